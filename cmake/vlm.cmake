@@ -1,0 +1,52 @@
+# Build helpers shared by every folder.
+
+# A driver library: a shared object under its fixed file name in the driver
+# folder. It links only against the platform layer; other driver libraries are
+# reached through LoadLibraryW/GetProcAddress.
+function(vlm_driver_library target file_name)
+  add_library(${target} SHARED ${ARGN})
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" SUFFIX "" OUTPUT_NAME ${file_name}
+    LIBRARY_OUTPUT_DIRECTORY ${VLM_DRIVER_DIR})
+  target_link_libraries(${target} PRIVATE vlmplat)
+  # -Bsymbolic: a library's own calls never bind to a same-named symbol of another library.
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+endfunction()
+
+# A GoogleTest executable registered with CTest. Tests run with a fresh system
+# root each (the fixtures make one) and know the driver folder of the build.
+function(vlm_test target)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  add_executable(${target} ${T_SOURCES})
+  target_link_libraries(${target} PRIVATE ${T_LIBS} vlmtestsupport GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE
+    VLM_TEST_DRIVER_DIR="${VLM_DRIVER_DIR}"
+    VLM_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VLM_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(T_DEPENDS)
+    add_dependencies(${target} ${T_DEPENDS})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()
+
+# A libFuzzer target under fuzz/ with its seed corpus folder.
+function(vlm_fuzz_target target)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${F_SOURCES})
+  target_link_libraries(${target} PRIVATE ${F_LIBS})
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+# Adds every immediate subfolder of the current folder that has a CMakeLists.txt,
+# in name order, so that each part of the tree can be added without editing
+# its parent.
+function(vlm_add_subfolders)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

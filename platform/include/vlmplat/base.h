@@ -1,0 +1,134 @@
+// Base services: last error, memory, modules, files, locks, time, locale,
+// code pages and version information. Each behaves as its Windows namesake
+// does for the calls the driver makes, failures included.
+#pragma once
+
+#include "wintypes.h"
+
+#define VLMPLAT_API extern "C" __attribute__((visibility("default")))
+
+// ---- last error (per thread) -----------------------------------------------
+VLMPLAT_API DWORD GetLastError();
+VLMPLAT_API void SetLastError(DWORD code);
+
+// ---- memory -------------------------------------------------------------------
+VLMPLAT_API HANDLE GetProcessHeap();
+VLMPLAT_API HANDLE HeapCreate(DWORD options, SIZE_T initial, SIZE_T maximum);
+VLMPLAT_API BOOL HeapDestroy(HANDLE heap);
+VLMPLAT_API LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
+VLMPLAT_API LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID mem, SIZE_T bytes);
+VLMPLAT_API BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID mem);
+VLMPLAT_API SIZE_T HeapSize(HANDLE heap, DWORD flags, LPCVOID mem);
+VLMPLAT_API HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
+VLMPLAT_API HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags);
+VLMPLAT_API LPVOID GlobalLock(HGLOBAL mem);
+VLMPLAT_API BOOL GlobalUnlock(HGLOBAL mem);
+VLMPLAT_API SIZE_T GlobalSize(HGLOBAL mem);
+VLMPLAT_API HGLOBAL GlobalFree(HGLOBAL mem);
+VLMPLAT_API HGLOBAL GlobalHandle(LPCVOID mem);
+VLMPLAT_API HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
+VLMPLAT_API LPVOID LocalLock(HLOCAL mem);
+VLMPLAT_API BOOL LocalUnlock(HLOCAL mem);
+VLMPLAT_API SIZE_T LocalSize(HLOCAL mem);
+VLMPLAT_API HLOCAL LocalFree(HLOCAL mem);
+
+// ---- modules --------------------------------------------------------------------
+// A module is a shared object. LoadLibraryW opens it and, on its first load,
+// calls its exported DllMain(hinst, DLL_PROCESS_ATTACH, 0); FreeLibrary of its
+// last reference calls DllMain(hinst, DLL_PROCESS_DETACH, 0) before unloading.
+typedef BOOL (*DLLMAIN_PROC)(HINSTANCE, DWORD, LPVOID);
+VLMPLAT_API HMODULE LoadLibraryW(LPCWSTR path);
+VLMPLAT_API HMODULE LoadLibraryExW(LPCWSTR path, HANDLE reserved, DWORD flags);
+VLMPLAT_API BOOL FreeLibrary(HMODULE module);
+VLMPLAT_API FARPROC GetProcAddress(HMODULE module, LPCSTR name);
+VLMPLAT_API HMODULE GetModuleHandleW(LPCWSTR name);
+// Module 0 is the executable.
+VLMPLAT_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+// The module that holds a code or data address (the platform's form of
+// GetModuleHandleExW with GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS); 0 when the
+// address lies in no module loaded through LoadLibraryW.
+VLMPLAT_API HMODULE VlmModuleFromAddress(const void* address);
+
+// ---- files ----------------------------------------------------------------------
+// Paths are Windows paths: "\" and "/" both separate, and a component that
+// does not exist with its exact case is looked up ignoring case, as NTFS does.
+struct SECURITY_ATTRIBUTES;
+VLMPLAT_API HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, SECURITY_ATTRIBUTES* sa,
+                               DWORD disposition, DWORD flags, HANDLE templ);
+VLMPLAT_API HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, SECURITY_ATTRIBUTES* sa,
+                               DWORD disposition, DWORD flags, HANDLE templ);
+VLMPLAT_API BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID overlapped);
+VLMPLAT_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPVOID overlapped);
+VLMPLAT_API DWORD GetFileSize(HANDLE file, LPDWORD high);
+VLMPLAT_API DWORD SetFilePointer(HANDLE file, LONG distance, PLONG high, DWORD method);
+VLMPLAT_API BOOL SetEndOfFile(HANDLE file);
+VLMPLAT_API BOOL FlushFileBuffers(HANDLE file);
+VLMPLAT_API BOOL CloseHandle(HANDLE handle);
+VLMPLAT_API BOOL DeleteFileW(LPCWSTR path);
+VLMPLAT_API BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
+VLMPLAT_API BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
+VLMPLAT_API BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES* sa);
+VLMPLAT_API BOOL RemoveDirectoryW(LPCWSTR path);
+VLMPLAT_API DWORD GetFileAttributesW(LPCWSTR path);
+VLMPLAT_API DWORD GetTempPathW(DWORD size, LPWSTR buffer);
+VLMPLAT_API UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR out);
+VLMPLAT_API DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
+VLMPLAT_API UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
+VLMPLAT_API UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size);
+// The host path of a Windows path (UTF-8), resolved as CreateFileW resolves
+// it; false when the path cannot be converted.
+VLMPLAT_API bool VlmHostPath(LPCWSTR path, char* out, size_t outSize);
+
+// ---- locks ------------------------------------------------------------------------
+VLMPLAT_API void InitializeCriticalSection(LPCRITICAL_SECTION cs);
+VLMPLAT_API BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION cs, DWORD spin);
+VLMPLAT_API void EnterCriticalSection(LPCRITICAL_SECTION cs);
+VLMPLAT_API BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs);
+VLMPLAT_API void LeaveCriticalSection(LPCRITICAL_SECTION cs);
+VLMPLAT_API void DeleteCriticalSection(LPCRITICAL_SECTION cs);
+VLMPLAT_API LONG InterlockedIncrement(LONG volatile* value);
+VLMPLAT_API LONG InterlockedDecrement(LONG volatile* value);
+VLMPLAT_API DWORD GetCurrentThreadId();
+VLMPLAT_API DWORD GetCurrentProcessId();
+VLMPLAT_API void Sleep(DWORD milliseconds);
+
+// ---- time -----------------------------------------------------------------------------
+VLMPLAT_API DWORD GetTickCount();
+VLMPLAT_API void GetLocalTime(SYSTEMTIME* out);
+VLMPLAT_API void GetSystemTime(SYSTEMTIME* out);
+
+// ---- locale and code pages ----------------------------------------------------------------
+VLMPLAT_API UINT GetACP();
+VLMPLAT_API LANGID GetUserDefaultLangID();
+VLMPLAT_API LANGID GetSystemDefaultLangID();
+VLMPLAT_API LANGID GetUserDefaultUILanguage();
+VLMPLAT_API LCID GetUserDefaultLCID();
+VLMPLAT_API LCID GetThreadLocale();
+VLMPLAT_API int GetLocaleInfoW(LCID locale, DWORD type, LPWSTR data, int size);
+VLMPLAT_API int GetLocaleInfoA(LCID locale, DWORD type, LPSTR data, int size);
+VLMPLAT_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLen, LPWSTR dst, int dstLen);
+VLMPLAT_API int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPSTR dst, int dstLen,
+                                    LPCSTR defaultChar, LPBOOL usedDefault);
+VLMPLAT_API BOOL IsDBCSLeadByte(BYTE c);
+VLMPLAT_API BOOL IsDBCSLeadByteEx(UINT codePage, BYTE c);
+VLMPLAT_API BOOL GetVersionExW(OSVERSIONINFOW* info);
+
+// Settings of the simulated machine that tests and host programs choose
+// (Windows takes them from the installation and the user's profile).
+struct VlmLocaleSettings {
+  UINT ansiCodePage;     // 1252 by default; 932 for Japanese
+  LANGID userLangId;     // 0x0409 by default
+  LCID userLcid;         // 0x0409 by default
+  int countryCode;       // LOCALE_ICOUNTRY: 1 by default, 81 for Japan
+  int measureSystem;     // LOCALE_IMEASURE: 0 metric, 1 US; 1 by default
+};
+VLMPLAT_API void VlmGetLocaleSettings(VlmLocaleSettings* out);
+VLMPLAT_API void VlmSetLocaleSettings(const VlmLocaleSettings* settings);
+
+// ---- system root --------------------------------------------------------------------------
+// The folder under which the platform keeps its persistent state (registry,
+// printers, printer data, forms, spool files): $VLM_SYSROOT, else a folder in
+// the user's data directory. VlmSetSystemRoot switches to another folder (tests
+// use a fresh one each) and closes whatever the old root had open.
+VLMPLAT_API BOOL VlmSetSystemRoot(const char* folder);
+VLMPLAT_API const char* VlmGetSystemRoot();

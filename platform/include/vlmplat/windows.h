@@ -1,0 +1,8 @@
+// Everything the driver takes from the platform.
+#pragma once
+
+#include "wintypes.h"
+#include "base.h"
+#include "text.h"
+#include "registry.h"
+#include "spooler.h"
