@@ -10,7 +10,7 @@ function(vlm_driver_library target file_name)
     LIBRARY_OUTPUT_DIRECTORY ${VLM_DRIVER_DIR})
   target_link_libraries(${target} PRIVATE vlmplat)
   # -Bsymbolic: a library's own calls never bind to a same-named symbol of another library.
-  target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic ${VLM_NO_UNDEFINED})
 endfunction()
 
 # A GoogleTest executable registered with CTest. Tests run with a fresh system

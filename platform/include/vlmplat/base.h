@@ -52,6 +52,11 @@ VLMPLAT_API HMODULE VlmModuleFromAddress(const void* address);
 // ---- files ----------------------------------------------------------------------
 // Paths are Windows paths: "\" and "/" both separate, and a component that
 // does not exist with its exact case is looked up ignoring case, as NTFS does.
+// A drive prefix ("C:") is ignored; a plain POSIX absolute path is accepted.
+// Paths the platform hands out (GetModuleFileNameW, GetTempPathW, the driver
+// paths of the spooler...) are host paths in Windows form: "/opt/x/A.DLL" comes
+// back as "\opt\x\A.DLL", so "everything after the last backslash" is the file
+// name. VlmHostPath turns any of them back into a host path.
 struct SECURITY_ATTRIBUTES;
 VLMPLAT_API HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, SECURITY_ATTRIBUTES* sa,
                                DWORD disposition, DWORD flags, HANDLE templ);

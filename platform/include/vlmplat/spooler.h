@@ -50,6 +50,9 @@ struct PRINTER_INFO_2W {
   DWORD cJobs;
   DWORD AveragePPM;
 };
+struct DRIVER_INFO_1W {
+  LPWSTR pName;
+};
 struct DRIVER_INFO_2W {
   DWORD cVersion;
   LPWSTR pName;
@@ -58,10 +61,25 @@ struct DRIVER_INFO_2W {
   LPWSTR pDataFile;
   LPWSTR pConfigFile;
 };
+struct DRIVER_INFO_3W {
+  DWORD cVersion;
+  LPWSTR pName;
+  LPWSTR pEnvironment;
+  LPWSTR pDriverPath;
+  LPWSTR pDataFile;
+  LPWSTR pConfigFile;
+  LPWSTR pHelpFile;
+  LPWSTR pDependentFiles;  // list of names, each terminated, ended by an empty one
+  LPWSTR pMonitorName;
+  LPWSTR pDefaultDataType;
+};
+#define PRINTER_ENUM_ICON8 0x00040000
 
 VLMPLAT_API BOOL OpenPrinterW(LPWSTR name, HANDLE* printer, PRINTER_DEFAULTSW* defaults);
 VLMPLAT_API BOOL ClosePrinter(HANDLE printer);
 VLMPLAT_API BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+// Levels 1, 2 and 3 for the environment u"Windows x64" (or null). The paths
+// are the printer's driver folder with the driver's fixed file names.
 VLMPLAT_API BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
                                    LPDWORD needed);
 // Printer data: results are Win32 error codes (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND,
@@ -85,5 +103,6 @@ struct VlmPrinterSetup {
 VLMPLAT_API BOOL VlmAddPrinter(const VlmPrinterSetup* setup);
 VLMPLAT_API BOOL VlmDeletePrinter(LPCWSTR printerName);
 // Whether the current user may administer printers (OpenPrinterW with
-// PRINTER_ACCESS_ADMINISTER fails with ERROR_ACCESS_DENIED when not).
+// PRINTER_ACCESS_ADMINISTER fails with ERROR_ACCESS_DENIED when not); TRUE
+// until set otherwise.
 VLMPLAT_API void VlmSetUserIsAdmin(BOOL isAdmin);

@@ -6,3 +6,4 @@
 #include "text.h"
 #include "registry.h"
 #include "spooler.h"
+#include "trace.h"

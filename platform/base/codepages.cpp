@@ -1,0 +1,295 @@
+// Code page conversions. Windows-1252 is a table (glibc's CP1252 leaves five
+// bytes undefined that Windows maps to the C1 controls); every other code
+// page, UTF-8 included, goes through glibc's iconv. Bytes that do not decode
+// become the code page's default character (U+30FB for 932, U+FFFD otherwise)
+// or, with MB_ERR_INVALID_CHARS, fail with ERROR_NO_UNICODE_TRANSLATION.
+// Characters without a mapping become the default character ("?" unless the
+// caller gives one); no best-fit substitutions are made.
+#include "base/internal.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vlmplat {
+namespace {
+
+#define WC_ERR_INVALID_CHARS_ 0x00000080
+
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+bool Encode1252(char16_t c, char* out) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+    *out = static_cast<char>(c);
+    return true;
+  }
+  for (int i = 0; i < 32; ++i) {
+    if (kCp1252High[i] == c) {
+      *out = static_cast<char>(0x80 + i);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Single bytes of 932 that Windows maps although they are no JIS characters.
+bool Cp932Single(unsigned char b, char16_t* out) {
+  switch (b) {
+    case 0x80: *out = 0x0080; return true;
+    case 0xA0: *out = 0xF8F0; return true;
+    case 0xFD: *out = 0xF8F1; return true;
+    case 0xFE: *out = 0xF8F2; return true;
+    case 0xFF: *out = 0xF8F3; return true;
+    default: return false;
+  }
+}
+
+bool IsLead932(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// One iconv descriptor per thread, code page and direction.
+class IconvCache {
+ public:
+  ~IconvCache() {
+    for (auto& [key, cd] : map_)
+      if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  }
+  iconv_t Get(UINT cp, bool toUnicode) {
+    auto key = std::make_pair(cp, toUnicode);
+    auto it = map_.find(key);
+    if (it == map_.end()) {
+      std::string name = cp == CP_UTF8 ? "UTF-8" : "CP" + std::to_string(cp);
+      iconv_t cd = toUnicode ? iconv_open("UTF-16LE", name.c_str()) : iconv_open(name.c_str(), "UTF-16LE");
+      it = map_.emplace(key, cd).first;
+    }
+    if (it->second != reinterpret_cast<iconv_t>(-1)) iconv(it->second, nullptr, nullptr, nullptr, nullptr);
+    return it->second;
+  }
+
+ private:
+  std::map<std::pair<UINT, bool>, iconv_t> map_;
+};
+
+thread_local IconvCache t_iconv;
+
+UINT ResolveCodePage(UINT cp) {
+  if (cp == CP_ACP || cp == CP_THREAD_ACP) return GetACP();
+  if (cp == CP_OEMCP) return GetACP() == 932 ? 932 : 437;
+  return cp;
+}
+
+bool Supported(UINT cp) {
+  if (cp == 1252) return true;
+  if (cp == 1200 || cp == 1201) return false;  // UTF-16 is not a multi-byte code page
+  return t_iconv.Get(cp, true) != reinterpret_cast<iconv_t>(-1);
+}
+
+char16_t DecodeDefault(UINT cp) { return cp == 932 ? char16_t(0x30FB) : char16_t(0xFFFD); }
+
+// Decodes bytes; false (ERROR_NO_UNICODE_TRANSLATION) only when strict and a
+// byte sequence is invalid.
+bool Decode(UINT cp, const char* src, size_t n, bool strict, std::u16string* out) {
+  out->clear();
+  if (cp == 1252) {
+    out->reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+      unsigned char b = static_cast<unsigned char>(src[i]);
+      out->push_back(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
+    }
+    return true;
+  }
+  iconv_t cd = t_iconv.Get(cp, true);
+  std::vector<char16_t> buf(n + 4);
+  char* in = const_cast<char*>(src);
+  size_t inLeft = n;
+  while (inLeft > 0) {
+    char* outp = reinterpret_cast<char*>(buf.data());
+    size_t outLeft = buf.size() * sizeof(char16_t);
+    size_t r = iconv(cd, &in, &inLeft, &outp, &outLeft);
+    int err = errno;
+    out->append(buf.data(), (buf.size() * sizeof(char16_t) - outLeft) / sizeof(char16_t));
+    if (r != static_cast<size_t>(-1)) break;
+    if (err == E2BIG) continue;
+    unsigned char b = static_cast<unsigned char>(*in);
+    char16_t single;
+    size_t skip = 1;
+    if (cp == 932 && Cp932Single(b, &single)) {
+      out->push_back(single);
+    } else {
+      if (strict) return false;
+      // An undefined double-byte pair is one character; a lead byte followed
+      // by something that cannot trail it stands alone.
+      if (cp == 932 && IsLead932(b) && inLeft >= 2 && static_cast<unsigned char>(in[1]) >= 0x40) skip = 2;
+      out->push_back(DecodeDefault(cp));
+    }
+    in += skip;
+    inLeft -= skip;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  return true;
+}
+
+// Encodes UTF-16; unmappable characters become `defaultChar` and set *usedDefault.
+bool Encode(UINT cp, const char16_t* src, size_t n, bool strict, const std::string& defaultChar, bool* usedDefault,
+            std::string* out) {
+  out->clear();
+  if (cp == 1252) {
+    out->reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+      char c;
+      if (Encode1252(src[i], &c)) {
+        out->push_back(c);
+      } else {
+        *out += defaultChar;
+        *usedDefault = true;
+        if (src[i] >= 0xD800 && src[i] <= 0xDBFF && i + 1 < n && src[i + 1] >= 0xDC00 && src[i + 1] <= 0xDFFF) ++i;
+      }
+    }
+    return true;
+  }
+  iconv_t cd = t_iconv.Get(cp, false);
+  std::vector<char> buf(n * 4 + 8);
+  char* in = reinterpret_cast<char*>(const_cast<char16_t*>(src));
+  size_t inLeft = n * sizeof(char16_t);
+  while (inLeft > 0) {
+    char* outp = buf.data();
+    size_t outLeft = buf.size();
+    size_t r = iconv(cd, &in, &inLeft, &outp, &outLeft);
+    int err = errno;
+    out->append(buf.data(), buf.size() - outLeft);
+    if (r != static_cast<size_t>(-1)) break;
+    if (err == E2BIG) continue;
+    char16_t c;
+    std::memcpy(&c, in, sizeof c);
+    size_t skip = sizeof(char16_t);
+    bool pair = c >= 0xD800 && c <= 0xDBFF && inLeft >= 4;
+    if (pair) {
+      char16_t low;
+      std::memcpy(&low, in + 2, sizeof low);
+      pair = low >= 0xDC00 && low <= 0xDFFF;
+    }
+    if (pair) skip = 2 * sizeof(char16_t);
+    if (cp == 932 && (c == 0x80 || (c >= 0xF8F0 && c <= 0xF8F3))) {
+      out->push_back(static_cast<char>(c == 0x80 ? 0x80 : c == 0xF8F0 ? 0xA0 : 0xFC + (c - 0xF8F0)));
+    } else if (cp == CP_UTF8) {
+      // Only an unpaired surrogate fails in UTF-8; Windows writes U+FFFD for it.
+      if (strict) return false;
+      *out += "\xEF\xBF\xBD";
+    } else {
+      *out += defaultChar;
+      *usedDefault = true;
+    }
+    in += skip;
+    inLeft -= skip;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace vlmplat
+
+using namespace vlmplat;
+
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLen, LPWSTR dst, int dstLen) {
+  UINT cp = ResolveCodePage(codePage);
+  if (!src || srcLen == 0 || srcLen < -1 || dstLen < 0 || (dstLen > 0 && !dst) ||
+      (dst && static_cast<const void*>(src) == static_cast<const void*>(dst))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (flags & ~DWORD(MB_PRECOMPOSED | MB_ERR_INVALID_CHARS | 0x2 /*MB_COMPOSITE*/ | 0x4 /*MB_USEGLYPHCHARS*/) ||
+      (cp == CP_UTF8 && (flags & ~DWORD(MB_ERR_INVALID_CHARS)))) {
+    SetLastError(ERROR_INVALID_FLAGS);
+    return 0;
+  }
+  if (!Supported(cp)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  size_t n = srcLen == -1 ? std::char_traits<char>::length(src) + 1 : static_cast<size_t>(srcLen);
+  std::u16string wide;
+  if (!Decode(cp, src, n, flags & MB_ERR_INVALID_CHARS, &wide)) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return 0;
+  }
+  if (wide.size() > 0x7FFFFFFF) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (dstLen == 0) return static_cast<int>(wide.size());
+  if (wide.size() > static_cast<size_t>(dstLen)) {
+    // Windows fills what fits before it fails.
+    wide.copy(dst, static_cast<size_t>(dstLen));
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  wide.copy(dst, wide.size());
+  return static_cast<int>(wide.size());
+}
+
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPSTR dst, int dstLen,
+                        LPCSTR defaultChar, LPBOOL usedDefault) {
+  UINT cp = ResolveCodePage(codePage);
+  if (!src || srcLen == 0 || srcLen < -1 || dstLen < 0 || (dstLen > 0 && !dst) ||
+      (dst && static_cast<const void*>(src) == static_cast<const void*>(dst))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (cp == CP_UTF8) {
+    if (defaultChar || usedDefault) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
+    }
+    if (flags & ~DWORD(WC_ERR_INVALID_CHARS_)) {
+      SetLastError(ERROR_INVALID_FLAGS);
+      return 0;
+    }
+  }
+  if (!Supported(cp)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  size_t n = srcLen == -1 ? WLen(src) + 1 : static_cast<size_t>(srcLen);
+  std::string fallback = "?";
+  if (defaultChar && *defaultChar) {
+    // The default character is one character of the target code page.
+    fallback.assign(defaultChar, cp == 932 && IsLead932(static_cast<unsigned char>(defaultChar[0])) && defaultChar[1] ? 2 : 1);
+  }
+  bool used = false;
+  std::string bytes;
+  if (!Encode(cp, src, n, (flags & WC_ERR_INVALID_CHARS_) != 0, fallback, &used, &bytes)) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return 0;
+  }
+  if (usedDefault) *usedDefault = used ? TRUE : FALSE;
+  if (bytes.size() > 0x7FFFFFFF) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (dstLen == 0) return static_cast<int>(bytes.size());
+  if (bytes.size() > static_cast<size_t>(dstLen)) {
+    bytes.copy(dst, static_cast<size_t>(dstLen));
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  bytes.copy(dst, bytes.size());
+  return static_cast<int>(bytes.size());
+}
+
+BOOL IsDBCSLeadByteEx(UINT codePage, BYTE c) {
+  switch (ResolveCodePage(codePage)) {
+    case 932: return IsLead932(c) ? TRUE : FALSE;
+    case 936:
+    case 949:
+    case 950: return c >= 0x81 && c <= 0xFE ? TRUE : FALSE;
+    default: return FALSE;
+  }
+}
+
+BOOL IsDBCSLeadByte(BYTE c) { return IsDBCSLeadByteEx(CP_ACP, c); }

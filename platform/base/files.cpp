@@ -1,0 +1,600 @@
+// Files: handles over host file descriptors with Windows' dispositions, access
+// checks, sharing between handles of this process and delete-on-close.
+#include "base/internal.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vlmplat {
+namespace {
+
+#define ERROR_DIRECTORY_ 267L
+#define ERROR_BUFFER_OVERFLOW_ 111L
+#define FILE_READ_DATA_ 0x0001
+#define FILE_WRITE_DATA_ 0x0002
+#define FILE_APPEND_DATA_ 0x0004
+#define DELETE_ 0x00010000
+#define ERROR_NOT_SAME_DEVICE_ 17L
+
+struct FileKey {
+  dev_t dev;
+  ino_t ino;
+  bool operator<(const FileKey& o) const { return dev != o.dev ? dev < o.dev : ino < o.ino; }
+};
+
+struct OpenFile {
+  int fd = -1;
+  bool canRead = false;
+  bool canWrite = false;
+  bool canDelete = false;
+  DWORD share = 0;
+  bool deleteOnClose = false;
+  FileKey key{};
+  std::string host;
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Every open of one file, for the sharing rules and delayed deletion.
+struct FileNode {
+  std::vector<OpenFile*> opens;
+  bool deletePending = false;
+};
+
+struct FileState {
+  std::mutex mu;  // guards nodes; held across open-check-register and close
+  std::map<FileKey, FileNode> nodes;
+  HandleTable<OpenFile> handles{HandleKind::File};
+};
+
+FileState& Files() {
+  static auto* s = new FileState;
+  return *s;
+}
+
+bool WantsRead(DWORD access) { return access & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA_); }
+bool WantsWrite(DWORD access) {
+  return access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA_ | FILE_APPEND_DATA_);
+}
+
+// A handle without read, write or delete access (attributes only) takes no
+// part in sharing, either way.
+bool SharingConflict(const FileNode& node, bool read, bool write, bool del, DWORD share) {
+  if (!read && !write && !del) return false;
+  for (const OpenFile* o : node.opens) {
+    if (!o->canRead && !o->canWrite && !o->canDelete) continue;
+    if ((read && !(o->share & FILE_SHARE_READ)) || (write && !(o->share & FILE_SHARE_WRITE)) ||
+        (del && !(o->share & FILE_SHARE_DELETE)))
+      return true;
+    if ((o->canRead && !(share & FILE_SHARE_READ)) || (o->canWrite && !(share & FILE_SHARE_WRITE)) ||
+        (o->canDelete && !(share & FILE_SHARE_DELETE)))
+      return true;
+  }
+  return false;
+}
+
+bool SameFile(const std::string& host, const FileKey& key) {
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && st.st_dev == key.dev && st.st_ino == key.ino;
+}
+
+bool InFolder(const std::string& host, const std::string& folder) {
+  return host.size() > folder.size() && host.compare(0, folder.size(), folder) == 0;
+}
+
+// ENOENT names the file when its folder exists and the path otherwise.
+DWORD MissingError(const std::string& host) {
+  size_t slash = host.find_last_of('/');
+  std::string folder = slash == 0 ? "/" : host.substr(0, slash);
+  struct stat st;
+  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+}
+
+DWORD OpenError(int err, const std::string& host) {
+  return err == ENOENT ? MissingError(host) : ErrorFromErrno(err);
+}
+
+// Whether an open handle forbids deleting or renaming the file.
+bool DeleteBlocked(const std::string& host) {
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return false;
+  FileState& fs = Files();
+  auto it = fs.nodes.find(FileKey{st.st_dev, st.st_ino});
+  if (it == fs.nodes.end()) return false;
+  for (const OpenFile* o : it->second.opens)
+    if (!(o->share & FILE_SHARE_DELETE)) return true;
+  return false;
+}
+
+HANDLE Fail(DWORD error) {
+  SetLastError(error);
+  return INVALID_HANDLE_VALUE;
+}
+
+HANDLE OpenHost(const std::string& host, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+  bool read = WantsRead(access), write = WantsWrite(access);
+  bool delOnClose = flags & FILE_FLAG_DELETE_ON_CLOSE;
+  bool del = delOnClose || (access & DELETE_);
+  if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) return Fail(ERROR_INVALID_PARAMETER);
+  if (disposition == TRUNCATE_EXISTING && !write) return Fail(ERROR_INVALID_PARAMETER);
+
+  int oflags = O_CLOEXEC | (read && write ? O_RDWR : (write ? O_WRONLY : O_RDONLY));
+  if (disposition == CREATE_NEW) oflags |= O_CREAT | O_EXCL;
+  if (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) oflags |= O_CREAT;
+  // A file made in the temp folder or marked temporary is for this user only.
+  bool privateFile = (flags & FILE_ATTRIBUTE_TEMPORARY) || InFolder(host, HostTempFolder());
+  mode_t mode = privateFile ? 0600 : 0644;
+  if (flags & FILE_ATTRIBUTE_READONLY) mode &= ~mode_t(0222);
+
+  FileState& fs = Files();
+  std::lock_guard<std::mutex> lock(fs.mu);
+  struct stat before;
+  bool existed = stat(host.c_str(), &before) == 0;
+  if (existed && S_ISDIR(before.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+  if (existed && disposition == CREATE_NEW) return Fail(ERROR_FILE_EXISTS);
+  int fd = ::open(host.c_str(), oflags, mode);
+  if (fd < 0) {
+    int err = errno;
+    if (err == EEXIST) return Fail(ERROR_FILE_EXISTS);
+    return Fail(OpenError(err, host));
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return Fail(ERROR_ACCESS_DENIED);
+  }
+  bool created = !existed;
+  FileKey key{st.st_dev, st.st_ino};
+  auto nodeIt = fs.nodes.find(key);
+  if (nodeIt != fs.nodes.end() &&
+      (nodeIt->second.deletePending || SharingConflict(nodeIt->second, read, write, del, share))) {
+    ::close(fd);
+    return Fail(nodeIt->second.deletePending ? ERROR_ACCESS_DENIED : ERROR_SHARING_VIOLATION);
+  }
+  // Truncation waits until the sharing check has passed.
+  if (!created && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) && ftruncate(fd, 0) != 0) {
+    int err = errno;
+    ::close(fd);
+    return Fail(ErrorFromErrno(err));
+  }
+  auto file = std::make_shared<OpenFile>();
+  file->fd = fd;
+  file->canRead = read;
+  file->canWrite = write;
+  file->canDelete = del;
+  file->share = share;
+  file->deleteOnClose = delOnClose;
+  file->key = key;
+  file->host = host;
+  HANDLE h = fs.handles.Add(file);
+  if (!h) {
+    if (created) unlink(host.c_str());
+    return Fail(4);  // ERROR_TOO_MANY_OPEN_FILES
+  }
+  fs.nodes[key].opens.push_back(file.get());
+  SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
+                                                                                      : ERROR_SUCCESS);
+  return h;
+}
+
+bool CloseFile(HANDLE h) {
+  FileState& fs = Files();
+  std::lock_guard<std::mutex> lock(fs.mu);
+  auto file = fs.handles.Remove(h);
+  if (!file) return false;
+  auto it = fs.nodes.find(file->key);
+  if (it != fs.nodes.end()) {
+    auto& opens = it->second.opens;
+    std::erase(opens, file.get());
+    if (file->deleteOnClose) it->second.deletePending = true;
+    if (opens.empty()) {
+      if (it->second.deletePending && SameFile(file->host, file->key)) unlink(file->host.c_str());
+      fs.nodes.erase(it);
+    }
+  }
+  return true;
+}
+
+std::shared_ptr<OpenFile> GetFile(HANDLE h) {
+  auto f = Files().handles.Get(h);
+  if (!f) SetLastError(ERROR_INVALID_HANDLE);
+  return f;
+}
+
+bool ResolveOrFail(LPCWSTR path, std::string* host) {
+  DWORD error;
+  if (ResolvePath(path, host, &error)) return true;
+  SetLastError(error);
+  return false;
+}
+
+std::u16string JoinWindows(const std::u16string& folder, const std::u16string& name) {
+  if (folder.empty() || folder.back() == u'\\' || folder.back() == u'/') return folder + name;
+  return folder + u"\\" + name;
+}
+
+}  // namespace
+}  // namespace vlmplat
+
+using namespace vlmplat;
+
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, SECURITY_ATTRIBUTES*, DWORD disposition, DWORD flags,
+                   HANDLE) {
+  std::string host;
+  HANDLE h = ResolveOrFail(path, &host) ? OpenHost(host, access, share, disposition, flags) : INVALID_HANDLE_VALUE;
+  VlmTraceCall("OpenFile", path, h != INVALID_HANDLE_VALUE);
+  return h;
+}
+
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, SECURITY_ATTRIBUTES* sa, DWORD disposition, DWORD flags,
+                   HANDLE templ) {
+  if (!path) return Fail(ERROR_PATH_NOT_FOUND);
+  int n = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+  if (n <= 0) return Fail(ERROR_INVALID_NAME);
+  std::u16string wide(static_cast<size_t>(n), u'\0');
+  MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), n);
+  return CreateFileW(wide.c_str(), access, share, sa, disposition, flags, templ);
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID) {
+  if (read) *read = 0;
+  auto f = GetFile(file);
+  if (!f) return FALSE;
+  if (!read || (!buffer && toRead)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!f->canRead) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  DWORD done = 0;
+  while (done < toRead) {
+    ssize_t n = ::read(f->fd, static_cast<char*>(buffer) + done, toRead - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *read = done;
+      SetLastError(ErrorFromErrno(errno));
+      return FALSE;
+    }
+    if (n == 0) break;  // end of file: success with what was read
+    done += static_cast<DWORD>(n);
+  }
+  *read = done;
+  return TRUE;
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPVOID) {
+  if (written) *written = 0;
+  auto f = GetFile(file);
+  if (!f) return FALSE;
+  if (!written || (!buffer && toWrite)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!f->canWrite) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  DWORD done = 0;
+  while (done < toWrite) {
+    ssize_t n = ::write(f->fd, static_cast<const char*>(buffer) + done, toWrite - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *written = done;
+      SetLastError(n < 0 ? ErrorFromErrno(errno) : ERROR_DISK_FULL);
+      return FALSE;
+    }
+    done += static_cast<DWORD>(n);
+  }
+  *written = done;
+  return TRUE;
+}
+
+DWORD GetFileSize(HANDLE file, LPDWORD high) {
+  auto f = GetFile(file);
+  struct stat st;
+  if (!f || fstat(f->fd, &st) != 0) {
+    if (f) SetLastError(ErrorFromErrno(errno));
+    return INVALID_FILE_SIZE;
+  }
+  uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (high) *high = static_cast<DWORD>(size >> 32);
+  SetLastError(NO_ERROR);
+  return static_cast<DWORD>(size);
+}
+
+DWORD SetFilePointer(HANDLE file, LONG distance, PLONG high, DWORD method) {
+  auto f = GetFile(file);
+  if (!f) return INVALID_SET_FILE_POINTER;
+  int64_t move = high ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*high)) << 32) |
+                                             static_cast<uint32_t>(distance))
+                      : static_cast<int64_t>(distance);
+  int64_t base;
+  if (method == FILE_BEGIN) {
+    base = 0;
+  } else if (method == FILE_CURRENT) {
+    base = lseek(f->fd, 0, SEEK_CUR);
+  } else if (method == FILE_END) {
+    struct stat st;
+    base = fstat(f->fd, &st) == 0 ? st.st_size : -1;
+  } else {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_SET_FILE_POINTER;
+  }
+  if (base < 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return INVALID_SET_FILE_POINTER;
+  }
+  if ((move < 0 && base + move < 0) || (move > 0 && base > INT64_MAX - move)) {
+    SetLastError(ERROR_NEGATIVE_SEEK);
+    return INVALID_SET_FILE_POINTER;
+  }
+  int64_t target = base + move;
+  if (!high && target > 0xFFFFFFFE) {
+    // Without a high part the position must be representable in 32 bits.
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_SET_FILE_POINTER;
+  }
+  if (lseek(f->fd, target, SEEK_SET) < 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return INVALID_SET_FILE_POINTER;
+  }
+  if (high) *high = static_cast<LONG>(static_cast<uint64_t>(target) >> 32);
+  SetLastError(NO_ERROR);
+  return static_cast<DWORD>(target);
+}
+
+BOOL SetEndOfFile(HANDLE file) {
+  auto f = GetFile(file);
+  if (!f) return FALSE;
+  if (!f->canWrite) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  off_t pos = lseek(f->fd, 0, SEEK_CUR);
+  if (pos < 0 || ftruncate(f->fd, pos) != 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE file) {
+  auto f = GetFile(file);
+  if (!f) return FALSE;
+  if (!f->canWrite) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (fsync(f->fd) != 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CloseHandle(HANDLE handle) {
+  if (HandleHasKind(handle, HandleKind::File) && CloseFile(handle)) return TRUE;
+  SetLastError(ERROR_INVALID_HANDLE);
+  return FALSE;
+}
+
+BOOL DeleteFileW(LPCWSTR path) {
+  std::string host;
+  if (!ResolveOrFail(path, &host)) return FALSE;
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0) {
+    SetLastError(OpenError(errno, host));
+    return FALSE;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  FileState& fs = Files();
+  std::lock_guard<std::mutex> lock(fs.mu);
+  if (DeleteBlocked(host)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
+  if (unlink(host.c_str()) != 0) {
+    SetLastError(OpenError(errno, host));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
+  HANDLE src = CreateFileW(from, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (src == INVALID_HANDLE_VALUE) return FALSE;
+  HANDLE dst = CreateFileW(to, GENERIC_WRITE, 0, nullptr, failIfExists ? CREATE_NEW : CREATE_ALWAYS, 0, nullptr);
+  if (dst == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    CloseHandle(src);
+    SetLastError(error);
+    return FALSE;
+  }
+  std::vector<char> buf(1 << 16);
+  bool ok = true;
+  DWORD error = ERROR_SUCCESS;
+  for (;;) {
+    DWORD got = 0, put = 0;
+    if (!ReadFile(src, buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr)) {
+      ok = false;
+      error = GetLastError();
+      break;
+    }
+    if (got == 0) break;
+    if (!WriteFile(dst, buf.data(), got, &put, nullptr)) {
+      ok = false;
+      error = GetLastError();
+      break;
+    }
+  }
+  auto s = Files().handles.Get(src);
+  auto d = Files().handles.Get(dst);
+  struct stat st;
+  if (ok && s && d && fstat(s->fd, &st) == 0) fchmod(d->fd, st.st_mode & 0777);
+  std::string dstHost = d ? d->host : std::string();
+  CloseHandle(src);
+  CloseHandle(dst);
+  if (!ok) {
+    // A half-copied file is worse than none.
+    if (!dstHost.empty()) unlink(dstHost.c_str());
+    SetLastError(error);
+    return FALSE;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
+  std::string src, dst;
+  if (!ResolveOrFail(from, &src) || !ResolveOrFail(to, &dst)) return FALSE;
+  struct stat st;
+  if (lstat(src.c_str(), &st) != 0) {
+    SetLastError(OpenError(errno, src));
+    return FALSE;
+  }
+  {
+    FileState& fs = Files();
+    std::lock_guard<std::mutex> lock(fs.mu);
+    if (DeleteBlocked(src)) {
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return FALSE;
+    }
+    // MoveFile never replaces; renameat2 makes the check and the move one step.
+    if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return TRUE;
+    if (errno != EXDEV) {
+      int err = errno;
+      SetLastError(err == EEXIST ? ERROR_ALREADY_EXISTS : OpenError(err, err == ENOENT ? dst : src));
+      return FALSE;
+    }
+  }
+  if (S_ISDIR(st.st_mode)) {
+    SetLastError(ERROR_NOT_SAME_DEVICE_);
+    return FALSE;
+  }
+  if (!CopyFileW(from, to, TRUE)) return FALSE;
+  return DeleteFileW(from);
+}
+
+BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES*) {
+  std::string host;
+  if (!ResolveOrFail(path, &host)) return FALSE;
+  mode_t mode = InFolder(host, HostTempFolder()) ? 0700 : 0755;
+  if (mkdir(host.c_str(), mode) != 0) {
+    int err = errno;
+    SetLastError(err == EEXIST ? ERROR_ALREADY_EXISTS : err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL RemoveDirectoryW(LPCWSTR path) {
+  std::string host;
+  if (!ResolveOrFail(path, &host)) return FALSE;
+  if (rmdir(host.c_str()) != 0) {
+    int err = errno;
+    SetLastError(err == ENOTDIR ? ERROR_DIRECTORY_ : OpenError(err, host));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD GetFileAttributesW(LPCWSTR path) {
+  std::string host;
+  if (!ResolveOrFail(path, &host)) return INVALID_FILE_ATTRIBUTES;
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) {
+    SetLastError(OpenError(errno, host));
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  DWORD attrs = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  if (!(st.st_mode & S_IWUSR)) attrs |= FILE_ATTRIBUTE_READONLY;
+  return attrs;
+}
+
+DWORD GetTempPathW(DWORD size, LPWSTR buffer) { return CopyOutOrNeed(WindowsPath(HostTempFolder()), buffer, size); }
+
+UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR out) {
+  if (!folder || !out) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::string host;
+  if (!ResolveOrFail(folder, &host)) return 0;
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    SetLastError(ERROR_DIRECTORY_);
+    return 0;
+  }
+  std::u16string pre = prefix ? std::u16string(prefix).substr(0, 3) : std::u16string();
+  auto nameFor = [&](UINT n) {
+    char hex[8];
+    snprintf(hex, sizeof hex, "%X", n & 0xFFFF);
+    return JoinWindows(folder, pre + FromUtf8(hex) + u".tmp");
+  };
+  auto emit = [&](const std::u16string& name) {
+    if (name.size() + 1 > MAX_PATH) {
+      SetLastError(ERROR_BUFFER_OVERFLOW_);
+      return false;
+    }
+    name.copy(out, name.size());
+    out[name.size()] = 0;
+    return true;
+  };
+  if (unique != 0) {
+    // With a caller's number the name is only composed, never created.
+    return emit(nameFor(unique)) ? unique : 0;
+  }
+  UINT start = (GetTickCount() ^ GetCurrentProcessId()) & 0xFFFF;
+  if (start == 0) start = 1;
+  UINT n = start;
+  do {
+    std::u16string name = nameFor(n);
+    if (name.size() + 1 > MAX_PATH) return emit(name) ? n : 0;
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      CloseHandle(h);
+      emit(name);
+      SetLastError(ERROR_SUCCESS);
+      return n;
+    }
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return 0;
+    n = n == 0xFFFF ? 1 : n + 1;
+  } while (n != start);
+  SetLastError(ERROR_FILE_EXISTS);
+  return 0;
+}
+
+DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) {
+  char* cwd = getcwd(nullptr, 0);
+  if (!cwd) {
+    SetLastError(ErrorFromErrno(errno));
+    return 0;
+  }
+  std::u16string w = WindowsPath(cwd);
+  free(cwd);
+  return CopyOutOrNeed(w, buffer, size);
+}
+
+UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size) {
+  std::string folder = SystemRoot() + "/Windows";
+  MakeFolders(folder, 0755);
+  return CopyOutOrNeed(WindowsPath(folder), buffer, size);
+}
+
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT size) {
+  std::string folder = SystemRoot() + "/Windows/System32";
+  MakeFolders(folder, 0755);
+  return CopyOutOrNeed(WindowsPath(folder), buffer, size);
+}

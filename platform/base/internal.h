@@ -1,0 +1,158 @@
+// Private plumbing shared by the services of the platform layer: the handle
+// tables, UTF-16 conversions, path translation and the system root.
+#pragma once
+
+#include <vlmplat/base.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace vlmplat {
+
+// ---- handles ------------------------------------------------------------------
+// Every kind of handle has its own table. A handle value is the kind in bits
+// 20..27 and a slot number times 4 below, so it is a small positive integer
+// that survives a trip through a 32-bit field and never looks like a heap
+// pointer (those lie far above 0x10000000).
+enum class HandleKind : uint32_t { File = 1, Heap = 2, Global = 3, Module = 4, RegKey = 5, Printer = 6 };
+
+constexpr uintptr_t kHandleKindShift = 20;
+constexpr uintptr_t kHandleLimit = uintptr_t(0x80) << kHandleKindShift;
+
+inline bool HandleHasKind(const void* h, HandleKind kind) {
+  uintptr_t v = reinterpret_cast<uintptr_t>(h);
+  return v != 0 && v < kHandleLimit && (v >> kHandleKindShift) == static_cast<uint32_t>(kind);
+}
+
+template <typename T>
+class HandleTable {
+ public:
+  explicit HandleTable(HandleKind kind) : kind_(kind) {}
+
+  void* Add(std::shared_ptr<T> obj) {
+    std::lock_guard<std::mutex> lock(mu_);
+    // Slots are handed out in a cycle so a stale handle rarely meets a new object.
+    for (uint32_t tries = 0; tries < kSlots; ++tries) {
+      uint32_t slot = next_;
+      next_ = next_ + 1 >= kSlots ? 1 : next_ + 1;
+      if (items_.find(slot) == items_.end()) {
+        items_.emplace(slot, std::move(obj));
+        return ToHandle(slot);
+      }
+    }
+    return nullptr;
+  }
+
+  std::shared_ptr<T> Get(const void* h) const {
+    uint32_t slot;
+    if (!ToSlot(h, &slot)) return nullptr;
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = items_.find(slot);
+    return it == items_.end() ? nullptr : it->second;
+  }
+
+  std::shared_ptr<T> Remove(const void* h) {
+    uint32_t slot;
+    if (!ToSlot(h, &slot)) return nullptr;
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = items_.find(slot);
+    if (it == items_.end()) return nullptr;
+    std::shared_ptr<T> obj = std::move(it->second);
+    items_.erase(it);
+    return obj;
+  }
+
+  // Calls fn(handle, object) for each entry under the table's lock; fn must not
+  // call back into the table.
+  template <typename Fn>
+  void ForEach(Fn fn) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (const auto& [slot, obj] : items_) fn(ToHandle(slot), obj);
+  }
+
+  // Drops every entry for which pred(object) holds.
+  template <typename Pred>
+  void RemoveIf(Pred pred) {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (auto it = items_.begin(); it != items_.end();) {
+      if (pred(*it->second)) it = items_.erase(it);
+      else ++it;
+    }
+  }
+
+ private:
+  static constexpr uint32_t kSlots = (1u << kHandleKindShift) / 4;
+
+  void* ToHandle(uint32_t slot) const {
+    return reinterpret_cast<void*>((uintptr_t(static_cast<uint32_t>(kind_)) << kHandleKindShift) | (uintptr_t(slot) << 2));
+  }
+  bool ToSlot(const void* h, uint32_t* slot) const {
+    if (!HandleHasKind(h, kind_)) return false;
+    uintptr_t v = reinterpret_cast<uintptr_t>(h) & ((uintptr_t(1) << kHandleKindShift) - 1);
+    if (v & 3) return false;
+    *slot = static_cast<uint32_t>(v >> 2);
+    return true;
+  }
+
+  HandleKind kind_;
+  mutable std::mutex mu_;
+  std::unordered_map<uint32_t, std::shared_ptr<T>> items_;
+  uint32_t next_ = 1;
+};
+
+// ---- text ---------------------------------------------------------------------
+size_t WLen(LPCWSTR s);
+// UTF-16 <-> UTF-8 (unpaired surrogates become U+FFFD); false on bad input only
+// where noted.
+std::string ToUtf8(const std::u16string& s);
+std::string ToUtf8(LPCWSTR s);
+std::u16string FromUtf8(const std::string& s);
+// Simple case folding of one UTF-16 unit (ASCII, Latin-1, Latin Extended-A,
+// Greek, Cyrillic, full-width Latin), the folding Windows applies to file,
+// registry and printer names.
+char16_t FoldChar(char16_t c);
+std::u16string Fold(const std::u16string& s);
+bool EqualsNoCase(const std::u16string& a, const std::u16string& b);
+// Copies text plus terminator into a caller's buffer of `size` units when it
+// fits; returns the length written, or the size needed (terminator included)
+// when it does not, as GetTempPathW and its kin do.
+DWORD CopyOutOrNeed(const std::u16string& text, LPWSTR buffer, DWORD size);
+
+// ---- paths ------------------------------------------------------------------------
+// The host path of a Windows path: "\" and "/" separate, a drive prefix ("C:")
+// is dropped, a relative path is taken from the current folder, and each
+// component that does not exist with its exact case is looked up ignoring
+// case. Returns false with a Win32 error when the path cannot be used.
+bool ResolvePath(LPCWSTR path, std::string* host, DWORD* error);
+// The Windows form of a host path: the same components separated by "\".
+std::u16string WindowsPath(const std::string& host);
+// Creates a folder and its parents (mode for new ones).
+bool MakeFolders(const std::string& host, unsigned mode);
+
+// ---- system root ------------------------------------------------------------------
+// The host folder of the current system root (created on first use).
+std::string SystemRoot();
+// Increased by every switch of the system root; handles of the registry and
+// the spooler remember the generation they were opened in.
+uint64_t RootGeneration();
+// The host temp folder under the system root, with a trailing "/" (created).
+std::string HostTempFolder();
+
+// ---- shared database ---------------------------------------------------------------
+struct Database;
+// Hooks the registry and the spooler register to drop their state when the
+// system root changes.
+void CloseDatabaseForRootSwitch();
+
+// Win32 error code for an errno value.
+DWORD ErrorFromErrno(int err);
+
+// Call trace (vlmplat/trace.h): records "WHAT FILENAME" (" failed" appended
+// when !ok) while tracing is on; the folder part of the path is left out.
+void VlmTraceCall(const char* what, LPCWSTR path, bool ok);
+void VlmTraceCall(const char* what, const std::string& hostPath, bool ok);
+
+}  // namespace vlmplat

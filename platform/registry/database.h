@@ -1,0 +1,54 @@
+// Access to the system root's database. A DbSession holds the database lock
+// for its lifetime; statements are always prepared with bound parameters.
+#pragma once
+
+#include "base/internal.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vlmplat {
+
+class DbSession {
+ public:
+  DbSession();
+  DbSession(const DbSession&) = delete;
+  DbSession& operator=(const DbSession&) = delete;
+  // Null when the database cannot be opened.
+  sqlite3* db() const { return db_; }
+  // The root generation the connection belongs to.
+  uint64_t generation() const { return generation_; }
+  bool Begin();
+  bool Commit();  // rolls back when the commit fails
+  void Rollback();
+  int64_t LastInsertId();
+  int Changes();
+
+ private:
+  std::lock_guard<std::mutex> lock_;
+  sqlite3* db_ = nullptr;
+  uint64_t generation_ = 0;
+};
+
+class Stmt {
+ public:
+  Stmt(sqlite3* db, const char* sql);
+  ~Stmt();
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+  bool ok() const { return stmt_ != nullptr; }
+  Stmt& Bind(int index, int64_t value);
+  Stmt& Bind(int index, const std::u16string& value);
+  Stmt& BindBlob(int index, const void* data, size_t size);
+  bool Run();  // executes; true on completion
+  bool Row();  // steps; true while a row is available
+  int64_t Int(int col);
+  std::u16string Text(int col);
+  std::string Blob(int col);
+
+ private:
+  int Step();
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace vlmplat

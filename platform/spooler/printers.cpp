@@ -1,0 +1,271 @@
+// Printers of the simulated machine: added and removed by VlmAddPrinter and
+// VlmDeletePrinter, opened with an access mask, and described through the
+// PRINTER_INFO and DRIVER_INFO records with their strings packed into the
+// caller's buffer.
+#include "spooler/spooler_internal.h"
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+namespace vlmplat {
+
+namespace {
+
+std::atomic<bool> g_userIsAdmin{true};
+
+HandleTable<OpenPrinterState>& Printers() {
+  static auto* t = new HandleTable<OpenPrinterState>(HandleKind::Printer);
+  return *t;
+}
+
+const char16_t kEnvironment[] = u"Windows x64";
+
+// Lays out a record followed by its strings in one caller buffer. The size is
+// counted first; the strings are written only when the buffer holds it all.
+class Packer {
+ public:
+  Packer(LPBYTE buffer, size_t recordSize) : buffer_(buffer), used_(recordSize) {}
+  // Reserves room for a string (a text with its terminator, or a list of texts
+  // when the text already holds the inner terminators); returns its slot.
+  size_t Add(const std::u16string& text) {
+    size_t at = used_;
+    strings_.emplace_back(at, text);
+    used_ += (text.size() + 1) * sizeof(char16_t);
+    return at;
+  }
+  DWORD needed() const { return static_cast<DWORD>(used_); }
+  LPWSTR Place(size_t slot) const { return reinterpret_cast<LPWSTR>(buffer_ + slot); }
+  void WriteStrings() const {
+    for (const auto& [at, text] : strings_) {
+      std::memcpy(buffer_ + at, text.data(), text.size() * sizeof(char16_t));
+      std::memset(buffer_ + at + text.size() * sizeof(char16_t), 0, sizeof(char16_t));
+    }
+  }
+
+ private:
+  LPBYTE buffer_;
+  size_t used_;
+  std::vector<std::pair<size_t, std::u16string>> strings_;
+};
+
+bool ValidPrinterName(const std::u16string& name) {
+  if (name.empty() || name.size() > 220) return false;
+  for (char16_t c : name)
+    if (c == u',' || c == u'\\' || c == u'!' || c < 0x20) return false;
+  return true;
+}
+
+std::u16string WindowsFolder(LPCWSTR folder) {
+  std::u16string f(folder);
+  for (auto& c : f)
+    if (c == u'/') c = u'\\';
+  while (f.size() > 1 && f.back() == u'\\') f.pop_back();
+  return f;
+}
+
+BOOL Fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
+// Checks the caller's buffer against the needed size, as the spooler does.
+bool FitsOrFail(LPBYTE buffer, DWORD size, DWORD needed, LPDWORD neededOut) {
+  if (neededOut) *neededOut = needed;
+  if (!buffer || size < needed) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DWORD ResolvePrinter(DbSession& s, HANDLE printer, PrinterRow* row, ACCESS_MASK* access) {
+  if (!s.db()) return ERROR_CANTOPEN;
+  auto p = Printers().Get(printer);
+  if (!p || p->generation != s.generation()) return ERROR_INVALID_HANDLE;
+  Stmt q(s.db(), "SELECT id, name, driver, driver_folder, port, attributes FROM printers WHERE id = ?");
+  if (!q.Bind(1, p->id).Row()) return ERROR_INVALID_HANDLE;  // deleted since it was opened
+  row->id = q.Int(0);
+  row->name = q.Text(1);
+  row->driver = q.Text(2);
+  row->driverFolder = q.Text(3);
+  row->port = q.Text(4);
+  row->attributes = static_cast<DWORD>(q.Int(5));
+  if (access) *access = p->access;
+  return ERROR_SUCCESS;
+}
+
+}  // namespace vlmplat
+
+using namespace vlmplat;
+
+void VlmSetUserIsAdmin(BOOL isAdmin) { g_userIsAdmin = isAdmin != FALSE; }
+
+BOOL VlmAddPrinter(const VlmPrinterSetup* setup) {
+  if (!setup || !setup->printerName || !setup->driverName || !setup->driverFolder) {
+    return Fail(ERROR_INVALID_PARAMETER);
+  }
+  std::u16string name(setup->printerName);
+  if (!ValidPrinterName(name)) return Fail(ERROR_INVALID_PRINTER_NAME);
+  DbSession s;
+  if (!s.db() || !s.Begin()) return Fail(ERROR_CANTOPEN);
+  Stmt exists(s.db(), "SELECT 1 FROM printers WHERE folded = ?");
+  if (exists.Bind(1, Fold(name)).Row()) {
+    s.Rollback();
+    return Fail(ERROR_PRINTER_ALREADY_EXISTS);
+  }
+  Stmt ins(s.db(),
+           "INSERT INTO printers(name, folded, driver, driver_folder, port, attributes) VALUES (?, ?, ?, ?, ?, ?)");
+  ins.Bind(1, name)
+      .Bind(2, Fold(name))
+      .Bind(3, std::u16string(setup->driverName))
+      .Bind(4, WindowsFolder(setup->driverFolder))
+      .Bind(5, std::u16string(setup->portName ? setup->portName : u""))
+      .Bind(6, setup->attributes);
+  if (!ins.Run()) {
+    s.Rollback();
+    return Fail(ERROR_CANTWRITE);
+  }
+  return s.Commit() ? TRUE : Fail(ERROR_CANTWRITE);
+}
+
+BOOL VlmDeletePrinter(LPCWSTR printerName) {
+  if (!printerName) return Fail(ERROR_INVALID_PARAMETER);
+  DbSession s;
+  if (!s.db() || !s.Begin()) return Fail(ERROR_CANTOPEN);
+  Stmt q(s.db(), "SELECT id FROM printers WHERE folded = ?");
+  if (!q.Bind(1, Fold(printerName)).Row()) {
+    s.Rollback();
+    return Fail(ERROR_INVALID_PRINTER_NAME);
+  }
+  int64_t id = q.Int(0);
+  Stmt dd(s.db(), "DELETE FROM printer_data WHERE printer = ?");
+  Stmt dp(s.db(), "DELETE FROM printers WHERE id = ?");
+  if (!dd.Bind(1, id).Run() || !dp.Bind(1, id).Run()) {
+    s.Rollback();
+    return Fail(ERROR_CANTWRITE);
+  }
+  return s.Commit() ? TRUE : Fail(ERROR_CANTWRITE);
+}
+
+BOOL OpenPrinterW(LPWSTR name, HANDLE* printer, PRINTER_DEFAULTSW* defaults) {
+  if (!printer) return Fail(ERROR_INVALID_PARAMETER);
+  *printer = nullptr;
+  if (!name || !*name) return Fail(ERROR_INVALID_PRINTER_NAME);
+  ACCESS_MASK access = defaults && defaults->DesiredAccess ? defaults->DesiredAccess : PRINTER_ACCESS_USE;
+  if (access & GENERIC_ALL) access |= PRINTER_ALL_ACCESS;
+  DbSession s;
+  if (!s.db()) return Fail(ERROR_CANTOPEN);
+  Stmt q(s.db(), "SELECT id FROM printers WHERE folded = ?");
+  if (!q.Bind(1, Fold(name)).Row()) return Fail(ERROR_INVALID_PRINTER_NAME);
+  if ((access & PRINTER_ACCESS_ADMINISTER) && !g_userIsAdmin) return Fail(ERROR_ACCESS_DENIED);
+  auto state = std::make_shared<OpenPrinterState>(OpenPrinterState{q.Int(0), s.generation(), access});
+  HANDLE h = Printers().Add(state);
+  if (!h) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  *printer = h;
+  return TRUE;
+}
+
+BOOL ClosePrinter(HANDLE printer) { return Printers().Remove(printer) ? TRUE : Fail(ERROR_INVALID_HANDLE); }
+
+BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+  PrinterRow row;
+  {
+    DbSession s;
+    if (DWORD rc = ResolvePrinter(s, printer, &row, nullptr)) return Fail(rc);
+  }
+  if (level == 1) {
+    Packer pk(buffer, sizeof(PRINTER_INFO_1W));
+    size_t desc = pk.Add(row.name + u"," + row.driver + u",");
+    size_t nm = pk.Add(row.name);
+    size_t comment = pk.Add(u"");
+    if (!FitsOrFail(buffer, size, pk.needed(), needed)) return FALSE;
+    auto* info = reinterpret_cast<PRINTER_INFO_1W*>(buffer);
+    info->Flags = PRINTER_ENUM_ICON8;
+    info->pDescription = pk.Place(desc);
+    info->pName = pk.Place(nm);
+    info->pComment = pk.Place(comment);
+    pk.WriteStrings();
+    return TRUE;
+  }
+  if (level == 2) {
+    Packer pk(buffer, sizeof(PRINTER_INFO_2W));
+    size_t nm = pk.Add(row.name), share = pk.Add(u""), port = pk.Add(row.port), drv = pk.Add(row.driver),
+           comment = pk.Add(u""), location = pk.Add(u""), sep = pk.Add(u""), proc = pk.Add(u"winprint"),
+           type = pk.Add(u"RAW"), params = pk.Add(u"");
+    if (!FitsOrFail(buffer, size, pk.needed(), needed)) return FALSE;
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer);
+    std::memset(info, 0, sizeof *info);
+    info->pServerName = nullptr;  // a local printer
+    info->pPrinterName = pk.Place(nm);
+    info->pShareName = pk.Place(share);
+    info->pPortName = pk.Place(port);
+    info->pDriverName = pk.Place(drv);
+    info->pComment = pk.Place(comment);
+    info->pLocation = pk.Place(location);
+    info->pDevMode = nullptr;
+    info->pSepFile = pk.Place(sep);
+    info->pPrintProcessor = pk.Place(proc);
+    info->pDatatype = pk.Place(type);
+    info->pParameters = pk.Place(params);
+    info->Attributes = row.attributes;
+    info->Priority = 1;
+    pk.WriteStrings();
+    return TRUE;
+  }
+  return Fail(ERROR_INVALID_LEVEL);
+}
+
+BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
+                       LPDWORD needed) {
+  PrinterRow row;
+  {
+    DbSession s;
+    if (DWORD rc = ResolvePrinter(s, printer, &row, nullptr)) return Fail(rc);
+  }
+  if (environment && !EqualsNoCase(environment, kEnvironment)) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
+  auto path = [&](const char16_t* file) { return row.driverFolder + u"\\" + file; };
+  if (level == 1) {
+    Packer pk(buffer, sizeof(DRIVER_INFO_1W));
+    size_t nm = pk.Add(row.driver);
+    if (!FitsOrFail(buffer, size, pk.needed(), needed)) return FALSE;
+    reinterpret_cast<DRIVER_INFO_1W*>(buffer)->pName = pk.Place(nm);
+    pk.WriteStrings();
+    return TRUE;
+  }
+  if (level != 2 && level != 3) return Fail(ERROR_INVALID_LEVEL);
+  Packer pk(buffer, level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W));
+  size_t nm = pk.Add(row.driver), env = pk.Add(kEnvironment), drv = pk.Add(path(u"VLMDRVXX.DLL")),
+         data = pk.Add(path(u"VLMDRVXD.VPD")), config = pk.Add(path(u"VLMDRVXC.DLL"));
+  size_t help = 0, deps = 0, type = 0;
+  if (level == 3) {
+    help = pk.Add(path(u"VLMDRVX_.CHM"));
+    static const char16_t kDependent[] =
+        u"VLMDRVXU.DLL\0VLMDRVXJ.DLL\0VLMDRVXF.DLL\0VLMDRVXS.DLL\0VLMDRVXR.DLL\0VLMDRVXC.VPD\0VLMDRVXM.VPD\0"
+        u"VLMDRVX_.VPD\0";
+    // The list ends with an empty name: the final terminator comes from Add.
+    deps = pk.Add(std::u16string(kDependent, sizeof kDependent / sizeof(char16_t) - 1));
+    type = pk.Add(u"RAW");
+  }
+  if (!FitsOrFail(buffer, size, pk.needed(), needed)) return FALSE;
+  if (level == 2) {
+    auto* info = reinterpret_cast<DRIVER_INFO_2W*>(buffer);
+    *info = DRIVER_INFO_2W{3, pk.Place(nm), pk.Place(env), pk.Place(drv), pk.Place(data), pk.Place(config)};
+  } else {
+    auto* info = reinterpret_cast<DRIVER_INFO_3W*>(buffer);
+    *info = DRIVER_INFO_3W{3,
+                           pk.Place(nm),
+                           pk.Place(env),
+                           pk.Place(drv),
+                           pk.Place(data),
+                           pk.Place(config),
+                           pk.Place(help),
+                           pk.Place(deps),
+                           nullptr,
+                           pk.Place(type)};
+  }
+  pk.WriteStrings();
+  return TRUE;
+}

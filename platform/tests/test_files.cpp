@@ -1,0 +1,244 @@
+#include <vlmplat/windows.h>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+
+#include "testsupport/sysroot.h"
+
+using vlmtest::TempDir;
+using vlmtest::TempSysRoot;
+using vlmtest::U16;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+}  // namespace
+
+TEST(Files, Dispositions) {
+  TempSysRoot root;
+  TempDir dir;
+  struct Case {
+    const char* name;
+    bool exists;
+    DWORD disposition;
+    bool ok;
+    DWORD error;          // last error after the call
+    const char* content;  // file content afterwards ("-" when absent)
+  } cases[] = {
+      {"open_existing_missing", false, OPEN_EXISTING, false, ERROR_FILE_NOT_FOUND, "-"},
+      {"open_existing_present", true, OPEN_EXISTING, true, ERROR_SUCCESS, "old"},
+      {"create_new_missing", false, CREATE_NEW, true, ERROR_SUCCESS, ""},
+      {"create_new_present", true, CREATE_NEW, false, ERROR_FILE_EXISTS, "old"},
+      {"create_always_present", true, CREATE_ALWAYS, true, ERROR_ALREADY_EXISTS, ""},
+      {"create_always_missing", false, CREATE_ALWAYS, true, ERROR_SUCCESS, ""},
+      {"open_always_present", true, OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS, "old"},
+      {"open_always_missing", false, OPEN_ALWAYS, true, ERROR_SUCCESS, ""},
+      {"truncate_present", true, TRUNCATE_EXISTING, true, ERROR_SUCCESS, ""},
+      {"truncate_missing", false, TRUNCATE_EXISTING, false, ERROR_FILE_NOT_FOUND, "-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir.file(c.name);
+    if (c.exists) WriteAll(path, "old");
+    HANDLE h = CreateFileW(U16(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, c.disposition, 0, nullptr);
+    EXPECT_EQ(GetLastError(), c.error);
+    EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.ok);
+    if (h != INVALID_HANDLE_VALUE) {
+      EXPECT_TRUE(CloseHandle(h));
+    }
+    struct stat st;
+    if (std::string(c.content) == "-") {
+      EXPECT_NE(stat(path.c_str(), &st), 0);
+    } else {
+      EXPECT_EQ(ReadAll(path), c.content);
+    }
+  }
+  HANDLE h = CreateFileW(U16(dir.path() + "/nofolder/x").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+TEST(Files, ReadWriteSeekAndAccess) {
+  TempSysRoot root;
+  TempDir dir;
+  std::u16string path = U16(dir.file("data.bin"));
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD n = 0;
+  EXPECT_TRUE(WriteFile(h, "hello world", 11, &n, nullptr));
+  EXPECT_EQ(n, 11u);
+  char buf[32];
+  EXPECT_FALSE(ReadFile(h, buf, 4, &n, nullptr));  // opened for writing only
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(SetFilePointer(h, 5, nullptr, FILE_BEGIN), 5u);
+  EXPECT_TRUE(SetEndOfFile(h));
+  DWORD high = 7;
+  EXPECT_EQ(GetFileSize(h, &high), 5u);
+  EXPECT_EQ(high, 0u);
+  EXPECT_EQ(SetFilePointer(h, -6, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), ERROR_NEGATIVE_SEEK);
+  EXPECT_TRUE(CloseHandle(h));
+  EXPECT_FALSE(CloseHandle(h));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
+
+  h = CreateFileA(dir.file("data.bin").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(ReadFile(h, buf, sizeof buf, &n, nullptr));
+  EXPECT_EQ(std::string(buf, n), "hello");
+  EXPECT_TRUE(ReadFile(h, buf, sizeof buf, &n, nullptr));  // at the end: success, nothing read
+  EXPECT_EQ(n, 0u);
+  EXPECT_FALSE(WriteFile(h, "x", 1, &n, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(SetFilePointer(h, -2, nullptr, FILE_END), 3u);
+  EXPECT_TRUE(ReadFile(h, buf, sizeof buf, &n, nullptr));
+  EXPECT_EQ(std::string(buf, n), "lo");
+  CloseHandle(h);
+}
+
+TEST(Files, SharingBetweenHandles) {
+  TempSysRoot root;
+  TempDir dir;
+  std::u16string path = U16(dir.file("shared.txt"));
+  WriteAll(dir.file("shared.txt"), "x");
+  struct Case {
+    const char* name;
+    DWORD firstAccess, firstShare, secondAccess, secondShare;
+    bool secondOk;
+  } cases[] = {
+      {"read_read_shared", GENERIC_READ, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ, true},
+      {"read_unshared_then_read", GENERIC_READ, 0, GENERIC_READ, FILE_SHARE_READ, false},
+      {"write_then_read_without_write_share", GENERIC_WRITE, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ, false},
+      {"write_then_read_sharing_write", GENERIC_WRITE, FILE_SHARE_READ, GENERIC_READ,
+       FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+      {"read_shared_then_write", GENERIC_READ, FILE_SHARE_READ, GENERIC_WRITE, FILE_SHARE_READ, false},
+      {"attributes_only_never_conflicts", 0, 0, GENERIC_READ, FILE_SHARE_READ, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HANDLE a = CreateFileW(path.c_str(), c.firstAccess, c.firstShare, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(a, INVALID_HANDLE_VALUE);
+    HANDLE b = CreateFileW(path.c_str(), c.secondAccess, c.secondShare, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(b != INVALID_HANDLE_VALUE, c.secondOk);
+    if (b == INVALID_HANDLE_VALUE) {
+      EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    } else {
+      CloseHandle(b);
+    }
+    CloseHandle(a);
+  }
+  // CREATE_ALWAYS that violates sharing must not truncate.
+  HANDLE a = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(DeleteFileW(path.c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  CloseHandle(a);
+  EXPECT_EQ(ReadAll(dir.file("shared.txt")), "x");
+}
+
+TEST(Files, DeleteOnCloseAndCaseInsensitivePaths) {
+  TempSysRoot root;
+  TempDir dir;
+  std::string host = dir.file("MixedCase.TXT");
+  WriteAll(host, "abc");
+  // Another spelling, with backslashes, finds the same file.
+  std::u16string spelled = U16(dir.path());
+  for (auto& c : spelled)
+    if (c == u'/') c = u'\\';
+  spelled += u"\\mixedcase.txt";
+  EXPECT_EQ(GetFileAttributesW(spelled.c_str()), DWORD(FILE_ATTRIBUTE_ARCHIVE));
+  char resolved[4096];
+  ASSERT_TRUE(VlmHostPath(spelled.c_str(), resolved, sizeof resolved));
+  EXPECT_EQ(std::string(resolved), host);
+  EXPECT_EQ(GetFileAttributesW(U16(dir.path()).c_str()), DWORD(FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_EQ(GetFileAttributesW(U16(dir.file("none")).c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+  HANDLE h = CreateFileW(spelled.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  HANDLE h2 = CreateFileW(spelled.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                          0, nullptr);
+  ASSERT_NE(h2, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  EXPECT_NE(GetFileAttributesW(spelled.c_str()), INVALID_FILE_ATTRIBUTES);  // still open elsewhere
+  CloseHandle(h2);
+  EXPECT_EQ(GetFileAttributesW(spelled.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(Files, CopyMoveDeleteAndFolders) {
+  TempSysRoot root;
+  TempDir dir;
+  std::u16string a = U16(dir.file("a.txt")), b = U16(dir.file("b.txt")), c = U16(dir.file("c.txt"));
+  WriteAll(dir.file("a.txt"), "alpha");
+  EXPECT_TRUE(CopyFileW(a.c_str(), b.c_str(), TRUE));
+  EXPECT_EQ(ReadAll(dir.file("b.txt")), "alpha");
+  EXPECT_FALSE(CopyFileW(a.c_str(), b.c_str(), TRUE));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+  EXPECT_FALSE(CopyFileW(c.c_str(), b.c_str(), FALSE));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(MoveFileW(a.c_str(), b.c_str()));  // never replaces
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_TRUE(MoveFileW(a.c_str(), c.c_str()));
+  EXPECT_EQ(ReadAll(dir.file("c.txt")), "alpha");
+  EXPECT_TRUE(DeleteFileW(c.c_str()));
+  EXPECT_FALSE(DeleteFileW(c.c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+  std::u16string sub = U16(dir.file("sub"));
+  EXPECT_TRUE(CreateDirectoryW(sub.c_str(), nullptr));
+  EXPECT_FALSE(CreateDirectoryW(sub.c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_FALSE(CreateDirectoryW(U16(dir.file("x/y")).c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  WriteAll(dir.file("sub/f"), "");
+  EXPECT_FALSE(RemoveDirectoryW(sub.c_str()));
+  EXPECT_EQ(GetLastError(), 145u);  // ERROR_DIR_NOT_EMPTY
+  EXPECT_FALSE(DeleteFileW(sub.c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(DeleteFileW(U16(dir.file("SUB/F")).c_str()));
+  EXPECT_TRUE(RemoveDirectoryW(sub.c_str()));
+}
+
+TEST(Files, TempPathAndTempFileNames) {
+  TempSysRoot root;
+  WCHAR temp[MAX_PATH];
+  DWORD n = GetTempPathW(MAX_PATH, temp);
+  ASSERT_GT(n, 0u);
+  ASSERT_LT(n, DWORD(MAX_PATH));
+  EXPECT_EQ(temp[n - 1], u'\\');
+  char host[4096];
+  ASSERT_TRUE(VlmHostPath(temp, host, sizeof host));
+  EXPECT_EQ(std::string(host).rfind(root.path(), 0), 0u) << host;  // under the system root
+  // Too small: the size needed, terminator included.
+  WCHAR tiny[2];
+  EXPECT_EQ(GetTempPathW(2, tiny), n + 1);
+
+  WCHAR name1[MAX_PATH], name2[MAX_PATH];
+  UINT u1 = GetTempFileNameW(temp, u"VLMxyz", 0, name1);
+  UINT u2 = GetTempFileNameW(temp, u"VLM", 0, name2);
+  ASSERT_NE(u1, 0u);
+  ASSERT_NE(u2, 0u);
+  EXPECT_NE(std::u16string(name1), std::u16string(name2));
+  EXPECT_EQ(std::u16string(name1).find(u"VLM"), n);  // prefix cut to three characters
+  ASSERT_TRUE(VlmHostPath(name1, host, sizeof host));
+  struct stat st;
+  ASSERT_EQ(stat(host, &st), 0);
+  EXPECT_EQ(st.st_mode & 0077, 0u);  // temp files are the owner's only
+  // With a caller's number nothing is created.
+  EXPECT_EQ(GetTempFileNameW(temp, u"ABC", 0x1F, name2), 0x1Fu);
+  EXPECT_EQ(std::u16string(name2), std::u16string(temp) + u"ABC1F.tmp");
+  EXPECT_EQ(GetFileAttributesW(name2), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetTempFileNameW(u"/no/such/folder", u"ABC", 0, name2), 0u);
+  EXPECT_TRUE(DeleteFileW(name1));
+  EXPECT_FALSE(DeleteFileW(name1));
+}

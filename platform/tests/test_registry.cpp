@@ -1,0 +1,175 @@
+#include <vlmplat/windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testsupport/sysroot.h"
+
+using vlmtest::TempDir;
+using vlmtest::TempSysRoot;
+
+namespace {
+
+const BYTE* Bytes(const void* p) { return static_cast<const BYTE*>(p); }
+
+LSTATUS SetString(HKEY key, const char16_t* name, const char16_t* value, bool countTerminator = true) {
+  DWORD bytes = static_cast<DWORD>((std::char_traits<char16_t>::length(value) + (countTerminator ? 1 : 0)) * 2);
+  return RegSetValueExW(key, name, 0, REG_SZ, Bytes(value), bytes);
+}
+
+}  // namespace
+
+TEST(Registry, CreateOpenAndCaseInsensitiveNames) {
+  TempSysRoot root;
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Velmora\\Driver\\Printer", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, &disposition),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disposition, DWORD(REG_CREATED_NEW_KEY));
+  EXPECT_LT(reinterpret_cast<uintptr_t>(key), uintptr_t(1) << 31);
+  EXPECT_EQ(SetString(key, u"Name", u"value"), ERROR_SUCCESS);
+  RegCloseKey(key);
+
+  HKEY again = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\velmora\\DRIVER\\printer\\", 0, nullptr, 0, KEY_READ,
+                            nullptr, &again, &disposition),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disposition, DWORD(REG_OPENED_EXISTING_KEY));
+  WCHAR buf[16];
+  DWORD type = 0, size = sizeof buf;
+  EXPECT_EQ(RegQueryValueExW(again, u"NAME", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, DWORD(REG_SZ));
+  EXPECT_EQ(size, 12u);
+  EXPECT_EQ(std::u16string(buf), u"value");
+  // A key opened for reading cannot be written.
+  EXPECT_EQ(SetString(again, u"x", u"y"), ERROR_ACCESS_DENIED);
+  RegCloseKey(again);
+  EXPECT_EQ(RegCloseKey(again), ERROR_INVALID_HANDLE);
+
+  struct Case {
+    const char* name;
+    HKEY root;
+    const char16_t* path;
+    LSTATUS result;
+  } cases[] = {
+      {"exists_other_case", HKEY_CURRENT_USER, u"software\\VELMORA", ERROR_SUCCESS},
+      {"missing_leaf", HKEY_CURRENT_USER, u"Software\\Velmora\\Nope", ERROR_FILE_NOT_FOUND},
+      {"other_root", HKEY_LOCAL_MACHINE, u"Software\\Velmora", ERROR_FILE_NOT_FOUND},
+      {"leading_backslash", HKEY_CURRENT_USER, u"\\Software", ERROR_BAD_PATHNAME},
+      {"bad_handle", reinterpret_cast<HKEY>(uintptr_t(0x500004)), u"Software", ERROR_INVALID_HANDLE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HKEY k = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(c.root, c.path, 0, KEY_READ, &k), c.result);
+    if (k) RegCloseKey(k);
+  }
+}
+
+TEST(Registry, QueryValueBuffers) {
+  TempSysRoot root;
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"T", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  DWORD dword = 0x12345678;
+  EXPECT_EQ(RegSetValueExW(key, u"Num", 0, REG_DWORD, Bytes(&dword), 4), ERROR_SUCCESS);
+  EXPECT_EQ(SetString(key, u"NoTerm", u"abc", false), ERROR_SUCCESS);
+  BYTE buf[16];
+  DWORD type = 0, size = 0;
+  // Size only.
+  EXPECT_EQ(RegQueryValueExW(key, u"num", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 4u);
+  EXPECT_EQ(type, DWORD(REG_DWORD));
+  // Short buffer: ERROR_MORE_DATA with the size needed.
+  size = 2;
+  EXPECT_EQ(RegQueryValueExW(key, u"Num", nullptr, &type, buf, &size), ERROR_MORE_DATA);
+  EXPECT_EQ(size, 4u);
+  // A string stored without its terminator comes back terminated.
+  size = sizeof buf;
+  EXPECT_EQ(RegQueryValueExW(key, u"NoTerm", nullptr, &type, buf, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 8u);
+  EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(buf)), u"abc");
+  EXPECT_EQ(RegQueryValueExW(key, u"Missing", nullptr, &type, buf, &size), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegQueryValueExW(key, u"Num", nullptr, &type, buf, nullptr), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegDeleteValueW(key, u"NUM"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueW(key, u"Num"), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(key);
+}
+
+TEST(Registry, EnumerateAndDelete) {
+  TempSysRoot root;
+  HKEY key, sub;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"P", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  for (const char16_t* name : {u"Beta", u"alpha", u"Gamma"}) {
+    ASSERT_EQ(RegCreateKeyExW(key, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr), ERROR_SUCCESS);
+    RegCloseKey(sub);
+  }
+  SetString(key, u"z", u"1");
+  SetString(key, u"a", u"2");
+  std::vector<std::u16string> names;
+  WCHAR name[32];
+  for (DWORD i = 0;; ++i) {
+    DWORD n = 32;
+    LSTATUS rc = RegEnumKeyExW(key, i, name, &n, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    ASSERT_EQ(rc, ERROR_SUCCESS);
+    EXPECT_EQ(n, std::char_traits<char16_t>::length(name));
+    names.push_back(name);
+  }
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"alpha", u"Beta", u"Gamma"}));
+  DWORD tiny = 3;
+  EXPECT_EQ(RegEnumKeyExW(key, 0, name, &tiny, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+
+  DWORD n = 32, type = 0, size = 0;
+  EXPECT_EQ(RegEnumValueW(key, 0, name, &n, nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(name), u"z");  // the order of writing
+  EXPECT_EQ(size, 4u);
+  BYTE data[2];
+  n = 32;
+  size = sizeof data;
+  EXPECT_EQ(RegEnumValueW(key, 1, name, &n, nullptr, &type, data, &size), ERROR_MORE_DATA);
+  EXPECT_EQ(size, 4u);
+  n = 32;
+  EXPECT_EQ(RegEnumValueW(key, 2, name, &n, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+
+  // Only leaf keys can be deleted.
+  EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"P"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteKeyW(key, u"ALPHA"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyW(key, u"alpha"), ERROR_FILE_NOT_FOUND);
+  HKEY beta;
+  ASSERT_EQ(RegOpenKeyExW(key, u"beta", 0, KEY_ALL_ACCESS, &beta), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyW(key, u"Beta"), ERROR_SUCCESS);
+  EXPECT_EQ(SetString(beta, u"v", u"w"), ERROR_KEY_DELETED);  // a handle to a deleted key
+  RegCloseKey(beta);
+  RegCloseKey(key);
+}
+
+TEST(Registry, PersistsAcrossSystemRootSwitches) {
+  TempDir first;
+  TempSysRoot other;  // ends on the default root
+  ASSERT_TRUE(VlmSetSystemRoot(first.path().c_str()));
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Keep", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(SetString(key, u"v", u"kept"), ERROR_SUCCESS);
+
+  ASSERT_TRUE(VlmSetSystemRoot(other.path().c_str()));
+  // The old root's handle is gone, and the new root does not know the key.
+  EXPECT_EQ(SetString(key, u"v", u"x"), ERROR_INVALID_HANDLE);
+  HKEY k2;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Keep", 0, KEY_READ, &k2), ERROR_FILE_NOT_FOUND);
+
+  ASSERT_TRUE(VlmSetSystemRoot(first.path().c_str()));
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"keep", 0, KEY_READ, &k2), ERROR_SUCCESS);
+  WCHAR buf[16];
+  DWORD size = sizeof buf;
+  EXPECT_EQ(RegQueryValueExW(k2, u"V", nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(buf), u"kept");
+  RegCloseKey(k2);
+  RegCloseKey(key);
+  VlmSetSystemRoot(other.path().c_str());
+}

@@ -1,0 +1,141 @@
+#include <vlmplat/windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testsupport/sysroot.h"
+
+using vlmtest::TempSysRoot;
+
+namespace {
+
+class Spooler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VlmSetUserIsAdmin(TRUE);
+    VlmPrinterSetup setup{u"Office QX", u"QX380-2 Series", u"/opt/drv/folder/", u"IP_192.0.2.10",
+                          PRINTER_ATTRIBUTE_LOCAL};
+    ASSERT_TRUE(VlmAddPrinter(&setup));
+  }
+  void TearDown() override { VlmSetUserIsAdmin(TRUE); }
+
+  HANDLE Open(ACCESS_MASK access) {
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+    HANDLE h = nullptr;
+    WCHAR name[] = u"office qx";
+    EXPECT_TRUE(OpenPrinterW(name, &h, &defaults)) << GetLastError();
+    return h;
+  }
+
+  TempSysRoot root_;
+};
+
+}  // namespace
+
+TEST_F(Spooler, OpenAndAccessRights) {
+  VlmPrinterSetup dup{u"OFFICE QX", u"d", u"/f", u"p", 0};
+  EXPECT_FALSE(VlmAddPrinter(&dup));
+  EXPECT_EQ(GetLastError(), ERROR_PRINTER_ALREADY_EXISTS);
+
+  HANDLE h = nullptr;
+  WCHAR unknown[] = u"Nobody";
+  EXPECT_FALSE(OpenPrinterW(unknown, &h, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
+  WCHAR name[] = u"Office QX";
+  ASSERT_TRUE(OpenPrinterW(name, &h, nullptr));  // null defaults: use access
+  EXPECT_LT(reinterpret_cast<uintptr_t>(h), uintptr_t(1) << 31);
+  BYTE data[4] = {1, 2, 3, 4};
+  WCHAR value[] = u"Value";
+  EXPECT_EQ(SetPrinterDataW(h, value, REG_BINARY, data, 4), DWORD(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(DeletePrinterDataW(h, value), DWORD(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(ClosePrinter(h));
+  EXPECT_FALSE(ClosePrinter(h));
+
+  VlmSetUserIsAdmin(FALSE);
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  EXPECT_FALSE(OpenPrinterW(name, &h, &admin));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
+  EXPECT_TRUE(OpenPrinterW(name, &h, &use));
+  ClosePrinter(h);
+}
+
+TEST_F(Spooler, PrinterDataRoundTrip) {
+  HANDLE h = Open(PRINTER_ALL_ACCESS);
+  WCHAR value[] = u"SettingBlob", other[] = u"settingblob", missing[] = u"Missing";
+  BYTE data[6] = {9, 8, 7, 6, 5, 4};
+  ASSERT_EQ(SetPrinterDataW(h, value, REG_BINARY, data, sizeof data), DWORD(ERROR_SUCCESS));
+  DWORD type = 0, needed = 0;
+  BYTE out[8] = {};
+  EXPECT_EQ(GetPrinterDataW(h, other, &type, nullptr, 0, &needed), DWORD(ERROR_MORE_DATA));
+  EXPECT_EQ(needed, 6u);
+  EXPECT_EQ(GetPrinterDataW(h, other, &type, out, 5, &needed), DWORD(ERROR_MORE_DATA));
+  EXPECT_EQ(GetPrinterDataW(h, other, &type, out, sizeof out, &needed), DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(type, DWORD(REG_BINARY));
+  EXPECT_EQ(std::vector<BYTE>(out, out + 6), std::vector<BYTE>(data, data + 6));
+  EXPECT_EQ(GetPrinterDataW(h, missing, &type, out, sizeof out, &needed), DWORD(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(DeletePrinterDataW(h, other), DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(DeletePrinterDataW(h, other), DWORD(ERROR_FILE_NOT_FOUND));
+
+  // The value survives the handle and a reopening of the same root.
+  ASSERT_EQ(SetPrinterDataW(h, value, REG_DWORD, data, 4), DWORD(ERROR_SUCCESS));
+  ClosePrinter(h);
+  std::string path = root_.path();
+  VlmSetSystemRoot(path.c_str());
+  HANDLE user = Open(PRINTER_ACCESS_USE);
+  EXPECT_EQ(GetPrinterDataW(user, value, &type, out, sizeof out, &needed), DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(type, DWORD(REG_DWORD));
+  EXPECT_EQ(needed, 4u);
+  ASSERT_TRUE(VlmDeletePrinter(u"Office QX"));
+  EXPECT_EQ(GetPrinterDataW(user, value, &type, out, sizeof out, &needed), DWORD(ERROR_INVALID_HANDLE));
+  ClosePrinter(user);
+}
+
+TEST_F(Spooler, GetPrinterLevels) {
+  HANDLE h = Open(PRINTER_ACCESS_USE);
+  for (DWORD level : {1u, 2u}) {
+    SCOPED_TRACE(level);
+    DWORD needed = 0;
+    EXPECT_FALSE(GetPrinterW(h, level, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    ASSERT_GT(needed, 0u);
+    std::vector<BYTE> buf(needed);
+    EXPECT_FALSE(GetPrinterW(h, level, buf.data(), needed - 1, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    ASSERT_TRUE(GetPrinterW(h, level, buf.data(), needed, &needed));
+    auto inside = [&](const void* p) { return p >= buf.data() && p < buf.data() + buf.size(); };
+    if (level == 1) {
+      auto* info = reinterpret_cast<PRINTER_INFO_1W*>(buf.data());
+      EXPECT_EQ(std::u16string(info->pName), u"Office QX");
+      EXPECT_TRUE(inside(info->pName));
+    } else {
+      auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+      EXPECT_EQ(std::u16string(info->pPrinterName), u"Office QX");
+      EXPECT_EQ(std::u16string(info->pDriverName), u"QX380-2 Series");
+      EXPECT_EQ(std::u16string(info->pPortName), u"IP_192.0.2.10");
+      EXPECT_EQ(info->Attributes, DWORD(PRINTER_ATTRIBUTE_LOCAL));
+      EXPECT_TRUE(inside(info->pPortName));
+    }
+  }
+  DWORD needed = 0;
+  EXPECT_FALSE(GetPrinterW(h, 7, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
+
+  EXPECT_FALSE(GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  std::vector<BYTE> buf(needed);
+  ASSERT_TRUE(GetPrinterDriverW(h, nullptr, 2, buf.data(), needed, &needed));
+  auto* drv = reinterpret_cast<DRIVER_INFO_2W*>(buf.data());
+  EXPECT_EQ(drv->cVersion, 3u);
+  EXPECT_EQ(std::u16string(drv->pName), u"QX380-2 Series");
+  EXPECT_EQ(std::u16string(drv->pEnvironment), u"Windows x64");
+  EXPECT_EQ(std::u16string(drv->pDriverPath), u"\\opt\\drv\\folder\\VLMDRVXX.DLL");
+  EXPECT_EQ(std::u16string(drv->pConfigFile), u"\\opt\\drv\\folder\\VLMDRVXC.DLL");
+  EXPECT_EQ(std::u16string(drv->pDataFile), u"\\opt\\drv\\folder\\VLMDRVXD.VPD");
+  WCHAR env[] = u"Windows NT x86";
+  EXPECT_FALSE(GetPrinterDriverW(h, env, 2, buf.data(), needed, &needed));
+  EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_PRINTER_DRIVER);
+  ClosePrinter(h);
+}
