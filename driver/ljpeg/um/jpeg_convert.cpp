@@ -1,0 +1,246 @@
+// Colour conversion and sampling: reads the pixels of a run of MCUs from the
+// bottom-up source rows, converts them to Y, Cb and Cr (grey samples stay as
+// they are), repeats the last column and row where an MCU reaches past the
+// image, and lays the samples out as the blocks of each MCU.
+//
+// The work is done a row of pixels at a time for up to kChunkMcus MCUs of one
+// MCU row, so each source row is read once per MCU row and the per-pixel
+// arithmetic runs in plain loops without branches.
+#include <algorithm>
+#include <cstring>
+
+#include "jpeg_internal.h"
+
+namespace vlmjpeg {
+namespace {
+
+int BytesPerPixel(JpegConverter converter) {
+  switch (converter) {
+    case JpegConverter::Gray8: return 1;
+    case JpegConverter::Rgb16:
+    case JpegConverter::Bgr16: return 2;
+    case JpegConverter::Rgb24:
+    case JpegConverter::Bgr24: return 3;
+    case JpegConverter::Rgb32:
+    case JpegConverter::Bgr32: return 4;
+  }
+  return 1;
+}
+
+inline BYTE Y8(int r, int g, int b) {
+  return static_cast<BYTE>(std::min((77 * r + 150 * g + 29 * b + 128) >> 8, 255));
+}
+inline BYTE Cb8(int r, int g, int b) {
+  return static_cast<BYTE>(std::clamp(((128 * b + 128 - 43 * r - 85 * g) >> 8) + 128, 0, 255));
+}
+inline BYTE Cr8(int r, int g, int b) {
+  return static_cast<BYTE>(std::clamp(((128 * r + 128 - 107 * g - 21 * b) >> 8) + 128, 0, 255));
+}
+
+void Jpeg_ConvertGray8(const BYTE* p, int n, BYTE* y) { std::memcpy(y, p, static_cast<size_t>(n)); }
+
+// The three conversions over unpacked channels: plain loops over arrays that
+// the compiler runs several pixels at a time (min and max, no branches).
+__attribute__((always_inline)) inline void ConvertChannels(const int32_t* r, const int32_t* g, const int32_t* b,
+                                                           int n, BYTE* y, BYTE* cb, BYTE* cr) {
+  for (int x = 0; x < n; ++x) {
+    y[x] = static_cast<BYTE>(std::min((77 * r[x] + 150 * g[x] + 29 * b[x] + 128) >> 8, 255));
+  }
+  for (int x = 0; x < n; ++x) {
+    int32_t v = ((128 * b[x] + 128 - 43 * r[x] - 85 * g[x]) >> 8) + 128;
+    cb[x] = static_cast<BYTE>(std::max(0, std::min(v, 255)));
+  }
+  for (int x = 0; x < n; ++x) {
+    int32_t v = ((128 * r[x] + 128 - 107 * g[x] - 21 * b[x]) >> 8) + 128;
+    cr[x] = static_cast<BYTE>(std::max(0, std::min(v, 255)));
+  }
+}
+
+constexpr int kMaxRowPixels = kChunkMcus * 16;
+
+// Bytes of 24- and 32-bit pixels: red at offset R, green at 1, blue at B.
+template <int Bpp, int R, int B>
+__attribute__((always_inline)) inline void ConvertBytes(const BYTE* p, int n, BYTE* y, BYTE* cb, BYTE* cr) {
+  alignas(32) int32_t r[kMaxRowPixels], g[kMaxRowPixels], b[kMaxRowPixels];
+  for (int x = 0; x < n; ++x) {
+    r[x] = p[x * Bpp + R];
+    g[x] = p[x * Bpp + 1];
+    b[x] = p[x * Bpp + B];
+  }
+  ConvertChannels(r, g, b, n, y, cb, cr);
+}
+
+// Little-endian 16-bit pixels: three 5-bit fields widened by three zero bits;
+// red in the field at RShift, blue in the one at BShift.
+template <int RShift, int BShift>
+__attribute__((always_inline)) inline void Convert16(const BYTE* p, int n, BYTE* y, BYTE* cb, BYTE* cr) {
+  alignas(32) int32_t r[kMaxRowPixels], g[kMaxRowPixels], b[kMaxRowPixels];
+  for (int x = 0; x < n; ++x) {
+    int32_t v = p[2 * x] | (p[2 * x + 1] << 8);
+    r[x] = ((v >> RShift) & 0x1F) << 3;
+    g[x] = ((v >> 5) & 0x1F) << 3;
+    b[x] = ((v >> BShift) & 0x1F) << 3;
+  }
+  ConvertChannels(r, g, b, n, y, cb, cr);
+}
+
+__attribute__((always_inline)) inline void Jpeg_Convert16(const BYTE* p, int n, BYTE* y, BYTE* cb, BYTE* cr) { Convert16<0, 10>(p, n, y, cb, cr); }
+__attribute__((always_inline)) inline void Jpeg_Convert16Bgr(const BYTE* p, int n, BYTE* y, BYTE* cb, BYTE* cr) { Convert16<10, 0>(p, n, y, cb, cr); }
+__attribute__((always_inline)) inline void Jpeg_Convert24(const BYTE* p, int n, BYTE* y, BYTE* cb, BYTE* cr) { ConvertBytes<3, 0, 2>(p, n, y, cb, cr); }
+__attribute__((always_inline)) inline void Jpeg_Convert24Bgr(const BYTE* p, int n, BYTE* y, BYTE* cb, BYTE* cr) { ConvertBytes<3, 2, 0>(p, n, y, cb, cr); }
+__attribute__((always_inline)) inline void Jpeg_Convert32(const BYTE* p, int n, BYTE* y, BYTE* cb, BYTE* cr) { ConvertBytes<4, 0, 2>(p, n, y, cb, cr); }
+__attribute__((always_inline)) inline void Jpeg_Convert32Bgr(const BYTE* p, int n, BYTE* y, BYTE* cb, BYTE* cr) { ConvertBytes<4, 2, 0>(p, n, y, cb, cr); }
+
+__attribute__((always_inline)) inline void ConvertRowBody(JpegConverter converter, const BYTE* p, int n, BYTE* y,
+                                                          BYTE* cb, BYTE* cr) {
+  switch (converter) {
+    case JpegConverter::Gray8: Jpeg_ConvertGray8(p, n, y); break;
+    case JpegConverter::Rgb16: Jpeg_Convert16(p, n, y, cb, cr); break;
+    case JpegConverter::Bgr16: Jpeg_Convert16Bgr(p, n, y, cb, cr); break;
+    case JpegConverter::Rgb24: Jpeg_Convert24(p, n, y, cb, cr); break;
+    case JpegConverter::Bgr24: Jpeg_Convert24Bgr(p, n, y, cb, cr); break;
+    case JpegConverter::Rgb32: Jpeg_Convert32(p, n, y, cb, cr); break;
+    case JpegConverter::Bgr32: Jpeg_Convert32Bgr(p, n, y, cb, cr); break;
+  }
+}
+
+#if defined(__x86_64__)
+// Eight 32-bit lanes a step where the processor has them.
+__attribute__((target("avx2"))) void ConvertRowAvx2(JpegConverter converter, const BYTE* p, int n, BYTE* y,
+                                                    BYTE* cb, BYTE* cr) {
+  ConvertRowBody(converter, p, n, y, cb, cr);
+}
+#endif
+
+void ConvertRowGeneric(JpegConverter converter, const BYTE* p, int n, BYTE* y, BYTE* cb, BYTE* cr) {
+  ConvertRowBody(converter, p, n, y, cb, cr);
+}
+
+// Samplers: from the chunk's planes to its block groups (lane j = MCU j).
+// Every average truncates.
+void Jpeg_SampleGray(JpegChunk& c) {
+  for (int i = 0; i < 64; ++i) {
+    const BYTE* row = &c.plane[0][i / 8][i % 8];
+    for (int j = 0; j < kChunkMcus; ++j) c.samples[0][i][j] = row[j * 8];
+  }
+}
+
+void Jpeg_Sample444(JpegChunk& c) {
+  for (int g = 0; g < 3; ++g) {
+    for (int i = 0; i < 64; ++i) {
+      const BYTE* row = &c.plane[g][i / 8][i % 8];
+      for (int j = 0; j < kChunkMcus; ++j) c.samples[g][i][j] = row[j * 8];
+    }
+  }
+}
+
+void Jpeg_Sample422(JpegChunk& c) {
+  for (int l = 0; l < 2; ++l) {
+    for (int i = 0; i < 64; ++i) {
+      const BYTE* row = &c.plane[0][i / 8][l * 8 + i % 8];
+      for (int j = 0; j < kChunkMcus; ++j) c.samples[l][i][j] = row[j * 16];
+    }
+  }
+  for (int p = 1; p < 3; ++p) {
+    for (int i = 0; i < 64; ++i) {
+      const BYTE* row = &c.plane[p][i / 8][2 * (i % 8)];
+      for (int j = 0; j < kChunkMcus; ++j) {
+        c.samples[1 + p][i][j] = static_cast<BYTE>((row[j * 16] + row[j * 16 + 1]) >> 1);
+      }
+    }
+  }
+}
+
+void Jpeg_Sample420(JpegChunk& c) {
+  for (int g = 0; g < 4; ++g) {
+    int k = g / 2, l = g % 2;
+    for (int i = 0; i < 64; ++i) {
+      const BYTE* row = &c.plane[0][k * 8 + i / 8][l * 8 + i % 8];
+      for (int j = 0; j < kChunkMcus; ++j) c.samples[g][i][j] = row[j * 16];
+    }
+  }
+  for (int p = 1; p < 3; ++p) {
+    for (int i = 0; i < 64; ++i) {
+      const BYTE* top = &c.plane[p][2 * (i / 8)][2 * (i % 8)];
+      const BYTE* bottom = top + sizeof c.plane[p][0];
+      for (int j = 0; j < kChunkMcus; ++j) {
+        c.samples[3 + p][i][j] = static_cast<BYTE>(
+            (top[j * 16] + top[j * 16 + 1] + bottom[j * 16] + bottom[j * 16 + 1]) >> 2);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+BYTE Jpeg_ToY(int r, int g, int b) { return Y8(r, g, b); }
+BYTE Jpeg_ToCb(int r, int g, int b) { return Cb8(r, g, b); }
+BYTE Jpeg_ToCr(int r, int g, int b) { return Cr8(r, g, b); }
+
+void Jpeg_ConvertRow(JpegConverter converter, const BYTE* p, int n, BYTE* y, BYTE* cb, BYTE* cr) {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) return ConvertRowAvx2(converter, p, n, y, cb, cr);
+#endif
+  ConvertRowGeneric(converter, p, n, y, cb, cr);
+}
+
+void Jpeg_FindSourceLimit(const JpegContext& ctx, DWORD& firstBadMcu, WORD& failBits) {
+  firstBadMcu = ctx.totalMcus;
+  failBits = 0;
+  // Rows lie bottom-up, so the top MCU row reads the highest offsets, and
+  // within it each MCU reaches further than the one before: the first MCU
+  // that reads past the source, if any, is in the top MCU row.
+  const uint64_t bpp = static_cast<uint64_t>(BytesPerPixel(ctx.converter));
+  const uint64_t topRow = ctx.sourceBase + static_cast<uint64_t>(ctx.frameHeight - 1) * ctx.stride;
+  for (DWORD m = 0; m < ctx.mcusPerRow && m < ctx.totalMcus; ++m) {
+    uint64_t x0 = static_cast<uint64_t>(m) * ctx.mcuWidth;
+    uint64_t n = std::min<uint64_t>(ctx.mcuWidth, ctx.frameWidth - x0);
+    uint64_t start = topRow + x0 * bpp;
+    uint64_t end = start + n * bpp;
+    if (end <= ctx.source.size) continue;
+    firstBadMcu = m;
+    // The grey converter fails quietly on a row that starts past the source
+    // and with the stream bound on a byte past it; the colour converters
+    // check the whole row first.
+    failBits = (ctx.converter == JpegConverter::Gray8 && start >= ctx.source.size) ? 0 : kJpegStatusStreamBound;
+    return;
+  }
+}
+
+void Jpeg_ConvertChunk(const JpegContext& ctx, DWORD first, int count, JpegChunk& chunk) {
+  const int w = ctx.mcuWidth, h = ctx.mcuHeight;
+  const DWORD mcuRow = first / ctx.mcusPerRow;
+  const DWORD x0 = (first % ctx.mcusPerRow) * static_cast<DWORD>(w);
+  const int span = count * w;
+  const int valid = static_cast<int>(std::min<DWORD>(static_cast<DWORD>(span), ctx.frameWidth - x0));
+  const int rowsLeft = static_cast<int>(std::min<DWORD>(static_cast<DWORD>(h), ctx.frameHeight - mcuRow * h));
+  const int planes = ctx.componentCount;
+  const uint64_t bpp = static_cast<uint64_t>(BytesPerPixel(ctx.converter));
+  for (int i = 0; i < h; ++i) {
+    if (i >= rowsLeft) {
+      // Below the image: repeat the row above.
+      for (int p = 0; p < planes; ++p) std::memcpy(chunk.plane[p][i], chunk.plane[p][i - 1], static_cast<size_t>(span));
+      continue;
+    }
+    // Image row mcuRow * h + i lies (R - 1 - i) rows above the first row in memory.
+    const uint64_t rowsAbove = static_cast<uint64_t>(ctx.frameHeight - mcuRow * h) - 1 - static_cast<uint64_t>(i);
+    const BYTE* pixels = ctx.source.data + ctx.sourceBase + rowsAbove * ctx.stride + x0 * bpp;
+    Jpeg_ConvertRow(ctx.converter, pixels, valid, chunk.plane[0][i], chunk.plane[1][i], chunk.plane[2][i]);
+    // Past the right edge: repeat the last sample.
+    for (int p = 0; p < planes; ++p) {
+      BYTE* row = chunk.plane[p][i];
+      std::memset(row + valid, row[valid - 1], static_cast<size_t>(span - valid));
+    }
+  }
+  if (planes == 1) {
+    Jpeg_SampleGray(chunk);
+  } else if (ctx.sampling == 0) {
+    Jpeg_Sample420(chunk);
+  } else if (ctx.sampling == 1) {
+    Jpeg_Sample422(chunk);
+  } else {
+    Jpeg_Sample444(chunk);
+  }
+}
+
+}  // namespace vlmjpeg

@@ -1,0 +1,303 @@
+// Entropy coding: the built-in Huffman tables, their DHT segment and code
+// tables, and the coding of quantised blocks into the scan's bit stream with
+// byte stuffing.
+#include <cstring>
+
+#include "jpeg_internal.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vlmjpeg {
+namespace {
+
+// The DHT content of the four standard tables (ITU T.81 Annex K, Tables K.3
+// to K.6), each as its class-and-id byte, 16 code counts and the symbols:
+// DC 0 (luminance), AC 0, DC 1 (chrominance), AC 1.
+constexpr BYTE kHuffmanTableData[416] = {
+    // DC 0
+    0x00,
+    0x00, 0x01, 0x05, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B,
+    // AC 0
+    0x10,
+    0x00, 0x02, 0x01, 0x03, 0x03, 0x02, 0x04, 0x03, 0x05, 0x05, 0x04, 0x04, 0x00, 0x00, 0x01, 0x7D,
+    0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13, 0x51, 0x61, 0x07,
+    0x22, 0x71, 0x14, 0x32, 0x81, 0x91, 0xA1, 0x08, 0x23, 0x42, 0xB1, 0xC1, 0x15, 0x52, 0xD1, 0xF0,
+    0x24, 0x33, 0x62, 0x72, 0x82, 0x09, 0x0A, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x25, 0x26, 0x27, 0x28,
+    0x29, 0x2A, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49,
+    0x4A, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69,
+    0x6A, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7A, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89,
+    0x8A, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9A, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7,
+    0xA8, 0xA9, 0xAA, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7, 0xB8, 0xB9, 0xBA, 0xC2, 0xC3, 0xC4, 0xC5,
+    0xC6, 0xC7, 0xC8, 0xC9, 0xCA, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD8, 0xD9, 0xDA, 0xE1, 0xE2,
+    0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8,
+    0xF9, 0xFA,
+    // DC 1
+    0x01,
+    0x00, 0x03, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B,
+    // AC 1
+    0x11,
+    0x00, 0x02, 0x01, 0x02, 0x04, 0x04, 0x03, 0x04, 0x07, 0x05, 0x04, 0x04, 0x00, 0x01, 0x02, 0x77,
+    0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05, 0x21, 0x31, 0x06, 0x12, 0x41, 0x51, 0x07, 0x61, 0x71,
+    0x13, 0x22, 0x32, 0x81, 0x08, 0x14, 0x42, 0x91, 0xA1, 0xB1, 0xC1, 0x09, 0x23, 0x33, 0x52, 0xF0,
+    0x15, 0x62, 0x72, 0xD1, 0x0A, 0x16, 0x24, 0x34, 0xE1, 0x25, 0xF1, 0x17, 0x18, 0x19, 0x1A, 0x26,
+    0x27, 0x28, 0x29, 0x2A, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48,
+    0x49, 0x4A, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68,
+    0x69, 0x6A, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7A, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87,
+    0x88, 0x89, 0x8A, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9A, 0xA2, 0xA3, 0xA4, 0xA5,
+    0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7, 0xB8, 0xB9, 0xBA, 0xC2, 0xC3,
+    0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9, 0xCA, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD8, 0xD9, 0xDA,
+    0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8,
+    0xF9, 0xFA,
+};
+
+// The luminance tables end where the chrominance tables begin.
+constexpr DWORD kChromaTablesOffset = 208;
+
+constexpr WORD kMarkerDht = 0xFFC4;
+
+constexpr int kSymbolEob = 0x00;
+constexpr int kSymbolZrl = 0xF0;
+
+// Room that one block can need at most: 27 bits of DC, 63 AC codes of at most
+// 26 bits and an EOB, every byte stuffed, plus the accumulator's pending bytes.
+constexpr uint64_t kBlockMargin = 512;
+
+// Builds one code table from the table data at `offset`; returns the offset
+// after it, or 0 when the data is inconsistent.
+DWORD BuildCodeTable(DWORD offset, JpegHuffTable& table) {
+  if (offset + 17 > sizeof kHuffmanTableData) return 0;
+  const BYTE* counts = &kHuffmanTableData[offset + 1];
+  BYTE sizes[257];
+  int n = Jpeg_HuffmanSizes(counts, sizes);
+  if (n == 0 || n > 256 || offset + 17 + n > sizeof kHuffmanTableData) return 0;
+  WORD codes[256];
+  Jpeg_HuffmanCodes(sizes, codes);
+  const BYTE* symbols = &kHuffmanTableData[offset + 17];
+  table = JpegHuffTable{};
+  table.id = kHuffmanTableData[offset] & 0x0F;
+  for (int k = 0; k < n; ++k) {
+    table.code[symbols[k]] = codes[k];
+    table.size[symbols[k]] = sizes[k];
+  }
+  return offset + 17 + n;
+}
+
+// Bit length of a magnitude: the JPEG category.
+inline unsigned Category(unsigned magnitude) {
+  return magnitude == 0 ? 0 : 32 - static_cast<unsigned>(__builtin_clz(magnitude));
+}
+
+// ---- the bit writer -----------------------------------------------------------
+
+inline void EmitByte(JpegScanWriter& w, unsigned byte) {
+  if (w.measuring) {
+    w.count += byte == 0xFF ? 2 : 1;
+  } else {
+    *w.next++ = static_cast<BYTE>(byte);
+    if (byte == 0xFF) *w.next++ = 0x00;
+  }
+}
+
+// Four complete bytes, most significant first.
+inline void Emit4(JpegScanWriter& w, uint32_t word) {
+  uint32_t inverted = ~word;
+  bool hasFF = ((inverted - 0x01010101u) & ~inverted & 0x80808080u) != 0;
+  if (!hasFF) {
+    if (w.measuring) {
+      w.count += 4;
+    } else {
+      uint32_t bigEndian = __builtin_bswap32(word);
+      std::memcpy(w.next, &bigEndian, 4);
+      w.next += 4;
+    }
+    return;
+  }
+  EmitByte(w, word >> 24);
+  EmitByte(w, (word >> 16) & 0xFF);
+  EmitByte(w, (word >> 8) & 0xFF);
+  EmitByte(w, word & 0xFF);
+}
+
+// Appends `length` (at most 32) bits; value holds no bits above them.
+inline void PutBits(JpegScanWriter& w, uint32_t value, unsigned length) {
+  w.acc = (w.acc << length) | value;
+  w.bits += length;
+  if (w.bits >= 32) {
+    w.bits -= 32;
+    Emit4(w, static_cast<uint32_t>(w.acc >> w.bits));
+  }
+}
+
+// Emits every complete byte, leaving fewer than 8 pending bits.
+inline void Settle(JpegScanWriter& w) {
+  while (w.bits >= 8) {
+    w.bits -= 8;
+    EmitByte(w, static_cast<unsigned>(w.acc >> w.bits) & 0xFF);
+  }
+}
+
+inline void CodeDc(JpegScanWriter& w, const JpegHuffTable& table, int diff) {
+  unsigned magnitude = static_cast<unsigned>(diff < 0 ? -diff : diff);
+  unsigned s = Category(magnitude);
+  unsigned extra = static_cast<unsigned>(diff < 0 ? diff - 1 : diff) & ((1u << s) - 1);
+  PutBits(w, (static_cast<uint32_t>(table.code[s]) << s) | extra, table.size[s] + s);
+}
+
+// The mask of non-zero coefficients at zigzag positions 1 .. 63 (bit i).
+inline uint64_t NonZeroMask(const int16_t zigzag[64]) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  uint64_t zeros = 0;
+  for (int i = 0; i < 64; i += 16) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zigzag + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zigzag + i + 8));
+    __m128i packed = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+    zeros |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(packed))) << i;
+  }
+  return ~zeros & ~uint64_t{1};
+#else
+  uint64_t mask = 0;
+  for (int i = 1; i < 64; ++i) mask |= static_cast<uint64_t>(zigzag[i] != 0) << i;
+  return mask;
+#endif
+}
+
+inline void CodeAc(JpegScanWriter& w, const JpegHuffTable& table, const int16_t zigzag[64]) {
+  uint64_t mask = NonZeroMask(zigzag);
+  unsigned previous = 0;  // zigzag position of the last coded coefficient
+  while (mask != 0) {
+    unsigned k = static_cast<unsigned>(__builtin_ctzll(mask));
+    mask &= mask - 1;
+    unsigned run = k - previous - 1;
+    previous = k;
+    while (run >= 16) {
+      PutBits(w, table.code[kSymbolZrl], table.size[kSymbolZrl]);
+      run -= 16;
+    }
+    int c = zigzag[k];
+    unsigned s = Category(static_cast<unsigned>(c < 0 ? -c : c));
+    unsigned extra = static_cast<unsigned>(c < 0 ? c - 1 : c) & ((1u << s) - 1);
+    unsigned symbol = run * 16 + s;
+    PutBits(w, (static_cast<uint32_t>(table.code[symbol]) << s) | extra, table.size[symbol] + s);
+  }
+  if (previous != 63) PutBits(w, table.code[kSymbolEob], table.size[kSymbolEob]);
+}
+
+// Near the end of the buffer each coder call's bytes are made in a scratch
+// buffer and appended in one piece only when they fit.
+template <typename Code>
+bool CheckedCall(JpegScanWriter& w, Code code) {
+  BYTE scratch[kBlockMargin];
+  JpegScanWriter local = w;
+  local.next = scratch;
+  code(local);
+  Settle(local);
+  size_t n = static_cast<size_t>(local.next - scratch);
+  if (n > static_cast<size_t>(w.end - w.next)) return false;
+  std::memcpy(w.next, scratch, n);
+  w.next += n;
+  w.acc = local.acc;
+  w.bits = local.bits;
+  return true;
+}
+
+}  // namespace
+
+int Jpeg_HuffmanSizes(const BYTE counts[16], BYTE sizes[257]) {
+  int k = 0;
+  for (int length = 1; length <= 16; ++length) {
+    for (int i = 0; i < counts[length - 1]; ++i) {
+      if (k >= 256) return 0;
+      sizes[k++] = static_cast<BYTE>(length);
+    }
+  }
+  sizes[k] = 0;
+  return k;
+}
+
+void Jpeg_HuffmanCodes(const BYTE sizes[257], WORD codes[256]) {
+  unsigned code = 0;
+  int k = 0;
+  unsigned size = sizes[0];
+  while (sizes[k] != 0) {
+    while (sizes[k] == size) codes[k++] = static_cast<WORD>(code++);
+    code <<= 1;
+    ++size;
+  }
+}
+
+bool Jpeg_WriteHuffmanTables(JpegContext& ctx) {
+  const int tables = ctx.componentCount == 1 ? 2 : 4;
+  const WORD length = ctx.componentCount == 1 ? 210 : 418;
+  if (!Jpeg_WriteWord(ctx.out, kMarkerDht) || !Jpeg_WriteWord(ctx.out, length)) return false;
+  DWORD offset = 0;
+  for (int t = 0; t < tables; ++t) {
+    if (t == 2 && offset != kChromaTablesOffset) return false;
+    DWORD next = BuildCodeTable(offset, ctx.huff[t]);
+    if (next == 0) return false;
+    if (!Jpeg_WriteBytes(ctx.out, &kHuffmanTableData[offset], next - offset)) return false;
+    offset = next;
+  }
+  for (int i = 0; i < ctx.componentCount; ++i) {
+    ctx.component[i].dc = &ctx.huff[i == 0 ? 0 : 2];
+    ctx.component[i].ac = &ctx.huff[i == 0 ? 1 : 3];
+  }
+  return true;
+}
+
+void Jpeg_BeginScanData(JpegContext& ctx, JpegScanWriter& w) {
+  w = JpegScanWriter{};
+  w.stream = &ctx.out;
+  w.measuring = ctx.out.counting;
+  // The bit buffer starts empty for the scan.
+  ctx.out.bitBuffer = 0;
+  ctx.out.bitCount = 0;
+  if (!w.measuring) {
+    w.next = ctx.out.data + ctx.out.position;
+    w.end = ctx.out.data + ctx.out.limit;
+  }
+}
+
+bool Jpeg_EncodeBlockZigzag(JpegScanWriter& w, JpegComponent& component, const int16_t zigzag[64]) {
+  int diff = zigzag[0] - component.dcPredictor;
+  component.dcPredictor = zigzag[0];
+  const JpegHuffTable& dc = *component.dc;
+  const JpegHuffTable& ac = *component.ac;
+  if (!w.measuring && !w.checked && static_cast<uint64_t>(w.end - w.next) < kBlockMargin) {
+    Settle(w);
+    w.checked = true;
+  }
+  if (!w.checked) {
+    CodeDc(w, dc, diff);
+    CodeAc(w, ac, zigzag);
+    return true;
+  }
+  return CheckedCall(w, [&](JpegScanWriter& l) { CodeDc(l, dc, diff); }) &&
+         CheckedCall(w, [&](JpegScanWriter& l) { CodeAc(l, ac, zigzag); });
+}
+
+bool Jpeg_EncodeBlock(JpegScanWriter& w, JpegComponent& component, const int16_t coefficients[64]) {
+  int16_t zigzag[64];
+  for (int i = 0; i < 64; ++i) zigzag[i] = coefficients[kJpegZigzag[i]];
+  return Jpeg_EncodeBlockZigzag(w, component, zigzag);
+}
+
+bool Jpeg_EndScanData(JpegContext& ctx, JpegScanWriter& w) {
+  Settle(w);
+  JpegStream& s = ctx.out;
+  if (w.measuring) {
+    s.position += w.count;
+  } else {
+    s.position = static_cast<uint64_t>(w.next - s.data);
+  }
+  if (s.position > s.limit && s.counting) s.limit = s.position;
+  s.bitBuffer = static_cast<DWORD>(w.acc & ((1u << w.bits) - 1));
+  s.bitCount = w.bits;
+  return Jpeg_FlushBits(s);
+}
+
+}  // namespace vlmjpeg

@@ -1,0 +1,183 @@
+// The encoder's own records and the interfaces between its stages:
+// colour conversion and sampling (jpeg_convert.cpp), forward DCT and
+// quantisation (jpeg_dct.cpp), entropy coding (jpeg_huffman.cpp), streams and
+// markers (jpeg_stream.cpp), and the entry point (jpeg_encoder.cpp).
+// Everything lives on the caller's stack for one call.
+#pragma once
+
+#include <cstdint>
+
+#include "jpeg_params.h"
+
+namespace vlmjpeg {
+
+// ---- streams (jpeg_stream.cpp) ---------------------------------------------
+
+// The output stream: a memory stream over the caller's buffer when encoding,
+// a counting stream that stores nothing when measuring. Both run the same
+// code, so the count of the first run is the length of the second.
+struct JpegStream {
+  BYTE* data = nullptr;    // memory stream: the buffer; counting stream: none
+  uint64_t limit = 0;      // memory: capacity; counting: high-water mark
+  uint64_t position = 0;   // offset of the next byte
+  DWORD bitBuffer = 0;     // pending bits of a partial byte, right-aligned
+  DWORD bitCount = 0;      // 0 .. 7
+  bool counting = false;
+  bool bigEndian = false;  // multi-byte write order
+  WORD* status = nullptr;  // where stream-bound failures are ORed in
+};
+
+void Jpeg_InitMemoryStream(JpegStream& stream, DWORD capacity, BYTE* data, WORD* status);
+void Jpeg_InitCountingStream(JpegStream& stream, WORD* status);
+bool Jpeg_WriteByte(JpegStream& stream, BYTE value);
+bool Jpeg_WriteWord(JpegStream& stream, WORD value);
+bool Jpeg_WriteBytes(JpegStream& stream, const BYTE* bytes, DWORD count);
+// Pads a pending partial byte with 1-bits and writes it (0x00 after 0xFF).
+bool Jpeg_FlushBits(JpegStream& stream);
+
+// The source pixels: bounded by the size the caller gave.
+struct JpegSource {
+  const BYTE* data = nullptr;
+  DWORD size = 0;
+};
+
+// ---- tables ------------------------------------------------------------------
+
+// A Huffman code table built from one of the built-in DHT tables.
+struct JpegHuffTable {
+  BYTE id = 0;
+  WORD code[256] = {};
+  BYTE size[256] = {};  // 0: symbol not in the table
+};
+
+// A quantisation table: divisors 8 x Q in natural order, and for each the
+// multiplier and shift that divide by it exactly (see jpeg_dct.cpp).
+struct JpegQuantTable {
+  BYTE precisionAndId = 0;
+  WORD divisor[64] = {};
+  DWORD reciprocal[64] = {};
+  BYTE shift[64] = {};
+};
+
+struct JpegComponent {
+  BYTE id = 0;
+  BYTE h = 1, v = 1;
+  SHORT dcPredictor = 0;
+  const JpegHuffTable* dc = nullptr;
+  const JpegHuffTable* ac = nullptr;
+  const JpegQuantTable* quant = nullptr;
+};
+
+// ---- context -----------------------------------------------------------------
+
+enum class JpegConverter : BYTE { Gray8, Rgb16, Bgr16, Rgb24, Bgr24, Rgb32, Bgr32 };
+
+// What Jpeg_CheckParams validated.
+struct JpegValidated {
+  BYTE quality = 0;
+  BYTE sampling = 0;
+  JpegConverter converter = JpegConverter::Gray8;
+};
+
+struct JpegContext {
+  WORD* status = nullptr;
+  int componentCount = 1;
+  DWORD width = 0, height = 0;
+  WORD frameWidth = 0, frameHeight = 0;  // the 16-bit copies in the frame header
+  int mcuWidth = 8, mcuHeight = 8;
+  WORD mcusPerRow = 0;
+  DWORD totalMcus = 0;
+  DWORD nextMcu = 0;
+  BYTE quality = 0;
+  BYTE sampling = 0;
+  bool measuring = false;
+  JpegSource source;
+  JpegStream out;
+  DWORD sourceBase = 0;
+  DWORD stride = 0;  // of the source rows, computed from width and depth
+  JpegConverter converter = JpegConverter::Gray8;
+  JpegComponent component[3];
+  JpegHuffTable huff[4];   // DC 0, AC 0, DC 1, AC 1
+  JpegQuantTable quant[2];
+};
+
+// ---- interface (jpeg_encoder.cpp) ----------------------------------------------
+bool Jpeg_CheckParams(const JpegParams& params, JpegValidated& validated, WORD* status);
+uint64_t Jpeg_MeasureImage(const JpegParams& params, const JpegValidated& validated, WORD* status);
+uint64_t Jpeg_EncodeImage(const JpegParams& params, const JpegValidated& validated, WORD* status);
+bool Jpeg_InitContext(const JpegParams& params, const JpegValidated& validated, JpegContext& ctx);
+bool Jpeg_WriteImage(JpegContext& ctx);
+
+// ---- markers (jpeg_stream.cpp) -----------------------------------------------------
+bool Jpeg_WriteApp0(JpegContext& ctx);
+bool Jpeg_WriteFrameHeader(JpegContext& ctx);
+bool Jpeg_WriteScanHeader(JpegContext& ctx);
+bool Jpeg_WriteScan(JpegContext& ctx);
+
+// ---- colour conversion and sampling (jpeg_convert.cpp) -------------------------------
+
+// Colour conversion of one pixel (8-bit R, G, B).
+BYTE Jpeg_ToY(int r, int g, int b);
+BYTE Jpeg_ToCb(int r, int g, int b);
+BYTE Jpeg_ToCr(int r, int g, int b);
+
+// Converts n (at most kChunkMcus x 16) pixels of one source row into rows of
+// the Y, Cb and Cr planes.
+// The grey converter copies into y only.
+void Jpeg_ConvertRow(JpegConverter converter, const BYTE* pixels, int n, BYTE* y, BYTE* cb, BYTE* cr);
+
+// The samples of up to 8 consecutive MCUs of one MCU row, ready for the DCT:
+// group g holds, for each MCU j of the chunk, one block: group g < H x V is the
+// luminance block g (block row g / H, column g % H), then Cb, then Cr (grey:
+// one group). samples[g][i][j] is natural sample i of MCU j's block.
+constexpr int kChunkMcus = 8;
+constexpr int kMaxGroups = 6;
+struct JpegChunk {
+  int groups = 1;
+  alignas(32) BYTE samples[kMaxGroups][64][kChunkMcus];
+  // Planes of the chunk: MCU-local rows, kChunkMcus x 16 columns.
+  alignas(32) BYTE plane[3][16][kChunkMcus * 16];
+};
+
+// The first MCU whose source rows reach past the source size (totalMcus when
+// none), and the status bits its conversion sets.
+void Jpeg_FindSourceLimit(const JpegContext& ctx, DWORD& firstBadMcu, WORD& failBits);
+// Fills the chunk with MCUs first .. first + count - 1 (count <= kChunkMcus,
+// all in one MCU row, all within the source limit).
+void Jpeg_ConvertChunk(const JpegContext& ctx, DWORD first, int count, JpegChunk& chunk);
+
+// ---- forward DCT and quantisation (jpeg_dct.cpp) ----------------------------------------
+void Jpeg_ForwardDct(const BYTE samples[64], int32_t coefficients[64]);
+// Rounds half away from zero: c / divisor.
+int16_t Jpeg_Quantise(int32_t coefficient, const JpegQuantTable& table, int index);
+bool Jpeg_WriteQuantTables(JpegContext& ctx);
+bool Jpeg_EncodeMcus(JpegContext& ctx);
+extern const BYTE kJpegZigzag[64];  // natural index of each zigzag position
+
+// ---- entropy coding (jpeg_huffman.cpp) --------------------------------------------------
+bool Jpeg_WriteHuffmanTables(JpegContext& ctx);
+int Jpeg_HuffmanSizes(const BYTE counts[16], BYTE sizes[257]);
+void Jpeg_HuffmanCodes(const BYTE sizes[257], WORD codes[256]);
+
+// The scan's bit writer: pending bits in a 64-bit accumulator, complete bytes
+// written (or counted) four at a time. Near the end of the output buffer it
+// falls back to appending each coder call's bytes in one checked piece.
+struct JpegScanWriter {
+  uint64_t acc = 0;
+  unsigned bits = 0;       // pending bits in acc, right-aligned
+  BYTE* next = nullptr;    // encoding: next output byte
+  BYTE* end = nullptr;     // encoding: end of the buffer
+  uint64_t count = 0;      // measuring: bytes so far
+  bool measuring = false;
+  bool checked = false;    // encoding close to the end: checked appends
+  JpegStream* stream = nullptr;
+};
+void Jpeg_BeginScanData(JpegContext& ctx, JpegScanWriter& writer);
+// Codes one block of quantised coefficients in zigzag order.
+bool Jpeg_EncodeBlockZigzag(JpegScanWriter& writer, JpegComponent& component, const int16_t zigzag[64]);
+// The block coder of a block in natural order.
+bool Jpeg_EncodeBlock(JpegScanWriter& writer, JpegComponent& component, const int16_t coefficients[64]);
+// Writes the pending bits back to the stream and pads the last byte.
+bool Jpeg_EndScanData(JpegContext& ctx, JpegScanWriter& writer);
+
+}  // namespace vlmjpeg
