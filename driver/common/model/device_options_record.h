@@ -1,0 +1,92 @@
+// Byte records of the printer-wide installed options: the DevOption block
+// (stored as printer data, carried in the full DEVMODE and through a private
+// escape) and the installer's fixed-settings record "DD-FixSetting".
+#pragma once
+
+#include <vlmplat/wintypes.h>
+
+#include <cstddef>
+
+#define DEVOPTION_SIZE 1504
+#define DEVOPTION_TRAY_COUNT 10
+#define DEVOPTION_MAX_OPTIONS 64
+
+#pragma pack(push, 1)
+
+// One input tray of the DevOption block.
+struct DevOptionTray {
+  BYTE reserved[36];
+  SHORT paperId;
+  WORD trayFlag;  // 1 in the default
+  SHORT mediaType;
+  SHORT mediaWeight;
+  SHORT mediaColor;
+  BYTE prePunched;
+  BYTE reserved2;
+};
+static_assert(sizeof(DevOptionTray) == 48);
+static_assert(offsetof(DevOptionTray, paperId) == 36);
+static_assert(offsetof(DevOptionTray, mediaType) == 40);
+static_assert(offsetof(DevOptionTray, mediaWeight) == 42);
+static_assert(offsetof(DevOptionTray, mediaColor) == 44);
+static_assert(offsetof(DevOptionTray, prePunched) == 46);
+
+// The printer-wide installed options and device settings (1,504 bytes, packed).
+struct DevOption {
+  DevOptionTray trays[DEVOPTION_TRAY_COUNT];
+  SHORT encryptionKey;        // 480: device key flag ("EncryptionKey")
+  BYTE deviceKeyText[73];     // 482: enciphered printer-encryption key
+  BYTE reserved555;
+  SHORT deviceKeyLength;      // 556
+  BYTE tellarex;              // 558
+  BYTE reserved559;
+  SHORT autoAcquisition;      // 560
+  BYTE destCustomize;         // 562
+  BYTE reserved563[129];
+  DWORD optionCount;          // 692: installed options in use, at most 64
+  DWORD optionIndex[DEVOPTION_MAX_OPTIONS];  // 696: value index of installed option k
+  SHORT emfSpool;             // 952
+  SHORT displayConstMsg;      // 954
+  SHORT useServerForm;        // 956
+  SHORT firstSheetAll;        // 958
+  SHORT hardSecurityMode;     // 960
+  SHORT verifyAuthentic;      // 962
+  SHORT popupAuthenticDlg;    // 964
+  SHORT confirmFaxNumber;     // 966
+  SHORT fixSecurePrint;       // 968: 1 forces secure printing in fixed-secure-print mode 1
+  BYTE reserved970[6];
+  SHORT overlayShared;        // 976
+  BYTE reserved978[526];
+};
+static_assert(sizeof(DevOption) == DEVOPTION_SIZE);
+static_assert(offsetof(DevOption, encryptionKey) == 480);
+static_assert(offsetof(DevOption, deviceKeyText) == 482);
+static_assert(offsetof(DevOption, deviceKeyLength) == 556);
+static_assert(offsetof(DevOption, tellarex) == 558);
+static_assert(offsetof(DevOption, autoAcquisition) == 560);
+static_assert(offsetof(DevOption, destCustomize) == 562);
+static_assert(offsetof(DevOption, optionCount) == 692);
+static_assert(offsetof(DevOption, optionIndex) == 696);
+static_assert(offsetof(DevOption, emfSpool) == 952);
+static_assert(offsetof(DevOption, confirmFaxNumber) == 966);
+static_assert(offsetof(DevOption, fixSecurePrint) == 968);
+static_assert(offsetof(DevOption, overlayShared) == 976);
+
+#define FIXSETTING_MAX_ROWS 7
+#define FIXSETTING_SIZE 452
+
+struct FixSettingRow {
+  char key[32];
+  char value[32];
+};
+
+// Printer data "DD-FixSetting": settings an installer fixed for the printer.
+struct FixSettingRecord {
+  DWORD count;
+  FixSettingRow rows[FIXSETTING_MAX_ROWS];
+};
+static_assert(sizeof(FixSettingRow) == 64);
+static_assert(sizeof(FixSettingRecord) == FIXSETTING_SIZE);
+static_assert(offsetof(FixSettingRecord, rows) == 4);
+
+#pragma pack(pop)

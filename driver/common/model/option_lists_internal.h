@@ -1,0 +1,43 @@
+// Shared reading steps of the list builders (option lists, installed options,
+// trays and media-type lists). Every count and offset from the file passes
+// through OpenListEntry, which bounds it by the file's size once.
+#pragma once
+
+#include <vlmplat/wintypes.h>
+
+#include "datafile/datafile.h"
+
+namespace option_lists_detail {
+
+// An entry's headers with its count bounded by the file: the index array and
+// `count` records of the entry's record size both fit in the file.
+struct ListEntry {
+  DWORD offset;
+  VpdEntryHeader header;
+  VpdListHeader list;
+  DWORD count;
+};
+
+// False when the entry is missing.
+bool OpenListEntry(DataFile* file, LPCSTR name, DWORD recordSize, ListEntry* out);
+// The record offset at position i of the index array (0 when unreadable).
+DWORD IndexAt(DataFile* file, const ListEntry& entry, DWORD i);
+
+// Reads a keyword and copies at most capacity - 1 characters; empty when unreadable.
+void ReadKeyword(DataFile* file, DWORD offset, char* out, DWORD capacity);
+// Reads a display text and copies at most capacity - 1 units; empty when unreadable or empty.
+void ReadDisplayText(DataFile* file, DWORD offset, WCHAR* out, DWORD capacity);
+// Copies a text field of fieldSize bytes (NUL-terminated within it or not)
+// into out, at most capacity - 1 bytes, and terminates it.
+void CopyText(char* out, DWORD capacity, const char* field, DWORD fieldSize);
+void CopyWText(WCHAR* out, DWORD capacity, const WCHAR* text);
+// ASCII case-insensitive over the full length of both.
+bool EqualsNoCase(const char* a, const char* b);
+
+// count + 1 zeroed rows of rowSize on the process heap; none on failure.
+BYTE* AllocRows(DWORD count, DWORD rowSize);
+inline OptionRecord* RowAt(BYTE* rows, DWORD rowSize, DWORD i) {
+  return reinterpret_cast<OptionRecord*>(rows + static_cast<size_t>(rowSize) * i);
+}
+
+}  // namespace option_lists_detail

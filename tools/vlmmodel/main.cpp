@@ -1,0 +1,100 @@
+// vlmmodel: builds the model record from a driver folder's VLMDRVXD.VPD, as
+// a driver library does when it loads, and prints it as text.
+#include "datafile/datafile.h"
+#include "model/device_description.h"
+#include "model/dump.h"
+
+#include <vlmplat/base.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int Usage(FILE* to) {
+  std::fputs(
+      "usage: vlmmodel [--reader ui|printer|core] DRIVER_FOLDER\n"
+      "Prints the model record built from DRIVER_FOLDER/VLMDRVXD.VPD.\n"
+      "  --reader  the library whose build to show: ui (VLMDRVXU, the default),\n"
+      "            printer (VLMDRVXC) or core (VLMDRVXX)\n",
+      to);
+  return to == stdout ? 0 : 2;
+}
+
+bool ParseReader(const char* text, ModelReader* reader) {
+  if (std::strcmp(text, "ui") == 0) *reader = ModelReader::UiLibrary;
+  else if (std::strcmp(text, "printer") == 0) *reader = ModelReader::PrinterInterface;
+  else if (std::strcmp(text, "core") == 0) *reader = ModelReader::RenderingCore;
+  else return false;
+  return true;
+}
+
+// The header of a description file must lie inside it and its first entry too.
+bool LooksLikeDescriptionFile(DataFile* file, std::string& why) {
+  DWORD size = DataFile_Size(file);
+  VpdFileHeader header{};
+  if (size < sizeof header + sizeof(VpdEntryHeader) + sizeof(VpdListHeader) ||
+      DataFile_Read(file, &header, sizeof header, 0) != static_cast<LONG>(sizeof header)) {
+    why = "the file is too short to be a description file";
+    return false;
+  }
+  if (header.entriesEnd > size || header.entriesEnd < VPD_FIRST_ENTRY_OFFSET + sizeof(VpdEntryHeader)) {
+    why = "the file header's end of entries (" + std::to_string(header.entriesEnd) +
+          ") does not lie inside the file (" + std::to_string(size) + " bytes)";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ModelReader reader = ModelReader::UiLibrary;
+  const char* folder = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) return Usage(stdout);
+    if (std::strcmp(argv[i], "--reader") == 0) {
+      if (i + 1 >= argc || !ParseReader(argv[i + 1], &reader)) {
+        std::fprintf(stderr, "vlmmodel: --reader needs ui, printer or core\n");
+        return Usage(stderr);
+      }
+      ++i;
+    } else if (folder == nullptr && argv[i][0] != '-') {
+      folder = argv[i];
+    } else {
+      std::fprintf(stderr, "vlmmodel: unexpected argument '%s'\n", argv[i]);
+      return Usage(stderr);
+    }
+  }
+  if (folder == nullptr) return Usage(stderr);
+
+  std::string path = std::string(folder) + "/VLMDRVXD.VPD";
+  WCHAR widePath[1024] = {};
+  int units = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, widePath, 1023);
+  if (units <= 0) {
+    std::fprintf(stderr, "vlmmodel: the path '%s' is too long or not UTF-8\n", path.c_str());
+    return 1;
+  }
+  DataFile* file = DataFile_OpenW(widePath);
+  if (file == nullptr) {
+    std::fprintf(stderr, "vlmmodel: cannot open '%s' (error %u)\n", path.c_str(), GetLastError());
+    return 1;
+  }
+  std::string why;
+  if (!LooksLikeDescriptionFile(file, why)) {
+    DataFile_Close(file);
+    std::fprintf(stderr, "vlmmodel: '%s' is broken: %s\n", path.c_str(), why.c_str());
+    return 1;
+  }
+  DeviceDescription* desc = CreateDeviceDescription(file, reader);
+  DataFile_Close(file);
+  if (desc == nullptr) {
+    std::fprintf(stderr, "vlmmodel: no memory for the model record\n");
+    return 1;
+  }
+  std::string text = DumpDeviceDescription(desc);
+  DestroyDeviceDescription(desc);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return 0;
+}
