@@ -1,0 +1,114 @@
+// The library entry: the fixed attach sequence that builds every process-wide
+// table and the detach sequence that frees them in reverse. Each step is
+// marked in the platform's call trace so the order can be checked.
+#include "startup/startup.h"
+
+#include <vlmplat/trace.h>
+
+#include "mdlib/model_library.h"
+#include "qapi/qapi_binding.h"
+#include "startup/later_steps.h"
+#include "startup/peer_steps.h"
+
+namespace {
+
+HMODULE LoadSiblingLibrary(LPCWSTR fileName) {
+  WCHAR path[MAX_PATH + 1];
+  if (!BuildUiSiblingPath(nullptr, fileName, path, MAX_PATH + 1)) return nullptr;
+  return LoadLibraryW(path);
+}
+
+const MessagePool kPoolOrder[MESSAGE_POOL_COUNT] = {
+    MessagePool::MessageStr, MessagePool::ChgMessageStr, MessagePool::CstMessageStr,
+    MessagePool::ToolChipStr, MessagePool::ViewTipsStr, MessagePool::HintStr,
+};
+
+}  // namespace
+
+void UiLibraryAttach(HINSTANCE instance) {
+  VlmTraceAdd("VLMDRVXU attach 1 module handle");
+  SetUiProcInst(instance);
+
+  VlmTraceAdd("VLMDRVXU attach 2 resource libraries");
+  SetImgResInst(LoadSiblingLibrary(u"VLMDRVXR.DLL"));
+  SetDlgResInst(LoadSiblingLibrary(u"VLMDRVXS.DLL"));
+
+  VlmTraceAdd("VLMDRVXU attach 3 device-API library");
+  QapiLock_Initialize();
+  QapiLoadLibrary();  // without it the device functions find no library
+
+  VlmTraceAdd("VLMDRVXU attach 4 message pools");
+  for (MessagePool pool : kPoolOrder) AllocMessagePool(pool);
+
+  VlmTraceAdd("VLMDRVXU attach 5 dialog hint blocks");
+  AllocDialogHintBlocks();
+
+  VlmTraceAdd("VLMDRVXU attach 6 special item indexes");
+  ResetSpecialItemIndexes();
+
+  VlmTraceAdd("VLMDRVXU attach 7 localisation");
+  RunLocalisationPass();
+
+  VlmTraceAdd("VLMDRVXU attach 8 constraint rules");
+  LoadConstraintRules();
+
+  VlmTraceAdd("VLMDRVXU attach 9 model-dependent library");
+  DDProc_Bind();
+
+  VlmTraceAdd("VLMDRVXU attach 10 setting item table");
+  if (GetDeviceDescription()) BuildSettingItemTableAtAttach();
+
+  VlmTraceAdd("VLMDRVXU attach 11 version texts");
+  ReadVersionEntries();
+}
+
+void UiLibraryDetach() {
+  VlmTraceAdd("VLMDRVXU detach 1 message pools");
+  for (MessagePool pool : kPoolOrder) FreeMessagePool(pool);
+
+  VlmTraceAdd("VLMDRVXU detach 2 dialog hint blocks");
+  FreeDialogHintBlocks();
+
+  VlmTraceAdd("VLMDRVXU detach 3 hint tooltip windows");
+  DestroyHintToolWindowsAtDetach();
+
+  VlmTraceAdd("VLMDRVXU detach 4 device-API library");
+  QapiUnloadLibrary();
+  QapiLock_Delete();
+
+  VlmTraceAdd("VLMDRVXU detach 5 resource libraries");
+  if (HMODULE images = reinterpret_cast<HMODULE>(GetImgResInst())) FreeLibrary(images);
+  SetImgResInst(nullptr);
+  // The dialog-template library is freed too, so that loading and unloading
+  // this library repeatedly leaves no reference behind.
+  if (HMODULE dialogs = GetDlgResInst()) FreeLibrary(dialogs);
+  SetDlgResInst(nullptr);
+
+  VlmTraceAdd("VLMDRVXU detach 6 constraint rules");
+  FreeConstraintRules();
+
+  VlmTraceAdd("VLMDRVXU detach 7 rule-to-item map");
+  FreeRuleItemMapAtDetach();
+
+  VlmTraceAdd("VLMDRVXU detach 8 model record");
+  FreeDeviceDescription();
+
+  VlmTraceAdd("VLMDRVXU detach 9 setting item table");
+  FreeSettingItemTableAtDetach();
+
+  VlmTraceAdd("VLMDRVXU detach 10 installer error messages");
+  FreeInstallerMessages();
+
+  VlmTraceAdd("VLMDRVXU detach 11 model-dependent library");
+  DDProc_Unbind();
+
+  SetUiProcInst(nullptr);
+}
+
+BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) UiLibraryAttach(instance);
+  else if (reason == DLL_PROCESS_DETACH) UiLibraryDetach();
+  return TRUE;
+}
+
+LONG SetChildInfo() { return 0; }

@@ -1,0 +1,61 @@
+// Calls into the localisation, document-defaults, constraint and version code
+// for the start-up sequence.
+#include "startup/peer_steps.h"
+
+#include "constraints/constraint_file.h"
+#include "localize/localize.h"
+#include "settings/doc_defaults.h"
+#include "startup/startup.h"
+
+// The pass fills the pools by its own numbering, which must be the start-up's.
+static_assert(kPoolCount == MESSAGE_POOL_COUNT);
+static_assert(kPoolMessageStr == static_cast<int>(MessagePool::MessageStr));
+static_assert(kPoolHintStr == static_cast<int>(MessagePool::HintStr));
+
+namespace {
+
+// The UI library loads the document defaults with the font settings on.
+void LoadDocumentDefaultsForUi(DataFile* file, DeviceDescription* desc, HMODULE uiModule, LPCWSTR fontLibrary,
+                               LPCSTR paperKey) {
+  LoadDocDefaults(file, desc, TRUE, paperKey, uiModule, fontLibrary);
+}
+
+}  // namespace
+
+void RunLocalisationPass() {
+  // The templates start from their built-in values; the pass adjusts them.
+  ResetSettingsTemplates();
+  SetSettingsUiModule(GetUiProcInst());
+
+  LocalizeState state = {};
+  for (int i = 0; i < kPoolCount; ++i) state.pools[i] = GetMessagePool(static_cast<MessagePool>(i));
+  state.documentTemplate = GetDocumentTemplate();
+  state.devOptionTemplate = GetDevOptionTemplate();
+  state.hooks.loadDocumentDefaults = LoadDocumentDefaultsForUi;
+  state.hooks.loadDefaultOemdev = LoadDefaultOEMDEV;
+  // Not yet in this library: the per-control input rules, the binding-edge
+  // item of the item table and the dialogs' font and tab-paper defaults.
+  state.hooks.loadFieldRules = nullptr;
+  state.hooks.setBindingEdgeItem = nullptr;
+  state.hooks.initFontAndTabPaperDefaults = nullptr;
+  LoadDispStringTables(GetUiProcInst(), &state);
+
+  SetDeviceDescription(state.model);
+  SetDeviceOptionTable(state.installedOptions);
+  SetMediaTypeLists(state.mediaTypeLists);
+}
+
+void LoadConstraintRules() { LoadConstraintTables(GetUiProcInst(), GetConstraintHeader()); }
+
+void ReadVersionEntries() {
+  ReadDriverVersionText(GetUiProcInst());
+  ReadCommandVersionText(GetUiProcInst());
+  const ConstraintHeader* header = GetConstraintHeader();
+  ReadConstraintVersionText(header->versionKey, header->versionValue);
+}
+
+void FreeConstraintRules() { FreeConstraintTables(GetConstraintHeader()); }
+
+void FreeDeviceMessages() { FreeMessageStrTable(); }
+
+void FreeInstallerMessages() { FreeInstallerErrorMessages(); }

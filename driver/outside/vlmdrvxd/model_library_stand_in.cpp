@@ -1,0 +1,324 @@
+// Stand-in of the maker's model-dependent library VLMDRVXD.DLL. It exports
+// the library's entry points with their argument contracts and answers from
+// a small text configuration, VLMDRVXD.CFG beside it, read when the library
+// is loaded. Without the file every query has no answer.
+//
+// Configuration lines (words separated by blanks, '#' starts a comment; a
+// line that does not parse is ignored):
+//   capability <DC index> <answer>        DDProc_DeviceCapabilities answers for that index
+//   option <keyword> <answer>             installed option as the device reports it
+//   tray <keyword> <size> <orientation> <type> <weight> <colour> <prepunched>
+//   address <text>                        the device address DDProc_GetPrinterIPAddress gives
+//   usb 0|1                               the USB status queries find the model
+//   bdc 0|1                               the network (MIB) queries are usable and answer
+//   list <item keyword> <option>,...      DDProc_FeatureNameItemTable's list for that item
+//   field <item keyword> <OEMDEV key> <value type>   DDProc_FeatureNameValuePtr's field
+//   staple_available 0|1   punch_available 0|1   staple_message 0|1   punch_message 0|1
+//
+// Built twice: the full library, and with VLMDRVXD_PARTIAL a library of an
+// older model that lacks DrawPrinterView, DDProc_DeviceCapabilities,
+// DDProc_FeatureNameValuePtr and DDProc_Chk_AvailableStaple.
+#include <vlmplat/base.h>
+#include <vlmplat/text.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "model/option_lists.h"
+#include "outside/vlmdrvxd.h"
+#include "records/oemdev.h"
+
+namespace {
+
+struct FieldBinding {
+  OemDevField field;
+  DWORD valueType;
+};
+
+struct Config {
+  std::map<LONG, LONG> capabilities;
+  std::map<std::string, std::string> options;
+  std::map<std::string, std::vector<std::string>> trays;
+  std::string address;
+  bool usb = false;
+  bool bdc = false;
+  std::map<std::string, std::vector<OptionRow144>> lists;
+  std::map<std::string, FieldBinding> fields;
+  bool stapleAvailable = false;
+  bool punchAvailable = false;
+  bool stapleMessage = false;
+  bool punchMessage = false;
+};
+
+Config* g_config = nullptr;
+
+const Config& Cfg() {
+  static const Config empty;
+  return g_config ? *g_config : empty;
+}
+
+// Copies at most size - 1 bytes and terminates.
+void CopyText(char* out, size_t size, const std::string& text) {
+  size_t n = text.size() < size ? text.size() : size - 1;
+  std::memcpy(out, text.data(), n);
+  out[n] = 0;
+}
+
+bool ParseLong(const std::string& word, LONG* out) {
+  char* end = nullptr;
+  long value = std::strtol(word.c_str(), &end, 0);
+  if (word.empty() || *end != 0) return false;
+  *out = static_cast<LONG>(value);
+  return true;
+}
+
+std::vector<OptionRow144> BuildList(const std::string& names) {
+  std::vector<OptionRow144> rows;
+  std::stringstream in(names);
+  std::string name;
+  while (std::getline(in, name, ',')) {
+    if (name.empty()) continue;
+    OptionRow144 row = {};
+    row.head.rowSize = sizeof(OptionRow144);
+    CopyText(row.head.keyword, sizeof(row.head.keyword), name);
+    row.head.id = static_cast<LONG>(rows.size());
+    for (size_t i = 0; i < 47 && row.head.keyword[i]; ++i) row.displayName[i] = static_cast<BYTE>(row.head.keyword[i]);
+    rows.push_back(row);
+  }
+  OptionRow144 end = {};
+  end.head.rowSize = sizeof(OptionRow144);
+  rows.push_back(end);
+  return rows;
+}
+
+void ParseLine(const std::string& line, Config& cfg) {
+  std::stringstream in(line.substr(0, line.find('#')));
+  std::vector<std::string> w;
+  for (std::string word; in >> word;) w.push_back(word);
+  if (w.empty()) return;
+  LONG a = 0, b = 0;
+  const std::string& key = w[0];
+  if (key == "capability" && w.size() == 3 && ParseLong(w[1], &a) && ParseLong(w[2], &b)) cfg.capabilities[a] = b;
+  else if (key == "option" && w.size() == 3) cfg.options[w[1]] = w[2];
+  else if (key == "tray" && w.size() == 8) cfg.trays[w[1]] = std::vector<std::string>(w.begin() + 2, w.end());
+  else if (key == "address" && w.size() == 2) cfg.address = w[1];
+  else if (key == "list" && w.size() == 3) cfg.lists[w[1]] = BuildList(w[2]);
+  else if (key == "field" && w.size() == 4 && ParseLong(w[3], &a)) {
+    FieldBinding binding;
+    if (OemDevFindField(w[2].c_str(), &binding.field)) {
+      binding.valueType = static_cast<DWORD>(a);
+      cfg.fields[w[1]] = binding;
+    }
+  } else if (w.size() == 2 && ParseLong(w[1], &a)) {
+    if (key == "usb") cfg.usb = a != 0;
+    else if (key == "bdc") cfg.bdc = a != 0;
+    else if (key == "staple_available") cfg.stapleAvailable = a != 0;
+    else if (key == "punch_available") cfg.punchAvailable = a != 0;
+    else if (key == "staple_message") cfg.stapleMessage = a != 0;
+    else if (key == "punch_message") cfg.punchMessage = a != 0;
+  }
+}
+
+void LoadConfig(HINSTANCE self) {
+  WCHAR path[MAX_PATH + 1];
+  DWORD n = GetModuleFileNameW(self, path, MAX_PATH + 1);
+  if (n == 0 || n > MAX_PATH) return;
+  DWORD slash = 0;
+  for (DWORD i = 0; i < n; ++i)
+    if (path[i] == u'\\' || path[i] == u'/') slash = i + 1;
+  const WCHAR name[] = u"VLMDRVXD.CFG";
+  if (slash + sizeof(name) / sizeof(WCHAR) > MAX_PATH + 1) return;
+  std::memcpy(path + slash, name, sizeof(name));
+  char host[4096];
+  if (!VlmHostPath(path, host, sizeof(host))) return;
+  std::ifstream file(host);
+  if (!file) return;
+  for (std::string line; std::getline(file, line);) ParseLine(line, *g_config);
+}
+
+std::string Wide8(LPCWSTR text) {
+  std::string out;
+  for (; text && *text; ++text) out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
+  return out;
+}
+
+void AnswerOptions(DWORD count, ModelLibOptionEntry* entries) {
+  for (DWORD i = 0; entries && i < count; ++i) {
+    std::string keyword(entries[i].keyword, strnlen(entries[i].keyword, sizeof(entries[i].keyword)));
+    auto it = Cfg().options.find(keyword);
+    CopyText(entries[i].answer, sizeof(entries[i].answer), it == Cfg().options.end() ? "" : it->second);
+  }
+}
+
+void AnswerTrays(DWORD count, ModelLibTrayRecord* records) {
+  for (DWORD i = 0; records && i < count; ++i) {
+    std::string keyword(records[i].keyword, strnlen(records[i].keyword, sizeof(records[i].keyword)));
+    auto it = Cfg().trays.find(keyword);
+    for (int k = 0; k < 6; ++k)
+      CopyText(records[i].answers[k], sizeof(records[i].answers[k]), it == Cfg().trays.end() ? "" : it->second[k]);
+  }
+}
+
+// The one status handle the USB queries hand out.
+HANDLE const kUsbStatus = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0x5B));
+
+const ModelLibSupplyItem kSupplyItems[] = {
+    {"Toner", 0, 0, {}},
+    {"WasteToner", 1, 0, {}},
+    {"", 4, 0, {}},
+};
+
+}  // namespace
+
+VLM_EXPORT BOOL DllMain(HINSTANCE self, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    g_config = new Config;
+    LoadConfig(self);
+  } else if (reason == DLL_PROCESS_DETACH) {
+    delete g_config;
+    g_config = nullptr;
+  }
+  return TRUE;
+}
+
+#ifndef VLMDRVXD_PARTIAL
+VLM_EXPORT BOOL DrawPrinterView(HDC, HWND, const RECT*, const OEMDEV*, const DevOption*) { return FALSE; }
+#endif
+
+VLM_EXPORT BOOL MIB_IsAccessOK(LPCSTR address) { return Cfg().bdc && address && *address; }
+
+VLM_EXPORT BOOL MIB_IsModelOK(LPCSTR address) { return Cfg().bdc && address && *address; }
+
+VLM_EXPORT BOOL MIB_OptionRequest(LPCSTR address, DWORD count, ModelLibOptionEntry* entries) {
+  if (!MIB_IsAccessOK(address)) return FALSE;
+  AnswerOptions(count, entries);
+  return TRUE;
+}
+
+VLM_EXPORT BOOL MIB_MrkSupRequest(LPCSTR address, DWORD count, ModelLibConsumable* records) {
+  if (!MIB_IsAccessOK(address) || !records) return FALSE;
+  for (DWORD i = 0; i < count; ++i) {
+    records[i] = {};
+    VlmFormatA(records[i].name, sizeof(records[i].name), "Consumable%d", static_cast<int>(i + 1));
+    records[i].kind = 1;
+    records[i].value = 100;
+    records[i].barColour = RGB(0, 0, 0);
+  }
+  return TRUE;
+}
+
+VLM_EXPORT ModelLibOverlayInfo* MIB_OverlayRequest(LPCSTR, DWORD) { return nullptr; }
+
+VLM_EXPORT void MIB_FreeOverlayInfo(ModelLibOverlayInfo*) {}
+
+VLM_EXPORT void* MIB_ProfileRequest(LPCSTR) { return nullptr; }
+
+VLM_EXPORT void MIB_FreeProfileInfo(void*) {}
+
+VLM_EXPORT const ModelLibSupplyItem* GET_MrkSupItemList() { return kSupplyItems; }
+
+VLM_EXPORT BOOL DrawLogoImage(HDC, HWND, const RECT*, LONG) { return FALSE; }
+
+VLM_EXPORT BOOL DrawLogoVersionTab(HDC, HWND, const RECT*) { return FALSE; }
+
+#ifndef VLMDRVXD_PARTIAL
+VLM_EXPORT BOOL DDProc_DeviceCapabilities(const DeviceDescription*, const DeviceOptionRow*, const OEMDEV*,
+                                          const DevOption*, WORD capability, void*, LONG* answer) {
+  auto it = Cfg().capabilities.find(capability);
+  if (it == Cfg().capabilities.end() || !answer) return FALSE;
+  *answer = it->second;
+  return TRUE;
+}
+#endif
+
+VLM_EXPORT LRESULT DDProc_DlgProc(DWORD, HWND, UINT, WPARAM, LPARAM, BOOL* handled) {
+  if (handled) *handled = FALSE;
+  return 0;
+}
+
+VLM_EXPORT OptionRecord* DDProc_FeatureNameItemTable(LPCWSTR keyword) {
+  if (!g_config) return nullptr;
+  auto it = g_config->lists.find(Wide8(keyword));
+  return it == g_config->lists.end() ? nullptr : &it->second.front().head;
+}
+
+#ifndef VLMDRVXD_PARTIAL
+VLM_EXPORT void* DDProc_FeatureNameValuePtr(LPCWSTR keyword, OEMDEV* oemdev, DevOption*, DWORD* valueType) {
+  auto it = Cfg().fields.find(Wide8(keyword));
+  if (it == Cfg().fields.end() || !oemdev) return nullptr;
+  if (valueType) *valueType = it->second.valueType;
+  return OemDevFieldBytes(*oemdev, it->second.field);
+}
+#endif
+
+VLM_EXPORT BOOL DDProc_GetPrinterIPAddress(LPCWSTR, const DevOption*, LPSTR address, DWORD size, DWORD* detail) {
+  if (detail) *detail = 0;
+  if (Cfg().address.empty() || !address || size == 0) return FALSE;
+  CopyText(address, size, Cfg().address);
+  return TRUE;
+}
+
+VLM_EXPORT BOOL DDProc_IsEnableBdcLib() { return Cfg().bdc; }
+
+VLM_EXPORT BOOL DDProc_GetPrinterInfo_MIB(DWORD, LPCSTR, DWORD* found, DWORD, ModelLibOptionEntry*, DWORD,
+                                          ModelLibTrayRecord*) {
+  if (found) *found = 0;
+  return FALSE;
+}
+
+VLM_EXPORT BOOL DDProc_GetPrinterInfo_MIB2(DWORD, DWORD, LPCSTR address, DWORD* found, DWORD optionCount,
+                                           ModelLibOptionEntry* options, DWORD trayCount, ModelLibTrayRecord* trays) {
+  if (found) *found = 0;
+  if (!MIB_IsAccessOK(address)) return FALSE;
+  AnswerOptions(optionCount, options);
+  AnswerTrays(trayCount, trays);
+  if (found) *found = 1;
+  return TRUE;
+}
+
+VLM_EXPORT HANDLE DDProc_GetPrinterStatus_USB(HANDLE printer) { return Cfg().usb && printer ? kUsbStatus : nullptr; }
+
+VLM_EXPORT void DDProc_DeletePrinterStatus_USB(HANDLE) {}
+
+VLM_EXPORT BOOL DDProc_IsSupportModel_USB(HANDLE printer, HANDLE status) {
+  return Cfg().usb && printer && status == kUsbStatus;
+}
+
+VLM_EXPORT BOOL DDProc_OptionRequest_USB(HANDLE printer, HANDLE status, DWORD count, ModelLibOptionEntry* entries) {
+  if (!DDProc_IsSupportModel_USB(printer, status)) return FALSE;
+  AnswerOptions(count, entries);
+  return TRUE;
+}
+
+VLM_EXPORT BOOL DDProc_InputTrayStatus_USB(HANDLE printer, HANDLE status, DWORD count, ModelLibTrayRecord* records) {
+  if (!DDProc_IsSupportModel_USB(printer, status)) return FALSE;
+  AnswerTrays(count, records);
+  return TRUE;
+}
+
+VLM_EXPORT BOOL DDProc_Chk_ChangeMessage_Staple(ModelLibPageContext, DWORD, LONG, LONG, LONG) {
+  return Cfg().stapleMessage;
+}
+
+VLM_EXPORT BOOL DDProc_Chk_ChangeMessage_Punch(ModelLibPageContext, DWORD, LONG, LONG) { return Cfg().punchMessage; }
+
+VLM_EXPORT BOOL DDProc_Chk_AvailablePunch(ModelLibPageContext, LONG, LONG, LONG, DWORD, const DeviceOptionRow*) {
+  return Cfg().punchAvailable;
+}
+
+#ifndef VLMDRVXD_PARTIAL
+VLM_EXPORT BOOL DDProc_Chk_AvailableStaple(ModelLibPageContext, DWORD, LONG, LONG) { return Cfg().stapleAvailable; }
+#endif
+
+#ifndef VLMDRVXD_PARTIAL
+// Every export has the type the driver calls it through.
+#define VLM_CHECK_EXPORT_TYPE(name) static_assert(std::is_same_v<decltype(&name), PFN_##name>, #name);
+VLMDRVXD_ENTRY_POINTS(VLM_CHECK_EXPORT_TYPE)
+#undef VLM_CHECK_EXPORT_TYPE
+#endif
