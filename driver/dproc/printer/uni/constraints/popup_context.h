@@ -1,0 +1,76 @@
+// The print-time popup context: lets a dialog that normally runs inside a
+// property sheet run at print time, when there is no sheet. The caller puts a
+// `PopupContext` in the dialog's user slot instead of the page context; the
+// dialog's accessors take their values from its slots when
+// PopupCtx_FromHandle recognises it, and from the sheet otherwise.
+#pragma once
+
+#include <vlmplat/windows.h>
+
+#include <cstddef>
+
+#define POPUP_CONTEXT_TAG 0x504F5050u  // "PPOP" read as a little-endian u32
+#define POPUP_CONTEXT_MAX_SLOTS 10
+#define POPUP_KIND_AUTHENTICATION 1     // the print-time authentication popup
+#define POPUP_OWNER_WORK_AREA 1         // the owner data is the popup's work area
+
+// Slots of an authentication popup (kind 1).
+#define POPUP_SLOT_OEMDEV 0
+#define POPUP_SLOT_DEVOPTION 1
+#define POPUP_SLOT_PRINTER_HANDLE_ADDRESS 2  // the address of the printer handle
+#define POPUP_SLOT_FOURTH_RECORD 3           // what the sheet's UIWorkArea points to in a sheet
+#define POPUP_AUTHENTICATION_SLOTS 4
+
+// Owned by whoever opens the popup. It holds pointers, so it is wider than on
+// a 32-bit machine (60 bytes there); on a 64-bit machine (natural alignment):
+//
+//   offset size field
+//        0    4 tag
+//        4    4 kind
+//        8    4 ownerKind
+//       12    4 (padding)
+//       16    8 ownerData
+//       24    4 slotCount
+//       28    4 (padding)
+//       32   80 slots[10]
+//      112      size
+struct PopupContext {
+  DWORD tag;         // POPUP_CONTEXT_TAG when the record is a popup context
+  LONG kind;         // non-zero kind of popup
+  LONG ownerKind;    // kind of the owner data
+  void* ownerData;   // stands in for the sheet's UIWorkArea
+  DWORD slotCount;   // slots in use, 1 to 10
+  void* slots[POPUP_CONTEXT_MAX_SLOTS];  // unused slots are null
+};
+#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+static_assert(sizeof(PopupContext) == 112);
+static_assert(offsetof(PopupContext, ownerData) == 16);
+static_assert(offsetof(PopupContext, slotCount) == 24);
+static_assert(offsetof(PopupContext, slots) == 32);
+#endif
+
+// 1, or 0 (record untouched) when the context is null, the kind is 0, or the
+// slot count is 0 or above 10. Clears the record, then sets tag, kind and count.
+BOOL PopupCtx_Init(PopupContext* context, LONG kind, DWORD slotCount);
+// 1, or 0 when any argument is 0 or null.
+BOOL PopupCtx_SetOwner(PopupContext* context, LONG ownerKind, void* ownerData);
+// 1, or 0 (slot unchanged) when the context is null, the value is null or the
+// index is not below the slot count.
+BOOL PopupCtx_SetSlot(PopupContext* context, DWORD index, void* value);
+// The slot's value; null when the context is null or the index is not below
+// the slot count.
+void* PopupCtx_GetSlot(const PopupContext* context, DWORD index);
+// The owner data when the context is not null and `ownerKind` is 0 or the
+// context's owner kind; else null.
+void* PopupCtx_GetOwner(const PopupContext* context, LONG ownerKind);
+// `pointer` as a context when it is not null, carries the tag, has a non-zero
+// kind and slot count, and `kind` is 0 or its kind; else null. `pointer` is a
+// dialog's user slot: a page context or a popup context.
+PopupContext* PopupCtx_FromHandle(void* pointer, LONG kind);
+
+// A popup dialog's window carries the tag in its window user data.
+void SetWindowUserData(HWND window, LONG_PTR value);
+LONG_PTR GetWindowUserData(HWND window);
+void PopupCtx_MarkWindow(HWND window);
+// 1 when the window's user data is the tag, else 0.
+BOOL PopupCtx_IsPopupWindow(HWND window);
