@@ -1,8 +1,10 @@
-// Empty until the item table, the dialog framework and the input rules exist in this library; see later_steps.h.
+// Empty until the item table and the dialog framework exist in this library; see later_steps.h.
 #include "startup/later_steps.h"
+
+#include "inputrules/inputrules.h"
 
 void BuildSettingItemTableAtAttach() {}
 void DestroyHintToolWindowsAtDetach() {}
 void FreeRuleItemMapAtDetach() {}
 void FreeSettingItemTableAtDetach() {}
-void FreeInputRulesAtDetach() {}
+void FreeInputRulesAtDetach() { FreeFieldRules(); }

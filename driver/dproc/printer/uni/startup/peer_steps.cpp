@@ -3,6 +3,7 @@
 #include "startup/peer_steps.h"
 
 #include "constraints/constraint_file.h"
+#include "inputrules/inputrules.h"
 #include "localize/localize.h"
 #include "settings/doc_defaults.h"
 #include "startup/startup.h"
@@ -33,9 +34,9 @@ void RunLocalisationPass() {
   state.devOptionTemplate = GetDevOptionTemplate();
   state.hooks.loadDocumentDefaults = LoadDocumentDefaultsForUi;
   state.hooks.loadDefaultOemdev = LoadDefaultOEMDEV;
-  // Not yet in this library: the per-control input rules, the binding-edge
-  // item of the item table and the dialogs' font and tab-paper defaults.
-  state.hooks.loadFieldRules = nullptr;
+  state.hooks.loadFieldRules = LoadFieldRules;
+  // Not yet in this library: the binding-edge item of the item table and the
+  // dialogs' font and tab-paper defaults.
   state.hooks.setBindingEdgeItem = nullptr;
   state.hooks.initFontAndTabPaperDefaults = nullptr;
   LoadDispStringTables(GetUiProcInst(), &state);

@@ -1,0 +1,123 @@
+// The dialog and option tables that the localisation pass fills, their
+// registry, and the loaders that read display texts from the model
+// description into them.
+//
+// Every table is registered by name with its rows, row size and kind; the pass
+// names its targets by these names, so a dialog adds its tables to the
+// registry (registry.cpp) and the pass finds them without being rewritten. A
+// step whose table is not registered is skipped, as a missing section is.
+#pragma once
+
+#include <vlmplat/windows.h>
+
+#include <cstddef>
+
+#include "datafile/datafile.h"
+#include "model/option_lists.h"
+
+// ---- display-string records ------------------------------------------------------------------
+#define DISP_STRING_CONTROL_IDS 17
+#define DISP_STRING_TEXT_UNITS 96
+#define DISP_STRING_CAPTION 0xFFFFFFFFu  // first control id of a text the code uses itself
+
+#pragma pack(push, 1)
+struct DispStringItem {
+  DWORD controlIds[DISP_STRING_CONTROL_IDS];
+  WCHAR text[DISP_STRING_TEXT_UNITS];  // at most 95 characters
+  char key[32];
+};
+#pragma pack(pop)
+static_assert(sizeof(DispStringItem) == 292);
+static_assert(offsetof(DispStringItem, text) == 68);
+static_assert(offsetof(DispStringItem, key) == 260);
+
+// ---- the registry --------------------------------------------------------------------------
+enum class TableKind : BYTE { DispStrings, Options };
+
+struct LocalizedTable {
+  const char* name;      // registry name (section name, or section name and ".n" for a second table)
+  TableKind kind;
+  BYTE* rows;            // working rows
+  const BYTE* builtIn;   // built-in rows, copied back by ResetLocalizedTables
+  DWORD rowCount;        // rows including the closing row
+  DWORD rowSize;         // sizeof(DispStringItem) for display tables
+  DWORD nameUnits;       // option tables: units of the row's displayName
+  int listKind;          // option tables: 1 ... 61
+};
+
+const LocalizedTable* FindLocalizedTable(const char* name);
+// Every registered table, ended by an entry with a null name.
+const LocalizedTable* LocalizedTables();
+
+// Named global texts with built-in values (the default favourite name, the
+// overlay labels, ...). Captions of display tables are offered to them by key.
+struct GlobalText {
+  const char* key;       // the key that names it (compared with case)
+  WCHAR* text;
+  DWORD units;           // capacity including the terminator
+  const char16_t* builtIn;
+};
+GlobalText* FindGlobalText(const char* key);
+
+// Built-in limits of a setting that a range section replaces.
+struct RangeLimit {
+  const char* section;
+  LONG minimum, maximum;
+  LONG builtInMinimum, builtInMaximum;
+};
+RangeLimit* FindRangeLimit(const char* section);
+
+void ResetRegistry();
+
+// ---- element walks -------------------------------------------------------------------------
+// The section's element offsets in chain order (forwards only, never more
+// than the file can hold) or listed order (the index array, bounded by the
+// file). Both return the number of offsets written; 0 for a missing section.
+DWORD SectionChain(DataFile* file, DWORD entry, DWORD* out, DWORD capacity);
+DWORD SectionListed(DataFile* file, DWORD entry, DWORD* out, DWORD capacity);
+// Upper bound of elements a section of this file can have.
+DWORD MaxSectionElements(DataFile* file);
+
+// The element's key (empty when unreadable or longer than 350 characters).
+void ReadElementKey(DataFile* file, DWORD elementOffset, char (&key)[DATAFILE_STRING_BUFFER]);
+// The element's display text cut to `units` - 1 characters and terminated;
+// false (destination untouched) when it has no readable text.
+bool ReadElementText(DataFile* file, DWORD elementOffset, WCHAR* out, DWORD units);
+bool ReadTextAt(DataFile* file, DWORD textOffset, WCHAR* out, DWORD units);
+
+bool EqualKeysNoCase(const char* a, const char* b);
+void CopyWideCut(WCHAR* out, DWORD units, const WCHAR* text);
+void CopyNarrowCut(char* out, DWORD bytes, const char* text);
+
+// ---- loaders -------------------------------------------------------------------------------
+// Each returns 1 when the section exists, 0 when it does not (the target stays).
+BOOL SetDlgDispStringTable(DataFile* file, LPCSTR section, DispStringItem* table, DWORD rowCount);
+BOOL LoadOptionDispNames(DataFile* file, LPCSTR section, BYTE* table, DWORD rowCount, DWORD rowSize,
+                         DWORD nameUnits, int listKind);
+BOOL LoadOptionTableFiltered(DataFile* file, LPCSTR section, BYTE* table, DWORD rowCount, DWORD rowSize,
+                             DWORD nameUnits, int listKind, BOOL requireFilterFlag);
+BOOL SetOptionDispName(DataFile* file, DWORD elementOffset, OptionRecord* row, DWORD nameUnits, int listKind);
+BOOL ListKindTakesNames(int listKind);
+BOOL GetDescNumericRange(DataFile* file, LPCSTR section, LONG* minimum, LONG* maximum);
+// Element i's text to output + i x strideBytes, for at most maxElements
+// elements, each cut to `units`.
+BOOL GetDispStringArray(DataFile* file, LPCSTR section, BYTE* output, DWORD strideBytes, DWORD units,
+                        DWORD maxElements);
+BOOL GetDispStringByKey(DataFile* file, LPCSTR section, LPCSTR key, WCHAR* output, DWORD units);
+// Slot n (the first run of digits of the key) to base + n x strideUnits;
+// slots at or above slotCount are not stored; texts are cut to strideUnits - 1.
+BOOL GetDispStringIndexed(DataFile* file, LPCSTR section, WCHAR* base, DWORD strideUnits, DWORD slotCount);
+
+// Registry forms: the table named `tableName` (skipped when not registered).
+BOOL LoadDispTable(DataFile* file, LPCSTR section, const char* tableName);
+BOOL LoadOptionNames(DataFile* file, LPCSTR section, const char* tableName);
+BOOL LoadOptionFiltered(DataFile* file, LPCSTR section, const char* tableName, BOOL requireFilterFlag);
+// Offers the caption records of a display table to the global texts.
+void PropagateCaptions(const char* tableName);
+
+inline OptionRecord* OptionRowIn(BYTE* table, DWORD rowSize, DWORD i) {
+  return reinterpret_cast<OptionRecord*>(table + static_cast<size_t>(i) * rowSize);
+}
+inline WCHAR* OptionRowName(OptionRecord* row) {
+  return reinterpret_cast<WCHAR*>(reinterpret_cast<BYTE*>(row) + sizeof(OptionRecord));
+}
