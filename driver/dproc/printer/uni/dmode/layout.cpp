@@ -1,0 +1,314 @@
+#include "dmode/layout.h"
+
+#include <cstdint>
+
+#include "dmode/paper_positions.h"
+#include "model/device_description.h"
+#include "model/option_lists.h"
+#include "records/oemdev.h"
+
+namespace dmode {
+
+namespace {
+
+int Turn(int orientation) { return orientation == 1 ? 2 : 1; }
+bool IsBooklet(const OEMDEV& d) { return d.nDuplex == 3 || d.nDuplex == 4; }
+bool IsCustomOrForm(LONG id) { return (id & 0x1000) != 0 || (id >= 512 && id <= 522); }
+
+bool EqualsNoCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    char x = *a, y = *b;
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
+LONG DoubleSizePaperId(const DeviceDescription& desc, LONG id) {
+  if (IsCustomOrForm(id) || id == 256) return id;
+  const PaperRow* row = FindPaperRow(&desc, id);
+  if (!row) return 0;
+  for (const OptionRecord* r = desc.PaperSizeList; r && r->keyword[0]; r = NextOptionRow(r)) {
+    const PaperRow* other = reinterpret_cast<const PaperRow*>(r);
+    char name[33] = {};
+    for (int i = 0; i < 32; ++i) name[i] = other->extraName[i];
+    if (other->extraComplete && EqualsNoCase(name, row->head.keyword)) return other->head.id;
+  }
+  return 0;
+}
+
+bool IsLongEdgeBinding(const DeviceDescription& desc, int pageOrientation, const OEMDEV& d) {
+  int s = PrintedSheetOrientation(desc, pageOrientation, d);
+  int e = EffectiveBinding(desc, pageOrientation, d);
+  if ((e >= 0 && e <= 3) || e == 10 || e == 12) return true;
+  if (e == kBindLeft || e == kBindRight) return s == 1;
+  if (e == kBindTop) return s != 1;
+  return false;
+}
+
+struct SizeAndMargins {
+  LONG width, length;
+  LONG margins[4];
+};
+
+void UserMargins(const DeviceDescription& desc, SizeAndMargins& out) {
+  for (int i = 0; i < 4; ++i) out.margins[i] = desc.UserPaperMargins[i];
+}
+
+// Size and margins of a paper of the block; false for a model paper the
+// table lacks. `output` picks the output paper's custom fields.
+bool PaperSizeAndMargins(const DeviceDescription& desc, const OEMDEV& d, LONG id, bool output, SizeAndMargins& out) {
+  if (IsCustomOrForm(id)) {
+    OemSizeS size = output ? d.sizOutPaper : d.sizServerPaper;
+    out.width = size.cx;
+    out.length = size.cy;
+    UserMargins(desc, out);
+    return true;
+  }
+  if (id == 256) {
+    OemSizeS size = output ? d.sizOutUserDefPaperMM : d.sizInUserDefPaperMM;
+    out.width = size.cx;
+    out.length = size.cy;
+    UserMargins(desc, out);
+    return true;
+  }
+  const PaperRow* row = FindPaperRow(&desc, id);
+  if (!row) return false;
+  out.width = row->width;
+  out.length = row->length;
+  for (int i = 0; i < 4; ++i) out.margins[i] = row->margins[i];
+  return true;
+}
+
+// The paper of one page of a layout or device booklet job; false when that
+// does not apply or the paper has no half-size page.
+bool BookletPagePaper(const DeviceDescription& desc, const OEMDEV& d, SizeAndMargins& out) {
+  if (!(d.bLayout || d.bMusenToji || (IsBooklet(d) && !desc.BookletPrint))) return false;
+  LONG paper = ResolveOutPaperId(desc, d.nPaperSize, d.nOutPaperSize);
+  bool output = !(d.nOutPaperSize >= 356 && d.nOutPaperSize <= 358);
+  if (IsCustomOrForm(paper) || paper == 256) {
+    OemSizeS size = output ? d.sizOutPaper : d.sizPaper;
+    const PaperRow* user = FindPaperRow(&desc, 256);
+    if (!user) return false;
+    out.width = size.cy / 2;
+    out.length = size.cx;
+    for (int i = 0; i < 4; ++i) out.margins[i] = user->margins[i];
+    return true;
+  }
+  const PaperRow* row = FindPaperRow(&desc, paper);
+  if (!row || !row->extraComplete) return false;
+  out.width = row->extraValues[1];
+  out.length = row->extraValues[2];
+  for (int i = 0; i < 4; ++i) out.margins[i] = row->margins[i];
+  return true;
+}
+
+LONG MulDivRound(LONG a, LONG b, LONG c) {
+  int64_t p = static_cast<int64_t>(a) * b;
+  int64_t q = (p >= 0 ? p + c / 2 : p - c / 2) / c;
+  return static_cast<LONG>(q);
+}
+
+bool InPair(int value, int first) { return value == first || value == first + 1; }
+
+}  // namespace
+
+int NupCode(const OEMDEV& d) {
+  if (!d.bNup) return 0;
+  int n = d.nNup;
+  return (n >= 7 && n <= 9) ? 0 : n;
+}
+
+int PrintedSheetOrientation(const DeviceDescription& desc, int o, const OEMDEV& d) {
+  if (IsBooklet(d) && desc.BookletPrint) return Turn(o);
+  int n = NupCode(d);
+  int r;
+  if (n == 1 || n == 3)
+    r = Turn(o);
+  else if (n == 0 || n == 2 || n == 4 || n == 5)
+    r = o == 1 ? 1 : 2;
+  else
+    return o;
+  bool poster = d.bNup && d.nNup >= 7 && d.nNup <= 9;
+  if (d.bLayout && !poster) r = Turn(r);
+  return r;
+}
+
+int IsPrintedSheetLandscape(const OEMDEV& d) {
+  int n = NupCode(d);
+  bool portrait = d.nOrientation == 1;
+  if (n == 0 || n == 2 || n == 4 || n == 5) return portrait ? 0 : 1;
+  if (n == 1 || n == 3) return portrait ? 1 : 0;
+  return -1;
+}
+
+int AutoBindingEdge(const DeviceDescription& desc, LONG paperId, int s, const OEMDEV& d) {
+  if (IsCustomOrForm(paperId)) paperId = 256;
+  if (IsBooklet(d) && !desc.BookletPrint) return s == 1 ? kBindLeft : kBindTop;
+  const PaperRow* row = FindPaperRow(&desc, static_cast<SHORT>(paperId));
+  if (!row) return kBindLeft;
+  // The paper rows of this model family carry no short-edge binding flag.
+  return s == 1 ? kBindLeft : kBindTop;
+}
+
+LONG ResolveOutPaperId(const DeviceDescription& desc, LONG paperId, LONG outPaperId) {
+  if (outPaperId == 358) {
+    LONG twice = DoubleSizePaperId(desc, paperId);
+    return twice ? twice : paperId;
+  }
+  if (outPaperId == 356 || outPaperId == 357) return paperId;
+  return outPaperId;
+}
+
+int EffectiveBinding(const DeviceDescription& desc, int o, const OEMDEV& d) {
+  if (d.nBinding == kBindAuto || (desc.BookletPrint && IsBooklet(d))) {
+    int s = PrintedSheetOrientation(desc, o, d);
+    return AutoBindingEdge(desc, ResolveOutPaperId(desc, d.nPaperSize, d.nOutPaperSize), s, d);
+  }
+  return d.nBinding;
+}
+
+bool IsDuplexLongEdge(const DeviceDescription& desc, int o, const OEMDEV& d) {
+  return d.nDuplex == 2 && IsLongEdgeBinding(desc, o, d);
+}
+
+bool IsDuplexShortEdge(const DeviceDescription& desc, int o, const OEMDEV& d) {
+  return d.nDuplex == 2 && !IsLongEdgeBinding(desc, o, d);
+}
+
+bool NormBindingEdge(const DeviceDescription& desc, OEMDEV& d) {
+  int b = d.nBinding, nb = b;
+  if (desc.BindingEdge) {
+    int s = IsPrintedSheetLandscape(d);
+    if (s == 0) {
+      static const int kPortrait[8] = {0, 1, 0, 1, 6, 7, 6, 7};
+      nb = b >= 8 ? 0 : kPortrait[b];
+    } else if (s == 1) {
+      static const int kLandscape[8] = {2, 3, 2, 3, 4, 5, 4, 5};
+      nb = b >= 8 ? 2 : kLandscape[b];
+    }
+  } else if (b < kBindAuto || b > kBindTop) {
+    nb = kBindAuto;
+  }
+  if (nb == b) return false;
+  d.nBinding = static_cast<BYTE>(nb);
+  return true;
+}
+
+bool NormPageLayout(OEMDEV& d) {
+  int n = NupCode(d);
+  int set = n == 1 ? (d.nOrientation == 1 ? 0 : 1) : (n >= 2 && n <= 5) ? 2 : -1;
+  int v = d.nPageLayout, nv = v;
+  if (set == 0)
+    nv = (v == 0 || v == 1) ? v : v == 3 ? 1 : 0;
+  else if (set == 1)
+    nv = (v == 2 || v == 3) ? v : v == 1 ? 3 : 2;
+  else if (set == 2)
+    nv = (v >= 4 && v <= 7) ? v : 4;
+  if (nv == v) return false;
+  d.nPageLayout = static_cast<BYTE>(nv);
+  return true;
+}
+
+bool NormBookletOrder(OEMDEV& d) {
+  bool portrait = d.nOrientation == 1;
+  int v = d.nBookletOrder, nv;
+  switch (v) {
+    case 1: nv = portrait ? 1 : 3; break;
+    case 2: nv = portrait ? 2 : 4; break;
+    case 3: nv = portrait ? 1 : 3; break;
+    case 4: nv = portrait ? 2 : 4; break;
+    default: nv = portrait ? 1 : 3; break;
+  }
+  if (nv == v) return false;
+  d.nBookletOrder = static_cast<BYTE>(nv);
+  return true;
+}
+
+bool NormLayoutMode(const DeviceDescription& desc, OEMDEV& d) {
+  bool portraitSheet = PrintedSheetOrientation(desc, d.nOrientation, d) == 1;
+  int v = d.nLayoutMode, nv = v;
+  if (portraitSheet && (v == 2 || v == 3)) nv = v + 2;
+  if (!portraitSheet && (v == 4 || v == 5)) nv = v - 2;
+  if (nv == v) return false;
+  d.nLayoutMode = static_cast<BYTE>(nv);
+  return true;
+}
+
+bool CoupleFourPositionBinding(OEMDEV& d, int duplex) {
+  int n = NupCode(d);
+  bool portrait = d.nOrientation == 1;
+  bool plain = n == 0 || n == 2 || n == 4 || n == 5;
+  bool turned = n == 1 || n == 3;
+  if (!plain && !turned) return false;
+  int first;
+  if (duplex == 2)
+    first = (plain == portrait) ? 0 : 2;
+  else if (duplex == 3)
+    first = (plain == portrait) ? 6 : 4;
+  else
+    return false;
+  if (InPair(d.nBinding, first)) return false;
+  d.nBinding = static_cast<BYTE>(first);
+  return true;
+}
+
+bool CoupleAutoBinding(const DeviceDescription& desc, OEMDEV& d, int x, int o) {
+  if (d.nBinding != kBindAuto) return false;
+  int s = PrintedSheetOrientation(desc, d.nOrientation, d);
+  int edge = AutoBindingEdge(desc, ResolveOutPaperId(desc, d.nPaperSize, d.nOutPaperSize), s, d);
+  int n = d.nNup;
+  if (n >= 7 && n <= 9) n = 0;
+  bool ruleA;
+  if (!d.bNup || n == 2 || n == 4 || n == 5)
+    ruleA = true;
+  else if (n == 1 || n == 3)
+    ruleA = false;
+  else
+    return false;
+  if (d.bLayout) ruleA = !ruleA;
+  if (!ruleA) x = x == 2 ? 3 : x == 3 ? 2 : x;
+  int nb = kBindAuto;
+  if (((x == 3 && o == 1) || (x == 2 && o == 2)) && edge == kBindLeft) nb = kBindTop;
+  if (((x == 3 && o == 2) || (x == 2 && o == 1)) && edge == kBindTop) nb = kBindLeft;
+  if (nb == kBindAuto) return false;
+  d.nBinding = static_cast<BYTE>(nb);
+  return true;
+}
+
+SHORT PublicDuplex(const DeviceDescription& desc, const OEMDEV& d, bool excelRule, SHORT current) {
+  if (excelRule) return d.dwAppMajorVersion >= 14 ? DMDUP_SIMPLEX : current;
+  int o = d.nOrientation;
+  if (desc.BindingEdge) {
+    if (IsDuplexLongEdge(desc, o, d) || IsBooklet(d)) return DMDUP_VERTICAL;
+    if (IsDuplexShortEdge(desc, o, d)) return DMDUP_HORIZONTAL;
+    return DMDUP_SIMPLEX;
+  }
+  if (d.nDuplex == 1) return DMDUP_SIMPLEX;
+  if (IsBooklet(d) || d.bMusenToji) return DMDUP_VERTICAL;
+  if (IsDuplexLongEdge(desc, o, d)) return DMDUP_VERTICAL;
+  if (IsDuplexShortEdge(desc, o, d)) return DMDUP_HORIZONTAL;
+  return current;
+}
+
+LONG FitScale(const DeviceDescription& desc, const OEMDEV& d) {
+  SizeAndMargins in = {}, out = {};
+  if (!PaperSizeAndMargins(desc, d, d.nPaperSize, false, in)) return 100;
+  LONG outId = d.nOutPaperSize;
+  if (outId == 356 || outId == 357) {
+    if (!BookletPagePaper(desc, d, out)) return 100;
+  } else if (outId == 358) {
+    return 100;
+  } else if (!BookletPagePaper(desc, d, out) && !PaperSizeAndMargins(desc, d, outId, true, out)) {
+    return 100;
+  }
+  LONG iw = in.width - in.margins[0] - in.margins[2], il = in.length - in.margins[1] - in.margins[3];
+  LONG ow = out.width - out.margins[0] - out.margins[2], ol = out.length - out.margins[1] - out.margins[3];
+  // A paper without printable area has no zoom that fits.
+  if (iw <= 0 || il <= 0) return 100;
+  LONG a = MulDivRound(ow, 100, iw), b = MulDivRound(ol, 100, il);
+  return a < b ? a : b;
+}
+
+}  // namespace dmode
