@@ -106,3 +106,104 @@ VLMPLAT_API BOOL VlmDeletePrinter(LPCWSTR printerName);
 // PRINTER_ACCESS_ADMINISTER fails with ERROR_ACCESS_DENIED when not); TRUE
 // until set otherwise.
 VLMPLAT_API void VlmSetUserIsAdmin(BOOL isAdmin);
+
+// ---- forms ------------------------------------------------------------------------
+// The spooler's form list: the built-in forms (in the order of the paper ids
+// they stand for) followed by the forms added on this machine. Sizes are in
+// thousandths of a millimetre.
+#define FORM_USER 0x00000000
+#define FORM_BUILTIN 0x00000001
+#define FORM_PRINTER 0x00000002
+struct FORM_INFO_1W {
+  DWORD Flags;
+  LPWSTR pName;
+  SIZEL Size;
+  RECTL ImageableArea;
+};
+VLMPLAT_API BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                            LPDWORD returned);
+VLMPLAT_API BOOL GetFormW(HANDLE printer, LPWSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+// Adding needs administer access to the printer (ERROR_ACCESS_DENIED); a name
+// in use gives ERROR_FILE_EXISTS; built-in forms cannot be deleted or changed.
+VLMPLAT_API BOOL AddFormW(HANDLE printer, DWORD level, LPBYTE form);
+VLMPLAT_API BOOL DeleteFormW(HANDLE printer, LPWSTR name);
+VLMPLAT_API BOOL SetFormW(HANDLE printer, LPWSTR name, DWORD level, LPBYTE form);
+
+// ---- print jobs -----------------------------------------------------------------------
+// A job is started on an open printer handle, takes the bytes the driver writes
+// and ends with EndDocPrinter (kept) or AbortPrinter (discarded). Its bytes are
+// kept in a spool file under the system root that a host program copies out.
+#define ERROR_SPL_NO_STARTDOC 3004L
+#define ERROR_PRINT_CANCELLED 63L
+struct DOC_INFO_1W {
+  LPWSTR pDocName;
+  LPWSTR pOutputFile;
+  LPWSTR pDatatype;
+};
+// Level 1 only. Returns the job id, or 0 (ERROR_INVALID_HANDLE, ERROR_INVALID_LEVEL,
+// ERROR_INVALID_PRINTER_STATE when the handle already has a job).
+VLMPLAT_API DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo);
+VLMPLAT_API BOOL StartPagePrinter(HANDLE printer);
+VLMPLAT_API BOOL EndPagePrinter(HANDLE printer);
+// Appends to the handle's job; *written gets the count taken (ERROR_SPL_NO_STARTDOC
+// without a job).
+VLMPLAT_API BOOL WritePrinter(HANDLE printer, LPVOID buffer, DWORD count, LPDWORD written);
+VLMPLAT_API BOOL EndDocPrinter(HANDLE printer);
+// Ends the handle's job and deletes its spooled bytes.
+VLMPLAT_API BOOL AbortPrinter(HANDLE printer);
+
+#define VLM_JOB_SPOOLING 1
+#define VLM_JOB_COMPLETE 2
+#define VLM_JOB_ABORTED 3
+struct VlmJobInfo {
+  DWORD jobId;
+  DWORD state;   // VLM_JOB_*
+  DWORD pages;   // StartPagePrinter calls
+  DWORD bytes;   // bytes spooled
+};
+// FALSE (ERROR_INVALID_PARAMETER) for a job id this system root never gave out.
+VLMPLAT_API BOOL VlmGetJobInfo(DWORD jobId, VlmJobInfo* info);
+// The host path (UTF-8) of the job's spool file; FALSE for an unknown or aborted job
+// or a buffer that is too small.
+VLMPLAT_API BOOL VlmGetJobSpoolFile(DWORD jobId, char* hostPath, DWORD size);
+
+// Test hook: makes WritePrinter misbehave as a failing port or a cancelled job
+// does. Each call takes at most maxPerCall bytes (0 = all); after goodCalls
+// successful calls every further call applies `fault`: VLM_WP_FAIL returns FALSE
+// with `error`, VLM_WP_ZERO returns TRUE with 0 bytes written. NULL clears it.
+#define VLM_WP_NONE 0
+#define VLM_WP_FAIL 1
+#define VLM_WP_ZERO 2
+struct VlmWritePrinterFault {
+  DWORD maxPerCall;
+  DWORD goodCalls;
+  DWORD fault;
+  DWORD error;
+};
+VLMPLAT_API void VlmSetWritePrinterFault(const VlmWritePrinterFault* fault);
+
+// ---- default DEVMODE, information levels 4, 5 and 8, driver directory ----------------
+#define ERROR_INVALID_ENVIRONMENT 1805L
+struct PRINTER_INFO_4W {
+  LPWSTR pPrinterName;
+  LPWSTR pServerName;  // null for a printer of this machine
+  DWORD Attributes;
+};
+struct PRINTER_INFO_5W {
+  LPWSTR pPrinterName;
+  LPWSTR pPortName;
+  DWORD Attributes;
+  DWORD DeviceNotSelectedTimeout;
+  DWORD TransmissionRetryTimeout;
+};
+struct PRINTER_INFO_8W {
+  DEVMODEW* pDevMode;
+};
+// Level 2 stores pDevMode (when not null; dmSize + dmDriverExtra bytes) and
+// Attributes; level 8 stores or clears the printer's default DEVMODE, which
+// GetPrinterW level 2 then hands out as pDevMode. Needs administer access.
+VLMPLAT_API BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
+// Level 1: the folder of this machine's printer drivers for the environment
+// u"Windows x64" (or null); *needed in bytes.
+VLMPLAT_API BOOL GetPrinterDriverDirectoryW(LPWSTR server, LPWSTR environment, DWORD level, LPBYTE buffer,
+                                            DWORD size, LPDWORD needed);
