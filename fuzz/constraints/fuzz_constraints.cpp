@@ -4,16 +4,10 @@
 #include "constraints/constraint_file.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <string>
-#include <unistd.h>
+
+#include "../common/fuzz_file.h"
 
 namespace {
-
-std::u16string TempPath() {
-  static const std::string path = "/tmp/fuzz_constraints_" + std::to_string(getpid()) + ".VPD";
-  return std::u16string(path.begin(), path.end());
-}
 
 // Keeps the walk from being optimised away.
 volatile uint32_t g_sink;
@@ -21,15 +15,11 @@ volatile uint32_t g_sink;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::u16string path = TempPath();
-  std::string host(path.begin(), path.end());
-  FILE* f = std::fopen(host.c_str(), "wb");
-  if (!f) return 0;
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  static const fuzzfile::InputFile input("fuzz_constraints", ".VPD");
+  if (!input.Write(data, size)) return 0;
 
   ConstraintHeader* header = GetConstraintHeader();
-  LoadConstraintTablesFromPath(path.c_str(), header);
+  LoadConstraintTablesFromPath(input.wide(), header);
   uint32_t sum = 0;
   ConstraintRule* rules = GetConstraintRules();
   for (DWORD r = 0; r < GetConstraintRuleCount(); ++r) {

@@ -6,17 +6,11 @@
 #include "datafile/datafile_testing.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <string>
-#include <unistd.h>
+
+#include "../common/fuzz_file.h"
 
 namespace {
-
-std::u16string TempPath() {
-  std::string path = "/tmp/fuzz_datafile_" + std::to_string(getpid()) + ".VPD";
-  return std::u16string(path.begin(), path.end());
-}
 
 void ReadEverythingAt(DataFile* f, DWORD offset) {
   VpdElement element;
@@ -88,15 +82,11 @@ void WalkEntry(DataFile* f, DWORD entryOffset, const VpdEntryHeader& entry) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::u16string path = TempPath();
-  static const std::string hostPath(path.begin(), path.end());
-  FILE* out = fopen(hostPath.c_str(), "wb");
-  if (!out) return 0;
-  if (size) fwrite(data, 1, size, out);
-  fclose(out);
+  static const fuzzfile::InputFile input("fuzz_datafile", ".VPD");
+  if (!input.Write(data, size)) return 0;
 
   DataFile_SetForceNoCopy(size > 0 && (data[size - 1] & 0x80));
-  DataFile* f = DataFile_OpenW(path.c_str());
+  DataFile* f = DataFile_OpenW(input.wide());
   DataFile_SetForceNoCopy(false);
   if (!f) return 0;
 

@@ -5,38 +5,15 @@
 #include "model/dump.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
-namespace {
-
-std::string TempPath() {
-  static std::string path = [] {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/fuzz_model_" + std::to_string(getpid()) + ".vpd";
-  }();
-  return path;
-}
-
-std::u16string Wide(const std::string& text) {
-  std::u16string wide;
-  for (char c : text) wide += static_cast<char16_t>(static_cast<unsigned char>(c));
-  return wide;
-}
-
-}  // namespace
+#include "../common/fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = TempPath();
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return 0;
-  if (size != 0) std::fwrite(data, 1, size, f);
-  std::fclose(f);
-  const std::u16string wide = Wide(path);
+  static const fuzzfile::InputFile input("fuzz_model", ".vpd");
+  if (!input.Write(data, size)) return 0;
   for (ModelReader reader : {ModelReader::UiLibrary, ModelReader::PrinterInterface, ModelReader::RenderingCore}) {
-    DataFile* file = DataFile_OpenW(wide.c_str());
+    DataFile* file = DataFile_OpenW(input.wide());
     if (file == nullptr) break;
     DeviceDescription* d = CreateDeviceDescription(file, reader);
     DataFile_Close(file);

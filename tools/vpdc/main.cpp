@@ -1,48 +1,17 @@
 // vpdc SOURCE.vpds -o OUT.VPD: compiles a model's description source into the
 // binary description file the driver reads.
+#include "vpdc/cli.h"
 #include "vpdc/vpdc.h"
 
-#include <cstdio>
-#include <cstring>
-#include <string>
-
-namespace {
-
-int Usage() {
-  fprintf(stderr,
-          "usage: vpdc SOURCE.vpds -o OUT.VPD\n"
-          "Compiles a description-data source (see models/README.md) into a binary description file.\n");
-  return 2;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  std::string source, output;
-  for (int i = 1; i < argc; ++i) {
-    if (strcmp(argv[i], "-o") == 0) {
-      if (i + 1 >= argc || !output.empty()) return Usage();
-      output = argv[++i];
-    } else if (strcmp(argv[i], "-h") == 0 || strcmp(argv[i], "--help") == 0) {
-      Usage();
-      return 0;
-    } else if (argv[i][0] == '-' || !source.empty()) {
-      return Usage();
-    } else {
-      source = argv[i];
-    }
-  }
-  if (source.empty() || output.empty()) return Usage();
-
-  std::vector<uint8_t> bytes;
-  std::string error;
-  if (!vpdc::CompileFile(source, bytes, error)) {
-    fprintf(stderr, "vpdc: %s\n", error.c_str());
-    return 1;
-  }
-  if (!vpdc::WriteBinaryFile(output, bytes, error)) {
-    fprintf(stderr, "vpdc: %s\n", error.c_str());
-    return 1;
-  }
-  return 0;
+  const vpdc::CompilerCommand command = {
+      "vpdc",
+      "usage: vpdc SOURCE.vpds -o OUT.VPD\n"
+      "Compiles a description-data source (see models/README.md) into a binary description file.\n",
+      [](const std::string& source, std::vector<uint8_t>& out, std::string& error) {
+        return vpdc::CompileFile(source, out, error);
+      },
+      vpdc::WriteBinaryFile,
+  };
+  return vpdc::RunCompilerCommand(command, argc, argv);
 }

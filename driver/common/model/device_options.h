@@ -12,7 +12,7 @@
 #include <string>
 
 #include "model/device_description.h"
-#include "model/device_options_record.h"
+#include "records/devoption.h"
 #include "model/option_lists.h"
 
 struct DataFile;

@@ -3,10 +3,9 @@
 // full settings record and cross to the rendering core by escape, so their
 // layouts are byte contracts: 1,780 and 1,504 bytes, packed, little-endian.
 //
-// DevOption is declared once, with the model's installed-option code that
-// writes its defaults (model/device_options_record.h); this header adds the
-// checks on every offset that the printer-wide block names, the block around
-// it and the built-in defaults of both.
+// DevOption is declared once, with its checks and built-in defaults, in
+// records/devoption.h; this header adds the block around it and its
+// defaults.
 #pragma once
 
 #include <vlmplat/wintypes.h>
@@ -15,29 +14,9 @@
 #include <cstring>
 #include <type_traits>
 
-#include "model/device_options_record.h"
+#include "records/devoption.h"
 
-inline constexpr DWORD kDevOptionSize = 1504;
 inline constexpr DWORD kDevDModeSize = 1780;
-
-// ---- DevOption: the offsets the layout names --------------------------------------
-static_assert(sizeof(DevOption) == kDevOptionSize);
-static_assert(alignof(DevOption) == 1);
-static_assert(std::is_standard_layout_v<DevOption> && std::is_trivially_copyable_v<DevOption>);
-static_assert(sizeof(DevOptionTray) == 48);
-static_assert(offsetof(DevOption, trays) == 0);
-static_assert(offsetof(DevOptionTray, trayFlag) == 38);
-static_assert(offsetof(DevOptionTray, reserved2) == 47);
-static_assert(offsetof(DevOption, reserved555) == 555);
-static_assert(offsetof(DevOption, reserved563) == 563);
-static_assert(offsetof(DevOption, displayConstMsg) == 954);
-static_assert(offsetof(DevOption, useServerForm) == 956);
-static_assert(offsetof(DevOption, firstSheetAll) == 958);
-static_assert(offsetof(DevOption, hardSecurityMode) == 960);
-static_assert(offsetof(DevOption, verifyAuthentic) == 962);
-static_assert(offsetof(DevOption, popupAuthenticDlg) == 964);
-static_assert(offsetof(DevOption, reserved970) == 970);
-static_assert(offsetof(DevOption, reserved978) == 978);
 
 #pragma pack(push, 1)
 
@@ -101,21 +80,3 @@ inline constexpr DevHalftoneInfo kDevHalftoneDefaults = {
     1422, 952, 787, 495, 324, 248,
 };
 
-// The built-in DevOption before the model description adjusts it.
-inline void DevOptionLoadBuiltInDefaults(DevOption& block) {
-  std::memset(&block, 0, sizeof block);
-  for (DevOptionTray& tray : block.trays) {
-    tray.paperId = 9;
-    tray.trayFlag = 1;
-    tray.mediaType = 256;
-    tray.mediaWeight = 257;
-    tray.mediaColor = 257;
-    tray.prePunched = 0;
-  }
-  block.autoAcquisition = 1;
-  block.displayConstMsg = 1;
-  // Bytes 972, 974 and 975 of the span that belongs to the device features.
-  block.reserved970[2] = 1;
-  block.reserved970[4] = 1;
-  block.reserved970[5] = 1;
-}

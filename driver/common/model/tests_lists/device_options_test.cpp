@@ -38,7 +38,7 @@ TEST(DeviceOptions, SampleModelTableAndDefaultIndexes) {
   EXPECT_EQ(tmpl.optionIndex[0], 0u);
   EXPECT_EQ(tmpl.optionIndex[20], 0u);
   EXPECT_EQ(Values(FindDeviceOption(table.get(), "DevUserAuthentication")),
-            "DevUserAuthentic_Off=0,DevUserAuthentic_Device=1,DevUserAuthentic_InterSV=2,DevUserAuthentic_Server=3");
+            "DevUserAuthentic_Dis=0,DevUserAuthentic_Engin=1,DevUserAuthentic_InterSV=2,DevUserAuthentic_GeneralSV=3");
   // Without fixed-secure-print mode 2 the option keeps no values.
   EXPECT_EQ(Values(FindDeviceOption(table.get(), "OpFixSecurePrint")), "");
 

@@ -2,6 +2,7 @@
 #include "constraint_file.h"
 
 #include "datafile/datafile.h"
+#include "localize/sibling.h"
 
 #include <cstring>
 
@@ -60,18 +61,8 @@ DWORD GetConstraintIdCount() { return g_idCount; }
 DWORD GetConstraintActionCount() { return g_actionCount; }
 
 DataFile* OpenConstraintFile(HMODULE module) {
-  WCHAR path[MAX_PATH + 1] = {};
-  DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return nullptr;
-  // Keep drive and folder: everything up to the last separator.
-  DWORD folder = 0;
-  for (DWORD i = 0; i < length; ++i) {
-    if (path[i] == u'\\' || path[i] == u'/' || path[i] == u':') folder = i + 1;
-  }
-  const WCHAR name[] = CONSTRAINT_FILE_NAME;
-  const DWORD nameUnits = sizeof name / sizeof name[0];  // with the terminator
-  if (folder + nameUnits > MAX_PATH) return nullptr;
-  std::memcpy(path + folder, name, sizeof name);
+  WCHAR path[MAX_PATH + 1];
+  if (!BuildSiblingPath(module, CONSTRAINT_FILE_NAME, path, MAX_PATH + 1)) return nullptr;
   return DataFile_OpenW(path);
 }
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "dmode/paper_positions.h"
 #include "model/device_description.h"
 #include "model/option_lists.h"
+#include "papers/papers.h"
 #include "records/oemdev.h"
 
 namespace dmode {
@@ -13,30 +13,7 @@ namespace {
 
 int Turn(int orientation) { return orientation == 1 ? 2 : 1; }
 bool IsBooklet(const OEMDEV& d) { return d.nDuplex == 3 || d.nDuplex == 4; }
-bool IsCustomOrForm(LONG id) { return (id & 0x1000) != 0 || (id >= 512 && id <= 522); }
-
-bool EqualsNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-    if (!x) return true;
-  }
-}
-
-LONG DoubleSizePaperId(const DeviceDescription& desc, LONG id) {
-  if (IsCustomOrForm(id) || id == 256) return id;
-  const PaperRow* row = FindPaperRow(&desc, id);
-  if (!row) return 0;
-  for (const OptionRecord* r = desc.PaperSizeList; r && r->keyword[0]; r = NextOptionRow(r)) {
-    const PaperRow* other = reinterpret_cast<const PaperRow*>(r);
-    char name[33] = {};
-    for (int i = 0; i < 32; ++i) name[i] = other->extraName[i];
-    if (other->extraComplete && EqualsNoCase(name, row->head.keyword)) return other->head.id;
-  }
-  return 0;
-}
+bool IsCustomOrForm(LONG id) { return IsServerFormId(id) || IsCustomPaperId(id); }
 
 bool IsLongEdgeBinding(const DeviceDescription& desc, int pageOrientation, const OEMDEV& d) {
   int s = PrintedSheetOrientation(desc, pageOrientation, d);
@@ -84,23 +61,11 @@ bool PaperSizeAndMargins(const DeviceDescription& desc, const OEMDEV& d, LONG id
 // The paper of one page of a layout or device booklet job; false when that
 // does not apply or the paper has no half-size page.
 bool BookletPagePaper(const DeviceDescription& desc, const OEMDEV& d, SizeAndMargins& out) {
-  if (!(d.bLayout || d.bMusenToji || (IsBooklet(d) && !desc.BookletPrint))) return false;
-  LONG paper = ResolveOutPaperId(desc, d.nPaperSize, d.nOutPaperSize);
-  bool output = !(d.nOutPaperSize >= 356 && d.nOutPaperSize <= 358);
-  if (IsCustomOrForm(paper) || paper == 256) {
-    OemSizeS size = output ? d.sizOutPaper : d.sizPaper;
-    const PaperRow* user = FindPaperRow(&desc, 256);
-    if (!user) return false;
-    out.width = size.cy / 2;
-    out.length = size.cx;
-    for (int i = 0; i < 4; ++i) out.margins[i] = user->margins[i];
-    return true;
-  }
-  const PaperRow* row = FindPaperRow(&desc, paper);
-  if (!row || !row->extraComplete) return false;
-  out.width = row->extraValues[1];
-  out.length = row->extraValues[2];
-  for (int i = 0; i < 4; ++i) out.margins[i] = row->margins[i];
+  BookletPageRecord page;
+  if (!GetBookletPagePaper(&desc, &d, nullptr, nullptr, &page, nullptr)) return false;
+  out.width = page.width;
+  out.length = page.length;
+  for (int i = 0; i < 4; ++i) out.margins[i] = page.margins[i];
   return true;
 }
 
@@ -152,19 +117,10 @@ int AutoBindingEdge(const DeviceDescription& desc, LONG paperId, int s, const OE
   return s == 1 ? kBindLeft : kBindTop;
 }
 
-LONG ResolveOutPaperId(const DeviceDescription& desc, LONG paperId, LONG outPaperId) {
-  if (outPaperId == 358) {
-    LONG twice = DoubleSizePaperId(desc, paperId);
-    return twice ? twice : paperId;
-  }
-  if (outPaperId == 356 || outPaperId == 357) return paperId;
-  return outPaperId;
-}
-
 int EffectiveBinding(const DeviceDescription& desc, int o, const OEMDEV& d) {
   if (d.nBinding == kBindAuto || (desc.BookletPrint && IsBooklet(d))) {
     int s = PrintedSheetOrientation(desc, o, d);
-    return AutoBindingEdge(desc, ResolveOutPaperId(desc, d.nPaperSize, d.nOutPaperSize), s, d);
+    return AutoBindingEdge(desc, ResolveOutPaperId(&desc, d.nPaperSize, d.nOutPaperSize), s, d);
   }
   return d.nBinding;
 }
@@ -257,7 +213,7 @@ bool CoupleFourPositionBinding(OEMDEV& d, int duplex) {
 bool CoupleAutoBinding(const DeviceDescription& desc, OEMDEV& d, int x, int o) {
   if (d.nBinding != kBindAuto) return false;
   int s = PrintedSheetOrientation(desc, d.nOrientation, d);
-  int edge = AutoBindingEdge(desc, ResolveOutPaperId(desc, d.nPaperSize, d.nOutPaperSize), s, d);
+  int edge = AutoBindingEdge(desc, ResolveOutPaperId(&desc, d.nPaperSize, d.nOutPaperSize), s, d);
   int n = d.nNup;
   if (n >= 7 && n <= 9) n = 0;
   bool ruleA;

@@ -29,8 +29,6 @@ int PrintedSheetOrientation(const DeviceDescription& desc, int pageOrientation, 
 int IsPrintedSheetLandscape(const OEMDEV& d);
 // The edge automatic binding stands for on `paperId`: 15 or 17.
 int AutoBindingEdge(const DeviceDescription& desc, LONG paperId, int sheetOrientation, const OEMDEV& d);
-// The output paper that comes out for the source and output paper ids.
-LONG ResolveOutPaperId(const DeviceDescription& desc, LONG paperId, LONG outPaperId);
 int EffectiveBinding(const DeviceDescription& desc, int pageOrientation, const OEMDEV& d);
 bool IsDuplexLongEdge(const DeviceDescription& desc, int pageOrientation, const OEMDEV& d);
 bool IsDuplexShortEdge(const DeviceDescription& desc, int pageOrientation, const OEMDEV& d);

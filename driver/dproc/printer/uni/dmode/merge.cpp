@@ -3,44 +3,21 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "dmode/dmode.h"
 #include "dmode/layout.h"
-#include "dmode/paper_positions.h"
 #include "model/device_description.h"
 #include "model/option_lists.h"
 #include "model/paper_ranges.h"
 #include "model/switches.h"
+#include "papers/papers.h"
 #include "records/devdmode.h"
 #include "records/oemdev.h"
+#include "settings/opened_printer.h"
 #include "startup/startup.h"
 
 namespace {
-
-using dmode::PaperPositions;
-
-// A printer opened by name for the call, closed with the object.
-class NamedPrinter {
- public:
-  explicit NamedPrinter(LPCWSTR name) {
-    if (!name || !name[0]) return;
-    int n = lstrlenW(name);
-    if (n > 1024) return;
-    std::unique_ptr<WCHAR[]> copy(new WCHAR[n + 1]);
-    std::memcpy(copy.get(), name, (n + 1) * sizeof(WCHAR));
-    HANDLE h = nullptr;
-    if (OpenPrinterW(copy.get(), &h, nullptr) && h) handle_ = h;
-  }
-  ~NamedPrinter() {
-    if (handle_) ClosePrinter(handle_);
-  }
-  NamedPrinter(const NamedPrinter&) = delete;
-  NamedPrinter& operator=(const NamedPrinter&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_ = nullptr;
-};
 
 // The printer the paper lists read: the block's own handle, else the one
 // opened by name.
@@ -106,7 +83,7 @@ const PaperRow* MatchPaperRow(const DeviceDescription& desc, LONG width, LONG le
 }
 
 void MergePaper(const DeviceDescription& desc, OEMDEV& d, const DEVMODEW& in, DWORD fields,
-                const PaperPositions& papers, const DevOption* devOption) {
+                const std::vector<CapsPaper>& papers, const DevOption* devOption) {
   // A size the application did not announce is the block's current custom size.
   LONG width = (fields & DM_PAPERWIDTH) ? LONG{in.dmPaperWidth} : LONG{d.sizInUserDefPaperMM.cx};
   LONG length = (fields & DM_PAPERLENGTH) ? LONG{in.dmPaperLength} : LONG{d.sizInUserDefPaperMM.cy};
@@ -115,12 +92,12 @@ void MergePaper(const DeviceDescription& desc, OEMDEV& d, const DEVMODEW& in, DW
     const PaperRow* row = MatchPaperRow(desc, width, length);
     id = row ? row->head.id : 256;
   }
-  int position = papers.Find(id);
+  LONG position = FindCapsPaper(papers, id);
   if (position < 0) return;
   if (d.nPaperSize == in.dmPaperSize && d.nPaperSize != 256) return;
   d.nPaperSize = static_cast<SHORT>(id);
 
-  const dmode::PaperPosition& entry = papers.At(position);
+  const CapsPaper& entry = papers[position];
   LONG cx = entry.width, cy = entry.length;
   if (id == 256) {
     PaperExtent lo = {}, hi = {};
@@ -241,13 +218,13 @@ VLM_EXPORT void Prc_MergeDMode(DEVMODEW* target, OEMDEV* block, DWORD passThroug
   if (devOption) std::memcpy(&local.devOption, devOption, sizeof local.devOption);
 
   DWORD fields = AnnouncedFields(incoming);
-  NamedPrinter printer(printerName);
+  OpenedPrinter printer(printerName);
   if (fields) {
     const DEVMODEW& in = *incoming;
     if ((fields & DM_ORIENTATION) && (in.dmOrientation == 1 || in.dmOrientation == 2))
       d.nOrientation = static_cast<BYTE>(in.dmOrientation);
     if (fields & DM_PAPERSIZE) {
-      PaperPositions papers(desc, GetDeviceOptionTable(), &local.devOption, PaperPrinter(d, printer.get()));
+      auto papers = CollectMergePapers(desc, GetDeviceOptionTable(), &local.devOption, PaperPrinter(d, printer.get()));
       MergePaper(*desc, d, in, fields, papers, &local.devOption);
     }
     if ((fields & DM_MEDIATYPE) && FindOptionById(desc->MediaTypeList, static_cast<LONG>(in.dmMediaType)))
@@ -280,10 +257,10 @@ VLM_EXPORT void Prc_UpdateCmnDModeArea(DEVMODEW* target, OEMDEV* block, DevDMode
     std::memset(target->dmDeviceName, 0, sizeof target->dmDeviceName);
     lstrcpynW(target->dmDeviceName, printerName, CCHDEVICENAME);
   }
-  NamedPrinter printer(printerName);
-  PaperPositions papers(desc, GetDeviceOptionTable(), devDMode ? &devDMode->devOption : nullptr,
-                        PaperPrinter(d, printer.get()));
-  int position = papers.Find(d.nPaperSize);
+  OpenedPrinter printer(printerName);
+  auto papers = CollectMergePapers(desc, GetDeviceOptionTable(), devDMode ? &devDMode->devOption : nullptr,
+                                   PaperPrinter(d, printer.get()));
+  LONG position = FindCapsPaper(papers, d.nPaperSize);
 
   target->dmOrientation = d.nOrientation;
   target->dmPaperSize = d.nPaperSize;
@@ -306,7 +283,7 @@ VLM_EXPORT void Prc_UpdateCmnDModeArea(DEVMODEW* target, OEMDEV* block, DevDMode
   target->dmFields |= DM_COLLATE;
   std::memset(target->dmFormName, 0, sizeof target->dmFormName);
   if (position >= 0) {
-    lstrcpynW(target->dmFormName, papers.At(position).name, CCHFORMNAME);
+    lstrcpynW(target->dmFormName, papers[position].name, CCHFORMNAME);
   } else {
     target->dmFields &= ~static_cast<DWORD>(DM_FORMNAME);
   }

@@ -9,6 +9,9 @@
 
 #include <vlmplat/windows.h>
 
+#include "startup/message_pool_layout.h"
+
+struct ConstraintFileHeader;
 struct DataFile;
 struct DeviceDescription;
 struct DevOption;
@@ -26,9 +29,7 @@ enum LocalizePool {
   kPoolHintStr,
   kPoolCount
 };
-#define MESSAGE_POOL_SLOTS 999
-#define MESSAGE_POOL_SLOT_UNITS 350
-#define MESSAGE_POOL_BYTES (MESSAGE_POOL_SLOTS * MESSAGE_POOL_SLOT_UNITS * 2)  // 699,300
+static_assert(kPoolCount == MESSAGE_POOL_COUNT);
 
 // Pieces of the pass that other parts of the library own. A null hook is
 // skipped; the pass then leaves that piece as built in.
@@ -84,8 +85,8 @@ LPCWSTR GetVersionNoticeLine(int line);
 void ReadModelVersionTexts(DataFile* file);
 void ReadCommandVersionText(HMODULE uiModule);
 void ReadDriverVersionText(HMODULE uiModule);
-// The constraint header's version key (char[64]) and value (char[128]).
-void ReadConstraintVersionText(const char* versionKey, const char* versionValue);
+// The constraint file's version text, when its header carries one.
+void ReadConstraintVersionText(const ConstraintFileHeader* header);
 void LoadVersionInfoStrings(DataFile* file);
 
 // ---- device messages -------------------------------------------------------------------------

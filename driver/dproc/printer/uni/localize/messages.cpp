@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "localize/localize.h"
+#include "constraints/constraint_file.h"
 #include "localize/sibling.h"
 #include "localize/tables.h"
 #include "model/device_options.h"
@@ -256,25 +257,12 @@ void ReadCommandVersionText(HMODULE uiModule) {
   DataFile_Close(file);
 }
 
-void ReadConstraintVersionText(const char* versionKey, const char* versionValue) {
+static_assert(CST_VERSION_TEXT_UNITS == VERSION_TEXT_UNITS);
+
+void ReadConstraintVersionText(const ConstraintHeader* header) {
   EnsureVersionTexts();
-  if (!versionKey || !versionValue) return;
-  char key[65], value[129];
-  CopyNarrowCut(key, sizeof key, versionKey);  // the header fields need not hold a NUL
-  std::memcpy(value, versionValue, 128);
-  value[128] = 0;
-  key[64] = 0;
-  if (!EqualKeysNoCase(key, "Ver_Cst")) return;
-  WCHAR text[VERSION_TEXT_UNITS] = {};
-  int n = MultiByteToWideChar(CP_ACP, 0, value, -1, text, VERSION_TEXT_UNITS);
-  if (n <= 0) {
-    // Too long for the field: convert what fits and cut it there.
-    WCHAR wide[129] = {};
-    MultiByteToWideChar(CP_ACP, 0, value, -1, wide, 129);
-    CopyWideCut(text, VERSION_TEXT_UNITS, wide);
-  }
-  text[VERSION_TEXT_UNITS - 1] = 0;
-  std::memcpy(gVersionTexts[kVerCst], text, sizeof text);
+  WCHAR text[CST_VERSION_TEXT_UNITS] = {};
+  if (GetConstraintVersionText(header, text)) std::memcpy(gVersionTexts[kVerCst], text, sizeof text);
 }
 
 void LoadVersionInfoStrings(DataFile* file) {

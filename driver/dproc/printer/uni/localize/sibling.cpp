@@ -3,18 +3,22 @@
 #include "datafile/datafile.h"
 
 bool BuildSiblingPath(HMODULE module, LPCWSTR fileName, WCHAR* out, DWORD capacity) {
-  WCHAR path[MAX_PATH + 1] = {};
-  DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return false;
-  // Keep drive and folder: everything up to the last separator.
-  DWORD folder = 0;
-  for (DWORD i = 0; i < n; ++i)
-    if (path[i] == u'/' || path[i] == u'\\') folder = i + 1;
-  DWORD length = 0;
-  while (fileName[length]) ++length;
-  if (folder + length + 1 > capacity) return false;
-  for (DWORD i = 0; i < folder; ++i) out[i] = path[i];
-  for (DWORD i = 0; i <= length; ++i) out[folder + i] = fileName[i];
+  if (!out || capacity == 0) return false;
+  out[0] = 0;
+  if (!fileName) return false;
+  WCHAR path[MAX_PATH + 1];
+  DWORD length = GetModuleFileNameW(module, path, MAX_PATH + 1);
+  // A path cut to the buffer would name another folder.
+  if (length == 0 || length > MAX_PATH) return false;
+  DWORD folderEnd = 0;  // just past the last separator: drive and folder stay
+  for (DWORD i = 0; i < length; ++i)
+    if (path[i] == u'\\' || path[i] == u'/' || path[i] == u':') folderEnd = i + 1;
+  DWORD nameLength = static_cast<DWORD>(lstrlenW(fileName));
+  DWORD total = folderEnd + nameLength;
+  if (total > MAX_PATH || total + 1 > capacity) return false;
+  for (DWORD i = 0; i < folderEnd; ++i) out[i] = path[i];
+  for (DWORD i = 0; i < nameLength; ++i) out[folderEnd + i] = fileName[i];
+  out[total] = 0;
   return true;
 }
 

@@ -83,18 +83,32 @@ HANDLE OemDevPrinter(const OEMDEV* oemdev) {
 
 // ---- stored custom papers --------------------------------------------------------------------
 
-BOOL GetCustomPaperData(HANDLE printer, CustomPaperData* out) {
-  if (!out) return FALSE;
+namespace {
+
+// Reads the whole record into `out`; false (and `out` zeroed) when the value
+// is missing or holds another number of bytes than the record.
+bool ReadWholeCustomPaperData(HANDLE printer, CustomPaperData* out) {
   std::memset(out, 0, sizeof *out);
-  if (!printer) return FALSE;
+  if (!printer) return false;
   CustomPaperData read;
   DWORD type = 0, needed = 0;
   WCHAR name[] = u"CustomPaperData";
   DWORD rc = GetPrinterDataW(printer, name, &type, reinterpret_cast<LPBYTE>(&read), sizeof read, &needed);
-  // A value of another size or with a count past the record is not ours.
-  if (rc != ERROR_SUCCESS || needed != kCustomPaperDataSize) return FALSE;
-  if (read.count < 0 || read.count > kCustomPaperMaxEntries) return FALSE;
+  if (rc != ERROR_SUCCESS || needed != kCustomPaperDataSize) return false;
   *out = read;
+  return true;
+}
+
+}  // namespace
+
+BOOL GetCustomPaperData(HANDLE printer, CustomPaperData* out) {
+  if (!out) return FALSE;
+  // A value of another size or with a count past the record is not ours.
+  if (!ReadWholeCustomPaperData(printer, out)) return FALSE;
+  if (out->count < 0 || out->count > kCustomPaperMaxEntries) {
+    std::memset(out, 0, sizeof *out);
+    return FALSE;
+  }
   return TRUE;
 }
 
@@ -263,18 +277,18 @@ void FreePaperList(PaperList* list) {
 
 // ---- capability form ---------------------------------------------------------------------------
 
-std::vector<CapsPaper> CollectCapsPapers(const DeviceDescription* desc, const DeviceOptionTable* table,
-                                         const OEMDEV* oemdev, const DevDMode* devDMode, HANDLE printer) {
-  std::vector<CapsPaper> papers;
-  if (!desc || !oemdev) return papers;
+namespace {
+
+// The model papers; the user-size row takes `userSize` when given, else the
+// size of its table row.
+void AppendModelPapers(const DeviceDescription* desc, const OemSizeS* userSize, std::vector<CapsPaper>& papers) {
   for (const OptionRecord* r = desc->PaperSizeList; r && r->keyword[0]; r = NextOptionRow(r)) {
     const PaperRow* row = AsPaperRow(r);
     CapsPaper p{};
     p.id = row->head.id;
-    if (p.id == kUserPaperId) {
-      OemSizeS size = oemdev->sizInUserDefPaperMM;
-      p.width = size.cx;
-      p.length = size.cy;
+    if (p.id == kUserPaperId && userSize) {
+      p.width = userSize->cx;
+      p.length = userSize->cy;
     } else {
       p.width = row->width;
       p.length = row->length;
@@ -284,13 +298,16 @@ std::vector<CapsPaper> CollectCapsPapers(const DeviceDescription* desc, const De
     std::memcpy(p.margins, row->margins, sizeof p.margins);
     papers.push_back(p);
   }
-  if (!printer) printer = OemDevPrinter(oemdev);
-  if (!printer) return papers;
-  CustomPaperData custom;
-  const bool haveCustom = GetCustomPaperData(printer, &custom) != FALSE;
-  if (haveCustom) {
-    for (int i = 0; i < CustomPaperCount(custom); ++i) {
-      const CustomPaperEntry& c = custom.entries[i];
+}
+
+// The custom papers of `custom` (may be null), then the usable forms of the
+// printer when `formsBy` (may be null) allows spooler forms.
+void AppendCustomPapersAndForms(const DeviceDescription* desc, const DeviceOptionTable* table,
+                                const CustomPaperData* custom, const DevOption* formsBy, HANDLE printer,
+                                std::vector<CapsPaper>& papers) {
+  if (custom) {
+    for (int i = 0; i < CustomPaperCount(*custom); ++i) {
+      const CustomPaperEntry& c = custom->entries[i];
       CapsPaper p{};
       p.id = c.paperId;
       // The answers keep custom sizes as 16-bit values.
@@ -301,11 +318,11 @@ std::vector<CapsPaper> CollectCapsPapers(const DeviceDescription* desc, const De
       papers.push_back(p);
     }
   }
-  if (!devDMode || !devDMode->devOption.useServerForm) return papers;
+  if (!formsBy || !formsBy->useServerForm) return;
   SpoolerFormList forms(printer);
   for (DWORD k = 0; k < forms.size(); ++k) {
     const FORM_INFO_1W& form = forms[k];
-    if (!IsFormUsable(desc, table, haveCustom ? &custom : nullptr, form, nullptr, &devDMode->devOption)) continue;
+    if (!IsFormUsable(desc, table, custom, form, nullptr, formsBy)) continue;
     CapsPaper p{};
     p.id = static_cast<LONG>(kServerFormIdBit + k + 1);
     p.width = MicronsToTenthsNearest(form.Size.cx);
@@ -314,7 +331,40 @@ std::vector<CapsPaper> CollectCapsPapers(const DeviceDescription* desc, const De
     std::memcpy(p.margins, desc->UserPaperMargins, sizeof p.margins);
     papers.push_back(p);
   }
+}
+
+}  // namespace
+
+std::vector<CapsPaper> CollectCapsPapers(const DeviceDescription* desc, const DeviceOptionTable* table,
+                                         const OEMDEV* oemdev, const DevDMode* devDMode, HANDLE printer) {
+  std::vector<CapsPaper> papers;
+  if (!desc || !oemdev) return papers;
+  AppendModelPapers(desc, &oemdev->sizInUserDefPaperMM, papers);
+  if (!printer) printer = OemDevPrinter(oemdev);
+  if (!printer) return papers;
+  CustomPaperData custom;
+  const bool haveCustom = GetCustomPaperData(printer, &custom) != FALSE;
+  AppendCustomPapersAndForms(desc, table, haveCustom ? &custom : nullptr, devDMode ? &devDMode->devOption : nullptr,
+                             printer, papers);
   return papers;
+}
+
+std::vector<CapsPaper> CollectMergePapers(const DeviceDescription* desc, const DeviceOptionTable* table,
+                                          const DevOption* devOption, HANDLE printer) {
+  std::vector<CapsPaper> papers;
+  if (!desc) return papers;
+  AppendModelPapers(desc, nullptr, papers);
+  if (!printer) return papers;
+  CustomPaperData custom;
+  const bool haveCustom = GetCustomPaperData(printer, &custom) != FALSE;
+  AppendCustomPapersAndForms(desc, table, haveCustom ? &custom : nullptr, devOption, printer, papers);
+  return papers;
+}
+
+LONG FindCapsPaper(const std::vector<CapsPaper>& papers, LONG id) {
+  for (size_t i = 0; i < papers.size(); ++i)
+    if (papers[i].id == id) return static_cast<LONG>(i);
+  return -1;
 }
 
 namespace {
@@ -343,10 +393,7 @@ LONG DevCaps_GetPaperId(const DEVMODEW*, const OEMDEV* oemdev, const DevDMode* d
 
 LONG DevCaps_FindPaperIndex(const DEVMODEW*, const OEMDEV* oemdev, const DevDMode* devDMode, DWORD, LONG id,
                             HANDLE printer) {
-  auto papers = LibraryCapsPapers(oemdev, devDMode, printer);
-  for (size_t i = 0; i < papers.size(); ++i)
-    if (papers[i].id == id) return static_cast<LONG>(i);
-  return -1;
+  return FindCapsPaper(LibraryCapsPapers(oemdev, devDMode, printer), id);
 }
 
 BOOL DevCaps_GetPaperName(const DEVMODEW*, const OEMDEV* oemdev, const DevDMode* devDMode, DWORD, LONG position,

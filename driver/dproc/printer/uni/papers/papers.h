@@ -97,6 +97,16 @@ struct CapsPaper {
 std::vector<CapsPaper> CollectCapsPapers(const DeviceDescription* desc, const DeviceOptionTable* table,
                                          const OEMDEV* oemdev, const DevDMode* devDMode, HANDLE printer);
 
+// The same positions as the settings merge reads them, without a document
+// block: the user-size row keeps its table size (the merge takes the size
+// from the application), a stored record whose count runs past its ten
+// entries gives those ten, and forms join when `devOption` (may be null)
+// allows them. `printer` null: model papers only.
+std::vector<CapsPaper> CollectMergePapers(const DeviceDescription* desc, const DeviceOptionTable* table,
+                                          const DevOption* devOption, HANDLE printer);
+// The position of paper `id` in `papers`, or -1.
+LONG FindCapsPaper(const std::vector<CapsPaper>& papers, LONG id);
+
 // The capability form as the settings merge and the capability queries call
 // it. `passThrough` is handed on and not interpreted; `printer` may be null.
 // All of them need the model record of the library (none: count 0, -1).

@@ -8,6 +8,7 @@
 
 #include "datafile/datafile.h"
 #include "doc_defaults.h"
+#include "opened_printer.h"
 #include "records/devdmode.h"
 #include "records/oemdev.h"
 #include "settings.h"
@@ -19,29 +20,6 @@ extern "C" __attribute__((weak)) void Prc_UpdateCmnDModeArea(DEVMODEW* devmode, 
                                                              DWORD passThrough, LPCWSTR printerName);
 
 namespace {
-
-// A printer opened by name for reading, closed with the object.
-class OpenedPrinter {
- public:
-  explicit OpenedPrinter(LPCWSTR name) {
-    if (!name || !name[0]) return;
-    int n = lstrlenW(name);
-    if (n > 1024) return;
-    std::unique_ptr<WCHAR[]> copy(new WCHAR[n + 1]);
-    std::memcpy(copy.get(), name, (n + 1) * sizeof(WCHAR));
-    HANDLE h = nullptr;
-    if (OpenPrinterW(copy.get(), &h, nullptr) && h) handle_ = h;
-  }
-  ~OpenedPrinter() {
-    if (handle_) ClosePrinter(handle_);
-  }
-  OpenedPrinter(const OpenedPrinter&) = delete;
-  OpenedPrinter& operator=(const OpenedPrinter&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_ = nullptr;
-};
 
 // Reads printer data `name` into `out` when it holds exactly `size` bytes.
 bool ReadExactPrinterData(HANDLE printer, const char16_t* name, void* out, DWORD size) {

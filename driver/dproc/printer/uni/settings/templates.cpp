@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "datafile/datafile.h"
+#include "localize/sibling.h"
 #include "model/device_description.h"
 #include "model/file_access.h"
 #include "model/option_lists.h"
@@ -60,18 +61,7 @@ bool GetDescriptionPath(WCHAR (&path)[MAX_PATH + 1]) {
   HMODULE module = g_uiModule ? g_uiModule : VlmModuleFromAddress(reinterpret_cast<const void*>(&GetDocumentTemplate));
   // Without a module of our own there is no driver folder to look in.
   if (!module) return false;
-  WCHAR own[MAX_PATH + 1] = {};
-  DWORD n = GetModuleFileNameW(module, own, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return false;
-  int cut = 0;
-  for (DWORD i = 0; i < n; ++i)
-    if (own[i] == u'\\' || own[i] == u'/') cut = static_cast<int>(i) + 1;
-  static const WCHAR kName[] = u"VLMDRVXD.VPD";
-  const int nameUnits = static_cast<int>(sizeof kName / sizeof kName[0]);  // with the terminator
-  if (cut + nameUnits > MAX_PATH) return false;
-  std::memcpy(path, own, cut * sizeof(WCHAR));
-  std::memcpy(path + cut, kName, sizeof kName);
-  return true;
+  return BuildSiblingPath(module, u"VLMDRVXD.VPD", path, MAX_PATH + 1);
 }
 
 // ---- the country's paper -------------------------------------------------------------------

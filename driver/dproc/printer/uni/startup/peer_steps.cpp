@@ -51,8 +51,7 @@ void LoadConstraintRules() { LoadConstraintTables(GetUiProcInst(), GetConstraint
 void ReadVersionEntries() {
   ReadDriverVersionText(GetUiProcInst());
   ReadCommandVersionText(GetUiProcInst());
-  const ConstraintHeader* header = GetConstraintHeader();
-  ReadConstraintVersionText(header->versionKey, header->versionValue);
+  ReadConstraintVersionText(GetConstraintHeader());
 }
 
 void FreeConstraintRules() { FreeConstraintTables(GetConstraintHeader()); }

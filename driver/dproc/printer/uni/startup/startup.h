@@ -11,6 +11,8 @@
 
 #include <vlmplat/base.h>
 
+#include "startup/message_pool_layout.h"
+
 struct DeviceDescription;
 struct DeviceOptionRow;
 typedef DeviceOptionRow DeviceOptionTable;
@@ -48,11 +50,6 @@ BOOL BuildUiSiblingPath(HMODULE own, LPCWSTR fileName, LPWSTR out, DWORD outSize
 
 // ---- message pools ---------------------------------------------------------------------------
 
-#define MESSAGE_POOL_SLOTS 999
-#define MESSAGE_POOL_SLOT_UNITS 350  // UTF-16 units per slot, the terminator included
-#define MESSAGE_POOL_BYTES (MESSAGE_POOL_SLOTS * MESSAGE_POOL_SLOT_UNITS * 2)
-static_assert(MESSAGE_POOL_BYTES == 699300);
-
 // The six pools in the order they are allocated, filled and freed.
 enum class MessagePool : int {
   MessageStr,     // message boxes
@@ -62,7 +59,6 @@ enum class MessagePool : int {
   ViewTipsStr,    // preview tips
   HintStr,        // hint texts
 };
-#define MESSAGE_POOL_COUNT 6
 
 // The description section that fills a pool ("MessageStr", ...).
 LPCSTR MessagePoolSection(MessagePool pool);

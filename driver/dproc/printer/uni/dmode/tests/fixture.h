@@ -8,23 +8,19 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "datafile/datafile.h"
 #include "model/device_description.h"
 #include "records/devdmode.h"
 #include "records/oemdev.h"
 #include "startup/startup.h"
-#include "testsupport/sysroot.h"
-#include "vpdc/vpdc.h"
+#include "testing/model_fixture.h"
 
 namespace dmode_test {
 
 // Papers, trays, media, resolutions and ranges the merge reads. `switches`
 // and `devInfo` are rows of FeatureSetting and DevInfo.
 inline std::string ModelSource(const std::string& switches, const std::string& devInfo, bool mfp) {
-  std::string s = "include \"list_kinds.vpds\"\n";
-  s += "entry FeatureSetting table64\n" + switches + "\nend\n";
+  std::string s = "entry FeatureSetting table64\n" + switches + "\nend\n";
   s += "entry DevInfo table64\n" + devInfo + "\nend\n";
   if (mfp) s += "entry PaperSizeFigure table64\n  FigureType = MFP\nend\n";
   s += R"VPD(
@@ -67,48 +63,23 @@ end
 // Builds the model and installs it as the library's model record.
 class InstalledModel {
  public:
-  InstalledModel(const vlmtest::TempDir& folder, const std::string& source) {
-    std::string anchor = std::string(VLM_TEST_SOURCE_DIR) + "/models/qx380-2/dmode_test.vpds";
-    std::vector<uint8_t> bytes;
-    std::string error;
-    EXPECT_TRUE(vpdc::Compile(source, anchor, bytes, error)) << error;
-    std::string path = folder.file("VLMDRVXD.VPD");
-    EXPECT_TRUE(vpdc::WriteBinaryFile(path, bytes, error)) << error;
-    std::u16string path16 = vlmtest::U16(path);
-    file_ = DataFile_OpenW(path16.c_str());
-    desc_ = CreateDeviceDescription(file_, ModelReader::UiLibrary);
+  InstalledModel(const vlmtest::TempDir& folder, const std::string& source)
+      : model_(drvtest::CompileModel(folder, source, "dmode_test.vpds")) {
     previous_ = GetDeviceDescription();
-    SetDeviceDescription(desc_);
+    SetDeviceDescription(model_.desc);
   }
-  ~InstalledModel() {
-    SetDeviceDescription(previous_);
-    DestroyDeviceDescription(desc_);
-    if (file_) DataFile_Close(file_);
-  }
+  ~InstalledModel() { SetDeviceDescription(previous_); }
   InstalledModel(const InstalledModel&) = delete;
   InstalledModel& operator=(const InstalledModel&) = delete;
-  DeviceDescription* desc() const { return desc_; }
+  DeviceDescription* desc() const { return model_.desc; }
 
  private:
-  DataFile* file_ = nullptr;
-  DeviceDescription* desc_ = nullptr;
+  drvtest::OpenModel model_;
   DeviceDescription* previous_ = nullptr;
 };
 
-inline void AddPrinter(const char16_t* name, const std::string& folder) {
-  std::u16string folder16 = vlmtest::U16(folder);
-  VlmPrinterSetup setup = {name, u"QX380-2 Series", folder16.c_str(), u"IP_192.0.2.10", 0};
-  ASSERT_TRUE(VlmAddPrinter(&setup));
-}
-
-inline HANDLE OpenAdmin(const char16_t* printer) {
-  WCHAR name[64];
-  lstrcpynW(name, printer, 64);
-  PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-  HANDLE h = nullptr;
-  EXPECT_TRUE(OpenPrinterW(name, &h, &defaults));
-  return h;
-}
+using drvtest::AddPrinter;
+using drvtest::OpenAdmin;
 
 // An incoming DEVMODE that announces `fields`.
 inline DEVMODEW Incoming(DWORD fields) {

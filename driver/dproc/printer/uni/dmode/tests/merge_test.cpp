@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "dmode/dmode.h"
-#include "dmode/paper_positions.h"
+#include "papers/papers.h"
 #include "fixture.h"
 #include "model/option_lists.h"
 #include "settings/doc_defaults.h"
@@ -491,15 +491,15 @@ TEST_F(Merge, NullArgumentsAndNoModel) {
 // ---- custom papers and spooler forms --------------------------------------------------------
 
 TEST_F(Merge, StoredCustomPapersAndFormsJoinTheList) {
-  dmode::CustomPaperData data = {};
-  data.count = 300;  // more than the record holds: only its ten entries count
+  CustomPaperData data = {};
+  data.count = 10;
   for (int i = 0; i < 10; ++i) {
-    dmode::CustomPaperEntry& e = data.entries[i];
+    CustomPaperEntry& e = data.entries[i];
     lstrcpynW(e.name, u"Label", 36);
     e.name[5] = static_cast<WCHAR>(u'0' + i);
     e.width = 100049 + i * 1000;  // rounds to 1000 + 10 i
     e.length = 150050;            // rounds up to 1501
-    e.id = static_cast<WORD>(512 + i);
+    e.paperId = static_cast<WORD>(512 + i);
   }
   HANDLE h = dmode_test::OpenAdmin(kPrinter);
   WCHAR value[] = u"CustomPaperData";
@@ -545,7 +545,8 @@ TEST_F(Merge, BrokenCustomPaperDataIsBounded) {
     SHORT count;
     DWORD size;
     int wantCustom;
-  } cases[] = {{"Negative", -4, 1002, 0}, {"Short", 3, 40, 0}, {"Zero", 0, 1002, 0}, {"Two", 2, 1002, 2}};
+  } cases[] = {{"Negative", -4, 1002, 0}, {"Short", 3, 40, 0}, {"Zero", 0, 1002, 0}, {"Two", 2, 1002, 2},
+                {"PastTheRecord", 300, 1002, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<BYTE> bytes(c.size, 0);
@@ -553,8 +554,8 @@ TEST_F(Merge, BrokenCustomPaperDataIsBounded) {
     HANDLE h = dmode_test::OpenAdmin(kPrinter);
     WCHAR value[] = u"CustomPaperData";
     ASSERT_EQ(SetPrinterDataW(h, value, REG_BINARY, bytes.data(), c.size), ERROR_SUCCESS);
-    dmode::PaperPositions papers(&desc(), nullptr, nullptr, h);
-    EXPECT_EQ(papers.Count(), 4 + c.wantCustom);
+    auto papers = CollectMergePapers(&desc(), nullptr, nullptr, h);
+    EXPECT_EQ(static_cast<int>(papers.size()), 4 + c.wantCustom);
     ClosePrinter(h);
   }
 }

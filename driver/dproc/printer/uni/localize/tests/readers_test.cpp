@@ -2,6 +2,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "constraints/constraint_file.h"
 #include "fixture.h"
 #include "localize/localize.h"
 #include "localize/sibling.h"
@@ -160,14 +161,21 @@ end
   EXPECT_EQ(U8(GetVersionText(kVerDriver)), "2.0.1-a-very-long-version-text-");  // 31 characters
   EXPECT_EQ(U8(GetVersionText(kVerCommand)), "7.1");
 
+  // The constraint header's version key (char[64]) and value (char[128]).
+  auto readCst = [](const char (&key)[64], const char (&value)[128]) {
+    ConstraintHeader header = {};
+    std::memcpy(header.versionKey, key, sizeof header.versionKey);
+    std::memcpy(header.versionValue, value, sizeof header.versionValue);
+    ReadConstraintVersionText(&header);
+  };
   char key[64] = "ver_cst", value[128] = "5.4";
-  ReadConstraintVersionText(key, value);
+  readCst(key, value);
   EXPECT_EQ(U8(GetVersionText(kVerCst)), "5.4");
   char other[64] = "Ver_Other";
   char unterminated[128];
   std::memset(unterminated, '9', sizeof unterminated);
-  ReadConstraintVersionText(other, value);
-  ReadConstraintVersionText(key, unterminated);  // a value without a NUL is cut to the field
+  readCst(other, value);
+  readCst(key, unterminated);  // a value without a NUL is cut to the field
   EXPECT_EQ(U8(GetVersionText(kVerCst)), std::string(31, '9'));
 }
 

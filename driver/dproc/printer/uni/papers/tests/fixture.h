@@ -7,53 +7,30 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "datafile/datafile.h"
-#include "model/device_description.h"
 #include "model/device_options.h"
 #include "records/devdmode.h"
 #include "records/paperlist.h"
-#include "testsupport/sysroot.h"
-#include "vpdc/vpdc.h"
+#include "testing/model_fixture.h"
 
 namespace papers_test {
 
 // An open description file with its model record and installed-option table.
-struct Model {
-  DataFile* file = nullptr;
-  DeviceDescription* desc = nullptr;
+struct Model : drvtest::OpenModel {
   DeviceOptionTable* table = nullptr;
   DevOption devOption{};  // the template the table's defaults were written into
 
-  explicit Model(const std::string& path) {
-    std::u16string wide = vlmtest::U16(path);
-    file = DataFile_OpenW(wide.c_str());
-    EXPECT_NE(file, nullptr) << path;
-    desc = CreateDeviceDescription(file, ModelReader::UiLibrary);
+  explicit Model(const std::string& path) : OpenModel(path) {
     DevOptionLoadBuiltInDefaults(devOption);
     table = LoadDeviceOptionTable(file, desc, &devOption);
   }
-  ~Model() {
-    FreeDeviceOptionTable(table);
-    DestroyDeviceDescription(desc);
-    if (file) DataFile_Close(file);
-  }
-  Model(const Model&) = delete;
-  Model& operator=(const Model&) = delete;
+  ~Model() { FreeDeviceOptionTable(table); }
 };
 
 // Compiles `source` (the record kinds of the sample model available) into
 // folder/VLMDRVXD.VPD and returns its path.
 inline std::string Compile(const vlmtest::TempDir& folder, const std::string& source) {
-  std::string text = "include \"list_kinds.vpds\"\n" + source;
-  std::string anchor = std::string(VLM_TEST_SOURCE_DIR) + "/models/qx380-2/papers_test.vpds";
-  std::vector<uint8_t> bytes;
-  std::string error;
-  EXPECT_TRUE(vpdc::Compile(text, anchor, bytes, error)) << error;
-  std::string path = folder.file("VLMDRVXD.VPD");
-  EXPECT_TRUE(vpdc::WriteBinaryFile(path, bytes, error)) << error;
-  return path;
+  return drvtest::CompileModel(folder, source, "papers_test.vpds");
 }
 
 // A printer opened with administer rights in a fresh system root.
@@ -61,11 +38,8 @@ class Printer {
  public:
   Printer() {
     VlmSetUserIsAdmin(TRUE);
-    VlmPrinterSetup setup{u"Papers QX", u"QX380-2 Series", u"/opt/driver", u"IP_192.0.2.10", 0};
-    EXPECT_TRUE(VlmAddPrinter(&setup));
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    WCHAR name[] = u"Papers QX";
-    EXPECT_TRUE(OpenPrinterW(name, &handle_, &defaults));
+    drvtest::AddPrinter(u"Papers QX", "/opt/driver");
+    handle_ = drvtest::OpenAdmin(u"Papers QX");
   }
   ~Printer() { ClosePrinter(handle_); }
   HANDLE handle() const { return handle_; }

@@ -27,18 +27,14 @@ end
 
 // A printer of the simulated machine with the driver name given.
 void AddPrinter(const char16_t* name, const char16_t* driver, const std::string& folder) {
-  std::u16string folder16 = vlmtest::U16(folder);
-  VlmPrinterSetup setup = {name, driver, folder16.c_str(), u"IP_192.0.2.10", 0};
-  ASSERT_TRUE(VlmAddPrinter(&setup));
+  drvtest::AddPrinter(name, folder, driver);
 }
 
 void StoreData(const char16_t* printerName, const char16_t* valueName, const void* data, DWORD size) {
-  HANDLE h = nullptr;
-  WCHAR name[64], value[64];
-  lstrcpynW(name, printerName, 64);
+  WCHAR value[64];
   lstrcpynW(value, valueName, 64);
-  PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(name, &h, &defaults));
+  HANDLE h = drvtest::OpenAdmin(printerName);
+  ASSERT_NE(h, nullptr);
   EXPECT_EQ(SetPrinterDataW(h, value, REG_BINARY, static_cast<LPBYTE>(const_cast<void*>(data)), size), ERROR_SUCCESS);
   ClosePrinter(h);
 }

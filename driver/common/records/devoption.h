@@ -1,15 +1,20 @@
 // Byte records of the printer-wide installed options: the DevOption block
-// (stored as printer data, carried in the full DEVMODE and through a private
-// escape) and the installer's fixed-settings record "DD-FixSetting".
+// (stored as printer data, carried inside the printer-wide DevDMode and the
+// full DEVMODE, and sent through a private escape) and the installer's
+// fixed-settings record, printer data "DD-FixSetting". Both are byte
+// contracts: packed, little-endian, 1,504 and 452 bytes.
 #pragma once
 
 #include <vlmplat/wintypes.h>
 
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 #define DEVOPTION_SIZE 1504
 #define DEVOPTION_TRAY_COUNT 10
 #define DEVOPTION_MAX_OPTIONS 64
+inline constexpr DWORD kDevOptionSize = DEVOPTION_SIZE;
 
 #pragma pack(push, 1)
 
@@ -71,6 +76,22 @@ static_assert(offsetof(DevOption, emfSpool) == 952);
 static_assert(offsetof(DevOption, confirmFaxNumber) == 966);
 static_assert(offsetof(DevOption, fixSecurePrint) == 968);
 static_assert(offsetof(DevOption, overlayShared) == 976);
+static_assert(sizeof(DevOption) == kDevOptionSize);
+static_assert(alignof(DevOption) == 1);
+static_assert(std::is_standard_layout_v<DevOption> && std::is_trivially_copyable_v<DevOption>);
+static_assert(offsetof(DevOption, trays) == 0);
+static_assert(offsetof(DevOptionTray, trayFlag) == 38);
+static_assert(offsetof(DevOptionTray, reserved2) == 47);
+static_assert(offsetof(DevOption, reserved555) == 555);
+static_assert(offsetof(DevOption, reserved563) == 563);
+static_assert(offsetof(DevOption, displayConstMsg) == 954);
+static_assert(offsetof(DevOption, useServerForm) == 956);
+static_assert(offsetof(DevOption, firstSheetAll) == 958);
+static_assert(offsetof(DevOption, hardSecurityMode) == 960);
+static_assert(offsetof(DevOption, verifyAuthentic) == 962);
+static_assert(offsetof(DevOption, popupAuthenticDlg) == 964);
+static_assert(offsetof(DevOption, reserved970) == 970);
+static_assert(offsetof(DevOption, reserved978) == 978);
 
 #define FIXSETTING_MAX_ROWS 7
 #define FIXSETTING_SIZE 452
@@ -90,3 +111,22 @@ static_assert(sizeof(FixSettingRecord) == FIXSETTING_SIZE);
 static_assert(offsetof(FixSettingRecord, rows) == 4);
 
 #pragma pack(pop)
+
+// The built-in DevOption before the model description adjusts it.
+inline void DevOptionLoadBuiltInDefaults(DevOption& block) {
+  std::memset(&block, 0, sizeof block);
+  for (DevOptionTray& tray : block.trays) {
+    tray.paperId = 9;
+    tray.trayFlag = 1;
+    tray.mediaType = 256;
+    tray.mediaWeight = 257;
+    tray.mediaColor = 257;
+    tray.prePunched = 0;
+  }
+  block.autoAcquisition = 1;
+  block.displayConstMsg = 1;
+  // Bytes 972, 974 and 975 of the span that belongs to the device features.
+  block.reserved970[2] = 1;
+  block.reserved970[4] = 1;
+  block.reserved970[5] = 1;
+}
