@@ -382,6 +382,7 @@ BOOL FlushFileBuffers(HANDLE file) {
 
 BOOL CloseHandle(HANDLE handle) {
   if (HandleHasKind(handle, HandleKind::File) && CloseFile(handle)) return TRUE;
+  if (HandleHasKind(handle, HandleKind::Token) && CloseTokenHandle(handle)) return TRUE;
   SetLastError(ERROR_INVALID_HANDLE);
   return FALSE;
 }

@@ -17,7 +17,9 @@ namespace vlmplat {
 // 20..27 and a slot number times 4 below, so it is a small positive integer
 // that survives a trip through a 32-bit field and never looks like a heap
 // pointer (those lie far above 0x10000000).
-enum class HandleKind : uint32_t { File = 1, Heap = 2, Global = 3, Module = 4, RegKey = 5, Printer = 6 };
+enum class HandleKind : uint32_t { File = 1, Heap = 2, Global = 3, Module = 4, RegKey = 5, Printer = 6, Token = 7 };
+// Closes an access token (security/tokens.cpp); false for an unknown handle.
+bool CloseTokenHandle(HANDLE token);
 
 constexpr uintptr_t kHandleKindShift = 20;
 constexpr uintptr_t kHandleLimit = uintptr_t(0x80) << kHandleKindShift;

@@ -3,6 +3,7 @@
 // PRINTER_INFO and DRIVER_INFO records with their strings packed into the
 // caller's buffer.
 #include "spooler/spooler_internal.h"
+#include "spooler/printer_devmode.h"
 
 #include <atomic>
 #include <cstring>
@@ -109,6 +110,8 @@ BOOL VlmAddPrinter(const VlmPrinterSetup* setup) {
   }
   std::u16string name(setup->printerName);
   if (!ValidPrinterName(name)) return Fail(ERROR_INVALID_PRINTER_NAME);
+  // The database lock is released before the registry is touched.
+  {
   DbSession s;
   if (!s.db() || !s.Begin()) return Fail(ERROR_CANTOPEN);
   Stmt exists(s.db(), "SELECT 1 FROM printers WHERE folded = ?");
@@ -128,11 +131,15 @@ BOOL VlmAddPrinter(const VlmPrinterSetup* setup) {
     s.Rollback();
     return Fail(ERROR_CANTWRITE);
   }
-  return s.Commit() ? TRUE : Fail(ERROR_CANTWRITE);
+  if (!s.Commit()) return Fail(ERROR_CANTWRITE);
+  }
+  RegisterLocalPrinterKey(name, true);
+  return TRUE;
 }
 
 BOOL VlmDeletePrinter(LPCWSTR printerName) {
   if (!printerName) return Fail(ERROR_INVALID_PARAMETER);
+  {
   DbSession s;
   if (!s.db() || !s.Begin()) return Fail(ERROR_CANTOPEN);
   Stmt q(s.db(), "SELECT id FROM printers WHERE folded = ?");
@@ -147,7 +154,10 @@ BOOL VlmDeletePrinter(LPCWSTR printerName) {
     s.Rollback();
     return Fail(ERROR_CANTWRITE);
   }
-  return s.Commit() ? TRUE : Fail(ERROR_CANTWRITE);
+  if (!s.Commit()) return Fail(ERROR_CANTWRITE);
+  }
+  RegisterLocalPrinterKey(printerName, false);
+  return TRUE;
 }
 
 BOOL OpenPrinterW(LPWSTR name, HANDLE* printer, PRINTER_DEFAULTSW* defaults) {
@@ -172,10 +182,13 @@ BOOL ClosePrinter(HANDLE printer) { return Printers().Remove(printer) ? TRUE : F
 
 BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
   PrinterRow row;
+  std::string devmode;
   {
     DbSession s;
     if (DWORD rc = ResolvePrinter(s, printer, &row, nullptr)) return Fail(rc);
+    if (level == 2) devmode = PrinterDefaultDevMode(s, row.id);
   }
+  if (level == 4 || level == 5) return GetPrinterInfo4Or5(row, level, buffer, size, needed);
   if (level == 1) {
     Packer pk(buffer, sizeof(PRINTER_INFO_1W));
     size_t desc = pk.Add(row.name + u"," + row.driver + u",");
@@ -195,6 +208,10 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
     size_t nm = pk.Add(row.name), share = pk.Add(u""), port = pk.Add(row.port), drv = pk.Add(row.driver),
            comment = pk.Add(u""), location = pk.Add(u""), sep = pk.Add(u""), proc = pk.Add(u"winprint"),
            type = pk.Add(u"RAW"), params = pk.Add(u"");
+    // The default DEVMODE rides in the buffer as a run of 16-bit units.
+    if (devmode.size() % 2) devmode.push_back('\0');
+    size_t dm = devmode.empty() ? 0 : pk.Add(std::u16string(reinterpret_cast<const char16_t*>(devmode.data()),
+                                                            devmode.size() / 2));
     if (!FitsOrFail(buffer, size, pk.needed(), needed)) return FALSE;
     auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer);
     std::memset(info, 0, sizeof *info);
@@ -205,7 +222,7 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
     info->pDriverName = pk.Place(drv);
     info->pComment = pk.Place(comment);
     info->pLocation = pk.Place(location);
-    info->pDevMode = nullptr;
+    info->pDevMode = devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(pk.Place(dm));
     info->pSepFile = pk.Place(sep);
     info->pPrintProcessor = pk.Place(proc);
     info->pDatatype = pk.Place(type);

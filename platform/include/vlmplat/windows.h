@@ -6,4 +6,6 @@
 #include "text.h"
 #include "registry.h"
 #include "spooler.h"
+#include "security.h"
 #include "trace.h"
+#include "gdi.h"

@@ -1,0 +1,77 @@
+// VLMDRVXC, the printer-interface library: its process-wide state, the
+// binding of the UI procedure library VLMDRVXU and the full settings record
+// operations that every entry point uses.
+#pragma once
+
+#include <vlmplat/windows.h>
+
+#include "model/device_description.h"
+#include "records/fulldmode.h"
+
+// Mode flags of the settings operations.
+#define DM_UPDATE 0x0001
+#define DM_COPY 0x0002
+#define DM_OUT_BUFFER 0x0002
+#define DM_PROMPT 0x0004
+#define DM_IN_PROMPT 0x0004
+#define DM_IN_BUFFER 0x0008
+#define DM_ADVANCED 0x0010
+#define DM_MERGE_INPUT 0x2000  // merge the input, as DM_IN_BUFFER
+#define DM_FULL_RECORD 0x1000  // copy all 9,688 bytes out
+
+// ---- process-wide state (startup.cpp) ---------------------------------------------------------
+struct DuiState {
+  HINSTANCE module = nullptr;
+  DeviceDescription* desc = nullptr;  // null when the description could not be read
+  BYTE jobRetentionDefault = 0;
+  CRITICAL_SECTION sheetLock = {};
+  bool lockReady = false;
+  // Device-communication functions of VLMDRVXU, null when missing.
+  FARPROC qapiComCreate = nullptr, qapiComDelete = nullptr, bidiPrinterEventInitialize = nullptr,
+          bidiDocumentSheetsInit = nullptr, bidiDeviceSheetsInit = nullptr, bidiGetAuthCapability = nullptr,
+          bidiVerifyAndEncryptKey = nullptr, bidiGetEncryptionKey = nullptr, bidiIsCommunicate = nullptr;
+};
+DuiState& Dui();
+
+// VLMDRVXU from this library's folder: loaded on first use and cached (a
+// failed load is tried again at the next call).
+HMODULE UdcGetUiProcModule();
+// An export of VLMDRVXU looked up at the moment of use; null when missing.
+FARPROC UiProc(const char* name);
+// The same, as the export's own function type.
+template <typename Fn>
+Fn UiProcAs(const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(UiProc(name)));
+}
+HMODULE UdcLoadDialogResLib(LPCWSTR path);
+BOOL UdcFreeDialogResLib(HMODULE module);
+// The path of a file beside this library in the driver folder.
+bool SiblingPath(LPCWSTR fileName, WCHAR (&out)[MAX_PATH]);
+
+// The glyph-mode list rule: comma-separated names, leading blanks skipped,
+// double quotes around a name, empty names and names over 15 characters
+// dropped, at most 50. Returns the count; `slots` gets count x 16 units from
+// the process heap (null when the count is 0).
+LONG UdcParseAppList(LPCWSTR text, WCHAR (**slots)[16]);
+
+// ---- the full settings record (settings.cpp) ---------------------------------------------------
+LONG UdcGetSettings(void* output, const DEVMODEW* input, HANDLE printer, LPCWSTR printerName, DWORD mode);
+BOOL UdcValidateDevMode(const DEVMODEW* dm);
+BOOL UdcReadPrivateDevMode(FullDMode* record, HANDLE printer, LPCWSTR printerName);
+BOOL UdcWritePrivateDevMode(const FullDMode* record, HANDLE printer, LPCWSTR printerName);
+BOOL UdcResetDMode(FullDMode* record, HANDLE printer, LPCWSTR printerName);
+void UdcRefreshPublicFields(FullDMode* record, HANDLE printer, LPCWSTR printerName);
+DWORD UdcOemDevChecksum(const OEMDEV* block);
+BOOL UdcVerifyOemDevChecksum(const OEMDEV* block);
+void UdcStoreOemDevChecksum(OEMDEV* block);
+void UdcCopyOEMDEV(FullDMode* to, const FullDMode* from);
+void UdcCopyDModeSignature(FullDMode* to, const FullDMode* from);
+WORD UdcDriverVersion();
+// The host executable's file name, at most 15 units.
+void HostExecutableName(WCHAR (&out)[16]);
+
+VLM_EXPORT BOOL _UdcResetSelfDMode(FullDMode* record, HANDLE printer, LPCWSTR printerName);
+
+// ---- printers (entry_points.cpp) ---------------------------------------------------------------
+BOOL UdcOpenPrinter(LPCWSTR printerName, LONG kind, HANDLE* out);
+void UdcClosePrinter(HANDLE printer);

@@ -1,0 +1,213 @@
+// Start-up and teardown of the printer-interface library: its own handle, the
+// UI procedure library VLMDRVXU, the device-communication functions, the
+// model description read into this library's own record, and the sheet lock.
+// Start-up never fails: whatever is missing stays null and every user checks.
+#include <cstring>
+
+#include "datafile/datafile.h"
+#include "duicore.h"
+#include "model/device_options.h"
+#include "model/file_access.h"
+#include "model/option_lists.h"
+#include "model/switches.h"
+
+namespace {
+
+HMODULE g_uiModule = nullptr;
+DeviceOptionTable* g_installedOptions = nullptr;
+DevOption g_devOptionTemplate;
+
+const char* const kDeviceCommunicationNames[9] = {
+    "QAPICom_Create",
+    "QAPICom_Delete",
+    "Bidi_PrnterEvent_Initialize",
+    "Bidi_DocumentPropertySheets_Init",
+    "Bidi_DevicePropertySheets_Init",
+    "Bidi_PrintStart_GetAuthCapability",
+    "Bidi_PrintStart_VerifyAndEncryptKey",
+    "Bidi_PrintStart_GetEncryptionKey",
+    "Bidi_PrintStart_IsCommunicate",
+};
+
+FARPROC* DeviceCommunicationSlot(int i) {
+  DuiState& s = Dui();
+  FARPROC* slots[9] = {&s.qapiComCreate,          &s.qapiComDelete,          &s.bidiPrinterEventInitialize,
+                       &s.bidiDocumentSheetsInit,  &s.bidiDeviceSheetsInit,   &s.bidiGetAuthCapability,
+                       &s.bidiVerifyAndEncryptKey, &s.bidiGetEncryptionKey,   &s.bidiIsCommunicate};
+  return slots[i];
+}
+
+// The model list of the glyph-mode check: the last "AppFileName" row of
+// "ChkPclGlyphMode", at most 254 characters of the ANSI code page.
+void LoadGlyphModeModelList(DataFile* file, DeviceDescription* desc) {
+  char value[257] = {};
+  bool found = false;
+  model_io::ForEachKeyValueRow(file, "ChkPclGlyphMode", 288, [&](const char* key, const char* v) {
+    if (model_io::EqualsNoCase(key, "AppFileName")) {
+      std::strncpy(value, v, 254);
+      value[254] = 0;
+      found = true;
+    }
+  });
+  auto* list =
+      static_cast<GlyphCheckAppList*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(GlyphCheckAppList)));
+  if (!list) return;
+  list->userCount = -1;
+  if (found && value[0] != 0) {
+    WCHAR wide[256] = {};
+    int n = MultiByteToWideChar(CP_ACP, 0, value, -1, wide, 255);
+    wide[n > 0 && n < 256 ? n : 255] = 0;
+    list->modelCount = UdcParseAppList(wide, &list->modelNames);
+  }
+  desc->AppGlyphModeList = list;
+}
+
+void UdcLoadDescription() {
+  WCHAR path[MAX_PATH];
+  if (!SiblingPath(u"VLMDRVXD.VPD", path)) return;
+  DataFile* file = DataFile_OpenW(path);
+  if (!file) return;
+  DuiState& s = Dui();
+  if (g_installedOptions) {
+    FreeDeviceOptionTable(g_installedOptions);
+    g_installedOptions = nullptr;
+  }
+  s.desc = CreateDeviceDescription(file, ModelReader::PrinterInterface);
+  if (s.desc) {
+    BYTE retention = 0;
+    if (GetJobRetentionDefault(file, s.desc, &retention) && retention > 0) s.jobRetentionDefault = retention;
+    std::memset(&g_devOptionTemplate, 0, sizeof g_devOptionTemplate);
+    g_installedOptions = LoadDeviceOptionTable(file, s.desc, &g_devOptionTemplate);
+    // The spreadsheet default: 1 unless the entry gives its default element's value.
+    s.desc->ExcelJobCtrlDefault = 1;
+    model_io::ListHeader list = {};
+    const DWORD entry = model_io::FindEntry(file, "ExcelJobCtrl");
+    DWORD v = 0;
+    if (entry != 0 && model_io::ReadListHeader(file, entry, &list) && list.defaultOffset != 0 &&
+        model_io::ReadU32(file, list.defaultOffset + 12, &v))
+      s.desc->ExcelJobCtrlDefault = static_cast<LONG>(v);
+    UdcLoadRegistryKeySetting(file);
+    LoadGlyphModeModelList(file, s.desc);
+  }
+  DataFile_Close(file);
+}
+
+void Attach(HINSTANCE module) {
+  DuiState& s = Dui();
+  s.module = module;
+  // Common controls need no initialisation on this platform: no window is made here.
+  if (UdcGetUiProcModule()) {
+    for (int i = 0; i < 9; ++i) *DeviceCommunicationSlot(i) = GetProcAddress(g_uiModule, kDeviceCommunicationNames[i]);
+  }
+  UdcLoadDescription();
+  InitializeCriticalSection(&s.sheetLock);
+  s.lockReady = true;
+}
+
+void Detach() {
+  DuiState& s = Dui();
+  if (g_installedOptions) {
+    FreeDeviceOptionTable(g_installedOptions);
+    g_installedOptions = nullptr;
+  }
+  if (s.desc) {
+    DestroyDeviceDescription(s.desc);
+    s.desc = nullptr;
+  }
+  if (g_uiModule) {
+    FreeLibrary(g_uiModule);
+    g_uiModule = nullptr;
+  }
+  for (int i = 0; i < 9; ++i) *DeviceCommunicationSlot(i) = nullptr;
+  if (s.lockReady) {
+    DeleteCriticalSection(&s.sheetLock);
+    s.lockReady = false;
+  }
+}
+
+}  // namespace
+
+DuiState& Dui() {
+  static DuiState state;
+  return state;
+}
+
+bool SiblingPath(LPCWSTR fileName, WCHAR (&out)[MAX_PATH]) {
+  WCHAR self[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameW(Dui().module, self, MAX_PATH - 1);
+  if (n == 0 || n >= MAX_PATH - 1) return false;
+  self[n] = 0;
+  // The file name is everything after the last backslash; the sibling takes its place.
+  DWORD cut = n;
+  while (cut > 0 && self[cut - 1] != u'\\') --cut;
+  const int nameLength = lstrlenW(fileName);
+  if (cut + static_cast<DWORD>(nameLength) + 1 > MAX_PATH) return false;
+  std::memcpy(out, self, cut * sizeof(WCHAR));
+  std::memcpy(out + cut, fileName, (static_cast<size_t>(nameLength) + 1) * sizeof(WCHAR));
+  return true;
+}
+
+HMODULE UdcGetUiProcModule() {
+  if (!g_uiModule) {
+    WCHAR path[MAX_PATH];
+    if (SiblingPath(u"VLMDRVXU.DLL", path)) g_uiModule = LoadLibraryW(path);
+  }
+  return g_uiModule;
+}
+
+FARPROC UiProc(const char* name) {
+  HMODULE ui = UdcGetUiProcModule();
+  return ui ? GetProcAddress(ui, name) : nullptr;
+}
+
+HMODULE UdcLoadDialogResLib(LPCWSTR path) {
+  if (!path) return nullptr;
+  HMODULE m = LoadLibraryW(path);
+  return reinterpret_cast<ULONG_PTR>(m) < 33 ? nullptr : m;
+}
+
+BOOL UdcFreeDialogResLib(HMODULE module) {
+  if (module) FreeLibrary(module);
+  return TRUE;
+}
+
+LONG UdcParseAppList(LPCWSTR text, WCHAR (**slots)[16]) {
+  *slots = nullptr;
+  if (!text) return 0;
+  WCHAR names[50][16] = {};
+  LONG count = 0;
+  const WCHAR* p = text;
+  while (*p != 0 && count < 50) {
+    while (*p == u' ' || *p == u'\t') ++p;
+    const WCHAR* start = p;
+    const WCHAR* end;
+    if (*p == u'"') {
+      start = ++p;
+      while (*p != 0 && *p != u'"') ++p;
+      end = p;
+      if (*p == u'"') ++p;
+      while (*p != 0 && *p != u',') ++p;  // text after the closing quote belongs to no name
+    } else {
+      while (*p != 0 && *p != u',') ++p;
+      end = p;
+    }
+    if (*p == u',') ++p;
+    const ptrdiff_t length = end - start;
+    if (length <= 0 || length > 15) continue;
+    std::memcpy(names[count], start, static_cast<size_t>(length) * sizeof(WCHAR));
+    ++count;
+  }
+  if (count == 0) return 0;
+  auto* block =
+      static_cast<WCHAR(*)[16]>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(WCHAR[16]) * count));
+  if (!block) return 0;
+  std::memcpy(block, names, sizeof(WCHAR[16]) * count);
+  *slots = block;
+  return count;
+}
+
+VLM_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID /*reserved*/) {
+  if (reason == DLL_PROCESS_ATTACH) Attach(module);
+  else if (reason == DLL_PROCESS_DETACH) Detach();
+  return TRUE;
+}

@@ -1,0 +1,370 @@
+// VLMDRVXC.DLL as the spooler and applications reach it: loaded by path from a
+// temporary copy of the driver folder, against a printer of a fresh system root.
+#include <gtest/gtest.h>
+#include <vlmplat/windows.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "records/fulldmode.h"
+#include "spool/private_devmode.h"
+#include "testsupport/sysroot.h"
+
+namespace {
+
+using ConvertFn = BOOL (*)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
+using DocPropsFn = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);
+using AdvDocPropsFn = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*);
+using DevQueryPrintFn = BOOL (*)(HANDLE, DEVMODEW*, DWORD*);
+
+const char16_t kPrinter[] = u"QX Office";
+
+const FullDMode* Rec(const std::vector<BYTE>& b) { return reinterpret_cast<const FullDMode*>(b.data()); }
+FullDMode* Rec(std::vector<BYTE>& b) { return reinterpret_cast<FullDMode*>(b.data()); }
+
+
+class Driver {
+ public:
+  Driver() {
+    namespace fs = std::filesystem;
+    for (const auto& e : fs::directory_iterator(VLM_TEST_DRIVER_DIR)) {
+      if (!e.is_regular_file()) continue;
+      std::error_code ec;
+      fs::copy_file(e.path(), dir_.file(e.path().filename().string()), fs::copy_options::overwrite_existing, ec);
+    }
+    folder_ = vlmtest::U16(dir_.path());
+    VlmPrinterSetup setup = {kPrinter, u"QX380-2 Series", folder_.c_str(), u"IP_192.0.2.10", 0};
+    EXPECT_TRUE(VlmAddPrinter(&setup));
+    module_ = LoadLibraryW(vlmtest::U16(dir_.file("VLMDRVXC.DLL")).c_str());
+    EXPECT_NE(module_, nullptr);
+  }
+  ~Driver() {
+    if (module_) FreeLibrary(module_);
+  }
+  template <typename Fn>
+  Fn Proc(const char* name) const {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+  }
+  LPWSTR printer() const { return const_cast<LPWSTR>(kPrinter); }
+  BOOL Convert(DEVMODEW* in, DEVMODEW* out, LONG* size, DWORD mode) const {
+    return Proc<ConvertFn>("DrvConvertDevMode")(printer(), in, out, size, mode);
+  }
+  std::vector<BYTE> Default() const {
+    std::vector<BYTE> out(kWireDModeSize, 0);
+    LONG size = kWireDModeSize;
+    EXPECT_TRUE(Convert(nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, 4));
+    return out;
+  }
+  // `outputAnnounces`: the output's header announces the whole wire record
+  // (else it is all zeros).
+  std::vector<BYTE> ConvertBytes(std::vector<BYTE> in, bool outputAnnounces = true) const {
+    std::vector<BYTE> out(kWireDModeSize, 0);
+    if (outputAnnounces) {
+      Rec(out)->dm.dmSize = 220;
+      Rec(out)->dm.dmDriverExtra = 7676;
+    }
+    LONG size = kWireDModeSize;
+    EXPECT_TRUE(Convert(reinterpret_cast<DEVMODEW*>(in.data()), reinterpret_cast<DEVMODEW*>(out.data()), &size, 1));
+    EXPECT_EQ(size, static_cast<LONG>(kWireDModeSize));
+    return out;
+  }
+
+ private:
+  vlmtest::TempSysRoot root_;
+  vlmtest::TempDir dir_;
+  std::u16string folder_;
+  HMODULE module_ = nullptr;
+};
+
+
+// Index of the first differing byte of two settings parts (their size when equal).
+size_t FirstDifference(const std::vector<BYTE>& a, const std::vector<BYTE>& b) {
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return i;
+}
+
+// The OEMDEV without the printer handle, the run-time block and the checksum,
+// which every hand-out rewrites.
+std::vector<BYTE> SettingsPart(const std::vector<BYTE>& record) {
+  std::vector<BYTE> part(record.begin() + kWireOemDevOffset, record.begin() + kWireOemDevOffset + 7606);
+  std::fill(part.begin() + 64, part.begin() + 68, 0);
+  return part;
+}
+
+TEST(DriverDefault, IsTheWireRecordWithSignatureAndChecksum) {
+  Driver d;
+  auto rec = d.Default();
+  const FullDMode* r = Rec(rec);
+  EXPECT_EQ(r->dm.dmSpecVersion, 0x0401);
+  EXPECT_EQ(r->dm.dmDriverVersion, 0x0100);
+  EXPECT_EQ(r->dm.dmSize, 220);
+  EXPECT_EQ(r->dm.dmDriverExtra, 7676);
+  EXPECT_EQ(r->dm.dmFields & 0x02003F0Fu, 0x02003F0Fu);
+  const BYTE sig[4] = {0x19, 0x61, 0x11, 0x28};
+  EXPECT_EQ(std::memcmp(rec.data() + 7888, sig, 4), 0);
+  EXPECT_EQ(r->oemdev.dwOEMDevSize, kOemDevSize);
+  EXPECT_STREQ(r->oemdev.szModelName, "QX380-2");
+  EXPECT_TRUE(OemDevChecksumValid(r->oemdev));
+  EXPECT_NE(r->oemdev.dwOSMajorVersion, 0u);  // written with a printer handle
+}
+
+TEST(ConvertDevMode, SizesModesAndPointers) {
+  Driver d;
+  std::vector<BYTE> in = d.Default(), out(kWireDModeSize + 8, 0);
+  auto* pin = reinterpret_cast<DEVMODEW*>(in.data());
+  auto* pout = reinterpret_cast<DEVMODEW*>(out.data());
+  struct Case {
+    const char* name;
+    bool input, output, sizePtr;
+    LONG size;
+    DWORD mode;
+    BOOL result;
+    DWORD error;
+    LONG sizeAfter;
+  } cases[] = {
+      {"convert", true, true, true, 7896, 1, TRUE, 0, 7896},
+      {"convert into a bigger buffer", true, true, true, 7904, 1, TRUE, 0, 7896},
+      {"convert, buffer one byte short", true, true, true, 7895, 1, FALSE, ERROR_INSUFFICIENT_BUFFER, 7895},
+      {"convert without input", false, true, true, 7896, 1, FALSE, ERROR_INVALID_PARAMETER, 7896},
+      {"convert without size", true, true, false, 0, 1, FALSE, ERROR_INVALID_PARAMETER, 0},
+      {"default, buffer one byte short", false, true, true, 7895, 4, FALSE, ERROR_INSUFFICIENT_BUFFER, 7896},
+      {"default without output", false, false, true, 9000, 4, FALSE, ERROR_INSUFFICIENT_BUFFER, 7896},
+      {"default", false, true, true, 7896, 4, TRUE, 0, 7896},
+      {"convert351", true, true, true, 7896, 2, FALSE, ERROR_INVALID_PARAMETER, 7896},
+      {"unknown mode", true, true, true, 7896, 8, FALSE, ERROR_INVALID_PARAMETER, 7896},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LONG size = c.size;
+    SetLastError(0);
+    BOOL r = d.Convert(c.input ? pin : nullptr, c.output ? pout : nullptr, c.sizePtr ? &size : nullptr, c.mode);
+    EXPECT_EQ(r, c.result);
+    if (!r) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
+    if (c.sizePtr) {
+      EXPECT_EQ(size, c.sizeAfter);
+    }
+  }
+  LONG size = 7896;
+  EXPECT_FALSE(d.Proc<ConvertFn>("DrvConvertDevMode")(const_cast<LPWSTR>(u"No Such Printer"), pin, pout, &size, 1));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// A DEVMODE that is not one of this driver's current records keeps only its
+// public fields: the private part comes from the printer's defaults. Inputs
+// are exactly as large as they announce, so a read past them is caught.
+TEST(ConvertDevMode, ForeignOrDamagedRecordsKeepOnlyPublicFields) {
+  Driver d;
+  const std::vector<BYTE> base = d.Default();
+  // A change to a private field that no public field mirrors.
+  std::vector<BYTE> own = base;
+  Rec(own)->oemdev.bJobOffset = 1;
+  OemDevStoreChecksum(Rec(own)->oemdev);
+  struct Case {
+    const char* name;
+    std::vector<BYTE> (*make)(const std::vector<BYTE>& own);
+    bool privateKept;
+    bool announcesWire;  // dmSize + dmDriverExtra >= 7,896
+  } cases[] = {
+      {"own record", [](const std::vector<BYTE>& o) { return o; }, true, true},
+      {"other driver version",
+       [](const std::vector<BYTE>& o) {
+         auto b = o;
+         Rec(b)->dm.dmDriverVersion = 0x0099;
+         return b;
+       },
+       false, true},
+      {"one changed OEMDEV byte",
+       [](const std::vector<BYTE>& o) {
+         auto b = o;
+         b[224 + 100] ^= 1;
+         return b;
+       },
+       false, true},
+      {"wrong signature",
+       [](const std::vector<BYTE>& o) {
+         auto b = o;
+         Rec(b)->signature = 0x28116118;
+         return b;
+       },
+       false, true},
+      {"foreign dmDriverExtra, same bytes",
+       [](const std::vector<BYTE>& o) {
+         auto b = o;
+         Rec(b)->dm.dmDriverExtra = 7000;
+         b.resize(220 + 7000);
+         return b;
+       },
+       false, false},
+      {"public part only",
+       [](const std::vector<BYTE>& o) {
+         std::vector<BYTE> b(o.begin(), o.begin() + 220);
+         Rec(b)->dm.dmDriverExtra = 0;
+         return b;
+       },
+       false, false},
+      {"too large, private block behind a prefix",
+       [](const std::vector<BYTE>& o) {
+         std::vector<BYTE> b(o.begin(), o.begin() + 220);
+         b.resize(220 + 16, 0);
+         b.insert(b.end(), o.begin() + 220, o.end());
+         Rec(b)->dm.dmDriverExtra = 7676 + 16;
+         return b;
+       },
+       false, true},
+      {"old short public part",
+       [](const std::vector<BYTE>& o) {
+         std::vector<BYTE> b(o.begin(), o.begin() + 156);
+         Rec(b)->dm.dmSize = 156;
+         Rec(b)->dm.dmDriverExtra = 0;
+         return b;
+       },
+       false, false},
+  };
+  for (const Case& c : cases) {
+    for (bool outputAnnounces : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (outputAnnounces ? ", output announces the record" : ", zeroed output"));
+      std::vector<BYTE> out = d.ConvertBytes(c.make(own), outputAnnounces);
+      // Without a valid input, the private part is copied only when either side announces a whole record.
+      const bool copied = c.privateKept || outputAnnounces || c.announcesWire;
+      const std::vector<BYTE> zero(kWireDModeSize, 0);
+      EXPECT_EQ(FirstDifference(SettingsPart(out), SettingsPart(c.privateKept ? own : copied ? base : zero)), 7606u);
+      EXPECT_EQ(Rec(out)->signature, copied ? kDModeSignature : 0u);
+      EXPECT_TRUE(OemDevChecksumValid(Rec(out)->oemdev));
+      EXPECT_EQ(Rec(out)->dm.dmDriverExtra, 7676);
+    }
+  }
+}
+
+TEST(ConvertDevMode, PublicOnlyInputIntoAnOutputAnnouncingOnlyItsHeader) {
+  Driver d;
+  std::vector<BYTE> in(220, 0);
+  std::memcpy(in.data(), d.Default().data(), 220);
+  Rec(in)->dm.dmDriverExtra = 0;
+  std::vector<BYTE> out(kWireDModeSize, 0x5A);
+  Rec(out)->dm.dmSize = 220;
+  Rec(out)->dm.dmDriverExtra = 0;
+  LONG size = kWireDModeSize;
+  ASSERT_TRUE(d.Convert(reinterpret_cast<DEVMODEW*>(in.data()), reinterpret_cast<DEVMODEW*>(out.data()), &size, 1));
+  EXPECT_EQ(Rec(out)->dm.dmDriverExtra, 7676);
+  // The private part keeps what the output held, apart from the run-time block and the checksum.
+  EXPECT_EQ(out[224 + 100], 0x5A);
+  EXPECT_EQ(Rec(out)->reserved7892, 0x5A5A5A5Au);
+  EXPECT_EQ(Rec(out)->signature, 0x5A5A5A5Au);
+}
+
+// The printer's stored defaults: the default DEVMODE plus the printer-wide
+// block in chunks; a short or mixed chunk set resets the whole record.
+TEST(StoredDefaults, WholeChunksOnlyOrTheModelDefaults) {
+  Driver d;
+  const std::vector<BYTE> base = d.Default();
+  std::vector<BYTE> stored = base;
+  Rec(stored)->oemdev.nCopies = 5;
+  OemDevStoreChecksum(Rec(stored)->oemdev);
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW admin = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(d.printer(), &printer, &admin));
+  PRINTER_INFO_8W info8 = {reinterpret_cast<DEVMODEW*>(stored.data())};
+  ASSERT_TRUE(SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&info8), 0));
+  std::vector<BYTE> block(sizeof(DevDMode), 0x11);
+  std::vector<BYTE> other(sizeof(DevDMode), 0x22);
+  struct Case {
+    const char* name;
+    const char16_t* spoil;  // chunk overwritten after a whole write
+    DWORD spoilSize;
+    bool storedWins;
+  } cases[] = {
+      {"whole record", nullptr, 0, true},
+      {"second chunk of 755 bytes", u"Private DevMode02", 755, false},
+      {"first chunk of another write", u"Private DevMode01", 1024, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteChunkedPrinterData(printer, u"Private DevMode", 1, block.data(), sizeof(DevDMode)));
+    if (c.spoil) SetPrinterDataW(printer, const_cast<LPWSTR>(c.spoil), REG_BINARY, other.data(), c.spoilSize);
+    std::vector<BYTE> rec = d.Default();
+    EXPECT_EQ(Rec(rec)->oemdev.nCopies, c.storedWins ? 5 : Rec(base)->oemdev.nCopies);
+  }
+  ClosePrinter(printer);
+}
+
+TEST(DocumentProperties, ModesWithoutASheet) {
+  Driver d;
+  auto props = d.Proc<DocPropsFn>("DrvDocumentProperties");
+  ASSERT_NE(props, nullptr);
+  std::vector<BYTE> in = d.Default(), out(kWireDModeSize, 0);
+  Rec(in)->oemdev.bJobOffset = 1;
+  OemDevStoreChecksum(Rec(in)->oemdev);
+  auto* pin = reinterpret_cast<DEVMODEW*>(in.data());
+  auto* pout = reinterpret_cast<DEVMODEW*>(out.data());
+  struct Case {
+    const char* name;
+    bool input, output;
+    DWORD mode;
+    LONG result;
+    DWORD error;
+  } cases[] = {
+      {"size query", false, false, 0, 7896, 0},
+      {"out buffer without output", true, false, 2 | 8, -1, ERROR_INVALID_PARAMETER},
+      {"in buffer without input", false, true, 2 | 8, -1, ERROR_INVALID_PARAMETER},
+      {"copy", true, true, 2 | 8, 1, 0},
+      {"update only", true, true, 1, 1, 0},
+      {"no output, no copy", true, false, 8, 7896, 0},
+      {"prompt needs the sheet", true, true, 4 | 2 | 8, -1, ERROR_NOT_SUPPORTED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetLastError(0);
+    std::fill(out.begin(), out.end(), 0);
+    LONG r = props(nullptr, nullptr, d.printer(), c.output ? pout : nullptr, c.input ? pin : nullptr, c.mode);
+    EXPECT_EQ(r, c.result);
+    if (r < 0) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
+    if (r == 1) {
+      EXPECT_EQ(FirstDifference(SettingsPart(out), SettingsPart(in)), 7606u);
+      EXPECT_EQ(Rec(out)->signature, kDModeSignature);
+    }
+  }
+  auto advanced = d.Proc<AdvDocPropsFn>("DrvAdvancedDocumentProperties");
+  ASSERT_NE(advanced, nullptr);
+  EXPECT_EQ(advanced(nullptr, nullptr, d.printer(), pout, pin), -1);
+}
+
+TEST(DeviceCapabilities, AnswersThroughTheUiLibrary) {
+  Driver d;
+  auto caps = d.Proc<DWORD (*)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*)>("DrvDeviceCapabilities");
+  ASSERT_NE(caps, nullptr);
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(d.printer(), &printer, nullptr));
+  std::vector<BYTE> dm = d.Default();
+  const LONG papers = static_cast<LONG>(caps(printer, d.printer(), 2 /* DC_PAPERS */, nullptr, nullptr));
+  EXPECT_GT(papers, 0);
+  std::vector<WORD> ids(static_cast<size_t>(papers > 0 ? papers : 0) + 1, 0xFFFF);
+  EXPECT_EQ(static_cast<LONG>(caps(printer, d.printer(), 2, ids.data(), reinterpret_cast<DEVMODEW*>(dm.data()))),
+            papers);
+  EXPECT_EQ(ids.back(), 0xFFFF);  // nothing written past the count
+  EXPECT_EQ(static_cast<LONG>(caps(printer, d.printer(), 0x7777, nullptr, nullptr)), -1);
+  ClosePrinter(printer);
+}
+
+TEST(TrivialExports, AnswerFixedValues) {
+  Driver d;
+  DWORD resource = 77;
+  EXPECT_TRUE(d.Proc<DevQueryPrintFn>("DevQueryPrint")(nullptr, nullptr, &resource));
+  EXPECT_EQ(resource, 0u);
+  EXPECT_TRUE(d.Proc<BOOL (*)(LPVOID)>("DevQueryPrintEx")(nullptr));
+  EXPECT_EQ(d.Proc<LONG (*)(LPVOID)>("SetChildInfo")(nullptr), 0);
+  EXPECT_TRUE(d.Proc<BOOL (*)(DWORD, DWORD, LPBYTE, LPARAM)>("DrvDriverEvent")(1, 1,
+                                                                                                          nullptr, 0));
+  EXPECT_FALSE(d.Proc<BOOL (*)(HANDLE, DEVMODEW*, ULONG, LPVOID, ULONG*, DWORD*)>("DrvQueryColorProfile")(nullptr, nullptr, 0, nullptr, nullptr, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  for (const char* name : {"ReadRegDMode", "_UdcResetSelfDMode", "DrvDeviceCapabilities", "PrinterProperties"})
+    EXPECT_NE(d.Proc<FARPROC>(name), nullptr) << name;
+}
+
+}  // namespace

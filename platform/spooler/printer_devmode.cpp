@@ -1,0 +1,129 @@
+// The printer's default DEVMODE as SetPrinterW levels 2 and 8 store it, the
+// small PRINTER_INFO levels 4 and 5, and the printer-driver directory.
+#include "spooler/printer_devmode.h"
+
+#include <vlmplat/registry.h>
+
+#include <cstring>
+
+namespace vlmplat {
+namespace {
+
+BOOL Fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
+bool EnsureTable(DbSession& s) {
+  Stmt q(s.db(), "CREATE TABLE IF NOT EXISTS printer_devmode (printer INTEGER PRIMARY KEY, data BLOB NOT NULL)");
+  return q.Run();
+}
+
+// A DEVMODE the spooler accepts: a public part it knows the size of and a
+// private part as announced.
+bool AcceptableDevMode(const DEVMODEW* dm) {
+  return dm->dmSize >= offsetof(DEVMODEW, dmFields) + sizeof(DWORD) && dm->dmSize <= sizeof(DEVMODEW);
+}
+
+}  // namespace
+
+std::string PrinterDefaultDevMode(DbSession& s, int64_t printerId) {
+  if (!s.db() || !EnsureTable(s)) return std::string();
+  Stmt q(s.db(), "SELECT data FROM printer_devmode WHERE printer = ?");
+  return q.Bind(1, printerId).Row() ? q.Blob(0) : std::string();
+}
+
+void RegisterLocalPrinterKey(const std::u16string& name, bool add) {
+  std::u16string path = u"System\\CurrentControlSet\\Control\\Print\\Printers\\" + name;
+  if (add) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr) == ERROR_SUCCESS)
+      RegCloseKey(key);
+  } else {
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str());
+  }
+}
+
+BOOL GetPrinterInfo4Or5(const PrinterRow& row, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+  const size_t record = level == 4 ? sizeof(PRINTER_INFO_4W) : sizeof(PRINTER_INFO_5W);
+  const size_t nameBytes = (row.name.size() + 1) * sizeof(char16_t);
+  const size_t portBytes = level == 5 ? (row.port.size() + 1) * sizeof(char16_t) : 0;
+  const DWORD need = static_cast<DWORD>(record + nameBytes + portBytes);
+  if (needed) *needed = need;
+  if (!buffer || size < need) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  auto* name = reinterpret_cast<LPWSTR>(buffer + record);
+  std::memcpy(name, row.name.c_str(), nameBytes);
+  if (level == 4) {
+    auto* info = reinterpret_cast<PRINTER_INFO_4W*>(buffer);
+    *info = PRINTER_INFO_4W{name, nullptr, row.attributes};
+  } else {
+    auto* port = reinterpret_cast<LPWSTR>(buffer + record + nameBytes);
+    std::memcpy(port, row.port.c_str(), portBytes);
+    auto* info = reinterpret_cast<PRINTER_INFO_5W*>(buffer);
+    *info = PRINTER_INFO_5W{name, port, row.attributes, 15000, 45000};
+  }
+  return TRUE;
+}
+
+}  // namespace vlmplat
+
+using namespace vlmplat;
+
+BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
+  if (command != 0) return Fail(ERROR_INVALID_PARAMETER);
+  if (level != 2 && level != 8) return Fail(ERROR_INVALID_LEVEL);
+  if (!info) return Fail(ERROR_INVALID_PARAMETER);
+  DbSession s;
+  PrinterRow row;
+  ACCESS_MASK access = 0;
+  if (DWORD rc = ResolvePrinter(s, printer, &row, &access)) return Fail(rc);
+  if (!(access & PRINTER_ACCESS_ADMINISTER)) return Fail(ERROR_ACCESS_DENIED);
+  const DEVMODEW* dm = level == 2 ? reinterpret_cast<const PRINTER_INFO_2W*>(info)->pDevMode
+                                  : reinterpret_cast<const PRINTER_INFO_8W*>(info)->pDevMode;
+  if (!s.Begin()) return Fail(ERROR_CANTWRITE);
+  if (!EnsureTable(s)) {
+    s.Rollback();
+    return Fail(ERROR_CANTWRITE);
+  }
+  if (level == 2) {
+    Stmt up(s.db(), "UPDATE printers SET attributes = ? WHERE id = ?");
+    if (!up.Bind(1, reinterpret_cast<const PRINTER_INFO_2W*>(info)->Attributes).Bind(2, row.id).Run()) {
+      s.Rollback();
+      return Fail(ERROR_CANTWRITE);
+    }
+  }
+  // Level 2 without a DEVMODE keeps the stored one; level 8 without one clears it.
+  if (dm || level == 8) {
+    if (dm && !AcceptableDevMode(dm)) {
+      s.Rollback();
+      return Fail(ERROR_INVALID_PARAMETER);
+    }
+    Stmt del(s.db(), "DELETE FROM printer_devmode WHERE printer = ?");
+    bool ok = del.Bind(1, row.id).Run();
+    if (ok && dm) {
+      Stmt ins(s.db(), "INSERT INTO printer_devmode(printer, data) VALUES (?, ?)");
+      ok = ins.Bind(1, row.id).BindBlob(2, dm, size_t{dm->dmSize} + dm->dmDriverExtra).Run();
+    }
+    if (!ok) {
+      s.Rollback();
+      return Fail(ERROR_CANTWRITE);
+    }
+  }
+  return s.Commit() ? TRUE : Fail(ERROR_CANTWRITE);
+}
+
+BOOL GetPrinterDriverDirectoryW(LPWSTR server, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
+                                LPDWORD needed) {
+  if (server && *server) return Fail(ERROR_INVALID_NAME);  // this machine only
+  if (environment && !EqualsNoCase(environment, u"Windows x64")) return Fail(ERROR_INVALID_ENVIRONMENT);
+  if (level != 1) return Fail(ERROR_INVALID_LEVEL);
+  std::string host = SystemRoot() + "/Windows/System32/spool/drivers/x64";
+  MakeFolders(host, 0755);
+  std::u16string path = WindowsPath(host);
+  DWORD need = static_cast<DWORD>((path.size() + 1) * sizeof(char16_t));
+  if (needed) *needed = need;
+  if (!buffer || size < need) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  std::memcpy(buffer, path.c_str(), need);
+  return TRUE;
+}

@@ -1,0 +1,19 @@
+// The printer's default DEVMODE (kept beside the printer in the database) and
+// the PRINTER_INFO levels 4 and 5, for GetPrinterW.
+#pragma once
+
+#include "spooler/spooler_internal.h"
+
+namespace vlmplat {
+
+// The stored default DEVMODE of a printer, empty when it has none.
+std::string PrinterDefaultDevMode(DbSession& s, int64_t printerId);
+// PRINTER_INFO_4W and PRINTER_INFO_5W of a printer into a caller's buffer.
+BOOL GetPrinterInfo4Or5(const PrinterRow& row, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+
+// Adds (or removes) the machine's registry key of a local printer,
+// HKEY_LOCAL_MACHINE\System\CurrentControlSet\Control\Print\Printers\<name>,
+// by which a printer of this machine is told from a connection.
+void RegisterLocalPrinterKey(const std::u16string& name, bool add);
+
+}  // namespace vlmplat

@@ -1,0 +1,18 @@
+# Runs vlmapp against a fresh system root and checks its answers.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${APP} --sysroot ${WORK} --driver ${DRIVER} --set orientation=2 --set copies=3 --caps
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vlmapp failed (${rc}): ${err}")
+endif()
+foreach(expect "size 7896" "orientation 2" "copies 3" "signature 0x28116119" "checksum valid")
+  string(FIND "${out}" "${expect}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "missing '${expect}' in:\n${out}")
+  endif()
+endforeach()
+execute_process(COMMAND ${APP} --bogus RESULT_VARIABLE rc2 OUTPUT_QUIET ERROR_QUIET)
+if(rc2 EQUAL 0)
+  message(FATAL_ERROR "vlmapp accepted a bad option")
+endif()

@@ -1,0 +1,47 @@
+#include "host_common.h"
+
+#include <cstdio>
+
+namespace host {
+
+std::u16string Wide(const std::string& s) {
+  std::u16string w(s.size() + 1, u'\0');
+  int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), static_cast<int>(w.size()));
+  w.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
+  return w;
+}
+
+bool Setup(const std::string& sysroot, const std::string& driverDir, const std::string& printer, Driver* out) {
+  if (!sysroot.empty() && !VlmSetSystemRoot(sysroot.c_str())) {
+    std::fprintf(stderr, "cannot use system root %s\n", sysroot.c_str());
+    return false;
+  }
+  out->printer = Wide(printer);
+  const std::u16string folder = Wide(driverDir);
+  HANDLE h = nullptr;
+  if (OpenPrinterW(out->printer.data(), &h, nullptr)) {
+    ClosePrinter(h);
+  } else {
+    VlmPrinterSetup setup = {out->printer.c_str(), u"QX380-2 Series", folder.c_str(), u"IP_192.0.2.10", 0};
+    if (!VlmAddPrinter(&setup)) {
+      std::fprintf(stderr, "cannot add printer %s (error %u)\n", printer.c_str(), GetLastError());
+      return false;
+    }
+  }
+  out->module = LoadLibraryW((folder + u"/VLMDRVXC.DLL").c_str());
+  if (!out->module) {
+    std::fprintf(stderr, "cannot load %s/VLMDRVXC.DLL (error %u)\n", driverDir.c_str(), GetLastError());
+    return false;
+  }
+  auto proc = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(out->module, name)); };
+  out->convert = reinterpret_cast<ConvertFn>(proc("DrvConvertDevMode"));
+  out->documentProperties = reinterpret_cast<DocPropsFn>(proc("DrvDocumentProperties"));
+  out->deviceCapabilities = reinterpret_cast<DevCapsFn>(proc("DrvDeviceCapabilities"));
+  if (!out->convert || !out->documentProperties || !out->deviceCapabilities) {
+    std::fprintf(stderr, "VLMDRVXC.DLL lacks the settings exports\n");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace host

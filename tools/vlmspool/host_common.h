@@ -1,0 +1,28 @@
+// What the two settings hosts share: the simulated machine's set-up (system
+// root, a printer of the driver folder) and VLMDRVXC.DLL loaded from it.
+#pragma once
+
+#include <vlmplat/windows.h>
+
+#include <string>
+
+namespace host {
+
+using ConvertFn = BOOL (*)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
+using DocPropsFn = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);
+using DevCapsFn = DWORD (*)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*);
+
+struct Driver {
+  HMODULE module = nullptr;
+  ConvertFn convert = nullptr;
+  DocPropsFn documentProperties = nullptr;
+  DevCapsFn deviceCapabilities = nullptr;
+  std::u16string printer;
+};
+
+std::u16string Wide(const std::string& s);
+// Chooses the system root, adds the printer when it is missing and loads the
+// driver; false with a message on stderr.
+bool Setup(const std::string& sysroot, const std::string& driverDir, const std::string& printer, Driver* out);
+
+}  // namespace host

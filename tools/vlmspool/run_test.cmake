@@ -1,0 +1,23 @@
+# The default record written out, converted back, and a truncated file refused.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${TOOL} --sysroot ${WORK} --driver ${DRIVER} default ${WORK}/default.dm RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "default failed: ${rc}")
+endif()
+file(SIZE ${WORK}/default.dm size)
+if(NOT size EQUAL 7896)
+  message(FATAL_ERROR "default record is ${size} bytes")
+endif()
+execute_process(COMMAND ${TOOL} --sysroot ${WORK} --driver ${DRIVER} convert ${WORK}/default.dm ${WORK}/conv.dm
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "convert failed: ${rc}")
+endif()
+file(READ ${WORK}/default.dm head LIMIT 100 HEX)
+file(WRITE ${WORK}/short.dm "")
+execute_process(COMMAND ${TOOL} --sysroot ${WORK} --driver ${DRIVER} convert ${WORK}/short.dm ${WORK}/x.dm
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "an empty DEVMODE file was accepted")
+endif()
