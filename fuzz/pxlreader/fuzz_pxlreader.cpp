@@ -1,0 +1,20 @@
+// Arbitrary bytes as a spooled job: the reader, the dump and the image
+// decoders must reject or read them without reading outside the input.
+#include "pxlread.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  pxl::Job job;
+  std::string error;
+  if (!pxl::ParseJob(data, size, &job, &error)) return 0;
+  pxl::Dump(job);
+  for (size_t i = 0; i < job.ops.size(); ++i) {
+    if (job.ops[i].opcode != 0xB0) continue;
+    pxl::Image image;
+    pxl::DecodeImage(job.ops, i, &image, &error);
+  }
+  return 0;
+}

@@ -1,0 +1,222 @@
+// Print jobs: StartDocPrinterW opens a job on a printer handle, WritePrinter
+// appends to its spool file under the system root, EndDocPrinter completes it
+// and AbortPrinter discards its bytes. A host program copies a completed job's
+// spool file to wherever the printer's bytes should go.
+#include "spooler/spooler_internal.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vlmplat {
+namespace {
+
+struct Job {
+  DWORD id = 0;
+  DWORD state = VLM_JOB_SPOOLING;
+  DWORD pages = 0;
+  DWORD bytes = 0;
+  int fd = -1;
+  std::string host;
+};
+
+struct JobState {
+  std::mutex mu;
+  uint64_t generation = 0;
+  DWORD nextId = 1;
+  std::map<DWORD, Job> jobs;             // every job of this system root
+  std::map<const void*, DWORD> active;   // printer handle -> its open job
+  VlmWritePrinterFault fault{};
+  DWORD goodCallsSeen = 0;
+};
+
+JobState& Jobs() {
+  static auto* s = new JobState;
+  return *s;
+}
+
+BOOL Fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
+// Drops the jobs of an earlier system root; called with the lock held.
+void SyncGeneration(JobState& js) {
+  uint64_t g = RootGeneration();
+  if (g == js.generation) return;
+  for (auto& [id, job] : js.jobs)
+    if (job.fd >= 0) ::close(job.fd);
+  js.jobs.clear();
+  js.active.clear();
+  js.nextId = 1;
+  js.generation = g;
+}
+
+// The open job of a handle, or null with ERROR_SPL_NO_STARTDOC set.
+Job* ActiveJob(JobState& js, HANDLE printer) {
+  SyncGeneration(js);
+  auto it = js.active.find(printer);
+  if (it == js.active.end()) {
+    SetLastError(ERROR_SPL_NO_STARTDOC);
+    return nullptr;
+  }
+  return &js.jobs[it->second];
+}
+
+bool ValidPrinter(HANDLE printer) {
+  DbSession s;
+  PrinterRow row;
+  DWORD err = ResolvePrinter(s, printer, &row, nullptr);
+  if (err != ERROR_SUCCESS) SetLastError(err);
+  return err == ERROR_SUCCESS;
+}
+
+void CloseJob(JobState& js, HANDLE printer, Job* job, DWORD state) {
+  if (job->fd >= 0) ::close(job->fd);
+  job->fd = -1;
+  job->state = state;
+  js.active.erase(printer);
+}
+
+}  // namespace
+}  // namespace vlmplat
+
+using namespace vlmplat;
+
+DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
+  if (!ValidPrinter(printer)) return 0;
+  if (level != 1) return Fail(ERROR_INVALID_LEVEL);
+  if (!docInfo) return Fail(ERROR_INVALID_PARAMETER);
+  std::string folder = SystemRoot() + "/Spool";
+  if (!MakeFolders(folder, 0700)) return Fail(ERROR_PATH_NOT_FOUND);
+  JobState& js = Jobs();
+  std::lock_guard<std::mutex> lock(js.mu);
+  SyncGeneration(js);
+  if (js.active.count(printer)) return Fail(ERROR_INVALID_PRINTER_STATE);
+  // Spool files of an earlier process on this root keep their numbers.
+  for (int tries = 0; tries < 100000; ++tries) {
+    DWORD id = js.nextId++;
+    if (id == 0) continue;
+    char name[32];
+    std::snprintf(name, sizeof name, "/%05u.SPL", id);
+    std::string host = folder + name;
+    int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return Fail(ErrorFromErrno(errno));
+    }
+    Job job;
+    job.id = id;
+    job.fd = fd;
+    job.host = host;
+    js.jobs[id] = job;
+    js.active[printer] = id;
+    SetLastError(ERROR_SUCCESS);
+    return id;
+  }
+  return Fail(ERROR_NOT_ENOUGH_MEMORY);
+}
+
+BOOL StartPagePrinter(HANDLE printer) {
+  JobState& js = Jobs();
+  std::lock_guard<std::mutex> lock(js.mu);
+  Job* job = ActiveJob(js, printer);
+  if (!job) return FALSE;
+  ++job->pages;
+  return TRUE;
+}
+
+BOOL EndPagePrinter(HANDLE printer) {
+  JobState& js = Jobs();
+  std::lock_guard<std::mutex> lock(js.mu);
+  return ActiveJob(js, printer) ? TRUE : FALSE;
+}
+
+BOOL WritePrinter(HANDLE printer, LPVOID buffer, DWORD count, LPDWORD written) {
+  if (written) *written = 0;
+  if (!written || (!buffer && count)) return Fail(ERROR_INVALID_PARAMETER);
+  JobState& js = Jobs();
+  std::lock_guard<std::mutex> lock(js.mu);
+  Job* job = ActiveJob(js, printer);
+  if (!job) return FALSE;
+  DWORD take = count;
+  const VlmWritePrinterFault& f = js.fault;
+  if (f.maxPerCall && take > f.maxPerCall) take = f.maxPerCall;
+  if (f.fault != VLM_WP_NONE) {
+    if (js.goodCallsSeen >= f.goodCalls) {
+      if (f.fault == VLM_WP_ZERO) return TRUE;
+      return Fail(f.error ? f.error : ERROR_PRINT_CANCELLED);
+    }
+    ++js.goodCallsSeen;
+  }
+  const BYTE* p = static_cast<const BYTE*>(buffer);
+  DWORD done = 0;
+  while (done < take) {
+    ssize_t n = ::write(job->fd, p + done, take - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      DWORD err = errno == ENOSPC ? ERROR_DISK_FULL : ErrorFromErrno(errno);
+      job->bytes += done;
+      *written = done;
+      return Fail(err);
+    }
+    done += static_cast<DWORD>(n);
+  }
+  job->bytes += done;
+  *written = done;
+  return TRUE;
+}
+
+BOOL EndDocPrinter(HANDLE printer) {
+  JobState& js = Jobs();
+  std::lock_guard<std::mutex> lock(js.mu);
+  Job* job = ActiveJob(js, printer);
+  if (!job) return FALSE;
+  CloseJob(js, printer, job, VLM_JOB_COMPLETE);
+  return TRUE;
+}
+
+BOOL AbortPrinter(HANDLE printer) {
+  JobState& js = Jobs();
+  std::lock_guard<std::mutex> lock(js.mu);
+  Job* job = ActiveJob(js, printer);
+  if (!job) return FALSE;
+  CloseJob(js, printer, job, VLM_JOB_ABORTED);
+  ::unlink(job->host.c_str());
+  return TRUE;
+}
+
+BOOL VlmGetJobInfo(DWORD jobId, VlmJobInfo* info) {
+  if (!info) return Fail(ERROR_INVALID_PARAMETER);
+  JobState& js = Jobs();
+  std::lock_guard<std::mutex> lock(js.mu);
+  SyncGeneration(js);
+  auto it = js.jobs.find(jobId);
+  if (it == js.jobs.end()) return Fail(ERROR_INVALID_PARAMETER);
+  *info = VlmJobInfo{it->second.id, it->second.state, it->second.pages, it->second.bytes};
+  return TRUE;
+}
+
+BOOL VlmGetJobSpoolFile(DWORD jobId, char* hostPath, DWORD size) {
+  if (!hostPath || !size) return Fail(ERROR_INVALID_PARAMETER);
+  JobState& js = Jobs();
+  std::lock_guard<std::mutex> lock(js.mu);
+  SyncGeneration(js);
+  auto it = js.jobs.find(jobId);
+  if (it == js.jobs.end() || it->second.state == VLM_JOB_ABORTED) return Fail(ERROR_INVALID_PARAMETER);
+  const std::string& host = it->second.host;
+  if (host.size() + 1 > size) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  std::memcpy(hostPath, host.c_str(), host.size() + 1);
+  return TRUE;
+}
+
+void VlmSetWritePrinterFault(const VlmWritePrinterFault* fault) {
+  JobState& js = Jobs();
+  std::lock_guard<std::mutex> lock(js.mu);
+  js.fault = fault ? *fault : VlmWritePrinterFault{};
+  js.goodCallsSeen = 0;
+}
