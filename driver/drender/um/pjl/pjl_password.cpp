@@ -1,0 +1,216 @@
+// Password fields of the PJL header: the user-interface decipherment of
+// stored passwords and the encipherment for the device with the key of the
+// device family.
+#include "pjl_internal.h"
+
+#include "cipher/cipher.h"
+#include "cipher/secure.h"
+#include "datafile/datafile.h"
+
+namespace pjl {
+namespace {
+
+// The device families of the series and the key each is sent with. These
+// are model data of the sample series (key ids of the key file VLMDRVXK.DAT);
+// a rendering core may hand its own tables through PjlJob.
+const PjlCodeNameRow kAesCodeNames[] = {
+    {"QX380-2", 1, 3},
+    {"QX450-2", 2, 3},
+    {"QX550-2", 3, 4},
+    {"QXFAM-A", 4, 0},
+    {nullptr, 0, 0},
+};
+const PjlCodeNameRow kDesCodeNames[] = {
+    {"QX380-2", 1, 1},
+    {"QX450-2", 2, 1},
+    {"QX550-2", 3, 5},
+    {nullptr, 0, 0},
+};
+
+const DWORD kDeviceKeySize = 73;
+
+// The keyword of the machine the user selected (installed option "OpMachine").
+const char* SelectedMachine(const PjlJob* job) {
+  if (!job->deviceOptions || !job->devOption) return nullptr;
+  const DeviceOptionRow* row = FindDeviceOption(job->deviceOptions, "OpMachine");
+  if (!row || row->index < 0 || row->index >= DEVOPTION_MAX_OPTIONS) return nullptr;
+  DWORD choice = job->devOption->optionIndex[row->index];
+  const OptionRecord* value = OptionRowAt(row->values, int(choice));
+  return value && value->keyword[0] ? value->keyword : nullptr;
+}
+
+INT DecryptDes(const PjlJob* job, BYTE* buffer, DWORD length, DWORD bufferSize) {
+  if (length == 0) return 0;
+  if (!job->keys ||
+      !DES_DecryptBuffer(job->keys, buffer, length, DES_PAD_COUNT, job->uiEncryption.encKeyId,
+                         job->uiEncryption.modelId))
+    return 0;
+  // Stored DES passwords are padded with "+": the text ends at the first one.
+  DWORD n = 0;
+  while (n < bufferSize && buffer[n] && buffer[n] != '+') ++n;
+  SecureZero(buffer + n, bufferSize - n);
+  return INT(n);
+}
+
+INT DecryptAes(const PjlJob* job, BYTE* buffer, DWORD length, DWORD bufferSize, LONG keyId, LONG modelId) {
+  if (length == 0) return 0;
+  if (!job->keys || !CipherKeys_IsValid(job->keys)) return 0;
+  BYTE material[CIPHER_KEY_TEXT_LENGTH];
+  std::memcpy(material, job->keys->defaultKeyText, sizeof material);
+  DWORD out = 0;
+  BOOL ok = AES_DecryptString(job->keys, buffer, length, material, &out, keyId, modelId);
+  SecureZero(material, sizeof material);
+  if (!ok) return 0;
+  if (out < bufferSize) buffer[out] = 0;
+  return INT(out);
+}
+
+// A stored length is trusted only within the buffer that holds the bytes.
+DWORD CheckedLength(LONG storedLength, DWORD bufferSize) {
+  if (storedLength <= 0) return 0;
+  return DWORD(storedLength) > bufferSize ? 0 : DWORD(storedLength);
+}
+
+INT Terminate(BYTE* buffer, INT result, DWORD bufferSize) {
+  if (result > 0 && DWORD(result) < bufferSize) buffer[result] = 0;
+  return result;
+}
+
+}  // namespace
+}  // namespace pjl
+
+using namespace pjl;
+
+INT PJL_DecryptPassword(const PjlJob* job, BYTE* buffer, LONG storedLength, DWORD bufferSize) {
+  if (!job || !buffer || bufferSize == 0) return 0;
+  DWORD length = CheckedLength(storedLength, bufferSize);
+  INT result = 0;
+  switch (job->uiEncryption.mode) {
+    case 1:
+      result = DecryptDes(job, buffer, length & ~7u, bufferSize);
+      break;
+    case 2:
+      result = DecryptAes(job, buffer, length, bufferSize, job->uiEncryption.encKeyId, job->uiEncryption.modelId);
+      break;
+    default:
+      result = INT(strnlen(reinterpret_cast<const char*>(buffer), bufferSize));
+      break;
+  }
+  return Terminate(buffer, result, bufferSize);
+}
+
+INT PJL_DecryptCacheText(const PjlJob* job, BYTE* buffer, LONG storedLength, DWORD bufferSize) {
+  if (!job || !buffer || bufferSize == 0) return 0;
+  DWORD length = CheckedLength(storedLength, bufferSize);
+  INT result = 0;
+  switch (job->uiEncryption.mode) {
+    case 1:
+      result = DecryptAes(job, buffer, length, bufferSize, 1, 0);
+      break;
+    case 2:
+      result = DecryptAes(job, buffer, length, bufferSize, job->uiEncryption.encKeyId, job->uiEncryption.modelId);
+      break;
+    default:
+      result = INT(strnlen(reinterpret_cast<const char*>(buffer), bufferSize));
+      break;
+  }
+  return Terminate(buffer, result, bufferSize);
+}
+
+void PJL_SelectKey(const PjlJob* job, BOOL aes, LONG* keyId, LONG* modelId) {
+  LONG id = job && job->templates ? job->templates->encKeyId : 1;
+  LONG model = job && job->templates ? job->templates->modelId : 0;
+  const char* machine = job ? SelectedMachine(job) : nullptr;
+  if (machine) {
+    const char* codeName = machine;
+    const DeviceDescription* desc = job->desc;
+    for (LONG m = 0; desc && desc->MachineList && m < desc->MachineCount && desc->MachineList[m].name[0]; ++m) {
+      const MachineRow& row = desc->MachineList[m];
+      if (!EqualNoCase(row.name, machine)) continue;
+      for (LONG i = 0; row.items && i < row.itemCount && row.items[i].key[0]; ++i) {
+        if (strncasecmp(row.items[i].key, "EncryptionKey", 13) == 0) {
+          codeName = row.items[i].value;
+          break;
+        }
+      }
+      break;
+    }
+    const PjlCodeNameRow* table = aes ? (job->aesCodeNames ? job->aesCodeNames : kAesCodeNames)
+                                      : (job->desCodeNames ? job->desCodeNames : kDesCodeNames);
+    for (const PjlCodeNameRow* row = table; row->codeName; ++row) {
+      if (EqualNoCase(row->codeName, codeName)) {
+        id = row->keyId;
+        model = row->modelId;
+        break;
+      }
+    }
+  }
+  if (keyId) *keyId = id;
+  if (modelId) *modelId = model;
+}
+
+DWORD PJL_EncryptValue(const PjlJob* job, int cipher, BYTE* value, DWORD limit) {
+  if (!job || !value) return 0;
+  (void)cipher;  // the model, not the placeholder's word, decides the cipher
+  BYTE machine = job->desc ? job->desc->MachineEncryption : 0;
+  DWORD result = 0;
+  if (machine == 1) {
+    LONG keyId = 1, modelId = 0;
+    PJL_SelectKey(job, TRUE, &keyId, &modelId);
+    BYTE deviceKey[kDeviceKeySize + 1] = {};
+    const char* keyText = nullptr;
+    const DevOption* opt = job->devOption;
+    if (job->desc->EncryptionKey && opt && opt->encryptionKey != 0 && opt->deviceKeyLength > 0) {
+      std::memcpy(deviceKey, opt->deviceKeyText, kDeviceKeySize);
+      PJL_DecryptPassword(job, deviceKey, opt->deviceKeyLength, kDeviceKeySize);
+      if (deviceKey[0]) {
+        keyText = reinterpret_cast<const char*>(deviceKey);
+        keyId = 0;
+      }
+    }
+    if (keyText || (job->keys && CipherKeys_IsValid(job->keys)))
+      result = DWORD(EncryptPasswordAES(job->keys, keyText, value, limit, keyId, modelId));
+    SecureZero(deviceKey, sizeof deviceKey);
+  } else if (machine == 2) {
+    LONG keyId = 1, modelId = 0;
+    PJL_SelectKey(job, FALSE, &keyId, &modelId);
+    if (job->keys && CipherKeys_IsValid(job->keys))
+      result = DWORD(EncryptPasswordDES(job->keys, limit, keyId, modelId, value));
+  } else {
+    return DWORD(strnlen(reinterpret_cast<const char*>(value), limit ? limit : 1));
+  }
+  if (result == 0) SecureZero(value, limit);
+  if (result > 0 && result < limit) value[result] = 0;
+  return result;
+}
+
+PjlUiEncryption PJL_ReadUiEncryption(DataFile* file) {
+  PjlUiEncryption setting{0, 1, 0};
+  DWORD entry = file ? DataFile_FindEntry(file, "UI_Encryption") : 0;
+  VpdEntryHeader head{};
+  VpdListHeader list{};
+  DWORD table = 0;
+  if (!entry || !DataFile_ReadEntry(file, entry, &head) || !DataFile_ReadListHeader(file, entry + 52, &list) ||
+      !DataFile_ReadDword(file, list.indexOffset, &table))
+    return setting;
+  VpdKeyValueHeader kv{};
+  if (DataFile_Read(file, &kv, sizeof kv, table) != LONG(sizeof kv)) return setting;
+  DWORD rows = DataFile_BoundCount(file, kv.rowCount, 64);
+  for (DWORD r = 0; r < rows; ++r) {
+    VpdKeyValueRow64 row{};
+    if (DataFile_Read(file, &row, sizeof row, kv.rowsOffset + r * 64) != LONG(sizeof row)) break;
+    char key[33] = {}, value[33] = {};
+    std::memcpy(key, row.key, 32);
+    std::memcpy(value, row.value, 32);
+    if (EqualNoCase(key, "Encryption")) {
+      setting.mode = EqualNoCase(value, "AES") ? 2 : EqualNoCase(value, "DES") ? 1 : 0;
+    } else if (EqualNoCase(key, "EncKeyID")) {
+      LONG v = DataFile_ParseInt(value);
+      if (v > 0) setting.encKeyId = v;
+    } else if (EqualNoCase(key, "ModelID")) {
+      LONG v = DataFile_ParseInt(value);
+      if (v > 0) setting.modelId = v;
+    }
+  }
+  return setting;
+}
