@@ -1,0 +1,93 @@
+// 1-bit bitmap helpers of the copy-protect tile.
+#include "raster/bitmap_helpers.h"
+
+#include <cstring>
+
+namespace {
+
+// Built-in OR patterns: bands of four rows, and a sparse dot grid.
+constexpr BYTE kBands[16][2] = {
+    {0x0F, 0xFF}, {0x0F, 0xFF}, {0x0F, 0xFF}, {0x0F, 0xFF},
+    {0xFF, 0xFF}, {0xFF, 0xFF}, {0xFF, 0xFF}, {0xFF, 0xFF},
+    {0xFF, 0x0F}, {0xFF, 0x0F}, {0xFF, 0x0F}, {0xFF, 0x0F},
+    {0xFF, 0xFF}, {0xFF, 0xFF}, {0xFF, 0xFF}, {0xFF, 0xFF},
+};
+constexpr BYTE kDots[4] = {0x77, 0xFF, 0xDD, 0xFF};
+
+// A bitmap written as a whole: every byte of every row.
+bool UsableTarget(const RasterBitmap* b) {
+  return b && b->bmBits && b->bmHeight >= 0 && b->bmWidthBytes >= 0;
+}
+
+// A tiled source: its period across is (width / 8) bytes, which must lie within its rows.
+bool UsableTile(const RasterBitmap* b) {
+  return b && b->bmBits && b->bmHeight > 0 && b->bmWidth >= 8 && b->bmWidth / 8 <= b->bmWidthBytes;
+}
+
+struct Tile {
+  const BYTE* bits;
+  DWORD64 stride;
+  DWORD period;  // bytes across
+  DWORD rows;
+
+  explicit Tile(const RasterBitmap* b)
+      : bits(static_cast<const BYTE*>(b->bmBits)), stride(DWORD(b->bmWidthBytes)), period(DWORD(b->bmWidth / 8)),
+        rows(DWORD(b->bmHeight)) {}
+  const BYTE* Row(DWORD64 i) const { return bits + (i % rows) * stride; }
+};
+
+BYTE* TargetRow(RasterBitmap* b, DWORD64 i) { return static_cast<BYTE*>(b->bmBits) + i * DWORD(b->bmWidthBytes); }
+
+}  // namespace
+
+void Bmp_OrPattern(RasterBitmap* target, const RasterBitmap* source, UINT kind) {
+  if (!UsableTarget(target)) return;
+  const DWORD rows = DWORD(target->bmHeight), across = DWORD(target->bmWidthBytes);
+
+  if (source) {
+    if (!UsableTile(source)) return;
+    const Tile tile(source);
+    for (DWORD i = 0; i < rows; ++i) {
+      BYTE* t = TargetRow(target, i);
+      const BYTE* s = tile.Row(i);
+      for (DWORD j = 0; j < across; ++j) t[j] |= s[j % tile.period];
+    }
+    return;
+  }
+
+  if (kind != BMP_PATTERN_BANDS && kind != BMP_PATTERN_DOTS) return;
+  for (DWORD i = 0; i < rows; ++i) {
+    BYTE* t = TargetRow(target, i);
+    for (DWORD j = 0; j < across; ++j) t[j] |= kind == BMP_PATTERN_BANDS ? kBands[i % 16][j % 2] : kDots[i % 4];
+  }
+}
+
+BOOL Bmp_CombinePatterns(RasterBitmap* target, const RasterBitmap* patternA, const RasterBitmap* mask,
+                         const RasterBitmap* patternB) {
+  if (!UsableTarget(target) || !UsableTile(patternA) || !UsableTile(mask) || !UsableTile(patternB)) return 0;
+  const Tile a(patternA), m(mask), b(patternB);
+  const DWORD rows = DWORD(target->bmHeight), across = DWORD(target->bmWidthBytes);
+  for (DWORD i = 0; i < rows; ++i) {
+    BYTE* t = TargetRow(target, i);
+    const BYTE *ra = a.Row(i), *rm = m.Row(i), *rb = b.Row(i);
+    for (DWORD j = 0; j < across; ++j) t[j] = BYTE((rb[j % b.period] | ra[j % a.period]) & rm[j % m.period]);
+  }
+  return 1;
+}
+
+BOOL Bmp_PutImage(RasterBitmap* bitmap, const BYTE* image, LONG width, LONG height, LONG x, LONG y) {
+  if (!image || !UsableTarget(bitmap) || width < 0 || height < 0) return 0;
+  if (x < 0) x = 0;
+  if (y < 0) y = 0;
+  const DWORD column = DWORD(x) / 8;
+  if (x >= bitmap->bmWidth || y >= bitmap->bmHeight || column >= DWORD(bitmap->bmWidthBytes)) return 0;
+
+  // Glyph rows are padded to whole 32-bit words.
+  const DWORD64 imageStride = (DWORD64(width) + 31) / 32 * 4;
+  const DWORD64 room = DWORD(bitmap->bmWidthBytes) - column;
+  const DWORD64 bytes = imageStride < room ? imageStride : room;
+  const DWORD rows = DWORD(height) < DWORD(bitmap->bmHeight - y) ? DWORD(height) : DWORD(bitmap->bmHeight - y);
+  for (DWORD r = 0; r < rows; ++r)
+    std::memcpy(TargetRow(bitmap, DWORD64(y) + r) + column, image + r * imageStride, bytes);
+  return 1;
+}

@@ -1,0 +1,43 @@
+// 1-bit bitmap helpers with which the copy-protect decoration composes its
+// tile: OR a tiled pattern in, combine two tiled patterns under a tiled mask,
+// and place a glyph's rows.
+//
+// The bitmaps are described by the Windows BITMAP record (width in pixels,
+// height, bytes per row, bits). Sources tile by (width / 8) bytes across and
+// by their height down; a target's every byte is (height x bytes per row).
+// A record that is inconsistent (negative sizes, a row shorter than its
+// width) is refused, never read past.
+#pragma once
+
+#include <vlmplat/windows.h>
+
+// The Windows BITMAP record, with the layout the graphics services fill in.
+struct RasterBitmap {
+  LONG bmType;
+  LONG bmWidth;       // pixels
+  LONG bmHeight;      // rows
+  LONG bmWidthBytes;  // bytes per row
+  WORD bmPlanes;
+  WORD bmBitsPixel;
+  LPVOID bmBits;
+};
+
+// Built-in patterns of Bmp_OrPattern.
+constexpr UINT BMP_PATTERN_BANDS = 1;  // 16 rows x 2 bytes
+constexpr UINT BMP_PATTERN_DOTS = 2;   // 4 rows x 1 byte
+
+// ORs `source` (tiled), or without a source the built-in pattern `kind`, into
+// every byte of `target`. Nothing is changed for an unusable target or source
+// or an unknown kind.
+void Bmp_OrPattern(RasterBitmap* target, const RasterBitmap* source, UINT kind);
+
+// target byte (i, j) = (B[i mod hB][j mod wB] OR A[i mod hA][j mod wA]) AND
+// mask[i mod hM][j mod wM]. 0 when a bitmap or its bits is missing or unusable, else 1.
+BOOL Bmp_CombinePatterns(RasterBitmap* target, const RasterBitmap* patternA, const RasterBitmap* mask,
+                         const RasterBitmap* patternB);
+
+// Copies `height` rows of a glyph image (rows of ((width + 31) / 32) x 4 bytes)
+// into `bitmap` from byte x / 8 of row y, cut at the bitmap's right and bottom
+// edges; negative positions count as 0. 0 when the image or bitmap is missing
+// or the position lies beyond the bitmap, else 1.
+BOOL Bmp_PutImage(RasterBitmap* bitmap, const BYTE* image, LONG width, LONG height, LONG x, LONG y);
