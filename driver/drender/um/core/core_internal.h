@@ -1,0 +1,21 @@
+// Internal operations of the device-record life cycle shared by the hooks.
+#pragma once
+
+#include "core/corepdev.h"
+#include "model/model.h"
+
+// The library's own folder with a trailing separator (set at attach).
+LPCWSTR Core_LibraryFolder();
+void Core_SetLibraryModule(HINSTANCE module);
+
+BOOL Core_CheckDevmode(const DEVMODEW* dm);
+BOOL Core_ResetSelfDevmode(FullDMode* dm, HANDLE printer, LPCWSTR printerName);
+void Core_MergePublicFields(FullDMode* dm, const DEVMODEW* app, HANDLE printer, LPCWSTR printerName);
+BOOL Core_GetDeviceCapabilities(const FullDMode* dm, LONG paper, LONG* width, LONG* length, LPCWSTR printerName);
+BOOL Core_LoadDevmode(FullDMode* target, const DEVMODEW* app, HANDLE printer, LPCWSTR printerName);
+void Core_FillGdiInfo(void* out, ULONG size, const CorePDEV* pdev);
+void Core_FillDevInfo(void* out, ULONG size, const CorePDEV* pdev);
+
+// Stand-ins of the text, font and page-decoration services (decor_stub/).
+BOOL Font_InitDeviceFontInfo(CorePDEV* pdev);
+BOOL Font_SetupDeviceFonts(CorePDEV* pdev, FullDMode* dm, int mode);

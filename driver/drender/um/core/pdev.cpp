@@ -1,0 +1,665 @@
+// The device record's life cycle: DrvEnablePDEV with the intake of the
+// application's DEVMODE, DrvCompletePDEV, DrvResetPDEV and DrvDisablePDEV.
+#include <cstring>
+#include <memory>
+
+#include "core/core_internal.h"
+#include "hooks/hooks.h"
+#include "intake/intake.h"
+#include "jobctl/jobctl.h"
+#include "spool/private_devmode.h"
+#include "spool/spool.h"
+#include "model/option_lists.h"
+#include "model/switches.h"
+
+namespace {
+
+// The built-in halftone threshold matrix (palette kind 3).
+const BYTE kThresholds[64] = {
+    248, 242, 200, 32,  12,  8,   72,  160, 224, 232, 192, 40,  16,  24,  64,  168,
+    176, 184, 144, 96,  48,  56,  104, 136, 92,  84,  116, 132, 220, 212, 156, 124,
+    12,  8,   76,  164, 248, 242, 204, 36,  20,  28,  68,  172, 228, 236, 196, 44,
+    52,  60,  108, 140, 180, 188, 148, 100, 216, 208, 152, 120, 88,  80,  112, 128};
+
+void SetFont(LOGFONTW& f, LONG height, BYTE charSet, BYTE pitch, LPCWSTR face) {
+  std::memset(&f, 0, sizeof f);
+  f.lfHeight = height;
+  f.lfWeight = 400;
+  f.lfCharSet = charSet;
+  f.lfOutPrecision = 2;
+  f.lfClipPrecision = 1;
+  f.lfPitchAndFamily = pitch;
+  Str_CopyWideTerm(f.lfFaceName, face, 32);
+}
+
+// The printer's name (PRINTER_INFO_2), at most 259 characters.
+bool ReadPrinterName(HANDLE printer, WCHAR (&name)[260], WCHAR (&driver)[260]) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  if (needed == 0) return false;
+  std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]);
+  if (!buffer || !GetPrinterW(printer, 2, buffer.get(), needed, &needed)) return false;
+  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.get());
+  if (info->pPrinterName == nullptr) return false;
+  Str_CopyWideTerm(name, info->pPrinterName, 260);
+  Str_CopyWideTerm(driver, info->pDriverName, 260);
+  return true;
+}
+
+// Maps VLMDRVXF.DLL from the folder of the printer's driver (DRIVER_INFO_2).
+HANDLE MapFontLibrary(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+  if (needed == 0) return nullptr;
+  std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]);
+  if (!buffer || !GetPrinterDriverW(printer, nullptr, 2, buffer.get(), needed, &needed)) return nullptr;
+  auto* info = reinterpret_cast<DRIVER_INFO_2W*>(buffer.get());
+  if (info->pDriverPath == nullptr) return nullptr;
+  WCHAR path[MAX_PATH + 16];
+  Str_CopyWideTerm(path, info->pDriverPath, MAX_PATH);
+  int cut = 0;
+  for (int i = 0; path[i] != 0; ++i)
+    if (path[i] == u'\\' || path[i] == u'/') cut = i + 1;
+  if (cut + 13 >= MAX_PATH) return nullptr;
+  path[cut] = 0;
+  lstrcatW(path, u"VLMDRVXF.DLL");
+  return EngLoadModule(path);
+}
+
+// Job facts copied at enable.
+void CopyJobFacts(CorePDEV* p) {
+  const OEMDEV& o = p->job.oemdev;
+  p->orientation = o.nOrientation;
+  p->resoH = o.nResoH;
+  p->resoV = o.nResoV;
+  p->resoHV = o.nResoHV;
+  std::memcpy(p->halftoneHeader, &p->job.devDMode, sizeof p->halftoneHeader);
+  std::memcpy(p->devDModeTail, reinterpret_cast<const BYTE*>(&p->job.devDMode) + sizeof(DevDMode) - 24, 24);
+  p->copyCount = o.nCopies;
+  p->outCapacity = 512;
+  p->captureMode = 2;
+  p->paletteMode = 2;
+  p->featureBits = 73;
+  p->bandOptions = 0x2002;
+  p->gfxCaps = 0x73FF3;
+  p->one12728 = 1;
+}
+
+BOOL Core_InitPDEV(CorePDEV* p, HANDLE printer, LPCWSTR printerName, LPCWSTR logicalAddress) {
+  BYTE* base = reinterpret_cast<BYTE*>(p);
+  std::memset(base + 12856, 0, 26836 - 12856);
+  Str_CopyWideTerm(p->printerName, printerName, 260);
+  Str_CopyWideTerm(p->logicalAddress, logicalAddress, 260);
+  Job_GetPaperGeometry(p->geometry, p->geometry2, p->job, p->native.desc, p->job.oemdev.nOrientation);
+  std::memcpy(p->geometryBand, p->geometry, sizeof p->geometry);
+  std::memcpy(p->geometryGdi, p->geometry, sizeof p->geometry);
+  const OEMDEV& o = p->job.oemdev;
+  p->bandLayout.firstTry = 1;
+  p->bandLayout.maximum = 1;
+  p->bandLayout.alignX = 4;
+  p->bandLayout.alignY = 1;
+  p->bandLayout.mode = o.nOrientation != 2 ? 17 : (o.bOrient270 == 1 ? 18 : 34);
+  p->bandLayout.flags = 0;
+  const LONG height = -((o.nResoH * 12 + 71) / 72);
+  SetFont(p->fontDefault, height, 128, 0x11, u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF");
+  SetFont(p->fontAnsiVar, height, 0, 0x22, u"Helvetica");
+  SetFont(p->fontAnsiFix, height, 0, 0x31, u"Courier");
+  p->hPrinter = CoreHandleValue(printer);
+  if (p->featureBits & 8) {
+    HANDLE module = MapFontLibrary(printer);
+    if (module == nullptr) return FALSE;
+    p->hFontModule = CoreHandleValue(module);
+  }
+  HPALETTE pal = EngCreatePalette(p->paletteMode == 2 ? PAL_RGB : PAL_BGR, 0, nullptr, 0, 0, 0);
+  if (pal == nullptr) return FALSE;
+  p->hPalette = CoreHandleValue(pal);
+  p->orientation2 = p->orientation;
+  p->resoCopy[0] = p->resoH;
+  p->resoCopy[1] = p->resoV;
+  p->resoCopy[2] = p->resoHV;
+  p->copyCountAtEnable = p->copyCount;
+  p->paletteKindInUse = 3;
+  std::memcpy(p->paletteInUse, kThresholds, sizeof kThresholds);
+  std::memcpy(p->palette2InUse + 1024, &kDevHalftoneDefaults, sizeof kDevHalftoneDefaults);
+  COLORADJUSTMENT& ca = p->colorAdjustment;
+  ca = COLORADJUSTMENT{};
+  ca.caSize = sizeof ca;
+  ca.caRedGamma = ca.caGreenGamma = ca.caBlueGamma = 10000;
+  ca.caReferenceWhite = 10000;
+  return TRUE;
+}
+
+// Gives back what a failed enable took.
+void AbandonRecord(CorePDEV* p) {
+  if (p->native.job != nullptr) Job_DestroyContext(p);
+  Job_ApplySettings(p, &p->job, kSettingsDisable);
+  if (p->hPalette != 0) EngDeletePalette(CoreHandle<HPALETTE>(p->hPalette));
+  if (p->hFontModule != 0) EngFreeModule(CoreHandle<HANDLE>(p->hFontModule));
+  GlobalFree(p);
+}
+
+}  // namespace
+
+// ---- DEVMODE intake ---------------------------------------------------------------------------------
+
+BOOL Core_CheckDevmode(const DEVMODEW* dm) {
+  if (dm == nullptr || dm->dmSpecVersion != DM_SPECVERSION || dm->dmSize != kWireDModePublicSize ||
+      dm->dmDriverExtra != kWireDModeDriverExtra)
+    return FALSE;
+  if (WireDModeSignature(dm) != kDModeSignature) return FALSE;
+  const OEMDEV& o = *WireDModeOemDev(dm);
+  if (o.dwOEMDevSize != kOemDevSize) return FALSE;
+  if (std::memcmp(o.szModelName, kOemDevSeriesName, sizeof kOemDevSeriesName) != 0) return FALSE;
+  if (std::memcmp(o.szPDLName, kOemDevPDLName, sizeof kOemDevPDLName) != 0) return FALSE;
+  return OemDevChecksumValid(o) ? TRUE : FALSE;
+}
+
+BOOL Core_ResetSelfDevmode(FullDMode* dm, HANDLE printer, LPCWSTR printerName) {
+  // The printer's own default DEVMODE, then its printer-wide block.
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  if (needed != 0) {
+    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]);
+    if (buffer && GetPrinterW(printer, 2, buffer.get(), needed, &needed)) {
+      const DEVMODEW* def = reinterpret_cast<PRINTER_INFO_2W*>(buffer.get())->pDevMode;
+      if (def != nullptr) {
+        DWORD n = static_cast<DWORD>(def->dmSize) + def->dmDriverExtra;
+        if (n > kFullDModeSize) n = kFullDModeSize;
+        std::memcpy(dm, def, n);
+        if (Core_CheckDevmode(def) &&
+            ReadChunkedPrinterData(printer, u"Private DevMode", 1, &dm->devDMode, sizeof(DevDMode)))
+          return TRUE;
+      }
+    }
+  }
+  // The printer-interface library builds the defaults.
+  WCHAR path[MAX_PATH + 16];
+  if (VlmFormatW(path, MAX_PATH, u"%sVLMDRVXC.DLL", Core_LibraryFolder()) >= 0) {
+    if (HMODULE lib = LoadLibraryW(path)) {
+      typedef BOOL (*ResetProc)(FullDMode*, HANDLE, LPCWSTR);
+      if (auto reset = reinterpret_cast<ResetProc>(reinterpret_cast<void*>(GetProcAddress(lib, "_UdcResetSelfDMode"))))
+        reset(dm, printer, printerName);
+      FreeLibrary(lib);
+    }
+  }
+  dm->signature = kDModeSignature;
+  OemDevStoreChecksum(dm->oemdev);
+  return TRUE;
+}
+
+namespace {
+
+// The announced fields of an application's DEVMODE: a bit whose field lies
+// beyond dmSize is dropped, so nothing past the application's record is read.
+DWORD AnnouncedFields(const DEVMODEW* f) {
+  struct Field {
+    DWORD bit;
+    size_t end;
+  };
+  static const Field kFields[] = {
+      {DM_ORIENTATION, offsetof(DEVMODEW, dmOrientation) + 2},
+      {DM_PAPERSIZE, offsetof(DEVMODEW, dmPaperWidth) + 2},  // read with width and length
+      {DM_COPIES, offsetof(DEVMODEW, dmCopies) + 2},
+      {DM_DEFAULTSOURCE, offsetof(DEVMODEW, dmDefaultSource) + 2},
+      {DM_PRINTQUALITY, offsetof(DEVMODEW, dmYResolution) + 2},  // read as a pair
+      {DM_YRESOLUTION, offsetof(DEVMODEW, dmYResolution) + 2},
+      {DM_DUPLEX, offsetof(DEVMODEW, dmDuplex) + 2},
+      {DM_COLLATE, offsetof(DEVMODEW, dmCollate) + 2},
+      {DM_MEDIATYPE, offsetof(DEVMODEW, dmMediaType) + 4},
+  };
+  DWORD fields = f->dmFields;
+  for (const Field& x : kFields)
+    if (f->dmSize < x.end) fields &= ~x.bit;
+  return fields;
+}
+
+// "ExcelJobCtrl" of the per-user printer key; `fallback` when it cannot be read.
+DWORD ReadExcelJobCtrl(HANDLE printer, LPCWSTR printerName, DWORD fallback) {
+  WCHAR name[260] = {}, driver[260] = {};
+  if (!ReadPrinterName(printer, name, driver)) return fallback;
+  WCHAR path[1024];
+  if (!UdcGetUserPrinterKeyPath(RegistryVendorName, driver, printerName, path, 1000)) return fallback;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return fallback;
+  DWORD type = 0, value = 0, size = sizeof value;
+  LONG rc = RegQueryValueExW(key, u"ExcelJobCtrl", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS || type != REG_DWORD || size != sizeof value) return fallback;
+  return value;
+}
+
+bool IsExcelJob(const OEMDEV& o) {
+  static const char16_t kExcel[] = u"EXCEL.EXE";
+  for (int i = 0; i < 10; ++i) {
+    WCHAR c = o.szAppFileName[i];
+    if (c >= u'a' && c <= u'z') c = static_cast<WCHAR>(c - 32);
+    if (c != kExcel[i]) return false;
+  }
+  return true;
+}
+
+void SetMargins(OEMDEV& o, const LONG m[4]) {
+  o.rcMargin.left = static_cast<SHORT>(m[0]);
+  o.rcMargin.top = static_cast<SHORT>(m[1]);
+  o.rcMargin.right = static_cast<SHORT>(m[2]);
+  o.rcMargin.bottom = static_cast<SHORT>(m[3]);
+}
+
+// The model fix-ups after the merge: an output paper the device can take,
+// and a resolution under which the paper stays within 32,767 dots.
+void FixOutputPaper(const DeviceDescription* desc, OEMDEV& o) {
+  if (o.nOutPaperSize != 357 && o.nOutPaperSize != 358) return;
+  if (!Model_IsOutputPaperNeeded(desc, o)) return;
+  const DefaultInPaper def = Model_DefaultInPaper();
+  if (def.id == 0) return;
+  o.nOutPaperSize = static_cast<SHORT>(def.id);
+  o.sizOutPaper.cx = static_cast<SHORT>(def.width);
+  o.sizOutPaper.cy = static_cast<SHORT>(def.length);
+  if (o.bScaleAuto)
+    o.nScale = static_cast<SHORT>(Model_GetFitScale(o, def.width - def.margins[0] - def.margins[2],
+                                                    def.length - def.margins[1] - def.margins[3]));
+}
+
+bool FitsInDots(const OEMDEV& o, LONG resoH, LONG resoV) {
+  return Core_TenthMmToDots(o.sizPaper.cx, resoH) <= 32767 && Core_TenthMmToDots(o.sizPaper.cy, resoV) <= 32767;
+}
+
+void FixResolution(const DeviceDescription* desc, OEMDEV& o) {
+  if (desc == nullptr || FitsInDots(o, o.nResoH, o.nResoV)) return;
+  const ResolutionRow* chosen = nullptr;
+  for (const OptionRecord* r = desc->ResolutionList; r != nullptr && r->keyword[0] != 0; r = NextOptionRow(r)) {
+    const auto* res = reinterpret_cast<const ResolutionRow*>(r);
+    if (res->resolutionH == 600 && res->resolutionV == 600 && FitsInDots(o, 600, 600)) {
+      chosen = res;
+      break;
+    }
+    if (chosen == nullptr && FitsInDots(o, res->resolutionH, res->resolutionV)) chosen = res;
+  }
+  if (chosen == nullptr) return;
+  o.nResoH = chosen->resolutionH;
+  o.nResoV = chosen->resolutionV;
+  o.nResoHV = chosen->resolution3;
+  o.nBitsPixel = chosen->bitsPerPixel != 0 ? chosen->bitsPerPixel : 24;
+}
+
+}  // namespace
+
+// The size (0.1 mm) of paper number `paper` as the UI procedure library
+// answers DC_PAPERS and DC_PAPERSIZE for the printer; 1 when it lists it.
+BOOL Core_GetDeviceCapabilities(const FullDMode* dm, LONG paper, LONG* width, LONG* length, LPCWSTR printerName) {
+  WCHAR path[MAX_PATH + 16];
+  if (VlmFormatW(path, MAX_PATH, u"%sVLMDRVXU.DLL", Core_LibraryFolder()) < 0) return FALSE;
+  HMODULE lib = LoadLibraryW(path);
+  if (lib == nullptr) return FALSE;
+  typedef LONG (*CapsProc)(const DEVMODEW*, const OEMDEV*, const DevDMode*, DWORD, DWORD, void*, HANDLE);
+  auto caps = reinterpret_cast<CapsProc>(reinterpret_cast<void*>(GetProcAddress(lib, "Prc_DeviceCapabilities")));
+  HANDLE printer = nullptr;
+  BOOL found = FALSE;
+  if (caps != nullptr && OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) {
+    const LONG papers = caps(&dm->dm, &dm->oemdev, &dm->devDMode, 0, DC_PAPERS, nullptr, printer);
+    const LONG sizes = caps(&dm->dm, &dm->oemdev, &dm->devDMode, 0, DC_PAPERSIZE, nullptr, printer);
+    // The two lists run in parallel; a count that is not sane ends the query.
+    if (papers > 0 && papers == sizes && papers <= 4096) {
+      std::unique_ptr<WORD[]> ids(new (std::nothrow) WORD[papers]());
+      std::unique_ptr<POINT[]> dims(new (std::nothrow) POINT[papers]());
+      if (ids && dims && caps(&dm->dm, &dm->oemdev, &dm->devDMode, 0, DC_PAPERS, ids.get(), printer) == papers &&
+          caps(&dm->dm, &dm->oemdev, &dm->devDMode, 0, DC_PAPERSIZE, dims.get(), printer) == papers) {
+        for (LONG i = 0; i < papers && !found; ++i) {
+          if (ids[i] != static_cast<WORD>(paper)) continue;
+          *width = dims[i].x;
+          *length = dims[i].y;
+          found = TRUE;
+        }
+      }
+    }
+    ClosePrinter(printer);
+  }
+  FreeLibrary(lib);
+  return found;
+}
+
+void Core_MergePublicFields(FullDMode* dm, const DEVMODEW* f, HANDLE printer, LPCWSTR printerName) {
+  if (f == nullptr) return;
+  const DeviceDescription* desc = Model_Description();
+  OEMDEV& o = dm->oemdev;
+  const DWORD fields = AnnouncedFields(f);
+  if ((fields & DM_ORIENTATION) && (f->dmOrientation == 1 || f->dmOrientation == 2))
+    o.nOrientation = static_cast<BYTE>(f->dmOrientation);
+  if ((fields & DM_PAPERSIZE) && (o.nPaperSize != f->dmPaperSize || f->dmPaperSize == DMPAPER_USER)) {
+    if (const PaperRow* row = Model_FindPaperRow(desc, f->dmPaperSize)) {
+      o.nPaperSize = f->dmPaperSize;
+      LONG w = row->width, l = row->length;
+      if (f->dmPaperSize == DMPAPER_USER) {
+        w = f->dmPaperWidth;
+        l = f->dmPaperLength;
+        if (desc->CustomPaperType == 2) {
+          const LONG limit = Model_MachinePrintableWidth(desc, Model_DeviceOptions(), dm->devDMode.devOption);
+          if (limit > 0 && w > limit) w = limit;
+        }
+      }
+      SetMargins(o, row->margins);
+      o.sizPaper.cx = static_cast<SHORT>(w);
+      o.sizPaper.cy = static_cast<SHORT>(l);
+    } else if (f->dmPaperSize & 0x1000) {
+      LONG w = 0, l = 0;
+      if (Core_GetDeviceCapabilities(dm, f->dmPaperSize, &w, &l, printerName)) {
+        o.nPaperSize = f->dmPaperSize;
+        o.sizPaper.cx = static_cast<SHORT>(w);
+        o.sizPaper.cy = static_cast<SHORT>(l);
+        if (const PaperRow* user = Model_FindPaperRow(desc, DMPAPER_USER)) SetMargins(o, user->margins);
+      }
+    }
+  }
+  if ((fields & DM_MEDIATYPE) && Model_FindMedia(desc, static_cast<LONG>(f->dmMediaType)) >= 0)
+    o.nMediaType = static_cast<SHORT>(f->dmMediaType);
+  if (fields & DM_COPIES) {
+    const LONG max = desc != nullptr && desc->CopiesMax > 0 ? desc->CopiesMax : 1;
+    LONG c = f->dmCopies;
+    if (o.bCollate) c = c < max ? c : max;
+    else if (c < 1 || c > max) c = 1;
+    o.nCopies = static_cast<WORD>(c < 1 ? 1 : c);
+  }
+  if ((fields & DM_DEFAULTSOURCE) && Model_FindTray(desc, f->dmDefaultSource) >= 0)
+    o.nDefaultSource = f->dmDefaultSource;
+  const bool excelRule =
+      desc != nullptr && ReadExcelJobCtrl(printer, printerName, static_cast<DWORD>(desc->ExcelJobCtrlDefault)) != 0 &&
+      IsExcelJob(o);
+  if ((fields & DM_DUPLEX) && !excelRule && o.nDuplex != 3 && o.nDuplex != 4)
+    o.nDuplex = (f->dmDuplex == DMDUP_VERTICAL || f->dmDuplex == DMDUP_HORIZONTAL) ? 2 : 1;
+  if ((fields & (DM_PRINTQUALITY | DM_YRESOLUTION)) && desc != nullptr) {
+    for (const OptionRecord* r = desc->ResolutionList; r != nullptr && r->keyword[0] != 0; r = NextOptionRow(r)) {
+      const auto* res = reinterpret_cast<const ResolutionRow*>(r);
+      if (res->resolutionH == f->dmPrintQuality && res->resolutionV == f->dmYResolution) {
+        o.nResoH = res->resolutionH;
+        o.nResoV = res->resolutionV;
+        o.nResoHV = res->resolution3;
+        break;
+      }
+    }
+  }
+  if ((fields & DM_COLLATE) && f->dmCollate == DMCOLLATE_TRUE) o.bCollate = 1;
+  FixOutputPaper(desc, o);
+  FixResolution(desc, o);
+  // The public fields follow the private settings.
+  DEVMODEW& pub = dm->dm;
+  Str_CopyWideTerm(pub.dmDeviceName, printerName, CCHDEVICENAME);
+  pub.dmOrientation = o.nOrientation;
+  pub.dmPaperSize = o.nPaperSize;
+  pub.dmPaperLength = o.sizPaper.cy;
+  pub.dmPaperWidth = o.sizPaper.cx;
+  pub.dmScale = 100;
+  pub.dmCopies = static_cast<SHORT>(o.nCopies);
+  pub.dmDefaultSource = o.nDefaultSource;
+  pub.dmPrintQuality = o.nResoH;
+  if (pub.dmFields & DM_DUPLEX) pub.dmDuplex = o.nDuplex == 1 ? DMDUP_SIMPLEX : DMDUP_VERTICAL;
+  pub.dmYResolution = o.nResoV;
+  pub.dmTTOption = 1;
+  pub.dmMediaType = static_cast<DWORD>(o.nMediaType);
+  pub.dmICMMethod = 1;
+  pub.dmICMIntent = 2;
+  if (const PaperRow* row = Model_FindPaperRow(desc, o.nPaperSize)) Str_CopyWideTerm(pub.dmFormName, row->displayName, CCHFORMNAME);
+}
+
+BOOL Core_LoadDevmode(FullDMode* target, const DEVMODEW* app, HANDLE printer, LPCWSTR printerName) {
+  std::unique_ptr<FullDMode> work(new (std::nothrow) FullDMode{});
+  if (!work) return FALSE;
+  if (!Core_ResetSelfDevmode(work.get(), printer, printerName)) return FALSE;
+  if (app != nullptr && Core_CheckDevmode(app)) {
+    const FullDMode* a = reinterpret_cast<const FullDMode*>(app);
+    work->oemdev = a->oemdev;
+    work->signature = a->signature;
+    work->reserved7892 = a->reserved7892;
+  }
+  Core_MergePublicFields(work.get(), app, printer, printerName);
+  *target = *work;
+  OemDevStoreChecksum(target->oemdev);
+  return TRUE;
+}
+
+// ---- GDIINFO and DEVINFO -----------------------------------------------------------------------------
+
+void Core_FillGdiInfo(void* out, ULONG size, const CorePDEV* p) {
+  if (out == nullptr) return;
+  GDIINFO g{};
+  const bool landscape = p->job.oemdev.nOrientation == 2;
+  const LONG xdpi = landscape ? p->resoV : p->resoH;
+  const LONG ydpi = landscape ? p->resoH : p->resoV;
+  const LONG* geo = p->geometryGdi;
+  g.ulVersion = 0x400;
+  g.ulTechnology = DT_RASPRINTER;
+  g.cPlanes = 1;
+  g.xStyleStep = 1;
+  g.yStyleStep = 1;
+  g.denStyleStep = xdpi / 50;
+  g.flTextCaps = 0x419;
+  g.ulLogPixelsX = g.ulAspectX = static_cast<ULONG>(xdpi);
+  g.ulLogPixelsY = g.ulAspectY = static_cast<ULONG>(ydpi);
+  g.ulAspectXY = static_cast<ULONG>(p->resoHV);
+  g.ptlPhysOffset = POINTL{geo[kGeoLeftDots], geo[kGeoTopDots]};
+  g.szlPhysSize = SIZEL{geo[kGeoPaperWDots], geo[kGeoPaperLDots]};
+  static_assert(sizeof(COLORINFO) == sizeof(DevHalftoneInfo) - 12);
+  std::memcpy(&g.ciDevice, &kDevHalftoneDefaults.Red, sizeof g.ciDevice);
+  g.ciDevice.Cyan.Y = 0;
+  g.ulDevicePelsDPI = kDevHalftoneDefaults.DevPelsDPI;
+  g.ulHTPatternSize = kDevHalftoneDefaults.HTPatternSize;
+  g.ulPrimaryOrder = 0;
+  g.flHTFlags = 2;
+  if (p->job.oemdev.nBitsPixel == 1) {
+    g.cBitsPixel = 1;
+    g.ulNumColors = 256;
+    g.ulHTOutputFormat = 0;
+  } else {
+    g.cBitsPixel = 24;
+    g.ulNumColors = 0xFFFFFF;
+    g.ulHTOutputFormat = 6;
+  }
+  g.ulHorzSize = static_cast<ULONG>(geo[kGeoPrintW] / 10);
+  g.ulVertSize = static_cast<ULONG>(geo[kGeoPrintL] / 10);
+  g.ulHorzRes = static_cast<ULONG>(geo[kGeoPrintWDots]);
+  g.ulVertRes = static_cast<ULONG>(geo[kGeoPrintLDots]);
+  const DeviceDescription* d = p->native.desc;
+  const LONG limit = d != nullptr ? Model_MachinePrintableWidth(d, p->native.deviceOptions, p->job.devDMode.devOption) : 0;
+  if (d != nullptr && (d->CustomPaperType == 2 || d->CustomPaperType == 3) && limit > 0) {
+    const ULONG dots = static_cast<ULONG>(xdpi * ((limit * 1000 + 127) / 254) / 1000);
+    if (!landscape && geo[kGeoPrintW] >= limit) {
+      g.ulHorzSize = static_cast<ULONG>(limit / 10);
+      g.ulHorzRes = dots;
+    } else if (landscape && geo[kGeoPrintL] >= limit) {
+      g.ulVertSize = static_cast<ULONG>(limit / 10);
+      g.ulVertRes = dots;
+    }
+  }
+  std::memset(out, 0, size);
+  std::memcpy(out, &g, size < sizeof g ? size : sizeof g);
+}
+
+namespace {
+
+// The 32-bit printing host of a 64-bit system on 6.0 or later, or, on an
+// earlier system, a printer that is not a connection (it has its own key
+// under the local print configuration).
+bool JournalingHost(const CorePDEV* p) {
+  OSVERSIONINFOW v{};
+  v.dwOSVersionInfoSize = sizeof v;
+  if (!GetVersionExW(&v)) return false;
+  if (v.dwMajorVersion >= 6) {
+    WCHAR path[MAX_PATH + 1] = {};
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (n == 0 || n > MAX_PATH) return false;
+    const WCHAR* name = path;
+    for (DWORD i = 0; i < n; ++i)
+      if (path[i] == u'\\' || path[i] == u'/') name = path + i + 1;
+    return lstrcmpiW(name, u"SPLWOW64.EXE") == 0;
+  }
+  WCHAR printer[260] = {};
+  Str_CopyWideTerm(printer, p->printerName, 260);
+  for (WCHAR& c : printer)
+    if (c == u'\\') c = u',';
+  WCHAR key[400];
+  if (VlmFormatW(key, 400, u"System\\CurrentControlSet\\Control\\Print\\Printers\\%s", printer) < 0) return false;
+  HKEY h = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+  RegCloseKey(h);
+  return true;
+}
+
+bool NeedsJournaling(const CorePDEV* p) {
+  const OEMDEV& o = p->job.oemdev;
+  const DeviceDescription* d = p->native.desc;
+  if (o.bWmk) return true;
+  if (o.CoverPrinter.bSeparator && o.CoverPrinter.nSeparatorMode) return true;
+  return o.bCopyProtect && d != nullptr && d->CopyProtect == 256 && d->CopyProtect_DlgType == 1;
+}
+
+}  // namespace
+
+void Core_FillDevInfo(void* out, ULONG size, const CorePDEV* p) {
+  if (out == nullptr) return;
+  DEVINFO di{};
+  di.lfDefaultFont = p->fontDefault;
+  di.lfAnsiVarFont = p->fontAnsiVar;
+  di.lfAnsiFixFont = p->fontAnsiFix;
+  di.cFonts = p->deviceFontCount;
+  di.iDitherFormat = BMF_24BPP;
+  di.hpalDefault = CoreHandle<HPALETTE>(p->hPalette);
+  FLONG caps = 0;
+  if (p->fontCaps & 1) caps |= GCAPS_HORIZSTRIKE;
+  if (p->job.devDMode.devOption.emfSpool == 0) caps |= GCAPS_DONTJOURNAL;
+  // Jobs that the spooler must see page by page (watermark, separator pages,
+  // copy protection) go back to journalled output where the host allows it.
+  if ((caps & GCAPS_DONTJOURNAL) && JournalingHost(p) && NeedsJournaling(p)) caps &= ~GCAPS_DONTJOURNAL;
+  di.flGraphicsCaps = caps | 0x11D;
+  std::memset(out, 0, size);
+  std::memcpy(out, &di, size < sizeof di ? size : sizeof di);
+}
+
+// ---- the hooks -------------------------------------------------------------------------------------------
+
+VLM_EXPORT DHPDEV DrvEnablePDEV(DEVMODEW* app, LPWSTR logicalAddress, ULONG patternCount, HSURF* patterns,
+                                ULONG gdiInfoSize, ULONG* gdiInfo, ULONG devInfoSize, DEVINFO* devInfo, HDEV,
+                                LPWSTR, HANDLE printer) {
+  if (!Model_Load(Core_LibraryFolder())) return nullptr;
+  WCHAR printerName[260] = {}, driverName[260] = {};
+  if (!ReadPrinterName(printer, printerName, driverName)) {
+    Model_Free();
+    return nullptr;
+  }
+  auto* p = static_cast<CorePDEV*>(GlobalAlloc(GPTR, sizeof(CorePDEV)));
+  if (p == nullptr) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    Model_Free();
+    return nullptr;
+  }
+  p->native.desc = Model_Description();
+  p->native.deviceOptions = Model_DeviceOptions();
+  if (!Core_LoadDevmode(&p->job, app, printer, printerName)) {
+    GlobalFree(p);
+    Model_Free();
+    return nullptr;
+  }
+  p->tag = kCorePDEVTag;
+  p->guard = kCorePDEVTag;
+  p->size = kCorePDEVSize;
+  p->native.fullDMode = &p->job;
+  p->native.self = p;
+  CopyJobFacts(p);
+  bool ok = Core_InitPDEV(p, printer, printerName, logicalAddress) != 0;
+  ok = ok && Job_ApplySettings(p, &p->job, kSettingsEnable);
+  ok = ok && Font_SetupDeviceFonts(p, &p->job, 1);
+  ok = ok && Job_CreateContext(p);
+  if (!ok) {
+    AbandonRecord(p);
+    Model_Free();
+    return nullptr;
+  }
+  Font_InitDeviceFontInfo(p);
+  if (p->fontMemory < 1024) p->fontMemory = 1024;
+  p->fontBlockCount = 0;
+  p->native.fontBlocks = nullptr;
+  p->fontMemoryLess8 = p->fontMemory - 8;
+  p->horzRes = 0;
+  Core_FillGdiInfo(gdiInfo, gdiInfoSize, p);
+  if (gdiInfo != nullptr && gdiInfoSize >= offsetof(GDIINFO, ulVertRes) + sizeof(ULONG)) {
+    const GDIINFO* g = reinterpret_cast<const GDIINFO*>(gdiInfo);
+    p->horzRes = g->ulHorzRes;
+    p->vertRes = g->ulVertRes;
+  }
+  Core_FillDevInfo(devInfo, devInfoSize, p);
+  if (patterns != nullptr)
+    for (ULONG i = 0; i < patternCount; ++i) patterns[i] = nullptr;
+  return reinterpret_cast<DHPDEV>(p);
+}
+
+VLM_EXPORT void DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev) {
+  auto* p = reinterpret_cast<CorePDEV*>(dhpdev);
+  if (!Core_IsValidPDEV(p)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return;
+  }
+  p->hDev = CoreHandleValue(hdev);
+}
+
+VLM_EXPORT BOOL DrvResetPDEV(DHPDEV oldDev, DHPDEV newDev) {
+  auto* o = reinterpret_cast<CorePDEV*>(oldDev);
+  auto* n = reinterpret_cast<CorePDEV*>(newDev);
+  if (!Core_IsValidPDEV(o) || !Core_IsValidPDEV(n)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (o->jobState & kJobPageOpen) Page_CloseFromHook(o);
+  Job_OnResetPDEV(o, n);
+  Out_FlushToSpooler(&o->native.out);
+  n->jobState = o->jobState;
+  n->pageCounter2 = o->pageCounter2;
+  n->pageCounter3 = o->pageCounter3;
+  std::memcpy(n->logicalAddress, o->logicalAddress, sizeof n->logicalAddress);
+  if (o->documentName[0] != 0) std::memcpy(n->documentName, o->documentName, sizeof n->documentName);
+  if (o->jobId != 0) n->jobId = o->jobId;
+  n->lastJobId = o->lastJobId;
+  std::memcpy(n->interimUI, o->interimUI, sizeof n->interimUI);
+  n->jobStarted = o->jobStarted;
+  // The output method comes from the per-user store (created with the model's default).
+  WCHAR driver[260] = {}, dummy[260] = {};
+  WCHAR path[1024];
+  if (ReadPrinterName(CorePrinter(n), dummy, driver) &&
+      UdcGetUserPrinterKeyPath(RegistryVendorName, driver, n->printerName, path, 1000)) {
+    lstrcatW(path, u"\\OutputMethod");
+    HKEY key = nullptr;
+    if (OpenThreadUserRegKey(TRUE, path, &key) == ERROR_SUCCESS) {
+      DWORD value = 0, type = 0, size = sizeof value;
+      if (RegQueryValueExW(key, u"OutputMethodValue", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
+              ERROR_SUCCESS &&
+          size == sizeof value) {
+        n->job.oemdev.nOutputMethod = static_cast<BYTE>(value & 0xFF);
+      } else {
+        value = Model_DefaultOutputMethod();
+        n->job.oemdev.nOutputMethod = static_cast<BYTE>(value);
+        RegSetValueExW(key, u"OutputMethodValue", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+      }
+      RegCloseKey(key);
+    }
+  }
+  return TRUE;
+}
+
+VLM_EXPORT void DrvDisablePDEV(DHPDEV dhpdev) {
+  auto* p = reinterpret_cast<CorePDEV*>(dhpdev);
+  if (!Core_IsValidPDEV(p)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return;
+  }
+  Job_ApplySettings(p, &p->job, kSettingsDisable);
+  Font_SetupDeviceFonts(p, &p->job, 2);
+  Job_DestroyContext(p);
+  Page_FreePaintedRects(p);  // a list no recorded page ever measured
+  if (p->hPalette != 0) EngDeletePalette(CoreHandle<HPALETTE>(p->hPalette));
+  if (p->hFontModule != 0) EngFreeModule(CoreHandle<HANDLE>(p->hFontModule));
+  if (p->esc40001Handle != 0xFFFFFFFFu && p->esc40001Handle != 0) CloseHandle(CoreHandle<HANDLE>(p->esc40001Handle));
+  CorePDEV* self = p->native.self;
+  // The tags go first, so a stale handle to this record fails validation.
+  p->tag = 0;
+  p->guard = 0;
+  p->native.self = nullptr;
+  GlobalFree(self);
+  Model_Free();
+}

@@ -1,0 +1,246 @@
+// VLMDRVXX driven as the graphics engine drives it, from a copy of the
+// driver folder, through the platform's engine stand-in.
+#include <gtest/gtest.h>
+
+#include <vlmplat/windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/corepdev.h"
+#include "testsupport/sysroot.h"
+
+namespace fs = std::filesystem;
+using vlmtest::TempDir;
+using vlmtest::TempSysRoot;
+using vlmtest::U16;
+
+namespace {
+
+template <typename F>
+F Hook(const std::vector<DRVFN>& table, ULONG index) {
+  for (const DRVFN& f : table)
+    if (f.iFunc == index) return reinterpret_cast<F>(reinterpret_cast<void*>(f.pfn));
+  return nullptr;
+}
+
+typedef DHPDEV (*EnablePDEVFn)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR, HANDLE);
+typedef void (*CompletePDEVFn)(DHPDEV, HDEV);
+typedef void (*DisablePDEVFn)(DHPDEV);
+typedef BOOL (*ResetPDEVFn)(DHPDEV, DHPDEV);
+typedef HSURF (*EnableSurfaceFn)(DHPDEV);
+typedef void (*DisableSurfaceFn)(DHPDEV);
+typedef BOOL (*StartDocFn)(SURFOBJ*, LPWSTR, DWORD);
+typedef BOOL (*SurfFn)(SURFOBJ*);
+typedef BOOL (*EndDocFn)(SURFOBJ*, FLONG);
+typedef IFIMETRICS* (*QueryFontFn)(DHPDEV, ULONG_PTR, ULONG, ULONG_PTR*);
+typedef LONG (*QueryOutlineFn)(DHPDEV, FONTOBJ*, HGLYPH, BOOL, GLYPHDATA*, ULONG, TTPOLYGONHEADER*);
+typedef ULONG (*QueryTableFn)(DRVFN*, ULONG);
+
+class DriverFolder {
+ public:
+  explicit DriverFolder(bool withModel = true, bool withFonts = true) {
+    for (const char* name : {"VLMDRVXX.DLL", "VLMDRVXF.DLL", "VLMDRVXD.VPD", "VLMDRVXC.DLL", "VLMDRVXU.DLL"}) {
+      if (!withModel && std::string(name) == "VLMDRVXD.VPD") continue;
+      if (!withFonts && std::string(name) == "VLMDRVXF.DLL") continue;
+      fs::path from = fs::path(VLM_TEST_DRIVER_DIR) / name;
+      if (fs::exists(from)) fs::copy_file(from, fs::path(dir.path()) / name);
+    }
+  }
+  std::u16string File(const char* name) const { return U16(dir.path() + "/" + name); }
+  std::u16string Path() const { return U16(dir.path()); }
+  TempDir dir;
+};
+
+class CoreTest : public ::testing::Test {
+ protected:
+  void Load(const DriverFolder& folder) {
+    module = LoadLibraryW(folder.File("VLMDRVXX.DLL").c_str());
+    ASSERT_NE(module, nullptr);
+    auto query = reinterpret_cast<QueryTableFn>(reinterpret_cast<void*>(GetProcAddress(module, "QueryFunctionTblPtr")));
+    ASSERT_NE(query, nullptr);
+    table.resize(query(nullptr, 0));
+    ASSERT_EQ(query(table.data(), static_cast<ULONG>(table.size())), 32u);
+  }
+  void AddPrinter(const DriverFolder& folder) {
+    std::u16string driverFolder = folder.Path();
+    VlmPrinterSetup setup{u"QX Test", u"QX380-2 Series", driverFolder.c_str(), u"IP_192.0.2.10", 0};
+    ASSERT_TRUE(VlmAddPrinter(&setup));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"QX Test"), &printer, nullptr));
+  }
+  DHPDEV Enable(DEVMODEW* dm = nullptr) {
+    hdev = VlmGdiCreateDevice();
+    DHPDEV p = Hook<EnablePDEVFn>(table, INDEX_DrvEnablePDEV)(dm, const_cast<LPWSTR>(u"IP_192.0.2.10"), 0, nullptr,
+                                                             sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof devinfo,
+                                                             &devinfo, hdev, const_cast<LPWSTR>(u"QX Test"), printer);
+    if (p != nullptr) {
+      VlmGdiBindDevice(hdev, p);
+      Hook<CompletePDEVFn>(table, INDEX_DrvCompletePDEV)(p, hdev);
+    }
+    return p;
+  }
+  void TearDown() override {
+    if (printer != nullptr) ClosePrinter(printer);
+    if (hdev != nullptr) VlmGdiDeleteDevice(hdev);
+    if (module != nullptr) FreeLibrary(module);
+  }
+  TempSysRoot root;
+  HMODULE module = nullptr;
+  HANDLE printer = nullptr;
+  HDEV hdev = nullptr;
+  std::vector<DRVFN> table;
+  GDIINFO gdi{};
+  DEVINFO devinfo{};
+};
+
+TEST_F(CoreTest, HookTableContract) {
+  DriverFolder folder;
+  Load(folder);
+  auto query = reinterpret_cast<QueryTableFn>(reinterpret_cast<void*>(GetProcAddress(module, "QueryFunctionTblPtr")));
+  DRVFN buffer[33] = {};
+  struct { const char* name; DRVFN* buf; ULONG count; ULONG result; DWORD error; } rows[] = {
+      {"null buffer", nullptr, 5, 32, 0},
+      {"31 entries", buffer, 31, 0, ERROR_BAD_DRIVER_LEVEL},
+      {"32 entries", buffer, 32, 32, 0},
+      {"33 entries", buffer, 33, 32, 0},
+  };
+  for (auto& r : rows) {
+    SetLastError(0);
+    EXPECT_EQ(query(r.buf, r.count), r.result) << r.name;
+    EXPECT_EQ(GetLastError(), r.error) << r.name;
+  }
+  EXPECT_EQ(buffer[0].iFunc, ULONG(INDEX_DrvDisableDriver));
+  EXPECT_EQ(buffer[31].iFunc, ULONG(INDEX_DrvEscape));
+  EXPECT_EQ(buffer[32].pfn, nullptr);  // exactly 32 written
+  auto setChild = reinterpret_cast<DWORD (*)(DWORD)>(reinterpret_cast<void*>(GetProcAddress(module, "SetChildInfo")));
+  ASSERT_NE(setChild, nullptr);
+  EXPECT_EQ(setChild(7), 0u);
+}
+
+TEST_F(CoreTest, RefusesToLoadWithoutModelDescription) {
+  DriverFolder folder(false);
+  EXPECT_EQ(LoadLibraryW(folder.File("VLMDRVXX.DLL").c_str()), nullptr);
+}
+
+TEST_F(CoreTest, MissingFontLibraryFailsEnable) {
+  DriverFolder folder(true, false);
+  Load(folder);
+  AddPrinter(folder);
+  VlmGdiCounts before{}, after{};
+  VlmGdiGetCounts(&before);
+  EXPECT_EQ(Enable(), nullptr);
+  VlmGdiGetCounts(&after);
+  EXPECT_EQ(after.palettes, before.palettes);
+}
+
+TEST_F(CoreTest, LifeCycleThroughTheEngine) {
+  DriverFolder folder;
+  Load(folder);
+  AddPrinter(folder);
+  DHPDEV dhpdev = Enable();
+  ASSERT_NE(dhpdev, nullptr);
+  auto* p = reinterpret_cast<CorePDEV*>(dhpdev);
+  EXPECT_EQ(p->tag, kCorePDEVTag);
+  EXPECT_EQ(p->guard, kCorePDEVTag);
+  EXPECT_EQ(p->size, kCorePDEVSize);
+  EXPECT_EQ(p->native.fullDMode, &p->job);
+  EXPECT_EQ(std::u16string(p->printerName), u"QX Test");
+  EXPECT_EQ(p->gfxCaps, 0x73FF3u);
+  EXPECT_EQ(gdi.ulVersion, 0x400u);
+  EXPECT_EQ(gdi.ulTechnology, ULONG(DT_RASPRINTER));
+  EXPECT_EQ(gdi.flTextCaps, 0x419u);
+  EXPECT_EQ(gdi.ulHorzRes, p->horzRes);
+  EXPECT_NE(devinfo.hpalDefault, nullptr);
+  EXPECT_EQ(devinfo.iDitherFormat, ULONG(BMF_24BPP));
+  EXPECT_EQ(devinfo.flGraphicsCaps & 0x11Du, 0x11Du);
+
+  HSURF surface = Hook<EnableSurfaceFn>(table, INDEX_DrvEnableSurface)(dhpdev);
+  ASSERT_NE(surface, nullptr);
+  VlmGdiSurfaceInfo info{};
+  ASSERT_TRUE(VlmGdiGetSurfaceInfo(surface, &info));
+  EXPECT_EQ(info.type, ULONG(STYPE_DEVICE));
+  EXPECT_EQ(info.format, ULONG(BMF_24BPP));
+  EXPECT_EQ(info.hooks, 0x225FBu);
+  EXPECT_FALSE(info.banding);
+  EXPECT_EQ(info.size.cx, std::max<LONG>(1, p->geometry[kGeoPrintWDots]));
+
+  SURFOBJ* so = EngLockSurface(surface);
+  ASSERT_NE(so, nullptr);
+  ASSERT_EQ(so->dhpdev, dhpdev);
+  std::u16string longName(300, u'n');
+  EXPECT_TRUE(Hook<StartDocFn>(table, INDEX_DrvStartDoc)(so, longName.data(), 42));
+  EXPECT_EQ(std::u16string(p->documentName).size(), 259u);
+  EXPECT_TRUE(Hook<StartDocFn>(table, INDEX_DrvStartDoc)(so, const_cast<LPWSTR>(u"report\nsecond"), 0));
+  EXPECT_EQ(std::u16string(p->documentName), u"report");
+  EXPECT_EQ(p->lastJobId, 42u);  // job id 0 keeps the last non-zero one
+
+  for (int page = 1; page <= 2; ++page) {
+    EXPECT_TRUE(Hook<SurfFn>(table, INDEX_DrvStartPage)(so));
+    EXPECT_EQ(p->jobPageCounter, DWORD(page));
+    EXPECT_EQ(p->jobState & (kJobSessionOpen | kJobPageOpen), kJobSessionOpen | kJobPageOpen);
+    EXPECT_TRUE(Hook<SurfFn>(table, INDEX_DrvSendPage)(so));
+    EXPECT_EQ(p->jobState & kJobPageOpen, 0u);
+  }
+  EXPECT_TRUE(Hook<EndDocFn>(table, INDEX_DrvEndDoc)(so, 0));
+  EXPECT_EQ(p->jobState, 0u);
+  EXPECT_EQ(p->jobPageCounter, 0u);
+  EXPECT_EQ(p->pageCounter3, 2u);
+
+  // A second device context carries the job across DrvResetPDEV.
+  HDEV firstDev = hdev;
+  DHPDEV second = Enable();
+  ASSERT_NE(second, nullptr);
+  auto* q = reinterpret_cast<CorePDEV*>(second);
+  p->pageCounter2 = 5;
+  EXPECT_TRUE(Hook<ResetPDEVFn>(table, INDEX_DrvResetPDEV)(dhpdev, second));
+  EXPECT_EQ(q->pageCounter2, 5u);
+  EXPECT_EQ(std::u16string(q->documentName), u"report");
+  Hook<DisablePDEVFn>(table, INDEX_DrvDisablePDEV)(second);
+  VlmGdiDeleteDevice(hdev);
+  hdev = firstDev;
+
+  EngUnlockSurface(so);
+  Hook<DisableSurfaceFn>(table, INDEX_DrvDisableSurface)(dhpdev);
+  Hook<DisablePDEVFn>(table, INDEX_DrvDisablePDEV)(dhpdev);
+  VlmGdiCounts counts{};
+  VlmGdiGetCounts(&counts);
+  EXPECT_EQ(counts.surfaces, 0u);
+  EXPECT_EQ(counts.palettes, 0u);
+  EXPECT_EQ(counts.modules, 0u);
+}
+
+TEST_F(CoreTest, HooksRefuseARecordWithABrokenGuard) {
+  DriverFolder folder;
+  Load(folder);
+  AddPrinter(folder);
+  DHPDEV dhpdev = Enable();
+  ASSERT_NE(dhpdev, nullptr);
+  auto* p = reinterpret_cast<CorePDEV*>(dhpdev);
+  p->guard = 0;
+  SURFOBJ so{};
+  so.dhpdev = dhpdev;
+  SURFOBJ nullSo{};
+  for (SURFOBJ* s : {&so, &nullSo}) {
+    SetLastError(0);
+    EXPECT_FALSE(Hook<SurfFn>(table, INDEX_DrvStartPage)(s));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(Hook<SurfFn>(table, INDEX_DrvSendPage)(s));
+    EXPECT_FALSE(Hook<StartDocFn>(table, INDEX_DrvStartDoc)(s, const_cast<LPWSTR>(u"x"), 1));
+    EXPECT_FALSE(Hook<EndDocFn>(table, INDEX_DrvEndDoc)(s, ED_ABORTDOC));
+  }
+  SetLastError(0);
+  EXPECT_EQ(Hook<EnableSurfaceFn>(table, INDEX_DrvEnableSurface)(dhpdev), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  ULONG_PTR id = 9;
+  EXPECT_EQ(Hook<QueryFontFn>(table, INDEX_DrvQueryFont)(dhpdev, 0, 1, &id), nullptr);
+  EXPECT_EQ(id, 0u);
+  EXPECT_EQ(Hook<QueryOutlineFn>(table, INDEX_DrvQueryTrueTypeOutline)(dhpdev, nullptr, 0, 0, nullptr, 0, nullptr), -1);
+  EXPECT_FALSE(Hook<ResetPDEVFn>(table, INDEX_DrvResetPDEV)(dhpdev, dhpdev));
+  p->guard = kCorePDEVTag;
+  EXPECT_EQ(Hook<QueryOutlineFn>(table, INDEX_DrvQueryTrueTypeOutline)(dhpdev, nullptr, 0, 0, nullptr, 0, nullptr), 0);
+  Hook<DisablePDEVFn>(table, INDEX_DrvDisablePDEV)(dhpdev);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The document and page hooks: DrvStartDoc, DrvStartPage, DrvSendPage,
+// DrvEndDoc, DrvStartBanding, DrvNextBand.
+#include <cstring>
+
+#include "core/core_internal.h"
+#include "hooks/hooks.h"
+#include "intake/intake.h"
+#include "jobctl/jobctl.h"
+
+// The last entry of job control's page list (none before the first recorded
+// page). Job control provides it; a build without it measures nothing.
+StoredPage* Job_LastStoredPage(CorePDEV* pdev) __attribute__((weak));
+
+namespace {
+
+void StartJobAndPage(CorePDEV* p) {
+  if (p->jobPageCounter == 1) Job_StartFromHook(p);
+  Page_BeginFromHook(p);
+  p->currentBand = 0;
+  p->bandOriginX = static_cast<LONG>(p->bands[0].left);
+  p->bandOriginY = static_cast<LONG>(p->bands[0].top);
+}
+
+CorePDEV* Validated(SURFOBJ* so) {
+  CorePDEV* p = HookRecord(so);
+  if (!Core_IsValidPDEV(p)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return p;
+}
+
+}  // namespace
+
+VLM_EXPORT BOOL DrvStartDoc(SURFOBJ* so, LPWSTR docName, DWORD jobId) {
+  CorePDEV* p = Validated(so);
+  if (p == nullptr) return FALSE;
+  std::memset(p->documentName, 0, sizeof p->documentName);
+  if (docName != nullptr) {
+    for (int i = 0; i < 259 && docName[i] != 0 && docName[i] != u'\n'; ++i) p->documentName[i] = docName[i];
+  }
+  p->jobId = jobId;
+  if (jobId != 0) p->lastJobId = jobId;
+  return TRUE;
+}
+
+VLM_EXPORT BOOL DrvStartPage(SURFOBJ* so) {
+  CorePDEV* p = Validated(so);
+  if (p == nullptr) return FALSE;
+  ++p->jobPageCounter;
+  ++p->pageCounter2;
+  ++p->pageCounter3;
+  Job_ApplySettings(p, &p->job, kSettingsPageStart);
+  Font_SetupDeviceFonts(p, &p->job, 4);
+  if (p->banding) return TRUE;
+  StartJobAndPage(p);
+  return TRUE;
+}
+
+VLM_EXPORT BOOL DrvSendPage(SURFOBJ* so) {
+  CorePDEV* p = Validated(so);
+  if (p == nullptr) return FALSE;
+  if (!p->banding) {
+    Page_CloseFromHook(p);
+    Out_FlushToSpooler(&p->native.out);
+  }
+  StoredPage* last = Job_LastStoredPage != nullptr ? Job_LastStoredPage(p) : nullptr;
+  Page_MeasureInkRatio(p, last != nullptr ? &last->settings : nullptr);
+  return TRUE;
+}
+
+VLM_EXPORT BOOL DrvStartBanding(SURFOBJ* so, POINTL* origin) {
+  CorePDEV* p = Validated(so);
+  if (p == nullptr) return FALSE;
+  p->currentBand = 0;
+  p->bandOriginX = static_cast<LONG>(p->bands[0].left);
+  p->bandOriginY = static_cast<LONG>(p->bands[0].top);
+  if (origin != nullptr) *origin = POINTL{p->bandOriginX, p->bandOriginY};
+  return TRUE;
+}
+
+VLM_EXPORT BOOL DrvNextBand(SURFOBJ* so, POINTL* origin) {
+  CorePDEV* p = Validated(so);
+  if (p == nullptr) return FALSE;
+  if (p->currentBand == 0 && !(p->jobState & kJobPageOpen)) StartJobAndPage(p);
+  const DWORD next = p->currentBand + 1;
+  if (next >= p->bandCount) {
+    Page_CloseFromHook(p);
+    Out_FlushToSpooler(&p->native.out);
+    p->currentBand = 0;
+    p->bandOriginX = p->bandOriginY = -1;
+  } else {
+    p->currentBand = next;
+    p->bandOriginX = static_cast<LONG>(p->bands[next].left);
+    p->bandOriginY = static_cast<LONG>(p->bands[next].top);
+  }
+  if (origin != nullptr) *origin = POINTL{p->bandOriginX, p->bandOriginY};
+  return TRUE;
+}
+
+VLM_EXPORT BOOL DrvEndDoc(SURFOBJ* so, FLONG flags) {
+  CorePDEV* p = HookRecord(so);
+  if ((flags & ED_ABORTDOC) && Core_IsValidPDEV(p)) p->jobState |= kJobWriteFailed;
+  p = Validated(so);
+  if (p == nullptr) return FALSE;
+  p->jobStarted = 0;
+  p->lastJobId = 0;
+  if (p->jobState & kJobSessionOpen) Job_EndFromHook(p);
+  Out_FlushToSpooler(&p->native.out);
+  p->jobPageCounter = 0;
+  p->pageCounter2 = 0;
+  p->jobState = 0;
+  Job_ClearPosition(p);
+  Job_ApplySettings(p, &p->job, kSettingsDocEnd);
+  Font_SetupDeviceFonts(p, &p->job, 3);
+  return TRUE;
+}

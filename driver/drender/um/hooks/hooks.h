@@ -1,0 +1,22 @@
+// Helpers shared by the hook files.
+#pragma once
+
+#include "core/corepdev.h"
+
+// The device record a surface hook receives through its SURFOBJ.
+inline CorePDEV* HookRecord(SURFOBJ* so) { return so != nullptr ? reinterpret_cast<CorePDEV*>(so->dhpdev) : nullptr; }
+
+// The band layout for `bands` bands over the printable page.
+void Core_SetBandLayout(CorePDEV* p, DWORD bands);
+
+// ---- painted-area list of the page (the blank-page check) -------------------------------------
+// 1 while the job keeps the list: no EMF spooling, no form creation, no
+// overlay printing, and the blank ratio is asked for.
+BOOL Page_PaintedListActive(const CorePDEV* p);
+// Adds what a drawing hook painted (page coordinates), cut to `clip` when given.
+void Page_AddPaintedRect(CorePDEV* p, const RECTL* rect, const RECTL* clip);
+void Page_FreePaintedRects(CorePDEV* p);
+// Measures the listed area into `lastPage` (the last recorded page's
+// settings) and empties the list; without a recorded page, or while the list
+// is not kept, nothing happens (FALSE) and the list stays.
+BOOL Page_MeasureInkRatio(CorePDEV* p, PageSettings* lastPage);

@@ -1,0 +1,45 @@
+// Job settings intake: the derived facts the core computes at the life-cycle
+// points of a device context (page geometry, font memory, image compression,
+// custom papers, the PJL templates).
+#pragma once
+
+#include <vlmplat/windows.h>
+
+#include "core/corepdev.h"
+
+enum JobSettingsKind {
+  kSettingsEnable = 1,
+  kSettingsDisable = 2,
+  kSettingsDocEnd = 3,
+  kSettingsPageStart = 4,
+  kSettingsSurfaceEnable = 5,
+  kSettingsSurfaceDisable = 6,
+};
+
+BOOL Job_ApplySettings(CorePDEV* pdev, FullDMode* dm, int kind);
+
+// The page geometry record for orientation 1 (portrait) or 2 (landscape);
+// `second` (four s32) is zeroed.
+void Job_GetPaperGeometry(LONG geo[kGeoCount], LONG second[4], const FullDMode& dm, const DeviceDescription* desc,
+                          int orientation);
+
+// Image compression derived from the job OEMDEV.
+struct ImageCompression {
+  LONG mode, sampling, quality;
+};
+ImageCompression Job_ImageCompression(BYTE nCompressMode, BYTE nJpegSamplingRate, BYTE nJpegCompressRatio);
+
+// "FontMemorySize" of the selected "OpMachine"; 0 when none is found.
+DWORD Job_FontMemorySize(const DeviceDescription* desc, const DeviceOptionRow* options, const DevOption& dev);
+
+// ---- watermark lists ----------------------------------------------------------------------
+inline constexpr DWORD kWatermarkRecordSize = 449;
+static_assert(sizeof(OemWmkInfo) == kWatermarkRecordSize);
+// Builds each of the three lists (shared, per user, order) that is absent.
+void Core_LoadWatermarkList(CorePDEV* pdev);
+// The job's watermark (OEMDEV wWmkListPos, set to 0 when beyond the list)
+// copied into `out` (449 bytes); 1 when found.
+BOOL Core_SelectWatermark(CorePDEV* pdev, FullDMode* dm, BYTE* out);
+void Core_FreeWatermarkList(CorePDEV* pdev);
+// Replaces the job's watermark by the listed one when its name or text differs.
+void Core_RefreshJobWatermark(CorePDEV* pdev, FullDMode* dm);

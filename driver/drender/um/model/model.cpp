@@ -1,0 +1,361 @@
+// The model record of the rendering core and the helpers over it.
+#include "model/model.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <strings.h>
+
+#include "datafile/datafile.h"
+#include "model/option_lists.h"
+#include "model/paper_ranges.h"
+#include "model/switches.h"
+
+namespace {
+
+// The one model record of the library. Built by the first reference and only
+// read afterwards; the count and the build are guarded because device
+// contexts of several spooler threads enable and disable at once.
+struct ModelRecord {
+  std::mutex mu;
+  DWORD refs = 0;
+  DeviceDescription* desc = nullptr;
+  DeviceOptionTable* options = nullptr;
+  BYTE defaultOutputMethod = 0;
+  DefaultInPaper defaultPaper{};
+};
+
+ModelRecord& Record() {
+  static ModelRecord record;
+  return record;
+}
+
+void FreeLocked(ModelRecord& r) {
+  FreeDeviceOptionTable(r.options);
+  DestroyDeviceDescription(r.desc);
+  r.options = nullptr;
+  r.desc = nullptr;
+  r.defaultOutputMethod = 0;
+  r.defaultPaper = DefaultInPaper{};
+}
+
+// The default input paper: the UI procedure library names its keyword (it
+// knows the country rules); without it the paper list's default stands.
+DefaultInPaper LoadDefaultPaper(LPCWSTR folder, DataFile* file, const DeviceDescription* desc) {
+  char key[32] = {};
+  WCHAR path[MAX_PATH + 16];
+  if (VlmFormatW(path, MAX_PATH, u"%sVLMDRVXU.DLL", folder) >= 0) {
+    if (HMODULE lib = LoadLibraryW(path)) {
+      typedef DWORD (*KeyProc)(LPSTR, DWORD, DataFile*);
+      if (auto proc = reinterpret_cast<KeyProc>(reinterpret_cast<void*>(GetProcAddress(lib, "Prc_GetDefaultInPaperKey")))) {
+        if (proc(key, sizeof key, file) == 0) key[0] = 0;
+        key[sizeof key - 1] = 0;
+      }
+      FreeLibrary(lib);
+    }
+  }
+  DefaultInPaper out{};
+  LONG id = 0;
+  VpdPaperRecordBytes bytes{};
+  if (!GetPaperSizeRecord(file, desc, key, &id, &bytes)) return out;
+  const PaperRow* row = reinterpret_cast<const PaperRow*>(FindOptionById(desc->PaperSizeList, id));
+  if (row == nullptr) return out;
+  out.id = id;
+  out.width = row->width;
+  out.length = row->length;
+  for (int i = 0; i < 4; ++i) out.margins[i] = row->margins[i];
+  return out;
+}
+
+}  // namespace
+
+BOOL Model_Load(LPCWSTR folder) {
+  ModelRecord& r = Record();
+  std::lock_guard<std::mutex> lock(r.mu);
+  if (r.refs != 0) {
+    ++r.refs;
+    return TRUE;
+  }
+  if (folder == nullptr) return FALSE;
+  WCHAR path[MAX_PATH + 16];
+  if (VlmFormatW(path, MAX_PATH, u"%sVLMDRVXD.VPD", folder) < 0) return FALSE;
+  DataFile* file = DataFile_OpenW(path);
+  if (file == nullptr) return FALSE;
+  r.desc = CreateDeviceDescription(file, ModelReader::RenderingCore);
+  if (r.desc == nullptr) {
+    DataFile_Close(file);
+    return FALSE;
+  }
+  r.defaultPaper = LoadDefaultPaper(folder, file, r.desc);
+  BYTE method = 0;
+  if (GetJobRetentionDefault(file, r.desc, &method)) r.defaultOutputMethod = method;
+  DevOption scratch{};
+  r.options = LoadDeviceOptionTable(file, r.desc, &scratch);
+  if (r.options == nullptr) {
+    FreeLocked(r);
+    DataFile_Close(file);
+    return FALSE;
+  }
+  UdcLoadRegistryKeySetting(file);
+  DataFile_Close(file);
+  r.refs = 1;
+  return TRUE;
+}
+
+void Model_Free() {
+  ModelRecord& r = Record();
+  std::lock_guard<std::mutex> lock(r.mu);
+  if (r.refs == 0) return;
+  if (--r.refs == 0) FreeLocked(r);
+}
+
+const DeviceDescription* Model_Description() { return Record().desc; }
+const DeviceOptionTable* Model_DeviceOptions() { return Record().options; }
+BYTE Model_DefaultOutputMethod() { return Record().defaultOutputMethod; }
+DefaultInPaper Model_DefaultInPaper() { return Record().defaultPaper; }
+DWORD Model_RefCount() {
+  ModelRecord& r = Record();
+  std::lock_guard<std::mutex> lock(r.mu);
+  return r.refs;
+}
+
+// ---- capability flags and job predicates ----------------------------------------------------------
+
+LONG Model_HasCapability(const DeviceDescription* d, int index) {
+  if (d == nullptr) return 0;
+  switch (index) {
+    case kCapBookletPrint: return d->BookletPrint;
+    case kCapImageShiftPrint: return d->ImageShiftPrint;
+    case kCapFCoverPrint: return d->FCoverPrint;
+    case kCapBCoverPrint: return d->BCoverPrint;
+    case kCapOHPPrint: return d->OHPPrint;
+    case kCapSeparatePageByDriver: return d->SeparatePageByDriver;
+    case kCapAccountTrackSetting: return d->AccountTrackSetting;
+    case kCapMultiDepartmentMng: return d->MultiDepartmentMng;
+    case kCapSeparatePagePrint: return d->SeparatePagePrint;
+    default: return 1;
+  }
+}
+
+BOOL Model_IsBookletJob(const DeviceDescription* d, const OEMDEV& o) {
+  return (o.nDuplex == 3 || o.nDuplex == 4) && Model_HasCapability(d, kCapBookletPrint) != 0;
+}
+
+LONG Model_GetNupCode(const OEMDEV& o) {
+  if (o.bNup == 0 || o.nNup == 7 || o.nNup == 8 || o.nNup == 9) return 0;
+  return o.nNup;
+}
+
+BOOL Model_IsNupOrBookletJob(const DeviceDescription* d, const OEMDEV& o) {
+  return Model_GetNupCode(o) != 0 || Model_IsBookletJob(d, o);
+}
+BOOL Model_IsOhpJob(const DeviceDescription* d, const OEMDEV& o) {
+  return o.bOHP != 0 && Model_HasCapability(d, kCapOHPPrint) != 0;
+}
+BOOL Model_SeparatorByDriver(const DeviceDescription* d) {
+  return Model_HasCapability(d, kCapSeparatePageByDriver) != 0;
+}
+BOOL Model_IsSeparatorJob(const DeviceDescription* d, const OEMDEV& o) {
+  return Model_HasCapability(d, kCapSeparatePagePrint) != 0 && o.CoverPrinter.bSeparator != 0;
+}
+BOOL Model_IsFrontCoverJob(const DeviceDescription* d, const OEMDEV& o) {
+  return o.bFrontCover != 0 && Model_HasCapability(d, kCapFCoverPrint) != 0;
+}
+BOOL Model_IsBackCoverJob(const DeviceDescription* d, const OEMDEV& o) {
+  return o.bBackCover != 0 && Model_HasCapability(d, kCapBCoverPrint) != 0;
+}
+BOOL Model_IsImageShiftJob(const DeviceDescription* d, const OEMDEV& o) {
+  return o.bImgShift != 0 && Model_HasCapability(d, kCapImageShiftPrint) != 0;
+}
+
+BOOL Model_IsDuplexableSheet(const PageSettings& page) {
+  SHORT id = page.nOutPaperSize;
+  WORD cx = static_cast<WORD>(page.sizOutPaperCx);
+  WORD cy = static_cast<WORD>(page.sizOutPaperCy);
+  if (page.nOutPaperSize == 356 || page.nOutPaperSize == 357) {
+    id = page.nPaperSize;
+    cx = static_cast<WORD>(page.sizPaperCx);
+    cy = static_cast<WORD>(page.sizPaperCy);
+  }
+  static const SHORT kExcludedPapers[] = {6, 11, 20, 27, 28, 31, 37, 43, 73, 74, 82, 91, 267, 272, 275};
+  for (SHORT p : kExcludedPapers)
+    if (id == p) return FALSE;
+  if (cy < 2570 || cx < 1820) return FALSE;
+  SHORT m = page.nMediaType;
+  if (m == 265 || (m >= 268 && m <= 271) || m == 273 || m == 275 || m == 277) return FALSE;
+  return TRUE;
+}
+
+BOOL Model_CanPrintDuplex(const DeviceDescription* d, const PageSettings& page) {
+  if (d != nullptr) {
+    switch (d->Dlg_ColorSetting) {
+      case 2: case 3: case 4: case 6: case 7: case 8: return TRUE;
+      default: break;
+    }
+  }
+  return Model_IsDuplexableSheet(page);
+}
+
+// ---- installed options ------------------------------------------------------------------------------
+
+LPCSTR Model_SelectedOption(const DevOption& dev, const DeviceOptionTable* table, LPCSTR feature) {
+  if (table == nullptr) return nullptr;
+  DWORD count = dev.optionCount < DEVOPTION_MAX_OPTIONS ? dev.optionCount : DEVOPTION_MAX_OPTIONS;
+  for (DWORD i = 0; i < count && table[i].keyword[0] != 0; ++i) {
+    if (lstrcmpiA(table[i].keyword, feature) != 0) continue;
+    const OptionRecord* row = OptionRowAt(table[i].values, static_cast<int>(dev.optionIndex[i]));
+    return row != nullptr ? row->keyword : nullptr;
+  }
+  return nullptr;
+}
+
+BOOL Model_HasHDD(const DevOption& dev, const DeviceOptionTable* table) {
+  LPCSTR v = Model_SelectedOption(dev, table, "OpHDD");
+  return v != nullptr && lstrcmpiA(v, "EnaOpHDD") == 0;
+}
+BOOL Model_HasMemoryCard(const DevOption& dev, const DeviceOptionTable* table) {
+  LPCSTR v = Model_SelectedOption(dev, table, "OpMemoryCard1");
+  return v != nullptr && lstrcmpiA(v, "EnaOpMemoryCard1COK") == 0;
+}
+
+// ---- lookups ------------------------------------------------------------------------------------------
+
+namespace {
+int IndexOfId(const OptionRecord* list, LONG id) {
+  int i = 0;
+  for (const OptionRecord* row = list; row != nullptr && row->keyword[0] != 0; row = NextOptionRow(row), ++i)
+    if (row->id == id) return i;
+  return -1;
+}
+}  // namespace
+
+int Model_FindPaper(const DeviceDescription* d, LONG id) { return d ? IndexOfId(d->PaperSizeList, id) : -1; }
+int Model_FindTray(const DeviceDescription* d, LONG id) { return d ? IndexOfId(d->InTrayList, id) : -1; }
+int Model_FindMedia(const DeviceDescription* d, LONG id) { return d ? IndexOfId(d->MediaTypeList, id) : -1; }
+
+const PaperRow* Model_FindPaperRow(const DeviceDescription* d, LONG id) {
+  if (d == nullptr) return nullptr;
+  return reinterpret_cast<const PaperRow*>(FindOptionById(d->PaperSizeList, id));
+}
+
+void Model_GetUserPaperMargins(const DeviceDescription* d, LONG dpi, LONG out[4]) {
+  out[0] = out[1] = out[2] = out[3] = 0;
+  if (d == nullptr) return;
+  for (const DotMargins& m : d->UserPaperDotMargins) {
+    if (m.dpi != 0 && m.dpi == dpi) {
+      out[0] = m.left;
+      out[1] = m.top;
+      out[2] = m.right;
+      out[3] = m.bottom;
+      return;
+    }
+  }
+  for (int i = 0; i < 4; ++i) out[i] = Core_TenthMmToDotsFine(d->UserPaperMargins[i], dpi);
+}
+
+LPCSTR Model_MachineValue(const DeviceDescription* d, const DeviceOptionTable* options, const DevOption& dev,
+                          LPCSTR key) {
+  if (d == nullptr || d->MachineList == nullptr) return nullptr;
+  LPCSTR machine = Model_SelectedOption(dev, options, "OpMachine");
+  if (machine == nullptr || machine[0] == 0) return nullptr;
+  const size_t machineLen = strnlen(machine, 31);
+  for (LONG i = 0; i < d->MachineCount; ++i) {
+    const MachineRow& row = d->MachineList[i];
+    if (row.name[0] == 0) break;
+    // The machine name and the option keyword match over the shorter length.
+    size_t n = strnlen(row.name, sizeof row.name);
+    if (machineLen < n) n = machineLen;
+    if (strncasecmp(row.name, machine, n) != 0 || row.items == nullptr) continue;
+    for (LONG k = 0; k < row.itemCount && row.items[k].key[0] != 0; ++k) {
+      char itemKey[sizeof row.items[k].key + 1] = {};
+      std::memcpy(itemKey, row.items[k].key, sizeof row.items[k].key);
+      if (strcasecmp(itemKey, key) != 0) continue;
+      return row.items[k].value[sizeof row.items[k].value - 1] == 0 ? row.items[k].value : nullptr;
+    }
+    return nullptr;
+  }
+  return nullptr;
+}
+
+LONG Model_MachinePrintableWidth(const DeviceDescription* d, const DeviceOptionTable* options, const DevOption& dev) {
+  if (d == nullptr) return 0;
+  if (LPCSTR v = Model_MachineValue(d, options, dev, "PrintableWidth")) {
+    const LONG limit = static_cast<LONG>(std::strtol(v, nullptr, 10));
+    if (limit > 0) return limit;
+  }
+  return d->PrintableWidth > 0 ? d->PrintableWidth : 0;
+}
+
+BOOL Model_IsOutputPaperNeeded(const DeviceDescription* d, const OEMDEV& o) {
+  if (d == nullptr) return FALSE;
+  if (o.nPaperSize == DMPAPER_USER || (o.nPaperSize & 0x1000) != 0)
+    return d->UseLargeCustomPaper != 0 &&
+           ClassifyCustomPaperSize(d, o.sizPaper.cx, o.sizPaper.cy) == CUSTOM_PAPER_LARGE;
+  return FindOptionById(d->OutPaperSizeList, o.nPaperSize) == nullptr;
+}
+
+LONG Model_GetFitScale(const OEMDEV& o, LONG outW, LONG outL) {
+  const LONG inW = o.sizPaper.cx - o.rcMargin.left - o.rcMargin.right;
+  const LONG inL = o.sizPaper.cy - o.rcMargin.top - o.rcMargin.bottom;
+  if (inW <= 0 || inL <= 0 || outW <= 0 || outL <= 0) return 100;
+  const LONG byWidth = (outW * 200 + inW) / (2 * inW);
+  const LONG byLength = (outL * 200 + inL) / (2 * inL);
+  return byWidth < byLength ? byWidth : byLength;
+}
+
+// ---- units, strings, angles ------------------------------------------------------------------------------
+
+LONG Core_GetConfigValue(int n) {
+  if (n == 1) return 1024;
+  if (n == 2 || n == 3) return 1;
+  return -1;
+}
+
+void Str_CopyWideN(WCHAR* dst, const WCHAR* src, int n) {
+  for (int i = 0; i < n && src[i] != 0; ++i) dst[i] = src[i];
+}
+
+void Str_CopyWideTerm(WCHAR* dst, const WCHAR* src, int n) {
+  if (n <= 0) return;
+  int i = 0;
+  if (src != nullptr)
+    for (; i < n - 1 && src[i] != 0; ++i) dst[i] = src[i];
+  dst[i] = 0;
+}
+
+void Core_CopyPrinterName(WCHAR* dst, const WCHAR* src, int n, int mode) {
+  if (n <= 0) return;
+  if (src == nullptr) {
+    dst[0] = 0;
+    return;
+  }
+  if (mode == 2) {
+    const WCHAR* last = nullptr;
+    for (const WCHAR* p = src; *p != 0; ++p)
+      if (*p == u'\\') last = p;
+    if (last != nullptr) src = last + 1;
+  }
+  int i = 0;
+  for (; i < n - 1 && src[i] != 0; ++i) {
+    if (mode == 1 && src[i] == u',') break;
+    dst[i] = src[i];
+  }
+  dst[i] = 0;
+}
+
+namespace {
+// Five-digit pi, as the page transforms use it: the sine of 90.0 degrees is
+// then just below 1 and truncates to 999.
+constexpr double kPi = 3.14159;
+}  // namespace
+
+SHORT Gfx_SinX1000(LONG t) {
+  t %= 3600;
+  return static_cast<SHORT>(std::sin(t * kPi / 1800.0) * 1000.0);
+}
+
+SHORT Gfx_CosX1000(LONG t) {
+  t %= 3600;
+  return static_cast<SHORT>(std::cos(t * kPi / 1800.0) * 1000.0);
+}
