@@ -1,10 +1,24 @@
 # Build helpers shared by every folder.
 
+# The file and product version of the driver libraries.
+set(VLM_DRIVER_FILE_VERSION "1.0.0.0" CACHE STRING "file and product version of the driver libraries")
+
 # A driver library: a shared object under its fixed file name in the driver
 # folder. It links only against the platform layer; other driver libraries are
-# reached through LoadLibraryW/GetProcAddress.
+# reached through LoadLibraryW/GetProcAddress. Each carries a version resource
+# (<vlmplat/base.h>) with VLM_DRIVER_FILE_VERSION, which GetFileVersionInfoW
+# reads from its file.
 function(vlm_driver_library target file_name)
-  add_library(${target} SHARED ${ARGN})
+  string(REPLACE "." ";" version_parts "${VLM_DRIVER_FILE_VERSION}")
+  list(LENGTH version_parts version_count)
+  if(NOT version_count EQUAL 4)
+    message(FATAL_ERROR "VLM_DRIVER_FILE_VERSION must be major.minor.build.revision")
+  endif()
+  string(REPLACE ";" ", " VLM_VERSION_ARGS "${version_parts}")
+  set(version_source ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.cpp)
+  file(CONFIGURE OUTPUT ${version_source}
+       CONTENT "#include <vlmplat/base.h>\nVLM_VERSION_RESOURCE(@VLM_VERSION_ARGS@, VFT_DLL);\n" @ONLY)
+  add_library(${target} SHARED ${ARGN} ${version_source})
   set_target_properties(${target} PROPERTIES
     PREFIX "" SUFFIX "" OUTPUT_NAME ${file_name}
     LIBRARY_OUTPUT_DIRECTORY ${VLM_DRIVER_DIR})

@@ -6,6 +6,7 @@
 #include <vlmplat/windows.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,12 @@ struct Driver {
   ConvertFn convert = nullptr;
   DocPropsFn props = nullptr;
   std::u16string printer = u"Bench";
+  std::string root;
   Driver() {
     char folder[] = "/tmp/bench-settings-root-XXXXXX";
-    if (!mkdtemp(folder) || !VlmSetSystemRoot(folder)) return;
+    if (!mkdtemp(folder)) return;
+    root = folder;
+    if (!VlmSetSystemRoot(folder)) return;
     std::string dir = VLM_BENCH_DRIVER_DIR;
     std::u16string wdir(dir.begin(), dir.end());
     VlmPrinterSetup setup = {printer.c_str(), u"QX380-2 Series", wdir.c_str(), u"IP_1", 0};
@@ -31,6 +35,10 @@ struct Driver {
     if (!m) return;
     convert = reinterpret_cast<ConvertFn>(reinterpret_cast<void*>(GetProcAddress(m, "DrvConvertDevMode")));
     props = reinterpret_cast<DocPropsFn>(reinterpret_cast<void*>(GetProcAddress(m, "DrvDocumentProperties")));
+  }
+  // The temporary system root goes with the run.
+  ~Driver() {
+    if (!root.empty()) std::filesystem::remove_all(root);
   }
 };
 

@@ -20,6 +20,9 @@ namespace vlmplat {
 enum class HandleKind : uint32_t { File = 1, Heap = 2, Global = 3, Module = 4, RegKey = 5, Printer = 6, Token = 7 };
 // Closes an access token (security/tokens.cpp); false for an unknown handle.
 bool CloseTokenHandle(HANDLE token);
+// The SID text ("S-1-5-21-...") of the user the process runs as: the name of
+// that user's hive under HKEY_USERS, which HKEY_CURRENT_USER stands for.
+std::u16string ProcessUserSidText();
 
 constexpr uintptr_t kHandleKindShift = 20;
 constexpr uintptr_t kHandleLimit = uintptr_t(0x80) << kHandleKindShift;

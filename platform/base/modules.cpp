@@ -30,6 +30,7 @@ struct Loader {
   std::recursive_mutex mu;
   HandleTable<Module> table{HandleKind::Module};
   HMODULE exe = nullptr;
+  std::u16string imageName;  // the executable's path as tests set it; empty: the real one
 };
 
 Loader& L() {
@@ -284,6 +285,10 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
     return 0;
   }
   std::u16string path = WindowsPath(m->host);
+  if (m->executable) {
+    std::lock_guard<std::recursive_mutex> lock(L().mu);
+    if (!L().imageName.empty()) path = L().imageName;
+  }
   if (!buffer || size == 0) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
@@ -307,4 +312,12 @@ HMODULE VlmModuleFromAddress(const void* address) {
   if (!address || !dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) || !map) return nullptr;
   std::lock_guard<std::recursive_mutex> lock(L().mu);
   return FindModule([&](const Module& m) { return !m.executable && m.map == map; });
+}
+
+void VlmSetProcessImageName(LPCWSTR path) {
+  std::u16string name = path ? path : u"";
+  for (auto& c : name)
+    if (c == u'/') c = u'\\';
+  std::lock_guard<std::recursive_mutex> lock(L().mu);
+  L().imageName = std::move(name);
 }

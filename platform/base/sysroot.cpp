@@ -5,7 +5,11 @@
 
 #include <cstdlib>
 #include <deque>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vlmplat {
 namespace {
@@ -17,6 +21,7 @@ struct RootState {
   std::deque<std::string> names;
   const std::string* current = nullptr;
   uint64_t generation = 1;
+  uint64_t installedGeneration = 0;  // the root whose system folder has the system modules
 };
 
 RootState& State() {
@@ -36,6 +41,62 @@ std::string StripTrailingSlashes(std::string s) {
   return s;
 }
 
+// The folder of the system-library stand-ins of this build: a fixed place
+// relative to the platform library's own file.
+std::string SystemModuleSource() {
+  Dl_info info;
+  if (!dladdr(reinterpret_cast<const void*>(&VlmGetSystemRoot), &info) || !info.dli_fname) return {};
+  std::string self = info.dli_fname;
+  size_t slash = self.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return self.substr(0, slash + 1) + VLMPLAT_SYSTEM_MODULE_RELDIR;
+}
+
+// Copies a file through a temporary name, so that another process sharing the
+// root never loads a half-written library; the copy keeps the source's time.
+bool InstallFile(const std::string& from, const struct stat& st, const std::string& to) {
+  const std::string temp = to + ".installing";
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+  bool ok = out >= 0;
+  char buf[65536];
+  while (ok) {
+    ssize_t n = read(in, buf, sizeof buf);
+    if (n == 0) break;
+    ok = n > 0 && write(out, buf, static_cast<size_t>(n)) == n;
+  }
+  close(in);
+  if (out >= 0) {
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ok = futimens(out, times) == 0 && close(out) == 0 && ok;
+  }
+  ok = ok && rename(temp.c_str(), to.c_str()) == 0;
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+// The system folder of a new root holds the system libraries, as a Windows
+// installation does: each stand-in is copied in when missing or out of date.
+void InstallSystemModules(const std::string& root) {
+  const std::string source = SystemModuleSource();
+  DIR* dir = source.empty() ? nullptr : opendir(source.c_str());
+  if (!dir) return;
+  const std::string system = root + "/Windows/System32";
+  if (MakeFolders(system, 0755)) {
+    while (dirent* e = readdir(dir)) {
+      const std::string from = source + "/" + e->d_name, to = system + "/" + e->d_name;
+      struct stat src, dst;
+      if (stat(from.c_str(), &src) != 0 || !S_ISREG(src.st_mode)) continue;
+      if (stat(to.c_str(), &dst) == 0 && dst.st_size == src.st_size && dst.st_mtim.tv_sec == src.st_mtim.tv_sec &&
+          dst.st_mtim.tv_nsec == src.st_mtim.tv_nsec)
+        continue;
+      InstallFile(from, src, to);
+    }
+  }
+  closedir(dir);
+}
+
 const std::string& CurrentLocked(RootState& s) {
   if (!s.current) {
     s.names.push_back(StripTrailingSlashes(DefaultRoot()));
@@ -43,6 +104,10 @@ const std::string& CurrentLocked(RootState& s) {
   }
   // Made on use, so that choosing the default root creates nothing by itself.
   MakeFolders(*s.current, 0700);
+  if (s.installedGeneration != s.generation) {
+    s.installedGeneration = s.generation;
+    InstallSystemModules(*s.current);
+  }
   return *s.current;
 }
 

@@ -69,3 +69,19 @@ BOOL EngDeletePalette(HPALETTE palette) {
   }
   return TRUE;
 }
+
+// What a palette holds, for the engine's colour translations.
+BOOL VlmGdiGetPalette(HPALETTE palette, ULONG* mode, FLONG* masks, ULONG* colors, ULONG capacity, ULONG* count) {
+  std::shared_ptr<Palette> p = Palettes().Get(palette);
+  if (!p) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (mode != nullptr) *mode = p->mode;
+  if (masks != nullptr) {
+    for (int i = 0; i < 3; ++i) masks[i] = p->masks[i];
+  }
+  if (count != nullptr) *count = static_cast<ULONG>(p->colors.size());
+  for (ULONG i = 0; colors != nullptr && i < capacity && i < p->colors.size(); ++i) colors[i] = p->colors[i];
+  return TRUE;
+}

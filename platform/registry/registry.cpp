@@ -28,11 +28,13 @@ HandleTable<OpenKey>& Keys() {
   return *t;
 }
 
+constexpr int64_t kUsersId = 4;
+
 int64_t PredefinedId(HKEY key) {
   if (key == HKEY_CLASSES_ROOT) return 1;
   if (key == HKEY_CURRENT_USER) return 2;
   if (key == HKEY_LOCAL_MACHINE) return 3;
-  if (key == HKEY_USERS) return 4;
+  if (key == HKEY_USERS) return kUsersId;
   return 0;
 }
 
@@ -55,9 +57,28 @@ bool KeyExists(sqlite3* db, int64_t id) {
   return q.Bind(1, id).Row();
 }
 
+int64_t FindChild(sqlite3* db, int64_t parent, const std::u16string& name);
+
+// HKEY_CURRENT_USER is the hive of the process's user under HKEY_USERS, as on
+// Windows, so both paths reach the same keys. The hive is made on first use,
+// as a logon loads the user's profile. Runs before the caller's transaction.
+LSTATUS CurrentUserHive(DbSession& s, int64_t* id) {
+  const std::u16string sid = ProcessUserSidText();
+  if ((*id = FindChild(s.db(), kUsersId, sid)) != 0) return ERROR_SUCCESS;
+  if (!s.Begin()) return ERROR_CANTWRITE;
+  Stmt ins(s.db(), "INSERT INTO reg_keys(parent, name, folded, written) VALUES (?, ?, ?, ?)");
+  if (!ins.Bind(1, kUsersId).Bind(2, sid).Bind(3, Fold(sid)).Bind(4, Now100ns()).Run()) {
+    s.Rollback();
+    return ERROR_CANTWRITE;
+  }
+  *id = s.LastInsertId();
+  return s.Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+}
+
 // The key a handle names, checked against the current database.
 LSTATUS Resolve(DbSession& s, HKEY key, REGSAM need, int64_t* id) {
   if (!s.db()) return ERROR_CANTOPEN;
+  if (key == HKEY_CURRENT_USER) return CurrentUserHive(s, id);
   if (int64_t pre = PredefinedId(key)) {
     *id = pre;
     return ERROR_SUCCESS;
@@ -253,7 +274,9 @@ LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
     id = FindChild(s.db(), id, part);
     if (!id) return ERROR_FILE_NOT_FOUND;
   }
-  if (id <= 4) return ERROR_ACCESS_DENIED;  // a predefined root
+  if (id <= kUsersId) return ERROR_ACCESS_DENIED;  // a predefined root
+  Stmt parent(s.db(), "SELECT parent FROM reg_keys WHERE id = ?");
+  if (parent.Bind(1, id).Row() && parent.Int(0) == kUsersId) return ERROR_ACCESS_DENIED;  // a user's hive
   Stmt children(s.db(), "SELECT 1 FROM reg_keys WHERE parent = ? LIMIT 1");
   if (children.Bind(1, id).Row()) return ERROR_ACCESS_DENIED;  // only leaf keys are deleted
   if (!s.Begin()) return ERROR_CANTWRITE;

@@ -5,6 +5,7 @@
 
 #include <vlmplat/security.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -105,6 +106,31 @@ bool ParseIdentity(LPCWSTR userName, LPCWSTR sidText, Identity* out) {
 }  // namespace
 
 bool CloseTokenHandle(HANDLE token) { return Tokens().Remove(token) != nullptr; }
+
+std::u16string ProcessUserSidText() {
+  std::vector<BYTE> sid;
+  {
+    std::lock_guard<std::mutex> lock(UserLock());
+    sid = ProcessUser().sid;
+  }
+  // The system's form: the authority in decimal, or in hexadecimal when it needs more than 32 bits.
+  uint64_t authority = 0;
+  for (int k = 0; k < 6; ++k) authority = (authority << 8) | sid[2 + k];
+  char part[32];
+  std::string text = "S-1-";
+  if (authority >> 32)
+    std::snprintf(part, sizeof part, "0x%012llX", static_cast<unsigned long long>(authority));
+  else
+    std::snprintf(part, sizeof part, "%llu", static_cast<unsigned long long>(authority));
+  text += part;
+  for (BYTE k = 0; k < sid[1]; ++k) {
+    DWORD sub;
+    std::memcpy(&sub, sid.data() + 8 + 4 * k, 4);
+    std::snprintf(part, sizeof part, "-%u", static_cast<unsigned>(sub));
+    text += part;
+  }
+  return FromUtf8(text);
+}
 
 }  // namespace vlmplat
 

@@ -3,6 +3,9 @@
 // and AbortPrinter discards its bytes. A host program copies a completed job's
 // spool file to wherever the printer's bytes should go.
 #include "spooler/spooler_internal.h"
+#include "spooler/job_table.h"
+
+#include <vlmplat/security.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +25,10 @@ struct Job {
   DWORD bytes = 0;
   int fd = -1;
   std::string host;
+  // What GetJobW reports.
+  int64_t printerId = 0;
+  std::u16string owner, document, datatype;
+  SYSTEMTIME submitted{};
 };
 
 struct JobState {
@@ -67,14 +74,6 @@ Job* ActiveJob(JobState& js, HANDLE printer) {
   return &js.jobs[it->second];
 }
 
-bool ValidPrinter(HANDLE printer) {
-  DbSession s;
-  PrinterRow row;
-  DWORD err = ResolvePrinter(s, printer, &row, nullptr);
-  if (err != ERROR_SUCCESS) SetLastError(err);
-  return err == ERROR_SUCCESS;
-}
-
 void CloseJob(JobState& js, HANDLE printer, Job* job, DWORD state) {
   if (job->fd >= 0) ::close(job->fd);
   job->fd = -1;
@@ -88,9 +87,21 @@ void CloseJob(JobState& js, HANDLE printer, Job* job, DWORD state) {
 using namespace vlmplat;
 
 DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
-  if (!ValidPrinter(printer)) return 0;
+  PrinterRow row;
+  {
+    DbSession s;
+    DWORD err = ResolvePrinter(s, printer, &row, nullptr);
+    if (err != ERROR_SUCCESS) return Fail(err);
+  }
   if (level != 1) return Fail(ERROR_INVALID_LEVEL);
   if (!docInfo) return Fail(ERROR_INVALID_PARAMETER);
+  // The job belongs to the user the starting thread acts for.
+  WCHAR owner[257] = {};
+  DWORD ownerSize = 257;
+  if (!GetUserNameW(owner, &ownerSize)) owner[0] = 0;
+  const auto* doc = reinterpret_cast<const DOC_INFO_1W*>(docInfo);
+  SYSTEMTIME submitted{};
+  GetSystemTime(&submitted);
   std::string folder = SystemRoot() + "/Spool";
   if (!MakeFolders(folder, 0700)) return Fail(ERROR_PATH_NOT_FOUND);
   JobState& js = Jobs();
@@ -113,6 +124,11 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
     job.id = id;
     job.fd = fd;
     job.host = host;
+    job.printerId = row.id;
+    job.owner = owner;
+    if (doc->pDocName) job.document = doc->pDocName;
+    job.datatype = doc->pDatatype ? doc->pDatatype : u"RAW";
+    job.submitted = submitted;
     js.jobs[id] = job;
     js.active[printer] = id;
     SetLastError(ERROR_SUCCESS);
@@ -220,3 +236,26 @@ void VlmSetWritePrinterFault(const VlmWritePrinterFault* fault) {
   js.fault = fault ? *fault : VlmWritePrinterFault{};
   js.goodCallsSeen = 0;
 }
+
+namespace vlmplat {
+
+bool SnapshotJob(DWORD id, JobSnapshot* out) {
+  JobState& js = Jobs();
+  std::lock_guard<std::mutex> lock(js.mu);
+  SyncGeneration(js);
+  auto it = js.jobs.find(id);
+  if (it == js.jobs.end()) return false;
+  const Job& j = it->second;
+  out->id = j.id;
+  out->printerId = j.printerId;
+  out->state = j.state;
+  out->pages = j.pages;
+  out->bytes = j.bytes;
+  out->owner = j.owner;
+  out->document = j.document;
+  out->datatype = j.datatype;
+  out->submitted = j.submitted;
+  return true;
+}
+
+}  // namespace vlmplat

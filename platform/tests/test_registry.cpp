@@ -173,3 +173,52 @@ TEST(Registry, PersistsAcrossSystemRootSwitches) {
   RegCloseKey(key);
   VlmSetSystemRoot(other.path().c_str());
 }
+
+// HKEY_CURRENT_USER is the process user's hive under HKEY_USERS: a value
+// written by one path is read by the other, and another user sees their own.
+TEST(Registry, CurrentUserIsTheUsersHiveUnderUsers) {
+  TempSysRoot root;
+  const char16_t kAlice[] = u"S-1-5-21-10-20-30-1001";
+  const char16_t kBob[] = u"S-1-5-21-10-20-30-1002";
+  ASSERT_TRUE(VlmSetCurrentUser(u"Alice", kAlice));
+  const std::u16string aliceKey = std::u16string(kAlice) + u"\\Software\\Velmora";
+  struct Case {
+    const char* name;
+    HKEY writeRoot;
+    std::u16string writePath;
+    HKEY readRoot;
+    std::u16string readPath;
+  } cases[] = {
+      {"current user to users", HKEY_CURRENT_USER, u"Software\\Velmora", HKEY_USERS, aliceKey},
+      {"users to current user", HKEY_USERS, aliceKey, HKEY_CURRENT_USER, u"software\\VELMORA"},
+  };
+  DWORD n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HKEY w = nullptr, r = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(c.writeRoot, c.writePath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &w, nullptr),
+              ERROR_SUCCESS);
+    ++n;
+    ASSERT_EQ(RegSetValueExW(w, u"Value", 0, REG_DWORD, Bytes(&n), 4), ERROR_SUCCESS);
+    RegCloseKey(w);
+    ASSERT_EQ(RegOpenKeyExW(c.readRoot, c.readPath.c_str(), 0, KEY_READ, &r), ERROR_SUCCESS);
+    DWORD got = 0, size = 4;
+    EXPECT_EQ(RegQueryValueExW(r, u"Value", nullptr, nullptr, reinterpret_cast<BYTE*>(&got), &size), ERROR_SUCCESS);
+    EXPECT_EQ(got, n);
+    RegCloseKey(r);
+  }
+  // The hive is listed under HKEY_USERS and cannot be deleted.
+  WCHAR name[64];
+  DWORD nameSize = 64;
+  ASSERT_EQ(RegEnumKeyExW(HKEY_USERS, 0, name, &nameSize, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(name), kAlice);
+  EXPECT_EQ(RegDeleteKeyW(HKEY_USERS, kAlice), ERROR_ACCESS_DENIED);
+
+  // Another user's HKEY_CURRENT_USER is their own hive; Alice's stays under HKEY_USERS.
+  ASSERT_TRUE(VlmSetCurrentUser(u"Bob", kBob));
+  HKEY k = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Velmora", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_USERS, aliceKey.c_str(), 0, KEY_READ, &k), ERROR_SUCCESS);
+  RegCloseKey(k);
+  ASSERT_TRUE(VlmSetCurrentUser(u"User", u"S-1-5-21-1000-1000-1000-1001"));
+}

@@ -12,6 +12,11 @@ static void Record(const std::string& event) {
 
 VLM_EXPORT int TestModuleAdd(int a, int b) { return a + b; }
 
+#if VLMTEST_ATTACH_RESULT
+// The accepting module also carries a version resource; the other has none.
+VLM_VERSION_RESOURCE(2, 5, 1, 7, VFT_DLL);
+#endif
+
 VLM_EXPORT BOOL DllMain(HINSTANCE inst, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     // The module already knows itself while it attaches.

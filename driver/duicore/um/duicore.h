@@ -69,6 +69,9 @@ void UdcCopyDModeSignature(FullDMode* to, const FullDMode* from);
 WORD UdcDriverVersion();
 // The host executable's file name, at most 15 units.
 void HostExecutableName(WCHAR (&out)[16]);
+// The product major version of the host executable's version resource; 0
+// when it has none.
+DWORD HostMajorVersion();
 
 VLM_EXPORT BOOL _UdcResetSelfDMode(FullDMode* record, HANDLE printer, LPCWSTR printerName);
 

@@ -165,8 +165,7 @@ void WriteRunTimeBlock(OEMDEV* block, HANDLE printer, LPCWSTR printerName) {
   WCHAR name[16];
   HostExecutableName(name);
   std::memcpy(block->szAppFileName, name, sizeof name);
-  // The platform gives executables no version resource: no major version.
-  block->dwAppMajorVersion = 0;
+  block->dwAppMajorVersion = HostMajorVersion();
   ReadUserGlyphList(printer, printerName);
   const DeviceDescription* desc = Dui().desc;
   const GlyphCheckAppList* g = desc ? desc->AppGlyphModeList : nullptr;
@@ -211,6 +210,25 @@ void HostExecutableName(WCHAR (&out)[16]) {
   DWORD start = n;
   while (start > 0 && path[start - 1] != u'\\') --start;
   lstrcpynW(out, path + start, 16);
+}
+
+DWORD HostMajorVersion() {
+  WCHAR path[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH - 1);
+  if (n == 0 || n >= MAX_PATH - 1) return 0;
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path, &handle);
+  if (size == 0) return 0;
+  void* block = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size);
+  if (!block) return 0;
+  DWORD major = 0;
+  LPVOID fixed = nullptr;
+  UINT length = 0;
+  if (GetFileVersionInfoW(path, handle, size, block) && VerQueryValueW(block, u"\\", &fixed, &length) &&
+      fixed && length >= sizeof(VS_FIXEDFILEINFO))
+    major = static_cast<const VS_FIXEDFILEINFO*>(fixed)->dwProductVersionMS >> 16;
+  HeapFree(GetProcessHeap(), 0, block);
+  return major;
 }
 
 WORD UdcDriverVersion() {
@@ -323,9 +341,10 @@ LONG UdcGetSettings(void* output, const DEVMODEW* input, HANDLE printer, LPCWSTR
       mergeFn(&work->dm, &work->oemdev, 0, &in.publicPart, printerName, &work->devDMode.devOption);
   }
   if (mode & DM_UPDATE) {
-    // Nothing listens for settings-change broadcasts on this platform; the
-    // stored block is what other processes read.
+    // Both results are ignored: the caller's record is handed out either way.
     UdcWritePrivateDevMode(work, printer, printerName);
+    SendMessageTimeoutW(HWND_BROADCAST, WM_DEVMODECHANGE, 0, reinterpret_cast<LPARAM>(printerName), SMTO_ABORTIFHUNG,
+                        5000, nullptr);
   }
   if ((mode & DM_OUT_BUFFER) && out) {
     std::memcpy(&out->dm, &work->dm, sizeof(DEVMODEW));

@@ -95,7 +95,11 @@ void UdcLoadDescription() {
 void Attach(HINSTANCE module) {
   DuiState& s = Dui();
   s.module = module;
-  // Common controls need no initialisation on this platform: no window is made here.
+  // The platform has one version of the common controls, so the libraries
+  // carry no manifest and no activation context is needed around the calls.
+  InitCommonControls();
+  INITCOMMONCONTROLSEX controls = {sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
   if (UdcGetUiProcModule()) {
     for (int i = 0; i < 9; ++i) *DeviceCommunicationSlot(i) = GetProcAddress(g_uiModule, kDeviceCommunicationNames[i]);
   }

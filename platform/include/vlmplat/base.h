@@ -44,10 +44,72 @@ VLMPLAT_API FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 VLMPLAT_API HMODULE GetModuleHandleW(LPCWSTR name);
 // Module 0 is the executable.
 VLMPLAT_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+// The executable's path as GetModuleFileNameW(0) reports it, for tests that
+// play a host program ("C:\\Office\\EXCEL.EXE"); null restores the real one.
+// The path need not exist; the version functions below read it when it does.
+VLMPLAT_API void VlmSetProcessImageName(LPCWSTR path);
 // The module that holds a code or data address (the platform's form of
 // GetModuleHandleExW with GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS); 0 when the
 // address lies in no module loaded through LoadLibraryW.
 VLMPLAT_API HMODULE VlmModuleFromAddress(const void* address);
+
+// ---- version resources -----------------------------------------------------------
+// A module's version resource is the record VLM_VERSION_RESOURCE puts in the
+// ELF section ".vlm_version" of its file: the fixed part of a Windows version
+// resource (VS_FIXEDFILEINFO). GetFileVersionInfoW reads it from the file
+// without loading it and hands out the block Windows builds (a VS_VERSIONINFO
+// header keyed "VS_VERSION_INFO" followed by the fixed part); VerQueryValueW
+// answers the root query "\\" with the fixed part. A file without the section
+// (or not an ELF file) has no version resource: size 0 and
+// ERROR_RESOURCE_TYPE_NOT_FOUND. The string tables of Windows' resource do
+// not exist here: any other query fails.
+#define VS_FFI_SIGNATURE 0xFEEF04BDu
+#define VS_FFI_STRUCVERSION 0x00010000u
+#define VOS_NT_WINDOWS32 0x00040004u
+#define VFT_APP 0x1u
+#define VFT_DLL 0x2u
+#define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
+#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
+struct VS_FIXEDFILEINFO {
+  DWORD dwSignature;  // VS_FFI_SIGNATURE
+  DWORD dwStrucVersion;
+  DWORD dwFileVersionMS;  // major << 16 | minor
+  DWORD dwFileVersionLS;  // build << 16 | revision
+  DWORD dwProductVersionMS;
+  DWORD dwProductVersionLS;
+  DWORD dwFileFlagsMask;
+  DWORD dwFileFlags;
+  DWORD dwFileOS;
+  DWORD dwFileType;
+  DWORD dwFileSubtype;
+  DWORD dwFileDateMS;
+  DWORD dwFileDateLS;
+};
+static_assert(sizeof(VS_FIXEDFILEINFO) == 52, "VS_FIXEDFILEINFO is 52 bytes");
+// The record in a module's ".vlm_version" section: a tag, its own size, the fixed part.
+#define VLM_VERSION_TAG 0x5652564Cu  // "LVRV"
+struct VlmVersionRecord {
+  DWORD tag;   // VLM_VERSION_TAG
+  DWORD size;  // sizeof(VlmVersionRecord)
+  VS_FIXEDFILEINFO fixed;
+};
+static_assert(sizeof(VlmVersionRecord) == 60, "VlmVersionRecord is 60 bytes");
+// Gives the module built from this source file its version resource (file and
+// product version major.minor.build.revision; `type` VFT_DLL or VFT_APP).
+#define VLM_VERSION_RESOURCE(major, minor, build, revision, type)                                              \
+  extern "C" __attribute__((section(".vlm_version"), used, visibility("hidden")))                              \
+  const VlmVersionRecord vlm_version_record = {                                                                \
+      VLM_VERSION_TAG, sizeof(VlmVersionRecord),                                                               \
+      {VS_FFI_SIGNATURE, VS_FFI_STRUCVERSION, (DWORD)(major) << 16 | (DWORD)(minor),                           \
+       (DWORD)(build) << 16 | (DWORD)(revision), (DWORD)(major) << 16 | (DWORD)(minor),                        \
+       (DWORD)(build) << 16 | (DWORD)(revision), 0x3Fu, 0u, VOS_NT_WINDOWS32, (type), 0u, 0u, 0u}}
+// The size of the version block of a file (0 with the last error when it has
+// none); *handle is set to 0.
+VLMPLAT_API DWORD GetFileVersionInfoSizeW(LPCWSTR path, LPDWORD handle);
+// The version block into `data` (`size` bytes; a smaller buffer gets the
+// block cut to its size, as Windows does).
+VLMPLAT_API BOOL GetFileVersionInfoW(LPCWSTR path, DWORD handle, DWORD size, LPVOID data);
+VLMPLAT_API BOOL VerQueryValueW(LPCVOID block, LPCWSTR subBlock, LPVOID* buffer, UINT* length);
 
 // ---- files ----------------------------------------------------------------------
 // Paths are Windows paths: "\" and "/" both separate, and a component that

@@ -372,3 +372,4 @@ struct VlmGdiCounts {
   DWORD surfaces, palettes, modules, devices;
 };
 VLMPLAT_API void VlmGdiGetCounts(VlmGdiCounts* counts);
+#include "gdiobj.h"

@@ -285,8 +285,8 @@ VLMPLAT_API BOOL PATHOBJ_bCloseFigure(PATHOBJ* path);
 // (only CT_RECTANGLES) in the given direction and answers their number, or
 // 0xFFFFFFFF when there are more than limit (limit 0: no limit). CLIPOBJ_bEnum
 // fills the ENUMRECTS of size bytes with as many rectangles as fit (right and
-// bottom exclusive) and is TRUE while more follow. A trivial clip enumerates
-// nothing. CLIPOBJ_ppoGetPath gives a new path of the region (its rectangles
+// bottom exclusive) and is TRUE while more follow. A clip that is not complex
+// enumerates its rclBounds (when not empty). CLIPOBJ_ppoGetPath gives a new path of the region (its rectangles
 // as closed subpaths, the same under either fill rule) for the caller to free
 // with EngDeletePath; none for a trivial clip.
 VLMPLAT_API ULONG CLIPOBJ_cEnumStart(CLIPOBJ* clip, BOOL all, ULONG type, ULONG direction, ULONG limit);

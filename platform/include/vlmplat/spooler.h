@@ -207,3 +207,55 @@ VLMPLAT_API BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD com
 // u"Windows x64" (or null); *needed in bytes.
 VLMPLAT_API BOOL GetPrinterDriverDirectoryW(LPWSTR server, LPWSTR environment, DWORD level, LPBYTE buffer,
                                             DWORD size, LPDWORD needed);
+
+// ---- job information (GetJobW) -------------------------------------------------------
+// A job keeps the user who started it (the user the starting thread acted
+// for, GetUserNameW) and its document name (DOC_INFO_1W pDocName).
+#define JOB_STATUS_SPOOLING 0x00000008
+#define JOB_STATUS_PRINTED 0x00000080
+#define JOB_STATUS_COMPLETE 0x00001000
+struct JOB_INFO_1W {
+  DWORD JobId;
+  LPWSTR pPrinterName;
+  LPWSTR pMachineName;
+  LPWSTR pUserName;
+  LPWSTR pDocument;
+  LPWSTR pDatatype;
+  LPWSTR pStatus;
+  DWORD Status;
+  DWORD Priority;
+  DWORD Position;
+  DWORD TotalPages;
+  DWORD PagesPrinted;
+  SYSTEMTIME Submitted;
+};
+struct JOB_INFO_2W {
+  DWORD JobId;
+  LPWSTR pPrinterName;
+  LPWSTR pMachineName;
+  LPWSTR pUserName;
+  LPWSTR pDocument;
+  LPWSTR pNotifyName;
+  LPWSTR pDatatype;
+  LPWSTR pPrintProcessor;
+  LPWSTR pParameters;
+  LPWSTR pDriverName;
+  DEVMODEW* pDevMode;
+  LPWSTR pStatus;
+  LPVOID pSecurityDescriptor;
+  DWORD Status;
+  DWORD Priority;
+  DWORD Position;
+  DWORD StartTime;
+  DWORD UntilTime;
+  DWORD TotalPages;
+  DWORD Size;
+  SYSTEMTIME Submitted;
+  DWORD Time;
+  DWORD PagesPrinted;
+};
+// Levels 1 and 2 of a job of the handle's printer: the record, its texts
+// behind it; *needed in bytes. ERROR_INVALID_HANDLE, ERROR_INVALID_LEVEL,
+// ERROR_INVALID_PARAMETER for a job the printer does not have (or an aborted
+// one), ERROR_INSUFFICIENT_BUFFER when `size` is below *needed.
+VLMPLAT_API BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);

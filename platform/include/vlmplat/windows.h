@@ -9,3 +9,4 @@
 #include "security.h"
 #include "trace.h"
 #include "gdi.h"
+#include "user.h"

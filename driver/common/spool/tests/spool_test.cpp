@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <vlmplat/windows.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,15 +14,13 @@
 
 namespace {
 
-void InstallAdvapi32() {
+// Every system root has ADVAPI32.DLL in its system folder; removing it shows
+// the hand-made path.
+void RemoveAdvapi32() {
   WCHAR sysdir[MAX_PATH];
   UINT n = GetSystemDirectoryW(sysdir, MAX_PATH);
   ASSERT_GT(n, 0u);
-  char host[1024];
-  ASSERT_TRUE(VlmHostPath(sysdir, host, sizeof host));
-  std::filesystem::create_directories(host);
-  std::filesystem::copy_file(std::string(VLM_TEST_SYSTEM_MODULE_DIR) + "/ADVAPI32.DLL",
-                             std::string(host) + "/ADVAPI32.DLL", std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(DeleteFileW((std::u16string(sysdir, n) + u"\\ADVAPI32.DLL").c_str()));
 }
 
 std::u16string TokenSidText() {
@@ -50,7 +47,7 @@ TEST(SidText, SystemConversionAndHandMadeForm) {
   for (bool withModule : {false, true}) {
     SCOPED_TRACE(withModule ? "ADVAPI32.DLL in the system folder" : "no ADVAPI32.DLL");
     vlmtest::TempSysRoot root;
-    if (withModule) InstallAdvapi32();
+    if (!withModule) RemoveAdvapi32();
     for (const Case& c : cases) {
       SCOPED_TRACE(vlmtest::U8(c.sid));
       ASSERT_TRUE(VlmSetThreadToken(u"Client", c.sid));
@@ -84,7 +81,6 @@ TEST(SidText, SmallBufferReportsTheSize) {
 
 TEST(UserRegistryRoot, ThreadTokenSelectsTheUsersHive) {
   vlmtest::TempSysRoot root;
-  InstallAdvapi32();
   const DWORD one = 1;
   struct Case {
     const char* name;
@@ -108,6 +104,11 @@ TEST(UserRegistryRoot, ThreadTokenSelectsTheUsersHive) {
     RegCloseKey(direct);
     VlmSetThreadToken(nullptr, nullptr);
   }
+  // The process user's key is the same key under that user's hive.
+  HKEY hive = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_USERS, u"S-1-5-21-1000-1000-1000-1001\\Software\\Velmora\\Drv\\P", 0, KEY_READ, &hive),
+            ERROR_SUCCESS);
+  RegCloseKey(hive);
   EXPECT_EQ(OpenThreadUserRegKey(FALSE, u"x", nullptr), ERROR_INVALID_PARAMETER);
 }
 

@@ -34,6 +34,7 @@ struct DeviceOptionRow;
 struct PjlTemplateSet;
 struct JobControl;   // owned by job control (jobctl.h)
 struct ColorSettingCmd;
+struct CipherKeys;
 
 inline constexpr WORD kCorePDEVTag = 0x8940;
 inline constexpr DWORD kCorePDEVSize = 35856;  // size of the byte image
@@ -116,8 +117,12 @@ struct CoreNative {
 
   // PJL templates of this context (none when the template file is missing).
   PjlTemplateSet* pjlTemplates;
-  // Colour-setting command table of the model ("ColorSettingCommand").
+  // Colour-setting command table of the model ("ColorSettingCommand"; none
+  // when the model has none).
   ColorSettingCmd* colorSettings;
+  // The driver folder's cipher keys, read once per device context for the
+  // password fields of the PJL header (none when the key file is unusable).
+  CipherKeys* cipherKeys;
 
   // Job and page control's own state (created and freed through jobctl.h).
   JobControl* job;

@@ -1,11 +1,14 @@
 // The PJL job header and trailer of a device context: the per-job PJL context
 // filled from the device record, written through job control's Out_Write.
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "core/core_internal.h"
 #include "jobctl/jobctl.h"
 
 #ifdef VLM_HAVE_PJL
+#include "model/paper_ranges.h"
 #include "pjl/pjl.h"
 
 namespace {
@@ -14,8 +17,67 @@ BOOL WriteThroughJob(void* user, const void* data, DWORD length) {
   return Out_Write(static_cast<CorePDEV*>(user), data, length);
 }
 
-void FillJob(CorePDEV* p, PjlJob& job) {
+// Who prints: the user the calling thread acts for (a spooler thread acts
+// for the job's client).
+BOOL CallingUser(void*, WCHAR* out, DWORD units) {
+  DWORD size = units;
+  return GetUserNameW(out, &size);
+}
+
+// The user who started the spooler job.
+BOOL JobOwner(void*, HANDLE printer, DWORD jobId, WCHAR* out, DWORD units) {
+  if (printer == nullptr || jobId == 0 || units == 0) return FALSE;
+  DWORD needed = 0;
+  GetJobW(printer, jobId, 2, nullptr, 0, &needed);
+  if (needed < sizeof(JOB_INFO_2W)) return FALSE;
+  std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]);
+  if (!buffer || !GetJobW(printer, jobId, 2, buffer.get(), needed, &needed)) return FALSE;
+  const auto* info = reinterpret_cast<const JOB_INFO_2W*>(buffer.get());
+  if (info->pUserName == nullptr) return FALSE;
+  Str_CopyWideTerm(out, info->pUserName, static_cast<int>(units));
+  return TRUE;
+}
+
+// The colour-setting commands as the header walk reads them: one row per
+// {colour mode, header group}, ended by an empty row. None when the model
+// has no table or memory is short (the colour groups then write nothing).
+PjlColorSettingRow* FlattenColorSettings(const ColorSettingCmd* table) {
+  if (table == nullptr) return nullptr;
+  DWORD rows = 0;
+  for (const ColorSettingCmd* c = table; c->name[0] != 0; ++c)
+    for (const ColorSettingPair* p = c->pairs; p != nullptr && p->key[0] != 0; ++p) ++rows;
+  auto* out = static_cast<PjlColorSettingRow*>(GlobalAlloc(GPTR, (rows + 1) * sizeof(PjlColorSettingRow)));
+  if (out == nullptr) return nullptr;
+  DWORD n = 0;
+  for (const ColorSettingCmd* c = table; c->name[0] != 0; ++c) {
+    for (const ColorSettingPair* p = c->pairs; p != nullptr && p->key[0] != 0; ++p, ++n) {
+      static_assert(sizeof out[n].mode >= sizeof c->name && sizeof out[n].group >= sizeof p->key &&
+                    sizeof out[n].templateName >= sizeof p->value);
+      std::memcpy(out[n].mode, c->name, sizeof c->name);
+      std::memcpy(out[n].group, p->key, sizeof p->key);
+      std::memcpy(out[n].templateName, p->value, sizeof p->value);
+    }
+  }
+  return out;
+}
+
+// The output paper of the header: the special output ids (356 and 357 after
+// the merge's output-paper fix-up, 358 always) print on the input paper.
+void SetOutputPaper(const OEMDEV& o, PjlJob& job) {
+  if (o.nOutPaperSize == 356 || o.nOutPaperSize == 357 || o.nOutPaperSize == 358) {
+    job.outPaperId = o.nPaperSize;
+    job.outPaperWidth = o.sizPaper.cx;
+    job.outPaperLength = o.sizPaper.cy;
+  } else {
+    job.outPaperId = o.nOutPaperSize;
+    job.outPaperWidth = o.sizOutPaper.cx;
+    job.outPaperLength = o.sizOutPaper.cy;
+  }
+}
+
+void FillJob(CorePDEV* p, PjlJob& job, PjlColorSettingRow* colorRows) {
   std::memset(&job, 0, sizeof job);
+  const OEMDEV& o = p->job.oemdev;
   job.templates = p->native.pjlTemplates;
   job.oemdev = &p->job.oemdev;
   job.devOption = &p->job.devDMode.devOption;
@@ -23,7 +85,10 @@ void FillJob(CorePDEV* p, PjlJob& job) {
   job.dmCollate = p->job.dm.dmCollate;
   job.desc = p->native.desc;
   job.deviceOptions = p->native.deviceOptions;
-  job.uiEncryption.encKeyId = 1;
+  job.colorSettings = colorRows;
+  const ModelUiEncryption ui = Model_UiEncryption();
+  job.uiEncryption = PjlUiEncryption{ui.mode, ui.encKeyId, ui.modelId};
+  job.keys = p->native.cipherKeys;
   job.printer = CorePrinter(p);
   job.spoolJobId = Job_GetJobId(p);
   job.documentName = p->documentName;
@@ -31,10 +96,18 @@ void FillJob(CorePDEV* p, PjlJob& job) {
   job.driverJobId[sizeof job.driverJobId - 1] = 0;
   job.interim = p->interimUI;
   job.interimSize = sizeof p->interimUI;
-  job.outPaperId = p->job.oemdev.nOutPaperSize;
-  job.outPaperWidth = p->job.oemdev.sizOutPaper.cx;
-  job.outPaperLength = p->job.oemdev.sizOutPaper.cy;
-  job.jobPaperId = p->job.oemdev.nPaperSize;
+  SetOutputPaper(o, job);
+  if (p->native.desc != nullptr) {
+    PaperExtent low{}, high{};
+    GetUserPaperSizeRange(&p->job.devDMode.devOption, p->native.deviceOptions, p->native.desc, &low, &high);
+    job.customMinWidth = low.width;
+    job.customMinLength = low.length;
+    job.customMaxWidth = high.width;
+    job.customMaxLength = high.length;
+  }
+  job.jobPaperId = o.nPaperSize;
+  job.getCallingUser = &CallingUser;
+  job.getJobOwner = &JobOwner;
   job.write = &WriteThroughJob;
   job.writeUser = p;
 }
@@ -44,16 +117,20 @@ void FillJob(CorePDEV* p, PjlJob& job) {
 void Core_WriteJobHeader(CorePDEV* p) {
   if (p->native.pjlTemplates == nullptr) return;
   std::memset(p->pjlState, 0, 4);  // the header state word
+  PjlColorSettingRow* colorRows = FlattenColorSettings(p->native.colorSettings);
   PjlJob job;
-  FillJob(p, job);
+  FillJob(p, job, colorRows);
   PJL_WriteJobHeader(&job);
+  GlobalFree(colorRows);
 }
 
 void Core_WriteJobTrailer(CorePDEV* p) {
   if (p->native.pjlTemplates == nullptr) return;
+  PjlColorSettingRow* colorRows = FlattenColorSettings(p->native.colorSettings);
   PjlJob job;
-  FillJob(p, job);
+  FillJob(p, job, colorRows);
   PJL_WriteJobTrailer(&job);
+  GlobalFree(colorRows);
 }
 
 #else

@@ -228,6 +228,17 @@ DWORD ReadExcelJobCtrl(HANDLE printer, LPCWSTR printerName, DWORD fallback) {
   return value;
 }
 
+// The executable of this process is the spreadsheet (any letter case).
+bool IsHostExcel() {
+  WCHAR path[MAX_PATH + 1] = {};
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (n == 0 || n > MAX_PATH) return false;
+  const WCHAR* name = path;
+  for (DWORD i = 0; i < n; ++i)
+    if (path[i] == u'\\' || path[i] == u'/') name = path + i + 1;
+  return lstrcmpiW(name, u"EXCEL.EXE") == 0;
+}
+
 bool IsExcelJob(const OEMDEV& o) {
   static const char16_t kExcel[] = u"EXCEL.EXE";
   for (int i = 0; i < 10; ++i) {
@@ -364,8 +375,7 @@ void Core_MergePublicFields(FullDMode* dm, const DEVMODEW* f, HANDLE printer, LP
   const bool excelRule =
       desc != nullptr && ReadExcelJobCtrl(printer, printerName, static_cast<DWORD>(desc->ExcelJobCtrlDefault)) != 0 &&
       IsExcelJob(o);
-  if ((fields & DM_DUPLEX) && !excelRule && o.nDuplex != 3 && o.nDuplex != 4)
-    o.nDuplex = (f->dmDuplex == DMDUP_VERTICAL || f->dmDuplex == DMDUP_HORIZONTAL) ? 2 : 1;
+  if ((fields & DM_DUPLEX) && !excelRule) Model_MergeDuplex(desc, o, f->dmDuplex, f->dmOrientation);
   if ((fields & (DM_PRINTQUALITY | DM_YRESOLUTION)) && desc != nullptr) {
     for (const OptionRecord* r = desc->ResolutionList; r != nullptr && r->keyword[0] != 0; r = NextOptionRow(r)) {
       const auto* res = reinterpret_cast<const ResolutionRow*>(r);
@@ -391,7 +401,17 @@ void Core_MergePublicFields(FullDMode* dm, const DEVMODEW* f, HANDLE printer, LP
   pub.dmCopies = static_cast<SHORT>(o.nCopies);
   pub.dmDefaultSource = o.nDefaultSource;
   pub.dmPrintQuality = o.nResoH;
-  if (pub.dmFields & DM_DUPLEX) pub.dmDuplex = o.nDuplex == 1 ? DMDUP_SIMPLEX : DMDUP_VERTICAL;
+  if (desc != nullptr) pub.dmColor = desc->DmColor == 2 ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
+  if (pub.dmFields & DM_DUPLEX) {
+    // In the spreadsheet itself with its job control on, only a recent
+    // version's job is made one-sided; otherwise the public field mirrors the job.
+    if (IsHostExcel() && desc != nullptr &&
+        ReadExcelJobCtrl(printer, printerName, static_cast<DWORD>(desc->ExcelJobCtrlDefault)) != 0) {
+      if (o.dwAppMajorVersion >= 14) pub.dmDuplex = DMDUP_SIMPLEX;
+    } else {
+      pub.dmDuplex = Model_PublicDuplex(desc, o, pub.dmDuplex);
+    }
+  }
   pub.dmYResolution = o.nResoV;
   pub.dmTTOption = 1;
   pub.dmMediaType = static_cast<DWORD>(o.nMediaType);

@@ -128,33 +128,55 @@ void Job_GetPaperGeometry(LONG geo[kGeoCount], LONG second[4], const FullDMode& 
 
 namespace {
 
-void LoadTemplates(CorePDEV* pdev) {
+// The folder of this library with a trailing separator; empty when unknown.
+bool ModuleFolder(WCHAR (&path)[MAX_PATH + 16]) {
+  path[0] = 0;
+  DWORD n = GetModuleFileNameW(VlmModuleFromAddress(reinterpret_cast<const void*>(&ModuleFolder)), path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return false;
+  DWORD cut = 0;
+  for (DWORD i = 0; i < n; ++i)
+    if (path[i] == u'\\' || path[i] == u'/') cut = i + 1;
+  if (cut + 13 >= MAX_PATH) return false;
+  path[cut] = 0;
+  return true;
+}
+
+void LoadTemplates(CorePDEV* pdev, const WCHAR* folder) {
 #ifdef VLM_HAVE_PJL
   if (pdev->native.pjlTemplates != nullptr) return;
   auto* set = static_cast<PjlTemplateSet*>(GlobalAlloc(GPTR, sizeof(PjlTemplateSet)));
   if (set == nullptr) return;
   WCHAR path[MAX_PATH + 16];
-  DWORD n = GetModuleFileNameW(VlmModuleFromAddress(reinterpret_cast<const void*>(&LoadTemplates)), path, MAX_PATH);
-  DWORD cut = 0;
-  for (DWORD i = 0; i < n; ++i)
-    if (path[i] == u'\\' || path[i] == u'/') cut = i + 1;
-  if (n > 0 && cut + 13 < MAX_PATH) {
-    path[cut] = 0;
-    lstrcatW(path, u"VLMDRVXM.VPD");
-    PJL_LoadTemplates(set, path);
-  }
+  if (folder != nullptr && VlmFormatW(path, MAX_PATH, u"%sVLMDRVXM.VPD", folder) >= 0) PJL_LoadTemplates(set, path);
   pdev->native.pjlTemplates = set;
+  // The keys that encipher the header's password fields, once per context.
+  if (pdev->native.cipherKeys == nullptr) {
+    auto* keys = static_cast<CipherKeys*>(GlobalAlloc(GPTR, sizeof(CipherKeys)));
+    if (keys != nullptr && CipherKeys_LoadForModule(keys, nullptr) != CIPHER_KEYS_OK) {
+      CipherKeys_Clear(keys);
+      GlobalFree(keys);
+      keys = nullptr;
+    }
+    pdev->native.cipherKeys = keys;
+  }
 #else
   (void)pdev;
+  (void)folder;
 #endif
 }
 
 void FreeTemplates(CorePDEV* pdev) {
 #ifdef VLM_HAVE_PJL
-  if (pdev->native.pjlTemplates == nullptr) return;
-  PJL_FreeTemplates(pdev->native.pjlTemplates);
-  GlobalFree(pdev->native.pjlTemplates);
-  pdev->native.pjlTemplates = nullptr;
+  if (pdev->native.pjlTemplates != nullptr) {
+    PJL_FreeTemplates(pdev->native.pjlTemplates);
+    GlobalFree(pdev->native.pjlTemplates);
+    pdev->native.pjlTemplates = nullptr;
+  }
+  if (pdev->native.cipherKeys != nullptr) {
+    CipherKeys_Clear(pdev->native.cipherKeys);
+    GlobalFree(pdev->native.cipherKeys);
+    pdev->native.cipherKeys = nullptr;
+  }
 #else
   (void)pdev;
 #endif
@@ -201,8 +223,16 @@ BOOL Job_ApplySettings(CorePDEV* pdev, FullDMode* dm, int kind) {
   }
   if (kind == kSettingsEnable) {
     ReadCustomPaperData(pdev);
-    LoadTemplates(pdev);
+    WCHAR folder[MAX_PATH + 16];
+    const bool haveFolder = ModuleFolder(folder);
+    LoadTemplates(pdev, haveFolder ? folder : nullptr);
+    if (pdev->native.colorSettings == nullptr)
+      pdev->native.colorSettings = Model_LoadColorSettingCmds(haveFolder ? folder : nullptr);
   }
-  if (kind == kSettingsDisable) FreeTemplates(pdev);
+  if (kind == kSettingsDisable) {
+    FreeTemplates(pdev);
+    Model_FreeColorSettingCmds(pdev->native.colorSettings);
+    pdev->native.colorSettings = nullptr;
+  }
   return TRUE;
 }

@@ -12,6 +12,10 @@
 #include "model/paper_ranges.h"
 #include "model/switches.h"
 
+#ifdef VLM_HAVE_PJL
+#include "pjl/pjl.h"
+#endif
+
 namespace {
 
 // The one model record of the library. Built by the first reference and only
@@ -24,6 +28,7 @@ struct ModelRecord {
   DeviceOptionTable* options = nullptr;
   BYTE defaultOutputMethod = 0;
   DefaultInPaper defaultPaper{};
+  ModelUiEncryption uiEncryption{0, 1, 0};
 };
 
 ModelRecord& Record() {
@@ -38,6 +43,7 @@ void FreeLocked(ModelRecord& r) {
   r.desc = nullptr;
   r.defaultOutputMethod = 0;
   r.defaultPaper = DefaultInPaper{};
+  r.uiEncryption = ModelUiEncryption{0, 1, 0};
 }
 
 // The default input paper: the UI procedure library names its keyword (it
@@ -98,6 +104,10 @@ BOOL Model_Load(LPCWSTR folder) {
     return FALSE;
   }
   UdcLoadRegistryKeySetting(file);
+#ifdef VLM_HAVE_PJL
+  const PjlUiEncryption ui = PJL_ReadUiEncryption(file);
+  r.uiEncryption = ModelUiEncryption{ui.mode, ui.encKeyId, ui.modelId};
+#endif
   DataFile_Close(file);
   r.refs = 1;
   return TRUE;
@@ -114,6 +124,7 @@ const DeviceDescription* Model_Description() { return Record().desc; }
 const DeviceOptionTable* Model_DeviceOptions() { return Record().options; }
 BYTE Model_DefaultOutputMethod() { return Record().defaultOutputMethod; }
 DefaultInPaper Model_DefaultInPaper() { return Record().defaultPaper; }
+ModelUiEncryption Model_UiEncryption() { return Record().uiEncryption; }
 DWORD Model_RefCount() {
   ModelRecord& r = Record();
   std::lock_guard<std::mutex> lock(r.mu);

@@ -10,6 +10,8 @@
 #include "records/oemdev.h"
 #include "pagestore/stored_page.h"
 
+struct DataFile;
+
 // ---- the model record -----------------------------------------------------------------------
 // Takes a reference; the first one builds the record from VLMDRVXD.VPD in
 // `folder` (the library's own folder, with a trailing separator). 1 / 0.
@@ -32,6 +34,65 @@ struct DefaultInPaper {
 };
 DefaultInPaper Model_DefaultInPaper();
 DWORD Model_RefCount();
+
+// The encipherment the user interface stores passwords with (the model's
+// "UI_Encryption" entry, read with the model record): mode 0 none, 1 DES,
+// 2 AES; key id 1 and model id 0 unless the entry names others.
+struct ModelUiEncryption {
+  LONG mode, encKeyId, modelId;
+};
+ModelUiEncryption Model_UiEncryption();
+
+// ---- colour-setting commands ----------------------------------------------------------------
+// The model's "ColorSettingCommand" entry: one row per colour mode
+// ("Color_Auto", "Color_Photo", ...), each naming, for header groups, the
+// template to write in that mode. Each row's pairs end with an empty key; the
+// table ends with a row whose name is empty.
+//
+// In the file the entry is a list of 40-byte records {char name[32]; u32 pair
+// count at 32; u32 offset of the pairs at 36}, the pairs being 64-byte rows
+// {char key[32]; char value[32]}.
+struct ColorSettingPair {
+  char key[32];
+  char value[32];
+};
+struct ColorSettingCmd {
+  char name[32];
+  ColorSettingPair* pairs;  // none when its allocation failed
+};
+inline constexpr DWORD kColorSettingRecordSize = 40;
+inline constexpr DWORD kColorSettingPairSize = 64;
+
+// Builds the table from an open VLMDRVXD.VPD; none when the entry is missing
+// or empty, or memory is short. Free with Model_FreeColorSettingCmds.
+ColorSettingCmd* Model_BuildColorSettingCmds(DataFile* file);
+void Model_FreeColorSettingCmds(ColorSettingCmd* table);
+
+// ---- separator-page texts -------------------------------------------------------------------
+// The six texts of a separator page: start and end titles and the four line
+// labels, each with its point size. The model's "SeparatorPage" entry (option
+// records: keyword, display text, id) replaces the text of the row with the
+// same keyword (whole, letter case ignored), and its size when the id is above
+// 0; the built-in rows stand otherwise.
+enum SeparatorTextRow {
+  kSepStartTitle, kSepEndTitle, kSepUserName, kSepHostName, kSepAccessNumber, kSepSheetNumber, kSepTextCount
+};
+struct SeparatorText {
+  char key[32];
+  WCHAR text[32];
+  LONG value;  // point size
+};
+// The built-in rows (`out` holds kSepTextCount).
+void Model_DefaultSeparatorTexts(SeparatorText* out);
+// Applies the "SeparatorPage" entry of an open file to `rows` (kSepTextCount).
+void Model_ApplySeparatorSection(DataFile* file, SeparatorText* rows);
+// The library-wide texts (a copy; several device contexts read them).
+void Model_GetSeparatorTexts(SeparatorText* out);
+
+// Reopens VLMDRVXD.VPD from `folder` (with a trailing separator): the
+// colour-setting command table (returned; none when there is none) and the
+// library-wide separator-page texts. Job settings of kind 1 call it.
+ColorSettingCmd* Model_LoadColorSettingCmds(LPCWSTR folder);
 
 // ---- capability flags and job predicates --------------------------------------------------------
 enum ModelCapability {
@@ -57,6 +118,22 @@ BOOL Model_HasHDD(const DevOption& dev, const DeviceOptionTable* table);
 BOOL Model_HasMemoryCard(const DevOption& dev, const DeviceOptionTable* table);
 // The keyword of the option selected for installed feature `feature`; none when absent.
 LPCSTR Model_SelectedOption(const DevOption& dev, const DeviceOptionTable* table, LPCSTR feature);
+
+// ---- duplex and binding ------------------------------------------------------------------------
+// The paper that comes out: 358 the double-size paper of `paperId` (itself
+// when the model has none), 356 and 357 `paperId`, any other id itself.
+LONG Model_ResolveOutPaperId(const DeviceDescription* desc, LONG paperId, LONG outId);
+// 1 portrait or 2 landscape: the page orientation turned by driver booklet,
+// 2-up and 6-up, and once more by the two-page layout (not for posters).
+int Model_PrintedSheetOrientation(const DeviceDescription* desc, int pageOrientation, const OEMDEV& o);
+// The edge automatic binding stands for on `paperId`: 15 (left) or 17 (top).
+int Model_AutoBindingEdge(const DeviceDescription* desc, LONG paperId, int sheetOrientation, const OEMDEV& o);
+// An application's dmDuplex merged into the job: nDuplex 1 or 2 (a booklet
+// stays), then the binding position follows the duplex edge (four positions
+// on models with BindingEdge, else automatic binding made explicit).
+void Model_MergeDuplex(const DeviceDescription* desc, OEMDEV& o, SHORT dmDuplex, SHORT dmOrientation);
+// The public dmDuplex that mirrors the job; `current` when the rule leaves it.
+SHORT Model_PublicDuplex(const DeviceDescription* desc, const OEMDEV& o, SHORT current);
 
 // ---- lookups ----------------------------------------------------------------------------------
 int Model_FindPaper(const DeviceDescription* desc, LONG id);

@@ -11,11 +11,7 @@
 
 #include <vlmplat/windows.h>
 
-// PCL XL CompressMode values used for images.
-constexpr INT XL_COMPRESS_NONE = 0;
-constexpr INT XL_COMPRESS_RLE = 1;
-constexpr INT XL_COMPRESS_JPEG = 2;
-constexpr INT XL_COMPRESS_DELTAROW = 3;
+#include "pclxl/xlwriter.h"  // the XL_COMPRESS_* CompressMode values
 
 // Bit of the raster option byte: white rows must be sent, never skipped.
 constexpr BYTE XL_RASTER_KEEP_WHITE_ROWS = 0x02;

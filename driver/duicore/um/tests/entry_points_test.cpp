@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <vlmplat/windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,23 @@ std::vector<BYTE> SettingsPart(const std::vector<BYTE>& record) {
   std::vector<BYTE> part(record.begin() + kWireOemDevOffset, record.begin() + kWireOemDevOffset + 7606);
   std::fill(part.begin() + 64, part.begin() + 68, 0);
   return part;
+}
+
+// Attach registers the common controls before it binds the UI library.
+TEST(Startup, CommonControlsBeforeTheUiLibrary) {
+  VlmTraceStart();
+  {
+    Driver d;
+  }
+  VlmTraceStop();
+  std::vector<std::string> events;
+  for (DWORD i = 0; i < VlmTraceCount(); ++i) events.push_back(VlmTraceEvent(i));
+  auto at = [&](const std::string& e) { return std::find(events.begin(), events.end(), e) - events.begin(); };
+  const auto n = static_cast<ptrdiff_t>(events.size());
+  ASSERT_LT(at("InitCommonControlsEx 0x4000"), n);
+  EXPECT_LT(at("InitCommonControls"), at("InitCommonControlsEx 0x4000"));
+  EXPECT_LT(at("InitCommonControlsEx 0x4000"), at("LoadLibrary VLMDRVXU.DLL"));
+  EXPECT_LT(at("LoadLibrary VLMDRVXU.DLL"), n);
 }
 
 TEST(DriverDefault, IsTheWireRecordWithSignatureAndChecksum) {
@@ -365,6 +384,262 @@ TEST(TrivialExports, AnswerFixedValues) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
   for (const char* name : {"ReadRegDMode", "_UdcResetSelfDMode", "DrvDeviceCapabilities", "PrinterProperties"})
     EXPECT_NE(d.Proc<FARPROC>(name), nullptr) << name;
+}
+
+// ---- host programs, per-user settings and the round trip ---------------------------------
+
+// DM_IN_BUFFER | DM_OUT_BUFFER: merge the input, hand the result out.
+constexpr DWORD kMergeModes = 0x0008 | 0x0002;
+
+// The per-user key of the test printer, under HKEY_CURRENT_USER.
+const char16_t kUserKey[] = u"Software\\Velmora\\QX380-2 Series\\QX Office";
+
+void SetUserValue(const char16_t* subKey, const char16_t* name, DWORD type, const void* data, DWORD size) {
+  std::u16string path = kUserKey;
+  if (subKey) path += subKey;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+void SetExcelJobCtrl(DWORD value) { SetUserValue(nullptr, u"ExcelJobCtrl", REG_DWORD, &value, 4); }
+
+// The host program the driver sees: a name alone, or one of the EXCEL.EXE
+// stand-ins whose version resource says 16 or 12.
+class HostProgram {
+ public:
+  explicit HostProgram(const char16_t* path) { VlmSetProcessImageName(path); }
+  ~HostProgram() { VlmSetProcessImageName(nullptr); }
+  HostProgram(const HostProgram&) = delete;
+  HostProgram& operator=(const HostProgram&) = delete;
+};
+std::u16string ExcelPath(int major) {
+  return vlmtest::U16(std::string(VLM_TEST_EXCEL_DIR) + "/excel" + std::to_string(major) + "/EXCEL.EXE");
+}
+
+// The run-time block: the host's file name, its product major version from
+// its version resource, and whether it is on the glyph-mode list.
+TEST(RunTimeBlock, HostNameVersionAndGlyphModeList) {
+  Driver d;
+  // The user's list: a blank after a comma, a quoted name with a blank, an
+  // empty item and a name of 16 characters; the last is dropped.
+  const char16_t list[] = u"WORD.EXE, \"my app.exe\",,ABCDEFGHIJKL.EXE";
+  SetUserValue(u"\\ChkPclGlyphMode", u"AppFileName", REG_SZ, list, sizeof list);
+  struct Case {
+    const char* name;
+    std::u16string image;
+    const char16_t* fileName;
+    DWORD major;
+    BYTE glyph;
+  } cases[] = {
+      {"on the list", u"C:\\Apps\\word.exe", u"word.exe", 0, 1},
+      {"quoted name with a blank", u"C:\\Apps\\My App.exe", u"My App.exe", 0, 1},
+      {"name of 16 characters is cut and not listed", u"C:\\Apps\\ABCDEFGHIJKL.EXE", u"ABCDEFGHIJKL.EX", 0, 0},
+      {"not on the list", u"C:\\Apps\\OTHER.EXE", u"OTHER.EXE", 0, 0},
+      {"version resource 16", ExcelPath(16), u"EXCEL.EXE", 16, 0},
+      {"version resource 12", ExcelPath(12), u"EXCEL.EXE", 12, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostProgram host(c.image.c_str());
+    std::vector<BYTE> rec = d.Default();
+    const OEMDEV& o = Rec(rec)->oemdev;
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(o.szAppFileName)), c.fileName);
+    EXPECT_EQ(+o.dwAppMajorVersion, c.major);
+    EXPECT_EQ(+o.bGlyphModeApp, +c.glyph);
+    EXPECT_TRUE(OemDevChecksumValid(o));
+  }
+}
+
+// get default -> change public fields -> merge (DrvDocumentProperties with
+// kMergeModes) -> the public fields brought back in step.
+TEST(RoundTrip, FieldCouplingThroughTheEntryPoint) {
+  Driver d;
+  auto props = d.Proc<DocPropsFn>("DrvDocumentProperties");
+  ASSERT_NE(props, nullptr);
+  const std::vector<BYTE> base = d.Default();
+  struct Case {
+    const char* name;
+    std::function<void(FullDMode&)> change;  // on a copy of the default; the checksum is stored after
+    std::function<void(const FullDMode&)> check;
+  } cases[] = {
+      {"paper size 0 within 3 of a row takes that row",
+       [](FullDMode& r) {
+         r.dm.dmFields = DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+         r.dm.dmPaperSize = 0;
+         r.dm.dmPaperWidth = 2161;
+         r.dm.dmPaperLength = 2792;
+       },
+       [](const FullDMode& r) {
+         EXPECT_EQ(+r.oemdev.nPaperSize, 1);  // Letter, 2159 x 2794
+         EXPECT_EQ(r.dm.dmPaperSize, 1);
+         EXPECT_EQ(r.dm.dmPaperWidth, 2159);
+         EXPECT_EQ(r.dm.dmPaperLength, 2794);
+         EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(r.dm.dmFormName)).substr(0, 6), u"Letter");
+       }},
+      {"paper size 0 off by 4 becomes a custom size",
+       [](FullDMode& r) {
+         r.dm.dmFields = DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+         r.dm.dmPaperSize = 0;
+         r.dm.dmPaperWidth = 2104;
+         r.dm.dmPaperLength = 2970;
+       },
+       [](const FullDMode& r) {
+         EXPECT_EQ(+r.oemdev.nPaperSize, 256);
+         EXPECT_EQ(r.dm.dmPaperSize, 256);
+         EXPECT_EQ(+r.oemdev.sizInUserDefPaperMM.cx, 2104);
+         EXPECT_EQ(r.dm.dmPaperWidth, 2104);
+       }},
+      {"custom size below the minimum is raised to it",
+       [](FullDMode& r) {
+         r.dm.dmFields = DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+         r.dm.dmPaperSize = 256;
+         r.dm.dmPaperWidth = 500;
+         r.dm.dmPaperLength = 600;
+       },
+       [](const FullDMode& r) {
+         // The sample model's custom paper row starts at 980 x 1480.
+         EXPECT_EQ(+r.oemdev.sizInUserDefPaperMM.cx, 980);
+         EXPECT_EQ(+r.oemdev.sizInUserDefPaperMM.cy, 1480);
+         // Its figures are in thousandths of an inch: (v x 1000 + 127) / 254.
+         EXPECT_EQ(+r.oemdev.sizInUserDefPaperIN.cx, 3858);
+         EXPECT_EQ(+r.oemdev.sizInUserDefPaperIN.cy, 5827);
+         EXPECT_EQ(r.dm.dmPaperWidth, 980);
+         EXPECT_EQ(r.dm.dmPaperLength, 1480);
+       }},
+      {"custom size above the maximum is lowered to it",
+       [](FullDMode& r) {
+         r.dm.dmFields = DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+         r.dm.dmPaperSize = 256;
+         r.dm.dmPaperWidth = 9000;
+         r.dm.dmPaperLength = 2000;
+       },
+       [](const FullDMode& r) {
+         EXPECT_LE(+r.oemdev.sizInUserDefPaperMM.cx, 3200);  // the largest custom width the model allows
+         EXPECT_LT(+r.oemdev.sizInUserDefPaperMM.cx, 9000);
+         EXPECT_EQ(+r.oemdev.sizInUserDefPaperMM.cy, 2000);
+       }},
+      {"long-edge duplex binds on the long edge",
+       [](FullDMode& r) {
+         r.oemdev.nBinding = 6;
+         r.dm.dmFields = DM_DUPLEX | DM_ORIENTATION;
+         r.dm.dmOrientation = 1;
+         r.dm.dmDuplex = 2;
+       },
+       [](const FullDMode& r) {
+         EXPECT_EQ(+r.oemdev.nDuplex, 2);
+         EXPECT_EQ(+r.oemdev.nBinding, 0);
+         EXPECT_EQ(r.dm.dmDuplex, 2);
+       }},
+      {"short-edge duplex binds on the short edge",
+       [](FullDMode& r) {
+         r.oemdev.nBinding = 0;
+         r.dm.dmFields = DM_DUPLEX | DM_ORIENTATION;
+         r.dm.dmOrientation = 1;
+         r.dm.dmDuplex = 3;
+       },
+       [](const FullDMode& r) {
+         EXPECT_EQ(+r.oemdev.nDuplex, 2);
+         EXPECT_EQ(+r.oemdev.nBinding, 6);
+         EXPECT_EQ(r.dm.dmDuplex, 3);
+       }},
+      {"booklet keeps its duplex",
+       [](FullDMode& r) {
+         r.oemdev.nDuplex = 3;
+         r.dm.dmFields = DM_DUPLEX;
+         r.dm.dmDuplex = 3;
+       },
+       [](const FullDMode& r) { EXPECT_EQ(+r.oemdev.nDuplex, 3); }},
+      {"copies are clamped",
+       [](FullDMode& r) {
+         r.dm.dmFields = DM_COPIES;
+         r.dm.dmCopies = 0;
+       },
+       [](const FullDMode& r) {
+         EXPECT_EQ(+r.oemdev.nCopies, 1);
+         EXPECT_EQ(r.dm.dmCopies, 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> in = base, out(kWireDModeSize, 0);
+    c.change(*Rec(in));
+    OemDevStoreChecksum(Rec(in)->oemdev);
+    ASSERT_EQ(props(nullptr, nullptr, d.printer(), reinterpret_cast<DEVMODEW*>(out.data()),
+                    reinterpret_cast<DEVMODEW*>(in.data()), kMergeModes),
+              1);
+    c.check(*Rec(out));
+    EXPECT_EQ(Rec(out)->signature, kDModeSignature);
+    EXPECT_TRUE(OemDevChecksumValid(Rec(out)->oemdev));
+  }
+}
+
+// The spreadsheet rules: in EXCEL.EXE with the user's "ExcelJobCtrl" on, the
+// record announces no duplex field, an incoming duplex is ignored, and the
+// public dmDuplex becomes simplex only for versions 14 and later.
+TEST(RoundTrip, SpreadsheetRules) {
+  Driver d;
+  auto props = d.Proc<DocPropsFn>("DrvDocumentProperties");
+  ASSERT_NE(props, nullptr);
+  // The printer's stored default prints on both sides.
+  {
+    std::vector<BYTE> in = d.Default(), stored(kWireDModeSize, 0);
+    Rec(in)->dm.dmFields = DM_DUPLEX;
+    Rec(in)->dm.dmDuplex = 2;
+    ASSERT_EQ(props(nullptr, nullptr, d.printer(), reinterpret_cast<DEVMODEW*>(stored.data()),
+                    reinterpret_cast<DEVMODEW*>(in.data()), kMergeModes),
+              1);
+    ASSERT_EQ(Rec(stored)->dm.dmDuplex, 2);
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW admin = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(d.printer(), &printer, &admin));
+    PRINTER_INFO_8W info8 = {reinterpret_cast<DEVMODEW*>(stored.data())};
+    ASSERT_TRUE(SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&info8), 0));
+    std::vector<BYTE> full(sizeof(FullDMode), 0);
+    ASSERT_TRUE(WriteChunkedPrinterData(printer, u"Private DevMode", 1, &Rec(full)->devDMode, sizeof(DevDMode)));
+    ClosePrinter(printer);
+  }
+  struct Case {
+    const char* name;
+    std::u16string host;
+    int control;        // -1: no per-user value (the model's default, on)
+    bool duplexField;   // DM_DUPLEX announced
+    SHORT nDuplex;      // after an incoming dmDuplex 3 on a simplex record
+    SHORT publicDuplex;
+  } cases[] = {
+      {"Excel 16, control on", ExcelPath(16), 1, false, 1, 1},
+      {"Excel 16, model default", ExcelPath(16), -1, false, 1, 1},
+      {"Excel 12, control on: the public field is left", ExcelPath(12), 1, false, 1, 2},
+      {"Excel 16, control off", ExcelPath(16), 0, true, 2, 3},
+      {"other program", u"C:\\Apps\\WINWORD.EXE", 1, true, 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostProgram host(c.host.c_str());
+    if (c.control >= 0) SetExcelJobCtrl(static_cast<DWORD>(c.control));
+    std::vector<BYTE> def = d.Default();
+    EXPECT_EQ((Rec(def)->dm.dmFields & DM_DUPLEX) != 0, c.duplexField);
+    // An application asks for short-edge duplex on a simplex record.
+    std::vector<BYTE> in = def, out(kWireDModeSize, 0);
+    Rec(in)->oemdev.nDuplex = 1;
+    OemDevStoreChecksum(Rec(in)->oemdev);
+    Rec(in)->dm.dmFields = DM_DUPLEX;
+    Rec(in)->dm.dmDuplex = 3;
+    ASSERT_EQ(props(nullptr, nullptr, d.printer(), reinterpret_cast<DEVMODEW*>(out.data()),
+                    reinterpret_cast<DEVMODEW*>(in.data()), kMergeModes),
+              1);
+    EXPECT_EQ(+Rec(out)->oemdev.nDuplex, c.nDuplex);
+    EXPECT_EQ(Rec(out)->dm.dmDuplex, c.publicDuplex);
+    EXPECT_EQ((Rec(out)->dm.dmFields & DM_DUPLEX) != 0, c.duplexField);
+    if (c.control >= 0) {
+      HKEY key = nullptr;
+      ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kUserKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+      RegDeleteValueW(key, u"ExcelJobCtrl");
+      RegCloseKey(key);
+    }
+  }
 }
 
 }  // namespace

@@ -113,7 +113,8 @@ int AutoBindingEdge(const DeviceDescription& desc, LONG paperId, int s, const OE
   if (IsBooklet(d) && !desc.BookletPrint) return s == 1 ? kBindLeft : kBindTop;
   const PaperRow* row = FindPaperRow(&desc, static_cast<SHORT>(paperId));
   if (!row) return kBindLeft;
-  // The paper rows of this model family carry no short-edge binding flag.
+  // The paper row's short-edge flag puts automatic binding on the short edge.
+  if (row->valueP != 0) return s == 1 ? kBindTop : kBindLeft;
   return s == 1 ? kBindLeft : kBindTop;
 }
 

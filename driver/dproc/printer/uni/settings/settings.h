@@ -5,6 +5,7 @@
 
 #include <vlmplat/windows.h>
 
+struct DataFile;
 struct DevDMode;
 struct DevOption;
 struct OEMDEV;
@@ -23,6 +24,14 @@ VLM_EXPORT void Prc_ResetDevOption(DevOption* block);
 // "EasySetFirstOEMDev"; then brings the public fields of `devmode` in step.
 // Either pointer may be none. 1.
 VLM_EXPORT LONG Prc_ResetDocDMode(DEVMODEW* devmode, OEMDEV* block, DWORD passThrough, LPCWSTR printerName);
+
+// The default input paper keyword for the user's country
+// (GetCountryDefaultPaperKey over the library's model record and `file`, an
+// open VLMDRVXD.VPD; either may be none). Returns its length + 1; when
+// `buffer` is given and `size` is not 0, copies at most size - 1 characters
+// and terminates the buffer's last byte. The rendering core asks it with the
+// description file it opened.
+VLM_EXPORT DWORD Prc_GetDefaultInPaperKey(LPSTR buffer, DWORD size, DataFile* file);
 
 // The reset of a document block with the description file given (the
 // exports take it from the UI library's folder); `descriptionPath` may be none.

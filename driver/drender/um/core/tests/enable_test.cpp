@@ -269,11 +269,12 @@ TEST_F(EnableTest, MergeRules) {
       // 7000 x 1200 / 254 dots is beyond 32,767: the 600 dpi row is taken.
       {"resolution lowered for a very long paper", 0xFFFFFFFF, u"", DM_PAPERSIZE | DM_PRINTQUALITY | DM_YRESOLUTION,
        DMPAPER_USER, 2000, 7000, 0, 1200, 356, DMPAPER_USER, 2000, 7000, 1, 600, 356, 100},
-      // Statement is no output paper: the paper list's default (A4) takes its
-      // place, with the fit scale of the printable areas (Statement has no
-      // margins): min(2016 / 1397, 2886 / 2159) = 133.7 % -> 134.
+      // Statement is no output paper: the default input paper of the user's
+      // country (Letter for country 1, named by VLMDRVXU) takes its place,
+      // with the fit scale of the printable areas (Statement has no margins,
+      // Letter 4.2 mm each): min(2075 / 1397, 2710 / 2159) = 125.5 % -> 126.
       {"output paper replaced for a paper the device cannot output", 0xFFFFFFFF, u"", DM_PAPERSIZE, 6, 0, 0, 0, 0,
-       357, 6, 1397, 2159, 1, 600, 9, 134},
+       357, 6, 1397, 2159, 1, 600, 1, 126},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -8,6 +8,8 @@
 #include "fixture.h"
 #include "records/oemdev.h"
 #include "settings/doc_defaults.h"
+#include "settings/settings.h"
+#include "startup/startup.h"
 
 namespace {
 
@@ -349,6 +351,52 @@ end
     GetCountryDefaultPaperKey(nullptr, model.file, key, sizeof key);
     EXPECT_STREQ(key, row.key) << row.country << " from the file";
   }
+}
+
+// The export the rendering core calls with the file it opened: the country's
+// keyword, its length + 1, cut to the caller's buffer.
+TEST(DocDefaults, DefaultInPaperKeyExport) {
+  vlmtest::TempSysRoot root;
+  vlmtest::TempDir folder;
+  LoadedModel model(CompileDescription(folder, R"VPD(
+entry PaperSize records paper_record default=A4
+  row key=A4 text="A4" id=9 width=2100 length=2970 country0=49
+  row key=Letter text="Letter" id=1 width=2159 length=2794 country0=1
+end
+)VPD"));
+  struct Row {
+    const char* name;
+    int country;
+    bool withModel;  // the library's own model record is loaded
+    bool withBuffer;
+    DWORD size;
+    DWORD result;
+    const char* written;
+  } rows[] = {
+      {"country's paper from the file alone", 1, false, true, 32, 7, "Letter"},
+      {"country's paper from the model record", 1, true, true, 32, 7, "Letter"},
+      {"no country row: the list default", 81, false, true, 32, 3, "A4"},
+      {"no buffer writes nothing", 1, false, false, 32, 7, nullptr},
+      {"size 0 writes nothing", 1, false, true, 0, 7, "#####"},
+      {"short buffer keeps size - 1 characters", 49, false, true, 2, 3, "A"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    settings_test::SetLocale(r.country, 0);
+    SetDeviceDescription(r.withModel ? model.desc : nullptr);
+    char buffer[32];
+    std::memset(buffer, 0, sizeof buffer);
+    std::memcpy(buffer, "#####", 5);
+    EXPECT_EQ(Prc_GetDefaultInPaperKey(r.withBuffer ? buffer : nullptr, r.size, model.file), r.result);
+    if (r.written != nullptr) {
+      EXPECT_STREQ(buffer, r.written);
+    }
+  }
+  SetDeviceDescription(nullptr);
+  // Without a file and a model record there is no keyword: length + 1 is 1.
+  char empty[4] = "xyz";
+  EXPECT_EQ(Prc_GetDefaultInPaperKey(empty, sizeof empty, nullptr), 1u);
+  EXPECT_STREQ(empty, "");
 }
 
 }  // namespace

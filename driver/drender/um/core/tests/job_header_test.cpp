@@ -1,0 +1,270 @@
+// A job's PJL header as the printer receives it: written by the core at the
+// first page of a document (DrvEnablePDEV ... DrvStartPage), spooled through
+// the platform's spooler and read back with the PJL reader. The user, the
+// document name and an enciphered secure-print password come from the job.
+#include <gtest/gtest.h>
+
+#include <vlmplat/windows.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cipher/cipher.h"
+#include "core/corepdev.h"
+#include "records/fulldmode.h"
+#include "testing/model_fixture.h"
+#include "testsupport/pjl_reader.h"
+#include "testsupport/sysroot.h"
+
+namespace fs = std::filesystem;
+using vlmtest::TempDir;
+using vlmtest::TempSysRoot;
+using vlmtest::U16;
+
+namespace {
+
+typedef DHPDEV (*EnablePDEVFn)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR, HANDLE);
+typedef void (*CompletePDEVFn)(DHPDEV, HDEV);
+typedef void (*DisablePDEVFn)(DHPDEV);
+typedef HSURF (*EnableSurfaceFn)(DHPDEV);
+typedef void (*DisableSurfaceFn)(DHPDEV);
+typedef BOOL (*StartDocFn)(SURFOBJ*, LPWSTR, DWORD);
+typedef BOOL (*SurfFn)(SURFOBJ*);
+typedef BOOL (*EndDocFn)(SURFOBJ*, FLONG);
+typedef ULONG (*QueryTableFn)(DRVFN*, ULONG);
+typedef BOOL (*ConvertFn)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
+
+const char16_t kPrinter[] = u"QX Header";
+const char16_t kUserSid[] = u"S-1-5-21-1000-1000-1000-1001";
+
+class JobHeaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const auto& e : fs::directory_iterator(VLM_TEST_DRIVER_DIR))
+      if (e.is_regular_file()) fs::copy_file(e.path(), fs::path(folder.path()) / e.path().filename());
+    std::u16string driverFolder = U16(folder.path());
+    VlmPrinterSetup setup{kPrinter, u"QX380-2 Series", driverFolder.c_str(), u"IP_192.0.2.10", 0};
+    ASSERT_TRUE(VlmAddPrinter(&setup));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, nullptr));
+    ASSERT_EQ(CipherKeys_LoadFolder(driverFolder.c_str(), &keys, nullptr), CIPHER_KEYS_OK);
+  }
+  // Loads the libraries from the folder (after a test has changed its files).
+  void LoadDriver() {
+    ui = LoadLibraryW(U16(folder.file("VLMDRVXC.DLL")).c_str());
+    ASSERT_NE(ui, nullptr);
+    core = LoadLibraryW(U16(folder.file("VLMDRVXX.DLL")).c_str());
+    ASSERT_NE(core, nullptr);
+    auto query = reinterpret_cast<QueryTableFn>(reinterpret_cast<void*>(GetProcAddress(core, "QueryFunctionTblPtr")));
+    ASSERT_NE(query, nullptr);
+    table.resize(32);
+    ASSERT_EQ(query(table.data(), 32), 32u);
+  }
+  void TearDown() override {
+    VlmSetThreadToken(nullptr, nullptr);
+    CipherKeys_Clear(&keys);
+    if (printer != nullptr) ClosePrinter(printer);
+    if (core != nullptr) FreeLibrary(core);
+    if (ui != nullptr) FreeLibrary(ui);
+  }
+  template <typename F>
+  F Hook(ULONG index) {
+    for (const DRVFN& f : table)
+      if (f.iFunc == index) return reinterpret_cast<F>(reinterpret_cast<void*>(f.pfn));
+    return nullptr;
+  }
+  std::vector<BYTE> DefaultDevmode() {
+    std::vector<BYTE> out(kFullDModeSize, 0);
+    LONG size = kWireDModeSize;
+    auto convert = reinterpret_cast<ConvertFn>(reinterpret_cast<void*>(GetProcAddress(ui, "DrvConvertDevMode")));
+    EXPECT_NE(convert, nullptr);
+    if (convert != nullptr) {
+      EXPECT_TRUE(convert(const_cast<LPWSTR>(kPrinter), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, 4));
+    }
+    return out;
+  }
+  // The stored form of a password as the user interface keeps it (the
+  // model's "UI_Encryption": AES, key 1, model 3).
+  WORD StorePassword(const char* text, BYTE* field, DWORD fieldSize) {
+    std::vector<BYTE> buffer(fieldSize, 0);
+    std::memcpy(buffer.data(), text, std::strlen(text));
+    INT n = EncryptPasswordAES(&keys, nullptr, buffer.data(), fieldSize, 1, 3);
+    std::memcpy(field, buffer.data(), fieldSize);
+    return WORD(n);
+  }
+
+  // Runs a one-page document through the hooks as the spooler drives them;
+  // the spooled bytes. `jobUser` starts the spooler job, `hookUser` is the
+  // user the thread acts for while the hooks run.
+  std::string PrintOnePage(std::vector<BYTE>& dm, const char16_t* document, const char16_t* jobUser,
+                           const char16_t* jobSid, const char16_t* hookUser, const char16_t* hookSid) {
+    EXPECT_TRUE(VlmSetThreadToken(jobUser, jobSid));
+    DOC_INFO_1W info{const_cast<LPWSTR>(document), nullptr, const_cast<LPWSTR>(u"RAW")};
+    DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
+    EXPECT_NE(jobId, 0u);
+    EXPECT_TRUE(VlmSetThreadToken(hookUser, hookSid));
+
+    HDEV hdev = VlmGdiCreateDevice();
+    GDIINFO gdi{};
+    DEVINFO devinfo{};
+    DHPDEV p = Hook<EnablePDEVFn>(INDEX_DrvEnablePDEV)(
+        reinterpret_cast<DEVMODEW*>(dm.data()), const_cast<LPWSTR>(u"IP_192.0.2.10"), 0, nullptr, sizeof gdi,
+        reinterpret_cast<ULONG*>(&gdi), sizeof devinfo, &devinfo, hdev, const_cast<LPWSTR>(kPrinter), printer);
+    EXPECT_NE(p, nullptr);
+    if (p != nullptr) {
+      VlmGdiBindDevice(hdev, p);
+      Hook<CompletePDEVFn>(INDEX_DrvCompletePDEV)(p, hdev);
+      HSURF surface = Hook<EnableSurfaceFn>(INDEX_DrvEnableSurface)(p);
+      EXPECT_NE(surface, nullptr);
+      SURFOBJ* so = surface != nullptr ? EngLockSurface(surface) : nullptr;
+      if (so != nullptr) {
+        EXPECT_TRUE(Hook<StartDocFn>(INDEX_DrvStartDoc)(so, const_cast<LPWSTR>(document), jobId));
+        EXPECT_TRUE(Hook<SurfFn>(INDEX_DrvStartPage)(so));
+        EXPECT_TRUE(Hook<SurfFn>(INDEX_DrvSendPage)(so));
+        EXPECT_TRUE(Hook<EndDocFn>(INDEX_DrvEndDoc)(so, 0));
+        EngUnlockSurface(so);
+      }
+      if (surface != nullptr) Hook<DisableSurfaceFn>(INDEX_DrvDisableSurface)(p);
+      Hook<DisablePDEVFn>(INDEX_DrvDisablePDEV)(p);
+    }
+    VlmGdiDeleteDevice(hdev);
+    VlmSetThreadToken(nullptr, nullptr);
+    EXPECT_TRUE(EndDocPrinter(printer));
+    char path[1024];
+    if (!VlmGetJobSpoolFile(jobId, path, sizeof path)) return {};
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  TempSysRoot root;
+  TempDir folder;
+  CipherKeys keys{};
+  HANDLE printer = nullptr;
+  HMODULE ui = nullptr;
+  HMODULE core = nullptr;
+  std::vector<DRVFN> table;
+};
+
+const pjlread::Command* FindSet(const pjlread::Block& block, const std::string& variable) {
+  for (const pjlread::Command& c : block.commands)
+    if (c.verb == "SET" && c.variable == variable) return &c;
+  return nullptr;
+}
+
+TEST_F(JobHeaderTest, UserDocumentAndSecurePrintPassword) {
+  struct Row {
+    const char* name;
+    const char16_t* jobUser;      // starts the spooler job
+    const char16_t* hookUser;     // the thread's user while the hooks run
+    const char16_t* hookSid;
+    const char16_t* document;
+    const char* userName;         // expected USERNAME
+    const char* jobName;          // expected JOBNAME
+  } rows[] = {
+      {"the printing user names the job", u"carol", u"carol", kUserSid, u"Budget 2024", "carol", "Budget 2024"},
+      {"the spooler's own account gives the job owner", u"dave", u"SYSTEM", u"S-1-5-18", u"Plan", "dave", "Plan"},
+      // A document name cannot end its quoted value or start a command.
+      {"document name with a quote and a line break", u"carol", u"carol", kUserSid,
+       u"say \"hi\"\r\n@PJL SET COPIES=99", "carol", "say 'hi' "},
+  };
+  LoadDriver();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::vector<BYTE> dm = DefaultDevmode();
+    OEMDEV& o = reinterpret_cast<FullDMode*>(dm.data())->oemdev;
+    o.nOutputMethod = 3;  // secure print
+    o.wJobPassLen = StorePassword("4711", o.szJobPass, sizeof o.szJobPass);
+    ASSERT_GT(o.wJobPassLen, 0);
+    OemDevStoreChecksum(o);
+
+    const std::string bytes = PrintOnePage(dm, r.document, r.jobUser, kUserSid, r.hookUser, r.hookSid);
+    pjlread::Block block = pjlread::Read(bytes);
+    ASSERT_TRUE(block.ok) << block.error;
+    ASSERT_TRUE(block.enteredLanguage);
+
+    const pjlread::Command* user = FindSet(block, "USERNAME");
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->value, r.userName);
+    const pjlread::Command* name = FindSet(block, "JOBNAME");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->value, r.jobName);
+    if (const pjlread::Command* copies = FindSet(block, "COPIES")) {
+      EXPECT_NE(copies->value, "99");
+    }
+
+    // Secure print: the method, then the password enciphered for the device
+    // as hexadecimal text, which deciphers to the user's password.
+    const pjlread::Command* method = FindSet(block, "OUTPUTMETHOD");
+    ASSERT_NE(method, nullptr);
+    EXPECT_EQ(method->value, "SECURE");
+    const pjlread::Command* key = FindSet(block, "HOLDKEY");
+    ASSERT_NE(key, nullptr);
+    ASSERT_EQ(key->value.size(), 32u);  // one AES block
+    ASSERT_EQ(key->value.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+    std::vector<BYTE> cipher(16);
+    for (size_t i = 0; i < 16; ++i) cipher[i] = BYTE(std::stoi(key->value.substr(2 * i, 2), nullptr, 16));
+    DWORD plainLength = 0;
+    ASSERT_TRUE(AES_DecryptString(&keys, cipher.data(), 16, reinterpret_cast<const BYTE*>(keys.defaultKeyText),
+                                  &plainLength, 1, 3));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(cipher.data()), plainLength), "4711");
+    // Never in clear anywhere in the spooled bytes.
+    EXPECT_EQ(bytes.find("4711"), std::string::npos);
+  }
+}
+
+// The model's colour-setting commands decide what the colour groups of the
+// header write in the job's colour mode.
+TEST_F(JobHeaderTest, ColourGroupsFollowTheModelsColourSettingCommands) {
+  drvtest::CompileModel(folder, R"VPD(include "model.vpds"
+record color_command 40
+  name   0  char[32]
+  count  32 u32
+  pairs  36 ref
+end
+record color_pair 64
+  key    0  char[32]
+  value  32 char[32]
+end
+array AutoPairs color_pair
+  row key=HPProfile value=HPProfile_sRGB
+  row key=Img_Halftone value=Img_Smooth
+end
+array PhotoPairs color_pair
+  row key=HPProfile value=HPProfile_None
+end
+entry ColorSettingCommand records color_command
+  row name=Color_Auto count=2 pairs=@AutoPairs
+  row name=Color_Photo count=1 pairs=@PhotoPairs
+end
+)VPD", "job_header_test.vpds", false);
+  LoadDriver();
+  struct Row {
+    const char* name;
+    BYTE colorMatch;
+    const char* profile;   // expected HPPROFILE, none: no line
+    const char* halftone;  // expected IMG_HALFTONE
+  } rows[] = {
+      {"automatic colour", 0, "HPPROFILE_SRGB", "IMG_SMOOTH"},
+      {"photo colour", 2, "HPPROFILE_NONE", nullptr},
+      {"a mode without commands writes nothing", 3, nullptr, nullptr},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::vector<BYTE> dm = DefaultDevmode();
+    OEMDEV& o = reinterpret_cast<FullDMode*>(dm.data())->oemdev;
+    o.nColorMatch = r.colorMatch;
+    OemDevStoreChecksum(o);
+    const std::string bytes = PrintOnePage(dm, u"colour", u"carol", kUserSid, u"carol", kUserSid);
+    pjlread::Block block = pjlread::Read(bytes);
+    ASSERT_TRUE(block.ok) << block.error;
+    const pjlread::Command* profile = FindSet(block, "HPPROFILE");
+    const pjlread::Command* halftone = FindSet(block, "IMG_HALFTONE");
+    EXPECT_EQ(profile ? profile->value : "<none>", r.profile ? r.profile : "<none>");
+    EXPECT_EQ(halftone ? halftone->value : "<none>", r.halftone ? r.halftone : "<none>");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// The questions job control asks of the model record and the job settings:
+// which job kinds must be recorded, whether a page can be printed two-sided,
+// and the keywords of a page's paper, tray and media type.
+#include "jobctl/jobctl_internal.h"
+
+#include "model/device_description.h"
+#include "model/device_options.h"
+#include "model/option_lists.h"
+#include "model/model.h"
+
+namespace {
+
+const DeviceDescription* Desc(const CorePDEV* pdev) { return pdev->native.desc; }
+
+LONG Switch(const CorePDEV* pdev, LONG DeviceDescription::*field) {
+  const DeviceDescription* desc = Desc(pdev);
+  return desc ? desc->*field : 0;
+}
+
+BOOL HasDeviceStorage(const CorePDEV* pdev) {
+  const DevOption& dev = const_cast<CorePDEV*>(pdev)->job.devDMode.devOption;
+  return Model_HasHDD(dev, pdev->native.deviceOptions) || Model_HasMemoryCard(dev, pdev->native.deviceOptions);
+}
+
+const OEMDEV& Oem(const CorePDEV* pdev) { return pdev->job.oemdev; }
+
+BOOL FormCapture(const CorePDEV* pdev) {
+  const OEMDEV& o = Oem(pdev);
+  LONG kind = Switch(pdev, &DeviceDescription::Overlay);
+  return (kind == 1 && o.bCreateForm) || (kind == 2 && (o.nOverlay_Switch_op == 1 || o.nOverlay_Switch_op == 4));
+}
+
+BOOL HostOverlay(const CorePDEV* pdev) {
+  const OEMDEV& o = Oem(pdev);
+  LONG kind = Switch(pdev, &DeviceDescription::Overlay);
+  BOOL inUse = (kind == 1 && o.bOverlay) || (kind == 2 && o.nOverlay_Switch_op == 2);
+  return inUse && o.nFormListPos != -1 && !FormCapture(pdev);
+}
+
+BOOL Poster(const CorePDEV* pdev) {
+  const OEMDEV& o = Oem(pdev);
+  return o.bNup && o.nNup >= 7 && o.nNup <= 9;
+}
+
+BOOL SeparatorJob(const CorePDEV* pdev) { return Model_IsSeparatorJob(Desc(pdev), Oem(pdev)); }
+BOOL OhpJob(const CorePDEV* pdev) { return Model_IsOhpJob(Desc(pdev), Oem(pdev)) && Oem(pdev).nOHPMode; }
+
+}  // namespace
+
+BOOL Job_IsBooklet(const CorePDEV* pdev) { return Model_IsBookletJob(Desc(pdev), Oem(pdev)); }
+
+BOOL Job_IsNupOrBooklet(const CorePDEV* pdev) { return Model_IsNupOrBookletJob(Desc(pdev), Oem(pdev)); }
+
+BOOL Job_DriverCollatesCopies(const CorePDEV* pdev) {
+  const DEVMODEW& dm = pdev->job.dm;
+  BOOL collate = dm.dmCollate == 1 || Oem(pdev).bCollate;
+  if (!collate || dm.dmCopies == 1) return FALSE;
+  return !Switch(pdev, &DeviceDescription::Collate) || !HasDeviceStorage(pdev);
+}
+
+BOOL Job_NeedsRecording(const CorePDEV* pdev) {
+  const OEMDEV& o = Oem(pdev);
+  if (o.bStopBlankPaper) return TRUE;
+  if (Model_IsFrontCoverJob(Desc(pdev), o) && o.nFrontCoverMode) return TRUE;
+  if (Model_IsBackCoverJob(Desc(pdev), o) && o.nBackCoverMode) return TRUE;
+  if (SeparatorJob(pdev) && o.CoverPrinter.nSeparatorMode) return TRUE;
+  if (OhpJob(pdev)) return TRUE;
+  if (Job_IsBooklet(pdev) || FormCapture(pdev) || HostOverlay(pdev)) return TRUE;
+  if (Job_DriverCollatesCopies(pdev) || Poster(pdev)) return TRUE;
+  return Switch(pdev, &DeviceDescription::ChkBlankRatio) && o.bChkBlankRatio;
+}
+
+BOOL Job_NeedsSelfContainedPages(const CorePDEV* pdev) {
+  const OEMDEV& o = Oem(pdev);
+  if (o.bStopBlankPaper) return TRUE;
+  if (SeparatorJob(pdev) && o.CoverPrinter.nSeparatorMode == 1 && Job_DriverCollatesCopies(pdev)) return TRUE;
+  if (OhpJob(pdev) || Job_IsBooklet(pdev) || FormCapture(pdev) || HostOverlay(pdev)) return TRUE;
+  return Job_DriverCollatesCopies(pdev) || Poster(pdev);
+}
+
+BOOL Job_CanPrintDuplex(const CorePDEV* pdev, const PageSettings& ps) { return Model_CanPrintDuplex(Desc(pdev), ps); }
+
+static const char* KeywordOf(const OptionRecord* list, LONG id) {
+  const OptionRecord* row = list ? FindOptionById(list, id) : nullptr;
+  return row && row->keyword[0] ? row->keyword : nullptr;
+}
+
+const char* Model_TrayKeyword(const CorePDEV* pdev, LONG tray) {
+  return Desc(pdev) ? KeywordOf(Desc(pdev)->InTrayList, tray) : nullptr;
+}
+
+const char* Model_MediaKeyword(const CorePDEV* pdev, LONG media) {
+  return Desc(pdev) ? KeywordOf(Desc(pdev)->MediaTypeList, media) : nullptr;
+}
+
+// Output paper ids 356 and 357 follow the input paper; 358 is the input paper.
+// User sizes (256), the printer's custom papers (512-522) and spooler forms
+// (0x1000 | n) have no keyword of their own and go out as custom sizes.
+void Page_ResolveOutputPaper(const CorePDEV* pdev, const PageSettings& ps, PagePaper* out) {
+  const DeviceDescription* desc = Desc(pdev);
+  LONG id = ps.nOutPaperSize;
+  SHORT cx = ps.sizOutPaperCx, cy = ps.sizOutPaperCy;
+  if (id == 356 || id == 357 || id == 358) {
+    id = ps.nPaperSize;
+    cx = ps.sizPaperCx;
+    cy = ps.sizPaperCy;
+  }
+  BOOL userLike = id == 256 || (id >= 512 && id <= 522) || (id & 0x1000) != 0;
+  const PaperRow* row = nullptr;
+  if (!userLike && desc && desc->PaperSizeList) {
+    row = reinterpret_cast<const PaperRow*>(FindOptionById(desc->PaperSizeList, id));
+    if (!row && ps.nOutPaperSize == 357) {
+      // A paper the model does not list is printed on the model's default paper.
+      DefaultInPaper fallback = Model_DefaultInPaper();
+      row = fallback.id ? reinterpret_cast<const PaperRow*>(FindOptionById(desc->PaperSizeList, fallback.id)) : nullptr;
+      if (row) {
+        id = fallback.id;
+        cx = static_cast<SHORT>(fallback.width);
+        cy = static_cast<SHORT>(fallback.length);
+      }
+    }
+  }
+  out->id = userLike ? 256 : id;
+  out->keyword = row && row->head.keyword[0] ? row->head.keyword : nullptr;
+  out->width = cx;
+  out->length = cy;
+}

@@ -1,0 +1,457 @@
+// Job and page control: the framing of one print job (PJL header, stream
+// header, session and data source, one BeginPage/EndPage per printed side,
+// closing and PJL trailer) and the decision, once per job, to send the bytes
+// straight to the spooler or to record them and replay them at the job end.
+//
+// A recorded job is replayed page by page in the application's order, with
+// the copy sets of driver-collated copies; the imposition of recorded pages
+// (N-up, booklet, poster, covers, separators, overlays) is not done here.
+#include <cstdio>
+#include <cstring>
+
+#include "jobctl/jobctl_internal.h"
+#include "model/device_description.h"
+#include "records/oemdev.h"
+
+// The PJL job header and trailer of the record (model helpers of the core).
+void Core_WriteJobHeader(CorePDEV* pdev);
+void Core_WriteJobTrailer(CorePDEV* pdev);
+
+namespace {
+
+BOOL WriterOut(void* sink, const BYTE* bytes, DWORD count) {
+  return Out_Write(static_cast<CorePDEV*>(sink), bytes, count);
+}
+
+XLWriter* W(CorePDEV* pdev) { return &pdev->native.job->xl; }
+
+void ResetPageAttributes(JobControl* job) {
+  job->lastTray = kNoneWritten;
+  job->lastMedia = kNoneWritten;
+  job->duplexState = kDuplexSimplex;
+  job->lastDuplex = 0;
+}
+
+void FreeLists(JobControl* job) {
+  if (job->blocks) GlobalFree(job->blocks);
+  if (job->pages) GlobalFree(job->pages);
+  job->blocks = job->pages = nullptr;
+  job->blockCount = job->pageCount = 0;
+  job->headRecorded = 0;
+  Store_Destroy(job->pageBuffer);
+  Store_Destroy(job->jobStore);
+  job->pageBuffer = job->jobStore = nullptr;
+}
+
+// The record's public mirrors of the job counters (read by the
+// printer-interface library through the record's bytes).
+void MirrorCounters(CorePDEV* pdev) {
+  pdev->pageListCount = pdev->native.job->pageCount;
+  pdev->sheetSideCounter = pdev->native.job->sideCounter;
+}
+
+// The page placement without imposition: the page origin at the printable
+// area and the scale of the job.
+void PlaceSingle(CorePDEV* pdev) {
+  XLWriter* w = W(pdev);
+  w->originX = static_cast<SHORT>(pdev->geometry[kGeoLeftDots]);
+  w->originY = static_cast<SHORT>(pdev->geometry[kGeoTopDots]);
+  XL_SetPageOrigin(w);
+  SHORT scale = CoreOemDev(pdev).nScale;
+  if (scale > 0 && scale != 100) XL_SetPageScale(w, static_cast<LONG>(scale) * 10000, static_cast<LONG>(scale) * 10000);
+}
+
+void CloseSheet(CorePDEV* pdev) {
+  JobControl* job = pdev->native.job;
+  Page_EndCurrent(pdev);
+  Job_ResetPageState(pdev);
+  job->sheetOpen = 0;
+  job->settingsChanged = 0;
+}
+
+// Moves the page buffer's bytes to the end of the job store; the new bytes'
+// start offset in `start`.
+BOOL MovePageBuffer(JobControl* job, DWORD* start) {
+  *start = job->jobStore->length;
+  DWORD length = job->pageBuffer->length;
+  if (length && !Store_Copy(job->pageBuffer, 0, job->jobStore, *start, length)) return FALSE;
+  Store_Clear(job->pageBuffer, TRUE);
+  return TRUE;
+}
+
+// Sends one stored range through Out_Write in 64 KB pieces.
+BOOL SendRange(CorePDEV* pdev, const StoredPage& entry, BYTE* scratch) {
+  DWORD done = 0;
+  while (done < entry.length) {
+    DWORD piece = entry.length - done < kStoreBlockSize ? entry.length - done : kStoreBlockSize;
+    DWORD read = 0;
+    if (!Store_Read(entry.store, entry.start + done, scratch, piece, &read) || read != piece) return FALSE;
+    Out_Write(pdev, scratch, piece);
+    done += piece;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+// ---- context -------------------------------------------------------------------------------
+
+BOOL Job_CreateContext(CorePDEV* pdev) {
+  auto* job = static_cast<JobControl*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(JobControl)));
+  if (!job) return FALSE;
+  job->pdev = pdev;
+  job->xl.out = WriterOut;
+  job->xl.sink = pdev;
+  const OEMDEV& oem = CoreOemDev(pdev);
+  job->xl.resX = static_cast<WORD>(oem.nResoH);
+  job->xl.resY = static_cast<WORD>(oem.nResoV);
+  ResetPageAttributes(job);
+  pdev->native.job = job;
+  return TRUE;
+}
+
+void Job_DestroyContext(CorePDEV* pdev) {
+  JobControl* job = pdev->native.job;
+  if (!job) return;
+  FreeLists(job);
+  GlobalFree(job);
+  pdev->native.job = nullptr;
+}
+
+JobControl* Job_Control(CorePDEV* pdev) { return pdev->native.job; }
+
+XLWriter* Job_GetWriter(CorePDEV* pdev) { return pdev->native.job ? &pdev->native.job->xl : nullptr; }
+
+DWORD Job_GetJobId(CorePDEV* pdev) { return pdev->jobId ? pdev->jobId : pdev->lastJobId; }
+
+// ---- the one write path ------------------------------------------------------------------
+
+BOOL Out_Write(CorePDEV* pdev, const void* bytes, DWORD count) {
+  JobControl* job = pdev->native.job;
+  if (job && job->recording && job->pageBuffer) return Store_Append(job->pageBuffer, bytes, count);
+  return Out_Buffered(&pdev->native.out, bytes, count);
+}
+
+// ---- job start ---------------------------------------------------------------------------
+
+LONG Job_StartSession(CorePDEV* pdev) {
+  JobControl* job = pdev->native.job;
+  if (!job) return 0;
+
+  job->recording = Job_NeedsRecording(pdev) ? 1 : 0;
+  job->selfContained = Job_NeedsSelfContainedPages(pdev) ? 1 : 0;
+  if (job->recording) {
+    if (!job->pageBuffer) job->pageBuffer = Store_Create(Job_GetJobId(pdev), kStoreMemory);
+    if (!job->jobStore) job->jobStore = Store_Create(Job_GetJobId(pdev), kStoreFile);
+    // Without both stores the job is printed directly: recorded pages carry
+    // no BeginPage and EndPage of their own, so they cannot reach the
+    // spooler unframed.
+    if (!job->pageBuffer || !job->jobStore) {
+      Store_Destroy(job->pageBuffer);
+      Store_Destroy(job->jobStore);
+      job->pageBuffer = job->jobStore = nullptr;
+      job->recording = 0;
+    }
+  }
+  pdev->pageOriginX = pdev->pageOriginY = 0;
+
+  if (pdev->jobStarted) return 1;
+
+  Core_WriteJobHeader(pdev);
+
+  const DeviceDescription* desc = pdev->native.desc;
+  int n = std::snprintf(job->streamHeader, sizeof job->streamHeader, ") HP-PCL XL;%d;%d;\n",
+                        desc ? desc->PDLClass : 0, desc ? desc->PDLRevision : 0);
+  if (n > 0) Out_Write(pdev, job->streamHeader, static_cast<DWORD>(n));
+
+  XL_BeginSession(W(pdev));
+  LONG result = XL_OpenDataSource(W(pdev));
+
+  if (job->recording && job->jobStore && job->pageBuffer) {
+    Job_RecordBlock(pdev, 1);
+    result = 0;
+  }
+  pdev->jobStarted = 1;
+  return result;
+}
+
+LONG Job_StartFromHook(CorePDEV* pdev) {
+  LONG result = Job_StartSession(pdev);
+  pdev->jobState |= kJobSessionOpen;
+  return result;
+}
+
+// ---- pages -------------------------------------------------------------------------------
+
+BOOL Page_Begin(CorePDEV* pdev) {
+  JobControl* job = pdev->native.job;
+  pdev->blankMarks = 0;
+  if (job->recording) {
+    Page_CaptureSettings(pdev);
+    Page_GetOrientationCode(pdev, pdev->pageSettings);
+    job->duplexState = Job_CanPrintDuplex(pdev, pdev->pageSettings) ? pdev->pageSettings.nDuplex : kDuplexSimplex;
+    return TRUE;
+  }
+  BOOL ok = Page_BeginCurrent(pdev);
+  job->sheetOpen = 1;
+  PlaceSingle(pdev);
+  return ok;
+}
+
+BOOL Page_BeginFromHook(CorePDEV* pdev) {
+  BOOL ok = Page_Begin(pdev);
+  pdev->jobState |= kJobPageOpen;
+  return ok;
+}
+
+// The close of a recorded page: it is kept unless it is a blank page that the
+// job drops.
+static void CloseRecordedPage(CorePDEV* pdev) {
+  JobControl* job = pdev->native.job;
+  const OEMDEV& oem = CoreOemDev(pdev);
+  if (!oem.bStopBlankPaper || pdev->blankMarks) {
+    Job_CountSides(pdev, pdev->pageSettings, oem.bCollate ? 1 : oem.nCopies);
+    job->settingsChanged = 0;
+    job->sheetOpen = 0;
+    if (job->jobStore && Job_RecordPage(pdev, job->pageCount + 1)) return;
+  }
+  if (job->pageBuffer) Store_Clear(job->pageBuffer, TRUE);
+}
+
+BOOL Page_Close(CorePDEV* pdev) {
+  JobControl* job = pdev->native.job;
+  if (job->recording) {
+    CloseRecordedPage(pdev);
+  } else {
+    CloseSheet(pdev);
+  }
+  Job_ResetPageState(pdev);
+  return TRUE;
+}
+
+BOOL Page_CloseFromHook(CorePDEV* pdev) {
+  BOOL ok = Page_Close(pdev);
+  pdev->jobState &= ~kJobPageOpen;
+  pdev->jobState |= kJobPageEnded;
+  return ok;
+}
+
+void Job_ResetPageState(CorePDEV* pdev) {
+  // The graphics-state and font caches come with the drawing operators; the
+  // page's own state is its blank-page marks and the drawn flag.
+  pdev->pageHasMarks = 0;
+}
+
+// ---- job end -----------------------------------------------------------------------------
+
+SHORT Job_EndSession(CorePDEV* pdev) {
+  JobControl* job = pdev->native.job;
+  if (job->recording) {
+    // Bytes drawn after the last page close belong to no page.
+    if (job->pageBuffer) Store_Clear(job->pageBuffer, TRUE);
+    if (!(pdev->jobState & kJobPageEnded)) CloseRecordedPage(pdev);
+  } else if (!(pdev->jobState & kJobPageEnded) || job->sheetOpen) {
+    CloseSheet(pdev);
+  }
+
+  XL_CloseDataSource(W(pdev));
+  XL_EndSession(W(pdev));
+  Core_WriteJobTrailer(pdev);
+
+  job->sideCounter = 0;
+  job->sheetOpen = 0;
+  job->settingsChanged = 0;
+
+  if (job->recording && job->jobStore && job->pageBuffer && !pdev->jobDeclined) {
+    Job_RecordBlock(pdev, 2);
+    job->recording = 0;  // the replay goes to the spooler
+    Job_ReplayStoredPages(pdev);
+  }
+  job->recording = 0;
+
+  FreeLists(job);
+  job->weightedSides = 0;
+  ResetPageAttributes(job);
+  pdev->pageOriginX = pdev->pageOriginY = 0;
+  pdev->cellCounter = 0;
+  pdev->sheetOrientationSet = 0;
+  MirrorCounters(pdev);
+  return CoreOemDev(pdev).nOrientation;
+}
+
+BOOL Job_EndFromHook(CorePDEV* pdev) {
+  if (!pdev->native.job) return FALSE;
+  Job_EndSession(pdev);
+  pdev->jobState &= ~kJobSessionOpen;
+  return TRUE;
+}
+
+void Job_ClearPosition(CorePDEV* pdev) {
+  JobControl* job = pdev->native.job;
+  pdev->cellCounter = 0;
+  pdev->pageOriginX = pdev->pageOriginY = 0;
+  pdev->sheetSideCounter = 0;
+  if (job) {
+    job->sideCounter = job->weightedSides = 0;
+    job->sheetOpen = 0;
+  }
+}
+
+// ---- recording ---------------------------------------------------------------------------
+
+BOOL Job_RecordBlock(CorePDEV* pdev, DWORD kind) {
+  JobControl* job = pdev->native.job;
+  if (!job->jobStore || !job->pageBuffer) return FALSE;
+  StoredPage entry;
+  Store_InitPageRecord(&entry, kind, job->jobStore, &pdev->pageSettings);
+  DWORD start = 0;
+  DWORD length = job->pageBuffer->length;
+  if (!MovePageBuffer(job, &start)) return FALSE;
+  entry.start = start;
+  entry.length = length;
+  entry.pageNumber = pdev->pageCounter2;
+  StoredPage* grown = static_cast<StoredPage*>(
+      GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(StoredPage) * (job->blockCount + 1)));
+  if (!grown) return FALSE;
+  if (job->blocks) {
+    std::memcpy(grown, job->blocks, sizeof(StoredPage) * job->blockCount);
+    GlobalFree(job->blocks);
+  }
+  grown[job->blockCount++] = entry;
+  job->blocks = grown;
+  if (kind == 1) job->headRecorded = 1;
+  return TRUE;
+}
+
+BOOL Job_RecordPage(CorePDEV* pdev, DWORD pageNumber) {
+  JobControl* job = pdev->native.job;
+  if (!job->jobStore || !job->pageBuffer) return FALSE;
+  DWORD start = 0;
+  DWORD length = job->pageBuffer->length;
+  if (!MovePageBuffer(job, &start)) return FALSE;
+  StoredPage* grown = static_cast<StoredPage*>(
+      GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(StoredPage) * (job->pageCount + 1)));
+  if (!grown) return FALSE;  // the page is lost; the job goes on
+  if (job->pages) {
+    std::memcpy(grown, job->pages, sizeof(StoredPage) * job->pageCount);
+    GlobalFree(job->pages);
+  }
+  StoredPage& entry = grown[job->pageCount++];
+  Store_InitPageRecord(&entry, pageNumber, job->jobStore, &pdev->pageSettings);
+  entry.pageNumber = pdev->pageCounter2;
+  entry.start = start;
+  entry.length = length;
+  job->pages = grown;
+  MirrorCounters(pdev);
+  return TRUE;
+}
+
+BOOL Job_ExtendLastPage(CorePDEV* pdev) {
+  JobControl* job = pdev->native.job;
+  if (!job->jobStore || !job->pageBuffer || job->pageCount == 0) return FALSE;
+  DWORD start = 0;
+  DWORD length = job->pageBuffer->length;
+  if (!MovePageBuffer(job, &start)) return FALSE;
+  job->pages[job->pageCount - 1].length += length;
+  return TRUE;
+}
+
+// Replays a recorded job in the application's order: the head, the copy sets
+// of the pages (each page framed by BeginPage and EndPage with its own
+// settings), the tail.
+BOOL Job_ReplayStoredPages(CorePDEV* pdev) {
+  JobControl* job = pdev->native.job;
+  BYTE* scratch = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, kStoreBlockSize));
+  if (!scratch) return FALSE;
+  const OEMDEV& oem = CoreOemDev(pdev);
+  DWORD sets = 1;
+  WORD pageCopies = oem.nCopies ? oem.nCopies : 1;
+  if (Job_DriverCollatesCopies(pdev)) {
+    sets = pageCopies;
+    pageCopies = 1;
+  }
+
+  BOOL ok = TRUE;
+  for (DWORD i = 0; ok && i < job->blockCount; ++i)
+    if (job->blocks[i].kind == 1) ok = SendRange(pdev, job->blocks[i], scratch);
+
+  PageSettings saved = pdev->pageSettings;
+  for (DWORD set = 0; ok && set < sets; ++set) {
+    for (DWORD p = 0; ok && p < job->pageCount; ++p) {
+      const StoredPage& page = job->pages[p];
+      pdev->pageSettings = page.settings;
+      Page_WriteBeginPage(pdev, page.settings);
+      PlaceSingle(pdev);
+      ok = SendRange(pdev, page, scratch);
+      Page_WriteEndPage(pdev, pageCopies);
+      Job_ResetPageState(pdev);
+    }
+    // A copy set of a two-sided job that ends on a front side gets a blank
+    // back, so the next set starts on a sheet of its own.
+    if (ok && set + 1 < sets && (job->sideCounter & 1) && job->duplexState != kDuplexSimplex) {
+      Page_WriteBeginPage(pdev, pdev->pageSettings);
+      Page_WriteEndPage(pdev, pageCopies);
+    }
+  }
+  pdev->pageSettings = saved;
+
+  for (DWORD i = 0; ok && i < job->blockCount; ++i)
+    if (job->blocks[i].kind == 2) ok = SendRange(pdev, job->blocks[i], scratch);
+  GlobalFree(scratch);
+  return ok;
+}
+
+// ---- DrvResetPDEV ------------------------------------------------------------------------
+
+// Paper, tray, media, duplex or binding pair changed: the next page starts a
+// new sheet.
+static BOOL PageDiffers(const PageSettings& a, const PageSettings& b) {
+  if (a.nOutPaperSize != b.nOutPaperSize || a.sizOutPaperCx != b.sizOutPaperCx ||
+      a.sizOutPaperCy != b.sizOutPaperCy || a.nPaperSize != b.nPaperSize)
+    return TRUE;
+  if (a.nMediaType != b.nMediaType && b.nMediaType != 256) return TRUE;
+  if (a.nDefaultSource != b.nDefaultSource || a.nDuplex != b.nDuplex) return TRUE;
+  auto pairOf = [](BYTE code) -> int { return code > 7 ? 100 + code : (code & ~2); };
+  return pairOf(a.nBinding) != pairOf(b.nBinding);
+}
+
+void Job_OnResetPDEV(CorePDEV* oldPdev, CorePDEV* newPdev) {
+  JobControl* oldJob = oldPdev->native.job;
+  JobControl* newJob = newPdev->native.job;
+  if (!oldJob || !newJob) return;
+
+  if (oldPdev->jobStarted && oldJob->recording) Job_ExtendLastPage(oldPdev);
+
+  // The job's state moves to the new record; the old record keeps the new
+  // record's fresh state, which its DrvDisablePDEV frees.
+  newPdev->native.job = oldJob;
+  oldPdev->native.job = newJob;
+  newJob->pdev = oldPdev;
+  newJob->xl.sink = oldPdev;
+  oldJob->pdev = newPdev;
+  oldJob->xl.sink = newPdev;
+  const OEMDEV& newOem = CoreOemDev(newPdev);
+  oldJob->xl.resX = static_cast<WORD>(newOem.nResoH);
+  oldJob->xl.resY = static_cast<WORD>(newOem.nResoV);
+
+  newPdev->cellCounter = oldPdev->cellCounter;
+  newPdev->sheetOrientationSet = oldPdev->sheetOrientationSet;
+  newPdev->sheetOrientation = oldPdev->sheetOrientation;
+  newPdev->pageSettings = oldPdev->pageSettings;
+  newPdev->pageOriginX = oldPdev->pageOriginX;
+  newPdev->pageOriginY = oldPdev->pageOriginY;
+  CoreDevOption(newPdev) = CoreDevOption(oldPdev);
+
+  // The new settings' page-dependent fields over the old job settings.
+  PageSettings incoming;
+  PageSettings_FromOEMDEV(newOem, &incoming);
+  PageSettings previous;
+  PageSettings_FromOEMDEV(CoreOemDev(oldPdev), &previous);
+  OEMDEV merged = CoreOemDev(oldPdev);
+  PageSettings_ToOEMDEV(incoming, &merged);
+  OemDevStoreChecksum(merged);
+  CoreOemDev(newPdev) = merged;
+
+  if (!oldJob->recording && oldPdev->jobStarted && PageDiffers(previous, incoming)) oldJob->settingsChanged = 1;
+  MirrorCounters(newPdev);
+}

@@ -1,0 +1,48 @@
+// Job and page control as the hooks of the rendering core call it: the job
+// start at the first page, the page start and close, the job end, the carry-
+// over at DrvResetPDEV and the one write path of every job byte.
+//
+// Contract between the hooks (core/, hooks/) and job control (jobctl/).
+// Job control's library defines VLM_HAVE_JOBCTL as a PUBLIC compile
+// definition; without it the core links its own minimal stand-in
+// (core/jobctl_stub.cpp), which keeps the job state bits and writes nothing.
+#pragma once
+
+#include <vlmplat/windows.h>
+
+struct CorePDEV;
+
+// Creates job control's state for a new device record (CorePDEV::native.job)
+// at DrvEnablePDEV, after the record is initialised; FALSE fails the enable.
+BOOL Job_CreateContext(CorePDEV* pdev);
+// Frees it at DrvDisablePDEV (and when an enable fails after creating it).
+void Job_DestroyContext(CorePDEV* pdev);
+
+// The job start at the first page of a document (PJL header, stream header,
+// BeginSession, OpenDataSource), then job state bit 0x1. Result of the job
+// start: non-zero when the session opened, 0 when the head was recorded.
+LONG Job_StartFromHook(CorePDEV* pdev);
+// The page start (BeginPage), then job state bit 0x2.
+BOOL Page_BeginFromHook(CorePDEV* pdev);
+// The page close (EndPage), then clears bit 0x2 and sets 0x10.
+BOOL Page_CloseFromHook(CorePDEV* pdev);
+// The job end (CloseDataSource, EndSession, PJL trailer, replay of a
+// recorded job), then clears bit 0x1.
+BOOL Job_EndFromHook(CorePDEV* pdev);
+// Zeroes the job position words at DrvEndDoc (sheet, cell and side
+// counters, origin), whether the job was started or not.
+void Job_ClearPosition(CorePDEV* pdev);
+// Carries the job state of the old record into the new one at DrvResetPDEV
+// (before the core copies its own carried fields and flushes the old writer).
+void Job_OnResetPDEV(CorePDEV* oldPdev, CorePDEV* newPdev);
+
+// Every byte of a job: to the page buffer while recording, else to the
+// record's spooler output buffer (CorePDEV::native.out).
+BOOL Out_Write(CorePDEV* pdev, const void* bytes, DWORD count);
+// The spooler job id of the current document, else the last non-zero one.
+DWORD Job_GetJobId(CorePDEV* pdev);
+
+// The job's PCL XL writer (its output is Out_Write); none before
+// Job_CreateContext.
+struct XLWriter;
+XLWriter* Job_GetWriter(CorePDEV* pdev);

@@ -1,0 +1,105 @@
+// Job control's own state and the operations its files share. The hooks see
+// only jobctl.h; tests of this folder see this header too.
+#pragma once
+
+#include "jobctl/jobctl.h"
+
+#include "core/corepdev.h"
+#include "pagestore/pagestore.h"
+#include "pclxl/xlwriter.h"
+
+struct PjlCommandTemplate;
+
+// Values of the last-written page attributes before the first page of a job:
+// no tray or media type is ever numbered like this, so the first BeginPage
+// always writes both.
+constexpr SHORT kNoneWritten = -1;
+
+constexpr BYTE kDuplexSimplex = 1;
+constexpr SHORT kAutoTray = 7;
+
+struct JobControl {
+  CorePDEV* pdev;      // the record this state serves (changes at DrvResetPDEV)
+  XLWriter xl;         // the PCL XL writer of the job; its output is Out_Write
+
+  // Recording.
+  DWORD recording;     // 1 while output goes to the page buffer
+  DWORD selfContained; // every recorded page carries its own font downloads
+  PageStore* pageBuffer;
+  PageStore* jobStore;
+  StoredPage* blocks;  // head (kind 1) and tail (kind 2)
+  DWORD blockCount;
+  BYTE headRecorded;
+  StoredPage* pages;   // one entry per recorded page, in the application's order
+  DWORD pageCount;
+
+  // Sheets.
+  DWORD sideCounter;       // sides consumed; odd: a back side is still free
+  DWORD weightedSides;     // the same, weighted by the copies of each page
+  WORD lastCopies;         // copies of the last closed page
+  DWORD settingsChanged;   // the next page starts a new sheet
+  BYTE sheetOpen;
+
+  // Last written page attributes.
+  SHORT lastTray;
+  SHORT lastMedia;
+  BYTE duplexState;      // of the current page; 1 simplex
+  BYTE lastDuplex;       // last one written; 0 before the first page
+  WORD pageCopiesOverride;
+
+  // Tab-paper markers (set by private escapes).
+  DWORD tabProcPending[2];
+  DWORD tabPostPending;
+
+  char streamHeader[32];  // scratch for the stream header text
+};
+
+// ---- page settings (page_settings.cpp) ----------------------------------------------
+void PageSettings_FromOEMDEV(const OEMDEV& oem, PageSettings* ps);
+void PageSettings_ToOEMDEV(const PageSettings& ps, OEMDEV* oem);
+void Page_CaptureSettings(CorePDEV* pdev);
+void Page_ApplySettings(CorePDEV* pdev);
+
+// ---- model questions of this folder (job_model.cpp) ---------------------------------
+BOOL Job_IsNupOrBooklet(const CorePDEV* pdev);
+BOOL Job_IsBooklet(const CorePDEV* pdev);
+BOOL Job_CanPrintDuplex(const CorePDEV* pdev, const PageSettings& ps);
+// 1 when the job's bytes are first recorded into the page store.
+BOOL Job_NeedsRecording(const CorePDEV* pdev);
+BOOL Job_NeedsSelfContainedPages(const CorePDEV* pdev);
+BOOL Job_DriverCollatesCopies(const CorePDEV* pdev);
+
+// The output paper of a page as BeginPage names it.
+struct PagePaper {
+  const char* keyword;  // the model's keyword for the paper, or none
+  LONG id;              // 256 for a user size
+  SHORT width, length;  // tenths of a millimetre
+};
+void Page_ResolveOutputPaper(const CorePDEV* pdev, const PageSettings& ps, PagePaper* out);
+// The keyword of a tray / media type in the model's lists, or none.
+const char* Model_TrayKeyword(const CorePDEV* pdev, LONG tray);
+const char* Model_MediaKeyword(const CorePDEV* pdev, LONG media);
+
+// ---- page attributes (page_attrs.cpp) -----------------------------------------------
+const PjlCommandTemplate* Page_FindTemplateEntry(const char* name, const CorePDEV* pdev);
+int Page_FindTemplateRecord(const PjlCommandTemplate* list, const char* keyword);
+BYTE Page_GetOrientationCode(CorePDEV* pdev, const PageSettings& ps);
+BOOL Page_WriteBeginPage(CorePDEV* pdev, const PageSettings& ps);
+BOOL Page_WriteEndPage(CorePDEV* pdev, WORD copies);
+BOOL Page_BeginCurrent(CorePDEV* pdev);
+BOOL Page_EndCurrent(CorePDEV* pdev);
+// Sides a closed page consumes, added to both counters.
+void Job_CountSides(CorePDEV* pdev, const PageSettings& ps, WORD copies);
+DWORD Job_GetSheetCount(const CorePDEV* pdev);
+
+// ---- job flow (jobctl.cpp) ----------------------------------------------------------
+JobControl* Job_Control(CorePDEV* pdev);
+LONG Job_StartSession(CorePDEV* pdev);
+BOOL Page_Begin(CorePDEV* pdev);
+BOOL Page_Close(CorePDEV* pdev);
+SHORT Job_EndSession(CorePDEV* pdev);
+BOOL Job_RecordBlock(CorePDEV* pdev, DWORD kind);
+BOOL Job_RecordPage(CorePDEV* pdev, DWORD pageNumber);
+BOOL Job_ExtendLastPage(CorePDEV* pdev);
+void Job_ResetPageState(CorePDEV* pdev);
+BOOL Job_ReplayStoredPages(CorePDEV* pdev);

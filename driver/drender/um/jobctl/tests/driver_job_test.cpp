@@ -1,0 +1,131 @@
+// Whole jobs through the real VLMDRVXX.DLL, driven by vlmprint's host the way
+// the graphics engine drives the hooks, and read back through the readers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host.h"
+#include "jobfile.h"
+#include "testsupport/pclxl_reader.h"
+#include "testsupport/pjl_reader.h"
+#include "testsupport/sysroot.h"
+
+namespace {
+
+std::vector<std::string> Names(const std::vector<pxl::Op>& ops) {
+  std::vector<std::string> names;
+  for (const pxl::Op& op : ops) names.push_back(pxl::OperatorName(op.opcode) ? pxl::OperatorName(op.opcode) : "?");
+  return names;
+}
+
+class DriverJob : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    options_.driverFolder = VLM_TEST_DRIVER_DIR;
+    std::string error;
+    ASSERT_TRUE(vlmprint::EnsurePrinter(options_, &error)) << error;
+  }
+  std::vector<uint8_t> Print(const std::string& text, bool expectOk = true) {
+    vlmprint::JobFile job;
+    std::string error;
+    EXPECT_TRUE(vlmprint::ParseJobFile(text, &job, &error)) << error;
+    vlmprint::JobResult result;
+    EXPECT_EQ(vlmprint::PrintJob(options_, job, &result, &error), expectOk) << error;
+    return std::vector<uint8_t>(result.bytes.begin(), result.bytes.end());
+  }
+
+  vlmtest::TempSysRoot root_;
+  vlmprint::HostOptions options_;
+};
+
+// PJL header, stream header, session, data source, the page, the closing and
+// the PJL trailer, in this order.
+TEST_F(DriverJob, OnePageJobFrame) {
+  std::vector<uint8_t> bytes = Print("document Frame\npage\n");
+  pxl::Job job = vlmtest::ReadJob(bytes);
+
+  pjlread::Block head = pjlread::Read(job.pjlHead);
+  ASSERT_TRUE(head.ok) << head.error;
+  EXPECT_EQ(head.uelCount, 1u);
+  ASSERT_FALSE(head.commands.empty());
+  EXPECT_EQ(head.commands.front().verb, "JOB");
+  EXPECT_TRUE(head.enteredLanguage);
+  EXPECT_EQ(head.language, "PCLXL");
+  EXPECT_EQ(pjlread::Settings(head)["JOBNAME"], "Frame");
+
+  EXPECT_EQ(job.header, ") HP-PCL XL;2;1;");
+  const std::vector<std::string> expected = {"BeginSession", "OpenDataSource", "BeginPage", "SetPageOrigin",
+                                             "EndPage",      "CloseDataSource", "EndSession"};
+  EXPECT_EQ(Names(job.ops), expected);
+  EXPECT_EQ(job.ops[0].Int(0x89), 600);  // UnitsPerMeasure at the job resolution
+  EXPECT_NE(job.ops[2].Find(0x28), nullptr);  // Orientation on every BeginPage
+  EXPECT_EQ(job.ops[4].Int(0x31), 1);         // PageCopies
+
+  pjlread::Block tail = pjlread::Read(job.pjlTail);
+  ASSERT_TRUE(tail.ok) << tail.error;
+  ASSERT_FALSE(tail.commands.empty());
+  EXPECT_EQ(tail.commands.back().verb, "EOJ");
+}
+
+// A document without pages writes nothing; an aborted one no trailer.
+TEST_F(DriverJob, EmptyAndAbortedDocuments) {
+  EXPECT_TRUE(Print("document Empty\n").empty());
+  std::vector<uint8_t> aborted = Print("document Aborted\npage 2\nabort\n");
+  std::string text(aborted.begin(), aborted.end());
+  EXPECT_EQ(text.find("@PJL EOJ"), std::string::npos);
+}
+
+// Settings changed between pages reach the pages after the change
+// (DrvResetPDEV), and the job keeps one session.
+TEST_F(DriverJob, SettingsChangeBetweenPages) {
+  pxl::Job job = vlmtest::ReadJob(Print(
+      "set paper A4\npage\nset orientation landscape\npage\nset paper A5\nset orientation portrait\npage\n"));
+  std::vector<std::string> orientation, size;
+  for (const pxl::Op& op : job.ops) {
+    if (op.opcode != 0x43) continue;
+    orientation.push_back(std::to_string(op.Int(0x28)));
+    const pxl::Attribute* custom = op.Find(0x2F);
+    size.push_back(custom ? std::to_string(custom->value.ints[0]) + "x" + std::to_string(custom->value.ints[1])
+                          : "named " + std::to_string(op.Int(0x25)));
+  }
+  EXPECT_EQ(orientation, (std::vector<std::string>{"0", "1", "0"}));
+  // The sample model names A4 (eA4Paper, 2) and A5 (eA5Paper, 16) in its BeginPage section.
+  EXPECT_EQ(size, (std::vector<std::string>{"named 2", "named 2", "named 16"}));
+  std::vector<std::string> names = Names(job.ops);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "BeginSession"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "EndPage"), 3);
+}
+
+// Two jobs on two threads of one process give the bytes each gives alone.
+TEST_F(DriverJob, TwoThreadsSameBytesAsAlone) {
+  const std::string jobs[2] = {
+      "document First\nuser alice\nset duplex long\nset copies 2\npage 3\n",
+      "document Second\nset paper A4\nset orientation landscape\npage 2\nset orientation portrait\npage 2\n",
+  };
+  std::vector<uint8_t> alone[2] = {Print(jobs[0]), Print(jobs[1])};
+  ASSERT_FALSE(alone[0].empty());
+  ASSERT_NE(alone[0], alone[1]);
+  for (int round = 0; round < 3; ++round) {
+    std::vector<uint8_t> together[2];
+    std::string errors[2];
+    std::thread threads[2];
+    for (int i = 0; i < 2; ++i) {
+      threads[i] = std::thread([&, i] {
+        vlmprint::JobFile job;
+        vlmprint::JobResult result;
+        if (vlmprint::ParseJobFile(jobs[i], &job, &errors[i]) && vlmprint::PrintJob(options_, job, &result, &errors[i]))
+          together[i] = result.bytes;
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_TRUE(errors[i].empty()) << errors[i];
+      EXPECT_EQ(together[i], alone[i]) << "job " << i << " round " << round;
+    }
+  }
+}
+
+}  // namespace

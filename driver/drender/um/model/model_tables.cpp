@@ -1,0 +1,172 @@
+// The tables the rendering core builds beside its model record: the
+// colour-setting commands (one table per device context) and the
+// separator-page texts (library-wide).
+#include <cstring>
+#include <mutex>
+#include <strings.h>
+
+#include "datafile/datafile.h"
+#include "model/file_access.h"
+#include "model/model.h"
+
+namespace {
+
+// ---- colour-setting commands ------------------------------------------------------------------
+
+void FreeRows(ColorSettingCmd* table, DWORD rows) {
+  for (DWORD i = 0; i < rows; ++i) GlobalFree(table[i].pairs);
+  GlobalFree(table);
+}
+
+// The pairs of one record, ended by an empty pair; none when memory is short.
+// `budget` is what the file can hold for all records together, so records
+// that share one pair array cannot multiply the memory used.
+ColorSettingPair* ReadPairs(DataFile* file, DWORD pairsOffset, DWORD fileCount, DWORD* budget) {
+  DWORD count = model_io::BoundCount(file, pairsOffset, fileCount, kColorSettingPairSize);
+  if (count > *budget) count = *budget;
+  *budget -= count;
+  auto* pairs = static_cast<ColorSettingPair*>(GlobalAlloc(GPTR, (count + 1) * sizeof(ColorSettingPair)));
+  if (pairs == nullptr) return nullptr;
+  DWORD kept = 0;
+  for (DWORD i = 0; i < count; ++i) {
+    char row[kColorSettingPairSize] = {};
+    model_io::ReadAt(file, pairsOffset + i * kColorSettingPairSize, row, sizeof row);
+    ColorSettingPair& p = pairs[kept];
+    model_io::CopyField(p.key, sizeof p.key, row, 32);
+    model_io::CopyField(p.value, sizeof p.value, row + 32, 32);
+    // An empty key would end the list early: such a row is left out.
+    if (p.key[0] != 0) ++kept;
+    else std::memset(&p, 0, sizeof p);
+  }
+  return pairs;
+}
+
+// ---- separator-page texts ---------------------------------------------------------------------
+
+const struct {
+  const char* key;
+  const char16_t* text;
+  LONG value;
+} kSeparatorDefaults[kSepTextCount] = {
+    {"SeparatorPage_Start", u"SeparatorPage(Start)", 48},
+    {"SeparatorPage_End", u"SeparatorPage(End)", 48},
+    {"SeparatorPage_UserName", u"User Name", 10},
+    {"SeparatorPage_HostName", u"Host Name", 10},
+    {"SeparatorPage_AccessNumber", u"Access Number", 10},
+    {"SeparatorPage_SheetNumber", u"Sheet Number", 10},
+};
+
+struct SeparatorState {
+  std::mutex mu;
+  bool loaded = false;
+  SeparatorText rows[kSepTextCount];
+};
+
+SeparatorState& Separators() {
+  static SeparatorState state;
+  return state;
+}
+
+}  // namespace
+
+ColorSettingCmd* Model_BuildColorSettingCmds(DataFile* file) {
+  if (file == nullptr) return nullptr;
+  model_io::ListHeader list;
+  if (!model_io::ReadListHeader(file, model_io::FindEntry(file, "ColorSettingCommand"), &list)) return nullptr;
+  const DWORD count = model_io::BoundCount(file, list.indexOffset, list.count, 4);
+  if (count == 0) return nullptr;
+  auto* table = static_cast<ColorSettingCmd*>(GlobalAlloc(GPTR, (count + 1) * sizeof(ColorSettingCmd)));
+  if (table == nullptr) return nullptr;
+  DWORD budget = model_io::FileSize(file) / kColorSettingPairSize + 1;
+  DWORD rows = 0;
+  for (DWORD i = 0; i < count; ++i) {
+    DWORD at = 0;
+    if (!model_io::ReadU32(file, list.indexOffset + 4 * i, &at) || at == 0) continue;
+    BYTE record[kColorSettingRecordSize] = {};
+    if (!model_io::ReadAt(file, at, record, sizeof record)) continue;
+    ColorSettingCmd& row = table[rows];
+    model_io::CopyField(row.name, sizeof row.name, reinterpret_cast<const char*>(record), 32);
+    if (row.name[0] == 0) continue;  // an empty name would end the table
+    DWORD pairCount = 0, pairsOffset = 0;
+    std::memcpy(&pairCount, record + 32, 4);
+    std::memcpy(&pairsOffset, record + 36, 4);
+    row.pairs = ReadPairs(file, pairsOffset, pairCount, &budget);
+    if (row.pairs == nullptr) {
+      FreeRows(table, rows + 1);
+      return nullptr;
+    }
+    ++rows;
+  }
+  if (rows == 0) {
+    GlobalFree(table);
+    return nullptr;
+  }
+  return table;
+}
+
+void Model_FreeColorSettingCmds(ColorSettingCmd* table) {
+  if (table == nullptr) return;
+  DWORD rows = 0;
+  while (table[rows].name[0] != 0) ++rows;
+  FreeRows(table, rows);
+}
+
+void Model_DefaultSeparatorTexts(SeparatorText* out) {
+  for (int i = 0; i < kSepTextCount; ++i) {
+    SeparatorText& r = out[i];
+    std::memset(&r, 0, sizeof r);
+    std::strncpy(r.key, kSeparatorDefaults[i].key, sizeof r.key - 1);
+    Str_CopyWideTerm(r.text, kSeparatorDefaults[i].text, 32);
+    r.value = kSeparatorDefaults[i].value;
+  }
+}
+
+void Model_ApplySeparatorSection(DataFile* file, SeparatorText* rows) {
+  if (file == nullptr) return;
+  model_io::ListHeader list;
+  if (!model_io::ReadListHeader(file, model_io::FindEntry(file, "SeparatorPage"), &list)) return;
+  const DWORD count = model_io::BoundCount(file, list.indexOffset, list.count, 4);
+  for (DWORD i = 0; i < count; ++i) {
+    DWORD at = 0;
+    VpdOptionRecord record{};
+    if (!model_io::ReadU32(file, list.indexOffset + 4 * i, &at) || at == 0 ||
+        !model_io::ReadAt(file, at, &record, sizeof record))
+      continue;
+    char key[DATAFILE_STRING_BUFFER] = {};
+    if (record.keyOffset == 0 || !DataFile_ReadString(file, record.keyOffset, key)) continue;
+    for (int r = 0; r < kSepTextCount; ++r) {
+      if (strcasecmp(rows[r].key, key) != 0) continue;
+      WCHAR text[DATAFILE_WSTRING_BUFFER] = {};
+      if (record.textOffset != 0 && DataFile_ReadWString(file, record.textOffset, text))
+        Str_CopyWideTerm(rows[r].text, text, 32);
+      if (static_cast<LONG>(record.id) > 0) rows[r].value = static_cast<LONG>(record.id);
+      break;
+    }
+  }
+}
+
+void Model_GetSeparatorTexts(SeparatorText* out) {
+  SeparatorState& s = Separators();
+  std::lock_guard<std::mutex> lock(s.mu);
+  if (!s.loaded) Model_DefaultSeparatorTexts(out);
+  else std::memcpy(out, s.rows, sizeof s.rows);
+}
+
+ColorSettingCmd* Model_LoadColorSettingCmds(LPCWSTR folder) {
+  SeparatorText rows[kSepTextCount];
+  Model_DefaultSeparatorTexts(rows);
+  ColorSettingCmd* table = nullptr;
+  WCHAR path[MAX_PATH + 16];
+  if (folder != nullptr && VlmFormatW(path, MAX_PATH, u"%sVLMDRVXD.VPD", folder) >= 0) {
+    if (DataFile* file = DataFile_OpenW(path)) {
+      table = Model_BuildColorSettingCmds(file);
+      Model_ApplySeparatorSection(file, rows);
+      DataFile_Close(file);
+    }
+  }
+  SeparatorState& s = Separators();
+  std::lock_guard<std::mutex> lock(s.mu);
+  std::memcpy(s.rows, rows, sizeof rows);
+  s.loaded = true;
+  return table;
+}

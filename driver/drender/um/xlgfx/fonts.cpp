@@ -1,0 +1,460 @@
+// Download-font and text operators, the downloaded-font table and the
+// TrueType table reader.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "xlgfx/xlfont.h"
+#include "xlgfx/xlgfx_internal.h"
+
+namespace {
+
+BOOL FOut(XLFont* f, const BYTE* bytes, DWORD count) { return Out(f->g, bytes, count); }
+
+BOOL FOp(XLFont* f, int op) {
+  const BYTE b = kXLOperators[op];
+  return FOut(f, &b, 1);
+}
+
+// The name as a ubyte_array and FontName; NULL counts as empty.
+BOOL FontName(XLFont* f, const char* name, DWORD* length) {
+  const size_t n = name ? std::strlen(name) : 0;
+  if (n > 0xFFFF) return FALSE;
+  if (length) *length = static_cast<DWORD>(n);
+  BOOL ok = XL_WriteUByteArray(f->g->w, reinterpret_cast<const BYTE*>(name ? name : ""), static_cast<WORD>(n));
+  return XL_WriteAttr(f->g->w, XLA_FontName) && ok;
+}
+
+BOOL SameFloat(FLOAT a, FLOAT b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+DWORD FloatBits(FLOAT v) {
+  DWORD bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+
+void ResetCharAttrs(XLFont* f) { std::memset(&f->chars, 0, sizeof f->chars); }
+
+WORD BE16(const BYTE* p) { return static_cast<WORD>((p[0] << 8) | p[1]); }
+DWORD BE32(const BYTE* p) { return (DWORD(p[0]) << 24) | (DWORD(p[1]) << 16) | (DWORD(p[2]) << 8) | p[3]; }
+DWORD LE32(const BYTE* p) { return DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24); }
+
+}  // namespace
+
+// ---- context and table ------------------------------------------------------------------------
+
+void Font_Init(XLFont* f, XLGfx* g) {
+  std::memset(f, 0, sizeof *f);
+  f->g = g;
+  f->chars.angle = -1;
+  f->chars.scaleX = f->chars.scaleY = f->chars.shearX = f->chars.shearY = f->chars.bold = -1.0f;
+}
+
+BOOL Font_CreateTable(XLFont* f) {
+  if (f->table) return TRUE;
+  f->table = static_cast<DownloadedFontTable*>(std::calloc(1, sizeof(DownloadedFontTable)));
+  if (!f->table) return FALSE;
+  f->table->currentFont = f->table->currentBlock = -1;
+  return TRUE;
+}
+
+static void FreeBlocks(DownloadedFontTable* t) {
+  for (WORD i = 0; i < t->count && i < kDownloadedFontRecords; ++i) {
+    DownloadedFont& r = t->records[i];
+    for (WORD b = 0; b < r.blockCount; ++b) std::free(r.blocks[b]);
+    std::free(r.blocks);
+    r.blocks = nullptr;
+    r.blockCount = 0;
+  }
+}
+
+void Font_FreeTable(XLFont* f) {
+  if (!f->table) return;
+  FreeBlocks(f->table);
+  std::free(f->table);
+  f->table = nullptr;
+}
+
+LONG Font_AddDownloaded(XLFont* f, const char* name) {
+  DownloadedFontTable* t = f->table;
+  if (!t || t->count >= kDownloadedFontRecords) return -1;
+  DownloadedFont& r = t->records[t->count];
+  std::memset(&r, 0, sizeof r);
+  if (name) std::strncpy(r.name, name, sizeof r.name - 1);
+  return t->count++;
+}
+
+void* Font_AddBlock(XLFont* f, LONG index, DWORD size) {
+  DownloadedFontTable* t = f->table;
+  if (!t || index < 0 || index >= t->count || size == 0) return nullptr;
+  DownloadedFont& r = t->records[index];
+  if (r.blockCount == 0xFFFF) return nullptr;
+  auto** grown = static_cast<void**>(std::realloc(r.blocks, (DWORD(r.blockCount) + 1) * sizeof(void*)));
+  if (!grown) return nullptr;
+  r.blocks = grown;
+  void* block = std::calloc(1, size);
+  if (!block) return nullptr;
+  r.blocks[r.blockCount++] = block;
+  return block;
+}
+
+void Gfx_ResetForPage(XLGfx* g, XLFont* f, BOOL nupOrBooklet) {
+  Gfx_ForgetState(g);
+  if (f) {
+    ResetCharAttrs(f);
+    if (nupOrBooklet) {
+      f->chars.angle = -1;
+      f->chars.scaleX = f->chars.scaleY = f->chars.shearX = f->chars.shearY = f->chars.bold = -1.0f;
+    }
+  }
+  if (!nupOrBooklet) g->cache.fillMode = g->cache.clipMode = 0;
+}
+
+// ---- font headers and characters ------------------------------------------------------------
+
+BOOL XL_BeginFontHeader(XLFont* f, const char* name) {
+  if (!FontName(f, name, nullptr)) return FALSE;
+  const BYTE b[5] = {XL_TAG_UBYTE, 0, XL_TAG_ATTR_UBYTE, XLA_FontFormat, kXLOperators[XLOP_BeginFontHeader]};
+  f->downloadBytes += 7;
+  return FOut(f, b, sizeof b);
+}
+
+BOOL XL_ReadFontHeader(XLFont* f, const BYTE* bytes, WORD length) {
+  if (!bytes && length) return FALSE;
+  BYTE b[11] = {XL_TAG_UINT16};
+  Put16(b + 1, length);
+  b[3] = XL_TAG_ATTR_UBYTE;
+  b[4] = XLA_FontHeaderLength;
+  b[5] = kXLOperators[XLOP_ReadFontHeader];
+  b[6] = XL_TAG_DATA_LENGTH;
+  Put32(b + 7, length);
+  BOOL ok = FOut(f, b, sizeof b);
+  if (length) ok = FOut(f, bytes, length) && ok;
+  f->downloadBytes += length;
+  return ok;
+}
+
+BOOL XL_EndFontHeader(XLFont* f) {
+  f->downloadBytes += 1;
+  return FOp(f, XLOP_EndFontHeader);
+}
+
+BOOL XL_OpenChar(XLFont* f, const char* name) {
+  f->downloadBytes += 3;
+  if (f->charBlockOpen) return TRUE;
+  if (!FontName(f, name, nullptr)) return FALSE;
+  f->charBlockOpen = 1;
+  return FOp(f, XLOP_BeginChar);
+}
+
+BOOL XL_CloseChar(XLFont* f) {
+  if (!f->charBlockOpen) return TRUE;
+  f->charBlockOpen = 0;
+  f->downloadBytes += 1;
+  return FOp(f, XLOP_EndChar);
+}
+
+BOOL XL_RemoveFont(XLFont* f, const char* name) {
+  if (!FontName(f, name, nullptr)) return FALSE;
+  return FOp(f, XLOP_RemoveFont);
+}
+
+BOOL XL_DownloadChar(XLFont* f, const char* name, const BYTE* glyph, DWORD byteCount, WORD code,
+                     const BitmapCharRecord* bitmapRecord, const TrueTypeCharRecord* trueTypeRecord, BOOL bitmap) {
+  if (bitmap ? !bitmapRecord : !trueTypeRecord) return FALSE;
+  if (!glyph && byteCount) return FALSE;
+  // The sizes travel as byte count + 10 (uint32) and, for TrueType, byte
+  // count + 8 in the 16-bit character header.
+  if (byteCount > 0xFFFFFFFFu - 10) return FALSE;
+  if (!bitmap && byteCount > 0xFFFFu - 8) return FALSE;
+
+  BOOL ok = XL_OpenChar(f, name);
+  const DWORD size = byteCount + 10;
+  if (!bitmap && trueTypeRecord->compositeOrUnencoded) code = 0xFFFF;
+
+  BYTE b[13] = {XL_TAG_UINT16};
+  Put16(b + 1, code);
+  b[3] = XL_TAG_ATTR_UBYTE;
+  b[4] = XLA_CharCode;
+  b[5] = XL_TAG_UINT32;
+  Put32(b + 6, size);
+  b[10] = XL_TAG_ATTR_UBYTE;
+  b[11] = XLA_CharDataSize;
+  b[12] = kXLOperators[XLOP_ReadChar];
+  ok = FOut(f, b, sizeof b) && ok;
+  f->downloadBytes += 13;
+
+  if (bitmap && size < 256) {
+    const BYTE len[2] = {XL_TAG_DATA_LENGTH_BYTE, static_cast<BYTE>(size)};
+    ok = FOut(f, len, 2) && ok;
+    f->downloadBytes += 2;
+  } else {
+    BYTE len[5] = {XL_TAG_DATA_LENGTH};
+    Put32(len + 1, size);
+    ok = FOut(f, len, 5) && ok;
+    f->downloadBytes += 5;
+  }
+
+  BYTE head[10];
+  if (bitmap) {
+    head[0] = 0, head[1] = 0;
+    const SHORT v[4] = {bitmapRecord->left, bitmapRecord->top, bitmapRecord->width, bitmapRecord->height};
+    for (int i = 0; i < 4; ++i) {
+      head[2 + 2 * i] = static_cast<BYTE>(WORD(v[i]) >> 8);
+      head[3 + 2 * i] = static_cast<BYTE>(v[i]);
+    }
+  } else {
+    const WORD n = static_cast<WORD>(byteCount + 8);
+    const WORD id = trueTypeRecord->compositeOrUnencoded ? 0 : trueTypeRecord->glyphId;
+    head[0] = 1, head[1] = 1;
+    head[2] = static_cast<BYTE>(n >> 8), head[3] = static_cast<BYTE>(n);
+    std::memcpy(head + 4, trueTypeRecord->leftSideBearing, 2);
+    std::memcpy(head + 6, trueTypeRecord->advanceWidth, 2);
+    head[8] = static_cast<BYTE>(id >> 8), head[9] = static_cast<BYTE>(id);
+  }
+  ok = FOut(f, head, sizeof head) && ok;
+  f->downloadBytes += 10;
+
+  const LONG width = bitmap ? bitmapRecord->width : 0;
+  const LONG rowBits = bitmap ? bitmapRecord->rowBits : 0;
+  const DWORD srcRow = DWORD(rowBits + 7) / 8;
+  const DWORD pad = width > rowBits ? DWORD(width - rowBits) / 8 : 0;
+  if (bitmap && pad > 0 && srcRow > 0) {
+    // Narrow rows are widened to the declared width; the byte count already
+    // holds the widened size, and every source byte read lies before the
+    // output position, so the glyph buffer is never overrun.
+    static const BYTE kZeros[64] = {};
+    DWORD written = 0, read = 0;
+    while (written < byteCount) {
+      DWORD n = srcRow < byteCount - written ? srcRow : byteCount - written;
+      ok = FOut(f, glyph + read, n) && ok;
+      read += n, written += n;
+      DWORD z = pad < byteCount - written ? pad : byteCount - written;
+      written += z;
+      while (z) {
+        const DWORD k = z < sizeof kZeros ? z : DWORD(sizeof kZeros);
+        ok = FOut(f, kZeros, k) && ok;
+        z -= k;
+      }
+    }
+  } else if (byteCount) {
+    ok = FOut(f, glyph, byteCount) && ok;
+  }
+  f->downloadBytes += byteCount;
+  return ok;
+}
+
+void Font_RemoveDownloaded(XLFont* f) {
+  if (DownloadedFontTable* t = f->table) {
+    for (WORD i = 0; i < t->count && i < kDownloadedFontRecords; ++i) {
+      DownloadedFont& r = t->records[i];
+      char name[sizeof r.name + 1] = {};
+      std::memcpy(name, r.name, sizeof r.name);
+      for (WORD b = 0; b < r.blockCount; ++b) XL_RemoveFont(f, name);
+    }
+    FreeBlocks(t);
+    t->count = 0;
+    t->currentFont = t->currentBlock = -1;
+  }
+  ResetCharAttrs(f);
+}
+
+// ---- selection and character attributes ----------------------------------------------------
+
+BOOL XL_SetFont(XLFont* f, const FontSelectRecord* record, BOOL wide) {
+  if (!record) return FALSE;
+  BOOL ok;
+  if (wide) {
+    WORD units[32];
+    WORD n = 0;
+    for (; n < 32; ++n) {
+      std::memcpy(&units[n], record->name + 2 * n, 2);
+      if (units[n] == 0) break;
+    }
+    ok = XL_WriteUInt16Array(f->g->w, units, n);
+  } else {
+    WORD n = 0;
+    while (n < 63 && record->name[n]) ++n;
+    ok = XL_WriteUByteArray(f->g->w, record->name, n);
+  }
+  BYTE b[13];
+  b[0] = XL_TAG_ATTR_UBYTE, b[1] = XLA_FontName;
+  b[2] = XL_TAG_UINT16, Put16(b + 3, record->size), b[5] = XL_TAG_ATTR_UBYTE, b[6] = XLA_CharSize;
+  b[7] = XL_TAG_UINT16, Put16(b + 8, record->symbolSet), b[10] = XL_TAG_ATTR_UBYTE, b[11] = XLA_SymbolSet;
+  b[12] = kXLOperators[XLOP_SetFont];
+  return FOut(f, b, sizeof b) && ok;
+}
+
+BOOL XL_SetCharAngle(XLFont* f, SHORT angle) {
+  if (f->chars.angle == angle) return TRUE;
+  f->chars.angle = angle;
+  BYTE b[6] = {XL_TAG_SINT16};
+  Put16(b + 1, WORD(angle));
+  b[3] = XL_TAG_ATTR_UBYTE, b[4] = XLA_CharAngle, b[5] = kXLOperators[XLOP_SetCharAngle];
+  return FOut(f, b, sizeof b);
+}
+
+static BOOL RealPair(XLFont* f, FLOAT x, FLOAT y, BYTE attr, int op) {
+  BYTE b[12] = {XL_TAG_REAL32_XY};
+  Put32(Put32(b + 1, FloatBits(x)), FloatBits(y));
+  b[9] = XL_TAG_ATTR_UBYTE, b[10] = attr, b[11] = kXLOperators[op];
+  return FOut(f, b, sizeof b);
+}
+
+BOOL XL_SetCharScale(XLFont* f, FLOAT x, FLOAT y) {
+  if (SameFloat(f->chars.scaleX, x) && SameFloat(f->chars.scaleY, y)) return TRUE;
+  f->chars.scaleX = x, f->chars.scaleY = y;
+  // The device turns the characters with the new scale: the angle goes again.
+  f->chars.angle = -1;
+  return RealPair(f, x, y, XLA_CharScale, XLOP_SetCharScale);
+}
+
+BOOL XL_SetCharShear(XLFont* f, FLOAT x, FLOAT y) {
+  if (SameFloat(f->chars.shearX, x) && SameFloat(f->chars.shearY, y)) return TRUE;
+  f->chars.shearX = x, f->chars.shearY = y;
+  return RealPair(f, x, y, XLA_CharShear, XLOP_SetCharShear);
+}
+
+BOOL XL_SetCharBoldValue(XLFont* f, FLOAT value) {
+  if (SameFloat(f->chars.bold, value)) return TRUE;
+  f->chars.bold = value;
+  BYTE b[8] = {XL_TAG_REAL32};
+  Put32(b + 1, FloatBits(value));
+  b[5] = XL_TAG_ATTR_UBYTE, b[6] = XLA_CharBoldValue, b[7] = kXLOperators[XLOP_SetCharBoldValue];
+  return FOut(f, b, sizeof b);
+}
+
+// ---- text ------------------------------------------------------------------------------------
+
+static BOOL HasVisibleCode(BOOL wide, BOOL fullWidthSpace, const void* codes, WORD count) {
+  for (WORD i = 0; i < count; ++i) {
+    if (wide) {
+      WORD c;
+      std::memcpy(&c, static_cast<const BYTE*>(codes) + 2 * i, 2);
+      if (c == 13 || c == 32) continue;
+      if (fullWidthSpace && (c == 0x8140 || c == 0x0D0A)) continue;
+      return TRUE;
+    }
+    const BYTE c = static_cast<const BYTE*>(codes)[i];
+    if ((c >= 9 && c <= 13) || c == 32) continue;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+static BOOL AnyNonZero(const SHORT* v, WORD count) {
+  for (WORD i = 0; i < count; ++i) {
+    if (v[i]) return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL XL_Text(XLFont* f, BOOL wide, BOOL allVisible, BOOL fullWidthSpace, const void* codes, const SHORT* xAdvances,
+             const SHORT* yAdvances, WORD count) {
+  if (!codes || count == 0) return TRUE;
+  XLGfx* g = f->g;
+  const GfxCache& c = g->cache;
+  if (g->job.stopBlankPaper && g->blankMarks && !(*g->blankMarks & GFX_MARK_TEXT) &&
+      !(g->uiDrawing && *g->uiDrawing) && c.brush.kind != GFX_BRUSH_NULL && !c.brushInvisible &&
+      (allVisible || HasVisibleCode(wide, fullWidthSpace, codes, count))) {
+    *g->blankMarks |= GFX_MARK_TEXT;
+  }
+  BOOL ok;
+  if (wide) {
+    WORD units[128];
+    ok = TRUE;
+    // The array head, then the units in chunks (the codes may be unaligned).
+    const BYTE head[4] = {XL_TAG_UINT16_ARRAY, XL_TAG_UINT16, static_cast<BYTE>(count), static_cast<BYTE>(count >> 8)};
+    ok = FOut(f, head, 4);
+    for (WORD done = 0; done < count;) {
+      const WORD n = count - done < 128 ? WORD(count - done) : WORD(128);
+      std::memcpy(units, static_cast<const BYTE*>(codes) + 2 * DWORD(done), 2 * DWORD(n));
+      BYTE le[256];
+      for (WORD i = 0; i < n; ++i) Put16(le + 2 * i, units[i]);
+      ok = FOut(f, le, 2 * DWORD(n)) && ok;
+      done += n;
+    }
+  } else {
+    ok = XL_WriteUByteArray(g->w, static_cast<const BYTE*>(codes), count);
+  }
+  ok = XL_WriteAttr(g->w, XLA_TextData) && ok;
+  if (count > 1) {
+    if (xAdvances && AnyNonZero(xAdvances, count)) {
+      ok = XL_WriteSInt16Array(g->w, xAdvances, count) && ok;
+      ok = XL_WriteAttr(g->w, XLA_XSpacingData) && ok;
+    }
+    if (yAdvances && AnyNonZero(yAdvances, count)) {
+      ok = XL_WriteSInt16Array(g->w, yAdvances, count) && ok;
+      ok = XL_WriteAttr(g->w, XLA_YSpacingData) && ok;
+    }
+  }
+  return FOp(f, XLOP_Text) && ok;
+}
+
+// ---- TrueType data ---------------------------------------------------------------------------
+
+DWORD Font_GetTrueTypeData(HDC dc, const TrueTypeImage* image, DWORD tag, DWORD offset, void* buffer, DWORD length) {
+  const BOOL haveImage = image && image->file;
+  if (dc && haveImage) return 0;
+  if (!haveImage) {
+    // Reading a font through its device context needs the platform's
+    // GetFontData, which it does not offer: such a font is not downloaded.
+    return 0;
+  }
+  const BYTE* file = image->file;
+  const DWORD64 size = image->fileSize;
+  const DWORD64 dir = image->directoryOffset;
+  if (tag == 0) {
+    if (dir + offset + length > size) return 0;
+    if (buffer && length) std::memcpy(buffer, file + dir + offset, length);
+    return length;
+  }
+  if (dir + 12 > size) return 0;
+  const DWORD tables = BE16(file + dir + 4);
+  if (dir + 12 + DWORD64(tables) * 16 > size) return 0;
+  for (DWORD i = 0; i < tables; ++i) {
+    const BYTE* e = file + dir + 12 + 16 * DWORD64(i);
+    if (LE32(e) != tag) continue;
+    const DWORD64 start = BE32(e + 8);
+    const DWORD64 tableLength = BE32(e + 12);
+    if (start + tableLength > size) return 0;
+    if (buffer && length) {
+      const DWORD64 padded = (tableLength + 3) & ~DWORD64(3);
+      if (DWORD64(offset) + length > padded) return 0;
+      const DWORD64 inside = offset < tableLength ? tableLength - offset : 0;
+      const DWORD copy = static_cast<DWORD>(inside < length ? inside : length);
+      if (copy) std::memcpy(buffer, file + start + offset, copy);
+      if (copy < length) std::memset(static_cast<BYTE*>(buffer) + copy, 0, length - copy);
+    }
+    return static_cast<DWORD>(tableLength);
+  }
+  return 0;
+}
+
+DWORD Font_GetDownloadTablesSize(HDC dc, const TrueTypeImage* image) {
+  static const char kTables[6][5] = {"cvt ", "fpgm", "gdir", "head", "maxp", "prep"};
+  DWORD64 total = 0;
+  for (const char* name : kTables) {
+    const DWORD tag = LE32(reinterpret_cast<const BYTE*>(name));
+    total += (DWORD64(Font_GetTrueTypeData(dc, image, tag, 0, nullptr, 0)) + 3) & ~DWORD64(3);
+  }
+  return total > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(total);
+}
+
+DWORD Font_SwapUInt32(DWORD v) {
+  return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
+}
+
+DWORD64 Gfx_IntHypot(LONG a, LONG b) {
+  const DWORD64 x = a < 0 ? DWORD64(-LONGLONG(a)) : DWORD64(a);
+  const DWORD64 y = b < 0 ? DWORD64(-LONGLONG(b)) : DWORD64(b);
+  const DWORD64 target = x * x + y * y;  // below 2^63
+  // Start near the root and settle on the smallest i with i * i >= target;
+  // stepping from the larger leg alone could take billions of steps.
+  DWORD64 i = static_cast<DWORD64>(std::sqrt(static_cast<double>(target)));
+  const DWORD64 lo = x > y ? x : y;
+  if (i < lo) i = lo;
+  while (i > lo && (i - 1) * (i - 1) >= target) --i;
+  while (i * i < target) ++i;
+  return i;
+}

@@ -1,0 +1,281 @@
+// Path construction and painting, the cursor, and the clip operators.
+#include <cstring>
+#include <utility>
+
+#include "xlgfx/xlgfx.h"
+#include "xlgfx/xlgfx_internal.h"
+
+BOOL FrameData(XLGfx* g, DWORD count) {
+  if (count < 256) {
+    const BYTE b[2] = {XL_TAG_DATA_LENGTH_BYTE, static_cast<BYTE>(count)};
+    return Out(g, b, 2);
+  }
+  BYTE b[5] = {XL_TAG_DATA_LENGTH};
+  Put32(b + 1, count);
+  return Out(g, b, 5);
+}
+
+namespace {
+
+BOOL Op(XLGfx* g, int op) {
+  const BYTE b = kXLOperators[op];
+  return Out(g, &b, 1);
+}
+
+// NumberOfPoints, PointType and the operator.
+BOOL PathHead(XLGfx* g, DWORD count, BYTE pointType, int op) {
+  BYTE b[10] = {XL_TAG_UINT16, 0, 0, XL_TAG_ATTR_UBYTE, XLA_NumberOfPoints,
+                XL_TAG_UBYTE, pointType, XL_TAG_ATTR_UBYTE, XLA_PointType, kXLOperators[op]};
+  Put16(b + 1, static_cast<WORD>(count));
+  return Out(g, b, sizeof b);
+}
+
+// The points as embedded data, `bytesPerPoint` 4 (two sint16) or 2 (two low
+// bytes); the one-byte length holds up to 63 or 127 points.
+BOOL PathPoints(XLGfx* g, const XLPoint* points, DWORD count, DWORD bytesPerPoint) {
+  const DWORD limit = bytesPerPoint == 4 ? 64 : 128;
+  BOOL ok;
+  if (count < limit) {
+    const BYTE b[2] = {XL_TAG_DATA_LENGTH_BYTE, static_cast<BYTE>(count * bytesPerPoint)};
+    ok = Out(g, b, 2);
+  } else {
+    BYTE b[5] = {XL_TAG_DATA_LENGTH};
+    Put32(b + 1, count * bytesPerPoint);
+    ok = Out(g, b, 5);
+  }
+  BYTE chunk[256];
+  DWORD fill = 0;
+  for (DWORD i = 0; i < count; ++i) {
+    if (bytesPerPoint == 4) {
+      Put16(Put16(chunk + fill, WORD(points[i].x)), WORD(points[i].y));
+    } else {
+      chunk[fill] = static_cast<BYTE>(points[i].x);
+      chunk[fill + 1] = static_cast<BYTE>(points[i].y);
+    }
+    fill += bytesPerPoint;
+    if (fill == sizeof chunk) {
+      ok = Out(g, chunk, fill) && ok;
+      fill = 0;
+    }
+  }
+  if (fill) ok = Out(g, chunk, fill) && ok;
+  return ok;
+}
+
+BOOL CountFits(const XLPoint* points, DWORD count) { return points && count > 0 && count <= XL_MAX_PATH_POINTS; }
+
+BOOL AbsolutePath(XLGfx* g, const XLPoint* points, DWORD count, int op) {
+  BOOL ok = PathHead(g, count, XL_POINT_SINT16, op);
+  return PathPoints(g, points, count, 4) && ok;
+}
+
+// A byte point type is kept only when every coordinate fits it.
+BYTE FittingType(const XLPoint* points, DWORD count, BYTE pointType) {
+  if (pointType > XL_POINT_SBYTE) return pointType;
+  const LONG lo = pointType == XL_POINT_SBYTE ? -128 : 0;
+  const LONG hi = pointType == XL_POINT_SBYTE ? 127 : 255;
+  for (DWORD i = 0; i < count; ++i) {
+    if (points[i].x < lo || points[i].x > hi || points[i].y < lo || points[i].y > hi) return XL_POINT_SINT16;
+  }
+  return pointType;
+}
+
+BOOL RelativePath(XLGfx* g, const XLPoint* points, DWORD count, BYTE pointType, int op) {
+  const BYTE type = FittingType(points, count, pointType);
+  BOOL ok = PathHead(g, count, type, op);
+  return PathPoints(g, points, count, type > XL_POINT_SBYTE ? 4 : 2) && ok;
+}
+
+BOOL SignedBox(XLGfx* g, const XLBox& box) {
+  BYTE b[11] = {XL_TAG_SINT16_BOX};
+  Put16(Put16(Put16(Put16(b + 1, WORD(ClampS16(box.left))), WORD(ClampS16(box.top))), WORD(ClampS16(box.right))),
+        WORD(ClampS16(box.bottom)));
+  b[9] = XL_TAG_ATTR_UBYTE;
+  b[10] = XLA_BoundingBox;
+  return Out(g, b, sizeof b);
+}
+
+BOOL UnsignedBox(XLGfx* g, const XLBox& box) {
+  BYTE b[11] = {XL_TAG_UINT16_BOX};
+  Put16(Put16(Put16(Put16(b + 1, ClampU16(box.left)), ClampU16(box.top)), ClampU16(box.right)), ClampU16(box.bottom));
+  b[9] = XL_TAG_ATTR_UBYTE;
+  b[10] = XLA_BoundingBox;
+  return Out(g, b, sizeof b);
+}
+
+BOOL ClipRegion(XLGfx* g, BYTE region, int op) {
+  const BYTE b[5] = {XL_TAG_UBYTE, region, XL_TAG_ATTR_UBYTE, XLA_ClipRegion, kXLOperators[op]};
+  return Out(g, b, sizeof b);
+}
+
+BOOL CursorOp(XLGfx* g, SHORT x, SHORT y, int op) {
+  BYTE b[8] = {XL_TAG_SINT16_XY};
+  Put16(Put16(b + 1, WORD(x)), WORD(y));
+  b[5] = XL_TAG_ATTR_UBYTE;
+  b[6] = XLA_Point;
+  b[7] = kXLOperators[op];
+  return Out(g, b, sizeof b);
+}
+
+}  // namespace
+
+// ---- paths -------------------------------------------------------------------------------------
+
+BOOL XL_NewPath(XLGfx* g) { return Op(g, XLOP_NewPath); }
+
+BOOL XL_CloseSubPath(XLGfx* g) {
+  Gfx_MarkPage(g, GFX_MARK_CLOSESUBPATH);
+  return Op(g, XLOP_CloseSubPath);
+}
+
+BOOL XL_PaintPath(XLGfx* g) {
+  Gfx_MarkPage(g, GFX_MARK_PAINTPATH);
+  return Op(g, XLOP_PaintPath);
+}
+
+BOOL XL_BezierPath(XLGfx* g, const XLPoint* points, DWORD count) {
+  if (!CountFits(points, count)) return FALSE;
+  Gfx_MarkPage(g, GFX_MARK_BEZIERPATH);
+  return AbsolutePath(g, points, count, XLOP_BezierPath);
+}
+
+BOOL XL_LinePath(XLGfx* g, const XLPoint* points, DWORD count) {
+  if (!CountFits(points, count)) return FALSE;
+  Gfx_MarkPage(g, GFX_MARK_LINEPATH);
+  if (count == 1) {
+    BYTE b[8] = {XL_TAG_SINT16_XY};
+    Put16(Put16(b + 1, WORD(points[0].x)), WORD(points[0].y));
+    b[5] = XL_TAG_ATTR_UBYTE;
+    b[6] = XLA_EndPoint;
+    b[7] = kXLOperators[XLOP_LinePath];
+    return Out(g, b, sizeof b);
+  }
+  return AbsolutePath(g, points, count, XLOP_LinePath);
+}
+
+BOOL XL_BezierRelPath(XLGfx* g, const XLPoint* points, DWORD count, BYTE pointType) {
+  if (!CountFits(points, count)) return FALSE;
+  Gfx_MarkPage(g, GFX_MARK_BEZIERRELPATH);
+  return RelativePath(g, points, count, pointType, XLOP_BezierRelPath);
+}
+
+BOOL XL_LineRelPath(XLGfx* g, const XLPoint* points, DWORD count, BYTE pointType) {
+  if (!CountFits(points, count)) return FALSE;
+  Gfx_MarkPage(g, GFX_MARK_LINERELPATH);
+  return RelativePath(g, points, count, pointType, XLOP_LineRelPath);
+}
+
+BOOL XL_RectanglePath(XLGfx* g, DWORD count, const XLBox& box) {
+  if (count < 2) return TRUE;
+  Gfx_MarkPage(g, GFX_MARK_RECTPATH);
+  BOOL ok = SignedBox(g, box);
+  return Op(g, XLOP_RectanglePath) && ok;
+}
+
+BOOL XL_RectanglePathUnsigned(XLGfx* g, const XLBox& box, BOOL mark) {
+  if (mark) Gfx_MarkPage(g, GFX_MARK_RECTPATH_UNSIGNED);
+  BOOL ok = UnsignedBox(g, box);
+  return Op(g, XLOP_RectanglePath) && ok;
+}
+
+BOOL XL_Rectangle(XLGfx* g, const XLBox& box) {
+  Gfx_MarkPage(g, GFX_MARK_RECTANGLE);
+  BOOL ok = SignedBox(g, box);
+  return Op(g, XLOP_Rectangle) && ok;
+}
+
+BOOL XL_RectangleOrPath(XLGfx* g, DWORD count, const XLBox& box, BOOL path) {
+  return path ? XL_RectanglePath(g, count, box) : XL_Rectangle(g, box);
+}
+
+BOOL XL_SetCursor(XLGfx* g, LONG x, LONG y) {
+  const BOOL xOut = x < -32768 || x > 32767;
+  const BOOL yOut = y < -32768 || y > 32767;
+  if (!xOut && !yOut) return CursorOp(g, SHORT(x), SHORT(y), XLOP_SetCursor);
+  // The far point is reached in two steps: the range's end first, then the
+  // rest relative to it.
+  const LONG fx = xOut ? ClampS16(x) : 0;
+  const LONG fy = yOut ? ClampS16(y) : 0;
+  BOOL ok = CursorOp(g, SHORT(fx), SHORT(fy), XLOP_SetCursor);
+  return CursorOp(g, ClampS16(LONGLONG(x) - fx), ClampS16(LONGLONG(y) - fy), XLOP_SetCursorRel) && ok;
+}
+
+BOOL XL_MoveToFirstPoint(XLGfx* g, DWORD count, const XLPoint* points) {
+  if (count == 0 || !points) return TRUE;
+  return XL_SetCursor(g, points[0].x, points[0].y);
+}
+
+BOOL XL_LineRelPathCb(XLGfx* g, const XLPoint* points, DWORD count, BYTE pointType) {
+  XL_LineRelPath(g, points, count, pointType);
+  return TRUE;
+}
+BOOL XL_BezierRelPathCb(XLGfx* g, const XLPoint* points, DWORD count, BYTE pointType) {
+  XL_BezierRelPath(g, points, count, pointType);
+  return TRUE;
+}
+BOOL XL_LinePathCb(XLGfx* g, const XLPoint* points, DWORD count, BYTE) {
+  XL_LinePath(g, points, count);
+  return TRUE;
+}
+BOOL XL_BezierPathCb(XLGfx* g, const XLPoint* points, DWORD count, BYTE) {
+  XL_BezierPath(g, points, count);
+  return TRUE;
+}
+
+// ---- clips -------------------------------------------------------------------------------------
+
+BOOL XL_SetClipReplace(XLGfx* g, BYTE region) { return ClipRegion(g, region, XLOP_SetClipReplace); }
+BOOL XL_SetClipIntersect(XLGfx* g, BYTE region) { return ClipRegion(g, region, XLOP_SetClipIntersect); }
+
+BOOL XL_SetClipRectangle(XLGfx* g, BYTE region, const XLBox& box) {
+  BOOL ok = SignedBox(g, box);
+  return ClipRegion(g, region, XLOP_SetClipRectangle) && ok;
+}
+
+BOOL XL_SetClipRectangleUnsigned(XLGfx* g, BYTE region, const XLBox& box) {
+  BOOL ok = UnsignedBox(g, box);
+  return ClipRegion(g, region, XLOP_SetClipRectangle) && ok;
+}
+
+BOOL XL_SetClipToPage(XLGfx* g) { return Op(g, XLOP_SetClipToPage); }
+
+BOOL Gfx_PrintableSize(const PrintableArea& a, LONG* width, LONG* length) {
+  LONGLONG w, h;
+  if (a.nupOrBooklet) {
+    w = LONGLONG(a.sheetWidth) - 2LL * a.sheetMarginX;
+    h = LONGLONG(a.sheetLength) - 2LL * a.sheetMarginY;
+    if (a.turned) std::swap(w, h);
+    if (!a.scaleAuto && a.fitPercent > 0) {
+      const LONGLONG k = LONGLONG(a.scalePercent) * 100 / a.fitPercent;
+      if (k > 0) {
+        w = w * 100 / k;
+        h = h * 100 / k;
+      }
+    }
+  } else {
+    if (a.sameAsOutput && a.scaleAuto) return FALSE;
+    w = a.pageWidth;
+    h = a.pageLength;
+    const LONGLONG ow = a.outputWidth, oh = a.outputLength;
+    if (ow > 0 && oh > 0 && w > 0 && h > 0 && (w > ow || h > oh)) {
+      // The smaller of the two ratios fits the page onto the output paper.
+      if (w * oh >= h * ow) {
+        h = h * ow / w;
+        w = ow;
+      } else {
+        w = w * oh / h;
+        h = oh;
+      }
+    }
+  }
+  *width = static_cast<LONG>(w < 0 ? 0 : w > 0x7FFFFFFF ? 0x7FFFFFFF : w);
+  *length = static_cast<LONG>(h < 0 ? 0 : h > 0x7FFFFFFF ? 0x7FFFFFFF : h);
+  return TRUE;
+}
+
+BOOL Gfx_ClipToPrintable(XLGfx* g, BYTE region, const PrintableArea& area) {
+  LONG w = 0, h = 0;
+  if (!Gfx_PrintableSize(area, &w, &h)) return TRUE;
+  BOOL ok = XL_RectanglePathUnsigned(g, XLBox{0, 0, w, h}, FALSE);
+  return XL_SetClipIntersect(g, region) && ok;
+}

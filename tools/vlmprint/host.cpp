@@ -1,0 +1,410 @@
+// vlmprint's host: the application, the spooler and the graphics engine
+// around the driver.
+#include "host.h"
+
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "records/fulldmode.h"
+#include "records/oemdev.h"
+
+namespace vlmprint {
+namespace {
+
+constexpr DWORD kDmOutBuffer = 0x0002;
+constexpr DWORD kDmInBuffer = 0x0008;
+constexpr DWORD kCdmDriverDefault = 4;
+constexpr DWORD kRecordSize = sizeof(FullDMode);
+
+// The settings entry points of the printer-interface library are the
+// application's side of the job; the host keeps them to one thread at a time,
+// as a single application's UI thread would. The hooks are not serialised.
+std::mutex& SettingsLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+using ConvertDevModeFn = BOOL (*)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
+using DocumentPropertiesFn = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);
+using QueryTableFn = ULONG (*)(DRVFN*, ULONG);
+
+using EnablePDEVFn = DHPDEV (*)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR,
+                                HANDLE);
+using CompletePDEVFn = void (*)(DHPDEV, HDEV);
+using ResetPDEVFn = BOOL (*)(DHPDEV, DHPDEV);
+using DisablePDEVFn = void (*)(DHPDEV);
+using EnableSurfaceFn = HSURF (*)(DHPDEV);
+using DisableSurfaceFn = void (*)(DHPDEV);
+using StartDocFn = BOOL (*)(SURFOBJ*, LPWSTR, DWORD);
+using PageFn = BOOL (*)(SURFOBJ*);
+using EndDocFn = BOOL (*)(SURFOBJ*, FLONG);
+using BandFn = BOOL (*)(SURFOBJ*, POINTL*);
+
+std::u16string Wide(const std::string& utf8) {
+  std::u16string out;
+  Utf8ToUtf16(utf8, &out);
+  return out;
+}
+
+std::string LastError(const char* what) { return std::string(what) + " failed (error " + std::to_string(GetLastError()) + ")"; }
+
+// A library of the driver folder, loaded by path and freed with the object.
+class Module {
+ public:
+  Module(const std::string& folder, const char* name) {
+    std::u16string path = Wide(folder + "/" + name);
+    module_ = LoadLibraryW(path.c_str());
+  }
+  ~Module() {
+    if (module_) FreeLibrary(module_);
+  }
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
+  explicit operator bool() const { return module_ != nullptr; }
+  template <typename Fn>
+  Fn Proc(const char* name) const {
+    return module_ ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name))) : nullptr;
+  }
+
+ private:
+  HMODULE module_ = nullptr;
+};
+
+// The hooks of the rendering core, by their engine index.
+struct Hooks {
+  EnablePDEVFn enablePDEV = nullptr;
+  CompletePDEVFn completePDEV = nullptr;
+  ResetPDEVFn resetPDEV = nullptr;
+  DisablePDEVFn disablePDEV = nullptr;
+  EnableSurfaceFn enableSurface = nullptr;
+  DisableSurfaceFn disableSurface = nullptr;
+  StartDocFn startDoc = nullptr;
+  PageFn startPage = nullptr;
+  PageFn sendPage = nullptr;
+  EndDocFn endDoc = nullptr;
+  BandFn startBanding = nullptr;
+  BandFn nextBand = nullptr;
+
+  bool Load(const Module& core, std::string* error) {
+    auto query = core.Proc<QueryTableFn>("QueryFunctionTblPtr");
+    if (!query) {
+      *error = "the rendering core has no QueryFunctionTblPtr";
+      return false;
+    }
+    ULONG count = query(nullptr, 0);
+    if (count == 0 || count > 256) {
+      *error = "QueryFunctionTblPtr gave no hook count";
+      return false;
+    }
+    std::vector<DRVFN> table(count);
+    if (query(table.data(), count) != count) {
+      *error = LastError("QueryFunctionTblPtr");
+      return false;
+    }
+    for (const DRVFN& f : table) {
+      void* p = reinterpret_cast<void*>(f.pfn);
+      switch (f.iFunc) {
+        case INDEX_DrvEnablePDEV: enablePDEV = reinterpret_cast<EnablePDEVFn>(p); break;
+        case INDEX_DrvCompletePDEV: completePDEV = reinterpret_cast<CompletePDEVFn>(p); break;
+        case INDEX_DrvResetPDEV: resetPDEV = reinterpret_cast<ResetPDEVFn>(p); break;
+        case INDEX_DrvDisablePDEV: disablePDEV = reinterpret_cast<DisablePDEVFn>(p); break;
+        case INDEX_DrvEnableSurface: enableSurface = reinterpret_cast<EnableSurfaceFn>(p); break;
+        case INDEX_DrvDisableSurface: disableSurface = reinterpret_cast<DisableSurfaceFn>(p); break;
+        case INDEX_DrvStartDoc: startDoc = reinterpret_cast<StartDocFn>(p); break;
+        case INDEX_DrvStartPage: startPage = reinterpret_cast<PageFn>(p); break;
+        case INDEX_DrvSendPage: sendPage = reinterpret_cast<PageFn>(p); break;
+        case INDEX_DrvEndDoc: endDoc = reinterpret_cast<EndDocFn>(p); break;
+        case INDEX_DrvStartBanding: startBanding = reinterpret_cast<BandFn>(p); break;
+        case INDEX_DrvNextBand: nextBand = reinterpret_cast<BandFn>(p); break;
+        default: break;
+      }
+    }
+    if (!enablePDEV || !completePDEV || !resetPDEV || !disablePDEV || !enableSurface || !disableSurface ||
+        !startDoc || !startPage || !sendPage || !endDoc || !startBanding || !nextBand) {
+      *error = "the rendering core's hook table lacks a document or page hook";
+      return false;
+    }
+    return true;
+  }
+};
+
+// One device context: the engine's device, the driver's record and surface.
+struct Device {
+  HDEV hdev = nullptr;
+  DHPDEV pdev = nullptr;
+  HSURF surface = nullptr;
+  SURFOBJ* surfobj = nullptr;
+  bool banding = false;
+};
+
+bool EnableDevice(const Hooks& h, std::vector<BYTE>& record, HANDLE printer, const std::u16string& name, Device* d,
+                  std::string* error) {
+  d->hdev = VlmGdiCreateDevice();
+  if (!d->hdev) {
+    *error = LastError("creating the engine's device");
+    return false;
+  }
+  GDIINFO gdi{};
+  DEVINFO dev{};
+  std::u16string logical;
+  d->pdev = h.enablePDEV(reinterpret_cast<DEVMODEW*>(record.data()), const_cast<LPWSTR>(logical.c_str()), 0, nullptr,
+                         sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, d->hdev,
+                         const_cast<LPWSTR>(name.c_str()), printer);
+  if (!d->pdev) {
+    *error = LastError("DrvEnablePDEV");
+    VlmGdiDeleteDevice(d->hdev);
+    d->hdev = nullptr;
+    return false;
+  }
+  VlmGdiBindDevice(d->hdev, d->pdev);
+  h.completePDEV(d->pdev, d->hdev);
+  return true;
+}
+
+bool EnableSurface(const Hooks& h, Device* d, std::string* error) {
+  d->surface = h.enableSurface(d->pdev);
+  if (!d->surface) {
+    *error = LastError("DrvEnableSurface");
+    return false;
+  }
+  d->surfobj = EngLockSurface(d->surface);
+  if (!d->surfobj) {
+    *error = "the driver's surface cannot be locked";
+    return false;
+  }
+  VlmGdiSurfaceInfo info{};
+  d->banding = VlmGdiGetSurfaceInfo(d->surface, &info) && info.banding;
+  return true;
+}
+
+void DisableSurface(const Hooks& h, Device* d) {
+  if (d->surfobj) EngUnlockSurface(d->surfobj);
+  if (d->surface) h.disableSurface(d->pdev);
+  d->surfobj = nullptr;
+  d->surface = nullptr;
+}
+
+void DisableDevice(const Hooks& h, Device* d) {
+  DisableSurface(h, d);
+  if (d->pdev) h.disablePDEV(d->pdev);
+  if (d->hdev) VlmGdiDeleteDevice(d->hdev);
+  *d = Device();
+}
+
+bool PrintPage(const Hooks& h, Device* d, std::string* error) {
+  if (!h.startPage(d->surfobj)) {
+    *error = LastError("DrvStartPage");
+    return false;
+  }
+  if (!d->banding) {
+    if (!h.sendPage(d->surfobj)) {
+      *error = LastError("DrvSendPage");
+      return false;
+    }
+    return true;
+  }
+  POINTL origin{};
+  if (!h.startBanding(d->surfobj, &origin)) {
+    *error = LastError("DrvStartBanding");
+    return false;
+  }
+  // A page has at most 128 bands; a driver that never ends its bands is a fault.
+  for (int band = 0; band <= 129; ++band) {
+    if (!h.nextBand(d->surfobj, &origin)) {
+      *error = LastError("DrvNextBand");
+      return false;
+    }
+    if (origin.x == -1 && origin.y == -1) return true;
+  }
+  *error = "DrvNextBand never ended the page";
+  return false;
+}
+
+// Applies settings onto a record and lets the driver merge and check them.
+bool Settle(const HostOptions& options, const Module& ui, HANDLE printer, const std::vector<Setting>& settings,
+            std::vector<BYTE>* record, std::string* error) {
+  for (const Setting& s : settings)
+    if (!ApplySetting(record->data(), kRecordSize, s, error)) return false;
+  auto* full = reinterpret_cast<FullDMode*>(record->data());
+  OemDevStoreChecksum(full->oemdev);
+  auto props = ui.Proc<DocumentPropertiesFn>("DrvDocumentProperties");
+  if (!props) {
+    *error = "the printer-interface library has no DrvDocumentProperties";
+    return false;
+  }
+  std::vector<BYTE> merged(kRecordSize, 0);
+  std::u16string name = options.printer;
+  LONG r = props(nullptr, printer, const_cast<LPWSTR>(name.c_str()), reinterpret_cast<DEVMODEW*>(merged.data()),
+                 reinterpret_cast<DEVMODEW*>(record->data()), kDmInBuffer | kDmOutBuffer);
+  if (r < 0) {
+    *error = LastError("DrvDocumentProperties");
+    return false;
+  }
+  record->swap(merged);
+  return true;
+}
+
+bool ReadHostFile(const char* path, std::vector<BYTE>* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+}  // namespace
+
+bool EnsurePrinter(const HostOptions& options, std::string* error) {
+  std::lock_guard<std::mutex> guard(SettingsLock());
+  HANDLE printer = nullptr;
+  std::u16string name = options.printer;
+  if (OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) {
+    ClosePrinter(printer);
+    return true;
+  }
+  std::u16string folder = Wide(options.driverFolder);
+  VlmPrinterSetup setup = {name.c_str(), options.driverName.c_str(), folder.c_str(), u"IP_192.0.2.10", 0};
+  if (!VlmAddPrinter(&setup)) {
+    *error = LastError("adding the printer");
+    return false;
+  }
+  return true;
+}
+
+bool MakeSettings(const HostOptions& options, const std::vector<Setting>& settings, std::vector<BYTE>* record,
+                  std::string* error) {
+  std::lock_guard<std::mutex> guard(SettingsLock());
+  Module ui(options.driverFolder, "VLMDRVXC.DLL");
+  if (!ui) {
+    *error = LastError("loading VLMDRVXC.DLL");
+    return false;
+  }
+  auto convert = ui.Proc<ConvertDevModeFn>("DrvConvertDevMode");
+  if (!convert) {
+    *error = "the printer-interface library has no DrvConvertDevMode";
+    return false;
+  }
+  record->assign(kRecordSize, 0);
+  LONG size = kWireDModeSize;
+  std::u16string name = options.printer;
+  if (!convert(const_cast<LPWSTR>(name.c_str()), nullptr, reinterpret_cast<DEVMODEW*>(record->data()), &size,
+               kCdmDriverDefault)) {
+    *error = LastError("DrvConvertDevMode");
+    return false;
+  }
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) {
+    *error = LastError("opening the printer");
+    return false;
+  }
+  bool ok = Settle(options, ui, printer, settings, record, error);
+  ClosePrinter(printer);
+  return ok;
+}
+
+bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result, std::string* error) {
+  *result = JobResult();
+  std::vector<Setting> settings = options.settings;
+  settings.insert(settings.end(), job.jobSettings.begin(), job.jobSettings.end());
+  std::vector<BYTE> record;
+  if (!MakeSettings(options, settings, &record, error)) return false;
+
+  Module core(options.driverFolder, "VLMDRVXX.DLL");
+  if (!core) {
+    *error = LastError("loading VLMDRVXX.DLL");
+    return false;
+  }
+  Hooks h;
+  if (!h.Load(core, error)) return false;
+
+  std::u16string name = options.printer;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) {
+    *error = LastError("opening the printer");
+    return false;
+  }
+  bool acting = false;
+  if (!job.user.empty()) {
+    // The spooler thread acts for the user who prints.
+    acting = VlmSetThreadToken(job.user.c_str(), u"S-1-5-21-1000-1000-1000-1001");
+  }
+
+  std::u16string document = job.document;
+  DOC_INFO_1W info = {const_cast<LPWSTR>(document.c_str()), nullptr, const_cast<LPWSTR>(u"RAW")};
+  DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
+  bool ok = jobId != 0;
+  if (!ok) *error = LastError("StartDocPrinterW");
+
+  Device device;
+  ok = ok && EnableDevice(h, record, printer, name, &device, error) && EnableSurface(h, &device, error);
+  bool started = false;
+  if (ok) {
+    started = h.startDoc(device.surfobj, const_cast<LPWSTR>(document.c_str()), jobId);
+    if (!started) *error = LastError("DrvStartDoc");
+    ok = started;
+  }
+  for (size_t i = 0; ok && i < job.steps.size(); ++i) {
+    const JobStep& step = job.steps[i];
+    if (i > 0 && !step.settings.empty()) {
+      // The application changes the settings between pages (ResetDC).
+      std::vector<BYTE> next = record;
+      {
+        std::lock_guard<std::mutex> guard(SettingsLock());
+        Module ui(options.driverFolder, "VLMDRVXC.DLL");
+        ok = ui && Settle(options, ui, printer, step.settings, &next, error);
+      }
+      if (!ok) {
+        *error = "line " + std::to_string(step.line) + ": " + *error;
+        break;
+      }
+      Device fresh;
+      if (!EnableDevice(h, next, printer, name, &fresh, error)) {
+        ok = false;
+        break;
+      }
+      if (!h.resetPDEV(device.pdev, fresh.pdev)) {
+        *error = LastError("DrvResetPDEV");
+        DisableDevice(h, &fresh);
+        ok = false;
+        break;
+      }
+      DisableDevice(h, &device);
+      device = fresh;
+      record.swap(next);
+      ok = EnableSurface(h, &device, error);
+    }
+    for (DWORD p = 0; ok && p < step.pages; ++p) {
+      ok = PrintPage(h, &device, error);
+      if (ok) ++result->pages;
+    }
+  }
+  if (started) {
+    bool abort = job.abort || !ok;
+    if (!h.endDoc(device.surfobj, abort ? ED_ABORTDOC : 0) && ok) {
+      *error = LastError("DrvEndDoc");
+      ok = false;
+    }
+  }
+  DisableDevice(h, &device);
+
+  if (jobId != 0) {
+    // An aborted document keeps what the driver sent before and at its
+    // end, so that the output shows it; a failed job is discarded.
+    if (!ok) {
+      AbortPrinter(printer);
+    } else {
+      EndDocPrinter(printer);
+      char path[1024];
+      if (!VlmGetJobSpoolFile(jobId, path, sizeof path) || !ReadHostFile(path, &result->bytes)) {
+        *error = "the spooled job cannot be read";
+        ok = false;
+      }
+    }
+  }
+  result->jobId = jobId;
+  if (acting) RevertToSelf();
+  ClosePrinter(printer);
+  return ok;
+}
+
+}  // namespace vlmprint

@@ -1,0 +1,43 @@
+// vlmprint's host: it plays the application that prints, the spooler and the
+// graphics engine around the driver. It adds the printer when the system root
+// lacks it, obtains the job's settings through the driver's own settings
+// entry points, loads the rendering core and drives a job file through its
+// hooks in the order the engine calls them, and hands back the spooled bytes.
+#pragma once
+
+#include <vlmplat/windows.h>
+
+#include <string>
+#include <vector>
+
+#include "jobfile.h"
+
+namespace vlmprint {
+
+struct HostOptions {
+  std::string driverFolder;          // the folder of the driver libraries and data files
+  std::u16string printer = u"QX380-2 Series";
+  std::u16string driverName = u"QX380-2 Series";
+  std::vector<Setting> settings;     // command-line settings, before the job file's
+};
+
+struct JobResult {
+  std::vector<BYTE> bytes;  // what reached the spooler
+  DWORD pages = 0;          // pages driven through the hooks
+  DWORD jobId = 0;
+};
+
+// Adds the printer (driver folder = options.driverFolder) when missing.
+bool EnsurePrinter(const HostOptions& options, std::string* error);
+
+// The default settings record of the printer (DrvConvertDevMode) with the
+// settings applied and merged by DrvDocumentProperties; `record` gets the
+// whole driver record (public and private part).
+bool MakeSettings(const HostOptions& options, const std::vector<Setting>& settings, std::vector<BYTE>* record,
+                  std::string* error);
+
+// Prints the job. Safe to call from several threads at once (each call has
+// its own device contexts and spooler job).
+bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result, std::string* error);
+
+}  // namespace vlmprint

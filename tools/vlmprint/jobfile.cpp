@@ -1,0 +1,282 @@
+// Parsing of vlmprint's job files and settings.
+#include "jobfile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "records/fulldmode.h"
+#include "records/oemdev.h"
+
+namespace vlmprint {
+namespace {
+
+constexpr size_t kMaxLine = 4096;
+constexpr DWORD kMaxPages = 100000;
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return "";
+  size_t b = s.find_last_not_of(" \t\r");
+  return s.substr(a, b - a + 1);
+}
+
+bool ParseLong(const std::string& text, long long low, long long high, long long* out) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || *end != 0 || v < low || v > high) return false;
+  *out = v;
+  return true;
+}
+
+bool EqualsNoCase(const std::string& a, const char* b) {
+  if (a.size() != std::strlen(b)) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+struct Named {
+  const char* name;
+  SHORT value;
+};
+
+bool Choose(const std::string& value, const Named* names, long long low, long long high, SHORT* out) {
+  for (const Named* n = names; n->name; ++n) {
+    if (EqualsNoCase(value, n->name)) {
+      *out = n->value;
+      return true;
+    }
+  }
+  long long v = 0;
+  if (!ParseLong(value, low, high, &v)) return false;
+  *out = static_cast<SHORT>(v);
+  return true;
+}
+
+const Named kPapers[] = {{"Letter", 1}, {"Legal", 5}, {"A3", 8}, {"A4", 9}, {"A5", 11}, {"B5", 13}, {nullptr, 0}};
+const Named kOrientations[] = {{"portrait", DMORIENT_PORTRAIT}, {"landscape", DMORIENT_LANDSCAPE}, {nullptr, 0}};
+const Named kDuplex[] = {
+    {"simplex", DMDUP_SIMPLEX}, {"long", DMDUP_VERTICAL}, {"short", DMDUP_HORIZONTAL}, {nullptr, 0}};
+const Named kOnOff[] = {{"on", 1}, {"off", 0}, {"yes", 1}, {"no", 0}, {nullptr, 0}};
+const Named kNone[] = {{nullptr, 0}};
+
+bool SetPrivateField(OEMDEV& oem, const Setting& s, std::string* error) {
+  OemDevField field;
+  if (!OemDevFindField(s.key.c_str(), &field)) {
+    *error = "unknown setting \"" + s.key + "\"";
+    return false;
+  }
+  switch (field.kind) {
+    case OemDevKind::Unsigned:
+    case OemDevKind::Signed: {
+      long long low = field.kind == OemDevKind::Signed ? -(1LL << (field.size * 8 - 1)) : 0;
+      long long high = field.kind == OemDevKind::Signed ? (1LL << (field.size * 8 - 1)) - 1 : (1LL << (field.size * 8)) - 1;
+      long long v = 0;
+      if (!ParseLong(s.value, low, high, &v)) {
+        *error = "setting \"" + s.key + "\" needs a number from " + std::to_string(low) + " to " + std::to_string(high);
+        return false;
+      }
+      OemDevWriteInt(oem, field, static_cast<LONG>(static_cast<DWORD>(v)));
+      return true;
+    }
+    case OemDevKind::AnsiText: {
+      if (s.value.size() >= field.size) {
+        *error = "setting \"" + s.key + "\" takes at most " + std::to_string(field.size - 1) + " bytes";
+        return false;
+      }
+      BYTE* bytes = OemDevFieldBytes(oem, field);
+      std::memset(bytes, 0, field.size);
+      std::memcpy(bytes, s.value.data(), s.value.size());
+      return true;
+    }
+    case OemDevKind::WideText: {
+      std::u16string wide;
+      if (!Utf8ToUtf16(s.value, &wide)) {
+        *error = "setting \"" + s.key + "\" is not UTF-8 text";
+        return false;
+      }
+      DWORD units = field.size / 2;
+      if (wide.size() >= units) {
+        *error = "setting \"" + s.key + "\" takes at most " + std::to_string(units - 1) + " characters";
+        return false;
+      }
+      BYTE* bytes = OemDevFieldBytes(oem, field);
+      std::memset(bytes, 0, field.size);
+      std::memcpy(bytes, wide.data(), wide.size() * 2);
+      return true;
+    }
+    default:
+      *error = "setting \"" + s.key + "\" cannot be set from a job";
+      return false;
+  }
+}
+
+}  // namespace
+
+bool Utf8ToUtf16(const std::string& text, std::u16string* out) {
+  out->clear();
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    char32_t cp = 0;
+    int extra = 0;
+    if (c < 0x80) {
+      cp = c;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F, extra = 1;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F, extra = 2;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07, extra = 3;
+    } else {
+      return false;
+    }
+    if (extra && i + extra >= text.size()) return false;
+    for (int k = 1; k <= extra; ++k) {
+      unsigned char d = static_cast<unsigned char>(text[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if ((extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out->push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out->push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out->push_back(static_cast<char16_t>(cp));
+    }
+    i += 1 + extra;
+  }
+  return true;
+}
+
+bool ParseSettingArgument(const std::string& text, Setting* out, std::string* error) {
+  size_t eq = text.find('=');
+  if (eq == std::string::npos || eq == 0) {
+    *error = "a setting reads KEY=VALUE: \"" + text + "\"";
+    return false;
+  }
+  out->key = Trim(text.substr(0, eq));
+  out->value = Trim(text.substr(eq + 1));
+  return true;
+}
+
+bool ParseJobFile(const std::string& text, JobFile* out, std::string* error) {
+  *out = JobFile();
+  std::vector<Setting> pending;
+  bool pagesSeen = false;
+  int lineNo = 0;
+  size_t pos = 0;
+  auto fail = [&](const std::string& why) {
+    *error = "line " + std::to_string(lineNo) + ": " + why;
+    return false;
+  };
+  if (text.find('\0') != std::string::npos) {
+    *error = "the job file holds a NUL byte";
+    return false;
+  }
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string raw = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++lineNo;
+    if (raw.size() > kMaxLine) return fail("line longer than " + std::to_string(kMaxLine) + " bytes");
+    std::string line = Trim(raw);
+    if (line.empty() || line[0] == '#') continue;
+    size_t sp = line.find_first_of(" \t");
+    std::string command = line.substr(0, sp);
+    std::string rest = sp == std::string::npos ? "" : Trim(line.substr(sp));
+
+    if (command == "document") {
+      if (rest.empty()) return fail("document needs a name");
+      if (!Utf8ToUtf16(rest, &out->document)) return fail("the document name is not UTF-8 text");
+    } else if (command == "user") {
+      if (rest.empty()) return fail("user needs a name");
+      if (!Utf8ToUtf16(rest, &out->user)) return fail("the user name is not UTF-8 text");
+    } else if (command == "set") {
+      size_t ks = rest.find_first_of(" \t");
+      if (rest.empty() || ks == std::string::npos) return fail("set needs a key and a value");
+      Setting s{rest.substr(0, ks), Trim(rest.substr(ks))};
+      (pagesSeen ? pending : out->jobSettings).push_back(s);
+    } else if (command == "page") {
+      long long count = 1;
+      if (!rest.empty() && !ParseLong(rest, 1, kMaxPages, &count))
+        return fail("page takes a count from 1 to " + std::to_string(kMaxPages));
+      JobStep step;
+      step.settings.swap(pending);
+      step.pages = static_cast<DWORD>(count);
+      step.line = lineNo;
+      out->steps.push_back(std::move(step));
+      pagesSeen = true;
+    } else if (command == "abort") {
+      if (!rest.empty()) return fail("abort takes no argument");
+      out->abort = true;
+    } else {
+      return fail("unknown command \"" + command + "\"");
+    }
+  }
+  if (!pending.empty()) {
+    lineNo = 0;
+    *error = "settings after the last page change nothing";
+    return false;
+  }
+  return true;
+}
+
+bool ApplySetting(BYTE* record, DWORD size, const Setting& s, std::string* error) {
+  if (size < kWireDModeSize) {
+    *error = "the settings record is too small";
+    return false;
+  }
+  auto* dm = reinterpret_cast<DEVMODEW*>(record);
+  SHORT v = 0;
+  const std::string& k = s.key;
+  auto bad = [&](const char* what) {
+    *error = "setting \"" + k + "\": " + what + ", not \"" + s.value + "\"";
+    return false;
+  };
+  if (k == "paper") {
+    if (!Choose(s.value, kPapers, 1, 0x7FFF, &v)) return bad("a paper number or A3, A4, A5, B5, Letter, Legal");
+    dm->dmPaperSize = v;
+    dm->dmFields |= DM_PAPERSIZE;
+  } else if (k == "orientation") {
+    if (!Choose(s.value, kOrientations, 1, 2, &v)) return bad("portrait or landscape");
+    dm->dmOrientation = v;
+    dm->dmFields |= DM_ORIENTATION;
+  } else if (k == "copies") {
+    if (!Choose(s.value, kNone, 1, 9999, &v)) return bad("a number from 1 to 9999");
+    dm->dmCopies = v;
+    dm->dmFields |= DM_COPIES;
+  } else if (k == "duplex") {
+    if (!Choose(s.value, kDuplex, 1, 3, &v)) return bad("simplex, long or short");
+    dm->dmDuplex = v;
+    dm->dmFields |= DM_DUPLEX;
+  } else if (k == "collate") {
+    if (!Choose(s.value, kOnOff, 0, 1, &v)) return bad("on or off");
+    dm->dmCollate = v;
+    dm->dmFields |= DM_COLLATE;
+  } else if (k == "source") {
+    if (!Choose(s.value, kNone, 1, 0x7FFF, &v)) return bad("a tray number");
+    dm->dmDefaultSource = v;
+    dm->dmFields |= DM_DEFAULTSOURCE;
+  } else if (k == "media") {
+    long long m = 0;
+    if (!ParseLong(s.value, 1, 0x7FFFFFFF, &m)) return bad("a media type number");
+    dm->dmMediaType = static_cast<DWORD>(m);
+    dm->dmFields |= DM_MEDIATYPE;
+  } else {
+    return SetPrivateField(reinterpret_cast<FullDMode*>(record)->oemdev, s, error);
+  }
+  return true;
+}
+
+}  // namespace vlmprint

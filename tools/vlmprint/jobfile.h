@@ -1,0 +1,59 @@
+// The job file of vlmprint and the settings it names.
+//
+// A job file is UTF-8 text, one command per line; blank lines and lines
+// starting with '#' are ignored:
+//   document NAME        the document (job) name, the rest of the line
+//   user NAME            the user who prints
+//   set KEY VALUE        a setting (see ApplySetting); settings before the
+//                        first page make the job's settings, settings between
+//                        pages change them for the pages that follow
+//   page [COUNT]         COUNT pages (1 by default, at most 100000)
+//   abort                the job ends as cancelled by the application
+#pragma once
+
+#include <vlmplat/windows.h>
+
+#include <string>
+#include <vector>
+
+namespace vlmprint {
+
+struct Setting {
+  std::string key;
+  std::string value;
+};
+
+struct JobStep {
+  std::vector<Setting> settings;  // applied before these pages (through DrvResetPDEV after the first page)
+  DWORD pages = 0;
+  int line = 0;
+};
+
+struct JobFile {
+  std::u16string document = u"vlmprint job";
+  std::u16string user;  // empty: the process's user
+  std::vector<Setting> jobSettings;  // before the first page
+  std::vector<JobStep> steps;
+  bool abort = false;
+};
+
+// Parses the text of a job file. False with a message naming the line on any
+// malformed command; `out` is then unspecified.
+bool ParseJobFile(const std::string& text, JobFile* out, std::string* error);
+
+// Parses "KEY=VALUE" of the command line.
+bool ParseSettingArgument(const std::string& text, Setting* out, std::string* error);
+
+// Applies one setting to a settings record of the driver (the DEVMODE and
+// its private part, `size` bytes). Public fields by their names:
+//   paper N|A3|A4|A5|B5|Letter|Legal, orientation portrait|landscape,
+//   copies N, duplex simplex|long|short, collate on|off, source N, media N
+// and any private field by its name ("nCopies", "WmkInfo.crColor",
+// "PTInfoEach[3].szKey"): numbers for number fields, text for text fields.
+// The private part's check value is brought up to date by the caller.
+bool ApplySetting(BYTE* record, DWORD size, const Setting& setting, std::string* error);
+
+// UTF-8 to UTF-16 (invalid bytes are refused).
+bool Utf8ToUtf16(const std::string& text, std::u16string* out);
+
+}  // namespace vlmprint

@@ -1,0 +1,129 @@
+// vlmprint: prints a job file through the driver and writes the spooled bytes
+// to a file. See the README ("Printing a job: vlmprint") for the job file.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "host.h"
+#include "jobfile.h"
+#include "records/fulldmode.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: vlmprint [options] JOBFILE\n"
+    "  -o, --output FILE        where the spooled bytes go (required)\n"
+    "  -s, --set KEY=VALUE      a setting of the job, before the job file's own\n"
+    "                           (paper, orientation, copies, duplex, collate, source,\n"
+    "                           media, or any private settings field by its name)\n"
+    "  -p, --printer NAME       the printer (default \"QX380-2 Series\"; added when missing)\n"
+    "  -d, --driver-folder DIR  the driver folder (default: the build's)\n"
+    "  -h, --help               this text\n"
+    "The system root is $VLM_SYSROOT.\n";
+
+int Usage(const char* message) {
+  if (message) std::fprintf(stderr, "vlmprint: %s\n", message);
+  std::fputs(kUsage, message ? stderr : stdout);
+  return message ? 2 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vlmprint::HostOptions options;
+#ifdef VLMPRINT_DRIVER_DIR
+  options.driverFolder = VLMPRINT_DRIVER_DIR;
+#endif
+  std::string output, jobPath;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) return nullptr;
+      (void)name;
+      return argv[++i];
+    };
+    if (a == "-h" || a == "--help") return Usage(nullptr);
+    if (a == "-o" || a == "--output") {
+      const char* v = value("output");
+      if (!v) return Usage("--output needs a file");
+      output = v;
+    } else if (a == "-s" || a == "--set") {
+      const char* v = value("set");
+      if (!v) return Usage("--set needs KEY=VALUE");
+      vlmprint::Setting s;
+      std::string error;
+      if (!vlmprint::ParseSettingArgument(v, &s, &error)) return Usage(error.c_str());
+      options.settings.push_back(s);
+    } else if (a == "-p" || a == "--printer") {
+      const char* v = value("printer");
+      if (!v || !*v) return Usage("--printer needs a name");
+      if (!vlmprint::Utf8ToUtf16(v, &options.printer) || options.printer.size() > 220)
+        return Usage("the printer name must be UTF-8 text of at most 220 characters");
+    } else if (a == "-d" || a == "--driver-folder") {
+      const char* v = value("driver-folder");
+      if (!v || !*v) return Usage("--driver-folder needs a folder");
+      options.driverFolder = v;
+    } else if (!a.empty() && a[0] == '-') {
+      return Usage(("unknown option " + a).c_str());
+    } else if (jobPath.empty()) {
+      jobPath = a;
+    } else {
+      return Usage("only one job file");
+    }
+  }
+  if (jobPath.empty()) return Usage("no job file");
+  if (output.empty()) return Usage("no output file (-o)");
+  if (options.driverFolder.empty()) return Usage("no driver folder (-d)");
+  // The printer keeps its driver folder; a relative one would change meaning
+  // with the next working directory.
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::absolute(options.driverFolder, ec);
+  if (ec || !std::filesystem::is_directory(folder, ec)) {
+    std::fprintf(stderr, "vlmprint: %s is not a folder\n", options.driverFolder.c_str());
+    return 2;
+  }
+  options.driverFolder = folder.lexically_normal().string();
+
+  std::ifstream in(jobPath, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "vlmprint: cannot read %s\n", jobPath.c_str());
+    return 2;
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  vlmprint::JobFile job;
+  std::string error;
+  if (!vlmprint::ParseJobFile(text, &job, &error)) {
+    std::fprintf(stderr, "vlmprint: %s: %s\n", jobPath.c_str(), error.c_str());
+    return 2;
+  }
+  // Settings are checked before anything is printed.
+  for (const vlmprint::Setting& s : options.settings) {
+    std::vector<BYTE> probe(sizeof(FullDMode), 0);
+    if (!vlmprint::ApplySetting(probe.data(), static_cast<DWORD>(probe.size()), s, &error)) {
+      std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
+      return 2;
+    }
+  }
+
+  if (!vlmprint::EnsurePrinter(options, &error)) {
+    std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
+    return 1;
+  }
+  vlmprint::JobResult result;
+  if (!vlmprint::PrintJob(options, job, &result, &error)) {
+    std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
+    return 1;
+  }
+  std::ofstream out(output, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(result.bytes.data()), static_cast<std::streamsize>(result.bytes.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "vlmprint: cannot write %s\n", output.c_str());
+    return 1;
+  }
+  std::printf("vlmprint: %u page(s), %zu bytes to %s\n", result.pages, result.bytes.size(), output.c_str());
+  return 0;
+}
