@@ -125,6 +125,15 @@ HMODULE Fail(DWORD error) {
 }  // namespace
 }  // namespace vlmplat
 
+// The fuzzing build keeps a freed module's code mapped: the fuzzer's coverage
+// counters of a module stay registered after it unloads and must remain
+// writable. DllMain still sees every attach and detach.
+#ifdef VLM_KEEP_MODULES_MAPPED
+static constexpr int kKeepMapped = RTLD_NODELETE;
+#else
+static constexpr int kKeepMapped = 0;
+#endif
+
 using namespace vlmplat;
 
 static HMODULE LoadModule(LPCWSTR path, DWORD flags) {
@@ -154,7 +163,7 @@ static HMODULE LoadModule(LPCWSTR path, DWORD flags) {
     if (!ResolvePath(name.c_str(), &host, &error) || !IsRegularFile(host)) return Fail(ERROR_MOD_NOT_FOUND);
   }
 
-  void* dl = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* dl = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL | kKeepMapped);
   if (!dl && !dataOnly) return Fail(ERROR_BAD_EXE_FORMAT_);
   struct link_map* map = nullptr;
   if (dl) dlinfo(dl, RTLD_DI_LINKMAP, &map);

@@ -337,8 +337,8 @@ TEST(BrushObj, RealisationGoesThroughTheDriverOnce) {
     ULONG hatch;
     bool pattern;
   };
-  const ULONG fgbg[] = {0x0000FF, 0xFFFFFF};
-  VLM_PALETTE two{PAL_INDEXED, 2, fgbg, 0, 0, 0}, bgr{PAL_BGR, 0, nullptr, 0, 0, 0};
+  const ULONG bgfg[] = {0xFFFFFF, 0x0000FF};  // background, foreground
+  VLM_PALETTE two{PAL_INDEXED, 2, bgfg, 0, 0, 0}, bgr{PAL_BGR, 0, nullptr, 0, 0, 0};
   XLATEOBJ* x = VlmCreateXlate(&two, &bgr);
   const Case cases[] = {
       {"solid", [](XLATEOBJ*) { return VlmCreateSolidBrush(0x00FF00, RGB(0, 0xFF, 0)); }, HS_DDI_MAX, false},
@@ -363,10 +363,10 @@ TEST(BrushObj, RealisationGoesThroughTheDriverOnce) {
     if (c.pattern) {
       EXPECT_EQ(g_realize.pattern->iBitmapFormat, ULONG(BMF_1BPP));
       EXPECT_EQ(g_realize.pattern->sizlBitmap.cx, 8);
-      const std::vector<ULONG> cross = {0xEF, 0xEF, 0xEF, 0x00, 0xEF, 0xEF, 0xEF, 0xEF};
+      const std::vector<ULONG> cross = {0x10, 0x10, 0x10, 0xFF, 0x10, 0x10, 0x10, 0x10};
       EXPECT_EQ(g_realize.patternPixels, cross);
       ASSERT_NE(g_realize.xlate, nullptr);
-      EXPECT_EQ(XLATEOBJ_iXlate(g_realize.xlate, 0), 0xFF0000u);  // foreground: red
+      EXPECT_EQ(XLATEOBJ_iXlate(g_realize.xlate, 1), 0xFF0000u);  // foreground: red
       EXPECT_EQ(brush->iSolidColor, 0xFFFFFFFFu);
       EXPECT_EQ(BRUSHOBJ_ulGetBrushColor(brush), 0xFFFFFFFFu);
     } else {

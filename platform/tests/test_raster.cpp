@@ -202,9 +202,9 @@ TEST(EngBitBlt, SourceAndTargetEdgesBoundTheTransfer) {
 }
 
 // A hatch brush paints its 8 x 8 tile aligned at the brush origin, its lines
-// in the foreground (index 0) colour.
+// in the foreground (index 1) colour.
 TEST(EngBitBlt, HatchBrushTileFollowsTheOrigin) {
-  const ULONG fgbg[] = {0x000000, 0xFFFFFF};
+  const ULONG fgbg[] = {0xFFFFFF, 0x000000};  // background, foreground
   VLM_PALETTE hatchPal{PAL_INDEXED, 2, fgbg, 0, 0, 0}, dstPal{PAL_BGR, 0, nullptr, 0, 0, 0};
   XLATEOBJ* x = VlmCreateXlate(&hatchPal, &dstPal);
   BRUSHOBJ* brush = VlmCreateHatchBrush(HS_HORIZONTAL, x);

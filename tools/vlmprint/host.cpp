@@ -4,8 +4,10 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 
+#include "draw.h"
 #include "records/fulldmode.h"
 #include "records/oemdev.h"
 
@@ -85,6 +87,7 @@ struct Hooks {
   EndDocFn endDoc = nullptr;
   BandFn startBanding = nullptr;
   BandFn nextBand = nullptr;
+  DrawHooks draw;
 
   bool Load(const Module& core, std::string* error) {
     auto query = core.Proc<QueryTableFn>("QueryFunctionTblPtr");
@@ -102,6 +105,7 @@ struct Hooks {
       *error = LastError("QueryFunctionTblPtr");
       return false;
     }
+    draw.Take(table.data(), count);
     for (const DRVFN& f : table) {
       void* p = reinterpret_cast<void*>(f.pfn);
       switch (f.iFunc) {
@@ -135,6 +139,7 @@ struct Device {
   DHPDEV pdev = nullptr;
   HSURF surface = nullptr;
   SURFOBJ* surfobj = nullptr;
+  HPALETTE palette = nullptr;  // the driver's device palette
   bool banding = false;
 };
 
@@ -157,6 +162,7 @@ bool EnableDevice(const Hooks& h, std::vector<BYTE>& record, HANDLE printer, con
     d->hdev = nullptr;
     return false;
   }
+  d->palette = dev.hpalDefault;
   VlmGdiBindDevice(d->hdev, d->pdev);
   h.completePDEV(d->pdev, d->hdev);
   return true;
@@ -192,12 +198,19 @@ void DisableDevice(const Hooks& h, Device* d) {
   *d = Device();
 }
 
-bool PrintPage(const Hooks& h, Device* d, std::string* error) {
+// The application's drawing of a page: none without a drawer.
+bool DrawOnPage(PageDrawer* drawer, const std::vector<DrawCommand>& drawing, std::string* error) {
+  return drawer == nullptr || drawing.empty() || drawer->DrawPage(drawing, error);
+}
+
+bool PrintPage(const Hooks& h, Device* d, PageDrawer* drawer, const std::vector<DrawCommand>& drawing,
+               std::string* error) {
   if (!h.startPage(d->surfobj)) {
     *error = LastError("DrvStartPage");
     return false;
   }
   if (!d->banding) {
+    if (!DrawOnPage(drawer, drawing, error)) return false;
     if (!h.sendPage(d->surfobj)) {
       *error = LastError("DrvSendPage");
       return false;
@@ -210,7 +223,10 @@ bool PrintPage(const Hooks& h, Device* d, std::string* error) {
     return false;
   }
   // A page has at most 128 bands; a driver that never ends its bands is a fault.
+  // The engine plays the page's drawing again for each band, in page
+  // coordinates; the driver takes the band's origin off.
   for (int band = 0; band <= 129; ++band) {
+    if (!DrawOnPage(drawer, drawing, error)) return false;
     if (!h.nextBand(d->surfobj, &origin)) {
       *error = LastError("DrvNextBand");
       return false;
@@ -335,8 +351,21 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
   bool ok = jobId != 0;
   if (!ok) *error = LastError("StartDocPrinterW");
 
+  // Drawing needs the engine's drawing objects on the device's surface; a job
+  // without drawing makes none.
+  bool draws = !job.images.empty();
+  for (const JobStep& step : job.steps) draws = draws || !step.drawing.empty();
+  std::unique_ptr<PageDrawer> drawer;
+  auto makeDrawer = [&](const Device& d) {
+    drawer.reset();
+    if (!draws) return true;
+    drawer = std::make_unique<PageDrawer>(h.draw, d.surfobj, d.palette);
+    return drawer->Prepare(job.images, error);
+  };
+
   Device device;
-  ok = ok && EnableDevice(h, record, printer, name, &device, error) && EnableSurface(h, &device, error);
+  ok = ok && EnableDevice(h, record, printer, name, &device, error) && EnableSurface(h, &device, error) &&
+       makeDrawer(device);
   bool started = false;
   if (ok) {
     started = h.startDoc(device.surfobj, const_cast<LPWSTR>(document.c_str()), jobId);
@@ -368,13 +397,14 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
         ok = false;
         break;
       }
+      drawer.reset();
       DisableDevice(h, &device);
       device = fresh;
       record.swap(next);
-      ok = EnableSurface(h, &device, error);
+      ok = EnableSurface(h, &device, error) && makeDrawer(device);
     }
     for (DWORD p = 0; ok && p < step.pages; ++p) {
-      ok = PrintPage(h, &device, error);
+      ok = PrintPage(h, &device, drawer.get(), step.drawing, error);
       if (ok) ++result->pages;
     }
   }
@@ -385,6 +415,7 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
       ok = false;
     }
   }
+  drawer.reset();
   DisableDevice(h, &device);
 
   if (jobId != 0) {

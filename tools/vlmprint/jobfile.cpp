@@ -183,6 +183,13 @@ bool ParseJobFile(const std::string& text, JobFile* out, std::string* error) {
     *error = "the job file holds a NUL byte";
     return false;
   }
+  DrawParseState draw;
+  // A path not drawn by the next page line or the end of the file is a mistake.
+  auto pathUnused = [&]() {
+    if (draw.pathLine == 0) return false;
+    *error = "line " + std::to_string(draw.pathLine) + ": the path is never drawn (stroke, fill, strokefill or clip path)";
+    return true;
+  };
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
@@ -207,7 +214,27 @@ bool ParseJobFile(const std::string& text, JobFile* out, std::string* error) {
       if (rest.empty() || ks == std::string::npos) return fail("set needs a key and a value");
       Setting s{rest.substr(0, ks), Trim(rest.substr(ks))};
       (pagesSeen ? pending : out->jobSettings).push_back(s);
+    } else if (command == "image") {
+      size_t ns = rest.find_first_of(" \t");
+      if (rest.empty() || ns == std::string::npos) return fail("image needs a name and a PNG file");
+      JobImage image;
+      image.name = rest.substr(0, ns);
+      image.file = Trim(rest.substr(ns));
+      image.line = lineNo;
+      for (const JobImage& other : out->images)
+        if (other.name == image.name) return fail("image \"" + image.name + "\" is named twice");
+      if (out->images.size() >= 64) return fail("at most 64 images");
+      out->images.push_back(std::move(image));
+    } else if (IsDrawCommand(command)) {
+      if (out->steps.empty()) return fail("drawing commands follow a page line");
+      if (!pending.empty()) return fail("drawing commands follow a page line, not a setting");
+      DrawCommand drawn;
+      std::string why;
+      if (!ParseDrawCommand(command, rest, lineNo, &draw, &out->images, &drawn, &why)) return fail(why);
+      out->steps.back().drawing.push_back(std::move(drawn));
     } else if (command == "page") {
+      if (pathUnused()) return false;
+      draw = DrawParseState();
       long long count = 1;
       if (!rest.empty() && !ParseLong(rest, 1, kMaxPages, &count))
         return fail("page takes a count from 1 to " + std::to_string(kMaxPages));
@@ -224,6 +251,7 @@ bool ParseJobFile(const std::string& text, JobFile* out, std::string* error) {
       return fail("unknown command \"" + command + "\"");
     }
   }
+  if (pathUnused()) return false;
   if (!pending.empty()) {
     lineNo = 0;
     *error = "settings after the last page change nothing";

@@ -9,12 +9,18 @@
 //                        pages change them for the pages that follow
 //   page [COUNT]         COUNT pages (1 by default, at most 100000)
 //   abort                the job ends as cancelled by the application
+//   image NAME FILE      a PNG file (relative to the job file) for the
+//                        image commands, loaded by LoadJobImages
+// and the drawing commands of drawing.h, which draw on each page of the
+// `page` line before them.
 #pragma once
 
 #include <vlmplat/windows.h>
 
 #include <string>
 #include <vector>
+
+#include "drawing.h"
 
 namespace vlmprint {
 
@@ -27,6 +33,7 @@ struct JobStep {
   std::vector<Setting> settings;  // applied before these pages (through DrvResetPDEV after the first page)
   DWORD pages = 0;
   int line = 0;
+  std::vector<DrawCommand> drawing;  // drawn on each of these pages
 };
 
 struct JobFile {
@@ -34,12 +41,18 @@ struct JobFile {
   std::u16string user;  // empty: the process's user
   std::vector<Setting> jobSettings;  // before the first page
   std::vector<JobStep> steps;
+  std::vector<JobImage> images;  // named by the image commands, by index
   bool abort = false;
 };
 
 // Parses the text of a job file. False with a message naming the line on any
 // malformed command; `out` is then unspecified.
 bool ParseJobFile(const std::string& text, JobFile* out, std::string* error);
+
+// Reads the PNG files the job's image commands name; a relative file name is
+// taken from `folder` (the job file's). False with "line N: what" when a file
+// cannot be read or is not a PNG image the host can draw.
+bool LoadJobImages(JobFile* job, const std::string& folder, std::string* error);
 
 // Parses "KEY=VALUE" of the command line.
 bool ParseSettingArgument(const std::string& text, Setting* out, std::string* error);

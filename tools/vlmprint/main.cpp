@@ -99,6 +99,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vlmprint: %s: %s\n", jobPath.c_str(), error.c_str());
     return 2;
   }
+  // Image files are named relative to the job file.
+  if (!vlmprint::LoadJobImages(&job, std::filesystem::path(jobPath).parent_path().string(), &error)) {
+    std::fprintf(stderr, "vlmprint: %s: %s\n", jobPath.c_str(), error.c_str());
+    return 2;
+  }
   // Settings are checked before anything is printed.
   for (const vlmprint::Setting& s : options.settings) {
     std::vector<BYTE> probe(sizeof(FullDMode), 0);

@@ -69,16 +69,6 @@ void CopyWText(WCHAR* out, DWORD capacity, const WCHAR* text) {
   out[n] = 0;
 }
 
-bool EqualsNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-    if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca - 'A' + 'a');
-    if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb - 'A' + 'a');
-    if (ca != cb) return false;
-    if (ca == 0) return true;
-  }
-}
-
 BYTE* AllocRows(DWORD count, DWORD rowSize) {
   SIZE_T bytes = (static_cast<SIZE_T>(count) + 1) * rowSize;
   return static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes));
@@ -566,6 +556,11 @@ const OptionRecord* FindOptionById(const OptionRecord* list, LONG id) {
   return nullptr;
 }
 
+const PaperRow* FindPaperRow(const DeviceDescription* desc, LONG id) {
+  if (!desc) return nullptr;
+  return reinterpret_cast<const PaperRow*>(FindOptionById(desc->PaperSizeList, id));
+}
+
 int FindOptionIndex(const OptionRecord* list, LPCSTR keyword) {
   if (!keyword) return -1;
   int n = 0;
@@ -621,6 +616,15 @@ void AppendText(std::string& out, const char* text, size_t size) {
   out += '"';
 }
 
+// The display name (`nameUnits` at most) and the text of a row that has both.
+template <typename Row>
+void AppendNameAndText(std::string& out, const Row& r, size_t nameUnits) {
+  out += " name=";
+  AppendWide(out, r.displayName, nameUnits);
+  out += " text=";
+  AppendText(out, r.text, sizeof r.text);
+}
+
 }  // namespace
 
 void DumpOptionList(std::string& out, const char* name, const OptionRecord* list) {
@@ -640,27 +644,15 @@ void DumpOptionList(std::string& out, const char* name, const OptionRecord* list
       case sizeof(OptionRow240):
       case sizeof(OptionRow256):
       case sizeof(OptionRow288): {
-        auto* r = reinterpret_cast<const OptionRow240*>(row);
-        out += " name=";
-        AppendWide(out, r->displayName, 32);
-        out += " text=";
-        AppendText(out, r->text, sizeof r->text);
+        AppendNameAndText(out, *reinterpret_cast<const OptionRow240*>(row), 32);
         break;
       }
       case sizeof(OptionRow272): {
-        auto* r = reinterpret_cast<const OptionRow272*>(row);
-        out += " name=";
-        AppendWide(out, r->displayName, 48);
-        out += " text=";
-        AppendText(out, r->text, sizeof r->text);
+        AppendNameAndText(out, *reinterpret_cast<const OptionRow272*>(row), 48);
         break;
       }
       case sizeof(OptionRow1648): {
-        auto* r = reinterpret_cast<const OptionRow1648*>(row);
-        out += " name=";
-        AppendWide(out, r->displayName, 32);
-        out += " text=";
-        AppendText(out, r->text, sizeof r->text);
+        AppendNameAndText(out, *reinterpret_cast<const OptionRow1648*>(row), 32);
         break;
       }
       case sizeof(ResolutionRow): {

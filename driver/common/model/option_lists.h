@@ -300,6 +300,8 @@ const OptionRecord* OptionRowAt(const OptionRecord* list, int index);
 const OptionRecord* FindOptionByKeyword(const OptionRecord* list, LPCSTR keyword);
 // The first row whose id equals `id`.
 const OptionRecord* FindOptionById(const OptionRecord* list, LONG id);
+// The model's PaperSize row with that id; none without a record or row.
+const PaperRow* FindPaperRow(const DeviceDescription* desc, LONG id);
 // Position of the row found by keyword, or -1.
 int FindOptionIndex(const OptionRecord* list, LPCSTR keyword);
 // The display name of a row (every row kind but Collate has one); none for a Collate row.

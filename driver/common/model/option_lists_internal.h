@@ -6,6 +6,7 @@
 #include <vlmplat/wintypes.h>
 
 #include "datafile/datafile.h"
+#include "model/file_access.h"
 
 namespace option_lists_detail {
 
@@ -32,7 +33,7 @@ void ReadDisplayText(DataFile* file, DWORD offset, WCHAR* out, DWORD capacity);
 void CopyText(char* out, DWORD capacity, const char* field, DWORD fieldSize);
 void CopyWText(WCHAR* out, DWORD capacity, const WCHAR* text);
 // ASCII case-insensitive over the full length of both.
-bool EqualsNoCase(const char* a, const char* b);
+using model_io::EqualsNoCase;
 
 // count + 1 zeroed rows of rowSize on the process heap; none on failure.
 BYTE* AllocRows(DWORD count, DWORD rowSize);

@@ -26,22 +26,42 @@ void Store(PaperExtent* out, LONG width, LONG length) {
   if (out != nullptr) *out = PaperExtent{width, length};
 }
 
-// Clamps a range to the outer limits of the "UserPaper" row and stores it.
-LONG Clamp(const DeviceDescription* d, LONG minWidth, LONG minLength, LONG maxWidth, LONG maxLength,
-           PaperExtent* minimum, PaperExtent* maximum) {
-  minWidth = std::max(d->UserPaperMinWidth, minWidth);
-  minLength = std::max(d->UserPaperMinLength, minLength);
-  maxWidth = std::min(maxWidth, d->UserPaperMaxWidth);
-  maxLength = std::min(maxLength, d->UserPaperMaxLength);
-  Store(minimum, minWidth, minLength);
-  Store(maximum, maxWidth, maxLength);
-  return maxLength;
-}
-
 // The 16-bit limits are unsigned.
 LONG U(SHORT v) { return static_cast<WORD>(v); }
 
 bool Within(LONG v, SHORT low, SHORT high) { return v >= U(low) && v <= U(high); }
+
+struct SizeRange {
+  LONG minWidth, minLength, maxWidth, maxLength;
+};
+
+// Widens `r` to take in the class of papers with these limits.
+void Widen(SizeRange& r, SHORT widthMin, SHORT lengthMin, SHORT widthMax, SHORT lengthMax) {
+  r.minWidth = std::min(r.minWidth, U(widthMin));
+  r.minLength = std::min(r.minLength, U(lengthMin));
+  r.maxWidth = std::max(r.maxWidth, U(widthMax));
+  r.maxLength = std::max(r.maxLength, U(lengthMax));
+}
+
+// The custom sizes the model offers: the ordinary class (its longest length
+// given), widened by the long-length class and, when asked, the large class.
+SizeRange CustomRange(const DeviceDescription* d, LONG maxLength, bool withLarge) {
+  SizeRange r = {U(d->UserPaperWidthMin), U(d->UserPaperLengthMin), U(d->UserPaperWidthMax), maxLength};
+  if (d->UseLongLengthPaper)
+    Widen(r, d->LongLengthWidthMin, d->LongLengthLengthMin, d->LongLengthWidthMax, d->LongLengthLengthMax);
+  if (withLarge && d->UseLargeCustomPaper)
+    Widen(r, d->LargePaperWidthMin, d->LargePaperLengthMin, d->LargePaperWidthMax, d->LargePaperLengthMax);
+  return r;
+}
+
+// Clamps a range to the outer limits of the "UserPaper" row and stores it;
+// the longest length that results.
+LONG Clamp(const DeviceDescription* d, const SizeRange& r, PaperExtent* minimum, PaperExtent* maximum) {
+  const LONG maxLength = std::min(r.maxLength, d->UserPaperMaxLength);
+  Store(minimum, std::max(d->UserPaperMinWidth, r.minWidth), std::max(d->UserPaperMinLength, r.minLength));
+  Store(maximum, std::min(r.maxWidth, d->UserPaperMaxWidth), maxLength);
+  return maxLength;
+}
 
 }  // namespace
 
@@ -53,49 +73,17 @@ WORD GetMaxUserPaperLength(const DevOption* devOption, const DeviceOptionTable* 
 }
 
 void GetModelCustomSizeRange(const DeviceDescription* d, PaperExtent* minimum, PaperExtent* maximum) {
-  LONG minWidth = U(d->UserPaperWidthMin), minLength = U(d->UserPaperLengthMin);
-  LONG maxWidth = U(d->UserPaperWidthMax), maxLength = U(d->UserPaperLengthMax);
-  if (d->UseLongLengthPaper) {
-    minWidth = std::min(minWidth, U(d->LongLengthWidthMin));
-    minLength = std::min(minLength, U(d->LongLengthLengthMin));
-    maxWidth = std::max(maxWidth, U(d->LongLengthWidthMax));
-    maxLength = std::max(maxLength, U(d->LongLengthLengthMax));
-  }
-  Clamp(d, minWidth, minLength, maxWidth, maxLength, minimum, maximum);
+  Clamp(d, CustomRange(d, U(d->UserPaperLengthMax), false), minimum, maximum);
 }
 
 LONG GetUserPaperSizeRange(const DevOption* devOption, const DeviceOptionTable* table,
                            const DeviceDescription* d, PaperExtent* minimum, PaperExtent* maximum) {
-  LONG userMaxLength = GetMaxUserPaperLength(devOption, table, d);
-  LONG minWidth = U(d->UserPaperWidthMin), minLength = U(d->UserPaperLengthMin);
-  LONG maxWidth = U(d->UserPaperWidthMax), maxLength = userMaxLength;
-  if (d->UseLongLengthPaper) {
-    minWidth = std::min(minWidth, U(d->LongLengthWidthMin));
-    minLength = std::min(minLength, U(d->LongLengthLengthMin));
-    maxWidth = std::max(maxWidth, U(d->LongLengthWidthMax));
-    maxLength = std::max(U(d->LongLengthLengthMax), userMaxLength);
-  }
-  return Clamp(d, minWidth, minLength, maxWidth, maxLength, minimum, maximum);
+  return Clamp(d, CustomRange(d, GetMaxUserPaperLength(devOption, table, d), false), minimum, maximum);
 }
 
 LONG GetPaperExtentRange(const DevOption* devOption, const DeviceOptionTable* table,
                          const DeviceDescription* d, PaperExtent* minimum, PaperExtent* maximum) {
-  LONG userMaxLength = GetMaxUserPaperLength(devOption, table, d);
-  LONG minWidth = U(d->UserPaperWidthMin), minLength = U(d->UserPaperLengthMin);
-  LONG maxWidth = U(d->UserPaperWidthMax), maxLength = userMaxLength;
-  if (d->UseLongLengthPaper) {
-    minWidth = std::min(minWidth, U(d->LongLengthWidthMin));
-    minLength = std::min(minLength, U(d->LongLengthLengthMin));
-    maxWidth = std::max(maxWidth, U(d->LongLengthWidthMax));
-    maxLength = std::max(maxLength, U(d->LongLengthLengthMax));
-  }
-  if (d->UseLargeCustomPaper) {
-    minWidth = std::min(minWidth, U(d->LargePaperWidthMin));
-    minLength = std::min(minLength, U(d->LargePaperLengthMin));
-    maxWidth = std::max(maxWidth, U(d->LargePaperWidthMax));
-    maxLength = std::max(maxLength, U(d->LargePaperLengthMax));
-  }
-  return Clamp(d, minWidth, minLength, maxWidth, maxLength, minimum, maximum);
+  return Clamp(d, CustomRange(d, GetMaxUserPaperLength(devOption, table, d), true), minimum, maximum);
 }
 
 int ClassifyCustomPaperSize(const DeviceDescription* d, LONG width, LONG length) {

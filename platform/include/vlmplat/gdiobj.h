@@ -300,8 +300,8 @@ VLMPLAT_API void EngDeleteClip(CLIPOBJ* clip);
 // owned by the brush (during DrvRealizeBrush: becomes pvRbrush when that
 // succeeds). BRUSHOBJ_pvGetRbrush answers the realisation, calling the bound
 // DrvRealizeBrush first when there is none yet: with the hatch's 8 x 8 one-bit
-// pattern (0 bits are the lines; the translation gives index 0 the foreground,
-// 1 the background colour) and the hatch style; with the pattern, its mask and
+// pattern (1 bits are the lines; the translation gives index 1 the foreground,
+// 0 the background colour) and the hatch style; with the pattern, its mask and
 // translation and HS_DDI_MAX for pattern brushes; without a pattern and with
 // HS_DDI_MAX for solid ones. Fails (none) when the brush is not bound to a
 // driver or the driver refuses. BRUSHOBJ_ulGetBrushColor answers the RGB colour
@@ -376,7 +376,7 @@ VLMPLAT_API CLIPOBJ* VlmCreateClipPath(PATHOBJ* path, ULONG fillMode);
 
 // Brushes (free with VlmDeleteBrush). A solid brush of a target pixel value and
 // its RGB colour (for BRUSHOBJ_ulGetBrushColor); a hatch brush of a hatch style
-// (HS_*) whose translation maps index 0 to the foreground and 1 to the
+// (HS_*) whose translation maps index 1 to the foreground and 0 to the
 // background; a pattern brush of a copy of a bitmap (mask optional, one bit per
 // pixel of the same size) with the translation of its colours. The brush keeps
 // its own copies of the translation and bitmaps. VlmBindBrush names the

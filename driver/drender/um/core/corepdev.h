@@ -28,6 +28,9 @@
 #include "output/outbuf.h"
 #include "pagestore/stored_page.h"
 #include "records/fulldmode.h"
+#include "hooks/images.h"
+#include "xlgfx/xlfont.h"
+#include "xlgfx/xlgfx.h"
 
 struct DeviceDescription;
 struct DeviceOptionRow;
@@ -81,6 +84,20 @@ struct WatermarkOrderEntry {
 #pragma pack(pop)
 static_assert(sizeof(WatermarkOrderEntry) == 100);
 
+// The clip of the drawing calls (hooks/clip.cpp): what was sent last, so an
+// unchanged clip is not sent again.
+struct CoreClipState {
+  ULONG lastId;           // CLIPOBJ iUniq of the last clip; 0 none
+  BYTE lastComplexity[4]; // iDComplexity, iFComplexity, iMode, fjOptions; [0] 0xFF none
+  RECTL lastBounds;       // bounds of the last DC_RECT clip
+  BOOL pageClipSent;      // the page clip is in force since the last clip change
+  // The last complex clip path sent: its subpaths as enumerated (per record
+  // the flags, the point count and the points), and their byte size.
+  BYTE* path;
+  DWORD pathBytes;
+  DWORD subpathCount;
+};
+
 // In-process state of a device record (see the layout note at the top).
 struct CoreNative {
   struct CorePDEV* self;          // 32-bit slot 15,440
@@ -126,6 +143,14 @@ struct CoreNative {
 
   // Job and page control's own state (created and freed through jobctl.h).
   JobControl* job;
+
+  // The PCL XL graphics and font operators of the job, bound to the job's
+  // writer at the job start (Core_BindGraphics).
+  XLGfx gfx;
+  XLFont font;
+  CoreClipState clip;
+  // The last brush realised (DrvRealizeBrush, Gfx_SelectBrush).
+  BrushCache brushCache;
 };
 
 #pragma pack(push, 1)

@@ -7,7 +7,9 @@
 // the copy sets of driver-collated copies; the imposition of recorded pages
 // (N-up, booklet, poster, covers, separators, overlays) is not done here.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "jobctl/jobctl_internal.h"
 #include "model/device_description.h"
@@ -24,6 +26,49 @@ BOOL WriterOut(void* sink, const BYTE* bytes, DWORD count) {
 }
 
 XLWriter* W(CorePDEV* pdev) { return &pdev->native.job->xl; }
+
+// A state pop in the device makes the graphics-state cache untrue.
+void ForgetGraphicsState(void* sink) { Gfx_ForgetState(&static_cast<CorePDEV*>(sink)->native.gfx); }
+
+// The job facts the graphics operators read.
+GfxJobFacts GraphicsFacts(CorePDEV* pdev) {
+  const OEMDEV& oem = CoreOemDev(pdev);
+  GfxJobFacts facts{};
+  facts.colorMode = oem.nColorMode;
+  facts.stopBlankPaper = oem.bStopBlankPaper ? TRUE : FALSE;
+  facts.printBlack = oem.bPrintBlack ? TRUE : FALSE;
+  facts.printBlackMode = oem.nPrintBlack;
+  facts.patternScale = 1;
+  facts.patternKind = 0;
+  return facts;
+}
+
+// Binds the record's graphics and font operators to the job's writer, the
+// record's blank-page marks and its UI-drawing flag, with nothing cached.
+void BindGraphics(CorePDEV* pdev) {
+  XLGfx* g = &pdev->native.gfx;
+  if (g->w) Gfx_Release(g);
+  DownloadedFontTable* table = pdev->native.font.table;
+  DWORD downloadBytes = pdev->native.font.downloadBytes;
+  Gfx_Init(g, &pdev->native.job->xl, GraphicsFacts(pdev), &pdev->blankMarks, &pdev->uiDrawing);
+  Font_Init(&pdev->native.font, g);
+  pdev->native.font.table = table;
+  pdev->native.font.downloadBytes = downloadBytes;
+  pdev->native.job->xl.forgetGraphicsState = ForgetGraphicsState;
+}
+
+// The clip sent last no longer holds (a new page, a new record).
+void ForgetClip(CorePDEV* pdev) {
+  CoreClipState& c = pdev->native.clip;
+  c.lastId = 0;
+  c.lastComplexity[0] = 0xFF;
+  c.pageClipSent = FALSE;
+  std::free(c.path);
+  c.path = nullptr;
+  c.pathBytes = 0;
+  c.subpathCount = 0;
+  pdev->clipSubpathCount = 0;
+}
 
 void ResetPageAttributes(JobControl* job) {
   job->lastTray = kNoneWritten;
@@ -107,6 +152,8 @@ BOOL Job_CreateContext(CorePDEV* pdev) {
   job->xl.resY = static_cast<WORD>(oem.nResoV);
   ResetPageAttributes(job);
   pdev->native.job = job;
+  BindGraphics(pdev);
+  ForgetClip(pdev);
   return TRUE;
 }
 
@@ -114,6 +161,10 @@ void Job_DestroyContext(CorePDEV* pdev) {
   JobControl* job = pdev->native.job;
   if (!job) return;
   FreeLists(job);
+  Font_FreeTable(&pdev->native.font);
+  Gfx_Release(&pdev->native.gfx);
+  pdev->native.gfx.w = nullptr;
+  ForgetClip(pdev);
   GlobalFree(job);
   pdev->native.job = nullptr;
 }
@@ -154,8 +205,13 @@ LONG Job_StartSession(CorePDEV* pdev) {
     }
   }
   pdev->pageOriginX = pdev->pageOriginY = 0;
+  Font_CreateTable(&pdev->native.font);
 
   if (pdev->jobStarted) return 1;
+
+  // A new job: the facts of its settings, nothing cached.
+  BindGraphics(pdev);
+  ForgetClip(pdev);
 
   Core_WriteJobHeader(pdev);
 
@@ -237,8 +293,11 @@ BOOL Page_CloseFromHook(CorePDEV* pdev) {
 }
 
 void Job_ResetPageState(CorePDEV* pdev) {
-  // The graphics-state and font caches come with the drawing operators; the
-  // page's own state is its blank-page marks and the drawn flag.
+  if (CoreOemDev(pdev).nFontDownLoad == 2) Font_RemoveDownloaded(&pdev->native.font);
+  // The device starts every page (and every N-up cell) with its default
+  // graphics state: nothing cached may be taken for granted.
+  Gfx_ResetForPage(&pdev->native.gfx, &pdev->native.font, Job_IsNupOrBooklet(pdev));
+  ForgetClip(pdev);
   pdev->pageHasMarks = 0;
 }
 
@@ -254,6 +313,8 @@ SHORT Job_EndSession(CorePDEV* pdev) {
     CloseSheet(pdev);
   }
 
+  Font_RemoveDownloaded(&pdev->native.font);
+  Font_FreeTable(&pdev->native.font);
   XL_CloseDataSource(W(pdev));
   XL_EndSession(W(pdev));
   Core_WriteJobTrailer(pdev);
@@ -433,6 +494,13 @@ void Job_OnResetPDEV(CorePDEV* oldPdev, CorePDEV* newPdev) {
   const OEMDEV& newOem = CoreOemDev(newPdev);
   oldJob->xl.resX = static_cast<WORD>(newOem.nResoH);
   oldJob->xl.resY = static_cast<WORD>(newOem.nResoV);
+  // Each record's operators follow the writer it now holds; the downloaded
+  // fonts go with the job.
+  std::swap(newPdev->native.font.table, oldPdev->native.font.table);
+  std::swap(newPdev->native.font.downloadBytes, oldPdev->native.font.downloadBytes);
+  BindGraphics(newPdev);
+  BindGraphics(oldPdev);
+  ForgetClip(newPdev);
 
   newPdev->cellCounter = oldPdev->cellCounter;
   newPdev->sheetOrientationSet = oldPdev->sheetOrientationSet;

@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "datafile/datafile.h"
+#include "layout/layout.h"
 #include "model/option_lists.h"
 #include "model/paper_ranges.h"
 #include "model/switches.h"
@@ -153,10 +154,7 @@ BOOL Model_IsBookletJob(const DeviceDescription* d, const OEMDEV& o) {
   return (o.nDuplex == 3 || o.nDuplex == 4) && Model_HasCapability(d, kCapBookletPrint) != 0;
 }
 
-LONG Model_GetNupCode(const OEMDEV& o) {
-  if (o.bNup == 0 || o.nNup == 7 || o.nNup == 8 || o.nNup == 9) return 0;
-  return o.nNup;
-}
+LONG Model_GetNupCode(const OEMDEV& o) { return layout::NupCode(o); }
 
 BOOL Model_IsNupOrBookletJob(const DeviceDescription* d, const OEMDEV& o) {
   return Model_GetNupCode(o) != 0 || Model_IsBookletJob(d, o);
@@ -245,10 +243,7 @@ int Model_FindPaper(const DeviceDescription* d, LONG id) { return d ? IndexOfId(
 int Model_FindTray(const DeviceDescription* d, LONG id) { return d ? IndexOfId(d->InTrayList, id) : -1; }
 int Model_FindMedia(const DeviceDescription* d, LONG id) { return d ? IndexOfId(d->MediaTypeList, id) : -1; }
 
-const PaperRow* Model_FindPaperRow(const DeviceDescription* d, LONG id) {
-  if (d == nullptr) return nullptr;
-  return reinterpret_cast<const PaperRow*>(FindOptionById(d->PaperSizeList, id));
-}
+const PaperRow* Model_FindPaperRow(const DeviceDescription* d, LONG id) { return FindPaperRow(d, id); }
 
 void Model_GetUserPaperMargins(const DeviceDescription* d, LONG dpi, LONG out[4]) {
   out[0] = out[1] = out[2] = out[3] = 0;

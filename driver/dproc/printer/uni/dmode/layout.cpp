@@ -11,18 +11,7 @@ namespace dmode {
 
 namespace {
 
-int Turn(int orientation) { return orientation == 1 ? 2 : 1; }
-bool IsBooklet(const OEMDEV& d) { return d.nDuplex == 3 || d.nDuplex == 4; }
 bool IsCustomOrForm(LONG id) { return IsServerFormId(id) || IsCustomPaperId(id); }
-
-bool IsLongEdgeBinding(const DeviceDescription& desc, int pageOrientation, const OEMDEV& d) {
-  int s = PrintedSheetOrientation(desc, pageOrientation, d);
-  int e = EffectiveBinding(desc, pageOrientation, d);
-  if ((e >= 0 && e <= 3) || e == 10 || e == 12) return true;
-  if (e == kBindLeft || e == kBindRight) return s == 1;
-  if (e == kBindTop) return s != 1;
-  return false;
-}
 
 struct SizeAndMargins {
   LONG width, length;
@@ -75,64 +64,7 @@ LONG MulDivRound(LONG a, LONG b, LONG c) {
   return static_cast<LONG>(q);
 }
 
-bool InPair(int value, int first) { return value == first || value == first + 1; }
-
 }  // namespace
-
-int NupCode(const OEMDEV& d) {
-  if (!d.bNup) return 0;
-  int n = d.nNup;
-  return (n >= 7 && n <= 9) ? 0 : n;
-}
-
-int PrintedSheetOrientation(const DeviceDescription& desc, int o, const OEMDEV& d) {
-  if (IsBooklet(d) && desc.BookletPrint) return Turn(o);
-  int n = NupCode(d);
-  int r;
-  if (n == 1 || n == 3)
-    r = Turn(o);
-  else if (n == 0 || n == 2 || n == 4 || n == 5)
-    r = o == 1 ? 1 : 2;
-  else
-    return o;
-  bool poster = d.bNup && d.nNup >= 7 && d.nNup <= 9;
-  if (d.bLayout && !poster) r = Turn(r);
-  return r;
-}
-
-int IsPrintedSheetLandscape(const OEMDEV& d) {
-  int n = NupCode(d);
-  bool portrait = d.nOrientation == 1;
-  if (n == 0 || n == 2 || n == 4 || n == 5) return portrait ? 0 : 1;
-  if (n == 1 || n == 3) return portrait ? 1 : 0;
-  return -1;
-}
-
-int AutoBindingEdge(const DeviceDescription& desc, LONG paperId, int s, const OEMDEV& d) {
-  if (IsCustomOrForm(paperId)) paperId = 256;
-  if (IsBooklet(d) && !desc.BookletPrint) return s == 1 ? kBindLeft : kBindTop;
-  const PaperRow* row = FindPaperRow(&desc, static_cast<SHORT>(paperId));
-  if (!row) return kBindLeft;
-  // The paper row's short-edge flag puts automatic binding on the short edge.
-  if (row->valueP != 0) return s == 1 ? kBindTop : kBindLeft;
-  return s == 1 ? kBindLeft : kBindTop;
-}
-
-int EffectiveBinding(const DeviceDescription& desc, int o, const OEMDEV& d) {
-  if (d.nBinding == kBindAuto || (desc.BookletPrint && IsBooklet(d))) {
-    int s = PrintedSheetOrientation(desc, o, d);
-    return AutoBindingEdge(desc, ResolveOutPaperId(&desc, d.nPaperSize, d.nOutPaperSize), s, d);
-  }
-  return d.nBinding;
-}
-
-bool IsDuplexLongEdge(const DeviceDescription& desc, int o, const OEMDEV& d) {
-  return d.nDuplex == 2 && IsLongEdgeBinding(desc, o, d);
-}
-
-bool IsDuplexShortEdge(const DeviceDescription& desc, int o, const OEMDEV& d) {
-  return d.nDuplex == 2 && !IsLongEdgeBinding(desc, o, d);
-}
 
 bool NormBindingEdge(const DeviceDescription& desc, OEMDEV& d) {
   int b = d.nBinding, nb = b;
@@ -191,62 +123,6 @@ bool NormLayoutMode(const DeviceDescription& desc, OEMDEV& d) {
   if (nv == v) return false;
   d.nLayoutMode = static_cast<BYTE>(nv);
   return true;
-}
-
-bool CoupleFourPositionBinding(OEMDEV& d, int duplex) {
-  int n = NupCode(d);
-  bool portrait = d.nOrientation == 1;
-  bool plain = n == 0 || n == 2 || n == 4 || n == 5;
-  bool turned = n == 1 || n == 3;
-  if (!plain && !turned) return false;
-  int first;
-  if (duplex == 2)
-    first = (plain == portrait) ? 0 : 2;
-  else if (duplex == 3)
-    first = (plain == portrait) ? 6 : 4;
-  else
-    return false;
-  if (InPair(d.nBinding, first)) return false;
-  d.nBinding = static_cast<BYTE>(first);
-  return true;
-}
-
-bool CoupleAutoBinding(const DeviceDescription& desc, OEMDEV& d, int x, int o) {
-  if (d.nBinding != kBindAuto) return false;
-  int s = PrintedSheetOrientation(desc, d.nOrientation, d);
-  int edge = AutoBindingEdge(desc, ResolveOutPaperId(&desc, d.nPaperSize, d.nOutPaperSize), s, d);
-  int n = d.nNup;
-  if (n >= 7 && n <= 9) n = 0;
-  bool ruleA;
-  if (!d.bNup || n == 2 || n == 4 || n == 5)
-    ruleA = true;
-  else if (n == 1 || n == 3)
-    ruleA = false;
-  else
-    return false;
-  if (d.bLayout) ruleA = !ruleA;
-  if (!ruleA) x = x == 2 ? 3 : x == 3 ? 2 : x;
-  int nb = kBindAuto;
-  if (((x == 3 && o == 1) || (x == 2 && o == 2)) && edge == kBindLeft) nb = kBindTop;
-  if (((x == 3 && o == 2) || (x == 2 && o == 1)) && edge == kBindTop) nb = kBindLeft;
-  if (nb == kBindAuto) return false;
-  d.nBinding = static_cast<BYTE>(nb);
-  return true;
-}
-
-SHORT PublicDuplex(const DeviceDescription& desc, const OEMDEV& d, bool excelRule, SHORT current) {
-  if (excelRule) return d.dwAppMajorVersion >= 14 ? DMDUP_SIMPLEX : current;
-  int o = d.nOrientation;
-  if (desc.BindingEdge) {
-    if (IsDuplexLongEdge(desc, o, d) || IsBooklet(d)) return DMDUP_VERTICAL;
-    if (IsDuplexShortEdge(desc, o, d)) return DMDUP_HORIZONTAL;
-    return DMDUP_SIMPLEX;
-  }
-  if (d.nDuplex == 1) return DMDUP_SIMPLEX;
-  if (IsBooklet(d) || d.bMusenToji) return DMDUP_VERTICAL;
-  if (IsDuplexLongEdge(desc, o, d)) return DMDUP_VERTICAL;
-  if (IsDuplexShortEdge(desc, o, d)) return DMDUP_HORIZONTAL;
-  return current;
 }
 
 LONG FitScale(const DeviceDescription& desc, const OEMDEV& d) {

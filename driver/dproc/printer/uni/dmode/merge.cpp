@@ -152,16 +152,6 @@ void MergeColor(const DeviceDescription& desc, OEMDEV& d, SHORT color) {
   }
 }
 
-void MergeDuplex(const DeviceDescription& desc, OEMDEV& d, SHORT dmDuplex, SHORT dmOrientation) {
-  int dup = (dmDuplex == DMDUP_VERTICAL || dmDuplex == DMDUP_HORIZONTAL) ? dmDuplex : 1;
-  if (d.nDuplex == 3 || d.nDuplex == 4) return;
-  d.nDuplex = static_cast<BYTE>(dup == 1 ? 1 : 2);
-  if (desc.BindingEdge)
-    dmode::CoupleFourPositionBinding(d, dup);
-  else if (dup != 1)
-    dmode::CoupleAutoBinding(desc, d, dup, dmOrientation);
-}
-
 // The merge's spreadsheet rule: the job control is on and the block was
 // made for the spreadsheet.
 bool MergeExcelRule(const DeviceDescription& desc, const OEMDEV& d, HANDLE byName, LPCWSTR printerName) {
@@ -238,7 +228,7 @@ VLM_EXPORT void Prc_MergeDMode(DEVMODEW* target, OEMDEV* block, DWORD passThroug
     if (fields & (DM_PRINTQUALITY | DM_YRESOLUTION)) MergeResolution(*desc, d, in);
     if (fields & DM_COLOR) MergeColor(*desc, d, in.dmColor);
     bool excel = MergeExcelRule(*desc, d, printer.get(), printerName);
-    if ((fields & DM_DUPLEX) && !excel) MergeDuplex(*desc, d, in.dmDuplex, in.dmOrientation);
+    if ((fields & DM_DUPLEX) && !excel) layout::MergeDuplex(desc, d, in.dmDuplex, in.dmOrientation);
     if ((fields & DM_COLLATE) && target && (in.dmCollate == 0 || in.dmCollate == 1)) target->dmCollate = in.dmCollate;
   }
   dmode::NormBindingEdge(*desc, d);

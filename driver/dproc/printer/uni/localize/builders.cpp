@@ -156,7 +156,7 @@ bool LookupKey(const KeyId (&keys)[N], const char* key, const char* prefix, LONG
   for (const KeyId& k : keys) {
     bool textKey = std::strncmp(k.key, "Text_", 5) == 0;
     std::string wanted = textKey ? KindKey(k.key, prefix) : k.key;
-    if (EqualKeysNoCase(wanted.c_str(), key)) {
+    if (EqualsNoCase(wanted.c_str(), key)) {
       *id = k.id;
       return true;
     }
@@ -345,7 +345,7 @@ BOOL LoadDestinationProfileList(DataFile* file, int objectKind) {
     ReadElementKey(file, offsets[k], key);
     const OptionRow144* match = nullptr;
     for (const OptionRow144& c : copy)
-      if (c.head.keyword[0] != 0 && EqualKeysNoCase(c.head.keyword, key)) {
+      if (c.head.keyword[0] != 0 && EqualsNoCase(c.head.keyword, key)) {
         match = &c;
         break;
       }
@@ -373,7 +373,7 @@ void LoadWatermarkFontList(DataFile* file) {
     ReadElementText(file, offsets[i], w.fontNames[i], 32);
     char key[DATAFILE_STRING_BUFFER];
     ReadElementKey(file, offsets[i], key);
-    if (key[0] != 0 && defaultKey[0] != 0 && EqualKeysNoCase(key, defaultKey))
+    if (key[0] != 0 && defaultKey[0] != 0 && EqualsNoCase(key, defaultKey))
       CopyWideCut(w.newTemplate.szFontName, 32, w.fontNames[i]);
   }
 }
@@ -392,7 +392,7 @@ void LoadBuiltInWatermarks(DataFile* file, const OEMDEV* documentTemplate) {
       DataFile_ReadBytes(file, offsets[i], sizeof e, &e);
       char key[DATAFILE_STRING_BUFFER] = {};
       if (e.keyOffset == 0 || !DataFile_ReadString(file, e.keyOffset, key)) key[0] = 0;
-      if (EqualKeysNoCase(key, "WM_None")) {
+      if (EqualsNoCase(key, "WM_None")) {
         ReadTextAt(file, e.titleOffset, w.noneText, 32);
         continue;
       }
@@ -438,10 +438,10 @@ void LoadSettingsSections(DataFile* file) {
   if (!file) return;
   ShopSettings& s = ShopStore();
   model_io::ForEachKeyValueRow(file, "ConsumSetting", 288, [&s](const char* key, const char* value) {
-    if (EqualKeysNoCase(key, "URL")) CopyNarrowCut(s.shopAddress, sizeof s.shopAddress, value);
+    if (EqualsNoCase(key, "URL")) CopyNarrowCut(s.shopAddress, sizeof s.shopAddress, value);
   });
   model_io::ForEachKeyValueRow(file, "DLManagerSetting", 288, [&s](const char* key, const char* value) {
-    if (EqualKeysNoCase(key, "DLFileName")) CopyNarrowCut(s.downloadToolFile, sizeof s.downloadToolFile, value);
+    if (EqualsNoCase(key, "DLFileName")) CopyNarrowCut(s.downloadToolFile, sizeof s.downloadToolFile, value);
   });
   // The maker word of the per-user registry paths.
   UdcLoadRegistryKeySetting(file);

@@ -14,16 +14,6 @@ DWORD ReadListHeaderOf(DataFile* file, DWORD entry, VpdListHeader* header) {
 
 }  // namespace
 
-bool EqualKeysNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-    if (x == 0) return true;
-  }
-}
-
 // Unit by unit through memcpy: fields of packed records need not be aligned.
 void CopyWideCut(WCHAR* out, DWORD units, const WCHAR* text) {
   if (units == 0) return;
@@ -112,27 +102,21 @@ struct Elements {
   VpdEntryHeader header{};
 };
 
-Elements ChainOf(DataFile* file, LPCSTR section) {
+// The elements of a section, walked by `walk` (its chain or its listed order).
+Elements ElementsOf(DataFile* file, LPCSTR section, DWORD (*walk)(DataFile*, DWORD, DWORD*, DWORD)) {
   Elements e;
   if (!file || !section) return e;
   DWORD entry = DataFile_FindEntry(file, section);
   if (entry == 0 || !DataFile_ReadEntry(file, entry, &e.header)) return e;
   e.found = true;
   e.offsets.resize(MaxSectionElements(file));
-  e.offsets.resize(SectionChain(file, entry, e.offsets.data(), static_cast<DWORD>(e.offsets.size())));
+  e.offsets.resize(walk(file, entry, e.offsets.data(), static_cast<DWORD>(e.offsets.size())));
   return e;
 }
 
-Elements ListedOf(DataFile* file, LPCSTR section) {
-  Elements e;
-  if (!file || !section) return e;
-  DWORD entry = DataFile_FindEntry(file, section);
-  if (entry == 0 || !DataFile_ReadEntry(file, entry, &e.header)) return e;
-  e.found = true;
-  e.offsets.resize(MaxSectionElements(file));
-  e.offsets.resize(SectionListed(file, entry, e.offsets.data(), static_cast<DWORD>(e.offsets.size())));
-  return e;
-}
+Elements ChainOf(DataFile* file, LPCSTR section) { return ElementsOf(file, section, SectionChain); }
+
+Elements ListedOf(DataFile* file, LPCSTR section) { return ElementsOf(file, section, SectionListed); }
 
 // First run of decimal digits of a key, or 0; values past the slot range stay
 // past it (no wrap back into range).
@@ -156,7 +140,7 @@ BOOL SetDlgDispStringTable(DataFile* file, LPCSTR section, DispStringItem* table
     ReadElementKey(file, at, key);
     if (key[0] == 0 || !table) continue;
     for (DWORD i = 0; i < rowCount && table[i].key[0] != 0; ++i) {
-      if (EqualKeysNoCase(table[i].key, key)) {
+      if (EqualsNoCase(table[i].key, key)) {
         ReadElementText(file, at, table[i].text, DISP_STRING_TEXT_UNITS);
         break;
       }
@@ -190,7 +174,7 @@ BOOL LoadOptionDispNames(DataFile* file, LPCSTR section, BYTE* table, DWORD rowC
     for (DWORD i = 0; i < rowCount; ++i) {
       OptionRecord* row = OptionRowIn(table, rowSize, i);
       if (row->keyword[0] == 0) break;
-      if (EqualKeysNoCase(row->keyword, key)) {
+      if (EqualsNoCase(row->keyword, key)) {
         SetOptionDispName(file, at, row, nameUnits, listKind);
         break;
       }
@@ -217,7 +201,7 @@ BOOL LoadOptionTableFiltered(DataFile* file, LPCSTR section, BYTE* table, DWORD 
     if (key[0] == 0) continue;
     for (DWORD i = 0; i < n; ++i) {
       OptionRecord* row = OptionRowIn(table, rowSize, i);
-      if (EqualKeysNoCase(row->keyword, key)) {
+      if (EqualsNoCase(row->keyword, key)) {
         SetOptionDispName(file, e.offsets[k], row, nameUnits, listKind);
         std::memcpy(scratch.data() + static_cast<size_t>(kept) * rowSize, row, rowSize);
         ++kept;
@@ -263,7 +247,7 @@ BOOL GetDispStringByKey(DataFile* file, LPCSTR section, LPCSTR key, WCHAR* outpu
   for (DWORD at : e.offsets) {
     char elementKey[DATAFILE_STRING_BUFFER];
     ReadElementKey(file, at, elementKey);
-    if (elementKey[0] != 0 && EqualKeysNoCase(elementKey, key)) {
+    if (elementKey[0] != 0 && EqualsNoCase(elementKey, key)) {
       ReadElementText(file, at, output, units);
       return 1;
     }

@@ -74,7 +74,7 @@ void ReadVersionSection(DataFile* file, const char* const* keys, const VersionTe
     char key[DATAFILE_STRING_BUFFER];
     ReadElementKey(file, at, key);
     for (int i = 0; i < count; ++i) {
-      if (!EqualKeysNoCase(key, keys[i])) continue;
+      if (!EqualsNoCase(key, keys[i])) continue;
       WCHAR text[VERSION_TEXT_UNITS] = {};
       if (ReadElementText(file, at, text, VERSION_TEXT_UNITS))
         std::memcpy(gVersionTexts[ids[i]], text, sizeof text);
@@ -143,7 +143,7 @@ LPCWSTR GetMessageStrById(LONG number) {
 LPCWSTR FindMessageStr(LONG code, LPCSTR key) {
   for (const DeviceMessageRow& row : gMessages) {
     bool codeOk = (row.flags & MATCH_CODE) == 0 || row.code == code;
-    bool keyOk = (row.flags & MATCH_KEY) == 0 || (key && row.key && EqualKeysNoCase(row.key, key));
+    bool keyOk = (row.flags & MATCH_KEY) == 0 || (key && row.key && EqualsNoCase(row.key, key));
     if (codeOk && keyOk) {
       if (row.text) return row.text;
       break;
@@ -175,9 +175,9 @@ BOOL IsInterServerAuth(const DeviceDescription* desc, const DevOption* devOption
 
 SHORT ParseEncryptionKeyKind(LPCSTR text) {
   if (!text) return 0;
-  if (EqualKeysNoCase(text, "FactoryDefault")) return 1;
-  if (EqualKeysNoCase(text, "UserDefined")) return 2;
-  if (EqualKeysNoCase(text, "Unidentified")) return 3;
+  if (EqualsNoCase(text, "FactoryDefault")) return 1;
+  if (EqualsNoCase(text, "UserDefined")) return 2;
+  if (EqualsNoCase(text, "Unidentified")) return 3;
   return 0;
 }
 
@@ -237,14 +237,14 @@ void ReadCommandVersionText(HMODULE uiModule) {
     std::memcpy(&first, header + 32, 4);
     std::memcpy(&next, header + 36, 4);
     std::memcpy(&count, header + 40, 4);
-    if (EqualKeysNoCase(name, "Version")) {
+    if (EqualsNoCase(name, "Version")) {
       count = DataFile_BoundCount(file, count, sizeof(VpdElement));
       for (DWORD i = 0; i < count; ++i) {
         DWORD element = first + i * sizeof(VpdElement);
         if (element < first || !DataFile_RangeInFile(file, element, sizeof(VpdElement))) break;
         char key[DATAFILE_STRING_BUFFER];
         ReadElementKey(file, element, key);
-        if (!EqualKeysNoCase(key, "Ver_Command")) continue;
+        if (!EqualsNoCase(key, "Ver_Command")) continue;
         WCHAR text[VERSION_TEXT_UNITS] = {};
         if (ReadElementText(file, element, text, VERSION_TEXT_UNITS))
           std::memcpy(gVersionTexts[kVerCommand], text, sizeof text);
@@ -282,7 +282,7 @@ void LoadVersionInfoStrings(DataFile* file) {
       if (std::strlen(key) < wordLength + 1) continue;
       char head[16] = {};
       std::memcpy(head, key, wordLength + 1);
-      if (!EqualKeysNoCase(head, prefix)) continue;
+      if (!EqualsNoCase(head, prefix)) continue;
       std::memset(gNoticeLines[line], 0, sizeof gNoticeLines[line]);
       ReadElementText(file, at, gNoticeLines[line], VERSION_NOTICE_UNITS);
     }
@@ -321,12 +321,12 @@ void LoadInstallerErrorMessages(DataFile* file) {
     char key[DATAFILE_STRING_BUFFER];
     ReadElementKey(file, at, key);
     int slot = -1;
-    if (EqualKeysNoCase(key, "ERMSG_XX")) {
+    if (EqualsNoCase(key, "ERMSG_XX")) {
       slot = INSTALLER_MESSAGE_COUNT - 1;
     } else {
       for (int i = 0; i < 16 && slot < 0; ++i) {
         char name[9] = {'E', 'R', 'M', 'S', 'G', '_', static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10), 0};
-        if (EqualKeysNoCase(key, name)) slot = i;
+        if (EqualsNoCase(key, name)) slot = i;
       }
     }
     if (slot < 0) continue;
@@ -356,12 +356,12 @@ LPCSTR GetInstallerErrorMessage(LONG code) {
 void LoadUIEncryptionSetting(DataFile* file) {
   if (!file) return;
   model_io::ForEachKeyValueRow(file, "UI_Encryption", 64, [](const char* key, const char* value) {
-    if (EqualKeysNoCase(key, "Encryption")) {
-      gEncryption.mode = EqualKeysNoCase(value, "AES") ? 2 : EqualKeysNoCase(value, "DES") ? 1 : 0;
-    } else if (EqualKeysNoCase(key, "EncKeyID")) {
+    if (EqualsNoCase(key, "Encryption")) {
+      gEncryption.mode = EqualsNoCase(value, "AES") ? 2 : EqualsNoCase(value, "DES") ? 1 : 0;
+    } else if (EqualsNoCase(key, "EncKeyID")) {
       LONG v = DataFile_ParseInt(value);
       if (v > 0) gEncryption.encKeyId = v;
-    } else if (EqualKeysNoCase(key, "ModelID")) {
+    } else if (EqualsNoCase(key, "ModelID")) {
       LONG v = DataFile_ParseInt(value);
       if (v > 0) gEncryption.modelId = v;
     }

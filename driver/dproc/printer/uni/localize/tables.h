@@ -13,6 +13,7 @@
 #include <cstddef>
 
 #include "datafile/datafile.h"
+#include "model/file_access.h"
 #include "model/option_lists.h"
 
 // ---- display-string records ------------------------------------------------------------------
@@ -85,7 +86,7 @@ void ReadElementKey(DataFile* file, DWORD elementOffset, char (&key)[DATAFILE_ST
 bool ReadElementText(DataFile* file, DWORD elementOffset, WCHAR* out, DWORD units);
 bool ReadTextAt(DataFile* file, DWORD textOffset, WCHAR* out, DWORD units);
 
-bool EqualKeysNoCase(const char* a, const char* b);
+using model_io::EqualsNoCase;
 void CopyWideCut(WCHAR* out, DWORD units, const WCHAR* text);
 void CopyNarrowCut(char* out, DWORD bytes, const char* text);
 

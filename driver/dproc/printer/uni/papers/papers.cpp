@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <strings.h>
 
 #include "model/paper_ranges.h"
 #include "records/devdmode.h"
@@ -15,7 +14,6 @@ namespace {
 
 constexpr LONG kUserPaperId = DMPAPER_USER;
 constexpr LONG kOutSameAsPaper = 356;
-constexpr LONG kOutAuto = 357;
 constexpr LONG kOutDoubleSize = 358;
 
 const PaperRow* AsPaperRow(const OptionRecord* row) { return reinterpret_cast<const PaperRow*>(row); }
@@ -426,33 +424,6 @@ BOOL DevCaps_GetPaperMargins(const DEVMODEW*, const OEMDEV* oemdev, const DevDMo
 }
 
 // ---- model paper lookups ---------------------------------------------------------------------
-
-const PaperRow* FindPaperRow(const DeviceDescription* desc, LONG id) {
-  if (!desc) return nullptr;
-  return AsPaperRow(FindOptionById(desc->PaperSizeList, id));
-}
-
-LONG GetDoubleSizePaperId(LONG id, const DeviceDescription* desc) {
-  if (IsServerFormId(id) || IsCustomPaperId(id) || id == kUserPaperId) return id;
-  const PaperRow* paper = FindPaperRow(desc, id);
-  if (!paper) return 0;
-  for (const OptionRecord* r = desc->PaperSizeList; r && r->keyword[0]; r = NextOptionRow(r)) {
-    const PaperRow* row = AsPaperRow(r);
-    char extraName[sizeof row->extraName + 1] = {};
-    std::memcpy(extraName, row->extraName, sizeof row->extraName);
-    if (row->extraComplete && strcasecmp(extraName, paper->head.keyword) == 0) return row->head.id;
-  }
-  return 0;
-}
-
-LONG ResolveOutPaperId(const DeviceDescription* desc, LONG paperId, LONG outId) {
-  if (outId == kOutDoubleSize) {
-    LONG doubled = GetDoubleSizePaperId(paperId, desc);
-    return doubled ? doubled : paperId;
-  }
-  if (outId == kOutSameAsPaper || outId == kOutAuto) return paperId;
-  return outId;
-}
 
 LONG GetEffectiveOutPaperId(const DeviceDescription* desc, const OEMDEV* oemdev) {
   return ResolveOutPaperId(desc, oemdev->nPaperSize, oemdev->nOutPaperSize);

@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "layout/layout.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
+#include "model/option_lists.h"
 #include "records/paperlist.h"
 
 struct DevDMode;
@@ -132,15 +134,18 @@ BOOL DevCaps_GetPaperMargins(const DEVMODEW* devmode, const OEMDEV* oemdev, cons
 
 // ---- model paper lookups -------------------------------------------------------------------
 
-// The model paper row with that id, or null.
-const PaperRow* FindPaperRow(const DeviceDescription* desc, LONG id);
+// FindPaperRow (the model paper row with that id) is the model library's.
 // The id of the paper twice as large (the first complete row whose extraName
 // is this paper's keyword); forms, custom papers and 256 come back unchanged;
 // 0 when none.
-LONG GetDoubleSizePaperId(LONG id, const DeviceDescription* desc);
+inline LONG GetDoubleSizePaperId(LONG id, const DeviceDescription* desc) {
+  return layout::DoubleSizePaperId(desc, id);
+}
 // The paper that comes out: 358 the double-size paper (or the paper itself),
 // 356 and 357 the paper, anything else `outId` as it is.
-LONG ResolveOutPaperId(const DeviceDescription* desc, LONG paperId, LONG outId);
+inline LONG ResolveOutPaperId(const DeviceDescription* desc, LONG paperId, LONG outId) {
+  return layout::ResolveOutPaperId(desc, paperId, outId);
+}
 LONG GetEffectiveOutPaperId(const DeviceDescription* desc, const OEMDEV* oemdev);
 // 1 and the size (0.1 mm) of the paper that comes out, or 0 when its model row is missing.
 BOOL GetOutPaperSize(const DeviceDescription* desc, const OEMDEV* oemdev, LONG* outWidth, LONG* outLength);

@@ -215,30 +215,12 @@ TEST_F(JobHeaderTest, UserDocumentAndSecurePrintPassword) {
   }
 }
 
-// The model's colour-setting commands decide what the colour groups of the
+// The model's colour-setting commands (models/qx380-2/tables.vpds) decide what the colour groups of the
 // header write in the job's colour mode.
 TEST_F(JobHeaderTest, ColourGroupsFollowTheModelsColourSettingCommands) {
+  // The sample model's table: Color_Auto and Color_Photo carry commands,
+  // Color_Presen has none.
   drvtest::CompileModel(folder, R"VPD(include "model.vpds"
-record color_command 40
-  name   0  char[32]
-  count  32 u32
-  pairs  36 ref
-end
-record color_pair 64
-  key    0  char[32]
-  value  32 char[32]
-end
-array AutoPairs color_pair
-  row key=HPProfile value=HPProfile_sRGB
-  row key=Img_Halftone value=Img_Smooth
-end
-array PhotoPairs color_pair
-  row key=HPProfile value=HPProfile_None
-end
-entry ColorSettingCommand records color_command
-  row name=Color_Auto count=2 pairs=@AutoPairs
-  row name=Color_Photo count=1 pairs=@PhotoPairs
-end
 )VPD", "job_header_test.vpds", false);
   LoadDriver();
   struct Row {

@@ -26,7 +26,8 @@ class LoadedCaps : public ::testing::Test {
     HMODULE module = LoadLibraryW(path.c_str());
     EXPECT_NE(module, nullptr);
     if (!module) return -2;
-    auto ask = reinterpret_cast<PFN_Prc_DeviceCapabilities>(GetProcAddress(module, "Prc_DeviceCapabilities"));
+    auto ask = reinterpret_cast<PFN_Prc_DeviceCapabilities>(
+        reinterpret_cast<void*>(GetProcAddress(module, "Prc_DeviceCapabilities")));
     EXPECT_NE(ask, nullptr);
     DEVMODEW devmode{};
     devmode.dmSize = sizeof devmode;

@@ -1,0 +1,175 @@
+#include "layout/layout.h"
+
+#include <strings.h>
+
+#include "model/device_description.h"
+#include "model/option_lists.h"
+#include "records/oemdev.h"
+#include "records/paperlist.h"
+
+namespace layout {
+
+namespace {
+
+constexpr LONG kOutSameAsPaper = 356, kOutAuto = 357, kOutDoubleSize = 358;
+
+int Turn(int orientation) { return orientation == 1 ? 2 : 1; }
+bool IsBooklet(const OEMDEV& d) { return d.nDuplex == 3 || d.nDuplex == 4; }
+bool IsPoster(const OEMDEV& d) { return d.bNup && d.nNup >= 7 && d.nNup <= 9; }
+bool IsCustomOrForm(LONG id) { return IsServerFormId(id) || IsCustomPaperId(id); }
+bool DriverBooklet(const DeviceDescription* desc) { return desc != nullptr && desc->BookletPrint; }
+bool FourBindingPositions(const DeviceDescription* desc) { return desc != nullptr && desc->BindingEdge; }
+
+bool IsLongEdgeBinding(const DeviceDescription* desc, int pageOrientation, const OEMDEV& d) {
+  const int s = PrintedSheetOrientation(desc, pageOrientation, d);
+  const int e = EffectiveBinding(desc, pageOrientation, d);
+  if ((e >= 0 && e <= 3) || e == 10 || e == 12) return true;
+  if (e == kBindLeft || e == kBindRight) return s == 1;
+  if (e == kBindTop) return s != 1;
+  return false;
+}
+
+}  // namespace
+
+int NupCode(const OEMDEV& d) {
+  if (!d.bNup || IsPoster(d)) return 0;
+  return d.nNup;
+}
+
+LONG DoubleSizePaperId(const DeviceDescription* desc, LONG id) {
+  if (IsCustomOrForm(id) || id == DMPAPER_USER) return id;
+  const PaperRow* paper = FindPaperRow(desc, id);
+  if (!paper) return 0;
+  for (const OptionRecord* r = desc->PaperSizeList; r && r->keyword[0]; r = NextOptionRow(r)) {
+    const auto* row = reinterpret_cast<const PaperRow*>(r);
+    char extra[sizeof row->extraName + 1] = {};
+    for (size_t i = 0; i < sizeof row->extraName; ++i) extra[i] = row->extraName[i];
+    if (row->extraComplete && strcasecmp(extra, paper->head.keyword) == 0) return row->head.id;
+  }
+  return 0;
+}
+
+LONG ResolveOutPaperId(const DeviceDescription* desc, LONG paperId, LONG outId) {
+  if (outId == kOutDoubleSize) {
+    const LONG doubled = DoubleSizePaperId(desc, paperId);
+    return doubled ? doubled : paperId;
+  }
+  if (outId == kOutSameAsPaper || outId == kOutAuto) return paperId;
+  return outId;
+}
+
+int PrintedSheetOrientation(const DeviceDescription* desc, int o, const OEMDEV& d) {
+  if (IsBooklet(d) && DriverBooklet(desc)) return Turn(o);
+  const int n = NupCode(d);
+  int r;
+  if (n == 1 || n == 3)
+    r = Turn(o);
+  else if (n == 0 || n == 2 || n == 4 || n == 5)
+    r = o == 1 ? 1 : 2;
+  else
+    return o;
+  if (d.bLayout && !IsPoster(d)) r = Turn(r);
+  return r;
+}
+
+int IsPrintedSheetLandscape(const OEMDEV& d) {
+  const int n = NupCode(d);
+  const bool portrait = d.nOrientation == 1;
+  if (n == 0 || n == 2 || n == 4 || n == 5) return portrait ? 0 : 1;
+  if (n == 1 || n == 3) return portrait ? 1 : 0;
+  return -1;
+}
+
+int AutoBindingEdge(const DeviceDescription* desc, LONG paperId, int s, const OEMDEV& d) {
+  if (IsCustomOrForm(paperId)) paperId = DMPAPER_USER;
+  if (IsBooklet(d) && !DriverBooklet(desc)) return s == 1 ? kBindLeft : kBindTop;
+  const PaperRow* row = FindPaperRow(desc, static_cast<SHORT>(paperId));
+  if (!row) return kBindLeft;
+  // The paper row's short-edge flag puts automatic binding on the short edge.
+  if (row->valueP != 0) return s == 1 ? kBindTop : kBindLeft;
+  return s == 1 ? kBindLeft : kBindTop;
+}
+
+int EffectiveBinding(const DeviceDescription* desc, int o, const OEMDEV& d) {
+  if (d.nBinding == kBindAuto || (DriverBooklet(desc) && IsBooklet(d))) {
+    const int s = PrintedSheetOrientation(desc, o, d);
+    return AutoBindingEdge(desc, ResolveOutPaperId(desc, d.nPaperSize, d.nOutPaperSize), s, d);
+  }
+  return d.nBinding;
+}
+
+bool IsDuplexLongEdge(const DeviceDescription* desc, int o, const OEMDEV& d) {
+  return d.nDuplex == 2 && IsLongEdgeBinding(desc, o, d);
+}
+
+bool IsDuplexShortEdge(const DeviceDescription* desc, int o, const OEMDEV& d) {
+  return d.nDuplex == 2 && !IsLongEdgeBinding(desc, o, d);
+}
+
+bool CoupleFourPositionBinding(OEMDEV& d, int duplex) {
+  const int n = NupCode(d);
+  const bool portrait = d.nOrientation == 1;
+  const bool plain = n == 0 || n == 2 || n == 4 || n == 5;
+  const bool turned = n == 1 || n == 3;
+  if (!plain && !turned) return false;
+  int first;
+  if (duplex == 2)
+    first = (plain == portrait) ? 0 : 2;
+  else if (duplex == 3)
+    first = (plain == portrait) ? 6 : 4;
+  else
+    return false;
+  if (d.nBinding == first || d.nBinding == first + 1) return false;
+  d.nBinding = static_cast<BYTE>(first);
+  return true;
+}
+
+bool CoupleAutoBinding(const DeviceDescription* desc, OEMDEV& d, int x, int o) {
+  if (d.nBinding != kBindAuto) return false;
+  const int s = PrintedSheetOrientation(desc, d.nOrientation, d);
+  const int edge = AutoBindingEdge(desc, ResolveOutPaperId(desc, d.nPaperSize, d.nOutPaperSize), s, d);
+  int n = d.nNup;
+  if (n >= 7 && n <= 9) n = 0;
+  bool ruleA;
+  if (!d.bNup || n == 2 || n == 4 || n == 5)
+    ruleA = true;
+  else if (n == 1 || n == 3)
+    ruleA = false;
+  else
+    return false;
+  if (d.bLayout) ruleA = !ruleA;
+  if (!ruleA) x = x == 2 ? 3 : x == 3 ? 2 : x;
+  int nb = kBindAuto;
+  if (((x == 3 && o == 1) || (x == 2 && o == 2)) && edge == kBindLeft) nb = kBindTop;
+  if (((x == 3 && o == 2) || (x == 2 && o == 1)) && edge == kBindTop) nb = kBindLeft;
+  if (nb == kBindAuto) return false;
+  d.nBinding = static_cast<BYTE>(nb);
+  return true;
+}
+
+void MergeDuplex(const DeviceDescription* desc, OEMDEV& d, SHORT dmDuplex, SHORT dmOrientation) {
+  const int duplex = (dmDuplex == DMDUP_VERTICAL || dmDuplex == DMDUP_HORIZONTAL) ? dmDuplex : 1;
+  if (IsBooklet(d)) return;
+  d.nDuplex = static_cast<BYTE>(duplex == 1 ? 1 : 2);
+  if (FourBindingPositions(desc))
+    CoupleFourPositionBinding(d, duplex);
+  else if (duplex != 1)
+    CoupleAutoBinding(desc, d, duplex, dmOrientation);
+}
+
+SHORT PublicDuplex(const DeviceDescription* desc, const OEMDEV& d, bool excelRule, SHORT current) {
+  if (excelRule) return d.dwAppMajorVersion >= 14 ? DMDUP_SIMPLEX : current;
+  const int o = d.nOrientation;
+  if (FourBindingPositions(desc)) {
+    if (IsDuplexLongEdge(desc, o, d) || IsBooklet(d)) return DMDUP_VERTICAL;
+    if (IsDuplexShortEdge(desc, o, d)) return DMDUP_HORIZONTAL;
+    return DMDUP_SIMPLEX;
+  }
+  if (d.nDuplex == 1) return DMDUP_SIMPLEX;
+  if (IsBooklet(d) || d.bMusenToji) return DMDUP_VERTICAL;
+  if (IsDuplexLongEdge(desc, o, d)) return DMDUP_VERTICAL;
+  if (IsDuplexShortEdge(desc, o, d)) return DMDUP_HORIZONTAL;
+  return current;
+}
+
+}  // namespace layout

@@ -1,0 +1,61 @@
+// The duplex and binding rules of the settings merge, shared by every library
+// that merges an application's DEVMODE into the job settings. Pure functions
+// over the model record and one OEMDEV; a missing model record (none) reads
+// as a model without driver booklet, four binding positions or paper rows.
+#pragma once
+
+#include <vlmplat/windows.h>
+
+struct DeviceDescription;
+struct OEMDEV;
+
+namespace layout {
+
+// nBinding codes of automatic binding and its three explicit edges.
+enum : BYTE {
+  kBindAuto = 14,
+  kBindLeft = 15,
+  kBindRight = 16,
+  kBindTop = 17,
+};
+
+// nNup when bNup is set, else 0; the poster layouts 7, 8 and 9 count as 0.
+int NupCode(const OEMDEV& d);
+
+// The paper twice as large as paper `id` (the first complete row whose extra
+// name is this paper's keyword); forms, custom papers and 256 come back
+// unchanged; 0 when none.
+LONG DoubleSizePaperId(const DeviceDescription* desc, LONG id);
+// The paper that comes out: 358 the double-size paper (or the paper itself
+// when the model has none), 356 and 357 the paper, any other `outId` itself.
+LONG ResolveOutPaperId(const DeviceDescription* desc, LONG paperId, LONG outId);
+
+// 1 portrait or 2 landscape: the page orientation turned by driver booklet,
+// 2-up and 6-up, and once more by the two-page layout (not for posters).
+int PrintedSheetOrientation(const DeviceDescription* desc, int pageOrientation, const OEMDEV& d);
+// 1 landscape, 0 portrait, -1 for an N-up code that is not recognised.
+int IsPrintedSheetLandscape(const OEMDEV& d);
+// The edge automatic binding stands for on `paperId`: 15 (left) or 17 (top).
+int AutoBindingEdge(const DeviceDescription* desc, LONG paperId, int sheetOrientation, const OEMDEV& d);
+// nBinding, or the edge automatic binding (and driver booklet) stands for.
+int EffectiveBinding(const DeviceDescription* desc, int pageOrientation, const OEMDEV& d);
+bool IsDuplexLongEdge(const DeviceDescription* desc, int pageOrientation, const OEMDEV& d);
+bool IsDuplexShortEdge(const DeviceDescription* desc, int pageOrientation, const OEMDEV& d);
+
+// Binding coupling of an incoming duplex d (1, 2 or 3); true when nBinding changed.
+// Four binding positions (models with the BindingEdge switch): the pairs
+// {0,1}, {2,3}, {4,5}, {6,7} count as one edge.
+bool CoupleFourPositionBinding(OEMDEV& d, int duplex);
+// Automatic binding (other models, d 2 or 3): the edge automatic binding
+// stands for is made explicit when the application's duplex edge asks for the
+// other one. `incomingOrientation` is the application's dmOrientation.
+bool CoupleAutoBinding(const DeviceDescription* desc, OEMDEV& d, int duplex, int incomingOrientation);
+// An application's dmDuplex merged into the job: nDuplex 1 or 2 (a booklet
+// stays), then the binding position follows the duplex edge.
+void MergeDuplex(const DeviceDescription* desc, OEMDEV& d, SHORT dmDuplex, SHORT dmOrientation);
+
+// The public dmDuplex for the job, or `current` when the rule leaves it.
+// `excelRule`: the host is the spreadsheet and its job control is on.
+SHORT PublicDuplex(const DeviceDescription* desc, const OEMDEV& d, bool excelRule, SHORT current);
+
+}  // namespace layout

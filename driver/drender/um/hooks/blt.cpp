@@ -1,0 +1,428 @@
+// Bit-block transfers onto the page. The page is a device surface, so none of
+// these can be left to the engine: an operation without a source becomes an
+// area fill with the current brush, anything else an image of the source
+// (mirrored, reduced or converted first where needed).
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "core/core_internal.h"
+#include "hooks/clip.h"
+#include "hooks/hooks.h"
+#include "hooks/images.h"
+
+namespace {
+
+constexpr DWORD kCapBitBlt = 0x10000;
+constexpr DWORD kBandOwnStretch = 0x2;
+constexpr DWORD kBandOwnStretchROP = 0x2000;
+constexpr DWORD kFeatureKeepAdjustment = 0x40;
+constexpr DWORD kFeatureKeepStretchMode = 0x20;
+
+BOOL SourceFree(BYTE rop3) { return ((rop3 >> 2) & 0x33) == (rop3 & 0x33); }
+
+BOOL BlackOnlyJob(CorePDEV* p) {
+  const OEMDEV& o = CoreOemDev(p);
+  return o.bPrintBlack && o.nPrintBlack == 1 && !p->uiDrawing;
+}
+
+// The per-call context of the image and brush code, from the record.
+DrawImageContext ContextOf(CorePDEV* p, WCHAR* jpegPath) {
+  DrawImageContext c;
+  const OEMDEV& o = CoreOemDev(p);
+  c.g = Core_Gfx(p);
+  c.raster.compressKind = p->compressMode;
+  c.raster.jpegQuality = static_cast<BYTE>(p->jpegQuality);
+  c.raster.jpegSampling = static_cast<BYTE>(p->jpegSampling);
+  c.raster.nCompressMode = o.nCompressMode;
+  if (p->native.desc) {
+    c.raster.pdlClass = p->native.desc->PDLClass;
+    c.raster.pdlRevision = p->native.desc->PDLRevision;
+  }
+  c.grey = o.nColorMode == 1;
+  c.blackOnly = BlackOnlyJob(p);
+  c.pdev = p;
+  if (VlmFormatW(jpegPath, MAX_PATH, u"%sVLMDRVXJ.DLL", Core_LibraryFolder()) >= 0) c.jpegLibrary = jpegPath;
+  return c;
+}
+
+// Steps every transfer shares: 0 when the caller returns TRUE without drawing.
+BOOL Enter(CorePDEV* p) {
+  p->pageHasMarks = 1;
+  if (p->suppress) return FALSE;
+  if (p->currentBand < kMaxBands + 1 && p->bandCount > 0 && !(p->bands[p->currentBand].flags & 1)) return FALSE;
+  return TRUE;
+}
+
+COLORADJUSTMENT* Adjustment(CorePDEV* p, COLORADJUSTMENT* caller) {
+  return (p->featureBits & kFeatureKeepAdjustment) && caller ? caller : &p->colorAdjustment;
+}
+
+// A temporary engine bitmap, locked.
+struct TempBitmap {
+  HBITMAP handle = nullptr;
+  SURFOBJ* so = nullptr;
+  BOOL Create(CorePDEV* p, LONG cx, LONG cy, ULONG format) {
+    if (cx <= 0 || cy <= 0) return FALSE;
+    handle = EngCreateBitmap(SIZEL{cx, cy}, 0, format, BMF_TOPDOWN, nullptr);
+    if (!handle) return FALSE;
+    EngAssociateSurface(reinterpret_cast<HSURF>(handle), CoreHandle<HDEV>(p->hDev), 0);
+    so = EngLockSurface(reinterpret_cast<HSURF>(handle));
+    return so != nullptr;
+  }
+  BOOL Delete() {
+    if (so) EngUnlockSurface(so);
+    so = nullptr;
+    BOOL ok = handle ? EngDeleteSurface(reinterpret_cast<HSURF>(handle)) : TRUE;
+    handle = nullptr;
+    return ok;
+  }
+  ~TempBitmap() { Delete(); }
+};
+
+DWORD GetPixel(const SURFOBJ* so, LONG x, LONG y, UINT bits) {
+  const BYTE* row = static_cast<const BYTE*>(so->pvScan0) + LONG_PTR(y) * so->lDelta;
+  switch (bits) {
+    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
+    case 8: return row[x];
+    case 16: return row[2 * x] | (row[2 * x + 1] << 8);
+    case 24: return row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16);
+    default: {
+      DWORD v;
+      std::memcpy(&v, row + 4 * x, 4);
+      return v;
+    }
+  }
+}
+void PutPixel(SURFOBJ* so, LONG x, LONG y, UINT bits, DWORD v) {
+  BYTE* row = static_cast<BYTE*>(so->pvScan0) + LONG_PTR(y) * so->lDelta;
+  switch (bits) {
+    case 1: row[x >> 3] = static_cast<BYTE>((row[x >> 3] & ~(0x80 >> (x & 7))) | ((v & 1) << (7 - (x & 7)))); break;
+    case 4: {
+      const int shift = (x & 1) ? 0 : 4;
+      row[x >> 1] = static_cast<BYTE>((row[x >> 1] & ~(0xF << shift)) | ((v & 0xF) << shift));
+      break;
+    }
+    case 8: row[x] = static_cast<BYTE>(v); break;
+    case 16: row[2 * x] = static_cast<BYTE>(v), row[2 * x + 1] = static_cast<BYTE>(v >> 8); break;
+    case 24:
+      row[3 * x] = static_cast<BYTE>(v), row[3 * x + 1] = static_cast<BYTE>(v >> 8);
+      row[3 * x + 2] = static_cast<BYTE>(v >> 16);
+      break;
+    default: std::memcpy(row + 4 * x, &v, 4); break;
+  }
+}
+
+// Flags: bit value 1 reverses the rows, 2 the pixels of each row.
+void MirrorInto(const SURFOBJ* src, SURFOBJ* dst, DWORD flags) {
+  const UINT bits = Gfx_BitsOfFormat(src->iBitmapFormat);
+  const LONG cx = src->sizlBitmap.cx, cy = src->sizlBitmap.cy;
+  for (LONG y = 0; y < cy; ++y)
+    for (LONG x = 0; x < cx; ++x)
+      PutPixel(dst, (flags & 2) ? cx - 1 - x : x, (flags & 1) ? cy - 1 - y : y, bits, GetPixel(src, x, y, bits));
+}
+
+// Normalises a reversed target; the mirror flags of what was reversed.
+DWORD Normalise(RECTL* r, BOOL vertical = TRUE) {
+  DWORD flags = 0;
+  if (r->left > r->right) std::swap(r->left, r->right), flags |= 2;
+  if (r->top > r->bottom) {
+    std::swap(r->top, r->bottom);
+    if (vertical) flags |= 1;
+  }
+  return flags;
+}
+
+}  // namespace
+
+void Gfx_OffsetPoint(CorePDEV* p, POINTL* out, const POINTL* in) {
+  if (in->x < 0 || in->y < 0) {
+    *out = *in;
+    return;
+  }
+  *out = POINTL{in->x - p->bandOriginX, in->y - p->bandOriginY};
+}
+
+// ---- the image path of stretches and copies ----------------------------------------------------------
+
+BOOL Gfx_StretchImage(CorePDEV* p, CLIPOBJ* clip, SURFOBJ* src, LONG sw, LONG sh, POINTL origin, RECTL* target,
+                      XLATEOBJ* xlo, COLORADJUSTMENT* ca, POINTL* ht, BRUSHOBJ* brush, ROP4 rop, BOOL clipSet,
+                      BOOL form) {
+  WCHAR jpegPath[MAX_PATH];
+  DrawImageContext c = ContextOf(p, jpegPath);
+  const OEMDEV& o = CoreOemDev(p);
+  if (form)
+    c.blackOnly = o.bPrintBlack && !o.bCreateForm && !o.bOverlay && o.nOverlay_Switch_op != 1 &&
+                  o.nOverlay_Switch_op != 2 && o.nOverlay_Switch_op != 4 && !p->uiDrawing;
+  if (!clipSet && !Gfx_SetClip(p, clip)) return FALSE;
+  Gfx_SelectBrush(&c, nullptr, brush, nullptr, FALSE);
+  XL_SelectROP(c.g, static_cast<BYTE>(rop));
+  XL_SetPenSource(c.g, nullptr, TRUE);
+  if (!src || !src->pvScan0) return FALSE;
+
+  RECTL dest = target ? *target : RECTL{0, 0, sw, sh};
+  const DWORD mirrored = Normalise(&dest);
+  SURFOBJ view = *src;
+  if (mirrored & 1) {
+    // Read the region's rows from the bottom up.
+    view.pvScan0 = static_cast<BYTE*>(src->pvScan0) + LONG_PTR(origin.y + sh - 1) * src->lDelta;
+    view.lDelta = -src->lDelta;
+    view.sizlBitmap.cy = sh;
+    origin.y = 0;
+  }
+  const LONG tw = dest.right - dest.left, th = dest.bottom - dest.top;
+
+  LONG rw = sw, rh = sh;
+  BOOL reduce = FALSE;
+  if (o.nCompressMode == 5 && p->compressMode == 2 && sw >= 1024 && sh >= 1024) {
+    reduce = TRUE;
+    if (sw >= 2048 || sh >= 2048) rw = sw / 2, rh = sh / 2;
+    else if (sw >= sh) rw = 1024, rh = static_cast<LONG>(int64_t(sh) * 1024 / sw);
+    else rh = 1024, rw = static_cast<LONG>(int64_t(sw) * 1024 / sh);
+  }
+  TempBitmap copy;
+  SURFOBJ* send = &view;
+  POINTL at = origin;
+  if (reduce || (int64_t(tw) * th < int64_t(sw) * sh && !mirrored)) {
+    if (!copy.Create(p, rw, rh, view.iBitmapFormat)) return FALSE;
+    RECTL to{0, 0, rw, rh}, from{origin.x, origin.y, origin.x + sw, origin.y + sh};
+    if (!EngStretchBlt(copy.so, &view, nullptr, nullptr, nullptr, ca, ht, &to, &from, nullptr, COLORONCOLOR))
+      return FALSE;
+    send = copy.so, at = POINTL{0, 0}, sw = rw, sh = rh;
+  }
+  const RECTL* clipRect = clip && clip->iDComplexity != DC_TRIVIAL ? &clip->rclBounds : nullptr;
+  BOOL ok = TRUE;
+  if (c.grey && Gfx_BitsOfFormat(send->iBitmapFormat) > 8) {
+    TempBitmap grey;
+    if (!grey.Create(p, sw, sh, BMF_8BPP)) return FALSE;
+    const BOOL converted = c.blackOnly ? Gfx_ConvertToBinary8(send, sw, sh, at, xlo, grey.so)
+                                       : Gfx_ConvertToGrey8(send, sw, sh, at, xlo, grey.so);
+    if (converted) ok = Gfx_WriteImage(&c, clipRect, grey.so, sw, sh, POINTL{0, 0}, &dest, nullptr, FALSE, form);
+    ok = grey.Delete() && ok;
+  } else {
+    ok = Gfx_WriteImage(&c, clipRect, send, sw, sh, at, &dest, xlo, FALSE, form);
+  }
+  return copy.Delete() && ok;
+}
+
+BOOL Gfx_BitBlt(CorePDEV* p, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlo, RECTL* rc, POINTL* ps, BRUSHOBJ* bo,
+                POINTL* pb, ROP4 rop) {
+  if (!Gfx_SetClip(p, clip)) return FALSE;
+  WCHAR jpegPath[MAX_PATH];
+  DrawImageContext c = ContextOf(p, jpegPath);
+  const BYTE rop3 = static_cast<BYTE>(rop);
+  const BOOL sourceFree = SourceFree(rop3);
+  Gfx_SelectBrush(&c, nullptr, bo, pb, sourceFree && rc && c.blackOnly);
+  XL_SelectROP(c.g, rop3);
+  XL_SetPenSource(c.g, nullptr, TRUE);
+  const RECTL* clipRect = clip && clip->iDComplexity != DC_TRIVIAL ? &clip->rclBounds : nullptr;
+  if (sourceFree) {
+    if (!rc) return TRUE;
+    XL_Rectangle(c.g, XLBox{rc->left, rc->top, rc->right, rc->bottom});
+    if (Page_PaintedListActive(p) && Gfx_IsVisibleMark(c.g)) Page_AddPaintedRect(p, rc, clipRect);
+    return TRUE;
+  }
+  if (!src || !rc || !ps) return TRUE;
+  RECTL dest = *rc;
+  Normalise(&dest);
+  const LONG w = dest.right - dest.left, h = dest.bottom - dest.top;
+  if (c.grey && Gfx_BitsOfFormat(src->iBitmapFormat) > 8) {
+    const OEMDEV& o = CoreOemDev(p);
+    TempBitmap grey;
+    if (!grey.Create(p, src->sizlBitmap.cx, src->sizlBitmap.cy, BMF_8BPP)) return FALSE;
+    const POINTL zero{0, 0};
+    const BOOL converted = o.bPrintBlack && o.nPrintBlack == 1
+                               ? Gfx_ConvertToBinary8(src, src->sizlBitmap.cx, src->sizlBitmap.cy, zero, xlo, grey.so)
+                               : Gfx_ConvertToGrey8(src, src->sizlBitmap.cx, src->sizlBitmap.cy, zero, xlo, grey.so);
+    if (!converted) return TRUE;
+    return Gfx_WriteImage(&c, clipRect, grey.so, w, h, *ps, &dest, nullptr, TRUE, FALSE);
+  }
+  return Gfx_WriteImage(&c, clipRect, src, w, h, *ps, &dest, xlo, TRUE, FALSE);
+}
+
+// The source region, mirrored by `flags` into a copy first, as an image over `target`.
+BOOL Gfx_StretchMirrored(CorePDEV* p, CLIPOBJ* clip, SURFOBJ* src, RECTL source, RECTL target, DWORD flags,
+                         XLATEOBJ* xlo, COLORADJUSTMENT* ca, POINTL* ht, BRUSHOBJ* bo, ROP4 rop) {
+  POINTL origin{source.left, source.top};
+  const LONG sw = source.right - source.left, sh = source.bottom - source.top;
+  TempBitmap mirror;
+  SURFOBJ* use = src;
+  if (flags) {
+    if (!src->pvScan0 || Gfx_BitsOfFormat(src->iBitmapFormat) == 0) return FALSE;
+    if (!mirror.Create(p, src->sizlBitmap.cx, src->sizlBitmap.cy, src->iBitmapFormat)) return FALSE;
+    MirrorInto(src, mirror.so, flags);
+    if (flags & 2) origin.x = src->sizlBitmap.cx - source.right;
+    if (flags & 1) origin.y = src->sizlBitmap.cy - source.bottom;
+    use = mirror.so;
+  }
+  const BOOL ok = Gfx_StretchImage(p, clip, use, sw, sh, origin, &target, xlo, ca, ht, bo, rop, FALSE, FALSE);
+  return mirror.Delete() && ok;
+}
+
+// ---- the hooks ----------------------------------------------------------------------------------------
+
+VLM_EXPORT BOOL DrvBitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlo, RECTL* rc,
+                          POINTL* ps, POINTL* pm, BRUSHOBJ* bo, POINTL* pb, ROP4 rop) {
+  CorePDEV* p = HookRecord(trg);
+  if (!Core_IsValidPDEV(p)) return EngBitBlt(trg, src, mask, clip, xlo, rc, ps, pm, bo, pb, rop);
+  const BOOL firstOfPage = !p->pageHasMarks;
+  if (!Enter(p)) return TRUE;
+  const OEMDEV& o = CoreOemDev(p);
+  // Presentation software of that age clears each page with a white (or
+  // inverted black) rectangle first; it would make every page look drawn.
+  if (firstOfPage && bo && bo->iSolidColor != 0xFFFFFFFF && o.bPPTRmvWhiteBkg && o.dwAppMajorVersion < 12 &&
+      lstrcmpiW(o.szAppFileName, u"POWERPNT.EXE") == 0) {
+    const BYTE rop3 = static_cast<BYTE>(rop);
+    const DWORD colour = BRUSHOBJ_ulGetBrushColor(bo) & 0xFFFFFF;
+    if ((rop3 == 0x0F && colour == 0) || (rop3 == 0xF0 && colour == 0xFFFFFF) || rop3 == 0xFF) return TRUE;
+  }
+  if (!(p->gfxCaps & kCapBitBlt)) return FALSE;
+  return Gfx_BitBlt(p, src, clip, xlo, rc, ps, bo, pb, rop);
+}
+
+VLM_EXPORT BOOL DrvStretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlo,
+                              COLORADJUSTMENT* ca, POINTL* ht, RECTL* rd, RECTL* rs, POINTL* pm, ULONG mode) {
+  CorePDEV* p = HookRecord(dst);
+  if (!Core_IsValidPDEV(p)) return EngStretchBlt(dst, src, mask, clip, xlo, ca, ht, rd, rs, pm, mode);
+  if (!Enter(p)) return TRUE;
+  if (!(p->bandOptions & kBandOwnStretch))
+    return EngStretchBlt(dst, src, mask, clip, xlo, Adjustment(p, ca), ht, rd, rs, pm,
+                         (p->featureBits & kFeatureKeepStretchMode) ? mode : HALFTONE);
+  if (!src || !rd || !rs) return FALSE;
+  RECTL target = *rd, source = *rs;
+  Normalise(&source);
+  const DWORD flags = Normalise(&target);
+  return Gfx_StretchMirrored(p, clip, src, source, target, flags, xlo, ca, ht, nullptr, 0xCCCC);
+}
+
+VLM_EXPORT BOOL DrvCopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlo, RECTL* rd, POINTL* ps) {
+  if (src && src->iType != STYPE_BITMAP) {
+    // A read-back of the page: the page holds nothing the core could give back.
+    const ULONG white = xlo ? XLATEOBJ_iXlate(xlo, 0xFFFFFF) : 0xFFFFFF;
+    return EngEraseSurface(dst, rd, white);
+  }
+  if (!dst || dst->iType != STYPE_DEVICE) return FALSE;
+  CorePDEV* p = HookRecord(dst);
+  if (!Core_IsValidPDEV(p)) return EngCopyBits(dst, src, clip, xlo, rd, ps);
+  if (!Enter(p)) return TRUE;
+  if (rd && ps && src) {
+    LONG w = rd->right - rd->left, h = rd->bottom - rd->top;
+    if (int64_t(src->sizlBitmap.cx) * src->sizlBitmap.cy == int64_t(w) * h) w = src->sizlBitmap.cx, h = src->sizlBitmap.cy;
+    if (p->bandOptions & kBandOwnStretch)
+      return Gfx_StretchImage(p, clip, src, w, h, *ps, rd, xlo, nullptr, nullptr, nullptr, 0xCCCC, FALSE, FALSE);
+    RECTL source{ps->x, ps->y, ps->x + w, ps->y + h};
+    POINTL origin{0, 0};
+    return EngStretchBlt(dst, src, nullptr, clip, xlo, &p->colorAdjustment, &origin, rd, &source, nullptr, HALFTONE);
+  }
+  return p->captureMode == 2 ? TRUE : EngCopyBits(dst, src, clip, xlo, rd, ps);
+}
+
+VLM_EXPORT BOOL DrvStretchBltROP(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlo,
+                                 COLORADJUSTMENT* ca, POINTL* ht, RECTL* rd, RECTL* rs, POINTL* pm, ULONG mode,
+                                 BRUSHOBJ* bo, ROP4 rop) {
+  CorePDEV* p = HookRecord(dst);
+  if (!Core_IsValidPDEV(p)) return EngStretchBltROP(dst, src, mask, clip, xlo, ca, ht, rd, rs, pm, mode, bo, rop);
+  if (!Enter(p)) return TRUE;
+  if (!rd) return FALSE;
+  if (mask) {
+    RECTL target = *rd;
+    Normalise(&target, FALSE);
+    TempBitmap bmp;
+    if (bmp.Create(p, target.right - target.left, target.bottom - target.top, BMF_24BPP)) {
+      // Render the masked stretch into a bitmap of the target's size, then send that.
+      const LONG dx = target.left, dy = target.top;
+      RECTL local = *rd;
+      local.left -= dx, local.right -= dx, local.top -= dy, local.bottom -= dy;
+      if (clip) clip->rclBounds.left -= dx, clip->rclBounds.right -= dx, clip->rclBounds.top -= dy,
+                clip->rclBounds.bottom -= dy;
+      POINTL origin = ht ? *ht : POINTL{0, 0};
+      Gfx_OffsetPoint(p, &origin, &origin);
+      COLORADJUSTMENT* adjust = (p->bandOptions & kBandOwnStretchROP) ? ca : Adjustment(p, ca);
+      EngEraseSurface(bmp.so, nullptr, 0xFFFFFF);
+      const BOOL rendered = EngStretchBltROP(bmp.so, src, mask, clip, xlo, adjust, &origin, &local, rs, pm, HALFTONE,
+                                             bo, rop);
+      if (clip) clip->rclBounds.left += dx, clip->rclBounds.right += dx, clip->rclBounds.top += dy,
+                clip->rclBounds.bottom += dy;
+      if (rendered)
+        Gfx_StretchImage(p, clip, bmp.so, bmp.so->sizlBitmap.cx, bmp.so->sizlBitmap.cy, POINTL{0, 0}, &target,
+                         nullptr, ca, ht, nullptr, 0xCCCC, FALSE, FALSE);
+      return bmp.Delete() && rendered;
+    }
+  }
+  if (!(p->bandOptions & kBandOwnStretchROP))
+    return EngStretchBltROP(dst, src, mask, clip, xlo, Adjustment(p, ca), ht, rd, rs, pm,
+                            (p->featureBits & kFeatureKeepStretchMode) ? mode : HALFTONE, bo, rop);
+  if (!src || !rs) return FALSE;
+  RECTL target = *rd, source = *rs;
+  Normalise(&source);
+  // A one-row source looks the same either way up.
+  const DWORD flags = Normalise(&target, source.bottom - source.top > 1);
+  return Gfx_StretchMirrored(p, clip, src, source, target, flags, xlo, ca, ht, bo, rop);
+}
+
+VLM_EXPORT BOOL DrvGradientFill(SURFOBJ* so, CLIPOBJ* clip, XLATEOBJ* xlo, TRIVERTEX* v, ULONG nv, PVOID mesh,
+                                ULONG nm, RECTL* ext, POINTL* org, ULONG mode) {
+  CorePDEV* p = HookRecord(so);
+  if (!Core_IsValidPDEV(p)) return EngGradientFill(so, clip, xlo, v, nv, mesh, nm, ext, org, mode);
+  if (!Enter(p)) return TRUE;
+  if (!org || !ext) return EngGradientFill(so, clip, xlo, v, nv, mesh, nm, ext, org, mode);
+  RECTL bounds = *ext;
+  Normalise(&bounds, FALSE);
+  TempBitmap bmp;
+  if (!bmp.Create(p, bounds.right - bounds.left, bounds.bottom - bounds.top, BMF_32BPP)) return FALSE;
+  EngEraseSurface(bmp.so, nullptr, 0xFFFFFFFF);
+  const LONG dx = bounds.left, dy = bounds.top;
+  auto shift = [&](LONG sx, LONG sy) {
+    if (clip) clip->rclBounds.left += sx, clip->rclBounds.right += sx, clip->rclBounds.top += sy,
+              clip->rclBounds.bottom += sy;
+    for (ULONG i = 0; v && i < nv; ++i) v[i].x += sx, v[i].y += sy;
+  };
+  shift(-dx, -dy);
+  RECTL local{0, 0, bounds.right - dx, bounds.bottom - dy};
+  POINTL origin;
+  Gfx_OffsetPoint(p, &origin, org);
+  const BOOL filled = EngGradientFill(bmp.so, clip, xlo, v, nv, mesh, nm, &local, &origin, mode);
+  shift(dx, dy);
+  if (filled) {
+    LONG w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
+    if (int64_t(bmp.so->sizlBitmap.cx) * bmp.so->sizlBitmap.cy == int64_t(w) * h)
+      w = bmp.so->sizlBitmap.cx, h = bmp.so->sizlBitmap.cy;
+    if (v && nv && mesh && nm) {
+      // The mesh itself is the clip: the bitmap's white outside it must not paint.
+      XLGfx* g = Core_Gfx(p);
+      Gfx_ClipToPage(p);
+      XL_SelectClipMode(g, 1);
+      XL_NewPath(g);
+      auto at = [&](ULONG i) { return XLPoint{static_cast<SHORT>(v[i].x), static_cast<SHORT>(v[i].y)}; };
+      if (mode == GRADIENT_FILL_TRIANGLE) {
+        const GRADIENT_TRIANGLE* t = static_cast<const GRADIENT_TRIANGLE*>(mesh);
+        for (ULONG i = 0; i < nm; ++i) {
+          if (t[i].Vertex1 >= nv || t[i].Vertex2 >= nv || t[i].Vertex3 >= nv) continue;
+          XL_SetCursor(g, v[t[i].Vertex1].x, v[t[i].Vertex1].y);
+          const XLPoint rest[2] = {at(t[i].Vertex2), at(t[i].Vertex3)};
+          XL_LinePath(g, rest, 2);
+          XL_CloseSubPath(g);
+        }
+      } else {
+        const GRADIENT_RECT* r = static_cast<const GRADIENT_RECT*>(mesh);
+        for (ULONG i = 0; i < nm; ++i) {
+          if (r[i].UpperLeft >= nv || r[i].LowerRight >= nv) continue;
+          const TRIVERTEX& a = v[r[i].UpperLeft];
+          const TRIVERTEX& b = v[r[i].LowerRight];
+          XL_RectanglePath(g, 2, XLBox{SHORT(a.x), SHORT(a.y), SHORT(b.x), SHORT(b.y)});
+        }
+      }
+      Gfx_ClipReplace(p, 0);
+      Gfx_StretchImage(p, nullptr, bmp.so, w, h, POINTL{0, 0}, &bounds, nullptr, nullptr, nullptr, nullptr, 0xCCCC,
+                       TRUE, TRUE);
+      Gfx_ForgetClipId(p);
+    } else {
+      Gfx_StretchImage(p, clip, bmp.so, w, h, POINTL{0, 0}, &bounds, nullptr, nullptr, nullptr, nullptr, 0xCCCC,
+                       FALSE, TRUE);
+    }
+  }
+  bmp.Delete();
+  return filled;
+}

@@ -1,0 +1,147 @@
+// The clip of the drawing calls: a CLIPOBJ becomes the PCL XL clip, with the
+// last rectangle and the last complex clip path remembered so an unchanged
+// clip is not sent again.
+#include "hooks/clip.h"
+
+#include <cstdlib>
+
+#include "model/model.h"
+
+namespace {
+
+const OEMDEV& Oem(CorePDEV* p) { return CoreOemDev(p); }
+
+// The printer-interface library draws (escape 0x20001).
+bool UiDrawing(const CorePDEV* p) { return p->uiDrawing != 0; }
+
+}  // namespace
+
+void Gfx_GetPrintableArea(CorePDEV* p, PrintableArea* area) {
+  const OEMDEV& oem = Oem(p);
+  *area = PrintableArea{};
+  area->nupOrBooklet = Model_IsNupOrBookletJob(p->native.desc, oem);
+  area->scaleAuto = oem.bScaleAuto ? TRUE : FALSE;
+  area->scalePercent = oem.nScale;
+  area->fitPercent = 100;
+  // The imposition places pages on sheets of the page's own paper: the sheet
+  // is the page, its margins those of the printable area.
+  area->sheetWidth = p->geometry[kGeoPaperWDots];
+  area->sheetLength = p->geometry[kGeoPaperLDots];
+  area->sheetMarginX = p->geometry[kGeoLeftDots];
+  area->sheetMarginY = p->geometry[kGeoTopDots];
+  area->turned = FALSE;
+  area->sameAsOutput = TRUE;
+  area->pageWidth = p->geometry[kGeoPrintWDots];
+  area->pageLength = p->geometry[kGeoPrintLDots];
+  area->outputWidth = area->pageWidth;
+  area->outputLength = area->pageLength;
+}
+
+void Gfx_ForgetClipId(CorePDEV* p) {
+  p->native.clip.lastId = 0;
+  p->native.clip.lastComplexity[0] = 0xFF;
+}
+
+void Gfx_ForgetClipPath(CorePDEV* p) {
+  CoreClipState& c = p->native.clip;
+  std::free(c.path);
+  c.path = nullptr;
+  c.pathBytes = 0;
+  c.subpathCount = 0;
+  p->clipSubpathCount = 0;
+}
+
+BOOL Gfx_ClipReplace(CorePDEV* p, BYTE region) {
+  XLGfx* g = Core_Gfx(p);
+  PrintableArea area;
+  Gfx_GetPrintableArea(p, &area);
+  BOOL ok = XL_SetClipReplace(g, region);
+  ok = Gfx_ClipToPrintable(g, region, area) && ok;
+  p->native.clip.pageClipSent = FALSE;
+  return ok;
+}
+
+BOOL Gfx_ClipRectangle(CorePDEV* p, BYTE region, const XLBox& box, BOOL unsignedBox) {
+  XLGfx* g = Core_Gfx(p);
+  PrintableArea area;
+  Gfx_GetPrintableArea(p, &area);
+  BOOL ok = unsignedBox ? XL_SetClipRectangleUnsigned(g, region, box) : XL_SetClipRectangle(g, region, box);
+  ok = Gfx_ClipToPrintable(g, region, area) && ok;
+  p->native.clip.pageClipSent = FALSE;
+  return ok;
+}
+
+BOOL Gfx_ClipToPage(CorePDEV* p) {
+  CoreClipState& c = p->native.clip;
+  if (c.pageClipSent) return TRUE;
+  const OEMDEV& oem = Oem(p);
+  PrintableArea area;
+  Gfx_GetPrintableArea(p, &area);
+  LONG w = 0, h = 0;
+  if (area.nupOrBooklet) {
+    // The sheet's printable size, scaled back by the manual scale.
+    PrintableArea sheet = area;
+    sheet.scaleAuto = TRUE;
+    if (!Gfx_PrintableSize(sheet, &w, &h)) w = h = 0;
+    if (!area.scaleAuto && area.fitPercent > 0) {
+      const LONGLONG k = LONGLONG(area.scalePercent) * 100 / area.fitPercent;
+      if (k > 0) {
+        w = static_cast<LONG>(LONGLONG(w) * 100 / k);
+        h = static_cast<LONG>(LONGLONG(h) * 100 / k);
+      }
+    }
+  } else {
+    const bool poster = oem.bNup && (oem.nNup == 7 || oem.nNup == 8 || oem.nNup == 9);
+    if (area.sameAsOutput && oem.bScaleAuto && !poster) {
+      BOOL ok = XL_SetClipToPage(Core_Gfx(p));
+      c.pageClipSent = TRUE;
+      return ok;
+    }
+    w = area.pageWidth;
+    h = area.pageLength;
+  }
+  BOOL ok = Gfx_ClipRectangle(p, 0, XLBox{0, 0, w, h}, TRUE);
+  c.pageClipSent = TRUE;
+  return ok;
+}
+
+BOOL Gfx_SetClip(CorePDEV* p, CLIPOBJ* clip) {
+  if (p->tabPaper) return TRUE;
+  CoreClipState& c = p->native.clip;
+  XLGfx* g = Core_Gfx(p);
+  if (clip && clip->iDComplexity == DC_RECT && clip->iUniq != 0 && clip->iUniq == c.lastId &&
+      c.lastComplexity[0] == DC_RECT && clip->rclBounds.left == c.lastBounds.left &&
+      clip->rclBounds.top == c.lastBounds.top && clip->rclBounds.right == c.lastBounds.right &&
+      clip->rclBounds.bottom == c.lastBounds.bottom)
+    return TRUE;
+  if (clip && clip->iUniq != 0) {
+    c.lastId = clip->iUniq;
+    c.lastComplexity[0] = clip->iDComplexity;
+    c.lastComplexity[1] = clip->iFComplexity;
+    c.lastComplexity[2] = clip->iMode;
+    c.lastComplexity[3] = clip->fjOptions;
+    if (clip->iDComplexity == DC_RECT) c.lastBounds = clip->rclBounds;
+  }
+  if (clip && clip->iDComplexity == DC_RECT) {
+    BOOL ok = Gfx_ClipToPage(p);
+    ok = XL_SelectClipMode(g, 1) && ok;
+    if (!UiDrawing(p) || Oem(p).bScaleAuto) {
+      const RECTL& r = clip->rclBounds;
+      ok = Gfx_ClipRectangle(p, 0, XLBox{r.left, r.top, r.right, r.bottom}, FALSE) && ok;
+    }
+    Gfx_ForgetClipPath(p);
+    return ok;
+  }
+  if (clip && clip->iDComplexity == DC_COMPLEX) {
+    PATHOBJ* path = CLIPOBJ_ppoGetPath(clip);
+    if (!path) return FALSE;
+    BOOL ok = Gfx_WritePath(p, path, GFX_PATH_CLIP);
+    EngDeletePath(path);
+    return ok;
+  }
+  Gfx_ForgetClipId(p);
+  BOOL ok = Gfx_ClipToPage(p);
+  ok = XL_SelectClipMode(g, 0) && ok;
+  Gfx_ForgetClipPath(p);
+  return ok;
+}

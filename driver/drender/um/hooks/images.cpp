@@ -1,0 +1,618 @@
+// Images and brushes: see images.h.
+#include "hooks/images.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "core/corepdev.h"
+#include "hooks/hooks.h"
+#include "../../../ljpeg/um/jpeg_params.h"
+
+namespace {
+
+constexpr DWORD kBlockBytes = 65532;
+
+// Work memory of one image; every buffer is taken before anything is written.
+BYTE* Take(DrawImageContext* c, DWORD64 size) {
+  if (c->allocBudget == 0) return nullptr;
+  if (c->allocBudget > 0) --c->allocBudget;
+  if (size == 0 || size > 0x7FFFFFFFull) return nullptr;
+  return static_cast<BYTE*>(std::calloc(1, static_cast<size_t>(size)));
+}
+
+BYTE* Row(SURFOBJ* so, LONG y) { return static_cast<BYTE*>(so->pvScan0) + LONG_PTR(y) * so->lDelta; }
+
+BYTE RedOf(DWORD c) { return static_cast<BYTE>(c); }
+BYTE GreenOf(DWORD c) { return static_cast<BYTE>(c >> 8); }
+BYTE BlueOf(DWORD c) { return static_cast<BYTE>(c >> 16); }
+
+BYTE GreyOf(DWORD colour, BOOL blackOnly) {
+  BYTE level = Gfx_GreyLevel(RedOf(colour), GreenOf(colour), BlueOf(colour));
+  return blackOnly && level != 255 ? 0 : level;
+}
+
+BOOL HasDeltaRow(const RasterContext& r) { return r.pdlClass > 2 || r.pdlRevision != 0; }
+
+BOOL IsIdentity(XLATEOBJ* xlo) { return xlo == nullptr || (xlo->flXlate & XO_TRIVIAL) != 0; }
+BOOL IsSwap(XLATEOBJ* xlo) {
+  return xlo != nullptr && (xlo->flXlate & (XO_TRIVIAL | XO_TABLE)) == 0 &&
+         ((xlo->iSrcType == PAL_BGR && xlo->iDstType == PAL_RGB) ||
+          (xlo->iSrcType == PAL_RGB && xlo->iDstType == PAL_BGR));
+}
+
+// A 16-bit pixel without translation: 5-5-5.
+DWORD Expand555(WORD v) {
+  const DWORD b = (v << 3) & 0xF8, g = (v >> 2) & 0xF8, r = (v >> 7) & 0xF8;
+  return r | (g << 8) | (b << 16);
+}
+
+// The colour (0x00BBGGRR) of the pixel at `x` of a row.
+DWORD PixelColour(const BYTE* row, LONG x, UINT bits, XLATEOBJ* xlo) {
+  switch (bits) {
+    case 1: case 4: case 8: {
+      DWORD index;
+      if (bits == 1) index = (row[x >> 3] >> (7 - (x & 7))) & 1;
+      else if (bits == 4) index = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
+      else index = row[x];
+      return XLATEOBJ_iXlate(xlo, index) & 0xFFFFFF;
+    }
+    case 16: {
+      const WORD v = static_cast<WORD>(row[2 * x] | (row[2 * x + 1] << 8));
+      return xlo ? XLATEOBJ_iXlate(xlo, v) & 0xFFFFFF : Expand555(v);
+    }
+    case 24: {
+      const BYTE* p = row + 3 * x;
+      return DWORD(p[2]) | (DWORD(p[1]) << 8) | (DWORD(p[0]) << 16);  // blue, green, red bytes
+    }
+    default: {
+      const BYTE* p = row + 4 * x;
+      return DWORD(p[2]) | (DWORD(p[1]) << 8) | (DWORD(p[0]) << 16);
+    }
+  }
+}
+
+BOOL ClipRegion(SURFOBJ* so, LONG* x, LONG* y, LONG* width, LONG* height) {
+  if (*x < 0) *width += *x, *x = 0;
+  if (*y < 0) *height += *y, *y = 0;
+  if (*x >= so->sizlBitmap.cx || *y >= so->sizlBitmap.cy) return FALSE;
+  if (*width > so->sizlBitmap.cx - *x) *width = so->sizlBitmap.cx - *x;
+  if (*height > so->sizlBitmap.cy - *y) *height = so->sizlBitmap.cy - *y;
+  return *width > 0 && *height > 0;
+}
+
+void MarkImage(DrawImageContext* c, BOOL* painted) {
+  XLGfx* g = c->g;
+  if (g->job.stopBlankPaper && g->blankMarks && !(*g->blankMarks & GFX_MARK_IMAGE)) *g->blankMarks |= GFX_MARK_IMAGE;
+  if (c->pdev && Page_PaintedListActive(c->pdev)) *painted = TRUE;
+}
+
+// The rows of one image, gathered into ReadImage blocks.
+struct BlockWriter {
+  XLWriter* w;
+  BYTE* data;
+  DWORD used = 0, rows = 0, start = 0, maxRows = 1;
+  BYTE mode = 0;
+  BOOL ok = TRUE;
+  void Flush() {
+    if (rows) ok = XL_ReadImage(w, data, start, rows, used, mode) && ok;
+    start += rows;
+    rows = used = 0;
+  }
+  void Add(const BYTE* bytes, DWORD count, BYTE rowMode, const BYTE* prefix, DWORD prefixCount) {
+    if (rows && (rowMode != mode || rows == maxRows)) Flush();
+    mode = rowMode;
+    if (prefixCount) std::memcpy(data + used, prefix, prefixCount);
+    used += prefixCount;
+    std::memcpy(data + used, bytes, count);
+    used += count;
+    ++rows;
+  }
+};
+
+}  // namespace
+
+UINT Gfx_BitsOfFormat(ULONG format) {
+  switch (format) {
+    case BMF_1BPP: return 1;
+    case BMF_4BPP: return 4;
+    case BMF_8BPP: return 8;
+    case BMF_16BPP: return 16;
+    case BMF_24BPP: return 24;
+    case BMF_32BPP: return 32;
+    default: return 0;
+  }
+}
+
+DWORD Gfx_ClassifyTranslation(XLATEOBJ* xlo, UINT bitsPerPixel, BOOL flag32) {
+  if (bitsPerPixel < 16) return 0;
+  if (bitsPerPixel == 24 && IsIdentity(xlo)) return 0;
+  if (bitsPerPixel == 32 && IsIdentity(xlo)) return GFX_XL_32BIT;
+  if (bitsPerPixel != 16 && IsSwap(xlo)) return GFX_XL_SWAP | GFX_XL_TRANSLATE;
+  if (bitsPerPixel == 32 && flag32) return GFX_XL_32BIT | GFX_XL_TRANSLATE;
+  return GFX_XL_TRANSLATE;
+}
+
+void Gfx_ConvertRowToRgb24(const BYTE* s, BYTE* t, XLATEOBJ* xlo, DWORD flags, UINT bits, DWORD count) {
+  const DWORD step = bits / 8;
+  for (DWORD i = 0; i < count; ++i, s += step, t += 3) {
+    DWORD c;
+    if (bits == 16) {
+      const WORD v = static_cast<WORD>(s[0] | (s[1] << 8));
+      c = xlo ? XLATEOBJ_iXlate(xlo, v) : Expand555(v);
+    } else if ((flags & GFX_XL_SWAP) != 0) {
+      c = DWORD(s[2]) | (DWORD(s[1]) << 8) | (DWORD(s[0]) << 16);
+    } else {
+      // The source value as the device holds it (red in the low byte).
+      c = DWORD(s[0]) | (DWORD(s[1]) << 8) | (DWORD(s[2]) << 16);
+      if ((flags & GFX_XL_TRANSLATE) != 0 && !IsIdentity(xlo)) {
+        const DWORD v = bits == 32 ? c | (DWORD(s[3]) << 24) : c;
+        c = XLATEOBJ_iXlate(xlo, v);
+      }
+    }
+    t[0] = RedOf(c), t[1] = GreenOf(c), t[2] = BlueOf(c);
+  }
+}
+
+void Gfx_ShiftRow(const BYTE* source, BYTE* target, DWORD bitCount, DWORD bitOffset) {
+  source += bitOffset / 8;
+  bitOffset %= 8;
+  const DWORD bytes = (bitCount + 7) / 8;
+  const DWORD available = (bitOffset + bitCount + 7) / 8;  // source bytes that may be read
+  for (DWORD i = 0; i < bytes; ++i) {
+    const BYTE hi = source[i];
+    const BYTE lo = i + 1 < available ? source[i + 1] : 0;
+    target[i] = bitOffset ? static_cast<BYTE>((hi << bitOffset) | (lo >> (8 - bitOffset))) : hi;
+  }
+}
+
+// ---- JPEG ---------------------------------------------------------------------------------------
+
+namespace {
+BOOL WhitePixel(const BYTE* p, UINT bits) {
+  if (bits == 16) return (p[0] | (p[1] << 8)) == 0x7FFF;
+  return XL_IsWhiteRow(p, bits, bits) == 0;
+}
+}  // namespace
+
+BOOL Gfx_HasInk(const JpegParams* jp, UINT bits) {
+  const DWORD step = bits / 8;
+  for (DWORD y = 0; y < jp->height; ++y) {
+    const BYTE* row = jp->source + DWORD64(y) * jp->stride;
+    for (DWORD x = 0; x < jp->width; ++x)
+      if (!WhitePixel(row + x * step, bits)) return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL Gfx_WriteJpegImage(DrawImageContext* c, SURFOBJ* so, LONG x, LONG y, LONG width, LONG height, XLATEOBJ* xlo,
+                        DWORD flags, const RECTL* dest, BYTE quality, BYTE sampling, const RECTL* clip) {
+  if (!c->jpegLibrary) return FALSE;
+  const UINT bits = Gfx_BitsOfFormat(so->iBitmapFormat);
+  if (bits < 16) return FALSE;
+  HMODULE lib = LoadLibraryW(c->jpegLibrary);
+  if (!lib) return FALSE;
+  BOOL result = FALSE;
+  BYTE* copy = nullptr;
+  BYTE* out = nullptr;
+  auto encode = reinterpret_cast<JPEG_ENCODESTART>(reinterpret_cast<void*>(GetProcAddress(lib, "Jpeg_EncodeStart")));
+  // A translation the encoder cannot express goes to it as converted RGB rows.
+  const BOOL straight = bits == 16 ? IsIdentity(xlo) : (flags & ~(GFX_XL_32BIT | GFX_XL_SWAP)) == 0 ||
+                                                            (flags & GFX_XL_SWAP) != 0 || IsIdentity(xlo);
+  JpegParams jp{};
+  jp.width = static_cast<DWORD>(width);
+  jp.height = static_cast<DWORD>(height);
+  jp.quality = quality;
+  jp.sampling = sampling;
+  jp.bitsPerPixel = static_cast<WORD>(straight ? bits : 24);
+  jp.colourOrder = bits == 16 ? 1 : (straight && (flags & GFX_XL_SWAP) != 0) ? 1 : 0;
+  const BOOL whole = x == 0 && y == 0 && width == so->sizlBitmap.cx && height == so->sizlBitmap.cy;
+  if (encode) {
+    if (straight && whole && so->lDelta < 0) {
+      jp.source = static_cast<const BYTE*>(so->pvBits);
+      jp.stride = static_cast<DWORD>(-so->lDelta);
+      jp.sourceSize = static_cast<DWORD>(DWORD64(height) * jp.stride);
+    } else {
+      jp.stride = ((DWORD(width) * jp.bitsPerPixel + 31) / 32) * 4;
+      copy = Take(c, DWORD64(jp.stride) * height);
+      if (copy) {
+        for (LONG r = 0; r < height; ++r) {
+          const BYTE* s = Row(so, y + r) + DWORD64(x) * (bits / 8);
+          BYTE* t = copy + DWORD64(height - 1 - r) * jp.stride;
+          if (straight) std::memcpy(t, s, DWORD(width) * (bits / 8));
+          else Gfx_ConvertRowToRgb24(s, t, xlo, flags, bits, width);
+        }
+        jp.source = copy;
+        jp.sourceSize = jp.stride * static_cast<DWORD>(height);
+      }
+    }
+  }
+  if (jp.source && encode(&jp, kJpegModeMeasure) == 0 && jp.outputSize > 0) {
+    const DWORD size = jp.outputSize;
+    out = Take(c, size);
+    if (out) {
+      jp.output = out;
+      jp.outputSize = size;
+      if (encode(&jp, kJpegModeEncode) == 0 && jp.outputSize > 0 && jp.outputSize <= size) {
+        BOOL painted = FALSE;
+        if (Gfx_HasInk(&jp, jp.bitsPerPixel)) MarkImage(c, &painted);
+        XLWriter* w = c->g->w;
+        XL_SetCursor(c->g, dest->left, dest->top);
+        XL_BeginImage(w, width, height, 3, 0, dest);
+        XL_ReadImage(w, out, 0, height, jp.outputSize, XL_COMPRESS_JPEG);
+        XL_EndImage(w);
+        if (painted) Page_AddPaintedRect(c->pdev, dest, clip);
+        result = TRUE;
+      }
+    }
+  }
+  std::free(out);
+  std::free(copy);
+  FreeLibrary(lib);
+  return result;
+}
+
+// ---- images -------------------------------------------------------------------------------------
+
+BOOL Gfx_WriteImage(DrawImageContext* c, const RECTL* clip, SURFOBJ* so, LONG width, LONG height, POINTL origin,
+                    const RECTL* dest, XLATEOBJ* xlo, BOOL sourceFlag, BOOL flag32) {
+  if (!c || !c->g || !so || !dest || !so->pvScan0) return FALSE;
+  const UINT bits = Gfx_BitsOfFormat(so->iBitmapFormat);
+  if (bits == 0) return FALSE;
+  LONG x = origin.x, y = origin.y;
+  if (!ClipRegion(so, &x, &y, &width, &height)) return TRUE;  // nothing of the source lies inside
+  if (width > 0xFFFF || height > 0xFFFF) return FALSE;
+
+  CompressionChoice choice{};
+  XL_ChooseCompression(c->raster, width, height, &choice);
+  const INT rowChoice = HasDeltaRow(c->raster) ? XL_COMPRESS_DELTAROW : XL_COMPRESS_RLE;
+  INT mode = choice.compressMode;
+  if (sourceFlag && c->raster.nCompressMode != 5) mode = rowChoice;
+
+  XLGfx* g = c->g;
+  const BOOL indexed = bits <= 8;
+  DWORD flags = Gfx_ClassifyTranslation(xlo, bits, flag32);
+  const DWORD bitOffset = indexed ? (DWORD(x) * bits) % 8 : 0;
+  if (bitOffset) flags |= GFX_XL_SHIFT;
+
+  // Colour space and palette.
+  BYTE palette[768];
+  WORD paletteBytes = 0;
+  int colourKind = 3;
+  BYTE space = c->grey ? XL_SPACE_GREY : XL_SPACE_RGB;
+  if (indexed) {
+    colourKind = bits == 1 ? 1 : bits == 4 ? 2 : 3;
+    const BOOL table = xlo == nullptr || ((xlo->flXlate & XO_TABLE) != 0 && xlo->pulXlate != nullptr);
+    if (table) {
+      const DWORD entries = 1u << bits;
+      for (DWORD i = 0; i < entries; ++i) {
+        DWORD colour = 0xFFFFFF;
+        if (xlo && i < xlo->cEntries) colour = xlo->pulXlate[i] & 0xFFFFFF;
+        if (c->grey) {
+          BYTE level = xlo ? Gfx_GreyLevel(RedOf(colour), GreenOf(colour), BlueOf(colour)) : static_cast<BYTE>(i);
+          palette[paletteBytes++] = c->blackOnly && level != 255 ? 0 : level;
+        } else if (xlo) {
+          palette[paletteBytes++] = RedOf(colour), palette[paletteBytes++] = GreenOf(colour);
+          palette[paletteBytes++] = BlueOf(colour);
+        } else {
+          const BYTE v = static_cast<BYTE>(i);
+          palette[paletteBytes++] = v, palette[paletteBytes++] = v, palette[paletteBytes++] = v;
+        }
+      }
+    } else {
+      // Indices without a table are grey levels: one component per pixel.
+      space = XL_SPACE_GREY;
+    }
+  } else {
+    space = XL_SPACE_RGB;
+  }
+
+  if (!indexed) {
+    if (mode == XL_COMPRESS_JPEG && (c->raster.nCompressMode == 5 || so->lDelta < 0) &&
+        Gfx_WriteJpegImage(c, so, x, y, width, height, xlo, flags, dest, choice.jpegQuality, choice.jpegSampling,
+                           clip)) {
+      XL_SetColorSpace(g, space, nullptr, 0);  // noted in the cache; sent before the image
+      return TRUE;
+    }
+    mode = rowChoice;
+  } else if (mode == XL_COMPRESS_JPEG) {
+    mode = rowChoice;
+  }
+
+  const UINT outBits = indexed ? bits : 24;
+  const DWORD rawRow = static_cast<DWORD>((DWORD64(width) * outBits + 7) / 8);
+  const DWORD paddedRow = (rawRow + 3) & ~DWORD(3);
+  const DWORD maxRows = paddedRow > 32766 ? 1 : (kBlockBytes / paddedRow) / 2;
+  const DWORD64 perRow = 2 + (Gfx_RLEBound(paddedRow) > XL_DeltaRowBound(rawRow) ? Gfx_RLEBound(paddedRow)
+                                                                                  : XL_DeltaRowBound(rawRow));
+
+  // Every buffer first: a failure here writes nothing.
+  BYTE* row = Take(c, paddedRow);
+  BYTE* seed = Take(c, paddedRow);
+  BYTE* packed = Take(c, perRow);
+  BYTE* block = Take(c, perRow * maxRows);
+  BOOL ok = row && seed && packed && block;
+  if (ok) {
+    // A previous image's colour space in the cache may be the same; the image needs its own.
+    XL_SetColorSpace(g, space, paletteBytes ? palette : nullptr, paletteBytes);
+    XL_SetCursor(g, dest->left, dest->top);
+    XLWriter* w = g->w;
+    ok = XL_BeginImage(w, width, height, colourKind, paletteBytes ? 1 : 0, dest);
+    BlockWriter bw{w, block};
+    bw.maxRows = maxRows;
+    BOOL painted = FALSE, marked = FALSE, haveSeed = FALSE;
+    const DWORD srcStep = indexed ? 0 : bits / 8;
+    for (LONG r = 0; r < height; ++r) {
+      const BYTE* src = Row(so, y + r);
+      std::memset(row + rawRow, 0, paddedRow - rawRow);
+      if (indexed) {
+        Gfx_ShiftRow(src + (DWORD64(x) * bits) / 8, row, DWORD(width) * bits, bitOffset);
+        const DWORD tail = (DWORD(width) * bits) % 8;
+        if (tail) row[rawRow - 1] &= static_cast<BYTE>(0xFF << (8 - tail));
+      } else {
+        Gfx_ConvertRowToRgb24(src + DWORD64(x) * srcStep, row, xlo, flags, bits, width);
+      }
+      if (!marked) {
+        INT ink;
+        if (paletteBytes)
+          ink = XL_IsWhitePaletteRow(c->raster, row, rawRow, space == XL_SPACE_RGB ? 2 : 1, palette, paletteBytes,
+                                     bits == 1 ? XL_PIXELS_1BIT : bits == 4 ? XL_PIXELS_4BIT : XL_PIXELS_8BIT, width);
+        else
+          ink = XL_IsWhiteRow(row, outBits, DWORD(width) * outBits);
+        if (ink) MarkImage(c, &painted), marked = TRUE;
+      }
+
+      BOOL sent = FALSE;
+      if (mode == XL_COMPRESS_DELTAROW) {
+        INT n = XL_EncodeRowLiteral(row, packed + 2, static_cast<DWORD>(perRow - 2), rawRow);
+        if (n >= 0 && n < 65536) {
+          if (haveSeed) n = XL_CompressDeltaRow(row, seed, packed + 2, static_cast<DWORD>(perRow - 2), rawRow);
+          if (n >= 0 && n < 65536) {
+            const BYTE len[2] = {static_cast<BYTE>(n), static_cast<BYTE>(n >> 8)};
+            bw.Add(packed + 2, static_cast<DWORD>(n), XL_COMPRESS_DELTAROW, len, 2);
+            std::memcpy(seed, row, rawRow);
+            haveSeed = sent = TRUE;
+          }
+        }
+      }
+      if (!sent) {
+        const DWORD n = Gfx_CompressRLE(packed, paddedRow, row, paddedRow);
+        if (n) bw.Add(packed, n, XL_COMPRESS_RLE, nullptr, 0);
+        else bw.Add(row, paddedRow, XL_COMPRESS_NONE, nullptr, 0);
+      }
+    }
+    bw.Flush();
+    ok = XL_EndImage(w) && bw.ok && ok;
+    if (painted) Page_AddPaintedRect(c->pdev, dest, clip);
+  }
+  std::free(block);
+  std::free(packed);
+  std::free(seed);
+  std::free(row);
+  return ok;
+}
+
+// ---- conversions to 8 bits ---------------------------------------------------------------------
+
+namespace {
+BOOL ConvertTo8(SURFOBJ* so, LONG width, LONG height, POINTL origin, XLATEOBJ* xlo, SURFOBJ* target, BOOL binary) {
+  if (!so || !target || Gfx_BitsOfFormat(target->iBitmapFormat) != 8 || !so->pvScan0) return FALSE;
+  const UINT bits = Gfx_BitsOfFormat(so->iBitmapFormat);
+  if (bits == 0) return FALSE;
+  if (bits <= 8 && (!xlo || !(xlo->flXlate & XO_TABLE) || !xlo->pulXlate)) return FALSE;
+  LONG x = origin.x, y = origin.y;
+  if (!ClipRegion(so, &x, &y, &width, &height)) return FALSE;
+  if (width > target->sizlBitmap.cx) width = target->sizlBitmap.cx;
+  if (height > target->sizlBitmap.cy) height = target->sizlBitmap.cy;
+  for (LONG r = 0; r < height; ++r) {
+    const BYTE* s = Row(so, y + r);
+    BYTE* t = Row(target, r);
+    for (LONG i = 0; i < width; ++i) {
+      const DWORD colour = PixelColour(s, x + i, bits, bits == 16 || bits <= 8 ? xlo : nullptr);
+      const BYTE level = Gfx_GreyLevel(RedOf(colour), GreenOf(colour), BlueOf(colour));
+      t[i] = binary ? (level == 255 ? 255 : 0) : level;
+    }
+  }
+  return TRUE;
+}
+}  // namespace
+
+BOOL Gfx_ConvertToGrey8(SURFOBJ* so, LONG width, LONG height, POINTL origin, XLATEOBJ* xlo, SURFOBJ* target) {
+  return ConvertTo8(so, width, height, origin, xlo, target, FALSE);
+}
+BOOL Gfx_ConvertToBinary8(SURFOBJ* so, LONG width, LONG height, POINTL origin, XLATEOBJ* xlo, SURFOBJ* target) {
+  return ConvertTo8(so, width, height, origin, xlo, target, TRUE);
+}
+
+// ---- brushes ------------------------------------------------------------------------------------
+
+LONG Gfx_RealizeBrushRecord(BrushCache* cache, const LogicalBrush* brush, RealizedBrush* out) {
+  if (!out) return sizeof(RealizedBrush);
+  std::memset(out, 0, sizeof *out);
+  out->valid = 1;
+  out->width = out->height = 16;
+  out->foreground = brush->colour;
+  out->background = brush->background;
+  switch (brush->style) {
+    case GFX_BS_SOLID: {
+      const DWORD k = (5 * DWORD(RedOf(brush->colour)) + 9 * DWORD(GreenOf(brush->colour)) +
+                       2 * DWORD(BlueOf(brush->colour))) / 16;
+      out->kind = k <= 7 ? GFX_BRUSH_DARK_SOLID : GFX_BRUSH_SOLID;
+      break;
+    }
+    case GFX_BS_NULL:
+      out->kind = GFX_BRUSH_NONE;
+      out->foreground = out->background = 0xFFFFFFFF;
+      break;
+    case GFX_BS_HATCHED: {
+      static const WORD kHatch[6] = {1, 2, 4, 3, 5, 6};  // horizontal, vertical, forward, backward, cross, diagonal cross
+      out->kind = GFX_BRUSH_HATCH;
+      out->width = out->height = 32;
+      out->hatch = brush->hatch >= 0 && brush->hatch < 6 ? kHatch[brush->hatch] : 1;
+      break;
+    }
+    case GFX_BS_PATTERN: out->kind = GFX_BRUSH_PATTERN_BITS; break;
+    default: out->kind = GFX_BRUSH_DARK_SOLID; break;
+  }
+  out->patternId = brush->patternId;
+  if (cache) {
+    if (cache->patternId != brush->patternId || cache->colour != out->foreground ||
+        cache->background != out->background)
+      cache->changed = TRUE;
+    cache->patternId = brush->patternId;
+    cache->colour = out->foreground;
+    cache->background = out->background;
+  }
+  return 1;
+}
+
+LONG Gfx_GetBrushKind(BRUSHOBJ* brush) {
+  if (!brush || brush->iSolidColor != 0xFFFFFFFF) return -1;
+  const RealizedBrush* rb = static_cast<const RealizedBrush*>(BRUSHOBJ_pvGetRbrush(brush));
+  return rb ? static_cast<SHORT>(rb->kind) : -1;
+}
+
+namespace {
+BOOL SelectSolid(DrawImageContext* c, DWORD colour, BOOL blackOnly) {
+  XLGfx* g = c->g;
+  if (colour > 0xFFFFFF) return XL_SetBrushSource(g, nullptr, 0, 0, 0, TRUE);
+  if (c->grey) {
+    const BYTE level = GreyOf(colour, blackOnly);
+    XL_SetColorSpace(g, XL_SPACE_GREY, nullptr, 0);
+    return XL_SetBrushSource(g, &level, 0, 0, 0, FALSE);
+  }
+  const BYTE rgb[3] = {RedOf(colour), GreenOf(colour), BlueOf(colour)};
+  XL_SetColorSpace(g, XL_SPACE_RGB, nullptr, 0);
+  return XL_SetBrushSource(g, rgb, 0, 0, 0, FALSE);
+}
+
+// A two-colour palette of the job's colour space; the bytes written.
+WORD TwoColourPalette(DrawImageContext* c, DWORD first, DWORD second, BOOL blackOnly, BYTE* palette) {
+  if (c->grey) {
+    palette[0] = GreyOf(first, blackOnly), palette[1] = GreyOf(second, blackOnly);
+    return 2;
+  }
+  const BYTE p[6] = {RedOf(first), GreenOf(first), BlueOf(first), RedOf(second), GreenOf(second), BlueOf(second)};
+  std::memcpy(palette, p, 6);
+  return 6;
+}
+
+// The pattern's rows from the brush origin, delta-row encoded, downloaded and selected.
+BOOL SelectPatternBits(DrawImageContext* c, const RealizedBrush* rb, const POINTL* origin, BOOL blackOnly) {
+  XLGfx* g = c->g;
+  const UINT bits = Gfx_BitsOfFormat(rb->format);
+  if ((bits != 1 && bits != 4 && bits != 8 && bits != 24) || rb->cx <= 0 || rb->cy <= 0 || rb->cx > 256 ||
+      rb->cy > 256 || rb->rowBytes < (rb->cx * LONG(bits) + 7) / 8 ||
+      DWORD64(rb->rowBytes) * rb->cy > rb->bitsSize)
+    return SelectSolid(c, rb->foreground, blackOnly);
+  const BYTE* bitsStart = reinterpret_cast<const BYTE*>(rb + 1);
+  const DWORD* table = reinterpret_cast<const DWORD*>(bitsStart + rb->bitsSize);
+  BYTE palette[768];
+  WORD paletteBytes = 0;
+  if (bits <= 8) {
+    const DWORD entries = 1u << bits;
+    for (DWORD i = 0; i < entries; ++i) {
+      DWORD colour = 0xFFFFFF;
+      if (i < rb->colours) std::memcpy(&colour, table + i, 4);
+      colour &= 0xFFFFFF;
+      if (c->grey) palette[paletteBytes++] = GreyOf(colour, blackOnly);
+      else palette[paletteBytes++] = RedOf(colour), palette[paletteBytes++] = GreenOf(colour),
+           palette[paletteBytes++] = BlueOf(colour);
+    }
+  }
+  const DWORD rowLen = static_cast<DWORD>((rb->cx * LONG(bits) + 7) / 8);
+  const LONG ox = origin ? ((origin->x % rb->cx) + rb->cx) % rb->cx : 0;
+  const LONG oy = origin ? ((origin->y % rb->cy) + rb->cy) % rb->cy : 0;
+  BYTE row[768], seed[768], enc[1024];
+  const BYTE space = bits == 24 ? XL_SPACE_RGB : c->grey ? XL_SPACE_GREY : XL_SPACE_RGB;
+  XL_SetColorSpace(g, space, paletteBytes ? palette : nullptr, paletteBytes);
+  const int kind = bits == 1 ? 1 : bits == 4 ? 2 : 3;
+  BOOL ok = XL_BeginPatternScaled(g, WORD(rb->cx), WORD(rb->cy), WORD(rb->cx), WORD(rb->cy), kind,
+                                  paletteBytes ? 1 : 0);
+  const DWORD maxRows = kBlockBytes / rowLen;
+  BYTE* block = static_cast<BYTE*>(std::malloc(kBlockBytes + 2048));
+  if (!block) {
+    XL_ReadRastPattern(g, nullptr, 0, 0, 0, XL_COMPRESS_DELTAROW);
+    XL_EndPatternAndSelect(g);
+    return FALSE;
+  }
+  DWORD used = 0, rows = 0, start = 0;
+  BOOL ink = FALSE;
+  for (LONG r = 0; r < rb->cy; ++r) {
+    const LONG sr = (r + oy) % rb->cy;
+    const LONG stored = (rb->flags & GFX_PATTERN_BOTTOM_UP) ? rb->cy - 1 - sr : sr;
+    const BYTE* src = bitsStart + DWORD(stored) * rb->rowBytes;
+    for (LONG i = 0; i < rb->cx; ++i) {  // wrap horizontally from the origin, pixel by pixel
+      const LONG sx = (i + ox) % rb->cx;
+      if (bits >= 8) std::memcpy(row + i * (bits / 8), src + sx * (bits / 8), bits / 8);
+      else {
+        const UINT per = 8 / bits;
+        const BYTE mask = static_cast<BYTE>((1u << bits) - 1);
+        const BYTE v = (src[sx / per] >> ((per - 1 - sx % per) * bits)) & mask;
+        BYTE& t = row[i / per];
+        if (i % per == 0) t = 0;
+        t |= static_cast<BYTE>(v << ((per - 1 - i % per) * bits));
+      }
+    }
+    if (bits == 24) {  // stored blue, green, red
+      for (LONG i = 0; i < rb->cx; ++i) std::swap(row[3 * i], row[3 * i + 2]);
+    }
+    if (!ink) {
+      ink = paletteBytes ? XL_IsWhitePaletteRow(c->raster, row, rowLen, space == XL_SPACE_RGB ? 2 : 1, palette,
+                                                paletteBytes, bits == 1 ? XL_PIXELS_1BIT
+                                                                        : bits == 4 ? XL_PIXELS_4BIT : XL_PIXELS_8BIT,
+                                                rb->cx)
+                         : XL_IsWhiteRow(row, 24, rb->cx * 24);
+    }
+    const INT n = r == 0 ? XL_EncodeRowLiteral(row, enc, sizeof enc, rowLen)
+                         : XL_CompressDeltaRow(row, seed, enc, sizeof enc, rowLen);
+    if (n < 0) { ok = FALSE; break; }
+    if (rows == maxRows || used + 2 + DWORD(n) > kBlockBytes) {
+      ok = XL_ReadRastPattern(g, block, WORD(start), WORD(rows), used, XL_COMPRESS_DELTAROW) && ok;
+      start += rows, rows = used = 0;
+    }
+    block[used++] = static_cast<BYTE>(n), block[used++] = static_cast<BYTE>(n >> 8);
+    std::memcpy(block + used, enc, n);
+    used += n;
+    ++rows;
+    std::memcpy(seed, row, rowLen);
+  }
+  if (rows) ok = XL_ReadRastPattern(g, block, WORD(start), WORD(rows), used, XL_COMPRESS_DELTAROW) && ok;
+  std::free(block);
+  ok = XL_EndPatternAndSelect(g) && ok;
+  if (g->job.stopBlankPaper) Gfx_MarkPatternWhite(g, static_cast<SHORT>(g->cache.nextPatternId), !ink);
+  return ok;
+}
+}  // namespace
+
+BOOL Gfx_SelectBrush(DrawImageContext* c, BrushCache* cache, BRUSHOBJ* brush, const POINTL* origin, BOOL forceBlack) {
+  XLGfx* g = c->g;
+  if (!brush) {
+    XL_SetBrushSource(g, nullptr, 0, 0, 0, TRUE);
+    return FALSE;
+  }
+  const BOOL blackOnly = c->blackOnly || forceBlack;
+  if (brush->iSolidColor != 0xFFFFFFFF) return SelectSolid(c, brush->iSolidColor, blackOnly), TRUE;
+  const RealizedBrush* rb = static_cast<const RealizedBrush*>(BRUSHOBJ_pvGetRbrush(brush));
+  if (!rb || rb->kind == GFX_BRUSH_NONE) return XL_SetBrushSource(g, nullptr, 0, 0, 0, TRUE), TRUE;
+  switch (rb->kind) {
+    case GFX_BRUSH_HATCH: {
+      BYTE palette[6];
+      const WORD n = TwoColourPalette(c, rb->foreground, rb->background, blackOnly, palette);
+      XL_SetColorSpace(g, c->grey ? XL_SPACE_GREY : XL_SPACE_RGB, palette, n);
+      if (cache) cache->changed = TRUE;
+      // The pattern id names the last definition, whatever its colours were.
+      g->cache.newPattern = 1;
+      const BYTE* rows = Gfx_HatchPattern(rb->hatch);
+      if (!rows) rows = Gfx_HatchPattern(1);
+      XL_SetBrushSource(g, rows, 8, 8, 8, FALSE);
+      return TRUE;
+    }
+    case GFX_BRUSH_PATTERN_BITS:
+      SelectPatternBits(c, rb, origin, blackOnly);
+      return TRUE;
+    default:
+      SelectSolid(c, rb->foreground, blackOnly);
+      return TRUE;
+  }
+}

@@ -1,0 +1,215 @@
+// Images written by the image path and read back by the test-support reader.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "hooks/images.h"
+#include "testsupport/pclxl_reader.h"
+
+namespace {
+
+BOOL Append(void* sink, const BYTE* bytes, DWORD count) {
+  auto* v = static_cast<std::vector<uint8_t>*>(sink);
+  v->insert(v->end(), bytes, bytes + count);
+  return TRUE;
+}
+
+struct Rig {
+  std::vector<uint8_t> bytes;
+  XLWriter w{Append, &bytes, 600, 600, 0, 0, nullptr};
+  XLGfx g{};
+  DWORD marks = 0;
+  DrawImageContext c;
+  std::u16string jpeg;
+  explicit Rig(int pdlClass = 3, int nCompressMode = 4, int compressKind = 3) {
+    GfxJobFacts facts{};
+    facts.colorMode = 2;
+    facts.stopBlankPaper = TRUE;
+    facts.patternScale = 1;
+    Gfx_Init(&g, &w, facts, &marks, nullptr);
+    c.g = &g;
+    c.raster.pdlClass = pdlClass;
+    c.raster.pdlRevision = 0;
+    c.raster.nCompressMode = nCompressMode;
+    c.raster.compressKind = compressKind;
+    c.raster.jpegQuality = 90;
+    c.raster.jpegSampling = 2;
+    jpeg = std::u16string(VLM_DRIVER_DIR_U) + u"/VLMDRVXJ.DLL";
+    c.jpegLibrary = jpeg.c_str();
+  }
+  ~Rig() { Gfx_Release(&g); }
+  std::vector<pxl::Op> Ops() {
+    std::vector<pxl::Op> ops;
+    size_t consumed = 0, ignored = 0;
+    std::string error;
+    EXPECT_TRUE(pxl::ParseOps(bytes.data(), bytes.size(), &ops, &consumed, &ignored, &error)) << error;
+    return ops;
+  }
+  pxl::Image Image() {
+    auto ops = Ops();
+    for (size_t i = 0; i < ops.size(); ++i)
+      if (std::string(pxl::OperatorName(ops[i].opcode)) == "BeginImage") {
+        pxl::Image image;
+        std::string error;
+        EXPECT_TRUE(pxl::DecodeImage(ops, i, &image, &error, vlmtest::DecodeJpeg)) << error;
+        return image;
+      }
+    ADD_FAILURE() << "no image";
+    return {};
+  }
+};
+
+struct Bitmap {
+  HBITMAP h;
+  SURFOBJ* so;
+  Bitmap(LONG cx, LONG cy, ULONG format, FLONG flags) {
+    h = EngCreateBitmap(SIZEL{cx, cy}, 0, format, flags, nullptr);
+    so = EngLockSurface(reinterpret_cast<HSURF>(h));
+  }
+  ~Bitmap() {
+    EngUnlockSurface(so);
+    EngDeleteSurface(reinterpret_cast<HSURF>(h));
+  }
+  BYTE* Row(LONG y) { return static_cast<BYTE*>(so->pvScan0) + y * so->lDelta; }
+};
+
+// A photo-like 24-bit picture (blue, green, red bytes) with some noise.
+void Paint24(Bitmap& b, unsigned seed) {
+  std::mt19937 rng(seed);
+  for (LONG y = 0; y < b.so->sizlBitmap.cy; ++y)
+    for (LONG x = 0; x < b.so->sizlBitmap.cx; ++x) {
+      BYTE* p = b.Row(y) + 3 * x;
+      p[0] = BYTE(x * 3 + (rng() & 3)), p[1] = BYTE(y * 2), p[2] = BYTE((x + y) & 0xFF);
+    }
+}
+
+struct Case {
+  const char* name;
+  int pdlClass;
+  ULONG format;
+  FLONG flags;
+  LONG cx, cy;
+  int expectMode;  // CompressMode of the blocks (all), -1: any mix of row modes
+};
+
+TEST(ImageRoundTrip, LosslessRowsEqualSource) {
+  const Case cases[] = {
+      {"24-bit bottom-up, delta-row", 3, BMF_24BPP, 0, 37, 21, XL_COMPRESS_DELTAROW},
+      {"24-bit top-down, class 2 rev 0 never delta-row", 2, BMF_24BPP, BMF_TOPDOWN, 37, 21, -1},
+      {"8-bit palette, delta-row", 3, BMF_8BPP, BMF_TOPDOWN, 50, 9, XL_COMPRESS_DELTAROW},
+      {"1-bit palette, run length", 2, BMF_1BPP, BMF_TOPDOWN, 61, 13, -1},
+      {"4-bit palette", 3, BMF_4BPP, 0, 29, 7, -1},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    Rig rig(t.pdlClass);
+    Bitmap b(t.cx, t.cy, t.format, t.flags);
+    std::mt19937 rng(7);
+    ULONG table[256];
+    for (ULONG i = 0; i < 256; ++i) table[i] = (i * 0x010203) & 0xFFFFFF;
+    if (t.format == BMF_24BPP) Paint24(b, 3);
+    else
+      for (LONG y = 0; y < t.cy; ++y)
+        for (LONG i = 0; i < std::abs(b.so->lDelta); ++i) b.Row(y)[i] = BYTE(y < 3 ? 0 : rng());
+    VLM_PALETTE src{PAL_INDEXED, 1u << (t.format == BMF_1BPP ? 1 : t.format == BMF_4BPP ? 4 : 8), table, 0, 0, 0};
+    VLM_PALETTE dst{PAL_RGB, 0, nullptr, 0, 0, 0};
+    XLATEOBJ* xlo = t.format == BMF_24BPP ? nullptr : VlmCreateXlate(&src, &dst);
+    const RECTL dest{100, 200, 100 + t.cx, 200 + t.cy};
+    ASSERT_TRUE(Gfx_WriteImage(&rig.c, nullptr, b.so, t.cx, t.cy, POINTL{0, 0}, &dest, xlo, FALSE, FALSE));
+    pxl::Image image = rig.Image();
+    ASSERT_EQ(image.width, DWORD(t.cx));
+    ASSERT_EQ(image.height, DWORD(t.cy));
+    for (int m : image.modes) {
+      if (t.expectMode >= 0) {
+        EXPECT_EQ(m, t.expectMode);
+      }
+      if (t.pdlClass == 2) {
+        EXPECT_NE(m, XL_COMPRESS_DELTAROW);
+      }
+    }
+    for (LONG y = 0; y < t.cy; ++y) {
+      const BYTE* got = image.pixels.data() + y * image.rowBytes;
+      if (t.format == BMF_24BPP) {
+        for (LONG x = 0; x < t.cx; ++x) {
+          // The 24-bit source holds the device's values: red in the first byte.
+          ASSERT_EQ(got[3 * x], b.Row(y)[3 * x]) << y << "," << x;
+          ASSERT_EQ(got[3 * x + 2], b.Row(y)[3 * x + 2]);
+        }
+      } else {
+        const UINT bits = Gfx_BitsOfFormat(t.format);
+        const DWORD full = DWORD(t.cx) * bits / 8;
+        ASSERT_EQ(0, std::memcmp(got, b.Row(y), full)) << "row " << y;
+      }
+    }
+    EXPECT_EQ(rig.marks & GFX_MARK_IMAGE, GFX_MARK_IMAGE);
+    if (xlo) VlmDeleteXlate(xlo);
+  }
+}
+
+TEST(ImageRoundTrip, UnalignedOneBitRegionIsShifted) {
+  Rig rig(2);
+  Bitmap b(40, 4, BMF_1BPP, BMF_TOPDOWN);
+  for (LONG y = 0; y < 4; ++y)
+    for (int i = 0; i < 5; ++i) b.Row(y)[i] = BYTE(0x5A ^ (y * 17 + i));
+  const RECTL dest{0, 0, 20, 4};
+  ASSERT_TRUE(Gfx_WriteImage(&rig.c, nullptr, b.so, 20, 4, POINTL{3, 0}, &dest, nullptr, FALSE, FALSE));
+  pxl::Image image = rig.Image();
+  for (LONG y = 0; y < 4; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const int want = (b.Row(y)[(x + 3) / 8] >> (7 - (x + 3) % 8)) & 1;
+      const int got = (image.pixels[y * image.rowBytes + x / 8] >> (7 - x % 8)) & 1;
+      ASSERT_EQ(got, want) << y << "," << x;
+    }
+}
+
+TEST(ImageRoundTrip, JpegWithinPsnr) {
+  // nCompressMode 5 with a JPEG job sends even a top-down 24-bit image as JPEG.
+  Rig rig(3, 5, 2);
+  Bitmap b(64, 48, BMF_24BPP, BMF_TOPDOWN);
+  Paint24(b, 9);
+  const RECTL dest{0, 0, 64, 48};
+  ASSERT_TRUE(Gfx_WriteImage(&rig.c, nullptr, b.so, 64, 48, POINTL{0, 0}, &dest, nullptr, FALSE, FALSE));
+  pxl::Image image = rig.Image();
+  ASSERT_EQ(image.modes, std::vector<int>{XL_COMPRESS_JPEG});
+  ASSERT_EQ(image.components, 3);
+  double se = 0;
+  for (LONG y = 0; y < 48; ++y)
+    for (LONG x = 0; x < 64 * 3; ++x) {
+      const double d = double(image.pixels[y * image.rowBytes + x]) - b.Row(y)[x];
+      se += d * d;
+    }
+  const double psnr = 10 * std::log10(255.0 * 255.0 / (se / (64 * 48 * 3)));
+  EXPECT_GT(psnr, 30.0);
+}
+
+TEST(ImageRoundTrip, FailedAllocationWritesNoHalfImage) {
+  for (LONG budget = 0; budget < 4; ++budget) {
+    Rig rig(3);
+    rig.c.allocBudget = budget;
+    Bitmap b(30, 10, BMF_24BPP, BMF_TOPDOWN);
+    Paint24(b, 1);
+    const RECTL dest{0, 0, 30, 10};
+    EXPECT_FALSE(Gfx_WriteImage(&rig.c, nullptr, b.so, 30, 10, POINTL{0, 0}, &dest, nullptr, FALSE, FALSE));
+    for (const pxl::Op& op : rig.Ops()) {
+      const std::string name = pxl::OperatorName(op.opcode);
+      EXPECT_NE(name, "BeginImage") << "budget " << budget;
+    }
+  }
+}
+
+TEST(ImageRoundTrip, RowChoiceRunLengthOrRaw) {
+  // A white-free row of zeros packs; random bytes go out uncompressed.
+  Rig rig(2);
+  Bitmap b(64, 2, BMF_8BPP, BMF_TOPDOWN);
+  std::mt19937 rng(5);
+  for (int i = 0; i < 64; ++i) b.Row(1)[i] = BYTE(rng());
+  const RECTL dest{0, 0, 64, 2};
+  ASSERT_TRUE(Gfx_WriteImage(&rig.c, nullptr, b.so, 64, 2, POINTL{0, 0}, &dest, nullptr, FALSE, FALSE));
+  EXPECT_EQ(rig.Image().modes, (std::vector<int>{XL_COMPRESS_RLE, XL_COMPRESS_NONE}));
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// vlmprint's graphics engine for drawing: it turns a page's drawing commands
+// into the drawing hooks the engine calls for an application's GDI calls,
+// with the objects the engine passes (paths, clips, brushes realised through
+// the driver's DrvRealizeBrush, translations, line attributes, transforms and
+// the source bitmaps of images).
+#pragma once
+
+#include <vlmplat/windows.h>
+
+#include <string>
+#include <vector>
+
+#include "drawing.h"
+
+namespace vlmprint {
+
+using StrokePathFn = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);
+using FillPathFn = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
+using StrokeAndFillPathFn = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
+                                     POINTL*, MIX, FLONG);
+using BitBltFn = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
+                          POINTL*, ROP4);
+using CopyBitsFn = BOOL (*)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*);
+using StretchBltFn = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
+                              RECTL*, POINTL*, ULONG);
+using StretchBltROPFn = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
+                                 RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, ROP4);
+using GradientFillFn = BOOL (*)(SURFOBJ*, CLIPOBJ*, XLATEOBJ*, TRIVERTEX*, ULONG, PVOID, ULONG, RECTL*, POINTL*,
+                                ULONG);
+
+// The drawing hooks of a driver's hook table (none where the table lacks one).
+struct DrawHooks {
+  PFN_DrvRealizeBrush realizeBrush = nullptr;
+  StrokePathFn strokePath = nullptr;
+  FillPathFn fillPath = nullptr;
+  StrokeAndFillPathFn strokeAndFillPath = nullptr;
+  BitBltFn bitBlt = nullptr;
+  CopyBitsFn copyBits = nullptr;
+  StretchBltFn stretchBlt = nullptr;
+  StretchBltROPFn stretchBltROP = nullptr;
+  GradientFillFn gradientFill = nullptr;
+
+  void Take(const DRVFN* table, ULONG count);
+};
+
+// Draws pages onto one device surface. The device palette is the driver's
+// (DEVINFO.hpalDefault); colours and images are translated into it.
+class PageDrawer {
+ public:
+  PageDrawer(const DrawHooks& hooks, SURFOBJ* target, HPALETTE devicePalette);
+  ~PageDrawer();
+  PageDrawer(const PageDrawer&) = delete;
+  PageDrawer& operator=(const PageDrawer&) = delete;
+
+  // Makes the engine bitmaps and translations of the job's images.
+  bool Prepare(const std::vector<JobImage>& images, std::string* error);
+  // Plays one page's commands; the drawing state (pen, brush, fill mode,
+  // path, clip) starts as GDI's defaults on each page. False with
+  // "line N: what" when the engine cannot build an object or a hook fails.
+  bool DrawPage(const std::vector<DrawCommand>& commands, std::string* error);
+
+ private:
+  struct Image {
+    HSURF surface = nullptr;
+    SURFOBJ* surfobj = nullptr;
+    XLATEOBJ* xlate = nullptr;
+    LONG width = 0, height = 0;
+  };
+  struct State;
+
+  ULONG DeviceColor(COLORREF rgb) const;
+  bool Draw(const DrawCommand& c, State& s, std::string* error);
+  BRUSHOBJ* MakeBrush(const BrushSpec& spec);
+  CLIPOBJ* ClipFor(State& s, RECTL extent, bool* empty);
+
+  DrawHooks hooks_;
+  SURFOBJ* target_;
+  VLM_PALETTE device_{};
+  std::vector<ULONG> deviceColors_;
+  XLATEOBJ* rgbToDevice_ = nullptr;
+  XFORMOBJ* identity_ = nullptr;
+  std::vector<Image> images_;
+};
+
+}  // namespace vlmprint

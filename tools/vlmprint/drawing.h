@@ -1,0 +1,109 @@
+// The drawing commands of vlmprint's job files, as parsed. Each becomes the
+// drawing call the graphics engine would make for an application's GDI call
+// (draw.h); the README lists them with their syntax.
+//
+// Coordinates are whole device pixels of the page, from -134217727 to
+// 134217727 (what the engine's 28.4 fixed point holds); colours are #RRGGBB.
+#pragma once
+
+#include <vlmplat/windows.h>
+
+#include <string>
+#include <vector>
+
+namespace vlmprint {
+
+constexpr LONG kMaxCoordinate = 0x7FFFFFF;
+
+enum class DrawOp {
+  Pen,           // selects `pen`
+  Brush,         // selects `brush`
+  FillMode,      // fillMode
+  Move,          // points: x y
+  Line,          // points: x y ...
+  Bezier,        // points: three x y per segment
+  Close,
+  Stroke,        // DrvStrokePath of the path
+  Fill,          // DrvFillPath
+  StrokeFill,    // DrvStrokeAndFillPath
+  Rect,          // points: left top right bottom; the pen and brush as GDI's Rectangle
+  ClipRects,     // points: rectangles
+  ClipPath,      // the path becomes the clip (fill mode applies)
+  ClipNone,
+  BitBlt,        // image, points: x y; rop3
+  CopyBits,      // image, points: x y
+  Stretch,       // image, points: target rectangle (reversed: mirrored); mode
+  StretchRop,    // image, points: target rectangle; mode, rop3
+  PatBlt,        // points: rectangle; rop3 (no source)
+  GradientRect,  // points: rectangle; colors: two; mode GRADIENT_FILL_RECT_H or _V
+  GradientTriangle,  // points: three x y; colors: three
+};
+
+enum class PenStyle { Solid, Dash, Dot, DashDot, DashDotDot, Alternate, User, Null };
+
+struct PenSpec {
+  PenStyle style = PenStyle::Solid;
+  bool geometric = false;
+  LONG width = 1;              // device pixels (cosmetic pens are 1 wide)
+  std::vector<LONG> dashes;    // PenStyle::User: dash, gap, ... in pixels
+  ULONG cap = 0;               // ENDCAP_* (round)
+  ULONG join = 0;              // JOIN_* (round)
+  COLORREF color = 0;          // red in the low byte
+};
+
+enum class BrushKind { Solid, Hatch, Pattern, Null };
+
+struct BrushSpec {
+  BrushKind kind = BrushKind::Solid;
+  COLORREF color = 0x00FFFFFF;       // solid colour, or the hatch and pattern's foreground
+  COLORREF background = 0x00FFFFFF;  // hatch and pattern background
+  ULONG hatch = 0;                   // HS_*
+  BYTE pattern[8] = {};              // top row first, most significant bit leftmost; 0 bits foreground
+};
+
+struct DrawCommand {
+  DrawOp op = DrawOp::Close;
+  int line = 0;
+  std::vector<LONG> points;
+  std::vector<COLORREF> colors;
+  PenSpec pen;
+  BrushSpec brush;
+  ULONG fillMode = 1;  // FP_ALTERNATEMODE or FP_WINDINGMODE
+  ULONG mode = 0;      // stretch mode (COLORONCOLOR, HALFTONE) or gradient mode
+  ULONG rop3 = 0xCC;
+  int image = -1;      // index into JobFile::images
+};
+
+// A decoded image: rows top-down, each `stride` bytes (a multiple of 4).
+// 1 and 8 bits per pixel are indexed through `palette` (red in the low
+// byte); 24 bits per pixel hold blue, green, red; 32 add an unused byte.
+struct JobImage {
+  std::string name;
+  std::string file;
+  int line = 0;
+  ULONG format = 0;  // BMF_1BPP, BMF_8BPP, BMF_24BPP, BMF_32BPP; 0 until loaded
+  LONG width = 0;
+  LONG height = 0;
+  LONG stride = 0;
+  std::vector<BYTE> bits;
+  std::vector<ULONG> palette;
+};
+
+// What the parser tracks between drawing lines of one page.
+struct DrawParseState {
+  int pathLine = 0;     // line of the first point of an unused path (0: none)
+  bool figure = false;  // a figure is open (lines and Beziers may follow)
+  bool figurePoints = false;  // it has a segment (close may follow)
+};
+
+// True when `command` is a drawing command. ParseDrawCommand parses one into
+// `out` (images by their names in `images`) and tracks the path in `state`;
+// false with `*error` set to what is wrong.
+bool IsDrawCommand(const std::string& command);
+bool ParseDrawCommand(const std::string& command, const std::string& rest, int line, DrawParseState* state,
+                      std::vector<JobImage>* images, DrawCommand* out, std::string* error);
+
+// Decodes a PNG file's bytes into `out` (format, size, bits, palette).
+bool DecodePng(const std::vector<BYTE>& bytes, JobImage* out, std::string* error);
+
+}  // namespace vlmprint

@@ -1,0 +1,154 @@
+// PNG images of job files, read with libpng into the bitmap formats an
+// application hands GDI: 1 bit per pixel (two-colour images), 8 bits with a
+// palette (grey and palette images), 24 bits (colour) and 32 bits (colour
+// with alpha, composited onto white; the fourth byte is unused).
+#include <png.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "jobfile.h"
+
+namespace vlmprint {
+namespace {
+
+// The IHDR chunk comes first in every PNG file (after the 8-byte signature,
+// its length and type); only its bit depth and colour type are read here,
+// libpng checks the rest.
+constexpr size_t kIhdrBitDepth = 24;
+constexpr size_t kIhdrColorType = 25;
+constexpr size_t kIhdrEnd = 33;
+constexpr LONG kMaxSide = 30000;
+constexpr unsigned long long kMaxPixels = 64ull << 20;
+
+LONG Stride(LONG width, int bits) { return static_cast<LONG>(((static_cast<long long>(width) * bits + 31) / 32) * 4); }
+
+const png_color kWhite = {255, 255, 255};
+
+}  // namespace
+
+bool DecodePng(const std::vector<BYTE>& bytes, JobImage* out, std::string* error) {
+  if (bytes.size() < kIhdrEnd || png_sig_cmp(bytes.data(), 0, 8) != 0 || std::memcmp(&bytes[12], "IHDR", 4) != 0) {
+    *error = "not a PNG file";
+    return false;
+  }
+  const int bitDepth = bytes[kIhdrBitDepth];
+  const int colorType = bytes[kIhdrColorType];
+
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    *error = std::string("not a readable PNG file (") + image.message + ")";
+    return false;
+  }
+  // From here on the image must be freed on every path.
+  auto failed = [&](const std::string& why) {
+    png_image_free(&image);
+    *error = why;
+    return false;
+  };
+  const LONG width = static_cast<LONG>(image.width), height = static_cast<LONG>(image.height);
+  if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide ||
+      static_cast<unsigned long long>(image.width) * image.height > kMaxPixels)
+    return failed("the image is larger than 30000 pixels a side or 64 megapixels");
+
+  out->width = width;
+  out->height = height;
+  out->palette.clear();
+  std::vector<BYTE> read;  // 8-bit samples before packing
+  bool ok = false;
+  if (colorType == PNG_COLOR_TYPE_PALETTE) {
+    image.format = PNG_FORMAT_RGB_COLORMAP;
+    std::vector<BYTE> colormap(PNG_IMAGE_COLORMAP_SIZE(image));
+    out->stride = Stride(width, 8);
+    read.assign(static_cast<size_t>(out->stride) * height, 0);
+    ok = png_image_finish_read(&image, &kWhite, read.data(), out->stride, colormap.data());
+    if (ok) {
+      for (png_uint_32 i = 0; i < image.colormap_entries; ++i)
+        out->palette.push_back(colormap[3 * i] | colormap[3 * i + 1] << 8 | colormap[3 * i + 2] << 16);
+      out->format = BMF_8BPP;
+      out->bits.swap(read);
+    }
+  } else if (!(colorType & PNG_COLOR_MASK_COLOR)) {
+    image.format = PNG_FORMAT_GRAY;
+    out->stride = Stride(width, 8);
+    read.assign(static_cast<size_t>(out->stride) * height, 0);
+    ok = png_image_finish_read(&image, &kWhite, read.data(), out->stride, nullptr);
+    if (ok) {
+      out->format = BMF_8BPP;
+      for (ULONG g = 0; g < 256; ++g) out->palette.push_back(g | g << 8 | g << 16);
+      out->bits.swap(read);
+    }
+  } else {
+    image.format = PNG_FORMAT_BGR;
+    const LONG packed = Stride(width, 24);
+    read.assign(static_cast<size_t>(packed) * height, 0);
+    ok = png_image_finish_read(&image, &kWhite, read.data(), packed, nullptr);
+    if (ok && (colorType & PNG_COLOR_MASK_ALPHA)) {
+      out->format = BMF_32BPP;
+      out->stride = Stride(width, 32);
+      out->bits.assign(static_cast<size_t>(out->stride) * height, 0);
+      for (LONG y = 0; y < height; ++y) {
+        const BYTE* from = &read[static_cast<size_t>(y) * packed];
+        BYTE* to = &out->bits[static_cast<size_t>(y) * out->stride];
+        for (LONG x = 0; x < width; ++x) std::memcpy(to + 4 * x, from + 3 * x, 3);
+      }
+    } else if (ok) {
+      out->format = BMF_24BPP;
+      out->stride = packed;
+      out->bits.swap(read);
+    }
+  }
+  if (!ok) {
+    std::string why = std::string("the PNG file is damaged (") + image.message + ")";
+    return failed(why);
+  }
+  png_image_free(&image);
+
+  // Two-colour images of one bit per sample become 1-bit bitmaps.
+  const bool twoColors = out->format == BMF_8BPP && bitDepth == 1 &&
+                         (colorType == PNG_COLOR_TYPE_GRAY || out->palette.size() <= 2);
+  if (twoColors) {
+    std::vector<BYTE> samples;
+    samples.swap(out->bits);
+    const LONG from = out->stride;
+    out->stride = Stride(width, 1);
+    out->bits.assign(static_cast<size_t>(out->stride) * height, 0);
+    for (LONG y = 0; y < height; ++y) {
+      for (LONG x = 0; x < width; ++x) {
+        BYTE s = samples[static_cast<size_t>(y) * from + x];
+        bool one = colorType == PNG_COLOR_TYPE_GRAY ? s >= 128 : s == 1;
+        if (one) out->bits[static_cast<size_t>(y) * out->stride + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+      }
+    }
+    if (colorType == PNG_COLOR_TYPE_GRAY) out->palette = {0x000000, 0xFFFFFF};
+    out->palette.resize(2, 0xFFFFFF);
+    out->format = BMF_1BPP;
+  }
+  return true;
+}
+
+bool LoadJobImages(JobFile* job, const std::string& folder, std::string* error) {
+  for (JobImage& image : job->images) {
+    std::string path = image.file;
+    if (!path.empty() && path[0] != '/' && !folder.empty()) path = folder + "/" + path;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<BYTE> bytes;
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string why;
+    if (!in) {
+      why = "cannot read";
+    } else if (!DecodePng(bytes, &image, &why)) {
+      why += ":";
+    }
+    if (!why.empty()) {
+      *error = "line " + std::to_string(image.line) + ": image " + image.name + ": " + why + " " + image.file;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace vlmprint

@@ -1,0 +1,545 @@
+// vlmprint's drawing commands: what the parser accepts and refuses, the PNG
+// images it reads, the engine calls and objects the host makes (through a
+// recording hook table), and a drawn page through the real rendering core.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "draw.h"
+#include "host.h"
+#include "jobfile.h"
+#include "testsupport/pclxl_reader.h"
+#include "testsupport/sysroot.h"
+
+namespace {
+
+using vlmprint::DrawOp;
+using vlmprint::JobFile;
+using vlmprint::ParseJobFile;
+
+// ---- parser -------------------------------------------------------------------------------
+
+TEST(DrawCommands, Accepted) {
+  JobFile job;
+  std::string error;
+  ASSERT_TRUE(ParseJobFile("image pic some file.png\npage\n"
+                           "pen geometric width=20 style=30,10 cap=flat join=miter color=#102030\n"
+                           "brush hatch diagcross #FF0000 #00FF00\nbrush pattern 00FF00FF00FF00FF #000000\n"
+                           "fillmode winding\nmove 10 20\nline 30 40 50 60\nbezier 1 2 3 4 5 6\nclose\nstrokefill\n"
+                           "rect 0 0 100 -134217727\nclip rect 0 0 10 10 20 20 30 30\nmove 0 0\nline 5 5\nclip path\n"
+                           "clip none\nbitblt pic 5 6 0x66\ncopybits pic 1 2\nstretch pic 100 0 0 100 halftone\n"
+                           "stretchrop pic 0 0 9 9 mergecopy\npatblt 0 0 9 9 patinvert\n"
+                           "gradient v 0 0 10 10 #000000 #FFFFFF\ngradient triangle 0 0 #FF0000 9 0 #00FF00 5 9 #0000FF\n",
+                           &job, &error))
+      << error;
+  ASSERT_EQ(job.images.size(), 1u);
+  EXPECT_EQ(job.images[0].file, "some file.png");
+  ASSERT_EQ(job.steps.size(), 1u);
+  const auto& d = job.steps[0].drawing;
+  std::vector<DrawOp> ops;
+  for (const auto& c : d) ops.push_back(c.op);
+  const std::vector<DrawOp> expected = {
+      DrawOp::Pen,       DrawOp::Brush,    DrawOp::Brush,    DrawOp::FillMode,     DrawOp::Move,
+      DrawOp::Line,      DrawOp::Bezier,   DrawOp::Close,    DrawOp::StrokeFill,   DrawOp::Rect,
+      DrawOp::ClipRects, DrawOp::Move,     DrawOp::Line,     DrawOp::ClipPath,     DrawOp::ClipNone,
+      DrawOp::BitBlt,    DrawOp::CopyBits, DrawOp::Stretch,  DrawOp::StretchRop,   DrawOp::PatBlt,
+      DrawOp::GradientRect, DrawOp::GradientTriangle};
+  EXPECT_EQ(ops, expected);
+  EXPECT_EQ(d[0].pen.width, 20);
+  EXPECT_EQ(d[0].pen.dashes, (std::vector<LONG>{30, 10}));
+  EXPECT_EQ(d[0].pen.cap, ULONG(ENDCAP_BUTT));
+  EXPECT_EQ(d[0].pen.join, ULONG(JOIN_MITER));
+  EXPECT_EQ(d[0].pen.color, COLORREF(0x302010));  // red in the low byte
+  EXPECT_EQ(d[1].brush.hatch, ULONG(HS_DIAGCROSS));
+  EXPECT_EQ(d[1].brush.background, COLORREF(0x00FF00));
+  EXPECT_EQ(d[2].brush.pattern[1], 0xFF);
+  EXPECT_EQ(d[2].brush.background, COLORREF(0xFFFFFF));
+  EXPECT_EQ(d[9].points[3], -134217727);
+  EXPECT_EQ(d[10].points.size(), 8u);
+  EXPECT_EQ(d[15].rop3, 0x66u);
+  EXPECT_EQ(d[17].mode, ULONG(HALFTONE));
+  EXPECT_EQ(d[18].rop3, 0xC0u);
+  EXPECT_EQ(d[20].mode, ULONG(GRADIENT_FILL_RECT_V));
+  EXPECT_EQ(d[21].colors.size(), 3u);
+}
+
+TEST(DrawCommands, Refused) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"rect 0 0 1 1\n", "line 1: drawing commands follow a page line"},
+      {"page\nset copies 2\nrect 0 0 1 1\npage\n", "line 3: drawing commands follow a page line, not a setting"},
+      {"page\nrect 0 0 1\n", "line 2: rect takes LEFT TOP RIGHT BOTTOM"},
+      {"page\nrect 0 0 1 134217728\n", "line 2: rect takes LEFT TOP RIGHT BOTTOM"},
+      {"page\nline 1 1\n", "line 2: line needs a move first"},
+      {"page\nmove 0 0\nline 1\n", "line 3: line takes points X Y ..."},
+      {"page\nmove 0 0\nbezier 1 2 3 4\n", "line 3: bezier takes three points X Y per segment"},
+      {"page\nmove 0 0\nclose\n", "line 3: close needs a figure with a line or a bezier"},
+      {"page\nstroke\n", "line 2: stroke needs a path (move, line, bezier)"},
+      {"page\nclip path\n", "line 2: clip path needs a path (move, line, bezier)"},
+      {"page\nmove 0 0\nline 1 1\npage\n", "line 2: the path is never drawn (stroke, fill, strokefill or clip path)"},
+      {"page\nmove 0 0\nline 1 1\n", "line 2: the path is never drawn (stroke, fill, strokefill or clip path)"},
+      {"page\npen cosmetic width=3\n", "line 2: pen: a cosmetic pen is 1 pixel wide and has no cap or join"},
+      {"page\npen geometric style=alternate\n", "line 2: pen: the alternate style is for cosmetic pens"},
+      {"page\npen geometric width=0\n", "line 2: pen: width takes a width from 1 to 100000, not \"0\""},
+      {"page\npen geometric width=2 width=3\n", "line 2: pen: width given twice"},
+      {"page\npen geometric colour=#000000\n",
+       "line 2: pen: \"colour=#000000\" is not width=, style=, cap=, join= or color="},
+      {"page\npen geometric color=red\n", "line 2: pen: color takes a colour #RRGGBB, not \"red\""},
+      {"page\npen dotted\n", "line 2: pen takes null, cosmetic or geometric"},
+      {"page\nbrush solid #12345\n", "line 2: brush solid takes a colour #RRGGBB"},
+      {"page\nbrush hatch zigzag #000000\n",
+       "line 2: brush takes null, solid #RRGGBB, hatch horizontal|vertical|fdiagonal|bdiagonal|cross|diagcross "
+       "#FG [#BG], or pattern HEX16 #FG [#BG]"},
+      {"page\nbrush pattern 00FF00FF00FF00F #000000\n",
+       "line 2: brush takes null, solid #RRGGBB, hatch horizontal|vertical|fdiagonal|bdiagonal|cross|diagcross "
+       "#FG [#BG], or pattern HEX16 #FG [#BG]"},
+      {"page\nfillmode evenodd\n", "line 2: fillmode takes alternate or winding"},
+      {"page\nbitblt pic 0 0\n", "line 2: bitblt needs an image named by an earlier image command"},
+      {"image pic a.png\npage\nbitblt pic 0 0 0x5A\n",
+       "line 3: bitblt: the raster operation does not read the image (use patblt)"},
+      {"image pic a.png\npage\nbitblt pic 0 0 0xG0\n", "line 3: bitblt takes IMAGE X Y [ROP]"},
+      {"image pic a.png\npage\nstretch pic 0 0 1 1 bilinear\n",
+       "line 3: stretch takes IMAGE LEFT TOP RIGHT BOTTOM [coloroncolor|halftone]"},
+      {"page\npatblt 0 0 1 1 srccopy\n", "line 2: patblt: the raster operation reads a source (use bitblt)"},
+      {"page\ngradient d 0 0 1 1 #000000 #FFFFFF\n",
+       "line 2: gradient takes h|v LEFT TOP RIGHT BOTTOM #RRGGBB #RRGGBB, or triangle ..."},
+      {"page\ngradient triangle 0 0 #000000 1 1 #FFFFFF\n",
+       "line 2: gradient triangle takes X Y #RRGGBB three times"},
+      {"page\nclip rect 0 0 1\n", "line 2: clip takes none, path, or rect LEFT TOP RIGHT BOTTOM ..."},
+      {"image a x.png\nimage a y.png\n", "line 2: image \"a\" is named twice"},
+      {"image a\n", "line 1: image needs a name and a PNG file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    JobFile job;
+    std::string error;
+    EXPECT_FALSE(ParseJobFile(c.text, &job, &error));
+    EXPECT_EQ(error, c.message);
+  }
+}
+
+// ---- PNG images ------------------------------------------------------------------------------
+
+std::vector<BYTE> EncodePng(int width, int height, png_uint_32 format, const std::vector<BYTE>& pixels,
+                            const std::vector<BYTE>& colormap = {}, int entries = 0) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = format;
+  image.colormap_entries = static_cast<png_uint_32>(entries);
+  png_alloc_size_t size = 0;
+  const void* map = colormap.empty() ? nullptr : colormap.data();
+  EXPECT_TRUE(png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, map));
+  std::vector<BYTE> out(size);
+  EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, map));
+  out.resize(size);
+  return out;
+}
+
+TEST(PngImages, FormatsAndPixels) {
+  struct Case {
+    const char* name;
+    std::vector<BYTE> png;
+    ULONG format;
+    std::vector<BYTE> firstRow;  // the bitmap's first bytes
+    std::vector<ULONG> palette;  // first entries
+  };
+  const std::vector<BYTE> rgb = {10, 20, 30, 40, 50, 60, 70, 80, 90};  // three pixels, one row
+  const std::vector<BYTE> rgba = {10, 20, 30, 255, 0, 0, 0, 0};        // opaque, then transparent
+  const std::vector<BYTE> grey = {0, 128, 255};
+  const std::vector<BYTE> indices = {1, 0, 2};
+  const std::vector<BYTE> map = {255, 0, 0, 0, 255, 0, 0, 0, 255};
+  const Case cases[] = {
+      {"rgb", EncodePng(3, 1, PNG_FORMAT_RGB, rgb), BMF_24BPP, {30, 20, 10, 60, 50, 40}, {}},
+      {"rgba onto white", EncodePng(2, 1, PNG_FORMAT_RGBA, rgba), BMF_32BPP, {30, 20, 10, 0, 255, 255, 255, 0}, {}},
+      {"grey", EncodePng(3, 1, PNG_FORMAT_GRAY, grey), BMF_8BPP, {0, 128, 255}, {0x000000, 0x010101}},
+      {"palette", EncodePng(3, 1, PNG_FORMAT_RGB_COLORMAP, indices, map, 3), BMF_8BPP, {1, 0, 2},
+       {0x0000FF, 0x00FF00, 0xFF0000}},
+      {"one bit", vlmtest::ReadFileBytes(std::string(VLM_TEST_SOURCE_DIR) + "/samples/mark.png"), BMF_1BPP, {},
+       {0x000000, 0xFFFFFF}},
+      {"photo", vlmtest::ReadFileBytes(std::string(VLM_TEST_SOURCE_DIR) + "/samples/photo.png"), BMF_24BPP, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vlmprint::JobImage image;
+    std::string error;
+    ASSERT_TRUE(vlmprint::DecodePng(c.png, &image, &error)) << error;
+    EXPECT_EQ(image.format, c.format);
+    EXPECT_EQ(image.stride % 4, 0);
+    EXPECT_EQ(image.bits.size(), static_cast<size_t>(image.stride) * image.height);
+    ASSERT_GE(image.bits.size(), c.firstRow.size());
+    EXPECT_EQ(std::vector<BYTE>(image.bits.begin(), image.bits.begin() + c.firstRow.size()), c.firstRow);
+    ASSERT_GE(image.palette.size(), c.palette.size());
+    for (size_t i = 0; i < c.palette.size(); ++i) EXPECT_EQ(image.palette[i], c.palette[i]) << i;
+  }
+}
+
+TEST(PngImages, BadFilesAreRefused) {
+  std::vector<BYTE> good = EncodePng(3, 1, PNG_FORMAT_RGB, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  std::vector<BYTE> truncated(good.begin(), good.end() - 20);
+  std::vector<BYTE> crc = good;
+  crc[40] ^= 0xFF;  // inside the image data
+  std::vector<BYTE> huge = good;
+  huge[16] = 0x7F;  // width 2^31-ish (the IHDR CRC then fails too)
+  std::vector<BYTE> text = {'h', 'e', 'l', 'l', 'o'};
+  for (const auto& bytes : {truncated, crc, huge, text, std::vector<BYTE>{}}) {
+    vlmprint::JobImage image;
+    std::string error;
+    EXPECT_FALSE(vlmprint::DecodePng(bytes, &image, &error));
+    EXPECT_FALSE(error.empty());
+  }
+
+  vlmtest::TempDir dir;
+  std::ofstream(dir.file("bad.png"), std::ios::binary) << "not a png";
+  JobFile job;
+  std::string error;
+  ASSERT_TRUE(ParseJobFile("image a bad.png\n", &job, &error));
+  EXPECT_FALSE(vlmprint::LoadJobImages(&job, dir.path(), &error));
+  EXPECT_EQ(error, "line 1: image a: not a PNG file: bad.png");
+  ASSERT_TRUE(ParseJobFile("\nimage b missing.png\n", &job, &error));
+  EXPECT_FALSE(vlmprint::LoadJobImages(&job, dir.path(), &error));
+  EXPECT_EQ(error, "line 2: image b: cannot read missing.png");
+}
+
+// ---- the engine calls, through a recording hook table -----------------------------------------
+
+struct Call {
+  std::string hook;
+  std::vector<POINTFIX> points;  // the path's points
+  std::vector<FLONG> flags;      // each record's flags
+  BYTE clip = 0xFF;              // iDComplexity
+  RECTL clipBounds{};
+  ULONG solid = 0;               // the (fill) brush's iSolidColor
+  ULONG realizedHatch = 0xFFFFFFFF;
+  LINEATTRS line{};
+  std::vector<FLOAT_LONG> style;  // copied: the pen's array lives with the page
+  ULONG fillMode = 0;
+  ULONG sourceFormat = 0;
+  RECTL rect{};
+  ROP4 rop = 0;
+  ULONG mode = 0;
+  ULONG xlateFirst = 0;  // the translation of source value 0 (or of the first gradient colour)
+  std::vector<TRIVERTEX> vertices;
+};
+std::vector<Call> g_calls;
+ULONG g_lastHatch = 0xFFFFFFFF;
+
+BOOL FakeRealize(BRUSHOBJ* brush, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG hatch) {
+  g_lastHatch = hatch;
+  return BRUSHOBJ_pvAllocRbrush(brush, 16) != nullptr;
+}
+
+void Record(Call& c, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush) {
+  if (path) {
+    PATHOBJ_vEnumStart(path);
+    PATHDATA d{};
+    BOOL more = TRUE;
+    while (more) {
+      more = PATHOBJ_bEnum(path, &d);
+      c.flags.push_back(d.flags);
+      c.points.insert(c.points.end(), d.pptfx, d.pptfx + d.count);
+    }
+  }
+  if (clip) {
+    c.clip = clip->iDComplexity;
+    c.clipBounds = clip->rclBounds;
+  }
+  if (brush) {
+    c.solid = brush->iSolidColor;
+    g_lastHatch = 0xFFFFFFFF;
+    if (brush->iSolidColor == 0xFFFFFFFF && BRUSHOBJ_pvGetRbrush(brush)) c.realizedHatch = g_lastHatch;
+  }
+}
+BOOL FakeStroke(SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*, BRUSHOBJ* brush, POINTL*, LINEATTRS* la, MIX) {
+  Call c;
+  c.hook = "StrokePath";
+  Record(c, path, clip, brush);
+  c.line = *la;
+  for (ULONG i = 0; i < la->cstyle; ++i) c.style.push_back(la->pstyle[i]);
+  g_calls.push_back(c);
+  return TRUE;
+}
+BOOL FakeFill(SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL*, MIX, FLONG options) {
+  Call c;
+  c.hook = "FillPath";
+  Record(c, path, clip, brush);
+  c.fillMode = options;
+  g_calls.push_back(c);
+  return TRUE;
+}
+BOOL FakeStrokeFill(SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*, BRUSHOBJ*, LINEATTRS* la, BRUSHOBJ* fill,
+                    POINTL*, MIX, FLONG options) {
+  Call c;
+  c.hook = "StrokeAndFillPath";
+  Record(c, path, clip, fill);
+  c.line = *la;
+  c.fillMode = options;
+  g_calls.push_back(c);
+  return TRUE;
+}
+void RecordSource(Call& c, SURFOBJ* source, XLATEOBJ* xlate) {
+  if (source) c.sourceFormat = source->iBitmapFormat;
+  if (xlate) c.xlateFirst = XLATEOBJ_iXlate(xlate, 0);
+}
+BOOL FakeBitBlt(SURFOBJ*, SURFOBJ* source, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* rect, POINTL*, POINTL*,
+                BRUSHOBJ* brush, POINTL*, ROP4 rop) {
+  Call c;
+  c.hook = "BitBlt";
+  Record(c, nullptr, clip, brush);
+  RecordSource(c, source, xlate);
+  c.rect = *rect;
+  c.rop = rop;
+  g_calls.push_back(c);
+  return TRUE;
+}
+BOOL FakeCopyBits(SURFOBJ*, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* rect, POINTL*) {
+  Call c;
+  c.hook = "CopyBits";
+  Record(c, nullptr, clip, nullptr);
+  RecordSource(c, source, xlate);
+  c.rect = *rect;
+  g_calls.push_back(c);
+  return TRUE;
+}
+BOOL FakeStretch(SURFOBJ*, SURFOBJ* source, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xlate, COLORADJUSTMENT*, POINTL*,
+                 RECTL* target, RECTL*, POINTL*, ULONG mode) {
+  Call c;
+  c.hook = "StretchBlt";
+  Record(c, nullptr, clip, nullptr);
+  RecordSource(c, source, xlate);
+  c.rect = *target;
+  c.mode = mode;
+  g_calls.push_back(c);
+  return TRUE;
+}
+BOOL FakeStretchRop(SURFOBJ*, SURFOBJ* source, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xlate, COLORADJUSTMENT*, POINTL*,
+                    RECTL* target, RECTL*, POINTL*, ULONG mode, BRUSHOBJ* brush, ROP4 rop) {
+  Call c;
+  c.hook = "StretchBltROP";
+  Record(c, nullptr, clip, brush);
+  RecordSource(c, source, xlate);
+  c.rect = *target;
+  c.mode = mode;
+  c.rop = rop;
+  g_calls.push_back(c);
+  return TRUE;
+}
+BOOL FakeGradient(SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xlate, TRIVERTEX* v, ULONG n, PVOID, ULONG, RECTL* extent,
+                  POINTL*, ULONG mode) {
+  Call c;
+  c.hook = "GradientFill";
+  Record(c, nullptr, clip, nullptr);
+  c.vertices.assign(v, v + n);
+  c.rect = *extent;
+  c.mode = mode;
+  c.xlateFirst = XLATEOBJ_iXlate(xlate, 0x0000FF);  // pure red
+  g_calls.push_back(c);
+  return TRUE;
+}
+
+#define FAKE(index, fn) {index, reinterpret_cast<PFN>(reinterpret_cast<void*>(&fn))}
+const DRVFN kFakeTable[] = {
+    FAKE(INDEX_DrvRealizeBrush, FakeRealize),     FAKE(INDEX_DrvStrokePath, FakeStroke),
+    FAKE(INDEX_DrvFillPath, FakeFill),            FAKE(INDEX_DrvStrokeAndFillPath, FakeStrokeFill),
+    FAKE(INDEX_DrvBitBlt, FakeBitBlt),            FAKE(INDEX_DrvCopyBits, FakeCopyBits),
+    FAKE(INDEX_DrvStretchBlt, FakeStretch),       FAKE(INDEX_DrvStretchBltROP, FakeStretchRop),
+    FAKE(INDEX_DrvGradientFill, FakeGradient),
+};
+#undef FAKE
+
+// A 24-bit engine bitmap of 1000 x 800 stands for the device surface, with a
+// palette of red in the low byte (as the rendering core's).
+class Recorded : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_calls.clear();
+    hooks_.Take(kFakeTable, sizeof kFakeTable / sizeof kFakeTable[0]);
+    bitmap_ = EngCreateBitmap(SIZEL{1000, 800}, 0, BMF_24BPP, 0, nullptr);
+    ASSERT_NE(bitmap_, nullptr);
+    target_ = EngLockSurface(reinterpret_cast<HSURF>(bitmap_));
+    palette_ = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
+    ASSERT_NE(palette_, nullptr);
+  }
+  void TearDown() override {
+    EngUnlockSurface(target_);
+    EngDeleteSurface(reinterpret_cast<HSURF>(bitmap_));
+    EngDeletePalette(palette_);
+  }
+  bool Draw(const std::string& text, std::string* error) {
+    JobFile job;
+    if (!ParseJobFile("page\n" + text, &job, error)) return false;
+    for (auto& image : job.images) {  // a 2 x 1 one-bit image stands for every image
+      image.format = BMF_1BPP;
+      image.width = 2;
+      image.height = 1;
+      image.stride = 4;
+      image.bits = {0x80, 0, 0, 0};
+      image.palette = {0x0000FF, 0xFFFFFF};
+    }
+    vlmprint::PageDrawer drawer(hooks_, target_, palette_);
+    return drawer.Prepare(job.images, error) && drawer.DrawPage(job.steps[0].drawing, error);
+  }
+  std::vector<Call> Calls(const std::string& text) {
+    std::string error;
+    g_calls.clear();
+    EXPECT_TRUE(Draw(text, &error)) << error;
+    return g_calls;
+  }
+
+  vlmprint::DrawHooks hooks_;
+  HBITMAP bitmap_ = nullptr;
+  SURFOBJ* target_ = nullptr;
+  HPALETTE palette_ = nullptr;
+};
+
+TEST_F(Recorded, PathsPensAndFills) {
+  // GDI's defaults: a black cosmetic pen and a white brush; Rectangle strokes and fills.
+  auto calls = Calls("rect 10 20 110 220\n");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].hook, "StrokeAndFillPath");
+  ASSERT_EQ(calls[0].points.size(), 4u);
+  EXPECT_EQ(calls[0].points[2].x, LTOFX(110));
+  EXPECT_EQ(calls[0].points[2].y, LTOFX(220));
+  EXPECT_TRUE(calls[0].flags.back() & PD_CLOSEFIGURE);
+  EXPECT_EQ(calls[0].solid, 0xFFFFFFu);
+  EXPECT_EQ(calls[0].clip, DC_TRIVIAL);
+  EXPECT_EQ(calls[0].fillMode, ULONG(FP_ALTERNATEMODE));
+  EXPECT_EQ(calls[0].line.fl, 0u);
+  EXPECT_EQ(calls[0].line.elWidth.l, 1);
+
+  calls = Calls("pen geometric width=30 style=dash cap=flat join=bevel color=#FF0000\nbrush null\n"
+                "move 0 0\nline 100 0\nbezier 100 50 50 100 0 100\nstroke\n"
+                "pen cosmetic style=dashdot\nmove 0 0\nline 9 9\nstroke\n"
+                "pen null\nbrush solid #0000FF\nfillmode winding\nmove 0 0\nline 5 0 5 5\nclose\nfill\n"
+                "pen null\nbrush null\nrect 0 0 5 5\n");
+  ASSERT_EQ(calls.size(), 3u);  // nothing for a null pen with a null brush
+  EXPECT_EQ(calls[0].hook, "StrokePath");
+  EXPECT_EQ(calls[0].points.size(), 5u);
+  EXPECT_EQ(calls[0].line.fl & (LA_GEOMETRIC | LA_STYLED), ULONG(LA_GEOMETRIC | LA_STYLED));
+  EXPECT_EQ(calls[0].line.elWidth.e, 30.0f);
+  EXPECT_EQ(calls[0].line.iEndCap, ULONG(ENDCAP_BUTT));
+  EXPECT_EQ(calls[0].line.iJoin, ULONG(JOIN_BEVEL));
+  ASSERT_EQ(calls[0].style.size(), 2u);
+  EXPECT_EQ(calls[0].style[0].e, 90.0f);  // three pen widths
+  EXPECT_EQ(calls[0].solid, 0x0000FFu);        // the pen's colour, red in the low byte
+  ASSERT_EQ(calls[1].style.size(), 4u);
+  EXPECT_EQ(calls[1].style[0].l, 3);
+  EXPECT_EQ(calls[1].style[1].l, 1);
+  EXPECT_EQ(calls[2].hook, "FillPath");
+  EXPECT_EQ(calls[2].fillMode, ULONG(FP_WINDINGMODE));
+  EXPECT_EQ(calls[2].solid, 0xFF0000u);
+}
+
+TEST_F(Recorded, BrushesAreRealisedByTheDriver) {
+  struct Case {
+    const char* brush;
+    ULONG hatch;
+  };
+  const Case cases[] = {{"hatch horizontal #000000", HS_HORIZONTAL},    {"hatch vertical #000000", HS_VERTICAL},
+                        {"hatch fdiagonal #000000", HS_FDIAGONAL},      {"hatch bdiagonal #000000", HS_BDIAGONAL},
+                        {"hatch cross #000000", HS_CROSS},              {"hatch diagcross #000000 #FFFF00", HS_DIAGCROSS},
+                        {"pattern AA55AA55AA55AA55 #000000", HS_DDI_MAX}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.brush);
+    auto calls = Calls(std::string("pen null\nbrush ") + c.brush + "\nrect 0 0 10 10\n");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].hook, "FillPath");
+    EXPECT_EQ(calls[0].solid, 0xFFFFFFFFu);
+    EXPECT_EQ(calls[0].realizedHatch, c.hatch);
+  }
+}
+
+TEST_F(Recorded, ClipsAndImages) {
+  auto calls = Calls("image pic x.png\n"
+                     "clip rect 100 100 200 200\nrect 0 0 50 50\nrect 150 150 300 300\n"
+                     "clip rect 0 0 10 10 20 20 30 30\npatblt 0 0 40 40 patcopy\n"
+                     "move 0 0\nline 100 0 100 100\nclose\nclip path\ncopybits pic 5 5\n"
+                     "clip none\nbitblt pic 10 10 srcinvert\nstretch pic 300 0 100 50 halftone\n"
+                     "brush hatch cross #000000\nstretchrop pic 0 0 10 10 mergecopy\n"
+                     "gradient h 0 0 100 50 #FF0000 #0000FF\ngradient triangle 0 0 #FF0000 9 0 #00FF00 5 9 #0000FF\n"
+                     "bitblt pic 5000 5000\n");
+  std::vector<std::string> hooks;
+  for (const Call& c : calls) hooks.push_back(c.hook);
+  // The rectangle outside the clip and the image beyond the surface reach no hook.
+  const std::vector<std::string> expected = {"StrokeAndFillPath", "BitBlt",        "CopyBits",     "BitBlt",
+                                             "StretchBlt",        "StretchBltROP", "GradientFill", "GradientFill"};
+  ASSERT_EQ(hooks, expected);
+  EXPECT_EQ(calls[0].clip, DC_RECT);
+  EXPECT_EQ(calls[0].clipBounds.left, 100);
+  EXPECT_EQ(calls[1].clip, DC_COMPLEX);
+  EXPECT_EQ(calls[1].rop, 0xF0F0u);
+  EXPECT_EQ(calls[1].solid, 0xFFFFFFu);  // patcopy with the default white brush
+  EXPECT_EQ(calls[2].clip, DC_COMPLEX);  // the triangle's pixels
+  EXPECT_EQ(calls[2].sourceFormat, ULONG(BMF_1BPP));
+  EXPECT_EQ(calls[2].xlateFirst, 0x0000FFu);  // palette entry 0 in the device's colours
+  EXPECT_EQ(calls[2].rect.right, 7);
+  EXPECT_EQ(calls[3].clip, DC_TRIVIAL);
+  EXPECT_EQ(calls[3].rop, 0x6666u);
+  EXPECT_EQ(calls[4].rect.left, 300);  // mirrored: the reversed rectangle as given
+  EXPECT_EQ(calls[4].rect.right, 100);
+  EXPECT_EQ(calls[4].mode, ULONG(HALFTONE));
+  EXPECT_EQ(calls[5].rop, 0xC0C0u);
+  EXPECT_EQ(calls[5].realizedHatch, ULONG(HS_CROSS));
+  EXPECT_EQ(calls[6].mode, ULONG(GRADIENT_FILL_RECT_H));
+  ASSERT_EQ(calls[6].vertices.size(), 2u);
+  EXPECT_EQ(calls[6].vertices[0].Red, 0xFF00);
+  EXPECT_EQ(calls[6].vertices[1].Blue, 0xFF00);
+  EXPECT_EQ(calls[6].xlateFirst, 0x0000FFu);
+  EXPECT_EQ(calls[7].mode, ULONG(GRADIENT_FILL_TRIANGLE));
+  EXPECT_EQ(calls[7].vertices.size(), 3u);
+}
+
+TEST_F(Recorded, FailuresNameTheLine) {
+  std::string error;
+  EXPECT_FALSE(Draw("brush null\npatblt 0 0 5 5 patcopy\n", &error));
+  EXPECT_EQ(error, "line 3: the raster operation needs a brush (not brush null)");
+  hooks_.gradientFill = nullptr;
+  EXPECT_FALSE(Draw("gradient v 0 0 5 5 #000000 #FFFFFF\n", &error));
+  EXPECT_EQ(error, "line 2: the rendering core has no DrvGradientFill");
+}
+
+// ---- a drawn job through the real rendering core ----------------------------------------------
+
+// The sample job draws paths, brushes, images and clips; the stream carries
+// them as PCL XL path, paint, pattern and image operators. (This assertion
+// depends on the rendering core's drawing hooks being in place.)
+TEST(DrawnJob, SampleJobReachesThePage) {
+  vlmtest::TempSysRoot root;
+  vlmprint::HostOptions options;
+  options.driverFolder = VLM_TEST_DRIVER_DIR;
+  std::string error;
+  ASSERT_TRUE(vlmprint::EnsurePrinter(options, &error)) << error;
+  const std::string samples = std::string(VLM_TEST_SOURCE_DIR) + "/samples";
+  std::ifstream in(samples + "/demo.job");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  JobFile job;
+  ASSERT_TRUE(ParseJobFile(text, &job, &error)) << error;
+  ASSERT_TRUE(vlmprint::LoadJobImages(&job, samples, &error)) << error;
+  vlmprint::JobResult result;
+  ASSERT_TRUE(vlmprint::PrintJob(options, job, &result, &error)) << error;
+  EXPECT_EQ(result.pages, 4u);
+  pxl::Job stream = vlmtest::ReadJob(std::vector<uint8_t>(result.bytes.begin(), result.bytes.end()));
+  std::vector<std::string> names = vlmtest::OperatorNames(stream);
+  auto count = [&](const char* name) { return std::count(names.begin(), names.end(), std::string(name)); };
+  EXPECT_EQ(count("BeginPage"), 4);
+  EXPECT_GE(count("NewPath"), 10);
+  EXPECT_GE(count("PaintPath"), 10);
+  EXPECT_GE(count("BezierRelPath") + count("BezierPath"), 1);
+  EXPECT_GE(count("BeginRastPattern"), 1);
+  EXPECT_GE(count("BeginImage"), 6);
+  EXPECT_EQ(count("BeginImage"), count("EndImage"));
+  EXPECT_GE(count("SetClipReplace") + count("SetClipIntersect"), 1);
+  EXPECT_GE(count("SetLineDash"), 1);
+}
+
+}  // namespace
