@@ -14,6 +14,7 @@
 #include "model/option_records.h"
 #include "model/trays.h"
 #include "records/oemdev.h"
+#include "localize/tables.h"
 #include "settings_internal.h"
 
 namespace {
@@ -208,6 +209,16 @@ void OfferList(KeywordMatch& match, const OptionRecord* list, const char* keywor
   }
 }
 
+// The UI's built-in option table of the setting ("FontDownload",
+// "EdgeType_op", ...), as registered for the localisation pass. Its built-in
+// rows are read, so a table that the pass has already cut still offers every
+// keyword the driver knows.
+const OptionRecord* BuiltInOptionTable(const char* setting) {
+  const LocalizedTable* table = FindLocalizedTable(setting);
+  if (!table || table->kind != TableKind::Options || table->rowSize < sizeof(OptionRecord)) return nullptr;
+  return reinterpret_cast<const OptionRecord*>(table->builtIn);
+}
+
 // The model's own lists that the settings of the same name use.
 const OptionRecord* ModelList(const DeviceDescription* desc, const char* setting) {
   if (!desc) return nullptr;
@@ -258,6 +269,8 @@ bool KeywordValue(const Context& c, const char* setting, LONG* out, const Option
   if (DocDefaultsTableFinder finder = GetDocDefaultsTableFinder()) OfferList(match, finder(setting), key);
   if (!match.found) OfferList(match, ModelList(c.desc, setting), key);
   if (!match.found) OfferFixed(match, setting, key);
+  // Last, so that its few rows never shadow an exact keyword of the rule tables.
+  if (!match.found) OfferList(match, BuiltInOptionTable(setting), key);
   if (!match.found) {
     for (const char* name : kPositionSettings) {
       LONG position = 0;

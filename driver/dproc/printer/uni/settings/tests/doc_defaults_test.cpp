@@ -266,6 +266,16 @@ end
        EXPECT_EQ(+t.nTTFont, 0);
        EXPECT_EQ(+t.nFontDownLoad, 1);
      }},
+    // Settings without a rule table of their own take the row value of the
+    // library's built-in option table.
+    {"FontDownloadFromBuiltInTable", R"VPD(
+entry FontDownload flags=0x100 elements default=FontDL_Bitmap
+  FontDL_Outline
+  FontDL_Bitmap
+end
+)VPD", TRUE, nullptr, [](const OEMDEV& t, const DeviceDescription&) { EXPECT_EQ(+t.nFontDownLoad, 2); }},
+    {"EdgeTypeOpFromBuiltInTable", "entry EdgeType_op elements default=EdgeType_Strong\n EdgeType_Off\n EdgeType_Strong\nend\n",
+     TRUE, nullptr, [](const OEMDEV& t, const DeviceDescription&) { EXPECT_EQ(+t.nEdgeType, 3); }},
     {"FontSubstituteWithoutFlagIsOff", "entry FontSubstitute elements default=FontSubstituteON\n FontSubstituteON\nend\n",
      TRUE, nullptr, [](const OEMDEV& t, const DeviceDescription&) { EXPECT_EQ(+t.nTTFont, 1); }},
     {"ExcelJobCtrlDefaultsToOne", "", TRUE, nullptr,
