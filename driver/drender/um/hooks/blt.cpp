@@ -157,7 +157,7 @@ BOOL Gfx_StretchImage(CorePDEV* p, CLIPOBJ* clip, SURFOBJ* src, LONG sw, LONG sh
     c.blackOnly = o.bPrintBlack && !o.bCreateForm && !o.bOverlay && o.nOverlay_Switch_op != 1 &&
                   o.nOverlay_Switch_op != 2 && o.nOverlay_Switch_op != 4 && !p->uiDrawing;
   if (!clipSet && !Gfx_SetClip(p, clip)) return FALSE;
-  Gfx_SelectBrush(&c, nullptr, brush, nullptr, FALSE);
+  Gfx_SelectBrush(&c, &p->native.brushCache, brush, nullptr, FALSE);
   XL_SelectROP(c.g, static_cast<BYTE>(rop));
   XL_SetPenSource(c.g, nullptr, TRUE);
   if (!src || !src->pvScan0) return FALSE;
@@ -214,7 +214,7 @@ BOOL Gfx_BitBlt(CorePDEV* p, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlo, RECTL* 
   DrawImageContext c = ContextOf(p, jpegPath);
   const BYTE rop3 = static_cast<BYTE>(rop);
   const BOOL sourceFree = SourceFree(rop3);
-  Gfx_SelectBrush(&c, nullptr, bo, pb, sourceFree && rc && c.blackOnly);
+  Gfx_SelectBrush(&c, &p->native.brushCache, bo, pb, sourceFree && rc && c.blackOnly);
   XL_SelectROP(c.g, rop3);
   XL_SetPenSource(c.g, nullptr, TRUE);
   const RECTL* clipRect = clip && clip->iDComplexity != DC_TRIVIAL ? &clip->rclBounds : nullptr;

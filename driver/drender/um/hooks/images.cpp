@@ -455,6 +455,7 @@ LONG Gfx_RealizeBrushRecord(BrushCache* cache, const LogicalBrush* brush, Realiz
     default: out->kind = GFX_BRUSH_DARK_SOLID; break;
   }
   out->patternId = brush->patternId;
+  out->sourceUniq = brush->sourceUniq;
   if (cache) {
     if (cache->patternId != brush->patternId || cache->colour != out->foreground ||
         cache->background != out->background)
@@ -497,8 +498,45 @@ WORD TwoColourPalette(DrawImageContext* c, DWORD first, DWORD second, BOOL black
   return 6;
 }
 
-// The pattern's rows from the brush origin, delta-row encoded, downloaded and selected.
-BOOL SelectPatternBits(DrawImageContext* c, const RealizedBrush* rb, const POINTL* origin, BOOL blackOnly) {
+// What the download of `rb` depends on.
+PatternKey KeyOf(const DrawImageContext* c, const RealizedBrush* rb, LONG originX, LONG originY, BOOL blackOnly) {
+  PatternKey key{};
+  key.kind = rb->kind;
+  key.hatch = rb->kind == GFX_BRUSH_HATCH ? rb->hatch : 0;
+  key.uniq = rb->sourceUniq ? rb->sourceUniq : static_cast<DWORD>(static_cast<WORD>(rb->patternId));
+  key.foreground = rb->foreground;
+  key.background = rb->background;
+  key.originX = originX;
+  key.originY = originY;
+  key.blackOnly = blackOnly ? 1 : 0;
+  key.grey = c->grey ? 1 : 0;
+  return key;
+}
+
+// 1 when the current pattern id does not hold `key`'s pattern. Without a
+// cache every selection downloads.
+bool NeedsDownload(const XLGfx* g, const BrushCache* cache, const PatternKey& key) {
+  if (!cache || g->cache.newPattern) return true;
+  return !cache->downloadedValid || std::memcmp(&cache->downloaded, &key, sizeof key) != 0;
+}
+
+void NoteDownload(BrushCache* cache, const PatternKey& key, bool downloaded) {
+  if (!cache) return;
+  cache->downloaded = key;
+  cache->downloadedValid = TRUE;
+  cache->changed = downloaded ? TRUE : FALSE;
+}
+
+// A pattern brush counts as invisible when its palette holds only white;
+// whether its bitmap is white is the white-pattern list's business.
+void NotePatternVisibility(XLGfx* g) {
+  g->cache.brushInvisible = g->cache.colorSpace.kind == GFX_SPACE_PALETTE && !g->cache.paletteNonWhite;
+}
+
+// The pattern's rows from the brush origin, delta-row encoded, downloaded and
+// selected; only selected when the printer's pattern already holds them.
+BOOL SelectPatternBits(DrawImageContext* c, BrushCache* cache, const RealizedBrush* rb, const POINTL* origin,
+                       BOOL blackOnly) {
   XLGfx* g = c->g;
   const UINT bits = Gfx_BitsOfFormat(rb->format);
   if ((bits != 1 && bits != 4 && bits != 8 && bits != 24) || rb->cx <= 0 || rb->cy <= 0 || rb->cx > 256 ||
@@ -526,12 +564,19 @@ BOOL SelectPatternBits(DrawImageContext* c, const RealizedBrush* rb, const POINT
   BYTE row[768], seed[768], enc[1024];
   const BYTE space = bits == 24 ? XL_SPACE_RGB : c->grey ? XL_SPACE_GREY : XL_SPACE_RGB;
   XL_SetColorSpace(g, space, paletteBytes ? palette : nullptr, paletteBytes);
+  NotePatternVisibility(g);
+  const PatternKey key = KeyOf(c, rb, ox, oy, blackOnly);
+  if (!NeedsDownload(g, cache, key)) {
+    NoteDownload(cache, key, false);
+    return XL_SelectPattern(g);
+  }
   const int kind = bits == 1 ? 1 : bits == 4 ? 2 : 3;
   BOOL ok = XL_BeginPatternScaled(g, WORD(rb->cx), WORD(rb->cy), WORD(rb->cx), WORD(rb->cy), kind,
                                   paletteBytes ? 1 : 0);
   const DWORD maxRows = kBlockBytes / rowLen;
   BYTE* block = static_cast<BYTE*>(std::malloc(kBlockBytes + 2048));
   if (!block) {
+    if (cache) cache->downloadedValid = FALSE;
     XL_ReadRastPattern(g, nullptr, 0, 0, 0, XL_COMPRESS_DELTAROW);
     XL_EndPatternAndSelect(g);
     return FALSE;
@@ -581,6 +626,10 @@ BOOL SelectPatternBits(DrawImageContext* c, const RealizedBrush* rb, const POINT
   std::free(block);
   ok = XL_EndPatternAndSelect(g) && ok;
   if (g->job.stopBlankPaper) Gfx_MarkPatternWhite(g, static_cast<SHORT>(g->cache.nextPatternId), !ink);
+  // The pattern id now holds this brush (a later hatch must define its own).
+  g->cache.newPattern = 0;
+  if (ok) NoteDownload(cache, key, true);
+  else if (cache) cache->downloadedValid = FALSE;
   return ok;
 }
 }  // namespace
@@ -600,16 +649,19 @@ BOOL Gfx_SelectBrush(DrawImageContext* c, BrushCache* cache, BRUSHOBJ* brush, co
       BYTE palette[6];
       const WORD n = TwoColourPalette(c, rb->foreground, rb->background, blackOnly, palette);
       XL_SetColorSpace(g, c->grey ? XL_SPACE_GREY : XL_SPACE_RGB, palette, n);
-      if (cache) cache->changed = TRUE;
-      // The pattern id names the last definition, whatever its colours were.
-      g->cache.newPattern = 1;
+      const PatternKey key = KeyOf(c, rb, 0, 0, blackOnly);
+      const bool download = NeedsDownload(g, cache, key);
+      // The pattern id names the last definition: anything else it holds is
+      // replaced by this hatch.
+      if (download) g->cache.newPattern = 1;
       const BYTE* rows = Gfx_HatchPattern(rb->hatch);
       if (!rows) rows = Gfx_HatchPattern(1);
-      XL_SetBrushSource(g, rows, 8, 8, 8, FALSE);
+      if (XL_SetBrushSource(g, rows, 8, 8, 8, FALSE)) NoteDownload(cache, key, download);
+      else if (cache) cache->downloadedValid = FALSE;
       return TRUE;
     }
     case GFX_BRUSH_PATTERN_BITS:
-      SelectPatternBits(c, rb, origin, blackOnly);
+      SelectPatternBits(c, cache, rb, origin, blackOnly);
       return TRUE;
     default:
       SelectSolid(c, rb->foreground, blackOnly);

@@ -87,7 +87,8 @@ struct RealizedBrush {
   SHORT patternId;
   WORD colours;        // entries of the colour table
   DWORD bitsSize;      // rowBytes x cy
-  BYTE reserved[12];
+  DWORD sourceUniq;    // the pattern surface's whole iUniq (patternId keeps 16 bits of it)
+  BYTE reserved[8];
 };
 #pragma pack(pop)
 static_assert(sizeof(RealizedBrush) == 56);
@@ -107,15 +108,31 @@ struct LogicalBrush {
   COLORREF background;
   LONG hatch;           // HS_*
   SHORT patternId;
+  DWORD sourceUniq;     // the pattern surface's iUniq (0 none)
+};
+
+// What a hatch or pattern download depends on. All fields are 32 bits wide
+// so two keys compare bytewise.
+struct PatternKey {
+  DWORD kind, hatch;
+  DWORD uniq;                    // the pattern surface's iUniq
+  DWORD foreground, background;
+  LONG originX, originY;         // pattern brushes: the brush origin within the pattern
+  DWORD blackOnly, grey;         // the palette the pattern was defined with
 };
 
 // Last brush of the device context: what decides whether a pattern or hatch
-// must be defined again.
+// must be defined again. The printer keeps one pattern (the current pattern
+// id); `downloaded` names the brush it holds, valid until the graphics state
+// asks for a new definition (page, PopGS, watermark screen).
 struct BrushCache {
   SHORT patternId;
   DWORD colour, background;
-  BOOL changed;
+  BOOL changed;                  // the last selection downloaded its pattern
+  BOOL downloadedValid;
+  PatternKey downloaded;
 };
+static_assert(sizeof(PatternKey) == 36);
 
 // Fills `out` (when given); 1, or the record size 56 without `out`.
 LONG Gfx_RealizeBrushRecord(BrushCache* cache, const LogicalBrush* brush, RealizedBrush* out);

@@ -231,20 +231,22 @@ BOOL SelectPen(CorePDEV* p, BRUSHOBJ* brush, const LINEATTRS* la, XFORMOBJ* xo) 
 }
 
 // The operations of a mix: the foreground from the low byte, the
-// background from the next. An unknown mix mode copies the pen.
+// background from the next. The mapping answers the published 32-bit code;
+// the ternary operation is its third byte. An unknown mix mode copies the pen.
 struct Rops {
   BYTE fore, back;
 };
 Rops MixRops(MIX mix) {
   LONG f = Gfx_MapRop2Rop3(mix & 0xFF, 1);
   LONG b = Gfx_MapRop2Rop3((mix >> 8) & 0xFF, 1);
-  if (f < 0) f = 0xF0;
-  if (b < 0) b = f;
-  return Rops{static_cast<BYTE>(f), static_cast<BYTE>(b)};
+  const BYTE fore = f < 0 ? BYTE(0xF0) : static_cast<BYTE>(DWORD(f) >> 16);
+  const BYTE back = b < 0 ? fore : static_cast<BYTE>(DWORD(b) >> 16);
+  return Rops{fore, back};
 }
 
 // A transparent hatch sets the paint transfer mode transparent for the
-// call; the guard puts it back to opaque.
+// call; the guard puts it back to opaque. It is made after the raster
+// operation is selected, which itself makes the transfer modes opaque.
 struct TransparencyGuard {
   XLGfx* g;
   bool on;
@@ -341,6 +343,7 @@ BOOL RealizePattern(CorePDEV* p, BRUSHOBJ* brush, SURFOBJ* pattern, XLATEOBJ* xl
     lb.colour = 0;
     lb.background = 0xFFFFFF;
     lb.patternId = pattern->iUniq ? static_cast<SHORT>(pattern->iUniq) : SHORT(-2);
+    lb.sourceUniq = pattern->iUniq;
     Gfx_RealizeBrushRecord(&p->native.brushCache, &lb, rec);
     rec->format = storedBits == 1 ? BMF_1BPP : storedBits == 4 ? BMF_4BPP : storedBits == 8 ? BMF_8BPP : BMF_24BPP;
     rec->cx = cx;
@@ -462,6 +465,7 @@ VLM_EXPORT BOOL DrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* patte
     lb.hatch = static_cast<LONG>(hatch);
     const ULONG id = pattern ? pattern->iUniq : 0;
     lb.patternId = id ? static_cast<SHORT>(id) : SHORT(-2);
+    lb.sourceUniq = id;
     Gfx_RealizeBrushRecord(&p->native.brushCache, &lb, rec);
     rec->colours = static_cast<WORD>(entries);
     if (entries) std::memcpy(rec + 1, xlo->pulXlate, entries * 4);
@@ -494,11 +498,11 @@ VLM_EXPORT BOOL DrvFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ*
   if (!Gfx_SetClip(p, clip)) return FALSE;
   XLGfx* g = Core_Gfx(p);
   Rops rops = MixRops(mix);
-  TransparencyGuard transparency(p, rops, brush);
   SelectFillBrush(p, brush, origin);
   BYTE rop = rops.fore;
   if (p->uiDrawing && Oem(p).WmkInfo.bBkGrnd && p->native.desc && p->native.desc->Watermark_DrawType == 2) rop = 0xA8;
   XL_SelectROP(g, rop);
+  TransparencyGuard transparency(p, rops, brush);
   Gfx_SelectPen(g, nullptr, 0, nullptr, 0);
   DrawPath(p, path, FillModeOf(options));
   if (PaintedListFor(p, true) && Gfx_IsVisibleMark(g)) AddPathBounds(p, path, clip);
@@ -514,9 +518,9 @@ VLM_EXPORT BOOL DrvStrokePath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOB
   if (!Gfx_SetClip(p, clip)) return FALSE;
   XLGfx* g = Core_Gfx(p);
   Rops rops = MixRops(mix);
-  TransparencyGuard transparency(p, rops, brush);
   SelectNullBrush(p);
   XL_SelectROP(g, rops.fore);
+  TransparencyGuard transparency(p, rops, brush);
   SelectPen(p, brush, la, xo);
   DrawPath(p, path, kFillWinding);
   if (PaintedListFor(p, true) && PenLeavesMark(g)) AddPathBounds(p, path, clip);
@@ -533,11 +537,11 @@ VLM_EXPORT BOOL DrvStrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, 
   if (!Gfx_SetClip(p, clip)) return FALSE;
   XLGfx* g = Core_Gfx(p);
   Rops rops = MixRops(mix);
-  TransparencyGuard transparency(p, rops, fill);
   Gfx_EnsureBrushRealized(p, stroke);
   SelectPen(p, stroke, la, xo);
   SelectFillBrush(p, fill, origin);
   XL_SelectROP(g, rops.fore);
+  TransparencyGuard transparency(p, rops, fill);
   DrawPath(p, path, FillModeOf(options));
   if (PaintedListFor(p, true) && Gfx_IsVisibleMark(g)) AddPathBounds(p, path, clip);
   return TRUE;
@@ -552,9 +556,9 @@ VLM_EXPORT BOOL DrvLineTo(SURFOBJ* so, CLIPOBJ* clip, BRUSHOBJ* brush, LONG x1, 
   if (!Gfx_SetClip(p, clip)) return FALSE;
   XLGfx* g = Core_Gfx(p);
   Rops rops = MixRops(mix);
-  TransparencyGuard transparency(p, rops, brush);
   SelectNullBrush(p);
   XL_SelectROP(g, rops.fore);
+  TransparencyGuard transparency(p, rops, brush);
   LINEATTRS la{};
   la.fl = LA_ALTERNATE;
   la.iJoin = JOIN_BEVEL;
@@ -589,9 +593,9 @@ VLM_EXPORT BOOL DrvPaint(SURFOBJ* so, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* or
   if (!Gfx_SetClip(p, clip)) return FALSE;
   XLGfx* g = Core_Gfx(p);
   Rops rops = MixRops(mix);
-  TransparencyGuard transparency(p, rops, brush);
   SelectFillBrush(p, brush, origin);
   XL_SelectROP(g, rops.fore);
+  TransparencyGuard transparency(p, rops, brush);
   Gfx_SelectPen(g, nullptr, 0, nullptr, 0);
   XL_SelectFillMode(g, kFillWinding);
   if (!clip) return TRUE;

@@ -1,0 +1,559 @@
+// The transfer hooks, brushes and clips of VLMDRVXX on an enabled device
+// record: what reaches the stream, read back operator by operator.
+#include <cstring>
+#include <functional>
+
+#include "hooks/hooks.h"
+#include "hooks/tests/draw_rig.h"
+
+using namespace vlmdraw;
+
+namespace {
+
+typedef BOOL (*BitBltFn)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
+                         POINTL*, ROP4);
+typedef BOOL (*StretchBltFn)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
+                             RECTL*, POINTL*, ULONG);
+typedef BOOL (*GradientFn)(SURFOBJ*, CLIPOBJ*, XLATEOBJ*, TRIVERTEX*, ULONG, PVOID, ULONG, RECTL*, POINTL*, ULONG);
+
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr MIX kTransparentMix = 13 | (11 << 8);  // R2_COPYPEN over R2_NOP
+
+// An engine bitmap owned by the test.
+struct Bitmap {
+  HBITMAP h = nullptr;
+  SURFOBJ* so = nullptr;
+  Bitmap(LONG cx, LONG cy, ULONG format) {
+    h = EngCreateBitmap(SIZEL{cx, cy}, 0, format, BMF_TOPDOWN, nullptr);
+    so = h ? EngLockSurface(reinterpret_cast<HSURF>(h)) : nullptr;
+  }
+  ~Bitmap() {
+    if (so) EngUnlockSurface(so);
+    if (h) EngDeleteSurface(reinterpret_cast<HSURF>(h));
+  }
+  BYTE* Row(LONG y) { return static_cast<BYTE*>(so->pvScan0) + y * so->lDelta; }
+};
+
+class BltRig : public DrawRig {
+ protected:
+  void TearDown() override {
+    DrawRig::TearDown();
+    for (XLATEOBJ* x : xlates) VlmDeleteXlate(x);
+  }
+  BRUSHOBJ* Bind(BRUSHOBJ* b) {
+    EXPECT_NE(b, nullptr);
+    EXPECT_TRUE(VlmBindBrush(b, Hook<PFN_DrvRealizeBrush>(INDEX_DrvRealizeBrush), so));
+    brushes.push_back(b);
+    return b;
+  }
+  // Index 0 -> c0, 1 -> c1, as RGB values.
+  XLATEOBJ* Two(COLORREF c0, COLORREF c1) {
+    static ULONG colours[2];
+    colours[0] = c0, colours[1] = c1;
+    VLM_PALETTE src{PAL_INDEXED, 2, colours, 0, 0, 0}, dst{PAL_RGB, 0, nullptr, 0, 0, 0};
+    XLATEOBJ* x = VlmCreateXlate(&src, &dst);
+    EXPECT_NE(x, nullptr);
+    xlates.push_back(x);
+    return x;
+  }
+  BRUSHOBJ* Hatch(ULONG style, COLORREF fg, COLORREF bg) { return Bind(VlmCreateHatchBrush(style, Two(bg, fg))); }
+  BRUSHOBJ* Pattern(const BYTE rows[8], COLORREF c0, COLORREF c1) {
+    Bitmap bits(8, 8, BMF_1BPP);
+    for (int y = 0; y < 8; ++y) bits.Row(y)[0] = rows[y];
+    return Bind(VlmCreatePatternBrush(bits.so, nullptr, Two(c0, c1)));
+  }
+  CLIPOBJ* RectClip(RECTL r) {
+    CLIPOBJ* c = VlmCreateClipRects(&r, 1);
+    clips.push_back(c);
+    return c;
+  }
+  BOOL PatBlt(BRUSHOBJ* brush, RECTL rc, BYTE rop3 = 0xF0, CLIPOBJ* clip = nullptr) {
+    POINTL origin{0, 0};
+    return Hook<BitBltFn>(INDEX_DrvBitBlt)(so, nullptr, nullptr, clip ? clip : Trivial(), nullptr, &rc, nullptr,
+                                          nullptr, brush, &origin, ROP4(rop3 | (rop3 << 8)));
+  }
+  BOOL Stretch(SURFOBJ* src, RECTL to, RECTL from, CLIPOBJ* clip = nullptr) {
+    POINTL ht{0, 0};
+    return Hook<StretchBltFn>(INDEX_DrvStretchBlt)(so, src, nullptr, clip ? clip : Trivial(), nullptr, nullptr, &ht,
+                                                  &to, &from, nullptr, COLORONCOLOR);
+  }
+  void SetApp(const char16_t* name, DWORD major) {
+    OEMDEV& o = CoreOemDev(Record());
+    std::memset(o.szAppFileName, 0, sizeof o.szAppFileName);
+    for (int i = 0; name[i] && i < 15; ++i) o.szAppFileName[i] = name[i];
+    o.dwAppMajorVersion = major;
+  }
+  std::vector<XLATEOBJ*> xlates;
+};
+
+// The operators of each page (BeginPage to EndPage).
+std::vector<std::vector<const pxl::Op*>> Pages(const std::vector<pxl::Op>& ops) {
+  std::vector<std::vector<const pxl::Op*>> pages;
+  for (const pxl::Op& op : ops) {
+    const std::string name = pxl::OperatorName(op.opcode) ? pxl::OperatorName(op.opcode) : "?";
+    if (name == "BeginPage") pages.emplace_back();
+    if (!pages.empty()) pages.back().push_back(&op);
+  }
+  return pages;
+}
+size_t CountOn(const std::vector<const pxl::Op*>& page, const char* name) {
+  size_t n = 0;
+  for (const pxl::Op* op : page)
+    if (pxl::OperatorName(op->opcode) && std::string(pxl::OperatorName(op->opcode)) == name) ++n;
+  return n;
+}
+std::string NameOf(const pxl::Op& op) { return pxl::OperatorName(op.opcode) ? pxl::OperatorName(op.opcode) : "?"; }
+std::vector<int64_t> Ints(const pxl::Op* op, uint16_t id) {
+  const pxl::Attribute* a = op ? op->Find(id) : nullptr;
+  return a ? a->value.ints : std::vector<int64_t>{};
+}
+
+TEST_F(BltRig, PresentationBackgroundIsDroppedOnlyAsTheFirstDrawingOfAPage) {
+  struct Row {
+    const char* name;
+    const char16_t* app;
+    DWORD major;
+    LONG flag;
+    BYTE rop3;
+    COLORREF colour;
+    bool afterOtherDrawing;
+    bool dropped;
+  } rows[] = {
+      {"white PATCOPY first", u"POWERPNT.EXE", 11, 1, 0xF0, kWhite, false, true},
+      {"name in any letter case", u"PowerPnt.exe", 9, 1, 0xF0, kWhite, false, true},
+      {"black DSTINVERT-like 0x0F", u"POWERPNT.EXE", 11, 1, 0x0F, 0, false, true},
+      {"WHITENESS whatever the brush", u"POWERPNT.EXE", 11, 1, 0xFF, 0x0000FF, false, true},
+      {"later on the page", u"POWERPNT.EXE", 11, 1, 0xF0, kWhite, true, false},
+      {"version 12", u"POWERPNT.EXE", 12, 1, 0xF0, kWhite, false, false},
+      {"setting off", u"POWERPNT.EXE", 11, 0, 0xF0, kWhite, false, false},
+      {"other program", u"WINWORD.EXE", 11, 1, 0xF0, kWhite, false, false},
+      {"black PATCOPY", u"POWERPNT.EXE", 11, 1, 0xF0, 0, false, false},
+  };
+  for (const Row& r : rows) {
+    StartPage();
+    SetApp(r.app, r.major);
+    CoreOemDev(Record()).bPPTRmvWhiteBkg = r.flag;
+    if (r.afterOtherDrawing) {
+      ASSERT_TRUE(PatBlt(Solid(0), RECTL{0, 0, 5, 5}));
+    }
+    ASSERT_TRUE(PatBlt(Solid(r.colour), RECTL{10, 10, 400, 300}, r.rop3)) << r.name;
+    EndPage();
+  }
+  const std::vector<pxl::Op> ops = Finish();
+  auto pages = Pages(ops);
+  ASSERT_EQ(pages.size(), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const Row& r = rows[i];
+    const size_t expected = (r.afterOtherDrawing ? 1 : 0) + (r.dropped ? 0 : 1);
+    EXPECT_EQ(CountOn(pages[i], "Rectangle"), expected) << r.name;
+  }
+}
+
+TEST_F(BltRig, SourceFreeOperationIsARectangleWithoutImage) {
+  StartPage();
+  ASSERT_TRUE(PatBlt(Solid(0), RECTL{10, 20, 110, 220}, 0x5A));
+  EndPage();
+  std::vector<pxl::Op> ops = Finish();
+  EXPECT_EQ(Count(ops, "BeginImage"), 0u);
+  auto rects = OpsNamed(ops, "Rectangle");
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(Ints(rects[0], XLA_BoundingBox), (std::vector<int64_t>{10, 20, 110, 220}));
+  auto rops = OpsNamed(ops, "SetROP");
+  ASSERT_FALSE(rops.empty());
+  EXPECT_EQ(rops.back()->Int(XLA_ROP3), 0x5A);
+}
+
+TEST_F(BltRig, ReversedTargetsPrintTheSourceMirrored) {
+  // 3 x 2 pixels, each a distinct grey (the same in colour and grey jobs).
+  auto level = [](LONG x, LONG y) { return static_cast<int>(20 + 40 * (3 * y + x)); };
+  Bitmap src(3, 2, BMF_24BPP);
+  for (LONG y = 0; y < 2; ++y)
+    for (LONG x = 0; x < 3; ++x) std::memset(src.Row(y) + 3 * x, level(x, y), 3);
+  struct Row {
+    const char* name;
+    RECTL target;
+    bool flipX, flipY;
+  } rows[] = {
+      {"as drawn", {100, 100, 130, 120}, false, false},
+      {"left greater than right", {130, 100, 100, 120}, true, false},
+      {"top greater than bottom", {100, 120, 130, 100}, false, true},
+      {"both", {130, 120, 100, 100}, true, true},
+  };
+  StartPage();
+  for (const Row& r : rows) ASSERT_TRUE(Stretch(src.so, r.target, RECTL{0, 0, 3, 2})) << r.name;
+  EndPage();
+  std::vector<pxl::Op> ops = Finish();
+  std::vector<size_t> begins;
+  for (size_t i = 0; i < ops.size(); ++i)
+    if (NameOf(ops[i]) == "BeginImage") begins.push_back(i);
+  ASSERT_EQ(begins.size(), std::size(rows));
+  for (size_t k = 0; k < std::size(rows); ++k) {
+    const Row& r = rows[k];
+    SCOPED_TRACE(r.name);
+    pxl::Image image;
+    std::string error;
+    ASSERT_TRUE(pxl::DecodeImage(ops, begins[k], &image, &error)) << error;
+    ASSERT_EQ(image.width, 3u);
+    ASSERT_EQ(image.height, 2u);
+    ASSERT_EQ(image.bitsPerPixel, 8 * image.components);
+    for (LONG y = 0; y < 2; ++y)
+      for (LONG x = 0; x < 3; ++x) {
+        const LONG sx = r.flipX ? 2 - x : x, sy = r.flipY ? 1 - y : y;
+        for (int k = 0; k < image.components; ++k)
+          EXPECT_EQ(image.pixels[y * image.rowBytes + image.components * x + k], level(sx, sy)) << x << "," << y;
+      }
+  }
+}
+
+TEST_F(BltRig, JpegSourcesAreReducedBeforeEncoding) {
+  struct Row {
+    LONG w, h, rw, rh;
+  } rows[] = {{3000, 2000, 1500, 1000}, {1600, 1200, 1024, 768}, {1000, 1200, 1000, 1200}};
+  StartPage();
+  CoreOemDev(Record()).nCompressMode = 5;
+  Record()->compressMode = 2;
+  for (const Row& r : rows) {
+    Bitmap src(r.w, r.h, BMF_24BPP);
+    ASSERT_NE(src.so, nullptr);
+    for (LONG y = 0; y < r.h; y += 7) src.Row(y)[0] = 0x80;
+    ASSERT_TRUE(Stretch(src.so, RECTL{0, 0, r.w, r.h}, RECTL{0, 0, r.w, r.h})) << r.w << "x" << r.h;
+  }
+  EndPage();
+  const std::vector<pxl::Op> ops = Finish();
+  auto images = OpsNamed(ops, "BeginImage");
+  ASSERT_EQ(images.size(), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(images[i]->Int(XLA_SourceWidth), rows[i].rw) << rows[i].w << "x" << rows[i].h;
+    EXPECT_EQ(images[i]->Int(XLA_SourceHeight), rows[i].rh) << rows[i].w << "x" << rows[i].h;
+  }
+}
+
+TEST_F(BltRig, GradientMeshIsTheClipAndTheNextClipIsSentAgain) {
+  TRIVERTEX v[3] = {{10, 10, 0, 0, 0, 0}, {110, 10, 0xFF00, 0, 0, 0}, {60, 90, 0, 0, 0xFF00, 0}};
+  GRADIENT_TRIANGLE tri{0, 1, 2};
+  GRADIENT_RECT rect{0, 2};
+  RECTL bounds{10, 10, 110, 90};
+  POINTL org{0, 0};
+  StartPage();
+  CLIPOBJ* same = RectClip(RECTL{0, 0, 3000, 3000});
+  ASSERT_TRUE(PatBlt(Solid(0), RECTL{0, 0, 5, 5}, 0xF0, same));
+  auto gradient = Hook<GradientFn>(INDEX_DrvGradientFill);
+  ASSERT_TRUE(gradient(so, Trivial(), nullptr, v, 3, &tri, 1, &bounds, &org, GRADIENT_FILL_TRIANGLE));
+  RECTL rbounds{10, 10, 60, 90};
+  ASSERT_TRUE(gradient(so, Trivial(), nullptr, v, 3, &rect, 1, &rbounds, &org, GRADIENT_FILL_RECT_H));
+  ASSERT_TRUE(PatBlt(Solid(0), RECTL{0, 0, 5, 5}, 0xF0, same));
+  EndPage();
+  std::vector<pxl::Op> ops = Finish();
+  // From each NewPath to its SetClipReplace.
+  std::vector<std::vector<std::string>> clipsSent;
+  std::vector<const pxl::Op*> lines, rectPaths;
+  bool in = false;
+  for (const pxl::Op& op : ops) {
+    const std::string name = NameOf(op);
+    if (name == "NewPath") in = true, clipsSent.emplace_back();
+    if (!in) continue;
+    clipsSent.back().push_back(name);
+    if (name == "LinePath") lines.push_back(&op);
+    if (name == "RectanglePath" && clipsSent.back().size() == 2) rectPaths.push_back(&op);
+    if (name == "SetClipReplace") {
+      EXPECT_EQ(op.Int(XLA_ClipRegion), 0);
+      in = false;
+    }
+  }
+  ASSERT_EQ(clipsSent.size(), 2u);
+  EXPECT_EQ(clipsSent[0], (std::vector<std::string>{"NewPath", "SetCursor", "LinePath", "CloseSubPath",
+                                                    "SetClipReplace"}));
+  EXPECT_EQ(clipsSent[1], (std::vector<std::string>{"NewPath", "RectanglePath", "SetClipReplace"}));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]->Int(XLA_NumberOfPoints), 2);
+  EXPECT_EQ(lines[0]->Int(XLA_PointType), XL_POINT_SINT16);
+  EXPECT_EQ(lines[0]->data, (std::vector<uint8_t>{110, 0, 10, 0, 60, 0, 90, 0}));
+  ASSERT_EQ(rectPaths.size(), 1u);
+  EXPECT_EQ(Ints(rectPaths[0], XLA_BoundingBox), (std::vector<int64_t>{10, 10, 60, 90}));
+  // The rectangle clip is sent before the gradients and again after them.
+  EXPECT_EQ(Count(ops, "SetClipRectangle"), 2u);
+  EXPECT_EQ(Count(ops, "BeginImage"), 2u);
+}
+
+TEST_F(BltRig, UnchangedHatchesAndPatternsAreNotDefinedAgain) {
+  static const BYTE kRows[8] = {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
+  static const BYTE kOther[8] = {0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F};
+  StartPage();
+  BRUSHOBJ* hatchA = Hatch(HS_HORIZONTAL, 0x0000FF, kWhite);
+  BRUSHOBJ* hatchB = Hatch(HS_CROSS, 0x0000FF, kWhite);
+  BRUSHOBJ* patternA = Pattern(kRows, 0, kWhite);
+  BRUSHOBJ* patternB = Pattern(kOther, 0, kWhite);
+  EndPage();
+  PATHOBJ* path = Path({Fx(100, 100), Fx(200, 100), Fx(200, 200)}, {PT_MOVETO, PT_LINETO, PT_LINETO});
+  struct Row {
+    const char* name;
+    std::vector<BRUSHOBJ*> brushes;
+    bool viaFillPath;  // the last brush through DrvFillPath instead
+    size_t definitions;
+  } rows[] = {
+      {"one hatch twice", {hatchA, hatchA}, false, 1},
+      {"hatch A, B, A", {hatchA, hatchB, hatchA}, false, 3},
+      {"one pattern twice", {patternA, patternA}, false, 1},
+      {"pattern A, B, A", {patternA, patternB, patternA}, false, 3},
+      {"pattern, hatch, pattern", {patternA, hatchA, patternA}, false, 3},
+      {"hatch by BitBlt then by FillPath", {hatchA, hatchA}, true, 1},
+      {"solid between two uses of a hatch", {hatchA, nullptr, hatchA}, false, 1},
+  };
+  for (const Row& r : rows) {
+    StartPage();
+    for (size_t i = 0; i < r.brushes.size(); ++i) {
+      BRUSHOBJ* b = r.brushes[i] ? r.brushes[i] : Solid(0);
+      if (r.viaFillPath && i + 1 == r.brushes.size()) {
+        ASSERT_TRUE(Fill(path, b)) << r.name;
+      } else {
+        ASSERT_TRUE(PatBlt(b, RECTL{10, 10, 300, 300})) << r.name;
+      }
+    }
+    EndPage();
+  }
+  const std::vector<pxl::Op> ops = Finish();
+  auto pages = Pages(ops);
+  ASSERT_EQ(pages.size(), std::size(rows) + 1);
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(CountOn(pages[i + 1], "BeginRastPattern"), rows[i].definitions) << rows[i].name;
+    EXPECT_EQ(CountOn(pages[i + 1], "Rectangle") + CountOn(pages[i + 1], "PaintPath"), rows[i].brushes.size());
+  }
+}
+
+TEST_F(BltRig, PatternAndHatchDownloadBytes) {
+  static const BYTE kRows[8] = {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
+  StartPage();
+  ASSERT_TRUE(PatBlt(Pattern(kRows, 0, kWhite), RECTL{10, 10, 300, 300}));
+  ASSERT_TRUE(PatBlt(Hatch(HS_HORIZONTAL, 0x0000FF, kWhite), RECTL{10, 10, 300, 300}));
+  EndPage();
+  std::vector<pxl::Op> ops = Finish();
+  auto begins = OpsNamed(ops, "BeginRastPattern");
+  auto reads = OpsNamed(ops, "ReadRastPattern");
+  auto spaces = OpsNamed(ops, "SetColorSpace");
+  ASSERT_EQ(begins.size(), 2u);
+  ASSERT_EQ(reads.size(), 2u);
+  for (const pxl::Op* b : begins) {
+    EXPECT_EQ(b->Int(XLA_ColorMapping), 1);
+    EXPECT_EQ(b->Int(XLA_ColorDepth), 0);
+    EXPECT_EQ(b->Int(XLA_SourceWidth), 8);
+    EXPECT_EQ(b->Int(XLA_SourceHeight), 8);
+    EXPECT_EQ(Ints(b, XLA_DestinationSize), (std::vector<int64_t>{8, 8}));
+    EXPECT_EQ(b->Int(XLA_PatternDefineID), 1);
+    EXPECT_EQ(b->Int(XLA_PatternPersistence), 1);
+  }
+  // The pattern: delta-row rows, the first one seedless.
+  EXPECT_EQ(reads[0]->Int(XLA_CompressMode), XL_COMPRESS_DELTAROW);
+  std::vector<uint8_t> seed(1, 0), rows;
+  std::string error;
+  ASSERT_TRUE(pxl::DecodeDeltaRows(reads[0]->data.data(), reads[0]->data.size(), 8, &seed, &rows, &error)) << error;
+  EXPECT_EQ(rows, std::vector<uint8_t>(kRows, kRows + 8));
+  // The hatch: its table rows, each padded to four bytes, uncompressed.
+  EXPECT_EQ(reads[1]->Int(XLA_CompressMode), XL_COMPRESS_NONE);
+  std::vector<uint8_t> hatch;
+  for (BYTE b : {0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}) hatch.insert(hatch.end(), {b, 0, 0, 0});
+  EXPECT_EQ(reads[1]->data, hatch);
+  // Palettes of the (grey) job: the pattern's index 0 black, 1 white; the
+  // hatch's lines (0 bits) red, as its grey level.
+  ASSERT_EQ(CoreOemDev(Record()).nColorMode, 1);
+  std::vector<std::vector<int64_t>> palettes;
+  for (const pxl::Op* s : spaces)
+    if (s->Find(XLA_PaletteData)) palettes.push_back(Ints(s, XLA_PaletteData));
+  ASSERT_EQ(palettes.size(), 2u);
+  EXPECT_EQ(palettes[0], (std::vector<int64_t>{0, 255}));
+  EXPECT_EQ(palettes[1], (std::vector<int64_t>{76, 255}));
+}
+
+TEST_F(BltRig, BlackOnlyOutputTurnsEveryNonWhiteBrushBlack) {
+  CoreOemDev(Record()).nColorMode = 1;
+  struct Row {
+    const char* name;
+    bool blackOnly;
+    COLORREF colour;
+    int grey;
+  } rows[] = {
+      {"mid grey", true, 0x808080, 0},      {"light red", true, 0xC0C0FF, 0},
+      {"white", true, kWhite, 255},         {"mid grey, normal output", false, 0x808080, 128},
+      {"white, normal output", false, kWhite, 255},
+  };
+  for (const Row& r : rows) {
+    StartPage();
+    CoreOemDev(Record()).bPrintBlack = r.blackOnly;
+    CoreOemDev(Record()).nPrintBlack = 1;
+    ASSERT_TRUE(PatBlt(Solid(r.colour), RECTL{10, 10, 300, 300})) << r.name;
+    EndPage();
+  }
+  const std::vector<pxl::Op> ops = Finish();
+  auto pages = Pages(ops);
+  ASSERT_EQ(pages.size(), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const pxl::Op* brush = nullptr;
+    for (const pxl::Op* op : pages[i])
+      if (NameOf(*op) == "SetBrushSource" && op->Find(XLA_GrayLevel)) brush = op;
+    ASSERT_NE(brush, nullptr) << rows[i].name;
+    EXPECT_EQ(brush->Int(XLA_GrayLevel), rows[i].grey) << rows[i].name;
+  }
+}
+
+TEST_F(BltRig, PaintedAreaListTakesWhatLeavesInk) {
+  Bitmap ink(4, 4, BMF_24BPP), white(4, 4, BMF_24BPP);
+  for (LONG y = 0; y < 4; ++y) std::memset(white.Row(y), 0xFF, 12), std::memset(ink.Row(y), 0xFF, 12);
+  ink.Row(2)[3] = 0;
+  PATHOBJ* path = Path({Fx(100, 100), Fx(150, 100), Fx(150, 160)}, {PT_MOVETO, PT_LINETO, PT_LINETO});
+  StartPage();
+  // The list is kept when the blank ratio is asked for and the job is not spooled as EMF.
+  CoreOemDev(Record()).bChkBlankRatio = 1;
+  Record()->job.devDMode.devOption.emfSpool = 0;
+  ASSERT_TRUE(Page_PaintedListActive(Record()));
+  struct Row {
+    const char* name;
+    std::function<BOOL()> draw;
+    bool added;
+    RECTL rect;
+  } rows[] = {
+      {"black rectangle cut to its clip",
+       [&] { return PatBlt(Solid(0), RECTL{10, 20, 110, 220}, 0xF0, RectClip(RECTL{50, 0, 4000, 4000})); },
+       true,
+       {50, 20, 110, 220}},
+      {"white rectangle", [&] { return PatBlt(Solid(kWhite), RECTL{10, 20, 110, 220}); }, false, {}},
+      {"image with ink", [&] { return Stretch(ink.so, RECTL{200, 200, 240, 240}, RECTL{0, 0, 4, 4}); }, true,
+       {200, 200, 240, 240}},
+      {"white image", [&] { return Stretch(white.so, RECTL{300, 300, 340, 340}, RECTL{0, 0, 4, 4}); }, false, {}},
+      {"filled path", [&] { return Fill(path, Solid(0)); }, true, {100, 100, 150, 160}},
+  };
+  for (const Row& r : rows) {
+    const DWORD before = Record()->native.paintedCount;
+    ASSERT_TRUE(r.draw()) << r.name;
+    const DWORD after = Record()->native.paintedCount;
+    ASSERT_EQ(after, before + (r.added ? 1 : 0)) << r.name;
+    if (!r.added) continue;
+    const RECT& got = Record()->native.paintedRects[after - 1];
+    EXPECT_EQ((std::vector<LONG>{got.left, got.top, got.right, got.bottom}),
+              (std::vector<LONG>{r.rect.left, r.rect.top, r.rect.right, r.rect.bottom}))
+        << r.name;
+  }
+  EndPage();
+  Finish();
+}
+
+TEST_F(BltRig, TransparentHatchPaintsOnlyItsLines) {
+  PATHOBJ* path = Path({Fx(100, 100), Fx(200, 100), Fx(200, 200)}, {PT_MOVETO, PT_LINETO, PT_LINETO});
+  StartPage();
+  BRUSHOBJ* hatch = Hatch(HS_CROSS, 0, kWhite);
+  struct Row {
+    const char* name;
+    BRUSHOBJ* brush;
+    MIX mix;
+    bool transparent;
+  } rows[] = {
+      {"hatch over an unchanged background", hatch, kTransparentMix, true},
+      {"opaque hatch", hatch, 13 | (13 << 8), false},
+      {"solid brush", Solid(0), kTransparentMix, false},
+  };
+  EndPage();
+  for (const Row& r : rows) {
+    StartPage();
+    ASSERT_TRUE(Hook<FillPathFn>(INDEX_DrvFillPath)(so, path, Trivial(), r.brush, nullptr, r.mix, FP_WINDINGMODE))
+        << r.name;
+    EndPage();
+  }
+  const std::vector<pxl::Op> ops = Finish();
+  auto pages = Pages(ops);
+  ASSERT_EQ(pages.size(), std::size(rows) + 1);
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    std::vector<std::string> seen;  // ROPs, transfer modes and the paint, in order
+    for (const pxl::Op* op : pages[i + 1]) {
+      const std::string name = NameOf(*op);
+      if (name == "SetPaintTxMode") seen.push_back("tx" + std::to_string(op->Int(XLA_TxMode)));
+      if (name == "SetROP") seen.push_back("rop" + std::to_string(op->Int(XLA_ROP3)));
+      if (name == "PaintPath") seen.push_back(name);
+    }
+    // The page starts with the transfer mode unknown: the ROP's selection
+    // makes it opaque, the transparent hatch then turns it transparent for
+    // its paint only. The pen is copied: ROP 0xF0.
+    const std::vector<std::string> expected =
+        rows[i].transparent ? std::vector<std::string>{"tx0", "rop240", "tx1", "PaintPath", "tx0"}
+                            : std::vector<std::string>{"tx0", "rop240", "PaintPath"};
+    EXPECT_EQ(seen, expected) << rows[i].name;
+  }
+}
+
+TEST_F(BltRig, PensAreRoundWhateverTheirCapsAndJoins) {
+  PATHOBJ* path = Path({Fx(100, 100), Fx(200, 100), Fx(200, 200)}, {PT_MOVETO, PT_LINETO, PT_LINETO});
+  struct Row {
+    ULONG cap, join;
+  } rows[] = {{ENDCAP_SQUARE, JOIN_MITER}, {ENDCAP_BUTT, JOIN_BEVEL}, {ENDCAP_ROUND, JOIN_ROUND}};
+  for (const Row& r : rows) {
+    StartPage();
+    LINEATTRS la{};
+    VlmInitLineAttrs(&la, LA_GEOMETRIC, r.join, r.cap, 6.0f, 10.0f, nullptr, 0);
+    ASSERT_TRUE(Hook<StrokePathFn>(INDEX_DrvStrokePath)(so, path, Trivial(), nullptr, Solid(0), nullptr, &la,
+                                                       13 | (13 << 8)));
+    EndPage();
+  }
+  const std::vector<pxl::Op> ops = Finish();
+  auto pages = Pages(ops);
+  ASSERT_EQ(pages.size(), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    for (const pxl::Op* op : pages[i]) {
+      if (NameOf(*op) == "SetLineCap") {
+        EXPECT_EQ(op->Int(XLA_LineCapStyle), 1) << i;
+      }
+      if (NameOf(*op) == "SetLineJoin") {
+        EXPECT_EQ(op->Int(XLA_LineJoinStyle), 1) << i;
+      }
+    }
+  }
+}
+
+TEST_F(BltRig, PrintableAreaOfAPlainJob) {
+  struct Row {
+    const char* name;
+    BYTE scaleAuto;
+    LONG scale;
+    bool clipToPage;  // SetClipToPage and no printable-area clip
+  } rows[] = {{"fit to the paper", 1, 100, true}, {"manual 80 percent", 0, 80, false},
+              {"manual 100 percent", 0, 100, false}};
+  for (const Row& r : rows) {
+    StartPage();
+    CoreOemDev(Record()).bScaleAuto = r.scaleAuto;
+    CoreOemDev(Record()).nScale = static_cast<decltype(CoreOemDev(Record()).nScale)>(r.scale);
+    ASSERT_TRUE(PatBlt(Solid(0), RECTL{10, 10, 100, 100}, 0xF0, RectClip(RECTL{5, 5, 900, 900}))) << r.name;
+    EndPage();
+  }
+  const std::vector<pxl::Op> ops = Finish();
+  auto pages = Pages(ops);
+  ASSERT_EQ(pages.size(), std::size(rows));
+  const int64_t w = gdi.ulHorzRes, h = gdi.ulVertRes;
+  ASSERT_GT(w, 0);
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const Row& r = rows[i];
+    SCOPED_TRACE(r.name);
+    std::vector<std::string> clipOps;
+    std::vector<std::vector<int64_t>> boxes;
+    for (const pxl::Op* op : pages[i]) {
+      const std::string name = NameOf(*op);
+      if (name == "SetClipToPage" || name == "SetClipRectangle" || name == "RectanglePath" ||
+          name == "SetClipIntersect") {
+        clipOps.push_back(name);
+        if (op->Find(XLA_BoundingBox)) boxes.push_back(Ints(op, XLA_BoundingBox));
+      }
+    }
+    if (r.clipToPage) {
+      EXPECT_EQ(clipOps, (std::vector<std::string>{"SetClipToPage", "SetClipRectangle"}));
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0], (std::vector<int64_t>{5, 5, 900, 900}));
+    } else {
+      // The page clip is the printable area, and every clip is followed by it.
+      EXPECT_EQ(clipOps, (std::vector<std::string>{"SetClipRectangle", "RectanglePath", "SetClipIntersect",
+                                                   "SetClipRectangle", "RectanglePath", "SetClipIntersect"}));
+      const std::vector<int64_t> area{0, 0, w, h};
+      ASSERT_EQ(boxes.size(), 4u);
+      EXPECT_EQ(boxes[0], area);
+      EXPECT_EQ(boxes[1], area);
+      EXPECT_EQ(boxes[2], (std::vector<int64_t>{5, 5, 900, 900}));
+      EXPECT_EQ(boxes[3], area);
+    }
+  }
+}
+
+}  // namespace
