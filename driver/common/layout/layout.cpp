@@ -1,5 +1,6 @@
 #include "layout/layout.h"
 
+#include <cstdint>
 #include <strings.h>
 
 #include "model/device_description.h"
@@ -155,6 +156,16 @@ void MergeDuplex(const DeviceDescription* desc, OEMDEV& d, SHORT dmDuplex, SHORT
     CoupleFourPositionBinding(d, duplex);
   else if (duplex != 1)
     CoupleAutoBinding(desc, d, duplex, dmOrientation);
+}
+
+LONG FitPercent(LONG inW, LONG inL, LONG outW, LONG outL) {
+  if (inW <= 0 || inL <= 0) return 100;
+  auto percent = [](LONG out, LONG in) {
+    const int64_t p = static_cast<int64_t>(out) * 100;
+    return static_cast<LONG>((p >= 0 ? p + in / 2 : p - in / 2) / in);
+  };
+  const LONG byWidth = percent(outW, inW), byLength = percent(outL, inL);
+  return byWidth < byLength ? byWidth : byLength;
 }
 
 SHORT PublicDuplex(const DeviceDescription* desc, const OEMDEV& d, bool excelRule, SHORT current) {

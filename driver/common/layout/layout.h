@@ -54,6 +54,11 @@ bool CoupleAutoBinding(const DeviceDescription* desc, OEMDEV& d, int duplex, int
 // stays), then the binding position follows the duplex edge.
 void MergeDuplex(const DeviceDescription* desc, OEMDEV& d, SHORT dmDuplex, SHORT dmOrientation);
 
+// The zoom percent that fits a printable area of inW x inL into one of
+// outW x outL (all 0.1 mm): the smaller of the two ratios, rounded half away
+// from zero; 100 when the input has no printable area.
+LONG FitPercent(LONG inW, LONG inL, LONG outW, LONG outL);
+
 // The public dmDuplex for the job, or `current` when the rule leaves it.
 // `excelRule`: the host is the spreadsheet and its job control is on.
 SHORT PublicDuplex(const DeviceDescription* desc, const OEMDEV& d, bool excelRule, SHORT current);

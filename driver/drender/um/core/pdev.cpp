@@ -1,9 +1,11 @@
 // The device record's life cycle: DrvEnablePDEV with the intake of the
 // application's DEVMODE, DrvCompletePDEV, DrvResetPDEV and DrvDisablePDEV.
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
 #include "core/core_internal.h"
+#include "dmmerge/dmmerge.h"
 #include "hooks/hooks.h"
 #include "intake/intake.h"
 #include "jobctl/jobctl.h"
@@ -189,64 +191,12 @@ BOOL Core_ResetSelfDevmode(FullDMode* dm, HANDLE printer, LPCWSTR printerName) {
 
 namespace {
 
-// The announced fields of an application's DEVMODE: a bit whose field lies
-// beyond dmSize is dropped, so nothing past the application's record is read.
+// The announced fields of an application's DEVMODE. A user size is read
+// with the paper number, so the paper bit also needs width and length inside.
 DWORD AnnouncedFields(const DEVMODEW* f) {
-  struct Field {
-    DWORD bit;
-    size_t end;
-  };
-  static const Field kFields[] = {
-      {DM_ORIENTATION, offsetof(DEVMODEW, dmOrientation) + 2},
-      {DM_PAPERSIZE, offsetof(DEVMODEW, dmPaperWidth) + 2},  // read with width and length
-      {DM_COPIES, offsetof(DEVMODEW, dmCopies) + 2},
-      {DM_DEFAULTSOURCE, offsetof(DEVMODEW, dmDefaultSource) + 2},
-      {DM_PRINTQUALITY, offsetof(DEVMODEW, dmYResolution) + 2},  // read as a pair
-      {DM_YRESOLUTION, offsetof(DEVMODEW, dmYResolution) + 2},
-      {DM_DUPLEX, offsetof(DEVMODEW, dmDuplex) + 2},
-      {DM_COLLATE, offsetof(DEVMODEW, dmCollate) + 2},
-      {DM_MEDIATYPE, offsetof(DEVMODEW, dmMediaType) + 4},
-  };
-  DWORD fields = f->dmFields;
-  for (const Field& x : kFields)
-    if (f->dmSize < x.end) fields &= ~x.bit;
+  DWORD fields = dmmerge::AnnouncedFields(f);
+  if (f->dmSize < offsetof(DEVMODEW, dmPaperWidth) + 2) fields &= ~static_cast<DWORD>(DM_PAPERSIZE);
   return fields;
-}
-
-// "ExcelJobCtrl" of the per-user printer key; `fallback` when it cannot be read.
-DWORD ReadExcelJobCtrl(HANDLE printer, LPCWSTR printerName, DWORD fallback) {
-  WCHAR name[260] = {}, driver[260] = {};
-  if (!ReadPrinterName(printer, name, driver)) return fallback;
-  WCHAR path[1024];
-  if (!UdcGetUserPrinterKeyPath(RegistryVendorName, driver, printerName, path, 1000)) return fallback;
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return fallback;
-  DWORD type = 0, value = 0, size = sizeof value;
-  LONG rc = RegQueryValueExW(key, u"ExcelJobCtrl", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-  RegCloseKey(key);
-  if (rc != ERROR_SUCCESS || type != REG_DWORD || size != sizeof value) return fallback;
-  return value;
-}
-
-// The executable of this process is the spreadsheet (any letter case).
-bool IsHostExcel() {
-  WCHAR path[MAX_PATH + 1] = {};
-  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  if (n == 0 || n > MAX_PATH) return false;
-  const WCHAR* name = path;
-  for (DWORD i = 0; i < n; ++i)
-    if (path[i] == u'\\' || path[i] == u'/') name = path + i + 1;
-  return lstrcmpiW(name, u"EXCEL.EXE") == 0;
-}
-
-bool IsExcelJob(const OEMDEV& o) {
-  static const char16_t kExcel[] = u"EXCEL.EXE";
-  for (int i = 0; i < 10; ++i) {
-    WCHAR c = o.szAppFileName[i];
-    if (c >= u'a' && c <= u'z') c = static_cast<WCHAR>(c - 32);
-    if (c != kExcel[i]) return false;
-  }
-  return true;
 }
 
 void SetMargins(OEMDEV& o, const LONG m[4]) {
@@ -334,8 +284,7 @@ void Core_MergePublicFields(FullDMode* dm, const DEVMODEW* f, HANDLE printer, LP
   const DeviceDescription* desc = Model_Description();
   OEMDEV& o = dm->oemdev;
   const DWORD fields = AnnouncedFields(f);
-  if ((fields & DM_ORIENTATION) && (f->dmOrientation == 1 || f->dmOrientation == 2))
-    o.nOrientation = static_cast<BYTE>(f->dmOrientation);
+  if (fields & DM_ORIENTATION) dmmerge::MergeOrientation(o, f->dmOrientation);
   if ((fields & DM_PAPERSIZE) && (o.nPaperSize != f->dmPaperSize || f->dmPaperSize == DMPAPER_USER)) {
     if (const PaperRow* row = Model_FindPaperRow(desc, f->dmPaperSize)) {
       o.nPaperSize = f->dmPaperSize;
@@ -361,30 +310,22 @@ void Core_MergePublicFields(FullDMode* dm, const DEVMODEW* f, HANDLE printer, LP
       }
     }
   }
-  if ((fields & DM_MEDIATYPE) && Model_FindMedia(desc, static_cast<LONG>(f->dmMediaType)) >= 0)
-    o.nMediaType = static_cast<SHORT>(f->dmMediaType);
+  if (fields & DM_MEDIATYPE) dmmerge::MergeMediaType(desc, o, f->dmMediaType);
   if (fields & DM_COPIES) {
-    const LONG max = desc != nullptr && desc->CopiesMax > 0 ? desc->CopiesMax : 1;
-    LONG c = f->dmCopies;
-    if (o.bCollate) c = c < max ? c : max;
-    else if (c < 1 || c > max) c = 1;
-    o.nCopies = static_cast<WORD>(c < 1 ? 1 : c);
+    // Without collation a count the model cannot print becomes one copy
+    // instead of its limit.
+    const LONG c = f->dmCopies;
+    if (o.bCollate) o.nCopies = dmmerge::ClampCopies(desc, c);
+    else o.nCopies = static_cast<WORD>(c >= 1 && c <= dmmerge::CopiesMax(desc) ? c : 1);
   }
-  if ((fields & DM_DEFAULTSOURCE) && Model_FindTray(desc, f->dmDefaultSource) >= 0)
-    o.nDefaultSource = f->dmDefaultSource;
-  const bool excelRule =
-      desc != nullptr && ReadExcelJobCtrl(printer, printerName, static_cast<DWORD>(desc->ExcelJobCtrlDefault)) != 0 &&
-      IsExcelJob(o);
+  if (fields & DM_DEFAULTSOURCE) dmmerge::MergeDefaultSource(desc, o, f->dmDefaultSource);
+  const bool excelRule = dmmerge::ExcelMergeRule(desc, o, printer, printerName);
   if ((fields & DM_DUPLEX) && !excelRule) Model_MergeDuplex(desc, o, f->dmDuplex, f->dmOrientation);
-  if ((fields & (DM_PRINTQUALITY | DM_YRESOLUTION)) && desc != nullptr) {
-    for (const OptionRecord* r = desc->ResolutionList; r != nullptr && r->keyword[0] != 0; r = NextOptionRow(r)) {
-      const auto* res = reinterpret_cast<const ResolutionRow*>(r);
-      if (res->resolutionH == f->dmPrintQuality && res->resolutionV == f->dmYResolution) {
-        o.nResoH = res->resolutionH;
-        o.nResoV = res->resolutionV;
-        o.nResoHV = res->resolution3;
-        break;
-      }
+  if (fields & (DM_PRINTQUALITY | DM_YRESOLUTION)) {
+    if (const ResolutionRow* res = dmmerge::FindResolutionRow(desc, f->dmPrintQuality, f->dmYResolution)) {
+      o.nResoH = res->resolutionH;
+      o.nResoV = res->resolutionV;
+      o.nResoHV = res->resolution3;
     }
   }
   if ((fields & DM_COLLATE) && f->dmCollate == DMCOLLATE_TRUE) o.bCollate = 1;
@@ -393,28 +334,10 @@ void Core_MergePublicFields(FullDMode* dm, const DEVMODEW* f, HANDLE printer, LP
   // The public fields follow the private settings.
   DEVMODEW& pub = dm->dm;
   Str_CopyWideTerm(pub.dmDeviceName, printerName, CCHDEVICENAME);
-  pub.dmOrientation = o.nOrientation;
-  pub.dmPaperSize = o.nPaperSize;
-  pub.dmPaperLength = o.sizPaper.cy;
-  pub.dmPaperWidth = o.sizPaper.cx;
+  dmmerge::MirrorJobFields(desc, o, pub);
   pub.dmScale = 100;
-  pub.dmCopies = static_cast<SHORT>(o.nCopies);
-  pub.dmDefaultSource = o.nDefaultSource;
-  pub.dmPrintQuality = o.nResoH;
-  if (desc != nullptr) pub.dmColor = desc->DmColor == 2 ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
-  if (pub.dmFields & DM_DUPLEX) {
-    // In the spreadsheet itself with its job control on, only a recent
-    // version's job is made one-sided; otherwise the public field mirrors the job.
-    if (IsHostExcel() && desc != nullptr &&
-        ReadExcelJobCtrl(printer, printerName, static_cast<DWORD>(desc->ExcelJobCtrlDefault)) != 0) {
-      if (o.dwAppMajorVersion >= 14) pub.dmDuplex = DMDUP_SIMPLEX;
-    } else {
-      pub.dmDuplex = Model_PublicDuplex(desc, o, pub.dmDuplex);
-    }
-  }
-  pub.dmYResolution = o.nResoV;
+  if (pub.dmFields & DM_DUPLEX) pub.dmDuplex = dmmerge::PublicDuplex(desc, o, printer, printerName, pub.dmDuplex);
   pub.dmTTOption = 1;
-  pub.dmMediaType = static_cast<DWORD>(o.nMediaType);
   pub.dmICMMethod = 1;
   pub.dmICMIntent = 2;
   if (const PaperRow* row = Model_FindPaperRow(desc, o.nPaperSize)) Str_CopyWideTerm(pub.dmFormName, row->displayName, CCHFORMNAME);

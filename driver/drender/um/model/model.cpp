@@ -240,8 +240,6 @@ int IndexOfId(const OptionRecord* list, LONG id) {
 }  // namespace
 
 int Model_FindPaper(const DeviceDescription* d, LONG id) { return d ? IndexOfId(d->PaperSizeList, id) : -1; }
-int Model_FindTray(const DeviceDescription* d, LONG id) { return d ? IndexOfId(d->InTrayList, id) : -1; }
-int Model_FindMedia(const DeviceDescription* d, LONG id) { return d ? IndexOfId(d->MediaTypeList, id) : -1; }
 
 const PaperRow* Model_FindPaperRow(const DeviceDescription* d, LONG id) { return FindPaperRow(d, id); }
 
@@ -304,10 +302,9 @@ BOOL Model_IsOutputPaperNeeded(const DeviceDescription* d, const OEMDEV& o) {
 LONG Model_GetFitScale(const OEMDEV& o, LONG outW, LONG outL) {
   const LONG inW = o.sizPaper.cx - o.rcMargin.left - o.rcMargin.right;
   const LONG inL = o.sizPaper.cy - o.rcMargin.top - o.rcMargin.bottom;
-  if (inW <= 0 || inL <= 0 || outW <= 0 || outL <= 0) return 100;
-  const LONG byWidth = (outW * 200 + inW) / (2 * inW);
-  const LONG byLength = (outL * 200 + inL) / (2 * inL);
-  return byWidth < byLength ? byWidth : byLength;
+  // An output paper without printable area leaves the zoom at 100 too.
+  if (outW <= 0 || outL <= 0) return 100;
+  return layout::FitPercent(inW, inL, outW, outL);
 }
 
 // ---- units, strings, angles ------------------------------------------------------------------------------

@@ -137,8 +137,6 @@ SHORT Model_PublicDuplex(const DeviceDescription* desc, const OEMDEV& o, SHORT c
 
 // ---- lookups ----------------------------------------------------------------------------------
 int Model_FindPaper(const DeviceDescription* desc, LONG id);
-int Model_FindTray(const DeviceDescription* desc, LONG id);
-int Model_FindMedia(const DeviceDescription* desc, LONG id);
 const PaperRow* Model_FindPaperRow(const DeviceDescription* desc, LONG id);
 // The user-paper margins in dots at dpi (left, top, right, bottom).
 void Model_GetUserPaperMargins(const DeviceDescription* desc, LONG dpi, LONG out[4]);

@@ -1,7 +1,5 @@
 #include "dmode/layout.h"
 
-#include <cstdint>
-
 #include "model/device_description.h"
 #include "model/option_lists.h"
 #include "papers/papers.h"
@@ -56,12 +54,6 @@ bool BookletPagePaper(const DeviceDescription& desc, const OEMDEV& d, SizeAndMar
   out.length = page.length;
   for (int i = 0; i < 4; ++i) out.margins[i] = page.margins[i];
   return true;
-}
-
-LONG MulDivRound(LONG a, LONG b, LONG c) {
-  int64_t p = static_cast<int64_t>(a) * b;
-  int64_t q = (p >= 0 ? p + c / 2 : p - c / 2) / c;
-  return static_cast<LONG>(q);
 }
 
 }  // namespace
@@ -138,10 +130,7 @@ LONG FitScale(const DeviceDescription& desc, const OEMDEV& d) {
   }
   LONG iw = in.width - in.margins[0] - in.margins[2], il = in.length - in.margins[1] - in.margins[3];
   LONG ow = out.width - out.margins[0] - out.margins[2], ol = out.length - out.margins[1] - out.margins[3];
-  // A paper without printable area has no zoom that fits.
-  if (iw <= 0 || il <= 0) return 100;
-  LONG a = MulDivRound(ow, 100, iw), b = MulDivRound(ol, 100, il);
-  return a < b ? a : b;
+  return layout::FitPercent(iw, il, ow, ol);
 }
 
 }  // namespace dmode

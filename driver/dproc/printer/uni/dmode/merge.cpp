@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "dmmerge/dmmerge.h"
 #include "dmode/dmode.h"
 #include "dmode/layout.h"
 #include "model/device_description.h"
@@ -26,49 +27,6 @@ HANDLE PaperPrinter(const OEMDEV& block, HANDLE byName) {
   if (h != 0 && h != 0xFFFFFFFFu) return reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(h));
   return byName;
 }
-
-bool EqualsExcel(const WCHAR* name, int maxUnits) {
-  static const char16_t kExcel[] = u"EXCEL.EXE";
-  for (int i = 0; i < 10; ++i) {
-    if (i >= maxUnits) return false;
-    WCHAR c = name[i];
-    if (c >= u'a' && c <= u'z') c = static_cast<WCHAR>(c - 32);
-    if (c != kExcel[i]) return false;
-  }
-  return true;
-}
-
-// The announced fields of an incoming DEVMODE: bits of fields that lie past
-// its dmSize are dropped, so nothing beyond the record is read.
-DWORD AnnouncedFields(const DEVMODEW* in) {
-  constexpr DWORD kHeadEnd = offsetof(DEVMODEW, dmFields) + sizeof(DWORD);
-  if (!in || in->dmSize < kHeadEnd) return 0;
-  DWORD size = in->dmSize;
-  DWORD fields = in->dmFields;
-  struct Field {
-    DWORD bit;
-    size_t end;
-  };
-  static const Field kFields[] = {
-      {DM_ORIENTATION, offsetof(DEVMODEW, dmOrientation) + 2},
-      {DM_PAPERSIZE, offsetof(DEVMODEW, dmPaperSize) + 2},
-      {DM_PAPERLENGTH, offsetof(DEVMODEW, dmPaperLength) + 2},
-      {DM_PAPERWIDTH, offsetof(DEVMODEW, dmPaperWidth) + 2},
-      {DM_COPIES, offsetof(DEVMODEW, dmCopies) + 2},
-      {DM_DEFAULTSOURCE, offsetof(DEVMODEW, dmDefaultSource) + 2},
-      {DM_PRINTQUALITY, offsetof(DEVMODEW, dmYResolution) + 2},  // read as a pair
-      {DM_YRESOLUTION, offsetof(DEVMODEW, dmYResolution) + 2},
-      {DM_COLOR, offsetof(DEVMODEW, dmColor) + 2},
-      {DM_DUPLEX, offsetof(DEVMODEW, dmDuplex) + 2},
-      {DM_COLLATE, offsetof(DEVMODEW, dmCollate) + 2},
-      {DM_MEDIATYPE, offsetof(DEVMODEW, dmMediaType) + 4},
-  };
-  for (const Field& f : kFields)
-    if (f.end > size) fields &= ~f.bit;
-  return fields;
-}
-
-LONG Clamp(LONG v, LONG low, LONG high) { return v < low ? low : v > high ? high : v; }
 
 LONG TenthsToInch(LONG v, bool thousandths) { return thousandths ? (v * 1000 + 127) / 254 : (v * 100 + 127) / 254; }
 
@@ -126,21 +84,15 @@ void MergePaper(const DeviceDescription& desc, OEMDEV& d, const DEVMODEW& in, DW
 }
 
 void MergeResolution(const DeviceDescription& desc, OEMDEV& d, const DEVMODEW& in) {
-  const ResolutionRow* last = nullptr;
-  bool changed = false;
-  for (const OptionRecord* r = desc.ResolutionList; r && r->keyword[0]; r = NextOptionRow(r)) {
-    const ResolutionRow* row = reinterpret_cast<const ResolutionRow*>(r);
-    if (row->resolutionH != in.dmPrintQuality || row->resolutionV != in.dmYResolution) continue;
-    last = row;
-    if (d.nResoH != in.dmPrintQuality || d.nResoV != in.dmYResolution) {
-      d.nResoH = in.dmPrintQuality;
-      d.nResoV = in.dmYResolution;
-      d.nResoHV = row->resolution3;
-      changed = true;
-    }
-  }
+  if (d.nResoH == in.dmPrintQuality && d.nResoV == in.dmYResolution) return;
+  const ResolutionRow* first = dmmerge::FindResolutionRow(&desc, in.dmPrintQuality, in.dmYResolution);
+  if (!first) return;
+  d.nResoH = in.dmPrintQuality;
+  d.nResoV = in.dmYResolution;
+  d.nResoHV = first->resolution3;
   // Every matching row holds the new pair: the last of them names it.
-  if (changed) d.byResolution = static_cast<BYTE>(last->head.id);
+  const ResolutionRow* last = dmmerge::FindResolutionRow(&desc, in.dmPrintQuality, in.dmYResolution, true);
+  d.byResolution = static_cast<BYTE>(last->head.id);
 }
 
 void MergeColor(const DeviceDescription& desc, OEMDEV& d, SHORT color) {
@@ -152,49 +104,12 @@ void MergeColor(const DeviceDescription& desc, OEMDEV& d, SHORT color) {
   }
 }
 
-// The merge's spreadsheet rule: the job control is on and the block was
-// made for the spreadsheet.
-bool MergeExcelRule(const DeviceDescription& desc, const OEMDEV& d, HANDLE byName, LPCWSTR printerName) {
-  if (!byName) return false;
-  DWORD ctrl = ReadExcelJobCtrl(byName, printerName, static_cast<DWORD>(desc.ExcelJobCtrlDefault));
-  WCHAR app[16];
-  std::memcpy(app, d.szAppFileName, sizeof app);
-  return ctrl != 0 && EqualsExcel(app, 16) && app[9] == 0;
-}
-
 }  // namespace
 
-bool IsHostExcel() {
-  WCHAR path[MAX_PATH + 1] = {};
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  if (n == 0 || n > MAX_PATH) return false;
-  path[n] = 0;
-  const WCHAR* name = path;
-  for (const WCHAR* p = path; *p; ++p)
-    if (*p == u'\\' || *p == u'/') name = p + 1;
-  return EqualsExcel(name, 10);
-}
+bool IsHostExcel() { return dmmerge::IsHostExcel(); }
 
 DWORD ReadExcelJobCtrl(HANDLE printer, LPCWSTR printerName, DWORD fallback) {
-  if (!printer || !printerName) return fallback;
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  if (needed < sizeof(PRINTER_INFO_2W) || needed > (1u << 20)) return fallback;
-  std::unique_ptr<BYTE[]> buffer(new BYTE[needed]());
-  if (!GetPrinterW(printer, 2, buffer.get(), needed, &needed)) return fallback;
-  const PRINTER_INFO_2W* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.get());
-  if (!info->pDriverName) return fallback;
-  while (*printerName == u'\\') ++printerName;
-  WCHAR key[1024];
-  if (VlmFormatW(key, 1024, u"Software\\%s\\%s\\%s", RegistryVendorName, info->pDriverName, printerName) <= 0)
-    return fallback;
-  HKEY h = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &h) != ERROR_SUCCESS) return fallback;
-  DWORD type = 0, value = 0, size = sizeof value;
-  LSTATUS rc = RegQueryValueExW(h, u"ExcelJobCtrl", nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size);
-  RegCloseKey(h);
-  if (rc != ERROR_SUCCESS || type != REG_DWORD || size != sizeof value) return fallback;
-  return value;
+  return dmmerge::ReadExcelJobCtrl(printer, printerName, fallback);
 }
 
 VLM_EXPORT void Prc_NormalizeDMode(DEVMODEW*, OEMDEV*, DWORD, LPCWSTR) {}
@@ -207,27 +122,21 @@ VLM_EXPORT void Prc_MergeDMode(DEVMODEW* target, OEMDEV* block, DWORD passThroug
   DevDMode local = {};
   if (devOption) std::memcpy(&local.devOption, devOption, sizeof local.devOption);
 
-  DWORD fields = AnnouncedFields(incoming);
+  DWORD fields = dmmerge::AnnouncedFields(incoming);
   OpenedPrinter printer(printerName);
   if (fields) {
     const DEVMODEW& in = *incoming;
-    if ((fields & DM_ORIENTATION) && (in.dmOrientation == 1 || in.dmOrientation == 2))
-      d.nOrientation = static_cast<BYTE>(in.dmOrientation);
+    if (fields & DM_ORIENTATION) dmmerge::MergeOrientation(d, in.dmOrientation);
     if (fields & DM_PAPERSIZE) {
       auto papers = CollectMergePapers(desc, GetDeviceOptionTable(), &local.devOption, PaperPrinter(d, printer.get()));
       MergePaper(*desc, d, in, fields, papers, &local.devOption);
     }
-    if ((fields & DM_MEDIATYPE) && FindOptionById(desc->MediaTypeList, static_cast<LONG>(in.dmMediaType)))
-      d.nMediaType = static_cast<SHORT>(in.dmMediaType);
-    if (fields & DM_COPIES) {
-      LONG maxCopies = desc->CopiesMax > 0 ? desc->CopiesMax : 1;
-      d.nCopies = static_cast<WORD>(Clamp(in.dmCopies, 1, maxCopies));
-    }
-    if ((fields & DM_DEFAULTSOURCE) && FindOptionById(desc->InTrayList, in.dmDefaultSource))
-      d.nDefaultSource = in.dmDefaultSource;
+    if (fields & DM_MEDIATYPE) dmmerge::MergeMediaType(desc, d, in.dmMediaType);
+    if (fields & DM_COPIES) d.nCopies = dmmerge::ClampCopies(desc, in.dmCopies);
+    if (fields & DM_DEFAULTSOURCE) dmmerge::MergeDefaultSource(desc, d, in.dmDefaultSource);
     if (fields & (DM_PRINTQUALITY | DM_YRESOLUTION)) MergeResolution(*desc, d, in);
     if (fields & DM_COLOR) MergeColor(*desc, d, in.dmColor);
-    bool excel = MergeExcelRule(*desc, d, printer.get(), printerName);
+    bool excel = dmmerge::ExcelMergeRule(desc, d, printer.get(), printerName);
     if ((fields & DM_DUPLEX) && !excel) layout::MergeDuplex(desc, d, in.dmDuplex, in.dmOrientation);
     if ((fields & DM_COLLATE) && target && (in.dmCollate == 0 || in.dmCollate == 1)) target->dmCollate = in.dmCollate;
   }
@@ -252,22 +161,10 @@ VLM_EXPORT void Prc_UpdateCmnDModeArea(DEVMODEW* target, OEMDEV* block, DevDMode
                                    PaperPrinter(d, printer.get()));
   LONG position = FindCapsPaper(papers, d.nPaperSize);
 
-  target->dmOrientation = d.nOrientation;
-  target->dmPaperSize = d.nPaperSize;
-  target->dmPaperLength = d.sizPaper.cy;
-  target->dmPaperWidth = d.sizPaper.cx;
-  target->dmCopies = static_cast<SHORT>(d.nCopies);
-  target->dmDefaultSource = d.nDefaultSource;
-  target->dmPrintQuality = d.nResoH;
-  target->dmColor = desc->DmColor == 2 ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
-  bool excel = false;
-  if (IsHostExcel())
-    excel = ReadExcelJobCtrl(printer.get(), printerName, static_cast<DWORD>(desc->ExcelJobCtrlDefault)) != 0;
-  target->dmDuplex = dmode::PublicDuplex(*desc, d, excel, target->dmDuplex);
-  target->dmYResolution = d.nResoV;
+  dmmerge::MirrorJobFields(desc, d, *target);
+  target->dmDuplex = dmmerge::PublicDuplex(desc, d, printer.get(), printerName, target->dmDuplex);
   if (d.nTTFont == 0) target->dmTTOption = DMTT_SUBDEV;
   if (d.nTTFont == 1) target->dmTTOption = DMTT_DOWNLOAD;
-  target->dmMediaType = static_cast<DWORD>(static_cast<LONG>(d.nMediaType));
   target->dmICMMethod = d.ColorICM.nMethod;
   target->dmICMIntent = d.ColorICM.nIntent;
   target->dmFields |= DM_COLLATE;
