@@ -237,7 +237,7 @@ TEST(DeviceOptions, TemplateDefaults) {
       EXPECT_EQ(+tray.mediaType, 256);
       EXPECT_EQ(+tray.mediaWeight, 257);
       EXPECT_EQ(+tray.mediaColor, 257);
-      EXPECT_EQ(tray.prePunched, 1);
+      EXPECT_EQ(tray.prePunched, 0);  // the sample's "not punched" is id 0: the template keeps its 0
       EXPECT_EQ(+tray.trayFlag, 1);
     }
     EXPECT_EQ(+tmpl.autoAcquisition, 1);

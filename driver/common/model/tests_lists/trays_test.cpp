@@ -92,7 +92,7 @@ TEST(MediaTypeLists, SampleModel) {
             "MediaTypeList_Portrait=1,MediaTypeList_Landscape=2,MediaTypeList_Orient_Unknown=-1");
   EXPECT_EQ(KeywordIds(lists->weights),
             "Weight_Light=258,Weight_Normal=257,Weight_Heavy1=259,Weight_Heavy2=260,MediaTypeList_Weight_Unknown=-1");
-  EXPECT_EQ(KeywordIds(lists->prePunched), "PrePunched_Off=1,PrePunched_On=2,MediaTypeList_Hole_Unknown=255");
+  EXPECT_EQ(KeywordIds(lists->prePunched), "PrePunched_Off=0,PrePunched_On=1,MediaTypeList_Hole_Unknown=255");
   EXPECT_EQ(CountOptionRows(lists->types), 9);
   EXPECT_EQ(CountOptionRows(lists->colours), 5);
   const OptionRecord* unknown = OptionRowAt(lists->sizes, 8);
