@@ -10,6 +10,8 @@
 #include <string>
 #include <unordered_map>
 
+struct VLM_RESOURCE;  // vlmplat/gdi.h
+
 namespace vlmplat {
 
 // ---- handles ------------------------------------------------------------------
@@ -159,5 +161,9 @@ DWORD ErrorFromErrno(int err);
 // when !ok) while tracing is on; the folder part of the path is left out.
 void VlmTraceCall(const char* what, LPCWSTR path, bool ok);
 void VlmTraceCall(const char* what, const std::string& hostPath, bool ok);
+
+// The resource table a module exports (vlmplat/gdi.h VLM_RESOURCE), also when
+// the module is mapped as data; null when it has none.
+const ::VLM_RESOURCE* ModuleResourceTable(HMODULE module);
 
 }  // namespace vlmplat

@@ -40,7 +40,7 @@ HANDLE EngLoadModule(LPWSTR path) {
   if (module == nullptr) return nullptr;  // the loader's error stands
   auto m = std::make_shared<ResModule>();
   m->module = module;
-  m->table = reinterpret_cast<const VLM_RESOURCE*>(GetProcAddress(module, VLM_RESOURCE_TABLE_NAME));
+  m->table = vlmplat::ModuleResourceTable(module);
   void* h = ResModules().Add(m);
   if (h == nullptr) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   return h;

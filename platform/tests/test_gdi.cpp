@@ -205,6 +205,16 @@ TEST_F(GdiTest, ResourceModules) {
   EXPECT_EQ(EngFindResource(m, 1, 259, &size), nullptr);  // freed
   EXPECT_EQ(size, 0u);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+  // A module with a resource table: its resources are found although it is
+  // mapped as data (its exports are not reachable through GetProcAddress).
+  std::u16string withTable = TestModule("VLMTESTOK.DLL");
+  HANDLE t = EngLoadModule(withTable.data());
+  ASSERT_NE(t, nullptr);
+  size = 0;
+  EXPECT_NE(EngFindResource(t, 101, 2, &size), nullptr);  // bitmap 101 (RT_BITMAP)
+  EXPECT_GT(size, 40u);
+  EXPECT_EQ(EngFindResource(t, 101, 259, &size), nullptr);  // not of that type
+  EngFreeModule(t);
   std::u16string missing = TestModule("NOSUCH.DLL");
   EXPECT_EQ(EngLoadModule(missing.data()), nullptr);
   EXPECT_EQ(EngLoadModule(nullptr), nullptr);

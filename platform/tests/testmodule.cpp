@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "bitmap_resources.h"
+
 extern "C" __attribute__((weak)) void VlmTestRecordEvent(const char* event);
 
 static void Record(const std::string& event) {
@@ -13,8 +15,10 @@ static void Record(const std::string& event) {
 VLM_EXPORT int TestModuleAdd(int a, int b) { return a + b; }
 
 #if VLMTEST_ATTACH_RESULT
-// The accepting module also carries a version resource; the other has none.
+// The accepting module also carries a version resource and bitmap resources;
+// the other has none.
 VLM_VERSION_RESOURCE(2, 5, 1, 7, VFT_DLL);
+VLMTEST_BITMAP_RESOURCE_TABLE;
 #endif
 
 VLM_EXPORT BOOL DllMain(HINSTANCE inst, DWORD reason, LPVOID) {

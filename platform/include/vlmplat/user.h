@@ -33,3 +33,30 @@ struct INITCOMMONCONTROLSEX {
 // record whose dwSize is not 8, as on Windows.
 VLMPLAT_API void InitCommonControls();
 VLMPLAT_API BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
+
+// ---- images --------------------------------------------------------------------------
+// LoadImageW finds a bitmap resource (RT_BITMAP: a packed DIB, as Windows
+// stores one: BITMAPINFOHEADER, colour table, bottom-up or top-down rows of
+// 1, 4, 8, 16, 24 or 32 bits, uncompressed) by numeric id in the module's
+// resource table (the VLM_RESOURCE table of gdi.h that the module exports) and
+// makes a device-dependent bitmap of it (gdi32.h): monochrome when the
+// resource has 1 bit per pixel and a black and white colour table, otherwise
+// of the display's depth. The bitmap is freed with DeleteObject.
+// Failures: an unknown module ERROR_INVALID_HANDLE (a null module would name
+// a built-in image, and this machine has none: ERROR_RESOURCE_NAME_NOT_FOUND);
+// no bitmap resources ERROR_RESOURCE_TYPE_NOT_FOUND; no such id or a name
+// given as text ERROR_RESOURCE_NAME_NOT_FOUND; a damaged resource
+// ERROR_INVALID_DATA.
+// Only IMAGE_BITMAP at its own size (cx = cy = 0) with LR_DEFAULTCOLOR is
+// provided; other types and flags fail with ERROR_NOT_SUPPORTED.
+#define RT_BITMAP 2
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#define IMAGE_CURSOR 2
+#define LR_DEFAULTCOLOR 0x00000000
+#define LR_MONOCHROME 0x00000001
+#define LR_LOADFROMFILE 0x00000010
+#define LR_CREATEDIBSECTION 0x00002000
+#define LR_SHARED 0x00008000
+#define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
+VLMPLAT_API HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);

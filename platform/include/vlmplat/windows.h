@@ -10,3 +10,4 @@
 #include "trace.h"
 #include "gdi.h"
 #include "user.h"
+#include "gdi32.h"

@@ -15,12 +15,12 @@ constexpr BYTE kBands[16][2] = {
 constexpr BYTE kDots[4] = {0x77, 0xFF, 0xDD, 0xFF};
 
 // A bitmap written as a whole: every byte of every row.
-bool UsableTarget(const RasterBitmap* b) {
+bool UsableTarget(const BITMAP* b) {
   return b && b->bmBits && b->bmHeight >= 0 && b->bmWidthBytes >= 0;
 }
 
 // A tiled source: its period across is (width / 8) bytes, which must lie within its rows.
-bool UsableTile(const RasterBitmap* b) {
+bool UsableTile(const BITMAP* b) {
   return b && b->bmBits && b->bmHeight > 0 && b->bmWidth >= 8 && b->bmWidth / 8 <= b->bmWidthBytes;
 }
 
@@ -30,17 +30,17 @@ struct Tile {
   DWORD period;  // bytes across
   DWORD rows;
 
-  explicit Tile(const RasterBitmap* b)
+  explicit Tile(const BITMAP* b)
       : bits(static_cast<const BYTE*>(b->bmBits)), stride(DWORD(b->bmWidthBytes)), period(DWORD(b->bmWidth / 8)),
         rows(DWORD(b->bmHeight)) {}
   const BYTE* Row(DWORD64 i) const { return bits + (i % rows) * stride; }
 };
 
-BYTE* TargetRow(RasterBitmap* b, DWORD64 i) { return static_cast<BYTE*>(b->bmBits) + i * DWORD(b->bmWidthBytes); }
+BYTE* TargetRow(BITMAP* b, DWORD64 i) { return static_cast<BYTE*>(b->bmBits) + i * DWORD(b->bmWidthBytes); }
 
 }  // namespace
 
-void Bmp_OrPattern(RasterBitmap* target, const RasterBitmap* source, UINT kind) {
+void Bmp_OrPattern(BITMAP* target, const BITMAP* source, UINT kind) {
   if (!UsableTarget(target)) return;
   const DWORD rows = DWORD(target->bmHeight), across = DWORD(target->bmWidthBytes);
 
@@ -62,8 +62,8 @@ void Bmp_OrPattern(RasterBitmap* target, const RasterBitmap* source, UINT kind) 
   }
 }
 
-BOOL Bmp_CombinePatterns(RasterBitmap* target, const RasterBitmap* patternA, const RasterBitmap* mask,
-                         const RasterBitmap* patternB) {
+BOOL Bmp_CombinePatterns(BITMAP* target, const BITMAP* patternA, const BITMAP* mask,
+                         const BITMAP* patternB) {
   if (!UsableTarget(target) || !UsableTile(patternA) || !UsableTile(mask) || !UsableTile(patternB)) return 0;
   const Tile a(patternA), m(mask), b(patternB);
   const DWORD rows = DWORD(target->bmHeight), across = DWORD(target->bmWidthBytes);
@@ -75,7 +75,7 @@ BOOL Bmp_CombinePatterns(RasterBitmap* target, const RasterBitmap* patternA, con
   return 1;
 }
 
-BOOL Bmp_PutImage(RasterBitmap* bitmap, const BYTE* image, LONG width, LONG height, LONG x, LONG y) {
+BOOL Bmp_PutImage(BITMAP* bitmap, const BYTE* image, LONG width, LONG height, LONG x, LONG y) {
   if (!image || !UsableTarget(bitmap) || width < 0 || height < 0) return 0;
   if (x < 0) x = 0;
   if (y < 0) y = 0;
@@ -90,4 +90,29 @@ BOOL Bmp_PutImage(RasterBitmap* bitmap, const BYTE* image, LONG width, LONG heig
   for (DWORD r = 0; r < rows; ++r)
     std::memcpy(TargetRow(bitmap, DWORD64(y) + r) + column, image + r * imageStride, bytes);
   return 1;
+}
+
+DWORD Bmp_LoadResource(HMODULE module, UINT bitmapId, BITMAP* bitmap) {
+  if (!bitmap) return 0;
+  bitmap->bmBits = nullptr;
+  HANDLE handle = LoadImageW(reinterpret_cast<HINSTANCE>(module), MAKEINTRESOURCEW(bitmapId), IMAGE_BITMAP, 0, 0,
+                             LR_DEFAULTCOLOR);
+  if (!handle) return 0;
+  HBITMAP image = static_cast<HBITMAP>(handle);
+
+  DWORD bytes = 0;
+  if (GetObjectW(handle, sizeof(BITMAP), bitmap) == int(sizeof(BITMAP)) && bitmap->bmWidthBytes > 0 &&
+      bitmap->bmHeight > 0) {
+    const DWORD64 size = DWORD64(bitmap->bmWidthBytes) * DWORD64(bitmap->bmHeight);
+    void* bits = size <= 0x7FFFFFFF ? GlobalAlloc(GMEM_FIXED, SIZE_T(size)) : nullptr;
+    if (bits && GetBitmapBits(image, LONG(size), bits) == LONG(size)) {
+      bitmap->bmBits = bits;
+      bytes = DWORD(size);
+    } else if (bits) {
+      GlobalFree(bits);
+    }
+  }
+  if (!bytes) bitmap->bmBits = nullptr;
+  DeleteObject(handle);
+  return bytes;
 }

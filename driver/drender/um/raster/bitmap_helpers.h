@@ -1,6 +1,6 @@
 // 1-bit bitmap helpers with which the copy-protect decoration composes its
-// tile: OR a tiled pattern in, combine two tiled patterns under a tiled mask,
-// and place a glyph's rows.
+// tile: load a bitmap resource, OR a tiled pattern in, combine two tiled
+// patterns under a tiled mask, and place a glyph's rows.
 //
 // The bitmaps are described by the Windows BITMAP record (width in pixels,
 // height, bytes per row, bits). Sources tile by (width / 8) bytes across and
@@ -11,17 +11,6 @@
 
 #include <vlmplat/windows.h>
 
-// The Windows BITMAP record, with the layout the graphics services fill in.
-struct RasterBitmap {
-  LONG bmType;
-  LONG bmWidth;       // pixels
-  LONG bmHeight;      // rows
-  LONG bmWidthBytes;  // bytes per row
-  WORD bmPlanes;
-  WORD bmBitsPixel;
-  LPVOID bmBits;
-};
-
 // Built-in patterns of Bmp_OrPattern.
 constexpr UINT BMP_PATTERN_BANDS = 1;  // 16 rows x 2 bytes
 constexpr UINT BMP_PATTERN_DOTS = 2;   // 4 rows x 1 byte
@@ -29,15 +18,22 @@ constexpr UINT BMP_PATTERN_DOTS = 2;   // 4 rows x 1 byte
 // ORs `source` (tiled), or without a source the built-in pattern `kind`, into
 // every byte of `target`. Nothing is changed for an unusable target or source
 // or an unknown kind.
-void Bmp_OrPattern(RasterBitmap* target, const RasterBitmap* source, UINT kind);
+void Bmp_OrPattern(BITMAP* target, const BITMAP* source, UINT kind);
 
 // target byte (i, j) = (B[i mod hB][j mod wB] OR A[i mod hA][j mod wA]) AND
 // mask[i mod hM][j mod wM]. 0 when a bitmap or its bits is missing or unusable, else 1.
-BOOL Bmp_CombinePatterns(RasterBitmap* target, const RasterBitmap* patternA, const RasterBitmap* mask,
-                         const RasterBitmap* patternB);
+BOOL Bmp_CombinePatterns(BITMAP* target, const BITMAP* patternA, const BITMAP* mask,
+                         const BITMAP* patternB);
 
 // Copies `height` rows of a glyph image (rows of ((width + 31) / 32) x 4 bytes)
 // into `bitmap` from byte x / 8 of row y, cut at the bitmap's right and bottom
 // edges; negative positions count as 0. 0 when the image or bitmap is missing
 // or the position lies beyond the bitmap, else 1.
-BOOL Bmp_PutImage(RasterBitmap* bitmap, const BYTE* image, LONG width, LONG height, LONG x, LONG y);
+BOOL Bmp_PutImage(BITMAP* bitmap, const BYTE* image, LONG width, LONG height, LONG x, LONG y);
+
+// Loads bitmap resource `bitmapId` of `module` as the window manager makes it
+// (rows top-down, each padded to 16 bits), fills *bitmap with its record and
+// puts a copy of its pixels in new global memory at bitmap->bmBits, which the
+// caller frees with GlobalFree. Returns the bytes copied; 0 on any failure,
+// with nothing left allocated and bmBits null.
+DWORD Bmp_LoadResource(HMODULE module, UINT bitmapId, BITMAP* bitmap);

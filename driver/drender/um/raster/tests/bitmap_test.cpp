@@ -11,7 +11,7 @@ using Bytes = std::vector<BYTE>;
 // A 1-bit bitmap over its own bytes.
 struct Bitmap {
   Bytes bits;
-  RasterBitmap bm;
+  BITMAP bm;
   Bitmap(LONG width, LONG height, LONG widthBytes, BYTE fill = 0)
       : bits(size_t(widthBytes) * size_t(height), fill), bm{0, width, height, widthBytes, 1, 1, bits.data()} {}
   Bitmap(LONG width, LONG height, LONG widthBytes, Bytes content)
