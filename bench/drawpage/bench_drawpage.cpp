@@ -6,35 +6,15 @@
 #include <benchmark/benchmark.h>
 #include <vlmplat/windows.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "../common/print_fixture.h"
 #include "host.h"
 #include "jobfile.h"
 
 namespace {
-
-// A system root of its own for the run, removed at exit.
-class BenchRoot {
- public:
-  BenchRoot() {
-    std::string templ = (std::filesystem::temp_directory_path() / "vlm-bench-drawpageXXXXXX").string();
-    if (mkdtemp(templ.data()) != nullptr) {
-      path_ = templ;
-      VlmSetSystemRoot(path_.c_str());
-    }
-  }
-  ~BenchRoot() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-
- private:
-  std::string path_;
-};
 
 // The sample job up to its second page line: its settings, images and the drawn page.
 std::string FirstPage() {
@@ -46,13 +26,11 @@ std::string FirstPage() {
 }
 
 void PrintPage(benchmark::State& state, const std::string& text) {
-  static BenchRoot root;
   vlmprint::HostOptions options;
-  options.driverFolder = VLM_BENCH_DRIVER_DIR;
+  if (!vlmbench::SetUpPrinter(state, "vlm-bench-drawpage", &options)) return;
   std::string error;
   vlmprint::JobFile job;
-  if (!vlmprint::EnsurePrinter(options, &error) || !vlmprint::ParseJobFile(text, &job, &error) ||
-      !vlmprint::LoadJobImages(&job, VLM_BENCH_SAMPLES_DIR, &error)) {
+  if (!vlmprint::ParseJobFile(text, &job, &error) || !vlmprint::LoadJobImages(&job, VLM_BENCH_SAMPLES_DIR, &error)) {
     state.SkipWithError(error.c_str());
     return;
   }

@@ -7,43 +7,18 @@
 #include <benchmark/benchmark.h>
 #include <vlmplat/windows.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "../common/print_fixture.h"
 #include "host.h"
 #include "jobfile.h"
 
 namespace {
 
-// A system root of its own for the run, removed at exit.
-class BenchRoot {
- public:
-  BenchRoot() {
-    std::string templ = (std::filesystem::temp_directory_path() / "vlm-bench-pagesXXXXXX").string();
-    if (mkdtemp(templ.data()) != nullptr) {
-      path_ = templ;
-      VlmSetSystemRoot(path_.c_str());
-    }
-  }
-  ~BenchRoot() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-
- private:
-  std::string path_;
-};
-
 void EmptyPages(benchmark::State& state) {
-  static BenchRoot root;
   vlmprint::HostOptions options;
-  options.driverFolder = VLM_BENCH_DRIVER_DIR;
+  if (!vlmbench::SetUpPrinter(state, "vlm-bench-pages", &options)) return;
   std::string error;
-  if (!vlmprint::EnsurePrinter(options, &error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
   vlmprint::JobFile job;
   if (!vlmprint::ParseJobFile("document Bench\npage " + std::to_string(state.range(0)) + "\n", &job, &error)) {
     state.SkipWithError(error.c_str());

@@ -218,6 +218,23 @@ bool PageDrawer::Draw(const DrawCommand& c, State& s, std::string* error) {
     *error = std::string("the engine cannot make the ") + what + " (error " + std::to_string(GetLastError()) + ")";
     return false;
   };
+  // The clip of one drawing call over `extent`, into `clip`. False when the
+  // call is not made; `*result` is then the command's result: true when none
+  // of it shows, false when the engine cannot make the clip.
+  auto clipTo = [&](RECTL extent, CallClip* clip, bool* result) {
+    bool empty = false;
+    clip->clip = ClipFor(s, extent, &empty);
+    clip->owned = clip->clip != s.clip;
+    if (empty) {
+      *result = true;
+      return false;
+    }
+    if (!clip->clip) {
+      *result = noObject("clip");
+      return false;
+    }
+    return true;
+  };
   auto addPoints = [&](BYTE kind) {
     for (size_t i = 0; i + 1 < p.size(); i += 2) {
       s.points.push_back(POINTFIX{LTOFX(p[i]), LTOFX(p[i + 1])});
@@ -233,12 +250,9 @@ bool PageDrawer::Draw(const DrawCommand& c, State& s, std::string* error) {
     PATHOBJ_vGetBounds(path, &fx);
     const LONG grow = pen ? s.pen.width / 2 + 2 : 1;
     RECTL extent{FXTOL(fx.xLeft) - grow, FXTOL(fx.yTop) - grow, FXTOL(fx.xRight) + grow, FXTOL(fx.yBottom) + grow};
-    bool empty = false;
     CallClip clip;
-    clip.clip = ClipFor(s, extent, &empty);
-    clip.owned = clip.clip != s.clip;
-    if (empty) return true;
-    if (!clip.clip) return noObject("clip");
+    bool result = true;
+    if (!clipTo(extent, &clip, &result)) return result;
     if (pen && brush) {
       if (missing(reinterpret_cast<void*>(hooks_.strokeAndFillPath), "DrvStrokeAndFillPath")) return false;
       return call(hooks_.strokeAndFillPath(target_, path, clip.clip, identity_, s.penBrush, &s.line, s.brush,
@@ -371,12 +385,9 @@ bool PageDrawer::Draw(const DrawCommand& c, State& s, std::string* error) {
       Image& image = images_[static_cast<size_t>(c.image)];
       RECTL rect{p[0], p[1], p[0] + image.width, p[1] + image.height};
       POINTL source{0, 0};
-      bool empty = false;
       CallClip clip;
-      clip.clip = ClipFor(s, rect, &empty);
-      clip.owned = clip.clip != s.clip;
-      if (empty) return true;
-      if (!clip.clip) return noObject("clip");
+      bool result = true;
+      if (!clipTo(rect, &clip, &result)) return result;
       if (c.op == DrawOp::CopyBits) {
         if (missing(reinterpret_cast<void*>(hooks_.copyBits), "DrvCopyBits")) return false;
         return call(hooks_.copyBits(target_, image.surfobj, clip.clip, image.xlate, &rect, &source), "DrvCopyBits");
@@ -394,12 +405,9 @@ bool PageDrawer::Draw(const DrawCommand& c, State& s, std::string* error) {
       RECTL target{p[0], p[1], p[2], p[3]};  // reversed: mirrored, as GDI passes it
       RECTL source{0, 0, image.width, image.height};
       POINTL halftoneOrigin{0, 0};
-      bool empty = false;
       CallClip clip;
-      clip.clip = ClipFor(s, Ordered(p[0], p[1], p[2], p[3]), &empty);
-      clip.owned = clip.clip != s.clip;
-      if (empty) return true;
-      if (!clip.clip) return noObject("clip");
+      bool result = true;
+      if (!clipTo(Ordered(p[0], p[1], p[2], p[3]), &clip, &result)) return result;
       if (c.op == DrawOp::Stretch) {
         if (missing(reinterpret_cast<void*>(hooks_.stretchBlt), "DrvStretchBlt")) return false;
         return call(hooks_.stretchBlt(target_, image.surfobj, nullptr, clip.clip, image.xlate, &ca, &halftoneOrigin,
@@ -415,12 +423,9 @@ bool PageDrawer::Draw(const DrawCommand& c, State& s, std::string* error) {
     }
     case DrawOp::PatBlt: {
       RECTL rect = Ordered(p[0], p[1], p[2], p[3]);
-      bool empty = false;
       CallClip clip;
-      clip.clip = ClipFor(s, rect, &empty);
-      clip.owned = clip.clip != s.clip;
-      if (empty) return true;
-      if (!clip.clip) return noObject("clip");
+      bool result = true;
+      if (!clipTo(rect, &clip, &result)) return result;
       BRUSHOBJ* brush = nullptr;
       if (!ropBrush(c.rop3, &brush)) return false;
       if (missing(reinterpret_cast<void*>(hooks_.bitBlt), "DrvBitBlt")) return false;
@@ -442,12 +447,9 @@ bool PageDrawer::Draw(const DrawCommand& c, State& s, std::string* error) {
                        std::max(bounds.bottom, y)};
       }
       POINTL ditherOrigin{0, 0};
-      bool empty = false;
       CallClip clip;
-      clip.clip = ClipFor(s, bounds, &empty);
-      clip.owned = clip.clip != s.clip;
-      if (empty) return true;
-      if (!clip.clip) return noObject("clip");
+      bool result = true;
+      if (!clipTo(bounds, &clip, &result)) return result;
       GRADIENT_RECT rect{0, 1};
       GRADIENT_TRIANGLE triangle{0, 1, 2};
       PVOID mesh = c.op == DrawOp::GradientRect ? static_cast<PVOID>(&rect) : static_cast<PVOID>(&triangle);

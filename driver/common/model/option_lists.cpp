@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "model/option_lists_internal.h"
 #include "model/option_records.h"
@@ -112,6 +113,22 @@ void FillHead(OptionRecord* row, DWORD rowSize, const char* keyword, LONG id, WO
   row->iconId = iconId;
 }
 
+// The head of a row whose keyword the file keeps at keyOffset.
+void ReadHead(DataFile* file, OptionRecord* row, DWORD rowSize, DWORD keyOffset, LONG id, WORD iconId) {
+  char keyword[OPTION_KEYWORD_SIZE];
+  ReadKeyword(file, keyOffset, keyword, sizeof keyword);
+  FillHead(row, rowSize, keyword, id, iconId);
+}
+
+// Both display names of a paper row, each with its copy beside it.
+template <typename Row, typename Record>
+void ReadDisplayNamePair(DataFile* file, const Record& rec, Row* row) {
+  ReadDisplayText(file, rec.textOffset, row->displayName, 48);
+  std::memcpy(row->displayNameCopy, row->displayName, sizeof row->displayName);
+  ReadDisplayText(file, rec.text2Offset, row->displayName2, 48);
+  std::memcpy(row->displayName2Copy, row->displayName2, sizeof row->displayName2);
+}
+
 // Where each list built from 148-byte option records keeps its display name
 // and text, by row size.
 struct OptionListKind {
@@ -141,44 +158,27 @@ const OptionListKind kOptionLists[] = {
     {"SelectColor", sizeof(OptionRow144), OPTION_ICON_WARNING},
 };
 
+template <typename Row>
+void FieldsOf(OptionRecord* row, WCHAR** name, DWORD* nameUnits, char** text) {
+  auto* r = reinterpret_cast<Row*>(row);
+  *name = r->displayName;
+  *nameUnits = static_cast<DWORD>(std::size(r->displayName));
+  if constexpr (requires(Row& x) { x.text; }) *text = r->text;
+}
+
 // The display name and text fields of a row of the given size.
 void RowFields(OptionRecord* row, DWORD rowSize, WCHAR** name, DWORD* nameUnits, char** text) {
   *name = nullptr;
   *nameUnits = 0;
   *text = nullptr;
   switch (rowSize) {
-    case sizeof(OptionRow144): {
-      auto* r = reinterpret_cast<OptionRow144*>(row);
-      *name = r->displayName, *nameUnits = 48;
-      break;
-    }
-    case sizeof(OptionRow240): {
-      auto* r = reinterpret_cast<OptionRow240*>(row);
-      *name = r->displayName, *nameUnits = 32, *text = r->text;
-      break;
-    }
-    case sizeof(OptionRow256): {
-      auto* r = reinterpret_cast<OptionRow256*>(row);
-      *name = r->displayName, *nameUnits = 32, *text = r->text;
-      break;
-    }
-    case sizeof(OptionRow272): {
-      auto* r = reinterpret_cast<OptionRow272*>(row);
-      *name = r->displayName, *nameUnits = 48, *text = r->text;
-      break;
-    }
-    case sizeof(OptionRow288): {
-      auto* r = reinterpret_cast<OptionRow288*>(row);
-      *name = r->displayName, *nameUnits = 32, *text = r->text;
-      break;
-    }
-    case sizeof(OptionRow1648): {
-      auto* r = reinterpret_cast<OptionRow1648*>(row);
-      *name = r->displayName, *nameUnits = 32, *text = r->text;
-      break;
-    }
-    default:
-      break;
+    case sizeof(OptionRow144): return FieldsOf<OptionRow144>(row, name, nameUnits, text);
+    case sizeof(OptionRow240): return FieldsOf<OptionRow240>(row, name, nameUnits, text);
+    case sizeof(OptionRow256): return FieldsOf<OptionRow256>(row, name, nameUnits, text);
+    case sizeof(OptionRow272): return FieldsOf<OptionRow272>(row, name, nameUnits, text);
+    case sizeof(OptionRow288): return FieldsOf<OptionRow288>(row, name, nameUnits, text);
+    case sizeof(OptionRow1648): return FieldsOf<OptionRow1648>(row, name, nameUnits, text);
+    default: return;
   }
 }
 
@@ -190,9 +190,7 @@ OptionRecord* BuildFromOptionRecords(DataFile* file, const OptionListKind& kind)
     VpdOptionRecord rec = {};
     DataFile_ReadOptionRecord(file, IndexAt(file, entry, i), &rec);
     OptionRecord* row = list.Row(i);
-    char keyword[OPTION_KEYWORD_SIZE];
-    ReadKeyword(file, rec.keyOffset, keyword, sizeof keyword);
-    FillHead(row, kind.rowSize, keyword, static_cast<LONG>(rec.id), kind.iconId);
+    ReadHead(file, row, kind.rowSize, rec.keyOffset, static_cast<LONG>(rec.id), kind.iconId);
     WCHAR* name;
     DWORD units;
     char* text;
@@ -296,13 +294,8 @@ OptionRecord* BuildPaperSizeList(DataFile* file, DeviceDescription* desc) {
     DataFile_ReadPaperRecord(file, IndexAt(file, entry, i), &bytes);
     const PaperFileRecord rec = RecordView<PaperFileRecord>(bytes);
     auto* row = list.As<PaperRow>(i);
-    char keyword[OPTION_KEYWORD_SIZE];
-    ReadKeyword(file, rec.keyOffset, keyword, sizeof keyword);
-    FillHead(&row->head, list.rowSize, keyword, rec.id, OPTION_ICON_WARNING);
-    ReadDisplayText(file, rec.textOffset, row->displayName, 48);
-    std::memcpy(row->displayNameCopy, row->displayName, sizeof row->displayName);
-    ReadDisplayText(file, rec.text2Offset, row->displayName2, 48);
-    std::memcpy(row->displayName2Copy, row->displayName2, sizeof row->displayName2);
+    ReadHead(file, &row->head, list.rowSize, rec.keyOffset, rec.id, OPTION_ICON_WARNING);
+    ReadDisplayNamePair(file, rec, row);
     CopyText(row->text, sizeof row->text, rec.text, sizeof rec.text);
     row->width = rec.width;
     row->length = rec.length;
@@ -366,13 +359,8 @@ OptionRecord* BuildOutPaperSizeList(DataFile* file) {
     DataFile_ReadOutPaperRecord(file, IndexAt(file, entry, i), &bytes);
     const OutPaperFileRecord rec = RecordView<OutPaperFileRecord>(bytes);
     auto* row = list.As<OutPaperRow>(i);
-    char keyword[OPTION_KEYWORD_SIZE];
-    ReadKeyword(file, rec.keyOffset, keyword, sizeof keyword);
-    FillHead(&row->head, list.rowSize, keyword, rec.id, OPTION_ICON_WARNING);
-    ReadDisplayText(file, rec.textOffset, row->displayName, 48);
-    std::memcpy(row->displayNameCopy, row->displayName, sizeof row->displayName);
-    ReadDisplayText(file, rec.text2Offset, row->displayName2, 48);
-    std::memcpy(row->displayName2Copy, row->displayName2, sizeof row->displayName2);
+    ReadHead(file, &row->head, list.rowSize, rec.keyOffset, rec.id, OPTION_ICON_WARNING);
+    ReadDisplayNamePair(file, rec, row);
     row->value1 = rec.value1;
     row->value2 = rec.value2;
   }
@@ -387,9 +375,7 @@ OptionRecord* BuildMediaTypeList(DataFile* file) {
     VpdItemRecord rec = {};
     DataFile_ReadItemRecord(file, IndexAt(file, entry, i), &rec);
     auto* row = list.As<OptionRow240>(i);
-    char keyword[OPTION_KEYWORD_SIZE];
-    ReadKeyword(file, rec.keyOffset, keyword, sizeof keyword);
-    FillHead(&row->head, list.rowSize, keyword, static_cast<LONG>(rec.id), OPTION_ICON_WARNING);
+    ReadHead(file, &row->head, list.rowSize, rec.keyOffset, static_cast<LONG>(rec.id), OPTION_ICON_WARNING);
     ReadDisplayText(file, rec.textOffset, row->displayName, 32);
     CopyText(row->text, sizeof row->text, rec.text, sizeof rec.text);
   }
@@ -408,9 +394,7 @@ OptionRecord* BuildInTrayList(DataFile* file) {
     // A tray whose flag is 0 is not installed on this model: its row stays
     // without keyword and so ends the list for readers.
     if (rec.flag != 0) {
-      char keyword[OPTION_KEYWORD_SIZE];
-      ReadKeyword(file, rec.keyOffset, keyword, sizeof keyword);
-      FillHead(&row->head, list.rowSize, keyword, static_cast<LONG>(rec.id), OPTION_ICON_WARNING);
+      ReadHead(file, &row->head, list.rowSize, rec.keyOffset, static_cast<LONG>(rec.id), OPTION_ICON_WARNING);
       ReadDisplayText(file, rec.textOffset, row->displayName, 32);
     }
     CopyText(row->text, sizeof row->text, rec.text, sizeof rec.text);
@@ -467,9 +451,7 @@ OptionRecord* BuildResolutionList(DataFile* file) {
     DataFile_ReadResolutionRecord(file, IndexAt(file, entry, i), &bytes);
     const ResolutionFileRecord rec = RecordView<ResolutionFileRecord>(bytes);
     auto* row = list.As<ResolutionRow>(i);
-    char keyword[OPTION_KEYWORD_SIZE];
-    ReadKeyword(file, rec.keyOffset, keyword, sizeof keyword);
-    FillHead(&row->head, list.rowSize, keyword, static_cast<LONG>(i), OPTION_ICON_WARNING);
+    ReadHead(file, &row->head, list.rowSize, rec.keyOffset, static_cast<LONG>(i), OPTION_ICON_WARNING);
     ReadDisplayText(file, rec.textOffset, row->displayName, 32);
     row->resolutionH = static_cast<SHORT>(rec.resolutionH);
     row->resolutionV = static_cast<SHORT>(rec.resolutionV);
@@ -491,9 +473,7 @@ OptionRecord* BuildTabPaperList(DataFile* file) {
     DataFile_ReadTabPaperRecord(file, IndexAt(file, entry, i), &bytes);
     const TabPaperFileRecord rec = RecordView<TabPaperFileRecord>(bytes);
     auto* row = list.As<TabPaperRow>(i);
-    char keyword[OPTION_KEYWORD_SIZE];
-    ReadKeyword(file, rec.keyOffset, keyword, sizeof keyword);
-    FillHead(&row->head, list.rowSize, keyword, rec.id, OPTION_ICON_WARNING);
+    ReadHead(file, &row->head, list.rowSize, rec.keyOffset, rec.id, OPTION_ICON_WARNING);
     ReadDisplayText(file, rec.textOffset, row->displayName, 48);
     row->a = rec.a;
     row->b = rec.b;
@@ -510,9 +490,7 @@ OptionRecord* BuildCollateList(DataFile* file) {
     VpdItemRecord rec = {};
     DataFile_ReadItemRecord(file, IndexAt(file, entry, i), &rec);
     auto* row = list.As<CollateRow>(i);
-    char keyword[OPTION_KEYWORD_SIZE];
-    ReadKeyword(file, rec.keyOffset, keyword, sizeof keyword);
-    FillHead(&row->head, list.rowSize, keyword, static_cast<LONG>(rec.id), OPTION_ICON_WARNING);
+    ReadHead(file, &row->head, list.rowSize, rec.keyOffset, static_cast<LONG>(rec.id), OPTION_ICON_WARNING);
     row->flag = rec.flag;
     CopyText(row->text1, sizeof row->text1, rec.text, 64);
     CopyText(row->text2, sizeof row->text2, rec.text + 64, 64);

@@ -13,6 +13,7 @@
 #include "draw.h"
 #include "host.h"
 #include "jobfile.h"
+#include "refused_jobs.h"
 #include "testsupport/pclxl_reader.h"
 #include "testsupport/sysroot.h"
 
@@ -69,11 +70,7 @@ TEST(DrawCommands, Accepted) {
 }
 
 TEST(DrawCommands, Refused) {
-  struct Case {
-    const char* text;
-    const char* message;
-  };
-  const Case cases[] = {
+  const vlmprinttest::RefusedJob cases[] = {
       {"rect 0 0 1 1\n", "line 1: drawing commands follow a page line"},
       {"page\nset copies 2\nrect 0 0 1 1\npage\n", "line 3: drawing commands follow a page line, not a setting"},
       {"page\nrect 0 0 1\n", "line 2: rect takes LEFT TOP RIGHT BOTTOM"},
@@ -117,13 +114,7 @@ TEST(DrawCommands, Refused) {
       {"image a x.png\nimage a y.png\n", "line 2: image \"a\" is named twice"},
       {"image a\n", "line 1: image needs a name and a PNG file"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    JobFile job;
-    std::string error;
-    EXPECT_FALSE(ParseJobFile(c.text, &job, &error));
-    EXPECT_EQ(error, c.message);
-  }
+  vlmprinttest::ExpectRefused(cases);
 }
 
 // ---- PNG images ------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "jobfile.h"
+#include "refused_jobs.h"
 #include "records/fulldmode.h"
 #include "records/oemdev.h"
 #include "testsupport/sysroot.h"
@@ -39,11 +40,7 @@ TEST(JobFile, Accepted) {
 }
 
 TEST(JobFile, Refused) {
-  struct Case {
-    const char* text;
-    const char* message;
-  };
-  const Case cases[] = {
+  const vlmprinttest::RefusedJob cases[] = {
       {"print\n", "line 1: unknown command \"print\""},
       {"page\npage 0\n", "line 2: page takes a count from 1 to 100000"},
       {"page 100001\n", "line 1: page takes a count from 1 to 100000"},
@@ -54,13 +51,7 @@ TEST(JobFile, Refused) {
       {"abort now\n", "line 1: abort takes no argument"},
       {"page\nset copies 2\n", "settings after the last page change nothing"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    JobFile job;
-    std::string error;
-    EXPECT_FALSE(ParseJobFile(c.text, &job, &error));
-    EXPECT_EQ(error, c.message);
-  }
+  vlmprinttest::ExpectRefused(cases);
   JobFile job;
   std::string error;
   EXPECT_FALSE(ParseJobFile(std::string(5000, 'x'), &job, &error));

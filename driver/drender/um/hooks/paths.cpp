@@ -90,26 +90,40 @@ void RecordPoints(const PathRecord& r, bool clamp, std::vector<DevPoint>* pts) {
                       : DevPoint{ToDevice(r.points[i].x), ToDevice(r.points[i].y)};
 }
 
-// 1 when every delta the relative operators would write fits 16 bits (the
-// first point of a subpath is reached by SetCursor and is not tested).
-bool PathFitsRelative(const PathList& list) {
+// Walks a path's records as the relative operators see them: `start` gets
+// the first point of each subpath (reached by SetCursor), `draw` each record
+// with the points it draws and the point their deltas start from. The walk
+// stops, false, when `draw` returns false.
+template <typename Start, typename Draw>
+bool WalkRecords(const PathList& list, bool clamp, Start start, Draw draw) {
   std::vector<DevPoint> pts;
-  std::vector<XLPoint> deltas;
   DevPoint end{0, 0};
   for (const PathRecord& r : list) {
-    RecordPoints(r, false, &pts);
+    RecordPoints(r, clamp, &pts);
     const DevPoint* first = pts.data();
     DWORD count = static_cast<DWORD>(pts.size());
     if (r.flags & PD_BEGINSUBPATH) {
+      start(pts[0]);
       end = pts[0];
       ++first;
       --count;
     }
-    BYTE type;
-    if (count && !Deltas(first, count, end, (r.flags & PD_BEZIERS) != 0, &deltas, &type)) return false;
+    if (!draw(r, first, count, end)) return false;
     end = pts.back();
   }
   return true;
+}
+
+// 1 when every delta the relative operators would write fits 16 bits (the
+// first point of a subpath is reached by SetCursor and is not tested).
+bool PathFitsRelative(const PathList& list) {
+  std::vector<XLPoint> deltas;
+  return WalkRecords(
+      list, false, [](const DevPoint&) {},
+      [&](const PathRecord& r, const DevPoint* first, DWORD count, DevPoint end) {
+        BYTE type;
+        return !count || Deltas(first, count, end, (r.flags & PD_BEZIERS) != 0, &deltas, &type);
+      });
 }
 
 XLPoint Clamp16(const DevPoint& p) {
@@ -410,22 +424,13 @@ BOOL Gfx_WritePath(CorePDEV* p, PATHOBJ* path, int mode) {
   const bool ui = p->uiDrawing != 0;
   const bool clamp = ui || mode == GFX_PATH_CLIP;
   BOOL ok = TRUE;
-  std::vector<DevPoint> pts;
-  DevPoint end{0, 0};
-  for (const PathRecord& r : list) {
-    RecordPoints(r, clamp, &pts);
-    const DevPoint* first = pts.data();
-    DWORD count = static_cast<DWORD>(pts.size());
-    if (r.flags & PD_BEGINSUBPATH) {
-      ok = XL_SetCursor(g, pts[0].x, pts[0].y) && ok;
-      end = pts[0];
-      ++first;
-      --count;
-    }
-    if (count) ok = WritePoints(g, first, count, end, (r.flags & PD_BEZIERS) != 0, ui) && ok;
-    end = pts.back();
-    if ((r.flags & PD_ENDSUBPATH) && (r.flags & PD_CLOSEFIGURE)) ok = XL_CloseSubPath(g) && ok;
-  }
+  WalkRecords(
+      list, clamp, [&](const DevPoint& at) { ok = XL_SetCursor(g, at.x, at.y) && ok; },
+      [&](const PathRecord& r, const DevPoint* first, DWORD count, DevPoint end) {
+        if (count) ok = WritePoints(g, first, count, end, (r.flags & PD_BEZIERS) != 0, ui) && ok;
+        if ((r.flags & PD_ENDSUBPATH) && (r.flags & PD_CLOSEFIGURE)) ok = XL_CloseSubPath(g) && ok;
+        return true;
+      });
   if (mode == GFX_PATH_CLIP) ok = Gfx_ClipReplace(p, 0) && ok;
   (void)ok;  // the stream's faults are the writer's; the path was written
   return TRUE;

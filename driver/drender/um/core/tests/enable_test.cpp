@@ -14,99 +14,40 @@
 #include <vector>
 
 #include "core/corepdev.h"
+#include "driver_fixture.h"
 #include "hooks/hooks.h"
 #include "records/fulldmode.h"
 #include "testsupport/sysroot.h"
 
 namespace fs = std::filesystem;
-using vlmtest::TempDir;
-using vlmtest::TempSysRoot;
 using vlmtest::U16;
 
 namespace {
 
-typedef DHPDEV (*EnablePDEVFn)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR, HANDLE);
-typedef void (*DisablePDEVFn)(DHPDEV);
-typedef ULONG (*QueryTableFn)(DRVFN*, ULONG);
-typedef BOOL (*ConvertFn)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
-
 const char16_t kPrinter[] = u"QX Enable";
 
-// Every file of the build's driver folder, as an installed printer has them.
-class FullDriverFolder {
- public:
-  FullDriverFolder() {
-    for (const auto& e : fs::directory_iterator(VLM_TEST_DRIVER_DIR)) {
-      if (!e.is_regular_file()) continue;
-      fs::copy_file(e.path(), fs::path(dir.path()) / e.path().filename(), fs::copy_options::overwrite_existing);
-    }
-  }
-  std::u16string File(const char* name) const { return U16(dir.file(name)); }
-  TempDir dir;
-};
-
-class EnableTest : public ::testing::Test {
+class EnableTest : public coretest::DriverFolderTest {
  protected:
+  EnableTest() : DriverFolderTest(kPrinter) {}
   void SetUp() override {
     for (const char* name : {"VLMDRVXX.DLL", "VLMDRVXC.DLL", "VLMDRVXU.DLL", "VLMDRVXF.DLL", "VLMDRVXD.VPD"})
-      ASSERT_TRUE(fs::exists(fs::path(folder.dir.path()) / name)) << name;
-    std::u16string driverFolder = U16(folder.dir.path());
-    VlmPrinterSetup setup{kPrinter, u"QX380-2 Series", driverFolder.c_str(), u"IP_192.0.2.10", 0};
-    ASSERT_TRUE(VlmAddPrinter(&setup));
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, nullptr));
-    ui = LoadLibraryW(folder.File("VLMDRVXC.DLL").c_str());
-    ASSERT_NE(ui, nullptr);
-    core = LoadLibraryW(folder.File("VLMDRVXX.DLL").c_str());
-    ASSERT_NE(core, nullptr);
-    auto query = reinterpret_cast<QueryTableFn>(reinterpret_cast<void*>(GetProcAddress(core, "QueryFunctionTblPtr")));
-    ASSERT_NE(query, nullptr);
-    table.resize(32);
-    ASSERT_EQ(query(table.data(), 32), 32u);
-  }
-  void TearDown() override {
-    if (printer != nullptr) ClosePrinter(printer);
-    if (core != nullptr) FreeLibrary(core);
-    if (ui != nullptr) FreeLibrary(ui);
-  }
-  template <typename F>
-  F Hook(ULONG index) {
-    for (const DRVFN& f : table)
-      if (f.iFunc == index) return reinterpret_cast<F>(reinterpret_cast<void*>(f.pfn));
-    return nullptr;
-  }
-  // The driver's default DEVMODE as applications obtain it.
-  std::vector<BYTE> DefaultDevmode() {
-    std::vector<BYTE> out(kFullDModeSize, 0);
-    LONG size = kWireDModeSize;
-    auto convert = reinterpret_cast<ConvertFn>(reinterpret_cast<void*>(GetProcAddress(ui, "DrvConvertDevMode")));
-    EXPECT_NE(convert, nullptr);
-    if (convert != nullptr) {
-      EXPECT_TRUE(convert(const_cast<LPWSTR>(kPrinter), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, 4));
-    }
-    return out;
+      ASSERT_TRUE(fs::exists(fs::path(folder.path()) / name)) << name;
+    ASSERT_NO_FATAL_FAILURE(InstallPrinter());
+    ASSERT_NO_FATAL_FAILURE(LoadDriver());
   }
   CorePDEV* Enable(DEVMODEW* dm) {
     hdev = VlmGdiCreateDevice();
     gdi = GDIINFO{};
     devinfo = DEVINFO{};
-    DHPDEV p = Hook<EnablePDEVFn>(INDEX_DrvEnablePDEV)(dm, const_cast<LPWSTR>(u"IP_192.0.2.10"), 0, nullptr,
-                                                      sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof devinfo,
-                                                      &devinfo, hdev, const_cast<LPWSTR>(kPrinter), printer);
-    return reinterpret_cast<CorePDEV*>(p);
+    return reinterpret_cast<CorePDEV*>(EnablePdev(dm, hdev, &gdi, &devinfo));
   }
   void Disable(CorePDEV* p) {
-    if (p != nullptr) Hook<DisablePDEVFn>(INDEX_DrvDisablePDEV)(reinterpret_cast<DHPDEV>(p));
+    if (p != nullptr) Hook<coretest::DisablePDEVFn>(INDEX_DrvDisablePDEV)(reinterpret_cast<DHPDEV>(p));
     if (hdev != nullptr) VlmGdiDeleteDevice(hdev);
     hdev = nullptr;
   }
 
-  TempSysRoot root;
-  FullDriverFolder folder;
-  HANDLE printer = nullptr;
-  HMODULE ui = nullptr;
-  HMODULE core = nullptr;
   HDEV hdev = nullptr;
-  std::vector<DRVFN> table;
   GDIINFO gdi{};
   DEVINFO devinfo{};
 };

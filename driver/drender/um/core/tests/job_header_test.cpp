@@ -7,7 +7,6 @@
 #include <vlmplat/windows.h>
 
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,76 +14,38 @@
 
 #include "cipher/cipher.h"
 #include "core/corepdev.h"
+#include "driver_fixture.h"
 #include "records/fulldmode.h"
 #include "testing/model_fixture.h"
 #include "testsupport/pjl_reader.h"
 #include "testsupport/sysroot.h"
 
-namespace fs = std::filesystem;
-using vlmtest::TempDir;
-using vlmtest::TempSysRoot;
 using vlmtest::U16;
 
 namespace {
 
-typedef DHPDEV (*EnablePDEVFn)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR, HANDLE);
 typedef void (*CompletePDEVFn)(DHPDEV, HDEV);
-typedef void (*DisablePDEVFn)(DHPDEV);
 typedef HSURF (*EnableSurfaceFn)(DHPDEV);
 typedef void (*DisableSurfaceFn)(DHPDEV);
 typedef BOOL (*StartDocFn)(SURFOBJ*, LPWSTR, DWORD);
 typedef BOOL (*SurfFn)(SURFOBJ*);
 typedef BOOL (*EndDocFn)(SURFOBJ*, FLONG);
-typedef ULONG (*QueryTableFn)(DRVFN*, ULONG);
-typedef BOOL (*ConvertFn)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
 
 const char16_t kPrinter[] = u"QX Header";
 const char16_t kUserSid[] = u"S-1-5-21-1000-1000-1000-1001";
 
-class JobHeaderTest : public ::testing::Test {
+class JobHeaderTest : public coretest::DriverFolderTest {
  protected:
+  JobHeaderTest() : DriverFolderTest(kPrinter) {}
   void SetUp() override {
-    for (const auto& e : fs::directory_iterator(VLM_TEST_DRIVER_DIR))
-      if (e.is_regular_file()) fs::copy_file(e.path(), fs::path(folder.path()) / e.path().filename());
+    ASSERT_NO_FATAL_FAILURE(InstallPrinter());
     std::u16string driverFolder = U16(folder.path());
-    VlmPrinterSetup setup{kPrinter, u"QX380-2 Series", driverFolder.c_str(), u"IP_192.0.2.10", 0};
-    ASSERT_TRUE(VlmAddPrinter(&setup));
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, nullptr));
     ASSERT_EQ(CipherKeys_LoadFolder(driverFolder.c_str(), &keys, nullptr), CIPHER_KEYS_OK);
-  }
-  // Loads the libraries from the folder (after a test has changed its files).
-  void LoadDriver() {
-    ui = LoadLibraryW(U16(folder.file("VLMDRVXC.DLL")).c_str());
-    ASSERT_NE(ui, nullptr);
-    core = LoadLibraryW(U16(folder.file("VLMDRVXX.DLL")).c_str());
-    ASSERT_NE(core, nullptr);
-    auto query = reinterpret_cast<QueryTableFn>(reinterpret_cast<void*>(GetProcAddress(core, "QueryFunctionTblPtr")));
-    ASSERT_NE(query, nullptr);
-    table.resize(32);
-    ASSERT_EQ(query(table.data(), 32), 32u);
   }
   void TearDown() override {
     VlmSetThreadToken(nullptr, nullptr);
     CipherKeys_Clear(&keys);
-    if (printer != nullptr) ClosePrinter(printer);
-    if (core != nullptr) FreeLibrary(core);
-    if (ui != nullptr) FreeLibrary(ui);
-  }
-  template <typename F>
-  F Hook(ULONG index) {
-    for (const DRVFN& f : table)
-      if (f.iFunc == index) return reinterpret_cast<F>(reinterpret_cast<void*>(f.pfn));
-    return nullptr;
-  }
-  std::vector<BYTE> DefaultDevmode() {
-    std::vector<BYTE> out(kFullDModeSize, 0);
-    LONG size = kWireDModeSize;
-    auto convert = reinterpret_cast<ConvertFn>(reinterpret_cast<void*>(GetProcAddress(ui, "DrvConvertDevMode")));
-    EXPECT_NE(convert, nullptr);
-    if (convert != nullptr) {
-      EXPECT_TRUE(convert(const_cast<LPWSTR>(kPrinter), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, 4));
-    }
-    return out;
+    DriverFolderTest::TearDown();
   }
   // The stored form of a password as the user interface keeps it (the
   // model's "UI_Encryption": AES, key 1, model 3).
@@ -110,9 +71,7 @@ class JobHeaderTest : public ::testing::Test {
     HDEV hdev = VlmGdiCreateDevice();
     GDIINFO gdi{};
     DEVINFO devinfo{};
-    DHPDEV p = Hook<EnablePDEVFn>(INDEX_DrvEnablePDEV)(
-        reinterpret_cast<DEVMODEW*>(dm.data()), const_cast<LPWSTR>(u"IP_192.0.2.10"), 0, nullptr, sizeof gdi,
-        reinterpret_cast<ULONG*>(&gdi), sizeof devinfo, &devinfo, hdev, const_cast<LPWSTR>(kPrinter), printer);
+    DHPDEV p = EnablePdev(reinterpret_cast<DEVMODEW*>(dm.data()), hdev, &gdi, &devinfo);
     EXPECT_NE(p, nullptr);
     if (p != nullptr) {
       VlmGdiBindDevice(hdev, p);
@@ -128,7 +87,7 @@ class JobHeaderTest : public ::testing::Test {
         EngUnlockSurface(so);
       }
       if (surface != nullptr) Hook<DisableSurfaceFn>(INDEX_DrvDisableSurface)(p);
-      Hook<DisablePDEVFn>(INDEX_DrvDisablePDEV)(p);
+      Hook<coretest::DisablePDEVFn>(INDEX_DrvDisablePDEV)(p);
     }
     VlmGdiDeleteDevice(hdev);
     VlmSetThreadToken(nullptr, nullptr);
@@ -139,13 +98,7 @@ class JobHeaderTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  TempSysRoot root;
-  TempDir folder;
   CipherKeys keys{};
-  HANDLE printer = nullptr;
-  HMODULE ui = nullptr;
-  HMODULE core = nullptr;
-  std::vector<DRVFN> table;
 };
 
 const pjlread::Command* FindSet(const pjlread::Block& block, const std::string& variable) {
