@@ -52,7 +52,8 @@ TEST_F(SampleLists, PaperRowCarriesEveryFieldOfItsRecord) {
   EXPECT_EQ(a4->valueQ, 2);
   EXPECT_EQ(a4->countries[0], 44);
   EXPECT_EQ(a4->countries[5], 31);
-  EXPECT_EQ(a4->countries[6], 0);
+  EXPECT_EQ(a4->countries[6], 81);
+  EXPECT_EQ(a4->countries[7], 0);
 
   auto* twice = As<PaperRow>(FindOptionByKeyword(list.get(), "A3Double"));
   ASSERT_NE(twice, nullptr);
