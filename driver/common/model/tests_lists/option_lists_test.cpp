@@ -70,14 +70,14 @@ TEST_F(SampleLists, PaperRowCarriesEveryFieldOfItsRecord) {
   EXPECT_EQ(As<PaperRow>(FindOptionByKeyword(list.get(), "A6"))->extraComplete, 0u);
 
   // The custom paper's limits go to the record.
-  EXPECT_EQ(desc->UserPaperMinWidth, 980);
-  EXPECT_EQ(desc->UserPaperMaxWidth, 2970);
-  EXPECT_EQ(desc->UserPaperMinLength, 1480);
-  EXPECT_EQ(desc->UserPaperMaxLength, 4320);
+  EXPECT_EQ(desc->UserPaperMinWidth, 900);
+  EXPECT_EQ(desc->UserPaperMaxWidth, 3200);
+  EXPECT_EQ(desc->UserPaperMinLength, 1270);
+  EXPECT_EQ(desc->UserPaperMaxLength, 12000);
   EXPECT_EQ(desc->UserPaperMargins[0], 42);
   EXPECT_EQ(desc->UserPaperDotMargins[1].dpi, 1200);
   EXPECT_EQ(desc->UserPaperDotMargins[1].right, 198);
-  EXPECT_EQ(desc->UserPaperRange3[3], 4320);
+  EXPECT_EQ(desc->UserPaperRange3[3], 12000);
 }
 
 TEST_F(SampleLists, ListKindsFollowTheirRules) {

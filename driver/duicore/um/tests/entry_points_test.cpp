@@ -500,14 +500,14 @@ TEST(RoundTrip, FieldCouplingThroughTheEntryPoint) {
          r.dm.dmPaperLength = 600;
        },
        [](const FullDMode& r) {
-         // The sample model's custom paper row starts at 980 x 1480.
-         EXPECT_EQ(+r.oemdev.sizInUserDefPaperMM.cx, 980);
-         EXPECT_EQ(+r.oemdev.sizInUserDefPaperMM.cy, 1480);
+         // The sample model's custom paper row starts at 900 x 1270.
+         EXPECT_EQ(+r.oemdev.sizInUserDefPaperMM.cx, 900);
+         EXPECT_EQ(+r.oemdev.sizInUserDefPaperMM.cy, 1270);
          // Its figures are in thousandths of an inch: (v x 1000 + 127) / 254.
-         EXPECT_EQ(+r.oemdev.sizInUserDefPaperIN.cx, 3858);
-         EXPECT_EQ(+r.oemdev.sizInUserDefPaperIN.cy, 5827);
-         EXPECT_EQ(r.dm.dmPaperWidth, 980);
-         EXPECT_EQ(r.dm.dmPaperLength, 1480);
+         EXPECT_EQ(+r.oemdev.sizInUserDefPaperIN.cx, 3543);
+         EXPECT_EQ(+r.oemdev.sizInUserDefPaperIN.cy, 5000);
+         EXPECT_EQ(r.dm.dmPaperWidth, 900);
+         EXPECT_EQ(r.dm.dmPaperLength, 1270);
        }},
       {"custom size above the maximum is lowered to it",
        [](FullDMode& r) {

@@ -206,7 +206,7 @@ TEST_F(EnableTest, MergeRules) {
       {"unknown spooler form leaves the paper", 0xFFFFFFFF, u"", DM_PAPERSIZE, 0x1000 | 77, 0, 0, 0, 0, 356, 1, 2159,
        2794, 1, 600, 356, 100},
       {"custom width limited to the machine's printable width", 0xFFFFFFFF, u"", DM_PAPERSIZE, DMPAPER_USER, 5000,
-       3000, 0, 0, 356, DMPAPER_USER, 4960, 3000, 1, 600, 356, 100},
+       3000, 0, 0, 356, DMPAPER_USER, 3200, 3000, 1, 600, 356, 100},
       // 7000 x 1200 / 254 dots is beyond 32,767: the 600 dpi row is taken.
       {"resolution lowered for a very long paper", 0xFFFFFFFF, u"", DM_PAPERSIZE | DM_PRINTQUALITY | DM_YRESOLUTION,
        DMPAPER_USER, 2000, 7000, 0, 1200, 356, DMPAPER_USER, 2000, 7000, 1, 600, 356, 100},

@@ -39,11 +39,13 @@ const SamplePaper kSamplePapers[] = {
 constexpr size_t kSampleCount = sizeof kSamplePapers / sizeof kSamplePapers[0];
 
 // Places (1-based) of the built-in forms the sample model can print: inside
-// 98.0-297.0 x 148.0-432.0 mm and not wider than long, or of a model paper's
-// exact size (A2, 64, is the "A3 double" paper).
+// one of its custom ranges (ordinary 90.0-297.0 x 127.0-432.0 mm, long-length
+// 210.0-297.0 x 432.1-1200.0 mm, large 297.1-320.0 x 400.0-460.0 mm) and not
+// wider than long, or of a model paper's exact size (A2, 64, is the "A3
+// double" paper).
 const DWORD kUsableBuiltInForms[] = {1,  2,  3,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
-                                     20, 21, 22, 23, 27, 28, 30, 31, 32, 33, 34, 36, 37, 40, 41, 42, 43, 44,
-                                     45, 47, 48, 49, 51, 52, 53, 54, 55, 57, 58, 59, 60, 62, 63, 64, 65, 68, 69};
+                                     20, 21, 22, 23, 27, 28, 30, 31, 32, 33, 34, 36, 37, 38, 40, 41, 42, 43,
+                                     44, 45, 47, 48, 49, 50, 51, 52, 53, 54, 55, 57, 58, 59, 60, 62, 63, 64, 65, 68, 69};
 
 struct Expected {
   WORD id;
@@ -129,13 +131,13 @@ TEST_F(SampleCaps, CustomPapersFollowTheModelPapers) {
   CustomPaperData custom = CustomPapers({
       CustomPaper(u"Card", 512, 100000, 150000),
       CustomPaper(u"Nearly A4", 513, 210049, 297050),  // rounds to nearest
-      CustomPaper(u"Very long", 514, 297000, 1200000),  // beyond the custom length: still listed
+      CustomPaper(u"Very long", 514, 297000, 1300000),  // beyond the custom length: still listed
   });
   ASSERT_TRUE(SetCustomPaperData(printer_.handle(), &custom));
   auto expected = ModelPapers();
   expected.push_back({512, 1000, 1500, u"Card"});
   expected.push_back({513, 2100, 2971, u"Nearly A4"});
-  expected.push_back({514, 2970, static_cast<SHORT>(12000), u"Very long"});
+  expected.push_back({514, 2970, static_cast<SHORT>(13000), u"Very long"});
   ExpectPapers(expected, printer_.handle());
   // Without a given handle the settings block's printer serves.
   oemdev_.hPrinter = static_cast<DWORD>(reinterpret_cast<uintptr_t>(printer_.handle()));
@@ -193,7 +195,7 @@ TEST_F(SampleCaps, CapabilityForm) {
   HANDLE h = printer_.handle();
   const LONG formBase = static_cast<LONG>(kSampleCount);
   const LONG count = DevCaps_GetPaperCount(&devmode_, &oemdev_, &devDMode_, 0, h);
-  EXPECT_EQ(count, formBase + 55 + 1);
+  EXPECT_EQ(count, formBase + 57 + 1);
   EXPECT_EQ(DevCaps_FindPaperIndex(&devmode_, &oemdev_, &devDMode_, 0, 9, h), 1);
   EXPECT_EQ(DevCaps_FindPaperIndex(&devmode_, &oemdev_, &devDMode_, 0, 0x1000 + 5, h), formBase + 3);
   EXPECT_EQ(DevCaps_FindPaperIndex(&devmode_, &oemdev_, &devDMode_, 0, 0x1000 + 71, h), count - 1);
@@ -224,8 +226,8 @@ TEST_F(SampleCaps, OtherAnswers) {
     LONG answer;
   } rows[] = {
       {DC_FIELDS, static_cast<LONG>(DM_PAPERSIZE | DM_ORIENTATION | DM_COPIES)},
-      {DC_MINEXTENT, 980 | (1480 << 16)},
-      {DC_MAXEXTENT, 2970 | (4320 << 16)},
+      {DC_MINEXTENT, 900 | (1270 << 16)},
+      {DC_MAXEXTENT, 3200 | (12000 << 16)},
       {DC_BINS, -1},
       {DC_DUPLEX, 1},
       {DC_SIZE, 220},
@@ -263,9 +265,9 @@ TEST_F(SampleCaps, OtherAnswers) {
   EXPECT_EQ(Prc_DeviceCapabilities(&devmode_, &oemdev_, nullptr, 0, 0x10000 | DC_COPIES, nullptr, nullptr), 9999);
 
   LONG pair[3] = {0, 0, -7};
-  EXPECT_EQ(Ask(DC_MAXEXTENT, pair, nullptr), 2970 | (4320 << 16));
-  EXPECT_EQ(pair[0], 2970);
-  EXPECT_EQ(pair[1], 4320);
+  EXPECT_EQ(Ask(DC_MAXEXTENT, pair, nullptr), 3200 | (12000 << 16));
+  EXPECT_EQ(pair[0], 3200);
+  EXPECT_EQ(pair[1], 12000);
   EXPECT_EQ(pair[2], -7);
   LONG resolutions[5] = {0, 0, 0, 0, -7};
   EXPECT_EQ(Ask(DC_ENUMRESOLUTIONS, resolutions, nullptr), 2);
