@@ -85,8 +85,9 @@ bool ResolvePath(LPCWSTR path, std::string* host, DWORD* error) {
     return false;
   }
   if (p.size() >= 2 && p[1] == u':' && ((p[0] >= u'A' && p[0] <= u'Z') || (p[0] >= u'a' && p[0] <= u'z'))) {
-    p.erase(0, 2);
-    if (p.empty() || p[0] != u'/') p.insert(0, u"/");
+    // A drive names no folder here: "C:x" and "C:/x" are both "/x".
+    const size_t rest = p.size() > 2 && p[2] == u'/' ? 3 : 2;
+    p = u"/" + p.substr(rest);
   }
   if (p.empty() || p[0] != u'/') {
     char* cwd = getcwd(nullptr, 0);
