@@ -85,55 +85,79 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
   }
 }
 
-bool Text8(const Token& token, std::string& out, std::string& error) {
-  out.clear();
+namespace {
+
+// Walks a token's text: `onEscape` takes each escape of a string, `onRaw` the
+// source bytes at a position and returns how many it used (0: an error).
+template <typename OnEscape, typename OnRaw>
+bool Walk(const Token& token, std::string& error, OnEscape onEscape, OnRaw onRaw) {
   const std::string& s = token.text;
   for (size_t i = 0; i < s.size();) {
     if (token.kind == Tok::String && s[i] == '\\') {
       Escape e;
-      if (!ReadEscape(s, i, e, error)) return false;
-      if (e.kind == 'u') {
-        error = "\\u is not allowed in an 8-bit text (use \\xHH)";
-        return false;
-      }
-      if (e.value == 0) return NulInside(error);
-      out += static_cast<char>(e.value);
+      if (!ReadEscape(s, i, e, error) || !onEscape(e)) return false;
       i += e.length;
     } else {
-      if (static_cast<unsigned char>(s[i]) >= 0x80) {
-        error = "non-ASCII character in an 8-bit text (use \\xHH)";
-        return false;
-      }
-      if (s[i] == '\0') return NulInside(error);
-      out += s[i++];
+      size_t n = onRaw(i);
+      if (n == 0) return false;
+      i += n;
     }
   }
   return true;
 }
 
+}  // namespace
+
+bool Text8(const Token& token, std::string& out, std::string& error) {
+  out.clear();
+  const std::string& s = token.text;
+  auto onEscape = [&](const Escape& e) {
+    if (e.kind == 'u') {
+      error = "\\u is not allowed in an 8-bit text (use \\xHH)";
+      return false;
+    }
+    if (e.value == 0) return NulInside(error);
+    out += static_cast<char>(e.value);
+    return true;
+  };
+  auto onRaw = [&](size_t i) -> size_t {
+    if (static_cast<unsigned char>(s[i]) >= 0x80) {
+      error = "non-ASCII character in an 8-bit text (use \\xHH)";
+      return 0;
+    }
+    if (s[i] == '\0') {
+      NulInside(error);
+      return 0;
+    }
+    out += s[i];
+    return 1;
+  };
+  return Walk(token, error, onEscape, onRaw);
+}
+
 bool Text16(const Token& token, std::u16string& out, std::string& error) {
   out.clear();
   const std::string& s = token.text;
-  for (size_t i = 0; i < s.size();) {
-    if (token.kind == Tok::String && s[i] == '\\') {
-      Escape e;
-      if (!ReadEscape(s, i, e, error)) return false;
-      if (e.value == 0) return NulInside(error);
-      out += static_cast<char16_t>(e.value);
-      i += e.length;
-    } else {
-      char32_t cp;
-      size_t n = DecodeUtf8(s, i, cp);
-      if (n == 0) {
-        error = "invalid UTF-8";
-        return false;
-      }
-      if (cp == 0) return NulInside(error);
-      AppendUtf16(out, cp);
-      i += n;
+  auto onEscape = [&](const Escape& e) {
+    if (e.value == 0) return NulInside(error);
+    out += static_cast<char16_t>(e.value);
+    return true;
+  };
+  auto onRaw = [&](size_t i) -> size_t {
+    char32_t cp;
+    size_t n = DecodeUtf8(s, i, cp);
+    if (n == 0) {
+      error = "invalid UTF-8";
+      return 0;
     }
-  }
-  return true;
+    if (cp == 0) {
+      NulInside(error);
+      return 0;
+    }
+    AppendUtf16(out, cp);
+    return n;
+  };
+  return Walk(token, error, onEscape, onRaw);
 }
 
 NumberResult ParseInteger(const std::string& s, int64_t& value) {
