@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -200,6 +201,7 @@ const struct {
 TEST(SharedCore, SourceFilesAreRegularAndBounded) {
   vlmtest::TempDir dir;
   std::filesystem::create_directory(dir.file("folder"));
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
   std::filesystem::resize_file((std::ofstream(dir.file("huge")), dir.file("huge")), (16u << 20) + 1);
   const struct {
     std::string path;
@@ -207,6 +209,7 @@ TEST(SharedCore, SourceFilesAreRegularAndBounded) {
   } cases[] = {
       {dir.file("missing"), "cannot read " + dir.file("missing") + ": No such file or directory"},
       {dir.file("folder"), "cannot read " + dir.file("folder") + ": not a regular file"},
+      {dir.file("fifo"), "cannot read " + dir.file("fifo") + ": not a regular file"},
       {dir.file("huge"), "cannot read " + dir.file("huge") + ": larger than 16 MiB"},
   };
   for (const auto& reader : kFileReaders) {
