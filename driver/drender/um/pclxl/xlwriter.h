@@ -54,7 +54,8 @@ inline constexpr BYTE kXLTypeTags[26] = {
 // operator number (what callers pass) and the opcode the format gives it.
 // The rows are in number order; a number without a row has no operator.
 // VendorUnique's opcode appears twice: at 4 inside the main range and at 164
-// after it, which is the number callers use.
+// after it, which is the number callers use. Number 10 holds 4C, an opcode
+// no emitter here needs a name for.
 #define XL_OPERATOR_ROWS(X)          \
   X(BeginSession, 0, 0x41)           \
   X(EndSession, 1, 0x42)             \
@@ -66,7 +67,7 @@ inline constexpr BYTE kXLTypeTags[26] = {
   X(CloseDataSource, 7, 0x49)        \
   X(EchoComment, 8, 0x4A)            \
   X(Query, 9, 0x4B)                  \
-  X(Reserved4C, 10, 0x4C)            \
+  X(Op4C, 10, 0x4C)                  \
   X(BeginFontHeader, 23, 0x4F)       \
   X(ReadFontHeader, 24, 0x50)        \
   X(EndFontHeader, 25, 0x51)         \

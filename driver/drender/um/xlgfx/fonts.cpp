@@ -102,7 +102,7 @@ void Gfx_ResetForPage(XLGfx* g, XLFont* f, BOOL nupOrBooklet) {
       f->chars.scaleX = f->chars.scaleY = f->chars.shearX = f->chars.shearY = f->chars.bold = -1.0f;
     }
   }
-  if (!nupOrBooklet) g->cache.fillMode = g->cache.clipMode = 0;
+  if (!nupOrBooklet) g->cache.fillMode = g->cache.clipMode = XL_FILL_NONZERO;
 }
 
 // ---- font headers and characters ------------------------------------------------------------
