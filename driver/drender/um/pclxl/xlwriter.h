@@ -324,52 +324,51 @@ class XLSeq {
   XLSeq(const XLSeq&) = delete;
   XLSeq& operator=(const XLSeq&) = delete;
 
-  XLSeq& UByte(BYTE v) { return Put8(XL_TAG_UBYTE).Put8(v); }
-  XLSeq& UInt16(WORD v) { return Put8(XL_TAG_UINT16).Put16(v); }
-  XLSeq& SInt16(SHORT v) { return Put8(XL_TAG_SINT16).Put16(static_cast<WORD>(v)); }
-  XLSeq& UInt32(DWORD v) { return Put8(XL_TAG_UINT32).Put32(v); }
-  XLSeq& SInt32(LONG v) { return Put8(XL_TAG_SINT32).Put32(static_cast<DWORD>(v)); }
-  XLSeq& Real32(DWORD bits) { return Put8(XL_TAG_REAL32).Put32(bits); }
-  XLSeq& UInt16XY(WORD x, WORD y) { return Put8(XL_TAG_UINT16_XY).Put16(x).Put16(y); }
+  XLSeq& UByte(BYTE v) { return Raw8(XL_TAG_UBYTE).Raw8(v); }
+  XLSeq& UInt16(WORD v) { return Raw8(XL_TAG_UINT16).Raw16(v); }
+  XLSeq& SInt16(SHORT v) { return Raw8(XL_TAG_SINT16).Raw16(static_cast<WORD>(v)); }
+  XLSeq& UInt32(DWORD v) { return Raw8(XL_TAG_UINT32).Raw32(v); }
+  XLSeq& SInt32(LONG v) { return Raw8(XL_TAG_SINT32).Raw32(static_cast<DWORD>(v)); }
+  XLSeq& Real32(DWORD bits) { return Raw8(XL_TAG_REAL32).Raw32(bits); }
+  XLSeq& UInt16XY(WORD x, WORD y) { return Raw8(XL_TAG_UINT16_XY).Raw16(x).Raw16(y); }
   XLSeq& SInt16XY(SHORT x, SHORT y) {
-    return Put8(XL_TAG_SINT16_XY).Put16(static_cast<WORD>(x)).Put16(static_cast<WORD>(y));
+    return Raw8(XL_TAG_SINT16_XY).Raw16(static_cast<WORD>(x)).Raw16(static_cast<WORD>(y));
   }
-  XLSeq& Real32XY(DWORD xBits, DWORD yBits) { return Put8(XL_TAG_REAL32_XY).Put32(xBits).Put32(yBits); }
+  XLSeq& Real32XY(DWORD xBits, DWORD yBits) { return Raw8(XL_TAG_REAL32_XY).Raw32(xBits).Raw32(yBits); }
   XLSeq& UInt16Box(WORD left, WORD top, WORD right, WORD bottom) {
-    return Put8(XL_TAG_UINT16_BOX).Put16(left).Put16(top).Put16(right).Put16(bottom);
+    return Raw8(XL_TAG_UINT16_BOX).Raw16(left).Raw16(top).Raw16(right).Raw16(bottom);
   }
   XLSeq& SInt16Box(SHORT left, SHORT top, SHORT right, SHORT bottom) {
-    return Put8(XL_TAG_SINT16_BOX)
-        .Put16(static_cast<WORD>(left))
-        .Put16(static_cast<WORD>(top))
-        .Put16(static_cast<WORD>(right))
-        .Put16(static_cast<WORD>(bottom));
+    return Raw8(XL_TAG_SINT16_BOX)
+        .Raw16(static_cast<WORD>(left))
+        .Raw16(static_cast<WORD>(top))
+        .Raw16(static_cast<WORD>(right))
+        .Raw16(static_cast<WORD>(bottom));
   }
 
   // Arrays: the array tag, the element count as a uint16 value, the elements.
-  XLSeq& ArrayHead(BYTE tag, WORD count) { return Put8(tag).UInt16(count); }
-  XLSeq& Element16(WORD v) { return Put16(v); }
+  XLSeq& ArrayHead(BYTE tag, WORD count) { return Raw8(tag).UInt16(count); }
   XLSeq& UByteArray(const BYTE* bytes, WORD count) { return ArrayHead(XL_TAG_UBYTE_ARRAY, count).Data(bytes, count); }
   XLSeq& UInt16Array(const WORD* values, WORD count) {
     ArrayHead(XL_TAG_UINT16_ARRAY, count);
-    for (WORD i = 0; i < count; ++i) Put16(values[i]);
+    for (WORD i = 0; i < count; ++i) Raw16(values[i]);
     return *this;
   }
   XLSeq& SInt16Array(const SHORT* values, WORD count) {
     ArrayHead(XL_TAG_SINT16_ARRAY, count);
-    for (WORD i = 0; i < count; ++i) Put16(static_cast<WORD>(values[i]));
+    for (WORD i = 0; i < count; ++i) Raw16(static_cast<WORD>(values[i]));
     return *this;
   }
 
   // F8 id: the attribute that takes the value just put; F9 and two bytes.
-  XLSeq& Attr(BYTE id) { return Put8(XL_TAG_ATTR_UBYTE).Put8(id); }
-  XLSeq& Attr16(WORD id) { return Put8(XL_TAG_ATTR_UINT16).Put16(id); }
-  XLSeq& Op(XLOperator op) { return Put8(kXLOperators[op]); }
+  XLSeq& Attr(BYTE id) { return Raw8(XL_TAG_ATTR_UBYTE).Raw8(id); }
+  XLSeq& Attr16(WORD id) { return Raw8(XL_TAG_ATTR_UINT16).Raw16(id); }
+  XLSeq& Op(XLOperator op) { return Raw8(kXLOperators[op]); }
 
   // Embedded data: FA and four bytes, FB and one byte, or the choice the
   // image, pattern and character operators make (FB below 256 bytes).
-  XLSeq& DataLength(DWORD count) { return Put8(XL_TAG_DATA_LENGTH).Put32(count); }
-  XLSeq& DataLengthByte(BYTE count) { return Put8(XL_TAG_DATA_LENGTH_BYTE).Put8(count); }
+  XLSeq& DataLength(DWORD count) { return Raw8(XL_TAG_DATA_LENGTH).Raw32(count); }
+  XLSeq& DataLengthByte(BYTE count) { return Raw8(XL_TAG_DATA_LENGTH_BYTE).Raw8(count); }
   XLSeq& DataLengthFor(DWORD count) {
     return count < 256 ? DataLengthByte(static_cast<BYTE>(count)) : DataLength(count);
   }
@@ -380,19 +379,19 @@ class XLSeq {
   // since the sequence began.
   BOOL Send();
 
- private:
-  XLSeq& Put8(BYTE v) {
+  // Untagged values inside arrays and embedded data, low byte first.
+  XLSeq& Raw8(BYTE v) {
     Room(1);
     buf_[n_++] = v;
     return *this;
   }
-  XLSeq& Put16(WORD v) {
+  XLSeq& Raw16(WORD v) {
     Room(2);
     buf_[n_++] = static_cast<BYTE>(v);
     buf_[n_++] = static_cast<BYTE>(v >> 8);
     return *this;
   }
-  XLSeq& Put32(DWORD v) {
+  XLSeq& Raw32(DWORD v) {
     Room(4);
     buf_[n_++] = static_cast<BYTE>(v);
     buf_[n_++] = static_cast<BYTE>(v >> 8);
@@ -401,6 +400,7 @@ class XLSeq {
     return *this;
   }
 
+ private:
   void Room(DWORD count) {
     if (n_ + count > sizeof buf_) Send();
   }

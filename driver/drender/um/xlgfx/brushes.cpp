@@ -181,7 +181,9 @@ BOOL XL_DefineRasterPattern(XLGfx* g, WORD id, const BYTE* bytes, DWORD count, W
   XLSeq s(g->w);
   ReadRastHead(s, 0, height, XL_COMPRESS_NONE).DataLengthFor(static_cast<DWORD>(total));
   static const BYTE kZeros[4] = {};
-  for (WORD row = 0; row < height; ++row) s.Data(bytes + DWORD(row) * rowBytes, rowBytes).Data(kZeros, padded - rowBytes);
+  for (WORD row = 0; row < height; ++row) {
+    s.Data(bytes + DWORD(row) * rowBytes, rowBytes).Data(kZeros, padded - rowBytes);
+  }
   s.Op(XLOP_EndRastPattern);
   return s.Send() && ok;
 }

@@ -335,7 +335,7 @@ BOOL XL_Text(XLFont* f, BOOL wide, BOOL allVisible, BOOL fullWidthSpace, const v
     for (WORD i = 0; i < count; ++i) {
       WORD unit;
       std::memcpy(&unit, static_cast<const BYTE*>(codes) + 2 * DWORD(i), 2);
-      s.Element16(unit);
+      s.Raw16(unit);
     }
   } else {
     s.UByteArray(static_cast<const BYTE*>(codes), count);

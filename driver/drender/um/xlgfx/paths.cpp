@@ -22,10 +22,9 @@ BOOL PathPoints(XLGfx* g, const XLPoint* points, DWORD count, BYTE pointType, DW
   else s.DataLength(count * bytesPerPoint);
   for (DWORD i = 0; i < count; ++i) {
     if (bytesPerPoint == 4) {
-      s.Element16(WORD(points[i].x)).Element16(WORD(points[i].y));
+      s.Raw16(WORD(points[i].x)).Raw16(WORD(points[i].y));
     } else {
-      const BYTE low[2] = {static_cast<BYTE>(points[i].x), static_cast<BYTE>(points[i].y)};
-      s.Data(low, 2);
+      s.Raw8(static_cast<BYTE>(points[i].x)).Raw8(static_cast<BYTE>(points[i].y));
     }
   }
   return s.Send();
