@@ -110,7 +110,7 @@ struct PjlCodeNameRow {
 struct PjlJob {
   // ---- filled by the rendering core before the header is written ----
   const PjlTemplateSet* templates;
-  OEMDEV* oemdev;               // the job's settings (read; see the "CP_Pattern" note in pjl_values.cpp)
+  OEMDEV* oemdev;               // the job's settings; only the copy-protect pattern of TYPE2 models writes nStampType
   const DevOption* devOption;   // the job's installed options
   const DevDMode* devDMode;     // printer-wide settings (host name, access number); may be none
   SHORT dmCollate;              // public DEVMODE field
@@ -133,12 +133,13 @@ struct PjlJob {
   DWORD interimSize;
   const BYTE* interSheet;       // the inter-sheet list record (78-byte head, 578-byte entries) or none
   DWORD interSheetSize;
-  // The output paper as the model helpers resolve it, in 0.1 mm, and the
-  // model's custom size limits for the installed options.
+  // The job's paper as the model helpers resolve it from nPaperSize and
+  // nOutPaperSize (the special output ids print on the input paper), its
+  // size in 0.1 mm, and the model's custom size limits for the installed
+  // options. The header's print position and binding side follow it too.
   LONG outPaperId;
   LONG outPaperWidth, outPaperLength;
   LONG customMinWidth, customMaxWidth, customMinLength, customMaxLength;
-  LONG jobPaperId;              // the job's paper (nPaperSize / nOutPaperSize)
   // The local date; all zero: the clock.
   WORD year, month, day;
 
