@@ -7,14 +7,24 @@
 // its device record; they keep no process-wide state, so two jobs on two
 // threads produce the same bytes as each run alone.
 //
-// Values that come from the job, the user or an application (document name,
-// user names, e-mail address, job name, host name, department, interim input
-// texts, ...) pass one rule before they reach a PJL line (PJL_CleanOutsideValue):
-// every control character (bytes 0-31 and 127) becomes a blank and every
-// double quote a single quote, and the two-backslash line-break rule is not
-// applied to them. Such a value can therefore neither end its line or its
-// quoted value nor start a new PJL command. Template text from the model's own
-// template file keeps its escapes.
+// Values that come from the job, the user or an application pass one rule
+// before they reach a PJL line (PJL_CleanOutsideValue): every control
+// character (bytes 0-31 and 127) becomes a blank and every double quote a
+// single quote, and the two-backslash line-break rule is not applied to them.
+// Such a value can therefore neither end its line or its quoted value nor
+// start a new PJL command. Before that rule each kind is converted so:
+//   - UTF-16 texts (user name, document and custom job name, host name,
+//     e-mail address, recipient, department, tree domain, expense code): to
+//     UTF-8 or the ANSI code page by the placeholder's UTF-8 flag;
+//   - 8-bit texts of the job (driver job id, access number): taken as ANSI
+//     text, converted to UTF-8 when the placeholder asks for it;
+//   - interim-input texts (control id, selection id, screen id, input
+//     string): the deciphered bytes as they are, whatever the placeholder's
+//     flag; a CR LF in an input string first becomes two backslashes.
+// Stored passwords are the model's kind of value (the line-break rule
+// applies), but a CR LF pair in one goes out as two backslashes and a lone
+// CR or LF as a blank, so no value can break its line. Template text from the
+// model's own template file keeps its escapes.
 #pragma once
 
 #include <vlmplat/wintypes.h>
