@@ -105,7 +105,6 @@ void FillJob(CorePDEV* p, PjlJob& job, PjlColorSettingRow* colorRows) {
     job.customMaxWidth = high.width;
     job.customMaxLength = high.length;
   }
-  job.jobPaperId = o.nPaperSize;
   job.getCallingUser = &CallingUser;
   job.getJobOwner = &JobOwner;
   job.write = &WriteThroughJob;

@@ -182,7 +182,7 @@ BOOL Model_IsDuplexableSheet(const PageSettings& page) {
   SHORT id = page.nOutPaperSize;
   WORD cx = static_cast<WORD>(page.sizOutPaperCx);
   WORD cy = static_cast<WORD>(page.sizOutPaperCy);
-  if (page.nOutPaperSize == 356 || page.nOutPaperSize == 357) {
+  if (page.nOutPaperSize == layout::kOutPaperSameAsInput || page.nOutPaperSize == layout::kOutPaperAuto) {
     id = page.nPaperSize;
     cx = static_cast<WORD>(page.sizPaperCx);
     cy = static_cast<WORD>(page.sizPaperCy);

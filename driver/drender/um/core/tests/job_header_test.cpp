@@ -203,3 +203,42 @@ TEST_F(JobHeaderTest, ColourGroupsFollowTheModelsColourSettingCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+// The print position follows the paper that comes out: the sample model's A4
+// row allows one, its Letter row does not.
+TEST_F(JobHeaderTest, PrintPositionFollowsTheOutputPaper) {
+  LoadDriver();
+  struct Row {
+    const char* name;
+    SHORT paper, outPaper;
+    const char* paperWord;  // the paper that comes out
+    bool position;
+  } rows[] = {
+      {"A4 in, A4 out", 9, 9, "A4", true},
+      {"Letter in, A4 out", 1, 9, "A4", true},
+      {"A4 in, Letter out", 9, 1, "LETTER", false},
+      {"Letter in, same as input", 1, 356, "LETTER", false},
+      {"A4 in, same as input", 9, 356, "A4", true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::vector<BYTE> dm = DefaultDevmode();
+    OEMDEV& o = reinterpret_cast<FullDMode*>(dm.data())->oemdev;
+    // The application's public paper wins over the private one: both name it.
+    reinterpret_cast<DEVMODEW*>(dm.data())->dmPaperSize = r.paper;
+    o.nPaperSize = r.paper;
+    o.nOutPaperSize = r.outPaper;
+    OemDevStoreChecksum(o);
+    const std::string bytes = PrintOnePage(dm, u"position", u"carol", kUserSid, u"carol", kUserSid);
+    pjlread::Block block = pjlread::Read(bytes);
+    ASSERT_TRUE(block.ok) << block.error;
+    const pjlread::Command* paper = FindSet(block, "PAPER");
+    ASSERT_NE(paper, nullptr);
+    EXPECT_EQ(paper->value, r.paperWord);
+    EXPECT_EQ(FindSet(block, "PRINTPOSITION") != nullptr, r.position);
+  }
+}
+
+}  // namespace

@@ -114,6 +114,7 @@ void Rig::SetPapers(const std::vector<Paper>& rows) {
     Fill(papers_, p.id, p.keyword);
     papers_.back().width = p.width;
     papers_.back().length = p.length;
+    papers_.back().valueP = p.shortEdge;
   }
   Close(papers_);
   desc_->PaperSizeList = reinterpret_cast<OptionRecord*>(papers_.data());
