@@ -10,16 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "exports/vlmdrvxc.h"
 #include "records/fulldmode.h"
 
 namespace {
 
-using ConvertFn = BOOL (*)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
-using DocPropsFn = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);
-
 struct Driver {
-  ConvertFn convert = nullptr;
-  DocPropsFn props = nullptr;
+  vlmdrvxc::PFN_DrvConvertDevMode convert = nullptr;
+  vlmdrvxc::PFN_DrvDocumentProperties props = nullptr;
   std::u16string printer = u"Bench";
   std::string root;
   Driver() {
@@ -33,8 +31,8 @@ struct Driver {
     VlmAddPrinter(&setup);
     HMODULE m = LoadLibraryW((wdir + u"/VLMDRVXC.DLL").c_str());
     if (!m) return;
-    convert = reinterpret_cast<ConvertFn>(reinterpret_cast<void*>(GetProcAddress(m, "DrvConvertDevMode")));
-    props = reinterpret_cast<DocPropsFn>(reinterpret_cast<void*>(GetProcAddress(m, "DrvDocumentProperties")));
+    convert = BindExport(m, vlmdrvxc::kDrvConvertDevMode);
+    props = BindExport(m, vlmdrvxc::kDrvDocumentProperties);
   }
   // The temporary system root goes with the run.
   ~Driver() {

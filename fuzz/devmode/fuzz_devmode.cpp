@@ -8,19 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "exports/vlmdrvxc.h"
 #include "records/fulldmode.h"
 #include <cstdlib>
 
 namespace {
 
-using ConvertFn = BOOL (*)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
-using DocPropsFn = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);
-
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 struct Harness {
-  ConvertFn convert = nullptr;
-  DocPropsFn props = nullptr;
+  vlmdrvxc::PFN_DrvConvertDevMode convert = nullptr;
+  vlmdrvxc::PFN_DrvDocumentProperties props = nullptr;
   std::vector<BYTE> own;  // the driver's default record, the base of most inputs
   Harness() {
     // A fresh system root for the run (kept: the fuzzer ends the process).
@@ -31,8 +29,8 @@ struct Harness {
     VlmAddPrinter(&setup);
     HMODULE m = LoadLibraryW((driverDir + u"/VLMDRVXC.DLL").c_str());
     if (!m) return;
-    convert = reinterpret_cast<ConvertFn>(reinterpret_cast<void*>(GetProcAddress(m, "DrvConvertDevMode")));
-    props = reinterpret_cast<DocPropsFn>(reinterpret_cast<void*>(GetProcAddress(m, "DrvDocumentProperties")));
+    convert = BindExport(m, vlmdrvxc::kDrvConvertDevMode);
+    props = BindExport(m, vlmdrvxc::kDrvDocumentProperties);
     own.assign(kWireDModeSize, 0);
     LONG size = kWireDModeSize;
     if (convert) convert(const_cast<LPWSTR>(u"Fuzz"), nullptr, reinterpret_cast<DEVMODEW*>(own.data()), &size, 4);

@@ -33,10 +33,9 @@ bool Setup(const std::string& sysroot, const std::string& driverDir, const std::
     std::fprintf(stderr, "cannot load %s/VLMDRVXC.DLL (error %u)\n", driverDir.c_str(), GetLastError());
     return false;
   }
-  auto proc = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(out->module, name)); };
-  out->convert = reinterpret_cast<ConvertFn>(proc("DrvConvertDevMode"));
-  out->documentProperties = reinterpret_cast<DocPropsFn>(proc("DrvDocumentProperties"));
-  out->deviceCapabilities = reinterpret_cast<DevCapsFn>(proc("DrvDeviceCapabilities"));
+  out->convert = BindExport(out->module, vlmdrvxc::kDrvConvertDevMode);
+  out->documentProperties = BindExport(out->module, vlmdrvxc::kDrvDocumentProperties);
+  out->deviceCapabilities = BindExport(out->module, vlmdrvxc::kDrvDeviceCapabilities);
   if (!out->convert || !out->documentProperties || !out->deviceCapabilities) {
     std::fprintf(stderr, "VLMDRVXC.DLL lacks the settings exports\n");
     return false;
