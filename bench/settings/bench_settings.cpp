@@ -12,6 +12,7 @@
 
 #include "exports/vlmdrvxc.h"
 #include "records/fulldmode.h"
+#include "spool/driver_package.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ struct Driver {
     if (!VlmSetSystemRoot(folder)) return;
     std::string dir = VLM_BENCH_DRIVER_DIR;
     std::u16string wdir(dir.begin(), dir.end());
-    VlmPrinterSetup setup = {printer.c_str(), u"QX380-2 Series", wdir.c_str(), u"IP_1", 0};
-    VlmAddPrinter(&setup);
+    VlmPrinterSetup setup = {printer.c_str(), u"QX380-2 Series", u"IP_1", 0};
+    AddPrinterWithDriverPackage(setup, wdir.c_str());
     HMODULE m = LoadLibraryW((wdir + u"/VLMDRVXC.DLL").c_str());
     if (!m) return;
     convert = BindExport(m, vlmdrvxc::kDrvConvertDevMode);

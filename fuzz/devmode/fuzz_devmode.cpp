@@ -10,6 +10,7 @@
 
 #include "exports/vlmdrvxc.h"
 #include "records/fulldmode.h"
+#include "spool/driver_package.h"
 #include <cstdlib>
 
 namespace {
@@ -25,8 +26,8 @@ struct Harness {
     char folder[] = "/tmp/fuzz-devmode-root-XXXXXX";
     if (!mkdtemp(folder) || !VlmSetSystemRoot(folder)) return;
     const std::u16string driverDir = Wide(VLM_FUZZ_DRIVER_DIR);
-    VlmPrinterSetup setup = {u"Fuzz", u"QX380-2 Series", driverDir.c_str(), u"IP_1", 0};
-    VlmAddPrinter(&setup);
+    VlmPrinterSetup setup = {u"Fuzz", u"QX380-2 Series", u"IP_1", 0};
+    AddPrinterWithDriverPackage(setup, driverDir.c_str());
     HMODULE m = LoadLibraryW((driverDir + u"/VLMDRVXC.DLL").c_str());
     if (!m) return;
     convert = BindExport(m, vlmdrvxc::kDrvConvertDevMode);

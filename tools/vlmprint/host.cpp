@@ -12,6 +12,7 @@
 #include "exports/vlmdrvxx.h"
 #include "records/fulldmode.h"
 #include "records/oemdev.h"
+#include "spool/driver_package.h"
 
 namespace vlmprint {
 namespace {
@@ -255,13 +256,15 @@ bool EnsurePrinter(const HostOptions& options, std::string* error) {
   std::lock_guard<std::mutex> guard(SettingsLock());
   HANDLE printer = nullptr;
   std::u16string name = options.printer;
-  if (OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) {
-    ClosePrinter(printer);
-    return true;
-  }
   std::u16string folder = Wide(options.driverFolder);
-  VlmPrinterSetup setup = {name.c_str(), options.driverName.c_str(), folder.c_str(), u"IP_192.0.2.10", 0};
-  if (!VlmAddPrinter(&setup)) {
+  if (OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) {
+    const BOOL installed = KeepDriverPackage(printer, options.driverName.c_str(), folder.c_str());
+    ClosePrinter(printer);
+    if (!installed) *error = LastError("installing the printer's driver");
+    return installed != FALSE;
+  }
+  VlmPrinterSetup setup = {name.c_str(), options.driverName.c_str(), u"IP_192.0.2.10", 0};
+  if (!AddPrinterWithDriverPackage(setup, folder.c_str())) {
     *error = LastError("adding the printer");
     return false;
   }

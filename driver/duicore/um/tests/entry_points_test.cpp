@@ -12,6 +12,7 @@
 
 #include "exports/vlmdrvxc.h"
 #include "records/fulldmode.h"
+#include "spool/driver_package.h"
 #include "spool/private_devmode.h"
 #include "testsupport/sysroot.h"
 
@@ -33,8 +34,8 @@ class Driver {
       fs::copy_file(e.path(), dir_.file(e.path().filename().string()), fs::copy_options::overwrite_existing, ec);
     }
     folder_ = vlmtest::U16(dir_.path());
-    VlmPrinterSetup setup = {kPrinter, u"QX380-2 Series", folder_.c_str(), u"IP_192.0.2.10", 0};
-    EXPECT_TRUE(VlmAddPrinter(&setup));
+    VlmPrinterSetup setup = {kPrinter, u"QX380-2 Series", u"IP_192.0.2.10", 0};
+    EXPECT_TRUE(AddPrinterWithDriverPackage(setup, folder_.c_str()));
     module_ = LoadLibraryW(vlmtest::U16(dir_.file("VLMDRVXC.DLL")).c_str());
     EXPECT_NE(module_, nullptr);
   }

@@ -11,6 +11,7 @@
 
 #include "core/corepdev.h"
 #include "exports/vlmdrvxx.h"
+#include "spool/driver_package.h"
 #include "testsupport/sysroot.h"
 
 namespace fs = std::filesystem;
@@ -53,8 +54,8 @@ class CoreTest : public ::testing::Test {
   }
   void AddPrinter(const DriverFolder& folder) {
     std::u16string driverFolder = folder.Path();
-    VlmPrinterSetup setup{u"QX Test", u"QX380-2 Series", driverFolder.c_str(), u"IP_192.0.2.10", 0};
-    ASSERT_TRUE(VlmAddPrinter(&setup));
+    VlmPrinterSetup setup{u"QX Test", u"QX380-2 Series", u"IP_192.0.2.10", 0};
+    ASSERT_TRUE(AddPrinterWithDriverPackage(setup, driverFolder.c_str()));
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"QX Test"), &printer, nullptr));
   }
   DHPDEV Enable(DEVMODEW* dm = nullptr) {

@@ -14,6 +14,7 @@
 #include "exports/vlmdrvxc.h"
 #include "exports/vlmdrvxx.h"
 #include "records/fulldmode.h"
+#include "spool/driver_package.h"
 #include "testsupport/sysroot.h"
 
 namespace coretest {
@@ -39,8 +40,8 @@ class DriverFolderTest : public ::testing::Test {
   // Installs the printer on the copied folder and opens it.
   void InstallPrinter() {
     std::u16string driverFolder = vlmtest::U16(folder.path());
-    VlmPrinterSetup setup{printerName_, u"QX380-2 Series", driverFolder.c_str(), u"IP_192.0.2.10", 0};
-    ASSERT_TRUE(VlmAddPrinter(&setup));
+    VlmPrinterSetup setup{printerName_, u"QX380-2 Series", u"IP_192.0.2.10", 0};
+    ASSERT_TRUE(AddPrinterWithDriverPackage(setup, driverFolder.c_str()));
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printerName_), &printer, nullptr));
   }
   // Loads the libraries from the folder (after a test has changed its files).

@@ -16,6 +16,7 @@
 #include "core/corepdev.h"
 #include "exports/vlmdrvxx.h"
 #include "pclxl/xlwriter.h"
+#include "spool/driver_package.h"
 #include "testsupport/pclxl_reader.h"
 #include "testsupport/sysroot.h"
 
@@ -45,8 +46,8 @@ class DrawRig : public ::testing::Test {
     table.resize(query(nullptr, 0));
     query(table.data(), static_cast<ULONG>(table.size()));
     std::u16string folder = U16(dir.path());
-    VlmPrinterSetup setup{u"QX Draw", u"QX380-2 Series", folder.c_str(), u"IP_192.0.2.10", 0};
-    ASSERT_TRUE(VlmAddPrinter(&setup));
+    VlmPrinterSetup setup{u"QX Draw", u"QX380-2 Series", u"IP_192.0.2.10", 0};
+    ASSERT_TRUE(AddPrinterWithDriverPackage(setup, folder.c_str()));
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"QX Draw"), &printer, nullptr));
     DOC_INFO_1W info{const_cast<LPWSTR>(u"drawing"), nullptr, const_cast<LPWSTR>(u"RAW")};
     jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
