@@ -58,12 +58,12 @@ bool ValidPrinterName(const std::u16string& name) {
 }
 
 // A path of this machine as the driver reads it: backslash separators.
-std::u16string WindowsPath(LPCWSTR path) {
-  std::u16string f(path ? path : u"");
-  for (auto& c : f)
+std::u16string WindowsPath(std::u16string path) {
+  for (auto& c : path)
     if (c == u'/') c = u'\\';
-  return f;
+  return path;
 }
+std::u16string WindowsPath(LPCWSTR path) { return WindowsPath(std::u16string(path ? path : u"")); }
 
 // The length of a list of texts without its final empty name; each text keeps
 // its terminator.
@@ -332,11 +332,8 @@ BOOL AddPrinterDriverW(LPWSTR server, DWORD level, LPBYTE driverInfo) {
   if (info->pEnvironment && !EqualsNoCase(info->pEnvironment, kEnvironment)) return Fail(ERROR_INVALID_ENVIRONMENT);
   const std::u16string name(info->pName);
   std::u16string dependent;
-  if (info3 && info3->pDependentFiles) {
-    dependent.assign(info3->pDependentFiles, ListLength(info3->pDependentFiles));
-    for (auto& c : dependent)
-      if (c == u'/') c = u'\\';
-  }
+  if (info3 && info3->pDependentFiles)
+    dependent = WindowsPath(std::u16string(info3->pDependentFiles, ListLength(info3->pDependentFiles)));
   DbSession s;
   if (!s.db() || !s.Begin()) return Fail(ERROR_CANTOPEN);
   Stmt put(s.db(),

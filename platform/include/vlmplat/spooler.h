@@ -87,7 +87,7 @@ VLMPLAT_API BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD lev
 // DRIVER_INFO_3W record (`server` null or empty: this machine). The name,
 // driver path, data file and configuration file are required; the
 // environment is u"Windows x64" or null. The files are not copied: the
-// record names them where they are, with '/' stored as '\\'. Installing a
+// record names them where they are, each '/' stored as a backslash. Installing a
 // driver of an installed name replaces its record, as an upgrade does.
 VLMPLAT_API BOOL AddPrinterDriverW(LPWSTR server, DWORD level, LPBYTE driverInfo);
 // Printer data: results are Win32 error codes (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND,
