@@ -32,8 +32,6 @@ BYTE GreyOf(DWORD colour, BOOL blackOnly) {
   return blackOnly && level != 255 ? 0 : level;
 }
 
-BOOL HasDeltaRow(const RasterContext& r) { return r.pdlClass > 2 || r.pdlRevision != 0; }
-
 BOOL IsIdentity(XLATEOBJ* xlo) { return xlo == nullptr || (xlo->flXlate & XO_TRIVIAL) != 0; }
 BOOL IsSwap(XLATEOBJ* xlo) {
   return xlo != nullptr && (xlo->flXlate & (XO_TRIVIAL | XO_TABLE)) == 0 &&
@@ -265,7 +263,7 @@ BOOL Gfx_WriteImage(DrawImageContext* c, const RECTL* clip, SURFOBJ* so, LONG wi
 
   CompressionChoice choice{};
   XL_ChooseCompression(c->raster, width, height, &choice);
-  const INT rowChoice = HasDeltaRow(c->raster) ? XL_COMPRESS_DELTAROW : XL_COMPRESS_RLE;
+  const INT rowChoice = XL_HasDeltaRow(c->raster) ? XL_COMPRESS_DELTAROW : XL_COMPRESS_RLE;
   INT mode = choice.compressMode;
   if (sourceFlag && c->raster.nCompressMode != 5) mode = rowChoice;
 
