@@ -21,6 +21,18 @@ constexpr DWORD kFeatureKeepAdjustment = 0x40;
 constexpr DWORD kFeatureKeepStretchMode = 0x20;
 
 BOOL SourceFree(BYTE rop3) { return ((rop3 >> 2) & 0x33) == (rop3 & 0x33); }
+BOOL PatternFree(BYTE rop3) { return ((rop3 >> 4) & 0x0F) == (rop3 & 0x0F); }
+
+// GDI passes no brush with an operation that reads neither source nor
+// pattern (BLACKNESS, WHITENESS, DSTINVERT), but a PCL XL interpreter paints
+// nothing under a null brush whatever the operation. Such an operation gets
+// the solid brush of what it leaves on white paper (black or white), so that
+// it paints the same under the operation and under a plain fill.
+BRUSHOBJ DestinationOnlyBrush(BYTE rop3) {
+  BRUSHOBJ brush{};
+  brush.iSolidColor = (rop3 & 0x02) ? 0xFFFFFF : 0x000000;  // the result for D = 1, P = S = 0
+  return brush;
+}
 
 BOOL BlackOnlyJob(CorePDEV* p) {
   const OEMDEV& o = CoreOemDev(p);
@@ -214,6 +226,8 @@ BOOL Gfx_BitBlt(CorePDEV* p, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlo, RECTL* 
   DrawImageContext c = ContextOf(p, jpegPath);
   const BYTE rop3 = static_cast<BYTE>(rop);
   const BOOL sourceFree = SourceFree(rop3);
+  BRUSHOBJ paint;
+  if (!bo && sourceFree && PatternFree(rop3)) paint = DestinationOnlyBrush(rop3), bo = &paint;
   Gfx_SelectBrush(&c, &p->native.brushCache, bo, pb, sourceFree && rc && c.blackOnly);
   XL_SelectROP(c.g, rop3);
   XL_SetPenSource(c.g, nullptr, TRUE);

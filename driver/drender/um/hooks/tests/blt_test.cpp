@@ -163,6 +163,36 @@ TEST_F(BltRig, SourceFreeOperationIsARectangleWithoutImage) {
   EXPECT_EQ(rops.back()->Int(XLA_ROP3), 0x5A);
 }
 
+TEST_F(BltRig, OperationsWithoutSourceOrPatternPaintWithoutABrush) {
+  // GDI passes no brush with these; a null brush would paint nothing.
+  CoreOemDev(Record()).nColorMode = 1;
+  const struct {
+    const char* name;
+    BYTE rop3;
+    int grey;
+  } rows[] = {{"BLACKNESS", 0x00, 0}, {"WHITENESS", 0xFF, 255}, {"DSTINVERT", 0x55, 0}};
+  for (const auto& r : rows) {
+    StartPage();
+    ASSERT_TRUE(PatBlt(nullptr, RECTL{10, 10, 300, 40}, r.rop3)) << r.name;
+    EndPage();
+  }
+  const std::vector<pxl::Op> ops = Finish();
+  auto pages = Pages(ops);
+  ASSERT_EQ(pages.size(), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const pxl::Op* brush = nullptr;
+    for (const pxl::Op* op : pages[i]) {
+      if (NameOf(*op) == "SetBrushSource") brush = op;
+      if (NameOf(*op) == "Rectangle") break;
+    }
+    ASSERT_NE(brush, nullptr) << rows[i].name;
+    EXPECT_EQ(brush->Find(XLA_NullBrush), nullptr) << rows[i].name;
+    ASSERT_NE(brush->Find(XLA_GrayLevel), nullptr) << rows[i].name;
+    EXPECT_EQ(brush->Int(XLA_GrayLevel), rows[i].grey) << rows[i].name;
+    EXPECT_EQ(CountOn(pages[i], "Rectangle"), 1u) << rows[i].name;
+  }
+}
+
 TEST_F(BltRig, ReversedTargetsPrintTheSourceMirrored) {
   // 3 x 2 pixels, each a distinct grey (the same in colour and grey jobs).
   auto level = [](LONG x, LONG y) { return static_cast<int>(20 + 40 * (3 * y + x)); };
