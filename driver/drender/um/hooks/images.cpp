@@ -45,29 +45,13 @@ DWORD Expand555(WORD v) {
   return r | (g << 8) | (b << 16);
 }
 
-// The colour (0x00BBGGRR) of the pixel at `x` of a row.
-DWORD PixelColour(const BYTE* row, LONG x, UINT bits, XLATEOBJ* xlo) {
-  switch (bits) {
-    case 1: case 4: case 8: {
-      DWORD index;
-      if (bits == 1) index = (row[x >> 3] >> (7 - (x & 7))) & 1;
-      else if (bits == 4) index = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
-      else index = row[x];
-      return XLATEOBJ_iXlate(xlo, index) & 0xFFFFFF;
-    }
-    case 16: {
-      const WORD v = static_cast<WORD>(row[2 * x] | (row[2 * x + 1] << 8));
-      return xlo ? XLATEOBJ_iXlate(xlo, v) & 0xFFFFFF : Expand555(v);
-    }
-    case 24: {
-      const BYTE* p = row + 3 * x;
-      return DWORD(p[2]) | (DWORD(p[1]) << 8) | (DWORD(p[0]) << 16);  // blue, green, red bytes
-    }
-    default: {
-      const BYTE* p = row + 4 * x;
-      return DWORD(p[2]) | (DWORD(p[1]) << 8) | (DWORD(p[0]) << 16);
-    }
-  }
+// The colour (0x00BBGGRR) of the palette pixel at `x` of a 1-, 4- or 8-bit row.
+DWORD IndexedColour(const BYTE* row, LONG x, UINT bits, XLATEOBJ* xlo) {
+  DWORD index;
+  if (bits == 1) index = (row[x >> 3] >> (7 - (x & 7))) & 1;
+  else if (bits == 4) index = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
+  else index = row[x];
+  return XLATEOBJ_iXlate(xlo, index) & 0xFFFFFF;
 }
 
 BOOL ClipRegion(SURFOBJ* so, LONG* x, LONG* y, LONG* width, LONG* height) {
@@ -402,15 +386,27 @@ BOOL ConvertTo8(SURFOBJ* so, LONG width, LONG height, POINTL origin, XLATEOBJ* x
   if (!ClipRegion(so, &x, &y, &width, &height)) return FALSE;
   if (width > target->sizlBitmap.cx) width = target->sizlBitmap.cx;
   if (height > target->sizlBitmap.cy) height = target->sizlBitmap.cy;
+  // Direct-colour rows are read as the colour image path reads them, through
+  // the translation, so a grey job prints each colour at its own grey.
+  BYTE* rgb = bits > 8 ? static_cast<BYTE*>(std::malloc(DWORD64(width) * 3)) : nullptr;
+  if (bits > 8 && !rgb) return FALSE;
+  const DWORD flags = Gfx_ClassifyTranslation(xlo, bits, FALSE);
   for (LONG r = 0; r < height; ++r) {
     const BYTE* s = Row(so, y + r);
     BYTE* t = Row(target, r);
+    if (rgb) Gfx_ConvertRowToRgb24(s + DWORD64(x) * (bits / 8), rgb, xlo, flags, bits, DWORD(width));
     for (LONG i = 0; i < width; ++i) {
-      const DWORD colour = PixelColour(s, x + i, bits, bits == 16 || bits <= 8 ? xlo : nullptr);
-      const BYTE level = Gfx_GreyLevel(RedOf(colour), GreenOf(colour), BlueOf(colour));
+      BYTE level;
+      if (rgb) {
+        level = Gfx_GreyLevel(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+      } else {
+        const DWORD colour = IndexedColour(s, x + i, bits, xlo);
+        level = Gfx_GreyLevel(RedOf(colour), GreenOf(colour), BlueOf(colour));
+      }
       t[i] = binary ? (level == 255 ? 255 : 0) : level;
     }
   }
+  std::free(rgb);
   return TRUE;
 }
 }  // namespace

@@ -305,6 +305,46 @@ TEST_F(BltRig, GradientMeshIsTheClipAndTheNextClipIsSentAgain) {
   EXPECT_EQ(Count(ops, "BeginImage"), 2u);
 }
 
+TEST_F(BltRig, GradientRampsPrintAtTheirOwnGrey) {
+  // Pure red, green and blue ramps through the translation GDI passes (RGB to
+  // the device's RGB palette); grey = (30 R + 59 G + 11 B) / 100.
+  CoreOemDev(Record()).nColorMode = 1;
+  VLM_PALETTE rgb{PAL_RGB, 0, nullptr, 0, 0, 0};
+  XLATEOBJ* toDevice = VlmCreateXlate(&rgb, &rgb);
+  ASSERT_NE(toDevice, nullptr);
+  xlates.push_back(toDevice);
+  const struct {
+    const char* name;
+    COLOR16 red, green, blue;
+    int grey;
+  } rows[] = {{"red", 0xFF00, 0, 0, 76}, {"green", 0, 0xFF00, 0, 150}, {"blue", 0, 0, 0xFF00, 28}};
+  auto gradient = Hook<GradientFn>(INDEX_DrvGradientFill);
+  StartPage();
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const LONG top = 10 + 20 * LONG(i);
+    TRIVERTEX v[2] = {{10, top, rows[i].red, rows[i].green, rows[i].blue, 0},
+                      {40, top + 10, rows[i].red, rows[i].green, rows[i].blue, 0}};
+    GRADIENT_RECT mesh{0, 1};
+    RECTL bounds{10, top, 40, top + 10};
+    POINTL org{0, 0};
+    ASSERT_TRUE(gradient(so, Trivial(), toDevice, v, 2, &mesh, 1, &bounds, &org, GRADIENT_FILL_RECT_H))
+        << rows[i].name;
+  }
+  EndPage();
+  const std::vector<pxl::Op> ops = Finish();
+  size_t seen = 0;
+  for (size_t i = 0; i < ops.size() && seen < std::size(rows); ++i) {
+    if (NameOf(ops[i]) != "BeginImage") continue;
+    pxl::Image image;
+    std::string error;
+    ASSERT_TRUE(pxl::DecodeImage(ops, i, &image, &error)) << error;
+    ASSERT_EQ(image.components, 1) << rows[seen].name;
+    for (uint8_t level : image.pixels) ASSERT_EQ(level, rows[seen].grey) << rows[seen].name;
+    ++seen;
+  }
+  EXPECT_EQ(seen, std::size(rows));
+}
+
 TEST_F(BltRig, UnchangedHatchesAndPatternsAreNotDefinedAgain) {
   static const BYTE kRows[8] = {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
   static const BYTE kOther[8] = {0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F};
