@@ -328,13 +328,16 @@ void Core_MergePublicFields(FullDMode* dm, const DEVMODEW* f, HANDLE printer, LP
       o.nResoHV = res->resolution3;
     }
   }
-  if ((fields & DM_COLLATE) && f->dmCollate == DMCOLLATE_TRUE) o.bCollate = 1;
+  if (fields & DM_COLLATE) dmmerge::MergeCollate(o, f->dmCollate);
   FixOutputPaper(desc, o);
   FixResolution(desc, o);
   // The public fields follow the private settings.
   DEVMODEW& pub = dm->dm;
   Str_CopyWideTerm(pub.dmDeviceName, printerName, CCHDEVICENAME);
   dmmerge::MirrorJobFields(desc, o, pub);
+  // Whoever reads the job's collation from either field reads the same answer.
+  pub.dmFields |= DM_COLLATE;
+  pub.dmCollate = o.bCollate ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
   pub.dmScale = 100;
   if (pub.dmFields & DM_DUPLEX) pub.dmDuplex = dmmerge::PublicDuplex(desc, o, printer, printerName, pub.dmDuplex);
   pub.dmTTOption = 1;

@@ -138,7 +138,11 @@ VLM_EXPORT void Prc_MergeDMode(DEVMODEW* target, OEMDEV* block, DWORD passThroug
     if (fields & DM_COLOR) MergeColor(*desc, d, in.dmColor);
     bool excel = dmmerge::ExcelMergeRule(desc, d, printer.get(), printerName);
     if ((fields & DM_DUPLEX) && !excel) layout::MergeDuplex(desc, d, in.dmDuplex, in.dmOrientation);
-    if ((fields & DM_COLLATE) && target && (in.dmCollate == 0 || in.dmCollate == 1)) target->dmCollate = in.dmCollate;
+    if (fields & DM_COLLATE) {
+      dmmerge::MergeCollate(d, in.dmCollate);
+      if (target && (in.dmCollate == DMCOLLATE_FALSE || in.dmCollate == DMCOLLATE_TRUE))
+        target->dmCollate = in.dmCollate;
+    }
   }
   dmode::NormBindingEdge(*desc, d);
   dmode::NormPageLayout(d);
