@@ -84,12 +84,11 @@ void CopyJobFacts(CorePDEV* p) {
   p->featureBits = 73;
   p->bandOptions = 0x2002;
   p->gfxCaps = 0x73FF3;
-  p->one12728 = 1;
+  p->enableConstant = 1;
 }
 
 BOOL Core_InitPDEV(CorePDEV* p, HANDLE printer, LPCWSTR printerName, LPCWSTR logicalAddress) {
-  BYTE* base = reinterpret_cast<BYTE*>(p);
-  std::memset(base + 12856, 0, 26836 - 12856);
+  Core_ZeroEnableArea(p);
   Str_CopyWideTerm(p->printerName, printerName, 260);
   Str_CopyWideTerm(p->logicalAddress, logicalAddress, 260);
   Job_GetPaperGeometry(p->geometry, p->geometry2, p->job, p->native.desc, p->job.oemdev.nOrientation);
