@@ -48,6 +48,11 @@ INT XL_IsWhiteRow(const BYTE* row, UINT bitsPerPixel, DWORD rowBits);
 constexpr UINT XL_PIXELS_1BIT = 1;
 constexpr UINT XL_PIXELS_4BIT = 2;
 constexpr UINT XL_PIXELS_8BIT = 3;
+// The pixel format of a row of `bits` per pixel, which is also the colour kind
+// of BeginImage and of a raster pattern: deeper rows count as 8 bits per component.
+constexpr UINT XL_PixelFormatOfBits(UINT bits) {
+  return bits == 1 ? XL_PIXELS_1BIT : bits == 4 ? XL_PIXELS_4BIT : XL_PIXELS_8BIT;
+}
 
 // 0 when every pixel of a palette row names a white palette entry, 1
 // otherwise (and always 1 when the context keeps white rows). The colour kind's

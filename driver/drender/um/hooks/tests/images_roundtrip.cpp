@@ -140,7 +140,7 @@ TEST(ImageRoundTrip, LosslessRowsEqualSource) {
           ASSERT_EQ(got[3 * x + 2], b.Row(y)[3 * x + 2]);
         }
       } else {
-        const UINT bits = Gfx_BitsOfFormat(t.format);
+        const UINT bits = VlmBitsOfFormat(t.format);
         const DWORD full = DWORD(t.cx) * bits / 8;
         ASSERT_EQ(0, std::memcmp(got, b.Row(y), full)) << "row " << y;
       }
