@@ -229,7 +229,8 @@ struct CorePDEVImage {
   DWORD paletteKindInUse;         // 22,984: 3
   BYTE paletteInUse[1024];        // 22,988: the 64-byte threshold matrix for kind 3
   DWORD paletteKind2InUse;        // 24,012
-  BYTE palette2InUse[1156];       // 24,016: 1,024 bytes, then the halftone header at 25,040
+  BYTE palette2InUse[1024];       // 24,016
+  DevHalftoneInfo halftoneInUse;  // 25,040: the built-in halftone header
   COLORADJUSTMENT colorAdjustment;// 25,172
   BYTE reserved25196[1640];
   BYTE reserved26836[8];          // 26,836: the first byte enable leaves as it is
@@ -326,6 +327,7 @@ static_assert(offsetof(CorePDEVImage, fullDModeSlot) == 9696);
 static_assert(offsetof(CorePDEVImage, orientation) == 9700);
 static_assert(offsetof(CorePDEVImage, resoHV) == 9712);
 static_assert(offsetof(CorePDEVImage, palette2) == 10748);
+static_assert(offsetof(CorePDEVImage, halftoneInUse) == 25040);
 static_assert(offsetof(CorePDEVImage, halftoneHeader) == 11772);
 static_assert(offsetof(CorePDEVImage, devDModeTail) == 11904);
 static_assert(offsetof(CorePDEVImage, copyCount) == 12700);

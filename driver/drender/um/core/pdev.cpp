@@ -75,8 +75,10 @@ void CopyJobFacts(CorePDEV* p) {
   p->resoH = o.nResoH;
   p->resoV = o.nResoV;
   p->resoHV = o.nResoHV;
-  std::memcpy(p->halftoneHeader, &p->job.devDMode, sizeof p->halftoneHeader);
-  std::memcpy(p->devDModeTail, reinterpret_cast<const BYTE*>(&p->job.devDMode) + sizeof(DevDMode) - 24, 24);
+  static_assert(sizeof p->halftoneHeader == sizeof p->job.devDMode.halftone);
+  static_assert(sizeof p->devDModeTail == sizeof p->job.devDMode.jobState);
+  std::memcpy(p->halftoneHeader, &p->job.devDMode.halftone, sizeof p->halftoneHeader);
+  std::memcpy(p->devDModeTail, p->job.devDMode.jobState, sizeof p->devDModeTail);
   p->copyCount = o.nCopies;
   p->outCapacity = 512;
   p->captureMode = 2;
@@ -121,7 +123,7 @@ BOOL Core_InitPDEV(CorePDEV* p, HANDLE printer, LPCWSTR printerName, LPCWSTR log
   p->copyCountAtEnable = p->copyCount;
   p->paletteKindInUse = 3;
   std::memcpy(p->paletteInUse, kThresholds, sizeof kThresholds);
-  std::memcpy(p->palette2InUse + 1024, &kDevHalftoneDefaults, sizeof kDevHalftoneDefaults);
+  p->halftoneInUse = kDevHalftoneDefaults;
   COLORADJUSTMENT& ca = p->colorAdjustment;
   ca = COLORADJUSTMENT{};
   ca.caSize = sizeof ca;
