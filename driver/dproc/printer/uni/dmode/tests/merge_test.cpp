@@ -385,8 +385,8 @@ TEST_F(Merge, ApplicationCollateWinsOverThePrivateFieldBothWays) {
     DEVMODEW in = Incoming(DM_COLLATE);
     in.dmCollate = r.collate;
     MergeIn(in);
-    EXPECT_EQ(+dm_.dmCollate, r.collate == 2 ? 5 : r.collate);
     EXPECT_EQ(+block_.bCollate, r.after);
+    EXPECT_EQ(+dm_.dmCollate, r.after ? DMCOLLATE_TRUE : DMCOLLATE_FALSE);  // the public field mirrors the result
   }
 }
 
