@@ -103,6 +103,15 @@ size_t CountOn(const std::vector<const pxl::Op*>& page, const char* name) {
   return n;
 }
 std::string NameOf(const pxl::Op& op) { return pxl::OperatorName(op.opcode) ? pxl::OperatorName(op.opcode) : "?"; }
+// The brush a page's first Rectangle paints with: the last SetBrushSource before it.
+const pxl::Op* BrushOfFirstRectangle(const std::vector<const pxl::Op*>& page) {
+  const pxl::Op* brush = nullptr;
+  for (const pxl::Op* op : page) {
+    if (NameOf(*op) == "Rectangle") return brush;
+    if (NameOf(*op) == "SetBrushSource") brush = op;
+  }
+  return nullptr;
+}
 std::vector<int64_t> Ints(const pxl::Op* op, uint16_t id) {
   const pxl::Attribute* a = op ? op->Find(id) : nullptr;
   return a ? a->value.ints : std::vector<int64_t>{};
@@ -180,11 +189,7 @@ TEST_F(BltRig, OperationsWithoutSourceOrPatternPaintWithoutABrush) {
   auto pages = Pages(ops);
   ASSERT_EQ(pages.size(), std::size(rows));
   for (size_t i = 0; i < std::size(rows); ++i) {
-    const pxl::Op* brush = nullptr;
-    for (const pxl::Op* op : pages[i]) {
-      if (NameOf(*op) == "SetBrushSource") brush = op;
-      if (NameOf(*op) == "Rectangle") break;
-    }
+    const pxl::Op* brush = BrushOfFirstRectangle(pages[i]);
     ASSERT_NE(brush, nullptr) << rows[i].name;
     EXPECT_EQ(brush->Find(XLA_NullBrush), nullptr) << rows[i].name;
     ASSERT_NE(brush->Find(XLA_GrayLevel), nullptr) << rows[i].name;
@@ -456,10 +461,9 @@ TEST_F(BltRig, BlackOnlyOutputTurnsEveryNonWhiteBrushBlack) {
   auto pages = Pages(ops);
   ASSERT_EQ(pages.size(), std::size(rows));
   for (size_t i = 0; i < std::size(rows); ++i) {
-    const pxl::Op* brush = nullptr;
-    for (const pxl::Op* op : pages[i])
-      if (NameOf(*op) == "SetBrushSource" && op->Find(XLA_GrayLevel)) brush = op;
+    const pxl::Op* brush = BrushOfFirstRectangle(pages[i]);
     ASSERT_NE(brush, nullptr) << rows[i].name;
+    ASSERT_NE(brush->Find(XLA_GrayLevel), nullptr) << rows[i].name;
     EXPECT_EQ(brush->Int(XLA_GrayLevel), rows[i].grey) << rows[i].name;
   }
 }
