@@ -121,7 +121,7 @@ bool PageDrawer::Prepare(const std::vector<JobImage>& images, std::string* error
     Image& image = images_.back();
     image.width = from.width;
     image.height = from.height;
-    const int bits = from.format == BMF_1BPP ? 1 : from.format == BMF_8BPP ? 8 : from.format == BMF_24BPP ? 24 : 32;
+    const int bits = int(VlmBitsOfFormat(from.format));
     image.surface = reinterpret_cast<HSURF>(
         EngCreateBitmap(SIZEL{from.width, from.height}, from.stride, from.format, BMF_TOPDOWN | BMF_NOZEROINIT, nullptr));
     image.surfobj = image.surface ? EngLockSurface(image.surface) : nullptr;

@@ -77,8 +77,10 @@ void CopyJobFacts(CorePDEV* p) {
   p->resoH = o.nResoH;
   p->resoV = o.nResoV;
   p->resoHV = o.nResoHV;
-  std::memcpy(p->halftoneHeader, &p->job.devDMode, sizeof p->halftoneHeader);
-  std::memcpy(p->devDModeTail, reinterpret_cast<const BYTE*>(&p->job.devDMode) + sizeof(DevDMode) - 24, 24);
+  static_assert(sizeof p->halftoneHeader == sizeof p->job.devDMode.halftone);
+  static_assert(sizeof p->devDModeTail == sizeof p->job.devDMode.jobState);
+  std::memcpy(p->halftoneHeader, &p->job.devDMode.halftone, sizeof p->halftoneHeader);
+  std::memcpy(p->devDModeTail, p->job.devDMode.jobState, sizeof p->devDModeTail);
   p->copyCount = o.nCopies;
   p->outCapacity = 512;
   p->captureMode = 2;
@@ -86,12 +88,11 @@ void CopyJobFacts(CorePDEV* p) {
   p->featureBits = 73;
   p->bandOptions = 0x2002;
   p->gfxCaps = 0x73FF3;
-  p->one12728 = 1;
+  p->enableConstant = 1;
 }
 
 BOOL Core_InitPDEV(CorePDEV* p, HANDLE printer, LPCWSTR printerName, LPCWSTR logicalAddress) {
-  BYTE* base = reinterpret_cast<BYTE*>(p);
-  std::memset(base + 12856, 0, 26836 - 12856);
+  Core_ZeroEnableArea(p);
   Str_CopyWideTerm(p->printerName, printerName, 260);
   Str_CopyWideTerm(p->logicalAddress, logicalAddress, 260);
   Job_GetPaperGeometry(p->geometry, p->geometry2, p->job, p->native.desc, p->job.oemdev.nOrientation);
@@ -124,7 +125,7 @@ BOOL Core_InitPDEV(CorePDEV* p, HANDLE printer, LPCWSTR printerName, LPCWSTR log
   p->copyCountAtEnable = p->copyCount;
   p->paletteKindInUse = 3;
   std::memcpy(p->paletteInUse, kThresholds, sizeof kThresholds);
-  std::memcpy(p->palette2InUse + 1024, &kDevHalftoneDefaults, sizeof kDevHalftoneDefaults);
+  p->halftoneInUse = kDevHalftoneDefaults;
   COLORADJUSTMENT& ca = p->colorAdjustment;
   ca = COLORADJUSTMENT{};
   ca.caSize = sizeof ca;
@@ -328,13 +329,16 @@ void Core_MergePublicFields(FullDMode* dm, const DEVMODEW* f, HANDLE printer, LP
       o.nResoHV = res->resolution3;
     }
   }
-  if ((fields & DM_COLLATE) && f->dmCollate == DMCOLLATE_TRUE) o.bCollate = 1;
+  if (fields & DM_COLLATE) dmmerge::MergeCollate(o, f->dmCollate);
   FixOutputPaper(desc, o);
   FixResolution(desc, o);
   // The public fields follow the private settings.
   DEVMODEW& pub = dm->dm;
   Str_CopyWideTerm(pub.dmDeviceName, printerName, CCHDEVICENAME);
   dmmerge::MirrorJobFields(desc, o, pub);
+  // Whoever reads the job's collation from either field reads the same answer.
+  pub.dmFields |= DM_COLLATE;
+  pub.dmCollate = o.bCollate ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
   pub.dmScale = 100;
   if (pub.dmFields & DM_DUPLEX) pub.dmDuplex = dmmerge::PublicDuplex(desc, o, printer, printerName, pub.dmDuplex);
   pub.dmTTOption = 1;

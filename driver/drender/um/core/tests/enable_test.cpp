@@ -179,6 +179,35 @@ TEST_F(EnableTest, CopiesAndCollation) {
   }
 }
 
+TEST_F(EnableTest, ApplicationCollateWinsOverThePrivateFieldBothWays) {
+  const struct {
+    const char* name;
+    BYTE before;
+    DWORD fields;
+    SHORT collate;
+    BYTE after;
+  } rows[] = {
+      {"collate off turns collation off", 1, DM_COLLATE, DMCOLLATE_FALSE, 0},
+      {"collate on turns collation on", 0, DM_COLLATE, DMCOLLATE_TRUE, 1},
+      {"an unknown value leaves it on", 1, DM_COLLATE, 7, 1},
+      {"without the field the private setting stands", 1, 0, DMCOLLATE_FALSE, 1},
+  };
+  for (const auto& r : rows) {
+    std::vector<BYTE> b = DefaultDevmode();
+    AsRecord(b)->oemdev.bCollate = r.before;
+    OemDevStoreChecksum(AsRecord(b)->oemdev);
+    DEVMODEW* dm = AsDevmode(b);
+    dm->dmFields = (dm->dmFields & ~DWORD(DM_COLLATE)) | r.fields;
+    dm->dmCollate = r.collate;
+    CorePDEV* p = Enable(dm);
+    ASSERT_NE(p, nullptr) << r.name;
+    EXPECT_EQ(p->job.oemdev.bCollate, r.after) << r.name;
+    // The job's public copy says the same, so no reader of either field collates on its own.
+    EXPECT_EQ(p->job.dm.dmCollate, r.after ? DMCOLLATE_TRUE : DMCOLLATE_FALSE) << r.name;
+    Disable(p);
+  }
+}
+
 // The merge rules beyond the plain field copies.
 TEST_F(EnableTest, MergeRules) {
   HKEY key = nullptr;

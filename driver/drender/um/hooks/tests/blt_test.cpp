@@ -98,6 +98,15 @@ size_t CountOn(const std::vector<const pxl::Op*>& page, const char* name) {
   return n;
 }
 std::string NameOf(const pxl::Op& op) { return pxl::OperatorName(op.opcode) ? pxl::OperatorName(op.opcode) : "?"; }
+// The brush a page's first Rectangle paints with: the last SetBrushSource before it.
+const pxl::Op* BrushOfFirstRectangle(const std::vector<const pxl::Op*>& page) {
+  const pxl::Op* brush = nullptr;
+  for (const pxl::Op* op : page) {
+    if (NameOf(*op) == "Rectangle") return brush;
+    if (NameOf(*op) == "SetBrushSource") brush = op;
+  }
+  return nullptr;
+}
 std::vector<int64_t> Ints(const pxl::Op* op, uint16_t id) {
   const pxl::Attribute* a = op ? op->Find(id) : nullptr;
   return a ? a->value.ints : std::vector<int64_t>{};
@@ -156,6 +165,32 @@ TEST_F(BltRig, SourceFreeOperationIsARectangleWithoutImage) {
   auto rops = OpsNamed(ops, "SetROP");
   ASSERT_FALSE(rops.empty());
   EXPECT_EQ(rops.back()->Int(XLA_ROP3), 0x5A);
+}
+
+TEST_F(BltRig, OperationsWithoutSourceOrPatternPaintWithoutABrush) {
+  // GDI passes no brush with these; a null brush would paint nothing.
+  CoreOemDev(Record()).nColorMode = 1;
+  const struct {
+    const char* name;
+    BYTE rop3;
+    int grey;
+  } rows[] = {{"BLACKNESS", 0x00, 0}, {"WHITENESS", 0xFF, 255}, {"DSTINVERT", 0x55, 0}};
+  for (const auto& r : rows) {
+    StartPage();
+    ASSERT_TRUE(PatBlt(nullptr, RECTL{10, 10, 300, 40}, r.rop3)) << r.name;
+    EndPage();
+  }
+  const std::vector<pxl::Op> ops = Finish();
+  auto pages = Pages(ops);
+  ASSERT_EQ(pages.size(), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const pxl::Op* brush = BrushOfFirstRectangle(pages[i]);
+    ASSERT_NE(brush, nullptr) << rows[i].name;
+    EXPECT_EQ(brush->Find(XLA_NullBrush), nullptr) << rows[i].name;
+    ASSERT_NE(brush->Find(XLA_GrayLevel), nullptr) << rows[i].name;
+    EXPECT_EQ(brush->Int(XLA_GrayLevel), rows[i].grey) << rows[i].name;
+    EXPECT_EQ(CountOn(pages[i], "Rectangle"), 1u) << rows[i].name;
+  }
 }
 
 TEST_F(BltRig, ReversedTargetsPrintTheSourceMirrored) {
@@ -270,6 +305,46 @@ TEST_F(BltRig, GradientMeshIsTheClipAndTheNextClipIsSentAgain) {
   EXPECT_EQ(Count(ops, "BeginImage"), 2u);
 }
 
+TEST_F(BltRig, GradientRampsPrintAtTheirOwnGrey) {
+  // Pure red, green and blue ramps through the translation GDI passes (RGB to
+  // the device's RGB palette); grey = (30 R + 59 G + 11 B) / 100.
+  CoreOemDev(Record()).nColorMode = 1;
+  VLM_PALETTE rgb{PAL_RGB, 0, nullptr, 0, 0, 0};
+  XLATEOBJ* toDevice = VlmCreateXlate(&rgb, &rgb);
+  ASSERT_NE(toDevice, nullptr);
+  xlates.push_back(toDevice);
+  const struct {
+    const char* name;
+    COLOR16 red, green, blue;
+    int grey;
+  } rows[] = {{"red", 0xFF00, 0, 0, 76}, {"green", 0, 0xFF00, 0, 150}, {"blue", 0, 0, 0xFF00, 28}};
+  auto gradient = Hook<GradientFn>(INDEX_DrvGradientFill);
+  StartPage();
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const LONG top = 10 + 20 * LONG(i);
+    TRIVERTEX v[2] = {{10, top, rows[i].red, rows[i].green, rows[i].blue, 0},
+                      {40, top + 10, rows[i].red, rows[i].green, rows[i].blue, 0}};
+    GRADIENT_RECT mesh{0, 1};
+    RECTL bounds{10, top, 40, top + 10};
+    POINTL org{0, 0};
+    ASSERT_TRUE(gradient(so, Trivial(), toDevice, v, 2, &mesh, 1, &bounds, &org, GRADIENT_FILL_RECT_H))
+        << rows[i].name;
+  }
+  EndPage();
+  const std::vector<pxl::Op> ops = Finish();
+  size_t seen = 0;
+  for (size_t i = 0; i < ops.size() && seen < std::size(rows); ++i) {
+    if (NameOf(ops[i]) != "BeginImage") continue;
+    pxl::Image image;
+    std::string error;
+    ASSERT_TRUE(pxl::DecodeImage(ops, i, &image, &error)) << error;
+    ASSERT_EQ(image.components, 1) << rows[seen].name;
+    for (uint8_t level : image.pixels) ASSERT_EQ(level, rows[seen].grey) << rows[seen].name;
+    ++seen;
+  }
+  EXPECT_EQ(seen, std::size(rows));
+}
+
 TEST_F(BltRig, UnchangedHatchesAndPatternsAreNotDefinedAgain) {
   static const BYTE kRows[8] = {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
   static const BYTE kOther[8] = {0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F};
@@ -381,10 +456,9 @@ TEST_F(BltRig, BlackOnlyOutputTurnsEveryNonWhiteBrushBlack) {
   auto pages = Pages(ops);
   ASSERT_EQ(pages.size(), std::size(rows));
   for (size_t i = 0; i < std::size(rows); ++i) {
-    const pxl::Op* brush = nullptr;
-    for (const pxl::Op* op : pages[i])
-      if (NameOf(*op) == "SetBrushSource" && op->Find(XLA_GrayLevel)) brush = op;
+    const pxl::Op* brush = BrushOfFirstRectangle(pages[i]);
     ASSERT_NE(brush, nullptr) << rows[i].name;
+    ASSERT_NE(brush->Find(XLA_GrayLevel), nullptr) << rows[i].name;
     EXPECT_EQ(brush->Int(XLA_GrayLevel), rows[i].grey) << rows[i].name;
   }
 }
