@@ -318,7 +318,7 @@ TEST_F(BltRig, GradientRampsPrintAtTheirOwnGrey) {
     COLOR16 red, green, blue;
     int grey;
   } rows[] = {{"red", 0xFF00, 0, 0, 76}, {"green", 0, 0xFF00, 0, 150}, {"blue", 0, 0, 0xFF00, 28}};
-  auto gradient = Hook<GradientFn>(INDEX_DrvGradientFill);
+  auto gradient = Hook(vlmdrvxx::kDrvGradientFill);
   StartPage();
   for (size_t i = 0; i < std::size(rows); ++i) {
     const LONG top = 10 + 20 * LONG(i);
