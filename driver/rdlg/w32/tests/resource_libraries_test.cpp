@@ -1,0 +1,296 @@
+// The built resource libraries through the platform's resource calls, as the
+// driver reaches them: templates, menu 900, icons, the strings read, bitmaps
+// and the animation; and the cross-reference of the controls each dialog's
+// code relies on against the compiled templates.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "testsupport/dialog_template_reader.h"
+#include "testsupport/sysroot.h"
+#include "vrc/styles.h"
+
+#include <vlmplat/windows.h>
+
+namespace {
+
+using vlmtest::U16;
+
+class ResourceLibraries : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dialogs = LoadLibraryW(U16(std::string(VLM_TEST_DRIVER_DIR) + "/VLMDRVXS.DLL").c_str());
+    images = LoadLibraryW(U16(std::string(VLM_TEST_DRIVER_DIR) + "/VLMDRVXR.DLL").c_str());
+    ASSERT_NE(dialogs, nullptr);
+    ASSERT_NE(images, nullptr);
+  }
+  void TearDown() override {
+    if (dialogs) FreeLibrary(dialogs);
+    if (images) FreeLibrary(images);
+  }
+  HINSTANCE Dlg() const { return reinterpret_cast<HINSTANCE>(dialogs); }
+  HINSTANCE Img() const { return reinterpret_cast<HINSTANCE>(images); }
+
+  bool Template(WORD id, vlmtest::DialogTemplate* t) {
+    HRSRC r = FindResourceW(dialogs, MAKEINTRESOURCEW(id), RT_DIALOG);
+    if (r == nullptr) return false;
+    auto data = static_cast<const BYTE*>(LockResource(LoadResource(dialogs, r)));
+    std::string error;
+    const bool ok = data && vlmtest::ReadDialogTemplate(data, SizeofResource(dialogs, r), t, &error);
+    EXPECT_TRUE(ok) << id << ": " << error;
+    return ok;
+  }
+
+  HMODULE dialogs = nullptr, images = nullptr;
+};
+
+TEST_F(ResourceLibraries, EntryPointsAcceptEveryCall) {
+  for (HMODULE m : {dialogs, images}) {
+    auto entry = reinterpret_cast<BOOL (*)(HINSTANCE, DWORD, LPVOID)>(GetProcAddress(m, "DllInitialize"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry(reinterpret_cast<HINSTANCE>(m), 1, nullptr));
+  }
+}
+
+TEST_F(ResourceLibraries, TemplatesHaveTheirFormStyleAndFont) {
+  struct Case {
+    WORD id;
+    DWORD style, exStyle;
+    short cx, cy;
+  } cases[] = {
+      {100, 0x90C800C0, 0, 454, 247}, {211, 0x80C000C0, 0x80, 179, 60}, {840, 0x90040040, 0, 200, 100},
+      {108, 0x54000444, 0, 220, 164}, {169, 0x54000444, 0, 225, 211}, {802, 0x50C00440, 0, 274, 195},
+  };
+  for (const Case& c : cases) {
+    vlmtest::DialogTemplate t;
+    ASSERT_TRUE(Template(c.id, &t)) << c.id;
+    EXPECT_FALSE(t.extended) << c.id;
+    EXPECT_EQ(t.style, c.style) << c.id;
+    EXPECT_EQ(t.exStyle, c.exStyle) << c.id;
+    EXPECT_EQ(t.cx, c.cx) << c.id;
+    EXPECT_EQ(t.cy, c.cy) << c.id;
+    EXPECT_EQ(t.pointSize, 9) << c.id;
+    EXPECT_EQ(t.face, u"MS Shell Dlg") << c.id;
+  }
+}
+
+TEST_F(ResourceLibraries, EveryCrossReferencedControlIsInItsTemplate) {
+  std::ifstream f(VLMDRVXS_XREF);
+  ASSERT_TRUE(f) << VLMDRVXS_XREF;
+  std::string line;
+  std::getline(f, line);  // the column names
+  int rows = 0;
+  while (std::getline(f, line)) {
+    std::istringstream in(line);
+    std::string tid, cid, cls, type, flags, dialog;
+    std::getline(in, tid, '\t'), std::getline(in, cid, '\t'), std::getline(in, cls, '\t');
+    std::getline(in, type, '\t'), std::getline(in, flags, '\t'), std::getline(in, dialog);
+    const std::string where = dialog + " " + tid + "/" + cid;
+    vlmtest::DialogTemplate t;
+    ASSERT_TRUE(Template(WORD(std::stoi(tid)), &t)) << where;
+    const vlmtest::TemplateItem* item = nullptr;
+    for (const auto& i : t.items)
+      if (i.id == DWORD(std::stoul(cid))) item = &i;
+    ASSERT_NE(item, nullptr) << where;
+    EXPECT_EQ(vlmtest::U8(vlmtest::ItemClassName(*item)), cls) << where;
+    DWORD value = 0;
+    if (type != "-") {
+      ASSERT_TRUE(vrc::StyleValue(type, &value)) << where;
+      const DWORD mask = cls == "BUTTON" ? 0xF : cls == "STATIC" ? 0x1F : 0x3;
+      EXPECT_EQ(item->style & mask, value) << where << " " << type;
+    }
+    if (flags != "-") {
+      std::istringstream names(flags);
+      for (std::string name; std::getline(names, name, '|');) {
+        ASSERT_TRUE(vrc::StyleValue(name, &value)) << where;
+        EXPECT_EQ(item->style & value, value) << where << " " << name;
+      }
+    }
+    ++rows;
+  }
+  EXPECT_GT(rows, 0);
+}
+
+TEST_F(ResourceLibraries, TemplateControlsDoNotOverlap) {
+  // Group boxes hold other controls; the hidden file-dialog placeholder 1119 is the standard dialog's place.
+  for (WORD id : {100, 211, 840, 108, 169}) {
+    vlmtest::DialogTemplate t;
+    ASSERT_TRUE(Template(id, &t));
+    for (size_t a = 0; a < t.items.size(); ++a) {
+      for (size_t b = a + 1; b < t.items.size(); ++b) {
+        const auto &p = t.items[a], &q = t.items[b];
+        auto isGroup = [](const vlmtest::TemplateItem& i) { return i.classAtom == 0x80 && (i.style & 0xF) == 7; };
+        if (isGroup(p) || isGroup(q) || p.id == 1119 || q.id == 1119) continue;
+        // A drop-down combo's rectangle includes its list: only its edit line (14 units) counts.
+        auto height = [](const vlmtest::TemplateItem& i) { return i.classAtom == 0x85 ? short(14) : i.cy; };
+        const bool apart = p.x + p.cx <= q.x || q.x + q.cx <= p.x || p.y + height(p) <= q.y || q.y + height(q) <= p.y;
+        EXPECT_TRUE(apart) << id << ": " << p.id << " and " << q.id;
+      }
+      EXPECT_LE(t.items[a].x + t.items[a].cx, t.cx) << id << "/" << t.items[a].id;
+      EXPECT_LE(t.items[a].y + t.items[a].cy, t.cy + (t.items[a].classAtom == 0x85 ? 200 : 0)) << id;
+    }
+  }
+}
+
+TEST_F(ResourceLibraries, StringsTheDriverReads) {
+  struct Case {
+    UINT id;
+    const char16_t* text;
+  } cases[] = {
+      {9002, u"InstalledMemory"}, {9004, u"OptionalDuplexer"}, {9005, u"ManualFeeder"}, {9006, u"HardDisk"},
+      {9062, u"MemoryCard1"},     {9950, u"PaperCassette1"},   {9951, u"PaperCassette2"}, {9952, u"PaperCassette3"},
+      {9953, u"PaperCassette4"},  {9955, u"PaperCassette5"},   {9015, u"None"},          {9016, u"DuplexNoTumble"},
+      {9017, u"DuplexTumble"},
+  };
+  for (const Case& c : cases) {
+    WCHAR buffer[64];
+    const int n = LoadStringW(Img(), c.id, buffer, 64);
+    EXPECT_EQ(std::u16string(buffer), c.text) << c.id;
+    EXPECT_EQ(n, int(std::u16string(c.text).size())) << c.id;
+  }
+  WCHAR small[5];
+  EXPECT_EQ(LoadStringW(Img(), 9002, small, 5), 4);
+  EXPECT_EQ(std::u16string(small), u"Inst");
+  LPWSTR direct = nullptr;
+  EXPECT_EQ(LoadStringW(Img(), 9016, reinterpret_cast<LPWSTR>(&direct), 0), 14);
+  EXPECT_EQ(std::u16string(direct, 14), u"DuplexNoTumble");
+}
+
+TEST_F(ResourceLibraries, LookupsThatFindNothingSayWhy) {
+  struct Case {
+    const char* name;
+    std::function<bool()> call;
+    DWORD error;
+  } cases[] = {
+      {"string in a block but not set", [&] { WCHAR b[8]; return LoadStringW(Img(), 9003, b, 8) == 0 && b[0] == 0; },
+       ERROR_RESOURCE_NAME_NOT_FOUND},
+      {"string of a block that does not exist", [&] { WCHAR b[8]; return LoadStringW(Img(), 40000, b, 8) == 0; },
+       ERROR_RESOURCE_NAME_NOT_FOUND},
+      {"strings of a library without any", [&] { WCHAR b[8]; return LoadStringW(Dlg(), 9002, b, 8) == 0; },
+       ERROR_RESOURCE_TYPE_NOT_FOUND},
+      {"template that is not built", [&] { return !FindResourceW(dialogs, MAKEINTRESOURCEW(104), RT_DIALOG); },
+       ERROR_RESOURCE_NAME_NOT_FOUND},
+      {"named type that does not exist", [&] { return !FindResourceW(images, MAKEINTRESOURCEW(11141), u"WAV"); },
+       ERROR_RESOURCE_TYPE_NOT_FOUND},
+      {"bitmap that no library holds", [&] { return !LoadBitmapW(Img(), MAKEINTRESOURCEW(1166)); },
+       ERROR_RESOURCE_NAME_NOT_FOUND},
+      {"menu of the wrong library", [&] { return !LoadMenuW(Img(), MAKEINTRESOURCEW(900)); },
+       ERROR_RESOURCE_TYPE_NOT_FOUND},
+      {"handle of another library", [&] {
+         HRSRC r = FindResourceW(images, MAKEINTRESOURCEW(11141), u"AVI");
+         return r && !LoadResource(dialogs, r) && SizeofResource(dialogs, r) == 0;
+       }, ERROR_RESOURCE_DATA_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_TRUE(c.call()) << c.name;
+    EXPECT_EQ(GetLastError(), c.error) << c.name;
+  }
+}
+
+TEST_F(ResourceLibraries, MenuNineHundredIsTheMyTabContextMenu) {
+  HMENU menu = LoadMenuW(Dlg(), MAKEINTRESOURCEW(900));
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(GetMenuItemCount(menu), 1);
+  HMENU popup = GetSubMenu(menu, 0);
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(GetMenuItemCount(popup), 3);
+  EXPECT_EQ(GetMenuItemID(popup, 0), 901u);
+  EXPECT_TRUE(GetMenuState(popup, 1, MF_BYPOSITION) & MF_SEPARATOR);
+  HMENU moves = GetSubMenu(popup, 2);
+  ASSERT_NE(moves, nullptr);
+  const UINT ids[] = {902, 903, 904, 905, 906};
+  const char16_t* texts[] = {u"to &left", u"to &right", u"&up", u"&down", u"dele&te"};
+  ASSERT_EQ(GetMenuItemCount(moves), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(GetMenuItemID(moves, i), ids[i]);
+    WCHAR text[32];
+    GetMenuStringW(moves, UINT(i), text, 32, MF_BYPOSITION);
+    EXPECT_EQ(std::u16string(text), texts[i]);
+  }
+  // The page retitles items by command through the parent and removes some.
+  WCHAR title[] = u"Move up";
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_STRING;
+  info.dwTypeData = title;
+  EXPECT_TRUE(SetMenuItemInfoW(popup, 904, FALSE, &info));
+  WCHAR text[32];
+  EXPECT_EQ(GetMenuStringW(popup, 904, text, 32, MF_BYCOMMAND), 7);
+  EXPECT_EQ(std::u16string(text), u"Move up");
+  EXPECT_TRUE(DeleteMenu(popup, 1, MF_BYPOSITION));
+  EXPECT_TRUE(DeleteMenu(popup, 906, MF_BYCOMMAND));
+  EXPECT_EQ(GetMenuItemCount(popup), 2);
+  EXPECT_EQ(GetMenuItemCount(moves), 4);
+  EXPECT_FALSE(DeleteMenu(popup, 906, MF_BYCOMMAND));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_MENU_ITEM_NOT_FOUND));
+  EXPECT_TRUE(DestroyMenu(menu));
+  EXPECT_EQ(GetMenuItemCount(moves), -1);  // destroyed with its parent
+}
+
+TEST_F(ResourceLibraries, IconsComeAtTheSizeAsked) {
+  struct Case {
+    HMODULE module;
+    WORD id;
+    int cx, cy, flags;
+    LONG width, height;
+  } cases[] = {
+      {dialogs, 920, 0, 0, LR_DEFAULTSIZE, 32, 32},  // LoadIconW's size, scaled up
+      {dialogs, 920, 0, 0, 0, 16, 16},               // its own size
+      {dialogs, 925, 0, 0, 0, 14, 11},
+      {images, 473, 16, 16, 0, 16, 16},
+      {images, 1091, 16, 16, 0, 16, 16},
+  };
+  for (const Case& c : cases) {
+    HICON icon = static_cast<HICON>(
+        LoadImageW(reinterpret_cast<HINSTANCE>(c.module), MAKEINTRESOURCEW(c.id), IMAGE_ICON, c.cx, c.cy, c.flags));
+    ASSERT_NE(icon, nullptr) << c.id;
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info)) << c.id;
+    BITMAP colour{}, mask{};
+    GetObjectW(info.hbmColor, sizeof colour, &colour);
+    GetObjectW(info.hbmMask, sizeof mask, &mask);
+    EXPECT_EQ(colour.bmWidth, c.width) << c.id;
+    EXPECT_EQ(colour.bmHeight, c.height) << c.id;
+    EXPECT_EQ(mask.bmBitsPixel, 1) << c.id;
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    EXPECT_TRUE(DestroyIcon(icon));
+  }
+  HICON shared = LoadIconW(Dlg(), MAKEINTRESOURCEW(920));
+  EXPECT_NE(shared, nullptr);
+  EXPECT_EQ(LoadIconW(Dlg(), MAKEINTRESOURCEW(920)), shared);
+  EXPECT_NE(LoadIconW(nullptr, IDI_WARNING), nullptr);
+}
+
+TEST_F(ResourceLibraries, BitmapsAndTheAnimation) {
+  struct Case {
+    WORD id;
+    LONG width, height;
+    WORD bpp;
+  } cases[] = {{204, 204, 200, 4}, {369, 144, 135, 8}, {10034, 15, 45, 1}, {178, 32, 160, 4}, {1088, 32, 32, 24}};
+  for (const Case& c : cases) {
+    HRSRC r = FindResourceW(images, MAKEINTRESOURCEW(c.id), RT_BITMAP);
+    ASSERT_NE(r, nullptr) << c.id;
+    BITMAPINFOHEADER h;
+    ASSERT_GE(SizeofResource(images, r), sizeof h);
+    std::memcpy(&h, LockResource(LoadResource(images, r)), sizeof h);
+    EXPECT_EQ(h.biWidth, c.width) << c.id;
+    EXPECT_EQ(h.biHeight, c.height) << c.id;
+    EXPECT_EQ(h.biBitCount, c.bpp) << c.id;
+    HBITMAP bitmap = LoadBitmapW(Img(), MAKEINTRESOURCEW(c.id));
+    ASSERT_NE(bitmap, nullptr) << c.id;
+    DeleteObject(bitmap);
+  }
+  // The animation control names its type "AVI"; names compare without case.
+  for (const char16_t* type : {u"AVI", u"avi"}) {
+    HRSRC r = FindResourceW(images, MAKEINTRESOURCEW(11141), type);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(SizeofResource(images, r), 39424u);
+    EXPECT_EQ(std::memcmp(LockResource(LoadResource(images, r)), "RIFF", 4), 0);
+  }
+}
+
+}  // namespace
