@@ -24,14 +24,19 @@ struct Canvas {
   int w, h;
   std::vector<Rgb> px;
   std::vector<bool> figure;
-  Canvas(int width, int height, Rgb back) : w(width), h(height), px(size_t(width) * height, back), figure(px.size()) {}
+  Rgb back;
+  Canvas(int width, int height, Rgb background)
+      : w(width), h(height), px(size_t(width) * height, background), figure(px.size()), back(background) {}
   void Put(int x, int y, Rgb c) {
     if (x < 0 || y < 0 || x >= w || y >= h) return;
     px[size_t(y) * w + x] = c;
     figure[size_t(y) * w + x] = true;
   }
+  // Gives a pixel back to the background.
   void Clear(int x, int y) {
-    if (x >= 0 && y >= 0 && x < w && y < h) figure[size_t(y) * w + x] = false;
+    if (x < 0 || y < 0 || x >= w || y >= h) return;
+    px[size_t(y) * w + x] = back;
+    figure[size_t(y) * w + x] = false;
   }
   void Fill(int x0, int y0, int x1, int y1, Rgb c) {
     for (int y = y0; y < y1; ++y)
@@ -48,7 +53,7 @@ struct Canvas {
 };
 
 constexpr Rgb kWhite{255, 255, 255}, kBlack{0, 0, 0}, kGrey{128, 128, 128}, kLight{192, 192, 192},
-    kDark{64, 64, 64}, kBlue{0, 0, 255}, kNavy{0, 0, 128}, kRed{255, 0, 0}, kYellow{255, 255, 0},
+    kDark{100, 100, 100}, kBlue{0, 0, 255}, kNavy{0, 0, 128}, kRed{255, 0, 0}, kYellow{255, 255, 0},
     kGreen{0, 128, 0}, kTeal{0, 128, 128};
 
 // A sheet of paper: shadow, white page with a frame, a turned top-right
@@ -65,11 +70,10 @@ void Sheet(Canvas& c, int x0, int y0, int w, int h, int variant) {
   c.Frame(x0, y0, x0 + pw, y0 + ph, kBlack);
   const int corner = std::max(2, std::min(pw, ph) / 5);
   for (int i = 0; i < corner; ++i) {
-    c.Fill(x0 + pw - corner + i + 1, y0 + i, x0 + pw, y0 + i + 1, kBlack);  // cut off
+    for (int x = x0 + pw - corner + i + 1; x < x0 + pw + s; ++x) c.Clear(x, y0 + i);  // folded away
     c.Put(x0 + pw - corner + i, y0 + i, kBlack);
     c.Fill(x0 + pw - corner, y0 + i, x0 + pw - corner + i, y0 + i + 1, kLight);
   }
-  for (int i = 0; i < corner; ++i) c.Clear(x0 + pw - 1, y0 + i);
   const int margin = std::max(2, pw / 8), gap = std::max(2, ph / 10);
   int line = 0;
   for (int y = y0 + corner + gap / 2; y + 1 < y0 + ph - margin; y += gap, ++line) {
@@ -78,16 +82,18 @@ void Sheet(Canvas& c, int x0, int y0, int w, int h, int variant) {
   }
 }
 
+// A staple: a silver wire with dark ends.
 void Staple(Canvas& c, int variant) {
   const bool vertical = c.h > c.w || variant % 2;
+  const Rgb wire = kLight;
   if (vertical) {
     const int x = c.w / 2, len = std::max(3, c.h * 2 / 3), y0 = (c.h - len) / 2;
-    c.Fill(x - 1, y0, x + 1, y0 + len, kDark);
-    c.Fill(x - 2, y0, x + 2, y0 + 1, kDark), c.Fill(x - 2, y0 + len - 1, x + 2, y0 + len, kDark);
+    c.Fill(x - 1, y0, x + 1, y0 + len, wire);
+    c.Fill(x - 2, y0, x + 2, y0 + 2, kDark), c.Fill(x - 2, y0 + len - 2, x + 2, y0 + len, kDark);
   } else {
     const int y = c.h / 2, len = std::max(3, c.w * 2 / 3), x0 = (c.w - len) / 2;
-    c.Fill(x0, y - 1, x0 + len, y + 1, kDark);
-    c.Fill(x0, y - 2, x0 + 1, y + 2, kDark), c.Fill(x0 + len - 1, y - 2, x0 + len, y + 2, kDark);
+    c.Fill(x0, y - 1, x0 + len, y + 1, wire);
+    c.Fill(x0, y - 2, x0 + 2, y + 2, kDark), c.Fill(x0 + len - 2, y - 2, x0 + len, y + 2, kDark);
   }
 }
 

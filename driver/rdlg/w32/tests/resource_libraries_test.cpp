@@ -48,7 +48,8 @@ class ResourceLibraries : public ::testing::Test {
 
 TEST_F(ResourceLibraries, EntryPointsAcceptEveryCall) {
   for (HMODULE m : {dialogs, images}) {
-    auto entry = reinterpret_cast<BOOL (*)(HINSTANCE, DWORD, LPVOID)>(GetProcAddress(m, "DllInitialize"));
+    auto entry = reinterpret_cast<BOOL (*)(HINSTANCE, DWORD, LPVOID)>(
+        reinterpret_cast<void*>(GetProcAddress(m, "DllInitialize")));
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry(reinterpret_cast<HINSTANCE>(m), 1, nullptr));
   }
@@ -62,6 +63,12 @@ TEST_F(ResourceLibraries, TemplatesHaveTheirFormStyleAndFont) {
   } cases[] = {
       {100, 0x90C800C0, 0, 454, 247}, {211, 0x80C000C0, 0x80, 179, 60}, {840, 0x90040040, 0, 200, 100},
       {108, 0x54000444, 0, 220, 164}, {169, 0x54000444, 0, 225, 211}, {802, 0x50C00440, 0, 274, 195},
+      {800, 0x90C800C0, 0, 445, 247}, {820, 0x80C820C0, 0, 327, 281}, {101, 0x90C800C0, 0, 454, 245},
+      {110, 0x90C800C0, 0, 454, 245}, {112, 0x90C800C0, 0, 454, 245}, {190, 0x90C800C0, 0, 441, 247},
+      {2531, 0x80C800C0, 0, 443, 245}, {187, 0x90C800C0, 0, 454, 247}, {102, 0x90C800C0, 0, 420, 280},
+      {107, 0x90C800C0, 0, 420, 280}, {105, 0x90C800C0, 0, 454, 245}, {116, 0x80C820C0, 0, 300, 150},
+      {134, 0x80C820C0, 0, 300, 150}, {163, 0x80C820C0, 0, 260, 150}, {117, 0x80C820C0, 0, 300, 200},
+      {135, 0x80C820C0, 0, 300, 200}, {2308, 0x80C820C0, 0, 260, 150}, {2322, 0x80C820C0, 0, 240, 80},
   };
   for (const Case& c : cases) {
     vlmtest::DialogTemplate t;
@@ -115,7 +122,8 @@ TEST_F(ResourceLibraries, EveryCrossReferencedControlIsInItsTemplate) {
 
 TEST_F(ResourceLibraries, TemplateControlsDoNotOverlap) {
   // Group boxes hold other controls; the hidden file-dialog placeholder 1119 is the standard dialog's place.
-  for (WORD id : {100, 211, 840, 108, 169}) {
+  for (WORD id : {100, 101, 102, 105, 107, 110, 112, 187, 190, 2531, 211, 840, 108, 169, 800, 820, 116, 134, 163, 117,
+                  135, 2308, 2322}) {
     vlmtest::DialogTemplate t;
     ASSERT_TRUE(Template(id, &t));
     for (size_t a = 0; a < t.items.size(); ++a) {
@@ -132,6 +140,20 @@ TEST_F(ResourceLibraries, TemplateControlsDoNotOverlap) {
       EXPECT_LE(t.items[a].y + t.items[a].cy, t.cy + (t.items[a].classAtom == 0x85 ? 200 : 0)) << id;
     }
   }
+}
+
+TEST_F(ResourceLibraries, EditorMarkersNameTheirIcons) {
+  vlmtest::DialogTemplate t;
+  ASSERT_TRUE(Template(820, &t));
+  EXPECT_EQ(t.caption, u"Myタブの編集");
+  int found = 0;
+  for (const auto& item : t.items) {
+    if (item.id != 845 && item.id != 846) continue;
+    EXPECT_EQ(item.textOrdinal, item.id == 845 ? 925 : 926);
+    ++found;
+  }
+  EXPECT_EQ(found, 2);
+  for (WORD icon : {925, 926}) EXPECT_NE(FindResourceW(dialogs, MAKEINTRESOURCEW(icon), RT_GROUP_ICON), nullptr);
 }
 
 TEST_F(ResourceLibraries, StringsTheDriverReads) {
