@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "testsupport/dialog_template_reader.h"
@@ -17,6 +18,32 @@
 namespace {
 
 using vlmtest::U16;
+
+struct CrossReference {
+  std::string tid, cid, cls, type, flags, dialog;
+};
+
+std::vector<CrossReference> ReadCrossReference() {
+  std::vector<CrossReference> rows;
+  std::ifstream f(VLMDRVXS_XREF);
+  EXPECT_TRUE(f) << VLMDRVXS_XREF;
+  std::string line;
+  std::getline(f, line);  // the column names
+  while (std::getline(f, line)) {
+    std::istringstream in(line);
+    CrossReference r;
+    std::getline(in, r.tid, '\t'), std::getline(in, r.cid, '\t'), std::getline(in, r.cls, '\t');
+    std::getline(in, r.type, '\t'), std::getline(in, r.flags, '\t'), std::getline(in, r.dialog);
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+std::set<WORD> CrossReferencedTemplates() {
+  std::set<WORD> ids;
+  for (const CrossReference& r : ReadCrossReference()) ids.insert(WORD(std::stoi(r.tid)));
+  return ids;
+}
 
 class ResourceLibraries : public ::testing::Test {
  protected:
@@ -69,6 +96,9 @@ TEST_F(ResourceLibraries, TemplatesHaveTheirFormStyleAndFont) {
       {107, 0x90C800C0, 0, 420, 280}, {105, 0x90C800C0, 0, 454, 245}, {116, 0x80C820C0, 0, 300, 150},
       {134, 0x80C820C0, 0, 300, 150}, {163, 0x80C820C0, 0, 260, 150}, {117, 0x80C820C0, 0, 300, 200},
       {135, 0x80C820C0, 0, 300, 200}, {2308, 0x80C820C0, 0, 260, 150}, {2322, 0x80C820C0, 0, 240, 80},
+      {2171, 0x90C820C0, 0, 298, 240}, {154, 0x80C820C0, 0, 289, 196}, {152, 0x80C820C0, 0, 260, 270},
+      {2178, 0x80C820C0, 0, 250, 110}, {151, 0x80C820C0, 0, 260, 150}, {121, 0x80C820C0, 0, 280, 240},
+      {186, 0x80C820C0, 0, 260, 200}, {106, 0x90C800C0, 0, 454, 247}, {115, 0x80C820C0, 0, 320, 245},
   };
   for (const Case& c : cases) {
     vlmtest::DialogTemplate t;
@@ -84,17 +114,10 @@ TEST_F(ResourceLibraries, TemplatesHaveTheirFormStyleAndFont) {
 }
 
 TEST_F(ResourceLibraries, EveryCrossReferencedControlIsInItsTemplate) {
-  std::ifstream f(VLMDRVXS_XREF);
-  ASSERT_TRUE(f) << VLMDRVXS_XREF;
-  std::string line;
-  std::getline(f, line);  // the column names
   int rows = 0;
-  while (std::getline(f, line)) {
-    std::istringstream in(line);
-    std::string tid, cid, cls, type, flags, dialog;
-    std::getline(in, tid, '\t'), std::getline(in, cid, '\t'), std::getline(in, cls, '\t');
-    std::getline(in, type, '\t'), std::getline(in, flags, '\t'), std::getline(in, dialog);
-    const std::string where = dialog + " " + tid + "/" + cid;
+  for (const CrossReference& row : ReadCrossReference()) {
+    const std::string &tid = row.tid, &cid = row.cid, &cls = row.cls, &type = row.type, &flags = row.flags;
+    const std::string where = row.dialog + " " + tid + "/" + cid;
     vlmtest::DialogTemplate t;
     ASSERT_TRUE(Template(WORD(std::stoi(tid)), &t)) << where;
     const vlmtest::TemplateItem* item = nullptr;
@@ -122,8 +145,7 @@ TEST_F(ResourceLibraries, EveryCrossReferencedControlIsInItsTemplate) {
 
 TEST_F(ResourceLibraries, TemplateControlsDoNotOverlap) {
   // Group boxes hold other controls; the hidden file-dialog placeholder 1119 is the standard dialog's place.
-  for (WORD id : {100, 101, 102, 105, 107, 110, 112, 187, 190, 2531, 211, 840, 108, 169, 800, 820, 116, 134, 163, 117,
-                  135, 2308, 2322}) {
+  for (WORD id : CrossReferencedTemplates()) {
     vlmtest::DialogTemplate t;
     ASSERT_TRUE(Template(id, &t));
     for (size_t a = 0; a < t.items.size(); ++a) {
