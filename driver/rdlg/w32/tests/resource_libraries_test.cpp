@@ -99,6 +99,10 @@ TEST_F(ResourceLibraries, TemplatesHaveTheirFormStyleAndFont) {
       {2171, 0x90C820C0, 0, 298, 240}, {154, 0x80C820C0, 0, 289, 196}, {152, 0x80C820C0, 0, 260, 270},
       {2178, 0x80C820C0, 0, 250, 110}, {151, 0x80C820C0, 0, 260, 150}, {121, 0x80C820C0, 0, 280, 240},
       {186, 0x80C820C0, 0, 260, 200}, {106, 0x90C800C0, 0, 454, 247}, {115, 0x80C820C0, 0, 320, 245},
+      {111, 0x80C820C0, 0, 420, 290}, {167, 0x80C820C0, 0, 260, 130}, {220, 0x80C820C0, 0, 260, 230},
+      {170, 0x80C820C0, 0, 260, 130}, {168, 0x80C820C0, 0, 420, 260}, {119, 0x80C820C0, 0, 300, 240},
+      {212, 0x80C820C0, 0, 300, 290}, {195, 0x80C820C0, 0, 300, 200}, {127, 0x80C820C0, 0, 300, 330},
+      {194, 0x80C820C0, 0, 300, 250},
   };
   for (const Case& c : cases) {
     vlmtest::DialogTemplate t;
@@ -109,6 +113,27 @@ TEST_F(ResourceLibraries, TemplatesHaveTheirFormStyleAndFont) {
     EXPECT_EQ(t.cx, c.cx) << c.id;
     EXPECT_EQ(t.cy, c.cy) << c.id;
     EXPECT_EQ(t.pointSize, 9) << c.id;
+    EXPECT_EQ(t.face, u"MS Shell Dlg") << c.id;
+  }
+}
+
+TEST_F(ResourceLibraries, ExtendedTemplatesCarryTheirFontBlock) {
+  struct Case {
+    WORD id;
+    DWORD style;
+    WORD weight;
+    BYTE charset;
+  } cases[] = {{3108, 0x80C820C0, 0, 1}};
+  for (const Case& c : cases) {
+    vlmtest::DialogTemplate t;
+    ASSERT_TRUE(Template(c.id, &t)) << c.id;
+    EXPECT_TRUE(t.extended) << c.id;
+    EXPECT_EQ(t.style, c.style) << c.id;
+    EXPECT_EQ(t.helpId, 0u) << c.id;
+    EXPECT_EQ(t.exStyle, 0u) << c.id;
+    EXPECT_EQ(t.weight, c.weight) << c.id;
+    EXPECT_EQ(t.italic, 0) << c.id;
+    EXPECT_EQ(t.charset, c.charset) << c.id;
     EXPECT_EQ(t.face, u"MS Shell Dlg") << c.id;
   }
 }
