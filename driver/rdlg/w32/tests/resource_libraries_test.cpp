@@ -4,7 +4,9 @@
 // code relies on against the compiled templates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -82,63 +84,83 @@ TEST_F(ResourceLibraries, EntryPointsAcceptEveryCall) {
   }
 }
 
-TEST_F(ResourceLibraries, TemplatesHaveTheirFormStyleAndFont) {
+// The templates the driver opens: property pages, popups, My Tab windows,
+// child panes, the progress window and the two file-dialog extensions.
+const WORD kOpenedTemplates[] = {
+    800,  100,  101,  110,  112,  190,  2531, 187,  102,  107,  105,  106,  161,  111,  115,  116,  117,  119,
+    121,  122,  123,  124,  125,  127,  128,  129,  130,  131,  134,  135,  151,  152,  154,  158,  159,  160,
+    163,  164,  167,  168,  170,  183,  185,  186,  191,  193,  194,  195,  197,  198,  212,  215,  216,  218,
+    220,  221,  223,  224,  225,  2055, 2083, 2090, 2103, 2124, 2171, 2178, 2308, 2322, 2505, 2506, 2507, 2508,
+    2529, 2530, 2551, 2589, 2590, 3108, 3141, 3229, 3270, 3295, 3296, 861,  820,  802,  840,  2126, 2145, 192,
+    213,  214,  126,  2524, 147,  148,  149,  162,  189,  211,  108,  169};
+
+bool In(WORD id, std::initializer_list<WORD> ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+// The window style each group of templates has.
+DWORD ExpectedStyle(WORD id) {
+  if (In(id, {800, 100, 101, 110, 112, 190, 187, 102, 107, 105, 106, 161, 3229})) return 0x90C800C0;
+  if (In(id, {178, 179, 180, 181, 188, 207, 208, 219, 861, 2529, 2530, 2531, 2575, 3002, 3295, 3296})) return 0x80C800C0;
+  if (In(id, {199, 2171})) return 0x90C820C0;
+  if (In(id, {2126, 2145, 192, 213, 214, 126, 2524, 147, 148, 149, 162, 189})) return 0x40000440;
+  if (In(id, {108, 169})) return 0x54000444;
+  if (id == 211) return 0x80C000C0;
+  if (id == 802) return 0x50C00440;
+  if (id == 840) return 0x90040040;
+  return 0x80C820C0;
+}
+
+TEST_F(ResourceLibraries, EveryOpenedTemplateHasItsFormStyleAndFont) {
+  for (WORD id : kOpenedTemplates) {
+    vlmtest::DialogTemplate t;
+    ASSERT_TRUE(Template(id, &t)) << id;
+    const bool extended = In(id, {210, 215, 217, 2297, 3002, 3108, 3141, 3151, 3229});
+    EXPECT_EQ(t.extended, extended) << id;
+    EXPECT_EQ(t.style, ExpectedStyle(id)) << id;
+    EXPECT_EQ(t.exStyle, id == 211 ? DWORD(0x80) : 0u) << id;  // WS_EX_TOOLWINDOW
+    EXPECT_EQ(t.pointSize, 9) << id;
+    EXPECT_EQ(t.face, In(id, {188, 221}) ? u"ＭＳ Ｐゴシック" : u"MS Shell Dlg") << id;
+    if (extended) {
+      EXPECT_EQ(t.helpId, 0u) << id;
+      EXPECT_EQ(t.weight, id == 3002 ? 400 : 0) << id;
+      EXPECT_EQ(t.italic, 0) << id;
+      EXPECT_EQ(t.charset, In(id, {3108, 3141, 3151, 3229}) ? 1 : 0) << id;
+    }
+  }
+}
+
+TEST_F(ResourceLibraries, PagesAndWindowsHaveTheirCaptionsAndSizes) {
   struct Case {
     WORD id;
-    DWORD style, exStyle;
+    const char16_t* caption;
     short cx, cy;
   } cases[] = {
-      {100, 0x90C800C0, 0, 454, 247}, {211, 0x80C000C0, 0x80, 179, 60}, {840, 0x90040040, 0, 200, 100},
-      {108, 0x54000444, 0, 220, 164}, {169, 0x54000444, 0, 225, 211}, {802, 0x50C00440, 0, 274, 195},
-      {800, 0x90C800C0, 0, 445, 247}, {820, 0x80C820C0, 0, 327, 281}, {101, 0x90C800C0, 0, 454, 245},
-      {110, 0x90C800C0, 0, 454, 245}, {112, 0x90C800C0, 0, 454, 245}, {190, 0x90C800C0, 0, 441, 247},
-      {2531, 0x80C800C0, 0, 443, 245}, {187, 0x90C800C0, 0, 454, 247}, {102, 0x90C800C0, 0, 420, 280},
-      {107, 0x90C800C0, 0, 420, 280}, {105, 0x90C800C0, 0, 454, 245}, {116, 0x80C820C0, 0, 300, 150},
-      {134, 0x80C820C0, 0, 300, 150}, {163, 0x80C820C0, 0, 260, 150}, {117, 0x80C820C0, 0, 300, 200},
-      {135, 0x80C820C0, 0, 300, 200}, {2308, 0x80C820C0, 0, 260, 150}, {2322, 0x80C820C0, 0, 240, 80},
-      {2171, 0x90C820C0, 0, 298, 240}, {154, 0x80C820C0, 0, 289, 196}, {152, 0x80C820C0, 0, 260, 270},
-      {2178, 0x80C820C0, 0, 250, 110}, {151, 0x80C820C0, 0, 260, 150}, {121, 0x80C820C0, 0, 280, 240},
-      {186, 0x80C820C0, 0, 260, 200}, {106, 0x90C800C0, 0, 454, 247}, {115, 0x80C820C0, 0, 320, 245},
-      {111, 0x80C820C0, 0, 420, 290}, {167, 0x80C820C0, 0, 260, 130}, {220, 0x80C820C0, 0, 260, 230},
-      {170, 0x80C820C0, 0, 260, 130}, {168, 0x80C820C0, 0, 420, 260}, {119, 0x80C820C0, 0, 300, 240},
-      {212, 0x80C820C0, 0, 300, 290}, {195, 0x80C820C0, 0, 300, 200}, {127, 0x80C820C0, 0, 300, 330},
-      {194, 0x80C820C0, 0, 300, 250}, {122, 0x80C820C0, 0, 300, 250}, {2529, 0x80C800C0, 0, 300, 250},
-      {3296, 0x80C800C0, 0, 300, 250}, {197, 0x80C820C0, 0, 280, 170}, {129, 0x80C820C0, 0, 260, 170},
-      {130, 0x80C820C0, 0, 340, 300}, {218, 0x80C820C0, 0, 350, 280}, {126, 0x40000440, 0, 330, 216},
-      {2524, 0x40000440, 0, 211, 260}, {147, 0x40000440, 0, 273, 176}, {148, 0x40000440, 0, 277, 176},
-      {149, 0x40000440, 0, 273, 172}, {162, 0x40000440, 0, 274, 173}, {189, 0x40000440, 0, 274, 173},
+      {800, u"My TAB", 445, 247},       {100, u"Basics", 454, 247},     {101, u"Layout", 454, 245},
+      {110, u"Finish", 454, 245},       {112, u"Cover Page", 454, 245}, {190, u"Overlay", 441, 247},
+      {2531, u"Quality", 443, 245},     {187, u"Other", 454, 247},      {102, u"Configure", 420, 280},
+      {107, u"Settings", 420, 280},     {105, u"Quality", 454, 245},    {861, u"My Tab Setting", 230, 108},
+      {820, u"Myタブの編集", 327, 281}, {802, u"", 274, 195},           {840, u"", 200, 100},
+      {2126, u"", 298, 234},            {2145, u"", 298, 234},          {192, u"", 298, 234},
+      {213, u"", 280, 172},             {214, u"", 280, 172},           {126, u"", 330, 216},
+      {2524, u"", 211, 260},            {147, u"", 273, 176},           {148, u"", 277, 176},
+      {149, u"", 273, 172},             {162, u"", 274, 173},           {189, u"", 274, 173},
+      {211, u"", 179, 60},              {108, u"", 220, 164},           {169, u"", 225, 211},
+      {2171, u"Authentication / Department Setting", 298, 240},       {154, u"Acquisition Setting", 289, 196},
+      {152, u"Consumables", 260, 270},  {3229, u"ChkBlankRatio", 309, 123},
   };
   for (const Case& c : cases) {
     vlmtest::DialogTemplate t;
     ASSERT_TRUE(Template(c.id, &t)) << c.id;
-    EXPECT_FALSE(t.extended) << c.id;
-    EXPECT_EQ(t.style, c.style) << c.id;
-    EXPECT_EQ(t.exStyle, c.exStyle) << c.id;
+    EXPECT_EQ(t.caption, c.caption) << c.id;
     EXPECT_EQ(t.cx, c.cx) << c.id;
     EXPECT_EQ(t.cy, c.cy) << c.id;
-    EXPECT_EQ(t.pointSize, 9) << c.id;
-    EXPECT_EQ(t.face, u"MS Shell Dlg") << c.id;
   }
 }
 
-TEST_F(ResourceLibraries, ExtendedTemplatesCarryTheirFontBlock) {
-  struct Case {
-    WORD id;
-    DWORD style;
-    WORD weight;
-    BYTE charset;
-  } cases[] = {{3108, 0x80C820C0, 0, 1}};
-  for (const Case& c : cases) {
-    vlmtest::DialogTemplate t;
-    ASSERT_TRUE(Template(c.id, &t)) << c.id;
-    EXPECT_TRUE(t.extended) << c.id;
-    EXPECT_EQ(t.style, c.style) << c.id;
-    EXPECT_EQ(t.helpId, 0u) << c.id;
-    EXPECT_EQ(t.exStyle, 0u) << c.id;
-    EXPECT_EQ(t.weight, c.weight) << c.id;
-    EXPECT_EQ(t.italic, 0) << c.id;
-    EXPECT_EQ(t.charset, c.charset) << c.id;
-    EXPECT_EQ(t.face, u"MS Shell Dlg") << c.id;
+TEST_F(ResourceLibraries, TemplatesNothingOpensAreNotBuilt) {
+  for (WORD id : {104, 109, 113, 132, 136, 153, 178, 188, 199, 210, 217, 2297, 3002, 3151, 3155}) {
+    SetLastError(0);
+    EXPECT_EQ(FindResourceW(dialogs, MAKEINTRESOURCEW(id), RT_DIALOG), nullptr) << id;
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_RESOURCE_NAME_NOT_FOUND)) << id;
   }
 }
 
