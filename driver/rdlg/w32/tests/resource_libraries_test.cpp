@@ -379,6 +379,28 @@ TEST_F(ResourceLibraries, BitmapsAndTheAnimation) {
     ASSERT_NE(bitmap, nullptr) << c.id;
     DeleteObject(bitmap);
   }
+  // Image and mask pairs the drawing code names share their size; strips hold whole squares.
+  auto header = [&](WORD id) {
+    BITMAPINFOHEADER h{};
+    HRSRC r = FindResourceW(images, MAKEINTRESOURCEW(id), RT_BITMAP);
+    EXPECT_NE(r, nullptr) << id;
+    if (r != nullptr) std::memcpy(&h, LockResource(LoadResource(images, r)), sizeof h);
+    return h;
+  };
+  const WORD pairs[][2] = {{192, 193},   {408, 409},   {431, 432},   {194, 195},   {196, 197},   {6073, 6074},
+                           {6075, 6076}, {198, 199},   {410, 411},   {1008, 1007}, {5191, 5190}, {6050, 6051},
+                           {1065, 1064}, {469, 470},   {471, 472},   {480, 481},   {11142, 11143}, {213, 214},
+                           {215, 216},   {1088, 1089}, {369, 370}};
+  for (const auto& p : pairs) {
+    const BITMAPINFOHEADER image = header(p[0]), mask = header(p[1]);
+    EXPECT_EQ(image.biWidth, mask.biWidth) << p[0];
+    EXPECT_EQ(image.biHeight, mask.biHeight) << p[0];
+  }
+  for (WORD id : {178, 449, 480, 482, 1008, 5191, 6050, 6069, 10034, 11142}) {
+    const BITMAPINFOHEADER h = header(id);
+    EXPECT_GT(h.biHeight, h.biWidth) << id;
+    EXPECT_EQ(h.biHeight % h.biWidth, 0) << id;
+  }
   // The animation control names its type "AVI"; names compare without case.
   for (const char16_t* type : {u"AVI", u"avi"}) {
     HRSRC r = FindResourceW(images, MAKEINTRESOURCEW(11141), type);
