@@ -1,5 +1,15 @@
 #include "vrc/source.h"
 
+#include <vlmplat/base.h>
+
+namespace {
+
+bool ValidUtf8(const std::string& s) {
+  return s.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), int(s.size()), nullptr, 0) > 0;
+}
+
+}  // namespace
+
 namespace vrc {
 
 bool SplitLines(const std::string& text, std::vector<Line>* lines, std::string* error) {
@@ -49,6 +59,10 @@ bool SplitLines(const std::string& text, std::vector<Line>* lines, std::string* 
           *error = std::to_string(number) + ": text without its closing quote";
           return false;
         }
+        if (!ValidUtf8(t.text)) {
+          *error = std::to_string(number) + ": text that is not UTF-8";
+          return false;
+        }
         line.tokens.push_back(t);
       } else {
         Token t;
@@ -62,25 +76,11 @@ bool SplitLines(const std::string& text, std::vector<Line>* lines, std::string* 
 }
 
 std::u16string Utf16(const std::string& s) {
-  std::u16string out;
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    char32_t cp;
-    int extra;
-    if (c < 0x80) cp = c, extra = 0;
-    else if ((c >> 5) == 6) cp = c & 0x1F, extra = 1;
-    else if ((c >> 4) == 14) cp = c & 0x0F, extra = 2;
-    else cp = c & 0x07, extra = 3;
-    ++i;
-    for (int k = 0; k < extra && i < s.size(); ++k, ++i) cp = cp << 6 | (static_cast<unsigned char>(s[i]) & 0x3F);
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += char16_t(0xD800 + (cp >> 10));
-      out += char16_t(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += char16_t(cp);
-    }
-  }
+  if (s.empty()) return u"";
+  std::u16string out(s.size(), u'\0');
+  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), reinterpret_cast<LPWSTR>(out.data()),
+                                    int(out.size()));
+  out.resize(n > 0 ? size_t(n) : 0);
   return out;
 }
 

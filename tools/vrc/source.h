@@ -24,6 +24,7 @@ struct Line {
 // False with a message for an unterminated quote or a bad escape.
 bool SplitLines(const std::string& text, std::vector<Line>* lines, std::string* error);
 
+// UTF-16 of a text SplitLines accepted (quoted texts are checked to be UTF-8).
 std::u16string Utf16(const std::string& utf8);
 
 }  // namespace vrc

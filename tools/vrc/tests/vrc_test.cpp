@@ -264,6 +264,7 @@ TEST(ResourceCompiler, FaultySourcesAreRefusedWithTheirLine) {
       {"font missing", "dialog 1\nstyle DS_SETFONT\nrect 0 0 1 1\nend\n", "test:4: DS_SETFONT needs a font"},
       {"no end", "dialog 1\nstyle 0\n", "test:1: dialog without end"},
       {"open quote", "stringtable\n 1 \"abc\nend\n", "test:2: text without"},
+      {"not UTF-8", "stringtable\n 1 \"a\xC3\"\nend\n", "test:2: text that is not UTF-8"},
       {"string twice", "stringtable\n 1 \"a\"\n 1 \"b\"\nend\n", "test:3: string 1 twice"},
       {"unknown picture", "bitmap 5 8x8x4 teapot", "test:1: unknown picture"},
       {"unknown statement", "cursor 5", "test:1: unknown statement"},
