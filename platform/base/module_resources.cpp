@@ -4,7 +4,9 @@
 // whose exports GetProcAddress refuses. The object is already mapped then,
 // so looking a symbol up runs none of its code. The directory is bounded by
 // the size of its symbol in the module's symbol table, so a directory whose
-// header or offsets claim more than the module holds is refused whole.
+// header or offsets claim more than the module holds is refused whole. Both
+// are found and checked once per load of the module, and the entries named by
+// ordinals are indexed then.
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
@@ -53,22 +55,15 @@ size_t SymbolSize(const void* sym) {
   return entry->st_size;
 }
 
-bool KnownModule(HMODULE module) {
-  WCHAR probe[2];
-  DWORD saved = GetLastError();
-  bool known = GetModuleFileNameW(module, probe, 2) != 0 || GetLastError() != ERROR_MOD_NOT_FOUND;
-  SetLastError(saved);
-  return known;
-}
-
 struct ModuleResources {
   const BYTE* directory = nullptr;  // checked, or null
   size_t directorySize = 0;
   bool damaged = false;             // a directory was there but failed the check
+  ResourceIndex index;              // of the directory's entries named by ordinals
   const VLM_RESOURCE* table = nullptr;
 };
 
-ModuleResources ResourcesOf(HMODULE module) {
+ModuleResources FindResources(HMODULE module) {
   ModuleResources r;
   r.table = ModuleResourceTable(module);
   auto dir = static_cast<const BYTE*>(ModuleSymbol(module, VLM_RESOURCE_DIRECTORY_NAME));
@@ -77,6 +72,7 @@ ModuleResources ResourcesOf(HMODULE module) {
     if (CheckResourceDirectory(dir, size)) {
       r.directory = dir;
       r.directorySize = size;
+      r.index = IndexResourceDirectory(dir, size);
     } else {
       r.damaged = true;
     }
@@ -84,7 +80,13 @@ ModuleResources ResourcesOf(HMODULE module) {
   return r;
 }
 
-HMODULE ModuleOrExe(HMODULE module) { return module != nullptr ? module : GetModuleHandleW(nullptr); }
+// The module's resources, found and checked once per load of the module; null
+// for an unknown module.
+std::shared_ptr<const ModuleResources> ResourcesOf(HMODULE module) {
+  if (module == nullptr) module = GetModuleHandleW(nullptr);
+  return std::static_pointer_cast<const ModuleResources>(ModuleResourceCache(
+      module, [&] { return std::static_pointer_cast<const void>(std::make_shared<ModuleResources>(FindResources(module))); }));
+}
 
 }  // namespace
 
@@ -93,16 +95,23 @@ const VLM_RESOURCE* ModuleResourceTable(HMODULE module) {
 }
 
 DWORD FindModuleResource(HMODULE module, LPCWSTR type, LPCWSTR name, FoundResource* found) {
-  module = ModuleOrExe(module);
-  if (!KnownModule(module)) return ERROR_INVALID_HANDLE;
+  const std::shared_ptr<const ModuleResources> resources = ResourcesOf(module);
+  if (!resources) return ERROR_INVALID_HANDLE;
+  const ModuleResources& r = *resources;
   const ResourceKey typeKey = ResourceKeyOf(type), nameKey = ResourceKeyOf(name);
-  const ModuleResources r = ResourcesOf(module);
   if (r.damaged) return ERROR_RESOURCE_DATA_NOT_FOUND;
   if (r.directory == nullptr && r.table == nullptr) return ERROR_RESOURCE_DATA_NOT_FOUND;
   if (!typeKey.valid) return ERROR_RESOURCE_TYPE_NOT_FOUND;
   if (!nameKey.valid) return ERROR_RESOURCE_NAME_NOT_FOUND;
   DWORD error = ERROR_RESOURCE_TYPE_NOT_FOUND;
-  if (r.directory != nullptr) {
+  if (r.directory != nullptr && typeKey.ordinal != 0 && nameKey.ordinal != 0) {
+    auto it = r.index.entries.find(typeKey.ordinal << 16 | nameKey.ordinal);
+    if (it != r.index.entries.end()) {
+      *found = DirectoryEntryResource(r.directory, it->second);
+      return 0;
+    }
+    error = r.index.types.count(typeKey.ordinal) ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND;
+  } else if (r.directory != nullptr) {
     error = FindInResourceDirectory(r.directory, r.directorySize, typeKey, nameKey, found);
     if (error == 0) return 0;
   }
@@ -115,9 +124,9 @@ DWORD FindModuleResource(HMODULE module, LPCWSTR type, LPCWSTR name, FoundResour
 }
 
 bool ModuleResourceOfHandle(HMODULE module, const void* handle, FoundResource* found) {
-  module = ModuleOrExe(module);
-  if (handle == nullptr || !KnownModule(module)) return false;
-  const ModuleResources r = ResourcesOf(module);
+  const std::shared_ptr<const ModuleResources> resources = ResourcesOf(module);
+  if (handle == nullptr || !resources) return false;
+  const ModuleResources& r = *resources;
   if (r.directory != nullptr && ResourceOfDirectoryHandle(r.directory, r.directorySize, handle, found)) return true;
   return r.table != nullptr && ResourceOfTableHandle(r.table, handle, found);
 }

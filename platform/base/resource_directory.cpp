@@ -106,6 +106,24 @@ DWORD FindInResourceDirectory(const BYTE* block, size_t, const ResourceKey& type
   return typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND;
 }
 
+ResourceIndex IndexResourceDirectory(const BYTE* block, size_t) {
+  ResourceIndex index;
+  const VLM_RESDIR_HEADER h = HeaderOf(block);
+  for (DWORD i = 0; i < h.entryCount; ++i) {
+    const VLM_RESDIR_ENTRY e = EntryAt(block, i);
+    if ((e.type & VLM_RESDIR_NAMED) || (e.name & VLM_RESDIR_NAMED)) continue;
+    index.types.insert(e.type);
+    index.entries.emplace(e.type << 16 | e.name, i);
+  }
+  return index;
+}
+
+FoundResource DirectoryEntryResource(const BYTE* block, DWORD number) {
+  const VLM_RESDIR_ENTRY e = EntryAt(block, number);
+  return FoundResource{block + e.dataOffset, e.dataSize,
+                       block + HeaderOf(block).entryOffset + size_t(number) * sizeof(VLM_RESDIR_ENTRY)};
+}
+
 DWORD FindInResourceTable(const VLM_RESOURCE* table, const ResourceKey& type, const ResourceKey& name,
                           FoundResource* found) {
   bool typeSeen = false;

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 struct VLM_RESOURCE;  // vlmplat/gdi.h
 
@@ -38,6 +40,17 @@ struct FoundResource {
 // type has the name.
 DWORD FindInResourceDirectory(const BYTE* block, size_t size, const ResourceKey& type, const ResourceKey& name,
                               FoundResource* found);
+// An index of a checked directory's entries whose type and name are both
+// ordinals (the first entry of each pair, as the scan above finds it), for
+// lookups that do not walk the whole directory.
+struct ResourceIndex {
+  std::unordered_map<DWORD, DWORD> entries;  // type << 16 | name -> entry number
+  std::unordered_set<DWORD> types;           // the ordinal types present
+};
+ResourceIndex IndexResourceDirectory(const BYTE* block, size_t size);
+// The resource of entry `number` of a checked directory.
+FoundResource DirectoryEntryResource(const BYTE* block, DWORD number);
+
 // The same over a table that ends with type 0 (ordinals only).
 DWORD FindInResourceTable(const VLM_RESOURCE* table, const ResourceKey& type, const ResourceKey& name,
                           FoundResource* found);
