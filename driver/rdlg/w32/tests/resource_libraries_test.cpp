@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
