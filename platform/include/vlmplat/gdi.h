@@ -355,12 +355,13 @@ VLMPLAT_API BOOL EngDeletePalette(HPALETTE palette);
 // gives its bytes and size; EngFreeModule unmaps. A module carries its
 // resources as an exported table named by VLM_RESOURCE_TABLE_NAME.
 struct VLM_RESOURCE {
-  DWORD type;  // 0 ends the table
+  DWORD type;  // the type's ordinal (VLM_RT_BITMAP = RT_BITMAP); 0 ends the table
   DWORD id;
   const void* data;
   DWORD size;
 };
 #define VLM_RESOURCE_TABLE_NAME "VlmResourceTable"
+#define VLM_RT_BITMAP 2
 VLMPLAT_API HANDLE EngLoadModule(LPWSTR path);
 VLMPLAT_API PVOID EngFindResource(HANDLE module, int name, int type, ULONG* size);
 VLMPLAT_API void EngFreeModule(HANDLE module);
