@@ -83,6 +83,13 @@ HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL size, ULONG format) {
   return static_cast<HSURF>(h);
 }
 
+namespace {
+// The largest engine bitmap: 1 GiB, more than a 600 dpi A3 page of 32-bit
+// pixels (about 280 MB) and what a transfer needs once cut to the page.
+constexpr uint64_t kMaxEngineBitmapBytes = uint64_t(1) << 30;
+uint64_t BitsLimit(PVOID bits) { return bits ? std::numeric_limits<ULONG>::max() : kMaxEngineBitmapBytes; }
+}  // namespace
+
 HBITMAP EngCreateBitmap(SIZEL size, LONG width, ULONG format, FLONG flags, PVOID bits) {
   ULONG bpp = BitsPerPixel(format);
   if (bpp == 0 || !ValidExtent(size)) {
@@ -100,7 +107,11 @@ HBITMAP EngCreateBitmap(SIZEL size, LONG width, ULONG format, FLONG flags, PVOID
     row = uint64_t(width);
   }
   uint64_t total = row * uint64_t(size.cy);
-  if (total > std::numeric_limits<ULONG>::max()) {
+  // The bits the engine allocates itself are bounded, so a drawing that
+  // would need more fails with ERROR_NOT_ENOUGH_MEMORY rather than exhaust
+  // the machine. A caller's own bits are its own affair.
+  const uint64_t limit = BitsLimit(bits);
+  if (total > limit) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
