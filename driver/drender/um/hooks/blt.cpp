@@ -390,11 +390,12 @@ VLM_EXPORT BOOL DrvStretchBltROP(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIP
   if (!Enter(p)) return TRUE;
   if (!rd) return FALSE;
   if (mask) {
-    RECTL target = *rd;
-    Normalise(&target, FALSE);
+    // The bitmap holds the part of the target on the page.
+    RECTL target;
+    if (!Geo_IntersectRect(*rd, PageRect(p), &target)) return TRUE;
     TempBitmap bmp;
     if (bmp.Create(p, target.right - target.left, target.bottom - target.top, BMF_24BPP)) {
-      // Render the masked stretch into a bitmap of the target's size, then send that.
+      // Render the masked stretch into a bitmap of that size, then send that.
       const LONG dx = target.left, dy = target.top;
       RECTL local = *rd;
       local.left -= dx, local.right -= dx, local.top -= dy, local.bottom -= dy;
@@ -403,7 +404,8 @@ VLM_EXPORT BOOL DrvStretchBltROP(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIP
       POINTL origin = ht ? *ht : POINTL{0, 0};
       Gfx_OffsetPoint(p, &origin, &origin);
       COLORADJUSTMENT* adjust = (p->bandOptions & kBandOwnStretchROP) ? ca : Adjustment(p, ca);
-      EngEraseSurface(bmp.so, nullptr, 0xFFFFFF);
+      RECTL all{0, 0, bmp.so->sizlBitmap.cx, bmp.so->sizlBitmap.cy};
+      EngEraseSurface(bmp.so, &all, 0xFFFFFF);
       const BOOL rendered = EngStretchBltROP(bmp.so, src, mask, clip, xlo, adjust, &origin, &local, rs, pm, HALFTONE,
                                              bo, rop);
       if (clip) clip->rclBounds.left += dx, clip->rclBounds.right += dx, clip->rclBounds.top += dy,
@@ -438,7 +440,8 @@ VLM_EXPORT BOOL DrvGradientFill(SURFOBJ* so, CLIPOBJ* clip, XLATEOBJ* xlo, TRIVE
   if (!Geo_IntersectRect(*ext, page, &bounds)) return TRUE;
   TempBitmap bmp;
   if (!bmp.Create(p, bounds.right - bounds.left, bounds.bottom - bounds.top, BMF_32BPP)) return FALSE;
-  EngEraseSurface(bmp.so, nullptr, 0xFFFFFFFF);
+  RECTL all{0, 0, bmp.so->sizlBitmap.cx, bmp.so->sizlBitmap.cy};
+  EngEraseSurface(bmp.so, &all, 0xFFFFFFFF);
   const LONG dx = bounds.left, dy = bounds.top;
   auto shift = [&](LONG sx, LONG sy) {
     if (clip) clip->rclBounds.left += sx, clip->rclBounds.right += sx, clip->rclBounds.top += sy,
