@@ -262,6 +262,38 @@ TEST_F(DrawRig, WhiteDrawingKeepsThePageBlank) {
   EXPECT_EQ(Count(ops, "PaintPath"), 4u);
 }
 
+// A line across the page and a paint over a clip that reaches far past it
+// draw the part on the page; a line wholly off the page draws nothing.
+TEST_F(DrawRig, LineToAndPaintPastThePage) {
+  const LONG w = static_cast<LONG>(Record()->pageRecord[0]), h = static_cast<LONG>(Record()->pageRecord[1]);
+  StartPage();
+  auto lineTo = Hook<LineToFn>(INDEX_DrvLineTo);
+  ASSERT_TRUE(lineTo(so, Trivial(), Solid(0), -40000, 10, 40000, 10, nullptr, kCopyPen));
+  ASSERT_TRUE(lineTo(so, Trivial(), Solid(0), -40000, -50, -30000, -50, nullptr, kCopyPen));
+  RECTL far{-134217727, -134217727, 134217727, 134217727};
+  CLIPOBJ* everything = VlmCreateClipTrivial(&far);
+  clips.push_back(everything);
+  ASSERT_TRUE(Hook<PaintFn>(INDEX_DrvPaint)(so, everything, Solid(0), nullptr, kCopyPen));
+  EndPage();
+  std::vector<pxl::Op> ops = Finish();
+  auto lines = OpsNamed(ops, "LinePath");
+  auto cursors = OpsNamed(ops, "SetCursor");
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_FALSE(cursors.empty());
+  const pxl::Attribute* from = cursors.back()->Find(XLA_Point);
+  ASSERT_NE(from, nullptr);
+  EXPECT_LE(from->value.ints[0], 0);
+  EXPECT_GE(from->value.ints[0], -32768);
+  EXPECT_EQ(from->value.ints[1], 10);
+  const pxl::Attribute* to = lines[0]->Find(XLA_EndPoint);
+  ASSERT_NE(to, nullptr);
+  EXPECT_GE(to->value.ints[0], w);
+  EXPECT_LE(to->value.ints[0], 32767);
+  auto rects = OpsNamed(ops, "Rectangle");
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0]->Find(XLA_BoundingBox)->value.ints, (std::vector<int64_t>{0, 0, w, h}));
+}
+
 TEST_F(DrawRig, LineToAndPaint) {
   StartPage();
   ASSERT_TRUE(Hook<LineToFn>(INDEX_DrvLineTo)(so, Trivial(), Solid(0), 10, 10, 10, 500, nullptr, kCopyPen));
