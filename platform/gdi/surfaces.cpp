@@ -1,7 +1,9 @@
 // Surfaces: device-managed surfaces (no bits, the driver draws) and engine
 // bitmaps (bits the engine owns or the caller lends), their association with
 // a device and its hooks, the banding mark, and locking for the SURFOBJ.
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <cstring>
 #include <limits>
 
@@ -12,6 +14,21 @@ namespace vlmplat::gdi {
 HandleTable<Surface>& Surfaces() {
   static HandleTable<Surface> table(kSurfaceKind);
   return table;
+}
+
+namespace {
+std::mutex accountLock;
+uint64_t liveBitmapBytes = 0, peakBitmapBytes = 0;
+}  // namespace
+
+void CountBitmapBytes(int64_t change) {
+  std::lock_guard<std::mutex> lock(accountLock);
+  liveBitmapBytes = uint64_t(int64_t(liveBitmapBytes) + change);
+  peakBitmapBytes = std::max(peakBitmapBytes, liveBitmapBytes);
+}
+
+Surface::~Surface() {
+  if (!bits.empty()) CountBitmapBytes(-int64_t(bits.size()));
 }
 
 DWORD CountSurfaces() {
@@ -125,6 +142,7 @@ HBITMAP EngCreateBitmap(SIZEL size, LONG width, ULONG format, FLONG flags, PVOID
       return nullptr;
     }
     base = s->bits.data();
+    CountBitmapBytes(int64_t(total));
   }
   s->obj.sizlBitmap = size;
   s->obj.iBitmapFormat = format;
@@ -204,6 +222,12 @@ void EngUnlockSurface(SURFOBJ* obj) {
     std::lock_guard<std::mutex> lock(s->mu);
     if (s->locks > 0) --s->locks;
   }
+}
+
+void VlmGdiGetBitmapMemory(VlmGdiBitmapMemory* memory, BOOL resetPeak) {
+  std::lock_guard<std::mutex> lock(accountLock);
+  if (resetPeak) peakBitmapBytes = liveBitmapBytes;
+  if (memory) *memory = VlmGdiBitmapMemory{liveBitmapBytes, peakBitmapBytes};
 }
 
 BOOL VlmGdiGetSurfaceInfo(HSURF surface, VlmGdiSurfaceInfo* info) {

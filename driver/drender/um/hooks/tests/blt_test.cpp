@@ -627,3 +627,47 @@ TEST_F(BltRig, TransfersPastThePageSendWhatLandsOnIt) {
     EXPECT_LE(images[i][2] - images[i][0], 32767);
   }
 }
+
+// What large drawings need is what lands on the page: a gradient 1,000,000
+// pixels wide renders a bitmap of its part on the page; 64 large images far
+// past the page edge convert and send only their pixels on it, and nothing
+// piles up from one call to the next. Measured through the engine's account
+// of its bitmaps, so the sanitizers' own memory does not count.
+TEST_F(BltRig, LargeDrawingsNeedOnlyWhatLandsOnThePage) {
+  const ULONGLONG w = Record()->pageRecord[0];
+  Bitmap big(2000, 2000, BMF_24BPP);
+  ASSERT_NE(big.so, nullptr);
+  for (LONG y = 0; y < 2000; ++y) std::memset(big.Row(y), y & 0xFF, 2000 * 3);
+  auto gradient = Hook<GradientFn>(INDEX_DrvGradientFill);
+  POINTL org{0, 0}, at{0, 0};
+  VlmGdiBitmapMemory memory{};
+  StartPage();
+
+  VlmGdiGetBitmapMemory(&memory, TRUE);
+  const ULONGLONG base = memory.live;
+  TRIVERTEX rv[2] = {{0, 100, 0xFF00, 0, 0, 0}, {1000000, 400, 0, 0, 0xFF00, 0}};
+  GRADIENT_RECT gr{0, 1};
+  RECTL rb{0, 100, 1000000, 400};
+  ASSERT_TRUE(gradient(so, Trivial(), nullptr, rv, 2, &gr, 1, &rb, &org, GRADIENT_FILL_RECT_H));
+  VlmGdiGetBitmapMemory(&memory, FALSE);
+  const ULONGLONG strip = w * 300 * 4;  // the gradient's part on the page, 32 bits a pixel
+  EXPECT_LE(memory.peak - base, 2 * strip);
+  EXPECT_EQ(memory.live, base);
+
+  VlmGdiGetBitmapMemory(&memory, TRUE);
+  for (int i = 0; i < 32; ++i) {
+    RECTL to{-100000, 500 + 10 * i, 100000, 2500 + 10 * i};
+    ASSERT_TRUE(Stretch(big.so, to, RECTL{0, 0, 2000, 2000})) << i;
+    RECTL blt{-1500, -1500 + 10 * i, 500, 500 + 10 * i};
+    ASSERT_TRUE(Hook<BitBltFn>(INDEX_DrvBitBlt)(so, big.so, nullptr, Trivial(), nullptr, &blt, &at, nullptr, nullptr,
+                                               nullptr, 0xCCCC))
+        << i;
+  }
+  VlmGdiGetBitmapMemory(&memory, FALSE);
+  // At most one converted or copied region at a time: 500 x 500 pixels of
+  // the blit, or a few hundred source columns of the stretch, 2000 rows high.
+  EXPECT_LE(memory.peak - base, 2000ull * 200 * 3);
+  EXPECT_EQ(memory.live, base);
+  EndPage();
+  EXPECT_EQ(Count(Finish(), "BeginImage"), 65u);
+}
