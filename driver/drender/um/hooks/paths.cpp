@@ -299,9 +299,14 @@ BYTE FillModeOf(FLONG options) { return options & FP_ALTERNATEMODE ? kFillEvenOd
 
 constexpr LONG kAreaMargin = 16;  // pixels around the page that a fill's cut edges run in
 
-// The box a path is cut to: the page with `margin` pixels around it.
+// The box a path is cut to: the page with `margin` pixels around it, and
+// beyond the sheet's unprintable edges too, so that the edges the cut adds
+// never show on the sheet.
 GeoBox PageBox(CorePDEV* p, LONG margin) {
-  return Geo_SurfaceBox(static_cast<LONG>(p->pageRecord[0]), static_cast<LONG>(p->pageRecord[1]), margin);
+  const LONG overhang = std::max<LONG>({0, p->geometry[kGeoPaperWDots] - p->geometry[kGeoPrintWDots],
+                                  p->geometry[kGeoPaperLDots] - p->geometry[kGeoPrintLDots]});
+  return Geo_SurfaceBox(static_cast<LONG>(p->pageRecord[0]), static_cast<LONG>(p->pageRecord[1]),
+                        margin + std::min<LONG>(overhang, 4096));
 }
 
 bool ListInside(const PathList& list, const GeoBox& box) {
@@ -755,9 +760,9 @@ VLM_EXPORT BOOL DrvPaint(SURFOBJ* so, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* or
   if (clip->iDComplexity == DC_TRIVIAL || clip->iDComplexity == DC_RECT || clip->iDComplexity == DC_COMPLEX) {
     const RECTL& r = clip->rclBounds;
     // A trivial clip may reach far past the page; only the page is painted.
-    const GeoBox box = PageBox(p, 0);
+    const RECTL page{0, 0, static_cast<LONG>(p->pageRecord[0]), static_cast<LONG>(p->pageRecord[1])};
     RECTL on;
-    if (Geo_IntersectRect(r, RECTL{box.left >> 4, box.top >> 4, box.right >> 4, box.bottom >> 4}, &on))
+    if (Geo_IntersectRect(r, page, &on))
       XL_Rectangle(g, XLBox{on.left, on.top, on.right, on.bottom});
     if (clip->iDComplexity == DC_COMPLEX && PaintedListFor(p, false) && Gfx_IsVisibleMark(g))
       Page_AddPaintedRect(p, &r, nullptr);
