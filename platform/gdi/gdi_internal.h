@@ -29,7 +29,10 @@ struct Surface {
   FLONG hooks = 0;
   BOOL banding = FALSE;
   DWORD locks = 0;
+  ~Surface();                   // gives its bits back to the engine's account
 };
+// The engine's account of the bits it holds for its bitmaps.
+void CountBitmapBytes(int64_t change);
 
 HandleTable<Device>& Devices();
 HandleTable<Surface>& Surfaces();

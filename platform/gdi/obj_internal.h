@@ -34,7 +34,13 @@ struct PathImpl {
   std::vector<SubPath> subs;
   size_t enumSub = 0;    // enumeration: subpath and next point index
   size_t enumPoint = 0;
-  void Refresh();        // recomputes fl and cCurves
+  // Kept up to date as points arrive, so building a path point by point
+  // costs the same per point however long it grows.
+  size_t fractional = 0;  // points with a fractional coordinate
+  ULONG curves = 0;       // lines and Bezier triples
+  bool beziers = false;
+  void Refresh();         // fl and cCurves from the counts above
+  void Counted(const POINTFIX& p, int sign);
 };
 PathImpl* AsPath(PATHOBJ* path);
 // The path as closed polygons in pixel units (Beziers flattened).

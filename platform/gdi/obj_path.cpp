@@ -16,24 +16,12 @@ PathImpl* AsPath(PATHOBJ* path) {
 }
 
 void PathImpl::Refresh() {
-  FLONG fl = PO_ALL_INTEGERS;
-  ULONG curves = 0;
-  for (const SubPath& s : subs) {
-    for (const POINTFIX& p : s.points) {
-      if ((p.x & 15) != 0 || (p.y & 15) != 0) fl &= ~FLONG(PO_ALL_INTEGERS);
-    }
-    for (size_t i = 1; i < s.points.size();) {
-      if (s.bezier[i]) {
-        fl |= PO_BEZIERS;
-        i += 3;
-      } else {
-        ++i;
-      }
-      ++curves;
-    }
-  }
-  obj.fl = fl;
+  obj.fl = (fractional ? 0 : FLONG(PO_ALL_INTEGERS)) | (beziers ? FLONG(PO_BEZIERS) : 0);
   obj.cCurves = curves;
+}
+
+void PathImpl::Counted(const POINTFIX& p, int sign) {
+  if ((p.x & 15) != 0 || (p.y & 15) != 0) fractional += sign;
 }
 
 namespace {
@@ -61,6 +49,7 @@ SubPath* OpenSub(PathImpl* p) {
     p->subs.emplace_back();
     p->subs.back().points.push_back(start);
     p->subs.back().bezier.push_back(0);
+    p->Counted(start, 1);
   }
   return &p->subs.back();
 }
@@ -118,12 +107,14 @@ BOOL PATHOBJ_bMoveTo(PATHOBJ* path, POINTFIX point) {
   }
   // A move right after a move replaces the lone point.
   if (!p->subs.empty() && !p->subs.back().closed && p->subs.back().points.size() == 1) {
+    p->Counted(p->subs.back().points[0], -1);
     p->subs.back().points[0] = point;
   } else {
     p->subs.emplace_back();
     p->subs.back().points.push_back(point);
     p->subs.back().bezier.push_back(0);
   }
+  p->Counted(point, 1);
   p->Refresh();
   return TRUE;
 }
@@ -139,7 +130,9 @@ BOOL PATHOBJ_bPolyLineTo(PATHOBJ* path, POINTFIX* points, ULONG count) {
   for (ULONG i = 0; i < count; ++i) {
     s->points.push_back(points[i]);
     s->bezier.push_back(0);
+    p->Counted(points[i], 1);
   }
+  p->curves += count;
   p->Refresh();
   return TRUE;
 }
@@ -155,7 +148,10 @@ BOOL PATHOBJ_bPolyBezierTo(PATHOBJ* path, POINTFIX* points, ULONG count) {
   for (ULONG i = 0; i < count; ++i) {
     s->points.push_back(points[i]);
     s->bezier.push_back(1);
+    p->Counted(points[i], 1);
   }
+  p->curves += count / 3;
+  p->beziers = true;
   p->Refresh();
   return TRUE;
 }

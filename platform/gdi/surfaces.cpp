@@ -1,7 +1,9 @@
 // Surfaces: device-managed surfaces (no bits, the driver draws) and engine
 // bitmaps (bits the engine owns or the caller lends), their association with
 // a device and its hooks, the banding mark, and locking for the SURFOBJ.
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <cstring>
 #include <limits>
 
@@ -12,6 +14,21 @@ namespace vlmplat::gdi {
 HandleTable<Surface>& Surfaces() {
   static HandleTable<Surface> table(kSurfaceKind);
   return table;
+}
+
+namespace {
+std::mutex accountLock;
+uint64_t liveBitmapBytes = 0, peakBitmapBytes = 0;
+}  // namespace
+
+void CountBitmapBytes(int64_t change) {
+  std::lock_guard<std::mutex> lock(accountLock);
+  liveBitmapBytes = uint64_t(int64_t(liveBitmapBytes) + change);
+  peakBitmapBytes = std::max(peakBitmapBytes, liveBitmapBytes);
+}
+
+Surface::~Surface() {
+  if (!bits.empty()) CountBitmapBytes(-int64_t(bits.size()));
 }
 
 DWORD CountSurfaces() {
@@ -70,6 +87,13 @@ HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL size, ULONG format) {
   return static_cast<HSURF>(h);
 }
 
+namespace {
+// The largest engine bitmap: 1 GiB, more than a 600 dpi A3 page of 32-bit
+// pixels (about 280 MB) and what a transfer needs once cut to the page.
+constexpr uint64_t kMaxEngineBitmapBytes = uint64_t(1) << 30;
+uint64_t BitsLimit(PVOID bits) { return bits ? std::numeric_limits<ULONG>::max() : kMaxEngineBitmapBytes; }
+}  // namespace
+
 HBITMAP EngCreateBitmap(SIZEL size, LONG width, ULONG format, FLONG flags, PVOID bits) {
   ULONG bpp = VlmBitsOfFormat(format);
   if (bpp == 0 || !ValidExtent(size)) {
@@ -87,7 +111,11 @@ HBITMAP EngCreateBitmap(SIZEL size, LONG width, ULONG format, FLONG flags, PVOID
     row = uint64_t(width);
   }
   uint64_t total = row * uint64_t(size.cy);
-  if (total > std::numeric_limits<ULONG>::max()) {
+  // The bits the engine allocates itself are bounded, so a drawing that
+  // would need more fails with ERROR_NOT_ENOUGH_MEMORY rather than exhaust
+  // the machine. A caller's own bits are its own affair.
+  const uint64_t limit = BitsLimit(bits);
+  if (total > limit) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
@@ -101,6 +129,7 @@ HBITMAP EngCreateBitmap(SIZEL size, LONG width, ULONG format, FLONG flags, PVOID
       return nullptr;
     }
     base = s->bits.data();
+    CountBitmapBytes(int64_t(total));
   }
   s->obj.sizlBitmap = size;
   s->obj.iBitmapFormat = format;
@@ -180,6 +209,12 @@ void EngUnlockSurface(SURFOBJ* obj) {
     std::lock_guard<std::mutex> lock(s->mu);
     if (s->locks > 0) --s->locks;
   }
+}
+
+void VlmGdiGetBitmapMemory(VlmGdiBitmapMemory* memory, BOOL resetPeak) {
+  std::lock_guard<std::mutex> lock(accountLock);
+  if (resetPeak) peakBitmapBytes = liveBitmapBytes;
+  if (memory) *memory = VlmGdiBitmapMemory{liveBitmapBytes, peakBitmapBytes};
 }
 
 BOOL VlmGdiGetSurfaceInfo(HSURF surface, VlmGdiSurfaceInfo* info) {

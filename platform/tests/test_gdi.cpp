@@ -60,6 +60,11 @@ TEST_F(GdiTest, SurfaceCreationRefusesBadArguments) {
     EXPECT_EQ(info.device, nullptr) << r.name;
     EXPECT_TRUE(EngDeleteSurface(s)) << r.name;
   }
+  // Bits beyond the engine's 1 GiB bound are refused as memory the engine
+  // will not take, before anything is allocated.
+  SetLastError(0);
+  EXPECT_EQ(EngCreateBitmap(SIZEL{17000, 17000}, 0, BMF_32BPP, 0, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_ENOUGH_MEMORY));
 }
 
 TEST_F(GdiTest, BitmapRowsAreDwordAlignedAndZeroed) {

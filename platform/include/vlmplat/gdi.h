@@ -414,4 +414,11 @@ struct VlmGdiCounts {
   DWORD surfaces, palettes, modules, devices;
 };
 VLMPLAT_API void VlmGdiGetCounts(VlmGdiCounts* counts);
+// The bytes of bits the engine holds for the bitmaps it allocated: now, and
+// at most since the peak was last reset (`resetPeak` sets it to now first).
+// Lets a test measure what a drawing needs without the sanitizers' overhead.
+struct VlmGdiBitmapMemory {
+  ULONGLONG live, peak;
+};
+VLMPLAT_API void VlmGdiGetBitmapMemory(VlmGdiBitmapMemory* memory, BOOL resetPeak);
 #include "gdiobj.h"

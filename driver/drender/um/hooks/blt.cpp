@@ -2,13 +2,16 @@
 // these can be left to the engine: an operation without a source becomes an
 // area fill with the current brush, anything else an image of the source
 // (mirrored, reduced or converted first where needed).
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "core/core_internal.h"
 #include "hooks/clip.h"
+#include "hooks/geometry.h"
 #include "hooks/hooks.h"
 #include "hooks/images.h"
 
@@ -116,6 +119,43 @@ DWORD Normalise(RECTL* r, BOOL vertical = TRUE) {
   return flags;
 }
 
+// The page in device pixels: what a transfer can show.
+RECTL PageRect(CorePDEV* p) {
+  return RECTL{0, 0, static_cast<LONG>(p->pageRecord[0]), static_cast<LONG>(p->pageRecord[1])};
+}
+
+bool Fits16(LONG v) { return v >= -32768 && v <= 32767; }
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+// How much of a scaled transfer is sent: the source pixels whose target lies
+// on the page, over the target they cover.
+enum class Cut { kNothing, kSend, kRender };
+Cut CutTransfer(const RECTL& page, RECTL* dest, POINTL* origin, LONG* sw, LONG* sh) {
+  RECTL seen;
+  if (!Geo_IntersectRect(*dest, page, &seen)) return Cut::kNothing;
+  if (seen.left == dest->left && seen.top == dest->top && seen.right == dest->right && seen.bottom == dest->bottom)
+    return Cut::kSend;
+  const int64_t tw = int64_t(dest->right) - dest->left, th = int64_t(dest->bottom) - dest->top;
+  const int64_t x0 = FloorDiv((int64_t(seen.left) - dest->left) * *sw, tw);
+  const int64_t x1 = CeilDiv((int64_t(seen.right) - dest->left) * *sw, tw);
+  const int64_t y0 = FloorDiv((int64_t(seen.top) - dest->top) * *sh, th);
+  const int64_t y1 = CeilDiv((int64_t(seen.bottom) - dest->top) * *sh, th);
+  const RECTL cover{static_cast<LONG>(dest->left + FloorDiv(x0 * tw, *sw)),
+                    static_cast<LONG>(dest->top + FloorDiv(y0 * th, *sh)),
+                    static_cast<LONG>(dest->left + CeilDiv(x1 * tw, *sw)),
+                    static_cast<LONG>(dest->top + CeilDiv(y1 * th, *sh))};
+  // One source pixel may cover more than the stream's coordinates reach:
+  // then the part on the page is scaled here.
+  if (!Fits16(cover.left) || !Fits16(cover.top) || !Fits16(cover.right) || !Fits16(cover.bottom))
+    return Cut::kRender;
+  origin->x += static_cast<LONG>(x0), origin->y += static_cast<LONG>(y0);
+  *sw = static_cast<LONG>(x1 - x0), *sh = static_cast<LONG>(y1 - y0);
+  *dest = cover;
+  return Cut::kSend;
+}
+
 }  // namespace
 
 void Gfx_OffsetPoint(CorePDEV* p, POINTL* out, const POINTL* in) {
@@ -152,6 +192,26 @@ BOOL Gfx_StretchImage(CorePDEV* p, CLIPOBJ* clip, SURFOBJ* src, LONG sw, LONG sh
     view.lDelta = -src->lDelta;
     view.sizlBitmap.cy = sh;
     origin.y = 0;
+  }
+  TempBitmap scaled;
+  switch (CutTransfer(PageRect(p), &dest, &origin, &sw, &sh)) {
+    case Cut::kNothing: return TRUE;
+    case Cut::kSend: break;
+    case Cut::kRender: {
+      // The part on the page at the page's resolution, from the region's pixels.
+      RECTL seen;
+      Geo_IntersectRect(dest, PageRect(p), &seen);
+      if (!scaled.Create(p, seen.right - seen.left, seen.bottom - seen.top, view.iBitmapFormat)) return FALSE;
+      RECTL to{dest.left - seen.left, dest.top - seen.top, dest.right - seen.left, dest.bottom - seen.top};
+      RECTL from{origin.x, origin.y, origin.x + sw, origin.y + sh};
+      if (!EngStretchBlt(scaled.so, &view, nullptr, nullptr, nullptr, ca, ht, &to, &from, nullptr, COLORONCOLOR))
+        return FALSE;
+      view = *scaled.so;
+      origin = POINTL{0, 0};
+      sw = seen.right - seen.left, sh = seen.bottom - seen.top;
+      dest = seen;
+      break;
+    }
   }
   const LONG tw = dest.right - dest.left, th = dest.bottom - dest.top;
 
@@ -202,27 +262,30 @@ BOOL Gfx_BitBlt(CorePDEV* p, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlo, RECTL* 
   XL_SetPenSource(c.g, nullptr, TRUE);
   const RECTL* clipRect = clip && clip->iDComplexity != DC_TRIVIAL ? &clip->rclBounds : nullptr;
   if (sourceFree) {
-    if (!rc) return TRUE;
-    XL_Rectangle(c.g, XLBox{rc->left, rc->top, rc->right, rc->bottom});
-    if (Page_PaintedListActive(p) && Gfx_IsVisibleMark(c.g)) Page_AddPaintedRect(p, rc, clipRect);
+    RECTL area;
+    if (!rc || !Geo_IntersectRect(*rc, PageRect(p), &area)) return TRUE;  // only the page is painted
+    XL_Rectangle(c.g, XLBox{area.left, area.top, area.right, area.bottom});
+    if (Page_PaintedListActive(p) && Gfx_IsVisibleMark(c.g)) Page_AddPaintedRect(p, &area, clipRect);
     return TRUE;
   }
   if (!src || !rc || !ps) return TRUE;
-  RECTL dest = *rc;
-  Normalise(&dest);
+  // Only the pixels that land on the page are sent.
+  RECTL dest;
+  if (!Geo_IntersectRect(*rc, PageRect(p), &dest)) return TRUE;
+  const POINTL at{static_cast<LONG>(ps->x + (int64_t(dest.left) - std::min(rc->left, rc->right))),
+                  static_cast<LONG>(ps->y + (int64_t(dest.top) - std::min(rc->top, rc->bottom)))};
   const LONG w = dest.right - dest.left, h = dest.bottom - dest.top;
   if (c.grey && VlmBitsOfFormat(src->iBitmapFormat) > 8) {
+    // The grey copy holds the region sent, not the whole source.
     const OEMDEV& o = CoreOemDev(p);
     TempBitmap grey;
-    if (!grey.Create(p, src->sizlBitmap.cx, src->sizlBitmap.cy, BMF_8BPP)) return FALSE;
-    const POINTL zero{0, 0};
-    const BOOL converted = o.bPrintBlack && o.nPrintBlack == 1
-                               ? Gfx_ConvertToBinary8(src, src->sizlBitmap.cx, src->sizlBitmap.cy, zero, xlo, grey.so)
-                               : Gfx_ConvertToGrey8(src, src->sizlBitmap.cx, src->sizlBitmap.cy, zero, xlo, grey.so);
+    if (!grey.Create(p, w, h, BMF_8BPP)) return FALSE;
+    const BOOL converted = o.bPrintBlack && o.nPrintBlack == 1 ? Gfx_ConvertToBinary8(src, w, h, at, xlo, grey.so)
+                                                               : Gfx_ConvertToGrey8(src, w, h, at, xlo, grey.so);
     if (!converted) return TRUE;
-    return Gfx_WriteImage(&c, clipRect, grey.so, w, h, *ps, &dest, nullptr, TRUE, FALSE);
+    return Gfx_WriteImage(&c, clipRect, grey.so, w, h, POINTL{0, 0}, &dest, nullptr, TRUE, FALSE);
   }
-  return Gfx_WriteImage(&c, clipRect, src, w, h, *ps, &dest, xlo, TRUE, FALSE);
+  return Gfx_WriteImage(&c, clipRect, src, w, h, at, &dest, xlo, TRUE, FALSE);
 }
 
 // The source region, mirrored by `flags` into a copy first, as an image over `target`.
@@ -310,11 +373,12 @@ VLM_EXPORT BOOL DrvStretchBltROP(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIP
   if (!Enter(p)) return TRUE;
   if (!rd) return FALSE;
   if (mask) {
-    RECTL target = *rd;
-    Normalise(&target, FALSE);
+    // The bitmap holds the part of the target on the page.
+    RECTL target;
+    if (!Geo_IntersectRect(*rd, PageRect(p), &target)) return TRUE;
     TempBitmap bmp;
     if (bmp.Create(p, target.right - target.left, target.bottom - target.top, BMF_24BPP)) {
-      // Render the masked stretch into a bitmap of the target's size, then send that.
+      // Render the masked stretch into a bitmap of that size, then send that.
       const LONG dx = target.left, dy = target.top;
       RECTL local = *rd;
       local.left -= dx, local.right -= dx, local.top -= dy, local.bottom -= dy;
@@ -323,7 +387,8 @@ VLM_EXPORT BOOL DrvStretchBltROP(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIP
       POINTL origin = ht ? *ht : POINTL{0, 0};
       Gfx_OffsetPoint(p, &origin, &origin);
       COLORADJUSTMENT* adjust = (p->bandOptions & kBandOwnStretchROP) ? ca : Adjustment(p, ca);
-      EngEraseSurface(bmp.so, nullptr, 0xFFFFFF);
+      RECTL all{0, 0, bmp.so->sizlBitmap.cx, bmp.so->sizlBitmap.cy};
+      EngEraseSurface(bmp.so, &all, 0xFFFFFF);
       const BOOL rendered = EngStretchBltROP(bmp.so, src, mask, clip, xlo, adjust, &origin, &local, rs, pm, HALFTONE,
                                              bo, rop);
       if (clip) clip->rclBounds.left += dx, clip->rclBounds.right += dx, clip->rclBounds.top += dy,
@@ -351,11 +416,15 @@ VLM_EXPORT BOOL DrvGradientFill(SURFOBJ* so, CLIPOBJ* clip, XLATEOBJ* xlo, TRIVE
   if (!Core_IsValidPDEV(p)) return EngGradientFill(so, clip, xlo, v, nv, mesh, nm, ext, org, mode);
   if (!Enter(p)) return TRUE;
   if (!org || !ext) return EngGradientFill(so, clip, xlo, v, nv, mesh, nm, ext, org, mode);
-  RECTL bounds = *ext;
-  Normalise(&bounds, FALSE);
+  // Only the part of the fill on the page (and in the clip) is rendered.
+  RECTL bounds;
+  RECTL page = PageRect(p);
+  if (clip && clip->iDComplexity != DC_TRIVIAL && !Geo_IntersectRect(page, clip->rclBounds, &page)) return TRUE;
+  if (!Geo_IntersectRect(*ext, page, &bounds)) return TRUE;
   TempBitmap bmp;
   if (!bmp.Create(p, bounds.right - bounds.left, bounds.bottom - bounds.top, BMF_32BPP)) return FALSE;
-  EngEraseSurface(bmp.so, nullptr, 0xFFFFFFFF);
+  RECTL all{0, 0, bmp.so->sizlBitmap.cx, bmp.so->sizlBitmap.cy};
+  EngEraseSurface(bmp.so, &all, 0xFFFFFFFF);
   const LONG dx = bounds.left, dy = bounds.top;
   auto shift = [&](LONG sx, LONG sy) {
     if (clip) clip->rclBounds.left += sx, clip->rclBounds.right += sx, clip->rclBounds.top += sy,
@@ -370,31 +439,46 @@ VLM_EXPORT BOOL DrvGradientFill(SURFOBJ* so, CLIPOBJ* clip, XLATEOBJ* xlo, TRIVE
   shift(dx, dy);
   if (filled) {
     LONG w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
-    if (int64_t(bmp.so->sizlBitmap.cx) * bmp.so->sizlBitmap.cy == int64_t(w) * h)
-      w = bmp.so->sizlBitmap.cx, h = bmp.so->sizlBitmap.cy;
     if (v && nv && mesh && nm) {
-      // The mesh itself is the clip: the bitmap's white outside it must not paint.
+      // The mesh itself is the clip: the bitmap's white outside it must not
+      // paint. Its parts off the page are cut away as the paths' are.
       XLGfx* g = Core_Gfx(p);
       Gfx_ClipToPage(p);
       XL_SelectClipMode(g, 1);
       XL_NewPath(g);
-      auto at = [&](ULONG i) { return XLPoint{static_cast<SHORT>(v[i].x), static_cast<SHORT>(v[i].y)}; };
+      const GeoBox box = Geo_SurfaceBox(page.right, page.bottom, 16);
       if (mode == GRADIENT_FILL_TRIANGLE) {
         const GRADIENT_TRIANGLE* t = static_cast<const GRADIENT_TRIANGLE*>(mesh);
         for (ULONG i = 0; i < nm; ++i) {
           if (t[i].Vertex1 >= nv || t[i].Vertex2 >= nv || t[i].Vertex3 >= nv) continue;
-          XL_SetCursor(g, v[t[i].Vertex1].x, v[t[i].Vertex1].y);
-          const XLPoint rest[2] = {at(t[i].Vertex2), at(t[i].Vertex3)};
-          XL_LinePath(g, rest, 2);
-          XL_CloseSubPath(g);
+          GeoFigure f;
+          for (ULONG k : {t[i].Vertex1, t[i].Vertex2, t[i].Vertex3}) {
+            f.points.push_back(POINTFIX{LTOFX(v[k].x), LTOFX(v[k].y)});
+            f.bezier.push_back(0);
+          }
+          f.closed = true;
+          for (const GeoFigure& cut : Geo_ClipFigures({f}, box, true)) {
+            XL_SetCursor(g, cut.points[0].x >> 4, cut.points[0].y >> 4);
+            std::vector<XLPoint> rest;
+            for (size_t k = 1; k < cut.points.size(); ++k)
+              rest.push_back(XLPoint{static_cast<SHORT>(cut.points[k].x >> 4), static_cast<SHORT>(cut.points[k].y >> 4)});
+            XL_LinePath(g, rest.data(), static_cast<DWORD>(rest.size()));
+            XL_CloseSubPath(g);
+          }
         }
       } else {
         const GRADIENT_RECT* r = static_cast<const GRADIENT_RECT*>(mesh);
+        const RECTL near{box.left >> 4, box.top >> 4, box.right >> 4, box.bottom >> 4};
         for (ULONG i = 0; i < nm; ++i) {
           if (r[i].UpperLeft >= nv || r[i].LowerRight >= nv) continue;
           const TRIVERTEX& a = v[r[i].UpperLeft];
           const TRIVERTEX& b = v[r[i].LowerRight];
-          XL_RectanglePath(g, 2, XLBox{SHORT(a.x), SHORT(a.y), SHORT(b.x), SHORT(b.y)});
+          RECTL on;
+          if (!Geo_IntersectRect(RECTL{a.x, a.y, b.x, b.y}, near, &on)) continue;
+          // The corners keep the order the application gave them.
+          const bool flipX = a.x > b.x, flipY = a.y > b.y;
+          XL_RectanglePath(g, 2, XLBox{SHORT(flipX ? on.right : on.left), SHORT(flipY ? on.bottom : on.top),
+                                       SHORT(flipX ? on.left : on.right), SHORT(flipY ? on.top : on.bottom)});
         }
       }
       Gfx_ClipReplace(p, 0);

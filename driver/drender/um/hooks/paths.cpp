@@ -4,12 +4,14 @@
 // writes the path with absolute or relative line and Bezier operators and
 // paints it.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "core/core_internal.h"
 #include "hooks/clip.h"
+#include "hooks/geometry.h"
 #include "hooks/hooks.h"
 #include "hooks/images.h"
 #include "model/model.h"
@@ -293,19 +295,127 @@ bool PenLeavesMark(XLGfx* g) {
 
 BYTE FillModeOf(FLONG options) { return options & FP_ALTERNATEMODE ? kFillEvenOdd : kFillWinding; }
 
-// The shared checks of the path hooks: the capability and a path whose
-// steps fit the relative operators.
-bool PathAccepted(CorePDEV* p, PATHOBJ* path) {
-  if (!(p->gfxCaps & kCapPaths) || !path) return false;
-  PathList list;
-  return EnumeratePath(path, &list) && PathFitsRelative(list);
+// ---- cutting paths to the page -----------------------------------------------------------------
+
+constexpr LONG kAreaMargin = 16;  // pixels around the page that a fill's cut edges run in
+
+// The box a path is cut to: the page with `margin` pixels around it, and
+// beyond the sheet's unprintable edges too, so that the edges the cut adds
+// never show on the sheet.
+GeoBox PageBox(CorePDEV* p, LONG margin) {
+  const LONG overhang = std::max<LONG>({0, p->geometry[kGeoPaperWDots] - p->geometry[kGeoPrintWDots],
+                                  p->geometry[kGeoPaperLDots] - p->geometry[kGeoPrintLDots]});
+  return Geo_SurfaceBox(static_cast<LONG>(p->pageRecord[0]), static_cast<LONG>(p->pageRecord[1]),
+                        margin + std::min<LONG>(overhang, 4096));
 }
 
-BOOL DrawPath(CorePDEV* p, PATHOBJ* path, BYTE fillMode) {
+bool ListInside(const PathList& list, const GeoBox& box) {
+  for (const PathRecord& r : list)
+    for (const POINTFIX& pt : r.points)
+      if (pt.x < box.left || pt.x > box.right || pt.y < box.top || pt.y > box.bottom) return false;
+  return true;
+}
+
+std::vector<GeoFigure> Figures(const PathList& list) {
+  std::vector<GeoFigure> figures;
+  for (const PathRecord& r : list) {
+    size_t from = 0;
+    if ((r.flags & PD_BEGINSUBPATH) || figures.empty()) {
+      figures.emplace_back();
+      figures.back().points.push_back(r.points[0]);
+      figures.back().bezier.push_back(0);
+      from = 1;
+    }
+    GeoFigure& f = figures.back();
+    const BYTE bezier = (r.flags & PD_BEZIERS) ? 1 : 0;
+    for (size_t i = from; i < r.points.size(); ++i) {
+      f.points.push_back(r.points[i]);
+      f.bezier.push_back(bezier);
+    }
+    if ((r.flags & PD_ENDSUBPATH) && (r.flags & PD_CLOSEFIGURE)) f.closed = true;
+  }
+  return figures;
+}
+
+// The figures back as enumeration records: one record per run of lines or
+// Beziers, the first with the start point.
+PathList Records(const std::vector<GeoFigure>& figures) {
+  PathList list;
+  for (const GeoFigure& f : figures) {
+    const size_t first = list.size();
+    for (size_t i = 1; i < f.points.size();) {
+      size_t end = i;
+      while (end < f.points.size() && f.bezier[end] == f.bezier[i]) ++end;
+      PathRecord r{f.bezier[i] ? FLONG(PD_BEZIERS) : FLONG(0), {}};
+      if (i == 1) {
+        r.flags |= PD_BEGINSUBPATH | PD_RESETSTYLE;
+        r.points.push_back(f.points[0]);
+      }
+      r.points.insert(r.points.end(), f.points.begin() + static_cast<ptrdiff_t>(i),
+                      f.points.begin() + static_cast<ptrdiff_t>(end));
+      list.push_back(std::move(r));
+      i = end;
+    }
+    if (list.size() > first) list.back().flags |= PD_ENDSUBPATH | (f.closed ? FLONG(PD_CLOSEFIGURE) : FLONG(0));
+  }
+  return list;
+}
+
+// The path cut to the page: unchanged when it lies within `box`.
+PathList CutToPage(PathList list, const GeoBox& box, bool asArea) {
+  if (ListInside(list, box)) return list;
+  return Records(Geo_ClipFigures(Figures(list), box, asArea));
+}
+
+bool HasOpenFigure(const PathList& list) {
+  for (const PathRecord& r : list)
+    if ((r.flags & PD_ENDSUBPATH) && !(r.flags & PD_CLOSEFIGURE)) return true;
+  return false;
+}
+
+// The margin a stroke needs beyond the page.
+LONG StrokeMargin(const LINEATTRS* la, XFORMOBJ* xo) {
+  if (!la || !(la->fl & LA_GEOMETRIC)) return Geo_PenMargin(1, 1.0f, false);
+  double width = la->elWidth.e;
+  if (xo) {
+    XFORML m{};
+    XFORMOBJ_iGetXform(xo, &m);
+    width *= std::max(1.0, std::fabs(double(m.eM11)));
+  }
+  width = std::clamp(width, 1.0, 65535.0);
+  return Geo_PenMargin(static_cast<LONG>(std::ceil(width)), la->eMiterLimit, la->iJoin == JOIN_MITER);
+}
+
+// How a path hook cuts its path: fills as areas, strokes as lines with the
+// pen's reach.
+struct PathCut {
+  bool area;
+  LONG margin;
+};
+
+// The path of a hook, enumerated and cut to the page; false when it cannot
+// be drawn (no capability, no path, no memory, steps beyond 16 bits).
+bool PreparePath(CorePDEV* p, PATHOBJ* path, PathCut cut, PathList* out, bool* wasCut = nullptr) {
+  if (!(p->gfxCaps & kCapPaths) || !path) return false;
+  PathList list;
+  if (!EnumeratePath(path, &list)) return false;
+  try {
+    const GeoBox box = PageBox(p, cut.margin);
+    if (wasCut) *wasCut = !ListInside(list, box);
+    *out = CutToPage(std::move(list), box, cut.area);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return PathFitsRelative(*out);
+}
+
+BOOL WriteList(CorePDEV* p, const PathList& list, int mode);
+
+BOOL DrawPath(CorePDEV* p, const PathList& list, BYTE fillMode) {
   XLGfx* g = Core_Gfx(p);
   BOOL ok = XL_SelectFillMode(g, fillMode);
   ok = XL_NewPath(g) && ok;
-  ok = Gfx_WritePath(p, path, GFX_PATH_DRAW) && ok;
+  ok = WriteList(p, list, GFX_PATH_DRAW) && ok;
   return XL_PaintPath(g) && ok;
 }
 
@@ -388,9 +498,20 @@ BOOL RealizePattern(CorePDEV* p, BRUSHOBJ* brush, SURFOBJ* pattern, XLATEOBJ* xl
 // ---- path writer ------------------------------------------------------------------------------
 
 BOOL Gfx_WritePath(CorePDEV* p, PATHOBJ* path, int mode) {
-  XLGfx* g = Core_Gfx(p);
   PathList list;
   if (!path || !EnumeratePath(path, &list)) return FALSE;
+  try {
+    list = CutToPage(std::move(list), PageBox(p, kAreaMargin), true);
+  } catch (const std::bad_alloc&) {
+    return FALSE;
+  }
+  return WriteList(p, list, mode);
+}
+
+namespace {
+
+BOOL WriteList(CorePDEV* p, const PathList& list, int mode) {
+  XLGfx* g = Core_Gfx(p);
   if (mode == GFX_PATH_CLIP) {
     CoreClipState& c = p->native.clip;
     std::vector<BYTE> bytes;
@@ -435,6 +556,8 @@ BOOL Gfx_WritePath(CorePDEV* p, PATHOBJ* path, int mode) {
   (void)ok;  // the stream's faults are the writer's; the path was written
   return TRUE;
 }
+
+}  // namespace
 
 // ---- brushes --------------------------------------------------------------------------------
 
@@ -499,7 +622,9 @@ VLM_EXPORT BOOL DrvFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ*
   CorePDEV* p = HookRecord(so);
   if (!Core_IsValidPDEV(p)) return FALSE;
   if (SkipsDrawing(p)) return TRUE;
-  if (!PathAccepted(p, path)) return FALSE;
+  PathList list;
+  if (!PreparePath(p, path, PathCut{true, kAreaMargin}, &list)) return FALSE;
+  if (list.empty()) return TRUE;  // nothing of it on the page
   if (!Gfx_SetClip(p, clip)) return FALSE;
   XLGfx* g = Core_Gfx(p);
   Rops rops = MixRops(mix);
@@ -509,7 +634,7 @@ VLM_EXPORT BOOL DrvFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ*
   XL_SelectROP(g, rop);
   TransparencyGuard transparency(p, rops, brush);
   Gfx_SelectPen(g, nullptr, 0, nullptr, 0);
-  DrawPath(p, path, FillModeOf(options));
+  DrawPath(p, list, FillModeOf(options));
   if (PaintedListFor(p, true) && Gfx_IsVisibleMark(g)) AddPathBounds(p, path, clip);
   return TRUE;
 }
@@ -519,7 +644,9 @@ VLM_EXPORT BOOL DrvStrokePath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOB
   CorePDEV* p = HookRecord(so);
   if (!Core_IsValidPDEV(p)) return FALSE;
   if (SkipsDrawing(p)) return TRUE;
-  if (!PathAccepted(p, path)) return FALSE;
+  PathList list;
+  if (!PreparePath(p, path, PathCut{false, StrokeMargin(la, xo)}, &list)) return FALSE;
+  if (list.empty()) return TRUE;
   if (!Gfx_SetClip(p, clip)) return FALSE;
   XLGfx* g = Core_Gfx(p);
   Rops rops = MixRops(mix);
@@ -527,7 +654,7 @@ VLM_EXPORT BOOL DrvStrokePath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOB
   XL_SelectROP(g, rops.fore);
   TransparencyGuard transparency(p, rops, brush);
   SelectPen(p, brush, la, xo);
-  DrawPath(p, path, kFillWinding);
+  DrawPath(p, list, kFillWinding);
   if (PaintedListFor(p, true) && PenLeavesMark(g)) AddPathBounds(p, path, clip);
   return TRUE;
 }
@@ -538,17 +665,38 @@ VLM_EXPORT BOOL DrvStrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, 
   if (!Core_IsValidPDEV(p) || !(p->gfxCaps & kCapPaths))
     return EngStrokeAndFillPath(so, path, clip, xo, stroke, la, fill, origin, mix, options);
   if (SkipsDrawing(p)) return TRUE;
-  if (!PathAccepted(p, path)) return FALSE;
+  const LONG margin = StrokeMargin(la, xo);
+  PathList list, outline;
+  bool cut = false;
+  if (!PreparePath(p, path, PathCut{true, margin}, &list, &cut)) return FALSE;
+  if (list.empty()) return TRUE;
+  // An open figure cut as an area gains the cut closing edge, which its
+  // outline must not show: the outline is then cut as lines and painted apart.
+  const bool apart = cut && HasOpenFigure(list);
+  if (apart && !PreparePath(p, path, PathCut{false, margin}, &outline)) return FALSE;
   if (!Gfx_SetClip(p, clip)) return FALSE;
   XLGfx* g = Core_Gfx(p);
   Rops rops = MixRops(mix);
   Gfx_EnsureBrushRealized(p, stroke);
-  SelectPen(p, stroke, la, xo);
+  if (apart) {
+    Gfx_SelectPen(g, nullptr, 0, nullptr, 0);
+  } else {
+    SelectPen(p, stroke, la, xo);
+  }
   SelectFillBrush(p, fill, origin);
   XL_SelectROP(g, rops.fore);
-  TransparencyGuard transparency(p, rops, fill);
-  DrawPath(p, path, FillModeOf(options));
-  if (PaintedListFor(p, true) && Gfx_IsVisibleMark(g)) AddPathBounds(p, path, clip);
+  {
+    TransparencyGuard transparency(p, rops, fill);
+    DrawPath(p, list, FillModeOf(options));
+  }
+  bool marked = Gfx_IsVisibleMark(g);
+  if (apart) {
+    SelectNullBrush(p);
+    SelectPen(p, stroke, la, xo);
+    DrawPath(p, outline, FillModeOf(options));
+    marked = marked || PenLeavesMark(g);
+  }
+  if (PaintedListFor(p, true) && marked) AddPathBounds(p, path, clip);
   return TRUE;
 }
 
@@ -558,6 +706,11 @@ VLM_EXPORT BOOL DrvLineTo(SURFOBJ* so, CLIPOBJ* clip, BRUSHOBJ* brush, LONG x1, 
   if (!Core_IsValidPDEV(p)) return FALSE;
   if (SkipsDrawing(p)) return TRUE;
   if (!(p->gfxCaps & kCapLineTo)) return FALSE;
+  // The part of the line on the page (with room for its one-pixel width).
+  const GeoBox box = PageBox(p, Geo_PenMargin(1, 1.0f, false));
+  LONG ax = x1, ay = y1, bx = x2, by = y2;
+  if (!Geo_ClipSegment(&ax, &ay, &bx, &by, RECTL{box.left >> 4, box.top >> 4, box.right >> 4, box.bottom >> 4}))
+    return TRUE;
   if (!Gfx_SetClip(p, clip)) return FALSE;
   XLGfx* g = Core_Gfx(p);
   Rops rops = MixRops(mix);
@@ -572,8 +725,8 @@ VLM_EXPORT BOOL DrvLineTo(SURFOBJ* so, CLIPOBJ* clip, BRUSHOBJ* brush, LONG x1, 
   SelectPen(p, brush, &la, nullptr);
   XL_SelectFillMode(g, kFillWinding);
   XL_NewPath(g);
-  XL_SetCursor(g, x1, y1);
-  const XLPoint to = Clamp16(DevPoint{x2, y2});
+  XL_SetCursor(g, ax, ay);
+  const XLPoint to = Clamp16(DevPoint{bx, by});
   XL_LinePath(g, &to, 1);
   XL_PaintPath(g);
   if (PaintedListFor(p, true) && PenLeavesMark(g)) {
@@ -606,7 +759,11 @@ VLM_EXPORT BOOL DrvPaint(SURFOBJ* so, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* or
   if (!clip) return TRUE;
   if (clip->iDComplexity == DC_TRIVIAL || clip->iDComplexity == DC_RECT || clip->iDComplexity == DC_COMPLEX) {
     const RECTL& r = clip->rclBounds;
-    XL_Rectangle(g, XLBox{r.left, r.top, r.right, r.bottom});
+    // A trivial clip may reach far past the page; only the page is painted.
+    const RECTL page{0, 0, static_cast<LONG>(p->pageRecord[0]), static_cast<LONG>(p->pageRecord[1])};
+    RECTL on;
+    if (Geo_IntersectRect(r, page, &on))
+      XL_Rectangle(g, XLBox{on.left, on.top, on.right, on.bottom});
     if (clip->iDComplexity == DC_COMPLEX && PaintedListFor(p, false) && Gfx_IsVisibleMark(g))
       Page_AddPaintedRect(p, &r, nullptr);
   }

@@ -626,3 +626,117 @@ TEST_F(BltRig, PrintableAreaOfAPlainJob) {
 }
 
 }  // namespace
+
+// Transfers reaching far past the page succeed and send only what lands on
+// it: rectangles cut to the page, images of the source pixels on the page
+// (or, where one source pixel spans beyond the stream's coordinates, the part
+// on the page scaled here), gradients rendered only over the page. An uncut
+// gradient 1,000,000 pixels wide would need a 4 GB bitmap, beyond the
+// engine's 1 GiB bound: its success shows the cut.
+TEST_F(BltRig, TransfersPastThePageSendWhatLandsOnIt) {
+  const LONG kFar = 134217727;
+  const LONG w = static_cast<LONG>(Record()->pageRecord[0]), h = static_cast<LONG>(Record()->pageRecord[1]);
+  Bitmap pic(64, 48, BMF_24BPP);
+  ASSERT_NE(pic.so, nullptr);
+  for (LONG y = 0; y < 48; ++y) std::memset(pic.Row(y), y * 5, 64 * 3);
+  auto gradient = Hook(vlmdrvxx::kDrvGradientFill);
+  POINTL org{0, 0}, at{0, 0};
+  StartPage();
+  // Rectangles.
+  ASSERT_TRUE(PatBlt(Solid(0), RECTL{-kFar, -kFar, kFar, kFar}));
+  ASSERT_TRUE(PatBlt(Solid(0), RECTL{100, 100, 32868, 400}));
+  ASSERT_TRUE(PatBlt(Solid(0), RECTL{-900000, 10, -800000, 20}));  // wholly off: nothing
+  // Images: 1:1, stretched a little past the edge, stretched enormously.
+  RECTL blt{-30, 500, 34, 548};
+  ASSERT_TRUE(Hook(vlmdrvxx::kDrvBitBlt)(so, pic.so, nullptr, Trivial(), nullptr, &blt, &at, nullptr, nullptr,
+                                             nullptr, 0xCCCC));
+  ASSERT_TRUE(Stretch(pic.so, RECTL{-3000, 1000, 2000, 2500}, RECTL{0, 0, 64, 48}));
+  ASSERT_TRUE(Stretch(pic.so, RECTL{-1000000, 3000, 1000000, 3100}, RECTL{0, 0, 64, 48}));
+  // Gradients: a rectangle 1,000,000 pixels wide, a triangle far past the page.
+  TRIVERTEX rv[2] = {{0, 4000, 0xFF00, 0, 0, 0}, {1000000, 5000, 0, 0, 0xFF00, 0}};
+  GRADIENT_RECT gr{0, 1};
+  RECTL rb{0, 4000, 1000000, 5000};
+  ASSERT_TRUE(gradient(so, Trivial(), nullptr, rv, 2, &gr, 1, &rb, &org, GRADIENT_FILL_RECT_H));
+  TRIVERTEX tv[3] = {{-100000, 5200, 0, 0xFF00, 0, 0}, {4000, 5100, 0, 0, 0xFF00, 0}, {2000, 200000, 0xFF00, 0, 0, 0}};
+  GRADIENT_TRIANGLE tri{0, 1, 2};
+  RECTL tb{-100000, 5100, 4000, 200000};
+  ASSERT_TRUE(gradient(so, Trivial(), nullptr, tv, 3, &tri, 1, &tb, &org, GRADIENT_FILL_TRIANGLE));
+  EndPage();
+  std::vector<pxl::Op> ops = Finish();
+
+  auto rects = OpsNamed(ops, "Rectangle");
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_EQ(Ints(rects[0], XLA_BoundingBox), (std::vector<int64_t>{0, 0, w, h}));
+  EXPECT_EQ(Ints(rects[1], XLA_BoundingBox), (std::vector<int64_t>{100, 100, w, 400}));
+  // Each image: where it starts and how far it reaches, against where it must show.
+  const std::vector<std::vector<int64_t>> mustCover = {
+      {0, 500, 34, 548}, {0, 1000, 2000, 2500}, {0, 3000, w, 3100}, {0, 4000, w, 5000}, {0, 5100, 4000, h}};
+  std::vector<std::vector<int64_t>> images;
+  std::vector<int64_t> cursor;
+  for (const pxl::Op& op : ops) {
+    if (NameOf(op) == "SetCursor") cursor = Ints(&op, XLA_Point);
+    if (NameOf(op) != "BeginImage") continue;
+    const std::vector<int64_t> size = Ints(&op, XLA_DestinationSize);
+    ASSERT_EQ(cursor.size(), 2u);
+    ASSERT_EQ(size.size(), 2u);
+    images.push_back({cursor[0], cursor[1], cursor[0] + size[0], cursor[1] + size[1]});
+  }
+  ASSERT_EQ(images.size(), mustCover.size());
+  for (size_t i = 0; i < images.size(); ++i) {
+    SCOPED_TRACE(i);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_GE(images[i][k], -32768);
+      EXPECT_LE(images[i][k], 32767);
+    }
+    EXPECT_LE(images[i][0], mustCover[i][0]);
+    EXPECT_LE(images[i][1], mustCover[i][1]);
+    EXPECT_GE(images[i][2], mustCover[i][2]);
+    EXPECT_GE(images[i][3], mustCover[i][3]);
+    // Steps across the image fit the stream's relative coordinates.
+    EXPECT_LE(images[i][2] - images[i][0], 32767);
+  }
+}
+
+// What large drawings need is what lands on the page: a gradient 1,000,000
+// pixels wide renders a bitmap of its part on the page; 64 large images far
+// past the page edge convert and send only their pixels on it, and nothing
+// piles up from one call to the next. Measured through the engine's account
+// of its bitmaps, so the sanitizers' own memory does not count.
+TEST_F(BltRig, LargeDrawingsNeedOnlyWhatLandsOnThePage) {
+  const ULONGLONG w = Record()->pageRecord[0];
+  Bitmap big(2000, 2000, BMF_24BPP);
+  ASSERT_NE(big.so, nullptr);
+  for (LONG y = 0; y < 2000; ++y) std::memset(big.Row(y), y & 0xFF, 2000 * 3);
+  auto gradient = Hook(vlmdrvxx::kDrvGradientFill);
+  POINTL org{0, 0}, at{0, 0};
+  VlmGdiBitmapMemory memory{};
+  StartPage();
+
+  VlmGdiGetBitmapMemory(&memory, TRUE);
+  const ULONGLONG base = memory.live;
+  TRIVERTEX rv[2] = {{0, 100, 0xFF00, 0, 0, 0}, {1000000, 400, 0, 0, 0xFF00, 0}};
+  GRADIENT_RECT gr{0, 1};
+  RECTL rb{0, 100, 1000000, 400};
+  ASSERT_TRUE(gradient(so, Trivial(), nullptr, rv, 2, &gr, 1, &rb, &org, GRADIENT_FILL_RECT_H));
+  VlmGdiGetBitmapMemory(&memory, FALSE);
+  const ULONGLONG strip = w * 300 * 4;  // the gradient's part on the page, 32 bits a pixel
+  EXPECT_LE(memory.peak - base, 2 * strip);
+  EXPECT_EQ(memory.live, base);
+
+  VlmGdiGetBitmapMemory(&memory, TRUE);
+  for (int i = 0; i < 32; ++i) {
+    RECTL to{-100000, 500 + 10 * i, 100000, 2500 + 10 * i};
+    ASSERT_TRUE(Stretch(big.so, to, RECTL{0, 0, 2000, 2000})) << i;
+    RECTL blt{-1500, -1500 + 10 * i, 500, 500 + 10 * i};
+    ASSERT_TRUE(Hook(vlmdrvxx::kDrvBitBlt)(so, big.so, nullptr, Trivial(), nullptr, &blt, &at, nullptr, nullptr,
+                                               nullptr, 0xCCCC))
+        << i;
+  }
+  VlmGdiGetBitmapMemory(&memory, FALSE);
+  // At most one converted or copied region at a time: 500 x 500 pixels of
+  // the blit, or a few hundred source columns of the stretch, 2000 rows high.
+  EXPECT_LE(memory.peak - base, 2000ull * 200 * 3);
+  EXPECT_EQ(memory.live, base);
+  EndPage();
+  EXPECT_EQ(Count(Finish(), "BeginImage"), 65u);
+}

@@ -60,31 +60,141 @@ TEST_F(DrawRig, FilledPathsAsRelativeLists) {
   }
 }
 
-TEST_F(DrawRig, StepsBeyondSixteenBitsAreRefusedFirstPointsAreReached) {
+// The absolute points of every path the stream paints, in order: SetCursor,
+// then the relative and absolute line and Bezier lists.
+struct Painted {
+  std::vector<std::pair<int64_t, int64_t>> points;
+};
+std::vector<Painted> PaintedPaths(const std::vector<pxl::Op>& ops) {
+  std::vector<Painted> out;
+  Painted cur;
+  int64_t x = 0, y = 0;
+  bool in = false;
+  for (const pxl::Op& op : ops) {
+    const char* n = pxl::OperatorName(op.opcode);
+    const std::string name = n ? n : "?";
+    if (name == "NewPath") in = true, cur = Painted{};
+    if (!in) continue;
+    if (name == "SetCursor") {
+      const pxl::Attribute* at = op.Find(XLA_Point);
+      x = at->value.ints[0], y = at->value.ints[1];
+      cur.points.emplace_back(x, y);
+    } else if (name == "SetCursorRel") {
+      const pxl::Attribute* at = op.Find(XLA_Point);
+      x += at->value.ints[0], y += at->value.ints[1];
+      cur.points.emplace_back(x, y);
+    } else if (name == "LineRelPath" || name == "BezierRelPath" || name == "LinePath" || name == "BezierPath") {
+      const bool rel = name.find("Rel") != std::string::npos, bezier = name[0] == 'B';
+      const int64_t type = op.Int(XLA_PointType);
+      const size_t step = type == XL_POINT_SBYTE ? 1 : 2;
+      int64_t bx = x, by = y;
+      for (size_t i = 0, k = 0; i + 2 * step <= op.data.size(); i += 2 * step, ++k) {
+        auto read = [&](size_t at) -> int64_t {
+          return step == 1 ? int64_t(int8_t(op.data[at])) : int64_t(int16_t(op.data[at] | (op.data[at + 1] << 8)));
+        };
+        const int64_t px = rel ? bx + read(i) : read(i), py = rel ? by + read(i + step) : read(i + step);
+        cur.points.emplace_back(px, py);
+        if (!bezier || k % 3 == 2) bx = px, by = py;
+      }
+      x = bx, y = by;
+    } else if (name == "PaintPath") {
+      out.push_back(cur);
+      in = false;
+    }
+  }
+  return out;
+}
+
+// Drawings reaching far past the page are cut to it: the hook succeeds, the
+// stream holds only coordinates near the page, and what lies on the page is
+// painted.
+TEST_F(DrawRig, DrawingsPastThePageAreCutToIt) {
+  typedef BOOL (*StrokeAndFillFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*,
+                                  MIX, FLONG);
+  const LONG kFar = 134217727;
+  enum Kind { kFill, kStroke, kBoth };
+  struct Row {
+    const char* name;
+    Kind hook;
+    std::vector<POINTFIX> points;
+    std::vector<BYTE> kinds;
+    RECTL reaches;     // the painted points' bounds must cover this (page-relative: -1 means the page's far edge)
+    size_t paints;     // PaintPath operators the drawing makes
+  } rows[] = {
+      {"rectangle over the whole coordinate range",
+       kBoth,
+       {Fx(-kFar, -kFar), Fx(kFar, -kFar), Fx(kFar, kFar), Fx(-kFar, kFar)},
+       {PT_MOVETO, PT_LINETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE},
+       {0, 0, -1, -1},
+       1},
+      {"rectangle 32,768 pixels wide",
+       kFill,
+       {Fx(100, 100), Fx(32868, 100), Fx(32868, 400), Fx(100, 400)},
+       {PT_MOVETO, PT_LINETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE},
+       {100, 100, -1, 400},
+       1},
+      {"line from x -40,000 to 40,000",
+       kStroke,
+       {Fx(-40000, 500), Fx(40000, 500)},
+       {PT_MOVETO, PT_LINETO},
+       {0, 500, -1, 500},
+       1},
+      {"Bezier looping far past the page",
+       kFill,
+       {Fx(-100000, -100000), Fx(200000, -100000), Fx(-100000, 200000), Fx(200000, 200000), Fx(3000, 10)},
+       {PT_MOVETO, PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO, PT_LINETO},
+       {3000, 10, 3000, 10},
+       1},
+      {"open figure filled and outlined across the edge: fill and outline apart",
+       kBoth,
+       {Fx(-50000, 1000), Fx(2000, 1000), Fx(2000, 3000)},
+       {PT_MOVETO, PT_LINETO, PT_LINETO},
+       {0, 1000, 2000, 3000},
+       2},
+  };
+  const LONG w = static_cast<LONG>(Record()->pageRecord[0]), h = static_cast<LONG>(Record()->pageRecord[1]);
   StartPage();
-  // One step of 40,000 device units: refused, nothing written.
-  PATHOBJ* wide = Path({Fx(10, 10), Fx(40010, 10)}, {PT_MOVETO, PT_LINETO});
-  EXPECT_FALSE(Fill(wide, Solid(0)));
-  // The same far points as the starts of two subpaths: drawn; the start
-  // beyond the sint16 range is reached with SetCursor and SetCursorRel.
-  PATHOBJ* split = Path({Fx(10, 10), Fx(20, 10), Fx(40010, 10), Fx(40020, 10)},
-                        {PT_MOVETO, PT_LINETO, PT_MOVETO, PT_LINETO});
-  EXPECT_TRUE(Fill(split, Solid(0)));
+  LINEATTRS la{};
+  VlmInitLineAttrs(&la, LA_GEOMETRIC, JOIN_MITER, ENDCAP_SQUARE, 20.0f, 10.0f, nullptr, 0);
+  for (const Row& r : rows) {
+    PATHOBJ* path = Path(r.points, r.kinds);
+    BOOL ok = FALSE;
+    if (r.hook == kFill) ok = Fill(path, Solid(0));
+    if (r.hook == kStroke)
+      ok = Hook(vlmdrvxx::kDrvStrokePath)(so, path, Trivial(), nullptr, Solid(0), nullptr, &la, kCopyPen);
+    if (r.hook == kBoth)
+      ok = Hook(vlmdrvxx::kDrvStrokeAndFillPath)(so, path, Trivial(), nullptr, Solid(0), &la,
+                                                            Solid(0x808080), nullptr, kCopyPen, FP_WINDINGMODE);
+    EXPECT_TRUE(ok) << r.name;
+  }
+  // A path wholly off the page is no fault either.
+  EXPECT_TRUE(Fill(Path({Fx(-90000, 10), Fx(-80000, 10), Fx(-80000, 500)}, {PT_MOVETO, PT_LINETO, PT_LINETO}),
+                   Solid(0)));
   EndPage();
-  std::vector<pxl::Op> ops = Finish();
-  EXPECT_EQ(Count(ops, "NewPath"), 1u);
-  auto cursors = OpsNamed(ops, "SetCursor");
-  auto rel = OpsNamed(ops, "SetCursorRel");
-  ASSERT_EQ(rel.size(), 1u);
-  ASSERT_GE(cursors.size(), 2u);
-  const pxl::Attribute* last = cursors.back()->Find(XLA_Point);
-  const pxl::Attribute* step = rel[0]->Find(XLA_Point);
-  ASSERT_NE(last, nullptr);
-  ASSERT_NE(step, nullptr);
-  EXPECT_EQ(last->value.tag, XL_TAG_SINT16_XY);
-  EXPECT_EQ(last->value.ints[0], 32767);
-  EXPECT_EQ(last->value.ints[0] + step->value.ints[0], 40010);
-  EXPECT_EQ(last->value.ints[1] + step->value.ints[1], 10);
+  std::vector<Painted> painted = PaintedPaths(Finish());
+  size_t at = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ASSERT_LE(at + r.paints, painted.size());
+    int64_t l = INT64_MAX, t = INT64_MAX, rt = INT64_MIN, b = INT64_MIN;
+    for (size_t k = at; k < at + r.paints; ++k) {
+      for (auto [px, py] : painted[k].points) {
+        // Within the 16-bit box around the page.
+        EXPECT_GE(px, -32768);
+        EXPECT_LE(px, 32767);
+        EXPECT_GE(py, -32768);
+        EXPECT_LE(py, 32767);
+        EXPECT_LE(std::max(px, int64_t(w)) - std::min(px, int64_t(0)), 32767);
+        l = std::min(l, px), t = std::min(t, py), rt = std::max(rt, px), b = std::max(b, py);
+      }
+    }
+    EXPECT_LE(l, r.reaches.left);
+    EXPECT_LE(t, r.reaches.top);
+    EXPECT_GE(rt, r.reaches.right < 0 ? w : r.reaches.right);
+    EXPECT_GE(b, r.reaches.bottom < 0 ? h : r.reaches.bottom);
+    at += r.paints;
+  }
+  EXPECT_EQ(painted.size(), at);  // nothing for the path off the page
 }
 
 TEST_F(DrawRig, UnchangedStateIsNotWrittenAgainUntilTheNextPage) {
@@ -150,6 +260,38 @@ TEST_F(DrawRig, WhiteDrawingKeepsThePageBlank) {
   EndPage();
   std::vector<pxl::Op> ops = Finish();
   EXPECT_EQ(Count(ops, "PaintPath"), 4u);
+}
+
+// A line across the page and a paint over a clip that reaches far past it
+// draw the part on the page; a line wholly off the page draws nothing.
+TEST_F(DrawRig, LineToAndPaintPastThePage) {
+  const LONG w = static_cast<LONG>(Record()->pageRecord[0]), h = static_cast<LONG>(Record()->pageRecord[1]);
+  StartPage();
+  auto lineTo = Hook(vlmdrvxx::kDrvLineTo);
+  ASSERT_TRUE(lineTo(so, Trivial(), Solid(0), -40000, 10, 40000, 10, nullptr, kCopyPen));
+  ASSERT_TRUE(lineTo(so, Trivial(), Solid(0), -40000, -50, -30000, -50, nullptr, kCopyPen));
+  RECTL far{-134217727, -134217727, 134217727, 134217727};
+  CLIPOBJ* everything = VlmCreateClipTrivial(&far);
+  clips.push_back(everything);
+  ASSERT_TRUE(Hook(vlmdrvxx::kDrvPaint)(so, everything, Solid(0), nullptr, kCopyPen));
+  EndPage();
+  std::vector<pxl::Op> ops = Finish();
+  auto lines = OpsNamed(ops, "LinePath");
+  auto cursors = OpsNamed(ops, "SetCursor");
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_FALSE(cursors.empty());
+  const pxl::Attribute* from = cursors.back()->Find(XLA_Point);
+  ASSERT_NE(from, nullptr);
+  EXPECT_LE(from->value.ints[0], 0);
+  EXPECT_GE(from->value.ints[0], -32768);
+  EXPECT_EQ(from->value.ints[1], 10);
+  const pxl::Attribute* to = lines[0]->Find(XLA_EndPoint);
+  ASSERT_NE(to, nullptr);
+  EXPECT_GE(to->value.ints[0], w);
+  EXPECT_LE(to->value.ints[0], 32767);
+  auto rects = OpsNamed(ops, "Rectangle");
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0]->Find(XLA_BoundingBox)->value.ints, (std::vector<int64_t>{0, 0, w, h}));
 }
 
 TEST_F(DrawRig, LineToAndPaint) {
