@@ -49,7 +49,7 @@ std::u16string Wide(const std::string& utf8) {
   return out;
 }
 
-std::string LastError(const char* what) { return std::string(what) + " failed (error " + std::to_string(GetLastError()) + ")"; }
+std::string LastError(const char* what) { return CallFailed(what); }
 
 // A library of the driver folder, loaded by path and freed with the object.
 class Module {
@@ -425,8 +425,15 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
       AbortPrinter(printer);
     } else {
       EndDocPrinter(printer);
+      // A driver may end a job well although the spooler lost some of its
+      // bytes (a full disk under the system root): such a job failed.
+      VlmJobInfo spooled{};
       char path[1024];
-      if (!VlmGetJobSpoolFile(jobId, path, sizeof path) || !ReadHostFile(path, &result->bytes)) {
+      if (VlmGetJobInfo(jobId, &spooled) && spooled.writeError) {
+        SetLastError(spooled.writeError);
+        *error = LastError("spooling the job");
+        ok = false;
+      } else if (!VlmGetJobSpoolFile(jobId, path, sizeof path) || !ReadHostFile(path, &result->bytes)) {
         *error = "the spooled job cannot be read";
         ok = false;
       }
