@@ -58,7 +58,7 @@ bool InstallFile(const std::string& from, const struct stat& st, const std::stri
   const std::string temp = to + ".installing";
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
-  int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
+  int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   bool ok = out >= 0;
   char buf[65536];
   while (ok) {
