@@ -80,15 +80,8 @@ mode_t NewFileMode() {
 }  // namespace
 
 std::string ErrnoText(int err) {
-  switch (err) {
-    case ENOSPC:
-    case EDQUOT: return "disk full";
-    case EFBIG: return "disk full (the file size limit is reached)";
-    case EACCES:
-    case EPERM: return "permission denied";
-    case EROFS: return "permission denied (read-only file system)";
-    default: return std::strerror(err);
-  }
+  // A file size limit stops a write as a full disk does.
+  return err == ENOSPC || err == EDQUOT || err == EFBIG ? "disk full" : std::strerror(err);
 }
 
 bool ReadInputFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* out, std::string* error) {

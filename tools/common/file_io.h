@@ -49,7 +49,7 @@ class AtomicOutput {
 // Writes `size` bytes to `path` through an AtomicOutput.
 bool WriteOutputFile(const std::string& path, const void* data, size_t size, std::string* error);
 
-// "disk full", "permission denied" and the like for an errno value.
+// "disk full" for a full disk (or a file size limit), else strerror's text.
 std::string ErrnoText(int err);
 
 }  // namespace toolio
