@@ -148,6 +148,7 @@ BOOL VlmSetSystemRoot(const char* folder) {
     free(abs);
   }
   if (folder && *folder && !MakeFolders(next, 0700)) {
+    SetLastErrorDetail("the system root " + next + " cannot be created: " + FaultCause(errno));
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }

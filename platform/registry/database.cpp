@@ -95,7 +95,14 @@ bool PrepareFile(const std::string& path) {
   }
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0 && errno != EEXIST) {
-    RecordFault(path, SQLITE_CANTOPEN, errno, "");
+    const int cause = errno;
+    // No folder to make it in: the root itself could not be made.
+    const std::string folder = path.substr(0, path.find_last_of('/'));
+    if ((cause == ENOENT || cause == ENOTDIR) && !MakeFolders(folder, 0700)) {
+      SetLastErrorDetail("the system root " + folder + " cannot be created: " + FaultCause(errno));
+      return false;
+    }
+    RecordFault(path, SQLITE_CANTOPEN, cause, "");
     return false;
   }
   if (fd >= 0) close(fd);

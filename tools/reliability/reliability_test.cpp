@@ -324,6 +324,11 @@ TEST_F(Reliability, SystemRootFaultsNameTheDatabaseAndTheCause) {
   chmod(locked.c_str(), 0755);
   Check({"unwritable root", {}, 1, {locked + "/registry.db", "permission denied"}}, r);
   EXPECT_FALSE(Exists(out));
+
+  const std::string underFile = dir_.file("ok.job") + "/root";
+  r = Run(Print(dir_.file("ok.job"), out), {}, underFile);
+  Check({"root that cannot be made", {}, 1, {"the system root " + underFile + " cannot be created", "Not a directory"}},
+        r);
 }
 
 // A database locked by another process is waited for 5 seconds: a lock let

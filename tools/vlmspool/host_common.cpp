@@ -20,7 +20,7 @@ std::string LastErrorText() {
 
 bool Setup(const std::string& sysroot, const std::string& driverDir, const std::string& printer, Driver* out) {
   if (!sysroot.empty() && !VlmSetSystemRoot(sysroot.c_str())) {
-    std::fprintf(stderr, "cannot use system root %s\n", sysroot.c_str());
+    std::fprintf(stderr, "cannot use system root %s (%s)\n", sysroot.c_str(), LastErrorText().c_str());
     return false;
   }
   out->printer = Wide(printer);
