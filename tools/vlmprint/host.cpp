@@ -280,7 +280,8 @@ bool EnsurePrinter(const HostOptions& options, std::string* error) {
   }
   std::u16string folder = Wide(options.driverFolder);
   VlmPrinterSetup setup = {name.c_str(), options.driverName.c_str(), folder.c_str(), u"IP_192.0.2.10", 0};
-  if (!VlmAddPrinter(&setup)) {
+  // Another job on the same root may add it first.
+  if (!VlmAddPrinter(&setup) && GetLastError() != ERROR_PRINTER_ALREADY_EXISTS) {
     *error = LastError("adding the printer");
     return false;
   }

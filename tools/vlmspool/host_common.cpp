@@ -30,7 +30,8 @@ bool Setup(const std::string& sysroot, const std::string& driverDir, const std::
     ClosePrinter(h);
   } else {
     VlmPrinterSetup setup = {out->printer.c_str(), u"QX380-2 Series", folder.c_str(), u"IP_192.0.2.10", 0};
-    if (!VlmAddPrinter(&setup)) {
+    // Another host on the same root may add it first.
+    if (!VlmAddPrinter(&setup) && GetLastError() != ERROR_PRINTER_ALREADY_EXISTS) {
       std::fprintf(stderr, "cannot add printer %s (%s)\n", printer.c_str(), LastErrorText().c_str());
       return false;
     }
