@@ -31,7 +31,7 @@ bool ReadInto(const std::string& path, size_t maxBytes, Buffer* out, std::string
     *error = "cannot read " + path + ": " + ErrnoText(errno);
     return false;
   }
-  struct stat st;
+  struct stat st{};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     *error = path + (S_ISDIR(st.st_mode) ? " is a folder, not a file" : " is not a regular file");
     ::close(fd);
