@@ -45,18 +45,10 @@ function(vlm_test target)
 endfunction()
 
 # The targets that fill the driver folder (driver libraries, description data,
-# keys, stand-ins) among those defined so far: what a test that runs a host
-# program through the driver depends on.
-function(vlm_driver_folder_targets out)
-  set(found)
-  foreach(t vlmdrvxx vlmdrvxc vlmdrvxu vlmdrvxf vlmdrvxs vlmdrvxr vlmdrvxj vlmdrvxd vlmdrvxo
-            qx380_model_vpd qx380_pjl_vpd vlm_keyfile vlm_advapi32)
-    if(TARGET ${t})
-      list(APPEND found ${t})
-    endif()
-  endforeach()
-  set(${out} ${found} PARENT_SCOPE)
-endfunction()
+# keys, stand-ins): what a test that runs a host program through the driver
+# depends on.
+set(VLM_DRIVER_FOLDER_TARGETS vlmdrvxx vlmdrvxc vlmdrvxu vlmdrvxf vlmdrvxs vlmdrvxr vlmdrvxj vlmdrvxd vlmdrvxo
+    qx380_model_vpd qx380_pjl_vpd vlm_keyfile vlm_advapi32)
 
 # A libFuzzer target under fuzz/ with its seed corpus folder.
 function(vlm_fuzz_target target)

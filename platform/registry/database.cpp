@@ -72,7 +72,12 @@ const char* const kSchema[] = {
     " (3, 0, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE'), (4, 0, 'HKEY_USERS', 'HKEY_USERS')",
     "CREATE TABLE IF NOT EXISTS printers ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, folded TEXT NOT NULL UNIQUE, driver TEXT NOT NULL,"
-    " driver_folder TEXT NOT NULL, port TEXT NOT NULL, attributes INTEGER NOT NULL)",
+    " port TEXT NOT NULL, attributes INTEGER NOT NULL)",
+    // Installed printer drivers; dependent_files holds the list with its inner terminators.
+    "CREATE TABLE IF NOT EXISTS printer_drivers ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, folded TEXT NOT NULL UNIQUE,"
+    " driver_path TEXT NOT NULL, data_file TEXT NOT NULL, config_file TEXT NOT NULL, help_file TEXT NOT NULL,"
+    " dependent_files TEXT NOT NULL, default_data_type TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS printer_data ("
     " printer INTEGER NOT NULL, name TEXT NOT NULL, folded TEXT NOT NULL, type INTEGER NOT NULL, data BLOB,"
     " UNIQUE(printer, folded))",
@@ -109,18 +114,20 @@ bool PrepareFile(const std::string& path) {
   return true;
 }
 
-// Whether a database made earlier has every table, so that opening it needs
-// no write (and no wait for another process's transaction).
+// Whether a database made earlier has every table in its current form, so
+// that opening it needs no write (and no wait for another process's
+// transaction).
 bool HasSchema(sqlite3* db, int* rc) {
   sqlite3_stmt* stmt = nullptr;
   *rc = sqlite3_prepare_v2(db,
-                           "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN"
-                           " ('reg_keys', 'reg_values', 'printers', 'printer_data')",
+                           "SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN"
+                           " ('reg_keys', 'reg_values', 'printers', 'printer_drivers', 'printer_data')) = 5"
+                           " AND NOT EXISTS (SELECT 1 FROM pragma_table_info('printers') WHERE name = 'driver_folder')",
                            -1, &stmt, nullptr);
   bool all = false;
   if (*rc == SQLITE_OK) {
     *rc = sqlite3_step(stmt);
-    all = *rc == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 4;
+    all = *rc == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 1;
     if (*rc == SQLITE_ROW) *rc = SQLITE_OK;
   }
   sqlite3_finalize(stmt);
@@ -158,6 +165,15 @@ sqlite3* OpenLocked(DbState& s) {
     if (rc != SQLITE_OK) return OpenFailed(db, rc);
     for (const char* sql : kSchema) {
       rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return OpenFailed(db, rc);
+      }
+    }
+    // A system root written before printer drivers had install records keeps a
+    // driver folder per printer; the install record names the files now.
+    if (sqlite3_exec(db, "SELECT driver_folder FROM printers LIMIT 0", nullptr, nullptr, nullptr) == SQLITE_OK) {
+      rc = sqlite3_exec(db, "ALTER TABLE printers DROP COLUMN driver_folder", nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return OpenFailed(db, rc);

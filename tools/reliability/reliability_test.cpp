@@ -126,7 +126,7 @@ std::string ImageJob() {
 }
 
 // A job whose spool file is far larger than the small disks below.
-const char kLongJob[] = "document Long\npage 6000\nrect 100 100 2000 2000\n";
+const char kLongJob[] = "document Long\npage 12000\nrect 100 100 2000 2000\n";
 
 // How a case gets a small disk: a tmpfs mounted in a private mount namespace
 // (as root, or as a user through a user namespace), or else the process's file
@@ -367,20 +367,29 @@ TEST_F(Reliability, FullDiskFailsTheJobAndLeavesNoOutput) {
   ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
   ASSERT_EQ(mkdir(root_.c_str(), 0700), 0);
   if (!disk.unshare.empty()) {
-    Result r = Run(disk.Wrap(root_, "256k", Print(dir_.file("long.job"), out + "/long.prn")));
-    Check({"full disk under the system root (tmpfs)", {}, 1,
-           {"disk full", "under the system root " + root_, root_ + "/Spool/"}},
-          Result{r.status, r.out, r.err.substr(0, r.err.find("left: ["))});
-    EXPECT_FALSE(Exists(out + "/long.prn"));
+    // A disk too small for the database, and one that fills with the spool file.
+    const struct {
+      const char* size;
+      std::vector<std::string> words;
+    } disks[] = {
+        {"64k", {"the system root's database " + root_ + "/registry.db: disk full"}},
+        {"1m", {"disk full", "under the system root " + root_, root_ + "/Spool/"}},
+    };
+    for (const auto& d : disks) {
+      Result r = Run(disk.Wrap(root_, d.size, Print(dir_.file("long.job"), out + "/long.prn")));
+      Check({std::string("full disk under the system root (tmpfs of ") + d.size + ")", {}, 1, d.words},
+            Result{r.status, r.out, r.err.substr(0, r.err.find("left: ["))});
+      EXPECT_FALSE(Exists(out + "/long.prn"));
+    }
 
     vlmtest::TempSysRoot other;
-    r = Run(disk.Wrap(out, "64k", Print(dir_.file("long.job"), out + "/long.prn")), {}, other.path());
+    Result r = Run(disk.Wrap(out, "64k", Print(dir_.file("long.job"), out + "/long.prn")), {}, other.path());
     Check({"full disk under the output (tmpfs)", {}, 1, {"cannot write " + out + "/long.prn", "disk full"}},
           Result{r.status, r.out, r.err.substr(0, r.err.find("left: ["))});
     EXPECT_NE(r.err.find("left: []"), std::string::npos) << "a partial or temporary file is left: " << r.err;
   } else {
     // No mount: the file size limit stops the spool file as a full disk would.
-    Result r = Run(Print(dir_.file("long.job"), out + "/long.prn"), ChildSetup{256 << 10, false});
+    Result r = Run(Print(dir_.file("long.job"), out + "/long.prn"), ChildSetup{512 << 10, false});
     Check({"full disk under the system root (file size limit)", {}, 1, {"disk full", "under the system root " + root_}},
           r);
     EXPECT_TRUE(std::filesystem::is_empty(out)) << "a partial or temporary file is left";

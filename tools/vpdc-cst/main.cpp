@@ -1,15 +1,14 @@
 // vpdccst SOURCE.vpcs -o OUT.VPD: compiles a model's constraint-rule source
 // into the constraint description file the driver reads.
 #include "vpdc-cst/vpdccst.h"
-#include "vpdc/cli.h"
+#include "vpdcore/cli.h"
 
 int main(int argc, char** argv) {
-  const vpdc::CompilerCommand command = {
+  const vpdcore::CompilerCommand command = {
       "vpdccst",
       "usage: vpdccst SOURCE.vpcs -o OUT.VPD\n"
       "Compiles a constraint-rule source (see models/README.md) into a constraint description file.\n",
       vpdccst::CompileFile,
-      vpdccst::WriteBinaryFile,
   };
-  return vpdc::RunCompilerCommand(command, argc, argv);
+  return vpdcore::RunCompilerCommand(command, argc, argv);
 }

@@ -5,34 +5,25 @@
 #include "vpdccst.h"
 
 #include "constraints/constraint_records.h"
+#include "vpdcore/lexer.h"
+#include "vpdcore/source.h"
+#include "vpdcore/text.h"
 
 #include <bit>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 static_assert(std::endian::native == std::endian::little, "the file is little-endian and written from its records");
 
 namespace vpdccst {
 namespace {
 
+using vpdcore::Tok;
+using vpdcore::Token;
+
 constexpr uint64_t kMaxOutput = 64u << 20;
-constexpr uint64_t kMaxSource = 16u << 20;
 constexpr int kMaxRowCount = 255;  // the per-rule condition and action counts are 8-bit
-
-struct Token {
-  std::string text;  // unquoted and unescaped bytes (UTF-8), or the word
-  bool quoted = false;
-};
-
-struct Text16 {
-  std::u16string units;
-};
 
 struct Condition {
   std::u16string keyword;
@@ -70,7 +61,6 @@ class Compiler {
     error_ = path_ + ":" + std::to_string(line_) + ": " + what;
     return false;
   }
-  bool Tokenize(const std::string& line, std::vector<Token>& tokens);
   bool Statement(const std::vector<Token>& tokens);
   bool RuleStatement(const std::vector<Token>& tokens);
   bool EndRule();
@@ -98,100 +88,18 @@ class Compiler {
   std::optional<uint64_t> size_;
 };
 
-// Words and quoted strings; '#' outside quotes starts a comment.
-bool Compiler::Tokenize(const std::string& line, std::vector<Token>& tokens) {
-  size_t i = 0;
-  while (i < line.size()) {
-    char c = line[i];
-    if (c == ' ' || c == '\t' || c == '\r') {
-      ++i;
-      continue;
-    }
-    if (c == '#') break;
-    Token token;
-    if (c == '"') {
-      token.quoted = true;
-      ++i;
-      bool closed = false;
-      while (i < line.size()) {
-        char d = line[i++];
-        if (d == '\x01') return Fail("control character in a string");
-        if (d == '"') {
-          closed = true;
-          break;
-        }
-        if (d != '\\') {
-          token.text += d;
-          continue;
-        }
-        if (i >= line.size()) break;
-        char e = line[i++];
-        switch (e) {
-          case '"': token.text += '"'; break;
-          case '\\': token.text += '\\'; break;
-          case 'n': token.text += '\n'; break;
-          case 't': token.text += '\t'; break;
-          case 'x':
-          case 'u': {
-            size_t digits = e == 'x' ? 2 : 4;
-            if (i + digits > line.size()) return Fail("incomplete \\" + std::string(1, e) + " escape");
-            std::string hex = line.substr(i, digits);
-            for (char h : hex) {
-              if (!std::isxdigit(static_cast<unsigned char>(h))) return Fail("bad \\" + std::string(1, e) + " escape");
-            }
-            // Kept as a marker the text converters expand: \x01 kind, then the digits.
-            token.text += '\x01';
-            token.text += e;
-            token.text += hex;
-            i += digits;
-            break;
-          }
-          default: return Fail(std::string("unknown escape \\") + e);
-        }
-      }
-      if (!closed) return Fail("unterminated string");
-    } else {
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#') {
-        if (line[i] == '"') return Fail("quote inside a word");
-        if (line[i] == '\x01') return Fail("control character in a word");
-        token.text += line[i++];
-      }
-    }
-    tokens.push_back(std::move(token));
-  }
-  return true;
-}
-
 bool Compiler::ParseNumber(const Token& token, int64_t low, int64_t high, int64_t& value, const char* what) {
   const std::string& s = token.text;
-  if (token.quoted || s.empty()) return Fail(std::string("expected a number for ") + what);
-  size_t i = 0;
-  bool negative = false;
-  if (s[0] == '-' || s[0] == '+') {
-    negative = s[0] == '-';
-    i = 1;
-  }
-  int base = 10;
-  if (s.size() > i + 2 && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-    base = 16;
-    i += 2;
-  }
-  if (i >= s.size()) return Fail(std::string("expected a number for ") + what + ", got '" + s + "'");
+  if (token.kind != Tok::Word || s.empty()) return Fail(std::string("expected a number for ") + what);
   int64_t v = 0;
-  for (; i < s.size(); ++i) {
-    int digit;
-    char c = s[i];
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (base == 16 && std::isxdigit(static_cast<unsigned char>(c))) {
-      digit = std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
-    } else {
+  switch (vpdcore::ParseInteger(s, v)) {
+    case vpdcore::NumberResult::NotNumber:
       return Fail(std::string("expected a number for ") + what + ", got '" + s + "'");
-    }
-    v = v * base + digit;
-    if (v > (int64_t(1) << 33)) return Fail(std::string("number out of range for ") + what + ": " + s);
+    case vpdcore::NumberResult::TooBig:
+      return Fail(std::string("number out of range for ") + what + ": " + s);
+    case vpdcore::NumberResult::Ok:
+      break;
   }
-  if (negative) v = -v;
   if (v < low || v > high) {
     return Fail(std::string("number out of range for ") + what + ": " + s + " (" + std::to_string(low) + " to " +
                 std::to_string(high) + ")");
@@ -209,7 +117,7 @@ bool Compiler::ParseGroup(const Token& token, int32_t& group) {
                 {"marking", CST_GROUP_MARKING},
                 {"hint", CST_GROUP_HINT},
                 {"listing", CST_GROUP_LISTING}};
-  if (!token.quoted) {
+  if (token.kind != Tok::String) {
     for (const auto& n : kNames) {
       if (token.text == n.name) {
         group = n.group;
@@ -217,7 +125,7 @@ bool Compiler::ParseGroup(const Token& token, int32_t& group) {
       }
     }
   }
-  if (token.quoted || token.text.empty() || !(std::isdigit(static_cast<unsigned char>(token.text[0])))) {
+  if (token.kind == Tok::String || token.text.empty() || !(std::isdigit(static_cast<unsigned char>(token.text[0])))) {
     return Fail("unknown rule group '" + token.text + "' (leading, forcing, marking, hint, listing or 1019 to 1025)");
   }
   int64_t v;
@@ -233,7 +141,7 @@ bool Compiler::ParseCompare(const Token& token, int32_t& code) {
   } kOps[] = {{"=", CST_CMP_EQUAL},       {"==", CST_CMP_EQUAL},      {"!=", CST_CMP_NOT_EQUAL},
               {"<", CST_CMP_LESS},        {">", CST_CMP_GREATER},     {"<=", CST_CMP_LESS_EQUAL},
               {">=", CST_CMP_GREATER_EQUAL}, {"never", CST_CMP_NEVER}};
-  if (!token.quoted) {
+  if (token.kind != Tok::String) {
     for (const auto& op : kOps) {
       if (token.text == op.name) {
         code = op.code;
@@ -250,54 +158,10 @@ bool Compiler::ParseCompare(const Token& token, int32_t& code) {
   return Fail("unknown compare '" + token.text + "' (=, !=, <, >, <=, >=, never or a code)");
 }
 
-// UTF-8 (with the escape markers of the tokenizer) to UTF-16, at most 31 units.
+// A UTF-16 text of at most 31 units.
 bool Compiler::ToUtf16(const Token& token, std::u16string& out, const char* what) {
-  out.clear();
-  const std::string& s = token.text;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c == 0x01) {
-      size_t digits = s[i + 1] == 'x' ? 2 : 4;
-      out += char16_t(std::stoul(s.substr(i + 2, digits), nullptr, 16));
-      i += 2 + digits;
-      continue;
-    }
-    uint32_t cp;
-    size_t n;
-    if (c < 0x80) {
-      cp = c;
-      n = 1;
-    } else if ((c & 0xE0) == 0xC0) {
-      cp = c & 0x1F;
-      n = 2;
-    } else if ((c & 0xF0) == 0xE0) {
-      cp = c & 0x0F;
-      n = 3;
-    } else if ((c & 0xF8) == 0xF0) {
-      cp = c & 0x07;
-      n = 4;
-    } else {
-      return Fail(std::string("invalid UTF-8 in ") + what);
-    }
-    if (i + n > s.size()) return Fail(std::string("invalid UTF-8 in ") + what);
-    for (size_t k = 1; k < n; ++k) {
-      unsigned char d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return Fail(std::string("invalid UTF-8 in ") + what);
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if (cp >= 0x110000 || (cp >= 0xD800 && cp < 0xE000)) return Fail(std::string("invalid UTF-8 in ") + what);
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += char16_t(0xD800 + (cp >> 10));
-      out += char16_t(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += char16_t(cp);
-    }
-    i += n;
-  }
-  for (char16_t u : out) {
-    if (u == 0) return Fail(std::string("NUL inside ") + what);
-  }
+  std::string error;
+  if (!vpdcore::Text16(token, out, error)) return Fail(error);
   if (out.size() >= CST_TEXT_UNITS) {
     return Fail(std::string(what) + " '" + token.text + "' is longer than " + std::to_string(CST_TEXT_UNITS - 1) +
                 " UTF-16 units");
@@ -305,24 +169,10 @@ bool Compiler::ToUtf16(const Token& token, std::u16string& out, const char* what
   return true;
 }
 
-// An 8-bit text: ASCII, other bytes as \xHH; shorter than `capacity`.
+// An 8-bit text shorter than `capacity`.
 bool Compiler::To8Bit(const Token& token, size_t capacity, std::string& out, const char* what) {
-  out.clear();
-  const std::string& s = token.text;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c == 0x01) {
-      if (s[i + 1] != 'x') return Fail(std::string("\\u is not allowed in ") + what + " (8-bit text)");
-      char b = char(std::stoul(s.substr(i + 2, 2), nullptr, 16));
-      if (b == 0) return Fail(std::string("NUL inside ") + what);
-      out += b;
-      i += 4;
-      continue;
-    }
-    if (c >= 0x80) return Fail(std::string(what) + " must be ASCII; write other bytes as \\xHH");
-    out += char(c);
-    ++i;
-  }
+  std::string error;
+  if (!vpdcore::Text8(token, out, error)) return Fail(error);
   if (out.size() >= capacity) {
     return Fail(std::string(what) + " is longer than " + std::to_string(capacity - 1) + " bytes");
   }
@@ -350,11 +200,11 @@ bool Compiler::ParseExpr(const std::vector<Token>& tokens) {
   for (size_t i = 1; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
     if (rule.ids.size() > 0 && rule.ids.back() == CST_ID_END) return Fail("'end' must be the last id of 'expr'");
-    if (!t.quoted && (t.text == "and" || t.text == "or")) {
+    if (t.kind != Tok::String && (t.text == "and" || t.text == "or")) {
       if (depth < 2) return Fail("'" + t.text + "' needs two results before it");
       --depth;
       rule.ids.push_back(t.text == "and" ? CST_ID_AND : CST_ID_OR);
-    } else if (!t.quoted && t.text == "end") {
+    } else if (t.kind != Tok::String && t.text == "end") {
       if (depth != 1) return Fail("'end' needs exactly one result on the stack, found " + std::to_string(depth));
       rule.ids.push_back(CST_ID_END);
     } else {
@@ -422,14 +272,14 @@ bool Compiler::RuleStatement(const std::vector<Token>& tokens) {
     bool argRequired = false;
     bool known = false;
     for (const auto& k : kKinds) {
-      if (!tokens[1].quoted && tokens[1].text == k.name) {
+      if (tokens[1].kind != Tok::String && tokens[1].text == k.name) {
         code = k.code;
         argRequired = k.argRequired;
         known = true;
       }
     }
     if (!known) {
-      if (tokens[1].quoted || tokens[1].text != "code") {
+      if (tokens[1].kind == Tok::String || tokens[1].text != "code") {
         return Fail("unknown action '" + tokens[1].text + "' (disable, message, mark, icon, evaluate or code)");
       }
       if (tokens.size() < 3) return Fail("'action code' needs a code");
@@ -456,9 +306,9 @@ bool Compiler::RuleStatement(const std::vector<Token>& tokens) {
     for (size_t i = 1; i < tokens.size(); ++i) {
       const std::string& t = tokens[i].text;
       size_t eq = t.find('=');
-      if (tokens[i].quoted || eq == std::string::npos) return Fail("'counts' takes NAME=N values, got '" + t + "'");
+      if (tokens[i].kind == Tok::String || eq == std::string::npos) return Fail("'counts' takes NAME=N values, got '" + t + "'");
       std::string name = t.substr(0, eq);
-      Token number{t.substr(eq + 1), false};
+      Token number{Tok::Word, t.substr(eq + 1), 0, 0};
       int64_t v;
       if (name == "conditions" || name == "actions") {
         if (!ParseNumber(number, 0, kMaxRowCount, v, name.c_str())) return false;
@@ -512,7 +362,7 @@ bool Compiler::EndRule() {
 
 bool Compiler::Statement(const std::vector<Token>& tokens) {
   const Token& first = tokens[0];
-  if (first.quoted) return Fail("a statement starts with a word");
+  if (first.kind == Tok::String) return Fail("a statement starts with a word");
   if (open_) return RuleStatement(tokens);
   const std::string& word = first.text;
   if (word == "rule") {
@@ -541,7 +391,7 @@ bool Compiler::Statement(const std::vector<Token>& tokens) {
                                     "idsBytes",         "actionCount",    "actionsOffset",  "actionsBytes"};
     if (tokens.size() != 3) return Fail("'set' takes a header field and a value");
     for (size_t i = 0; i < sizeof kFields / sizeof kFields[0]; ++i) {
-      if (!tokens[1].quoted && tokens[1].text == kFields[i]) {
+      if (tokens[1].kind != Tok::String && tokens[1].text == kFields[i]) {
         int64_t v;
         if (!ParseNumber(tokens[2], 0, UINT32_MAX, v, kFields[i])) return false;
         overrides_.push_back({i, uint32_t(v)});
@@ -646,14 +496,14 @@ bool Compiler::Layout(std::vector<uint8_t>& out) {
 }
 
 bool Compiler::Run(const std::string& text, std::vector<uint8_t>& out) {
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
+  static const vpdcore::LexOptions kLex{};
+  for (const std::string& line : vpdcore::SplitSourceLines(text)) {
     ++line_;
-    std::vector<Token> tokens;
-    if (!Tokenize(line, tokens)) return false;
-    if (tokens.empty()) continue;
-    if (!Statement(tokens)) return false;
+    vpdcore::LexedLine lexed;
+    std::string error;
+    if (!vpdcore::Lex(line, kLex, lexed, error)) return Fail(error);
+    if (lexed.tokens.empty()) continue;
+    if (!Statement(lexed.tokens)) return false;
   }
   if (open_) {
     line_ = open_->line;
@@ -676,40 +526,12 @@ bool Compile(const std::string& sourceText, const std::string& sourcePath, std::
 }
 
 bool CompileFile(const std::string& sourcePath, std::vector<uint8_t>& out, std::string& error) {
-  struct stat st;
-  if (stat(sourcePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = sourcePath + ": cannot read the file";
+  std::string text;
+  if (!vpdcore::ReadSourceFile(sourcePath, text, error)) {
+    out.clear();
     return false;
   }
-  if (uint64_t(st.st_size) > kMaxSource) {
-    error = sourcePath + ": larger than 16 MiB";
-    return false;
-  }
-  std::ifstream in(sourcePath, std::ios::binary);
-  if (!in) {
-    error = sourcePath + ": cannot read the file";
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Compile(text.str(), sourcePath, out, error);
-}
-
-bool WriteBinaryFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-  std::string temp = path + ".tmp" + std::to_string(getpid());
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    error = path + ": cannot write the file";
-    return false;
-  }
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    error = path + ": cannot write the file";
-    return false;
-  }
-  return true;
+  return Compile(text, sourcePath, out, error);
 }
 
 bool CompileToFile(const std::string& sourceText, const std::string& outputPath, std::string& error) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "vpdcore/writer.h"
+
 namespace vpdccst {
 
 // Compiles `sourceText`; `sourcePath` names it in messages. On failure returns
@@ -21,8 +23,7 @@ bool CompileFile(const std::string& sourcePath, std::vector<uint8_t>& out, std::
 // Compiles `sourceText` and writes the result to `outputPath` (tests' fixtures).
 bool CompileToFile(const std::string& sourceText, const std::string& outputPath, std::string& error);
 
-// Writes `bytes` to `path` through a temporary file and a rename, so a reader
-// never sees half a file.
-bool WriteBinaryFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+// Writes a compiled file (through a temporary file and a rename).
+using vpdcore::WriteBinaryFile;
 
 }  // namespace vpdccst

@@ -1,14 +1,14 @@
 #include "vpdc-pjl/vpdcpjl.h"
 
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+
+#include "vpdcore/lexer.h"
+#include "vpdcore/source.h"
+#include "vpdcore/text.h"
 
 namespace vpdcpjl {
 namespace {
 
-const size_t kMaxSource = 16u << 20;
 const size_t kNameField = 32;      // name fields hold at most 31 characters
 const uint32_t kSectionHeader = 48;  // name, first element, next, count, index offset
 const uint32_t kGroupHeader = 40;
@@ -26,6 +26,7 @@ struct Group {
 };
 struct Pair {
   std::string key, value;
+  std::u16string text;  // an element's display text
 };
 enum class Kind { Groups, KeyValue, Elements };
 struct Section {
@@ -62,17 +63,15 @@ bool SplitAssignment(const std::string& line, std::string& name, std::string& va
   return true;
 }
 
-// A quoted display text of an element: "..." with \" and \\ escapes.
-bool ParseQuoted(const std::string& value, std::string& out) {
-  if (value.size() < 2 || value.front() != '"') return false;
-  out.clear();
-  for (size_t i = 1; i < value.size(); ++i) {
-    char c = value[i];
-    if (c == '"') return Trim(value.substr(i + 1)).empty();
-    if (c == '\\' && i + 1 < value.size()) c = value[++i];
-    out += c;
+// A quoted display text of an element: one string (a comment may follow).
+bool ParseQuoted(const std::string& value, std::u16string& out, std::string& error) {
+  vpdcore::LexedLine lexed;
+  if (!vpdcore::Lex(value, {}, lexed, error)) return false;
+  if (lexed.tokens.size() != 1 || lexed.tokens[0].kind != vpdcore::Tok::String) {
+    error = "expected a quoted text";
+    return false;
   }
-  return false;
+  return vpdcore::Text16(lexed.tokens[0], out, error);
 }
 
 void Put32(std::vector<uint8_t>& b, uint32_t at, uint32_t v) {
@@ -91,39 +90,14 @@ uint32_t AppendText(std::vector<uint8_t>& b, const std::string& text) {
   std::memcpy(&b[at], text.data(), text.size());
   return at;
 }
-// UTF-8 source text to UTF-16LE with its terminator.
-bool AppendWide(std::vector<uint8_t>& b, const std::string& text, uint32_t& at) {
-  std::u16string wide;
-  for (size_t i = 0; i < text.size();) {
-    unsigned char c = text[i];
-    uint32_t cp;
-    int extra;
-    if (c < 0x80) { cp = c; extra = 0; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-    else return false;
-    if (i + extra >= text.size() + (extra ? 0 : 1)) return false;
-    for (int k = 1; k <= extra; ++k) {
-      unsigned char d = text[i + k];
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    i += extra + 1;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      wide += char16_t(0xD800 + (cp >> 10));
-      wide += char16_t(0xDC00 + (cp & 0x3FF));
-    } else {
-      wide += char16_t(cp);
-    }
+// UTF-16LE with its terminator.
+uint32_t AppendWide(std::vector<uint8_t>& b, const std::u16string& text) {
+  uint32_t at = Append(b, (text.size() + 1) * 2);
+  for (size_t k = 0; k < text.size(); ++k) {
+    b[at + 2 * k] = uint8_t(text[k]);
+    b[at + 2 * k + 1] = uint8_t(text[k] >> 8);
   }
-  at = Append(b, (wide.size() + 1) * 2);
-  for (size_t k = 0; k < wide.size(); ++k) {
-    b[at + 2 * k] = uint8_t(wide[k]);
-    b[at + 2 * k + 1] = uint8_t(wide[k] >> 8);
-  }
-  return true;
+  return at;
 }
 
 bool Layout(const std::vector<Section>& sections, std::vector<uint8_t>& b, std::string& error) {
@@ -179,12 +153,7 @@ bool Layout(const std::vector<Section>& sections, std::vector<uint8_t>& b, std::
       for (size_t r = 0; r < sec.pairs.size(); ++r) {
         uint32_t e = elements + uint32_t(r) * kElement;
         Put32(b, e, AppendText(b, sec.pairs[r].key));
-        uint32_t text = 0;
-        if (!AppendWide(b, sec.pairs[r].value, text)) {
-          error = "element text of " + sec.pairs[r].key + " is not UTF-8";
-          return false;
-        }
-        Put32(b, e + 8, text);
+        Put32(b, e + 8, AppendWide(b, sec.pairs[r].text));
         Put32(b, e + 12, r + 1 < sec.pairs.size() ? e + kElement : 0);
       }
     }
@@ -198,57 +167,62 @@ bool Layout(const std::vector<Section>& sections, std::vector<uint8_t>& b, std::
 
 }  // namespace
 
-bool Compile(const std::string& source, std::vector<uint8_t>& out, std::string& error) {
-  if (source.size() > kMaxSource) {
-    error = "source larger than 16 MiB";
+bool Compile(const std::string& source, const std::string& sourcePath, std::vector<uint8_t>& out,
+             std::string& error) {
+  out.clear();
+  int lineNo = 0;
+  auto fail = [&](const std::string& what) {
+    error = sourcePath + ":" + std::to_string(lineNo) + ": " + what;
+    out.clear();
     return false;
-  }
+  };
+  if (source.size() > vpdcore::kMaxSourceSize) return fail("larger than 16 MiB");
   std::vector<Section> sections;
   Section* section = nullptr;
   Group* group = nullptr;
-  std::istringstream in(source);
-  std::string raw;
-  int lineNo = 0;
-  auto fail = [&](const std::string& what) {
-    error = "line " + std::to_string(lineNo) + ": " + what;
-    return false;
-  };
-  while (std::getline(in, raw)) {
+  for (const std::string& raw : vpdcore::SplitSourceLines(source)) {
     ++lineNo;
     std::string line = Trim(raw);
     if (line.empty() || line[0] == '#') continue;
-    std::istringstream words(line);
-    std::string word;
-    words >> word;
-    if (!section) {
-      if (word != "section") return fail("expected \"section NAME [groups|keyvalue|elements]\"");
-      std::string name, kind, extra;
-      words >> name >> kind >> extra;
-      if (!ValidName(name)) return fail("bad section name");
-      if (!extra.empty()) return fail("stray text after the section kind");
-      Section s;
-      s.name = name;
-      if (kind.empty() || kind == "groups") s.kind = Kind::Groups;
-      else if (kind == "keyvalue") s.kind = Kind::KeyValue;
-      else if (kind == "elements") s.kind = Kind::Elements;
-      else return fail("unknown section kind \"" + kind + "\"");
-      sections.push_back(s);
-      section = &sections.back();
-      continue;
-    }
-    if (line == "end") {
-      if (group) group = nullptr;
-      else section = nullptr;
-      continue;
-    }
-    if (section->kind == Kind::Groups && !group) {
-      std::string name, extra;
-      words >> name >> extra;
-      if (word != "group" || !ValidName(name) || !extra.empty())
-        return fail("expected \"group NAME\" or \"end\"");
-      section->groups.push_back(Group{name, {}});
-      group = &section->groups.back();
-      continue;
+    bool takesAssignments = section && (group || section->kind != Kind::Groups);
+    if (!takesAssignments || line.find('=') == std::string::npos) {
+      // section NAME [KIND] | group NAME | end
+      vpdcore::LexedLine lexed;
+      std::string lexError;
+      if (!vpdcore::Lex(line, {}, lexed, lexError)) return fail(lexError);
+      std::vector<std::string> words;
+      for (const vpdcore::Token& t : lexed.tokens) {
+        if (t.kind != vpdcore::Tok::Word) return fail("unexpected quoted text");
+        words.push_back(t.text);
+      }
+      if (words.empty()) continue;
+      if (!section) {
+        if (words[0] != "section") return fail("expected \"section NAME [groups|keyvalue|elements]\"");
+        if (words.size() < 2 || !ValidName(words[1])) return fail("bad section name");
+        if (words.size() > 3) return fail("stray text after the section kind");
+        std::string kind = words.size() > 2 ? words[2] : "";
+        Section s;
+        s.name = words[1];
+        if (kind.empty() || kind == "groups") s.kind = Kind::Groups;
+        else if (kind == "keyvalue") s.kind = Kind::KeyValue;
+        else if (kind == "elements") s.kind = Kind::Elements;
+        else return fail("unknown section kind \"" + kind + "\"");
+        sections.push_back(s);
+        section = &sections.back();
+        continue;
+      }
+      if (words.size() == 1 && words[0] == "end") {
+        if (group) group = nullptr;
+        else section = nullptr;
+        continue;
+      }
+      if (!takesAssignments) {
+        if (words[0] != "group" || words.size() != 2 || !ValidName(words[1]))
+          return fail("expected \"group NAME\" or \"end\"");
+        section->groups.push_back(Group{words[1], {}});
+        group = &section->groups.back();
+        continue;
+      }
     }
     std::string name, value;
     if (!SplitAssignment(line, name, value) || !ValidName(name)) return fail("expected \"NAME = VALUE\"");
@@ -257,47 +231,34 @@ bool Compile(const std::string& source, std::vector<uint8_t>& out, std::string& 
       group->templates.push_back(Template{name, value});
     } else if (section->kind == Kind::KeyValue) {
       if (value.size() >= kNameField) return fail("value longer than 31 characters");
-      section->pairs.push_back(Pair{name, value});
+      section->pairs.push_back(Pair{name, value, {}});
     } else {
-      std::string text;
-      if (!ParseQuoted(value, text)) return fail("expected a quoted text");
-      section->pairs.push_back(Pair{name, text});
+      std::u16string text;
+      std::string textError;
+      if (!ParseQuoted(value, text, textError)) return fail(textError);
+      section->pairs.push_back(Pair{name, {}, text});
     }
   }
   if (section) return fail(group ? "group not closed by \"end\"" : "section not closed by \"end\"");
-  return Layout(sections, out, error);
+  if (!Layout(sections, out, error)) {
+    error = sourcePath + ": " + error;
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+bool Compile(const std::string& source, std::vector<uint8_t>& out, std::string& error) {
+  return Compile(source, "source.vpjl", out, error);
 }
 
 bool CompileFile(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read";
+  std::string text;
+  if (!vpdcore::ReadSourceFile(path, text, error)) {
+    out.clear();
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!Compile(text.str(), out, error)) {
-    error = path + ": " + error;
-    return false;
-  }
-  return true;
-}
-
-bool WriteBinaryFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-  std::string temp = path + ".tmp";
-  FILE* f = fopen(temp.c_str(), "wb");
-  if (!f) {
-    error = temp + ": cannot be written";
-    return false;
-  }
-  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (fclose(f) == 0) && ok;
-  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
-    remove(temp.c_str());
-    error = path + ": cannot be written";
-    return false;
-  }
-  return true;
+  return Compile(text, path, out, error);
 }
 
 }  // namespace vpdcpjl

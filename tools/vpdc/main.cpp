@@ -1,17 +1,16 @@
 // vpdc SOURCE.vpds -o OUT.VPD: compiles a model's description source into the
 // binary description file the driver reads.
-#include "vpdc/cli.h"
 #include "vpdc/vpdc.h"
+#include "vpdcore/cli.h"
 
 int main(int argc, char** argv) {
-  const vpdc::CompilerCommand command = {
+  const vpdcore::CompilerCommand command = {
       "vpdc",
       "usage: vpdc SOURCE.vpds -o OUT.VPD\n"
       "Compiles a description-data source (see models/README.md) into a binary description file.\n",
       [](const std::string& source, std::vector<uint8_t>& out, std::string& error) {
         return vpdc::CompileFile(source, out, error);
       },
-      vpdc::WriteBinaryFile,
   };
-  return vpdc::RunCompilerCommand(command, argc, argv);
+  return vpdcore::RunCompilerCommand(command, argc, argv);
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "vpdcore/writer.h"
+
 namespace vpdc {
 
 // Reads the text of an included source. `path` is the include path resolved
@@ -17,7 +19,7 @@ namespace vpdc {
 using IncludeReader = std::function<bool(const std::string& path, std::string& text, std::string& error)>;
 
 struct Options {
-  // Null: includes are read from disk (regular files of at most 16 MiB).
+  // Null: sources are read from disk (regular files of at most 16 MiB).
   IncludeReader readInclude;
   // Sources cannot make a file larger than this.
   uint32_t maxOutputSize = 64u << 20;
@@ -36,8 +38,7 @@ bool CompileFile(const std::string& sourcePath, std::vector<uint8_t>& out, std::
 bool CompileToFile(const std::string& sourceText, const std::string& outputPath, std::string& error,
                    const Options& options = {});
 
-// Writes `bytes` to `path` through a temporary file and a rename, so a reader
-// never sees half a file.
-bool WriteBinaryFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+// Writes a compiled file (through a temporary file and a rename).
+using vpdcore::WriteBinaryFile;
 
 }  // namespace vpdc

@@ -251,7 +251,7 @@ const BadSource kBadSources[] = {
      "version \"012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678"
      "90123456789012345678901234567\"\n",
      "t.vpcs:1: version is longer than 127 bytes"},
-    {"VersionNotAscii", "version \"\u00e9\"\n", "t.vpcs:1: version must be ASCII; write other bytes as \\xHH"},
+    {"VersionNotAscii", "version \"\u00e9\"\n", "t.vpcs:1: non-ASCII character in an 8-bit text (use \\xHH)"},
     {"UnknownHeaderField", "set ruleCounts 3\n", "t.vpcs:1: unknown header field 'ruleCounts'"},
     {"UnknownEscape", "rule hint\n  subject \"a\\q\"\nend\n", "t.vpcs:2: unknown escape \\q"},
 };

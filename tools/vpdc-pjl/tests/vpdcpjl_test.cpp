@@ -68,13 +68,13 @@ TEST(VpdcPjl, RejectsBadSourceWithLineNumbers) {
     const char* source;
     const char* error;
   } cases[] = {
-      {"group X\n", "line 1"},
-      {"section A\n  group B\n    T = x\n", "line 3: group not closed"},
-      {"section A keyvalue\n  K = 0123456789012345678901234567890123\nend\n", "line 2: value longer"},
-      {"section A elements\n  K = unquoted\nend\n", "line 2: expected a quoted text"},
-      {"section ThisSectionNameIsFarTooLongForTheField\nend\n", "line 1: bad section name"},
-      {"section A strange\nend\n", "line 1: unknown section kind"},
-      {"section A\n  notgroup B\nend\n", "line 2"},
+      {"group X\n", "source.vpjl:1"},
+      {"section A\n  group B\n    T = x\n", "source.vpjl:3: group not closed"},
+      {"section A keyvalue\n  K = 0123456789012345678901234567890123\nend\n", "source.vpjl:2: value longer"},
+      {"section A elements\n  K = unquoted\nend\n", "source.vpjl:2: expected a quoted text"},
+      {"section ThisSectionNameIsFarTooLongForTheField\nend\n", "source.vpjl:1: bad section name"},
+      {"section A strange\nend\n", "source.vpjl:1: unknown section kind"},
+      {"section A\n  notgroup B\nend\n", "source.vpjl:2"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> b;

@@ -6,6 +6,8 @@
 
 #include "core/core_internal.h"
 #include "dmmerge/dmmerge.h"
+#include "exports/vlmdrvxc.h"
+#include "exports/vlmdrvxu.h"
 #include "hooks/hooks.h"
 #include "intake/intake.h"
 #include "jobctl/jobctl.h"
@@ -178,8 +180,7 @@ BOOL Core_ResetSelfDevmode(FullDMode* dm, HANDLE printer, LPCWSTR printerName) {
   WCHAR path[MAX_PATH + 16];
   if (VlmFormatW(path, MAX_PATH, u"%sVLMDRVXC.DLL", Core_LibraryFolder()) >= 0) {
     if (HMODULE lib = LoadLibraryW(path)) {
-      typedef BOOL (*ResetProc)(FullDMode*, HANDLE, LPCWSTR);
-      if (auto reset = reinterpret_cast<ResetProc>(reinterpret_cast<void*>(GetProcAddress(lib, "_UdcResetSelfDMode"))))
+      if (auto reset = BindExport(lib, vlmdrvxc::k_UdcResetSelfDMode))
         reset(dm, printer, printerName);
       FreeLibrary(lib);
     }
@@ -252,8 +253,7 @@ BOOL Core_GetDeviceCapabilities(const FullDMode* dm, LONG paper, LONG* width, LO
   if (VlmFormatW(path, MAX_PATH, u"%sVLMDRVXU.DLL", Core_LibraryFolder()) < 0) return FALSE;
   HMODULE lib = LoadLibraryW(path);
   if (lib == nullptr) return FALSE;
-  typedef LONG (*CapsProc)(const DEVMODEW*, const OEMDEV*, const DevDMode*, DWORD, DWORD, void*, HANDLE);
-  auto caps = reinterpret_cast<CapsProc>(reinterpret_cast<void*>(GetProcAddress(lib, "Prc_DeviceCapabilities")));
+  auto caps = BindExport(lib, vlmdrvxu::kPrc_DeviceCapabilities);
   HANDLE printer = nullptr;
   BOOL found = FALSE;
   if (caps != nullptr && OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) {

@@ -7,7 +7,7 @@
 
 #include "core/corepdev.h"
 #include "hooks/hooks.h"
-#include "../../../ljpeg/um/jpeg_params.h"
+#include "exports/vlmdrvxj.h"
 
 namespace {
 
@@ -195,7 +195,7 @@ BOOL Gfx_WriteJpegImage(DrawImageContext* c, SURFOBJ* so, LONG x, LONG y, LONG w
   BOOL result = FALSE;
   BYTE* copy = nullptr;
   BYTE* out = nullptr;
-  auto encode = reinterpret_cast<JPEG_ENCODESTART>(reinterpret_cast<void*>(GetProcAddress(lib, "Jpeg_EncodeStart")));
+  auto encode = BindExport(lib, vlmdrvxj::kJpeg_EncodeStart);
   // A translation the encoder cannot express goes to it as converted RGB rows.
   const BOOL straight = bits == 16 ? IsIdentity(xlo) : (flags & ~(GFX_XL_32BIT | GFX_XL_SWAP)) == 0 ||
                                                             (flags & GFX_XL_SWAP) != 0 || IsIdentity(xlo);

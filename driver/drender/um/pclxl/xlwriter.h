@@ -40,78 +40,146 @@ constexpr BYTE XL_TAG_DATA_LENGTH = 0xFA;
 constexpr BYTE XL_TAG_DATA_LENGTH_BYTE = 0xFB;
 
 // The writer's data-type table, indexed by its type number.
-extern const BYTE kXLTypeTags[26];
-
-// ---- operators: the writer's operator numbers (index into kXLOperators) ----------
-enum XLOperator : BYTE {
-  XLOP_BeginSession = 0,
-  XLOP_EndSession = 1,
-  XLOP_BeginPage = 2,
-  XLOP_EndPage = 3,
-  XLOP_OpenDataSource = 6,
-  XLOP_CloseDataSource = 7,
-  XLOP_BeginFontHeader = 23,
-  XLOP_ReadFontHeader = 24,
-  XLOP_EndFontHeader = 25,
-  XLOP_BeginChar = 27,
-  XLOP_ReadChar = 28,
-  XLOP_EndChar = 30,
-  XLOP_RemoveFont = 31,
-  XLOP_BeginStream = 41,
-  XLOP_ReadStream = 42,
-  XLOP_EndStream = 43,
-  XLOP_ExecStream = 44,
-  XLOP_PopGS = 45,
-  XLOP_PushGS = 46,
-  XLOP_SetClipReplace = 47,
-  XLOP_SetBrushSource = 48,
-  XLOP_SetCharAngle = 57,
-  XLOP_SetCharScale = 58,
-  XLOP_SetCharShear = 60,
-  XLOP_SetClipIntersect = 71,
-  XLOP_SetClipRectangle = 72,
-  XLOP_SetClipToPage = 73,
-  XLOP_SetColorSpace = 74,
-  XLOP_SetCursor = 81,
-  XLOP_SetCursorRel = 82,
-  XLOP_SetFillMode = 85,
-  XLOP_SetFont = 86,
-  XLOP_SetLineDash = 87,
-  XLOP_SetLineCap = 88,
-  XLOP_SetLineJoin = 89,
-  XLOP_SetPageDefaultCTM = 91,
-  XLOP_SetPageOrigin = 92,
-  XLOP_SetPageRotation = 93,
-  XLOP_SetPageScale = 94,
-  XLOP_SetPaintTxMode = 95,
-  XLOP_SetPenSource = 96,
-  XLOP_SetPenWidth = 105,
-  XLOP_SetROP = 106,
-  XLOP_SetSourceTxMode = 107,
-  XLOP_SetCharBoldValue = 108,
-  XLOP_SetClipMode = 109,
-  XLOP_CloseSubPath = 112,
-  XLOP_NewPath = 114,
-  XLOP_PaintPath = 115,
-  XLOP_BezierPath = 120,
-  XLOP_BezierRelPath = 122,
-  XLOP_LinePath = 128,
-  XLOP_LineRelPath = 129,
-  XLOP_Rectangle = 132,
-  XLOP_RectanglePath = 133,
-  XLOP_Text = 142,
-  XLOP_BeginImage = 145,
-  XLOP_ReadImage = 146,
-  XLOP_EndImage = 147,
-  XLOP_BeginRastPattern = 153,
-  XLOP_ReadRastPattern = 154,
-  XLOP_EndRastPattern = 158,
-  XLOP_RemoveStream = 163,
-  XLOP_VendorUnique = 164,
+inline constexpr BYTE kXLTypeTags[26] = {
+    XL_TAG_UBYTE,       XL_TAG_UINT16,        XL_TAG_UINT32,       XL_TAG_SINT16,       XL_TAG_SINT32,        // 0
+    XL_TAG_UBYTE_XY,    XL_TAG_UINT16_XY,     XL_TAG_UINT32_XY,    XL_TAG_SINT16_XY,    XL_TAG_SINT32_XY,     // 5
+    XL_TAG_UBYTE_BOX,   XL_TAG_UINT16_BOX,    XL_TAG_UINT32_BOX,   XL_TAG_SINT16_BOX,   XL_TAG_SINT32_BOX,    // 10
+    XL_TAG_UBYTE_ARRAY, XL_TAG_UINT16_ARRAY,  XL_TAG_UINT32_ARRAY, XL_TAG_SINT16_ARRAY, XL_TAG_SINT32_ARRAY,  // 15
+    XL_TAG_DATA_LENGTH, XL_TAG_DATA_LENGTH_BYTE, XL_TAG_ATTR_UBYTE, XL_TAG_ATTR_UINT16, XL_TAG_REAL32,        // 20
+    XL_TAG_REAL32_XY,                                                                                        // 25
 };
+
+// ---- operators ---------------------------------------------------------------------------
+// The writer's operator table, one row per operator: its name, the writer's
+// operator number (what callers pass) and the opcode the format gives it.
+// The rows are in number order; a number without a row has no operator.
+// VendorUnique's opcode appears twice: at 4 inside the main range and at 164
+// after it, which is the number callers use. Number 10 holds 4C, an opcode
+// no emitter here needs a name for.
+#define XL_OPERATOR_ROWS(X)          \
+  X(BeginSession, 0, 0x41)           \
+  X(EndSession, 1, 0x42)             \
+  X(BeginPage, 2, 0x43)              \
+  X(EndPage, 3, 0x44)                \
+  X(VendorUniqueMain, 4, 0x46)       \
+  X(Comment, 5, 0x47)                \
+  X(OpenDataSource, 6, 0x48)         \
+  X(CloseDataSource, 7, 0x49)        \
+  X(EchoComment, 8, 0x4A)            \
+  X(Query, 9, 0x4B)                  \
+  X(Op4C, 10, 0x4C)                  \
+  X(BeginFontHeader, 23, 0x4F)       \
+  X(ReadFontHeader, 24, 0x50)        \
+  X(EndFontHeader, 25, 0x51)         \
+  X(BeginChar, 27, 0x52)             \
+  X(ReadChar, 28, 0x53)              \
+  X(EndChar, 30, 0x54)               \
+  X(RemoveFont, 31, 0x55)            \
+  X(BeginStream, 41, 0x5B)           \
+  X(ReadStream, 42, 0x5C)            \
+  X(EndStream, 43, 0x5D)             \
+  X(ExecStream, 44, 0x5E)            \
+  X(PopGS, 45, 0x60)                 \
+  X(PushGS, 46, 0x61)                \
+  X(SetClipReplace, 47, 0x62)        \
+  X(SetBrushSource, 48, 0x63)        \
+  X(SetCharAngle, 57, 0x64)          \
+  X(SetCharScale, 58, 0x65)          \
+  X(SetCharAttributes, 59, 0x56)     \
+  X(SetCharShear, 60, 0x66)          \
+  X(SetClipIntersect, 71, 0x67)      \
+  X(SetClipRectangle, 72, 0x68)      \
+  X(SetClipToPage, 73, 0x69)         \
+  X(SetColorSpace, 74, 0x6A)         \
+  X(SetCursor, 81, 0x6B)             \
+  X(SetCursorRel, 82, 0x6C)          \
+  X(SetHalftoneMethod, 84, 0x6D)     \
+  X(SetFillMode, 85, 0x6E)           \
+  X(SetFont, 86, 0x6F)               \
+  X(SetLineDash, 87, 0x70)           \
+  X(SetLineCap, 88, 0x71)            \
+  X(SetLineJoin, 89, 0x72)           \
+  X(SetMiterLimit, 90, 0x73)         \
+  X(SetPageDefaultCTM, 91, 0x74)     \
+  X(SetPageOrigin, 92, 0x75)         \
+  X(SetPageRotation, 93, 0x76)       \
+  X(SetPageScale, 94, 0x77)          \
+  X(SetPaintTxMode, 95, 0x78)        \
+  X(SetPenSource, 96, 0x79)          \
+  X(SetPenWidth, 105, 0x7A)          \
+  X(SetROP, 106, 0x7B)               \
+  X(SetSourceTxMode, 107, 0x7C)      \
+  X(SetCharBoldValue, 108, 0x7D)     \
+  X(SetClipMode, 109, 0x7F)          \
+  X(SetPathToClip, 110, 0x80)        \
+  X(SetCharSubMode, 111, 0x81)       \
+  X(CloseSubPath, 112, 0x84)         \
+  X(NewPath, 114, 0x85)              \
+  X(PaintPath, 115, 0x86)            \
+  X(ArcPath, 118, 0x91)              \
+  X(BezierPath, 120, 0x93)           \
+  X(BezierRelPath, 122, 0x95)        \
+  X(Chord, 124, 0x96)                \
+  X(ChordPath, 125, 0x97)            \
+  X(Ellipse, 126, 0x98)              \
+  X(EllipsePath, 127, 0x99)          \
+  X(LinePath, 128, 0x9B)             \
+  X(LineRelPath, 129, 0x9D)          \
+  X(Pie, 130, 0x9E)                  \
+  X(PiePath, 131, 0x9F)              \
+  X(Rectangle, 132, 0xA0)            \
+  X(RectanglePath, 133, 0xA1)        \
+  X(RoundRectangle, 134, 0xA2)       \
+  X(RoundRectanglePath, 135, 0xA3)   \
+  X(Text, 142, 0xA8)                 \
+  X(TextPath, 143, 0xA9)             \
+  X(SystemText, 144, 0xAA)           \
+  X(BeginImage, 145, 0xB0)           \
+  X(ReadImage, 146, 0xB1)            \
+  X(EndImage, 147, 0xB2)             \
+  X(BeginRastPattern, 153, 0xB3)     \
+  X(ReadRastPattern, 154, 0xB4)      \
+  X(EndRastPattern, 158, 0xB5)       \
+  X(BeginScan, 159, 0xB6)            \
+  X(EndScan, 161, 0xB8)              \
+  X(ScanLineRel, 162, 0xB9)          \
+  X(RemoveStream, 163, 0x5F)         \
+  X(VendorUnique, 164, 0x46)
+
+enum XLOperator : BYTE {
+#define XL_OPERATOR_NUMBER(name, number, opcode) XLOP_##name = number,
+  XL_OPERATOR_ROWS(XL_OPERATOR_NUMBER)
+#undef XL_OPERATOR_NUMBER
+};
+
+struct XLOperatorRow {
+  const char* name;
+  BYTE number;
+  BYTE opcode;
+};
+inline constexpr XLOperatorRow kXLOperatorRows[] = {
+#define XL_OPERATOR_ROW(name, number, opcode) {#name, number, opcode},
+    XL_OPERATOR_ROWS(XL_OPERATOR_ROW)
+#undef XL_OPERATOR_ROW
+};
+
 constexpr int kXLOperatorCount = 165;
-// Opcode per operator number; 0xFF where the number has no operator.
-extern const BYTE kXLOperators[kXLOperatorCount];
+constexpr BYTE kXLNoOperator = 0xFF;
+
+// Opcode per operator number, kXLNoOperator where the number has no row.
+struct XLOperatorTable {
+  BYTE opcodes[kXLOperatorCount];
+  constexpr BYTE operator[](int number) const { return opcodes[number]; }
+  constexpr const BYTE* begin() const { return opcodes; }
+  constexpr const BYTE* end() const { return opcodes + kXLOperatorCount; }
+};
+constexpr XLOperatorTable XL_BuildOperatorTable() {
+  XLOperatorTable t{};
+  for (BYTE& b : t.opcodes) b = kXLNoOperator;
+  for (const XLOperatorRow& r : kXLOperatorRows) t.opcodes[r.number] = r.opcode;
+  return t;
+}
+inline constexpr XLOperatorTable kXLOperators = XL_BuildOperatorTable();
 
 // ---- attribute ids (published) ------------------------------------------------------
 enum XLAttribute : BYTE {
@@ -184,11 +252,51 @@ enum XLAttribute : BYTE {
   XLA_CharBoldValue = 0xB1,
 };
 
-// Image compression modes (CompressMode).
-constexpr BYTE XL_COMPRESS_NONE = 0;
-constexpr BYTE XL_COMPRESS_RLE = 1;
-constexpr BYTE XL_COMPRESS_JPEG = 2;
-constexpr BYTE XL_COMPRESS_DELTAROW = 3;
+// ---- enumerated attribute values (the format's names in the comments) ------------------
+// ColorSpace
+constexpr BYTE XL_SPACE_GREY = 1;  // eGray
+constexpr BYTE XL_SPACE_RGB = 2;   // eRGB
+// ColorMapping
+constexpr BYTE XL_MAPPING_DIRECT = 0;   // eDirectPixel
+constexpr BYTE XL_MAPPING_INDEXED = 1;  // eIndexedPixel
+// ColorDepth and PaletteDepth
+constexpr BYTE XL_DEPTH_1BIT = 0;  // e1Bit
+constexpr BYTE XL_DEPTH_4BIT = 1;  // e4Bit
+constexpr BYTE XL_DEPTH_8BIT = 2;  // e8Bit
+// CompressMode
+constexpr BYTE XL_COMPRESS_NONE = 0;      // eNoCompression
+constexpr BYTE XL_COMPRESS_RLE = 1;       // eRLECompression
+constexpr BYTE XL_COMPRESS_JPEG = 2;      // eJPEGCompression
+constexpr BYTE XL_COMPRESS_DELTAROW = 3;  // eDeltaRowCompression
+// TxMode of SetPaintTxMode and SetSourceTxMode
+constexpr BYTE XL_TX_OPAQUE = 0;       // eOpaque
+constexpr BYTE XL_TX_TRANSPARENT = 1;  // eTransparent
+// FillMode and ClipMode
+constexpr BYTE XL_FILL_NONZERO = 0;  // eNonZeroWinding
+constexpr BYTE XL_FILL_EVENODD = 1;  // eEvenOdd
+// ClipRegion
+constexpr BYTE XL_CLIP_INTERIOR = 0;  // eInterior
+constexpr BYTE XL_CLIP_EXTERIOR = 1;  // eExterior
+// PointType of the path operators
+constexpr BYTE XL_POINT_UBYTE = 0;   // eUByte
+constexpr BYTE XL_POINT_SBYTE = 1;   // eSByte
+constexpr BYTE XL_POINT_UINT16 = 2;  // eUInt16
+constexpr BYTE XL_POINT_SINT16 = 3;  // eSInt16
+// PatternPersistence
+constexpr BYTE XL_PATTERN_PAGE = 1;  // ePagePattern
+// Measure, ErrorReport, SourceType and DataOrg of the session
+constexpr BYTE XL_MEASURE_INCH = 0;             // eInch
+constexpr BYTE XL_ERROR_PAGE = 2;               // eErrorPage
+constexpr BYTE XL_SOURCE_DEFAULT = 0;           // eDefaultDataSource
+constexpr BYTE XL_DATAORG_LOW_BYTE_FIRST = 1;   // eBinaryLowByteFirst
+// FontFormat: the one format the format defines.
+constexpr BYTE XL_FONT_FORMAT = 0;
+
+// ColorDepth of the driver's colour kinds: 1 one bit, 2 four bits, 3 and 5
+// eight bits per component.
+constexpr BYTE XL_DepthOfKind(int colourKind) {
+  return colourKind == 1 ? XL_DEPTH_1BIT : colourKind == 2 ? XL_DEPTH_4BIT : XL_DEPTH_8BIT;
+}
 
 // ---- the writer's context ----------------------------------------------------------
 // Lives in (or beside) the device record. `out` is the job's Out_Write and
@@ -202,6 +310,104 @@ struct XLWriter {
   WORD resX, resY;
   SHORT originX, originY;
   void (*forgetGraphicsState)(void* sink);
+};
+
+// ---- the byte builder ------------------------------------------------------------------
+// One operator with its attributes, built on the stack in the order the
+// format's table gives and handed to the job's output by Send in one call.
+// Each put writes one PCL XL value: its data-type tag, then its bytes low
+// byte first. A sequence longer than the buffer goes out in pieces (never
+// an overrun), and embedded data too large for it is handed over directly.
+class XLSeq {
+ public:
+  explicit XLSeq(XLWriter* w) : w_(w) {}
+  XLSeq(const XLSeq&) = delete;
+  XLSeq& operator=(const XLSeq&) = delete;
+
+  XLSeq& UByte(BYTE v) { return Raw8(XL_TAG_UBYTE).Raw8(v); }
+  XLSeq& UInt16(WORD v) { return Raw8(XL_TAG_UINT16).Raw16(v); }
+  XLSeq& SInt16(SHORT v) { return Raw8(XL_TAG_SINT16).Raw16(static_cast<WORD>(v)); }
+  XLSeq& UInt32(DWORD v) { return Raw8(XL_TAG_UINT32).Raw32(v); }
+  XLSeq& SInt32(LONG v) { return Raw8(XL_TAG_SINT32).Raw32(static_cast<DWORD>(v)); }
+  XLSeq& Real32(DWORD bits) { return Raw8(XL_TAG_REAL32).Raw32(bits); }
+  XLSeq& UInt16XY(WORD x, WORD y) { return Raw8(XL_TAG_UINT16_XY).Raw16(x).Raw16(y); }
+  XLSeq& SInt16XY(SHORT x, SHORT y) {
+    return Raw8(XL_TAG_SINT16_XY).Raw16(static_cast<WORD>(x)).Raw16(static_cast<WORD>(y));
+  }
+  XLSeq& Real32XY(DWORD xBits, DWORD yBits) { return Raw8(XL_TAG_REAL32_XY).Raw32(xBits).Raw32(yBits); }
+  XLSeq& UInt16Box(WORD left, WORD top, WORD right, WORD bottom) {
+    return Raw8(XL_TAG_UINT16_BOX).Raw16(left).Raw16(top).Raw16(right).Raw16(bottom);
+  }
+  XLSeq& SInt16Box(SHORT left, SHORT top, SHORT right, SHORT bottom) {
+    return Raw8(XL_TAG_SINT16_BOX)
+        .Raw16(static_cast<WORD>(left))
+        .Raw16(static_cast<WORD>(top))
+        .Raw16(static_cast<WORD>(right))
+        .Raw16(static_cast<WORD>(bottom));
+  }
+
+  // Arrays: the array tag, the element count as a uint16 value, the elements.
+  XLSeq& ArrayHead(BYTE tag, WORD count) { return Raw8(tag).UInt16(count); }
+  XLSeq& UByteArray(const BYTE* bytes, WORD count) { return ArrayHead(XL_TAG_UBYTE_ARRAY, count).Data(bytes, count); }
+  XLSeq& UInt16Array(const WORD* values, WORD count) {
+    ArrayHead(XL_TAG_UINT16_ARRAY, count);
+    for (WORD i = 0; i < count; ++i) Raw16(values[i]);
+    return *this;
+  }
+  XLSeq& SInt16Array(const SHORT* values, WORD count) {
+    ArrayHead(XL_TAG_SINT16_ARRAY, count);
+    for (WORD i = 0; i < count; ++i) Raw16(static_cast<WORD>(values[i]));
+    return *this;
+  }
+
+  // F8 id: the attribute that takes the value just put; F9 and two bytes.
+  XLSeq& Attr(BYTE id) { return Raw8(XL_TAG_ATTR_UBYTE).Raw8(id); }
+  XLSeq& Attr16(WORD id) { return Raw8(XL_TAG_ATTR_UINT16).Raw16(id); }
+  XLSeq& Op(XLOperator op) { return Raw8(kXLOperators[op]); }
+
+  // Embedded data: FA and four bytes, FB and one byte, or the choice the
+  // image, pattern and character operators make (FB below 256 bytes).
+  XLSeq& DataLength(DWORD count) { return Raw8(XL_TAG_DATA_LENGTH).Raw32(count); }
+  XLSeq& DataLengthByte(BYTE count) { return Raw8(XL_TAG_DATA_LENGTH_BYTE).Raw8(count); }
+  XLSeq& DataLengthFor(DWORD count) {
+    return count < 256 ? DataLengthByte(static_cast<BYTE>(count)) : DataLength(count);
+  }
+  // Bytes as they stand.
+  XLSeq& Data(const void* bytes, DWORD count);
+
+  // Hands what is built to the output; 1 when every output call succeeded
+  // since the sequence began.
+  BOOL Send();
+
+  // Untagged values inside arrays and embedded data, low byte first.
+  XLSeq& Raw8(BYTE v) {
+    Room(1);
+    buf_[n_++] = v;
+    return *this;
+  }
+  XLSeq& Raw16(WORD v) {
+    Room(2);
+    buf_[n_++] = static_cast<BYTE>(v);
+    buf_[n_++] = static_cast<BYTE>(v >> 8);
+    return *this;
+  }
+  XLSeq& Raw32(DWORD v) {
+    Room(4);
+    buf_[n_++] = static_cast<BYTE>(v);
+    buf_[n_++] = static_cast<BYTE>(v >> 8);
+    buf_[n_++] = static_cast<BYTE>(v >> 16);
+    buf_[n_++] = static_cast<BYTE>(v >> 24);
+    return *this;
+  }
+
+ private:
+  void Room(DWORD count) {
+    if (n_ + count > sizeof buf_) Send();
+  }
+  XLWriter* w_;
+  DWORD n_ = 0;
+  BOOL ok_ = TRUE;
+  BYTE buf_[256];
 };
 
 // ---- values --------------------------------------------------------------------------
@@ -252,6 +458,12 @@ BOOL XL_ExecStream(XLWriter* w, const char* name);
 BOOL XL_RemoveStream(XLWriter* w, const char* name);
 
 // ---- images --------------------------------------------------------------------------
+// The attributes images and raster patterns share: ColorMapping, ColorDepth
+// (from the colour kind), SourceWidth, SourceHeight and DestinationSize.
+void XL_PutImageHead(XLSeq& s, BYTE colourMapping, int colourKind, WORD sourceWidth, WORD sourceHeight,
+                     WORD destWidth, WORD destHeight);
+// StartLine, BlockHeight and CompressMode of a block of image or pattern rows.
+void XL_PutBlockHead(XLSeq& s, WORD startLine, WORD blockHeight, BYTE compressMode);
 // Colour kind 1: 1 bit, 2: 4 bits, 3 and 5: 8 bits per component.
 BOOL XL_BeginImage(XLWriter* w, DWORD sourceWidth, DWORD sourceHeight, int colourKind, BYTE colourMapping,
                    const RECTL* destination);

@@ -34,43 +34,19 @@ const BYTE kWatermarkDeltaRows[44] = {
     0x03, 0x00, 0x20, 0x0F, 0x0F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // rows 12-15
 };
 
-BYTE DepthOfKind(int colourKind) {
-  switch (colourKind) {
-    case 1: return 0;  // 1 bit
-    case 2: return 1;  // 4 bits
-    default: return 2; // 8 bits
-  }
+// ReadRastPattern's attributes and operator; the caller's 254 is delta row.
+XLSeq& ReadRastHead(XLSeq& s, WORD startLine, WORD blockHeight, BYTE compressMode) {
+  XL_PutBlockHead(s, startLine, blockHeight, compressMode == 254 ? XL_COMPRESS_DELTAROW : compressMode);
+  return s.Op(XLOP_ReadRastPattern);
 }
 
-BOOL ReadRastHead(XLGfx* g, WORD startLine, WORD blockHeight, BYTE compressMode) {
-  BYTE b[15] = {XL_TAG_UINT16};
-  Put16(b + 1, startLine);
-  b[3] = XL_TAG_ATTR_UBYTE;
-  b[4] = XLA_StartLine;
-  b[5] = XL_TAG_UINT16;
-  Put16(b + 6, blockHeight);
-  b[8] = XL_TAG_ATTR_UBYTE;
-  b[9] = XLA_BlockHeight;
-  b[10] = XL_TAG_UBYTE;
-  b[11] = compressMode == 254 ? XL_COMPRESS_DELTAROW : compressMode;
-  b[12] = XL_TAG_ATTR_UBYTE;
-  b[13] = XLA_CompressMode;
-  b[14] = kXLOperators[XLOP_ReadRastPattern];
-  return Out(g, b, sizeof b);
+XLSeq& SelectPatternId(XLSeq& s, WORD id) {
+  return s.SInt16(static_cast<SHORT>(id)).Attr(XLA_PatternSelectID).Op(XLOP_SetBrushSource);
 }
 
 BOOL SelectPatternId(XLGfx* g, WORD id) {
-  BYTE b[6] = {XL_TAG_SINT16};
-  Put16(b + 1, id);
-  b[3] = XL_TAG_ATTR_UBYTE;
-  b[4] = XLA_PatternSelectID;
-  b[5] = kXLOperators[XLOP_SetBrushSource];
-  return Out(g, b, sizeof b);
-}
-
-BOOL EndRastPattern(XLGfx* g) {
-  const BYTE b = kXLOperators[XLOP_EndRastPattern];
-  return Out(g, &b, 1);
+  XLSeq s(g->w);
+  return SelectPatternId(s, id).Send();
 }
 
 // A pattern brush is invisible when the palette it is drawn with holds only
@@ -149,23 +125,19 @@ BOOL XL_SetBrushSource(XLGfx* g, const BYTE* bytes, WORD width, WORD height, DWO
     c.brushInvisible = 0;
     if (Gfx_BrushMatches(g, GFX_BRUSH_NULL, nullptr, 0)) return TRUE;
     Gfx_RememberBrush(g, GFX_BRUSH_NULL, nullptr, 0);
-    const BYTE b[5] = {XL_TAG_UBYTE, 0, XL_TAG_ATTR_UBYTE, XLA_NullBrush, kXLOperators[XLOP_SetBrushSource]};
-    return Out(g, b, sizeof b);
+    return XLSeq(g->w).UByte(0).Attr(XLA_NullBrush).Op(XLOP_SetBrushSource).Send();
   }
   if (patternSize == 0) {
     if (g->job.colorMode == 1) {
       c.brushInvisible = bytes[0] == 0xFF;
       if (Gfx_BrushMatches(g, GFX_BRUSH_GREY, bytes, 1)) return TRUE;
       Gfx_RememberBrush(g, GFX_BRUSH_GREY, bytes, 1);
-      const BYTE b[5] = {XL_TAG_UBYTE, bytes[0], XL_TAG_ATTR_UBYTE, XLA_GrayLevel, kXLOperators[XLOP_SetBrushSource]};
-      return Out(g, b, sizeof b);
+      return XLSeq(g->w).UByte(bytes[0]).Attr(XLA_GrayLevel).Op(XLOP_SetBrushSource).Send();
     }
     c.brushInvisible = bytes[0] == 0xFF && bytes[1] == 0xFF && bytes[2] == 0xFF;
     if (Gfx_BrushMatches(g, GFX_BRUSH_RGB, bytes, 3)) return TRUE;
     Gfx_RememberBrush(g, GFX_BRUSH_RGB, bytes, 3);
-    const BYTE b[10] = {XL_TAG_UBYTE_ARRAY, XL_TAG_UINT16, 3, 0, bytes[0], bytes[1], bytes[2],
-                        XL_TAG_ATTR_UBYTE,  XLA_RGBColor, kXLOperators[XLOP_SetBrushSource]};
-    return Out(g, b, sizeof b);
+    return XLSeq(g->w).UByteArray(bytes, 3).Attr(XLA_RGBColor).Op(XLOP_SetBrushSource).Send();
   }
   if (height == 0 || patternSize < height) return FALSE;
   SetPatternInvisible(g);
@@ -181,30 +153,21 @@ BOOL XL_SetBrushSource(XLGfx* g, const BYTE* bytes, WORD width, WORD height, DWO
 
 BOOL XL_BeginRastPattern(XLGfx* g, WORD id, WORD sourceWidth, WORD sourceHeight, WORD destWidth, WORD destHeight,
                          int colourKind, BYTE colourMapping) {
-  BYTE b[35];
-  BYTE* p = b;
-  *p++ = XL_TAG_UBYTE, *p++ = colourMapping, *p++ = XL_TAG_ATTR_UBYTE, *p++ = XLA_ColorMapping;
-  *p++ = XL_TAG_UBYTE, *p++ = DepthOfKind(colourKind), *p++ = XL_TAG_ATTR_UBYTE, *p++ = XLA_ColorDepth;
-  *p++ = XL_TAG_UINT16, p = Put16(p, sourceWidth), *p++ = XL_TAG_ATTR_UBYTE, *p++ = XLA_SourceWidth;
-  *p++ = XL_TAG_UINT16, p = Put16(p, sourceHeight), *p++ = XL_TAG_ATTR_UBYTE, *p++ = XLA_SourceHeight;
-  *p++ = XL_TAG_UINT16_XY, p = Put16(Put16(p, destWidth), destHeight);
-  *p++ = XL_TAG_ATTR_UBYTE, *p++ = XLA_DestinationSize;
-  *p++ = XL_TAG_SINT16, p = Put16(p, id), *p++ = XL_TAG_ATTR_UBYTE, *p++ = XLA_PatternDefineID;
-  *p++ = XL_TAG_UBYTE, *p++ = 1, *p++ = XL_TAG_ATTR_UBYTE, *p++ = XLA_PatternPersistence;
-  *p++ = kXLOperators[XLOP_BeginRastPattern];
-  static_assert(sizeof b == 35);
+  XLSeq s(g->w);
+  XL_PutImageHead(s, colourMapping, colourKind, sourceWidth, sourceHeight, destWidth, destHeight);
+  s.SInt16(static_cast<SHORT>(id)).Attr(XLA_PatternDefineID);
+  s.UByte(XL_PATTERN_PAGE).Attr(XLA_PatternPersistence);
+  s.Op(XLOP_BeginRastPattern);
   const BYTE value[2] = {static_cast<BYTE>(id), static_cast<BYTE>(id >> 8)};
   Gfx_RememberBrush(g, GFX_BRUSH_PATTERN_NEW, value, 2);
-  return Out(g, b, static_cast<DWORD>(p - b));
+  return s.Send();
 }
 
 BOOL XL_ReadRastPattern(XLGfx* g, const BYTE* bytes, WORD startLine, WORD blockHeight, DWORD count,
                         BYTE compressMode) {
   if (!bytes && count) return FALSE;
-  BOOL ok = ReadRastHead(g, startLine, blockHeight, compressMode);
-  ok = FrameData(g, count) && ok;
-  if (count) ok = Out(g, bytes, count) && ok;
-  return ok;
+  XLSeq s(g->w);
+  return ReadRastHead(s, startLine, blockHeight, compressMode).DataLengthFor(count).Data(bytes, count).Send();
 }
 
 BOOL XL_DefineRasterPattern(XLGfx* g, WORD id, const BYTE* bytes, DWORD count, WORD width, WORD height) {
@@ -214,20 +177,20 @@ BOOL XL_DefineRasterPattern(XLGfx* g, WORD id, const BYTE* bytes, DWORD count, W
   const DWORD64 total = DWORD64(padded) * height;
   if (padded < rowBytes || total > 0xFFFFFFFFull) return FALSE;
   const WORD dest = static_cast<WORD>(8 * g->job.patternScale);
-  BOOL ok = XL_BeginRastPattern(g, id, width, height, dest, dest, 1, 1);
-  ok = ReadRastHead(g, 0, height, XL_COMPRESS_NONE) && ok;
-  ok = FrameData(g, static_cast<DWORD>(total)) && ok;
+  BOOL ok = XL_BeginRastPattern(g, id, width, height, dest, dest, 1, XL_MAPPING_INDEXED);
+  XLSeq s(g->w);
+  ReadRastHead(s, 0, height, XL_COMPRESS_NONE).DataLengthFor(static_cast<DWORD>(total));
   static const BYTE kZeros[4] = {};
   for (WORD row = 0; row < height; ++row) {
-    ok = Out(g, bytes + DWORD(row) * rowBytes, rowBytes) && ok;
-    if (padded > rowBytes) ok = Out(g, kZeros, padded - rowBytes) && ok;
+    s.Data(bytes + DWORD(row) * rowBytes, rowBytes).Data(kZeros, padded - rowBytes);
   }
-  return EndRastPattern(g) && ok;
+  s.Op(XLOP_EndRastPattern);
+  return s.Send() && ok;
 }
 
 BOOL XL_EndPatternAndSelect(XLGfx* g) {
-  BOOL ok = EndRastPattern(g);
-  return SelectPatternId(g, g->cache.nextPatternId) && ok;
+  XLSeq s(g->w);
+  return SelectPatternId(s.Op(XLOP_EndRastPattern), g->cache.nextPatternId).Send();
 }
 
 BOOL XL_SelectPattern(XLGfx* g) {
@@ -271,7 +234,7 @@ BOOL Gfx_SelectWatermarkPattern(XLGfx* g, COLORREF colour, BOOL poster, LONG res
     const BYTE palette[6] = {r, gr, b, 0xFF, 0xFF, 0xFF};
     ok = XL_SetColorSpace(g, XL_SPACE_RGB, palette, 6) && ok;
   }
-  ok = XL_BeginRastPattern(g, g->cache.nextPatternId, 16, 16, 16, 16, 1, 1) && ok;
+  ok = XL_BeginRastPattern(g, g->cache.nextPatternId, 16, 16, 16, 16, 1, XL_MAPPING_INDEXED) && ok;
   if (g->job.patternKind == 2) {
     static const BYTE kInk[64] = {};
     ok = XL_ReadRastPattern(g, kInk, 0, 16, sizeof kInk, XL_COMPRESS_NONE) && ok;
@@ -286,6 +249,6 @@ BOOL Gfx_SelectWatermarkPattern(XLGfx* g, COLORREF colour, BOOL poster, LONG res
     ok = XL_SetPageOrigin(g->w) && ok;
     if (!poster) ok = XL_SetPageScale(g->w, restoreScaleX, restoreScaleY) && ok;
   }
-  ok = XL_SetPaintTxMode(g, 1) && ok;
-  return XL_SetSourceTxMode(g, 1) && ok;
+  ok = XL_SetPaintTxMode(g, XL_TX_TRANSPARENT) && ok;
+  return XL_SetSourceTxMode(g, XL_TX_TRANSPARENT) && ok;
 }

@@ -9,20 +9,15 @@
 
 namespace {
 
-BOOL FOut(XLFont* f, const BYTE* bytes, DWORD count) { return Out(f->g, bytes, count); }
+BOOL FOp(XLFont* f, XLOperator op) { return XL_WriteOperator(f->g->w, op); }
 
-BOOL FOp(XLFont* f, int op) {
-  const BYTE b = kXLOperators[op];
-  return FOut(f, &b, 1);
-}
-
-// The name as a ubyte_array and FontName; NULL counts as empty.
-BOOL FontName(XLFont* f, const char* name, DWORD* length) {
+// The name as a ubyte_array and FontName; NULL counts as empty. 0 for a name
+// longer than the array's count can say.
+BOOL FontName(XLSeq& s, const char* name) {
   const size_t n = name ? std::strlen(name) : 0;
   if (n > 0xFFFF) return FALSE;
-  if (length) *length = static_cast<DWORD>(n);
-  BOOL ok = XL_WriteUByteArray(f->g->w, reinterpret_cast<const BYTE*>(name ? name : ""), static_cast<WORD>(n));
-  return XL_WriteAttr(f->g->w, XLA_FontName) && ok;
+  s.UByteArray(reinterpret_cast<const BYTE*>(name ? name : ""), static_cast<WORD>(n)).Attr(XLA_FontName);
+  return TRUE;
 }
 
 BOOL SameFloat(FLOAT a, FLOAT b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -107,31 +102,26 @@ void Gfx_ResetForPage(XLGfx* g, XLFont* f, BOOL nupOrBooklet) {
       f->chars.scaleX = f->chars.scaleY = f->chars.shearX = f->chars.shearY = f->chars.bold = -1.0f;
     }
   }
-  if (!nupOrBooklet) g->cache.fillMode = g->cache.clipMode = 0;
+  if (!nupOrBooklet) g->cache.fillMode = g->cache.clipMode = XL_FILL_NONZERO;
 }
 
 // ---- font headers and characters ------------------------------------------------------------
 
 BOOL XL_BeginFontHeader(XLFont* f, const char* name) {
-  if (!FontName(f, name, nullptr)) return FALSE;
-  const BYTE b[5] = {XL_TAG_UBYTE, 0, XL_TAG_ATTR_UBYTE, XLA_FontFormat, kXLOperators[XLOP_BeginFontHeader]};
+  XLSeq s(f->g->w);
+  if (!FontName(s, name)) return FALSE;
+  s.UByte(XL_FONT_FORMAT).Attr(XLA_FontFormat).Op(XLOP_BeginFontHeader);
   f->downloadBytes += 7;
-  return FOut(f, b, sizeof b);
+  return s.Send();
 }
 
 BOOL XL_ReadFontHeader(XLFont* f, const BYTE* bytes, WORD length) {
   if (!bytes && length) return FALSE;
-  BYTE b[11] = {XL_TAG_UINT16};
-  Put16(b + 1, length);
-  b[3] = XL_TAG_ATTR_UBYTE;
-  b[4] = XLA_FontHeaderLength;
-  b[5] = kXLOperators[XLOP_ReadFontHeader];
-  b[6] = XL_TAG_DATA_LENGTH;
-  Put32(b + 7, length);
-  BOOL ok = FOut(f, b, sizeof b);
-  if (length) ok = FOut(f, bytes, length) && ok;
+  XLSeq s(f->g->w);
+  s.UInt16(length).Attr(XLA_FontHeaderLength).Op(XLOP_ReadFontHeader);
+  s.DataLength(length).Data(bytes, length);
   f->downloadBytes += length;
-  return ok;
+  return s.Send();
 }
 
 BOOL XL_EndFontHeader(XLFont* f) {
@@ -142,9 +132,10 @@ BOOL XL_EndFontHeader(XLFont* f) {
 BOOL XL_OpenChar(XLFont* f, const char* name) {
   f->downloadBytes += 3;
   if (f->charBlockOpen) return TRUE;
-  if (!FontName(f, name, nullptr)) return FALSE;
+  XLSeq s(f->g->w);
+  if (!FontName(s, name)) return FALSE;
   f->charBlockOpen = 1;
-  return FOp(f, XLOP_BeginChar);
+  return s.Op(XLOP_BeginChar).Send();
 }
 
 BOOL XL_CloseChar(XLFont* f) {
@@ -155,8 +146,9 @@ BOOL XL_CloseChar(XLFont* f) {
 }
 
 BOOL XL_RemoveFont(XLFont* f, const char* name) {
-  if (!FontName(f, name, nullptr)) return FALSE;
-  return FOp(f, XLOP_RemoveFont);
+  XLSeq s(f->g->w);
+  if (!FontName(s, name)) return FALSE;
+  return s.Op(XLOP_RemoveFont).Send();
 }
 
 BOOL XL_DownloadChar(XLFont* f, const char* name, const BYTE* glyph, DWORD byteCount, WORD code,
@@ -172,32 +164,20 @@ BOOL XL_DownloadChar(XLFont* f, const char* name, const BYTE* glyph, DWORD byteC
   const DWORD size = byteCount + 10;
   if (!bitmap && trueTypeRecord->compositeOrUnencoded) code = 0xFFFF;
 
-  BYTE b[13] = {XL_TAG_UINT16};
-  Put16(b + 1, code);
-  b[3] = XL_TAG_ATTR_UBYTE;
-  b[4] = XLA_CharCode;
-  b[5] = XL_TAG_UINT32;
-  Put32(b + 6, size);
-  b[10] = XL_TAG_ATTR_UBYTE;
-  b[11] = XLA_CharDataSize;
-  b[12] = kXLOperators[XLOP_ReadChar];
-  ok = FOut(f, b, sizeof b) && ok;
+  XLSeq s(f->g->w);
+  s.UInt16(code).Attr(XLA_CharCode);
+  s.UInt32(size).Attr(XLA_CharDataSize);
+  s.Op(XLOP_ReadChar);
   f->downloadBytes += 13;
 
-  if (bitmap && size < 256) {
-    const BYTE len[2] = {XL_TAG_DATA_LENGTH_BYTE, static_cast<BYTE>(size)};
-    ok = FOut(f, len, 2) && ok;
-    f->downloadBytes += 2;
-  } else {
-    BYTE len[5] = {XL_TAG_DATA_LENGTH};
-    Put32(len + 1, size);
-    ok = FOut(f, len, 5) && ok;
-    f->downloadBytes += 5;
-  }
+  if (bitmap) s.DataLengthFor(size);
+  else s.DataLength(size);
+  f->downloadBytes += bitmap && size < 256 ? 2 : 5;
 
+  // The character header is the font format's own record, big-endian.
   BYTE head[10];
   if (bitmap) {
-    head[0] = 0, head[1] = 0;
+    head[0] = 0, head[1] = 0;  // format 0, class 0: bitmap
     const SHORT v[4] = {bitmapRecord->left, bitmapRecord->top, bitmapRecord->width, bitmapRecord->height};
     for (int i = 0; i < 4; ++i) {
       head[2 + 2 * i] = static_cast<BYTE>(WORD(v[i]) >> 8);
@@ -206,13 +186,13 @@ BOOL XL_DownloadChar(XLFont* f, const char* name, const BYTE* glyph, DWORD byteC
   } else {
     const WORD n = static_cast<WORD>(byteCount + 8);
     const WORD id = trueTypeRecord->compositeOrUnencoded ? 0 : trueTypeRecord->glyphId;
-    head[0] = 1, head[1] = 1;
+    head[0] = 1, head[1] = 1;  // format 1, class 1: TrueType
     head[2] = static_cast<BYTE>(n >> 8), head[3] = static_cast<BYTE>(n);
     std::memcpy(head + 4, trueTypeRecord->leftSideBearing, 2);
     std::memcpy(head + 6, trueTypeRecord->advanceWidth, 2);
     head[8] = static_cast<BYTE>(id >> 8), head[9] = static_cast<BYTE>(id);
   }
-  ok = FOut(f, head, sizeof head) && ok;
+  s.Data(head, sizeof head);
   f->downloadBytes += 10;
 
   const LONG width = bitmap ? bitmapRecord->width : 0;
@@ -227,21 +207,21 @@ BOOL XL_DownloadChar(XLFont* f, const char* name, const BYTE* glyph, DWORD byteC
     DWORD written = 0, read = 0;
     while (written < byteCount) {
       DWORD n = srcRow < byteCount - written ? srcRow : byteCount - written;
-      ok = FOut(f, glyph + read, n) && ok;
+      s.Data(glyph + read, n);
       read += n, written += n;
       DWORD z = pad < byteCount - written ? pad : byteCount - written;
       written += z;
       while (z) {
         const DWORD k = z < sizeof kZeros ? z : DWORD(sizeof kZeros);
-        ok = FOut(f, kZeros, k) && ok;
+        s.Data(kZeros, k);
         z -= k;
       }
     }
-  } else if (byteCount) {
-    ok = FOut(f, glyph, byteCount) && ok;
+  } else {
+    s.Data(glyph, byteCount);
   }
   f->downloadBytes += byteCount;
-  return ok;
+  return s.Send() && ok;
 }
 
 void Font_RemoveDownloaded(XLFont* f) {
@@ -263,7 +243,7 @@ void Font_RemoveDownloaded(XLFont* f) {
 
 BOOL XL_SetFont(XLFont* f, const FontSelectRecord* record, BOOL wide) {
   if (!record) return FALSE;
-  BOOL ok;
+  XLSeq s(f->g->w);
   if (wide) {
     WORD units[32];
     WORD n = 0;
@@ -271,34 +251,26 @@ BOOL XL_SetFont(XLFont* f, const FontSelectRecord* record, BOOL wide) {
       std::memcpy(&units[n], record->name + 2 * n, 2);
       if (units[n] == 0) break;
     }
-    ok = XL_WriteUInt16Array(f->g->w, units, n);
+    s.UInt16Array(units, n);
   } else {
     WORD n = 0;
     while (n < 63 && record->name[n]) ++n;
-    ok = XL_WriteUByteArray(f->g->w, record->name, n);
+    s.UByteArray(record->name, n);
   }
-  BYTE b[13];
-  b[0] = XL_TAG_ATTR_UBYTE, b[1] = XLA_FontName;
-  b[2] = XL_TAG_UINT16, Put16(b + 3, record->size), b[5] = XL_TAG_ATTR_UBYTE, b[6] = XLA_CharSize;
-  b[7] = XL_TAG_UINT16, Put16(b + 8, record->symbolSet), b[10] = XL_TAG_ATTR_UBYTE, b[11] = XLA_SymbolSet;
-  b[12] = kXLOperators[XLOP_SetFont];
-  return FOut(f, b, sizeof b) && ok;
+  s.Attr(XLA_FontName);
+  s.UInt16(record->size).Attr(XLA_CharSize);
+  s.UInt16(record->symbolSet).Attr(XLA_SymbolSet);
+  return s.Op(XLOP_SetFont).Send();
 }
 
 BOOL XL_SetCharAngle(XLFont* f, SHORT angle) {
   if (f->chars.angle == angle) return TRUE;
   f->chars.angle = angle;
-  BYTE b[6] = {XL_TAG_SINT16};
-  Put16(b + 1, WORD(angle));
-  b[3] = XL_TAG_ATTR_UBYTE, b[4] = XLA_CharAngle, b[5] = kXLOperators[XLOP_SetCharAngle];
-  return FOut(f, b, sizeof b);
+  return XLSeq(f->g->w).SInt16(angle).Attr(XLA_CharAngle).Op(XLOP_SetCharAngle).Send();
 }
 
-static BOOL RealPair(XLFont* f, FLOAT x, FLOAT y, BYTE attr, int op) {
-  BYTE b[12] = {XL_TAG_REAL32_XY};
-  Put32(Put32(b + 1, FloatBits(x)), FloatBits(y));
-  b[9] = XL_TAG_ATTR_UBYTE, b[10] = attr, b[11] = kXLOperators[op];
-  return FOut(f, b, sizeof b);
+static BOOL RealPair(XLFont* f, FLOAT x, FLOAT y, BYTE attribute, XLOperator op) {
+  return XLSeq(f->g->w).Real32XY(FloatBits(x), FloatBits(y)).Attr(attribute).Op(op).Send();
 }
 
 BOOL XL_SetCharScale(XLFont* f, FLOAT x, FLOAT y) {
@@ -318,10 +290,7 @@ BOOL XL_SetCharShear(XLFont* f, FLOAT x, FLOAT y) {
 BOOL XL_SetCharBoldValue(XLFont* f, FLOAT value) {
   if (SameFloat(f->chars.bold, value)) return TRUE;
   f->chars.bold = value;
-  BYTE b[8] = {XL_TAG_REAL32};
-  Put32(b + 1, FloatBits(value));
-  b[5] = XL_TAG_ATTR_UBYTE, b[6] = XLA_CharBoldValue, b[7] = kXLOperators[XLOP_SetCharBoldValue];
-  return FOut(f, b, sizeof b);
+  return XLSeq(f->g->w).Real32(FloatBits(value)).Attr(XLA_CharBoldValue).Op(XLOP_SetCharBoldValue).Send();
 }
 
 // ---- text ------------------------------------------------------------------------------------
@@ -359,36 +328,24 @@ BOOL XL_Text(XLFont* f, BOOL wide, BOOL allVisible, BOOL fullWidthSpace, const v
       (allVisible || HasVisibleCode(wide, fullWidthSpace, codes, count))) {
     *g->blankMarks |= GFX_MARK_TEXT;
   }
-  BOOL ok;
+  XLSeq s(g->w);
   if (wide) {
-    WORD units[128];
-    ok = TRUE;
-    // The array head, then the units in chunks (the codes may be unaligned).
-    const BYTE head[4] = {XL_TAG_UINT16_ARRAY, XL_TAG_UINT16, static_cast<BYTE>(count), static_cast<BYTE>(count >> 8)};
-    ok = FOut(f, head, 4);
-    for (WORD done = 0; done < count;) {
-      const WORD n = count - done < 128 ? WORD(count - done) : WORD(128);
-      std::memcpy(units, static_cast<const BYTE*>(codes) + 2 * DWORD(done), 2 * DWORD(n));
-      BYTE le[256];
-      for (WORD i = 0; i < n; ++i) Put16(le + 2 * i, units[i]);
-      ok = FOut(f, le, 2 * DWORD(n)) && ok;
-      done += n;
+    // The codes may be unaligned: each unit is copied out before it is put.
+    s.ArrayHead(XL_TAG_UINT16_ARRAY, count);
+    for (WORD i = 0; i < count; ++i) {
+      WORD unit;
+      std::memcpy(&unit, static_cast<const BYTE*>(codes) + 2 * DWORD(i), 2);
+      s.Raw16(unit);
     }
   } else {
-    ok = XL_WriteUByteArray(g->w, static_cast<const BYTE*>(codes), count);
+    s.UByteArray(static_cast<const BYTE*>(codes), count);
   }
-  ok = XL_WriteAttr(g->w, XLA_TextData) && ok;
+  s.Attr(XLA_TextData);
   if (count > 1) {
-    if (xAdvances && AnyNonZero(xAdvances, count)) {
-      ok = XL_WriteSInt16Array(g->w, xAdvances, count) && ok;
-      ok = XL_WriteAttr(g->w, XLA_XSpacingData) && ok;
-    }
-    if (yAdvances && AnyNonZero(yAdvances, count)) {
-      ok = XL_WriteSInt16Array(g->w, yAdvances, count) && ok;
-      ok = XL_WriteAttr(g->w, XLA_YSpacingData) && ok;
-    }
+    if (xAdvances && AnyNonZero(xAdvances, count)) s.SInt16Array(xAdvances, count).Attr(XLA_XSpacingData);
+    if (yAdvances && AnyNonZero(yAdvances, count)) s.SInt16Array(yAdvances, count).Attr(XLA_YSpacingData);
   }
-  return FOp(f, XLOP_Text) && ok;
+  return s.Op(XLOP_Text).Send();
 }
 
 // ---- TrueType data ---------------------------------------------------------------------------

@@ -30,14 +30,12 @@ BOOL SameBytes(const GfxRecord& r, const BYTE* bytes, WORD length) {
   return bytes && std::memcmp(r.bytes, bytes, length) == 0;
 }
 
-BOOL EmitOp(XLGfx* g, BYTE value, BYTE attr, int op) {
-  const BYTE b[5] = {XL_TAG_UBYTE, value, XL_TAG_ATTR_UBYTE, attr, kXLOperators[op]};
-  return Out(g, b, sizeof b);
+// The state operators of one ubyte attribute.
+BOOL UByteOp(XLGfx* g, BYTE value, BYTE attribute, XLOperator op) {
+  return XLSeq(g->w).UByte(value).Attr(attribute).Op(op).Send();
 }
 
 }  // namespace
-
-BOOL Out(XLGfx* g, const BYTE* bytes, DWORD count) { return g->w->out(g->w->sink, bytes, count); }
 
 void Gfx_Init(XLGfx* g, XLWriter* w, const GfxJobFacts& job, DWORD* blankMarks, const DWORD* uiDrawing) {
   std::memset(g, 0, sizeof *g);
@@ -189,23 +187,23 @@ void Gfx_MarkPage(XLGfx* g, DWORD bit) {
 
 BOOL XL_SetPaintTxMode(XLGfx* g, BYTE mode) {
   g->cache.paintTxMode = mode;
-  return EmitOp(g, mode, XLA_TxMode, XLOP_SetPaintTxMode);
+  return UByteOp(g, mode, XLA_TxMode, XLOP_SetPaintTxMode);
 }
 
 BOOL XL_SetSourceTxMode(XLGfx* g, BYTE mode) {
   g->cache.sourceTxMode = mode;
-  return EmitOp(g, mode, XLA_TxMode, XLOP_SetSourceTxMode);
+  return UByteOp(g, mode, XLA_TxMode, XLOP_SetSourceTxMode);
 }
 
 BOOL XL_SetROP(XLGfx* g, BYTE rop3) {
   g->cache.rop3 = rop3;
-  return EmitOp(g, rop3, XLA_ROP3, XLOP_SetROP);
+  return UByteOp(g, rop3, XLA_ROP3, XLOP_SetROP);
 }
 
 BOOL XL_SelectROP(XLGfx* g, BYTE rop3) {
   BOOL ok = TRUE;
-  if (g->cache.paintTxMode != 0) ok = XL_SetPaintTxMode(g, 0) && ok;
-  if (g->cache.sourceTxMode != 0) ok = XL_SetSourceTxMode(g, 0) && ok;
+  if (g->cache.paintTxMode != XL_TX_OPAQUE) ok = XL_SetPaintTxMode(g, XL_TX_OPAQUE) && ok;
+  if (g->cache.sourceTxMode != XL_TX_OPAQUE) ok = XL_SetSourceTxMode(g, XL_TX_OPAQUE) && ok;
   if (g->cache.rop3 != rop3) ok = XL_SetROP(g, rop3) && ok;
   return ok;
 }
@@ -213,9 +211,7 @@ BOOL XL_SelectROP(XLGfx* g, BYTE rop3) {
 BOOL XL_SetPenWidth(XLGfx* g, LONG width) {
   const WORD v = ClampU16(width);
   g->cache.penWidth = v;
-  const BYTE b[6] = {XL_TAG_UINT16, BYTE(v), BYTE(v >> 8), XL_TAG_ATTR_UBYTE, XLA_PenWidth,
-                     kXLOperators[XLOP_SetPenWidth]};
-  return Out(g, b, sizeof b);
+  return XLSeq(g->w).UInt16(v).Attr(XLA_PenWidth).Op(XLOP_SetPenWidth).Send();
 }
 
 BOOL XL_SelectPenWidth(XLGfx* g, LONG width) {
@@ -225,12 +221,12 @@ BOOL XL_SelectPenWidth(XLGfx* g, LONG width) {
 
 BOOL XL_SetLineJoin(XLGfx* g, BYTE join) {
   g->cache.lineJoin = join;
-  return EmitOp(g, join, XLA_LineJoinStyle, XLOP_SetLineJoin);
+  return UByteOp(g, join, XLA_LineJoinStyle, XLOP_SetLineJoin);
 }
 
 BOOL XL_SetLineCap(XLGfx* g, BYTE cap) {
   g->cache.lineCap = cap;
-  return EmitOp(g, cap, XLA_LineCapStyle, XLOP_SetLineCap);
+  return UByteOp(g, cap, XLA_LineCapStyle, XLOP_SetLineCap);
 }
 
 BOOL XL_SelectLineJoin(XLGfx* g) { return g->cache.lineJoin == XL_JOIN_ROUND ? TRUE : XL_SetLineJoin(g, XL_JOIN_ROUND); }
@@ -238,7 +234,7 @@ BOOL XL_SelectLineCap(XLGfx* g) { return g->cache.lineCap == XL_CAP_ROUND ? TRUE
 
 BOOL XL_SetFillModeRaw(XLGfx* g, BYTE mode) {
   g->cache.fillMode = mode;
-  return EmitOp(g, mode, XLA_FillMode, XLOP_SetFillMode);
+  return UByteOp(g, mode, XLA_FillMode, XLOP_SetFillMode);
 }
 
 BOOL XL_SelectFillMode(XLGfx* g, BYTE mode) {
@@ -247,7 +243,7 @@ BOOL XL_SelectFillMode(XLGfx* g, BYTE mode) {
 
 BOOL XL_SetClipModeRaw(XLGfx* g, BYTE mode) {
   g->cache.clipMode = mode;
-  return EmitOp(g, mode, XLA_ClipMode, XLOP_SetClipMode);
+  return UByteOp(g, mode, XLA_ClipMode, XLOP_SetClipMode);
 }
 
 BOOL XL_SelectClipMode(XLGfx* g, BYTE mode) {
@@ -258,8 +254,7 @@ BOOL XL_SetLineDash(XLGfx* g, const WORD* values, LONG count) {
   if (count <= 0 || !values) {
     if (Gfx_DashMatches(g, GFX_DASH_SOLID, nullptr, 0)) return TRUE;
     Gfx_RememberDash(g, GFX_DASH_SOLID, nullptr, 0);
-    const BYTE b[5] = {XL_TAG_UBYTE, 0, XL_TAG_ATTR_UBYTE, XLA_SolidLine, kXLOperators[XLOP_SetLineDash]};
-    return Out(g, b, sizeof b);
+    return XLSeq(g->w).UByte(0).Attr(XLA_SolidLine).Op(XLOP_SetLineDash).Send();
   }
   // The array's element count is a uint16 and a dash array is short: keep
   // the first entries of an absurdly long one.
@@ -280,10 +275,10 @@ BOOL XL_SetLineDash(XLGfx* g, const WORD* values, LONG count) {
   } else {
     FreeRecord(&g->cache.dash);
   }
-  BOOL ok = XL_WriteUInt16Array(g->w, values, n);
-  ok = XL_WriteAttr(g->w, XLA_LineDashStyle) && ok;
-  const BYTE tail[6] = {XL_TAG_UINT16, 0, 0, XL_TAG_ATTR_UBYTE, XLA_DashOffset, kXLOperators[XLOP_SetLineDash]};
-  return Out(g, tail, sizeof tail) && ok;
+  XLSeq s(g->w);
+  s.UInt16Array(values, n).Attr(XLA_LineDashStyle);
+  s.UInt16(0).Attr(XLA_DashOffset);
+  return s.Op(XLOP_SetLineDash).Send();
 }
 
 BOOL XL_SelectLineDash(XLGfx* g, LONG penStyle, const WORD* values, LONG count) {
@@ -312,18 +307,16 @@ BOOL XL_SetColorSpace(XLGfx* g, BYTE space, const BYTE* palette, WORD length) {
     if (Gfx_ColorSpaceMatches(g, GFX_SPACE_PALETTE, space, palette, length)) return TRUE;
     Gfx_RememberColorSpace(g, GFX_SPACE_PALETTE, space, palette, length);
     g->cache.paletteNonWhite = static_cast<BYTE>(Gfx_PaletteHasNonWhite(space, palette, length));
-    const BYTE head[8] = {XL_TAG_UBYTE, space, XL_TAG_ATTR_UBYTE, XLA_ColorSpace,
-                          XL_TAG_UBYTE, 2,     XL_TAG_ATTR_UBYTE, XLA_PaletteDepth};
-    BOOL ok = Out(g, head, sizeof head);
-    ok = XL_WriteUByteArray(g->w, palette, length) && ok;
-    const BYTE tail[3] = {XL_TAG_ATTR_UBYTE, XLA_PaletteData, kXLOperators[XLOP_SetColorSpace]};
-    return Out(g, tail, sizeof tail) && ok;
+    XLSeq s(g->w);
+    s.UByte(space).Attr(XLA_ColorSpace);
+    s.UByte(XL_DEPTH_8BIT).Attr(XLA_PaletteDepth);
+    s.UByteArray(palette, length).Attr(XLA_PaletteData);
+    return s.Op(XLOP_SetColorSpace).Send();
   }
   if (Gfx_ColorSpaceMatches(g, GFX_SPACE_PLAIN, space, nullptr, 0)) return TRUE;
   Gfx_RememberColorSpace(g, GFX_SPACE_PLAIN, space, nullptr, 0);
   g->cache.paletteNonWhite = 0;
-  const BYTE b[5] = {XL_TAG_UBYTE, space, XL_TAG_ATTR_UBYTE, XLA_ColorSpace, kXLOperators[XLOP_SetColorSpace]};
-  return Out(g, b, sizeof b);
+  return XLSeq(g->w).UByte(space).Attr(XLA_ColorSpace).Op(XLOP_SetColorSpace).Send();
 }
 
 BOOL XL_SetPenSource(XLGfx* g, const BYTE* colour, BOOL null) {
@@ -331,20 +324,16 @@ BOOL XL_SetPenSource(XLGfx* g, const BYTE* colour, BOOL null) {
     g->cache.penInvisible = 0;
     if (Gfx_PenMatches(g, GFX_PEN_NULL, nullptr, 0)) return TRUE;
     Gfx_RememberPen(g, GFX_PEN_NULL, nullptr, 0);
-    const BYTE b[5] = {XL_TAG_UBYTE, 0, XL_TAG_ATTR_UBYTE, XLA_NullPen, kXLOperators[XLOP_SetPenSource]};
-    return Out(g, b, sizeof b);
+    return XLSeq(g->w).UByte(0).Attr(XLA_NullPen).Op(XLOP_SetPenSource).Send();
   }
   if (g->job.colorMode == 1) {
     g->cache.penInvisible = colour[0] == 0xFF;
     if (Gfx_PenMatches(g, GFX_PEN_GREY, colour, 1)) return TRUE;
     Gfx_RememberPen(g, GFX_PEN_GREY, colour, 1);
-    const BYTE b[5] = {XL_TAG_UBYTE, colour[0], XL_TAG_ATTR_UBYTE, XLA_GrayLevel, kXLOperators[XLOP_SetPenSource]};
-    return Out(g, b, sizeof b);
+    return XLSeq(g->w).UByte(colour[0]).Attr(XLA_GrayLevel).Op(XLOP_SetPenSource).Send();
   }
   g->cache.penInvisible = colour[0] == 0xFF && colour[1] == 0xFF && colour[2] == 0xFF;
   if (Gfx_PenMatches(g, GFX_PEN_RGB, colour, 3)) return TRUE;
   Gfx_RememberPen(g, GFX_PEN_RGB, colour, 3);
-  const BYTE b[10] = {XL_TAG_UBYTE_ARRAY, XL_TAG_UINT16, 3, 0, colour[0], colour[1], colour[2],
-                      XL_TAG_ATTR_UBYTE,  XLA_RGBColor, kXLOperators[XLOP_SetPenSource]};
-  return Out(g, b, sizeof b);
+  return XLSeq(g->w).UByteArray(colour, 3).Attr(XLA_RGBColor).Op(XLOP_SetPenSource).Send();
 }

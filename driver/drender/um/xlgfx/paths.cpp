@@ -5,68 +5,35 @@
 #include "xlgfx/xlgfx.h"
 #include "xlgfx/xlgfx_internal.h"
 
-BOOL FrameData(XLGfx* g, DWORD count) {
-  if (count < 256) {
-    const BYTE b[2] = {XL_TAG_DATA_LENGTH_BYTE, static_cast<BYTE>(count)};
-    return Out(g, b, 2);
-  }
-  BYTE b[5] = {XL_TAG_DATA_LENGTH};
-  Put32(b + 1, count);
-  return Out(g, b, 5);
-}
-
 namespace {
 
-BOOL Op(XLGfx* g, int op) {
-  const BYTE b = kXLOperators[op];
-  return Out(g, &b, 1);
-}
+BOOL Op(XLGfx* g, XLOperator op) { return XL_WriteOperator(g->w, op); }
 
-// NumberOfPoints, PointType and the operator.
-BOOL PathHead(XLGfx* g, DWORD count, BYTE pointType, int op) {
-  BYTE b[10] = {XL_TAG_UINT16, 0, 0, XL_TAG_ATTR_UBYTE, XLA_NumberOfPoints,
-                XL_TAG_UBYTE, pointType, XL_TAG_ATTR_UBYTE, XLA_PointType, kXLOperators[op]};
-  Put16(b + 1, static_cast<WORD>(count));
-  return Out(g, b, sizeof b);
-}
-
-// The points as embedded data, `bytesPerPoint` 4 (two sint16) or 2 (two low
-// bytes); the one-byte length holds up to 63 or 127 points.
-BOOL PathPoints(XLGfx* g, const XLPoint* points, DWORD count, DWORD bytesPerPoint) {
+// NumberOfPoints, PointType and the operator, then the points as embedded
+// data, `bytesPerPoint` 4 (two sint16) or 2 (two low bytes); the one-byte
+// length holds up to 63 or 127 points.
+BOOL PathPoints(XLGfx* g, const XLPoint* points, DWORD count, BYTE pointType, DWORD bytesPerPoint, XLOperator op) {
+  XLSeq s(g->w);
+  s.UInt16(static_cast<WORD>(count)).Attr(XLA_NumberOfPoints);
+  s.UByte(pointType).Attr(XLA_PointType);
+  s.Op(op);
   const DWORD limit = bytesPerPoint == 4 ? 64 : 128;
-  BOOL ok;
-  if (count < limit) {
-    const BYTE b[2] = {XL_TAG_DATA_LENGTH_BYTE, static_cast<BYTE>(count * bytesPerPoint)};
-    ok = Out(g, b, 2);
-  } else {
-    BYTE b[5] = {XL_TAG_DATA_LENGTH};
-    Put32(b + 1, count * bytesPerPoint);
-    ok = Out(g, b, 5);
-  }
-  BYTE chunk[256];
-  DWORD fill = 0;
+  if (count < limit) s.DataLengthByte(static_cast<BYTE>(count * bytesPerPoint));
+  else s.DataLength(count * bytesPerPoint);
   for (DWORD i = 0; i < count; ++i) {
     if (bytesPerPoint == 4) {
-      Put16(Put16(chunk + fill, WORD(points[i].x)), WORD(points[i].y));
+      s.Raw16(WORD(points[i].x)).Raw16(WORD(points[i].y));
     } else {
-      chunk[fill] = static_cast<BYTE>(points[i].x);
-      chunk[fill + 1] = static_cast<BYTE>(points[i].y);
-    }
-    fill += bytesPerPoint;
-    if (fill == sizeof chunk) {
-      ok = Out(g, chunk, fill) && ok;
-      fill = 0;
+      s.Raw8(static_cast<BYTE>(points[i].x)).Raw8(static_cast<BYTE>(points[i].y));
     }
   }
-  if (fill) ok = Out(g, chunk, fill) && ok;
-  return ok;
+  return s.Send();
 }
 
 BOOL CountFits(const XLPoint* points, DWORD count) { return points && count > 0 && count <= XL_MAX_PATH_POINTS; }
 
-BOOL AbsolutePath(XLGfx* g, const XLPoint* points, DWORD count, int op) {
-  BOOL ok = PathHead(g, count, XL_POINT_SINT16, op);
-  return PathPoints(g, points, count, 4) && ok;
+BOOL AbsolutePath(XLGfx* g, const XLPoint* points, DWORD count, XLOperator op) {
+  return PathPoints(g, points, count, XL_POINT_SINT16, 4, op);
 }
 
 // A byte point type is kept only when every coordinate fits it.
@@ -80,41 +47,28 @@ BYTE FittingType(const XLPoint* points, DWORD count, BYTE pointType) {
   return pointType;
 }
 
-BOOL RelativePath(XLGfx* g, const XLPoint* points, DWORD count, BYTE pointType, int op) {
+BOOL RelativePath(XLGfx* g, const XLPoint* points, DWORD count, BYTE pointType, XLOperator op) {
   const BYTE type = FittingType(points, count, pointType);
-  BOOL ok = PathHead(g, count, type, op);
-  return PathPoints(g, points, count, type > XL_POINT_SBYTE ? 4 : 2) && ok;
+  return PathPoints(g, points, count, type, type > XL_POINT_SBYTE ? 4 : 2, op);
 }
 
-BOOL SignedBox(XLGfx* g, const XLBox& box) {
-  BYTE b[11] = {XL_TAG_SINT16_BOX};
-  Put16(Put16(Put16(Put16(b + 1, WORD(ClampS16(box.left))), WORD(ClampS16(box.top))), WORD(ClampS16(box.right))),
-        WORD(ClampS16(box.bottom)));
-  b[9] = XL_TAG_ATTR_UBYTE;
-  b[10] = XLA_BoundingBox;
-  return Out(g, b, sizeof b);
+// BoundingBox as a sint16 or uint16 box, each side clamped to the type's range.
+XLSeq& SignedBox(XLSeq& s, const XLBox& box) {
+  return s.SInt16Box(ClampS16(box.left), ClampS16(box.top), ClampS16(box.right), ClampS16(box.bottom))
+      .Attr(XLA_BoundingBox);
 }
 
-BOOL UnsignedBox(XLGfx* g, const XLBox& box) {
-  BYTE b[11] = {XL_TAG_UINT16_BOX};
-  Put16(Put16(Put16(Put16(b + 1, ClampU16(box.left)), ClampU16(box.top)), ClampU16(box.right)), ClampU16(box.bottom));
-  b[9] = XL_TAG_ATTR_UBYTE;
-  b[10] = XLA_BoundingBox;
-  return Out(g, b, sizeof b);
+XLSeq& UnsignedBox(XLSeq& s, const XLBox& box) {
+  return s.UInt16Box(ClampU16(box.left), ClampU16(box.top), ClampU16(box.right), ClampU16(box.bottom))
+      .Attr(XLA_BoundingBox);
 }
 
-BOOL ClipRegion(XLGfx* g, BYTE region, int op) {
-  const BYTE b[5] = {XL_TAG_UBYTE, region, XL_TAG_ATTR_UBYTE, XLA_ClipRegion, kXLOperators[op]};
-  return Out(g, b, sizeof b);
+BOOL ClipRegion(XLGfx* g, BYTE region, XLOperator op) {
+  return XLSeq(g->w).UByte(region).Attr(XLA_ClipRegion).Op(op).Send();
 }
 
-BOOL CursorOp(XLGfx* g, SHORT x, SHORT y, int op) {
-  BYTE b[8] = {XL_TAG_SINT16_XY};
-  Put16(Put16(b + 1, WORD(x)), WORD(y));
-  b[5] = XL_TAG_ATTR_UBYTE;
-  b[6] = XLA_Point;
-  b[7] = kXLOperators[op];
-  return Out(g, b, sizeof b);
+BOOL CursorOp(XLGfx* g, SHORT x, SHORT y, XLOperator op) {
+  return XLSeq(g->w).SInt16XY(x, y).Attr(XLA_Point).Op(op).Send();
 }
 
 }  // namespace
@@ -142,14 +96,7 @@ BOOL XL_BezierPath(XLGfx* g, const XLPoint* points, DWORD count) {
 BOOL XL_LinePath(XLGfx* g, const XLPoint* points, DWORD count) {
   if (!CountFits(points, count)) return FALSE;
   Gfx_MarkPage(g, GFX_MARK_LINEPATH);
-  if (count == 1) {
-    BYTE b[8] = {XL_TAG_SINT16_XY};
-    Put16(Put16(b + 1, WORD(points[0].x)), WORD(points[0].y));
-    b[5] = XL_TAG_ATTR_UBYTE;
-    b[6] = XLA_EndPoint;
-    b[7] = kXLOperators[XLOP_LinePath];
-    return Out(g, b, sizeof b);
-  }
+  if (count == 1) return XLSeq(g->w).SInt16XY(points[0].x, points[0].y).Attr(XLA_EndPoint).Op(XLOP_LinePath).Send();
   return AbsolutePath(g, points, count, XLOP_LinePath);
 }
 
@@ -168,20 +115,20 @@ BOOL XL_LineRelPath(XLGfx* g, const XLPoint* points, DWORD count, BYTE pointType
 BOOL XL_RectanglePath(XLGfx* g, DWORD count, const XLBox& box) {
   if (count < 2) return TRUE;
   Gfx_MarkPage(g, GFX_MARK_RECTPATH);
-  BOOL ok = SignedBox(g, box);
-  return Op(g, XLOP_RectanglePath) && ok;
+  XLSeq s(g->w);
+  return SignedBox(s, box).Op(XLOP_RectanglePath).Send();
 }
 
 BOOL XL_RectanglePathUnsigned(XLGfx* g, const XLBox& box, BOOL mark) {
   if (mark) Gfx_MarkPage(g, GFX_MARK_RECTPATH_UNSIGNED);
-  BOOL ok = UnsignedBox(g, box);
-  return Op(g, XLOP_RectanglePath) && ok;
+  XLSeq s(g->w);
+  return UnsignedBox(s, box).Op(XLOP_RectanglePath).Send();
 }
 
 BOOL XL_Rectangle(XLGfx* g, const XLBox& box) {
   Gfx_MarkPage(g, GFX_MARK_RECTANGLE);
-  BOOL ok = SignedBox(g, box);
-  return Op(g, XLOP_Rectangle) && ok;
+  XLSeq s(g->w);
+  return SignedBox(s, box).Op(XLOP_Rectangle).Send();
 }
 
 BOOL XL_RectangleOrPath(XLGfx* g, DWORD count, const XLBox& box, BOOL path) {
@@ -228,13 +175,13 @@ BOOL XL_SetClipReplace(XLGfx* g, BYTE region) { return ClipRegion(g, region, XLO
 BOOL XL_SetClipIntersect(XLGfx* g, BYTE region) { return ClipRegion(g, region, XLOP_SetClipIntersect); }
 
 BOOL XL_SetClipRectangle(XLGfx* g, BYTE region, const XLBox& box) {
-  BOOL ok = SignedBox(g, box);
-  return ClipRegion(g, region, XLOP_SetClipRectangle) && ok;
+  XLSeq s(g->w);
+  return SignedBox(s, box).UByte(region).Attr(XLA_ClipRegion).Op(XLOP_SetClipRectangle).Send();
 }
 
 BOOL XL_SetClipRectangleUnsigned(XLGfx* g, BYTE region, const XLBox& box) {
-  BOOL ok = UnsignedBox(g, box);
-  return ClipRegion(g, region, XLOP_SetClipRectangle) && ok;
+  XLSeq s(g->w);
+  return UnsignedBox(s, box).UByte(region).Attr(XLA_ClipRegion).Op(XLOP_SetClipRectangle).Send();
 }
 
 BOOL XL_SetClipToPage(XLGfx* g) { return Op(g, XLOP_SetClipToPage); }

@@ -38,10 +38,6 @@ constexpr BYTE GFX_SPACE_PALETTE = 2;
 constexpr BYTE GFX_DASH_SOLID = 1;
 constexpr BYTE GFX_DASH_ARRAY = 2;
 
-// PCL XL colour spaces.
-constexpr BYTE XL_SPACE_GREY = 1;
-constexpr BYTE XL_SPACE_RGB = 2;
-
 // One remembered value: its kind and a private copy of its bytes.
 struct GfxRecord {
   BYTE kind;    // GFX_UNSET when nothing is remembered
@@ -179,11 +175,6 @@ struct XLPoint {
 struct XLBox {
   LONG left, top, right, bottom;
 };
-
-constexpr BYTE XL_POINT_UBYTE = 0;
-constexpr BYTE XL_POINT_SBYTE = 1;
-constexpr BYTE XL_POINT_UINT16 = 2;
-constexpr BYTE XL_POINT_SINT16 = 3;
 
 // Points per path operator: NumberOfPoints is a uint16.
 constexpr DWORD XL_MAX_PATH_POINTS = 65535;

@@ -42,7 +42,7 @@ class EnableTest : public coretest::DriverFolderTest {
     return reinterpret_cast<CorePDEV*>(EnablePdev(dm, hdev, &gdi, &devinfo));
   }
   void Disable(CorePDEV* p) {
-    if (p != nullptr) Hook<coretest::DisablePDEVFn>(INDEX_DrvDisablePDEV)(reinterpret_cast<DHPDEV>(p));
+    if (p != nullptr) Hook(vlmdrvxx::kDrvDisablePDEV)(reinterpret_cast<DHPDEV>(p));
     if (hdev != nullptr) VlmGdiDeleteDevice(hdev);
     hdev = nullptr;
   }

@@ -10,11 +10,6 @@ using namespace vlmdraw;
 
 namespace {
 
-typedef BOOL (*BitBltFn)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
-                         POINTL*, ROP4);
-typedef BOOL (*StretchBltFn)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
-                             RECTL*, POINTL*, ULONG);
-typedef BOOL (*GradientFn)(SURFOBJ*, CLIPOBJ*, XLATEOBJ*, TRIVERTEX*, ULONG, PVOID, ULONG, RECTL*, POINTL*, ULONG);
 
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr MIX kTransparentMix = 13 | (11 << 8);  // R2_COPYPEN over R2_NOP
@@ -42,7 +37,7 @@ class BltRig : public DrawRig {
   }
   BRUSHOBJ* Bind(BRUSHOBJ* b) {
     EXPECT_NE(b, nullptr);
-    EXPECT_TRUE(VlmBindBrush(b, Hook<PFN_DrvRealizeBrush>(INDEX_DrvRealizeBrush), so));
+    EXPECT_TRUE(VlmBindBrush(b, Hook(vlmdrvxx::kDrvRealizeBrush), so));
     brushes.push_back(b);
     return b;
   }
@@ -69,12 +64,12 @@ class BltRig : public DrawRig {
   }
   BOOL PatBlt(BRUSHOBJ* brush, RECTL rc, BYTE rop3 = 0xF0, CLIPOBJ* clip = nullptr) {
     POINTL origin{0, 0};
-    return Hook<BitBltFn>(INDEX_DrvBitBlt)(so, nullptr, nullptr, clip ? clip : Trivial(), nullptr, &rc, nullptr,
+    return Hook(vlmdrvxx::kDrvBitBlt)(so, nullptr, nullptr, clip ? clip : Trivial(), nullptr, &rc, nullptr,
                                           nullptr, brush, &origin, ROP4(rop3 | (rop3 << 8)));
   }
   BOOL Stretch(SURFOBJ* src, RECTL to, RECTL from, CLIPOBJ* clip = nullptr) {
     POINTL ht{0, 0};
-    return Hook<StretchBltFn>(INDEX_DrvStretchBlt)(so, src, nullptr, clip ? clip : Trivial(), nullptr, nullptr, &ht,
+    return Hook(vlmdrvxx::kDrvStretchBlt)(so, src, nullptr, clip ? clip : Trivial(), nullptr, nullptr, &ht,
                                                   &to, &from, nullptr, COLORONCOLOR);
   }
   void SetApp(const char16_t* name, DWORD major) {
@@ -237,7 +232,7 @@ TEST_F(BltRig, GradientMeshIsTheClipAndTheNextClipIsSentAgain) {
   StartPage();
   CLIPOBJ* same = RectClip(RECTL{0, 0, 3000, 3000});
   ASSERT_TRUE(PatBlt(Solid(0), RECTL{0, 0, 5, 5}, 0xF0, same));
-  auto gradient = Hook<GradientFn>(INDEX_DrvGradientFill);
+  auto gradient = Hook(vlmdrvxx::kDrvGradientFill);
   ASSERT_TRUE(gradient(so, Trivial(), nullptr, v, 3, &tri, 1, &bounds, &org, GRADIENT_FILL_TRIANGLE));
   RECTL rbounds{10, 10, 60, 90};
   ASSERT_TRUE(gradient(so, Trivial(), nullptr, v, 3, &rect, 1, &rbounds, &org, GRADIENT_FILL_RECT_H));
@@ -452,7 +447,7 @@ TEST_F(BltRig, TransparentHatchPaintsOnlyItsLines) {
   EndPage();
   for (const Row& r : rows) {
     StartPage();
-    ASSERT_TRUE(Hook<FillPathFn>(INDEX_DrvFillPath)(so, path, Trivial(), r.brush, nullptr, r.mix, FP_WINDINGMODE))
+    ASSERT_TRUE(Hook(vlmdrvxx::kDrvFillPath)(so, path, Trivial(), r.brush, nullptr, r.mix, FP_WINDINGMODE))
         << r.name;
     EndPage();
   }
@@ -486,7 +481,7 @@ TEST_F(BltRig, PensAreRoundWhateverTheirCapsAndJoins) {
     StartPage();
     LINEATTRS la{};
     VlmInitLineAttrs(&la, LA_GEOMETRIC, r.join, r.cap, 6.0f, 10.0f, nullptr, 0);
-    ASSERT_TRUE(Hook<StrokePathFn>(INDEX_DrvStrokePath)(so, path, Trivial(), nullptr, Solid(0), nullptr, &la,
+    ASSERT_TRUE(Hook(vlmdrvxx::kDrvStrokePath)(so, path, Trivial(), nullptr, Solid(0), nullptr, &la,
                                                        13 | (13 << 8)));
     EndPage();
   }

@@ -308,3 +308,41 @@ TEST(XLWriter, OperatorTableMatchesTheNamedOperators) {
   EXPECT_EQ(kXLTypeTags[22], 0xF8);
   EXPECT_EQ(kXLTypeTags[25], 0xD5);
 }
+
+// The builder holds 256 bytes: values that straddle its end, arrays longer
+// than it and embedded data larger than it keep every byte in order, and an
+// operator that fits goes to the output in one call.
+TEST(XLWriter, SequencesAcrossTheBuilderBuffer) {
+  for (WORD n : {WORD(0), WORD(1), WORD(125), WORD(126), WORD(127), WORD(252), WORD(253), WORD(254), WORD(300),
+                 WORD(1000)}) {
+    std::vector<BYTE> bytes(n);
+    std::vector<WORD> words(n);
+    for (WORD i = 0; i < n; ++i) bytes[i] = BYTE(i * 7), words[i] = WORD(0x0100 * i + 3);
+
+    Capture cap;
+    XLWriter w = MakeWriter(&cap);
+    XLSeq s(&w);
+    s.UByteArray(bytes.data(), n).Attr(XLA_TextData);
+    s.UInt16Array(words.data(), n).Attr(XLA_XSpacingData);
+    s.UInt32(0x01020304).Attr(XLA_CharDataSize).Op(XLOP_Text);
+    EXPECT_TRUE(s.Send());
+
+    std::vector<BYTE> want = {XL_TAG_UBYTE_ARRAY, XL_TAG_UINT16, BYTE(n), BYTE(n >> 8)};
+    want.insert(want.end(), bytes.begin(), bytes.end());
+    want.insert(want.end(), {XL_TAG_ATTR_UBYTE, XLA_TextData, XL_TAG_UINT16_ARRAY, XL_TAG_UINT16, BYTE(n), BYTE(n >> 8)});
+    for (WORD v : words) want.insert(want.end(), {BYTE(v), BYTE(v >> 8)});
+    want.insert(want.end(), {XL_TAG_ATTR_UBYTE, XLA_XSpacingData, XL_TAG_UINT32, 4, 3, 2, 1, XL_TAG_ATTR_UBYTE,
+                             XLA_CharDataSize, 0xA8});
+    EXPECT_EQ(Hex(cap.bytes), Hex(want)) << n;
+    if (want.size() <= 256) {
+      EXPECT_EQ(cap.calls.size(), 1u) << n;
+    }
+    for (DWORD c : cap.calls) EXPECT_TRUE(c <= 256 || c == n) << n << ": only large data bypasses the buffer";
+  }
+
+  Capture cap;
+  XLWriter w = MakeWriter(&cap);
+  XL_ExecStream(&w, "TABPROC");
+  XL_ReadStream(&w, 16);
+  EXPECT_EQ(cap.calls, (std::vector<DWORD>{14, 13})) << "one call per operator";
+}

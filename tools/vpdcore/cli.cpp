@@ -1,9 +1,11 @@
-#include "vpdc/cli.h"
+#include "vpdcore/cli.h"
+
+#include "vpdcore/writer.h"
 
 #include <cstdio>
 #include <cstring>
 
-namespace vpdc {
+namespace vpdcore {
 
 namespace {
 
@@ -33,11 +35,11 @@ int RunCompilerCommand(const CompilerCommand& command, int argc, char** argv) {
 
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!command.compile(source, bytes, error) || !command.write(output, bytes, error)) {
+  if (!command.compile(source, bytes, error) || !WriteBinaryFile(output, bytes, error)) {
     fprintf(stderr, "%s: %s\n", command.name, error.c_str());
     return 1;
   }
   return 0;
 }
 
-}  // namespace vpdc
+}  // namespace vpdcore
