@@ -65,6 +65,12 @@ function(vlm_test target)
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
 
+# The targets that fill the driver folder (driver libraries, description data,
+# keys, stand-ins): what a test that runs a host program through the driver
+# depends on.
+set(VLM_DRIVER_FOLDER_TARGETS vlmdrvxx vlmdrvxc vlmdrvxu vlmdrvxf vlmdrvxs vlmdrvxr vlmdrvxj vlmdrvxd vlmdrvxo
+    qx380_model_vpd qx380_pjl_vpd vlm_keyfile vlm_advapi32)
+
 # A libFuzzer target under fuzz/ with its seed corpus folder.
 function(vlm_fuzz_target target)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})

@@ -127,8 +127,9 @@ HANDLE OpenHost(const std::string& host, DWORD access, DWORD share, DWORD dispos
   int oflags = O_CLOEXEC | (read && write ? O_RDWR : (write ? O_WRONLY : O_RDONLY));
   if (disposition == CREATE_NEW) oflags |= O_CREAT | O_EXCL;
   if (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) oflags |= O_CREAT;
-  // A file made in the temp folder or marked temporary is for this user only.
-  bool privateFile = (flags & FILE_ATTRIBUTE_TEMPORARY) || InFolder(host, HostTempFolder());
+  // A file made under the system root (which holds every user's settings),
+  // or marked temporary, is for this user only.
+  bool privateFile = (flags & FILE_ATTRIBUTE_TEMPORARY) || InFolder(host, SystemRoot() + "/");
   mode_t mode = privateFile ? 0600 : 0644;
   if (flags & FILE_ATTRIBUTE_READONLY) mode &= ~mode_t(0222);
 
@@ -490,7 +491,7 @@ BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
 BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES*) {
   std::string host;
   if (!ResolveOrFail(path, &host)) return FALSE;
-  mode_t mode = InFolder(host, HostTempFolder()) ? 0700 : 0755;
+  mode_t mode = InFolder(host, SystemRoot() + "/") ? 0700 : 0755;
   if (mkdir(host.c_str(), mode) != 0) {
     int err = errno;
     SetLastError(err == EEXIST ? ERROR_ALREADY_EXISTS : err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
@@ -590,12 +591,12 @@ DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) {
 
 UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size) {
   std::string folder = SystemRoot() + "/Windows";
-  MakeFolders(folder, 0755);
+  MakeFolders(folder, 0700);
   return CopyOutOrNeed(WindowsPath(folder), buffer, size);
 }
 
 UINT GetSystemDirectoryW(LPWSTR buffer, UINT size) {
   std::string folder = SystemRoot() + "/Windows/System32";
-  MakeFolders(folder, 0755);
+  MakeFolders(folder, 0700);
   return CopyOutOrNeed(WindowsPath(folder), buffer, size);
 }

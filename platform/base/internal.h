@@ -157,6 +157,12 @@ void CloseDatabaseForRootSwitch();
 
 // Win32 error code for an errno value.
 DWORD ErrorFromErrno(int err);
+// Records the cause of a system-root fault ("the system root's database
+// /r/registry.db is busy: ..."); it explains the next error code this thread
+// sets (VlmGetLastErrorDetail).
+void SetLastErrorDetail(const std::string& text);
+// "disk full", "permission denied", ... for an errno value, as such details say it.
+std::string FaultCause(int err);
 
 // Call trace (vlmplat/trace.h): records "WHAT FILENAME" (" failed" appended
 // when !ok) while tracing is on; the folder part of the path is left out.

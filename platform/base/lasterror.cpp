@@ -1,8 +1,49 @@
+// The thread's last error code, and the cause behind it where the platform
+// knows more than the code: a fault of the system root (a full disk, missing
+// permission, a damaged or busy database) is recorded with the text that names
+// the file and the cause, and stays attached to the next error code the thread
+// sets, so that a caller several layers up can still print it.
 #include <vlmplat/base.h>
+
+#include <cstring>
+#include <string>
+
+#include "base/internal.h"
 
 namespace {
 thread_local DWORD g_lastError = ERROR_SUCCESS;
-}
+thread_local std::string g_detail;
+thread_local DWORD g_detailCode = ERROR_SUCCESS;  // the code the detail explains
+thread_local bool g_detailUnbound = false;        // recorded, no code set since
+}  // namespace
 
 DWORD GetLastError() { return g_lastError; }
-void SetLastError(DWORD code) { g_lastError = code; }
+
+void SetLastError(DWORD code) {
+  g_lastError = code;
+  if (g_detailUnbound && code != ERROR_SUCCESS) {
+    g_detailCode = code;
+    g_detailUnbound = false;
+  }
+}
+
+DWORD VlmGetLastErrorDetail(char* buffer, DWORD size) {
+  const bool current = !g_detailUnbound && g_lastError != ERROR_SUCCESS && g_detailCode == g_lastError;
+  const std::string& text = current ? g_detail : std::string();
+  if (buffer && size) {
+    size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+  }
+  return static_cast<DWORD>(text.size());
+}
+
+namespace vlmplat {
+
+void SetLastErrorDetail(const std::string& text) {
+  g_detail = text;
+  g_detailUnbound = true;
+  g_detailCode = ERROR_SUCCESS;
+}
+
+}  // namespace vlmplat

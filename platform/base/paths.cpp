@@ -39,6 +39,18 @@ DWORD ErrorFromErrno(int err) {
   }
 }
 
+std::string FaultCause(int err) {
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT: return "disk full";
+    case EFBIG: return "disk full (the file size limit is reached)";
+    case EACCES:
+    case EPERM: return "permission denied";
+    case EROFS: return "permission denied (read-only file system)";
+    default: return std::strerror(err);
+  }
+}
+
 namespace {
 
 bool ValidComponent(const std::u16string& c) {

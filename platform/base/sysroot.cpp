@@ -58,7 +58,7 @@ bool InstallFile(const std::string& from, const struct stat& st, const std::stri
   const std::string temp = to + ".installing";
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
-  int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+  int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   bool ok = out >= 0;
   char buf[65536];
   while (ok) {
@@ -83,7 +83,7 @@ void InstallSystemModules(const std::string& root) {
   DIR* dir = source.empty() ? nullptr : opendir(source.c_str());
   if (!dir) return;
   const std::string system = root + "/Windows/System32";
-  if (MakeFolders(system, 0755)) {
+  if (MakeFolders(system, 0700)) {
     while (dirent* e = readdir(dir)) {
       const std::string from = source + "/" + e->d_name, to = system + "/" + e->d_name;
       struct stat src, dst;
@@ -148,6 +148,7 @@ BOOL VlmSetSystemRoot(const char* folder) {
     free(abs);
   }
   if (folder && *folder && !MakeFolders(next, 0700)) {
+    SetLastErrorDetail("the system root " + next + " cannot be created: " + FaultCause(errno));
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }

@@ -5,8 +5,48 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vlmplat {
 namespace {
+
+// How long a statement waits for another process's transaction on the same
+// root before it fails as busy. Every transaction of the platform is short
+// (a printer, a key or a few values), so eight jobs printing at once on one
+// root wait far less than this.
+constexpr int kBusyTimeoutMs = 5000;
+
+// Records why the database failed, when the cause lies in the system root
+// (its file, its disk, another process) rather than in the statement.
+void RecordFault(const std::string& path, int rc, int systemErrno, const char* sqliteText) {
+  std::string cause;
+  switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      cause = "busy: another process holds its lock (waited " + std::to_string(kBusyTimeoutMs) + " ms)";
+      break;
+    case SQLITE_FULL: cause = "disk full"; break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      cause = std::string("damaged (") + sqliteText + "); it is left as it is for repair or removal";
+      break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: cause = "permission denied"; break;
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR: cause = systemErrno ? FaultCause(systemErrno) : sqliteText; break;
+    default: return;
+  }
+  SetLastErrorDetail("the system root's database " + path + ": " + cause);
+}
+
+void RecordFault(sqlite3* db, int rc) {
+  const char* file = sqlite3_db_filename(db, "main");
+  RecordFault(file ? file : "", rc, sqlite3_system_errno(db), sqlite3_errstr(rc));
+}
 
 struct DbState {
   std::mutex mu;
@@ -43,6 +83,57 @@ const char* const kSchema[] = {
     " UNIQUE(printer, folded))",
 };
 
+// Fails with the cause recorded; `db` is closed.
+sqlite3* OpenFailed(sqlite3* db, int rc) {
+  RecordFault(db, rc);
+  sqlite3_close_v2(db);
+  return nullptr;
+}
+
+// The database holds every user's settings and stored passwords: it is made
+// owner-only before SQLite first opens it (its journal files take its mode).
+bool PrepareFile(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    if (st.st_mode & 077) chmod(path.c_str(), st.st_mode & 0700);
+    return true;
+  }
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0 && errno != EEXIST) {
+    const int cause = errno;
+    // No folder to make it in: the root itself could not be made.
+    const std::string folder = path.substr(0, path.find_last_of('/'));
+    if ((cause == ENOENT || cause == ENOTDIR) && !MakeFolders(folder, 0700)) {
+      SetLastErrorDetail("the system root " + folder + " cannot be created: " + FaultCause(errno));
+      return false;
+    }
+    RecordFault(path, SQLITE_CANTOPEN, cause, "");
+    return false;
+  }
+  if (fd >= 0) close(fd);
+  return true;
+}
+
+// Whether a database made earlier has every table in its current form, so
+// that opening it needs no write (and no wait for another process's
+// transaction).
+bool HasSchema(sqlite3* db, int* rc) {
+  sqlite3_stmt* stmt = nullptr;
+  *rc = sqlite3_prepare_v2(db,
+                           "SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN"
+                           " ('reg_keys', 'reg_values', 'printers', 'printer_drivers', 'printer_data')) = 5"
+                           " AND NOT EXISTS (SELECT 1 FROM pragma_table_info('printers') WHERE name = 'driver_folder')",
+                           -1, &stmt, nullptr);
+  bool all = false;
+  if (*rc == SQLITE_OK) {
+    *rc = sqlite3_step(stmt);
+    all = *rc == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 1;
+    if (*rc == SQLITE_ROW) *rc = SQLITE_OK;
+  }
+  sqlite3_finalize(stmt);
+  return all;
+}
+
 sqlite3* OpenLocked(DbState& s) {
   uint64_t gen = RootGeneration();
   if (s.db && s.generation == gen) return s.db;
@@ -51,37 +142,45 @@ sqlite3* OpenLocked(DbState& s) {
     s.db = nullptr;
   }
   std::string path = SystemRoot() + "/registry.db";
+  if (!PrepareFile(path)) return nullptr;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                      nullptr) != SQLITE_OK) {
-    sqlite3_close_v2(db);
-    return nullptr;
-  }
-  sqlite3_busy_timeout(db, 5000);
+  // Never SQLITE_OPEN_CREATE past this point: a database that is damaged is
+  // reported, never replaced by an empty one.
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  if (rc != SQLITE_OK) return OpenFailed(db, rc);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_extended_result_codes(db, 1);
+  bool ready = HasSchema(db, &rc);
+  if (rc != SQLITE_OK) return OpenFailed(db, rc);
   // WAL keeps every committed transaction whole across a crash; NORMAL
   // synchronisation never corrupts the file, it may only lose the last commits
   // on power loss.
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  if (!ready) {
+    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return OpenFailed(db, rc);
+  }
   sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  for (const char* sql : kSchema) {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-      sqlite3_close_v2(db);
-      return nullptr;
+  if (!ready) {
+    rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return OpenFailed(db, rc);
+    for (const char* sql : kSchema) {
+      rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return OpenFailed(db, rc);
+      }
     }
-  }
-  // A system root written before printer drivers had install records keeps a
-  // driver folder per printer; the install record names the files now.
-  if (sqlite3_exec(db, "SELECT driver_folder FROM printers LIMIT 0", nullptr, nullptr, nullptr) == SQLITE_OK &&
-      sqlite3_exec(db, "ALTER TABLE printers DROP COLUMN driver_folder", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(db);
-    return nullptr;
-  }
-  if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    sqlite3_close_v2(db);
-    return nullptr;
+    // A system root written before printer drivers had install records keeps a
+    // driver folder per printer; the install record names the files now.
+    if (sqlite3_exec(db, "SELECT driver_folder FROM printers LIMIT 0", nullptr, nullptr, nullptr) == SQLITE_OK) {
+      rc = sqlite3_exec(db, "ALTER TABLE printers DROP COLUMN driver_folder", nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return OpenFailed(db, rc);
+      }
+    }
+    rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return OpenFailed(db, rc);
   }
   s.db = db;
   s.generation = gen;
@@ -100,7 +199,12 @@ void CloseDatabaseForRootSwitch() {
 DbSession::DbSession() : lock_(State().mu) { db_ = OpenLocked(State()); generation_ = State().generation; }
 
 Stmt::Stmt(sqlite3* db, const char* sql) {
-  if (db && sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
+  if (!db) return;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+  if (rc != SQLITE_OK) {
+    RecordFault(db, rc);
+    stmt_ = nullptr;
+  }
 }
 Stmt::~Stmt() { sqlite3_finalize(stmt_); }
 
@@ -121,7 +225,12 @@ Stmt& Stmt::BindBlob(int i, const void* data, size_t size) {
   return *this;
 }
 
-int Stmt::Step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
+int Stmt::Step() {
+  if (!stmt_) return SQLITE_ERROR;
+  int rc = sqlite3_step(stmt_);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) RecordFault(sqlite3_db_handle(stmt_), rc);
+  return rc;
+}
 bool Stmt::Run() {
   int rc = Step();
   return rc == SQLITE_DONE || rc == SQLITE_ROW;
@@ -140,9 +249,17 @@ std::string Stmt::Blob(int col) {
   return p && n > 0 ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
 }
 
-bool DbSession::Begin() { return db_ && sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool DbSession::Begin() {
+  if (!db_) return false;
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) return true;
+  RecordFault(db_, rc);
+  return false;
+}
 bool DbSession::Commit() {
-  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) return true;
+  RecordFault(db_, rc);
   Rollback();
   return false;
 }

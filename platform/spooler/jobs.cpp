@@ -25,6 +25,8 @@ struct Job {
   DWORD bytes = 0;
   int fd = -1;
   std::string host;
+  DWORD writeError = 0;     // the first failed write's error, and its cause
+  std::string writeDetail;
   // What GetJobW reports.
   int64_t printerId = 0;
   std::u16string owner, document, datatype;
@@ -103,7 +105,10 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
   SYSTEMTIME submitted{};
   GetSystemTime(&submitted);
   std::string folder = SystemRoot() + "/Spool";
-  if (!MakeFolders(folder, 0700)) return Fail(ERROR_PATH_NOT_FOUND);
+  if (!MakeFolders(folder, 0700)) {
+    SetLastErrorDetail("creating the spool folder " + folder + " of the system root failed: " + FaultCause(errno));
+    return Fail(ERROR_PATH_NOT_FOUND);
+  }
   JobState& js = Jobs();
   std::lock_guard<std::mutex> lock(js.mu);
   SyncGeneration(js);
@@ -117,8 +122,11 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
     std::string host = folder + name;
     int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return Fail(ErrorFromErrno(errno));
+      const int cause = errno;
+      if (cause == EEXIST) continue;
+      SetLastErrorDetail("creating the spool file " + host + " under the system root " + SystemRoot() +
+                         " failed: " + FaultCause(cause));
+      return Fail(ErrorFromErrno(cause));
     }
     Job job;
     job.id = id;
@@ -175,7 +183,16 @@ BOOL WritePrinter(HANDLE printer, LPVOID buffer, DWORD count, LPDWORD written) {
     ssize_t n = ::write(job->fd, p + done, take - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      DWORD err = errno == ENOSPC ? ERROR_DISK_FULL : ErrorFromErrno(errno);
+      const int cause = errno;
+      // A file size limit stops the spool file as a full disk would.
+      DWORD err = cause == EFBIG ? ERROR_DISK_FULL : ErrorFromErrno(cause);
+      const std::string detail = "writing the spool file " + job->host + " under the system root " + SystemRoot() +
+                                 " failed: " + FaultCause(cause);
+      if (!job->writeError) {
+        job->writeError = err;
+        job->writeDetail = detail;
+      }
+      SetLastErrorDetail(detail);
       job->bytes += done;
       *written = done;
       return Fail(err);
@@ -213,7 +230,9 @@ BOOL VlmGetJobInfo(DWORD jobId, VlmJobInfo* info) {
   SyncGeneration(js);
   auto it = js.jobs.find(jobId);
   if (it == js.jobs.end()) return Fail(ERROR_INVALID_PARAMETER);
-  *info = VlmJobInfo{it->second.id, it->second.state, it->second.pages, it->second.bytes};
+  const Job& j = it->second;
+  *info = VlmJobInfo{j.id, j.state, j.pages, j.bytes, j.writeError};
+  if (j.writeError) SetLastErrorDetail(j.writeDetail);
   return TRUE;
 }
 

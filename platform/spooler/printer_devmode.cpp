@@ -119,7 +119,7 @@ BOOL GetPrinterDriverDirectoryW(LPWSTR server, LPWSTR environment, DWORD level, 
   if (environment && !EqualsNoCase(environment, u"Windows x64")) return Fail(ERROR_INVALID_ENVIRONMENT);
   if (level != 1) return Fail(ERROR_INVALID_LEVEL);
   std::string host = SystemRoot() + "/Windows/System32/spool/drivers/x64";
-  MakeFolders(host, 0755);
+  MakeFolders(host, 0700);
   std::u16string path = WindowsPath(host);
   DWORD need = static_cast<DWORD>((path.size() + 1) * sizeof(char16_t));
   if (needed) *needed = need;

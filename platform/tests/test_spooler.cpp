@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -186,4 +188,41 @@ TEST_F(Spooler, GetPrinterLevels) {
   EXPECT_FALSE(GetPrinterDriverW(h, env, 2, buf.data(), needed, &needed));
   EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_PRINTER_DRIVER);
   ClosePrinter(h);
+}
+
+// A damaged database under the system root is named with its cause, which
+// stays attached to the error code it explains and only to that, and the
+// file is left as it was.
+TEST(SystemRootFaults, DamagedDatabaseIsNamedAndKept) {
+  vlmtest::TempDir dir;
+  const std::string junk(4096, '\x5A');
+  std::FILE* out = std::fopen(dir.file("registry.db").c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fwrite(junk.data(), 1, junk.size(), out);
+  std::fclose(out);
+  ASSERT_TRUE(VlmSetSystemRoot(dir.path().c_str()));
+  VlmPrinterSetup setup{u"Office QX", u"QX380-2 Series", u"IP_192.0.2.10", 0};
+  EXPECT_FALSE(VlmAddPrinter(&setup));
+  const DWORD code = GetLastError();
+  char detail[512];
+  ASSERT_GT(VlmGetLastErrorDetail(detail, sizeof detail), 0u);
+  EXPECT_NE(std::string(detail).find(dir.file("registry.db") + ": damaged"), std::string::npos) << detail;
+  // Cut to the caller's buffer.
+  char small[8];
+  EXPECT_EQ(VlmGetLastErrorDetail(small, sizeof small), std::strlen(detail));
+  EXPECT_EQ(std::string(small), std::string(detail, 7));
+  // Another code, or success, has no such cause; the same code again has.
+  SetLastError(ERROR_ACCESS_DENIED);
+  EXPECT_EQ(VlmGetLastErrorDetail(detail, sizeof detail), 0u);
+  EXPECT_STREQ(detail, "");
+  SetLastError(code);
+  EXPECT_GT(VlmGetLastErrorDetail(detail, sizeof detail), 0u);
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(VlmGetLastErrorDetail(detail, sizeof detail), 0u);
+  VlmSetSystemRoot(nullptr);
+  std::FILE* f = std::fopen(dir.file("registry.db").c_str(), "rb");
+  std::string kept(8192, '\0');
+  kept.resize(std::fread(kept.data(), 1, kept.size(), f));
+  std::fclose(f);
+  EXPECT_EQ(kept, junk);
 }

@@ -1,31 +1,49 @@
 // pxldump FILE: prints a spooled job as readable lines: the PJL text, the PCL
 // XL stream header, each operator with its attributes and the length of its
-// data, and the text behind the stream. Exits 1 on a malformed stream.
+// data, and the text behind the stream.
+//
+// Exit status: 0 a complete stream, 1 a malformed one, 2 bad input (usage; a
+// file that is missing, unreadable, not a regular file or larger than
+// kMaxInput), 3 a truncated stream (it ends inside a page, an operator or its
+// data, or without its EndSession). What was read of a truncated stream is
+// still printed.
+#include "file_io.h"
 #include "pxlread.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+namespace {
+
+constexpr size_t kMaxInput = size_t(1) << 30;  // 1 GiB
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2 || std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help") {
     std::fprintf(stderr, "usage: pxldump FILE\n  prints the PJL lines and PCL XL operators of a spooled job\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "pxldump: cannot open %s\n", argv[1]);
+  std::vector<uint8_t> data;
+  std::string error;
+  if (!toolio::ReadInputFile(argv[1], kMaxInput, &data, &error)) {
+    std::fprintf(stderr, "pxldump: %s\n", error.c_str());
     return 2;
   }
-  std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   pxl::Job job;
-  std::string error;
-  if (!pxl::ParseJob(data.data(), data.size(), &job, &error)) {
-    std::fprintf(stderr, "pxldump: %s: malformed stream: %s\n", argv[1], error.c_str());
-    return 1;
+  switch (pxl::ReadWholeJob(data.data(), data.size(), &job, &error)) {
+    case pxl::JobEnd::Complete:
+      std::fputs(pxl::Dump(job).c_str(), stdout);
+      return 0;
+    case pxl::JobEnd::Truncated:
+      // What was read before the cut is shown.
+      std::fputs(pxl::Dump(job).c_str(), stdout);
+      std::fprintf(stderr, "pxldump: %s: %s\n", argv[1], error.c_str());
+      return 3;
+    case pxl::JobEnd::Malformed:
+      break;
   }
-  std::fputs(pxl::Dump(job).c_str(), stdout);
-  return 0;
+  std::fprintf(stderr, "pxldump: %s: %s\n", argv[1], error.c_str());
+  return 1;
 }

@@ -132,21 +132,34 @@ bool Fail(std::string* error, const std::string& what, size_t at) {
   return false;
 }
 
-bool ReadValue(Cursor& c, uint8_t tag, Value* v, std::string* error) {
+// Where the input ran out inside a token or an operator, for the reader that
+// tells a cut stream from a malformed one.
+struct Cut {
+  bool cut = false;
+  std::string inside;  // "a value", "the embedded data of ReadImage", ...
+  size_t at = 0;       // where that token or operator starts
+};
+
+bool Truncated(Cut* cut, std::string* error, const std::string& what, const std::string& inside, size_t at) {
+  if (cut) *cut = Cut{true, inside, at};
+  return Fail(error, what, at);
+}
+
+bool ReadValue(Cursor& c, uint8_t tag, Value* v, std::string* error, Cut* cut) {
   size_t at = c.pos() - 1;
   TypeInfo t;
   TypeOf(tag, &t);
   v->tag = tag;
   size_t count = t.elements;
   if (count == 0) {
-    if (!c.Has(1)) return Fail(error, "array without its length", at);
+    if (!c.Has(1)) return Truncated(cut, error, "array without its length", "a value", at);
     uint8_t ct = c.U8();
     if (ct != 0xC0 && ct != 0xC1) return Fail(error, "array length of type " + Hex2(ct), at);
     int cs = ct == 0xC0 ? 1 : 2;
-    if (!c.Has(cs)) return Fail(error, "array length cut short", at);
+    if (!c.Has(cs)) return Truncated(cut, error, "array length cut short", "a value", at);
     count = static_cast<size_t>(c.LE(cs));
   }
-  if (!c.Has(count * t.size)) return Fail(error, "value cut short", at);
+  if (!c.Has(count * t.size)) return Truncated(cut, error, "value cut short", "a value", at);
   for (size_t i = 0; i < count; ++i) {
     uint64_t raw = c.LE(t.size);
     if (t.isReal) {
@@ -214,9 +227,12 @@ const char* AttributeName(uint16_t id) {
   return FindName(kAttributes, sizeof kAttributes / sizeof kAttributes[0], id);
 }
 
-bool ParseOps(const uint8_t* data, size_t size, std::vector<Op>* ops, size_t* consumed, size_t* ignored,
-              std::string* error) {
+namespace {
+
+bool ReadOps(const uint8_t* data, size_t size, std::vector<Op>* ops, size_t* consumed, size_t* ignored,
+             std::string* error, Cut* cut) {
   Cursor c(data, size);
+  size_t firstAttr = 0;  // where the pending operator's attributes start
   std::vector<Attribute> attrs;
   bool pending = false;
   Value value;
@@ -232,12 +248,13 @@ bool ParseOps(const uint8_t* data, size_t size, std::vector<Op>* ops, size_t* co
     } else if (TypeOf(b, &t)) {
       if (pending) return Fail(error, "value without attribute id", at);
       value = Value{};
-      if (!ReadValue(c, b, &value, error)) return false;
+      if (attrs.empty()) firstAttr = at;
+      if (!ReadValue(c, b, &value, error, cut)) return false;
       pending = true;
     } else if (b == 0xF8 || b == 0xF9) {
       if (!pending) return Fail(error, "attribute id without value", at);
       int s = b == 0xF8 ? 1 : 2;
-      if (!c.Has(s)) return Fail(error, "attribute id cut short", at);
+      if (!c.Has(s)) return Truncated(cut, error, "attribute id cut short", "an attribute id", at);
       attrs.push_back(Attribute{static_cast<uint16_t>(c.LE(s)), std::move(value)});
       pending = false;
     } else if (OperatorName(b)) {
@@ -250,9 +267,10 @@ bool ParseOps(const uint8_t* data, size_t size, std::vector<Op>* ops, size_t* co
       if (!c.AtEnd() && (c.Peek() == 0xFA || c.Peek() == 0xFB)) {
         op.dataTag = c.U8();
         int s = op.dataTag == 0xFA ? 4 : 1;
-        if (!c.Has(s)) return Fail(error, "data length cut short", at);
+        const std::string inside = std::string("the embedded data of ") + OperatorName(b);
+        if (!c.Has(s)) return Truncated(cut, error, "data length cut short", inside, at);
         uint64_t n = c.LE(s);
-        if (!c.Has(n)) return Fail(error, "embedded data cut short", at);
+        if (!c.Has(n)) return Truncated(cut, error, "embedded data cut short", inside, at);
         const uint8_t* p = c.Take(n);
         op.hasData = true;
         op.data.assign(p, p + n);
@@ -264,13 +282,23 @@ bool ParseOps(const uint8_t* data, size_t size, std::vector<Op>* ops, size_t* co
       return Fail(error, "unknown byte " + Hex2(b), at);
     }
   }
-  if (pending || !attrs.empty()) return Fail(error, "attributes without operator", c.pos());
+  if (pending || !attrs.empty())
+    return Truncated(cut, error, "attributes without operator", "the attributes of an operator", firstAttr);
   if (consumed) *consumed = c.pos();
   if (ignored) *ignored += skipped;
   return true;
 }
 
-bool ParseJob(const uint8_t* data, size_t size, Job* job, std::string* error) {
+}  // namespace
+
+bool ParseOps(const uint8_t* data, size_t size, std::vector<Op>* ops, size_t* consumed, size_t* ignored,
+              std::string* error) {
+  return ReadOps(data, size, ops, consumed, ignored, error, nullptr);
+}
+
+namespace {
+
+bool ReadJob(const uint8_t* data, size_t size, Job* job, std::string* error, Cut* cut) {
   static const char kHeader[] = " HP-PCL XL;";
   const size_t hn = sizeof kHeader - 1;
   // The stream header starts a line (or the input): its binding byte, then the name.
@@ -281,10 +309,16 @@ bool ParseJob(const uint8_t* data, size_t size, Job* job, std::string* error) {
       break;
     }
   }
-  if (start == SIZE_MAX) return Fail(error, "no PCL XL stream header", 0);
+  if (start == SIZE_MAX) {
+    // A job cut inside its PJL header has not reached its stream yet.
+    static const char kUel[] = "\x1B%-12345X";
+    if (size >= sizeof kUel - 1 && std::memcmp(data, kUel, sizeof kUel - 1) == 0)
+      return Truncated(cut, error, "no PCL XL stream header", "the PJL header", 0);
+    return Fail(error, "no PCL XL stream header", 0);
+  }
   if (data[start] != ')') return Fail(error, "stream binding other than binary low byte first", start);
   const void* nl = std::memchr(data + start, '\n', size - start);
-  if (!nl) return Fail(error, "stream header without line end", start);
+  if (!nl) return Truncated(cut, error, "stream header without line end", "the stream header", start);
   size_t end = static_cast<const uint8_t*>(nl) - data;
   job->pjlHead.assign(reinterpret_cast<const char*>(data), start);
   job->header.assign(reinterpret_cast<const char*>(data + start), end - start);
@@ -292,8 +326,10 @@ bool ParseJob(const uint8_t* data, size_t size, Job* job, std::string* error) {
   job->ops.clear();
   job->ignored = 0;
   std::string inner;
-  if (!ParseOps(data + body, size - body, &job->ops, &used, &job->ignored, &inner)) {
+  if (!ReadOps(data + body, size - body, &job->ops, &used, &job->ignored, &inner, cut)) {
     if (error) *error = inner + " of the PCL XL stream (which starts at byte " + std::to_string(body) + ")";
+    if (cut) cut->at += body;
+    for (Op& op : job->ops) op.offset += body;
     return false;
   }
   for (Op& op : job->ops) op.offset += body;
@@ -301,7 +337,68 @@ bool ParseJob(const uint8_t* data, size_t size, Job* job, std::string* error) {
   static const char kUel[] = "\x1B%-12345X";
   if (!job->pjlTail.empty() && job->pjlTail.compare(0, sizeof kUel - 1, kUel) != 0)
     return Fail(error, "escape inside the PCL XL stream that is not a UEL", body + used);
+  job->streamEnd = body + used;
   return true;
+}
+
+// The operators that open a block and the one that closes each.
+struct Block {
+  uint8_t begin, end;
+  const char* what;
+};
+const Block kBlocks[] = {
+    {0x43, 0x44, "the page"},          {0xB0, 0xB2, "the image"},       {0xB3, 0xB5, "the raster pattern"},
+    {0xB6, 0xB8, "the scan lines"},    {0x5B, 0x5D, "the stream"},       {0x4F, 0x51, "the font header"},
+    {0x52, 0x54, "the character"},     {0x48, 0x49, "the data source"},
+};
+
+}  // namespace
+
+bool ParseJob(const uint8_t* data, size_t size, Job* job, std::string* error) {
+  return ReadJob(data, size, job, error, nullptr);
+}
+
+JobEnd ReadWholeJob(const uint8_t* data, size_t size, Job* job, std::string* error) {
+  Cut cut;
+  std::string inner;
+  if (!ReadJob(data, size, job, &inner, &cut)) {
+    if (!cut.cut) {
+      if (error) *error = "malformed stream: " + inner;
+      return JobEnd::Malformed;
+    }
+    if (error)
+      *error = "truncated stream: it ends at byte " + std::to_string(size) + " inside " + cut.inside +
+               " that starts at offset " + std::to_string(cut.at);
+    return JobEnd::Truncated;
+  }
+  const std::string ends = "truncated stream: it ends at byte " + std::to_string(job->streamEnd);
+  // The innermost block still open when the stream ends.
+  const Op* open[sizeof kBlocks / sizeof kBlocks[0]] = {};
+  const Op* innermost = nullptr;
+  const char* innermostWhat = nullptr;
+  bool session = false, ended = false;
+  for (const Op& op : job->ops) {
+    if (op.opcode == 0x41) session = true;
+    if (op.opcode == 0x42) ended = true;
+    for (size_t k = 0; k < sizeof kBlocks / sizeof kBlocks[0]; ++k) {
+      if (op.opcode == kBlocks[k].begin) open[k] = &op;
+      if (op.opcode == kBlocks[k].end) open[k] = nullptr;
+    }
+  }
+  for (size_t k = 0; k < sizeof kBlocks / sizeof kBlocks[0]; ++k)
+    if (open[k] && (!innermost || open[k]->offset > innermost->offset)) {
+      innermost = open[k];
+      innermostWhat = kBlocks[k].what;
+    }
+  if (innermost && innermost->opcode != 0x48) {
+    if (error) *error = ends + " inside " + innermostWhat + " that begins at offset " + std::to_string(innermost->offset);
+    return JobEnd::Truncated;
+  }
+  if (!session || !ended || job->ops.back().opcode != 0x42) {
+    if (error) *error = ends + (session ? " without its EndSession" : " before its BeginSession");
+    return JobEnd::Truncated;
+  }
+  return JobEnd::Complete;
 }
 
 // ---- image rows ----------------------------------------------------------------------

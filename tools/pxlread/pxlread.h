@@ -43,10 +43,18 @@ struct Job {
   std::vector<Op> ops;
   std::string pjlTail;  // from the first byte after the PCL XL stream (normally the UEL)
   size_t ignored = 0;   // white-space bytes skipped between binary tokens
+  size_t streamEnd = 0; // the offset of the first byte after the PCL XL stream
 };
 
 // A whole spooled job. False with a message on a malformed stream.
 bool ParseJob(const uint8_t* data, size_t size, Job* job, std::string* error);
+// A whole spooled job as pxldump reads it. Truncated: the input ends inside a
+// token, an operator's attributes or its embedded data, or the stream ends
+// (at the input's end or a UEL) inside a page or another block or without its
+// EndSession. The message gives the offset where it ends.
+enum class JobEnd { Complete, Truncated, Malformed };
+JobEnd ReadWholeJob(const uint8_t* data, size_t size, Job* job, std::string* error);
+
 // Binary operators from `data` until its end or an escape byte (the start of
 // a UEL); `consumed` gets the bytes read.
 bool ParseOps(const uint8_t* data, size_t size, std::vector<Op>* ops, size_t* consumed, size_t* ignored,

@@ -35,10 +35,6 @@ std::vector<LONG> StyleLengths(PenStyle style) {
   }
 }
 
-std::string HookFailed(const char* hook) {
-  return std::string(hook) + " failed (error " + std::to_string(GetLastError()) + ")";
-}
-
 // A clip made for one drawing call, freed after it.
 struct CallClip {
   CLIPOBJ* clip = nullptr;
@@ -206,7 +202,7 @@ bool PageDrawer::Draw(const DrawCommand& c, State& s, std::string* error) {
     return true;
   };
   auto call = [&](BOOL ok, const char* name) {
-    if (!ok) *error = HookFailed(name);
+    if (!ok) *error = CallFailed(name);
     return ok != FALSE;
   };
   auto noObject = [&](const char* what) {
@@ -455,6 +451,13 @@ bool PageDrawer::Draw(const DrawCommand& c, State& s, std::string* error) {
     }
   }
   return true;
+}
+
+std::string CallFailed(const char* what) {
+  std::string text = std::string(what) + " failed (error " + std::to_string(GetLastError()) + ")";
+  char detail[1024];
+  if (VlmGetLastErrorDetail(detail, sizeof detail) > 0) text += std::string(": ") + detail;
+  return text;
 }
 
 }  // namespace vlmprint

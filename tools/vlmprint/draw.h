@@ -69,4 +69,9 @@ class PageDrawer {
   std::vector<Image> images_;
 };
 
+// "WHAT failed (error N)" with the thread's last error, and the platform's
+// description of its cause when it has one (a full disk or a busy database
+// under the system root).
+std::string CallFailed(const char* what);
+
 }  // namespace vlmprint

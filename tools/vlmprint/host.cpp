@@ -36,7 +36,7 @@ std::u16string Wide(const std::string& utf8) {
   return out;
 }
 
-std::string LastError(const char* what) { return std::string(what) + " failed (error " + std::to_string(GetLastError()) + ")"; }
+std::string LastError(const char* what) { return CallFailed(what); }
 
 // A library of the driver folder, loaded by path and freed with the object.
 class Module {
@@ -264,7 +264,8 @@ bool EnsurePrinter(const HostOptions& options, std::string* error) {
     return installed != FALSE;
   }
   VlmPrinterSetup setup = {name.c_str(), options.driverName.c_str(), u"IP_192.0.2.10", 0};
-  if (!AddPrinterWithDriverPackage(setup, folder.c_str())) {
+  // Another job on the same root may add it first.
+  if (!AddPrinterWithDriverPackage(setup, folder.c_str()) && GetLastError() != ERROR_PRINTER_ALREADY_EXISTS) {
     *error = LastError("adding the printer");
     return false;
   }
@@ -409,8 +410,15 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
       AbortPrinter(printer);
     } else {
       EndDocPrinter(printer);
+      // A driver may end a job well although the spooler lost some of its
+      // bytes (a full disk under the system root): such a job failed.
+      VlmJobInfo spooled{};
       char path[1024];
-      if (!VlmGetJobSpoolFile(jobId, path, sizeof path) || !ReadHostFile(path, &result->bytes)) {
+      if (VlmGetJobInfo(jobId, &spooled) && spooled.writeError) {
+        SetLastError(spooled.writeError);
+        *error = LastError("spooling the job");
+        ok = false;
+      } else if (!VlmGetJobSpoolFile(jobId, path, sizeof path) || !ReadHostFile(path, &result->bytes)) {
         *error = "the spooled job cannot be read";
         ok = false;
       }

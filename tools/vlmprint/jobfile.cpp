@@ -184,6 +184,7 @@ bool ParseJobFile(const std::string& text, JobFile* out, std::string* error) {
     return false;
   }
   DrawParseState draw;
+  std::vector<BYTE> probe(sizeof(FullDMode), 0);
   // A path not drawn by the next page line or the end of the file is a mistake.
   auto pathUnused = [&]() {
     if (draw.pathLine == 0) return false;
@@ -213,6 +214,10 @@ bool ParseJobFile(const std::string& text, JobFile* out, std::string* error) {
       size_t ks = rest.find_first_of(" \t");
       if (rest.empty() || ks == std::string::npos) return fail("set needs a key and a value");
       Setting s{rest.substr(0, ks), Trim(rest.substr(ks))};
+      // An unknown key or a value out of range is a mistake of the file, found
+      // before anything is printed.
+      std::string why;
+      if (!ApplySetting(probe.data(), static_cast<DWORD>(probe.size()), s, &why)) return fail(why);
       (pagesSeen ? pending : out->jobSettings).push_back(s);
     } else if (command == "image") {
       size_t ns = rest.find_first_of(" \t");

@@ -3,15 +3,18 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "file_io.h"
 #include "host.h"
 #include "jobfile.h"
 #include "records/fulldmode.h"
 
 namespace {
+
+// Far above any job file written by hand or by a script; a larger file is
+// taken for a wrong argument.
+constexpr size_t kMaxJobFile = size_t(16) << 20;
 
 const char kUsage[] =
     "usage: vlmprint [options] JOBFILE\n"
@@ -87,14 +90,12 @@ int main(int argc, char** argv) {
   }
   options.driverFolder = folder.lexically_normal().string();
 
-  std::ifstream in(jobPath, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "vlmprint: cannot read %s\n", jobPath.c_str());
+  std::string text, error;
+  if (!toolio::ReadInputFile(jobPath, kMaxJobFile, &text, &error)) {
+    std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
     return 2;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   vlmprint::JobFile job;
-  std::string error;
   if (!vlmprint::ParseJobFile(text, &job, &error)) {
     std::fprintf(stderr, "vlmprint: %s: %s\n", jobPath.c_str(), error.c_str());
     return 2;
@@ -113,6 +114,14 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The spooled bytes reach the output path only when the job printed and
+  // every byte is written.
+  toolio::AtomicOutput out;
+  if (!out.Open(output, &error)) {
+    std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
+    return 2;
+  }
+
   if (!vlmprint::EnsurePrinter(options, &error)) {
     std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
     return 1;
@@ -122,11 +131,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
     return 1;
   }
-  std::ofstream out(output, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(result.bytes.data()), static_cast<std::streamsize>(result.bytes.size()));
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "vlmprint: cannot write %s\n", output.c_str());
+  if (!out.Write(result.bytes.data(), result.bytes.size(), &error) || !out.Commit(&error)) {
+    std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
     return 1;
   }
   std::printf("vlmprint: %u page(s), %zu bytes to %s\n", result.pages, result.bytes.size(), output.c_str());

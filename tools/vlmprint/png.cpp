@@ -5,9 +5,8 @@
 #include <png.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "file_io.h"
 #include "jobfile.h"
 
 namespace vlmprint {
@@ -21,6 +20,7 @@ constexpr size_t kIhdrColorType = 25;
 constexpr size_t kIhdrEnd = 33;
 constexpr LONG kMaxSide = 30000;
 constexpr unsigned long long kMaxPixels = 64ull << 20;
+constexpr size_t kMaxPngFile = size_t(64) << 20;
 
 LONG Stride(LONG width, int bits) { return static_cast<LONG>(((static_cast<long long>(width) * bits + 31) / 32) * 4); }
 
@@ -134,17 +134,14 @@ bool LoadJobImages(JobFile* job, const std::string& folder, std::string* error) 
   for (JobImage& image : job->images) {
     std::string path = image.file;
     if (!path.empty() && path[0] != '/' && !folder.empty()) path = folder + "/" + path;
-    std::ifstream in(path, std::ios::binary);
     std::vector<BYTE> bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     std::string why;
-    if (!in) {
-      why = "cannot read";
-    } else if (!DecodePng(bytes, &image, &why)) {
-      why += ":";
+    if (!toolio::ReadInputFile(path, kMaxPngFile, &bytes, &why)) {
+      *error = "line " + std::to_string(image.line) + ": image " + image.name + ": " + why;
+      return false;
     }
-    if (!why.empty()) {
-      *error = "line " + std::to_string(image.line) + ": image " + image.name + ": " + why + " " + image.file;
+    if (!DecodePng(bytes, &image, &why)) {
+      *error = "line " + std::to_string(image.line) + ": image " + image.name + ": " + why + ": " + image.file;
       return false;
     }
   }

@@ -13,9 +13,16 @@ std::u16string Wide(const std::string& s) {
   return w;
 }
 
+std::string LastErrorText() {
+  std::string text = "error " + std::to_string(GetLastError());
+  char detail[1024];
+  if (VlmGetLastErrorDetail(detail, sizeof detail) > 0) text += std::string(": ") + detail;
+  return text;
+}
+
 bool Setup(const std::string& sysroot, const std::string& driverDir, const std::string& printer, Driver* out) {
   if (!sysroot.empty() && !VlmSetSystemRoot(sysroot.c_str())) {
-    std::fprintf(stderr, "cannot use system root %s\n", sysroot.c_str());
+    std::fprintf(stderr, "cannot use system root %s (%s)\n", sysroot.c_str(), LastErrorText().c_str());
     return false;
   }
   out->printer = Wide(printer);
@@ -30,8 +37,9 @@ bool Setup(const std::string& sysroot, const std::string& driverDir, const std::
     }
   } else {
     VlmPrinterSetup setup = {out->printer.c_str(), u"QX380-2 Series", u"IP_192.0.2.10", 0};
-    if (!AddPrinterWithDriverPackage(setup, folder.c_str())) {
-      std::fprintf(stderr, "cannot add printer %s (error %u)\n", printer.c_str(), GetLastError());
+    // Another host on the same root may add it first.
+    if (!AddPrinterWithDriverPackage(setup, folder.c_str()) && GetLastError() != ERROR_PRINTER_ALREADY_EXISTS) {
+      std::fprintf(stderr, "cannot add printer %s (%s)\n", printer.c_str(), LastErrorText().c_str());
       return false;
     }
   }

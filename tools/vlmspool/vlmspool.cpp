@@ -1,28 +1,28 @@
 // vlmspool: behaves like the spooler converting settings records between
 // DEVMODE versions: "default OUT" writes the driver's default record;
 // "convert IN OUT" converts a DEVMODE file (its announced size must lie
-// inside the file) into the driver's current record.
+// inside the file) into the driver's current record. Exits 0 on success, 2
+// on bad input (usage; an input that is not a regular file, is larger than
+// any DEVMODE or holds no whole DEVMODE) and 1 when the conversion or the
+// system fails; OUT is written whole or not at all.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "file_io.h"
 #include "host_common.h"
 #include "records/fulldmode.h"
 
 namespace {
 
+// dmSize and dmDriverExtra are 16-bit: no DEVMODE is larger.
+constexpr size_t kMaxDevModeFile = 2 * 65535;
+
 void Usage() {
   std::fprintf(stderr,
                "usage: vlmspool --driver DIR [--sysroot DIR] [--printer NAME] default OUT\n"
-               "       vlmspool --driver DIR [--sysroot DIR] [--printer NAME] convert IN OUT\n");
-}
-
-bool WriteFile(const std::string& path, const std::vector<BYTE>& bytes) {
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(f);
+               "       vlmspool --driver DIR [--sysroot DIR] [--printer NAME] convert IN OUT\n"
+               "exit status: 0 done, 1 the conversion failed, 2 bad input\n");
 }
 
 }  // namespace
@@ -49,21 +49,20 @@ int main(int argc, char** argv) {
   }
   std::vector<BYTE> in;
   if (isConvert) {
-    std::ifstream f(args[1], std::ios::binary);
-    if (!f) {
-      std::fprintf(stderr, "cannot read %s\n", args[1].c_str());
-      return 1;
+    std::string error;
+    if (!toolio::ReadInputFile(args[1], kMaxDevModeFile, &in, &error)) {
+      std::fprintf(stderr, "vlmspool: %s\n", error.c_str());
+      return 2;
     }
-    in.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     if (in.size() < offsetof(DEVMODEW, dmFields) + sizeof(DWORD)) {
       std::fprintf(stderr, "%s is too short for a DEVMODE (%zu bytes)\n", args[1].c_str(), in.size());
-      return 1;
+      return 2;
     }
     const auto* dm = reinterpret_cast<const DEVMODEW*>(in.data());
     const size_t announced = size_t{dm->dmSize} + dm->dmDriverExtra;
     if (announced > in.size() || dm->dmSize < offsetof(DEVMODEW, dmFields) + sizeof(DWORD)) {
       std::fprintf(stderr, "%s announces %zu bytes but holds %zu\n", args[1].c_str(), announced, in.size());
-      return 1;
+      return 2;
     }
     in.resize(announced);
   }
@@ -74,12 +73,13 @@ int main(int argc, char** argv) {
   BOOL ok = d.convert(d.printer.data(), isConvert ? reinterpret_cast<DEVMODEW*>(in.data()) : nullptr,
                       reinterpret_cast<DEVMODEW*>(out.data()), &size, isConvert ? 1 : 4);
   if (!ok) {
-    std::fprintf(stderr, "conversion failed (error %u)\n", GetLastError());
+    std::fprintf(stderr, "conversion failed (%s)\n", host::LastErrorText().c_str());
     return 1;
   }
   out.resize(static_cast<size_t>(size));
-  if (!WriteFile(args.back(), out)) {
-    std::fprintf(stderr, "cannot write %s\n", args.back().c_str());
+  std::string error;
+  if (!toolio::WriteOutputFile(args.back(), out.data(), out.size(), &error)) {
+    std::fprintf(stderr, "vlmspool: %s\n", error.c_str());
     return 1;
   }
   FreeLibrary(d.module);

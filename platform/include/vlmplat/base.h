@@ -228,3 +228,9 @@ VLMPLAT_API void VlmSetLocaleSettings(const VlmLocaleSettings* settings);
 // use a fresh one each) and closes whatever the old root had open.
 VLMPLAT_API BOOL VlmSetSystemRoot(const char* folder);
 VLMPLAT_API const char* VlmGetSystemRoot();
+// The cause behind this thread's last error when it came from a fault of the
+// system root: UTF-8 text that names the root, its database or the file and
+// the cause ("disk full", "permission denied", "damaged", "busy"). Copies it
+// into `buffer` (cut to `size` bytes with the terminator) and returns its
+// length; 0 and an empty text when GetLastError has no such cause.
+VLMPLAT_API DWORD VlmGetLastErrorDetail(char* buffer, DWORD size);

@@ -169,8 +169,11 @@ struct VlmJobInfo {
   DWORD state;   // VLM_JOB_*
   DWORD pages;   // StartPagePrinter calls
   DWORD bytes;   // bytes spooled
+  DWORD writeError;  // the error of the first WritePrinter call whose bytes did not reach the spool file, or 0
 };
 // FALSE (ERROR_INVALID_PARAMETER) for a job id this system root never gave out.
+// When the job has a write error, its cause is also recorded for the calling
+// thread: the next SetLastError(writeError) makes it VlmGetLastErrorDetail's.
 VLMPLAT_API BOOL VlmGetJobInfo(DWORD jobId, VlmJobInfo* info);
 // The host path (UTF-8) of the job's spool file; FALSE for an unknown or aborted job
 // or a buffer that is too small.

@@ -266,6 +266,58 @@ TEST(PxlRead, ImagesInEveryCompression) {
   }
 }
 
+// A stream cut short reads as truncated, with the offset where it ends; one
+// that breaks the format reads as malformed.
+TEST(PxlRead, TellsATruncatedStreamFromAComplete) {
+  const std::string page = "C0 00 F8 28 43 C0 01 F8 31 44 ";  // BeginPage, EndPage
+  const std::string image = "C1 08 00 F8 6C C1 01 00 F8 6B C0 00 F8 62 C0 01 F8 64 B0 ";
+  const std::string noTail;
+  const std::string cutHead = kHead.substr(0, 20);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    pxl::JobEnd end;
+    const char* message;
+  } cases[] = {
+      {"complete", Job(std::string(kSession) + page + kClose), pxl::JobEnd::Complete, ""},
+      {"cut after EndPage", Job(std::string(kSession) + page, kHead, noTail), pxl::JobEnd::Truncated,
+       "without its EndSession"},
+      {"cut after EndPage, then the UEL", Job(std::string(kSession) + page), pxl::JobEnd::Truncated,
+       "without its EndSession"},
+      {"cut inside a page", Job(std::string(kSession) + "C0 00 F8 28 43 ", kHead, noTail), pxl::JobEnd::Truncated,
+       "inside the page that begins at offset"},
+      {"cut inside an image", Job(std::string(kSession) + "C0 00 F8 28 43 " + image, kHead, noTail),
+       pxl::JobEnd::Truncated, "inside the image that begins at offset"},
+      {"cut inside an operator's attributes", Job(std::string(kSession) + "C0 00 F8 28", kHead, noTail),
+       pxl::JobEnd::Truncated, "inside the attributes of an operator"},
+      {"cut inside a value", Job(std::string(kSession) + "D1 58 02", kHead, noTail), pxl::JobEnd::Truncated,
+       "inside a value"},
+      {"cut inside embedded data", Job(std::string(kSession) + "B1 FA 10 00 00 00 01 02", kHead, noTail),
+       pxl::JobEnd::Truncated, "inside the embedded data of ReadImage"},
+      {"cut inside the PJL header", std::vector<uint8_t>(cutHead.begin(), cutHead.end()), pxl::JobEnd::Truncated,
+       "inside the PJL header"},
+      {"no session at all", Job(""), pxl::JobEnd::Truncated, "before its BeginSession"},
+      {"unknown byte", Job(std::string(kSession) + "3F " + kClose), pxl::JobEnd::Malformed, "unknown byte 0x3F"},
+      {"not a job", Hex("00 01 02"), pxl::JobEnd::Malformed, "no PCL XL stream header"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pxl::Job job;
+    std::string error;
+    EXPECT_EQ(pxl::ReadWholeJob(c.bytes.data(), c.bytes.size(), &job, &error), c.end) << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    if (c.end == pxl::JobEnd::Truncated) {
+      EXPECT_NE(error.find("truncated stream: it ends at byte "), std::string::npos);
+    }
+  }
+  // The offset is the byte where the stream stops.
+  std::vector<uint8_t> cut = Job(std::string(kSession) + page, kHead, noTail);
+  pxl::Job job;
+  std::string error;
+  pxl::ReadWholeJob(cut.data(), cut.size(), &job, &error);
+  EXPECT_NE(error.find("ends at byte " + std::to_string(cut.size()) + " "), std::string::npos) << error;
+}
+
 TEST(PxlDump, PrintsAJobAndFailsOnAMalformedOne) {
   vlmtest::TempDir dir;
   struct Case {

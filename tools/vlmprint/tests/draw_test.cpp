@@ -199,7 +199,10 @@ TEST(PngImages, BadFilesAreRefused) {
   EXPECT_EQ(error, "line 1: image a: not a PNG file: bad.png");
   ASSERT_TRUE(ParseJobFile("\nimage b missing.png\n", &job, &error));
   EXPECT_FALSE(vlmprint::LoadJobImages(&job, dir.path(), &error));
-  EXPECT_EQ(error, "line 2: image b: cannot read missing.png");
+  EXPECT_EQ(error, "line 2: image b: cannot read " + dir.file("missing.png") + ": No such file or directory");
+  ASSERT_TRUE(ParseJobFile("image c .\n", &job, &error));
+  EXPECT_FALSE(vlmprint::LoadJobImages(&job, dir.path(), &error));
+  EXPECT_EQ(error, "line 1: image c: " + dir.path() + "/. is a folder, not a file");
 }
 
 // ---- the engine calls, through a recording hook table -----------------------------------------

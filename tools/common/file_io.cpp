@@ -1,0 +1,175 @@
+#include "file_io.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace toolio {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+template <typename Buffer>
+bool ReadInto(const std::string& path, size_t maxBytes, Buffer* out, std::string* error) {
+  out->clear();
+  // Non-blocking, so that a FIFO given by mistake cannot stall the open; the
+  // type check below refuses it anyway.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    *error = "cannot read " + path + ": " + ErrnoText(errno);
+    return false;
+  }
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = path + (S_ISDIR(st.st_mode) ? " is a folder, not a file" : " is not a regular file");
+    ::close(fd);
+    return false;
+  }
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+    *error = path + " is larger than the limit of " + std::to_string(maxBytes) + " bytes";
+    ::close(fd);
+    return false;
+  }
+  out->resize(static_cast<size_t>(st.st_size));
+  size_t done = 0;
+  // The file may grow while it is read: at most one byte past the limit is
+  // taken, which is enough to refuse it.
+  for (;;) {
+    if (done == out->size()) {
+      if (out->size() > maxBytes) break;
+      out->resize(out->size() + (out->size() < 65536 ? 65536 : out->size() / 2));
+      if (out->size() > maxBytes + 1) out->resize(maxBytes + 1);
+    }
+    ssize_t n = ::read(fd, reinterpret_cast<char*>(out->data()) + done, out->size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = "cannot read " + path + ": " + ErrnoText(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  out->resize(done);
+  if (done > maxBytes) {
+    *error = path + " is larger than the limit of " + std::to_string(maxBytes) + " bytes";
+    return false;
+  }
+  return true;
+}
+
+mode_t NewFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+std::string ErrnoText(int err) {
+  // A file size limit stops a write as a full disk does.
+  return err == ENOSPC || err == EDQUOT || err == EFBIG ? "disk full" : std::strerror(err);
+}
+
+bool ReadInputFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* out, std::string* error) {
+  return ReadInto(path, maxBytes, out, error);
+}
+
+bool ReadInputFile(const std::string& path, size_t maxBytes, std::string* out, std::string* error) {
+  return ReadInto(path, maxBytes, out, error);
+}
+
+AtomicOutput::~AtomicOutput() { Discard(); }
+
+bool AtomicOutput::Open(const std::string& path, std::string* error) {
+  Discard();
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    *error = "cannot write " + path + ": not a regular file";
+    return false;
+  }
+  std::string temp = FolderOf(path) + "/." + NameOf(path) + ".XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    *error = "cannot write " + path + ": " + ErrnoText(errno);
+    return false;
+  }
+  fd_ = fd;
+  path_ = path;
+  temp_ = temp;
+  return true;
+}
+
+bool AtomicOutput::Write(const void* data, size_t size, std::string* error) {
+  if (fd_ < 0) {
+    *error = "cannot write " + path_ + ": the file is not open";
+    return false;
+  }
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = ::write(fd_, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = "cannot write " + path_ + ": " + ErrnoText(errno);
+      return false;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool AtomicOutput::Commit(std::string* error) {
+  if (fd_ < 0) {
+    *error = "cannot write " + path_ + ": the file is not open";
+    return false;
+  }
+  struct stat st;
+  mode_t mode = stat(path_.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
+  // fsync before the rename: a file that appears under its name is whole.
+  if (fchmod(fd_, mode) != 0 || fsync(fd_) != 0) {
+    *error = "cannot write " + path_ + ": " + ErrnoText(errno);
+    return false;
+  }
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) {
+    *error = "cannot write " + path_ + ": " + ErrnoText(errno);
+    Discard();
+    return false;
+  }
+  if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
+    *error = "cannot write " + path_ + ": " + ErrnoText(errno);
+    Discard();
+    return false;
+  }
+  temp_.clear();
+  return true;
+}
+
+void AtomicOutput::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+bool WriteOutputFile(const std::string& path, const void* data, size_t size, std::string* error) {
+  AtomicOutput out;
+  return out.Open(path, error) && out.Write(data, size, error) && out.Commit(error);
+}
+
+}  // namespace toolio

@@ -1,0 +1,55 @@
+// Reading a tool's input file and writing its output file safely.
+//
+// An input must be a regular file (not a folder, a pipe or a device such as
+// /dev/zero) and is read up to a stated size, so that a wrong argument ends in
+// a message instead of an exception or an endless read. An output is written
+// to a temporary file beside its target and renamed over it only when every
+// byte is written, so that a full disk or a failed job never leaves a partial
+// file at the output path.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace toolio {
+
+// Reads the whole of `path` into `out`. False with a message naming the file
+// and the cause: missing, unreadable, not a regular file, or larger than
+// `maxBytes`.
+bool ReadInputFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* out, std::string* error);
+bool ReadInputFile(const std::string& path, size_t maxBytes, std::string* out, std::string* error);
+
+// An output file in the making: bytes go to "<folder>/.<name>.XXXXXX" until
+// Commit renames it onto the target. Destroying it uncommitted deletes the
+// temporary file and leaves the target as it was.
+class AtomicOutput {
+ public:
+  AtomicOutput() = default;
+  ~AtomicOutput();
+  AtomicOutput(const AtomicOutput&) = delete;
+  AtomicOutput& operator=(const AtomicOutput&) = delete;
+
+  // Creates the temporary file beside `path`. False with a message.
+  bool Open(const std::string& path, std::string* error);
+  // Appends bytes; false with a message (a full disk names the target).
+  bool Write(const void* data, size_t size, std::string* error);
+  // Flushes, closes and renames onto the target; the file gets the mode a
+  // new file would (0666 less the umask), or the target's when it exists.
+  bool Commit(std::string* error);
+  // Deletes the temporary file (also done by the destructor).
+  void Discard();
+
+ private:
+  int fd_ = -1;
+  std::string path_, temp_;
+};
+
+// Writes `size` bytes to `path` through an AtomicOutput.
+bool WriteOutputFile(const std::string& path, const void* data, size_t size, std::string* error);
+
+// "disk full" for a full disk (or a file size limit), else strerror's text.
+std::string ErrnoText(int err);
+
+}  // namespace toolio

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "file_io.h"
+#include "testsupport/sysroot.h"
+
+namespace {
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* d = opendir(folder.c_str());
+  while (dirent* e = d ? readdir(d) : nullptr)
+    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+  if (d) closedir(d);
+  return names;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(ReadInputFile, RefusesWhatIsNotABoundedRegularFile) {
+  vlmtest::TempDir dir;
+  std::ofstream(dir.file("small")) << "12345";
+  // A sparse file past the limit costs no disk.
+  { std::ofstream(dir.file("big")) << ""; }
+  ASSERT_EQ(truncate(dir.file("big").c_str(), 1 << 20), 0);
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    size_t limit;
+    const char* words;  // empty: read
+  } cases[] = {
+      {dir.file("small"), 5, ""},
+      {dir.file("small"), 4, "larger than the limit of 4 bytes"},
+      {dir.file("big"), 1000, "larger than the limit of 1000 bytes"},
+      {dir.path(), 1000, "is a folder, not a file"},
+      {"/dev/zero", 1000, "is not a regular file"},
+      {dir.file("fifo"), 1000, "is not a regular file"},
+      {dir.file("missing"), 1000, "cannot read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string text, error;
+    bool ok = toolio::ReadInputFile(c.path, c.limit, &text, &error);
+    EXPECT_EQ(ok, *c.words == 0) << error;
+    if (ok) EXPECT_EQ(text, "12345");
+    else EXPECT_NE(error.find(c.words), std::string::npos) << error;
+  }
+}
+
+TEST(AtomicOutput, ReplacesTheTargetOnlyWhenWhole) {
+  vlmtest::TempDir dir;
+  const std::string target = dir.file("out.bin");
+  std::string error;
+  ASSERT_TRUE(toolio::WriteOutputFile(target, "first", 5, &error)) << error;
+  EXPECT_EQ(Slurp(target), "first");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.bin"});
+
+  {  // Abandoned: the old file stays, no temporary file is left.
+    toolio::AtomicOutput out;
+    ASSERT_TRUE(out.Open(target, &error)) << error;
+    ASSERT_TRUE(out.Write("second", 6, &error));
+  }
+  EXPECT_EQ(Slurp(target), "first");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.bin"});
+
+  EXPECT_FALSE(toolio::WriteOutputFile(dir.path(), "x", 1, &error));
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  EXPECT_FALSE(toolio::WriteOutputFile(dir.file("no/such/folder/x"), "x", 1, &error));
+  EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+}
+
+// A write that fails part-way (the process's file size limit stands in for
+// a full disk) leaves neither a partial target nor a temporary file.
+TEST(AtomicOutput, FailedWriteLeavesNothing) {
+  vlmtest::TempDir dir;
+  const std::string target = dir.file("out.bin");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{65536, 65536};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::vector<char> data(300000, 'x');
+    std::string error;
+    bool ok = toolio::WriteOutputFile(target, data.data(), data.size(), &error);
+    _exit(!ok && error.find("disk full") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(Names(dir.path()).empty());
+}
+
+}  // namespace

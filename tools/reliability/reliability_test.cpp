@@ -1,0 +1,438 @@
+// The host tools under bad input and a faulty system root, run as a user runs
+// them: each case starts the built tool as a process with a fresh system root
+// and checks its exit status and the words of its one-line message.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testsupport/pclxl_reader.h"
+#include "testsupport/sysroot.h"
+
+namespace {
+
+const std::string kBin = std::string(VLM_TEST_BINARY_DIR) + "/bin/";
+const std::string kVlmPrint = kBin + "vlmprint";
+const std::string kPxlDump = kBin + "pxldump";
+const std::string kVlmSpool = kBin + "vlmspool";
+
+// The limits the README states.
+constexpr off_t kJobFileLimit = 16 << 20;
+constexpr off_t kStreamLimit = off_t(1) << 30;
+constexpr off_t kDevModeLimit = 2 * 65535;
+
+// What a child does before it becomes the tool.
+struct ChildSetup {
+  rlim_t fileSizeLimit = 0;  // RLIMIT_FSIZE when not 0 (SIGXFSZ ignored, so a write fails with EFBIG)
+  bool withoutRoot = false;  // drop to the unprivileged "nobody" when running as root
+};
+
+struct Result {
+  int status = -1;  // the exit status; -1 when killed or timed out
+  std::string out, err;
+  double seconds = 0;
+};
+
+class Process {
+ public:
+  Process(const std::vector<std::string>& argv, const std::string& sysroot, const std::string& logs,
+          const ChildSetup& setup = {})
+      : outPath_(logs + ".out"), errPath_(logs + ".err"), start_(std::chrono::steady_clock::now()) {
+    pid_ = fork();
+    if (pid_ != 0) return;
+    int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(err, 2);
+    setenv("VLM_SYSROOT", sysroot.c_str(), 1);
+    if (setup.fileSizeLimit) {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (setup.withoutRoot && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(97);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(98);
+  }
+
+  Result Wait(int timeoutSeconds = 180) {
+    Result r;
+    int status = 0;
+    for (;;) {
+      pid_t done = waitpid(pid_, &status, WNOHANG);
+      if (done == pid_) break;
+      if (std::chrono::steady_clock::now() - start_ > std::chrono::seconds(timeoutSeconds)) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        status = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    r.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = Slurp(outPath_);
+    r.err = Slurp(errPath_);
+    return r;
+  }
+
+  static std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  std::string outPath_, errPath_;
+  std::chrono::steady_clock::time_point start_;
+  pid_t pid_ = -1;
+};
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// A file of `size` bytes that takes no disk.
+void Sparse(const std::string& path, off_t size) {
+  Write(path, "");
+  ASSERT_EQ(truncate(path.c_str(), size), 0);
+}
+
+// A job with pages and an image, so that its stream has pages and data blocks.
+std::string ImageJob() {
+  return "document Reliability\nuser alice\nset copies 2\nimage photo " + std::string(VLM_TEST_SOURCE_DIR) +
+         "/samples/photo.png\npage 2\nrect 100 100 2000 2000\ncopybits photo 300 300\n"
+         "gradient h 0 2200 1000 2600 #000000 #FFFFFF\n";
+}
+
+// A job whose spool file is far larger than the small disks below.
+const char kLongJob[] = "document Long\npage 12000\nrect 100 100 2000 2000\n";
+
+// How a case gets a small disk: a tmpfs mounted in a private mount namespace
+// (as root, or as a user through a user namespace), or else the process's file
+// size limit, which fails the same writes.
+struct SmallDisk {
+  std::vector<std::string> unshare;  // empty: no mount available
+  static const SmallDisk& Get() {
+    static const SmallDisk disk = [] {
+      SmallDisk d;
+      vlmtest::TempDir probe;
+      for (std::vector<std::string> u : {std::vector<std::string>{"unshare", "-m"}, {"unshare", "-rm"}}) {
+        std::vector<std::string> argv = u;
+        argv.insert(argv.end(), {"sh", "-c", "mount -t tmpfs -o size=64k tmpfs \"$0\"", probe.path()});
+        if (Process(argv, probe.path(), probe.file("probe")).Wait(30).status == 0) {
+          d.unshare = u;
+          break;
+        }
+      }
+      return d;
+    }();
+    return disk;
+  }
+  // The tool on a tmpfs of `size` mounted at `folder`; the names left in the
+  // folder are reported on the last line of stderr ("left: [...]").
+  std::vector<std::string> Wrap(const std::string& folder, const char* size, const std::vector<std::string>& tool) const {
+    std::vector<std::string> argv = unshare;
+    argv.insert(argv.end(), {"sh", "-c",
+                             "dir=$1; size=$2; shift 2; mount -t tmpfs -o size=$size tmpfs \"$dir\" || exit 99; "
+                             "\"$@\"; rc=$?; echo \"left: [$(ls -A \"$dir\" | tr '\\n' ' ')]\" >&2; exit $rc",
+                             "sh", folder, size});
+    argv.insert(argv.end(), tool.begin(), tool.end());
+    return argv;
+  }
+};
+
+// The fields of a job that are its own by design: the date it was printed
+// (JOBDATE) and the job id an application may give (DRIVERJOBID).
+std::vector<uint8_t> MaskPerJobFields(std::vector<uint8_t> bytes) {
+  for (const std::string key : {"@PJL SET JOBDATE=", "@PJL SET DRIVERJOBID="}) {
+    std::string text(bytes.begin(), bytes.end());
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+      for (size_t i = at + key.size(); i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n'; ++i) bytes[i] = '#';
+  }
+  return bytes;
+}
+
+class Reliability : public testing::Test {
+ protected:
+  Reliability() : root_(dir_.file("root")) {}
+
+  std::vector<std::string> Print(const std::string& job, const std::string& out) const {
+    return {kVlmPrint, "-o", out, job};
+  }
+  Result Run(const std::vector<std::string>& argv, const ChildSetup& setup = {}, const std::string& root = "") {
+    return Process(argv, root.empty() ? root_ : root, dir_.file("run" + std::to_string(runs_++)), setup).Wait();
+  }
+  // A printed job of ImageJob's, the stream the pxldump cases cut.
+  std::vector<uint8_t> PrintedJob() {
+    Write(dir_.file("image.job"), ImageJob());
+    Result r = Run(Print(dir_.file("image.job"), dir_.file("image.prn")));
+    EXPECT_EQ(r.status, 0) << r.err;
+    return vlmtest::ReadFileBytes(dir_.file("image.prn"));
+  }
+
+  vlmtest::TempDir dir_;
+  std::string root_;
+  int runs_ = 0;
+};
+
+struct Case {
+  std::string name;
+  std::vector<std::string> argv;
+  int status;
+  std::vector<std::string> words;  // each must be in the message
+};
+
+void Check(const Case& c, const Result& r) {
+  SCOPED_TRACE(c.name);
+  EXPECT_EQ(r.status, c.status) << r.err;
+  for (const std::string& w : c.words) EXPECT_NE(r.err.find(w), std::string::npos) << "\"" << w << "\" in: " << r.err;
+  if (c.status != 0) {
+    // One line says what is wrong.
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+// Input files that are folders, devices, endless, too large or malformed end
+// in one line and the documented bad-input status; a truncated stream is told
+// from a complete one with the offset where it ends.
+TEST_F(Reliability, BadInputEndsInOneLineWithTheDocumentedStatus) {
+  std::vector<uint8_t> job = PrintedJob();
+  pxl::Job parsed = vlmtest::ReadJob(job);
+  size_t endPage = 0, beginPage = 0, readImage = 0;
+  for (const pxl::Op& op : parsed.ops) {
+    if (op.opcode == 0x44) endPage = op.offset;
+    if (op.opcode == 0x43 && !beginPage) beginPage = op.offset;
+    if (op.opcode == 0xB1 && !readImage) readImage = op.offset;
+  }
+  ASSERT_TRUE(endPage && beginPage && readImage);
+  auto cut = [&](const char* name, size_t size) {
+    std::string path = dir_.file(name);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(job.data()), size);
+    return path;
+  };
+  const std::string afterEndPage = cut("after-endpage.prn", endPage + 1);
+  const std::string insidePage = cut("inside-page.prn", beginPage + 1);
+  const std::string insideData = cut("inside-data.prn", readImage + 12);
+  Write(dir_.file("malformed.prn"), "\x1B%-12345X@PJL ENTER LANGUAGE=PCLXL\r\n) HP-PCL XL;2;1;\n\x3F");
+
+  const std::string out = dir_.file("out.prn");
+  Write(dir_.file("ok.job"), "page\n");
+  Sparse(dir_.file("huge.job"), kJobFileLimit + 1);
+  Write(dir_.file("long.job"), "page\n#" + std::string(5000, 'x') + "\n");
+  Write(dir_.file("unknown.job"), "set frobnicate 1\npage\n");
+  Write(dir_.file("range.job"), "page\nset copies 0\npage\n");
+  Write(dir_.file("password.job"), "set szJobPass secret\npage\n");
+  Sparse(dir_.file("huge.prn"), kStreamLimit + 1);
+  Sparse(dir_.file("huge.dm"), kDevModeLimit + 1);
+  Write(dir_.file("short.dm"), "0123456789");
+  const std::string folder = dir_.path();
+  const std::vector<std::string> spool = {kVlmSpool, "--driver", VLM_TEST_DRIVER_DIR, "--sysroot", root_, "convert"};
+  auto convert = [&](const std::string& in) {
+    std::vector<std::string> argv = spool;
+    argv.insert(argv.end(), {in, dir_.file("out.dm")});
+    return argv;
+  };
+  const Case cases[] = {
+      {"vlmprint: a folder as the job file", Print(folder, out), 2, {folder, "is a folder, not a file"}},
+      {"vlmprint: an endless device as the job file", Print("/dev/zero", out), 2, {"/dev/zero", "not a regular file"}},
+      {"vlmprint: a job file over the size limit", Print(dir_.file("huge.job"), out), 2,
+       {"huge.job", "larger than the limit of 16777216 bytes"}},
+      {"vlmprint: a line over 4,096 bytes", Print(dir_.file("long.job"), out), 2, {"line 2", "longer than 4096 bytes"}},
+      {"vlmprint: an unknown setting in the job file", Print(dir_.file("unknown.job"), out), 2,
+       {"line 1", "unknown setting \"frobnicate\""}},
+      {"vlmprint: an out-of-range value in the job file", Print(dir_.file("range.job"), out), 2,
+       {"line 2", "\"copies\"", "1 to 9999"}},
+      {"vlmprint: a password field in the job file", Print(dir_.file("password.job"), out), 2,
+       {"line 1", "\"szJobPass\" cannot be set from a job"}},
+      {"vlmprint: a password field on the command line", {kVlmPrint, "-s", "szJobPass=x", "-o", out, dir_.file("ok.job")},
+       2, {"\"szJobPass\" cannot be set from a job"}},
+      {"vlmprint: an unknown setting on the command line",
+       {kVlmPrint, "-s", "frobnicate=1", "-o", out, dir_.file("ok.job")}, 2, {"unknown setting"}},
+      {"vlmprint: a folder as the output", Print(dir_.file("ok.job"), folder), 2, {"cannot write", "not a regular file"}},
+      {"pxldump: a folder", {kPxlDump, folder}, 2, {"is a folder, not a file"}},
+      {"pxldump: an endless device", {kPxlDump, "/dev/zero"}, 2, {"not a regular file"}},
+      {"pxldump: a stream over the size limit", {kPxlDump, dir_.file("huge.prn")}, 2,
+       {"larger than the limit of 1073741824 bytes"}},
+      {"pxldump: a complete stream", {kPxlDump, dir_.file("image.prn")}, 0, {}},
+      {"pxldump: cut after an EndPage", {kPxlDump, afterEndPage}, 3,
+       {"truncated stream", "ends at byte " + std::to_string(endPage + 1), "without its EndSession"}},
+      {"pxldump: cut inside a page", {kPxlDump, insidePage}, 3,
+       {"truncated stream", "ends at byte " + std::to_string(beginPage + 1), "inside the page"}},
+      {"pxldump: cut inside a data block", {kPxlDump, insideData}, 3,
+       {"truncated stream", "ends at byte " + std::to_string(readImage + 12), "inside the embedded data of ReadImage"}},
+      {"pxldump: a malformed stream", {kPxlDump, dir_.file("malformed.prn")}, 1, {"malformed stream", "0x3F"}},
+      {"vlmspool: a folder", convert(folder), 2, {"is a folder, not a file"}},
+      {"vlmspool: an endless device", convert("/dev/zero"), 2, {"not a regular file"}},
+      {"vlmspool: a file larger than any DEVMODE", convert(dir_.file("huge.dm")), 2,
+       {"larger than the limit of 131070 bytes"}},
+      {"vlmspool: a file shorter than a DEVMODE", convert(dir_.file("short.dm")), 2, {"too short for a DEVMODE"}},
+  };
+  for (const Case& c : cases) {
+    Result r = Run(c.argv);
+    Check(c, r);
+    EXPECT_FALSE(Exists(out)) << c.name << ": a failed job left its output";
+    EXPECT_FALSE(Exists(dir_.file("out.dm"))) << c.name;
+  }
+}
+
+// A damaged database is reported and left as it is; a root the user cannot
+// write names the database and the missing permission.
+TEST_F(Reliability, SystemRootFaultsNameTheDatabaseAndTheCause) {
+  Write(dir_.file("ok.job"), "page\n");
+  const std::string out = dir_.file("out/out.prn");
+  ASSERT_EQ(mkdir(dir_.file("out").c_str(), 0777), 0);
+  ASSERT_EQ(chmod(dir_.file("out").c_str(), 0777), 0);
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+
+  const std::string damaged = dir_.file("damaged");
+  ASSERT_EQ(mkdir(damaged.c_str(), 0700), 0);
+  std::string junk(8192, '\0');
+  for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>(i * 7 + 3);
+  Write(damaged + "/registry.db", junk);
+  Result r = Run(Print(dir_.file("ok.job"), out), {}, damaged);
+  Check({"damaged database", {}, 1, {damaged + "/registry.db", "damaged"}}, r);
+  EXPECT_EQ(Process::Slurp(damaged + "/registry.db"), junk) << "the damaged database was replaced";
+
+  // As root, the job runs as "nobody" on a root folder owned by root.
+  const std::string locked = dir_.file("unwritable");
+  ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+  if (geteuid() != 0) {
+    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+  }
+  r = Run(Print(dir_.file("ok.job"), out), ChildSetup{0, true}, locked);
+  chmod(locked.c_str(), 0755);
+  Check({"unwritable root", {}, 1, {locked + "/registry.db", "permission denied"}}, r);
+  EXPECT_FALSE(Exists(out));
+
+  const std::string underFile = dir_.file("ok.job") + "/root";
+  r = Run(Print(dir_.file("ok.job"), out), {}, underFile);
+  Check({"root that cannot be made", {}, 1, {"the system root " + underFile + " cannot be created", "Not a directory"}},
+        r);
+}
+
+// A database locked by another process is waited for 5 seconds: a lock let
+// go within that time costs only the wait; one held longer fails as busy.
+TEST_F(Reliability, LockedDatabaseIsWaitedForThenReportedBusy) {
+  Write(dir_.file("ok.job"), "page\n");
+  ASSERT_EQ(Run(Print(dir_.file("ok.job"), dir_.file("first.prn"))).status, 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((root_ + "/registry.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  // A new printer must be written, so the job needs the lock.
+  std::vector<std::string> argv = {kVlmPrint, "-p", "Second", "-o", dir_.file("second.prn"), dir_.file("ok.job")};
+  Process released(argv, root_, dir_.file("released"));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  Result r = released.Wait();
+  EXPECT_EQ(r.status, 0) << r.err;
+
+  ASSERT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  argv = {kVlmPrint, "-p", "Third", "-o", dir_.file("third.prn"), dir_.file("ok.job")};
+  r = Run(argv);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  Check({"database held by another process", {}, 1, {root_ + "/registry.db", "busy", "5000 ms"}}, r);
+  EXPECT_GE(r.seconds, 4.5);
+  EXPECT_LT(r.seconds, 30.0) << "the wait is bounded";
+  EXPECT_FALSE(Exists(dir_.file("third.prn")));
+}
+
+// A full disk under the system root fails the job with the root and the
+// cause; a full disk under the output leaves no file at the output path.
+TEST_F(Reliability, FullDiskFailsTheJobAndLeavesNoOutput) {
+  Write(dir_.file("long.job"), kLongJob);
+  const SmallDisk& disk = SmallDisk::Get();
+  const std::string out = dir_.file("out");
+  ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(root_.c_str(), 0700), 0);
+  if (!disk.unshare.empty()) {
+    // A disk too small for the database, and one that fills with the spool file.
+    const struct {
+      const char* size;
+      std::vector<std::string> words;
+    } disks[] = {
+        {"64k", {"the system root's database " + root_ + "/registry.db: disk full"}},
+        {"1m", {"disk full", "under the system root " + root_, root_ + "/Spool/"}},
+    };
+    for (const auto& d : disks) {
+      Result r = Run(disk.Wrap(root_, d.size, Print(dir_.file("long.job"), out + "/long.prn")));
+      Check({std::string("full disk under the system root (tmpfs of ") + d.size + ")", {}, 1, d.words},
+            Result{r.status, r.out, r.err.substr(0, r.err.find("left: ["))});
+      EXPECT_FALSE(Exists(out + "/long.prn"));
+    }
+
+    vlmtest::TempSysRoot other;
+    Result r = Run(disk.Wrap(out, "64k", Print(dir_.file("long.job"), out + "/long.prn")), {}, other.path());
+    Check({"full disk under the output (tmpfs)", {}, 1, {"cannot write " + out + "/long.prn", "disk full"}},
+          Result{r.status, r.out, r.err.substr(0, r.err.find("left: ["))});
+    EXPECT_NE(r.err.find("left: []"), std::string::npos) << "a partial or temporary file is left: " << r.err;
+  } else {
+    // No mount: the file size limit stops the spool file as a full disk would.
+    Result r = Run(Print(dir_.file("long.job"), out + "/long.prn"), ChildSetup{512 << 10, false});
+    Check({"full disk under the system root (file size limit)", {}, 1, {"disk full", "under the system root " + root_}},
+          r);
+    EXPECT_TRUE(std::filesystem::is_empty(out)) << "a partial or temporary file is left";
+    GTEST_SKIP() << "no tmpfs mount here: the full output disk is covered by AtomicOutput.FailedWriteLeavesNothing";
+  }
+}
+
+// The root holds every user's settings and stored passwords: what the
+// platform makes in it is the owner's only.
+TEST_F(Reliability, SystemRootIsOwnerOnly) {
+  Write(dir_.file("image.job"), ImageJob());
+  ASSERT_EQ(Run(Print(dir_.file("image.job"), dir_.file("image.prn"))).status, 0);
+  size_t files = 0;
+  struct stat st;
+  ASSERT_EQ(stat(root_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u) << root_;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root_)) {
+    ASSERT_EQ(lstat(e.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, S_ISDIR(st.st_mode) ? 0700u : 0600u) << e.path();
+    files += S_ISREG(st.st_mode);
+  }
+  EXPECT_GE(files, 2u);  // the database and the spool file at least
+}
+
+// Eight jobs at once on one root all print, each the same as the job alone
+// but for the fields that are each job's own.
+TEST_F(Reliability, EightJobsAtOnceOnOneRootEachEqualTheJobAlone) {
+  Write(dir_.file("image.job"), ImageJob());
+  std::vector<std::unique_ptr<Process>> jobs;
+  for (int i = 0; i < 8; ++i)
+    jobs.push_back(std::make_unique<Process>(Print(dir_.file("image.job"), dir_.file("at-once" + std::to_string(i) + ".prn")),
+                                             root_, dir_.file("at-once" + std::to_string(i))));
+  std::vector<Result> results;
+  for (auto& p : jobs) results.push_back(p->Wait());
+  Result alone = Run(Print(dir_.file("image.job"), dir_.file("alone.prn")));
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  const std::vector<uint8_t> expected = MaskPerJobFields(vlmtest::ReadFileBytes(dir_.file("alone.prn")));
+  ASSERT_FALSE(expected.empty());
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(results[i].status, 0) << results[i].err;
+    EXPECT_EQ(MaskPerJobFields(vlmtest::ReadFileBytes(dir_.file("at-once" + std::to_string(i) + ".prn"))), expected);
+  }
+}
+
+}  // namespace
