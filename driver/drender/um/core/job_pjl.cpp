@@ -6,6 +6,7 @@
 
 #include "core/core_internal.h"
 #include "jobctl/jobctl.h"
+#include "layout/layout.h"
 
 #ifdef VLM_HAVE_PJL
 #include "model/paper_ranges.h"
@@ -61,10 +62,11 @@ PjlColorSettingRow* FlattenColorSettings(const ColorSettingCmd* table) {
   return out;
 }
 
-// The output paper of the header: the special output ids (356 and 357 after
-// the merge's output-paper fix-up, 358 always) print on the input paper.
+// The output paper of the header: the special output ids (the same-as-input
+// and automatic ones after the merge's output-paper fix-up, double size
+// always) print on the input paper.
 void SetOutputPaper(const OEMDEV& o, PjlJob& job) {
-  if (o.nOutPaperSize == 356 || o.nOutPaperSize == 357 || o.nOutPaperSize == 358) {
+  if (layout::IsSpecialOutPaper(o.nOutPaperSize)) {
     job.outPaperId = o.nPaperSize;
     job.outPaperWidth = o.sizPaper.cx;
     job.outPaperLength = o.sizPaper.cy;
