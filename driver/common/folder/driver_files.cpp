@@ -1,0 +1,136 @@
+#include "folder/driver_files.h"
+
+#include <vlmplat/base.h>
+
+#include <cstdio>
+#include <strings.h>
+#include <string>
+
+#include "cipher/keys.h"
+#include "datafile/datafile.h"
+
+namespace {
+
+struct FileRow {
+  DriverFile file;
+  const char* name;
+  DWORD error;
+};
+constexpr FileRow kFiles[] = {
+    {kDriverFileDescription, "VLMDRVXD.VPD", VLM_ERROR_DESCRIPTION_FILE},
+    {kDriverFileTemplates, "VLMDRVXM.VPD", VLM_ERROR_TEMPLATE_FILE},
+    {kDriverFileKeys, "VLMDRVXK.DAT", VLM_ERROR_KEY_FILE},
+};
+
+const FileRow& Row(DriverFile file) {
+  for (const FileRow& r : kFiles)
+    if (r.file == file) return r;
+  return kFiles[0];
+}
+
+std::u16string PathOf(LPCWSTR folder, DriverFile file) {
+  std::u16string path = folder ? folder : u"";
+  if (!path.empty() && path.back() != u'\\' && path.back() != u'/') path += u'\\';
+  for (const char* c = Row(file).name; *c; ++c) path += static_cast<char16_t>(*c);
+  return path;
+}
+
+// Why a file of the folder cannot be opened for reading; empty when it can.
+std::string OpenFailure(const std::u16string& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    CloseHandle(h);
+    return std::string();
+  }
+  const DWORD error = GetLastError();
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return "missing";
+    case ERROR_ACCESS_DENIED:
+      return "cannot be read (permission denied, or not a file)";
+    default:
+      return "cannot be opened (error " + std::to_string(error) + ")";
+  }
+}
+
+std::string CheckDescription(const std::u16string& path) {
+  DataFile* file = DataFile_OpenW(path.c_str());
+  if (file == nullptr) return "cannot be read";
+  const DataFileCheck check = DataFile_CheckDescription(file);
+  DataFile_Close(file);
+  char text[256] = {};
+  DataFile_DescribeCheck(check, text, sizeof text);
+  return text;
+}
+
+// The template file: its 8-byte header and the section area it names.
+std::string CheckTemplates(const std::u16string& path) {
+  DataFile* file = DataFile_OpenW(path.c_str());
+  if (file == nullptr) return "cannot be read";
+  const DWORD size = DataFile_Size(file);
+  DWORD sectionsEnd = 0;
+  const bool header = size >= 8 && DataFile_Read(file, &sectionsEnd, sizeof sectionsEnd, 4) == 4;
+  // The job header's section, walked as the rendering core walks it: 32-byte
+  // names, the next section at +36, forwards only.
+  bool jobHeader = false;
+  for (DWORD at = 8; header && at < sectionsEnd && !jobHeader;) {
+    char name[33] = {};
+    DWORD next = 0;
+    if (DataFile_Read(file, name, 32, at) != 32 || DataFile_Read(file, &next, sizeof next, at + 36) != 4) break;
+    jobHeader = strcasecmp(name, "PJL_StartCommand") == 0;
+    if (!DataFile_ChainContinues(at, next)) break;
+    at = next;
+  }
+  DataFile_Close(file);
+  char text[160] = {};
+  if (!header)
+    std::snprintf(text, sizeof text, "not a template file: %u bytes are too few for its header", unsigned(size));
+  else if (sectionsEnd <= 8 || sectionsEnd > size)
+    std::snprintf(text, sizeof text,
+                  "not a template file, or truncated: its header puts the sections' end at byte %u of %u",
+                  unsigned(sectionsEnd), unsigned(size));
+  else if (!jobHeader)
+    std::snprintf(text, sizeof text, "has no \"PJL_StartCommand\" section: the job header cannot be written");
+  return text;
+}
+
+std::string CheckKeys(LPCWSTR folder) {
+  CipherKeys* keys = new CipherKeys();
+  int line = 0;
+  const CipherKeyResult result = CipherKeys_LoadFolder(folder, keys, &line);
+  CipherKeys_Clear(keys);
+  delete keys;
+  if (result == CIPHER_KEYS_OK) return std::string();
+  std::string text = CipherKeys_ResultText(result);
+  return line > 0 ? "line " + std::to_string(line) + ": " + text : text;
+}
+
+}  // namespace
+
+const char* DriverFile_Name(DriverFile file) { return Row(file).name; }
+DWORD DriverFile_ErrorCode(DriverFile file) { return Row(file).error; }
+
+BOOL DriverFile_FromErrorCode(DWORD error, DriverFile* file) {
+  for (const FileRow& r : kFiles) {
+    if (r.error != error) continue;
+    if (file) *file = r.file;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL DriverFile_Diagnose(LPCWSTR folder, DriverFile file, char* reason, DWORD capacity) {
+  const std::u16string path = PathOf(folder, file);
+  std::string text = OpenFailure(path);
+  if (text.empty()) {
+    switch (file) {
+      case kDriverFileDescription: text = CheckDescription(path); break;
+      case kDriverFileTemplates: text = CheckTemplates(path); break;
+      case kDriverFileKeys: text = CheckKeys(folder); break;
+    }
+  }
+  if (reason != nullptr && capacity > 0) std::snprintf(reason, capacity, "%s", text.c_str());
+  return text.empty() ? TRUE : FALSE;
+}
