@@ -2,12 +2,14 @@
 // around the driver.
 #include "host.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
 
 #include "draw.h"
+#include "folder/driver_files.h"
 #include "records/fulldmode.h"
 #include "records/oemdev.h"
 
@@ -18,6 +20,7 @@ constexpr DWORD kDmOutBuffer = 0x0002;
 constexpr DWORD kDmInBuffer = 0x0008;
 constexpr DWORD kCdmDriverDefault = 4;
 constexpr DWORD kRecordSize = sizeof(FullDMode);
+constexpr DWORD kErrorDllInitFailed = 1114;
 
 // The settings entry points of the printer-interface library are the
 // application's side of the job; the host keeps them to one thread at a time,
@@ -50,6 +53,29 @@ std::u16string Wide(const std::string& utf8) {
 }
 
 std::string LastError(const char* what) { return std::string(what) + " failed (error " + std::to_string(GetLastError()) + ")"; }
+
+// Why a call into the driver failed. A driver library names a file of its
+// folder by the last error when that file keeps it from working, and the
+// rendering core refuses to load without a sound model description; the
+// reason comes from checking that file here.
+std::string DriverError(const std::string& folder, const char* what, bool loadingCore = false) {
+  const DWORD code = GetLastError();
+  DriverFile file = kDriverFileDescription;
+  const bool named = DriverFile_FromErrorCode(code, &file);
+  if (!named && !(loadingCore && code == kErrorDllInitFailed)) return LastError(what);
+  char reason[320] = {};
+  std::u16string wide = Wide(folder);
+  if (DriverFile_Diagnose(wide.c_str(), file, reason, sizeof reason)) {
+    if (!named) return LastError(what);
+    // The quick check here found the file whole; the driver's own reading
+    // found more (a template file names its texts all through the file).
+    std::snprintf(reason, sizeof reason, "%s",
+                  file == kDriverFileTemplates ? "damaged: it names data past its end (cut short?)" : "cannot be used");
+  }
+  std::string text = std::string(what) + " failed: " + folder + "/" + DriverFile_Name(file) + ": " + reason;
+  if (file == kDriverFileKeys) text += " (a password field of the job is enciphered with its keys)";
+  return text;
+}
 
 // A library of the driver folder, loaded by path and freed with the object.
 class Module {
@@ -88,6 +114,9 @@ struct Hooks {
   BandFn startBanding = nullptr;
   BandFn nextBand = nullptr;
   DrawHooks draw;
+  std::string folder;  // the driver folder the core was loaded from
+
+  std::string Error(const char* what) const { return DriverError(folder, what); }
 
   bool Load(const Module& core, std::string* error) {
     auto query = core.Proc<QueryTableFn>("QueryFunctionTblPtr");
@@ -157,7 +186,7 @@ bool EnableDevice(const Hooks& h, std::vector<BYTE>& record, HANDLE printer, con
                          sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, d->hdev,
                          const_cast<LPWSTR>(name.c_str()), printer);
   if (!d->pdev) {
-    *error = LastError("DrvEnablePDEV");
+    *error = h.Error("DrvEnablePDEV");
     VlmGdiDeleteDevice(d->hdev);
     d->hdev = nullptr;
     return false;
@@ -171,7 +200,7 @@ bool EnableDevice(const Hooks& h, std::vector<BYTE>& record, HANDLE printer, con
 bool EnableSurface(const Hooks& h, Device* d, std::string* error) {
   d->surface = h.enableSurface(d->pdev);
   if (!d->surface) {
-    *error = LastError("DrvEnableSurface");
+    *error = h.Error("DrvEnableSurface");
     return false;
   }
   d->surfobj = EngLockSurface(d->surface);
@@ -206,20 +235,20 @@ bool DrawOnPage(PageDrawer* drawer, const std::vector<DrawCommand>& drawing, std
 bool PrintPage(const Hooks& h, Device* d, PageDrawer* drawer, const std::vector<DrawCommand>& drawing,
                std::string* error) {
   if (!h.startPage(d->surfobj)) {
-    *error = LastError("DrvStartPage");
+    *error = h.Error("DrvStartPage");
     return false;
   }
   if (!d->banding) {
     if (!DrawOnPage(drawer, drawing, error)) return false;
     if (!h.sendPage(d->surfobj)) {
-      *error = LastError("DrvSendPage");
+      *error = h.Error("DrvSendPage");
       return false;
     }
     return true;
   }
   POINTL origin{};
   if (!h.startBanding(d->surfobj, &origin)) {
-    *error = LastError("DrvStartBanding");
+    *error = h.Error("DrvStartBanding");
     return false;
   }
   // A page has at most 128 bands; a driver that never ends its bands is a fault.
@@ -228,7 +257,7 @@ bool PrintPage(const Hooks& h, Device* d, PageDrawer* drawer, const std::vector<
   for (int band = 0; band <= 129; ++band) {
     if (!DrawOnPage(drawer, drawing, error)) return false;
     if (!h.nextBand(d->surfobj, &origin)) {
-      *error = LastError("DrvNextBand");
+      *error = h.Error("DrvNextBand");
       return false;
     }
     if (origin.x == -1 && origin.y == -1) return true;
@@ -254,7 +283,7 @@ bool Settle(const HostOptions& options, const Module& ui, HANDLE printer, const 
   LONG r = props(nullptr, printer, const_cast<LPWSTR>(name.c_str()), reinterpret_cast<DEVMODEW*>(merged.data()),
                  reinterpret_cast<DEVMODEW*>(record->data()), kDmInBuffer | kDmOutBuffer);
   if (r < 0) {
-    *error = LastError("DrvDocumentProperties");
+    *error = DriverError(options.driverFolder, "DrvDocumentProperties");
     return false;
   }
   record->swap(merged);
@@ -305,7 +334,7 @@ bool MakeSettings(const HostOptions& options, const std::vector<Setting>& settin
   std::u16string name = options.printer;
   if (!convert(const_cast<LPWSTR>(name.c_str()), nullptr, reinterpret_cast<DEVMODEW*>(record->data()), &size,
                kCdmDriverDefault)) {
-    *error = LastError("DrvConvertDevMode");
+    *error = DriverError(options.driverFolder, "DrvConvertDevMode");
     return false;
   }
   HANDLE printer = nullptr;
@@ -327,11 +356,12 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
 
   Module core(options.driverFolder, "VLMDRVXX.DLL");
   if (!core) {
-    *error = LastError("loading VLMDRVXX.DLL");
+    *error = DriverError(options.driverFolder, "loading VLMDRVXX.DLL", true);
     return false;
   }
   Hooks h;
   if (!h.Load(core, error)) return false;
+  h.folder = options.driverFolder;
 
   std::u16string name = options.printer;
   HANDLE printer = nullptr;
@@ -369,7 +399,7 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
   bool started = false;
   if (ok) {
     started = h.startDoc(device.surfobj, const_cast<LPWSTR>(document.c_str()), jobId);
-    if (!started) *error = LastError("DrvStartDoc");
+    if (!started) *error = h.Error("DrvStartDoc");
     ok = started;
   }
   for (size_t i = 0; ok && i < job.steps.size(); ++i) {
@@ -392,7 +422,7 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
         break;
       }
       if (!h.resetPDEV(device.pdev, fresh.pdev)) {
-        *error = LastError("DrvResetPDEV");
+        *error = h.Error("DrvResetPDEV");
         DisableDevice(h, &fresh);
         ok = false;
         break;
@@ -411,7 +441,7 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
   if (started) {
     bool abort = job.abort || !ok;
     if (!h.endDoc(device.surfobj, abort ? ED_ABORTDOC : 0) && ok) {
-      *error = LastError("DrvEndDoc");
+      *error = h.Error("DrvEndDoc");
       ok = false;
     }
   }

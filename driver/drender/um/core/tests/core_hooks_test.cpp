@@ -42,7 +42,8 @@ typedef ULONG (*QueryTableFn)(DRVFN*, ULONG);
 class DriverFolder {
  public:
   explicit DriverFolder(bool withModel = true, bool withFonts = true) {
-    for (const char* name : {"VLMDRVXX.DLL", "VLMDRVXF.DLL", "VLMDRVXD.VPD", "VLMDRVXC.DLL", "VLMDRVXU.DLL"}) {
+    for (const char* name : {"VLMDRVXX.DLL", "VLMDRVXF.DLL", "VLMDRVXD.VPD", "VLMDRVXM.VPD", "VLMDRVXK.DAT",
+                             "VLMDRVXC.DLL", "VLMDRVXU.DLL"}) {
       if (!withModel && std::string(name) == "VLMDRVXD.VPD") continue;
       if (!withFonts && std::string(name) == "VLMDRVXF.DLL") continue;
       fs::path from = fs::path(VLM_TEST_DRIVER_DIR) / name;
