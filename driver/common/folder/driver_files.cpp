@@ -72,14 +72,29 @@ std::string CheckTemplates(const std::u16string& path) {
   const DWORD size = DataFile_Size(file);
   DWORD sectionsEnd = 0;
   const bool header = size >= 8 && DataFile_Read(file, &sectionsEnd, sizeof sectionsEnd, 4) == 4;
-  // The job header's section, walked as the rendering core walks it: 32-byte
-  // names, the next section at +36, forwards only.
+  // The sections, walked as the rendering core walks them (32-byte names,
+  // the next section at +36, forwards only); each section's group index
+  // (count at +40, offset at +44) and the groups it names lie in the file.
   bool jobHeader = false;
-  for (DWORD at = 8; header && at < sectionsEnd && !jobHeader;) {
+  char cutSection[33] = {};
+  DWORD cutAt = 0;
+  for (DWORD at = 8; header && at < sectionsEnd && cutAt == 0;) {
     char name[33] = {};
-    DWORD next = 0;
+    DWORD next = 0, count = 0, index = 0;
     if (DataFile_Read(file, name, 32, at) != 32 || DataFile_Read(file, &next, sizeof next, at + 36) != 4) break;
-    jobHeader = strcasecmp(name, "PJL_StartCommand") == 0;
+    DataFile_Read(file, &count, sizeof count, at + 40);
+    DataFile_Read(file, &index, sizeof index, at + 44);
+    jobHeader = jobHeader || strcasecmp(name, "PJL_StartCommand") == 0;
+    if (count > 0 && !DataFile_RangeInFile(file, index, count > size ? size : count * 4u)) cutAt = index;
+    for (DWORD g = 0; cutAt == 0 && count <= size / 4 && g < count; ++g) {
+      DWORD group = 0;
+      DataFile_Read(file, &group, sizeof group, index + g * 4u);
+      if (!DataFile_RangeInFile(file, group, 40)) cutAt = group ? group : index;
+    }
+    if (cutAt != 0) {
+      for (DWORD i = 0; i < 32 && name[i]; ++i) cutSection[i] = name[i] >= 0x20 && name[i] < 0x7F ? name[i] : '?';
+      break;
+    }
     if (!DataFile_ChainContinues(at, next)) break;
     at = next;
   }
@@ -91,6 +106,9 @@ std::string CheckTemplates(const std::u16string& path) {
     std::snprintf(text, sizeof text,
                   "not a template file, or truncated: its header puts the sections' end at byte %u of %u",
                   unsigned(sectionsEnd), unsigned(size));
+  else if (cutAt != 0)
+    std::snprintf(text, sizeof text, "truncated: section \"%s\" names data at byte %u of a %u-byte file", cutSection,
+                  unsigned(cutAt), unsigned(size));
   else if (!jobHeader)
     std::snprintf(text, sizeof text, "has no \"PJL_StartCommand\" section: the job header cannot be written");
   return text;

@@ -79,8 +79,11 @@ DWORD CheckedLength(LONG storedLength, DWORD bufferSize) {
   return DWORD(storedLength) > bufferSize ? 0 : DWORD(storedLength);
 }
 
+// A text that could not be deciphered leaves nothing behind: the stored
+// cipher bytes must not go out as if they were the password.
 INT Terminate(BYTE* buffer, INT result, DWORD bufferSize) {
-  if (result > 0 && DWORD(result) < bufferSize) buffer[result] = 0;
+  if (result <= 0) SecureZero(buffer, bufferSize);
+  else if (DWORD(result) < bufferSize) buffer[result] = 0;
   return result;
 }
 
