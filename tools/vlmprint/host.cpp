@@ -2,7 +2,6 @@
 // around the driver.
 #include "host.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -20,7 +19,6 @@ constexpr DWORD kDmOutBuffer = 0x0002;
 constexpr DWORD kDmInBuffer = 0x0008;
 constexpr DWORD kCdmDriverDefault = 4;
 constexpr DWORD kRecordSize = sizeof(FullDMode);
-constexpr DWORD kErrorDllInitFailed = 1114;
 
 // The settings entry points of the printer-interface library are the
 // application's side of the job; the host keeps them to one thread at a time,
@@ -54,27 +52,16 @@ std::u16string Wide(const std::string& utf8) {
 
 std::string LastError(const char* what) { return std::string(what) + " failed (error " + std::to_string(GetLastError()) + ")"; }
 
-// Why a call into the driver failed. A driver library names a file of its
-// folder by the last error when that file keeps it from working, and the
-// rendering core refuses to load without a sound model description; the
-// reason comes from checking that file here.
+// Why a call into the driver failed: the last error, and when it names a
+// file of the driver folder (or the rendering core refused to load), that
+// file and what is wrong with it.
 std::string DriverError(const std::string& folder, const char* what, bool loadingCore = false) {
   const DWORD code = GetLastError();
-  DriverFile file = kDriverFileDescription;
-  const bool named = DriverFile_FromErrorCode(code, &file);
-  if (!named && !(loadingCore && code == kErrorDllInitFailed)) return LastError(what);
-  char reason[320] = {};
+  char text[400] = {};
   std::u16string wide = Wide(folder);
-  if (DriverFile_Diagnose(wide.c_str(), file, reason, sizeof reason)) {
-    if (!named) return LastError(what);
-    // The quick check here found the file whole; the driver's own reading
-    // found more (a template file names its texts all through the file).
-    std::snprintf(reason, sizeof reason, "%s",
-                  file == kDriverFileTemplates ? "damaged: it names data past its end (cut short?)" : "cannot be used");
-  }
-  std::string text = std::string(what) + " failed: " + folder + "/" + DriverFile_Name(file) + ": " + reason;
-  if (file == kDriverFileKeys) text += " (a password field of the job is enciphered with its keys)";
-  return text;
+  if (!DriverFile_ExplainError(wide.c_str(), code, loadingCore, text, sizeof text))
+    return std::string(what) + " failed (error " + std::to_string(code) + ")";
+  return std::string(what) + " failed: " + folder + "/" + text;
 }
 
 // A library of the driver folder, loaded by path and freed with the object.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "folder/driver_files.h"
+
 namespace host {
 
 std::u16string Wide(const std::string& s) {
@@ -17,6 +19,7 @@ bool Setup(const std::string& sysroot, const std::string& driverDir, const std::
     return false;
   }
   out->printer = Wide(printer);
+  out->folder = driverDir;
   const std::u16string folder = Wide(driverDir);
   HANDLE h = nullptr;
   if (OpenPrinterW(out->printer.data(), &h, nullptr)) {
@@ -42,6 +45,16 @@ bool Setup(const std::string& sysroot, const std::string& driverDir, const std::
     return false;
   }
   return true;
+}
+
+void ReportFailure(const Driver& d, const char* what) {
+  const DWORD code = GetLastError();
+  char text[400] = {};
+  const std::u16string folder = Wide(d.folder);
+  if (DriverFile_ExplainError(folder.c_str(), code, FALSE, text, sizeof text))
+    std::fprintf(stderr, "%s failed: %s/%s\n", what, d.folder.c_str(), text);
+  else
+    std::fprintf(stderr, "%s failed (error %u)\n", what, code);
 }
 
 }  // namespace host

@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   BOOL ok = d.convert(d.printer.data(), isConvert ? reinterpret_cast<DEVMODEW*>(in.data()) : nullptr,
                       reinterpret_cast<DEVMODEW*>(out.data()), &size, isConvert ? 1 : 4);
   if (!ok) {
-    std::fprintf(stderr, "conversion failed (error %u)\n", GetLastError());
+    host::ReportFailure(d, "conversion");
     return 1;
   }
   out.resize(static_cast<size_t>(size));

@@ -139,6 +139,25 @@ BOOL DriverFile_FromErrorCode(DWORD error, DriverFile* file) {
   return FALSE;
 }
 
+BOOL DriverFile_ExplainError(LPCWSTR folder, DWORD error, BOOL loadingCore, char* out, DWORD capacity) {
+  constexpr DWORD kErrorDllInitFailed = 1114;
+  DriverFile file = kDriverFileDescription;
+  const BOOL named = DriverFile_FromErrorCode(error, &file);
+  if (!named && !(loadingCore && error == kErrorDllInitFailed)) return FALSE;
+  char reason[320] = {};
+  if (DriverFile_Diagnose(folder, file, reason, sizeof reason)) {
+    // The library failed for a file that checks sound here: say what the
+    // library's own reading can find that this check cannot.
+    if (!named) return FALSE;
+    std::snprintf(reason, sizeof reason, "%s",
+                  file == kDriverFileTemplates ? "damaged: it names data past its end (cut short?)" : "cannot be used");
+  }
+  if (out != nullptr && capacity > 0)
+    std::snprintf(out, capacity, "%s: %s%s", Row(file).name, reason,
+                  file == kDriverFileKeys ? " (a password field of the job is enciphered with its keys)" : "");
+  return TRUE;
+}
+
 BOOL DriverFile_Diagnose(LPCWSTR folder, DriverFile file, char* reason, DWORD capacity) {
   const std::u16string path = PathOf(folder, file);
   std::string text = OpenFailure(path);

@@ -34,3 +34,10 @@ BOOL DriverFile_FromErrorCode(DWORD error, DriverFile* file);
 // one-line reason in `reason` ("missing", "truncated: ...", "line 3: ..."),
 // which never holds a key value.
 BOOL DriverFile_Diagnose(LPCWSTR folder, DriverFile file, char* reason, DWORD capacity);
+
+// What a host says after a driver call into `folder` failed with `error`:
+// "VLMDRVXK.DAT: missing (...)", the file and its reason, when the error
+// names a file of the folder, or when it is ERROR_DLL_INIT_FAILED from
+// loading the rendering core (`loadingCore`) and the model description fails
+// its check. FALSE, and nothing written, for any other failure.
+BOOL DriverFile_ExplainError(LPCWSTR folder, DWORD error, BOOL loadingCore, char* out, DWORD capacity);
