@@ -3,15 +3,22 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
-// An element chain longer than this is a loop in all but name.
-constexpr DWORD kMaxChainElements = 1u << 20;
+// The longest strings the readers take (DataFile_ReadString and
+// DataFile_ReadWString): a string that has not ended within them is refused by
+// the reader anyway, so the check looks no further.
+constexpr DWORD kStringBytes = DATAFILE_STRING_BUFFER;
+constexpr DWORD kWideStringUnits = DATAFILE_WSTRING_BUFFER;
 
 struct Checker {
   DataFile* file;
   DataFileCheck result;
+  // Entries may share elements and index arrays: each is checked once, so
+  // the work stays linear in the file's size.
+  std::vector<bool> elementSeen, indexSeen;
 
   bool Fail(DataFileFault fault, DWORD offset) {
     if (result.fault == DATAFILE_SOUND) {
@@ -24,24 +31,29 @@ struct Checker {
   bool Holds(DWORD offset, DWORD length) {
     return DataFile_RangeInFile(file, offset, length) || Fail(DATAFILE_TRUNCATED, offset);
   }
-  // A string named by an element ends inside the file (units of 1 or 2 bytes).
-  bool StringEnds(DWORD offset, DWORD unit) {
+  // A string named by an element ends inside the file (units of 1 or 2
+  // bytes), or runs longer than any reader takes.
+  bool StringEnds(DWORD offset, DWORD unit, DWORD most) {
     if (offset == 0) return true;
-    for (DWORD at = offset; DataFile_RangeInFile(file, at, unit); at += unit) {
+    DWORD at = offset;
+    for (DWORD n = 0; n < most; ++n, at += unit) {
       BYTE bytes[2] = {1, 1};
-      if (DataFile_Read(file, bytes, unit, at) != static_cast<LONG>(unit)) break;
+      if (!DataFile_RangeInFile(file, at, unit) || DataFile_Read(file, bytes, unit, at) != static_cast<LONG>(unit))
+        return Fail(DATAFILE_TRUNCATED, offset);
       if (bytes[0] == 0 && (unit == 1 || bytes[1] == 0)) return true;
     }
-    return Fail(DATAFILE_TRUNCATED, offset);
+    return true;
   }
 
   bool Elements(DWORD first) {
-    DWORD at = first;
-    for (DWORD n = 0; at != 0 && n < kMaxChainElements; ++n) {
+    // Forwards only, so a chain has at most one element per 16 bytes.
+    for (DWORD at = first; at != 0 && at < result.size && !elementSeen[at];) {
+      elementSeen[at] = true;
       VpdElement e{};
       if (!Holds(at, sizeof e) || DataFile_Read(file, &e, sizeof e, at) != static_cast<LONG>(sizeof e)) return false;
-      if (!StringEnds(e.keyOffset, 1) || !StringEnds(e.textOffset, 2)) return false;
+      if (!StringEnds(e.keyOffset, 1, kStringBytes) || !StringEnds(e.textOffset, 2, kWideStringUnits)) return false;
       if (!DataFile_ChainContinues(at, e.next)) break;
+      if (!Starts(e.next)) return false;
       at = e.next;
     }
     return true;
@@ -56,8 +68,11 @@ struct Checker {
     if (!Starts(list.indexOffset)) return false;
     if (!DataFile_CountFits(file, list.count, sizeof(DWORD)) || !Holds(list.indexOffset, list.count * 4u)) return false;
     for (DWORD i = 0; i < list.count; ++i) {
+      const DWORD slot = list.indexOffset + i * 4u;
+      if (indexSeen[slot]) continue;
+      indexSeen[slot] = true;
       DWORD record = 0;
-      DataFile_Read(file, &record, sizeof record, list.indexOffset + i * 4u);
+      DataFile_Read(file, &record, sizeof record, slot);
       if (!Starts(record)) return false;
     }
     return true;
@@ -75,6 +90,8 @@ struct Checker {
       Fail(DATAFILE_BAD_HEADER, header.entriesEnd);
       return;
     }
+    elementSeen.assign(result.size, false);
+    indexSeen.assign(result.size, false);
     DWORD at = VPD_FIRST_ENTRY_OFFSET;
     while (true) {
       VpdEntryHeader entry{};
@@ -106,7 +123,7 @@ struct Checker {
 }  // namespace
 
 DataFileCheck DataFile_CheckDescription(DataFile* file) {
-  Checker c{file, DataFileCheck{}};
+  Checker c{file, DataFileCheck{}, {}, {}};
   if (file != nullptr) c.Run();
   else c.result.fault = DATAFILE_TOO_SHORT;
   return c.result;
