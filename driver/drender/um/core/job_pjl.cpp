@@ -5,11 +5,9 @@
 #include <new>
 
 #include "core/core_internal.h"
-#include "jobctl/jobctl.h"
 #include "folder/driver_files.h"
+#include "jobctl/jobctl.h"
 #include "layout/layout.h"
-
-#ifdef VLM_HAVE_PJL
 #include "model/paper_ranges.h"
 #include "pjl/pjl.h"
 
@@ -161,9 +159,3 @@ void Core_WriteJobTrailer(CorePDEV* p) {
   GlobalFree(colorRows);
 }
 
-#else
-
-BOOL Core_WriteJobHeader(CorePDEV*) { return TRUE; }
-void Core_WriteJobTrailer(CorePDEV*) {}
-
-#endif

@@ -24,12 +24,6 @@ using vlmtest::U16;
 
 namespace {
 
-typedef void (*CompletePDEVFn)(DHPDEV, HDEV);
-typedef HSURF (*EnableSurfaceFn)(DHPDEV);
-typedef void (*DisableSurfaceFn)(DHPDEV);
-typedef BOOL (*StartDocFn)(SURFOBJ*, LPWSTR, DWORD);
-typedef BOOL (*SurfFn)(SURFOBJ*);
-typedef BOOL (*EndDocFn)(SURFOBJ*, FLONG);
 
 const char16_t kPrinter[] = u"QX Header";
 const char16_t kUserSid[] = u"S-1-5-21-1000-1000-1000-1001";
@@ -75,19 +69,19 @@ class JobHeaderTest : public coretest::DriverFolderTest {
     EXPECT_NE(p, nullptr);
     if (p != nullptr) {
       VlmGdiBindDevice(hdev, p);
-      Hook<CompletePDEVFn>(INDEX_DrvCompletePDEV)(p, hdev);
-      HSURF surface = Hook<EnableSurfaceFn>(INDEX_DrvEnableSurface)(p);
+      Hook(vlmdrvxx::kDrvCompletePDEV)(p, hdev);
+      HSURF surface = Hook(vlmdrvxx::kDrvEnableSurface)(p);
       EXPECT_NE(surface, nullptr);
       SURFOBJ* so = surface != nullptr ? EngLockSurface(surface) : nullptr;
       if (so != nullptr) {
-        EXPECT_TRUE(Hook<StartDocFn>(INDEX_DrvStartDoc)(so, const_cast<LPWSTR>(document), jobId));
-        EXPECT_TRUE(Hook<SurfFn>(INDEX_DrvStartPage)(so));
-        EXPECT_TRUE(Hook<SurfFn>(INDEX_DrvSendPage)(so));
-        EXPECT_TRUE(Hook<EndDocFn>(INDEX_DrvEndDoc)(so, 0));
+        EXPECT_TRUE(Hook(vlmdrvxx::kDrvStartDoc)(so, const_cast<LPWSTR>(document), jobId));
+        EXPECT_TRUE(Hook(vlmdrvxx::kDrvStartPage)(so));
+        EXPECT_TRUE(Hook(vlmdrvxx::kDrvSendPage)(so));
+        EXPECT_TRUE(Hook(vlmdrvxx::kDrvEndDoc)(so, 0));
         EngUnlockSurface(so);
       }
-      if (surface != nullptr) Hook<DisableSurfaceFn>(INDEX_DrvDisableSurface)(p);
-      Hook<coretest::DisablePDEVFn>(INDEX_DrvDisablePDEV)(p);
+      if (surface != nullptr) Hook(vlmdrvxx::kDrvDisableSurface)(p);
+      Hook(vlmdrvxx::kDrvDisablePDEV)(p);
     }
     VlmGdiDeleteDevice(hdev);
     VlmSetThreadToken(nullptr, nullptr);
