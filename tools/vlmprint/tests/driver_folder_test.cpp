@@ -46,6 +46,8 @@ TEST(DriverFolder, BrokenFilesFailTheJobWithTheirReason) {
       {"template file missing", "VLMDRVXM.VPD", nullptr, 1, {"DrvStartPage failed: ", "/VLMDRVXM.VPD: missing"}},
       {"template file cut", "VLMDRVXM.VPD", "", 1, {"/VLMDRVXM.VPD: truncated: section \""}},
       {"constraint file missing", "VLMDRVXC.VPD", nullptr, 0, {"1 page(s)"}},
+      {"constraint file cut", "VLMDRVXC.VPD", "", 0, {"1 page(s)"}},
+      {"version file missing", "VLMDRVX_.VPD", nullptr, 0, {"1 page(s)"}},
   };
   const std::string exe = std::string(VLM_TEST_BINARY_DIR) + "/bin/vlmprint";
   for (const Case& c : cases) {
