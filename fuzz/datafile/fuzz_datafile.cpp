@@ -109,6 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DataFile_Read(f, buffer, sizeof buffer, at);
   }
   DataFile_FindEntry(f, "PaperSize");
+  char reason[256];
+  DataFile_DescribeCheck(DataFile_CheckDescription(f), reason, sizeof reason);
   DataFile_Close(f);
   return 0;
 }

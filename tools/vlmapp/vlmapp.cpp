@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   std::vector<BYTE> in(static_cast<size_t>(size), 0), out(static_cast<size_t>(size), 0);
   LONG got = size;
   if (!d.convert(d.printer.data(), nullptr, reinterpret_cast<DEVMODEW*>(in.data()), &got, 4)) {
-    std::fprintf(stderr, "no default DEVMODE (error %u)\n", GetLastError());
+    host::ReportFailure(d, "getting the default DEVMODE");
     return 1;
   }
   auto* dm = reinterpret_cast<DEVMODEW*>(in.data());
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
   }
   if (d.documentProperties(nullptr, nullptr, d.printer.data(), reinterpret_cast<DEVMODEW*>(out.data()), dm, 2 | 8) !=
       1) {
-    std::fprintf(stderr, "merge failed (error %u)\n", GetLastError());
+    host::ReportFailure(d, "merge");
     return 1;
   }
   const auto* r = reinterpret_cast<const FullDMode*>(out.data());

@@ -10,6 +10,7 @@
 #include "draw.h"
 #include "exports/vlmdrvxc.h"
 #include "exports/vlmdrvxx.h"
+#include "folder/driver_files.h"
 #include "records/fulldmode.h"
 #include "records/oemdev.h"
 #include "spool/driver_package.h"
@@ -37,6 +38,20 @@ std::u16string Wide(const std::string& utf8) {
 }
 
 std::string LastError(const char* what) { return CallFailed(what); }
+
+// Why a call into the driver failed: the last error, and when it names a
+// file of the driver folder (or the rendering core refused to load), that
+// file and what is wrong with it.
+std::string DriverError(const std::string& folder, const char* what, bool loadingCore = false) {
+  const DWORD code = GetLastError();
+  char text[400] = {};
+  std::u16string wide = Wide(folder);
+  if (!DriverFile_ExplainError(wide.c_str(), code, loadingCore, text, sizeof text)) {
+    SetLastError(code);
+    return CallFailed(what);
+  }
+  return std::string(what) + " failed: " + folder + "/" + text;
+}
 
 // A library of the driver folder, loaded by path and freed with the object.
 class Module {
@@ -75,6 +90,9 @@ struct Hooks {
   vlmdrvxx::PFN_DrvStartBanding startBanding = nullptr;
   vlmdrvxx::PFN_DrvNextBand nextBand = nullptr;
   DrawHooks draw;
+  std::string folder;  // the driver folder the core was loaded from
+
+  std::string Error(const char* what) const { return DriverError(folder, what); }
 
   bool Load(const Module& core, std::string* error) {
     auto query = core.Proc(vlmdrvxx::kQueryFunctionTblPtr);
@@ -139,7 +157,7 @@ bool EnableDevice(const Hooks& h, std::vector<BYTE>& record, HANDLE printer, con
                          sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, d->hdev,
                          const_cast<LPWSTR>(name.c_str()), printer);
   if (!d->pdev) {
-    *error = LastError("DrvEnablePDEV");
+    *error = h.Error("DrvEnablePDEV");
     VlmGdiDeleteDevice(d->hdev);
     d->hdev = nullptr;
     return false;
@@ -153,7 +171,7 @@ bool EnableDevice(const Hooks& h, std::vector<BYTE>& record, HANDLE printer, con
 bool EnableSurface(const Hooks& h, Device* d, std::string* error) {
   d->surface = h.enableSurface(d->pdev);
   if (!d->surface) {
-    *error = LastError("DrvEnableSurface");
+    *error = h.Error("DrvEnableSurface");
     return false;
   }
   d->surfobj = EngLockSurface(d->surface);
@@ -188,20 +206,20 @@ bool DrawOnPage(PageDrawer* drawer, const std::vector<DrawCommand>& drawing, std
 bool PrintPage(const Hooks& h, Device* d, PageDrawer* drawer, const std::vector<DrawCommand>& drawing,
                std::string* error) {
   if (!h.startPage(d->surfobj)) {
-    *error = LastError("DrvStartPage");
+    *error = h.Error("DrvStartPage");
     return false;
   }
   if (!d->banding) {
     if (!DrawOnPage(drawer, drawing, error)) return false;
     if (!h.sendPage(d->surfobj)) {
-      *error = LastError("DrvSendPage");
+      *error = h.Error("DrvSendPage");
       return false;
     }
     return true;
   }
   POINTL origin{};
   if (!h.startBanding(d->surfobj, &origin)) {
-    *error = LastError("DrvStartBanding");
+    *error = h.Error("DrvStartBanding");
     return false;
   }
   // A page has at most 128 bands; a driver that never ends its bands is a fault.
@@ -210,7 +228,7 @@ bool PrintPage(const Hooks& h, Device* d, PageDrawer* drawer, const std::vector<
   for (int band = 0; band <= 129; ++band) {
     if (!DrawOnPage(drawer, drawing, error)) return false;
     if (!h.nextBand(d->surfobj, &origin)) {
-      *error = LastError("DrvNextBand");
+      *error = h.Error("DrvNextBand");
       return false;
     }
     if (origin.x == -1 && origin.y == -1) return true;
@@ -236,7 +254,7 @@ bool Settle(const HostOptions& options, const Module& ui, HANDLE printer, const 
   LONG r = props(nullptr, printer, const_cast<LPWSTR>(name.c_str()), reinterpret_cast<DEVMODEW*>(merged.data()),
                  reinterpret_cast<DEVMODEW*>(record->data()), kDmInBuffer | kDmOutBuffer);
   if (r < 0) {
-    *error = LastError("DrvDocumentProperties");
+    *error = DriverError(options.driverFolder, "DrvDocumentProperties");
     return false;
   }
   record->swap(merged);
@@ -290,7 +308,7 @@ bool MakeSettings(const HostOptions& options, const std::vector<Setting>& settin
   std::u16string name = options.printer;
   if (!convert(const_cast<LPWSTR>(name.c_str()), nullptr, reinterpret_cast<DEVMODEW*>(record->data()), &size,
                kCdmDriverDefault)) {
-    *error = LastError("DrvConvertDevMode");
+    *error = DriverError(options.driverFolder, "DrvConvertDevMode");
     return false;
   }
   HANDLE printer = nullptr;
@@ -312,11 +330,12 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
 
   Module core(options.driverFolder, "VLMDRVXX.DLL");
   if (!core) {
-    *error = LastError("loading VLMDRVXX.DLL");
+    *error = DriverError(options.driverFolder, "loading VLMDRVXX.DLL", true);
     return false;
   }
   Hooks h;
   if (!h.Load(core, error)) return false;
+  h.folder = options.driverFolder;
 
   std::u16string name = options.printer;
   HANDLE printer = nullptr;
@@ -354,7 +373,7 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
   bool started = false;
   if (ok) {
     started = h.startDoc(device.surfobj, const_cast<LPWSTR>(document.c_str()), jobId);
-    if (!started) *error = LastError("DrvStartDoc");
+    if (!started) *error = h.Error("DrvStartDoc");
     ok = started;
   }
   for (size_t i = 0; ok && i < job.steps.size(); ++i) {
@@ -377,7 +396,7 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
         break;
       }
       if (!h.resetPDEV(device.pdev, fresh.pdev)) {
-        *error = LastError("DrvResetPDEV");
+        *error = h.Error("DrvResetPDEV");
         DisableDevice(h, &fresh);
         ok = false;
         break;
@@ -396,7 +415,7 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
   if (started) {
     bool abort = job.abort || !ok;
     if (!h.endDoc(device.surfobj, abort ? ED_ABORTDOC : 0) && ok) {
-      *error = LastError("DrvEndDoc");
+      *error = h.Error("DrvEndDoc");
       ok = false;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "folder/driver_files.h"
 #include "spool/driver_package.h"
 
 namespace host {
@@ -26,6 +27,7 @@ bool Setup(const std::string& sysroot, const std::string& driverDir, const std::
     return false;
   }
   out->printer = Wide(printer);
+  out->folder = driverDir;
   const std::u16string folder = Wide(driverDir);
   HANDLE h = nullptr;
   if (OpenPrinterW(out->printer.data(), &h, nullptr)) {
@@ -56,6 +58,18 @@ bool Setup(const std::string& sysroot, const std::string& driverDir, const std::
     return false;
   }
   return true;
+}
+
+void ReportFailure(const Driver& d, const char* what) {
+  const DWORD code = GetLastError();
+  char text[400] = {};
+  const std::u16string folder = Wide(d.folder);
+  if (DriverFile_ExplainError(folder.c_str(), code, FALSE, text, sizeof text))
+    std::fprintf(stderr, "%s failed: %s/%s\n", what, d.folder.c_str(), text);
+  else {
+    SetLastError(code);
+    std::fprintf(stderr, "%s failed (%s)\n", what, LastErrorText().c_str());
+  }
 }
 
 }  // namespace host

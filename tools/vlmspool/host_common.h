@@ -16,6 +16,7 @@ struct Driver {
   vlmdrvxc::PFN_DrvDocumentProperties documentProperties = nullptr;
   vlmdrvxc::PFN_DrvDeviceCapabilities deviceCapabilities = nullptr;
   std::u16string printer;
+  std::string folder;  // the driver folder
 };
 
 std::u16string Wide(const std::string& s);
@@ -25,5 +26,8 @@ std::string LastErrorText();
 // Chooses the system root, adds the printer when it is missing and loads the
 // driver; false with a message on stderr.
 bool Setup(const std::string& sysroot, const std::string& driverDir, const std::string& printer, Driver* out);
+// Prints why a call of the driver failed: "WHAT failed: " and the file of the
+// driver folder at fault with its reason, or the last error.
+void ReportFailure(const Driver& d, const char* what);
 
 }  // namespace host

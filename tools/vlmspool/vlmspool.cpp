@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   BOOL ok = d.convert(d.printer.data(), isConvert ? reinterpret_cast<DEVMODEW*>(in.data()) : nullptr,
                       reinterpret_cast<DEVMODEW*>(out.data()), &size, isConvert ? 1 : 4);
   if (!ok) {
-    std::fprintf(stderr, "conversion failed (%s)\n", host::LastErrorText().c_str());
+    host::ReportFailure(d, "conversion");
     return 1;
   }
   out.resize(static_cast<size_t>(size));

@@ -1,6 +1,9 @@
 #include "cipher/cipher.h"
 
 #include "cipher/secure.h"
+#include "folder/driver_files.h"
+
+#include <vlmplat/base.h>
 
 #include <string.h>
 
@@ -14,6 +17,14 @@ DWORD TextLength(const BYTE* text, DWORD bufferSize) {
   DWORD n = 0;
   while (n < bufferSize && text[n]) ++n;
   return n;
+}
+
+// The key file of the calling library's folder; when it cannot be read the
+// encoder fails and the last error names the file.
+bool LoadKeys(CipherKeys* keys) {
+  if (CipherKeys_LoadForModule(keys, nullptr) == CIPHER_KEYS_OK) return true;
+  SetLastError(VLM_ERROR_KEY_FILE);
+  return false;
 }
 
 }  // namespace
@@ -33,8 +44,7 @@ INT EncryptPasswordDES(DWORD bufferSize, INT keyId, INT modelId, BYTE* text) {
   if (!text || bufferSize < kDesResultLength) return 0;
   CipherKeys keys;
   INT result = 0;
-  if (CipherKeys_LoadForModule(&keys, nullptr) == CIPHER_KEYS_OK)
-    result = EncryptPasswordDES(&keys, bufferSize, keyId, modelId, text);
+  if (LoadKeys(&keys)) result = EncryptPasswordDES(&keys, bufferSize, keyId, modelId, text);
   CipherKeys_Clear(&keys);
   return result;
 }
@@ -63,8 +73,7 @@ INT EncryptPasswordAES(const CHAR* keyText, BYTE* text, DWORD bufferSize, INT ke
   if (keyText && keyId == 0) return EncryptPasswordAES(nullptr, keyText, text, bufferSize, keyId, modelId);
   CipherKeys keys;
   INT result = 0;
-  if (CipherKeys_LoadForModule(&keys, nullptr) == CIPHER_KEYS_OK)
-    result = EncryptPasswordAES(&keys, keyText, text, bufferSize, keyId, modelId);
+  if (LoadKeys(&keys)) result = EncryptPasswordAES(&keys, keyText, text, bufferSize, keyId, modelId);
   CipherKeys_Clear(&keys);
   return result;
 }

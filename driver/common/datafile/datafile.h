@@ -292,3 +292,27 @@ bool DataFile_CountFits(DataFile* file, DWORD count, DWORD recordSize);
 DWORD DataFile_BoundCount(DataFile* file, DWORD count, DWORD recordSize);
 // Whether a chain walk at `current` goes on to `next`: only forwards, never to 0.
 inline bool DataFile_ChainContinues(DWORD current, DWORD next) { return next != 0 && next > current; }
+
+// ---- whole-file check of a model description ---------------------------------------------
+// The readers above take whatever a file holds and fill gaps with defaults, so
+// a cut or foreign VLMDRVXD.VPD would read as a different model. A library that
+// must not print from such a file checks it once after opening: the header and
+// the entry chain lie in the file, and every element, string, index and
+// default that an entry names starts in the file (strings end there too).
+enum DataFileFault {
+  DATAFILE_SOUND = 0,
+  DATAFILE_TOO_SHORT,        // shorter than the file header and one entry
+  DATAFILE_BAD_HEADER,       // the entry area lies beyond the file or before the first entry
+  DATAFILE_BAD_ENTRY,        // an entry header lies past the end or has no name
+  DATAFILE_TRUNCATED,        // data named by an entry lies past the end of the file
+};
+struct DataFileCheck {
+  DataFileFault fault;
+  DWORD size;     // bytes in the file
+  DWORD offset;   // where the fault was found (the entry, or the offset past the end)
+  char entry[VPD_ENTRY_NAME_SIZE + 1];  // the entry at fault; empty when none
+};
+DataFileCheck DataFile_CheckDescription(DataFile* file);
+// One line that says what the check found, e.g. "the file is truncated:
+// entry \"PaperSize\" names data at byte 91234 of 40000"; empty when sound.
+void DataFile_DescribeCheck(const DataFileCheck& check, char* out, DWORD capacity);

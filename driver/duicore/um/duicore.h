@@ -25,6 +25,10 @@
 struct DuiState {
   HINSTANCE module = nullptr;
   DeviceDescription* desc = nullptr;  // null when the description could not be read
+  // VLMDRVXD.VPD is there but fails its check: the library still starts, and
+  // the settings calls that build a record from the model fail instead of
+  // filling it from defaults.
+  bool descriptionBroken = false;
   BYTE jobRetentionDefault = 0;
   CRITICAL_SECTION sheetLock = {};
   bool lockReady = false;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "duicore.h"
+#include "folder/driver_files.h"
 #include "spool/spool.h"
 
 #define CDM_CONVERT 1
@@ -14,6 +15,14 @@ namespace {
 BOOL FailWith(DWORD error) {
   SetLastError(error);
   return FALSE;
+}
+
+// A record built without the model would hold defaults where the model's
+// settings belong; the call fails and the last error names the file.
+bool DescriptionBroken() {
+  if (!Dui().descriptionBroken) return false;
+  SetLastError(VLM_ERROR_DESCRIPTION_FILE);
+  return true;
 }
 
 // Consumes the start preset: an "EasySetFirstOEMDev" of a whole block is
@@ -48,6 +57,7 @@ LONG UdcDocumentPropertiesCommon(HWND /*window*/, HANDLE printer, LPWSTR printer
   }
   if (mode & DM_PROMPT) return SheetUnavailable();
   if (!output) return kWireDModeSize;
+  if (DescriptionBroken()) return -1;
   // DM_UPDATE stores nothing on this road: only the sheets store.
   if (mode & (DM_UPDATE | DM_COPY)) UdcGetSettings(output, input, printer, printerName, DM_IN_BUFFER | DM_OUT_BUFFER);
   return 1;
@@ -72,6 +82,7 @@ void UdcClosePrinter(HANDLE printer) {
 }
 
 VLM_EXPORT BOOL DrvConvertDevMode(LPWSTR printerName, DEVMODEW* input, DEVMODEW* output, LONG* size, DWORD mode) {
+  if ((mode == CDM_CONVERT || mode == CDM_DRIVER_DEFAULT) && DescriptionBroken()) return FALSE;
   if (mode == CDM_CONVERT) {
     if (!input || !output || !size) return FailWith(ERROR_INVALID_PARAMETER);
     if (*size < static_cast<LONG>(kWireDModeSize)) return FailWith(ERROR_INSUFFICIENT_BUFFER);
@@ -106,6 +117,7 @@ VLM_EXPORT BOOL DrvConvertDevMode(LPWSTR printerName, DEVMODEW* input, DEVMODEW*
 
 VLM_EXPORT DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD index, void* output,
                                        DEVMODEW* devmode) {
+  if (DescriptionBroken()) return static_cast<DWORD>(-1);
   auto* record = static_cast<FullDMode*>(GlobalAlloc(GPTR, sizeof(FullDMode)));
   if (!record) return static_cast<DWORD>(-1);
   LONG result = -1;

@@ -56,6 +56,11 @@ void UdcLoadDescription() {
   DataFile* file = DataFile_OpenW(path);
   if (!file) return;
   DuiState& s = Dui();
+  s.descriptionBroken = DataFile_CheckDescription(file).fault != DATAFILE_SOUND;
+  if (s.descriptionBroken) {
+    DataFile_Close(file);
+    return;
+  }
   if (g_installedOptions) {
     FreeDeviceOptionTable(g_installedOptions);
     g_installedOptions = nullptr;

@@ -3,7 +3,10 @@
 #include "cipher/cipher.h"
 #include "cipher/aes.h"
 #include "cipher/des.h"
+#include "folder/driver_files.h"
 #include "test_keys.h"
+
+#include <vlmplat/base.h>
 
 #include <gtest/gtest.h>
 
@@ -369,6 +372,15 @@ TEST_F(CipherTest, EncryptPasswordDes) {
   std::vector<BYTE> none(73, 0);
   std::memcpy(none.data(), "pw", 2);
   EXPECT_EQ(EncryptPasswordDES(nullptr, 73, 1, 0, none.data()), 0);
+  EXPECT_EQ(none[2], 0);
+  // The encoders that read the key file of their own folder (this test's,
+  // which has none) fail, and the last error names the key file.
+  SetLastError(0);
+  EXPECT_EQ(EncryptPasswordDES(73, 1, 0, none.data()), 0);
+  EXPECT_EQ(GetLastError(), VLM_ERROR_KEY_FILE);
+  SetLastError(0);
+  EXPECT_EQ(EncryptPasswordAES(nullptr, none.data(), 73, 1, 3), 0);
+  EXPECT_EQ(GetLastError(), VLM_ERROR_KEY_FILE);
   EXPECT_EQ(none[2], 0);
 
   // Texts of 63, 64 and 70 bytes: the first 64 bytes are enciphered.

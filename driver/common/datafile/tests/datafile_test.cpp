@@ -422,3 +422,56 @@ TEST_P(DataFileTest, OpenFailsOnlyForMissingOrLockedFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The whole-file check over the build's own description files and cut or
+// foreign copies of them: the build's files pass, and no cut of the model
+// description passes, wherever it falls.
+TEST_P(DataFileTest, CheckDescriptionRefusesCutAndForeignFiles) {
+  const std::string model = ReadAll(std::string(VLM_TEST_DRIVER_DIR) + "/VLMDRVXD.VPD");
+  const std::string version = ReadAll(std::string(VLM_TEST_DRIVER_DIR) + "/VLMDRVX_.VPD");
+  ASSERT_GT(model.size(), 4096u);
+  auto check = [&](const std::string& bytes) {
+    std::string path = dir_.file("c.VPD");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    FilePtr f = Open(path);
+    EXPECT_TRUE(f);
+    return DataFile_CheckDescription(f.get());
+  };
+  EXPECT_EQ(check(model).fault, DATAFILE_SOUND);
+  EXPECT_EQ(check(version).fault, DATAFILE_SOUND);
+
+  // A few bytes off the end, then every 1/32 of the file.
+  std::vector<size_t> cuts = {1, 2, 3, 7, 16, 64, 255, 1000};
+  for (size_t k = 1; k < 32; ++k) cuts.push_back(model.size() * k / 32);
+  for (size_t cut : cuts) {
+    DataFileCheck c = check(model.substr(0, model.size() - cut));
+    EXPECT_NE(c.fault, DATAFILE_SOUND) << "cut " << cut << " bytes off the end";
+  }
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+    DataFileFault fault;
+    const char* words;
+  } cases[] = {
+      {"a text file", std::string(200, 'x'), DATAFILE_BAD_HEADER, "not a description file"},
+      {"a few bytes", "VPD", DATAFILE_TOO_SHORT, "too few for its header"},
+      {"the first 20,000 bytes", model.substr(0, 20000), DATAFILE_TRUNCATED, "truncated: entry \""},
+  };
+  for (const Case& c : cases) {
+    DataFileCheck r = check(c.bytes);
+    EXPECT_EQ(r.fault, c.fault) << c.what;
+    char text[256];
+    DataFile_DescribeCheck(r, text, sizeof text);
+    EXPECT_NE(std::string(text).find(c.words), std::string::npos) << c.what << ": " << text;
+  }
+}
+
+}  // namespace

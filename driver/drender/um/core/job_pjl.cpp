@@ -5,7 +5,9 @@
 #include <new>
 
 #include "core/core_internal.h"
+#include "folder/driver_files.h"
 #include "jobctl/jobctl.h"
+#include "layout/layout.h"
 #include "model/paper_ranges.h"
 #include "pjl/pjl.h"
 
@@ -14,6 +16,8 @@ namespace {
 BOOL WriteThroughJob(void* user, const void* data, DWORD length) {
   return Out_Write(static_cast<CorePDEV*>(user), data, length);
 }
+
+BOOL WriteNowhere(void*, const void*, DWORD) { return TRUE; }
 
 // Who prints: the user the calling thread acts for (a spooler thread acts
 // for the job's client).
@@ -59,10 +63,11 @@ PjlColorSettingRow* FlattenColorSettings(const ColorSettingCmd* table) {
   return out;
 }
 
-// The output paper of the header: the special output ids (356 and 357 after
-// the merge's output-paper fix-up, 358 always) print on the input paper.
+// The output paper of the header: the special output ids (the same-as-input
+// and automatic ones after the merge's output-paper fix-up, double size
+// always) print on the input paper.
 void SetOutputPaper(const OEMDEV& o, PjlJob& job) {
-  if (o.nOutPaperSize == 356 || o.nOutPaperSize == 357 || o.nOutPaperSize == 358) {
+  if (layout::IsSpecialOutPaper(o.nOutPaperSize)) {
     job.outPaperId = o.nPaperSize;
     job.outPaperWidth = o.sizPaper.cx;
     job.outPaperLength = o.sizPaper.cy;
@@ -111,14 +116,38 @@ void FillJob(CorePDEV* p, PjlJob& job, PjlColorSettingRow* colorRows) {
 
 }  // namespace
 
-void Core_WriteJobHeader(CorePDEV* p) {
-  if (p->native.pjlTemplates == nullptr) return;
+BOOL Core_WriteJobHeader(CorePDEV* p) {
+  const PjlTemplateSet* templates = p->native.pjlTemplates;
+  if (templates == nullptr || templates->startCommand == nullptr || templates->damaged) {
+    // A model that declares its PJL version or names header templates for
+    // its colour modes is printed with a PJL header; without its template
+    // file, or with a cut one, the job would print without it or with part.
+    const DeviceDescription* desc = p->native.desc;
+    if ((desc != nullptr && desc->VLPJLVer > 0) || p->native.colorSettings != nullptr) {
+      SetLastError(VLM_ERROR_TEMPLATE_FILE);
+      return FALSE;
+    }
+    return TRUE;
+  }
   std::memset(p->pjlState, 0, 4);  // the header state word
   PjlColorSettingRow* colorRows = FlattenColorSettings(p->native.colorSettings);
   PjlJob job;
   FillJob(p, job, colorRows);
+  if (job.keys == nullptr) {
+    // Without the key file a password field would go out empty: the header
+    // is walked into nothing first, and the job fails when a field needed a key.
+    PjlJob trial = job;
+    trial.write = &WriteNowhere;
+    PJL_WriteJobHeader(&trial);
+    if (trial.keysMissing) {
+      GlobalFree(colorRows);
+      SetLastError(VLM_ERROR_KEY_FILE);
+      return FALSE;
+    }
+  }
   PJL_WriteJobHeader(&job);
   GlobalFree(colorRows);
+  return TRUE;
 }
 
 void Core_WriteJobTrailer(CorePDEV* p) {

@@ -11,6 +11,7 @@
 #include "hooks/hooks.h"
 #include "intake/intake.h"
 #include "jobctl/jobctl.h"
+#include "layout/layout.h"
 #include "spool/private_devmode.h"
 #include "spool/spool.h"
 #include "model/option_lists.h"
@@ -211,7 +212,7 @@ void SetMargins(OEMDEV& o, const LONG m[4]) {
 // The model fix-ups after the merge: an output paper the device can take,
 // and a resolution under which the paper stays within 32,767 dots.
 void FixOutputPaper(const DeviceDescription* desc, OEMDEV& o) {
-  if (o.nOutPaperSize != 357 && o.nOutPaperSize != 358) return;
+  if (o.nOutPaperSize != layout::kOutPaperAuto && o.nOutPaperSize != layout::kOutPaperDoubleSize) return;
   if (!Model_IsOutputPaperNeeded(desc, o)) return;
   const DefaultInPaper def = Model_DefaultInPaper();
   if (def.id == 0) return;

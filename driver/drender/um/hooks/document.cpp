@@ -13,12 +13,18 @@ StoredPage* Job_LastStoredPage(CorePDEV* pdev) __attribute__((weak));
 
 namespace {
 
-void StartJobAndPage(CorePDEV* p) {
-  if (p->jobPageCounter == 1) Job_StartFromHook(p);
+// FALSE when the job cannot start (the last error says why): the page is not
+// begun, and the next page tries the start again.
+BOOL StartJobAndPage(CorePDEV* p) {
+  if (p->jobPageCounter == 1 && Job_StartFromHook(p) < 0) {
+    p->jobPageCounter = 0;
+    return FALSE;
+  }
   Page_BeginFromHook(p);
   p->currentBand = 0;
   p->bandOriginX = static_cast<LONG>(p->bands[0].left);
   p->bandOriginY = static_cast<LONG>(p->bands[0].top);
+  return TRUE;
 }
 
 CorePDEV* Validated(SURFOBJ* so) {
@@ -53,8 +59,7 @@ VLM_EXPORT BOOL DrvStartPage(SURFOBJ* so) {
   Job_ApplySettings(p, &p->job, kSettingsPageStart);
   Font_SetupDeviceFonts(p, &p->job, 4);
   if (p->banding) return TRUE;
-  StartJobAndPage(p);
-  return TRUE;
+  return StartJobAndPage(p);
 }
 
 VLM_EXPORT BOOL DrvSendPage(SURFOBJ* so) {
@@ -82,7 +87,7 @@ VLM_EXPORT BOOL DrvStartBanding(SURFOBJ* so, POINTL* origin) {
 VLM_EXPORT BOOL DrvNextBand(SURFOBJ* so, POINTL* origin) {
   CorePDEV* p = Validated(so);
   if (p == nullptr) return FALSE;
-  if (p->currentBand == 0 && !(p->jobState & kJobPageOpen)) StartJobAndPage(p);
+  if (p->currentBand == 0 && !(p->jobState & kJobPageOpen) && !StartJobAndPage(p)) return FALSE;
   const DWORD next = p->currentBand + 1;
   if (next >= p->bandCount) {
     Page_CloseFromHook(p);

@@ -16,7 +16,9 @@
 #include "records/oemdev.h"
 
 // The PJL job header and trailer of the record (model helpers of the core).
-void Core_WriteJobHeader(CorePDEV* pdev);
+// FALSE when the header cannot be written as the job's settings ask (the
+// last error names the driver file at fault); nothing was written then.
+BOOL Core_WriteJobHeader(CorePDEV* pdev);
 void Core_WriteJobTrailer(CorePDEV* pdev);
 
 namespace {
@@ -213,7 +215,7 @@ LONG Job_StartSession(CorePDEV* pdev) {
   BindGraphics(pdev);
   ForgetClip(pdev);
 
-  Core_WriteJobHeader(pdev);
+  if (!Core_WriteJobHeader(pdev)) return -1;
 
   const DeviceDescription* desc = pdev->native.desc;
   int n = std::snprintf(job->streamHeader, sizeof job->streamHeader, ") HP-PCL XL;%d;%d;\n",
@@ -233,6 +235,7 @@ LONG Job_StartSession(CorePDEV* pdev) {
 
 LONG Job_StartFromHook(CorePDEV* pdev) {
   LONG result = Job_StartSession(pdev);
+  if (result < 0) return result;
   pdev->jobState |= kJobSessionOpen;
   return result;
 }

@@ -17,7 +17,9 @@ void Job_DestroyContext(CorePDEV* pdev);
 
 // The job start at the first page of a document (PJL header, stream header,
 // BeginSession, OpenDataSource), then job state bit 0x1. Result of the job
-// start: non-zero when the session opened, 0 when the head was recorded.
+// start: non-zero when the session opened, 0 when the head was recorded,
+// -1 when the job cannot start (the PJL header cannot be written as the
+// settings ask; the last error says why) and nothing was written.
 LONG Job_StartFromHook(CorePDEV* pdev);
 // The page start (BeginPage), then job state bit 0x2.
 BOOL Page_BeginFromHook(CorePDEV* pdev);

@@ -87,6 +87,13 @@ BOOL Model_Load(LPCWSTR folder) {
   if (VlmFormatW(path, MAX_PATH, u"%sVLMDRVXD.VPD", folder) < 0) return FALSE;
   DataFile* file = DataFile_OpenW(path);
   if (file == nullptr) return FALSE;
+  // A cut or foreign file would read as another model and print a different
+  // job; the library refuses to start instead (its host reads the reason
+  // from the same check).
+  if (DataFile_CheckDescription(file).fault != DATAFILE_SOUND) {
+    DataFile_Close(file);
+    return FALSE;
+  }
   r.desc = CreateDeviceDescription(file, ModelReader::RenderingCore);
   if (r.desc == nullptr) {
     DataFile_Close(file);

@@ -67,11 +67,13 @@ struct PjlTemplateSet {
   PjlCommandGroup* endCommand;
   LONG encKeyId;   // 1 unless "EncKeyID" gives a value above 0
   LONG modelId;    // 0 unless "ModelID" gives a value above 0
+  BOOL damaged;    // the file is cut short or names data past its end: lists may lack lines
 };
 
 // Loads the set from the file VLMDRVXM.VPD at `path`. A missing or unreadable
 // file leaves every list none; a broken section leaves its list none or cut
-// short. Never fails otherwise. Free with PJL_FreeTemplates.
+// short, and a file cut short is marked `damaged`. Never fails otherwise.
+// Free with PJL_FreeTemplates.
 void PJL_LoadTemplates(PjlTemplateSet* set, LPCWSTR path);
 // The same over the bytes of a template file (tests and the fuzz target).
 void PJL_LoadTemplatesFromBytes(PjlTemplateSet* set, const BYTE* data, DWORD size);
@@ -166,6 +168,9 @@ struct PjlJob {
   WORD controlIndex;            // the interim-input control being written
   BOOL chapterSource;           // the inter-sheet list is the source of "Chapter"
   WORD interSheetIndex;         // current inter-sheet entry (stays 0)
+  // Set when a field had to be enciphered or deciphered but `keys` is none or
+  // not a valid key set: the field went out empty, so the header must not be sent.
+  mutable BOOL keysMissing;
 };
 
 // ---- the engine and the writers -------------------------------------------------------------------

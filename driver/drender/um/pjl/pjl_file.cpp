@@ -16,7 +16,9 @@ void CopyName(char out[PJL_NAME_SIZE], const char* field) {
   out[PJL_NAME_SIZE - 1] = 0;
 }
 
-PjlCommandTemplate* LoadTemplates(const Bytes& file, DWORD first, DWORD count, DWORD capacity) {
+// Each loader sets `damaged` when the file names data past its end: the file
+// was cut short, and what it would have said is lost.
+PjlCommandTemplate* LoadTemplates(const Bytes& file, DWORD first, DWORD count, DWORD capacity, bool& damaged) {
   // Every template needs its header in the file: that bounds the count.
   const DWORD most = file.size / DWORD(sizeof(PjlTemplateHeader));
   if (count > most) count = most;
@@ -26,12 +28,16 @@ PjlCommandTemplate* LoadTemplates(const Bytes& file, DWORD first, DWORD count, D
   DWORD kept = 0;
   for (DWORD i = 0; i < count; ++i) {
     PjlTemplateHeader head;
-    if (!file.Record(at, &head)) break;
+    if (!file.Record(at, &head)) {
+      damaged = true;
+      break;
+    }
     PjlCommandTemplate& t = templates[kept];
     CopyName(t.name, head.name);
     const DWORD textLength = head.textLength, textOffset = head.textOffset, next = head.next;
     // A length of 0 (at least 1 is required) is an empty text; longer texts are cut.
     DWORD n = textLength == 0 ? 0 : (textLength < capacity ? textLength : capacity) - 1;
+    if (n > 0 && (textOffset > file.size || n > file.size - textOffset)) damaged = true;
     if (textOffset <= file.size && n > file.size - textOffset) n = file.size - textOffset;
     if (n && !file.Read(textOffset, t.text, n)) n = 0;
     t.text[n] = 0;
@@ -45,7 +51,7 @@ PjlCommandTemplate* LoadTemplates(const Bytes& file, DWORD first, DWORD count, D
   return templates;
 }
 
-PjlCommandGroup* LoadSection(const Bytes& file, LPCSTR name, DWORD capacity) {
+PjlCommandGroup* LoadSection(const Bytes& file, LPCSTR name, DWORD capacity, bool& damaged) {
   DWORD section = PJL_FindSection(file.data, file.size, name);
   if (!section) return nullptr;
   PjlSectionHeader head;
@@ -55,16 +61,20 @@ PjlCommandGroup* LoadSection(const Bytes& file, LPCSTR name, DWORD capacity) {
   DWORD offsets[PJL_MAX_GROUPS] = {};
   DWORD available = 0;
   while (available < count && file.Dword(index + available * 4, &offsets[available])) ++available;
+  if (available < count) damaged = true;
   auto* groups = static_cast<PjlCommandGroup*>(calloc(size_t(available) + 1, sizeof(PjlCommandGroup)));
   if (!groups) return nullptr;
   DWORD kept = 0;
   for (DWORD g = 0; g < available; ++g) {
     PjlGroupHeader head;
-    if (!file.Record(offsets[g], &head)) continue;
+    if (!file.Record(offsets[g], &head)) {
+      damaged = true;
+      continue;
+    }
     PjlCommandGroup& group = groups[kept];
     CopyName(group.name, head.name);
     if (group.name[0] == 0) continue;  // an empty name would end the list
-    group.templates = LoadTemplates(file, head.firstTemplate, head.templateCount, capacity);
+    group.templates = LoadTemplates(file, head.firstTemplate, head.templateCount, capacity, damaged);
     ++kept;
   }
   return groups;
@@ -123,18 +133,21 @@ DWORD PJL_FindSection(const BYTE* data, DWORD size, LPCSTR name) {
 
 void PJL_LoadTemplatesFromBytes(PjlTemplateSet* set, const BYTE* data, DWORD size) {
   if (!set) return;
-  *set = PjlTemplateSet{nullptr, nullptr, nullptr, 1, 0};
+  *set = PjlTemplateSet{nullptr, nullptr, nullptr, 1, 0, FALSE};
   if (!data) return;
   Bytes file{data, size};
-  set->beginPage = LoadSection(file, "BeginPage", PJL_PAGE_TEXT_SIZE);
-  set->startCommand = LoadSection(file, "PJL_StartCommand", PJL_TEXT_SIZE);
-  set->endCommand = LoadSection(file, "PJL_EndCommand", PJL_TEXT_SIZE);
+  PjlFileHeader head{};
+  bool damaged = !file.Record(0, &head) || head.sectionsEnd > size;
+  set->beginPage = LoadSection(file, "BeginPage", PJL_PAGE_TEXT_SIZE, damaged);
+  set->startCommand = LoadSection(file, "PJL_StartCommand", PJL_TEXT_SIZE, damaged);
+  set->endCommand = LoadSection(file, "PJL_EndCommand", PJL_TEXT_SIZE, damaged);
   LoadEncryption(file, set);
+  set->damaged = damaged ? TRUE : FALSE;
 }
 
 void PJL_LoadTemplates(PjlTemplateSet* set, LPCWSTR path) {
   if (!set) return;
-  *set = PjlTemplateSet{nullptr, nullptr, nullptr, 1, 0};
+  *set = PjlTemplateSet{nullptr, nullptr, nullptr, 1, 0, FALSE};
   DataFile* file = path ? DataFile_OpenW(path) : nullptr;
   if (!file) return;
   DWORD size = DataFile_Size(file);
@@ -144,6 +157,7 @@ void PJL_LoadTemplates(PjlTemplateSet* set, LPCWSTR path) {
     bytes.resize(size);
     LONG got = DataFile_Read(file, bytes.data(), size, 0);
     if (got > 0) PJL_LoadTemplatesFromBytes(set, bytes.data(), DWORD(got));
+    if (got != LONG(size)) set->damaged = TRUE;
   }
   DataFile_Close(file);
 }
@@ -153,7 +167,7 @@ void PJL_FreeTemplates(PjlTemplateSet* set) {
   FreeList(set->beginPage);
   FreeList(set->startCommand);
   FreeList(set->endCommand);
-  *set = PjlTemplateSet{nullptr, nullptr, nullptr, 1, 0};
+  *set = PjlTemplateSet{nullptr, nullptr, nullptr, 1, 0, FALSE};
 }
 
 const PjlCommandGroup* PJL_FindGroup(const PjlCommandGroup* list, LPCSTR name) {

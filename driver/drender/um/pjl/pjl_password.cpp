@@ -39,10 +39,18 @@ const char* SelectedMachine(const PjlJob* job) {
   return value && value->keyword[0] ? value->keyword : nullptr;
 }
 
+// Whether the job has the key file's keys; noted on the job when it has not,
+// since the caller needs one.
+bool HaveKeys(const PjlJob* job) {
+  if (job->keys && CipherKeys_IsValid(job->keys)) return true;
+  job->keysMissing = TRUE;
+  return false;
+}
+
 INT DecryptDes(const PjlJob* job, BYTE* buffer, DWORD length, DWORD bufferSize) {
   if (length == 0) return 0;
-  if (!job->keys ||
-      !DES_DecryptBuffer(job->keys, buffer, length, DES_PAD_COUNT, job->uiEncryption.encKeyId,
+  if (!HaveKeys(job)) return 0;
+  if (!DES_DecryptBuffer(job->keys, buffer, length, DES_PAD_COUNT, job->uiEncryption.encKeyId,
                          job->uiEncryption.modelId))
     return 0;
   // Stored DES passwords are padded with "+": the text ends at the first one.
@@ -54,7 +62,7 @@ INT DecryptDes(const PjlJob* job, BYTE* buffer, DWORD length, DWORD bufferSize) 
 
 INT DecryptAes(const PjlJob* job, BYTE* buffer, DWORD length, DWORD bufferSize, LONG keyId, LONG modelId) {
   if (length == 0) return 0;
-  if (!job->keys || !CipherKeys_IsValid(job->keys)) return 0;
+  if (!HaveKeys(job)) return 0;
   BYTE material[CIPHER_KEY_TEXT_LENGTH];
   std::memcpy(material, job->keys->defaultKeyText, sizeof material);
   DWORD out = 0;
@@ -71,8 +79,11 @@ DWORD CheckedLength(LONG storedLength, DWORD bufferSize) {
   return DWORD(storedLength) > bufferSize ? 0 : DWORD(storedLength);
 }
 
+// A text that could not be deciphered leaves nothing behind: the stored
+// cipher bytes must not go out as if they were the password.
 INT Terminate(BYTE* buffer, INT result, DWORD bufferSize) {
-  if (result > 0 && DWORD(result) < bufferSize) buffer[result] = 0;
+  if (result <= 0) SecureZero(buffer, bufferSize);
+  else if (DWORD(result) < bufferSize) buffer[result] = 0;
   return result;
 }
 
@@ -168,14 +179,12 @@ DWORD PJL_EncryptValue(const PjlJob* job, int cipher, BYTE* value, DWORD limit) 
         keyId = 0;
       }
     }
-    if (keyText || (job->keys && CipherKeys_IsValid(job->keys)))
-      result = DWORD(EncryptPasswordAES(job->keys, keyText, value, limit, keyId, modelId));
+    if (keyText || HaveKeys(job)) result = DWORD(EncryptPasswordAES(job->keys, keyText, value, limit, keyId, modelId));
     SecureZero(deviceKey, sizeof deviceKey);
   } else if (machine == 2) {
     LONG keyId = 1, modelId = 0;
     PJL_SelectKey(job, FALSE, &keyId, &modelId);
-    if (job->keys && CipherKeys_IsValid(job->keys))
-      result = DWORD(EncryptPasswordDES(job->keys, limit, keyId, modelId, value));
+    if (HaveKeys(job)) result = DWORD(EncryptPasswordDES(job->keys, limit, keyId, modelId, value));
   } else {
     return DWORD(strnlen(reinterpret_cast<const char*>(value), limit ? limit : 1));
   }

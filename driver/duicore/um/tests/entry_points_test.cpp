@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,13 +27,15 @@ FullDMode* Rec(std::vector<BYTE>& b) { return reinterpret_cast<FullDMode*>(b.dat
 
 class Driver {
  public:
-  Driver() {
+  // `change` alters the copied folder before the library is loaded.
+  explicit Driver(const std::function<void(const vlmtest::TempDir&)>& change = nullptr) {
     namespace fs = std::filesystem;
     for (const auto& e : fs::directory_iterator(VLM_TEST_DRIVER_DIR)) {
       if (!e.is_regular_file()) continue;
       std::error_code ec;
       fs::copy_file(e.path(), dir_.file(e.path().filename().string()), fs::copy_options::overwrite_existing, ec);
     }
+    if (change) change(dir_);
     folder_ = vlmtest::U16(dir_.path());
     VlmPrinterSetup setup = {kPrinter, u"QX380-2 Series", u"IP_192.0.2.10", 0};
     EXPECT_TRUE(AddPrinterWithDriverPackage(setup, folder_.c_str()));
@@ -366,6 +369,53 @@ TEST(DeviceCapabilities, AnswersThroughTheUiLibrary) {
   EXPECT_EQ(ids.back(), 0xFFFF);  // nothing written past the count
   EXPECT_EQ(static_cast<LONG>(caps(printer, d.printer(), 0x7777, nullptr, nullptr)), -1);
   ClosePrinter(printer);
+}
+
+// A model description that is there but cut or foreign: the library starts,
+// and every call that would build a record from the model fails with the
+// description file's error code; without the file the model's defaults stand.
+TEST(BrokenDescription, SettingsCallsFailWithTheFilesCode) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const vlmtest::TempDir&)> change;
+    bool fails;
+  } cases[] = {
+      {"cut to half", [](const vlmtest::TempDir& d) {
+         fs::resize_file(d.file("VLMDRVXD.VPD"), fs::file_size(d.file("VLMDRVXD.VPD")) / 2);
+       }, true},
+      {"foreign", [](const vlmtest::TempDir& d) {
+         std::ofstream(d.file("VLMDRVXD.VPD"), std::ios::trunc) << std::string(4096, 'x');
+       }, true},
+      {"missing", [](const vlmtest::TempDir& d) { fs::remove(d.file("VLMDRVXD.VPD")); }, false},
+  };
+  const DWORD kDescriptionFileError = 0x20000101u;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Driver d(c.change);
+    std::vector<BYTE> out(kWireDModeSize, 0);
+    LONG size = kWireDModeSize;
+    SetLastError(0);
+    EXPECT_EQ(d.Convert(nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, 4), !c.fails);
+    if (c.fails) {
+      EXPECT_EQ(GetLastError(), kDescriptionFileError);
+    }
+    std::vector<BYTE> merged(kWireDModeSize, 0);
+    auto props = d.Proc(vlmdrvxc::kDrvDocumentProperties);
+    SetLastError(0);
+    const LONG r = props(nullptr, nullptr, d.printer(), reinterpret_cast<DEVMODEW*>(merged.data()), nullptr,
+                         2 /* DM_OUT_BUFFER */);
+    EXPECT_EQ(r < 0, c.fails);
+    if (c.fails) {
+      EXPECT_EQ(GetLastError(), kDescriptionFileError);
+    }
+    auto caps = d.Proc(vlmdrvxc::kDrvDeviceCapabilities);
+    if (c.fails) {
+      SetLastError(0);
+      EXPECT_EQ(static_cast<LONG>(caps(nullptr, d.printer(), 2 /* DC_PAPERS */, nullptr, nullptr)), -1);
+      EXPECT_EQ(GetLastError(), kDescriptionFileError);
+    }
+  }
 }
 
 TEST(TrivialExports, AnswerFixedValues) {

@@ -1,5 +1,6 @@
 #include "dmode/layout.h"
 
+#include "layout/layout.h"
 #include "model/device_description.h"
 #include "model/option_lists.h"
 #include "papers/papers.h"
@@ -121,9 +122,9 @@ LONG FitScale(const DeviceDescription& desc, const OEMDEV& d) {
   SizeAndMargins in = {}, out = {};
   if (!PaperSizeAndMargins(desc, d, d.nPaperSize, false, in)) return 100;
   LONG outId = d.nOutPaperSize;
-  if (outId == 356 || outId == 357) {
+  if (outId == layout::kOutPaperSameAsInput || outId == layout::kOutPaperAuto) {
     if (!BookletPagePaper(desc, d, out)) return 100;
-  } else if (outId == 358) {
+  } else if (outId == layout::kOutPaperDoubleSize) {
     return 100;
   } else if (!BookletPagePaper(desc, d, out) && !PaperSizeAndMargins(desc, d, outId, true, out)) {
     return 100;

@@ -8,6 +8,7 @@
 #include "dmmerge/dmmerge.h"
 #include "dmode/dmode.h"
 #include "dmode/layout.h"
+#include "layout/layout.h"
 #include "model/device_description.h"
 #include "model/option_lists.h"
 #include "model/paper_ranges.h"
@@ -80,7 +81,7 @@ void MergePaper(const DeviceDescription& desc, OEMDEV& d, const DEVMODEW& in, DW
   d.sizPaper.cy = static_cast<SHORT>(cy);
   if (id & 0x1000) d.sizServerPaper = d.sizPaper;
   if (d.bScaleAuto) d.nScale = static_cast<SHORT>(dmode::FitScale(desc, d));
-  if (d.nOutPaperSize == 356 || d.nOutPaperSize == 357) d.sizOutPaper = d.sizPaper;
+  if (d.nOutPaperSize == layout::kOutPaperSameAsInput || d.nOutPaperSize == layout::kOutPaperAuto) d.sizOutPaper = d.sizPaper;
 }
 
 void MergeResolution(const DeviceDescription& desc, OEMDEV& d, const DEVMODEW& in) {

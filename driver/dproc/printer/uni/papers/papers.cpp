@@ -13,8 +13,6 @@
 namespace {
 
 constexpr LONG kUserPaperId = DMPAPER_USER;
-constexpr LONG kOutSameAsPaper = 356;
-constexpr LONG kOutDoubleSize = 358;
 
 const PaperRow* AsPaperRow(const OptionRecord* row) { return reinterpret_cast<const PaperRow*>(row); }
 
@@ -449,7 +447,7 @@ BOOL GetOutPaperSize(const DeviceDescription* desc, const OEMDEV* oemdev, LONG* 
     w = size.cx;
     l = size.cy;
   }
-  if (b == kOutDoubleSize) {
+  if (b == layout::kOutPaperDoubleSize) {
     if (outWidth) *outWidth = l;
     if (outLength) *outLength = 2 * w;
   } else {
@@ -515,7 +513,7 @@ BOOL GetBookletPagePaper(const DeviceDescription* desc, const OEMDEV* oemdev, ch
   const bool deviceBooklet = (duplex == 3 || duplex == 4) && !desc->BookletPrint;
   if (!oemdev->bLayout && !oemdev->bMusenToji && !deviceBooklet) return FALSE;
   const LONG outPaper = oemdev->nOutPaperSize;
-  const BOOL outputSide = !(outPaper >= kOutSameAsPaper && outPaper <= kOutDoubleSize);
+  const BOOL outputSide = !layout::IsSpecialOutPaper(outPaper);
   return GetBookletPageRecord(oemdev, GetEffectiveOutPaperId(desc, oemdev), out, desc, outputSide, outKeyword, outId,
                               outTail);
 }

@@ -141,8 +141,9 @@ BOOL DevCaps_GetPaperMargins(const DEVMODEW* devmode, const OEMDEV* oemdev, cons
 inline LONG GetDoubleSizePaperId(LONG id, const DeviceDescription* desc) {
   return layout::DoubleSizePaperId(desc, id);
 }
-// The paper that comes out: 358 the double-size paper (or the paper itself),
-// 356 and 357 the paper, anything else `outId` as it is.
+// The paper that comes out: kOutPaperDoubleSize the double-size paper (or the
+// paper itself), kOutPaperSameAsInput and kOutPaperAuto the paper, anything
+// else `outId` as it is.
 inline LONG ResolveOutPaperId(const DeviceDescription* desc, LONG paperId, LONG outId) {
   return layout::ResolveOutPaperId(desc, paperId, outId);
 }

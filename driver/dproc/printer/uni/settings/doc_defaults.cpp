@@ -8,6 +8,7 @@
 
 #include "datafile/datafile.h"
 #include "doc_defaults.h"
+#include "layout/layout.h"
 #include "model/device_description.h"
 #include "model/file_access.h"
 #include "model/option_lists.h"
@@ -332,7 +333,7 @@ void LoadOutPaper(const Context& c) {
   LONG id = 0;
   if (!DefaultId(c.file, "OutPaperSize", &id, 16)) return;
   t.nOutPaperSize = static_cast<SHORT>(id);
-  if (id == 357) {
+  if (id == layout::kOutPaperAuto) {
     t.sizOutPaper.cx = t.sizPaper.cx;
     t.sizOutPaper.cy = t.sizPaper.cy;
     return;

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/corepdev.h"
 #include "exports/vlmdrvxx.h"
+#include "folder/driver_files.h"
 #include "spool/driver_package.h"
 #include "testsupport/sysroot.h"
 
@@ -30,7 +32,8 @@ Pfn Hook(const std::vector<DRVFN>& table, vlmdrvxx::DdiHook<Pfn> hook) {
 class DriverFolder {
  public:
   explicit DriverFolder(bool withModel = true, bool withFonts = true) {
-    for (const char* name : {"VLMDRVXX.DLL", "VLMDRVXF.DLL", "VLMDRVXD.VPD", "VLMDRVXC.DLL", "VLMDRVXU.DLL"}) {
+    for (const char* name : {"VLMDRVXX.DLL", "VLMDRVXF.DLL", "VLMDRVXD.VPD", "VLMDRVXM.VPD", "VLMDRVXK.DAT",
+                             "VLMDRVXC.DLL", "VLMDRVXU.DLL"}) {
       if (!withModel && std::string(name) == "VLMDRVXD.VPD") continue;
       if (!withFonts && std::string(name) == "VLMDRVXF.DLL") continue;
       fs::path from = fs::path(VLM_TEST_DRIVER_DIR) / name;
@@ -110,6 +113,88 @@ TEST_F(CoreTest, HookTableContract) {
 TEST_F(CoreTest, RefusesToLoadWithoutModelDescription) {
   DriverFolder folder(false);
   EXPECT_EQ(LoadLibraryW(folder.File("VLMDRVXX.DLL").c_str()), nullptr);
+}
+
+// Broken files of the driver folder: the core refuses to load, or the job
+// refuses to start, instead of printing a different job; the error code names
+// the file and the folder check says what is wrong with it.
+TEST_F(CoreTest, BrokenDriverFilesFailWithTheirReason) {
+  enum Stage { kLoad, kStartPage, kPrints };
+  struct Case {
+    const char* what;
+    const char* file;
+    const char* content;  // none: the file is removed; "" cut to its first half
+    Stage fails;
+    DWORD error;
+    const char* words;
+  } cases[] = {
+      {"description missing", "VLMDRVXD.VPD", nullptr, kLoad, 1114, "missing"},
+      {"description cut", "VLMDRVXD.VPD", "", kLoad, 1114, "truncated: entry \""},
+      {"description junk", "VLMDRVXD.VPD", "#!/bin/sh\necho a text file, not a model description file\n", kLoad, 1114,
+       "not a description file"},
+      {"key file missing", "VLMDRVXK.DAT", nullptr, kStartPage, VLM_ERROR_KEY_FILE, "missing"},
+      {"key file junk", "VLMDRVXK.DAT", "VLMDRVXK 1\ndes-order 0 1 2\n", kStartPage, VLM_ERROR_KEY_FILE, "line 2"},
+      {"template file missing", "VLMDRVXM.VPD", nullptr, kStartPage, VLM_ERROR_TEMPLATE_FILE, "missing"},
+      {"template file cut", "VLMDRVXM.VPD", "", kStartPage, VLM_ERROR_TEMPLATE_FILE, "truncated: section"},
+      {"constraint file missing", "VLMDRVXC.VPD", nullptr, kPrints, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DriverFolder folder;
+    const fs::path path = fs::path(folder.dir.path()) / c.file;
+    if (c.content == nullptr) {
+      fs::remove(path);
+    } else if (c.content[0] == 0) {
+      fs::resize_file(path, fs::file_size(path) / 2);
+    } else {
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << c.content;
+    }
+    char reason[320] = {};
+    DriverFile kind = kDriverFileDescription;
+    if (c.fails != kPrints) {
+      if (c.error != 1114) {
+        ASSERT_TRUE(DriverFile_FromErrorCode(c.error, &kind));
+      }
+      EXPECT_STREQ(DriverFile_Name(kind), c.file);
+      EXPECT_FALSE(DriverFile_Diagnose(folder.Path().c_str(), kind, reason, sizeof reason));
+      EXPECT_NE(std::string(reason).find(c.words), std::string::npos) << reason;
+    }
+    if (c.fails == kLoad) {
+      EXPECT_EQ(LoadLibraryW(folder.File("VLMDRVXX.DLL").c_str()), nullptr);
+      EXPECT_EQ(GetLastError(), c.error);
+      continue;
+    }
+    Load(folder);
+    AddPrinter(folder);
+    DHPDEV dhpdev = Enable();
+    ASSERT_NE(dhpdev, nullptr);
+    auto* p = reinterpret_cast<CorePDEV*>(dhpdev);
+    HSURF surface = Hook(table, vlmdrvxx::kDrvEnableSurface)(dhpdev);
+    SURFOBJ* so = EngLockSurface(surface);
+    ASSERT_NE(so, nullptr);
+    EXPECT_TRUE(Hook(table, vlmdrvxx::kDrvStartDoc)(so, const_cast<LPWSTR>(u"doc"), 0));
+    SetLastError(0);
+    const BOOL started = Hook(table, vlmdrvxx::kDrvStartPage)(so);
+    EXPECT_EQ(started, c.fails == kPrints);
+    if (!started) {
+      EXPECT_EQ(GetLastError(), c.error);
+      // Nothing of the job was written, and the next page fails alike.
+      EXPECT_EQ(p->native.out.fill, 0u);
+      EXPECT_EQ(p->jobState & kJobSessionOpen, 0u);
+      EXPECT_FALSE(Hook(table, vlmdrvxx::kDrvStartPage)(so));
+    } else {
+      EXPECT_TRUE(Hook(table, vlmdrvxx::kDrvSendPage)(so));
+    }
+    EXPECT_TRUE(Hook(table, vlmdrvxx::kDrvEndDoc)(so, started ? 0 : ED_ABORTDOC));
+    EngUnlockSurface(so);
+    Hook(table, vlmdrvxx::kDrvDisableSurface)(dhpdev);
+    Hook(table, vlmdrvxx::kDrvDisablePDEV)(dhpdev);
+    TearDown();
+    printer = nullptr;
+    hdev = nullptr;
+    module = nullptr;
+    VlmDeletePrinter(u"QX Test");
+  }
 }
 
 TEST_F(CoreTest, MissingFontLibraryFailsEnable) {

@@ -10,7 +10,10 @@
 
 // The PJL header and trailer belong to the core; these tests frame the
 // stream with two marker lines instead.
-void Core_WriteJobHeader(CorePDEV* pdev) { Out_Write(pdev, "@PJL HEAD\r\n", 11); }
+BOOL Core_WriteJobHeader(CorePDEV* pdev) {
+  Out_Write(pdev, "@PJL HEAD\r\n", 11);
+  return TRUE;
+}
 void Core_WriteJobTrailer(CorePDEV* pdev) { Out_Write(pdev, "\x1B%-12345X@PJL TAIL\r\n", 20); }
 
 namespace jobtest {

@@ -353,3 +353,45 @@ end
 }
 
 }  // namespace
+
+namespace {
+
+// A field needs the key file's keys when it is enciphered for the device
+// (the model names a cipher and the placeholder asks for one), whatever its
+// value, or when a stored password must be deciphered. Without the keys such a
+// field goes out empty and the job is marked; other fields need no keys.
+TEST(PjlPasswords, FieldsThatNeedTheKeyFile) {
+  struct Case {
+    const char* what;
+    BYTE machineEncryption;
+    const char* stored;  // the stored job password; empty: none
+    const char* placeholder;
+    bool haveKeys;
+    bool keysMissing;
+  } cases[] = {
+      {"plain model, no password", 0, "", "%s{(Password),160,,AES}", false, false},
+      {"plain model, stored password", 0, "1234", "%s{(Password),160,,AES}", false, true},
+      {"AES model, no cipher word, no password", 1, "", "%s{(Password),160,,}", false, false},
+      {"AES model, empty password enciphered", 1, "", "%s{(Password),160,,AES}", false, true},
+      {"DES model, empty password enciphered", 2, "", "%s{(Password),144,,DES}", false, true},
+      {"DES model, password enciphered", 2, "1234", "%s{(Password),144,,DES}", false, true},
+      {"DES model, password enciphered with keys", 2, "1234", "%s{(Password),144,,DES}", true, false},
+      {"AES model, password enciphered with keys", 1, "1234", "%s{(Password),160,,AES}", true, false},
+  };
+  const BYTE saved = Model().desc->MachineEncryption;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Job job(Model());
+    job.oemdev.wJobPassLen = c.stored[0] ? pjltest::StorePassword(Model().keys, c.stored, job.oemdev.szJobPass, 73) : 0;
+    job.job.keys = c.haveKeys ? &Model().keys : nullptr;
+    Model().desc->MachineEncryption = c.machineEncryption;
+    const std::string value = Value(job, c.placeholder);
+    EXPECT_EQ(job.job.keysMissing != FALSE, c.keysMissing);
+    if (c.keysMissing) {
+      EXPECT_EQ(value, "");
+    }
+  }
+  Model().desc->MachineEncryption = saved;
+}
+
+}  // namespace
