@@ -51,10 +51,8 @@ INT XL_CompressDeltaRow(const BYTE* row, const BYTE* seed, BYTE* out, DWORD capa
         break;
       }
       // Bits past the window's end are clear and end the run; so does a
-      // change past the row's end, which has no bit.
-      const uint64_t unchanged = ~(changed >> at);
-      DWORD count = unchanged == 0 ? 64 : DWORD(__builtin_ctzll(unchanged));
-      if (count > kMaxCommandBytes) count = kMaxCommandBytes;
+      // change past the row's end, which has no bit. The bit at 8 caps the count.
+      const DWORD count = DWORD(__builtin_ctzll(~(changed >> at) | (uint64_t{1} << kMaxCommandBytes)));
       const DWORD pos = start + at;
 
       const DWORD offset = pos - commandEnd;
