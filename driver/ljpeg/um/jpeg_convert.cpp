@@ -179,7 +179,7 @@ BYTE Jpeg_ToCr(int r, int g, int b) { return Cr8(r, g, b); }
 
 void Jpeg_ConvertRow(JpegConverter converter, const BYTE* p, int n, BYTE* y, BYTE* cb, BYTE* cr) {
 #if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2")) return ConvertRowAvx2(converter, p, n, y, cb, cr);
+  if (Jpeg_HaveAvx2()) return ConvertRowAvx2(converter, p, n, y, cb, cr);
 #endif
   ConvertRowGeneric(converter, p, n, y, cb, cr);
 }

@@ -57,6 +57,8 @@ struct JpegQuantTable {
   WORD divisor[64] = {};
   DWORD reciprocal[64] = {};
   BYTE shift[64] = {};
+  WORD reciprocal16[64] = {};  // the same division for 16-bit lanes
+  BYTE shift16[64] = {};
 };
 
 struct JpegComponent {
@@ -126,11 +128,11 @@ BYTE Jpeg_ToCr(int r, int g, int b);
 // The grey converter copies into y only.
 void Jpeg_ConvertRow(JpegConverter converter, const BYTE* pixels, int n, BYTE* y, BYTE* cb, BYTE* cr);
 
-// The samples of up to 8 consecutive MCUs of one MCU row, ready for the DCT:
+// The samples of up to kChunkMcus consecutive MCUs of one MCU row, ready for the DCT:
 // group g holds, for each MCU j of the chunk, one block: group g < H x V is the
 // luminance block g (block row g / H, column g % H), then Cb, then Cr (grey:
 // one group). samples[g][i][j] is natural sample i of MCU j's block.
-constexpr int kChunkMcus = 8;
+constexpr int kChunkMcus = 16;
 constexpr int kMaxGroups = 6;
 struct JpegChunk {
   int groups = 1;
@@ -145,6 +147,11 @@ void Jpeg_FindSourceLimit(const JpegContext& ctx, DWORD& firstBadMcu, WORD& fail
 // Fills the chunk with MCUs first .. first + count - 1 (count <= kChunkMcus,
 // all in one MCU row, all within the source limit).
 void Jpeg_ConvertChunk(const JpegContext& ctx, DWORD first, int count, JpegChunk& chunk);
+
+// Whether the AVX2 forms of the stages run: the processor has AVX2 and it is
+// allowed (tests switch it off to run the portable forms on the same images).
+bool Jpeg_HaveAvx2();
+void Jpeg_AllowAvx2(bool allowed);
 
 // ---- forward DCT and quantisation (jpeg_dct.cpp) ----------------------------------------
 void Jpeg_ForwardDct(const BYTE samples[64], int32_t coefficients[64]);
