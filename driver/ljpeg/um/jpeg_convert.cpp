@@ -11,6 +11,10 @@
 
 #include "jpeg_internal.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 namespace vlmjpeg {
 namespace {
 
@@ -104,12 +108,122 @@ __attribute__((always_inline)) inline void ConvertRowBody(JpegConverter converte
   }
 }
 
-#if defined(__x86_64__)
-// Eight 32-bit lanes a step where the processor has them.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// ---- AVX2: 16 pixels a step in 16-bit lanes ---------------------------------------
+//
+// Y's sum stays below 2^16 and is shifted as unsigned. The Cb and Cr sums
+// without their rounding term lie within +-32,640; adding the 128 saturates,
+// which changes only the one sum of 32,768 (B or R 255, the others 0) into
+// 32,767: both give 255 after the shift, the offset and the clamp to a byte.
+#define VLMJPEG_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+struct Channels16 {
+  __m256i r, g, b;  // 16 samples 0 .. 255 each
+};
+
+VLMJPEG_AVX2 void StoreBytes(__m256i v, BYTE* out) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
+}
+
+VLMJPEG_AVX2 __m256i Mul(__m256i v, int k) { return _mm256_mullo_epi16(v, _mm256_set1_epi16(static_cast<short>(k))); }
+
+// ((128 x a + 128 - ka x b - kb x c) >> 8) + 128 as 16 signed results (before the clamp).
+VLMJPEG_AVX2 __m256i Chroma(__m256i a, __m256i b, __m256i c, int kb, int kc) {
+  const __m256i sum = _mm256_sub_epi16(_mm256_sub_epi16(_mm256_slli_epi16(a, 7), Mul(b, kb)), Mul(c, kc));
+  const __m256i rounded = _mm256_adds_epi16(sum, _mm256_set1_epi16(128));
+  return _mm256_add_epi16(_mm256_srai_epi16(rounded, 8), _mm256_set1_epi16(128));
+}
+
+VLMJPEG_AVX2 void StoreYcc(const Channels16& c, BYTE* y, BYTE* cb, BYTE* cr) {
+  const __m256i ySum = _mm256_add_epi16(_mm256_add_epi16(Mul(c.r, 77), Mul(c.g, 150)),
+                                        _mm256_add_epi16(Mul(c.b, 29), _mm256_set1_epi16(128)));
+  StoreBytes(_mm256_srli_epi16(ySum, 8), y);
+  StoreBytes(Chroma(c.b, c.r, c.g, 43, 85), cb);
+  StoreBytes(Chroma(c.r, c.g, c.b, 107, 21), cr);
+}
+
+// Byte-shuffle masks that pick byte `Channel` of each of 16 pixels of Bpp
+// bytes out of the Bpp 16-byte pieces of the pixels: piece t's mask places
+// the bytes it holds and zeroes the rest.
+template <int Bpp>
+struct ShuffleMasks {
+  alignas(16) int8_t mask[4][Bpp][16];  // [channel][piece][output byte]
+  constexpr ShuffleMasks() : mask{} {
+    for (int channel = 0; channel < 4; ++channel) {
+      for (int t = 0; t < Bpp; ++t) {
+        for (int k = 0; k < 16; ++k) {
+          const int source = k * Bpp + channel;
+          mask[channel][t][k] = static_cast<int8_t>(source / 16 == t ? source % 16 : -128);
+        }
+      }
+    }
+  }
+};
+constexpr ShuffleMasks<3> kShuffle24;
+constexpr ShuffleMasks<4> kShuffle32;
+
+template <int Bpp>
+VLMJPEG_AVX2 __m256i PickChannel(const __m128i piece[Bpp], const ShuffleMasks<Bpp>& masks, int channel) {
+  __m128i bytes = _mm_setzero_si128();
+  for (int t = 0; t < Bpp; ++t) {
+    const __m128i m = _mm_load_si128(reinterpret_cast<const __m128i*>(masks.mask[channel][t]));
+    bytes = _mm_or_si128(bytes, _mm_shuffle_epi8(piece[t], m));
+  }
+  return _mm256_cvtepu8_epi16(bytes);
+}
+
+// 24- and 32-bit pixels: red at byte R, green at 1, blue at B.
+template <int Bpp, int R, int B>
+VLMJPEG_AVX2 Channels16 Load16Bytes(const BYTE* p) {
+  const ShuffleMasks<Bpp>& masks = [] {
+    if constexpr (Bpp == 3) {
+      return kShuffle24;
+    } else {
+      return kShuffle32;
+    }
+  }();
+  __m128i piece[Bpp];
+  for (int t = 0; t < Bpp; ++t) piece[t] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * t));
+  return {PickChannel<Bpp>(piece, masks, R), PickChannel<Bpp>(piece, masks, 1), PickChannel<Bpp>(piece, masks, B)};
+}
+
+// Little-endian 16-bit pixels: red in the field at RShift, blue at BShift.
+template <int Shift>
+VLMJPEG_AVX2 __m256i Field5(__m256i v) {
+  return _mm256_slli_epi16(_mm256_and_si256(_mm256_srli_epi16(v, Shift), _mm256_set1_epi16(0x1F)), 3);
+}
+
+template <int RShift, int BShift>
+VLMJPEG_AVX2 Channels16 Load16Words(const BYTE* p) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  return {Field5<RShift>(v), Field5<5>(v), Field5<BShift>(v)};
+}
+
+template <int Bpp, Channels16 (*Load)(const BYTE*)>
+VLMJPEG_AVX2 int ConvertBlocks16(const BYTE* p, int n, BYTE* y, BYTE* cb, BYTE* cr) {
+  int x = 0;
+  for (; x + 16 <= n; x += 16) StoreYcc(Load(p + x * Bpp), y + x, cb + x, cr + x);
+  return x;
+}
+
+// Whole groups of 16 pixels with AVX2, the rest as the portable code does it.
 __attribute__((target("avx2"))) void ConvertRowAvx2(JpegConverter converter, const BYTE* p, int n, BYTE* y,
                                                     BYTE* cb, BYTE* cr) {
-  ConvertRowBody(converter, p, n, y, cb, cr);
+  int done = 0, bpp = 1;
+  switch (converter) {
+    case JpegConverter::Gray8: Jpeg_ConvertGray8(p, n, y); return;
+    case JpegConverter::Rgb16: done = ConvertBlocks16<2, Load16Words<0, 10>>(p, n, y, cb, cr); bpp = 2; break;
+    case JpegConverter::Bgr16: done = ConvertBlocks16<2, Load16Words<10, 0>>(p, n, y, cb, cr); bpp = 2; break;
+    case JpegConverter::Rgb24: done = ConvertBlocks16<3, Load16Bytes<3, 0, 2>>(p, n, y, cb, cr); bpp = 3; break;
+    case JpegConverter::Bgr24: done = ConvertBlocks16<3, Load16Bytes<3, 2, 0>>(p, n, y, cb, cr); bpp = 3; break;
+    case JpegConverter::Rgb32: done = ConvertBlocks16<4, Load16Bytes<4, 0, 2>>(p, n, y, cb, cr); bpp = 4; break;
+    case JpegConverter::Bgr32: done = ConvertBlocks16<4, Load16Bytes<4, 2, 0>>(p, n, y, cb, cr); bpp = 4; break;
+  }
+  if (done < n) ConvertRowBody(converter, p + done * bpp, n - done, y + done, cb + done, cr + done);
 }
+#undef VLMJPEG_AVX2
+#define VLMJPEG_HAVE_AVX2_CONVERT 1
 #endif
 
 void ConvertRowGeneric(JpegConverter converter, const BYTE* p, int n, BYTE* y, BYTE* cb, BYTE* cr) {
@@ -178,7 +292,7 @@ BYTE Jpeg_ToCb(int r, int g, int b) { return Cb8(r, g, b); }
 BYTE Jpeg_ToCr(int r, int g, int b) { return Cr8(r, g, b); }
 
 void Jpeg_ConvertRow(JpegConverter converter, const BYTE* p, int n, BYTE* y, BYTE* cb, BYTE* cr) {
-#if defined(__x86_64__)
+#ifdef VLMJPEG_HAVE_AVX2_CONVERT
   if (Jpeg_HaveAvx2()) return ConvertRowAvx2(converter, p, n, y, cb, cr);
 #endif
   ConvertRowGeneric(converter, p, n, y, cb, cr);

@@ -216,12 +216,13 @@ TEST(JpegRoundTrip, PortableAndVectorFormsAgree) {
   }
   const Picture pictures[] = {edges, MakePicture(61, 35, 9)};
   for (const Picture& pic : pictures) {
-    for (int bpp : {8, 24}) {
+    for (int bpp : {8, 16, 24, 32}) {
       for (int sampling = 0; sampling < 3; ++sampling) {
         for (int quality : {100, 75}) {
           SCOPED_TRACE(testing::Message() << "bpp " << bpp << " sampling " << sampling << " quality " << quality);
-          std::vector<uint8_t> src = PackBottomUp(pic, bpp, false);
-          JpegParams p = MakeParams(src, pic.width, pic.height, bpp, quality, sampling, false);
+          const bool blueFirst = sampling == 1;
+          std::vector<uint8_t> src = PackBottomUp(pic, bpp, blueFirst);
+          JpegParams p = MakeParams(src, pic.width, pic.height, bpp, quality, sampling, blueFirst);
           const std::vector<uint8_t> vector = EncodeBoth(p);
           vlmjpeg::Jpeg_AllowAvx2(false);
           const std::vector<uint8_t> portable = EncodeBoth(p);
