@@ -340,6 +340,13 @@ void Jpeg_ConvertChunk(const JpegContext& ctx, DWORD first, int count, JpegChunk
     const uint64_t rowsAbove = static_cast<uint64_t>(ctx.frameHeight - mcuRow * h) - 1 - static_cast<uint64_t>(i);
     const BYTE* pixels = ctx.source.data + ctx.sourceBase + rowsAbove * ctx.stride + x0 * bpp;
     Jpeg_ConvertRow(ctx.converter, pixels, valid, chunk.plane[0][i], chunk.plane[1][i], chunk.plane[2][i]);
+    // The chunk reads a short piece of each of h rows, too many streams for
+    // the processor to guess: ask for the next chunk's piece of this row now
+    // (the hint reads nothing and never faults).
+    const uint64_t rowEnd = static_cast<uint64_t>(ctx.frameWidth) * bpp;
+    const uint64_t next = x0 * bpp + static_cast<uint64_t>(valid) * bpp;
+    const uint64_t ahead = std::min<uint64_t>(rowEnd - next, static_cast<uint64_t>(span) * bpp);
+    for (uint64_t k = 0; k < ahead; k += 64) __builtin_prefetch(pixels - x0 * bpp + next + k);
     // Past the right edge: repeat the last sample.
     for (int p = 0; p < planes; ++p) {
       BYTE* row = chunk.plane[p][i];
