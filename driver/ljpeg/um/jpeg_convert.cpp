@@ -11,6 +11,9 @@
 
 #include "jpeg_internal.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #endif
@@ -232,57 +235,100 @@ void ConvertRowGeneric(JpegConverter converter, const BYTE* p, int n, BYTE* y, B
 
 // Samplers: from the chunk's planes to its block groups (lane j = MCU j).
 // Every average truncates.
-void Jpeg_SampleGray(JpegChunk& c) {
-  for (int i = 0; i < 64; ++i) {
-    const BYTE* row = &c.plane[0][i / 8][i % 8];
-    for (int j = 0; j < kChunkMcus; ++j) c.samples[0][i][j] = row[j * 8];
+
+// One block row of every MCU of the chunk: MCU j's eight samples start at
+// row + j x mcuStride; out[c][j] becomes sample c of MCU j. A 16 x 8 byte
+// transpose.
+void GatherBlockRow(const BYTE* row, int mcuStride, BYTE out[8][kChunkMcus]) {
+  static_assert(kChunkMcus == 16, "one MCU per byte of a 16-byte row");
+#if defined(__SSE2__)
+  __m128i a[16], b[8], c[8], d[8];
+  for (int j = 0; j < 16; ++j) a[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + j * mcuStride));
+  for (int k = 0; k < 8; ++k) b[k] = _mm_unpacklo_epi8(a[2 * k], a[2 * k + 1]);  // MCU pairs
+  for (int k = 0; k < 4; ++k) {
+    c[2 * k] = _mm_unpacklo_epi16(b[2 * k], b[2 * k + 1]);  // samples 0-3 of four MCUs
+    c[2 * k + 1] = _mm_unpackhi_epi16(b[2 * k], b[2 * k + 1]);  // samples 4-7
+  }
+  for (int h = 0; h < 2; ++h) {  // samples 0-3, then 4-7
+    for (int k = 0; k < 2; ++k) {  // MCUs 0-7, then 8-15
+      d[h * 4 + k * 2] = _mm_unpacklo_epi32(c[k * 4 + h], c[k * 4 + 2 + h]);
+      d[h * 4 + k * 2 + 1] = _mm_unpackhi_epi32(c[k * 4 + h], c[k * 4 + 2 + h]);
+    }
+  }
+  for (int h = 0; h < 2; ++h) {
+    for (int k = 0; k < 2; ++k) {  // d[h*4 + k]: two samples of MCUs 0-7; d[h*4 + 2 + k]: of MCUs 8-15
+      const __m128i low = d[h * 4 + k], high = d[h * 4 + 2 + k];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out[h * 4 + k * 2]), _mm_unpacklo_epi64(low, high));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out[h * 4 + k * 2 + 1]), _mm_unpackhi_epi64(low, high));
+    }
+  }
+#else
+  for (int c = 0; c < 8; ++c) {
+    for (int j = 0; j < kChunkMcus; ++j) out[c][j] = row[j * mcuStride + c];
+  }
+#endif
+}
+
+// The block rows of one 8 x 8 block of every MCU: rows top .. top + 7 of a
+// plane, columns left .. left + 7 of each MCU.
+void GatherBlock(const BYTE plane[16][kChunkMcus * 16], int top, int left, int mcuStride,
+                 BYTE samples[64][kChunkMcus]) {
+  for (int r = 0; r < 8; ++r) GatherBlockRow(&plane[top + r][left], mcuStride, &samples[r * 8]);
+}
+
+// Averages of horizontal pairs (and, with `below`, of the 2 x 2 squares) of
+// a chroma plane row: out[x] from the samples 2x and 2x + 1.
+void AverageRow(const BYTE* row, const BYTE* below, BYTE* out, int outCount) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i low = _mm_set1_epi16(0x00FF);
+  auto pairSums = [&](const BYTE* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm_add_epi16(_mm_and_si128(v, low), _mm_srli_epi16(v, 8));
+  };
+  for (; x + 16 <= outCount; x += 16) {
+    __m128i first = pairSums(row + 2 * x), second = pairSums(row + 2 * x + 16);
+    if (below) {
+      first = _mm_srli_epi16(_mm_add_epi16(first, pairSums(below + 2 * x)), 2);
+      second = _mm_srli_epi16(_mm_add_epi16(second, pairSums(below + 2 * x + 16)), 2);
+    } else {
+      first = _mm_srli_epi16(first, 1);
+      second = _mm_srli_epi16(second, 1);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(first, second));
+  }
+#endif
+  for (; x < outCount; ++x) {
+    out[x] = below ? static_cast<BYTE>((row[2 * x] + row[2 * x + 1] + below[2 * x] + below[2 * x + 1]) >> 2)
+                   : static_cast<BYTE>((row[2 * x] + row[2 * x + 1]) >> 1);
   }
 }
 
+void Jpeg_SampleGray(JpegChunk& c) { GatherBlock(c.plane[0], 0, 0, 8, c.samples[0]); }
+
 void Jpeg_Sample444(JpegChunk& c) {
-  for (int g = 0; g < 3; ++g) {
-    for (int i = 0; i < 64; ++i) {
-      const BYTE* row = &c.plane[g][i / 8][i % 8];
-      for (int j = 0; j < kChunkMcus; ++j) c.samples[g][i][j] = row[j * 8];
-    }
+  for (int g = 0; g < 3; ++g) GatherBlock(c.plane[g], 0, 0, 8, c.samples[g]);
+}
+
+// Chroma block of every MCU from its plane: 8 rows of averages laid out as
+// 8 samples per MCU, then gathered.
+void SampleChroma(const BYTE plane[16][kChunkMcus * 16], bool vertical, BYTE samples[64][kChunkMcus]) {
+  alignas(16) BYTE averaged[8][kChunkMcus * 8];
+  for (int r = 0; r < 8; ++r) {
+    const BYTE* row = vertical ? plane[2 * r] : plane[r];
+    AverageRow(row, vertical ? plane[2 * r + 1] : nullptr, averaged[r], kChunkMcus * 8);
   }
+  for (int r = 0; r < 8; ++r) GatherBlockRow(averaged[r], 8, &samples[r * 8]);
 }
 
 void Jpeg_Sample422(JpegChunk& c) {
-  for (int l = 0; l < 2; ++l) {
-    for (int i = 0; i < 64; ++i) {
-      const BYTE* row = &c.plane[0][i / 8][l * 8 + i % 8];
-      for (int j = 0; j < kChunkMcus; ++j) c.samples[l][i][j] = row[j * 16];
-    }
-  }
-  for (int p = 1; p < 3; ++p) {
-    for (int i = 0; i < 64; ++i) {
-      const BYTE* row = &c.plane[p][i / 8][2 * (i % 8)];
-      for (int j = 0; j < kChunkMcus; ++j) {
-        c.samples[1 + p][i][j] = static_cast<BYTE>((row[j * 16] + row[j * 16 + 1]) >> 1);
-      }
-    }
-  }
+  for (int l = 0; l < 2; ++l) GatherBlock(c.plane[0], 0, l * 8, 16, c.samples[l]);
+  for (int p = 1; p < 3; ++p) SampleChroma(c.plane[p], false, c.samples[1 + p]);
 }
 
 void Jpeg_Sample420(JpegChunk& c) {
-  for (int g = 0; g < 4; ++g) {
-    int k = g / 2, l = g % 2;
-    for (int i = 0; i < 64; ++i) {
-      const BYTE* row = &c.plane[0][k * 8 + i / 8][l * 8 + i % 8];
-      for (int j = 0; j < kChunkMcus; ++j) c.samples[g][i][j] = row[j * 16];
-    }
-  }
-  for (int p = 1; p < 3; ++p) {
-    for (int i = 0; i < 64; ++i) {
-      const BYTE* top = &c.plane[p][2 * (i / 8)][2 * (i % 8)];
-      const BYTE* bottom = top + sizeof c.plane[p][0];
-      for (int j = 0; j < kChunkMcus; ++j) {
-        c.samples[3 + p][i][j] = static_cast<BYTE>(
-            (top[j * 16] + top[j * 16 + 1] + bottom[j * 16] + bottom[j * 16 + 1]) >> 2);
-      }
-    }
-  }
+  for (int g = 0; g < 4; ++g) GatherBlock(c.plane[0], (g / 2) * 8, (g % 2) * 8, 16, c.samples[g]);
+  for (int p = 1; p < 3; ++p) SampleChroma(c.plane[p], true, c.samples[3 + p]);
 }
 
 }  // namespace

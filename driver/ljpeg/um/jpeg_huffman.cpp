@@ -92,9 +92,13 @@ inline unsigned Category(unsigned magnitude) {
 }
 
 // ---- the bit writer -----------------------------------------------------------
+//
+// Measuring is a template argument: the counting pass makes the same bits and
+// finds the same 0xFF bytes but stores nothing.
 
+template <bool Measuring>
 inline void EmitByte(JpegScanWriter& w, unsigned byte) {
-  if (w.measuring) {
+  if constexpr (Measuring) {
     w.count += byte == 0xFF ? 2 : 1;
   } else {
     *w.next++ = static_cast<BYTE>(byte);
@@ -102,49 +106,53 @@ inline void EmitByte(JpegScanWriter& w, unsigned byte) {
   }
 }
 
+inline bool HasFFByte(uint32_t word) {
+  const uint32_t inverted = ~word;
+  return ((inverted - 0x01010101u) & ~inverted & 0x80808080u) != 0;
+}
+
 // Four complete bytes, most significant first.
+template <bool Measuring>
 inline void Emit4(JpegScanWriter& w, uint32_t word) {
-  uint32_t inverted = ~word;
-  bool hasFF = ((inverted - 0x01010101u) & ~inverted & 0x80808080u) != 0;
-  if (!hasFF) {
-    if (w.measuring) {
-      w.count += 4;
-    } else {
-      uint32_t bigEndian = __builtin_bswap32(word);
-      std::memcpy(w.next, &bigEndian, 4);
-      w.next += 4;
-    }
+  if (HasFFByte(word)) {
+    for (int shift = 24; shift >= 0; shift -= 8) EmitByte<Measuring>(w, (word >> shift) & 0xFF);
     return;
   }
-  EmitByte(w, word >> 24);
-  EmitByte(w, (word >> 16) & 0xFF);
-  EmitByte(w, (word >> 8) & 0xFF);
-  EmitByte(w, word & 0xFF);
+  if constexpr (Measuring) {
+    w.count += 4;
+  } else {
+    const uint32_t bigEndian = __builtin_bswap32(word);
+    std::memcpy(w.next, &bigEndian, 4);
+    w.next += 4;
+  }
 }
 
 // Appends `length` (at most 32) bits; value holds no bits above them.
+template <bool Measuring>
 inline void PutBits(JpegScanWriter& w, uint32_t value, unsigned length) {
   w.acc = (w.acc << length) | value;
   w.bits += length;
   if (w.bits >= 32) {
     w.bits -= 32;
-    Emit4(w, static_cast<uint32_t>(w.acc >> w.bits));
+    Emit4<Measuring>(w, static_cast<uint32_t>(w.acc >> w.bits));
   }
 }
 
 // Emits every complete byte, leaving fewer than 8 pending bits.
+template <bool Measuring>
 inline void Settle(JpegScanWriter& w) {
   while (w.bits >= 8) {
     w.bits -= 8;
-    EmitByte(w, static_cast<unsigned>(w.acc >> w.bits) & 0xFF);
+    EmitByte<Measuring>(w, static_cast<unsigned>(w.acc >> w.bits) & 0xFF);
   }
 }
 
+template <bool Measuring>
 inline void CodeDc(JpegScanWriter& w, const JpegHuffTable& table, int diff) {
   unsigned magnitude = static_cast<unsigned>(diff < 0 ? -diff : diff);
   unsigned s = Category(magnitude);
   unsigned extra = static_cast<unsigned>(diff < 0 ? diff - 1 : diff) & ((1u << s) - 1);
-  PutBits(w, (static_cast<uint32_t>(table.code[s]) << s) | extra, table.size[s] + s);
+  PutBits<Measuring>(w, (static_cast<uint32_t>(table.code[s]) << s) | extra, table.size[s] + s);
 }
 
 // The mask of non-zero coefficients at zigzag positions 1 .. 63 (bit i).
@@ -166,6 +174,7 @@ inline uint64_t NonZeroMask(const int16_t zigzag[64]) {
 #endif
 }
 
+template <bool Measuring>
 inline void CodeAc(JpegScanWriter& w, const JpegHuffTable& table, const int16_t zigzag[64]) {
   uint64_t mask = NonZeroMask(zigzag);
   unsigned previous = 0;  // zigzag position of the last coded coefficient
@@ -175,16 +184,16 @@ inline void CodeAc(JpegScanWriter& w, const JpegHuffTable& table, const int16_t 
     unsigned run = k - previous - 1;
     previous = k;
     while (run >= 16) {
-      PutBits(w, table.code[kSymbolZrl], table.size[kSymbolZrl]);
+      PutBits<Measuring>(w, table.code[kSymbolZrl], table.size[kSymbolZrl]);
       run -= 16;
     }
     int c = zigzag[k];
     unsigned s = Category(static_cast<unsigned>(c < 0 ? -c : c));
     unsigned extra = static_cast<unsigned>(c < 0 ? c - 1 : c) & ((1u << s) - 1);
     unsigned symbol = run * 16 + s;
-    PutBits(w, (static_cast<uint32_t>(table.code[symbol]) << s) | extra, table.size[symbol] + s);
+    PutBits<Measuring>(w, (static_cast<uint32_t>(table.code[symbol]) << s) | extra, table.size[symbol] + s);
   }
-  if (previous != 63) PutBits(w, table.code[kSymbolEob], table.size[kSymbolEob]);
+  if (previous != 63) PutBits<Measuring>(w, table.code[kSymbolEob], table.size[kSymbolEob]);
 }
 
 // Near the end of the buffer each coder call's bytes are made in a scratch
@@ -195,7 +204,7 @@ bool CheckedCall(JpegScanWriter& w, Code code) {
   JpegScanWriter local = w;
   local.next = scratch;
   code(local);
-  Settle(local);
+  Settle<false>(local);
   size_t n = static_cast<size_t>(local.next - scratch);
   if (n > static_cast<size_t>(w.end - w.next)) return false;
   std::memcpy(w.next, scratch, n);
@@ -267,17 +276,28 @@ bool Jpeg_EncodeBlockZigzag(JpegScanWriter& w, JpegComponent& component, const i
   component.dcPredictor = zigzag[0];
   const JpegHuffTable& dc = *component.dc;
   const JpegHuffTable& ac = *component.ac;
-  if (!w.measuring && !w.checked && static_cast<uint64_t>(w.end - w.next) < kBlockMargin) {
-    Settle(w);
+  // The coders work on a local copy: the output bytes they store could
+  // otherwise alias the writer, which would then live in memory, not registers.
+  if (w.measuring) {
+    JpegScanWriter local = w;
+    CodeDc<true>(local, dc, diff);
+    CodeAc<true>(local, ac, zigzag);
+    w = local;
+    return true;
+  }
+  if (!w.checked && static_cast<uint64_t>(w.end - w.next) < kBlockMargin) {
+    Settle<false>(w);
     w.checked = true;
   }
   if (!w.checked) {
-    CodeDc(w, dc, diff);
-    CodeAc(w, ac, zigzag);
+    JpegScanWriter local = w;
+    CodeDc<false>(local, dc, diff);
+    CodeAc<false>(local, ac, zigzag);
+    w = local;
     return true;
   }
-  return CheckedCall(w, [&](JpegScanWriter& l) { CodeDc(l, dc, diff); }) &&
-         CheckedCall(w, [&](JpegScanWriter& l) { CodeAc(l, ac, zigzag); });
+  return CheckedCall(w, [&](JpegScanWriter& l) { CodeDc<false>(l, dc, diff); }) &&
+         CheckedCall(w, [&](JpegScanWriter& l) { CodeAc<false>(l, ac, zigzag); });
 }
 
 bool Jpeg_EncodeBlock(JpegScanWriter& w, JpegComponent& component, const int16_t coefficients[64]) {
@@ -287,7 +307,11 @@ bool Jpeg_EncodeBlock(JpegScanWriter& w, JpegComponent& component, const int16_t
 }
 
 bool Jpeg_EndScanData(JpegContext& ctx, JpegScanWriter& w) {
-  Settle(w);
+  if (w.measuring) {
+    Settle<true>(w);
+  } else {
+    Settle<false>(w);
+  }
   JpegStream& s = ctx.out;
   if (w.measuring) {
     s.position += w.count;
