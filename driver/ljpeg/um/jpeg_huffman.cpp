@@ -106,36 +106,45 @@ inline void EmitByte(JpegScanWriter& w, unsigned byte) {
   }
 }
 
-inline bool HasFFByte(uint32_t word) {
-  const uint32_t inverted = ~word;
-  return ((inverted - 0x01010101u) & ~inverted & 0x80808080u) != 0;
+// The number of 0xFF bytes in a word (exact: no borrow between bytes).
+inline unsigned CountFFBytes(uint64_t word) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t inverted = ~word;  // 0xFF bytes become zero bytes
+  const uint64_t nonZero = ((inverted & kLow7) + kLow7) | inverted;
+  return static_cast<unsigned>(__builtin_popcountll(~(nonZero | kLow7)));
 }
 
-// Four complete bytes, most significant first.
+// Eight complete bytes, most significant first.
 template <bool Measuring>
-inline void Emit4(JpegScanWriter& w, uint32_t word) {
-  if (HasFFByte(word)) {
-    for (int shift = 24; shift >= 0; shift -= 8) EmitByte<Measuring>(w, (word >> shift) & 0xFF);
-    return;
-  }
+inline void Emit8(JpegScanWriter& w, uint64_t word) {
+  const unsigned ff = CountFFBytes(word);
   if constexpr (Measuring) {
-    w.count += 4;
+    w.count += 8 + ff;
+  } else if (ff == 0) {
+    const uint64_t bigEndian = __builtin_bswap64(word);
+    std::memcpy(w.next, &bigEndian, 8);
+    w.next += 8;
   } else {
-    const uint32_t bigEndian = __builtin_bswap32(word);
-    std::memcpy(w.next, &bigEndian, 4);
-    w.next += 4;
+    for (int shift = 56; shift >= 0; shift -= 8) EmitByte<false>(w, static_cast<unsigned>(word >> shift) & 0xFF);
   }
 }
 
-// Appends `length` (at most 32) bits; value holds no bits above them.
+// Appends `length` (at most 32) bits; value holds no bits above them. The
+// accumulator goes out as eight bytes each time it fills up.
 template <bool Measuring>
 inline void PutBits(JpegScanWriter& w, uint32_t value, unsigned length) {
-  w.acc = (w.acc << length) | value;
-  w.bits += length;
-  if (w.bits >= 32) {
-    w.bits -= 32;
-    Emit4<Measuring>(w, static_cast<uint32_t>(w.acc >> w.bits));
+  const unsigned room = 64 - w.bits;  // 1 .. 64
+  if (length < room) {
+    w.acc = (w.acc << length) | value;
+    w.bits += length;
+    return;
   }
+  // room <= length <= 32: the top `room` bits of value complete the word;
+  // the rest start the next one (bits above them are shifted out later).
+  const unsigned rest = length - room;
+  Emit8<Measuring>(w, (w.acc << room) | (value >> rest));
+  w.acc = value;
+  w.bits = rest;
 }
 
 // Emits every complete byte, leaving fewer than 8 pending bits.

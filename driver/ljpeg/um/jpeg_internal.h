@@ -167,11 +167,11 @@ int Jpeg_HuffmanSizes(const BYTE counts[16], BYTE sizes[257]);
 void Jpeg_HuffmanCodes(const BYTE sizes[257], WORD codes[256]);
 
 // The scan's bit writer: pending bits in a 64-bit accumulator, complete bytes
-// written (or counted) four at a time. Near the end of the output buffer it
+// written (or counted) eight at a time. Near the end of the output buffer it
 // falls back to appending each coder call's bytes in one checked piece.
 struct JpegScanWriter {
   uint64_t acc = 0;
-  unsigned bits = 0;       // pending bits in acc, right-aligned
+  unsigned bits = 0;       // pending bits in acc, right-aligned (0 .. 63)
   BYTE* next = nullptr;    // encoding: next output byte
   BYTE* end = nullptr;     // encoding: end of the buffer
   uint64_t count = 0;      // measuring: bytes so far
