@@ -26,25 +26,25 @@ DWORD Gfx_CompressRLE(BYTE* out, DWORD capacity, const BYTE* in, DWORD length) {
   });
 
   DWORD written = 0, pos = 0;
-  // The scan stops one byte before the end: a run needs a next byte to compare with.
+  // The scan stops one byte before the end: a run needs a next byte to compare
+  // with. Repeats and literals share one path (no branch on the data): a
+  // repeat is a run of equal neighbours and sends one byte, a literal a run of
+  // unequal ones and sends its bytes, up to and including the first byte that
+  // equals its successor.
   while (pos + 1 < length) {
-    if (in[pos + 1] == in[pos]) {
-      // The byte and the equal neighbours that follow it.
-      const DWORD n = 1 + pairs.Count(pos, true, kMaxRun - 1);
-      if (capacity - written < 2) return 0;
-      out[written++] = BYTE(1 - INT(n));
-      out[written++] = in[pos];
-      pos += n;
+    const bool repeat = in[pos + 1] == in[pos];
+    DWORD n = 1 + pairs.Count(pos, repeat, kMaxRun - 1);
+    if (n > length - pos) n = length - pos;
+    const DWORD sent = repeat ? 1 : n;
+    if (capacity - written < 1 + sent) return 0;
+    out[written++] = BYTE(repeat ? 1 - INT(n) : INT(n) - 1);
+    if (sent <= 16 && length - pos >= 16 && capacity - written >= 16) {
+      std::memcpy(out + written, in + pos, 16);  // bytes past `sent` are not counted
     } else {
-      // Up to and including the first byte that equals its successor.
-      DWORD n = 1 + pairs.Count(pos, false, kMaxRun - 1);
-      if (n > length - pos) n = length - pos;
-      if (capacity - written < 1 + n) return 0;
-      out[written++] = BYTE(n - 1);
-      std::memcpy(out + written, in + pos, n);
-      written += n;
-      pos += n;
+      std::memcpy(out + written, in + pos, sent);
     }
+    written += sent;
+    pos += n;
   }
   if (pos < length) {  // one byte left: a literal of one
     if (capacity - written < 2) return 0;
