@@ -371,8 +371,8 @@ bool Jpeg_EncodeMcus(JpegContext& ctx) {
 
   const int lumaBlocks = ctx.component[0].h * ctx.component[0].v;
   const int groups = ctx.componentCount == 1 ? 1 : lumaBlocks + 2;
-  BYTE groupComponent[kMaxGroups];
-  for (int g = 0; g < groups; ++g) groupComponent[g] = static_cast<BYTE>(g < lumaBlocks ? 0 : g - lumaBlocks + 1);
+  JpegComponent* groupComponent[kMaxGroups];
+  for (int g = 0; g < groups; ++g) groupComponent[g] = &ctx.component[g < lumaBlocks ? 0 : g - lumaBlocks + 1];
 
   const TransformGroupFn transform = PickTransform();
   JpegChunk chunk;
@@ -392,13 +392,9 @@ bool Jpeg_EncodeMcus(JpegContext& ctx) {
         std::min<DWORD>({static_cast<DWORD>(kChunkMcus), ctx.mcusPerRow - column, firstBad - m}));
     Jpeg_ConvertChunk(ctx, m, count, chunk);
     for (int g = 0; g < groups; ++g) {
-      transform(chunk.samples[g], *ctx.component[groupComponent[g]].quant, coefficients[g]);
+      transform(chunk.samples[g], *groupComponent[g]->quant, coefficients[g]);
     }
-    for (int j = 0; j < count; ++j) {
-      for (int g = 0; g < groups; ++g) {
-        if (!Jpeg_EncodeBlockZigzag(writer, ctx.component[groupComponent[g]], coefficients[g][j])) return false;
-      }
-    }
+    if (!Jpeg_EncodeChunk(writer, groupComponent, groups, coefficients, count)) return false;
     m += static_cast<DWORD>(count);
     ctx.nextMcu = m;
   }

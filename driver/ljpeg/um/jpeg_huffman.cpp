@@ -87,7 +87,7 @@ DWORD BuildCodeTable(DWORD offset, JpegHuffTable& table) {
 }
 
 // Bit length of a magnitude: the JPEG category.
-inline unsigned Category(unsigned magnitude) {
+__attribute__((always_inline)) inline unsigned Category(unsigned magnitude) {
   return magnitude == 0 ? 0 : 32 - static_cast<unsigned>(__builtin_clz(magnitude));
 }
 
@@ -97,7 +97,7 @@ inline unsigned Category(unsigned magnitude) {
 // finds the same 0xFF bytes but stores nothing.
 
 template <bool Measuring>
-inline void EmitByte(JpegScanWriter& w, unsigned byte) {
+__attribute__((always_inline)) inline void EmitByte(JpegScanWriter& w, unsigned byte) {
   if constexpr (Measuring) {
     w.count += byte == 0xFF ? 2 : 1;
   } else {
@@ -107,7 +107,7 @@ inline void EmitByte(JpegScanWriter& w, unsigned byte) {
 }
 
 // The number of 0xFF bytes in a word (exact: no borrow between bytes).
-inline unsigned CountFFBytes(uint64_t word) {
+__attribute__((always_inline)) inline unsigned CountFFBytes(uint64_t word) {
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
   const uint64_t inverted = ~word;  // 0xFF bytes become zero bytes
   const uint64_t nonZero = ((inverted & kLow7) + kLow7) | inverted;
@@ -116,7 +116,7 @@ inline unsigned CountFFBytes(uint64_t word) {
 
 // Eight complete bytes, most significant first.
 template <bool Measuring>
-inline void Emit8(JpegScanWriter& w, uint64_t word) {
+__attribute__((always_inline)) inline void Emit8(JpegScanWriter& w, uint64_t word) {
   const unsigned ff = CountFFBytes(word);
   if constexpr (Measuring) {
     w.count += 8 + ff;
@@ -132,7 +132,7 @@ inline void Emit8(JpegScanWriter& w, uint64_t word) {
 // Appends `length` (at most 32) bits; value holds no bits above them. The
 // accumulator goes out as eight bytes each time it fills up.
 template <bool Measuring>
-inline void PutBits(JpegScanWriter& w, uint32_t value, unsigned length) {
+__attribute__((always_inline)) inline void PutBits(JpegScanWriter& w, uint32_t value, unsigned length) {
   const unsigned room = 64 - w.bits;  // 1 .. 64
   if (length < room) {
     w.acc = (w.acc << length) | value;
@@ -157,7 +157,7 @@ inline void Settle(JpegScanWriter& w) {
 }
 
 template <bool Measuring>
-inline void CodeDc(JpegScanWriter& w, const JpegHuffTable& table, int diff) {
+__attribute__((always_inline)) inline void CodeDc(JpegScanWriter& w, const JpegHuffTable& table, int diff) {
   unsigned magnitude = static_cast<unsigned>(diff < 0 ? -diff : diff);
   unsigned s = Category(magnitude);
   unsigned extra = static_cast<unsigned>(diff < 0 ? diff - 1 : diff) & ((1u << s) - 1);
@@ -165,7 +165,7 @@ inline void CodeDc(JpegScanWriter& w, const JpegHuffTable& table, int diff) {
 }
 
 // The mask of non-zero coefficients at zigzag positions 1 .. 63 (bit i).
-inline uint64_t NonZeroMask(const int16_t zigzag[64]) {
+__attribute__((always_inline)) inline uint64_t NonZeroMask(const int16_t zigzag[64]) {
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   uint64_t zeros = 0;
@@ -184,7 +184,7 @@ inline uint64_t NonZeroMask(const int16_t zigzag[64]) {
 }
 
 template <bool Measuring>
-inline void CodeAc(JpegScanWriter& w, const JpegHuffTable& table, const int16_t zigzag[64]) {
+__attribute__((always_inline)) inline void CodeAc(JpegScanWriter& w, const JpegHuffTable& table, const int16_t zigzag[64]) {
   uint64_t mask = NonZeroMask(zigzag);
   unsigned previous = 0;  // zigzag position of the last coded coefficient
   while (mask != 0) {
@@ -196,11 +196,16 @@ inline void CodeAc(JpegScanWriter& w, const JpegHuffTable& table, const int16_t 
       PutBits<Measuring>(w, table.code[kSymbolZrl], table.size[kSymbolZrl]);
       run -= 16;
     }
-    int c = zigzag[k];
-    unsigned s = Category(static_cast<unsigned>(c < 0 ? -c : c));
-    unsigned extra = static_cast<unsigned>(c < 0 ? c - 1 : c) & ((1u << s) - 1);
-    unsigned symbol = run * 16 + s;
-    PutBits<Measuring>(w, (static_cast<uint32_t>(table.code[symbol]) << s) | extra, table.size[symbol] + s);
+    // c is not 0. Its s extra bits are those of c, or of c - 1 when
+    // negative: for |c| = m that is 2^s - 1 - m, so code and extra bits
+    // together are ((code + 1) << s) - 1 - m = ((code + 1) << s) + ~m.
+    const int32_t c = zigzag[k];
+    const uint32_t negative = static_cast<uint32_t>(c >> 31);  // all ones or zero
+    const uint32_t m = (static_cast<uint32_t>(c) ^ negative) - negative;
+    const unsigned s = 32 - static_cast<unsigned>(__builtin_clz(m));
+    const unsigned symbol = run * 16 + s;
+    const uint32_t bits = ((static_cast<uint32_t>(table.code[symbol]) - negative) << s) + (m ^ negative);
+    PutBits<Measuring>(w, bits, table.size[symbol] + s);
   }
   if (previous != 63) PutBits<Measuring>(w, table.code[kSymbolEob], table.size[kSymbolEob]);
 }
@@ -280,7 +285,10 @@ void Jpeg_BeginScanData(JpegContext& ctx, JpegScanWriter& w) {
   }
 }
 
-bool Jpeg_EncodeBlockZigzag(JpegScanWriter& w, JpegComponent& component, const int16_t zigzag[64]) {
+namespace {
+
+__attribute__((always_inline)) inline bool EncodeBlockBody(JpegScanWriter& w, JpegComponent& component,
+                                                          const int16_t zigzag[64]) {
   int diff = zigzag[0] - component.dcPredictor;
   component.dcPredictor = zigzag[0];
   const JpegHuffTable& dc = *component.dc;
@@ -307,6 +315,49 @@ bool Jpeg_EncodeBlockZigzag(JpegScanWriter& w, JpegComponent& component, const i
   }
   return CheckedCall(w, [&](JpegScanWriter& l) { CodeDc<false>(l, dc, diff); }) &&
          CheckedCall(w, [&](JpegScanWriter& l) { CodeAc<false>(l, ac, zigzag); });
+}
+
+__attribute__((always_inline)) inline bool EncodeChunkBody(JpegScanWriter& w, JpegComponent* const component[],
+                                                          int groups, const int16_t coefficients[][kChunkMcus][64],
+                                                          int count) {
+  for (int j = 0; j < count; ++j) {
+    for (int g = 0; g < groups; ++g) {
+      if (!EncodeBlockBody(w, *component[g], coefficients[g][j])) return false;
+    }
+  }
+  return true;
+}
+
+bool EncodeChunkGeneric(JpegScanWriter& w, JpegComponent* const component[], int groups,
+                        const int16_t coefficients[][kChunkMcus][64], int count) {
+  return EncodeChunkBody(w, component, groups, coefficients, count);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same code with the processor's flag-free variable shifts and bit-field
+// instructions, which most of the coder's steps are.
+__attribute__((target("bmi,bmi2"))) bool EncodeChunkBmi2(JpegScanWriter& w, JpegComponent* const component[],
+                                                         int groups, const int16_t coefficients[][kChunkMcus][64],
+                                                         int count) {
+  return EncodeChunkBody(w, component, groups, coefficients, count);
+}
+#define VLMJPEG_HAVE_BMI2 1
+#endif
+
+}  // namespace
+
+bool Jpeg_EncodeBlockZigzag(JpegScanWriter& w, JpegComponent& component, const int16_t zigzag[64]) {
+  return EncodeBlockBody(w, component, zigzag);
+}
+
+bool Jpeg_EncodeChunk(JpegScanWriter& w, JpegComponent* const component[], int groups,
+                      const int16_t coefficients[][kChunkMcus][64], int count) {
+#ifdef VLMJPEG_HAVE_BMI2
+  static const bool bmi2 = __builtin_cpu_supports("bmi2");
+  // The vector switch governs this form too, so tests reach both.
+  if (bmi2 && Jpeg_HaveAvx2()) return EncodeChunkBmi2(w, component, groups, coefficients, count);
+#endif
+  return EncodeChunkGeneric(w, component, groups, coefficients, count);
 }
 
 bool Jpeg_EncodeBlock(JpegScanWriter& w, JpegComponent& component, const int16_t coefficients[64]) {

@@ -182,6 +182,10 @@ struct JpegScanWriter {
 void Jpeg_BeginScanData(JpegContext& ctx, JpegScanWriter& writer);
 // Codes one block of quantised coefficients in zigzag order.
 bool Jpeg_EncodeBlockZigzag(JpegScanWriter& writer, JpegComponent& component, const int16_t zigzag[64]);
+// Codes the blocks of `count` MCUs of a chunk in order: for each MCU j, group
+// g's block coefficients[g][j] (zigzag order) with component[g]'s tables.
+bool Jpeg_EncodeChunk(JpegScanWriter& writer, JpegComponent* const component[], int groups,
+                      const int16_t coefficients[][kChunkMcus][64], int count);
 // The block coder of a block in natural order.
 bool Jpeg_EncodeBlock(JpegScanWriter& writer, JpegComponent& component, const int16_t coefficients[64]);
 // Writes the pending bits back to the stream and pads the last byte.
