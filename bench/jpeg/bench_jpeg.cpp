@@ -151,31 +151,40 @@ bool EncodeOnce(JpegParams& p, std::vector<uint8_t>& out, DWORD measured) {
   return Jpeg_EncodeStart(&p, kJpegModeEncode) == 0;
 }
 
-DWORD MeasuredLength() {
-  JpegParams p = PageParams();
-  if (Jpeg_EncodeStart(&p, kJpegModeMeasure) != 0) return 0;
-  return p.outputSize;
-}
+// Our side of a benchmark: the page's record, its measured length and an
+// output buffer of that length; false (and the benchmark skipped) when
+// measuring fails.
+struct Ours {
+  JpegParams params = PageParams();
+  DWORD measured = 0;
+  std::vector<uint8_t> out;
+
+  bool Prepare(benchmark::State& state) {
+    JpegParams p = params;
+    if (Jpeg_EncodeStart(&p, kJpegModeMeasure) != 0 || p.outputSize == 0) {
+      state.SkipWithError("measuring failed");
+      return false;
+    }
+    measured = p.outputSize;
+    out.resize(measured);
+    return true;
+  }
+};
 
 void Interleaved(benchmark::State& state) {
   Turbo turbo;
-  JpegParams p = PageParams();
-  const DWORD measured = MeasuredLength();
-  if (measured == 0) {
-    state.SkipWithError("measuring failed");
-    return;
-  }
-  std::vector<uint8_t> out(measured);
+  Ours ours;
+  if (!ours.Prepare(state)) return;
   using Clock = std::chrono::steady_clock;
   double turboSeconds = 0, bothSeconds = 0, encodeSeconds = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     benchmark::DoNotOptimize(turbo.Encode());
     const auto t1 = Clock::now();
-    if (!MeasureAndEncode(p, out)) state.SkipWithError("measure and encode failed");
+    if (!MeasureAndEncode(ours.params, ours.out)) state.SkipWithError("measure and encode failed");
     const auto t2 = Clock::now();
-    if (!EncodeOnce(p, out, measured)) state.SkipWithError("encoding failed");
-    benchmark::DoNotOptimize(out.data());
+    if (!EncodeOnce(ours.params, ours.out, ours.measured)) state.SkipWithError("encoding failed");
+    benchmark::DoNotOptimize(ours.out.data());
     const auto t3 = Clock::now();
     turboSeconds += std::chrono::duration<double>(t1 - t0).count();
     bothSeconds += std::chrono::duration<double>(t2 - t1).count();
@@ -192,19 +201,14 @@ void Interleaved(benchmark::State& state) {
 
 template <bool Both>
 void Encoder(benchmark::State& state) {
-  JpegParams p = PageParams();
-  const DWORD measured = MeasuredLength();
-  if (measured == 0) {
-    state.SkipWithError("measuring failed");
-    return;
-  }
-  std::vector<uint8_t> out(measured);
+  Ours ours;
+  if (!ours.Prepare(state)) return;
   for (auto _ : state) {
-    const bool ok = Both ? MeasureAndEncode(p, out) : EncodeOnce(p, out, measured);
+    const bool ok = Both ? MeasureAndEncode(ours.params, ours.out) : EncodeOnce(ours.params, ours.out, ours.measured);
     if (!ok) state.SkipWithError("encoding failed");
-    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(ours.out.data());
   }
-  state.counters["bytes"] = measured;
+  state.counters["bytes"] = ours.measured;
 }
 
 }  // namespace
