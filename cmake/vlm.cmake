@@ -27,6 +27,27 @@ function(vlm_driver_library target file_name)
   target_link_options(${target} PRIVATE -Wl,-Bsymbolic ${VLM_NO_UNDEFINED})
 endfunction()
 
+# vlm_resources(TARGET lib SOURCES src...)
+# Compiles the resource sources (tools/vrc) of the library target `lib` into its compiled
+# resource directory and links it in.
+function(vlm_resources)
+  cmake_parse_arguments(R "" "TARGET" "SOURCES" ${ARGN})
+  set(bin ${CMAKE_CURRENT_BINARY_DIR}/${R_TARGET}_resources.bin)
+  set(cpp ${CMAKE_CURRENT_BINARY_DIR}/${R_TARGET}_resources.cpp)
+  set(files)
+  foreach(src ${R_SOURCES})
+    list(APPEND files ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${bin} ${cpp}
+    COMMAND vrc_cli -o ${bin} --cpp ${cpp} ${files}
+    DEPENDS vrc_cli ${files}
+    COMMENT "Compiling the resources of ${R_TARGET}"
+    VERBATIM)
+  target_sources(${R_TARGET} PRIVATE ${cpp})
+  set_source_files_properties(${cpp} PROPERTIES OBJECT_DEPENDS ${bin})
+endfunction()
+
 # A GoogleTest executable registered with CTest. Tests run with a fresh system
 # root each (the fixtures make one) and know the driver folder of the build.
 function(vlm_test target)

@@ -21,7 +21,7 @@
 
 #include <jpeglib.h>
 
-#include "jpeg_params.h"
+#include "exports/vlmdrvxj.h"
 
 namespace {
 

@@ -10,16 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "exports/vlmdrvxc.h"
 #include "records/fulldmode.h"
+#include "spool/driver_package.h"
 
 namespace {
 
-using ConvertFn = BOOL (*)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
-using DocPropsFn = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);
-
 struct Driver {
-  ConvertFn convert = nullptr;
-  DocPropsFn props = nullptr;
+  vlmdrvxc::PFN_DrvConvertDevMode convert = nullptr;
+  vlmdrvxc::PFN_DrvDocumentProperties props = nullptr;
   std::u16string printer = u"Bench";
   std::string root;
   Driver() {
@@ -29,12 +28,12 @@ struct Driver {
     if (!VlmSetSystemRoot(folder)) return;
     std::string dir = VLM_BENCH_DRIVER_DIR;
     std::u16string wdir(dir.begin(), dir.end());
-    VlmPrinterSetup setup = {printer.c_str(), u"QX380-2 Series", wdir.c_str(), u"IP_1", 0};
-    VlmAddPrinter(&setup);
+    VlmPrinterSetup setup = {printer.c_str(), u"QX380-2 Series", u"IP_1", 0};
+    AddPrinterWithDriverPackage(setup, wdir.c_str());
     HMODULE m = LoadLibraryW((wdir + u"/VLMDRVXC.DLL").c_str());
     if (!m) return;
-    convert = reinterpret_cast<ConvertFn>(reinterpret_cast<void*>(GetProcAddress(m, "DrvConvertDevMode")));
-    props = reinterpret_cast<DocPropsFn>(reinterpret_cast<void*>(GetProcAddress(m, "DrvDocumentProperties")));
+    convert = BindExport(m, vlmdrvxc::kDrvConvertDevMode);
+    props = BindExport(m, vlmdrvxc::kDrvDocumentProperties);
   }
   // The temporary system root goes with the run.
   ~Driver() {

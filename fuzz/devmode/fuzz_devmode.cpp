@@ -8,31 +8,30 @@
 #include <string>
 #include <vector>
 
+#include "exports/vlmdrvxc.h"
 #include "records/fulldmode.h"
+#include "spool/driver_package.h"
 #include <cstdlib>
 
 namespace {
 
-using ConvertFn = BOOL (*)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
-using DocPropsFn = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);
-
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 struct Harness {
-  ConvertFn convert = nullptr;
-  DocPropsFn props = nullptr;
+  vlmdrvxc::PFN_DrvConvertDevMode convert = nullptr;
+  vlmdrvxc::PFN_DrvDocumentProperties props = nullptr;
   std::vector<BYTE> own;  // the driver's default record, the base of most inputs
   Harness() {
     // A fresh system root for the run (kept: the fuzzer ends the process).
     char folder[] = "/tmp/fuzz-devmode-root-XXXXXX";
     if (!mkdtemp(folder) || !VlmSetSystemRoot(folder)) return;
     const std::u16string driverDir = Wide(VLM_FUZZ_DRIVER_DIR);
-    VlmPrinterSetup setup = {u"Fuzz", u"QX380-2 Series", driverDir.c_str(), u"IP_1", 0};
-    VlmAddPrinter(&setup);
+    VlmPrinterSetup setup = {u"Fuzz", u"QX380-2 Series", u"IP_1", 0};
+    AddPrinterWithDriverPackage(setup, driverDir.c_str());
     HMODULE m = LoadLibraryW((driverDir + u"/VLMDRVXC.DLL").c_str());
     if (!m) return;
-    convert = reinterpret_cast<ConvertFn>(reinterpret_cast<void*>(GetProcAddress(m, "DrvConvertDevMode")));
-    props = reinterpret_cast<DocPropsFn>(reinterpret_cast<void*>(GetProcAddress(m, "DrvDocumentProperties")));
+    convert = BindExport(m, vlmdrvxc::kDrvConvertDevMode);
+    props = BindExport(m, vlmdrvxc::kDrvDocumentProperties);
     own.assign(kWireDModeSize, 0);
     LONG size = kWireDModeSize;
     if (convert) convert(const_cast<LPWSTR>(u"Fuzz"), nullptr, reinterpret_cast<DEVMODEW*>(own.data()), &size, 4);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "jpeg_params.h"
+#include "exports/vlmdrvxj.h"
 
 namespace {
 

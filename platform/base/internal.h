@@ -5,6 +5,7 @@
 #include <vlmplat/base.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -165,5 +166,17 @@ void VlmTraceCall(const char* what, const std::string& hostPath, bool ok);
 // The resource table a module exports (vlmplat/gdi.h VLM_RESOURCE), also when
 // the module is mapped as data; null when it has none.
 const ::VLM_RESOURCE* ModuleResourceTable(HMODULE module);
+// A resource of a module (0: the executable) by type and name, as
+// FindResourceW takes them: 0 and *found, or the error FindResourceW reports
+// (ERROR_INVALID_HANDLE for an unknown module, ERROR_RESOURCE_DATA_NOT_FOUND
+// for a module without resources or with a damaged directory,
+// ERROR_RESOURCE_TYPE_NOT_FOUND, ERROR_RESOURCE_NAME_NOT_FOUND).
+// What `make` returns for a module, made once per load of the module and freed
+// with it (the executable: 0); null for an unknown module.
+std::shared_ptr<const void> ModuleResourceCache(HMODULE module, const std::function<std::shared_ptr<const void>()>& make);
+struct FoundResource;  // base/resource_directory.h
+DWORD FindModuleResource(HMODULE module, LPCWSTR type, LPCWSTR name, FoundResource* found);
+// The resource a handle of FindResourceW names, when it is one of the module's.
+bool ModuleResourceOfHandle(HMODULE module, const void* handle, FoundResource* found);
 
 }  // namespace vlmplat

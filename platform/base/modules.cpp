@@ -24,6 +24,7 @@ struct Module {
   int refs = 0;
   bool attached = false;        // DllMain(PROCESS_ATTACH) succeeded
   bool executable = false;
+  std::shared_ptr<const void> resources;  // the resource lookups' checked view (module_resources.cpp)
 };
 
 struct Loader {
@@ -313,6 +314,15 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
   buffer[size - 1] = 0;
   SetLastError(ERROR_INSUFFICIENT_BUFFER);
   return size;
+}
+
+std::shared_ptr<const void> vlmplat::ModuleResourceCache(HMODULE module,
+                                                         const std::function<std::shared_ptr<const void>()>& make) {
+  std::lock_guard<std::recursive_mutex> lock(L().mu);
+  auto m = GetModule(module);
+  if (!m) return nullptr;
+  if (!m->resources) m->resources = make();
+  return m->resources;
 }
 
 HMODULE VlmModuleFromAddress(const void* address) {

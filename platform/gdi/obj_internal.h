@@ -94,7 +94,6 @@ struct Bits {
   LONG cx = 0, cy = 0;
   ULONG bpp = 0;
 };
-ULONG FormatBpp(ULONG format);
 // FALSE (ERROR_NOT_SUPPORTED set) when the surface is no engine bitmap with bits.
 bool GetBits(SURFOBJ* surface, Bits* bits);
 ULONG ReadPixel(const Bits& b, LONG x, LONG y);

@@ -11,20 +11,8 @@ ULONG NextObjectUniq() {
   return v == 0 ? uniq++ : v;
 }
 
-ULONG FormatBpp(ULONG format) {
-  switch (format) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    case BMF_32BPP: return 32;
-    default: return 0;
-  }
-}
-
 bool GetBits(SURFOBJ* s, Bits* b) {
-  ULONG bpp = s == nullptr ? 0 : FormatBpp(s->iBitmapFormat);
+  ULONG bpp = s == nullptr ? 0 : VlmBitsOfFormat(s->iBitmapFormat);
   if (s == nullptr || s->iType != STYPE_BITMAP || s->pvScan0 == nullptr || bpp == 0 || s->sizlBitmap.cx <= 0 ||
       s->sizlBitmap.cy <= 0) {
     SetLastError(ERROR_NOT_SUPPORTED);
@@ -39,64 +27,11 @@ bool GetBits(SURFOBJ* s, Bits* b) {
 }
 
 ULONG ReadPixel(const Bits& b, LONG x, LONG y) {
-  const BYTE* row = b.scan0 + static_cast<ptrdiff_t>(y) * b.delta;
-  switch (b.bpp) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4: return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
-    case 8: return row[x];
-    case 16: {
-      const BYTE* p = row + ptrdiff_t(x) * 2;
-      return ULONG(p[0]) | ULONG(p[1]) << 8;
-    }
-    case 24: {
-      const BYTE* p = row + ptrdiff_t(x) * 3;
-      return ULONG(p[0]) | ULONG(p[1]) << 8 | ULONG(p[2]) << 16;
-    }
-    default: {
-      const BYTE* p = row + ptrdiff_t(x) * 4;
-      return ULONG(p[0]) | ULONG(p[1]) << 8 | ULONG(p[2]) << 16 | ULONG(p[3]) << 24;
-    }
-  }
+  return VlmReadPixel(b.scan0 + static_cast<ptrdiff_t>(y) * b.delta, x, b.bpp);
 }
 
 void WritePixel(const Bits& b, LONG x, LONG y, ULONG v) {
-  BYTE* row = b.scan0 + static_cast<ptrdiff_t>(y) * b.delta;
-  switch (b.bpp) {
-    case 1: {
-      BYTE bit = static_cast<BYTE>(0x80 >> (x & 7));
-      if (v & 1) row[x >> 3] |= bit;
-      else row[x >> 3] &= static_cast<BYTE>(~bit);
-      break;
-    }
-    case 4: {
-      BYTE& p = row[x >> 1];
-      if (x & 1) p = static_cast<BYTE>((p & 0xF0) | (v & 0x0F));
-      else p = static_cast<BYTE>((p & 0x0F) | ((v & 0x0F) << 4));
-      break;
-    }
-    case 8: row[x] = static_cast<BYTE>(v); break;
-    case 16: {
-      BYTE* p = row + ptrdiff_t(x) * 2;
-      p[0] = static_cast<BYTE>(v);
-      p[1] = static_cast<BYTE>(v >> 8);
-      break;
-    }
-    case 24: {
-      BYTE* p = row + ptrdiff_t(x) * 3;
-      p[0] = static_cast<BYTE>(v);
-      p[1] = static_cast<BYTE>(v >> 8);
-      p[2] = static_cast<BYTE>(v >> 16);
-      break;
-    }
-    default: {
-      BYTE* p = row + ptrdiff_t(x) * 4;
-      p[0] = static_cast<BYTE>(v);
-      p[1] = static_cast<BYTE>(v >> 8);
-      p[2] = static_cast<BYTE>(v >> 16);
-      p[3] = static_cast<BYTE>(v >> 24);
-      break;
-    }
-  }
+  VlmWritePixel(b.scan0 + static_cast<ptrdiff_t>(y) * b.delta, x, b.bpp, v);
 }
 
 ULONG DirectToRgb(ULONG bpp, ULONG v) {

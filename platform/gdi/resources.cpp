@@ -1,6 +1,7 @@
 // Resource modules: a module file mapped as data (its code never runs; no
-// DllMain) whose resources are found by numeric type and id in the table the
-// module exports under VLM_RESOURCE_TABLE_NAME.
+// DllMain) whose resources are found by numeric type and id among the
+// module's resources (its compiled directory or its table).
+#include "base/resource_directory.h"
 #include "gdi/gdi_internal.h"
 
 namespace vlmplat::gdi {
@@ -8,7 +9,6 @@ namespace {
 
 struct ResModule {
   HMODULE module = nullptr;
-  const VLM_RESOURCE* table = nullptr;
   ~ResModule() {
     if (module != nullptr) FreeLibrary(module);
   }
@@ -40,7 +40,6 @@ HANDLE EngLoadModule(LPWSTR path) {
   if (module == nullptr) return nullptr;  // the loader's error stands
   auto m = std::make_shared<ResModule>();
   m->module = module;
-  m->table = vlmplat::ModuleResourceTable(module);
   void* h = ResModules().Add(m);
   if (h == nullptr) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   return h;
@@ -53,13 +52,11 @@ PVOID EngFindResource(HANDLE module, int name, int type, ULONG* size) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  if (m->table != nullptr) {
-    for (const VLM_RESOURCE* r = m->table; r->type != 0; ++r) {
-      if (r->type == DWORD(type) && r->id == DWORD(name)) {
-        if (size != nullptr) *size = r->size;
-        return const_cast<void*>(r->data);
-      }
-    }
+  vlmplat::FoundResource found;
+  if (name > 0 && name <= 0xFFFF && type > 0 && type <= 0xFFFF &&
+      vlmplat::FindModuleResource(m->module, MAKEINTRESOURCEW(type), MAKEINTRESOURCEW(name), &found) == 0) {
+    if (size != nullptr) *size = found.size;
+    return const_cast<void*>(found.data);
   }
   SetLastError(ERROR_NOT_FOUND);
   return nullptr;

@@ -33,19 +33,6 @@ void ForgetDevice(HDEV device) {
 
 namespace {
 
-// Bits per pixel of a bitmap format; 0 for an unknown one.
-ULONG BitsPerPixel(ULONG format) {
-  switch (format) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    case BMF_32BPP: return 32;
-    default: return 0;
-  }
-}
-
 // Extents beyond this are refused as Windows refuses surfaces it cannot address.
 constexpr LONG kMaxExtent = 0x7FFF * 4;
 
@@ -64,7 +51,7 @@ ULONG NextUniq() {
 using namespace vlmplat::gdi;
 
 HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL size, ULONG format) {
-  if (BitsPerPixel(format) == 0 || !ValidExtent(size)) {
+  if (VlmBitsOfFormat(format) == 0 || !ValidExtent(size)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
@@ -84,7 +71,7 @@ HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL size, ULONG format) {
 }
 
 HBITMAP EngCreateBitmap(SIZEL size, LONG width, ULONG format, FLONG flags, PVOID bits) {
-  ULONG bpp = BitsPerPixel(format);
+  ULONG bpp = VlmBitsOfFormat(format);
   if (bpp == 0 || !ValidExtent(size)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;

@@ -32,7 +32,12 @@ const char* const kSchema[] = {
     " (3, 0, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE'), (4, 0, 'HKEY_USERS', 'HKEY_USERS')",
     "CREATE TABLE IF NOT EXISTS printers ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, folded TEXT NOT NULL UNIQUE, driver TEXT NOT NULL,"
-    " driver_folder TEXT NOT NULL, port TEXT NOT NULL, attributes INTEGER NOT NULL)",
+    " port TEXT NOT NULL, attributes INTEGER NOT NULL)",
+    // Installed printer drivers; dependent_files holds the list with its inner terminators.
+    "CREATE TABLE IF NOT EXISTS printer_drivers ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, folded TEXT NOT NULL UNIQUE,"
+    " driver_path TEXT NOT NULL, data_file TEXT NOT NULL, config_file TEXT NOT NULL, help_file TEXT NOT NULL,"
+    " dependent_files TEXT NOT NULL, default_data_type TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS printer_data ("
     " printer INTEGER NOT NULL, name TEXT NOT NULL, folded TEXT NOT NULL, type INTEGER NOT NULL, data BLOB,"
     " UNIQUE(printer, folded))",
@@ -65,6 +70,14 @@ sqlite3* OpenLocked(DbState& s) {
       sqlite3_close_v2(db);
       return nullptr;
     }
+  }
+  // A system root written before printer drivers had install records keeps a
+  // driver folder per printer; the install record names the files now.
+  if (sqlite3_exec(db, "SELECT driver_folder FROM printers LIMIT 0", nullptr, nullptr, nullptr) == SQLITE_OK &&
+      sqlite3_exec(db, "ALTER TABLE printers DROP COLUMN driver_folder", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    return nullptr;
   }
   if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
     sqlite3_close_v2(db);

@@ -57,12 +57,40 @@ bool ValidPrinterName(const std::u16string& name) {
   return true;
 }
 
-std::u16string WindowsFolder(LPCWSTR folder) {
-  std::u16string f(folder);
-  for (auto& c : f)
+// A path of this machine as the driver reads it: backslash separators.
+std::u16string WindowsPath(std::u16string path) {
+  for (auto& c : path)
     if (c == u'/') c = u'\\';
-  while (f.size() > 1 && f.back() == u'\\') f.pop_back();
-  return f;
+  return path;
+}
+std::u16string WindowsPath(LPCWSTR path) { return WindowsPath(std::u16string(path ? path : u"")); }
+
+// The length of a list of texts without its final empty name; each text keeps
+// its terminator.
+size_t ListLength(LPCWSTR list) {
+  if (!list) return 0;
+  size_t n = 0;
+  while (list[n] != 0) n += std::char_traits<char16_t>::length(list + n) + 1;
+  return n;
+}
+
+// The install record of a driver, as AddPrinterDriverW stored it.
+struct DriverRow {
+  std::u16string driverPath, dataFile, configFile, helpFile, dependentFiles, defaultDataType;
+};
+
+bool FindDriver(DbSession& s, const std::u16string& name, DriverRow* out) {
+  Stmt q(s.db(),
+         "SELECT driver_path, data_file, config_file, help_file, dependent_files, default_data_type"
+         " FROM printer_drivers WHERE folded = ?");
+  if (!q.Bind(1, Fold(name)).Row()) return false;
+  out->driverPath = q.Text(0);
+  out->dataFile = q.Text(1);
+  out->configFile = q.Text(2);
+  out->helpFile = q.Text(3);
+  out->dependentFiles = q.Text(4);
+  out->defaultDataType = q.Text(5);
+  return true;
 }
 
 BOOL Fail(DWORD error) {
@@ -86,14 +114,13 @@ DWORD ResolvePrinter(DbSession& s, HANDLE printer, PrinterRow* row, ACCESS_MASK*
   if (!s.db()) return ERROR_CANTOPEN;
   auto p = Printers().Get(printer);
   if (!p || p->generation != s.generation()) return ERROR_INVALID_HANDLE;
-  Stmt q(s.db(), "SELECT id, name, driver, driver_folder, port, attributes FROM printers WHERE id = ?");
+  Stmt q(s.db(), "SELECT id, name, driver, port, attributes FROM printers WHERE id = ?");
   if (!q.Bind(1, p->id).Row()) return ERROR_INVALID_HANDLE;  // deleted since it was opened
   row->id = q.Int(0);
   row->name = q.Text(1);
   row->driver = q.Text(2);
-  row->driverFolder = q.Text(3);
-  row->port = q.Text(4);
-  row->attributes = static_cast<DWORD>(q.Int(5));
+  row->port = q.Text(3);
+  row->attributes = static_cast<DWORD>(q.Int(4));
   if (access) *access = p->access;
   return ERROR_SUCCESS;
 }
@@ -105,7 +132,7 @@ using namespace vlmplat;
 void VlmSetUserIsAdmin(BOOL isAdmin) { g_userIsAdmin = isAdmin != FALSE; }
 
 BOOL VlmAddPrinter(const VlmPrinterSetup* setup) {
-  if (!setup || !setup->printerName || !setup->driverName || !setup->driverFolder) {
+  if (!setup || !setup->printerName || !setup->driverName) {
     return Fail(ERROR_INVALID_PARAMETER);
   }
   std::u16string name(setup->printerName);
@@ -119,14 +146,17 @@ BOOL VlmAddPrinter(const VlmPrinterSetup* setup) {
     s.Rollback();
     return Fail(ERROR_PRINTER_ALREADY_EXISTS);
   }
-  Stmt ins(s.db(),
-           "INSERT INTO printers(name, folded, driver, driver_folder, port, attributes) VALUES (?, ?, ?, ?, ?, ?)");
+  DriverRow driver;
+  if (!FindDriver(s, setup->driverName, &driver)) {
+    s.Rollback();
+    return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
+  }
+  Stmt ins(s.db(), "INSERT INTO printers(name, folded, driver, port, attributes) VALUES (?, ?, ?, ?, ?)");
   ins.Bind(1, name)
       .Bind(2, Fold(name))
       .Bind(3, std::u16string(setup->driverName))
-      .Bind(4, WindowsFolder(setup->driverFolder))
-      .Bind(5, std::u16string(setup->portName ? setup->portName : u""))
-      .Bind(6, setup->attributes);
+      .Bind(4, std::u16string(setup->portName ? setup->portName : u""))
+      .Bind(5, setup->attributes);
   if (!ins.Run()) {
     s.Rollback();
     return Fail(ERROR_CANTWRITE);
@@ -243,7 +273,6 @@ BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE b
     if (DWORD rc = ResolvePrinter(s, printer, &row, nullptr)) return Fail(rc);
   }
   if (environment && !EqualsNoCase(environment, kEnvironment)) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
-  auto path = [&](const char16_t* file) { return row.driverFolder + u"\\" + file; };
   if (level == 1) {
     Packer pk(buffer, sizeof(DRIVER_INFO_1W));
     size_t nm = pk.Add(row.driver);
@@ -253,18 +282,21 @@ BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE b
     return TRUE;
   }
   if (level != 2 && level != 3) return Fail(ERROR_INVALID_LEVEL);
+  DriverRow driver;
+  {
+    DbSession s;
+    if (!s.db()) return Fail(ERROR_CANTOPEN);
+    if (!FindDriver(s, row.driver, &driver)) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
+  }
   Packer pk(buffer, level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W));
-  size_t nm = pk.Add(row.driver), env = pk.Add(kEnvironment), drv = pk.Add(path(u"VLMDRVXX.DLL")),
-         data = pk.Add(path(u"VLMDRVXD.VPD")), config = pk.Add(path(u"VLMDRVXC.DLL"));
+  size_t nm = pk.Add(row.driver), env = pk.Add(kEnvironment), drv = pk.Add(driver.driverPath),
+         data = pk.Add(driver.dataFile), config = pk.Add(driver.configFile);
   size_t help = 0, deps = 0, type = 0;
   if (level == 3) {
-    help = pk.Add(path(u"VLMDRVX_.CHM"));
-    static const char16_t kDependent[] =
-        u"VLMDRVXU.DLL\0VLMDRVXJ.DLL\0VLMDRVXF.DLL\0VLMDRVXS.DLL\0VLMDRVXR.DLL\0VLMDRVXC.VPD\0VLMDRVXM.VPD\0"
-        u"VLMDRVX_.VPD\0";
+    help = pk.Add(driver.helpFile);
     // The list ends with an empty name: the final terminator comes from Add.
-    deps = pk.Add(std::u16string(kDependent, sizeof kDependent / sizeof(char16_t) - 1));
-    type = pk.Add(u"RAW");
+    deps = pk.Add(driver.dependentFiles);
+    type = pk.Add(driver.defaultDataType);
   }
   if (!FitsOrFail(buffer, size, pk.needed(), needed)) return FALSE;
   if (level == 2) {
@@ -284,5 +316,41 @@ BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE b
                            pk.Place(type)};
   }
   pk.WriteStrings();
+  return TRUE;
+}
+
+BOOL AddPrinterDriverW(LPWSTR server, DWORD level, LPBYTE driverInfo) {
+  if (server && server[0] != 0) return Fail(ERROR_INVALID_NAME);
+  if (!driverInfo) return Fail(ERROR_INVALID_PARAMETER);
+  if (level != 2 && level != 3) return Fail(ERROR_INVALID_LEVEL);
+  // DRIVER_INFO_3W begins with the fields of DRIVER_INFO_2W.
+  const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(driverInfo);
+  const auto* info3 = level == 3 ? reinterpret_cast<const DRIVER_INFO_3W*>(driverInfo) : nullptr;
+  if (!info->pName || !info->pName[0] || !info->pDriverPath || !info->pDriverPath[0] || !info->pDataFile ||
+      !info->pDataFile[0] || !info->pConfigFile || !info->pConfigFile[0])
+    return Fail(ERROR_INVALID_PARAMETER);
+  if (info->pEnvironment && !EqualsNoCase(info->pEnvironment, kEnvironment)) return Fail(ERROR_INVALID_ENVIRONMENT);
+  const std::u16string name(info->pName);
+  std::u16string dependent;
+  if (info3 && info3->pDependentFiles)
+    dependent = WindowsPath(std::u16string(info3->pDependentFiles, ListLength(info3->pDependentFiles)));
+  DbSession s;
+  if (!s.db() || !s.Begin()) return Fail(ERROR_CANTOPEN);
+  Stmt put(s.db(),
+           "INSERT OR REPLACE INTO printer_drivers(name, folded, driver_path, data_file, config_file, help_file,"
+           " dependent_files, default_data_type) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+  put.Bind(1, name)
+      .Bind(2, Fold(name))
+      .Bind(3, WindowsPath(info->pDriverPath))
+      .Bind(4, WindowsPath(info->pDataFile))
+      .Bind(5, WindowsPath(info->pConfigFile))
+      .Bind(6, WindowsPath(info3 ? info3->pHelpFile : nullptr))
+      .Bind(7, dependent)
+      .Bind(8, std::u16string(info3 && info3->pDefaultDataType ? info3->pDefaultDataType : u""));
+  if (!put.Run()) {
+    s.Rollback();
+    return Fail(ERROR_CANTWRITE);
+  }
+  if (!s.Commit()) return Fail(ERROR_CANTWRITE);
   return TRUE;
 }

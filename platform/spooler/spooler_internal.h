@@ -16,7 +16,7 @@ struct OpenPrinterState {
 
 struct PrinterRow {
   int64_t id = 0;
-  std::u16string name, driver, driverFolder, port;
+  std::u16string name, driver, port;
   DWORD attributes = 0;
 };
 

@@ -57,11 +57,11 @@ inline constexpr PackedDib<2, 4> kBadDepth = {DibHeader(8, 1, 2), {kDibBlack, kD
 // The module's resource table (VLM_RESOURCE_TABLE_NAME).
 #define VLMTEST_BITMAP_RESOURCE_TABLE                                                                      \
   VLM_EXPORT const VLM_RESOURCE VlmResourceTable[] = {                                                     \
-      {RT_BITMAP, vlmtest::kBmpMono10x3, &vlmtest::kMono10x3, sizeof vlmtest::kMono10x3},                  \
-      {RT_BITMAP, vlmtest::kBmpMonoInverted, &vlmtest::kMonoInverted, sizeof vlmtest::kMonoInverted},      \
-      {RT_BITMAP, vlmtest::kBmp8BitTopDown, &vlmtest::k8BitTopDown, sizeof vlmtest::k8BitTopDown},         \
-      {RT_BITMAP, vlmtest::kBmpTwoColours, &vlmtest::kTwoColours, sizeof vlmtest::kTwoColours},            \
-      {RT_BITMAP, vlmtest::kBmp24Bit, &vlmtest::k24Bit, sizeof vlmtest::k24Bit},                           \
-      {RT_BITMAP, vlmtest::kBmpTruncated, &vlmtest::kTruncated, sizeof vlmtest::kTruncated},               \
-      {RT_BITMAP, vlmtest::kBmpBadDepth, &vlmtest::kBadDepth, sizeof vlmtest::kBadDepth},                  \
+      {VLM_RT_BITMAP, vlmtest::kBmpMono10x3, &vlmtest::kMono10x3, sizeof vlmtest::kMono10x3},                  \
+      {VLM_RT_BITMAP, vlmtest::kBmpMonoInverted, &vlmtest::kMonoInverted, sizeof vlmtest::kMonoInverted},      \
+      {VLM_RT_BITMAP, vlmtest::kBmp8BitTopDown, &vlmtest::k8BitTopDown, sizeof vlmtest::k8BitTopDown},         \
+      {VLM_RT_BITMAP, vlmtest::kBmpTwoColours, &vlmtest::kTwoColours, sizeof vlmtest::kTwoColours},            \
+      {VLM_RT_BITMAP, vlmtest::kBmp24Bit, &vlmtest::k24Bit, sizeof vlmtest::k24Bit},                           \
+      {VLM_RT_BITMAP, vlmtest::kBmpTruncated, &vlmtest::kTruncated, sizeof vlmtest::kTruncated},               \
+      {VLM_RT_BITMAP, vlmtest::kBmpBadDepth, &vlmtest::kBadDepth, sizeof vlmtest::kBadDepth},                  \
       {0, 0, nullptr, 0}}

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "test_driver.h"
 #include "testsupport/sysroot.h"
 
 using vlmtest::TempSysRoot;
@@ -15,8 +16,8 @@ class Forms : public ::testing::Test {
  protected:
   void SetUp() override {
     VlmSetUserIsAdmin(TRUE);
-    VlmPrinterSetup setup{u"Office QX", u"QX380-2 Series", u"/opt/drv/folder/", u"IP_192.0.2.10",
-                          PRINTER_ATTRIBUTE_LOCAL};
+    ASSERT_TRUE(spoolertest::InstallDriver(u"QX380-2 Series", u"/opt/drv/folder"));
+    VlmPrinterSetup setup{u"Office QX", u"QX380-2 Series", u"IP_192.0.2.10", PRINTER_ATTRIBUTE_LOCAL};
     ASSERT_TRUE(VlmAddPrinter(&setup));
     admin_ = Open(PRINTER_ALL_ACCESS);
     user_ = Open(PRINTER_ACCESS_USE);

@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "test_driver.h"
 #include "testsupport/sysroot.h"
 
 using vlmtest::TempSysRoot;
@@ -16,7 +17,8 @@ namespace {
 class Jobs : public ::testing::Test {
  protected:
   void SetUp() override {
-    VlmPrinterSetup setup{u"Jobs QX", u"QX380-2 Series", u"/opt/drv", u"IP_192.0.2.10", PRINTER_ATTRIBUTE_LOCAL};
+    ASSERT_TRUE(spoolertest::InstallDriver(u"QX380-2 Series", u"/opt/drv"));
+    VlmPrinterSetup setup{u"Jobs QX", u"QX380-2 Series", u"IP_192.0.2.10", PRINTER_ATTRIBUTE_LOCAL};
     ASSERT_TRUE(VlmAddPrinter(&setup));
     WCHAR name[] = u"Jobs QX";
     ASSERT_TRUE(OpenPrinterW(name, &printer_, nullptr));

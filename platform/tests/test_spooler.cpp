@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "test_driver.h"
 #include "testsupport/sysroot.h"
 
 using vlmtest::TempSysRoot;
@@ -15,8 +16,8 @@ class Spooler : public ::testing::Test {
  protected:
   void SetUp() override {
     VlmSetUserIsAdmin(TRUE);
-    VlmPrinterSetup setup{u"Office QX", u"QX380-2 Series", u"/opt/drv/folder/", u"IP_192.0.2.10",
-                          PRINTER_ATTRIBUTE_LOCAL};
+    ASSERT_TRUE(spoolertest::InstallDriver(u"QX380-2 Series", u"/opt/drv/folder"));
+    VlmPrinterSetup setup{u"Office QX", u"QX380-2 Series", u"IP_192.0.2.10", PRINTER_ATTRIBUTE_LOCAL};
     ASSERT_TRUE(VlmAddPrinter(&setup));
   }
   void TearDown() override { VlmSetUserIsAdmin(TRUE); }
@@ -35,7 +36,7 @@ class Spooler : public ::testing::Test {
 }  // namespace
 
 TEST_F(Spooler, OpenAndAccessRights) {
-  VlmPrinterSetup dup{u"OFFICE QX", u"d", u"/f", u"p", 0};
+  VlmPrinterSetup dup{u"OFFICE QX", u"QX380-2 Series", u"p", 0};
   EXPECT_FALSE(VlmAddPrinter(&dup));
   EXPECT_EQ(GetLastError(), ERROR_PRINTER_ALREADY_EXISTS);
 
@@ -59,6 +60,53 @@ TEST_F(Spooler, OpenAndAccessRights) {
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
   EXPECT_TRUE(OpenPrinterW(name, &h, &use));
+  ClosePrinter(h);
+}
+
+// A printer's driver files are its driver's install record: refused records
+// change nothing, a printer needs an installed driver, and installing a
+// driver again replaces the record every printer of it reads.
+TEST_F(Spooler, DriverInstallRecords) {
+  std::u16string name = u"QX380-2 Series", path = u"/d/A.DLL", data = u"/d/B.BIN", config = u"/d/C.DLL";
+  struct Case {
+    const char* what;
+    DWORD level;
+    LPWSTR environment, driverPath;
+    DWORD error;
+  } cases[] = {
+      {"no driver path", 2, nullptr, nullptr, ERROR_INVALID_PARAMETER},
+      {"another environment", 2, const_cast<LPWSTR>(u"Windows NT x86"), path.data(), ERROR_INVALID_ENVIRONMENT},
+      {"level 1", 1, nullptr, path.data(), ERROR_INVALID_LEVEL},
+  };
+  for (const Case& c : cases) {
+    DRIVER_INFO_3W info{3, name.data(), c.environment, c.driverPath, data.data(), config.data(), nullptr, nullptr,
+                        nullptr, nullptr};
+    EXPECT_FALSE(AddPrinterDriverW(nullptr, c.level, reinterpret_cast<LPBYTE>(&info))) << c.what;
+    EXPECT_EQ(GetLastError(), c.error) << c.what;
+  }
+  VlmPrinterSetup orphan{u"Orphan", u"No Such Driver", u"p", 0};
+  EXPECT_FALSE(VlmAddPrinter(&orphan));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINTER_DRIVER));
+
+  std::u16string help = u"/d/H.CHM", type = u"RAW", env = u"windows x64", upper = u"QX380-2 SERIES";
+  static const char16_t kDependent[] = u"E.DLL\0sub/F.VPD\0";
+  std::u16string dependent(kDependent, sizeof kDependent / sizeof(char16_t));
+  DRIVER_INFO_3W info{3, upper.data(), env.data(), path.data(), data.data(), config.data(), help.data(),
+                      dependent.data(), nullptr, type.data()};
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+  HANDLE h = Open(PRINTER_ACCESS_USE);
+  DWORD needed = 0;
+  EXPECT_FALSE(GetPrinterDriverW(h, nullptr, 3, nullptr, 0, &needed));
+  std::vector<BYTE> buf(needed);
+  ASSERT_TRUE(GetPrinterDriverW(h, nullptr, 3, buf.data(), needed, &needed));
+  const auto* drv = reinterpret_cast<DRIVER_INFO_3W*>(buf.data());
+  EXPECT_EQ(std::u16string(drv->pName), u"QX380-2 Series");  // the printer's own name of its driver
+  EXPECT_EQ(std::u16string(drv->pDriverPath), u"\\d\\A.DLL");
+  EXPECT_EQ(std::u16string(drv->pDataFile), u"\\d\\B.BIN");
+  EXPECT_EQ(std::u16string(drv->pConfigFile), u"\\d\\C.DLL");
+  EXPECT_EQ(std::u16string(drv->pHelpFile), u"\\d\\H.CHM");
+  EXPECT_EQ(std::u16string(drv->pDependentFiles, 17), std::u16string(u"E.DLL\0sub\\F.VPD\0\0", 17));
+  EXPECT_EQ(std::u16string(drv->pDefaultDataType), u"RAW");
   ClosePrinter(h);
 }
 
@@ -131,9 +179,9 @@ TEST_F(Spooler, GetPrinterLevels) {
   EXPECT_EQ(drv->cVersion, 3u);
   EXPECT_EQ(std::u16string(drv->pName), u"QX380-2 Series");
   EXPECT_EQ(std::u16string(drv->pEnvironment), u"Windows x64");
-  EXPECT_EQ(std::u16string(drv->pDriverPath), u"\\opt\\drv\\folder\\VLMDRVXX.DLL");
-  EXPECT_EQ(std::u16string(drv->pConfigFile), u"\\opt\\drv\\folder\\VLMDRVXC.DLL");
-  EXPECT_EQ(std::u16string(drv->pDataFile), u"\\opt\\drv\\folder\\VLMDRVXD.VPD");
+  EXPECT_EQ(std::u16string(drv->pDriverPath), u"\\opt\\drv\\folder\\QXDRV.DLL");
+  EXPECT_EQ(std::u16string(drv->pConfigFile), u"\\opt\\drv\\folder\\QXUI.DLL");
+  EXPECT_EQ(std::u16string(drv->pDataFile), u"\\opt\\drv\\folder\\QXDATA.BIN");
   WCHAR env[] = u"Windows NT x86";
   EXPECT_FALSE(GetPrinterDriverW(h, env, 2, buf.data(), needed, &needed));
   EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_PRINTER_DRIVER);

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "test_driver.h"
 #include "testsupport/sysroot.h"
 
 using vlmtest::TempSysRoot;
@@ -20,8 +21,9 @@ class UserJobs : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(VlmSetCurrentUser(u"alice", kProcessSid));
+    ASSERT_TRUE(spoolertest::InstallDriver(u"QX380-2 Series", u"/opt/drv"));
     for (const char16_t* name : {u"Owner QX", u"Other QX"}) {
-      VlmPrinterSetup setup{name, u"QX380-2 Series", u"/opt/drv", u"IP_192.0.2.10", PRINTER_ATTRIBUTE_LOCAL};
+      VlmPrinterSetup setup{name, u"QX380-2 Series", u"IP_192.0.2.10", PRINTER_ATTRIBUTE_LOCAL};
       ASSERT_TRUE(VlmAddPrinter(&setup));
     }
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Owner QX"), &printer_, nullptr));

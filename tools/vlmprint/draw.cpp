@@ -51,21 +51,16 @@ struct CallClip {
 }  // namespace
 
 void DrawHooks::Take(const DRVFN* table, ULONG count) {
-  for (ULONG i = 0; i < count; ++i) {
-    void* p = reinterpret_cast<void*>(table[i].pfn);
-    switch (table[i].iFunc) {
-      case INDEX_DrvRealizeBrush: realizeBrush = reinterpret_cast<PFN_DrvRealizeBrush>(p); break;
-      case INDEX_DrvStrokePath: strokePath = reinterpret_cast<StrokePathFn>(p); break;
-      case INDEX_DrvFillPath: fillPath = reinterpret_cast<FillPathFn>(p); break;
-      case INDEX_DrvStrokeAndFillPath: strokeAndFillPath = reinterpret_cast<StrokeAndFillPathFn>(p); break;
-      case INDEX_DrvBitBlt: bitBlt = reinterpret_cast<BitBltFn>(p); break;
-      case INDEX_DrvCopyBits: copyBits = reinterpret_cast<CopyBitsFn>(p); break;
-      case INDEX_DrvStretchBlt: stretchBlt = reinterpret_cast<StretchBltFn>(p); break;
-      case INDEX_DrvStretchBltROP: stretchBltROP = reinterpret_cast<StretchBltROPFn>(p); break;
-      case INDEX_DrvGradientFill: gradientFill = reinterpret_cast<GradientFillFn>(p); break;
-      default: break;
-    }
-  }
+  using namespace vlmdrvxx;
+  realizeBrush = FindHook(table, count, kDrvRealizeBrush);
+  strokePath = FindHook(table, count, kDrvStrokePath);
+  fillPath = FindHook(table, count, kDrvFillPath);
+  strokeAndFillPath = FindHook(table, count, kDrvStrokeAndFillPath);
+  bitBlt = FindHook(table, count, kDrvBitBlt);
+  copyBits = FindHook(table, count, kDrvCopyBits);
+  stretchBlt = FindHook(table, count, kDrvStretchBlt);
+  stretchBltROP = FindHook(table, count, kDrvStretchBltROP);
+  gradientFill = FindHook(table, count, kDrvGradientFill);
 }
 
 // The device context's drawing state for one page.
@@ -126,7 +121,7 @@ bool PageDrawer::Prepare(const std::vector<JobImage>& images, std::string* error
     Image& image = images_.back();
     image.width = from.width;
     image.height = from.height;
-    const int bits = from.format == BMF_1BPP ? 1 : from.format == BMF_8BPP ? 8 : from.format == BMF_24BPP ? 24 : 32;
+    const int bits = int(VlmBitsOfFormat(from.format));
     image.surface = reinterpret_cast<HSURF>(
         EngCreateBitmap(SIZEL{from.width, from.height}, from.stride, from.format, BMF_TOPDOWN | BMF_NOZEROINIT, nullptr));
     image.surfobj = image.surface ? EngLockSurface(image.surface) : nullptr;

@@ -11,34 +11,21 @@
 #include <vector>
 
 #include "drawing.h"
+#include "exports/vlmdrvxx.h"
 
 namespace vlmprint {
 
-using StrokePathFn = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);
-using FillPathFn = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
-using StrokeAndFillPathFn = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
-                                     POINTL*, MIX, FLONG);
-using BitBltFn = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
-                          POINTL*, ROP4);
-using CopyBitsFn = BOOL (*)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*);
-using StretchBltFn = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
-                              RECTL*, POINTL*, ULONG);
-using StretchBltROPFn = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
-                                 RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, ROP4);
-using GradientFillFn = BOOL (*)(SURFOBJ*, CLIPOBJ*, XLATEOBJ*, TRIVERTEX*, ULONG, PVOID, ULONG, RECTL*, POINTL*,
-                                ULONG);
-
 // The drawing hooks of a driver's hook table (none where the table lacks one).
 struct DrawHooks {
-  PFN_DrvRealizeBrush realizeBrush = nullptr;
-  StrokePathFn strokePath = nullptr;
-  FillPathFn fillPath = nullptr;
-  StrokeAndFillPathFn strokeAndFillPath = nullptr;
-  BitBltFn bitBlt = nullptr;
-  CopyBitsFn copyBits = nullptr;
-  StretchBltFn stretchBlt = nullptr;
-  StretchBltROPFn stretchBltROP = nullptr;
-  GradientFillFn gradientFill = nullptr;
+  vlmdrvxx::PFN_DrvRealizeBrush realizeBrush = nullptr;
+  vlmdrvxx::PFN_DrvStrokePath strokePath = nullptr;
+  vlmdrvxx::PFN_DrvFillPath fillPath = nullptr;
+  vlmdrvxx::PFN_DrvStrokeAndFillPath strokeAndFillPath = nullptr;
+  vlmdrvxx::PFN_DrvBitBlt bitBlt = nullptr;
+  vlmdrvxx::PFN_DrvCopyBits copyBits = nullptr;
+  vlmdrvxx::PFN_DrvStretchBlt stretchBlt = nullptr;
+  vlmdrvxx::PFN_DrvStretchBltROP stretchBltROP = nullptr;
+  vlmdrvxx::PFN_DrvGradientFill gradientFill = nullptr;
 
   void Take(const DRVFN* table, ULONG count);
 };

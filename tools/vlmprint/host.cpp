@@ -8,8 +8,11 @@
 #include <mutex>
 
 #include "draw.h"
+#include "exports/vlmdrvxc.h"
+#include "exports/vlmdrvxx.h"
 #include "records/fulldmode.h"
 #include "records/oemdev.h"
+#include "spool/driver_package.h"
 
 namespace vlmprint {
 namespace {
@@ -26,22 +29,6 @@ std::mutex& SettingsLock() {
   static std::mutex lock;
   return lock;
 }
-
-using ConvertDevModeFn = BOOL (*)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
-using DocumentPropertiesFn = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);
-using QueryTableFn = ULONG (*)(DRVFN*, ULONG);
-
-using EnablePDEVFn = DHPDEV (*)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR,
-                                HANDLE);
-using CompletePDEVFn = void (*)(DHPDEV, HDEV);
-using ResetPDEVFn = BOOL (*)(DHPDEV, DHPDEV);
-using DisablePDEVFn = void (*)(DHPDEV);
-using EnableSurfaceFn = HSURF (*)(DHPDEV);
-using DisableSurfaceFn = void (*)(DHPDEV);
-using StartDocFn = BOOL (*)(SURFOBJ*, LPWSTR, DWORD);
-using PageFn = BOOL (*)(SURFOBJ*);
-using EndDocFn = BOOL (*)(SURFOBJ*, FLONG);
-using BandFn = BOOL (*)(SURFOBJ*, POINTL*);
 
 std::u16string Wide(const std::string& utf8) {
   std::u16string out;
@@ -64,9 +51,9 @@ class Module {
   Module(const Module&) = delete;
   Module& operator=(const Module&) = delete;
   explicit operator bool() const { return module_ != nullptr; }
-  template <typename Fn>
-  Fn Proc(const char* name) const {
-    return module_ ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name))) : nullptr;
+  template <typename Pfn>
+  Pfn Proc(ExportName<Pfn> name) const {
+    return BindExport(module_, name);
   }
 
  private:
@@ -75,22 +62,22 @@ class Module {
 
 // The hooks of the rendering core, by their engine index.
 struct Hooks {
-  EnablePDEVFn enablePDEV = nullptr;
-  CompletePDEVFn completePDEV = nullptr;
-  ResetPDEVFn resetPDEV = nullptr;
-  DisablePDEVFn disablePDEV = nullptr;
-  EnableSurfaceFn enableSurface = nullptr;
-  DisableSurfaceFn disableSurface = nullptr;
-  StartDocFn startDoc = nullptr;
-  PageFn startPage = nullptr;
-  PageFn sendPage = nullptr;
-  EndDocFn endDoc = nullptr;
-  BandFn startBanding = nullptr;
-  BandFn nextBand = nullptr;
+  vlmdrvxx::PFN_DrvEnablePDEV enablePDEV = nullptr;
+  vlmdrvxx::PFN_DrvCompletePDEV completePDEV = nullptr;
+  vlmdrvxx::PFN_DrvResetPDEV resetPDEV = nullptr;
+  vlmdrvxx::PFN_DrvDisablePDEV disablePDEV = nullptr;
+  vlmdrvxx::PFN_DrvEnableSurface enableSurface = nullptr;
+  vlmdrvxx::PFN_DrvDisableSurface disableSurface = nullptr;
+  vlmdrvxx::PFN_DrvStartDoc startDoc = nullptr;
+  vlmdrvxx::PFN_DrvStartPage startPage = nullptr;
+  vlmdrvxx::PFN_DrvSendPage sendPage = nullptr;
+  vlmdrvxx::PFN_DrvEndDoc endDoc = nullptr;
+  vlmdrvxx::PFN_DrvStartBanding startBanding = nullptr;
+  vlmdrvxx::PFN_DrvNextBand nextBand = nullptr;
   DrawHooks draw;
 
   bool Load(const Module& core, std::string* error) {
-    auto query = core.Proc<QueryTableFn>("QueryFunctionTblPtr");
+    auto query = core.Proc(vlmdrvxx::kQueryFunctionTblPtr);
     if (!query) {
       *error = "the rendering core has no QueryFunctionTblPtr";
       return false;
@@ -106,24 +93,19 @@ struct Hooks {
       return false;
     }
     draw.Take(table.data(), count);
-    for (const DRVFN& f : table) {
-      void* p = reinterpret_cast<void*>(f.pfn);
-      switch (f.iFunc) {
-        case INDEX_DrvEnablePDEV: enablePDEV = reinterpret_cast<EnablePDEVFn>(p); break;
-        case INDEX_DrvCompletePDEV: completePDEV = reinterpret_cast<CompletePDEVFn>(p); break;
-        case INDEX_DrvResetPDEV: resetPDEV = reinterpret_cast<ResetPDEVFn>(p); break;
-        case INDEX_DrvDisablePDEV: disablePDEV = reinterpret_cast<DisablePDEVFn>(p); break;
-        case INDEX_DrvEnableSurface: enableSurface = reinterpret_cast<EnableSurfaceFn>(p); break;
-        case INDEX_DrvDisableSurface: disableSurface = reinterpret_cast<DisableSurfaceFn>(p); break;
-        case INDEX_DrvStartDoc: startDoc = reinterpret_cast<StartDocFn>(p); break;
-        case INDEX_DrvStartPage: startPage = reinterpret_cast<PageFn>(p); break;
-        case INDEX_DrvSendPage: sendPage = reinterpret_cast<PageFn>(p); break;
-        case INDEX_DrvEndDoc: endDoc = reinterpret_cast<EndDocFn>(p); break;
-        case INDEX_DrvStartBanding: startBanding = reinterpret_cast<BandFn>(p); break;
-        case INDEX_DrvNextBand: nextBand = reinterpret_cast<BandFn>(p); break;
-        default: break;
-      }
-    }
+    using namespace vlmdrvxx;
+    enablePDEV = FindHook(table.data(), count, kDrvEnablePDEV);
+    completePDEV = FindHook(table.data(), count, kDrvCompletePDEV);
+    resetPDEV = FindHook(table.data(), count, kDrvResetPDEV);
+    disablePDEV = FindHook(table.data(), count, kDrvDisablePDEV);
+    enableSurface = FindHook(table.data(), count, kDrvEnableSurface);
+    disableSurface = FindHook(table.data(), count, kDrvDisableSurface);
+    startDoc = FindHook(table.data(), count, kDrvStartDoc);
+    startPage = FindHook(table.data(), count, kDrvStartPage);
+    sendPage = FindHook(table.data(), count, kDrvSendPage);
+    endDoc = FindHook(table.data(), count, kDrvEndDoc);
+    startBanding = FindHook(table.data(), count, kDrvStartBanding);
+    nextBand = FindHook(table.data(), count, kDrvNextBand);
     if (!enablePDEV || !completePDEV || !resetPDEV || !disablePDEV || !enableSurface || !disableSurface ||
         !startDoc || !startPage || !sendPage || !endDoc || !startBanding || !nextBand) {
       *error = "the rendering core's hook table lacks a document or page hook";
@@ -244,7 +226,7 @@ bool Settle(const HostOptions& options, const Module& ui, HANDLE printer, const 
     if (!ApplySetting(record->data(), kRecordSize, s, error)) return false;
   auto* full = reinterpret_cast<FullDMode*>(record->data());
   OemDevStoreChecksum(full->oemdev);
-  auto props = ui.Proc<DocumentPropertiesFn>("DrvDocumentProperties");
+  auto props = ui.Proc(vlmdrvxc::kDrvDocumentProperties);
   if (!props) {
     *error = "the printer-interface library has no DrvDocumentProperties";
     return false;
@@ -274,13 +256,15 @@ bool EnsurePrinter(const HostOptions& options, std::string* error) {
   std::lock_guard<std::mutex> guard(SettingsLock());
   HANDLE printer = nullptr;
   std::u16string name = options.printer;
-  if (OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) {
-    ClosePrinter(printer);
-    return true;
-  }
   std::u16string folder = Wide(options.driverFolder);
-  VlmPrinterSetup setup = {name.c_str(), options.driverName.c_str(), folder.c_str(), u"IP_192.0.2.10", 0};
-  if (!VlmAddPrinter(&setup)) {
+  if (OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) {
+    const BOOL installed = KeepDriverPackage(printer, options.driverName.c_str(), folder.c_str());
+    ClosePrinter(printer);
+    if (!installed) *error = LastError("installing the printer's driver");
+    return installed != FALSE;
+  }
+  VlmPrinterSetup setup = {name.c_str(), options.driverName.c_str(), u"IP_192.0.2.10", 0};
+  if (!AddPrinterWithDriverPackage(setup, folder.c_str())) {
     *error = LastError("adding the printer");
     return false;
   }
@@ -295,7 +279,7 @@ bool MakeSettings(const HostOptions& options, const std::vector<Setting>& settin
     *error = LastError("loading VLMDRVXC.DLL");
     return false;
   }
-  auto convert = ui.Proc<ConvertDevModeFn>("DrvConvertDevMode");
+  auto convert = ui.Proc(vlmdrvxc::kDrvConvertDevMode);
   if (!convert) {
     *error = "the printer-interface library has no DrvConvertDevMode";
     return false;

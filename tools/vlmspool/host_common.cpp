@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "spool/driver_package.h"
+
 namespace host {
 
 std::u16string Wide(const std::string& s) {
@@ -20,10 +22,15 @@ bool Setup(const std::string& sysroot, const std::string& driverDir, const std::
   const std::u16string folder = Wide(driverDir);
   HANDLE h = nullptr;
   if (OpenPrinterW(out->printer.data(), &h, nullptr)) {
+    const BOOL installed = KeepDriverPackage(h, u"QX380-2 Series", folder.c_str());
     ClosePrinter(h);
+    if (!installed) {
+      std::fprintf(stderr, "cannot install the driver of printer %s (error %u)\n", printer.c_str(), GetLastError());
+      return false;
+    }
   } else {
-    VlmPrinterSetup setup = {out->printer.c_str(), u"QX380-2 Series", folder.c_str(), u"IP_192.0.2.10", 0};
-    if (!VlmAddPrinter(&setup)) {
+    VlmPrinterSetup setup = {out->printer.c_str(), u"QX380-2 Series", u"IP_192.0.2.10", 0};
+    if (!AddPrinterWithDriverPackage(setup, folder.c_str())) {
       std::fprintf(stderr, "cannot add printer %s (error %u)\n", printer.c_str(), GetLastError());
       return false;
     }
@@ -33,10 +40,9 @@ bool Setup(const std::string& sysroot, const std::string& driverDir, const std::
     std::fprintf(stderr, "cannot load %s/VLMDRVXC.DLL (error %u)\n", driverDir.c_str(), GetLastError());
     return false;
   }
-  auto proc = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(out->module, name)); };
-  out->convert = reinterpret_cast<ConvertFn>(proc("DrvConvertDevMode"));
-  out->documentProperties = reinterpret_cast<DocPropsFn>(proc("DrvDocumentProperties"));
-  out->deviceCapabilities = reinterpret_cast<DevCapsFn>(proc("DrvDeviceCapabilities"));
+  out->convert = BindExport(out->module, vlmdrvxc::kDrvConvertDevMode);
+  out->documentProperties = BindExport(out->module, vlmdrvxc::kDrvDocumentProperties);
+  out->deviceCapabilities = BindExport(out->module, vlmdrvxc::kDrvDeviceCapabilities);
   if (!out->convert || !out->documentProperties || !out->deviceCapabilities) {
     std::fprintf(stderr, "VLMDRVXC.DLL lacks the settings exports\n");
     return false;

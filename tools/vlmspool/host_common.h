@@ -6,17 +6,15 @@
 
 #include <string>
 
-namespace host {
+#include "exports/vlmdrvxc.h"
 
-using ConvertFn = BOOL (*)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
-using DocPropsFn = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);
-using DevCapsFn = DWORD (*)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*);
+namespace host {
 
 struct Driver {
   HMODULE module = nullptr;
-  ConvertFn convert = nullptr;
-  DocPropsFn documentProperties = nullptr;
-  DevCapsFn deviceCapabilities = nullptr;
+  vlmdrvxc::PFN_DrvConvertDevMode convert = nullptr;
+  vlmdrvxc::PFN_DrvDocumentProperties documentProperties = nullptr;
+  vlmdrvxc::PFN_DrvDeviceCapabilities deviceCapabilities = nullptr;
   std::u16string printer;
 };
 

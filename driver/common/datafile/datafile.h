@@ -77,6 +77,34 @@ static_assert(offsetof(VpdRangeBlock, defaultValue) == 44);
 // Edit-field input rules continue behind the range block.
 #define VPD_EDIT_RULE_DATA_OFFSET 112
 
+// From there, four character lists, each this head and then `count` units
+// (bytes; UTF-16 units for the third list).
+struct VpdCharListHead {
+  DWORD mode;
+  DWORD count;
+};
+static_assert(sizeof(VpdCharListHead) == 8);
+static_assert(offsetof(VpdCharListHead, count) == 4);
+#define VPD_EDIT_RULE_LIST_COUNT 4
+#define VPD_EDIT_RULE_WIDE_LIST 2
+
+// Behind the four lists: how the rule is checked and where its messages come from.
+struct VpdEditRuleTail {
+  LONG checkMode;
+  LONG rangeCaption;
+  LONG rangeText;
+  LONG rangeLineMm;
+  LONG rangeLineInch;
+  LONG lengthCheck;
+  LONG lengthCaption;
+  LONG lengthText;
+  LONG lengthLine;
+  LONG reserved;
+};
+static_assert(sizeof(VpdEditRuleTail) == 40);
+static_assert(offsetof(VpdEditRuleTail, rangeLineInch) == 16);
+static_assert(offsetof(VpdEditRuleTail, lengthLine) == 32);
+
 // One element of an element chain.
 struct VpdElement {
   DWORD keyOffset;   // 8-bit keyword
@@ -87,6 +115,23 @@ struct VpdElement {
 static_assert(sizeof(VpdElement) == 16);
 static_assert(offsetof(VpdElement, textOffset) == 8);
 static_assert(offsetof(VpdElement, next) == 12);
+
+// Section header of the PJL template file (VLMDRVXM.VPD). The first lies at
+// offset 8; the file header's entriesEnd bounds the chain of `next` offsets.
+struct VpdSectionHeader {
+  char name[VPD_ENTRY_NAME_SIZE];  // NUL-terminated within the 32 bytes
+  DWORD firstElement;              // elements (VpdElement) follow one another from here
+  DWORD next;                      // next section
+  DWORD count;                     // elements of the section
+  DWORD indexOffset;               // the template file's own index of the section
+};
+static_assert(sizeof(VpdSectionHeader) == 48);
+static_assert(offsetof(VpdSectionHeader, firstElement) == 32);
+static_assert(offsetof(VpdSectionHeader, next) == 36);
+static_assert(offsetof(VpdSectionHeader, count) == 40);
+static_assert(offsetof(VpdSectionHeader, indexOffset) == 44);
+// What a walk over the sections reads of each header: up to its count.
+#define VPD_SECTION_WALK_BYTES offsetof(VpdSectionHeader, indexOffset)
 
 // Header of a key/value table; the first index value of the entry points to it.
 struct VpdKeyValueHeader {

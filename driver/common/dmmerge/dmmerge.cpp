@@ -60,6 +60,11 @@ WORD ClampCopies(const DeviceDescription* desc, LONG dmCopies) {
   return static_cast<WORD>(dmCopies < 1 ? 1 : dmCopies > max ? max : dmCopies);
 }
 
+void MergeCollate(OEMDEV& d, SHORT dmCollate) {
+  if (dmCollate == DMCOLLATE_TRUE) d.bCollate = 1;
+  if (dmCollate == DMCOLLATE_FALSE) d.bCollate = 0;
+}
+
 const ResolutionRow* FindResolutionRow(const DeviceDescription* desc, LONG h, LONG v, bool last) {
   if (!desc) return nullptr;
   const ResolutionRow* found = nullptr;

@@ -31,6 +31,11 @@ LONG CopiesMax(const DeviceDescription* desc);
 // dmCopies limited to 1 .. CopiesMax.
 WORD ClampCopies(const DeviceDescription* desc, LONG dmCopies);
 
+// The application's dmCollate decides the job's collation, off as well as on
+// (the public field wins over the private bCollate it mirrors); any other
+// value leaves the job as it is.
+void MergeCollate(OEMDEV& d, SHORT dmCollate);
+
 // The first (or with `last`, the last) row of the model's resolution list
 // whose two values equal (h, v); none when no row does.
 const ResolutionRow* FindResolutionRow(const DeviceDescription* desc, LONG h, LONG v, bool last = false);

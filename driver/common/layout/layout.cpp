@@ -12,8 +12,6 @@ namespace layout {
 
 namespace {
 
-constexpr LONG kOutSameAsPaper = 356, kOutAuto = 357, kOutDoubleSize = 358;
-
 int Turn(int orientation) { return orientation == 1 ? 2 : 1; }
 bool IsBooklet(const OEMDEV& d) { return d.nDuplex == 3 || d.nDuplex == 4; }
 bool IsPoster(const OEMDEV& d) { return d.bNup && d.nNup >= 7 && d.nNup <= 9; }
@@ -23,14 +21,17 @@ bool FourBindingPositions(const DeviceDescription* desc) { return desc != nullpt
 
 bool IsLongEdgeBinding(const DeviceDescription* desc, int pageOrientation, const OEMDEV& d) {
   const int s = PrintedSheetOrientation(desc, pageOrientation, d);
-  const int e = EffectiveBinding(desc, pageOrientation, d);
+  return BindsLongEdge(EffectiveBinding(desc, pageOrientation, d), s);
+}
+
+}  // namespace
+
+bool BindsLongEdge(int e, int s) {
   if ((e >= 0 && e <= 3) || e == 10 || e == 12) return true;
   if (e == kBindLeft || e == kBindRight) return s == 1;
   if (e == kBindTop) return s != 1;
   return false;
 }
-
-}  // namespace
 
 int NupCode(const OEMDEV& d) {
   if (!d.bNup || IsPoster(d)) return 0;
@@ -51,11 +52,11 @@ LONG DoubleSizePaperId(const DeviceDescription* desc, LONG id) {
 }
 
 LONG ResolveOutPaperId(const DeviceDescription* desc, LONG paperId, LONG outId) {
-  if (outId == kOutDoubleSize) {
+  if (outId == kOutPaperDoubleSize) {
     const LONG doubled = DoubleSizePaperId(desc, paperId);
     return doubled ? doubled : paperId;
   }
-  if (outId == kOutSameAsPaper || outId == kOutAuto) return paperId;
+  if (outId == kOutPaperSameAsInput || outId == kOutPaperAuto) return paperId;
   return outId;
 }
 

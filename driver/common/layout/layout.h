@@ -19,6 +19,16 @@ enum : BYTE {
   kBindTop = 17,
 };
 
+// Special output paper ids (nOutPaperSize): the input paper itself, the
+// paper the device picks (prints on the input paper), and the paper twice
+// the size of the input paper.
+enum : LONG {
+  kOutPaperSameAsInput = 356,
+  kOutPaperAuto = 357,
+  kOutPaperDoubleSize = 358,
+};
+inline bool IsSpecialOutPaper(LONG id) { return id >= kOutPaperSameAsInput && id <= kOutPaperDoubleSize; }
+
 // nNup when bNup is set, else 0; the poster layouts 7, 8 and 9 count as 0.
 int NupCode(const OEMDEV& d);
 
@@ -26,8 +36,9 @@ int NupCode(const OEMDEV& d);
 // name is this paper's keyword); forms, custom papers and 256 come back
 // unchanged; 0 when none.
 LONG DoubleSizePaperId(const DeviceDescription* desc, LONG id);
-// The paper that comes out: 358 the double-size paper (or the paper itself
-// when the model has none), 356 and 357 the paper, any other `outId` itself.
+// The paper that comes out: kOutPaperDoubleSize the double-size paper (or the
+// paper itself when the model has none), kOutPaperSameAsInput and
+// kOutPaperAuto the paper, any other `outId` itself.
 LONG ResolveOutPaperId(const DeviceDescription* desc, LONG paperId, LONG outId);
 
 // 1 portrait or 2 landscape: the page orientation turned by driver booklet,
@@ -37,6 +48,11 @@ int PrintedSheetOrientation(const DeviceDescription* desc, int pageOrientation, 
 int IsPrintedSheetLandscape(const OEMDEV& d);
 // The edge automatic binding stands for on `paperId`: 15 (left) or 17 (top).
 int AutoBindingEdge(const DeviceDescription* desc, LONG paperId, int sheetOrientation, const OEMDEV& d);
+// Whether binding code `binding` lies on the long edge of a sheet of
+// orientation `sheetOrientation` (1 portrait): the long-edge codes 0-3, 10 and
+// 12 always, left and right binding on a portrait sheet, top binding on a
+// landscape one; every other code (automatic binding included) never.
+bool BindsLongEdge(int binding, int sheetOrientation);
 // nBinding, or the edge automatic binding (and driver booklet) stands for.
 int EffectiveBinding(const DeviceDescription* desc, int pageOrientation, const OEMDEV& d);
 bool IsDuplexLongEdge(const DeviceDescription* desc, int pageOrientation, const OEMDEV& d);

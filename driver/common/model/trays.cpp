@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "exports/vlmdrvxf.h"
 #include "model/option_lists_internal.h"
 
 using namespace option_lists_detail;
@@ -260,16 +261,6 @@ DeviceFontTable& Fonts() {
   return g_fonts;
 }
 
-typedef BOOL (*InitXLFontDataProc)(DWORD mode);
-typedef WORD (*GetXLFontCountProc)();
-typedef BOOL (*GetXLFontDataProc)(WORD index, SHORT* number, WCHAR* name, WORD size, SHORT* kind);
-typedef void (*TermXLFontDataProc)();
-
-template <typename Proc>
-Proc Resolve(HMODULE module, const char* name) {
-  return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 }  // namespace
 
 DWORD DeviceFontCheck(const char (&name)[32]) {
@@ -307,10 +298,10 @@ void LoadXLFontListFromFolder(LPCWSTR folder, DataFile* file, LPCWSTR fontLibrar
 
   HMODULE library = LoadLibraryW(path);
   if (!library) return;
-  auto init = Resolve<InitXLFontDataProc>(library, "InitXLFontData");
-  auto term = Resolve<TermXLFontDataProc>(library, "TermXLFontData");
-  auto getCount = Resolve<GetXLFontCountProc>(library, "GetXLFontCount");
-  auto getData = Resolve<GetXLFontDataProc>(library, "GetXLFontData");
+  auto init = BindExport(library, vlmdrvxf::kInitXLFontData);
+  auto term = BindExport(library, vlmdrvxf::kTermXLFontData);
+  auto getCount = BindExport(library, vlmdrvxf::kGetXLFontCount);
+  auto getData = BindExport(library, vlmdrvxf::kGetXLFontData);
   if (!init || !term || !getCount || !getData || !init(0)) {
     FreeLibrary(library);
     return;

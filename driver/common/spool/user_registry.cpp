@@ -2,6 +2,8 @@
 // spooler for its client) keeps per-user settings in that user's hive.
 #include "spool/spool.h"
 
+#include "exports/bind_export.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -51,8 +53,7 @@ BOOL SidToStringSid(PSID sid, LPWSTR* text) {
   std::u16string path = std::u16string(sysdir, n) + u"\\ADVAPI32.DLL";
   HMODULE lib = LoadLibraryW(path.c_str());
   if (!lib) return FALSE;
-  using ConvertFn = BOOL (*)(PSID, LPWSTR*);
-  auto convert = reinterpret_cast<ConvertFn>(reinterpret_cast<void*>(GetProcAddress(lib, "ConvertSidToStringSidW")));
+  auto convert = BindExport<BOOL (*)(PSID, LPWSTR*)>(lib, "ConvertSidToStringSidW");
   BOOL ok = FALSE;
   DWORD error = ERROR_PROC_NOT_FOUND;
   if (convert) {

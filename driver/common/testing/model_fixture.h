@@ -12,6 +12,7 @@
 
 #include "datafile/datafile.h"
 #include "model/device_description.h"
+#include "spool/driver_package.h"
 #include "testsupport/sysroot.h"
 #include "vpdc/vpdc.h"
 
@@ -55,8 +56,8 @@ struct OpenModel {
 // Adds a printer of the simulated machine whose driver folder is `folder`.
 inline void AddPrinter(const char16_t* name, const std::string& folder, const char16_t* driver = u"QX380-2 Series") {
   std::u16string folder16 = vlmtest::U16(folder);
-  VlmPrinterSetup setup = {name, driver, folder16.c_str(), u"IP_192.0.2.10", 0};
-  ASSERT_TRUE(VlmAddPrinter(&setup));
+  VlmPrinterSetup setup = {name, driver, u"IP_192.0.2.10", 0};
+  ASSERT_TRUE(AddPrinterWithDriverPackage(setup, folder16.c_str()));
 }
 
 // Opens the printer with administer rights (a test failure when it cannot).

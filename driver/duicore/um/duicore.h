@@ -5,6 +5,8 @@
 
 #include <vlmplat/windows.h>
 
+#include "exports/vlmdrvxc.h"
+#include "exports/vlmdrvxu.h"
 #include "model/device_description.h"
 #include "records/fulldmode.h"
 
@@ -37,11 +39,9 @@ DuiState& Dui();
 // failed load is tried again at the next call).
 HMODULE UdcGetUiProcModule();
 // An export of VLMDRVXU looked up at the moment of use; null when missing.
-FARPROC UiProc(const char* name);
-// The same, as the export's own function type.
-template <typename Fn>
-Fn UiProcAs(const char* name) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(UiProc(name)));
+template <typename Pfn>
+Pfn UiProc(ExportName<Pfn> name) {
+  return BindExport(UdcGetUiProcModule(), name);
 }
 HMODULE UdcLoadDialogResLib(LPCWSTR path);
 BOOL UdcFreeDialogResLib(HMODULE module);

@@ -11,9 +11,6 @@
 
 namespace {
 
-using DeviceCapabilitiesFn = LONG (*)(const DEVMODEW*, const OEMDEV*, const DevDMode*, DWORD, DWORD, void*, HANDLE);
-using SetEasySetPresetFn = BOOL (*)(LPCWSTR);
-
 BOOL FailWith(DWORD error) {
   SetLastError(error);
   return FALSE;
@@ -96,7 +93,7 @@ VLM_EXPORT BOOL DrvConvertDevMode(LPWSTR printerName, DEVMODEW* input, DEVMODEW*
     DWORD preset = 0, needed = 0;
     if (!UdcGetPrinterData(printer, printerName, u"SetEasySetPreset", &preset, sizeof preset, &needed) ||
         needed != sizeof preset || preset == 0) {
-      if (auto fn = UiProcAs<SetEasySetPresetFn>("SetEasySetPreset")) fn(printerName);
+      if (auto fn = UiProc(vlmdrvxu::kSetEasySetPreset)) fn(printerName);
     }
     UdcGetSettings(output, nullptr, printer, printerName, DM_OUT_BUFFER);
     ConsumeStartPreset(printerName);
@@ -113,7 +110,7 @@ VLM_EXPORT DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD i
   if (!record) return static_cast<DWORD>(-1);
   LONG result = -1;
   if (UdcGetSettings(record, devmode, printer, deviceName, DM_IN_BUFFER | DM_FULL_RECORD)) {
-    if (auto fn = UiProcAs<DeviceCapabilitiesFn>("Prc_DeviceCapabilities")) {
+    if (auto fn = UiProc(vlmdrvxu::kPrc_DeviceCapabilities)) {
       record->oemdev.hPrinter = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(printer));
       result = fn(&record->dm, &record->oemdev, &record->devDMode, 0, index, output, nullptr);
     }

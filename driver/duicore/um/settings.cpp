@@ -10,13 +10,6 @@
 
 namespace {
 
-using VersionFn = DWORD (*)();
-using ResetDocFn = LONG (*)(DEVMODEW*, OEMDEV*, DWORD, LPCWSTR);
-using ResetDevFn = LONG (*)(DevDMode*, LPVOID, LPVOID);
-using NormalizeFn = void (*)(DEVMODEW*, OEMDEV*, DWORD, LPCWSTR);
-using MergeFn = void (*)(DEVMODEW*, OEMDEV*, DWORD, const DEVMODEW*, LPCWSTR, const DevOption*);
-using UpdateFn = void (*)(DEVMODEW*, OEMDEV*, DevDMode*, DWORD, LPCWSTR);
-
 const WCHAR kPrivateDevModeName[] = u"Private DevMode";
 
 void StorePrinterHandle(OEMDEV* block, HANDLE printer) {
@@ -232,7 +225,7 @@ DWORD HostMajorVersion() {
 }
 
 WORD UdcDriverVersion() {
-  auto fn = UiProcAs<VersionFn>("Prc_GetDriverVersion");
+  auto fn = UiProc(vlmdrvxu::kPrc_GetDriverVersion);
   return fn ? static_cast<WORD>(fn()) : 0;
 }
 
@@ -265,10 +258,10 @@ VLM_EXPORT BOOL _UdcResetSelfDMode(FullDMode* record, HANDLE printer, LPCWSTR pr
   std::memset(&record->dm, 0, sizeof record->dm);
   FillPublicHeader(record, printer, printerName);
   StorePrinterHandle(&record->oemdev, printer);
-  auto resetDoc = UiProcAs<ResetDocFn>("Prc_ResetDocDMode");
+  auto resetDoc = UiProc(vlmdrvxu::kPrc_ResetDocDMode);
   if (!resetDoc) return FALSE;
   LONG result = resetDoc(&record->dm, &record->oemdev, 0, printerName);
-  auto resetDev = UiProcAs<ResetDevFn>("Prc_ResetDevDMode");
+  auto resetDev = UiProc(vlmdrvxu::kPrc_ResetDevDMode);
   if (result != 0 && resetDev)
     return resetDev(&record->devDMode, nullptr, const_cast<LPWSTR>(printerName)) != 0 ? TRUE : FALSE;
   return result != 0 ? TRUE : FALSE;
@@ -284,7 +277,7 @@ void UdcRefreshPublicFields(FullDMode* record, HANDLE printer, LPCWSTR printerNa
   if (!record) return;
   FillPublicHeader(record, printer, printerName);
   StorePrinterHandle(&record->oemdev, printer);
-  auto update = UiProcAs<UpdateFn>("Prc_UpdateCmnDModeArea");
+  auto update = UiProc(vlmdrvxu::kPrc_UpdateCmnDModeArea);
   if (update) update(&record->dm, &record->oemdev, &record->devDMode, 0, printerName);
 }
 
@@ -332,12 +325,12 @@ LONG UdcGetSettings(void* output, const DEVMODEW* input, HANDLE printer, LPCWSTR
     std::memcpy(&work->signature, in.signatureSpan, kWireSignatureSpan);
   }
   StorePrinterHandle(&work->oemdev, printer);
-  if (auto normalize = UiProcAs<NormalizeFn>("Prc_NormalizeDMode"))
+  if (auto normalize = UiProc(vlmdrvxu::kPrc_NormalizeDMode))
     normalize(&work->dm, &work->oemdev, 0, printerName);
   ApplyRecordRules(work, printer, printerName);
   if (merge) {
     StorePrinterHandle(&work->oemdev, printer);
-    if (auto mergeFn = UiProcAs<MergeFn>("Prc_MergeDMode"))
+    if (auto mergeFn = UiProc(vlmdrvxu::kPrc_MergeDMode))
       mergeFn(&work->dm, &work->oemdev, 0, &in.publicPart, printerName, &work->devDMode.devOption);
   }
   if (mode & DM_UPDATE) {

@@ -17,18 +17,6 @@ HMODULE g_uiModule = nullptr;
 DeviceOptionTable* g_installedOptions = nullptr;
 DevOption g_devOptionTemplate;
 
-const char* const kDeviceCommunicationNames[9] = {
-    "QAPICom_Create",
-    "QAPICom_Delete",
-    "Bidi_PrnterEvent_Initialize",
-    "Bidi_DocumentPropertySheets_Init",
-    "Bidi_DevicePropertySheets_Init",
-    "Bidi_PrintStart_GetAuthCapability",
-    "Bidi_PrintStart_VerifyAndEncryptKey",
-    "Bidi_PrintStart_GetEncryptionKey",
-    "Bidi_PrintStart_IsCommunicate",
-};
-
 FARPROC* DeviceCommunicationSlot(int i) {
   DuiState& s = Dui();
   FARPROC* slots[9] = {&s.qapiComCreate,          &s.qapiComDelete,          &s.bidiPrinterEventInitialize,
@@ -101,7 +89,7 @@ void Attach(HINSTANCE module) {
   INITCOMMONCONTROLSEX controls = {sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   if (UdcGetUiProcModule()) {
-    for (int i = 0; i < 9; ++i) *DeviceCommunicationSlot(i) = GetProcAddress(g_uiModule, kDeviceCommunicationNames[i]);
+    for (int i = 0; i < 9; ++i) *DeviceCommunicationSlot(i) = BindExport(g_uiModule, vlmdrvxu::kDeviceCommunication[i]);
   }
   UdcLoadDescription();
   InitializeCriticalSection(&s.sheetLock);
@@ -157,11 +145,6 @@ HMODULE UdcGetUiProcModule() {
     if (SiblingPath(u"VLMDRVXU.DLL", path)) g_uiModule = LoadLibraryW(path);
   }
   return g_uiModule;
-}
-
-FARPROC UiProc(const char* name) {
-  HMODULE ui = UdcGetUiProcModule();
-  return ui ? GetProcAddress(ui, name) : nullptr;
 }
 
 HMODULE UdcLoadDialogResLib(LPCWSTR path) {

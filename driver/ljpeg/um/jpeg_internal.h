@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "jpeg_params.h"
+#include "exports/vlmdrvxj.h"
 
 namespace vlmjpeg {
 

@@ -4,6 +4,8 @@
 // resources.
 #include <vlmplat/windows.h>
 
+#include "exports/vlmdrvxf.h"
+
 namespace {
 // Only the list's count is kept; InitXLFontData finds no fonts.
 thread_local WORD g_count = 0;
@@ -11,14 +13,14 @@ thread_local WORD g_count = 0;
 
 VLM_EXPORT BOOL DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 
-VLM_EXPORT DWORD InitXLFontData(DWORD) {
+VLM_EXPORT BOOL InitXLFontData(DWORD) {
   g_count = 0;
   return 0;  // no list could be built
 }
 
 VLM_EXPORT WORD GetXLFontCount() { return g_count; }
 
-VLM_EXPORT WORD GetXLFontData(WORD index, SHORT*, WCHAR*, WORD, SHORT*) {
+VLM_EXPORT BOOL GetXLFontData(WORD index, SHORT*, WCHAR*, WORD, SHORT*) {
   return index < g_count ? 1 : 0;
 }
 

@@ -53,6 +53,37 @@ VLMPLAT_API void VlmSetProcessImageName(LPCWSTR path);
 // address lies in no module loaded through LoadLibraryW.
 VLMPLAT_API HMODULE VlmModuleFromAddress(const void* address);
 
+// ---- resources ------------------------------------------------------------------
+// A module's resources are the compiled directory it exports (resdir.h) and
+// the table of gdi.h it may export. Types and names are ordinals
+// (MAKEINTRESOURCEW) or texts ("#123" is the ordinal 123; texts compare
+// without regard to case); every language matches. A handle of
+// FindResourceW is valid with its own module only. LoadResource gives the
+// bytes, which stay valid while the module is loaded; LockResource returns
+// them; FreeResource does nothing and returns FALSE, as on Windows.
+// Failures: an unknown module ERROR_INVALID_HANDLE; a module without
+// resources, or whose directory is damaged (an offset or count beyond it),
+// ERROR_RESOURCE_DATA_NOT_FOUND; no resource of the type
+// ERROR_RESOURCE_TYPE_NOT_FOUND; none of that name
+// ERROR_RESOURCE_NAME_NOT_FOUND; a handle that is not one of the module's
+// ERROR_RESOURCE_DATA_NOT_FOUND (null / 0).
+#define RT_CURSOR MAKEINTRESOURCEW(1)
+#define RT_BITMAP MAKEINTRESOURCEW(2)
+#define RT_ICON MAKEINTRESOURCEW(3)
+#define RT_MENU MAKEINTRESOURCEW(4)
+#define RT_DIALOG MAKEINTRESOURCEW(5)
+#define RT_STRING MAKEINTRESOURCEW(6)
+#define RT_GROUP_CURSOR MAKEINTRESOURCEW(12)
+#define RT_GROUP_ICON MAKEINTRESOURCEW(14)
+#define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
+#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
+#define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
+VLMPLAT_API HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
+VLMPLAT_API HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+VLMPLAT_API DWORD SizeofResource(HMODULE module, HRSRC resource);
+VLMPLAT_API LPVOID LockResource(HGLOBAL data);
+VLMPLAT_API BOOL FreeResource(HGLOBAL data);
+
 // ---- version resources -----------------------------------------------------------
 // A module's version resource is the record VLM_VERSION_RESOURCE puts in the
 // ELF section ".vlm_version" of its file: the fixed part of a Windows version
@@ -68,8 +99,6 @@ VLMPLAT_API HMODULE VlmModuleFromAddress(const void* address);
 #define VOS_NT_WINDOWS32 0x00040004u
 #define VFT_APP 0x1u
 #define VFT_DLL 0x2u
-#define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
-#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 struct VS_FIXEDFILEINFO {
   DWORD dwSignature;  // VS_FFI_SIGNATURE
   DWORD dwStrucVersion;

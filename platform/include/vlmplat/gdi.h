@@ -107,6 +107,47 @@ struct DRVENABLEDATA {
 #define BMF_16BPP 4
 #define BMF_24BPP 5
 #define BMF_32BPP 6
+// Bits per pixel of a BMF_* format; 0 for any other value. (Our own: the
+// engine and the driver read the same formats through it.)
+constexpr ULONG VlmBitsOfFormat(ULONG format) {
+  constexpr ULONG kBits[] = {0, 1, 4, 8, 16, 24, 32};
+  return format < sizeof kBits / sizeof kBits[0] ? kBits[format] : 0;
+}
+// Pixel `x` of a bitmap row of `bpp` bits per pixel (1, 4, 8, 16, 24 or 32)
+// as its little-endian value, most significant bits first within a byte.
+inline ULONG VlmReadPixel(const BYTE* row, LONG x, ULONG bpp) {
+  switch (bpp) {
+    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4: return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
+    case 8: return row[x];
+    default: {
+      const BYTE* p = row + LONG_PTR(x) * (bpp / 8);
+      ULONG v = 0;
+      for (ULONG i = 0; i < bpp / 8; ++i) v |= ULONG(p[i]) << (8 * i);
+      return v;
+    }
+  }
+}
+inline void VlmWritePixel(BYTE* row, LONG x, ULONG bpp, ULONG v) {
+  switch (bpp) {
+    case 1: {
+      const BYTE bit = static_cast<BYTE>(0x80 >> (x & 7));
+      row[x >> 3] = static_cast<BYTE>((v & 1) ? row[x >> 3] | bit : row[x >> 3] & ~bit);
+      break;
+    }
+    case 4: {
+      BYTE& p = row[x >> 1];
+      p = static_cast<BYTE>((x & 1) ? (p & 0xF0) | (v & 0x0F) : (p & 0x0F) | ((v & 0x0F) << 4));
+      break;
+    }
+    case 8: row[x] = static_cast<BYTE>(v); break;
+    default: {
+      BYTE* p = row + LONG_PTR(x) * (bpp / 8);
+      for (ULONG i = 0; i < bpp / 8; ++i) p[i] = static_cast<BYTE>(v >> (8 * i));
+      break;
+    }
+  }
+}
 #define BMF_TOPDOWN 0x0001
 #define BMF_NOZEROINIT 0x0002
 #define STYPE_BITMAP 0
@@ -314,12 +355,13 @@ VLMPLAT_API BOOL EngDeletePalette(HPALETTE palette);
 // gives its bytes and size; EngFreeModule unmaps. A module carries its
 // resources as an exported table named by VLM_RESOURCE_TABLE_NAME.
 struct VLM_RESOURCE {
-  DWORD type;  // 0 ends the table
+  DWORD type;  // the type's ordinal (VLM_RT_BITMAP = RT_BITMAP); 0 ends the table
   DWORD id;
   const void* data;
   DWORD size;
 };
 #define VLM_RESOURCE_TABLE_NAME "VlmResourceTable"
+#define VLM_RT_BITMAP 2
 VLMPLAT_API HANDLE EngLoadModule(LPWSTR path);
 VLMPLAT_API PVOID EngFindResource(HANDLE module, int name, int type, ULONG* size);
 VLMPLAT_API void EngFreeModule(HANDLE module);

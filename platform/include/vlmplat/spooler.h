@@ -78,10 +78,18 @@ struct DRIVER_INFO_3W {
 VLMPLAT_API BOOL OpenPrinterW(LPWSTR name, HANDLE* printer, PRINTER_DEFAULTSW* defaults);
 VLMPLAT_API BOOL ClosePrinter(HANDLE printer);
 VLMPLAT_API BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
-// Levels 1, 2 and 3 for the environment u"Windows x64" (or null). The paths
-// are the printer's driver folder with the driver's fixed file names.
+// Levels 1, 2 and 3 for the environment u"Windows x64" (or null): the
+// install record of the printer's driver, as AddPrinterDriverW stored it
+// (ERROR_UNKNOWN_PRINTER_DRIVER when it has none).
 VLMPLAT_API BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
                                    LPDWORD needed);
+// Installs a printer driver on this machine from its DRIVER_INFO_2W or
+// DRIVER_INFO_3W record (`server` null or empty: this machine). The name,
+// driver path, data file and configuration file are required; the
+// environment is u"Windows x64" or null. The files are not copied: the
+// record names them where they are, each '/' stored as a backslash. Installing a
+// driver of an installed name replaces its record, as an upgrade does.
+VLMPLAT_API BOOL AddPrinterDriverW(LPWSTR server, DWORD level, LPBYTE driverInfo);
 // Printer data: results are Win32 error codes (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND,
 // ERROR_MORE_DATA with *needed set, ERROR_ACCESS_DENIED for a write without
 // administer access, ERROR_INVALID_HANDLE).
@@ -93,10 +101,11 @@ VLMPLAT_API DWORD DeletePrinterDataW(HANDLE printer, LPWSTR name);
 // Administration of the simulated machine (what an installer or the control
 // panel does on Windows): adds a printer with its driver folder; fails with
 // ERROR_PRINTER_ALREADY_EXISTS when the name is taken.
+// The printer's driver must be installed (AddPrinterDriverW) first, else
+// ERROR_UNKNOWN_PRINTER_DRIVER.
 struct VlmPrinterSetup {
   LPCWSTR printerName;
   LPCWSTR driverName;     // e.g. u"QX380-2 Series"
-  LPCWSTR driverFolder;   // folder of the driver files
   LPCWSTR portName;       // e.g. u"IP_192.0.2.10"
   DWORD attributes;
 };

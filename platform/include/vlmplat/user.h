@@ -47,9 +47,8 @@ VLMPLAT_API BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
 // no bitmap resources ERROR_RESOURCE_TYPE_NOT_FOUND; no such id or a name
 // given as text ERROR_RESOURCE_NAME_NOT_FOUND; a damaged resource
 // ERROR_INVALID_DATA.
-// Only IMAGE_BITMAP at its own size (cx = cy = 0) with LR_DEFAULTCOLOR is
-// provided; other types and flags fail with ERROR_NOT_SUPPORTED.
-#define RT_BITMAP 2
+// Bitmaps are provided at their own size (cx = cy = 0) with LR_DEFAULTCOLOR;
+// other bitmap flags fail with ERROR_NOT_SUPPORTED. Icons: below.
 #define IMAGE_BITMAP 0
 #define IMAGE_ICON 1
 #define IMAGE_CURSOR 2
@@ -58,5 +57,101 @@ VLMPLAT_API BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
 #define LR_LOADFROMFILE 0x00000010
 #define LR_CREATEDIBSECTION 0x00002000
 #define LR_SHARED 0x00008000
-#define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
+#define LR_DEFAULTSIZE 0x00000040
 VLMPLAT_API HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
+// LoadBitmapW(instance, name) is LoadImageW(instance, name, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR).
+VLMPLAT_API HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
+
+// ---- icons -----------------------------------------------------------------------
+// LoadImageW(IMAGE_ICON) reads an icon group (RT_GROUP_ICON) and takes the
+// image (RT_ICON) nearest to cx x cy (0: 32 x 32), the deepest of equals,
+// scaled to cx x cy; a size of 0 keeps the image's own size unless
+// LR_DEFAULTSIZE asks for 32 x 32. Flags: LR_DEFAULTSIZE and LR_SHARED (the
+// same handle for every load of the same icon; DestroyIcon then keeps it).
+// LoadIconW is LoadImageW(IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED).
+// A null instance names a system icon (IDI_*). Failures as for bitmaps; a
+// damaged group or image ERROR_INVALID_DATA. GetIconInfo hands out a colour
+// bitmap (32 bits) and a monochrome mask (1 where the background shows) that
+// the caller deletes.
+#define IDI_APPLICATION MAKEINTRESOURCEW(32512)
+#define IDI_HAND MAKEINTRESOURCEW(32513)
+#define IDI_ERROR IDI_HAND
+#define IDI_QUESTION MAKEINTRESOURCEW(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCEW(32515)
+#define IDI_WARNING IDI_EXCLAMATION
+#define IDI_ASTERISK MAKEINTRESOURCEW(32516)
+#define IDI_INFORMATION IDI_ASTERISK
+struct ICONINFO {
+  BOOL fIcon;
+  DWORD xHotspot;
+  DWORD yHotspot;
+  HBITMAP hbmMask;
+  HBITMAP hbmColor;
+};
+VLMPLAT_API HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
+VLMPLAT_API BOOL DestroyIcon(HICON icon);
+VLMPLAT_API BOOL GetIconInfo(HICON icon, ICONINFO* info);
+
+// ---- strings ----------------------------------------------------------------------
+// LoadStringW copies string `id` of the module's string table (RT_STRING
+// blocks) into `buffer`, cut to bufferMax - 1 units and terminated, and
+// returns the units copied; bufferMax 0 stores a read-only pointer to the
+// (unterminated) text in *(LPWSTR*)buffer and returns its length. A missing
+// block or an empty string gives 0 with ERROR_RESOURCE_NAME_NOT_FOUND (other
+// lookup failures as FindResourceW); a damaged block ERROR_INVALID_DATA; a
+// null buffer ERROR_INVALID_PARAMETER.
+VLMPLAT_API int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax);
+
+// ---- menus --------------------------------------------------------------------------
+// LoadMenuW reads a menu template (RT_MENU, version 0) into a menu; popups
+// become menus of their own (GetSubMenu), destroyed with their parent. A
+// damaged template gives null with ERROR_INVALID_DATA; lookup failures as
+// FindResourceW. An item without text or command is a separator.
+#define MF_BYCOMMAND 0x00000000
+#define MF_BYPOSITION 0x00000400
+#define MF_STRING 0x00000000
+#define MF_POPUP 0x00000010
+#define MF_END 0x00000080
+#define MF_SEPARATOR 0x00000800
+#define MFT_STRING MF_STRING
+#define MFT_SEPARATOR MF_SEPARATOR
+#define MIIM_STATE 0x00000001
+#define MIIM_ID 0x00000002
+#define MIIM_SUBMENU 0x00000004
+#define MIIM_TYPE 0x00000010
+#define MIIM_STRING 0x00000040
+#define MIIM_FTYPE 0x00000100
+#define ERROR_INVALID_MENU_HANDLE 1401L
+#define ERROR_MENU_ITEM_NOT_FOUND 1456L
+// 48 bytes on 32-bit Windows; here the handles and pointers are 8 bytes.
+struct MENUITEMINFOW {
+  UINT cbSize;
+  UINT fMask;
+  UINT fType;
+  UINT fState;
+  UINT wID;
+  HMENU hSubMenu;
+  HBITMAP hbmpChecked;
+  HBITMAP hbmpUnchecked;
+  ULONG_PTR dwItemData;
+  LPWSTR dwTypeData;
+  UINT cch;
+  HBITMAP hbmpItem;
+};
+VLMPLAT_API HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name);
+VLMPLAT_API HMENU LoadMenuIndirectW(const void* menuTemplate);
+VLMPLAT_API BOOL DestroyMenu(HMENU menu);
+// -1 with ERROR_INVALID_MENU_HANDLE for an unknown menu.
+VLMPLAT_API int GetMenuItemCount(HMENU menu);
+// The popup at a position; null for a command item or a position past the end.
+VLMPLAT_API HMENU GetSubMenu(HMENU menu, int position);
+// The command at a position; 0xFFFFFFFF for a popup or a position past the end.
+VLMPLAT_API UINT GetMenuItemID(HMENU menu, int position);
+// MF_* flags of an item (a popup: its item count in bits 8..15); 0xFFFFFFFF when not found.
+VLMPLAT_API UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+VLMPLAT_API int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int bufferMax, UINT flags);
+// MIIM_STRING, MIIM_FTYPE, MIIM_TYPE and MIIM_ID are applied; cbSize must be sizeof(MENUITEMINFOW).
+VLMPLAT_API BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW* info);
+// DeleteMenu destroys a popup item's menu; RemoveMenu keeps it.
+VLMPLAT_API BOOL DeleteMenu(HMENU menu, UINT item, UINT flags);
+VLMPLAT_API BOOL RemoveMenu(HMENU menu, UINT item, UINT flags);

@@ -338,13 +338,15 @@ BOOL FakeGradient(SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xlate, TRIVERTEX* v, ULONG 
   return TRUE;
 }
 
-#define FAKE(index, fn) {index, reinterpret_cast<PFN>(reinterpret_cast<void*>(&fn))}
+// Each fake must have its hook's type: the static_cast refuses any other.
+#define FAKE(name, fn) \
+  {INDEX_##name, reinterpret_cast<PFN>(reinterpret_cast<void*>(static_cast<vlmdrvxx::PFN_##name>(&fn)))}
 const DRVFN kFakeTable[] = {
-    FAKE(INDEX_DrvRealizeBrush, FakeRealize),     FAKE(INDEX_DrvStrokePath, FakeStroke),
-    FAKE(INDEX_DrvFillPath, FakeFill),            FAKE(INDEX_DrvStrokeAndFillPath, FakeStrokeFill),
-    FAKE(INDEX_DrvBitBlt, FakeBitBlt),            FAKE(INDEX_DrvCopyBits, FakeCopyBits),
-    FAKE(INDEX_DrvStretchBlt, FakeStretch),       FAKE(INDEX_DrvStretchBltROP, FakeStretchRop),
-    FAKE(INDEX_DrvGradientFill, FakeGradient),
+    FAKE(DrvRealizeBrush, FakeRealize),     FAKE(DrvStrokePath, FakeStroke),
+    FAKE(DrvFillPath, FakeFill),            FAKE(DrvStrokeAndFillPath, FakeStrokeFill),
+    FAKE(DrvBitBlt, FakeBitBlt),            FAKE(DrvCopyBits, FakeCopyBits),
+    FAKE(DrvStretchBlt, FakeStretch),       FAKE(DrvStretchBltROP, FakeStretchRop),
+    FAKE(DrvGradientFill, FakeGradient),
 };
 #undef FAKE
 

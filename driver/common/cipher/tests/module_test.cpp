@@ -1,6 +1,7 @@
 // The password encoders read the key file beside the library they are linked
 // into, and fail cleanly without it.
 #include "cipher/cipher.h"
+#include "exports/bind_export.h"
 #include "test_keys.h"
 #include "testsupport/sysroot.h"
 
@@ -18,12 +19,6 @@ namespace {
 
 typedef INT (*EncryptDesProc)(DWORD, INT, INT, BYTE*);
 typedef INT (*EncryptAesProc)(const CHAR*, BYTE*, DWORD, INT, INT);
-
-// FARPROC to the export's own type (through void*, as GetProcAddress is used).
-template <class Proc>
-Proc Export(HMODULE module, const char* name) {
-  return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
 
 class ProbeLibrary : public ::testing::Test {
  protected:
@@ -53,8 +48,8 @@ class ProbeLibrary : public ::testing::Test {
 TEST_F(ProbeLibrary, UsesTheKeyFileOfItsFolder) {
   HMODULE module = Load(true);
   ASSERT_NE(module, nullptr);
-  auto des = Export<EncryptDesProc>(module, "CipherProbe_EncryptDES");
-  auto aes = Export<EncryptAesProc>(module, "CipherProbe_EncryptAES");
+  auto des = BindExport<EncryptDesProc>(module, "CipherProbe_EncryptDES");
+  auto aes = BindExport<EncryptAesProc>(module, "CipherProbe_EncryptAES");
   ASSERT_TRUE(des && aes);
   CipherKeys keys = ShippedKeys();
 
@@ -74,8 +69,8 @@ TEST_F(ProbeLibrary, UsesTheKeyFileOfItsFolder) {
 TEST_F(ProbeLibrary, WithoutKeyFileEncipheringFails) {
   HMODULE module = Load(false);
   ASSERT_NE(module, nullptr);
-  auto des = Export<EncryptDesProc>(module, "CipherProbe_EncryptDES");
-  auto aes = Export<EncryptAesProc>(module, "CipherProbe_EncryptAES");
+  auto des = BindExport<EncryptDesProc>(module, "CipherProbe_EncryptDES");
+  auto aes = BindExport<EncryptAesProc>(module, "CipherProbe_EncryptAES");
   ASSERT_TRUE(des && aes);
   BYTE text[73] = "password";
   EXPECT_EQ(des(73, 1, 0, text), 0);

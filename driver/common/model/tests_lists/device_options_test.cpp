@@ -4,6 +4,7 @@
 
 #include "lists_fixture.h"
 #include "model/device_options.h"
+#include "spool/driver_package.h"
 
 using namespace liststest;
 
@@ -291,9 +292,8 @@ TEST(DeviceOptions, MediaSwitchesByDialogType) {
 class FixSetting : public ::testing::Test {
  protected:
   void SetUp() override {
-    VlmPrinterSetup setup = {u"Office", u"QX380-2 Series", reinterpret_cast<LPCWSTR>(folder_.c_str()),
-                             u"IP_192.0.2.10", 0};
-    ASSERT_TRUE(VlmAddPrinter(&setup));
+    VlmPrinterSetup setup = {u"Office", u"QX380-2 Series", u"IP_192.0.2.10", 0};
+    ASSERT_TRUE(AddPrinterWithDriverPackage(setup, reinterpret_cast<LPCWSTR>(folder_.c_str())));
     PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
     WCHAR name[] = u"Office";
     ASSERT_TRUE(OpenPrinterW(name, &printer_, &defaults));

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "exports/bind_export.h"
 #include "lists_fixture.h"
 #include "model/trays.h"
 
@@ -158,7 +159,7 @@ class FontStub {
   }
   template <typename Proc>
   Proc Hook(const char* name) {
-    return module_ ? reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module_, name))) : nullptr;
+    return BindExport<Proc>(module_, name);
   }
   void SetFonts(std::vector<std::pair<std::u16string, SHORT>> fonts) {
     std::vector<const WCHAR*> names;

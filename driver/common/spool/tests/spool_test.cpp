@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "spool/driver_package.h"
 #include "testsupport/sysroot.h"
 
 namespace {
@@ -151,8 +152,8 @@ TEST(PrinterKeys, CsrNamesAndPrefixes) {
 
 TEST(Printers, ConnectionTestAndSelectors) {
   vlmtest::TempSysRoot root;
-  VlmPrinterSetup setup = {u"Office", u"QX380-2 Series", u"/drivers", u"IP_1", PRINTER_ATTRIBUTE_LOCAL};
-  ASSERT_TRUE(VlmAddPrinter(&setup));
+  VlmPrinterSetup setup = {u"Office", u"QX380-2 Series", u"IP_1", PRINTER_ATTRIBUTE_LOCAL};
+  ASSERT_TRUE(AddPrinterWithDriverPackage(setup, u"/drivers"));
   HANDLE printer = nullptr;
   ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &printer, nullptr));
   EXPECT_FALSE(UdcIsPrinterConnection(printer));
@@ -199,8 +200,8 @@ TEST(Text, MultiByteToWideIsAlwaysTerminated) {
 // write or a missing commit value all read as invalid.
 TEST(ChunkedPrinterData, MixedOrShortRecordsNeverReadAsValid) {
   vlmtest::TempSysRoot root;
-  VlmPrinterSetup setup = {u"Office", u"QX380-2 Series", u"/drivers", u"IP_1", 0};
-  ASSERT_TRUE(VlmAddPrinter(&setup));
+  VlmPrinterSetup setup = {u"Office", u"QX380-2 Series", u"IP_1", 0};
+  ASSERT_TRUE(AddPrinterWithDriverPackage(setup, u"/drivers"));
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSW admin = {nullptr, nullptr, PRINTER_ALL_ACCESS};
   ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &printer, &admin));

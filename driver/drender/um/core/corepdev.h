@@ -23,6 +23,7 @@
 #include <vlmplat/windows.h>
 
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 
 #include "output/outbuf.h"
@@ -168,7 +169,7 @@ struct CorePDEVImage {
   BYTE palette2[1024];            // 10,748: second palette; the halftone header follows
   BYTE halftoneHeader[132];       // 11,772: first 132 bytes of the job DevDMode
   BYTE devDModeTail[24];          // 11,904: last 24 bytes of the job DevDMode
-  DWORD zero11928;                // 11,928
+  DWORD zeroAfterCopies;          // 11,928: 0
   BYTE reserved11932[768];
   DWORD copyCount;                // 12,700
   DWORD outCapacity;              // 12,704: 512
@@ -177,7 +178,7 @@ struct CorePDEVImage {
   DWORD featureBits;              // 12,716: 73
   DWORD bandOptions;              // 12,720: 0x2002
   DWORD gfxCaps;                  // 12,724: 0x73FF3
-  DWORD one12728;                 // 12,728: 1
+  DWORD enableConstant;          // 12,728: 1
   DWORD optionalBufferSizes[5];   // 12,732
   BYTE reserved12752[104];
   WCHAR printerName[260];         // 12,856
@@ -228,9 +229,11 @@ struct CorePDEVImage {
   DWORD paletteKindInUse;         // 22,984: 3
   BYTE paletteInUse[1024];        // 22,988: the 64-byte threshold matrix for kind 3
   DWORD paletteKind2InUse;        // 24,012
-  BYTE palette2InUse[1156];       // 24,016: 1,024 bytes, then the halftone header at 25,040
+  BYTE palette2InUse[1024];       // 24,016
+  DevHalftoneInfo halftoneInUse;  // 25,040: the built-in halftone header
   COLORADJUSTMENT colorAdjustment;// 25,172
-  BYTE reserved25196[1648];
+  BYTE reserved25196[1640];
+  BYTE reserved26836[8];          // 26,836: the first byte enable leaves as it is
   BYTE stateCaches[300];          // 26,844: graphics-state, pattern and font caches
   PageSettings pageSettings;      // 27,144
   DWORD blankMarks;               // 27,664
@@ -247,20 +250,20 @@ struct CorePDEVImage {
   DWORD horzRes, vertRes;         // 27,712
   DWORD reserved27720;
   WORD cellCounter;               // 27,724 (read by VLMDRVXC)
-  BYTE jobArea27726[170];         // 27,726: job and N-up position (job control)
+  BYTE reserved27726[170];        // 27,726: job and N-up position (kept in CoreNative)
   LONG compressMode;              // 27,896
   LONG jpegSampling;              // 27,900
   LONG jpegQuality;               // 27,904
   DWORD jpegModule;               // 27,908: handle value
-  BYTE jobArea27912[24];          // 27,912
+  BYTE reserved27912[24];
   DWORD pageListSlot;             // 27,936: pointer slot
   DWORD pageListCount;            // 27,940 (read by VLMDRVXC)
-  BYTE jobArea27944[16];          // 27,944
+  BYTE reserved27944[16];
   DWORD sheetSideCounter;         // 27,960 (read by VLMDRVXC)
   WORD pageOriginX, pageOriginY;  // 27,964
   BYTE reserved27968[2];
   BYTE jobStarted;                // 27,970
-  BYTE jobArea27971[25];          // 27,971
+  BYTE reserved27971[25];
   DWORD lastJobId;                // 27,996
   SHORT sheetOrientationSet;      // 28,000
   BYTE sheetOrientation;          // 28,002
@@ -280,7 +283,7 @@ struct CorePDEVImage {
   BYTE watermarkSlots[24];        // 28,112: lists live in CoreNative
   BYTE customPaperData[1002];     // 28,136
   BYTE reserved29138[2];
-  WORD zero29140;                 // 29,140
+  WORD zeroAtEnable;              // 29,140: 0
   BYTE reserved29142[2];
   DWORD jobDeclined;              // 29,144
   BYTE reserved29148[316];
@@ -304,6 +307,14 @@ struct CorePDEV : CorePDEVImage {
   CoreNative native;  // from byte 35,856
 };
 
+// Enable zeroes the record from the printer name up to (not including) byte
+// 26,836 before it fills the names, the geometry and the rest.
+inline void Core_ZeroEnableArea(CorePDEVImage* p) {
+  BYTE* from = reinterpret_cast<BYTE*>(&p->printerName);
+  BYTE* to = reinterpret_cast<BYTE*>(&p->reserved26836);
+  std::memset(from, 0, static_cast<size_t>(to - from));
+}
+
 static_assert(sizeof(CorePDEVImage) == kCorePDEVSize);
 static_assert(std::is_standard_layout_v<CorePDEVImage> && std::is_trivially_copyable_v<CorePDEVImage>);
 static_assert(offsetof(CorePDEVImage, size) == 4);
@@ -316,12 +327,15 @@ static_assert(offsetof(CorePDEVImage, fullDModeSlot) == 9696);
 static_assert(offsetof(CorePDEVImage, orientation) == 9700);
 static_assert(offsetof(CorePDEVImage, resoHV) == 9712);
 static_assert(offsetof(CorePDEVImage, palette2) == 10748);
+static_assert(offsetof(CorePDEVImage, halftoneInUse) == 25040);
 static_assert(offsetof(CorePDEVImage, halftoneHeader) == 11772);
 static_assert(offsetof(CorePDEVImage, devDModeTail) == 11904);
 static_assert(offsetof(CorePDEVImage, copyCount) == 12700);
-static_assert(offsetof(CorePDEVImage, one12728) == 12728);
+static_assert(offsetof(CorePDEVImage, enableConstant) == 12728);
 static_assert(offsetof(CorePDEVImage, optionalBufferSizes) == 12732);
 static_assert(offsetof(CorePDEVImage, printerName) == 12856);
+static_assert(offsetof(CorePDEVImage, reserved26836) == 26836);
+static_assert(offsetof(CorePDEVImage, stateCaches) == 26844);
 static_assert(offsetof(CorePDEVImage, logicalAddress) == 13376);
 static_assert(offsetof(CorePDEVImage, documentName) == 13896);
 static_assert(offsetof(CorePDEVImage, jobId) == 14936);
@@ -374,7 +388,7 @@ static_assert(offsetof(CorePDEVImage, suppress) == 28088);
 static_assert(offsetof(CorePDEVImage, esc40001Handle) == 28096);
 static_assert(offsetof(CorePDEVImage, date) == 28100);
 static_assert(offsetof(CorePDEVImage, customPaperData) == 28136);
-static_assert(offsetof(CorePDEVImage, zero29140) == 29140);
+static_assert(offsetof(CorePDEVImage, zeroAtEnable) == 29140);
 static_assert(offsetof(CorePDEVImage, jobDeclined) == 29144);
 static_assert(offsetof(CorePDEVImage, copyProtect) == 29464);
 static_assert(offsetof(CorePDEVImage, esc70001) == 29476);

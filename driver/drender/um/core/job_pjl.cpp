@@ -6,8 +6,6 @@
 
 #include "core/core_internal.h"
 #include "jobctl/jobctl.h"
-
-#ifdef VLM_HAVE_PJL
 #include "model/paper_ranges.h"
 #include "pjl/pjl.h"
 
@@ -105,7 +103,6 @@ void FillJob(CorePDEV* p, PjlJob& job, PjlColorSettingRow* colorRows) {
     job.customMaxWidth = high.width;
     job.customMaxLength = high.length;
   }
-  job.jobPaperId = o.nPaperSize;
   job.getCallingUser = &CallingUser;
   job.getJobOwner = &JobOwner;
   job.write = &WriteThroughJob;
@@ -133,9 +130,3 @@ void Core_WriteJobTrailer(CorePDEV* p) {
   GlobalFree(colorRows);
 }
 
-#else
-
-void Core_WriteJobHeader(CorePDEV*) {}
-void Core_WriteJobTrailer(CorePDEV*) {}
-
-#endif

@@ -6,6 +6,8 @@
 
 #include "core/core_internal.h"
 #include "dmmerge/dmmerge.h"
+#include "exports/vlmdrvxc.h"
+#include "exports/vlmdrvxu.h"
 #include "hooks/hooks.h"
 #include "intake/intake.h"
 #include "jobctl/jobctl.h"
@@ -75,8 +77,10 @@ void CopyJobFacts(CorePDEV* p) {
   p->resoH = o.nResoH;
   p->resoV = o.nResoV;
   p->resoHV = o.nResoHV;
-  std::memcpy(p->halftoneHeader, &p->job.devDMode, sizeof p->halftoneHeader);
-  std::memcpy(p->devDModeTail, reinterpret_cast<const BYTE*>(&p->job.devDMode) + sizeof(DevDMode) - 24, 24);
+  static_assert(sizeof p->halftoneHeader == sizeof p->job.devDMode.halftone);
+  static_assert(sizeof p->devDModeTail == sizeof p->job.devDMode.jobState);
+  std::memcpy(p->halftoneHeader, &p->job.devDMode.halftone, sizeof p->halftoneHeader);
+  std::memcpy(p->devDModeTail, p->job.devDMode.jobState, sizeof p->devDModeTail);
   p->copyCount = o.nCopies;
   p->outCapacity = 512;
   p->captureMode = 2;
@@ -84,12 +88,11 @@ void CopyJobFacts(CorePDEV* p) {
   p->featureBits = 73;
   p->bandOptions = 0x2002;
   p->gfxCaps = 0x73FF3;
-  p->one12728 = 1;
+  p->enableConstant = 1;
 }
 
 BOOL Core_InitPDEV(CorePDEV* p, HANDLE printer, LPCWSTR printerName, LPCWSTR logicalAddress) {
-  BYTE* base = reinterpret_cast<BYTE*>(p);
-  std::memset(base + 12856, 0, 26836 - 12856);
+  Core_ZeroEnableArea(p);
   Str_CopyWideTerm(p->printerName, printerName, 260);
   Str_CopyWideTerm(p->logicalAddress, logicalAddress, 260);
   Job_GetPaperGeometry(p->geometry, p->geometry2, p->job, p->native.desc, p->job.oemdev.nOrientation);
@@ -122,7 +125,7 @@ BOOL Core_InitPDEV(CorePDEV* p, HANDLE printer, LPCWSTR printerName, LPCWSTR log
   p->copyCountAtEnable = p->copyCount;
   p->paletteKindInUse = 3;
   std::memcpy(p->paletteInUse, kThresholds, sizeof kThresholds);
-  std::memcpy(p->palette2InUse + 1024, &kDevHalftoneDefaults, sizeof kDevHalftoneDefaults);
+  p->halftoneInUse = kDevHalftoneDefaults;
   COLORADJUSTMENT& ca = p->colorAdjustment;
   ca = COLORADJUSTMENT{};
   ca.caSize = sizeof ca;
@@ -178,8 +181,7 @@ BOOL Core_ResetSelfDevmode(FullDMode* dm, HANDLE printer, LPCWSTR printerName) {
   WCHAR path[MAX_PATH + 16];
   if (VlmFormatW(path, MAX_PATH, u"%sVLMDRVXC.DLL", Core_LibraryFolder()) >= 0) {
     if (HMODULE lib = LoadLibraryW(path)) {
-      typedef BOOL (*ResetProc)(FullDMode*, HANDLE, LPCWSTR);
-      if (auto reset = reinterpret_cast<ResetProc>(reinterpret_cast<void*>(GetProcAddress(lib, "_UdcResetSelfDMode"))))
+      if (auto reset = BindExport(lib, vlmdrvxc::k_UdcResetSelfDMode))
         reset(dm, printer, printerName);
       FreeLibrary(lib);
     }
@@ -252,8 +254,7 @@ BOOL Core_GetDeviceCapabilities(const FullDMode* dm, LONG paper, LONG* width, LO
   if (VlmFormatW(path, MAX_PATH, u"%sVLMDRVXU.DLL", Core_LibraryFolder()) < 0) return FALSE;
   HMODULE lib = LoadLibraryW(path);
   if (lib == nullptr) return FALSE;
-  typedef LONG (*CapsProc)(const DEVMODEW*, const OEMDEV*, const DevDMode*, DWORD, DWORD, void*, HANDLE);
-  auto caps = reinterpret_cast<CapsProc>(reinterpret_cast<void*>(GetProcAddress(lib, "Prc_DeviceCapabilities")));
+  auto caps = BindExport(lib, vlmdrvxu::kPrc_DeviceCapabilities);
   HANDLE printer = nullptr;
   BOOL found = FALSE;
   if (caps != nullptr && OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) {
@@ -328,13 +329,16 @@ void Core_MergePublicFields(FullDMode* dm, const DEVMODEW* f, HANDLE printer, LP
       o.nResoHV = res->resolution3;
     }
   }
-  if ((fields & DM_COLLATE) && f->dmCollate == DMCOLLATE_TRUE) o.bCollate = 1;
+  if (fields & DM_COLLATE) dmmerge::MergeCollate(o, f->dmCollate);
   FixOutputPaper(desc, o);
   FixResolution(desc, o);
   // The public fields follow the private settings.
   DEVMODEW& pub = dm->dm;
   Str_CopyWideTerm(pub.dmDeviceName, printerName, CCHDEVICENAME);
   dmmerge::MirrorJobFields(desc, o, pub);
+  // Whoever reads the job's collation from either field reads the same answer.
+  pub.dmFields |= DM_COLLATE;
+  pub.dmCollate = o.bCollate ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
   pub.dmScale = 100;
   if (pub.dmFields & DM_DUPLEX) pub.dmDuplex = dmmerge::PublicDuplex(desc, o, printer, printerName, pub.dmDuplex);
   pub.dmTTOption = 1;

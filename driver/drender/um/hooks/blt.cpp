@@ -21,6 +21,18 @@ constexpr DWORD kFeatureKeepAdjustment = 0x40;
 constexpr DWORD kFeatureKeepStretchMode = 0x20;
 
 BOOL SourceFree(BYTE rop3) { return ((rop3 >> 2) & 0x33) == (rop3 & 0x33); }
+BOOL PatternFree(BYTE rop3) { return ((rop3 >> 4) & 0x0F) == (rop3 & 0x0F); }
+
+// GDI passes no brush with an operation that reads neither source nor
+// pattern (BLACKNESS, WHITENESS, DSTINVERT), but a PCL XL interpreter paints
+// nothing under a null brush whatever the operation. Such an operation gets
+// the solid brush of what it leaves on white paper (black or white), so that
+// it paints the same under the operation and under a plain fill.
+BRUSHOBJ DestinationOnlyBrush(BYTE rop3) {
+  BRUSHOBJ brush{};
+  brush.iSolidColor = (rop3 & 0x02) ? 0xFFFFFF : 0x000000;  // the result for D = 1, P = S = 0
+  return brush;
+}
 
 BOOL BlackOnlyJob(CorePDEV* p) {
   const OEMDEV& o = CoreOemDev(p);
@@ -81,47 +93,16 @@ struct TempBitmap {
   ~TempBitmap() { Delete(); }
 };
 
-DWORD GetPixel(const SURFOBJ* so, LONG x, LONG y, UINT bits) {
-  const BYTE* row = static_cast<const BYTE*>(so->pvScan0) + LONG_PTR(y) * so->lDelta;
-  switch (bits) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
-    case 8: return row[x];
-    case 16: return row[2 * x] | (row[2 * x + 1] << 8);
-    case 24: return row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16);
-    default: {
-      DWORD v;
-      std::memcpy(&v, row + 4 * x, 4);
-      return v;
-    }
-  }
-}
-void PutPixel(SURFOBJ* so, LONG x, LONG y, UINT bits, DWORD v) {
-  BYTE* row = static_cast<BYTE*>(so->pvScan0) + LONG_PTR(y) * so->lDelta;
-  switch (bits) {
-    case 1: row[x >> 3] = static_cast<BYTE>((row[x >> 3] & ~(0x80 >> (x & 7))) | ((v & 1) << (7 - (x & 7)))); break;
-    case 4: {
-      const int shift = (x & 1) ? 0 : 4;
-      row[x >> 1] = static_cast<BYTE>((row[x >> 1] & ~(0xF << shift)) | ((v & 0xF) << shift));
-      break;
-    }
-    case 8: row[x] = static_cast<BYTE>(v); break;
-    case 16: row[2 * x] = static_cast<BYTE>(v), row[2 * x + 1] = static_cast<BYTE>(v >> 8); break;
-    case 24:
-      row[3 * x] = static_cast<BYTE>(v), row[3 * x + 1] = static_cast<BYTE>(v >> 8);
-      row[3 * x + 2] = static_cast<BYTE>(v >> 16);
-      break;
-    default: std::memcpy(row + 4 * x, &v, 4); break;
-  }
-}
+BYTE* RowOf(const SURFOBJ* so, LONG y) { return static_cast<BYTE*>(so->pvScan0) + LONG_PTR(y) * so->lDelta; }
 
 // Flags: bit value 1 reverses the rows, 2 the pixels of each row.
 void MirrorInto(const SURFOBJ* src, SURFOBJ* dst, DWORD flags) {
-  const UINT bits = Gfx_BitsOfFormat(src->iBitmapFormat);
+  const UINT bits = VlmBitsOfFormat(src->iBitmapFormat);
   const LONG cx = src->sizlBitmap.cx, cy = src->sizlBitmap.cy;
   for (LONG y = 0; y < cy; ++y)
     for (LONG x = 0; x < cx; ++x)
-      PutPixel(dst, (flags & 2) ? cx - 1 - x : x, (flags & 1) ? cy - 1 - y : y, bits, GetPixel(src, x, y, bits));
+      VlmWritePixel(RowOf(dst, (flags & 1) ? cy - 1 - y : y), (flags & 2) ? cx - 1 - x : x, bits,
+                    VlmReadPixel(RowOf(src, y), x, bits));
 }
 
 // Normalises a reversed target; the mirror flags of what was reversed.
@@ -194,7 +175,7 @@ BOOL Gfx_StretchImage(CorePDEV* p, CLIPOBJ* clip, SURFOBJ* src, LONG sw, LONG sh
   }
   const RECTL* clipRect = clip && clip->iDComplexity != DC_TRIVIAL ? &clip->rclBounds : nullptr;
   BOOL ok = TRUE;
-  if (c.grey && Gfx_BitsOfFormat(send->iBitmapFormat) > 8) {
+  if (c.grey && VlmBitsOfFormat(send->iBitmapFormat) > 8) {
     TempBitmap grey;
     if (!grey.Create(p, sw, sh, BMF_8BPP)) return FALSE;
     const BOOL converted = c.blackOnly ? Gfx_ConvertToBinary8(send, sw, sh, at, xlo, grey.so)
@@ -214,6 +195,8 @@ BOOL Gfx_BitBlt(CorePDEV* p, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlo, RECTL* 
   DrawImageContext c = ContextOf(p, jpegPath);
   const BYTE rop3 = static_cast<BYTE>(rop);
   const BOOL sourceFree = SourceFree(rop3);
+  BRUSHOBJ paint;
+  if (!bo && sourceFree && PatternFree(rop3)) paint = DestinationOnlyBrush(rop3), bo = &paint;
   Gfx_SelectBrush(&c, &p->native.brushCache, bo, pb, sourceFree && rc && c.blackOnly);
   XL_SelectROP(c.g, rop3);
   XL_SetPenSource(c.g, nullptr, TRUE);
@@ -228,7 +211,7 @@ BOOL Gfx_BitBlt(CorePDEV* p, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlo, RECTL* 
   RECTL dest = *rc;
   Normalise(&dest);
   const LONG w = dest.right - dest.left, h = dest.bottom - dest.top;
-  if (c.grey && Gfx_BitsOfFormat(src->iBitmapFormat) > 8) {
+  if (c.grey && VlmBitsOfFormat(src->iBitmapFormat) > 8) {
     const OEMDEV& o = CoreOemDev(p);
     TempBitmap grey;
     if (!grey.Create(p, src->sizlBitmap.cx, src->sizlBitmap.cy, BMF_8BPP)) return FALSE;
@@ -250,7 +233,7 @@ BOOL Gfx_StretchMirrored(CorePDEV* p, CLIPOBJ* clip, SURFOBJ* src, RECTL source,
   TempBitmap mirror;
   SURFOBJ* use = src;
   if (flags) {
-    if (!src->pvScan0 || Gfx_BitsOfFormat(src->iBitmapFormat) == 0) return FALSE;
+    if (!src->pvScan0 || VlmBitsOfFormat(src->iBitmapFormat) == 0) return FALSE;
     if (!mirror.Create(p, src->sizlBitmap.cx, src->sizlBitmap.cy, src->iBitmapFormat)) return FALSE;
     MirrorInto(src, mirror.so, flags);
     if (flags & 2) origin.x = src->sizlBitmap.cx - source.right;

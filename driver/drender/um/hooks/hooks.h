@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/corepdev.h"
+#include "exports/vlmdrvxx.h"
 
 // The device record a surface hook receives through its SURFOBJ.
 inline CorePDEV* HookRecord(SURFOBJ* so) { return so != nullptr ? reinterpret_cast<CorePDEV*>(so->dhpdev) : nullptr; }

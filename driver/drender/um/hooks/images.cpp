@@ -7,7 +7,7 @@
 
 #include "core/corepdev.h"
 #include "hooks/hooks.h"
-#include "../../../ljpeg/um/jpeg_params.h"
+#include "exports/vlmdrvxj.h"
 
 namespace {
 
@@ -32,8 +32,6 @@ BYTE GreyOf(DWORD colour, BOOL blackOnly) {
   return blackOnly && level != 255 ? 0 : level;
 }
 
-BOOL HasDeltaRow(const RasterContext& r) { return r.pdlClass > 2 || r.pdlRevision != 0; }
-
 BOOL IsIdentity(XLATEOBJ* xlo) { return xlo == nullptr || (xlo->flXlate & XO_TRIVIAL) != 0; }
 BOOL IsSwap(XLATEOBJ* xlo) {
   return xlo != nullptr && (xlo->flXlate & (XO_TRIVIAL | XO_TABLE)) == 0 &&
@@ -47,29 +45,9 @@ DWORD Expand555(WORD v) {
   return r | (g << 8) | (b << 16);
 }
 
-// The colour (0x00BBGGRR) of the pixel at `x` of a row.
-DWORD PixelColour(const BYTE* row, LONG x, UINT bits, XLATEOBJ* xlo) {
-  switch (bits) {
-    case 1: case 4: case 8: {
-      DWORD index;
-      if (bits == 1) index = (row[x >> 3] >> (7 - (x & 7))) & 1;
-      else if (bits == 4) index = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
-      else index = row[x];
-      return XLATEOBJ_iXlate(xlo, index) & 0xFFFFFF;
-    }
-    case 16: {
-      const WORD v = static_cast<WORD>(row[2 * x] | (row[2 * x + 1] << 8));
-      return xlo ? XLATEOBJ_iXlate(xlo, v) & 0xFFFFFF : Expand555(v);
-    }
-    case 24: {
-      const BYTE* p = row + 3 * x;
-      return DWORD(p[2]) | (DWORD(p[1]) << 8) | (DWORD(p[0]) << 16);  // blue, green, red bytes
-    }
-    default: {
-      const BYTE* p = row + 4 * x;
-      return DWORD(p[2]) | (DWORD(p[1]) << 8) | (DWORD(p[0]) << 16);
-    }
-  }
+// The colour (0x00BBGGRR) of the palette pixel at `x` of a 1-, 4- or 8-bit row.
+DWORD IndexedColour(const BYTE* row, LONG x, UINT bits, XLATEOBJ* xlo) {
+  return XLATEOBJ_iXlate(xlo, VlmReadPixel(row, x, bits)) & 0xFFFFFF;
 }
 
 BOOL ClipRegion(SURFOBJ* so, LONG* x, LONG* y, LONG* width, LONG* height) {
@@ -111,18 +89,6 @@ struct BlockWriter {
 };
 
 }  // namespace
-
-UINT Gfx_BitsOfFormat(ULONG format) {
-  switch (format) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    case BMF_32BPP: return 32;
-    default: return 0;
-  }
-}
 
 DWORD Gfx_ClassifyTranslation(XLATEOBJ* xlo, UINT bitsPerPixel, BOOL flag32) {
   if (bitsPerPixel < 16) return 0;
@@ -188,14 +154,14 @@ BOOL Gfx_HasInk(const JpegParams* jp, UINT bits) {
 BOOL Gfx_WriteJpegImage(DrawImageContext* c, SURFOBJ* so, LONG x, LONG y, LONG width, LONG height, XLATEOBJ* xlo,
                         DWORD flags, const RECTL* dest, BYTE quality, BYTE sampling, const RECTL* clip) {
   if (!c->jpegLibrary) return FALSE;
-  const UINT bits = Gfx_BitsOfFormat(so->iBitmapFormat);
+  const UINT bits = VlmBitsOfFormat(so->iBitmapFormat);
   if (bits < 16) return FALSE;
   HMODULE lib = LoadLibraryW(c->jpegLibrary);
   if (!lib) return FALSE;
   BOOL result = FALSE;
   BYTE* copy = nullptr;
   BYTE* out = nullptr;
-  auto encode = reinterpret_cast<JPEG_ENCODESTART>(reinterpret_cast<void*>(GetProcAddress(lib, "Jpeg_EncodeStart")));
+  auto encode = BindExport(lib, vlmdrvxj::kJpeg_EncodeStart);
   // A translation the encoder cannot express goes to it as converted RGB rows.
   const BOOL straight = bits == 16 ? IsIdentity(xlo) : (flags & ~(GFX_XL_32BIT | GFX_XL_SWAP)) == 0 ||
                                                             (flags & GFX_XL_SWAP) != 0 || IsIdentity(xlo);
@@ -257,7 +223,7 @@ BOOL Gfx_WriteJpegImage(DrawImageContext* c, SURFOBJ* so, LONG x, LONG y, LONG w
 BOOL Gfx_WriteImage(DrawImageContext* c, const RECTL* clip, SURFOBJ* so, LONG width, LONG height, POINTL origin,
                     const RECTL* dest, XLATEOBJ* xlo, BOOL sourceFlag, BOOL flag32) {
   if (!c || !c->g || !so || !dest || !so->pvScan0) return FALSE;
-  const UINT bits = Gfx_BitsOfFormat(so->iBitmapFormat);
+  const UINT bits = VlmBitsOfFormat(so->iBitmapFormat);
   if (bits == 0) return FALSE;
   LONG x = origin.x, y = origin.y;
   if (!ClipRegion(so, &x, &y, &width, &height)) return TRUE;  // nothing of the source lies inside
@@ -265,7 +231,7 @@ BOOL Gfx_WriteImage(DrawImageContext* c, const RECTL* clip, SURFOBJ* so, LONG wi
 
   CompressionChoice choice{};
   XL_ChooseCompression(c->raster, width, height, &choice);
-  const INT rowChoice = HasDeltaRow(c->raster) ? XL_COMPRESS_DELTAROW : XL_COMPRESS_RLE;
+  const INT rowChoice = XL_HasDeltaRow(c->raster) ? XL_COMPRESS_DELTAROW : XL_COMPRESS_RLE;
   INT mode = choice.compressMode;
   if (sourceFlag && c->raster.nCompressMode != 5) mode = rowChoice;
 
@@ -281,7 +247,7 @@ BOOL Gfx_WriteImage(DrawImageContext* c, const RECTL* clip, SURFOBJ* so, LONG wi
   int colourKind = 3;
   BYTE space = c->grey ? XL_SPACE_GREY : XL_SPACE_RGB;
   if (indexed) {
-    colourKind = bits == 1 ? 1 : bits == 4 ? 2 : 3;
+    colourKind = int(XL_PixelFormatOfBits(bits));
     const BOOL table = xlo == nullptr || ((xlo->flXlate & XO_TABLE) != 0 && xlo->pulXlate != nullptr);
     if (table) {
       const DWORD entries = 1u << bits;
@@ -356,7 +322,7 @@ BOOL Gfx_WriteImage(DrawImageContext* c, const RECTL* clip, SURFOBJ* so, LONG wi
         INT ink;
         if (paletteBytes)
           ink = XL_IsWhitePaletteRow(c->raster, row, rawRow, space == XL_SPACE_RGB ? 2 : 1, palette, paletteBytes,
-                                     bits == 1 ? XL_PIXELS_1BIT : bits == 4 ? XL_PIXELS_4BIT : XL_PIXELS_8BIT, width);
+                                     XL_PixelFormatOfBits(bits), width);
         else
           ink = XL_IsWhiteRow(row, outBits, DWORD(width) * outBits);
         if (ink) MarkImage(c, &painted), marked = TRUE;
@@ -396,23 +362,35 @@ BOOL Gfx_WriteImage(DrawImageContext* c, const RECTL* clip, SURFOBJ* so, LONG wi
 
 namespace {
 BOOL ConvertTo8(SURFOBJ* so, LONG width, LONG height, POINTL origin, XLATEOBJ* xlo, SURFOBJ* target, BOOL binary) {
-  if (!so || !target || Gfx_BitsOfFormat(target->iBitmapFormat) != 8 || !so->pvScan0) return FALSE;
-  const UINT bits = Gfx_BitsOfFormat(so->iBitmapFormat);
+  if (!so || !target || VlmBitsOfFormat(target->iBitmapFormat) != 8 || !so->pvScan0) return FALSE;
+  const UINT bits = VlmBitsOfFormat(so->iBitmapFormat);
   if (bits == 0) return FALSE;
   if (bits <= 8 && (!xlo || !(xlo->flXlate & XO_TABLE) || !xlo->pulXlate)) return FALSE;
   LONG x = origin.x, y = origin.y;
   if (!ClipRegion(so, &x, &y, &width, &height)) return FALSE;
   if (width > target->sizlBitmap.cx) width = target->sizlBitmap.cx;
   if (height > target->sizlBitmap.cy) height = target->sizlBitmap.cy;
+  // Direct-colour rows are read as the colour image path reads them, through
+  // the translation, so a grey job prints each colour at its own grey.
+  BYTE* rgb = bits > 8 ? static_cast<BYTE*>(std::malloc(DWORD64(width) * 3)) : nullptr;
+  if (bits > 8 && !rgb) return FALSE;
+  const DWORD flags = Gfx_ClassifyTranslation(xlo, bits, FALSE);
   for (LONG r = 0; r < height; ++r) {
     const BYTE* s = Row(so, y + r);
     BYTE* t = Row(target, r);
+    if (rgb) Gfx_ConvertRowToRgb24(s + DWORD64(x) * (bits / 8), rgb, xlo, flags, bits, DWORD(width));
     for (LONG i = 0; i < width; ++i) {
-      const DWORD colour = PixelColour(s, x + i, bits, bits == 16 || bits <= 8 ? xlo : nullptr);
-      const BYTE level = Gfx_GreyLevel(RedOf(colour), GreenOf(colour), BlueOf(colour));
+      BYTE level;
+      if (rgb) {
+        level = Gfx_GreyLevel(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+      } else {
+        const DWORD colour = IndexedColour(s, x + i, bits, xlo);
+        level = Gfx_GreyLevel(RedOf(colour), GreenOf(colour), BlueOf(colour));
+      }
       t[i] = binary ? (level == 255 ? 255 : 0) : level;
     }
   }
+  std::free(rgb);
   return TRUE;
 }
 }  // namespace
@@ -538,7 +516,7 @@ void NotePatternVisibility(XLGfx* g) {
 BOOL SelectPatternBits(DrawImageContext* c, BrushCache* cache, const RealizedBrush* rb, const POINTL* origin,
                        BOOL blackOnly) {
   XLGfx* g = c->g;
-  const UINT bits = Gfx_BitsOfFormat(rb->format);
+  const UINT bits = VlmBitsOfFormat(rb->format);
   if ((bits != 1 && bits != 4 && bits != 8 && bits != 24) || rb->cx <= 0 || rb->cy <= 0 || rb->cx > 256 ||
       rb->cy > 256 || rb->rowBytes < (rb->cx * LONG(bits) + 7) / 8 ||
       DWORD64(rb->rowBytes) * rb->cy > rb->bitsSize)
@@ -570,7 +548,7 @@ BOOL SelectPatternBits(DrawImageContext* c, BrushCache* cache, const RealizedBru
     NoteDownload(cache, key, false);
     return XL_SelectPattern(g);
   }
-  const int kind = bits == 1 ? 1 : bits == 4 ? 2 : 3;
+  const int kind = int(XL_PixelFormatOfBits(bits));
   BOOL ok = XL_BeginPatternScaled(g, WORD(rb->cx), WORD(rb->cy), WORD(rb->cx), WORD(rb->cy), kind,
                                   paletteBytes ? 1 : 0);
   const DWORD maxRows = kBlockBytes / rowLen;
@@ -604,9 +582,7 @@ BOOL SelectPatternBits(DrawImageContext* c, BrushCache* cache, const RealizedBru
     }
     if (!ink) {
       ink = paletteBytes ? XL_IsWhitePaletteRow(c->raster, row, rowLen, space == XL_SPACE_RGB ? 2 : 1, palette,
-                                                paletteBytes, bits == 1 ? XL_PIXELS_1BIT
-                                                                        : bits == 4 ? XL_PIXELS_4BIT : XL_PIXELS_8BIT,
-                                                rb->cx)
+                                                paletteBytes, XL_PixelFormatOfBits(bits), rb->cx)
                          : XL_IsWhiteRow(row, 24, rb->cx * 24);
     }
     const INT n = r == 0 ? XL_EncodeRowLiteral(row, enc, sizeof enc, rowLen)

@@ -43,8 +43,6 @@ void Gfx_ConvertRowToRgb24(const BYTE* source, BYTE* target, XLATEOBJ* xlo, DWOR
                            DWORD count);
 // `bitCount` bits of `source` starting `bitOffset` bits in, to the start of `target`.
 void Gfx_ShiftRow(const BYTE* source, BYTE* target, DWORD bitCount, DWORD bitOffset);
-// Bits per pixel of an engine bitmap format; 0 for an unknown one.
-UINT Gfx_BitsOfFormat(ULONG format);
 
 // One image of the source region (`width` x `height` at `origin`) drawn over
 // `dest`. 1 on success; 0 for an unsupported format or a failed allocation

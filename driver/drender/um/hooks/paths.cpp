@@ -315,7 +315,7 @@ BOOL DrawPath(CorePDEV* p, PATHOBJ* path, BYTE fillMode) {
 BOOL RealizePattern(CorePDEV* p, BRUSHOBJ* brush, SURFOBJ* pattern, XLATEOBJ* xlo, const ULONG* table,
                     ULONG entries) {
   const LONG cx = pattern->sizlBitmap.cx, cy = pattern->sizlBitmap.cy;
-  UINT bits = Gfx_BitsOfFormat(pattern->iBitmapFormat);
+  UINT bits = VlmBitsOfFormat(pattern->iBitmapFormat);
   if (cx <= 0 || cy <= 0 || cx > 0x4000 || cy > 0x4000 || bits == 0 || !pattern->pvScan0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

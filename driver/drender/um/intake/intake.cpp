@@ -7,9 +7,7 @@
 #include "model/model.h"
 #include "model/option_lists.h"
 
-#ifdef VLM_HAVE_PJL
 #include "pjl/pjl.h"
-#endif
 
 ImageCompression Job_ImageCompression(BYTE mode, BYTE sampling, BYTE quality) {
   ImageCompression c{-1, 0, 0};
@@ -142,7 +140,6 @@ bool ModuleFolder(WCHAR (&path)[MAX_PATH + 16]) {
 }
 
 void LoadTemplates(CorePDEV* pdev, const WCHAR* folder) {
-#ifdef VLM_HAVE_PJL
   if (pdev->native.pjlTemplates != nullptr) return;
   auto* set = static_cast<PjlTemplateSet*>(GlobalAlloc(GPTR, sizeof(PjlTemplateSet)));
   if (set == nullptr) return;
@@ -159,14 +156,9 @@ void LoadTemplates(CorePDEV* pdev, const WCHAR* folder) {
     }
     pdev->native.cipherKeys = keys;
   }
-#else
-  (void)pdev;
-  (void)folder;
-#endif
 }
 
 void FreeTemplates(CorePDEV* pdev) {
-#ifdef VLM_HAVE_PJL
   if (pdev->native.pjlTemplates != nullptr) {
     PJL_FreeTemplates(pdev->native.pjlTemplates);
     GlobalFree(pdev->native.pjlTemplates);
@@ -177,9 +169,6 @@ void FreeTemplates(CorePDEV* pdev) {
     GlobalFree(pdev->native.cipherKeys);
     pdev->native.cipherKeys = nullptr;
   }
-#else
-  (void)pdev;
-#endif
 }
 
 void ReadCustomPaperData(CorePDEV* pdev) {

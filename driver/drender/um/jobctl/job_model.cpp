@@ -3,6 +3,7 @@
 // and the keywords of a page's paper, tray and media type.
 #include "jobctl/jobctl_internal.h"
 
+#include "layout/layout.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
 #include "model/option_lists.h"
@@ -93,14 +94,15 @@ const char* Model_MediaKeyword(const CorePDEV* pdev, LONG media) {
   return Desc(pdev) ? KeywordOf(Desc(pdev)->MediaTypeList, media) : nullptr;
 }
 
-// Output paper ids 356 and 357 follow the input paper; 358 is the input paper.
+// The special output papers (same as input, automatic, double size) print on
+// the input paper.
 // User sizes (256), the printer's custom papers (512-522) and spooler forms
 // (0x1000 | n) have no keyword of their own and go out as custom sizes.
 void Page_ResolveOutputPaper(const CorePDEV* pdev, const PageSettings& ps, PagePaper* out) {
   const DeviceDescription* desc = Desc(pdev);
   LONG id = ps.nOutPaperSize;
   SHORT cx = ps.sizOutPaperCx, cy = ps.sizOutPaperCy;
-  if (id == 356 || id == 357 || id == 358) {
+  if (layout::IsSpecialOutPaper(id)) {
     id = ps.nPaperSize;
     cx = ps.sizPaperCx;
     cy = ps.sizPaperCy;
@@ -109,7 +111,7 @@ void Page_ResolveOutputPaper(const CorePDEV* pdev, const PageSettings& ps, PageP
   const PaperRow* row = nullptr;
   if (!userLike && desc && desc->PaperSizeList) {
     row = reinterpret_cast<const PaperRow*>(FindOptionById(desc->PaperSizeList, id));
-    if (!row && ps.nOutPaperSize == 357) {
+    if (!row && ps.nOutPaperSize == layout::kOutPaperAuto) {
       // A paper the model does not list is printed on the model's default paper.
       DefaultInPaper fallback = Model_DefaultInPaper();
       row = fallback.id ? reinterpret_cast<const PaperRow*>(FindOptionById(desc->PaperSizeList, fallback.id)) : nullptr;

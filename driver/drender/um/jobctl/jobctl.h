@@ -3,9 +3,6 @@
 // over at DrvResetPDEV and the one write path of every job byte.
 //
 // Contract between the hooks (core/, hooks/) and job control (jobctl/).
-// Job control's library defines VLM_HAVE_JOBCTL as a PUBLIC compile
-// definition; without it the core links its own minimal stand-in
-// (core/jobctl_stub.cpp), which keeps the job state bits and writes nothing.
 #pragma once
 
 #include <vlmplat/windows.h>

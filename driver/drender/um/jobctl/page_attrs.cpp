@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "jobctl/jobctl_internal.h"
+#include "layout/layout.h"
 #include "pjl/pjl.h"
 
 namespace {
@@ -77,14 +78,16 @@ BOOL WriteCustomSize(CorePDEV* pdev, SHORT width, SHORT length) {
   return XL_WriteAttr(W(pdev), XLA_CustomMediaSize);
 }
 
-// The binding edge is on the sheet's long edge for the long-edge codes, and
-// for the left and right (and automatic, which binds left) edges of a
-// portrait sheet or the top edge of a landscape one.
-BOOL BindsLongEdge(BYTE binding, BOOL portrait) {
-  if (binding <= 3) return TRUE;
-  if (binding == 14 || binding == 15 || binding == 16) return portrait;
-  if (binding == 17) return !portrait;
-  return FALSE;
+// Whether the page's binding lies on the long edge of the printed sheet:
+// automatic binding first stands for the edge the paper's short-edge flag and
+// the sheet's orientation give, as for the job's settings; under driver
+// booklet never.
+BOOL BindsLongEdge(const CorePDEV* pdev, const PageSettings& ps, LONG paperId, int sheetOrientation) {
+  if (Job_IsBooklet(pdev)) return FALSE;
+  int binding = ps.nBinding;
+  if (binding == layout::kBindAuto)
+    binding = layout::AutoBindingEdge(pdev->native.desc, paperId, sheetOrientation, pdev->job.oemdev);
+  return layout::BindsLongEdge(binding, sheetOrientation);
 }
 
 }  // namespace
@@ -203,7 +206,7 @@ BOOL Page_WriteBeginPage(CorePDEV* pdev, const PageSettings& ps) {
           WriteAttrUByte(pdev, 0, XLA_SimplexPageMode);
         } else {
           BOOL portrait = pdev->sheetOrientation != 2;
-          BOOL longEdge = !Job_IsBooklet(pdev) && BindsLongEdge(ps.nBinding, portrait);
+          BOOL longEdge = BindsLongEdge(pdev, ps, paper.id, portrait ? 1 : 2);
           BYTE binding = portrait ? (longEdge ? 1 : 0) : (longEdge ? 0 : 1);
           WriteAttrUByte(pdev, binding, XLA_DuplexPageMode);
         }

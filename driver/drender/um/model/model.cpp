@@ -8,14 +8,13 @@
 #include <strings.h>
 
 #include "datafile/datafile.h"
+#include "exports/vlmdrvxu.h"
 #include "layout/layout.h"
 #include "model/option_lists.h"
 #include "model/paper_ranges.h"
 #include "model/switches.h"
 
-#ifdef VLM_HAVE_PJL
 #include "pjl/pjl.h"
-#endif
 
 namespace {
 
@@ -54,8 +53,7 @@ DefaultInPaper LoadDefaultPaper(LPCWSTR folder, DataFile* file, const DeviceDesc
   WCHAR path[MAX_PATH + 16];
   if (VlmFormatW(path, MAX_PATH, u"%sVLMDRVXU.DLL", folder) >= 0) {
     if (HMODULE lib = LoadLibraryW(path)) {
-      typedef DWORD (*KeyProc)(LPSTR, DWORD, DataFile*);
-      if (auto proc = reinterpret_cast<KeyProc>(reinterpret_cast<void*>(GetProcAddress(lib, "Prc_GetDefaultInPaperKey")))) {
+      if (auto proc = BindExport(lib, vlmdrvxu::kPrc_GetDefaultInPaperKey)) {
         if (proc(key, sizeof key, file) == 0) key[0] = 0;
         key[sizeof key - 1] = 0;
       }
@@ -105,10 +103,8 @@ BOOL Model_Load(LPCWSTR folder) {
     return FALSE;
   }
   UdcLoadRegistryKeySetting(file);
-#ifdef VLM_HAVE_PJL
   const PjlUiEncryption ui = PJL_ReadUiEncryption(file);
   r.uiEncryption = ModelUiEncryption{ui.mode, ui.encKeyId, ui.modelId};
-#endif
   DataFile_Close(file);
   r.refs = 1;
   return TRUE;
@@ -182,7 +178,7 @@ BOOL Model_IsDuplexableSheet(const PageSettings& page) {
   SHORT id = page.nOutPaperSize;
   WORD cx = static_cast<WORD>(page.sizOutPaperCx);
   WORD cy = static_cast<WORD>(page.sizOutPaperCy);
-  if (page.nOutPaperSize == 356 || page.nOutPaperSize == 357) {
+  if (page.nOutPaperSize == layout::kOutPaperSameAsInput || page.nOutPaperSize == layout::kOutPaperAuto) {
     id = page.nPaperSize;
     cx = static_cast<WORD>(page.sizPaperCx);
     cy = static_cast<WORD>(page.sizPaperCy);

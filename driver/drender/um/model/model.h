@@ -120,8 +120,9 @@ BOOL Model_HasMemoryCard(const DevOption& dev, const DeviceOptionTable* table);
 LPCSTR Model_SelectedOption(const DevOption& dev, const DeviceOptionTable* table, LPCSTR feature);
 
 // ---- duplex and binding ------------------------------------------------------------------------
-// The paper that comes out: 358 the double-size paper of `paperId` (itself
-// when the model has none), 356 and 357 `paperId`, any other id itself.
+// The paper that comes out: layout::kOutPaperDoubleSize the double-size
+// paper of `paperId` (itself when the model has none), kOutPaperSameAsInput
+// and kOutPaperAuto `paperId`, any other id itself.
 LONG Model_ResolveOutPaperId(const DeviceDescription* desc, LONG paperId, LONG outId);
 // 1 portrait or 2 landscape: the page orientation turned by driver booklet,
 // 2-up and 6-up, and once more by the two-page layout (not for posters).

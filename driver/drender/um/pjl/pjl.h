@@ -7,14 +7,24 @@
 // its device record; they keep no process-wide state, so two jobs on two
 // threads produce the same bytes as each run alone.
 //
-// Values that come from the job, the user or an application (document name,
-// user names, e-mail address, job name, host name, department, interim input
-// texts, ...) pass one rule before they reach a PJL line (PJL_CleanOutsideValue):
-// every control character (bytes 0-31 and 127) becomes a blank and every
-// double quote a single quote, and the two-backslash line-break rule is not
-// applied to them. Such a value can therefore neither end its line or its
-// quoted value nor start a new PJL command. Template text from the model's own
-// template file keeps its escapes.
+// Values that come from the job, the user or an application pass one rule
+// before they reach a PJL line (PJL_CleanOutsideValue): every control
+// character (bytes 0-31 and 127) becomes a blank and every double quote a
+// single quote, and the two-backslash line-break rule is not applied to them.
+// Such a value can therefore neither end its line or its quoted value nor
+// start a new PJL command. Before that rule each kind is converted so:
+//   - UTF-16 texts (user name, document and custom job name, host name,
+//     e-mail address, recipient, department, tree domain, expense code): to
+//     UTF-8 or the ANSI code page by the placeholder's UTF-8 flag;
+//   - 8-bit texts of the job (driver job id, access number): taken as ANSI
+//     text, converted to UTF-8 when the placeholder asks for it;
+//   - interim-input texts (control id, selection id, screen id, input
+//     string): the deciphered bytes as they are, whatever the placeholder's
+//     flag; a CR LF in an input string first becomes two backslashes.
+// Stored passwords are the model's kind of value (the line-break rule
+// applies), but a CR LF pair in one goes out as two backslashes and a lone
+// CR or LF as a blank, so no value can break its line. Template text from the
+// model's own template file keeps its escapes.
 #pragma once
 
 #include <vlmplat/wintypes.h>
@@ -110,7 +120,7 @@ struct PjlCodeNameRow {
 struct PjlJob {
   // ---- filled by the rendering core before the header is written ----
   const PjlTemplateSet* templates;
-  OEMDEV* oemdev;               // the job's settings (read; see the "CP_Pattern" note in pjl_values.cpp)
+  OEMDEV* oemdev;               // the job's settings; only the copy-protect pattern of TYPE2 models writes nStampType
   const DevOption* devOption;   // the job's installed options
   const DevDMode* devDMode;     // printer-wide settings (host name, access number); may be none
   SHORT dmCollate;              // public DEVMODE field
@@ -133,12 +143,13 @@ struct PjlJob {
   DWORD interimSize;
   const BYTE* interSheet;       // the inter-sheet list record (78-byte head, 578-byte entries) or none
   DWORD interSheetSize;
-  // The output paper as the model helpers resolve it, in 0.1 mm, and the
-  // model's custom size limits for the installed options.
+  // The job's paper as the model helpers resolve it from nPaperSize and
+  // nOutPaperSize (the special output ids print on the input paper), its
+  // size in 0.1 mm, and the model's custom size limits for the installed
+  // options. The header's print position and binding side follow it too.
   LONG outPaperId;
   LONG outPaperWidth, outPaperLength;
   LONG customMinWidth, customMaxWidth, customMinLength, customMaxLength;
-  LONG jobPaperId;              // the job's paper (nPaperSize / nOutPaperSize)
   // The local date; all zero: the clock.
   WORD year, month, day;
 

@@ -1,6 +1,7 @@
 // Job facts for PJL values: text conversions, the user and host names and
 // the chapter page list.
 #include "pjl_internal.h"
+#include "pjl_job_records.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -160,12 +161,6 @@ std::vector<Range> ParseItems(const char* text) {
   return ranges;
 }
 
-DWORD U32At(const BYTE* p) {
-  DWORD v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
 }  // namespace
 
 void PJL_ChapterPageList(const PjlJob* job, const WCHAR* chapterText, char* out, DWORD capacity) {
@@ -177,22 +172,21 @@ void PJL_ChapterPageList(const PjlJob* job, const WCHAR* chapterText, char* out,
 
   // Page records of the inserted sheets.
   std::vector<PageRecord> records;
-  if (job && job->chapterSource && job->interSheet && job->interSheetSize >= PJL_INTERSHEET_HEAD_SIZE) {
-    DWORD count = U32At(job->interSheet + 34);
-    DWORD fit = (job->interSheetSize - PJL_INTERSHEET_HEAD_SIZE) / PJL_INTERSHEET_ENTRY_SIZE;
-    if (count > fit) count = fit;
-    for (DWORD e = 0; e < count; ++e) {
-      const BYTE* entry = job->interSheet + PJL_INTERSHEET_HEAD_SIZE + size_t(e) * PJL_INTERSHEET_ENTRY_SIZE;
-      WCHAR pages[33] = {};
-      std::memcpy(pages, entry, 64);
-      char pagesText[100];
-      PJL_WideToAnsi(pages, int(WideLength(pages, 32)), pagesText, sizeof pagesText, CodePage(job));
-      DWORD printed = U32At(entry + 82);
-      bool named = printed != 0 && (entry[86] || entry[87]);
-      DWORD item = 0;
-      for (const Range& r : ParseItems(pagesText))
-        records.push_back(PageRecord{U32At(entry + 66), false, named, printed, e, item++, r.first, r.last, r.first, r.last});
-    }
+  DWORD count = 0;
+  const InterSheetHead* list = job && job->chapterSource ? PJL_InterSheetList(job, &count) : nullptr;
+  for (DWORD e = 0; list && e < count; ++e) {
+    const InterSheetEntry& entry = PJL_InterSheetEntry(list, e);
+    // The page text is read up to its 32nd unit.
+    WCHAR pages[33] = {};
+    std::memcpy(pages, entry.pages, 32 * sizeof(WCHAR));
+    char pagesText[100];
+    PJL_WideToAnsi(pages, int(WideLength(pages, 32)), pagesText, sizeof pagesText, CodePage(job));
+    const DWORD printed = entry.printed, kind = entry.kind;
+    const WCHAR firstNameUnit = entry.name[0];
+    bool named = printed != 0 && firstNameUnit != 0;
+    DWORD item = 0;
+    for (const Range& r : ParseItems(pagesText))
+      records.push_back(PageRecord{kind, false, named, printed, e, item++, r.first, r.last, r.first, r.last});
   }
   std::stable_sort(records.begin(), records.end(), [](const PageRecord& a, const PageRecord& b) {
     if (a.last != b.last) return a.last < b.last;

@@ -1,6 +1,7 @@
 // Loading VLMDRVXM.VPD: the three template sections into per-context lists
 // and the key selection of "PJL_Encryption".
 #include "pjl_internal.h"
+#include "pjl_file_records.h"
 
 #include <cstdlib>
 #include <vector>
@@ -10,34 +11,25 @@
 namespace pjl {
 namespace {
 
-// Section header: name[32], first element, next, count, index offset. Only
-// the first 40 bytes are read when sections are searched.
-const DWORD kSectionHead = 40;
-const DWORD kGroupHead = 40;
-const DWORD kTemplateHead = 44;
-const DWORD kRowSize = 64;
-
-void CopyName(char out[PJL_NAME_SIZE], const BYTE* field) {
+void CopyName(char out[PJL_NAME_SIZE], const char* field) {
   std::memcpy(out, field, PJL_NAME_SIZE - 1);
   out[PJL_NAME_SIZE - 1] = 0;
 }
 
 PjlCommandTemplate* LoadTemplates(const Bytes& file, DWORD first, DWORD count, DWORD capacity) {
-  // Every template needs its 44-byte header in the file: that bounds the count.
-  if (count > file.size / kTemplateHead) count = file.size / kTemplateHead;
+  // Every template needs its header in the file: that bounds the count.
+  const DWORD most = file.size / DWORD(sizeof(PjlTemplateHeader));
+  if (count > most) count = most;
   auto* templates = static_cast<PjlCommandTemplate*>(calloc(size_t(count) + 1, sizeof(PjlCommandTemplate)));
   if (!templates) return nullptr;
   DWORD at = first;
   DWORD kept = 0;
   for (DWORD i = 0; i < count; ++i) {
-    BYTE head[kTemplateHead];
-    if (!file.Read(at, head, sizeof head)) break;
+    PjlTemplateHeader head;
+    if (!file.Record(at, &head)) break;
     PjlCommandTemplate& t = templates[kept];
-    CopyName(t.name, head);
-    DWORD textLength, textOffset, next;
-    std::memcpy(&textLength, head + 32, 4);
-    std::memcpy(&textOffset, head + 36, 4);
-    std::memcpy(&next, head + 40, 4);
+    CopyName(t.name, head.name);
+    const DWORD textLength = head.textLength, textOffset = head.textOffset, next = head.next;
     // A length of 0 (at least 1 is required) is an empty text; longer texts are cut.
     DWORD n = textLength == 0 ? 0 : (textLength < capacity ? textLength : capacity) - 1;
     if (textOffset <= file.size && n > file.size - textOffset) n = file.size - textOffset;
@@ -56,8 +48,9 @@ PjlCommandTemplate* LoadTemplates(const Bytes& file, DWORD first, DWORD count, D
 PjlCommandGroup* LoadSection(const Bytes& file, LPCSTR name, DWORD capacity) {
   DWORD section = PJL_FindSection(file.data, file.size, name);
   if (!section) return nullptr;
-  DWORD count = 0, index = 0;
-  if (!file.Dword(section + 40, &count) || !file.Dword(section + 44, &index)) return nullptr;
+  PjlSectionHeader head;
+  if (!file.Record(section, &head)) return nullptr;
+  DWORD count = head.count, index = head.indexOffset;
   if (count > PJL_MAX_GROUPS) count = PJL_MAX_GROUPS;
   DWORD offsets[PJL_MAX_GROUPS] = {};
   DWORD available = 0;
@@ -66,15 +59,12 @@ PjlCommandGroup* LoadSection(const Bytes& file, LPCSTR name, DWORD capacity) {
   if (!groups) return nullptr;
   DWORD kept = 0;
   for (DWORD g = 0; g < available; ++g) {
-    BYTE head[kGroupHead];
-    if (!file.Read(offsets[g], head, sizeof head)) continue;
+    PjlGroupHeader head;
+    if (!file.Record(offsets[g], &head)) continue;
     PjlCommandGroup& group = groups[kept];
-    CopyName(group.name, head);
+    CopyName(group.name, head.name);
     if (group.name[0] == 0) continue;  // an empty name would end the list
-    DWORD templateCount, firstTemplate;
-    std::memcpy(&templateCount, head + 32, 4);
-    std::memcpy(&firstTemplate, head + 36, 4);
-    group.templates = LoadTemplates(file, firstTemplate, templateCount, capacity);
+    group.templates = LoadTemplates(file, head.firstTemplate, head.templateCount, capacity);
     ++kept;
   }
   return groups;
@@ -82,16 +72,19 @@ PjlCommandGroup* LoadSection(const Bytes& file, LPCSTR name, DWORD capacity) {
 
 void LoadEncryption(const Bytes& file, PjlTemplateSet* set) {
   DWORD section = PJL_FindSection(file.data, file.size, "PJL_Encryption");
-  DWORD index = 0, table = 0, rowCount = 0, rows = 0;
-  if (!section || !file.Dword(section + 44, &index) || !file.Dword(index, &table) ||
-      !file.Dword(table, &rowCount) || !file.Dword(table + 4, &rows))
+  PjlSectionHeader head;
+  DWORD table = 0;
+  PjlKeyValueTable rows;
+  if (!section || !file.Record(section, &head) || !file.Dword(head.indexOffset, &table) || !file.Record(table, &rows))
     return;
-  for (DWORD r = 0; r < rowCount; ++r) {
-    BYTE row[kRowSize];
-    if (!file.Read(rows + r * kRowSize, row, sizeof row) || rows + r * kRowSize < rows) break;
-    char key[33] = {}, value[33] = {};
-    std::memcpy(key, row, 32);
-    std::memcpy(value, row + 32, 32);
+  const DWORD rowSize = DWORD(sizeof(VpdKeyValueRow64));
+  for (DWORD r = 0; r < rows.rowCount; ++r) {
+    VpdKeyValueRow64 row;
+    const DWORD at = rows.rowsOffset + r * rowSize;
+    if (!file.Record(at, &row) || at < rows.rowsOffset) break;
+    char key[sizeof row.key + 1] = {}, value[sizeof row.value + 1] = {};
+    std::memcpy(key, row.key, sizeof row.key);
+    std::memcpy(value, row.value, sizeof row.value);
     LONG v = DataFile_ParseInt(value);
     if (v <= 0) continue;
     if (EqualNoCase(key, "EncKeyID")) set->encKeyId = v;
@@ -112,20 +105,19 @@ using namespace pjl;
 
 DWORD PJL_FindSection(const BYTE* data, DWORD size, LPCSTR name) {
   Bytes file{data, size};
-  DWORD end = 0;
-  if (!file.Dword(4, &end)) return 0;
-  DWORD at = 8;
+  PjlFileHeader fileHead;
+  if (!file.Record(0, &fileHead)) return 0;
+  const DWORD end = fileHead.sectionsEnd;
+  DWORD at = PJL_FIRST_SECTION;
   while (true) {
-    BYTE head[kSectionHead];
-    if (!file.Read(at, head, sizeof head)) return 0;
-    char sectionName[33] = {};
-    std::memcpy(sectionName, head, 32);
+    PjlSectionHeader head;
+    if (!file.Read(at, &head, DWORD(PJL_SECTION_SEARCH_SIZE))) return 0;
+    char sectionName[sizeof head.name + 1] = {};
+    std::memcpy(sectionName, head.name, sizeof head.name);
     if (EqualNoCase(sectionName, name)) return at < end ? at : 0;
-    DWORD next;
-    std::memcpy(&next, head + 36, 4);
     // A chain that loops or points backwards ends the search.
-    if (next >= end || next <= at) return 0;
-    at = next;
+    if (head.next >= end || head.next <= at) return 0;
+    at = head.next;
   }
 }
 

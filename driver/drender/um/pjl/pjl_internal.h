@@ -19,6 +19,11 @@ struct Bytes {
     return true;
   }
   bool Dword(DWORD offset, DWORD* out) const { return Read(offset, out, 4); }
+  // One whole record of the template file.
+  template <typename T>
+  bool Record(DWORD offset, T* out) const {
+    return Read(offset, out, DWORD(sizeof(T)));
+  }
 };
 
 bool EqualNoCase(const char* a, const char* b);

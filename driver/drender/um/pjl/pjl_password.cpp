@@ -190,18 +190,19 @@ PjlUiEncryption PJL_ReadUiEncryption(DataFile* file) {
   VpdEntryHeader head{};
   VpdListHeader list{};
   DWORD table = 0;
-  if (!entry || !DataFile_ReadEntry(file, entry, &head) || !DataFile_ReadListHeader(file, entry + 52, &list) ||
+  if (!entry || !DataFile_ReadEntry(file, entry, &head) || !DataFile_ReadListHeader(file, entry + DWORD(sizeof head), &list) ||
       !DataFile_ReadDword(file, list.indexOffset, &table))
     return setting;
   VpdKeyValueHeader kv{};
   if (DataFile_Read(file, &kv, sizeof kv, table) != LONG(sizeof kv)) return setting;
-  DWORD rows = DataFile_BoundCount(file, kv.rowCount, 64);
+  const DWORD rowSize = DWORD(sizeof(VpdKeyValueRow64));
+  DWORD rows = DataFile_BoundCount(file, kv.rowCount, rowSize);
   for (DWORD r = 0; r < rows; ++r) {
     VpdKeyValueRow64 row{};
-    if (DataFile_Read(file, &row, sizeof row, kv.rowsOffset + r * 64) != LONG(sizeof row)) break;
-    char key[33] = {}, value[33] = {};
-    std::memcpy(key, row.key, 32);
-    std::memcpy(value, row.value, 32);
+    if (DataFile_Read(file, &row, sizeof row, kv.rowsOffset + r * rowSize) != LONG(sizeof row)) break;
+    char key[sizeof row.key + 1] = {}, value[sizeof row.value + 1] = {};
+    std::memcpy(key, row.key, sizeof row.key);
+    std::memcpy(value, row.value, sizeof row.value);
     if (EqualNoCase(key, "Encryption")) {
       setting.mode = EqualNoCase(value, "AES") ? 2 : EqualNoCase(value, "DES") ? 1 : 0;
     } else if (EqualNoCase(key, "EncKeyID")) {

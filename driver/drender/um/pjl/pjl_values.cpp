@@ -1,12 +1,15 @@
-// The placeholder keys and their value writers.
+// The placeholder keys and their value writers: one row per key.
 #include "pjl_internal.h"
+#include "pjl_job_records.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "cipher/secure.h"
 #include "model/trays.h"
+#include "pclxl/xlwriter.h"
 
 namespace pjl {
 
@@ -15,14 +18,13 @@ BOOL ToNarrow(const char* text, BOOL utf8, char* out, DWORD capacity, UINT codeP
 const char* ListText(const OptionRecord* list, LONG id) {
   const OptionRecord* row = FindOptionById(list, id);
   if (!row) return nullptr;
-  const BYTE* base = reinterpret_cast<const BYTE*>(row);
   switch (row->rowSize) {
-    case sizeof(OptionRow240):
-    case sizeof(OptionRow256):
-    case sizeof(OptionRow288): return reinterpret_cast<const char*>(base + offsetof(OptionRow240, text));
-    case sizeof(OptionRow272): return reinterpret_cast<const char*>(base + offsetof(OptionRow272, text));
-    case sizeof(OptionRow1648): return reinterpret_cast<const char*>(base + offsetof(OptionRow1648, text));
-    case sizeof(PaperRow): return reinterpret_cast<const char*>(base + offsetof(PaperRow, text));
+    case sizeof(OptionRow240): return reinterpret_cast<const OptionRow240*>(row)->text;
+    case sizeof(OptionRow256): return reinterpret_cast<const OptionRow256*>(row)->text;
+    case sizeof(OptionRow272): return reinterpret_cast<const OptionRow272*>(row)->text;
+    case sizeof(OptionRow288): return reinterpret_cast<const OptionRow288*>(row)->text;
+    case sizeof(OptionRow1648): return reinterpret_cast<const OptionRow1648*>(row)->text;
+    case sizeof(PaperRow): return reinterpret_cast<const PaperRow*>(row)->text;
     default: return "";
   }
 }
@@ -31,19 +33,39 @@ namespace {
 
 const LONG kAutoTray = 7;
 
-DWORD Room(const KeyArgs& a) { return a.limit + 1 < a.capacity ? a.limit + 1 : a.capacity; }
+// CR LF pairs become the two backslashes the device reads as a line break;
+// a lone CR or LF cannot stand in a PJL line and becomes a blank.
+void EscapeLineBreaks(char* value) {
+  for (char* p = value; *p; ++p) {
+    if (p[0] == '\r' && p[1] == '\n') {
+      p[0] = p[1] = '\\';
+      ++p;
+    } else if (*p == '\r' || *p == '\n') {
+      *p = ' ';
+    }
+  }
+}
 
-// An 8-bit text through the value conversion (model texts and numbers).
+DWORD Room(const KeyArgs& a) { return a.limit + 1 < a.capacity ? a.limit + 1 : a.capacity; }
+OEMDEV& O(const KeyArgs& a) { return *a.job->oemdev; }
+const DeviceDescription& D(const KeyArgs& a) { return *a.job->desc; }
+
+// ---- conversions ----
+
+// An 8-bit text of the model or a number: the value conversion with its
+// line-break rule.
 int Text(KeyArgs& a, const char* text) {
   ToNarrow(text, a.utf8, a.value, Room(a), CodePage(a.job), true);
   return 1;
 }
-// A text from the job, the user or an application: no line-break rule.
-int OutsideText(KeyArgs& a, const char* text) {
-  ToNarrow(text, a.utf8, a.value, Room(a), CodePage(a.job), false);
+// An 8-bit text from the job, the user or an application: converted by
+// `utf8`, without the line-break rule.
+int OutsideNarrow(KeyArgs& a, const char* text, BOOL utf8) {
+  ToNarrow(text, utf8, a.value, Room(a), CodePage(a.job), false);
   return 1;
 }
-// `text` may lie unaligned inside a packed record: it is copied as bytes.
+// A UTF-16 text from the job, the user or an application. `text` may lie
+// unaligned inside a packed record: it is copied as bytes.
 int OutsideWide(KeyArgs& a, const void* text, DWORD units) {
   WCHAR copy[260] = {};
   if (units > 259) units = 259;
@@ -57,6 +79,30 @@ int Number(KeyArgs& a, const char* format, long long v) {
   return Text(a, text);
 }
 int Int(KeyArgs& a, long long v) { return Number(a, "%lld", v); }
+
+// The `text` of the row of `id` in a model list. A writer whose model list
+// is missing fails; a missing row gives `noRow`, or fails when that is none.
+int ListValue(KeyArgs& a, const OptionRecord* list, LONG id, const char* noRow) {
+  if (!list) return 0;
+  const char* text = ListText(list, id);
+  if (!text) text = noRow;
+  return text ? Text(a, text) : 0;
+}
+
+// A stored password: deciphered from its user-interface form and converted;
+// a line break in it goes out as the device's two-backslash escape.
+int Password(KeyArgs& a, const BYTE* stored, DWORD size, LONG storedLength) {
+  BYTE copy[96] = {};
+  std::memcpy(copy, stored, size);
+  PJL_DecryptPassword(a.job, copy, storedLength, size);
+  copy[size] = 0;
+  ToNarrow(reinterpret_cast<const char*>(copy), a.utf8, a.value, Room(a), CodePage(a.job), true);
+  EscapeLineBreaks(a.value);
+  SecureZero(copy, sizeof copy);
+  return 1;
+}
+
+// ---- trays and media ----
 
 // The tray of the job: 0x7FFF means the job's paper source.
 LONG TrayId(const OEMDEV& o, LONG tray) { return tray == 0x7FFF ? o.nDefaultSource : tray; }
@@ -78,24 +124,44 @@ MediaFacts TrayMedia(const PjlJob* job, LONG tray) {
   return MediaFacts{false, 0, 0, 0, false};
 }
 
-const char* TrayTableText(LONG id) {
+int TrayTableValue(KeyArgs& a, LONG id) {
   for (const TrayTableRow* row = GetTrayTable(); row && row->key[0]; ++row)
-    if (row->id == id) return row->text;
-  return nullptr;
+    if (row->id == id) return Text(a, row->text);
+  return 0;
 }
 
-const char* OrNoSet(const char* text) { return text ? text : "NOSET"; }
+enum MediaFact { kType, kWeight, kColor, kPunched };
+
+const OptionRecord* MediaList(const DeviceDescription& d, MediaFact which) {
+  return which == kType ? d.MediaTypeList : which == kWeight ? d.MediaWeightList : d.MediaColorList;
+}
+LONG MediaId(const MediaFacts& m, MediaFact which) {
+  return which == kType ? m.type : which == kWeight ? m.weight : m.color;
+}
+
+// The job's tray media: without per-tray media only the type, `nMediaType`.
+int JobMedia(KeyArgs& a, MediaFact which) {
+  const OEMDEV& o = O(a);
+  LONG id;
+  if (!D(a).MediaTypeDetail) {
+    if (which != kType) return 0;
+    id = o.nMediaType;
+  } else {
+    MediaFacts m = TrayMedia(a.job, o.nDefaultSource);
+    if (!m.present) return 0;
+    id = MediaId(m, which);
+  }
+  return ListValue(a, MediaList(D(a), which), id, "");
+}
 
 // Media word of a cover tray: a tray without media facts counts as media 0.
-int CoverMedia(KeyArgs& a, LONG trayField, int which) {
-  const PjlJob* job = a.job;
-  MediaFacts m = TrayMedia(job, TrayId(*job->oemdev, trayField));
-  const DeviceDescription& d = *job->desc;
-  if (which == 3) return Text(a, m.punched ? "ON" : "OFF");
-  LONG id = m.present ? (which == 0 ? m.type : which == 1 ? m.weight : m.color) : 0;
-  const OptionRecord* list = which == 0 ? d.MediaTypeList : which == 1 ? d.MediaWeightList : d.MediaColorList;
-  return Text(a, OrNoSet(ListText(list, id)));
+int CoverMedia(KeyArgs& a, LONG trayField, MediaFact which) {
+  MediaFacts m = TrayMedia(a.job, TrayId(O(a), trayField));
+  if (which == kPunched) return Text(a, m.punched ? "ON" : "OFF");
+  return ListValue(a, MediaList(D(a), which), m.present ? MediaId(m, which) : 0, "NOSET");
 }
+
+// ---- words ----
 
 const char* StapleWord(const OEMDEV& o) {
   if (!o.bStaple) return o.bCenterStapleFold ? "CENTER" : "OFF";
@@ -128,185 +194,100 @@ const char* DateWord(int format) {
 }
 const char* TimeWord(int format) { return format == 1 ? "TIME1" : format == 2 ? "TIME2" : "OFF"; }
 
-// A stored password: deciphered from its user-interface form, then the
-// line-break rule undone so that two backslashes stay two backslashes.
-int Password(KeyArgs& a, const BYTE* stored, DWORD size, LONG storedLength) {
-  BYTE copy[96] = {};
-  std::memcpy(copy, stored, size);
-  PJL_DecryptPassword(a.job, copy, storedLength, size);
-  copy[size] = 0;
-  ToNarrow(reinterpret_cast<const char*>(copy), a.utf8, a.value, Room(a), CodePage(a.job), false);
-  SecureZero(copy, sizeof copy);
-  return 1;
+int CustomSize(KeyArgs& a, bool width, bool inch) {
+  const PjlJob* job = a.job;
+  long long size = width ? job->outPaperWidth : job->outPaperLength;
+  long long low = width ? job->customMinWidth : job->customMinLength;
+  long long high = width ? job->customMaxWidth : job->customMaxLength;
+  if (inch) {
+    size = (size * 1000 + 127) / 254;
+    low = (low * 1000 + 127) / 254;
+    high = (high * 1000 + 127) / 254;
+  }
+  if (size < low) size = low;
+  if (size > high) size = high;
+  return Number(a, "%llu", size < 0 ? 0 : size);
 }
 
-// ---- interim input ----
-
-const BYTE* Control(const PjlJob* job) {
-  if (!job->interim || job->interimSize < PJL_INTERIM_RECORD_SIZE || job->controlIndex >= 10) return nullptr;
-  return job->interim + 40 + size_t(job->controlIndex) * 440;
+int Chapter(KeyArgs& a) {
+  char* list = static_cast<char*>(calloc(PJL_VALUE_SIZE, 1));
+  if (!list) return 1;
+  WCHAR chapter[512];
+  std::memcpy(chapter, O(a).szChapterPage, sizeof chapter);
+  chapter[511] = 0;
+  PJL_ChapterPageList(a.job, chapter, list, PJL_VALUE_SIZE);
+  int r = Text(a, list);
+  free(list);
+  return r;
 }
 
-SHORT S16(const BYTE* p) {
-  SHORT v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-
-// Deciphers one stored text of the control into `out` (size + 1 bytes).
-void InterimText(const PjlJob* job, const BYTE* text, DWORD size, SHORT storedLength, char* out) {
-  std::memcpy(out, text, size);
-  out[size] = 0;
-  PJL_DecryptCacheText(job, reinterpret_cast<BYTE*>(out), storedLength, size);
-  out[size] = 0;
-}
-
-// Date part k (0 year ... 6 time-zone minute) of a date control, deciphered.
-void DatePart(const PjlJob* job, const BYTE* control, int k, char out[18]) {
-  const BYTE* value = control + 36;
-  DWORD at = k == 0 ? 1 : DWORD(k) * 20;
-  // The year text starts one byte into its slot; its length word stays at slot byte 18.
-  DWORD slot = DWORD(k) * 20;
-  InterimText(job, value + at, 17, S16(value + slot + 18), out);
-}
-
-std::string DateField(const PjlJob* job, const BYTE* control, int k) {
-  char text[18];
-  DatePart(job, control, k, text);
-  std::string result;
-  if (!text[0]) return result;
-  char formatted[24];
-  if (k == 0) {
-    snprintf(formatted, sizeof formatted, "%04d", int(ParseDecimal(text)));
-  } else if (k == 5 || k == 6) {
-    char hour[18];
-    DatePart(job, control, 5, hour);
-    bool negative = hour[0] == '-';
-    LONG v = ParseDecimal(k == 5 && negative ? text + 1 : text);
-    if (k == 6) v = ParseDecimal(text);
-    if (v < 0) v = -v;
-    bool sign = negative && v != 0;
-    snprintf(formatted, sizeof formatted, sign ? "-%02d" : "%02d", int(v));
+int PerfectBindingTray(KeyArgs& a) {
+  const OEMDEV& o = O(a);
+  const DeviceDescription& d = D(a);
+  if (!o.bPerfectBinding) return 1;
+  int n = o.nCoverTray;
+  char text[600];
+  if (n >= 1 && n <= 8) {
+    if (!d.MediaTypeList || !d.MediaWeightList || !d.MediaColorList) return 0;
+    auto noSet = [](const char* t) { return t ? t : "NOSET"; };
+    const PTInfo& t = o.PTInfoEach[n - 1];
+    snprintf(text, sizeof text, "TRAY%d,%s,%s,%s", n, noSet(ListText(d.MediaTypeList, t.nPaperType2)),
+             noSet(ListText(d.MediaWeightList, t.nPaperWeight)), noSet(ListText(d.MediaColorList, t.nPaperColor)));
+  } else if (n >= 9 && n <= 13) {
+    snprintf(text, sizeof text, "PITRAY%d,NOSET,NOSET,NOSET", n - 8);
   } else {
-    snprintf(formatted, sizeof formatted, "%02d", int(ParseDecimal(text)));
+    snprintf(text, sizeof text, "PBTRAY,NOSET,NOSET,NOSET");
   }
-  SecureZero(text, sizeof text);
-  return formatted;
+  return Text(a, text);
 }
 
-int InterimKey(const char* key, KeyArgs& a, bool* outside) {
-  PjlJob* job = a.job;
-  if (std::strncmp(key, "Inp", 3) != 0 && std::strcmp(key, "InterimScreenID") != 0) return -1;
-  if (std::strcmp(key, "InpControlCount") == 0) {
-    LONG count = 0;
-    if (job->interim && job->interimSize >= PJL_INTERIM_RECORD_SIZE) count = S16(job->interim + 36);
-    return Int(a, count <= 0 ? 0 : count > 9 ? 10 : count);
+int DateStamp(KeyArgs& a) {
+  const PjlJob* job = a.job;
+  SYSTEMTIME now{};
+  if (job->year) {
+    now.wYear = job->year;
+    now.wMonth = job->month;
+    now.wDay = job->day;
+  } else {
+    GetLocalTime(&now);
   }
-  if (std::strcmp(key, "InpControlNumber") == 0) return Int(a, job->controlIndex + 1);
-  if (std::strcmp(key, "InterimScreenID") == 0) {
-    if (!job->interim || job->interimSize < PJL_INTERIM_RECORD_SIZE) return 0;
-    char id[33] = {};
-    std::memcpy(id, job->interim + 4440, 32);
-    *outside = true;
-    return OutsideText(a, id);
-  }
-  static const char* const kKeys[] = {"InpControlID", "InpControlType", "InpStringValue", "InpSelectionID",
-                                      "InpNumericValue", "InpToggleValue", "InpDateTimeYear", "InpDateTimeMonth",
-                                      "InpDateTimeDay", "InpDateTimeHour", "InpDateTimeMinute", "InpDateTimeTZHour",
-                                      "InpDateTimeTZMinute", "InpDateTime1", "InpDateTime2", "InpDateTime3",
-                                      "InpDateTime4"};
-  bool known = false;
-  for (const char* k : kKeys) known |= std::strcmp(key, k) == 0;
-  if (!known) return -1;
-  const BYTE* control = Control(job);
-  if (!control) return 0;
-  BYTE type = control[32];
-  if (std::strcmp(key, "InpControlID") == 0) {
-    char id[33] = {};
-    std::memcpy(id, control, 32);
-    *outside = true;
-    return OutsideText(a, id);
-  }
-  if (std::strcmp(key, "InpControlType") == 0) {
-    switch (type) {
-      case 1: case 5: case 9: case 10: return Text(a, "STRING");
-      case 2: return Text(a, "NUMERIC");
-      case 3: return Text(a, "TOGGLE");
-      case 6: return Text(a, "STATICSELECT");
-      case 4:
-        switch (control[36]) {
-          case 1: return Text(a, "DATEANDTIME1");
-          case 2: return Text(a, "DATEANDTIME2");
-          case 3: return Text(a, "DATEANDTIME3");
-          case 4: return Text(a, "DATEANDTIME4");
-          default: return 0;
-        }
-      default: return 0;
-    }
-  }
-  const BYTE* value = control + 36;
-  if (std::strcmp(key, "InpStringValue") == 0) {
-    char text[402];
-    InterimText(job, value, 401, S16(control + 438), text);
-    *outside = true;
-    int r = OutsideText(a, text);
-    SecureZero(text, sizeof text);
-    return r;
-  }
-  if (std::strcmp(key, "InpSelectionID") == 0) {
-    char text[34];
-    InterimText(job, value, 33, S16(value + 34), text);
-    *outside = true;
-    return OutsideText(a, text);
-  }
-  if (std::strcmp(key, "InpNumericValue") == 0 || std::strcmp(key, "InpToggleValue") == 0) {
-    char text[18];
-    InterimText(job, value, 17, S16(value + 18), text);
-    LONG v = ParseDecimal(text);
-    SecureZero(text, sizeof text);
-    if (key[3] == 'N') return Number(a, "%lld", v);
-    return Text(a, v != 0 ? "true" : "false");
-  }
-  static const char* const kParts[] = {"InpDateTimeYear", "InpDateTimeMonth", "InpDateTimeDay", "InpDateTimeHour",
-                                       "InpDateTimeMinute", "InpDateTimeTZHour", "InpDateTimeTZMinute"};
-  for (int k = 0; k < 7; ++k)
-    if (std::strcmp(key, kParts[k]) == 0) return Text(a, DateField(job, control, k).c_str());
-  auto d = [&](int k) { return DateField(job, control, k); };
-  char text[160];
-  if (std::strcmp(key, "InpDateTime1") == 0) {
-    snprintf(text, sizeof text, "%s,%s,%s,%s,%s,,", d(0).c_str(), d(1).c_str(), d(2).c_str(), d(3).c_str(), d(4).c_str());
-    return Text(a, text);
-  }
-  if (std::strcmp(key, "InpDateTime2") == 0) {
-    snprintf(text, sizeof text, "%s,%s,%s,,,,", d(0).c_str(), d(1).c_str(), d(2).c_str());
-    return Text(a, text);
-  }
-  if (std::strcmp(key, "InpDateTime3") == 0) {
-    snprintf(text, sizeof text, ",,,%s,%s,,", d(3).c_str(), d(4).c_str());
-    return Text(a, text);
-  }
-  if (std::strcmp(key, "InpDateTime4") == 0) {
-    snprintf(text, sizeof text, "%s,%s,%s,%s,%s,%s,%s", d(0).c_str(), d(1).c_str(), d(2).c_str(), d(3).c_str(),
-             d(4).c_str(), d(5).c_str(), d(6).c_str());
-    return Text(a, text);
-  }
-  return -1;  // not an interim key
+  char text[16];
+  snprintf(text, sizeof text, "%04d%02d%02d", now.wYear, now.wMonth, now.wDay);
+  return Text(a, text);
+}
+
+int JobName(KeyArgs& a) {
+  const WCHAR* document = a.job->documentName;
+  WCHAR name[260] = {};
+  for (int i = 0; document && i < 259 && document[i] && document[i] != u'\n'; ++i) name[i] = document[i];
+  return OutsideWide(a, name, 259);
+}
+
+int AccessNumber(KeyArgs& a) {
+  char number[sizeof a.job->devDMode->accessNumber + 1] = {};
+  if (a.job->devDMode) std::memcpy(number, a.job->devDMode->accessNumber, sizeof number - 1);
+  return OutsideNarrow(a, number, a.utf8);
+}
+
+int DriverJobId(KeyArgs& a) {
+  char id[sizeof a.job->driverJobId];
+  CopyCut(id, sizeof id, a.job->driverJobId);
+  return OutsideNarrow(a, id, a.utf8);
 }
 
 // ---- copy protect ----
 
-bool Type2(const PjlJob* job) { return job->desc->CopyProtect == 2; }
+bool Type2(const KeyArgs& a) { return D(a).CopyProtect == 2; }
 
-// The eight pattern words. The TYPE2 stamp type is computed on a copy: the
-// job's settings are not changed while the header is written.
-std::string Pattern(const PjlJob* job, bool second) {
-  const OEMDEV& o = *job->oemdev;
-  int stampType = o.nStampType;
-  if (Type2(job)) stampType = o.nFixedStamp > 100 ? 1 : 0;
+// The eight pattern words. On TYPE2 models the stamp type follows the fixed
+// stamp number and is kept in the job's settings.
+int Pattern(KeyArgs& a, bool second) {
+  OEMDEV& o = O(a);
+  if (Type2(a)) o.nStampType = o.nFixedStamp > 100 ? 1 : 0;
   const char* words[8] = {"OFF", "OFF", "OFF", "OFF", "OFF", "OFF", "OFF", "OFF"};
   int n = 0;
   if (o.bStamp) {
-    if (stampType == 1) words[0] = "ARBITRARY";
+    if (o.nStampType == 1) words[0] = "ARBITRARY";
     else if (o.bCopyProtect) words[0] = "FIXED";
     n = 1;
   }
@@ -325,322 +306,443 @@ std::string Pattern(const PjlJob* job, bool second) {
     if (i) text += ',';
     text += words[i];
   }
-  return text;
+  return Text(a, text.c_str());
 }
 
-int CopyProtectKey(const char* key, KeyArgs& a) {
-  const PjlJob* job = a.job;
-  const OEMDEV& o = *job->oemdev;
-  bool composite = o.bCompositeMethod != 0;
-  auto is = [key](const char* k) { return std::strcmp(key, k) == 0; };
-  if (is("CP_Pattern")) return Text(a, Pattern(job, false).c_str());
-  if (is("CP_Pattern2")) return Text(a, Pattern(job, true).c_str());
-  if (is("CP_PatIdx")) {
-    int stamp = 0;
-    if (o.bCopyProtect && o.bStamp) {
-      if (Type2(job)) stamp = o.nFixedStamp > 100 ? o.nFixedStamp - 100 : o.nFixedStamp;
-      else stamp = o.nStampType == 1 ? o.nRecordStamp : o.nFixedStamp;
-    }
-    return Number(a, "%lld,0,0,0,0,0,0,0", stamp);
+int PatternIndex(KeyArgs& a) {
+  const OEMDEV& o = O(a);
+  int stamp = 0;
+  if (o.bCopyProtect && o.bStamp) {
+    if (Type2(a)) stamp = o.nFixedStamp > 100 ? o.nFixedStamp - 100 : o.nFixedStamp;
+    else stamp = o.nStampType == 1 ? o.nRecordStamp : o.nFixedStamp;
   }
-  if (is("CP_Date") || is("CP_Date2")) {
-    if (!o.bTimeDate) return 0;
-    return Text(a, DateWord(is("CP_Date") ? o.nDateFormat : o.CP_DateTime.wDateFormat));
-  }
-  if (is("CP_Time") || is("CP_Time2")) {
-    if (!o.bTimeDate) return 0;
-    int format = is("CP_Time") ? o.nTimeFormat : (o.CP_DateTime.bTimeFormat ? o.CP_DateTime.wTimeFormat : 0);
-    return Text(a, TimeWord(format));
-  }
-  if (is("CP_PatSize")) return Text(a, o.nPatternSize == 1 ? "NORMAL" : o.nPatternSize == 3 ? "LARGE" : "SMALL");
-  if (is("CP_Effect"))
-    return Text(a, (Type2(job) && o.nCSE_CopyProtectOp == 4) || o.nPattern != 1 ? "EFFECT1" : "EFFECT2");
-  if (is("CP_Composition"))
-    return Text(a, (composite ? o.nCPE_CP_Placement : o.nCPE_SS_Placement) == 1 ? "COMPOSITION2" : "COMPOSITION1");
-  if (is("CP_Color")) {
-    int c = composite ? o.nCPE_CP_Color : o.nCPE_SS_Color;
-    return Text(a, c == 6 ? "MAGENTA" : c == 7 ? "CYAN" : "BLACK");
-  }
-  if (is("CP_Density")) {
-    int v = composite ? o.nCPE_CP_Density : o.nCPE_SS_Density;
-    return Text(a, v == 1 ? "DENSITYD1" : v == 2 ? "DENSITYD2" : v == -1 ? "DENSITYL1" : "DENSITYN");
-  }
-  if (is("CP_Contrast")) {
-    if (Type2(job) && o.nCSE_CopyProtectOp == 4) return Text(a, "CONTRASTN");
-    int v = composite ? o.nCPE_CP_Contrast : 0;
-    return Text(a, v == 1 ? "CONTRASTP1" : v == 2 ? "CONTRASTP2" : v == -1 ? "CONTRASTM1" : v == -2 ? "CONTRASTM2" : "CONTRASTN");
-  }
-  if (is("CP_Angle")) return Text(a, o.nAngle == 0 ? "45" : o.nAngle == 2 ? "315" : "0");
-  if (is("StartNumber")) return Number(a, "%llu", (unsigned long long)o.dwStartNumber);
-  return -1;
+  return Number(a, "%lld,0,0,0,0,0,0,0", stamp);
 }
+
+bool Composite(const KeyArgs& a) { return O(a).bCompositeMethod != 0; }
 
 // ---- inserted sheets ----
 
-const BYTE* CurrentEntry(const PjlJob* job) {
-  if (!job->interSheet || job->interSheetSize < PJL_INTERSHEET_HEAD_SIZE) return nullptr;
-  DWORD count;
-  std::memcpy(&count, job->interSheet + 34, 4);
-  DWORD fit = (job->interSheetSize - PJL_INTERSHEET_HEAD_SIZE) / PJL_INTERSHEET_ENTRY_SIZE;
-  if (count > fit) count = fit;
-  if (job->interSheetIndex >= count) return nullptr;
-  return job->interSheet + PJL_INTERSHEET_HEAD_SIZE + size_t(job->interSheetIndex) * PJL_INTERSHEET_ENTRY_SIZE;
+int InsertPages(KeyArgs& a) {
+  DWORD count = 0;
+  const InterSheetHead* list = PJL_InterSheetList(a.job, &count);
+  if (!list || a.job->interSheetIndex >= count) return 0;
+  WORD pages = PJL_InterSheetEntry(list, a.job->interSheetIndex).pageCount;
+  return pages > 1 ? Int(a, pages) : 0;
 }
 
-}  // namespace
+// "PPSIndex" and the number after it, plus the current entry.
+int InsertIndex(KeyArgs& a, const char* number) {
+  long long n = (long long)XL_ParseDecimal(number) + a.job->interSheetIndex;
+  if (n - 1 < 0 || n - 1 > 0x7FFF) return 0;
+  return Int(a, n);
+}
 
-namespace {
+// ---- interim input ----
 
-const int kUnknownKey = -2;
+// The control being written, or none.
+const InterimControl* Control(const PjlJob* job) {
+  const InterimInputRecord* record = PJL_InterimRecord(job);
+  if (!record || job->controlIndex >= PJL_INTERIM_CONTROLS) return nullptr;
+  return &record->controls[job->controlIndex];
+}
 
-int Dispatch(const char* key, KeyArgs& a, bool* outside) {
-  PjlJob* job = a.job;
-  const OEMDEV& o = *job->oemdev;
-  const DeviceDescription& d = *job->desc;
-  auto is = [key](const char* k) { return std::strcmp(key, k) == 0; };
+// Deciphers one stored text of a control into `out` (size + 1 bytes).
+void InterimText(const PjlJob* job, const char* text, DWORD size, SHORT storedLength, char* out) {
+  std::memcpy(out, text, size);
+  out[size] = 0;
+  PJL_DecryptCacheText(job, reinterpret_cast<BYTE*>(out), storedLength, size);
+  out[size] = 0;
+}
 
-  if (is("UserName")) {
-    *outside = true;
-    PJL_GetUserName(job, a.value, Room(a), a.utf8 ? 1 : 2);
-    return 1;
-  }
-  if (is("DateStamp")) {
-    SYSTEMTIME now{};
-    if (job->year) {
-      now.wYear = job->year;
-      now.wMonth = job->month;
-      now.wDay = job->day;
-    } else {
-      GetLocalTime(&now);
-    }
-    char text[16];
-    snprintf(text, sizeof text, "%04d%02d%02d", now.wYear, now.wMonth, now.wDay);
-    return Text(a, text);
-  }
-  if (is("JobName")) {
-    *outside = true;
-    WCHAR name[260] = {};
-    for (int i = 0; job->documentName && i < 259 && job->documentName[i] && job->documentName[i] != u'\n'; ++i)
-      name[i] = job->documentName[i];
-    return OutsideWide(a, name, 259);
-  }
-  // ---- job and user ----
-  if (is("JobNameCustom")) { *outside = true; return OutsideWide(a, o.szJobName, 65); }
-  if (is("Password")) return Password(a, o.szJobPass, 73, o.wJobPassLen);
-  if (is("HostName")) {
-    *outside = true;
-    if (!job->devDMode) return 1;
-    return OutsideWide(a, job->devDMode->hostName, 17);
-  }
-  if (is("EmailAddress")) { *outside = true; return OutsideWide(a, o.szEmailAddress, 129); }
-  if (is("AccessNumber")) {
-    *outside = true;
-    char number[6] = {};
-    if (job->devDMode) std::memcpy(number, job->devDMode->accessNumber, 5);
-    return OutsideText(a, number);
-  }
-  if (is("DriverJobId")) {
-    *outside = true;
-    char id[27];
-    CopyCut(id, sizeof id, job->driverJobId);
-    return OutsideText(a, id);
-  }
-  if (is("SecurePrintId") || is("BoxNum") || is("BoxFileName")) return 0;
-  if (is("RecipientUserName")) { *outside = true; return OutsideWide(a, o.szAuthUserName, 81); }
-  if (is("RecipientPassword")) return Password(a, o.szAuthUserPass, 81, o.wAuthUserPassLen);
-  if (is("PublicUser")) return Text(a, "Public");
-  if (is("DepartmentName")) { *outside = true; return OutsideWide(a, o.szDeptName, 13); }
-  if (is("DepartmentPassword")) return Password(a, o.szDeptPass, 73, o.wDeptPassLen);
-  if (is("ServerSetting")) return Int(a, o.nAuthServer);
-  if (is("TreeDomainName")) { *outside = true; return OutsideWide(a, o.szAuthDomainName, 81); }
-  if (is("ExpenseCode")) { *outside = true; return OutsideWide(a, o.szExpenseCode, 9); }
-  if (is("ExpenseCodePassword")) return Password(a, o.szExpensePass, 73, o.wExpensePassLen);
-  if (is("CSE_Password")) return Password(a, o.szCopyPass, 73, o.wCopyPassLen);
+const DWORD kSlotText = 17;
 
-  // ---- copies, quality, paper ----
-  if (is("Copies")) return Int(a, o.nCopies);
-  if (is("ColAdj_Brightness") || is("ColAdj_Contrast")) {
-    int v = (is("ColAdj_Brightness") ? o.nMonoBrightness : o.nMonoContrast) / 5;
-    return Number(a, v > 0 ? "%+lld" : "%lld", v);
-  }
-  if (is("Dnst_Density")) return Number(a, o.nMonoDensity ? "%+lld" : "%lld", o.nMonoDensity);
-  if (is("OutPaperSize")) {
-    const char* text = ListText(d.PaperSizeList, IsUserPaper(job->outPaperId) ? 256 : job->outPaperId);
-    return text ? Text(a, text) : 0;
-  }
-  if (is("CustomPaperWidthM") || is("CustomPaperHeightM") || is("CustomPaperWidthI") || is("CustomPaperHeightI")) {
-    bool width = key[11] == 'W';
-    bool inch = key[std::strlen(key) - 1] == 'I';
-    long long size = width ? job->outPaperWidth : job->outPaperLength;
-    long long low = width ? job->customMinWidth : job->customMinLength;
-    long long high = width ? job->customMaxWidth : job->customMaxLength;
-    if (inch) {
-      size = (size * 1000 + 127) / 254;
-      low = (low * 1000 + 127) / 254;
-      high = (high * 1000 + 127) / 254;
-    }
-    if (size < low) size = low;
-    if (size > high) size = high;
-    return Number(a, "%llu", size < 0 ? 0 : size);
-  }
-  if (is("InTray")) {
-    const char* text = ListText(d.InTrayList, o.nDefaultSource);
-    return Text(a, text ? text : "");
-  }
-  if (is("MediaType") || is("MediaWeight") || is("MediaColor")) {
-    const OptionRecord* list = is("MediaType") ? d.MediaTypeList : is("MediaWeight") ? d.MediaWeightList : d.MediaColorList;
-    LONG id;
-    if (!d.MediaTypeDetail) {
-      if (!is("MediaType")) return 0;
-      id = o.nMediaType;
-    } else {
-      MediaFacts m = TrayMedia(job, o.nDefaultSource);
-      if (!m.present) return 0;
-      id = is("MediaType") ? m.type : is("MediaWeight") ? m.weight : m.color;
-    }
-    const char* text = ListText(list, id);
-    return Text(a, text ? text : "");
-  }
-  if (is("OutputTray")) {
-    if (!d.OutputTrayList) return 0;
-    const char* text = ListText(d.OutputTrayList, o.nOutBin);
-    return Text(a, text ? text : "");
-  }
-  if (is("PPSInsertPage") || is("PPSParam2") || is("PPSMediaPrePrinted")) return 1;
-  if (is("PaperArrangement")) {
-    if (!d.PaperArrangementList) return 0;
-    const char* text = ListText(d.PaperArrangementList, o.bPaperArrangement);
-    return Text(a, text ? text : "");
-  }
-  if (is("FrontCoverTray") || is("BackCoverTray") || is("OHPOpTray")) {
-    LONG tray = is("FrontCoverTray") ? TrayId(o, o.nFrontCoverTray)
-                : is("BackCoverTray") ? TrayId(o, o.nBackCoverTray) : o.nOHPTray;
-    const char* text = TrayTableText(tray);
-    return text ? Text(a, text) : 0;
-  }
-  static const char* const kCoverKeys[2][4] = {
-      {"FCTrayMediaType", "FCTrayMediaWeight", "FCTrayMediaColor", "FCTrayMediaPrePunched"},
-      {"BCTrayMediaType", "BCTrayMediaWeight", "BCTrayMediaColor", "BCTrayMediaPrePunched"}};
-  for (int c = 0; c < 2; ++c)
-    for (int k = 0; k < 4; ++k)
-      if (is(kCoverKeys[c][k])) return CoverMedia(a, c == 0 ? o.nFrontCoverTray : o.nBackCoverTray, k);
+// Date part k (0 year ... 6 time-zone minute) of a date control, deciphered.
+void DatePart(const PjlJob* job, const InterimControl& c, int k, char out[kSlotText + 1]) {
+  const InterimSlot& slot = c.value.slots[k];
+  // The year text starts behind the date format in the first slot.
+  InterimText(job, k == 0 ? slot.text + 1 : slot.text, kSlotText, slot.length, out);
+}
 
-  // ---- finishing and layout ----
-  if (is("Staple")) return Text(a, StapleWord(o));
-  if (is("HolePunch")) return Text(a, !o.bPunch ? "OFF" : o.nPunchNum == 1 ? "2" : o.nPunchNum == 2 ? "3" : o.nPunchNum == 3 ? "4" : "OFF");
-  if (is("Binding")) return Text(a, BindingWord(job));
-  if (is("Duplex")) return Text(a, o.nDuplex == 1 ? "OFF" : (o.nDuplex == 3 || o.nDuplex == 4) ? (d.BookletPrint ? "ON" : "OFF") : "ON");
-  if (is("Chapter")) {
-    char* list = static_cast<char*>(calloc(PJL_VALUE_SIZE, 1));
-    if (!list) return 1;
-    WCHAR chapter[512];
-    std::memcpy(chapter, o.szChapterPage, sizeof chapter);
-    chapter[511] = 0;
-    PJL_ChapterPageList(job, chapter, list, PJL_VALUE_SIZE);
-    int r = Text(a, list);
-    free(list);
-    return r;
-  }
-  if (is("ImgShiftMFP_FrontH")) return Int(a, o.nFrontImgShiftX);
-  if (is("ImgShiftMFP_FrontV")) return Int(a, o.nFrontImgShiftY);
-  if (is("ImgShiftMFP_FrontI")) return Int(a, o.nFrontImgShiftGap);
-  if (is("ImgShiftMFP_FrontO")) return Int(a, o.nFrontImgShiftOutOfs);
-  if (is("ImgShiftMFP_BackH")) return Int(a, o.nBackImgShiftX);
-  if (is("ImgShiftMFP_BackV")) return Int(a, o.nBackImgShiftY);
-  if (is("ImgShiftMFP_BackI")) return Int(a, o.nBackImgShiftGap);
-  if (is("ImgShiftMFP_BackO")) return Int(a, o.nBackImgShiftOutOfs);
-  if (is("DivideFinish")) return Int(a, o.nPageLoopNum);
-  if (is("PBMode")) {
-    if (!o.bPerfectBinding) return 1;
-    return Text(a, o.nCoverMode == 2 ? "1IN1" : o.nCoverMode == 3 ? "2IN1" : o.nCoverMode == 4 ? "3IN1" : "BLANK");
-  }
-  if (is("PBTray")) {
-    if (!o.bPerfectBinding) return 1;
-    int n = o.nCoverTray;
-    char text[600];
-    if (n >= 1 && n <= 8) {
-      const PTInfo& t = o.PTInfoEach[n - 1];
-      snprintf(text, sizeof text, "TRAY%d,%s,%s,%s", n, OrNoSet(ListText(d.MediaTypeList, t.nPaperType2)),
-               OrNoSet(ListText(d.MediaWeightList, t.nPaperWeight)), OrNoSet(ListText(d.MediaColorList, t.nPaperColor)));
-    } else if (n >= 9 && n <= 13) {
-      snprintf(text, sizeof text, "PITRAY%d,NOSET,NOSET,NOSET", n - 8);
-    } else {
-      snprintf(text, sizeof text, "PBTRAY,NOSET,NOSET,NOSET");
-    }
-    return Text(a, text);
-  }
-  if (is("PBDuplex")) return o.bPerfectBinding ? Text(a, o.bCoverDuplex ? "ON" : "OFF") : 1;
-  if (is("PBTrim")) return o.bPerfectBinding ? Text(a, o.bCoverTrim ? "ON" : "OFF") : 1;
-  if (is("PBSpin")) return o.bPerfectBinding ? Int(a, o.nSpinWidth_mm) : 1;
-  if (is("TISInfo")) return o.bTABImageShift ? Int(a, o.nTABWidth_mm) : 1;
+enum DatePartIndex { kYear, kMonth, kDay, kHour, kMinute, kZoneHour, kZoneMinute };
 
-  // ---- stamps, numbering, header and footer ----
-  if (is("DateStampType")) return Text(a, "TYPE1");
-  if (is("DPE_DateTimeDate")) {
-    if (!o.DateTimePageNo.bDateTime) return 0;
-    return Text(a, DateWord(o.DPE_DateTime.wDateFormat));
+std::string DateField(const PjlJob* job, const InterimControl& c, int k) {
+  char text[kSlotText + 1];
+  DatePart(job, c, k, text);
+  std::string result;
+  if (!text[0]) return result;
+  char formatted[24];
+  if (k == kYear) {
+    snprintf(formatted, sizeof formatted, "%04u", unsigned(XL_ParseDecimal(text)));
+  } else if (k == kZoneHour || k == kZoneMinute) {
+    char hour[kSlotText + 1];
+    DatePart(job, c, kZoneHour, hour);
+    bool negative = hour[0] == '-';
+    DWORD v = XL_ParseDecimal(k == kZoneHour && negative ? text + 1 : text);
+    snprintf(formatted, sizeof formatted, negative && v != 0 ? "-%02u" : "%02u", unsigned(v));
+    SecureZero(hour, sizeof hour);
+  } else {
+    snprintf(formatted, sizeof formatted, "%02u", unsigned(XL_ParseDecimal(text)));
   }
-  if (is("DPE_DateTimeTime")) {
-    if (!o.DateTimePageNo.bDateTime) return 0;
-    return Text(a, TimeWord(o.DPE_DateTime.bTimeFormat ? o.DPE_DateTime.wTimeFormat : 0));
-  }
-  if (is("PageStampStartPage")) return Int(a, o.nPageStampStartPage);
-  if (is("PageStampStartNumber")) return Int(a, o.nPageStampStartNum);
-  if (is("DPE_PageNumStartPage")) return Int(a, o.DateTimePageNo.nPN_StartPage);
-  if (is("DPE_PageNumStartNum")) return Int(a, o.DateTimePageNo.nPN_StartNum);
-  if (is("DPE_PN_ChapterNum")) return Int(a, o.DateTimePageNo.nPN_ChapterNum);
-  if (is("NumberingDensity")) return Int(a, o.nNumberingDensity);
-  if (is("NumberingStartNumber")) return Int(a, o.nNumberingStartNum);
-  if (is("NumberingColor")) return Text(a, o.nNumberingColor == 1 ? "RED" : o.nNumberingColor == 2 ? "BLUE" : "BLACK");
-  if (is("DPE_NumberingDensit")) {
-    int v = o.DateTimePageNo.nNM_DensityPRN;
-    return Int(a, v == 0 ? 3 : v == 1 ? 2 : v == 2 ? 1 : 0);
-  }
-  if (is("DPE_NumberingStartNum")) return Int(a, o.DateTimePageNo.nNM_StartNumPRN);
-  if (is("HFE_SelectDevSetting")) return Int(a, o.nHFE_DevSetting);
-  if (is("HFE_HeadStartNum") || is("HFE_FootStartNum")) return Number(a, "%lld", LONG(o.dwHFE_StartNumber));
+  SecureZero(text, sizeof text);
+  return formatted;
+}
 
-  int r = CopyProtectKey(key, a);
-  if (r >= 0) return r;
+int ControlCount(KeyArgs& a) {
+  const InterimInputRecord* record = PJL_InterimRecord(a.job);
+  LONG count = record ? record->controlCount : 0;
+  return Int(a, count <= 0 ? 0 : count > 9 ? PJL_INTERIM_CONTROLS : count);
+}
 
-  // ---- inserted sheets ----
-  if (std::strncmp(key, "PPSIndex", 8) == 0) {
-    LONG n = ParseDecimal(key + 8) + job->interSheetIndex;
-    if (n - 1 < 0 || n - 1 > 0x7FFF) return 0;
-    return Int(a, n);
-  }
-  if (is("PPSInsertPages")) {
-    const BYTE* entry = CurrentEntry(job);
-    if (!entry) return 0;
-    WORD pages;
-    std::memcpy(&pages, entry + 572, 2);
-    return pages > 1 ? Int(a, pages) : 0;
-  }
-  // The print kind and comment lists of the inserted sheets are never filled:
-  // the value cannot be made, so its template is left out.
-  if (is("PPSParam")) return 0;
+int ControlId(KeyArgs& a) {
+  const InterimControl* c = Control(a.job);
+  if (!c) return 0;
+  char id[sizeof c->id + 1] = {};
+  std::memcpy(id, c->id, sizeof c->id);
+  return OutsideNarrow(a, id, FALSE);
+}
 
-  r = InterimKey(key, a, outside);
-  if (r >= 0) return r;
-  return kUnknownKey;
+int ControlType(KeyArgs& a) {
+  const InterimControl* c = Control(a.job);
+  if (!c) return 0;
+  switch (c->type) {
+    case 1: case 5: case 9: case 10: return Text(a, "STRING");
+    case 2: return Text(a, "NUMERIC");
+    case 3: return Text(a, "TOGGLE");
+    case 6: return Text(a, "STATICSELECT");
+    case 4:
+      switch (c->value.dateFormat) {
+        case 1: return Text(a, "DATEANDTIME1");
+        case 2: return Text(a, "DATEANDTIME2");
+        case 3: return Text(a, "DATEANDTIME3");
+        case 4: return Text(a, "DATEANDTIME4");
+        default: return 0;
+      }
+    default: return 0;
+  }
+}
+
+// A line break the user typed goes out as the device's two-backslash escape.
+int StringValue(KeyArgs& a) {
+  const InterimControl* c = Control(a.job);
+  if (!c) return 0;
+  char text[PJL_INTERIM_STRING_SIZE + 1];
+  InterimText(a.job, c->value.string, PJL_INTERIM_STRING_SIZE, c->stringLength, text);
+  EscapeLineBreaks(text);
+  int r = OutsideNarrow(a, text, FALSE);
+  SecureZero(text, sizeof text);
+  return r;
+}
+
+int SelectionId(KeyArgs& a) {
+  const InterimControl* c = Control(a.job);
+  if (!c) return 0;
+  char text[sizeof c->value.selection.id + 1];
+  InterimText(a.job, c->value.selection.id, sizeof c->value.selection.id, c->value.selection.length, text);
+  return OutsideNarrow(a, text, FALSE);
+}
+
+// The numeric value reads as a signed number, the toggle value as a decimal.
+int SlotNumber(KeyArgs& a, bool toggle) {
+  const InterimControl* c = Control(a.job);
+  if (!c) return 0;
+  char text[kSlotText + 1];
+  InterimText(a.job, c->value.slots[0].text, kSlotText, c->value.slots[0].length, text);
+  int r = toggle ? Text(a, XL_ParseDecimal(text) != 0 ? "true" : "false") : Int(a, ParseDecimal(text));
+  SecureZero(text, sizeof text);
+  return r;
+}
+
+int DateValue(KeyArgs& a, int part) {
+  const InterimControl* c = Control(a.job);
+  return c ? Text(a, DateField(a.job, *c, part).c_str()) : 0;
+}
+
+// A combined date value: the parts in `parts` (-1 an empty field), comma-separated.
+int DateList(KeyArgs& a, std::initializer_list<int> parts) {
+  const InterimControl* c = Control(a.job);
+  if (!c) return 0;
+  std::string text;
+  bool first = true;
+  for (int k : parts) {
+    if (!first) text += ',';
+    first = false;
+    if (k >= 0) text += DateField(a.job, *c, k);
+  }
+  return Text(a, text.c_str());
+}
+
+int ScreenId(KeyArgs& a) {
+  const InterimInputRecord* record = PJL_InterimRecord(a.job);
+  if (!record) return 0;
+  char id[sizeof record->screenId + 1] = {};
+  std::memcpy(id, record->screenId, sizeof record->screenId);
+  return OutsideNarrow(a, id, FALSE);
+}
+
+// ---- the key table ----
+
+enum KeyFlags : BYTE {
+  kInterface = 1,  // written only for a placeholder with the "API" prefix
+  kOutside = 2,    // the value comes from the job, the user or an application
+};
+
+struct KeyRow {
+  const char* key;
+  int (*write)(KeyArgs& a);
+  BYTE flags;
+};
+
+#define OUTSIDE_WIDE(field) [](KeyArgs& a) { return OutsideWide(a, O(a).field, sizeof O(a).field / sizeof(WCHAR)); }
+#define PASSWORD(field, length) [](KeyArgs& a) { return Password(a, O(a).field, sizeof O(a).field, O(a).length); }
+#define INT_FIELD(expression) [](KeyArgs& a) { return Int(a, O(a).expression); }
+
+const KeyRow kKeys[] = {
+    // ---- job and user ----
+    {"UserName", [](KeyArgs& a) { return PJL_GetUserName(a.job, a.value, Room(a), a.utf8 ? 1 : 2); }, kInterface | kOutside},
+    {"DateStamp", DateStamp, kInterface},
+    {"JobName", JobName, kInterface | kOutside},
+    {"JobNameCustom", OUTSIDE_WIDE(szJobName), kOutside},
+    {"Password", PASSWORD(szJobPass, wJobPassLen), 0},
+    {"HostName", [](KeyArgs& a) { return a.job->devDMode ? OutsideWide(a, a.job->devDMode->hostName, 17) : 1; }, kOutside},
+    {"EmailAddress", OUTSIDE_WIDE(szEmailAddress), kOutside},
+    {"AccessNumber", AccessNumber, kOutside},
+    {"DriverJobId", DriverJobId, kOutside},
+    {"SecurePrintId", [](KeyArgs&) { return 0; }, 0},
+    {"BoxNum", [](KeyArgs&) { return 0; }, 0},
+    {"BoxFileName", [](KeyArgs&) { return 0; }, 0},
+    {"RecipientUserName", OUTSIDE_WIDE(szAuthUserName), kOutside},
+    {"RecipientPassword", PASSWORD(szAuthUserPass, wAuthUserPassLen), 0},
+    {"PublicUser", [](KeyArgs& a) { return Text(a, "Public"); }, 0},
+    {"DepartmentName", OUTSIDE_WIDE(szDeptName), kOutside},
+    {"DepartmentPassword", PASSWORD(szDeptPass, wDeptPassLen), 0},
+    {"ServerSetting", INT_FIELD(nAuthServer), 0},
+    {"TreeDomainName", OUTSIDE_WIDE(szAuthDomainName), kOutside},
+    {"ExpenseCode", OUTSIDE_WIDE(szExpenseCode), kOutside},
+    {"ExpenseCodePassword", PASSWORD(szExpensePass, wExpensePassLen), 0},
+    {"CSE_Password", PASSWORD(szCopyPass, wCopyPassLen), 0},
+
+    // ---- copies, quality, paper ----
+    {"Copies", INT_FIELD(nCopies), 0},
+    {"ColAdj_Brightness", [](KeyArgs& a) { int v = O(a).nMonoBrightness / 5; return Number(a, v > 0 ? "%+lld" : "%lld", v); }, 0},
+    {"ColAdj_Contrast", [](KeyArgs& a) { int v = O(a).nMonoContrast / 5; return Number(a, v > 0 ? "%+lld" : "%lld", v); }, 0},
+    {"Dnst_Density", [](KeyArgs& a) { return Number(a, O(a).nMonoDensity ? "%+lld" : "%lld", O(a).nMonoDensity); }, 0},
+    {"OutPaperSize",
+     [](KeyArgs& a) {
+       LONG id = IsUserPaper(a.job->outPaperId) ? 256 : a.job->outPaperId;
+       return ListValue(a, D(a).PaperSizeList, id, nullptr);
+     },
+     0},
+    {"CustomPaperWidthM", [](KeyArgs& a) { return CustomSize(a, true, false); }, 0},
+    {"CustomPaperHeightM", [](KeyArgs& a) { return CustomSize(a, false, false); }, 0},
+    {"CustomPaperWidthI", [](KeyArgs& a) { return CustomSize(a, true, true); }, 0},
+    {"CustomPaperHeightI", [](KeyArgs& a) { return CustomSize(a, false, true); }, 0},
+    {"InTray", [](KeyArgs& a) { return ListValue(a, D(a).InTrayList, O(a).nDefaultSource, ""); }, 0},
+    {"MediaType", [](KeyArgs& a) { return JobMedia(a, kType); }, 0},
+    {"MediaWeight", [](KeyArgs& a) { return JobMedia(a, kWeight); }, 0},
+    {"MediaColor", [](KeyArgs& a) { return JobMedia(a, kColor); }, 0},
+    {"OutputTray", [](KeyArgs& a) { return ListValue(a, D(a).OutputTrayList, O(a).nOutBin, ""); }, 0},
+    // No extension serves these: an empty value.
+    {"PPSInsertPage", [](KeyArgs&) { return 1; }, 0},
+    {"PPSParam2", [](KeyArgs&) { return 1; }, 0},
+    {"PPSMediaPrePrinted", [](KeyArgs&) { return 1; }, 0},
+    {"PaperArrangement",
+     [](KeyArgs& a) { return ListValue(a, D(a).PaperArrangementList, O(a).bPaperArrangement, ""); }, 0},
+    {"FrontCoverTray", [](KeyArgs& a) { return TrayTableValue(a, TrayId(O(a), O(a).nFrontCoverTray)); }, 0},
+    {"BackCoverTray", [](KeyArgs& a) { return TrayTableValue(a, TrayId(O(a), O(a).nBackCoverTray)); }, 0},
+    {"OHPOpTray", [](KeyArgs& a) { return TrayTableValue(a, O(a).nOHPTray); }, 0},
+    {"FCTrayMediaType", [](KeyArgs& a) { return CoverMedia(a, O(a).nFrontCoverTray, kType); }, 0},
+    {"FCTrayMediaWeight", [](KeyArgs& a) { return CoverMedia(a, O(a).nFrontCoverTray, kWeight); }, 0},
+    {"FCTrayMediaColor", [](KeyArgs& a) { return CoverMedia(a, O(a).nFrontCoverTray, kColor); }, 0},
+    {"FCTrayMediaPrePunched", [](KeyArgs& a) { return CoverMedia(a, O(a).nFrontCoverTray, kPunched); }, 0},
+    {"BCTrayMediaType", [](KeyArgs& a) { return CoverMedia(a, O(a).nBackCoverTray, kType); }, 0},
+    {"BCTrayMediaWeight", [](KeyArgs& a) { return CoverMedia(a, O(a).nBackCoverTray, kWeight); }, 0},
+    {"BCTrayMediaColor", [](KeyArgs& a) { return CoverMedia(a, O(a).nBackCoverTray, kColor); }, 0},
+    {"BCTrayMediaPrePunched", [](KeyArgs& a) { return CoverMedia(a, O(a).nBackCoverTray, kPunched); }, 0},
+
+    // ---- finishing and layout ----
+    {"Staple", [](KeyArgs& a) { return Text(a, StapleWord(O(a))); }, 0},
+    {"HolePunch",
+     [](KeyArgs& a) {
+       const OEMDEV& o = O(a);
+       int n = o.bPunch ? o.nPunchNum : 0;
+       return Text(a, n == 1 ? "2" : n == 2 ? "3" : n == 3 ? "4" : "OFF");
+     },
+     0},
+    {"Binding", [](KeyArgs& a) { return Text(a, BindingWord(a.job)); }, 0},
+    {"Duplex",
+     [](KeyArgs& a) {
+       int x = O(a).nDuplex;
+       return Text(a, x == 1 ? "OFF" : (x == 3 || x == 4) ? (D(a).BookletPrint ? "ON" : "OFF") : "ON");
+     },
+     0},
+    {"Chapter", Chapter, 0},
+    {"ImgShiftMFP_FrontH", INT_FIELD(nFrontImgShiftX), 0},
+    {"ImgShiftMFP_FrontV", INT_FIELD(nFrontImgShiftY), 0},
+    {"ImgShiftMFP_FrontI", INT_FIELD(nFrontImgShiftGap), 0},
+    {"ImgShiftMFP_FrontO", INT_FIELD(nFrontImgShiftOutOfs), 0},
+    {"ImgShiftMFP_BackH", INT_FIELD(nBackImgShiftX), 0},
+    {"ImgShiftMFP_BackV", INT_FIELD(nBackImgShiftY), 0},
+    {"ImgShiftMFP_BackI", INT_FIELD(nBackImgShiftGap), 0},
+    {"ImgShiftMFP_BackO", INT_FIELD(nBackImgShiftOutOfs), 0},
+    {"DivideFinish", INT_FIELD(nPageLoopNum), 0},
+    {"PBMode",
+     [](KeyArgs& a) {
+       const OEMDEV& o = O(a);
+       if (!o.bPerfectBinding) return 1;
+       return Text(a, o.nCoverMode == 2 ? "1IN1" : o.nCoverMode == 3 ? "2IN1" : o.nCoverMode == 4 ? "3IN1" : "BLANK");
+     },
+     0},
+    {"PBTray", PerfectBindingTray, 0},
+    {"PBDuplex", [](KeyArgs& a) { return O(a).bPerfectBinding ? Text(a, O(a).bCoverDuplex ? "ON" : "OFF") : 1; }, 0},
+    {"PBTrim", [](KeyArgs& a) { return O(a).bPerfectBinding ? Text(a, O(a).bCoverTrim ? "ON" : "OFF") : 1; }, 0},
+    {"PBSpin", [](KeyArgs& a) { return O(a).bPerfectBinding ? Int(a, O(a).nSpinWidth_mm) : 1; }, 0},
+    {"TISInfo", [](KeyArgs& a) { return O(a).bTABImageShift ? Int(a, O(a).nTABWidth_mm) : 1; }, 0},
+
+    // ---- stamps, numbering, header and footer ----
+    {"DateStampType", [](KeyArgs& a) { return Text(a, "TYPE1"); }, 0},
+    {"DPE_DateTimeDate",
+     [](KeyArgs& a) { return O(a).DateTimePageNo.bDateTime ? Text(a, DateWord(O(a).DPE_DateTime.wDateFormat)) : 0; }, 0},
+    {"DPE_DateTimeTime",
+     [](KeyArgs& a) {
+       const OEMDEV& o = O(a);
+       if (!o.DateTimePageNo.bDateTime) return 0;
+       return Text(a, TimeWord(o.DPE_DateTime.bTimeFormat ? o.DPE_DateTime.wTimeFormat : 0));
+     },
+     0},
+    {"PageStampStartPage", INT_FIELD(nPageStampStartPage), 0},
+    {"PageStampStartNumber", INT_FIELD(nPageStampStartNum), 0},
+    {"DPE_PageNumStartPage", INT_FIELD(DateTimePageNo.nPN_StartPage), 0},
+    {"DPE_PageNumStartNum", INT_FIELD(DateTimePageNo.nPN_StartNum), 0},
+    {"DPE_PN_ChapterNum", INT_FIELD(DateTimePageNo.nPN_ChapterNum), 0},
+    {"NumberingDensity", INT_FIELD(nNumberingDensity), 0},
+    {"NumberingStartNumber", INT_FIELD(nNumberingStartNum), 0},
+    {"NumberingColor",
+     [](KeyArgs& a) { int c = O(a).nNumberingColor; return Text(a, c == 1 ? "RED" : c == 2 ? "BLUE" : "BLACK"); }, 0},
+    // The key is spelled without its last letter.
+    {"DPE_NumberingDensit",
+     [](KeyArgs& a) {
+       int v = O(a).DateTimePageNo.nNM_DensityPRN;
+       return Int(a, v == 0 ? 3 : v == 1 ? 2 : v == 2 ? 1 : 0);
+     },
+     0},
+    {"DPE_NumberingStartNum", INT_FIELD(DateTimePageNo.nNM_StartNumPRN), 0},
+    {"HFE_SelectDevSetting", INT_FIELD(nHFE_DevSetting), 0},
+    {"HFE_HeadStartNum", [](KeyArgs& a) { return Int(a, LONG(O(a).dwHFE_StartNumber)); }, 0},
+    {"HFE_FootStartNum", [](KeyArgs& a) { return Int(a, LONG(O(a).dwHFE_StartNumber)); }, 0},
+
+    // ---- copy protect ----
+    {"CP_Pattern", [](KeyArgs& a) { return Pattern(a, false); }, 0},
+    {"CP_Pattern2", [](KeyArgs& a) { return Pattern(a, true); }, 0},
+    {"CP_PatIdx", PatternIndex, 0},
+    {"CP_Date", [](KeyArgs& a) { return O(a).bTimeDate ? Text(a, DateWord(O(a).nDateFormat)) : 0; }, 0},
+    {"CP_Date2", [](KeyArgs& a) { return O(a).bTimeDate ? Text(a, DateWord(O(a).CP_DateTime.wDateFormat)) : 0; }, 0},
+    {"CP_Time", [](KeyArgs& a) { return O(a).bTimeDate ? Text(a, TimeWord(O(a).nTimeFormat)) : 0; }, 0},
+    {"CP_Time2",
+     [](KeyArgs& a) {
+       const OEMDEV& o = O(a);
+       if (!o.bTimeDate) return 0;
+       return Text(a, TimeWord(o.CP_DateTime.bTimeFormat ? o.CP_DateTime.wTimeFormat : 0));
+     },
+     0},
+    {"CP_PatSize",
+     [](KeyArgs& a) { int s = O(a).nPatternSize; return Text(a, s == 1 ? "NORMAL" : s == 3 ? "LARGE" : "SMALL"); }, 0},
+    {"CP_Effect",
+     [](KeyArgs& a) {
+       return Text(a, (Type2(a) && O(a).nCSE_CopyProtectOp == 4) || O(a).nPattern != 1 ? "EFFECT1" : "EFFECT2");
+     },
+     0},
+    {"CP_Composition",
+     [](KeyArgs& a) {
+       int p = Composite(a) ? O(a).nCPE_CP_Placement : O(a).nCPE_SS_Placement;
+       return Text(a, p == 1 ? "COMPOSITION2" : "COMPOSITION1");
+     },
+     0},
+    {"CP_Color",
+     [](KeyArgs& a) {
+       int c = Composite(a) ? O(a).nCPE_CP_Color : O(a).nCPE_SS_Color;
+       return Text(a, c == 6 ? "MAGENTA" : c == 7 ? "CYAN" : "BLACK");
+     },
+     0},
+    {"CP_Density",
+     [](KeyArgs& a) {
+       int v = Composite(a) ? O(a).nCPE_CP_Density : O(a).nCPE_SS_Density;
+       return Text(a, v == 1 ? "DENSITYD1" : v == 2 ? "DENSITYD2" : v == -1 ? "DENSITYL1" : "DENSITYN");
+     },
+     0},
+    {"CP_Contrast",
+     [](KeyArgs& a) {
+       if (Type2(a) && O(a).nCSE_CopyProtectOp == 4) return Text(a, "CONTRASTN");
+       int v = Composite(a) ? O(a).nCPE_CP_Contrast : 0;
+       return Text(a, v == 1    ? "CONTRASTP1"
+                      : v == 2  ? "CONTRASTP2"
+                      : v == -1 ? "CONTRASTM1"
+                      : v == -2 ? "CONTRASTM2"
+                                : "CONTRASTN");
+     },
+     0},
+    {"CP_Angle", [](KeyArgs& a) { int v = O(a).nAngle; return Text(a, v == 0 ? "45" : v == 2 ? "315" : "0"); }, 0},
+    {"StartNumber", [](KeyArgs& a) { return Int(a, LONG(O(a).dwStartNumber)); }, 0},
+
+    // ---- inserted sheets ----
+    {"PPSInsertPages", InsertPages, 0},
+    // The print kind and comment lists of the inserted sheets are never
+    // filled: the value cannot be made, so its template is left out.
+    {"PPSParam", [](KeyArgs&) { return 0; }, 0},
+
+    // ---- interim input ----
+    {"InpControlCount", ControlCount, 0},
+    {"InpControlNumber", [](KeyArgs& a) { return Int(a, a.job->controlIndex + 1); }, 0},
+    {"InpControlID", ControlId, kOutside},
+    {"InpControlType", ControlType, 0},
+    {"InpStringValue", StringValue, kOutside},
+    {"InpSelectionID", SelectionId, kOutside},
+    {"InpNumericValue", [](KeyArgs& a) { return SlotNumber(a, false); }, 0},
+    {"InpToggleValue", [](KeyArgs& a) { return SlotNumber(a, true); }, 0},
+    {"InpDateTimeYear", [](KeyArgs& a) { return DateValue(a, kYear); }, 0},
+    {"InpDateTimeMonth", [](KeyArgs& a) { return DateValue(a, kMonth); }, 0},
+    {"InpDateTimeDay", [](KeyArgs& a) { return DateValue(a, kDay); }, 0},
+    {"InpDateTimeHour", [](KeyArgs& a) { return DateValue(a, kHour); }, 0},
+    {"InpDateTimeMinute", [](KeyArgs& a) { return DateValue(a, kMinute); }, 0},
+    {"InpDateTimeTZHour", [](KeyArgs& a) { return DateValue(a, kZoneHour); }, 0},
+    {"InpDateTimeTZMinute", [](KeyArgs& a) { return DateValue(a, kZoneMinute); }, 0},
+    {"InpDateTime1", [](KeyArgs& a) { return DateList(a, {kYear, kMonth, kDay, kHour, kMinute, -1, -1}); }, 0},
+    {"InpDateTime2", [](KeyArgs& a) { return DateList(a, {kYear, kMonth, kDay, -1, -1, -1, -1}); }, 0},
+    {"InpDateTime3", [](KeyArgs& a) { return DateList(a, {-1, -1, -1, kHour, kMinute, -1, -1}); }, 0},
+    {"InpDateTime4",
+     [](KeyArgs& a) { return DateList(a, {kYear, kMonth, kDay, kHour, kMinute, kZoneHour, kZoneMinute}); }, 0},
+    {"InterimScreenID", ScreenId, kOutside},
+};
+
+#undef OUTSIDE_WIDE
+#undef PASSWORD
+#undef INT_FIELD
+
+const char kIndexPrefix[] = "PPSIndex";
+
+const KeyRow* FindKey(const char* key) {
+  for (const KeyRow& row : kKeys)
+    if (std::strcmp(row.key, key) == 0) return &row;
+  return nullptr;
 }
 
 }  // namespace
 
 int WriteKeyValue(const char* key, KeyArgs& a, bool* outside) {
   *outside = false;
-  // Interface keys need the "API" prefix; every other key refuses it.
-  bool interfaceKey = std::strcmp(key, "UserName") == 0 || std::strcmp(key, "DateStamp") == 0 ||
-                      std::strcmp(key, "JobName") == 0;
-  if (interfaceKey && !a.api) return 0;
-  int r = Dispatch(key, a, outside);
+  if (!a.job->oemdev || !a.job->desc) return 0;
+  const size_t prefix = sizeof kIndexPrefix - 1;
+  if (std::strncmp(key, kIndexPrefix, prefix) == 0) return a.api ? 0 : InsertIndex(a, key + prefix);
+  const KeyRow* row = FindKey(key);
   // A key that matches no entry gives an empty value, with or without the prefix.
-  if (r == kUnknownKey) {
+  if (!row) {
     std::memset(a.value, 0, a.capacity);
     return 1;
   }
-  if (a.api && !interfaceKey) return 0;
-  return r;
+  // Interface keys need the "API" prefix; every other key refuses it.
+  if (((row->flags & kInterface) != 0) != (a.api != FALSE)) return 0;
+  *outside = (row->flags & kOutside) != 0;
+  return row->write(a);
 }
 
 }  // namespace pjl

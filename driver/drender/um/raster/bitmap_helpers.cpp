@@ -77,10 +77,9 @@ BOOL Bmp_CombinePatterns(BITMAP* target, const BITMAP* patternA, const BITMAP* m
 
 BOOL Bmp_PutImage(BITMAP* bitmap, const BYTE* image, LONG width, LONG height, LONG x, LONG y) {
   if (!image || !UsableTarget(bitmap) || width < 0 || height < 0) return 0;
-  if (x < 0) x = 0;
-  if (y < 0) y = 0;
+  if (x < 0 || y < 0 || x >= bitmap->bmWidth || y >= bitmap->bmHeight) return 0;
   const DWORD column = DWORD(x) / 8;
-  if (x >= bitmap->bmWidth || y >= bitmap->bmHeight || column >= DWORD(bitmap->bmWidthBytes)) return 0;
+  if (column >= DWORD(bitmap->bmWidthBytes)) return 0;
 
   // Glyph rows are padded to whole 32-bit words.
   const DWORD64 imageStride = (DWORD64(width) + 31) / 32 * 4;

@@ -27,8 +27,8 @@ BOOL Bmp_CombinePatterns(BITMAP* target, const BITMAP* patternA, const BITMAP* m
 
 // Copies `height` rows of a glyph image (rows of ((width + 31) / 32) x 4 bytes)
 // into `bitmap` from byte x / 8 of row y, cut at the bitmap's right and bottom
-// edges; negative positions count as 0. 0 when the image or bitmap is missing
-// or the position lies beyond the bitmap, else 1.
+// edges. 0 when the image or bitmap is missing or the position lies outside
+// the bitmap (negative coordinates included), else 1.
 BOOL Bmp_PutImage(BITMAP* bitmap, const BYTE* image, LONG width, LONG height, LONG x, LONG y);
 
 // Loads bitmap resource `bitmapId` of `module` as the window manager makes it

@@ -2,6 +2,13 @@
 // worth its block structure; small ones fall back to run length (very low
 // images) or delta-row, and delta-row itself falls back to run length on
 // printers whose protocol predates it.
+//
+// The job kinds 0 and 3 both ask for delta-row: kind 3 is the settings'
+// delta-row choice and kind 0 its uncompressed one, which the image path has
+// never sent raw (a raw row is only the run-length fallback of a row that
+// does not pack). The answer is always one of the three CompressMode values
+// an image's rows or blocks carry (run length, JPEG, delta-row), so every
+// image path reads the same answer the same way.
 #include "raster/raster.h"
 
 namespace {
@@ -30,9 +37,9 @@ INT JpegModeBySize(BYTE sampling, LONG width, LONG height) {
 void XL_ChooseCompression(const RasterContext& ctx, LONG width, LONG height, CompressionChoice* choice) {
   if (!choice) return;
   *choice = CompressionChoice{XL_COMPRESS_RLE, 0, 0};
-  // -1 (and anything the job intake never produces) is run length.
+  // -1 and 1 (and anything the job intake never produces) are run length.
   if (ctx.compressKind == XL_COMPRESS_NONE || ctx.compressKind == XL_COMPRESS_DELTAROW)
-    choice->compressMode = ctx.compressKind;
+    choice->compressMode = XL_COMPRESS_DELTAROW;
 
   if (ctx.compressKind == XL_COMPRESS_JPEG) {
     choice->jpegQuality = ctx.jpegQuality;
@@ -42,9 +49,5 @@ void XL_ChooseCompression(const RasterContext& ctx, LONG width, LONG height, Com
       choice->compressMode = XL_COMPRESS_DELTAROW;
   }
 
-  // Kind 0 rows are sent delta-row by the image path as well, so both fall
-  // back to run length where the printer cannot read delta-row.
-  const bool hasDeltaRow = ctx.pdlClass > 2 || ctx.pdlRevision != 0;
-  if (!hasDeltaRow && (choice->compressMode == XL_COMPRESS_DELTAROW || choice->compressMode == XL_COMPRESS_NONE))
-    choice->compressMode = XL_COMPRESS_RLE;
+  if (!XL_HasDeltaRow(ctx) && choice->compressMode == XL_COMPRESS_DELTAROW) choice->compressMode = XL_COMPRESS_RLE;
 }

@@ -28,6 +28,9 @@ struct RasterContext {
   INT pdlRevision = 0;      // ... and revision; delta-row needs 2.1
 };
 
+// Delta-row arrived with PCL XL 2.1: older printers get run length instead.
+inline bool XL_HasDeltaRow(const RasterContext& ctx) { return ctx.pdlClass > 2 || ctx.pdlRevision != 0; }
+
 // The compression of one image.
 struct CompressionChoice {
   INT compressMode;  // XL_COMPRESS_*
@@ -45,16 +48,24 @@ INT XL_IsWhiteRow(const BYTE* row, UINT bitsPerPixel, DWORD rowBits);
 constexpr UINT XL_PIXELS_1BIT = 1;
 constexpr UINT XL_PIXELS_4BIT = 2;
 constexpr UINT XL_PIXELS_8BIT = 3;
+// The pixel format of a row of `bits` per pixel, which is also the colour kind
+// of BeginImage and of a raster pattern: deeper rows count as 8 bits per component.
+constexpr UINT XL_PixelFormatOfBits(UINT bits) {
+  return bits == 1 ? XL_PIXELS_1BIT : bits == 4 ? XL_PIXELS_4BIT : XL_PIXELS_8BIT;
+}
 
 // 0 when every pixel of a palette row names a white palette entry, 1
 // otherwise (and always 1 when the context keeps white rows). The colour kind's
 // low byte 2 means three bytes (R, G, B) per palette entry, anything else one
 // grey byte; `paletteBytes` is the palette's length in bytes. An index beyond
-// the palette counts as ink.
+// the palette counts as ink. 1- and 4-bit rows are read to the end of their
+// `byteCount` bytes, padding bits included; 8-bit rows to at most `pixelCount`.
 INT XL_IsWhitePaletteRow(const RasterContext& ctx, const BYTE* row, DWORD byteCount, UINT colourKind,
                          const BYTE* palette, DWORD paletteBytes, UINT pixelFormat, DWORD pixelCount);
 
-// Fills `choice` for an image of the given size.
+// Fills `choice` for an image of the given size: XL_COMPRESS_RLE,
+// XL_COMPRESS_JPEG or XL_COMPRESS_DELTAROW (kinds 0 and 3 both ask for
+// delta-row; a printer without it gets run length).
 void XL_ChooseCompression(const RasterContext& ctx, LONG width, LONG height, CompressionChoice* choice);
 
 // Largest output of the delta-row encoders (either form) for a row of `length` bytes.

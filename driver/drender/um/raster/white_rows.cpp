@@ -69,9 +69,11 @@ INT XL_IsWhitePaletteRow(const RasterContext& ctx, const BYTE* row, DWORD byteCo
     case XL_PIXELS_8BIT: bits = 8; break;
     default: return 1;
   }
-  // Only whole pixels are read: padding bits at the end of the row are not pixels.
+  // Packed rows are judged byte by byte, their padding bits included: a row
+  // whose padding names an ink entry counts as ink, which can only keep a page
+  // that might have been dropped. Byte-per-pixel rows stop at the pixel count.
   const DWORD64 available = DWORD64(byteCount) * 8 / bits;
-  const DWORD64 pixels = pixelCount < available ? pixelCount : available;
+  const DWORD64 pixels = bits < 8 || pixelCount > available ? available : pixelCount;
   const UINT mask = (1u << bits) - 1;
   for (DWORD64 i = 0; i < pixels; ++i) {
     const DWORD64 bit = i * bits;

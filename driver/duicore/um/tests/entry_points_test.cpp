@@ -10,16 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "exports/vlmdrvxc.h"
 #include "records/fulldmode.h"
+#include "spool/driver_package.h"
 #include "spool/private_devmode.h"
 #include "testsupport/sysroot.h"
 
 namespace {
-
-using ConvertFn = BOOL (*)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
-using DocPropsFn = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);
-using AdvDocPropsFn = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*);
-using DevQueryPrintFn = BOOL (*)(HANDLE, DEVMODEW*, DWORD*);
 
 const char16_t kPrinter[] = u"QX Office";
 
@@ -37,21 +34,21 @@ class Driver {
       fs::copy_file(e.path(), dir_.file(e.path().filename().string()), fs::copy_options::overwrite_existing, ec);
     }
     folder_ = vlmtest::U16(dir_.path());
-    VlmPrinterSetup setup = {kPrinter, u"QX380-2 Series", folder_.c_str(), u"IP_192.0.2.10", 0};
-    EXPECT_TRUE(VlmAddPrinter(&setup));
+    VlmPrinterSetup setup = {kPrinter, u"QX380-2 Series", u"IP_192.0.2.10", 0};
+    EXPECT_TRUE(AddPrinterWithDriverPackage(setup, folder_.c_str()));
     module_ = LoadLibraryW(vlmtest::U16(dir_.file("VLMDRVXC.DLL")).c_str());
     EXPECT_NE(module_, nullptr);
   }
   ~Driver() {
     if (module_) FreeLibrary(module_);
   }
-  template <typename Fn>
-  Fn Proc(const char* name) const {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+  template <typename Pfn>
+  Pfn Proc(ExportName<Pfn> name) const {
+    return BindExport(module_, name);
   }
   LPWSTR printer() const { return const_cast<LPWSTR>(kPrinter); }
   BOOL Convert(DEVMODEW* in, DEVMODEW* out, LONG* size, DWORD mode) const {
-    return Proc<ConvertFn>("DrvConvertDevMode")(printer(), in, out, size, mode);
+    return Proc(vlmdrvxc::kDrvConvertDevMode)(printer(), in, out, size, mode);
   }
   std::vector<BYTE> Default() const {
     std::vector<BYTE> out(kWireDModeSize, 0);
@@ -169,7 +166,7 @@ TEST(ConvertDevMode, SizesModesAndPointers) {
     }
   }
   LONG size = 7896;
-  EXPECT_FALSE(d.Proc<ConvertFn>("DrvConvertDevMode")(const_cast<LPWSTR>(u"No Such Printer"), pin, pout, &size, 1));
+  EXPECT_FALSE(d.Proc(vlmdrvxc::kDrvConvertDevMode)(const_cast<LPWSTR>(u"No Such Printer"), pin, pout, &size, 1));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
@@ -313,7 +310,7 @@ TEST(StoredDefaults, WholeChunksOnlyOrTheModelDefaults) {
 
 TEST(DocumentProperties, ModesWithoutASheet) {
   Driver d;
-  auto props = d.Proc<DocPropsFn>("DrvDocumentProperties");
+  auto props = d.Proc(vlmdrvxc::kDrvDocumentProperties);
   ASSERT_NE(props, nullptr);
   std::vector<BYTE> in = d.Default(), out(kWireDModeSize, 0);
   Rec(in)->oemdev.bJobOffset = 1;
@@ -349,14 +346,14 @@ TEST(DocumentProperties, ModesWithoutASheet) {
       EXPECT_EQ(Rec(out)->signature, kDModeSignature);
     }
   }
-  auto advanced = d.Proc<AdvDocPropsFn>("DrvAdvancedDocumentProperties");
+  auto advanced = d.Proc(vlmdrvxc::kDrvAdvancedDocumentProperties);
   ASSERT_NE(advanced, nullptr);
   EXPECT_EQ(advanced(nullptr, nullptr, d.printer(), pout, pin), -1);
 }
 
 TEST(DeviceCapabilities, AnswersThroughTheUiLibrary) {
   Driver d;
-  auto caps = d.Proc<DWORD (*)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*)>("DrvDeviceCapabilities");
+  auto caps = d.Proc(vlmdrvxc::kDrvDeviceCapabilities);
   ASSERT_NE(caps, nullptr);
   HANDLE printer = nullptr;
   ASSERT_TRUE(OpenPrinterW(d.printer(), &printer, nullptr));
@@ -374,16 +371,15 @@ TEST(DeviceCapabilities, AnswersThroughTheUiLibrary) {
 TEST(TrivialExports, AnswerFixedValues) {
   Driver d;
   DWORD resource = 77;
-  EXPECT_TRUE(d.Proc<DevQueryPrintFn>("DevQueryPrint")(nullptr, nullptr, &resource));
+  EXPECT_TRUE(d.Proc(vlmdrvxc::kDevQueryPrint)(nullptr, nullptr, &resource));
   EXPECT_EQ(resource, 0u);
-  EXPECT_TRUE(d.Proc<BOOL (*)(LPVOID)>("DevQueryPrintEx")(nullptr));
-  EXPECT_EQ(d.Proc<LONG (*)(LPVOID)>("SetChildInfo")(nullptr), 0);
-  EXPECT_TRUE(d.Proc<BOOL (*)(DWORD, DWORD, LPBYTE, LPARAM)>("DrvDriverEvent")(1, 1,
-                                                                                                          nullptr, 0));
-  EXPECT_FALSE(d.Proc<BOOL (*)(HANDLE, DEVMODEW*, ULONG, LPVOID, ULONG*, DWORD*)>("DrvQueryColorProfile")(nullptr, nullptr, 0, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(d.Proc(vlmdrvxc::kDevQueryPrintEx)(nullptr));
+  EXPECT_EQ(d.Proc(vlmdrvxc::kSetChildInfo)(nullptr), 0);
+  EXPECT_TRUE(d.Proc(vlmdrvxc::kDrvDriverEvent)(1, 1, nullptr, 0));
+  EXPECT_FALSE(d.Proc(vlmdrvxc::kDrvQueryColorProfile)(nullptr, nullptr, 0, nullptr, nullptr, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
   for (const char* name : {"ReadRegDMode", "_UdcResetSelfDMode", "DrvDeviceCapabilities", "PrinterProperties"})
-    EXPECT_NE(d.Proc<FARPROC>(name), nullptr) << name;
+    EXPECT_NE(d.Proc(ExportName<FARPROC>{name}), nullptr) << name;
 }
 
 // ---- host programs, per-user settings and the round trip ---------------------------------
@@ -457,7 +453,7 @@ TEST(RunTimeBlock, HostNameVersionAndGlyphModeList) {
 // kMergeModes) -> the public fields brought back in step.
 TEST(RoundTrip, FieldCouplingThroughTheEntryPoint) {
   Driver d;
-  auto props = d.Proc<DocPropsFn>("DrvDocumentProperties");
+  auto props = d.Proc(vlmdrvxc::kDrvDocumentProperties);
   ASSERT_NE(props, nullptr);
   const std::vector<BYTE> base = d.Default();
   struct Case {
@@ -581,7 +577,7 @@ TEST(RoundTrip, FieldCouplingThroughTheEntryPoint) {
 // public dmDuplex becomes simplex only for versions 14 and later.
 TEST(RoundTrip, SpreadsheetRules) {
   Driver d;
-  auto props = d.Proc<DocPropsFn>("DrvDocumentProperties");
+  auto props = d.Proc(vlmdrvxc::kDrvDocumentProperties);
   ASSERT_NE(props, nullptr);
   // The printer's stored default prints on both sides.
   {

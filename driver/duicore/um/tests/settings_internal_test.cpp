@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "duicore.h"
+#include "spool/driver_package.h"
 #include "spool/private_devmode.h"
 #include "testsupport/sysroot.h"
 
@@ -31,8 +32,8 @@ class Library : public ::testing::Test {
       if (e.is_regular_file()) fs::copy_file(e.path(), dir_.file(e.path().filename().string()), ec);
     }
     const std::u16string folder = vlmtest::U16(dir_.path());
-    VlmPrinterSetup setup = {kPrinter, u"QX380-2 Series", folder.c_str(), u"IP_192.0.2.10", 0};
-    ASSERT_TRUE(VlmAddPrinter(&setup));
+    VlmPrinterSetup setup = {kPrinter, u"QX380-2 Series", u"IP_192.0.2.10", 0};
+    ASSERT_TRUE(AddPrinterWithDriverPackage(setup, folder.c_str()));
     // The file only names the library's place; its code is the copy compiled in here.
     file_ = LoadLibraryExW(vlmtest::U16(dir_.file("VLMDRVXC.DLL")).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(file_, nullptr);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "jpeg_params.h"
+#include "exports/vlmdrvxj.h"
 
 namespace jpegtest {
 

@@ -21,7 +21,7 @@ TEST(JpegModule, EncodesThroughLoadLibraryAndGetProcAddress) {
   for (int image = 0; image < 2; ++image) {
     HMODULE module = LoadLibraryW(path.c_str());
     ASSERT_NE(module, nullptr);
-    auto encode = reinterpret_cast<JPEG_ENCODESTART>(reinterpret_cast<void*>(GetProcAddress(module, "Jpeg_EncodeStart")));
+    auto encode = BindExport(module, vlmdrvxj::kJpeg_EncodeStart);
     ASSERT_NE(encode, nullptr);
     JpegParams p = MakeParams(src, pic.width, pic.height, 24, 80, image, true);
     ASSERT_EQ(encode(&p, kJpegModeMeasure), 0);
@@ -40,7 +40,7 @@ TEST(JpegModule, EncodesThroughLoadLibraryAndGetProcAddress) {
   // The library exports nothing else by that name family.
   HMODULE module = LoadLibraryW(path.c_str());
   ASSERT_NE(module, nullptr);
-  EXPECT_EQ(GetProcAddress(module, "Jpeg_EncodeMcus"), nullptr);
+  EXPECT_EQ(BindExport<FARPROC>(module, "Jpeg_EncodeMcus"), nullptr);
   FreeLibrary(module);
 }
 

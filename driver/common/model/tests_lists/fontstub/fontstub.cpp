@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "exports/vlmdrvxf.h"
+
 namespace {
 
 struct Font {

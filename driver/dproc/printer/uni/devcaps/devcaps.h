@@ -5,6 +5,7 @@
 
 #include <vlmplat/windows.h>
 
+#include "exports/vlmdrvxu.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
 

@@ -6,6 +6,8 @@
 
 #include <vlmplat/windows.h>
 
+#include "exports/vlmdrvxu.h"
+
 struct DevDMode;
 struct DevOption;
 struct OEMDEV;

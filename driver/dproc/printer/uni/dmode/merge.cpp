@@ -138,7 +138,8 @@ VLM_EXPORT void Prc_MergeDMode(DEVMODEW* target, OEMDEV* block, DWORD passThroug
     if (fields & DM_COLOR) MergeColor(*desc, d, in.dmColor);
     bool excel = dmmerge::ExcelMergeRule(desc, d, printer.get(), printerName);
     if ((fields & DM_DUPLEX) && !excel) layout::MergeDuplex(desc, d, in.dmDuplex, in.dmOrientation);
-    if ((fields & DM_COLLATE) && target && (in.dmCollate == 0 || in.dmCollate == 1)) target->dmCollate = in.dmCollate;
+    // The public field follows through Prc_UpdateCmnDModeArea below.
+    if (fields & DM_COLLATE) dmmerge::MergeCollate(d, in.dmCollate);
   }
   dmode::NormBindingEdge(*desc, d);
   dmode::NormPageLayout(d);
@@ -167,7 +168,10 @@ VLM_EXPORT void Prc_UpdateCmnDModeArea(DEVMODEW* target, OEMDEV* block, DevDMode
   if (d.nTTFont == 1) target->dmTTOption = DMTT_DOWNLOAD;
   target->dmICMMethod = d.ColorICM.nMethod;
   target->dmICMIntent = d.ColorICM.nIntent;
+  // The public field mirrors the job's collation (a model without copies
+  // never collates), so that only an application's own change to it counts.
   target->dmFields |= DM_COLLATE;
+  target->dmCollate = d.bCollate && dmmerge::CopiesMax(desc) > 1 ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
   std::memset(target->dmFormName, 0, sizeof target->dmFormName);
   if (position >= 0) {
     lstrcpynW(target->dmFormName, papers[position].name, CCHFORMNAME);

@@ -44,7 +44,8 @@ void FreeRule(FieldRule* rule) {
 // Reads one rule from its entry; none when a part lies outside the file.
 FieldRule* ReadRule(DataFile* file, DWORD entry) {
   VpdRangeBlock block;
-  if (!DataFile_RangeInFile(file, entry + 64, sizeof block) || !DataFile_ReadBytes(file, entry + 64, sizeof block, &block))
+  const DWORD blockAt = entry + VPD_RANGE_BLOCK_OFFSET;
+  if (!DataFile_RangeInFile(file, blockAt, sizeof block) || !DataFile_ReadBytes(file, blockAt, sizeof block, &block))
     return nullptr;
   std::unique_ptr<FieldRule, void (*)(FieldRule*)> rule(new (std::nothrow) FieldRule(), FreeRule);
   if (!rule) return nullptr;
@@ -59,20 +60,21 @@ FieldRule* ReadRule(DataFile* file, DWORD entry) {
   rule->maximum = block.maximum;
   rule->defaultValue = block.defaultValue;
 
-  DWORD at = entry + 112;
-  for (int k = 0; k < 4; ++k) {
-    DWORD head[2];
-    if (!DataFile_RangeInFile(file, at, sizeof head) || !DataFile_ReadBytes(file, at, sizeof head, head)) return nullptr;
+  DWORD at = entry + VPD_EDIT_RULE_DATA_OFFSET;
+  for (int k = 0; k < VPD_EDIT_RULE_LIST_COUNT; ++k) {
+    VpdCharListHead head;
+    if (!DataFile_RangeInFile(file, at, sizeof head) || !DataFile_ReadBytes(file, at, sizeof head, &head)) return nullptr;
     at += sizeof head;
     FieldCharList& list = rule->lists[k];
-    list.mode = head[0];
-    list.count = head[1];
-    DWORD unitSize = k == 2 ? 2 : 1;
+    list.mode = head.mode;
+    list.count = head.count;
+    const bool wide = k == VPD_EDIT_RULE_WIDE_LIST;
+    DWORD unitSize = wide ? 2 : 1;
     // The count comes from the file: its data must lie inside it.
     if (!DataFile_CountFits(file, list.count, unitSize) || !DataFile_RangeInFile(file, at, list.count * unitSize))
       return nullptr;
     if (list.count) {
-      if (k == 2) {
+      if (wide) {
         list.units = new (std::nothrow) WCHAR[list.count];
         if (!list.units || !DataFile_ReadBytes(file, at, list.count * 2, list.units)) return nullptr;
       } else {
@@ -82,18 +84,18 @@ FieldRule* ReadRule(DataFile* file, DWORD entry) {
     }
     at += list.count * unitSize;
   }
-  LONG tail[10];
-  if (!DataFile_RangeInFile(file, at, sizeof tail) || !DataFile_ReadBytes(file, at, sizeof tail, tail)) return nullptr;
-  rule->checkMode = tail[0];
-  rule->rangeCaption = tail[1];
-  rule->rangeText = tail[2];
-  rule->rangeLineMm = tail[3];
-  rule->rangeLineInch = tail[4];
-  rule->lengthCheck = tail[5];
-  rule->lengthCaption = tail[6];
-  rule->lengthText = tail[7];
-  rule->lengthLine = tail[8];
-  rule->reserved = tail[9];
+  VpdEditRuleTail tail;
+  if (!DataFile_RangeInFile(file, at, sizeof tail) || !DataFile_ReadBytes(file, at, sizeof tail, &tail)) return nullptr;
+  rule->checkMode = tail.checkMode;
+  rule->rangeCaption = tail.rangeCaption;
+  rule->rangeText = tail.rangeText;
+  rule->rangeLineMm = tail.rangeLineMm;
+  rule->rangeLineInch = tail.rangeLineInch;
+  rule->lengthCheck = tail.lengthCheck;
+  rule->lengthCaption = tail.lengthCaption;
+  rule->lengthText = tail.lengthText;
+  rule->lengthLine = tail.lengthLine;
+  rule->reserved = tail.reserved;
   return rule.release();
 }
 

@@ -9,6 +9,7 @@
 
 #include <vlmplat/windows.h>
 
+#include "exports/vlmdrvxu.h"
 #include "startup/message_pool_layout.h"
 
 struct ConstraintFileHeader;

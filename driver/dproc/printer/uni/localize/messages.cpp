@@ -223,22 +223,18 @@ void ReadCommandVersionText(HMODULE uiModule) {
   DataFile* file = OpenSiblingFile(uiModule, u"VLMDRVXM.VPD");
   if (!file) return;
   DWORD end = 0;
-  DataFile_ReadDword(file, 4, &end);
+  DataFile_ReadDword(file, offsetof(VpdFileHeader, entriesEnd), &end);
   DWORD size = DataFile_Size(file);
   if (end > size) end = size;
-  // Section headers: name[32], first element, next section, element count.
-  DWORD at = 8;
-  while (at < end && DataFile_RangeInFile(file, at, 44)) {
-    BYTE header[44] = {};
-    DataFile_ReadBytes(file, at, sizeof header, header);
-    char name[33] = {};
-    std::memcpy(name, header, 32);
-    DWORD first, next, count;
-    std::memcpy(&first, header + 32, 4);
-    std::memcpy(&next, header + 36, 4);
-    std::memcpy(&count, header + 40, 4);
+  DWORD at = VPD_FIRST_ENTRY_OFFSET;
+  while (at < end && DataFile_RangeInFile(file, at, VPD_SECTION_WALK_BYTES)) {
+    VpdSectionHeader header = {};
+    DataFile_ReadBytes(file, at, VPD_SECTION_WALK_BYTES, &header);
+    char name[VPD_ENTRY_NAME_SIZE + 1] = {};
+    std::memcpy(name, header.name, VPD_ENTRY_NAME_SIZE);
     if (EqualsNoCase(name, "Version")) {
-      count = DataFile_BoundCount(file, count, sizeof(VpdElement));
+      const DWORD first = header.firstElement;
+      const DWORD count = DataFile_BoundCount(file, header.count, sizeof(VpdElement));
       for (DWORD i = 0; i < count; ++i) {
         DWORD element = first + i * sizeof(VpdElement);
         if (element < first || !DataFile_RangeInFile(file, element, sizeof(VpdElement))) break;
@@ -251,8 +247,8 @@ void ReadCommandVersionText(HMODULE uiModule) {
       }
       break;
     }
-    if (!DataFile_ChainContinues(at, next)) break;
-    at = next;
+    if (!DataFile_ChainContinues(at, header.next)) break;
+    at = header.next;
   }
   DataFile_Close(file);
 }

@@ -2,6 +2,7 @@
 // loader lock) and read afterwards.
 #include "mdlib/model_library.h"
 
+#include "exports/bind_export.h"
 #include "startup/startup.h"
 
 namespace {
@@ -16,7 +17,7 @@ BOOL DDProc_Bind() {
   HMODULE module = LoadLibraryW(path);
   if (!module) return FALSE;
   // Each export on its own: a library of an older model lacks some of them.
-#define VLM_MDL_BIND(name) g_entries.name = reinterpret_cast<PFN_##name>(reinterpret_cast<void*>(GetProcAddress(module, #name)));
+#define VLM_MDL_BIND(name) g_entries.name = BindExport<PFN_##name>(module, #name);
   VLMDRVXD_ENTRY_POINTS(VLM_MDL_BIND)
 #undef VLM_MDL_BIND
   g_module = module;

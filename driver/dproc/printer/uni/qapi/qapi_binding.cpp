@@ -1,6 +1,7 @@
 // The device-API library's lock and binding.
 #include "qapi/qapi_binding.h"
 
+#include "exports/bind_export.h"
 #include "startup/startup.h"
 
 namespace {
@@ -38,8 +39,8 @@ HMODULE QapiLoadLibrary() {
     if (module) {
       QapiEntries entries = {};
       bool complete = true;
-#define VLM_QAPI_BIND(name)                                                                               \
-  entries.name = reinterpret_cast<PFN_##name>(reinterpret_cast<void*>(GetProcAddress(module, #name))); \
+#define VLM_QAPI_BIND(name)                        \
+  entries.name = BindExport<PFN_##name>(module, #name); \
   complete = complete && entries.name != nullptr;
       VLMDRVXO_ENTRY_POINTS(VLM_QAPI_BIND)
 #undef VLM_QAPI_BIND

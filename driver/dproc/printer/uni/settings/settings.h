@@ -5,6 +5,8 @@
 
 #include <vlmplat/windows.h>
 
+#include "exports/vlmdrvxu.h"
+
 struct DataFile;
 struct DevDMode;
 struct DevOption;

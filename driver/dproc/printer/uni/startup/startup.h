@@ -11,6 +11,7 @@
 
 #include <vlmplat/base.h>
 
+#include "exports/vlmdrvxu.h"
 #include "startup/message_pool_layout.h"
 
 struct DeviceDescription;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/corepdev.h"
+#include "exports/vlmdrvxx.h"
+#include "spool/driver_package.h"
 #include "testsupport/sysroot.h"
 
 namespace fs = std::filesystem;
@@ -19,25 +21,11 @@ using vlmtest::U16;
 
 namespace {
 
-template <typename F>
-F Hook(const std::vector<DRVFN>& table, ULONG index) {
-  for (const DRVFN& f : table)
-    if (f.iFunc == index) return reinterpret_cast<F>(reinterpret_cast<void*>(f.pfn));
-  return nullptr;
+template <typename Pfn>
+Pfn Hook(const std::vector<DRVFN>& table, vlmdrvxx::DdiHook<Pfn> hook) {
+  return vlmdrvxx::FindHook(table.data(), static_cast<ULONG>(table.size()), hook);
 }
 
-typedef DHPDEV (*EnablePDEVFn)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR, HANDLE);
-typedef void (*CompletePDEVFn)(DHPDEV, HDEV);
-typedef void (*DisablePDEVFn)(DHPDEV);
-typedef BOOL (*ResetPDEVFn)(DHPDEV, DHPDEV);
-typedef HSURF (*EnableSurfaceFn)(DHPDEV);
-typedef void (*DisableSurfaceFn)(DHPDEV);
-typedef BOOL (*StartDocFn)(SURFOBJ*, LPWSTR, DWORD);
-typedef BOOL (*SurfFn)(SURFOBJ*);
-typedef BOOL (*EndDocFn)(SURFOBJ*, FLONG);
-typedef IFIMETRICS* (*QueryFontFn)(DHPDEV, ULONG_PTR, ULONG, ULONG_PTR*);
-typedef LONG (*QueryOutlineFn)(DHPDEV, FONTOBJ*, HGLYPH, BOOL, GLYPHDATA*, ULONG, TTPOLYGONHEADER*);
-typedef ULONG (*QueryTableFn)(DRVFN*, ULONG);
 
 class DriverFolder {
  public:
@@ -59,25 +47,25 @@ class CoreTest : public ::testing::Test {
   void Load(const DriverFolder& folder) {
     module = LoadLibraryW(folder.File("VLMDRVXX.DLL").c_str());
     ASSERT_NE(module, nullptr);
-    auto query = reinterpret_cast<QueryTableFn>(reinterpret_cast<void*>(GetProcAddress(module, "QueryFunctionTblPtr")));
+    auto query = BindExport(module, vlmdrvxx::kQueryFunctionTblPtr);
     ASSERT_NE(query, nullptr);
     table.resize(query(nullptr, 0));
     ASSERT_EQ(query(table.data(), static_cast<ULONG>(table.size())), 32u);
   }
   void AddPrinter(const DriverFolder& folder) {
     std::u16string driverFolder = folder.Path();
-    VlmPrinterSetup setup{u"QX Test", u"QX380-2 Series", driverFolder.c_str(), u"IP_192.0.2.10", 0};
-    ASSERT_TRUE(VlmAddPrinter(&setup));
+    VlmPrinterSetup setup{u"QX Test", u"QX380-2 Series", u"IP_192.0.2.10", 0};
+    ASSERT_TRUE(AddPrinterWithDriverPackage(setup, driverFolder.c_str()));
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"QX Test"), &printer, nullptr));
   }
   DHPDEV Enable(DEVMODEW* dm = nullptr) {
     hdev = VlmGdiCreateDevice();
-    DHPDEV p = Hook<EnablePDEVFn>(table, INDEX_DrvEnablePDEV)(dm, const_cast<LPWSTR>(u"IP_192.0.2.10"), 0, nullptr,
+    DHPDEV p = Hook(table, vlmdrvxx::kDrvEnablePDEV)(dm, const_cast<LPWSTR>(u"IP_192.0.2.10"), 0, nullptr,
                                                              sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof devinfo,
                                                              &devinfo, hdev, const_cast<LPWSTR>(u"QX Test"), printer);
     if (p != nullptr) {
       VlmGdiBindDevice(hdev, p);
-      Hook<CompletePDEVFn>(table, INDEX_DrvCompletePDEV)(p, hdev);
+      Hook(table, vlmdrvxx::kDrvCompletePDEV)(p, hdev);
     }
     return p;
   }
@@ -98,7 +86,7 @@ class CoreTest : public ::testing::Test {
 TEST_F(CoreTest, HookTableContract) {
   DriverFolder folder;
   Load(folder);
-  auto query = reinterpret_cast<QueryTableFn>(reinterpret_cast<void*>(GetProcAddress(module, "QueryFunctionTblPtr")));
+  auto query = BindExport(module, vlmdrvxx::kQueryFunctionTblPtr);
   DRVFN buffer[33] = {};
   struct { const char* name; DRVFN* buf; ULONG count; ULONG result; DWORD error; } rows[] = {
       {"null buffer", nullptr, 5, 32, 0},
@@ -114,7 +102,7 @@ TEST_F(CoreTest, HookTableContract) {
   EXPECT_EQ(buffer[0].iFunc, ULONG(INDEX_DrvDisableDriver));
   EXPECT_EQ(buffer[31].iFunc, ULONG(INDEX_DrvEscape));
   EXPECT_EQ(buffer[32].pfn, nullptr);  // exactly 32 written
-  auto setChild = reinterpret_cast<DWORD (*)(DWORD)>(reinterpret_cast<void*>(GetProcAddress(module, "SetChildInfo")));
+  auto setChild = BindExport(module, vlmdrvxx::kSetChildInfo);
   ASSERT_NE(setChild, nullptr);
   EXPECT_EQ(setChild(7), 0u);
 }
@@ -156,7 +144,7 @@ TEST_F(CoreTest, LifeCycleThroughTheEngine) {
   EXPECT_EQ(devinfo.iDitherFormat, ULONG(BMF_24BPP));
   EXPECT_EQ(devinfo.flGraphicsCaps & 0x11Du, 0x11Du);
 
-  HSURF surface = Hook<EnableSurfaceFn>(table, INDEX_DrvEnableSurface)(dhpdev);
+  HSURF surface = Hook(table, vlmdrvxx::kDrvEnableSurface)(dhpdev);
   ASSERT_NE(surface, nullptr);
   VlmGdiSurfaceInfo info{};
   ASSERT_TRUE(VlmGdiGetSurfaceInfo(surface, &info));
@@ -170,20 +158,20 @@ TEST_F(CoreTest, LifeCycleThroughTheEngine) {
   ASSERT_NE(so, nullptr);
   ASSERT_EQ(so->dhpdev, dhpdev);
   std::u16string longName(300, u'n');
-  EXPECT_TRUE(Hook<StartDocFn>(table, INDEX_DrvStartDoc)(so, longName.data(), 42));
+  EXPECT_TRUE(Hook(table, vlmdrvxx::kDrvStartDoc)(so, longName.data(), 42));
   EXPECT_EQ(std::u16string(p->documentName).size(), 259u);
-  EXPECT_TRUE(Hook<StartDocFn>(table, INDEX_DrvStartDoc)(so, const_cast<LPWSTR>(u"report\nsecond"), 0));
+  EXPECT_TRUE(Hook(table, vlmdrvxx::kDrvStartDoc)(so, const_cast<LPWSTR>(u"report\nsecond"), 0));
   EXPECT_EQ(std::u16string(p->documentName), u"report");
   EXPECT_EQ(p->lastJobId, 42u);  // job id 0 keeps the last non-zero one
 
   for (int page = 1; page <= 2; ++page) {
-    EXPECT_TRUE(Hook<SurfFn>(table, INDEX_DrvStartPage)(so));
+    EXPECT_TRUE(Hook(table, vlmdrvxx::kDrvStartPage)(so));
     EXPECT_EQ(p->jobPageCounter, DWORD(page));
     EXPECT_EQ(p->jobState & (kJobSessionOpen | kJobPageOpen), kJobSessionOpen | kJobPageOpen);
-    EXPECT_TRUE(Hook<SurfFn>(table, INDEX_DrvSendPage)(so));
+    EXPECT_TRUE(Hook(table, vlmdrvxx::kDrvSendPage)(so));
     EXPECT_EQ(p->jobState & kJobPageOpen, 0u);
   }
-  EXPECT_TRUE(Hook<EndDocFn>(table, INDEX_DrvEndDoc)(so, 0));
+  EXPECT_TRUE(Hook(table, vlmdrvxx::kDrvEndDoc)(so, 0));
   EXPECT_EQ(p->jobState, 0u);
   EXPECT_EQ(p->jobPageCounter, 0u);
   EXPECT_EQ(p->pageCounter3, 2u);
@@ -194,16 +182,16 @@ TEST_F(CoreTest, LifeCycleThroughTheEngine) {
   ASSERT_NE(second, nullptr);
   auto* q = reinterpret_cast<CorePDEV*>(second);
   p->pageCounter2 = 5;
-  EXPECT_TRUE(Hook<ResetPDEVFn>(table, INDEX_DrvResetPDEV)(dhpdev, second));
+  EXPECT_TRUE(Hook(table, vlmdrvxx::kDrvResetPDEV)(dhpdev, second));
   EXPECT_EQ(q->pageCounter2, 5u);
   EXPECT_EQ(std::u16string(q->documentName), u"report");
-  Hook<DisablePDEVFn>(table, INDEX_DrvDisablePDEV)(second);
+  Hook(table, vlmdrvxx::kDrvDisablePDEV)(second);
   VlmGdiDeleteDevice(hdev);
   hdev = firstDev;
 
   EngUnlockSurface(so);
-  Hook<DisableSurfaceFn>(table, INDEX_DrvDisableSurface)(dhpdev);
-  Hook<DisablePDEVFn>(table, INDEX_DrvDisablePDEV)(dhpdev);
+  Hook(table, vlmdrvxx::kDrvDisableSurface)(dhpdev);
+  Hook(table, vlmdrvxx::kDrvDisablePDEV)(dhpdev);
   VlmGdiCounts counts{};
   VlmGdiGetCounts(&counts);
   EXPECT_EQ(counts.surfaces, 0u);
@@ -224,23 +212,23 @@ TEST_F(CoreTest, HooksRefuseARecordWithABrokenGuard) {
   SURFOBJ nullSo{};
   for (SURFOBJ* s : {&so, &nullSo}) {
     SetLastError(0);
-    EXPECT_FALSE(Hook<SurfFn>(table, INDEX_DrvStartPage)(s));
+    EXPECT_FALSE(Hook(table, vlmdrvxx::kDrvStartPage)(s));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
-    EXPECT_FALSE(Hook<SurfFn>(table, INDEX_DrvSendPage)(s));
-    EXPECT_FALSE(Hook<StartDocFn>(table, INDEX_DrvStartDoc)(s, const_cast<LPWSTR>(u"x"), 1));
-    EXPECT_FALSE(Hook<EndDocFn>(table, INDEX_DrvEndDoc)(s, ED_ABORTDOC));
+    EXPECT_FALSE(Hook(table, vlmdrvxx::kDrvSendPage)(s));
+    EXPECT_FALSE(Hook(table, vlmdrvxx::kDrvStartDoc)(s, const_cast<LPWSTR>(u"x"), 1));
+    EXPECT_FALSE(Hook(table, vlmdrvxx::kDrvEndDoc)(s, ED_ABORTDOC));
   }
   SetLastError(0);
-  EXPECT_EQ(Hook<EnableSurfaceFn>(table, INDEX_DrvEnableSurface)(dhpdev), nullptr);
+  EXPECT_EQ(Hook(table, vlmdrvxx::kDrvEnableSurface)(dhpdev), nullptr);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
   ULONG_PTR id = 9;
-  EXPECT_EQ(Hook<QueryFontFn>(table, INDEX_DrvQueryFont)(dhpdev, 0, 1, &id), nullptr);
+  EXPECT_EQ(Hook(table, vlmdrvxx::kDrvQueryFont)(dhpdev, 0, 1, &id), nullptr);
   EXPECT_EQ(id, 0u);
-  EXPECT_EQ(Hook<QueryOutlineFn>(table, INDEX_DrvQueryTrueTypeOutline)(dhpdev, nullptr, 0, 0, nullptr, 0, nullptr), -1);
-  EXPECT_FALSE(Hook<ResetPDEVFn>(table, INDEX_DrvResetPDEV)(dhpdev, dhpdev));
+  EXPECT_EQ(Hook(table, vlmdrvxx::kDrvQueryTrueTypeOutline)(dhpdev, nullptr, 0, 0, nullptr, 0, nullptr), -1);
+  EXPECT_FALSE(Hook(table, vlmdrvxx::kDrvResetPDEV)(dhpdev, dhpdev));
   p->guard = kCorePDEVTag;
-  EXPECT_EQ(Hook<QueryOutlineFn>(table, INDEX_DrvQueryTrueTypeOutline)(dhpdev, nullptr, 0, 0, nullptr, 0, nullptr), 0);
-  Hook<DisablePDEVFn>(table, INDEX_DrvDisablePDEV)(dhpdev);
+  EXPECT_EQ(Hook(table, vlmdrvxx::kDrvQueryTrueTypeOutline)(dhpdev, nullptr, 0, 0, nullptr, 0, nullptr), 0);
+  Hook(table, vlmdrvxx::kDrvDisablePDEV)(dhpdev);
 }
 
 }  // namespace

@@ -11,15 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "exports/vlmdrvxc.h"
+#include "exports/vlmdrvxx.h"
 #include "records/fulldmode.h"
+#include "spool/driver_package.h"
 #include "testsupport/sysroot.h"
 
 namespace coretest {
 
-typedef DHPDEV (*EnablePDEVFn)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR, HANDLE);
-typedef void (*DisablePDEVFn)(DHPDEV);
-typedef ULONG (*QueryTableFn)(DRVFN*, ULONG);
-typedef BOOL (*ConvertFn)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
 
 class DriverFolderTest : public ::testing::Test {
  protected:
@@ -41,8 +40,8 @@ class DriverFolderTest : public ::testing::Test {
   // Installs the printer on the copied folder and opens it.
   void InstallPrinter() {
     std::u16string driverFolder = vlmtest::U16(folder.path());
-    VlmPrinterSetup setup{printerName_, u"QX380-2 Series", driverFolder.c_str(), u"IP_192.0.2.10", 0};
-    ASSERT_TRUE(VlmAddPrinter(&setup));
+    VlmPrinterSetup setup{printerName_, u"QX380-2 Series", u"IP_192.0.2.10", 0};
+    ASSERT_TRUE(AddPrinterWithDriverPackage(setup, driverFolder.c_str()));
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printerName_), &printer, nullptr));
   }
   // Loads the libraries from the folder (after a test has changed its files).
@@ -51,23 +50,21 @@ class DriverFolderTest : public ::testing::Test {
     ASSERT_NE(ui, nullptr);
     core = LoadLibraryW(DriverFile("VLMDRVXX.DLL").c_str());
     ASSERT_NE(core, nullptr);
-    auto query = reinterpret_cast<QueryTableFn>(reinterpret_cast<void*>(GetProcAddress(core, "QueryFunctionTblPtr")));
+    auto query = BindExport(core, vlmdrvxx::kQueryFunctionTblPtr);
     ASSERT_NE(query, nullptr);
     table.resize(32);
     ASSERT_EQ(query(table.data(), 32), 32u);
   }
 
-  template <typename F>
-  F Hook(ULONG index) {
-    for (const DRVFN& f : table)
-      if (f.iFunc == index) return reinterpret_cast<F>(reinterpret_cast<void*>(f.pfn));
-    return nullptr;
+  template <typename Pfn>
+  Pfn Hook(vlmdrvxx::DdiHook<Pfn> hook) {
+    return vlmdrvxx::FindHook(table.data(), static_cast<ULONG>(table.size()), hook);
   }
   // The driver's default DEVMODE as applications obtain it.
   std::vector<BYTE> DefaultDevmode() {
     std::vector<BYTE> out(kFullDModeSize, 0);
     LONG size = kWireDModeSize;
-    auto convert = reinterpret_cast<ConvertFn>(reinterpret_cast<void*>(GetProcAddress(ui, "DrvConvertDevMode")));
+    auto convert = BindExport(ui, vlmdrvxc::kDrvConvertDevMode);
     EXPECT_NE(convert, nullptr);
     if (convert != nullptr) {
       EXPECT_TRUE(
@@ -77,7 +74,7 @@ class DriverFolderTest : public ::testing::Test {
   }
   // DrvEnablePDEV on the open printer, as GDI calls it for a new device.
   DHPDEV EnablePdev(DEVMODEW* dm, HDEV hdev, GDIINFO* gdi, DEVINFO* devinfo) {
-    return Hook<EnablePDEVFn>(INDEX_DrvEnablePDEV)(dm, const_cast<LPWSTR>(u"IP_192.0.2.10"), 0, nullptr,
+    return Hook(vlmdrvxx::kDrvEnablePDEV)(dm, const_cast<LPWSTR>(u"IP_192.0.2.10"), 0, nullptr,
                                                   sizeof *gdi, reinterpret_cast<ULONG*>(gdi), sizeof *devinfo,
                                                   devinfo, hdev, const_cast<LPWSTR>(printerName_), printer);
   }

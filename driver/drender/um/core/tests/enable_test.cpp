@@ -42,7 +42,7 @@ class EnableTest : public coretest::DriverFolderTest {
     return reinterpret_cast<CorePDEV*>(EnablePdev(dm, hdev, &gdi, &devinfo));
   }
   void Disable(CorePDEV* p) {
-    if (p != nullptr) Hook<coretest::DisablePDEVFn>(INDEX_DrvDisablePDEV)(reinterpret_cast<DHPDEV>(p));
+    if (p != nullptr) Hook(vlmdrvxx::kDrvDisablePDEV)(reinterpret_cast<DHPDEV>(p));
     if (hdev != nullptr) VlmGdiDeleteDevice(hdev);
     hdev = nullptr;
   }
@@ -175,6 +175,35 @@ TEST_F(EnableTest, CopiesAndCollation) {
     CorePDEV* p = Enable(dm);
     ASSERT_NE(p, nullptr) << r.name;
     EXPECT_EQ(p->job.oemdev.nCopies, r.expected) << r.name;
+    Disable(p);
+  }
+}
+
+TEST_F(EnableTest, ApplicationCollateWinsOverThePrivateFieldBothWays) {
+  const struct {
+    const char* name;
+    BYTE before;
+    DWORD fields;
+    SHORT collate;
+    BYTE after;
+  } rows[] = {
+      {"collate off turns collation off", 1, DM_COLLATE, DMCOLLATE_FALSE, 0},
+      {"collate on turns collation on", 0, DM_COLLATE, DMCOLLATE_TRUE, 1},
+      {"an unknown value leaves it on", 1, DM_COLLATE, 7, 1},
+      {"without the field the private setting stands", 1, 0, DMCOLLATE_FALSE, 1},
+  };
+  for (const auto& r : rows) {
+    std::vector<BYTE> b = DefaultDevmode();
+    AsRecord(b)->oemdev.bCollate = r.before;
+    OemDevStoreChecksum(AsRecord(b)->oemdev);
+    DEVMODEW* dm = AsDevmode(b);
+    dm->dmFields = (dm->dmFields & ~DWORD(DM_COLLATE)) | r.fields;
+    dm->dmCollate = r.collate;
+    CorePDEV* p = Enable(dm);
+    ASSERT_NE(p, nullptr) << r.name;
+    EXPECT_EQ(p->job.oemdev.bCollate, r.after) << r.name;
+    // The job's public copy says the same, so no reader of either field collates on its own.
+    EXPECT_EQ(p->job.dm.dmCollate, r.after ? DMCOLLATE_TRUE : DMCOLLATE_FALSE) << r.name;
     Disable(p);
   }
 }

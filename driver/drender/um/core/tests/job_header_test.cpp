@@ -24,12 +24,6 @@ using vlmtest::U16;
 
 namespace {
 
-typedef void (*CompletePDEVFn)(DHPDEV, HDEV);
-typedef HSURF (*EnableSurfaceFn)(DHPDEV);
-typedef void (*DisableSurfaceFn)(DHPDEV);
-typedef BOOL (*StartDocFn)(SURFOBJ*, LPWSTR, DWORD);
-typedef BOOL (*SurfFn)(SURFOBJ*);
-typedef BOOL (*EndDocFn)(SURFOBJ*, FLONG);
 
 const char16_t kPrinter[] = u"QX Header";
 const char16_t kUserSid[] = u"S-1-5-21-1000-1000-1000-1001";
@@ -75,19 +69,19 @@ class JobHeaderTest : public coretest::DriverFolderTest {
     EXPECT_NE(p, nullptr);
     if (p != nullptr) {
       VlmGdiBindDevice(hdev, p);
-      Hook<CompletePDEVFn>(INDEX_DrvCompletePDEV)(p, hdev);
-      HSURF surface = Hook<EnableSurfaceFn>(INDEX_DrvEnableSurface)(p);
+      Hook(vlmdrvxx::kDrvCompletePDEV)(p, hdev);
+      HSURF surface = Hook(vlmdrvxx::kDrvEnableSurface)(p);
       EXPECT_NE(surface, nullptr);
       SURFOBJ* so = surface != nullptr ? EngLockSurface(surface) : nullptr;
       if (so != nullptr) {
-        EXPECT_TRUE(Hook<StartDocFn>(INDEX_DrvStartDoc)(so, const_cast<LPWSTR>(document), jobId));
-        EXPECT_TRUE(Hook<SurfFn>(INDEX_DrvStartPage)(so));
-        EXPECT_TRUE(Hook<SurfFn>(INDEX_DrvSendPage)(so));
-        EXPECT_TRUE(Hook<EndDocFn>(INDEX_DrvEndDoc)(so, 0));
+        EXPECT_TRUE(Hook(vlmdrvxx::kDrvStartDoc)(so, const_cast<LPWSTR>(document), jobId));
+        EXPECT_TRUE(Hook(vlmdrvxx::kDrvStartPage)(so));
+        EXPECT_TRUE(Hook(vlmdrvxx::kDrvSendPage)(so));
+        EXPECT_TRUE(Hook(vlmdrvxx::kDrvEndDoc)(so, 0));
         EngUnlockSurface(so);
       }
-      if (surface != nullptr) Hook<DisableSurfaceFn>(INDEX_DrvDisableSurface)(p);
-      Hook<coretest::DisablePDEVFn>(INDEX_DrvDisablePDEV)(p);
+      if (surface != nullptr) Hook(vlmdrvxx::kDrvDisableSurface)(p);
+      Hook(vlmdrvxx::kDrvDisablePDEV)(p);
     }
     VlmGdiDeleteDevice(hdev);
     VlmSetThreadToken(nullptr, nullptr);
@@ -199,6 +193,45 @@ TEST_F(JobHeaderTest, ColourGroupsFollowTheModelsColourSettingCommands) {
     const pjlread::Command* halftone = FindSet(block, "IMG_HALFTONE");
     EXPECT_EQ(profile ? profile->value : "<none>", r.profile ? r.profile : "<none>");
     EXPECT_EQ(halftone ? halftone->value : "<none>", r.halftone ? r.halftone : "<none>");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The print position follows the paper that comes out: the sample model's A4
+// row allows one, its Letter row does not.
+TEST_F(JobHeaderTest, PrintPositionFollowsTheOutputPaper) {
+  LoadDriver();
+  struct Row {
+    const char* name;
+    SHORT paper, outPaper;
+    const char* paperWord;  // the paper that comes out
+    bool position;
+  } rows[] = {
+      {"A4 in, A4 out", 9, 9, "A4", true},
+      {"Letter in, A4 out", 1, 9, "A4", true},
+      {"A4 in, Letter out", 9, 1, "LETTER", false},
+      {"Letter in, same as input", 1, 356, "LETTER", false},
+      {"A4 in, same as input", 9, 356, "A4", true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::vector<BYTE> dm = DefaultDevmode();
+    OEMDEV& o = reinterpret_cast<FullDMode*>(dm.data())->oemdev;
+    // The application's public paper wins over the private one: both name it.
+    reinterpret_cast<DEVMODEW*>(dm.data())->dmPaperSize = r.paper;
+    o.nPaperSize = r.paper;
+    o.nOutPaperSize = r.outPaper;
+    OemDevStoreChecksum(o);
+    const std::string bytes = PrintOnePage(dm, u"position", u"carol", kUserSid, u"carol", kUserSid);
+    pjlread::Block block = pjlread::Read(bytes);
+    ASSERT_TRUE(block.ok) << block.error;
+    const pjlread::Command* paper = FindSet(block, "PAPER");
+    ASSERT_NE(paper, nullptr);
+    EXPECT_EQ(paper->value, r.paperWord);
+    EXPECT_EQ(FindSet(block, "PRINTPOSITION") != nullptr, r.position);
   }
 }
 

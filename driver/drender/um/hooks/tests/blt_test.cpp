@@ -10,11 +10,6 @@ using namespace vlmdraw;
 
 namespace {
 
-typedef BOOL (*BitBltFn)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
-                         POINTL*, ROP4);
-typedef BOOL (*StretchBltFn)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
-                             RECTL*, POINTL*, ULONG);
-typedef BOOL (*GradientFn)(SURFOBJ*, CLIPOBJ*, XLATEOBJ*, TRIVERTEX*, ULONG, PVOID, ULONG, RECTL*, POINTL*, ULONG);
 
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr MIX kTransparentMix = 13 | (11 << 8);  // R2_COPYPEN over R2_NOP
@@ -42,7 +37,7 @@ class BltRig : public DrawRig {
   }
   BRUSHOBJ* Bind(BRUSHOBJ* b) {
     EXPECT_NE(b, nullptr);
-    EXPECT_TRUE(VlmBindBrush(b, Hook<PFN_DrvRealizeBrush>(INDEX_DrvRealizeBrush), so));
+    EXPECT_TRUE(VlmBindBrush(b, Hook(vlmdrvxx::kDrvRealizeBrush), so));
     brushes.push_back(b);
     return b;
   }
@@ -69,12 +64,12 @@ class BltRig : public DrawRig {
   }
   BOOL PatBlt(BRUSHOBJ* brush, RECTL rc, BYTE rop3 = 0xF0, CLIPOBJ* clip = nullptr) {
     POINTL origin{0, 0};
-    return Hook<BitBltFn>(INDEX_DrvBitBlt)(so, nullptr, nullptr, clip ? clip : Trivial(), nullptr, &rc, nullptr,
+    return Hook(vlmdrvxx::kDrvBitBlt)(so, nullptr, nullptr, clip ? clip : Trivial(), nullptr, &rc, nullptr,
                                           nullptr, brush, &origin, ROP4(rop3 | (rop3 << 8)));
   }
   BOOL Stretch(SURFOBJ* src, RECTL to, RECTL from, CLIPOBJ* clip = nullptr) {
     POINTL ht{0, 0};
-    return Hook<StretchBltFn>(INDEX_DrvStretchBlt)(so, src, nullptr, clip ? clip : Trivial(), nullptr, nullptr, &ht,
+    return Hook(vlmdrvxx::kDrvStretchBlt)(so, src, nullptr, clip ? clip : Trivial(), nullptr, nullptr, &ht,
                                                   &to, &from, nullptr, COLORONCOLOR);
   }
   void SetApp(const char16_t* name, DWORD major) {
@@ -103,6 +98,15 @@ size_t CountOn(const std::vector<const pxl::Op*>& page, const char* name) {
   return n;
 }
 std::string NameOf(const pxl::Op& op) { return pxl::OperatorName(op.opcode) ? pxl::OperatorName(op.opcode) : "?"; }
+// The brush a page's first Rectangle paints with: the last SetBrushSource before it.
+const pxl::Op* BrushOfFirstRectangle(const std::vector<const pxl::Op*>& page) {
+  const pxl::Op* brush = nullptr;
+  for (const pxl::Op* op : page) {
+    if (NameOf(*op) == "Rectangle") return brush;
+    if (NameOf(*op) == "SetBrushSource") brush = op;
+  }
+  return nullptr;
+}
 std::vector<int64_t> Ints(const pxl::Op* op, uint16_t id) {
   const pxl::Attribute* a = op ? op->Find(id) : nullptr;
   return a ? a->value.ints : std::vector<int64_t>{};
@@ -161,6 +165,32 @@ TEST_F(BltRig, SourceFreeOperationIsARectangleWithoutImage) {
   auto rops = OpsNamed(ops, "SetROP");
   ASSERT_FALSE(rops.empty());
   EXPECT_EQ(rops.back()->Int(XLA_ROP3), 0x5A);
+}
+
+TEST_F(BltRig, OperationsWithoutSourceOrPatternPaintWithoutABrush) {
+  // GDI passes no brush with these; a null brush would paint nothing.
+  CoreOemDev(Record()).nColorMode = 1;
+  const struct {
+    const char* name;
+    BYTE rop3;
+    int grey;
+  } rows[] = {{"BLACKNESS", 0x00, 0}, {"WHITENESS", 0xFF, 255}, {"DSTINVERT", 0x55, 0}};
+  for (const auto& r : rows) {
+    StartPage();
+    ASSERT_TRUE(PatBlt(nullptr, RECTL{10, 10, 300, 40}, r.rop3)) << r.name;
+    EndPage();
+  }
+  const std::vector<pxl::Op> ops = Finish();
+  auto pages = Pages(ops);
+  ASSERT_EQ(pages.size(), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const pxl::Op* brush = BrushOfFirstRectangle(pages[i]);
+    ASSERT_NE(brush, nullptr) << rows[i].name;
+    EXPECT_EQ(brush->Find(XLA_NullBrush), nullptr) << rows[i].name;
+    ASSERT_NE(brush->Find(XLA_GrayLevel), nullptr) << rows[i].name;
+    EXPECT_EQ(brush->Int(XLA_GrayLevel), rows[i].grey) << rows[i].name;
+    EXPECT_EQ(CountOn(pages[i], "Rectangle"), 1u) << rows[i].name;
+  }
 }
 
 TEST_F(BltRig, ReversedTargetsPrintTheSourceMirrored) {
@@ -237,7 +267,7 @@ TEST_F(BltRig, GradientMeshIsTheClipAndTheNextClipIsSentAgain) {
   StartPage();
   CLIPOBJ* same = RectClip(RECTL{0, 0, 3000, 3000});
   ASSERT_TRUE(PatBlt(Solid(0), RECTL{0, 0, 5, 5}, 0xF0, same));
-  auto gradient = Hook<GradientFn>(INDEX_DrvGradientFill);
+  auto gradient = Hook(vlmdrvxx::kDrvGradientFill);
   ASSERT_TRUE(gradient(so, Trivial(), nullptr, v, 3, &tri, 1, &bounds, &org, GRADIENT_FILL_TRIANGLE));
   RECTL rbounds{10, 10, 60, 90};
   ASSERT_TRUE(gradient(so, Trivial(), nullptr, v, 3, &rect, 1, &rbounds, &org, GRADIENT_FILL_RECT_H));
@@ -273,6 +303,46 @@ TEST_F(BltRig, GradientMeshIsTheClipAndTheNextClipIsSentAgain) {
   // The rectangle clip is sent before the gradients and again after them.
   EXPECT_EQ(Count(ops, "SetClipRectangle"), 2u);
   EXPECT_EQ(Count(ops, "BeginImage"), 2u);
+}
+
+TEST_F(BltRig, GradientRampsPrintAtTheirOwnGrey) {
+  // Pure red, green and blue ramps through the translation GDI passes (RGB to
+  // the device's RGB palette); grey = (30 R + 59 G + 11 B) / 100.
+  CoreOemDev(Record()).nColorMode = 1;
+  VLM_PALETTE rgb{PAL_RGB, 0, nullptr, 0, 0, 0};
+  XLATEOBJ* toDevice = VlmCreateXlate(&rgb, &rgb);
+  ASSERT_NE(toDevice, nullptr);
+  xlates.push_back(toDevice);
+  const struct {
+    const char* name;
+    COLOR16 red, green, blue;
+    int grey;
+  } rows[] = {{"red", 0xFF00, 0, 0, 76}, {"green", 0, 0xFF00, 0, 150}, {"blue", 0, 0, 0xFF00, 28}};
+  auto gradient = Hook(vlmdrvxx::kDrvGradientFill);
+  StartPage();
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const LONG top = 10 + 20 * LONG(i);
+    TRIVERTEX v[2] = {{10, top, rows[i].red, rows[i].green, rows[i].blue, 0},
+                      {40, top + 10, rows[i].red, rows[i].green, rows[i].blue, 0}};
+    GRADIENT_RECT mesh{0, 1};
+    RECTL bounds{10, top, 40, top + 10};
+    POINTL org{0, 0};
+    ASSERT_TRUE(gradient(so, Trivial(), toDevice, v, 2, &mesh, 1, &bounds, &org, GRADIENT_FILL_RECT_H))
+        << rows[i].name;
+  }
+  EndPage();
+  const std::vector<pxl::Op> ops = Finish();
+  size_t seen = 0;
+  for (size_t i = 0; i < ops.size() && seen < std::size(rows); ++i) {
+    if (NameOf(ops[i]) != "BeginImage") continue;
+    pxl::Image image;
+    std::string error;
+    ASSERT_TRUE(pxl::DecodeImage(ops, i, &image, &error)) << error;
+    ASSERT_EQ(image.components, 1) << rows[seen].name;
+    for (uint8_t level : image.pixels) ASSERT_EQ(level, rows[seen].grey) << rows[seen].name;
+    ++seen;
+  }
+  EXPECT_EQ(seen, std::size(rows));
 }
 
 TEST_F(BltRig, UnchangedHatchesAndPatternsAreNotDefinedAgain) {
@@ -386,10 +456,9 @@ TEST_F(BltRig, BlackOnlyOutputTurnsEveryNonWhiteBrushBlack) {
   auto pages = Pages(ops);
   ASSERT_EQ(pages.size(), std::size(rows));
   for (size_t i = 0; i < std::size(rows); ++i) {
-    const pxl::Op* brush = nullptr;
-    for (const pxl::Op* op : pages[i])
-      if (NameOf(*op) == "SetBrushSource" && op->Find(XLA_GrayLevel)) brush = op;
+    const pxl::Op* brush = BrushOfFirstRectangle(pages[i]);
     ASSERT_NE(brush, nullptr) << rows[i].name;
+    ASSERT_NE(brush->Find(XLA_GrayLevel), nullptr) << rows[i].name;
     EXPECT_EQ(brush->Int(XLA_GrayLevel), rows[i].grey) << rows[i].name;
   }
 }
@@ -452,7 +521,7 @@ TEST_F(BltRig, TransparentHatchPaintsOnlyItsLines) {
   EndPage();
   for (const Row& r : rows) {
     StartPage();
-    ASSERT_TRUE(Hook<FillPathFn>(INDEX_DrvFillPath)(so, path, Trivial(), r.brush, nullptr, r.mix, FP_WINDINGMODE))
+    ASSERT_TRUE(Hook(vlmdrvxx::kDrvFillPath)(so, path, Trivial(), r.brush, nullptr, r.mix, FP_WINDINGMODE))
         << r.name;
     EndPage();
   }
@@ -486,7 +555,7 @@ TEST_F(BltRig, PensAreRoundWhateverTheirCapsAndJoins) {
     StartPage();
     LINEATTRS la{};
     VlmInitLineAttrs(&la, LA_GEOMETRIC, r.join, r.cap, 6.0f, 10.0f, nullptr, 0);
-    ASSERT_TRUE(Hook<StrokePathFn>(INDEX_DrvStrokePath)(so, path, Trivial(), nullptr, Solid(0), nullptr, &la,
+    ASSERT_TRUE(Hook(vlmdrvxx::kDrvStrokePath)(so, path, Trivial(), nullptr, Solid(0), nullptr, &la,
                                                        13 | (13 << 8)));
     EndPage();
   }

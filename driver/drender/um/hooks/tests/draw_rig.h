@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "core/corepdev.h"
+#include "exports/vlmdrvxx.h"
 #include "pclxl/xlwriter.h"
+#include "spool/driver_package.h"
 #include "testsupport/pclxl_reader.h"
 #include "testsupport/sysroot.h"
 
@@ -25,19 +27,6 @@ using vlmtest::TempDir;
 using vlmtest::TempSysRoot;
 using vlmtest::U16;
 
-typedef DHPDEV (*EnablePDEVFn)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR, HANDLE);
-typedef void (*CompletePDEVFn)(DHPDEV, HDEV);
-typedef void (*DisablePDEVFn)(DHPDEV);
-typedef HSURF (*EnableSurfaceFn)(DHPDEV);
-typedef void (*DisableSurfaceFn)(DHPDEV);
-typedef BOOL (*StartDocFn)(SURFOBJ*, LPWSTR, DWORD);
-typedef BOOL (*SurfFn)(SURFOBJ*);
-typedef BOOL (*EndDocFn)(SURFOBJ*, FLONG);
-typedef ULONG (*QueryTableFn)(DRVFN*, ULONG);
-typedef BOOL (*FillPathFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
-typedef BOOL (*StrokePathFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);
-typedef BOOL (*LineToFn)(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, LONG, LONG, LONG, LONG, RECTL*, MIX);
-typedef BOOL (*PaintFn)(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX);
 
 constexpr MIX kCopyPen = 13 | (13 << 8);  // R2_COPYPEN both ways
 
@@ -52,34 +41,34 @@ class DrawRig : public ::testing::Test {
       if (e.is_regular_file()) fs::copy_file(e.path(), fs::path(dir.path()) / e.path().filename());
     module = LoadLibraryW(U16(dir.path() + "/VLMDRVXX.DLL").c_str());
     ASSERT_NE(module, nullptr);
-    auto query = reinterpret_cast<QueryTableFn>(reinterpret_cast<void*>(GetProcAddress(module, "QueryFunctionTblPtr")));
+    auto query = BindExport(module, vlmdrvxx::kQueryFunctionTblPtr);
     ASSERT_NE(query, nullptr);
     table.resize(query(nullptr, 0));
     query(table.data(), static_cast<ULONG>(table.size()));
     std::u16string folder = U16(dir.path());
-    VlmPrinterSetup setup{u"QX Draw", u"QX380-2 Series", folder.c_str(), u"IP_192.0.2.10", 0};
-    ASSERT_TRUE(VlmAddPrinter(&setup));
+    VlmPrinterSetup setup{u"QX Draw", u"QX380-2 Series", u"IP_192.0.2.10", 0};
+    ASSERT_TRUE(AddPrinterWithDriverPackage(setup, folder.c_str()));
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"QX Draw"), &printer, nullptr));
     DOC_INFO_1W info{const_cast<LPWSTR>(u"drawing"), nullptr, const_cast<LPWSTR>(u"RAW")};
     jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
     ASSERT_NE(jobId, 0u);
     hdev = VlmGdiCreateDevice();
     DEVINFO devinfo{};
-    dhpdev = Hook<EnablePDEVFn>(INDEX_DrvEnablePDEV)(nullptr, const_cast<LPWSTR>(u"IP_192.0.2.10"), 0, nullptr,
+    dhpdev = Hook(vlmdrvxx::kDrvEnablePDEV)(nullptr, const_cast<LPWSTR>(u"IP_192.0.2.10"), 0, nullptr,
                                                     sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof devinfo,
                                                     &devinfo, hdev, const_cast<LPWSTR>(u"QX Draw"), printer);
     ASSERT_NE(dhpdev, nullptr);
     VlmGdiBindDevice(hdev, dhpdev);
-    Hook<CompletePDEVFn>(INDEX_DrvCompletePDEV)(dhpdev, hdev);
-    surface = Hook<EnableSurfaceFn>(INDEX_DrvEnableSurface)(dhpdev);
+    Hook(vlmdrvxx::kDrvCompletePDEV)(dhpdev, hdev);
+    surface = Hook(vlmdrvxx::kDrvEnableSurface)(dhpdev);
     ASSERT_NE(surface, nullptr);
     so = EngLockSurface(surface);
     ASSERT_NE(so, nullptr);
   }
   void TearDown() override {
     if (so) EngUnlockSurface(so);
-    if (surface) Hook<DisableSurfaceFn>(INDEX_DrvDisableSurface)(dhpdev);
-    if (dhpdev) Hook<DisablePDEVFn>(INDEX_DrvDisablePDEV)(dhpdev);
+    if (surface) Hook(vlmdrvxx::kDrvDisableSurface)(dhpdev);
+    if (dhpdev) Hook(vlmdrvxx::kDrvDisablePDEV)(dhpdev);
     if (hdev) VlmGdiDeleteDevice(hdev);
     if (printer) ClosePrinter(printer);
     if (module) FreeLibrary(module);
@@ -88,26 +77,25 @@ class DrawRig : public ::testing::Test {
     for (PATHOBJ* p : paths) EngDeletePath(p);
   }
 
-  template <typename F>
-  F Hook(ULONG index) {
-    for (const DRVFN& f : table)
-      if (f.iFunc == index) return reinterpret_cast<F>(reinterpret_cast<void*>(f.pfn));
-    ADD_FAILURE() << "no hook " << index;
-    return nullptr;
+  template <typename Pfn>
+  Pfn Hook(vlmdrvxx::DdiHook<Pfn> hook) {
+    Pfn fn = vlmdrvxx::FindHook(table.data(), static_cast<ULONG>(table.size()), hook);
+    if (fn == nullptr) ADD_FAILURE() << "no hook " << hook.text;
+    return fn;
   }
   CorePDEV* Record() { return reinterpret_cast<CorePDEV*>(dhpdev); }
 
   void StartPage() {
     if (!docStarted) {
-      ASSERT_TRUE(Hook<StartDocFn>(INDEX_DrvStartDoc)(so, const_cast<LPWSTR>(u"drawing"), jobId));
+      ASSERT_TRUE(Hook(vlmdrvxx::kDrvStartDoc)(so, const_cast<LPWSTR>(u"drawing"), jobId));
       docStarted = true;
     }
-    ASSERT_TRUE(Hook<SurfFn>(INDEX_DrvStartPage)(so));
+    ASSERT_TRUE(Hook(vlmdrvxx::kDrvStartPage)(so));
   }
-  void EndPage() { ASSERT_TRUE(Hook<SurfFn>(INDEX_DrvSendPage)(so)); }
+  void EndPage() { ASSERT_TRUE(Hook(vlmdrvxx::kDrvSendPage)(so)); }
   // Ends the document and the spooler job; the operators of the stream.
   std::vector<pxl::Op> Finish() {
-    EXPECT_TRUE(Hook<EndDocFn>(INDEX_DrvEndDoc)(so, 0));
+    EXPECT_TRUE(Hook(vlmdrvxx::kDrvEndDoc)(so, 0));
     EXPECT_TRUE(EndDocPrinter(printer));
     char path[1024];
     EXPECT_TRUE(VlmGetJobSpoolFile(jobId, path, sizeof path));
@@ -137,7 +125,7 @@ class DrawRig : public ::testing::Test {
     return c;
   }
   BOOL Fill(PATHOBJ* path, BRUSHOBJ* brush, CLIPOBJ* clip = nullptr) {
-    return Hook<FillPathFn>(INDEX_DrvFillPath)(so, path, clip ? clip : Trivial(), brush, nullptr, kCopyPen,
+    return Hook(vlmdrvxx::kDrvFillPath)(so, path, clip ? clip : Trivial(), brush, nullptr, kCopyPen,
                                               FP_WINDINGMODE);
   }
 

@@ -140,7 +140,7 @@ TEST(ImageRoundTrip, LosslessRowsEqualSource) {
           ASSERT_EQ(got[3 * x + 2], b.Row(y)[3 * x + 2]);
         }
       } else {
-        const UINT bits = Gfx_BitsOfFormat(t.format);
+        const UINT bits = VlmBitsOfFormat(t.format);
         const DWORD full = DWORD(t.cx) * bits / 8;
         ASSERT_EQ(0, std::memcmp(got, b.Row(y), full)) << "row " << y;
       }
@@ -210,6 +210,30 @@ TEST(ImageRoundTrip, RowChoiceRunLengthOrRaw) {
   const RECTL dest{0, 0, 64, 2};
   ASSERT_TRUE(Gfx_WriteImage(&rig.c, nullptr, b.so, 64, 2, POINTL{0, 0}, &dest, nullptr, FALSE, FALSE));
   EXPECT_EQ(rig.Image().modes, (std::vector<int>{XL_COMPRESS_RLE, XL_COMPRESS_NONE}));
+}
+
+TEST(ImageRoundTrip, EveryJobKindGetsOneRowCompression) {
+  // A palette image of a stretch (no source flag) follows the job's kind:
+  // kinds 0 and 3 both mean delta-row, the others run length.
+  const struct {
+    const char* name;
+    int kind;
+    int mode;
+  } cases[] = {
+      {"kind -1", -1, XL_COMPRESS_RLE},
+      {"kind 0", 0, XL_COMPRESS_DELTAROW},
+      {"kind 1", 1, XL_COMPRESS_RLE},
+      {"kind 3", 3, XL_COMPRESS_DELTAROW},
+  };
+  for (const auto& t : cases) {
+    Rig rig(3, 0, t.kind);
+    Bitmap b(32, 4, BMF_8BPP, BMF_TOPDOWN);
+    for (LONG y = 0; y < 4; ++y)
+      for (int i = 0; i < 32; ++i) b.Row(y)[i] = BYTE(i < 16 ? 0 : y);
+    const RECTL dest{0, 0, 32, 4};
+    ASSERT_TRUE(Gfx_WriteImage(&rig.c, nullptr, b.so, 32, 4, POINTL{0, 0}, &dest, nullptr, FALSE, FALSE)) << t.name;
+    EXPECT_EQ(rig.Image().modes, std::vector<int>{t.mode}) << t.name;
+  }
 }
 
 }  // namespace

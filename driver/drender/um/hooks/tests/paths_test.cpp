@@ -141,11 +141,11 @@ TEST_F(DrawRig, WhiteDrawingKeepsThePageBlank) {
   ASSERT_TRUE(Fill(path, Solid(0xFFFFFF)));
   LINEATTRS la{};
   VlmInitLineAttrs(&la, 0, JOIN_ROUND, ENDCAP_ROUND, 1.0f, 10.0f, nullptr, 0);
-  ASSERT_TRUE(Hook<StrokePathFn>(INDEX_DrvStrokePath)(so, path, Trivial(), nullptr, Solid(0xFFFFFF), nullptr, &la,
+  ASSERT_TRUE(Hook(vlmdrvxx::kDrvStrokePath)(so, path, Trivial(), nullptr, Solid(0xFFFFFF), nullptr, &la,
                                                      kCopyPen));
-  ASSERT_TRUE(Hook<LineToFn>(INDEX_DrvLineTo)(so, Trivial(), Solid(0xFFFFFF), 10, 10, 10, 500, nullptr, kCopyPen));
+  ASSERT_TRUE(Hook(vlmdrvxx::kDrvLineTo)(so, Trivial(), Solid(0xFFFFFF), 10, 10, 10, 500, nullptr, kCopyPen));
   EXPECT_EQ(Record()->blankMarks, 0u) << "white drawing marked the page";
-  ASSERT_TRUE(Hook<LineToFn>(INDEX_DrvLineTo)(so, Trivial(), Solid(0), 10, 10, 10, 500, nullptr, kCopyPen));
+  ASSERT_TRUE(Hook(vlmdrvxx::kDrvLineTo)(so, Trivial(), Solid(0), 10, 10, 10, 500, nullptr, kCopyPen));
   EXPECT_NE(Record()->blankMarks, 0u) << "a black line left the page blank";
   EndPage();
   std::vector<pxl::Op> ops = Finish();
@@ -154,12 +154,12 @@ TEST_F(DrawRig, WhiteDrawingKeepsThePageBlank) {
 
 TEST_F(DrawRig, LineToAndPaint) {
   StartPage();
-  ASSERT_TRUE(Hook<LineToFn>(INDEX_DrvLineTo)(so, Trivial(), Solid(0), 10, 10, 10, 500, nullptr, kCopyPen));
+  ASSERT_TRUE(Hook(vlmdrvxx::kDrvLineTo)(so, Trivial(), Solid(0), 10, 10, 10, 500, nullptr, kCopyPen));
   RECTL r{20, 30, 220, 330};
   CLIPOBJ* rect = VlmCreateClipRects(&r, 1);
   clips.push_back(rect);
-  ASSERT_TRUE(Hook<PaintFn>(INDEX_DrvPaint)(so, rect, Solid(0), nullptr, kCopyPen));
-  EXPECT_TRUE(Hook<PaintFn>(INDEX_DrvPaint)(so, nullptr, Solid(0), nullptr, kCopyPen));
+  ASSERT_TRUE(Hook(vlmdrvxx::kDrvPaint)(so, rect, Solid(0), nullptr, kCopyPen));
+  EXPECT_TRUE(Hook(vlmdrvxx::kDrvPaint)(so, nullptr, Solid(0), nullptr, kCopyPen));
   EndPage();
   std::vector<pxl::Op> ops = Finish();
   EXPECT_EQ(PathOps(ops), (std::vector<std::string>{"NewPath", "SetCursor", "LinePath", "PaintPath"}));

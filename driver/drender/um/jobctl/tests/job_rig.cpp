@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "records/oemdev.h"
+#include "spool/driver_package.h"
 #include "testsupport/pclxl_reader.h"
 
 // The PJL header and trailer belong to the core; these tests frame the
@@ -40,8 +41,8 @@ void Close(std::vector<Row>& rows) {
 
 Rig::Rig(const BeginPageEntries& entries) {
   std::u16string folder = vlmtest::U16(VLM_TEST_DRIVER_DIR);
-  VlmPrinterSetup setup = {kPrinter, u"QX380-2 Series", folder.c_str(), u"IP_192.0.2.10", 0};
-  EXPECT_TRUE(VlmAddPrinter(&setup));
+  VlmPrinterSetup setup = {kPrinter, u"QX380-2 Series", u"IP_192.0.2.10", 0};
+  EXPECT_TRUE(AddPrinterWithDriverPackage(setup, folder.c_str()));
   EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer_, nullptr));
   DOC_INFO_1W info = {const_cast<LPWSTR>(u"rig"), nullptr, const_cast<LPWSTR>(u"RAW")};
   jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
@@ -114,6 +115,7 @@ void Rig::SetPapers(const std::vector<Paper>& rows) {
     Fill(papers_, p.id, p.keyword);
     papers_.back().width = p.width;
     papers_.back().length = p.length;
+    papers_.back().valueP = p.shortEdge;
   }
   Close(papers_);
   desc_->PaperSizeList = reinterpret_cast<OptionRecord*>(papers_.data());

@@ -39,6 +39,7 @@ class Rig {
     LONG id;
     std::string keyword;
     LONG width, length;
+    LONG shortEdge = 0;  // the row's short-edge flag (automatic binding on the short edge)
   };
   void SetPapers(const std::vector<Paper>& rows);
 

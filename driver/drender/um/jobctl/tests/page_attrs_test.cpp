@@ -123,6 +123,19 @@ TEST(BeginPage, AttributesOfOnePage) {
       {"duplex, long edge, landscape: horizontal binding", duplex,
        [](Rig& r) { r.oem().nDuplex = 2; r.oem().nOrientation = 2; },
        "MediaSource=1 Orientation=1 CustomMediaSizeUnits=2 CustomMediaSize=2100,2970 DuplexPageMode=0", false},
+      {"duplex, automatic binding, landscape: the top edge is the long edge", duplex,
+       [](Rig& r) { r.oem().nDuplex = 2; r.oem().nBinding = 14; r.oem().nOrientation = 2; },
+       "MediaSource=1 Orientation=1 CustomMediaSizeUnits=2 CustomMediaSize=2100,2970 DuplexPageMode=0", false},
+      {"duplex, automatic binding, portrait: the left edge is the long edge", duplex,
+       [](Rig& r) { r.oem().nDuplex = 2; r.oem().nBinding = 14; },
+       "MediaSource=1 Orientation=0 CustomMediaSizeUnits=2 CustomMediaSize=2100,2970 DuplexPageMode=1", false},
+      {"duplex, automatic binding on a short-edge paper, portrait: top edge", duplex,
+       [](Rig& r) {
+         r.SetPapers({{9, "A4", 2100, 2970, 1}});
+         r.oem().nDuplex = 2;
+         r.oem().nBinding = 14;
+       },
+       "MediaSource=1 Orientation=0 CustomMediaSizeUnits=2 CustomMediaSize=2100,2970 DuplexPageMode=0", false},
       {"simplex page of a duplex model", duplex, [](Rig&) {},
        "MediaSource=1 Orientation=0 CustomMediaSizeUnits=2 CustomMediaSize=2100,2970 SimplexPageMode=0", false},
       {"duplex asked on a sheet too small for duplex", duplex,

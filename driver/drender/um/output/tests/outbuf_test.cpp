@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "spool/driver_package.h"
 #include "testsupport/sysroot.h"
 
 namespace {
@@ -14,8 +15,8 @@ namespace {
 class OutputBuffer : public ::testing::Test {
  protected:
   void SetUp() override {
-    VlmPrinterSetup setup{u"Out QX", u"QX380-2 Series", u"/opt/drv", u"IP_192.0.2.10", PRINTER_ATTRIBUTE_LOCAL};
-    ASSERT_TRUE(VlmAddPrinter(&setup));
+    VlmPrinterSetup setup{u"Out QX", u"QX380-2 Series", u"IP_192.0.2.10", PRINTER_ATTRIBUTE_LOCAL};
+    ASSERT_TRUE(AddPrinterWithDriverPackage(setup, u"/opt/drv"));
     WCHAR name[] = u"Out QX";
     ASSERT_TRUE(OpenPrinterW(name, &printer_, nullptr));
     StartJob();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "pjl_fixture.h"
 #include "vpdc-pjl/vpdcpjl.h"
@@ -147,45 +148,61 @@ TEST(PjlTemplates, BrokenOrMissingFilesGiveNoLists) {
 
   std::vector<uint8_t> good;
   std::string error;
-  ASSERT_TRUE(vpdcpjl::Compile("section PJL_StartCommand\n  group G\n    T = \"t\"\n    U = \"u\"\n  end\nend\n", good,
-                               error));
+  ASSERT_TRUE(vpdcpjl::Compile("section PJL_StartCommand\n  group Orientation\n    Portrait = \"P\"\n"
+                               "    Landscape = \"L\"\n  end\nend\n",
+                               good, error));
   auto put32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
+  // Offsets of the first group and of its first template in the good file.
+  auto firstTemplate = [](const std::vector<uint8_t>& b, uint32_t* group, uint32_t* tmpl) {
+    uint32_t index;
+    std::memcpy(&index, &b[8 + 44], 4);
+    std::memcpy(group, &b[index], 4);
+    std::memcpy(tmpl, &b[*group + 36], 4);
+  };
   struct Case {
     const char* name;
-    void (*spoil)(std::vector<uint8_t>&, decltype(put32)&);
+    std::function<void(std::vector<uint8_t>&)> spoil;
+    const char* header;  // what the surviving lists write for a portrait job
   } cases[] = {
-      {"cut after the header", [](std::vector<uint8_t>& b, decltype(put32)&) { b.resize(12); }},
-      {"huge group count", [](std::vector<uint8_t>& b, decltype(put32)& p) { p(b, 8 + 40, 0xFFFFFFFF); }},
-      {"index past the end", [](std::vector<uint8_t>& b, decltype(put32)& p) { p(b, 8 + 44, 0x7FFFFFF0); }},
-      {"section chain loops", [](std::vector<uint8_t>& b, decltype(put32)& p) { p(b, 4, 0xFFFF); p(b, 8 + 36, 8); }},
-      {"text length 0", [](std::vector<uint8_t>& b, decltype(put32)&) {
-         uint32_t index, group, tmpl;
-         std::memcpy(&index, &b[8 + 44], 4);
-         std::memcpy(&group, &b[index], 4);
-         std::memcpy(&tmpl, &b[group + 36], 4);
-         std::memset(&b[tmpl + 32], 0, 4);
-       }},
-      {"template chain loops", [](std::vector<uint8_t>& b, decltype(put32)&) {
-         uint32_t index, group, tmpl;
-         std::memcpy(&index, &b[8 + 44], 4);
-         std::memcpy(&group, &b[index], 4);
-         std::memcpy(&tmpl, &b[group + 36], 4);
-         std::memcpy(&b[tmpl + 40], &tmpl, 4);
-         uint32_t many = 1000000;
-         std::memcpy(&b[group + 32], &many, 4);
-       }},
+      {"cut after the header", [](std::vector<uint8_t>& b) { b.resize(12); }, ""},
+      {"huge group count", [&](std::vector<uint8_t>& b) { put32(b, 8 + 40, 0xFFFFFFFF); }, "P"},
+      {"index past the end", [&](std::vector<uint8_t>& b) { put32(b, 8 + 44, 0x7FFFFFF0); }, ""},
+      {"section chain loops", [&](std::vector<uint8_t>& b) { put32(b, 4, 0xFFFF); put32(b, 8 + 36, 8); }, "P"},
+      {"text length 0",
+       [&](std::vector<uint8_t>& b) {
+         uint32_t group, tmpl;
+         firstTemplate(b, &group, &tmpl);
+         put32(b, tmpl + 32, 0);
+       },
+       ""},
+      {"template chain loops",
+       [&](std::vector<uint8_t>& b) {
+         uint32_t group, tmpl;
+         firstTemplate(b, &group, &tmpl);
+         put32(b, tmpl + 40, tmpl);
+         put32(b, group + 32, 1000000);
+       },
+       "P"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     std::vector<uint8_t> bytes = good;
-    c.spoil(bytes, put32);
+    c.spoil(bytes);
     PJL_LoadTemplatesFromBytes(&set, bytes.data(), DWORD(bytes.size()));
-    // Whatever survives is well formed: the header walk and the trailer run without fault.
+    // Whatever survives is well formed: names and texts end inside their fields.
+    for (const PjlCommandGroup* g = set.startCommand; g && g->name[0]; ++g) {
+      ASSERT_LT(strnlen(g->name, PJL_NAME_SIZE), size_t(PJL_NAME_SIZE));
+      for (const PjlCommandTemplate* t = g->templates; t && t->name[0]; ++t) {
+        ASSERT_LT(strnlen(t->name, PJL_NAME_SIZE), size_t(PJL_NAME_SIZE));
+        ASSERT_LT(strnlen(t->text, PJL_TEXT_SIZE), size_t(PJL_TEXT_SIZE));
+      }
+    }
     Job job(Model());
     job.job.templates = &set;
-    job.Header();
-    job.Trailer();
+    job.oemdev.nOrientation = 1;
+    EXPECT_EQ(job.Header(), c.header);
+    EXPECT_EQ(job.Trailer(), "");
     PJL_FreeTemplates(&set);
-    SUCCEED() << c.name;
   }
   // A job without any template file writes no PJL at all.
   PjlTemplateSet none{};

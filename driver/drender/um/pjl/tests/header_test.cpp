@@ -223,3 +223,43 @@ TEST(PjlHeader, InterimInputWritesAtMostTenControls) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a model without four-position binding, automatic binding names the edge
+// the paper's short-edge flag and the orientation give, on the paper that
+// comes out; the print position follows that paper too. The sample model's
+// A4 row has the short-edge flag and allows a print position, Letter neither.
+TEST(PjlHeader, BindingSideAndPrintPositionFollowTheJobsPaper) {
+  DeviceDescription& d = *Model().desc;
+  const BYTE savedEdge = d.BindingEdge;
+  d.BindingEdge = 0;
+  struct Row {
+    const char* name;
+    LONG paper;
+    BYTE orientation;
+    const char* binding;
+    bool position;
+  } rows[] = {
+      {"Letter portrait: left", 1, 1, "LEFTEDGE", false},
+      {"Letter landscape: top", 1, 2, "TOPEDGE", false},
+      {"A4 portrait: top (short edge)", 9, 1, "TOPEDGE", true},
+      {"A4 landscape: left (short edge)", 9, 2, "LEFTEDGE", true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Job job(Model());
+    job.oemdev.nDuplex = 2;
+    job.oemdev.nBinding = 14;
+    job.oemdev.nOrientation = r.orientation;
+    job.job.outPaperId = r.paper;
+    std::vector<std::string> lines = HeaderLines(job);
+    EXPECT_TRUE(Has(lines, std::string("@PJL SET BINDING=") + r.binding));
+    bool position = false;
+    for (const std::string& l : lines) position |= l.rfind("@PJL SET PRINTPOSITION=", 0) == 0;
+    EXPECT_EQ(position, r.position);
+  }
+  d.BindingEdge = savedEdge;
+}
+
+}  // namespace

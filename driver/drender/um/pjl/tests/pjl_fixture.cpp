@@ -78,7 +78,6 @@ Job::Job(SampleModel& model) {
   job.keys = &model.keys;
   job.ansiCodePage = 1252;
   job.outPaperId = 9;
-  job.jobPaperId = 9;
   job.year = 2024;
   job.month = 3;
   job.day = 7;

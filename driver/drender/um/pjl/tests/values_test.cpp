@@ -61,6 +61,144 @@ TEST(PjlValues, KeyTable) {
   }
 }
 
+// An interim-input record with one control of `type` whose stored texts are
+// plain (the job's user-interface encipherment is none).
+struct Interim {
+  std::vector<BYTE> bytes = std::vector<BYTE>(PJL_INTERIM_RECORD_SIZE, 0);
+  explicit Interim(BYTE type) {
+    SHORT count = 1;
+    std::memcpy(&bytes[36], &count, 2);
+    bytes[40 + 32] = type;
+  }
+  // Stores `text` at control byte `at` with its length word at control byte `lengthAt`.
+  void Put(DWORD at, DWORD lengthAt, const char* text) {
+    SHORT n = SHORT(std::strlen(text));
+    std::memcpy(&bytes[40 + at], text, size_t(n));
+    std::memcpy(&bytes[40 + lengthAt], &n, 2);
+  }
+  void Attach(Job& job) {
+    job.job.uiEncryption.mode = 0;
+    job.job.interim = bytes.data();
+    job.job.interimSize = DWORD(bytes.size());
+  }
+};
+
+TEST(PjlValues, MendedWriters) {
+  struct Case {
+    const char* name;
+    void (*set)(Job&, Interim&);
+    const char* placeholder;
+    const char* expected;
+  } cases[] = {
+      {"StartNumber is signed", [](Job& j, Interim&) { j.oemdev.dwStartNumber = 0xFFFFFFFFu; },
+       "%s{(StartNumber),12,,}", "-1"},
+      {"PPSIndex number read as decimal digits", [](Job&, Interim&) {}, "%s{(PPSIndex-5),6,,}", "5"},
+      {"date part read as decimal digits",
+       [](Job&, Interim& r) { r.bytes[40 + 36] = 2; r.Put(36 + 40, 36 + 40 + 18, "-3"); },
+       "%s{(InpDateTimeDay),4,,}", "03"},
+      {"time-zone hour keeps its sign",
+       [](Job&, Interim& r) { r.bytes[40 + 36] = 4; r.Put(36 + 100, 36 + 100 + 18, "-05"); },
+       "%s{(InpDateTimeTZHour),4,,}", "-05"},
+      {"control id: no code-page conversion",
+       [](Job&, Interim& r) { std::memcpy(&r.bytes[40], "Caf\xE9", 4); }, "%s{(InpControlID),40,UTF8,}", "Caf\xE9"},
+      {"selection id: no code-page conversion",
+       [](Job&, Interim& r) { r.bytes[40 + 32] = 6; r.Put(36, 36 + 34, "S\xE9l"); }, "%s{(InpSelectionID),40,UTF8,}",
+       "S\xE9l"},
+      {"input string: a line break becomes two backslashes, a quote a single quote",
+       [](Job&, Interim& r) { r.Put(36, 438, "a\r\nb\"c\rd"); }, "%s{(InpStringValue),40,,}", "a\\\\b'c d"},
+      {"screen id: no code-page conversion",
+       [](Job&, Interim& r) { std::memcpy(&r.bytes[4440], "Scr\xE9\"", 5); }, "%s{(InterimScreenID),40,UTF8,}",
+       "Scr\xE9'"},
+      {"access number: converted by the placeholder, no line-break rule",
+       [](Job& j, Interim&) { std::memcpy(j.devDMode.accessNumber, "1\\\\\xE9", 4); }, "%s{(AccessNumber),40,UTF8,}",
+       "1\\\\\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    Job job(Model());
+    Interim record(1);
+    c.set(job, record);
+    record.Attach(job);
+    EXPECT_EQ(Value(job, c.placeholder), c.expected) << c.name;
+  }
+}
+
+// Stored passwords: a line break goes out as two backslashes, never raw.
+TEST(PjlPasswords, LineBreaksBecomeTwoBackslashes) {
+  BYTE saved = Model().desc->MachineEncryption;
+  Model().desc->MachineEncryption = 0;
+  struct Case {
+    const char* stored;
+    const char* expected;
+  } cases[] = {
+      {"ab\r\ncd", "ab\\\\cd"},
+      {"ab\\\\cd", "ab\\\\cd"},
+      {"a\rb\nc", "a b c"},
+  };
+  for (const auto& c : cases) {
+    Job job(Model());
+    job.oemdev.wJobPassLen = pjltest::StorePassword(Model().keys, c.stored, job.oemdev.szJobPass, 73);
+    EXPECT_EQ(Value(job, "%s{(Password),160,,AES}"), c.expected) << c.stored;
+    job.oemdev.wDeptPassLen = pjltest::StorePassword(Model().keys, c.stored, job.oemdev.szDeptPass, 73);
+    EXPECT_EQ(Value(job, "%s{(DepartmentPassword),160,,}"), c.expected) << c.stored;
+  }
+  Model().desc->MachineEncryption = saved;
+}
+
+// A writer whose model list is missing drops its line; a missing row gives
+// an empty value or "NOSET".
+TEST(PjlValues, MissingModelListFailsTheWriter) {
+  DeviceDescription& d = *Model().desc;
+  const DeviceDescription saved = d;
+  struct Case {
+    const char* name;
+    void (*spoil)(DeviceDescription&);
+    const char* placeholder;
+    const char* expected;
+  } cases[] = {
+      {"no input-tray list", [](DeviceDescription& m) { m.InTrayList = nullptr; }, "%s{(InTray),40,,}", "<fail>"},
+      {"no media-type list", [](DeviceDescription& m) { m.MediaTypeList = nullptr; }, "%s{(MediaType),40,,}", "<fail>"},
+      {"no media-type list for the cover tray", [](DeviceDescription& m) { m.MediaTypeList = nullptr; },
+       "%s{(FCTrayMediaType),40,,}", "<fail>"},
+      {"no media-colour list for the back cover", [](DeviceDescription& m) { m.MediaColorList = nullptr; },
+       "%s{(BCTrayMediaColor),40,,}", "<fail>"},
+      {"no paper list", [](DeviceDescription& m) { m.PaperSizeList = nullptr; }, "%s{(OutPaperSize),40,,}", "<fail>"},
+      {"cover tray without such a row", [](DeviceDescription&) {}, "%s{(FCTrayMediaWeight),40,,}", "NOSET"},
+  };
+  for (const auto& c : cases) {
+    c.spoil(d);
+    Job job(Model());
+    job.oemdev.nFrontCoverTray = 1001;  // a tray without media facts: media 0
+    job.oemdev.nBackCoverTray = 1001;
+    EXPECT_EQ(Value(job, c.placeholder), c.expected) << c.name;
+    d = saved;
+  }
+  // Perfect binding: the tray word needs the three media lists.
+  d.MediaWeightList = nullptr;
+  Job job(Model());
+  job.oemdev.bPerfectBinding = 1;
+  job.oemdev.nCoverTray = 2;
+  EXPECT_EQ(Value(job, "%s{(PBTray),99,,}"), "<fail>");
+  job.oemdev.nCoverTray = 11;
+  EXPECT_EQ(Value(job, "%s{(PBTray),99,,}"), "PITRAY3,NOSET,NOSET,NOSET");
+  d = saved;
+}
+
+// On TYPE2 models the pattern writers keep the stamp type in the job's settings.
+TEST(PjlValues, Type2PatternWritesTheStampType) {
+  ASSERT_EQ(Model().desc->CopyProtect, 2);
+  for (const char* key : {"%s{(CP_Pattern),99,,}", "%s{(CP_Pattern2),99,,}"}) {
+    Job job(Model());
+    job.oemdev.bStamp = 1;
+    job.oemdev.nFixedStamp = 150;
+    job.oemdev.nStampType = 0;
+    EXPECT_EQ(Value(job, key).substr(0, 9), "ARBITRARY") << key;
+    EXPECT_EQ(job.oemdev.nStampType, 1) << key;
+    job.oemdev.nFixedStamp = 20;
+    EXPECT_EQ(Value(job, key).substr(0, 4), "OFF,") << key;
+    EXPECT_EQ(job.oemdev.nStampType, 0) << key;
+  }
+}
+
 TEST(PjlValues, ChapterShiftedByANamedInsertedSheet) {
   Job job(Model());
   std::vector<BYTE> list(PJL_INTERSHEET_HEAD_SIZE + PJL_INTERSHEET_ENTRY_SIZE, 0);

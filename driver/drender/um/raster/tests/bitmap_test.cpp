@@ -89,7 +89,9 @@ TEST(PutImage, PlacesAndClipsGlyphRows) {
   } cases[] = {
       {"inside", 16, 1, 1, {{1, 2}, {1, 9}}},
       {"byte column is x div 8", 23, 0, 1, {{0, 2}, {0, 9}}},
-      {"negative position counts as 0", -5, -3, 1, {{0, 0}, {0, 7}}},
+      {"at the origin", 0, 0, 1, {{0, 0}, {0, 7}}},
+      {"negative x lies outside", -5, 0, 0, {}},
+      {"negative y lies outside", 0, -3, 0, {}},
       {"x beyond the width", 96, 0, 0, {}},
       {"y beyond the height", 0, 4, 0, {}},
   };

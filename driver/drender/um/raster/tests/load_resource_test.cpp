@@ -45,9 +45,9 @@ constexpr PackedDib<2, 4> kBroken = {Header(8, 50, 1), {{0, 0, 0, 0}, {0xFF, 0xF
 
 }  // namespace
 
-VLM_EXPORT const VLM_RESOURCE VlmResourceTable[] = {{RT_BITMAP, kMonoId, &kMono, sizeof kMono},
-                                                   {RT_BITMAP, kGreyId, &kGrey, sizeof kGrey},
-                                                   {RT_BITMAP, kBrokenId, &kBroken, sizeof kBroken},
+VLM_EXPORT const VLM_RESOURCE VlmResourceTable[] = {{VLM_RT_BITMAP, kMonoId, &kMono, sizeof kMono},
+                                                   {VLM_RT_BITMAP, kGreyId, &kGrey, sizeof kGrey},
+                                                   {VLM_RT_BITMAP, kBrokenId, &kBroken, sizeof kBroken},
                                                    {0, 0, nullptr, 0}};
 
 // ---- the calls between the helper and the platform --------------------------------

@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "exports/vlmdrvxu.h"
 #include "testsupport/sysroot.h"
 
 namespace {
-
-typedef LONG (*PFN_Prc_DeviceCapabilities)(const DEVMODEW*, const void*, const void*, DWORD, DWORD, void*, HANDLE);
 
 class LoadedCaps : public ::testing::Test {
  protected:
@@ -26,13 +25,12 @@ class LoadedCaps : public ::testing::Test {
     HMODULE module = LoadLibraryW(path.c_str());
     EXPECT_NE(module, nullptr);
     if (!module) return -2;
-    auto ask = reinterpret_cast<PFN_Prc_DeviceCapabilities>(
-        reinterpret_cast<void*>(GetProcAddress(module, "Prc_DeviceCapabilities")));
+    auto ask = BindExport(module, vlmdrvxu::kPrc_DeviceCapabilities);
     EXPECT_NE(ask, nullptr);
     DEVMODEW devmode{};
     devmode.dmSize = sizeof devmode;
     std::vector<BYTE> oemdev(7664, 0);  // a zeroed settings block: no printer, default TrueType mode
-    LONG answer = ask ? ask(&devmode, oemdev.data(), nullptr, 0, index, nullptr, nullptr) : -2;
+    LONG answer = ask ? ask(&devmode, reinterpret_cast<const OEMDEV*>(oemdev.data()), nullptr, 0, index, nullptr, nullptr) : -2;
     FreeLibrary(module);
     return answer;
   }

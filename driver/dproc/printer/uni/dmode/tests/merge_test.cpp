@@ -372,17 +372,21 @@ TEST_F(Merge, ExcelControlIsReadPerPrinterAndUser) {
 
 // ---- collate, public fields --------------------------------------------------------------
 
-TEST_F(Merge, CollateGoesToThePublicRecordOnly) {
-  for (SHORT collate : {SHORT(0), SHORT(1), SHORT(2)}) {
-    SCOPED_TRACE(collate);
+TEST_F(Merge, ApplicationCollateWinsOverThePrivateFieldBothWays) {
+  const struct {
+    SHORT collate;
+    BYTE before, after;
+  } rows[] = {{DMCOLLATE_FALSE, 1, 0}, {DMCOLLATE_TRUE, 0, 1}, {2, 1, 1}, {2, 0, 0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.collate << " over " << int(r.before));
     Default();
-    block_.bCollate = 1;
+    block_.bCollate = r.before;
     dm_.dmCollate = 5;
     DEVMODEW in = Incoming(DM_COLLATE);
-    in.dmCollate = collate;
+    in.dmCollate = r.collate;
     MergeIn(in);
-    EXPECT_EQ(+dm_.dmCollate, collate == 2 ? 5 : collate);
-    EXPECT_EQ(+block_.bCollate, 1);
+    EXPECT_EQ(+block_.bCollate, r.after);
+    EXPECT_EQ(+dm_.dmCollate, r.after ? DMCOLLATE_TRUE : DMCOLLATE_FALSE);  // the public field mirrors the result
   }
 }
 

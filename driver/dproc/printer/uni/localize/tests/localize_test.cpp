@@ -420,10 +420,10 @@ TEST_F(Localize, PassOverTheSampleModel) {
   std::u16string path = vlmtest::U16(std::string(VLM_TEST_DRIVER_DIR) + "/VLMDRVXD.VPD");
   DataFile* file = DataFile_OpenW(reinterpret_cast<LPCWSTR>(path.c_str()));
   ASSERT_NE(file, nullptr);
-  if (DataFile_FindEntry(file, "MessageStr") == 0) {
-    DataFile_Close(file);
-    GTEST_SKIP() << "the sample model does not include texts.vpds and messages.vpds yet";
-  }
+  // The sample model carries its display texts and messages: a build without them is broken.
+  const bool hasMessages = DataFile_FindEntry(file, "MessageStr") != 0;
+  if (!hasMessages) DataFile_Close(file);
+  ASSERT_TRUE(hasMessages) << "the sample model's description data has no MessageStr entry";
   PassRun run;
   LoadDispStringTablesFromFile(file, nullptr, &run.state);
   DataFile_Close(file);

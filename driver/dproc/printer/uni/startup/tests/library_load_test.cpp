@@ -10,6 +10,7 @@
 #include <vlmplat/trace.h>
 
 #include "driver_folder.h"
+#include "exports/vlmdrvxu.h"
 
 namespace {
 
@@ -112,9 +113,6 @@ TEST(UiLibraryModule, AttachAndDetachRunEveryStepInOrder) {
   }
 }
 
-typedef DWORD_PTR (*GetImgResInstProc)();
-typedef LONG (*SetChildInfoProc)();
-
 TEST(UiLibraryModule, ExportsReportTheResourceLibraryAndZero) {
   struct Case {
     const char* name;
@@ -126,8 +124,8 @@ TEST(UiLibraryModule, ExportsReportTheResourceLibraryAndZero) {
     if (c.withResources) folder.Add("VLMDRVXR.DLL");
     HMODULE lib = Load(folder);
     ASSERT_NE(lib, nullptr);
-    auto getImgResInst = reinterpret_cast<GetImgResInstProc>(reinterpret_cast<void*>(GetProcAddress(lib, "GetImgResInst")));
-    auto setChildInfo = reinterpret_cast<SetChildInfoProc>(reinterpret_cast<void*>(GetProcAddress(lib, "SetChildInfo")));
+    auto getImgResInst = BindExport(lib, vlmdrvxu::kGetImgResInst);
+    auto setChildInfo = BindExport(lib, vlmdrvxu::kSetChildInfo);
     ASSERT_NE(getImgResInst, nullptr);
     ASSERT_NE(setChildInfo, nullptr);
     HMODULE images = GetModuleHandleW(folder.Path("VLMDRVXR.DLL").c_str());
@@ -142,8 +140,8 @@ TEST(UiLibraryModule, ThreadNotificationsChangeNothing) {
   DriverFolder folder({"VLMDRVXU.DLL", "VLMDRVXR.DLL", "VLMDRVXO.DLL", "VLMDRVXD.DLL"});
   HMODULE lib = Load(folder);
   ASSERT_NE(lib, nullptr);
-  auto entry = reinterpret_cast<DLLMAIN_PROC>(reinterpret_cast<void*>(GetProcAddress(lib, "DllMain")));
-  auto getImgResInst = reinterpret_cast<GetImgResInstProc>(reinterpret_cast<void*>(GetProcAddress(lib, "GetImgResInst")));
+  auto entry = BindExport(lib, vlmdrvxu::kDllMain);
+  auto getImgResInst = BindExport(lib, vlmdrvxu::kGetImgResInst);
   ASSERT_NE(entry, nullptr);
   ASSERT_NE(getImgResInst, nullptr);
   DWORD_PTR images = getImgResInst();
@@ -166,7 +164,7 @@ TEST(UiLibraryModule, LoadsAgainAfterBeingFreed) {
     VlmTraceStart();
     HMODULE lib = Load(folder);
     ASSERT_NE(lib, nullptr);
-    auto getImgResInst = reinterpret_cast<GetImgResInstProc>(reinterpret_cast<void*>(GetProcAddress(lib, "GetImgResInst")));
+    auto getImgResInst = BindExport(lib, vlmdrvxu::kGetImgResInst);
     ASSERT_NE(getImgResInst, nullptr);
     EXPECT_NE(getImgResInst(), 0u);
     EXPECT_TRUE(FreeLibrary(lib));

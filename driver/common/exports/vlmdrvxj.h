@@ -1,9 +1,14 @@
-// The argument record of Jpeg_EncodeStart, the one export of VLMDRVXJ.DLL, and
-// the status bits the export returns. The rendering core and the encoder both
-// use this declaration; neither adds offsets to the record itself.
+// The exports of the JPEG encoder VLMDRVXJ.DLL: Jpeg_EncodeStart, its
+// argument record and the status bits it returns. The rendering core and the
+// encoder both use this declaration; neither adds offsets to the record
+// itself. VLMDRVXJ compiles the declaration below against its definition.
 #pragma once
 
 #include <vlmplat/wintypes.h>
+
+#include <cstddef>
+
+#include "exports/bind_export.h"
 
 // On 32-bit Windows the record is 33 packed bytes with 32-bit addresses at 0
 // and 8. On this 64-bit machine both sides are ours, so the two address
@@ -69,6 +74,20 @@ constexpr WORD kJpegStatusDqt = 0x0050;
 constexpr WORD kJpegStatusSof0 = 0x0070;
 constexpr WORD kJpegStatusScan = 0x0080;
 
-// Measures (mode 0) or encodes (mode 1) one image; see jpeg_encoder.cpp.
-typedef WORD (*JPEG_ENCODESTART)(JpegParams* params, DWORD mode);
-VLM_EXPORT WORD Jpeg_EncodeStart(JpegParams* params, DWORD mode);
+namespace vlmdrvxj {
+
+// Measures (mode 0) or encodes (mode 1) one image.
+using PFN_Jpeg_EncodeStart = WORD (*)(JpegParams* params, DWORD mode);
+
+#define VLMDRVXJ_EXPORTS(X) X(Jpeg_EncodeStart)
+
+VLMDRVXJ_EXPORTS(VLM_EXPORT_NAME)
+
+}  // namespace vlmdrvxj
+
+// Declared for every includer: no other library has an export of this name,
+// and the encoder's tests, benchmark and fuzz target link its stages and call
+// the entry point directly.
+#define VLMDRVXJ_DECLARE(name) VLM_DECLARE_EXPORT(vlmdrvxj, name)
+VLMDRVXJ_EXPORTS(VLMDRVXJ_DECLARE)
+#undef VLMDRVXJ_DECLARE

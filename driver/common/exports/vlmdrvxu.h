@@ -1,0 +1,66 @@
+// The exports of the UI procedure library VLMDRVXU.DLL, as the
+// printer-interface library, the rendering core and the hosts call them. One
+// function-pointer type per export; VLMDRVXU compiles the declarations below
+// against its definitions, and every caller binds through these types.
+#pragma once
+
+#include <vlmplat/windows.h>
+
+#include "exports/bind_export.h"
+
+struct DataFile;
+struct DevDMode;
+struct DevOption;
+struct OEMDEV;
+
+namespace vlmdrvxu {
+
+using PFN_DllMain = BOOL (*)(HINSTANCE instance, DWORD reason, LPVOID reserved);
+using PFN_SetChildInfo = LONG (*)();
+using PFN_GetImgResInst = DWORD_PTR (*)();
+using PFN_SetDispStringSingle = BOOL (*)(HMODULE module, LPCSTR section, LPCSTR key, LPWSTR output, LPVOID unused);
+using PFN_Prc_GetDriverVersion = DWORD (*)();
+using PFN_Prc_ResetDevDMode = LONG (*)(DevDMode* block, LPVOID unused1, LPVOID unused2);
+using PFN_Prc_ResetDevOption = void (*)(DevOption* block);
+using PFN_Prc_ResetDocDMode = LONG (*)(DEVMODEW* devmode, OEMDEV* block, DWORD passThrough, LPCWSTR printerName);
+using PFN_Prc_GetDefaultInPaperKey = DWORD (*)(LPSTR buffer, DWORD size, DataFile* file);
+using PFN_Prc_MergeDMode = void (*)(DEVMODEW* target, OEMDEV* block, DWORD passThrough, const DEVMODEW* incoming,
+                                    LPCWSTR printerName, const DevOption* devOption);
+using PFN_Prc_UpdateCmnDModeArea = void (*)(DEVMODEW* target, OEMDEV* block, DevDMode* devDMode, DWORD passThrough,
+                                            LPCWSTR printerName);
+using PFN_Prc_NormalizeDMode = void (*)(DEVMODEW* target, OEMDEV* block, DWORD passThrough, LPCWSTR printerName);
+using PFN_Prc_DeviceCapabilities = LONG (*)(const DEVMODEW* devmode, const OEMDEV* oemdev, const DevDMode* devDMode,
+                                            DWORD passThrough, DWORD capability, void* output, HANDLE printer);
+// Not built yet: the printer-interface library asks for it and finds none.
+using PFN_SetEasySetPreset = BOOL (*)(LPCWSTR printerName);
+
+#define VLMDRVXU_EXPORTS(X)                                                                               \
+  X(DllMain) X(SetChildInfo) X(GetImgResInst) X(SetDispStringSingle) X(Prc_GetDriverVersion)               \
+  X(Prc_ResetDevDMode) X(Prc_ResetDevOption) X(Prc_ResetDocDMode) X(Prc_GetDefaultInPaperKey)              \
+  X(Prc_MergeDMode) X(Prc_UpdateCmnDModeArea) X(Prc_NormalizeDMode) X(Prc_DeviceCapabilities)
+#define VLMDRVXU_PLANNED_EXPORTS(X) X(SetEasySetPreset)
+
+VLMDRVXU_EXPORTS(VLM_EXPORT_NAME)
+VLMDRVXU_PLANNED_EXPORTS(VLM_EXPORT_NAME)
+
+// The device-communication functions the printer-interface library takes from
+// this library at start-up and keeps untyped until their users come.
+inline constexpr ExportName<FARPROC> kDeviceCommunication[9] = {
+    {"QAPICom_Create"},
+    {"QAPICom_Delete"},
+    {"Bidi_PrnterEvent_Initialize"},
+    {"Bidi_DocumentPropertySheets_Init"},
+    {"Bidi_DevicePropertySheets_Init"},
+    {"Bidi_PrintStart_GetAuthCapability"},
+    {"Bidi_PrintStart_VerifyAndEncryptKey"},
+    {"Bidi_PrintStart_GetEncryptionKey"},
+    {"Bidi_PrintStart_IsCommunicate"},
+};
+
+}  // namespace vlmdrvxu
+
+#ifdef VLMDRVXU_EXPORTING
+#define VLMDRVXU_DECLARE(name) VLM_DECLARE_EXPORT(vlmdrvxu, name)
+VLMDRVXU_EXPORTS(VLMDRVXU_DECLARE)
+#undef VLMDRVXU_DECLARE
+#endif

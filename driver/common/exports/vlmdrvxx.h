@@ -1,0 +1,114 @@
+// The exports of the rendering core VLMDRVXX.DLL: the graphics-engine hooks
+// that QueryFunctionTblPtr hands out by engine index (each also exported by
+// its name), and the library's other entry points. One function-pointer type
+// per export; VLMDRVXX compiles the declarations below against its
+// definitions, and every caller binds through these types.
+#pragma once
+
+#include <vlmplat/windows.h>
+
+#include "exports/bind_export.h"
+
+namespace vlmdrvxx {
+
+using PFN_DrvDisableDriver = void (*)();
+using PFN_DrvEnablePDEV = DHPDEV (*)(DEVMODEW* devmode, LPWSTR logicalAddress, ULONG patternCount, HSURF* patterns,
+                                     ULONG gdiInfoSize, ULONG* gdiInfo, ULONG devInfoSize, DEVINFO* devInfo,
+                                     HDEV hdev, LPWSTR deviceName, HANDLE printer);
+using PFN_DrvResetPDEV = BOOL (*)(DHPDEV oldDev, DHPDEV newDev);
+using PFN_DrvCompletePDEV = void (*)(DHPDEV dhpdev, HDEV hdev);
+using PFN_DrvDisablePDEV = void (*)(DHPDEV dhpdev);
+using PFN_DrvEnableSurface = HSURF (*)(DHPDEV dhpdev);
+using PFN_DrvDisableSurface = void (*)(DHPDEV dhpdev);
+using PFN_DrvBitBlt = BOOL (*)(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                               RECTL* targetRect, POINTL* sourceOrigin, POINTL* maskOrigin, BRUSHOBJ* brush,
+                               POINTL* brushOrigin, ROP4 rop);
+using PFN_DrvStretchBlt = BOOL (*)(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                                   COLORADJUSTMENT* adjust, POINTL* halftoneOrigin, RECTL* targetRect,
+                                   RECTL* sourceRect, POINTL* maskOrigin, ULONG mode);
+using PFN_DrvCopyBits = BOOL (*)(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate,
+                                 RECTL* targetRect, POINTL* sourceOrigin);
+using PFN_DrvGradientFill = BOOL (*)(SURFOBJ* target, CLIPOBJ* clip, XLATEOBJ* xlate, TRIVERTEX* vertices,
+                                     ULONG vertexCount, PVOID mesh, ULONG meshCount, RECTL* bounds,
+                                     POINTL* ditherOrigin, ULONG mode);
+using PFN_DrvStretchBltROP = BOOL (*)(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
+                                      XLATEOBJ* xlate, COLORADJUSTMENT* adjust, POINTL* halftoneOrigin,
+                                      RECTL* targetRect, RECTL* sourceRect, POINTL* maskOrigin, ULONG mode,
+                                      BRUSHOBJ* brush, ROP4 rop);
+using PFN_DrvTextOut = BOOL (*)(SURFOBJ* target, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra,
+                                RECTL* opaque, BRUSHOBJ* fore, BRUSHOBJ* back, POINTL* brushOrigin, MIX mix);
+using PFN_DrvGetGlyphMode = ULONG (*)(DHPDEV dhpdev, FONTOBJ* font);
+using PFN_DrvRealizeBrush = ::PFN_DrvRealizeBrush;  // the engine's own type
+using PFN_DrvPaint = BOOL (*)(SURFOBJ* target, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix);
+using PFN_DrvFillPath = BOOL (*)(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
+                                 POINTL* brushOrigin, MIX mix, FLONG options);
+using PFN_DrvStrokeAndFillPath = BOOL (*)(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform,
+                                          BRUSHOBJ* stroke, LINEATTRS* line, BRUSHOBJ* fill, POINTL* brushOrigin,
+                                          MIX mix, FLONG options);
+using PFN_DrvLineTo = BOOL (*)(SURFOBJ* target, CLIPOBJ* clip, BRUSHOBJ* brush, LONG x1, LONG y1, LONG x2, LONG y2,
+                               RECTL* bounds, MIX mix);
+using PFN_DrvStrokePath = BOOL (*)(SURFOBJ* target, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform,
+                                   BRUSHOBJ* brush, POINTL* brushOrigin, LINEATTRS* line, MIX mix);
+using PFN_DrvStartDoc = BOOL (*)(SURFOBJ* target, LPWSTR docName, DWORD jobId);
+using PFN_DrvStartPage = BOOL (*)(SURFOBJ* target);
+using PFN_DrvSendPage = BOOL (*)(SURFOBJ* target);
+using PFN_DrvEndDoc = BOOL (*)(SURFOBJ* target, FLONG flags);
+using PFN_DrvStartBanding = BOOL (*)(SURFOBJ* target, POINTL* origin);
+using PFN_DrvNextBand = BOOL (*)(SURFOBJ* target, POINTL* origin);
+using PFN_DrvQueryFont = IFIMETRICS* (*)(DHPDEV dhpdev, ULONG_PTR file, ULONG face, ULONG_PTR* id);
+using PFN_DrvQueryFontTree = PVOID (*)(DHPDEV dhpdev, ULONG_PTR file, ULONG face, ULONG mode, ULONG_PTR* id);
+using PFN_DrvQueryFontData = LONG (*)(DHPDEV dhpdev, FONTOBJ* font, ULONG mode, HGLYPH glyph, GLYPHDATA* data,
+                                      PVOID output, ULONG size);
+using PFN_DrvDestroyFont = void (*)(FONTOBJ* font);
+using PFN_DrvQueryTrueTypeOutline = LONG (*)(DHPDEV dhpdev, FONTOBJ* font, HGLYPH glyph, BOOL metricsOnly,
+                                             GLYPHDATA* data, ULONG size, TTPOLYGONHEADER* outline);
+using PFN_DrvEscape = ULONG (*)(SURFOBJ* target, ULONG escape, ULONG inputSize, PVOID input, ULONG outputSize,
+                                PVOID output);
+
+// The library's other entry points.
+using PFN_DllMain = BOOL (*)(HINSTANCE module, DWORD reason, LPVOID reserved);
+// With a null table: the number of hooks. Otherwise copies them when `count`
+// holds them all (else 0 with ERROR_BAD_DRIVER_LEVEL).
+using PFN_QueryFunctionTblPtr = ULONG (*)(DRVFN* table, ULONG count);
+using PFN_SetChildInfo = DWORD (*)(DWORD unused);
+
+// The hooks, in the order of the library's hook table.
+#define VLMDRVXX_HOOKS(X)                                                                                  \
+  X(DrvDisableDriver) X(DrvEnablePDEV) X(DrvResetPDEV) X(DrvCompletePDEV) X(DrvDisablePDEV)                 \
+  X(DrvEnableSurface) X(DrvDisableSurface) X(DrvBitBlt) X(DrvStretchBlt) X(DrvCopyBits) X(DrvGradientFill) \
+  X(DrvStretchBltROP) X(DrvTextOut) X(DrvGetGlyphMode) X(DrvRealizeBrush) X(DrvPaint) X(DrvFillPath)        \
+  X(DrvStrokeAndFillPath) X(DrvLineTo) X(DrvStrokePath) X(DrvStartDoc) X(DrvStartPage) X(DrvSendPage)       \
+  X(DrvEndDoc) X(DrvStartBanding) X(DrvNextBand) X(DrvQueryFont) X(DrvQueryFontTree) X(DrvQueryFontData)   \
+  X(DrvDestroyFont) X(DrvQueryTrueTypeOutline) X(DrvEscape)
+#define VLMDRVXX_HOOK_COUNT 32
+#define VLMDRVXX_OTHER_EXPORTS(X) X(DllMain) X(QueryFunctionTblPtr) X(SetChildInfo)
+
+// A hook of the table: its engine index and, in its type, its function type.
+// Also the hook's export name, so it can be bound by name too.
+template <typename Pfn>
+struct DdiHook : ExportName<Pfn> {
+  ULONG index;
+};
+
+#define VLMDRVXX_HOOK_ENTRY(name) inline constexpr DdiHook<PFN_##name> k##name{{#name}, INDEX_##name};
+VLMDRVXX_HOOKS(VLMDRVXX_HOOK_ENTRY)
+#undef VLMDRVXX_HOOK_ENTRY
+VLMDRVXX_OTHER_EXPORTS(VLM_EXPORT_NAME)
+
+// The hook `hook` of a table that QueryFunctionTblPtr filled; null when the
+// table lacks it.
+template <typename Pfn>
+Pfn FindHook(const DRVFN* table, ULONG count, DdiHook<Pfn> hook) {
+  for (ULONG i = 0; i < count; ++i)
+    if (table[i].iFunc == hook.index) return reinterpret_cast<Pfn>(reinterpret_cast<void*>(table[i].pfn));
+  return nullptr;
+}
+
+}  // namespace vlmdrvxx
+
+#ifdef VLMDRVXX_EXPORTING
+#define VLMDRVXX_DECLARE(name) VLM_DECLARE_EXPORT(vlmdrvxx, name)
+VLMDRVXX_HOOKS(VLMDRVXX_DECLARE)
+VLMDRVXX_OTHER_EXPORTS(VLMDRVXX_DECLARE)
+#undef VLMDRVXX_DECLARE
+#endif

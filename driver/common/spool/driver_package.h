@@ -1,0 +1,48 @@
+// The driver package as its setup information installs it: the files of one
+// driver folder in their roles in the printer driver's install record. Hosts
+// and test fixtures install it before they add a printer of the driver.
+#pragma once
+
+#include <vlmplat/spooler.h>
+
+#include <string>
+
+// Installs (or refreshes) the driver `driverName` with the files of `folder`.
+inline BOOL InstallDriverPackage(LPCWSTR driverName, LPCWSTR folder) {
+  if (!driverName || !folder) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::u16string base(folder);
+  for (auto& c : base)
+    if (c == u'/') c = u'\\';
+  while (base.size() > 1 && base.back() == u'\\') base.pop_back();
+  auto path = [&](const char16_t* file) { return base + u"\\" + file; };
+  std::u16string name(driverName), driver = path(u"VLMDRVXX.DLL"), data = path(u"VLMDRVXD.VPD"),
+      config = path(u"VLMDRVXC.DLL"), help = path(u"VLMDRVX_.CHM"), raw = u"RAW";
+  // Each name keeps its terminator; the literal's own terminator ends the list.
+  static const char16_t kDependent[] =
+      u"VLMDRVXU.DLL\0VLMDRVXJ.DLL\0VLMDRVXF.DLL\0VLMDRVXS.DLL\0VLMDRVXR.DLL\0VLMDRVXC.VPD\0VLMDRVXM.VPD\0"
+      u"VLMDRVX_.VPD\0";
+  std::u16string dependent(kDependent, sizeof kDependent / sizeof(char16_t));
+  DRIVER_INFO_3W info{3,           name.data(), nullptr,          driver.data(), data.data(), config.data(),
+                      help.data(), dependent.data(), nullptr, raw.data()};
+  return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info));
+}
+
+// For a printer added before its driver had an install record (a system root
+// of an older build): installs the driver package of `folder` under the
+// printer's driver name when the printer's driver has no record. True when the
+// record exists afterwards.
+inline BOOL KeepDriverPackage(HANDLE printer, LPCWSTR driverName, LPCWSTR folder) {
+  DWORD needed = 0;
+  if (GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed) || GetLastError() != ERROR_UNKNOWN_PRINTER_DRIVER)
+    return TRUE;
+  return InstallDriverPackage(driverName, folder);
+}
+
+// Installs the driver package of `folder` under the setup's driver name, then
+// adds the printer.
+inline BOOL AddPrinterWithDriverPackage(const VlmPrinterSetup& setup, LPCWSTR folder) {
+  return InstallDriverPackage(setup.driverName, folder) && VlmAddPrinter(&setup);
+}

@@ -1,0 +1,234 @@
+// Menus: LoadMenuW reads a menu template (RT_MENU: a header of two WORDs, the
+// version 0 and the offset of the items after it, then per item a WORD of
+// flags, a WORD command id unless the item opens a popup, and the
+// NUL-terminated text; MF_END closes a level) into menu objects that the
+// menu calls read and change. Popups become menus of their own, destroyed
+// with their parent.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/internal.h"
+#include "base/resource_directory.h"
+#include "user/user_internal.h"
+
+namespace vlmplat {
+namespace {
+
+struct MenuItem {
+  UINT flags = 0;  // MF_* as stored, MF_END dropped
+  UINT id = 0;
+  std::u16string text;
+  HMENU popup = nullptr;
+};
+
+struct Menu {
+  std::vector<MenuItem> items;
+};
+
+HandleTable<Menu>& Menus() {
+  static auto* table = new HandleTable<Menu>(kMenuKind);
+  return *table;
+}
+
+void DestroyTree(HMENU menu) {
+  std::shared_ptr<Menu> m = Menus().Get(menu);
+  if (!m) return;
+  Menus().Remove(menu);
+  for (const MenuItem& item : m->items)
+    if (item.popup) DestroyTree(item.popup);
+}
+
+// Reads one level of items at `at`; false for a template that ends early or
+// nests deeper than any menu does.
+bool ReadLevel(const BYTE* data, DWORD size, DWORD* at, int depth, Menu* menu) {
+  if (depth > 16) return false;
+  for (;;) {
+    MenuItem item;
+    WORD flags;
+    if (size - *at < 2) return false;
+    std::memcpy(&flags, data + *at, 2);
+    *at += 2;
+    if (!(flags & MF_POPUP)) {
+      WORD id;
+      if (size - *at < 2) return false;
+      std::memcpy(&id, data + *at, 2);
+      *at += 2;
+      item.id = id;
+    }
+    for (;;) {
+      WCHAR c;
+      if (size - *at < 2) return false;
+      std::memcpy(&c, data + *at, 2);
+      *at += 2;
+      if (c == 0) break;
+      item.text.push_back(c);
+    }
+    item.flags = flags & ~MF_END;
+    // A nameless item without a command is a separator, as Windows reads it.
+    if (!(flags & MF_POPUP) && item.id == 0 && item.text.empty()) item.flags |= MF_SEPARATOR;
+    if (flags & MF_POPUP) {
+      auto sub = std::make_shared<Menu>();
+      if (!ReadLevel(data, size, at, depth + 1, sub.get())) return false;
+      item.popup = static_cast<HMENU>(Menus().Add(sub));
+      if (item.popup == nullptr) return false;
+      item.id = 0xFFFFFFFF;
+    }
+    menu->items.push_back(std::move(item));
+    if (flags & MF_END) return true;
+  }
+}
+
+// The item a position or command names; by command the search enters popups.
+MenuItem* FindItem(HMENU menu, UINT item, UINT flags, std::shared_ptr<Menu>* owner, size_t* index) {
+  std::shared_ptr<Menu> m = Menus().Get(menu);
+  if (!m) return nullptr;
+  if (flags & MF_BYPOSITION) {
+    if (item >= m->items.size()) return nullptr;
+    *owner = m;
+    *index = item;
+    return &m->items[item];
+  }
+  for (size_t i = 0; i < m->items.size(); ++i) {
+    MenuItem& it = m->items[i];
+    if (it.popup) {
+      if (MenuItem* found = FindItem(it.popup, item, flags, owner, index)) return found;
+    } else if (it.id == item) {
+      *owner = m;
+      *index = i;
+      return &it;
+    }
+  }
+  return nullptr;
+}
+
+HMENU FailMenu(DWORD error) {
+  SetLastError(error);
+  return nullptr;
+}
+
+BOOL DropItem(HMENU menu, UINT item, UINT flags, bool destroyPopup) {
+  std::shared_ptr<Menu> owner;
+  size_t index = 0;
+  MenuItem* found = FindItem(menu, item, flags, &owner, &index);
+  if (found == nullptr) {
+    SetLastError(Menus().Get(menu) ? ERROR_MENU_ITEM_NOT_FOUND : ERROR_INVALID_MENU_HANDLE);
+    return FALSE;
+  }
+  if (destroyPopup && found->popup) DestroyTree(found->popup);
+  owner->items.erase(owner->items.begin() + ptrdiff_t(index));
+  return TRUE;
+}
+
+}  // namespace
+}  // namespace vlmplat
+
+using namespace vlmplat;
+
+HMENU LoadMenuIndirectW(const void* menuTemplate) {
+  if (menuTemplate == nullptr) return FailMenu(ERROR_INVALID_PARAMETER);
+  // The template's extent is not given; a menu template ends at its last MF_END.
+  return LoadMenuTemplate(static_cast<const BYTE*>(menuTemplate), 0xFFFFFFFF);
+}
+
+HMENU vlmplat::LoadMenuTemplate(const BYTE* data, DWORD size) {
+  WORD version, offset;
+  if (size < 4) return FailMenu(ERROR_INVALID_DATA);
+  std::memcpy(&version, data, 2);
+  std::memcpy(&offset, data + 2, 2);
+  if (version != 0 || size - 4 < offset) return FailMenu(ERROR_INVALID_DATA);
+  auto menu = std::make_shared<Menu>();
+  DWORD at = 4 + offset;
+  if (!ReadLevel(data, size, &at, 0, menu.get())) {
+    for (const MenuItem& item : menu->items)
+      if (item.popup) DestroyTree(item.popup);
+    return FailMenu(ERROR_INVALID_DATA);
+  }
+  HMENU h = static_cast<HMENU>(Menus().Add(menu));
+  if (h == nullptr) return FailMenu(ERROR_NOT_ENOUGH_MEMORY);
+  return h;
+}
+
+HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name) {
+  FoundResource found;
+  DWORD error = FindModuleResource(reinterpret_cast<HMODULE>(instance), RT_MENU, name, &found);
+  if (error != 0) return FailMenu(error);
+  return LoadMenuTemplate(static_cast<const BYTE*>(found.data), found.size);
+}
+
+BOOL DestroyMenu(HMENU menu) {
+  if (!Menus().Get(menu)) {
+    SetLastError(ERROR_INVALID_MENU_HANDLE);
+    return FALSE;
+  }
+  DestroyTree(menu);
+  return TRUE;
+}
+
+int GetMenuItemCount(HMENU menu) {
+  std::shared_ptr<Menu> m = Menus().Get(menu);
+  if (!m) {
+    SetLastError(ERROR_INVALID_MENU_HANDLE);
+    return -1;
+  }
+  return int(m->items.size());
+}
+
+HMENU GetSubMenu(HMENU menu, int position) {
+  std::shared_ptr<Menu> m = Menus().Get(menu);
+  if (!m || position < 0 || size_t(position) >= m->items.size()) return nullptr;
+  return m->items[size_t(position)].popup;
+}
+
+UINT GetMenuItemID(HMENU menu, int position) {
+  std::shared_ptr<Menu> m = Menus().Get(menu);
+  if (!m || position < 0 || size_t(position) >= m->items.size()) return 0xFFFFFFFF;
+  return m->items[size_t(position)].id;
+}
+
+UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
+  std::shared_ptr<Menu> owner;
+  size_t index = 0;
+  MenuItem* found = FindItem(menu, item, flags, &owner, &index);
+  if (found == nullptr) return 0xFFFFFFFF;
+  if (found->popup) return UINT(GetMenuItemCount(found->popup)) << 8 | (found->flags & 0xFF);
+  return found->flags;
+}
+
+int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int bufferMax, UINT flags) {
+  std::shared_ptr<Menu> owner;
+  size_t index = 0;
+  MenuItem* found = FindItem(menu, item, flags, &owner, &index);
+  if (found == nullptr) return 0;
+  const int length = int(found->text.size());
+  if (buffer == nullptr || bufferMax <= 0) return length;
+  const int n = length < bufferMax - 1 ? length : bufferMax - 1;
+  found->text.copy(buffer, size_t(n));
+  buffer[n] = 0;
+  return n;
+}
+
+BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW* info) {
+  if (info == nullptr || info->cbSize != sizeof(MENUITEMINFOW)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::shared_ptr<Menu> owner;
+  size_t index = 0;
+  MenuItem* found = FindItem(menu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND, &owner, &index);
+  if (found == nullptr) {
+    SetLastError(Menus().Get(menu) ? ERROR_MENU_ITEM_NOT_FOUND : ERROR_INVALID_MENU_HANDLE);
+    return FALSE;
+  }
+  // MIIM_TYPE with MFT_STRING (the form older systems take) sets the text too.
+  const bool text = (info->fMask & MIIM_STRING) || ((info->fMask & MIIM_TYPE) && !(info->fType & MFT_SEPARATOR));
+  if (text) found->text = info->dwTypeData ? info->dwTypeData : u"";
+  if (info->fMask & (MIIM_FTYPE | MIIM_TYPE)) found->flags = (found->flags & ~MF_SEPARATOR) | (info->fType & MFT_SEPARATOR);
+  if (info->fMask & MIIM_ID) found->id = info->wID;
+  return TRUE;
+}
+
+BOOL DeleteMenu(HMENU menu, UINT item, UINT flags) { return DropItem(menu, item, flags, true); }
+
+BOOL RemoveMenu(HMENU menu, UINT item, UINT flags) { return DropItem(menu, item, flags, false); }

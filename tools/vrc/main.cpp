@@ -1,0 +1,86 @@
+// vrc: compiles resource sources into a module's compiled resource directory.
+//   vrc -o OUT.bin [--cpp OUT.cpp] SOURCE...
+// OUT.bin is the directory; OUT.cpp, when asked for, is a C++ source that
+// puts OUT.bin into the module under VLM_RESOURCE_DIRECTORY_NAME.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "vrc/vrc.h"
+
+#include <vlmplat/resdir.h>
+
+namespace {
+
+int Usage() {
+  std::cerr << "usage: vrc -o OUT.bin [--cpp OUT.cpp] SOURCE...\n"
+               "Compiles dialog, menu, string, icon, bitmap and animation sources into a\n"
+               "compiled resource directory; --cpp also writes a C++ source that embeds it.\n";
+  return 2;
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f.write(bytes.data(), std::streamsize(bytes.size()));
+  return bool(f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string out, cpp;
+  std::vector<std::string> sources;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "-o" && i + 1 < argc) out = argv[++i];
+    else if (a == "--cpp" && i + 1 < argc) cpp = argv[++i];
+    else if (!a.empty() && a[0] == '-') return Usage();
+    else sources.push_back(a);
+  }
+  if (out.empty() || sources.empty()) return Usage();
+  std::vector<vrc::Resource> resources;
+  for (const std::string& path : sources) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+      std::cerr << "vrc: cannot read " << path << "\n";
+      return 1;
+    }
+    std::stringstream text;
+    text << f.rdbuf();
+    std::string error;
+    if (!vrc::CompileSource(text.str(), path, &resources, &error)) {
+      std::cerr << "vrc: " << error << "\n";
+      return 1;
+    }
+  }
+  std::vector<BYTE> dir;
+  std::string error;
+  if (!vrc::DirectoryBytes(resources, &dir, &error)) {
+    std::cerr << "vrc: " << error << "\n";
+    return 1;
+  }
+  if (!WriteFile(out, std::string(dir.begin(), dir.end()))) {
+    std::cerr << "vrc: cannot write " << out << "\n";
+    return 1;
+  }
+  if (!cpp.empty()) {
+    // The bytes come in by .incbin (ccache does not cache such units, so a
+    // changed directory always rebuilds); the symbol's size bounds every read.
+    std::string src =
+        "// Written by vrc; do not edit.\n"
+        "asm(\".section .rodata\\n\"\n"
+        "    \".global " VLM_RESOURCE_DIRECTORY_NAME "\\n\"\n"
+        "    \".type " VLM_RESOURCE_DIRECTORY_NAME ", @object\\n\"\n"
+        "    \".balign 8\\n\"\n"
+        "    \"" VLM_RESOURCE_DIRECTORY_NAME ":\\n\"\n"
+        "    \".incbin \\\"" + out + "\\\"\\n\"\n"
+        "    \".size " VLM_RESOURCE_DIRECTORY_NAME ", . - " VLM_RESOURCE_DIRECTORY_NAME "\\n\"\n"
+        "    \".previous\\n\");\n";
+    if (!WriteFile(cpp, src)) {
+      std::cerr << "vrc: cannot write " << cpp << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
