@@ -1,17 +1,22 @@
 // Jpeg_EncodeStart against libjpeg-turbo on one A4 page at 300 dpi
 // (2,480 x 3,508, 24 bits, quality 75, 4:2:0), in the same run.
 //
-// The rendering core measures and then encodes each image, so "Encoder/Both"
-// is the time of one image as printed; libjpeg-turbo encodes once. Run once
-// as it is (libjpeg-turbo with its SIMD code) and once with
-// JSIMD_FORCENONE=1 (without it); the ratio counters say how many times
-// faster this encoder is (above 1 = faster).
+// The rendering core measures and then encodes each image, so
+// "MeasureAndEncode" is the time of one image as printed; libjpeg-turbo
+// encodes once, into a buffer allocated before the clock starts (its own
+// memory destination, given a buffer large enough for the page).
+//
+// "Interleaved" is the figure to quote: every iteration runs libjpeg-turbo,
+// then our measure + encode, then our encode alone, so all three see the same
+// machine load; its counters are the ratios of the summed times (above 1 =
+// ours faster). Run with --benchmark_repetitions=5 and read the medians. Run
+// once as it is (libjpeg-turbo with its SIMD code) and once with
+// JSIMD_FORCENONE=1 (without it).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
-#include <map>
-#include <string>
 #include <vector>
 
 #include <jpeglib.h>
@@ -71,100 +76,146 @@ JpegParams PageParams() {
   return p;
 }
 
+// libjpeg-turbo with its compressor object and output buffer made once; each
+// Encode() is one page into the same buffer.
+class Turbo {
+ public:
+  Turbo() : buffer_(kBufferSize) {
+    const std::vector<uint8_t>& page = PageRgb();
+    rows_.resize(kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      rows_[y] = const_cast<JSAMPROW>(&page[static_cast<size_t>(kHeight - 1 - y) * kWidth * 3]);
+    }
+    c_.err = jpeg_std_error(&e_);
+    jpeg_create_compress(&c_);
+  }
+  ~Turbo() {
+    jpeg_destroy_compress(&c_);
+    // The memory destination replaces the buffer only when it runs out.
+    if (out_ != buffer_.data()) free(out_);
+  }
+  Turbo(const Turbo&) = delete;
+  Turbo& operator=(const Turbo&) = delete;
+
+  unsigned long Encode() {
+    out_ = buffer_.data();
+    size_ = buffer_.size();
+    jpeg_mem_dest(&c_, &out_, &size_);
+    c_.image_width = kWidth;
+    c_.image_height = kHeight;
+    c_.input_components = 3;
+    c_.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&c_);
+    jpeg_set_quality(&c_, 75, TRUE);
+    c_.dct_method = JDCT_ISLOW;
+    jpeg_start_compress(&c_, TRUE);
+    jpeg_write_scanlines(&c_, rows_.data(), kHeight);
+    jpeg_finish_compress(&c_);
+    return size_;
+  }
+
+ private:
+  static constexpr size_t kBufferSize = size_t{kWidth} * kHeight * 3;
+  std::vector<uint8_t> buffer_;
+  std::vector<JSAMPROW> rows_;
+  jpeg_compress_struct c_;
+  jpeg_error_mgr e_;
+  unsigned char* out_ = nullptr;
+  unsigned long size_ = 0;
+};
+
+bool SimdOff() { return std::getenv("JSIMD_FORCENONE") != nullptr; }
+
 void LibjpegTurbo(benchmark::State& state) {
-  const std::vector<uint8_t>& page = PageRgb();
-  std::vector<JSAMPROW> rows(kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    rows[y] = const_cast<JSAMPROW>(&page[static_cast<size_t>(kHeight - 1 - y) * kWidth * 3]);
-  }
+  Turbo turbo;
   unsigned long size = 0;
-  for (auto _ : state) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr e;
-    c.err = jpeg_std_error(&e);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = kWidth;
-    c.image_height = kHeight;
-    c.input_components = 3;
-    c.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 75, TRUE);
-    c.dct_method = JDCT_ISLOW;
-    jpeg_start_compress(&c, TRUE);
-    jpeg_write_scanlines(&c, rows.data(), kHeight);
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    free(out);
-  }
+  for (auto _ : state) size = turbo.Encode();
   state.counters["bytes"] = static_cast<double>(size);
-  state.counters["simd"] = std::getenv("JSIMD_FORCENONE") ? 0 : 1;
+  state.counters["simd"] = SimdOff() ? 0 : 1;
+}
+
+// Our two calls as the rendering core makes them: measure, then encode into
+// a buffer of the measured size. Returns false on a failed call.
+bool MeasureAndEncode(JpegParams& p, std::vector<uint8_t>& out) {
+  p.output = nullptr;
+  p.outputSize = 0;
+  if (Jpeg_EncodeStart(&p, kJpegModeMeasure) != 0) return false;
+  if (out.size() < p.outputSize) return false;
+  p.output = out.data();
+  return Jpeg_EncodeStart(&p, kJpegModeEncode) == 0;
+}
+
+bool EncodeOnce(JpegParams& p, std::vector<uint8_t>& out, DWORD measured) {
+  p.output = out.data();
+  p.outputSize = measured;
+  return Jpeg_EncodeStart(&p, kJpegModeEncode) == 0;
+}
+
+// Our side of a benchmark: the page's record, its measured length and an
+// output buffer of that length; false (and the benchmark skipped) when
+// measuring fails.
+struct Ours {
+  JpegParams params = PageParams();
+  DWORD measured = 0;
+  std::vector<uint8_t> out;
+
+  bool Prepare(benchmark::State& state) {
+    JpegParams p = params;
+    if (Jpeg_EncodeStart(&p, kJpegModeMeasure) != 0 || p.outputSize == 0) {
+      state.SkipWithError("measuring failed");
+      return false;
+    }
+    measured = p.outputSize;
+    out.resize(measured);
+    return true;
+  }
+};
+
+void Interleaved(benchmark::State& state) {
+  Turbo turbo;
+  Ours ours;
+  if (!ours.Prepare(state)) return;
+  using Clock = std::chrono::steady_clock;
+  double turboSeconds = 0, bothSeconds = 0, encodeSeconds = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(turbo.Encode());
+    const auto t1 = Clock::now();
+    if (!MeasureAndEncode(ours.params, ours.out)) state.SkipWithError("measure and encode failed");
+    const auto t2 = Clock::now();
+    if (!EncodeOnce(ours.params, ours.out, ours.measured)) state.SkipWithError("encoding failed");
+    benchmark::DoNotOptimize(ours.out.data());
+    const auto t3 = Clock::now();
+    turboSeconds += std::chrono::duration<double>(t1 - t0).count();
+    bothSeconds += std::chrono::duration<double>(t2 - t1).count();
+    encodeSeconds += std::chrono::duration<double>(t3 - t2).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["turbo_ms"] = 1e3 * turboSeconds / n;
+  state.counters["both_ms"] = 1e3 * bothSeconds / n;
+  state.counters["encode_ms"] = 1e3 * encodeSeconds / n;
+  state.counters["both_vs_turbo"] = turboSeconds / bothSeconds;
+  state.counters["encode_vs_turbo"] = turboSeconds / encodeSeconds;
+  state.counters["simd"] = SimdOff() ? 0 : 1;
 }
 
 template <bool Both>
 void Encoder(benchmark::State& state) {
-  JpegParams p = PageParams();
-  p.outputSize = 0;
-  if (Jpeg_EncodeStart(&p, kJpegModeMeasure) != 0) {
-    state.SkipWithError("measuring failed");
-    return;
-  }
-  std::vector<uint8_t> out(p.outputSize);
-  const DWORD measured = p.outputSize;
+  Ours ours;
+  if (!ours.Prepare(state)) return;
   for (auto _ : state) {
-    if (Both) {
-      p.output = nullptr;
-      p.outputSize = 0;
-      if (Jpeg_EncodeStart(&p, kJpegModeMeasure) != 0) state.SkipWithError("measuring failed");
-    }
-    p.output = out.data();
-    p.outputSize = measured;
-    if (Jpeg_EncodeStart(&p, kJpegModeEncode) != 0) state.SkipWithError("encoding failed");
-    benchmark::DoNotOptimize(out.data());
+    const bool ok = Both ? MeasureAndEncode(ours.params, ours.out) : EncodeOnce(ours.params, ours.out, ours.measured);
+    if (!ok) state.SkipWithError("encoding failed");
+    benchmark::DoNotOptimize(ours.out.data());
   }
-  state.counters["bytes"] = measured;
+  state.counters["bytes"] = ours.measured;
 }
 
 }  // namespace
 
+BENCHMARK(Interleaved)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(LibjpegTurbo)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_TEMPLATE(Encoder, false)->Name("Encoder/EncodeOnly")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_TEMPLATE(Encoder, true)->Name("Encoder/MeasureAndEncode")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Prints the ratios after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration) continue;
-      seconds_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const double turbo = seconds_["LibjpegTurbo/min_time:2.000"];
-    const char* mode = std::getenv("JSIMD_FORCENONE") ? "libjpeg-turbo without SIMD (JSIMD_FORCENONE=1)"
-                                                      : "libjpeg-turbo with SIMD";
-    for (const char* name : {"Encoder/EncodeOnly/min_time:2.000", "Encoder/MeasureAndEncode/min_time:2.000"}) {
-      const double ours = seconds_[name];
-      if (turbo > 0 && ours > 0) {
-        std::printf("%s vs %s: %.2fx (%.2f ms vs %.2f ms; above 1 = ours faster)\n", name, mode, turbo / ours,
-                    ours, turbo);
-      }
-    }
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();

@@ -2,7 +2,8 @@
 // as the image path sends it, row by row: a text-like 1-bit page and a
 // photo-like 24-bit page. Each encoder reports
 //   vs_memcpy:  its throughput as a share of memcpy's over the same rows
-//               (memcpy of each row into a one-row buffer, timed in this run);
+//               (memcpy of each row into a one-row buffer, run before each
+//               iteration of the encoder, so the two are interleaved);
 //   size_ratio: the bytes it produced (delta-row with its 2-byte row lengths)
 //               over the raw bytes.
 #include <benchmark/benchmark.h>
@@ -90,20 +91,15 @@ const Page& PhotoPage() {
   return page;
 }
 
-// memcpy of every row of the page into a one-row buffer, best of a few runs.
-double MemcpySeconds(const Page& page) {
-  std::vector<BYTE> out(page.rowBytes);
-  double best = 1e9;
-  for (int run = 0; run < 7; ++run) {
-    auto t0 = std::chrono::steady_clock::now();
-    for (int y = 0; y < kHeight; ++y) {
-      std::memcpy(out.data(), page.Row(y), page.rowBytes);
-      benchmark::DoNotOptimize(out.data());
-      benchmark::ClobberMemory();
-    }
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+// memcpy of every row of the page into a one-row buffer.
+double MemcpySeconds(const Page& page, BYTE* out) {
+  auto t0 = std::chrono::steady_clock::now();
+  for (int y = 0; y < kHeight; ++y) {
+    std::memcpy(out, page.Row(y), page.rowBytes);
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
   }
-  return best;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 // The first row seedless, every later row against the row before it.
@@ -127,14 +123,16 @@ size_t EncodeRunLength(const Page& page, BYTE* out, DWORD capacity) {
   return total;
 }
 
+// Each iteration copies the page with memcpy, then encodes it, so both see
+// the same machine load; the iteration time is the encoder's.
 template <size_t (*Encode)(const Page&, BYTE*, DWORD)>
 void Run(benchmark::State& state, const Page& page) {
-  const double memcpySeconds = MemcpySeconds(page);
   const DWORD capacity = DWORD(std::max(XL_DeltaRowBound(page.rowBytes), Gfx_RLEBound(page.rowBytes)));
   std::vector<BYTE> out(capacity);
   size_t produced = 0;
-  double seconds = 0;
+  double seconds = 0, memcpySeconds = 0;
   for (auto _ : state) {
+    memcpySeconds += MemcpySeconds(page, out.data());
     auto t0 = std::chrono::steady_clock::now();
     produced = Encode(page, out.data(), capacity);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -143,7 +141,7 @@ void Run(benchmark::State& state, const Page& page) {
   }
   const double raw = double(page.bits.size());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.bits.size()));
-  state.counters["vs_memcpy"] = memcpySeconds / (seconds / double(state.iterations()));
+  state.counters["vs_memcpy"] = memcpySeconds / seconds;
   state.counters["size_ratio"] = double(produced) / raw;
 }
 

@@ -2,9 +2,12 @@
 // DCT, the quantisation of its outputs and the quantisation tables with their
 // DQT segment.
 //
-// The DCT runs on eight blocks of one component at a time, one block per
-// vector lane, so every step below is the scalar arithmetic done eight times
-// side by side; Jpeg_ForwardDct runs the same template on one block.
+// The DCT runs on the blocks of one component in a chunk at a time, one block
+// per vector lane, so every step below is the scalar arithmetic done side by
+// side; Jpeg_ForwardDct runs the same template on one block. With AVX2 the
+// lanes are 16 bits wide (16 blocks a step): the products go through
+// multiply-add pairs into 32 bits and are rounded and shifted exactly where the
+// scalar code rounds and shifts, so the results are the same integers.
 #include <algorithm>
 #include <cstring>
 
@@ -12,6 +15,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VLMJPEG_HAVE_AVX2 1
 #endif
 
 namespace vlmjpeg {
@@ -66,18 +73,21 @@ constexpr int kFix3_072 = 25172;
 // every such n, and n * m stays below 2^31. DCT outputs are at most about
 // 8 x 1024 in magnitude, so |c| + d / 2 is far below 2^15.
 constexpr int kNumeratorBits = 15;
+// The 16-bit lanes divide numerators below 2^14 (|c| up to about 8 x 1024 plus
+// half a divisor of at most 2,040).
+constexpr int kNumeratorBits16 = 14;
 
 typedef int32_t Lanes __attribute__((vector_size(32)));
 typedef uint32_t ULanes __attribute__((vector_size(32)));
 typedef uint8_t ByteLanes __attribute__((vector_size(8)));
 typedef int16_t ShortLanes __attribute__((vector_size(16)));
 
-// From [position][block] to [block][position], eight positions at a time.
-__attribute__((always_inline)) inline void Transpose8(const int16_t in[8][kChunkMcus], int16_t out[kChunkMcus][64],
-                                                      int first) {
+// From [position][block] to [block][position], eight positions of eight
+// blocks at a time: in[k * stride + j] is position first + k of block j.
+__attribute__((always_inline)) inline void Transpose8(const int16_t* in, int stride, int16_t out[][64], int first) {
 #if defined(__SSE2__)
   __m128i a[8], b[8], c[8];
-  for (int k = 0; k < 8; ++k) a[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(in[k]));
+  for (int k = 0; k < 8; ++k) a[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k * stride));
   for (int k = 0; k < 8; k += 2) {
     b[k] = _mm_unpacklo_epi16(a[k], a[k + 1]);
     b[k + 1] = _mm_unpackhi_epi16(a[k], a[k + 1]);
@@ -96,7 +106,7 @@ __attribute__((always_inline)) inline void Transpose8(const int16_t in[8][kChunk
   }
 #else
   for (int k = 0; k < 8; ++k) {
-    for (int j = 0; j < kChunkMcus; ++j) out[j][first + k] = in[k][j];
+    for (int j = 0; j < 8; ++j) out[j][first + k] = in[k * stride + j];
   }
 #endif
 }
@@ -161,17 +171,17 @@ __attribute__((always_inline)) inline void DctBlock(In in, V out[64]) {
   }
 }
 
-// DCT and quantisation of the eight blocks of one group; writes each block's
-// 64 quantised coefficients in zigzag order.
-__attribute__((always_inline)) inline void TransformGroupBody(const BYTE samples[64][kChunkMcus],
+// DCT and quantisation of eight blocks of one group (lanes first .. first + 7
+// of the chunk); writes each block's 64 quantised coefficients in zigzag order.
+__attribute__((always_inline)) inline void TransformEightBody(const BYTE samples[64][kChunkMcus], int first,
                                                              const JpegQuantTable& q,
                                                              int16_t out[kChunkMcus][64]) {
   Lanes coef[64];
-  alignas(16) int16_t zigzag[64][kChunkMcus];
+  alignas(16) int16_t zigzag[64][8];
   DctBlock<Lanes>(
       [&](int i) __attribute__((always_inline)) {
         ByteLanes b;
-        std::memcpy(&b, samples[i], sizeof b);
+        std::memcpy(&b, &samples[i][first], sizeof b);
         return __builtin_convertvector(b, Lanes) - 128;
       },
       coef);
@@ -185,30 +195,114 @@ __attribute__((always_inline)) inline void TransformGroupBody(const BYTE samples
     ShortLanes narrow = __builtin_convertvector(signedQuotient, ShortLanes);
     std::memcpy(zigzag[p], &narrow, sizeof narrow);
   }
-  for (int first = 0; first < 64; first += 8) Transpose8(&zigzag[first], out, first);
+  for (int k = 0; k < 64; k += 8) Transpose8(zigzag[k], 8, out + first, k);
 }
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// Eight 32-bit lanes fit one AVX2 register; without it the same vector code
-// runs as two halves.
-__attribute__((target("avx2"))) void TransformGroupAvx2(const BYTE samples[64][kChunkMcus],
-                                                        const JpegQuantTable& q,
-                                                        int16_t out[kChunkMcus][64]) {
-  TransformGroupBody(samples, q, out);
-}
-#define VLMJPEG_HAVE_AVX2 1
-#endif
 
 void TransformGroupGeneric(const BYTE samples[64][kChunkMcus], const JpegQuantTable& q,
                            int16_t out[kChunkMcus][64]) {
-  TransformGroupBody(samples, q, out);
+  for (int first = 0; first < kChunkMcus; first += 8) TransformEightBody(samples, first, q, out);
 }
+
+#ifdef VLMJPEG_HAVE_AVX2
+// ---- 16-bit lanes (AVX2) -------------------------------------------------------
+
+#define VLMJPEG_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// A 32-bit product sum of 16 lanes: lanes of the low and high unpacked halves.
+struct Wide {
+  __m256i lo, hi;
+};
+
+// a x ca + b x cb for each lane, in 32 bits.
+VLMJPEG_AVX2 Wide MulAdd(__m256i a, __m256i b, int ca, int cb) {
+  const __m256i k = _mm256_set1_epi32(static_cast<int>((static_cast<uint32_t>(cb) << 16) | (static_cast<uint32_t>(ca) & 0xFFFF)));
+  return {_mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), k), _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), k)};
+}
+VLMJPEG_AVX2 Wide Add(Wide x, Wide y) { return {_mm256_add_epi32(x.lo, y.lo), _mm256_add_epi32(x.hi, y.hi)}; }
+// (x + 2^(shift - 1)) >> shift, back in 16 bits (the values fit).
+template <int Shift>
+VLMJPEG_AVX2 __m256i Descale(Wide x) {
+  const __m256i round = _mm256_set1_epi32(1 << (Shift - 1));
+  return _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(x.lo, round), Shift),
+                            _mm256_srai_epi32(_mm256_add_epi32(x.hi, round), Shift));
+}
+
+// DctPass with the products regrouped into pairs: z1 = (tmp12 + tmp13) x c
+// becomes tmp12 x c + tmp13 x c, and so on, which is the same integer.
+template <bool FirstPass>
+VLMJPEG_AVX2 void DctPass16(const __m256i d[8], __m256i out[8]) {
+  constexpr int kShift = FirstPass ? 11 : 15;
+  const __m256i tmp0 = _mm256_add_epi16(d[0], d[7]), tmp7 = _mm256_sub_epi16(d[0], d[7]);
+  const __m256i tmp1 = _mm256_add_epi16(d[1], d[6]), tmp6 = _mm256_sub_epi16(d[1], d[6]);
+  const __m256i tmp2 = _mm256_add_epi16(d[2], d[5]), tmp5 = _mm256_sub_epi16(d[2], d[5]);
+  const __m256i tmp3 = _mm256_add_epi16(d[3], d[4]), tmp4 = _mm256_sub_epi16(d[3], d[4]);
+
+  const __m256i tmp10 = _mm256_add_epi16(tmp0, tmp3), tmp13 = _mm256_sub_epi16(tmp0, tmp3);
+  const __m256i tmp11 = _mm256_add_epi16(tmp1, tmp2), tmp12 = _mm256_sub_epi16(tmp1, tmp2);
+  if constexpr (FirstPass) {
+    out[0] = _mm256_slli_epi16(_mm256_add_epi16(tmp10, tmp11), 2);
+    out[4] = _mm256_slli_epi16(_mm256_sub_epi16(tmp10, tmp11), 2);
+  } else {
+    const __m256i two = _mm256_set1_epi16(2);
+    out[0] = _mm256_srai_epi16(_mm256_add_epi16(_mm256_add_epi16(tmp10, tmp11), two), 2);
+    out[4] = _mm256_srai_epi16(_mm256_add_epi16(_mm256_sub_epi16(tmp10, tmp11), two), 2);
+  }
+  out[2] = Descale<kShift>(MulAdd(tmp12, tmp13, kFix0_541, kFix0_541 + kFix0_765));
+  out[6] = Descale<kShift>(MulAdd(tmp12, tmp13, kFix0_541 - kFix1_847, kFix0_541));
+
+  const __m256i z3 = _mm256_add_epi16(tmp4, tmp6), z4 = _mm256_add_epi16(tmp5, tmp7);
+  // z5 = (z3 + z4) x 1.175; z3' = z5 - z3 x 1.961; z4' = z5 - z4 x 0.390.
+  const Wide z3p = MulAdd(z3, z4, kFix1_175 - kFix1_961, kFix1_175);
+  const Wide z4p = MulAdd(z3, z4, kFix1_175, kFix1_175 - kFix0_390);
+  // z1 = tmp4 + tmp7 (x -0.899), z2 = tmp5 + tmp6 (x -2.562).
+  out[7] = Descale<kShift>(Add(MulAdd(tmp4, tmp7, kFix0_298 - kFix0_899, -kFix0_899), z3p));
+  out[1] = Descale<kShift>(Add(MulAdd(tmp4, tmp7, -kFix0_899, kFix1_501 - kFix0_899), z4p));
+  out[5] = Descale<kShift>(Add(MulAdd(tmp5, tmp6, kFix2_053 - kFix2_562, -kFix2_562), z4p));
+  out[3] = Descale<kShift>(Add(MulAdd(tmp5, tmp6, -kFix2_562, kFix3_072 - kFix2_562), z3p));
+}
+
+__attribute__((target("avx2"))) void TransformGroupAvx2(const BYTE samples[64][kChunkMcus],
+                                                        const JpegQuantTable& q,
+                                                        int16_t out[kChunkMcus][64]) {
+  static_assert(kChunkMcus == 16, "one block per 16-bit lane");
+  __m256i work[64];
+  const __m256i level = _mm256_set1_epi16(128);
+  for (int r = 0; r < 8; ++r) {
+    __m256i d[8];
+    for (int c = 0; c < 8; ++c) {
+      const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(samples[r * 8 + c]));
+      d[c] = _mm256_sub_epi16(_mm256_cvtepu8_epi16(bytes), level);
+    }
+    DctPass16<true>(d, &work[r * 8]);
+  }
+  __m256i coef[64];
+  for (int c = 0; c < 8; ++c) {
+    __m256i d[8], o[8];
+    for (int r = 0; r < 8; ++r) d[r] = work[r * 8 + c];
+    DctPass16<false>(d, o);
+    for (int r = 0; r < 8; ++r) coef[r * 8 + c] = o[r];
+  }
+  alignas(32) int16_t zigzag[64][kChunkMcus];
+  for (int p = 0; p < 64; ++p) {
+    const int n = kJpegZigzag[p];
+    const __m256i c = coef[n];
+    const __m256i numerator = _mm256_add_epi16(_mm256_abs_epi16(c), _mm256_set1_epi16(static_cast<short>(q.divisor[n] >> 1)));
+    const __m256i quotient = _mm256_srl_epi16(_mm256_mulhi_epu16(numerator, _mm256_set1_epi16(static_cast<short>(q.reciprocal16[n]))),
+                                              _mm_cvtsi32_si128(q.shift16[n]));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(zigzag[p]), _mm256_sign_epi16(quotient, c));
+  }
+  for (int half = 0; half < kChunkMcus; half += 8) {
+    for (int k = 0; k < 64; k += 8) Transpose8(&zigzag[k][half], kChunkMcus, out + half, k);
+  }
+}
+#undef VLMJPEG_AVX2
+#endif
 
 typedef void (*TransformGroupFn)(const BYTE[64][kChunkMcus], const JpegQuantTable&, int16_t[kChunkMcus][64]);
 
 TransformGroupFn PickTransform() {
 #ifdef VLMJPEG_HAVE_AVX2
-  if (__builtin_cpu_supports("avx2")) return TransformGroupAvx2;
+  if (Jpeg_HaveAvx2()) return TransformGroupAvx2;
 #endif
   return TransformGroupGeneric;
 }
@@ -227,6 +321,11 @@ void BuildQuantTable(int quality, const BaseQuantTable& base, JpegQuantTable& ta
     const int s = kNumeratorBits + ceilLog2;
     table.shift[i] = static_cast<BYTE>(s);
     table.reciprocal[i] = static_cast<DWORD>(((uint64_t{1} << s) + d - 1) / d);
+    // The 16-bit form: numerators below 2^14, m = ceil(2^(14 + l) / d) with
+    // l = ceil(log2 d) (below 2^15 + 1), quotient (n x m) >> (16 + l - 2).
+    const int s16 = kNumeratorBits16 + ceilLog2;
+    table.reciprocal16[i] = static_cast<WORD>(((uint64_t{1} << s16) + d - 1) / d);
+    table.shift16[i] = static_cast<BYTE>(s16 - 16);
   }
 }
 
@@ -272,8 +371,8 @@ bool Jpeg_EncodeMcus(JpegContext& ctx) {
 
   const int lumaBlocks = ctx.component[0].h * ctx.component[0].v;
   const int groups = ctx.componentCount == 1 ? 1 : lumaBlocks + 2;
-  BYTE groupComponent[kMaxGroups];
-  for (int g = 0; g < groups; ++g) groupComponent[g] = static_cast<BYTE>(g < lumaBlocks ? 0 : g - lumaBlocks + 1);
+  JpegComponent* groupComponent[kMaxGroups];
+  for (int g = 0; g < groups; ++g) groupComponent[g] = &ctx.component[g < lumaBlocks ? 0 : g - lumaBlocks + 1];
 
   const TransformGroupFn transform = PickTransform();
   JpegChunk chunk;
@@ -293,13 +392,9 @@ bool Jpeg_EncodeMcus(JpegContext& ctx) {
         std::min<DWORD>({static_cast<DWORD>(kChunkMcus), ctx.mcusPerRow - column, firstBad - m}));
     Jpeg_ConvertChunk(ctx, m, count, chunk);
     for (int g = 0; g < groups; ++g) {
-      transform(chunk.samples[g], *ctx.component[groupComponent[g]].quant, coefficients[g]);
+      transform(chunk.samples[g], *groupComponent[g]->quant, coefficients[g]);
     }
-    for (int j = 0; j < count; ++j) {
-      for (int g = 0; g < groups; ++g) {
-        if (!Jpeg_EncodeBlockZigzag(writer, ctx.component[groupComponent[g]], coefficients[g][j])) return false;
-      }
-    }
+    if (!Jpeg_EncodeChunk(writer, groupComponent, groups, coefficients, count)) return false;
     m += static_cast<DWORD>(count);
     ctx.nextMcu = m;
   }

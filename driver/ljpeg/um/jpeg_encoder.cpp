@@ -2,10 +2,14 @@
 // JPEG stream. The rendering core calls it twice per image, first to measure,
 // then with a buffer of exactly the measured size. Nothing is allocated and
 // nothing outlives the call, so concurrent calls share nothing.
+#include <atomic>
+
 #include "jpeg_internal.h"
 
 namespace vlmjpeg {
 namespace {
+
+std::atomic<bool> avx2Allowed{true};
 
 // The frame header holds 16-bit dimensions.
 constexpr DWORD kMaxDimension = 65535;
@@ -38,6 +42,17 @@ uint64_t RunPass(const JpegParams& params, const JpegValidated& validated, WORD*
 }
 
 }  // namespace
+
+bool Jpeg_HaveAvx2() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  static const bool present = __builtin_cpu_supports("avx2");
+  return present && avx2Allowed.load(std::memory_order_relaxed);
+#else
+  return false;
+#endif
+}
+
+void Jpeg_AllowAvx2(bool allowed) { avx2Allowed.store(allowed, std::memory_order_relaxed); }
 
 bool Jpeg_CheckParams(const JpegParams& p, JpegValidated& validated, WORD* status) {
   if (p.width == 0 || p.height == 0 || p.width > kMaxDimension || p.height > kMaxDimension) {

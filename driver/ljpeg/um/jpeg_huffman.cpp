@@ -87,14 +87,18 @@ DWORD BuildCodeTable(DWORD offset, JpegHuffTable& table) {
 }
 
 // Bit length of a magnitude: the JPEG category.
-inline unsigned Category(unsigned magnitude) {
+__attribute__((always_inline)) inline unsigned Category(unsigned magnitude) {
   return magnitude == 0 ? 0 : 32 - static_cast<unsigned>(__builtin_clz(magnitude));
 }
 
 // ---- the bit writer -----------------------------------------------------------
+//
+// Measuring is a template argument: the counting pass makes the same bits and
+// finds the same 0xFF bytes but stores nothing.
 
-inline void EmitByte(JpegScanWriter& w, unsigned byte) {
-  if (w.measuring) {
+template <bool Measuring>
+__attribute__((always_inline)) inline void EmitByte(JpegScanWriter& w, unsigned byte) {
+  if constexpr (Measuring) {
     w.count += byte == 0xFF ? 2 : 1;
   } else {
     *w.next++ = static_cast<BYTE>(byte);
@@ -102,53 +106,66 @@ inline void EmitByte(JpegScanWriter& w, unsigned byte) {
   }
 }
 
-// Four complete bytes, most significant first.
-inline void Emit4(JpegScanWriter& w, uint32_t word) {
-  uint32_t inverted = ~word;
-  bool hasFF = ((inverted - 0x01010101u) & ~inverted & 0x80808080u) != 0;
-  if (!hasFF) {
-    if (w.measuring) {
-      w.count += 4;
-    } else {
-      uint32_t bigEndian = __builtin_bswap32(word);
-      std::memcpy(w.next, &bigEndian, 4);
-      w.next += 4;
-    }
-    return;
-  }
-  EmitByte(w, word >> 24);
-  EmitByte(w, (word >> 16) & 0xFF);
-  EmitByte(w, (word >> 8) & 0xFF);
-  EmitByte(w, word & 0xFF);
+// The number of 0xFF bytes in a word (exact: no borrow between bytes).
+__attribute__((always_inline)) inline unsigned CountFFBytes(uint64_t word) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t inverted = ~word;  // 0xFF bytes become zero bytes
+  const uint64_t nonZero = ((inverted & kLow7) + kLow7) | inverted;
+  return static_cast<unsigned>(__builtin_popcountll(~(nonZero | kLow7)));
 }
 
-// Appends `length` (at most 32) bits; value holds no bits above them.
-inline void PutBits(JpegScanWriter& w, uint32_t value, unsigned length) {
-  w.acc = (w.acc << length) | value;
-  w.bits += length;
-  if (w.bits >= 32) {
-    w.bits -= 32;
-    Emit4(w, static_cast<uint32_t>(w.acc >> w.bits));
+// Eight complete bytes, most significant first.
+template <bool Measuring>
+__attribute__((always_inline)) inline void Emit8(JpegScanWriter& w, uint64_t word) {
+  const unsigned ff = CountFFBytes(word);
+  if constexpr (Measuring) {
+    w.count += 8 + ff;
+  } else if (ff == 0) {
+    const uint64_t bigEndian = __builtin_bswap64(word);
+    std::memcpy(w.next, &bigEndian, 8);
+    w.next += 8;
+  } else {
+    for (int shift = 56; shift >= 0; shift -= 8) EmitByte<false>(w, static_cast<unsigned>(word >> shift) & 0xFF);
   }
+}
+
+// Appends `length` (at most 32) bits; value holds no bits above them. The
+// accumulator goes out as eight bytes each time it fills up.
+template <bool Measuring>
+__attribute__((always_inline)) inline void PutBits(JpegScanWriter& w, uint32_t value, unsigned length) {
+  const unsigned room = 64 - w.bits;  // 1 .. 64
+  if (length < room) {
+    w.acc = (w.acc << length) | value;
+    w.bits += length;
+    return;
+  }
+  // room <= length <= 32: the top `room` bits of value complete the word;
+  // the rest start the next one (bits above them are shifted out later).
+  const unsigned rest = length - room;
+  Emit8<Measuring>(w, (w.acc << room) | (value >> rest));
+  w.acc = value;
+  w.bits = rest;
 }
 
 // Emits every complete byte, leaving fewer than 8 pending bits.
+template <bool Measuring>
 inline void Settle(JpegScanWriter& w) {
   while (w.bits >= 8) {
     w.bits -= 8;
-    EmitByte(w, static_cast<unsigned>(w.acc >> w.bits) & 0xFF);
+    EmitByte<Measuring>(w, static_cast<unsigned>(w.acc >> w.bits) & 0xFF);
   }
 }
 
-inline void CodeDc(JpegScanWriter& w, const JpegHuffTable& table, int diff) {
+template <bool Measuring>
+__attribute__((always_inline)) inline void CodeDc(JpegScanWriter& w, const JpegHuffTable& table, int diff) {
   unsigned magnitude = static_cast<unsigned>(diff < 0 ? -diff : diff);
   unsigned s = Category(magnitude);
   unsigned extra = static_cast<unsigned>(diff < 0 ? diff - 1 : diff) & ((1u << s) - 1);
-  PutBits(w, (static_cast<uint32_t>(table.code[s]) << s) | extra, table.size[s] + s);
+  PutBits<Measuring>(w, (static_cast<uint32_t>(table.code[s]) << s) | extra, table.size[s] + s);
 }
 
 // The mask of non-zero coefficients at zigzag positions 1 .. 63 (bit i).
-inline uint64_t NonZeroMask(const int16_t zigzag[64]) {
+__attribute__((always_inline)) inline uint64_t NonZeroMask(const int16_t zigzag[64]) {
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   uint64_t zeros = 0;
@@ -166,7 +183,8 @@ inline uint64_t NonZeroMask(const int16_t zigzag[64]) {
 #endif
 }
 
-inline void CodeAc(JpegScanWriter& w, const JpegHuffTable& table, const int16_t zigzag[64]) {
+template <bool Measuring>
+__attribute__((always_inline)) inline void CodeAc(JpegScanWriter& w, const JpegHuffTable& table, const int16_t zigzag[64]) {
   uint64_t mask = NonZeroMask(zigzag);
   unsigned previous = 0;  // zigzag position of the last coded coefficient
   while (mask != 0) {
@@ -175,16 +193,21 @@ inline void CodeAc(JpegScanWriter& w, const JpegHuffTable& table, const int16_t 
     unsigned run = k - previous - 1;
     previous = k;
     while (run >= 16) {
-      PutBits(w, table.code[kSymbolZrl], table.size[kSymbolZrl]);
+      PutBits<Measuring>(w, table.code[kSymbolZrl], table.size[kSymbolZrl]);
       run -= 16;
     }
-    int c = zigzag[k];
-    unsigned s = Category(static_cast<unsigned>(c < 0 ? -c : c));
-    unsigned extra = static_cast<unsigned>(c < 0 ? c - 1 : c) & ((1u << s) - 1);
-    unsigned symbol = run * 16 + s;
-    PutBits(w, (static_cast<uint32_t>(table.code[symbol]) << s) | extra, table.size[symbol] + s);
+    // c is not 0. Its s extra bits are those of c, or of c - 1 when
+    // negative: for |c| = m that is 2^s - 1 - m, so code and extra bits
+    // together are ((code + 1) << s) - 1 - m = ((code + 1) << s) + ~m.
+    const int32_t c = zigzag[k];
+    const uint32_t negative = static_cast<uint32_t>(c >> 31);  // all ones or zero
+    const uint32_t m = (static_cast<uint32_t>(c) ^ negative) - negative;
+    const unsigned s = 32 - static_cast<unsigned>(__builtin_clz(m));
+    const unsigned symbol = run * 16 + s;
+    const uint32_t bits = ((static_cast<uint32_t>(table.code[symbol]) - negative) << s) + (m ^ negative);
+    PutBits<Measuring>(w, bits, table.size[symbol] + s);
   }
-  if (previous != 63) PutBits(w, table.code[kSymbolEob], table.size[kSymbolEob]);
+  if (previous != 63) PutBits<Measuring>(w, table.code[kSymbolEob], table.size[kSymbolEob]);
 }
 
 // Near the end of the buffer each coder call's bytes are made in a scratch
@@ -195,7 +218,7 @@ bool CheckedCall(JpegScanWriter& w, Code code) {
   JpegScanWriter local = w;
   local.next = scratch;
   code(local);
-  Settle(local);
+  Settle<false>(local);
   size_t n = static_cast<size_t>(local.next - scratch);
   if (n > static_cast<size_t>(w.end - w.next)) return false;
   std::memcpy(w.next, scratch, n);
@@ -262,22 +285,79 @@ void Jpeg_BeginScanData(JpegContext& ctx, JpegScanWriter& w) {
   }
 }
 
-bool Jpeg_EncodeBlockZigzag(JpegScanWriter& w, JpegComponent& component, const int16_t zigzag[64]) {
+namespace {
+
+__attribute__((always_inline)) inline bool EncodeBlockBody(JpegScanWriter& w, JpegComponent& component,
+                                                          const int16_t zigzag[64]) {
   int diff = zigzag[0] - component.dcPredictor;
   component.dcPredictor = zigzag[0];
   const JpegHuffTable& dc = *component.dc;
   const JpegHuffTable& ac = *component.ac;
-  if (!w.measuring && !w.checked && static_cast<uint64_t>(w.end - w.next) < kBlockMargin) {
-    Settle(w);
+  // The coders work on a local copy: the output bytes they store could
+  // otherwise alias the writer, which would then live in memory, not registers.
+  if (w.measuring) {
+    JpegScanWriter local = w;
+    CodeDc<true>(local, dc, diff);
+    CodeAc<true>(local, ac, zigzag);
+    w = local;
+    return true;
+  }
+  if (!w.checked && static_cast<uint64_t>(w.end - w.next) < kBlockMargin) {
+    Settle<false>(w);
     w.checked = true;
   }
   if (!w.checked) {
-    CodeDc(w, dc, diff);
-    CodeAc(w, ac, zigzag);
+    JpegScanWriter local = w;
+    CodeDc<false>(local, dc, diff);
+    CodeAc<false>(local, ac, zigzag);
+    w = local;
     return true;
   }
-  return CheckedCall(w, [&](JpegScanWriter& l) { CodeDc(l, dc, diff); }) &&
-         CheckedCall(w, [&](JpegScanWriter& l) { CodeAc(l, ac, zigzag); });
+  return CheckedCall(w, [&](JpegScanWriter& l) { CodeDc<false>(l, dc, diff); }) &&
+         CheckedCall(w, [&](JpegScanWriter& l) { CodeAc<false>(l, ac, zigzag); });
+}
+
+__attribute__((always_inline)) inline bool EncodeChunkBody(JpegScanWriter& w, JpegComponent* const component[],
+                                                          int groups, const int16_t coefficients[][kChunkMcus][64],
+                                                          int count) {
+  for (int j = 0; j < count; ++j) {
+    for (int g = 0; g < groups; ++g) {
+      if (!EncodeBlockBody(w, *component[g], coefficients[g][j])) return false;
+    }
+  }
+  return true;
+}
+
+bool EncodeChunkGeneric(JpegScanWriter& w, JpegComponent* const component[], int groups,
+                        const int16_t coefficients[][kChunkMcus][64], int count) {
+  return EncodeChunkBody(w, component, groups, coefficients, count);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same code with the processor's flag-free variable shifts and bit-field
+// instructions, which most of the coder's steps are.
+__attribute__((target("bmi,bmi2"))) bool EncodeChunkBmi2(JpegScanWriter& w, JpegComponent* const component[],
+                                                         int groups, const int16_t coefficients[][kChunkMcus][64],
+                                                         int count) {
+  return EncodeChunkBody(w, component, groups, coefficients, count);
+}
+#define VLMJPEG_HAVE_BMI2 1
+#endif
+
+}  // namespace
+
+bool Jpeg_EncodeBlockZigzag(JpegScanWriter& w, JpegComponent& component, const int16_t zigzag[64]) {
+  return EncodeBlockBody(w, component, zigzag);
+}
+
+bool Jpeg_EncodeChunk(JpegScanWriter& w, JpegComponent* const component[], int groups,
+                      const int16_t coefficients[][kChunkMcus][64], int count) {
+#ifdef VLMJPEG_HAVE_BMI2
+  static const bool bmi2 = __builtin_cpu_supports("bmi2");
+  // The vector switch governs this form too, so tests reach both.
+  if (bmi2 && Jpeg_HaveAvx2()) return EncodeChunkBmi2(w, component, groups, coefficients, count);
+#endif
+  return EncodeChunkGeneric(w, component, groups, coefficients, count);
 }
 
 bool Jpeg_EncodeBlock(JpegScanWriter& w, JpegComponent& component, const int16_t coefficients[64]) {
@@ -287,7 +367,11 @@ bool Jpeg_EncodeBlock(JpegScanWriter& w, JpegComponent& component, const int16_t
 }
 
 bool Jpeg_EndScanData(JpegContext& ctx, JpegScanWriter& w) {
-  Settle(w);
+  if (w.measuring) {
+    Settle<true>(w);
+  } else {
+    Settle<false>(w);
+  }
   JpegStream& s = ctx.out;
   if (w.measuring) {
     s.position += w.count;

@@ -57,6 +57,8 @@ struct JpegQuantTable {
   WORD divisor[64] = {};
   DWORD reciprocal[64] = {};
   BYTE shift[64] = {};
+  WORD reciprocal16[64] = {};  // the same division for 16-bit lanes
+  BYTE shift16[64] = {};
 };
 
 struct JpegComponent {
@@ -126,11 +128,11 @@ BYTE Jpeg_ToCr(int r, int g, int b);
 // The grey converter copies into y only.
 void Jpeg_ConvertRow(JpegConverter converter, const BYTE* pixels, int n, BYTE* y, BYTE* cb, BYTE* cr);
 
-// The samples of up to 8 consecutive MCUs of one MCU row, ready for the DCT:
+// The samples of up to kChunkMcus consecutive MCUs of one MCU row, ready for the DCT:
 // group g holds, for each MCU j of the chunk, one block: group g < H x V is the
 // luminance block g (block row g / H, column g % H), then Cb, then Cr (grey:
 // one group). samples[g][i][j] is natural sample i of MCU j's block.
-constexpr int kChunkMcus = 8;
+constexpr int kChunkMcus = 16;
 constexpr int kMaxGroups = 6;
 struct JpegChunk {
   int groups = 1;
@@ -146,6 +148,11 @@ void Jpeg_FindSourceLimit(const JpegContext& ctx, DWORD& firstBadMcu, WORD& fail
 // all in one MCU row, all within the source limit).
 void Jpeg_ConvertChunk(const JpegContext& ctx, DWORD first, int count, JpegChunk& chunk);
 
+// Whether the AVX2 forms of the stages run: the processor has AVX2 and it is
+// allowed (tests switch it off to run the portable forms on the same images).
+bool Jpeg_HaveAvx2();
+void Jpeg_AllowAvx2(bool allowed);
+
 // ---- forward DCT and quantisation (jpeg_dct.cpp) ----------------------------------------
 void Jpeg_ForwardDct(const BYTE samples[64], int32_t coefficients[64]);
 // Rounds half away from zero: c / divisor.
@@ -160,11 +167,11 @@ int Jpeg_HuffmanSizes(const BYTE counts[16], BYTE sizes[257]);
 void Jpeg_HuffmanCodes(const BYTE sizes[257], WORD codes[256]);
 
 // The scan's bit writer: pending bits in a 64-bit accumulator, complete bytes
-// written (or counted) four at a time. Near the end of the output buffer it
+// written (or counted) eight at a time. Near the end of the output buffer it
 // falls back to appending each coder call's bytes in one checked piece.
 struct JpegScanWriter {
   uint64_t acc = 0;
-  unsigned bits = 0;       // pending bits in acc, right-aligned
+  unsigned bits = 0;       // pending bits in acc, right-aligned (0 .. 63)
   BYTE* next = nullptr;    // encoding: next output byte
   BYTE* end = nullptr;     // encoding: end of the buffer
   uint64_t count = 0;      // measuring: bytes so far
@@ -175,6 +182,10 @@ struct JpegScanWriter {
 void Jpeg_BeginScanData(JpegContext& ctx, JpegScanWriter& writer);
 // Codes one block of quantised coefficients in zigzag order.
 bool Jpeg_EncodeBlockZigzag(JpegScanWriter& writer, JpegComponent& component, const int16_t zigzag[64]);
+// Codes the blocks of `count` MCUs of a chunk in order: for each MCU j, group
+// g's block coefficients[g][j] (zigzag order) with component[g]'s tables.
+bool Jpeg_EncodeChunk(JpegScanWriter& writer, JpegComponent* const component[], int groups,
+                      const int16_t coefficients[][kChunkMcus][64], int count);
 // The block coder of a block in natural order.
 bool Jpeg_EncodeBlock(JpegScanWriter& writer, JpegComponent& component, const int16_t coefficients[64]);
 // Writes the pending bits back to the stream and pads the last byte.

@@ -3,10 +3,15 @@
 // the number of unchanged bytes since the end of the previous command; an
 // offset of 31 or more is 31 followed by extension bytes (255 while at least
 // 255 remain, then the rest, possibly 0). The replacement bytes follow.
+//
+// The scan runs over masks of changed bytes (row_bits.h): the stretches of
+// equal and of changed bytes are measured with bit counts, not byte compares.
 #include "raster/raster.h"
 
 #include <climits>
 #include <cstring>
+
+#include "raster/row_bits.h"
 
 namespace {
 
@@ -21,21 +26,6 @@ DWORD ExtensionBytes(DWORD offset) {
 // The output is never longer than INT can report.
 DWORD UsableCapacity(DWORD capacity) { return capacity > DWORD(INT_MAX) ? DWORD(INT_MAX) : capacity; }
 
-// Index of the first byte at or after `pos` where row and seed differ, or
-// `length`. Equal stretches are skipped a word at a time: most rows of a page
-// repeat most of the row above.
-DWORD NextDifference(const BYTE* row, const BYTE* seed, DWORD pos, DWORD length) {
-  while (length - pos >= 8) {
-    ULONGLONG a, b;
-    std::memcpy(&a, row + pos, 8);
-    std::memcpy(&b, seed + pos, 8);
-    if (a != b) break;
-    pos += 8;
-  }
-  while (pos < length && row[pos] == seed[pos]) ++pos;
-  return pos;
-}
-
 }  // namespace
 
 INT XL_CompressDeltaRow(const BYTE* row, const BYTE* seed, BYTE* out, DWORD capacity, DWORD length) {
@@ -45,27 +35,49 @@ INT XL_CompressDeltaRow(const BYTE* row, const BYTE* seed, BYTE* out, DWORD capa
 
   DWORD written = 0;
   DWORD commandEnd = 0;  // end of the previous command's bytes in the row
-  DWORD pos = NextDifference(row, seed, 0, length);
-  while (pos < length) {
-    DWORD count = 1;
-    while (count < kMaxCommandBytes && pos + count < length && row[pos + count] != seed[pos + count]) ++count;
+  // The row in windows of 64 bytes, each with its mask of changed bytes (bit
+  // i: position start + i differs). A window ends early at a change too close
+  // to its end for a full command, which then starts the next window.
+  for (DWORD start = 0; start < length;) {
+    const DWORD size = length - start < 64 ? length - start : 64;
+    const bool lastWindow = size < 64 || start + 64 == length;
+    uint64_t changed = ~raster_bits::EqualMask(row + start, seed + start, size);
+    if (size < 64) changed &= (uint64_t{1} << size) - 1;
+    DWORD next = start + 64;
+    while (changed != 0) {
+      const DWORD at = DWORD(__builtin_ctzll(changed));
+      if (at > 64 - kMaxCommandBytes && !lastWindow) {
+        next = start + at;
+        break;
+      }
+      // Bits past the window's end are clear and end the run; so does a
+      // change past the row's end, which has no bit. The bit at 8 caps the count.
+      const DWORD count = DWORD(__builtin_ctzll(~(changed >> at) | (uint64_t{1} << kMaxCommandBytes)));
+      const DWORD pos = start + at;
 
-    DWORD offset = pos - commandEnd;
-    DWORD extension = ExtensionBytes(offset);
-    if (capacity - written < 1 + extension + count) return -1;
+      const DWORD offset = pos - commandEnd;
+      const DWORD extension = ExtensionBytes(offset);
+      if (capacity - written < 1 + extension + count) return -1;
 
-    out[written++] = BYTE(((count - 1) << 5) | (offset < kOffsetInCommand ? offset : kOffsetInCommand));
-    if (extension) {
-      DWORD rest = offset - kOffsetInCommand;
-      for (; rest >= kExtensionStep; rest -= kExtensionStep) out[written++] = BYTE(kExtensionStep);
-      out[written++] = BYTE(rest);
+      out[written++] = BYTE(((count - 1) << 5) | (offset < kOffsetInCommand ? offset : kOffsetInCommand));
+      if (extension) {
+        DWORD rest = offset - kOffsetInCommand;
+        for (; rest >= kExtensionStep; rest -= kExtensionStep) out[written++] = BYTE(kExtensionStep);
+        out[written++] = BYTE(rest);
+      }
+      // A whole command's worth in one move where row and output have room.
+      if (length - pos >= kMaxCommandBytes && capacity - written >= kMaxCommandBytes) {
+        std::memcpy(out + written, row + pos, kMaxCommandBytes);
+      } else {
+        std::memcpy(out + written, row + pos, count);
+      }
+      written += count;
+      commandEnd = pos + count;
+      // A run longer than eight bytes goes on in the next command at offset 0.
+      const DWORD used = at + count;  // at most 64
+      changed = used >= 64 ? 0 : changed & (~uint64_t{0} << used);
     }
-    std::memcpy(out + written, row + pos, count);
-    written += count;
-
-    commandEnd = pos + count;
-    // A run longer than eight bytes goes on in the next command at offset 0.
-    pos = NextDifference(row, seed, commandEnd, length);
+    start = next;
   }
   return INT(written);
 }

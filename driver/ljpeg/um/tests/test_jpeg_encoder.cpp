@@ -8,6 +8,7 @@
 
 #include <jpeglib.h>
 
+#include "jpeg_internal.h"
 #include "jpeg_test_support.h"
 
 using namespace jpegtest;
@@ -195,6 +196,42 @@ TEST(JpegRoundTrip, DecodesAndMatchesTheReference) {
     ASSERT_EQ(decoded.height, c.height);
     const double psnr = Psnr(Effective(pic, c.bpp), decoded, components);
     EXPECT_GE(psnr, c.minPsnr);
+  }
+}
+
+// The portable forms of the stages give the same bytes as the AVX2 forms on
+// images with the largest coefficients (hard black and white edges at every
+// spacing) and on ordinary ones, for every sampling.
+TEST(JpegRoundTrip, PortableAndVectorFormsAgree) {
+  Picture edges = MakePicture(97, 41);
+  for (int y = 0; y < edges.height; ++y) {
+    for (int x = 0; x < edges.width; ++x) {
+      const int period = 1 + (x / 16 + y / 8) % 4;
+      const bool dark = ((x / period) + (y / period)) % 2 != 0;
+      uint8_t* px = &edges.rgb[(static_cast<size_t>(y) * edges.width + x) * 3];
+      px[0] = dark ? 0 : 255;
+      px[1] = (x / 8) % 2 ? px[0] : static_cast<uint8_t>(255 - px[0]);
+      px[2] = y % 2 ? 0 : 255;
+    }
+  }
+  const Picture pictures[] = {edges, MakePicture(61, 35, 9)};
+  for (const Picture& pic : pictures) {
+    for (int bpp : {8, 16, 24, 32}) {
+      for (int sampling = 0; sampling < 3; ++sampling) {
+        for (int quality : {100, 75}) {
+          SCOPED_TRACE(testing::Message() << "bpp " << bpp << " sampling " << sampling << " quality " << quality);
+          const bool blueFirst = sampling == 1;
+          std::vector<uint8_t> src = PackBottomUp(pic, bpp, blueFirst);
+          JpegParams p = MakeParams(src, pic.width, pic.height, bpp, quality, sampling, blueFirst);
+          const std::vector<uint8_t> vector = EncodeBoth(p);
+          vlmjpeg::Jpeg_AllowAvx2(false);
+          const std::vector<uint8_t> portable = EncodeBoth(p);
+          vlmjpeg::Jpeg_AllowAvx2(true);
+          EXPECT_EQ(vector, portable);
+          EXPECT_EQ(vector, ReferenceEncode(p));
+        }
+      }
+    }
   }
 }
 

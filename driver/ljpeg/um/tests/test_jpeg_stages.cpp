@@ -116,6 +116,10 @@ TEST(JpegQuant, RoundsHalfAwayFromZeroAndTheFastDivisionIsExact) {
         for (uint32_t n = 0; n < (1u << 15); n += (i == 0 ? 1 : 97)) {
           ASSERT_EQ((n * q.reciprocal[i]) >> q.shift[i], n / d) << "d " << d << " n " << n;
         }
+        // The 16-bit lanes' form: the high half of a 16 x 16-bit product, shifted.
+        for (uint32_t n = 0; n < (1u << 14); n += (i == 0 ? 1 : 31)) {
+          ASSERT_EQ(((n * q.reciprocal16[i]) >> 16) >> q.shift16[i], n / d) << "d " << d << " n " << n;
+        }
       }
     }
   }

@@ -216,6 +216,74 @@ TEST(RoundTrip, DecodedRowsEqualTheSource) {
   }
 }
 
+// ---- the word-at-a-time scans against byte-at-a-time encoders ------------------------
+
+// The encoders written the plain way, one byte compare at a time.
+Bytes PlainDeltaRow(const Bytes& row, const Bytes& seed) {
+  Bytes out;
+  size_t commandEnd = 0, pos = 0;
+  const size_t n = row.size();
+  while (true) {
+    while (pos < n && row[pos] == seed[pos]) ++pos;
+    if (pos == n) return out;
+    size_t count = 1;
+    while (count < 8 && pos + count < n && row[pos + count] != seed[pos + count]) ++count;
+    size_t offset = pos - commandEnd;
+    out.push_back(BYTE(((count - 1) << 5) | (offset < 31 ? offset : 31)));
+    if (offset >= 31) {
+      for (offset -= 31; offset >= 255; offset -= 255) out.push_back(255);
+      out.push_back(BYTE(offset));
+    }
+    out.insert(out.end(), row.begin() + pos, row.begin() + pos + count);
+    commandEnd = pos = pos + count;
+  }
+}
+
+Bytes PlainRle(const Bytes& in) {
+  Bytes out;
+  size_t pos = 0;
+  const size_t n = in.size();
+  while (pos + 1 < n) {
+    size_t run = 1;
+    if (in[pos + 1] == in[pos]) {
+      while (run < 128 && pos + run < n && in[pos + run] == in[pos]) ++run;
+      out.push_back(BYTE(1 - int(run)));
+      out.push_back(in[pos]);
+    } else {
+      while (run < 128 && pos + run < n && in[pos + run] != in[pos + run - 1]) ++run;
+      out.push_back(BYTE(run - 1));
+      out.insert(out.end(), in.begin() + pos, in.begin() + pos + run);
+    }
+    pos += run;
+  }
+  if (pos < n) out.insert(out.end(), {0, in[pos]});
+  return out;
+}
+
+// Rows whose stretches of equal and changed bytes (and of repeats) cross the
+// 16- and 64-byte steps of the scans at every phase, with gaps past the
+// one-byte offset limit and runs past 128.
+TEST(Scans, SameBytesAsThePlainEncoders) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 3000; ++round) {
+    const size_t n = 1 + rng() % (round % 10 == 0 ? 2000 : 200);
+    Bytes seed(n), row(n);
+    for (auto& b : seed) b = BYTE(rng() % 3);
+    const unsigned stretch = 1 + rng() % 300;
+    bool change = rng() % 2;
+    for (size_t i = 0, left = 0; i < n; ++i, --left) {
+      if (left == 0) {
+        left = 1 + rng() % stretch;
+        change = !change;
+      }
+      row[i] = change ? BYTE(seed[i] + 1 + rng() % 2) : seed[i];
+    }
+    ASSERT_EQ(DeltaRow(row, seed), PlainDeltaRow(row, seed)) << "delta-row, round " << round;
+    ASSERT_EQ(Rle(seed), PlainRle(seed)) << "run length, round " << round;
+    ASSERT_EQ(Rle(row), PlainRle(row)) << "run length, round " << round;
+  }
+}
+
 // ---- white rows --------------------------------------------------------------------
 
 TEST(WhiteRow, DirectColour) {
