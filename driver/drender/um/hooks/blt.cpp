@@ -444,7 +444,7 @@ VLM_EXPORT BOOL DrvGradientFill(SURFOBJ* so, CLIPOBJ* clip, XLATEOBJ* xlo, TRIVE
       // paint. Its parts off the page are cut away as the paths' are.
       XLGfx* g = Core_Gfx(p);
       Gfx_ClipToPage(p);
-      XL_SelectClipMode(g, 1);
+      XL_SelectClipMode(g, XL_FILL_EVENODD);
       XL_NewPath(g);
       const GeoBox box = Geo_SurfaceBox(page.right, page.bottom, 16);
       if (mode == GRADIENT_FILL_TRIANGLE) {

@@ -124,7 +124,7 @@ BOOL Gfx_SetClip(CorePDEV* p, CLIPOBJ* clip) {
   }
   if (clip && clip->iDComplexity == DC_RECT) {
     BOOL ok = Gfx_ClipToPage(p);
-    ok = XL_SelectClipMode(g, 1) && ok;
+    ok = XL_SelectClipMode(g, XL_FILL_EVENODD) && ok;
     if (!UiDrawing(p) || Oem(p).bScaleAuto) {
       const RECTL& r = clip->rclBounds;
       ok = Gfx_ClipRectangle(p, 0, XLBox{r.left, r.top, r.right, r.bottom}, FALSE) && ok;
@@ -141,7 +141,7 @@ BOOL Gfx_SetClip(CorePDEV* p, CLIPOBJ* clip) {
   }
   Gfx_ForgetClipId(p);
   BOOL ok = Gfx_ClipToPage(p);
-  ok = XL_SelectClipMode(g, 0) && ok;
+  ok = XL_SelectClipMode(g, XL_FILL_NONZERO) && ok;
   Gfx_ForgetClipPath(p);
   return ok;
 }

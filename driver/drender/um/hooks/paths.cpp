@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr BYTE kFillWinding = 0;   // PCL XL NonZeroWinding
-constexpr BYTE kFillEvenOdd = 1;
+constexpr BYTE kFillWinding = XL_FILL_NONZERO;
+constexpr BYTE kFillEvenOdd = XL_FILL_EVENODD;
 constexpr DWORD kCapLineTo = 0x20000;
 constexpr DWORD kCapPaths = 0x40000;
 constexpr ULONG kNoColour = 0xFFFFFFFF;
@@ -268,12 +268,12 @@ struct TransparencyGuard {
   bool on;
   TransparencyGuard(CorePDEV* p, Rops rops, BRUSHOBJ* brush) : g(Core_Gfx(p)), on(false) {
     if (brush && Gfx_IsTransparentHatch(rops.fore, rops.back, Gfx_GetBrushKind(brush))) {
-      XL_SetPaintTxMode(g, 1);
+      XL_SetPaintTxMode(g, XL_TX_TRANSPARENT);
       on = true;
     }
   }
   ~TransparencyGuard() {
-    if (on) XL_SetPaintTxMode(g, 0);
+    if (on) XL_SetPaintTxMode(g, XL_TX_OPAQUE);
   }
 };
 
@@ -536,7 +536,7 @@ BOOL WriteList(CorePDEV* p, const PathList& list, int mode) {
       }
     }
     Gfx_ClipToPage(p);
-    XL_SelectClipMode(g, 1);
+    XL_SelectClipMode(g, XL_FILL_EVENODD);
     XL_NewPath(g);
   }
 

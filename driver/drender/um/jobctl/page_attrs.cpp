@@ -73,7 +73,7 @@ BOOL WriteAttrUByte(CorePDEV* pdev, BYTE value, BYTE attribute) {
 }
 
 BOOL WriteCustomSize(CorePDEV* pdev, SHORT width, SHORT length) {
-  WriteAttrUByte(pdev, 2, XLA_CustomMediaSizeUnits);  // tenths of a millimetre
+  WriteAttrUByte(pdev, XL_MEASURE_TENTH_MM, XLA_CustomMediaSizeUnits);
   XL_WriteUInt16XY(W(pdev), static_cast<WORD>(width), static_cast<WORD>(length));
   return XL_WriteAttr(W(pdev), XLA_CustomMediaSize);
 }
@@ -203,17 +203,17 @@ BOOL Page_WriteBeginPage(CorePDEV* pdev, const PageSettings& ps) {
       if (state != job->lastDuplex) {
         job->lastDuplex = state;
         if (state == kDuplexSimplex) {
-          WriteAttrUByte(pdev, 0, XLA_SimplexPageMode);
+          WriteAttrUByte(pdev, XL_SIMPLEX_FRONT, XLA_SimplexPageMode);
         } else {
           BOOL portrait = pdev->sheetOrientation != 2;
           BOOL longEdge = BindsLongEdge(pdev, ps, paper.id, portrait ? 1 : 2);
-          BYTE binding = portrait ? (longEdge ? 1 : 0) : (longEdge ? 0 : 1);
+          BYTE binding = (portrait != 0) == (longEdge != 0) ? XL_DUPLEX_VERTICAL : XL_DUPLEX_HORIZONTAL;
           WriteAttrUByte(pdev, binding, XLA_DuplexPageMode);
         }
       }
     } else {
       job->duplexState = job->lastDuplex = kDuplexSimplex;
-      WriteAttrUByte(pdev, 0, XLA_SimplexPageMode);
+      WriteAttrUByte(pdev, XL_SIMPLEX_FRONT, XLA_SimplexPageMode);
     }
   } else {
     job->duplexState = state;

@@ -286,9 +286,14 @@ constexpr BYTE XL_POINT_SINT16 = 3;  // eSInt16
 constexpr BYTE XL_PATTERN_PAGE = 1;  // ePagePattern
 // Measure, ErrorReport, SourceType and DataOrg of the session
 constexpr BYTE XL_MEASURE_INCH = 0;             // eInch
+constexpr BYTE XL_MEASURE_TENTH_MM = 2;         // eTenthsOfAMillimeter (also CustomMediaSizeUnits)
 constexpr BYTE XL_ERROR_PAGE = 2;               // eErrorPage
 constexpr BYTE XL_SOURCE_DEFAULT = 0;           // eDefaultDataSource
 constexpr BYTE XL_DATAORG_LOW_BYTE_FIRST = 1;   // eBinaryLowByteFirst
+// SimplexPageMode and DuplexPageMode
+constexpr BYTE XL_SIMPLEX_FRONT = 0;             // eSimplexFrontSide
+constexpr BYTE XL_DUPLEX_HORIZONTAL = 0;         // eDuplexHorizontalBinding
+constexpr BYTE XL_DUPLEX_VERTICAL = 1;           // eDuplexVerticalBinding
 // FontFormat: the one format the format defines.
 constexpr BYTE XL_FONT_FORMAT = 0;
 
