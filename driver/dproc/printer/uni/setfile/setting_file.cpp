@@ -26,13 +26,13 @@ DWORD Length(LPCWSTR s) {
   return n;
 }
 
-bool SameText(LPCWSTR a, DWORD aLen, LPCWSTR b) {
-  for (DWORD i = 0; i < aLen; ++i)
-    if (b[i] != a[i]) return false;
-  return b[aLen] == 0;
+bool SameText(LPCWSTR a, LPCWSTR b) {
+  while (*a && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
 }
-
-bool SameText(LPCWSTR a, LPCWSTR b) { return SameText(a, Length(a), b); }
 
 // The text between the first and last non-blank characters.
 void Trim(LPCWSTR text, DWORD length, DWORD* begin, DWORD* end) {
@@ -113,6 +113,44 @@ SettingLine* NewLine(LPCWSTR text, DWORD length) {
   return line;
 }
 
+DWORD HashKey(LPCWSTR key) {
+  DWORD h = 2166136261u;
+  for (; *key; ++key) h = (h ^ DWORD(*key)) * 16777619u;
+  return h;
+}
+
+// The slot of the key's first entry, or the empty slot where it would go.
+SettingLine** IndexSlot(const SettingSection* section, LPCWSTR key) {
+  DWORD mask = section->indexCapacity - 1;
+  for (DWORD i = HashKey(key) & mask;; i = (i + 1) & mask) {
+    SettingLine** slot = &section->index[i];
+    if (!*slot || SameText((*slot)->key, key)) return slot;
+  }
+}
+
+// Records an entry line as its key's first unless the key has one already.
+bool IndexLine(SettingSection* section, SettingLine* line) {
+  if (line->kind != kSettingLineEntry) return true;
+  if ((section->indexCount + 1) * 2 > section->indexCapacity) {
+    DWORD capacity = section->indexCapacity ? section->indexCapacity * 2 : 16;
+    auto* slots = static_cast<SettingLine**>(GlobalAlloc(GPTR, SIZE_T(capacity) * sizeof(SettingLine*)));
+    if (!slots) return false;
+    SettingLine** old = section->index;
+    DWORD oldCapacity = section->indexCapacity;
+    section->index = slots;
+    section->indexCapacity = capacity;
+    for (DWORD i = 0; i < oldCapacity; ++i)
+      if (old[i]) *IndexSlot(section, old[i]->key) = old[i];
+    if (old) GlobalFree(old);
+  }
+  SettingLine** slot = IndexSlot(section, line->key);
+  if (!*slot) {
+    *slot = line;
+    ++section->indexCount;
+  }
+  return true;
+}
+
 void AppendLine(SettingSection* section, SettingLine* line) {
   line->prev = section->last;
   if (section->last)
@@ -134,6 +172,10 @@ bool AddLine(SettingFile* doc, SettingSection** current, LPCWSTR text, DWORD len
   }
   SettingLine* line = NewLine(text, length);
   if (!line) return false;
+  if (!IndexLine(*current, line)) {
+    GlobalFree(line);
+    return false;
+  }
   AppendLine(*current, line);
   return true;
 }
@@ -145,9 +187,7 @@ SettingSection* FindSection(const SettingFile* doc, LPCWSTR name) {
 }
 
 SettingLine* FindEntry(const SettingSection* section, LPCWSTR key) {
-  for (SettingLine* l = section->first; l; l = l->next)
-    if (l->kind == kSettingLineEntry && SameText(l->key, key)) return l;
-  return nullptr;
+  return section->indexCapacity ? *IndexSlot(section, key) : nullptr;
 }
 
 const SettingLine* FindEntry(const SettingFile* doc, LPCWSTR section, LPCWSTR key) {
@@ -332,7 +372,20 @@ SettingFile* SettingFile_ParseText(LPCWSTR text, DWORD length) {
 }
 
 SettingFile* SettingFile_ParseBytes(LPCVOID text, DWORD bytes) {
-  return SettingFile_ParseText(static_cast<LPCWSTR>(text), bytes / 2);
+  if (!text || (reinterpret_cast<uintptr_t>(text) & 1) == 0)
+    return SettingFile_ParseText(static_cast<LPCWSTR>(text), bytes / 2);
+  // Text at an odd address (a stored blob with an odd-sized entry before it)
+  // is read from an aligned copy.
+  KeepLastError keep;
+  auto* copy = static_cast<WCHAR*>(GlobalAlloc(GMEM_FIXED, bytes / 2 ? bytes & ~1u : 2));
+  if (!copy) return nullptr;
+  memcpy(copy, text, bytes & ~1u);
+  keep.Restore();
+  SettingFile* doc = SettingFile_ParseText(copy, bytes / 2);
+  DWORD err = GetLastError();
+  GlobalFree(copy);
+  SetLastError(err);
+  return doc;
 }
 
 SettingFile* SettingFile_Load(LPCWSTR path) {
@@ -438,6 +491,7 @@ void SettingFile_Free(SettingFile* doc) {
       l = next;
     }
     SettingSection* next = s->next;
+    if (s->index) GlobalFree(s->index);
     GlobalFree(s);
     s = next;
   }
@@ -495,6 +549,7 @@ BOOL SettingFile_SetValue(SettingFile* doc, LPCWSTR section, LPCWSTR key, LPCWST
     return FALSE;
   }
   if (SettingLine* old = FindEntry(s, key)) {
+    *IndexSlot(s, key) = line;
     line->prev = old->prev;
     line->next = old->next;
     if (old->prev)
@@ -507,6 +562,12 @@ BOOL SettingFile_SetValue(SettingFile* doc, LPCWSTR section, LPCWSTR key, LPCWST
       s->last = line;
     GlobalFree(old);
   } else {
+    if (!IndexLine(s, line)) {
+      err = GetLastError();
+      GlobalFree(line);
+      SetLastError(err);
+      return FALSE;
+    }
     AppendLine(s, line);
   }
   keep.Restore();
