@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "setfile/text_lines.h"
+
 namespace {
 
 bool IsBlank(WCHAR c) { return c == u' ' || c == u'\t'; }
@@ -59,26 +61,14 @@ void IniFile_Clear(IniFile* file) {
 
 BOOL IniFile_Load(IniFile* file, LPCWSTR path, UINT codePage) {
   if (!file || !path) return FALSE;
-  HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return FALSE;
-  DWORD high = 0;
-  DWORD size = GetFileSize(h, &high);
-  if ((size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0 || size > 0x3FFFFFF0u) {
-    CloseHandle(h);
-    return FALSE;
-  }
-  auto* bytes = static_cast<char*>(GlobalAlloc(GPTR, SIZE_T(size) + 1));
-  bool ok = bytes != nullptr;
-  DWORD total = 0;
-  while (ok && total < size) {
-    DWORD got = 0;
-    ok = ReadFile(h, bytes + total, size - total, &got, nullptr) && got > 0;
-    total += got;
-  }
-  CloseHandle(h);
-  auto* text = ok ? static_cast<LPWSTR>(GlobalAlloc(GPTR, (SIZE_T(size) + 1) * sizeof(WCHAR))) : nullptr;
-  int chars = text ? MultiByteToWideChar(codePage, 0, bytes, int(size), text, int(size) + 1) : 0;
-  if (bytes) GlobalFree(bytes);
+  DWORD size = 0;
+  BYTE* bytes = setfile::ReadWholeFile(path, &size);
+  if (!bytes) return FALSE;
+  auto* text = static_cast<LPWSTR>(GlobalAlloc(GPTR, (SIZE_T(size) + 1) * sizeof(WCHAR)));
+  int chars = text && size ? MultiByteToWideChar(codePage, 0, reinterpret_cast<LPCSTR>(bytes), int(size), text,
+                                                 int(size) + 1)
+                           : 0;
+  GlobalFree(bytes);
   if (chars <= 0) {
     if (text) GlobalFree(text);
     return FALSE;
@@ -86,16 +76,9 @@ BOOL IniFile_Load(IniFile* file, LPCWSTR path, UINT codePage) {
   IniFile_Clear(file);
   DWORD end = 0;
   while (end < DWORD(chars) && text[end]) ++end;
-  DWORD start = 0;
-  ok = true;
-  for (DWORD i = 0; ok && i + 1 < end; ++i) {
-    if (text[i] == u'\r' && text[i + 1] == u'\n') {
-      ok = AppendLine(file, text + start, i - start);
-      start = i + 2;
-      ++i;
-    }
-  }
-  if (ok && start < end) ok = AppendLine(file, text + start, end - start);
+  bool ok = setfile::ForEachCrLfLine(text, end, [&](LPCWSTR line, DWORD length) {
+    return AppendLine(file, line, length);
+  });
   GlobalFree(text);
   if (!ok) IniFile_Clear(file);
   return ok;

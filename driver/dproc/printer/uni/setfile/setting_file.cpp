@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "setfile/text_lines.h"
+
 namespace {
 
 // Puts the caller's last error back on success; every failure path sets its
@@ -218,44 +220,6 @@ void Layout(const SettingFile* doc, Emit emit) {
   }
 }
 
-// Reads a whole file into a zeroed block one byte longer than the file.
-BYTE* ReadWholeFile(LPCWSTR path, DWORD* size) {
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
-  DWORD high = 0;
-  DWORD low = GetFileSize(file, &high);
-  if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
-    CloseHandle(file);
-    return nullptr;
-  }
-  if (high != 0 || low > 0x7FFFFFF0u) {
-    CloseHandle(file);
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  auto* bytes = static_cast<BYTE*>(GlobalAlloc(GPTR, SIZE_T(low) + 1));
-  if (!bytes) {
-    CloseHandle(file);
-    return nullptr;
-  }
-  DWORD total = 0;
-  while (total < low) {
-    DWORD got = 0;
-    if (!ReadFile(file, bytes + total, low - total, &got, nullptr)) {
-      DWORD err = GetLastError();
-      GlobalFree(bytes);
-      CloseHandle(file);
-      SetLastError(err);
-      return nullptr;
-    }
-    if (got == 0) break;
-    total += got;
-  }
-  CloseHandle(file);
-  *size = total;
-  return bytes;
-}
-
 bool WriteAll(HANDLE file, const BYTE* bytes, DWORD size) {
   while (size > 0) {
     DWORD wrote = 0;
@@ -351,16 +315,9 @@ SettingFile* SettingFile_ParseText(LPCWSTR text, DWORD length) {
   SettingFile* doc = SettingFile_Create();
   if (!doc) return nullptr;
   SettingSection* current = nullptr;
-  DWORD start = 0;
-  bool ok = true;
-  for (DWORD i = 0; ok && i + 1 < end; ++i) {
-    if (text[i] == u'\r' && text[i + 1] == u'\n') {
-      ok = AddLine(doc, &current, text + start, i - start);
-      start = i + 2;
-      ++i;
-    }
-  }
-  if (ok && start < end) ok = AddLine(doc, &current, text + start, end - start);
+  bool ok = setfile::ForEachCrLfLine(text, end, [&](LPCWSTR line, DWORD length) {
+    return AddLine(doc, &current, line, length);
+  });
   if (!ok) {
     DWORD err = GetLastError();
     SettingFile_Free(doc);
@@ -395,7 +352,7 @@ SettingFile* SettingFile_Load(LPCWSTR path) {
     return nullptr;
   }
   DWORD size = 0;
-  BYTE* bytes = ReadWholeFile(path, &size);
+  BYTE* bytes = setfile::ReadWholeFile(path, &size);
   if (!bytes) return nullptr;
   const BYTE* body = bytes;
   if (size > 2 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
@@ -718,3 +675,45 @@ BOOL SettingFile_ReadAnsiString(const SettingFile* doc, LPCWSTR section, LPCWSTR
   keep.Restore();
   return TRUE;
 }
+
+namespace setfile {
+
+// Reads a whole file into a zeroed block one byte longer than the file.
+BYTE* ReadWholeFile(LPCWSTR path, DWORD* size) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  DWORD high = 0;
+  DWORD low = GetFileSize(file, &high);
+  if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
+    CloseHandle(file);
+    return nullptr;
+  }
+  if (high != 0 || low > 0x7FFFFFF0u) {
+    CloseHandle(file);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  auto* bytes = static_cast<BYTE*>(GlobalAlloc(GPTR, SIZE_T(low) + 1));
+  if (!bytes) {
+    CloseHandle(file);
+    return nullptr;
+  }
+  DWORD total = 0;
+  while (total < low) {
+    DWORD got = 0;
+    if (!ReadFile(file, bytes + total, low - total, &got, nullptr)) {
+      DWORD err = GetLastError();
+      GlobalFree(bytes);
+      CloseHandle(file);
+      SetLastError(err);
+      return nullptr;
+    }
+    if (got == 0) break;
+    total += got;
+  }
+  CloseHandle(file);
+  *size = total;
+  return bytes;
+}
+
+}  // namespace setfile
