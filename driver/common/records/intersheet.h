@@ -11,7 +11,7 @@
 
 #include <cstddef>
 
-inline constexpr int kInterSheetListCount = 10;
+constexpr int kInterSheetListCount = 10;
 
 #pragma pack(push, 1)
 

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-inline constexpr DWORD kDrvUserPassBytes = 73;
+constexpr DWORD kDrvUserPassBytes = 73;
 
 #pragma pack(push, 1)
 struct DrvUserPassRecord {

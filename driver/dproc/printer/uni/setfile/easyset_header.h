@@ -6,8 +6,8 @@
 
 #include <cstddef>
 
-inline constexpr char kEasySetMagic[4] = {'V', 'L', 'E', 'S'};  // no terminator
-inline constexpr DWORD kEasySetVersionNum = 1;
+constexpr char kEasySetMagic[4] = {'V', 'L', 'E', 'S'};  // no terminator
+constexpr DWORD kEasySetVersionNum = 1;
 
 #pragma pack(push, 1)
 struct EasySetHeader {

@@ -30,8 +30,8 @@
 #include "setfile/setting_file.h"
 #include "watermark/watermark_records.h"
 
-inline constexpr DWORD kMaxOverlayForms = 100;
-inline constexpr DWORD kMaxInterSheetPages = 100;
+constexpr DWORD kMaxOverlayForms = 100;
+constexpr DWORD kMaxInterSheetPages = 100;
 
 #pragma pack(push, 1)
 // An overlay form: a host form file, or a form kept in the device.

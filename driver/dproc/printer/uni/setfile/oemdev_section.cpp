@@ -1,5 +1,6 @@
 #include "setfile/oemdev_section.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -67,12 +68,14 @@ struct KeyTable {
   KeyTable();
 };
 
-size_t IndexOf(const std::vector<OemDevKey>& keys, const char* key) {
+// The row of `key` among the first `count` rows (all rows by default).
+size_t IndexOf(const std::vector<OemDevKey>& keys, const char* key, size_t count = SIZE_MAX) {
+  if (count > keys.size()) count = keys.size();
   OemDevField field;
-  if (!OemDevFindField(key, &field)) return keys.size();
-  for (size_t i = 0; i < keys.size(); ++i)
+  if (!OemDevFindField(key, &field)) return count;
+  for (size_t i = 0; i < count; ++i)
     if (keys[i].field.offset == field.offset) return i;
-  return keys.size();
+  return count;
 }
 
 KeyTable::KeyTable() {
@@ -105,12 +108,17 @@ KeyTable::KeyTable() {
     }
     r += group;
   }
+  // Each move takes its run out and puts it back beside the anchor; the rows
+  // are plain data, so the shifts are byte moves.
   for (const OrderMove& move : kOrderMoves) {
-    size_t from = IndexOf(keys, move.key);
-    std::vector<OemDevKey> run(keys.begin() + from, keys.begin() + from + move.count);
-    keys.erase(keys.begin() + from, keys.begin() + from + move.count);
-    size_t at = IndexOf(keys, move.anchor) + (move.before ? 0 : 1);
-    keys.insert(keys.begin() + at, run.begin(), run.end());
+    const size_t from = IndexOf(keys, move.key);
+    const size_t n = size_t(move.count);
+    OemDevKey run[16];
+    memcpy(run, &keys[from], n * sizeof(OemDevKey));
+    memmove(&keys[from], &keys[from + n], (keys.size() - from - n) * sizeof(OemDevKey));
+    const size_t at = IndexOf(keys, move.anchor, keys.size() - n) + (move.before ? 0 : 1);
+    memmove(&keys[at + n], &keys[at], (keys.size() - n - at) * sizeof(OemDevKey));
+    memcpy(&keys[at], run, n * sizeof(OemDevKey));
   }
 }
 

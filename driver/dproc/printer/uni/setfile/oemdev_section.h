@@ -22,14 +22,14 @@ enum SettingXchgDirection : int { kSettingXchgWrite = 0, kSettingXchgRead = 1 };
 // the other way round.
 enum SettingXchgMode : int { kSettingModeEasySet = 0, kSettingModeInstaller = 1 };
 
-inline constexpr int kRestoreItemCount = 8;
+constexpr int kRestoreItemCount = 8;
 // Restore items the section consults when reading.
-inline constexpr int kRestorePaper = 0;      // orientation, paper size and margins
-inline constexpr int kRestoreCopies = 1;     // nCopies
-inline constexpr int kRestorePaperType = 2;  // the tray paper types
-inline constexpr BYTE kAllRestoreItems[kRestoreItemCount] = {1, 1, 1, 1, 1, 1, 1, 1};
+constexpr int kRestorePaper = 0;      // orientation, paper size and margins
+constexpr int kRestoreCopies = 1;     // nCopies
+constexpr int kRestorePaperType = 2;  // the tray paper types
+constexpr BYTE kAllRestoreItems[kRestoreItemCount] = {1, 1, 1, 1, 1, 1, 1, 1};
 
-inline constexpr WCHAR kOemDevSectionName[] = u"OEMDEV";
+constexpr WCHAR kOemDevSectionName[] = u"OEMDEV";
 
 // Writes or reads the section. `restoreItems` (8 bytes) and `fixSetting` (may
 // be null) matter only when reading. 1 when every key handled succeeded,

@@ -30,6 +30,6 @@ static_assert(sizeof(WatermarkOrderEntry) == 100);
 static_assert(offsetof(WatermarkOrderEntry, bPublic) == 32 && offsetof(WatermarkOrderEntry, szName) == 36);
 
 // Limits of the lists a sheet or a settings file holds.
-inline constexpr DWORD kMaxSharedWatermarks = 30;
-inline constexpr DWORD kMaxUserWatermarks = 20;
-inline constexpr DWORD kMaxWatermarkOrder = 50;
+constexpr DWORD kMaxSharedWatermarks = 30;
+constexpr DWORD kMaxUserWatermarks = 20;
+constexpr DWORD kMaxWatermarkOrder = 50;
