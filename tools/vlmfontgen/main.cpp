@@ -299,7 +299,8 @@ std::vector<BYTE> MetricsRecord(const Family& fam, int variant, FT_Library ft, i
   std::memcpy(ifi.achVendId, os2->achVendID, 4);
   std::memcpy(&ifi.panose, os2->panose, sizeof ifi.panose);
 
-  // The IFIMETRICS block: the record, then its names at the offsets it gives.
+  // The IFIMETRICS block: the record, then its names at the offsets it gives;
+  // cjThis covers both.
   Bytes block;
   block.b.resize(sizeof ifi);
   PTRDIFF* offsets[4] = {&ifi.dpwszFamilyName, &ifi.dpwszStyleName, &ifi.dpwszFaceName, &ifi.dpwszUniqueName};
@@ -308,7 +309,8 @@ std::vector<BYTE> MetricsRecord(const Family& fam, int variant, FT_Library ft, i
     for (char16_t c : names[i]) block.Word(c);
     block.Word(0);
   }
-  ifi.cjThis = sizeof ifi;
+  block.Align4();
+  ifi.cjThis = ULONG(block.b.size());  // the record with its names
   std::memcpy(block.b.data(), &ifi, sizeof ifi);
 
   Bytes r;

@@ -138,8 +138,6 @@ ULONG Font_DeviceFontCount(const CorePDEV* p) {
   return n > DEVICE_FONT_MAX ? DEVICE_FONT_MAX : n;
 }
 
-DeviceFontRecord* Font_DeviceFontTable(CorePDEV* p) { return static_cast<DeviceFontRecord*>(p->native.deviceFontTable); }
-
 BOOL Font_InitDeviceFontInfo(CorePDEV* p) {
   p->deviceFontCount = 0;
   p->fontCaps = 0;

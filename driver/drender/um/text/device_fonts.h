@@ -25,7 +25,9 @@ struct DeviceFontRecord {
 // The number of device fonts of the job's model (at most 128).
 ULONG Font_DeviceFontCount(const CorePDEV* pdev);
 // The table, or null before DrvEnablePDEV and after DrvDisablePDEV.
-DeviceFontRecord* Font_DeviceFontTable(CorePDEV* pdev);
+inline DeviceFontRecord* Font_DeviceFontTable(CorePDEV* pdev) {
+  return static_cast<DeviceFontRecord*>(pdev->native.deviceFontTable);
+}
 
 BOOL Font_InitDeviceFontInfo(CorePDEV* pdev);
 BOOL Font_SetupDeviceFonts(CorePDEV* pdev, FullDMode* dm, int event);

@@ -180,7 +180,8 @@ TEST(DeviceFontResources, MetricsRecords) {
     EXPECT_EQ(h.metricsOffset, 60u);
     IFIMETRICS ifi;
     std::memcpy(&ifi, r.data() + h.metricsOffset, sizeof ifi);
-    EXPECT_EQ(ifi.cjThis, 184u);
+    EXPECT_GT(ifi.cjThis, 184u) << "the record and its names";
+    EXPECT_EQ(h.nameOffset, (60 + ifi.cjThis + 3) & ~3u);
     EXPECT_EQ(ifi.jWinCharSet, row.charSet);
     EXPECT_EQ(ifi.jWinPitchAndFamily & 3, row.fixed ? FIXED_PITCH : VARIABLE_PITCH);
     EXPECT_GT(ifi.fwdUnitsPerEm, 0);
