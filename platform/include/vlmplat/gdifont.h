@@ -248,12 +248,20 @@ VLMPLAT_API FD_GLYPHSET* EngComputeGlyphSet(INT codePage, INT first, INT count);
 // to be: its face index and type, the identifiers, the font's metrics (for a
 // device font, the IFIMETRICS the driver answered; kept by the caller while
 // the object lives) and its notional-to-device transform.
+//
+// A TrueType font (FO_TYPE_TRUETYPE with a face name) is realised from the
+// system's font files: the face name picks a file of the platform's face table
+// (VlmFindFontFile), and the object then answers its metrics, its file image
+// and its glyphs (rendered to 1-bit bitmaps by FreeType at the transform's
+// scale). ifi is then ignored.
 struct VLM_FONTOBJ_DESC {
   ULONG iFace;
   FLONG flFontType;  // FO_TYPE_*, FO_SIM_*
   ULONG iUniq;
   const IFIMETRICS* ifi;
   XFORML xform;
+  const WCHAR* faceName;  // TrueType only
+  BOOL bold, italic;      // TrueType: the style asked for
 };
 // A font object as the engine hands it to text hooks; none for a null desc or
 // without memory. Free with VlmDeleteFontObject.
@@ -263,3 +271,54 @@ VLMPLAT_API void VlmDeleteFontObject(FONTOBJ* font);
 // the engine did not make.
 VLMPLAT_API IFIMETRICS* FONTOBJ_pifi(FONTOBJ* font);
 VLMPLAT_API XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* font);
+
+// The file of a face name (without regard to case) with the style asked for,
+// from the platform's fixed table of the packaged fonts; the face's own
+// family name (as the font reports it) in `family` when given (64 units).
+// False for a face the table does not hold or whose file is missing.
+VLMPLAT_API BOOL VlmFindFontFile(const WCHAR* faceName, BOOL bold, BOOL italic, char* path, DWORD pathSize);
+
+// The whole font file of a TrueType font object and its size; none for other fonts.
+VLMPLAT_API PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* font, ULONG* size);
+// Glyph data of `count` (1) glyph handles (glyph indexes) of a TrueType font
+// object: FO_GLYPHBITS gives a GLYPHDATA whose GLYPHBITS hold the 1-bit
+// bitmap (rows of ceil(cx / 8) bytes, most significant bit first), valid
+// until the next call on the object. Returns the count, 0 on failure
+// (unknown object, other mode, a glyph the font lacks).
+VLMPLAT_API ULONG FONTOBJ_cGetGlyphs(FONTOBJ* font, ULONG mode, ULONG count, HGLYPH* glyphs, PVOID* out);
+
+// ---- runs of glyphs ------------------------------------------------------------------------------
+struct GLYPHPOS {
+  HGLYPH hg;
+  GLYPHDATA* pgdf;
+  POINTL ptl;  // the glyph's origin on the page
+};
+struct STROBJ {
+  ULONG cGlyphs;
+  FLONG flAccel;
+  ULONG ulCharInc;
+  RECTL rclBkGround;
+  GLYPHPOS* pgp;
+  LPWSTR pwszOrg;
+};
+#define SO_FLAG_DEFAULT_PLACEMENT 0x00000001
+#define SO_HORIZONTAL 0x00000002
+#define SO_VERTICAL 0x00000004
+#define SO_REVERSED 0x00000008
+#define SO_ZERO_BEARINGS 0x00000010
+#define SO_CHAR_INC_EQUAL_BM_BASE 0x00000020
+#define SO_MAXEXT_EQUAL_BM_SIDE 0x00000040
+#define SO_GLYPHINDEX_TEXTOUT 0x00000100
+#define SO_DXDY 0x00000400
+
+// The run GDI makes for a text drawn at `origin` in a font object: a
+// TrueType font's glyph indexes (Unicode values for other fonts), each
+// placed at the advance of the ones before it along the transform's
+// baseline, the background box, and the code page. Free with
+// VlmDeleteStrObj. None for a null font or text, or 0 glyphs.
+VLMPLAT_API STROBJ* VlmCreateStrObj(FONTOBJ* font, const WCHAR* text, ULONG count, POINTL origin, ULONG codePage);
+VLMPLAT_API void VlmDeleteStrObj(STROBJ* run);
+// Enumeration: all the glyphs in one batch (pgp is always given).
+VLMPLAT_API void STROBJ_vEnumStart(STROBJ* run);
+VLMPLAT_API BOOL STROBJ_bEnum(STROBJ* run, ULONG* count, GLYPHPOS** glyphs);
+VLMPLAT_API DWORD STROBJ_dwGetCodePage(STROBJ* run);

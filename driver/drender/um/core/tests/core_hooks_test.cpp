@@ -316,7 +316,7 @@ TEST_F(CoreTest, DeviceFontGlyphAndExtentQueries) {
   ASSERT_NE(arial, nullptr);
   // 2048 font units to 100 device pixels: a 12-point em at 600 dpi.
   const FLOATL scale = 100.0f / 2048.0f;
-  VLM_FONTOBJ_DESC desc{17, FO_TYPE_DEVICE, 1, arial, {scale, 0, 0, scale, 0, 0}};
+  VLM_FONTOBJ_DESC desc{17, FO_TYPE_DEVICE, 1, arial, {scale, 0, 0, scale, 0, 0}, nullptr, FALSE, FALSE};
   FONTOBJ* font = VlmCreateFontObject(&desc);
   ASSERT_NE(font, nullptr);
   auto advance = [&](HGLYPH glyph) {
@@ -341,10 +341,10 @@ TEST_F(CoreTest, DeviceFontGlyphAndExtentQueries) {
   // A face out of range, or a family the table does not hold, is refused.
   IFIMETRICS stranger = *arial;
   stranger.dpwszFamilyName = 0;
-  VLM_FONTOBJ_DESC other{17, FO_TYPE_DEVICE, 2, &stranger, desc.xform};
+  VLM_FONTOBJ_DESC other{17, FO_TYPE_DEVICE, 2, &stranger, desc.xform, nullptr, FALSE, FALSE};
   FONTOBJ* unknown = VlmCreateFontObject(&other);
   EXPECT_EQ(queryData(dhpdev, unknown, QFD_MAXEXTENTS, 0, nullptr, nullptr, 0), LONG(FD_ERROR));
-  VLM_FONTOBJ_DESC zero{0, FO_TYPE_DEVICE, 3, arial, desc.xform};
+  VLM_FONTOBJ_DESC zero{0, FO_TYPE_DEVICE, 3, arial, desc.xform, nullptr, FALSE, FALSE};
   FONTOBJ* faceZero = VlmCreateFontObject(&zero);
   EXPECT_EQ(queryData(dhpdev, faceZero, QFD_MAXEXTENTS, 0, nullptr, nullptr, 0), LONG(FD_ERROR));
   VlmDeleteFontObject(faceZero);
