@@ -36,7 +36,11 @@ function(vlm_resources)
   set(cpp ${CMAKE_CURRENT_BINARY_DIR}/${R_TARGET}_resources.cpp)
   set(files)
   foreach(src ${R_SOURCES})
-    list(APPEND files ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+    if(IS_ABSOLUTE ${src})
+      list(APPEND files ${src})  # a source the build generates
+    else()
+      list(APPEND files ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+    endif()
   endforeach()
   add_custom_command(
     OUTPUT ${bin} ${cpp}

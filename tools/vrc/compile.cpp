@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <tuple>
 
@@ -433,6 +435,20 @@ bool CompileSource(const std::string& text, const std::string& origin, std::vect
       res.language = language;
       res.data = BusyAnimation();
       out->push_back(res);
+      ++r.at;
+    } else if (key == "raw") {
+      // raw TYPE ID "FILE": the file's bytes as they stand; a relative path
+      // is taken from the source's own folder.
+      long long type;
+      if (t.size() != 4 || !Ranged(t[1].text, 1, 0xFFFF, &type) || !Ranged(t[2].text, 1, 0xFFFF, &v) || !t[3].quoted)
+        return r.Fail(line, "raw needs TYPE ID \"FILE\"");
+      std::string path = t[3].text;
+      const size_t slash = origin.find_last_of('/');
+      if (!path.empty() && path[0] != '/' && slash != std::string::npos) path = origin.substr(0, slash + 1) + path;
+      std::ifstream f(path, std::ios::binary);
+      if (!f) return r.Fail(line, "cannot read " + path);
+      std::vector<BYTE> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      out->push_back(Make(WORD(type), WORD(v), language, std::move(data)));
       ++r.at;
     } else {
       return r.Fail(line, "unknown statement " + key);

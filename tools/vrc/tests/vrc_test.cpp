@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "testsupport/dialog_template_reader.h"
 #include "vrc/vrc.h"
@@ -251,6 +252,25 @@ TEST(ResourceCompiler, DirectoryLaysOutEntriesNamesAndData) {
   EXPECT_FALSE(vrc::DirectoryBytes(r, &dir, &error));
 }
 
+TEST(ResourceCompiler, RawResourcesKeepTheFileBytes) {
+  // A relative path is taken from the source's folder.
+  const std::string folder = ::testing::TempDir();
+  const std::string bytes("\x01\x00\xFFraw", 6);
+  {
+    std::ofstream f(folder + "/raw.bin", std::ios::binary);
+    f << bytes;
+  }
+  std::vector<vrc::Resource> out;
+  std::string error;
+  ASSERT_TRUE(vrc::CompileSource("language 1041\nraw 260 7 \"raw.bin\"\n", folder + "/fonts.vrc", &out, &error))
+      << error;
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].type.ordinal, 260);
+  EXPECT_EQ(out[0].name.ordinal, 7);
+  EXPECT_EQ(out[0].language, 1041);
+  EXPECT_EQ(std::string(out[0].data.begin(), out[0].data.end()), bytes);
+}
+
 TEST(ResourceCompiler, FaultySourcesAreRefusedWithTheirLine) {
   struct Case {
     const char* name;
@@ -268,6 +288,8 @@ TEST(ResourceCompiler, FaultySourcesAreRefusedWithTheirLine) {
       {"string twice", "stringtable\n 1 \"a\"\n 1 \"b\"\nend\n", "test:3: string 1 twice"},
       {"unknown picture", "bitmap 5 8x8x4 teapot", "test:1: unknown picture"},
       {"unknown statement", "cursor 5", "test:1: unknown statement"},
+      {"raw file missing", "raw 259 1 \"/nonexistent/259-1.bin\"", "test:1: cannot read"},
+      {"raw without a quoted file", "raw 259 1 file.bin", "test:1: raw needs"},
   };
   for (const Case& c : cases) {
     std::vector<vrc::Resource> out;

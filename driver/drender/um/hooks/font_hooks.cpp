@@ -1,17 +1,11 @@
 // The trivial and font hooks.
 #include "core/core_internal.h"
 #include "hooks/hooks.h"
+#include "text/device_fonts.h"
 
 BOOL Text_Output(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX);
-LONG Font_QueryFontData(DHPDEV, FONTOBJ*, ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG);
 
 namespace {
-
-// One entry of the device font table (built by the font services).
-struct DeviceFontEntry {
-  IFIMETRICS* metrics;
-  void* glyphSet;
-};
 
 // The per-font record the core keeps in FONTOBJ::pvConsumer.
 struct FontConsumer {
@@ -19,16 +13,6 @@ struct FontConsumer {
   DWORD inUse;
   void* buffer;
 };
-
-// Face index bound: the OEMDEV count (at most 128), and never beyond the
-// table that was actually built, which an escape cannot enlarge.
-const DeviceFontEntry* FaceEntry(CorePDEV* p, ULONG face) {
-  ULONG n = p->job.oemdev.byDeviceFontCount;
-  if (n >= 128) n = 128;
-  if (n > p->deviceFontTableCount) n = p->deviceFontTableCount;
-  if (face < 1 || face > n || p->native.deviceFontTable == nullptr) return nullptr;
-  return static_cast<const DeviceFontEntry*>(p->native.deviceFontTable) + (face - 1);
-}
 
 }  // namespace
 
@@ -45,27 +29,24 @@ VLM_EXPORT BOOL DrvTextOut(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* cli
   return Text_Output(so, str, font, clip, extra, opaque, fore, back, origin, mix);
 }
 
-VLM_EXPORT IFIMETRICS* DrvQueryFont(DHPDEV dhpdev, ULONG_PTR, ULONG face, ULONG_PTR* id) {
+VLM_EXPORT IFIMETRICS* DrvQueryFont(DHPDEV dhpdev, ULONG_PTR file, ULONG face, ULONG_PTR* id) {
   if (id != nullptr) *id = 0;
   auto* p = reinterpret_cast<CorePDEV*>(dhpdev);
   if (!Core_IsValidPDEV(p)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  const DeviceFontEntry* e = FaceEntry(p, face);
-  return e != nullptr ? e->metrics : nullptr;
+  return Font_QueryFont(p, file, face, id);
 }
 
-VLM_EXPORT PVOID DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR, ULONG face, ULONG mode, ULONG_PTR* id) {
+VLM_EXPORT PVOID DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR file, ULONG face, ULONG mode, ULONG_PTR* id) {
   if (id != nullptr) *id = 0;
   auto* p = reinterpret_cast<CorePDEV*>(dhpdev);
   if (!Core_IsValidPDEV(p)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if (mode != QFT_GLYPHSET) return nullptr;
-  const DeviceFontEntry* e = FaceEntry(p, face);
-  return e != nullptr ? e->glyphSet : nullptr;
+  return Font_QueryFontTree(p, file, face, mode, id);
 }
 
 VLM_EXPORT LONG DrvQueryFontData(DHPDEV dhpdev, FONTOBJ* font, ULONG mode, HGLYPH glyph, GLYPHDATA* data, PVOID out,

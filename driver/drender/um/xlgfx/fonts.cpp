@@ -49,34 +49,59 @@ BOOL Font_CreateTable(XLFont* f) {
   if (f->table) return TRUE;
   f->table = static_cast<DownloadedFontTable*>(std::calloc(1, sizeof(DownloadedFontTable)));
   if (!f->table) return FALSE;
+  f->table->records = static_cast<DownloadedFont*>(std::calloc(kDownloadedFontRecords, sizeof(DownloadedFont)));
+  if (!f->table->records) {
+    std::free(f->table);
+    f->table = nullptr;
+    return FALSE;
+  }
+  f->table->capacity = kDownloadedFontRecords;
   f->table->currentFont = f->table->currentBlock = -1;
   return TRUE;
 }
 
+static void FreeRecordBlocks(DownloadedFont& r) {
+  for (WORD b = 0; b < r.blockCount; ++b) std::free(r.blocks[b]);
+  std::free(r.blocks);
+  r.blocks = nullptr;
+  r.blockCount = 0;
+}
+
 static void FreeBlocks(DownloadedFontTable* t) {
-  for (WORD i = 0; i < t->count && i < kDownloadedFontRecords; ++i) {
-    DownloadedFont& r = t->records[i];
-    for (WORD b = 0; b < r.blockCount; ++b) std::free(r.blocks[b]);
-    std::free(r.blocks);
-    r.blocks = nullptr;
-    r.blockCount = 0;
-  }
+  for (WORD i = 0; i < t->count && i < t->capacity; ++i) FreeRecordBlocks(t->records[i]);
 }
 
 void Font_FreeTable(XLFont* f) {
   if (!f->table) return;
   FreeBlocks(f->table);
+  std::free(f->table->records);
   std::free(f->table);
   f->table = nullptr;
 }
 
 LONG Font_AddDownloaded(XLFont* f, const char* name) {
   DownloadedFontTable* t = f->table;
-  if (!t || t->count >= kDownloadedFontRecords) return -1;
-  DownloadedFont& r = t->records[t->count];
+  if (!t) return -1;
+  if (t->count == kDownloadedFontMax) {
+    // The oldest font leaves the printer at once and gives up its row.
+    DownloadedFont& old = t->records[t->next];
+    char oldName[sizeof old.name + 1] = {};
+    std::memcpy(oldName, old.name, sizeof old.name);
+    for (WORD b = 0; b < old.blockCount; ++b) XL_RemoveFont(f, oldName);
+    FreeRecordBlocks(old);
+  } else if (t->count >= t->capacity) {
+    auto* grown = static_cast<DownloadedFont*>(std::realloc(t->records, (t->capacity + 1u) * sizeof(DownloadedFont)));
+    if (!grown) return -1;
+    t->records = grown;
+    ++t->capacity;
+  }
+  const WORD index = t->next;
+  DownloadedFont& r = t->records[index];
   std::memset(&r, 0, sizeof r);
   if (name) std::strncpy(r.name, name, sizeof r.name - 1);
-  return t->count++;
+  if (t->count < kDownloadedFontMax) ++t->count;
+  t->next = WORD((t->next + 1) % kDownloadedFontMax);
+  return index;
 }
 
 void* Font_AddBlock(XLFont* f, LONG index, DWORD size) {
@@ -226,7 +251,7 @@ BOOL XL_DownloadChar(XLFont* f, const char* name, const BYTE* glyph, DWORD byteC
 
 void Font_RemoveDownloaded(XLFont* f) {
   if (DownloadedFontTable* t = f->table) {
-    for (WORD i = 0; i < t->count && i < kDownloadedFontRecords; ++i) {
+    for (WORD i = 0; i < t->count && i < t->capacity; ++i) {
       DownloadedFont& r = t->records[i];
       char name[sizeof r.name + 1] = {};
       std::memcpy(name, r.name, sizeof r.name);
@@ -234,6 +259,7 @@ void Font_RemoveDownloaded(XLFont* f) {
     }
     FreeBlocks(t);
     t->count = 0;
+    t->next = 0;
     t->currentFont = t->currentBlock = -1;
   }
   ResetCharAttrs(f);

@@ -19,11 +19,16 @@ struct DownloadedFont {
   WORD blockCount;
   void** blocks;
 };
+// The table starts with room for 20 fonts and grows one row at a time up to
+// 200; beyond that the oldest font gives up its row (a ring).
 constexpr WORD kDownloadedFontRecords = 20;
+constexpr WORD kDownloadedFontMax = 200;
 
 struct DownloadedFontTable {
-  DownloadedFont records[kDownloadedFontRecords];
+  DownloadedFont* records;  // `capacity` rows
+  WORD capacity;
   WORD count;
+  WORD next;            // the row the next new font takes
   SHORT currentFont;    // -1: none
   SHORT currentBlock;   // -1: none
 };
@@ -50,8 +55,10 @@ void Font_Init(XLFont* f, XLGfx* g);
 BOOL Font_CreateTable(XLFont* f);
 // Frees the blocks and the table without writing anything.
 void Font_FreeTable(XLFont* f);
-// A new record for `name` (at most 63 characters kept): its index, or -1
-// when the table is missing or full.
+// A new record for `name` (at most 63 characters kept) at the ring's next
+// row: its index, or -1 when the table is missing or cannot grow. With 200
+// fonts held, the font in that row is removed from the printer first
+// (RemoveFont with its name for each of its blocks).
 LONG Font_AddDownloaded(XLFont* f, const char* name);
 // A zeroed block of `size` bytes added to record `index`; NULL on failure.
 void* Font_AddBlock(XLFont* f, LONG index, DWORD size);

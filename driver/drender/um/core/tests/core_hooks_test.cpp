@@ -2,6 +2,7 @@
 // driver folder, through the platform's engine stand-in.
 #include <gtest/gtest.h>
 
+#include <vlmplat/gdifont.h>
 #include <vlmplat/windows.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "folder/driver_files.h"
 #include "spool/driver_package.h"
 #include "testsupport/sysroot.h"
+#include "text/device_fonts.h"
 
 namespace fs = std::filesystem;
 using vlmtest::TempDir;
@@ -313,6 +315,126 @@ TEST_F(CoreTest, HooksRefuseARecordWithABrokenGuard) {
   EXPECT_FALSE(Hook(table, vlmdrvxx::kDrvResetPDEV)(dhpdev, dhpdev));
   p->guard = kCorePDEVTag;
   EXPECT_EQ(Hook(table, vlmdrvxx::kDrvQueryTrueTypeOutline)(dhpdev, nullptr, 0, 0, nullptr, 0, nullptr), 0);
+  Hook(table, vlmdrvxx::kDrvDisablePDEV)(dhpdev);
+}
+
+// ---- device fonts ---------------------------------------------------------------------------------
+TEST_F(CoreTest, DeviceFontTableAnswersTheFontHooks) {
+  DriverFolder folder;
+  Load(folder);
+  AddPrinter(folder);
+  DHPDEV dhpdev = Enable();
+  ASSERT_NE(dhpdev, nullptr);
+  EXPECT_EQ(devinfo.cFonts, 0u) << "no device fonts are reported to the engine";
+  auto queryFont = Hook(table, vlmdrvxx::kDrvQueryFont);
+  auto queryTree = Hook(table, vlmdrvxx::kDrvQueryFontTree);
+  ULONG_PTR id = 7;
+  EXPECT_EQ(queryFont(dhpdev, 0, 0, &id), nullptr);
+  EXPECT_EQ(id, 0u);
+  EXPECT_EQ(queryFont(dhpdev, 0, 129, &id), nullptr);
+  for (ULONG face = 1; face <= 128; ++face) ASSERT_NE(queryFont(dhpdev, 0, face, &id), nullptr) << face;
+
+  // Symbol names are stored in the private-use range and read plain.
+  IFIMETRICS* symbol = queryFont(dhpdev, 0, 77, &id);
+  EXPECT_EQ(symbol->jWinCharSet, SYMBOL_CHARSET);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(reinterpret_cast<BYTE*>(symbol) + symbol->dpwszFamilyName)),
+            u"Symbol");
+  EXPECT_EQ(symbol->fsType, 2);
+  IFIMETRICS* courier = queryFont(dhpdev, 0, 41, &id);
+  EXPECT_EQ(courier->flInfo, 0x483038u);
+  EXPECT_EQ(queryFont(dhpdev, 0, 113, &id)->flInfo, 273162296u) << "fixed-pitch SHIFTJIS";
+  EXPECT_EQ(queryFont(dhpdev, 0, 1, &id)->flInfo, 0x82038u);
+
+  // Glyph sets: the code page's for Latin fonts, the stored one rebuilt natively for SHIFTJIS.
+  EXPECT_EQ(queryTree(dhpdev, 0, 1, QFT_KERNPAIRS, &id), nullptr);
+  auto* latin = static_cast<FD_GLYPHSET*>(queryTree(dhpdev, 0, 1, QFT_GLYPHSET, &id));
+  ASSERT_NE(latin, nullptr);
+  EXPECT_EQ(latin->awcrun[0].wcLow, 0);
+  auto* sjis = static_cast<FD_GLYPHSET*>(queryTree(dhpdev, 0, 113, QFT_GLYPHSET, &id));
+  ASSERT_NE(sjis, nullptr);
+  EXPECT_EQ(sjis->cRuns, 4247u);
+  EXPECT_EQ(sjis->cGlyphsSupported, 7484u);
+  EXPECT_EQ(sjis->flAccel, ULONG(GS_UNICODE_HANDLES));
+  HGLYPH kana = 0, numeral = 0;
+  for (ULONG k = 0; k < sjis->cRuns; ++k) {
+    const WCRUN& run = sjis->awcrun[k];
+    if (0xFF76 >= run.wcLow && 0xFF76 < run.wcLow + run.cGlyphs) kana = run.phg[0xFF76 - run.wcLow];
+    if (0x2170 >= run.wcLow && 0x2170 < run.wcLow + run.cGlyphs) numeral = run.phg[0x2170 - run.wcLow];
+  }
+  EXPECT_EQ(kana, 0xB6u);
+  EXPECT_EQ(numeral, 0xFA40u);
+
+  // The printer's names, simulations and symbol sets.
+  const DeviceFontRecord* fonts = Font_DeviceFontTable(reinterpret_cast<CorePDEV*>(dhpdev));
+  ASSERT_NE(fonts, nullptr);
+  struct Row {
+    int font;
+    const char* name;
+    BYTE boldSim, italicSim;
+    WORD symbolSet;
+  } rows[] = {
+      {0, "ITCAvantGard  Bk", 0, 0, 629}, {5, "Albertus      Xb", 1, 0, 629}, {6, "Albertus      Xb", 0, 1, 629},
+      {7, "Albertus      Xb", 1, 1, 629}, {15, "AntiqOlive    Bd", 1, 1, 629}, {76, "Symbol          ", 0, 0, 621},
+      {100, "Wingdings       ", 0, 0, 18540}, {108, "ZapfDingbats    ", 0, 0, 460}, {113, "HGGothicB       ", 1, 0, 619},
+  };
+  for (const Row& r : rows) {
+    EXPECT_STREQ(fonts[r.font].xlName, r.name) << r.font;
+    EXPECT_EQ(fonts[r.font].boldSim, r.boldSim) << r.font;
+    EXPECT_EQ(fonts[r.font].italicSim, r.italicSim) << r.font;
+    EXPECT_EQ(fonts[r.font].symbolSet, r.symbolSet) << r.font;
+  }
+  EXPECT_EQ(fonts[40].widths, nullptr) << "fixed pitch: no width table";
+  EXPECT_EQ(fonts[16].widthBytes, (255 - 32 + 2) * 2);
+  Hook(table, vlmdrvxx::kDrvDisablePDEV)(dhpdev);
+}
+
+TEST_F(CoreTest, DeviceFontGlyphAndExtentQueries) {
+  DriverFolder folder;
+  Load(folder);
+  AddPrinter(folder);
+  DHPDEV dhpdev = Enable();
+  ASSERT_NE(dhpdev, nullptr);
+  auto queryFont = Hook(table, vlmdrvxx::kDrvQueryFont);
+  auto queryData = Hook(table, vlmdrvxx::kDrvQueryFontData);
+  ULONG_PTR id = 0;
+  IFIMETRICS* arial = queryFont(dhpdev, 0, 17, &id);
+  ASSERT_NE(arial, nullptr);
+  // 2048 font units to 100 device pixels: a 12-point em at 600 dpi.
+  const FLOATL scale = 100.0f / 2048.0f;
+  VLM_FONTOBJ_DESC desc{17, FO_TYPE_DEVICE, 1, arial, {scale, 0, 0, scale, 0, 0}, nullptr, FALSE, FALSE};
+  FONTOBJ* font = VlmCreateFontObject(&desc);
+  ASSERT_NE(font, nullptr);
+  auto advance = [&](HGLYPH glyph) {
+    GLYPHDATA gd{};
+    EXPECT_EQ(queryData(dhpdev, font, QFD_GLYPHANDBITMAP, glyph, &gd, nullptr, 0), 0);
+    EXPECT_EQ(gd.hg, glyph);
+    EXPECT_EQ(gd.fxD % 16, 0) << "whole pixels";
+    return gd.fxD;
+  };
+  EXPECT_EQ(advance('W'), 16 * 94) << "1933 units";
+  EXPECT_EQ(advance('i'), 16 * 22) << "455 units";
+  EXPECT_EQ(advance(5), advance('.')) << "below the first character: the default character";
+  EXPECT_EQ(advance(0x100), ((arial->fwdAveCharWidth * 100 * 16 / 2048 + 8) & ~15)) << "past 255: the average width";
+  EXPECT_EQ(queryData(dhpdev, font, QFD_MAXEXTENTS, 0, nullptr, nullptr, 0), 124);
+  FD_DEVICEMETRICS m{};
+  EXPECT_EQ(queryData(dhpdev, font, QFD_MAXEXTENTS, 0, nullptr, &m, sizeof m), 124);
+  EXPECT_FLOAT_EQ(m.pteBase.x, 1.0f);
+  EXPECT_FLOAT_EQ(m.pteSide.y, -1.0f);
+  EXPECT_GT(m.fxMaxAscender, 0);
+  EXPECT_EQ(m.lD, 0) << "proportional";
+  EXPECT_EQ(queryData(dhpdev, font, QFD_GLYPHANDOUTLINE, 'A', nullptr, nullptr, 0), LONG(FD_ERROR));
+  // A face out of range, or a family the table does not hold, is refused.
+  IFIMETRICS stranger = *arial;
+  stranger.dpwszFamilyName = 0;
+  VLM_FONTOBJ_DESC other{17, FO_TYPE_DEVICE, 2, &stranger, desc.xform, nullptr, FALSE, FALSE};
+  FONTOBJ* unknown = VlmCreateFontObject(&other);
+  EXPECT_EQ(queryData(dhpdev, unknown, QFD_MAXEXTENTS, 0, nullptr, nullptr, 0), LONG(FD_ERROR));
+  VLM_FONTOBJ_DESC zero{0, FO_TYPE_DEVICE, 3, arial, desc.xform, nullptr, FALSE, FALSE};
+  FONTOBJ* faceZero = VlmCreateFontObject(&zero);
+  EXPECT_EQ(queryData(dhpdev, faceZero, QFD_MAXEXTENTS, 0, nullptr, nullptr, 0), LONG(FD_ERROR));
+  VlmDeleteFontObject(faceZero);
+  VlmDeleteFontObject(unknown);
+  VlmDeleteFontObject(font);
   Hook(table, vlmdrvxx::kDrvDisablePDEV)(dhpdev);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "fixture.h"
 #include "xlgfx/xlfont.h"
@@ -183,9 +184,24 @@ TEST(XLFonts, RemoveDownloaded) {
   Font_RemoveDownloaded(f);
   EXPECT_EQ(fr.Take(), "");
 
-  // A full table refuses more records.
-  for (int i = 0; i < kDownloadedFontRecords; ++i) EXPECT_GE(Font_AddDownloaded(f, "X"), 0);
-  EXPECT_EQ(Font_AddDownloaded(f, "X"), -1);
+  // The table grows past its first 20 rows up to 200; the 201st font evicts
+  // the oldest (RemoveFont with its name per block) and takes its row.
+  for (int i = 0; i < kDownloadedFontMax; ++i) {
+    const std::string name = "F" + std::to_string(i);
+    ASSERT_EQ(Font_AddDownloaded(f, name.c_str()), i);
+    ASSERT_NE(Font_AddBlock(f, i, 8), nullptr);
+  }
+  EXPECT_EQ(fr.Take(), "") << "nothing removed while there is room";
+  EXPECT_EQ(Font_AddDownloaded(f, "New"), 0);
+  EXPECT_EQ(fr.Take(), "C8 C1 02 00 46 30 F8 A8 55");
+  EXPECT_STREQ(f->table->records[0].name, "New");
+  EXPECT_EQ(f->table->records[0].blockCount, 0);
+  EXPECT_EQ(f->table->count, kDownloadedFontMax);
+  EXPECT_EQ(Font_AddDownloaded(f, "Newer"), 1) << "the ring moves on";
+  EXPECT_EQ(fr.Take(), "C8 C1 02 00 46 31 F8 A8 55");
+  Font_RemoveDownloaded(f);
+  EXPECT_EQ(f->table->count, 0);
+  EXPECT_EQ(Font_AddDownloaded(f, "Again"), 0) << "an emptied table starts at its first row";
 }
 
 TEST(XLFonts, Text) {

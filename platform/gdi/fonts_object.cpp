@@ -1,0 +1,320 @@
+// Font objects the engine hands to the driver's text hooks. Only objects made
+// here are answered: a pointer the engine did not make reads as none.
+// TrueType fonts are realised from the packaged font files through FreeType.
+#include <vlmplat/gdifont.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gdi/fonts_internal.h"
+
+namespace {
+
+struct EngineFont {
+  FONTOBJ fo;  // first: the driver sees only this
+  XFORMOBJ* xform = nullptr;
+  XFORML matrix = {};
+  const IFIMETRICS* ifi = nullptr;
+  // TrueType fonts
+  std::vector<BYTE> file;
+  std::vector<BYTE> metrics;  // IFIMETRICS and its names
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  GLYPHDATA glyph = {};
+  std::vector<BYTE> bits;
+};
+
+std::mutex g_lock;
+std::set<const FONTOBJ*>& Fonts() {
+  static std::set<const FONTOBJ*> fonts;
+  return fonts;
+}
+
+EngineFont* Known(FONTOBJ* font) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  return Fonts().count(font) ? reinterpret_cast<EngineFont*>(font) : nullptr;
+}
+
+// The metrics GDI reports for a realised TrueType font; the family name is
+// the face asked for, as Windows reports it.
+void BuildMetrics(EngineFont* f, const WCHAR* family, BYTE charSet, BOOL bold, BOOL italic) {
+  FT_Face face = f->face;
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+  const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
+  IFIMETRICS ifi = {};
+  ifi.jWinCharSet = charSet;
+  const bool fixed = FT_IS_FIXED_WIDTH(face);
+  ifi.jWinPitchAndFamily = BYTE((fixed ? FIXED_PITCH : VARIABLE_PITCH) | (fixed ? FF_MODERN : FF_SWISS));
+  ifi.usWinWeight = USHORT(os2 ? os2->usWeightClass : (bold ? FW_BOLD : FW_NORMAL));
+  ifi.flInfo = FM_INFO_TECH_TRUETYPE | FM_INFO_ARB_XFORMS | FM_INFO_RETURNS_OUTLINES | FM_INFO_RETURNS_BITMAPS |
+               FM_INFO_1BPP | FM_INFO_RIGHT_HANDED | (fixed ? FM_INFO_CONSTANT_WIDTH : 0);
+  ifi.fsSelection = USHORT((bold ? FM_SEL_BOLD : 0) | (italic ? FM_SEL_ITALIC : 0));
+  if (!bold && !italic) ifi.fsSelection = FM_SEL_REGULAR;
+  ifi.fwdUnitsPerEm = FWORD(face->units_per_EM);
+  ifi.fwdWinAscender = FWORD(os2 ? os2->usWinAscent : face->ascender);
+  ifi.fwdWinDescender = FWORD(os2 ? os2->usWinDescent : -face->descender);
+  ifi.fwdMacAscender = face->ascender;
+  ifi.fwdMacDescender = face->descender;
+  ifi.fwdMacLineGap = FWORD(face->height - face->ascender + face->descender);
+  ifi.fwdTypoAscender = os2 ? os2->sTypoAscender : face->ascender;
+  ifi.fwdTypoDescender = os2 ? os2->sTypoDescender : face->descender;
+  ifi.fwdAveCharWidth = os2 ? os2->xAvgCharWidth : FWORD(face->max_advance_width / 2);
+  ifi.fwdMaxCharInc = FWORD(hhea ? hhea->advance_Width_Max : face->max_advance_width);
+  ifi.fwdCapHeight = os2 && os2->version >= 2 ? os2->sCapHeight : FWORD(face->ascender * 7 / 10);
+  ifi.fwdXHeight = os2 && os2->version >= 2 ? os2->sxHeight : FWORD(face->ascender / 2);
+  ifi.fwdUnderscoreSize = post ? post->underlineThickness : face->underline_thickness;
+  ifi.fwdUnderscorePosition = post ? post->underlinePosition : face->underline_position;
+  ifi.fwdStrikeoutSize = os2 ? os2->yStrikeoutSize : ifi.fwdUnderscoreSize;
+  ifi.fwdStrikeoutPosition = os2 ? os2->yStrikeoutPosition : FWORD(face->ascender / 3);
+  ifi.chFirstChar = 32;
+  ifi.chLastChar = 255;
+  ifi.chDefaultChar = 31;
+  ifi.chBreakChar = 32;
+  ifi.wcFirstChar = 0x20;
+  ifi.wcLastChar = 0xFFFF;
+  ifi.wcDefaultChar = 0x1F;
+  ifi.wcBreakChar = 0x20;
+  ifi.ptlBaseline = {1, 0};
+  ifi.ptlAspect = {1, 1};
+  ifi.ptlCaret = {0, 1};
+  ifi.rclFontBox = {LONG(face->bbox.xMin), LONG(face->bbox.yMax), LONG(face->bbox.xMax), LONG(face->bbox.yMin)};
+  if (os2) std::memcpy(ifi.achVendId, os2->achVendID, 4), std::memcpy(&ifi.panose, os2->panose, sizeof ifi.panose);
+
+  std::u16string names[4];
+  names[0] = reinterpret_cast<const char16_t*>(family);
+  const char* style = face->style_name ? face->style_name : "Regular";
+  names[1] = std::u16string(style, style + std::strlen(style));
+  names[2] = names[0];
+  if (bold || italic) names[2] += u" " + names[1];
+  names[3] = names[2];
+  f->metrics.assign(sizeof ifi, 0);
+  PTRDIFF* offsets[4] = {&ifi.dpwszFamilyName, &ifi.dpwszStyleName, &ifi.dpwszFaceName, &ifi.dpwszUniqueName};
+  for (int i = 0; i < 4; ++i) {
+    *offsets[i] = PTRDIFF(f->metrics.size());
+    for (char16_t c : names[i]) f->metrics.push_back(BYTE(c)), f->metrics.push_back(BYTE(c >> 8));
+    f->metrics.push_back(0), f->metrics.push_back(0);
+  }
+  while (f->metrics.size() % 4) f->metrics.push_back(0);
+  ifi.cjThis = ULONG(f->metrics.size());
+  std::memcpy(f->metrics.data(), &ifi, sizeof ifi);
+  f->ifi = reinterpret_cast<const IFIMETRICS*>(f->metrics.data());
+}
+
+// The notional-to-device transform as FreeType's (y up on both sides, 16.16).
+void SetTransform(EngineFont* f) {
+  const XFORML& m = f->matrix;
+  FT_Matrix t;
+  t.xx = FT_Fixed(std::lround(m.eM11 * 65536.0));
+  t.xy = FT_Fixed(std::lround(-m.eM21 * 65536.0));
+  t.yx = FT_Fixed(std::lround(-m.eM12 * 65536.0));
+  t.yy = FT_Fixed(std::lround(m.eM22 * 65536.0));
+  FT_Set_Transform(f->face, &t, nullptr);
+}
+
+bool RealiseTrueType(EngineFont* f, const VLM_FONTOBJ_DESC* desc) {
+  const char* path;
+  BYTE charSet;
+  const WCHAR* canonical;
+  if (!VlmFaceOf(desc->faceName, desc->bold, desc->italic, &path, &charSet, &canonical)) return false;
+  std::ifstream in(path, std::ios::binary);
+  f->file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (f->file.empty() || FT_Init_FreeType(&f->library) != 0) return false;
+  if (FT_New_Memory_Face(f->library, f->file.data(), FT_Long(f->file.size()), 0, &f->face) != 0) return false;
+  // One font unit to one pixel before the transform.
+  if (FT_Set_Char_Size(f->face, 0, FT_F26Dot6(f->face->units_per_EM) * 64, 72, 72) != 0) return false;
+  SetTransform(f);
+  BuildMetrics(f, desc->faceName, charSet, desc->bold, desc->italic);
+  return true;
+}
+
+void Release(EngineFont* f) {
+  if (f->face) FT_Done_Face(f->face);
+  if (f->library) FT_Done_FreeType(f->library);
+  VlmDeleteXform(f->xform);
+  delete f;
+}
+
+}  // namespace
+
+FONTOBJ* VlmCreateFontObject(const VLM_FONTOBJ_DESC* desc) {
+  if (!desc) return nullptr;
+  auto* font = new (std::nothrow) EngineFont{};
+  if (!font) return nullptr;
+  font->fo.iFace = desc->iFace;
+  font->fo.flFontType = desc->flFontType;
+  font->fo.iUniq = desc->iUniq;
+  font->ifi = desc->ifi;
+  font->matrix = desc->xform;
+  font->xform = VlmCreateXform(&desc->xform);
+  const bool trueType = (desc->flFontType & FO_TYPE_TRUETYPE) && desc->faceName;
+  if (!font->xform || (trueType && !RealiseTrueType(font, desc))) {
+    Release(font);
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> hold(g_lock);
+  Fonts().insert(&font->fo);
+  return &font->fo;
+}
+
+void VlmDeleteFontObject(FONTOBJ* font) {
+  EngineFont* f = Known(font);
+  if (!f) return;
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    Fonts().erase(font);
+  }
+  Release(f);
+}
+
+IFIMETRICS* FONTOBJ_pifi(FONTOBJ* font) {
+  EngineFont* f = Known(font);
+  return f ? const_cast<IFIMETRICS*>(f->ifi) : nullptr;
+}
+
+XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* font) {
+  EngineFont* f = Known(font);
+  return f ? f->xform : nullptr;
+}
+
+PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* font, ULONG* size) {
+  EngineFont* f = Known(font);
+  if (size) *size = 0;
+  if (!f || !f->face) return nullptr;
+  if (size) *size = ULONG(f->file.size());
+  return f->file.data();
+}
+
+ULONG FONTOBJ_cGetGlyphs(FONTOBJ* font, ULONG mode, ULONG count, HGLYPH* glyphs, PVOID* out) {
+  EngineFont* f = Known(font);
+  if (!f || !f->face || mode != FO_GLYPHBITS || count != 1 || !glyphs || !out) return 0;
+  if (glyphs[0] >= ULONG(f->face->num_glyphs)) return 0;
+  if (FT_Load_Glyph(f->face, glyphs[0], FT_LOAD_NO_HINTING | FT_LOAD_TARGET_MONO) != 0 ||
+      FT_Render_Glyph(f->face->glyph, FT_RENDER_MODE_MONO) != 0)
+    return 0;
+  const FT_GlyphSlot slot = f->face->glyph;
+  const FT_Bitmap& b = slot->bitmap;
+  const ULONG rowBytes = (b.width + 7) / 8;
+  f->bits.assign(offsetof(GLYPHBITS, aj) + std::max<size_t>(1, size_t(rowBytes) * b.rows), 0);
+  auto* gb = reinterpret_cast<GLYPHBITS*>(f->bits.data());
+  gb->ptlOrigin = {slot->bitmap_left, -slot->bitmap_top};
+  gb->sizlBitmap = {LONG(b.width), LONG(b.rows)};
+  for (unsigned row = 0; row < b.rows; ++row)
+    std::memcpy(gb->aj + row * rowBytes, b.buffer + LONG(row) * b.pitch, rowBytes);
+  f->glyph = {};
+  f->glyph.gdf.pgb = gb;
+  f->glyph.hg = glyphs[0];
+  // Advances come in 26.6 along the transformed baseline, y up.
+  const double ax = slot->advance.x / 64.0, ay = slot->advance.y / 64.0;
+  f->glyph.fxD = FIX(std::lround(std::sqrt(ax * ax + ay * ay) * 16));
+  f->glyph.fxAB = f->glyph.fxD;
+  f->glyph.ptqD.x = LONGLONG(std::llround(ax * 65536.0)) << 16;
+  f->glyph.ptqD.y = LONGLONG(std::llround(-ay * 65536.0)) << 16;
+  f->glyph.fxInkTop = FIX(slot->bitmap_top * 16);
+  f->glyph.fxInkBottom = FIX((slot->bitmap_top - LONG(b.rows)) * 16);
+  f->glyph.rclInk = {gb->ptlOrigin.x, gb->ptlOrigin.y, gb->ptlOrigin.x + LONG(b.width),
+                     gb->ptlOrigin.y + LONG(b.rows)};
+  *out = &f->glyph;
+  return 1;
+}
+
+// ---- runs of glyphs --------------------------------------------------------------------------------
+namespace {
+
+struct EngineRun {
+  STROBJ so;
+  DWORD codePage;
+  std::vector<GLYPHPOS> glyphs;
+  std::u16string text;
+};
+
+std::set<const STROBJ*>& Runs() {
+  static std::set<const STROBJ*> runs;
+  return runs;
+}
+
+EngineRun* KnownRun(STROBJ* run) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  return Runs().count(run) ? reinterpret_cast<EngineRun*>(run) : nullptr;
+}
+
+}  // namespace
+
+STROBJ* VlmCreateStrObj(FONTOBJ* font, const WCHAR* text, ULONG count, POINTL origin, ULONG codePage) {
+  EngineFont* f = Known(font);
+  if (!f || !text || count == 0) return nullptr;
+  auto* run = new (std::nothrow) EngineRun{};
+  if (!run) return nullptr;
+  run->codePage = codePage;
+  run->text.assign(reinterpret_cast<const char16_t*>(text), count);
+  run->glyphs.resize(count);
+  double x = origin.x, y = origin.y;
+  RECTL box = {origin.x, origin.y, origin.x, origin.y};
+  for (ULONG i = 0; i < count; ++i) {
+    GLYPHPOS& g = run->glyphs[i];
+    g.ptl = {LONG(std::lround(x)), LONG(std::lround(y))};
+    double ax = 0, ay = 0;
+    if (f->face) {
+      g.hg = FT_Get_Char_Index(f->face, text[i]);
+      if (FT_Load_Glyph(f->face, g.hg, FT_LOAD_NO_HINTING) == 0)
+        ax = f->face->glyph->advance.x / 64.0, ay = -f->face->glyph->advance.y / 64.0;
+    } else {
+      g.hg = text[i];
+      // A device font advances by its average width along the baseline.
+      if (f->ifi) ax = f->ifi->fwdAveCharWidth * f->matrix.eM11, ay = f->ifi->fwdAveCharWidth * f->matrix.eM12;
+    }
+    x += ax, y += ay;
+    box.left = std::min(box.left, LONG(std::floor(x))), box.right = std::max(box.right, LONG(std::ceil(x)));
+    box.top = std::min(box.top, LONG(std::floor(y))), box.bottom = std::max(box.bottom, LONG(std::ceil(y)));
+  }
+  // The box spans the ascent and descent of the em along the side vector.
+  if (f->ifi) {
+    const double up = f->ifi->fwdWinAscender, down = f->ifi->fwdWinDescender;
+    box.top -= LONG(std::ceil(std::fabs(up * f->matrix.eM22)));
+    box.bottom += LONG(std::ceil(std::fabs(down * f->matrix.eM22)));
+  }
+  run->so.cGlyphs = count;
+  run->so.flAccel = SO_FLAG_DEFAULT_PLACEMENT | (f->matrix.eM12 == 0 ? SO_HORIZONTAL : 0);
+  run->so.rclBkGround = box;
+  run->so.pgp = run->glyphs.data();
+  run->so.pwszOrg = reinterpret_cast<LPWSTR>(run->text.data());
+  std::lock_guard<std::mutex> hold(g_lock);
+  Runs().insert(&run->so);
+  return &run->so;
+}
+
+void VlmDeleteStrObj(STROBJ* run) {
+  EngineRun* r = KnownRun(run);
+  if (!r) return;
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    Runs().erase(run);
+  }
+  delete r;
+}
+
+void STROBJ_vEnumStart(STROBJ*) {}
+
+BOOL STROBJ_bEnum(STROBJ* run, ULONG* count, GLYPHPOS** glyphs) {
+  EngineRun* r = KnownRun(run);
+  if (count) *count = r ? r->so.cGlyphs : 0;
+  if (glyphs) *glyphs = r ? r->so.pgp : nullptr;
+  return FALSE;  // no more batches
+}
+
+DWORD STROBJ_dwGetCodePage(STROBJ* run) {
+  EngineRun* r = KnownRun(run);
+  return r ? r->codePage : 0;
+}
