@@ -11,3 +11,7 @@
 #include "gdi.h"
 #include "user.h"
 #include "gdi32.h"
+#include "wingdi.h"
+#include "winuser.h"
+#include "commctrl.h"
+#include "useract.h"
