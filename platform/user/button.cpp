@@ -103,7 +103,8 @@ void Paint(HWND h, HDC dc) {
     }
     return;
   }
-  FillRect(dc, &c, bg);
+  // A group box leaves its inside to the controls it frames.
+  if (type != BS_GROUPBOX) FillRect(dc, &c, bg);
   if (type == BS_GROUPBOX) {
     TEXTMETRICW tm;
     GetTextMetricsW(dc, &tm);

@@ -48,6 +48,8 @@ HFONT DialogFont(const DialogTemplate& t) {
   return CreateFontIndirectW(&lf);
 }
 
+}  // namespace
+
 bool FindDialogResource(HINSTANCE instance, LPCWSTR name, const BYTE** data, DWORD* size) {
   if (instance == nullptr || !IS_INTRESOURCE(name)) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
@@ -68,6 +70,8 @@ bool FindDialogResource(HINSTANCE instance, LPCWSTR name, const BYTE** data, DWO
   return false;
 }
 
+namespace {
+
 HWND FirstTabStop(HWND dialog) {
   for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     LONG style = GetWindowLongW(c, GWL_STYLE);
@@ -76,13 +80,15 @@ HWND FirstTabStop(HWND dialog) {
   return nullptr;
 }
 
-HWND CreateFromTemplate(HINSTANCE instance, const BYTE* data, size_t size, HWND parent, DLGPROC proc, LPARAM param) {
+HWND CreateFromTemplate(HINSTANCE instance, const BYTE* data, size_t size, HWND parent, DLGPROC proc, LPARAM param,
+                        DWORD addStyle = 0, DWORD removeStyle = 0) {
   DialogTemplate t;
   DWORD error;
   if (!ParseDialogTemplate(data, size, &t, &error)) {
     SetLastError(error);
     return nullptr;
   }
+  t.style = (t.style & ~removeStyle) | addStyle;
   HFONT font = DialogFont(t);
   const SIZE base = t.hasFont ? BaseUnitsForPoints(t.pointSize == 0x7FFF ? 8 : t.pointSize) : SIZE{8, 16};
   DWORD style = t.style & ~DWORD(WS_VISIBLE);
@@ -170,7 +176,9 @@ HWND CreateFromTemplate(HINSTANCE instance, const BYTE* data, size_t size, HWND 
   return dlg;
 }
 
-INT_PTR RunModal(HWND dlg, HWND owner) {
+}  // namespace
+
+INT_PTR RunModalDialog(HWND dlg, HWND owner) {
   Modal& m = M();
   HWND ownerRoot = owner ? RootOf(owner) : nullptr;
   bool ownerWasEnabled = ownerRoot && IsWindowEnabled(ownerRoot);
@@ -209,6 +217,8 @@ INT_PTR RunModal(HWND dlg, HWND owner) {
   if (ownerWasEnabled && IsWindow(ownerRoot)) EnableWindow(ownerRoot, TRUE);
   return result;
 }
+
+namespace {
 
 // Windows' answer for the messages whose result is the dialog procedure's
 // own return value rather than DWLP_MSGRESULT.
@@ -292,6 +302,12 @@ LRESULT DialogDefault(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
+HWND CreateDialogStyled(HINSTANCE instance, const BYTE* data, size_t size, HWND parent, DLGPROC proc, LPARAM param,
+                        DWORD addStyle, DWORD removeStyle) {
+  EnsureStandardClasses();
+  return CreateFromTemplate(instance, data, size, parent, proc, param, addStyle, removeStyle);
+}
+
 bool IsDialogWindow(HWND window) {
   Window* w = Find(window, false);
   return w != nullptr && w->dialog;
@@ -331,10 +347,6 @@ HWND VlmCreateDialogFromBytes(HINSTANCE instance, const void* data, DWORD size, 
   return CreateFromTemplate(instance, static_cast<const BYTE*>(data), size, parent, proc, param);
 }
 
-// A template handed over by address alone has no size: like Windows, its
-// own fields bound it.
-constexpr size_t kUnboundedTemplate = size_t(1) << 24;
-
 HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dlgTemplate, HWND parent, DLGPROC proc, LPARAM param) {
   if (dlgTemplate == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -354,13 +366,13 @@ HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, D
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dlgTemplate, HWND parent, DLGPROC proc, LPARAM param) {
   HWND dlg = CreateDialogIndirectParamW(instance, dlgTemplate, parent, proc, param);
   if (dlg == nullptr) return -1;
-  return RunModal(dlg, parent);
+  return RunModalDialog(dlg, parent);
 }
 
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC proc, LPARAM param) {
   HWND dlg = CreateDialogParamW(instance, templateName, parent, proc, param);
   if (dlg == nullptr) return -1;
-  return RunModal(dlg, parent);
+  return RunModalDialog(dlg, parent);
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {

@@ -97,6 +97,16 @@ void ForgetFocus(HWND window);
 
 // Dialog parts: template parsing (dialog_template.cpp) and creation.
 bool IsDialogWindow(HWND window);
+// Makes a dialog from a template of `size` bytes, with style bits added and
+// removed first (property pages become child controls).
+HWND CreateDialogStyled(HINSTANCE instance, const BYTE* data, size_t size, HWND parent, DLGPROC proc, LPARAM param,
+                        DWORD addStyle, DWORD removeStyle);
+// A template of a module by id (RT_DIALOG); false with the error set.
+bool FindDialogResource(HINSTANCE instance, LPCWSTR name, const BYTE** data, DWORD* size);
+// Runs a made dialog modally (the host's script drives it) and destroys it.
+INT_PTR RunModalDialog(HWND dialog, HWND owner);
+// A template handed over by address alone has no size: its own fields bound it.
+constexpr size_t kUnboundedTemplate = size_t(1) << 24;
 // The rectangle of a window's frame for its style (borders and caption).
 RECT FrameInsets(DWORD style, DWORD exStyle);
 // The point size a dialog font maps to and the base units for it.
