@@ -153,6 +153,14 @@ void FillDevice(const DeviceContext& dc, RECT r, COLORREF colour, ULONG rop3) {
   BrushPattern pattern;
   pattern.solid = true;
   pattern.color = ColourToPixel(colour, bits.bpp);
+  // A plain solid fill of 32-bit pixels is a row copy of one value.
+  if (rop3 == 0xF0 && bits.bpp == 32) {
+    for (LONG y = r.top; y < r.bottom; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(bits.scan0 + ptrdiff_t(y) * bits.delta) + r.left;
+      std::fill_n(row, size_t(r.right - r.left), uint32_t(pattern.color));
+    }
+    return;
+  }
   std::vector<RECTL> rects{r};
   RunRop(bits, rects, rop3 | rop3 << 8, &pattern, POINTL{0, 0}, [](LONG, LONG) { return 0u; },
          [](LONG, LONG) { return false; });

@@ -129,18 +129,31 @@ std::u16string NameOrId(LPCWSTR name) {
   return Utf16(name);
 }
 
+namespace {
+
+// Case-insensitive comparison of a class name, without making copies.
+bool SameName(const std::u16string& a, LPCWSTR b) {
+  size_t i = 0;
+  for (; i < a.size(); ++i) {
+    if (b[i] == 0 || FoldChar(a[i]) != FoldChar(b[i])) return false;
+  }
+  return b[i] == 0;
+}
+
+}  // namespace
+
 std::shared_ptr<WindowClass> FindClass(LPCWSTR name, HINSTANCE instance) {
   EnsureStandardClasses();
   for (auto& c : State().classes) {
     bool match = IS_INTRESOURCE(name) ? c->atom == WORD(reinterpret_cast<ULONG_PTR>(name))
-                                      : (name != nullptr && EqualsNoCase(c->name, name));
+                                      : (name != nullptr && SameName(c->name, name));
     if (match && (c->system || (c->style & CS_GLOBALCLASS) || c->instance == instance || instance == nullptr))
       return c;
   }
   // A class of another module is still found when none of this module matches.
   for (auto& c : State().classes) {
     bool match = IS_INTRESOURCE(name) ? c->atom == WORD(reinterpret_cast<ULONG_PTR>(name))
-                                      : (name != nullptr && EqualsNoCase(c->name, name));
+                                      : (name != nullptr && SameName(c->name, name));
     if (match) return c;
   }
   return nullptr;
