@@ -153,3 +153,122 @@ TEST_F(PropertySheets, APageThatRefusesToBeLeftKeepsItsTab) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace winsys;
+
+struct CpsuiCase {
+  std::vector<BYTE> bytes;
+  HANDLE firstPage = nullptr;
+  PFNCOMPROPSHEET fn = nullptr;
+  HANDLE sheet = nullptr;
+  COMPROPSHEETUI ui{};
+  DLGPAGE dlgPage{};
+  OPTITEM item{};
+};
+CpsuiCase* g_case = nullptr;
+
+// A page as the driver's trampoline behaves: Apply sets the sheet's result.
+INT_PTR CALLBACK CpsuiPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == PSN_APPLY) {
+    Log().push_back("page apply");
+    g_case->fn(g_case->sheet, CPSFUNC_SET_RESULT, reinterpret_cast<LPARAM>(g_case->firstPage), CPSUI_OK);
+  }
+  (void)page;
+  return message == WM_INITDIALOG;
+}
+
+LONG CpsuiCallback(PCPSUICBPARAM p) {
+  Log().push_back("callback " + std::to_string(p->Reason) + " items " + std::to_string(p->cOptItem));
+  return CPSUICB_ACTION_NONE;
+}
+
+LONG SheetProc(PPROPSHEETUI_INFO info, LPARAM lParam) {
+  switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT: {
+      Log().push_back("INIT " + std::to_string(info->lParamInit));
+      g_case->fn = info->pfnComPropSheet;
+      g_case->sheet = info->hComPropSheet;
+      PROPSHEETPAGEW p{};
+      p.dwSize = sizeof p;
+      p.dwFlags = PSP_DLGINDIRECT | PSP_USETITLE;
+      p.pResource = reinterpret_cast<const DLGTEMPLATE*>(g_case->bytes.data());
+      p.pszTitle = u"Basic";
+      p.pfnDlgProc = CpsuiPageProc;
+      HPROPSHEETPAGE h = CreatePropertySheetPageW(&p);
+      g_case->firstPage = reinterpret_cast<HANDLE>(
+          info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE, reinterpret_cast<LPARAM>(h), 0));
+      g_case->item.cbSize = sizeof(OPTITEM);
+      g_case->item.Level = 1;
+      g_case->item.Flags = OPTIF_CALLBACK;
+      g_case->item.Sel = 64000;
+      g_case->item.DMPubID = 100;
+      g_case->dlgPage = DLGPAGE{sizeof(DLGPAGE), DPF_USE_HDLGTEMPLATE, CpsuiPageProc, const_cast<LPWSTR>(u"Tree"), 0, {}};
+      g_case->dlgPage.hDlgTemplate = g_case->bytes.data();
+      g_case->ui.cbSize = sizeof(COMPROPSHEETUI);
+      g_case->ui.pfnCallBack = CpsuiCallback;
+      g_case->ui.pOptItem = &g_case->item;
+      g_case->ui.cOptItem = 1;
+      g_case->ui.pDlgPage = &g_case->dlgPage;
+      g_case->ui.cDlgPage = 1;
+      LONG added = 0;
+      info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PCOMPROPSHEETUIW, reinterpret_cast<LPARAM>(&g_case->ui),
+                            reinterpret_cast<LPARAM>(&added));
+      Log().push_back("pages " + std::to_string(info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_GET_PAGECOUNT, 0, 0)) +
+                      " added " + std::to_string(added));
+      info->Result = 0;
+      return 1;
+    }
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+      auto* h = reinterpret_cast<PPROPSHEETUI_INFO_HEADER>(lParam);
+      h->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
+      h->pTitle = const_cast<LPWSTR>(u"QX");
+      Log().push_back("GET_INFO_HEADER");
+      return 1;
+    }
+    case PROPSHEETUI_REASON_SET_RESULT: {
+      auto* r = reinterpret_cast<PSETRESULT_INFO>(lParam);
+      Log().push_back("SET_RESULT " + std::to_string(r->Result));
+      info->Result = DWORD(r->Result);
+      return 1;
+    }
+    case PROPSHEETUI_REASON_DESTROY: Log().push_back("DESTROY"); return 1;
+    default: return -1;
+  }
+}
+
+TEST_F(PropertySheets, CommonUiRunsTheReasonsInOrderAroundTheSheet) {
+  CpsuiCase c;
+  vlmtest::DlgTemplate t(false, WS_CHILD | DS_CONTROL, 0, 0, 120, 60);
+  t.Font(8, u"MS Shell Dlg");
+  c.bytes = t.Build();
+  g_case = &c;
+  std::u16string caption;
+  Script script = [&](HWND sheet, int) {
+    WCHAR text[64];
+    GetWindowTextW(sheet, text, 64);
+    caption = text;
+    EXPECT_EQ(GetDlgItem(sheet, ID_APPLY_NOW), nullptr) << "PSUIHDRF_NOAPPLYNOW";
+    VlmSelectTab(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)), 1);
+    VlmPressSheetButton(sheet, PSBTN_OK);
+    return true;
+  };
+  VlmSetModalScript(RunScript, &script);
+  DWORD result = 99;
+  EXPECT_EQ(CommonPropertySheetUIW(nullptr, SheetProc, 5, &result), CPSUI_OK);
+  EXPECT_EQ(result, DWORD(CPSUI_OK));
+  EXPECT_EQ(caption, u"QX Properties");
+  EXPECT_EQ(Log(), (std::vector<std::string>{"INIT 5", "pages 2 added 1", "GET_INFO_HEADER", "page apply",
+                                             "SET_RESULT 1", "page apply", "SET_RESULT 1", "callback 6 items 1",
+                                             "DESTROY"}));
+  // Cancelled at once: the result is CPSUI_CANCEL, reported once.
+  Log().clear();
+  VlmSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(CommonPropertySheetUIW(nullptr, SheetProc, 6, &result), CPSUI_CANCEL);
+  EXPECT_EQ(Log().back(), "DESTROY");
+  EXPECT_EQ(Log()[Log().size() - 2], "SET_RESULT 0");
+  g_case = nullptr;
+}
+
+}  // namespace

@@ -15,3 +15,4 @@
 #include "winuser.h"
 #include "commctrl.h"
 #include "useract.h"
+#include "compstui.h"
