@@ -23,6 +23,9 @@ std::string RecordText(const WCHAR* s, size_t n);
 namespace {
 
 constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu/";
+// Text is drawn up to this size (pixels per em); larger requests get it.
+constexpr LONG kLargestEm = 300;
+constexpr size_t kCachedFaces = 48;
 
 struct Family {
   const char16_t* name;
@@ -132,6 +135,8 @@ std::shared_ptr<FontFace> ResolveFont(const LOGFONTW& lf) {
                     ToUtf8(fam.name);
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
+  // Faces in use stay alive through their holders; the cache only forgets them.
+  if (cache.size() >= kCachedFaces) cache.clear();
   auto f = std::make_shared<FontFace>();
   f->raster = fam.raster;
   f->bold = bold;
@@ -147,14 +152,14 @@ std::shared_ptr<FontFace> ResolveFont(const LOGFONTW& lf) {
       double cell = double(face->ascender - face->descender) / face->units_per_EM;
       em = LONG(std::lround(height / cell));
     }
-    em = std::clamp<LONG>(em, 1, 2000);
+    em = std::clamp<LONG>(em, 1, kLargestEm);
     FT_Set_Pixel_Sizes(face, 0, FT_UInt(em));
     f->face = face;
     f->em = em;
     f->ascent = LONG((face->size->metrics.ascender + 63) >> 6);
     f->descent = LONG((-face->size->metrics.descender + 63) >> 6);
   } else {
-    f->em = height < 0 ? -height : std::max<LONG>(1, height * 4 / 5);
+    f->em = std::clamp<LONG>(height < 0 ? -height : height * 4 / 5, 1, kLargestEm);
     f->ascent = (f->em * 93 + 50) / 100;
     f->descent = (f->em * 24 + 50) / 100;
   }
@@ -172,9 +177,7 @@ void Metrics(const FontFace& f, TEXTMETRICW* tm) {
   tm->tmInternalLeading = std::max<LONG>(0, tm->tmHeight - f.em);
   tm->tmExternalLeading = 0;
   tm->tmAveCharWidth = m.Get(U'x').advance;
-  LONG widest = 0;
-  for (char32_t c = 0x20; c < 0x7F; ++c) widest = std::max(widest, m.Get(c).advance);
-  tm->tmMaxCharWidth = widest;
+  tm->tmMaxCharWidth = f.face ? LONG((f.face->size->metrics.max_advance + 63) >> 6) : f.em;
   tm->tmWeight = f.bold ? FW_BOLD : FW_NORMAL;
   tm->tmDigitizedAspectX = tm->tmDigitizedAspectY = 96;
   tm->tmFirstChar = 0x20;

@@ -254,3 +254,68 @@ TEST_F(Dialogs, ItemHelpersReadAndWriteControls) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace winsys;
+using FileDialogs = WinsysTest;
+
+UINT_PTR CALLBACK FileHook(HWND child, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    Log().push_back("init custdata " + std::to_string(reinterpret_cast<OPENFILENAMEW*>(lParam)->lCustData));
+    return TRUE;
+  }
+  if (message == WM_NOTIFY) {
+    auto* n = reinterpret_cast<OFNOTIFYW*>(lParam);
+    if (n->hdr.code == CDN_INITDONE) Log().push_back("initdone");
+    if (n->hdr.code == CDN_FILEOK) {
+      std::string file = vlmtest::U8(n->lpOFN->lpstrFile);
+      Log().push_back("fileok " + file);
+      // The hook refuses files without an extension.
+      SetWindowLongPtrW(child, DWLP_MSGRESULT, n->lpOFN->nFileExtension == 0);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+TEST_F(FileDialogs, AnswerFromTheQueueThroughTheCallersHook) {
+  VlmResetFileDialogs();
+  WCHAR file[64] = {};
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = 64;
+  ofn.lpstrTitle = u"Save overlay";
+  ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_OVERWRITEPROMPT;
+  ofn.lpfnHook = FileHook;
+  ofn.lCustData = 42;
+  VlmQueueFileDialogAnswer(u"C:\\forms\\noext");
+  VlmQueueFileDialogAnswer(u"C:\\forms\\letter.ovl");
+  ASSERT_TRUE(GetSaveFileNameW(&ofn));
+  EXPECT_EQ(std::u16string(file), u"C:\\forms\\letter.ovl");
+  EXPECT_EQ(ofn.nFileOffset, 9);
+  EXPECT_EQ(ofn.nFileExtension, 16);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"init custdata 42", "initdone", "fileok C:\\forms\\noext",
+                                             "fileok C:\\forms\\letter.ovl"}));
+  // No answer: the user cancels; no extended error.
+  EXPECT_FALSE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+  // An answer longer than the buffer.
+  ofn.nMaxFile = 8;
+  ofn.Flags = OFN_EXPLORER;
+  VlmQueueFileDialogAnswer(u"C:\\a\\very\\long\\name.txt");
+  EXPECT_FALSE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), DWORD(FNERR_BUFFERTOOSMALL));
+  ofn.lStructSize = 12;
+  EXPECT_FALSE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), DWORD(CDERR_STRUCTSIZE));
+  ASSERT_EQ(VlmFileDialogCount(), 3u);
+  VLM_FILEDIALOG_RECORD rec;
+  VlmGetFileDialog(0, &rec);
+  EXPECT_TRUE(rec.save);
+  EXPECT_EQ(std::u16string(rec.title), u"Save overlay");
+  EXPECT_EQ(std::u16string(rec.answer), u"C:\\forms\\letter.ovl");
+}
+
+}  // namespace

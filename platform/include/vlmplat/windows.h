@@ -16,3 +16,4 @@
 #include "commctrl.h"
 #include "useract.h"
 #include "compstui.h"
+#include "commdlg.h"
