@@ -407,3 +407,83 @@ TEST_F(Controls, ProgressStepsStartOverPastTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace winsys;
+
+// A clip of three 2 x 2 frames of 24 bits, 100 ms apart.
+std::vector<BYTE> Clip() {
+  auto le = [](std::vector<BYTE>& b, DWORD v) {
+    for (int i = 0; i < 4; ++i) b.push_back(BYTE(v >> (8 * i)));
+  };
+  auto chunk = [&](const char* tag, const std::vector<BYTE>& body) {
+    std::vector<BYTE> b(tag, tag + 4);
+    le(b, DWORD(body.size()));
+    b.insert(b.end(), body.begin(), body.end());
+    if (body.size() & 1) b.push_back(0);
+    return b;
+  };
+  auto list = [&](const char* type, const std::vector<std::vector<BYTE>>& parts) {
+    std::vector<BYTE> body(type, type + 4);
+    for (auto& p : parts) body.insert(body.end(), p.begin(), p.end());
+    return chunk("LIST", body);
+  };
+  std::vector<BYTE> avih;
+  le(avih, 100000);
+  avih.resize(56, 0);
+  std::vector<BYTE> strh(56, 0);
+  BITMAPINFOHEADER bih{40, 2, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<BYTE> strf(reinterpret_cast<BYTE*>(&bih), reinterpret_cast<BYTE*>(&bih) + 40);
+  std::vector<std::vector<BYTE>> frames;
+  for (BYTE v : {BYTE(10), BYTE(20), BYTE(30)}) frames.push_back(chunk("00db", std::vector<BYTE>(16, v)));
+  std::vector<BYTE> body{'A', 'V', 'I', ' '};
+  for (auto& part : {list("hdrl", {chunk("avih", avih), list("strl", {chunk("strh", strh), chunk("strf", strf)})}),
+                     list("movi", frames)})
+    body.insert(body.end(), part.begin(), part.end());
+  return chunk("RIFF", body);
+}
+
+TEST_F(Controls, AnimationPlaysAClipOnTheClock) {
+  vlmtest::TempDir dir;
+  std::vector<BYTE> clip = Clip();
+  FILE* f = std::fopen(dir.file("clip.avi").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(clip.data(), 1, clip.size(), f);
+  std::fclose(f);
+  vlmtest::DlgTemplate t(false, WS_POPUP | WS_VISIBLE, 0, 0, 60, 40);
+  t.Item(u"SysAnimate32", 77, u"", WS_VISIBLE | ACS_CENTER, 5, 5, 40, 20);
+  HWND d = Dialog(t);
+  HWND anim = GetDlgItem(d, 77);
+  std::u16string path = vlmtest::U16(dir.file("clip.avi"));
+  EXPECT_FALSE(SendMessageW(anim, ACM_OPENW, 0, reinterpret_cast<LPARAM>(u"/no/such/clip.avi")));
+  ASSERT_TRUE(SendMessageW(anim, ACM_OPENW, 0, reinterpret_cast<LPARAM>(path.c_str())));
+  int frame = -1, frames = 0;
+  VlmGetAnimationState(anim, &frame, &frames);
+  EXPECT_EQ(frames, 3);
+  Log().clear();
+  ASSERT_TRUE(SendMessageW(anim, ACM_PLAY, 1, MAKELONG(0, 0xFFFF)));
+  VlmAdvanceClock(250);
+  VlmGetAnimationState(anim, &frame, &frames);
+  EXPECT_EQ(frame, 2);
+  EXPECT_TRUE(SendMessageW(anim, ACM_ISPLAYING, 0, 0));
+  VlmAdvanceClock(100);
+  EXPECT_FALSE(SendMessageW(anim, ACM_ISPLAYING, 0, 0)) << "played once";
+  EXPECT_EQ(Log(), (std::vector<std::string>{"cmd 77 1", "cmd 77 2"}));
+  // The frame on show is drawn: its grey lands in the middle of the control.
+  SIZE size;
+  std::vector<BYTE> px(200 * 100 * 4);
+  ASSERT_TRUE(VlmPaintWindowPixels(anim, px.data(), DWORD(px.size()), &size));
+  const BYTE* mid = px.data() + (size_t(size.cy / 2) * size_t(size.cx) + size_t(size.cx / 2)) * 4;
+  EXPECT_EQ(mid[0], 30);
+  // A damaged clip is refused.
+  clip[clip.size() - 20] = 0xFF;
+  clip[4] = 0x10;
+  f = std::fopen(dir.file("bad.avi").c_str(), "wb");
+  std::fwrite(clip.data(), 1, 40, f);
+  std::fclose(f);
+  std::u16string bad = vlmtest::U16(dir.file("bad.avi"));
+  EXPECT_FALSE(SendMessageW(anim, ACM_OPENW, 0, reinterpret_cast<LPARAM>(bad.c_str())));
+}
+
+}  // namespace

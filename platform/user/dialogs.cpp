@@ -122,11 +122,15 @@ HWND CreateFromTemplate(HINSTANCE instance, const BYTE* data, size_t size, HWND 
     cls = clsName.c_str();
   }
   HWND dlg = CreateWindowExW(exStyle, cls, t.title.c_str(), style, x, y, ww, wh, parent, nullptr, instance, nullptr);
-  if (dlg == nullptr) return nullptr;
+  if (dlg == nullptr) {
+    if (t.hasFont) DeleteObject(font);
+    return nullptr;
+  }
   Window* w = Find(dlg, false);
   if (w->extra.size() < DLGWINDOWEXTRA) w->extra.resize(DLGWINDOWEXTRA, 0);
   w->dialog = true;
   w->baseUnits = base;
+  if (t.hasFont) w->ownFont = font;
   SetWindowLongPtrW(dlg, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
   if (t.hasFont) SendMessageW(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   else if ((w = Find(dlg, false)) != nullptr) w->font = font;

@@ -54,6 +54,7 @@ struct Window {
   bool created = false;     // WM_NCCREATE answered
   bool destroying = false;  // WM_DESTROY sent
   HBITMAP surface = nullptr;  // top-level windows: the pixels of the window and its children
+  HFONT ownFont = nullptr;    // a dialog's font from its template, freed with the dialog
   // Dialogs.
   bool dialog = false;
   bool ended = false;

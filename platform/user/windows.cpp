@@ -106,6 +106,7 @@ void SendNcDestroy(HWND h) {
   DropPosted(h);
   ForgetFocus(h);
   if (w->surface) DeleteObject(w->surface);
+  if (w->ownFont) DeleteObject(w->ownFont);
   Unlink(w);
   State().windows.erase(reinterpret_cast<uintptr_t>(h));
 }
