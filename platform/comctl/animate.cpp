@@ -147,10 +147,7 @@ void PaintFrame(HWND h, HDC dc, const AnimData& d) {
 
 LRESULT AnimateProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* d = DataOf<AnimData>(h);
-  if (message == WM_NCCREATE) {
-    if (Window* w = Find(h, false)) w->data = std::make_unique<AnimData>();
-    return DefWindowProcW(h, message, wParam, lParam);
-  }
+  if (message == WM_NCCREATE) return CreateData<AnimData>(h, message, wParam, lParam);
   if (d == nullptr) return DefWindowProcW(h, message, wParam, lParam);
   switch (message) {
     case ACM_OPENW: {

@@ -47,10 +47,7 @@ void Notify(HWND h, WORD code, LONG pos) {
 
 LRESULT TrackbarProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* d = DataOf<TrackData>(h);
-  if (message == WM_NCCREATE) {
-    if (Window* w = Find(h, false)) w->data = std::make_unique<TrackData>();
-    return DefWindowProcW(h, message, wParam, lParam);
-  }
+  if (message == WM_NCCREATE) return CreateData<TrackData>(h, message, wParam, lParam);
   if (d == nullptr) return DefWindowProcW(h, message, wParam, lParam);
   auto redraw = [&] { InvalidateRect(h, nullptr, TRUE); };
   switch (message) {
@@ -156,10 +153,7 @@ struct ProgressData : ControlData {
 
 LRESULT ProgressProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* d = DataOf<ProgressData>(h);
-  if (message == WM_NCCREATE) {
-    if (Window* w = Find(h, false)) w->data = std::make_unique<ProgressData>();
-    return DefWindowProcW(h, message, wParam, lParam);
-  }
+  if (message == WM_NCCREATE) return CreateData<ProgressData>(h, message, wParam, lParam);
   if (d == nullptr) return DefWindowProcW(h, message, wParam, lParam);
   auto set = [&](int p) {
     int old = d->pos;

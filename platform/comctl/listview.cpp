@@ -172,10 +172,7 @@ void Paint(HWND h, HDC dc) {
 
 LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* d = DataOf<ListViewData>(h);
-  if (message == WM_NCCREATE) {
-    if (Window* w = Find(h, false)) w->data = std::make_unique<ListViewData>();
-    return DefWindowProcW(h, message, wParam, lParam);
-  }
+  if (message == WM_NCCREATE) return CreateData<ListViewData>(h, message, wParam, lParam);
   if (d == nullptr) return DefWindowProcW(h, message, wParam, lParam);
   switch (message) {
     case LVM_INSERTCOLUMNW: {
@@ -369,21 +366,10 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       NotifyParentHdr(h, NM_CLICK, &hdr);
       return 0;
     }
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      Paint(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT: return PaintWith(h, Paint);
     case WM_SETFONT: {
       DefWindowProcW(h, message, wParam, lParam);
-      HDC dc = GetDC(h);
-      SelectObject(dc, WindowFont(h));
-      TEXTMETRICW tm{};
-      GetTextMetricsW(dc, &tm);
-      ReleaseDC(h, dc);
-      d->rowHeight = std::max<LONG>(d->rowHeight, tm.tmHeight + 4);
+      d->rowHeight = std::max<LONG>(d->rowHeight, FontMetricsOf(h).tmHeight + 4);
       return 0;
     }
     case WM_ERASEBKGND: return 1;

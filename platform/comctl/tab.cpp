@@ -31,12 +31,7 @@ struct TabData : ControlData {
 };
 
 LONG TabHeight(HWND h) {
-  HDC dc = GetDC(h);
-  SelectObject(dc, WindowFont(h));
-  TEXTMETRICW tm{};
-  GetTextMetricsW(dc, &tm);
-  ReleaseDC(h, dc);
-  return tm.tmHeight + 7;
+  return FontMetricsOf(h).tmHeight + 7;
 }
 
 std::vector<RECT> Layout(HWND h, const TabData& d) {
@@ -60,9 +55,7 @@ std::vector<RECT> Layout(HWND h, const TabData& d) {
 LRESULT TabProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* d = DataOf<TabData>(h);
   switch (message) {
-    case WM_NCCREATE:
-      if (Window* w = Find(h, false)) w->data = std::make_unique<TabData>();
-      return DefWindowProcW(h, message, wParam, lParam);
+    case WM_NCCREATE: return CreateData<TabData>(h, message, wParam, lParam);
     case WM_CREATE:
       if (d && (GetWindowLongW(h, GWL_STYLE) & TCS_TOOLTIPS)) {
         d->tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, h,

@@ -105,10 +105,7 @@ bool ToolAt(const Tool& t, HWND window, POINT client) {
 
 LRESULT TooltipProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* d = DataOf<TipData>(h);
-  if (message == WM_NCCREATE) {
-    if (Window* w = Find(h, false)) w->data = std::make_unique<TipData>();
-    return DefWindowProcW(h, message, wParam, lParam);
-  }
+  if (message == WM_NCCREATE) return CreateData<TipData>(h, message, wParam, lParam);
   if (d == nullptr) return DefWindowProcW(h, message, wParam, lParam);
   auto* ti = reinterpret_cast<TOOLINFOW*>(lParam);
   auto validInfo = [&]() { return ti != nullptr && ti->cbSize >= TTTOOLINFOW_V1_SIZE; };
@@ -334,9 +331,7 @@ BOOL VlmGetTooltipState(HWND tooltip, VLM_TOOLTIP_STATE* state) {
 BOOL VlmHover(HWND window) {
   using namespace vlmplat::comctl;
   if (!IsWindow(window) || !IsWindowVisible(window)) return FALSE;
-  RECT c;
-  GetClientRect(window, &c);
-  POINT p{(c.left + c.right) / 2, (c.top + c.bottom) / 2};
+  POINT p = ClientCentre(window);
   POINT s = p;
   ClientToScreen(window, &s);
   VlmSetCursorPos(s.x, s.y);

@@ -100,9 +100,7 @@ void AttachBuddy(HWND h, UpDownData* d, HWND buddy) {
 LRESULT UpDownProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* d = DataOf<UpDownData>(h);
   switch (message) {
-    case WM_NCCREATE:
-      if (Window* w = Find(h, false)) w->data = std::make_unique<UpDownData>();
-      return DefWindowProcW(h, message, wParam, lParam);
+    case WM_NCCREATE: return CreateData<UpDownData>(h, message, wParam, lParam);
     case WM_CREATE:
       if (d && (Style(h) & UDS_AUTOBUDDY)) AttachBuddy(h, d, GetWindow(h, GW_HWNDPREV));
       return 0;

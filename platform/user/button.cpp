@@ -170,9 +170,7 @@ void Paint(HWND h, HDC dc) {
 
 LRESULT ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCCREATE:
-      if (Window* w = Find(h, false)) w->data = std::make_unique<ButtonData>();
-      return DefWindowProcW(h, message, wParam, lParam);
+    case WM_NCCREATE: return CreateData<ButtonData>(h, message, wParam, lParam);
     case WM_GETDLGCODE:
       switch (Type(h)) {
         case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
@@ -276,13 +274,7 @@ LRESULT ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(h, nullptr, TRUE);
       if (GetWindowLongW(h, GWL_STYLE) & BS_NOTIFY) NotifyParent(h, BN_KILLFOCUS);
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      Paint(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT: return PaintWith(h, Paint);
     case WM_ERASEBKGND: return 1;
     default: return DefWindowProcW(h, message, wParam, lParam);
   }

@@ -23,12 +23,10 @@ bool g_closeUpFirst = false;
 
 struct ComboData : ControlData {
   ItemList list;
-  int cur = -1;
   int atDrop = -1;
   bool dropped = false;
   bool extendedUi = false;
   bool focused = false;
-  int top = 0;
   UINT itemHeight = 13;
   UINT fieldHeight = 19;
   int listHeight = 100;  // the list part of the height given at creation
@@ -64,7 +62,7 @@ void Notify(HWND h, WORD code) { NotifyParent(h, code); }
 
 void SetText(HWND h, ComboData* d) {
   if (Window* w = Find(h, false)) {
-    if (Kind(h) != CBS_DROPDOWNLIST && d->list.Valid(d->cur)) w->text = d->list.items[size_t(d->cur)].text;
+    if (Kind(h) != CBS_DROPDOWNLIST && d->list.Valid(d->list.cur)) w->text = d->list.items[size_t(d->list.cur)].text;
   }
   InvalidateRect(h, nullptr, TRUE);
 }
@@ -87,10 +85,10 @@ BOOL ComboDropDown(HWND h) {
   if (d->dropped) return TRUE;
   Notify(h, CBN_DROPDOWN);
   if ((d = DataOf<ComboData>(h)) == nullptr) return FALSE;
-  d->atDrop = d->cur;
+  d->atDrop = d->list.cur;
   d->dropped = true;
-  if (d->list.Valid(d->cur) && (d->cur < d->top || d->cur >= d->top + std::max(1, d->listHeight / int(d->itemHeight))))
-    d->top = d->cur;
+  if (d->list.Valid(d->list.cur) && (d->list.cur < d->list.top || d->list.cur >= d->list.top + std::max(1, d->listHeight / int(d->itemHeight))))
+    d->list.top = d->list.cur;
   ShowPopup(h, d, true);
   InvalidateRect(h, nullptr, TRUE);
   return TRUE;
@@ -99,8 +97,8 @@ BOOL ComboDropDown(HWND h) {
 BOOL ComboCloseUp(HWND h, BOOL ok) {
   auto* d = DataOf<ComboData>(h);
   if (d == nullptr || !d->dropped) return FALSE;
-  if (!ok && d->cur != d->atDrop) {
-    d->cur = d->atDrop;
+  if (!ok && d->list.cur != d->atDrop) {
+    d->list.cur = d->atDrop;
     SetText(h, d);
   }
   const WORD end = ok ? CBN_SELENDOK : CBN_SELENDCANCEL;
@@ -117,8 +115,8 @@ BOOL ComboCloseUp(HWND h, BOOL ok) {
 BOOL ComboHover(HWND h, int index) {
   auto* d = DataOf<ComboData>(h);
   if (d == nullptr || !d->dropped || !d->list.Valid(index)) return FALSE;
-  if (d->cur != index) {
-    d->cur = index;
+  if (d->list.cur != index) {
+    d->list.cur = index;
     SetText(h, d);
     if (d->popup) InvalidateRect(d->popup, nullptr, TRUE);
     Notify(h, CBN_SELCHANGE);
@@ -129,8 +127,8 @@ BOOL ComboHover(HWND h, int index) {
 BOOL ComboClickItem(HWND h, int index) {
   auto* d = DataOf<ComboData>(h);
   if (d == nullptr || !d->dropped || !d->list.Valid(index)) return FALSE;
-  bool changed = d->cur != index;
-  d->cur = index;
+  bool changed = d->list.cur != index;
+  d->list.cur = index;
   SetText(h, d);
   ComboCloseUp(h, TRUE);
   if (changed && IsWindow(h)) Notify(h, CBN_SELCHANGE);
@@ -179,7 +177,7 @@ void PaintField(HWND h, HDC dc) {
   DrawArrowBox(dc, a, 1, IsWindowEnabled(h));
   RECT f{in.left + 1, in.top + 1, a.left - 1, in.bottom - 1};
   if (Kind(h) == CBS_DROPDOWNLIST) {
-    PaintItem(h, dc, *d, d->cur, f, d->focused && !d->dropped, true);
+    PaintItem(h, dc, *d, d->list.cur, f, d->focused && !d->dropped, true);
     if (d->focused && !d->dropped) DrawFocusRect(dc, &f);
   } else {
     Window* w = Find(h, false);
@@ -206,10 +204,10 @@ LRESULT ComboLBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       if (d) {
         SelectObject(dc, WindowFont(combo));
         int y = c.top;
-        for (int i = d->top; i < d->list.Count() && y < c.bottom; ++i) {
+        for (int i = d->list.top; i < d->list.Count() && y < c.bottom; ++i) {
           UINT ih = d->list.items[size_t(i)].height ? d->list.items[size_t(i)].height : d->itemHeight;
           RECT r{c.left, y, c.right, y + int(ih)};
-          PaintItem(combo, dc, *d, i, r, i == d->cur, false);
+          PaintItem(combo, dc, *d, i, r, i == d->list.cur, false);
           y = r.bottom;
         }
       }
@@ -223,24 +221,15 @@ LRESULT ComboLBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT Add(HWND h, ComboData* d, LONG_PTR index, LPARAM lParam, bool sorted) {
-  ListItem item;
-  if (HasStrings(h)) item.text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
-  else item.data = ULONG_PTR(lParam);
-  if (sorted && HasStrings(h)) index = d->list.SortedPlace(item.text);
-  int at = d->list.Insert(index, std::move(item));
+  int at = d->list.Add(HasStrings(h), index, lParam, sorted);
   if (at < 0) return CB_ERR;
   if (Style(h) & CBS_OWNERDRAWVARIABLE) d->list.items[size_t(at)].height = Measure(h, UINT(at), ULONG_PTR(lParam), d->itemHeight);
-  if (d->cur >= at) ++d->cur;
   InvalidateRect(h, nullptr, TRUE);
   return at;
 }
 
 void Metrics(HWND h, ComboData* d) {
-  HDC dc = GetDC(h);
-  SelectObject(dc, WindowFont(h));
-  TEXTMETRICW tm{};
-  GetTextMetricsW(dc, &tm);
-  ReleaseDC(h, dc);
+  TEXTMETRICW tm = FontMetricsOf(h);
   d->itemHeight = UINT(std::max<LONG>(tm.tmHeight, 1));
   d->fieldHeight = d->itemHeight + 6;
   if (Style(h) & CBS_OWNERDRAWFIXED) {
@@ -260,9 +249,7 @@ void FitField(HWND h, ComboData* d) {
 LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* d = DataOf<ComboData>(h);
   switch (message) {
-    case WM_NCCREATE:
-      if (Window* w = Find(h, false)) w->data = std::make_unique<ComboData>();
-      return DefWindowProcW(h, message, wParam, lParam);
+    case WM_NCCREATE: return CreateData<ComboData>(h, message, wParam, lParam);
     case WM_CREATE: {
       if (d == nullptr) return -1;
       auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
@@ -299,32 +286,25 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case CB_ADDSTRING: return Add(h, d, -1, lParam, (Style(h) & CBS_SORT) != 0);
     case CB_INSERTSTRING: return Add(h, d, LONG_PTR(int(wParam)), lParam, false);
     case CB_DELETESTRING: {
-      LONG_PTR i = LONG_PTR(int(wParam));
-      if (!list.Valid(i)) return CB_ERR;
-      list.items.erase(list.items.begin() + i);
-      if (d->cur == int(i)) d->cur = -1;
-      else if (d->cur > int(i)) --d->cur;
       InvalidateRect(h, nullptr, TRUE);
-      return list.Count();
+      return list.Delete(LONG_PTR(int(wParam)));
     }
     case CB_RESETCONTENT:
-      list.items.clear();
-      d->cur = -1;
-      d->top = 0;
+      list.Clear();
       if (Window* w = Find(h, false); w && Kind(h) != CBS_DROPDOWNLIST) w->text.clear();
       InvalidateRect(h, nullptr, TRUE);
       return CB_OKAY;
     case CB_GETCOUNT: return list.Count();
-    case CB_GETCURSEL: return d->cur >= 0 ? d->cur : CB_ERR;
+    case CB_GETCURSEL: return d->list.cur >= 0 ? d->list.cur : CB_ERR;
     case CB_SETCURSEL: {
       LONG_PTR i = LONG_PTR(int(wParam));
-      d->cur = list.Valid(i) ? int(i) : -1;
-      if (d->cur < 0 && Kind(h) != CBS_DROPDOWNLIST) {
+      d->list.cur = list.Valid(i) ? int(i) : -1;
+      if (d->list.cur < 0 && Kind(h) != CBS_DROPDOWNLIST) {
         if (Window* w = Find(h, false)) w->text.clear();
       }
       SetText(h, d);
       if (d->popup) InvalidateRect(d->popup, nullptr, TRUE);
-      return d->cur >= 0 ? d->cur : CB_ERR;
+      return d->list.cur >= 0 ? d->list.cur : CB_ERR;
     }
     case CB_GETLBTEXT: return list.Valid(LONG_PTR(int(wParam))) ? list.CopyText(LONG_PTR(int(wParam)), reinterpret_cast<LPWSTR>(lParam)) : CB_ERR;
     case CB_GETLBTEXTLEN: return list.Valid(LONG_PTR(int(wParam))) ? LRESULT(list.items[wParam].text.size()) : CB_ERR;
@@ -340,7 +320,7 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       int i = list.Find(LONG_PTR(int(wParam)), reinterpret_cast<LPCWSTR>(lParam), message == CB_FINDSTRINGEXACT);
       if (i < 0) return CB_ERR;
       if (message == CB_SELECTSTRING) {
-        d->cur = i;
+        d->list.cur = i;
         SetText(h, d);
       }
       return i;
@@ -371,10 +351,10 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case CB_GETITEMHEIGHT: return int(wParam) == -1 ? LRESULT(d->fieldHeight - 6) : LRESULT(d->itemHeight);
     case CB_SETEXTENDEDUI: d->extendedUi = wParam != 0; return CB_OKAY;
     case CB_GETEXTENDEDUI: return d->extendedUi;
-    case CB_GETTOPINDEX: return d->top;
+    case CB_GETTOPINDEX: return d->list.top;
     case CB_SETTOPINDEX:
       if (!list.Valid(LONG_PTR(int(wParam)))) return CB_ERR;
-      d->top = int(wParam);
+      d->list.top = int(wParam);
       return 0;
     case CB_GETDROPPEDWIDTH: {
       RECT r;
@@ -394,7 +374,7 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
       if (Kind(h) == CBS_DROPDOWNLIST) {
-        std::u16string t = list.Valid(d->cur) ? list.items[size_t(d->cur)].text : std::u16string();
+        std::u16string t = list.Valid(d->list.cur) ? list.items[size_t(d->list.cur)].text : std::u16string();
         if (message == WM_GETTEXTLENGTH) return LRESULT(t.size());
         LPWSTR out = reinterpret_cast<LPWSTR>(lParam);
         if (out == nullptr || wParam == 0) return 0;
@@ -409,7 +389,7 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         // A drop-down list shows only its items: the text chooses one.
         int i = lParam ? list.Find(-1, reinterpret_cast<LPCWSTR>(lParam), true) : -1;
         if (i < 0) return CB_ERR;
-        d->cur = i;
+        d->list.cur = i;
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
       }
@@ -417,9 +397,9 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR: {
       if (Kind(h) == CBS_DROPDOWNLIST) {
         // Typing a letter chooses the next item starting with it.
-        int i = list.Find(d->cur, std::u16string(1, char16_t(wParam)), false);
-        if (i >= 0 && i != d->cur) {
-          d->cur = i;
+        int i = list.Find(d->list.cur, std::u16string(1, char16_t(wParam)), false);
+        if (i >= 0 && i != d->list.cur) {
+          d->list.cur = i;
           SetText(h, d);
           Notify(h, CBN_SELCHANGE);
         }
@@ -453,14 +433,14 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       } else if (wParam == VK_DOWN || wParam == VK_UP || wParam == VK_HOME || wParam == VK_END) {
         int n = list.Count();
         if (n == 0) return 0;
-        int i = d->cur;
+        int i = d->list.cur;
         if (wParam == VK_DOWN) i = std::min(n - 1, i + 1);
         else if (wParam == VK_UP) i = std::max(0, i - 1);
         else if (wParam == VK_HOME) i = 0;
         else i = n - 1;
         if (d->dropped) ComboHover(h, i);
-        else if (i != d->cur) {
-          d->cur = i;
+        else if (i != d->list.cur) {
+          d->list.cur = i;
           SetText(h, d);
           Notify(h, CBN_SELCHANGE);
         }
@@ -485,13 +465,7 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(h, nullptr, TRUE);
       Notify(h, CBN_KILLFOCUS);
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      PaintField(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT: return PaintWith(h, PaintField);
     case WM_ERASEBKGND: return 1;
     case WM_DESTROY:
       if (d->popup) {

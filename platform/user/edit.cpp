@@ -257,13 +257,7 @@ LRESULT EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(h, nullptr, TRUE);
       NotifyParent(h, EN_KILLFOCUS);
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      Paint(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT: return PaintWith(h, Paint);
     case WM_ERASEBKGND: return 1;
     default: return DefWindowProcW(h, message, wParam, lParam);
   }

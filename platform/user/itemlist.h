@@ -19,6 +19,8 @@ struct ListItem {
 
 struct ItemList {
   std::vector<ListItem> items;
+  int cur = -1;  // the selection (a multiple-selection list box: the caret)
+  int top = 0;   // the first item shown
 
   int Count() const { return int(items.size()); }
   bool Valid(LONG_PTR i) const { return i >= 0 && i < LONG_PTR(items.size()); }
@@ -29,6 +31,34 @@ struct ItemList {
     if (index < 0 || index > LONG_PTR(items.size())) return -1;
     items.insert(items.begin() + index, std::move(item));
     return int(index);
+  }
+
+  // LB_ADDSTRING / CB_ADDSTRING and the INSERTSTRING forms: the text, or for
+  // an owner-drawn list without strings the item data; the selection
+  // follows its item. Returns the index or -1.
+  int Add(bool hasStrings, LONG_PTR index, LPARAM lParam, bool sorted) {
+    ListItem item;
+    if (hasStrings) item.text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
+    else item.data = ULONG_PTR(lParam);
+    if (sorted && hasStrings) index = SortedPlace(item.text);
+    int at = Insert(index, std::move(item));
+    if (at >= 0 && cur >= at) ++cur;
+    return at;
+  }
+
+  // Deletes an item; the count left, or -1.
+  int Delete(LONG_PTR i) {
+    if (!Valid(i)) return -1;
+    items.erase(items.begin() + i);
+    if (cur == int(i)) cur = -1;
+    else if (cur > int(i)) --cur;
+    return Count();
+  }
+
+  void Clear() {
+    items.clear();
+    cur = -1;
+    top = 0;
   }
 
   // The place of a new text in a sorted list (after equal texts).

@@ -13,8 +13,6 @@ namespace {
 
 struct ListBoxData : ControlData {
   ItemList list;
-  int cur = -1;  // selection (single) or caret (multiple)
-  int top = 0;
   UINT itemHeight = 13;
   bool focused = false;
 };
@@ -43,14 +41,9 @@ int Visible(HWND h, const ListBoxData& d) {
 }
 
 LRESULT Add(HWND h, ListBoxData* d, LONG_PTR index, LPARAM lParam, bool sorted) {
-  ListItem item;
-  if (HasStrings(h)) item.text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
-  else item.data = ULONG_PTR(lParam);
-  if (sorted && HasStrings(h)) index = d->list.SortedPlace(item.text);
-  int at = d->list.Insert(index, std::move(item));
+  int at = d->list.Add(HasStrings(h), index, lParam, sorted);
   if (at < 0) return LB_ERR;
   if (Style(h) & LBS_OWNERDRAWVARIABLE) d->list.items[size_t(at)].height = Measure(h, UINT(at), ULONG_PTR(lParam), d->itemHeight);
-  if (d->cur >= at) ++d->cur;
   InvalidateRect(h, nullptr, TRUE);
   return at;
 }
@@ -65,9 +58,9 @@ void Paint(HWND h, HDC dc) {
   SelectObject(dc, WindowFont(h));
   bool owner = (Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
   int y = 0;
-  for (int i = d->top; i < d->list.Count() && y < c.bottom; ++i) {
+  for (int i = d->list.top; i < d->list.Count() && y < c.bottom; ++i) {
     const ListItem& it = d->list.items[size_t(i)];
-    bool sel = Multi(h) ? it.selected : i == d->cur;
+    bool sel = Multi(h) ? it.selected : i == d->list.cur;
     RECT r{0, y, c.right, y + int(it.height ? it.height : d->itemHeight)};
     if (owner) {
       DRAWITEMSTRUCT di{ODT_LISTBOX, UINT(GetDlgCtrlID(h)), UINT(i), ODA_DRAWENTIRE,
@@ -88,29 +81,17 @@ void Paint(HWND h, HDC dc) {
 LRESULT ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* d = DataOf<ListBoxData>(h);
   switch (message) {
-    case WM_NCCREATE:
-      if (Window* w = Find(h, false)) w->data = std::make_unique<ListBoxData>();
-      return DefWindowProcW(h, message, wParam, lParam);
+    case WM_NCCREATE: return CreateData<ListBoxData>(h, message, wParam, lParam);
     case WM_CREATE: {
       if (d == nullptr) return -1;
-      HDC dc = GetDC(h);
-      SelectObject(dc, WindowFont(h));
-      TEXTMETRICW tm{};
-      GetTextMetricsW(dc, &tm);
-      ReleaseDC(h, dc);
-      d->itemHeight = UINT(std::max<LONG>(tm.tmHeight, 1));
+      d->itemHeight = UINT(std::max<LONG>(FontMetricsOf(h).tmHeight, 1));
       if (Style(h) & LBS_OWNERDRAWFIXED) d->itemHeight = Measure(h, 0, 0, d->itemHeight);
       return 0;
     }
     case WM_SETFONT: {
       DefWindowProcW(h, message, wParam, lParam);
       if (d && !(Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) {
-        HDC dc = GetDC(h);
-        SelectObject(dc, WindowFont(h));
-        TEXTMETRICW tm{};
-        GetTextMetricsW(dc, &tm);
-        ReleaseDC(h, dc);
-        d->itemHeight = UINT(std::max<LONG>(tm.tmHeight, 1));
+        d->itemHeight = UINT(std::max<LONG>(FontMetricsOf(h).tmHeight, 1));
       }
       return 0;
     }
@@ -123,18 +104,11 @@ LRESULT ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_ADDSTRING: return Add(h, d, -1, lParam, (Style(h) & LBS_SORT) != 0);
     case LB_INSERTSTRING: return Add(h, d, LONG_PTR(int(wParam)), lParam, false);
     case LB_DELETESTRING: {
-      LONG_PTR i = LONG_PTR(int(wParam));
-      if (!list.Valid(i)) return LB_ERR;
-      list.items.erase(list.items.begin() + i);
-      if (d->cur == int(i)) d->cur = -1;
-      else if (d->cur > int(i)) --d->cur;
       InvalidateRect(h, nullptr, TRUE);
-      return list.Count();
+      return list.Delete(LONG_PTR(int(wParam)));
     }
     case LB_RESETCONTENT:
-      list.items.clear();
-      d->cur = -1;
-      d->top = 0;
+      list.Clear();
       InvalidateRect(h, nullptr, TRUE);
       return 0;
     case LB_GETCOUNT: return list.Count();
@@ -148,12 +122,12 @@ LRESULT ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_SETCURSEL: {
       if (Multi(h)) return LB_ERR;
       LONG_PTR i = LONG_PTR(int(wParam));
-      d->cur = list.Valid(i) ? int(i) : -1;
-      if (d->cur >= 0 && (d->cur < d->top || d->cur >= d->top + Visible(h, *d))) d->top = d->cur;
+      d->list.cur = list.Valid(i) ? int(i) : -1;
+      if (d->list.cur >= 0 && (d->list.cur < d->list.top || d->list.cur >= d->list.top + Visible(h, *d))) d->list.top = d->list.cur;
       InvalidateRect(h, nullptr, TRUE);
-      return d->cur >= 0 ? d->cur : LB_ERR;
+      return d->list.cur >= 0 ? d->list.cur : LB_ERR;
     }
-    case LB_GETCURSEL: return Multi(h) ? d->cur : (d->cur >= 0 ? d->cur : LB_ERR);
+    case LB_GETCURSEL: return Multi(h) ? d->list.cur : (d->list.cur >= 0 ? d->list.cur : LB_ERR);
     case LB_SETSEL: {
       if (!Multi(h)) return LB_ERR;
       LONG_PTR i = LONG_PTR(int(lParam));
@@ -161,7 +135,7 @@ LRESULT ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         for (auto& it : list.items) it.selected = wParam != 0;
       } else if (list.Valid(i)) {
         list.items[size_t(i)].selected = wParam != 0;
-        d->cur = int(i);
+        d->list.cur = int(i);
       } else {
         return LB_ERR;
       }
@@ -171,7 +145,7 @@ LRESULT ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_GETSEL: {
       LONG_PTR i = LONG_PTR(int(wParam));
       if (!list.Valid(i)) return LB_ERR;
-      return Multi(h) ? list.items[size_t(i)].selected : d->cur == int(i);
+      return Multi(h) ? list.items[size_t(i)].selected : d->list.cur == int(i);
     }
     case LB_GETSELCOUNT: {
       if (!Multi(h)) return LB_ERR;
@@ -192,15 +166,15 @@ LRESULT ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       int i = list.Find(LONG_PTR(int(wParam)), reinterpret_cast<LPCWSTR>(lParam), message == LB_FINDSTRINGEXACT);
       if (i < 0) return LB_ERR;
       if (message == LB_SELECTSTRING && !Multi(h)) {
-        d->cur = i;
+        d->list.cur = i;
         InvalidateRect(h, nullptr, TRUE);
       }
       return i;
     }
-    case LB_GETTOPINDEX: return d->top;
+    case LB_GETTOPINDEX: return d->list.top;
     case LB_SETTOPINDEX:
       if (!list.Valid(LONG_PTR(int(wParam))) && wParam != 0) return LB_ERR;
-      d->top = int(wParam);
+      d->list.top = int(wParam);
       InvalidateRect(h, nullptr, TRUE);
       return 0;
     case LB_GETITEMHEIGHT: return d->itemHeight;
@@ -214,27 +188,27 @@ LRESULT ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       if (!list.Valid(i) || lParam == 0) return LB_ERR;
       RECT c;
       GetClientRect(h, &c);
-      int y = (int(i) - d->top) * int(d->itemHeight);
+      int y = (int(i) - d->list.top) * int(d->itemHeight);
       *reinterpret_cast<RECT*>(lParam) = RECT{0, y, c.right, y + int(d->itemHeight)};
       return 1;
     }
     case LB_SETCARETINDEX:
       if (!list.Valid(LONG_PTR(int(wParam)))) return LB_ERR;
-      d->cur = int(wParam);
+      d->list.cur = int(wParam);
       return 0;
-    case LB_GETCARETINDEX: return d->cur;
+    case LB_GETCARETINDEX: return d->list.cur;
     case WM_LBUTTONDOWN: {
       SetFocus(h);
       int y = SHORT(HIWORD(lParam));
-      int i = d->top + y / int(d->itemHeight);
+      int i = d->list.top + y / int(d->itemHeight);
       if (!IsWindow(h) || !list.Valid(i) || (Style(h) & LBS_NOSEL)) return 0;
       if (Multi(h)) {
         list.items[size_t(i)].selected = !list.items[size_t(i)].selected;
-        d->cur = i;
+        d->list.cur = i;
         InvalidateRect(h, nullptr, TRUE);
         Notify(h, LBN_SELCHANGE);
-      } else if (d->cur != i) {
-        d->cur = i;
+      } else if (d->list.cur != i) {
+        d->list.cur = i;
         InvalidateRect(h, nullptr, TRUE);
         Notify(h, LBN_SELCHANGE);
       }
@@ -244,14 +218,14 @@ LRESULT ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN: {
       int n = list.Count();
       if (n == 0 || Multi(h)) return 0;
-      int i = d->cur;
+      int i = d->list.cur;
       if (wParam == VK_DOWN) i = std::min(n - 1, i + 1);
       else if (wParam == VK_UP) i = std::max(0, i - 1);
       else if (wParam == VK_HOME) i = 0;
       else if (wParam == VK_END) i = n - 1;
       else return 0;
-      if (i != d->cur) {
-        d->cur = i;
+      if (i != d->list.cur) {
+        d->list.cur = i;
         InvalidateRect(h, nullptr, TRUE);
         Notify(h, LBN_SELCHANGE);
       }
@@ -265,13 +239,7 @@ LRESULT ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       d->focused = false;
       Notify(h, LBN_KILLFOCUS);
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      Paint(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT: return PaintWith(h, Paint);
     case WM_ERASEBKGND: return 1;
     default: return DefWindowProcW(h, message, wParam, lParam);
   }

@@ -188,6 +188,29 @@ void DrawArrowBox(HDC dc, RECT r, int direction, bool enabled) {
   }
 }
 
+LRESULT PaintWith(HWND window, void (*paint)(HWND, HDC)) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  if (dc) paint(window, dc);
+  EndPaint(window, &ps);
+  return 0;
+}
+
+TEXTMETRICW FontMetricsOf(HWND window) {
+  TEXTMETRICW tm{};
+  HDC dc = GetDC(window);
+  SelectObject(dc, WindowFont(window));
+  GetTextMetricsW(dc, &tm);
+  ReleaseDC(window, dc);
+  return tm;
+}
+
+POINT ClientCentre(HWND window) {
+  RECT c{};
+  GetClientRect(window, &c);
+  return POINT{(c.left + c.right) / 2, (c.top + c.bottom) / 2};
+}
+
 HBRUSH ControlColour(HWND control, HDC dc, UINT message) {
   HWND parent = GetParent(control);
   HBRUSH b = nullptr;

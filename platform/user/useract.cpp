@@ -29,9 +29,7 @@ bool ClassIs(HWND window, const char16_t* name) {
 
 BOOL VlmClick(HWND window) {
   if (!Find(window) || !Reachable(window)) return FALSE;
-  RECT c;
-  GetClientRect(window, &c);
-  POINT p{(c.left + c.right) / 2, (c.top + c.bottom) / 2};
+  POINT p = ClientCentre(window);
   POINT s = p;
   ClientToScreen(window, &s);
   VlmSetCursorPos(s.x, s.y);

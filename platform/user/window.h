@@ -126,6 +126,19 @@ void DrawArrowBox(HDC dc, RECT r, int direction, bool enabled);  // 0 up, 1 down
 // Colour brush the parent chooses for a control (WM_CTLCOLOR*), default otherwise.
 HBRUSH ControlColour(HWND control, HDC dc, UINT message);
 
+// WM_NCCREATE of a built-in control: its state, then the default answer.
+template <typename T>
+LRESULT CreateData(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (Window* w = Find(window, false)) w->data = std::make_unique<T>();
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+// WM_PAINT: BeginPaint, the painter, EndPaint.
+LRESULT PaintWith(HWND window, void (*paint)(HWND, HDC));
+// The metrics of the window's font.
+TEXTMETRICW FontMetricsOf(HWND window);
+// The middle of the window's client area (client coordinates).
+POINT ClientCentre(HWND window);
+
 template <typename T>
 T* DataOf(HWND window) {
   Window* w = Find(window, false);
