@@ -81,8 +81,10 @@ FT_Library Library() {
   return lib;
 }
 
-std::mutex& FontLock() {
-  static std::mutex mu;
+// Faces are made and freed under one lock (FreeType's library is shared);
+// a face freed while the cache is cleared takes it again.
+std::recursive_mutex& FontLock() {
+  static std::recursive_mutex mu;
   return mu;
 }
 
@@ -97,6 +99,14 @@ struct FontFace {
   std::u16string name;
   BYTE pitchAndFamily = 0;
   std::unordered_map<char32_t, Glyph> glyphs;
+
+  FontFace() = default;
+  FontFace(const FontFace&) = delete;
+  FontFace& operator=(const FontFace&) = delete;
+  ~FontFace() {
+    std::lock_guard<std::recursive_mutex> lock(FontLock());
+    if (face) FT_Done_Face(face);
+  }
 
   const Glyph& Get(char32_t c) {
     auto it = glyphs.find(c);
@@ -126,7 +136,7 @@ std::shared_ptr<FontFace> ResolveFont(const LOGFONTW& lf) {
   const Family& fam = FamilyOf(lf);
   const bool bold = lf.lfWeight >= 600;
   const std::string file = std::string(kFontFolder) + (bold ? fam.bold : fam.regular);
-  std::lock_guard<std::mutex> lock(FontLock());
+  std::lock_guard<std::recursive_mutex> lock(FontLock());
   // The em size in pixels: a negative height is the character height, a
   // positive one the cell height, 0 the default of 12.
   LONG height = lf.lfHeight == 0 ? -12 : lf.lfHeight;
@@ -170,7 +180,7 @@ std::shared_ptr<FontFace> ResolveFont(const LOGFONTW& lf) {
 void Metrics(const FontFace& f, TEXTMETRICW* tm) {
   *tm = TEXTMETRICW{};
   FontFace& m = const_cast<FontFace&>(f);
-  std::lock_guard<std::mutex> lock(FontLock());
+  std::lock_guard<std::recursive_mutex> lock(FontLock());
   tm->tmAscent = f.ascent;
   tm->tmDescent = f.descent;
   tm->tmHeight = f.ascent + f.descent;
@@ -194,7 +204,7 @@ void Metrics(const FontFace& f, TEXTMETRICW* tm) {
 }
 
 LONG TextWidth(FontFace& f, const char16_t* text, size_t n) {
-  std::lock_guard<std::mutex> lock(FontLock());
+  std::lock_guard<std::recursive_mutex> lock(FontLock());
   LONG w = 0;
   for (size_t i = 0; i < n; ++i) w += f.Get(text[i]).advance;
   return w;
@@ -205,7 +215,7 @@ void DrawGlyphs(const DeviceContext& dc, FontFace& f, LONG x, LONG y, const char
   if (!TargetBits(dc, &bits)) return;
   RECT c{std::max<LONG>(clip.left, 0), std::max<LONG>(clip.top, 0), std::min(clip.right, bits.cx), std::min(clip.bottom, bits.cy)};
   if (c.left >= c.right || c.top >= c.bottom) return;
-  std::lock_guard<std::mutex> lock(FontLock());
+  std::lock_guard<std::recursive_mutex> lock(FontLock());
   const COLORREF col = dc.s.text;
   const int tr = col & 0xFF, tg = (col >> 8) & 0xFF, tb = (col >> 16) & 0xFF;
   LONG pen = x;
@@ -404,7 +414,7 @@ BOOL GetCharABCWidthsW(HDC h, UINT first, UINT last, ABC* widths) {
     SetLastError(ERROR_INVALID_FUNCTION);
     return FALSE;
   }
-  std::lock_guard<std::mutex> lock(FontLock());
+  std::lock_guard<std::recursive_mutex> lock(FontLock());
   for (UINT c = first; c <= last; ++c) {
     const auto& g = f->Get(char32_t(c));
     widths[c - first] = ABC{g.left, UINT(g.width), g.advance - g.left - g.width};
@@ -416,7 +426,7 @@ BOOL GetCharWidth32W(HDC h, UINT first, UINT last, LPINT widths) {
   auto dc = FindDC(h);
   if (!dc || !widths || last < first) return FALSE;
   auto f = FaceOfDC(*dc);
-  std::lock_guard<std::mutex> lock(FontLock());
+  std::lock_guard<std::recursive_mutex> lock(FontLock());
   for (UINT c = first; c <= last; ++c) widths[c - first] = f->Get(char32_t(c)).advance;
   return TRUE;
 }

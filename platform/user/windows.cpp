@@ -31,11 +31,15 @@ Tree& State() {
   return *tree;
 }
 
+// Slots are handed out in a cycle, skipping those of live windows, so a
+// stale handle rarely meets a new window and a live one never does.
 HWND NewHandle() {
   Tree& t = State();
-  uintptr_t v = (kWindowKind << kHandleKindShift) | (uintptr_t(t.nextSlot) << 2);
-  t.nextSlot = t.nextSlot + 1 >= (1u << kHandleKindShift) / 4 ? 1 : t.nextSlot + 1;
-  return reinterpret_cast<HWND>(v);
+  for (;;) {
+    uintptr_t v = (kWindowKind << kHandleKindShift) | (uintptr_t(t.nextSlot) << 2);
+    t.nextSlot = t.nextSlot + 1 >= (1u << kHandleKindShift) / 4 ? 1 : t.nextSlot + 1;
+    if (t.windows.find(v) == t.windows.end()) return reinterpret_cast<HWND>(v);
+  }
 }
 
 Window* Desktop() {
