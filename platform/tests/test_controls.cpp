@@ -487,3 +487,67 @@ TEST_F(Controls, AnimationPlaysAClipOnTheClock) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace winsys;
+
+TEST_F(Controls, KeysGoToAnOpenListBeforeTheDialog) {
+  vlmtest::DlgTemplate t(false, WS_POPUP | WS_VISIBLE, 0, 0, 120, 80);
+  t.Item(vlmtest::kComboBox, 40, u"", CBS_DROPDOWNLIST | WS_VISIBLE | WS_TABSTOP, 5, 5, 80, 60);
+  t.Item(vlmtest::kButton, IDOK, u"OK", BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP, 5, 40, 40, 14);
+  HWND d = Dialog(t);
+  HWND combo = GetDlgItem(d, 40);
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"one"));
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"two"));
+  ASSERT_TRUE(VlmComboDropDown(combo));
+  Log().clear();
+  VlmPressKey(VK_DOWN);
+  VlmPressKey(VK_ESCAPE);
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR) << "Escape put back the empty selection";
+  EXPECT_EQ(Log(), (std::vector<std::string>{"cmd 40 1", "cmd 40 10", "cmd 40 8"}))
+      << "the list took Escape; the dialog was not cancelled";
+  Log().clear();
+  VlmPressKey(VK_RETURN);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"cmd 1 0"})) << "a closed list leaves Enter to the default button";
+}
+
+INT_PTR CALLBACK OwnerComboProc(HWND, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_MEASUREITEM) {
+    auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+    Log().push_back("measure " + std::to_string(int(mi->itemID)));
+    mi->itemHeight = mi->itemID == UINT(-1) ? 20 : 24;
+    return TRUE;
+  }
+  if (message == WM_DRAWITEM) {
+    auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+    Log().push_back("draw " + std::to_string(int(di->itemID)) + ((di->itemState & ODS_COMBOBOXEDIT) ? " field" : "") +
+                    " data " + std::to_string(di->itemData));
+    return TRUE;
+  }
+  return message == WM_INITDIALOG;
+}
+
+TEST_F(Controls, OwnerDrawnComboMeasuresAndDrawsThroughItsOwner) {
+  vlmtest::DlgTemplate t(false, WS_POPUP | WS_VISIBLE, 0, 0, 120, 80);
+  t.Item(vlmtest::kComboBox, 41, u"", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | WS_VISIBLE, 5, 5, 80, 60);
+  HWND d = Dialog(t, OwnerComboProc);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"measure -1", "measure 0"}));
+  HWND combo = GetDlgItem(d, 41);
+  EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0), 24);
+  EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, WPARAM(-1), 0), 20);
+  SendMessageW(combo, CB_ADDSTRING, 0, 1234);  // no strings: the value is the item data
+  EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, 0, 0), 1234);
+  SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  Log().clear();
+  SIZE size;
+  std::vector<BYTE> px(400 * 300 * 4);
+  VlmPaintWindowPixels(d, px.data(), DWORD(px.size()), &size);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"draw 0 field data 1234"}));
+  RECT r;
+  GetWindowRect(combo, &r);
+  EXPECT_EQ(r.bottom - r.top, 26) << "the field is as tall as measured, with its frame";
+}
+
+}  // namespace
