@@ -30,6 +30,7 @@ Modal& M() {
 }
 
 constexpr const char16_t* kDialogClass = u"#32770";
+constexpr DWORD kDialogResourceType = 5;  // RT_DIALOG
 
 // Dialog units to pixels with the dialog's base units.
 LONG DluX(LONG v, const SIZE& base) { return MulDiv(v, base.cx, 4); }
@@ -58,7 +59,7 @@ bool FindDialogResource(HINSTANCE instance, LPCWSTR name, const BYTE** data, DWO
   const VLM_RESOURCE* table = ModuleResourceTable(reinterpret_cast<HMODULE>(instance));
   bool anyDialog = false;
   for (const VLM_RESOURCE* r = table; r != nullptr && r->type != 0; ++r) {
-    if (r->type != RT_DIALOG) continue;
+    if (r->type != kDialogResourceType) continue;
     anyDialog = true;
     if (r->id == DWORD(reinterpret_cast<ULONG_PTR>(name))) {
       *data = static_cast<const BYTE*>(r->data);
