@@ -1,7 +1,7 @@
 // Arbitrary bytes as a DLGTEMPLATE or DLGTEMPLATEEX: the parser must stay
 // inside the bytes whatever the counts and strings say, and a template it
 // accepts must make a dialog (with any of the controls it names) that can be
-// destroyed again.
+// painted and destroyed again.
 #include <vlmplat/windows.h>
 
 #include <cstdint>
@@ -16,7 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char text[512];
   if (VlmDescribeDialogTemplate(data, DWORD(size), text, sizeof text) == 0) return 0;
   HWND dialog = VlmCreateDialogFromBytes(nullptr, data, DWORD(size), nullptr, nullptr, 0);
-  if (dialog) DestroyWindow(dialog);
+  if (dialog) {
+    // Pictures of dialogs of a sensible size: every control paints.
+    RECT r;
+    GetWindowRect(dialog, &r);
+    SIZE s{};
+    if (r.right - r.left <= 800 && r.bottom - r.top <= 600) VlmPaintWindowPixels(dialog, nullptr, 0, &s);
+    DestroyWindow(dialog);
+  }
   VlmDrainMessages(0);
   return 0;
 }

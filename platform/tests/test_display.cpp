@@ -249,3 +249,18 @@ TEST_F(Display, OwnerDrawnControlsAreDrawnByTheirOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace winsys;
+
+TEST_F(Display, AWindowTooLargeForAnySurfaceHasNoPicture) {
+  vlmtest::DlgTemplate t(false, WS_POPUP | WS_VISIBLE, 0, 0, 32767, 32767);
+  HWND d = Dialog(t);
+  ASSERT_NE(d, nullptr);
+  SIZE size;
+  EXPECT_FALSE(VlmPaintWindowPixels(d, nullptr, 0, &size));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_ENOUGH_MEMORY));
+}
+
+}  // namespace

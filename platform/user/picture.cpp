@@ -55,6 +55,12 @@ bool Paint(HWND window, std::vector<BYTE>* pixels, SIZE* size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
+  // A window larger than any surface (a template can ask for 32,767 dialog
+  // units) has no picture.
+  if (int64_t(size->cx) * size->cy > (int64_t(1) << 26)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
   pixels->assign(size_t(size->cx) * size_t(size->cy) * 4, 0);
   Compose(root, area, pixels);
   // Visible pop-ups the window or its children own, in z-order bottom first.
