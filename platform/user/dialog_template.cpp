@@ -93,7 +93,7 @@ bool ReadItem(Cursor& c, bool extended, DialogItem* item) {
     ok = c.Dword(&item->helpId) && c.Dword(&item->exStyle) && c.Dword(&item->style) && c.Short(&item->x) &&
          c.Short(&item->y) && c.Short(&item->cx) && c.Short(&item->cy) && c.Dword(&item->id);
   } else {
-    WORD id;
+    WORD id = 0;
     ok = c.Dword(&item->style) && c.Dword(&item->exStyle) && c.Short(&item->x) && c.Short(&item->y) &&
          c.Short(&item->cx) && c.Short(&item->cy) && c.Word(&id);
     item->id = id;

@@ -33,7 +33,8 @@ void Compose(HWND root, const RECT& area, std::vector<BYTE>* out) {
   GetObjectW(w->surface, sizeof bm, &bm);
   std::vector<BYTE> src(size_t(bm.bmWidthBytes) * size_t(bm.bmHeight));
   GetBitmapBits(w->surface, LONG(src.size()), src.data());
-  RECT rr = w->rect;
+  // The surface covers the window as it was last painted, never more than its pixels.
+  RECT rr{w->rect.left, w->rect.top, w->rect.left + bm.bmWidth, w->rect.top + bm.bmHeight};
   const LONG aw = area.right - area.left;
   for (LONG y = std::max(rr.top, area.top); y < std::min(rr.bottom, area.bottom); ++y) {
     for (LONG x = std::max(rr.left, area.left); x < std::min(rr.right, area.right); ++x) {
