@@ -319,3 +319,28 @@ TEST_F(FileDialogs, AnswerFromTheQueueThroughTheCallersHook) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace winsys;
+
+TEST_F(Dialogs, TabMovesThroughTheTabStopsAndSelectsAnEditsText) {
+  vlmtest::DlgTemplate t(false, WS_POPUP | WS_VISIBLE, 0, 0, 100, 60);
+  t.Item(vlmtest::kButton, 1, u"OK", BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP, 5, 5, 40, 14);
+  t.Item(vlmtest::kStatic, 3, u"Name", WS_VISIBLE, 5, 20, 40, 8);
+  t.Item(vlmtest::kEdit, 4, u"", WS_VISIBLE | WS_TABSTOP, 5, 30, 60, 12);
+  t.Item(vlmtest::kEdit, 5, u"", WS_TABSTOP, 5, 45, 60, 12);
+  HWND d = Dialog(t);
+  EXPECT_EQ(GetFocus(), GetDlgItem(d, 1));
+  SetDlgItemTextW(d, 4, u"Letter");
+  VlmPressKey(VK_TAB);
+  EXPECT_EQ(GetFocus(), GetDlgItem(d, 4)) << "the static and the hidden edit are no stops";
+  DWORD s = 9, e = 9;
+  SendDlgItemMessageW(d, 4, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+  EXPECT_EQ(s, 0u);
+  EXPECT_EQ(e, 6u);
+  VlmPressKey(VK_TAB);
+  EXPECT_EQ(GetFocus(), GetDlgItem(d, 1)) << "round to the first";
+}
+
+}  // namespace

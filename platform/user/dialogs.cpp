@@ -284,8 +284,10 @@ LRESULT DialogDefault(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
       if (target) {
         SetFocus(target);
-        if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON)
-          SendMessageW(dialog, DM_SETDEFID, GetDlgCtrlID(target), 0);
+        LRESULT code = SendMessageW(target, WM_GETDLGCODE, 0, 0);
+        if (code & DLGC_UNDEFPUSHBUTTON) SendMessageW(dialog, DM_SETDEFID, GetDlgCtrlID(target), 0);
+        // Tabbing into an edit selects its text.
+        if ((code & DLGC_HASSETSEL) && !LOWORD(lParam)) SendMessageW(target, EM_SETSEL, 0, -1);
       }
       return 0;
     }
