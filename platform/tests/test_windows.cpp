@@ -187,7 +187,8 @@ TEST_F(Windows, PostedMessagesWaitForTheQueueToBeDrained) {
   EXPECT_EQ(msg.wParam, 1u);
   EXPECT_EQ(VlmDrainMessages(0), 2u);
   EXPECT_EQ(Log(), (std::vector<std::string>{"posted 1", "posted 2"}));
-  EXPECT_EQ(GetMessageW(&msg, nullptr, 0, 0), -1) << "an empty queue never waits";
+  EXPECT_EQ(GetMessageW(&msg, nullptr, 0, 0), FALSE) << "an empty queue never waits: the loop ends";
+  EXPECT_EQ(msg.message, UINT(WM_QUIT));
   EXPECT_FALSE(PostMessageW(reinterpret_cast<HWND>(0x4242), WM_USER, 0, 0));
 }
 

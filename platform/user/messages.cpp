@@ -100,8 +100,11 @@ BOOL GetMessageW(LPMSG msg, HWND window, UINT first, UINT last) {
     return -1;
   }
   if (!PeekMessageW(msg, window, first, last, PM_REMOVE)) {
+    // Nothing more will come: the loop ends as on WM_QUIT, so that a
+    // `while (GetMessageW(...))` loop cannot spin.
+    *msg = MSG{nullptr, WM_QUIT, 0, 0, ClockNow(), Q().cursor};
     SetLastError(ERROR_NO_MORE_ITEMS);
-    return -1;
+    return FALSE;
   }
   return msg->message != WM_QUIT;
 }

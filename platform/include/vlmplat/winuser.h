@@ -431,8 +431,9 @@ VLMPLAT_API BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM l
 VLMPLAT_API void PostQuitMessage(int exitCode);
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
-// The queue never waits: GetMessageW with an empty queue returns -1 with
-// ERROR_NO_MORE_ITEMS (there is no user to wait for); WM_QUIT gives 0.
+// The queue never waits: GetMessageW with an empty queue answers as for
+// WM_QUIT (0, the message WM_QUIT, ERROR_NO_MORE_ITEMS): there is no user to
+// wait for, and a message loop ends.
 VLMPLAT_API BOOL PeekMessageW(LPMSG msg, HWND window, UINT first, UINT last, UINT remove);
 VLMPLAT_API BOOL GetMessageW(LPMSG msg, HWND window, UINT first, UINT last);
 VLMPLAT_API LRESULT DispatchMessageW(const MSG* msg);
