@@ -19,6 +19,8 @@ HandleTable<DeviceBitmap>& DeviceBitmaps() {
 
 }  // namespace
 
+std::shared_ptr<DeviceBitmap> FindDeviceBitmap(const void* handle) { return DeviceBitmaps().Get(handle); }
+
 HBITMAP AddDeviceBitmap(DeviceBitmap&& bitmap) {
   return reinterpret_cast<HBITMAP>(DeviceBitmaps().Add(std::make_shared<DeviceBitmap>(std::move(bitmap))));
 }
@@ -31,6 +33,8 @@ using namespace vlmplat::gdi;
 int GetObjectW(HANDLE object, int size, LPVOID buffer) {
   std::shared_ptr<DeviceBitmap> b = DeviceBitmaps().Get(object);
   if (!b) {
+    int n = GetDisplayObject(object, size, buffer);
+    if (n >= 0) return n;
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
@@ -62,7 +66,7 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-  if (!DeviceBitmaps().Remove(object)) {
+  if (!DeviceBitmaps().Remove(object) && !DeleteDisplayObject(object)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }

@@ -1,11 +1,16 @@
-// Registration of the common control window classes: nothing to register on
-// a machine without windows; the calls are recorded.
+// Registration of the common control window classes. The calls are also
+// recorded in the trace ("InitCommonControls", "InitCommonControlsEx 0x4000").
+#include <vlmplat/commctrl.h>
 #include <vlmplat/trace.h>
-#include <vlmplat/user.h>
 
 #include <cstdio>
 
-void InitCommonControls() { VlmTraceAdd("InitCommonControls"); }
+#include "user/window.h"
+
+void InitCommonControls() {
+  VlmTraceAdd("InitCommonControls");
+  vlmplat::user::RegisterCommonControlClasses(ICC_WIN95_CLASSES);
+}
 
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
   if (!init || init->dwSize != sizeof(INITCOMMONCONTROLSEX)) {
@@ -15,5 +20,6 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
   char event[48];
   std::snprintf(event, sizeof event, "InitCommonControlsEx 0x%X", init->dwICC);
   VlmTraceAdd(event);
+  vlmplat::user::RegisterCommonControlClasses(init->dwICC);
   return TRUE;
 }

@@ -1,0 +1,64 @@
+// Private state of display drawing: the DCs and the pens, brushes, fonts
+// and palettes they select, and the font engine the text calls share.
+#pragma once
+
+#include <vlmplat/wingdi.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gdi/gdi_bitmaps.h"
+#include "gdi/obj_internal.h"
+
+namespace vlmplat::gdi {
+
+struct DcState {
+  HGDIOBJ pen = nullptr, brush = nullptr, font = nullptr, palette = nullptr;
+  HBITMAP bitmap = nullptr;  // memory DCs: the selected bitmap
+  COLORREF text = RGB(0, 0, 0), bk = RGB(255, 255, 255);
+  int bkMode = OPAQUE;
+  POINT current{0, 0};
+  POINT viewport{0, 0};
+  RECT clip{};  // device coordinates; the user's clip cut by the base clip
+  UINT align = TA_LEFT | TA_TOP;
+  int stretchMode = BLACKONWHITE;
+};
+
+struct DeviceContext {
+  bool memory = false;
+  HWND window = nullptr;
+  std::shared_ptr<DeviceBitmap> target;  // what is drawn on
+  POINT origin{0, 0};                    // device position of logical (0, 0) before the viewport
+  RECT baseClip{};
+  DcState s;
+  std::vector<DcState> saved;
+};
+
+// A DC onto a window's surface: `origin` is the client's position on the
+// surface, `clip` the part it may paint.
+HDC MakeSurfaceDC(HBITMAP surface, POINT origin, RECT clip, HWND window);
+std::shared_ptr<DeviceContext> FindDC(HDC dc);
+
+// The pixels of a DC's target, or false when it has none usable.
+bool TargetBits(const DeviceContext& dc, Bits* bits);
+// A colour as the target's pixel value and back.
+ULONG ColourToPixel(COLORREF c, ULONG bpp);
+COLORREF PixelToColour(ULONG v, ULONG bpp);
+
+// ---- fonts (display_text.cpp) ----
+struct FontFace;
+// The face a logical font maps to (never null).
+std::shared_ptr<FontFace> ResolveFont(const LOGFONTW& lf);
+bool LogFontOf(HGDIOBJ font, LOGFONTW* out);
+void Metrics(const FontFace& f, TEXTMETRICW* tm);
+LONG TextWidth(FontFace& f, const char16_t* text, size_t n);
+// Draws one line of text with its top-left (or the alignment's point) at
+// device (x, y), clipped to `clip`.
+void DrawGlyphs(const DeviceContext& dc, FontFace& f, LONG x, LONG y, const char16_t* text, size_t n, const RECT& clip);
+
+// ---- recording ----
+void Record(const std::string& line);
+bool Recording();
+
+}  // namespace vlmplat::gdi

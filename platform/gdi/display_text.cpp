@@ -1,0 +1,552 @@
+// Fonts and text of display drawing: logical fonts mapped onto the DejaVu
+// files of a fixed folder, rendered by FreeType with hinting, glyphs cached
+// per face and size. Metrics come from the font files alone, so layouts are
+// the same on every machine that has the same files.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+#include "base/internal.h"
+#include "gdi/display_internal.h"
+#include "gdi/raster_internal.h"
+
+namespace vlmplat::gdi {
+
+std::string RecordText(const WCHAR* s, size_t n);
+
+namespace {
+
+constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu/";
+// Text is drawn up to this size (pixels per em); larger requests get it.
+constexpr LONG kLargestEm = 300;
+constexpr size_t kCachedFaces = 48;
+
+struct Family {
+  const char16_t* name;
+  const char* regular;
+  const char* bold;
+  bool raster;
+  BYTE pitchAndFamily;
+};
+
+// The catalogue: what a face name maps to.
+constexpr Family kFamilies[] = {
+    {u"Arial", "DejaVuSans.ttf", "DejaVuSans-Bold.ttf", false, VARIABLE_PITCH | FF_SWISS},
+    {u"Courier New", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", false, FIXED_PITCH | FF_MODERN},
+    {u"DejaVu Sans", "DejaVuSans.ttf", "DejaVuSans-Bold.ttf", false, VARIABLE_PITCH | FF_SWISS},
+    {u"DejaVu Sans Condensed", "DejaVuSansCondensed.ttf", "DejaVuSansCondensed-Bold.ttf", false, VARIABLE_PITCH | FF_SWISS},
+    {u"DejaVu Sans Mono", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", false, FIXED_PITCH | FF_MODERN},
+    {u"DejaVu Serif", "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf", false, VARIABLE_PITCH | FF_ROMAN},
+    {u"MS Sans Serif", "DejaVuSansCondensed.ttf", "DejaVuSansCondensed-Bold.ttf", true, VARIABLE_PITCH | FF_SWISS},
+    {u"MS Shell Dlg", "DejaVuSansCondensed.ttf", "DejaVuSansCondensed-Bold.ttf", false, VARIABLE_PITCH | FF_SWISS},
+    {u"MS Shell Dlg 2", "DejaVuSansCondensed.ttf", "DejaVuSansCondensed-Bold.ttf", false, VARIABLE_PITCH | FF_SWISS},
+    {u"MS UI Gothic", "DejaVuSansCondensed.ttf", "DejaVuSansCondensed-Bold.ttf", false, VARIABLE_PITCH | FF_SWISS},
+    {u"Segoe UI", "DejaVuSansCondensed.ttf", "DejaVuSansCondensed-Bold.ttf", false, VARIABLE_PITCH | FF_SWISS},
+    {u"System", "DejaVuSansCondensed.ttf", "DejaVuSansCondensed-Bold.ttf", true, VARIABLE_PITCH | FF_SWISS},
+    {u"Tahoma", "DejaVuSansCondensed.ttf", "DejaVuSansCondensed-Bold.ttf", false, VARIABLE_PITCH | FF_SWISS},
+    {u"Terminal", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", true, FIXED_PITCH | FF_MODERN},
+    {u"Times New Roman", "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf", false, VARIABLE_PITCH | FF_ROMAN},
+};
+
+const Family& FamilyOf(const LOGFONTW& lf) {
+  std::u16string face(lf.lfFaceName, std::find(lf.lfFaceName, lf.lfFaceName + 32, u'\0'));
+  for (const Family& f : kFamilies) {
+    if (EqualsNoCase(face, f.name)) return f;
+  }
+  if (face.empty()) return kFamilies[7];  // MS Shell Dlg
+  if ((lf.lfPitchAndFamily & 3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN) return kFamilies[1];
+  if ((lf.lfPitchAndFamily & 0xF0) == FF_ROMAN) return kFamilies[14];
+  return kFamilies[2];
+}
+
+struct Glyph {
+  LONG advance = 0;
+  LONG left = 0, top = 0;
+  LONG width = 0, rows = 0;
+  std::vector<BYTE> coverage;
+};
+
+FT_Library Library() {
+  static FT_Library lib = [] {
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) l = nullptr;
+    return l;
+  }();
+  return lib;
+}
+
+// Faces are made and freed under one lock (FreeType's library is shared);
+// a face freed while the cache is cleared takes it again.
+std::recursive_mutex& FontLock() {
+  static std::recursive_mutex mu;
+  return mu;
+}
+
+}  // namespace
+
+struct FontFace {
+  FT_Face face = nullptr;  // null when the file is missing: fixed fallback metrics
+  LONG em = 12;
+  LONG ascent = 10, descent = 3;
+  bool raster = false;
+  bool bold = false, italic = false, underline = false, strike = false;
+  std::u16string name;
+  BYTE pitchAndFamily = 0;
+  std::unordered_map<char32_t, Glyph> glyphs;
+
+  FontFace() = default;
+  FontFace(const FontFace&) = delete;
+  FontFace& operator=(const FontFace&) = delete;
+  ~FontFace() {
+    std::lock_guard<std::recursive_mutex> lock(FontLock());
+    if (face) FT_Done_Face(face);
+  }
+
+  const Glyph& Get(char32_t c) {
+    auto it = glyphs.find(c);
+    if (it != glyphs.end()) return it->second;
+    Glyph g;
+    if (face && FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
+      FT_GlyphSlot s = face->glyph;
+      g.advance = LONG((s->advance.x + 32) >> 6);
+      g.left = s->bitmap_left;
+      g.top = s->bitmap_top;
+      g.width = LONG(s->bitmap.width);
+      g.rows = LONG(s->bitmap.rows);
+      g.coverage.resize(size_t(g.width) * size_t(g.rows));
+      for (LONG y = 0; y < g.rows; ++y) {
+        const BYTE* row = s->bitmap.buffer + ptrdiff_t(y) * s->bitmap.pitch;
+        std::memcpy(g.coverage.data() + size_t(y) * size_t(g.width), row, size_t(g.width));
+      }
+    } else {
+      g.advance = (em * 55 + 50) / 100;
+    }
+    return glyphs.emplace(c, std::move(g)).first->second;
+  }
+};
+
+std::shared_ptr<FontFace> ResolveFont(const LOGFONTW& lf) {
+  static std::map<std::string, std::shared_ptr<FontFace>> cache;
+  const Family& fam = FamilyOf(lf);
+  const bool bold = lf.lfWeight >= 600;
+  const std::string file = std::string(kFontFolder) + (bold ? fam.bold : fam.regular);
+  std::lock_guard<std::recursive_mutex> lock(FontLock());
+  // The em size in pixels: a negative height is the character height, a
+  // positive one the cell height, 0 the default of 12.
+  LONG height = lf.lfHeight == 0 ? -12 : lf.lfHeight;
+  std::string key = file + "|" + std::to_string(height) + "|" + std::to_string(lf.lfItalic) +
+                    std::to_string(lf.lfUnderline) + std::to_string(lf.lfStrikeOut) + (fam.raster ? "r" : "t") +
+                    ToUtf8(fam.name);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  // Faces in use stay alive through their holders; the cache only forgets them.
+  if (cache.size() >= kCachedFaces) cache.clear();
+  auto f = std::make_shared<FontFace>();
+  f->raster = fam.raster;
+  f->bold = bold;
+  f->italic = lf.lfItalic != 0;
+  f->underline = lf.lfUnderline != 0;
+  f->strike = lf.lfStrikeOut != 0;
+  f->name = fam.name;
+  f->pitchAndFamily = fam.pitchAndFamily;
+  FT_Face face = nullptr;
+  if (Library() && FT_New_Face(Library(), file.c_str(), 0, &face) == 0) {
+    LONG em = -height;
+    if (height > 0) {
+      double cell = double(face->ascender - face->descender) / face->units_per_EM;
+      em = LONG(std::lround(height / cell));
+    }
+    em = std::clamp<LONG>(em, 1, kLargestEm);
+    FT_Set_Pixel_Sizes(face, 0, FT_UInt(em));
+    f->face = face;
+    f->em = em;
+    f->ascent = LONG((face->size->metrics.ascender + 63) >> 6);
+    f->descent = LONG((-face->size->metrics.descender + 63) >> 6);
+  } else {
+    f->em = std::clamp<LONG>(height < 0 ? -height : height * 4 / 5, 1, kLargestEm);
+    f->ascent = (f->em * 93 + 50) / 100;
+    f->descent = (f->em * 24 + 50) / 100;
+  }
+  cache.emplace(key, f);
+  return f;
+}
+
+void Metrics(const FontFace& f, TEXTMETRICW* tm) {
+  *tm = TEXTMETRICW{};
+  FontFace& m = const_cast<FontFace&>(f);
+  std::lock_guard<std::recursive_mutex> lock(FontLock());
+  tm->tmAscent = f.ascent;
+  tm->tmDescent = f.descent;
+  tm->tmHeight = f.ascent + f.descent;
+  tm->tmInternalLeading = std::max<LONG>(0, tm->tmHeight - f.em);
+  tm->tmExternalLeading = 0;
+  tm->tmAveCharWidth = m.Get(U'x').advance;
+  tm->tmMaxCharWidth = f.face ? LONG((f.face->size->metrics.max_advance + 63) >> 6) : f.em;
+  tm->tmWeight = f.bold ? FW_BOLD : FW_NORMAL;
+  tm->tmDigitizedAspectX = tm->tmDigitizedAspectY = 96;
+  tm->tmFirstChar = 0x20;
+  tm->tmLastChar = 0xFFFC;
+  tm->tmDefaultChar = 0x1F;
+  tm->tmBreakChar = 0x20;
+  tm->tmItalic = f.italic;
+  tm->tmUnderlined = f.underline;
+  tm->tmStruckOut = f.strike;
+  // Windows' pitch bit is set for variable pitch; TrueType faces carry 0x04.
+  tm->tmPitchAndFamily = BYTE((f.pitchAndFamily & 0xF0) | ((f.pitchAndFamily & 3) == VARIABLE_PITCH ? 1 : 0) |
+                              (f.raster ? 0 : 0x04));
+  tm->tmCharSet = ANSI_CHARSET;
+}
+
+LONG TextWidth(FontFace& f, const char16_t* text, size_t n) {
+  std::lock_guard<std::recursive_mutex> lock(FontLock());
+  LONG w = 0;
+  for (size_t i = 0; i < n; ++i) w += f.Get(text[i]).advance;
+  return w;
+}
+
+void DrawGlyphs(const DeviceContext& dc, FontFace& f, LONG x, LONG y, const char16_t* text, size_t n, const RECT& clip) {
+  Bits bits;
+  if (!TargetBits(dc, &bits)) return;
+  RECT c{std::max<LONG>(clip.left, 0), std::max<LONG>(clip.top, 0), std::min(clip.right, bits.cx), std::min(clip.bottom, bits.cy)};
+  if (c.left >= c.right || c.top >= c.bottom) return;
+  std::lock_guard<std::recursive_mutex> lock(FontLock());
+  const COLORREF col = dc.s.text;
+  const int tr = col & 0xFF, tg = (col >> 8) & 0xFF, tb = (col >> 16) & 0xFF;
+  LONG pen = x;
+  const LONG baseline = y + f.ascent;
+  for (size_t i = 0; i < n; ++i) {
+    const Glyph& g = f.Get(text[i]);
+    for (LONG gy = 0; gy < g.rows; ++gy) {
+      LONG py = baseline - g.top + gy;
+      if (py < c.top || py >= c.bottom) continue;
+      for (LONG gx = 0; gx < g.width; ++gx) {
+        LONG px = pen + g.left + gx;
+        if (px < c.left || px >= c.right) continue;
+        int a = g.coverage[size_t(gy) * size_t(g.width) + size_t(gx)];
+        if (a == 0) continue;
+        if (bits.bpp == 1) {
+          if (a >= 128) WritePixel(bits, px, py, ColourToPixel(col, 1));
+          continue;
+        }
+        ULONG d = ReadPixel(bits, px, py);
+        int db = d & 0xFF, dg = (d >> 8) & 0xFF, dr = (d >> 16) & 0xFF;
+        auto mix = [a](int dv, int tv) { return (dv * (255 - a) + tv * a + 127) / 255; };
+        WritePixel(bits, px, py, ULONG(mix(db, tb)) | ULONG(mix(dg, tg)) << 8 | ULONG(mix(dr, tr)) << 16);
+      }
+    }
+    pen += g.advance;
+  }
+  if (f.underline || f.strike) {
+    LONG ly = f.underline ? baseline + 1 : baseline - f.ascent / 3;
+    for (LONG px = std::max(x, c.left); px < std::min(pen, c.right); ++px)
+      if (ly >= c.top && ly < c.bottom) WritePixel(bits, px, ly, ColourToPixel(col, bits.bpp));
+  }
+}
+
+namespace {
+
+std::shared_ptr<FontFace> FaceOfDC(const DeviceContext& dc) {
+  LOGFONTW lf{};
+  if (!LogFontOf(dc.s.font, &lf)) LogFontOf(GetStockObject(SYSTEM_FONT), &lf);
+  return ResolveFont(lf);
+}
+
+POINT DeviceOf(const DeviceContext& dc, LONG x, LONG y) {
+  return POINT{x + dc.s.viewport.x + dc.origin.x, y + dc.s.viewport.y + dc.origin.y};
+}
+
+// One line of text at logical (x, y) with the DC's alignment, background and clip.
+void TextLine(DeviceContext& dc, FontFace& f, LONG x, LONG y, const char16_t* text, size_t n, const RECT* clipTo,
+              bool opaqueRect) {
+  LONG w = TextWidth(f, text, n);
+  POINT p = DeviceOf(dc, x, y);
+  UINT hAlign = dc.s.align & 6, vAlign = dc.s.align & 24;
+  if (hAlign == TA_RIGHT) p.x -= w;
+  else if (hAlign == TA_CENTER) p.x -= w / 2;
+  if (vAlign == TA_BOTTOM) p.y -= f.ascent + f.descent;
+  else if (vAlign == TA_BASELINE) p.y -= f.ascent;
+  RECT clip = dc.s.clip;
+  if (clipTo) {
+    POINT a = DeviceOf(dc, clipTo->left, clipTo->top), b = DeviceOf(dc, clipTo->right, clipTo->bottom);
+    clip = RECT{std::max(clip.left, a.x), std::max(clip.top, a.y), std::min(clip.right, b.x), std::min(clip.bottom, b.y)};
+  }
+  if (dc.s.bkMode == OPAQUE && !opaqueRect) {
+    Bits bits;
+    if (TargetBits(dc, &bits)) {
+      RECT bg{std::max(p.x, clip.left), std::max(p.y, clip.top), std::min(p.x + w, clip.right),
+              std::min(p.y + f.ascent + f.descent, clip.bottom)};
+      bg = RECT{std::max<LONG>(bg.left, 0), std::max<LONG>(bg.top, 0), std::min(bg.right, bits.cx), std::min(bg.bottom, bits.cy)};
+      ULONG v = ColourToPixel(dc.s.bk, bits.bpp);
+      for (LONG yy = bg.top; yy < bg.bottom; ++yy)
+        for (LONG xx = bg.left; xx < bg.right; ++xx) WritePixel(bits, xx, yy, v);
+    }
+  }
+  DrawGlyphs(dc, f, p.x, p.y, text, n, clip);
+}
+
+struct Line {
+  std::u16string text;
+  int underline = -1;  // index of the character a prefix marks
+};
+
+// Breaks text into lines as DrawTextW's flags ask.
+std::vector<Line> Layout(FontFace& f, const std::u16string& in, UINT format, LONG width) {
+  std::u16string text;
+  std::vector<int> marks;
+  int mark = -1;
+  for (size_t i = 0; i < in.size(); ++i) {
+    char16_t ch = in[i];
+    if (!(format & DT_NOPREFIX) && ch == u'&') {
+      if (i + 1 < in.size() && in[i + 1] == u'&') {
+        text.push_back(u'&');
+        ++i;
+      } else {
+        mark = int(text.size());
+      }
+      continue;
+    }
+    if (ch == u'\t' && (format & DT_EXPANDTABS)) {
+      text.append(8, u' ');
+      continue;
+    }
+    text.push_back(ch);
+  }
+  std::vector<Line> lines;
+  std::vector<std::u16string> paragraphs;
+  if (format & DT_SINGLELINE) {
+    std::u16string one;
+    for (char16_t ch : text) one.push_back(ch == u'\r' || ch == u'\n' ? u' ' : ch);
+    paragraphs.push_back(one);
+  } else {
+    std::u16string cur;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == u'\r') {
+        if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        paragraphs.push_back(cur);
+        cur.clear();
+      } else if (text[i] == u'\n') {
+        paragraphs.push_back(cur);
+        cur.clear();
+      } else {
+        cur.push_back(text[i]);
+      }
+    }
+    paragraphs.push_back(cur);
+  }
+  for (const std::u16string& p : paragraphs) {
+    if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE) || width <= 0) {
+      lines.push_back(Line{p, -1});
+      continue;
+    }
+    // Words go on a line while they fit; a word too long for any line stays whole.
+    std::u16string line;
+    size_t at = 0;
+    bool any = false;
+    while (at <= p.size()) {
+      size_t next = p.find(u' ', at);
+      if (next == std::u16string::npos) next = p.size();
+      std::u16string word = p.substr(at, next - at);
+      std::u16string candidate = any ? line + u" " + word : word;
+      if (!any || TextWidth(f, candidate.data(), candidate.size()) <= width) {
+        line = candidate;
+      } else {
+        lines.push_back(Line{line, -1});
+        line = word;
+      }
+      any = true;
+      at = next + 1;
+    }
+    lines.push_back(Line{line, -1});
+  }
+  // Where the prefix mark falls (first line that holds the index).
+  if (mark >= 0) {
+    int offset = 0;
+    for (Line& l : lines) {
+      if (mark < offset + int(l.text.size())) {
+        l.underline = mark - offset;
+        break;
+      }
+      offset += int(l.text.size()) + 1;
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+}  // namespace vlmplat::gdi
+
+using namespace vlmplat;
+using namespace vlmplat::gdi;
+
+BOOL GetTextMetricsW(HDC h, LPTEXTMETRICW metrics) {
+  auto dc = FindDC(h);
+  if (!dc || !metrics) return FALSE;
+  Metrics(*FaceOfDC(*dc), metrics);
+  return TRUE;
+}
+
+BOOL GetTextExtentPoint32W(HDC h, LPCWSTR text, int count, SIZE* size) {
+  auto dc = FindDC(h);
+  if (!dc || !size || count < 0 || (text == nullptr && count > 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  auto f = FaceOfDC(*dc);
+  size->cx = TextWidth(*f, text, size_t(count));
+  size->cy = f->ascent + f->descent;
+  return TRUE;
+}
+
+BOOL GetCharABCWidthsW(HDC h, UINT first, UINT last, ABC* widths) {
+  auto dc = FindDC(h);
+  if (!dc || !widths || last < first) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  auto f = FaceOfDC(*dc);
+  if (f->raster) {
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return FALSE;
+  }
+  std::lock_guard<std::recursive_mutex> lock(FontLock());
+  for (UINT c = first; c <= last; ++c) {
+    const auto& g = f->Get(char32_t(c));
+    widths[c - first] = ABC{g.left, UINT(g.width), g.advance - g.left - g.width};
+  }
+  return TRUE;
+}
+
+BOOL GetCharWidth32W(HDC h, UINT first, UINT last, LPINT widths) {
+  auto dc = FindDC(h);
+  if (!dc || !widths || last < first) return FALSE;
+  auto f = FaceOfDC(*dc);
+  std::lock_guard<std::recursive_mutex> lock(FontLock());
+  for (UINT c = first; c <= last; ++c) widths[c - first] = f->Get(char32_t(c)).advance;
+  return TRUE;
+}
+
+int GetTextFaceW(HDC h, int size, LPWSTR face) {
+  auto dc = FindDC(h);
+  if (!dc) return 0;
+  LOGFONTW lf{};
+  LogFontOf(dc->s.font, &lf);
+  std::u16string name(lf.lfFaceName, std::find(lf.lfFaceName, lf.lfFaceName + 32, u'\0'));
+  if (face == nullptr) return int(name.size()) + 1;
+  if (size <= 0) return 0;
+  size_t n = std::min<size_t>(name.size(), size_t(size) - 1);
+  std::copy(name.begin(), name.begin() + n, face);
+  face[n] = 0;
+  return int(n) + 1;
+}
+
+int EnumFontFamiliesExW(HDC h, LOGFONTW* font, FONTENUMPROCW proc, LPARAM lParam, DWORD) {
+  if (!FindDC(h) || font == nullptr || proc == nullptr) return 0;
+  std::u16string want(font->lfFaceName, std::find(font->lfFaceName, font->lfFaceName + 32, u'\0'));
+  int result = 1;
+  for (const auto& fam : kFamilies) {
+    if (!want.empty() && !EqualsNoCase(want, fam.name)) continue;
+    ENUMLOGFONTEXW elf{};
+    for (int i = 0; fam.name[i] && i < 31; ++i) elf.elfLogFont.lfFaceName[i] = fam.name[i];
+    for (int i = 0; fam.name[i] && i < 63; ++i) elf.elfFullName[i] = fam.name[i];
+    const char16_t* style = u"Regular";
+    for (int i = 0; style[i]; ++i) elf.elfStyle[i] = style[i];
+    elf.elfLogFont.lfHeight = -12;
+    elf.elfLogFont.lfWeight = FW_NORMAL;
+    elf.elfLogFont.lfCharSet = ANSI_CHARSET;
+    elf.elfLogFont.lfPitchAndFamily = fam.pitchAndFamily;
+    NEWTEXTMETRICEXW tm{};
+    Metrics(*ResolveFont(elf.elfLogFont), &tm.ntmTm);
+    tm.ntmTm.ntmSizeEM = 2048;
+    tm.ntmTm.ntmCellHeight = UINT(tm.ntmTm.tmHeight);
+    tm.ntmTm.ntmAvgWidth = UINT(tm.ntmTm.tmAveCharWidth);
+    result = proc(&elf.elfLogFont, &tm.ntmTm, fam.raster ? RASTER_FONTTYPE : TRUETYPE_FONTTYPE, lParam);
+    if (result == 0) break;
+  }
+  return result;
+}
+
+BOOL TextOutW(HDC h, int x, int y, LPCWSTR text, int count) {
+  auto dc = FindDC(h);
+  if (!dc || count < 0 || (text == nullptr && count > 0)) return FALSE;
+  if (Recording()) Record("TextOutW " + std::to_string(x) + "," + std::to_string(y) + " \"" + RecordText(text, size_t(count)) + "\"");
+  auto f = FaceOfDC(*dc);
+  TextLine(*dc, *f, x, y, text, size_t(count), nullptr, false);
+  return TRUE;
+}
+
+BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT*) {
+  auto dc = FindDC(h);
+  if (!dc || (text == nullptr && count > 0)) return FALSE;
+  if (Recording()) Record("ExtTextOutW " + std::to_string(x) + "," + std::to_string(y) + " \"" + RecordText(text, count) + "\"");
+  if (rect && (options & ETO_OPAQUE)) {
+    HBRUSH b = CreateSolidBrush(dc->s.bk);
+    FillRect(h, rect, b);
+    DeleteObject(b);
+  }
+  auto f = FaceOfDC(*dc);
+  TextLine(*dc, *f, x, y, text, count, (rect && (options & ETO_CLIPPED)) ? rect : nullptr, rect && (options & ETO_OPAQUE));
+  return TRUE;
+}
+
+int DrawTextW(HDC h, LPCWSTR text, int count, LPRECT rect, UINT format) {
+  auto dc = FindDC(h);
+  if (!dc || rect == nullptr || text == nullptr) return 0;
+  std::u16string s = count < 0 ? std::u16string(text) : std::u16string(text, size_t(count));
+  auto f = FaceOfDC(*dc);
+  const LONG lineHeight = f->ascent + f->descent;
+  const LONG width = rect->right - rect->left;
+  std::vector<Line> lines = Layout(*f, s, format, width);
+  if (format & DT_END_ELLIPSIS) {
+    for (Line& l : lines) {
+      if (TextWidth(*f, l.text.data(), l.text.size()) <= width) continue;
+      const std::u16string dots = u"...";
+      LONG room = width - TextWidth(*f, dots.data(), dots.size());
+      while (!l.text.empty() && TextWidth(*f, l.text.data(), l.text.size()) > room) l.text.pop_back();
+      l.text += dots;
+      if ((format & DT_SINGLELINE) || !(format & DT_WORDBREAK)) {}
+    }
+  }
+  LONG maxWidth = 0;
+  for (const Line& l : lines) maxWidth = std::max(maxWidth, TextWidth(*f, l.text.data(), l.text.size()));
+  const LONG total = lineHeight * LONG(lines.size());
+  if (format & DT_CALCRECT) {
+    if (!(format & DT_WORDBREAK) || maxWidth > width || width <= 0) rect->right = rect->left + maxWidth;
+    if ((format & DT_WORDBREAK) && width > 0 && maxWidth <= width) rect->right = rect->left + std::max(maxWidth, LONG(0));
+    rect->bottom = rect->top + total;
+    return total;
+  }
+  if (Recording()) Record("DrawTextW " + std::to_string(rect->left) + "," + std::to_string(rect->top) + "," +
+                          std::to_string(rect->right) + "," + std::to_string(rect->bottom) + " \"" +
+                          RecordText(s.data(), s.size()) + "\"");
+  LONG y = rect->top;
+  if (format & DT_SINGLELINE) {
+    if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+    else if (format & DT_BOTTOM) y = rect->bottom - lineHeight;
+  }
+  const UINT savedAlign = dc->s.align;
+  dc->s.align = TA_LEFT | TA_TOP;
+  for (const Line& l : lines) {
+    LONG w = TextWidth(*f, l.text.data(), l.text.size());
+    LONG x = rect->left;
+    if (format & DT_CENTER) x = rect->left + (width - w) / 2;
+    else if (format & DT_RIGHT) x = rect->right - w;
+    TextLine(*dc, *f, x, y, l.text.data(), l.text.size(), (format & DT_NOCLIP) ? nullptr : rect, false);
+    if (l.underline >= 0 && !(format & DT_HIDEPREFIX) && size_t(l.underline) < l.text.size()) {
+      LONG ux = x + TextWidth(*f, l.text.data(), size_t(l.underline));
+      LONG uw = TextWidth(*f, l.text.data() + l.underline, 1);
+      RECT u{ux, y + f->ascent + 1, ux + uw, y + f->ascent + 2};
+      HBRUSH b = CreateSolidBrush(dc->s.text);
+      FillRect(h, &u, b);
+      DeleteObject(b);
+    }
+    y += lineHeight;
+  }
+  dc->s.align = savedAlign;
+  return (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM)) ? (y - rect->top) : total;
+}

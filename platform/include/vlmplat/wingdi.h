@@ -1,0 +1,335 @@
+// Display drawing of the application side: device contexts of windows and of
+// memory bitmaps, pens, brushes, fonts, blits and text, painting into 32-bit
+// pixels (blue, green, red, 0 per pixel; device-dependent bitmaps of
+// gdi32.h). Text is drawn with the DejaVu fonts through FreeType, from fixed
+// font files, so metrics and pixels are the same on every machine:
+//   user-interface faces ("MS Shell Dlg", "MS Shell Dlg 2", "MS Sans Serif",
+//   "Tahoma", "Segoe UI", "MS UI Gothic", an empty name) -> DejaVu Sans Condensed;
+//   "Times New Roman" and serif families -> DejaVu Serif; "Courier New" and
+//   fixed pitch -> DejaVu Sans Mono; anything else -> DejaVu Sans;
+//   weight 600 or more -> the bold file.
+// "MS Sans Serif", "System" and "Terminal" count as raster fonts (their
+// GetCharABCWidthsW fails), as on Windows.
+// The screen has 96 dots per inch; mapping mode MM_TEXT only, with a
+// viewport origin.
+#pragma once
+
+#include "gdi.h"
+#include "gdi32.h"
+
+
+typedef void* HRGN;
+typedef int* LPINT;
+#define GetRValue(rgb) ((BYTE)(rgb))
+#define GetGValue(rgb) ((BYTE)(((WORD)(rgb)) >> 8))
+#define GetBValue(rgb) ((BYTE)((rgb) >> 16))
+
+// ---- device contexts ----------------------------------------------------------------
+VLMPLAT_API HDC GetDC(HWND window);
+VLMPLAT_API HDC GetWindowDC(HWND window);
+VLMPLAT_API int ReleaseDC(HWND window, HDC dc);
+struct PAINTSTRUCT;
+VLMPLAT_API HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
+VLMPLAT_API BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+// CreateDCW accepts only u"DISPLAY" (a DC onto the screen, which shows nothing).
+VLMPLAT_API HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const DEVMODEW* mode);
+VLMPLAT_API HDC CreateCompatibleDC(HDC dc);
+VLMPLAT_API BOOL DeleteDC(HDC dc);
+VLMPLAT_API int SaveDC(HDC dc);
+VLMPLAT_API BOOL RestoreDC(HDC dc, int saved);
+#define HORZRES 8
+#define VERTRES 10
+#define BITSPIXEL 12
+#define PLANES 14
+#define NUMCOLORS 24
+#define RASTERCAPS 38
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+#define RC_BITBLT 1
+#define RC_STRETCHBLT 0x0800
+VLMPLAT_API int GetDeviceCaps(HDC dc, int index);
+#define MM_TEXT 1
+VLMPLAT_API int SetMapMode(HDC dc, int mode);
+VLMPLAT_API int GetMapMode(HDC dc);
+VLMPLAT_API BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT previous);
+VLMPLAT_API BOOL GetViewportOrgEx(HDC dc, LPPOINT origin);
+VLMPLAT_API BOOL DPtoLP(HDC dc, LPPOINT points, int count);
+VLMPLAT_API BOOL LPtoDP(HDC dc, LPPOINT points, int count);
+#define ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define COMPLEXREGION 3
+VLMPLAT_API int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+VLMPLAT_API int GetClipBox(HDC dc, LPRECT rect);
+
+// ---- objects -----------------------------------------------------------------------------
+#define OBJ_PEN 1
+#define OBJ_BRUSH 2
+#define OBJ_DC 3
+#define OBJ_PAL 5
+#define OBJ_FONT 6
+#define OBJ_BITMAP 7
+#define OBJ_MEMDC 10
+#define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
+#define BLACK_BRUSH 4
+#define NULL_BRUSH 5
+#define HOLLOW_BRUSH NULL_BRUSH
+#define WHITE_PEN 6
+#define BLACK_PEN 7
+#define NULL_PEN 8
+#define OEM_FIXED_FONT 10
+#define ANSI_FIXED_FONT 11
+#define ANSI_VAR_FONT 12
+#define SYSTEM_FONT 13
+#define DEVICE_DEFAULT_FONT 14
+#define DEFAULT_PALETTE 15
+#define SYSTEM_FIXED_FONT 16
+#define DEFAULT_GUI_FONT 17
+#define DC_BRUSH 18
+#define DC_PEN 19
+VLMPLAT_API HGDIOBJ GetStockObject(int index);
+VLMPLAT_API HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+VLMPLAT_API HGDIOBJ GetCurrentObject(HDC dc, UINT type);
+VLMPLAT_API DWORD GetObjectType(HGDIOBJ object);
+#define PS_SOLID 0
+#define PS_DASH 1
+#define PS_DOT 2
+#define PS_NULL 5
+#define PS_INSIDEFRAME 6
+VLMPLAT_API HPEN CreatePen(int style, int width, COLORREF colour);
+VLMPLAT_API HBRUSH CreateSolidBrush(COLORREF colour);
+struct LOGPEN {
+  UINT lopnStyle;
+  POINT lopnWidth;
+  COLORREF lopnColor;
+};
+struct LOGBRUSH {
+  UINT lbStyle;
+  COLORREF lbColor;
+  ULONG_PTR lbHatch;
+};
+#define BS_SOLID 0
+#define BS_NULL 1
+// Bitmaps: 32 bits per pixel (or 1 for a monochrome one), top-down rows.
+VLMPLAT_API HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+VLMPLAT_API HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
+struct BITMAPINFO {
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[1];
+};
+#define DIB_RGB_COLORS 0
+// 24 and 32 bits per pixel, bottom-up (biHeight > 0) or top-down.
+VLMPLAT_API HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                                     DWORD offset);
+VLMPLAT_API int StretchDIBits(HDC dc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth,
+                              int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+
+// ---- colours and modes ---------------------------------------------------------------------
+#define TRANSPARENT 1
+#define OPAQUE 2
+#define CLR_INVALID 0xFFFFFFFF
+VLMPLAT_API COLORREF SetTextColor(HDC dc, COLORREF colour);
+VLMPLAT_API COLORREF GetTextColor(HDC dc);
+VLMPLAT_API COLORREF SetBkColor(HDC dc, COLORREF colour);
+VLMPLAT_API COLORREF GetBkColor(HDC dc);
+VLMPLAT_API int SetBkMode(HDC dc, int mode);
+VLMPLAT_API int GetBkMode(HDC dc);
+#define BLACKONWHITE 1
+#define WHITEONBLACK 2
+#define COLORONCOLOR 3
+#define HALFTONE 4
+VLMPLAT_API int SetStretchBltMode(HDC dc, int mode);
+VLMPLAT_API COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour);
+VLMPLAT_API COLORREF GetPixel(HDC dc, int x, int y);
+
+// ---- shapes and blits ------------------------------------------------------------------------
+VLMPLAT_API BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous);
+VLMPLAT_API BOOL LineTo(HDC dc, int x, int y);
+VLMPLAT_API BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
+VLMPLAT_API BOOL Polygon(HDC dc, const POINT* points, int count);
+VLMPLAT_API int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+VLMPLAT_API int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+VLMPLAT_API BOOL DrawFocusRect(HDC dc, const RECT* rect);
+#define BDR_RAISEDOUTER 0x0001
+#define BDR_SUNKENOUTER 0x0002
+#define BDR_RAISEDINNER 0x0004
+#define BDR_SUNKENINNER 0x0008
+#define EDGE_RAISED (BDR_RAISEDOUTER | BDR_RAISEDINNER)
+#define EDGE_SUNKEN (BDR_SUNKENOUTER | BDR_SUNKENINNER)
+#define EDGE_ETCHED (BDR_SUNKENOUTER | BDR_RAISEDINNER)
+#define EDGE_BUMP (BDR_RAISEDOUTER | BDR_SUNKENINNER)
+#define BF_LEFT 0x0001
+#define BF_TOP 0x0002
+#define BF_RIGHT 0x0004
+#define BF_BOTTOM 0x0008
+#define BF_RECT 0x000F
+#define BF_ADJUST 0x2000
+VLMPLAT_API BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags);
+#define SRCCOPY 0x00CC0020
+#define SRCPAINT 0x00EE0086
+#define SRCAND 0x008800C6
+#define SRCINVERT 0x00660046
+#define SRCERASE 0x00440328
+#define NOTSRCCOPY 0x00330008
+#define NOTSRCERASE 0x001100A6
+#define MERGECOPY 0x00C000CA
+#define MERGEPAINT 0x00BB0226
+#define PATCOPY 0x00F00021
+#define PATPAINT 0x00FB0A09
+#define PATINVERT 0x005A0049
+#define DSTINVERT 0x00550009
+#define BLACKNESS 0x00000042
+#define WHITENESS 0x00FF0062
+// Every ternary raster operation is carried out by the graphics engine's one
+// implementation. A monochrome source meets a colour target through the
+// DC's colours: 0 bits become the text colour, 1 bits the background colour;
+// a colour source meets a monochrome target as 1 where it equals the
+// background colour.
+VLMPLAT_API BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int srcX, int srcY, DWORD rop);
+VLMPLAT_API BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int srcX, int srcY,
+                            int srcWidth, int srcHeight, DWORD rop);
+VLMPLAT_API BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
+#define DI_MASK 0x0001
+#define DI_IMAGE 0x0002
+#define DI_NORMAL 0x0003
+VLMPLAT_API BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH flicker,
+                            UINT flags);
+
+// ---- fonts and text ----------------------------------------------------------------------------
+#define FW_NORMAL 400
+#define FW_BOLD 700
+#define DEFAULT_CHARSET 1
+#define ANSI_CHARSET 0
+#define SHIFTJIS_CHARSET 128
+#define TRUETYPE_FONTTYPE 0x004
+#define RASTER_FONTTYPE 0x0001
+#define DEVICE_FONTTYPE 0x0002
+#define FIXED_PITCH 1
+#define VARIABLE_PITCH 2
+#define FF_DONTCARE (0 << 4)
+#define FF_ROMAN (1 << 4)
+#define FF_SWISS (2 << 4)
+#define FF_MODERN (3 << 4)
+VLMPLAT_API HFONT CreateFontIndirectW(const LOGFONTW* font);
+VLMPLAT_API HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                              DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                              DWORD quality, DWORD pitchAndFamily, LPCWSTR face);
+struct TEXTMETRICW {
+  LONG tmHeight;
+  LONG tmAscent;
+  LONG tmDescent;
+  LONG tmInternalLeading;
+  LONG tmExternalLeading;
+  LONG tmAveCharWidth;
+  LONG tmMaxCharWidth;
+  LONG tmWeight;
+  LONG tmOverhang;
+  LONG tmDigitizedAspectX;
+  LONG tmDigitizedAspectY;
+  WCHAR tmFirstChar;
+  WCHAR tmLastChar;
+  WCHAR tmDefaultChar;
+  WCHAR tmBreakChar;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmPitchAndFamily;
+  BYTE tmCharSet;
+};
+static_assert(sizeof(TEXTMETRICW) == 60);
+typedef TEXTMETRICW* LPTEXTMETRICW;
+struct NEWTEXTMETRICW : TEXTMETRICW {
+  DWORD ntmFlags;
+  UINT ntmSizeEM;
+  UINT ntmCellHeight;
+  UINT ntmAvgWidth;
+};
+struct FONTSIGNATURE {
+  DWORD fsUsb[4];
+  DWORD fsCsb[2];
+};
+struct NEWTEXTMETRICEXW {
+  NEWTEXTMETRICW ntmTm;
+  FONTSIGNATURE ntmFontSig;
+};
+struct ENUMLOGFONTEXW {
+  LOGFONTW elfLogFont;
+  WCHAR elfFullName[64];
+  WCHAR elfStyle[32];
+  WCHAR elfScript[32];
+};
+struct ABC {
+  int abcA;
+  UINT abcB;
+  int abcC;
+};
+typedef int (*FONTENUMPROCW)(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM);
+VLMPLAT_API BOOL GetTextMetricsW(HDC dc, LPTEXTMETRICW metrics);
+VLMPLAT_API BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);
+// TrueType faces only: a raster face fails with ERROR_INVALID_FUNCTION... as Windows does.
+VLMPLAT_API BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, ABC* widths);
+VLMPLAT_API BOOL GetCharWidth32W(HDC dc, UINT first, UINT last, LPINT widths);
+VLMPLAT_API int GetTextFaceW(HDC dc, int size, LPWSTR face);
+// The catalogue of faces this machine has (see the top of this file): one
+// call per family (lfFaceName empty) or per style of the named family.
+VLMPLAT_API int EnumFontFamiliesExW(HDC dc, LOGFONTW* font, FONTENUMPROCW proc, LPARAM lParam, DWORD flags);
+#define TA_LEFT 0
+#define TA_RIGHT 2
+#define TA_CENTER 6
+#define TA_TOP 0
+#define TA_BOTTOM 8
+#define TA_BASELINE 24
+VLMPLAT_API UINT SetTextAlign(HDC dc, UINT align);
+VLMPLAT_API BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);
+#define ETO_OPAQUE 0x0002
+#define ETO_CLIPPED 0x0004
+VLMPLAT_API BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
+                             const INT* dx);
+#define DT_TOP 0x00000000
+#define DT_LEFT 0x00000000
+#define DT_CENTER 0x00000001
+#define DT_RIGHT 0x00000002
+#define DT_VCENTER 0x00000004
+#define DT_BOTTOM 0x00000008
+#define DT_WORDBREAK 0x00000010
+#define DT_SINGLELINE 0x00000020
+#define DT_EXPANDTABS 0x00000040
+#define DT_NOCLIP 0x00000100
+#define DT_CALCRECT 0x00000400
+#define DT_NOPREFIX 0x00000800
+#define DT_EDITCONTROL 0x00002000
+#define DT_PATH_ELLIPSIS 0x00004000
+#define DT_END_ELLIPSIS 0x00008000
+#define DT_HIDEPREFIX 0x00100000
+#define DT_WORD_ELLIPSIS 0x00040000
+// Lines break at spaces (DT_WORDBREAK) and at line feeds (unless
+// DT_SINGLELINE); '&' marks the next character's underline unless
+// DT_NOPREFIX ("&&" is one '&'). Returns the height of the text.
+VLMPLAT_API int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format);
+
+// ---- palettes (a 32-bit screen has no palette: these only keep the handles) ------------------
+struct PALETTEENTRY {
+  BYTE peRed;
+  BYTE peGreen;
+  BYTE peBlue;
+  BYTE peFlags;
+};
+struct LOGPALETTE {
+  WORD palVersion;
+  WORD palNumEntries;
+  PALETTEENTRY palPalEntry[1];
+};
+VLMPLAT_API HPALETTE CreatePalette(const LOGPALETTE* palette);
+VLMPLAT_API HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL background);
+VLMPLAT_API UINT RealizePalette(HDC dc);
+
+// ---- recording -------------------------------------------------------------------------------------
+// While on, every drawing call on a display or memory DC is appended as one
+// line of text ("TextOutW 10,20 \"OK\"", "BitBlt 0,0 32x32 <- 0,0 rop=CC0020")
+// for golden comparisons. VlmGdiRecordText copies the lines recorded so far
+// (one per line, '\n' after each) and returns the length needed.
+VLMPLAT_API void VlmGdiRecord(BOOL on);
+VLMPLAT_API DWORD VlmGdiRecordText(char* buffer, DWORD size);

@@ -1,0 +1,346 @@
+// Dialog templates are read byte for byte (both forms, the font block,
+// alignment, ordinals and names) and refused when damaged; dialogs follow
+// Windows' procedure rules; modal loops nest under the host's script.
+#include "winsys_fixture.h"
+
+#include <cstring>
+
+namespace {
+
+using namespace winsys;
+using vlmtest::DlgTemplate;
+using vlmtest::kButton;
+using vlmtest::kComboBox;
+using vlmtest::kEdit;
+using vlmtest::kStatic;
+using Dialogs = WinsysTest;
+
+std::string Describe(const std::vector<BYTE>& bytes) {
+  char text[4096];
+  DWORD n = VlmDescribeDialogTemplate(bytes.data(), DWORD(bytes.size()), text, sizeof text);
+  return n ? std::string(text) : "refused " + std::to_string(GetLastError());
+}
+
+TEST_F(Dialogs, TemplateFormsReadFieldByField) {
+  struct Case {
+    const char* name;
+    std::vector<BYTE> bytes;
+    std::string want;
+  } cases[] = {
+      {"plain, no font, empty fields",
+       DlgTemplate(false, WS_POPUP, 1, 2, 30, 40).Item(kButton, 1, u"OK", BS_DEFPUSHBUTTON, 3, 4, 50, 14).Build(),
+       "DIALOG style=80000000 ex=00000000 help=0 rect=1,2,30,40 items=1\n"
+       "menu=\"\" class=\"\" title=\"\"\n"
+       "item id=1 style=00000001 ex=00000000 help=0 rect=3,4,50,14 data=0 class=#128 title=\"OK\"\n"},
+      {"plain with font, menu ordinal, class name; odd-length title realigns the item",
+       DlgTemplate(false, WS_POPUP | WS_CAPTION, 0, 0, 100, 50)
+           .Title(u"Abc")
+           .Menu(900)
+           .Class(u"MyClass")
+           .Font(8, u"MS Shell Dlg")
+           .Item(kStatic, 0xFFFF, 12, SS_BITMAP, 1, 1, 10, 10)
+           .Item(u"msctls_updown32", 7, u"", 0, 2, 2, 8, 12)
+           .Build(),
+       "DIALOG style=80C00040 ex=00000000 help=0 rect=0,0,100,50 items=2\n"
+       "menu=#900 class=\"MyClass\" title=\"Abc\"\n"
+       "font 8 weight=0 italic=0 charset=0 \"MS Shell Dlg\"\n"
+       "item id=65535 style=0000000E ex=00000000 help=0 rect=1,1,10,10 data=0 class=#130 title=#12\n"
+       "item id=7 style=00000000 ex=00000000 help=0 rect=2,2,8,12 data=0 class=\"msctls_updown32\" title=\"\"\n"},
+      {"extended with weight, italic, charset, help ids, 32-bit ids and creation data",
+       [] {
+         DlgTemplate t(true, WS_POPUP | DS_FIXEDSYS, 5, 6, 70, 80);
+         t.ExStyle(WS_EX_CONTEXTHELP).Title(u"X").Font(9, u"Tahoma", FW_BOLD, 1, 128);
+         vlmtest::DlgItemSpec s;
+         s.cls = kEdit;
+         s.id = 70000;
+         s.title = u"e";
+         s.style = ES_NUMBER;
+         s.helpId = 42;
+         s.exStyle = WS_EX_CLIENTEDGE;
+         s.x = 1, s.y = 2, s.cx = 3, s.cy = 4;
+         s.data = {1, 2, 3};
+         t.Item(s).Item(kComboBox, 9, u"", CBS_DROPDOWNLIST, 0, 0, 10, 60);
+         return t.Build();
+       }(),
+       "DIALOGEX style=80000048 ex=00000400 help=0 rect=5,6,70,80 items=2\n"
+       "menu=\"\" class=\"\" title=\"X\"\n"
+       "font 9 weight=700 italic=1 charset=128 \"Tahoma\"\n"
+       "item id=70000 style=00002000 ex=00000200 help=42 rect=1,2,3,4 data=3 class=#129 title=\"e\"\n"
+       "item id=9 style=00000003 ex=00000000 help=0 rect=0,0,10,60 data=0 class=#133 title=\"\"\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Describe(c.bytes), c.want) << c.name;
+}
+
+TEST_F(Dialogs, DamagedTemplatesAreRefusedWithoutReadingPastThem) {
+  std::vector<BYTE> good = DlgTemplate(true, WS_POPUP, 0, 0, 10, 10)
+                               .Title(u"Title")
+                               .Font(8, u"MS Shell Dlg")
+                               .Item(kButton, 1, u"OK", 0, 0, 0, 5, 5)
+                               .Item(kEdit, 2, u"", 0, 0, 0, 5, 5)
+                               .Build();
+  ASSERT_NE(Describe(good).rfind("DIALOGEX", 0), std::string::npos);
+  // Every shorter prefix, copied into a buffer of exactly its size, is refused.
+  for (size_t n = 0; n < good.size(); ++n) {
+    std::vector<BYTE> cut(good.begin(), good.begin() + long(n));
+    SetLastError(0);
+    EXPECT_EQ(VlmDescribeDialogTemplate(cut.data(), DWORD(n), nullptr, 0), 0u) << "prefix " << n;
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATA)) << "prefix " << n;
+    EXPECT_EQ(VlmCreateDialogFromBytes(nullptr, cut.data(), DWORD(n), nullptr, RecordingProc, 0), nullptr);
+  }
+  struct Bad {
+    const char* name;
+    std::vector<BYTE> bytes;
+  } bad[] = {
+      {"item count past the data", [] {
+         auto b = DlgTemplate(false, WS_POPUP, 0, 0, 1, 1).Item(kButton, 1, u"", 0, 0, 0, 1, 1).Build();
+         b[8] = 0xFF;  // cdit
+         b[9] = 0x7F;
+         return b;
+       }()},
+      {"creation data longer than the rest", [] {
+         DlgTemplate t(false, WS_POPUP, 0, 0, 1, 1);
+         vlmtest::DlgItemSpec s;
+         s.cls = kButton;
+         s.data = {1, 2};
+         auto b = t.Item(s).Build();
+         b[b.size() - 4] = 0xF0;  // the count word
+         return b;
+       }()},
+      {"title without its terminator", [] {
+         auto b = DlgTemplate(false, WS_POPUP, 0, 0, 1, 1).Title(u"AB").Build();
+         b.resize(b.size() - 2);
+         return b;
+       }()},
+  };
+  for (const Bad& b : bad) {
+    EXPECT_EQ(VlmDescribeDialogTemplate(b.bytes.data(), DWORD(b.bytes.size()), nullptr, 0), 0u) << b.name;
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATA)) << b.name;
+  }
+  // A template from a module that has none: the resource is not found.
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(100), nullptr, RecordingProc, 0), -1);
+}
+
+TEST_F(Dialogs, ControlsAreMadeInTemplateOrderWithDialogUnitsOfTheFont) {
+  DlgTemplate t(false, WS_POPUP | WS_CAPTION | DS_MODALFRAME, 10, 10, 200, 100);
+  t.Title(u"Fixture").Font(8, u"MS Shell Dlg");
+  t.Item(kStatic, 100, u"Name:", SS_LEFT | WS_VISIBLE, 7, 9, 40, 8);
+  t.Item(kEdit, 101, u"", WS_BORDER | WS_TABSTOP | WS_VISIBLE, 50, 7, 80, 14);
+  t.Item(kButton, IDOK, u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 143, 79, 50, 14);
+  HWND d = Dialog(t, RecordingProc, 77);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(Log().front(), "init 77") << "WM_INITDIALOG carries the creation parameter";
+  HWND edit = GetDlgItem(d, 101);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(GetFocus(), edit) << "TRUE from WM_INITDIALOG focuses the first tab stop";
+  // 8-point base units: 6 across, 13 down (x * 6 / 4, y * 13 / 8).
+  RECT r;
+  GetWindowRect(edit, &r);
+  POINT origin{0, 0};
+  ClientToScreen(d, &origin);
+  EXPECT_EQ(r.left - origin.x, 75);
+  EXPECT_EQ(r.top - origin.y, 11);
+  EXPECT_EQ(r.right - r.left, 120);
+  EXPECT_EQ(r.bottom - r.top, 23);
+  RECT c;
+  GetClientRect(d, &c);
+  EXPECT_EQ(c.right, 300);
+  EXPECT_EQ(c.bottom, 163);
+  EXPECT_EQ(GetWindowLongW(edit, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, WS_EX_CLIENTEDGE);
+  EXPECT_EQ(SendMessageW(edit, WM_GETFONT, 0, 0), SendMessageW(d, WM_GETFONT, 0, 0));
+  EXPECT_EQ(GetWindow(d, GW_CHILD), GetDlgItem(d, 100));
+  RECT dlu{0, 0, 4, 8};
+  MapDialogRect(d, &dlu);
+  EXPECT_EQ(dlu.right, 6);
+  EXPECT_EQ(dlu.bottom, 13);
+  EXPECT_EQ(SendMessageW(d, DM_GETDEFID, 0, 0), MAKELONG(IDOK, DC_HASDEFID));
+}
+
+INT_PTR CALLBACK NotifyResultProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+  if (message == WM_NOTIFY) {
+    SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 1234);
+    return TRUE;
+  }
+  if (message == WM_CTLCOLORSTATIC) return 55;  // returned as it is
+  return FALSE;
+}
+
+TEST_F(Dialogs, ProcedureResultsFollowWindowsRules) {
+  DlgTemplate t(false, WS_POPUP, 0, 0, 50, 50);
+  HWND d = Dialog(t, NotifyResultProc);
+  NMHDR hdr{d, 0, 5};
+  EXPECT_EQ(SendMessageW(d, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&hdr)), 1234);
+  EXPECT_EQ(SendMessageW(d, WM_CTLCOLORSTATIC, 0, 0), 55);
+  SetWindowLongPtrW(d, DWLP_USER, 99);
+  EXPECT_EQ(GetWindowLongPtrW(d, DWLP_USER), 99);
+  SetDlgItemInt(d, 1, 5, FALSE);  // no such item: nothing happens
+  EXPECT_EQ(GetDlgItem(d, 1), nullptr);
+}
+
+// Nested modal dialogs: the outer one opens the inner one from a button; each
+// level ends with its own value.
+INT_PTR CALLBACK NestingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+    return TRUE;
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == 200) {
+    auto* bytes = reinterpret_cast<std::vector<BYTE>*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    INT_PTR inner = DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes->data()), dialog,
+                                            NestingProc, reinterpret_cast<LPARAM>(bytes));
+    Log().push_back("inner returned " + std::to_string(inner));
+    return TRUE;
+  }
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    EndDialog(dialog, LOWORD(wParam) == IDOK ? 10 + VlmModalDepth() : IDCANCEL);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+TEST_F(Dialogs, NestedModalDialogsReturnTheirEndDialogValueToTheirCaller) {
+  DlgTemplate t(false, WS_POPUP | WS_VISIBLE, 0, 0, 100, 60);
+  t.Item(kButton, 200, u"More", WS_VISIBLE | WS_TABSTOP, 5, 5, 40, 14);
+  t.Item(kButton, IDOK, u"OK", WS_VISIBLE | WS_TABSTOP, 50, 5, 40, 14);
+  std::vector<BYTE> bytes = t.Build();
+  std::vector<int> depths;
+  Script script = [&](HWND dialog, int depth) {
+    depths.push_back(depth);
+    if (depth == 1 && depths.size() == 1) return VlmClickDlgItem(dialog, 200) != FALSE;  // opens the inner one
+    VlmClickDlgItem(dialog, IDOK);
+    return true;
+  };
+  VlmSetModalScript(RunScript, &script);
+  INT_PTR outer = DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr,
+                                          NestingProc, reinterpret_cast<LPARAM>(&bytes));
+  EXPECT_EQ(outer, 11);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"inner returned 12"}));
+  EXPECT_EQ(depths, (std::vector<int>{1, 2, 1}));
+  EXPECT_EQ(VlmModalDepth(), 0);
+  // Without a script the user escapes at once.
+  VlmSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr, NestingProc,
+                                    reinterpret_cast<LPARAM>(&bytes)),
+            IDCANCEL);
+}
+
+TEST_F(Dialogs, ItemHelpersReadAndWriteControls) {
+  DlgTemplate t(false, WS_POPUP, 0, 0, 100, 100);
+  t.Item(kEdit, 10, u"", WS_VISIBLE, 0, 0, 50, 12);
+  t.Item(kButton, 11, u"A", BS_AUTORADIOBUTTON | WS_GROUP | WS_VISIBLE, 0, 20, 50, 10);
+  t.Item(kButton, 12, u"B", BS_AUTORADIOBUTTON | WS_VISIBLE, 0, 30, 50, 10);
+  t.Item(kButton, 13, u"C", BS_AUTORADIOBUTTON | WS_VISIBLE, 0, 40, 50, 10);
+  HWND d = Dialog(t);
+  struct {
+    const char16_t* text;
+    BOOL isSigned;
+    UINT want;
+    BOOL ok;
+  } ints[] = {{u"42", FALSE, 42, TRUE}, {u" -7 ", TRUE, UINT(-7), TRUE}, {u"-7", FALSE, 0, FALSE},
+              {u"12a", FALSE, 0, FALSE}, {u"4294967296", FALSE, 0, FALSE}, {u"", TRUE, 0, FALSE}};
+  for (auto& c : ints) {
+    SetDlgItemTextW(d, 10, c.text);
+    BOOL ok = 2;
+    EXPECT_EQ(GetDlgItemInt(d, 10, &ok, c.isSigned), c.want) << vlmtest::U8(c.text);
+    EXPECT_EQ(ok, c.ok) << vlmtest::U8(c.text);
+  }
+  SetDlgItemInt(d, 10, UINT(-12), TRUE);
+  char ansi[8];
+  EXPECT_EQ(GetDlgItemTextA(d, 10, ansi, 8), 3u);
+  EXPECT_STREQ(ansi, "-12");
+  CheckRadioButton(d, 11, 13, 12);
+  EXPECT_EQ(IsDlgButtonChecked(d, 12), UINT(BST_CHECKED));
+  EXPECT_EQ(IsDlgButtonChecked(d, 11), UINT(BST_UNCHECKED));
+  EXPECT_EQ(SendDlgItemMessageW(d, 12, BM_GETCHECK, 0, 0), BST_CHECKED);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace winsys;
+using FileDialogs = WinsysTest;
+
+UINT_PTR CALLBACK FileHook(HWND child, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    Log().push_back("init custdata " + std::to_string(reinterpret_cast<OPENFILENAMEW*>(lParam)->lCustData));
+    return TRUE;
+  }
+  if (message == WM_NOTIFY) {
+    auto* n = reinterpret_cast<OFNOTIFYW*>(lParam);
+    if (n->hdr.code == CDN_INITDONE) Log().push_back("initdone");
+    if (n->hdr.code == CDN_FILEOK) {
+      std::string file = vlmtest::U8(n->lpOFN->lpstrFile);
+      Log().push_back("fileok " + file);
+      // The hook refuses files without an extension.
+      SetWindowLongPtrW(child, DWLP_MSGRESULT, n->lpOFN->nFileExtension == 0);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+TEST_F(FileDialogs, AnswerFromTheQueueThroughTheCallersHook) {
+  VlmResetFileDialogs();
+  WCHAR file[64] = {};
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = 64;
+  ofn.lpstrTitle = u"Save overlay";
+  ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_OVERWRITEPROMPT;
+  ofn.lpfnHook = FileHook;
+  ofn.lCustData = 42;
+  VlmQueueFileDialogAnswer(u"C:\\forms\\noext");
+  VlmQueueFileDialogAnswer(u"C:\\forms\\letter.ovl");
+  ASSERT_TRUE(GetSaveFileNameW(&ofn));
+  EXPECT_EQ(std::u16string(file), u"C:\\forms\\letter.ovl");
+  EXPECT_EQ(ofn.nFileOffset, 9);
+  EXPECT_EQ(ofn.nFileExtension, 16);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"init custdata 42", "initdone", "fileok C:\\forms\\noext",
+                                             "fileok C:\\forms\\letter.ovl"}));
+  // No answer: the user cancels; no extended error.
+  EXPECT_FALSE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+  // An answer longer than the buffer.
+  ofn.nMaxFile = 8;
+  ofn.Flags = OFN_EXPLORER;
+  VlmQueueFileDialogAnswer(u"C:\\a\\very\\long\\name.txt");
+  EXPECT_FALSE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), DWORD(FNERR_BUFFERTOOSMALL));
+  ofn.lStructSize = 12;
+  EXPECT_FALSE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), DWORD(CDERR_STRUCTSIZE));
+  ASSERT_EQ(VlmFileDialogCount(), 3u);
+  VLM_FILEDIALOG_RECORD rec;
+  VlmGetFileDialog(0, &rec);
+  EXPECT_TRUE(rec.save);
+  EXPECT_EQ(std::u16string(rec.title), u"Save overlay");
+  EXPECT_EQ(std::u16string(rec.answer), u"C:\\forms\\letter.ovl");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace winsys;
+
+TEST_F(Dialogs, TabMovesThroughTheTabStopsAndSelectsAnEditsText) {
+  vlmtest::DlgTemplate t(false, WS_POPUP | WS_VISIBLE, 0, 0, 100, 60);
+  t.Item(vlmtest::kButton, 1, u"OK", BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP, 5, 5, 40, 14);
+  t.Item(vlmtest::kStatic, 3, u"Name", WS_VISIBLE, 5, 20, 40, 8);
+  t.Item(vlmtest::kEdit, 4, u"", WS_VISIBLE | WS_TABSTOP, 5, 30, 60, 12);
+  t.Item(vlmtest::kEdit, 5, u"", WS_TABSTOP, 5, 45, 60, 12);
+  HWND d = Dialog(t);
+  EXPECT_EQ(GetFocus(), GetDlgItem(d, 1));
+  SetDlgItemTextW(d, 4, u"Letter");
+  VlmPressKey(VK_TAB);
+  EXPECT_EQ(GetFocus(), GetDlgItem(d, 4)) << "the static and the hidden edit are no stops";
+  DWORD s = 9, e = 9;
+  SendDlgItemMessageW(d, 4, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+  EXPECT_EQ(s, 0u);
+  EXPECT_EQ(e, 6u);
+  VlmPressKey(VK_TAB);
+  EXPECT_EQ(GetFocus(), GetDlgItem(d, 1)) << "round to the first";
+}
+
+}  // namespace

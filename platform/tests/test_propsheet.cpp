@@ -1,0 +1,274 @@
+// Property sheets: pages made when first shown, PSN_* to the current page or
+// to every page made, OK / Apply / Cancel as a user presses them, pages
+// destroyed in order.
+#include "winsys_fixture.h"
+
+namespace {
+
+using namespace winsys;
+using vlmtest::DlgTemplate;
+using PropertySheets = WinsysTest;
+
+std::string PsnName(UINT code) {
+  switch (code) {
+    case PSN_SETACTIVE: return "SETACTIVE";
+    case PSN_KILLACTIVE: return "KILLACTIVE";
+    case PSN_APPLY: return "APPLY";
+    case PSN_RESET: return "RESET";
+    case PSN_HELP: return "HELP";
+    case PSN_QUERYCANCEL: return "QUERYCANCEL";
+    default: return std::to_string(int(code));
+  }
+}
+
+LPARAM g_refuseKillActive = -1;
+
+INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      auto* psp = reinterpret_cast<PROPSHEETPAGEW*>(lParam);
+      SetWindowLongPtrW(page, DWLP_USER, psp->lParam);
+      Log().push_back("init " + std::to_string(psp->lParam));
+      return TRUE;
+    }
+    case WM_NOTIFY: {
+      auto* n = reinterpret_cast<PSHNOTIFY*>(lParam);
+      LPARAM id = GetWindowLongPtrW(page, DWLP_USER);
+      Log().push_back(PsnName(n->hdr.code) + " " + std::to_string(id) +
+                      (n->hdr.code == PSN_APPLY ? (n->lParam ? " ok" : " apply") : ""));
+      if (n->hdr.code == PSN_KILLACTIVE && id == g_refuseKillActive) {
+        SetWindowLongPtrW(page, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WM_DESTROY: Log().push_back("destroy " + std::to_string(GetWindowLongPtrW(page, DWLP_USER))); return FALSE;
+    default: return FALSE;
+  }
+}
+
+struct Fixture {
+  Fixture() {
+    DlgTemplate t(false, WS_CHILD | DS_CONTROL, 0, 0, 150, 80);
+    t.Font(8, u"MS Shell Dlg").Title(u"From template");
+    t.Item(vlmtest::kButton, 100, u"Option", BS_AUTOCHECKBOX | WS_VISIBLE | WS_TABSTOP, 7, 7, 80, 10);
+    bytes = t.Build();
+    const char16_t* titles[] = {u"Paper", u"Layout", nullptr};
+    for (int i = 0; i < 3; ++i) {
+      PROPSHEETPAGEW p{};
+      p.dwSize = sizeof p;
+      p.dwFlags = PSP_DLGINDIRECT | (titles[i] ? PSP_USETITLE : 0);
+      p.pResource = reinterpret_cast<const DLGTEMPLATE*>(bytes.data());
+      p.pszTitle = titles[i];
+      p.pfnDlgProc = PageProc;
+      p.lParam = i;
+      pages[i] = p;
+    }
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_PROPSHEETPAGE;
+    header.pszCaption = u"Sheet";
+    header.nPages = 3;
+    header.ppsp = pages;
+  }
+  std::vector<BYTE> bytes;
+  PROPSHEETPAGEW pages[3];
+  PROPSHEETHEADERW header{};
+};
+
+TEST_F(PropertySheets, ApplyReachesEveryMadePageAndCancelResetsThem) {
+  Fixture f;
+  int step = 0;
+  HWND tabSeen = nullptr;
+  std::vector<std::u16string> tabTexts;
+  Script script = [&](HWND sheet, int) {
+    switch (step++) {
+      case 0: {
+        tabSeen = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+        for (int i = 0; i < int(SendMessageW(tabSeen, TCM_GETITEMCOUNT, 0, 0)); ++i) {
+          WCHAR text[32];
+          TCITEMW item{TCIF_TEXT, 0, 0, text, 32, 0, 0};
+          SendMessageW(tabSeen, TCM_GETITEMW, WPARAM(i), reinterpret_cast<LPARAM>(&item));
+          tabTexts.push_back(text);
+        }
+        VlmSelectTab(tabSeen, 1);
+        return true;
+      }
+      case 1: {
+        HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(sheet, ID_APPLY_NOW)));
+        SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(sheet, ID_APPLY_NOW)));
+        Log().push_back("-- apply");
+        VlmPressSheetButton(sheet, PSBTN_APPLYNOW);
+        return true;
+      }
+      default:
+        Log().push_back("-- cancel");
+        VlmPressSheetButton(sheet, PSBTN_CANCEL);
+        return true;
+    }
+  };
+  VlmSetModalScript(RunScript, &script);
+  EXPECT_EQ(PropertySheetW(&f.header), 1) << "Apply was pressed before Cancel";
+  EXPECT_EQ(tabTexts, (std::vector<std::u16string>{u"Paper", u"Layout", u"From template"}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"init 0", "SETACTIVE 0", "KILLACTIVE 0", "init 1", "SETACTIVE 1",
+                                             "-- apply", "KILLACTIVE 1", "APPLY 0 apply", "APPLY 1 apply",
+                                             "-- cancel", "QUERYCANCEL 1", "RESET 0", "RESET 1", "destroy 0",
+                                             "destroy 1"}));
+}
+
+TEST_F(PropertySheets, OkAppliesWithTheOkFlagAndCancelAloneReturnsZero) {
+  Fixture f;
+  Script ok = [&](HWND sheet, int) {
+    VlmPressSheetButton(sheet, PSBTN_OK);
+    return true;
+  };
+  VlmSetModalScript(RunScript, &ok);
+  EXPECT_EQ(PropertySheetW(&f.header), 1);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"init 0", "SETACTIVE 0", "KILLACTIVE 0", "APPLY 0 ok", "destroy 0"}));
+  Log().clear();
+  VlmSetModalScript(nullptr, nullptr);
+  f.header.nStartPage = 2;
+  EXPECT_EQ(PropertySheetW(&f.header), 0) << "the user escapes at once";
+  EXPECT_EQ(Log(), (std::vector<std::string>{"init 2", "SETACTIVE 2", "QUERYCANCEL 2", "RESET 2", "destroy 2"}));
+}
+
+TEST_F(PropertySheets, APageThatRefusesToBeLeftKeepsItsTab) {
+  Fixture f;
+  f.header.dwFlags |= PSH_MODELESS;
+  HWND sheet = Keep(reinterpret_cast<HWND>(PropertySheetW(&f.header)));
+  ASSERT_TRUE(IsWindow(sheet));
+  HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+  g_refuseKillActive = 0;
+  VlmSelectTab(tab, 2);
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 0);
+  g_refuseKillActive = -1;
+  VlmSelectTab(tab, 2);
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(sheet, PSM_HWNDTOINDEX, SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0), 0), 2);
+  VlmPressSheetButton(sheet, PSBTN_OK);
+  EXPECT_EQ(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0), 0) << "a closed modeless sheet has no current page";
+  DestroyWindow(sheet);
+  EXPECT_EQ(Log().back(), "destroy 2");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace winsys;
+
+struct CpsuiCase {
+  std::vector<BYTE> bytes;
+  HANDLE firstPage = nullptr;
+  PFNCOMPROPSHEET fn = nullptr;
+  HANDLE sheet = nullptr;
+  COMPROPSHEETUI ui{};
+  DLGPAGE dlgPage{};
+  OPTITEM item{};
+};
+CpsuiCase* g_case = nullptr;
+
+// A page as the driver's trampoline behaves: Apply sets the sheet's result.
+INT_PTR CALLBACK CpsuiPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == PSN_APPLY) {
+    Log().push_back("page apply");
+    g_case->fn(g_case->sheet, CPSFUNC_SET_RESULT, reinterpret_cast<LPARAM>(g_case->firstPage), CPSUI_OK);
+  }
+  (void)page;
+  return message == WM_INITDIALOG;
+}
+
+LONG CpsuiCallback(PCPSUICBPARAM p) {
+  Log().push_back("callback " + std::to_string(p->Reason) + " items " + std::to_string(p->cOptItem));
+  return CPSUICB_ACTION_NONE;
+}
+
+LONG SheetProc(PPROPSHEETUI_INFO info, LPARAM lParam) {
+  switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT: {
+      Log().push_back("INIT " + std::to_string(info->lParamInit));
+      g_case->fn = info->pfnComPropSheet;
+      g_case->sheet = info->hComPropSheet;
+      PROPSHEETPAGEW p{};
+      p.dwSize = sizeof p;
+      p.dwFlags = PSP_DLGINDIRECT | PSP_USETITLE;
+      p.pResource = reinterpret_cast<const DLGTEMPLATE*>(g_case->bytes.data());
+      p.pszTitle = u"Basic";
+      p.pfnDlgProc = CpsuiPageProc;
+      HPROPSHEETPAGE h = CreatePropertySheetPageW(&p);
+      g_case->firstPage = reinterpret_cast<HANDLE>(
+          info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE, reinterpret_cast<LPARAM>(h), 0));
+      g_case->item.cbSize = sizeof(OPTITEM);
+      g_case->item.Level = 1;
+      g_case->item.Flags = OPTIF_CALLBACK;
+      g_case->item.Sel = 64000;
+      g_case->item.DMPubID = 100;
+      g_case->dlgPage = DLGPAGE{sizeof(DLGPAGE), DPF_USE_HDLGTEMPLATE, CpsuiPageProc, const_cast<LPWSTR>(u"Tree"), 0, {}};
+      g_case->dlgPage.hDlgTemplate = g_case->bytes.data();
+      g_case->ui.cbSize = sizeof(COMPROPSHEETUI);
+      g_case->ui.pfnCallBack = CpsuiCallback;
+      g_case->ui.pOptItem = &g_case->item;
+      g_case->ui.cOptItem = 1;
+      g_case->ui.pDlgPage = &g_case->dlgPage;
+      g_case->ui.cDlgPage = 1;
+      LONG added = 0;
+      info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PCOMPROPSHEETUIW, reinterpret_cast<LPARAM>(&g_case->ui),
+                            reinterpret_cast<LPARAM>(&added));
+      Log().push_back("pages " + std::to_string(info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_GET_PAGECOUNT, 0, 0)) +
+                      " added " + std::to_string(added));
+      info->Result = 0;
+      return 1;
+    }
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+      auto* h = reinterpret_cast<PPROPSHEETUI_INFO_HEADER>(lParam);
+      h->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
+      h->pTitle = const_cast<LPWSTR>(u"QX");
+      Log().push_back("GET_INFO_HEADER");
+      return 1;
+    }
+    case PROPSHEETUI_REASON_SET_RESULT: {
+      auto* r = reinterpret_cast<PSETRESULT_INFO>(lParam);
+      Log().push_back("SET_RESULT " + std::to_string(r->Result));
+      info->Result = DWORD(r->Result);
+      return 1;
+    }
+    case PROPSHEETUI_REASON_DESTROY: Log().push_back("DESTROY"); return 1;
+    default: return -1;
+  }
+}
+
+TEST_F(PropertySheets, CommonUiRunsTheReasonsInOrderAroundTheSheet) {
+  CpsuiCase c;
+  vlmtest::DlgTemplate t(false, WS_CHILD | DS_CONTROL, 0, 0, 120, 60);
+  t.Font(8, u"MS Shell Dlg");
+  c.bytes = t.Build();
+  g_case = &c;
+  std::u16string caption;
+  Script script = [&](HWND sheet, int) {
+    WCHAR text[64];
+    GetWindowTextW(sheet, text, 64);
+    caption = text;
+    EXPECT_EQ(GetDlgItem(sheet, ID_APPLY_NOW), nullptr) << "PSUIHDRF_NOAPPLYNOW";
+    VlmSelectTab(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)), 1);
+    VlmPressSheetButton(sheet, PSBTN_OK);
+    return true;
+  };
+  VlmSetModalScript(RunScript, &script);
+  DWORD result = 99;
+  EXPECT_EQ(CommonPropertySheetUIW(nullptr, SheetProc, 5, &result), CPSUI_OK);
+  EXPECT_EQ(result, DWORD(CPSUI_OK));
+  EXPECT_EQ(caption, u"QX Properties");
+  EXPECT_EQ(Log(), (std::vector<std::string>{"INIT 5", "pages 2 added 1", "GET_INFO_HEADER", "page apply",
+                                             "SET_RESULT 1", "page apply", "SET_RESULT 1", "callback 6 items 1",
+                                             "DESTROY"}));
+  // Cancelled at once: the result is CPSUI_CANCEL, reported once.
+  Log().clear();
+  VlmSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(CommonPropertySheetUIW(nullptr, SheetProc, 6, &result), CPSUI_CANCEL);
+  EXPECT_EQ(Log().back(), "DESTROY");
+  EXPECT_EQ(Log()[Log().size() - 2], "SET_RESULT 0");
+  g_case = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// Shared pieces of the window-system tests: a dialog procedure that records
+// what reaches it, a modal script made of a lambda, and cleanup.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vlmplat/windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "testsupport/dlgtemplate.h"
+#include "testsupport/sysroot.h"
+
+namespace winsys {
+
+// Everything the recording procedures saw, as short lines.
+inline std::vector<std::string>& Log() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+inline std::string CodeName(UINT code) {
+  switch (code) {
+    case CBN_SELCHANGE: return "CBN_SELCHANGE";
+    case CBN_DROPDOWN: return "CBN_DROPDOWN";
+    case CBN_CLOSEUP: return "CBN_CLOSEUP";
+    case CBN_SELENDOK: return "CBN_SELENDOK";
+    case CBN_SELENDCANCEL: return "CBN_SELENDCANCEL";
+    default: return std::to_string(code);
+  }
+}
+
+// A dialog procedure that logs commands ("cmd <id> <code>"), notifications
+// ("notify <id> <code>") and scroll messages, answers WM_INITDIALOG with TRUE.
+inline INT_PTR CALLBACK RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: Log().push_back("init " + std::to_string(lParam)); return TRUE;
+    case WM_COMMAND:
+      Log().push_back("cmd " + std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)));
+      return TRUE;
+    case WM_NOTIFY: {
+      auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+      Log().push_back("notify " + std::to_string(hdr->idFrom) + " " + std::to_string(int(hdr->code)));
+      return FALSE;
+    }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      Log().push_back(std::string(message == WM_HSCROLL ? "hscroll " : "vscroll ") + std::to_string(LOWORD(wParam)) +
+                      " " + std::to_string(SHORT(HIWORD(wParam))));
+      return TRUE;
+    default: (void)dialog; return FALSE;
+  }
+}
+
+// A modal script from a lambda: the lambda gets (dialog, depth) and says
+// whether the user goes on.
+using Script = std::function<bool(HWND, int)>;
+inline BOOL CALLBACK RunScript(HWND dialog, int depth, void* context) {
+  return (*static_cast<Script*>(context))(dialog, depth) ? TRUE : FALSE;
+}
+
+class WinsysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log().clear();
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    VlmResetMessageBoxes();
+    VlmSetModalScript(nullptr, nullptr);
+    VlmSetComboCloseUpFirst(FALSE);
+  }
+  void TearDown() override {
+    for (HWND w : windows_)
+      if (IsWindow(w)) DestroyWindow(w);
+    VlmDrainMessages(0);
+    VlmSetModalScript(nullptr, nullptr);
+    VlmSetComboCloseUpFirst(FALSE);
+  }
+  HWND Keep(HWND w) {
+    windows_.push_back(w);
+    return w;
+  }
+  HWND Dialog(vlmtest::DlgTemplate& t, DLGPROC proc = RecordingProc, LPARAM param = 0) {
+    std::vector<BYTE> bytes = t.Build();
+    HWND d = VlmCreateDialogFromBytes(nullptr, bytes.data(), DWORD(bytes.size()), nullptr, proc, param);
+    return Keep(d);
+  }
+  std::vector<HWND> windows_;
+};
+
+}  // namespace winsys

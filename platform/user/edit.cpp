@@ -1,0 +1,270 @@
+// The edit class. The limit (EM_LIMITTEXT) binds what the user types or
+// pastes (EM_REPLACESEL); text set with WM_SETTEXT is taken whole, as on
+// Windows. Each change sends EN_UPDATE then EN_CHANGE to the parent,
+// WM_SETTEXT included.
+#include <vlmplat/wingdi.h>
+
+#include <algorithm>
+
+#include "user/window.h"
+
+namespace vlmplat::user {
+namespace {
+
+constexpr DWORD kDefaultLimit = 32767;
+
+struct EditData : ControlData {
+  DWORD limit = kDefaultLimit;
+  DWORD selStart = 0, selEnd = 0;
+  bool modified = false;
+  bool focused = false;
+  WCHAR password = 0;
+};
+
+DWORD Style(HWND h) { return DWORD(GetWindowLongW(h, GWL_STYLE)); }
+
+std::u16string& TextOf(HWND h) { return Find(h, false)->text; }
+
+void Changed(HWND h) {
+  NotifyParent(h, EN_UPDATE);
+  if (IsWindow(h)) NotifyParent(h, EN_CHANGE);
+}
+
+// Replaces the selection with `insert`, cut to what the limit leaves room
+// for; EN_MAXTEXT when something had to be cut. FALSE when nothing changed.
+bool ReplaceSelection(HWND h, std::u16string insert) {
+  auto* d = DataOf<EditData>(h);
+  if (d == nullptr) return false;
+  std::u16string& text = TextOf(h);
+  DWORD s = std::min<DWORD>(std::min(d->selStart, d->selEnd), DWORD(text.size()));
+  DWORD e = std::min<DWORD>(std::max(d->selStart, d->selEnd), DWORD(text.size()));
+  DWORD style = Style(h);
+  if (style & ES_UPPERCASE) for (auto& ch : insert) ch = (ch >= u'a' && ch <= u'z') ? char16_t(ch - 32) : ch;
+  if (style & ES_LOWERCASE) for (auto& ch : insert) ch = (ch >= u'A' && ch <= u'Z') ? char16_t(ch + 32) : ch;
+  uint64_t remaining = text.size() - (e - s);
+  bool cut = false;
+  if (remaining + insert.size() > d->limit) {
+    uint64_t room = d->limit > remaining ? d->limit - remaining : 0;
+    insert.resize(size_t(room));
+    cut = true;
+  }
+  if (cut && insert.empty() && s == e) {
+    NotifyParent(h, EN_MAXTEXT);
+    return false;
+  }
+  text.replace(s, e - s, insert);
+  d->selStart = d->selEnd = s + DWORD(insert.size());
+  d->modified = true;
+  InvalidateRect(h, nullptr, TRUE);
+  Changed(h);
+  if (cut && IsWindow(h)) NotifyParent(h, EN_MAXTEXT);
+  return true;
+}
+
+void OnChar(HWND h, WCHAR ch) {
+  auto* d = DataOf<EditData>(h);
+  if (d == nullptr) return;
+  DWORD style = Style(h);
+  if (style & ES_READONLY) {
+    MessageBeep(0);
+    return;
+  }
+  std::u16string& text = TextOf(h);
+  if (ch == VK_BACK) {
+    DWORD s = std::min(d->selStart, d->selEnd), e = std::max(d->selStart, d->selEnd);
+    if (s == e) {
+      if (s == 0) return;
+      d->selStart = s - 1;
+      d->selEnd = s;
+    }
+    (void)text;
+    ReplaceSelection(h, u"");
+    return;
+  }
+  if (ch == u'\r') {
+    if (!(style & ES_MULTILINE)) return;
+    ReplaceSelection(h, u"\r\n");
+    return;
+  }
+  if (ch < 0x20 && ch != u'\t') return;
+  if ((style & ES_NUMBER) && (ch < u'0' || ch > u'9')) {
+    MessageBeep(0);
+    return;
+  }
+  ReplaceSelection(h, std::u16string(1, ch));
+}
+
+void Paint(HWND h, HDC dc) {
+  auto* d = DataOf<EditData>(h);
+  Window* w = Find(h, false);
+  if (d == nullptr || w == nullptr) return;
+  RECT c;
+  GetClientRect(h, &c);
+  bool enabled = IsWindowEnabled(h);
+  UINT msg = (!enabled || (w->style & ES_READONLY)) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+  HBRUSH bg = ControlColour(h, dc, msg);
+  FillRect(dc, &c, bg);
+  SelectObject(dc, WindowFont(h));
+  std::u16string shown = w->text;
+  if (d->password) shown.assign(shown.size(), d->password);
+  RECT t = c;
+  InflateRect(&t, -1, 0);
+  UINT fmt = DT_NOPREFIX | DT_EDITCONTROL;
+  if (w->style & ES_MULTILINE) fmt |= (w->style & ES_AUTOHSCROLL) ? 0 : DT_WORDBREAK;
+  else fmt |= DT_SINGLELINE | DT_VCENTER;
+  if (w->style & ES_CENTER) fmt |= DT_CENTER;
+  if (w->style & ES_RIGHT) fmt |= DT_RIGHT;
+  if (!(w->style & ES_MULTILINE)) t.top += 1, t.bottom = t.top + (c.bottom - c.top);
+  if (w->style & ES_MULTILINE) t.top += 1;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+  DrawTextW(dc, shown.c_str(), int(shown.size()), &t, fmt);
+  // The selection of a focused single-line edit shows inverted.
+  if (d->focused && !(w->style & ES_MULTILINE) && d->selStart != d->selEnd) {
+    DWORD s = std::min(d->selStart, d->selEnd), e = std::min<DWORD>(std::max(d->selStart, d->selEnd), DWORD(shown.size()));
+    SIZE a{}, b{};
+    GetTextExtentPoint32W(dc, shown.c_str(), int(s), &a);
+    GetTextExtentPoint32W(dc, shown.c_str(), int(e), &b);
+    RECT sel{t.left + a.cx, c.top + 1, t.left + b.cx, c.bottom - 1};
+    PatBlt(dc, sel.left, sel.top, sel.right - sel.left, sel.bottom - sel.top, DSTINVERT);
+  }
+}
+
+LRESULT EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NCCREATE: {
+      Window* w = Find(h, false);
+      if (w) {
+        auto d = std::make_unique<EditData>();
+        if (w->style & ES_PASSWORD) d->password = u'*';
+        w->data = std::move(d);
+      }
+      return DefWindowProcW(h, message, wParam, lParam);
+    }
+    case WM_GETDLGCODE: {
+      LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+      DWORD style = Style(h);
+      if ((style & ES_MULTILINE) && (style & ES_WANTRETURN) && wParam == VK_RETURN) code |= DLGC_WANTMESSAGE;
+      return code;
+    }
+    case WM_SETTEXT: {
+      auto* d = DataOf<EditData>(h);
+      if (d == nullptr) return FALSE;
+      std::u16string text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
+      DWORD style = Style(h);
+      if (style & ES_UPPERCASE) for (auto& ch : text) ch = (ch >= u'a' && ch <= u'z') ? char16_t(ch - 32) : ch;
+      if (style & ES_LOWERCASE) for (auto& ch : text) ch = (ch >= u'A' && ch <= u'Z') ? char16_t(ch + 32) : ch;
+      TextOf(h) = text;
+      d->selStart = d->selEnd = 0;
+      d->modified = false;
+      InvalidateRect(h, nullptr, TRUE);
+      Changed(h);
+      return TRUE;
+    }
+    case WM_CHAR: OnChar(h, WCHAR(wParam)); return 0;
+    case WM_KEYDOWN: {
+      auto* d = DataOf<EditData>(h);
+      if (d == nullptr) return 0;
+      DWORD len = DWORD(TextOf(h).size());
+      if (wParam == VK_DELETE && !(Style(h) & ES_READONLY)) {
+        if (d->selStart == d->selEnd && d->selEnd < len) d->selEnd++;
+        ReplaceSelection(h, u"");
+      } else if (wParam == VK_HOME) {
+        d->selStart = d->selEnd = 0;
+      } else if (wParam == VK_END) {
+        d->selStart = d->selEnd = len;
+      } else if (wParam == VK_LEFT) {
+        DWORD p = std::min(d->selStart, d->selEnd);
+        d->selStart = d->selEnd = p > 0 && d->selStart == d->selEnd ? p - 1 : p;
+      } else if (wParam == VK_RIGHT) {
+        DWORD p = std::max(d->selStart, d->selEnd);
+        d->selStart = d->selEnd = p < len && d->selStart == d->selEnd ? p + 1 : p;
+      }
+      return 0;
+    }
+    case EM_REPLACESEL: {
+      if (!lParam) return 0;
+      ReplaceSelection(h, reinterpret_cast<LPCWSTR>(lParam));
+      return 0;
+    }
+    case EM_LIMITTEXT: {
+      auto* d = DataOf<EditData>(h);
+      if (d) d->limit = wParam ? DWORD(wParam) : ((Style(h) & ES_MULTILINE) ? 0xFFFFFFFFu : 0x7FFFFFFEu);
+      return 0;
+    }
+    case EM_GETLIMITTEXT: {
+      auto* d = DataOf<EditData>(h);
+      return d ? LRESULT(d->limit) : 0;
+    }
+    case EM_SETSEL: {
+      auto* d = DataOf<EditData>(h);
+      if (d == nullptr) return 0;
+      DWORD len = DWORD(TextOf(h).size());
+      LONG s = LONG(wParam), e = LONG(lParam);
+      if (s == -1) {
+        d->selStart = d->selEnd = std::min(d->selEnd, len);
+      } else {
+        DWORD a = s < 0 ? len : std::min<DWORD>(DWORD(s), len);
+        DWORD b = e < 0 ? len : std::min<DWORD>(DWORD(e), len);
+        d->selStart = a;
+        d->selEnd = b;
+      }
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    }
+    case EM_GETSEL: {
+      auto* d = DataOf<EditData>(h);
+      if (d == nullptr) return 0;
+      DWORD s = std::min(d->selStart, d->selEnd), e = std::max(d->selStart, d->selEnd);
+      if (wParam) *reinterpret_cast<DWORD*>(wParam) = s;
+      if (lParam) *reinterpret_cast<DWORD*>(lParam) = e;
+      return MAKELONG(std::min<DWORD>(s, 0xFFFF), std::min<DWORD>(e, 0xFFFF));
+    }
+    case EM_GETMODIFY: {
+      auto* d = DataOf<EditData>(h);
+      return d && d->modified;
+    }
+    case EM_SETMODIFY:
+      if (auto* d = DataOf<EditData>(h)) d->modified = wParam != 0;
+      return 0;
+    case EM_SETREADONLY: {
+      LONG s = GetWindowLongW(h, GWL_STYLE);
+      SetWindowLongW(h, GWL_STYLE, wParam ? (s | ES_READONLY) : (s & ~ES_READONLY));
+      InvalidateRect(h, nullptr, TRUE);
+      return TRUE;
+    }
+    case EM_SETPASSWORDCHAR:
+      if (auto* d = DataOf<EditData>(h)) d->password = WCHAR(wParam);
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case EM_GETPASSWORDCHAR: {
+      auto* d = DataOf<EditData>(h);
+      return d ? d->password : 0;
+    }
+    case EM_GETLINECOUNT: {
+      if (!(Style(h) & ES_MULTILINE)) return 1;
+      const std::u16string& t = TextOf(h);
+      return 1 + std::count(t.begin(), t.end(), u'\n');
+    }
+    case WM_LBUTTONDOWN: SetFocus(h); return 0;
+    case WM_SETFOCUS:
+      if (auto* d = DataOf<EditData>(h)) d->focused = true;
+      InvalidateRect(h, nullptr, TRUE);
+      NotifyParent(h, EN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      if (auto* d = DataOf<EditData>(h)) d->focused = false;
+      InvalidateRect(h, nullptr, TRUE);
+      NotifyParent(h, EN_KILLFOCUS);
+      return 0;
+    case WM_PAINT: return PaintWith(h, Paint);
+    case WM_ERASEBKGND: return 1;
+    default: return DefWindowProcW(h, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+void RegisterEditClass() { RegisterSystemClass(u"Edit", EditProc, 0, CS_GLOBALCLASS | CS_DBLCLKS, 0x0081); }
+
+}  // namespace vlmplat::user

@@ -1,0 +1,147 @@
+// vlmdialog: opens a dialog template of a resource library, with a dialog
+// procedure that does nothing, and writes its picture; --all writes one
+// picture per template of the library and an index page listing them.
+#include <vlmplat/windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kDialogType = 5;  // RT_DIALOG
+
+int Usage(FILE* to) {
+  std::fputs(
+      "usage: vlmdialog LIBRARY ID OUT.png\n"
+      "       vlmdialog --all LIBRARY OUTDIR\n"
+      "Opens the dialog template ID of LIBRARY (a resource library such as\n"
+      "VLMDRVXS.DLL) without a user and writes its picture as PNG; with --all,\n"
+      "writes dialog_ID.png for every template and OUTDIR/index.html listing them.\n",
+      to);
+  return to == stdout ? 0 : 2;
+}
+
+std::u16string Wide(const std::string& s) {
+  std::u16string w;
+  int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
+  if (n <= 0) return w;
+  w.resize(size_t(n));
+  MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), n);
+  w.pop_back();
+  return w;
+}
+
+INT_PTR CALLBACK Quiet(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// A sheet-sized window that pages (child templates) sit in.
+HWND Host() {
+  static HWND host = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 1400, 1000, nullptr, nullptr,
+                                     nullptr, nullptr);
+  return host;
+}
+
+// Writes one template's picture; the error says why it could not.
+bool Picture(HMODULE module, DWORD id, const std::string& out, std::string* why, std::u16string* caption, SIZE* size) {
+  HWND dialog = CreateDialogParamW(reinterpret_cast<HINSTANCE>(module), MAKEINTRESOURCEW(id), Host(), Quiet, 0);
+  if (dialog == nullptr) {
+    DWORD e = GetLastError();
+    *why = e == ERROR_RESOURCE_NAME_NOT_FOUND || e == ERROR_RESOURCE_TYPE_NOT_FOUND ? "no such dialog template"
+           : e == ERROR_INVALID_DATA ? "the template is damaged"
+                                     : "the dialog cannot be made (error " + std::to_string(e) + ")";
+    return false;
+  }
+  ShowWindow(dialog, SW_SHOW);
+  WCHAR text[256] = {};
+  GetWindowTextW(dialog, text, 256);
+  *caption = text;
+  RECT r;
+  GetWindowRect(dialog, &r);
+  *size = SIZE{r.right - r.left, r.bottom - r.top};
+  bool ok = VlmSaveWindowPng(dialog, Wide(out).c_str()) != FALSE;
+  if (!ok) *why = "cannot write " + out + " (error " + std::to_string(GetLastError()) + ")";
+  DestroyWindow(dialog);
+  return ok;
+}
+
+std::string Html(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) {
+    if (c == u'<') out += "&lt;";
+    else if (c == u'>') out += "&gt;";
+    else if (c == u'&') out += "&amp;";
+    else if (c == u'"') out += "&quot;";
+    else if (c < 0x80) out += char(c);
+    else out += "&#" + std::to_string(unsigned(c)) + ";";
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) return Usage(stdout);
+  const bool all = argc == 4 && std::strcmp(argv[1], "--all") == 0;
+  if (argc != 4) return Usage(stderr);
+  const std::string library = all ? argv[2] : argv[1];
+  HMODULE module = LoadLibraryW(Wide(library).c_str());
+  if (module == nullptr) {
+    std::fprintf(stderr, "vlmdialog: cannot load %s (error %u)\n", library.c_str(), unsigned(GetLastError()));
+    return 1;
+  }
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&icc);
+  if (!all) {
+    char* end = nullptr;
+    unsigned long id = std::strtoul(argv[2], &end, 10);
+    if (end == argv[2] || *end != 0 || id == 0 || id > 0xFFFF) {
+      std::fprintf(stderr, "vlmdialog: '%s' is no template id (1 to 65535)\n", argv[2]);
+      return 2;
+    }
+    std::string why;
+    std::u16string caption;
+    SIZE size{};
+    if (!Picture(module, DWORD(id), argv[3], &why, &caption, &size)) {
+      std::fprintf(stderr, "vlmdialog: template %lu: %s\n", id, why.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  auto table = reinterpret_cast<const VLM_RESOURCE*>(GetProcAddress(module, VLM_RESOURCE_TABLE_NAME));
+  std::vector<DWORD> ids;
+  for (const VLM_RESOURCE* r = table; r && r->type != 0; ++r)
+    if (r->type == kDialogType) ids.push_back(r->id);
+  if (ids.empty()) {
+    std::fprintf(stderr, "vlmdialog: %s has no dialog templates\n", library.c_str());
+    return 1;
+  }
+  const std::string dir = argv[3];
+  std::string index = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Dialog templates</title></head>\n<body>\n"
+                      "<h1>Dialog templates of " + Html(Wide(library)) + "</h1>\n";
+  int failed = 0;
+  for (DWORD id : ids) {
+    std::string file = "dialog_" + std::to_string(id) + ".png";
+    std::string why;
+    std::u16string caption;
+    SIZE size{};
+    index += "<h2>" + std::to_string(id) + "</h2>\n";
+    if (Picture(module, id, dir + "/" + file, &why, &caption, &size)) {
+      index += "<p>" + Html(caption) + " (" + std::to_string(size.cx) + " x " + std::to_string(size.cy) +
+               " pixels)</p>\n<img src=\"" + file + "\" alt=\"template " + std::to_string(id) + "\">\n";
+    } else {
+      ++failed;
+      std::fprintf(stderr, "vlmdialog: template %u: %s\n", unsigned(id), why.c_str());
+      index += "<p>not made: " + Html(Wide(why)) + "</p>\n";
+    }
+  }
+  index += "</body></html>\n";
+  FILE* f = std::fopen((dir + "/index.html").c_str(), "w");
+  if (f == nullptr || std::fputs(index.c_str(), f) < 0 || std::fclose(f) != 0) {
+    std::fprintf(stderr, "vlmdialog: cannot write %s/index.html\n", dir.c_str());
+    return 1;
+  }
+  std::printf("vlmdialog: %zu templates, pictures in %s (index.html)\n", ids.size() - size_t(failed), dir.c_str());
+  return failed ? 1 : 0;
+}
