@@ -34,14 +34,24 @@ using PFN_Prc_DeviceCapabilities = LONG (*)(const DEVMODEW* devmode, const OEMDE
 // Not built yet: the printer-interface library asks for it and finds none.
 using PFN_SetEasySetPreset = BOOL (*)(LPCWSTR printerName);
 
+// The installer interface. Names are ANSI texts of the system code page; each
+// operation returns a result code (0 success, 1 to 15 the failures).
+using PFN_SPRINST_GetErrorMsg = LPCSTR (*)(LONG code);
+// The private settings block inside a DEVMODE's driver-extra bytes, or null.
+using PFN_FindOEMDevPtr = OEMDEV* (*)(DEVMODEW* devmode);
+
 #define VLMDRVXU_EXPORTS(X)                                                                               \
   X(DllMain) X(SetChildInfo) X(GetImgResInst) X(SetDispStringSingle) X(Prc_GetDriverVersion)               \
   X(Prc_ResetDevDMode) X(Prc_ResetDevOption) X(Prc_ResetDocDMode) X(Prc_GetDefaultInPaperKey)              \
-  X(Prc_MergeDMode) X(Prc_UpdateCmnDModeArea) X(Prc_NormalizeDMode) X(Prc_DeviceCapabilities)
+  X(Prc_MergeDMode) X(Prc_UpdateCmnDModeArea) X(Prc_NormalizeDMode) X(Prc_DeviceCapabilities)               \
+  X(SPRINST_GetErrorMsg)
+// Exports defined under another name inside the library (see their definitions).
+#define VLMDRVXU_RENAMED_EXPORTS(X) X(FindOEMDevPtr)
 #define VLMDRVXU_PLANNED_EXPORTS(X) X(SetEasySetPreset)
 
 VLMDRVXU_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_PLANNED_EXPORTS(VLM_EXPORT_NAME)
+VLMDRVXU_RENAMED_EXPORTS(VLM_EXPORT_NAME)
 
 // The device-communication functions the printer-interface library takes from
 // this library at start-up and keeps untyped until their users come.

@@ -1,0 +1,47 @@
+// The installer interface: the result codes of the SPRINST_ exports, the
+// private block inside a printer's DEVMODE, and the printer-wide settings
+// block that the installer reads and writes.
+#pragma once
+
+#include <vlmplat/windows.h>
+
+#include "exports/vlmdrvxu.h"
+
+struct DevOption;
+struct OEMDEV;
+
+enum InstallerResult : LONG {
+  kInstallOk = 0,
+  kInstallCannotOpenPrinter = 1,
+  kInstallNoDevMode = 2,
+  kInstallCannotWriteDevMode = 3,
+  kInstallCannotReadPrinterSettings = 4,
+  kInstallCannotWritePrinterSettings = 5,
+  kInstallOutOfMemory = 6,
+  kInstallCannotReadFile = 7,
+  kInstallCannotWriteFile = 8,
+  kInstallCannotStoreDefault = 9,
+  kInstallOtherModel = 10,
+  kInstallOtherLanguage = 11,
+  kInstallBadVersion = 13,
+  kInstallBadPersonalValue = 14,
+  kInstallCannotStoreFixed = 15,
+};
+
+// The byte sum of the block's first 1,915 words (0 for none), and storing it
+// in the block's last four bytes.
+DWORD CalcOEMDevChecksum(const OEMDEV* block);
+void UpdateOEMDevChecksum(OEMDEV* block);
+
+// The printer-wide block (1,780 bytes) from the printer's "Private DevMode"
+// values into the zeroed `buffer`: 0, or 4 with the spooler's error code in
+// *error (ERROR_FILE_NOT_FOUND when the printer holds none, ERROR_INVALID_DATA
+// when the values are not one whole committed record). Writing: 0 or 5.
+LONG ReadPrivateDevModeData(void* buffer, HANDLE printer, DWORD* error);
+LONG WritePrivateDevModeData(const void* buffer, HANDLE printer);
+// The printer's DevOption (1,504 bytes), the built-in default when the
+// printer holds no printer-wide block: 0 or 4. Replacing it: 0 or 5.
+LONG ReadPrinterDevOption(HANDLE printer, DevOption* out);
+LONG WritePrinterDevOption(const DevOption* devOption, HANDLE printer);
+
+VLM_EXPORT LPCSTR SPRINST_GetErrorMsg(LONG code);
