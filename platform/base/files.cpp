@@ -487,6 +487,32 @@ BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
   return DeleteFileW(from);
 }
 
+BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
+  if (!(flags & MOVEFILE_REPLACE_EXISTING)) return MoveFileW(from, to);
+  std::string src, dst;
+  if (!ResolveOrFail(from, &src) || !ResolveOrFail(to, &dst)) return FALSE;
+  struct stat st;
+  if (lstat(src.c_str(), &st) != 0) {
+    SetLastError(OpenError(errno, src));
+    return FALSE;
+  }
+  struct stat target;
+  if (stat(dst.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  FileState& fs = Files();
+  std::lock_guard<std::mutex> lock(fs.mu);
+  if (DeleteBlocked(src) || DeleteBlocked(dst)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
+  if (rename(src.c_str(), dst.c_str()) == 0) return TRUE;
+  int err = errno;
+  SetLastError(err == EXDEV ? ERROR_NOT_SAME_DEVICE_ : OpenError(err, err == ENOENT ? dst : src));
+  return FALSE;
+}
+
 BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES*) {
   std::string host;
   if (!ResolveOrFail(path, &host)) return FALSE;

@@ -134,6 +134,11 @@ VLMPLAT_API BOOL CloseHandle(HANDLE handle);
 VLMPLAT_API BOOL DeleteFileW(LPCWSTR path);
 VLMPLAT_API BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
 VLMPLAT_API BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
+// MOVEFILE_REPLACE_EXISTING replaces an existing file in one step (a reader
+// sees the old file or the new one, never neither); without it, MoveFileW.
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define MOVEFILE_COPY_ALLOWED 0x00000002
+VLMPLAT_API BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
 VLMPLAT_API BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES* sa);
 VLMPLAT_API BOOL RemoveDirectoryW(LPCWSTR path);
 VLMPLAT_API DWORD GetFileAttributesW(LPCWSTR path);
