@@ -216,10 +216,33 @@ struct PRINTER_INFO_5W {
 struct PRINTER_INFO_8W {
   DEVMODEW* pDevMode;
 };
+// Level 9: the calling user's own default DEVMODE of the printer (null when
+// the user has none); storing it needs no administer access.
+struct PRINTER_INFO_9W {
+  DEVMODEW* pDevMode;
+};
 // Level 2 stores pDevMode (when not null; dmSize + dmDriverExtra bytes) and
 // Attributes; level 8 stores or clears the printer's default DEVMODE, which
-// GetPrinterW level 2 then hands out as pDevMode. Needs administer access.
+// GetPrinterW level 2 then hands out as pDevMode. Both need administer
+// access. Level 9 stores or clears the calling user's own default DEVMODE.
 VLMPLAT_API BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
+
+// ---- document properties ---------------------------------------------------------------
+#ifndef DM_OUT_BUFFER
+#define DM_UPDATE 0x0001
+#define DM_COPY 0x0002
+#define DM_OUT_BUFFER 0x0002
+#define DM_PROMPT 0x0004
+#define DM_IN_PROMPT 0x0004
+#define DM_IN_BUFFER 0x0008
+#endif
+// The printer driver's document settings: loads the configuration library of
+// the printer's driver and calls its DrvDocumentProperties. Mode 0 answers the
+// size of the driver's DEVMODE. Without DM_IN_BUFFER the user's own default
+// DEVMODE (level 9), else the printer's default (level 2), is the input, so
+// DM_OUT_BUFFER gives the user's current settings. The driver's answer, or -1.
+VLMPLAT_API LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output,
+                                     DEVMODEW* input, DWORD mode);
 // Level 1: the folder of this machine's printer drivers for the environment
 // u"Windows x64" (or null); *needed in bytes.
 VLMPLAT_API BOOL GetPrinterDriverDirectoryW(LPWSTR server, LPWSTR environment, DWORD level, LPBYTE buffer,

@@ -11,7 +11,28 @@
 
 #include <vlmplat/windows.h>
 
-#include "easyset/easyset_header.h"
+#include "setfile/easyset_header.h"
+
+inline constexpr DWORD kEasySetHeaderSize = sizeof(EasySetHeader);
+inline constexpr char16_t kEasySetDriverVersion[] = u"1.2.6";
+
+// What an entry gives back when it is read into settings; each byte 0 or 1.
+enum EasySetRestoreItem : int {
+  kRestorePaper = 0,         // paper size, orientation, margins
+  kRestoreCopies = 1,        // copies
+  kRestoreTrayTable = 2,     // the paper tray table
+  kRestoreOverlay = 3,       // the overlay form list
+  kRestorePerPage = 4,       // the ten per-page lists
+  kRestoreWatermark = 5,     // personal watermarks and their order
+  kRestoreSharedWmk = 6,     // shared watermarks too
+  kRestoreColorProfile = 7,  // never used
+};
+
+// Magic "VLES" and versionnum 1.
+inline bool EasySetHeaderIsValid(const EasySetHeader& h) {
+  return h.magic[0] == kEasySetMagic[0] && h.magic[1] == kEasySetMagic[1] && h.magic[2] == kEasySetMagic[2] &&
+         h.magic[3] == kEasySetMagic[3] && h.versionnum == kEasySetVersionNum;
+}
 
 struct EasySetRecord {
   LONG isDefault;  // 1 only for the Default entry

@@ -8,6 +8,7 @@
 #include "exports/vlmdrvxu.h"
 
 struct DevOption;
+struct EasySetParts;
 struct OEMDEV;
 
 enum InstallerResult : LONG {
@@ -44,4 +45,17 @@ LONG WritePrivateDevModeData(const void* buffer, HANDLE printer);
 LONG ReadPrinterDevOption(HANDLE printer, DevOption* out);
 LONG WritePrinterDevOption(const DevOption* devOption, HANDLE printer);
 
+// Updates the checksum of the DEVMODE's private block, sets the DEVMODE as
+// the user's own default of the printer and, with `alsoGlobal`, as the
+// printer's default: 0 or 3.
+LONG CommitPrinterDevMode(DEVMODEW* devmode, HANDLE printer, BOOL alsoGlobal);
+// 13 when the file's versionnum is not 1, else 10 when its model is not the
+// printer's driver name, else 11 when its language is not the model's
+// (ignoring case), else 0.
+LONG CheckSettingFileMatch(const EasySetParts* parts, HANDLE printer);
+
 VLM_EXPORT LPCSTR SPRINST_GetErrorMsg(LONG code);
+VLM_EXPORT LONG SPRINST_SettingExport(LPCSTR printerName, LPCSTR filePath);
+VLM_EXPORT LONG SPRINST_SettingExportEx(LPCSTR printerName, LPCSTR filePath, DWORD options);
+VLM_EXPORT LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath);
+VLM_EXPORT LONG SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR filePath);

@@ -1,0 +1,241 @@
+// The installer's operations on a printer: export its settings to a settings
+// file, import such a file, store one as the printer's default settings.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "installer/installer.h"
+#include "model/device_description.h"
+#include "papers/papers.h"
+#include "records/devdmode.h"
+#include "records/find_oemdev.h"
+#include "records/oemdev.h"
+#include "setfile/easyset_parts.h"
+#include "settings/settings.h"
+#include "spool/spool.h"
+#include "startup/startup.h"
+
+namespace {
+
+// A name the installer gives: ANSI text of the system code page, cut to 259
+// characters.
+std::u16string FromAnsi(LPCSTR text) {
+  if (!text) return std::u16string();
+  WCHAR wide[MAX_PATH] = {};
+  if (MultiByteToWideChar(CP_ACP, 0, text, -1, wide, MAX_PATH) <= 0) {
+    std::vector<WCHAR> longer(std::strlen(text) + 1);
+    MultiByteToWideChar(CP_ACP, 0, text, -1, longer.data(), static_cast<int>(longer.size()));
+    lstrcpynW(wide, longer.data(), MAX_PATH);
+  }
+  wide[MAX_PATH - 1] = 0;
+  return std::u16string(wide);
+}
+
+enum class Access { Default, Full, FullElseDefault };
+
+// The printer, its current DEVMODE and the private block inside it.
+struct OpenedPrinter {
+  std::u16string name;
+  HANDLE printer = nullptr;
+  bool admin = false;
+  std::vector<BYTE> devmode;
+  OEMDEV* block = nullptr;
+
+  ~OpenedPrinter() {
+    if (printer) ClosePrinter(printer);
+  }
+  DEVMODEW* dm() { return reinterpret_cast<DEVMODEW*>(devmode.data()); }
+};
+
+LONG OpenForInstall(LPCSTR printerName, Access access, OpenedPrinter* out) {
+  out->name = FromAnsi(printerName);
+  if (out->name.empty()) return kInstallCannotOpenPrinter;
+  PRINTER_DEFAULTSW full = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (access != Access::Default && OpenPrinterW(out->name.data(), &out->printer, &full)) {
+    out->admin = true;
+  } else if (access == Access::Full || !OpenPrinterW(out->name.data(), &out->printer, nullptr)) {
+    out->printer = nullptr;
+    return kInstallCannotOpenPrinter;
+  }
+  const LONG size = DocumentPropertiesW(nullptr, out->printer, out->name.data(), nullptr, nullptr, 0);
+  if (size <= 0) return kInstallNoDevMode;
+  try {
+    out->devmode.assign(static_cast<size_t>(size), 0);
+  } catch (const std::bad_alloc&) {
+    return kInstallOutOfMemory;
+  }
+  if (DocumentPropertiesW(nullptr, out->printer, out->name.data(), out->dm(), nullptr, DM_OUT_BUFFER) < 0)
+    return kInstallNoDevMode;
+  // The driver's answer must lie inside the buffer it asked for.
+  if (size_t{out->dm()->dmSize} + out->dm()->dmDriverExtra > out->devmode.size()) return kInstallNoDevMode;
+  out->block = FindOEMDevPtr(out->dm());
+  return out->block ? kInstallOk : kInstallNoDevMode;
+}
+
+std::u16string PrinterDriverName(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  if (needed == 0) return std::u16string();
+  std::vector<BYTE> info(needed);
+  if (!GetPrinterW(printer, 2, info.data(), needed, &needed)) return std::u16string();
+  const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+  return p2->pDriverName ? std::u16string(p2->pDriverName) : std::u16string();
+}
+
+// The language tag of the model ("EN-US", ...), from the country the model
+// description names; empty when unknown.
+std::u16string ModelLanguageTag() {
+  const DeviceDescription* desc = GetDeviceDescription();
+  LPCSTR code = desc ? GetLanguageCode(static_cast<LANGID>(desc->CountryCode)) : nullptr;
+  std::u16string tag;
+  for (; code && *code; ++code) tag.push_back(static_cast<char16_t>(static_cast<unsigned char>(*code)));
+  return tag;
+}
+
+std::u16string DriverEnvironment() {
+  return UdcOsVersion() == 102 ? u"Windows NT x86 Version-2" : u"Windows NT x86 Version-3";
+}
+
+void CopyCut(WCHAR* out, int capacity, int longest, const std::u16string& text) {
+  lstrcpynW(out, text.c_str(), (longest + 1 < capacity ? longest + 1 : capacity));
+}
+
+struct PartsDeleter {
+  void operator()(EasySetParts* p) const { EasySetParts_Free(p); }
+};
+struct DocDeleter {
+  void operator()(SettingFile* d) const { SettingFile_Free(d); }
+};
+using PartsPtr = std::unique_ptr<EasySetParts, PartsDeleter>;
+using DocPtr = std::unique_ptr<SettingFile, DocDeleter>;
+
+// Loads the file and reads every section of it into `parts`: 0 or 7.
+LONG ReadSettingFile(LPCSTR filePath, HANDLE printer, EasySetParts* parts, DocPtr* doc) {
+  const std::u16string path = FromAnsi(filePath);
+  doc->reset(path.empty() ? nullptr : SettingFile_Load(path.c_str()));
+  if (!*doc) return kInstallCannotReadFile;
+  return SettingFile_XchgAll(kSettingXchgRead, doc->get(), printer, parts) ? kInstallOk : kInstallCannotReadFile;
+}
+
+LONG ExportSettings(LPCSTR printerName, LPCSTR filePath, BOOL withDeviceCredential) {
+  OpenedPrinter p;
+  if (LONG rc = OpenForInstall(printerName, Access::Default, &p)) return rc;
+  PartsPtr parts(EasySetParts_New());
+  if (!parts) return kInstallOutOfMemory;
+  EasySetHeader& h = parts->header;
+  std::memcpy(h.magic, kEasySetMagic, 4);
+  h.versionnum = kEasySetVersionNum;
+  CopyCut(h.name, 32, 31, u"DD-SETTING");
+  CopyCut(h.model, 37, 36, PrinterDriverName(p.printer));
+  CopyCut(h.version, 16, 15, u"1.2.6");
+  CopyCut(h.system, 32, 31, DriverEnvironment());
+  CopyCut(h.language, 8, 7, ModelLanguageTag());
+  parts->oemdev = p.block;
+  parts->exportDeviceCredential = withDeviceCredential;
+  if (LONG rc = ReadPrinterDevOption(p.printer, &parts->devOption)) return rc;
+  GetCustomPaperData(p.printer, &parts->customPapers);
+  DocPtr doc(SettingFile_Create());
+  if (!doc) return kInstallOutOfMemory;
+  const std::u16string path = FromAnsi(filePath);
+  if (path.empty() || !SettingFile_XchgAll(kSettingXchgWrite, doc.get(), p.printer, parts.get()) ||
+      !SettingFile_Save(doc.get(), path.c_str()))
+    return kInstallCannotWriteFile;
+  return kInstallOk;
+}
+
+}  // namespace
+
+LONG CommitPrinterDevMode(DEVMODEW* devmode, HANDLE printer, BOOL alsoGlobal) {
+  if (!devmode) return kInstallCannotWriteDevMode;
+  if (OEMDEV* block = FindOEMDevPtr(devmode)) UpdateOEMDevChecksum(block);
+  PRINTER_INFO_9W own = {devmode};
+  if (!SetPrinterW(printer, 9, reinterpret_cast<LPBYTE>(&own), 0)) return kInstallCannotWriteDevMode;
+  PRINTER_INFO_8W global = {devmode};
+  if (alsoGlobal && !SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&global), 0)) return kInstallCannotWriteDevMode;
+  return kInstallOk;
+}
+
+LONG CheckSettingFileMatch(const EasySetParts* parts, HANDLE printer) {
+  if (!parts || parts->header.versionnum != kEasySetVersionNum) return kInstallBadVersion;
+  WCHAR model[37] = {};
+  std::memcpy(model, parts->header.model, sizeof parts->header.model);
+  model[36] = 0;
+  if (PrinterDriverName(printer) != model) return kInstallOtherModel;
+  WCHAR language[9] = {};
+  std::memcpy(language, parts->header.language, sizeof parts->header.language);
+  if (lstrcmpiW(language, ModelLanguageTag().c_str()) != 0) return kInstallOtherLanguage;
+  return kInstallOk;
+}
+
+LONG SPRINST_SettingExport(LPCSTR printerName, LPCSTR filePath) { return ExportSettings(printerName, filePath, FALSE); }
+
+LONG SPRINST_SettingExportEx(LPCSTR printerName, LPCSTR filePath, DWORD options) {
+  return ExportSettings(printerName, filePath, (options & vlmdrvxu::kInstallExportDeviceCredential) != 0);
+}
+
+LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) {
+  OpenedPrinter p;
+  if (LONG rc = OpenForInstall(printerName, Access::FullElseDefault, &p)) return rc;
+  PartsPtr parts(EasySetParts_New());
+  if (!parts) return kInstallOutOfMemory;
+  // The file is read into a copy: nothing reaches the printer's settings
+  // before the file has passed its match check.
+  std::vector<BYTE> working(p.block ? kOemDevSize : 0);
+  std::memcpy(working.data(), p.block, kOemDevSize);
+  parts->oemdev = reinterpret_cast<OEMDEV*>(working.data());
+  if (LONG rc = ReadPrinterDevOption(p.printer, &parts->devOption)) return rc;
+  GetCustomPaperData(p.printer, &parts->customPapers);
+  DocPtr doc;
+  if (LONG rc = ReadSettingFile(filePath, p.printer, parts.get(), &doc)) return rc;
+  if (LONG rc = CheckSettingFileMatch(parts.get(), p.printer)) return rc;
+
+  std::memcpy(p.block, working.data(), kOemDevSize);
+  DevDMode wide;
+  DWORD error = 0;
+  DevDMode* printerWide = ReadPrivateDevModeData(&wide, p.printer, &error) == kInstallOk ? &wide : nullptr;
+  if (printerWide) printerWide->devOption = parts->devOption;
+  Prc_UpdateCmnDModeArea(p.dm(), p.block, printerWide, 0, p.name.c_str());
+  if (p.admin) {
+    if (LONG rc = WritePrinterDevOption(&parts->devOption, p.printer)) return rc;
+    SetCustomPaperData(p.printer, &parts->customPapers);
+    // The device credential of the file, checked when it was read, is stored
+    // only now that the whole file is accepted, and only by an administrator.
+    EasySetParts_StoreDeviceCredential(p.printer, parts.get());
+  }
+  return CommitPrinterDevMode(p.dm(), p.printer, p.admin);
+}
+
+LONG SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR filePath) {
+  OpenedPrinter p;
+  if (LONG rc = OpenForInstall(printerName, Access::Full, &p)) return rc;
+  PartsPtr parts(EasySetParts_New());
+  if (!parts) return kInstallOutOfMemory;
+  std::vector<BYTE> working(kOemDevSize);
+  std::memcpy(working.data(), p.block, kOemDevSize);
+  auto* block = reinterpret_cast<OEMDEV*>(working.data());
+  parts->oemdev = block;
+  Prc_ResetDevOption(&parts->devOption);
+  DocPtr doc;
+  if (LONG rc = ReadSettingFile(filePath, p.printer, parts.get(), &doc)) return rc;
+  if (LONG rc = CheckSettingFileMatch(parts.get(), p.printer)) return rc;
+
+  auto store = [&](const char16_t* name, DWORD type, const void* data, DWORD size) {
+    std::u16string n(name);
+    return SetPrinterDataW(p.printer, n.data(), type, static_cast<LPBYTE>(const_cast<void*>(data)), size) ==
+           ERROR_SUCCESS;
+  };
+  if (!store(u"DefaultExcelJobCtrl", REG_DWORD, &parts->excelJobCtrl, sizeof(DWORD))) return kInstallCannotStoreDefault;
+  block->byEasySetKind = 0;
+  std::memset(block->szEasySetEntryName, 0, sizeof block->szEasySetEntryName);
+  UpdateOEMDevChecksum(block);
+  if (!store(u"DefaultOEMDEV", REG_BINARY, block, kOemDevSize) ||
+      !store(u"DefaultDevOption", REG_BINARY, &parts->devOption, sizeof(DevOption)))
+    return kInstallCannotStoreDefault;
+  DWORD bytes = 0;
+  LPWSTR text = SettingFile_ToText(doc.get(), &bytes);
+  if (!text) return kInstallCannotStoreDefault;
+  const bool ok = store(u"DefaultEasySet", REG_BINARY, text, bytes);
+  GlobalFree(text);
+  return ok ? kInstallOk : kInstallCannotStoreDefault;
+}
