@@ -15,8 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!list) return 0;
   const LONG taken = EasySet_ParseBlob(list, data, static_cast<DWORD>(size), 0);
   if (taken != EasySet_Count(list)) std::abort();
+  // Every entry whose stored name ends inside its 32 units is found by it.
   for (EasySetRecord* r = EasySet_First(list); r; r = EasySet_Next(r)) {
-    if (EasySet_Find(list, r->header.name, 0) == nullptr) std::abort();
+    bool terminated = false;
+    for (WCHAR c : r->header.name) terminated |= c == 0;
+    if (terminated && EasySet_Find(list, r->header.name, 0) == nullptr) std::abort();
   }
   DWORD built = 0;
   BYTE* blob = EasySet_BuildBlob(list, 0, &built);

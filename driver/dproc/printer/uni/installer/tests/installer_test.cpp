@@ -4,6 +4,8 @@
 #include <vlmplat/windows.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "installer/installer.h"
 #include "localize/localize.h"
 #include "records/devdmode.h"
+#include "records/find_oemdev.h"
 #include "records/oemdev.h"
 #include "settings/settings.h"
 #include "spool/private_devmode.h"
@@ -80,6 +83,148 @@ TEST(InstallerMessages, WithoutAnUnknownTextEveryMissingTextIsEmpty) {
   EXPECT_STREQ(SPRINST_GetErrorMsg(2), "");
   EXPECT_STREQ(SPRINST_GetErrorMsg(99), "");
   FreeInstallerErrorMessages();
+}
+
+// Two printers of the build's driver folder and the installer exports of
+// its VLMDRVXU.DLL.
+class Installer : public LoadedLibrary {
+ protected:
+  void SetUp() override {
+    LoadedLibrary::SetUp();
+    drvtest::AddPrinter(u"Source", VLM_TEST_DRIVER_DIR);
+    drvtest::AddPrinter(u"Target", VLM_TEST_DRIVER_DIR);
+    exportFn_ = BindExport(module_, vlmdrvxu::kSPRINST_SettingExport);
+    importFn_ = BindExport(module_, vlmdrvxu::kSPRINST_SettingImport);
+    ASSERT_TRUE(exportFn_ && importFn_);
+  }
+  // The printer's current DEVMODE as the spooler gives it.
+  std::vector<BYTE> Current(const char16_t* printer) {
+    HANDLE h = drvtest::OpenAdmin(printer);
+    std::u16string name(printer);
+    LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
+    std::vector<BYTE> dm(size > 0 ? size : 0);
+    EXPECT_GE(DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(dm.data()), nullptr,
+                                  DM_OUT_BUFFER),
+              0);
+    ClosePrinter(h);
+    return dm;
+  }
+  void SetCurrent(const char16_t* printer, std::vector<BYTE>& dm) {
+    HANDLE h = drvtest::OpenAdmin(printer);
+    ASSERT_EQ(CommitPrinterDevMode(reinterpret_cast<DEVMODEW*>(dm.data()), h, FALSE), kInstallOk);
+    ClosePrinter(h);
+  }
+  static OEMDEV* Block(const std::vector<BYTE>& dm) {
+    return FindOEMDevPtr(reinterpret_cast<DEVMODEW*>(const_cast<BYTE*>(dm.data())));
+  }
+  static void SetField(OEMDEV* block, const char* key, LONG value) {
+    OemDevField f;
+    ASSERT_TRUE(OemDevFindField(key, &f)) << key;
+    std::memcpy(reinterpret_cast<BYTE*>(block) + f.offset, &value, f.size);
+  }
+  std::string File(const char* name) { return dir_.file(name); }
+
+  vlmtest::TempDir dir_;
+  vlmdrvxu::PFN_SPRINST_SettingExport exportFn_ = nullptr;
+  vlmdrvxu::PFN_SPRINST_SettingImport importFn_ = nullptr;
+};
+
+// The keys of the fields whose bytes differ, block order. The printer handle
+// of the fetch and the checksum that follows the rest are left out.
+std::string DifferingFields(const OEMDEV* a, const OEMDEV* b) {
+  size_t count = 0;
+  const OemDevFieldInfo* table = OemDevFieldTable(&count);
+  const BYTE* x = reinterpret_cast<const BYTE*>(a);
+  const BYTE* y = reinterpret_cast<const BYTE*>(b);
+  std::string out;
+  for (size_t i = 0; i < count; ++i) {
+    const OemDevFieldInfo& f = table[i];
+    if (std::string(f.name) == "hPrinter" || std::string(f.name) == "dwCheckSum") continue;
+    const DWORD span = f.count > 1 ? f.stride * (f.count - 1) + f.size : f.size;
+    if (std::memcmp(x + f.offset, y + f.offset, span) != 0) out += std::string(f.name) + " ";
+  }
+  return out;
+}
+
+TEST_F(Installer, ImportOnAnotherPrinterReproducesTheBlock) {
+  std::vector<BYTE> source = Current(u"Source");
+  ASSERT_NE(Block(source), nullptr);
+  reinterpret_cast<DEVMODEW*>(source.data())->dmCopies = 7;
+  SetField(Block(source), "nCopies", 7);
+  SetField(Block(source), "bStopBlankPaper", 1);
+  SetField(Block(source), "WmkInfo.crColor", 0x123456);
+  SetCurrent(u"Source", source);
+  source = Current(u"Source");
+  const WORD copies = Block(source)->nCopies;
+  const DWORD colour = Block(source)->WmkInfo.crColor;
+  ASSERT_EQ(copies, 7);
+  ASSERT_EQ(colour, 0x123456u);
+  // The first import brings the derived fields in step (the output paper
+  // size follows the paper); from then on the block travels unchanged.
+  ASSERT_EQ(exportFn_("Source", File("first.vsf").c_str()), kInstallOk);
+  ASSERT_EQ(importFn_("Source", File("first.vsf").c_str()), kInstallOk);
+  source = Current(u"Source");
+
+  ASSERT_EQ(exportFn_("Source", File("source.vsf").c_str()), kInstallOk);
+  ASSERT_EQ(importFn_("Target", File("source.vsf").c_str()), kInstallOk);
+  std::vector<BYTE> target = Current(u"Target");
+  ASSERT_NE(Block(target), nullptr);
+  // Only what a settings file never carries may differ: the trailer's
+  // checksum follows the rest.
+  EXPECT_EQ(DifferingFields(Block(source), Block(target)), "");
+}
+
+TEST_F(Installer, RefusedFilesChangeNothing) {
+  ASSERT_EQ(exportFn_("Source", File("good.vsf").c_str()), kInstallOk);
+  std::vector<BYTE> before = Current(u"Target");
+  SetField(Block(before), "WmkInfo.crColor", 0x654321);
+  SetCurrent(u"Target", before);
+  before = Current(u"Target");
+  const std::vector<BYTE> again = Current(u"Target");
+  ASSERT_EQ(DifferingFields(Block(before), Block(again)), "");
+  std::string good;
+  {
+    std::ifstream in(File("good.vsf"), std::ios::binary);
+    good.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = good;
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    LONG expected;
+  };
+  const Case cases[] = {
+      {"versionnum 2 before the model", replaced("model=\"QX380-2 Series\"\r\nversion=\"1.2.6\"\r\nversionnum=1",
+                                                  "model=\"Other\"\r\nversion=\"1.2.6\"\r\nversionnum=2"),
+       kInstallBadVersion},
+      {"another model", replaced("model=\"QX380-2 Series\"", "model=\"QX380-2 Series Mono\""), kInstallOtherModel},
+      {"another language", replaced("language=\"EN-US\"", "language=\"JA\""), kInstallOtherLanguage},
+      {"truncated", good.substr(0, 40), kInstallBadVersion},
+      {"empty", "", kInstallCannotReadFile},
+      // Accepted files come last: they change the printer.
+      {"language in other case", replaced("language=\"EN-US\"", "language=\"en-us\""), kInstallOk},
+      {"another version and system",
+       replaced("version=\"1.2.6\"\r\nversionnum=1\r\nsystem=\"Windows NT x86 Version-3\"",
+                "version=\"9.9\"\r\nversionnum=1\r\nsystem=\"Other\""),
+       kInstallOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(File("case.vsf"), std::ios::binary) << c.text;
+    EXPECT_EQ(importFn_("Target", File("case.vsf").c_str()), c.expected);
+    if (c.expected != kInstallOk) {
+      const std::vector<BYTE> after = Current(u"Target");
+      EXPECT_EQ(DifferingFields(Block(before), Block(after)), "");
+    }
+  }
+  EXPECT_EQ(importFn_("No such printer", File("good.vsf").c_str()), kInstallCannotOpenPrinter);
+  EXPECT_EQ(importFn_("Target", File("missing.vsf").c_str()), kInstallCannotReadFile);
 }
 
 class PrinterWide : public ::testing::Test {
