@@ -31,8 +31,9 @@ using PFN_Prc_UpdateCmnDModeArea = void (*)(DEVMODEW* target, OEMDEV* block, Dev
 using PFN_Prc_NormalizeDMode = void (*)(DEVMODEW* target, OEMDEV* block, DWORD passThrough, LPCWSTR printerName);
 using PFN_Prc_DeviceCapabilities = LONG (*)(const DEVMODEW* devmode, const OEMDEV* oemdev, const DevDMode* devDMode,
                                             DWORD passThrough, DWORD capability, void* output, HANDLE printer);
-// Not built yet: the printer-interface library asks for it and finds none.
+// Installs the model's preset favourites on the printer, once in its life.
 using PFN_SetEasySetPreset = BOOL (*)(LPCWSTR printerName);
+using PFN_SetEasySetPresetByHandle = BOOL (*)(HANDLE printer);
 
 // The installer interface. Names are ANSI texts of the system code page; each
 // operation returns a result code (0 success, 1 to 15 the failures).
@@ -54,10 +55,10 @@ using PFN_FindOEMDevPtr = OEMDEV* (*)(DEVMODEW* devmode);
   X(Prc_ResetDevDMode) X(Prc_ResetDevOption) X(Prc_ResetDocDMode) X(Prc_GetDefaultInPaperKey)              \
   X(Prc_MergeDMode) X(Prc_UpdateCmnDModeArea) X(Prc_NormalizeDMode) X(Prc_DeviceCapabilities)               \
   X(SPRINST_GetErrorMsg) X(SPRINST_SettingExport) X(SPRINST_SettingExportEx) X(SPRINST_SettingImport)         \
-  X(SPRINST_DefaultSetting)
+  X(SPRINST_DefaultSetting) X(SetEasySetPreset) X(SetEasySetPresetByHandle)
 // Exports defined under another name inside the library (see their definitions).
 #define VLMDRVXU_RENAMED_EXPORTS(X) X(FindOEMDevPtr)
-#define VLMDRVXU_PLANNED_EXPORTS(X) X(SetEasySetPreset) X(SPRINST_PersonalInfoImport) X(SPRINST_FixSetting)
+#define VLMDRVXU_PLANNED_EXPORTS(X) X(SPRINST_PersonalInfoImport) X(SPRINST_FixSetting)
 
 VLMDRVXU_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_PLANNED_EXPORTS(VLM_EXPORT_NAME)

@@ -16,18 +16,6 @@
 inline constexpr DWORD kEasySetHeaderSize = sizeof(EasySetHeader);
 inline constexpr char16_t kEasySetDriverVersion[] = u"1.2.6";
 
-// What an entry gives back when it is read into settings; each byte 0 or 1.
-enum EasySetRestoreItem : int {
-  kRestorePaper = 0,         // paper size, orientation, margins
-  kRestoreCopies = 1,        // copies
-  kRestoreTrayTable = 2,     // the paper tray table
-  kRestoreOverlay = 3,       // the overlay form list
-  kRestorePerPage = 4,       // the ten per-page lists
-  kRestoreWatermark = 5,     // personal watermarks and their order
-  kRestoreSharedWmk = 6,     // shared watermarks too
-  kRestoreColorProfile = 7,  // never used
-};
-
 // Magic "VLES" and versionnum 1.
 inline bool EasySetHeaderIsValid(const EasySetHeader& h) {
   return h.magic[0] == kEasySetMagic[0] && h.magic[1] == kEasySetMagic[1] && h.magic[2] == kEasySetMagic[2] &&
@@ -102,6 +90,34 @@ LONG EasySet_ParseBlob(EasySetList* list, const BYTE* blob, DWORD size, LONG per
 // Null with *size 0 for an empty blob; null with *size (DWORD)-1 when memory
 // is short. Free with LocalFree.
 BYTE* EasySet_BuildBlob(const EasySetList* list, LONG perUser, DWORD* size);
+
+// ---- entries from settings texts ---------------------------------------------------
+struct SettingFile;
+// The printer's driver name (at most 36 characters), the model's language tag
+// ("EN-US", ...; at most 7) and the driver's environment text (at most 31),
+// as entry headers and settings files carry them; empty when unknown.
+BOOL GetPrinterDriverName(HANDLE printer, LPWSTR out, DWORD capacity);
+void GetModelLanguageTag(LPWSTR out, DWORD capacity);
+void GetDriverVersionEnvironment(LPWSTR out, DWORD capacity);
+// A zeroed header with magic, versionnum 1, `name` and `comment` (cut to 31
+// and 255 characters; none gives the empty text), the printer's model,
+// system and language and the driver version text.
+void EasySet_InitHeader(EasySetHeader* header, HANDLE printer, LPCWSTR name, LPCWSTR comment);
+
+// A new record from a settings document: its header read from the text, the
+// default restore items (all clear), preset, icon shown and icon 0, the
+// header written back into the text. Null on failure.
+EasySetRecord* EasySet_CreateFromSettings(SettingFile* doc);
+// The same from a settings file, with the name and the comment replaced when
+// given.
+EasySetRecord* EasySet_CreateFromFile(LPCWSTR path, LPCWSTR newName, LPCWSTR newComment);
+// 1 when the file loads and its header reads; then `header` (may be null) holds it.
+BOOL EasySet_CheckFile(LPCWSTR path, EasySetHeader* header);
+// A new record whose text carries the record's current header; the old record
+// is freed when the new one exists. For records outside a list.
+EasySetRecord* EasySet_RewriteText(EasySetRecord* record);
+// The Default entry from the printer's "DefaultEasySet" text, or null.
+EasySetRecord* EasySet_LoadDefault(HANDLE printer);
 
 // ---- stores --------------------------------------------------------------------------
 BOOL EasySet_LoadShared(EasySetList* list, HANDLE printer);

@@ -5,16 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "easyset/easyset.h"
 #include "installer/installer.h"
-#include "model/device_description.h"
 #include "papers/papers.h"
 #include "records/devdmode.h"
 #include "records/find_oemdev.h"
 #include "records/oemdev.h"
 #include "setfile/easyset_parts.h"
 #include "settings/settings.h"
-#include "spool/spool.h"
-#include "startup/startup.h"
 
 namespace {
 
@@ -73,34 +71,6 @@ LONG OpenForInstall(LPCSTR printerName, Access access, OpenedPrinter* out) {
   return out->block ? kInstallOk : kInstallNoDevMode;
 }
 
-std::u16string PrinterDriverName(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  if (needed == 0) return std::u16string();
-  std::vector<BYTE> info(needed);
-  if (!GetPrinterW(printer, 2, info.data(), needed, &needed)) return std::u16string();
-  const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-  return p2->pDriverName ? std::u16string(p2->pDriverName) : std::u16string();
-}
-
-// The language tag of the model ("EN-US", ...), from the country the model
-// description names; empty when unknown.
-std::u16string ModelLanguageTag() {
-  const DeviceDescription* desc = GetDeviceDescription();
-  LPCSTR code = desc ? GetLanguageCode(static_cast<LANGID>(desc->CountryCode)) : nullptr;
-  std::u16string tag;
-  for (; code && *code; ++code) tag.push_back(static_cast<char16_t>(static_cast<unsigned char>(*code)));
-  return tag;
-}
-
-std::u16string DriverEnvironment() {
-  return UdcOsVersion() == 102 ? u"Windows NT x86 Version-2" : u"Windows NT x86 Version-3";
-}
-
-void CopyCut(WCHAR* out, int capacity, int longest, const std::u16string& text) {
-  lstrcpynW(out, text.c_str(), (longest + 1 < capacity ? longest + 1 : capacity));
-}
-
 struct PartsDeleter {
   void operator()(EasySetParts* p) const { EasySetParts_Free(p); }
 };
@@ -123,14 +93,7 @@ LONG ExportSettings(LPCSTR printerName, LPCSTR filePath, BOOL withDeviceCredenti
   if (LONG rc = OpenForInstall(printerName, Access::Default, &p)) return rc;
   PartsPtr parts(EasySetParts_New());
   if (!parts) return kInstallOutOfMemory;
-  EasySetHeader& h = parts->header;
-  std::memcpy(h.magic, kEasySetMagic, 4);
-  h.versionnum = kEasySetVersionNum;
-  CopyCut(h.name, 32, 31, u"DD-SETTING");
-  CopyCut(h.model, 37, 36, PrinterDriverName(p.printer));
-  CopyCut(h.version, 16, 15, u"1.2.6");
-  CopyCut(h.system, 32, 31, DriverEnvironment());
-  CopyCut(h.language, 8, 7, ModelLanguageTag());
+  EasySet_InitHeader(&parts->header, p.printer, u"DD-SETTING", u"");
   parts->oemdev = p.block;
   parts->exportDeviceCredential = withDeviceCredential;
   if (LONG rc = ReadPrinterDevOption(p.printer, &parts->devOption)) return rc;
@@ -158,13 +121,14 @@ LONG CommitPrinterDevMode(DEVMODEW* devmode, HANDLE printer, BOOL alsoGlobal) {
 
 LONG CheckSettingFileMatch(const EasySetParts* parts, HANDLE printer) {
   if (!parts || parts->header.versionnum != kEasySetVersionNum) return kInstallBadVersion;
-  WCHAR model[37] = {};
+  WCHAR model[38] = {}, driver[38] = {};
   std::memcpy(model, parts->header.model, sizeof parts->header.model);
-  model[36] = 0;
-  if (PrinterDriverName(printer) != model) return kInstallOtherModel;
-  WCHAR language[9] = {};
+  GetPrinterDriverName(printer, driver, 38);
+  if (std::u16string(model) != std::u16string(driver)) return kInstallOtherModel;
+  WCHAR language[9] = {}, tag[9] = {};
   std::memcpy(language, parts->header.language, sizeof parts->header.language);
-  if (lstrcmpiW(language, ModelLanguageTag().c_str()) != 0) return kInstallOtherLanguage;
+  GetModelLanguageTag(tag, 9);
+  if (lstrcmpiW(language, tag) != 0) return kInstallOtherLanguage;
   return kInstallOk;
 }
 
