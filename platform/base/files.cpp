@@ -456,14 +456,21 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
   return TRUE;
 }
 
+// Both host paths of a move, and the source's status; false with the last
+// error when a path cannot be resolved or the source does not exist.
+static bool ResolveMove(LPCWSTR from, LPCWSTR to, std::string* src, std::string* dst, struct stat* st) {
+  if (!ResolveOrFail(from, src) || !ResolveOrFail(to, dst)) return false;
+  if (lstat(src->c_str(), st) != 0) {
+    SetLastError(OpenError(errno, *src));
+    return false;
+  }
+  return true;
+}
+
 BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
   std::string src, dst;
-  if (!ResolveOrFail(from, &src) || !ResolveOrFail(to, &dst)) return FALSE;
   struct stat st;
-  if (lstat(src.c_str(), &st) != 0) {
-    SetLastError(OpenError(errno, src));
-    return FALSE;
-  }
+  if (!ResolveMove(from, to, &src, &dst, &st)) return FALSE;
   {
     FileState& fs = Files();
     std::lock_guard<std::mutex> lock(fs.mu);
@@ -490,12 +497,8 @@ BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
 BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
   if (!(flags & MOVEFILE_REPLACE_EXISTING)) return MoveFileW(from, to);
   std::string src, dst;
-  if (!ResolveOrFail(from, &src) || !ResolveOrFail(to, &dst)) return FALSE;
   struct stat st;
-  if (lstat(src.c_str(), &st) != 0) {
-    SetLastError(OpenError(errno, src));
-    return FALSE;
-  }
+  if (!ResolveMove(from, to, &src, &dst, &st)) return FALSE;
   struct stat target;
   if (stat(dst.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);

@@ -151,6 +151,26 @@ VLMPLAT_API UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size);
 // it; false when the path cannot be converted.
 VLMPLAT_API bool VlmHostPath(LPCWSTR path, char* out, size_t outSize);
 
+// ---- profile (INI) files ---------------------------------------------------------
+// Sections and keys compare ignoring case; the first of equal names wins.
+// Files are read as UTF-16LE or UTF-8 when they start with that byte-order
+// mark, else in the ANSI code page, and written back in the form they had (a
+// new file in the ANSI code page). A name without a folder lies in the
+// Windows folder. Comment lines (";") and blank lines are skipped.
+// With `app` NULL the section names, with `key` NULL the key names of the
+// section, each NUL-terminated and the list closed by a second NUL; a list
+// that does not fit is cut and gives size - 2. A value that does not fit is
+// cut and gives size - 1. A value in matching quotes loses them.
+VLMPLAT_API DWORD GetPrivateProfileStringW(LPCWSTR app, LPCWSTR key, LPCWSTR def, LPWSTR buffer, DWORD size,
+                                           LPCWSTR file);
+VLMPLAT_API UINT GetPrivateProfileIntW(LPCWSTR app, LPCWSTR key, INT def, LPCWSTR file);
+// The section's lines as "key=value" strings, the list closed by a second NUL.
+VLMPLAT_API DWORD GetPrivateProfileSectionW(LPCWSTR app, LPWSTR buffer, DWORD size, LPCWSTR file);
+// Sets a key (creating the file and the section), deletes the key when
+// `value` is NULL and the whole section when `key` is NULL. The file is
+// replaced in one step: a failed write leaves it as it was.
+VLMPLAT_API BOOL WritePrivateProfileStringW(LPCWSTR app, LPCWSTR key, LPCWSTR value, LPCWSTR file);
+
 // ---- locks ------------------------------------------------------------------------
 VLMPLAT_API void InitializeCriticalSection(LPCRITICAL_SECTION cs);
 VLMPLAT_API BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION cs, DWORD spin);

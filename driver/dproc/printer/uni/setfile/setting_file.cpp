@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "setfile/text_lines.h"
+
 namespace {
 
 // Puts the caller's last error back on success; every failure path sets its
@@ -26,13 +28,13 @@ DWORD Length(LPCWSTR s) {
   return n;
 }
 
-bool SameText(LPCWSTR a, DWORD aLen, LPCWSTR b) {
-  for (DWORD i = 0; i < aLen; ++i)
-    if (b[i] != a[i]) return false;
-  return b[aLen] == 0;
+bool SameText(LPCWSTR a, LPCWSTR b) {
+  while (*a && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
 }
-
-bool SameText(LPCWSTR a, LPCWSTR b) { return SameText(a, Length(a), b); }
 
 // The text between the first and last non-blank characters.
 void Trim(LPCWSTR text, DWORD length, DWORD* begin, DWORD* end) {
@@ -113,6 +115,44 @@ SettingLine* NewLine(LPCWSTR text, DWORD length) {
   return line;
 }
 
+DWORD HashKey(LPCWSTR key) {
+  DWORD h = 2166136261u;
+  for (; *key; ++key) h = (h ^ DWORD(*key)) * 16777619u;
+  return h;
+}
+
+// The slot of the key's first entry, or the empty slot where it would go.
+SettingLine** IndexSlot(const SettingSection* section, LPCWSTR key) {
+  DWORD mask = section->indexCapacity - 1;
+  for (DWORD i = HashKey(key) & mask;; i = (i + 1) & mask) {
+    SettingLine** slot = &section->index[i];
+    if (!*slot || SameText((*slot)->key, key)) return slot;
+  }
+}
+
+// Records an entry line as its key's first unless the key has one already.
+bool IndexLine(SettingSection* section, SettingLine* line) {
+  if (line->kind != kSettingLineEntry) return true;
+  if ((section->indexCount + 1) * 2 > section->indexCapacity) {
+    DWORD capacity = section->indexCapacity ? section->indexCapacity * 2 : 16;
+    auto* slots = static_cast<SettingLine**>(GlobalAlloc(GPTR, SIZE_T(capacity) * sizeof(SettingLine*)));
+    if (!slots) return false;
+    SettingLine** old = section->index;
+    DWORD oldCapacity = section->indexCapacity;
+    section->index = slots;
+    section->indexCapacity = capacity;
+    for (DWORD i = 0; i < oldCapacity; ++i)
+      if (old[i]) *IndexSlot(section, old[i]->key) = old[i];
+    if (old) GlobalFree(old);
+  }
+  SettingLine** slot = IndexSlot(section, line->key);
+  if (!*slot) {
+    *slot = line;
+    ++section->indexCount;
+  }
+  return true;
+}
+
 void AppendLine(SettingSection* section, SettingLine* line) {
   line->prev = section->last;
   if (section->last)
@@ -134,6 +174,10 @@ bool AddLine(SettingFile* doc, SettingSection** current, LPCWSTR text, DWORD len
   }
   SettingLine* line = NewLine(text, length);
   if (!line) return false;
+  if (!IndexLine(*current, line)) {
+    GlobalFree(line);
+    return false;
+  }
   AppendLine(*current, line);
   return true;
 }
@@ -145,9 +189,7 @@ SettingSection* FindSection(const SettingFile* doc, LPCWSTR name) {
 }
 
 SettingLine* FindEntry(const SettingSection* section, LPCWSTR key) {
-  for (SettingLine* l = section->first; l; l = l->next)
-    if (l->kind == kSettingLineEntry && SameText(l->key, key)) return l;
-  return nullptr;
+  return section->indexCapacity ? *IndexSlot(section, key) : nullptr;
 }
 
 const SettingLine* FindEntry(const SettingFile* doc, LPCWSTR section, LPCWSTR key) {
@@ -176,44 +218,6 @@ void Layout(const SettingFile* doc, Emit emit) {
     }
     if (s->next && lastKind == kSettingLineEntry) emit(kCrLf, 2);
   }
-}
-
-// Reads a whole file into a zeroed block one byte longer than the file.
-BYTE* ReadWholeFile(LPCWSTR path, DWORD* size) {
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
-  DWORD high = 0;
-  DWORD low = GetFileSize(file, &high);
-  if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
-    CloseHandle(file);
-    return nullptr;
-  }
-  if (high != 0 || low > 0x7FFFFFF0u) {
-    CloseHandle(file);
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  auto* bytes = static_cast<BYTE*>(GlobalAlloc(GPTR, SIZE_T(low) + 1));
-  if (!bytes) {
-    CloseHandle(file);
-    return nullptr;
-  }
-  DWORD total = 0;
-  while (total < low) {
-    DWORD got = 0;
-    if (!ReadFile(file, bytes + total, low - total, &got, nullptr)) {
-      DWORD err = GetLastError();
-      GlobalFree(bytes);
-      CloseHandle(file);
-      SetLastError(err);
-      return nullptr;
-    }
-    if (got == 0) break;
-    total += got;
-  }
-  CloseHandle(file);
-  *size = total;
-  return bytes;
 }
 
 bool WriteAll(HANDLE file, const BYTE* bytes, DWORD size) {
@@ -311,16 +315,9 @@ SettingFile* SettingFile_ParseText(LPCWSTR text, DWORD length) {
   SettingFile* doc = SettingFile_Create();
   if (!doc) return nullptr;
   SettingSection* current = nullptr;
-  DWORD start = 0;
-  bool ok = true;
-  for (DWORD i = 0; ok && i + 1 < end; ++i) {
-    if (text[i] == u'\r' && text[i + 1] == u'\n') {
-      ok = AddLine(doc, &current, text + start, i - start);
-      start = i + 2;
-      ++i;
-    }
-  }
-  if (ok && start < end) ok = AddLine(doc, &current, text + start, end - start);
+  bool ok = setfile::ForEachCrLfLine(text, end, [&](LPCWSTR line, DWORD length) {
+    return AddLine(doc, &current, line, length);
+  });
   if (!ok) {
     DWORD err = GetLastError();
     SettingFile_Free(doc);
@@ -332,7 +329,20 @@ SettingFile* SettingFile_ParseText(LPCWSTR text, DWORD length) {
 }
 
 SettingFile* SettingFile_ParseBytes(LPCVOID text, DWORD bytes) {
-  return SettingFile_ParseText(static_cast<LPCWSTR>(text), bytes / 2);
+  if (!text || (reinterpret_cast<uintptr_t>(text) & 1) == 0)
+    return SettingFile_ParseText(static_cast<LPCWSTR>(text), bytes / 2);
+  // Text at an odd address (a stored blob with an odd-sized entry before it)
+  // is read from an aligned copy.
+  KeepLastError keep;
+  auto* copy = static_cast<WCHAR*>(GlobalAlloc(GMEM_FIXED, bytes / 2 ? bytes & ~1u : 2));
+  if (!copy) return nullptr;
+  memcpy(copy, text, bytes & ~1u);
+  keep.Restore();
+  SettingFile* doc = SettingFile_ParseText(copy, bytes / 2);
+  DWORD err = GetLastError();
+  GlobalFree(copy);
+  SetLastError(err);
+  return doc;
 }
 
 SettingFile* SettingFile_Load(LPCWSTR path) {
@@ -342,7 +352,7 @@ SettingFile* SettingFile_Load(LPCWSTR path) {
     return nullptr;
   }
   DWORD size = 0;
-  BYTE* bytes = ReadWholeFile(path, &size);
+  BYTE* bytes = setfile::ReadWholeFile(path, &size);
   if (!bytes) return nullptr;
   const BYTE* body = bytes;
   if (size > 2 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
@@ -438,6 +448,7 @@ void SettingFile_Free(SettingFile* doc) {
       l = next;
     }
     SettingSection* next = s->next;
+    if (s->index) GlobalFree(s->index);
     GlobalFree(s);
     s = next;
   }
@@ -495,6 +506,7 @@ BOOL SettingFile_SetValue(SettingFile* doc, LPCWSTR section, LPCWSTR key, LPCWST
     return FALSE;
   }
   if (SettingLine* old = FindEntry(s, key)) {
+    *IndexSlot(s, key) = line;
     line->prev = old->prev;
     line->next = old->next;
     if (old->prev)
@@ -507,6 +519,12 @@ BOOL SettingFile_SetValue(SettingFile* doc, LPCWSTR section, LPCWSTR key, LPCWST
       s->last = line;
     GlobalFree(old);
   } else {
+    if (!IndexLine(s, line)) {
+      err = GetLastError();
+      GlobalFree(line);
+      SetLastError(err);
+      return FALSE;
+    }
     AppendLine(s, line);
   }
   keep.Restore();
@@ -657,3 +675,45 @@ BOOL SettingFile_ReadAnsiString(const SettingFile* doc, LPCWSTR section, LPCWSTR
   keep.Restore();
   return TRUE;
 }
+
+namespace setfile {
+
+// Reads a whole file into a zeroed block one byte longer than the file.
+BYTE* ReadWholeFile(LPCWSTR path, DWORD* size) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  DWORD high = 0;
+  DWORD low = GetFileSize(file, &high);
+  if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
+    CloseHandle(file);
+    return nullptr;
+  }
+  if (high != 0 || low > 0x7FFFFFF0u) {
+    CloseHandle(file);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  auto* bytes = static_cast<BYTE*>(GlobalAlloc(GPTR, SIZE_T(low) + 1));
+  if (!bytes) {
+    CloseHandle(file);
+    return nullptr;
+  }
+  DWORD total = 0;
+  while (total < low) {
+    DWORD got = 0;
+    if (!ReadFile(file, bytes + total, low - total, &got, nullptr)) {
+      DWORD err = GetLastError();
+      GlobalFree(bytes);
+      CloseHandle(file);
+      SetLastError(err);
+      return nullptr;
+    }
+    if (got == 0) break;
+    total += got;
+  }
+  CloseHandle(file);
+  *size = total;
+  return bytes;
+}
+
+}  // namespace setfile

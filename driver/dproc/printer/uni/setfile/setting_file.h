@@ -67,6 +67,11 @@ struct SettingSection {
   SettingLine* first;
   SettingLine* last;
   WCHAR name[kSettingSectionNameMax + 1];
+  // The first entry line of each key, hashed (a global-heap block of
+  // indexCapacity slots, a power of two), so a lookup does not walk the lines.
+  SettingLine** index;
+  DWORD indexCapacity;
+  DWORD indexCount;
 };
 
 struct SettingFile {

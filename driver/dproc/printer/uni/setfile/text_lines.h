@@ -1,0 +1,29 @@
+// Helpers the settings text and the INI line reader share: reading a whole
+// file and splitting text into lines at CR LF pairs only (a lone CR or LF
+// stays in its line; text after the last pair is a last line).
+#pragma once
+
+#include <vlmplat/windows.h>
+
+namespace setfile {
+
+// The file's bytes in a zeroed global-heap block one byte longer than the
+// file (GlobalFree it), or NULL with the last error.
+BYTE* ReadWholeFile(LPCWSTR path, DWORD* size);
+
+// Calls line(start, length) for each line of text[0, end); stops and returns
+// false when a call does.
+template <typename Line>
+bool ForEachCrLfLine(LPCWSTR text, DWORD end, Line line) {
+  DWORD start = 0;
+  for (DWORD i = 0; i + 1 < end; ++i) {
+    if (text[i] == u'\r' && text[i + 1] == u'\n') {
+      if (!line(text + start, i - start)) return false;
+      start = i + 2;
+      ++i;
+    }
+  }
+  return start >= end || line(text + start, end - start);
+}
+
+}  // namespace setfile
