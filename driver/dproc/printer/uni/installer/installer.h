@@ -59,3 +59,4 @@ VLM_EXPORT LONG SPRINST_SettingExport(LPCSTR printerName, LPCSTR filePath);
 VLM_EXPORT LONG SPRINST_SettingExportEx(LPCSTR printerName, LPCSTR filePath, DWORD options);
 VLM_EXPORT LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath);
 VLM_EXPORT LONG SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR filePath);
+VLM_EXPORT LONG SPRINST_FixSetting(LPCSTR printerName, LPCSTR iniPath);

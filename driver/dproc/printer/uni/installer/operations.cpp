@@ -7,6 +7,7 @@
 
 #include "easyset/easyset.h"
 #include "installer/installer.h"
+#include "installer/install_target.h"
 #include "papers/papers.h"
 #include "records/devdmode.h"
 #include "records/find_oemdev.h"
@@ -15,61 +16,6 @@
 #include "settings/settings.h"
 
 namespace {
-
-// A name the installer gives: ANSI text of the system code page, cut to 259
-// characters.
-std::u16string FromAnsi(LPCSTR text) {
-  if (!text) return std::u16string();
-  WCHAR wide[MAX_PATH] = {};
-  if (MultiByteToWideChar(CP_ACP, 0, text, -1, wide, MAX_PATH) <= 0) {
-    std::vector<WCHAR> longer(std::strlen(text) + 1);
-    MultiByteToWideChar(CP_ACP, 0, text, -1, longer.data(), static_cast<int>(longer.size()));
-    lstrcpynW(wide, longer.data(), MAX_PATH);
-  }
-  wide[MAX_PATH - 1] = 0;
-  return std::u16string(wide);
-}
-
-enum class Access { Default, Full, FullElseDefault };
-
-// The printer, its current DEVMODE and the private block inside it.
-struct OpenedPrinter {
-  std::u16string name;
-  HANDLE printer = nullptr;
-  bool admin = false;
-  std::vector<BYTE> devmode;
-  OEMDEV* block = nullptr;
-
-  ~OpenedPrinter() {
-    if (printer) ClosePrinter(printer);
-  }
-  DEVMODEW* dm() { return reinterpret_cast<DEVMODEW*>(devmode.data()); }
-};
-
-LONG OpenForInstall(LPCSTR printerName, Access access, OpenedPrinter* out) {
-  out->name = FromAnsi(printerName);
-  if (out->name.empty()) return kInstallCannotOpenPrinter;
-  PRINTER_DEFAULTSW full = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (access != Access::Default && OpenPrinterW(out->name.data(), &out->printer, &full)) {
-    out->admin = true;
-  } else if (access == Access::Full || !OpenPrinterW(out->name.data(), &out->printer, nullptr)) {
-    out->printer = nullptr;
-    return kInstallCannotOpenPrinter;
-  }
-  const LONG size = DocumentPropertiesW(nullptr, out->printer, out->name.data(), nullptr, nullptr, 0);
-  if (size <= 0) return kInstallNoDevMode;
-  try {
-    out->devmode.assign(static_cast<size_t>(size), 0);
-  } catch (const std::bad_alloc&) {
-    return kInstallOutOfMemory;
-  }
-  if (DocumentPropertiesW(nullptr, out->printer, out->name.data(), out->dm(), nullptr, DM_OUT_BUFFER) < 0)
-    return kInstallNoDevMode;
-  // The driver's answer must lie inside the buffer it asked for.
-  if (size_t{out->dm()->dmSize} + out->dm()->dmDriverExtra > out->devmode.size()) return kInstallNoDevMode;
-  out->block = FindOEMDevPtr(out->dm());
-  return out->block ? kInstallOk : kInstallNoDevMode;
-}
 
 struct PartsDeleter {
   void operator()(EasySetParts* p) const { EasySetParts_Free(p); }
@@ -82,15 +28,15 @@ using DocPtr = std::unique_ptr<SettingFile, DocDeleter>;
 
 // Loads the file and reads every section of it into `parts`: 0 or 7.
 LONG ReadSettingFile(LPCSTR filePath, HANDLE printer, EasySetParts* parts, DocPtr* doc) {
-  const std::u16string path = FromAnsi(filePath);
+  const std::u16string path = InstallerPath(filePath);
   doc->reset(path.empty() ? nullptr : SettingFile_Load(path.c_str()));
   if (!*doc) return kInstallCannotReadFile;
   return SettingFile_XchgAll(kSettingXchgRead, doc->get(), printer, parts) ? kInstallOk : kInstallCannotReadFile;
 }
 
 LONG ExportSettings(LPCSTR printerName, LPCSTR filePath, BOOL withDeviceCredential) {
-  OpenedPrinter p;
-  if (LONG rc = OpenForInstall(printerName, Access::Default, &p)) return rc;
+  InstallTarget p;
+  if (LONG rc = OpenForInstall(printerName, InstallAccess::Default, &p)) return rc;
   PartsPtr parts(EasySetParts_New());
   if (!parts) return kInstallOutOfMemory;
   EasySet_InitHeader(&parts->header, p.printer, u"DD-SETTING", u"");
@@ -100,7 +46,7 @@ LONG ExportSettings(LPCSTR printerName, LPCSTR filePath, BOOL withDeviceCredenti
   GetCustomPaperData(p.printer, &parts->customPapers);
   DocPtr doc(SettingFile_Create());
   if (!doc) return kInstallOutOfMemory;
-  const std::u16string path = FromAnsi(filePath);
+  const std::u16string path = InstallerPath(filePath);
   if (path.empty() || !SettingFile_XchgAll(kSettingXchgWrite, doc.get(), p.printer, parts.get()) ||
       !SettingFile_Save(doc.get(), path.c_str()))
     return kInstallCannotWriteFile;
@@ -139,8 +85,8 @@ LONG SPRINST_SettingExportEx(LPCSTR printerName, LPCSTR filePath, DWORD options)
 }
 
 LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) {
-  OpenedPrinter p;
-  if (LONG rc = OpenForInstall(printerName, Access::FullElseDefault, &p)) return rc;
+  InstallTarget p;
+  if (LONG rc = OpenForInstall(printerName, InstallAccess::FullElseDefault, &p)) return rc;
   PartsPtr parts(EasySetParts_New());
   if (!parts) return kInstallOutOfMemory;
   // The file is read into a copy: nothing reaches the printer's settings
@@ -171,8 +117,8 @@ LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) {
 }
 
 LONG SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR filePath) {
-  OpenedPrinter p;
-  if (LONG rc = OpenForInstall(printerName, Access::Full, &p)) return rc;
+  InstallTarget p;
+  if (LONG rc = OpenForInstall(printerName, InstallAccess::Full, &p)) return rc;
   PartsPtr parts(EasySetParts_New());
   if (!parts) return kInstallOutOfMemory;
   std::vector<BYTE> working(kOemDevSize);

@@ -13,6 +13,7 @@
 #include "installer/installer.h"
 #include "localize/localize.h"
 #include "records/devdmode.h"
+#include "records/devoption.h"
 #include "records/find_oemdev.h"
 #include "records/oemdev.h"
 #include "settings/settings.h"
@@ -225,6 +226,50 @@ TEST_F(Installer, RefusedFilesChangeNothing) {
   }
   EXPECT_EQ(importFn_("No such printer", File("good.vsf").c_str()), kInstallCannotOpenPrinter);
   EXPECT_EQ(importFn_("Target", File("missing.vsf").c_str()), kInstallCannotReadFile);
+}
+
+TEST_F(Installer, FixedSettingsKeepSevenRowsAndActOnTheBlock) {
+  auto fix = BindExport(module_, vlmdrvxu::kSPRINST_FixSetting);
+  ASSERT_NE(fix, nullptr);
+  struct Case {
+    const char* name;
+    const char* ini;
+    std::vector<std::string> keys;  // the stored rows' keys
+    BYTE outputMethod, colorMode;
+  };
+  const Case cases[] = {
+      {"output method by keyword, any case", "[FixSetting]\r\nOutputMethod=outputmethod_hold\r\n",
+       {"OutputMethod"}, 4, 1},
+      {"unknown output method clears its key", "[FixSetting]\r\nOutputMethod=Fax\r\n", {""}, 1, 1},
+      {"full colour: two rows without keys", "[FixSetting]\r\nSelectColor=FullColor\r\n", {"", ""}, 1, 1},
+      {"seven rows at most, SelectColor takes two",
+       "[FixSetting]\r\nA=1\r\nB=2\r\nC=3\r\nSelectColor=Grayscale\r\nD=4\r\nE=5\r\nF=6\r\nG=7\r\n",
+       {"A", "B", "C", "SelectColor", "SelectColor_RB", "D", "E"}, 1, 1},
+      {"empty values add nothing", "[FixSetting]\r\nA=\r\n", {}, 1, 1},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string printer = "Fixed " + std::to_string(++number);
+    const std::u16string wide = vlmtest::U16(printer);
+    drvtest::AddPrinter(wide.c_str(), VLM_TEST_DRIVER_DIR);
+    std::ofstream(File("fix.ini"), std::ios::binary) << c.ini;
+    ASSERT_EQ(fix(printer.c_str(), File("fix.ini").c_str()), kInstallOk);
+    HANDLE h = drvtest::OpenAdmin(wide.c_str());
+    FixSettingRecord record = {};
+    DWORD type = 0, needed = 0;
+    const DWORD rc = GetPrinterDataW(h, const_cast<LPWSTR>(u"DD-FixSetting"), &type, reinterpret_cast<LPBYTE>(&record),
+                                     sizeof record, &needed);
+    ClosePrinter(h);
+    std::vector<std::string> keys;
+    if (rc == ERROR_SUCCESS)
+      for (DWORD i = 0; i < record.count; ++i) keys.push_back(record.rows[i].key);
+    EXPECT_EQ(keys, c.keys);
+    const std::vector<BYTE> now = Current(wide.c_str());
+    const BYTE method = Block(now)->nOutputMethod, colour = Block(now)->nColorMode;
+    EXPECT_EQ(method, c.outputMethod);
+    EXPECT_EQ(colour, c.colorMode);
+  }
 }
 
 class PrinterWide : public ::testing::Test {
