@@ -228,14 +228,12 @@ struct PRINTER_INFO_9W {
 VLMPLAT_API BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
 
 // ---- document properties ---------------------------------------------------------------
-#ifndef DM_OUT_BUFFER
 #define DM_UPDATE 0x0001
 #define DM_COPY 0x0002
 #define DM_OUT_BUFFER 0x0002
 #define DM_PROMPT 0x0004
 #define DM_IN_PROMPT 0x0004
 #define DM_IN_BUFFER 0x0008
-#endif
 // The printer driver's document settings: loads the configuration library of
 // the printer's driver and calls its DrvDocumentProperties. Mode 0 answers the
 // size of the driver's DEVMODE. Without DM_IN_BUFFER the user's own default
