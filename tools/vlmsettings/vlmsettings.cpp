@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "easyset/easyset.h"
 #include "exports/vlmdrvxu.h"
 #include "host_common.h"
 
@@ -21,6 +22,8 @@ int Usage() {
                "  default PRINTER FILE                      store FILE as the printer's default settings\n"
                "  personal PRINTER FILE                     import personal information (INI file)\n"
                "  fixed PRINTER FILE                        fix settings from an INI file\n"
+               "  favourites PRINTER list                   list the printer's favourite settings\n"
+               "  favourites PRINTER delete NAME            delete a shared favourite\n"
                "The printer is added to the system root when it is missing. Exit 0 when the\n"
                "driver reports success, 1 when it reports a failure, 2 on bad input.\n");
   return 2;
@@ -34,6 +37,54 @@ std::string ToAnsi(const std::string& utf8) {
   if (n > 0) WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, ansi.data(), n, nullptr, nullptr);
   ansi.resize(std::strlen(ansi.c_str()));
   return ansi;
+}
+
+std::string Narrow(const WCHAR* text, int units) {
+  std::string out;
+  for (int i = 0; i < units && text[i]; ++i) out.push_back(text[i] < 0x80 ? static_cast<char>(text[i]) : '?');
+  return out;
+}
+
+// The favourite store of the printer: its shared entries and the calling
+// user's personal ones, in stored order.
+int Favourites(const std::vector<std::string>& args) {
+  std::u16string name = host::Wide(args[1]);
+  PRINTER_DEFAULTSW admin = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE printer = nullptr;
+  const bool deleting = args.size() == 4;
+  if (!OpenPrinterW(name.data(), &printer, deleting ? &admin : nullptr)) {
+    std::fprintf(stderr, "cannot open printer %s (error %u)\n", args[1].c_str(), GetLastError());
+    return 1;
+  }
+  WCHAR driver[38] = {};
+  GetPrinterDriverName(printer, driver, 38);
+  EasySetList* list = EasySet_NewList();
+  EasySet_LoadShared(list, printer);
+  int rc = 0;
+  if (!deleting) {
+    EasySet_LoadPersonal(u"Velmora", driver, name.c_str(), list);
+    for (EasySetRecord* r = EasySet_First(list); r; r = EasySet_Next(r))
+      std::printf("%s\t%s\t%u bytes\n", r->perUser ? "personal" : "shared", Narrow(r->header.name, 32).c_str(),
+                  r->header.textLength);
+  } else {
+    std::u16string entry = host::Wide(args[3]);
+    EasySetRecord* r = EasySet_Find(list, entry.c_str(), 0);
+    if (!r) {
+      std::fprintf(stderr, "no shared favourite %s\n", args[3].c_str());
+      rc = 1;
+    } else {
+      if (r->prev) r->prev->next = r->next;
+      else list->first = r->next;
+      if (r->next) r->next->prev = r->prev;
+      else list->last = r->prev;
+      EasySet_FreeRecord(r);
+      rc = EasySet_SaveShared(list, printer) ? 0 : 1;
+      std::printf("%s\n", rc == 0 ? "deleted" : "the shared favourites could not be stored");
+    }
+  }
+  EasySet_FreeList(list);
+  ClosePrinter(printer);
+  return rc;
 }
 
 }  // namespace
@@ -54,6 +105,14 @@ int main(int argc, char** argv) {
     } else {
       args.push_back(a);
     }
+  }
+  if (args.size() >= 3 && args[0] == "favourites") {
+    const bool list = args.size() == 3 && args[2] == "list";
+    const bool remove = args.size() == 4 && args[2] == "delete";
+    if (!list && !remove) return Usage();
+    host::Driver driver;
+    if (!host::Setup(sysroot, driverDir, args[1], &driver)) return 2;
+    return Favourites(args);
   }
   if (args.size() != 3) return Usage();
   const std::string& command = args[0];
