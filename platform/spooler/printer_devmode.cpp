@@ -33,6 +33,53 @@ std::string PrinterDefaultDevMode(DbSession& s, int64_t printerId) {
   return q.Bind(1, printerId).Row() ? q.Blob(0) : std::string();
 }
 
+// The users' own defaults live in each user's hive, one value per printer, as
+// the system keeps them.
+constexpr char16_t kPerUserKey[] = u"Printers\\DevModePerUser";
+
+std::string UserDevMode(const std::u16string& printerName) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kPerUserKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::string();
+  DWORD type = 0, size = 0;
+  std::string data;
+  if (RegQueryValueExW(key, printerName.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS && size) {
+    data.resize(size);
+    if (RegQueryValueExW(key, printerName.c_str(), nullptr, &type, reinterpret_cast<LPBYTE>(data.data()), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_BINARY)
+      data.clear();
+    data.resize(data.empty() ? 0 : size);
+  }
+  RegCloseKey(key);
+  const auto* dm = reinterpret_cast<const DEVMODEW*>(data.data());
+  if (data.size() < offsetof(DEVMODEW, dmFields) + sizeof(DWORD) || !AcceptableDevMode(dm) ||
+      size_t{dm->dmSize} + dm->dmDriverExtra != data.size())
+    return std::string();
+  return data;
+}
+
+BOOL SetUserDevMode(HANDLE printer, const DEVMODEW* dm) {
+  PrinterRow row;
+  {
+    DbSession s;
+    if (DWORD rc = ResolvePrinter(s, printer, &row, nullptr)) return Fail(rc);
+  }
+  if (dm && !AcceptableDevMode(dm)) return Fail(ERROR_INVALID_PARAMETER);
+  HKEY key = nullptr;
+  LSTATUS rc = RegCreateKeyExW(HKEY_CURRENT_USER, kPerUserKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                               nullptr, &key, nullptr);
+  if (rc != ERROR_SUCCESS) return Fail(static_cast<DWORD>(rc));
+  if (dm) {
+    rc = RegSetValueExW(key, row.name.c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(dm),
+                        DWORD{dm->dmSize} + dm->dmDriverExtra);
+  } else {
+    rc = RegDeleteValueW(key, row.name.c_str());
+    if (rc == ERROR_FILE_NOT_FOUND) rc = ERROR_SUCCESS;
+  }
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS ? TRUE : Fail(static_cast<DWORD>(rc));
+}
+
 void RegisterLocalPrinterKey(const std::u16string& name, bool add) {
   std::u16string path = u"System\\CurrentControlSet\\Control\\Print\\Printers\\" + name;
   if (add) {
@@ -72,8 +119,9 @@ using namespace vlmplat;
 
 BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
   if (command != 0) return Fail(ERROR_INVALID_PARAMETER);
-  if (level != 2 && level != 8) return Fail(ERROR_INVALID_LEVEL);
+  if (level != 2 && level != 8 && level != 9) return Fail(ERROR_INVALID_LEVEL);
   if (!info) return Fail(ERROR_INVALID_PARAMETER);
+  if (level == 9) return SetUserDevMode(printer, reinterpret_cast<const PRINTER_INFO_9W*>(info)->pDevMode);
   DbSession s;
   PrinterRow row;
   ACCESS_MASK access = 0;

@@ -8,6 +8,10 @@ namespace vlmplat {
 
 // The stored default DEVMODE of a printer, empty when it has none.
 std::string PrinterDefaultDevMode(DbSession& s, int64_t printerId);
+// The calling user's own default DEVMODE of the printer (level 9), empty when
+// none; storing it (null clears it). No database session may be held.
+std::string UserDevMode(const std::u16string& printerName);
+BOOL SetUserDevMode(HANDLE printer, const DEVMODEW* dm);
 // PRINTER_INFO_4W and PRINTER_INFO_5W of a printer into a caller's buffer.
 BOOL GetPrinterInfo4Or5(const PrinterRow& row, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
 

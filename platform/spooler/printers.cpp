@@ -219,6 +219,18 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
     if (level == 2) devmode = PrinterDefaultDevMode(s, row.id);
   }
   if (level == 4 || level == 5) return GetPrinterInfo4Or5(row, level, buffer, size, needed);
+  if (level == 9) {
+    std::string own = UserDevMode(row.name);
+    const DWORD bytes = static_cast<DWORD>(sizeof(PRINTER_INFO_9W) + own.size());
+    if (!FitsOrFail(buffer, size, bytes, needed)) return FALSE;
+    auto* info = reinterpret_cast<PRINTER_INFO_9W*>(buffer);
+    info->pDevMode = nullptr;
+    if (!own.empty()) {
+      std::memcpy(buffer + sizeof(PRINTER_INFO_9W), own.data(), own.size());
+      info->pDevMode = reinterpret_cast<DEVMODEW*>(buffer + sizeof(PRINTER_INFO_9W));
+    }
+    return TRUE;
+  }
   if (level == 1) {
     Packer pk(buffer, sizeof(PRINTER_INFO_1W));
     size_t desc = pk.Add(row.name + u"," + row.driver + u",");

@@ -31,17 +31,39 @@ using PFN_Prc_UpdateCmnDModeArea = void (*)(DEVMODEW* target, OEMDEV* block, Dev
 using PFN_Prc_NormalizeDMode = void (*)(DEVMODEW* target, OEMDEV* block, DWORD passThrough, LPCWSTR printerName);
 using PFN_Prc_DeviceCapabilities = LONG (*)(const DEVMODEW* devmode, const OEMDEV* oemdev, const DevDMode* devDMode,
                                             DWORD passThrough, DWORD capability, void* output, HANDLE printer);
-// Not built yet: the printer-interface library asks for it and finds none.
+// Installs the model's preset favourites on the printer, once in its life.
 using PFN_SetEasySetPreset = BOOL (*)(LPCWSTR printerName);
+using PFN_SetEasySetPresetByHandle = BOOL (*)(HANDLE printer);
+
+// The installer interface. Names are ANSI texts of the system code page; each
+// operation returns a result code (0 success, 1 to 15 the failures).
+using PFN_SPRINST_SettingExport = LONG (*)(LPCSTR printerName, LPCSTR filePath);
+// The export with options: kInstallExportDeviceCredential also writes the
+// printer's device credential, which a plain export leaves out.
+inline constexpr DWORD kInstallExportDeviceCredential = 1;
+using PFN_SPRINST_SettingExportEx = LONG (*)(LPCSTR printerName, LPCSTR filePath, DWORD options);
+using PFN_SPRINST_SettingImport = LONG (*)(LPCSTR printerName, LPCSTR filePath);
+using PFN_SPRINST_PersonalInfoImport = LONG (*)(LPCSTR printerName, LPCSTR iniPath);
+using PFN_SPRINST_DefaultSetting = LONG (*)(LPCSTR printerName, LPCSTR filePath);
+using PFN_SPRINST_FixSetting = LONG (*)(LPCSTR printerName, LPCSTR iniPath);
+using PFN_SPRINST_GetErrorMsg = LPCSTR (*)(LONG code);
+// The private settings block inside a DEVMODE's driver-extra bytes, or null.
+using PFN_FindOEMDevPtr = OEMDEV* (*)(DEVMODEW* devmode);
 
 #define VLMDRVXU_EXPORTS(X)                                                                               \
   X(DllMain) X(SetChildInfo) X(GetImgResInst) X(SetDispStringSingle) X(Prc_GetDriverVersion)               \
   X(Prc_ResetDevDMode) X(Prc_ResetDevOption) X(Prc_ResetDocDMode) X(Prc_GetDefaultInPaperKey)              \
-  X(Prc_MergeDMode) X(Prc_UpdateCmnDModeArea) X(Prc_NormalizeDMode) X(Prc_DeviceCapabilities)
-#define VLMDRVXU_PLANNED_EXPORTS(X) X(SetEasySetPreset)
+  X(Prc_MergeDMode) X(Prc_UpdateCmnDModeArea) X(Prc_NormalizeDMode) X(Prc_DeviceCapabilities)               \
+  X(SPRINST_GetErrorMsg) X(SPRINST_SettingExport) X(SPRINST_SettingExportEx) X(SPRINST_SettingImport)         \
+  X(SPRINST_DefaultSetting) X(SetEasySetPreset) X(SetEasySetPresetByHandle)      \
+  X(SPRINST_FixSetting)
+// Exports defined under another name inside the library (see their definitions).
+#define VLMDRVXU_RENAMED_EXPORTS(X) X(FindOEMDevPtr)
+#define VLMDRVXU_PLANNED_EXPORTS(X) X(SPRINST_PersonalInfoImport)
 
 VLMDRVXU_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_PLANNED_EXPORTS(VLM_EXPORT_NAME)
+VLMDRVXU_RENAMED_EXPORTS(VLM_EXPORT_NAME)
 
 // The device-communication functions the printer-interface library takes from
 // this library at start-up and keeps untyped until their users come.

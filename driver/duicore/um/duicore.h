@@ -10,13 +10,8 @@
 #include "model/device_description.h"
 #include "records/fulldmode.h"
 
-// Mode flags of the settings operations.
-#define DM_UPDATE 0x0001
-#define DM_COPY 0x0002
-#define DM_OUT_BUFFER 0x0002
-#define DM_PROMPT 0x0004
-#define DM_IN_PROMPT 0x0004
-#define DM_IN_BUFFER 0x0008
+// Mode flags of the settings operations beyond the spooler's (DM_UPDATE to
+// DM_IN_BUFFER, vlmplat/spooler.h).
 #define DM_ADVANCED 0x0010
 #define DM_MERGE_INPUT 0x2000  // merge the input, as DM_IN_BUFFER
 #define DM_FULL_RECORD 0x1000  // copy all 9,688 bytes out

@@ -97,6 +97,14 @@ VLMPLAT_API DWORD GetPrinterDataW(HANDLE printer, LPWSTR name, LPDWORD type, LPB
                                   LPDWORD needed);
 VLMPLAT_API DWORD SetPrinterDataW(HANDLE printer, LPWSTR name, DWORD type, LPBYTE data, DWORD size);
 VLMPLAT_API DWORD DeletePrinterDataW(HANDLE printer, LPWSTR name);
+// Test hook: after `goodCalls` successful SetPrinterDataW and DeletePrinterDataW
+// calls, every further such call fails with `error` and changes nothing, as a
+// full disk or a process ended between two writes would. NULL clears it.
+struct VlmPrinterDataFault {
+  DWORD goodCalls;
+  DWORD error;
+};
+VLMPLAT_API void VlmSetPrinterDataFault(const VlmPrinterDataFault* fault);
 
 // Administration of the simulated machine (what an installer or the control
 // panel does on Windows): adds a printer with its driver folder; fails with
@@ -211,10 +219,31 @@ struct PRINTER_INFO_5W {
 struct PRINTER_INFO_8W {
   DEVMODEW* pDevMode;
 };
+// Level 9: the calling user's own default DEVMODE of the printer (null when
+// the user has none); storing it needs no administer access.
+struct PRINTER_INFO_9W {
+  DEVMODEW* pDevMode;
+};
 // Level 2 stores pDevMode (when not null; dmSize + dmDriverExtra bytes) and
 // Attributes; level 8 stores or clears the printer's default DEVMODE, which
-// GetPrinterW level 2 then hands out as pDevMode. Needs administer access.
+// GetPrinterW level 2 then hands out as pDevMode. Both need administer
+// access. Level 9 stores or clears the calling user's own default DEVMODE.
 VLMPLAT_API BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
+
+// ---- document properties ---------------------------------------------------------------
+#define DM_UPDATE 0x0001
+#define DM_COPY 0x0002
+#define DM_OUT_BUFFER 0x0002
+#define DM_PROMPT 0x0004
+#define DM_IN_PROMPT 0x0004
+#define DM_IN_BUFFER 0x0008
+// The printer driver's document settings: loads the configuration library of
+// the printer's driver and calls its DrvDocumentProperties. Mode 0 answers the
+// size of the driver's DEVMODE. Without DM_IN_BUFFER the user's own default
+// DEVMODE (level 9), else the printer's default (level 2), is the input, so
+// DM_OUT_BUFFER gives the user's current settings. The driver's answer, or -1.
+VLMPLAT_API LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output,
+                                     DEVMODEW* input, DWORD mode);
 // Level 1: the folder of this machine's printer drivers for the environment
 // u"Windows x64" (or null); *needed in bytes.
 VLMPLAT_API BOOL GetPrinterDriverDirectoryW(LPWSTR server, LPWSTR environment, DWORD level, LPBYTE buffer,

@@ -470,7 +470,7 @@ TEST_F(Localize, PassOverTheSampleModel) {
   EXPECT_EQ(run.Slot(kPoolHintStr, 1), "Some settings are not available with the installed options.");
   EXPECT_EQ(U8(FindMessageStr(5, "AuthServerBusy")), "The authentication server is busy.");
   EXPECT_EQ(U8(FindMessageStr(6, nullptr)), "Communication with the device failed. \nCheck the printer's address.");
-  EXPECT_STREQ(GetInstallerErrorMessage(3), "The settings file is damaged.");
+  EXPECT_STREQ(GetInstallerErrorMessage(3), "The settings could not be written.");
   EXPECT_STREQ(GetInstallerErrorMessage(99), "Unknown error.");
   EXPECT_EQ(GetUIEncryptionSetting()->mode, 2);
   EXPECT_EQ(GetUIEncryptionSetting()->modelId, 3);

@@ -1,0 +1,41 @@
+// The opening every installer operation shares.
+#pragma once
+
+#include <vlmplat/windows.h>
+
+#include <string>
+#include <vector>
+
+struct OEMDEV;
+
+// A name or path the installer gives: ANSI text of the system code page, as
+// UTF-16 cut to 259 characters.
+std::u16string InstallerPath(LPCSTR text);
+
+enum class InstallAccess { Default, Full, FullElseDefault };
+
+// The printer, its current DEVMODE and the private block inside it.
+struct InstallTarget {
+  std::u16string name;
+  HANDLE printer = nullptr;
+  bool admin = false;  // opened for full access
+  std::vector<BYTE> devmode;
+  OEMDEV* block = nullptr;
+
+  InstallTarget() = default;
+  InstallTarget(const InstallTarget&) = delete;
+  InstallTarget& operator=(const InstallTarget&) = delete;
+  ~InstallTarget() {
+    if (printer) ClosePrinter(printer);
+  }
+  DEVMODEW* dm() { return reinterpret_cast<DEVMODEW*>(devmode.data()); }
+};
+
+// Opens the printer (FullElseDefault: full access, else default access as a
+// user who does not administer it) and fetches its current DEVMODE: 0, or 1
+// when the printer cannot be opened, 2 when it has no DEVMODE with a private
+// block, 6 when memory is short.
+LONG OpenForInstall(LPCSTR printerName, InstallAccess access, InstallTarget* out);
+
+// The key names of an INI file's section (the profile function's key list).
+std::vector<std::u16string> ReadIniKeyNames(LPCWSTR section, LPCWSTR path);

@@ -1,0 +1,151 @@
+// The installer's operations on a printer: export its settings to a settings
+// file, import such a file, store one as the printer's default settings.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "easyset/easyset.h"
+#include "installer/installer.h"
+#include "installer/install_target.h"
+#include "papers/papers.h"
+#include "records/devdmode.h"
+#include "records/find_oemdev.h"
+#include "records/oemdev.h"
+#include "setfile/easyset_parts.h"
+#include "settings/settings.h"
+
+namespace {
+
+struct PartsDeleter {
+  void operator()(EasySetParts* p) const { EasySetParts_Free(p); }
+};
+struct DocDeleter {
+  void operator()(SettingFile* d) const { SettingFile_Free(d); }
+};
+using PartsPtr = std::unique_ptr<EasySetParts, PartsDeleter>;
+using DocPtr = std::unique_ptr<SettingFile, DocDeleter>;
+
+// Loads the file and reads every section of it into `parts`: 0 or 7.
+LONG ReadSettingFile(LPCSTR filePath, HANDLE printer, EasySetParts* parts, DocPtr* doc) {
+  const std::u16string path = InstallerPath(filePath);
+  doc->reset(path.empty() ? nullptr : SettingFile_Load(path.c_str()));
+  if (!*doc) return kInstallCannotReadFile;
+  return SettingFile_XchgAll(kSettingXchgRead, doc->get(), printer, parts) ? kInstallOk : kInstallCannotReadFile;
+}
+
+LONG ExportSettings(LPCSTR printerName, LPCSTR filePath, BOOL withDeviceCredential) {
+  InstallTarget p;
+  if (LONG rc = OpenForInstall(printerName, InstallAccess::Default, &p)) return rc;
+  PartsPtr parts(EasySetParts_New());
+  if (!parts) return kInstallOutOfMemory;
+  EasySet_InitHeader(&parts->header, p.printer, u"DD-SETTING", u"");
+  parts->oemdev = p.block;
+  parts->exportDeviceCredential = withDeviceCredential;
+  if (LONG rc = ReadPrinterDevOption(p.printer, &parts->devOption)) return rc;
+  GetCustomPaperData(p.printer, &parts->customPapers);
+  DocPtr doc(SettingFile_Create());
+  if (!doc) return kInstallOutOfMemory;
+  const std::u16string path = InstallerPath(filePath);
+  if (path.empty() || !SettingFile_XchgAll(kSettingXchgWrite, doc.get(), p.printer, parts.get()) ||
+      !SettingFile_Save(doc.get(), path.c_str()))
+    return kInstallCannotWriteFile;
+  return kInstallOk;
+}
+
+}  // namespace
+
+LONG CommitPrinterDevMode(DEVMODEW* devmode, HANDLE printer, BOOL alsoGlobal) {
+  if (!devmode) return kInstallCannotWriteDevMode;
+  if (OEMDEV* block = FindOEMDevPtr(devmode)) UpdateOEMDevChecksum(block);
+  PRINTER_INFO_9W own = {devmode};
+  if (!SetPrinterW(printer, 9, reinterpret_cast<LPBYTE>(&own), 0)) return kInstallCannotWriteDevMode;
+  PRINTER_INFO_8W global = {devmode};
+  if (alsoGlobal && !SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&global), 0)) return kInstallCannotWriteDevMode;
+  return kInstallOk;
+}
+
+LONG CheckSettingFileMatch(const EasySetParts* parts, HANDLE printer) {
+  if (!parts || parts->header.versionnum != kEasySetVersionNum) return kInstallBadVersion;
+  WCHAR model[38] = {}, driver[38] = {};
+  std::memcpy(model, parts->header.model, sizeof parts->header.model);
+  GetPrinterDriverName(printer, driver, 38);
+  if (std::u16string(model) != std::u16string(driver)) return kInstallOtherModel;
+  WCHAR language[9] = {}, tag[9] = {};
+  std::memcpy(language, parts->header.language, sizeof parts->header.language);
+  GetModelLanguageTag(tag, 9);
+  if (lstrcmpiW(language, tag) != 0) return kInstallOtherLanguage;
+  return kInstallOk;
+}
+
+LONG SPRINST_SettingExport(LPCSTR printerName, LPCSTR filePath) { return ExportSettings(printerName, filePath, FALSE); }
+
+LONG SPRINST_SettingExportEx(LPCSTR printerName, LPCSTR filePath, DWORD options) {
+  return ExportSettings(printerName, filePath, (options & vlmdrvxu::kInstallExportDeviceCredential) != 0);
+}
+
+LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) {
+  InstallTarget p;
+  if (LONG rc = OpenForInstall(printerName, InstallAccess::FullElseDefault, &p)) return rc;
+  PartsPtr parts(EasySetParts_New());
+  if (!parts) return kInstallOutOfMemory;
+  // The file is read into a copy: nothing reaches the printer's settings
+  // before the file has passed its match check.
+  std::vector<BYTE> working(p.block ? kOemDevSize : 0);
+  std::memcpy(working.data(), p.block, kOemDevSize);
+  parts->oemdev = reinterpret_cast<OEMDEV*>(working.data());
+  if (LONG rc = ReadPrinterDevOption(p.printer, &parts->devOption)) return rc;
+  GetCustomPaperData(p.printer, &parts->customPapers);
+  DocPtr doc;
+  if (LONG rc = ReadSettingFile(filePath, p.printer, parts.get(), &doc)) return rc;
+  if (LONG rc = CheckSettingFileMatch(parts.get(), p.printer)) return rc;
+
+  std::memcpy(p.block, working.data(), kOemDevSize);
+  DevDMode wide;
+  DWORD error = 0;
+  DevDMode* printerWide = ReadPrivateDevModeData(&wide, p.printer, &error) == kInstallOk ? &wide : nullptr;
+  if (printerWide) printerWide->devOption = parts->devOption;
+  Prc_UpdateCmnDModeArea(p.dm(), p.block, printerWide, 0, p.name.c_str());
+  if (p.admin) {
+    if (LONG rc = WritePrinterDevOption(&parts->devOption, p.printer)) return rc;
+    SetCustomPaperData(p.printer, &parts->customPapers);
+    // The device credential of the file, checked when it was read, is stored
+    // only now that the whole file is accepted, and only by an administrator.
+    EasySetParts_StoreDeviceCredential(p.printer, parts.get());
+  }
+  return CommitPrinterDevMode(p.dm(), p.printer, p.admin);
+}
+
+LONG SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR filePath) {
+  InstallTarget p;
+  if (LONG rc = OpenForInstall(printerName, InstallAccess::Full, &p)) return rc;
+  PartsPtr parts(EasySetParts_New());
+  if (!parts) return kInstallOutOfMemory;
+  std::vector<BYTE> working(kOemDevSize);
+  std::memcpy(working.data(), p.block, kOemDevSize);
+  auto* block = reinterpret_cast<OEMDEV*>(working.data());
+  parts->oemdev = block;
+  Prc_ResetDevOption(&parts->devOption);
+  DocPtr doc;
+  if (LONG rc = ReadSettingFile(filePath, p.printer, parts.get(), &doc)) return rc;
+  if (LONG rc = CheckSettingFileMatch(parts.get(), p.printer)) return rc;
+
+  auto store = [&](const char16_t* name, DWORD type, const void* data, DWORD size) {
+    std::u16string n(name);
+    return SetPrinterDataW(p.printer, n.data(), type, static_cast<LPBYTE>(const_cast<void*>(data)), size) ==
+           ERROR_SUCCESS;
+  };
+  if (!store(u"DefaultExcelJobCtrl", REG_DWORD, &parts->excelJobCtrl, sizeof(DWORD))) return kInstallCannotStoreDefault;
+  block->byEasySetKind = 0;
+  std::memset(block->szEasySetEntryName, 0, sizeof block->szEasySetEntryName);
+  UpdateOEMDevChecksum(block);
+  if (!store(u"DefaultOEMDEV", REG_BINARY, block, kOemDevSize) ||
+      !store(u"DefaultDevOption", REG_BINARY, &parts->devOption, sizeof(DevOption)))
+    return kInstallCannotStoreDefault;
+  DWORD bytes = 0;
+  LPWSTR text = SettingFile_ToText(doc.get(), &bytes);
+  if (!text) return kInstallCannotStoreDefault;
+  const bool ok = store(u"DefaultEasySet", REG_BINARY, text, bytes);
+  GlobalFree(text);
+  return ok ? kInstallOk : kInstallCannotStoreDefault;
+}

@@ -1,0 +1,162 @@
+// vlmsettings: what an administrator's installer does with the driver's
+// installer exports: export a printer's settings to a settings file, import
+// one into a printer, store one as a printer's default settings. Each
+// operation goes through VLMDRVXU.DLL of the driver folder and prints the
+// result code with its text.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "easyset/easyset.h"
+#include "exports/vlmdrvxu.h"
+#include "host_common.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: vlmsettings [--sysroot DIR] [--driver DIR] COMMAND PRINTER FILE\n"
+               "  export PRINTER FILE [--with-credentials]  write the printer's settings to FILE\n"
+               "  import PRINTER FILE                       apply the settings of FILE to the printer\n"
+               "  default PRINTER FILE                      store FILE as the printer's default settings\n"
+               "  personal PRINTER FILE                     import personal information (INI file)\n"
+               "  fixed PRINTER FILE                        fix settings from an INI file\n"
+               "  favourites PRINTER list                   list the printer's favourite settings\n"
+               "  favourites PRINTER delete NAME            delete a shared favourite\n"
+               "The printer is added to the system root when it is missing. Exit 0 when the\n"
+               "driver reports success, 1 when it reports a failure, 2 on bad input.\n");
+  return 2;
+}
+
+// A command-line text in the system's ANSI code page, as the exports take it.
+std::string ToAnsi(const std::string& utf8) {
+  std::u16string wide = host::Wide(utf8);
+  int n = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string ansi(n > 0 ? static_cast<size_t>(n) : 1, '\0');
+  if (n > 0) WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, ansi.data(), n, nullptr, nullptr);
+  ansi.resize(std::strlen(ansi.c_str()));
+  return ansi;
+}
+
+std::string Narrow(const WCHAR* text, int units) {
+  std::string out;
+  for (int i = 0; i < units && text[i]; ++i) out.push_back(text[i] < 0x80 ? static_cast<char>(text[i]) : '?');
+  return out;
+}
+
+// The favourite store of the printer: its shared entries and the calling
+// user's personal ones, in stored order.
+int Favourites(const std::vector<std::string>& args) {
+  std::u16string name = host::Wide(args[1]);
+  PRINTER_DEFAULTSW admin = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE printer = nullptr;
+  const bool deleting = args.size() == 4;
+  if (!OpenPrinterW(name.data(), &printer, deleting ? &admin : nullptr)) {
+    std::fprintf(stderr, "cannot open printer %s (error %u)\n", args[1].c_str(), GetLastError());
+    return 1;
+  }
+  WCHAR driver[38] = {};
+  GetPrinterDriverName(printer, driver, 38);
+  EasySetList* list = EasySet_NewList();
+  EasySet_LoadShared(list, printer);
+  int rc = 0;
+  if (!deleting) {
+    EasySet_LoadPersonal(u"Velmora", driver, name.c_str(), list);
+    for (EasySetRecord* r = EasySet_First(list); r; r = EasySet_Next(r))
+      std::printf("%s\t%s\t%u bytes\n", r->perUser ? "personal" : "shared", Narrow(r->header.name, 32).c_str(),
+                  r->header.textLength);
+  } else {
+    std::u16string entry = host::Wide(args[3]);
+    EasySetRecord* r = EasySet_Find(list, entry.c_str(), 0);
+    if (!r) {
+      std::fprintf(stderr, "no shared favourite %s\n", args[3].c_str());
+      rc = 1;
+    } else {
+      if (r->prev) r->prev->next = r->next;
+      else list->first = r->next;
+      if (r->next) r->next->prev = r->prev;
+      else list->last = r->prev;
+      EasySet_FreeRecord(r);
+      rc = EasySet_SaveShared(list, printer) ? 0 : 1;
+      std::printf("%s\n", rc == 0 ? "deleted" : "the shared favourites could not be stored");
+    }
+  }
+  EasySet_FreeList(list);
+  ClosePrinter(printer);
+  return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string sysroot, driverDir = VLM_DEFAULT_DRIVER_DIR;
+  std::vector<std::string> args;
+  bool withCredentials = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--sysroot" || a == "--driver") && i + 1 < argc) {
+      (a == "--sysroot" ? sysroot : driverDir) = argv[++i];
+    } else if (a == "--with-credentials") {
+      withCredentials = true;
+    } else if (a.rfind("--", 0) == 0) {
+      std::fprintf(stderr, "unknown option %s\n", a.c_str());
+      return Usage();
+    } else {
+      args.push_back(a);
+    }
+  }
+  if (args.size() >= 3 && args[0] == "favourites") {
+    const bool list = args.size() == 3 && args[2] == "list";
+    const bool remove = args.size() == 4 && args[2] == "delete";
+    if (!list && !remove) return Usage();
+    host::Driver driver;
+    if (!host::Setup(sysroot, driverDir, args[1], &driver)) return 2;
+    return Favourites(args);
+  }
+  if (args.size() != 3) return Usage();
+  const std::string& command = args[0];
+  const bool known = command == "export" || command == "import" || command == "default" || command == "personal" ||
+                     command == "fixed";
+  if (!known) {
+    std::fprintf(stderr, "unknown command %s\n", command.c_str());
+    return Usage();
+  }
+  if (withCredentials && command != "export") {
+    std::fprintf(stderr, "--with-credentials belongs to export\n");
+    return Usage();
+  }
+  host::Driver driver;
+  if (!host::Setup(sysroot, driverDir, args[1], &driver)) return 2;
+  HMODULE ui = LoadLibraryW((host::Wide(driverDir) + u"/VLMDRVXU.DLL").c_str());
+  if (!ui) {
+    std::fprintf(stderr, "cannot load %s/VLMDRVXU.DLL (error %u)\n", driverDir.c_str(), GetLastError());
+    return 2;
+  }
+  const std::string printer = ToAnsi(args[1]), file = ToAnsi(args[2]);
+  LONG result = -1;
+  bool found = true;
+  if (command == "export") {
+    auto fn = BindExport(ui, vlmdrvxu::kSPRINST_SettingExportEx);
+    found = fn != nullptr;
+    if (fn) result = fn(printer.c_str(), file.c_str(), withCredentials ? vlmdrvxu::kInstallExportDeviceCredential : 0);
+  } else {
+    vlmdrvxu::PFN_SPRINST_SettingImport fn = nullptr;
+    if (command == "import") fn = BindExport(ui, vlmdrvxu::kSPRINST_SettingImport);
+    if (command == "default") fn = BindExport(ui, vlmdrvxu::kSPRINST_DefaultSetting);
+    if (command == "personal") fn = BindExport(ui, vlmdrvxu::kSPRINST_PersonalInfoImport);
+    if (command == "fixed") fn = BindExport(ui, vlmdrvxu::kSPRINST_FixSetting);
+    found = fn != nullptr;
+    if (fn) result = fn(printer.c_str(), file.c_str());
+  }
+  if (!found) {
+    std::fprintf(stderr, "VLMDRVXU.DLL has no export for %s\n", command.c_str());
+    FreeLibrary(ui);
+    return 1;
+  }
+  auto text = BindExport(ui, vlmdrvxu::kSPRINST_GetErrorMsg);
+  // The text belongs to the library: print it before unloading it.
+  std::printf("result %d: %s\n", static_cast<int>(result), text ? text(result) : "");
+  FreeLibrary(ui);
+  return result == 0 ? 0 : 1;
+}
