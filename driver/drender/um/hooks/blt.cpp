@@ -217,7 +217,10 @@ BOOL Gfx_StretchImage(CorePDEV* p, CLIPOBJ* clip, SURFOBJ* src, LONG sw, LONG sh
 
   LONG rw = sw, rh = sh;
   BOOL reduce = FALSE;
-  if (o.nCompressMode == 5 && p->compressMode == 2 && sw >= 1024 && sh >= 1024) {
+  // The reduction serves an image that may go out as JPEG: palette images
+  // (1-bit ones among them) never do, and keep their full resolution.
+  const BOOL jpegCandidate = VlmBitsOfFormat(view.iBitmapFormat) > 8;
+  if (o.nCompressMode == 5 && p->compressMode == 2 && jpegCandidate && sw >= 1024 && sh >= 1024) {
     reduce = TRUE;
     if (sw >= 2048 || sh >= 2048) rw = sw / 2, rh = sh / 2;
     else if (sw >= sh) rw = 1024, rh = static_cast<LONG>(int64_t(sh) * 1024 / sw);

@@ -53,3 +53,37 @@ DWORD Gfx_CompressRLE(BYTE* out, DWORD capacity, const BYTE* in, DWORD length) {
   }
   return written;
 }
+
+// The shortest form: a pair of equal bytes inside a literal stays there (two
+// bytes either way, and the literal needs no new control byte); runs of three
+// or more, and a pair that would start a literal, are repeats.
+DWORD Gfx_PackBitsShortest(BYTE* out, DWORD capacity, const BYTE* in, DWORD length) {
+  if (!out || !in || length == 0) return 0;
+  DWORD written = 0, literalStart = 0, literalLength = 0;
+  auto flushLiteral = [&]() {
+    if (literalLength == 0) return true;
+    if (capacity - written < 1 + literalLength) return false;
+    out[written++] = BYTE(literalLength - 1);
+    std::memcpy(out + written, in + literalStart, literalLength);
+    written += literalLength;
+    literalLength = 0;
+    return true;
+  };
+  for (DWORD pos = 0; pos < length;) {
+    DWORD run = 1;
+    while (run < kMaxRun && pos + run < length && in[pos + run] == in[pos]) ++run;
+    if (run >= 3 || (run == 2 && literalLength == 0)) {
+      if (!flushLiteral() || capacity - written < 2) return 0;
+      out[written++] = BYTE(1 - INT(run));
+      out[written++] = in[pos];
+      pos += run;
+      continue;
+    }
+    for (DWORD k = 0; k < run; ++k, ++pos) {
+      if (literalLength == kMaxRun && !flushLiteral()) return 0;
+      if (literalLength == 0) literalStart = pos;
+      ++literalLength;
+    }
+  }
+  return flushLiteral() ? written : 0;
+}

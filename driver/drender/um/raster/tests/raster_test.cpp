@@ -117,6 +117,53 @@ TEST(RunLength, ControlBytes) {
   for (const Case& c : cases) EXPECT_EQ(Rle(c.in), c.expected) << c.name;
 }
 
+Bytes Shortest(const Bytes& in) {
+  Bytes out(Gfx_RLEBound(DWORD(in.size())));
+  DWORD n = Gfx_PackBitsShortest(out.data(), DWORD(out.size()), in.data(), DWORD(in.size()));
+  out.resize(n);
+  return out;
+}
+
+TEST(RunLength, ShortestFormKeepsPairsInLiterals) {
+  Bytes distinct129(129);
+  for (int i = 0; i < 129; ++i) distinct129[i] = BYTE(i);
+  struct Case {
+    const char* name;
+    Bytes in;
+    Bytes expected;
+  } cases[] = {
+      {"one byte", {0x42}, {0x00, 0x42}},
+      {"two equal", {7, 7}, {0xFF, 7}},
+      {"130 equal", Bytes(130, 9), {0x81, 9, 0xFF, 9}},
+      {"pair inside a literal", {1, 2, 3, 3, 4}, {0x04, 1, 2, 3, 3, 4}},
+      {"three equal end a literal", {1, 2, 3, 3, 3}, {0x01, 1, 2, 0xFE, 3}},
+      {"pair after a repeat", {5, 5, 5, 6, 6, 7}, {0xFE, 5, 0xFF, 6, 0x00, 7}},
+      {"literal of 128 then one", distinct129,
+       Concat({{0x7F}, Bytes(distinct129.begin(), distinct129.begin() + 128), {0x00, 128}})},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Shortest(c.in), c.expected) << c.name;
+
+  // Rows of every texture decode to themselves and are never longer than the
+  // fixed encoder's form, nor than the row plus a control byte per 128.
+  std::mt19937 rng(21);
+  for (int trial = 0; trial < 300; ++trial) {
+    Bytes row(1 + rng() % 700);
+    const unsigned spread = 1u + trial % 5;  // few values: many runs
+    for (BYTE& b : row) b = BYTE(rng() % spread + (trial % 2 ? rng() % 256 : 0));
+    const Bytes packed = Shortest(row);
+    ASSERT_FALSE(packed.empty());
+    std::vector<uint8_t> decoded;
+    std::string error;
+    ASSERT_TRUE(pxl::DecodeRunLength(packed.data(), packed.size(), row.size(), &decoded, &error)) << error;
+    ASSERT_EQ(Bytes(decoded.begin(), decoded.end()), row) << "trial " << trial;
+    EXPECT_LE(packed.size(), Rle(row).size()) << "trial " << trial;
+    EXPECT_LE(packed.size(), row.size() + (row.size() + 127) / 128) << "trial " << trial;
+  }
+  BYTE out[4];
+  EXPECT_EQ(Gfx_PackBitsShortest(out, 1, Bytes(4, 1).data(), 4), 0u) << "no room";
+  EXPECT_EQ(Gfx_PackBitsShortest(nullptr, 4, Bytes(4, 1).data(), 4), 0u);
+}
+
 TEST(RunLength, NothingForMissingInput) {
   BYTE in[4] = {1, 2, 3, 4}, out[16];
   EXPECT_EQ(Gfx_CompressRLE(nullptr, 16, in, 4), 0u);
