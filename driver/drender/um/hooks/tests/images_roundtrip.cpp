@@ -176,6 +176,14 @@ TEST(ImageRoundTrip, JpegWithinPsnr) {
   pxl::Image image = rig.Image();
   ASSERT_EQ(image.modes, std::vector<int>{XL_COMPRESS_JPEG});
   ASSERT_EQ(image.components, 3);
+  // The printer draws the image in the colour space in force when it begins.
+  int space = -1;
+  for (const pxl::Op& op : rig.Ops()) {
+    const std::string name = pxl::OperatorName(op.opcode);
+    if (name == "SetColorSpace") space = int(op.Int(0x03));
+    if (name == "BeginImage") break;
+  }
+  EXPECT_EQ(space, 2) << "RGB before BeginImage";
   double se = 0;
   for (LONG y = 0; y < 48; ++y)
     for (LONG x = 0; x < 64 * 3; ++x) {
