@@ -9,7 +9,7 @@ import sys
 import zlib
 
 
-def pixels(width, height, channels):
+def pixels(width, height, channels, amplitude):
     state = 12345
     rows = []
     for y in range(height):
@@ -19,7 +19,7 @@ def pixels(width, height, channels):
                     + 20 * math.cos(math.hypot(x - width / 3, y - height / 2) / 17.0))
             for c in range(channels):
                 state = (state * 1103515245 + 12345) & 0x7FFFFFFF
-                noise = ((state >> 16) % 9) - 4
+                noise = ((state >> 16) % (2 * amplitude + 1)) - amplitude
                 v = base + noise + (c - 1) * 25 * math.sin(y / 61.0 + c)
                 row.append(max(0, min(255, int(v))))
         rows.append(bytes(row))
@@ -59,15 +59,17 @@ def postscript(path, width, height, rows, box):
 
 
 def main():
-    out, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-    grey = pixels(width, height, 1)
-    png(out + "/grey.png", width, height, 1, grey)
-    netpbm(out + "/grey.pgm", width, height, 1, grey)
-    # The page box of the driver's job (device pixels 300,300 to 4500,6300 at 600 dpi) in points.
-    postscript(out + "/grey.ps", width, height, grey, (36.0, 842 - 36.0 - 720.0, 504.0, 720.0))
-    colour = pixels(width, height, 3)
-    png(out + "/colour.png", width, height, 3, colour)
-    netpbm(out + "/colour.ppm", width, height, 3, colour)
+    out, width, height, amplitude, kind = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
+    if kind == "grey":
+        grey = pixels(width, height, 1, amplitude)
+        png(out + "/grey.png", width, height, 1, grey)
+        netpbm(out + "/grey.pgm", width, height, 1, grey)
+        # The page box of the driver's job (device pixels 300,300 to 4500,6300 at 600 dpi) in points.
+        postscript(out + "/grey.ps", width, height, grey, (36.0, 842 - 36.0 - 720.0, 504.0, 720.0))
+    else:
+        colour = pixels(width, height, 3, amplitude)
+        png(out + "/colour.png", width, height, 3, colour)
+        netpbm(out + "/colour.ppm", width, height, 3, colour)
 
 
 if __name__ == "__main__":
