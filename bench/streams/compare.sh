@@ -3,8 +3,8 @@
 #   1. the sample drawn page (page 1 of samples/demo.job), against the 250 KB goal;
 #   2. a full-page grey photo (noisy and smooth), against Ghostscript's pxlmono
 #      device given the same picture at the same place and resolution;
-#   3. a colour photo with the JPEG setting (quality 75, 2x2 sampling), against
-#      cjpeg -quality 75 of the same pixels.
+#   3. colour and grey photos with the JPEG setting (quality 75, 2x2 sampling),
+#      against cjpeg -quality 75 of the same pixels.
 # Usage: bench/streams/compare.sh [BUILD_DIR]   (default: build)
 # Needs python3, ghostscript and libjpeg-turbo-progs (the peers are only run
 # here, never by the tests).
@@ -44,12 +44,18 @@ for noise in 4 0; do
     "ratio $(ratio "$(echo "$ours" | field imagedata)" "$(echo "$peer" | field imagedata)")"
 done
 
-# 3. JPEG against cjpeg (an image below 1024 pixels high is sent unreduced).
-python3 "$root/bench/streams/photo.py" "$work" 1000 800 2 colour
-printf 'document Colour photo\nset nColorMode 0\nset nCompressMode 5\nset nJpegCompressRatio 75\nset nJpegSamplingRate 2\nimage photo colour.png\npage\ncopybits photo 300 300\n' \
-  > "$work/colour.job"
-"$vlmprint" -o "$work/colour.prn" "$work/colour.job" > /dev/null
-jpeg=$("$pxldump" "$work/colour.prn" | awk '/ReadImage/ && /CompressMode=2/ { match($0, /<data [0-9]+>/); n += substr($0, RSTART + 6, RLENGTH - 7) } END { print n + 0 }')
-cjpeg -quality 75 -outfile "$work/colour.jpg" "$work/colour.ppm"
-peer=$(stat -c %s "$work/colour.jpg")
-echo "JPEG colour photo 1000x800: $jpeg bytes vs cjpeg -quality 75 $peer: ratio $(ratio "$jpeg" "$peer") (goal at most 1.10)"
+# 3. JPEG against cjpeg (images below 1024 pixels high are sent unreduced):
+#    a colour job's colour photo and a grey job's grey one.
+jpegbytes() { "$pxldump" "$1" | awk '/ReadImage/ && /CompressMode=2/ { match($0, /<data [0-9]+>/); n += substr($0, RSTART + 6, RLENGTH - 7) } END { print n + 0 }'; }
+for kind in colour grey; do
+  python3 "$root/bench/streams/photo.py" "$work" 1000 800 2 "$kind"
+  mode=$([ "$kind" = grey ] && echo 1 || echo 0)
+  printf 'document JPEG photo\nset nColorMode %s\nset nCompressMode 5\nset nJpegCompressRatio 75\nset nJpegSamplingRate 2\nimage photo %s.png\npage\ncopybits photo 300 300\n' \
+    "$mode" "$kind" > "$work/jpeg.job"
+  "$vlmprint" -o "$work/jpeg.prn" "$work/jpeg.job" > /dev/null
+  ours=$(jpegbytes "$work/jpeg.prn")
+  input="$work/$kind.ppm"; [ "$kind" = grey ] && input="$work/grey.pgm"
+  cjpeg -quality 75 -outfile "$work/peer.jpg" "$input"
+  peer=$(stat -c %s "$work/peer.jpg")
+  echo "JPEG $kind photo 1000x800: $ours bytes vs cjpeg -quality 75 $peer: ratio $(ratio "$ours" "$peer") (goal at most 1.10)"
+done

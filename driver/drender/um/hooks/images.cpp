@@ -213,7 +213,8 @@ BOOL Gfx_WriteJpegImage(DrawImageContext* c, SURFOBJ* so, LONG x, LONG y, LONG w
                         DWORD flags, const RECTL* dest, BYTE quality, BYTE sampling, const RECTL* clip) {
   if (!c->jpegLibrary) return FALSE;
   const UINT bits = VlmBitsOfFormat(so->iBitmapFormat);
-  if (bits < 16) return FALSE;
+  // 8 bits: grey levels (a grey job's copy of a colour source).
+  if (bits < 16 && bits != 8) return FALSE;
   HMODULE lib = LoadLibraryW(c->jpegLibrary);
   if (!lib) return FALSE;
   BOOL result = FALSE;
@@ -229,7 +230,7 @@ BOOL Gfx_WriteJpegImage(DrawImageContext* c, SURFOBJ* so, LONG x, LONG y, LONG w
   jp.quality = quality;
   jp.sampling = sampling;
   jp.bitsPerPixel = static_cast<WORD>(straight ? bits : 24);
-  jp.colourOrder = bits == 16 ? 1 : (straight && (flags & GFX_XL_SWAP) != 0) ? 1 : 0;
+  jp.colourOrder = bits == 16 ? 1 : (bits != 8 && straight && (flags & GFX_XL_SWAP) != 0) ? 1 : 0;
   const BOOL whole = x == 0 && y == 0 && width == so->sizlBitmap.cx && height == so->sizlBitmap.cy;
   if (encode) {
     if (straight && whole && so->lDelta < 0) {
@@ -342,6 +343,16 @@ BOOL Gfx_WriteImage(DrawImageContext* c, const RECTL* clip, SURFOBJ* so, LONG wi
     }
     mode = rowChoice;
   } else if (mode == XL_COMPRESS_JPEG) {
+    // A grey job's copy of a colour image holds plain grey levels and goes
+    // out as JPEG by the colour image's rule; black-only copies and palette
+    // images stay lossless.
+    const BOOL greyLevels = bits == 8 && xlo == nullptr && c->grey && !c->blackOnly;
+    if (greyLevels && (c->raster.nCompressMode == 5 || so->lDelta < 0)) {
+      XL_SetColorSpace(g, XL_SPACE_GREY, nullptr, 0);
+      if (Gfx_WriteJpegImage(c, so, x, y, width, height, nullptr, 0, dest, choice.jpegQuality, choice.jpegSampling,
+                             clip))
+        return TRUE;
+    }
     mode = rowChoice;
   }
 

@@ -194,6 +194,58 @@ TEST(ImageRoundTrip, JpegWithinPsnr) {
   EXPECT_GT(psnr, 30.0);
 }
 
+TEST(ImageRoundTrip, GreyJobsSendGreyLevelsAsJpeg) {
+  // A grey job's 8-bit copy of a colour image (grey levels, no translation)
+  // follows the colour image's rule; black-only copies stay lossless.
+  const struct {
+    const char* name;
+    int nCompressMode;
+    FLONG order;
+    BOOL blackOnly;
+    bool jpeg;
+  } cases[] = {
+      {"JPEG at every size, top-down", 5, BMF_TOPDOWN, FALSE, true},
+      {"JPEG for large images, bottom-up", 4, 0, FALSE, true},
+      {"JPEG for large images, top-down", 4, BMF_TOPDOWN, FALSE, false},
+      {"black-only", 5, BMF_TOPDOWN, TRUE, false},
+  };
+  const LONG cx = 1296, cy = 40;
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    Rig rig(3, t.nCompressMode, 2);
+    rig.c.grey = TRUE;
+    rig.c.blackOnly = t.blackOnly;
+    Bitmap b(cx, cy, BMF_8BPP, t.order);
+    for (LONG y = 0; y < cy; ++y)
+      for (LONG x = 0; x < cx; ++x) b.Row(y)[x] = BYTE(40 + (x / 8 + y * 3) % 180);
+    const RECTL dest{0, 0, cx, cy};
+    ASSERT_TRUE(Gfx_WriteImage(&rig.c, nullptr, b.so, cx, cy, POINTL{0, 0}, &dest, nullptr, FALSE, FALSE));
+    pxl::Image image = rig.Image();
+    if (!t.jpeg) {
+      for (int m : image.modes) EXPECT_NE(m, XL_COMPRESS_JPEG);
+      continue;
+    }
+    ASSERT_EQ(image.modes, std::vector<int>{XL_COMPRESS_JPEG});
+    ASSERT_EQ(image.components, 1);
+    int space = -1;
+    bool palette = false;
+    for (const pxl::Op& op : rig.Ops()) {
+      const std::string name = pxl::OperatorName(op.opcode);
+      if (name == "SetColorSpace") space = int(op.Int(0x03)), palette = op.Find(0x06) != nullptr;
+      if (name == "BeginImage") break;
+    }
+    EXPECT_EQ(space, 1) << "grey before BeginImage";
+    EXPECT_FALSE(palette);
+    double se = 0;
+    for (LONG y = 0; y < cy; ++y)
+      for (LONG x = 0; x < cx; ++x) {
+        const double d = double(image.pixels[y * image.rowBytes + x]) - b.Row(y)[x];
+        se += d * d;
+      }
+    EXPECT_GT(10 * std::log10(255.0 * 255.0 / (se / (cx * cy))), 30.0);
+  }
+}
+
 TEST(ImageRoundTrip, FailedAllocationWritesNoHalfImage) {
   for (LONG budget = 0; budget < 4; ++budget) {
     Rig rig(3);
