@@ -100,11 +100,11 @@ struct SmallestBlock {
   DWORD rawRow, paddedRow, maxRows;
   BYTE* raw;      // the block's rows, padded (maxRows x paddedRow)
   BYTE* delta;    // each row's length and commands against the row before
-  BYTE* packed;   // each row's run length
+  BYTE* packed;   // the block's rows, run length
   BYTE* seed;     // the last row sent as delta-row
   DWORD64 deltaCapacity = 0, packedCapacity = 0;
   DWORD rows = 0, start = 0;
-  DWORD64 deltaUsed = 0, packedUsed = 0;
+  DWORD64 deltaUsed = 0;
   BOOL deltaFits = TRUE, haveSeed = FALSE, ok = TRUE;
 
   void Add(const BYTE* row) {
@@ -123,25 +123,27 @@ struct SmallestBlock {
       out[0] = static_cast<BYTE>(n), out[1] = static_cast<BYTE>(n >> 8);
       deltaUsed += 2 + DWORD(n);
     }
-    packedUsed +=
-        Gfx_PackBitsShortest(packed + packedUsed, static_cast<DWORD>(packedCapacity - packedUsed), row, paddedRow);
     ++rows;
   }
   void Flush() {
     if (!rows) return;
     const DWORD64 rawBytes = DWORD64(rows) * paddedRow;
-    if (deltaFits && deltaUsed <= packedUsed && deltaUsed <= rawBytes) {
+    // Run length packs the block's rows as one stream: a run may go on into
+    // the next row.
+    const DWORD64 packedUsed = Gfx_PackBitsShortest(packed, static_cast<DWORD>(packedCapacity), raw,
+                                                    static_cast<DWORD>(rawBytes));
+    if (deltaFits && (deltaUsed <= packedUsed || packedUsed == 0) && deltaUsed <= rawBytes) {
       ok = XL_ReadImage(w, delta, start, rows, static_cast<DWORD>(deltaUsed), XL_COMPRESS_DELTAROW) && ok;
       std::memcpy(seed, raw + rawBytes - paddedRow, rawRow);
       haveSeed = TRUE;
-    } else if (packedUsed <= rawBytes) {
+    } else if (packedUsed != 0 && packedUsed <= rawBytes) {
       ok = XL_ReadImage(w, packed, start, rows, static_cast<DWORD>(packedUsed), XL_COMPRESS_RLE) && ok;
     } else {
       ok = XL_ReadImage(w, raw, start, rows, static_cast<DWORD>(rawBytes), XL_COMPRESS_NONE) && ok;
     }
     start += rows;
     rows = 0;
-    deltaUsed = packedUsed = 0;
+    deltaUsed = 0;
     deltaFits = TRUE;
   }
 };
