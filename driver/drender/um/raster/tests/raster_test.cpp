@@ -123,6 +123,7 @@ TEST(RunLength, ControlBytes) {
       {"two-byte literal then single", {1, 2, 2}, {0x01, 1, 2, 0x00, 2}, {0x02, 1, 2, 2}},
       {"pair after a repeat", {5, 5, 5, 6, 6, 7}, {0xFE, 5, 0xFF, 6, 0x00, 7}, {0xFE, 5, 0xFF, 6, 0x00, 7}},
       {"literal of 128 then one", distinct129, literal129, literal129},
+      {"run of 129 after a literal", Concat({{23}, Bytes(129, 9)}), {0x01, 23, 9, 0x81, 9}, {0x01, 23, 9, 0x81, 9}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Rle(c.in), c.expected) << c.name;
