@@ -1,4 +1,4 @@
-// The raster encoders under random rows, seeds, lengths and output capacities.
+// The raster encoders (both run-length forms among them) under random rows, seeds, lengths and output capacities.
 // Every encoder either fails cleanly or writes within its capacity, and what it
 // writes decodes back to the row through the stream reader's decoders.
 //
@@ -69,12 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(decoded == std::vector<uint8_t>(row.begin(), row.end()));
     }
   }
-  // Run length.
-  {
+  // Run length: the fixed form and the shortest form, which is never longer.
+  DWORD fixedLength = 0;
+  for (auto encode : {Gfx_CompressRLE, Gfx_PackBitsShortest}) {
     const DWORD64 bound = Gfx_RLEBound(length);
     const DWORD capacity = DWORD(bound * share / 60000);
     std::vector<BYTE> out(capacity);
-    DWORD n = Gfx_CompressRLE(out.data(), capacity, row.data(), length);
+    DWORD n = encode(out.data(), capacity, row.data(), length);
     Check(n <= capacity);
     if (capacity >= bound) Check(n > 0);
     if (n > 0) {
@@ -82,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(pxl::DecodeRunLength(out.data(), n, length, &decoded, &error));
       Check(decoded == std::vector<uint8_t>(row.begin(), row.end()));
     }
+    if (encode == Gfx_CompressRLE) fixedLength = n;
+    else if (n > 0 && fixedLength > 0) Check(n <= fixedLength);
   }
   return 0;
 }

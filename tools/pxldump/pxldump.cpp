@@ -18,6 +18,9 @@ namespace {
 
 constexpr size_t kMaxInput = size_t(1) << 30;  // 1 GiB
 
+// The dump as it stands: bytes of the input are shown escaped, never cut.
+void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,11 +37,11 @@ int main(int argc, char** argv) {
   pxl::Job job;
   switch (pxl::ReadWholeJob(data.data(), data.size(), &job, &error)) {
     case pxl::JobEnd::Complete:
-      std::fputs(pxl::Dump(job).c_str(), stdout);
+      Print(pxl::Dump(job));
       return 0;
     case pxl::JobEnd::Truncated:
       // What was read before the cut is shown.
-      std::fputs(pxl::Dump(job).c_str(), stdout);
+      Print(pxl::Dump(job));
       std::fprintf(stderr, "pxldump: %s: %s\n", argv[1], error.c_str());
       return 3;
     case pxl::JobEnd::Malformed:

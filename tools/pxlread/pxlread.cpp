@@ -1,5 +1,6 @@
 #include "pxlread.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -62,6 +63,10 @@ const char* FindName(const NameRow* rows, size_t n, uint16_t code) {
   return nullptr;
 }
 
+// The tag bytes of operators.
+constexpr uint8_t kFirstOperator = 0x41;
+constexpr uint8_t kLastOperator = 0xBF;
+
 bool IsWhiteSpace(uint8_t b) { return b == 0x00 || (b >= 0x09 && b <= 0x0D) || b == 0x20; }
 
 // Element count and size of a data type: scalars 1, xy 2, box 4; arrays have
@@ -103,14 +108,15 @@ std::string Hex2(unsigned v) {
 
 class Cursor {
  public:
-  Cursor(const uint8_t* d, size_t n) : d_(d), n_(n) {}
+  Cursor(const uint8_t* d, size_t n, bool bigEndian) : d_(d), n_(n), bigEndian_(bigEndian) {}
   bool Has(size_t k) const { return n_ - pos_ >= k; }
   size_t pos() const { return pos_; }
   uint8_t Peek() const { return d_[pos_]; }
   uint8_t U8() { return d_[pos_++]; }
-  uint64_t LE(int size) {
+  // A number of `size` bytes in the stream's byte order.
+  uint64_t Num(int size) {
     uint64_t v = 0;
-    for (int i = 0; i < size; ++i) v |= uint64_t(d_[pos_ + i]) << (8 * i);
+    for (int i = 0; i < size; ++i) v |= uint64_t(d_[pos_ + i]) << (8 * (bigEndian_ ? size - 1 - i : i));
     pos_ += size;
     return v;
   }
@@ -124,6 +130,7 @@ class Cursor {
  private:
   const uint8_t* d_;
   size_t n_;
+  bool bigEndian_;
   size_t pos_ = 0;
 };
 
@@ -157,11 +164,11 @@ bool ReadValue(Cursor& c, uint8_t tag, Value* v, std::string* error, Cut* cut) {
     if (ct != 0xC0 && ct != 0xC1) return Fail(error, "array length of type " + Hex2(ct), at);
     int cs = ct == 0xC0 ? 1 : 2;
     if (!c.Has(cs)) return Truncated(cut, error, "array length cut short", "a value", at);
-    count = static_cast<size_t>(c.LE(cs));
+    count = static_cast<size_t>(c.Num(cs));
   }
   if (!c.Has(count * t.size)) return Truncated(cut, error, "value cut short", "a value", at);
   for (size_t i = 0; i < count; ++i) {
-    uint64_t raw = c.LE(t.size);
+    uint64_t raw = c.Num(t.size);
     if (t.isReal) {
       uint32_t bits = static_cast<uint32_t>(raw);
       float f;
@@ -220,7 +227,17 @@ int64_t Op::Int(uint16_t id, int64_t missing) const {
 }
 
 const char* OperatorName(uint8_t opcode) {
-  return FindName(kOperators, sizeof kOperators / sizeof kOperators[0], opcode);
+  if (const char* name = FindName(kOperators, sizeof kOperators / sizeof kOperators[0], opcode)) return name;
+  if (opcode < kFirstOperator || opcode > kLastOperator) return nullptr;
+  // The format gives every byte of this range to operators; those of later
+  // protocol classes and reserved ones are shown by their code.
+  static const auto kCodes = [] {
+    std::array<std::array<char, 16>, kLastOperator - kFirstOperator + 1> codes{};
+    for (unsigned i = 0; i < codes.size(); ++i)
+      std::snprintf(codes[i].data(), codes[i].size(), "Operator0x%02X", kFirstOperator + i);
+    return codes;
+  }();
+  return kCodes[opcode - kFirstOperator].data();
 }
 
 const char* AttributeName(uint16_t id) {
@@ -229,9 +246,9 @@ const char* AttributeName(uint16_t id) {
 
 namespace {
 
-bool ReadOps(const uint8_t* data, size_t size, std::vector<Op>* ops, size_t* consumed, size_t* ignored,
-             std::string* error, Cut* cut) {
-  Cursor c(data, size);
+bool ReadOps(const uint8_t* data, size_t size, bool bigEndian, std::vector<Op>* ops, size_t* consumed,
+             size_t* ignored, std::string* error, Cut* cut) {
+  Cursor c(data, size, bigEndian);
   size_t firstAttr = 0;  // where the pending operator's attributes start
   std::vector<Attribute> attrs;
   bool pending = false;
@@ -255,7 +272,7 @@ bool ReadOps(const uint8_t* data, size_t size, std::vector<Op>* ops, size_t* con
       if (!pending) return Fail(error, "attribute id without value", at);
       int s = b == 0xF8 ? 1 : 2;
       if (!c.Has(s)) return Truncated(cut, error, "attribute id cut short", "an attribute id", at);
-      attrs.push_back(Attribute{static_cast<uint16_t>(c.LE(s)), std::move(value)});
+      attrs.push_back(Attribute{static_cast<uint16_t>(c.Num(s)), std::move(value)});
       pending = false;
     } else if (OperatorName(b)) {
       if (pending) return Fail(error, "value without attribute id before operator", at);
@@ -269,7 +286,7 @@ bool ReadOps(const uint8_t* data, size_t size, std::vector<Op>* ops, size_t* con
         int s = op.dataTag == 0xFA ? 4 : 1;
         const std::string inside = std::string("the embedded data of ") + OperatorName(b);
         if (!c.Has(s)) return Truncated(cut, error, "data length cut short", inside, at);
-        uint64_t n = c.LE(s);
+        uint64_t n = c.Num(s);
         if (!c.Has(n)) return Truncated(cut, error, "embedded data cut short", inside, at);
         const uint8_t* p = c.Take(n);
         op.hasData = true;
@@ -293,7 +310,7 @@ bool ReadOps(const uint8_t* data, size_t size, std::vector<Op>* ops, size_t* con
 
 bool ParseOps(const uint8_t* data, size_t size, std::vector<Op>* ops, size_t* consumed, size_t* ignored,
               std::string* error) {
-  return ReadOps(data, size, ops, consumed, ignored, error, nullptr);
+  return ReadOps(data, size, false, ops, consumed, ignored, error, nullptr);
 }
 
 namespace {
@@ -316,7 +333,12 @@ bool ReadJob(const uint8_t* data, size_t size, Job* job, std::string* error, Cut
       return Truncated(cut, error, "no PCL XL stream header", "the PJL header", 0);
     return Fail(error, "no PCL XL stream header", 0);
   }
-  if (data[start] != ')') return Fail(error, "stream binding other than binary low byte first", start);
+  // The binding byte: ')' binary low byte first, '(' binary high byte first,
+  // '\'' the text form, which this reader does not take.
+  if (data[start] == '\'') return Fail(error, "stream binding ASCII (the text form) is not read", start);
+  if (data[start] != ')' && data[start] != '(')
+    return Fail(error, "unknown stream binding " + Hex2(data[start]), start);
+  const bool bigEndian = data[start] == '(';
   const void* nl = std::memchr(data + start, '\n', size - start);
   if (!nl) return Truncated(cut, error, "stream header without line end", "the stream header", start);
   size_t end = static_cast<const uint8_t*>(nl) - data;
@@ -326,7 +348,7 @@ bool ReadJob(const uint8_t* data, size_t size, Job* job, std::string* error, Cut
   job->ops.clear();
   job->ignored = 0;
   std::string inner;
-  if (!ReadOps(data + body, size - body, &job->ops, &used, &job->ignored, &inner, cut)) {
+  if (!ReadOps(data + body, size - body, bigEndian, &job->ops, &used, &job->ignored, &inner, cut)) {
     if (error) *error = inner + " of the PCL XL stream (which starts at byte " + std::to_string(body) + ")";
     if (cut) cut->at += body;
     for (Op& op : job->ops) op.offset += body;
@@ -531,6 +553,20 @@ bool DecodeImage(const std::vector<Op>& ops, size_t begin, Image* image, std::st
 
 // ---- dump ------------------------------------------------------------------------------
 
+namespace {
+// Bytes of a text line as printable characters: controls and bytes above
+// 0x7E (a writer's header comment may end in a NUL) as <0xNN>.
+std::string Shown(const std::string& line) {
+  std::string shown;
+  for (unsigned char ch : line) {
+    if (ch == 0x1B) shown += "<ESC>";
+    else if (ch < 0x20 || ch >= 0x7F) shown += "<" + Hex2(ch) + ">";
+    else shown += static_cast<char>(ch);
+  }
+  return shown;
+}
+}  // namespace
+
 std::string Dump(const Job& job) {
   std::string s;
   auto textLines = [&s](const std::string& text) {
@@ -540,17 +576,11 @@ std::string Dump(const Job& job) {
       std::string line = text.substr(i, e == std::string::npos ? std::string::npos : e - i);
       i = e == std::string::npos ? text.size() : e + 1;
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      std::string shown;
-      for (unsigned char ch : line) {
-        if (ch == 0x1B) shown += "<ESC>";
-        else if (ch < 0x20 || ch >= 0x7F) shown += "<" + Hex2(ch) + ">";
-        else shown += static_cast<char>(ch);
-      }
-      s += "PJL  " + shown + "\n";
+      s += "PJL  " + Shown(line) + "\n";
     }
   };
   textLines(job.pjlHead);
-  s += "XL   " + job.header + "\n";
+  s += "XL   " + Shown(job.header) + "\n";
   char off[16];
   for (const Op& op : job.ops) {
     std::snprintf(off, sizeof off, "%08zx ", op.offset);

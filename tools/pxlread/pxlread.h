@@ -1,5 +1,5 @@
 // A reader of spooled jobs: the PJL text in front, the PCL XL stream header,
-// the binary (low byte first) operators with their attributes and embedded
+// binary operators (either byte order) with their attributes and embedded
 // data, and the text behind the stream. It also decodes image rows
 // (uncompressed, run-length, delta-row; JPEG through a decoder the caller
 // supplies). Used by the tests and by pxldump; every length and count of the
@@ -60,7 +60,9 @@ JobEnd ReadWholeJob(const uint8_t* data, size_t size, Job* job, std::string* err
 bool ParseOps(const uint8_t* data, size_t size, std::vector<Op>* ops, size_t* consumed, size_t* ignored,
               std::string* error);
 
-const char* OperatorName(uint8_t opcode);   // null when not an operator
+// Null when not an operator; an operator tag without a name of its own is
+// "Operator0xNN".
+const char* OperatorName(uint8_t opcode);
 const char* AttributeName(uint16_t id);     // null when unknown
 
 // ---- image rows ----------------------------------------------------------------------

@@ -85,7 +85,8 @@ TEST(PxlRead, MalformedStreamsAreRejected) {
     const char* message;
   } cases[] = {
       {"no stream header", std::vector<uint8_t>(kTail.begin(), kTail.end()), "no PCL XL stream header"},
-      {"big-endian binding", Job("41", "( HP-PCL XL;2;1;\n"), "binding"},
+      {"text binding", Job("41", "' HP-PCL XL;2;1;\n"), "binding ASCII"},
+      {"unknown binding", Job("41", "* HP-PCL XL;2;1;\n"), "unknown stream binding 0x2A"},
       {"header without line end", Hex("29 20 48 50 2D 50 43 4C 20 58 4C 3B"), "line end"},
       {"unknown byte", Job("C0 00 F8 86 3F"), "unknown byte 0x3F"},
       {"value without attribute", Job("C0 00 C0 01 F8 86 41"), "value without attribute id"},
@@ -318,6 +319,44 @@ TEST(PxlRead, TellsATruncatedStreamFromAComplete) {
   EXPECT_NE(error.find("ends at byte " + std::to_string(cut.size()) + " "), std::string::npos) << error;
 }
 
+// Streams of other writers: a header comment that ends in a NUL, the
+// high-byte-first binding, operators of later protocol classes.
+TEST(PxlRead, ReadsTheFormsOfOtherWriters) {
+  const std::string commentHead = std::string(") HP-PCL XL;1;1;Comment Some Writer 2021") + '\0' + "\n";
+  pxl::Job job = vlmtest::ReadJob(Job(std::string(kSession) + kClose, commentHead));
+  EXPECT_EQ(job.header, commentHead.substr(0, commentHead.size() - 1));
+  EXPECT_EQ(job.ops.size(), 4u);
+  std::string dump = pxl::Dump(job);
+  EXPECT_NE(dump.find("XL   ) HP-PCL XL;1;1;Comment Some Writer 2021<0x00>\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("EndSession\n"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find('\0'), std::string::npos);
+
+  // High byte first: values, two-byte attribute ids, array lengths and data lengths.
+  job = vlmtest::ReadJob(Job("D1 02 58 02 58 F8 89 C0 00 F8 86 C0 02 F8 8F 41 C0 00 F8 88 C0 01 F8 82 48 "
+                             "C1 01 02 F9 00 31 C8 C1 00 02 50 31 F8 8B 5C FA 00 00 00 03 AA BB CC "
+                             "C3 FF FE F8 09 C2 00 01 00 00 F8 8C 5C FB 01 DD " +
+                                 std::string(kClose),
+                             "( HP-PCL XL;2;0;\n"));
+  ASSERT_EQ(job.ops.size(), 6u);
+  EXPECT_EQ(job.ops[0].Find(0x89)->value.ints, (std::vector<int64_t>{600, 600}));
+  EXPECT_EQ(job.ops[2].Int(0x31), 258);
+  EXPECT_EQ(job.ops[2].Find(0x8B)->value.Text(), "P1");
+  EXPECT_EQ(job.ops[2].data, (std::vector<uint8_t>{0xAA, 0xBB, 0xCC}));
+  EXPECT_EQ(job.ops[3].Int(0x09), -2);
+  EXPECT_EQ(job.ops[3].Int(0x8C), 65536);
+  EXPECT_EQ(job.ops[3].data, (std::vector<uint8_t>{0xDD}));
+
+  // An operator byte the reader has no name for is still an operator.
+  job = vlmtest::ReadJob(Job(std::string(kSession) + "C0 01 F8 C0 58 BF " + kClose));
+  ASSERT_EQ(job.ops.size(), 6u);
+  EXPECT_STREQ(pxl::OperatorName(job.ops[2].opcode), "Operator0x58");
+  EXPECT_EQ(job.ops[2].Int(0xC0), 1);
+  EXPECT_STREQ(pxl::OperatorName(job.ops[3].opcode), "Operator0xBF");
+  EXPECT_EQ(pxl::OperatorName(0x40), nullptr);
+  EXPECT_EQ(pxl::OperatorName(0xC0), nullptr);
+  EXPECT_NE(pxl::Dump(job).find("Operator0x58 Attr0xC0=1\n"), std::string::npos) << pxl::Dump(job);
+}
+
 TEST(PxlDump, PrintsAJobAndFailsOnAMalformedOne) {
   vlmtest::TempDir dir;
   struct Case {
@@ -327,7 +366,11 @@ TEST(PxlDump, PrintsAJobAndFailsOnAMalformedOne) {
     const char* expect;
   } cases[] = {
       {"good.prn", Job(std::string(kSession) + kClose), 0, "CloseDataSource"},
-      {"bad.prn", Job("C0 00 41 "), 1, ""},
+      {"bad.prn", Job("C0 00 41 "), 1, "value without attribute id before operator at offset 2"},
+      // A NUL in the header comment once ended the printout there.
+      {"comment.prn", Job(std::string(kSession) + kClose, std::string(") HP-PCL XL;1;1;Comment") + '\0' + "\n"), 0,
+       "EndSession"},
+      {"text.prn", Job("41", "' HP-PCL XL;2;1;\n"), 1, "binding ASCII"},
   };
   for (const Case& c : cases) {
     std::string path = dir.file(c.name), out = dir.file(std::string(c.name) + ".txt");

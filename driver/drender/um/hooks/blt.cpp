@@ -78,9 +78,11 @@ COLORADJUSTMENT* Adjustment(CorePDEV* p, COLORADJUSTMENT* caller) {
 struct TempBitmap {
   HBITMAP handle = nullptr;
   SURFOBJ* so = nullptr;
-  BOOL Create(CorePDEV* p, LONG cx, LONG cy, ULONG format) {
+  // `bottomUp`: rows stored as in an application's bitmap (a grey copy keeps
+  // its source's order, which decides whether it may go out as JPEG).
+  BOOL Create(CorePDEV* p, LONG cx, LONG cy, ULONG format, BOOL bottomUp = FALSE) {
     if (cx <= 0 || cy <= 0) return FALSE;
-    handle = EngCreateBitmap(SIZEL{cx, cy}, 0, format, BMF_TOPDOWN, nullptr);
+    handle = EngCreateBitmap(SIZEL{cx, cy}, 0, format, bottomUp ? 0 : BMF_TOPDOWN, nullptr);
     if (!handle) return FALSE;
     EngAssociateSurface(reinterpret_cast<HSURF>(handle), CoreHandle<HDEV>(p->hDev), 0);
     so = EngLockSurface(reinterpret_cast<HSURF>(handle));
@@ -217,7 +219,10 @@ BOOL Gfx_StretchImage(CorePDEV* p, CLIPOBJ* clip, SURFOBJ* src, LONG sw, LONG sh
 
   LONG rw = sw, rh = sh;
   BOOL reduce = FALSE;
-  if (o.nCompressMode == 5 && p->compressMode == 2 && sw >= 1024 && sh >= 1024) {
+  // The reduction serves an image that may go out as JPEG: palette images
+  // (1-bit ones among them) never do, and keep their full resolution.
+  const BOOL jpegCandidate = VlmBitsOfFormat(view.iBitmapFormat) > 8;
+  if (o.nCompressMode == 5 && p->compressMode == 2 && jpegCandidate && sw >= 1024 && sh >= 1024) {
     reduce = TRUE;
     if (sw >= 2048 || sh >= 2048) rw = sw / 2, rh = sh / 2;
     else if (sw >= sh) rw = 1024, rh = static_cast<LONG>(int64_t(sh) * 1024 / sw);
@@ -237,7 +242,7 @@ BOOL Gfx_StretchImage(CorePDEV* p, CLIPOBJ* clip, SURFOBJ* src, LONG sw, LONG sh
   BOOL ok = TRUE;
   if (c.grey && VlmBitsOfFormat(send->iBitmapFormat) > 8) {
     TempBitmap grey;
-    if (!grey.Create(p, sw, sh, BMF_8BPP)) return FALSE;
+    if (!grey.Create(p, sw, sh, BMF_8BPP, send->lDelta < 0)) return FALSE;
     const BOOL converted = c.blackOnly ? Gfx_ConvertToBinary8(send, sw, sh, at, xlo, grey.so)
                                        : Gfx_ConvertToGrey8(send, sw, sh, at, xlo, grey.so);
     if (converted) ok = Gfx_WriteImage(&c, clipRect, grey.so, sw, sh, POINTL{0, 0}, &dest, nullptr, FALSE, form);
@@ -279,7 +284,7 @@ BOOL Gfx_BitBlt(CorePDEV* p, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlo, RECTL* 
     // The grey copy holds the region sent, not the whole source.
     const OEMDEV& o = CoreOemDev(p);
     TempBitmap grey;
-    if (!grey.Create(p, w, h, BMF_8BPP)) return FALSE;
+    if (!grey.Create(p, w, h, BMF_8BPP, src->lDelta < 0)) return FALSE;
     const BOOL converted = o.bPrintBlack && o.nPrintBlack == 1 ? Gfx_ConvertToBinary8(src, w, h, at, xlo, grey.so)
                                                                : Gfx_ConvertToGrey8(src, w, h, at, xlo, grey.so);
     if (!converted) return TRUE;

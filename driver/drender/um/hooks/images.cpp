@@ -88,6 +88,66 @@ struct BlockWriter {
   }
 };
 
+// The rows of a delta-row image, gathered one block at a time and sent in
+// the smallest form the block has: delta-row, run length or uncompressed.
+// Delta-row is where the job asks for it to fit; the other two forms are the
+// ones a row that does not fit falls back to, so every block is free to take
+// whichever is shortest, and none is ever longer than its uncompressed rows.
+// The printer's seed is the last row it decoded as delta-row, so a block that
+// goes another way leaves the seed where it was.
+struct SmallestBlock {
+  XLWriter* w;
+  DWORD rawRow, paddedRow, maxRows;
+  BYTE* raw;      // the block's rows, padded (maxRows x paddedRow)
+  BYTE* delta;    // each row's length and commands against the row before
+  BYTE* packed;   // the block's rows, run length
+  BYTE* seed;     // the last row sent as delta-row
+  DWORD64 deltaCapacity = 0, packedCapacity = 0;
+  DWORD rows = 0, start = 0;
+  DWORD64 deltaUsed = 0;
+  BOOL deltaFits = TRUE, haveSeed = FALSE, ok = TRUE;
+
+  void Add(const BYTE* row) {
+    if (rows == maxRows) Flush();
+    BYTE* at = raw + DWORD64(rows) * paddedRow;
+    std::memcpy(at, row, paddedRow);
+    const BYTE* before = rows ? at - paddedRow : haveSeed ? seed : nullptr;
+    BYTE* out = delta + deltaUsed;
+    const DWORD room = static_cast<DWORD>(deltaCapacity - deltaUsed - 2);
+    const INT n = before ? XL_CompressDeltaRow(row, before, out + 2, room, rawRow)
+                         : XL_EncodeRowLiteral(row, out + 2, room, rawRow);
+    // A row whose commands do not fit the two-byte length cannot go delta-row.
+    if (n < 0 || n >= 65536 || XL_DeltaRowBound(rawRow) >= 65536) {
+      deltaFits = FALSE;
+    } else {
+      out[0] = static_cast<BYTE>(n), out[1] = static_cast<BYTE>(n >> 8);
+      deltaUsed += 2 + DWORD(n);
+    }
+    ++rows;
+  }
+  void Flush() {
+    if (!rows) return;
+    const DWORD64 rawBytes = DWORD64(rows) * paddedRow;
+    // Run length packs the block's rows as one stream: a run may go on into
+    // the next row.
+    const DWORD64 packedUsed = Gfx_PackBitsShortest(packed, static_cast<DWORD>(packedCapacity), raw,
+                                                    static_cast<DWORD>(rawBytes));
+    if (deltaFits && (deltaUsed <= packedUsed || packedUsed == 0) && deltaUsed <= rawBytes) {
+      ok = XL_ReadImage(w, delta, start, rows, static_cast<DWORD>(deltaUsed), XL_COMPRESS_DELTAROW) && ok;
+      std::memcpy(seed, raw + rawBytes - paddedRow, rawRow);
+      haveSeed = TRUE;
+    } else if (packedUsed != 0 && packedUsed <= rawBytes) {
+      ok = XL_ReadImage(w, packed, start, rows, static_cast<DWORD>(packedUsed), XL_COMPRESS_RLE) && ok;
+    } else {
+      ok = XL_ReadImage(w, raw, start, rows, static_cast<DWORD>(rawBytes), XL_COMPRESS_NONE) && ok;
+    }
+    start += rows;
+    rows = 0;
+    deltaUsed = 0;
+    deltaFits = TRUE;
+  }
+};
+
 }  // namespace
 
 DWORD Gfx_ClassifyTranslation(XLATEOBJ* xlo, UINT bitsPerPixel, BOOL flag32) {
@@ -155,7 +215,8 @@ BOOL Gfx_WriteJpegImage(DrawImageContext* c, SURFOBJ* so, LONG x, LONG y, LONG w
                         DWORD flags, const RECTL* dest, BYTE quality, BYTE sampling, const RECTL* clip) {
   if (!c->jpegLibrary) return FALSE;
   const UINT bits = VlmBitsOfFormat(so->iBitmapFormat);
-  if (bits < 16) return FALSE;
+  // 8 bits: grey levels (a grey job's copy of a colour source).
+  if (bits < 16 && bits != 8) return FALSE;
   HMODULE lib = LoadLibraryW(c->jpegLibrary);
   if (!lib) return FALSE;
   BOOL result = FALSE;
@@ -171,7 +232,7 @@ BOOL Gfx_WriteJpegImage(DrawImageContext* c, SURFOBJ* so, LONG x, LONG y, LONG w
   jp.quality = quality;
   jp.sampling = sampling;
   jp.bitsPerPixel = static_cast<WORD>(straight ? bits : 24);
-  jp.colourOrder = bits == 16 ? 1 : (straight && (flags & GFX_XL_SWAP) != 0) ? 1 : 0;
+  jp.colourOrder = bits == 16 ? 1 : (bits != 8 && straight && (flags & GFX_XL_SWAP) != 0) ? 1 : 0;
   const BOOL whole = x == 0 && y == 0 && width == so->sizlBitmap.cx && height == so->sizlBitmap.cy;
   if (encode) {
     if (straight && whole && so->lDelta < 0) {
@@ -274,14 +335,26 @@ BOOL Gfx_WriteImage(DrawImageContext* c, const RECTL* clip, SURFOBJ* so, LONG wi
   }
 
   if (!indexed) {
-    if (mode == XL_COMPRESS_JPEG && (c->raster.nCompressMode == 5 || so->lDelta < 0) &&
-        Gfx_WriteJpegImage(c, so, x, y, width, height, xlo, flags, dest, choice.jpegQuality, choice.jpegSampling,
-                           clip)) {
-      XL_SetColorSpace(g, space, nullptr, 0);  // noted in the cache; sent before the image
-      return TRUE;
+    if (mode == XL_COMPRESS_JPEG && (c->raster.nCompressMode == 5 || so->lDelta < 0)) {
+      // The image is drawn in the colour space in force when it begins; the
+      // row form that a failed try falls back to needs the same one.
+      XL_SetColorSpace(g, space, nullptr, 0);
+      if (Gfx_WriteJpegImage(c, so, x, y, width, height, xlo, flags, dest, choice.jpegQuality, choice.jpegSampling,
+                             clip))
+        return TRUE;
     }
     mode = rowChoice;
   } else if (mode == XL_COMPRESS_JPEG) {
+    // A grey job's copy of a colour image holds plain grey levels and goes
+    // out as JPEG by the colour image's rule; black-only copies and palette
+    // images stay lossless.
+    const BOOL greyLevels = bits == 8 && xlo == nullptr && c->grey && !c->blackOnly;
+    if (greyLevels && (c->raster.nCompressMode == 5 || so->lDelta < 0)) {
+      XL_SetColorSpace(g, XL_SPACE_GREY, nullptr, 0);
+      if (Gfx_WriteJpegImage(c, so, x, y, width, height, nullptr, 0, dest, choice.jpegQuality, choice.jpegSampling,
+                             clip))
+        return TRUE;
+    }
     mode = rowChoice;
   }
 
@@ -295,9 +368,12 @@ BOOL Gfx_WriteImage(DrawImageContext* c, const RECTL* clip, SURFOBJ* so, LONG wi
   // Every buffer first: a failure here writes nothing.
   BYTE* row = Take(c, paddedRow);
   BYTE* seed = Take(c, paddedRow);
-  BYTE* packed = Take(c, perRow);
+  BYTE* packed = Take(c, perRow * maxRows);
   BYTE* block = Take(c, perRow * maxRows);
-  BOOL ok = row && seed && packed && block;
+  // Delta-row images keep the block's rows to choose its form when it is full.
+  const BOOL byBlock = mode == XL_COMPRESS_DELTAROW;
+  BYTE* raw = byBlock ? Take(c, DWORD64(paddedRow) * maxRows) : nullptr;
+  BOOL ok = row && seed && packed && block && (!byBlock || raw);
   if (ok) {
     // A previous image's colour space in the cache may be the same; the image needs its own.
     XL_SetColorSpace(g, space, paletteBytes ? palette : nullptr, paletteBytes);
@@ -306,7 +382,9 @@ BOOL Gfx_WriteImage(DrawImageContext* c, const RECTL* clip, SURFOBJ* so, LONG wi
     ok = XL_BeginImage(w, width, height, colourKind, paletteBytes ? 1 : 0, dest);
     BlockWriter bw{w, block};
     bw.maxRows = maxRows;
-    BOOL painted = FALSE, marked = FALSE, haveSeed = FALSE;
+    SmallestBlock sb{w, rawRow, paddedRow, maxRows, raw, block, packed, seed};
+    sb.deltaCapacity = sb.packedCapacity = perRow * maxRows;
+    BOOL painted = FALSE, marked = FALSE;
     const DWORD srcStep = indexed ? 0 : bits / 8;
     for (LONG r = 0; r < height; ++r) {
       const BYTE* src = Row(so, y + r);
@@ -328,29 +406,21 @@ BOOL Gfx_WriteImage(DrawImageContext* c, const RECTL* clip, SURFOBJ* so, LONG wi
         if (ink) MarkImage(c, &painted), marked = TRUE;
       }
 
-      BOOL sent = FALSE;
-      if (mode == XL_COMPRESS_DELTAROW) {
-        INT n = XL_EncodeRowLiteral(row, packed + 2, static_cast<DWORD>(perRow - 2), rawRow);
-        if (n >= 0 && n < 65536) {
-          if (haveSeed) n = XL_CompressDeltaRow(row, seed, packed + 2, static_cast<DWORD>(perRow - 2), rawRow);
-          if (n >= 0 && n < 65536) {
-            const BYTE len[2] = {static_cast<BYTE>(n), static_cast<BYTE>(n >> 8)};
-            bw.Add(packed + 2, static_cast<DWORD>(n), XL_COMPRESS_DELTAROW, len, 2);
-            std::memcpy(seed, row, rawRow);
-            haveSeed = sent = TRUE;
-          }
-        }
+      if (byBlock) {
+        sb.Add(row);
+        continue;
       }
-      if (!sent) {
-        const DWORD n = Gfx_CompressRLE(packed, paddedRow, row, paddedRow);
-        if (n) bw.Add(packed, n, XL_COMPRESS_RLE, nullptr, 0);
-        else bw.Add(row, paddedRow, XL_COMPRESS_NONE, nullptr, 0);
-      }
+      // Run-length jobs: each row packed, or uncompressed where packing would make it longer.
+      const DWORD n = Gfx_CompressRLE(packed, paddedRow, row, paddedRow);
+      if (n) bw.Add(packed, n, XL_COMPRESS_RLE, nullptr, 0);
+      else bw.Add(row, paddedRow, XL_COMPRESS_NONE, nullptr, 0);
     }
     bw.Flush();
-    ok = XL_EndImage(w) && bw.ok && ok;
+    sb.Flush();
+    ok = XL_EndImage(w) && bw.ok && sb.ok && ok;
     if (painted) Page_AddPaintedRect(c->pdev, dest, clip);
   }
+  std::free(raw);
   std::free(block);
   std::free(packed);
   std::free(seed);

@@ -91,3 +91,8 @@ INT XL_EncodeRowLiteral(const BYTE* row, BYTE* out, DWORD capacity, DWORD length
 // fit in `capacity` bytes (a caller that passes the raw length as capacity
 // learns at once that the row is better sent raw).
 DWORD Gfx_CompressRLE(BYTE* out, DWORD capacity, const BYTE* in, DWORD length);
+// Run length in the fewest bytes PackBits allows for these rules (a literal
+// goes on through a pair of equal bytes), for the images whose blocks take
+// whichever form is shortest. Never longer than `length` plus one control
+// byte per 128 bytes; returns as Gfx_CompressRLE.
+DWORD Gfx_PackBitsShortest(BYTE* out, DWORD capacity, const BYTE* in, DWORD length);

@@ -53,3 +53,51 @@ DWORD Gfx_CompressRLE(BYTE* out, DWORD capacity, const BYTE* in, DWORD length) {
   }
   return written;
 }
+
+// The shortest form: a pair of equal bytes inside a literal stays there (two
+// bytes either way, and the literal needs no new control byte); runs of three
+// or more, and a pair that would start a literal, are repeats. A run that
+// leaves one byte over after its repeats gives that byte to the literal in
+// front of it, where it costs one byte instead of two.
+DWORD Gfx_PackBitsShortest(BYTE* out, DWORD capacity, const BYTE* in, DWORD length) {
+  if (!out || !in || length == 0) return 0;
+  DWORD written = 0, literalStart = 0, literalLength = 0;
+  auto flushLiteral = [&]() {
+    if (literalLength == 0) return true;
+    if (capacity - written < 1 + literalLength) return false;
+    out[written++] = BYTE(literalLength - 1);
+    std::memcpy(out + written, in + literalStart, literalLength);
+    written += literalLength;
+    literalLength = 0;
+    return true;
+  };
+  // Appends in[pos] to the literal, sending the literal first when it is full.
+  auto extendLiteral = [&](DWORD pos) {
+    if (literalLength == kMaxRun && !flushLiteral()) return false;
+    if (literalLength == 0) literalStart = pos;
+    ++literalLength;
+    return true;
+  };
+  for (DWORD pos = 0; pos < length;) {
+    DWORD run = 1;
+    while (pos + run < length && in[pos + run] == in[pos]) ++run;
+    if (run >= 3 || (run == 2 && literalLength == 0)) {
+      if (run % kMaxRun == 1 && literalLength > 0 && literalLength < kMaxRun) {
+        extendLiteral(pos);
+        ++pos, --run;
+      }
+      if (!flushLiteral()) return 0;
+      for (; run >= 2; run -= run < kMaxRun ? run : kMaxRun) {
+        const DWORD n = run < kMaxRun ? run : kMaxRun;
+        if (capacity - written < 2) return 0;
+        out[written++] = BYTE(1 - INT(n));
+        out[written++] = in[pos];
+        pos += n;
+      }
+    }
+    // What is left: a single byte, or a pair inside a literal.
+    for (; run > 0; --run, ++pos)
+      if (!extendLiteral(pos)) return 0;
+  }
+  return flushLiteral() ? written : 0;
+}

@@ -258,6 +258,24 @@ TEST_F(BltRig, JpegSourcesAreReducedBeforeEncoding) {
   }
 }
 
+TEST_F(BltRig, OneBitSourcesKeepTheirResolutionInJpegJobs) {
+  // A 1-bit image never goes out as JPEG: reducing it would only lose detail.
+  StartPage();
+  CoreOemDev(Record()).nCompressMode = 5;
+  Record()->compressMode = 2;
+  Bitmap src(2400, 1100, BMF_1BPP);
+  ASSERT_NE(src.so, nullptr);
+  for (LONG y = 0; y < 1100; y += 3) src.Row(y)[y % 300] = 0x5A;
+  ASSERT_TRUE(Stretch(src.so, RECTL{0, 0, 2400, 1100}, RECTL{0, 0, 2400, 1100}));
+  EndPage();
+  const std::vector<pxl::Op> ops = Finish();
+  auto images = OpsNamed(ops, "BeginImage");
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0]->Int(XLA_SourceWidth), 2400);
+  EXPECT_EQ(images[0]->Int(XLA_SourceHeight), 1100);
+  for (const pxl::Op* op : OpsNamed(ops, "ReadImage")) EXPECT_NE(op->Int(XLA_CompressMode), XL_COMPRESS_JPEG);
+}
+
 TEST_F(BltRig, GradientMeshIsTheClipAndTheNextClipIsSentAgain) {
   TRIVERTEX v[3] = {{10, 10, 0, 0, 0, 0}, {110, 10, 0xFF00, 0, 0, 0}, {60, 90, 0, 0, 0xFF00, 0}};
   GRADIENT_TRIANGLE tri{0, 1, 2};

@@ -98,9 +98,9 @@ struct Case {
 
 TEST(ImageRoundTrip, LosslessRowsEqualSource) {
   const Case cases[] = {
-      {"24-bit bottom-up, delta-row", 3, BMF_24BPP, 0, 37, 21, XL_COMPRESS_DELTAROW},
+      {"24-bit bottom-up, delta-row or smaller", 3, BMF_24BPP, 0, 37, 21, -1},
       {"24-bit top-down, class 2 rev 0 never delta-row", 2, BMF_24BPP, BMF_TOPDOWN, 37, 21, -1},
-      {"8-bit palette, delta-row", 3, BMF_8BPP, BMF_TOPDOWN, 50, 9, XL_COMPRESS_DELTAROW},
+      {"8-bit palette, delta-row or smaller", 3, BMF_8BPP, BMF_TOPDOWN, 50, 9, -1},
       {"1-bit palette, run length", 2, BMF_1BPP, BMF_TOPDOWN, 61, 13, -1},
       {"4-bit palette", 3, BMF_4BPP, 0, 29, 7, -1},
   };
@@ -176,6 +176,14 @@ TEST(ImageRoundTrip, JpegWithinPsnr) {
   pxl::Image image = rig.Image();
   ASSERT_EQ(image.modes, std::vector<int>{XL_COMPRESS_JPEG});
   ASSERT_EQ(image.components, 3);
+  // The printer draws the image in the colour space in force when it begins.
+  int space = -1;
+  for (const pxl::Op& op : rig.Ops()) {
+    const std::string name = pxl::OperatorName(op.opcode);
+    if (name == "SetColorSpace") space = int(op.Int(0x03));
+    if (name == "BeginImage") break;
+  }
+  EXPECT_EQ(space, 2) << "RGB before BeginImage";
   double se = 0;
   for (LONG y = 0; y < 48; ++y)
     for (LONG x = 0; x < 64 * 3; ++x) {
@@ -184,6 +192,58 @@ TEST(ImageRoundTrip, JpegWithinPsnr) {
     }
   const double psnr = 10 * std::log10(255.0 * 255.0 / (se / (64 * 48 * 3)));
   EXPECT_GT(psnr, 30.0);
+}
+
+TEST(ImageRoundTrip, GreyJobsSendGreyLevelsAsJpeg) {
+  // A grey job's 8-bit copy of a colour image (grey levels, no translation)
+  // follows the colour image's rule; black-only copies stay lossless.
+  const struct {
+    const char* name;
+    int nCompressMode;
+    FLONG order;
+    BOOL blackOnly;
+    bool jpeg;
+  } cases[] = {
+      {"JPEG at every size, top-down", 5, BMF_TOPDOWN, FALSE, true},
+      {"JPEG for large images, bottom-up", 4, 0, FALSE, true},
+      {"JPEG for large images, top-down", 4, BMF_TOPDOWN, FALSE, false},
+      {"black-only", 5, BMF_TOPDOWN, TRUE, false},
+  };
+  const LONG cx = 1296, cy = 40;
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    Rig rig(3, t.nCompressMode, 2);
+    rig.c.grey = TRUE;
+    rig.c.blackOnly = t.blackOnly;
+    Bitmap b(cx, cy, BMF_8BPP, t.order);
+    for (LONG y = 0; y < cy; ++y)
+      for (LONG x = 0; x < cx; ++x) b.Row(y)[x] = BYTE(40 + (x / 8 + y * 3) % 180);
+    const RECTL dest{0, 0, cx, cy};
+    ASSERT_TRUE(Gfx_WriteImage(&rig.c, nullptr, b.so, cx, cy, POINTL{0, 0}, &dest, nullptr, FALSE, FALSE));
+    pxl::Image image = rig.Image();
+    if (!t.jpeg) {
+      for (int m : image.modes) EXPECT_NE(m, XL_COMPRESS_JPEG);
+      continue;
+    }
+    ASSERT_EQ(image.modes, std::vector<int>{XL_COMPRESS_JPEG});
+    ASSERT_EQ(image.components, 1);
+    int space = -1;
+    bool palette = false;
+    for (const pxl::Op& op : rig.Ops()) {
+      const std::string name = pxl::OperatorName(op.opcode);
+      if (name == "SetColorSpace") space = int(op.Int(0x03)), palette = op.Find(0x06) != nullptr;
+      if (name == "BeginImage") break;
+    }
+    EXPECT_EQ(space, 1) << "grey before BeginImage";
+    EXPECT_FALSE(palette);
+    double se = 0;
+    for (LONG y = 0; y < cy; ++y)
+      for (LONG x = 0; x < cx; ++x) {
+        const double d = double(image.pixels[y * image.rowBytes + x]) - b.Row(y)[x];
+        se += d * d;
+      }
+    EXPECT_GT(10 * std::log10(255.0 * 255.0 / (se / (cx * cy))), 30.0);
+  }
 }
 
 TEST(ImageRoundTrip, FailedAllocationWritesNoHalfImage) {
@@ -228,12 +288,44 @@ TEST(ImageRoundTrip, EveryJobKindGetsOneRowCompression) {
   for (const auto& t : cases) {
     Rig rig(3, 0, t.kind);
     Bitmap b(32, 4, BMF_8BPP, BMF_TOPDOWN);
+    // Rows that pack, and that differ from each other in one byte: delta-row
+    // is the smallest form.
     for (LONG y = 0; y < 4; ++y)
-      for (int i = 0; i < 32; ++i) b.Row(y)[i] = BYTE(i < 16 ? 0 : y);
+      for (int i = 0; i < 32; ++i) b.Row(y)[i] = BYTE(i < 16 ? 0 : i * 7 + (i == 20 ? y : 0));
     const RECTL dest{0, 0, 32, 4};
     ASSERT_TRUE(Gfx_WriteImage(&rig.c, nullptr, b.so, 32, 4, POINTL{0, 0}, &dest, nullptr, FALSE, FALSE)) << t.name;
     EXPECT_EQ(rig.Image().modes, std::vector<int>{t.mode}) << t.name;
   }
+}
+
+TEST(ImageRoundTrip, DeltaRowJobsSendEachBlockInItsSmallestForm) {
+  // Rows of 4,000 bytes: eight rows to a block. Each block of eight rows is
+  // made for one form to be the smallest; the last one goes delta-row against
+  // the last row sent that way, three blocks back.
+  const LONG cx = 4000, cy = 32;
+  Rig rig(3, 0, 3);
+  Bitmap b(cx, cy, BMF_8BPP, BMF_TOPDOWN);
+  std::mt19937 rng(11);
+  for (LONG y = 0; y < cy; ++y)
+    for (LONG i = 0; i < cx; ++i) {
+      BYTE v = BYTE(i * 13 + i / 7);                         // rows 0-7: one row, seven repeats
+      if (y >= 8 && y < 16) v = BYTE(rng());                 // noise: uncompressed
+      if (y >= 16 && y < 24) v = BYTE(y * 5);                // one byte per row: run length
+      if (y >= 24 && i % 500 == 0) v = BYTE(v + y);          // the first rows again, a little changed
+      b.Row(y)[i] = v;
+    }
+  const RECTL dest{0, 0, cx, cy};
+  ASSERT_TRUE(Gfx_WriteImage(&rig.c, nullptr, b.so, cx, cy, POINTL{0, 0}, &dest, nullptr, FALSE, FALSE));
+  pxl::Image image = rig.Image();
+  EXPECT_EQ(image.modes,
+            (std::vector<int>{XL_COMPRESS_DELTAROW, XL_COMPRESS_NONE, XL_COMPRESS_RLE, XL_COMPRESS_DELTAROW}));
+  for (LONG y = 0; y < cy; ++y)
+    ASSERT_EQ(0, std::memcmp(image.pixels.data() + y * image.rowBytes, b.Row(y), cx)) << "row " << y;
+  // No block is longer than its rows uncompressed.
+  for (const pxl::Op& op : rig.Ops())
+    if (std::string(pxl::OperatorName(op.opcode)) == "ReadImage") {
+      EXPECT_LE(op.data.size(), size_t(op.Int(0x63)) * cx) << "block at row " << op.Int(0x6D);
+    }
 }
 
 }  // namespace

@@ -94,27 +94,63 @@ TEST(DeltaRow, SeedlessForm) {
 
 // ---- run length --------------------------------------------------------------------
 
+// Both run-length encoders: the fixed one and the shortest form of the image blocks.
+Bytes Shortest(const Bytes& in) {
+  Bytes out(Gfx_RLEBound(DWORD(in.size())));
+  DWORD n = Gfx_PackBitsShortest(out.data(), DWORD(out.size()), in.data(), DWORD(in.size()));
+  out.resize(n);
+  return out;
+}
+
 TEST(RunLength, ControlBytes) {
   Bytes distinct129(129);
   for (int i = 0; i < 129; ++i) distinct129[i] = BYTE(i);
+  const Bytes literal129 = Concat({{0x7F}, Bytes(distinct129.begin(), distinct129.begin() + 128), {0x00, 128}});
   struct Case {
     const char* name;
     Bytes in;
     Bytes expected;
+    Bytes shortest;  // the shortest form keeps a pair inside a literal
   } cases[] = {
-      {"one byte", {0x42}, {0x00, 0x42}},
-      {"two equal", {7, 7}, {0xFF, 7}},
-      {"128 equal", Bytes(128, 9), {0x81, 9}},
-      {"130 equal", Bytes(130, 9), {0x81, 9, 0xFF, 9}},
-      {"129 equal leaves one", Bytes(129, 9), {0x81, 9, 0x00, 9}},
-      {"equal pair splits two literals", {1, 2, 3, 3, 4}, {0x02, 1, 2, 3, 0x01, 3, 4}},
-      {"literal then repeat", {1, 2, 3, 3, 3}, {0x02, 1, 2, 3, 0xFF, 3}},
-      {"repeat then single", {5, 5, 6}, {0xFF, 5, 0x00, 6}},
-      {"two-byte literal then single", {1, 2, 2}, {0x01, 1, 2, 0x00, 2}},
-      {"literal of 128 then one", distinct129,
-       Concat({{0x7F}, Bytes(distinct129.begin(), distinct129.begin() + 128), {0x00, 128}})},
+      {"one byte", {0x42}, {0x00, 0x42}, {0x00, 0x42}},
+      {"two equal", {7, 7}, {0xFF, 7}, {0xFF, 7}},
+      {"128 equal", Bytes(128, 9), {0x81, 9}, {0x81, 9}},
+      {"130 equal", Bytes(130, 9), {0x81, 9, 0xFF, 9}, {0x81, 9, 0xFF, 9}},
+      {"129 equal leaves one", Bytes(129, 9), {0x81, 9, 0x00, 9}, {0x81, 9, 0x00, 9}},
+      {"equal pair splits two literals", {1, 2, 3, 3, 4}, {0x02, 1, 2, 3, 0x01, 3, 4}, {0x04, 1, 2, 3, 3, 4}},
+      {"literal then repeat", {1, 2, 3, 3, 3}, {0x02, 1, 2, 3, 0xFF, 3}, {0x01, 1, 2, 0xFE, 3}},
+      {"repeat then single", {5, 5, 6}, {0xFF, 5, 0x00, 6}, {0xFF, 5, 0x00, 6}},
+      {"two-byte literal then single", {1, 2, 2}, {0x01, 1, 2, 0x00, 2}, {0x02, 1, 2, 2}},
+      {"pair after a repeat", {5, 5, 5, 6, 6, 7}, {0xFE, 5, 0xFF, 6, 0x00, 7}, {0xFE, 5, 0xFF, 6, 0x00, 7}},
+      {"literal of 128 then one", distinct129, literal129, literal129},
+      {"run of 129 after a literal", Concat({{23}, Bytes(129, 9)}), {0x01, 23, 9, 0x81, 9}, {0x01, 23, 9, 0x81, 9}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Rle(c.in), c.expected) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Rle(c.in), c.expected) << c.name;
+    EXPECT_EQ(Shortest(c.in), c.shortest) << c.name << " (shortest)";
+  }
+}
+
+TEST(RunLength, ShortestFormNeverLonger) {
+  // Rows of every texture decode to themselves and are never longer than the
+  // fixed encoder's form, nor than the row plus a control byte per 128.
+  std::mt19937 rng(21);
+  for (int trial = 0; trial < 300; ++trial) {
+    Bytes row(1 + rng() % 700);
+    const unsigned spread = 1u + trial % 5;  // few values: many runs
+    for (BYTE& b : row) b = BYTE(rng() % spread + (trial % 2 ? rng() % 256 : 0));
+    const Bytes packed = Shortest(row);
+    ASSERT_FALSE(packed.empty());
+    std::vector<uint8_t> decoded;
+    std::string error;
+    ASSERT_TRUE(pxl::DecodeRunLength(packed.data(), packed.size(), row.size(), &decoded, &error)) << error;
+    ASSERT_EQ(Bytes(decoded.begin(), decoded.end()), row) << "trial " << trial;
+    EXPECT_LE(packed.size(), Rle(row).size()) << "trial " << trial;
+    EXPECT_LE(packed.size(), row.size() + (row.size() + 127) / 128) << "trial " << trial;
+  }
+  BYTE out[4];
+  EXPECT_EQ(Gfx_PackBitsShortest(out, 1, Bytes(4, 1).data(), 4), 0u) << "no room";
+  EXPECT_EQ(Gfx_PackBitsShortest(nullptr, 4, Bytes(4, 1).data(), 4), 0u);
 }
 
 TEST(RunLength, NothingForMissingInput) {
