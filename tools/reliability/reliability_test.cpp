@@ -31,6 +31,8 @@ const std::string kBin = std::string(VLM_TEST_BINARY_DIR) + "/bin/";
 const std::string kVlmPrint = kBin + "vlmprint";
 const std::string kPxlDump = kBin + "pxldump";
 const std::string kVlmSpool = kBin + "vlmspool";
+const std::string kVlmApp = kBin + "vlmapp";
+const std::string kVlmModel = kBin + "vlmmodel";
 
 // The limits the README states.
 constexpr off_t kJobFileLimit = 16 << 20;
@@ -305,8 +307,12 @@ TEST_F(Reliability, BadInputEndsInOneLineWithTheDocumentedStatus) {
     argv.insert(argv.end(), {in, dir_.file("out.dm")});
     return argv;
   };
-  const Case cases[] = {
+  Write(dir_.file("empty"), "");
+  const std::string missing = dir_.file("missing");
+  std::vector<Case> cases = {
       {"vlmprint: a folder as the job file", Print(folder, out), 2, {folder, "is a folder, not a file"}},
+      {"vlmprint: a missing job file", Print(missing, out), 2, {missing, "No such file or directory"}},
+      {"vlmprint: an empty job file", Print(dir_.file("empty"), out), 2, {"no page to print"}},
       {"vlmprint: an endless device as the job file", Print("/dev/zero", out), 2, {"/dev/zero", "not a regular file"}},
       {"vlmprint: a job file over the size limit", Print(dir_.file("huge.job"), out), 2,
        {"huge.job", "larger than the limit of 16777216 bytes"}},
@@ -324,6 +330,8 @@ TEST_F(Reliability, BadInputEndsInOneLineWithTheDocumentedStatus) {
       {"vlmprint: a folder as the output", Print(dir_.file("ok.job"), folder), 2, {"cannot write", "not a regular file"}},
       {"pxldump: a folder", {kPxlDump, folder}, 2, {"is a folder, not a file"}},
       {"pxldump: an endless device", {kPxlDump, "/dev/zero"}, 2, {"not a regular file"}},
+      {"pxldump: a missing file", {kPxlDump, missing}, 2, {missing, "No such file or directory"}},
+      {"pxldump: an empty file", {kPxlDump, dir_.file("empty")}, 1, {"malformed stream", "no PCL XL stream header"}},
       {"pxldump: a stream over the size limit", {kPxlDump, dir_.file("huge.prn")}, 2,
        {"larger than the limit of 1073741824 bytes"}},
       {"pxldump: a complete stream", {kPxlDump, dir_.file("image.prn")}, 0, {}},
@@ -339,12 +347,37 @@ TEST_F(Reliability, BadInputEndsInOneLineWithTheDocumentedStatus) {
       {"vlmspool: a file larger than any DEVMODE", convert(dir_.file("huge.dm")), 2,
        {"larger than the limit of 131070 bytes"}},
       {"vlmspool: a file shorter than a DEVMODE", convert(dir_.file("short.dm")), 2, {"too short for a DEVMODE"}},
+      {"vlmspool: a missing file", convert(missing), 2, {missing, "No such file or directory"}},
+      {"vlmspool: a device as the driver folder", {kVlmSpool, "--driver", "/dev/zero", "default", dir_.file("out.dm")}, 2,
+       {"driver folder /dev/zero is not a folder"}},
+      {"vlmapp: a missing driver folder", {kVlmApp, "--driver", missing}, 2,
+       {"driver folder " + missing, "No such file or directory"}},
+      {"vlmapp: a file as the driver folder", {kVlmApp, "--driver", dir_.file("empty")}, 2, {"is not a folder"}},
+      {"vlmmodel: a folder without a description file", {kVlmModel, folder}, 1, {folder + "/VLMDRVXD.VPD"}},
+      {"vlmmodel: a device as the driver folder", {kVlmModel, "/dev/zero"}, 2, {"/dev/zero is not a folder"}},
+      {"vlmmodel: a missing driver folder", {kVlmModel, missing}, 2, {missing, "No such file or directory"}},
+      {"vlmmodel: a file as the driver folder", {kVlmModel, dir_.file("empty")}, 2, {"is not a folder"}},
   };
+  // The description-data compilers read their source alike.
+  for (const char* compiler : {"vpdc", "vpdccst", "vpdcpjl"}) {
+    const struct {
+      const char* what;
+      std::string source;
+      std::string words;
+    } sources[] = {{"a folder", folder, "not a regular file"},
+                   {"an endless device", "/dev/zero", "not a regular file"},
+                   {"a missing file", missing, "No such file or directory"},
+                   {"an empty file", dir_.file("empty"), "the file is empty"}};
+    for (const auto& in : sources)
+      cases.push_back({std::string(compiler) + ": " + in.what + " as the source",
+                       {kBin + compiler, in.source, "-o", dir_.file("out.vpd")}, 1, {"cannot read " + in.source, in.words}});
+  }
   for (const Case& c : cases) {
     Result r = Run(c.argv);
     Check(c, r);
     EXPECT_FALSE(Exists(out)) << c.name << ": a failed job left its output";
     EXPECT_FALSE(Exists(dir_.file("out.dm"))) << c.name;
+    EXPECT_FALSE(Exists(dir_.file("out.vpd"))) << c.name;
   }
 }
 
