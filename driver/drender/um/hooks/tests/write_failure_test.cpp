@@ -101,6 +101,40 @@ TEST_F(WriteFailure, HooksFailOnceTheJobsOutputIsLost) {
   EXPECT_TRUE(Hook(vlmdrvxx::kDrvEndDoc)(so, 0));
 }
 
+// A failure found when the settings change between pages (DrvResetPDEV
+// flushes the old device) stays with the job on the new device.
+TEST_F(WriteFailure, TheFailureMovesToTheResetDevice) {
+  StartPage();
+  ASSERT_TRUE(Rectangle());
+  ASSERT_TRUE(Hook(vlmdrvxx::kDrvSendPage)(so));
+  ASSERT_TRUE(Hook(vlmdrvxx::kDrvStartPage)(so));
+  ASSERT_TRUE(Rectangle());
+  HDEV nextDev = VlmGdiCreateDevice();
+  DEVINFO devinfo{};
+  GDIINFO nextGdi{};
+  DHPDEV next = Hook(vlmdrvxx::kDrvEnablePDEV)(nullptr, const_cast<LPWSTR>(u"IP_192.0.2.10"), 0, nullptr,
+                                               sizeof nextGdi, reinterpret_cast<ULONG*>(&nextGdi), sizeof devinfo,
+                                               &devinfo, nextDev, const_cast<LPWSTR>(u"QX Draw"), printer);
+  ASSERT_NE(next, nullptr);
+  VlmGdiBindDevice(nextDev, next);
+  Hook(vlmdrvxx::kDrvCompletePDEV)(next, nextDev);
+  VlmWritePrinterFault fault{0, 0, VLM_WP_FAIL, ERROR_DISK_FULL};
+  VlmSetWritePrinterFault(&fault);
+  EXPECT_TRUE(Hook(vlmdrvxx::kDrvResetPDEV)(dhpdev, next));
+  VlmSetWritePrinterFault(nullptr);
+  HSURF nextSurface = Hook(vlmdrvxx::kDrvEnableSurface)(next);
+  ASSERT_NE(nextSurface, nullptr);
+  SURFOBJ* nextSo = EngLockSurface(nextSurface);
+  SetLastError(0);
+  EXPECT_FALSE(Hook(vlmdrvxx::kDrvStartPage)(nextSo));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_DISK_FULL));
+  EXPECT_FALSE(Hook(vlmdrvxx::kDrvEndDoc)(nextSo, 0));
+  EngUnlockSurface(nextSo);
+  Hook(vlmdrvxx::kDrvDisableSurface)(next);
+  Hook(vlmdrvxx::kDrvDisablePDEV)(next);
+  VlmGdiDeleteDevice(nextDev);
+}
+
 // An application that abandons its document gets no failure for it.
 TEST_F(WriteFailure, AnAbortedDocumentEndsWell) {
   StartPage();
