@@ -488,6 +488,12 @@ bool DecodeImage(const std::vector<Op>& ops, size_t begin, Image* image, std::st
   int64_t width = bi.Int(0x6C), height = bi.Int(0x6B), depth = bi.Int(0x62), mapping = bi.Int(0x64);
   if (width <= 0 || height <= 0 || depth < 0 || depth > 2 || mapping < 0)
     return Fail(error, "BeginImage attributes missing or out of range", bi.offset);
+  // Three bytes a pixel at most: the product stays far from overflowing.
+  if (uint64_t(width) > kMaxImageBytes || uint64_t(height) > kMaxImageBytes ||
+      uint64_t(width) * uint64_t(height) * 3 > kMaxImageBytes)
+    return Fail(error, "image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is larger than " +
+                           std::to_string(kMaxImageBytes) + " bytes",
+                bi.offset);
   int space = 1;  // eGray unless a SetColorSpace said otherwise
   for (size_t k = begin; k-- > 0;)
     if (ops[k].opcode == 0x6A) {

@@ -85,7 +85,12 @@ struct Image {
 // A JPEG decoder: the whole JPEG of an image into `image` (width, height,
 // components, rowBytes and pixels).
 typedef bool (*JpegDecoder)(const uint8_t* data, size_t size, Image* image, std::string* error);
-// The image that starts at ops[begin] (a BeginImage), up to its EndImage.
+// The most pixel bytes an image may decode to: an A3 page at 600 dpi in RGB
+// fits. Delta-row rows of two bytes each repeat a whole row, so a small
+// stream could otherwise ask for gigabytes.
+constexpr size_t kMaxImageBytes = size_t(256) << 20;
+// The image that starts at ops[begin] (a BeginImage), up to its EndImage; an
+// image larger than kMaxImageBytes is refused before any row is read.
 // Uncompressed and run-length rows are padded to four bytes, delta-row rows
 // are not; the delta-row seed is the last row decoded in delta-row form.
 bool DecodeImage(const std::vector<Op>& ops, size_t begin, Image* image, std::string* error,

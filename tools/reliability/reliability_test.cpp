@@ -11,8 +11,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,6 +31,8 @@ const std::string kBin = std::string(VLM_TEST_BINARY_DIR) + "/bin/";
 const std::string kVlmPrint = kBin + "vlmprint";
 const std::string kPxlDump = kBin + "pxldump";
 const std::string kVlmSpool = kBin + "vlmspool";
+const std::string kVlmApp = kBin + "vlmapp";
+const std::string kVlmModel = kBin + "vlmmodel";
 
 // The limits the README states.
 constexpr off_t kJobFileLimit = 16 << 20;
@@ -45,7 +49,18 @@ struct Result {
   int status = -1;  // the exit status; -1 when killed or timed out
   std::string out, err;
   double seconds = 0;
+  long peakKb = 0;         // the child's peak resident memory (wait4's ru_maxrss)
+  bool overMemory = false;  // killed for passing the resident limit
 };
+
+// The resident memory of a running process, in KiB (0 when it cannot be read).
+long ResidentKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
 
 class Process {
  public:
@@ -73,21 +88,27 @@ class Process {
     _exit(98);
   }
 
-  Result Wait(int timeoutSeconds = 180) {
+  // A child whose resident memory passes `residentLimitKb` (when not 0) is
+  // killed before it can exhaust the machine.
+  Result Wait(int timeoutSeconds = 180, long residentLimitKb = 0) {
     Result r;
     int status = 0;
+    rusage usage{};
     for (;;) {
-      pid_t done = waitpid(pid_, &status, WNOHANG);
+      pid_t done = wait4(pid_, &status, WNOHANG, &usage);
       if (done == pid_) break;
-      if (std::chrono::steady_clock::now() - start_ > std::chrono::seconds(timeoutSeconds)) {
+      const bool late = std::chrono::steady_clock::now() - start_ > std::chrono::seconds(timeoutSeconds);
+      r.overMemory = residentLimitKb != 0 && ResidentKb(pid_) > residentLimitKb;
+      if (late || r.overMemory) {
         kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
+        wait4(pid_, &status, 0, &usage);
         status = -1;
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    r.peakKb = usage.ru_maxrss;
     r.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = Slurp(outPath_);
     r.err = Slurp(errPath_);
@@ -116,6 +137,39 @@ void Write(const std::string& path, const std::string& text) { std::ofstream(pat
 void Sparse(const std::string& path, off_t size) {
   Write(path, "");
   ASSERT_EQ(truncate(path.c_str(), size), 0);
+}
+
+// A colour PNG of `side` x `side` pixels, bands of colour across it.
+void WritePng(const std::string& path, uint32_t side) {
+  std::vector<Bytef> raw;
+  raw.reserve((size_t(side) * 3 + 1) * side);
+  for (uint32_t y = 0; y < side; ++y) {
+    raw.push_back(0);  // no row filter
+    for (uint32_t x = 0; x < side; ++x)
+      for (uint32_t c : {x * 3 + y, x + y * 2, x ^ y}) raw.push_back(static_cast<Bytef>(c));
+  }
+  uLongf packed = compressBound(raw.size());
+  std::vector<Bytef> idat(packed);
+  ASSERT_EQ(compress2(idat.data(), &packed, raw.data(), raw.size(), 6), Z_OK);
+  idat.resize(packed);
+  std::string png = "\x89PNG\r\n\x1A\n";
+  auto u32 = [](std::string* s, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) s->push_back(static_cast<char>(v >> shift));
+  };
+  auto chunk = [&](const char* kind, const std::string& data) {
+    u32(&png, static_cast<uint32_t>(data.size()));
+    const std::string body = kind + data;
+    png += body;
+    u32(&png, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+  };
+  std::string header;
+  u32(&header, side);
+  u32(&header, side);
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB
+  chunk("IHDR", header);
+  chunk("IDAT", std::string(idat.begin(), idat.end()));
+  chunk("IEND", "");
+  Write(path, png);
 }
 
 // A job with pages and an image, so that its stream has pages and data blocks.
@@ -253,8 +307,12 @@ TEST_F(Reliability, BadInputEndsInOneLineWithTheDocumentedStatus) {
     argv.insert(argv.end(), {in, dir_.file("out.dm")});
     return argv;
   };
-  const Case cases[] = {
+  Write(dir_.file("empty"), "");
+  const std::string missing = dir_.file("missing");
+  std::vector<Case> cases = {
       {"vlmprint: a folder as the job file", Print(folder, out), 2, {folder, "is a folder, not a file"}},
+      {"vlmprint: a missing job file", Print(missing, out), 2, {missing, "No such file or directory"}},
+      {"vlmprint: an empty job file", Print(dir_.file("empty"), out), 2, {"no page to print"}},
       {"vlmprint: an endless device as the job file", Print("/dev/zero", out), 2, {"/dev/zero", "not a regular file"}},
       {"vlmprint: a job file over the size limit", Print(dir_.file("huge.job"), out), 2,
        {"huge.job", "larger than the limit of 16777216 bytes"}},
@@ -272,6 +330,8 @@ TEST_F(Reliability, BadInputEndsInOneLineWithTheDocumentedStatus) {
       {"vlmprint: a folder as the output", Print(dir_.file("ok.job"), folder), 2, {"cannot write", "not a regular file"}},
       {"pxldump: a folder", {kPxlDump, folder}, 2, {"is a folder, not a file"}},
       {"pxldump: an endless device", {kPxlDump, "/dev/zero"}, 2, {"not a regular file"}},
+      {"pxldump: a missing file", {kPxlDump, missing}, 2, {missing, "No such file or directory"}},
+      {"pxldump: an empty file", {kPxlDump, dir_.file("empty")}, 1, {"malformed stream", "no PCL XL stream header"}},
       {"pxldump: a stream over the size limit", {kPxlDump, dir_.file("huge.prn")}, 2,
        {"larger than the limit of 1073741824 bytes"}},
       {"pxldump: a complete stream", {kPxlDump, dir_.file("image.prn")}, 0, {}},
@@ -287,12 +347,37 @@ TEST_F(Reliability, BadInputEndsInOneLineWithTheDocumentedStatus) {
       {"vlmspool: a file larger than any DEVMODE", convert(dir_.file("huge.dm")), 2,
        {"larger than the limit of 131070 bytes"}},
       {"vlmspool: a file shorter than a DEVMODE", convert(dir_.file("short.dm")), 2, {"too short for a DEVMODE"}},
+      {"vlmspool: a missing file", convert(missing), 2, {missing, "No such file or directory"}},
+      {"vlmspool: a device as the driver folder", {kVlmSpool, "--driver", "/dev/zero", "default", dir_.file("out.dm")}, 2,
+       {"driver folder /dev/zero is not a folder"}},
+      {"vlmapp: a missing driver folder", {kVlmApp, "--driver", missing}, 2,
+       {"driver folder " + missing, "No such file or directory"}},
+      {"vlmapp: a file as the driver folder", {kVlmApp, "--driver", dir_.file("empty")}, 2, {"is not a folder"}},
+      {"vlmmodel: a folder without a description file", {kVlmModel, folder}, 1, {folder + "/VLMDRVXD.VPD"}},
+      {"vlmmodel: a device as the driver folder", {kVlmModel, "/dev/zero"}, 2, {"/dev/zero is not a folder"}},
+      {"vlmmodel: a missing driver folder", {kVlmModel, missing}, 2, {missing, "No such file or directory"}},
+      {"vlmmodel: a file as the driver folder", {kVlmModel, dir_.file("empty")}, 2, {"is not a folder"}},
   };
+  // The description-data compilers read their source alike.
+  for (const char* compiler : {"vpdc", "vpdccst", "vpdcpjl"}) {
+    const struct {
+      const char* what;
+      std::string source;
+      std::string words;
+    } sources[] = {{"a folder", folder, "not a regular file"},
+                   {"an endless device", "/dev/zero", "not a regular file"},
+                   {"a missing file", missing, "No such file or directory"},
+                   {"an empty file", dir_.file("empty"), "the file is empty"}};
+    for (const auto& in : sources)
+      cases.push_back({std::string(compiler) + ": " + in.what + " as the source",
+                       {kBin + compiler, in.source, "-o", dir_.file("out.vpd")}, 1, {"cannot read " + in.source, in.words}});
+  }
   for (const Case& c : cases) {
     Result r = Run(c.argv);
     Check(c, r);
     EXPECT_FALSE(Exists(out)) << c.name << ": a failed job left its output";
     EXPECT_FALSE(Exists(dir_.file("out.dm"))) << c.name;
+    EXPECT_FALSE(Exists(dir_.file("out.vpd"))) << c.name;
   }
 }
 
@@ -394,6 +479,44 @@ TEST_F(Reliability, FullDiskFailsTheJobAndLeavesNoOutput) {
           r);
     EXPECT_TRUE(std::filesystem::is_empty(out)) << "a partial or temporary file is left";
     GTEST_SKIP() << "no tmpfs mount here: the full output disk is covered by AtomicOutput.FailedWriteLeavesNothing";
+  }
+}
+
+// Large drawings, run as a user runs them, under a bound on the resident
+// memory of the process (the child is killed if it passes the bound, so a
+// regression fails the test, not the machine): 64 large images, each drawn
+// 2,000,000 pixels wide or past the page edge, and a gradient over a whole
+// page and past it. What they need is what lands on the page; before that
+// was so, such images took 32 GB and a page-sized gradient 5 GB. Each job
+// peaks at about 100-150 MB under the sanitizers (their shadow memory and
+// quarantine included); the bound leaves room for that. The gradient's page
+// is A5 so that the case stays within seconds under the sanitizers.
+TEST_F(Reliability, LargeDrawingsStayWithinAMemoryBound) {
+  constexpr long kBoundKb = 512 << 10;
+  WritePng(dir_.file("large.png"), 1000);
+  std::string images = "document Images\nimage large large.png\npage\n";
+  for (int i = 0; i < 32; ++i) {
+    images += "stretch large -1000000 " + std::to_string(i * 200) + " 1000000 " + std::to_string(i * 200 + 40) + "\n";
+    images += "bitblt large -800 " + std::to_string(i * 180) + "\n";
+  }
+  Write(dir_.file("images.job"), images);
+  Write(dir_.file("gradient.job"),
+        "document Gradient\nset paper A5\npage\ngradient h 0 0 4960 7014 #000000 #FFFFFF\n");
+  const struct {
+    const char* job;
+    size_t images;  // BeginImage operators the stream must hold
+  } cases[] = {{"images", 64}, {"gradient", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.job);
+    const std::string out = dir_.file(std::string(c.job) + ".prn");
+    Result r = Process(Print(dir_.file(std::string(c.job) + ".job"), out), root_, dir_.file(c.job)).Wait(180, kBoundKb);
+    EXPECT_FALSE(r.overMemory) << "killed above " << (kBoundKb >> 10) << " MiB resident";
+    EXPECT_LE(r.peakKb, kBoundKb) << "peak resident memory " << (r.peakKb >> 10) << " MiB";
+    ASSERT_EQ(r.status, 0) << r.err;
+    size_t begun = 0;
+    for (const pxl::Op& op : vlmtest::ReadJob(vlmtest::ReadFileBytes(out)).ops)
+      begun += pxl::OperatorName(op.opcode) && std::string(pxl::OperatorName(op.opcode)) == "BeginImage";
+    EXPECT_EQ(begun, c.images);
   }
 }
 

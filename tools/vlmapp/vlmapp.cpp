@@ -16,7 +16,8 @@ void Usage() {
   std::fprintf(stderr,
                "usage: vlmapp --driver DIR [--sysroot DIR] [--printer NAME] [--set FIELD=VALUE]... [--caps]\n"
                "  FIELD: orientation, papersize, paperlength, paperwidth, copies, source, duplex, collate,\n"
-               "         mediatype (each sets the public field and announces it in dmFields)\n");
+               "         mediatype (each sets the public field and announces it in dmFields)\n"
+               "exit status: 0 done, 1 the driver or the system fails, 2 bad input\n");
 }
 
 struct Field {
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
+  if (!host::CheckDriverFolder(driver)) return 2;
   host::Driver d;
   if (!host::Setup(sysroot, driver, printer, &d)) return 1;
   const LONG size = d.documentProperties(nullptr, nullptr, d.printer.data(), nullptr, nullptr, 0);

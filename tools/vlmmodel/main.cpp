@@ -6,6 +6,9 @@
 
 #include <vlmplat/base.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,7 +20,8 @@ int Usage(FILE* to) {
       "usage: vlmmodel [--reader ui|printer|core] DRIVER_FOLDER\n"
       "Prints the model record built from DRIVER_FOLDER/VLMDRVXD.VPD.\n"
       "  --reader  the library whose build to show: ui (VLMDRVXU, the default),\n"
-      "            printer (VLMDRVXC) or core (VLMDRVXX)\n",
+      "            printer (VLMDRVXC) or core (VLMDRVXX)\n"
+      "exit status: 0 printed, 1 the description file is missing or broken, 2 bad input\n",
       to);
   return to == stdout ? 0 : 2;
 }
@@ -68,6 +72,15 @@ int main(int argc, char** argv) {
     }
   }
   if (folder == nullptr) return Usage(stderr);
+  struct stat st;
+  if (stat(folder, &st) != 0) {
+    std::fprintf(stderr, "vlmmodel: %s: %s\n", folder, std::strerror(errno));
+    return 2;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    std::fprintf(stderr, "vlmmodel: %s is not a folder\n", folder);
+    return 2;
+  }
 
   std::string path = std::string(folder) + "/VLMDRVXD.VPD";
   WCHAR widePath[1024] = {};

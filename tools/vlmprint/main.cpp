@@ -100,6 +100,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vlmprint: %s: %s\n", jobPath.c_str(), error.c_str());
     return 2;
   }
+  // Nothing would be printed: an empty file or a forgotten page line.
+  if (job.steps.empty()) {
+    std::fprintf(stderr, "vlmprint: %s: no page to print (the job file has no page line)\n", jobPath.c_str());
+    return 2;
+  }
   // Image files are named relative to the job file.
   if (!vlmprint::LoadJobImages(&job, std::filesystem::path(jobPath).parent_path().string(), &error)) {
     std::fprintf(stderr, "vlmprint: %s: %s\n", jobPath.c_str(), error.c_str());

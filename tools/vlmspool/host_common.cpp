@@ -1,6 +1,10 @@
 #include "host_common.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "folder/driver_files.h"
 #include "spool/driver_package.h"
@@ -19,6 +23,19 @@ std::string LastErrorText() {
   char detail[1024];
   if (VlmGetLastErrorDetail(detail, sizeof detail) > 0) text += std::string(": ") + detail;
   return text;
+}
+
+bool CheckDriverFolder(const std::string& driverDir) {
+  struct stat st;
+  if (stat(driverDir.c_str(), &st) != 0) {
+    std::fprintf(stderr, "driver folder %s: %s\n", driverDir.c_str(), std::strerror(errno));
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    std::fprintf(stderr, "driver folder %s is not a folder\n", driverDir.c_str());
+    return false;
+  }
+  return true;
 }
 
 bool Setup(const std::string& sysroot, const std::string& driverDir, const std::string& printer, Driver* out) {

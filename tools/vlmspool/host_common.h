@@ -23,6 +23,9 @@ std::u16string Wide(const std::string& s);
 // "error N" with the thread's last error, and the platform's description of
 // its cause when it has one (a busy, damaged or unwritable system root).
 std::string LastErrorText();
+// False with a message on stderr when `driverDir` is not a folder (a missing
+// path, a file or a device): bad input, found before the system root is touched.
+bool CheckDriverFolder(const std::string& driverDir);
 // Chooses the system root, adds the printer when it is missing and loads the
 // driver; false with a message on stderr.
 bool Setup(const std::string& sysroot, const std::string& driverDir, const std::string& printer, Driver* out);

@@ -25,6 +25,11 @@ bool ReadSourceFile(const std::string& path, std::string& text, std::string& err
     close(fd);
     return fail("larger than 16 MiB");
   }
+  // An empty source would compile into a file that holds nothing.
+  if (st.st_size == 0) {
+    close(fd);
+    return fail("the file is empty");
+  }
   std::string buffer(static_cast<size_t>(st.st_size), '\0');
   size_t done = 0;
   while (done < buffer.size()) {

@@ -265,6 +265,18 @@ TEST(PxlRead, ImagesInEveryCompression) {
     std::string error;
     EXPECT_FALSE(pxl::DecodeImage(bj.ops, 2, &out, &error, vlmtest::DecodeJpeg)) << b.name;
   }
+
+  // 65,535 x 65,535 grey pixels in empty delta rows of two bytes each: refused
+  // before a row is decoded.
+  pxl::Job huge = vlmtest::ReadJob(Job(std::string(kSession) +
+                                       "C0 00 F8 64 C0 02 F8 62 C1 FF FF F8 6C C1 FF FF F8 6B D1 FF FF FF FF F8 67 B0 "
+                                       "C1 00 00 F8 6D C1 02 00 F8 63 C0 03 F8 65 B1 FB 04 00 00 00 00 B2 " +
+                                       kClose));
+  pxl::Image out;
+  std::string error;
+  EXPECT_FALSE(pxl::DecodeImage(huge.ops, 2, &out, &error, vlmtest::DecodeJpeg));
+  EXPECT_NE(error.find("65535 x 65535 pixels is larger than 268435456 bytes"), std::string::npos) << error;
+  EXPECT_TRUE(out.pixels.empty());
 }
 
 // A stream cut short reads as truncated, with the offset where it ends; one

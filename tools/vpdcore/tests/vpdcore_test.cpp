@@ -203,6 +203,7 @@ TEST(SharedCore, SourceFilesAreRegularAndBounded) {
   std::filesystem::create_directory(dir.file("folder"));
   ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
   std::filesystem::resize_file((std::ofstream(dir.file("huge")), dir.file("huge")), (16u << 20) + 1);
+  std::ofstream(dir.file("empty")).close();
   const struct {
     std::string path;
     std::string error;
@@ -211,6 +212,7 @@ TEST(SharedCore, SourceFilesAreRegularAndBounded) {
       {dir.file("folder"), "cannot read " + dir.file("folder") + ": not a regular file"},
       {dir.file("fifo"), "cannot read " + dir.file("fifo") + ": not a regular file"},
       {dir.file("huge"), "cannot read " + dir.file("huge") + ": larger than 16 MiB"},
+      {dir.file("empty"), "cannot read " + dir.file("empty") + ": the file is empty"},
   };
   for (const auto& reader : kFileReaders) {
     for (const auto& c : cases) {

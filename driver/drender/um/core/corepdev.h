@@ -113,6 +113,11 @@ struct CoreNative {
   BYTE* buffer9;
   BYTE* outputBlock;   // buffer 10: the first 1,024 bytes reserved, data from 1,024
   OutBuffer out;
+  // The error of the document's failed spooler write (0 while its writes
+  // reach the spooler): from then on the page, document and drawing hooks
+  // fail with it, as the job can no longer print. Kept across the writer's
+  // surface and DrvResetPDEV, cleared at the document's end.
+  DWORD outputError;
 
   // Device-font summary block list (32-bit slot 15,404).
   void* fontBlocks;

@@ -558,6 +558,7 @@ VLM_EXPORT BOOL DrvResetPDEV(DHPDEV oldDev, DHPDEV newDev) {
   Job_OnResetPDEV(o, n);
   Out_FlushToSpooler(&o->native.out);
   n->jobState = o->jobState;
+  n->native.outputError = o->native.outputError;
   n->pageCounter2 = o->pageCounter2;
   n->pageCounter3 = o->pageCounter3;
   std::memcpy(n->logicalAddress, o->logicalAddress, sizeof n->logicalAddress);

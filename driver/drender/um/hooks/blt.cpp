@@ -318,6 +318,7 @@ VLM_EXPORT BOOL DrvBitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* cl
                           POINTL* ps, POINTL* pm, BRUSHOBJ* bo, POINTL* pb, ROP4 rop) {
   CorePDEV* p = HookRecord(trg);
   if (!Core_IsValidPDEV(p)) return EngBitBlt(trg, src, mask, clip, xlo, rc, ps, pm, bo, pb, rop);
+  if (Hook_OutputFailed(p)) return FALSE;
   const BOOL firstOfPage = !p->pageHasMarks;
   if (!Enter(p)) return TRUE;
   const OEMDEV& o = CoreOemDev(p);
@@ -337,6 +338,7 @@ VLM_EXPORT BOOL DrvStretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ
                               COLORADJUSTMENT* ca, POINTL* ht, RECTL* rd, RECTL* rs, POINTL* pm, ULONG mode) {
   CorePDEV* p = HookRecord(dst);
   if (!Core_IsValidPDEV(p)) return EngStretchBlt(dst, src, mask, clip, xlo, ca, ht, rd, rs, pm, mode);
+  if (Hook_OutputFailed(p)) return FALSE;
   if (!Enter(p)) return TRUE;
   if (!(p->bandOptions & kBandOwnStretch))
     return EngStretchBlt(dst, src, mask, clip, xlo, Adjustment(p, ca), ht, rd, rs, pm,
@@ -357,6 +359,7 @@ VLM_EXPORT BOOL DrvCopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ*
   if (!dst || dst->iType != STYPE_DEVICE) return FALSE;
   CorePDEV* p = HookRecord(dst);
   if (!Core_IsValidPDEV(p)) return EngCopyBits(dst, src, clip, xlo, rd, ps);
+  if (Hook_OutputFailed(p)) return FALSE;
   if (!Enter(p)) return TRUE;
   if (rd && ps && src) {
     LONG w = rd->right - rd->left, h = rd->bottom - rd->top;
@@ -375,6 +378,7 @@ VLM_EXPORT BOOL DrvStretchBltROP(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIP
                                  BRUSHOBJ* bo, ROP4 rop) {
   CorePDEV* p = HookRecord(dst);
   if (!Core_IsValidPDEV(p)) return EngStretchBltROP(dst, src, mask, clip, xlo, ca, ht, rd, rs, pm, mode, bo, rop);
+  if (Hook_OutputFailed(p)) return FALSE;
   if (!Enter(p)) return TRUE;
   if (!rd) return FALSE;
   if (mask) {
@@ -419,6 +423,7 @@ VLM_EXPORT BOOL DrvGradientFill(SURFOBJ* so, CLIPOBJ* clip, XLATEOBJ* xlo, TRIVE
                                 ULONG nm, RECTL* ext, POINTL* org, ULONG mode) {
   CorePDEV* p = HookRecord(so);
   if (!Core_IsValidPDEV(p)) return EngGradientFill(so, clip, xlo, v, nv, mesh, nm, ext, org, mode);
+  if (Hook_OutputFailed(p)) return FALSE;
   if (!Enter(p)) return TRUE;
   if (!org || !ext) return EngGradientFill(so, clip, xlo, v, nv, mesh, nm, ext, org, mode);
   // Only the part of the fill on the page (and in the clip) is rendered.

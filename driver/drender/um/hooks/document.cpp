@@ -36,6 +36,10 @@ CorePDEV* Validated(SURFOBJ* so) {
   return p;
 }
 
+// A hook's result once its work is done: a failed spooler write of the
+// document, in this call or before, fails it.
+BOOL Outcome(const CorePDEV* p) { return Hook_OutputFailed(p) ? FALSE : TRUE; }
+
 }  // namespace
 
 VLM_EXPORT BOOL DrvStartDoc(SURFOBJ* so, LPWSTR docName, DWORD jobId) {
@@ -47,7 +51,7 @@ VLM_EXPORT BOOL DrvStartDoc(SURFOBJ* so, LPWSTR docName, DWORD jobId) {
   }
   p->jobId = jobId;
   if (jobId != 0) p->lastJobId = jobId;
-  return TRUE;
+  return Outcome(p);
 }
 
 VLM_EXPORT BOOL DrvStartPage(SURFOBJ* so) {
@@ -58,8 +62,8 @@ VLM_EXPORT BOOL DrvStartPage(SURFOBJ* so) {
   ++p->pageCounter3;
   Job_ApplySettings(p, &p->job, kSettingsPageStart);
   Font_SetupDeviceFonts(p, &p->job, 4);
-  if (p->banding) return TRUE;
-  return StartJobAndPage(p);
+  if (p->banding) return Outcome(p);
+  return StartJobAndPage(p) && Outcome(p);
 }
 
 VLM_EXPORT BOOL DrvSendPage(SURFOBJ* so) {
@@ -71,7 +75,7 @@ VLM_EXPORT BOOL DrvSendPage(SURFOBJ* so) {
   }
   StoredPage* last = Job_LastStoredPage != nullptr ? Job_LastStoredPage(p) : nullptr;
   Page_MeasureInkRatio(p, last != nullptr ? &last->settings : nullptr);
-  return TRUE;
+  return Outcome(p);
 }
 
 VLM_EXPORT BOOL DrvStartBanding(SURFOBJ* so, POINTL* origin) {
@@ -81,7 +85,7 @@ VLM_EXPORT BOOL DrvStartBanding(SURFOBJ* so, POINTL* origin) {
   p->bandOriginX = static_cast<LONG>(p->bands[0].left);
   p->bandOriginY = static_cast<LONG>(p->bands[0].top);
   if (origin != nullptr) *origin = POINTL{p->bandOriginX, p->bandOriginY};
-  return TRUE;
+  return Outcome(p);
 }
 
 VLM_EXPORT BOOL DrvNextBand(SURFOBJ* so, POINTL* origin) {
@@ -100,7 +104,7 @@ VLM_EXPORT BOOL DrvNextBand(SURFOBJ* so, POINTL* origin) {
     p->bandOriginY = static_cast<LONG>(p->bands[next].top);
   }
   if (origin != nullptr) *origin = POINTL{p->bandOriginX, p->bandOriginY};
-  return TRUE;
+  return Outcome(p);
 }
 
 VLM_EXPORT BOOL DrvEndDoc(SURFOBJ* so, FLONG flags) {
@@ -112,11 +116,16 @@ VLM_EXPORT BOOL DrvEndDoc(SURFOBJ* so, FLONG flags) {
   p->lastJobId = 0;
   if (p->jobState & kJobSessionOpen) Job_EndFromHook(p);
   Out_FlushToSpooler(&p->native.out);
+  // The document's output failed: the next document starts afresh.
+  const DWORD failed = p->native.outputError;
+  p->native.outputError = 0;
   p->jobPageCounter = 0;
   p->pageCounter2 = 0;
   p->jobState = 0;
   Job_ClearPosition(p);
   Job_ApplySettings(p, &p->job, kSettingsDocEnd);
   Font_SetupDeviceFonts(p, &p->job, 3);
-  return TRUE;
+  if (failed == 0) return TRUE;
+  SetLastError(failed);
+  return FALSE;
 }

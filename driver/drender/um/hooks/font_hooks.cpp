@@ -24,6 +24,7 @@ VLM_EXPORT BOOL DrvTextOut(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* cli
                            BRUSHOBJ* fore, BRUSHOBJ* back, POINTL* origin, MIX mix) {
   CorePDEV* p = HookRecord(so);
   if (!Core_IsValidPDEV(p)) return EngTextOut(so, str, font, clip, extra, opaque, fore, back, origin, mix);
+  if (Hook_OutputFailed(p)) return FALSE;
   p->pageHasMarks = 1;
   if (p->suppress) return TRUE;
   return Text_Output(so, str, font, clip, extra, opaque, fore, back, origin, mix);

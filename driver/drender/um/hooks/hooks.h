@@ -7,6 +7,15 @@
 // The device record a surface hook receives through its SURFOBJ.
 inline CorePDEV* HookRecord(SURFOBJ* so) { return so != nullptr ? reinterpret_cast<CorePDEV*>(so->dhpdev) : nullptr; }
 
+// True once a spooler write of the document has failed, with that write's
+// error as the last error. Nothing more of the job can reach the printer: a
+// hook then fails rather than report a page or a drawing that is lost.
+inline bool Hook_OutputFailed(const CorePDEV* p) {
+  if (p->native.outputError == 0) return false;
+  SetLastError(p->native.outputError);
+  return true;
+}
+
 // The band layout for `bands` bands over the printable page.
 void Core_SetBandLayout(CorePDEV* p, DWORD bands);
 

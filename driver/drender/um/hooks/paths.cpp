@@ -621,6 +621,7 @@ VLM_EXPORT BOOL DrvFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ*
                             FLONG options) {
   CorePDEV* p = HookRecord(so);
   if (!Core_IsValidPDEV(p)) return FALSE;
+  if (Hook_OutputFailed(p)) return FALSE;
   if (SkipsDrawing(p)) return TRUE;
   PathList list;
   if (!PreparePath(p, path, PathCut{true, kAreaMargin}, &list)) return FALSE;
@@ -643,6 +644,7 @@ VLM_EXPORT BOOL DrvStrokePath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOB
                               POINTL*, LINEATTRS* la, MIX mix) {
   CorePDEV* p = HookRecord(so);
   if (!Core_IsValidPDEV(p)) return FALSE;
+  if (Hook_OutputFailed(p)) return FALSE;
   if (SkipsDrawing(p)) return TRUE;
   PathList list;
   if (!PreparePath(p, path, PathCut{false, StrokeMargin(la, xo)}, &list)) return FALSE;
@@ -664,6 +666,7 @@ VLM_EXPORT BOOL DrvStrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, 
   CorePDEV* p = HookRecord(so);
   if (!Core_IsValidPDEV(p) || !(p->gfxCaps & kCapPaths))
     return EngStrokeAndFillPath(so, path, clip, xo, stroke, la, fill, origin, mix, options);
+  if (Hook_OutputFailed(p)) return FALSE;
   if (SkipsDrawing(p)) return TRUE;
   const LONG margin = StrokeMargin(la, xo);
   PathList list, outline;
@@ -704,6 +707,7 @@ VLM_EXPORT BOOL DrvLineTo(SURFOBJ* so, CLIPOBJ* clip, BRUSHOBJ* brush, LONG x1, 
                           RECTL* bounds, MIX mix) {
   CorePDEV* p = HookRecord(so);
   if (!Core_IsValidPDEV(p)) return FALSE;
+  if (Hook_OutputFailed(p)) return FALSE;
   if (SkipsDrawing(p)) return TRUE;
   if (!(p->gfxCaps & kCapLineTo)) return FALSE;
   // The part of the line on the page (with room for its one-pixel width).
@@ -747,6 +751,7 @@ VLM_EXPORT BOOL DrvLineTo(SURFOBJ* so, CLIPOBJ* clip, BRUSHOBJ* brush, LONG x1, 
 VLM_EXPORT BOOL DrvPaint(SURFOBJ* so, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* origin, MIX mix) {
   CorePDEV* p = HookRecord(so);
   if (!Core_IsValidPDEV(p)) return FALSE;
+  if (Hook_OutputFailed(p)) return FALSE;
   if (SkipsDrawing(p)) return TRUE;
   if (!Gfx_SetClip(p, clip)) return FALSE;
   XLGfx* g = Core_Gfx(p);

@@ -48,7 +48,7 @@ bool AllocWorkBuffers(CorePDEV* p) {
   p->native.buffer9 = block + kBuffer7 + kBuffer8;
   p->native.outputBlock = block + kBuffer7 + kBuffer8 + kBuffer9;
   Out_Init(&p->native.out, p->native.outputBlock + kOutputReserve, p->outCapacity, CorePrinter(p), &p->jobState,
-           &p->suppress);
+           &p->suppress, &p->native.outputError);
   FillHalftonePatterns(p->native.halftoneA, p->paletteInUse);
   FillHalftonePatterns(p->native.halftoneB, p->paletteInUse);
   return true;

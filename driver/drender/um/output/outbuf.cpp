@@ -12,8 +12,11 @@ bool Suppressed(const OutBuffer* out) { return out->suppress && *out->suppress; 
 void WriteToSpooler(OutBuffer* out, const BYTE* bytes, DWORD count) {
   while (count && !(*out->jobState & kJobWriteFailed)) {
     DWORD written = 0;
-    if (!WritePrinter(out->printer, const_cast<BYTE*>(bytes), count, &written) || written == 0 || written > count) {
+    const BOOL ok = WritePrinter(out->printer, const_cast<BYTE*>(bytes), count, &written);
+    if (!ok || written == 0 || written > count) {
+      const DWORD error = ok ? 0 : GetLastError();
       *out->jobState |= kJobWriteFailed;
+      if (out->writeError) *out->writeError = error != 0 ? error : ERROR_WRITE_FAULT;
       return;
     }
     *out->jobState |= kJobReachedSpooler;
@@ -25,13 +28,14 @@ void WriteToSpooler(OutBuffer* out, const BYTE* bytes, DWORD count) {
 }  // namespace
 
 void Out_Init(OutBuffer* out, BYTE* data, DWORD capacity, HANDLE printer, DWORD* jobState,
-              const DWORD* suppress) {
+              const DWORD* suppress, DWORD* writeError) {
   out->data = data;
   out->capacity = capacity;
   out->fill = 0;
   out->printer = printer;
   out->jobState = jobState;
   out->suppress = suppress;
+  out->writeError = writeError;
 }
 
 BOOL Out_FlushToSpooler(OutBuffer* out) {

@@ -17,11 +17,14 @@ struct OutBuffer {
   HANDLE printer;        // the printer handle DrvEnablePDEV received
   DWORD* jobState;       // the record's job status word
   const DWORD* suppress; // non-zero: the job's output is dropped (private escape)
+  DWORD* writeError;     // the record's word: the error of the job's failed spooler write, 0 before one (may be null)
 };
 
 // Binds the writer; `data` must hold `capacity` bytes and outlive the writer.
+// `writeError` gets the last error of the spooler write that failed (a write
+// the spooler took nothing of counts as ERROR_WRITE_FAULT).
 void Out_Init(OutBuffer* out, BYTE* data, DWORD capacity, HANDLE printer, DWORD* jobState,
-              const DWORD* suppress);
+              const DWORD* suppress, DWORD* writeError = nullptr);
 // 1, except that a write larger than the capacity that went to the spooler
 // returns 0 when the job's spooler writes have failed.
 BOOL Out_Buffered(OutBuffer* out, const void* bytes, DWORD count);

@@ -63,6 +63,11 @@ class CoreTest : public ::testing::Test {
     ASSERT_TRUE(AddPrinterWithDriverPackage(setup, driverFolder.c_str()));
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"QX Test"), &printer, nullptr));
   }
+  // The spooler job that the engine starts before DrvStartDoc.
+  void StartSpoolerJob() {
+    DOC_INFO_1W info{const_cast<LPWSTR>(u"doc"), nullptr, const_cast<LPWSTR>(u"RAW")};
+    ASSERT_NE(StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+  }
   DHPDEV Enable(DEVMODEW* dm = nullptr) {
     hdev = VlmGdiCreateDevice();
     DHPDEV p = Hook(table, vlmdrvxx::kDrvEnablePDEV)(dm, const_cast<LPWSTR>(u"IP_192.0.2.10"), 0, nullptr,
@@ -168,6 +173,7 @@ TEST_F(CoreTest, BrokenDriverFilesFailWithTheirReason) {
     }
     Load(folder);
     AddPrinter(folder);
+    StartSpoolerJob();
     DHPDEV dhpdev = Enable();
     ASSERT_NE(dhpdev, nullptr);
     auto* p = reinterpret_cast<CorePDEV*>(dhpdev);
@@ -214,6 +220,7 @@ TEST_F(CoreTest, LifeCycleThroughTheEngine) {
   DriverFolder folder;
   Load(folder);
   AddPrinter(folder);
+  StartSpoolerJob();
   DHPDEV dhpdev = Enable();
   ASSERT_NE(dhpdev, nullptr);
   auto* p = reinterpret_cast<CorePDEV*>(dhpdev);
