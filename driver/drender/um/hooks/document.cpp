@@ -110,7 +110,7 @@ VLM_EXPORT BOOL DrvEndDoc(SURFOBJ* so, FLONG flags) {
   if (p == nullptr) return FALSE;
   p->jobStarted = 0;
   p->lastJobId = 0;
-  if (p->jobState & kJobSessionOpen) Job_EndFromHook(p);
+  BOOL ended = (p->jobState & kJobSessionOpen) ? Job_EndFromHook(p) : TRUE;
   Out_FlushToSpooler(&p->native.out);
   p->jobPageCounter = 0;
   p->pageCounter2 = 0;
@@ -118,5 +118,5 @@ VLM_EXPORT BOOL DrvEndDoc(SURFOBJ* so, FLONG flags) {
   Job_ClearPosition(p);
   Job_ApplySettings(p, &p->job, kSettingsDocEnd);
   Font_SetupDeviceFonts(p, &p->job, 3);
-  return TRUE;
+  return ended;
 }

@@ -114,6 +114,7 @@ void CloseSheet(CorePDEV* pdev) {
   Job_ResetPageState(pdev);
   job->sheetOpen = 0;
   job->settingsChanged = 0;
+  job->cellsPlaced = 0;
 }
 
 // Moves the page buffer's bytes to the end of the job store; the new bytes'
@@ -137,6 +138,25 @@ BOOL SendRange(CorePDEV* pdev, const StoredPage& entry, BYTE* scratch) {
     done += piece;
   }
   return TRUE;
+}
+
+// Opens a sheet for the page's settings when none is open (or the settings
+// changed), then places the page in the next cell.
+BOOL BeginNupCell(CorePDEV* pdev, int kind) {
+  JobControl* job = pdev->native.job;
+  if (job->sheetOpen && job->settingsChanged) CloseSheet(pdev);
+  Page_CaptureSettings(pdev);
+  BOOL ok = TRUE;
+  if (!job->sheetOpen) {
+    Nup_ComputeCells(pdev, &job->nup, kind, pdev->pageSettings.nOrientation, pdev->pageSettings.nPageLayout);
+    pdev->sheetOrientation = job->nup.sheetOrientation;
+    pdev->sheetOrientationSet = 1;
+    ok = Page_WriteBeginPage(pdev, pdev->pageSettings);
+    job->sheetOpen = 1;
+    job->cellsPlaced = 0;
+  }
+  Nup_PlacePage(pdev, &job->nup, pdev->pageSettings, job->cellsPlaced, (job->sideCounter & 1) != 0);
+  return ok;
 }
 
 }  // namespace
@@ -251,6 +271,8 @@ BOOL Page_Begin(CorePDEV* pdev) {
     job->duplexState = Job_CanPrintDuplex(pdev, pdev->pageSettings) ? pdev->pageSettings.nDuplex : kDuplexSimplex;
     return TRUE;
   }
+  const int kind = Nup_Kind(pdev);
+  if (kind != 0 && kind != kNupBooklet) return BeginNupCell(pdev, kind);
   BOOL ok = Page_BeginCurrent(pdev);
   job->sheetOpen = 1;
   PlaceSingle(pdev);
@@ -281,6 +303,10 @@ BOOL Page_Close(CorePDEV* pdev) {
   JobControl* job = pdev->native.job;
   if (job->recording) {
     CloseRecordedPage(pdev);
+  } else if (job->sheetOpen && Nup_Kind(pdev) != 0 && Nup_Kind(pdev) != kNupBooklet) {
+    // The sheet stays open until its cells are full (or the job ends).
+    ++pdev->cellCounter;
+    if (++job->cellsPlaced >= job->nup.cells) CloseSheet(pdev);
   } else {
     CloseSheet(pdev);
   }
@@ -329,7 +355,12 @@ SHORT Job_EndSession(CorePDEV* pdev) {
   if (job->recording && job->jobStore && job->pageBuffer && !pdev->jobDeclined) {
     Job_RecordBlock(pdev, 2);
     job->recording = 0;  // the replay goes to the spooler
-    Job_ReplayStoredPages(pdev);
+    if (!Job_ReplayStoredPages(pdev)) {
+      // Part of the job never reached the spooler: the job fails rather
+      // than print short.
+      job->replayFailed = 1;
+      pdev->jobState |= kJobWriteFailed;
+    }
   }
   job->recording = 0;
 
@@ -344,10 +375,12 @@ SHORT Job_EndSession(CorePDEV* pdev) {
 }
 
 BOOL Job_EndFromHook(CorePDEV* pdev) {
-  if (!pdev->native.job) return FALSE;
+  JobControl* job = pdev->native.job;
+  if (!job) return FALSE;
+  job->replayFailed = 0;
   Job_EndSession(pdev);
   pdev->jobState &= ~kJobSessionOpen;
-  return TRUE;
+  return job->replayFailed ? FALSE : TRUE;
 }
 
 void Job_ClearPosition(CorePDEV* pdev) {
@@ -420,19 +453,167 @@ BOOL Job_ExtendLastPage(CorePDEV* pdev) {
   return TRUE;
 }
 
-// Replays a recorded job in the application's order: the head, the copy sets
-// of the pages (each page framed by BeginPage and EndPage with its own
-// settings), the tail.
+// ---- replay ------------------------------------------------------------------------------
+
+namespace {
+
+struct Replay {
+  CorePDEV* pdev;
+  JobControl* job;
+  BYTE* scratch;
+  WORD pageCopies;
+};
+
+BOOL IsPosterPage(const PageSettings& ps) { return ps.bNup && ps.nNup >= 7 && ps.nNup <= 9; }
+
+// One page on a sheet of its own, placed without imposition.
+BOOL ReplaySingle(Replay& r, const StoredPage& page) {
+  r.pdev->pageSettings = page.settings;
+  Page_WriteBeginPage(r.pdev, page.settings);
+  PlaceSingle(r.pdev);
+  BOOL ok = SendRange(r.pdev, page, r.scratch);
+  Page_WriteEndPage(r.pdev, r.pageCopies);
+  Job_ResetPageState(r.pdev);
+  return ok;
+}
+
+// A poster page: its bytes defined once as stream "P<n>", then one sheet
+// per tile, rows then columns.
+BOOL ReplayPoster(Replay& r, const StoredPage& page, DWORD position) {
+  CorePDEV* pdev = r.pdev;
+  XLWriter* w = W(pdev);
+  char name[16];
+  std::snprintf(name, sizeof name, "P%u", static_cast<unsigned>(position));
+  if (!Store_DefineStream(pdev, page.store, page.start, page.length, name, r.scratch, kStoreBlockSize)) return FALSE;
+  const DWORD tiles = page.settings.nNup - 5;  // 7, 8, 9: 2, 3, 4 tiles a side
+  pdev->pageSettings = page.settings;
+  for (DWORD row = 0; row < tiles; ++row) {
+    for (DWORD column = 0; column < tiles; ++column) {
+      Page_WriteBeginPage(pdev, page.settings);
+      XL_PushGS(w);
+      Poster_PlaceTile(pdev, tiles, column, row);
+      XL_ExecStream(w, name);
+      XL_PopGS(w);
+      Page_WriteEndPage(pdev, r.pageCopies);
+      Job_ResetPageState(pdev);
+    }
+  }
+  XL_RemoveStream(w, name);
+  return TRUE;
+}
+
+// A booklet run: padded with placeholders to a multiple of four, ordered
+// into sheets, two cells a side.
+BOOL ReplayBooklet(Replay& r, DWORD first, DWORD count) {
+  CorePDEV* pdev = r.pdev;
+  JobControl* job = r.job;
+  const DWORD padded = (count + 3) / 4 * 4;
+  DWORD* order = static_cast<DWORD*>(GlobalAlloc(GMEM_FIXED, sizeof(DWORD) * padded));
+  if (!order) return FALSE;
+  Booklet_Order(padded, CoreOemDev(pdev).nBookletOrder, order);
+  const PageSettings& last = job->pages[first + count - 1].settings;
+  BOOL ok = TRUE;
+  for (DWORD side = 0; ok && side < padded / 2; ++side) {
+    const DWORD left = order[2 * side], right = order[2 * side + 1];
+    const PageSettings& lead = left < count ? job->pages[first + left].settings : last;
+    Nup_ComputeCells(pdev, &job->nup, kNupBooklet, lead.nOrientation, lead.nPageLayout);
+    pdev->sheetOrientation = job->nup.sheetOrientation;
+    pdev->sheetOrientationSet = 1;
+    pdev->pageSettings = lead;
+    Page_WriteBeginPage(pdev, lead);
+    const DWORD cells[2] = {left, right};
+    for (DWORD k = 0; ok && k < 2; ++k) {
+      const BOOL real = cells[k] < count;
+      const StoredPage* page = real ? &job->pages[first + cells[k]] : nullptr;
+      XL_PushGS(W(pdev));
+      Nup_PlacePage(pdev, &job->nup, real ? page->settings : last, k, (side & 1) != 0);
+      if (real) ok = SendRange(pdev, *page, r.scratch);
+      XL_PopGS(W(pdev));
+    }
+    Page_WriteEndPage(pdev, r.pageCopies);
+    Job_ResetPageState(pdev);
+  }
+  GlobalFree(order);
+  return ok;
+}
+
+// Recorded N-up pages: a sheet opens at its first cell and closes when its
+// cells are full, at a change of the imposition and at the end of the set.
+BOOL ReplayNupPage(Replay& r, const StoredPage& page, int kind) {
+  CorePDEV* pdev = r.pdev;
+  JobControl* job = r.job;
+  if (!job->sheetOpen) {
+    Nup_ComputeCells(pdev, &job->nup, kind, page.settings.nOrientation, page.settings.nPageLayout);
+    pdev->sheetOrientation = job->nup.sheetOrientation;
+    pdev->sheetOrientationSet = 1;
+    pdev->pageSettings = page.settings;
+    Page_WriteBeginPage(pdev, page.settings);
+    job->sheetOpen = 1;
+    job->cellsPlaced = 0;
+  }
+  Nup_PlacePage(pdev, &job->nup, page.settings, job->cellsPlaced, (job->sideCounter & 1) != 0);
+  BOOL ok = SendRange(pdev, page, r.scratch);
+  Job_ResetPageState(pdev);
+  if (++job->cellsPlaced >= job->nup.cells) {
+    Page_WriteEndPage(pdev, r.pageCopies);
+    job->sheetOpen = 0;
+  }
+  return ok;
+}
+
+void CloseReplayedSheet(Replay& r) {
+  if (!r.job->sheetOpen) return;
+  Page_WriteEndPage(r.pdev, r.pageCopies);
+  Job_ResetPageState(r.pdev);
+  r.job->sheetOpen = 0;
+}
+
+BOOL ReplaySet(Replay& r) {
+  JobControl* job = r.job;
+  const BOOL booklet = Job_IsBooklet(r.pdev);
+  const int kind = Nup_Kind(r.pdev);
+  BOOL ok = TRUE;
+  for (DWORD p = 0; ok && p < job->pageCount;) {
+    const StoredPage& page = job->pages[p];
+    if (booklet) {
+      // The run ends where a page changes its paper, tray, duplex or binding.
+      DWORD end = p + 1;
+      while (end < job->pageCount && job->pages[end].settings.nOutPaperSize == page.settings.nOutPaperSize &&
+             job->pages[end].settings.nPaperSize == page.settings.nPaperSize)
+        ++end;
+      ok = ReplayBooklet(r, p, end - p);
+      p = end;
+      continue;
+    }
+    if (IsPosterPage(page.settings)) {
+      CloseReplayedSheet(r);
+      ok = ReplayPoster(r, page, p + 1);
+    } else if (kind != 0) {
+      ok = ReplayNupPage(r, page, kind);
+    } else {
+      ok = ReplaySingle(r, page);
+    }
+    ++p;
+  }
+  CloseReplayedSheet(r);
+  return ok;
+}
+
+}  // namespace
+
+// Replays a recorded job: the head, the copy sets of the pages with their
+// imposition (N-up cells, booklet sheets, poster tiles), the tail. FALSE
+// when a store read or an allocation failed: what was sent is then short.
 BOOL Job_ReplayStoredPages(CorePDEV* pdev) {
   JobControl* job = pdev->native.job;
   BYTE* scratch = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, kStoreBlockSize));
   if (!scratch) return FALSE;
   const OEMDEV& oem = CoreOemDev(pdev);
   DWORD sets = 1;
-  WORD pageCopies = oem.nCopies ? oem.nCopies : 1;
+  Replay r{pdev, job, scratch, static_cast<WORD>(oem.nCopies ? oem.nCopies : 1)};
   if (Job_DriverCollatesCopies(pdev)) {
-    sets = pageCopies;
-    pageCopies = 1;
+    sets = r.pageCopies;
+    r.pageCopies = 1;
   }
 
   BOOL ok = TRUE;
@@ -440,21 +621,14 @@ BOOL Job_ReplayStoredPages(CorePDEV* pdev) {
     if (job->blocks[i].kind == 1) ok = SendRange(pdev, job->blocks[i], scratch);
 
   PageSettings saved = pdev->pageSettings;
+  job->sheetOpen = 0;
   for (DWORD set = 0; ok && set < sets; ++set) {
-    for (DWORD p = 0; ok && p < job->pageCount; ++p) {
-      const StoredPage& page = job->pages[p];
-      pdev->pageSettings = page.settings;
-      Page_WriteBeginPage(pdev, page.settings);
-      PlaceSingle(pdev);
-      ok = SendRange(pdev, page, scratch);
-      Page_WriteEndPage(pdev, pageCopies);
-      Job_ResetPageState(pdev);
-    }
+    ok = ReplaySet(r);
     // A copy set of a two-sided job that ends on a front side gets a blank
     // back, so the next set starts on a sheet of its own.
     if (ok && set + 1 < sets && (job->sideCounter & 1) && job->duplexState != kDuplexSimplex) {
       Page_WriteBeginPage(pdev, pdev->pageSettings);
-      Page_WriteEndPage(pdev, pageCopies);
+      Page_WriteEndPage(pdev, r.pageCopies);
     }
   }
   pdev->pageSettings = saved;

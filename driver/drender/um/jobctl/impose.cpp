@@ -1,0 +1,225 @@
+// Imposition: several pages per printed sheet (N-up), the driver booklet's
+// two cells a side, and poster tiles. Pages keep their own coordinates; each
+// is moved, turned and scaled into its cell with SetPageOrigin,
+// SetPageRotation and SetPageScale, which add up in the device.
+#include <algorithm>
+#include <cstring>
+
+#include "jobctl/impose.h"
+#include "jobctl/jobctl_internal.h"
+#include "model/model.h"
+
+namespace {
+
+constexpr LONG kScaleOne = 1000000;
+
+// clang-format off
+// cells; sheet orientation for a portrait / landscape page; cols x rows on a
+// landscape sheet; cols x rows on a portrait sheet.
+constexpr SheetLayout kLayouts[] = {
+  { 1, 1, 2, 1, 1, 1, 1},  // none
+  { 2, 2, 1, 2, 1, 1, 2},  // 2-up
+  { 4, 1, 2, 2, 2, 2, 2},  // 4-up
+  { 6, 2, 1, 3, 2, 2, 3},  // 6-up
+  { 9, 1, 2, 3, 3, 3, 3},  // 9-up
+  {16, 1, 2, 4, 4, 4, 4},  // 16-up
+};
+constexpr SheetLayout kBookletLayout = {2, 2, 1, 2, 1, 1, 2};
+// clang-format on
+
+}  // namespace
+
+int Nup_Kind(const CorePDEV* pdev) {
+  if (Job_IsBooklet(pdev)) return kNupBooklet;
+  LONG n = Model_GetNupCode(pdev->job.oemdev);
+  return n >= 1 && n <= 5 ? static_cast<int>(n) : 0;
+}
+
+const SheetLayout& Nup_LayoutOf(int kind) {
+  if (kind == kNupBooklet) return kBookletLayout;
+  return kLayouts[kind >= 0 && kind <= 5 ? kind : 0];
+}
+
+BYTE Nup_GetSheetOrientation(CorePDEV* pdev, BYTE pageOrientation) {
+  const int kind = Nup_Kind(pdev);
+  if (kind == 0) return pageOrientation == 2 ? 2 : 1;
+  const SheetLayout& l = Nup_LayoutOf(kind);
+  return static_cast<BYTE>(pageOrientation == 2 ? l.sheetForLandscape : l.sheetForPortrait);
+}
+
+// Layout 5 fills columns from the upper left, 6 rows from the upper right, 7
+// columns from the upper right, every other value rows from the upper left;
+// 2-up and the booklet only know right-to-left (1, 3) and left-to-right.
+DWORD Nup_CellOrder(int kind, BYTE pageLayout, DWORD cols, DWORD rows, BYTE* order) {
+  if (kind == 1 || kind == kNupBooklet) {
+    BOOL reversed = pageLayout == 1 || pageLayout == 3;
+    order[0] = reversed ? 1 : 0;
+    order[1] = reversed ? 0 : 1;
+    return 2;
+  }
+  DWORD k = 0;
+  if (pageLayout == 5 || pageLayout == 7) {
+    for (DWORD c = 0; c < cols; ++c) {
+      DWORD col = pageLayout == 5 ? c : cols - 1 - c;
+      for (DWORD r = 0; r < rows; ++r) order[k++] = static_cast<BYTE>(r * cols + col);
+    }
+  } else {
+    for (DWORD r = 0; r < rows; ++r)
+      for (DWORD c = 0; c < cols; ++c) order[k++] = static_cast<BYTE>(r * cols + (pageLayout == 6 ? cols - 1 - c : c));
+  }
+  return k;
+}
+
+SheetMetrics Nup_Metrics(const CorePDEV* pdev, BYTE orientation) {
+  // The record's geometry is that of the job orientation; the other one is
+  // the same paper turned (its left margin is the former bottom margin).
+  const LONG* g = pdev->geometry;
+  SheetMetrics m{g[kGeoPaperWDots], g[kGeoPaperLDots], g[kGeoPrintWDots], g[kGeoPrintLDots], g[kGeoLeftDots],
+                 g[kGeoTopDots]};
+  BYTE own = pdev->job.oemdev.nOrientation == 2 ? 2 : 1;
+  if ((orientation == 2 ? 2 : 1) != own) {
+    SheetMetrics t{m.height, m.width, m.printHeight, m.printWidth, m.height - m.printHeight - m.top, m.left};
+    m = t;
+  }
+  return m;
+}
+
+void Nup_ComputeCells(CorePDEV* pdev, NupState* s, int kind, BYTE pageOrientation, BYTE pageLayout) {
+  const SheetLayout& l = Nup_LayoutOf(kind);
+  s->kind = kind;
+  s->cells = l.cells;
+  s->sheetOrientation = Nup_GetSheetOrientation(pdev, pageOrientation);
+  BOOL landscapeSheet = s->sheetOrientation == 2;
+  DWORD cols = landscapeSheet ? l.landCols : l.portCols;
+  DWORD rows = landscapeSheet ? l.landRows : l.portRows;
+  s->cols = cols;
+  s->rows = rows;
+  SheetMetrics sheet = Nup_Metrics(pdev, s->sheetOrientation);
+  LONG marginX = std::max(sheet.left, sheet.width - sheet.printWidth - sheet.left);
+  LONG marginY = std::max(sheet.top, sheet.height - sheet.printHeight - sheet.top);
+  s->cellWidth = (sheet.width - 2 * marginX) / static_cast<LONG>(cols);
+  s->cellHeight = (sheet.height - 2 * marginY) / static_cast<LONG>(rows);
+  SheetMetrics page = Nup_Metrics(pdev, pageOrientation);
+  s->turned = kind == 1 || kind == 3 || kind == kNupBooklet;
+  LONG w = std::max<LONG>(page.width, 1), h = std::max<LONG>(page.height, 1);
+  LONG sx, sy;
+  if (s->turned) {
+    sx = s->cellWidth * 10000 / h * 100;
+    sy = s->cellHeight * 10000 / w * 100;
+  } else {
+    sx = s->cellWidth * 10000 / w * 100;
+    sy = s->cellHeight * 10000 / h * 100;
+  }
+  s->scale = std::min(sx, sy);
+  auto scaled = [s](LONG v) { return static_cast<LONG>(static_cast<long long>(s->scale / 100) * v / 10000); };
+  s->placedWidth = scaled(s->turned ? page.printHeight : page.printWidth);
+  s->placedHeight = scaled(s->turned ? page.printWidth : page.printHeight);
+  s->offsetX = (s->cellWidth - s->placedWidth) / 2;
+  s->offsetY = (s->cellHeight - s->placedHeight) / 2;
+  for (DWORD i = 0; i < l.cells && i < 16; ++i) {
+    s->cellX[i] = sheet.left + static_cast<LONG>(i % cols) * s->cellWidth;
+    s->cellY[i] = sheet.top + static_cast<LONG>((i / cols) % rows) * s->cellHeight;
+  }
+  Nup_CellOrder(kind, pageLayout, cols, rows, s->order);
+}
+
+// Binding-margin and image shifts of a page on a front or back side (dots).
+void Page_GetShifts(const CorePDEV* pdev, const PageSettings& ps, BOOL backSide, LONG* dx, LONG* dy) {
+  *dx = *dy = 0;
+  LONG res = pdev->job.oemdev.nResoH ? pdev->job.oemdev.nResoH : 600;
+  if (ps.bBinding) {
+    LONG margin = backSide ? ps.nBindingDown : ps.nBindingUp;
+    LONG d = (res * margin * 10 + 253) / 254;
+    switch (ps.nBinding) {
+      case 0: case 4: case 15: *dx += backSide ? -d : d; break;
+      case 1: case 5: case 16: *dx += backSide ? d : -d; break;
+      case 2: case 6: case 17: *dy += backSide ? -d : d; break;
+      case 3: case 7: *dy += backSide ? d : -d; break;
+      default: break;
+    }
+  }
+  if (ps.bImgShift && Model_IsImageShiftJob(pdev->native.desc, pdev->job.oemdev)) {
+    SHORT vx = backSide ? ps.nBackImgShiftX : ps.nFrontImgShiftX;
+    SHORT vy = backSide ? ps.nBackImgShiftY : ps.nFrontImgShiftY;
+    auto dots = [res](SHORT v) { return (res * (v < 0 ? -v : v) + 253) / 254; };
+    *dx += vx < 0 ? -dots(vx) : dots(vx);
+    *dy -= vy < 0 ? -dots(vy) : dots(vy);
+  }
+}
+
+void Nup_PlacePage(CorePDEV* pdev, NupState* s, const PageSettings& ps, DWORD n, BOOL backSide) {
+  XLWriter* w = &pdev->native.job->xl;
+  if (n % s->cells != 0) {
+    XL_SetPageDefaultCTM(w);
+    XL_SetPageScale(w, kScaleOne, kScaleOne);
+  } else {
+    s->firstRotate180 = ps.bRotate180;
+  }
+  DWORD cell = s->order[n % s->cells];
+  LONG dx, dy;
+  Page_GetShifts(pdev, ps, backSide, &dx, &dy);
+  w->originX = static_cast<SHORT>(s->cellX[cell] + s->offsetX + dx);
+  w->originY = static_cast<SHORT>(s->cellY[cell] + s->offsetY + dy);
+  XL_SetPageOrigin(w);
+  LONG placedW = s->placedWidth, placedH = s->placedHeight;
+  BYTE pageOrientation = ps.nOrientation == 2 ? 2 : 1;
+  if (pageOrientation != s->sheetOrientation) {
+    BOOL portrait = pageOrientation == 1;
+    SHORT angle;
+    if (s->turned) {
+      w->originX = static_cast<SHORT>(portrait ? 0 : placedW);
+      w->originY = static_cast<SHORT>(portrait ? placedH : 0);
+      angle = portrait ? 90 : -90;
+    } else {
+      w->originX = static_cast<SHORT>(portrait ? placedW : 0);
+      w->originY = static_cast<SHORT>(portrait ? 0 : placedH);
+      angle = portrait ? -90 : 90;
+    }
+    XL_SetPageOrigin(w);
+    XL_SetPageRotation(w, angle);
+    std::swap(placedW, placedH);
+  }
+  if (ps.bRotate180 != s->firstRotate180) {
+    w->originX = static_cast<SHORT>(placedW);
+    w->originY = static_cast<SHORT>(placedH);
+    XL_SetPageOrigin(w);
+    XL_SetPageRotation(w, 180);
+  }
+  XL_SetPageScale(w, s->scale, s->scale);
+  const OEMDEV& o = pdev->job.oemdev;
+  if (!o.bScaleAuto && o.nScale > 0 && o.nScale != 100)
+    XL_SetPageScale(w, static_cast<LONG>(o.nScale) * 10000, static_cast<LONG>(o.nScale) * 10000);
+}
+
+void Poster_PlaceTile(CorePDEV* pdev, DWORD tiles, DWORD column, DWORD row) {
+  XLWriter* w = &pdev->native.job->xl;
+  const LONG* g = pdev->geometry;
+  w->originX = static_cast<SHORT>(g[kGeoLeftDots]);
+  w->originY = static_cast<SHORT>(g[kGeoTopDots]);
+  XL_SetPageOrigin(w);
+  XL_SetPageScale(w, static_cast<LONG>(tiles) * kScaleOne, static_cast<LONG>(tiles) * kScaleOne);
+  // In the enlarged page's units: one tile's share of the printable area.
+  w->originX = static_cast<SHORT>(-static_cast<LONG>(column) * g[kGeoPrintWDots] / static_cast<LONG>(tiles));
+  w->originY = static_cast<SHORT>(-static_cast<LONG>(row) * g[kGeoPrintLDots] / static_cast<LONG>(tiles));
+  XL_SetPageOrigin(w);
+}
+
+// Orders a booklet run of `count` pages (a multiple of four) into sheets:
+// for each sheet from the outside in, the front's two cells then the back's.
+void Booklet_Order(DWORD count, BYTE bookletOrder, DWORD* out) {
+  DWORD k = 0;
+  for (DWORD sheet = 0; sheet < count / 4; ++sheet) {
+    DWORD first = 2 * sheet, last = count - 1 - 2 * sheet;
+    if (bookletOrder == 2 || bookletOrder == 4) {
+      out[k++] = first;
+      out[k++] = last;
+      out[k++] = last - 1;
+      out[k++] = first + 1;
+    } else {
+      out[k++] = last;
+      out[k++] = first;
+      out[k++] = first + 1;
+      out[k++] = last - 1;
+    }
+  }
+}
