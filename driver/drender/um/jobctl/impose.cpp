@@ -84,6 +84,16 @@ SheetMetrics Nup_Metrics(const CorePDEV* pdev, BYTE orientation) {
   return m;
 }
 
+// The sheet's coordinates follow its BeginPage orientation, and each kind's
+// sheet orientation is chosen so that its cells take the page upright: a
+// page is turned only when its orientation is not the one the sheet was
+// chosen for (a page whose orientation changed within the sheet).
+static BOOL PageIsTurned(const NupState* s, BYTE pageOrientation) {
+  BYTE expected = s->sheetOrientation;
+  if (s->kind == 1 || s->kind == 3 || s->kind == kNupBooklet) expected = expected == 2 ? 1 : 2;
+  return (pageOrientation == 2 ? 2 : 1) != expected;
+}
+
 void Nup_ComputeCells(CorePDEV* pdev, NupState* s, int kind, BYTE pageOrientation, BYTE pageLayout) {
   const SheetLayout& l = Nup_LayoutOf(kind);
   s->kind = kind;
@@ -100,7 +110,7 @@ void Nup_ComputeCells(CorePDEV* pdev, NupState* s, int kind, BYTE pageOrientatio
   s->cellWidth = (sheet.width - 2 * marginX) / static_cast<LONG>(cols);
   s->cellHeight = (sheet.height - 2 * marginY) / static_cast<LONG>(rows);
   SheetMetrics page = Nup_Metrics(pdev, pageOrientation);
-  s->turned = kind == 1 || kind == 3 || kind == kNupBooklet;
+  s->turned = PageIsTurned(s, pageOrientation);
   LONG w = std::max<LONG>(page.width, 1), h = std::max<LONG>(page.height, 1);
   LONG sx, sy;
   if (s->turned) {
@@ -163,10 +173,10 @@ void Nup_PlacePage(CorePDEV* pdev, NupState* s, const PageSettings& ps, DWORD n,
   XL_SetPageOrigin(w);
   LONG placedW = s->placedWidth, placedH = s->placedHeight;
   BYTE pageOrientation = ps.nOrientation == 2 ? 2 : 1;
-  if (pageOrientation != s->sheetOrientation) {
+  if (PageIsTurned(s, pageOrientation)) {
     BOOL portrait = pageOrientation == 1;
     SHORT angle;
-    if (s->turned) {
+    if (s->kind == 1 || s->kind == 3 || s->kind == kNupBooklet) {
       w->originX = static_cast<SHORT>(portrait ? 0 : placedW);
       w->originY = static_cast<SHORT>(portrait ? placedH : 0);
       angle = portrait ? 90 : -90;

@@ -27,7 +27,7 @@ struct NupState {
   int kind;
   DWORD cells, cols, rows;
   BYTE sheetOrientation;
-  BYTE turned;          // 2-up, 6-up and booklet turn the page into its cell
+  BYTE turned;          // the sheet's first page is turned into its cell
   BYTE firstRotate180;  // of the sheet's first page
   LONG cellWidth, cellHeight;
   LONG scale;           // 1,000,000 = 1.0
