@@ -3,9 +3,11 @@
 // closing and PJL trailer) and the decision, once per job, to send the bytes
 // straight to the spooler or to record them and replay them at the job end.
 //
-// A recorded job is replayed page by page in the application's order, with
-// the copy sets of driver-collated copies; the imposition of recorded pages
-// (N-up, booklet, poster, covers, separators, overlays) is not done here.
+// N-up pages share a sheet as they come; a recorded job is replayed at its
+// end with the copy sets of driver-collated copies and the imposition of its
+// pages (N-up cells, booklet sheets, poster tiles; jobctl/impose.cpp).
+// Covers, separator sheets, overlays and transparency interleaves are not
+// replayed yet.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -140,6 +142,18 @@ BOOL SendRange(CorePDEV* pdev, const StoredPage& entry, BYTE* scratch) {
   return TRUE;
 }
 
+// Opens a sheet for imposed pages: its cells for the page's settings, its
+// orientation, and BeginPage with the page's settings.
+BOOL OpenImposedSheet(CorePDEV* pdev, int kind, const PageSettings& ps) {
+  JobControl* job = pdev->native.job;
+  Nup_ComputeCells(pdev, &job->nup, kind, ps.nOrientation, ps.nPageLayout);
+  pdev->sheetOrientation = job->nup.sheetOrientation;
+  pdev->sheetOrientationSet = 1;
+  pdev->pageSettings = ps;
+  job->cellsPlaced = 0;
+  return Page_WriteBeginPage(pdev, ps);
+}
+
 // Opens a sheet for the page's settings when none is open (or the settings
 // changed), then places the page in the next cell.
 BOOL BeginNupCell(CorePDEV* pdev, int kind) {
@@ -148,12 +162,8 @@ BOOL BeginNupCell(CorePDEV* pdev, int kind) {
   Page_CaptureSettings(pdev);
   BOOL ok = TRUE;
   if (!job->sheetOpen) {
-    Nup_ComputeCells(pdev, &job->nup, kind, pdev->pageSettings.nOrientation, pdev->pageSettings.nPageLayout);
-    pdev->sheetOrientation = job->nup.sheetOrientation;
-    pdev->sheetOrientationSet = 1;
-    ok = Page_WriteBeginPage(pdev, pdev->pageSettings);
+    ok = OpenImposedSheet(pdev, kind, pdev->pageSettings);
     job->sheetOpen = 1;
-    job->cellsPlaced = 0;
   }
   Nup_PlacePage(pdev, &job->nup, pdev->pageSettings, job->cellsPlaced, (job->sideCounter & 1) != 0);
   return ok;
@@ -516,11 +526,7 @@ BOOL ReplayBooklet(Replay& r, DWORD first, DWORD count) {
   for (DWORD side = 0; ok && side < padded / 2; ++side) {
     const DWORD left = order[2 * side], right = order[2 * side + 1];
     const PageSettings& lead = left < count ? job->pages[first + left].settings : last;
-    Nup_ComputeCells(pdev, &job->nup, kNupBooklet, lead.nOrientation, lead.nPageLayout);
-    pdev->sheetOrientation = job->nup.sheetOrientation;
-    pdev->sheetOrientationSet = 1;
-    pdev->pageSettings = lead;
-    Page_WriteBeginPage(pdev, lead);
+    OpenImposedSheet(pdev, kNupBooklet, lead);
     const DWORD cells[2] = {left, right};
     for (DWORD k = 0; ok && k < 2; ++k) {
       const BOOL real = cells[k] < count;
@@ -543,13 +549,8 @@ BOOL ReplayNupPage(Replay& r, const StoredPage& page, int kind) {
   CorePDEV* pdev = r.pdev;
   JobControl* job = r.job;
   if (!job->sheetOpen) {
-    Nup_ComputeCells(pdev, &job->nup, kind, page.settings.nOrientation, page.settings.nPageLayout);
-    pdev->sheetOrientation = job->nup.sheetOrientation;
-    pdev->sheetOrientationSet = 1;
-    pdev->pageSettings = page.settings;
-    Page_WriteBeginPage(pdev, page.settings);
+    OpenImposedSheet(pdev, kind, page.settings);
     job->sheetOpen = 1;
-    job->cellsPlaced = 0;
   }
   Nup_PlacePage(pdev, &job->nup, page.settings, job->cellsPlaced, (job->sideCounter & 1) != 0);
   BOOL ok = SendRange(pdev, page, r.scratch);
