@@ -8,6 +8,7 @@
 // pages (N-up cells, booklet sheets, poster tiles; jobctl/impose.cpp).
 // Covers, separator sheets, overlays and transparency interleaves are not
 // replayed yet.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include "jobctl/jobctl_internal.h"
 #include "model/device_description.h"
+#include "model/model.h"
 #include "records/oemdev.h"
 
 // The PJL job header and trailer of the record (model helpers of the core).
@@ -569,15 +571,55 @@ void CloseReplayedSheet(Replay& r) {
   r.job->sheetOpen = 0;
 }
 
+// A cover sheet from the cover tray, without imposition: `count` pages from
+// `first` (none: a blank cover), with a blank back side when the sheet is
+// two-sided and only its front was printed.
+BOOL ReplayCover(Replay& r, SHORT tray, DWORD first, DWORD count) {
+  CorePDEV* pdev = r.pdev;
+  JobControl* job = r.job;
+  BOOL ok = TRUE;
+  pdev->sheetOrientationSet = 0;
+  PageSettings ps = job->pages[first < job->pageCount ? first : job->pageCount - 1].settings;
+  for (DWORD i = 0; ok && i < (count ? count : 1); ++i) {
+    if (count) ps = job->pages[first + i].settings;
+    if (tray != 0x7FFF) ps.nDefaultSource = tray;
+    pdev->pageSettings = ps;
+    Page_WriteBeginPage(pdev, ps);
+    if (count) {
+      PlaceSingle(pdev);
+      ok = SendRange(pdev, job->pages[first + i], r.scratch);
+    }
+    Page_WriteEndPage(pdev, r.pageCopies);
+    Job_ResetPageState(pdev);
+  }
+  if (ok && (job->sideCounter & 1) && ps.nDuplex != kDuplexSimplex && Job_CanPrintDuplex(pdev, ps)) {
+    Page_WriteBeginPage(pdev, ps);
+    Page_WriteEndPage(pdev, r.pageCopies);
+  }
+  pdev->sheetOrientationSet = 0;
+  return ok;
+}
+
+// Pages a cover mode takes: 1 a blank cover, 2 one page, 3 two pages.
+DWORD CoverPages(BYTE mode) { return mode == 2 ? 1 : mode == 3 ? 2 : 0; }
+
 BOOL ReplaySet(Replay& r) {
   JobControl* job = r.job;
-  const BOOL booklet = Job_IsBooklet(r.pdev);
-  const int kind = Nup_Kind(r.pdev);
+  CorePDEV* pdev = r.pdev;
+  const OEMDEV& o = CoreOemDev(pdev);
+  const BOOL booklet = Job_IsBooklet(pdev);
+  const int kind = Nup_Kind(pdev);
+  const BYTE frontMode = !booklet && Model_IsFrontCoverJob(pdev->native.desc, o) ? o.nFrontCoverMode : 0;
+  const BYTE backMode = !booklet && Model_IsBackCoverJob(pdev->native.desc, o) ? o.nBackCoverMode : 0;
+  const DWORD front = std::min(CoverPages(frontMode), job->pageCount);
+  const DWORD back = std::min(CoverPages(backMode), job->pageCount - front);
+  if (job->pageCount == 0) return TRUE;
   BOOL ok = TRUE;
-  for (DWORD p = 0; ok && p < job->pageCount;) {
+  if (frontMode) ok = ReplayCover(r, o.nFrontCoverTray, 0, front);
+  for (DWORD p = front; ok && p < job->pageCount - back;) {
     const StoredPage& page = job->pages[p];
     if (booklet) {
-      // The run ends where a page changes its paper, tray, duplex or binding.
+      // The run ends where a page changes its paper.
       DWORD end = p + 1;
       while (end < job->pageCount && job->pages[end].settings.nOutPaperSize == page.settings.nOutPaperSize &&
              job->pages[end].settings.nPaperSize == page.settings.nPaperSize)
@@ -597,6 +639,7 @@ BOOL ReplaySet(Replay& r) {
     ++p;
   }
   CloseReplayedSheet(r);
+  if (ok && backMode) ok = ReplayCover(r, o.nBackCoverTray, job->pageCount - back, back);
   return ok;
 }
 

@@ -151,3 +151,19 @@ TEST_F(ImposedJob, BindingMarginShiftsTheCells) {
 }
 
 }  // namespace
+
+namespace {
+
+// A front cover prints without imposition: the first page alone and at its
+// own size, the body 4-up.
+TEST_F(ImposedJob, FrontCoverLeavesTheBodyImposed) {
+  pxl::Job job = Print("set bNup 1\nset nNup 2\nset bFrontCover 1\nset nFrontCoverMode 2\n", 4);
+  std::vector<Sheet> sheets = vlmtest::ImposedSheets(job.ops);
+  ASSERT_EQ(sheets.size(), 2u);
+  ASSERT_EQ(sheets[0].cells.size(), 1u);
+  EXPECT_EQ(PageOf(sheets[0].cells[0]), 1);
+  EXPECT_DOUBLE_EQ(sheets[0].cells[0].scale, 1.0);
+  EXPECT_EQ(Placed(sheets[1]), (std::vector<std::string>{"2 upper left", "3 upper right", "4 lower left"}));
+}
+
+}  // namespace
