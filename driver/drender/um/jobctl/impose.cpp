@@ -233,3 +233,41 @@ void Booklet_Order(DWORD count, BYTE bookletOrder, DWORD* out) {
     }
   }
 }
+
+void Nup_DrawCellBorder(CorePDEV* pdev, const NupState* s, DWORD n, BOOL innerEdgesOnly) {
+  XLWriter* w = &pdev->native.job->xl;
+  XLGfx* g = &pdev->native.gfx;
+  const DWORD cell = s->order[n % s->cells];
+  XL_SetPageDefaultCTM(w);
+  w->originX = static_cast<SHORT>(s->cellX[0]);
+  w->originY = static_cast<SHORT>(s->cellY[0]);
+  XL_SetPageOrigin(w);
+  const BOOL grey = pdev->job.oemdev.nColorMode == 1;
+  XL_SetColorSpace(g, grey ? 1 : 2, nullptr, 0);
+  XL_SetBrushSource(g, nullptr, 0, 0, 0, TRUE);
+  XL_SetROP(g, 240);
+  XL_SetClipToPage(g);
+  XL_SetFillModeRaw(g, 1);
+  XL_SetLineDash(g, nullptr, -1);
+  XL_SetPenWidth(g, 2);
+  const BYTE black[3] = {0, 0, 0};
+  XL_SetPenSource(g, black, FALSE);
+  XL_NewPath(g);
+  const DWORD column = cell % s->cols, row = (cell / s->cols) % s->rows;
+  const LONG left = s->cellX[cell] - s->cellX[0], top = s->cellY[cell] - s->cellY[0];
+  const LONG right = left + s->cellWidth, bottom = top + s->cellHeight;
+  if (innerEdgesOnly) {
+    auto edge = [g](LONG x0, LONG y0, LONG x1, LONG y1) {
+      XLPoint to{static_cast<SHORT>(x1), static_cast<SHORT>(y1)};
+      XL_SetCursor(g, x0, y0);
+      XL_LinePath(g, &to, 1);
+    };
+    if (column > 0) edge(left, top, left, bottom);
+    if (column + 1 < s->cols) edge(right, top, right, bottom);
+    if (row > 0) edge(left, top, right, top);
+    if (row + 1 < s->rows) edge(left, bottom, right, bottom);
+  } else {
+    XL_RectanglePath(g, 2, XLBox{left, top, right, bottom});
+  }
+  XL_PaintPath(g);
+}

@@ -46,6 +46,9 @@ SheetMetrics Nup_Metrics(const CorePDEV* pdev, BYTE orientation);
 void Nup_ComputeCells(CorePDEV* pdev, NupState* s, int kind, BYTE pageOrientation, BYTE pageLayout);
 // Places page number n of the sheet in its cell.
 void Nup_PlacePage(CorePDEV* pdev, NupState* s, const PageSettings& ps, DWORD n, BOOL backSide);
+// The border of the cell of page number n of the sheet (after the page);
+// with `innerEdgesOnly` only the edges it shares with other cells.
+void Nup_DrawCellBorder(CorePDEV* pdev, const NupState* s, DWORD n, BOOL innerEdgesOnly);
 // Binding-margin and image shifts of a page (dots).
 void Page_GetShifts(const CorePDEV* pdev, const PageSettings& ps, BOOL backSide, LONG* dx, LONG* dy);
 // Enlarges the page `tiles` times and shows the tile at (column, row).

@@ -144,6 +144,12 @@ BOOL SendRange(CorePDEV* pdev, const StoredPage& entry, BYTE* scratch) {
   return TRUE;
 }
 
+// The cell border after an N-up page, when the job asks for it.
+void DrawNupBorder(CorePDEV* pdev, DWORD n) {
+  const OEMDEV& o = CoreOemDev(pdev);
+  if (o.bNupBorder_ui == 1) Nup_DrawCellBorder(pdev, &pdev->native.job->nup, n, o.bPageBorder == 2);
+}
+
 // Opens a sheet for imposed pages: its cells for the page's settings, its
 // orientation, and BeginPage with the page's settings.
 BOOL OpenImposedSheet(CorePDEV* pdev, int kind, const PageSettings& ps) {
@@ -317,6 +323,7 @@ BOOL Page_Close(CorePDEV* pdev) {
     CloseRecordedPage(pdev);
   } else if (job->sheetOpen && Nup_Kind(pdev) != 0 && Nup_Kind(pdev) != kNupBooklet) {
     // The sheet stays open until its cells are full (or the job ends).
+    DrawNupBorder(pdev, job->cellsPlaced);
     ++pdev->cellCounter;
     if (++job->cellsPlaced >= job->nup.cells) CloseSheet(pdev);
   } else {
@@ -536,6 +543,7 @@ BOOL ReplayBooklet(Replay& r, DWORD first, DWORD count) {
       XL_PushGS(W(pdev));
       Nup_PlacePage(pdev, &job->nup, real ? page->settings : last, k, (side & 1) != 0);
       if (real) ok = SendRange(pdev, *page, r.scratch);
+      if (CoreOemDev(pdev).bBookletBorder) Nup_DrawCellBorder(pdev, &job->nup, k, FALSE);
       XL_PopGS(W(pdev));
     }
     Page_WriteEndPage(pdev, r.pageCopies);
@@ -556,6 +564,7 @@ BOOL ReplayNupPage(Replay& r, const StoredPage& page, int kind) {
   }
   Nup_PlacePage(pdev, &job->nup, page.settings, job->cellsPlaced, (job->sideCounter & 1) != 0);
   BOOL ok = SendRange(pdev, page, r.scratch);
+  DrawNupBorder(pdev, job->cellsPlaced);
   Job_ResetPageState(pdev);
   if (++job->cellsPlaced >= job->nup.cells) {
     Page_WriteEndPage(pdev, r.pageCopies);

@@ -167,3 +167,25 @@ TEST_F(ImposedJob, FrontCoverLeavesTheBodyImposed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cell borders: one rectangle per cell, from the first cell's origin, each
+// as large as a cell.
+TEST_F(ImposedJob, CellBordersFrameEachCell) {
+  pxl::Job job = Print("set bNup 1\nset nNup 2\nset bNupBorder_ui 1\n", 4);
+  std::vector<std::vector<int64_t>> boxes;
+  for (const pxl::Op& op : job.ops) {
+    const pxl::Attribute* box = op.Find(0x42);  // BoundingBox
+    // RectanglePath; the pages' own clip frames span the whole page.
+    if (op.opcode == 0xA1 && box && box->value.ints[2] - box->value.ints[0] < 3000) boxes.push_back(box->value.ints);
+  }
+  ASSERT_EQ(boxes.size(), 4u);
+  const int64_t w = boxes[0][2] - boxes[0][0], h = boxes[0][3] - boxes[0][1];
+  EXPECT_EQ(boxes[0][0], 0);
+  EXPECT_EQ(boxes[1][0], w);
+  EXPECT_EQ(boxes[2][1], h);
+  EXPECT_EQ(boxes[3], (std::vector<int64_t>{w, h, 2 * w, 2 * h}));
+}
+
+}  // namespace
