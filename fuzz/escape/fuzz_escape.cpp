@@ -112,5 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (pageOpen) h.Hook(vlmdrvxx::kDrvSendPage)(h.so);
+  // A capture the input left open would keep every later byte in memory.
+  char name[] = "Z";
+  escape(h.so, 0x30005, sizeof name, name, 0, nullptr);
   return 0;
 }
