@@ -5,8 +5,8 @@
 //
 // N-up pages share a sheet as they come; a recorded job is replayed at its
 // end with the copy sets of driver-collated copies and the imposition of its
-// pages (N-up cells, booklet sheets, poster tiles; jobctl/impose.cpp).
-// Covers, separator sheets, overlays and transparency interleaves are not
+// pages (N-up cells, booklet sheets, poster tiles; jobctl/impose.cpp), its
+// covers and separator sheets. Overlays and transparency interleaves are not
 // replayed yet.
 #include <algorithm>
 #include <cstdio>
@@ -609,6 +609,48 @@ BOOL ReplayCover(Replay& r, SHORT tray, DWORD first, DWORD count) {
   return ok;
 }
 
+// A separator sheet from the separator tray, portrait, with an empty path
+// over its printable area (its printed texts come with the decoration
+// services). A pending front side is closed by a blank back first; on a
+// two-sided job the separator gets a blank back of its own, except after
+// the last copy set.
+void WriteSeparatorSheet(Replay& r, BOOL after, BOOL last) {
+  CorePDEV* pdev = r.pdev;
+  JobControl* job = r.job;
+  const OEMDEV& o = CoreOemDev(pdev);
+  PageSettings ps = job->pages[after ? job->pageCount - 1 : 0].settings;
+  const BOOL duplex = ps.nDuplex != kDuplexSimplex && Job_CanPrintDuplex(pdev, ps);
+  pdev->sheetOrientationSet = 0;
+  if ((job->sideCounter & 1) && duplex) {
+    Page_WriteBeginPage(pdev, ps);
+    Page_WriteEndPage(pdev, 1);
+  }
+  ps.nDefaultSource = o.CoverPrinter.nSeparatorTray == 0x7FFF ? o.nDefaultSource : o.CoverPrinter.nSeparatorTray;
+  ps.nOrientation = 1;
+  ps.bRotate180 = 0;
+  pdev->pageSettings = ps;
+  Page_WriteBeginPage(pdev, ps);
+  XLWriter* w = W(pdev);
+  XLGfx* g = &pdev->native.gfx;
+  XL_SetPageDefaultCTM(w);
+  const SheetMetrics m = Nup_Metrics(pdev, 1);
+  w->originX = static_cast<SHORT>(m.left);
+  w->originY = static_cast<SHORT>(m.top);
+  XL_SetPageOrigin(w);
+  XL_SetPageScale(w, 1000000, 1000000);
+  XL_SetBrushSource(g, nullptr, 0, 0, 0, TRUE);
+  XL_NewPath(g);
+  XL_RectanglePath(g, 2, XLBox{0, 0, m.printWidth, m.printHeight});
+  XL_PaintPath(g);
+  Page_WriteEndPage(pdev, 1);
+  Job_ResetPageState(pdev);
+  if (duplex && !last) {
+    Page_WriteBeginPage(pdev, ps);
+    Page_WriteEndPage(pdev, 1);
+  }
+  pdev->sheetOrientationSet = 0;
+}
+
 // Pages a cover mode takes: 1 a blank cover, 2 one page, 3 two pages.
 DWORD CoverPages(BYTE mode) { return mode == 2 ? 1 : mode == 3 ? 2 : 0; }
 
@@ -675,8 +717,12 @@ BOOL Job_ReplayStoredPages(CorePDEV* pdev) {
 
   PageSettings saved = pdev->pageSettings;
   job->sheetOpen = 0;
+  const BYTE separators = Model_IsSeparatorJob(pdev->native.desc, oem) && job->pageCount ? oem.CoverPrinter.nSeparatorMode : 0;
+  if (separators == 1) WriteSeparatorSheet(r, FALSE, FALSE);
   for (DWORD set = 0; ok && set < sets; ++set) {
+    if (separators == 2) WriteSeparatorSheet(r, FALSE, FALSE);
     ok = ReplaySet(r);
+    if (ok && separators == 3) WriteSeparatorSheet(r, TRUE, set + 1 == sets);
     // A copy set of a two-sided job that ends on a front side gets a blank
     // back, so the next set starts on a sheet of its own.
     if (ok && set + 1 < sets && (job->sideCounter & 1) && job->duplexState != kDuplexSimplex) {

@@ -189,3 +189,22 @@ TEST_F(ImposedJob, CellBordersFrameEachCell) {
 }
 
 }  // namespace
+
+namespace {
+
+// Separator sheets: before the copy set (mode 2) or after it (mode 3),
+// drawing no page of the job.
+TEST_F(ImposedJob, SeparatorSheetsBeforeOrAfterTheSet) {
+  for (int mode : {2, 3}) {
+    SCOPED_TRACE(mode);
+    pxl::Job job =
+        Print("set CoverPrinter.bSeparator 1\nset CoverPrinter.nSeparatorMode " + std::to_string(mode) + "\n", 2);
+    std::vector<Sheet> sheets = vlmtest::ImposedSheets(job.ops);
+    ASSERT_EQ(sheets.size(), 3u);
+    std::vector<int> pages;
+    for (const Sheet& s : sheets) pages.push_back(s.cells.empty() || !s.cells[0].hasCursor ? 0 : PageOf(s.cells[0]));
+    EXPECT_EQ(pages, mode == 2 ? (std::vector<int>{0, 1, 2}) : (std::vector<int>{1, 2, 0}));
+  }
+}
+
+}  // namespace
