@@ -271,3 +271,39 @@ void Nup_DrawCellBorder(CorePDEV* pdev, const NupState* s, DWORD n, BOOL innerEd
   }
   XL_PaintPath(g);
 }
+
+void Poster_MaskTile(CorePDEV* pdev, DWORD tiles, DWORD column, DWORD row) {
+  XLGfx* g = &pdev->native.gfx;
+  const LONG* geo = pdev->geometry;
+  const LONG pw = geo[kGeoPrintWDots], ph = geo[kGeoPrintLDots];
+  const LONG n = static_cast<LONG>(tiles);
+  XL_SetClipToPage(g);
+  // White over the enlarged page except the tile's own share (even-odd).
+  const BOOL grey = pdev->job.oemdev.nColorMode == 1;
+  XL_SetColorSpace(g, grey ? 1 : 2, nullptr, 0);
+  const BYTE white[3] = {255, 255, 255};
+  XL_SetBrushSource(g, white, 0, 0, 0, FALSE);
+  XL_SetPenSource(g, nullptr, TRUE);
+  XL_SetROP(g, 240);
+  XL_SetFillModeRaw(g, 1);
+  XL_NewPath(g);
+  XL_RectanglePath(g, 2, XLBox{0, 0, pw, ph});
+  XL_RectanglePath(g, 2, XLBox{static_cast<LONG>(column) * pw / n, static_cast<LONG>(row) * ph / n,
+                               static_cast<LONG>(column + 1) * pw / n, static_cast<LONG>(row + 1) * ph / n});
+  XL_PaintPath(g);
+}
+
+void Poster_DrawCutLines(CorePDEV* pdev) {
+  XLGfx* g = &pdev->native.gfx;
+  const LONG* geo = pdev->geometry;
+  static const WORD kDots[2] = {8, 8};
+  XL_SetColorSpace(g, pdev->job.oemdev.nColorMode == 1 ? 1 : 2, nullptr, 0);
+  XL_SetBrushSource(g, nullptr, 0, 0, 0, TRUE);
+  const BYTE black[3] = {0, 0, 0};
+  XL_SetPenSource(g, black, FALSE);
+  XL_SetPenWidth(g, 2);
+  XL_SetLineDash(g, kDots, 2);
+  XL_NewPath(g);
+  XL_RectanglePath(g, 2, XLBox{0, 0, geo[kGeoPrintWDots], geo[kGeoPrintLDots]});
+  XL_PaintPath(g);
+}

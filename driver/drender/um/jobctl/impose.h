@@ -53,6 +53,10 @@ void Nup_DrawCellBorder(CorePDEV* pdev, const NupState* s, DWORD n, BOOL innerEd
 void Page_GetShifts(const CorePDEV* pdev, const PageSettings& ps, BOOL backSide, LONG* dx, LONG* dy);
 // Enlarges the page `tiles` times and shows the tile at (column, row).
 void Poster_PlaceTile(CorePDEV* pdev, DWORD tiles, DWORD column, DWORD row);
+// After the enlarged page: paints white what lies outside the tile's share.
+void Poster_MaskTile(CorePDEV* pdev, DWORD tiles, DWORD column, DWORD row);
+// The dotted cut-line frame of a tile (in the sheet's placement).
+void Poster_DrawCutLines(CorePDEV* pdev);
 // Page indexes of a booklet run of `count` pages (a multiple of four), four
 // per sheet: front left, front right, back left, back right.
 void Booklet_Order(DWORD count, BYTE bookletOrder, DWORD* out);

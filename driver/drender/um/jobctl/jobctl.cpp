@@ -512,7 +512,13 @@ BOOL ReplayPoster(Replay& r, const StoredPage& page, DWORD position) {
       XL_PushGS(w);
       Poster_PlaceTile(pdev, tiles, column, row);
       XL_ExecStream(w, name);
+      Poster_MaskTile(pdev, tiles, column, row);
       XL_PopGS(w);
+      Gfx_ForgetState(&pdev->native.gfx);
+      if (page.settings.bNup && CoreOemDev(pdev).nPosterMarginLine) {
+        PlaceSingle(pdev);
+        Poster_DrawCutLines(pdev);
+      }
       Page_WriteEndPage(pdev, r.pageCopies);
       Job_ResetPageState(pdev);
     }
