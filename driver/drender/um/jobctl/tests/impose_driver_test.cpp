@@ -208,3 +208,22 @@ TEST_F(ImposedJob, SeparatorSheetsBeforeOrAfterTheSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// An image shift moves the cells on the front by its x value and up by its
+// y value, both in tenths of a millimetre.
+TEST_F(ImposedJob, ImageShiftMovesTheCells) {
+  std::vector<Sheet> plain = vlmtest::ImposedSheets(Print("set bNup 1\nset nNup 2\n", 2).ops);
+  std::vector<Sheet> shifted = vlmtest::ImposedSheets(
+      Print("set bNup 1\nset nNup 2\nset bImgShift 1\nset nFrontImgShiftX 100\nset nFrontImgShiftY 50\n", 2).ops);
+  ASSERT_EQ(plain.size(), 1u);
+  ASSERT_EQ(shifted.size(), 1u);
+  ASSERT_EQ(shifted[0].cells.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_NEAR(shifted[0].cells[i].originX - plain[0].cells[i].originX, (600 * 100 + 253) / 254, 0.5);
+    EXPECT_NEAR(shifted[0].cells[i].originY - plain[0].cells[i].originY, -((600 * 50 + 253) / 254), 0.5);
+  }
+}
+
+}  // namespace
