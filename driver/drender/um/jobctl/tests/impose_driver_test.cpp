@@ -136,17 +136,30 @@ TEST_F(ImposedJob, PosterThreeByThreeTilesOneStream) {
   EXPECT_EQ(Count(job, "RemoveStream"), 1u);
 }
 
-// A binding margin on the left edge moves every cell right on the front.
-TEST_F(ImposedJob, BindingMarginShiftsTheCells) {
+// Shifts of the cells on a front side: a binding margin on the left edge
+// moves them right (nBindingUp in millimetres); an image shift moves them by
+// its x value and up by its y value (tenths of a millimetre).
+TEST_F(ImposedJob, ShiftsMoveTheCells) {
+  struct Row {
+    const char* settings;
+    double dx, dy;
+  } rows[] = {
+      {"set bBinding 1\nset nBinding 0\nset nBindingUp 10\n", (600 * 10 * 10 + 253) / 254, 0},
+      {"set bImgShift 1\nset nFrontImgShiftX 100\nset nFrontImgShiftY 50\n", (600 * 100 + 253) / 254,
+       -((600 * 50 + 253) / 254)},
+  };
   std::vector<Sheet> plain = vlmtest::ImposedSheets(Print("set bNup 1\nset nNup 2\n", 2).ops);
-  std::vector<Sheet> bound = vlmtest::ImposedSheets(
-      Print("set bNup 1\nset nNup 2\nset bBinding 1\nset nBinding 0\nset nBindingUp 10\n", 2).ops);
   ASSERT_EQ(plain.size(), 1u);
-  ASSERT_EQ(bound.size(), 1u);
-  ASSERT_EQ(bound[0].cells.size(), 2u);
-  for (size_t i = 0; i < 2; ++i) {
-    EXPECT_NEAR(bound[0].cells[i].originX - plain[0].cells[i].originX, (600 * 10 * 10 + 253) / 254, 0.5);
-    EXPECT_NEAR(bound[0].cells[i].originY, plain[0].cells[i].originY, 0.5);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.settings);
+    std::vector<Sheet> shifted =
+        vlmtest::ImposedSheets(Print(std::string("set bNup 1\nset nNup 2\n") + row.settings, 2).ops);
+    ASSERT_EQ(shifted.size(), 1u);
+    ASSERT_EQ(shifted[0].cells.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+      EXPECT_NEAR(shifted[0].cells[i].originX - plain[0].cells[i].originX, row.dx, 0.5);
+      EXPECT_NEAR(shifted[0].cells[i].originY - plain[0].cells[i].originY, row.dy, 0.5);
+    }
   }
 }
 
@@ -204,25 +217,6 @@ TEST_F(ImposedJob, SeparatorSheetsBeforeOrAfterTheSet) {
     std::vector<int> pages;
     for (const Sheet& s : sheets) pages.push_back(s.cells.empty() || !s.cells[0].hasCursor ? 0 : PageOf(s.cells[0]));
     EXPECT_EQ(pages, mode == 2 ? (std::vector<int>{0, 1, 2}) : (std::vector<int>{1, 2, 0}));
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// An image shift moves the cells on the front by its x value and up by its
-// y value, both in tenths of a millimetre.
-TEST_F(ImposedJob, ImageShiftMovesTheCells) {
-  std::vector<Sheet> plain = vlmtest::ImposedSheets(Print("set bNup 1\nset nNup 2\n", 2).ops);
-  std::vector<Sheet> shifted = vlmtest::ImposedSheets(
-      Print("set bNup 1\nset nNup 2\nset bImgShift 1\nset nFrontImgShiftX 100\nset nFrontImgShiftY 50\n", 2).ops);
-  ASSERT_EQ(plain.size(), 1u);
-  ASSERT_EQ(shifted.size(), 1u);
-  ASSERT_EQ(shifted[0].cells.size(), 2u);
-  for (size_t i = 0; i < 2; ++i) {
-    EXPECT_NEAR(shifted[0].cells[i].originX - plain[0].cells[i].originX, (600 * 100 + 253) / 254, 0.5);
-    EXPECT_NEAR(shifted[0].cells[i].originY - plain[0].cells[i].originY, -((600 * 50 + 253) / 254), 0.5);
   }
 }
 
