@@ -7,6 +7,7 @@
 
 #include "jobctl/impose.h"
 #include "jobctl/jobctl_internal.h"
+#include "model/device_description.h"
 #include "model/model.h"
 
 namespace {
@@ -133,14 +134,32 @@ void Nup_ComputeCells(CorePDEV* pdev, NupState* s, int kind, BYTE pageOrientatio
   Nup_CellOrder(kind, pageLayout, cols, rows, s->order);
 }
 
+int Page_MapBindingEdge(int edge, BYTE sheetOrientation, BOOL turnedLeft) {
+  // clang-format off
+  struct Map { int from, firstChoice, otherChoice; };
+  static const Map kPortrait[] = {{2, 0, 1}, {3, 1, 0}, {4, 7, 6}, {5, 6, 7}};
+  static const Map kLandscape[] = {{0, 2, 3}, {1, 3, 2}, {6, 5, 4}, {7, 4, 5}};
+  // clang-format on
+  const Map* table = sheetOrientation == 2 ? kLandscape : kPortrait;
+  for (int i = 0; i < 4; ++i)
+    if (table[i].from == edge) return turnedLeft ? table[i].firstChoice : table[i].otherChoice;
+  return edge;
+}
+
 // Binding-margin and image shifts of a page on a front or back side (dots).
-void Page_GetShifts(const CorePDEV* pdev, const PageSettings& ps, BOOL backSide, LONG* dx, LONG* dy) {
+void Page_GetShifts(const CorePDEV* pdev, const PageSettings& ps, BYTE sheetOrientation, BOOL backSide, LONG* dx,
+                    LONG* dy) {
   *dx = *dy = 0;
-  LONG res = pdev->job.oemdev.nResoH ? pdev->job.oemdev.nResoH : 600;
+  const OEMDEV& o = pdev->job.oemdev;
+  const DeviceDescription* desc = pdev->native.desc;
+  LONG res = o.nResoH ? o.nResoH : 600;
   if (ps.bBinding) {
     LONG margin = backSide ? ps.nBindingDown : ps.nBindingUp;
     LONG d = (res * margin * 10 + 253) / 254;
-    switch (ps.nBinding) {
+    int edge = ps.nBinding;
+    if (edge == 14) edge = Model_AutoBindingEdge(desc, ps.nPaperSize, sheetOrientation, o);
+    if (desc && desc->BindingEdge) edge = Page_MapBindingEdge(edge, sheetOrientation, o.bOrient270 == 0);
+    switch (edge) {
       case 0: case 4: case 15: *dx += backSide ? -d : d; break;
       case 1: case 5: case 16: *dx += backSide ? d : -d; break;
       case 2: case 6: case 17: *dy += backSide ? -d : d; break;
@@ -167,7 +186,7 @@ void Nup_PlacePage(CorePDEV* pdev, NupState* s, const PageSettings& ps, DWORD n,
   }
   DWORD cell = s->order[n % s->cells];
   LONG dx, dy;
-  Page_GetShifts(pdev, ps, backSide, &dx, &dy);
+  Page_GetShifts(pdev, ps, s->sheetOrientation, backSide, &dx, &dy);
   w->originX = static_cast<SHORT>(s->cellX[cell] + s->offsetX + dx);
   w->originY = static_cast<SHORT>(s->cellY[cell] + s->offsetY + dy);
   XL_SetPageOrigin(w);

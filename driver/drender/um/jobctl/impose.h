@@ -49,8 +49,12 @@ void Nup_PlacePage(CorePDEV* pdev, NupState* s, const PageSettings& ps, DWORD n,
 // The border of the cell of page number n of the sheet (after the page);
 // with `innerEdgesOnly` only the edges it shares with other cells.
 void Nup_DrawCellBorder(CorePDEV* pdev, const NupState* s, DWORD n, BOOL innerEdgesOnly);
+// The binding edge as the sheet's orientation sees it (codes 0-7; others
+// stay); `turnedLeft` when the landscape page is turned to the left.
+int Page_MapBindingEdge(int edge, BYTE sheetOrientation, BOOL turnedLeft);
 // Binding-margin and image shifts of a page (dots).
-void Page_GetShifts(const CorePDEV* pdev, const PageSettings& ps, BOOL backSide, LONG* dx, LONG* dy);
+void Page_GetShifts(const CorePDEV* pdev, const PageSettings& ps, BYTE sheetOrientation, BOOL backSide, LONG* dx,
+                    LONG* dy);
 // Enlarges the page `tiles` times and shows the tile at (column, row).
 void Poster_PlaceTile(CorePDEV* pdev, DWORD tiles, DWORD column, DWORD row);
 // After the enlarged page: paints white what lies outside the tile's share.

@@ -69,6 +69,19 @@ TEST(Imposition, BookletSheetOrder) {
   EXPECT_EQ(order(4, 4), (std::vector<DWORD>{0, 3, 2, 1}));
 }
 
+TEST(Imposition, BindingEdgeSeenFromTheSheet) {
+  struct Row {
+    int edge;
+    BYTE sheet;
+    int turnedLeft, other;
+  } rows[] = {{2, 1, 0, 1}, {3, 1, 1, 0}, {4, 1, 7, 6}, {5, 1, 6, 7}, {0, 1, 0, 0}, {6, 1, 6, 6},
+              {0, 2, 2, 3}, {1, 2, 3, 2}, {6, 2, 5, 4}, {7, 2, 4, 5}, {2, 2, 2, 2}, {15, 2, 15, 15}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(Page_MapBindingEdge(r.edge, r.sheet, TRUE), r.turnedLeft) << r.edge << "/" << int(r.sheet);
+    EXPECT_EQ(Page_MapBindingEdge(r.edge, r.sheet, FALSE), r.other) << r.edge << "/" << int(r.sheet);
+  }
+}
+
 // A recorded page that cannot be read back fails the job end; nothing
 // after it reaches the spooler.
 TEST(Imposition, FailedStoreReadFailsTheJob) {
