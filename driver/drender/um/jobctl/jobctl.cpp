@@ -312,7 +312,11 @@ static void CloseRecordedPage(CorePDEV* pdev) {
     Job_CountSides(pdev, pdev->pageSettings, oem.bCollate ? 1 : oem.nCopies);
     job->settingsChanged = 0;
     job->sheetOpen = 0;
-    if (job->jobStore && Job_RecordPage(pdev, job->pageCount + 1)) return;
+    if (job->jobStore) {
+      if (Job_RecordPage(pdev, job->pageCount + 1)) return;
+      // The page cannot be kept: the replayed job would lack it.
+      job->pageLost = 1;
+    }
   }
   if (job->pageBuffer) Store_Clear(job->pageBuffer, TRUE);
 }
@@ -374,7 +378,7 @@ SHORT Job_EndSession(CorePDEV* pdev) {
   if (job->recording && job->jobStore && job->pageBuffer && !pdev->jobDeclined) {
     Job_RecordBlock(pdev, 2);
     job->recording = 0;  // the replay goes to the spooler
-    if (!Job_ReplayStoredPages(pdev)) {
+    if (job->pageLost || !Job_ReplayStoredPages(pdev)) {
       // Part of the job never reached the spooler: the job fails rather
       // than print short.
       job->replayFailed = 1;
@@ -398,6 +402,7 @@ BOOL Job_EndFromHook(CorePDEV* pdev) {
   if (!job) return FALSE;
   job->replayFailed = 0;
   Job_EndSession(pdev);
+  job->pageLost = 0;
   pdev->jobState &= ~kJobSessionOpen;
   return job->replayFailed ? FALSE : TRUE;
 }

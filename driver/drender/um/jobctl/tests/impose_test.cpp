@@ -103,4 +103,23 @@ TEST(Imposition, FailedStoreReadFailsTheJob) {
   EXPECT_EQ(text.find("TAIL"), std::string::npos);
 }
 
+// A page that cannot be recorded (the job store refuses the write) fails
+// the job end instead of leaving the job a page short; nothing is replayed.
+TEST(Imposition, PageThatCannotBeRecordedFailsTheJob) {
+  jobtest::Rig rig;
+  rig.oem().bStopBlankPaper = 1;
+  Job_StartFromHook(rig.pdev());
+  HANDLE file = rig.job()->jobStore->file;
+  rig.job()->jobStore->file = INVALID_HANDLE_VALUE;
+  Page_BeginFromHook(rig.pdev());
+  XL_PushGS(Job_GetWriter(rig.pdev()));
+  rig.pdev()->blankMarks |= 1;
+  Page_CloseFromHook(rig.pdev());
+  EXPECT_EQ(rig.job()->pageCount, 0u);
+  rig.job()->jobStore->file = file;
+  EXPECT_FALSE(Job_EndFromHook(rig.pdev()));
+  EXPECT_TRUE(rig.pdev()->jobState & kJobWriteFailed);
+  EXPECT_TRUE(rig.Finish().empty());
+}
+
 }  // namespace
