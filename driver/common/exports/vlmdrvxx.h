@@ -65,6 +65,15 @@ using PFN_DrvQueryTrueTypeOutline = LONG (*)(DHPDEV dhpdev, FONTOBJ* font, HGLYP
 using PFN_DrvEscape = ULONG (*)(SURFOBJ* target, ULONG escape, ULONG inputSize, PVOID input, ULONG outputSize,
                                 PVOID output);
 
+// Private escapes of the printer-interface library that guard the others:
+// the first kEscGetSecret on a device context receives the context's
+// 16-byte secret (cjOut >= 16), every later one answers 0; kEscArmSecret
+// with those 16 bytes (cjIn >= 16) admits the next escape that reads or
+// replaces settings or credentials.
+inline constexpr ULONG kEscGetSecret = 0x7F001;
+inline constexpr ULONG kEscArmSecret = 0x7F002;
+inline constexpr ULONG kEscSecretSize = 16;
+
 // The library's other entry points.
 using PFN_DllMain = BOOL (*)(HINSTANCE module, DWORD reason, LPVOID reserved);
 // With a null table: the number of hooks. Otherwise copies them when `count`

@@ -70,6 +70,14 @@ struct DRVENABLEDATA {
 #define INDEX_DrvQueryFont 26
 #define INDEX_DrvQueryFontTree 27
 #define INDEX_DrvQueryFontData 28
+
+// Printer escape codes of ExtEscape / DrvEscape.
+#ifndef QUERYESCSUPPORT
+#define QUERYESCSUPPORT 8
+#define SETCOPYCOUNT 17
+#define PASSTHROUGH 19
+#define GETTECHNOLOGY 20
+#endif
 #define INDEX_DrvLineTo 31
 #define INDEX_DrvSendPage 32
 #define INDEX_DrvStartPage 33

@@ -157,6 +157,15 @@ struct CoreNative {
   CoreClipState clip;
   // The last brush realised (DrvRealizeBrush, Gfx_SelectBrush).
   BrushCache brushCache;
+  // Private escapes (hooks/escapes.cpp): the per-record secret that admits
+  // the escapes reading or replacing settings and credentials, whether it
+  // was handed out, whether the next escape is admitted, and the blocks the
+  // escapes keep (inter-sheet list, start-of-job notice).
+  BYTE escapeSecret[16];
+  BYTE escapeSecretIssued;
+  BYTE escapeArmed;
+  BYTE* interSheetList;
+  BYTE* jobNotice;
 };
 
 #pragma pack(push, 1)

@@ -8,6 +8,7 @@
 #include "dmmerge/dmmerge.h"
 #include "exports/vlmdrvxc.h"
 #include "exports/vlmdrvxu.h"
+#include "hooks/escapes.h"
 #include "hooks/hooks.h"
 #include "intake/intake.h"
 #include "jobctl/jobctl.h"
@@ -138,6 +139,7 @@ BOOL Core_InitPDEV(CorePDEV* p, HANDLE printer, LPCWSTR printerName, LPCWSTR log
 // Gives back what a failed enable took.
 void AbandonRecord(CorePDEV* p) {
   if (p->native.job != nullptr) Job_DestroyContext(p);
+  Esc_FreeRecord(p);
   Job_ApplySettings(p, &p->job, kSettingsDisable);
   if (p->hPalette != 0) EngDeletePalette(CoreHandle<HPALETTE>(p->hPalette));
   if (p->hFontModule != 0) EngFreeModule(CoreHandle<HANDLE>(p->hFontModule));
@@ -510,6 +512,7 @@ VLM_EXPORT DHPDEV DrvEnablePDEV(DEVMODEW* app, LPWSTR logicalAddress, ULONG patt
   p->size = kCorePDEVSize;
   p->native.fullDMode = &p->job;
   p->native.self = p;
+  Esc_InitRecord(p);
   CopyJobFacts(p);
   bool ok = Core_InitPDEV(p, printer, printerName, logicalAddress) != 0;
   ok = ok && Job_ApplySettings(p, &p->job, kSettingsEnable);
@@ -567,6 +570,8 @@ VLM_EXPORT BOOL DrvResetPDEV(DHPDEV oldDev, DHPDEV newDev) {
   n->lastJobId = o->lastJobId;
   std::memcpy(n->interimUI, o->interimUI, sizeof n->interimUI);
   n->jobStarted = o->jobStarted;
+  std::memcpy(n->esc70001, o->esc70001, sizeof n->esc70001);
+  Esc_CarryOver(o, n);
   // The output method comes from the per-user store (created with the model's default).
   WCHAR driver[260] = {}, dummy[260] = {};
   WCHAR path[1024];
@@ -603,7 +608,8 @@ VLM_EXPORT void DrvDisablePDEV(DHPDEV dhpdev) {
   Page_FreePaintedRects(p);  // a list no recorded page ever measured
   if (p->hPalette != 0) EngDeletePalette(CoreHandle<HPALETTE>(p->hPalette));
   if (p->hFontModule != 0) EngFreeModule(CoreHandle<HANDLE>(p->hFontModule));
-  if (p->esc40001Handle != 0xFFFFFFFFu && p->esc40001Handle != 0) CloseHandle(CoreHandle<HANDLE>(p->esc40001Handle));
+  // The handle of escape 0x40001 belongs to the application that passed it.
+  Esc_FreeRecord(p);
   CorePDEV* self = p->native.self;
   // The tags go first, so a stale handle to this record fails validation.
   p->tag = 0;

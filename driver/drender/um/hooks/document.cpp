@@ -114,7 +114,7 @@ VLM_EXPORT BOOL DrvEndDoc(SURFOBJ* so, FLONG flags) {
   if (p == nullptr) return FALSE;
   p->jobStarted = 0;
   p->lastJobId = 0;
-  if (p->jobState & kJobSessionOpen) Job_EndFromHook(p);
+  BOOL ended = (p->jobState & kJobSessionOpen) ? Job_EndFromHook(p) : TRUE;
   Out_FlushToSpooler(&p->native.out);
   // The document's output failed: the next document starts afresh.
   const DWORD failed = p->native.outputError;
@@ -125,7 +125,9 @@ VLM_EXPORT BOOL DrvEndDoc(SURFOBJ* so, FLONG flags) {
   Job_ClearPosition(p);
   Job_ApplySettings(p, &p->job, kSettingsDocEnd);
   Font_SetupDeviceFonts(p, &p->job, 3);
-  if (failed == 0) return TRUE;
-  SetLastError(failed);
-  return FALSE;
+  if (failed != 0) {
+    SetLastError(failed);
+    return FALSE;
+  }
+  return ended;
 }

@@ -3,9 +3,12 @@
 // closing and PJL trailer) and the decision, once per job, to send the bytes
 // straight to the spooler or to record them and replay them at the job end.
 //
-// A recorded job is replayed page by page in the application's order, with
-// the copy sets of driver-collated copies; the imposition of recorded pages
-// (N-up, booklet, poster, covers, separators, overlays) is not done here.
+// N-up pages share a sheet as they come; a recorded job is replayed at its
+// end with the copy sets of driver-collated copies and the imposition of its
+// pages (N-up cells, booklet sheets, poster tiles; jobctl/impose.cpp), its
+// covers and separator sheets. Overlays and transparency interleaves are not
+// replayed yet.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +16,7 @@
 
 #include "jobctl/jobctl_internal.h"
 #include "model/device_description.h"
+#include "model/model.h"
 #include "records/oemdev.h"
 
 // The PJL job header and trailer of the record (model helpers of the core).
@@ -114,6 +118,7 @@ void CloseSheet(CorePDEV* pdev) {
   Job_ResetPageState(pdev);
   job->sheetOpen = 0;
   job->settingsChanged = 0;
+  job->cellsPlaced = 0;
 }
 
 // Moves the page buffer's bytes to the end of the job store; the new bytes'
@@ -137,6 +142,39 @@ BOOL SendRange(CorePDEV* pdev, const StoredPage& entry, BYTE* scratch) {
     done += piece;
   }
   return TRUE;
+}
+
+// The cell border after an N-up page, when the job asks for it.
+void DrawNupBorder(CorePDEV* pdev, DWORD n) {
+  const OEMDEV& o = CoreOemDev(pdev);
+  if (o.bNupBorder_ui == 1) Nup_DrawCellBorder(pdev, &pdev->native.job->nup, n, o.bPageBorder == 2);
+}
+
+// Opens a sheet for imposed pages: its cells for the page's settings, its
+// orientation, and BeginPage with the page's settings.
+BOOL OpenImposedSheet(CorePDEV* pdev, int kind, const PageSettings& ps) {
+  JobControl* job = pdev->native.job;
+  Nup_ComputeCells(pdev, &job->nup, kind, ps.nOrientation, ps.nPageLayout);
+  pdev->sheetOrientation = job->nup.sheetOrientation;
+  pdev->sheetOrientationSet = 1;
+  pdev->pageSettings = ps;
+  job->cellsPlaced = 0;
+  return Page_WriteBeginPage(pdev, ps);
+}
+
+// Opens a sheet for the page's settings when none is open (or the settings
+// changed), then places the page in the next cell.
+BOOL BeginNupCell(CorePDEV* pdev, int kind) {
+  JobControl* job = pdev->native.job;
+  if (job->sheetOpen && job->settingsChanged) CloseSheet(pdev);
+  Page_CaptureSettings(pdev);
+  BOOL ok = TRUE;
+  if (!job->sheetOpen) {
+    ok = OpenImposedSheet(pdev, kind, pdev->pageSettings);
+    job->sheetOpen = 1;
+  }
+  Nup_PlacePage(pdev, &job->nup, pdev->pageSettings, job->cellsPlaced, (job->sideCounter & 1) != 0);
+  return ok;
 }
 
 }  // namespace
@@ -251,6 +289,8 @@ BOOL Page_Begin(CorePDEV* pdev) {
     job->duplexState = Job_CanPrintDuplex(pdev, pdev->pageSettings) ? pdev->pageSettings.nDuplex : kDuplexSimplex;
     return TRUE;
   }
+  const int kind = Nup_Kind(pdev);
+  if (kind != 0 && kind != kNupBooklet) return BeginNupCell(pdev, kind);
   BOOL ok = Page_BeginCurrent(pdev);
   job->sheetOpen = 1;
   PlaceSingle(pdev);
@@ -272,7 +312,11 @@ static void CloseRecordedPage(CorePDEV* pdev) {
     Job_CountSides(pdev, pdev->pageSettings, oem.bCollate ? 1 : oem.nCopies);
     job->settingsChanged = 0;
     job->sheetOpen = 0;
-    if (job->jobStore && Job_RecordPage(pdev, job->pageCount + 1)) return;
+    if (job->jobStore) {
+      if (Job_RecordPage(pdev, job->pageCount + 1)) return;
+      // The page cannot be kept: the replayed job would lack it.
+      job->pageLost = 1;
+    }
   }
   if (job->pageBuffer) Store_Clear(job->pageBuffer, TRUE);
 }
@@ -281,6 +325,11 @@ BOOL Page_Close(CorePDEV* pdev) {
   JobControl* job = pdev->native.job;
   if (job->recording) {
     CloseRecordedPage(pdev);
+  } else if (job->sheetOpen && Nup_Kind(pdev) != 0 && Nup_Kind(pdev) != kNupBooklet) {
+    // The sheet stays open until its cells are full (or the job ends).
+    DrawNupBorder(pdev, job->cellsPlaced);
+    ++pdev->cellCounter;
+    if (++job->cellsPlaced >= job->nup.cells) CloseSheet(pdev);
   } else {
     CloseSheet(pdev);
   }
@@ -329,7 +378,12 @@ SHORT Job_EndSession(CorePDEV* pdev) {
   if (job->recording && job->jobStore && job->pageBuffer && !pdev->jobDeclined) {
     Job_RecordBlock(pdev, 2);
     job->recording = 0;  // the replay goes to the spooler
-    Job_ReplayStoredPages(pdev);
+    if (job->pageLost || !Job_ReplayStoredPages(pdev)) {
+      // Part of the job never reached the spooler: the job fails rather
+      // than print short.
+      job->replayFailed = 1;
+      pdev->jobState |= kJobWriteFailed;
+    }
   }
   job->recording = 0;
 
@@ -344,10 +398,13 @@ SHORT Job_EndSession(CorePDEV* pdev) {
 }
 
 BOOL Job_EndFromHook(CorePDEV* pdev) {
-  if (!pdev->native.job) return FALSE;
+  JobControl* job = pdev->native.job;
+  if (!job) return FALSE;
+  job->replayFailed = 0;
   Job_EndSession(pdev);
+  job->pageLost = 0;
   pdev->jobState &= ~kJobSessionOpen;
-  return TRUE;
+  return job->replayFailed ? FALSE : TRUE;
 }
 
 void Job_ClearPosition(CorePDEV* pdev) {
@@ -420,19 +477,249 @@ BOOL Job_ExtendLastPage(CorePDEV* pdev) {
   return TRUE;
 }
 
-// Replays a recorded job in the application's order: the head, the copy sets
-// of the pages (each page framed by BeginPage and EndPage with its own
-// settings), the tail.
+// ---- replay ------------------------------------------------------------------------------
+
+namespace {
+
+struct Replay {
+  CorePDEV* pdev;
+  JobControl* job;
+  BYTE* scratch;
+  WORD pageCopies;
+};
+
+BOOL IsPosterPage(const PageSettings& ps) { return ps.bNup && ps.nNup >= 7 && ps.nNup <= 9; }
+
+// One page on a sheet of its own, placed without imposition.
+BOOL ReplaySingle(Replay& r, const StoredPage& page) {
+  r.pdev->pageSettings = page.settings;
+  Page_WriteBeginPage(r.pdev, page.settings);
+  PlaceSingle(r.pdev);
+  BOOL ok = SendRange(r.pdev, page, r.scratch);
+  Page_WriteEndPage(r.pdev, r.pageCopies);
+  Job_ResetPageState(r.pdev);
+  return ok;
+}
+
+// A poster page: its bytes defined once as stream "P<n>", then one sheet
+// per tile, rows then columns.
+BOOL ReplayPoster(Replay& r, const StoredPage& page, DWORD position) {
+  CorePDEV* pdev = r.pdev;
+  XLWriter* w = W(pdev);
+  char name[16];
+  std::snprintf(name, sizeof name, "P%u", static_cast<unsigned>(position));
+  if (!Store_DefineStream(pdev, page.store, page.start, page.length, name, r.scratch, kStoreBlockSize)) return FALSE;
+  const DWORD tiles = page.settings.nNup - 5;  // 7, 8, 9: 2, 3, 4 tiles a side
+  pdev->pageSettings = page.settings;
+  for (DWORD row = 0; row < tiles; ++row) {
+    for (DWORD column = 0; column < tiles; ++column) {
+      Page_WriteBeginPage(pdev, page.settings);
+      XL_PushGS(w);
+      Poster_PlaceTile(pdev, tiles, column, row);
+      XL_ExecStream(w, name);
+      Poster_MaskTile(pdev, tiles, column, row);
+      XL_PopGS(w);
+      Gfx_ForgetState(&pdev->native.gfx);
+      if (page.settings.bNup && CoreOemDev(pdev).nPosterMarginLine) {
+        PlaceSingle(pdev);
+        Poster_DrawCutLines(pdev);
+      }
+      Page_WriteEndPage(pdev, r.pageCopies);
+      Job_ResetPageState(pdev);
+    }
+  }
+  XL_RemoveStream(w, name);
+  return TRUE;
+}
+
+// A booklet run: padded with placeholders to a multiple of four, ordered
+// into sheets, two cells a side.
+BOOL ReplayBooklet(Replay& r, DWORD first, DWORD count) {
+  CorePDEV* pdev = r.pdev;
+  JobControl* job = r.job;
+  const DWORD padded = (count + 3) / 4 * 4;
+  DWORD* order = static_cast<DWORD*>(GlobalAlloc(GMEM_FIXED, sizeof(DWORD) * padded));
+  if (!order) return FALSE;
+  Booklet_Order(padded, CoreOemDev(pdev).nBookletOrder, order);
+  const PageSettings& last = job->pages[first + count - 1].settings;
+  BOOL ok = TRUE;
+  for (DWORD side = 0; ok && side < padded / 2; ++side) {
+    const DWORD left = order[2 * side], right = order[2 * side + 1];
+    const PageSettings& lead = left < count ? job->pages[first + left].settings : last;
+    OpenImposedSheet(pdev, kNupBooklet, lead);
+    const DWORD cells[2] = {left, right};
+    for (DWORD k = 0; ok && k < 2; ++k) {
+      const BOOL real = cells[k] < count;
+      const StoredPage* page = real ? &job->pages[first + cells[k]] : nullptr;
+      XL_PushGS(W(pdev));
+      Nup_PlacePage(pdev, &job->nup, real ? page->settings : last, k, (side & 1) != 0);
+      if (real) ok = SendRange(pdev, *page, r.scratch);
+      if (CoreOemDev(pdev).bBookletBorder) Nup_DrawCellBorder(pdev, &job->nup, k, FALSE);
+      XL_PopGS(W(pdev));
+    }
+    Page_WriteEndPage(pdev, r.pageCopies);
+    Job_ResetPageState(pdev);
+  }
+  GlobalFree(order);
+  return ok;
+}
+
+// Recorded N-up pages: a sheet opens at its first cell and closes when its
+// cells are full, at a change of the imposition and at the end of the set.
+BOOL ReplayNupPage(Replay& r, const StoredPage& page, int kind) {
+  CorePDEV* pdev = r.pdev;
+  JobControl* job = r.job;
+  if (!job->sheetOpen) {
+    OpenImposedSheet(pdev, kind, page.settings);
+    job->sheetOpen = 1;
+  }
+  Nup_PlacePage(pdev, &job->nup, page.settings, job->cellsPlaced, (job->sideCounter & 1) != 0);
+  BOOL ok = SendRange(pdev, page, r.scratch);
+  DrawNupBorder(pdev, job->cellsPlaced);
+  Job_ResetPageState(pdev);
+  if (++job->cellsPlaced >= job->nup.cells) {
+    Page_WriteEndPage(pdev, r.pageCopies);
+    job->sheetOpen = 0;
+  }
+  return ok;
+}
+
+void CloseReplayedSheet(Replay& r) {
+  if (!r.job->sheetOpen) return;
+  Page_WriteEndPage(r.pdev, r.pageCopies);
+  Job_ResetPageState(r.pdev);
+  r.job->sheetOpen = 0;
+}
+
+// A cover sheet from the cover tray, without imposition: `count` pages from
+// `first` (none: a blank cover), with a blank back side when the sheet is
+// two-sided and only its front was printed.
+BOOL ReplayCover(Replay& r, SHORT tray, DWORD first, DWORD count) {
+  CorePDEV* pdev = r.pdev;
+  JobControl* job = r.job;
+  BOOL ok = TRUE;
+  pdev->sheetOrientationSet = 0;
+  PageSettings ps = job->pages[first < job->pageCount ? first : job->pageCount - 1].settings;
+  for (DWORD i = 0; ok && i < (count ? count : 1); ++i) {
+    if (count) ps = job->pages[first + i].settings;
+    if (tray != 0x7FFF) ps.nDefaultSource = tray;
+    pdev->pageSettings = ps;
+    Page_WriteBeginPage(pdev, ps);
+    if (count) {
+      PlaceSingle(pdev);
+      ok = SendRange(pdev, job->pages[first + i], r.scratch);
+    }
+    Page_WriteEndPage(pdev, r.pageCopies);
+    Job_ResetPageState(pdev);
+  }
+  if (ok && (job->sideCounter & 1) && ps.nDuplex != kDuplexSimplex && Job_CanPrintDuplex(pdev, ps)) {
+    Page_WriteBeginPage(pdev, ps);
+    Page_WriteEndPage(pdev, r.pageCopies);
+  }
+  pdev->sheetOrientationSet = 0;
+  return ok;
+}
+
+// A separator sheet from the separator tray, portrait, with an empty path
+// over its printable area (its printed texts come with the decoration
+// services). A pending front side is closed by a blank back first; on a
+// two-sided job the separator gets a blank back of its own, except after
+// the last copy set.
+void WriteSeparatorSheet(Replay& r, BOOL after, BOOL last) {
+  CorePDEV* pdev = r.pdev;
+  JobControl* job = r.job;
+  const OEMDEV& o = CoreOemDev(pdev);
+  PageSettings ps = job->pages[after ? job->pageCount - 1 : 0].settings;
+  const BOOL duplex = ps.nDuplex != kDuplexSimplex && Job_CanPrintDuplex(pdev, ps);
+  pdev->sheetOrientationSet = 0;
+  if ((job->sideCounter & 1) && duplex) {
+    Page_WriteBeginPage(pdev, ps);
+    Page_WriteEndPage(pdev, 1);
+  }
+  ps.nDefaultSource = o.CoverPrinter.nSeparatorTray == 0x7FFF ? o.nDefaultSource : o.CoverPrinter.nSeparatorTray;
+  ps.nOrientation = 1;
+  ps.bRotate180 = 0;
+  pdev->pageSettings = ps;
+  Page_WriteBeginPage(pdev, ps);
+  XLWriter* w = W(pdev);
+  XLGfx* g = &pdev->native.gfx;
+  XL_SetPageDefaultCTM(w);
+  const SheetMetrics m = Nup_Metrics(pdev, 1);
+  w->originX = static_cast<SHORT>(m.left);
+  w->originY = static_cast<SHORT>(m.top);
+  XL_SetPageOrigin(w);
+  XL_SetPageScale(w, 1000000, 1000000);
+  XL_SetBrushSource(g, nullptr, 0, 0, 0, TRUE);
+  XL_NewPath(g);
+  XL_RectanglePath(g, 2, XLBox{0, 0, m.printWidth, m.printHeight});
+  XL_PaintPath(g);
+  Page_WriteEndPage(pdev, 1);
+  Job_ResetPageState(pdev);
+  if (duplex && !last) {
+    Page_WriteBeginPage(pdev, ps);
+    Page_WriteEndPage(pdev, 1);
+  }
+  pdev->sheetOrientationSet = 0;
+}
+
+// Pages a cover mode takes: 1 a blank cover, 2 one page, 3 two pages.
+DWORD CoverPages(BYTE mode) { return mode == 2 ? 1 : mode == 3 ? 2 : 0; }
+
+BOOL ReplaySet(Replay& r) {
+  JobControl* job = r.job;
+  CorePDEV* pdev = r.pdev;
+  const OEMDEV& o = CoreOemDev(pdev);
+  const BOOL booklet = Job_IsBooklet(pdev);
+  const int kind = Nup_Kind(pdev);
+  const BYTE frontMode = !booklet && Model_IsFrontCoverJob(pdev->native.desc, o) ? o.nFrontCoverMode : 0;
+  const BYTE backMode = !booklet && Model_IsBackCoverJob(pdev->native.desc, o) ? o.nBackCoverMode : 0;
+  const DWORD front = std::min(CoverPages(frontMode), job->pageCount);
+  const DWORD back = std::min(CoverPages(backMode), job->pageCount - front);
+  if (job->pageCount == 0) return TRUE;
+  BOOL ok = TRUE;
+  if (frontMode) ok = ReplayCover(r, o.nFrontCoverTray, 0, front);
+  for (DWORD p = front; ok && p < job->pageCount - back;) {
+    const StoredPage& page = job->pages[p];
+    if (booklet) {
+      // The run ends where a page changes its paper.
+      DWORD end = p + 1;
+      while (end < job->pageCount && job->pages[end].settings.nOutPaperSize == page.settings.nOutPaperSize &&
+             job->pages[end].settings.nPaperSize == page.settings.nPaperSize)
+        ++end;
+      ok = ReplayBooklet(r, p, end - p);
+      p = end;
+      continue;
+    }
+    if (IsPosterPage(page.settings)) {
+      CloseReplayedSheet(r);
+      ok = ReplayPoster(r, page, p + 1);
+    } else if (kind != 0) {
+      ok = ReplayNupPage(r, page, kind);
+    } else {
+      ok = ReplaySingle(r, page);
+    }
+    ++p;
+  }
+  CloseReplayedSheet(r);
+  if (ok && backMode) ok = ReplayCover(r, o.nBackCoverTray, job->pageCount - back, back);
+  return ok;
+}
+
+}  // namespace
+
+// Replays a recorded job: the head, the copy sets of the pages with their
+// imposition (N-up cells, booklet sheets, poster tiles), the tail. FALSE
+// when a store read or an allocation failed: what was sent is then short.
 BOOL Job_ReplayStoredPages(CorePDEV* pdev) {
   JobControl* job = pdev->native.job;
   BYTE* scratch = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, kStoreBlockSize));
   if (!scratch) return FALSE;
   const OEMDEV& oem = CoreOemDev(pdev);
   DWORD sets = 1;
-  WORD pageCopies = oem.nCopies ? oem.nCopies : 1;
+  Replay r{pdev, job, scratch, static_cast<WORD>(oem.nCopies ? oem.nCopies : 1)};
   if (Job_DriverCollatesCopies(pdev)) {
-    sets = pageCopies;
-    pageCopies = 1;
+    sets = r.pageCopies;
+    r.pageCopies = 1;
   }
 
   BOOL ok = TRUE;
@@ -440,21 +727,18 @@ BOOL Job_ReplayStoredPages(CorePDEV* pdev) {
     if (job->blocks[i].kind == 1) ok = SendRange(pdev, job->blocks[i], scratch);
 
   PageSettings saved = pdev->pageSettings;
+  job->sheetOpen = 0;
+  const BYTE separators = Model_IsSeparatorJob(pdev->native.desc, oem) && job->pageCount ? oem.CoverPrinter.nSeparatorMode : 0;
+  if (separators == 1) WriteSeparatorSheet(r, FALSE, FALSE);
   for (DWORD set = 0; ok && set < sets; ++set) {
-    for (DWORD p = 0; ok && p < job->pageCount; ++p) {
-      const StoredPage& page = job->pages[p];
-      pdev->pageSettings = page.settings;
-      Page_WriteBeginPage(pdev, page.settings);
-      PlaceSingle(pdev);
-      ok = SendRange(pdev, page, scratch);
-      Page_WriteEndPage(pdev, pageCopies);
-      Job_ResetPageState(pdev);
-    }
+    if (separators == 2) WriteSeparatorSheet(r, FALSE, FALSE);
+    ok = ReplaySet(r);
+    if (ok && separators == 3) WriteSeparatorSheet(r, TRUE, set + 1 == sets);
     // A copy set of a two-sided job that ends on a front side gets a blank
     // back, so the next set starts on a sheet of its own.
     if (ok && set + 1 < sets && (job->sideCounter & 1) && job->duplexState != kDuplexSimplex) {
       Page_WriteBeginPage(pdev, pdev->pageSettings);
-      Page_WriteEndPage(pdev, pageCopies);
+      Page_WriteEndPage(pdev, r.pageCopies);
     }
   }
   pdev->pageSettings = saved;

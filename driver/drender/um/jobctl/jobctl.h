@@ -7,6 +7,8 @@
 
 #include <vlmplat/windows.h>
 
+#include "records/oemdev.h"
+
 struct CorePDEV;
 
 // Creates job control's state for a new device record (CorePDEV::native.job)
@@ -40,6 +42,27 @@ void Job_OnResetPDEV(CorePDEV* oldPdev, CorePDEV* newPdev);
 BOOL Out_Write(CorePDEV* pdev, const void* bytes, DWORD count);
 // The spooler job id of the current document, else the last non-zero one.
 DWORD Job_GetJobId(CorePDEV* pdev);
+
+// ---- what the private escapes reach (hooks/escapes.cpp) ----------------------------
+// Recorded pages of the job so far and one of them (none past the end).
+DWORD Job_StoredPageCount(CorePDEV* pdev);
+const struct StoredPage* Job_StoredPageAt(CorePDEV* pdev, DWORD index);
+// Sets the tab-paper mark of recorded page `index`, or of the current page
+// when there is no such page.
+void Job_SetTabMark(CorePDEV* pdev, DWORD index, BYTE value);
+// Applies the settings of a page to an OEMDEV (the copy 0x10005 hands out).
+void Job_ApplyPageSettings(const struct PageSettings& ps, OEMDEV* oem);
+// The per-page reset (downloaded fonts, cached graphics state, clip).
+void Job_ResetPageState(CorePDEV* pdev);
+// Appends the page buffer to the last recorded page.
+BOOL Job_ExtendLastPage(CorePDEV* pdev);
+// Stream capture: from Begin on, the job's bytes go to a capture buffer;
+// End defines them as the user stream `name` and restores the output.
+BOOL Job_BeginStreamCapture(CorePDEV* pdev);
+BOOL Job_EndStreamCapture(CorePDEV* pdev, const char* name);
+// The printed-sheet orientation (1 portrait, 2 landscape) for a page
+// orientation under the job's imposition.
+BYTE Nup_GetSheetOrientation(CorePDEV* pdev, BYTE pageOrientation);
 
 // The job's PCL XL writer (its output is Out_Write); none before
 // Job_CreateContext.

@@ -5,6 +5,7 @@
 #include "jobctl/jobctl.h"
 
 #include "core/corepdev.h"
+#include "jobctl/impose.h"
 #include "pagestore/pagestore.h"
 #include "pclxl/xlwriter.h"
 
@@ -52,7 +53,23 @@ struct JobControl {
   DWORD tabPostPending;
 
   char streamHeader[32];  // scratch for the stream header text
+
+  // Imposition of the current sheet and the pages placed on it.
+  NupState nup;
+  DWORD cellsPlaced;
+  BYTE replayFailed;  // a store read or allocation failed during the replay
+  BYTE pageLost;      // a closed page could not be recorded
+
+  // Stream capture: the output saved while a capture buffer takes the bytes.
+  PageStore* captureBuffer;
+  PageStore* savedPageBuffer;
+  DWORD savedRecording;
 };
+
+// Sends `length` bytes of `store` from `start` as the user stream `name`,
+// through `scratch` (`scratchSize` bytes); FALSE when a read fails.
+BOOL Store_DefineStream(CorePDEV* pdev, PageStore* store, DWORD start, DWORD length, const char* name, BYTE* scratch,
+                        DWORD scratchSize);
 
 // ---- page settings (page_settings.cpp) ----------------------------------------------
 void PageSettings_FromOEMDEV(const OEMDEV& oem, PageSettings* ps);
@@ -100,6 +117,4 @@ BOOL Page_Close(CorePDEV* pdev);
 SHORT Job_EndSession(CorePDEV* pdev);
 BOOL Job_RecordBlock(CorePDEV* pdev, DWORD kind);
 BOOL Job_RecordPage(CorePDEV* pdev, DWORD pageNumber);
-BOOL Job_ExtendLastPage(CorePDEV* pdev);
-void Job_ResetPageState(CorePDEV* pdev);
 BOOL Job_ReplayStoredPages(CorePDEV* pdev);

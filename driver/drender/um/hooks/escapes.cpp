@@ -1,0 +1,621 @@
+// DrvEscape: the standard printer escapes and the private escapes by which
+// the printer-interface library reads the device record and passes job data
+// into it. The platform's printer DC routes ExtEscape here unchanged.
+//
+// Every code has one row in kEscapes: the sizes and buffers it needs, and
+// whether it reads or replaces settings or credentials. Such "guarded"
+// escapes are admitted only right after the record's secret was presented:
+//  - each record draws a random 16-byte secret at enable (carried over by
+//    DrvResetPDEV, so one DC keeps one secret);
+//  - vlmdrvxx::kEscGetSecret hands it out once per record. The printer-interface
+//    library asks for it in its DC-creation events, before CreateDC returns
+//    the DC to the application, so an application that asks later gets 0;
+//  - vlmdrvxx::kEscArmSecret with the 16 bytes admits exactly the next escape; any
+//    other escape, or a wrong secret, leaves the record disarmed.
+// A guarded escape without it answers 0 and changes nothing. The copies of
+// the record handed out carry no password text and no interim-input record.
+#include <sys/random.h>
+
+#include <cstddef>
+#include <cstring>
+
+#include "core/core_internal.h"
+#include "hooks/clip.h"
+#include "hooks/escapes.h"
+#include "hooks/hooks.h"
+#include "exports/vlmdrvxx.h"
+#include "jobctl/jobctl.h"
+#include "model/device_options.h"
+#include "model/model.h"
+#include "records/oemdev.h"
+
+namespace {
+
+struct EscapeCall {
+  CorePDEV* p;
+  ULONG cjIn;
+  const BYTE* in;
+  ULONG cjOut;
+  BYTE* out;
+};
+
+using EscapeFn = ULONG (*)(const EscapeCall&);
+
+enum : BYTE {
+  kNeedIn = 0x1,      // pvIn given and cjIn >= minIn
+  kNeedOut = 0x2,     // pvOut given and cjOut >= minOut
+  kOutIfGiven = 0x4,  // when pvOut is given, cjOut >= minOut
+  kGuarded = 0x8,     // reads or replaces settings or credentials
+};
+
+struct EscapeRule {
+  ULONG code;
+  ULONG minIn;
+  ULONG minOut;
+  BYTE needs;
+  EscapeFn run;
+};
+
+DWORD U32(const BYTE* b) {
+  DWORD v;
+  std::memcpy(&v, b, 4);
+  return v;
+}
+
+void PutU32(BYTE* b, DWORD v) { std::memcpy(b, &v, 4); }
+
+ULONG Done(const EscapeCall&) { return 1; }
+
+// ---- standard escapes ---------------------------------------------------------------------
+
+ULONG SetCopyCount(const EscapeCall& c) {
+  if (c.in && c.cjIn >= 4) c.p->copyCount = U32(c.in);
+  if (c.out && c.cjOut >= 4) PutU32(c.out, c.p->copyCount);
+  return 1;
+}
+
+// ---- reading the record -------------------------------------------------------------------
+
+// The record as the printer-interface library reads it, without the texts
+// that would disclose a password to whoever holds the copy.
+void CopyRecordBlanked(const CorePDEV* p, BYTE* out) {
+  auto* copy = reinterpret_cast<CorePDEVImage*>(out);
+  std::memcpy(copy, static_cast<const CorePDEVImage*>(p), kCorePDEVSize);
+  OEMDEV& o = copy->job.oemdev;
+  std::memset(o.szJobPass, 0, sizeof o.szJobPass);
+  std::memset(o.szExpensePass, 0, sizeof o.szExpensePass);
+  std::memset(o.szCopyPass, 0, sizeof o.szCopyPass);
+  std::memset(o.szAuthUserPass, 0, sizeof o.szAuthUserPass);
+  std::memset(o.szDeptPass, 0, sizeof o.szDeptPass);
+  o.wJobPassLen = o.wExpensePassLen = o.wCopyPassLen = o.wAuthUserPassLen = o.wDeptPassLen = 0;
+  std::memset(copy->interimUI, 0, sizeof copy->interimUI);
+}
+
+ULONG CopyRecord(const EscapeCall& c) {
+  CopyRecordBlanked(c.p, c.out);
+  return 1;
+}
+
+ULONG CopyRecordWithFirstPage(const EscapeCall& c) {
+  CopyRecordBlanked(c.p, c.out);
+  auto* copy = reinterpret_cast<CorePDEVImage*>(c.out);
+  // The copy's own settings record stands where the record's pointer was;
+  // an address never leaves the library, so the slot names the offset.
+  copy->fullDModeSlot = offsetof(CorePDEVImage, job);
+  if (const StoredPage* first = Job_StoredPageAt(c.p, 0)) Job_ApplyPageSettings(first->settings, &copy->job.oemdev);
+  return 1;
+}
+
+ULONG SheetOrientation(const EscapeCall& c) {
+  CorePDEV* p = c.p;
+  if (Model_IsNupOrBookletJob(p->native.desc, CoreOemDev(p)) && p->sheetOrientationSet)
+    c.out[0] = p->sheetOrientation;
+  else
+    c.out[0] = Nup_GetSheetOrientation(p, CoreOemDev(p).nOrientation);
+  return 1;
+}
+
+ULONG StoredPageCopy(const EscapeCall& c) {
+  SHORT index;
+  std::memcpy(&index, c.in, 2);
+  if (index < 0) return 0;
+  const StoredPage* page = Job_StoredPageAt(c.p, static_cast<DWORD>(index));
+  if (!page) return 0;
+  // The 540-byte form: kind, page number, a zero store slot, start, length, settings.
+  PutU32(c.out, page->kind);
+  PutU32(c.out + 4, page->pageNumber);
+  PutU32(c.out + 8, 0);
+  PutU32(c.out + 12, page->start);
+  PutU32(c.out + 16, page->length);
+  std::memcpy(c.out + 20, &page->settings, sizeof page->settings);
+  return 1;
+}
+
+ULONG ReadSuppress(const EscapeCall& c) {
+  PutU32(c.out, c.p->suppress);
+  return 1;
+}
+
+// ---- job values ----------------------------------------------------------------------------
+
+ULONG SetUiDrawing(const EscapeCall& c) { return c.p->uiDrawing = U32(c.in), 1; }
+ULONG SetTabPaper(const EscapeCall& c) { return c.p->tabPaper = U32(c.in), 1; }
+ULONG Set20004(const EscapeCall& c) { return c.p->esc20004 = U32(c.in), 1; }
+ULONG Set20011(const EscapeCall& c) { return c.p->esc20011 = U32(c.in), 1; }
+ULONG Set20012(const EscapeCall& c) { return c.p->esc20012 = U32(c.in), 1; }
+ULONG Set20013(const EscapeCall& c) { return c.p->esc20013 = U32(c.in), 1; }
+ULONG Set20014(const EscapeCall& c) { return c.p->esc20014 = U32(c.in), 1; }
+
+ULONG SetPageOriginNow(const EscapeCall& c) {
+  WORD x, y;
+  std::memcpy(&x, c.in, 2);
+  std::memcpy(&y, c.in + 2, 2);
+  c.p->pageOriginX = x;
+  c.p->pageOriginY = y;
+  XLWriter* w = Job_GetWriter(c.p);
+  if (!w) return 1;
+  w->originX = static_cast<SHORT>(x);
+  w->originY = static_cast<SHORT>(y);
+  XL_SetPageOrigin(w);
+  return 1;
+}
+
+constexpr DWORD kListHead = 78;
+constexpr DWORD kListEntry = 578;
+
+ULONG KeepInterSheetList(const EscapeCall& c) {
+  DWORD count = U32(c.in + 34);
+  // 64-bit arithmetic: a count near 2^32 cannot wrap the size check.
+  unsigned long long need = kListHead + static_cast<unsigned long long>(kListEntry) * count;
+  if (c.cjIn < need) return 0;
+  GlobalFree(c.p->native.interSheetList);
+  c.p->native.interSheetList = nullptr;
+  auto* copy = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, static_cast<SIZE_T>(need)));
+  if (!copy) return 0;
+  std::memcpy(copy, c.in, static_cast<size_t>(need));
+  // The receiver's word at 38 names where the first entry lies; an address
+  // does not fit, so it holds the entry's offset in the kept copy.
+  PutU32(copy + 38, kListHead);
+  c.p->native.interSheetList = copy;
+  return 1;
+}
+
+ULONG SetTabMark(const EscapeCall& c) {
+  Job_SetTabMark(c.p, U32(c.in), c.in[4]);
+  return 1;
+}
+
+// UTF-16 spans copied as wcsncpy does: stop at NUL, zero the rest.
+void CopyWideSpan(BYTE* dst, const BYTE* src, DWORD units) {
+  DWORD i = 0;
+  for (; i < units; ++i) {
+    if (src[2 * i] == 0 && src[2 * i + 1] == 0) break;
+    dst[2 * i] = src[2 * i];
+    dst[2 * i + 1] = src[2 * i + 1];
+  }
+  std::memset(dst + 2 * i, 0, 2 * (units - i));
+}
+
+struct Span {
+  WORD from;
+  WORD to;    // OEMDEV offset
+  WORD size;  // bytes, or UTF-16 units for a wide span
+  bool wide;
+};
+
+#define OEM(field) static_cast<WORD>(offsetof(OEMDEV, field))
+
+// The per-user user data record (904 bytes).
+constexpr Span kUserData[] = {
+    {0, OEM(nUserType), 1, false},          {2, OEM(szAuthUserName), 162, false},
+    {164, OEM(szAuthUserPass), 81, false},  {246, OEM(wAuthUserPassLen), 2, false},
+    {248, OEM(szDeptName), 26, false},      {274, OEM(szDeptPass), 73, false},
+    {348, OEM(wDeptPassLen), 2, false},     {350, OEM(nAuthServer), 2, false},
+    {352, OEM(szJobPass), 73, false},       {426, OEM(wJobPassLen), 2, false},
+    {428, OEM(szCopyPass), 73, false},      {502, OEM(wCopyPassLen), 2, false},
+    {504, OEM(nOutputMethod), 1, false},    {602, OEM(byAuthReserved), 1, false},
+};
+
+// The "UserAuth" record (903 bytes); wide spans are terminated in the OEMDEV.
+constexpr Span kUserAuth[] = {
+    {0, OEM(nUserType), 1, false},           {1, OEM(szAuthUserName), 80, true},
+    {163, OEM(szAuthUserPass), 81, false},   {244, OEM(wAuthUserPassLen), 2, false},
+    {246, OEM(szDeptName), 12, true},        {272, OEM(szDeptPass), 73, false},
+    {345, OEM(wDeptPassLen), 2, false},      {347, OEM(nAuthServer), 2, false},
+    {349, OEM(szAuthDomainName), 80, true},  {511, OEM(szExpenseCode), 8, true},
+    {529, OEM(szExpensePass), 73, false},    {602, OEM(wExpensePassLen), 2, false},
+};
+
+#undef OEM
+
+void ApplySpans(CorePDEV* p, const BYTE* in, const Span* spans, size_t count) {
+  auto* oem = reinterpret_cast<BYTE*>(&CoreOemDev(p));
+  for (size_t i = 0; i < count; ++i) {
+    const Span& s = spans[i];
+    if (!s.wide) {
+      std::memcpy(oem + s.to, in + s.from, s.size);
+      continue;
+    }
+    CopyWideSpan(oem + s.to, in + s.from, s.size);
+    std::memset(oem + s.to + 2 * s.size, 0, 2);  // the terminator after the span
+  }
+  OemDevStoreChecksum(CoreOemDev(p));
+}
+
+ULONG TakeUserData(const EscapeCall& c) {
+  ApplySpans(c.p, c.in, kUserData, sizeof kUserData / sizeof kUserData[0]);
+  return 1;
+}
+
+ULONG TakeUserAuth(const EscapeCall& c) {
+  ApplySpans(c.p, c.in, kUserAuth, sizeof kUserAuth / sizeof kUserAuth[0]);
+  return 1;
+}
+
+ULONG SelectUserAuthentication(const EscapeCall& c) {
+  DWORD index = U32(c.in);
+  const DeviceOptionRow* row = FindDeviceOption(c.p->native.deviceOptions, "DevUserAuthentication");
+  if (!row || row->index < 0 || row->index >= DEVOPTION_MAX_OPTIONS) return 0;
+  DWORD values = 0;
+  for (const OptionRecord* v = row->values; v && v->keyword[0]; v = NextOptionRow(v)) ++values;
+  if (index >= values) return 0;
+  CoreDevOption(c.p).optionIndex[row->index] = index;
+  return 1;
+}
+
+// Sets installed option `feature` to its value `value`; nothing when either is missing.
+void SelectOption(CorePDEV* p, const char* feature, const char* value) {
+  const DeviceOptionRow* row = FindDeviceOption(p->native.deviceOptions, feature);
+  if (!row || row->index < 0 || row->index >= DEVOPTION_MAX_OPTIONS) return;
+  DWORD position = 0;
+  for (const OptionRecord* v = row->values; v && v->keyword[0]; v = NextOptionRow(v), ++position) {
+    if (std::strcmp(v->keyword, value) == 0) {
+      CoreDevOption(p).optionIndex[row->index] = position;
+      return;
+    }
+  }
+}
+
+// ---- drawing brackets and job state --------------------------------------------------------
+
+ULONG WriteDefaultCTM(const EscapeCall& c) {
+  if (XLWriter* w = Job_GetWriter(c.p)) XL_SetPageDefaultCTM(w);
+  return 1;
+}
+
+ULONG WriteClipToPage(const EscapeCall& c) {
+  if (Job_GetWriter(c.p)) XL_SetClipToPage(Core_Gfx(c.p));
+  return 1;
+}
+
+ULONG BeginCapture(const EscapeCall& c) { return Job_BeginStreamCapture(c.p) ? 1 : 0; }
+
+ULONG EndCapture(const EscapeCall& c) {
+  // The stream name ends at its NUL or at the end of the data, whichever comes first.
+  char name[256];
+  DWORD n = 0;
+  while (n < c.cjIn && n + 1 < sizeof name && c.in[n] != 0) {
+    name[n] = static_cast<char>(c.in[n]);
+    ++n;
+  }
+  name[n] = 0;
+  if (n == 0) return 0;
+  return Job_EndStreamCapture(c.p, name) ? 1 : 0;
+}
+
+ULONG TakeJobIdentifier(const EscapeCall& c) {
+  std::memcpy(c.p->jobIdentifier, c.in, 27);
+  c.p->jobIdentifier[26] = 0;
+  return 1;
+}
+
+ULONG ForgetCursorAndPath(const EscapeCall& c) {
+  Gfx_ForgetState(Core_Gfx(c.p));
+  c.p->pageHasMarks = 0;
+  return 1;
+}
+
+ULONG ResetPage(const EscapeCall& c) {
+  if (Job_GetWriter(c.p)) Job_ResetPageState(c.p);
+  return 1;
+}
+
+ULONG RemoveFonts(const EscapeCall& c) {
+  Font_RemoveDownloaded(&c.p->native.font);
+  return 1;
+}
+
+ULONG ExtendLastPage(const EscapeCall& c) {
+  Job_ExtendLastPage(c.p);
+  return 1;
+}
+
+ULONG TakeDate(const EscapeCall& c) {
+  std::memcpy(c.p->date, c.in, 9);
+  c.p->date[8] = 0;
+  return 1;
+}
+
+ULONG EmfSpoolAuthenticationOff(const EscapeCall& c) {
+  CorePDEV* p = c.p;
+  const DeviceDescription* d = p->native.desc;
+  DevOption& dev = CoreDevOption(p);
+  if (!d || !d->EMFSpool || !dev.emfSpool) return 1;
+  if (d->UserAuthenticationSetting) SelectOption(p, "DevUserAuthentication", "DevUserAuthentic_Dis");
+  if (d->AccountTrackSetting) SelectOption(p, "DevAccountTrack", "DevAccountTrack_Dis");
+  if (d->VerifyAuthentic) dev.verifyAuthentic = 0;
+  dev.popupAuthenticDlg = 0;
+  return 1;
+}
+
+ULONG TakeCopyProtect(const EscapeCall& c) {
+  CoreOemDev(c.p).bCopyProtect = reinterpret_cast<const OEMDEV*>(c.in)->bCopyProtect;
+  OemDevStoreChecksum(CoreOemDev(c.p));
+  return 1;
+}
+
+constexpr DWORD kWatermarkPair = 451;
+
+ULONG ExchangeWatermark(const EscapeCall& c) {
+  OEMDEV& o = CoreOemDev(c.p);
+  auto* oem = reinterpret_cast<BYTE*>(&o);
+  constexpr size_t kIndex = offsetof(OEMDEV, wWmkListPos);
+  constexpr size_t kInfo = offsetof(OEMDEV, WmkInfo);
+  static_assert(kInfo == kIndex + 2 && sizeof(o.WmkInfo) == kWatermarkPair - 2);
+  if (c.out) std::memcpy(c.out, oem + kIndex, kWatermarkPair);
+  std::memcpy(oem + kIndex, c.in, kWatermarkPair);
+  OemDevStoreChecksum(o);
+  return 1;
+}
+
+ULONG OutputMethodToBox(const EscapeCall& c) {
+  if (U32(c.in) == 0) return 1;
+  FixSettingRecord fixed{};
+  BOOL haveFixed = GetFixSetting(CorePrinter(c.p), &fixed);
+  if (!haveFixed || !IsFixSettingKey(&fixed, "OutputMethod")) {
+    CoreOemDev(c.p).nOutputMethod = 3;
+    OemDevStoreChecksum(CoreOemDev(c.p));
+  }
+  return 1;
+}
+
+constexpr DWORD kNoticeEntries = 13;
+constexpr DWORD kNoticeEntry = 708;
+constexpr DWORD kNoticeSize = kNoticeEntries * kNoticeEntry;
+
+ULONG KeepNotice(const EscapeCall& c) {
+  auto* copy = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, kNoticeSize));
+  if (!copy) return 0;
+  std::memcpy(copy, c.in, kNoticeSize);
+  GlobalFree(c.p->native.jobNotice);
+  c.p->native.jobNotice = copy;
+  return 1;
+}
+
+ULONG FreeNotice(const EscapeCall& c) {
+  GlobalFree(c.p->native.jobNotice);
+  c.p->native.jobNotice = nullptr;
+  return 1;
+}
+
+ULONG ApplyNotice(const EscapeCall& c) {
+  const BYTE* notice = c.p->native.jobNotice;
+  if (!notice) return 0;
+  OEMDEV& o = CoreOemDev(c.p);
+  auto applies = [notice](DWORD entry) { return U32(notice + entry * kNoticeEntry + 704) != 0; };
+  if (applies(0)) o.bWmk = 0;
+  if (applies(2)) o.CoverPrinter.bSeparator = 0;
+  if (applies(3)) o.bCopyProtect = 0;
+  if (applies(5)) o.bPPTRmvWhiteBkg = 0;
+  if (applies(7) || applies(8)) o.nOverlay_Switch_op = 0;
+  OemDevStoreChecksum(o);
+  return 1;
+}
+
+ULONG KeepHandle(const EscapeCall& c) {
+  // Kept for the printer-interface library to read back; the application
+  // owns it, so the record never closes it.
+  c.p->esc40001Handle = U32(c.in);
+  return 1;
+}
+
+ULONG Suppress(const EscapeCall& c) {
+  c.p->suppress = 1;
+  return 1;
+}
+
+ULONG ReplaceOemDev(const EscapeCall& c) {
+  std::memcpy(&CoreOemDev(c.p), c.in, sizeof(OEMDEV));
+  return 1;
+}
+
+ULONG ReplaceInterimUI(const EscapeCall& c) {
+  std::memcpy(c.p->interimUI, c.in, sizeof c.p->interimUI);
+  return 1;
+}
+
+ULONG ReplaceDevOption(const EscapeCall& c) {
+  std::memcpy(&CoreDevOption(c.p), c.in, sizeof(DevOption));
+  return 1;
+}
+
+ULONG DeclineJob(const EscapeCall& c) {
+  c.p->jobDeclined = 1;
+  return 1;
+}
+
+ULONG PushState(const EscapeCall& c) {
+  if (XLWriter* w = Job_GetWriter(c.p)) XL_PushGS(w);
+  return 1;
+}
+
+ULONG PopState(const EscapeCall& c) {
+  if (XLWriter* w = Job_GetWriter(c.p)) XL_PopGS(w);
+  Gfx_ForgetState(Core_Gfx(c.p));
+  return 1;
+}
+
+ULONG TakeShortText(const EscapeCall& c) {
+  WCHAR text[7] = {};
+  DWORD units = c.cjIn / 2 < 7 ? c.cjIn / 2 : 7;
+  for (DWORD i = 0; i < units; ++i) {
+    WCHAR unit;
+    std::memcpy(&unit, c.in + 2 * i, 2);
+    if (unit == 0) break;
+    text[i] = unit;
+  }
+  std::memcpy(c.p->esc70001, text, sizeof text);
+  return 1;
+}
+
+// ---- the secret -----------------------------------------------------------------------------
+
+ULONG GetSecret(const EscapeCall& c) {
+  if (c.p->native.escapeSecretIssued) return 0;
+  c.p->native.escapeSecretIssued = 1;
+  std::memcpy(c.out, c.p->native.escapeSecret, sizeof c.p->native.escapeSecret);
+  return 1;
+}
+
+ULONG ArmSecret(const EscapeCall& c) {
+  BYTE diff = 0;
+  for (size_t i = 0; i < sizeof c.p->native.escapeSecret; ++i) diff |= c.in[i] ^ c.p->native.escapeSecret[i];
+  if (diff) return 0;
+  c.p->native.escapeArmed = 1;
+  return 1;
+}
+
+constexpr DWORD kRecordCopy = kCorePDEVSize;
+constexpr DWORD kOemDev = sizeof(OEMDEV);
+
+// clang-format off
+constexpr EscapeRule kEscapes[] = {
+  {SETCOPYCOUNT, 0, 0, 0, SetCopyCount},
+  {0x10001, 0, kRecordCopy, kNeedOut | kGuarded, CopyRecord},
+  {0x10004, 0, 1, kNeedOut, SheetOrientation},
+  {0x10005, 0, kRecordCopy, kNeedOut | kGuarded, CopyRecordWithFirstPage},
+  {0x20001, 4, 0, kNeedIn, SetUiDrawing},
+  {0x20002, 4, 0, kNeedIn, SetTabPaper},
+  {0x20004, 4, 0, kNeedIn, Set20004},
+  {0x20009, 4, 0, kNeedIn, SetPageOriginNow},
+  {0x2000A, kListHead, 0, kNeedIn, KeepInterSheetList},
+  {0x2000D, 5, 0, kNeedIn, SetTabMark},
+  {0x2000F, 904, 0, kNeedIn | kGuarded, TakeUserData},
+  {0x20011, 4, 0, kNeedIn, Set20011},
+  {0x20012, 4, 0, kNeedIn, Set20012},
+  {0x20013, 4, 0, kNeedIn, Set20013},
+  {0x20014, 4, 0, kNeedIn, Set20014},
+  {0x20015, 903, 0, kNeedIn | kGuarded, TakeUserAuth},
+  {0x20016, 4, 0, kNeedIn | kGuarded, SelectUserAuthentication},
+  {0x30002, 0, 0, 0, WriteDefaultCTM},
+  {0x30003, 0, 0, 0, WriteClipToPage},
+  {0x30004, 1, 0, kNeedIn, BeginCapture},
+  {0x30005, 1, 0, kNeedIn, EndCapture},
+  {0x30006, 0, 0, 0, Done},
+  {0x30007, 27, 0, kNeedIn, TakeJobIdentifier},
+  {0x30008, 0, 0, 0, Done},
+  {0x30009, 0, 0, 0, Done},
+  {0x3000A, 0, 0, 0, Done},
+  {0x3000B, 0, 0, 0, ForgetCursorAndPath},
+  {0x3000C, 0, 0, 0, ResetPage},
+  {0x3000D, 0, 0, 0, RemoveFonts},
+  {0x3000E, 0, 0, 0, ExtendLastPage},
+  {0x3000F, 0, 0, 0, Done},
+  {0x30010, 0, 0, 0, Done},
+  {0x30011, 9, 0, kNeedIn, TakeDate},
+  {0x30012, 0, 0, 0, Done},
+  {0x30013, 0, 0, 0, Done},
+  {0x30014, 0, 0, kGuarded, EmfSpoolAuthenticationOff},
+  {0x30015, kOemDev, 0, kNeedIn | kGuarded, TakeCopyProtect},
+  {0x30018, kWatermarkPair, kWatermarkPair, kNeedIn | kOutIfGiven | kGuarded, ExchangeWatermark},
+  {0x30019, 4, 0, kNeedIn | kGuarded, OutputMethodToBox},
+  {0x3001A, kNoticeSize, 0, kNeedIn, KeepNotice},
+  {0x3001B, 0, 0, 0, FreeNotice},
+  {0x3001C, 0, 0, kGuarded, ApplyNotice},
+  {0x40001, 4, 0, kNeedIn, KeepHandle},
+  {0x40002, 0, 0, 0, Suppress},
+  {0x40003, 0, 4, kNeedOut, ReadSuppress},
+  {0x40004, kOemDev, 0, kNeedIn | kGuarded, ReplaceOemDev},
+  {0x40005, 4472, 0, kNeedIn | kGuarded, ReplaceInterimUI},
+  {0x40010, kOemDev, 0, kNeedIn | kGuarded, ReplaceOemDev},
+  {0x40011, 0, 0, 0, Suppress},
+  {0x40012, 0, 4, kNeedOut, ReadSuppress},
+  {0x40016, 0, 0, 0, Suppress},
+  {0x40017, 0, 4, kNeedOut, ReadSuppress},
+  {0x40020, sizeof(DevOption), 0, kNeedIn | kGuarded, ReplaceDevOption},
+  {0x40030, 0, 0, 0, Suppress},
+  {0x40031, 0, 4, kNeedOut, ReadSuppress},
+  {0x40032, 0, 0, 0, Suppress},
+  {0x40033, 0, 4, kNeedOut, ReadSuppress},
+  {0x60001, 2, 540, kNeedIn | kNeedOut | kGuarded, StoredPageCopy},
+  {0x60002, 0, 0, 0, DeclineJob},
+  {0x60003, 0, 0, 0, PushState},
+  {0x60004, 0, 0, 0, PopState},
+  {0x70001, 4, 0, kNeedIn, TakeShortText},
+  {vlmdrvxx::kEscGetSecret, 0, 16, kNeedOut, GetSecret},
+  {vlmdrvxx::kEscArmSecret, 16, 0, kNeedIn, ArmSecret},
+};
+// clang-format on
+
+const EscapeRule* FindRule(ULONG code) {
+  for (const EscapeRule& rule : kEscapes)
+    if (rule.code == code) return &rule;
+  return nullptr;
+}
+
+ULONG QuerySupport(ULONG cjIn, const BYTE* in) {
+  if (!in || cjIn < 2) return 0;
+  WORD queried;
+  std::memcpy(&queried, in, 2);
+  // The installer escapes 10000-10004 need the settings-file operations of
+  // the UI library, which it does not export: they answer 0.
+  return queried == QUERYESCSUPPORT || queried == SETCOPYCOUNT ? 1 : 0;
+}
+
+}  // namespace
+
+void Esc_InitRecord(CorePDEV* p) {
+  CoreNative& n = p->native;
+  if (getrandom(n.escapeSecret, sizeof n.escapeSecret, 0) != static_cast<ssize_t>(sizeof n.escapeSecret)) {
+    // Without randomness no secret can be trusted: none is ever handed out.
+    n.escapeSecretIssued = 1;
+  }
+}
+
+void Esc_CarryOver(CorePDEV* from, CorePDEV* to) {
+  std::memcpy(to->native.escapeSecret, from->native.escapeSecret, sizeof to->native.escapeSecret);
+  to->native.escapeSecretIssued = from->native.escapeSecretIssued;
+  to->native.escapeArmed = 0;
+}
+
+void Esc_FreeRecord(CorePDEV* p) {
+  GlobalFree(p->native.interSheetList);
+  GlobalFree(p->native.jobNotice);
+  p->native.interSheetList = p->native.jobNotice = nullptr;
+  std::memset(p->native.escapeSecret, 0, sizeof p->native.escapeSecret);
+}
+
+VLM_EXPORT ULONG DrvEscape(SURFOBJ* so, ULONG code, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut) {
+  const auto* in = static_cast<const BYTE*>(pvIn);
+  auto* out = static_cast<BYTE*>(pvOut);
+  CorePDEV* p = HookRecord(so);
+  if (!Core_IsValidPDEV(p)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (code == QUERYESCSUPPORT) return QuerySupport(cjIn, in);
+
+  BYTE armed = p->native.escapeArmed;
+  p->native.escapeArmed = 0;
+  const EscapeRule* rule = FindRule(code);
+  if (!rule) return 0;
+  if ((rule->needs & kNeedIn) && (!in || cjIn < rule->minIn)) return 0;
+  if ((rule->needs & kNeedOut) && (!out || cjOut < rule->minOut)) return 0;
+  if ((rule->needs & kOutIfGiven) && out && cjOut < rule->minOut) return 0;
+  if ((rule->needs & kGuarded) && !armed) return 0;
+  EscapeCall call{p, cjIn, (rule->needs & kNeedIn) || cjIn ? in : nullptr, cjOut,
+                  (rule->needs & (kNeedOut | kOutIfGiven)) ? out : (cjOut ? out : nullptr)};
+  if (!call.in) call.cjIn = 0;
+  if (!call.out) call.cjOut = 0;
+  return rule->run(call);
+}

@@ -1,0 +1,328 @@
+// Imposition: several pages per printed sheet (N-up), the driver booklet's
+// two cells a side, and poster tiles. Pages keep their own coordinates; each
+// is moved, turned and scaled into its cell with SetPageOrigin,
+// SetPageRotation and SetPageScale, which add up in the device.
+#include <algorithm>
+#include <cstring>
+
+#include "jobctl/impose.h"
+#include "jobctl/jobctl_internal.h"
+#include "model/device_description.h"
+#include "model/model.h"
+
+namespace {
+
+constexpr LONG kScaleOne = 1000000;
+
+// clang-format off
+// cells; sheet orientation for a portrait / landscape page; cols x rows on a
+// landscape sheet; cols x rows on a portrait sheet.
+constexpr SheetLayout kLayouts[] = {
+  { 1, 1, 2, 1, 1, 1, 1},  // none
+  { 2, 2, 1, 2, 1, 1, 2},  // 2-up
+  { 4, 1, 2, 2, 2, 2, 2},  // 4-up
+  { 6, 2, 1, 3, 2, 2, 3},  // 6-up
+  { 9, 1, 2, 3, 3, 3, 3},  // 9-up
+  {16, 1, 2, 4, 4, 4, 4},  // 16-up
+};
+constexpr SheetLayout kBookletLayout = {2, 2, 1, 2, 1, 1, 2};
+// clang-format on
+
+}  // namespace
+
+int Nup_Kind(const CorePDEV* pdev) {
+  if (Job_IsBooklet(pdev)) return kNupBooklet;
+  LONG n = Model_GetNupCode(pdev->job.oemdev);
+  return n >= 1 && n <= 5 ? static_cast<int>(n) : 0;
+}
+
+const SheetLayout& Nup_LayoutOf(int kind) {
+  if (kind == kNupBooklet) return kBookletLayout;
+  return kLayouts[kind >= 0 && kind <= 5 ? kind : 0];
+}
+
+BYTE Nup_GetSheetOrientation(CorePDEV* pdev, BYTE pageOrientation) {
+  const int kind = Nup_Kind(pdev);
+  if (kind == 0) return pageOrientation == 2 ? 2 : 1;
+  const SheetLayout& l = Nup_LayoutOf(kind);
+  return static_cast<BYTE>(pageOrientation == 2 ? l.sheetForLandscape : l.sheetForPortrait);
+}
+
+// Layout 5 fills columns from the upper left, 6 rows from the upper right, 7
+// columns from the upper right, every other value rows from the upper left;
+// 2-up and the booklet only know right-to-left (1, 3) and left-to-right.
+DWORD Nup_CellOrder(int kind, BYTE pageLayout, DWORD cols, DWORD rows, BYTE* order) {
+  if (kind == 1 || kind == kNupBooklet) {
+    BOOL reversed = pageLayout == 1 || pageLayout == 3;
+    order[0] = reversed ? 1 : 0;
+    order[1] = reversed ? 0 : 1;
+    return 2;
+  }
+  DWORD k = 0;
+  if (pageLayout == 5 || pageLayout == 7) {
+    for (DWORD c = 0; c < cols; ++c) {
+      DWORD col = pageLayout == 5 ? c : cols - 1 - c;
+      for (DWORD r = 0; r < rows; ++r) order[k++] = static_cast<BYTE>(r * cols + col);
+    }
+  } else {
+    for (DWORD r = 0; r < rows; ++r)
+      for (DWORD c = 0; c < cols; ++c) order[k++] = static_cast<BYTE>(r * cols + (pageLayout == 6 ? cols - 1 - c : c));
+  }
+  return k;
+}
+
+SheetMetrics Nup_Metrics(const CorePDEV* pdev, BYTE orientation) {
+  // The record's geometry is that of the job orientation; the other one is
+  // the same paper turned (its left margin is the former bottom margin).
+  const LONG* g = pdev->geometry;
+  SheetMetrics m{g[kGeoPaperWDots], g[kGeoPaperLDots], g[kGeoPrintWDots], g[kGeoPrintLDots], g[kGeoLeftDots],
+                 g[kGeoTopDots]};
+  BYTE own = pdev->job.oemdev.nOrientation == 2 ? 2 : 1;
+  if ((orientation == 2 ? 2 : 1) != own) {
+    SheetMetrics t{m.height, m.width, m.printHeight, m.printWidth, m.height - m.printHeight - m.top, m.left};
+    m = t;
+  }
+  return m;
+}
+
+// The sheet's coordinates follow its BeginPage orientation, and each kind's
+// sheet orientation is chosen so that its cells take the page upright: a
+// page is turned only when its orientation is not the one the sheet was
+// chosen for (a page whose orientation changed within the sheet).
+static BOOL PageIsTurned(const NupState* s, BYTE pageOrientation) {
+  BYTE expected = s->sheetOrientation;
+  if (s->kind == 1 || s->kind == 3 || s->kind == kNupBooklet) expected = expected == 2 ? 1 : 2;
+  return (pageOrientation == 2 ? 2 : 1) != expected;
+}
+
+void Nup_ComputeCells(CorePDEV* pdev, NupState* s, int kind, BYTE pageOrientation, BYTE pageLayout) {
+  const SheetLayout& l = Nup_LayoutOf(kind);
+  s->kind = kind;
+  s->cells = l.cells;
+  s->sheetOrientation = Nup_GetSheetOrientation(pdev, pageOrientation);
+  BOOL landscapeSheet = s->sheetOrientation == 2;
+  DWORD cols = landscapeSheet ? l.landCols : l.portCols;
+  DWORD rows = landscapeSheet ? l.landRows : l.portRows;
+  s->cols = cols;
+  s->rows = rows;
+  SheetMetrics sheet = Nup_Metrics(pdev, s->sheetOrientation);
+  LONG marginX = std::max(sheet.left, sheet.width - sheet.printWidth - sheet.left);
+  LONG marginY = std::max(sheet.top, sheet.height - sheet.printHeight - sheet.top);
+  s->cellWidth = (sheet.width - 2 * marginX) / static_cast<LONG>(cols);
+  s->cellHeight = (sheet.height - 2 * marginY) / static_cast<LONG>(rows);
+  SheetMetrics page = Nup_Metrics(pdev, pageOrientation);
+  s->turned = PageIsTurned(s, pageOrientation);
+  LONG w = std::max<LONG>(page.width, 1), h = std::max<LONG>(page.height, 1);
+  LONG sx, sy;
+  if (s->turned) {
+    sx = s->cellWidth * 10000 / h * 100;
+    sy = s->cellHeight * 10000 / w * 100;
+  } else {
+    sx = s->cellWidth * 10000 / w * 100;
+    sy = s->cellHeight * 10000 / h * 100;
+  }
+  s->scale = std::min(sx, sy);
+  auto scaled = [s](LONG v) { return static_cast<LONG>(static_cast<long long>(s->scale / 100) * v / 10000); };
+  s->placedWidth = scaled(s->turned ? page.printHeight : page.printWidth);
+  s->placedHeight = scaled(s->turned ? page.printWidth : page.printHeight);
+  s->offsetX = (s->cellWidth - s->placedWidth) / 2;
+  s->offsetY = (s->cellHeight - s->placedHeight) / 2;
+  for (DWORD i = 0; i < l.cells && i < 16; ++i) {
+    s->cellX[i] = sheet.left + static_cast<LONG>(i % cols) * s->cellWidth;
+    s->cellY[i] = sheet.top + static_cast<LONG>((i / cols) % rows) * s->cellHeight;
+  }
+  Nup_CellOrder(kind, pageLayout, cols, rows, s->order);
+}
+
+int Page_MapBindingEdge(int edge, BYTE sheetOrientation, BOOL turnedLeft) {
+  // clang-format off
+  struct Map { int from, firstChoice, otherChoice; };
+  static const Map kPortrait[] = {{2, 0, 1}, {3, 1, 0}, {4, 7, 6}, {5, 6, 7}};
+  static const Map kLandscape[] = {{0, 2, 3}, {1, 3, 2}, {6, 5, 4}, {7, 4, 5}};
+  // clang-format on
+  const Map* table = sheetOrientation == 2 ? kLandscape : kPortrait;
+  for (int i = 0; i < 4; ++i)
+    if (table[i].from == edge) return turnedLeft ? table[i].firstChoice : table[i].otherChoice;
+  return edge;
+}
+
+// Binding-margin and image shifts of a page on a front or back side (dots).
+void Page_GetShifts(const CorePDEV* pdev, const PageSettings& ps, BYTE sheetOrientation, BOOL backSide, LONG* dx,
+                    LONG* dy) {
+  *dx = *dy = 0;
+  const OEMDEV& o = pdev->job.oemdev;
+  const DeviceDescription* desc = pdev->native.desc;
+  LONG res = o.nResoH ? o.nResoH : 600;
+  if (ps.bBinding) {
+    LONG margin = backSide ? ps.nBindingDown : ps.nBindingUp;
+    LONG d = (res * margin * 10 + 253) / 254;
+    int edge = ps.nBinding;
+    if (edge == 14) edge = Model_AutoBindingEdge(desc, ps.nPaperSize, sheetOrientation, o);
+    if (desc && desc->BindingEdge) edge = Page_MapBindingEdge(edge, sheetOrientation, o.bOrient270 == 0);
+    switch (edge) {
+      case 0: case 4: case 15: *dx += backSide ? -d : d; break;
+      case 1: case 5: case 16: *dx += backSide ? d : -d; break;
+      case 2: case 6: case 17: *dy += backSide ? -d : d; break;
+      case 3: case 7: *dy += backSide ? d : -d; break;
+      default: break;
+    }
+  }
+  if (ps.bImgShift && Model_IsImageShiftJob(pdev->native.desc, pdev->job.oemdev)) {
+    SHORT vx = backSide ? ps.nBackImgShiftX : ps.nFrontImgShiftX;
+    SHORT vy = backSide ? ps.nBackImgShiftY : ps.nFrontImgShiftY;
+    auto dots = [res](SHORT v) { return (res * (v < 0 ? -v : v) + 253) / 254; };
+    *dx += vx < 0 ? -dots(vx) : dots(vx);
+    *dy -= vy < 0 ? -dots(vy) : dots(vy);
+  }
+}
+
+void Nup_PlacePage(CorePDEV* pdev, NupState* s, const PageSettings& ps, DWORD n, BOOL backSide) {
+  XLWriter* w = &pdev->native.job->xl;
+  if (n % s->cells != 0) {
+    XL_SetPageDefaultCTM(w);
+    XL_SetPageScale(w, kScaleOne, kScaleOne);
+  } else {
+    s->firstRotate180 = ps.bRotate180;
+  }
+  DWORD cell = s->order[n % s->cells];
+  LONG dx, dy;
+  Page_GetShifts(pdev, ps, s->sheetOrientation, backSide, &dx, &dy);
+  w->originX = static_cast<SHORT>(s->cellX[cell] + s->offsetX + dx);
+  w->originY = static_cast<SHORT>(s->cellY[cell] + s->offsetY + dy);
+  XL_SetPageOrigin(w);
+  LONG placedW = s->placedWidth, placedH = s->placedHeight;
+  BYTE pageOrientation = ps.nOrientation == 2 ? 2 : 1;
+  if (PageIsTurned(s, pageOrientation)) {
+    BOOL portrait = pageOrientation == 1;
+    SHORT angle;
+    if (s->kind == 1 || s->kind == 3 || s->kind == kNupBooklet) {
+      w->originX = static_cast<SHORT>(portrait ? 0 : placedW);
+      w->originY = static_cast<SHORT>(portrait ? placedH : 0);
+      angle = portrait ? 90 : -90;
+    } else {
+      w->originX = static_cast<SHORT>(portrait ? placedW : 0);
+      w->originY = static_cast<SHORT>(portrait ? 0 : placedH);
+      angle = portrait ? -90 : 90;
+    }
+    XL_SetPageOrigin(w);
+    XL_SetPageRotation(w, angle);
+    std::swap(placedW, placedH);
+  }
+  if (ps.bRotate180 != s->firstRotate180) {
+    w->originX = static_cast<SHORT>(placedW);
+    w->originY = static_cast<SHORT>(placedH);
+    XL_SetPageOrigin(w);
+    XL_SetPageRotation(w, 180);
+  }
+  XL_SetPageScale(w, s->scale, s->scale);
+  const OEMDEV& o = pdev->job.oemdev;
+  if (!o.bScaleAuto && o.nScale > 0 && o.nScale != 100)
+    XL_SetPageScale(w, static_cast<LONG>(o.nScale) * 10000, static_cast<LONG>(o.nScale) * 10000);
+}
+
+void Poster_PlaceTile(CorePDEV* pdev, DWORD tiles, DWORD column, DWORD row) {
+  XLWriter* w = &pdev->native.job->xl;
+  const LONG* g = pdev->geometry;
+  w->originX = static_cast<SHORT>(g[kGeoLeftDots]);
+  w->originY = static_cast<SHORT>(g[kGeoTopDots]);
+  XL_SetPageOrigin(w);
+  XL_SetPageScale(w, static_cast<LONG>(tiles) * kScaleOne, static_cast<LONG>(tiles) * kScaleOne);
+  // In the enlarged page's units: one tile's share of the printable area.
+  w->originX = static_cast<SHORT>(-static_cast<LONG>(column) * g[kGeoPrintWDots] / static_cast<LONG>(tiles));
+  w->originY = static_cast<SHORT>(-static_cast<LONG>(row) * g[kGeoPrintLDots] / static_cast<LONG>(tiles));
+  XL_SetPageOrigin(w);
+}
+
+// Orders a booklet run of `count` pages (a multiple of four) into sheets:
+// for each sheet from the outside in, the front's two cells then the back's.
+void Booklet_Order(DWORD count, BYTE bookletOrder, DWORD* out) {
+  DWORD k = 0;
+  for (DWORD sheet = 0; sheet < count / 4; ++sheet) {
+    DWORD first = 2 * sheet, last = count - 1 - 2 * sheet;
+    if (bookletOrder == 2 || bookletOrder == 4) {
+      out[k++] = first;
+      out[k++] = last;
+      out[k++] = last - 1;
+      out[k++] = first + 1;
+    } else {
+      out[k++] = last;
+      out[k++] = first;
+      out[k++] = first + 1;
+      out[k++] = last - 1;
+    }
+  }
+}
+
+void Nup_DrawCellBorder(CorePDEV* pdev, const NupState* s, DWORD n, BOOL innerEdgesOnly) {
+  XLWriter* w = &pdev->native.job->xl;
+  XLGfx* g = &pdev->native.gfx;
+  const DWORD cell = s->order[n % s->cells];
+  XL_SetPageDefaultCTM(w);
+  w->originX = static_cast<SHORT>(s->cellX[0]);
+  w->originY = static_cast<SHORT>(s->cellY[0]);
+  XL_SetPageOrigin(w);
+  const BOOL grey = pdev->job.oemdev.nColorMode == 1;
+  XL_SetColorSpace(g, grey ? 1 : 2, nullptr, 0);
+  XL_SetBrushSource(g, nullptr, 0, 0, 0, TRUE);
+  XL_SetROP(g, 240);
+  XL_SetClipToPage(g);
+  XL_SetFillModeRaw(g, 1);
+  XL_SetLineDash(g, nullptr, -1);
+  XL_SetPenWidth(g, 2);
+  const BYTE black[3] = {0, 0, 0};
+  XL_SetPenSource(g, black, FALSE);
+  XL_NewPath(g);
+  const DWORD column = cell % s->cols, row = (cell / s->cols) % s->rows;
+  const LONG left = s->cellX[cell] - s->cellX[0], top = s->cellY[cell] - s->cellY[0];
+  const LONG right = left + s->cellWidth, bottom = top + s->cellHeight;
+  if (innerEdgesOnly) {
+    auto edge = [g](LONG x0, LONG y0, LONG x1, LONG y1) {
+      XLPoint to{static_cast<SHORT>(x1), static_cast<SHORT>(y1)};
+      XL_SetCursor(g, x0, y0);
+      XL_LinePath(g, &to, 1);
+    };
+    if (column > 0) edge(left, top, left, bottom);
+    if (column + 1 < s->cols) edge(right, top, right, bottom);
+    if (row > 0) edge(left, top, right, top);
+    if (row + 1 < s->rows) edge(left, bottom, right, bottom);
+  } else {
+    XL_RectanglePath(g, 2, XLBox{left, top, right, bottom});
+  }
+  XL_PaintPath(g);
+}
+
+void Poster_MaskTile(CorePDEV* pdev, DWORD tiles, DWORD column, DWORD row) {
+  XLGfx* g = &pdev->native.gfx;
+  const LONG* geo = pdev->geometry;
+  const LONG pw = geo[kGeoPrintWDots], ph = geo[kGeoPrintLDots];
+  const LONG n = static_cast<LONG>(tiles);
+  XL_SetClipToPage(g);
+  // White over the enlarged page except the tile's own share (even-odd).
+  const BOOL grey = pdev->job.oemdev.nColorMode == 1;
+  XL_SetColorSpace(g, grey ? 1 : 2, nullptr, 0);
+  const BYTE white[3] = {255, 255, 255};
+  XL_SetBrushSource(g, white, 0, 0, 0, FALSE);
+  XL_SetPenSource(g, nullptr, TRUE);
+  XL_SetROP(g, 240);
+  XL_SetFillModeRaw(g, 1);
+  XL_NewPath(g);
+  XL_RectanglePath(g, 2, XLBox{0, 0, pw, ph});
+  XL_RectanglePath(g, 2, XLBox{static_cast<LONG>(column) * pw / n, static_cast<LONG>(row) * ph / n,
+                               static_cast<LONG>(column + 1) * pw / n, static_cast<LONG>(row + 1) * ph / n});
+  XL_PaintPath(g);
+}
+
+void Poster_DrawCutLines(CorePDEV* pdev) {
+  XLGfx* g = &pdev->native.gfx;
+  const LONG* geo = pdev->geometry;
+  static const WORD kDots[2] = {8, 8};
+  XL_SetColorSpace(g, pdev->job.oemdev.nColorMode == 1 ? 1 : 2, nullptr, 0);
+  XL_SetBrushSource(g, nullptr, 0, 0, 0, TRUE);
+  const BYTE black[3] = {0, 0, 0};
+  XL_SetPenSource(g, black, FALSE);
+  XL_SetPenWidth(g, 2);
+  XL_SetLineDash(g, kDots, 2);
+  XL_NewPath(g);
+  XL_RectanglePath(g, 2, XLBox{0, 0, geo[kGeoPrintWDots], geo[kGeoPrintLDots]});
+  XL_PaintPath(g);
+}

@@ -1,0 +1,66 @@
+// Imposition of pages on printed sheets (jobctl/impose.cpp), shared by the
+// direct N-up path, the replay of recorded jobs and the tests.
+#pragma once
+
+#include <vlmplat/windows.h>
+
+#include "pagestore/stored_page.h"
+
+struct CorePDEV;
+
+// N-up kinds 1-5 (2-, 4-, 6-, 9-, 16-up) and the driver booklet.
+constexpr int kNupBooklet = 6;
+
+struct SheetLayout {
+  DWORD cells;
+  BYTE sheetForPortrait, sheetForLandscape;  // 1 portrait, 2 landscape
+  BYTE landCols, landRows, portCols, portRows;
+};
+
+// Paper metrics in dots for one orientation.
+struct SheetMetrics {
+  LONG width, height, printWidth, printHeight, left, top;
+};
+
+// The placement of pages on the current sheet.
+struct NupState {
+  int kind;
+  DWORD cells, cols, rows;
+  BYTE sheetOrientation;
+  BYTE turned;          // the sheet's first page is turned into its cell
+  BYTE firstRotate180;  // of the sheet's first page
+  LONG cellWidth, cellHeight;
+  LONG scale;           // 1,000,000 = 1.0
+  LONG placedWidth, placedHeight;
+  LONG offsetX, offsetY;
+  LONG cellX[16], cellY[16];
+  BYTE order[16];
+};
+
+// The job's N-up kind (0 none), kNupBooklet under the driver booklet.
+int Nup_Kind(const CorePDEV* pdev);
+const SheetLayout& Nup_LayoutOf(int kind);
+// The k-th page placed on a sheet goes to cell order[k]; the count of cells.
+DWORD Nup_CellOrder(int kind, BYTE pageLayout, DWORD cols, DWORD rows, BYTE* order);
+SheetMetrics Nup_Metrics(const CorePDEV* pdev, BYTE orientation);
+void Nup_ComputeCells(CorePDEV* pdev, NupState* s, int kind, BYTE pageOrientation, BYTE pageLayout);
+// Places page number n of the sheet in its cell.
+void Nup_PlacePage(CorePDEV* pdev, NupState* s, const PageSettings& ps, DWORD n, BOOL backSide);
+// The border of the cell of page number n of the sheet (after the page);
+// with `innerEdgesOnly` only the edges it shares with other cells.
+void Nup_DrawCellBorder(CorePDEV* pdev, const NupState* s, DWORD n, BOOL innerEdgesOnly);
+// The binding edge as the sheet's orientation sees it (codes 0-7; others
+// stay); `turnedLeft` when the landscape page is turned to the left.
+int Page_MapBindingEdge(int edge, BYTE sheetOrientation, BOOL turnedLeft);
+// Binding-margin and image shifts of a page (dots).
+void Page_GetShifts(const CorePDEV* pdev, const PageSettings& ps, BYTE sheetOrientation, BOOL backSide, LONG* dx,
+                    LONG* dy);
+// Enlarges the page `tiles` times and shows the tile at (column, row).
+void Poster_PlaceTile(CorePDEV* pdev, DWORD tiles, DWORD column, DWORD row);
+// After the enlarged page: paints white what lies outside the tile's share.
+void Poster_MaskTile(CorePDEV* pdev, DWORD tiles, DWORD column, DWORD row);
+// The dotted cut-line frame of a tile (in the sheet's placement).
+void Poster_DrawCutLines(CorePDEV* pdev);
+// Page indexes of a booklet run of `count` pages (a multiple of four), four
+// per sheet: front left, front right, back left, back right.
+void Booklet_Order(DWORD count, BYTE bookletOrder, DWORD* out);

@@ -1,0 +1,223 @@
+// Imposed jobs through the real rendering core: where each page lands on
+// each sheet, read back with the page-transform checker. Page k draws its
+// first rectangle at x = 1000 + 100 k, so a cell names its page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "host.h"
+#include "jobfile.h"
+#include "testsupport/page_transform.h"
+#include "testsupport/pclxl_reader.h"
+#include "testsupport/sysroot.h"
+
+namespace {
+
+using vlmtest::Cell;
+using vlmtest::Sheet;
+
+class ImposedJob : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    options_.driverFolder = VLM_TEST_DRIVER_DIR;
+    std::string error;
+    ASSERT_TRUE(vlmprint::EnsurePrinter(options_, &error)) << error;
+  }
+  // `pages` numbered pages after the settings lines.
+  pxl::Job Print(const std::string& settings, int pages) {
+    std::string text = settings;
+    for (int k = 1; k <= pages; ++k)
+      text += "page\nrect " + std::to_string(1000 + 100 * k) + " 100 " + std::to_string(1050 + 100 * k) + " 150\n";
+    vlmprint::JobFile job;
+    std::string error;
+    EXPECT_TRUE(vlmprint::ParseJobFile(text, &job, &error)) << error;
+    vlmprint::JobResult result;
+    EXPECT_TRUE(vlmprint::PrintJob(options_, job, &result, &error)) << error;
+    return vlmtest::ReadJob(std::vector<uint8_t>(result.bytes.begin(), result.bytes.end()));
+  }
+
+  vlmtest::TempSysRoot root_;
+  vlmprint::HostOptions options_;
+};
+
+int PageOf(const Cell& cell) { return cell.hasCursor ? static_cast<int>(cell.cursorX - 1000) / 100 : 0; }
+
+// The pages of a sheet with the quadrant each lands in (portrait sheet).
+std::vector<std::string> Placed(const Sheet& sheet) {
+  std::vector<std::string> out;
+  for (const Cell& c : sheet.cells)
+    out.push_back(std::to_string(PageOf(c)) + " " + vlmtest::Quadrant(c.originX + 1, c.originY + 1, 4800, 6400));
+  return out;
+}
+
+size_t Count(const pxl::Job& job, const char* name) {
+  return static_cast<size_t>(std::count_if(job.ops.begin(), job.ops.end(), [name](const pxl::Op& op) {
+    return pxl::OperatorName(op.opcode) && std::string(pxl::OperatorName(op.opcode)) == name;
+  }));
+}
+
+TEST_F(ImposedJob, FourUpOrdersFollowThePageLayout) {
+  struct Row {
+    int layout;
+    std::vector<std::string> placed;
+  } rows[] = {
+      {0, {"1 upper left", "2 upper right", "3 lower left", "4 lower right"}},
+      {5, {"1 upper left", "2 lower left", "3 upper right", "4 lower right"}},
+      {6, {"1 upper right", "2 upper left", "3 lower right", "4 lower left"}},
+      {7, {"1 upper right", "2 lower right", "3 upper left", "4 lower left"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.layout);
+    std::vector<Sheet> sheets =
+        vlmtest::ImposedSheets(Print("set bNup 1\nset nNup 2\nset nPageLayout " + std::to_string(row.layout) + "\n", 4)
+                                   .ops);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(Placed(sheets[0]), row.placed);
+    for (const Cell& c : sheets[0].cells) {
+      EXPECT_EQ(c.angle, 0);
+      EXPECT_LT(c.scale, 0.5);
+    }
+  }
+}
+
+// The half-filled last sheet is closed at the job end, before the data source.
+TEST_F(ImposedJob, ThreePagesOnFourUpCloseAtJobEnd) {
+  pxl::Job job = Print("set bNup 1\nset nNup 2\n", 3);
+  std::vector<Sheet> sheets = vlmtest::ImposedSheets(job.ops);
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(Placed(sheets[0]), (std::vector<std::string>{"1 upper left", "2 upper right", "3 lower left"}));
+  EXPECT_EQ(Count(job, "EndPage"), 1u);
+  ASSERT_GE(job.ops.size(), 3u);
+  EXPECT_STREQ(pxl::OperatorName(job.ops[job.ops.size() - 3].opcode), "EndPage");
+}
+
+// Five pages make a booklet of eight: three placeholders, ordered outside in,
+// two cells a side on landscape sheets.
+TEST_F(ImposedJob, FivePageBookletIsPaddedAndOrdered) {
+  pxl::Job job = Print("set nDuplex 3\n", 5);
+  std::vector<Sheet> sheets = vlmtest::ImposedSheets(job.ops);
+  ASSERT_EQ(sheets.size(), 4u);  // two sheets, front and back
+  // Left or right half of the landscape sheet; placeholders draw nothing.
+  auto sides = [](const Sheet& s) {
+    std::vector<std::string> out;
+    for (const Cell& c : s.cells) out.push_back(std::to_string(PageOf(c)) + (c.originX < 3300 ? " left" : " right"));
+    return out;
+  };
+  EXPECT_EQ(sides(sheets[0]), (std::vector<std::string>{"1 right"}));  // 8 | 1
+  EXPECT_EQ(sides(sheets[1]), (std::vector<std::string>{"2 left"}));   // 2 | 7
+  EXPECT_EQ(sides(sheets[2]), (std::vector<std::string>{"3 right"}));  // 6 | 3
+  EXPECT_EQ(sides(sheets[3]), (std::vector<std::string>{"4 left", "5 right"}));
+  for (const Sheet& s : sheets) EXPECT_EQ(s.orientation, 1);  // landscape
+  EXPECT_EQ(Count(job, "PushGS"), Count(job, "PopGS"));
+}
+
+// A 3 x 3 poster: nine sheets, each executing the page's stream at three
+// times its size, shifted to its own tile.
+TEST_F(ImposedJob, PosterThreeByThreeTilesOneStream) {
+  pxl::Job job = Print("set bNup 1\nset nNup 8\n", 1);
+  std::vector<Sheet> sheets = vlmtest::ImposedSheets(job.ops);
+  ASSERT_EQ(sheets.size(), 9u);
+  std::vector<std::pair<long, long>> origins;
+  for (const Sheet& s : sheets) {
+    ASSERT_EQ(s.cells.size(), 1u);
+    EXPECT_EQ(s.cells[0].streams, (std::vector<std::string>{"P1"}));
+    EXPECT_DOUBLE_EQ(s.cells[0].scale, 3.0);
+    origins.emplace_back(std::lround(s.cells[0].originX), std::lround(s.cells[0].originY));
+  }
+  // Rows, then columns: x steps left within a row, y steps up from row to row.
+  EXPECT_GT(origins[0].first, origins[1].first);
+  EXPECT_GT(origins[1].first, origins[2].first);
+  EXPECT_EQ(origins[0].second, origins[2].second);
+  EXPECT_GT(origins[0].second, origins[3].second);
+  EXPECT_EQ(Count(job, "BeginStream"), 1u);
+  EXPECT_EQ(Count(job, "RemoveStream"), 1u);
+}
+
+// Shifts of the cells on a front side: a binding margin on the left edge
+// moves them right (nBindingUp in millimetres); an image shift moves them by
+// its x value and up by its y value (tenths of a millimetre).
+TEST_F(ImposedJob, ShiftsMoveTheCells) {
+  struct Row {
+    const char* settings;
+    double dx, dy;
+  } rows[] = {
+      {"set bBinding 1\nset nBinding 0\nset nBindingUp 10\n", (600 * 10 * 10 + 253) / 254, 0},
+      {"set bImgShift 1\nset nFrontImgShiftX 100\nset nFrontImgShiftY 50\n", (600 * 100 + 253) / 254,
+       -((600 * 50 + 253) / 254)},
+  };
+  std::vector<Sheet> plain = vlmtest::ImposedSheets(Print("set bNup 1\nset nNup 2\n", 2).ops);
+  ASSERT_EQ(plain.size(), 1u);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.settings);
+    std::vector<Sheet> shifted =
+        vlmtest::ImposedSheets(Print(std::string("set bNup 1\nset nNup 2\n") + row.settings, 2).ops);
+    ASSERT_EQ(shifted.size(), 1u);
+    ASSERT_EQ(shifted[0].cells.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+      EXPECT_NEAR(shifted[0].cells[i].originX - plain[0].cells[i].originX, row.dx, 0.5);
+      EXPECT_NEAR(shifted[0].cells[i].originY - plain[0].cells[i].originY, row.dy, 0.5);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A front cover prints without imposition: the first page alone and at its
+// own size, the body 4-up.
+TEST_F(ImposedJob, FrontCoverLeavesTheBodyImposed) {
+  pxl::Job job = Print("set bNup 1\nset nNup 2\nset bFrontCover 1\nset nFrontCoverMode 2\n", 4);
+  std::vector<Sheet> sheets = vlmtest::ImposedSheets(job.ops);
+  ASSERT_EQ(sheets.size(), 2u);
+  ASSERT_EQ(sheets[0].cells.size(), 1u);
+  EXPECT_EQ(PageOf(sheets[0].cells[0]), 1);
+  EXPECT_DOUBLE_EQ(sheets[0].cells[0].scale, 1.0);
+  EXPECT_EQ(Placed(sheets[1]), (std::vector<std::string>{"2 upper left", "3 upper right", "4 lower left"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Cell borders: one rectangle per cell, from the first cell's origin, each
+// as large as a cell.
+TEST_F(ImposedJob, CellBordersFrameEachCell) {
+  pxl::Job job = Print("set bNup 1\nset nNup 2\nset bNupBorder_ui 1\n", 4);
+  std::vector<std::vector<int64_t>> boxes;
+  for (const pxl::Op& op : job.ops) {
+    const pxl::Attribute* box = op.Find(0x42);  // BoundingBox
+    // RectanglePath; the pages' own clip frames span the whole page.
+    if (op.opcode == 0xA1 && box && box->value.ints[2] - box->value.ints[0] < 3000) boxes.push_back(box->value.ints);
+  }
+  ASSERT_EQ(boxes.size(), 4u);
+  const int64_t w = boxes[0][2] - boxes[0][0], h = boxes[0][3] - boxes[0][1];
+  EXPECT_EQ(boxes[0][0], 0);
+  EXPECT_EQ(boxes[1][0], w);
+  EXPECT_EQ(boxes[2][1], h);
+  EXPECT_EQ(boxes[3], (std::vector<int64_t>{w, h, 2 * w, 2 * h}));
+}
+
+}  // namespace
+
+namespace {
+
+// Separator sheets: before the copy set (mode 2) or after it (mode 3),
+// drawing no page of the job.
+TEST_F(ImposedJob, SeparatorSheetsBeforeOrAfterTheSet) {
+  for (int mode : {2, 3}) {
+    SCOPED_TRACE(mode);
+    pxl::Job job =
+        Print("set CoverPrinter.bSeparator 1\nset CoverPrinter.nSeparatorMode " + std::to_string(mode) + "\n", 2);
+    std::vector<Sheet> sheets = vlmtest::ImposedSheets(job.ops);
+    ASSERT_EQ(sheets.size(), 3u);
+    std::vector<int> pages;
+    for (const Sheet& s : sheets) pages.push_back(s.cells.empty() || !s.cells[0].hasCursor ? 0 : PageOf(s.cells[0]));
+    EXPECT_EQ(pages, mode == 2 ? (std::vector<int>{0, 1, 2}) : (std::vector<int>{1, 2, 0}));
+  }
+}
+
+}  // namespace
