@@ -238,8 +238,11 @@ BOOL Gfx_PrintableSize(const PrintableArea& area, LONG* width, LONG* length);
 BOOL Gfx_ClipToPrintable(XLGfx* g, BYTE region, const PrintableArea& area);
 
 // ---- pens and brushes -----------------------------------------------------------------------
-// Grey level of a colour.
-BYTE Gfx_GreyLevel(BYTE red, BYTE green, BYTE blue);
+// Grey level of a colour: the weighted sum over 100, inline for the loops
+// over every pixel; (sum * 5243) >> 19 equals sum / 100 for every sum up to 25500.
+inline BYTE Gfx_GreyLevel(BYTE red, BYTE green, BYTE blue) {
+  return static_cast<BYTE>(((DWORD(red) * 30 + DWORD(green) * 59 + DWORD(blue) * 11) * 5243) >> 19);
+}
 
 // Flag bits of Gfx_SelectPen.
 constexpr DWORD GFX_PEN_BLACK_ALLOWED = 0x1;  // black-only output may turn the pen black
