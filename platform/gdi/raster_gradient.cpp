@@ -17,16 +17,13 @@ struct Colour16 {
 
 Colour16 VertexColour(const TRIVERTEX& v) { return Colour16{{v.Red, v.Green, v.Blue}}; }
 
-Wide Edge(const TRIVERTEX& a, const TRIVERTEX& b, int64_t x, int64_t y) {
-  return Wide(int64_t(b.x) - a.x) * (y - a.y) - Wide(int64_t(b.y) - a.y) * (x - a.x);
-}
-
 // With the vertices ordered so that the interior is positive, an edge is a
 // top edge when it runs rightwards horizontally and a left edge when it runs upwards.
 bool TopLeft(const TRIVERTEX& a, const TRIVERTEX& b) { return (a.y == b.y && b.x > a.x) || b.y < a.y; }
 
 // Floor division and its remainder (0 <= remainder < divisor, divisor > 0).
-void FloorDivide(Wide n, Wide d, Wide* q, Wide* r) {
+template <typename T>
+void FloorDivide(T n, T d, T* q, T* r) {
   *q = n / d;
   *r = n % d;
   if (*r < 0) {
@@ -35,13 +32,22 @@ void FloorDivide(Wide n, Wide d, Wide* q, Wide* r) {
   }
 }
 
+// The least k with base + k * step >= threshold (step > 0).
+template <typename T>
+T FirstAtLeast(T base, T step, T threshold) {
+  T q, r;
+  FloorDivide(threshold - base, step, &q, &r);
+  return r != 0 ? q + 1 : q;
+}
+
 // A linear quantity along a row, n(x) = n(x0) + (x - x0) * step, held as its
 // quotient and remainder by a fixed divisor, so that stepping by one pixel
 // takes additions only. Inside a triangle n is never negative, so the floor
 // quotient equals the truncated one.
+template <typename T>
 struct SteppedQuotient {
-  Wide q = 0, r = 0, stepQ = 0, stepR = 0, divisor = 1;
-  void Start(Wide n, Wide step, Wide d) {
+  T q = 0, r = 0, stepQ = 0, stepR = 0, divisor = 1;
+  void Start(T n, T step, T d) {
     divisor = d;
     FloorDivide(n, d, &q, &r);
     FloorDivide(step, d, &stepQ, &stepR);
@@ -104,7 +110,6 @@ void FillRect(const Bits& dst, const std::vector<RECTL>& clipRects, const TRIVER
     for (int k = 0; k < 3; ++k) c[k] = ca.c[k] + (cb.c[k] - ca.c[k]) * pos / span;
     return pixel(c[0], c[1], c[2]);
   };
-  std::vector<ULONG> columns;
   for (const RECTL& cr : clipRects) {
     RECTL r = Intersect(box, cr);
     if (Empty(r)) continue;
@@ -112,66 +117,99 @@ void FillRect(const Bits& dst, const std::vector<RECTL>& clipRects, const TRIVER
       for (LONG y = r.top; y < r.bottom; ++y) FillRun(dst, y, r.left, r.right, at(y));
       continue;
     }
-    // Every row of the rectangle is the same: its values once, then runs of equal values.
-    columns.resize(size_t(r.right - r.left));
-    for (LONG x = r.left; x < r.right; ++x) columns[size_t(x - r.left)] = at(x);
-    for (LONG y = r.top; y < r.bottom; ++y) {
-      for (LONG x = r.left; x < r.right;) {
-        const ULONG v = columns[size_t(x - r.left)];
-        LONG end = x + 1;
-        while (end < r.right && columns[size_t(end - r.left)] == v) ++end;
-        FillRun(dst, y, x, end, v);
-        x = end;
+    // Every row of the rectangle is the same: the first one pixel by pixel,
+    // the others copied from it where pixels are whole bytes.
+    BYTE* first = dst.scan0 + static_cast<ptrdiff_t>(r.top) * dst.delta;
+    for (LONG x = r.left; x < r.right; ++x) VlmWritePixel(first, x, dst.bpp, at(x));
+    const size_t offset = size_t(r.left) * dst.bpp / 8, length = size_t(r.right - r.left) * dst.bpp / 8;
+    for (LONG y = r.top + 1; y < r.bottom; ++y) {
+      BYTE* row = dst.scan0 + static_cast<ptrdiff_t>(y) * dst.delta;
+      if (dst.bpp % 8 == 0) {
+        std::memcpy(row + offset, first + offset, length);
+        continue;
       }
+      for (LONG x = r.left; x < r.right; ++x) VlmWritePixel(row, x, dst.bpp, VlmReadPixel(first, x, dst.bpp));
     }
   }
 }
 
+// T holds every edge function over the triangle's box and every colour
+// numerator inside it: 64 bits for triangles of ordinary size, 128 for far-off vertices.
+template <typename T>
 void FillTriangle(const Bits& dst, const std::vector<RECTL>& clipRects, TRIVERTEX v0, TRIVERTEX v1, TRIVERTEX v2,
                   PixelOf& pixel) {
-  Wide whole = Edge(v0, v1, v2.x, v2.y);
+  auto edge = [](const TRIVERTEX& a, const TRIVERTEX& b, int64_t x, int64_t y) {
+    return T(int64_t(b.x) - a.x) * (y - a.y) - T(int64_t(b.y) - a.y) * (x - a.x);
+  };
+  T whole = edge(v0, v1, v2.x, v2.y);
   if (whole == 0) return;  // no interior
   if (whole < 0) {
     std::swap(v1, v2);
     whole = -whole;
   }
-  Colour16 c0 = VertexColour(v0), c1 = VertexColour(v1), c2 = VertexColour(v2);
-  const bool tl0 = TopLeft(v1, v2), tl1 = TopLeft(v2, v0), tl2 = TopLeft(v0, v1);
-  // Each edge function grows along a row by minus its edge's height.
-  const Wide step0 = -(Wide(v2.y) - v1.y), step1 = -(Wide(v0.y) - v2.y), step2 = -(Wide(v1.y) - v0.y);
+  const TRIVERTEX* from[3] = {&v1, &v2, &v0};
+  const TRIVERTEX* to[3] = {&v2, &v0, &v1};
+  const Colour16 colours[3] = {VertexColour(v0), VertexColour(v1), VertexColour(v2)};
+  // Each edge function grows along a row by minus its edge's height; a pixel
+  // on an edge that is neither top nor left is outside.
+  T step[3], threshold[3];
+  for (int e = 0; e < 3; ++e) {
+    step[e] = -(T(to[e]->y) - from[e]->y);
+    threshold[e] = TopLeft(*from[e], *to[e]) ? 0 : 1;
+  }
   int64_t minX = std::min({int64_t(v0.x), int64_t(v1.x), int64_t(v2.x)});
   int64_t maxX = std::max({int64_t(v0.x), int64_t(v1.x), int64_t(v2.x)});
   int64_t minY = std::min({int64_t(v0.y), int64_t(v1.y), int64_t(v2.y)});
   int64_t maxY = std::max({int64_t(v0.y), int64_t(v1.y), int64_t(v2.y)});
-  SteppedQuotient colour[3];
+  SteppedQuotient<T> colour[3];
   for (const RECTL& cr : clipRects) {
     LONG left = LONG(std::max<int64_t>(cr.left, minX)), right = LONG(std::min<int64_t>(cr.right, maxX + 1));
     LONG top = LONG(std::max<int64_t>(cr.top, minY)), bottom = LONG(std::min<int64_t>(cr.bottom, maxY + 1));
     if (left >= right) continue;
     for (LONG y = top; y < bottom; ++y) {
+      // The row's run inside all three edges, [first, last), from the edge functions at `left`.
+      T w[3], first = 0, last = T(right) - left;
+      for (int e = 0; e < 3; ++e) {
+        w[e] = edge(*from[e], *to[e], left, y);
+        if (step[e] > 0) {
+          first = std::max(first, FirstAtLeast(w[e], step[e], threshold[e]));
+        } else if (step[e] < 0) {
+          // w + k * step >= threshold  <=>  k <= (w - threshold) / -step.
+          T q, r;
+          FloorDivide(w[e] - threshold[e], -step[e], &q, &r);
+          last = std::min(last, q + 1);
+        } else if (w[e] < threshold[e]) {
+          last = 0;
+        }
+      }
+      if (first >= last) continue;
+      for (int k = 0; k < 3; ++k) {
+        T n = 0, d = 0;
+        for (int e = 0; e < 3; ++e) {
+          n += (w[e] + first * step[e]) * colours[e].c[k];
+          d += step[e] * colours[e].c[k];
+        }
+        colour[k].Start(n, d, whole);
+      }
       BYTE* row = dst.scan0 + static_cast<ptrdiff_t>(y) * dst.delta;
-      Wide w0 = Edge(v1, v2, left, y), w1 = Edge(v2, v0, left, y), w2 = Edge(v0, v1, left, y);
-      bool started = false;
-      for (LONG x = left; x < right; ++x, w0 += step0, w1 += step1, w2 += step2) {
-        const bool inside = w0 >= 0 && w1 >= 0 && w2 >= 0 && (w0 != 0 || tl0) && (w1 != 0 || tl1) &&
-                            (w2 != 0 || tl2);
-        if (!inside) {
-          // A triangle crosses a row in one run: past it nothing more is inside.
-          if (started) break;
-          continue;
-        }
-        if (!started) {
-          started = true;
-          for (int k = 0; k < 3; ++k)
-            colour[k].Start(w0 * c0.c[k] + w1 * c1.c[k] + w2 * c2.c[k],
-                            step0 * c0.c[k] + step1 * c1.c[k] + step2 * c2.c[k], whole);
-        } else {
-          for (SteppedQuotient& c : colour) c.Next();
-        }
+      const LONG end = left + LONG(last);
+      for (LONG x = left + LONG(first);;) {
         VlmWritePixel(row, x, dst.bpp, pixel(int64_t(colour[0].q), int64_t(colour[1].q), int64_t(colour[2].q)));
+        if (++x == end) break;
+        for (SteppedQuotient<T>& c : colour) c.Next();
       }
     }
   }
+}
+
+// Whether 64 bits hold a triangle's sums: with coordinates below 2^21 the
+// edge functions over its box stay below 2^45 and the colour numerators (16
+// bits more) below 2^61.
+bool FitsInt64(const TRIVERTEX& a, const TRIVERTEX& b, const TRIVERTEX& c) {
+  constexpr int64_t kLimit = int64_t(1) << 21;
+  for (const TRIVERTEX* v : {&a, &b, &c})
+    if (v->x <= -kLimit || v->x >= kLimit || v->y <= -kLimit || v->y >= kLimit) return false;
+  return true;
 }
 
 }  // namespace
@@ -216,7 +254,9 @@ BOOL EngGradientFill(SURFOBJ* target, CLIPOBJ* clip, XLATEOBJ* xlate, TRIVERTEX*
   for (ULONG m = 0; m < meshCount; ++m) {
     if (mode == GRADIENT_FILL_TRIANGLE) {
       const GRADIENT_TRIANGLE& gt = static_cast<const GRADIENT_TRIANGLE*>(mesh)[m];
-      FillTriangle(dst, clipRects, vertices[gt.Vertex1], vertices[gt.Vertex2], vertices[gt.Vertex3], pixel);
+      const TRIVERTEX &a = vertices[gt.Vertex1], &b = vertices[gt.Vertex2], &c = vertices[gt.Vertex3];
+      if (FitsInt64(a, b, c)) FillTriangle<int64_t>(dst, clipRects, a, b, c, pixel);
+      else FillTriangle<Wide>(dst, clipRects, a, b, c, pixel);
     } else {
       const GRADIENT_RECT& gr = static_cast<const GRADIENT_RECT*>(mesh)[m];
       FillRect(dst, clipRects, vertices[gr.UpperLeft], vertices[gr.LowerRight], mode == GRADIENT_FILL_RECT_H, pixel);

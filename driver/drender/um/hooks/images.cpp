@@ -370,6 +370,9 @@ BOOL ConvertTo8(SURFOBJ* so, LONG width, LONG height, POINTL origin, XLATEOBJ* x
   BYTE* rgb = bits > 8 ? static_cast<BYTE*>(std::malloc(DWORD64(width) * 3)) : nullptr;
   if (bits > 8 && !rgb) return FALSE;
   const DWORD flags = Gfx_ClassifyTranslation(xlo, bits, FALSE);
+  const bool direct = (bits == 24 || bits == 32) &&
+                      ((flags & GFX_XL_SWAP) != 0 || (flags & GFX_XL_TRANSLATE) == 0 || IsIdentity(xlo));
+  const DWORD step = bits / 8, red = (flags & GFX_XL_SWAP) != 0 ? 2 : 0;
   // A palette image has at most 256 colours: each index's level once.
   BYTE indexLevel[256];
   if (!rgb) {
@@ -381,7 +384,11 @@ BOOL ConvertTo8(SURFOBJ* so, LONG width, LONG height, POINTL origin, XLATEOBJ* x
   for (LONG r = 0; r < height; ++r) {
     const BYTE* s = Row(so, y + r);
     BYTE* t = Row(target, r);
-    if (rgb) {
+    if (direct) {
+      // Untranslated (or only swapped) 24- and 32-bit pixels: the levels straight from the bytes.
+      const BYTE* p = s + DWORD64(x) * step;
+      for (LONG i = 0; i < width; ++i, p += step) t[i] = Gfx_GreyLevel(p[red], p[1], p[2 - red]);
+    } else if (rgb) {
       Gfx_ConvertRowToRgb24(s + DWORD64(x) * (bits / 8), rgb, xlo, flags, bits, DWORD(width));
       for (LONG i = 0; i < width; ++i) t[i] = Gfx_GreyLevel(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
     } else {
