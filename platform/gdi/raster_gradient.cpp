@@ -62,11 +62,21 @@ struct SteppedQuotient {
   }
 };
 
+// One pixel of a row; the common whole-word format without the general loop.
+inline void PutPixel(BYTE* row, LONG x, ULONG bpp, ULONG v) {
+  if (bpp == 32) std::memcpy(row + 4 * ptrdiff_t(x), &v, 4);
+  else VlmWritePixel(row, x, bpp, v);
+}
+
 // Writes one value over a run of pixels of a row.
 void FillRun(const Bits& dst, LONG y, LONG left, LONG right, ULONG v) {
   BYTE* row = dst.scan0 + static_cast<ptrdiff_t>(y) * dst.delta;
   if (dst.bpp == 8) {
     std::memset(row + left, int(v & 0xFF), size_t(right - left));
+    return;
+  }
+  if (dst.bpp == 32) {
+    for (LONG x = left; x < right; ++x) std::memcpy(row + 4 * ptrdiff_t(x), &v, 4);
     return;
   }
   for (LONG x = left; x < right; ++x) VlmWritePixel(row, x, dst.bpp, v);
@@ -120,7 +130,7 @@ void FillRect(const Bits& dst, const std::vector<RECTL>& clipRects, const TRIVER
     // Every row of the rectangle is the same: the first one pixel by pixel,
     // the others copied from it where pixels are whole bytes.
     BYTE* first = dst.scan0 + static_cast<ptrdiff_t>(r.top) * dst.delta;
-    for (LONG x = r.left; x < r.right; ++x) VlmWritePixel(first, x, dst.bpp, at(x));
+    for (LONG x = r.left; x < r.right; ++x) PutPixel(first, x, dst.bpp, at(x));
     const size_t offset = size_t(r.left) * dst.bpp / 8, length = size_t(r.right - r.left) * dst.bpp / 8;
     for (LONG y = r.top + 1; y < r.bottom; ++y) {
       BYTE* row = dst.scan0 + static_cast<ptrdiff_t>(y) * dst.delta;
@@ -194,7 +204,7 @@ void FillTriangle(const Bits& dst, const std::vector<RECTL>& clipRects, TRIVERTE
       BYTE* row = dst.scan0 + static_cast<ptrdiff_t>(y) * dst.delta;
       const LONG end = left + LONG(last);
       for (LONG x = left + LONG(first);;) {
-        VlmWritePixel(row, x, dst.bpp, pixel(int64_t(colour[0].q), int64_t(colour[1].q), int64_t(colour[2].q)));
+        PutPixel(row, x, dst.bpp, pixel(int64_t(colour[0].q), int64_t(colour[1].q), int64_t(colour[2].q)));
         if (++x == end) break;
         for (SteppedQuotient<T>& c : colour) c.Next();
       }

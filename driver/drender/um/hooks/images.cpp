@@ -356,6 +356,13 @@ BOOL Gfx_WriteImage(DrawImageContext* c, const RECTL* clip, SURFOBJ* so, LONG wi
 // ---- conversions to 8 bits ---------------------------------------------------------------------
 
 namespace {
+// Grey levels of a row of 3- or 4-byte pixels with red at byte kRed; fixed
+// steps let the compiler widen the loop.
+template <DWORD kStep, DWORD kRed>
+void GreyRow(const BYTE* p, BYTE* t, LONG width) {
+  for (LONG i = 0; i < width; ++i, p += kStep) t[i] = Gfx_GreyLevel(p[kRed], p[1], p[2 - kRed]);
+}
+
 BOOL ConvertTo8(SURFOBJ* so, LONG width, LONG height, POINTL origin, XLATEOBJ* xlo, SURFOBJ* target, BOOL binary) {
   if (!so || !target || VlmBitsOfFormat(target->iBitmapFormat) != 8 || !so->pvScan0) return FALSE;
   const UINT bits = VlmBitsOfFormat(so->iBitmapFormat);
@@ -387,7 +394,8 @@ BOOL ConvertTo8(SURFOBJ* so, LONG width, LONG height, POINTL origin, XLATEOBJ* x
     if (direct) {
       // Untranslated (or only swapped) 24- and 32-bit pixels: the levels straight from the bytes.
       const BYTE* p = s + DWORD64(x) * step;
-      for (LONG i = 0; i < width; ++i, p += step) t[i] = Gfx_GreyLevel(p[red], p[1], p[2 - red]);
+      if (step == 4) red ? GreyRow<4, 2>(p, t, width) : GreyRow<4, 0>(p, t, width);
+      else red ? GreyRow<3, 2>(p, t, width) : GreyRow<3, 0>(p, t, width);
     } else if (rgb) {
       Gfx_ConvertRowToRgb24(s + DWORD64(x) * (bits / 8), rgb, xlo, flags, bits, DWORD(width));
       for (LONG i = 0; i < width; ++i) t[i] = Gfx_GreyLevel(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
