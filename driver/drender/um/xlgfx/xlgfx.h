@@ -239,9 +239,11 @@ BOOL Gfx_ClipToPrintable(XLGfx* g, BYTE region, const PrintableArea& area);
 
 // ---- pens and brushes -----------------------------------------------------------------------
 // Grey level of a colour: the weighted sum over 100, inline for the loops
-// over every pixel; (sum * 5243) >> 19 equals sum / 100 for every sum up to 25500.
+// over every pixel. The sum (at most 25500) over 100 is the high half of
+// sum * 41944 shifted by 6, which 16-bit vector lanes compute.
 inline BYTE Gfx_GreyLevel(BYTE red, BYTE green, BYTE blue) {
-  return static_cast<BYTE>(((DWORD(red) * 30 + DWORD(green) * 59 + DWORD(blue) * 11) * 5243) >> 19);
+  const WORD sum = static_cast<WORD>(red * 30 + green * 59 + blue * 11);
+  return static_cast<BYTE>(static_cast<WORD>((DWORD(sum) * 41944u) >> 16) >> 6);
 }
 
 // Flag bits of Gfx_SelectPen.
