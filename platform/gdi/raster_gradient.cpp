@@ -88,7 +88,10 @@ class PixelOf {
  public:
   PixelOf(const Bits& dst, XLATEOBJ* xlate) : dst_(dst), xlate_(xlate) {}
   ULONG operator()(int64_t red, int64_t green, int64_t blue) {
-    const ULONG rgb = (ULONG(red >> 8) & 0xFF) | (ULONG(green >> 8) & 0xFF) << 8 | (ULONG(blue >> 8) & 0xFF) << 16;
+    return OfRgb((ULONG(red >> 8) & 0xFF) | (ULONG(green >> 8) & 0xFF) << 8 | (ULONG(blue >> 8) & 0xFF) << 16);
+  }
+  // The same for 0x00BBGGRR.
+  ULONG OfRgb(ULONG rgb) {
     if (rgb != lastRgb_) {
       lastRgb_ = rgb;
       last_ = Convert(rgb);
@@ -171,7 +174,8 @@ void FillTriangle(const Bits& dst, const std::vector<RECTL>& clipRects, TRIVERTE
   int64_t maxX = std::max({int64_t(v0.x), int64_t(v1.x), int64_t(v2.x)});
   int64_t minY = std::min({int64_t(v0.y), int64_t(v1.y), int64_t(v2.y)});
   int64_t maxY = std::max({int64_t(v0.y), int64_t(v1.y), int64_t(v2.y)});
-  SteppedQuotient<T> colour[3];
+  // A row's 8-bit channels, each worked out in a loop of its own.
+  std::vector<BYTE> channels[3];
   for (const RECTL& cr : clipRects) {
     LONG left = LONG(std::max<int64_t>(cr.left, minX)), right = LONG(std::min<int64_t>(cr.right, maxX + 1));
     LONG top = LONG(std::max<int64_t>(cr.top, minY)), bottom = LONG(std::min<int64_t>(cr.bottom, maxY + 1));
@@ -193,21 +197,27 @@ void FillTriangle(const Bits& dst, const std::vector<RECTL>& clipRects, TRIVERTE
         }
       }
       if (first >= last) continue;
+      const LONG count = LONG(last - first), x0 = left + LONG(first);
       for (int k = 0; k < 3; ++k) {
         T n = 0, d = 0;
         for (int e = 0; e < 3; ++e) {
           n += (w[e] + first * step[e]) * colours[e].c[k];
           d += step[e] * colours[e].c[k];
         }
-        colour[k].Start(n, d, whole);
+        SteppedQuotient<T> colour;
+        colour.Start(n, d, whole);
+        channels[k].resize(std::max(channels[k].size(), size_t(count)));
+        BYTE* out = channels[k].data();
+        for (LONG i = 0;;) {
+          out[i] = BYTE(int64_t(colour.q) >> 8);
+          if (++i == count) break;
+          colour.Next();
+        }
       }
       BYTE* row = dst.scan0 + static_cast<ptrdiff_t>(y) * dst.delta;
-      const LONG end = left + LONG(last);
-      for (LONG x = left + LONG(first);;) {
-        PutPixel(row, x, dst.bpp, pixel(int64_t(colour[0].q), int64_t(colour[1].q), int64_t(colour[2].q)));
-        if (++x == end) break;
-        for (SteppedQuotient<T>& c : colour) c.Next();
-      }
+      for (LONG i = 0; i < count; ++i)
+        PutPixel(row, x0 + i, dst.bpp,
+                 pixel.OfRgb(channels[0][i] | ULONG(channels[1][i]) << 8 | ULONG(channels[2][i]) << 16));
     }
   }
 }
