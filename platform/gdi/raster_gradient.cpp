@@ -40,28 +40,6 @@ T FirstAtLeast(T base, T step, T threshold) {
   return r != 0 ? q + 1 : q;
 }
 
-// A linear quantity along a row, n(x) = n(x0) + (x - x0) * step, held as its
-// quotient and remainder by a fixed divisor, so that stepping by one pixel
-// takes additions only. Inside a triangle n is never negative, so the floor
-// quotient equals the truncated one.
-template <typename T>
-struct SteppedQuotient {
-  T q = 0, r = 0, stepQ = 0, stepR = 0, divisor = 1;
-  void Start(T n, T step, T d) {
-    divisor = d;
-    FloorDivide(n, d, &q, &r);
-    FloorDivide(step, d, &stepQ, &stepR);
-  }
-  void Next() {
-    q += stepQ;
-    r += stepR;
-    if (r >= divisor) {
-      r -= divisor;
-      q += 1;
-    }
-  }
-};
-
 // One pixel of a row; the common whole-word format without the general loop.
 inline void PutPixel(BYTE* row, LONG x, ULONG bpp, ULONG v) {
   if (bpp == 32) std::memcpy(row + 4 * ptrdiff_t(x), &v, 4);
@@ -204,20 +182,25 @@ void FillTriangle(const Bits& dst, const std::vector<RECTL>& clipRects, TRIVERTE
           n += (w[e] + first * step[e]) * colours[e].c[k];
           d += step[e] * colours[e].c[k];
         }
-        SteppedQuotient<T> colour;
-        colour.Start(n, d, whole);
+        // n and its step as quotient and remainder by `whole`: inside, n is
+        // never negative, so the floor quotient is the truncated one.
+        T q, r, stepQ, stepR;
+        FloorDivide(n, whole, &q, &r);
+        FloorDivide(d, whole, &stepQ, &stepR);
         channels[k].resize(std::max(channels[k].size(), size_t(count)));
         BYTE* out = channels[k].data();
         for (LONG i = 0;;) {
-          out[i] = BYTE(int64_t(colour.q) >> 8);
+          out[i] = BYTE(int64_t(q) >> 8);
           if (++i == count) break;
-          colour.Next();
+          q += stepQ;
+          r += stepR;
+          if (r >= whole) r -= whole, q += 1;
         }
       }
       BYTE* row = dst.scan0 + static_cast<ptrdiff_t>(y) * dst.delta;
+      const BYTE *red = channels[0].data(), *green = channels[1].data(), *blue = channels[2].data();
       for (LONG i = 0; i < count; ++i)
-        PutPixel(row, x0 + i, dst.bpp,
-                 pixel.OfRgb(channels[0][i] | ULONG(channels[1][i]) << 8 | ULONG(channels[2][i]) << 16));
+        PutPixel(row, x0 + i, dst.bpp, pixel.OfRgb(red[i] | ULONG(green[i]) << 8 | ULONG(blue[i]) << 16));
     }
   }
 }
