@@ -4,6 +4,8 @@
 
 #include "gdi/raster_internal.h"
 
+#include <cstring>
+
 namespace vlmplat::gdi {
 
 std::vector<ULONG> XlateLookup(XLATEOBJ* xlate, ULONG bpp) {
@@ -127,9 +129,17 @@ BOOL EngEraseSurface(SURFOBJ* target, RECTL* rect, ULONG color) {
   Bits dst;
   if (!GetBits(target, &dst)) return FALSE;
   RECTL area = Intersect(Normalized(*rect), RECTL{0, 0, dst.cx, dst.cy});
+  if (Empty(area)) return TRUE;
   const ULONG v = color & ValueMask(dst.bpp);
-  for (LONG y = area.top; y < area.bottom; ++y) {
-    for (LONG x = area.left; x < area.right; ++x) WritePixel(dst, x, y, v);
+  auto row = [&](LONG y) { return dst.scan0 + static_cast<ptrdiff_t>(y) * dst.delta; };
+  // Whole-byte pixels: the first row once, then copied.
+  const bool wholeBytes = dst.bpp % 8 == 0;
+  for (LONG y = area.top; y < (wholeBytes ? area.top + 1 : area.bottom); ++y) {
+    for (LONG x = area.left; x < area.right; ++x) VlmWritePixel(row(y), x, dst.bpp, v);
+  }
+  if (wholeBytes) {
+    const size_t offset = size_t(area.left) * (dst.bpp / 8), length = size_t(area.right - area.left) * (dst.bpp / 8);
+    for (LONG y = area.top + 1; y < area.bottom; ++y) std::memcpy(row(y) + offset, row(area.top) + offset, length);
   }
   return TRUE;
 }

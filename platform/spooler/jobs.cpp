@@ -1,7 +1,9 @@
 // Print jobs: StartDocPrinterW opens a job on a printer handle, WritePrinter
 // appends to its spool file under the system root, EndDocPrinter completes it
-// and AbortPrinter discards its bytes. A host program copies a completed job's
-// spool file to wherever the printer's bytes should go.
+// and AbortPrinter discards its bytes. A host program standing in for the
+// printer's port prints a completed job (VlmPrintJob), which deletes its spool
+// file. Job ids come from a counter in the system root's database, so that
+// the spool files other jobs left behind are never searched.
 #include "spooler/spooler_internal.h"
 #include "spooler/job_table.h"
 
@@ -14,6 +16,7 @@
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vlmplat {
 namespace {
@@ -27,6 +30,7 @@ struct Job {
   std::string host;
   DWORD writeError = 0;     // the first failed write's error, and its cause
   std::string writeDetail;
+  bool printing = false;    // a port is reading the spool file
   // What GetJobW reports.
   int64_t printerId = 0;
   std::u16string owner, document, datatype;
@@ -83,6 +87,54 @@ void CloseJob(JobState& js, HANDLE printer, Job* job, DWORD state) {
   js.active.erase(printer);
 }
 
+BOOL FailWithCause(const std::string& what, int cause) {
+  SetLastErrorDetail(what + " under the system root " + SystemRoot() + " failed: " + FaultCause(cause));
+  return Fail(ErrorFromErrno(cause));
+}
+
+// Takes the next job id of the system root and creates its spool file, in one
+// transaction of the database so that processes printing on the same root
+// never take the same id. A file already there under a new id (left by an
+// earlier system that numbered jobs otherwise) is skipped once, and the
+// counter moves past it. 0 with the error set on failure.
+DWORD NewSpoolFile(const std::string& folder, int* fd, std::string* host) {
+  DbSession s;
+  if (!s.db() || !s.Begin()) return Fail(ERROR_CANTWRITE);
+  Stmt table(s.db(),
+             "CREATE TABLE IF NOT EXISTS spool_counter (id INTEGER PRIMARY KEY CHECK (id = 1), next INTEGER NOT NULL)");
+  if (!table.Run()) {
+    s.Rollback();
+    return Fail(ERROR_CANTWRITE);
+  }
+  Stmt read(s.db(), "SELECT next FROM spool_counter WHERE id = 1");
+  DWORD id = read.Row() ? static_cast<DWORD>(read.Int(0)) : 1;
+  for (int tries = 0; tries < 1000000; ++tries, ++id) {
+    if (id == 0) id = 1;  // ids wrap past 0xFFFFFFFF; 0 is no job
+    char name[32];
+    std::snprintf(name, sizeof name, "/%05u.SPL", id);
+    *host = folder + name;
+    *fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (*fd >= 0) break;
+    if (errno != EEXIST) {
+      const int cause = errno;
+      s.Rollback();
+      return FailWithCause("creating the spool file " + *host, cause);
+    }
+  }
+  if (*fd < 0) {
+    s.Rollback();
+    return Fail(ERROR_CANTWRITE);
+  }
+  Stmt write(s.db(), "INSERT OR REPLACE INTO spool_counter (id, next) VALUES (1, ?)");
+  if (!write.Bind(1, int64_t(id) + 1 > 0xFFFFFFFFll ? 1 : int64_t(id) + 1).Run() || !s.Commit()) {
+    ::close(*fd);
+    ::unlink(host->c_str());
+    *fd = -1;
+    return Fail(ERROR_CANTWRITE);
+  }
+  return id;
+}
+
 }  // namespace
 }  // namespace vlmplat
 
@@ -110,39 +162,36 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
     return Fail(ERROR_PATH_NOT_FOUND);
   }
   JobState& js = Jobs();
+  {
+    std::lock_guard<std::mutex> lock(js.mu);
+    SyncGeneration(js);
+    if (js.active.count(printer)) return Fail(ERROR_INVALID_PRINTER_STATE);
+  }
+  int fd = -1;
+  std::string host;
+  const DWORD id = NewSpoolFile(folder, &fd, &host);
+  if (id == 0) return 0;
   std::lock_guard<std::mutex> lock(js.mu);
   SyncGeneration(js);
-  if (js.active.count(printer)) return Fail(ERROR_INVALID_PRINTER_STATE);
-  // Spool files of an earlier process on this root keep their numbers.
-  for (int tries = 0; tries < 100000; ++tries) {
-    DWORD id = js.nextId++;
-    if (id == 0) continue;
-    char name[32];
-    std::snprintf(name, sizeof name, "/%05u.SPL", id);
-    std::string host = folder + name;
-    int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      const int cause = errno;
-      if (cause == EEXIST) continue;
-      SetLastErrorDetail("creating the spool file " + host + " under the system root " + SystemRoot() +
-                         " failed: " + FaultCause(cause));
-      return Fail(ErrorFromErrno(cause));
-    }
-    Job job;
-    job.id = id;
-    job.fd = fd;
-    job.host = host;
-    job.printerId = row.id;
-    job.owner = owner;
-    if (doc->pDocName) job.document = doc->pDocName;
-    job.datatype = doc->pDatatype ? doc->pDatatype : u"RAW";
-    job.submitted = submitted;
-    js.jobs[id] = job;
-    js.active[printer] = id;
-    SetLastError(ERROR_SUCCESS);
-    return id;
+  // Another thread may have started a job on the same handle meanwhile.
+  if (js.active.count(printer)) {
+    ::close(fd);
+    ::unlink(host.c_str());
+    return Fail(ERROR_INVALID_PRINTER_STATE);
   }
-  return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  Job job;
+  job.id = id;
+  job.fd = fd;
+  job.host = host;
+  job.printerId = row.id;
+  job.owner = owner;
+  if (doc->pDocName) job.document = doc->pDocName;
+  job.datatype = doc->pDatatype ? doc->pDatatype : u"RAW";
+  job.submitted = submitted;
+  js.jobs[id] = job;
+  js.active[printer] = id;
+  SetLastError(ERROR_SUCCESS);
+  return id;
 }
 
 BOOL StartPagePrinter(HANDLE printer) {
@@ -242,11 +291,51 @@ BOOL VlmGetJobSpoolFile(DWORD jobId, char* hostPath, DWORD size) {
   std::lock_guard<std::mutex> lock(js.mu);
   SyncGeneration(js);
   auto it = js.jobs.find(jobId);
-  if (it == js.jobs.end() || it->second.state == VLM_JOB_ABORTED) return Fail(ERROR_INVALID_PARAMETER);
+  if (it == js.jobs.end() || it->second.state == VLM_JOB_ABORTED || it->second.state == VLM_JOB_PRINTED)
+    return Fail(ERROR_INVALID_PARAMETER);
   const std::string& host = it->second.host;
   if (host.size() + 1 > size) return Fail(ERROR_INSUFFICIENT_BUFFER);
   std::memcpy(hostPath, host.c_str(), host.size() + 1);
   return TRUE;
+}
+
+BOOL VlmPrintJob(DWORD jobId, VlmPortWrite port, void* context) {
+  if (!port) return Fail(ERROR_INVALID_PARAMETER);
+  JobState& js = Jobs();
+  std::string host;
+  {
+    std::lock_guard<std::mutex> lock(js.mu);
+    SyncGeneration(js);
+    auto it = js.jobs.find(jobId);
+    if (it == js.jobs.end() || it->second.state != VLM_JOB_COMPLETE || it->second.printing)
+      return Fail(ERROR_INVALID_PARAMETER);
+    it->second.printing = true;
+    host = it->second.host;
+  }
+  // The bytes go to the port without the job table's lock: other jobs go on spooling.
+  BOOL ok = TRUE;
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) ok = FailWithCause("opening the spool file " + host, errno);
+  std::vector<BYTE> piece(size_t(1) << 20);
+  while (ok) {
+    ssize_t n = ::read(fd, piece.data(), piece.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = FailWithCause("reading the spool file " + host, errno);
+    if (n <= 0) break;
+    if (!port(context, piece.data(), static_cast<DWORD>(n))) ok = Fail(ERROR_PRINT_CANCELLED);
+  }
+  if (fd >= 0) ::close(fd);
+  std::lock_guard<std::mutex> lock(js.mu);
+  SyncGeneration(js);
+  auto it = js.jobs.find(jobId);
+  if (it == js.jobs.end()) return ok;
+  it->second.printing = false;
+  if (ok) {
+    // A printed job leaves the queue and its spool file goes, as the spooler's do.
+    it->second.state = VLM_JOB_PRINTED;
+    ::unlink(host.c_str());
+  }
+  return ok;
 }
 
 void VlmSetWritePrinterFault(const VlmWritePrinterFault* fault) {

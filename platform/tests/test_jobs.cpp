@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -109,6 +110,86 @@ TEST_F(Jobs, CallsOutsideAJobFail) {
   EXPECT_TRUE(EndDocPrinter(printer_));
   VlmJobInfo ji;
   EXPECT_FALSE(VlmGetJobInfo(999, &ji));
+}
+
+// A port that takes pieces into a string, or refuses from its n-th piece on.
+struct Port {
+  std::string bytes;
+  int pieces = 0, refuseFrom = -1;
+  static BOOL Write(void* context, const BYTE* data, DWORD count) {
+    auto* p = static_cast<Port*>(context);
+    if (p->pieces++ == p->refuseFrom) return FALSE;
+    p->bytes.append(reinterpret_cast<const char*>(data), count);
+    return TRUE;
+  }
+};
+
+TEST_F(Jobs, PrintingAJobHandsItsBytesToThePortAndDeletesItsSpoolFile) {
+  // More than one piece of the spool file's reading.
+  std::string big(3 << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 7 + i / 4096);
+  DWORD job = Start();
+  DWORD written = 0;
+  ASSERT_TRUE(Write(big, &written));
+  char path[1024];
+  ASSERT_TRUE(VlmGetJobSpoolFile(job, path, sizeof path));
+  const std::string spool = path;
+
+  Port port;
+  SetLastError(0);
+  EXPECT_FALSE(VlmPrintJob(job, Port::Write, &port)) << "a job still spooling cannot print";
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  ASSERT_TRUE(EndDocPrinter(printer_));
+
+  // A port that fails leaves the job and its bytes where they were.
+  Port failing;
+  failing.refuseFrom = 1;
+  EXPECT_FALSE(VlmPrintJob(job, Port::Write, &failing));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_PRINT_CANCELLED));
+  struct stat st;
+  EXPECT_EQ(stat(spool.c_str(), &st), 0);
+
+  ASSERT_TRUE(VlmPrintJob(job, Port::Write, &port));
+  EXPECT_TRUE(port.bytes == big) << "the port got " << port.bytes.size() << " bytes";
+  EXPECT_GT(port.pieces, 1);
+  EXPECT_NE(stat(spool.c_str(), &st), 0) << "the spool file is deleted";
+  VlmJobInfo info{};
+  ASSERT_TRUE(VlmGetJobInfo(job, &info));
+  EXPECT_EQ(info.state, DWORD(VLM_JOB_PRINTED));
+  EXPECT_FALSE(VlmGetJobSpoolFile(job, path, sizeof path));
+  DWORD needed = 0;
+  EXPECT_FALSE(GetJobW(printer_, job, 1, nullptr, 0, &needed)) << "a printed job has left the queue";
+  EXPECT_FALSE(VlmPrintJob(job, Port::Write, &port)) << "a job prints once";
+  EXPECT_FALSE(VlmPrintJob(job + 100, Port::Write, &port));
+}
+
+TEST_F(Jobs, JobIdsComeFromTheCounterAndSkipLeftoverSpoolFiles) {
+  DWORD first = Start();
+  ASSERT_NE(first, 0u);
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  char path[1024];
+  ASSERT_TRUE(VlmGetJobSpoolFile(first, path, sizeof path));
+  Port port;
+  ASSERT_TRUE(VlmPrintJob(first, Port::Write, &port));
+  // The printed job's file is gone, yet its id is not given again; files
+  // another system left under the next ids are skipped and kept.
+  const std::string folder = std::string(path).substr(0, std::string(path).rfind('/'));
+  for (DWORD id : {first + 1, first + 2}) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%05u.SPL", id);
+    std::ofstream(folder + name) << "old";
+  }
+  DWORD next = Start();
+  EXPECT_EQ(next, first + 3);
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  DWORD after = Start();
+  EXPECT_EQ(after, first + 4);
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  std::ifstream old(folder + "/" + std::string(5 - std::to_string(first + 1).size(), '0') +
+                    std::to_string(first + 1) + ".SPL");
+  std::string text;
+  old >> text;
+  EXPECT_EQ(text, "old");
 }
 
 TEST_F(Jobs, AbortDiscardsTheSpooledBytes) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -399,6 +400,83 @@ TEST(EngGradientFill, TrianglesTakeVertexColoursAndStayInside) {
   EXPECT_EQ(dst.Get(15, 15), 0u);
   EXPECT_EQ(dst.Get(31, 31), 0u);
   EXPECT_NE(dst.Get(14, 15), 0u);
+}
+
+// The shading by its definition, one pixel at a time: each channel of a
+// rectangle is the first vertex's plus the difference times the position over
+// the span; of a triangle the barycentric sum over twice its area, truncated;
+// a triangle holds the pixels inside its edges and on its top and left edges.
+ULONG ReferenceGradient(const TRIVERTEX* v, const ULONG* mesh, ULONG mode, LONG x, LONG y) {
+  auto rgb = [](const int64_t c[3]) {
+    return ULONG(c[0] >> 8 & 0xFF) << 16 | ULONG(c[1] >> 8 & 0xFF) << 8 | ULONG(c[2] >> 8 & 0xFF);
+  };
+  auto channels = [](const TRIVERTEX& t, int64_t c[3]) { c[0] = t.Red, c[1] = t.Green, c[2] = t.Blue; };
+  if (mode != GRADIENT_FILL_TRIANGLE) {
+    const TRIVERTEX &a = v[mesh[0]], &b = v[mesh[1]];
+    if (x < std::min(a.x, b.x) || x >= std::max(a.x, b.x) || y < std::min(a.y, b.y) || y >= std::max(a.y, b.y))
+      return 0;
+    const bool h = mode == GRADIENT_FILL_RECT_H;
+    const int64_t pos = h ? x - a.x : y - a.y, span = h ? b.x - a.x : b.y - a.y;
+    int64_t ca[3], cb[3], c[3];
+    channels(a, ca), channels(b, cb);
+    for (int k = 0; k < 3; ++k) c[k] = ca[k] + (cb[k] - ca[k]) * pos / span;
+    return rgb(c);
+  }
+  TRIVERTEX t[3] = {v[mesh[0]], v[mesh[1]], v[mesh[2]]};
+  auto edge = [](const TRIVERTEX& a, const TRIVERTEX& b, int64_t px, int64_t py) {
+    return (int64_t(b.x) - a.x) * (py - a.y) - (int64_t(b.y) - a.y) * (px - a.x);
+  };
+  int64_t whole = edge(t[0], t[1], t[2].x, t[2].y);
+  if (whole == 0) return 0;
+  if (whole < 0) std::swap(t[1], t[2]), whole = -whole;
+  auto topLeft = [](const TRIVERTEX& a, const TRIVERTEX& b) { return (a.y == b.y && b.x > a.x) || b.y < a.y; };
+  const int64_t w[3] = {edge(t[1], t[2], x, y), edge(t[2], t[0], x, y), edge(t[0], t[1], x, y)};
+  const bool tl[3] = {topLeft(t[1], t[2]), topLeft(t[2], t[0]), topLeft(t[0], t[1])};
+  for (int i = 0; i < 3; ++i)
+    if (w[i] < 0 || (w[i] == 0 && !tl[i])) return 0;
+  int64_t c[3], cs[3][3];
+  for (int i = 0; i < 3; ++i) channels(t[i], cs[i]);
+  for (int k = 0; k < 3; ++k) c[k] = (w[0] * cs[0][k] + w[1] * cs[1][k] + w[2] * cs[2][k]) / whole;
+  return rgb(c);
+}
+
+TEST(EngGradientFill, EveryPixelMatchesTheShadingRule) {
+  struct Case {
+    const char* name;
+    ULONG mode;
+    std::vector<TRIVERTEX> v;
+    RECTL extents;
+  };
+  const RECTL all{0, 0, 64, 48};
+  const std::vector<Case> cases = {
+      {"rectangle left to right", GRADIENT_FILL_RECT_H, {{3, 2, 0x1200, 0xFF00, 0x0000, 0}, {61, 45, 0xFF00, 0x0100, 0x8000, 0}}, all},
+      {"rectangle right to left", GRADIENT_FILL_RECT_H, {{60, 40, 0x0000, 0x3400, 0xFF00, 0}, {5, 1, 0xFFFF, 0xFF00, 0x0700, 0}}, all},
+      {"rectangle bottom to top", GRADIENT_FILL_RECT_V, {{2, 47, 0xFF00, 0x0000, 0x1000, 0}, {63, 0, 0x0000, 0xFF00, 0xEE00, 0}}, all},
+      {"rectangle beyond the bitmap", GRADIENT_FILL_RECT_V, {{-30, -20, 0, 0, 0, 0}, {90, 70, 0xFF00, 0xFF00, 0xFF00, 0}}, all},
+      {"rectangle clipped", GRADIENT_FILL_RECT_H, {{0, 0, 0xFF00, 0, 0, 0}, {64, 48, 0, 0, 0xFF00, 0}}, {10, 7, 33, 29}},
+      {"triangle", GRADIENT_FILL_TRIANGLE, {{1, 1, 0xFF00, 0, 0x2000, 0}, {62, 9, 0, 0xFF00, 0, 0}, {20, 46, 0x4000, 0x1000, 0xFF00, 0}}, all},
+      {"triangle turning the other way", GRADIENT_FILL_TRIANGLE, {{20, 46, 0x4000, 0x1000, 0xFF00, 0}, {62, 9, 0, 0xFF00, 0, 0}, {1, 1, 0xFF00, 0, 0x2000, 0}}, all},
+      {"thin triangle with flat edges", GRADIENT_FILL_TRIANGLE, {{0, 10, 0xFF00, 0xFF00, 0, 0}, {63, 10, 0, 0, 0xFF00, 0}, {63, 13, 0x8000, 0x8000, 0x8000, 0}}, all},
+      {"triangle far beyond the bitmap", GRADIENT_FILL_TRIANGLE, {{-4000000, -3000, 0xFF00, 0, 0, 0}, {5000000, 20, 0, 0xFF00, 0, 0}, {30, 9000000, 0, 0, 0xFF00, 0}}, all},
+      {"triangle clipped", GRADIENT_FILL_TRIANGLE, {{0, 0, 0xFF00, 0, 0, 0}, {63, 0, 0, 0xFF00, 0, 0}, {0, 47, 0, 0, 0xFF00, 0}}, {5, 5, 40, 30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TRIVERTEX> v = c.v;
+    ULONG mesh[3] = {0, 1, 2};
+    TestBitmap dst(64, 48, BMF_32BPP);
+    RECTL extents = c.extents;
+    ASSERT_TRUE(EngGradientFill(dst.so, nullptr, nullptr, v.data(), ULONG(v.size()), mesh, 1, &extents, nullptr, c.mode));
+    int wrong = 0;
+    for (LONG y = 0; y < 48; ++y) {
+      for (LONG x = 0; x < 64; ++x) {
+        const bool in = x >= extents.left && x < extents.right && y >= extents.top && y < extents.bottom;
+        const ULONG want = in ? ReferenceGradient(v.data(), mesh, c.mode, x, y) : 0;
+        if (dst.Get(x, y) != want && ++wrong <= 3)
+          ADD_FAILURE() << x << "," << y << ": " << std::hex << dst.Get(x, y) << " want " << want;
+      }
+    }
+  }
 }
 
 TEST(EngGradientFill, RefusesMeshIndicesBeyondTheVertices) {

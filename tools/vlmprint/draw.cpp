@@ -2,7 +2,6 @@
 #include "draw.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace vlmprint {
 namespace {
@@ -118,20 +117,19 @@ bool PageDrawer::Prepare(const std::vector<JobImage>& images, std::string* error
     image.width = from.width;
     image.height = from.height;
     const int bits = int(VlmBitsOfFormat(from.format));
-    image.surface = reinterpret_cast<HSURF>(
-        EngCreateBitmap(SIZEL{from.width, from.height}, from.stride, from.format, BMF_TOPDOWN | BMF_NOZEROINIT, nullptr));
+    // The engine bitmap lies over the decoded image's own rows: a job of many
+    // large images keeps each once. The drawing only reads them.
+    image.surface = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{from.width, from.height}, from.stride, from.format,
+                                                            BMF_TOPDOWN, const_cast<BYTE*>(from.bits.data())));
     image.surfobj = image.surface ? EngLockSurface(image.surface) : nullptr;
     VLM_PALETTE palette{PAL_BGR, 0, nullptr, 0, 0, 0};
     if (bits <= 8) palette = VLM_PALETTE{PAL_INDEXED, static_cast<ULONG>(from.palette.size()), from.palette.data(), 0, 0, 0};
     image.xlate = VlmCreateXlate(&palette, &device_);
-    if (!image.surfobj || !image.xlate || image.surfobj->lDelta < from.stride) {
+    if (!image.surfobj || !image.xlate) {
       *error = "line " + std::to_string(from.line) + ": image " + from.name + ": no engine bitmap (error " +
                std::to_string(GetLastError()) + ")";
       return false;
     }
-    for (LONG y = 0; y < from.height; ++y)
-      std::memcpy(static_cast<BYTE*>(image.surfobj->pvScan0) + static_cast<ptrdiff_t>(y) * image.surfobj->lDelta,
-                  &from.bits[static_cast<size_t>(y) * from.stride], static_cast<size_t>(from.stride));
   }
   return true;
 }

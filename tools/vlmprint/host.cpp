@@ -2,8 +2,6 @@
 // around the driver.
 #include "host.h"
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -261,12 +259,20 @@ bool Settle(const HostOptions& options, const Module& ui, HANDLE printer, const 
   return true;
 }
 
-bool ReadHostFile(const char* path, std::vector<BYTE>* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
+// The printer's port: the spooled bytes of the job go to the host's output.
+struct Port {
+  const JobOutput* output;
+  JobResult* result;
+  std::string error;  // why the output refused
+
+  static BOOL Write(void* context, const BYTE* bytes, DWORD count) {
+    auto* port = static_cast<Port*>(context);
+    port->result->size += count;
+    if (*port->output) return (*port->output)(bytes, count, &port->error) ? TRUE : FALSE;
+    port->result->bytes.insert(port->result->bytes.end(), bytes, bytes + count);
+    return TRUE;
+  }
+};
 
 }  // namespace
 
@@ -321,7 +327,8 @@ bool MakeSettings(const HostOptions& options, const std::vector<Setting>& settin
   return ok;
 }
 
-bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result, std::string* error) {
+bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result, std::string* error,
+              const JobOutput& output) {
   *result = JobResult();
   std::vector<Setting> settings = options.settings;
   settings.insert(settings.end(), job.jobSettings.begin(), job.jobSettings.end());
@@ -432,13 +439,13 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
       // A driver may end a job well although the spooler lost some of its
       // bytes (a full disk under the system root): such a job failed.
       VlmJobInfo spooled{};
-      char path[1024];
+      Port port{&output, result, {}};
       if (VlmGetJobInfo(jobId, &spooled) && spooled.writeError) {
         SetLastError(spooled.writeError);
         *error = LastError("spooling the job");
         ok = false;
-      } else if (!VlmGetJobSpoolFile(jobId, path, sizeof path) || !ReadHostFile(path, &result->bytes)) {
-        *error = "the spooled job cannot be read";
+      } else if (!VlmPrintJob(jobId, Port::Write, &port)) {
+        *error = port.error.empty() ? LastError("printing the spooled job") : port.error;
         ok = false;
       }
     }

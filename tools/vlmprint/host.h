@@ -7,6 +7,7 @@
 
 #include <vlmplat/windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,13 @@ struct HostOptions {
   std::vector<Setting> settings;     // command-line settings, before the job file's
 };
 
+// Where a printed job's spooled bytes go, a piece at a time, as the printer's
+// port takes them; false with a message fails the job.
+using JobOutput = std::function<bool(const BYTE* bytes, size_t count, std::string* error)>;
+
 struct JobResult {
-  std::vector<BYTE> bytes;  // what reached the spooler
+  std::vector<BYTE> bytes;  // what reached the spooler, when PrintJob is given no output
+  DWORD64 size = 0;         // how many bytes reached the spooler
   DWORD pages = 0;          // pages driven through the hooks
   DWORD jobId = 0;
 };
@@ -37,7 +43,9 @@ bool MakeSettings(const HostOptions& options, const std::vector<Setting>& settin
                   std::string* error);
 
 // Prints the job. Safe to call from several threads at once (each call has
-// its own device contexts and spooler job).
-bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result, std::string* error);
+// its own device contexts and spooler job). The spooler's job is then printed
+// to `output` (without one, into result->bytes), which deletes its spool file.
+bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result, std::string* error,
+              const JobOutput& output = nullptr);
 
 }  // namespace vlmprint

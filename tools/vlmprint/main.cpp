@@ -132,14 +132,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   vlmprint::JobResult result;
-  if (!vlmprint::PrintJob(options, job, &result, &error)) {
+  auto write = [&out](const BYTE* bytes, size_t count, std::string* why) { return out.Write(bytes, count, why); };
+  if (!vlmprint::PrintJob(options, job, &result, &error, write) || !out.Commit(&error)) {
     std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
     return 1;
   }
-  if (!out.Write(result.bytes.data(), result.bytes.size(), &error) || !out.Commit(&error)) {
-    std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
-    return 1;
-  }
-  std::printf("vlmprint: %u page(s), %zu bytes to %s\n", result.pages, result.bytes.size(), output.c_str());
+  std::printf("vlmprint: %u page(s), %llu bytes to %s\n", result.pages, static_cast<unsigned long long>(result.size),
+              output.c_str());
   return 0;
 }

@@ -172,6 +172,7 @@ VLMPLAT_API BOOL AbortPrinter(HANDLE printer);
 #define VLM_JOB_SPOOLING 1
 #define VLM_JOB_COMPLETE 2
 #define VLM_JOB_ABORTED 3
+#define VLM_JOB_PRINTED 4
 struct VlmJobInfo {
   DWORD jobId;
   DWORD state;   // VLM_JOB_*
@@ -183,9 +184,17 @@ struct VlmJobInfo {
 // When the job has a write error, its cause is also recorded for the calling
 // thread: the next SetLastError(writeError) makes it VlmGetLastErrorDetail's.
 VLMPLAT_API BOOL VlmGetJobInfo(DWORD jobId, VlmJobInfo* info);
-// The host path (UTF-8) of the job's spool file; FALSE for an unknown or aborted job
-// or a buffer that is too small.
+// The host path (UTF-8) of the job's spool file; FALSE for an unknown, aborted or
+// printed job or a buffer that is too small.
 VLMPLAT_API BOOL VlmGetJobSpoolFile(DWORD jobId, char* hostPath, DWORD size);
+// Prints a completed job on the port a host stands in for: hands its spooled
+// bytes to `port` in order, a piece at a time, then deletes the spool file and
+// the job leaves the queue (state VLM_JOB_PRINTED; GetJobW no longer finds it).
+// FALSE with ERROR_INVALID_PARAMETER for a job that is unknown or not complete,
+// ERROR_PRINT_CANCELLED when `port` refuses a piece (the job and its spool file
+// stay, as a job does whose port failed), or the error of reading the spool file.
+typedef BOOL (*VlmPortWrite)(void* context, const BYTE* bytes, DWORD count);
+VLMPLAT_API BOOL VlmPrintJob(DWORD jobId, VlmPortWrite port, void* context);
 
 // Test hook: makes WritePrinter misbehave as a failing port or a cancelled job
 // does. Each call takes at most maxPerCall bytes (0 = all); after goodCalls

@@ -45,11 +45,6 @@ DWORD Expand555(WORD v) {
   return r | (g << 8) | (b << 16);
 }
 
-// The colour (0x00BBGGRR) of the palette pixel at `x` of a 1-, 4- or 8-bit row.
-DWORD IndexedColour(const BYTE* row, LONG x, UINT bits, XLATEOBJ* xlo) {
-  return XLATEOBJ_iXlate(xlo, VlmReadPixel(row, x, bits)) & 0xFFFFFF;
-}
-
 BOOL ClipRegion(SURFOBJ* so, LONG* x, LONG* y, LONG* width, LONG* height) {
   if (*x < 0) *width += *x, *x = 0;
   if (*y < 0) *height += *y, *y = 0;
@@ -431,6 +426,13 @@ BOOL Gfx_WriteImage(DrawImageContext* c, const RECTL* clip, SURFOBJ* so, LONG wi
 // ---- conversions to 8 bits ---------------------------------------------------------------------
 
 namespace {
+// Grey levels of a row of 3- or 4-byte pixels with red at byte kRed; fixed
+// steps let the compiler widen the loop.
+template <DWORD kStep, DWORD kRed>
+void GreyRow(const BYTE* p, BYTE* t, LONG width) {
+  for (LONG i = 0; i < width; ++i, p += kStep) t[i] = Gfx_GreyLevel(p[kRed], p[1], p[2 - kRed]);
+}
+
 BOOL ConvertTo8(SURFOBJ* so, LONG width, LONG height, POINTL origin, XLATEOBJ* xlo, SURFOBJ* target, BOOL binary) {
   if (!so || !target || VlmBitsOfFormat(target->iBitmapFormat) != 8 || !so->pvScan0) return FALSE;
   const UINT bits = VlmBitsOfFormat(so->iBitmapFormat);
@@ -445,20 +447,33 @@ BOOL ConvertTo8(SURFOBJ* so, LONG width, LONG height, POINTL origin, XLATEOBJ* x
   BYTE* rgb = bits > 8 ? static_cast<BYTE*>(std::malloc(DWORD64(width) * 3)) : nullptr;
   if (bits > 8 && !rgb) return FALSE;
   const DWORD flags = Gfx_ClassifyTranslation(xlo, bits, FALSE);
+  const bool direct = (bits == 24 || bits == 32) &&
+                      ((flags & GFX_XL_SWAP) != 0 || (flags & GFX_XL_TRANSLATE) == 0 || IsIdentity(xlo));
+  const DWORD step = bits / 8, red = (flags & GFX_XL_SWAP) != 0 ? 2 : 0;
+  // A palette image has at most 256 colours: each index's level once.
+  BYTE indexLevel[256];
+  if (!rgb) {
+    for (DWORD i = 0; i < (1u << bits); ++i) {
+      const DWORD colour = XLATEOBJ_iXlate(xlo, i) & 0xFFFFFF;
+      indexLevel[i] = Gfx_GreyLevel(RedOf(colour), GreenOf(colour), BlueOf(colour));
+    }
+  }
   for (LONG r = 0; r < height; ++r) {
     const BYTE* s = Row(so, y + r);
     BYTE* t = Row(target, r);
-    if (rgb) Gfx_ConvertRowToRgb24(s + DWORD64(x) * (bits / 8), rgb, xlo, flags, bits, DWORD(width));
-    for (LONG i = 0; i < width; ++i) {
-      BYTE level;
-      if (rgb) {
-        level = Gfx_GreyLevel(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
-      } else {
-        const DWORD colour = IndexedColour(s, x + i, bits, xlo);
-        level = Gfx_GreyLevel(RedOf(colour), GreenOf(colour), BlueOf(colour));
-      }
-      t[i] = binary ? (level == 255 ? 255 : 0) : level;
+    if (direct) {
+      // Untranslated (or only swapped) 24- and 32-bit pixels: the levels straight from the bytes.
+      const BYTE* p = s + DWORD64(x) * step;
+      if (step == 4) red ? GreyRow<4, 2>(p, t, width) : GreyRow<4, 0>(p, t, width);
+      else red ? GreyRow<3, 2>(p, t, width) : GreyRow<3, 0>(p, t, width);
+    } else if (rgb) {
+      Gfx_ConvertRowToRgb24(s + DWORD64(x) * (bits / 8), rgb, xlo, flags, bits, DWORD(width));
+      for (LONG i = 0; i < width; ++i) t[i] = Gfx_GreyLevel(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+    } else {
+      for (LONG i = 0; i < width; ++i) t[i] = indexLevel[VlmReadPixel(s, x + i, bits)];
     }
+    if (binary)
+      for (LONG i = 0; i < width; ++i) t[i] = t[i] == 255 ? 255 : 0;
   }
   std::free(rgb);
   return TRUE;

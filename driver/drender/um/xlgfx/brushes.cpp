@@ -57,10 +57,6 @@ void SetPatternInvisible(XLGfx* g) {
 
 }  // namespace
 
-BYTE Gfx_GreyLevel(BYTE red, BYTE green, BYTE blue) {
-  return static_cast<BYTE>((DWORD(red) * 30 + DWORD(green) * 59 + DWORD(blue) * 11) / 100);
-}
-
 const BYTE* Gfx_HatchPattern(int index) { return index >= 1 && index <= 6 ? kHatches[index] : nullptr; }
 
 LONG Gfx_MapRop2Rop3(LONG value, int direction) {

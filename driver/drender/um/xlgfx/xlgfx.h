@@ -238,8 +238,13 @@ BOOL Gfx_PrintableSize(const PrintableArea& area, LONG* width, LONG* length);
 BOOL Gfx_ClipToPrintable(XLGfx* g, BYTE region, const PrintableArea& area);
 
 // ---- pens and brushes -----------------------------------------------------------------------
-// Grey level of a colour.
-BYTE Gfx_GreyLevel(BYTE red, BYTE green, BYTE blue);
+// Grey level of a colour: the weighted sum over 100, inline for the loops
+// over every pixel. The sum (at most 25500) over 100 is the high half of
+// sum * 41944 shifted by 6, which 16-bit vector lanes compute.
+inline BYTE Gfx_GreyLevel(BYTE red, BYTE green, BYTE blue) {
+  const WORD sum = static_cast<WORD>(red * 30 + green * 59 + blue * 11);
+  return static_cast<BYTE>(static_cast<WORD>((DWORD(sum) * 41944u) >> 16) >> 6);
+}
 
 // Flag bits of Gfx_SelectPen.
 constexpr DWORD GFX_PEN_BLACK_ALLOWED = 0x1;  // black-only output may turn the pen black

@@ -173,6 +173,12 @@ TEST(XLBrushes, RopMapping) {
   EXPECT_EQ(Gfx_GreyLevel(255, 0, 0), 76);
   EXPECT_EQ(Gfx_GreyLevel(0, 255, 0), 150);
   EXPECT_EQ(Gfx_GreyLevel(0, 0, 255), 28);
+  int wrong = 0;
+  for (DWORD c = 0; c < (1u << 24) && wrong < 3; ++c) {
+    const BYTE r = BYTE(c), g = BYTE(c >> 8), b = BYTE(c >> 16);
+    const BYTE want = BYTE((DWORD(r) * 30 + DWORD(g) * 59 + DWORD(b) * 11) / 100);
+    if (Gfx_GreyLevel(r, g, b) != want) ADD_FAILURE() << "colour " << c << ": " << int(Gfx_GreyLevel(r, g, b)), ++wrong;
+  }
 }
 
 TEST(XLBrushes, SelectPen) {
