@@ -1,0 +1,130 @@
+// Text output of VLMDRVXX: runs in a printer font and in a downloaded
+// TrueType font, with the engine's own font and run objects; the spooled
+// stream is read back operator by operator and byte by byte.
+#include "hooks/tests/draw_rig.h"
+
+#include <vlmplat/gdifont.h>
+
+using namespace vlmdraw;
+
+namespace {
+
+class TextRig : public DrawRig {
+ protected:
+  void TearDown() override {
+    for (STROBJ* s : runs) VlmDeleteStrObj(s);
+    for (FONTOBJ* f : fonts) VlmDeleteFontObject(f);
+    DrawRig::TearDown();
+  }
+  FONTOBJ* Font(const VLM_FONTOBJ_DESC& d) {
+    FONTOBJ* f = VlmCreateFontObject(&d);
+    EXPECT_NE(f, nullptr);
+    fonts.push_back(f);
+    return f;
+  }
+  // Printer font `face` (counted from 1) at `pixels` per em.
+  FONTOBJ* DeviceFont(ULONG face, FLOAT pixels) {
+    IFIMETRICS* ifi = Hook(vlmdrvxx::kDrvQueryFont)(dhpdev, 0, face, nullptr);
+    EXPECT_NE(ifi, nullptr);
+    const FLOAT scale = pixels / (ifi ? ifi->fwdUnitsPerEm : 1);
+    return Font(VLM_FONTOBJ_DESC{face, FO_TYPE_DEVICE, 7, ifi, XFORML{scale, 0, 0, scale, 0, 0}, nullptr, 0, 0});
+  }
+  FONTOBJ* TrueType(const char16_t* face, FLOAT scale) {
+    return Font(VLM_FONTOBJ_DESC{0, FO_TYPE_TRUETYPE, 9, nullptr, XFORML{scale, 0, 0, scale, 0, 0}, face, 0, 0});
+  }
+  BOOL Text(FONTOBJ* font, const char16_t* text, POINTL at, RECTL* opaque = nullptr) {
+    STROBJ* run = VlmCreateStrObj(font, text, static_cast<ULONG>(std::char_traits<char16_t>::length(text)), at, 1252);
+    EXPECT_NE(run, nullptr);
+    runs.push_back(run);
+    return Hook(vlmdrvxx::kDrvTextOut)(so, run, font, Trivial(), nullptr, opaque, Solid(0), Solid(0xFFFFFF),
+                                       nullptr, kCopyPen);
+  }
+  std::vector<FONTOBJ*> fonts;
+  std::vector<STROBJ*> runs;
+};
+
+std::vector<uint8_t> SpooledBytes(DWORD jobId) {
+  char path[1024];
+  EXPECT_TRUE(VlmGetJobSpoolFile(jobId, path, sizeof path));
+  return vlmtest::ReadFileBytes(path);
+}
+
+TEST_F(TextRig, DeviceFontRunSelectsTheFontOnceAndSendsByteCodes) {
+  StartPage();
+  FONTOBJ* font = DeviceFont(1, 50);
+  ASSERT_TRUE(Text(font, u"Hi!", POINTL{300, 400}));
+  ASSERT_TRUE(Text(font, u"A", POINTL{300, 500}));
+  EndPage();
+  std::vector<pxl::Op> ops = Finish();
+  auto setFont = OpsNamed(ops, "SetFont");
+  auto text = OpsNamed(ops, "Text");
+  ASSERT_EQ(setFont.size(), 1u) << "the second run in the same font selects nothing";
+  ASSERT_EQ(text.size(), 2u);
+  EXPECT_EQ(setFont[0]->Find(XLA_FontName)->value.Text().size(), 16u);
+  EXPECT_EQ(setFont[0]->Int(XLA_CharSize), 50);
+  EXPECT_EQ(setFont[0]->Int(XLA_SymbolSet), 629);
+  EXPECT_EQ(text[0]->Find(XLA_TextData)->value.tag, XL_TAG_UBYTE_ARRAY);
+  EXPECT_EQ(text[0]->Find(XLA_TextData)->value.ints, (std::vector<int64_t>{'H', 'i', '!'}));
+  ASSERT_NE(text[0]->Find(XLA_XSpacingData), nullptr);
+  EXPECT_EQ(text[0]->Find(XLA_YSpacingData), nullptr) << "all-zero y advances are left out";
+  EXPECT_EQ(text[1]->Find(XLA_XSpacingData), nullptr) << "one glyph has no advances";
+  auto cursor = OpsNamed(ops, "SetCursor");
+  ASSERT_FALSE(cursor.empty());
+  EXPECT_EQ(cursor.back()->Find(XLA_Point)->value.ints, (std::vector<int64_t>{300, 500}));
+}
+
+TEST_F(TextRig, DeviceFontRunBytes) {
+  StartPage();
+  ASSERT_TRUE(Text(DeviceFont(1, 50), u"A", POINTL{300, 400}));
+  EndPage();
+  std::vector<pxl::Op> ops = Finish();
+  std::vector<uint8_t> bytes = SpooledBytes(jobId);
+  auto setFont = OpsNamed(ops, "SetFont");
+  auto text = OpsNamed(ops, "Text");
+  ASSERT_EQ(setFont.size(), 1u);
+  ASSERT_EQ(text.size(), 1u);
+  // The bytes of the cursor move and the Text operator that end the run.
+  const std::vector<uint8_t> expected = {
+      0xD3, 0x2C, 0x01, 0x90, 0x01, 0xF8, 0x4C, 0x6B,  // sint16_xy (300, 400) Point SetCursor
+      0xC8, 0xC1, 0x01, 0x00, 'A', 0xF8, 0xAB, 0xA8,    // ubyte_array [A] TextData Text
+  };
+  const size_t end = text[0]->offset + 1;
+  ASSERT_GE(end, expected.size());
+  std::vector<uint8_t> tail(bytes.begin() + static_cast<long>(end - expected.size()),
+                            bytes.begin() + static_cast<long>(end));
+  EXPECT_EQ(tail, expected);
+}
+
+TEST_F(TextRig, TrueTypeRunIsDownloadedOnceAsOutlines) {
+  StartPage();
+  FONTOBJ* font = TrueType(u"DejaVu Sans", 50.0f / 2048.0f);
+  ASSERT_TRUE(Text(font, u"aba", POINTL{200, 300}));
+  ASSERT_TRUE(Text(font, u"ab", POINTL{200, 400}));
+  EndPage();
+  std::vector<pxl::Op> ops = Finish();
+  EXPECT_EQ(Count(ops, "BeginFontHeader"), 1u);
+  EXPECT_EQ(Count(ops, "SetFont"), 1u);
+  // The default character and each distinct glyph once.
+  EXPECT_EQ(Count(ops, "ReadChar"), 3u);
+  auto setFont = OpsNamed(ops, "SetFont");
+  ASSERT_EQ(setFont.size(), 1u);
+  EXPECT_EQ(setFont[0]->Int(XLA_SymbolSet), 0);
+  EXPECT_EQ(setFont[0]->Find(XLA_FontName)->value.Text().substr(0, 4), "TT00");
+  auto text = OpsNamed(ops, "Text");
+  ASSERT_EQ(text.size(), 2u);
+  EXPECT_EQ(text[0]->Find(XLA_TextData)->value.tag, XL_TAG_UINT16_ARRAY);
+}
+
+TEST_F(TextRig, OpaqueBoxIsPaintedBeforeTheText) {
+  StartPage();
+  RECTL box{100, 100, 400, 200};
+  ASSERT_TRUE(Text(DeviceFont(1, 40), u"Box", POINTL{120, 180}, &box));
+  EndPage();
+  std::vector<pxl::Op> ops = Finish();
+  auto rect = OpsNamed(ops, "Rectangle");
+  ASSERT_EQ(rect.size(), 1u);
+  EXPECT_EQ(rect[0]->Find(XLA_BoundingBox)->value.ints, (std::vector<int64_t>{100, 100, 400, 200}));
+  EXPECT_LT(rect[0]->offset, OpsNamed(ops, "Text")[0]->offset);
+}
+
+}  // namespace
