@@ -115,6 +115,40 @@ TEST_F(TextRig, TrueTypeRunIsDownloadedOnceAsOutlines) {
   EXPECT_EQ(text[0]->Find(XLA_TextData)->value.tag, XL_TAG_UINT16_ARRAY);
 }
 
+// The bytes that end at operator `op`, `count` of them.
+std::vector<uint8_t> BytesBefore(const std::vector<uint8_t>& bytes, const pxl::Op* op, size_t count) {
+  const size_t end = op->offset + 1;
+  if (end < count) return {};
+  return std::vector<uint8_t>(bytes.begin() + static_cast<long>(end - count), bytes.begin() + static_cast<long>(end));
+}
+
+TEST_F(TextRig, DownloadedFontRunBytes) {
+  StartPage();
+  ASSERT_TRUE(Text(TrueType(u"DejaVu Sans", 50.0f / 2048.0f), u"a", POINTL{200, 300}));
+  EndPage();
+  std::vector<pxl::Op> ops = Finish();
+  std::vector<uint8_t> bytes = SpooledBytes(jobId);
+  auto setFont = OpsNamed(ops, "SetFont");
+  auto text = OpsNamed(ops, "Text");
+  ASSERT_EQ(setFont.size(), 1u);
+  ASSERT_EQ(text.size(), 1u);
+  const std::vector<uint8_t> select = {
+      0xC8, 0xC1, 0x0F, 0x00, 'T', 'T', '0', '0', 'D', 'e', 'j', 'a', 'V', 'u', ' ', 'S', 'a', 'n', 's',
+      0xF8, 0xA8,                    // FontName "TT00DejaVu Sans": outlines, no glyph indexes, regular face
+      0xC1, 0x32, 0x00, 0xF8, 0xA6,  // CharSize 50
+      0xC1, 0x00, 0x00, 0xF8, 0xAA,  // SymbolSet 0
+      0x6F,                          // SetFont
+  };
+  EXPECT_EQ(BytesBefore(bytes, setFont[0], select.size()), select);
+  const std::vector<uint8_t> run = {
+      0xD3, 0xC8, 0x00, 0x2C, 0x01, 0xF8, 0x4C, 0x6B,  // sint16_xy (200, 300) Point SetCursor
+      0xC9, 0xC1, 0x01, 0x00, 0x61, 0x00, 0xF8, 0xAB,  // uint16_array [0x61] TextData
+      0xA8,                                            // Text
+  };
+  EXPECT_EQ(BytesBefore(bytes, text[0], run.size()), run);
+  EXPECT_LT(OpsNamed(ops, "EndChar").back()->offset, setFont[0]->offset) << "the glyph is downloaded first";
+}
+
 TEST_F(TextRig, OpaqueBoxIsPaintedBeforeTheText) {
   StartPage();
   RECTL box{100, 100, 400, 200};
