@@ -32,8 +32,9 @@ class TextRig : public DrawRig {
   FONTOBJ* TrueType(const char16_t* face, FLOAT scale) {
     return Font(VLM_FONTOBJ_DESC{0, FO_TYPE_TRUETYPE, 9, nullptr, XFORML{scale, 0, 0, scale, 0, 0}, face, 0, 0});
   }
-  BOOL Text(FONTOBJ* font, const char16_t* text, POINTL at, RECTL* opaque = nullptr) {
-    STROBJ* run = VlmCreateStrObj(font, text, static_cast<ULONG>(std::char_traits<char16_t>::length(text)), at, 1252);
+  BOOL Text(FONTOBJ* font, const char16_t* text, POINTL at, RECTL* opaque = nullptr, ULONG codePage = 1252) {
+    STROBJ* run =
+        VlmCreateStrObj(font, text, static_cast<ULONG>(std::char_traits<char16_t>::length(text)), at, codePage);
     EXPECT_NE(run, nullptr);
     runs.push_back(run);
     return Hook(vlmdrvxx::kDrvTextOut)(so, run, font, Trivial(), nullptr, opaque, Solid(0), Solid(0xFFFFFF),
@@ -147,6 +148,47 @@ TEST_F(TextRig, DownloadedFontRunBytes) {
   };
   EXPECT_EQ(BytesBefore(bytes, text[0], run.size()), run);
   EXPECT_LT(OpsNamed(ops, "EndChar").back()->offset, setFont[0]->offset) << "the glyph is downloaded first";
+}
+
+TEST_F(TextRig, TrueTypeFontNamedInTheSubstitutionTablePrintsInAPrinterFont) {
+  StartPage();
+  CoreOemDev(Record()).SubTTFontNameNumber[0] = 1470;  // the byte sum of "Liberation Sans"
+  FONTOBJ* font = TrueType(u"Liberation Sans", 50.0f / 2048.0f);
+  ASSERT_TRUE(Text(font, u"Hi", POINTL{200, 300}));
+  // A code beyond 0xFF outside code page 1252: the printer font cannot print it.
+  ASSERT_TRUE(Text(font, u"\u0141", POINTL{200, 400}, nullptr, 0));
+  EndPage();
+  std::vector<pxl::Op> ops = Finish();
+  auto setFont = OpsNamed(ops, "SetFont");
+  auto text = OpsNamed(ops, "Text");
+  ASSERT_EQ(setFont.size(), 2u);
+  ASSERT_EQ(text.size(), 2u);
+  EXPECT_EQ(setFont[0]->Find(XLA_FontName)->value.Text().size(), 16u) << "a printer font's 16-character name";
+  EXPECT_EQ(setFont[0]->Int(XLA_SymbolSet), 629);
+  EXPECT_EQ(text[0]->Find(XLA_TextData)->value.tag, XL_TAG_UBYTE_ARRAY);
+  EXPECT_EQ(setFont[1]->Find(XLA_FontName)->value.Text().substr(0, 4), "TT00");
+  EXPECT_EQ(Count(ops, "BeginFontHeader"), 1u);
+}
+
+TEST_F(TextRig, SimulatedBoldAtAnAngleClearsTheAngleFirst) {
+  StartPage();
+  const FLOAT k = 50.0f / 2048.0f;
+  FONTOBJ* plain =
+      Font(VLM_FONTOBJ_DESC{0, FO_TYPE_TRUETYPE, 8, nullptr, XFORML{0, -k, k, 0, 0, 0}, u"DejaVu Sans", 0, 0});
+  FONTOBJ* font = Font(VLM_FONTOBJ_DESC{0, FO_TYPE_TRUETYPE | FO_SIM_BOLD, 9, nullptr, XFORML{0, -k, k, 0, 0, 0},
+                                        u"DejaVu Sans", 0, 0});
+  ASSERT_TRUE(Text(plain, u"Up", POINTL{500, 900}));
+  ASSERT_TRUE(Text(font, u"Up", POINTL{600, 900}));
+  EndPage();
+  std::vector<pxl::Op> ops = Finish();
+  std::vector<std::string> seq;
+  for (const pxl::Op& op : ops) {
+    const std::string name = pxl::OperatorName(op.opcode) ? pxl::OperatorName(op.opcode) : "?";
+    if (name == "SetCharAngle") seq.push_back("angle " + std::to_string(op.Int(XLA_CharAngle)));
+    if (name == "SetCharBoldValue" && !op.Find(0xB1)->value.reals.empty() && op.Find(0xB1)->value.reals[0] > 0)
+      seq.push_back("bold");
+  }
+  EXPECT_EQ(seq, (std::vector<std::string>{"angle 90", "angle 0", "bold", "angle 90"}));
 }
 
 TEST_F(TextRig, OpaqueBoxIsPaintedBeforeTheText) {
