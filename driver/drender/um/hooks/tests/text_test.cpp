@@ -10,7 +10,7 @@ using namespace vlmdraw;
 namespace {
 
 class TextRig : public DrawRig {
- protected:
+ public:
   void TearDown() override {
     for (STROBJ* s : runs) VlmDeleteStrObj(s);
     for (FONTOBJ* f : fonts) VlmDeleteFontObject(f);
@@ -40,6 +40,10 @@ class TextRig : public DrawRig {
     return Hook(vlmdrvxx::kDrvTextOut)(so, run, font, Trivial(), nullptr, opaque, Solid(0), Solid(0xFFFFFF),
                                        nullptr, kCopyPen);
   }
+  using DrawRig::EndPage;
+  using DrawRig::Finish;
+  using DrawRig::Record;
+  using DrawRig::StartPage;
   std::vector<FONTOBJ*> fonts;
   std::vector<STROBJ*> runs;
 };
@@ -190,6 +194,27 @@ TEST_F(TextRig, SimulatedBoldAtAnAngleClearsTheAngleFirst) {
   }
   EXPECT_EQ(seq, (std::vector<std::string>{"angle 90", "angle 0", "bold", "angle 90"}));
 }
+
+// Two runs in two downloaded fonts under a font memory of `limit` bytes:
+// the RemoveFont operators before the second run's text.
+size_t RemovalsUnder(TextRig* rig, DWORD limit) {
+  rig->StartPage();
+  rig->Record()->fontMemorySize = limit;
+  EXPECT_TRUE(rig->Text(rig->TrueType(u"DejaVu Sans", 50.0f / 2048.0f), u"ab", POINTL{200, 300}));
+  EXPECT_TRUE(rig->Text(rig->TrueType(u"DejaVu Serif", 50.0f / 2048.0f), u"ab", POINTL{200, 400}));
+  rig->EndPage();
+  std::vector<pxl::Op> ops = rig->Finish();
+  EXPECT_EQ(Count(ops, "BeginFontHeader"), 2u);
+  auto text = OpsNamed(ops, "Text");
+  EXPECT_EQ(text.size(), 2u);
+  if (text.size() != 2) return 99;
+  size_t removed = 0;  // before the second run's text (the job end removes all fonts anyway)
+  for (const pxl::Op* op : OpsNamed(ops, "RemoveFont")) removed += op->offset < text[1]->offset;
+  return removed;
+}
+TEST_F(TextRig, WithoutAFontMemoryLimitNothingIsRemoved) { EXPECT_EQ(RemovalsUnder(this, 0), 0u); }
+TEST_F(TextRig, FontsThatFitTheMemoryStay) { EXPECT_EQ(RemovalsUnder(this, 1000000), 0u); }
+TEST_F(TextRig, AFullFontMemoryRemovesTheFirstFontBeforeTheSecond) { EXPECT_EQ(RemovalsUnder(this, 64), 1u); }
 
 TEST_F(TextRig, OpaqueBoxIsPaintedBeforeTheText) {
   StartPage();
