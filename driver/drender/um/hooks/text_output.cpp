@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/core_internal.h"
+#include "model/model.h"
 #include "hooks/clip.h"
 #include "hooks/hooks.h"
 #include "text/device_fonts.h"
@@ -126,15 +127,47 @@ LONG AngleOf(FONTOBJ* font, XFORMOBJ* xo, const XFORML& m, LONG unitsPerEm) {
   return Text_ComputeAngle(font, xo, unitsPerEm);
 }
 
-// The advances between consecutive glyph origins (the last glyph's stay 0).
-bool Spacing(const GLYPHPOS* glyphs, ULONG count, std::vector<SHORT>* x, std::vector<SHORT>* y) {
+constexpr FLONG kFixedCellRun = SO_ZERO_BEARINGS | SO_CHAR_INC_EQUAL_BM_BASE | SO_MAXEXT_EQUAL_BM_SIDE;
+
+// The advance of glyph `g` in pixels from its width: a printer font's own
+// width table, else the engine's glyph data; 0 when it cannot be had.
+SHORT GlyphWidth(CorePDEV* p, FONTOBJ* font, bool device, HGLYPH g) {
+  GLYPHDATA data{};
+  if (device) {
+    if (Font_QueryFontData(reinterpret_cast<DHPDEV>(p), font, QFD_GLYPHANDBITMAP, g, &data, nullptr, 0) ==
+        static_cast<LONG>(GDI_ERROR))
+      return 0;
+  } else {
+    GLYPHDATA* out = nullptr;
+    if (FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &g, reinterpret_cast<PVOID*>(&out)) != 1 || !out) return 0;
+    data = *out;
+  }
+  return static_cast<SHORT>(data.fxD >> 4);
+}
+
+// The advances between consecutive glyph origins (the last glyph's stay 0);
+// in a run of fixed cells, each glyph's own width along the angle.
+void Spacing(CorePDEV* p, FONTOBJ* font, bool device, const STROBJ* str, const std::vector<GLYPHPOS>& glyphs,
+             LONG angle, std::vector<SHORT>* x, std::vector<SHORT>* y) {
+  const size_t count = glyphs.size();
   x->assign(count, 0);
   y->assign(count, 0);
-  for (ULONG i = 0; i + 1 < count; ++i) {
-    (*x)[i] = static_cast<SHORT>(glyphs[i + 1].ptl.x - glyphs[i].ptl.x);
-    (*y)[i] = static_cast<SHORT>(glyphs[i + 1].ptl.y - glyphs[i].ptl.y);
+  const bool cells = (str->flAccel & kFixedCellRun) == kFixedCellRun;
+  const LONG c = std::abs(Gfx_CosX1000(angle * 10)), s = std::abs(Gfx_SinX1000(angle * 10));
+  for (size_t i = 0; i + 1 < count; ++i) {
+    if (!cells) {
+      (*x)[i] = static_cast<SHORT>(glyphs[i + 1].ptl.x - glyphs[i].ptl.x);
+      (*y)[i] = static_cast<SHORT>(glyphs[i + 1].ptl.y - glyphs[i].ptl.y);
+      continue;
+    }
+    const LONG w = GlyphWidth(p, font, device, glyphs[i].hg);
+    if (w == 0) continue;
+    LONG dx = c ? w * c / 1000 : 0, dy = s ? w * s / 1000 : 0;
+    if (angle >= 90 && angle <= 270) dx = -dx;
+    if (angle >= 0 && angle <= 180) dy = -dy;
+    (*x)[i] = static_cast<SHORT>(dx);
+    (*y)[i] = static_cast<SHORT>(dy);
   }
-  return true;
 }
 
 // The glyph positions of the run: pgp, or the enumeration's copy.
@@ -376,15 +409,17 @@ BOOL Text_Output(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL*,
 
   XL_SetCursor(g, glyphs[0].ptl.x, glyphs[0].ptl.y);
   std::vector<SHORT> xs, ys;
-  Spacing(glyphs.data(), count, &xs, &ys);
+  const bool directDevice = font->iFace >= 1 && font->iFace <= deviceCount && (font->flFontType & FO_TYPE_DEVICE);
+  Spacing(p, font, directDevice, str, glyphs, angle, &xs, &ys);
 
   const WORD n = static_cast<WORD>(std::min<ULONG>(count, 0xFFFF));
-  bool wide = true;
+  bool wide = true, doubleByte = false;
   std::vector<BYTE> bytes;
   std::vector<WORD> words;
   if (dev) {
     const BYTE cs = dev->ifi->jWinCharSet;
     if (cs == SHIFTJIS_CHARSET) {
+      doubleByte = true;
       bool single = true;
       for (ULONG i = 0; i < count; ++i) {
         const WCHAR c = str->pwszOrg[i];
@@ -410,6 +445,6 @@ BOOL Text_Output(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL*,
     codes = bytes.data();
   else if (words.size() == count)
     codes = words.data();
-  XL_Text(f, wide, FALSE, FALSE, codes, xs.data(), ys.data(), n);
+  XL_Text(f, wide, glyphIndex, doubleByte, codes, xs.data(), ys.data(), n);
   return TRUE;
 }
