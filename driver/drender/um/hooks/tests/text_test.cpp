@@ -216,6 +216,28 @@ TEST_F(TextRig, WithoutAFontMemoryLimitNothingIsRemoved) { EXPECT_EQ(RemovalsUnd
 TEST_F(TextRig, FontsThatFitTheMemoryStay) { EXPECT_EQ(RemovalsUnder(this, 1000000), 0u); }
 TEST_F(TextRig, AFullFontMemoryRemovesTheFirstFontBeforeTheSecond) { EXPECT_EQ(RemovalsUnder(this, 64), 1u); }
 
+TEST_F(TextRig, ShiftJisPrinterFontRunsAreByteCodesUnlessOneCharacterIsFullWidth) {
+  ULONG face = 0;
+  for (ULONG f = 1; f <= 128 && !face; ++f) {
+    IFIMETRICS* ifi = Hook(vlmdrvxx::kDrvQueryFont)(dhpdev, 0, f, nullptr);
+    if (ifi && ifi->jWinCharSet == SHIFTJIS_CHARSET) face = f;
+  }
+  ASSERT_NE(face, 0u) << "the sample model has a Japanese printer font";
+  StartPage();
+  FONTOBJ* font = DeviceFont(face, 50);
+  ASSERT_TRUE(Text(font, u"A\uFF71", POINTL{200, 300}));        // ASCII and half-width katakana
+  ASSERT_TRUE(Text(font, u"A\u3042", POINTL{200, 400}));        // one full-width hiragana
+  EndPage();
+  std::vector<pxl::Op> ops = Finish();
+  auto text = OpsNamed(ops, "Text");
+  ASSERT_EQ(text.size(), 2u);
+  EXPECT_EQ(text[0]->Find(XLA_TextData)->value.tag, XL_TAG_UBYTE_ARRAY);
+  EXPECT_EQ(text[0]->Find(XLA_TextData)->value.ints, (std::vector<int64_t>{0x41, 0xB1}));
+  EXPECT_EQ(text[1]->Find(XLA_TextData)->value.tag, XL_TAG_UINT16_ARRAY);
+  EXPECT_EQ(text[1]->Find(XLA_TextData)->value.ints, (std::vector<int64_t>{0x41, 0x82A0}));
+  EXPECT_EQ(OpsNamed(ops, "SetFont")[0]->Int(XLA_SymbolSet), 619);
+}
+
 TEST_F(TextRig, OpaqueBoxIsPaintedBeforeTheText) {
   StartPage();
   RECTL box{100, 100, 400, 200};
