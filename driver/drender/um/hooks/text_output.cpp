@@ -446,5 +446,7 @@ BOOL Text_Output(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL*,
   else if (words.size() == count)
     codes = words.data();
   XL_Text(f, wide, glyphIndex, doubleByte, codes, xs.data(), ys.data(), n);
+  // The run's box counts as painted for the blank-page measure.
+  if (Page_PaintedListActive(p)) Page_AddPaintedRect(p, &str->rclBkGround, clip ? &clip->rclBounds : nullptr);
   return TRUE;
 }
