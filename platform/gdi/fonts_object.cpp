@@ -284,6 +284,11 @@ STROBJ* VlmCreateStrObj(FONTOBJ* font, const WCHAR* text, ULONG count, POINTL or
     const double up = f->ifi->fwdWinAscender, down = f->ifi->fwdWinDescender;
     box.top -= LONG(std::ceil(std::fabs(up * f->matrix.eM22)));
     box.bottom += LONG(std::ceil(std::fabs(down * f->matrix.eM22)));
+    // A turned run's side vector also reaches across: the box must hold it,
+    // or a run drawn straight up has no width at all.
+    const LONG across = LONG(std::ceil(std::max(std::fabs(up), std::fabs(down)) * std::fabs(f->matrix.eM21)));
+    box.left -= across;
+    box.right += across;
   }
   run->so.cGlyphs = count;
   run->so.flAccel = SO_FLAG_DEFAULT_PLACEMENT | (f->matrix.eM12 == 0 ? SO_HORIZONTAL : 0);

@@ -1,7 +1,11 @@
 // vlmprint's graphics engine for drawing commands.
 #include "draw.h"
 
+#include <vlmplat/gdifont.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace vlmprint {
 namespace {
@@ -56,6 +60,7 @@ void DrawHooks::Take(const DRVFN* table, ULONG count) {
   stretchBlt = FindHook(table, count, kDrvStretchBlt);
   stretchBltROP = FindHook(table, count, kDrvStretchBltROP);
   gradientFill = FindHook(table, count, kDrvGradientFill);
+  textOut = FindHook(table, count, kDrvTextOut);
 }
 
 // The device context's drawing state for one page.
@@ -70,8 +75,14 @@ struct PageDrawer::State {
   std::vector<POINTFIX> points;
   std::vector<BYTE> kinds;
   CLIPOBJ* clip = nullptr;
+  FONTOBJ* font = nullptr;
+  FontSpec fontSpec;
+  ULONG fontCount = 0;   // fonts made on the page: each its own iUniq
+  COLORREF textColor = 0;
+  bool opaqueText = true;  // GDI's default background mode
 
   ~State() {
+    if (font) VlmDeleteFontObject(font);
     if (penBrush) VlmDeleteBrush(penBrush);
     if (brush) VlmDeleteBrush(brush);
     if (clip) EngDeleteClip(clip);
@@ -306,6 +317,69 @@ bool PageDrawer::Draw(const DrawCommand& c, State& s, std::string* error) {
     case DrawOp::FillMode:
       s.fillMode = c.fillMode;
       return true;
+    case DrawOp::Font: {
+      if (s.font) VlmDeleteFontObject(s.font);
+      s.font = nullptr;
+      s.fontSpec = c.font;
+      // The engine's transform takes the font's own units to pixels, turned
+      // counter-clockwise by the angle on a page whose y runs down.
+      VLM_FONTOBJ_DESC d{0, FO_TYPE_TRUETYPE, ++s.fontCount + 100, nullptr, XFORML{1, 0, 0, 1, 0, 0},
+                         c.font.face.c_str(), c.font.bold, c.font.italic};
+      FONTOBJ* probe = VlmCreateFontObject(&d);
+      const IFIMETRICS* ifi = probe ? FONTOBJ_pifi(probe) : nullptr;
+      const FLOAT units = ifi && ifi->fwdUnitsPerEm > 0 ? ifi->fwdUnitsPerEm : 2048;
+      if (probe) VlmDeleteFontObject(probe);
+      if (!ifi) {
+        *error = "font: the platform has no face \"" + std::string(c.font.face.begin(), c.font.face.end()) + "\"";
+        return false;
+      }
+      const double r = c.font.angle * 3.14159265358979 / 180.0;
+      const FLOAT k = static_cast<FLOAT>(c.font.size) / units;
+      const FLOAT cs = static_cast<FLOAT>(std::cos(r)) * k, sn = static_cast<FLOAT>(std::sin(r)) * k;
+      d.xform = XFORML{cs, -sn, sn, cs, 0, 0};
+      s.font = VlmCreateFontObject(&d);
+      if (!s.font) return noObject("font");
+      if (IFIMETRICS* own = FONTOBJ_pifi(s.font))
+        own->jWinCharSet = c.font.codePage == 42 ? SYMBOL_CHARSET : c.font.codePage == 932 ? SHIFTJIS_CHARSET : own->jWinCharSet;
+      return true;
+    }
+    case DrawOp::TextColor:
+      s.textColor = c.colors[0];
+      return true;
+    case DrawOp::BkMode:
+      s.opaqueText = c.mode == 2;
+      return true;
+    case DrawOp::Text: {
+      if (!s.font) {
+        *error = "text needs a font first";
+        return false;
+      }
+      STROBJ* run = VlmCreateStrObj(s.font, c.text.c_str(), static_cast<ULONG>(c.text.size()), POINTL{p[0], p[1]},
+                                    s.fontSpec.codePage);
+      if (!run) return noObject("text run");
+      CallClip clip;
+      bool result = true;
+      if (!clipTo(run->rclBkGround, &clip, &result)) {
+        VlmDeleteStrObj(run);
+        return result;
+      }
+      BRUSHOBJ* fore = MakeBrush(BrushSpec{BrushKind::Solid, s.textColor, 0, 0, {}});
+      BRUSHOBJ* back = MakeBrush(BrushSpec{BrushKind::Solid, 0xFFFFFF, 0, 0, {}});
+      bool ok = false;
+      if (!fore || !back) {
+        ok = noObject("text brush");
+      } else if (!missing(reinterpret_cast<void*>(hooks_.textOut), "DrvTextOut")) {
+        RECTL box = run->rclBkGround;
+        const MIX mix = s.opaqueText ? kCopyPen : (R2_COPYPEN | R2_NOP << 8);
+        ok = call(hooks_.textOut(target_, run, s.font, clip.clip, nullptr, s.opaqueText ? &box : nullptr, fore, back,
+                                 &brushOrigin, mix),
+                  "DrvTextOut");
+      }
+      if (fore) VlmDeleteBrush(fore);
+      if (back) VlmDeleteBrush(back);
+      VlmDeleteStrObj(run);
+      return ok;
+    }
     case DrawOp::Move:
       addPoints(PT_MOVETO);
       return true;

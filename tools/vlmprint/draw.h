@@ -26,6 +26,7 @@ struct DrawHooks {
   vlmdrvxx::PFN_DrvStretchBlt stretchBlt = nullptr;
   vlmdrvxx::PFN_DrvStretchBltROP stretchBltROP = nullptr;
   vlmdrvxx::PFN_DrvGradientFill gradientFill = nullptr;
+  vlmdrvxx::PFN_DrvTextOut textOut = nullptr;
 
   void Take(const DRVFN* table, ULONG count);
 };

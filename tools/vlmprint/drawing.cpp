@@ -1,5 +1,6 @@
 // Parsing of the drawing commands of vlmprint's job files.
 #include "drawing.h"
+#include "jobfile.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -23,6 +24,8 @@ const Name kCommands[] = {
     {"bitblt", ULONG(DrawOp::BitBlt)},   {"copybits", ULONG(DrawOp::CopyBits)},
     {"stretch", ULONG(DrawOp::Stretch)}, {"stretchrop", ULONG(DrawOp::StretchRop)},
     {"patblt", ULONG(DrawOp::PatBlt)},   {"gradient", ULONG(DrawOp::GradientRect)},
+    {"font", ULONG(DrawOp::Font)},       {"text", ULONG(DrawOp::Text)},
+    {"textcolor", ULONG(DrawOp::TextColor)}, {"bkmode", ULONG(DrawOp::BkMode)},
     {nullptr, 0},
 };
 
@@ -229,6 +232,39 @@ int FindImage(const std::vector<JobImage>& images, const std::string& name) {
 
 }  // namespace
 
+// font FACE SIZE [bold] [italic] [angle=DEGREES] [charset=ansi|symbol|shiftjis]; a FACE
+// with spaces is written in double quotes.
+bool ParseFont(const std::string& rest, FontSpec* font, std::string* error) {
+  const char* usage = "font takes FACE SIZE [bold] [italic] [angle=DEGREES] [charset=ansi|symbol|shiftjis]";
+  std::string face, tail;
+  const size_t a = rest.find_first_not_of(" \t");
+  if (a == std::string::npos) return *error = usage, false;
+  if (rest[a] == '"') {
+    const size_t b = rest.find('"', a + 1);
+    if (b == std::string::npos || b == a + 1) return *error = "font: the quoted face has no end", false;
+    face = rest.substr(a + 1, b - a - 1);
+    tail = rest.substr(b + 1);
+  } else {
+    size_t b = rest.find_first_of(" \t", a);
+    if (b == std::string::npos) b = rest.size();
+    face = rest.substr(a, b - a);
+    tail = rest.substr(b);
+  }
+  const std::vector<std::string> w = Words(tail);
+  if (w.empty() || !Number(w[0], 1, 32767, &font->size)) return *error = usage, false;
+  if (!Utf8ToUtf16(face, &font->face) || font->face.size() > 31) return *error = "font: the face is not a face name", false;
+  for (size_t i = 1; i < w.size(); ++i) {
+    if (w[i] == "bold") font->bold = true;
+    else if (w[i] == "italic") font->italic = true;
+    else if (w[i].rfind("angle=", 0) == 0 && Number(w[i].substr(6), -3600, 3600, &font->angle)) continue;
+    else if (w[i] == "charset=ansi") font->codePage = 1252;
+    else if (w[i] == "charset=symbol") font->codePage = 42;
+    else if (w[i] == "charset=shiftjis") font->codePage = 932;
+    else return *error = usage, false;
+  }
+  return true;
+}
+
 bool IsDrawCommand(const std::string& command) {
   ULONG v = 0;
   return Find(kCommands, command, &v);
@@ -360,6 +396,28 @@ bool ParseDrawCommand(const std::string& command, const std::string& rest, int l
       }
       return ok || fail("gradient takes h|v LEFT TOP RIGHT BOTTOM #RRGGBB #RRGGBB, or triangle ...");
     }
+    case DrawOp::Font:
+      return ParseFont(rest, &out->font, error);
+    case DrawOp::Text: {
+      // The string is the rest of the line after X and Y, spaces included.
+      if (w.size() < 3 || !Coordinates(w, 0, 2, &out->points)) return fail("text takes X Y STRING");
+      size_t at = rest.find_first_not_of(" \t");
+      for (int i = 0; i < 2; ++i) at = rest.find_first_not_of(" \t", rest.find_first_of(" \t", at));
+      if (!Utf8ToUtf16(rest.substr(at), &out->text) || out->text.empty() || out->text.size() > 0xFFFF)
+        return fail("text: the string is not UTF-8 text");
+      return true;
+    }
+    case DrawOp::TextColor: {
+      COLORREF c = 0;
+      if (w.size() != 1 || !Color(w[0], &c)) return fail("textcolor takes #RRGGBB");
+      out->colors.push_back(c);
+      return true;
+    }
+    case DrawOp::BkMode:
+      if (w.size() == 1 && w[0] == "opaque") out->mode = 2;
+      else if (w.size() == 1 && w[0] == "transparent") out->mode = 1;
+      else return fail("bkmode takes opaque or transparent");
+      return true;
     default:
       return fail("unknown command \"" + command + "\"");
   }

@@ -37,6 +37,19 @@ enum class DrawOp {
   PatBlt,        // points: rectangle; rop3 (no source)
   GradientRect,  // points: rectangle; colors: two; mode GRADIENT_FILL_RECT_H or _V
   GradientTriangle,  // points: three x y; colors: three
+  Font,          // selects `font`
+  Text,          // points: x y; text
+  TextColor,     // colors: one
+  BkMode,        // mode: OPAQUE (2) or TRANSPARENT (1)
+};
+
+// A TrueType face of the platform's face table at an em height in pixels.
+struct FontSpec {
+  std::u16string face;
+  LONG size = 0;
+  bool bold = false, italic = false;
+  LONG angle = 0;      // degrees, counter-clockwise
+  ULONG codePage = 1252;  // of the runs: 1252 ansi, 42 symbol, 932 shiftjis
 };
 
 enum class PenStyle { Solid, Dash, Dot, DashDot, DashDotDot, Alternate, User, Null };
@@ -72,6 +85,8 @@ struct DrawCommand {
   ULONG mode = 0;      // stretch mode (COLORONCOLOR, HALFTONE) or gradient mode
   ULONG rop3 = 0xCC;
   int image = -1;      // index into JobFile::images
+  FontSpec font;
+  std::u16string text;
 };
 
 // A decoded image: rows top-down, each `stride` bytes (a multiple of 4).

@@ -69,6 +69,26 @@ TEST(DrawCommands, Accepted) {
   EXPECT_EQ(d[21].colors.size(), 3u);
 }
 
+TEST(DrawCommands, TextCommands) {
+  JobFile job;
+  std::string error;
+  ASSERT_TRUE(ParseJobFile("page\nfont \"DejaVu Sans\" 120 bold italic angle=90 charset=symbol\n"
+                           "textcolor #FF0000\nbkmode transparent\ntext 10 20  two  words \xC3\xA9\n",
+                           &job, &error))
+      << error;
+  const auto& d = job.steps[0].drawing;
+  ASSERT_EQ(d.size(), 4u);
+  EXPECT_EQ(d[0].font.face, u"DejaVu Sans");
+  EXPECT_EQ(d[0].font.size, 120);
+  EXPECT_TRUE(d[0].font.bold && d[0].font.italic);
+  EXPECT_EQ(d[0].font.angle, 90);
+  EXPECT_EQ(d[0].font.codePage, 42u);
+  EXPECT_EQ(d[1].colors, (std::vector<COLORREF>{0x0000FF}));
+  EXPECT_EQ(d[2].mode, 1u);
+  EXPECT_EQ(d[3].points, (std::vector<LONG>{10, 20}));
+  EXPECT_EQ(d[3].text, u"two  words \u00E9") << "the string keeps its inner spaces";
+}
+
 TEST(DrawCommands, Refused) {
   const vlmprinttest::RefusedJob cases[] = {
       {"rect 0 0 1 1\n", "line 1: drawing commands follow a page line"},
@@ -113,6 +133,14 @@ TEST(DrawCommands, Refused) {
       {"page\nclip rect 0 0 1\n", "line 2: clip takes none, path, or rect LEFT TOP RIGHT BOTTOM ..."},
       {"image a x.png\nimage a y.png\n", "line 2: image \"a\" is named twice"},
       {"image a\n", "line 1: image needs a name and a PNG file"},
+      {"page\nfont Sans\n", "line 2: font takes FACE SIZE [bold] [italic] [angle=DEGREES] [charset=ansi|symbol|shiftjis]"},
+      {"page\nfont \"Sans 12\n", "line 2: font: the quoted face has no end"},
+      {"page\nfont Sans 12 charset=koi8\n",
+       "line 2: font takes FACE SIZE [bold] [italic] [angle=DEGREES] [charset=ansi|symbol|shiftjis]"},
+      {"page\ntext 1 2\n", "line 2: text takes X Y STRING"},
+      {"page\ntext 1 2 \xFF\n", "line 2: text: the string is not UTF-8 text"},
+      {"page\ntextcolor red\n", "line 2: textcolor takes #RRGGBB"},
+      {"page\nbkmode clear\n", "line 2: bkmode takes opaque or transparent"},
   };
   vlmprinttest::ExpectRefused(cases);
 }
@@ -536,6 +564,34 @@ TEST(DrawnJob, SampleJobReachesThePage) {
   EXPECT_EQ(count("BeginImage"), count("EndImage"));
   EXPECT_GE(count("SetClipReplace") + count("SetClipIntersect"), 1);
   EXPECT_GE(count("SetLineDash"), 1);
+}
+
+// Text in a TrueType font reaches the page as a downloaded font and Text.
+TEST(DrawnJob, TextJobReachesThePage) {
+  vlmtest::TempSysRoot root;
+  vlmprint::HostOptions options;
+  options.driverFolder = VLM_TEST_DRIVER_DIR;
+  std::string error;
+  ASSERT_TRUE(vlmprint::EnsurePrinter(options, &error)) << error;
+  JobFile job;
+  ASSERT_TRUE(ParseJobFile("page\nfont \"DejaVu Sans\" 100\ntext 300 400 Hello\n"
+                           "font \"DejaVu Sans\" 100 angle=90\ntext 300 2000 Up\n",
+                           &job, &error))
+      << error;
+  vlmprint::JobResult result;
+  ASSERT_TRUE(vlmprint::PrintJob(options, job, &result, &error)) << error;
+  pxl::Job stream = vlmtest::ReadJob(std::vector<uint8_t>(result.bytes.begin(), result.bytes.end()));
+  std::vector<std::string> names = vlmtest::OperatorNames(stream);
+  auto count = [&](const char* name) { return std::count(names.begin(), names.end(), std::string(name)); };
+  EXPECT_EQ(count("Text"), 2);
+  EXPECT_GE(count("BeginFontHeader"), 1);
+  EXPECT_GE(count("ReadChar"), 5);
+  std::vector<double> angles;
+  for (const pxl::Op& op : stream.ops) {
+    const pxl::Attribute* a = op.Find(0xA1);  // CharAngle
+    if (a) angles.push_back(a->value.reals.empty() ? double(a->value.ints.at(0)) : a->value.reals[0]);
+  }
+  EXPECT_NE(std::find(angles.begin(), angles.end(), 90), angles.end()) << "the turned run is sent at 90 degrees";
 }
 
 }  // namespace

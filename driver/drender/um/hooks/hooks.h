@@ -30,3 +30,10 @@ void Page_FreePaintedRects(CorePDEV* p);
 // settings) and empties the list; without a recorded page, or while the list
 // is not kept, nothing happens (FALSE) and the list stays.
 BOOL Page_MeasureInkRatio(CorePDEV* p, PageSettings* lastPage);
+
+// ---- brushes ----------------------------------------------------------------------------------
+struct DrawImageContext;
+// The image context of the job's drawing calls.
+void FillImageContext(CorePDEV* p, DrawImageContext* c);
+// Realises (when needed) and selects a fill brush, black-only output allowed.
+BOOL Gfx_SelectFillBrush(CorePDEV* p, BRUSHOBJ* brush, POINTL* origin);

@@ -180,27 +180,6 @@ bool SkipsDrawing(CorePDEV* p) {
   return p->currentBand <= kMaxBands && p->bandCount > 0 && !(p->bands[p->currentBand].flags & 1);
 }
 
-void FillImageContext(CorePDEV* p, DrawImageContext* c) {
-  const OEMDEV& oem = Oem(p);
-  c->g = Core_Gfx(p);
-  c->grey = oem.nColorMode == 1;
-  c->blackOnly = oem.bPrintBlack && oem.nPrintBlack == 1 && p->uiDrawing == 0;
-  c->pdev = Page_PaintedListActive(p) ? p : nullptr;
-  c->raster.compressKind = p->compressMode;
-  if (p->native.desc) {
-    c->raster.pdlClass = p->native.desc->PDLClass;
-    c->raster.pdlRevision = p->native.desc->PDLRevision;
-  }
-}
-
-// Realises (when needed) and selects a fill brush, black-only output allowed.
-BOOL SelectFillBrush(CorePDEV* p, BRUSHOBJ* brush, POINTL* origin) {
-  Gfx_EnsureBrushRealized(p, brush);
-  DrawImageContext c;
-  FillImageContext(p, &c);
-  return Gfx_SelectBrush(&c, &p->native.brushCache, brush, origin, c.blackOnly);
-}
-
 BOOL SelectNullBrush(CorePDEV* p) { return XL_SetBrushSource(Core_Gfx(p), nullptr, 0, 0, 0, TRUE); }
 
 // The pen colour of a brush (0x00BBGGRR): a solid colour, else the
@@ -561,6 +540,28 @@ BOOL WriteList(CorePDEV* p, const PathList& list, int mode) {
 
 // ---- brushes --------------------------------------------------------------------------------
 
+void FillImageContext(CorePDEV* p, DrawImageContext* c) {
+  const OEMDEV& oem = CoreOemDev(p);
+  c->g = Core_Gfx(p);
+  c->grey = oem.nColorMode == 1;
+  c->blackOnly = oem.bPrintBlack && oem.nPrintBlack == 1 && p->uiDrawing == 0;
+  c->pdev = Page_PaintedListActive(p) ? p : nullptr;
+  c->raster.compressKind = p->compressMode;
+  if (p->native.desc) {
+    c->raster.pdlClass = p->native.desc->PDLClass;
+    c->raster.pdlRevision = p->native.desc->PDLRevision;
+  }
+}
+
+// Realises (when needed) and selects a fill brush, black-only output allowed.
+BOOL Gfx_SelectFillBrush(CorePDEV* p, BRUSHOBJ* brush, POINTL* origin) {
+  Gfx_EnsureBrushRealized(p, brush);
+  DrawImageContext c;
+  FillImageContext(p, &c);
+  return Gfx_SelectBrush(&c, &p->native.brushCache, brush, origin, c.blackOnly);
+}
+
+
 BOOL Gfx_EnsureBrushRealized(CorePDEV*, BRUSHOBJ* brush) {
   if (!brush) return FALSE;
   if (brush->iSolidColor != kNoColour) return TRUE;
@@ -629,7 +630,7 @@ VLM_EXPORT BOOL DrvFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ*
   if (!Gfx_SetClip(p, clip)) return FALSE;
   XLGfx* g = Core_Gfx(p);
   Rops rops = MixRops(mix);
-  SelectFillBrush(p, brush, origin);
+  Gfx_SelectFillBrush(p, brush, origin);
   BYTE rop = rops.fore;
   if (p->uiDrawing && Oem(p).WmkInfo.bBkGrnd && p->native.desc && p->native.desc->Watermark_DrawType == 2) rop = 0xA8;
   XL_SelectROP(g, rop);
@@ -686,7 +687,7 @@ VLM_EXPORT BOOL DrvStrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, 
   } else {
     SelectPen(p, stroke, la, xo);
   }
-  SelectFillBrush(p, fill, origin);
+  Gfx_SelectFillBrush(p, fill, origin);
   XL_SelectROP(g, rops.fore);
   {
     TransparencyGuard transparency(p, rops, fill);
@@ -756,7 +757,7 @@ VLM_EXPORT BOOL DrvPaint(SURFOBJ* so, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* or
   if (!Gfx_SetClip(p, clip)) return FALSE;
   XLGfx* g = Core_Gfx(p);
   Rops rops = MixRops(mix);
-  SelectFillBrush(p, brush, origin);
+  Gfx_SelectFillBrush(p, brush, origin);
   XL_SelectROP(g, rops.fore);
   TransparencyGuard transparency(p, rops, brush);
   Gfx_SelectPen(g, nullptr, 0, nullptr, 0);

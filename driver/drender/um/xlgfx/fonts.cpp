@@ -118,10 +118,18 @@ void* Font_AddBlock(XLFont* f, LONG index, DWORD size) {
   return block;
 }
 
+namespace {
+void ForgetFontSelection(XLFont* f) {
+  f->lastFontKey = 0;
+  std::memset(f->lastFontName, 0, sizeof f->lastFontName);
+}
+}  // namespace
+
 void Gfx_ResetForPage(XLGfx* g, XLFont* f, BOOL nupOrBooklet) {
   Gfx_ForgetState(g);
   if (f) {
     ResetCharAttrs(f);
+    ForgetFontSelection(f);
     if (nupOrBooklet) {
       f->chars.angle = -1;
       f->chars.scaleX = f->chars.scaleY = f->chars.shearX = f->chars.shearY = f->chars.bold = -1.0f;
@@ -263,6 +271,7 @@ void Font_RemoveDownloaded(XLFont* f) {
     t->currentFont = t->currentBlock = -1;
   }
   ResetCharAttrs(f);
+  ForgetFontSelection(f);
 }
 
 // ---- selection and character attributes ----------------------------------------------------

@@ -47,6 +47,10 @@ struct XLFont {
   DWORD downloadBytes;        // bytes counted for downloaded font data in the job
   DownloadedFontTable* table; // allocated by the job start (Font_CreateTable)
   CharAttrCache chars;
+  // The font of the last SetFont; forgotten at each page start and when the
+  // downloaded fonts are removed, so the next text selects its font again.
+  DWORD lastFontKey;
+  BYTE lastFontName[64];
 };
 
 void Font_Init(XLFont* f, XLGfx* g);
