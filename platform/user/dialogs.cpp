@@ -30,7 +30,6 @@ Modal& M() {
 }
 
 constexpr const char16_t* kDialogClass = u"#32770";
-constexpr DWORD kDialogResourceType = 5;  // RT_DIALOG
 
 // Dialog units to pixels with the dialog's base units.
 LONG DluX(LONG v, const SIZE& base) { return MulDiv(v, base.cx, 4); }
@@ -52,23 +51,14 @@ HFONT DialogFont(const DialogTemplate& t) {
 }  // namespace
 
 bool FindDialogResource(HINSTANCE instance, LPCWSTR name, const BYTE** data, DWORD* size) {
-  if (instance == nullptr || !IS_INTRESOURCE(name)) {
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return false;
-  }
-  const VLM_RESOURCE* table = ModuleResourceTable(reinterpret_cast<HMODULE>(instance));
-  bool anyDialog = false;
-  for (const VLM_RESOURCE* r = table; r != nullptr && r->type != 0; ++r) {
-    if (r->type != kDialogResourceType) continue;
-    anyDialog = true;
-    if (r->id == DWORD(reinterpret_cast<ULONG_PTR>(name))) {
-      *data = static_cast<const BYTE*>(r->data);
-      *size = r->size;
-      return true;
-    }
-  }
-  SetLastError(anyDialog ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
-  return false;
+  HMODULE module = reinterpret_cast<HMODULE>(instance);
+  HRSRC found = FindResourceW(module, name, RT_DIALOG);
+  if (found == nullptr) return false;
+  HGLOBAL bytes = LoadResource(module, found);
+  if (bytes == nullptr) return false;
+  *data = static_cast<const BYTE*>(LockResource(bytes));
+  *size = SizeofResource(module, found);
+  return true;
 }
 
 namespace {

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr DWORD kDialogType = 5;  // RT_DIALOG
+const DWORD kDialogType = DWORD(reinterpret_cast<ULONG_PTR>(RT_DIALOG));
 
 int Usage(FILE* to) {
   std::fputs(
