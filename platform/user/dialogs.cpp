@@ -152,11 +152,13 @@ HWND CreateFromTemplate(HINSTANCE instance, const BYTE* data, size_t size, HWND 
     }
     SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (item.title.isOrdinal) {
-      // A picture named by resource id: a bitmap of the dialog's module.
-      LONG s = GetWindowLongW(c, GWL_STYLE);
-      if (EqualsNoCase(itemClass, u"Static") && (s & SS_TYPEMASK) == SS_BITMAP && instance) {
-        HANDLE image = LoadImageW(instance, MAKEINTRESOURCEW(item.title.ordinal), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR);
-        if (image) SendMessageW(c, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image));
+      // A picture named by resource id: a bitmap or an icon of the dialog's module.
+      const LONG kind = GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK;
+      if (EqualsNoCase(itemClass, u"Static") && (kind == SS_BITMAP || kind == SS_ICON) && instance) {
+        const UINT type = kind == SS_ICON ? IMAGE_ICON : IMAGE_BITMAP;
+        HANDLE image = LoadImageW(instance, MAKEINTRESOURCEW(item.title.ordinal), type, 0, 0,
+                                  kind == SS_ICON ? UINT(LR_DEFAULTSIZE | LR_SHARED) : UINT(LR_DEFAULTCOLOR));
+        if (image) SendMessageW(c, STM_SETIMAGE, type, reinterpret_cast<LPARAM>(image));
       }
     }
   }
