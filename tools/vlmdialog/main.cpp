@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string dir = argv[3];
+  CreateDirectoryW(Wide(dir).c_str(), nullptr);  // an existing folder is fine
   std::string index = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Dialog templates</title></head>\n<body>\n"
                       "<h1>Dialog templates of " + Html(Wide(library)) + "</h1>\n";
   int failed = 0;
