@@ -83,9 +83,18 @@ struct AnimData : ControlData {
   bool playing = false;
 };
 
-// The "AVI" resource with this id: any resource of the module whose id
-// matches and whose bytes are an AVI clip.
+// The "AVI" resource with this id; in a module with only the plain table,
+// any resource whose id matches and whose bytes are an AVI clip.
 bool FindClip(HINSTANCE module, UINT id, std::vector<BYTE>* out) {
+  const HMODULE m = reinterpret_cast<HMODULE>(module);
+  if (HRSRC found = FindResourceW(m, MAKEINTRESOURCEW(id), u"AVI")) {
+    auto* b = static_cast<const BYTE*>(LockResource(LoadResource(m, found)));
+    const DWORD n = SizeofResource(m, found);
+    if (b != nullptr && n >= 12 && Tag(b, "RIFF") && Tag(b + 8, "AVI ")) {
+      out->assign(b, b + n);
+      return true;
+    }
+  }
   for (const VLM_RESOURCE* r = ModuleResourceTable(reinterpret_cast<HMODULE>(module)); r && r->type; ++r) {
     if (r->id != id || r->size < 12) continue;
     auto* b = static_cast<const BYTE*>(r->data);

@@ -10,6 +10,7 @@
 
 #include "base/internal.h"
 #include "gdi/display_internal.h"
+#include <vlmplat/user.h>
 #include <vlmplat/winuser.h>
 #include "gdi/raster_internal.h"
 
@@ -975,19 +976,53 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int srcX, int src
   return ok ? height : 0;
 }
 
-BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT, HBRUSH, UINT) {
-  // An icon that is a bitmap of this platform is drawn as one; others are unknown here.
-  auto bm = FindDeviceBitmap(icon);
-  if (!FindDC(dc) || !bm) {
+namespace {
+
+// Draws a picture bitmap stretched into the box.
+void StretchPicture(HDC dc, int x, int y, int w, int h, HBITMAP picture, const BITMAP& info, DWORD rop) {
+  HDC mem = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(mem, picture);
+  StretchBlt(dc, x, y, w, h, mem, 0, 0, info.bmWidth, info.bmHeight, rop);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+}
+
+}  // namespace
+
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT, HBRUSH, UINT flags) {
+  if (!FindDC(dc)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  HDC mem = CreateCompatibleDC(dc);
-  SelectObject(mem, icon);
-  int w = width ? width : bm->info.bmWidth, h = height ? height : bm->info.bmHeight;
-  StretchBlt(dc, x, y, w, h, mem, 0, 0, bm->info.bmWidth, bm->info.bmHeight, SRCCOPY);
-  DeleteDC(mem);
-  return TRUE;
+  // A plain bitmap handed in as an icon is drawn as it stands.
+  if (auto bm = FindDeviceBitmap(icon)) {
+    StretchPicture(dc, x, y, width ? width : bm->info.bmWidth, height ? height : bm->info.bmHeight,
+                   reinterpret_cast<HBITMAP>(icon), bm->info, SRCCOPY);
+    return TRUE;
+  }
+  ICONINFO ii{};
+  if (!GetIconInfo(icon, &ii)) return FALSE;
+  auto mask = FindDeviceBitmap(ii.hbmMask), colour = FindDeviceBitmap(ii.hbmColor);
+  BOOL ok = mask && colour;
+  if (ok) {
+    // The mask clears the icon's shape and keeps the background elsewhere;
+    // the colour, black where the mask shows through, is then ORed in.
+    const BITMAP& m = mask->info;
+    for (LONG row = 0; row < m.bmHeight; ++row)
+      for (LONG col = 0; col < m.bmWidth; ++col)
+        if (mask->bits[size_t(row) * size_t(m.bmWidthBytes) + size_t(col / 8)] & (0x80 >> (col % 8)))
+          std::memset(&colour->bits[size_t(row) * size_t(colour->info.bmWidthBytes) + size_t(col) * 4], 0, 4);
+    const int w = width ? width : m.bmWidth, h = height ? height : m.bmHeight;
+    const COLORREF text = SetTextColor(dc, RGB(0, 0, 0)), bk = SetBkColor(dc, RGB(255, 255, 255));
+    if (flags & DI_MASK) StretchPicture(dc, x, y, w, h, ii.hbmMask, m, (flags & DI_IMAGE) ? SRCAND : SRCCOPY);
+    if (flags & DI_IMAGE)
+      StretchPicture(dc, x, y, w, h, ii.hbmColor, colour->info, (flags & DI_MASK) ? SRCPAINT : SRCCOPY);
+    SetTextColor(dc, text);
+    SetBkColor(dc, bk);
+  }
+  DeleteObject(ii.hbmMask);
+  DeleteObject(ii.hbmColor);
+  return ok;
 }
 
 // Text calls record through here (display_text.cpp).

@@ -90,6 +90,8 @@ std::recursive_mutex& FontLock() {
 
 }  // namespace
 
+constexpr const char* kLinkedFontFile = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf";
+
 struct FontFace {
   FT_Face face = nullptr;  // null when the file is missing: fixed fallback metrics
   LONG em = 12;
@@ -106,14 +108,31 @@ struct FontFace {
   ~FontFace() {
     std::lock_guard<std::recursive_mutex> lock(FontLock());
     if (face) FT_Done_Face(face);
+    if (linked) FT_Done_Face(linked);
+  }
+
+  // Characters the face lacks (Japanese text in a Western dialog font) come
+  // from the Japanese face at the same size, as Windows links its fonts.
+  FT_Face linked = nullptr;
+  bool linkTried = false;
+  FT_Face Linked() {
+    if (!linkTried) {
+      linkTried = true;
+      if (Library() && FT_New_Face(Library(), kLinkedFontFile, 0, &linked) == 0)
+        FT_Set_Pixel_Sizes(linked, 0, FT_UInt(em));
+      else
+        linked = nullptr;
+    }
+    return linked ? linked : face;
   }
 
   const Glyph& Get(char32_t c) {
     auto it = glyphs.find(c);
     if (it != glyphs.end()) return it->second;
     Glyph g;
-    if (face && FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
-      FT_GlyphSlot s = face->glyph;
+    FT_Face from = face && c >= 0x80 && FT_Get_Char_Index(face, c) == 0 ? Linked() : face;
+    if (from && FT_Load_Char(from, c, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
+      FT_GlyphSlot s = from->glyph;
       g.advance = LONG((s->advance.x + 32) >> 6);
       g.left = s->bitmap_left;
       g.top = s->bitmap_top;

@@ -202,6 +202,20 @@ TEST_F(Controls, ComboDropsAListBelowItselfAndAnswersItsItems) {
   EXPECT_FALSE(IsWindowVisible(list));
 }
 
+// A template's WS_VSCROLL on a combo box is for its list: the field itself
+// has no scroll bar, so its client area is its whole window.
+TEST_F(Controls, ComboFieldDropsScrollBarStyles) {
+  DlgTemplate t(false, WS_POPUP | WS_VISIBLE, 0, 0, 120, 80);
+  t.Font(8, u"MS Shell Dlg");
+  t.Item(kComboBox, 40, u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_HSCROLL | WS_BORDER | WS_VISIBLE, 5, 5, 80, 60);
+  HWND combo = GetDlgItem(Dialog(t), 40);
+  EXPECT_EQ(GetWindowLongW(combo, GWL_STYLE) & LONG(WS_VSCROLL | WS_HSCROLL | WS_BORDER), 0);
+  RECT w, c;
+  GetWindowRect(combo, &w);
+  GetClientRect(combo, &c);
+  EXPECT_EQ(c.right, w.right - w.left);
+}
+
 TEST_F(Controls, ListBoxClickNotifiesOnlyAChange) {
   DlgTemplate t(false, WS_POPUP | WS_VISIBLE, 0, 0, 120, 80);
   t.Item(kListBox, 50, u"", LBS_NOTIFY | WS_VISIBLE | WS_BORDER, 5, 5, 80, 60);

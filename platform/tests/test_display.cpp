@@ -132,6 +132,9 @@ TEST_F(Display, TextMetricsComeFromTheFontFiles) {
   SIZE abcSize;
   GetTextExtentPoint32W(m.dc, u"Abc", 3, &abcSize);
   EXPECT_EQ(one.right, abcSize.cx) << "the prefix mark takes no room";
+  SIZE kanji;
+  GetTextExtentPoint32W(m.dc, u"\u7DE8\u96C6", 2, &kanji);
+  EXPECT_EQ(kanji.cx, 22) << "Japanese text in a Western face takes the linked Japanese face's full-width glyphs";
   std::vector<std::pair<std::string, DWORD>> faces;
   LOGFONTW any{};
   any.lfCharSet = DEFAULT_CHARSET;

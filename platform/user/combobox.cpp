@@ -249,7 +249,11 @@ void FitField(HWND h, ComboData* d) {
 LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* d = DataOf<ComboData>(h);
   switch (message) {
-    case WM_NCCREATE: return CreateData<ComboData>(h, message, wParam, lParam);
+    case WM_NCCREATE:
+      // Scroll bars and a border belong to the drop-down list, never to the
+      // combo box itself: Windows drops them from its style.
+      SetWindowLongW(h, GWL_STYLE, GetWindowLongW(h, GWL_STYLE) & ~LONG(WS_BORDER | WS_HSCROLL | WS_VSCROLL));
+      return CreateData<ComboData>(h, message, wParam, lParam);
     case WM_CREATE: {
       if (d == nullptr) return -1;
       auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);

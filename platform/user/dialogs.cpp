@@ -30,7 +30,6 @@ Modal& M() {
 }
 
 constexpr const char16_t* kDialogClass = u"#32770";
-constexpr DWORD kDialogResourceType = 5;  // RT_DIALOG
 
 // Dialog units to pixels with the dialog's base units.
 LONG DluX(LONG v, const SIZE& base) { return MulDiv(v, base.cx, 4); }
@@ -52,23 +51,14 @@ HFONT DialogFont(const DialogTemplate& t) {
 }  // namespace
 
 bool FindDialogResource(HINSTANCE instance, LPCWSTR name, const BYTE** data, DWORD* size) {
-  if (instance == nullptr || !IS_INTRESOURCE(name)) {
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return false;
-  }
-  const VLM_RESOURCE* table = ModuleResourceTable(reinterpret_cast<HMODULE>(instance));
-  bool anyDialog = false;
-  for (const VLM_RESOURCE* r = table; r != nullptr && r->type != 0; ++r) {
-    if (r->type != kDialogResourceType) continue;
-    anyDialog = true;
-    if (r->id == DWORD(reinterpret_cast<ULONG_PTR>(name))) {
-      *data = static_cast<const BYTE*>(r->data);
-      *size = r->size;
-      return true;
-    }
-  }
-  SetLastError(anyDialog ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
-  return false;
+  HMODULE module = reinterpret_cast<HMODULE>(instance);
+  HRSRC found = FindResourceW(module, name, RT_DIALOG);
+  if (found == nullptr) return false;
+  HGLOBAL bytes = LoadResource(module, found);
+  if (bytes == nullptr) return false;
+  *data = static_cast<const BYTE*>(LockResource(bytes));
+  *size = SizeofResource(module, found);
+  return true;
 }
 
 namespace {
@@ -162,11 +152,13 @@ HWND CreateFromTemplate(HINSTANCE instance, const BYTE* data, size_t size, HWND 
     }
     SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (item.title.isOrdinal) {
-      // A picture named by resource id: a bitmap of the dialog's module.
-      LONG s = GetWindowLongW(c, GWL_STYLE);
-      if (EqualsNoCase(itemClass, u"Static") && (s & SS_TYPEMASK) == SS_BITMAP && instance) {
-        HANDLE image = LoadImageW(instance, MAKEINTRESOURCEW(item.title.ordinal), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR);
-        if (image) SendMessageW(c, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image));
+      // A picture named by resource id: a bitmap or an icon of the dialog's module.
+      const LONG kind = GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK;
+      if (EqualsNoCase(itemClass, u"Static") && (kind == SS_BITMAP || kind == SS_ICON) && instance) {
+        const UINT type = kind == SS_ICON ? IMAGE_ICON : IMAGE_BITMAP;
+        HANDLE image = LoadImageW(instance, MAKEINTRESOURCEW(item.title.ordinal), type, 0, 0,
+                                  kind == SS_ICON ? UINT(LR_DEFAULTSIZE | LR_SHARED) : UINT(LR_DEFAULTCOLOR));
+        if (image) SendMessageW(c, STM_SETIMAGE, type, reinterpret_cast<LPARAM>(image));
       }
     }
   }

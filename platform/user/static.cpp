@@ -12,15 +12,29 @@ struct StaticData : ControlData {
   UINT imageType = IMAGE_BITMAP;
 };
 
+// A picture's size: a bitmap's own, an icon's from its colour image.
+bool PictureSize(HANDLE image, SIZE* size) {
+  BITMAP bm{};
+  if (image == nullptr) return false;
+  if (GetObjectW(image, sizeof bm, &bm) != int(sizeof bm)) {
+    ICONINFO ii{};
+    if (!GetIconInfo(static_cast<HICON>(image), &ii)) return false;
+    int got = GetObjectW(ii.hbmColor, sizeof bm, &bm);
+    DeleteObject(ii.hbmMask);
+    DeleteObject(ii.hbmColor);
+    if (got != int(sizeof bm)) return false;
+  }
+  *size = SIZE{bm.bmWidth, bm.bmHeight};
+  return true;
+}
+
 void FitPicture(HWND h, HANDLE image) {
   LONG style = GetWindowLongW(h, GWL_STYLE);
   if (style & (SS_CENTERIMAGE | 0x40 /* SS_REALSIZECONTROL */)) return;
-  BITMAP bm{};
-  if (image && GetObjectW(image, sizeof bm, &bm) == int(sizeof bm)) {
-    RECT r;
-    GetWindowRect(h, &r);
+  SIZE size;
+  if (PictureSize(image, &size)) {
     RECT in = FrameInsets(DWORD(style), DWORD(GetWindowLongW(h, GWL_EXSTYLE)));
-    SetWindowPos(h, nullptr, 0, 0, bm.bmWidth + in.left + in.right, bm.bmHeight + in.top + in.bottom,
+    SetWindowPos(h, nullptr, 0, 0, size.cx + in.left + in.right, size.cy + in.top + in.bottom,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
@@ -61,19 +75,16 @@ void Paint(HWND h, HDC dc) {
   HBRUSH bg = ControlColour(h, dc, WM_CTLCOLORSTATIC);
   FillRect(dc, &c, bg);
   if (type == SS_BITMAP || type == SS_ICON) {
-    if (d->image == nullptr) return;
-    BITMAP bm{};
-    if (GetObjectW(d->image, sizeof bm, &bm) != int(sizeof bm)) return;
+    SIZE size;
+    if (!PictureSize(d->image, &size)) return;
     int x = c.left, y = c.top;
     if (w->style & SS_CENTERIMAGE) {
-      x = (c.left + c.right - bm.bmWidth) / 2;
-      y = (c.top + c.bottom - bm.bmHeight) / 2;
+      x = (c.left + c.right - size.cx) / 2;
+      y = (c.top + c.bottom - size.cy) / 2;
     }
-    HDC mem = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(mem, d->image);
-    BitBlt(dc, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
-    SelectObject(mem, old);
-    DeleteDC(mem);
+    // Icons and bitmaps alike: DrawIconEx draws a bitmap as it stands and an
+    // icon through its mask.
+    DrawIconEx(dc, x, y, static_cast<HICON>(d->image), 0, 0, 0, nullptr, DI_NORMAL);
     return;
   }
   UINT fmt = DT_EXPANDTABS;

@@ -102,7 +102,7 @@ bool IsDialogWindow(HWND window);
 // removed first (property pages become child controls).
 HWND CreateDialogStyled(HINSTANCE instance, const BYTE* data, size_t size, HWND parent, DLGPROC proc, LPARAM param,
                         DWORD addStyle, DWORD removeStyle);
-// A template of a module by id (RT_DIALOG); false with the error set.
+// A template of a module (RT_DIALOG, through FindResourceW); false with the error set.
 bool FindDialogResource(HINSTANCE instance, LPCWSTR name, const BYTE** data, DWORD* size);
 // Runs a made dialog modally (the host's script drives it) and destroys it.
 INT_PTR RunModalDialog(HWND dialog, HWND owner);

@@ -1,6 +1,7 @@
 // vlmdialog: opens a dialog template of a resource library, with a dialog
 // procedure that does nothing, and writes its picture; --all writes one
 // picture per template of the library and an index page listing them.
+#include <vlmplat/resdir.h>
 #include <vlmplat/windows.h>
 
 #include <cstdio>
@@ -11,7 +12,30 @@
 
 namespace {
 
-constexpr DWORD kDialogType = 5;  // RT_DIALOG
+const DWORD kDialogType = DWORD(reinterpret_cast<ULONG_PTR>(RT_DIALOG));
+
+// The dialog templates a library holds: from its compiled resource directory,
+// or from the plain resource table of a library built without one.
+std::vector<DWORD> DialogIds(HMODULE module) {
+  std::vector<DWORD> ids;
+  auto dir = reinterpret_cast<const BYTE*>(GetProcAddress(module, VLM_RESOURCE_DIRECTORY_NAME));
+  VLM_RESDIR_HEADER h{};
+  if (dir != nullptr) std::memcpy(&h, dir, sizeof h);
+  if (dir != nullptr && h.magic == VLM_RESDIR_MAGIC && h.entryOffset <= h.totalSize &&
+      DWORD64(h.entryCount) * sizeof(VLM_RESDIR_ENTRY) <= h.totalSize - h.entryOffset) {
+    for (DWORD i = 0; i < h.entryCount; ++i) {
+      VLM_RESDIR_ENTRY e;
+      std::memcpy(&e, dir + h.entryOffset + size_t(i) * sizeof e, sizeof e);
+      if (e.type == kDialogType && !(e.name & VLM_RESDIR_NAMED) && (ids.empty() || ids.back() != e.name))
+        ids.push_back(e.name);
+    }
+    return ids;
+  }
+  auto table = reinterpret_cast<const VLM_RESOURCE*>(GetProcAddress(module, VLM_RESOURCE_TABLE_NAME));
+  for (const VLM_RESOURCE* r = table; r && r->type != 0; ++r)
+    if (r->type == kDialogType) ids.push_back(r->id);
+  return ids;
+}
 
 int Usage(FILE* to) {
   std::fputs(
@@ -109,15 +133,13 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  auto table = reinterpret_cast<const VLM_RESOURCE*>(GetProcAddress(module, VLM_RESOURCE_TABLE_NAME));
-  std::vector<DWORD> ids;
-  for (const VLM_RESOURCE* r = table; r && r->type != 0; ++r)
-    if (r->type == kDialogType) ids.push_back(r->id);
+  std::vector<DWORD> ids = DialogIds(module);
   if (ids.empty()) {
     std::fprintf(stderr, "vlmdialog: %s has no dialog templates\n", library.c_str());
     return 1;
   }
   const std::string dir = argv[3];
+  CreateDirectoryW(Wide(dir).c_str(), nullptr);  // an existing folder is fine
   std::string index = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Dialog templates</title></head>\n<body>\n"
                       "<h1>Dialog templates of " + Html(Wide(library)) + "</h1>\n";
   int failed = 0;

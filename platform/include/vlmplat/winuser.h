@@ -644,9 +644,6 @@ struct DLGITEMTEMPLATE {
 #pragma pack(pop)
 static_assert(sizeof(DLGTEMPLATE) == 18 && sizeof(DLGITEMTEMPLATE) == 18);
 typedef const DLGTEMPLATE* LPCDLGTEMPLATEW;
-#ifndef RT_DIALOG
-#define RT_DIALOG 5
-#endif
 
 #define DS_ABSALIGN 0x01L
 #define DS_SYSMODAL 0x02L

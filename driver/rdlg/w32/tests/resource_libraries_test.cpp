@@ -412,3 +412,43 @@ TEST_F(ResourceLibraries, BitmapsAndTheAnimation) {
 }
 
 }  // namespace
+
+// Picture statics draw what the loaders hand out: icons through their mask
+// (the corners of the warning triangle keep the background), bitmaps as they stand.
+TEST_F(ResourceLibraries, PictureStaticsDrawLoadedIconsAndBitmaps) {
+  struct Case {
+    const char* name;
+    DWORD kind;
+    UINT type;
+    HANDLE image;
+    bool cornerShowsBackground;
+  } cases[] = {
+      {"system warning icon", SS_ICON, IMAGE_ICON, LoadIconW(nullptr, IDI_WARNING), true},
+      {"icon of the image library", SS_ICON, IMAGE_ICON, LoadImageW(Img(), MAKEINTRESOURCEW(473), IMAGE_ICON, 32, 32, 0),
+       false},
+      {"bitmap of the image library", SS_BITMAP, IMAGE_BITMAP, LoadBitmapW(Img(), MAKEINTRESOURCEW(1088)), false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.image, nullptr) << c.name;
+    HWND s = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE | SS_CENTERIMAGE | c.kind, 0, 0, 48, 48, nullptr,
+                             nullptr, nullptr, nullptr);
+    ASSERT_NE(s, nullptr) << c.name;
+    SendMessageW(s, STM_SETIMAGE, c.type, reinterpret_cast<LPARAM>(c.image));
+    SIZE size{};
+    ASSERT_TRUE(VlmPaintWindowPixels(s, nullptr, 0, &size)) << c.name;
+    std::vector<BYTE> px(size_t(size.cx) * size_t(size.cy) * 4);
+    ASSERT_TRUE(VlmPaintWindowPixels(s, px.data(), DWORD(px.size()), &size)) << c.name;
+    auto at = [&](LONG x, LONG y) {
+      DWORD v;
+      std::memcpy(&v, &px[(size_t(y) * size_t(size.cx) + size_t(x)) * 4], 4);
+      return v;
+    };
+    std::set<DWORD> inside;
+    for (LONG y = 8; y < 40; ++y)
+      for (LONG x = 8; x < 40; ++x) inside.insert(at(x, y));
+    EXPECT_GE(inside.size(), 3u) << c.name << ": the picture is not drawn";
+    if (c.cornerShowsBackground) EXPECT_EQ(at(8, 8), at(0, 0)) << c.name << ": the mask is not applied";
+    DestroyWindow(s);
+    if (c.type == IMAGE_BITMAP) DeleteObject(c.image);
+  }
+}
