@@ -179,6 +179,19 @@ struct SURFOBJ {
 };
 
 // ---- device capabilities ----------------------------------------------------------------------
+// Character sets, pitches, families and weights of LOGFONTW.
+#define ANSI_CHARSET 0
+#define DEFAULT_CHARSET 1
+#define SHIFTJIS_CHARSET 128
+#define FIXED_PITCH 1
+#define VARIABLE_PITCH 2
+#define FF_DONTCARE 0x00
+#define FF_ROMAN 0x10
+#define FF_SWISS 0x20
+#define FF_MODERN 0x30
+#define FW_NORMAL 400
+#define FW_BOLD 700
+
 struct LOGFONTW {
   LONG lfHeight;
   LONG lfWidth;

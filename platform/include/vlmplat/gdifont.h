@@ -124,21 +124,10 @@ static_assert(offsetof(IFIMETRICS, panose) == 172);
 #define FM_SEL_REGULAR 0x0040
 
 // Character sets and pitch and family (LOGFONT values).
-#define ANSI_CHARSET 0
-#define DEFAULT_CHARSET 1
 #define SYMBOL_CHARSET 2
-#define SHIFTJIS_CHARSET 128
 #define DEFAULT_PITCH 0
-#define FIXED_PITCH 1
-#define VARIABLE_PITCH 2
-#define FF_DONTCARE 0x00
-#define FF_ROMAN 0x10
-#define FF_SWISS 0x20
-#define FF_MODERN 0x30
 #define FF_SCRIPT 0x40
 #define FF_DECORATIVE 0x50
-#define FW_NORMAL 400
-#define FW_BOLD 700
 
 // ---- glyph sets ---------------------------------------------------------------------------
 // The native form: each run points at its glyph handles (null: the handles

@@ -199,20 +199,9 @@ VLMPLAT_API BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int hei
                             UINT flags);
 
 // ---- fonts and text ----------------------------------------------------------------------------
-#define FW_NORMAL 400
-#define FW_BOLD 700
-#define DEFAULT_CHARSET 1
-#define ANSI_CHARSET 0
-#define SHIFTJIS_CHARSET 128
 #define TRUETYPE_FONTTYPE 0x004
 #define RASTER_FONTTYPE 0x0001
 #define DEVICE_FONTTYPE 0x0002
-#define FIXED_PITCH 1
-#define VARIABLE_PITCH 2
-#define FF_DONTCARE (0 << 4)
-#define FF_ROMAN (1 << 4)
-#define FF_SWISS (2 << 4)
-#define FF_MODERN (3 << 4)
 VLMPLAT_API HFONT CreateFontIndirectW(const LOGFONTW* font);
 VLMPLAT_API HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                               DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,

@@ -447,7 +447,9 @@ TEST_F(ResourceLibraries, PictureStaticsDrawLoadedIconsAndBitmaps) {
     for (LONG y = 8; y < 40; ++y)
       for (LONG x = 8; x < 40; ++x) inside.insert(at(x, y));
     EXPECT_GE(inside.size(), 3u) << c.name << ": the picture is not drawn";
-    if (c.cornerShowsBackground) EXPECT_EQ(at(8, 8), at(0, 0)) << c.name << ": the mask is not applied";
+    if (c.cornerShowsBackground) {
+      EXPECT_EQ(at(8, 8), at(0, 0)) << c.name << ": the mask is not applied";
+    }
     DestroyWindow(s);
     if (c.type == IMAGE_BITMAP) DeleteObject(c.image);
   }

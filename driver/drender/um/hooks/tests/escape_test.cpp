@@ -101,7 +101,9 @@ TEST_F(Escapes, GuardTable) {
     if (row.code == 0x20016) std::memset(in.data(), 0x7F, 4);  // far past any option list
     if (row.code == QUERYESCSUPPORT && !in.empty()) in[0] = SETCOPYCOUNT;
     std::vector<BYTE> before(reinterpret_cast<BYTE*>(Record()), reinterpret_cast<BYTE*>(Record()) + kCorePDEVSize);
-    if (row.armed) ASSERT_EQ(Arm(secret), 1u);
+    if (row.armed) {
+      ASSERT_EQ(Arm(secret), 1u);
+    }
     ULONG got = Esc(row.code, row.cjIn == kNone ? 0 : row.cjIn, row.cjIn == kNone ? nullptr : in.data(),
                     row.cjOut == kNone ? 0 : row.cjOut, row.cjOut == kNone ? nullptr : out.data());
     EXPECT_EQ(got, row.result);

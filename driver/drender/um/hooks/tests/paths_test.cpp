@@ -109,8 +109,6 @@ std::vector<Painted> PaintedPaths(const std::vector<pxl::Op>& ops) {
 // stream holds only coordinates near the page, and what lies on the page is
 // painted.
 TEST_F(DrawRig, DrawingsPastThePageAreCutToIt) {
-  typedef BOOL (*StrokeAndFillFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*,
-                                  MIX, FLONG);
   const LONG kFar = 134217727;
   enum Kind { kFill, kStroke, kBoth };
   struct Row {
