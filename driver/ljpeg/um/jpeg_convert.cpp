@@ -298,9 +298,15 @@ void AverageRow(const BYTE* row, const BYTE* below, BYTE* out, int outCount) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(first, second));
   }
 #endif
-  for (; x < outCount; ++x) {
-    out[x] = below ? static_cast<BYTE>((row[2 * x] + row[2 * x + 1] + below[2 * x] + below[2 * x + 1]) >> 2)
-                   : static_cast<BYTE>((row[2 * x] + row[2 * x + 1]) >> 1);
+  const BYTE* pair = row + 2 * x;
+  const BYTE* pairBelow = below ? below + 2 * x : nullptr;
+  for (BYTE *o = out + x, *end = out + outCount; o < end; ++o, pair += 2) {
+    if (pairBelow) {
+      *o = static_cast<BYTE>((pair[0] + pair[1] + pairBelow[0] + pairBelow[1]) >> 2);
+      pairBelow += 2;
+    } else {
+      *o = static_cast<BYTE>((pair[0] + pair[1]) >> 1);
+    }
   }
 }
 

@@ -35,8 +35,8 @@ bool FindTable(Span file, DWORD face, DWORD tag, DWORD* offset, DWORD* length) {
   if (!file.U16(DWORD64(face) + 4, &count) || !file.Has(DWORD64(face) + 12, DWORD64(count) * 16)) return false;
   for (DWORD i = 0; i < count; ++i) {
     const DWORD64 e = DWORD64(face) + 12 + 16 * DWORD64(i);
-    DWORD t, at, n;
-    file.U32(e, &t), file.U32(e + 8, &at), file.U32(e + 12, &n);
+    DWORD t = 0, at = 0, n = 0;
+    if (!file.U32(e, &t) || !file.U32(e + 8, &at) || !file.U32(e + 12, &n)) return false;
     if (t != tag) continue;
     if (!file.Has(at, n)) return false;
     *offset = at, *length = n;
@@ -184,7 +184,7 @@ WORD Font_Cmap4Lookup(const BYTE* subtable, DWORD length, WORD segCount, WORD en
   const DWORD ends = 14, starts = x2 + 16, deltas = 2 * x2 + 16, ranges = 3 * x2 + 16;
   if (!s.Has(ranges, x2)) return 0;
   for (DWORD k = 0; k < segCount; ++k) {
-    WORD end, start, delta, range;
+    WORD end = 0, start = 0, delta = 0, range = 0;
     s.U16(ends + 2 * k, &end), s.U16(starts + 2 * k, &start);
     if (code < start || code > end) continue;
     s.U16(deltas + 2 * k, &delta), s.U16(ranges + 2 * k, &range);

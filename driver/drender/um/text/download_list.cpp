@@ -63,7 +63,7 @@ void Font_MakeDownloadName(DWORD key, BYTE style, BOOL glyphIndexText, const cha
   else std::snprintf(name, sizeof name, "TT%u%d%s", unsigned(glyphIndexText ? 1 : 0), int(style), face ? face : "");
   const DWORD keep = size - 1 < 63 ? size - 1 : 63;
   std::memset(out, 0, size);
-  std::strncpy(out, name, keep);
+  std::memcpy(out, name, strnlen(name, keep));
 }
 
 BOOL Font_IsDownloaded(XLFont* f, const char* name, DWORD key, BYTE style, BOOL glyphIndexText, BOOL bitmap) {

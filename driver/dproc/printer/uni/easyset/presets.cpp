@@ -87,7 +87,9 @@ PresetNameTable* EasySet_ReadPresetTable(DataFile* file) {
     PresetNameRow& row = table->rows[table->count++];
     char key[DATAFILE_STRING_BUFFER];
     ReadElementKey(file, at, key);
-    std::strncpy(row.key, key, sizeof row.key - 1);
+    const size_t keyLength = strnlen(key, sizeof row.key - 1);
+    std::memcpy(row.key, key, keyLength);
+    row.key[keyLength] = 0;
     ReadElementText(file, at, row.file, 260);
     const std::string section = std::string("EasySetName_") + row.key;
     const DWORD names = DataFile_FindEntry(file, section.c_str());

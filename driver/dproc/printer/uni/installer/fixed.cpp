@@ -32,7 +32,7 @@ void ToAnsi32(const std::u16string& text, char (&out)[32]) {
   std::memset(out, 0, sizeof out);
   char wide[1040] = {};
   WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, wide, sizeof wide - 1, nullptr, nullptr);
-  std::strncpy(out, wide, sizeof out - 1);
+  std::memcpy(out, wide, strnlen(wide, sizeof out - 1));
 }
 
 }  // namespace
