@@ -11,6 +11,7 @@
 struct DataFile;
 struct DevDMode;
 struct DevOption;
+struct FormFileNameRequest;
 struct OEMDEV;
 
 namespace vlmdrvxu {
@@ -47,6 +48,12 @@ using PFN_SPRINST_PersonalInfoImport = LONG (*)(LPCSTR printerName, LPCSTR iniPa
 using PFN_SPRINST_DefaultSetting = LONG (*)(LPCSTR printerName, LPCSTR filePath);
 using PFN_SPRINST_FixSetting = LONG (*)(LPCSTR printerName, LPCSTR iniPath);
 using PFN_SPRINST_GetErrorMsg = LPCSTR (*)(LONG code);
+// The overlay form file dialog (records/overlay_form.h): non-zero when a file
+// was chosen; 0 on cancel (last error ERROR_CANCELLED) or when no dialog could
+// be shown (another last error).
+using PFN_GetFormFileName = BOOL (*)(FormFileNameRequest* request);
+// 1 when the job's overlay form can be used, 0 refused (the user was told).
+using PFN_CheckFormFile = BOOL (*)(HANDLE printer, const OEMDEV* oemdev, const DevOption* devOption);
 // The private settings block inside a DEVMODE's driver-extra bytes, or null.
 using PFN_FindOEMDevPtr = OEMDEV* (*)(DEVMODEW* devmode);
 
@@ -59,7 +66,7 @@ using PFN_FindOEMDevPtr = OEMDEV* (*)(DEVMODEW* devmode);
   X(SPRINST_FixSetting)
 // Exports defined under another name inside the library (see their definitions).
 #define VLMDRVXU_RENAMED_EXPORTS(X) X(FindOEMDevPtr)
-#define VLMDRVXU_PLANNED_EXPORTS(X) X(SPRINST_PersonalInfoImport)
+#define VLMDRVXU_PLANNED_EXPORTS(X) X(SPRINST_PersonalInfoImport) X(GetFormFileName) X(CheckFormFile)
 
 VLMDRVXU_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_PLANNED_EXPORTS(VLM_EXPORT_NAME)

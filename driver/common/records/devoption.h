@@ -60,8 +60,9 @@ struct DevOption {
   SHORT confirmFaxNumber;     // 966
   SHORT fixSecurePrint;       // 968: 1 forces secure printing in fixed-secure-print mode 1
   BYTE reserved970[6];
-  SHORT overlayShared;        // 976
-  BYTE reserved978[526];
+  SHORT overlayShared;        // 976: the shared overlay folder is switched on
+  WCHAR overlaySharedFolder[261];  // 978: its path
+  DWORD overlaySharedCheck;   // 1500: 17 readable and writable, 1 readable only, 0 neither or not tested
 };
 static_assert(sizeof(DevOption) == DEVOPTION_SIZE);
 static_assert(offsetof(DevOption, encryptionKey) == 480);
@@ -91,7 +92,8 @@ static_assert(offsetof(DevOption, hardSecurityMode) == 960);
 static_assert(offsetof(DevOption, verifyAuthentic) == 962);
 static_assert(offsetof(DevOption, popupAuthenticDlg) == 964);
 static_assert(offsetof(DevOption, reserved970) == 970);
-static_assert(offsetof(DevOption, reserved978) == 978);
+static_assert(offsetof(DevOption, overlaySharedFolder) == 978);
+static_assert(offsetof(DevOption, overlaySharedCheck) == 1500);
 
 #define FIXSETTING_MAX_ROWS 7
 #define FIXSETTING_SIZE 452

@@ -1,0 +1,69 @@
+// The overlay form file (VFO): a page kept in a file and printed under or over
+// the pages of later jobs. The rendering core writes and reads the files, the
+// UI procedure library lists and checks them; both go through this one
+// declaration and one header check, so a form the user can pick is a form
+// that prints.
+#pragma once
+
+#include <vlmplat/windows.h>
+
+#include <cstddef>
+
+constexpr WORD kOverlayFormVersion1 = 1;
+constexpr WORD kOverlayFormVersion2 = 2;
+constexpr WORD kOverlayFormHeaderSize1 = 96;
+constexpr WORD kOverlayFormHeaderSize2 = 224;
+constexpr DWORD kOverlayFormNameChars = 64;  // both names, terminator included
+
+#pragma pack(push, 1)
+struct OverlayFormHeader {
+  char magic[4];            // "VFO1"
+  WORD version;             // 1 or 2
+  WORD headerSize;          // 96 for version 1, 224 for version 2
+  BYTE reserved8[8];
+  char name[64];            // ANSI, at most 63 bytes; zero when the name had no ANSI form
+  LONG paperWidth;          // 0.1 mm
+  LONG paperLength;         // 0.1 mm
+  WORD colour;              // 1 greyscale, 2 colour
+  WORD orientation;         // printed sheet: 1 portrait, 2 landscape
+  WORD resolution;          // dots per inch
+  WORD reserved94;
+  WCHAR wideName[64];       // version 2: UTF-16, only when `name` is empty
+};
+#pragma pack(pop)
+static_assert(sizeof(OverlayFormHeader) == 224);
+static_assert(offsetof(OverlayFormHeader, name) == 16);
+static_assert(offsetof(OverlayFormHeader, paperWidth) == 80);
+static_assert(offsetof(OverlayFormHeader, colour) == 88);
+static_assert(offsetof(OverlayFormHeader, resolution) == 92);
+static_assert(offsetof(OverlayFormHeader, wideName) == 96);
+
+// 1 when the first eight bytes hold the magic and a version that agrees with
+// its header size (version 1 with 96, version 2 with 224), else 0.
+BOOL Form_CheckHeader(const void* header);
+
+// Reads the header of the form file at `path` into `out` (zero-filled first;
+// a version 1 header leaves the wide name zero). 1 when the file is at least
+// as long as its header and the header is valid.
+BOOL Form_ReadHeader(LPCWSTR path, OverlayFormHeader* out);
+
+// The request the rendering core hands to the UI procedure library's
+// GetFormFileName, and the Import button of the overlay dialogs too.
+// 64-bit layout: the four address and handle fields are 8 bytes wide, so the
+// fields sit at 0 mode, 8 maker, 16 printer, 24 driver, 32 owner, 40 path,
+// 560 form name, 688 shared flag, 692 shared folder; 1,216 bytes in all.
+struct FormFileNameRequest {
+  DWORD mode;               // 0 name a new form file (save), other values import (open)
+  LPCWSTR maker;            // maker word of the per-user key
+  LPCWSTR printer;
+  LPCWSTR driver;
+  HWND owner;
+  WCHAR path[MAX_PATH];     // in: where to start; out: the chosen file
+  WCHAR formName[64];       // save mode out: the name the user typed
+  DWORD sharedOnly;         // in: 1 propose the shared overlay folder; out: 1 the file lies in it
+  WCHAR sharedFolder[MAX_PATH];
+};
+static_assert(offsetof(FormFileNameRequest, path) == 40);
+static_assert(offsetof(FormFileNameRequest, formName) == 560);
+static_assert(offsetof(FormFileNameRequest, sharedOnly) == 688);
+static_assert(offsetof(FormFileNameRequest, sharedFolder) == 692);

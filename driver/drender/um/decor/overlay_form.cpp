@@ -1,0 +1,271 @@
+#include "decor/overlay_form.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "core/corepdev.h"
+#include "exports/vlmdrvxu.h"
+#include "jobctl/jobctl.h"
+#include "model/device_description.h"
+#include "model/switches.h"
+#include "pagestore/pagestore.h"
+#include "records/devoption.h"
+#include "records/oemdev.h"
+#include "spool/spool.h"
+
+LPCWSTR Core_LibraryFolder();
+
+namespace {
+
+constexpr DWORD kPiece = 65536;
+constexpr DWORD kKeyPathChars = 520;
+
+// Copies at most `capacity` - 1 units and always terminates.
+void CopyWide(LPWSTR out, LPCWSTR in, DWORD capacity) {
+  if (capacity == 0) return;
+  DWORD i = 0;
+  for (; in && in[i] != 0 && i + 1 < capacity; ++i) out[i] = in[i];
+  out[i] = 0;
+}
+
+bool IsNetworkPath(LPCWSTR path) {
+  return (path[0] == u'\\' && path[1] == u'\\') || (path[0] == u'/' && path[1] == u'/');
+}
+
+struct Handle {
+  HANDLE h = INVALID_HANDLE_VALUE;
+  ~Handle() {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+};
+
+struct Key {
+  HKEY h = nullptr;
+  ~Key() {
+    if (h) RegCloseKey(h);
+  }
+};
+
+BOOL FormValueName(DWORD number, WCHAR (&name)[24]) { return VlmFormatW(name, 24, u"Form%lu", number) > 0; }
+
+BOOL OpenFormKey(LPCWSTR maker, LPCWSTR printerName, BOOL create, Key* key) {
+  WCHAR path[kKeyPathChars];
+  if (!Core_BuildUserKeyPath(u"Software\\%s\\%s\\%s", maker, printerName, path, kKeyPathChars)) return FALSE;
+  LONG rc = create ? RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key->h,
+                                     nullptr)
+                   : RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key->h);
+  return rc == ERROR_SUCCESS;
+}
+
+BOOL ReadValue(HKEY key, DWORD number, LPWSTR buffer, DWORD capacity) {
+  WCHAR name[24];
+  if (capacity == 0 || !FormValueName(number, name)) return FALSE;
+  DWORD type = 0;
+  DWORD bytes = (capacity - 1) * sizeof(WCHAR);
+  LONG rc = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes);
+  buffer[rc == ERROR_SUCCESS ? (bytes / sizeof(WCHAR) < capacity ? bytes / sizeof(WCHAR) : capacity - 1) : 0] = 0;
+  buffer[capacity - 1] = 0;
+  return rc == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ);
+}
+
+// The sibling "<path>.partial" that a form is written to before it takes its name.
+BOOL TemporaryName(LPCWSTR path, WCHAR (&out)[MAX_PATH + 16]) {
+  return VlmFormatW(out, MAX_PATH + 16, u"%s.partial", path) > 0;
+}
+
+}  // namespace
+
+void Form_BuildHeader(LPCWSTR formName, LONG width, LONG length, BYTE colorMode, BYTE sheetOrientation,
+                      SHORT resolution, OverlayFormHeader* header) {
+  std::memset(header, 0, sizeof *header);
+  std::memcpy(header->magic, "VFO1", 4);
+  header->version = kOverlayFormVersion2;
+  header->headerSize = kOverlayFormHeaderSize2;
+  WCHAR name[kOverlayFormNameChars] = {};
+  CopyWide(name, formName, kOverlayFormNameChars);  // at most 63 characters
+  char ansi[kOverlayFormNameChars] = {};
+  BOOL lossy = FALSE;
+  WideCharToMultiByte(CP_ACP, 0, name, -1, ansi, sizeof ansi, "?", &lossy);
+  ansi[sizeof ansi - 1] = 0;
+  if (lossy) {
+    std::memcpy(header->wideName, name, sizeof name);
+  } else {
+    std::memcpy(header->name, ansi, sizeof ansi);
+  }
+  header->paperWidth = width;
+  header->paperLength = length;
+  header->colour = colorMode == 1 ? 1 : 2;
+  header->orientation = sheetOrientation == 2 ? 2 : 1;
+  header->resolution = static_cast<WORD>(resolution);
+}
+
+BOOL Form_ReadData(LPCWSTR path, DWORD headerSize, PageStore* store) {
+  if (!path || !store) return FALSE;
+  Handle file;
+  file.h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file.h == INVALID_HANDLE_VALUE) return FALSE;
+  if (SetFilePointer(file.h, static_cast<LONG>(headerSize), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
+    return FALSE;
+  std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[kPiece]());
+  if (!buffer) return FALSE;
+  DWORD offset = 0;
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(file.h, buffer.get(), kPiece, &read, nullptr)) return FALSE;
+    if (read == 0) break;
+    if (!Store_Write(store, offset, buffer.get(), read)) return FALSE;
+    offset += read;
+    if (read < kPiece) break;
+  }
+  return TRUE;
+}
+
+BOOL Form_CreateFile(LPCWSTR path, const OverlayFormHeader& header, const RecordedForm& data) {
+  if (!path || !data.store || data.length == 0) return FALSE;
+  WCHAR partial[MAX_PATH + 16];
+  if (!TemporaryName(path, partial)) return FALSE;
+  std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[kPiece]());
+  if (!buffer) return FALSE;
+  BOOL ok = FALSE;
+  {
+    Handle file;
+    file.h = CreateFileW(partial, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file.h == INVALID_HANDLE_VALUE) return FALSE;
+    DWORD written = 0;
+    ok = WriteFile(file.h, &header, sizeof header, &written, nullptr) && written == sizeof header;
+    DWORD done = 0;
+    while (ok && done < data.length) {
+      DWORD want = data.length - done < kPiece ? data.length - done : kPiece;
+      DWORD read = 0;
+      ok = Store_Read(data.store, data.offset + done, buffer.get(), want, &read) && read > 0 &&
+           WriteFile(file.h, buffer.get(), read, &written, nullptr) && written == read;
+      done += read;
+    }
+  }
+  // A form is either whole under its name or not there: an earlier file of
+  // that name survives a failed save.
+  if (ok) ok = MoveFileExW(partial, path, MOVEFILE_REPLACE_EXISTING);
+  if (!ok) DeleteFileW(partial);
+  return ok;
+}
+
+BOOL Core_GetPrinterDriverName(LPCWSTR printerName, LPWSTR buffer, DWORD capacity) {
+  if (!buffer || capacity == 0) return FALSE;
+  buffer[0] = 0;
+  WCHAR driver[MAX_PATH] = {};
+  if (!printerName || !UdcGetPrinterInfo(nullptr, printerName, driver, sizeof driver, kInfoDriverName)) return FALSE;
+  driver[MAX_PATH - 1] = 0;
+  CopyWide(buffer, driver, capacity);
+  return TRUE;
+}
+
+BOOL Core_BuildUserKeyPath(LPCWSTR format, LPCWSTR maker, LPCWSTR printerName, LPWSTR buffer, DWORD capacity) {
+  if (!format || !buffer || capacity == 0 || !printerName) return FALSE;
+  WCHAR driver[MAX_PATH] = {};
+  Core_GetPrinterDriverName(printerName, driver, MAX_PATH);
+  while (*printerName == u'\\') ++printerName;
+  return VlmFormatW(buffer, capacity, format, maker ? maker : u"", driver, printerName) >= 0;
+}
+
+BOOL Form_ReadRegistry(LPCWSTR maker, LPCWSTR printerName, DWORD number, LPWSTR buffer, DWORD capacity) {
+  if (!buffer || capacity == 0) return FALSE;
+  buffer[0] = 0;
+  Key key;
+  if (!OpenFormKey(maker, printerName, FALSE, &key)) return FALSE;
+  return ReadValue(key.h, number, buffer, capacity);
+}
+
+BOOL Form_WriteRegistry(LPCWSTR maker, LPCWSTR printerName, LPCWSTR path, DWORD length, DWORD shared) {
+  if (!path) return FALSE;
+  Key key;
+  if (!OpenFormKey(maker, printerName, TRUE, &key)) return FALSE;
+  DWORD count = 0, type = 0, bytes = sizeof count;
+  if (RegQueryValueExW(key.h, u"FormCount", nullptr, &type, reinterpret_cast<BYTE*>(&count), &bytes) != ERROR_SUCCESS ||
+      type != REG_DWORD)
+    count = 0;
+  WCHAR listed[MAX_PATH];
+  for (DWORD n = 1; n <= count; ++n)
+    if (ReadValue(key.h, n, listed, MAX_PATH) && lstrcmpiW(listed, path) == 0) return TRUE;
+  if (shared) return TRUE;  // the UI finds files of the shared folder there itself
+  WCHAR name[24];
+  if (count >= 0x7FFFFFFF || !FormValueName(count + 1, name)) return FALSE;
+  if (RegSetValueExW(key.h, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(path), (length + 1) * sizeof(WCHAR)) !=
+      ERROR_SUCCESS)
+    return FALSE;
+  DWORD next = count + 1;
+  return RegSetValueExW(key.h, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&next), sizeof next) ==
+         ERROR_SUCCESS;
+}
+
+BOOL Form_LoadIntoStore(CorePDEV* pdev, PageStore* store, LONG position) {
+  if (!pdev || !store || position < 0) return FALSE;
+  WCHAR path[MAX_PATH] = {};
+  if (!Form_ReadRegistry(RegistryVendorName, pdev->printerName, static_cast<DWORD>(position) + 1, path, MAX_PATH))
+    return FALSE;
+  // The list is the user's to write: a network path would make the printing
+  // process open a remote file under its own identity.
+  if (path[0] == 0 || IsNetworkPath(path)) return FALSE;
+  OverlayFormHeader header;
+  if (!Form_ReadHeader(path, &header)) return FALSE;
+  Store_Clear(store, TRUE);
+  return Form_ReadData(path, header.headerSize, store);
+}
+
+BOOL Form_GetFileName(FormFileNameRequest* request) {
+  WCHAR path[MAX_PATH + 16];
+  if (VlmFormatW(path, MAX_PATH, u"%sVLMDRVXU.DLL", Core_LibraryFolder()) < 0) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  HMODULE library = LoadLibraryW(path);
+  if (!library) return FALSE;
+  auto call = BindExport(library, vlmdrvxu::kGetFormFileName);
+  BOOL result = FALSE;
+  if (call) {
+    result = call(request);
+  } else {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+  }
+  DWORD error = GetLastError();
+  FreeLibrary(library);
+  SetLastError(result ? ERROR_SUCCESS : error);
+  return result;
+}
+
+BOOL Form_SaveOverlayForm(CorePDEV* pdev, const RecordedForm& data) {
+  if (!pdev) return FALSE;
+  const OEMDEV& oem = CoreOemDev(pdev);
+  const DevOption& dev = pdev->job.devDMode.devOption;
+  WCHAR driver[MAX_PATH] = {};
+  Core_GetPrinterDriverName(pdev->printerName, driver, MAX_PATH);
+
+  FormFileNameRequest request{};
+  request.mode = 0;
+  request.maker = RegistryVendorName;
+  request.printer = pdev->printerName;
+  request.driver = driver;
+  request.owner = GetActiveWindow();
+  if (oem.nOverlay_Switch_op == 4 && dev.overlaySharedFolder[0] != 0 && dev.overlayShared != 0) {
+    request.sharedOnly = 1;
+    CopyWide(request.sharedFolder, dev.overlaySharedFolder, MAX_PATH);
+  }
+  if (!Form_GetFileName(&request)) return FALSE;
+  request.path[MAX_PATH - 1] = 0;
+  request.formName[kOverlayFormNameChars - 1] = 0;
+
+  OverlayFormHeader header;
+  Form_BuildHeader(request.formName, oem.sizOutPaper.cx, oem.sizOutPaper.cy, oem.nColorMode,
+                   Nup_GetSheetOrientation(pdev, oem.nOrientation), oem.nResoH, &header);
+  if (!Form_CreateFile(request.path, header, data)) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
+  if (!Form_WriteRegistry(RegistryVendorName, pdev->printerName, request.path,
+                          static_cast<DWORD>(lstrlenW(request.path)), request.sharedOnly)) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
+  return TRUE;
+}
