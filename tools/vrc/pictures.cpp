@@ -5,6 +5,9 @@
 //   cut:R    the figure on black (the image of a masked pair)
 //   mask:R   the figure black on white (its mask)
 //   strip:R  a vertical strip of square cells, each a variant of R
+// and one literal form, for patterns whose every pixel matters:
+//   bits:H.H.H  rows of hexadecimal digits, most significant bit leftmost,
+//            1 white and 0 black; the rows repeat down and across the size
 // The canvas is then written as a DIB of the asked depth with a fixed palette.
 #include <cmath>
 #include <cstring>
@@ -198,10 +201,36 @@ const std::map<std::string, Recipe>& Recipes() {
   return m;
 }
 
+// The literal rows of a "bits:" recipe, tiled over w x h.
+bool DrawBits(const std::string& rows, int w, int h, Canvas* out) {
+  std::vector<std::vector<bool>> bits;
+  std::vector<bool> row;
+  for (size_t i = 0; i <= rows.size(); ++i) {
+    const char ch = i < rows.size() ? rows[i] : '.';
+    if (ch == '.') {
+      if (row.empty()) return false;
+      bits.push_back(row);
+      row.clear();
+      continue;
+    }
+    int v = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+    if (v < 0) return false;
+    for (int b = 3; b >= 0; --b) row.push_back((v >> b) & 1);
+  }
+  Canvas c(w, h, kBlack);
+  for (int y = 0; y < h; ++y) {
+    const std::vector<bool>& r = bits[size_t(y) % bits.size()];
+    for (int x = 0; x < w; ++x) c.Put(x, y, r[size_t(x) % r.size()] ? kWhite : kBlack);
+  }
+  *out = std::move(c);
+  return true;
+}
+
 // Draws `recipe` (with its prefixes) onto a canvas of w x h.
 bool Draw(std::string recipe, int w, int h, Canvas* out, bool* mask) {
   bool cut = false, strip = false;
   *mask = false;
+  if (recipe.rfind("bits:", 0) == 0) return DrawBits(recipe.substr(5), w, h, out);
   for (;;) {
     if (recipe.rfind("cut:", 0) == 0) cut = true, recipe.erase(0, 4);
     else if (recipe.rfind("mask:", 0) == 0) *mask = true, recipe.erase(0, 5);

@@ -271,6 +271,20 @@ TEST(ResourceCompiler, RawResourcesKeepTheFileBytes) {
   EXPECT_EQ(std::string(out[0].data.begin(), out[0].data.end()), bytes);
 }
 
+TEST(ResourceCompiler, LiteralBitsRepeatDownAndAcross) {
+  // Two rows of four pixels on a 12 x 3 picture: rows bottom-up, 1 white.
+  const auto r = Compile("bitmap 1001 12x3x1 bits:7.A");
+  ASSERT_EQ(r.size(), 1u);
+  const std::vector<BYTE>& d = r[0].data;
+  ASSERT_EQ(d.size(), 40u + 8 + 3 * 4);
+  const BYTE* rows = d.data() + 48;
+  const BYTE expected[3][2] = {{0x77, 0x70}, {0xAA, 0xA0}, {0x77, 0x70}};  // top row first
+  for (int y = 0; y < 3; ++y) {
+    EXPECT_EQ(rows[(2 - y) * 4], expected[y][0]) << y;
+    EXPECT_EQ(rows[(2 - y) * 4 + 1], expected[y][1]) << y;
+  }
+}
+
 TEST(ResourceCompiler, FaultySourcesAreRefusedWithTheirLine) {
   struct Case {
     const char* name;
@@ -287,6 +301,8 @@ TEST(ResourceCompiler, FaultySourcesAreRefusedWithTheirLine) {
       {"not UTF-8", "stringtable\n 1 \"a\xC3\"\nend\n", "test:2: text that is not UTF-8"},
       {"string twice", "stringtable\n 1 \"a\"\n 1 \"b\"\nend\n", "test:3: string 1 twice"},
       {"unknown picture", "bitmap 5 8x8x4 teapot", "test:1: unknown picture"},
+      {"bits not hexadecimal", "bitmap 5 8x8x1 bits:7G", "test:1: unknown picture"},
+      {"bits with an empty row", "bitmap 5 8x8x1 bits:FF..FF", "test:1: unknown picture"},
       {"unknown statement", "cursor 5", "test:1: unknown statement"},
       {"raw file missing", "raw 259 1 \"/nonexistent/259-1.bin\"", "test:1: cannot read"},
       {"raw without a quoted file", "raw 259 1 file.bin", "test:1: raw needs"},
