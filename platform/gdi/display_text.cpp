@@ -398,6 +398,7 @@ std::vector<Line> Layout(FontFace& f, const std::u16string& in, UINT format, LON
 }
 
 }  // namespace
+
 }  // namespace vlmplat::gdi
 
 using namespace vlmplat;
@@ -568,4 +569,22 @@ int DrawTextW(HDC h, LPCWSTR text, int count, LPRECT rect, UINT format) {
   }
   dc->s.align = savedAlign;
   return (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM)) ? (y - rect->top) : total;
+}
+
+DWORD GetGlyphIndicesW(HDC h, LPCWSTR text, int count, WORD* indices, DWORD flags) {
+  auto dc = FindDC(h);
+  if (!dc || count < 0 || (count > 0 && (!text || !indices))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return GDI_ERROR;
+  }
+  auto f = FaceOfDC(*dc);
+  std::lock_guard<std::recursive_mutex> lock(FontLock());
+  // A raster font or a missing file knows no glyph indices: every character
+  // is missing.
+  const WORD missing = (flags & GGI_MARK_NONEXISTING_GLYPHS) ? 0xFFFF : 0;
+  for (int i = 0; i < count; ++i) {
+    const FT_UInt glyph = f->face && !f->raster ? FT_Get_Char_Index(f->face, FT_ULong(text[i])) : 0;
+    indices[i] = glyph == 0 || glyph > 0xFFFE ? missing : WORD(glyph);
+  }
+  return DWORD(count);
 }

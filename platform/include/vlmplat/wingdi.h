@@ -262,6 +262,11 @@ VLMPLAT_API BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* si
 VLMPLAT_API BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, ABC* widths);
 VLMPLAT_API BOOL GetCharWidth32W(HDC dc, UINT first, UINT last, LPINT widths);
 VLMPLAT_API int GetTextFaceW(HDC dc, int size, LPWSTR face);
+// The glyph index of each character in the selected font; a character the
+// font lacks gets 0, or 0xFFFF with GGI_MARK_NONEXISTING_GLYPHS. The count of
+// characters, GDI_ERROR for an unknown DC.
+#define GGI_MARK_NONEXISTING_GLYPHS 0x0001
+VLMPLAT_API DWORD GetGlyphIndicesW(HDC dc, LPCWSTR text, int count, WORD* indices, DWORD flags);
 // The catalogue of faces this machine has (see the top of this file): one
 // call per family (lfFaceName empty) or per style of the named family.
 VLMPLAT_API int EnumFontFamiliesExW(HDC dc, LOGFONTW* font, FONTENUMPROCW proc, LPARAM lParam, DWORD flags);

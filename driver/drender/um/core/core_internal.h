@@ -7,6 +7,8 @@
 // The library's own folder with a trailing separator (set at attach).
 LPCWSTR Core_LibraryFolder();
 void Core_SetLibraryModule(HINSTANCE module);
+// Sets the folder directly (with its trailing separator); for hosts and tests.
+void Core_SetLibraryFolder(LPCWSTR folder);
 
 BOOL Core_CheckDevmode(const DEVMODEW* dm);
 BOOL Core_ResetSelfDevmode(FullDMode* dm, HANDLE printer, LPCWSTR printerName);

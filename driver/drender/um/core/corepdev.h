@@ -166,6 +166,8 @@ struct CoreNative {
   BYTE escapeArmed;
   BYTE* interSheetList;
   BYTE* jobNotice;
+  // A separator page is being drawn: page decorations keep off it.
+  BYTE drawingSeparator;
 };
 
 #pragma pack(push, 1)

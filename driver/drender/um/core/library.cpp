@@ -14,22 +14,7 @@ const DRVFN kHooks[] = {VLMDRVXX_HOOKS(HOOK)};
 constexpr ULONG kHookCount = sizeof kHooks / sizeof kHooks[0];
 static_assert(kHookCount == VLMDRVXX_HOOK_COUNT);
 
-// Written once at attach, read afterwards.
-WCHAR g_folder[MAX_PATH + 1];
-
 }  // namespace
-
-void Core_SetLibraryModule(HINSTANCE module) {
-  WCHAR path[MAX_PATH + 1] = {};
-  DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
-  DWORD cut = 0;
-  for (DWORD i = 0; i < n; ++i)
-    if (path[i] == u'\\' || path[i] == u'/') cut = i + 1;
-  path[cut] = 0;
-  std::memcpy(g_folder, path, sizeof g_folder);
-}
-
-LPCWSTR Core_LibraryFolder() { return g_folder; }
 
 BOOL Core_IsValidPDEV(const void* p) {
   if (p == nullptr) return FALSE;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "core/core_internal.h"
 #include "core/corepdev.h"
 #include "exports/vlmdrvxu.h"
 #include "jobctl/jobctl.h"
@@ -14,7 +15,6 @@
 #include "records/oemdev.h"
 #include "spool/spool.h"
 
-LPCWSTR Core_LibraryFolder();
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <utility>
 
+#include "decor/copy_protect.h"
 #include "jobctl/jobctl_internal.h"
 #include "model/device_description.h"
 #include "model/model.h"
@@ -230,6 +231,8 @@ LONG Job_StartSession(CorePDEV* pdev) {
   if (!job) return 0;
 
   job->recording = Job_NeedsRecording(pdev) ? 1 : 0;
+  // A new session: the printer no longer holds the copy-protect stream.
+  Decor_ResetCopyProtect(pdev);
   job->selfContained = Job_NeedsSelfContainedPages(pdev) ? 1 : 0;
   if (job->recording) {
     if (!job->pageBuffer) job->pageBuffer = Store_Create(Job_GetJobId(pdev), kStoreMemory);
@@ -640,6 +643,7 @@ void WriteSeparatorSheet(Replay& r, BOOL after, BOOL last) {
   ps.nOrientation = 1;
   ps.bRotate180 = 0;
   pdev->pageSettings = ps;
+  pdev->native.drawingSeparator = 1;
   Page_WriteBeginPage(pdev, ps);
   XLWriter* w = W(pdev);
   XLGfx* g = &pdev->native.gfx;
@@ -654,6 +658,7 @@ void WriteSeparatorSheet(Replay& r, BOOL after, BOOL last) {
   XL_RectanglePath(g, 2, XLBox{0, 0, m.printWidth, m.printHeight});
   XL_PaintPath(g);
   Page_WriteEndPage(pdev, 1);
+  pdev->native.drawingSeparator = 0;
   Job_ResetPageState(pdev);
   if (duplex && !last) {
     Page_WriteBeginPage(pdev, ps);
@@ -788,6 +793,7 @@ void Job_OnResetPDEV(CorePDEV* oldPdev, CorePDEV* newPdev) {
   BindGraphics(newPdev);
   BindGraphics(oldPdev);
   ForgetClip(newPdev);
+  Decor_OnResetPDEV(oldPdev, newPdev);
 
   newPdev->cellCounter = oldPdev->cellCounter;
   newPdev->sheetOrientationSet = oldPdev->sheetOrientationSet;

@@ -5,6 +5,7 @@
 // "BP_DoubleSides", each a list of {keyword, text} records.
 #include <cstring>
 
+#include "decor/copy_protect.h"
 #include "jobctl/jobctl_internal.h"
 #include "layout/layout.h"
 #include "pjl/pjl.h"
@@ -219,7 +220,9 @@ BOOL Page_WriteBeginPage(CorePDEV* pdev, const PageSettings& ps) {
     job->duplexState = state;
   }
 
-  return XL_WriteOperator(w, XLOP_BeginPage);
+  if (!XL_WriteOperator(w, XLOP_BeginPage)) return FALSE;
+  Decor_TileCopyProtect(pdev, kCopyProtectAtPageBegin);
+  return TRUE;
 }
 
 // Sides a closed page consumes: a simplex page takes a whole sheet (and
@@ -252,6 +255,7 @@ DWORD Job_GetSheetCount(const CorePDEV* pdev) {
 
 BOOL Page_WriteEndPage(CorePDEV* pdev, WORD copies) {
   JobControl* job = pdev->native.job;
+  Decor_TileCopyProtect(pdev, kCopyProtectAtPageEnd);
   Job_CountSides(pdev, pdev->pageSettings, copies);
   WORD pageCopies = job->pageCopiesOverride ? job->pageCopiesOverride : copies;
   XL_WriteUInt16(&job->xl, pageCopies, FALSE);

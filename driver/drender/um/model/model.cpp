@@ -29,6 +29,8 @@ struct ModelRecord {
   BYTE defaultOutputMethod = 0;
   DefaultInPaper defaultPaper{};
   ModelUiEncryption uiEncryption{0, 1, 0};
+  CopyProtectText copyProtectTexts[kCopyProtectTextRows]{};
+  WCHAR watermarkFace[32] = u"Arial";
 };
 
 ModelRecord& Record() {
@@ -44,6 +46,8 @@ void FreeLocked(ModelRecord& r) {
   r.defaultOutputMethod = 0;
   r.defaultPaper = DefaultInPaper{};
   r.uiEncryption = ModelUiEncryption{0, 1, 0};
+  Model_DefaultCopyProtectTexts(r.copyProtectTexts);
+  Str_CopyWideTerm(r.watermarkFace, u"Arial", 32);
 }
 
 // The default input paper: the UI procedure library names its keyword (it
@@ -112,6 +116,11 @@ BOOL Model_Load(LPCWSTR folder) {
   UdcLoadRegistryKeySetting(file);
   const PjlUiEncryption ui = PJL_ReadUiEncryption(file);
   r.uiEncryption = ModelUiEncryption{ui.mode, ui.encKeyId, ui.modelId};
+  Model_DefaultCopyProtectTexts(r.copyProtectTexts);
+  if (r.desc->CopyProtect == 256) {
+    Model_ApplyCopyProtectSection(file, r.copyProtectTexts);
+    Model_ReadWatermarkFace(file, r.watermarkFace, 32);
+  }
   DataFile_Close(file);
   r.refs = 1;
   return TRUE;
@@ -129,6 +138,26 @@ const DeviceOptionTable* Model_DeviceOptions() { return Record().options; }
 BYTE Model_DefaultOutputMethod() { return Record().defaultOutputMethod; }
 DefaultInPaper Model_DefaultInPaper() { return Record().defaultPaper; }
 ModelUiEncryption Model_UiEncryption() { return Record().uiEncryption; }
+
+BOOL Model_CopyProtectText(LONG number, WCHAR* out, DWORD capacity) {
+  if (!out || capacity == 0) return FALSE;
+  out[0] = 0;
+  ModelRecord& r = Record();
+  std::lock_guard<std::mutex> lock(r.mu);
+  for (const CopyProtectText& row : r.copyProtectTexts)
+    if (row.key[0] != 0 && row.number == number) {
+      Str_CopyWideTerm(out, row.text, static_cast<int>(capacity));
+      return out[0] != 0;
+    }
+  return FALSE;
+}
+
+void Model_WatermarkFace(WCHAR* out, DWORD capacity) {
+  if (!out || capacity == 0) return;
+  ModelRecord& r = Record();
+  std::lock_guard<std::mutex> lock(r.mu);
+  Str_CopyWideTerm(out, r.watermarkFace, static_cast<int>(capacity));
+}
 DWORD Model_RefCount() {
   ModelRecord& r = Record();
   std::lock_guard<std::mutex> lock(r.mu);

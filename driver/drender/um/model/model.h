@@ -94,6 +94,30 @@ void Model_GetSeparatorTexts(SeparatorText* out);
 // library-wide separator-page texts. Job settings of kind 1 call it.
 ColorSettingCmd* Model_LoadColorSettingCmds(LPCWSTR folder);
 
+// ---- copy-protect texts and the watermark face ---------------------------------------------
+// The texts a driver-drawn copy protect can print: "CPDE_String1" to
+// "CPDE_String8" (numbers 1 to 8) and "CPDE_Custom" (100, the user's own
+// text), in the order and with the display texts of the model's
+// "CPDE_String" entry when it has one.
+struct CopyProtectText {
+  char key[32];
+  LONG number;
+  WCHAR text[64];
+};
+inline constexpr int kCopyProtectTextRows = 9;
+void Model_DefaultCopyProtectTexts(CopyProtectText* rows);
+// Reorders and names `rows` (kCopyProtectTextRows) by the "CPDE_String"
+// entry of an open file: its rows first, in its order, then the others.
+void Model_ApplyCopyProtectSection(DataFile* file, CopyProtectText* rows);
+// The default face of the "WM_Font" entry (the watermark and copy-protect
+// font); "Arial" when the entry is missing or names no default.
+void Model_ReadWatermarkFace(DataFile* file, WCHAR* face, DWORD capacity);
+// The text of row `number` of the loaded model; FALSE when there is none or
+// it is empty.
+BOOL Model_CopyProtectText(LONG number, WCHAR* out, DWORD capacity);
+// The loaded model's default watermark face.
+void Model_WatermarkFace(WCHAR* out, DWORD capacity);
+
 // ---- capability flags and job predicates --------------------------------------------------------
 enum ModelCapability {
   kCapBookletPrint = 0, kCapImageShiftPrint, kCapFCoverPrint, kCapBCoverPrint, kCapOHPPrint,

@@ -1,6 +1,7 @@
 // The tables the rendering core builds beside its model record: the
 // colour-setting commands (one table per device context) and the
 // separator-page texts (library-wide).
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <strings.h>
@@ -169,4 +170,75 @@ ColorSettingCmd* Model_LoadColorSettingCmds(LPCWSTR folder) {
   std::memcpy(s.rows, rows, sizeof rows);
   s.loaded = true;
   return table;
+}
+
+// ---- copy-protect texts and the watermark face ---------------------------------------------
+
+void Model_DefaultCopyProtectTexts(CopyProtectText* rows) {
+  std::memset(rows, 0, sizeof(CopyProtectText) * kCopyProtectTextRows);
+  for (int i = 0; i < 8; ++i) {
+    std::snprintf(rows[i].key, sizeof rows[i].key, "CPDE_String%d", i + 1);
+    rows[i].number = i + 1;
+  }
+  std::snprintf(rows[8].key, sizeof rows[8].key, "CPDE_Custom");
+  rows[8].number = 100;
+}
+
+void Model_ApplyCopyProtectSection(DataFile* file, CopyProtectText* rows) {
+  if (file == nullptr) return;
+  model_io::ListHeader list;
+  if (!model_io::ReadListHeader(file, model_io::FindEntry(file, "CPDE_String"), &list)) return;
+  CopyProtectText ordered[kCopyProtectTextRows] = {};
+  bool taken[kCopyProtectTextRows] = {};
+  int next = 0;
+  const DWORD count = model_io::BoundCount(file, list.indexOffset, list.count, 4);
+  for (DWORD i = 0; i < count && next < kCopyProtectTextRows; ++i) {
+    DWORD at = 0;
+    VpdElement record{};
+    if (!model_io::ReadU32(file, list.indexOffset + 4 * i, &at) || at == 0 ||
+        !model_io::ReadAt(file, at, &record, sizeof record))
+      continue;
+    char key[DATAFILE_STRING_BUFFER] = {};
+    if (record.keyOffset == 0 || !DataFile_ReadString(file, record.keyOffset, key)) continue;
+    for (int r = 0; r < kCopyProtectTextRows; ++r) {
+      if (taken[r] || strcasecmp(rows[r].key, key) != 0) continue;
+      ordered[next] = rows[r];
+      WCHAR text[DATAFILE_WSTRING_BUFFER] = {};
+      if (record.textOffset != 0 && DataFile_ReadWString(file, record.textOffset, text))
+        Str_CopyWideTerm(ordered[next].text, text, 64);
+      taken[r] = true;
+      ++next;
+      break;
+    }
+  }
+  for (int r = 0; r < kCopyProtectTextRows; ++r)
+    if (!taken[r]) ordered[next++] = rows[r];
+  std::memcpy(rows, ordered, sizeof ordered);
+}
+
+void Model_ReadWatermarkFace(DataFile* file, WCHAR* face, DWORD capacity) {
+  if (!face || capacity == 0) return;
+  Str_CopyWideTerm(face, u"Arial", static_cast<int>(capacity));
+  model_io::ListHeader list;
+  if (file == nullptr || !model_io::ReadListHeader(file, model_io::FindEntry(file, "WM_Font"), &list)) return;
+  char wanted[DATAFILE_STRING_BUFFER] = {};
+  VpdElement defaultRow{};
+  if (list.defaultOffset == 0 || !model_io::ReadAt(file, list.defaultOffset, &defaultRow, sizeof defaultRow) ||
+      defaultRow.keyOffset == 0 || !DataFile_ReadString(file, defaultRow.keyOffset, wanted))
+    return;
+  const DWORD count = model_io::BoundCount(file, list.indexOffset, list.count, 4);
+  for (DWORD i = 0; i < count; ++i) {
+    DWORD at = 0;
+    VpdElement record{};
+    if (!model_io::ReadU32(file, list.indexOffset + 4 * i, &at) || at == 0 ||
+        !model_io::ReadAt(file, at, &record, sizeof record))
+      continue;
+    char key[DATAFILE_STRING_BUFFER] = {};
+    if (record.keyOffset == 0 || !DataFile_ReadString(file, record.keyOffset, key) || strcasecmp(key, wanted) != 0)
+      continue;
+    WCHAR text[DATAFILE_WSTRING_BUFFER] = {};
+    if (record.textOffset != 0 && DataFile_ReadWString(file, record.textOffset, text) && text[0] != 0)
+      Str_CopyWideTerm(face, text, static_cast<int>(capacity < 32 ? capacity : 32));
+    return;
+  }
 }

@@ -5,15 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/core_internal.h"
 #include "decor/overlay_form.h"
 #include "job_rig.h"
 #include "model/switches.h"
 #include "pagestore/pagestore.h"
 #include "testsupport/sysroot.h"
 
-// The rendering core's own folder, where it looks for the UI library; the
-// tests have none there.
-LPCWSTR Core_LibraryFolder() { return u"/nonexistent/"; }
 
 namespace {
 
@@ -188,6 +186,7 @@ TEST(OverlayForm, PerUserListAndLoadingByPosition) {
 
 TEST(OverlayForm, SaveWithoutTheUiLibraryIsAFailureNotACancel) {
   jobtest::Rig rig;
+  Core_SetLibraryFolder(u"/nonexistent/");
   PageStore* recorded = Store_Create(1, kStoreMemory);
   const uint8_t ops[] = {0x41};
   ASSERT_TRUE(Store_Write(recorded, 0, ops, sizeof ops));

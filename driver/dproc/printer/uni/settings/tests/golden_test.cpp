@@ -121,7 +121,7 @@ std::string DumpDevOption(const DevOption& d) {
   out << "DevOption.reserved970 @970 = " << Hex(d.reserved970, sizeof d.reserved970) << "\n";
   out << "DevOption.reserved (555, 559, 563, 978) = "
       << (d.reserved555 == 0 && d.reserved559 == 0 && AllZero(d.reserved563, sizeof d.reserved563) &&
-                  AllZero(d.overlaySharedFolder, sizeof d.overlaySharedFolder) && d.overlaySharedCheck == 0
+                  AllZero(reinterpret_cast<const BYTE*>(d.overlaySharedFolder), sizeof d.overlaySharedFolder) && d.overlaySharedCheck == 0
               ? "0"
               : "set")
       << "\n";
