@@ -454,6 +454,17 @@ BOOL GetViewportOrgEx(HDC h, LPPOINT origin) {
   *origin = dc->s.viewport;
   return TRUE;
 }
+// MM_TEXT: a logical unit is a device pixel, both extents (1, 1).
+BOOL GetViewportExtEx(HDC h, SIZE* size) {
+  if (!FindDC(h) || !size) return FALSE;
+  *size = SIZE{1, 1};
+  return TRUE;
+}
+BOOL GetWindowExtEx(HDC h, SIZE* size) {
+  if (!FindDC(h) || !size) return FALSE;
+  *size = SIZE{1, 1};
+  return TRUE;
+}
 BOOL DPtoLP(HDC h, LPPOINT points, int count) {
   auto dc = FindDC(h);
   if (!dc) return FALSE;

@@ -53,6 +53,8 @@ VLMPLAT_API int SetMapMode(HDC dc, int mode);
 VLMPLAT_API int GetMapMode(HDC dc);
 VLMPLAT_API BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT previous);
 VLMPLAT_API BOOL GetViewportOrgEx(HDC dc, LPPOINT origin);
+VLMPLAT_API BOOL GetViewportExtEx(HDC dc, SIZE* size);
+VLMPLAT_API BOOL GetWindowExtEx(HDC dc, SIZE* size);
 VLMPLAT_API BOOL DPtoLP(HDC dc, LPPOINT points, int count);
 VLMPLAT_API BOOL LPtoDP(HDC dc, LPPOINT points, int count);
 #define ERROR 0

@@ -168,6 +168,10 @@ struct CoreNative {
   BYTE* jobNotice;
   // A separator page is being drawn: page decorations keep off it.
   BYTE drawingSeparator;
+  // The sheet count noted when the current copy set began, and the sheets
+  // output since then (the end separator page shows them).
+  DWORD separatorSheetMark;
+  DWORD separatorSheets;
 };
 
 #pragma pack(push, 1)
