@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kLines = 60, kColumns = 80;
-constexpr LONG kSize = 66, kLeft = 300, kTop = 400, kPitch = 110;
+constexpr LONG kLeft = 300, kTop = 400, kPitch = 110;
 constexpr LONG kPageWidth = 4960, kPageHeight = 7016;  // A4 at 600 dpi
 const char16_t kFace[] = u"DejaVu Sans";
 
@@ -29,24 +29,25 @@ std::string Line(int i) {
   return s;
 }
 
-std::string TextJob() {
-  std::string job = "document Bench\npage\nfont \"DejaVu Sans\" " + std::to_string(kSize) + "\n";
+// The page at an em of `size` pixels (83: 10 points at 600 dpi).
+std::string TextJob(LONG size) {
+  std::string job = "document Bench\npage\nfont \"DejaVu Sans\" " + std::to_string(size) + "\n";
   for (int i = 0; i < kLines; ++i)
     job += "text " + std::to_string(kLeft) + " " + std::to_string(kTop + i * kPitch) + " " + Line(i) + "\n";
   return job;
 }
 
 // The same text as the engine draws it, in a 1-bit picture of the page.
-bool TextPicture(vlmprint::JobImage* image) {
-  SIZEL size{kPageWidth, kPageHeight};
-  HBITMAP bitmap = EngCreateBitmap(size, 0, BMF_1BPP, BMF_TOPDOWN, nullptr);
+bool TextPicture(LONG size, vlmprint::JobImage* image) {
+  SIZEL page{kPageWidth, kPageHeight};
+  HBITMAP bitmap = EngCreateBitmap(page, 0, BMF_1BPP, BMF_TOPDOWN, nullptr);
   SURFOBJ* so = bitmap ? EngLockSurface(reinterpret_cast<HSURF>(bitmap)) : nullptr;
   if (!so) return false;
   RECTL all{0, 0, kPageWidth, kPageHeight};
   EngEraseSurface(so, &all, 1);
   VLM_FONTOBJ_DESC desc{0, FO_TYPE_TRUETYPE, 1, nullptr, XFORML{1, 0, 0, 1, 0, 0}, kFace, FALSE, FALSE};
   FONTOBJ* probe = VlmCreateFontObject(&desc);
-  const FLOAT k = probe ? FLOAT(kSize) / FONTOBJ_pifi(probe)->fwdUnitsPerEm : 0;
+  const FLOAT k = probe ? FLOAT(size) / FONTOBJ_pifi(probe)->fwdUnitsPerEm : 0;
   VlmDeleteFontObject(probe);
   desc.xform = XFORML{k, 0, 0, k, 0, 0};
   FONTOBJ* font = VlmCreateFontObject(&desc);
@@ -81,12 +82,12 @@ std::map<std::string, double>& Bytes() {
   return bytes;
 }
 
-void PrintPage(benchmark::State& state, const std::string& name, const std::string& text, bool picture) {
+void PrintPage(benchmark::State& state, const std::string& name, const std::string& text, LONG picture) {
   vlmprint::HostOptions options;
   if (!vlmbench::SetUpPrinter(state, "vlm-bench-text", &options)) return;
   std::string error;
   vlmprint::JobFile job;
-  if (!vlmprint::ParseJobFile(text, &job, &error) || (picture && (job.images.size() != 1 || !TextPicture(&job.images[0])))) {
+  if (!vlmprint::ParseJobFile(text, &job, &error) || (picture && (job.images.size() != 1 || !TextPicture(picture, &job.images[0])))) {
     state.SkipWithError(error.empty() ? "the picture of the text could not be drawn" : error.c_str());
     return;
   }
@@ -104,21 +105,26 @@ void PrintPage(benchmark::State& state, const std::string& name, const std::stri
   // The page's own bytes, without the job's fixed frame (the empty page's).
   if (Bytes().count("empty") && name != "empty")
     state.counters["page_bytes"] = benchmark::Counter(double(bytes) - Bytes()["empty"]);
-  if (name == "picture" && Bytes().count("text") && Bytes().count("empty"))
+  const std::string textPage = "text" + std::to_string(picture);
+  if (picture && Bytes().count(textPage) && Bytes().count("empty"))
     state.counters["text_to_picture_bytes"] =
-        benchmark::Counter((Bytes()["text"] - Bytes()["empty"]) / (double(bytes) - Bytes()["empty"]));
+        benchmark::Counter((Bytes()[textPage] - Bytes()["empty"]) / (double(bytes) - Bytes()["empty"]));
 }
 
-void EmptyPage(benchmark::State& state) { PrintPage(state, "empty", "document Bench\npage\n", false); }
-void TextPage(benchmark::State& state) { PrintPage(state, "text", TextJob(), false); }
+void EmptyPage(benchmark::State& state) { PrintPage(state, "empty", "document Bench\npage\n", 0); }
+void TextPage(benchmark::State& state) {
+  PrintPage(state, "text" + std::to_string(state.range(0)), TextJob(LONG(state.range(0))), 0);
+}
 void TextAsPicture(benchmark::State& state) {
-  PrintPage(state, "picture", "document Bench\nimage page page.png\npage\ncopybits page 0 0\n", true);
+  PrintPage(state, "picture" + std::to_string(state.range(0)),
+            "document Bench\nimage page page.png\npage\ncopybits page 0 0\n", LONG(state.range(0)));
 }
 
 }  // namespace
 
+// Em heights of 8 and 10 points at 600 dpi.
 BENCHMARK(EmptyPage)->Unit(benchmark::kMillisecond);
-BENCHMARK(TextPage)->Unit(benchmark::kMillisecond);
-BENCHMARK(TextAsPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextPage)->Arg(66)->Arg(83)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextAsPicture)->Arg(66)->Arg(83)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -412,7 +412,6 @@ BOOL Text_Output(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL*,
   const bool directDevice = font->iFace >= 1 && font->iFace <= deviceCount && (font->flFontType & FO_TYPE_DEVICE);
   Spacing(p, font, directDevice, str, glyphs, angle, &xs, &ys);
 
-  const WORD n = static_cast<WORD>(std::min<ULONG>(count, 0xFFFF));
   bool wide = true, doubleByte = false;
   std::vector<BYTE> bytes;
   std::vector<WORD> words;
@@ -445,7 +444,14 @@ BOOL Text_Output(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL*,
     codes = bytes.data();
   else if (words.size() == count)
     codes = words.data();
-  XL_Text(f, wide, glyphIndex, doubleByte, codes, xs.data(), ys.data(), n);
+  // One Text operator carries at most 65,535 codes; a longer run goes on in
+  // further operators from where the cursor was left, so nothing is lost.
+  const size_t unit = wide ? 2 : 1;
+  for (ULONG at = 0; at < count; at += 0xFFFF) {
+    const WORD n = static_cast<WORD>(std::min<ULONG>(count - at, 0xFFFF));
+    XL_Text(f, wide, glyphIndex, doubleByte, static_cast<const BYTE*>(codes) + at * unit, xs.data() + at,
+            ys.data() + at, n);
+  }
   // The run's box counts as painted for the blank-page measure.
   if (Page_PaintedListActive(p)) Page_AddPaintedRect(p, &str->rclBkGround, clip ? &clip->rclBounds : nullptr);
   return TRUE;

@@ -479,4 +479,33 @@ TEST_F(TextRig, TheFaceOfACollectionIsDownloadedFromItsOwnTables) {
   EXPECT_EQ(record[8] << 8 | record[9], int(glyphs[1])) << "the i of the second face's character map";
 }
 
+TEST_F(TextRig, RunsThatCannotPrintDrawNothingAndKeepTheJob) {
+  StartPage();
+  // A run without glyphs, and one without codes.
+  FONTOBJ* font = TrueType(u"DejaVu Sans", 50.0f / 2048.0f);
+  STROBJ empty{};
+  EXPECT_TRUE(Hook(vlmdrvxx::kDrvTextOut)(so, &empty, font, Trivial(), nullptr, nullptr, Solid(0), Solid(0xFFFFFF),
+                                          nullptr, kCopyPen));
+  // A font of no size.
+  ASSERT_TRUE(Text(Font(VLM_FONTOBJ_DESC{0, FO_TYPE_TRUETYPE, 30, nullptr, XFORML{0, 0, 0, 0, 0, 0}, u"DejaVu Sans", 0, 0}),
+                   u"zero", POINTL{200, 300}));
+  // A font of a technology the printer cannot take (a raster font).
+  IFIMETRICS ifi{};
+  ifi.cjThis = sizeof ifi;
+  ifi.fwdUnitsPerEm = 1000;
+  ASSERT_TRUE(Text(Font(VLM_FONTOBJ_DESC{0, FO_TYPE_RASTER, 31, &ifi, XFORML{1, 0, 0, 1, 0, 0}, nullptr, 0, 0}),
+                   u"raster", POINTL{200, 400}));
+  // A run longer than one Text operator can carry.
+  const std::u16string huge(70000, u'a');
+  ASSERT_TRUE(Text(font, huge.c_str(), POINTL{0, 500}));
+  EndPage();
+  std::vector<pxl::Op> ops = Finish();
+  auto text = OpsNamed(ops, "Text");
+  ASSERT_EQ(text.size(), 3u) << "the zero-size run and the huge one in two; nothing of the raster font";
+  EXPECT_EQ(OpsNamed(ops, "SetFont")[0]->Int(XLA_CharSize), 1) << "a size of at least 1";
+  EXPECT_EQ(text[1]->Find(XLA_TextData)->value.ints.size(), 65535u);
+  EXPECT_EQ(text[2]->Find(XLA_TextData)->value.ints.size(), 70000u - 65535u) << "the rest of the run";
+  EXPECT_NE(text[1]->Find(XLA_XSpacingData)->value.ints.back(), 0) << "the first part advances to the second";
+}
+
 }  // namespace
