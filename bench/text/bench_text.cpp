@@ -91,15 +91,9 @@ void PrintPage(benchmark::State& state, const std::string& name, const std::stri
     state.SkipWithError(error.empty() ? "the picture of the text could not be drawn" : error.c_str());
     return;
   }
-  size_t bytes = 0;
-  for (auto _ : state) {
-    vlmprint::JobResult result;
-    if (!vlmprint::PrintJob(options, job, &result, &error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    bytes = result.bytes.size();
-  }
+  vlmprint::JobResult result;
+  if (!vlmbench::PrintEachIteration(state, options, job, &result)) return;
+  const size_t bytes = result.bytes.size();
   Bytes()[name] = double(bytes);
   state.counters["job_bytes"] = benchmark::Counter(double(bytes));
   // The page's own bytes, without the job's fixed frame (the empty page's).

@@ -700,17 +700,9 @@ DWORD GetGlyphOutlineW(HDC h, UINT character, UINT format, GLYPHMETRICS* metrics
     const UINT width = metrics->gmBlackBoxX, rows = metrics->gmBlackBoxY;
     const UINT pitch = (width + 31) / 32 * 4;
     data.assign(size_t(pitch) * rows, 0);
-    FT_Bitmap target;
-    FT_Bitmap_Init(&target);
-    target.width = width;
-    target.rows = rows;
-    target.pitch = INT(pitch);
-    target.buffer = data.data();
-    target.pixel_mode = FT_PIXEL_MODE_MONO;
-    target.num_grays = 2;
     FT_Outline_Translate(&slot->outline, -(box.xMin & ~63), -(box.yMin & ~63));
-    // FreeType renders mono bitmaps through its grey rasteriser into a
-    // temporary; render at full size and keep the pixels over the middle.
+    // Rendered in grey, a pixel is black when the outline covers at least
+    // half of it.
     std::vector<BYTE> grey(size_t(width) * rows, 0);
     FT_Bitmap g;
     FT_Bitmap_Init(&g);

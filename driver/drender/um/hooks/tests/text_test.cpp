@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace vlmdraw;
 
@@ -164,6 +165,7 @@ TEST_F(TextRig, DownloadedFontRunBytes) {
 TEST_F(TextRig, TrueTypeFontNamedInTheSubstitutionTablePrintsInAPrinterFont) {
   StartPage();
   CoreOemDev(Record()).SubTTFontNameNumber[0] = 1470;  // the byte sum of "Liberation Sans"
+  std::strcpy(CoreOemDev(Record()).SubTTFontName[0], "Liberation Sans");
   FONTOBJ* font = TrueType(u"Liberation Sans", 50.0f / 2048.0f);
   ASSERT_TRUE(Text(font, u"Hi", POINTL{200, 300}));
   // A code beyond 0xFF outside code page 1252: the printer font cannot print it.
@@ -271,7 +273,35 @@ void SubstituteOnly(CorePDEV* p, const char* face, BYTE family) {
   oem.nTTFont = 0;
   oem.SubFontEntryNum = 1;
   oem.SubTTFontNameNumber[0] = NameSum(face);
+  std::memset(oem.SubTTFontName[0], 0, sizeof oem.SubTTFontName[0]);
+  std::strncpy(oem.SubTTFontName[0], face, sizeof oem.SubTTFontName[0] - 1);
   oem.bySubPrnFontIndex[0] = family;
+}
+
+TEST_F(TextRig, ASubstitutionRowMustNameTheFaceNotOnlyMatchItsByteSum) {
+  struct Case {
+    const char* rowName;
+    bool substituted;
+  } cases[] = {
+      {"DejaVu Sans", true},
+      {"dejavu sans", true},   // names compare without regard to case
+      {"Sans DejaVu", false},  // the same byte sum, another face
+      {"", true},              // a row without a name: the sum decides, as stored records without names expect
+  };
+  StartPage();
+  for (const Case& c : cases) {
+    SubstituteOnly(Record(), "DejaVu Sans", 5);  // Arial
+    std::memset(CoreOemDev(Record()).SubTTFontName[0], 0, 32);
+    std::strcpy(CoreOemDev(Record()).SubTTFontName[0], c.rowName);
+    ASSERT_TRUE(Text(TrueType(u"DejaVu Sans", 50.0f / 2048.0f), u"x", POINTL{200, 300}));
+  }
+  EndPage();
+  std::vector<pxl::Op> ops = Finish();
+  // A printer font's run is byte codes, a download's 16-bit codes.
+  auto text = OpsNamed(ops, "Text");
+  ASSERT_EQ(text.size(), 4u);
+  for (size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(text[i]->Find(XLA_TextData)->value.tag == XL_TAG_UBYTE_ARRAY, cases[i].substituted) << cases[i].rowName;
 }
 
 std::vector<uint8_t> Concat(const std::vector<const pxl::Op*>& ops) {
