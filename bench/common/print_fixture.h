@@ -48,4 +48,19 @@ inline bool SetUpPrinter(benchmark::State& state, const std::string& rootPrefix,
   return true;
 }
 
+// Prints `job` once per iteration of `state`; the last job's result in
+// `last`. False, with the benchmark skipped, when a job fails.
+inline bool PrintEachIteration(benchmark::State& state, const vlmprint::HostOptions& options,
+                               const vlmprint::JobFile& job, vlmprint::JobResult* last) {
+  std::string error;
+  for (auto _ : state) {
+    *last = vlmprint::JobResult();
+    if (!vlmprint::PrintJob(options, job, last, &error)) {
+      state.SkipWithError(error.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace vlmbench

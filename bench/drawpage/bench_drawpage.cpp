@@ -34,17 +34,11 @@ void PrintPage(benchmark::State& state, const std::string& text) {
     state.SkipWithError(error.c_str());
     return;
   }
-  size_t bytes = 0, commands = 0;
+  size_t commands = 0;
   for (const auto& step : job.steps) commands += step.drawing.size();
-  for (auto _ : state) {
-    vlmprint::JobResult result;
-    if (!vlmprint::PrintJob(options, job, &result, &error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    bytes = result.bytes.size();
-  }
-  state.counters["job_bytes"] = benchmark::Counter(static_cast<double>(bytes));
+  vlmprint::JobResult result;
+  if (!vlmbench::PrintEachIteration(state, options, job, &result)) return;
+  state.counters["job_bytes"] = benchmark::Counter(static_cast<double>(result.bytes.size()));
   state.counters["drawing_commands"] = benchmark::Counter(static_cast<double>(commands));
 }
 

@@ -83,8 +83,12 @@ UINT ResolveCodePage(UINT cp) {
   return cp;
 }
 
+// The symbol code page: bytes from 0x20 stand for the private-use characters
+// U+F020 to U+F0FF, the controls for themselves; no other character has a byte.
+constexpr UINT kSymbol = 42;
+
 bool Supported(UINT cp) {
-  if (cp == 1252) return true;
+  if (cp == 1252 || cp == kSymbol) return true;
   if (cp == 1200 || cp == 1201) return false;  // UTF-16 is not a multi-byte code page
   return t_iconv.Get(cp, true) != reinterpret_cast<iconv_t>(-1);
 }
@@ -95,6 +99,13 @@ char16_t DecodeDefault(UINT cp) { return cp == 932 ? char16_t(0x30FB) : char16_t
 // byte sequence is invalid.
 bool Decode(UINT cp, const char* src, size_t n, bool strict, std::u16string* out) {
   out->clear();
+  if (cp == kSymbol) {
+    for (size_t i = 0; i < n; ++i) {
+      const auto b = static_cast<unsigned char>(src[i]);
+      out->push_back(b < 0x20 ? char16_t(b) : char16_t(0xF000 + b));
+    }
+    return true;
+  }
   if (cp == 1252) {
     out->reserve(n);
     for (size_t i = 0; i < n; ++i) {
@@ -138,6 +149,18 @@ bool Decode(UINT cp, const char* src, size_t n, bool strict, std::u16string* out
 bool Encode(UINT cp, const char16_t* src, size_t n, bool strict, const std::string& defaultChar, bool* usedDefault,
             std::string* out) {
   out->clear();
+  if (cp == kSymbol) {
+    for (size_t i = 0; i < n; ++i) {
+      const char16_t c = src[i];
+      if (c >= 0xF020 && c <= 0xF0FF)
+        out->push_back(static_cast<char>(c - 0xF000));
+      else if (c < 0x20)
+        out->push_back(static_cast<char>(c));
+      else
+        return false;
+    }
+    return true;
+  }
   if (cp == 1252) {
     out->reserve(n);
     for (size_t i = 0; i < n; ++i) {
@@ -250,6 +273,14 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPS
       SetLastError(ERROR_INVALID_FLAGS);
       return 0;
     }
+  }
+  if (cp == kSymbol && (defaultChar || usedDefault)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (cp == kSymbol && flags) {
+    SetLastError(ERROR_INVALID_FLAGS);
+    return 0;
   }
   if (!Supported(cp)) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -4,6 +4,10 @@
 // the same on every machine that has the same files.
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_BITMAP_H
+#include FT_OUTLINE_H
+
+#include <cstdio>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +18,7 @@
 
 #include "base/internal.h"
 #include "gdi/display_internal.h"
+#include "gdi/fonts_internal.h"
 #include "gdi/raster_internal.h"
 
 namespace vlmplat::gdi {
@@ -25,6 +30,8 @@ namespace {
 constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu/";
 // Text is drawn up to this size (pixels per em); larger requests get it.
 constexpr LONG kLargestEm = 300;
+// Outlines and measures go up to this size.
+constexpr LONG kLargestFullEm = 16384;
 constexpr size_t kCachedFaces = 48;
 
 struct Family {
@@ -54,11 +61,19 @@ constexpr Family kFamilies[] = {
     {u"Times New Roman", "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf", false, VARIABLE_PITCH | FF_ROMAN},
 };
 
+std::u16string FaceName(const LOGFONTW& lf) {
+  return std::u16string(lf.lfFaceName, std::find(lf.lfFaceName, lf.lfFaceName + 32, u'\0'));
+}
+
+const Family* ListedFamily(const std::u16string& face) {
+  for (const Family& f : kFamilies)
+    if (EqualsNoCase(face, f.name)) return &f;
+  return nullptr;
+}
+
 const Family& FamilyOf(const LOGFONTW& lf) {
-  std::u16string face(lf.lfFaceName, std::find(lf.lfFaceName, lf.lfFaceName + 32, u'\0'));
-  for (const Family& f : kFamilies) {
-    if (EqualsNoCase(face, f.name)) return f;
-  }
+  std::u16string face = FaceName(lf);
+  if (const Family* f = ListedFamily(face)) return *f;
   if (face.empty()) return kFamilies[7];  // MS Shell Dlg
   if ((lf.lfPitchAndFamily & 3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN) return kFamilies[1];
   if ((lf.lfPitchAndFamily & 0xF0) == FF_ROMAN) return kFamilies[14];
@@ -94,13 +109,19 @@ constexpr const char* kLinkedFontFile = "/usr/share/fonts/opentype/ipafont-gothi
 
 struct FontFace {
   FT_Face face = nullptr;  // null when the file is missing: fixed fallback metrics
+  std::string file;
+  LONG index = 0;  // the face inside a collection
+  BYTE charSet = ANSI_CHARSET;
+  bool symbol = false;
   LONG em = 12;
+  LONG fullEm = 12;  // the em asked for, before drawing's limit
   LONG ascent = 10, descent = 3;
   bool raster = false;
   bool bold = false, italic = false, underline = false, strike = false;
   std::u16string name;
   BYTE pitchAndFamily = 0;
   std::unordered_map<char32_t, Glyph> glyphs;
+  std::vector<BYTE> image;  // the file, once GetFontData asked for it
 
   FontFace() = default;
   FontFace(const FontFace&) = delete;
@@ -109,6 +130,29 @@ struct FontFace {
     std::lock_guard<std::recursive_mutex> lock(FontLock());
     if (face) FT_Done_Face(face);
     if (linked) FT_Done_Face(linked);
+    if (full) FT_Done_Face(full);
+  }
+
+  // The face at the em asked for, for outlines and measures of fonts larger
+  // than drawing renders.
+  FT_Face full = nullptr;
+  FT_Face Full() {
+    if (!face || fullEm == em) return face;
+    if (!full && Library() && FT_New_Face(Library(), file.c_str(), index, &full) == 0 &&
+        FT_Set_Pixel_Sizes(full, 0, FT_UInt(fullEm)) != 0) {
+      FT_Done_Face(full);
+      full = nullptr;
+    }
+    return full ? full : face;
+  }
+
+  // The glyph of a character of this font (glyph 0 when it has none).
+  FT_UInt GlyphOf(FT_Face in, UINT c) const {
+    if (symbol) {
+      const char16_t u = c <= 0xFFFF ? VlmSymbolToUnicode(WCHAR(c)) : 0;
+      return u ? FT_Get_Char_Index(in, u) : 0;
+    }
+    return FT_Get_Char_Index(in, c);
   }
 
   // Characters the face lacks (Japanese text in a Western dialog font) come
@@ -152,35 +196,47 @@ struct FontFace {
 
 std::shared_ptr<FontFace> ResolveFont(const LOGFONTW& lf) {
   static std::map<std::string, std::shared_ptr<FontFace>> cache;
-  const Family& fam = FamilyOf(lf);
+  const std::u16string asked = FaceName(lf);
   const bool bold = lf.lfWeight >= 600;
-  const std::string file = std::string(kFontFolder) + (bold ? fam.bold : fam.regular);
+  // A face the display list does not name may be one of the engine's.
+  VlmFace engine;
+  const bool fromEngine = !ListedFamily(asked) && VlmFaceOf(reinterpret_cast<const WCHAR*>(asked.c_str()), bold,
+                                                            lf.lfItalic != 0, &engine);
+  const Family& fam = FamilyOf(lf);
+  const std::string file = fromEngine ? std::string(engine.path) : std::string(kFontFolder) + (bold ? fam.bold : fam.regular);
   std::lock_guard<std::recursive_mutex> lock(FontLock());
   // The em size in pixels: a negative height is the character height, a
   // positive one the cell height, 0 the default of 12.
   LONG height = lf.lfHeight == 0 ? -12 : lf.lfHeight;
-  std::string key = file + "|" + std::to_string(height) + "|" + std::to_string(lf.lfItalic) +
-                    std::to_string(lf.lfUnderline) + std::to_string(lf.lfStrikeOut) + (fam.raster ? "r" : "t") +
-                    ToUtf8(fam.name);
+  const std::u16string name = fromEngine ? engine.family : std::u16string(fam.name);
+  std::string key = file + "|" + std::to_string(fromEngine ? engine.index : 0) + "|" + std::to_string(height) + "|" +
+                    std::to_string(lf.lfItalic) + std::to_string(lf.lfUnderline) + std::to_string(lf.lfStrikeOut) +
+                    (fam.raster && !fromEngine ? "r" : "t") + ToUtf8(name);
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   // Faces in use stay alive through their holders; the cache only forgets them.
   if (cache.size() >= kCachedFaces) cache.clear();
   auto f = std::make_shared<FontFace>();
-  f->raster = fam.raster;
+  f->raster = fromEngine ? false : fam.raster;
   f->bold = bold;
   f->italic = lf.lfItalic != 0;
   f->underline = lf.lfUnderline != 0;
   f->strike = lf.lfStrikeOut != 0;
-  f->name = fam.name;
+  f->name = name;
+  f->file = file;
+  f->index = fromEngine ? engine.index : 0;
+  f->charSet = fromEngine ? engine.charSet : BYTE(ANSI_CHARSET);
+  f->symbol = fromEngine && engine.symbol;
   f->pitchAndFamily = fam.pitchAndFamily;
   FT_Face face = nullptr;
-  if (Library() && FT_New_Face(Library(), file.c_str(), 0, &face) == 0) {
+  if (Library() && FT_New_Face(Library(), file.c_str(), f->index, &face) == 0) {
+    if (fromEngine) f->pitchAndFamily = FT_IS_FIXED_WIDTH(face) ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS;
     LONG em = -height;
     if (height > 0) {
       double cell = double(face->ascender - face->descender) / face->units_per_EM;
       em = LONG(std::lround(height / cell));
     }
+    f->fullEm = std::clamp<LONG>(em, 1, kLargestFullEm);
     em = std::clamp<LONG>(em, 1, kLargestEm);
     FT_Set_Pixel_Sizes(face, 0, FT_UInt(em));
     f->face = face;
@@ -189,11 +245,23 @@ std::shared_ptr<FontFace> ResolveFont(const LOGFONTW& lf) {
     f->descent = LONG((-face->size->metrics.descender + 63) >> 6);
   } else {
     f->em = std::clamp<LONG>(height < 0 ? -height : height * 4 / 5, 1, kLargestEm);
+    f->fullEm = f->em;
     f->ascent = (f->em * 93 + 50) / 100;
     f->descent = (f->em * 24 + 50) / 100;
   }
   cache.emplace(key, f);
   return f;
+}
+
+// A character's widths at the em asked for, from the unrendered glyph.
+ABC FullWidths(FontFace& f, UINT c) {
+  FT_Face face = f.Full();
+  FT_UInt g = f.GlyphOf(face, c);
+  if (FT_Load_Glyph(face, g, FT_LOAD_DEFAULT) != 0) return ABC{0, 0, 0};
+  const FT_Glyph_Metrics& m = face->glyph->metrics;
+  const LONG a = LONG(m.horiBearingX >> 6), b = LONG((m.width + 63) >> 6),
+             advance = LONG((face->glyph->advance.x + 32) >> 6);
+  return ABC{a, UINT(b), advance - a - b};
 }
 
 void Metrics(const FontFace& f, TEXTMETRICW* tm) {
@@ -207,6 +275,17 @@ void Metrics(const FontFace& f, TEXTMETRICW* tm) {
   tm->tmExternalLeading = 0;
   tm->tmAveCharWidth = m.Get(U'x').advance;
   tm->tmMaxCharWidth = f.face ? LONG((f.face->size->metrics.max_advance + 63) >> 6) : f.em;
+  if (f.face && f.fullEm != f.em) {
+    // A font larger than drawing renders is measured at its own size.
+    FT_Face full = m.Full();
+    tm->tmAscent = LONG((full->size->metrics.ascender + 63) >> 6);
+    tm->tmDescent = LONG((-full->size->metrics.descender + 63) >> 6);
+    tm->tmHeight = tm->tmAscent + tm->tmDescent;
+    tm->tmInternalLeading = std::max<LONG>(0, tm->tmHeight - f.fullEm);
+    const ABC x = FullWidths(m, U'x');
+    tm->tmAveCharWidth = x.abcA + LONG(x.abcB) + x.abcC;
+    tm->tmMaxCharWidth = LONG((full->size->metrics.max_advance + 63) >> 6);
+  }
   tm->tmWeight = f.bold ? FW_BOLD : FW_NORMAL;
   tm->tmDigitizedAspectX = tm->tmDigitizedAspectY = 96;
   tm->tmFirstChar = 0x20;
@@ -219,7 +298,7 @@ void Metrics(const FontFace& f, TEXTMETRICW* tm) {
   // Windows' pitch bit is set for variable pitch; TrueType faces carry 0x04.
   tm->tmPitchAndFamily = BYTE((f.pitchAndFamily & 0xF0) | ((f.pitchAndFamily & 3) == VARIABLE_PITCH ? 1 : 0) |
                               (f.raster ? 0 : 0x04));
-  tm->tmCharSet = ANSI_CHARSET;
+  tm->tmCharSet = f.charSet;
 }
 
 LONG TextWidth(FontFace& f, const char16_t* text, size_t n) {
@@ -436,6 +515,10 @@ BOOL GetCharABCWidthsW(HDC h, UINT first, UINT last, ABC* widths) {
   }
   std::lock_guard<std::recursive_mutex> lock(FontLock());
   for (UINT c = first; c <= last; ++c) {
+    if (f->face && f->fullEm != f->em) {
+      widths[c - first] = FullWidths(*f, c);
+      continue;
+    }
     const auto& g = f->Get(char32_t(c));
     widths[c - first] = ABC{g.left, UINT(g.width), g.advance - g.left - g.width};
   }
@@ -467,28 +550,236 @@ int GetTextFaceW(HDC h, int size, LPWSTR face) {
 
 int EnumFontFamiliesExW(HDC h, LOGFONTW* font, FONTENUMPROCW proc, LPARAM lParam, DWORD) {
   if (!FindDC(h) || font == nullptr || proc == nullptr) return 0;
-  std::u16string want(font->lfFaceName, std::find(font->lfFaceName, font->lfFaceName + 32, u'\0'));
+  const std::u16string want = FaceName(*font);
+  // The display list first, then the engine's faces it does not name.
+  std::vector<std::u16string> names;
+  for (const Family& fam : kFamilies) names.push_back(fam.name);
+  for (const char16_t* name : {u"Liberation Sans", u"Liberation Sans Narrow", u"Liberation Serif", u"Liberation Mono",
+                               u"Arial Narrow", u"Helvetica", u"IPAGothic", u"IPAPGothic", u"MS Gothic", u"MS PGothic",
+                               u"WenQuanYi Micro Hei", u"WenQuanYi Micro Hei Mono", u"Symbol"})
+    names.push_back(name);
   int result = 1;
-  for (const auto& fam : kFamilies) {
-    if (!want.empty() && !EqualsNoCase(want, fam.name)) continue;
+  for (const std::u16string& name : names) {
+    if (!want.empty() && !EqualsNoCase(want, name)) continue;
     ENUMLOGFONTEXW elf{};
-    for (int i = 0; fam.name[i] && i < 31; ++i) elf.elfLogFont.lfFaceName[i] = fam.name[i];
-    for (int i = 0; fam.name[i] && i < 63; ++i) elf.elfFullName[i] = fam.name[i];
+    for (size_t i = 0; i < name.size() && i < 31; ++i) elf.elfLogFont.lfFaceName[i] = name[i];
+    for (size_t i = 0; i < name.size() && i < 63; ++i) elf.elfFullName[i] = name[i];
     const char16_t* style = u"Regular";
     for (int i = 0; style[i]; ++i) elf.elfStyle[i] = style[i];
     elf.elfLogFont.lfHeight = -12;
     elf.elfLogFont.lfWeight = FW_NORMAL;
-    elf.elfLogFont.lfCharSet = ANSI_CHARSET;
-    elf.elfLogFont.lfPitchAndFamily = fam.pitchAndFamily;
+    std::shared_ptr<FontFace> face = ResolveFont(elf.elfLogFont);
+    if (!ListedFamily(name) && !face->face) continue;  // an engine face whose file is missing
+    if (font->lfCharSet != DEFAULT_CHARSET && font->lfCharSet != face->charSet) continue;
+    elf.elfLogFont.lfCharSet = face->charSet;
+    elf.elfLogFont.lfPitchAndFamily = face->pitchAndFamily;
     NEWTEXTMETRICEXW tm{};
-    Metrics(*ResolveFont(elf.elfLogFont), &tm.ntmTm);
-    tm.ntmTm.ntmSizeEM = 2048;
+    Metrics(*face, &tm.ntmTm);
+    tm.ntmTm.ntmSizeEM = face->face ? face->face->units_per_EM : 2048;
     tm.ntmTm.ntmCellHeight = UINT(tm.ntmTm.tmHeight);
     tm.ntmTm.ntmAvgWidth = UINT(tm.ntmTm.tmAveCharWidth);
-    result = proc(&elf.elfLogFont, &tm.ntmTm, fam.raster ? RASTER_FONTTYPE : TRUETYPE_FONTTYPE, lParam);
+    result = proc(&elf.elfLogFont, &tm.ntmTm, face->raster ? RASTER_FONTTYPE : TRUETYPE_FONTTYPE, lParam);
     if (result == 0) break;
   }
   return result;
+}
+
+namespace {
+
+FIXED ToFixed(FT_Pos v26_6) {
+  const LONG v = LONG(v26_6) << 10;  // 16.16
+  return FIXED{WORD(v & 0xFFFF), SHORT(v >> 16)};
+}
+FT_Fixed FromFixed(const FIXED& f) { return FT_Fixed(LONG(f.value) * 65536 + f.fract); }
+
+// The native outline of GGO_NATIVE: each contour a polygon header and its
+// line and quadratic-spline records, ending at the contour's start.
+std::vector<BYTE> NativeOutline(const FT_Outline& o) {
+  std::vector<BYTE> out;
+  auto put = [&](const void* p, size_t n) {
+    const BYTE* b = static_cast<const BYTE*>(p);
+    out.insert(out.end(), b, b + n);
+  };
+  auto pfx = [](const FT_Vector& v) { return POINTFX{ToFixed(v.x), ToFixed(v.y)}; };
+  LONG first = 0;
+  for (LONG c = 0; c < o.n_contours; ++c) {
+    const LONG last = o.contours[c];
+    const LONG n = last - first + 1;
+    if (n <= 0) continue;
+    auto pt = [&](LONG i) { return o.points[first + ((i % n) + n) % n]; };
+    auto on = [&](LONG i) { return (FT_CURVE_TAG(o.tags[first + ((i % n) + n) % n]) == FT_CURVE_TAG_ON); };
+    // Start at an on-curve point, or between two off-curve ones.
+    LONG s = 0;
+    while (s < n && !on(s)) ++s;
+    const bool allOff = s == n;
+    const FT_Vector start =
+        allOff ? FT_Vector{(pt(n - 1).x + pt(0).x) / 2, (pt(n - 1).y + pt(0).y) / 2} : pt(s);
+    if (allOff) s = 0;
+    const size_t header = out.size();
+    TTPOLYGONHEADER h{0, TT_POLYGON_TYPE, pfx(start)};
+    put(&h, sizeof h);
+    std::vector<POINTFX> run;
+    WORD type = 0;
+    auto flush = [&]() {
+      if (!run.empty()) {
+        const WORD head[2] = {type, WORD(run.size())};
+        put(head, sizeof head);
+        put(run.data(), run.size() * sizeof(POINTFX));
+        run.clear();
+      }
+      type = 0;
+    };
+    // Every point after the start, then the start again to close.
+    for (LONG k = allOff ? 0 : 1; k <= n; ++k) {
+      const bool closing = k == n;
+      const FT_Vector p = closing ? start : pt(s + k);
+      if (closing || on(s + k)) {
+        if (type == TT_PRIM_QSPLINE) {
+          run.push_back(pfx(p));  // a spline ends on the curve
+          flush();
+          continue;
+        }
+        type = TT_PRIM_LINE;
+        run.push_back(pfx(p));
+      } else {
+        if (type == TT_PRIM_LINE) flush();
+        type = TT_PRIM_QSPLINE;
+        run.push_back(pfx(p));
+      }
+    }
+    flush();
+    const DWORD cb = DWORD(out.size() - header);
+    std::memcpy(out.data() + header, &cb, sizeof cb);
+    first = last + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+DWORD GetGlyphOutlineW(HDC h, UINT character, UINT format, GLYPHMETRICS* metrics, DWORD size, PVOID buffer,
+                       const MAT2* transform) {
+  auto dc = FindDC(h);
+  if (!dc || !transform || !metrics) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return GDI_ERROR;
+  }
+  auto f = FaceOfDC(*dc);
+  const UINT kind = format & ~UINT(GGO_GLYPH_INDEX | GGO_UNHINTED);
+  if (f->raster || !f->face || (kind != GGO_METRICS && kind != GGO_BITMAP && kind != GGO_NATIVE)) {
+    SetLastError(f->raster || !f->face ? ERROR_INVALID_FUNCTION : ERROR_INVALID_PARAMETER);
+    return GDI_ERROR;
+  }
+  std::lock_guard<std::recursive_mutex> lock(FontLock());
+  FT_Face face = f->Full();
+  const FT_UInt glyph = (format & GGO_GLYPH_INDEX) ? character : f->GlyphOf(face, character);
+  FT_Matrix m{FromFixed(transform->eM11), FromFixed(transform->eM21), FromFixed(transform->eM12),
+              FromFixed(transform->eM22)};
+  FT_Set_Transform(face, &m, nullptr);
+  const FT_Int32 load = (format & GGO_UNHINTED) ? FT_LOAD_NO_HINTING : FT_LOAD_DEFAULT;
+  const FT_Error error = glyph < FT_UInt(face->num_glyphs) ? FT_Load_Glyph(face, glyph, load | FT_LOAD_NO_BITMAP) : 1;
+  FT_Set_Transform(face, nullptr, nullptr);
+  if (error != 0 || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return GDI_ERROR;
+  }
+  FT_GlyphSlot slot = face->glyph;
+  FT_BBox box;
+  FT_Outline_Get_CBox(&slot->outline, &box);
+  const bool blank = slot->outline.n_points == 0;
+  *metrics = GLYPHMETRICS{};
+  metrics->gmBlackBoxX = blank ? 1 : UINT((((box.xMax + 63) & ~63) - (box.xMin & ~63)) >> 6);
+  metrics->gmBlackBoxY = blank ? 1 : UINT((((box.yMax + 63) & ~63) - (box.yMin & ~63)) >> 6);
+  metrics->gmptGlyphOrigin = blank ? POINT{0, 0} : POINT{LONG(box.xMin >> 6), LONG((box.yMax + 63) >> 6)};
+  metrics->gmCellIncX = SHORT((slot->advance.x + 32) >> 6);
+  metrics->gmCellIncY = SHORT(-((slot->advance.y + 32) >> 6));
+  if (kind == GGO_METRICS) return 0;
+  std::vector<BYTE> data;
+  if (kind == GGO_NATIVE) {
+    data = NativeOutline(slot->outline);
+  } else if (!blank) {
+    const UINT width = metrics->gmBlackBoxX, rows = metrics->gmBlackBoxY;
+    const UINT pitch = (width + 31) / 32 * 4;
+    data.assign(size_t(pitch) * rows, 0);
+    FT_Outline_Translate(&slot->outline, -(box.xMin & ~63), -(box.yMin & ~63));
+    // Rendered in grey, a pixel is black when the outline covers at least
+    // half of it.
+    std::vector<BYTE> grey(size_t(width) * rows, 0);
+    FT_Bitmap g;
+    FT_Bitmap_Init(&g);
+    g.width = width;
+    g.rows = rows;
+    g.pitch = INT(width);
+    g.buffer = grey.data();
+    g.pixel_mode = FT_PIXEL_MODE_GRAY;
+    g.num_grays = 256;
+    FT_Outline_Get_Bitmap(Library(), &slot->outline, &g);
+    for (UINT y = 0; y < rows; ++y)
+      for (UINT x = 0; x < width; ++x)
+        if (grey[size_t(y) * width + x] >= 128) data[size_t(y) * pitch + x / 8] |= BYTE(0x80 >> (x % 8));
+  }
+  if (!buffer || size == 0) return DWORD(data.size());
+  if (size < data.size()) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return GDI_ERROR;
+  }
+  if (!data.empty()) std::memcpy(buffer, data.data(), data.size());
+  return DWORD(data.size());
+}
+
+DWORD GetFontData(HDC h, DWORD table, DWORD offset, PVOID buffer, DWORD size) {
+  auto dc = FindDC(h);
+  if (!dc) return GDI_ERROR;
+  auto f = FaceOfDC(*dc);
+  if (f->raster || !f->face) return GDI_ERROR;
+  std::lock_guard<std::recursive_mutex> lock(FontLock());
+  // The file is read once per face and kept with it.
+  if (f->image.empty()) {
+    FILE* in = std::fopen(f->file.c_str(), "rb");
+    if (!in) return GDI_ERROR;
+    BYTE chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) f->image.insert(f->image.end(), chunk, chunk + n);
+    std::fclose(in);
+  }
+  const std::vector<BYTE>& file = f->image;
+  auto be32 = [&](size_t at) -> DWORD {
+    return at + 4 <= file.size() ? DWORD(file[at]) << 24 | DWORD(file[at + 1]) << 16 | DWORD(file[at + 2]) << 8 | file[at + 3]
+                                 : 0;
+  };
+  const bool collection = file.size() >= 12 && std::memcmp(file.data(), "ttcf", 4) == 0;
+  // The face's own offset table.
+  size_t faceAt = 0;
+  if (collection) {
+    if (DWORD(f->index) >= be32(8)) return GDI_ERROR;
+    faceAt = be32(12 + 4 * size_t(f->index));
+  }
+  size_t start = 0, length = 0;
+  if (table == 0x66637474) {  // 'ttcf': the whole collection
+    if (!collection) return GDI_ERROR;
+    length = file.size();
+  } else if (table == 0) {
+    start = faceAt;
+    length = faceAt <= file.size() ? file.size() - faceAt : 0;
+  } else {
+    const DWORD tag = (table & 0xFF) << 24 | (table & 0xFF00) << 8 | (table >> 8 & 0xFF00) | table >> 24;
+    const size_t count = faceAt + 6 <= file.size() ? size_t(file[faceAt + 4]) << 8 | file[faceAt + 5] : 0;
+    bool found = false;
+    for (size_t i = 0; i < count && !found; ++i) {
+      const size_t entry = faceAt + 12 + 16 * i;
+      if (be32(entry) != tag) continue;
+      start = be32(entry + 8);
+      length = be32(entry + 12);
+      found = true;
+    }
+    if (!found || start > file.size() || length > file.size() - start) return GDI_ERROR;
+  }
+  if (offset > length) return GDI_ERROR;
+  const size_t available = length - offset;
+  if (!buffer || size == 0) return DWORD(available);
+  const size_t n = std::min<size_t>(available, size);
+  std::memcpy(buffer, file.data() + start + offset, n);
+  return DWORD(n);
 }
 
 BOOL TextOutW(HDC h, int x, int y, LPCWSTR text, int count) {

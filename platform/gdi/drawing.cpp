@@ -1,6 +1,7 @@
-// The engine's own drawing that is not done yet: text and path rendering fail
-// with ERROR_NOT_SUPPORTED, never pretending to have drawn. The raster services
-// (transfers, stretching, gradients) live in raster_*.cpp.
+// The engine's own drawing that is not done yet: path rendering fails with
+// ERROR_NOT_SUPPORTED, never pretending to have drawn. The raster services
+// (transfers, stretching, gradients) live in raster_*.cpp, text in
+// engine_text.cpp.
 #include <cstring>
 
 #include "gdi/gdi_internal.h"
@@ -14,9 +15,6 @@ BOOL NotSupported() {
 
 }  // namespace
 
-BOOL EngTextOut(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) {
-  return NotSupported();
-}
 BOOL EngStrokeAndFillPath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*, MIX,
                           FLONG) {
   return NotSupported();

@@ -17,11 +17,14 @@ struct FaceFiles {
   const char16_t* name;
   const char* files[4];  // regular, bold, italic, bold italic
   BYTE charSet;
+  LONG index = 0;  // the face inside a collection
+  bool symbol = false;
 };
 
 #define DEJAVU "/usr/share/fonts/truetype/dejavu/"
 #define LIBERATION "/usr/share/fonts/truetype/liberation/"
 #define IPA "/usr/share/fonts/opentype/ipafont-gothic/"
+#define WQY "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 const FaceFiles kFaces[] = {
     {u"DejaVu Sans", {DEJAVU "DejaVuSans.ttf", DEJAVU "DejaVuSans-Bold.ttf", DEJAVU "DejaVuSans-Oblique.ttf",
                       DEJAVU "DejaVuSans-BoldOblique.ttf"}, ANSI_CHARSET},
@@ -43,6 +46,13 @@ const FaceFiles kFaces[] = {
     {u"MS Gothic", {IPA "ipag.ttf", IPA "ipag.ttf", IPA "ipag.ttf", IPA "ipag.ttf"}, SHIFTJIS_CHARSET},
     {u"IPAPGothic", {IPA "ipagp.ttf", IPA "ipagp.ttf", IPA "ipagp.ttf", IPA "ipagp.ttf"}, SHIFTJIS_CHARSET},
     {u"MS PGothic", {IPA "ipagp.ttf", IPA "ipagp.ttf", IPA "ipagp.ttf", IPA "ipagp.ttf"}, SHIFTJIS_CHARSET},
+    // A collection of two faces: the second is chosen by its family name.
+    {u"WenQuanYi Micro Hei", {WQY, WQY, WQY, WQY}, ANSI_CHARSET, 0},
+    {u"WenQuanYi Micro Hei Mono", {WQY, WQY, WQY, WQY}, ANSI_CHARSET, 1},
+    // The symbol face: symbol-encoded codes drawn with the DejaVu glyphs of
+    // the characters the encoding stands for.
+    {u"Symbol", {DEJAVU "DejaVuSans.ttf", DEJAVU "DejaVuSans-Bold.ttf", DEJAVU "DejaVuSans-Oblique.ttf",
+                 DEJAVU "DejaVuSans-BoldOblique.ttf"}, SYMBOL_CHARSET, 0, true},
 };
 
 const FaceFiles* Find(const WCHAR* name) {
@@ -54,23 +64,24 @@ const FaceFiles* Find(const WCHAR* name) {
 
 }  // namespace
 
-bool VlmFaceOf(const WCHAR* faceName, BOOL bold, BOOL italic, const char** path, BYTE* charSet,
-               const WCHAR** canonical) {
-  const FaceFiles* f = Find(faceName);
+bool VlmFaceOf(const WCHAR* faceName, BOOL bold, BOOL italic, VlmFace* out) {
+  if (!faceName || !out) return false;
+  const bool vertical = faceName[0] == u'@';
+  const FaceFiles* f = Find(faceName + (vertical ? 1 : 0));
   if (!f) return false;
-  *path = f->files[(bold ? 1 : 0) + (italic ? 2 : 0)];
-  *charSet = f->charSet;
-  *canonical = reinterpret_cast<const WCHAR*>(f->name);
+  out->path = f->files[(bold ? 1 : 0) + (italic ? 2 : 0)];
+  out->index = f->index;
+  out->charSet = f->charSet;
+  out->symbol = f->symbol;
+  out->vertical = vertical;
+  out->family = std::u16string(vertical ? u"@" : u"") + f->name;
   struct stat st;
-  return ::stat(*path, &st) == 0;
+  return ::stat(out->path, &st) == 0;
 }
 
 BOOL VlmFindFontFile(const WCHAR* faceName, BOOL bold, BOOL italic, char* path, DWORD pathSize) {
-  const char* file;
-  BYTE charSet;
-  const WCHAR* canonical;
-  if (!VlmFaceOf(faceName, bold, italic, &file, &charSet, &canonical) || !path || std::strlen(file) >= pathSize)
-    return FALSE;
-  std::snprintf(path, pathSize, "%s", file);
+  VlmFace face;
+  if (!VlmFaceOf(faceName, bold, italic, &face) || !path || std::strlen(face.path) >= pathSize) return FALSE;
+  std::snprintf(path, pathSize, "%s", face.path);
   return TRUE;
 }

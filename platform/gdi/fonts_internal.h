@@ -1,9 +1,27 @@
-// The face table shared by the engine's font objects.
+// The face table shared by the engine's font objects and the display fonts.
 #pragma once
 
 #include <vlmplat/gdifont.h>
 
-// The file of a face in a style, its character set and the face's own
-// spelling in the table; false for an unknown face or a missing file.
-bool VlmFaceOf(const WCHAR* faceName, BOOL bold, BOOL italic, const char** path, BYTE* charSet,
-               const WCHAR** canonical);
+#include <string>
+
+// What a face name stands for: the file, the face inside it (a collection
+// holds several), the character set the face is realised in, and the family
+// name the font reports ("@" kept in front for a vertical face).
+struct VlmFace {
+  const char* path = nullptr;
+  LONG index = 0;
+  BYTE charSet = 0;
+  bool symbol = false;  // codes are the symbol encoding, not Unicode
+  bool vertical = false;
+  std::u16string family;
+};
+
+// The face of a name (without regard to case; a leading "@" asks for the
+// vertical form of the face) in a style; false for an unknown face or a
+// missing file.
+bool VlmFaceOf(const WCHAR* faceName, BOOL bold, BOOL italic, VlmFace* out);
+
+// The Unicode character a symbol-encoded code (0x20 to 0xFF, or the same in
+// the private-use range U+F020 to U+F0FF) stands for; 0 for a code without one.
+char16_t VlmSymbolToUnicode(WCHAR code);

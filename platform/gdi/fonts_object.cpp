@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
@@ -32,8 +33,10 @@ struct EngineFont {
   std::vector<BYTE> metrics;  // IFIMETRICS and its names
   FT_Library library = nullptr;
   FT_Face face = nullptr;
+  bool symbol = false;
   GLYPHDATA glyph = {};
   std::vector<BYTE> bits;
+  PATHOBJ* outline = nullptr;  // the last glyph's outline (FO_PATHOBJ)
 };
 
 std::mutex g_lock;
@@ -125,22 +128,87 @@ void SetTransform(EngineFont* f) {
 }
 
 bool RealiseTrueType(EngineFont* f, const VLM_FONTOBJ_DESC* desc) {
-  const char* path;
-  BYTE charSet;
-  const WCHAR* canonical;
-  if (!VlmFaceOf(desc->faceName, desc->bold, desc->italic, &path, &charSet, &canonical)) return false;
-  std::ifstream in(path, std::ios::binary);
+  VlmFace face;
+  if (!VlmFaceOf(desc->faceName, desc->bold, desc->italic, &face)) return false;
+  std::ifstream in(face.path, std::ios::binary);
   f->file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (f->file.empty() || FT_Init_FreeType(&f->library) != 0) return false;
-  if (FT_New_Memory_Face(f->library, f->file.data(), FT_Long(f->file.size()), 0, &f->face) != 0) return false;
+  if (FT_New_Memory_Face(f->library, f->file.data(), FT_Long(f->file.size()), face.index, &f->face) != 0) return false;
   // One font unit to one pixel before the transform.
   if (FT_Set_Char_Size(f->face, 0, FT_F26Dot6(f->face->units_per_EM) * 64, 72, 72) != 0) return false;
   SetTransform(f);
-  BuildMetrics(f, desc->faceName, charSet, desc->bold, desc->italic);
+  f->symbol = face.symbol;
+  BuildMetrics(f, reinterpret_cast<const WCHAR*>(face.family.c_str()), face.charSet, desc->bold, desc->italic);
   return true;
 }
 
+// The glyph of a code: a symbol face's codes, and symbol codes the face
+// itself lacks, are looked up by the character they stand for.
+FT_UInt CharIndex(const EngineFont* f, WCHAR code) {
+  const FT_UInt own = f->symbol ? 0 : FT_Get_Char_Index(f->face, code);
+  if (own || (!f->symbol && (code < 0xF020 || code > 0xF0FF))) return own;
+  const char16_t c = VlmSymbolToUnicode(code);
+  return c ? FT_Get_Char_Index(f->face, c) : 0;
+}
+
+// FreeType's outline (y up, 26.6) as an engine path in 28.4 device units
+// relative to the glyph's origin, quadratic pieces raised to cubic ones.
+struct OutlineSink {
+  PATHOBJ* path;
+  FT_Vector last;
+  bool open;
+  bool ok;
+};
+POINTFIX Fix(const FT_Vector* v) { return POINTFIX{FIX(v->x / 4), FIX(-v->y / 4)}; }
+int OutlineMove(const FT_Vector* to, void* user) {
+  auto* s = static_cast<OutlineSink*>(user);
+  if (s->open) s->ok = PATHOBJ_bCloseFigure(s->path) && s->ok;
+  s->ok = PATHOBJ_bMoveTo(s->path, Fix(to)) && s->ok;
+  s->last = *to;
+  s->open = true;
+  return 0;
+}
+int OutlineLine(const FT_Vector* to, void* user) {
+  auto* s = static_cast<OutlineSink*>(user);
+  POINTFIX p = Fix(to);
+  s->ok = PATHOBJ_bPolyLineTo(s->path, &p, 1) && s->ok;
+  s->last = *to;
+  return 0;
+}
+int OutlineConic(const FT_Vector* control, const FT_Vector* to, void* user) {
+  auto* s = static_cast<OutlineSink*>(user);
+  const FT_Vector& a = s->last;
+  FT_Vector c1{a.x + 2 * (control->x - a.x) / 3, a.y + 2 * (control->y - a.y) / 3};
+  FT_Vector c2{to->x + 2 * (control->x - to->x) / 3, to->y + 2 * (control->y - to->y) / 3};
+  POINTFIX p[3] = {Fix(&c1), Fix(&c2), Fix(to)};
+  s->ok = PATHOBJ_bPolyBezierTo(s->path, p, 3) && s->ok;
+  s->last = *to;
+  return 0;
+}
+int OutlineCubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+  auto* s = static_cast<OutlineSink*>(user);
+  POINTFIX p[3] = {Fix(c1), Fix(c2), Fix(to)};
+  s->ok = PATHOBJ_bPolyBezierTo(s->path, p, 3) && s->ok;
+  s->last = *to;
+  return 0;
+}
+
+PATHOBJ* OutlinePath(const FT_Outline& outline) {
+  PATHOBJ* path = EngCreatePath();
+  if (!path) return nullptr;
+  OutlineSink sink{path, {0, 0}, false, true};
+  const FT_Outline_Funcs funcs{OutlineMove, OutlineLine, OutlineConic, OutlineCubic, 0, 0};
+  if (FT_Outline_Decompose(const_cast<FT_Outline*>(&outline), &funcs, &sink) != 0) sink.ok = false;
+  if (sink.open) sink.ok = PATHOBJ_bCloseFigure(path) && sink.ok;
+  if (!sink.ok) {
+    EngDeletePath(path);
+    return nullptr;
+  }
+  return path;
+}
+
 void Release(EngineFont* f) {
+  if (f->outline) EngDeletePath(f->outline);
   if (f->face) FT_Done_Face(f->face);
   if (f->library) FT_Done_FreeType(f->library);
   VlmDeleteXform(f->xform);
@@ -199,12 +267,37 @@ PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* font, ULONG* size) {
 
 ULONG FONTOBJ_cGetGlyphs(FONTOBJ* font, ULONG mode, ULONG count, HGLYPH* glyphs, PVOID* out) {
   EngineFont* f = Known(font);
-  if (!f || !f->face || mode != FO_GLYPHBITS || count != 1 || !glyphs || !out) return 0;
+  if (!f || !f->face || (mode != FO_GLYPHBITS && mode != FO_PATHOBJ) || count != 1 || !glyphs || !out) return 0;
   if (glyphs[0] >= ULONG(f->face->num_glyphs)) return 0;
-  if (FT_Load_Glyph(f->face, glyphs[0], FT_LOAD_NO_HINTING | FT_LOAD_TARGET_MONO) != 0 ||
-      FT_Render_Glyph(f->face->glyph, FT_RENDER_MODE_MONO) != 0)
+  if (FT_Load_Glyph(f->face, glyphs[0], FT_LOAD_NO_HINTING | (mode == FO_GLYPHBITS ? FT_LOAD_TARGET_MONO : 0)) != 0)
     return 0;
   const FT_GlyphSlot slot = f->face->glyph;
+  f->glyph = {};
+  f->glyph.hg = glyphs[0];
+  // Advances come in 26.6 along the transformed baseline, y up.
+  const double ax = slot->advance.x / 64.0, ay = slot->advance.y / 64.0;
+  f->glyph.fxD = FIX(std::lround(std::sqrt(ax * ax + ay * ay) * 16));
+  f->glyph.fxAB = f->glyph.fxD;
+  f->glyph.ptqD.x = LONGLONG(std::llround(ax * 65536.0)) << 16;
+  f->glyph.ptqD.y = LONGLONG(std::llround(-ay * 65536.0)) << 16;
+  if (mode == FO_PATHOBJ) {
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return 0;
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    PATHOBJ* path = OutlinePath(slot->outline);
+    if (!path) return 0;
+    if (f->outline) EngDeletePath(f->outline);
+    f->outline = path;
+    f->glyph.gdf.ppo = path;
+    f->glyph.fxA = FIX(box.xMin / 4);
+    f->glyph.fxInkTop = FIX(box.yMax / 4);
+    f->glyph.fxInkBottom = FIX(box.yMin / 4);
+    f->glyph.rclInk = {LONG(box.xMin >> 6), LONG(-((box.yMax + 63) >> 6)), LONG((box.xMax + 63) >> 6),
+                       LONG(-(box.yMin >> 6))};
+    *out = &f->glyph;
+    return 1;
+  }
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return 0;
   const FT_Bitmap& b = slot->bitmap;
   const ULONG rowBytes = (b.width + 7) / 8;
   f->bits.assign(offsetof(GLYPHBITS, aj) + std::max<size_t>(1, size_t(rowBytes) * b.rows), 0);
@@ -213,15 +306,8 @@ ULONG FONTOBJ_cGetGlyphs(FONTOBJ* font, ULONG mode, ULONG count, HGLYPH* glyphs,
   gb->sizlBitmap = {LONG(b.width), LONG(b.rows)};
   for (unsigned row = 0; row < b.rows; ++row)
     std::memcpy(gb->aj + row * rowBytes, b.buffer + LONG(row) * b.pitch, rowBytes);
-  f->glyph = {};
   f->glyph.gdf.pgb = gb;
-  f->glyph.hg = glyphs[0];
-  // Advances come in 26.6 along the transformed baseline, y up.
-  const double ax = slot->advance.x / 64.0, ay = slot->advance.y / 64.0;
-  f->glyph.fxD = FIX(std::lround(std::sqrt(ax * ax + ay * ay) * 16));
-  f->glyph.fxAB = f->glyph.fxD;
-  f->glyph.ptqD.x = LONGLONG(std::llround(ax * 65536.0)) << 16;
-  f->glyph.ptqD.y = LONGLONG(std::llround(-ay * 65536.0)) << 16;
+  f->glyph.fxA = FIX(slot->bitmap_left * 16);
   f->glyph.fxInkTop = FIX(slot->bitmap_top * 16);
   f->glyph.fxInkBottom = FIX((slot->bitmap_top - LONG(b.rows)) * 16);
   f->glyph.rclInk = {gb->ptlOrigin.x, gb->ptlOrigin.y, gb->ptlOrigin.x + LONG(b.width),
@@ -239,6 +325,13 @@ struct EngineRun {
   std::vector<GLYPHPOS> glyphs;
   std::u16string text;
 };
+
+// GDI hands the codes of a symbol font (of the symbol character set) on in
+// the private-use range, where the font's symbol encoding lives.
+bool SymbolFont(const EngineFont* f) { return f->symbol || (f->ifi && f->ifi->jWinCharSet == SYMBOL_CHARSET); }
+WCHAR RunCode(const EngineFont* f, WCHAR c) {
+  return SymbolFont(f) && c >= 0x20 && c <= 0xFF ? WCHAR(0xF000 + c) : c;
+}
 
 std::set<const STROBJ*>& Runs() {
   static std::set<const STROBJ*> runs;
@@ -258,7 +351,8 @@ STROBJ* VlmCreateStrObj(FONTOBJ* font, const WCHAR* text, ULONG count, POINTL or
   auto* run = new (std::nothrow) EngineRun{};
   if (!run) return nullptr;
   run->codePage = codePage;
-  run->text.assign(reinterpret_cast<const char16_t*>(text), count);
+  run->text.resize(count);
+  for (ULONG i = 0; i < count; ++i) run->text[i] = RunCode(f, text[i]);
   run->glyphs.resize(count);
   double x = origin.x, y = origin.y;
   RECTL box = {origin.x, origin.y, origin.x, origin.y};
@@ -267,11 +361,12 @@ STROBJ* VlmCreateStrObj(FONTOBJ* font, const WCHAR* text, ULONG count, POINTL or
     g.ptl = {LONG(std::lround(x)), LONG(std::lround(y))};
     double ax = 0, ay = 0;
     if (f->face) {
-      g.hg = FT_Get_Char_Index(f->face, text[i]);
+      g.hg = CharIndex(f, run->text[i]);
       if (FT_Load_Glyph(f->face, g.hg, FT_LOAD_NO_HINTING) == 0)
         ax = f->face->glyph->advance.x / 64.0, ay = -f->face->glyph->advance.y / 64.0;
     } else {
-      g.hg = text[i];
+      // A printer font's handles are its codes: a symbol font's are bytes.
+      g.hg = SymbolFont(f) && run->text[i] >= 0xF020 && run->text[i] <= 0xF0FF ? HGLYPH(run->text[i] & 0xFF) : text[i];
       // A device font advances by its average width along the baseline.
       if (f->ifi) ax = f->ifi->fwdAveCharWidth * f->matrix.eM11, ay = f->ifi->fwdAveCharWidth * f->matrix.eM12;
     }

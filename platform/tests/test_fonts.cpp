@@ -86,7 +86,24 @@ TEST(FontObjects, TrueTypeFontAnswersFromItsFile) {
   const LONG rowBytes = (gb->sizlBitmap.cx + 7) / 8;
   const BYTE* bar = gb->aj + rowBytes * (gb->sizlBitmap.cy / 2);
   EXPECT_TRUE(bar[0] & 0x80);
-  EXPECT_EQ(FONTOBJ_cGetGlyphs(font, FO_PATHOBJ, 1, &h, reinterpret_cast<PVOID*>(&gd)), 0u);
+  // The outline covers the bitmap's ink within a pixel, in closed figures.
+  const RECTL ink = gd->rclInk;
+  ASSERT_EQ(FONTOBJ_cGetGlyphs(font, FO_PATHOBJ, 1, &h, reinterpret_cast<PVOID*>(&gd)), 1u);
+  RECTFX bounds{};
+  PATHOBJ_vGetBounds(gd->gdf.ppo, &bounds);
+  EXPECT_NEAR(bounds.xLeft / 16.0, ink.left, 1);
+  EXPECT_NEAR(bounds.xRight / 16.0, ink.right, 1);
+  EXPECT_NEAR(bounds.yTop / 16.0, ink.top, 1) << "y grows downwards";
+  EXPECT_NEAR(bounds.yBottom / 16.0, ink.bottom, 1);
+  PATHDATA pd{};
+  ULONG figures = 0;
+  PATHOBJ_vEnumStart(gd->gdf.ppo);
+  BOOL more;
+  do {
+    more = PATHOBJ_bEnum(gd->gdf.ppo, &pd);
+    if (pd.flags & PD_CLOSEFIGURE) ++figures;
+  } while (more);
+  EXPECT_EQ(figures, 1u) << "an H is one contour";
   HGLYPH beyond = 0xFFFFFF;
   EXPECT_EQ(FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &beyond, reinterpret_cast<PVOID*>(&gd)), 0u);
 

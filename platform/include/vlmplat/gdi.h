@@ -394,6 +394,12 @@ VLMPLAT_API void EngFreeModule(HANDLE module);
 VLMPLAT_API BOOL EngBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                            RECTL* targetRect, POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush,
                            POINTL* brushOrigin, ROP4 rop4);
+// EngTextOut draws a run of a TrueType font object into an engine bitmap:
+// the opaque box in the background brush, each glyph's bitmap in the
+// foreground brush with the foreground binary mix (mix & 0xFF), then the extra
+// rectangles (up to an empty one) in the foreground; all within the clip. A
+// font without glyph bitmaps (a printer's own font) fails with
+// ERROR_NOT_SUPPORTED, a surface without bits likewise.
 VLMPLAT_API BOOL EngTextOut(SURFOBJ* target, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra,
                             RECTL* opaque, BRUSHOBJ* fore, BRUSHOBJ* back, POINTL* brushOrigin, MIX mix);
 VLMPLAT_API BOOL EngStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,

@@ -239,7 +239,9 @@ VLMPLAT_API FD_GLYPHSET* EngComputeGlyphSet(INT codePage, INT first, INT count);
 // the object lives) and its notional-to-device transform.
 //
 // A TrueType font (FO_TYPE_TRUETYPE with a face name) is realised from the
-// system's font files: the face name picks a file of the platform's face table
+// system's font files (a face of a collection answers the whole collection's
+// image, a "@" name the vertical form of the face, the "Symbol" face takes
+// symbol-encoded codes and hands its runs' codes on as U+F020 to U+F0FF): the face name picks a file of the platform's face table
 // (VlmFindFontFile), and the object then answers its metrics, its file image
 // and its glyphs (rendered to 1-bit bitmaps by FreeType at the transform's
 // scale). ifi is then ignored.
@@ -270,9 +272,11 @@ VLMPLAT_API BOOL VlmFindFontFile(const WCHAR* faceName, BOOL bold, BOOL italic, 
 // The whole font file of a TrueType font object and its size; none for other fonts.
 VLMPLAT_API PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* font, ULONG* size);
 // Glyph data of `count` (1) glyph handles (glyph indexes) of a TrueType font
-// object: FO_GLYPHBITS gives a GLYPHDATA whose GLYPHBITS hold the 1-bit
-// bitmap (rows of ceil(cx / 8) bytes, most significant bit first), valid
-// until the next call on the object. Returns the count, 0 on failure
+// object, valid until the next call on the object: FO_GLYPHBITS gives a
+// GLYPHDATA whose GLYPHBITS hold the 1-bit bitmap (rows of ceil(cx / 8)
+// bytes, most significant bit first); FO_PATHOBJ one whose PATHOBJ holds the
+// glyph's outline in 28.4 device units from the glyph's origin (y down),
+// closed figures of lines and cubic Beziers. Returns the count, 0 on failure
 // (unknown object, other mode, a glyph the font lacks).
 VLMPLAT_API ULONG FONTOBJ_cGetGlyphs(FONTOBJ* font, ULONG mode, ULONG count, HGLYPH* glyphs, PVOID* out);
 

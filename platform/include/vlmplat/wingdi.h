@@ -7,7 +7,8 @@
 //   "Tahoma", "Segoe UI", "MS UI Gothic", an empty name) -> DejaVu Sans Condensed;
 //   "Times New Roman" and serif families -> DejaVu Serif; "Courier New" and
 //   fixed pitch -> DejaVu Sans Mono; anything else -> DejaVu Sans;
-//   weight 600 or more -> the bold file.
+//   weight 600 or more -> the bold file; a face of the engine's face table
+//   (gdifont.h) that the list does not name -> that face's file.
 // "MS Sans Serif", "System" and "Terminal" count as raster fonts (their
 // GetCharABCWidthsW fails), as on Windows.
 // The screen has 96 dots per inch; mapping mode MM_TEXT only, with a
@@ -269,9 +270,67 @@ VLMPLAT_API int GetTextFaceW(HDC dc, int size, LPWSTR face);
 // characters, GDI_ERROR for an unknown DC.
 #define GGI_MARK_NONEXISTING_GLYPHS 0x0001
 VLMPLAT_API DWORD GetGlyphIndicesW(HDC dc, LPCWSTR text, int count, WORD* indices, DWORD flags);
-// The catalogue of faces this machine has (see the top of this file): one
-// call per family (lfFaceName empty) or per style of the named family.
+// The catalogue of faces this machine has (see the top of this file, then the
+// engine's packaged faces that it does not name: Liberation, the Japanese
+// faces, the collection's faces, "Symbol"): one call per family (lfFaceName
+// empty) or for the named family, only of the character set asked for unless
+// that is DEFAULT_CHARSET.
 VLMPLAT_API int EnumFontFamiliesExW(HDC dc, LOGFONTW* font, FONTENUMPROCW proc, LPARAM lParam, DWORD flags);
+// Glyph outlines and bitmaps of the selected TrueType font, as GDI hands them
+// out: the transformation is required; GGO_METRICS fills only the metrics;
+// GGO_BITMAP gives 1-bit rows padded to 4 bytes, top row first (a blank
+// glyph: size 0 and a 1 x 1 black box); GGO_NATIVE gives per contour a
+// TTPOLYGONHEADER and its TT_PRIM_LINE and TT_PRIM_QSPLINE records in 16.16
+// units, y up from the glyph's origin, the last point back at the start.
+// With a null buffer or size 0 the size needed is returned; a smaller buffer,
+// a raster font, or an unknown DC gives GDI_ERROR. GGO_GLYPH_INDEX takes the
+// character as a glyph index; a character the font lacks gets glyph 0.
+struct FIXED {
+  WORD fract;
+  SHORT value;
+};
+struct MAT2 {
+  FIXED eM11, eM12, eM21, eM22;
+};
+struct GLYPHMETRICS {
+  UINT gmBlackBoxX;
+  UINT gmBlackBoxY;
+  POINT gmptGlyphOrigin;
+  SHORT gmCellIncX;
+  SHORT gmCellIncY;
+};
+struct POINTFX {
+  FIXED x, y;
+};
+struct TTPOLYGONHEADER {
+  DWORD cb;
+  DWORD dwType;
+  POINTFX pfxStart;
+};
+struct TTPOLYCURVE {
+  WORD wType;
+  WORD cpfx;
+  POINTFX apfx[1];
+};
+static_assert(sizeof(TTPOLYGONHEADER) == 16 && sizeof(TTPOLYCURVE) == 12);
+#define GGO_METRICS 0
+#define GGO_BITMAP 1
+#define GGO_NATIVE 2
+#define GGO_GLYPH_INDEX 0x0080
+#define GGO_UNHINTED 0x0100
+#define TT_POLYGON_TYPE 24
+#define TT_PRIM_LINE 1
+#define TT_PRIM_QSPLINE 2
+VLMPLAT_API DWORD GetGlyphOutlineW(HDC dc, UINT character, UINT format, GLYPHMETRICS* metrics, DWORD size,
+                                   PVOID buffer, const MAT2* transform);
+// Data of the selected TrueType font's file: table 0 from the start of the
+// face (a face of a collection starts at its own offset table), 'ttcf' the
+// whole collection, else the table of that tag (its four characters, the
+// first in the low byte) from `offset`. Copies at most `size` bytes and
+// returns the count; with a null buffer or size 0, the bytes there are.
+// GDI_ERROR for an unknown DC, a raster font, a missing table or an offset
+// beyond the data.
+VLMPLAT_API DWORD GetFontData(HDC dc, DWORD table, DWORD offset, PVOID buffer, DWORD size);
 #define TA_LEFT 0
 #define TA_RIGHT 2
 #define TA_CENTER 6

@@ -3,6 +3,7 @@
 // a TrueType font through the job's substitution table), with a TrueType font
 // downloaded as outlines, or with glyphs downloaded as engine-rendered
 // bitmaps; fonts of other technologies are dropped.
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -99,11 +100,22 @@ LONG Substitute(CorePDEV* p, FONTOBJ* font, const IFIMETRICS* ifi, const char* f
   const OEMDEV& oem = CoreOemDev(p);
   if (oem.nTTFont != 0 || oem.SubFontEntryNum == 0 || (str->flAccel & SO_GLYPHINDEX_TEXTOUT)) return -1;
   if (codePage != 0 && codePage != 932 && codePage != 1252 && !(ifi->flInfo & FM_INFO_DSIG)) return -1;
+  const char* name = face + (vertical ? 1 : 0);
   LONG sum = 0;
-  for (const char* c = face + (vertical ? 1 : 0); *c; ++c) sum += static_cast<BYTE>(*c);
+  for (const char* c = name; *c; ++c) sum += static_cast<BYTE>(*c);
   const DWORD entries = std::min<DWORD>(oem.SubFontEntryNum, kMaxSubstitutions);
+  // The byte sum alone would take any face of the same sum (an anagram) for
+  // the row's face: a row that names its face must name this one.
+  auto sameName = [&](const char (&row)[32]) {
+    if (row[0] == 0) return true;
+    size_t k = 0;
+    for (; k < sizeof row && row[k] && name[k]; ++k)
+      if (std::tolower(static_cast<unsigned char>(row[k])) != std::tolower(static_cast<unsigned char>(name[k])))
+        return false;
+    return (k == sizeof row || row[k] == 0) && name[k] == 0;
+  };
   DWORD i = 0;
-  while (i < entries && oem.SubTTFontNameNumber[i] != sum) ++i;
+  while (i < entries && (oem.SubTTFontNameNumber[i] != sum || !sameName(oem.SubTTFontName[i]))) ++i;
   if (i == entries) return -1;
   if (!DeviceFontCovers(ifi->jWinCharSet, codePage, str->pwszOrg, str->cGlyphs)) return -1;
   LONG number = (static_cast<LONG>(oem.bySubPrnFontIndex[i]) - 1) * 4;
@@ -412,7 +424,6 @@ BOOL Text_Output(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL*,
   const bool directDevice = font->iFace >= 1 && font->iFace <= deviceCount && (font->flFontType & FO_TYPE_DEVICE);
   Spacing(p, font, directDevice, str, glyphs, angle, &xs, &ys);
 
-  const WORD n = static_cast<WORD>(std::min<ULONG>(count, 0xFFFF));
   bool wide = true, doubleByte = false;
   std::vector<BYTE> bytes;
   std::vector<WORD> words;
@@ -445,7 +456,14 @@ BOOL Text_Output(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL*,
     codes = bytes.data();
   else if (words.size() == count)
     codes = words.data();
-  XL_Text(f, wide, glyphIndex, doubleByte, codes, xs.data(), ys.data(), n);
+  // One Text operator carries at most 65,535 codes; a longer run goes on in
+  // further operators from where the cursor was left, so nothing is lost.
+  const size_t unit = wide ? 2 : 1;
+  for (ULONG at = 0; at < count; at += 0xFFFF) {
+    const WORD n = static_cast<WORD>(std::min<ULONG>(count - at, 0xFFFF));
+    XL_Text(f, wide, glyphIndex, doubleByte, static_cast<const BYTE*>(codes) + at * unit, xs.data() + at,
+            ys.data() + at, n);
+  }
   // The run's box counts as painted for the blank-page measure.
   if (Page_PaintedListActive(p)) Page_AddPaintedRect(p, &str->rclBkGround, clip ? &clip->rclBounds : nullptr);
   return TRUE;

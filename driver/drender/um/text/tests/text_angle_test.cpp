@@ -23,15 +23,27 @@ TEST(TextAngle, TransformsToDegrees) {
     EXPECT_EQ(Text_ComputeAngle(nullptr, xo, 2048), c.angle) << c.name;
     VlmDeleteXform(xo);
   }
-  // Arbitrary angles within a degree of the rotation they come from.
-  for (int degrees : {10, 30, 45, 60, 120, 200, 300, 350}) {
-    const double a = degrees * 3.14159265358979 / 180;
-    // Device y grows downwards: a counter-clockwise turn on the page.
-    const XFORML m = {FLOATL(std::cos(a)), FLOATL(-std::sin(a)), FLOATL(std::sin(a)), FLOATL(std::cos(a)), 0, 0};
-    XFORMOBJ* xo = VlmCreateXform(&m);
-    const LONG got = Text_ComputeAngle(nullptr, xo, 2048);
-    EXPECT_NEAR(got, degrees, 1) << degrees;
-    VlmDeleteXform(xo);
+  // Every whole and half degree off the axes lands within a degree of the
+  // angle the transform turns by (the axes themselves are the caller's
+  // exact tests), at several sizes of the em.
+  for (LONG units : {256L, 1000L, 2048L}) {
+    for (int tenth = 5; tenth < 3600; tenth += 5) {
+      if (tenth % 900 == 0) continue;
+      const double degrees = tenth / 10.0, a = degrees * 3.14159265358979 / 180;
+      // Device y grows downwards: a counter-clockwise turn on the page.
+      const XFORML m = {FLOATL(std::cos(a)), FLOATL(-std::sin(a)), FLOATL(std::sin(a)), FLOATL(std::cos(a)), 0, 0};
+      XFORMOBJ* xo = VlmCreateXform(&m);
+      POINTL p{0, -units};
+      POINTFIX fx{};
+      ASSERT_TRUE(XFORMOBJ_bApplyXform(xo, XF_LTOFX, 1, &p, &fx));
+      double expected = std::atan2(-double(fx.x), -double(fx.y)) * 180 / 3.14159265358979;
+      if (expected < 0) expected += 360;
+      const LONG got = Text_ComputeAngle(nullptr, xo, units);
+      double diff = std::fabs(got - expected);
+      diff = std::min(diff, 360 - diff);
+      EXPECT_LE(diff, 1.01) << degrees << " degrees, " << units << " units: " << got;
+      VlmDeleteXform(xo);
+    }
   }
 }
 

@@ -1,0 +1,288 @@
+// The engine's fonts seen from both sides: the engine drawing a run into its
+// own bitmap (EngTextOut), the faces a collection and the symbol face stand
+// for, and the calls an application makes on a DC with such a font selected
+// (glyph outlines and bitmaps, file data, widths, metrics, the catalogue).
+#include <gtest/gtest.h>
+#include <vlmplat/gdifont.h>
+#include <vlmplat/windows.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gdi_bitmap.h"
+
+using vlmtest::TestBitmap;
+
+namespace {
+
+const char kCollection[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+std::u16string Family(FONTOBJ* font) {
+  const IFIMETRICS* ifi = FONTOBJ_pifi(font);
+  return reinterpret_cast<const char16_t*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFamilyName);
+}
+
+FONTOBJ* TrueType(const char16_t* face, FLOATL pixels, ULONG unitsPerEm = 2048) {
+  const FLOATL s = pixels / FLOATL(unitsPerEm);
+  VLM_FONTOBJ_DESC desc{0, FO_TYPE_TRUETYPE, 5, nullptr, {s, 0, 0, s, 0, 0}, face, FALSE, FALSE};
+  return VlmCreateFontObject(&desc);
+}
+
+TEST(EngineFaces, CollectionSymbolAndVerticalFaces) {
+  // The second face of a collection answers the whole collection's image.
+  FONTOBJ* mono = TrueType(u"WenQuanYi Micro Hei Mono", 40, 1000);
+  ASSERT_NE(mono, nullptr);
+  EXPECT_EQ(Family(mono), u"WenQuanYi Micro Hei Mono");
+  ULONG size = 0;
+  const BYTE* file = static_cast<const BYTE*>(FONTOBJ_pvTrueTypeFontFile(mono, &size));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(std::memcmp(file, "ttcf", 4), 0);
+  VlmDeleteFontObject(mono);
+
+  // A symbol face's run carries its codes in the private-use range and the
+  // glyphs of the characters the symbol encoding stands for.
+  FONTOBJ* symbol = TrueType(u"Symbol", 40);
+  ASSERT_NE(symbol, nullptr);
+  EXPECT_EQ(FONTOBJ_pifi(symbol)->jWinCharSet, SYMBOL_CHARSET);
+  STROBJ* run = VlmCreateStrObj(symbol, u"abp", 3, POINTL{0, 100}, 42);
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(run->pwszOrg), 3), u"\uF061\uF062\uF070");
+  FT_Library ft;
+  FT_Face face;
+  ASSERT_EQ(FT_Init_FreeType(&ft), 0);
+  ASSERT_EQ(FT_New_Face(ft, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face), 0);
+  EXPECT_EQ(run->pgp[0].hg, FT_Get_Char_Index(face, 0x03B1)) << "alpha";
+  EXPECT_EQ(run->pgp[2].hg, FT_Get_Char_Index(face, 0x03C0)) << "pi";
+  FT_Done_Face(face);
+  FT_Done_FreeType(ft);
+  VlmDeleteStrObj(run);
+  VlmDeleteFontObject(symbol);
+
+  FONTOBJ* vertical = TrueType(u"@MS Gothic", 40, 256);
+  ASSERT_NE(vertical, nullptr);
+  EXPECT_EQ(Family(vertical), u"@MS Gothic");
+  VlmDeleteFontObject(vertical);
+}
+
+TEST(EngineText, RunIsDrawnIntoAnEngineBitmap) {
+  FONTOBJ* font = TrueType(u"Liberation Sans", 40);
+  ASSERT_NE(font, nullptr);
+  STROBJ* run = VlmCreateStrObj(font, u"HI", 2, POINTL{10, 50}, 1252);
+  ASSERT_NE(run, nullptr);
+  BRUSHOBJ* black = VlmCreateSolidBrush(0x00, 0x000000);
+  BRUSHOBJ* grey = VlmCreateSolidBrush(0x80, 0x808080);
+  for (ULONG format : {ULONG(BMF_8BPP), ULONG(BMF_32BPP)}) {
+    TestBitmap bm(100, 70, format);
+    ASSERT_NE(bm.so, nullptr);
+    for (LONG y = 0; y < 70; ++y)
+      for (LONG x = 0; x < 100; ++x) bm.Set(x, y, 0xFF);
+    RECTL opaque{5, 10, 30, 60};
+    RECTL clipBox{0, 0, 100, 40};  // the lowest rows of the letters stay out
+    CLIPOBJ* clip = VlmCreateClipRects(&clipBox, 1);
+    ASSERT_TRUE(EngTextOut(bm.so, run, font, clip, nullptr, &opaque, black, grey, nullptr, R2_COPYPEN | R2_COPYPEN << 8));
+    // The H's left stem starts about a pixel right of the origin.
+    EXPECT_EQ(bm.Get(13, 30), 0x00u) << format;
+    EXPECT_EQ(bm.Get(13, 45), 0xFFu) << "clipped away";
+    EXPECT_EQ(bm.Get(6, 30) & 0xFF, 0x80u) << "opaque box";
+    EXPECT_EQ(bm.Get(40, 5), 0xFFu) << "above the letters";
+    ULONG ink = 0;
+    for (LONG y = 0; y < 40; ++y)
+      for (LONG x = 30; x < 100; ++x) ink += bm.Get(x, y) == 0;
+    EXPECT_GT(ink, 100u) << "the I and the rest of the H";
+    EngDeleteClip(clip);
+  }
+  // A printer's own font has no glyphs the engine could draw.
+  IFIMETRICS ifi{};
+  ifi.cjThis = sizeof ifi;
+  ifi.fwdUnitsPerEm = 1000;
+  VLM_FONTOBJ_DESC desc{1, FO_TYPE_DEVICE, 1, &ifi, {1, 0, 0, 1, 0, 0}, nullptr, FALSE, FALSE};
+  FONTOBJ* device = VlmCreateFontObject(&desc);
+  STROBJ* deviceRun = VlmCreateStrObj(device, u"A", 1, POINTL{0, 0}, 1252);
+  TestBitmap bm(8, 8, BMF_8BPP);
+  SetLastError(0);
+  EXPECT_FALSE(EngTextOut(bm.so, deviceRun, device, nullptr, nullptr, nullptr, black, nullptr, nullptr, R2_COPYPEN));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
+  EXPECT_FALSE(EngTextOut(bm.so, nullptr, font, nullptr, nullptr, nullptr, black, nullptr, nullptr, R2_COPYPEN));
+  VlmDeleteStrObj(deviceRun);
+  VlmDeleteFontObject(device);
+  VlmDeleteBrush(black);
+  VlmDeleteBrush(grey);
+  VlmDeleteStrObj(run);
+  VlmDeleteFontObject(font);
+}
+
+// A display DC with a font of `face` at `pixels` per em selected.
+struct FontDC {
+  HDC dc = nullptr;
+  HFONT font = nullptr, old = nullptr;
+  FontDC(const char16_t* face, LONG pixels) {
+    dc = GetDC(nullptr);
+    LOGFONTW lf{};
+    lf.lfHeight = -pixels;
+    lf.lfWeight = FW_NORMAL;
+    for (int i = 0; face[i] && i < 31; ++i) lf.lfFaceName[i] = face[i];
+    font = CreateFontIndirectW(&lf);
+    old = static_cast<HFONT>(SelectObject(dc, font));
+  }
+  ~FontDC() {
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+  }
+};
+
+const MAT2 kIdentity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+
+TEST(GdiFonts, GlyphOutlinesAndBitmaps) {
+  FontDC f(u"Liberation Sans", 100);
+  GLYPHMETRICS gm{};
+  // Liberation Sans 'l': a plain box 0.07 em wide from the baseline to the
+  // ascender, so its outline is four lines.
+  const DWORD size = GetGlyphOutlineW(f.dc, 'l', GGO_NATIVE, &gm, 0, nullptr, &kIdentity);
+  ASSERT_NE(size, GDI_ERROR);
+  std::vector<BYTE> buffer(size);
+  ASSERT_EQ(GetGlyphOutlineW(f.dc, 'l', GGO_NATIVE, &gm, size, buffer.data(), &kIdentity), size);
+  TTPOLYGONHEADER header;
+  std::memcpy(&header, buffer.data(), sizeof header);
+  EXPECT_EQ(header.cb, size) << "one contour";
+  EXPECT_EQ(header.dwType, DWORD(TT_POLYGON_TYPE));
+  WORD type, count;
+  std::memcpy(&type, buffer.data() + 16, 2);
+  std::memcpy(&count, buffer.data() + 18, 2);
+  EXPECT_EQ(type, TT_PRIM_LINE);
+  EXPECT_EQ(count, 4u) << "three sides and the way back to the start";
+  POINTFX last;
+  std::memcpy(&last, buffer.data() + 20 + 8 * (count - 1), sizeof last);
+  EXPECT_EQ(std::memcmp(&last, &header.pfxStart, sizeof last), 0) << "the contour ends where it started";
+  EXPECT_NEAR(gm.gmptGlyphOrigin.y, 1484 * 100 / 2048, 2) << "the l's top of 1484 units at 100 px";
+  EXPECT_GT(gm.gmCellIncX, 15);
+
+  const DWORD bits = GetGlyphOutlineW(f.dc, 'l', GGO_BITMAP, &gm, 0, nullptr, &kIdentity);
+  EXPECT_EQ(bits, ((gm.gmBlackBoxX + 31) / 32 * 4) * gm.gmBlackBoxY) << "rows padded to 4 bytes";
+  std::vector<BYTE> image(bits);
+  ASSERT_EQ(GetGlyphOutlineW(f.dc, 'l', GGO_BITMAP, &gm, bits, image.data(), &kIdentity), bits);
+  EXPECT_NE(image[0] & 0xC0, 0) << "the stem is inked from the box's left";
+  EXPECT_NE(image[(bits / gm.gmBlackBoxY) * (gm.gmBlackBoxY - 1)], 0) << "down to its last row";
+  EXPECT_EQ(GetGlyphOutlineW(f.dc, 'l', GGO_BITMAP, &gm, bits - 1, image.data(), &kIdentity), GDI_ERROR);
+
+  // A blank glyph, a missing transformation, the glyph-index form.
+  EXPECT_EQ(GetGlyphOutlineW(f.dc, ' ', GGO_BITMAP, &gm, 0, nullptr, &kIdentity), 0u);
+  EXPECT_EQ(gm.gmBlackBoxX, 1u);
+  EXPECT_EQ(gm.gmBlackBoxY, 1u);
+  EXPECT_EQ(GetGlyphOutlineW(f.dc, 'l', GGO_NATIVE, &gm, 0, nullptr, nullptr), GDI_ERROR);
+  EXPECT_NE(GetGlyphOutlineW(f.dc, 3, GGO_NATIVE | GGO_GLYPH_INDEX, &gm, 0, nullptr, &kIdentity), GDI_ERROR);
+
+  // Sizes beyond what the screen draws keep their own size.
+  FontDC big(u"Liberation Sans", 400);
+  ABC abc{};
+  ASSERT_TRUE(GetCharABCWidthsW(big.dc, 'M', 'M', &abc));
+  EXPECT_NEAR(abc.abcA + LONG(abc.abcB) + abc.abcC, 1706 * 400 / 2048, 2) << "advance of M";
+  TEXTMETRICW tm{};
+  ASSERT_TRUE(GetTextMetricsW(big.dc, &tm));
+  EXPECT_NEAR(tm.tmAscent, 1854 * 400 / 2048, 2);
+  ASSERT_EQ(GetGlyphOutlineW(big.dc, 'l', GGO_METRICS, &gm, 0, nullptr, &kIdentity), 0u);
+  EXPECT_NEAR(gm.gmptGlyphOrigin.y, 1484 * 400 / 2048, 2);
+
+  FontDC raster(u"MS Sans Serif", 12);
+  EXPECT_EQ(GetGlyphOutlineW(raster.dc, 'l', GGO_NATIVE, &gm, 0, nullptr, &kIdentity), GDI_ERROR);
+  EXPECT_EQ(GetFontData(raster.dc, 0, 0, nullptr, 0), GDI_ERROR);
+}
+
+DWORD Tag(const char* t) { return DWORD(BYTE(t[0])) | DWORD(BYTE(t[1])) << 8 | DWORD(BYTE(t[2])) << 16 | DWORD(BYTE(t[3])) << 24; }
+
+TEST(GdiFonts, FontDataOfFacesAndCollections) {
+  FontDC f(u"WenQuanYi Micro Hei Mono", 20);
+  BYTE head[16] = {};
+  ASSERT_EQ(GetFontData(f.dc, Tag("head"), 0, head, sizeof head), sizeof head);
+  EXPECT_EQ(head[12] << 24 | head[13] << 16 | head[14] << 8 | head[15], 0x5F0F3CF5) << "the head table's magic";
+  // Table 0 starts at the face's own offset table; 'ttcf' is the whole file.
+  FILE* in = std::fopen(kCollection, "rb");
+  ASSERT_NE(in, nullptr);
+  std::vector<BYTE> file(64 * 1024);
+  file.resize(std::fread(file.data(), 1, file.size(), in));
+  std::fclose(in);
+  const DWORD second = DWORD(file[16]) << 24 | DWORD(file[17]) << 16 | DWORD(file[18]) << 8 | file[19];
+  BYTE table[12];
+  ASSERT_EQ(GetFontData(f.dc, 0, 0, table, sizeof table), sizeof table);
+  EXPECT_EQ(std::memcmp(table, file.data() + second, sizeof table), 0);
+  ASSERT_EQ(GetFontData(f.dc, Tag("ttcf"), 0, table, 4), 4u);
+  EXPECT_EQ(std::memcmp(table, "ttcf", 4), 0);
+  const DWORD whole = GetFontData(f.dc, Tag("ttcf"), 0, nullptr, 0);
+  EXPECT_GT(whole, 5000000u);
+  EXPECT_EQ(GetFontData(f.dc, Tag("ttcf"), whole - 2, table, sizeof table), 2u) << "what is left of the data";
+  EXPECT_EQ(GetFontData(f.dc, Tag("ttcf"), whole + 1, table, sizeof table), GDI_ERROR) << "offset beyond the data";
+  EXPECT_EQ(GetFontData(f.dc, Tag("ABCD"), 0, table, sizeof table), GDI_ERROR) << "no such table";
+  FontDC plain(u"Liberation Serif", 20);
+  EXPECT_EQ(GetFontData(plain.dc, Tag("ttcf"), 0, nullptr, 0), GDI_ERROR) << "not a collection";
+  EXPECT_EQ(GetFontData(nullptr, 0, 0, nullptr, 0), GDI_ERROR);
+}
+
+struct Seen {
+  std::vector<std::u16string> faces;
+  std::vector<BYTE> charSets;
+};
+int CALLBACK Collect(const LOGFONTW* lf, const TEXTMETRICW*, DWORD type, LPARAM p) {
+  auto* seen = reinterpret_cast<Seen*>(p);
+  if (type & TRUETYPE_FONTTYPE) {
+    seen->faces.push_back(lf->lfFaceName);
+    seen->charSets.push_back(lf->lfCharSet);
+  }
+  return 1;
+}
+
+TEST(GdiFonts, CatalogueNamesTheEngineFacesWithTheirCharacterSets) {
+  HDC dc = GetDC(nullptr);
+  struct Case {
+    const char16_t* face;
+    BYTE ask;
+    int found;  // -1: none
+  } cases[] = {
+      {u"MS Gothic", DEFAULT_CHARSET, SHIFTJIS_CHARSET},
+      {u"MS Gothic", ANSI_CHARSET, -1},
+      {u"Symbol", DEFAULT_CHARSET, SYMBOL_CHARSET},
+      {u"Liberation Serif", ANSI_CHARSET, ANSI_CHARSET},
+      {u"No Such Face", DEFAULT_CHARSET, -1},
+  };
+  for (const Case& c : cases) {
+    LOGFONTW lf{};
+    lf.lfCharSet = c.ask;
+    std::u16string(c.face).copy(lf.lfFaceName, 31);
+    Seen seen;
+    EnumFontFamiliesExW(dc, &lf, Collect, reinterpret_cast<LPARAM>(&seen), 0);
+    if (c.found < 0) {
+      EXPECT_TRUE(seen.faces.empty()) << std::string(c.face, c.face + 4);
+      continue;
+    }
+    ASSERT_EQ(seen.faces.size(), 1u);
+    EXPECT_EQ(seen.faces[0], c.face);
+    EXPECT_EQ(seen.charSets[0], c.found);
+  }
+  ReleaseDC(nullptr, dc);
+  // Text metrics report the face's character set.
+  FontDC f(u"MS Gothic", 20);
+  TEXTMETRICW tm{};
+  ASSERT_TRUE(GetTextMetricsW(f.dc, &tm));
+  EXPECT_EQ(tm.tmCharSet, SHIFTJIS_CHARSET);
+}
+
+TEST(CodePages, SymbolCodePage) {
+  char out[8] = {};
+  EXPECT_EQ(WideCharToMultiByte(42, 0, u"\uF061\uF0FF\u0009", 3, out, sizeof out, nullptr, nullptr), 3);
+  EXPECT_EQ(std::string(out, 3), "a\xFF\t");
+  SetLastError(0);
+  EXPECT_EQ(WideCharToMultiByte(42, 0, u"\uF061a", 2, out, sizeof out, nullptr, nullptr), 0) << "a is no symbol code";
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_UNICODE_TRANSLATION));
+  BOOL used = FALSE;
+  EXPECT_EQ(WideCharToMultiByte(42, 0, u"\uF061", 1, out, sizeof out, nullptr, &used), 0);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  WCHAR wide[4] = {};
+  EXPECT_EQ(MultiByteToWideChar(42, 0, "a\x01", 2, wide, 4), 2);
+  EXPECT_EQ(wide[0], 0xF061);
+  EXPECT_EQ(wide[1], 0x0001);
+}
+
+}  // namespace
