@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/core_internal.h"
+#include "decor/copy_protect.h"
 #include "exports/vlmdrvxx.h"
 
 namespace {
@@ -26,6 +27,7 @@ VLM_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
       Core_SetLibraryModule(module);
+      Decor_SetTileMaker(&Decor_LoadProtectPatterns);
       return Model_Load(Core_LibraryFolder());
     case DLL_PROCESS_DETACH:
       Model_Free();

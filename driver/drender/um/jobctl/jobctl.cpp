@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "decor/copy_protect.h"
+#include "decor/separator_page.h"
 #include "jobctl/jobctl_internal.h"
 #include "model/device_description.h"
 #include "model/model.h"
@@ -657,6 +658,11 @@ void WriteSeparatorSheet(Replay& r, BOOL after, BOOL last) {
   XL_NewPath(g);
   XL_RectanglePath(g, 2, XLBox{0, 0, m.printWidth, m.printHeight});
   XL_PaintPath(g);
+  if (Model_SeparatorByDriver(pdev->native.desc)) {
+    pdev->native.separatorSheets = Job_GetSheetCount(pdev) - pdev->native.separatorSheetMark;
+    // A page without its text is still a separator: the job goes on.
+    Decor_DrawSeparatorPage(pdev, 0, 0, m.printWidth, m.printHeight, after);
+  }
   Page_WriteEndPage(pdev, 1);
   pdev->native.drawingSeparator = 0;
   Job_ResetPageState(pdev);
@@ -737,6 +743,7 @@ BOOL Job_ReplayStoredPages(CorePDEV* pdev) {
   if (separators == 1) WriteSeparatorSheet(r, FALSE, FALSE);
   for (DWORD set = 0; ok && set < sets; ++set) {
     if (separators == 2) WriteSeparatorSheet(r, FALSE, FALSE);
+    pdev->native.separatorSheetMark = Job_GetSheetCount(pdev);
     ok = ReplaySet(r);
     if (ok && separators == 3) WriteSeparatorSheet(r, TRUE, set + 1 == sets);
     // A copy set of a two-sided job that ends on a front side gets a blank
