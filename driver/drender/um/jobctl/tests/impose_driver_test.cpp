@@ -206,7 +206,7 @@ TEST_F(ImposedJob, CellBordersFrameEachCell) {
 namespace {
 
 // Separator sheets: before the copy set (mode 2) or after it (mode 3),
-// drawing no page of the job.
+// drawing no page of the job but their own text in glyph outlines.
 TEST_F(ImposedJob, SeparatorSheetsBeforeOrAfterTheSet) {
   for (int mode : {2, 3}) {
     SCOPED_TRACE(mode);
@@ -215,8 +215,12 @@ TEST_F(ImposedJob, SeparatorSheetsBeforeOrAfterTheSet) {
     std::vector<Sheet> sheets = vlmtest::ImposedSheets(job.ops);
     ASSERT_EQ(sheets.size(), 3u);
     std::vector<int> pages;
-    for (const Sheet& s : sheets) pages.push_back(s.cells.empty() || !s.cells[0].hasCursor ? 0 : PageOf(s.cells[0]));
+    for (const Sheet& s : sheets) {
+      const int page = s.cells.empty() ? 0 : PageOf(s.cells[0]);
+      pages.push_back(page == 1 || page == 2 ? page : 0);
+    }
     EXPECT_EQ(pages, mode == 2 ? (std::vector<int>{0, 1, 2}) : (std::vector<int>{1, 2, 0}));
+    EXPECT_GT(Count(job, "BezierRelPath"), 0u);
   }
 }
 
