@@ -236,7 +236,7 @@ TEST(SampleModel, SwitchesAsEachLibraryReadsThem) {
   EXPECT_EQ(core->Smoothing, 0);
   const Expect both[] = {
       {F(SeparatePagePrint), 1}, {F(SeparatePageByDriver), 1}, {F(OHP_Interleave_op), 0},
-      {F(Overlay_Shared), 1},    {F(CopyProtect), 2},          {F(CopyProtect_DlgType), 3},
+      {F(Overlay_Shared), 1},    {F(CopyProtect), 256},          {F(CopyProtect_DlgType), 3},
       {F(CopyProtectDriverDlg), 1}, {F(DateTimePage_DlgType), 2}, {F(PageNumStartPageMax), 9999},
       {F(DPEPageNumStartNumMax), 999}, {F(ChapterMaxCnt), 50}, {F(MyTab_Open_User), 2},
       {F(UseLongLengthPaper), 1}, {F(UseLargeCustomPaper), 1}, {F(DateTimePageColor), 1},

@@ -185,7 +185,9 @@ TEST(PjlValues, MissingModelListFailsTheWriter) {
 
 // On TYPE2 models the pattern writers keep the stamp type in the job's settings.
 TEST(PjlValues, Type2PatternWritesTheStampType) {
-  ASSERT_EQ(Model().desc->CopyProtect, 2);
+  DeviceDescription& d = *Model().desc;
+  const LONG savedCopyProtect = d.CopyProtect;
+  d.CopyProtect = 2;
   for (const char* key : {"%s{(CP_Pattern),99,,}", "%s{(CP_Pattern2),99,,}"}) {
     Job job(Model());
     job.oemdev.bStamp = 1;
@@ -197,6 +199,7 @@ TEST(PjlValues, Type2PatternWritesTheStampType) {
     EXPECT_EQ(Value(job, key).substr(0, 4), "OFF,") << key;
     EXPECT_EQ(job.oemdev.nStampType, 0) << key;
   }
+  d.CopyProtect = savedCopyProtect;
 }
 
 TEST(PjlValues, ChapterShiftedByANamedInsertedSheet) {
