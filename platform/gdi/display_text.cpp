@@ -497,6 +497,20 @@ BOOL GetTextExtentPoint32W(HDC h, LPCWSTR text, int count, SIZE* size) {
     return FALSE;
   }
   auto f = FaceOfDC(*dc);
+  if (f->face && f->fullEm != f->em) {
+    // A font larger than drawing renders is measured at its own size, as
+    // its metrics and glyph outlines are.
+    std::lock_guard<std::recursive_mutex> lock(FontLock());
+    LONG width = 0;
+    for (int i = 0; i < count; ++i) {
+      const ABC w = FullWidths(*f, text[i]);
+      width += w.abcA + LONG(w.abcB) + w.abcC;
+    }
+    FT_Face full = f->Full();
+    size->cx = width;
+    size->cy = LONG((full->size->metrics.ascender + 63) >> 6) + LONG((-full->size->metrics.descender + 63) >> 6);
+    return TRUE;
+  }
   size->cx = TextWidth(*f, text, size_t(count));
   size->cy = f->ascent + f->descent;
   return TRUE;

@@ -167,7 +167,7 @@ BOOL Decor_TileCopyProtect(CorePDEV* pdev, BYTE phase) {
       w->originY = static_cast<SHORT>(y);
       XL_SetPageOrigin(w);
       // The last tile of a row or column is cut at the area's end.
-      XL_SetClipRectangle(g, 2, XLBox{0, 0, endX - x, endY - y});
+      XL_SetClipRectangleUnsigned(g, XL_CLIP_INTERIOR, XLBox{0, 0, endX - x, endY - y});
       XL_ExecStream(w, kCopyProtectStream);
       XL_PopGS(w);
     }
