@@ -62,10 +62,36 @@ TEST(EngineFaces, CollectionSymbolAndVerticalFaces) {
   VlmDeleteStrObj(run);
   VlmDeleteFontObject(symbol);
 
-  FONTOBJ* vertical = TrueType(u"@MS Gothic", 40, 256);
+  // A vertical face turns its full-width characters a quarter
+  // counter-clockwise and advances them by the em box; others stay upright.
+  FONTOBJ* vertical = TrueType(u"@MS Gothic", 40);
+  FONTOBJ* upright = TrueType(u"MS Gothic", 40);
   ASSERT_NE(vertical, nullptr);
+  ASSERT_NE(upright, nullptr);
   EXPECT_EQ(Family(vertical), u"@MS Gothic");
+  STROBJ* turnedRun = VlmCreateStrObj(vertical, u"\u3072A", 2, POINTL{0, 0}, 932);
+  STROBJ* plainRun = VlmCreateStrObj(upright, u"\u3072A", 2, POINTL{0, 0}, 932);
+  ASSERT_TRUE(turnedRun && plainRun);
+  EXPECT_NEAR(turnedRun->pgp[1].ptl.x, 40, 1) << "the em box at 40 pixels";
+  SIZEL sizes[2][2];
+  for (int i = 0; i < 2; ++i) {
+    FONTOBJ* font = i ? upright : vertical;
+    STROBJ* run = i ? plainRun : turnedRun;
+    for (int g = 0; g < 2; ++g) {
+      HGLYPH h = run->pgp[g].hg;
+      GLYPHDATA* gd = nullptr;
+      ASSERT_EQ(FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &h, reinterpret_cast<PVOID*>(&gd)), 1u);
+      sizes[i][g] = gd->gdf.pgb->sizlBitmap;
+    }
+  }
+  EXPECT_NEAR(sizes[0][0].cx, sizes[1][0].cy, 1) << "hi turned";
+  EXPECT_NEAR(sizes[0][0].cy, sizes[1][0].cx, 1);
+  EXPECT_EQ(sizes[0][1].cx, sizes[1][1].cx) << "A as it is";
+  EXPECT_EQ(sizes[0][1].cy, sizes[1][1].cy);
+  VlmDeleteStrObj(turnedRun);
+  VlmDeleteStrObj(plainRun);
   VlmDeleteFontObject(vertical);
+  VlmDeleteFontObject(upright);
 }
 
 TEST(EngineText, RunIsDrawnIntoAnEngineBitmap) {
