@@ -293,6 +293,14 @@ TEST(GdiFonts, CatalogueNamesTheEngineFacesWithTheirCharacterSets) {
   TEXTMETRICW tm{};
   ASSERT_TRUE(GetTextMetricsW(f.dc, &tm));
   EXPECT_EQ(tm.tmCharSet, SHIFTJIS_CHARSET);
+  // The symbol face measures and draws the characters its codes stand for.
+  FontDC symbol(u"Symbol", 100), sans(u"DejaVu Sans", 100);
+  ABC alpha{}, greek{}, latin{};
+  ASSERT_TRUE(GetCharABCWidthsW(symbol.dc, 'a', 'a', &alpha));
+  ASSERT_TRUE(GetCharABCWidthsW(sans.dc, 0x03B1, 0x03B1, &greek));
+  ASSERT_TRUE(GetCharABCWidthsW(sans.dc, 'a', 'a', &latin));
+  EXPECT_EQ(alpha.abcB, greek.abcB);
+  EXPECT_NE(alpha.abcB, latin.abcB);
 }
 
 TEST(CodePages, SymbolCodePage) {
