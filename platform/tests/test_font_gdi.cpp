@@ -119,6 +119,11 @@ TEST(EngineText, RunIsDrawnIntoAnEngineBitmap) {
     for (LONG y = 0; y < 40; ++y)
       for (LONG x = 30; x < 100; ++x) ink += bm.Get(x, y) == 0;
     EXPECT_GT(ink, 100u) << "the I and the rest of the H";
+    // The foreground mix applies to the glyphs' pixels only: R2_NOT turns the
+    // stem back to white and leaves the box around it.
+    ASSERT_TRUE(EngTextOut(bm.so, run, font, clip, nullptr, nullptr, black, nullptr, nullptr, 6 /*R2_NOT*/));
+    EXPECT_EQ(bm.Get(13, 30) & 0xFF, 0xFFu) << format;
+    EXPECT_EQ(bm.Get(6, 30) & 0xFF, 0x80u);
     EngDeleteClip(clip);
   }
   // A printer's own font has no glyphs the engine could draw.
