@@ -558,7 +558,9 @@ int EnumFontFamiliesExW(HDC h, LOGFONTW* font, FONTENUMPROCW proc, LPARAM lParam
   for (const Family& fam : kFamilies) names.push_back(fam.name);
   for (const char16_t* name : {u"Liberation Sans", u"Liberation Sans Narrow", u"Liberation Serif", u"Liberation Mono",
                                u"Arial Narrow", u"Helvetica", u"IPAGothic", u"IPAPGothic", u"MS Gothic", u"MS PGothic",
-                               u"WenQuanYi Micro Hei", u"WenQuanYi Micro Hei Mono", u"Symbol"})
+                               u"WenQuanYi Micro Hei", u"WenQuanYi Micro Hei Mono", u"Symbol",
+                               // the vertical forms of the Japanese faces, as families of their own
+                               u"@IPAGothic", u"@IPAPGothic", u"@MS Gothic", u"@MS PGothic"})
     names.push_back(name);
   int result = 1;
   for (const std::u16string& name : names) {

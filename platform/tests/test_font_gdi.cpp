@@ -275,6 +275,7 @@ TEST(GdiFonts, CatalogueNamesTheEngineFacesWithTheirCharacterSets) {
       {u"MS Gothic", DEFAULT_CHARSET, SHIFTJIS_CHARSET},
       {u"MS Gothic", ANSI_CHARSET, -1},
       {u"Symbol", DEFAULT_CHARSET, SYMBOL_CHARSET},
+      {u"@MS Gothic", SHIFTJIS_CHARSET, SHIFTJIS_CHARSET},
       {u"Liberation Serif", ANSI_CHARSET, ANSI_CHARSET},
       {u"No Such Face", DEFAULT_CHARSET, -1},
   };
