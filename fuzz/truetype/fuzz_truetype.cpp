@@ -3,7 +3,9 @@
 // lookup and the face of a collection. Whatever the font, every call returns
 // without reading outside the image, and measuring agrees with sending.
 //
-// Input: byte 0 flags (bit 0: codes are glyph indexes, bit 1: a collection),
+// Input: byte 0 flags (bit 0: codes are glyph indexes, bit 1: a collection,
+// bits 2-3: the character set whose name languages choose the collection's
+// face: ANSI, SHIFTJIS, GB2312 or CHINESEBIG5),
 // bytes 1-6 six character codes, then the font file. The seeds are reduced
 // copies of the packaged DejaVu and Liberation fonts and a collection of two.
 #include <cstdint>
@@ -29,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<BYTE> file(data + 7, data + size);
   const BOOL glyphIndex = data[0] & 1;
   DWORD face = 0;
-  if ((data[0] & 2) && !file.empty()) face = Font_FindCollectionFace(file.data(), DWORD(file.size()), u"DejaVu Sans", 0);
+  static const BYTE kCharSets[4] = {0, 128, 134, 136};
+  if ((data[0] & 2) && !file.empty())
+    face = Font_FindCollectionFace(file.data(), DWORD(file.size()), u"DejaVu Sans", kCharSets[(data[0] >> 2) & 3]);
   const TrueTypeImage image{file.data(), DWORD(file.size()), face};
 
   XLWriter w{Sink, nullptr, 600, 600, 0, 0, nullptr};

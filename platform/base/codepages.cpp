@@ -287,11 +287,11 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPS
     return 0;
   }
   size_t n = srcLen == -1 ? WLen(src) + 1 : static_cast<size_t>(srcLen);
-  std::string fallback = "?";
-  if (defaultChar && *defaultChar) {
-    // The default character is one character of the target code page.
-    fallback.assign(defaultChar, cp == 932 && IsLead932(static_cast<unsigned char>(defaultChar[0])) && defaultChar[1] ? 2 : 1);
-  }
+  // The default character is one character of the target code page.
+  const bool given = defaultChar && *defaultChar;
+  const size_t fallbackLength =
+      given && cp == 932 && IsLead932(static_cast<unsigned char>(defaultChar[0])) && defaultChar[1] ? 2 : 1;
+  const std::string fallback = given ? std::string(defaultChar, fallbackLength) : std::string(1, '?');
   bool used = false;
   std::string bytes;
   if (!Encode(cp, src, n, (flags & WC_ERR_INVALID_CHARS_) != 0, fallback, &used, &bytes)) {

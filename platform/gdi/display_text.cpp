@@ -174,8 +174,11 @@ struct FontFace {
     auto it = glyphs.find(c);
     if (it != glyphs.end()) return it->second;
     Glyph g;
-    FT_Face from = face && c >= 0x80 && FT_Get_Char_Index(face, c) == 0 ? Linked() : face;
-    if (from && FT_Load_Char(from, c, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
+    // A symbol face draws the character its code stands for.
+    const char16_t meant = symbol && c <= 0xFFFF ? VlmSymbolToUnicode(WCHAR(c)) : 0;
+    const char32_t shown = meant ? char32_t(meant) : c;
+    FT_Face from = face && shown >= 0x80 && FT_Get_Char_Index(face, shown) == 0 ? Linked() : face;
+    if (from && FT_Load_Char(from, shown, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
       FT_GlyphSlot s = from->glyph;
       g.advance = LONG((s->advance.x + 32) >> 6);
       g.left = s->bitmap_left;
@@ -570,7 +573,9 @@ int EnumFontFamiliesExW(HDC h, LOGFONTW* font, FONTENUMPROCW proc, LPARAM lParam
   for (const Family& fam : kFamilies) names.push_back(fam.name);
   for (const char16_t* name : {u"Liberation Sans", u"Liberation Sans Narrow", u"Liberation Serif", u"Liberation Mono",
                                u"Arial Narrow", u"Helvetica", u"IPAGothic", u"IPAPGothic", u"MS Gothic", u"MS PGothic",
-                               u"WenQuanYi Micro Hei", u"WenQuanYi Micro Hei Mono", u"Symbol"})
+                               u"WenQuanYi Micro Hei", u"WenQuanYi Micro Hei Mono", u"Symbol",
+                               // the vertical forms of the Japanese faces, as families of their own
+                               u"@IPAGothic", u"@IPAPGothic", u"@MS Gothic", u"@MS PGothic"})
     names.push_back(name);
   int result = 1;
   for (const std::u16string& name : names) {

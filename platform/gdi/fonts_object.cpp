@@ -34,6 +34,8 @@ struct EngineFont {
   FT_Library library = nullptr;
   FT_Face face = nullptr;
   bool symbol = false;
+  bool vertical = false;       // a "@" face
+  std::set<FT_UInt> turned;    // its glyphs of full-width characters, drawn turned
   GLYPHDATA glyph = {};
   std::vector<BYTE> bits;
   PATHOBJ* outline = nullptr;  // the last glyph's outline (FO_PATHOBJ)
@@ -127,6 +129,42 @@ void SetTransform(EngineFont* f) {
   FT_Set_Transform(f->face, &t, nullptr);
 }
 
+// A vertical face turns its full-width characters a quarter counter-clockwise
+// within the em box, so that a line turned a quarter clockwise shows them
+// upright; the others stay as they are.
+bool FullWidth(WCHAR c) {
+  return (c >= 0x2E80 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+         (c >= 0xFF01 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);
+}
+
+// The em box's height in font units: the advance of a turned glyph.
+LONG TurnedAdvance(const EngineFont* f) { return LONG(f->face->ascender - f->face->descender); }
+
+// Loads a glyph, turned when the vertical face turns it; the advance along
+// the baseline in device pixels (y down) in `ax`, `ay`.
+FT_Error LoadGlyph(EngineFont* f, FT_UInt glyph, FT_Int32 flags, double* ax, double* ay) {
+  const bool turn = f->vertical && f->turned.count(glyph);
+  if (turn) {
+    const XFORML& m = f->matrix;
+    const double xx = m.eM11, xy = -m.eM21, yx = -m.eM12, yy = m.eM22;
+    const double asc = f->face->ascender, desc = -f->face->descender;
+    // First (x, y) -> (asc - y, x - desc) in font units, then the font's transform.
+    FT_Matrix t{FT_Fixed(std::lround(xy * 65536)), FT_Fixed(std::lround(-xx * 65536)), FT_Fixed(std::lround(yy * 65536)),
+                FT_Fixed(std::lround(-yx * 65536))};
+    FT_Vector d{FT_Pos(std::lround((xx * asc - xy * desc) * 64)), FT_Pos(std::lround((yx * asc - yy * desc) * 64))};
+    FT_Set_Transform(f->face, &t, &d);
+  }
+  const FT_Error error = FT_Load_Glyph(f->face, glyph, flags);
+  if (turn) {
+    SetTransform(f);
+    const double em = TurnedAdvance(f);
+    *ax = em * f->matrix.eM11, *ay = em * f->matrix.eM12;
+  } else if (error == 0) {
+    *ax = f->face->glyph->advance.x / 64.0, *ay = -f->face->glyph->advance.y / 64.0;
+  }
+  return error;
+}
+
 bool RealiseTrueType(EngineFont* f, const VLM_FONTOBJ_DESC* desc) {
   VlmFace face;
   if (!VlmFaceOf(desc->faceName, desc->bold, desc->italic, &face)) return false;
@@ -138,6 +176,7 @@ bool RealiseTrueType(EngineFont* f, const VLM_FONTOBJ_DESC* desc) {
   if (FT_Set_Char_Size(f->face, 0, FT_F26Dot6(f->face->units_per_EM) * 64, 72, 72) != 0) return false;
   SetTransform(f);
   f->symbol = face.symbol;
+  f->vertical = face.vertical;
   BuildMetrics(f, reinterpret_cast<const WCHAR*>(face.family.c_str()), face.charSet, desc->bold, desc->italic);
   return true;
 }
@@ -269,17 +308,16 @@ ULONG FONTOBJ_cGetGlyphs(FONTOBJ* font, ULONG mode, ULONG count, HGLYPH* glyphs,
   EngineFont* f = Known(font);
   if (!f || !f->face || (mode != FO_GLYPHBITS && mode != FO_PATHOBJ) || count != 1 || !glyphs || !out) return 0;
   if (glyphs[0] >= ULONG(f->face->num_glyphs)) return 0;
-  if (FT_Load_Glyph(f->face, glyphs[0], FT_LOAD_NO_HINTING | (mode == FO_GLYPHBITS ? FT_LOAD_TARGET_MONO : 0)) != 0)
+  double ax = 0, ay = 0;
+  if (LoadGlyph(f, glyphs[0], FT_LOAD_NO_HINTING | (mode == FO_GLYPHBITS ? FT_LOAD_TARGET_MONO : 0), &ax, &ay) != 0)
     return 0;
   const FT_GlyphSlot slot = f->face->glyph;
   f->glyph = {};
   f->glyph.hg = glyphs[0];
-  // Advances come in 26.6 along the transformed baseline, y up.
-  const double ax = slot->advance.x / 64.0, ay = slot->advance.y / 64.0;
   f->glyph.fxD = FIX(std::lround(std::sqrt(ax * ax + ay * ay) * 16));
   f->glyph.fxAB = f->glyph.fxD;
   f->glyph.ptqD.x = LONGLONG(std::llround(ax * 65536.0)) << 16;
-  f->glyph.ptqD.y = LONGLONG(std::llround(-ay * 65536.0)) << 16;
+  f->glyph.ptqD.y = LONGLONG(std::llround(ay * 65536.0)) << 16;
   if (mode == FO_PATHOBJ) {
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return 0;
     FT_BBox box;
@@ -362,8 +400,8 @@ STROBJ* VlmCreateStrObj(FONTOBJ* font, const WCHAR* text, ULONG count, POINTL or
     double ax = 0, ay = 0;
     if (f->face) {
       g.hg = CharIndex(f, run->text[i]);
-      if (FT_Load_Glyph(f->face, g.hg, FT_LOAD_NO_HINTING) == 0)
-        ax = f->face->glyph->advance.x / 64.0, ay = -f->face->glyph->advance.y / 64.0;
+      if (f->vertical && FullWidth(run->text[i])) f->turned.insert(g.hg);
+      LoadGlyph(f, g.hg, FT_LOAD_NO_HINTING, &ax, &ay);
     } else {
       // A printer font's handles are its codes: a symbol font's are bytes.
       g.hg = SymbolFont(f) && run->text[i] >= 0xF020 && run->text[i] <= 0xF0FF ? HGLYPH(run->text[i] & 0xFF) : text[i];

@@ -62,10 +62,36 @@ TEST(EngineFaces, CollectionSymbolAndVerticalFaces) {
   VlmDeleteStrObj(run);
   VlmDeleteFontObject(symbol);
 
-  FONTOBJ* vertical = TrueType(u"@MS Gothic", 40, 256);
+  // A vertical face turns its full-width characters a quarter
+  // counter-clockwise and advances them by the em box; others stay upright.
+  FONTOBJ* vertical = TrueType(u"@MS Gothic", 40);
+  FONTOBJ* upright = TrueType(u"MS Gothic", 40);
   ASSERT_NE(vertical, nullptr);
+  ASSERT_NE(upright, nullptr);
   EXPECT_EQ(Family(vertical), u"@MS Gothic");
+  STROBJ* turnedRun = VlmCreateStrObj(vertical, u"\u3072A", 2, POINTL{0, 0}, 932);
+  STROBJ* plainRun = VlmCreateStrObj(upright, u"\u3072A", 2, POINTL{0, 0}, 932);
+  ASSERT_TRUE(turnedRun && plainRun);
+  EXPECT_NEAR(turnedRun->pgp[1].ptl.x, 40, 1) << "the em box at 40 pixels";
+  SIZEL sizes[2][2];
+  for (int i = 0; i < 2; ++i) {
+    FONTOBJ* font = i ? upright : vertical;
+    STROBJ* run = i ? plainRun : turnedRun;
+    for (int g = 0; g < 2; ++g) {
+      HGLYPH h = run->pgp[g].hg;
+      GLYPHDATA* gd = nullptr;
+      ASSERT_EQ(FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &h, reinterpret_cast<PVOID*>(&gd)), 1u);
+      sizes[i][g] = gd->gdf.pgb->sizlBitmap;
+    }
+  }
+  EXPECT_NEAR(sizes[0][0].cx, sizes[1][0].cy, 1) << "hi turned";
+  EXPECT_NEAR(sizes[0][0].cy, sizes[1][0].cx, 1);
+  EXPECT_EQ(sizes[0][1].cx, sizes[1][1].cx) << "A as it is";
+  EXPECT_EQ(sizes[0][1].cy, sizes[1][1].cy);
+  VlmDeleteStrObj(turnedRun);
+  VlmDeleteStrObj(plainRun);
   VlmDeleteFontObject(vertical);
+  VlmDeleteFontObject(upright);
 }
 
 TEST(EngineText, RunIsDrawnIntoAnEngineBitmap) {
@@ -93,6 +119,11 @@ TEST(EngineText, RunIsDrawnIntoAnEngineBitmap) {
     for (LONG y = 0; y < 40; ++y)
       for (LONG x = 30; x < 100; ++x) ink += bm.Get(x, y) == 0;
     EXPECT_GT(ink, 100u) << "the I and the rest of the H";
+    // The foreground mix applies to the glyphs' pixels only: R2_NOT turns the
+    // stem back to white and leaves the box around it.
+    ASSERT_TRUE(EngTextOut(bm.so, run, font, clip, nullptr, nullptr, black, nullptr, nullptr, 6 /*R2_NOT*/));
+    EXPECT_EQ(bm.Get(13, 30) & 0xFF, 0xFFu) << format;
+    EXPECT_EQ(bm.Get(6, 30) & 0xFF, 0x80u);
     EngDeleteClip(clip);
   }
   // A printer's own font has no glyphs the engine could draw.
@@ -244,6 +275,7 @@ TEST(GdiFonts, CatalogueNamesTheEngineFacesWithTheirCharacterSets) {
       {u"MS Gothic", DEFAULT_CHARSET, SHIFTJIS_CHARSET},
       {u"MS Gothic", ANSI_CHARSET, -1},
       {u"Symbol", DEFAULT_CHARSET, SYMBOL_CHARSET},
+      {u"@MS Gothic", SHIFTJIS_CHARSET, SHIFTJIS_CHARSET},
       {u"Liberation Serif", ANSI_CHARSET, ANSI_CHARSET},
       {u"No Such Face", DEFAULT_CHARSET, -1},
   };
@@ -267,6 +299,14 @@ TEST(GdiFonts, CatalogueNamesTheEngineFacesWithTheirCharacterSets) {
   TEXTMETRICW tm{};
   ASSERT_TRUE(GetTextMetricsW(f.dc, &tm));
   EXPECT_EQ(tm.tmCharSet, SHIFTJIS_CHARSET);
+  // The symbol face measures and draws the characters its codes stand for.
+  FontDC symbol(u"Symbol", 100), sans(u"DejaVu Sans", 100);
+  ABC alpha{}, greek{}, latin{};
+  ASSERT_TRUE(GetCharABCWidthsW(symbol.dc, 'a', 'a', &alpha));
+  ASSERT_TRUE(GetCharABCWidthsW(sans.dc, 0x03B1, 0x03B1, &greek));
+  ASSERT_TRUE(GetCharABCWidthsW(sans.dc, 'a', 'a', &latin));
+  EXPECT_EQ(alpha.abcB, greek.abcB);
+  EXPECT_NE(alpha.abcB, latin.abcB);
 }
 
 TEST(CodePages, SymbolCodePage) {

@@ -272,7 +272,7 @@ VLMPLAT_API int GetTextFaceW(HDC dc, int size, LPWSTR face);
 VLMPLAT_API DWORD GetGlyphIndicesW(HDC dc, LPCWSTR text, int count, WORD* indices, DWORD flags);
 // The catalogue of faces this machine has (see the top of this file, then the
 // engine's packaged faces that it does not name: Liberation, the Japanese
-// faces, the collection's faces, "Symbol"): one call per family (lfFaceName
+// faces and their vertical "@" forms, the collection's faces, "Symbol"): one call per family (lfFaceName
 // empty) or for the named family, only of the character set asked for unless
 // that is DEFAULT_CHARSET.
 VLMPLAT_API int EnumFontFamiliesExW(HDC dc, LOGFONTW* font, FONTENUMPROCW proc, LPARAM lParam, DWORD flags);

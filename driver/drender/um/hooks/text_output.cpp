@@ -364,7 +364,10 @@ BOOL Text_Output(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL*,
   char name[64] = {};
   if (!dev) {
     bitmap = oem.nFontDownLoad == 2;
-    if (vertical || postScript) {
+    // Outlines come from the font file; a font that shows none goes as the
+    // engine's bitmaps rather than as a header without characters.
+    const bool noFile = !bitmap && !FONTOBJ_pvTrueTypeFontFile(font, nullptr);
+    if (vertical || postScript || noFile) {
       bitmap = true;
       NeutralAttributes(f);
     }

@@ -389,9 +389,10 @@ DWORD Font_GetTrueTypeData(HDC dc, const TrueTypeImage* image, DWORD tag, DWORD 
   const BOOL haveImage = image && image->file;
   if (dc && haveImage) return 0;
   if (!haveImage) {
-    // Reading a font through its device context needs the platform's
-    // GetFontData, which it does not offer: such a font is not downloaded.
-    return 0;
+    if (!dc) return 0;
+    // The font selected into the device context, through the system.
+    const DWORD got = GetFontData(dc, tag, offset, buffer, length);
+    return got == GDI_ERROR ? 0 : got;
   }
   const BYTE* file = image->file;
   const DWORD64 size = image->fileSize;

@@ -141,7 +141,8 @@ struct TrueTypeImage {
 // directory or the table does not lie inside the file) and copies `length`
 // bytes from the table start plus `offset` into `buffer` when one is given
 // (0 when that range is not inside the table padded to four bytes; the
-// padding reads as zeros). With a DC and no image the font's data of the DC;
+// padding reads as zeros). With a DC and no image the data of the font selected
+// into the DC (GetFontData; 0 for its GDI_ERROR);
 // with neither or both, 0.
 DWORD Font_GetTrueTypeData(HDC dc, const TrueTypeImage* image, DWORD tag, DWORD offset, void* buffer,
                            DWORD length);

@@ -538,4 +538,22 @@ TEST_F(TextRig, RunsThatCannotPrintDrawNothingAndKeepTheJob) {
   EXPECT_NE(text[1]->Find(XLA_XSpacingData)->value.ints.back(), 0) << "the first part advances to the second";
 }
 
+TEST_F(TextRig, ATrueTypeFontWithoutItsFileGoesAsBitmaps) {
+  StartPage();
+  // A TrueType font object the engine realised from metrics alone.
+  FONTOBJ* shown = TrueType(u"DejaVu Sans", 50.0f / 2048.0f);
+  IFIMETRICS* ifi = FONTOBJ_pifi(shown);
+  ASSERT_NE(ifi, nullptr);
+  FONTOBJ* bare = Font(VLM_FONTOBJ_DESC{0, FO_TYPE_TRUETYPE, 40, ifi, XFORML{50.0f / 2048, 0, 0, 50.0f / 2048, 0, 0},
+                                        nullptr, 0, 0});
+  ASSERT_EQ(FONTOBJ_pvTrueTypeFontFile(bare, nullptr), nullptr);
+  ASSERT_TRUE(Text(bare, u"a", POINTL{200, 300}));
+  EndPage();
+  std::vector<pxl::Op> ops = Finish();
+  auto header = OpsNamed(ops, "ReadFontHeader");
+  ASSERT_FALSE(header.empty());
+  EXPECT_EQ(header[0]->data.at(4), 254) << "a bitmap font's header";
+  EXPECT_EQ(OpsNamed(ops, "SetFont")[0]->Find(XLA_FontName)->value.Text().substr(0, 2), "BP");
+}
+
 }  // namespace

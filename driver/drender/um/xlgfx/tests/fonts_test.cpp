@@ -7,6 +7,8 @@
 #include "fixture.h"
 #include "xlgfx/xlfont.h"
 
+#include <vlmplat/windows.h>
+
 using xlgfxtest::Rig;
 
 namespace {
@@ -301,6 +303,22 @@ TEST(XLFonts, TrueTypeTables) {
   EXPECT_EQ(Font_GetTrueTypeData(reinterpret_cast<HDC>(1), &image, Tag("head"), 0, nullptr, 0), 0u) << "both given";
   EXPECT_EQ(Font_GetTrueTypeData(nullptr, nullptr, Tag("head"), 0, nullptr, 0), 0u) << "neither given";
   EXPECT_EQ(Font_GetDownloadTablesSize(nullptr, &image), 8u + 4u);
+
+  // Without an image, the font selected into a device context.
+  HDC dc = GetDC(nullptr);
+  LOGFONTW lf{};
+  lf.lfHeight = -20;
+  std::u16string(u"Liberation Sans").copy(lf.lfFaceName, 31);
+  HFONT hf = CreateFontIndirectW(&lf);
+  HGDIOBJ old = SelectObject(dc, hf);
+  EXPECT_EQ(Font_GetTrueTypeData(dc, nullptr, Tag("head"), 0, nullptr, 0), 54u);
+  EXPECT_EQ(Font_GetTrueTypeData(dc, nullptr, Tag("head"), 12, buf, 4), 4u);
+  EXPECT_EQ(std::vector<BYTE>(buf, buf + 4), (std::vector<BYTE>{0x5F, 0x0F, 0x3C, 0xF5})) << "the head table's magic";
+  EXPECT_EQ(Font_GetTrueTypeData(dc, nullptr, Tag("gdir"), 0, nullptr, 0), 0u) << "absent";
+  EXPECT_GT(Font_GetDownloadTablesSize(dc, nullptr), 54u);
+  SelectObject(dc, old);
+  DeleteObject(hf);
+  ReleaseDC(nullptr, dc);
 
   // Directories and tables that leave the file are refused.
   std::vector<BYTE> cut(font.begin(), font.begin() + 8 + 12 + 16);  // two of three entries missing
