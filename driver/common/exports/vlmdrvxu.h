@@ -34,6 +34,9 @@ using PFN_Prc_DeviceCapabilities = LONG (*)(const DEVMODEW* devmode, const OEMDE
 // Installs the model's preset favourites on the printer, once in its life.
 using PFN_SetEasySetPreset = BOOL (*)(LPCWSTR printerName);
 using PFN_SetEasySetPresetByHandle = BOOL (*)(HANDLE printer);
+// Gives a printer's shared watermark list the model's built-in watermarks.
+using PFN_Prc_RegDefWMarkW = BOOL (*)(LPCWSTR printerName);
+using PFN_Prc_RegDefWMarkA = BOOL (*)(LPCSTR printerName);
 
 // The installer interface. Names are ANSI texts of the system code page; each
 // operation returns a result code (0 success, 1 to 15 the failures).
@@ -56,7 +59,7 @@ using PFN_FindOEMDevPtr = OEMDEV* (*)(DEVMODEW* devmode);
   X(Prc_MergeDMode) X(Prc_UpdateCmnDModeArea) X(Prc_NormalizeDMode) X(Prc_DeviceCapabilities)               \
   X(SPRINST_GetErrorMsg) X(SPRINST_SettingExport) X(SPRINST_SettingExportEx) X(SPRINST_SettingImport)         \
   X(SPRINST_DefaultSetting) X(SetEasySetPreset) X(SetEasySetPresetByHandle)      \
-  X(SPRINST_FixSetting)
+  X(SPRINST_FixSetting) X(Prc_RegDefWMarkW) X(Prc_RegDefWMarkA)
 // Exports defined under another name inside the library (see their definitions).
 #define VLMDRVXU_RENAMED_EXPORTS(X) X(FindOEMDevPtr)
 #define VLMDRVXU_PLANNED_EXPORTS(X) X(SPRINST_PersonalInfoImport)
