@@ -14,6 +14,8 @@
 #include "records/oemdev.h"
 #include "setfile/easyset_parts.h"
 #include "settings/settings.h"
+#include "model/switches.h"
+#include "watermark/watermark_store.h"
 
 namespace {
 
@@ -25,6 +27,38 @@ struct DocDeleter {
 };
 using PartsPtr = std::unique_ptr<EasySetParts, PartsDeleter>;
 using DocPtr = std::unique_ptr<SettingFile, DocDeleter>;
+
+// The names the per-user stores of the printer are kept under.
+struct UserStoreNames {
+  WCHAR driver[261] = {};
+  explicit UserStoreNames(HANDLE printer) { GetPrinterDriverName(printer, driver, 261); }
+};
+
+// The printer's shared and the user's personal watermarks and their order.
+void GatherWatermarks(const InstallTarget& p, EasySetParts* parts) {
+  const UserStoreNames names(p.printer);
+  parts->sharedWatermarkCount = ReadSharedWatermarks(p.printer, &parts->sharedWatermarks);
+  parts->userWatermarkCount =
+      ReadUserWatermarks(RegistryVendorName, p.name.c_str(), names.driver, &parts->userWatermarks);
+  parts->orderCount =
+      ReadWatermarkOrder(RegistryVendorName, p.name.c_str(), names.driver, parts->sharedWatermarkCount,
+                         parts->sharedWatermarks, parts->userWatermarkCount, parts->userWatermarks, &parts->order);
+}
+
+// The file's lists replace the user's (and, for an administrator, the
+// printer's shared) watermarks; the current watermark's place in the order
+// must then lie inside the new lists.
+void ApplyWatermarks(const InstallTarget& p, const EasySetParts* parts) {
+  const UserStoreNames names(p.printer);
+  if (p.admin) WriteSharedWatermarks(p.name.c_str(), parts->sharedWatermarks, parts->sharedWatermarkCount);
+  WriteUserWatermarks(RegistryVendorName, p.name.c_str(), names.driver, parts->userWatermarks,
+                      parts->userWatermarkCount);
+  WriteWatermarkOrder(RegistryVendorName, p.name.c_str(), names.driver, parts->order, parts->orderCount);
+  WatermarkRecord* shared = nullptr;
+  const DWORD sharedCount = ReadSharedWatermarks(p.printer, &shared);
+  if (shared) LocalFree(shared);
+  if (p.block->wWmkListPos >= sharedCount + parts->userWatermarkCount) p.block->wWmkListPos = 0;
+}
 
 // Loads the file and reads every section of it into `parts`: 0 or 7.
 LONG ReadSettingFile(LPCSTR filePath, HANDLE printer, EasySetParts* parts, DocPtr* doc) {
@@ -44,6 +78,7 @@ LONG ExportSettings(LPCSTR printerName, LPCSTR filePath, BOOL withDeviceCredenti
   parts->exportDeviceCredential = withDeviceCredential;
   if (LONG rc = ReadPrinterDevOption(p.printer, &parts->devOption)) return rc;
   GetCustomPaperData(p.printer, &parts->customPapers);
+  GatherWatermarks(p, parts.get());
   DocPtr doc(SettingFile_Create());
   if (!doc) return kInstallOutOfMemory;
   const std::u16string path = InstallerPath(filePath);
@@ -101,6 +136,7 @@ LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) {
   if (LONG rc = CheckSettingFileMatch(parts.get(), p.printer)) return rc;
 
   std::memcpy(p.block, working.data(), kOemDevSize);
+  ApplyWatermarks(p, parts.get());
   DevDMode wide;
   DWORD error = 0;
   DevDMode* printerWide = ReadPrivateDevModeData(&wide, p.printer, &error) == kInstallOk ? &wide : nullptr;

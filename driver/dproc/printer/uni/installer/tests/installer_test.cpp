@@ -19,6 +19,7 @@
 #include "settings/settings.h"
 #include "spool/private_devmode.h"
 #include "testing/model_fixture.h"
+#include "watermark/watermark_store.h"
 
 namespace {
 
@@ -226,6 +227,73 @@ TEST_F(Installer, RefusedFilesChangeNothing) {
   }
   EXPECT_EQ(importFn_("No such printer", File("good.vsf").c_str()), kInstallCannotOpenPrinter);
   EXPECT_EQ(importFn_("Target", File("missing.vsf").c_str()), kInstallCannotReadFile);
+}
+
+// The watermark lists and their order go with the file: the personal ones
+// and the order for every user, the shared ones only for an administrator.
+TEST_F(Installer, WatermarkListsTravelWithTheFile) {
+  constexpr char16_t kMaker[] = u"Velmora", kDriver[] = u"QX380-2 Series";
+  auto record = [](const char* key, const char16_t* title) {
+    WatermarkRecord r{};
+    std::strcpy(r.szKey, key);
+    std::memcpy(r.szWmkTitle, title, (std::char_traits<char16_t>::length(title) + 1) * 2);
+    r.wSize = 60;
+    return r;
+  };
+  const WatermarkRecord shared[2] = {record("K1", u"One"), record("", u"Two")};
+  const WatermarkRecord mine[1] = {record("", u"Mine")};
+  WatermarkOrderEntry order[3];
+  WMOrder_FromWatermark(&order[0], &mine[0], FALSE);
+  WMOrder_FromWatermark(&order[1], &shared[1], TRUE);
+  WMOrder_FromWatermark(&order[2], &shared[0], TRUE);
+  ASSERT_TRUE(WriteSharedWatermarks(u"Source", shared, 2));
+  ASSERT_TRUE(WriteUserWatermarks(kMaker, u"Source", kDriver, mine, 1));
+  ASSERT_TRUE(WriteWatermarkOrder(kMaker, u"Source", kDriver, order, 3));
+  std::vector<BYTE> source = Current(u"Source");
+  SetField(Block(source), "wWmkListPos", 2);
+  SetCurrent(u"Source", source);
+  ASSERT_EQ(exportFn_("Source", File("lists.vsf").c_str()), kInstallOk);
+
+  struct Lists {
+    std::vector<WatermarkRecord> shared, mine;
+    std::vector<WatermarkOrderEntry> order;
+  };
+  auto lists = [&](const char16_t* printer) {
+    Lists l;
+    HANDLE h = drvtest::OpenAdmin(printer);
+    WatermarkRecord *s = nullptr, *m = nullptr;
+    WatermarkOrderEntry* o = nullptr;
+    DWORD ns = ReadSharedWatermarks(h, &s), nm = ReadUserWatermarks(kMaker, printer, kDriver, &m);
+    DWORD no = ReadWatermarkOrder(kMaker, printer, kDriver, ns, s, nm, m, &o);
+    l.shared.assign(s, s + ns);
+    l.mine.assign(m, m + nm);
+    l.order.assign(o, o + no);
+    for (void* p : {static_cast<void*>(s), static_cast<void*>(m), static_cast<void*>(o)})
+      if (p) LocalFree(p);
+    ClosePrinter(h);
+    return l;
+  };
+  auto same = [](const auto& a, const auto& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
+  };
+
+  VlmSetUserIsAdmin(FALSE);
+  ASSERT_EQ(importFn_("Target", File("lists.vsf").c_str()), kInstallOk);
+  VlmSetUserIsAdmin(TRUE);
+  Lists user = lists(u"Target");
+  EXPECT_TRUE(user.shared.empty());
+  EXPECT_TRUE(same(user.mine, std::vector<WatermarkRecord>(mine, mine + 1)));
+  // Without the shared records the order keeps only the personal one, and
+  // the current watermark's place falls back to the first.
+  ASSERT_EQ(user.order.size(), 1u);
+  EXPECT_EQ(Block(Current(u"Target"))->wWmkListPos, 0);
+
+  ASSERT_EQ(importFn_("Target", File("lists.vsf").c_str()), kInstallOk);
+  const Lists from = lists(u"Source"), to = lists(u"Target");
+  EXPECT_TRUE(same(to.shared, from.shared));
+  EXPECT_TRUE(same(to.mine, from.mine));
+  EXPECT_TRUE(same(to.order, std::vector<WatermarkOrderEntry>(order, order + 3)));
+  EXPECT_EQ(Block(Current(u"Target"))->wWmkListPos, 2);
 }
 
 TEST_F(Installer, FixedSettingsKeepSevenRowsAndActOnTheBlock) {
