@@ -15,6 +15,7 @@
 #include "setfile/easyset_parts.h"
 #include "settings/settings.h"
 #include "model/switches.h"
+#include "mytab/mytab_store.h"
 #include "watermark/watermark_store.h"
 
 namespace {
@@ -85,6 +86,9 @@ LONG ExportSettings(LPCSTR printerName, LPCSTR filePath, BOOL withDeviceCredenti
   if (path.empty() || !SettingFile_XchgAll(kSettingXchgWrite, doc.get(), p.printer, parts.get()) ||
       !SettingFile_Save(doc.get(), path.c_str()))
     return kInstallCannotWriteFile;
+  // The My Tab sections join the saved file; whether they could changes
+  // nothing of the result.
+  MyTab_ExportSettings(p.printer, p.name.c_str(), path.c_str(), &parts->devOption);
   return kInstallOk;
 }
 
@@ -142,6 +146,7 @@ LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) {
   DevDMode* printerWide = ReadPrivateDevModeData(&wide, p.printer, &error) == kInstallOk ? &wide : nullptr;
   if (printerWide) printerWide->devOption = parts->devOption;
   Prc_UpdateCmnDModeArea(p.dm(), p.block, printerWide, 0, p.name.c_str());
+  MyTab_ImportSettings(p.printer, p.name.c_str(), InstallerPath(filePath).c_str(), &parts->devOption);
   if (p.admin) {
     if (LONG rc = WritePrinterDevOption(&parts->devOption, p.printer)) return rc;
     SetCustomPaperData(p.printer, &parts->customPapers);
