@@ -13,6 +13,8 @@
 
 #include "setfile/easyset_header.h"
 
+struct OEMDEV;
+
 inline constexpr DWORD kEasySetHeaderSize = sizeof(EasySetHeader);
 inline constexpr char16_t kEasySetDriverVersion[] = u"1.2.6";
 
@@ -118,6 +120,20 @@ BOOL EasySet_CheckFile(LPCWSTR path, EasySetHeader* header);
 EasySetRecord* EasySet_RewriteText(EasySetRecord* record);
 // The Default entry from the printer's "DefaultEasySet" text, or null.
 EasySetRecord* EasySet_LoadDefault(HANDLE printer);
+// A new record of the settings `block` with the given header values
+// (restoreItems: 8 bytes, null for all clear). Without a sheet the record
+// carries the built-in watermarks as shared ones and ten per-page lists with
+// their defaults; with one, the sheet's cached lists (not yet supported:
+// null with ERROR_NOT_SUPPORTED). Null on failure.
+struct PropSheetData;
+EasySetRecord* EasySet_CreateFromSheet(LPCWSTR name, LPCWSTR comment, const BYTE* restoreItems, WORD preset,
+                                       WORD iconShown, WORD icon, HANDLE printer, LPCWSTR printerName,
+                                       OEMDEV* block, const PropSheetData* sheet);
+// The list a sheet of the printer offers: the Default entry (from
+// "DefaultEasySet", else made from the printer's default settings), the
+// shared entries, the personal ones, rearranged by the user's order. Null
+// when the Default entry cannot be made or memory is short.
+EasySetList* EasySet_LoadPrinterList(HANDLE printer, LPCWSTR printerName, LPCWSTR maker);
 
 // ---- stores --------------------------------------------------------------------------
 BOOL EasySet_LoadShared(EasySetList* list, HANDLE printer);
