@@ -83,12 +83,12 @@ LONG ExportSettings(LPCSTR printerName, LPCSTR filePath, BOOL withDeviceCredenti
   DocPtr doc(SettingFile_Create());
   if (!doc) return kInstallOutOfMemory;
   const std::u16string path = InstallerPath(filePath);
-  if (path.empty() || !SettingFile_XchgAll(kSettingXchgWrite, doc.get(), p.printer, parts.get()) ||
-      !SettingFile_Save(doc.get(), path.c_str()))
+  if (path.empty() || !SettingFile_XchgAll(kSettingXchgWrite, doc.get(), p.printer, parts.get()))
     return kInstallCannotWriteFile;
-  // The My Tab sections join the saved file; whether they could changes
-  // nothing of the result.
-  MyTab_ExportSettings(p.printer, p.name.c_str(), path.c_str(), &parts->devOption);
+  // The My Tab sections follow the others in the one save; whether they
+  // could be gathered changes nothing of the result.
+  MyTab_XchgSettings(kSettingXchgWrite, doc.get(), p.printer, &parts->devOption);
+  if (!SettingFile_Save(doc.get(), path.c_str())) return kInstallCannotWriteFile;
   return kInstallOk;
 }
 
@@ -146,7 +146,7 @@ LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) {
   DevDMode* printerWide = ReadPrivateDevModeData(&wide, p.printer, &error) == kInstallOk ? &wide : nullptr;
   if (printerWide) printerWide->devOption = parts->devOption;
   Prc_UpdateCmnDModeArea(p.dm(), p.block, printerWide, 0, p.name.c_str());
-  MyTab_ImportSettings(p.printer, p.name.c_str(), InstallerPath(filePath).c_str(), &parts->devOption);
+  MyTab_XchgSettings(kSettingXchgRead, doc.get(), p.printer, &parts->devOption);
   if (p.admin) {
     if (LONG rc = WritePrinterDevOption(&parts->devOption, p.printer)) return rc;
     SetCustomPaperData(p.printer, &parts->customPapers);

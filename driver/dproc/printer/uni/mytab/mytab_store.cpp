@@ -32,17 +32,6 @@ BYTE* CopyToBlock(const std::vector<BYTE>& bytes, DWORD* size) {
   return block;
 }
 
-bool KeyExists(LPCWSTR section, LPCWSTR key, LPCWSTR path) {
-  WCHAR probe[4];
-  return GetPrivateProfileStringW(section, key, u"\x1", probe, 4, path) != 1 || probe[0] != 1;
-}
-
-void WriteNumber(LPCWSTR section, LPCWSTR key, LONG value, LPCWSTR path) {
-  WCHAR text[16];
-  VlmFormatW(text, 16, u"%d", value);
-  WritePrivateProfileStringW(section, key, text, path);
-}
-
 }  // namespace
 
 BOOL MyTab_UserKeyPath(HANDLE printer, LPWSTR out, DWORD capacity) {
@@ -104,53 +93,53 @@ BOOL MyTab_WritePrinterData(HANDLE printer, const void* data, DWORD size, int wh
          ERROR_SUCCESS;
 }
 
-BOOL MyTab_ExportSettings(HANDLE printer, LPCWSTR printerName, LPCWSTR path, const DevOption* devOption) {
-  if (!printer || !printerName || !path || !devOption) return FALSE;
+BOOL MyTab_XchgSettings(int direction, SettingFile* doc, HANDLE printer, DevOption* devOption) {
+  if (!doc || !printer || !devOption) return FALSE;
   if (!ManagedModel()) return TRUE;
-  WritePrivateProfileStringW(kManagement, u"Type", u"2", path);
-  for (int i = 0; i < 4; ++i)
-    WriteNumber(kManagement, kMngKeys[i], MyTabMngByte(devOption, MyTabManagement(i)), path);
-  WritePrivateProfileStringW(kArrangement, nullptr, nullptr, path);
-  DWORD size = 0;
-  BYTE* record = MyTabMngByte(devOption, kMyTabMngShare) != 0 ? MyTab_ReadPrinterData(printer, &size, kMyTabData)
-                                                               : MyTab_ReadLayout(printer, &size, kMyTabData);
-  WritePrivateProfileStringW(kArrangement, u"Is_MyTab_Arrangement", record ? u"1" : u"0", path);
-  if (!record) return TRUE;
-  bool right = false;
-  LONG number = 1;
-  for (DWORD at = 0; at + 4 <= size; at += 4) {
-    LONG key;
-    memcpy(&key, record + at, 4);
-    if (key == 0) break;
-    if (key == -1) {
-      right = true;
-      number = 1;
-      continue;
+  if (direction == kSettingXchgWrite) {
+    SettingFile_WriteInt(doc, kManagement, u"Type", 2);
+    for (int i = 0; i < 4; ++i) SettingFile_WriteInt(doc, kManagement, kMngKeys[i], MyTabMngByte(devOption, MyTabManagement(i)));
+    SettingFile_DeleteSection(doc, kArrangement);
+    DWORD size = 0;
+    BYTE* record = MyTabMngByte(devOption, kMyTabMngShare) != 0 ? MyTab_ReadPrinterData(printer, &size, kMyTabData)
+                                                                 : MyTab_ReadLayout(printer, &size, kMyTabData);
+    SettingFile_WriteInt(doc, kArrangement, u"Is_MyTab_Arrangement", record ? 1 : 0);
+    if (!record) return TRUE;
+    bool right = false;
+    LONG number = 1;
+    for (DWORD at = 0; at + 4 <= size; at += 4) {
+      LONG key;
+      memcpy(&key, record + at, 4);
+      if (key == 0) break;
+      if (key == -1) {
+        right = true;
+        number = 1;
+        continue;
+      }
+      WCHAR name[32];
+      VlmFormatW(name, 32, right ? u"MyTab_Right%.2d" : u"MyTab_Left%.2d", number++);
+      SettingFile_WriteInt(doc, kArrangement, name, key);
     }
-    WCHAR name[32];
-    VlmFormatW(name, 32, right ? u"MyTab_Right%.2d" : u"MyTab_Left%.2d", number++);
-    WriteNumber(kArrangement, name, key, path);
+    GlobalFree(record);
+    return TRUE;
   }
-  GlobalFree(record);
-  return TRUE;
-}
-
-BOOL MyTab_ImportSettings(HANDLE printer, LPCWSTR printerName, LPCWSTR path, DevOption* devOption) {
-  if (!printer || !printerName || !path || !devOption) return FALSE;
-  if (!ManagedModel()) return TRUE;
+  auto read = [&](LPCWSTR section, LPCWSTR key) {
+    LONG value = 0;
+    SettingFile_ReadInt(doc, section, key, &value);
+    return value;
+  };
   for (int i = 0; i < 4; ++i)
-    if (KeyExists(kManagement, kMngKeys[i], path))
-      MyTabMngByte(devOption, MyTabManagement(i)) =
-          static_cast<BYTE>(GetPrivateProfileIntW(kManagement, kMngKeys[i], 0, path));
+    if (SettingFile_HasValue(doc, kManagement, kMngKeys[i]))
+      MyTabMngByte(devOption, MyTabManagement(i)) = static_cast<BYTE>(read(kManagement, kMngKeys[i]));
   const DWORD guide = MyTabMngByte(devOption, kMyTabMngGuide) == 0 ? 1 : 0;
   MyTab_WriteLayout(printer, &guide, sizeof guide, kMyTabInfo);
-  if (GetPrivateProfileIntW(kArrangement, u"Is_MyTab_Arrangement", 0, path) == 0) return TRUE;
+  if (read(kArrangement, u"Is_MyTab_Arrangement") == 0) return TRUE;
   auto column = [&](const char16_t* format) {
     std::vector<LONG> keys;
     for (DWORD n = 1; n <= kMaxColumnKeys; ++n) {
       WCHAR name[32];
       VlmFormatW(name, 32, format, n);
-      const LONG key = static_cast<LONG>(GetPrivateProfileIntW(kArrangement, name, 0, path));
+      const LONG key = read(kArrangement, name);
       if (key == 0) break;
       keys.push_back(key);
     }
@@ -163,5 +152,27 @@ BOOL MyTab_ImportSettings(HANDLE printer, LPCWSTR printerName, LPCWSTR path, Dev
   const DWORD bytes = static_cast<DWORD>(record.size() * sizeof(LONG));
   if (MyTabMngByte(devOption, kMyTabMngShare) != 0) MyTab_WritePrinterData(printer, record.data(), bytes, kMyTabData);
   else MyTab_WriteLayout(printer, record.data(), bytes, kMyTabData);
+  return TRUE;
+}
+
+BOOL MyTab_ExportSettings(HANDLE printer, LPCWSTR printerName, LPCWSTR path, const DevOption* devOption) {
+  if (!printer || !printerName || !path || !devOption) return FALSE;
+  if (!ManagedModel()) return TRUE;
+  SettingFile* doc = SettingFile_Load(path);
+  if (!doc) return TRUE;
+  DevOption copy = *devOption;
+  MyTab_XchgSettings(kSettingXchgWrite, doc, printer, &copy);
+  SettingFile_Save(doc, path);
+  SettingFile_Free(doc);
+  return TRUE;
+}
+
+BOOL MyTab_ImportSettings(HANDLE printer, LPCWSTR printerName, LPCWSTR path, DevOption* devOption) {
+  if (!printer || !printerName || !path || !devOption) return FALSE;
+  if (!ManagedModel()) return TRUE;
+  SettingFile* doc = SettingFile_Load(path);
+  if (!doc) return TRUE;
+  MyTab_XchgSettings(kSettingXchgRead, doc, printer, devOption);
+  SettingFile_Free(doc);
   return TRUE;
 }

@@ -11,6 +11,8 @@
 #include <vlmplat/windows.h>
 
 #include "records/devoption.h"
+#include "setfile/oemdev_section.h"
+#include "setfile/setting_file.h"
 
 enum MyTabValue { kMyTabData = 0, kMyTabInfo = 1 };
 
@@ -25,10 +27,14 @@ BOOL MyTab_WriteLayout(HANDLE printer, const void* data, DWORD size, int which);
 BYTE* MyTab_ReadPrinterData(HANDLE printer, DWORD* size, int which);
 BOOL MyTab_WritePrinterData(HANDLE printer, const void* data, DWORD size, int which);
 
-// Adds the sections "MyTab_Management" and "MyTab_Arrangement" to a settings
-// file, and reads them back into the DevOption and the stored arrangement.
-// Both do nothing but return 1 unless the model manages My Tab; 0 when an
+// The sections "MyTab_Management" and "MyTab_Arrangement" of a settings
+// document: written from the DevOption and the stored arrangement, or read
+// back into them (the arrangement into the printer's data when shared, else
+// the user's). Nothing but 1 unless the model manages My Tab; 0 when an
 // argument is missing.
+BOOL MyTab_XchgSettings(int direction, SettingFile* doc, HANDLE printer, DevOption* devOption);
+// The same over a settings file: the sections are added to the saved file,
+// or read from it.
 BOOL MyTab_ExportSettings(HANDLE printer, LPCWSTR printerName, LPCWSTR path, const DevOption* devOption);
 BOOL MyTab_ImportSettings(HANDLE printer, LPCWSTR printerName, LPCWSTR path, DevOption* devOption);
 

@@ -340,12 +340,13 @@ BOOL WriteWatermarkOrder(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName,
                        sizeof entries[k]) != ERROR_SUCCESS)
       return FALSE;
   }
-  // The list ends at the first missing number: removing the next one ends
-  // it; the rows past a gap go too, so that a later longer list finds none.
+  // The list ends at the first missing number: removing the rows after the
+  // new ones up to the first gap ends it. Rows past a gap are never read, and
+  // a longer list later removes them as it reaches them.
   for (DWORD k = count; k <= kMaxOrderNumber; ++k) {
     WCHAR name[32];
     OrderName(name, k);
-    RegDeleteValueW(key.get(), name);
+    if (RegDeleteValueW(key.get(), name) != ERROR_SUCCESS) break;
   }
   return TRUE;
 }

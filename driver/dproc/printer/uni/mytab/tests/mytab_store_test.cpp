@@ -80,6 +80,15 @@ TEST_F(MyTab, ArrangementAndManagementTravelThroughTheFile) {
   // The guide is shown, so the user's flag says it was not dismissed.
   EXPECT_EQ(Record(MyTab_ReadLayout(p2_, &size, kMyTabInfo), &size), (std::vector<LONG>{0}));
   EXPECT_EQ(MyTab_ReadPrinterData(p2_, &size, kMyTabData), nullptr);
+
+  // Exporting again replaces the arrangement whole: no key of the longer
+  // one stays behind.
+  const LONG shorter[] = {1008, -1, 0};
+  ASSERT_TRUE(MyTab_WriteLayout(p1_, shorter, sizeof shorter, kMyTabData));
+  ASSERT_TRUE(MyTab_ExportSettings(p1_, u"P1", path_.c_str(), &from));
+  EXPECT_EQ(Get(u"MyTab_Arrangement", u"MyTab_Left01"), u"1008");
+  EXPECT_EQ(Get(u"MyTab_Arrangement", u"MyTab_Left02"), u"(none)");
+  EXPECT_EQ(Get(u"MyTab_Arrangement", u"MyTab_Right01"), u"(none)");
 }
 
 TEST_F(MyTab, SharedArrangementLivesInThePrinterData) {
