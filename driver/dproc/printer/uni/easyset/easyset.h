@@ -9,6 +9,7 @@
 // starts at 824. Nothing outside this folder depends on that layout.
 #pragma once
 
+#include <vlmplat/commctrl.h>
 #include <vlmplat/windows.h>
 
 #include "setfile/easyset_header.h"
@@ -121,19 +122,22 @@ EasySetRecord* EasySet_RewriteText(EasySetRecord* record);
 // The Default entry from the printer's "DefaultEasySet" text, or null.
 EasySetRecord* EasySet_LoadDefault(HANDLE printer);
 // A new record of the settings `block` with the given header values
-// (restoreItems: 8 bytes, null for all clear). Without a sheet the record
-// carries the built-in watermarks as shared ones and ten per-page lists with
-// their defaults; with one, the sheet's cached lists (not yet supported:
-// null with ERROR_NOT_SUPPORTED). Null on failure.
-struct PropSheetData;
+// (restoreItems: 8 bytes, null for all clear) and the lists of the sheet
+// (the page context of one of its pages): its cached per-page lists (an
+// unloaded one with its defaults), both watermark lists and their order.
+// Without a sheet: the built-in watermarks as the shared ones and ten
+// per-page lists with their defaults. Overlay forms are not carried yet.
+// Null on failure.
 EasySetRecord* EasySet_CreateFromSheet(LPCWSTR name, LPCWSTR comment, const BYTE* restoreItems, WORD preset,
                                        WORD iconShown, WORD icon, HANDLE printer, LPCWSTR printerName,
-                                       OEMDEV* block, const PropSheetData* sheet);
+                                       OEMDEV* block, const PROPSHEETPAGEW* sheet);
 // The list a sheet of the printer offers: the Default entry (from
 // "DefaultEasySet", else made from the printer's default settings), the
 // shared entries, the personal ones, rearranged by the user's order. Null
 // when the Default entry cannot be made or memory is short.
 EasySetList* EasySet_LoadPrinterList(HANDLE printer, LPCWSTR printerName, LPCWSTR maker);
+// The same for the printer of a sheet (the page context of one of its pages).
+EasySetList* EasySet_LoadList(const PROPSHEETPAGEW* sheet, LPCWSTR maker);
 
 // ---- stores --------------------------------------------------------------------------
 BOOL EasySet_LoadShared(EasySetList* list, HANDLE printer);

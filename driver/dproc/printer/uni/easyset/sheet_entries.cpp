@@ -2,6 +2,7 @@
 // Default entry, the shared and the personal entries, in the user's order.
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "easyset/easyset.h"
@@ -9,6 +10,8 @@
 #include "records/oemdev.h"
 #include "setfile/easyset_parts.h"
 #include "settings/doc_defaults.h"
+#include "sheet/sheet.h"
+#include "uiquery/ui_query.h"
 #include "watermark/watermark_store.h"
 
 namespace {
@@ -20,40 +23,71 @@ struct DocDeleter {
   void operator()(SettingFile* d) const { SettingFile_Free(d); }
 };
 
-// The parts of an entry made without a sheet: the built-in watermarks as the
-// shared ones, no personal ones, no order, and ten unnamed per-page lists
-// given their defaults.
-bool GatherDefaultParts(EasySetParts* parts) {
-  for (int n = 0; n < kInterSheetListCount; ++n) {
-    auto* list = static_cast<InterSheetList*>(GlobalAlloc(GPTR, sizeof(InterSheetList)));
-    if (!list) return false;
-    parts->interSheets[n] = list;
-    InterSheetList_SetDefaults(list, n + 1);
+template <typename Row>
+Row* CopyRows(const void* from, DWORD count) {
+  auto* rows = static_cast<Row*>(GlobalAlloc(GPTR, (count ? count : 1) * sizeof(Row)));
+  if (rows && from && count) std::memcpy(rows, from, count * sizeof(Row));
+  return rows;
+}
+
+// An unnamed list n (1-10) with its defaults, or a copy of `from`.
+InterSheetList* PerPageList(const InterSheetList* from, int n) {
+  auto* list = CopyRows<InterSheetList>(from, from ? 1 : 0);
+  if (!list) return nullptr;
+  list->pages = nullptr;
+  if (from && from->pages && from->count) {
+    list->pages = CopyRows<InterSheetPage>(from->pages, from->count);
+    if (!list->pages) {
+      GlobalFree(list);
+      return nullptr;
+    }
+  } else {
+    list->count = 0;
   }
+  InterSheetList_SetDefaults(list, n);
+  return list;
+}
+
+// The parts an entry carries beside the settings: the sheet's cached lists
+// (per-page lists, both watermark lists and the order), or, without a
+// sheet, the built-in watermarks as the shared ones and ten per-page lists
+// with their defaults.
+bool GatherParts(EasySetParts* parts, const PROPSHEETPAGEW* sheet) {
+  const UIWorkArea* work = sheet ? Sheet_GetWorkArea(sheet) : nullptr;
+  const UIWorkAreaNative* native = sheet ? Sheet_GetWorkAreaNative(sheet) : nullptr;
+  const bool cached = work && native;
+  for (int n = 0; n < kInterSheetListCount; ++n) {
+    parts->interSheets[n] = PerPageList(cached ? native->pInterSheetLists[n] : nullptr, n + 1);
+    if (!parts->interSheets[n]) return false;
+  }
+  auto take = [](const BYTE* from, DWORD count, DWORD cap, auto** rows, DWORD* out) {
+    using Row = std::remove_reference_t<decltype(**rows)>;
+    if (!from || count == 0) return true;
+    if (count > cap) count = cap;
+    *rows = CopyRows<Row>(from, count);
+    *out = *rows ? count : 0;
+    return *rows != nullptr;
+  };
+  if (cached)
+    return take(native->pSharedWmks, work->nSharedWmks, kMaxSharedWatermarks, &parts->sharedWatermarks,
+                &parts->sharedWatermarkCount) &&
+           take(native->pUserWmks, work->nUserWmks, kMaxUserWatermarks, &parts->userWatermarks,
+                &parts->userWatermarkCount) &&
+           take(native->pWmkOrder, work->nWmkOrder, kMaxWatermarkOrder, &parts->order, &parts->orderCount);
   const WatermarkTables& tables = GetWatermarkTables();
-  const DWORD count = CountBuiltinWatermarks(tables.builtIn, BUILTIN_WATERMARK_COUNT);
-  if (count == 0) return true;
-  parts->sharedWatermarks = static_cast<WatermarkRecord*>(GlobalAlloc(GPTR, count * sizeof(WatermarkRecord)));
-  if (!parts->sharedWatermarks) return false;
-  std::memcpy(parts->sharedWatermarks, tables.builtIn, count * sizeof(WatermarkRecord));
-  parts->sharedWatermarkCount = count;
-  return true;
+  return take(reinterpret_cast<const BYTE*>(tables.builtIn),
+              CountBuiltinWatermarks(tables.builtIn, BUILTIN_WATERMARK_COUNT), BUILTIN_WATERMARK_COUNT,
+              &parts->sharedWatermarks, &parts->sharedWatermarkCount);
 }
 
 }  // namespace
 
 EasySetRecord* EasySet_CreateFromSheet(LPCWSTR name, LPCWSTR comment, const BYTE* restoreItems, WORD preset,
                                        WORD iconShown, WORD icon, HANDLE printer, LPCWSTR printerName,
-                                       OEMDEV* block, const PropSheetData* sheet) {
-  static_cast<void>(printerName);  // names the sheet's printer once sheets carry lists here
+                                       OEMDEV* block, const PROPSHEETPAGEW* sheet) {
+  static_cast<void>(printerName);  // the header names the printer by its driver
   if (!block) {
     SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  // The lists of an open sheet come with the sheet's own cache; this library
-  // builds entries only without one for now.
-  if (sheet) {
-    SetLastError(ERROR_NOT_SUPPORTED);
     return nullptr;
   }
   std::unique_ptr<EasySetParts, PartsDeleter> parts(EasySetParts_New());
@@ -64,7 +98,7 @@ EasySetRecord* EasySet_CreateFromSheet(LPCWSTR name, LPCWSTR comment, const BYTE
   parts->header.iconShown = iconShown;
   parts->header.icon = icon;
   parts->oemdev = block;
-  if (!GatherDefaultParts(parts.get())) return nullptr;
+  if (!GatherParts(parts.get(), sheet)) return nullptr;
   std::unique_ptr<SettingFile, DocDeleter> doc(SettingFile_Create());
   if (!doc || !SettingFile_WriteEasySetParts(doc.get(), nullptr, parts.get())) return nullptr;
   DWORD bytes = 0;
@@ -82,10 +116,7 @@ EasySetList* EasySet_LoadPrinterList(HANDLE printer, LPCWSTR printerName, LPCWST
   EasySetList* list = EasySet_NewList();
   if (!list) return nullptr;
   std::vector<BYTE> defaults(kOemDevSize);
-  WCHAR valueName[] = u"DefaultOEMDEV";
-  DWORD type = 0, needed = 0;
-  if (GetPrinterDataW(printer, valueName, &type, defaults.data(), kOemDevSize, &needed) != ERROR_SUCCESS ||
-      needed != kOemDevSize) {
+  if (!ReadDefaultOEMDEV(printer, reinterpret_cast<OEMDEV*>(defaults.data()))) {
     if (const OEMDEV* tmpl = GetDocumentTemplate()) std::memcpy(defaults.data(), tmpl, kOemDevSize);
     else OemDevLoadBuiltInDefaults(*reinterpret_cast<OEMDEV*>(defaults.data()));
   }
@@ -110,4 +141,16 @@ EasySetList* EasySet_LoadPrinterList(HANDLE printer, LPCWSTR printerName, LPCWST
   EasySetOrderTable order = {};
   if (EasySet_ReadOrder(maker, driver, printerName, &order)) EasySet_ApplyOrder(&order, list);
   return list;
+}
+
+EasySetList* EasySet_LoadList(const PROPSHEETPAGEW* sheet, LPCWSTR maker) {
+  const HANDLE printer = Sheet_GetPrinter(sheet);
+  if (!printer || printer == INVALID_HANDLE_VALUE) return nullptr;
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  if (needed == 0) return nullptr;
+  std::vector<BYTE> info(needed);
+  if (!GetPrinterW(printer, 2, info.data(), needed, &needed)) return nullptr;
+  const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+  return p2->pPrinterName ? EasySet_LoadPrinterList(printer, p2->pPrinterName, maker) : nullptr;
 }

@@ -9,7 +9,9 @@
 #include "localize/localize.h"
 #include "records/oemdev.h"
 #include "setfile/easyset_parts.h"
+#include "sheet/sheet.h"
 #include "testing/model_fixture.h"
+#include "watermark/watermark_store.h"
 
 namespace {
 
@@ -101,6 +103,69 @@ TEST_F(SheetEntries, PrinterListStartsWithDefaultAndFollowsTheOrder) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(Names(list), "Mine/1 Shared/0 Default/0* ");
   EasySet_FreeList(list);
+}
+
+// With a sheet the entry carries its cached lists; a per-page list the
+// sheet has not loaded gets its defaults.
+TEST_F(SheetEntries, EntryFromASheetCarriesItsCachedLists) {
+  PropSheetData sheet{};
+  sheet.size = kPropSheetDataSize;
+  sheet.mode = kSheetModeDocument;
+  sheet.hPrinter = static_cast<DWORD>(reinterpret_cast<uintptr_t>(admin_));
+  sheet.native.self = &sheet;
+  sheet.native.working = &sheet.working;
+  sheet.native.reference = &sheet.reference;
+  PROPSHEETPAGEW page{};
+  page.dwSize = sizeof page;
+  page.lParam = reinterpret_cast<LPARAM>(&sheet);
+
+  WatermarkRecord shared[2] = {}, mine[1] = {};
+  std::strcpy(shared[0].szKey, "K1");
+  std::strcpy(shared[1].szKey, "K2");
+  lstrcpynW(mine[0].szWmkTitle, u"Mine", 32);
+  WatermarkOrderEntry order[1];
+  WMOrder_FromWatermark(&order[0], &mine[0], FALSE);
+  InterSheetPage pages[2] = {};
+  lstrcpynW(pages[1].szPageNumber, u"3-5", 33);
+  InterSheetList first{};
+  lstrcpynW(first.name, u"Chapters", 17);
+  first.count = 2;
+  first.pages = pages;
+  UIWorkArea& work = sheet.work;
+  work.nSharedWmks = 2;
+  work.nUserWmks = 1;
+  work.nWmkOrder = 1;
+  UIWorkAreaNative& native = sheet.native.work;
+  native.pSharedWmks = reinterpret_cast<BYTE*>(shared);
+  native.pUserWmks = reinterpret_cast<BYTE*>(mine);
+  native.pWmkOrder = reinterpret_cast<BYTE*>(order);
+  native.pInterSheetLists[0] = &first;
+
+  EasySetRecord* r =
+      EasySet_CreateFromSheet(u"From sheet", u"", nullptr, 0, 0, 0, admin_, kPrinter, &block_, &page);
+  ASSERT_NE(r, nullptr);
+  EasySetHeader all = r->header;
+  std::memset(all.restoreItems, 1, sizeof all.restoreItems);
+  OEMDEV target = block_;
+  EasySetParts* parts = LoadSettingRecordFromText(admin_, &all, r->text, &target);
+  ASSERT_NE(parts, nullptr);
+  EXPECT_EQ(parts->sharedWatermarkCount, 2u);
+  EXPECT_STREQ(parts->sharedWatermarks[1].szKey, "K2");
+  ASSERT_EQ(parts->userWatermarkCount, 1u);
+  EXPECT_EQ(vlmtest::U8(parts->userWatermarks[0].szWmkTitle), "Mine");
+  EXPECT_EQ(parts->orderCount, 1u);
+  EXPECT_EQ(vlmtest::U8(parts->interSheets[0]->name), "Chapters");
+  ASSERT_EQ(parts->interSheets[0]->count, 2u);
+  EXPECT_EQ(vlmtest::U8(parts->interSheets[0]->pages[1].szPageNumber), "3-5");
+  EXPECT_EQ(vlmtest::U8(parts->interSheets[1]->name), "PerPageList2");
+  EasySetParts_Free(parts);
+  EasySet_FreeRecord(r);
+
+  EasySetList* list = EasySet_LoadList(&page, kMaker);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(Names(list), "Default/0* ");
+  EasySet_FreeList(list);
+  EXPECT_EQ(EasySet_LoadList(nullptr, kMaker), nullptr);
 }
 
 }  // namespace
