@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "auth/auth_store.h"
 #include "easyset/easyset.h"
 #include "installer/installer.h"
 #include "installer/install_target.h"
@@ -75,6 +76,10 @@ LONG ExportSettings(LPCSTR printerName, LPCSTR filePath, BOOL withDeviceCredenti
   PartsPtr parts(EasySetParts_New());
   if (!parts) return kInstallOutOfMemory;
   EasySet_InitHeader(&parts->header, p.printer, u"DD-SETTING", u"");
+  // The file carries the user's own output method, kept beside the
+  // credentials rather than in the stored settings.
+  BYTE outputMethod = 0;
+  if (AuthReg_GetOutputMethod(p.printer, RegistryVendorName, &outputMethod, 1)) p.block->nOutputMethod = outputMethod;
   parts->oemdev = p.block;
   parts->exportDeviceCredential = withDeviceCredential;
   if (LONG rc = ReadPrinterDevOption(p.printer, &parts->devOption)) return rc;
@@ -154,6 +159,7 @@ LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) {
     // only now that the whole file is accepted, and only by an administrator.
     EasySetParts_StoreDeviceCredential(p.printer, parts.get());
   }
+  AuthReg_SetOutputMethod(p.printer, RegistryVendorName, p.block->nOutputMethod);
   return CommitPrinterDevMode(p.dm(), p.printer, p.admin);
 }
 

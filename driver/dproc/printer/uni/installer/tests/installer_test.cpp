@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "auth/auth_store.h"
 #include "exports/vlmdrvxu.h"
 #include "installer/installer.h"
 #include "localize/localize.h"
@@ -294,6 +295,67 @@ TEST_F(Installer, WatermarkListsTravelWithTheFile) {
   EXPECT_TRUE(same(to.mine, from.mine));
   EXPECT_TRUE(same(to.order, std::vector<WatermarkOrderEntry>(order, order + 3)));
   EXPECT_EQ(Block(Current(u"Target"))->wWmkListPos, 2);
+}
+
+// The output method a file carries is the user's own, kept in the user's
+// store on both printers.
+TEST_F(Installer, OutputMethodTravelsAsTheUsersOwn) {
+  HANDLE source = drvtest::OpenAdmin(u"Source"), target = drvtest::OpenAdmin(u"Target");
+  ASSERT_TRUE(AuthReg_SetOutputMethod(source, u"Velmora", 3));
+  ASSERT_EQ(exportFn_("Source", File("method.vsf").c_str()), kInstallOk);
+  ASSERT_EQ(importFn_("Target", File("method.vsf").c_str()), kInstallOk);
+  BYTE method = 0;
+  ASSERT_TRUE(AuthReg_GetOutputMethod(target, u"Velmora", &method, 1));
+  EXPECT_EQ(method, 3);
+  EXPECT_EQ(Block(Current(u"Target"))->nOutputMethod, 3);
+  ClosePrinter(source);
+  ClosePrinter(target);
+}
+
+// Personal data: each value checked on its own (a bad one gives 14 and is
+// skipped), passwords enciphered, the completeness bytes set, and a long
+// value read whole rather than cut to the length of the key list.
+TEST_F(Installer, PersonalDataAppliesTheValuesThatPassTheirChecks) {
+  auto personal = BindExport(module_, vlmdrvxu::kSPRINST_PersonalInfoImport);
+  ASSERT_NE(personal, nullptr);
+  const std::string longName(80, 'n');
+  struct Case {
+    const char* name;
+    std::string ini;
+    LONG expected;
+    BYTE userType, userComplete, trackComplete;
+    WORD server;
+  };
+  const Case cases[] = {
+      {"registered user, bad server",
+       "[PersonalInfo]\r\nVLUserName=" + longName +
+           "\r\n; the password\r\n\r\nVLUserKey=secret1\r\nVLSectionName=Sales\r\nVLSectionKey=1234\r\n"
+           "ServerSetting=21\r\nBoxNum=7\r\n",
+       kInstallBadPersonalValue, 1, 1, 1, 1},
+      {"public user, server 5", "[PersonalInfo]\r\nVLUserName=Public\r\nServerSetting=5\r\n", kInstallOk, 0, 1, 1,
+       5},
+      {"server 0", "[PersonalInfo]\r\nServerSetting=0\r\n", kInstallBadPersonalValue, 0, 1, 1, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(File("personal.ini"), std::ios::binary) << c.ini;
+    EXPECT_EQ(personal("Target", File("personal.ini").c_str()), c.expected);
+    const std::vector<BYTE> dm = Current(u"Target");
+    const OEMDEV* block = Block(dm);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->nUserType, c.userType);
+    EXPECT_EQ(block->byUserAuthentication, c.userComplete);
+    EXPECT_EQ(block->byAccountTrack, c.trackComplete);
+    EXPECT_EQ(block->nAuthServer, c.server);
+  }
+  const std::vector<BYTE> dm = Current(u"Target");
+  const OEMDEV* block = Block(dm);
+  WCHAR name[81];
+  std::memcpy(name, block->szAuthUserName, sizeof name);
+  EXPECT_EQ(vlmtest::U8(name), longName);
+  EXPECT_GT(block->wAuthUserPassLen, 0);
+  EXPECT_NE(std::memcmp(block->szAuthUserPass, "secret1", 7), 0);
+  EXPECT_GT(block->wDeptPassLen, 0);
 }
 
 TEST_F(Installer, FixedSettingsKeepSevenRowsAndActOnTheBlock) {
