@@ -100,6 +100,10 @@ struct SettingFile;
 // ("EN-US", ...; at most 7) and the driver's environment text (at most 31),
 // as entry headers and settings files carry them; empty when unknown.
 BOOL GetPrinterDriverName(HANDLE printer, LPWSTR out, DWORD capacity);
+// The printer's name and driver name (either buffer may be null), cut to
+// their capacities; 0 when the printer's information cannot be read.
+BOOL GetPrinterNames(HANDLE printer, LPWSTR printerName, DWORD printerCapacity, LPWSTR driverName,
+                     DWORD driverCapacity);
 void GetModelLanguageTag(LPWSTR out, DWORD capacity);
 void GetDriverVersionEnvironment(LPWSTR out, DWORD capacity);
 // A zeroed header with magic, versionnum 1, `name` and `comment` (cut to 31

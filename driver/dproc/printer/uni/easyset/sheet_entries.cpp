@@ -145,12 +145,8 @@ EasySetList* EasySet_LoadPrinterList(HANDLE printer, LPCWSTR printerName, LPCWST
 
 EasySetList* EasySet_LoadList(const PROPSHEETPAGEW* sheet, LPCWSTR maker) {
   const HANDLE printer = Sheet_GetPrinter(sheet);
-  if (!printer || printer == INVALID_HANDLE_VALUE) return nullptr;
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  if (needed == 0) return nullptr;
-  std::vector<BYTE> info(needed);
-  if (!GetPrinterW(printer, 2, info.data(), needed, &needed)) return nullptr;
-  const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-  return p2->pPrinterName ? EasySet_LoadPrinterList(printer, p2->pPrinterName, maker) : nullptr;
+  WCHAR name[261];
+  if (!printer || printer == INVALID_HANDLE_VALUE || !GetPrinterNames(printer, name, 261, nullptr, 0))
+    return nullptr;
+  return EasySet_LoadPrinterList(printer, name, maker);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "easyset/easyset.h"
 #include "model/switches.h"
 #include "spool/spool.h"
 #include "startup/startup.h"
@@ -37,14 +38,9 @@ BYTE* CopyToBlock(const std::vector<BYTE>& bytes, DWORD* size) {
 BOOL MyTab_UserKeyPath(HANDLE printer, LPWSTR out, DWORD capacity) {
   if (!out || capacity == 0) return FALSE;
   out[0] = 0;
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  if (needed == 0) return FALSE;
-  std::vector<BYTE> info(needed);
-  if (!GetPrinterW(printer, 2, info.data(), needed, &needed)) return FALSE;
-  const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-  if (!p2->pPrinterName || !p2->pDriverName) return FALSE;
-  return UdcGetUserPrinterKeyPath(RegistryVendorName, p2->pDriverName, p2->pPrinterName, out, capacity);
+  WCHAR printerName[261], driverName[261];
+  return GetPrinterNames(printer, printerName, 261, driverName, 261) &&
+         UdcGetUserPrinterKeyPath(RegistryVendorName, driverName, printerName, out, capacity);
 }
 
 BYTE* MyTab_ReadLayout(HANDLE printer, DWORD* size, int which) {
