@@ -50,6 +50,19 @@ using PFN_SPRINST_PersonalInfoImport = LONG (*)(LPCSTR printerName, LPCSTR iniPa
 using PFN_SPRINST_DefaultSetting = LONG (*)(LPCSTR printerName, LPCSTR filePath);
 using PFN_SPRINST_FixSetting = LONG (*)(LPCSTR printerName, LPCSTR iniPath);
 using PFN_SPRINST_GetErrorMsg = LPCSTR (*)(LONG code);
+// The page procedures of the property pages (dialog procedures).
+using PFN_Prc_DocMyTabProc = DLGPROC;
+using PFN_Prc_DocPaper1Proc = DLGPROC;
+using PFN_Prc_DocPaper2Proc = DLGPROC;
+using PFN_Prc_DocFinishingProc_T2 = DLGPROC;
+using PFN_Prc_DocCoverPageProc = DLGPROC;
+using PFN_Prc_DocWOProc = DLGPROC;
+using PFN_Prc_DocQualityPrnMonoProc = DLGPROC;
+using PFN_Prc_DocOtherProc = DLGPROC;
+using PFN_Prc_PrnDeviceOptionProc = DLGPROC;
+using PFN_Prc_PrnSettingsProc = DLGPROC;
+// Creates the printer's key material of the password encipherment.
+using PFN_SetUIAesKeyInfo = BOOL (*)(HANDLE printer);
 // The private settings block inside a DEVMODE's driver-extra bytes, or null.
 using PFN_FindOEMDevPtr = OEMDEV* (*)(DEVMODEW* devmode);
 
@@ -62,8 +75,13 @@ using PFN_FindOEMDevPtr = OEMDEV* (*)(DEVMODEW* devmode);
   X(SPRINST_FixSetting) X(SPRINST_PersonalInfoImport) X(Prc_RegDefWMarkW) X(Prc_RegDefWMarkA)
 // Exports defined under another name inside the library (see their definitions).
 #define VLMDRVXU_RENAMED_EXPORTS(X) X(FindOEMDevPtr)
+#define VLMDRVXU_PLANNED_EXPORTS(X)                                                                        \
+  X(Prc_DocMyTabProc) X(Prc_DocPaper1Proc) X(Prc_DocPaper2Proc)                                             \
+  X(Prc_DocFinishingProc_T2) X(Prc_DocCoverPageProc) X(Prc_DocWOProc) X(Prc_DocQualityPrnMonoProc)          \
+  X(Prc_DocOtherProc) X(Prc_PrnDeviceOptionProc) X(Prc_PrnSettingsProc) X(SetUIAesKeyInfo)
 
 VLMDRVXU_EXPORTS(VLM_EXPORT_NAME)
+VLMDRVXU_PLANNED_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_RENAMED_EXPORTS(VLM_EXPORT_NAME)
 
 // The device-communication functions the printer-interface library takes from
