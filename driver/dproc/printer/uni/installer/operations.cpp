@@ -17,6 +17,7 @@
 #include "settings/settings.h"
 #include "model/switches.h"
 #include "mytab/mytab_store.h"
+#include "overlay/form_lists.h"
 #include "watermark/watermark_store.h"
 
 namespace {
@@ -48,9 +49,8 @@ void GatherWatermarks(const InstallTarget& p, EasySetParts* parts) {
 }
 
 // The file's lists replace the user's (and, for an administrator, the
-// printer's shared) watermarks; the current watermark's place in the order
-// must then lie inside the new lists.
-void ApplyWatermarks(const InstallTarget& p, const EasySetParts* parts) {
+// printer's shared) watermarks; the number of shared ones after.
+DWORD ApplyWatermarks(const InstallTarget& p, const EasySetParts* parts) {
   const UserStoreNames names(p.printer);
   if (p.admin) WriteSharedWatermarks(p.name.c_str(), parts->sharedWatermarks, parts->sharedWatermarkCount);
   WriteUserWatermarks(RegistryVendorName, p.name.c_str(), names.driver, parts->userWatermarks,
@@ -59,7 +59,89 @@ void ApplyWatermarks(const InstallTarget& p, const EasySetParts* parts) {
   WatermarkRecord* shared = nullptr;
   const DWORD sharedCount = ReadSharedWatermarks(p.printer, &shared);
   if (shared) LocalFree(shared);
-  if (p.block->wWmkListPos >= sharedCount + parts->userWatermarkCount) p.block->wWmkListPos = 0;
+  return sharedCount;
+}
+
+// The user's registered overlay forms of the model's kind: 0, or 6 when
+// memory is short.
+LONG GatherForms(const InstallTarget& p, EasySetParts* parts) {
+  const UserStoreNames names(p.printer);
+  const bool host = Overlay_ModelKeepsHostForms();
+  FormFileList* files = host ? FormList_Load(RegistryVendorName, p.name.c_str(), names.driver) : nullptr;
+  DevFormList* device = host ? nullptr : DevFormList_Load(RegistryVendorName, p.name.c_str(), names.driver);
+  DWORD count = 0;
+  for (FormFileNode* n = FormList_GetFirst(files); n; n = n->next) ++count;
+  for (DevFormNode* n = DevFormList_GetFirst(device); n; n = n->next) count += n->registered ? 1 : 0;
+  if (count > kMaxOverlayForms) count = kMaxOverlayForms;
+  LONG rc = kInstallOk;
+  if (count) {
+    parts->forms = static_cast<OverlayFormRow*>(GlobalAlloc(GPTR, count * sizeof(OverlayFormRow)));
+    if (!parts->forms) rc = kInstallOutOfMemory;
+  }
+  DWORD n = 0;
+  for (FormFileNode* f = FormList_GetFirst(files); parts->forms && f && n < count; f = f->next)
+    lstrcpynW(parts->forms[n++].szPath, f->path, 520);
+  for (DevFormNode* d = DevFormList_GetFirst(device); parts->forms && d && n < count; d = d->next) {
+    if (!d->registered) continue;
+    OverlayFormRow& row = parts->forms[n++];
+    std::memcpy(row.device.szFname, d->name, 40);
+    std::memcpy(row.device.szFormName, d->displayName, 63);
+    row.device.dwSrcType = static_cast<DWORD>(d->location);
+  }
+  parts->formCount = parts->forms ? n : 0;
+  FormList_Free(files);
+  DevFormList_Free(device);
+  return rc;
+}
+
+// The file's forms replace the user's list of the model's kind; a path that
+// is no valid form file is skipped. The number of forms the list holds after.
+DWORD ApplyForms(const InstallTarget& p, const EasySetParts* parts) {
+  const UserStoreNames names(p.printer);
+  DWORD added = 0;
+  if (Overlay_ModelKeepsHostForms()) {
+    FormFileList* files = FormList_Load(RegistryVendorName, p.name.c_str(), names.driver);
+    if (!files) return 0;
+    while (FormFileNode* n = FormList_GetFirst(files)) FormList_RemoveFile(files, n);
+    for (DWORD i = 0; i < parts->formCount; ++i) {
+      WCHAR path[520];
+      lstrcpynW(path, parts->forms[i].szPath, 520);
+      if (FormList_AddFile(files, path)) ++added;
+    }
+    FormList_Save(files);
+    FormList_Free(files);
+    return added;
+  }
+  DevFormList* device = DevFormList_Load(RegistryVendorName, p.name.c_str(), names.driver);
+  if (!device) return 0;
+  while (DevFormNode* n = DevFormList_GetFirst(device)) DevFormList_Remove(device, n);
+  for (DWORD i = 0; i < parts->formCount; ++i) {
+    const auto& row = parts->forms[i].device;
+    char name[41] = {};
+    std::memcpy(name, row.szFname, 40);
+    DevFormNode* node = DevFormList_Add(device, name, static_cast<LONG>(row.dwSrcType));
+    if (!node) continue;
+    std::memcpy(node->displayName, row.szFormName, 63);
+    node->registered = 1;
+    ++added;
+  }
+  DevFormList_Save(device);
+  DevFormList_Free(device);
+  return added;
+}
+
+// The settings' list positions inside the new lists: the overlay form
+// (none when no form is left, which also turns the overlay off) and the
+// current watermark.
+void ClampPositions(DWORD formCount, DWORD sharedCount, DWORD userCount, OEMDEV* block) {
+  if (formCount > 0) {
+    if (block->nFormListPos < 0 || static_cast<DWORD>(block->nFormListPos) >= formCount) block->nFormListPos = 0;
+  } else {
+    block->nFormListPos = -1;
+    block->bOverlay = 0;
+    if (block->nOverlay_Switch_op == 2) block->nOverlay_Switch_op = 0;
+  }
+  if (block->wWmkListPos >= sharedCount + userCount) block->wWmkListPos = 0;
 }
 
 // Loads the file and reads every section of it into `parts`: 0 or 7.
@@ -85,6 +167,7 @@ LONG ExportSettings(LPCSTR printerName, LPCSTR filePath, BOOL withDeviceCredenti
   if (LONG rc = ReadPrinterDevOption(p.printer, &parts->devOption)) return rc;
   GetCustomPaperData(p.printer, &parts->customPapers);
   GatherWatermarks(p, parts.get());
+  if (LONG rc = GatherForms(p, parts.get())) return rc;
   DocPtr doc(SettingFile_Create());
   if (!doc) return kInstallOutOfMemory;
   const std::u16string path = InstallerPath(filePath);
@@ -145,7 +228,9 @@ LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) {
   if (LONG rc = CheckSettingFileMatch(parts.get(), p.printer)) return rc;
 
   std::memcpy(p.block, working.data(), kOemDevSize);
-  ApplyWatermarks(p, parts.get());
+  const DWORD forms = ApplyForms(p, parts.get());
+  const DWORD sharedWatermarks = ApplyWatermarks(p, parts.get());
+  ClampPositions(forms, sharedWatermarks, parts->userWatermarkCount, p.block);
   DevDMode wide;
   DWORD error = 0;
   DevDMode* printerWide = ReadPrivateDevModeData(&wide, p.printer, &error) == kInstallOk ? &wide : nullptr;

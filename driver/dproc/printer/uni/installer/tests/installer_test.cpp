@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <vlmplat/windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "exports/vlmdrvxu.h"
 #include "installer/installer.h"
 #include "localize/localize.h"
+#include "overlay/form_lists.h"
 #include "records/devdmode.h"
 #include "records/devoption.h"
 #include "records/find_oemdev.h"
@@ -295,6 +297,50 @@ TEST_F(Installer, WatermarkListsTravelWithTheFile) {
   EXPECT_TRUE(same(to.mine, from.mine));
   EXPECT_TRUE(same(to.order, std::vector<WatermarkOrderEntry>(order, order + 3)));
   EXPECT_EQ(Block(Current(u"Target"))->wWmkListPos, 2);
+}
+
+// The user's overlay forms go with the file; a form that is no valid file
+// where the file is imported is left out, and the chosen form's place must
+// lie inside what is left (none left turns the overlay off).
+TEST_F(Installer, OverlayFormsTravelAndThePlaceFollows) {
+  auto form = [&](const char* name) {
+    std::string path = File(name);
+    std::vector<char> header(96, 0);
+    std::memcpy(header.data(), "VFO1\x01", 5);
+    std::ofstream(path, std::ios::binary).write(header.data(), 96);
+    return vlmtest::U16(path);
+  };
+  const std::u16string a = form("A.VFO"), b = form("B.VFO"), c = form("C.VFO");
+  FormFileList* list = FormList_Load(u"Velmora", u"Source", u"QX380-2 Series");
+  ASSERT_NE(list, nullptr);
+  for (const std::u16string& path : {a, b, c}) ASSERT_NE(FormList_AddFile(list, path.c_str()), nullptr);
+  ASSERT_TRUE(FormList_Save(list));
+  FormList_Free(list);
+  std::vector<BYTE> source = Current(u"Source");
+  SetField(Block(source), "nFormListPos", 2);
+  SetField(Block(source), "bOverlay", 1);
+  SetCurrent(u"Source", source);
+  ASSERT_EQ(exportFn_("Source", File("forms.vsf").c_str()), kInstallOk);
+
+  auto targetForms = [] {
+    std::vector<std::u16string> paths;
+    FormFileList* l = FormList_Load(u"Velmora", u"Target", u"QX380-2 Series");
+    for (FormFileNode* n = FormList_GetFirst(l); n; n = n->next) paths.push_back(n->path);
+    FormList_Free(l);
+    return paths;
+  };
+  std::remove(File("B.VFO").c_str());
+  ASSERT_EQ(importFn_("Target", File("forms.vsf").c_str()), kInstallOk);
+  EXPECT_EQ(targetForms(), (std::vector<std::u16string>{a, c}));
+  EXPECT_EQ(Block(Current(u"Target"))->nFormListPos, 0);
+  EXPECT_EQ(Block(Current(u"Target"))->bOverlay, 1);
+
+  std::remove(File("A.VFO").c_str());
+  std::remove(File("C.VFO").c_str());
+  ASSERT_EQ(importFn_("Target", File("forms.vsf").c_str()), kInstallOk);
+  EXPECT_TRUE(targetForms().empty());
+  EXPECT_EQ(Block(Current(u"Target"))->nFormListPos, -1);
+  EXPECT_EQ(Block(Current(u"Target"))->bOverlay, 0);
 }
 
 // The output method a file carries is the user's own, kept in the user's
