@@ -128,10 +128,10 @@ EasySetRecord* EasySet_LoadDefault(HANDLE printer);
 // A new record of the settings `block` with the given header values
 // (restoreItems: 8 bytes, null for all clear) and the lists of the sheet
 // (the page context of one of its pages): its cached per-page lists (an
-// unloaded one with its defaults), both watermark lists and their order.
-// Without a sheet: the built-in watermarks as the shared ones and ten
-// per-page lists with their defaults. Overlay forms are not carried yet.
-// Null on failure.
+// unloaded one with its defaults), its overlay form list (the shared
+// folder's forms first when the model shares them), both watermark lists
+// and their order. Without a sheet: the built-in watermarks as the shared
+// ones and ten per-page lists with their defaults. Null on failure.
 EasySetRecord* EasySet_CreateFromSheet(LPCWSTR name, LPCWSTR comment, const BYTE* restoreItems, WORD preset,
                                        WORD iconShown, WORD icon, HANDLE printer, LPCWSTR printerName,
                                        OEMDEV* block, const PROPSHEETPAGEW* sheet);

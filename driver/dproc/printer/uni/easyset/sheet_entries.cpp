@@ -7,6 +7,7 @@
 
 #include "easyset/easyset.h"
 #include "localize/builders.h"
+#include "overlay/form_lists.h"
 #include "records/oemdev.h"
 #include "setfile/easyset_parts.h"
 #include "settings/doc_defaults.h"
@@ -68,6 +69,14 @@ bool GatherParts(EasySetParts* parts, const PROPSHEETPAGEW* sheet) {
     *out = *rows ? count : 0;
     return *rows != nullptr;
   };
+  if (cached) {
+    // The sheet keeps the form list of the model's kind.
+    const bool host = Overlay_ModelKeepsHostForms();
+    if (!Overlay_FormRows(host ? static_cast<const FormFileList*>(native->pFormList) : nullptr,
+                          host ? nullptr : static_cast<const DevFormList*>(native->pFormList),
+                          Overlay_ModelSharesForms(), &parts->forms, &parts->formCount))
+      return false;
+  }
   if (cached)
     return take(native->pSharedWmks, work->nSharedWmks, kMaxSharedWatermarks, &parts->sharedWatermarks,
                 &parts->sharedWatermarkCount) &&

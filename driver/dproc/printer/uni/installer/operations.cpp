@@ -69,29 +69,10 @@ LONG GatherForms(const InstallTarget& p, EasySetParts* parts) {
   const bool host = Overlay_ModelKeepsHostForms();
   FormFileList* files = host ? FormList_Load(RegistryVendorName, p.name.c_str(), names.driver) : nullptr;
   DevFormList* device = host ? nullptr : DevFormList_Load(RegistryVendorName, p.name.c_str(), names.driver);
-  DWORD count = 0;
-  for (FormFileNode* n = FormList_GetFirst(files); n; n = n->next) ++count;
-  for (DevFormNode* n = DevFormList_GetFirst(device); n; n = n->next) count += n->registered ? 1 : 0;
-  if (count > kMaxOverlayForms) count = kMaxOverlayForms;
-  LONG rc = kInstallOk;
-  if (count) {
-    parts->forms = static_cast<OverlayFormRow*>(GlobalAlloc(GPTR, count * sizeof(OverlayFormRow)));
-    if (!parts->forms) rc = kInstallOutOfMemory;
-  }
-  DWORD n = 0;
-  for (FormFileNode* f = FormList_GetFirst(files); parts->forms && f && n < count; f = f->next)
-    lstrcpynW(parts->forms[n++].szPath, f->path, 520);
-  for (DevFormNode* d = DevFormList_GetFirst(device); parts->forms && d && n < count; d = d->next) {
-    if (!d->registered) continue;
-    OverlayFormRow& row = parts->forms[n++];
-    std::memcpy(row.device.szFname, d->name, 40);
-    std::memcpy(row.device.szFormName, d->displayName, 63);
-    row.device.dwSrcType = static_cast<DWORD>(d->location);
-  }
-  parts->formCount = parts->forms ? n : 0;
+  const BOOL ok = Overlay_FormRows(files, device, FALSE, &parts->forms, &parts->formCount);
   FormList_Free(files);
   DevFormList_Free(device);
-  return rc;
+  return ok ? kInstallOk : kInstallOutOfMemory;
 }
 
 // The file's forms replace the user's list of the model's kind; a path that

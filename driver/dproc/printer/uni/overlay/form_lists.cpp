@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/device_description.h"
+#include "setfile/easyset_parts.h"
 #include "spool/spool.h"
 #include "startup/startup.h"
 
@@ -118,6 +119,39 @@ std::string ToAnsi(const WCHAR* text) {
 BOOL Overlay_ModelKeepsHostForms() {
   const DeviceDescription* desc = GetDeviceDescription();
   return desc && (desc->Overlay_DlgType == 1 || desc->Overlay_DlgType == 2);
+}
+
+BOOL Overlay_ModelSharesForms() {
+  const DeviceDescription* desc = GetDeviceDescription();
+  return desc && desc->Overlay_Shared == 1;
+}
+
+BOOL Overlay_FormRows(const FormFileList* files, const DevFormList* device, BOOL withShared, OverlayFormRow** rows,
+                      DWORD* count) {
+  *rows = nullptr;
+  *count = 0;
+  const FormFileNode* chains[2] = {withShared && files ? files->firstShared : nullptr, FormList_GetFirst(files)};
+  DWORD total = 0;
+  for (const FormFileNode* chain : chains)
+    for (const FormFileNode* n = chain; n; n = n->next) ++total;
+  for (const DevFormNode* d = DevFormList_GetFirst(device); d; d = d->next) total += d->registered ? 1 : 0;
+  if (total > kMaxOverlayForms) total = kMaxOverlayForms;
+  if (total == 0) return TRUE;
+  auto* out = static_cast<OverlayFormRow*>(GlobalAlloc(GPTR, total * sizeof(OverlayFormRow)));
+  if (!out) return FALSE;
+  DWORD n = 0;
+  for (const FormFileNode* chain : chains)
+    for (const FormFileNode* f = chain; f && n < total; f = f->next) lstrcpynW(out[n++].szPath, f->path, 520);
+  for (const DevFormNode* d = DevFormList_GetFirst(device); d && n < total; d = d->next) {
+    if (!d->registered) continue;
+    OverlayFormRow& row = out[n++];
+    std::memcpy(row.device.szFname, d->name, 40);
+    std::memcpy(row.device.szFormName, d->displayName, 63);
+    row.device.dwSrcType = static_cast<DWORD>(d->location);
+  }
+  *rows = out;
+  *count = n;
+  return TRUE;
 }
 
 BOOL ReadFormFileHeader(LPCWSTR path, BYTE* header) {

@@ -73,6 +73,16 @@ DevFormNode* DevFormList_Find(const DevFormList* list, LPCSTR name, LONG locatio
 DevFormNode* DevFormList_Add(DevFormList* list, LPCSTR name, LONG location);
 BOOL DevFormList_Remove(DevFormList* list, DevFormNode* node);
 
+// The forms of a list as the rows of a settings text (at most 100): a host
+// list gives its shared forms first when `withShared`, then its registered
+// ones; a device list its registered forms. A new GlobalAlloc block (NULL
+// for none); 0 when memory is short.
+struct OverlayFormRow;
+BOOL Overlay_FormRows(const FormFileList* files, const DevFormList* device, BOOL withShared, OverlayFormRow** rows,
+                      DWORD* count);
+// 1 when the model lists the forms of a shared overlay folder too.
+BOOL Overlay_ModelSharesForms();
+
 // Copies at most 259 characters of `text` into `out` (260 units), ending the
 // copy at the first comma; the comma's index, or the copy's length.
 DWORD SplitFormField(LPWSTR out, LPCWSTR text);

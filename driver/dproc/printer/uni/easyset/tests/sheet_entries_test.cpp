@@ -8,6 +8,7 @@
 #include "easyset/easyset.h"
 #include "localize/localize.h"
 #include "records/oemdev.h"
+#include "overlay/form_lists.h"
 #include "setfile/easyset_parts.h"
 #include "sheet/sheet.h"
 #include "testing/model_fixture.h"
@@ -140,6 +141,18 @@ TEST_F(SheetEntries, EntryFromASheetCarriesItsCachedLists) {
   native.pUserWmks = reinterpret_cast<BYTE*>(mine);
   native.pWmkOrder = reinterpret_cast<BYTE*>(order);
   native.pInterSheetLists[0] = &first;
+  // Without a model description the forms are the device's; only the
+  // registered ones go with the entry.
+  DevFormNode onDevice{}, mineForm{};
+  std::strcpy(onDevice.name, "SEEN");
+  std::strcpy(mineForm.name, "ABC");
+  std::strcpy(mineForm.displayName, "Invoice");
+  mineForm.location = 2;
+  mineForm.registered = 1;
+  onDevice.next = &mineForm;
+  mineForm.prev = &onDevice;
+  DevFormList forms{nullptr, &onDevice, &mineForm};
+  native.pFormList = &forms;
 
   EasySetRecord* r =
       EasySet_CreateFromSheet(u"From sheet", u"", nullptr, 0, 0, 0, admin_, kPrinter, &block_, &page);
@@ -158,6 +171,11 @@ TEST_F(SheetEntries, EntryFromASheetCarriesItsCachedLists) {
   ASSERT_EQ(parts->interSheets[0]->count, 2u);
   EXPECT_EQ(vlmtest::U8(parts->interSheets[0]->pages[1].szPageNumber), "3-5");
   EXPECT_EQ(vlmtest::U8(parts->interSheets[1]->name), "PerPageList2");
+  ASSERT_EQ(parts->formCount, 1u);
+  EXPECT_STREQ(parts->forms[0].device.szFname, "ABC");
+  EXPECT_STREQ(parts->forms[0].device.szFormName, "Invoice");
+  const DWORD location = parts->forms[0].device.dwSrcType;  // packed: read through a copy
+  EXPECT_EQ(location, 2u);
   EasySetParts_Free(parts);
   EasySet_FreeRecord(r);
 
