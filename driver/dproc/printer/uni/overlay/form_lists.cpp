@@ -66,6 +66,27 @@ void RemoveFrom(HKEY key, DWORD first, DWORD old) {
 // A stored count is never followed past what a sheet could list.
 constexpr DWORD kMaxStoredForms = 1000;
 
+// The stored count (0 when unreadable), bounded.
+DWORD StoredCount(HKEY key) {
+  DWORD count = 0;
+  if (!ReadCount(key, kCount, &count)) return 0;
+  return count < kMaxStoredForms ? count : kMaxStoredForms;
+}
+
+// A zeroed list holding the user's key of the printer, and the stored count.
+template <typename List>
+List* NewList(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName, DWORD* count) {
+  auto* list = static_cast<List*>(LocalAlloc(LPTR, sizeof(List)));
+  if (!list) return nullptr;
+  list->key = OpenListKey(maker, printerName, driverName);
+  if (!list->key) {
+    LocalFree(list);
+    return nullptr;
+  }
+  *count = StoredCount(list->key);
+  return list;
+}
+
 template <typename Node, typename List>
 void Link(List* list, Node* node, Node* List::*first, Node* List::*last) {
   node->prev = list->*last;
@@ -172,16 +193,9 @@ BOOL ReadFormFileHeader(LPCWSTR path, BYTE* header) {
 }
 
 FormFileList* FormList_Load(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName) {
-  auto* list = static_cast<FormFileList*>(LocalAlloc(LPTR, sizeof(FormFileList)));
-  if (!list) return nullptr;
-  list->key = OpenListKey(maker, printerName, driverName);
-  if (!list->key) {
-    LocalFree(list);
-    return nullptr;
-  }
   DWORD count = 0;
-  if (!ReadCount(list->key, kCount, &count)) return list;
-  if (count > kMaxStoredForms) count = kMaxStoredForms;
+  auto* list = NewList<FormFileList>(maker, printerName, driverName, &count);
+  if (!list) return nullptr;
   for (DWORD n = 1; n <= count; ++n) {
     WCHAR path[520];
     if (!ReadText(list->key, n, path, 520)) continue;
@@ -203,9 +217,7 @@ DWORD FormList_SaveShared(FormFileList* list) {
 
 BOOL FormList_Save(FormFileList* list) {
   if (!list) return FALSE;
-  DWORD old = 0;
-  if (!ReadCount(list->key, kCount, &old)) old = 0;
-  if (old > kMaxStoredForms) old = kMaxStoredForms;
+  const DWORD old = StoredCount(list->key);
   DWORD n = FormList_SaveShared(list);
   for (FormFileNode* node = list->first; node; node = node->next) {
     if (!WriteText(list->key, n + 1, node->path)) return FALSE;
@@ -252,16 +264,9 @@ DWORD SplitFormField(LPWSTR out, LPCWSTR text) {
 }
 
 DevFormList* DevFormList_Load(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName) {
-  auto* list = static_cast<DevFormList*>(LocalAlloc(LPTR, sizeof(DevFormList)));
-  if (!list) return nullptr;
-  list->key = OpenListKey(maker, printerName, driverName);
-  if (!list->key) {
-    LocalFree(list);
-    return nullptr;
-  }
   DWORD count = 0;
-  if (!ReadCount(list->key, kCount, &count) || count == 0) return list;
-  if (count > kMaxStoredForms) count = kMaxStoredForms;
+  auto* list = NewList<DevFormList>(maker, printerName, driverName, &count);
+  if (!list) return nullptr;
   LONG location = 0;
   for (DWORD n = 1; n <= count; ++n) {
     WCHAR text[260];
@@ -288,9 +293,7 @@ DevFormList* DevFormList_Load(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driver
 
 BOOL DevFormList_Save(DevFormList* list) {
   if (!list) return FALSE;
-  DWORD old = 0;
-  if (!ReadCount(list->key, kCount, &old)) old = 0;
-  if (old > kMaxStoredForms) old = kMaxStoredForms;
+  const DWORD old = StoredCount(list->key);
   DWORD n = 0;
   for (DevFormNode* node = list->first; node; node = node->next) {
     if (!node->registered) continue;
