@@ -6,11 +6,21 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <string>
+#include <unordered_map>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace vlmplat {
+
+// A prepared statement kept for the connection's life: parsing the SQL of
+// every call again costs more than most of the calls themselves.
+struct CachedStmt {
+  sqlite3_stmt* stmt = nullptr;
+  bool inUse = false;
+};
+
 namespace {
 
 // How long a statement waits for another process's transaction on the same
@@ -52,11 +62,20 @@ struct DbState {
   std::mutex mu;
   sqlite3* db = nullptr;
   uint64_t generation = 0;
+  // Statements of `db` by their SQL text; used only under `mu`.
+  std::unordered_map<std::string, CachedStmt> statements;
 };
 
 DbState& State() {
   static auto* s = new DbState;
   return *s;
+}
+
+void CloseLocked(DbState& s) {
+  for (auto& [sql, cached] : s.statements) sqlite3_finalize(cached.stmt);
+  s.statements.clear();
+  if (s.db) sqlite3_close_v2(s.db);
+  s.db = nullptr;
 }
 
 const char* const kSchema[] = {
@@ -137,10 +156,7 @@ bool HasSchema(sqlite3* db, int* rc) {
 sqlite3* OpenLocked(DbState& s) {
   uint64_t gen = RootGeneration();
   if (s.db && s.generation == gen) return s.db;
-  if (s.db) {
-    sqlite3_close_v2(s.db);
-    s.db = nullptr;
-  }
+  CloseLocked(s);
   std::string path = SystemRoot() + "/registry.db";
   if (!PrepareFile(path)) return nullptr;
   sqlite3* db = nullptr;
@@ -192,21 +208,46 @@ sqlite3* OpenLocked(DbState& s) {
 void CloseDatabaseForRootSwitch() {
   DbState& s = State();
   std::lock_guard<std::mutex> lock(s.mu);
-  if (s.db) sqlite3_close_v2(s.db);
-  s.db = nullptr;
+  CloseLocked(s);
 }
 
 DbSession::DbSession() : lock_(State().mu) { db_ = OpenLocked(State()); generation_ = State().generation; }
 
+// Statements run under the session's lock. The connection's statement of
+// the same SQL is taken when it is free; a second one alive at the same time
+// is prepared on its own and finalised with its object.
 Stmt::Stmt(sqlite3* db, const char* sql) {
   if (!db) return;
+  DbState& s = State();
+  if (db == s.db) {
+    auto [it, added] = s.statements.try_emplace(sql);
+    if (!it->second.inUse) {
+      if (added && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &it->second.stmt, nullptr) != SQLITE_OK) {
+        RecordFault(db, sqlite3_errcode(db));
+        s.statements.erase(it);
+        return;
+      }
+      it->second.inUse = true;
+      stmt_ = it->second.stmt;
+      cached_ = &it->second;
+      return;
+    }
+  }
   int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
   if (rc != SQLITE_OK) {
     RecordFault(db, rc);
     stmt_ = nullptr;
   }
 }
-Stmt::~Stmt() { sqlite3_finalize(stmt_); }
+Stmt::~Stmt() {
+  if (!cached_) {
+    sqlite3_finalize(stmt_);
+    return;
+  }
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  cached_->inUse = false;
+}
 
 Stmt& Stmt::Bind(int i, int64_t v) {
   if (stmt_) sqlite3_bind_int64(stmt_, i, v);

@@ -30,6 +30,8 @@ class DbSession {
   uint64_t generation_ = 0;
 };
 
+struct CachedStmt;
+
 class Stmt {
  public:
   Stmt(sqlite3* db, const char* sql);
@@ -49,6 +51,7 @@ class Stmt {
  private:
   int Step();
   sqlite3_stmt* stmt_ = nullptr;
+  CachedStmt* cached_ = nullptr;  // the connection's kept statement, when it is one
 };
 
 }  // namespace vlmplat

@@ -3,14 +3,27 @@
 // one into a printer, store one as a printer's default settings. Each
 // operation goes through VLMDRVXU.DLL of the driver folder and prints the
 // result code with its text.
+//
+// The favourite commands stand in for the favourite strip of a property
+// sheet: they run the UI library's own favourite code, started over the
+// driver folder as the library starts itself.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "dmode/dmode.h"
 #include "easyset/easyset.h"
 #include "exports/vlmdrvxu.h"
 #include "host_common.h"
+#include "installer/installer.h"
+#include "installer/install_target.h"
+#include "model/switches.h"
+#include "records/devdmode.h"
+#include "records/oemdev.h"
+#include "setfile/easyset_parts.h"
+#include "settings/settings.h"
+#include "startup/startup.h"
 
 namespace {
 
@@ -23,6 +36,8 @@ int Usage() {
                "  personal PRINTER FILE                     import personal information (INI file)\n"
                "  fixed PRINTER FILE                        fix settings from an INI file\n"
                "  favourites PRINTER list                   list the printer's favourite settings\n"
+               "  favourites PRINTER save NAME              save the current settings as a personal favourite\n"
+               "  favourites PRINTER apply NAME             make a favourite the current settings\n"
                "  favourites PRINTER delete NAME            delete a shared favourite\n"
                "The printer is added to the system root when it is missing. Exit 0 when the\n"
                "driver reports success, 1 when it reports a failure, 2 on bad input.\n");
@@ -45,38 +60,106 @@ std::string Narrow(const WCHAR* text, int units) {
   return out;
 }
 
-// The favourite store of the printer: its shared entries and the calling
-// user's personal ones, in stored order.
+void Unlink(EasySetList* list, EasySetRecord* r) {
+  if (r->prev) r->prev->next = r->next;
+  else list->first = r->next;
+  if (r->next) r->next->prev = r->prev;
+  else list->last = r->prev;
+  if (list->current == r) list->current = nullptr;
+  r->prev = r->next = nullptr;
+}
+
+// The entry a name picks: the user's own first, then a shared one (the
+// Default entry and presets among them).
+EasySetRecord* FindEntry(const EasySetList* list, const std::u16string& name) {
+  if (EasySetRecord* r = EasySet_Find(list, name.c_str(), 1)) return r;
+  return EasySet_Find(list, name.c_str(), 0);
+}
+
+// Applies an entry to the user's current settings of the printer, as the
+// strip does for a sheet: the entry's [OEMDEV] under its restore items, the
+// entry named in the settings, the public fields in step.
+LONG ApplyEntry(const EasySetRecord* entry, const std::string& printerAnsi) {
+  InstallTarget p;
+  if (LONG rc = OpenForInstall(printerAnsi.c_str(), InstallAccess::Default, &p)) return rc;
+  EasySetParts* parts = LoadSettingRecordFromText(p.printer, &entry->header, entry->text, p.block);
+  if (!parts) return kInstallCannotReadFile;
+  EasySetParts_Free(parts);
+  p.block->byEasySetKind = entry->isDefault ? 0 : (entry->perUser ? 2 : 1);
+  std::memset(p.block->szEasySetEntryName, 0, sizeof p.block->szEasySetEntryName);
+  if (!entry->isDefault) std::memcpy(p.block->szEasySetEntryName, entry->header.name, 31 * sizeof(WCHAR));
+  DevDMode wide;
+  DWORD error = 0;
+  const bool haveWide = ReadPrivateDevModeData(&wide, p.printer, &error) == kInstallOk;
+  Prc_UpdateCmnDModeArea(p.dm(), p.block, haveWide ? &wide : nullptr, 0, p.name.c_str());
+  return CommitPrinterDevMode(p.dm(), p.printer, FALSE);
+}
+
+// Saves the user's current settings of the printer as a personal entry,
+// replacing one of the same name.
+LONG SaveEntry(EasySetList* list, const std::u16string& name, const std::string& printerAnsi,
+               const WCHAR* driver) {
+  InstallTarget p;
+  if (LONG rc = OpenForInstall(printerAnsi.c_str(), InstallAccess::Default, &p)) return rc;
+  EasySetRecord* made =
+      EasySet_CreateFromSheet(name.c_str(), u"", nullptr, 0, 0, 0, p.printer, p.name.c_str(), p.block, nullptr);
+  if (!made) return kInstallOutOfMemory;
+  if (EasySetRecord* old = EasySet_Find(list, name.c_str(), 1)) {
+    Unlink(list, old);
+    EasySet_FreeRecord(old);
+  }
+  if (!EasySet_Append(list, made, 1)) {
+    EasySet_FreeRecord(made);
+    return kInstallOutOfMemory;
+  }
+  return EasySet_SavePersonal(list, RegistryVendorName, p.name.c_str(), driver) &&
+                 EasySet_SaveOrder(list, RegistryVendorName, p.name.c_str(), driver)
+             ? kInstallOk
+             : kInstallCannotWriteDevMode;
+}
+
+// The favourite store of the printer: the Default entry, its shared entries
+// and the calling user's personal ones, in the user's order.
 int Favourites(const std::vector<std::string>& args) {
   std::u16string name = host::Wide(args[1]);
   PRINTER_DEFAULTSW admin = {nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE printer = nullptr;
-  const bool deleting = args.size() == 4;
-  if (!OpenPrinterW(name.data(), &printer, deleting ? &admin : nullptr)) {
+  const std::string& action = args[2];
+  if (!OpenPrinterW(name.data(), &printer, action == "delete" ? &admin : nullptr)) {
     std::fprintf(stderr, "cannot open printer %s (error %u)\n", args[1].c_str(), GetLastError());
     return 1;
   }
-  WCHAR driver[38] = {};
-  GetPrinterDriverName(printer, driver, 38);
-  EasySetList* list = EasySet_NewList();
-  EasySet_LoadShared(list, printer);
+  WCHAR driver[261] = {};
+  GetPrinterDriverName(printer, driver, 261);
+  EasySetList* list = EasySet_LoadPrinterList(printer, name.c_str(), RegistryVendorName);
+  if (!list) {
+    std::fprintf(stderr, "cannot build the favourite list of %s\n", args[1].c_str());
+    ClosePrinter(printer);
+    return 1;
+  }
   int rc = 0;
-  if (!deleting) {
-    EasySet_LoadPersonal(u"Velmora", driver, name.c_str(), list);
+  const std::u16string entry = args.size() == 4 ? host::Wide(args[3]) : std::u16string();
+  if (action == "list") {
     for (EasySetRecord* r = EasySet_First(list); r; r = EasySet_Next(r))
-      std::printf("%s\t%s\t%u bytes\n", r->perUser ? "personal" : "shared", Narrow(r->header.name, 32).c_str(),
-                  r->header.textLength);
+      std::printf("%s\t%s\t%u bytes\n", r->isDefault ? "default" : r->perUser ? "personal" : "shared",
+                  Narrow(r->header.name, 32).c_str(), r->header.textLength);
+  } else if (action == "save") {
+    const LONG result = SaveEntry(list, entry, ToAnsi(args[1]), driver);
+    std::printf("%s\n", result == kInstallOk ? "saved" : "the personal favourites could not be stored");
+    rc = result == kInstallOk ? 0 : 1;
+  } else if (action == "apply") {
+    const EasySetRecord* r = FindEntry(list, entry);
+    const LONG result = r ? ApplyEntry(r, ToAnsi(args[1])) : -1;
+    if (!r) std::fprintf(stderr, "no favourite %s\n", args[3].c_str());
+    else std::printf("result %d: %s\n", static_cast<int>(result), result == kInstallOk ? "applied" : "not applied");
+    rc = result == kInstallOk ? 0 : 1;
   } else {
-    std::u16string entry = host::Wide(args[3]);
     EasySetRecord* r = EasySet_Find(list, entry.c_str(), 0);
-    if (!r) {
+    if (!r || r->isDefault) {
       std::fprintf(stderr, "no shared favourite %s\n", args[3].c_str());
       rc = 1;
     } else {
-      if (r->prev) r->prev->next = r->next;
-      else list->first = r->next;
-      if (r->next) r->next->prev = r->prev;
-      else list->last = r->prev;
+      Unlink(list, r);
       EasySet_FreeRecord(r);
       rc = EasySet_SaveShared(list, printer) ? 0 : 1;
       std::printf("%s\n", rc == 0 ? "deleted" : "the shared favourites could not be stored");
@@ -108,11 +191,22 @@ int main(int argc, char** argv) {
   }
   if (args.size() >= 3 && args[0] == "favourites") {
     const bool list = args.size() == 3 && args[2] == "list";
-    const bool remove = args.size() == 4 && args[2] == "delete";
-    if (!list && !remove) return Usage();
+    const bool named = args.size() == 4 && (args[2] == "delete" || args[2] == "save" || args[2] == "apply");
+    if (!list && !named) return Usage();
     host::Driver driver;
     if (!host::Setup(sysroot, driverDir, args[1], &driver)) return 2;
-    return Favourites(args);
+    // The library's favourite code reads the model the way the library
+    // does when it is loaded from the driver folder.
+    HMODULE ui = LoadLibraryW((host::Wide(driverDir) + u"/VLMDRVXU.DLL").c_str());
+    if (!ui) {
+      std::fprintf(stderr, "cannot load %s/VLMDRVXU.DLL (error %u)\n", driverDir.c_str(), GetLastError());
+      return 2;
+    }
+    UiLibraryAttach(ui);
+    const int rc = Favourites(args);
+    UiLibraryDetach();
+    FreeLibrary(ui);
+    return rc;
   }
   if (args.size() != 3) return Usage();
   const std::string& command = args[0];

@@ -35,6 +35,9 @@ using PFN_Prc_DeviceCapabilities = LONG (*)(const DEVMODEW* devmode, const OEMDE
 // Installs the model's preset favourites on the printer, once in its life.
 using PFN_SetEasySetPreset = BOOL (*)(LPCWSTR printerName);
 using PFN_SetEasySetPresetByHandle = BOOL (*)(HANDLE printer);
+// Gives a printer's shared watermark list the model's built-in watermarks.
+using PFN_Prc_RegDefWMarkW = BOOL (*)(LPCWSTR printerName);
+using PFN_Prc_RegDefWMarkA = BOOL (*)(LPCSTR printerName);
 
 // The installer interface. Names are ANSI texts of the system code page; each
 // operation returns a result code (0 success, 1 to 15 the failures).
@@ -54,6 +57,19 @@ using PFN_SPRINST_GetErrorMsg = LPCSTR (*)(LONG code);
 using PFN_GetFormFileName = BOOL (*)(FormFileNameRequest* request);
 // 1 when the job's overlay form can be used, 0 refused (the user was told).
 using PFN_CheckFormFile = BOOL (*)(HANDLE printer, const OEMDEV* oemdev, const DevOption* devOption);
+// The page procedures of the property pages (dialog procedures).
+using PFN_Prc_DocMyTabProc = DLGPROC;
+using PFN_Prc_DocPaper1Proc = DLGPROC;
+using PFN_Prc_DocPaper2Proc = DLGPROC;
+using PFN_Prc_DocFinishingProc_T2 = DLGPROC;
+using PFN_Prc_DocCoverPageProc = DLGPROC;
+using PFN_Prc_DocWOProc = DLGPROC;
+using PFN_Prc_DocQualityPrnMonoProc = DLGPROC;
+using PFN_Prc_DocOtherProc = DLGPROC;
+using PFN_Prc_PrnDeviceOptionProc = DLGPROC;
+using PFN_Prc_PrnSettingsProc = DLGPROC;
+// Creates the printer's key material of the password encipherment.
+using PFN_SetUIAesKeyInfo = BOOL (*)(HANDLE printer);
 // The private settings block inside a DEVMODE's driver-extra bytes, or null.
 using PFN_FindOEMDevPtr = OEMDEV* (*)(DEVMODEW* devmode);
 
@@ -63,10 +79,13 @@ using PFN_FindOEMDevPtr = OEMDEV* (*)(DEVMODEW* devmode);
   X(Prc_MergeDMode) X(Prc_UpdateCmnDModeArea) X(Prc_NormalizeDMode) X(Prc_DeviceCapabilities)               \
   X(SPRINST_GetErrorMsg) X(SPRINST_SettingExport) X(SPRINST_SettingExportEx) X(SPRINST_SettingImport)         \
   X(SPRINST_DefaultSetting) X(SetEasySetPreset) X(SetEasySetPresetByHandle)      \
-  X(SPRINST_FixSetting)
+  X(SPRINST_FixSetting) X(SPRINST_PersonalInfoImport) X(Prc_RegDefWMarkW) X(Prc_RegDefWMarkA)
 // Exports defined under another name inside the library (see their definitions).
 #define VLMDRVXU_RENAMED_EXPORTS(X) X(FindOEMDevPtr)
-#define VLMDRVXU_PLANNED_EXPORTS(X) X(SPRINST_PersonalInfoImport) X(GetFormFileName) X(CheckFormFile)
+#define VLMDRVXU_PLANNED_EXPORTS(X)                                                                        \
+  X(GetFormFileName) X(CheckFormFile) X(Prc_DocMyTabProc) X(Prc_DocPaper1Proc) X(Prc_DocPaper2Proc)                                             \
+  X(Prc_DocFinishingProc_T2) X(Prc_DocCoverPageProc) X(Prc_DocWOProc) X(Prc_DocQualityPrnMonoProc)          \
+  X(Prc_DocOtherProc) X(Prc_PrnDeviceOptionProc) X(Prc_PrnSettingsProc) X(SetUIAesKeyInfo)
 
 VLMDRVXU_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_PLANNED_EXPORTS(VLM_EXPORT_NAME)

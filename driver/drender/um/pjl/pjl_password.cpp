@@ -5,6 +5,7 @@
 
 #include "cipher/cipher.h"
 #include "cipher/secure.h"
+#include "cipher/ui_cipher.h"
 #include "datafile/datafile.h"
 
 namespace pjl {
@@ -47,44 +48,8 @@ bool HaveKeys(const PjlJob* job) {
   return false;
 }
 
-INT DecryptDes(const PjlJob* job, BYTE* buffer, DWORD length, DWORD bufferSize) {
-  if (length == 0) return 0;
-  if (!HaveKeys(job)) return 0;
-  if (!DES_DecryptBuffer(job->keys, buffer, length, DES_PAD_COUNT, job->uiEncryption.encKeyId,
-                         job->uiEncryption.modelId))
-    return 0;
-  // Stored DES passwords are padded with "+": the text ends at the first one.
-  DWORD n = 0;
-  while (n < bufferSize && buffer[n] && buffer[n] != '+') ++n;
-  SecureZero(buffer + n, bufferSize - n);
-  return INT(n);
-}
-
-INT DecryptAes(const PjlJob* job, BYTE* buffer, DWORD length, DWORD bufferSize, LONG keyId, LONG modelId) {
-  if (length == 0) return 0;
-  if (!HaveKeys(job)) return 0;
-  BYTE material[CIPHER_KEY_TEXT_LENGTH];
-  std::memcpy(material, job->keys->defaultKeyText, sizeof material);
-  DWORD out = 0;
-  BOOL ok = AES_DecryptString(job->keys, buffer, length, material, &out, keyId, modelId);
-  SecureZero(material, sizeof material);
-  if (!ok) return 0;
-  if (out < bufferSize) buffer[out] = 0;
-  return INT(out);
-}
-
-// A stored length is trusted only within the buffer that holds the bytes.
-DWORD CheckedLength(LONG storedLength, DWORD bufferSize) {
-  if (storedLength <= 0) return 0;
-  return DWORD(storedLength) > bufferSize ? 0 : DWORD(storedLength);
-}
-
-// A text that could not be deciphered leaves nothing behind: the stored
-// cipher bytes must not go out as if they were the password.
-INT Terminate(BYTE* buffer, INT result, DWORD bufferSize) {
-  if (result <= 0) SecureZero(buffer, bufferSize);
-  else if (DWORD(result) < bufferSize) buffer[result] = 0;
-  return result;
+UIEncryptionSetting UiSetting(const PjlJob* job) {
+  return UIEncryptionSetting{job->uiEncryption.mode, job->uiEncryption.encKeyId, job->uiEncryption.modelId};
 }
 
 }  // namespace
@@ -94,38 +59,22 @@ using namespace pjl;
 
 INT PJL_DecryptPassword(const PjlJob* job, BYTE* buffer, LONG storedLength, DWORD bufferSize) {
   if (!job || !buffer || bufferSize == 0) return 0;
-  DWORD length = CheckedLength(storedLength, bufferSize);
-  INT result = 0;
-  switch (job->uiEncryption.mode) {
-    case 1:
-      result = DecryptDes(job, buffer, length & ~7u, bufferSize);
-      break;
-    case 2:
-      result = DecryptAes(job, buffer, length, bufferSize, job->uiEncryption.encKeyId, job->uiEncryption.modelId);
-      break;
-    default:
-      result = INT(strnlen(reinterpret_cast<const char*>(buffer), bufferSize));
-      break;
+  const UIEncryptionSetting setting = UiSetting(job);
+  if (setting.mode != 0 && storedLength > 0 && !HaveKeys(job)) {
+    SecureZero(buffer, bufferSize);
+    return 0;
   }
-  return Terminate(buffer, result, bufferSize);
+  return UiCipher_DecryptPassword(job->keys, &setting, buffer, storedLength, bufferSize);
 }
 
 INT PJL_DecryptCacheText(const PjlJob* job, BYTE* buffer, LONG storedLength, DWORD bufferSize) {
   if (!job || !buffer || bufferSize == 0) return 0;
-  DWORD length = CheckedLength(storedLength, bufferSize);
-  INT result = 0;
-  switch (job->uiEncryption.mode) {
-    case 1:
-      result = DecryptAes(job, buffer, length, bufferSize, 1, 0);
-      break;
-    case 2:
-      result = DecryptAes(job, buffer, length, bufferSize, job->uiEncryption.encKeyId, job->uiEncryption.modelId);
-      break;
-    default:
-      result = INT(strnlen(reinterpret_cast<const char*>(buffer), bufferSize));
-      break;
+  const UIEncryptionSetting setting = UiSetting(job);
+  if (setting.mode != 0 && storedLength > 0 && !HaveKeys(job)) {
+    SecureZero(buffer, bufferSize);
+    return 0;
   }
-  return Terminate(buffer, result, bufferSize);
+  return UiCipher_DecryptCacheText(job->keys, &setting, buffer, storedLength, bufferSize);
 }
 
 void PJL_SelectKey(const PjlJob* job, BOOL aes, LONG* keyId, LONG* modelId) {

@@ -9,9 +9,12 @@
 // starts at 824. Nothing outside this folder depends on that layout.
 #pragma once
 
+#include <vlmplat/commctrl.h>
 #include <vlmplat/windows.h>
 
 #include "setfile/easyset_header.h"
+
+struct OEMDEV;
 
 inline constexpr DWORD kEasySetHeaderSize = sizeof(EasySetHeader);
 inline constexpr char16_t kEasySetDriverVersion[] = u"1.2.6";
@@ -97,6 +100,10 @@ struct SettingFile;
 // ("EN-US", ...; at most 7) and the driver's environment text (at most 31),
 // as entry headers and settings files carry them; empty when unknown.
 BOOL GetPrinterDriverName(HANDLE printer, LPWSTR out, DWORD capacity);
+// The printer's name and driver name (either buffer may be null), cut to
+// their capacities; 0 when the printer's information cannot be read.
+BOOL GetPrinterNames(HANDLE printer, LPWSTR printerName, DWORD printerCapacity, LPWSTR driverName,
+                     DWORD driverCapacity);
 void GetModelLanguageTag(LPWSTR out, DWORD capacity);
 void GetDriverVersionEnvironment(LPWSTR out, DWORD capacity);
 // A zeroed header with magic, versionnum 1, `name` and `comment` (cut to 31
@@ -118,6 +125,23 @@ BOOL EasySet_CheckFile(LPCWSTR path, EasySetHeader* header);
 EasySetRecord* EasySet_RewriteText(EasySetRecord* record);
 // The Default entry from the printer's "DefaultEasySet" text, or null.
 EasySetRecord* EasySet_LoadDefault(HANDLE printer);
+// A new record of the settings `block` with the given header values
+// (restoreItems: 8 bytes, null for all clear) and the lists of the sheet
+// (the page context of one of its pages): its cached per-page lists (an
+// unloaded one with its defaults), its overlay form list (the shared
+// folder's forms first when the model shares them), both watermark lists
+// and their order. Without a sheet: the built-in watermarks as the shared
+// ones and ten per-page lists with their defaults. Null on failure.
+EasySetRecord* EasySet_CreateFromSheet(LPCWSTR name, LPCWSTR comment, const BYTE* restoreItems, WORD preset,
+                                       WORD iconShown, WORD icon, HANDLE printer, LPCWSTR printerName,
+                                       OEMDEV* block, const PROPSHEETPAGEW* sheet);
+// The list a sheet of the printer offers: the Default entry (from
+// "DefaultEasySet", else made from the printer's default settings), the
+// shared entries, the personal ones, rearranged by the user's order. Null
+// when the Default entry cannot be made or memory is short.
+EasySetList* EasySet_LoadPrinterList(HANDLE printer, LPCWSTR printerName, LPCWSTR maker);
+// The same for the printer of a sheet (the page context of one of its pages).
+EasySetList* EasySet_LoadList(const PROPSHEETPAGEW* sheet, LPCWSTR maker);
 
 // ---- stores --------------------------------------------------------------------------
 BOOL EasySet_LoadShared(EasySetList* list, HANDLE printer);

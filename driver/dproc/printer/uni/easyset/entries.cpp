@@ -43,16 +43,23 @@ void DefaultRestoreItems(EasySetHeader* header) {
 
 }  // namespace
 
-BOOL GetPrinterDriverName(HANDLE printer, LPWSTR out, DWORD capacity) {
-  CopyCut(out, capacity, nullptr);
+BOOL GetPrinterNames(HANDLE printer, LPWSTR printerName, DWORD printerCapacity, LPWSTR driverName,
+                     DWORD driverCapacity) {
+  CopyCut(printerName, printerCapacity, nullptr);
+  CopyCut(driverName, driverCapacity, nullptr);
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);
   if (needed == 0) return FALSE;
   std::vector<BYTE> info(needed);
   if (!GetPrinterW(printer, 2, info.data(), needed, &needed)) return FALSE;
   const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-  CopyCut(out, capacity, p2->pDriverName);
-  return p2->pDriverName != nullptr;
+  CopyCut(printerName, printerCapacity, p2->pPrinterName);
+  CopyCut(driverName, driverCapacity, p2->pDriverName);
+  return p2->pPrinterName != nullptr && p2->pDriverName != nullptr;
+}
+
+BOOL GetPrinterDriverName(HANDLE printer, LPWSTR out, DWORD capacity) {
+  return GetPrinterNames(printer, nullptr, 0, out, capacity) && out && out[0];
 }
 
 void GetModelLanguageTag(LPWSTR out, DWORD capacity) {

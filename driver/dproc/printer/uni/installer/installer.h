@@ -60,3 +60,4 @@ VLM_EXPORT LONG SPRINST_SettingExportEx(LPCSTR printerName, LPCSTR filePath, DWO
 VLM_EXPORT LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath);
 VLM_EXPORT LONG SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR filePath);
 VLM_EXPORT LONG SPRINST_FixSetting(LPCSTR printerName, LPCSTR iniPath);
+VLM_EXPORT LONG SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR iniPath);

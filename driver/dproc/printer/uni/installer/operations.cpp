@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "auth/auth_store.h"
 #include "easyset/easyset.h"
 #include "installer/installer.h"
 #include "installer/install_target.h"
@@ -14,6 +15,10 @@
 #include "records/oemdev.h"
 #include "setfile/easyset_parts.h"
 #include "settings/settings.h"
+#include "model/switches.h"
+#include "mytab/mytab_store.h"
+#include "overlay/form_lists.h"
+#include "watermark/watermark_store.h"
 
 namespace {
 
@@ -25,6 +30,100 @@ struct DocDeleter {
 };
 using PartsPtr = std::unique_ptr<EasySetParts, PartsDeleter>;
 using DocPtr = std::unique_ptr<SettingFile, DocDeleter>;
+
+// The names the per-user stores of the printer are kept under.
+struct UserStoreNames {
+  WCHAR driver[261] = {};
+  explicit UserStoreNames(HANDLE printer) { GetPrinterDriverName(printer, driver, 261); }
+};
+
+// The printer's shared and the user's personal watermarks and their order.
+void GatherWatermarks(const InstallTarget& p, EasySetParts* parts) {
+  const UserStoreNames names(p.printer);
+  parts->sharedWatermarkCount = ReadSharedWatermarks(p.printer, &parts->sharedWatermarks);
+  parts->userWatermarkCount =
+      ReadUserWatermarks(RegistryVendorName, p.name.c_str(), names.driver, &parts->userWatermarks);
+  parts->orderCount =
+      ReadWatermarkOrder(RegistryVendorName, p.name.c_str(), names.driver, parts->sharedWatermarkCount,
+                         parts->sharedWatermarks, parts->userWatermarkCount, parts->userWatermarks, &parts->order);
+}
+
+// The file's lists replace the user's (and, for an administrator, the
+// printer's shared) watermarks; the number of shared ones after.
+DWORD ApplyWatermarks(const InstallTarget& p, const EasySetParts* parts) {
+  const UserStoreNames names(p.printer);
+  if (p.admin) WriteSharedWatermarks(p.name.c_str(), parts->sharedWatermarks, parts->sharedWatermarkCount);
+  WriteUserWatermarks(RegistryVendorName, p.name.c_str(), names.driver, parts->userWatermarks,
+                      parts->userWatermarkCount);
+  WriteWatermarkOrder(RegistryVendorName, p.name.c_str(), names.driver, parts->order, parts->orderCount);
+  WatermarkRecord* shared = nullptr;
+  const DWORD sharedCount = ReadSharedWatermarks(p.printer, &shared);
+  if (shared) LocalFree(shared);
+  return sharedCount;
+}
+
+// The user's registered overlay forms of the model's kind: 0, or 6 when
+// memory is short.
+LONG GatherForms(const InstallTarget& p, EasySetParts* parts) {
+  const UserStoreNames names(p.printer);
+  const bool host = Overlay_ModelKeepsHostForms();
+  FormFileList* files = host ? FormList_Load(RegistryVendorName, p.name.c_str(), names.driver) : nullptr;
+  DevFormList* device = host ? nullptr : DevFormList_Load(RegistryVendorName, p.name.c_str(), names.driver);
+  const BOOL ok = Overlay_FormRows(files, device, FALSE, &parts->forms, &parts->formCount);
+  FormList_Free(files);
+  DevFormList_Free(device);
+  return ok ? kInstallOk : kInstallOutOfMemory;
+}
+
+// The file's forms replace the user's list of the model's kind; a path that
+// is no valid form file is skipped. The number of forms the list holds after.
+DWORD ApplyForms(const InstallTarget& p, const EasySetParts* parts) {
+  const UserStoreNames names(p.printer);
+  DWORD added = 0;
+  if (Overlay_ModelKeepsHostForms()) {
+    FormFileList* files = FormList_Load(RegistryVendorName, p.name.c_str(), names.driver);
+    if (!files) return 0;
+    while (FormFileNode* n = FormList_GetFirst(files)) FormList_RemoveFile(files, n);
+    for (DWORD i = 0; i < parts->formCount; ++i) {
+      WCHAR path[520];
+      lstrcpynW(path, parts->forms[i].szPath, 520);
+      if (FormList_AddFile(files, path)) ++added;
+    }
+    FormList_Save(files);
+    FormList_Free(files);
+    return added;
+  }
+  DevFormList* device = DevFormList_Load(RegistryVendorName, p.name.c_str(), names.driver);
+  if (!device) return 0;
+  while (DevFormNode* n = DevFormList_GetFirst(device)) DevFormList_Remove(device, n);
+  for (DWORD i = 0; i < parts->formCount; ++i) {
+    const auto& row = parts->forms[i].device;
+    char name[41] = {};
+    std::memcpy(name, row.szFname, 40);
+    DevFormNode* node = DevFormList_Add(device, name, static_cast<LONG>(row.dwSrcType));
+    if (!node) continue;
+    std::memcpy(node->displayName, row.szFormName, 63);
+    node->registered = 1;
+    ++added;
+  }
+  DevFormList_Save(device);
+  DevFormList_Free(device);
+  return added;
+}
+
+// The settings' list positions inside the new lists: the overlay form
+// (none when no form is left, which also turns the overlay off) and the
+// current watermark.
+void ClampPositions(DWORD formCount, DWORD sharedCount, DWORD userCount, OEMDEV* block) {
+  if (formCount > 0) {
+    if (block->nFormListPos < 0 || static_cast<DWORD>(block->nFormListPos) >= formCount) block->nFormListPos = 0;
+  } else {
+    block->nFormListPos = -1;
+    block->bOverlay = 0;
+    if (block->nOverlay_Switch_op == 2) block->nOverlay_Switch_op = 0;
+  }
+  if (block->wWmkListPos >= sharedCount + userCount) block->wWmkListPos = 0;
+}
 
 // Loads the file and reads every section of it into `parts`: 0 or 7.
 LONG ReadSettingFile(LPCSTR filePath, HANDLE printer, EasySetParts* parts, DocPtr* doc) {
@@ -40,16 +139,25 @@ LONG ExportSettings(LPCSTR printerName, LPCSTR filePath, BOOL withDeviceCredenti
   PartsPtr parts(EasySetParts_New());
   if (!parts) return kInstallOutOfMemory;
   EasySet_InitHeader(&parts->header, p.printer, u"DD-SETTING", u"");
+  // The file carries the user's own output method, kept beside the
+  // credentials rather than in the stored settings.
+  BYTE outputMethod = 0;
+  if (AuthReg_GetOutputMethod(p.printer, RegistryVendorName, &outputMethod, 1)) p.block->nOutputMethod = outputMethod;
   parts->oemdev = p.block;
   parts->exportDeviceCredential = withDeviceCredential;
   if (LONG rc = ReadPrinterDevOption(p.printer, &parts->devOption)) return rc;
   GetCustomPaperData(p.printer, &parts->customPapers);
+  GatherWatermarks(p, parts.get());
+  if (LONG rc = GatherForms(p, parts.get())) return rc;
   DocPtr doc(SettingFile_Create());
   if (!doc) return kInstallOutOfMemory;
   const std::u16string path = InstallerPath(filePath);
-  if (path.empty() || !SettingFile_XchgAll(kSettingXchgWrite, doc.get(), p.printer, parts.get()) ||
-      !SettingFile_Save(doc.get(), path.c_str()))
+  if (path.empty() || !SettingFile_XchgAll(kSettingXchgWrite, doc.get(), p.printer, parts.get()))
     return kInstallCannotWriteFile;
+  // The My Tab sections follow the others in the one save; whether they
+  // could be gathered changes nothing of the result.
+  MyTab_XchgSettings(kSettingXchgWrite, doc.get(), p.printer, &parts->devOption);
+  if (!SettingFile_Save(doc.get(), path.c_str())) return kInstallCannotWriteFile;
   return kInstallOk;
 }
 
@@ -101,11 +209,15 @@ LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) {
   if (LONG rc = CheckSettingFileMatch(parts.get(), p.printer)) return rc;
 
   std::memcpy(p.block, working.data(), kOemDevSize);
+  const DWORD forms = ApplyForms(p, parts.get());
+  const DWORD sharedWatermarks = ApplyWatermarks(p, parts.get());
+  ClampPositions(forms, sharedWatermarks, parts->userWatermarkCount, p.block);
   DevDMode wide;
   DWORD error = 0;
   DevDMode* printerWide = ReadPrivateDevModeData(&wide, p.printer, &error) == kInstallOk ? &wide : nullptr;
   if (printerWide) printerWide->devOption = parts->devOption;
   Prc_UpdateCmnDModeArea(p.dm(), p.block, printerWide, 0, p.name.c_str());
+  MyTab_XchgSettings(kSettingXchgRead, doc.get(), p.printer, &parts->devOption);
   if (p.admin) {
     if (LONG rc = WritePrinterDevOption(&parts->devOption, p.printer)) return rc;
     SetCustomPaperData(p.printer, &parts->customPapers);
@@ -113,6 +225,7 @@ LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) {
     // only now that the whole file is accepted, and only by an administrator.
     EasySetParts_StoreDeviceCredential(p.printer, parts.get());
   }
+  AuthReg_SetOutputMethod(p.printer, RegistryVendorName, p.block->nOutputMethod);
   return CommitPrinterDevMode(p.dm(), p.printer, p.admin);
 }
 

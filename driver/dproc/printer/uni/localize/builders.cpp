@@ -212,10 +212,59 @@ bool ByPosition(const char*, DWORD position, LONG* id) {
   return true;
 }
 
+// The watermarks the program carries; a description "Watermark" section
+// replaces them.
+struct ProgramWatermark {
+  const char* key;
+  const char16_t* title;
+  const char16_t* text;
+  SHORT style;
+  WORD size;
+  SHORT angle;
+  LONG x, y;
+  WORD frame;
+};
+constexpr ProgramWatermark kProgramWatermarks[] = {
+    {"WM_001", u"CONFIDENTIAL", u"Confidential", 1, 200, 0, 0, 0, 2},
+    {"WM_002", u"TOP SECRET", u"Top Secret", 3, 48, 0, 28, -36, 3},
+    {"WM_003", u"COPY", u"Copy", 3, 48, 0, 28, -36, 3},
+    {"WM_004", u"DO NOT COPY", u"Do Not Copy", 3, 48, -45, 50, -50, 3},
+    {"WM_005", u"DRAFT", u"Draft", 1, 114, 45, 0, 0, 1},
+    {"WM_006", u"FINAL", u"Final", 1, 88, 45, 0, 0, 1},
+};
+
+void SetProgramWatermarks(WatermarkTables& w) {
+  std::memset(&w, 0, sizeof w);
+  CopyWideCut(w.noneText, 32, u"<None>");
+  for (size_t i = 0; i < std::size(kProgramWatermarks); ++i) {
+    const ProgramWatermark& p = kProgramWatermarks[i];
+    OemWmkInfo& r = w.builtIn[i];
+    CopyNarrowCut(r.szKey, sizeof r.szKey, p.key);
+    CopyWideCut(r.szWmkTitle, 32, p.title);
+    CopyWideCut(r.szWmkStr, 129, p.text);
+    CopyWideCut(r.szFontName, 32, u"Arial");
+    r.nStyle = p.style;
+    r.wSize = p.size;
+    r.crColor = 0x000000FF;
+    r.nAngle = p.angle;
+    r.ptWmkPos.x = p.x;
+    r.ptWmkPos.y = p.y;
+    r.wFrame = p.frame;
+    r.bBkGrnd = 1;
+  }
+  OemWmkInfo& t = w.newTemplate;
+  CopyWideCut(t.szFontName, 32, u"Arial");
+  t.nStyle = 1;
+  t.wSize = 72;
+  t.wFrame = 1;
+  t.crColor = 0x000000FF;
+  t.bBkGrnd = 1;
+}
+
 WatermarkTables& WatermarkStore() {
   static WatermarkTables tables = [] {
-    WatermarkTables t{};
-    CopyWideCut(t.noneText, 32, u"<None>");
+    WatermarkTables t;
+    SetProgramWatermarks(t);
     return t;
   }();
   return tables;
@@ -241,9 +290,7 @@ ShopSettings& GetShopSettings() { return ShopStore(); }
 
 void ResetBuilders() {
   for (const BuiltList& l : BuiltLists()) std::memcpy(l.rows, l.builtIn, sizeof(OptionRow144) * l.rowCount);
-  WatermarkTables& w = WatermarkStore();
-  std::memset(&w, 0, sizeof w);
-  CopyWideCut(w.noneText, 32, u"<None>");
+  SetProgramWatermarks(WatermarkStore());
   ShopSettings& s = ShopStore();
   std::memset(&s, 0, sizeof s);
   s.consumablesShop = 1;

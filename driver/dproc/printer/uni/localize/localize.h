@@ -7,6 +7,8 @@
 // library attaches (under the loader lock); afterwards it is only read.
 #pragma once
 
+#include "cipher/ui_cipher.h"
+
 #include <vlmplat/windows.h>
 
 #include "exports/vlmdrvxu.h"
@@ -111,11 +113,6 @@ void FreeInstallerErrorMessages();
 // Message of an installer error code; codes outside 0 ... 15 give the ERMSG_XX text.
 LPCSTR GetInstallerErrorMessage(LONG code);
 
-struct UIEncryptionSetting {
-  LONG mode;     // 0 none, 1 DES, 2 AES
-  LONG encKeyId;
-  LONG modelId;
-};
 void LoadUIEncryptionSetting(DataFile* file);
 const UIEncryptionSetting* GetUIEncryptionSetting();
 

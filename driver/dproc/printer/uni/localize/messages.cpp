@@ -87,7 +87,7 @@ const char kNoticeKeyWord[] = "Copyright";
 
 // ---- installer messages and the encipherment setting -------------------------------------------------
 char* gInstallerMessages[INSTALLER_MESSAGE_COUNT];
-UIEncryptionSetting gEncryption{};
+UIEncryptionSetting gEncryption = kUIEncryptionDefault;
 
 }  // namespace
 
@@ -366,4 +366,4 @@ void LoadUIEncryptionSetting(DataFile* file) {
 
 const UIEncryptionSetting* GetUIEncryptionSetting() { return &gEncryption; }
 
-void ResetEncryptionSetting() { gEncryption = UIEncryptionSetting{}; }
+void ResetEncryptionSetting() { gEncryption = kUIEncryptionDefault; }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "model/device_description.h"
+#include "overlay/form_lists.h"
 #include "settings/settings.h"
 #include "startup/startup.h"
 
@@ -253,10 +254,6 @@ const Field kDeviceForm[] = {
     FIELD(OverlayFormRow, u"dwSrcType", device.dwSrcType, I32),
 };
 
-bool HostOverlayModel() {
-  const DeviceDescription* desc = GetDeviceDescription();
-  return desc && (desc->Overlay_DlgType == 1 || desc->Overlay_DlgType == 2);
-}
 
 // Exchanges a list section: its count key and rows of `fields`. Reading
 // replaces the list only when the count key is present, or always when
@@ -285,7 +282,7 @@ void XchgList(Xchg& x, LPCWSTR section, LPCWSTR countKey, LPCWSTR rowFormat, T*&
 }
 
 void XchgOverlay(Xchg& x, EasySetParts* parts) {
-  if (HostOverlayModel())
+  if (Overlay_ModelKeepsHostForms())
     XchgList(x, u"Overlay", u"FormListNum", u"Form%u.%s", parts->forms, parts->formCount, kMaxOverlayForms, kHostForm,
              std::size(kHostForm), false);
   else

@@ -438,22 +438,47 @@ BOOL SettingFile_Save(const SettingFile* doc, LPCWSTR path) {
   return TRUE;
 }
 
+namespace {
+
+void FreeSection(SettingSection* s) {
+  for (SettingLine* l = s->first; l;) {
+    SettingLine* next = l->next;
+    GlobalFree(l);
+    l = next;
+  }
+  if (s->index) GlobalFree(s->index);
+  GlobalFree(s);
+}
+
+}  // namespace
+
 void SettingFile_Free(SettingFile* doc) {
   if (!doc) return;
   KeepLastError keep;
   for (SettingSection* s = doc->first; s;) {
-    for (SettingLine* l = s->first; l;) {
-      SettingLine* next = l->next;
-      GlobalFree(l);
-      l = next;
-    }
     SettingSection* next = s->next;
-    if (s->index) GlobalFree(s->index);
-    GlobalFree(s);
+    FreeSection(s);
     s = next;
   }
   GlobalFree(doc);
   keep.Restore();
+}
+
+BOOL SettingFile_DeleteSection(SettingFile* doc, LPCWSTR section) {
+  if (!doc || !section) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  for (SettingSection* s = doc->first; s;) {
+    SettingSection* next = s->next;
+    if (SameText(s->name, section)) {
+      (s->prev ? s->prev->next : doc->first) = s->next;
+      (s->next ? s->next->prev : doc->last) = s->prev;
+      FreeSection(s);
+    }
+    s = next;
+  }
+  return TRUE;
 }
 
 BOOL SettingFile_GetValue(const SettingFile* doc, LPCWSTR section, LPCWSTR key, LPCWSTR def, LPWSTR buffer,

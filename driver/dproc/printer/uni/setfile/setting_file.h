@@ -95,6 +95,8 @@ LPWSTR SettingFile_ToText(const SettingFile* doc, DWORD* size);
 // a failed save leaves an existing file as it was.
 BOOL SettingFile_Save(const SettingFile* doc, LPCWSTR path);
 void SettingFile_Free(SettingFile* doc);
+// Removes every section of the name with all its lines.
+BOOL SettingFile_DeleteSection(SettingFile* doc, LPCWSTR section);
 
 // Copies the value (or `def` when the key is missing or its value empty) into
 // `buffer`, cut to capacity - 1 characters; the whole buffer is cleared first.

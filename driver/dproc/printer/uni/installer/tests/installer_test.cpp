@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 #include <vlmplat/windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "auth/auth_store.h"
 #include "exports/vlmdrvxu.h"
 #include "installer/installer.h"
 #include "localize/localize.h"
+#include "overlay/form_lists.h"
 #include "records/devdmode.h"
 #include "records/devoption.h"
 #include "records/find_oemdev.h"
@@ -19,6 +22,7 @@
 #include "settings/settings.h"
 #include "spool/private_devmode.h"
 #include "testing/model_fixture.h"
+#include "watermark/watermark_store.h"
 
 namespace {
 
@@ -226,6 +230,178 @@ TEST_F(Installer, RefusedFilesChangeNothing) {
   }
   EXPECT_EQ(importFn_("No such printer", File("good.vsf").c_str()), kInstallCannotOpenPrinter);
   EXPECT_EQ(importFn_("Target", File("missing.vsf").c_str()), kInstallCannotReadFile);
+}
+
+// The watermark lists and their order go with the file: the personal ones
+// and the order for every user, the shared ones only for an administrator.
+TEST_F(Installer, WatermarkListsTravelWithTheFile) {
+  constexpr char16_t kMaker[] = u"Velmora", kDriver[] = u"QX380-2 Series";
+  auto record = [](const char* key, const char16_t* title) {
+    WatermarkRecord r{};
+    std::strcpy(r.szKey, key);
+    std::memcpy(r.szWmkTitle, title, (std::char_traits<char16_t>::length(title) + 1) * 2);
+    r.wSize = 60;
+    return r;
+  };
+  const WatermarkRecord shared[2] = {record("K1", u"One"), record("", u"Two")};
+  const WatermarkRecord mine[1] = {record("", u"Mine")};
+  WatermarkOrderEntry order[3];
+  WMOrder_FromWatermark(&order[0], &mine[0], FALSE);
+  WMOrder_FromWatermark(&order[1], &shared[1], TRUE);
+  WMOrder_FromWatermark(&order[2], &shared[0], TRUE);
+  ASSERT_TRUE(WriteSharedWatermarks(u"Source", shared, 2));
+  ASSERT_TRUE(WriteUserWatermarks(kMaker, u"Source", kDriver, mine, 1));
+  ASSERT_TRUE(WriteWatermarkOrder(kMaker, u"Source", kDriver, order, 3));
+  std::vector<BYTE> source = Current(u"Source");
+  SetField(Block(source), "wWmkListPos", 2);
+  SetCurrent(u"Source", source);
+  ASSERT_EQ(exportFn_("Source", File("lists.vsf").c_str()), kInstallOk);
+
+  struct Lists {
+    std::vector<WatermarkRecord> shared, mine;
+    std::vector<WatermarkOrderEntry> order;
+  };
+  auto lists = [&](const char16_t* printer) {
+    Lists l;
+    HANDLE h = drvtest::OpenAdmin(printer);
+    WatermarkRecord *s = nullptr, *m = nullptr;
+    WatermarkOrderEntry* o = nullptr;
+    DWORD ns = ReadSharedWatermarks(h, &s), nm = ReadUserWatermarks(kMaker, printer, kDriver, &m);
+    DWORD no = ReadWatermarkOrder(kMaker, printer, kDriver, ns, s, nm, m, &o);
+    l.shared.assign(s, s + ns);
+    l.mine.assign(m, m + nm);
+    l.order.assign(o, o + no);
+    for (void* p : {static_cast<void*>(s), static_cast<void*>(m), static_cast<void*>(o)})
+      if (p) LocalFree(p);
+    ClosePrinter(h);
+    return l;
+  };
+  auto same = [](const auto& a, const auto& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
+  };
+
+  VlmSetUserIsAdmin(FALSE);
+  ASSERT_EQ(importFn_("Target", File("lists.vsf").c_str()), kInstallOk);
+  VlmSetUserIsAdmin(TRUE);
+  Lists user = lists(u"Target");
+  EXPECT_TRUE(user.shared.empty());
+  EXPECT_TRUE(same(user.mine, std::vector<WatermarkRecord>(mine, mine + 1)));
+  // Without the shared records the order keeps only the personal one, and
+  // the current watermark's place falls back to the first.
+  ASSERT_EQ(user.order.size(), 1u);
+  EXPECT_EQ(Block(Current(u"Target"))->wWmkListPos, 0);
+
+  ASSERT_EQ(importFn_("Target", File("lists.vsf").c_str()), kInstallOk);
+  const Lists from = lists(u"Source"), to = lists(u"Target");
+  EXPECT_TRUE(same(to.shared, from.shared));
+  EXPECT_TRUE(same(to.mine, from.mine));
+  EXPECT_TRUE(same(to.order, std::vector<WatermarkOrderEntry>(order, order + 3)));
+  EXPECT_EQ(Block(Current(u"Target"))->wWmkListPos, 2);
+}
+
+// The user's overlay forms go with the file; a form that is no valid file
+// where the file is imported is left out, and the chosen form's place must
+// lie inside what is left (none left turns the overlay off).
+TEST_F(Installer, OverlayFormsTravelAndThePlaceFollows) {
+  auto form = [&](const char* name) {
+    std::string path = File(name);
+    std::vector<char> header(96, 0);
+    std::memcpy(header.data(), "VFO1\x01", 5);
+    std::ofstream(path, std::ios::binary).write(header.data(), 96);
+    return vlmtest::U16(path);
+  };
+  const std::u16string a = form("A.VFO"), b = form("B.VFO"), c = form("C.VFO");
+  FormFileList* list = FormList_Load(u"Velmora", u"Source", u"QX380-2 Series");
+  ASSERT_NE(list, nullptr);
+  for (const std::u16string& path : {a, b, c}) ASSERT_NE(FormList_AddFile(list, path.c_str()), nullptr);
+  ASSERT_TRUE(FormList_Save(list));
+  FormList_Free(list);
+  std::vector<BYTE> source = Current(u"Source");
+  SetField(Block(source), "nFormListPos", 2);
+  SetField(Block(source), "bOverlay", 1);
+  SetCurrent(u"Source", source);
+  ASSERT_EQ(exportFn_("Source", File("forms.vsf").c_str()), kInstallOk);
+
+  auto targetForms = [] {
+    std::vector<std::u16string> paths;
+    FormFileList* l = FormList_Load(u"Velmora", u"Target", u"QX380-2 Series");
+    for (FormFileNode* n = FormList_GetFirst(l); n; n = n->next) paths.push_back(n->path);
+    FormList_Free(l);
+    return paths;
+  };
+  std::remove(File("B.VFO").c_str());
+  ASSERT_EQ(importFn_("Target", File("forms.vsf").c_str()), kInstallOk);
+  EXPECT_EQ(targetForms(), (std::vector<std::u16string>{a, c}));
+  EXPECT_EQ(Block(Current(u"Target"))->nFormListPos, 0);
+  EXPECT_EQ(Block(Current(u"Target"))->bOverlay, 1);
+
+  std::remove(File("A.VFO").c_str());
+  std::remove(File("C.VFO").c_str());
+  ASSERT_EQ(importFn_("Target", File("forms.vsf").c_str()), kInstallOk);
+  EXPECT_TRUE(targetForms().empty());
+  EXPECT_EQ(Block(Current(u"Target"))->nFormListPos, -1);
+  EXPECT_EQ(Block(Current(u"Target"))->bOverlay, 0);
+}
+
+// The output method a file carries is the user's own, kept in the user's
+// store on both printers.
+TEST_F(Installer, OutputMethodTravelsAsTheUsersOwn) {
+  HANDLE source = drvtest::OpenAdmin(u"Source"), target = drvtest::OpenAdmin(u"Target");
+  ASSERT_TRUE(AuthReg_SetOutputMethod(source, u"Velmora", 3));
+  ASSERT_EQ(exportFn_("Source", File("method.vsf").c_str()), kInstallOk);
+  ASSERT_EQ(importFn_("Target", File("method.vsf").c_str()), kInstallOk);
+  BYTE method = 0;
+  ASSERT_TRUE(AuthReg_GetOutputMethod(target, u"Velmora", &method, 1));
+  EXPECT_EQ(method, 3);
+  EXPECT_EQ(Block(Current(u"Target"))->nOutputMethod, 3);
+  ClosePrinter(source);
+  ClosePrinter(target);
+}
+
+// Personal data: each value checked on its own (a bad one gives 14 and is
+// skipped), passwords enciphered, the completeness bytes set, and a long
+// value read whole rather than cut to the length of the key list.
+TEST_F(Installer, PersonalDataAppliesTheValuesThatPassTheirChecks) {
+  auto personal = BindExport(module_, vlmdrvxu::kSPRINST_PersonalInfoImport);
+  ASSERT_NE(personal, nullptr);
+  const std::string longName(80, 'n');
+  struct Case {
+    const char* name;
+    std::string ini;
+    LONG expected;
+    BYTE userType, userComplete, trackComplete;
+    WORD server;
+  };
+  const Case cases[] = {
+      {"registered user, bad server",
+       "[PersonalInfo]\r\nVLUserName=" + longName +
+           "\r\n; the password\r\n\r\nVLUserKey=secret1\r\nVLSectionName=Sales\r\nVLSectionKey=1234\r\n"
+           "ServerSetting=21\r\nBoxNum=7\r\n",
+       kInstallBadPersonalValue, 1, 1, 1, 1},
+      {"public user, server 5", "[PersonalInfo]\r\nVLUserName=Public\r\nServerSetting=5\r\n", kInstallOk, 0, 1, 1,
+       5},
+      {"server 0", "[PersonalInfo]\r\nServerSetting=0\r\n", kInstallBadPersonalValue, 0, 1, 1, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(File("personal.ini"), std::ios::binary) << c.ini;
+    EXPECT_EQ(personal("Target", File("personal.ini").c_str()), c.expected);
+    const std::vector<BYTE> dm = Current(u"Target");
+    const OEMDEV* block = Block(dm);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->nUserType, c.userType);
+    EXPECT_EQ(block->byUserAuthentication, c.userComplete);
+    EXPECT_EQ(block->byAccountTrack, c.trackComplete);
+    EXPECT_EQ(block->nAuthServer, c.server);
+  }
+  const std::vector<BYTE> dm = Current(u"Target");
+  const OEMDEV* block = Block(dm);
+  WCHAR name[81];
+  std::memcpy(name, block->szAuthUserName, sizeof name);
+  EXPECT_EQ(vlmtest::U8(name), longName);
+  EXPECT_GT(block->wAuthUserPassLen, 0);
+  EXPECT_NE(std::memcmp(block->szAuthUserPass, "secret1", 7), 0);
+  EXPECT_GT(block->wDeptPassLen, 0);
 }
 
 TEST_F(Installer, FixedSettingsKeepSevenRowsAndActOnTheBlock) {

@@ -247,7 +247,7 @@ end
   EXPECT_STREQ(GetInstallerErrorMessage(-1), "unknown");
   EXPECT_STREQ(GetInstallerErrorMessage(1), "");
   EXPECT_EQ(GetUIEncryptionSetting()->mode, 1);
-  EXPECT_EQ(GetUIEncryptionSetting()->encKeyId, 0);
+  EXPECT_EQ(GetUIEncryptionSetting()->encKeyId, 1);  // an id of 0 keeps the default
   EXPECT_EQ(GetUIEncryptionSetting()->modelId, 4);
 }
 

@@ -1,0 +1,23 @@
+// The password cipher of this library: the dispatch over the model's cipher
+// ("UI_Encryption", read at start-up) with the keys of the driver folder's
+// key file, and the device's printer-encryption key kept in the DevOption.
+#pragma once
+
+#include <vlmplat/windows.h>
+
+#include "exports/vlmdrvxu.h"
+
+struct DevOption;
+
+// Each returns the number of bytes now in the buffer (0 on failure); a NUL
+// follows a result r with 0 < r < capacity. The printer handle is not used:
+// the cipher is the model's, not the printer's.
+INT EncryptPassword(HANDLE printer, BYTE* buffer, DWORD capacity);
+INT DecryptPassword(HANDLE printer, BYTE* buffer, LONG storedLength, DWORD capacity);
+INT EncryptCacheText(HANDLE printer, BYTE* buffer, DWORD capacity);
+INT DecryptCacheText(HANDLE printer, BYTE* buffer, LONG storedLength, DWORD capacity);
+
+// Enciphers at most 73 bytes of the device's key text into the DevOption's
+// key field; the key flag is 1 only for a user-defined key (kind 2) that was
+// stored. Always 0.
+LONG StoreEncryptionKey(HANDLE printer, LPCSTR keyText, DWORD length, SHORT kind, DevOption* devOption);

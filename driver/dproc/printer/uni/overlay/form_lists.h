@@ -1,0 +1,88 @@
+// The per-user lists of overlay forms: host form files ("VFO1" files on this
+// computer) or forms kept in the device, whichever the model uses. Both live
+// under the printer's per-user key as "FormCount" and "Form%d" (from 1);
+// host lists put the forms of a shared overlay folder first and count them
+// in "SharedFormCount". Device values read "name,display name,location".
+#pragma once
+
+#include <vlmplat/windows.h>
+
+// 1 when the model keeps overlay forms as files on the computer.
+BOOL Overlay_ModelKeepsHostForms();
+
+// The first 96 bytes of a form file (224 for version 2, bytes 96-223 zero
+// for version 1) when the file is a valid overlay form file.
+constexpr DWORD kFormFileHeaderSize = 224;
+BOOL ReadFormFileHeader(LPCWSTR path, BYTE* header);
+
+struct FormFileNode {
+  WCHAR* path;  // the text at the end of this block
+  BYTE header[kFormFileHeaderSize];
+  FormFileNode* prev;
+  FormFileNode* next;
+  DWORD kind;  // 0 registered by the user, 1 found in the shared folder
+};
+
+struct FormFileList {
+  HKEY key;
+  FormFileNode* first;
+  FormFileNode* last;
+  FormFileNode* firstShared;
+  FormFileNode* lastShared;
+};
+
+// The registered forms in stored order: values that cannot be read, name no
+// valid form file or are network (UNC) paths are left out. NULL when the key
+// cannot be opened or created or memory is short.
+FormFileList* FormList_Load(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName);
+// The shared forms then the registered ones as "Form1"..., the counts, and
+// the removal of values past the new count; 0 at the first failed write.
+BOOL FormList_Save(FormFileList* list);
+DWORD FormList_SaveShared(FormFileList* list);
+void FormList_Free(FormFileList* list);
+// Appends a registered node for a valid form file; NULL otherwise.
+FormFileNode* FormList_AddFile(FormFileList* list, LPCWSTR path);
+BOOL FormList_RemoveFile(FormFileList* list, FormFileNode* node);
+FormFileNode* FormList_GetFirst(const FormFileList* list);
+FormFileNode* FormList_GetFirstShared(const FormFileList* list);
+
+struct DevFormNode {
+  char name[41];
+  char displayName[64];
+  DWORD onDevice;
+  DWORD registered;
+  DevFormNode* prev;
+  DevFormNode* next;
+  LONG location;
+};
+
+struct DevFormList {
+  HKEY key;
+  DevFormNode* first;
+  DevFormNode* last;
+};
+
+DevFormList* DevFormList_Load(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName);
+// The registered nodes as "Form1"... and "FormCount"; 0 at the first failed write.
+BOOL DevFormList_Save(DevFormList* list);
+void DevFormList_Free(DevFormList* list);
+DevFormNode* DevFormList_GetFirst(const DevFormList* list);
+// The node of that name (ignoring case) and location, or NULL.
+DevFormNode* DevFormList_Find(const DevFormList* list, LPCSTR name, LONG location);
+// A new node (flags 0) at the end; NULL when the pair is present or memory is short.
+DevFormNode* DevFormList_Add(DevFormList* list, LPCSTR name, LONG location);
+BOOL DevFormList_Remove(DevFormList* list, DevFormNode* node);
+
+// The forms of a list as the rows of a settings text (at most 100): a host
+// list gives its shared forms first when `withShared`, then its registered
+// ones; a device list its registered forms. A new GlobalAlloc block (NULL
+// for none); 0 when memory is short.
+struct OverlayFormRow;
+BOOL Overlay_FormRows(const FormFileList* files, const DevFormList* device, BOOL withShared, OverlayFormRow** rows,
+                      DWORD* count);
+// 1 when the model lists the forms of a shared overlay folder too.
+BOOL Overlay_ModelSharesForms();
+
+// Copies at most 259 characters of `text` into `out` (260 units), ending the
+// copy at the first comma; the comma's index, or the copy's length.
+DWORD SplitFormField(LPWSTR out, LPCWSTR text);

@@ -1,0 +1,129 @@
+// Arbitrary values in the places the watermark lists are stored. The input
+// is a run of stores: {target byte, 16-bit size, bytes}; the target's low
+// bits pick the list (shared, personal, order) and the rest the value number
+// (0: the count). Reading must stay within the sheet's limits, place every
+// record once in the order, and installing the built-ins must keep every
+// record the stored list held.
+#include <vlmplat/windows.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "localize/builders.h"
+#include "spool/driver_package.h"
+#include "spool/spool.h"
+#include "watermark/watermark_store.h"
+
+namespace {
+
+constexpr char16_t kMaker[] = u"Velmora";
+constexpr char16_t kDriver[] = u"QX380-2 Series";
+WCHAR gPrinterName[] = u"Fuzz";
+HANDLE gPrinter = nullptr;
+std::string gRoot;
+
+void RemoveRoot() {
+  if (gPrinter) ClosePrinter(gPrinter);
+  std::error_code ec;
+  std::filesystem::remove_all(gRoot, ec);
+}
+
+void Name(WCHAR (&out)[32], int list, DWORD number) {
+  if (list == 2) VlmFormatW(out, 32, u"WMOrder%02d", number);
+  else if (number == 0) lstrcpynW(out, u"WMInfoCnt", 32);
+  else VlmFormatW(out, 32, u"WaterMark%d", number);
+}
+
+HKEY UserKey(bool order) {
+  WCHAR path[600];
+  UdcGetUserPrinterKeyPath(kMaker, kDriver, gPrinterName, path, 560);
+  if (order) lstrcatW(path, u"\\WMOrder");
+  HKEY key = nullptr;
+  OpenThreadUserRegKey(TRUE, path, &key);
+  return key;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string templ = (std::filesystem::temp_directory_path() / "vlmfuzz-wm-XXXXXX").string();
+  if (!mkdtemp(templ.data())) abort();
+  gRoot = templ;
+  VlmSetSystemRoot(gRoot.c_str());
+  if (!InstallDriverPackage(kDriver, u"/nonexistent")) abort();
+  VlmPrinterSetup setup = {gPrinterName, kDriver, u"IP_192.0.2.10", 0};
+  if (!VlmAddPrinter(&setup)) abort();
+  PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(gPrinterName, &gPrinter, &all)) abort();
+  atexit(RemoveRoot);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  HKEY user = UserKey(false), order = UserKey(true);
+  if (!user || !order) abort();
+  // Each run starts from empty stores.
+  for (DWORD n = 0; n <= 40; ++n) {
+    WCHAR name[32];
+    Name(name, 0, n);
+    DeletePrinterDataW(gPrinter, name);
+    RegDeleteValueW(user, name);
+    Name(name, 2, n);
+    RegDeleteValueW(order, name);
+  }
+  for (size_t at = 0, stores = 0; at + 3 <= size && stores < 64; ++stores) {
+    const BYTE target = data[at];
+    DWORD length = data[at + 1] | DWORD(data[at + 2]) << 8;
+    at += 3;
+    if (length > size - at) length = DWORD(size - at);
+    const int list = target % 3;
+    const DWORD number = (target / 3) % 41;
+    WCHAR name[32];
+    Name(name, list, number);
+    const DWORD type = list != 2 && number == 0 ? REG_DWORD : REG_BINARY;
+    LPBYTE bytes = const_cast<LPBYTE>(data + at);
+    if (list == 0) SetPrinterDataW(gPrinter, name, type, bytes, length);
+    else RegSetValueExW(list == 1 ? user : order, name, 0, type, bytes, length);
+    at += length;
+  }
+  RegCloseKey(user);
+  RegCloseKey(order);
+
+  WatermarkRecord *shared = nullptr, *mine = nullptr;
+  const DWORD s = ReadSharedWatermarks(gPrinter, &shared);
+  const DWORD p = ReadUserWatermarks(kMaker, gPrinterName, kDriver, &mine);
+  if (s > kMaxSharedWatermarks || p > kMaxUserWatermarks || (s && !shared) || (p && !mine)) abort();
+  WatermarkOrderEntry* entries = nullptr;
+  const DWORD n = ReadWatermarkOrder(kMaker, gPrinterName, kDriver, s, shared, p, mine, &entries);
+  // Every record is placed, each by one entry that names it.
+  if (n != s + p) abort();
+  std::vector<int> placed(s + p);
+  for (DWORD e = 0; e < n; ++e) {
+    const bool isPublic = entries[e].bPublic != 0;
+    const WatermarkRecord* list = isPublic ? shared : mine;
+    bool found = false;
+    for (DWORD i = 0; i < (isPublic ? s : p) && !found; ++i)
+      if (WMOrder_IsSameWatermark(&entries[e], &list[i]) && !placed[(isPublic ? 0 : s) + i]) {
+        placed[(isPublic ? 0 : s) + i] = 1;
+        found = true;
+      }
+    if (!found) abort();
+  }
+  if (entries) LocalFree(entries);
+
+  // Installing the built-ins keeps the records a readable list held.
+  const WatermarkTables& tables = GetWatermarkTables();
+  WriteDefaultWatermarks(gPrinter, tables.builtIn, CountBuiltinWatermarks(tables.builtIn, BUILTIN_WATERMARK_COUNT));
+  WatermarkRecord* again = nullptr;
+  const DWORD s2 = ReadSharedWatermarks(gPrinter, &again);
+  if (s2 > kMaxSharedWatermarks) abort();
+  if (s && s2 >= s && std::memcmp(again, shared, s * sizeof(WatermarkRecord)) != 0) abort();
+  if (again) LocalFree(again);
+  if (shared) LocalFree(shared);
+  if (mine) LocalFree(mine);
+  return 0;
+}
