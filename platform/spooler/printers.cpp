@@ -110,6 +110,19 @@ bool FitsOrFail(LPBYTE buffer, DWORD size, DWORD needed, LPDWORD neededOut) {
 
 }  // namespace
 
+bool XcvHandlePort(HANDLE handle, std::u16string* port) {
+  auto p = Printers().Get(handle);
+  if (!p || p->xcvPort.empty()) return false;
+  *port = p->xcvPort;
+  return true;
+}
+
+HANDLE AddXcvHandle(const std::u16string& port, ACCESS_MASK access) {
+  return Printers().Add(std::make_shared<OpenPrinterState>(OpenPrinterState{0, 0, access, port}));
+}
+
+bool IsUserAdmin() { return g_userIsAdmin; }
+
 DWORD ResolvePrinter(DbSession& s, HANDLE printer, PrinterRow* row, ACCESS_MASK* access) {
   if (!s.db()) return ERROR_CANTOPEN;
   auto p = Printers().Get(printer);
@@ -196,12 +209,14 @@ BOOL OpenPrinterW(LPWSTR name, HANDLE* printer, PRINTER_DEFAULTSW* defaults) {
   if (!name || !*name) return Fail(ERROR_INVALID_PRINTER_NAME);
   ACCESS_MASK access = defaults && defaults->DesiredAccess ? defaults->DesiredAccess : PRINTER_ACCESS_USE;
   if (access & GENERIC_ALL) access |= PRINTER_ALL_ACCESS;
+  BOOL xcvResult = FALSE;
+  if (OpenXcvName(name, access, printer, &xcvResult)) return xcvResult;
   DbSession s;
   if (!s.db()) return Fail(ERROR_CANTOPEN);
   Stmt q(s.db(), "SELECT id FROM printers WHERE folded = ?");
   if (!q.Bind(1, Fold(name)).Row()) return Fail(ERROR_INVALID_PRINTER_NAME);
   if ((access & PRINTER_ACCESS_ADMINISTER) && !g_userIsAdmin) return Fail(ERROR_ACCESS_DENIED);
-  auto state = std::make_shared<OpenPrinterState>(OpenPrinterState{q.Int(0), s.generation(), access});
+  auto state = std::make_shared<OpenPrinterState>(OpenPrinterState{q.Int(0), s.generation(), access, {}});
   HANDLE h = Printers().Add(state);
   if (!h) return Fail(ERROR_NOT_ENOUGH_MEMORY);
   *printer = h;

@@ -1,16 +1,14 @@
 // Stand-in of the maker's device-API library VLMDRVXO.DLL: each entry point
 // is one HTTP request to the device at the address the driver gives
-// ("host" or "host:port", an IPv6 literal in brackets; port 50001 when none),
-// in the wire format of the simulated printers (tools/vlmdevice). Every
-// request has a time-out (5 seconds, or VLMDRVXO_TIMEOUT_MS); a device that
-// cannot be reached, does not answer in time, breaks off or answers
-// something else fails with code 4 and a detail text that says which.
+// (device_client.h), in the wire format of the simulated printers
+// (tools/vlmdevice). A device that cannot be reached, does not answer within
+// the time-out, breaks off or answers something else fails with code 4 and a
+// detail text that says which.
 //
 // Built twice: the full library, and with VLMDRVXO_PARTIAL one that lacks
 // QAPIGetAbbr, which the driver must refuse as a whole.
 #include <vlmplat/base.h>
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
@@ -22,17 +20,13 @@
 
 #include "outside/qapi_records.h"
 #include "outside/vlmdrvxo.h"
+#include "device_client.h"
 #include "qapi_wire.h"
 
 namespace {
 
 constexpr DWORD kFailed = qapiwire::kFailed;
-constexpr int kDefaultPort = 50001;
-
-struct Endpoint {
-  std::string host;
-  int port = kDefaultPort;
-};
+using devclient::Endpoint;
 
 struct Access {
   Endpoint endpoint;
@@ -44,43 +38,7 @@ std::map<DWORD, Access> g_access;
 std::map<DWORD, std::string> g_detail;  // last detail text per access handle (0: before access)
 DWORD g_nextHandle = 1;
 
-int TimeoutMs() {
-  const char* v = std::getenv("VLMDRVXO_TIMEOUT_MS");
-  long ms = v ? std::strtol(v, nullptr, 10) : 0;
-  return ms > 0 && ms <= 600000 ? int(ms) : 5000;
-}
-
-// "host", "host:port", "[v6]" or "[v6]:port".
-bool ParseAddress(LPCSTR address, Endpoint& out) {
-  if (!address) return false;
-  std::string a(address, strnlen(address, 259));
-  std::string port;
-  if (!a.empty() && a[0] == '[') {
-    size_t close = a.find(']');
-    if (close == std::string::npos) return false;
-    out.host = a.substr(1, close - 1);
-    if (close + 1 < a.size()) {
-      if (a[close + 1] != ':') return false;
-      port = a.substr(close + 2);
-    }
-  } else {
-    size_t colon = a.find(':');
-    if (colon != std::string::npos && a.find(':', colon + 1) == std::string::npos) {
-      out.host = a.substr(0, colon);
-      port = a.substr(colon + 1);
-    } else {
-      out.host = a;
-    }
-  }
-  if (out.host.empty()) return false;
-  if (!port.empty()) {
-    char* end = nullptr;
-    long p = std::strtol(port.c_str(), &end, 10);
-    if (*end || p <= 0 || p > 65535) return false;
-    out.port = int(p);
-  }
-  return true;
-}
+bool ParseAddress(LPCSTR address, Endpoint& out) { return devclient::ParseAddress(address, out); }
 
 void SetDetail(DWORD handle, const std::string& detail) {
   std::lock_guard<std::mutex> lock(g_mutex);
@@ -89,26 +47,10 @@ void SetDetail(DWORD handle, const std::string& detail) {
 
 // One request; false with the detail set when no whole answer came.
 bool Post(const Endpoint& e, const char* path, const std::string& body, std::string& answer, DWORD handle) {
-  httplib::Client client(e.host, e.port);
-  int ms = TimeoutMs();
-  client.set_connection_timeout(ms / 1000, (ms % 1000) * 1000);
-  client.set_read_timeout(ms / 1000, (ms % 1000) * 1000);
-  client.set_write_timeout(ms / 1000, (ms % 1000) * 1000);
-  client.set_keep_alive(false);
-  auto res = client.Post(path, body, "application/json");
-  if (!res) {
-    httplib::Error err = res.error();
-    SetDetail(handle, err == httplib::Error::Connection ? "DeviceUnreachable"
-                      : err == httplib::Error::Read      ? "DeviceNoAnswer"
-                                                         : "DeviceCommunicationFailed");
-    return false;
-  }
-  if (res->status != 200) {
-    SetDetail(handle, "DeviceAnswerMalformed");
-    return false;
-  }
-  answer = res->body;
-  return true;
+  std::string detail;
+  if (devclient::Post(e, path, body, answer, detail)) return true;
+  SetDetail(handle, detail);
+  return false;
 }
 
 bool FindAccess(DWORD handle, Access& out) {
