@@ -171,6 +171,16 @@ BOOL VlmAddPort(const VlmPortSetup* setup) {
   if (monitor->addressValue) put(monitor->addressValue, setup->address);
   put(u"DeviceID", setup->deviceId);
   RegCloseKey(key);
+  if (ok && monitor->name == std::u16string(u"USB Monitor")) {
+    // The USB printer device that the port belongs to, as the device
+    // enumeration lists it under its enumerator.
+    std::u16string device = u"SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\VlmPrinter\\" + port + u"\\Device Parameters";
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, device.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+      return Fail(ERROR_CANTWRITE);
+    put(u"PortName", setup->portName);
+    RegCloseKey(key);
+  }
   return ok ? TRUE : Fail(ERROR_CANTWRITE);
 }
 

@@ -38,7 +38,6 @@ std::map<DWORD, Access> g_access;
 std::map<DWORD, std::string> g_detail;  // last detail text per access handle (0: before access)
 DWORD g_nextHandle = 1;
 
-bool ParseAddress(LPCSTR address, Endpoint& out) { return devclient::ParseAddress(address, out); }
 
 void SetDetail(DWORD handle, const std::string& detail) {
   std::lock_guard<std::mutex> lock(g_mutex);
@@ -91,7 +90,7 @@ VLM_EXPORT DWORD QAPIConfigurationCheck(double apiVersion, double interfaceVersi
   if (!result) return kFailed;
   std::memset(result, 0, QAPI_CONFIGURATION_CHECK_SIZE);
   Endpoint e;
-  if (!ParseAddress(address, e)) {
+  if (!devclient::ParseAddress(address, e)) {
     SetDetail(0, "DeviceAddressInvalid");
     return kFailed;
   }
@@ -107,7 +106,7 @@ VLM_EXPORT void QAPIAccessWarmUp() {}
 
 VLM_EXPORT DWORD QAPIAccessInit(double apiVersion, DWORD, DWORD, LPCSTR address, WORD port, BYTE secure) {
   Endpoint e;
-  if (!ParseAddress(address, e)) {
+  if (!devclient::ParseAddress(address, e)) {
     SetDetail(0, "DeviceAddressInvalid");
     return 0;
   }

@@ -272,3 +272,72 @@ std::string LoginRequest(DWORD deviceHandle, const LoginCredentials* c, const ch
 }
 
 }  // namespace qapiwire
+
+#include "outside/vlmdrvxd.h"
+
+namespace qapiwire {
+
+namespace {
+template <size_t N>
+void PutText(char (&field)[N], const json& value) {
+  std::memset(field, 0, N);
+  if (!value.is_string()) return;
+  const std::string& s = value.get_ref<const std::string&>();
+  std::memcpy(field, s.data(), s.size() < N - 1 ? s.size() : N - 1);
+}
+}  // namespace
+
+bool IsSuccess(const std::string& answer) {
+  std::string detail;
+  return ParseResult(answer, detail) == kOk;
+}
+
+bool ParseMibInfo(const std::string& answer, DWORD* found, DWORD optionCount, ModelLibOptionEntry* options,
+                  DWORD trayCount, ModelLibTrayRecord* trays) {
+  if (found) *found = 0;
+  json j;
+  DWORD code = kOk;
+  std::string detail;
+  if (!Open(answer, j, code, detail)) return false;
+  const json empty = json::object();
+  const json& o = j.contains("options") && j["options"].is_object() ? j["options"] : empty;
+  const json& t = j.contains("trays") && j["trays"].is_object() ? j["trays"] : empty;
+  for (DWORD i = 0; options && i < optionCount; ++i) {
+    std::string key(options[i].keyword, strnlen(options[i].keyword, sizeof options[i].keyword));
+    auto it = o.find(key);
+    PutText(options[i].answer, it != o.end() ? *it : json());
+  }
+  for (DWORD i = 0; trays && i < trayCount; ++i) {
+    std::string key(trays[i].keyword, strnlen(trays[i].keyword, sizeof trays[i].keyword));
+    auto it = t.find(key);
+    for (int k = 0; k < 6; ++k)
+      PutText(trays[i].answers[k], it != t.end() && it->is_array() && size_t(k) < it->size() ? (*it)[k] : json());
+  }
+  if (found) *found = Int(j, "found") ? 1 : 0;
+  return true;
+}
+
+bool ParseSupplies(const std::string& answer, DWORD count, ModelLibConsumable* records) {
+  json j;
+  DWORD code = kOk;
+  std::string detail;
+  if (!records || !Open(answer, j, code, detail)) return false;
+  auto items = j.find("items");
+  if (items == j.end() || !items->is_array()) return false;
+  for (DWORD i = 0; i < count; ++i) {
+    ModelLibConsumable& r = records[i];
+    std::memset(&r, 0, sizeof r);
+    std::string name = "Consumable" + std::to_string(i + 1);
+    std::memcpy(r.name, name.data(), name.size());
+    if (i >= items->size() || !(*items)[i].is_object()) continue;
+    const json& item = (*items)[i];
+    long kind = Int(item, "kind");
+    r.kind = kind >= 0 && kind <= 3 ? LONG(kind) : 0;
+    long value = Int(item, "value");
+    r.value = LONG(value < 0 ? 0 : value > 100 && r.kind == 1 ? 100 : value);
+    r.barColour = COLORREF(Int(item, "color"));
+  }
+  return true;
+}
+
+}  // namespace qapiwire

@@ -34,3 +34,21 @@ std::string LoginRequest(DWORD deviceHandle, const LoginCredentials* credentials
                          const LoginItemList* items);
 
 }  // namespace qapiwire
+
+struct ModelLibOptionEntry;
+struct ModelLibTrayRecord;
+struct ModelLibConsumable;
+
+namespace qapiwire {
+
+// The model library's MIB answers: each option entry's answer and each tray
+// record's six answers by keyword (unknown keywords answer empty texts);
+// `found` 1 when the device answered. False when the answer is not one.
+bool ParseMibInfo(const std::string& answer, DWORD* found, DWORD optionCount, ModelLibOptionEntry* options,
+                  DWORD trayCount, ModelLibTrayRecord* trays);
+// The twelve consumables ("Consumable1".. in their order).
+bool ParseSupplies(const std::string& answer, DWORD count, ModelLibConsumable* records);
+// The device's answer to a plain request: its result is 0.
+bool IsSuccess(const std::string& answer);
+
+}  // namespace qapiwire

@@ -163,6 +163,14 @@ VLMPLAT_API BOOL VlmDeletePort(LPCWSTR portName);
 VLMPLAT_API BOOL XcvDataW(HANDLE xcv, LPCWSTR dataName, PBYTE input, DWORD inputSize, PBYTE output,
                           DWORD outputSize, PDWORD outputNeeded, PDWORD status);
 VLMPLAT_API BOOL VlmDeletePrinter(LPCWSTR printerName);
+#define PRINTER_STATUS_PAUSED 0x00000001
+#define PRINTER_STATUS_OFFLINE 0x00000080
+#define PRINTER_ATTRIBUTE_WORK_OFFLINE 0x00000400
+#define PRINTER_ATTRIBUTE_ENABLE_BIDI 0x00000800
+// What the machine's operator does to a queue: its status bits
+// (PRINTER_STATUS_*) and the number of jobs waiting, as GetPrinterW level 2
+// reports them in Status and cJobs.
+VLMPLAT_API BOOL VlmSetPrinterQueueState(LPCWSTR printerName, DWORD status, DWORD jobs);
 // Whether the current user may administer printers (OpenPrinterW with
 // PRINTER_ACCESS_ADMINISTER fails with ERROR_ACCESS_DENIED when not); TRUE
 // until set otherwise.

@@ -120,7 +120,7 @@ std::string DumpDevOption(const DevOption& d) {
   for (const Named& n : named) out << "DevOption." << n.name << " @" << n.offset << " = " << n.value << "\n";
   out << "DevOption.reserved970 @970 = " << Hex(d.reserved970, sizeof d.reserved970) << "\n";
   out << "DevOption.reserved (555, 559, 563, 978) = "
-      << (d.reserved555 == 0 && d.reserved559 == 0 && AllZero(d.reserved563, sizeof d.reserved563) &&
+      << (d.reserved555 == 0 && d.reserved559 == 0 && d.reserved563 == 0 && AllZero(d.acqAddress, sizeof d.acqAddress) &&
                   AllZero(d.reserved978, sizeof d.reserved978)
               ? "0"
               : "set")
