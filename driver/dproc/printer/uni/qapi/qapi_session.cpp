@@ -5,6 +5,9 @@
 #include <string.h>
 
 #include <initializer_list>
+#include <vector>
+
+#include "auth/password_setup.h"
 
 #include "cipher/secure.h"
 #include "qapi/qapi_binding.h"
@@ -318,6 +321,118 @@ BOOL FormatDateTimeValue(const BYTE* item, LPSTR out, DWORD size) {
       return FALSE;
   }
   return n >= 0 && DWORD(n) < size;
+}
+
+// ---- login items ------------------------------------------------------------------------------------
+
+namespace {
+
+// A text of its own block, two bytes longer than the text.
+const char* CopyOut(const char* text, size_t n) {
+  auto* block = static_cast<char*>(GlobalAlloc(GPTR, n + 2));
+  if (block) memcpy(block, text, n);
+  return block;
+}
+
+void FreeText(const char* text) {
+  if (!text) return;
+  SecureZero(const_cast<char*>(text), strlen(text));
+  GlobalFree(const_cast<char*>(text));
+}
+
+// Deciphers one stored text of an item in place (within the item copy); the
+// text then ends within its buffer.
+void DecipherItemText(HANDLE printer, BYTE* item, size_t at, size_t lengthAt, DWORD capacity) {
+  SHORT length;
+  memcpy(&length, item + lengthAt, 2);
+  DecryptCacheText(printer, item + at, length, capacity);
+  item[at + capacity - 1] = 0;
+}
+
+}  // namespace
+
+LoginItemList* BuildLoginItemList(HANDLE printer, const BYTE* record) {
+  if (!record) return nullptr;
+  std::vector<BYTE> copy(record, record + 4472);
+  auto* list = static_cast<LoginItemList*>(GlobalAlloc(GPTR, sizeof(LoginItemList)));
+  if (!list) return nullptr;
+  bool ok = (list->trailer = CopyOut(reinterpret_cast<const char*>(copy.data() + 4440),
+                                     strnlen(reinterpret_cast<const char*>(copy.data() + 4440), 32))) != nullptr;
+  SHORT count;
+  memcpy(&count, copy.data() + 36, 2);
+  count = count < 0 ? 0 : count > LOGIN_ITEM_MAX ? LOGIN_ITEM_MAX : count;
+  list->count = count;
+  for (SHORT i = 0; ok && i < count; ++i) {
+    BYTE* item = copy.data() + 40 + size_t(i) * 440;
+    BYTE kind = item[32];
+    switch (kind) {
+      case 2:
+      case 3:
+        DecipherItemText(printer, item, 36, 54, 17);
+        break;
+      case 4:
+        DecipherItemText(printer, item, 37, 54, 17);
+        for (int k = 0; k < 6; ++k) DecipherItemText(printer, item, 56 + 20 * k, 74 + 20 * k, 17);
+        break;
+      case 6:
+        DecipherItemText(printer, item, 36, 70, 33);
+        break;
+      case 1:
+      case 5:
+      case 9:
+      case 10:
+        DecipherItemText(printer, item, 36, 438, 401);
+        break;
+      default:
+        break;
+    }
+    LoginItem& out = list->items[i];
+    ok = (out.name = CopyOut(reinterpret_cast<const char*>(item), 32)) != nullptr;
+    char value[420] = {};
+    bool hasValue = true;
+    const char* text = reinterpret_cast<const char*>(item + 36);
+    switch (kind) {
+      case 2:
+        snprintf(value, sizeof value, "%ld", strtol(text, nullptr, 10));
+        break;
+      case 3:
+        snprintf(value, sizeof value, "%s", strtol(text, nullptr, 10) != 0 ? "true" : "false");
+        break;
+      case 4:
+        hasValue = FormatDateTimeValue(item, value, sizeof value);
+        break;
+      case 0:
+      case 7:
+      case 8:
+        hasValue = false;
+        break;
+      default:
+        if (kind >= 11) hasValue = false;
+        else memcpy(value, text, strnlen(text, kind == 6 ? 32 : 400));
+        break;
+    }
+    if (ok && hasValue) {
+      ok = (out.values[0] = CopyOut(value, strlen(value))) != nullptr;
+      out.valueCount = 1;
+    }
+    SecureZero(value, sizeof value);
+  }
+  SecureZero(copy.data(), copy.size());
+  if (!ok) {
+    FreeLoginItemList(list);
+    return nullptr;
+  }
+  return list;
+}
+
+void FreeLoginItemList(LoginItemList* list) {
+  if (!list) return;
+  FreeText(list->trailer);
+  for (LoginItem& item : list->items) {
+    FreeText(item.name);
+    for (const char* v : item.values) FreeText(v);
+  }
+  GlobalFree(list);
 }
 
 // ---- middle-server language ----------------------------------------------------------------------

@@ -84,6 +84,12 @@ LONG QapiSession_GetAccountTrackType(const QapiSession* session);
 void ClearUnusedCredentials(BOOL noUser, BOOL userAuthOn, BOOL accountTrackOn, BOOL serverAuthOn, LPSTR userName,
                             LPSTR userPassword, LPSTR departmentName, LPSTR departmentPassword, WORD* serverIndex);
 
+// The login items of a stored InterimUIRecord (4,472 bytes): at most ten,
+// each value deciphered and in the form the device takes. Null when memory
+// runs out. Every text is wiped when the list is freed.
+LoginItemList* BuildLoginItemList(HANDLE printer, const BYTE* interimRecord);
+void FreeLoginItemList(LoginItemList* list);
+
 // The date/time text of a stored date item of the middle-server login
 // (`item`: the 440-byte item, deciphered). False when the kind has no text.
 BOOL FormatDateTimeValue(const BYTE* item, LPSTR out, DWORD size);
