@@ -145,9 +145,7 @@ BOOL QAPI_SyncMiddleServer(QapiSession* s, QapiComRecord* record, HANDLE printer
       }
     }
   }
-  if (refresh == MidSvRefresh::RefreshOrDrop && !refreshed && m.desc && m.desc->InterimAuthenticSetting &&
-      QAPI_GetAuthType(s) == 4)
-    ControlInfo_Delete(printer, m.maker);
+  if (refresh == MidSvRefresh::RefreshOrDrop && !refreshed) ControlInfo_Delete(printer, m.maker);
   return TRUE;
 }
 
