@@ -6,6 +6,8 @@
 #include "spooler/printer_devmode.h"
 
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +16,19 @@ namespace vlmplat {
 namespace {
 
 std::atomic<bool> g_userIsAdmin{true};
+
+// The queue state the machine's operator set (paused, offline, waiting jobs),
+// by printer id; it lives as long as the process, as a queue's state does
+// between the spooler's restarts.
+std::mutex g_queueMutex;
+std::map<int64_t, std::pair<DWORD, DWORD>> g_queueState;
+
+void QueueState(int64_t id, DWORD* status, DWORD* jobs) {
+  std::lock_guard<std::mutex> lock(g_queueMutex);
+  auto it = g_queueState.find(id);
+  *status = it == g_queueState.end() ? 0 : it->second.first;
+  *jobs = it == g_queueState.end() ? 0 : it->second.second;
+}
 
 HandleTable<OpenPrinterState>& Printers() {
   static auto* t = new HandleTable<OpenPrinterState>(HandleKind::Printer);
@@ -110,6 +125,19 @@ bool FitsOrFail(LPBYTE buffer, DWORD size, DWORD needed, LPDWORD neededOut) {
 
 }  // namespace
 
+bool XcvHandlePort(HANDLE handle, std::u16string* port) {
+  auto p = Printers().Get(handle);
+  if (!p || p->xcvPort.empty()) return false;
+  *port = p->xcvPort;
+  return true;
+}
+
+HANDLE AddXcvHandle(const std::u16string& port, ACCESS_MASK access) {
+  return Printers().Add(std::make_shared<OpenPrinterState>(OpenPrinterState{0, 0, access, port}));
+}
+
+bool IsUserAdmin() { return g_userIsAdmin; }
+
 DWORD ResolvePrinter(DbSession& s, HANDLE printer, PrinterRow* row, ACCESS_MASK* access) {
   if (!s.db()) return ERROR_CANTOPEN;
   auto p = Printers().Get(printer);
@@ -130,6 +158,17 @@ DWORD ResolvePrinter(DbSession& s, HANDLE printer, PrinterRow* row, ACCESS_MASK*
 using namespace vlmplat;
 
 void VlmSetUserIsAdmin(BOOL isAdmin) { g_userIsAdmin = isAdmin != FALSE; }
+
+BOOL VlmSetPrinterQueueState(LPCWSTR printerName, DWORD status, DWORD jobs) {
+  if (!printerName) return Fail(ERROR_INVALID_PARAMETER);
+  DbSession s;
+  if (!s.db()) return Fail(ERROR_CANTOPEN);
+  Stmt q(s.db(), "SELECT id FROM printers WHERE folded = ?");
+  if (!q.Bind(1, Fold(printerName)).Row()) return Fail(ERROR_INVALID_PRINTER_NAME);
+  std::lock_guard<std::mutex> lock(g_queueMutex);
+  g_queueState[q.Int(0)] = {status, jobs};
+  return TRUE;
+}
 
 BOOL VlmAddPrinter(const VlmPrinterSetup* setup) {
   if (!setup || !setup->printerName || !setup->driverName) {
@@ -196,12 +235,14 @@ BOOL OpenPrinterW(LPWSTR name, HANDLE* printer, PRINTER_DEFAULTSW* defaults) {
   if (!name || !*name) return Fail(ERROR_INVALID_PRINTER_NAME);
   ACCESS_MASK access = defaults && defaults->DesiredAccess ? defaults->DesiredAccess : PRINTER_ACCESS_USE;
   if (access & GENERIC_ALL) access |= PRINTER_ALL_ACCESS;
+  BOOL xcvResult = FALSE;
+  if (OpenXcvName(name, access, printer, &xcvResult)) return xcvResult;
   DbSession s;
   if (!s.db()) return Fail(ERROR_CANTOPEN);
   Stmt q(s.db(), "SELECT id FROM printers WHERE folded = ?");
   if (!q.Bind(1, Fold(name)).Row()) return Fail(ERROR_INVALID_PRINTER_NAME);
   if ((access & PRINTER_ACCESS_ADMINISTER) && !g_userIsAdmin) return Fail(ERROR_ACCESS_DENIED);
-  auto state = std::make_shared<OpenPrinterState>(OpenPrinterState{q.Int(0), s.generation(), access});
+  auto state = std::make_shared<OpenPrinterState>(OpenPrinterState{q.Int(0), s.generation(), access, {}});
   HANDLE h = Printers().Add(state);
   if (!h) return Fail(ERROR_NOT_ENOUGH_MEMORY);
   *printer = h;
@@ -271,6 +312,7 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
     info->pParameters = pk.Place(params);
     info->Attributes = row.attributes;
     info->Priority = 1;
+    QueueState(row.id, &info->Status, &info->cJobs);
     pk.WriteStrings();
     return TRUE;
   }

@@ -13,6 +13,7 @@ struct DevDMode;
 struct DevOption;
 struct FormFileNameRequest;
 struct OEMDEV;
+struct QapiComRecord;
 
 namespace vlmdrvxu {
 
@@ -73,6 +74,28 @@ using PFN_SetUIAesKeyInfo = BOOL (*)(HANDLE printer);
 // The private settings block inside a DEVMODE's driver-extra bytes, or null.
 using PFN_FindOEMDevPtr = OEMDEV* (*)(DEVMODEW* devmode);
 
+// The device steps the printer-interface library runs (results as their
+// definitions in bidi/bidi.h give them).
+using PFN_QAPICom_Create = QapiComRecord* (*)();
+using PFN_QAPICom_Delete = LONG (*)(QapiComRecord* record);
+using PFN_Bidi_PrnterEvent_Initialize = LONG (*)(HANDLE printer, LPCWSTR printerName, QapiComRecord* record,
+                                                 OEMDEV* oemdev, DevOption* devOption);
+using PFN_Bidi_DocumentEvent_CreateDC = LONG (*)(HANDLE printer, LPCWSTR printerName, DevOption* devOption);
+using PFN_Bidi_PrintStart_GetAuthCapability = LONG (*)(HANDLE printer, LPCWSTR printerName, QapiComRecord* record,
+                                                       DevOption* devOption, LPSTR address, DWORD size);
+using PFN_Bidi_PrintStart_IsCommunicate = LONG (*)(HANDLE printer, const DevOption* devOption,
+                                                   QapiComRecord* record, LPCSTR address, LONG* authType);
+using PFN_Bidi_PrintStart_VerifyAndEncryptKey = DWORD (*)(HANDLE printer, LPCSTR address, QapiComRecord* record,
+                                                          const OEMDEV* oemdev, DevOption* devOption,
+                                                          LPSTR errorText, DWORD size, BOOL interimServer);
+using PFN_Bidi_PrintStart_GetEncryptionKey = LONG (*)(HANDLE printer, LPCSTR address, QapiComRecord* record,
+                                                      const OEMDEV* oemdev, DevOption* devOption);
+
+#define VLMDRVXU_DEVICE_EXPORTS(X)                                                                          \
+  X(QAPICom_Create) X(QAPICom_Delete) X(Bidi_PrnterEvent_Initialize) X(Bidi_DocumentEvent_CreateDC)          \
+  X(Bidi_PrintStart_GetAuthCapability) X(Bidi_PrintStart_IsCommunicate) X(Bidi_PrintStart_VerifyAndEncryptKey) \
+  X(Bidi_PrintStart_GetEncryptionKey)
+
 #define VLMDRVXU_EXPORTS(X)                                                                               \
   X(DllMain) X(SetChildInfo) X(GetImgResInst) X(SetDispStringSingle) X(Prc_GetDriverVersion)               \
   X(Prc_ResetDevDMode) X(Prc_ResetDevOption) X(Prc_ResetDocDMode) X(Prc_GetDefaultInPaperKey)              \
@@ -88,6 +111,7 @@ using PFN_FindOEMDevPtr = OEMDEV* (*)(DEVMODEW* devmode);
   X(Prc_DocOtherProc) X(Prc_PrnDeviceOptionProc) X(Prc_PrnSettingsProc) X(SetUIAesKeyInfo)
 
 VLMDRVXU_EXPORTS(VLM_EXPORT_NAME)
+VLMDRVXU_DEVICE_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_PLANNED_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_RENAMED_EXPORTS(VLM_EXPORT_NAME)
 
@@ -110,5 +134,6 @@ inline constexpr ExportName<FARPROC> kDeviceCommunication[9] = {
 #ifdef VLMDRVXU_EXPORTING
 #define VLMDRVXU_DECLARE(name) VLM_DECLARE_EXPORT(vlmdrvxu, name)
 VLMDRVXU_EXPORTS(VLMDRVXU_DECLARE)
+VLMDRVXU_DEVICE_EXPORTS(VLMDRVXU_DECLARE)
 #undef VLMDRVXU_DECLARE
 #endif

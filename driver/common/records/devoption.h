@@ -20,9 +20,10 @@ inline constexpr DWORD kDevOptionSize = DEVOPTION_SIZE;
 
 // One input tray of the DevOption block.
 struct DevOptionTray {
-  BYTE reserved[36];
+  char keyword[32];  // the paper source as the model lists it
+  LONG trayId;
   SHORT paperId;
-  WORD trayFlag;  // 1 in the default
+  WORD trayFlag;  // the orientation id; 1 in the default
   SHORT mediaType;
   SHORT mediaWeight;
   SHORT mediaColor;
@@ -46,8 +47,9 @@ struct DevOption {
   BYTE tellarex;              // 558
   BYTE reserved559;
   SHORT autoAcquisition;      // 560
-  BYTE destCustomize;         // 562
-  BYTE reserved563[129];
+  BYTE destCustomize;         // 562: address mode, 0 the printer's port, 2 the address below
+  BYTE reserved563;
+  WCHAR acqAddress[64];       // 564: the device's address when the mode is 2
   DWORD optionCount;          // 692: installed options in use, at most 64
   DWORD optionIndex[DEVOPTION_MAX_OPTIONS];  // 696: value index of installed option k
   SHORT emfSpool;             // 952
@@ -71,6 +73,7 @@ static_assert(offsetof(DevOption, deviceKeyLength) == 556);
 static_assert(offsetof(DevOption, tellarex) == 558);
 static_assert(offsetof(DevOption, autoAcquisition) == 560);
 static_assert(offsetof(DevOption, destCustomize) == 562);
+static_assert(offsetof(DevOption, acqAddress) == 564);
 static_assert(offsetof(DevOption, optionCount) == 692);
 static_assert(offsetof(DevOption, optionIndex) == 696);
 static_assert(offsetof(DevOption, emfSpool) == 952);

@@ -8,9 +8,13 @@
 //   capability <DC index> <answer>        DDProc_DeviceCapabilities answers for that index
 //   option <keyword> <answer>             installed option as the device reports it
 //   tray <keyword> <size> <orientation> <type> <weight> <colour> <prepunched>
-//   address <text>                        the device address DDProc_GetPrinterIPAddress gives
+//   address <text>                        the device address DDProc_GetPrinterIPAddress gives;
+//                                         without one: the DevOption's address in address mode 2,
+//                                         else (network 1) the address the printer's port monitor gives
 //   usb 0|1                               the USB status queries find the model
-//   bdc 0|1                               the network (MIB) queries are usable and answer
+//   bdc 0|1                               the network (MIB) queries are usable and answer from here
+//   network 0|1                           the network (MIB) queries go to the device at the address
+//                                         over HTTP (the simulated printers of tools/vlmdevice)
 //   list <item keyword> <option>,...      DDProc_FeatureNameItemTable's list for that item
 //   field <item keyword> <OEMDEV key> <value type>   DDProc_FeatureNameValuePtr's field
 //   staple_available 0|1   punch_available 0|1   staple_message 0|1   punch_message 0|1
@@ -19,6 +23,7 @@
 // older model that lacks DrawPrinterView, DDProc_DeviceCapabilities,
 // DDProc_FeatureNameValuePtr and DDProc_Chk_AvailableStaple.
 #include <vlmplat/base.h>
+#include <vlmplat/spooler.h>
 #include <vlmplat/text.h>
 
 #include <cstdlib>
@@ -30,7 +35,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "device_client.h"
 #include "model/option_lists.h"
+#include "qapi_wire.h"
+#include "records/devoption.h"
 #include "outside/vlmdrvxd.h"
 #include "records/oemdev.h"
 
@@ -48,6 +56,7 @@ struct Config {
   std::string address;
   bool usb = false;
   bool bdc = false;
+  bool network = false;
   std::map<std::string, std::vector<OptionRow144>> lists;
   std::map<std::string, FieldBinding> fields;
   bool stapleAvailable = false;
@@ -118,6 +127,7 @@ void ParseLine(const std::string& line, Config& cfg) {
   } else if (w.size() == 2 && ParseLong(w[1], &a)) {
     if (key == "usb") cfg.usb = a != 0;
     else if (key == "bdc") cfg.bdc = a != 0;
+    else if (key == "network") cfg.network = a != 0;
     else if (key == "staple_available") cfg.stapleAvailable = a != 0;
     else if (key == "punch_available") cfg.punchAvailable = a != 0;
     else if (key == "staple_message") cfg.stapleMessage = a != 0;
@@ -165,6 +175,43 @@ void AnswerTrays(DWORD count, ModelLibTrayRecord* records) {
   }
 }
 
+// One MIB request to the device; false when it did not answer in time.
+bool MibPost(LPCSTR address, const char* path, const std::string& body, std::string& answer) {
+  devclient::Endpoint e;
+  std::string detail;
+  return address && devclient::ParseAddress(address, e) && devclient::Post(e, path, body, answer, detail);
+}
+
+// The address the printer's port monitor gives for its port.
+bool PortMonitorAddress(LPCWSTR printerName, std::string& out) {
+  if (!printerName) return false;
+  std::u16string name = printerName;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(name.data(), &printer, nullptr)) return false;
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed ? needed : 1);
+  std::u16string port;
+  if (needed && GetPrinterW(printer, 2, info.data(), needed, &needed)) {
+    auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+    if (p2->pPortName) port = p2->pPortName;
+  }
+  ClosePrinter(printer);
+  if (port.empty()) return false;
+  std::u16string xcvName = u",XcvPort " + port;
+  HANDLE xcv = nullptr;
+  if (!OpenPrinterW(xcvName.data(), &xcv, nullptr)) return false;
+  WCHAR text[260] = {};
+  DWORD status = 0;
+  bool ok = XcvDataW(xcv, u"IPAddress", nullptr, 0, reinterpret_cast<PBYTE>(text), sizeof text - 2, &needed,
+                     &status) &&
+            status == ERROR_SUCCESS;
+  ClosePrinter(xcv);
+  if (!ok) return false;
+  for (const WCHAR* p = text; *p; ++p) out.push_back(*p < 0x80 ? char(*p) : '?');
+  return !out.empty();
+}
+
 // The one status handle the USB queries hand out.
 HANDLE const kUsbStatus = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0x5B));
 
@@ -191,9 +238,15 @@ VLM_EXPORT BOOL DllMain(HINSTANCE self, DWORD reason, LPVOID) {
 VLM_EXPORT BOOL DrawPrinterView(HDC, HWND, const RECT*, const OEMDEV*, const DevOption*) { return FALSE; }
 #endif
 
-VLM_EXPORT BOOL MIB_IsAccessOK(LPCSTR address) { return Cfg().bdc && address && *address; }
+VLM_EXPORT BOOL MIB_IsAccessOK(LPCSTR address) {
+  if (Cfg().network) {
+    std::string answer;
+    return MibPost(address, "/mib/access", "{}", answer) && qapiwire::IsSuccess(answer);
+  }
+  return Cfg().bdc && address && *address;
+}
 
-VLM_EXPORT BOOL MIB_IsModelOK(LPCSTR address) { return Cfg().bdc && address && *address; }
+VLM_EXPORT BOOL MIB_IsModelOK(LPCSTR address) { return MIB_IsAccessOK(address); }
 
 VLM_EXPORT BOOL MIB_OptionRequest(LPCSTR address, DWORD count, ModelLibOptionEntry* entries) {
   if (!MIB_IsAccessOK(address)) return FALSE;
@@ -202,6 +255,11 @@ VLM_EXPORT BOOL MIB_OptionRequest(LPCSTR address, DWORD count, ModelLibOptionEnt
 }
 
 VLM_EXPORT BOOL MIB_MrkSupRequest(LPCSTR address, DWORD count, ModelLibConsumable* records) {
+  if (Cfg().network) {
+    std::string answer;
+    return records && MibPost(address, "/mib/supplies", "{}", answer) &&
+           qapiwire::ParseSupplies(answer, count, records);
+  }
   if (!MIB_IsAccessOK(address) || !records) return FALSE;
   for (DWORD i = 0; i < count; ++i) {
     records[i] = {};
@@ -257,14 +315,21 @@ VLM_EXPORT void* DDProc_FeatureNameValuePtr(LPCWSTR keyword, OEMDEV* oemdev, Dev
 }
 #endif
 
-VLM_EXPORT BOOL DDProc_GetPrinterIPAddress(LPCWSTR, const DevOption*, LPSTR address, DWORD size, DWORD* detail) {
+VLM_EXPORT BOOL DDProc_GetPrinterIPAddress(LPCWSTR printerName, const DevOption* devOption, LPSTR address,
+                                           DWORD size, DWORD* detail) {
   if (detail) *detail = 0;
-  if (Cfg().address.empty() || !address || size == 0) return FALSE;
-  CopyText(address, size, Cfg().address);
+  if (!address || size == 0) return FALSE;
+  std::string found = Cfg().address;
+  if (found.empty() && devOption && devOption->destCustomize == 2)
+    for (size_t i = 0; i < 63 && devOption->acqAddress[i]; ++i)
+      found.push_back(devOption->acqAddress[i] < 0x80 ? char(devOption->acqAddress[i]) : '?');
+  if (found.empty() && Cfg().network) PortMonitorAddress(printerName, found);
+  if (found.empty()) return FALSE;
+  CopyText(address, size, found);
   return TRUE;
 }
 
-VLM_EXPORT BOOL DDProc_IsEnableBdcLib() { return Cfg().bdc; }
+VLM_EXPORT BOOL DDProc_IsEnableBdcLib() { return Cfg().bdc || Cfg().network; }
 
 VLM_EXPORT BOOL DDProc_GetPrinterInfo_MIB(DWORD, LPCSTR, DWORD* found, DWORD, ModelLibOptionEntry*, DWORD,
                                           ModelLibTrayRecord*) {
@@ -275,6 +340,22 @@ VLM_EXPORT BOOL DDProc_GetPrinterInfo_MIB(DWORD, LPCSTR, DWORD* found, DWORD, Mo
 VLM_EXPORT BOOL DDProc_GetPrinterInfo_MIB2(DWORD, DWORD, LPCSTR address, DWORD* found, DWORD optionCount,
                                            ModelLibOptionEntry* options, DWORD trayCount, ModelLibTrayRecord* trays) {
   if (found) *found = 0;
+  if (Cfg().network) {
+    std::string body = "{\"options\":[", answer;
+    auto add = [&body](const char* text, size_t n, bool first) {
+      if (!first) body += ",";
+      body += "\"";
+      for (size_t i = 0; i < n && text[i]; ++i)
+        if (text[i] != '"' && text[i] != '\\' && static_cast<unsigned char>(text[i]) >= 0x20) body += text[i];
+      body += "\"";
+    };
+    for (DWORD i = 0; options && i < optionCount; ++i) add(options[i].keyword, sizeof options[i].keyword, i == 0);
+    body += "],\"trays\":[";
+    for (DWORD i = 0; trays && i < trayCount; ++i) add(trays[i].keyword, sizeof trays[i].keyword, i == 0);
+    body += "]}";
+    return MibPost(address, "/mib/info", body, answer) &&
+           qapiwire::ParseMibInfo(answer, found, optionCount, options, trayCount, trays);
+  }
   if (!MIB_IsAccessOK(address)) return FALSE;
   AnswerOptions(optionCount, options);
   AnswerTrays(trayCount, trays);

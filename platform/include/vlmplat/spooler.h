@@ -118,7 +118,59 @@ struct VlmPrinterSetup {
   DWORD attributes;
 };
 VLMPLAT_API BOOL VlmAddPrinter(const VlmPrinterSetup* setup);
+
+// ---- ports ------------------------------------------------------------------------------------
+#define PORT_TYPE_WRITE 0x0001
+#define PORT_TYPE_READ 0x0002
+#define PORT_TYPE_REDIRECTED 0x0004
+#define PORT_TYPE_NET_ATTACHED 0x0008
+
+struct PORT_INFO_1W {
+  LPWSTR pName;
+};
+struct PORT_INFO_2W {
+  LPWSTR pPortName;
+  LPWSTR pMonitorName;
+  LPWSTR pDescription;
+  DWORD fPortType;
+  DWORD Reserved;
+};
+// Levels 1 and 2: the machine's local ports (LPT1:, COM1:, FILE:) and those
+// VlmAddPort added, in name order after the local ones. `server` must be null
+// or name this machine.
+VLMPLAT_API BOOL EnumPortsW(LPWSTR server, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                            LPDWORD returned);
+// A port of a port monitor, as an installer adds one: kept in the monitor's
+// registry key under HKLM "System\\CurrentControlSet\\Control\\Print\\Monitors"
+// ("<monitor>\\Ports\\<port>"). Monitors: "Standard TCP/IP Port" (address in
+// "IPAddress"), "LPR Port" ("Server Name"), "WSD Port" (the device id in
+// "DeviceID"; the address only through the device records), "USB Monitor"
+// and "Internet Port" (an http or https URL as its name; no address).
+struct VlmPortSetup {
+  LPCWSTR portName;
+  LPCWSTR monitorName;
+  LPCWSTR address;   // may be null
+  LPCWSTR deviceId;  // may be null
+};
+VLMPLAT_API BOOL VlmAddPort(const VlmPortSetup* setup);
+VLMPLAT_API BOOL VlmDeletePort(LPCWSTR portName);
+// The port monitor's data exchange on a handle OpenPrinterW gave for
+// "[<server>],XcvPort <port>": commands "IPAddress" (TCP/IP and LPR ports:
+// the address as text) and "DeviceID" (WSD ports). Returns TRUE when the
+// monitor was reached; *status is its result: ERROR_SUCCESS,
+// ERROR_INSUFFICIENT_BUFFER with *outputNeeded, or ERROR_NOT_SUPPORTED with
+// *outputNeeded 0 for a command the port does not answer.
+VLMPLAT_API BOOL XcvDataW(HANDLE xcv, LPCWSTR dataName, PBYTE input, DWORD inputSize, PBYTE output,
+                          DWORD outputSize, PDWORD outputNeeded, PDWORD status);
 VLMPLAT_API BOOL VlmDeletePrinter(LPCWSTR printerName);
+#define PRINTER_STATUS_PAUSED 0x00000001
+#define PRINTER_STATUS_OFFLINE 0x00000080
+#define PRINTER_ATTRIBUTE_WORK_OFFLINE 0x00000400
+#define PRINTER_ATTRIBUTE_ENABLE_BIDI 0x00000800
+// What the machine's operator does to a queue: its status bits
+// (PRINTER_STATUS_*) and the number of jobs waiting, as GetPrinterW level 2
+// reports them in Status and cJobs.
+VLMPLAT_API BOOL VlmSetPrinterQueueState(LPCWSTR printerName, DWORD status, DWORD jobs);
 // Whether the current user may administer printers (OpenPrinterW with
 // PRINTER_ACCESS_ADMINISTER fails with ERROR_ACCESS_DENIED when not); TRUE
 // until set otherwise.

@@ -367,8 +367,8 @@ const Field kAcquisition[] = {
     FIELD(DevOption, u"AutoAcquisition", autoAcquisition, S16),
     FIELD(DevOption, u"CustomAcquisition", destCustomize, U8),
 };
-const Field kIPAddress = Field{u"IPAddress", offsetof(DevOption, reserved563) + 1, Kind::Text, 128};
-static_assert(offsetof(DevOption, reserved563) + 1 + 128 == offsetof(DevOption, optionCount));
+const Field kIPAddress = Field{u"IPAddress", offsetof(DevOption, acqAddress), Kind::Text, 128};
+static_assert(offsetof(DevOption, acqAddress) + 128 == offsetof(DevOption, optionCount));
 
 constexpr WCHAR kCredentialKey[] = u"QuorAPIDrvUserPass";
 

@@ -99,7 +99,7 @@ struct KnownParts {
     parts->devOption.trays[9].prePunched = 1;
     parts->devOption.autoAcquisition = 1;
     parts->devOption.destCustomize = 2;
-    memcpy(parts->devOption.reserved563 + 1, u"192.0.2.7", 20);
+    memcpy(parts->devOption.acqAddress, u"192.0.2.7", 20);
     parts->devOption.hardSecurityMode = 1;
     parts->devOption.tellarex = 1;
     parts->customPapers.count = 1;

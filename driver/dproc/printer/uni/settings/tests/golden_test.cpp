@@ -96,7 +96,7 @@ std::string DumpDevOption(const DevOption& d) {
     const DevOptionTray& t = d.trays[k];
     out << "DevOption.trays[" << k << "] paper=" << t.paperId << " flag=" << t.trayFlag << " media=" << t.mediaType
         << " weight=" << t.mediaWeight << " colour=" << t.mediaColor << " prePunched=" << int(t.prePunched)
-        << " reserved=" << (AllZero(t.reserved, sizeof t.reserved) && t.reserved2 == 0 ? "0" : "set") << "\n";
+        << " reserved=" << (AllZero(reinterpret_cast<const BYTE*>(t.keyword), sizeof t.keyword) && t.trayId == 0 && t.reserved2 == 0 ? "0" : "set") << "\n";
   }
   out << "DevOption.encryptionKey @480 = " << d.encryptionKey << "\n";
   out << "DevOption.deviceKeyText @482 = " << Field(d.deviceKeyText, sizeof d.deviceKeyText, OemDevKind::Bytes) << "\n";
@@ -120,7 +120,7 @@ std::string DumpDevOption(const DevOption& d) {
   for (const Named& n : named) out << "DevOption." << n.name << " @" << n.offset << " = " << n.value << "\n";
   out << "DevOption.reserved970 @970 = " << Hex(d.reserved970, sizeof d.reserved970) << "\n";
   out << "DevOption.reserved (555, 559, 563, 978) = "
-      << (d.reserved555 == 0 && d.reserved559 == 0 && AllZero(d.reserved563, sizeof d.reserved563) &&
+      << (d.reserved555 == 0 && d.reserved559 == 0 && d.reserved563 == 0 && AllZero(reinterpret_cast<const BYTE*>(d.acqAddress), sizeof d.acqAddress) &&
                   AllZero(reinterpret_cast<const BYTE*>(d.overlaySharedFolder), sizeof d.overlaySharedFolder) && d.overlaySharedCheck == 0
               ? "0"
               : "set")

@@ -1,0 +1,123 @@
+// The printer event's device work (address, option and tray acquisition,
+// session, authentication sync and options, login, key fetch, logout) against
+// a simulated printer on loopback, and, as the reference in the same run, one
+// request of the same HTTP library to the same simulator. The counter
+// "requests" is the number of requests the protocol needs per acquisition;
+// the acquisition's time divided by the round trip's, less that number, is
+// the driver's own overhead in round trips.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <vlmplat/windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "bidi/bidi.h"
+#include "datafile/datafile.h"
+#include "device_sim.h"
+#include "mdlib/model_library.h"
+#include "model/device_description.h"
+#include "model/trays.h"
+#include "qapi/qapi_binding.h"
+#include "records/devoption.h"
+#include "spool/driver_package.h"
+#include "startup/startup.h"
+
+namespace {
+
+const char kDevice[] = R"json({"printers": [{"name": "office", "check": {"secure": 1},
+  "auth": {"type": "Device"}, "accounts": [{"user": "alice", "password": "pw1"}],
+  "encryption": {"kind": "UserDefined", "key": "bench-key"},
+  "options": {"OpMachine": "QX380-2", "OpFinisher": "OpInnerFinisher"},
+  "trays": {"InTray1": ["MediaTypeList_Size_Unknown", "MediaTypeList_Portrait", "", "", "", ""]}}]})json";
+
+struct Setup {
+  devsim::Simulator sim;
+  std::unique_ptr<OEMDEV> oemdev = std::make_unique<OEMDEV>();
+  DevOption devOption{};
+  HANDLE printer = nullptr;
+  bool ready = false;
+
+  Setup() {
+    char root[] = "/tmp/bench-device-XXXXXX";
+    if (!mkdtemp(root) || !VlmSetSystemRoot(root)) return;
+    std::string error;
+    if (!sim.Start(kDevice, error)) return;
+    std::string folder = std::string(root) + "/driver";
+    std::filesystem::create_directories(folder);
+    for (const char* file : {"VLMDRVXO.DLL", "VLMDRVXD.DLL", "VLMDRVXK.DAT", "VLMDRVXD.VPD"})
+      std::filesystem::copy_file(std::string(VLM_BENCH_DRIVER_DIR) + "/" + file, folder + "/" + file);
+    std::ofstream(folder + "/VLMDRVXD.CFG") << "network 1\n";
+    std::u16string f16(folder.begin(), folder.end());
+    SetUiProcInst(LoadLibraryW((f16 + u"/VLMDRVXO.DLL").c_str()));
+    QapiLock_Initialize();
+    if (!QapiLoadLibrary() || !DDProc_Bind()) return;
+    DataFile* file = DataFile_OpenW((f16 + u"/VLMDRVXD.VPD").c_str());
+    DeviceDescription* desc = file ? CreateDeviceDescription(file, ModelReader::UiLibrary) : nullptr;
+    if (!desc) return;
+    SetDeviceDescription(desc);
+    SetDeviceOptionTable(LoadDeviceOptionTable(file, desc, &devOption));
+    SetMediaTypeLists(CreateMediaTypeLists(file, desc));
+    std::string address = sim.Address("office");
+    std::u16string a16(address.begin(), address.end());
+    VlmPortSetup port{u"IP_office", u"Standard TCP/IP Port", a16.c_str(), nullptr};
+    VlmPrinterSetup setup{u"office", u"QX380-2 Series", u"IP_office", PRINTER_ATTRIBUTE_LOCAL};
+    if (!VlmAddPort(&port) || !AddPrinterWithDriverPackage(setup, f16.c_str())) return;
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(const_cast<LPWSTR>(u"office"), &printer, &admin)) return;
+    OemDevLoadBuiltInDefaults(*oemdev);
+    oemdev->nUserType = 1;
+    std::memcpy(oemdev->szAuthUserName, u"alice", 12);
+    std::memcpy(oemdev->szAuthUserPass, "pw1", 3);
+    oemdev->wAuthUserPassLen = 3;
+    devOption.autoAcquisition = 1;
+    ready = true;
+  }
+};
+
+Setup& Shared() {
+  static Setup* s = new Setup;
+  return *s;
+}
+
+void BM_LoopbackRoundTrip(benchmark::State& state) {
+  Setup& s = Shared();
+  if (!s.ready) return state.SkipWithError("no simulated printer");
+  for (auto _ : state) {
+    httplib::Client client("127.0.0.1", s.sim.Port("office"));
+    client.set_keep_alive(false);
+    auto res = client.Post("/mib/access", "{}", "application/json");
+    if (!res) state.SkipWithError("no answer");
+  }
+}
+BENCHMARK(BM_LoopbackRoundTrip)->Unit(benchmark::kMicrosecond);
+
+void BM_FullOptionAcquisition(benchmark::State& state) {
+  Setup& s = Shared();
+  if (!s.ready) return state.SkipWithError("no simulated printer");
+  s.sim.ResetCounters("office");
+  for (auto _ : state) {
+    QapiComRecord* record = QAPICom_Create();
+    DevOption devOption = s.devOption;
+    if (Bidi_PrnterEvent_Initialize(s.printer, u"office", record, s.oemdev.get(), &devOption) != 0 ||
+        devOption.encryptionKey != 1)
+      state.SkipWithError("acquisition failed");
+    QAPICom_Delete(record);
+  }
+  int requests = 0;
+  for (const auto& [name, count] : s.sim.Counters("office")) requests += count;
+  state.counters["requests"] = double(requests) / double(state.iterations());
+}
+BENCHMARK(BM_FullOptionAcquisition)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,26 @@
+// The network address of the device behind a print queue, found from its
+// port: the port monitor's own answer, the registry of the known TCP/IP port
+// monitors, the WSD device records, the port name itself and, last, the
+// printer data "IPAddress". Results are ANSI texts.
+#pragma once
+
+#include <vlmplat/windows.h>
+
+// 1 when an address was found and written; *length is the number of bytes
+// written with the NUL. An address that does not fit `size` is a failure:
+// 0, *length the size needed, the last error ERROR_INSUFFICIENT_BUFFER and
+// the empty text in `out`, so no caller goes on with a cut address.
+BOOL GetPortIPAddress(LPCWSTR printerName, LPSTR out, DWORD size, DWORD* length);
+BOOL GetPortIPAddressByHandle(HANDLE printer, BOOL allowPrinterData, LPSTR out, DWORD size, DWORD* length);
+
+// The steps, for their callers and tests. Each gives a UTF-16 address.
+BOOL GetPortAddress(LPCWSTR port, LPCWSTR server, LPWSTR out, DWORD chars);
+BOOL GetXcvIPAddress(LPCWSTR xcvName, LPWSTR out, DWORD chars);
+BOOL GetPortAddressFromMonitors(LPCWSTR port, LPWSTR out, DWORD chars);
+BOOL GetWsdAddressSwd(LPCWSTR deviceId, LPWSTR out, DWORD chars);
+BOOL GetWsdAddressUmb(LPCWSTR deviceId, LPWSTR out, DWORD chars);
+// "http://host[:port]/ipp..." or "https://..." (or a name without "/" after
+// the scheme) gives host[:port]; "\\host\..." gives host.
+BOOL ParsePortNameHost(LPCWSTR port, LPWSTR out, DWORD chars);
+// The host of a URL, an IPv6 literal without its brackets.
+BOOL ParseUrlHost(LPCWSTR url, LPWSTR out, DWORD chars);

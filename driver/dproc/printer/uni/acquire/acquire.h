@@ -1,0 +1,37 @@
+// Whether and how the device of a printer can be queried (a network address
+// or a USB port), and the acquisition of its installed options and the media
+// in its trays through the model-dependent library, written into the
+// DevOption.
+#pragma once
+
+#include <vlmplat/windows.h>
+
+#include "model/device_options.h"
+#include "model/trays.h"
+
+struct DeviceDescription;
+struct DevOption;
+
+// Request codes of AcquireDeviceOptions.
+inline constexpr DWORD kAcquireFromSheets = 887;   // sheets and the printer event, second word 0
+inline constexpr DWORD kAcquireAtPrintStart = 39;  // document creation and print start, second word 1
+
+// 0 when the device can be queried, else a failure code 1-8: 1 arguments,
+// 2 no address entry point, 3 the printer cannot be opened, 4 no address and
+// no usable USB port, 5 USB without bidirectional support, 6 offline, 7 paused,
+// 8 a job in the queue. On success the address (empty on USB) and the USB flag.
+LONG CheckDeviceQueryable(BOOL allowUsb, HMODULE modelLibrary, LPCWSTR printerName, const DevOption* devOption,
+                          BOOL* onUsb, LPSTR address, DWORD size);
+
+// 0 done, else 1 arguments, 2 a model-library entry point missing, 3 the
+// printer cannot be opened, 9 not supported / no answer, 10 the network
+// queries are unusable, 11 the device does not answer, 12 out of memory,
+// 13 / 14 the USB option / tray request failed.
+LONG AcquireDeviceOptions(DWORD request, DWORD secondWord, BOOL onUsb, LPCSTR address, HMODULE modelLibrary,
+                          LPCWSTR printerName, BOOL wantOptions, BOOL wantTrays, const DeviceDescription* desc,
+                          const DeviceOptionTable* optionTable, const MediaTypeLists* mediaLists,
+                          DevOption* devOption, BOOL* optionsChanged, BOOL* traysChanged);
+
+BOOL IsUsbPrintPort(LPCWSTR portName);
+BOOL IsPrinterOnUsbPort(HANDLE printer);
+BOOL GetPrinterQueueState(HANDLE printer, DWORD* status, DWORD* attributes, BOOL* hasJobs);

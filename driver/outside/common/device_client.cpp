@@ -1,0 +1,74 @@
+#include "device_client.h"
+
+#include <httplib.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace devclient {
+
+bool ParseAddress(const char* address, Endpoint& out) {
+  if (!address) return false;
+  std::string a(address, strnlen(address, 259));
+  std::string port;
+  if (!a.empty() && a[0] == '[') {
+    size_t close = a.find(']');
+    if (close == std::string::npos) return false;
+    out.host = a.substr(1, close - 1);
+    if (close + 1 < a.size()) {
+      if (a[close + 1] != ':') return false;
+      port = a.substr(close + 2);
+      if (port.empty()) return false;
+    }
+  } else {
+    size_t colon = a.find(':');
+    if (colon != std::string::npos && a.find(':', colon + 1) == std::string::npos) {
+      out.host = a.substr(0, colon);
+      port = a.substr(colon + 1);
+      if (port.empty()) return false;
+    } else {
+      out.host = a;
+    }
+  }
+  if (out.host.empty()) return false;
+  for (char c : out.host)
+    if (c == '/' || c == ' ' || c == '\\' || c == '@') return false;
+  if (!port.empty()) {
+    char* end = nullptr;
+    long p = std::strtol(port.c_str(), &end, 10);
+    if (*end || p <= 0 || p > 65535) return false;
+    out.port = int(p);
+  }
+  return true;
+}
+
+int TimeoutMs() {
+  const char* v = std::getenv("VLMDRVXO_TIMEOUT_MS");
+  long ms = v ? std::strtol(v, nullptr, 10) : 0;
+  return ms > 0 && ms <= 600000 ? int(ms) : 5000;
+}
+
+bool Post(const Endpoint& e, const char* path, const std::string& body, std::string& answer, std::string& detail) {
+  httplib::Client client(e.host, e.port);
+  int ms = TimeoutMs();
+  client.set_connection_timeout(ms / 1000, (ms % 1000) * 1000);
+  client.set_read_timeout(ms / 1000, (ms % 1000) * 1000);
+  client.set_write_timeout(ms / 1000, (ms % 1000) * 1000);
+  client.set_keep_alive(false);
+  auto res = client.Post(path, body, "application/json");
+  if (!res) {
+    httplib::Error err = res.error();
+    detail = err == httplib::Error::Connection ? "DeviceUnreachable"
+             : err == httplib::Error::Read     ? "DeviceNoAnswer"
+                                               : "DeviceCommunicationFailed";
+    return false;
+  }
+  if (res->status != 200) {
+    detail = "DeviceAnswerMalformed";
+    return false;
+  }
+  answer = res->body;
+  return true;
+}
+
+}  // namespace devclient

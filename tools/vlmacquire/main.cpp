@@ -1,0 +1,153 @@
+// vlmacquire [--sysroot DIR] [--driver DIR] [-p PRINTER] ADDRESS
+//
+// Points the printer's port at the device at ADDRESS ("host:port"; a
+// Standard TCP/IP port "IP_<address>" is added when missing, and the printer
+// with the driver's install record when missing), then runs the printer
+// event of the printer-interface library through VLMDRVXU.DLL
+// (Bidi_PrnterEvent_Initialize with automatic acquisition on) and prints the
+// installed options and trays the device reported. Exit status: 0 done,
+// 1 the device could not be asked (the result code is printed), 2 bad input.
+#include <vlmplat/windows.h>
+
+#include <cstdio>
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "datafile/datafile.h"
+#include "exports/vlmdrvxu.h"
+#include "model/device_description.h"
+#include "model/device_options.h"
+#include "records/devoption.h"
+#include "records/oemdev.h"
+#include "spool/driver_package.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: vlmacquire [--sysroot DIR] [--driver DIR] [-p PRINTER] ADDRESS\n");
+  return 2;
+}
+
+std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+std::string U8(const char16_t* s) {
+  std::string out;
+  for (; s && *s; ++s) out.push_back(*s < 0x80 ? char(*s) : '?');
+  return out;
+}
+
+const char* Describe(LONG code) {
+  switch (code) {
+    case 0: return "done";
+    case 1: return "no model library, printer or settings";
+    case 2: return "the model library cannot give addresses";
+    case 3: return "the printer cannot be opened";
+    case 4: return "no network address for the printer";
+    case 15: return "the device did not answer the device-API requests";
+    default: return "the device cannot be asked";
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string driver = VLMACQUIRE_DRIVER_DIR, printer = "QX380-2 Series", address, sysroot;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--sysroot" && i + 1 < argc) sysroot = argv[++i];
+    else if (a == "--driver" && i + 1 < argc) driver = argv[++i];
+    else if (a == "-p" && i + 1 < argc) printer = argv[++i];
+    else if (!a.empty() && a[0] != '-' && address.empty()) address = a;
+    else return Usage();
+  }
+  if (address.empty() || address.size() > 63 || printer.empty() || printer.size() > 200) return Usage();
+  for (char c : address)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == ':' || c == '-' || c == '[' || c == ']'))
+      return Usage();
+  if (!sysroot.empty() && !VlmSetSystemRoot(sysroot.c_str())) {
+    std::fprintf(stderr, "vlmacquire: %s: cannot be used as the system root\n", sysroot.c_str());
+    return 2;
+  }
+  std::u16string port = U16("IP_" + address), address16 = U16(address), printer16 = U16(printer),
+                 driver16 = U16(driver);
+  VlmPortSetup portSetup{port.c_str(), u"Standard TCP/IP Port", address16.c_str(), nullptr};
+  if (!VlmAddPort(&portSetup) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    std::fprintf(stderr, "vlmacquire: the port %s cannot be added\n", ("IP_" + address).c_str());
+    return 1;
+  }
+  HANDLE handle = nullptr;
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(printer16.data(), &handle, &admin)) {
+    VlmPrinterSetup setup{printer16.c_str(), u"QX380-2 Series", port.c_str(), PRINTER_ATTRIBUTE_LOCAL};
+    if (!AddPrinterWithDriverPackage(setup, driver16.c_str()) || !OpenPrinterW(printer16.data(), &handle, &admin)) {
+      std::fprintf(stderr, "vlmacquire: the printer \"%s\" cannot be added\n", printer.c_str());
+      return 1;
+    }
+  } else {
+    // Point the existing printer at the device's port.
+    DWORD needed = 0;
+    GetPrinterW(handle, 2, nullptr, 0, &needed);
+    std::unique_ptr<BYTE[]> info(new BYTE[needed ? needed : 1]);
+    if (needed && GetPrinterW(handle, 2, info.get(), needed, &needed)) {
+      auto* p2 = reinterpret_cast<PRINTER_INFO_2W*>(info.get());
+      if (U8(p2->pPortName) != "IP_" + address) {
+        ClosePrinter(handle);
+        VlmDeletePrinter(printer16.c_str());
+        VlmPrinterSetup setup{printer16.c_str(), u"QX380-2 Series", port.c_str(), PRINTER_ATTRIBUTE_LOCAL};
+        if (!AddPrinterWithDriverPackage(setup, driver16.c_str()) ||
+            !OpenPrinterW(printer16.data(), &handle, &admin)) {
+          std::fprintf(stderr, "vlmacquire: the printer \"%s\" cannot be moved to the device's port\n",
+                       printer.c_str());
+          return 1;
+        }
+      }
+    }
+  }
+
+  HMODULE ui = LoadLibraryW((driver16 + u"/VLMDRVXU.DLL").c_str());
+  auto reset = ui ? BindExport(ui, vlmdrvxu::kPrc_ResetDevOption) : nullptr;
+  auto create = ui ? BindExport(ui, vlmdrvxu::kQAPICom_Create) : nullptr;
+  auto drop = ui ? BindExport(ui, vlmdrvxu::kQAPICom_Delete) : nullptr;
+  auto event = ui ? BindExport(ui, vlmdrvxu::kBidi_PrnterEvent_Initialize) : nullptr;
+  if (!reset || !create || !drop || !event) {
+    std::fprintf(stderr, "vlmacquire: %s/VLMDRVXU.DLL cannot be used\n", driver.c_str());
+    return 1;
+  }
+  DevOption devOption{};
+  reset(&devOption);
+  devOption.autoAcquisition = 1;
+  auto oemdev = std::make_unique<OEMDEV>();
+  OemDevLoadBuiltInDefaults(*oemdev);
+  QapiComRecord* record = create();
+  LONG code = event(handle, printer16.c_str(), record, oemdev.get(), &devOption);
+  drop(record);
+  ClosePrinter(handle);
+  if (code != 0) {
+    std::printf("result %ld: %s\n", long(code), Describe(code));
+    return 1;
+  }
+
+  // The options by name, from the model the driver reads.
+  DataFile* file = DataFile_OpenW((driver16 + u"/VLMDRVXD.VPD").c_str());
+  DeviceDescription* desc = file ? CreateDeviceDescription(file, ModelReader::PrinterInterface) : nullptr;
+  DevOption scratch{};
+  DeviceOptionTable* table = desc ? LoadDeviceOptionTable(file, desc, &scratch) : nullptr;
+  std::printf("result 0: %s\n", Describe(0));
+  for (int i = 0; table && table[i].keyword[0]; ++i) {
+    const OptionRecord* value = table[i].index >= 0 && table[i].index < DEVOPTION_MAX_OPTIONS
+                                    ? OptionRowAt(table[i].values, int(devOption.optionIndex[table[i].index]))
+                                    : nullptr;
+    std::printf("option %s = %s\n", table[i].keyword, value ? value->keyword : "?");
+  }
+  for (const DevOptionTray& tray : devOption.trays)
+    if (tray.keyword[0])
+      std::printf("tray %.31s id %ld size %d orientation %u type %d\n", tray.keyword, long(tray.trayId),
+                  tray.paperId, unsigned(tray.trayFlag), tray.mediaType);
+  std::printf("encryption key %s\n", devOption.encryptionKey ? "user-defined, stored" : "none stored");
+  FreeDeviceOptionTable(table);
+  DestroyDeviceDescription(desc);
+  if (file) DataFile_Close(file);
+  return 0;
+}

@@ -1,0 +1,80 @@
+// vlmdevice DESCRIPTION [--ports FILE]: serves the simulated printers of a
+// description file on loopback until it is stopped (SIGINT or SIGTERM).
+// Once every printer listens it writes one line per printer, "NAME ADDRESS",
+// to FILE (written whole, then renamed into place) or to standard output.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "device_sim.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: vlmdevice DESCRIPTION.json [--ports FILE]\n");
+  return 2;
+}
+
+constexpr std::streamoff kMaxDescription = 16 << 20;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string description, portsFile;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--ports" && i + 1 < argc) portsFile = argv[++i];
+    else if (!a.empty() && a[0] != '-' && description.empty()) description = a;
+    else return Usage();
+  }
+  if (description.empty()) return Usage();
+  std::ifstream in(description, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "vlmdevice: %s: cannot be read\n", description.c_str());
+    return 2;
+  }
+  in.seekg(0, std::ios::end);
+  if (in.tellg() > kMaxDescription) {
+    std::fprintf(stderr, "vlmdevice: %s: larger than 16 MiB\n", description.c_str());
+    return 2;
+  }
+  in.seekg(0);
+  std::stringstream text;
+  text << in.rdbuf();
+
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);  // the server threads inherit the mask
+
+  devsim::Simulator sim;
+  std::string error;
+  if (!sim.Start(text.str(), error)) {
+    std::fprintf(stderr, "vlmdevice: %s: %s\n", description.c_str(), error.c_str());
+    return 2;
+  }
+  std::string lines;
+  for (const std::string& name : sim.Names()) lines += name + " " + sim.Address(name) + "\n";
+  if (portsFile.empty()) {
+    std::fputs(lines.c_str(), stdout);
+    std::fflush(stdout);
+  } else {
+    std::string temp = portsFile + ".tmp";
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << lines;
+    out.close();
+    if (!out || std::rename(temp.c_str(), portsFile.c_str()) != 0) {
+      std::fprintf(stderr, "vlmdevice: %s: cannot be written\n", portsFile.c_str());
+      return 1;
+    }
+  }
+  int signal = 0;
+  sigwait(&stop, &signal);
+  sim.Stop();
+  return 0;
+}
