@@ -31,12 +31,15 @@ using PFN_DrvQueryColorProfile = BOOL (*)(HANDLE printer, DEVMODEW* devmode, ULO
                                           ULONG* size, DWORD* profileFlags);
 // Rebuilds `record` as the printer's defaults; the rendering core's fallback
 // for a settings record it cannot use.
+// The client side of the spooler calls it at each stage of a printer DC.
+using PFN_DrvDocumentEvent = int (*)(HANDLE printer, HDC dc, int event, ULONG inSize, PVOID in, ULONG outSize,
+                                     PVOID out);
 using PFN__UdcResetSelfDMode = BOOL (*)(FullDMode* record, HANDLE printer, LPCWSTR printerName);
 
 #define VLMDRVXC_EXPORTS(X)                                                                                \
   X(DllMain) X(DrvConvertDevMode) X(DrvDeviceCapabilities) X(DrvDocumentProperties)                         \
   X(DrvAdvancedDocumentProperties) X(PrinterProperties) X(ReadRegDMode) X(SetChildInfo) X(DrvDriverEvent)   \
-  X(DevQueryPrintEx) X(DevQueryPrint) X(DrvQueryColorProfile) X(_UdcResetSelfDMode)
+  X(DevQueryPrintEx) X(DevQueryPrint) X(DrvQueryColorProfile) X(_UdcResetSelfDMode) X(DrvDocumentEvent)
 
 VLMDRVXC_EXPORTS(VLM_EXPORT_NAME)
 

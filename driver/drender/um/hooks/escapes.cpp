@@ -28,6 +28,7 @@
 #include "model/device_options.h"
 #include "model/model.h"
 #include "records/oemdev.h"
+#include "records/user_auth.h"
 
 namespace {
 
@@ -185,70 +186,13 @@ ULONG SetTabMark(const EscapeCall& c) {
   return 1;
 }
 
-// UTF-16 spans copied as wcsncpy does: stop at NUL, zero the rest.
-void CopyWideSpan(BYTE* dst, const BYTE* src, DWORD units) {
-  DWORD i = 0;
-  for (; i < units; ++i) {
-    if (src[2 * i] == 0 && src[2 * i + 1] == 0) break;
-    dst[2 * i] = src[2 * i];
-    dst[2 * i + 1] = src[2 * i + 1];
-  }
-  std::memset(dst + 2 * i, 0, 2 * (units - i));
-}
-
-struct Span {
-  WORD from;
-  WORD to;    // OEMDEV offset
-  WORD size;  // bytes, or UTF-16 units for a wide span
-  bool wide;
-};
-
-#define OEM(field) static_cast<WORD>(offsetof(OEMDEV, field))
-
-// The per-user user data record (904 bytes).
-constexpr Span kUserData[] = {
-    {0, OEM(nUserType), 1, false},          {2, OEM(szAuthUserName), 162, false},
-    {164, OEM(szAuthUserPass), 81, false},  {246, OEM(wAuthUserPassLen), 2, false},
-    {248, OEM(szDeptName), 26, false},      {274, OEM(szDeptPass), 73, false},
-    {348, OEM(wDeptPassLen), 2, false},     {350, OEM(nAuthServer), 2, false},
-    {352, OEM(szJobPass), 73, false},       {426, OEM(wJobPassLen), 2, false},
-    {428, OEM(szCopyPass), 73, false},      {502, OEM(wCopyPassLen), 2, false},
-    {504, OEM(nOutputMethod), 1, false},    {602, OEM(byAuthReserved), 1, false},
-};
-
-// The "UserAuth" record (903 bytes); wide spans are terminated in the OEMDEV.
-constexpr Span kUserAuth[] = {
-    {0, OEM(nUserType), 1, false},           {1, OEM(szAuthUserName), 80, true},
-    {163, OEM(szAuthUserPass), 81, false},   {244, OEM(wAuthUserPassLen), 2, false},
-    {246, OEM(szDeptName), 12, true},        {272, OEM(szDeptPass), 73, false},
-    {345, OEM(wDeptPassLen), 2, false},      {347, OEM(nAuthServer), 2, false},
-    {349, OEM(szAuthDomainName), 80, true},  {511, OEM(szExpenseCode), 8, true},
-    {529, OEM(szExpensePass), 73, false},    {602, OEM(wExpensePassLen), 2, false},
-};
-
-#undef OEM
-
-void ApplySpans(CorePDEV* p, const BYTE* in, const Span* spans, size_t count) {
-  auto* oem = reinterpret_cast<BYTE*>(&CoreOemDev(p));
-  for (size_t i = 0; i < count; ++i) {
-    const Span& s = spans[i];
-    if (!s.wide) {
-      std::memcpy(oem + s.to, in + s.from, s.size);
-      continue;
-    }
-    CopyWideSpan(oem + s.to, in + s.from, s.size);
-    std::memset(oem + s.to + 2 * s.size, 0, 2);  // the terminator after the span
-  }
-  OemDevStoreChecksum(CoreOemDev(p));
-}
-
 ULONG TakeUserData(const EscapeCall& c) {
-  ApplySpans(c.p, c.in, kUserData, sizeof kUserData / sizeof kUserData[0]);
+  UserData_ApplyTo(c.in, &CoreOemDev(c.p));
   return 1;
 }
 
 ULONG TakeUserAuth(const EscapeCall& c) {
-  ApplySpans(c.p, c.in, kUserAuth, sizeof kUserAuth / sizeof kUserAuth[0]);
+  UserAuth_ApplyTo(c.in, &CoreOemDev(c.p));
   return 1;
 }
 
@@ -500,12 +444,12 @@ constexpr EscapeRule kEscapes[] = {
   {0x20009, 4, 0, kNeedIn, SetPageOriginNow},
   {0x2000A, kListHead, 0, kNeedIn, KeepInterSheetList},
   {0x2000D, 5, 0, kNeedIn, SetTabMark},
-  {0x2000F, 904, 0, kNeedIn | kGuarded, TakeUserData},
+  {0x2000F, kUserDataSize, 0, kNeedIn | kGuarded, TakeUserData},
   {0x20011, 4, 0, kNeedIn, Set20011},
   {0x20012, 4, 0, kNeedIn, Set20012},
   {0x20013, 4, 0, kNeedIn, Set20013},
   {0x20014, 4, 0, kNeedIn, Set20014},
-  {0x20015, 903, 0, kNeedIn | kGuarded, TakeUserAuth},
+  {0x20015, kUserAuthSize, 0, kNeedIn | kGuarded, TakeUserAuth},
   {0x20016, 4, 0, kNeedIn | kGuarded, SelectUserAuthentication},
   {0x30002, 0, 0, 0, WriteDefaultCTM},
   {0x30003, 0, 0, 0, WriteClipToPage},
