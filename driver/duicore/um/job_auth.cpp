@@ -19,6 +19,8 @@
 namespace {
 
 constexpr DWORD kSealedSize = (kUserAuthSize / 16 + 1) * 16;
+// The material comes from the key set's row; the caller's slot stays unused.
+constexpr BYTE kUnusedMaterial[20] = {};
 
 // The user's printer key ("Software\<maker>\<driver>\<printer>").
 bool OpenUserPrinterKey(HANDLE printer, BOOL create, HKEY* key) {
@@ -37,7 +39,7 @@ bool Seal(const BYTE* record, BYTE (&sealed)[kSealedSize]) {
   if (!LoadKeys(&keys)) return false;
   std::memcpy(sealed, record, kUserAuthSize);
   DWORD length = 0;
-  const bool ok = AES_EncryptString(&keys, sealed, kUserAuthSize, kSealedSize, FALSE, nullptr, &length,
+  const bool ok = AES_EncryptString(&keys, sealed, kUserAuthSize, kSealedSize, FALSE, kUnusedMaterial, &length,
                                     CIPHER_END_ROW_ID, 0) &&
                   length == kSealedSize;
   CipherKeys_Clear(&keys);
@@ -49,7 +51,7 @@ bool Unseal(BYTE (&sealed)[kSealedSize], BYTE* record) {
   CipherKeys keys;
   if (!LoadKeys(&keys)) return false;
   DWORD length = 0;
-  const bool ok = AES_DecryptString(&keys, sealed, kSealedSize, nullptr, &length, CIPHER_END_ROW_ID, 0) &&
+  const bool ok = AES_DecryptString(&keys, sealed, kSealedSize, kUnusedMaterial, &length, CIPHER_END_ROW_ID, 0) &&
                   length == kUserAuthSize;
   CipherKeys_Clear(&keys);
   if (ok) std::memcpy(record, sealed, kUserAuthSize);
