@@ -18,11 +18,13 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "core/core_internal.h"
 #include "hooks/clip.h"
 #include "hooks/escapes.h"
 #include "hooks/hooks.h"
+#include "exports/vlmdrvxu.h"
 #include "exports/vlmdrvxx.h"
 #include "jobctl/jobctl.h"
 #include "model/device_options.h"
@@ -501,6 +503,76 @@ constexpr EscapeRule kEscapes[] = {
 };
 // clang-format on
 
+// ---- installer escapes --------------------------------------------------------------------
+
+constexpr ULONG kInstallerFirst = 10000, kInstallerLast = 10004;
+constexpr DWORD kInstallerRecord = 8192, kInstallerField = 4096;
+
+// VLMDRVXU beside this library, loaded for one escape and freed with the object.
+class UiProcLibrary {
+ public:
+  UiProcLibrary() {
+    WCHAR path[MAX_PATH];
+    if (VlmFormatW(path, MAX_PATH, u"%sVLMDRVXU.DLL", Core_LibraryFolder()) >= 0) module_ = LoadLibraryW(path);
+  }
+  ~UiProcLibrary() {
+    if (module_) FreeLibrary(module_);
+  }
+  UiProcLibrary(const UiProcLibrary&) = delete;
+  UiProcLibrary& operator=(const UiProcLibrary&) = delete;
+  // The settings-file operation of an installer code 10000-10003, or null.
+  vlmdrvxu::PFN_SPRINST_SettingExport Operation(ULONG code) const {
+    if (!module_) return nullptr;
+    switch (code) {
+      case 10000: return BindExport(module_, vlmdrvxu::kSPRINST_SettingExport);
+      case 10001: return BindExport(module_, vlmdrvxu::kSPRINST_SettingImport);
+      case 10002: return BindExport(module_, vlmdrvxu::kSPRINST_PersonalInfoImport);
+      case 10003: return BindExport(module_, vlmdrvxu::kSPRINST_DefaultSetting);
+      default: return nullptr;
+    }
+  }
+  vlmdrvxu::PFN_SPRINST_GetErrorMsg ErrorText() const {
+    return module_ ? BindExport(module_, vlmdrvxu::kSPRINST_GetErrorMsg) : nullptr;
+  }
+
+ private:
+  HMODULE module_ = nullptr;
+};
+
+// A NUL-terminated ANSI field of the input record, cut at its field's end.
+std::string InstallerField(const BYTE* field) {
+  const void* end = std::memchr(field, 0, kInstallerField);
+  const size_t n = end ? static_cast<const BYTE*>(end) - field : kInstallerField - 1;
+  return std::string(reinterpret_cast<const char*>(field), n);
+}
+
+ULONG InstallerEscape(ULONG code, ULONG cjIn, const BYTE* in, ULONG cjOut, BYTE* out) {
+  UiProcLibrary ui;
+  if (code == kInstallerLast) {
+    if (!in || cjIn < 4 || !out || cjOut == 0) return 0;
+    auto text = ui.ErrorText();
+    if (!text) return 0;
+    LONG error;
+    std::memcpy(&error, in, 4);
+    LPCSTR message = text(error);
+    std::memset(out, 0, cjOut);
+    if (message) std::memcpy(out, message, strnlen(message, cjOut - 1));
+    return 1;
+  }
+  if (!in || cjIn < kInstallerRecord || !out || cjOut < 4) return 0;
+  auto operation = ui.Operation(code);
+  if (!operation) return 0;
+  const std::string file = InstallerField(in), printer = InstallerField(in + kInstallerField);
+  const LONG result = operation(printer.c_str(), file.c_str());
+  std::memcpy(out, &result, 4);
+  return 1;
+}
+
+bool InstallerSupports(WORD code) {
+  UiProcLibrary ui;
+  return code == kInstallerLast ? ui.ErrorText() != nullptr : ui.Operation(code) != nullptr;
+}
+
 const EscapeRule* FindRule(ULONG code) {
   for (const EscapeRule& rule : kEscapes)
     if (rule.code == code) return &rule;
@@ -511,8 +583,7 @@ ULONG QuerySupport(ULONG cjIn, const BYTE* in) {
   if (!in || cjIn < 2) return 0;
   WORD queried;
   std::memcpy(&queried, in, 2);
-  // The installer escapes 10000-10004 need the settings-file operations of
-  // the UI library, which it does not export: they answer 0.
+  if (queried >= kInstallerFirst && queried <= kInstallerLast) return InstallerSupports(queried) ? 1 : 0;
   return queried == QUERYESCSUPPORT || queried == SETCOPYCOUNT ? 1 : 0;
 }
 
@@ -548,6 +619,7 @@ VLM_EXPORT ULONG DrvEscape(SURFOBJ* so, ULONG code, ULONG cjIn, PVOID pvIn, ULON
     return 0;
   }
   if (code == QUERYESCSUPPORT) return QuerySupport(cjIn, in);
+  if (code >= kInstallerFirst && code <= kInstallerLast) return InstallerEscape(code, cjIn, in, cjOut, out);
 
   BYTE armed = p->native.escapeArmed;
   p->native.escapeArmed = 0;

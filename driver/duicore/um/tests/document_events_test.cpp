@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -176,6 +177,46 @@ TEST_F(PrinterDc, RefusedAndAbortedDocumentsLeaveNothing) {
   ASSERT_TRUE(VlmGetJobInfo(DWORD(aborted), &info));
   EXPECT_EQ(info.state, DWORD(VLM_JOB_ABORTED));
   EXPECT_EQ(EndDoc(dc), SP_ERROR);
+  EXPECT_TRUE(DeleteDC(dc));
+}
+
+// Escapes 10000-10004 reach the settings-file operations of VLMDRVXU: an
+// application exports the printer's settings and reads an error's text. The
+// record's two names are cut at their 4,096-byte fields.
+TEST_F(PrinterDc, InstallerEscapesReachTheSettingsFileOperations) {
+  HDC dc = Create();
+  ASSERT_NE(dc, nullptr);
+  struct Query {
+    WORD code;
+    int supported;
+  } queries[] = {{10000, 1}, {10001, 1}, {10002, 0}, {10003, 1}, {10004, 1}, {10005, 0}};
+  for (const Query& q : queries)
+    EXPECT_EQ(ExtEscape(dc, 8, sizeof q.code, reinterpret_cast<LPCSTR>(&q.code), 0, nullptr), q.supported) << q.code;
+
+  vlmtest::TempDir dir;
+  const std::string file = dir.file("exported.txt");
+  std::vector<char> record(8192, 0);
+  std::memcpy(record.data(), file.c_str(), file.size());
+  std::memcpy(record.data() + 4096, "QX380-2 Series", 14);
+  LONG result = -1;
+  EXPECT_EQ(ExtEscape(dc, 10000, 8191, record.data(), sizeof result, reinterpret_cast<LPSTR>(&result)), 0);
+  EXPECT_EQ(ExtEscape(dc, 10000, 8192, record.data(), 3, reinterpret_cast<LPSTR>(&result)), 0);
+  EXPECT_EQ(ExtEscape(dc, 10002, 8192, record.data(), sizeof result, reinterpret_cast<LPSTR>(&result)), 0);
+  ASSERT_EQ(ExtEscape(dc, 10000, 8192, record.data(), sizeof result, reinterpret_cast<LPSTR>(&result)), 1);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(std::ifstream(file).good());
+
+  // Names without their terminator: the operation sees at most the field.
+  std::fill(record.begin(), record.end(), 'A');
+  ASSERT_EQ(ExtEscape(dc, 10001, 8192, record.data(), sizeof result, reinterpret_cast<LPSTR>(&result)), 1);
+  EXPECT_NE(result, 0);
+
+  LONG code = result;
+  char text[300];
+  std::memset(text, 'x', sizeof text);
+  ASSERT_EQ(ExtEscape(dc, 10004, sizeof code, reinterpret_cast<LPCSTR>(&code), 8, text), 1);
+  EXPECT_EQ(std::strlen(text), 7u);  // cut to the buffer, terminated
+  EXPECT_EQ(ExtEscape(dc, 10004, 3, reinterpret_cast<LPCSTR>(&code), 8, text), 0);
   EXPECT_TRUE(DeleteDC(dc));
 }
 
