@@ -1,5 +1,5 @@
-// vlmprint's host: the application, the spooler and the graphics engine
-// around the driver.
+// vlmprint's host: the application printing on a printer DC, and the
+// printer's port.
 #include "host.h"
 
 #include <memory>
