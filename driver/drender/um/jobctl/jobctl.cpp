@@ -532,28 +532,32 @@ BOOL ReplayPoster(Replay& r, const StoredPage& page, DWORD position) {
   return TRUE;
 }
 
-// A booklet run: padded with placeholders to a multiple of four, ordered
-// into sheets, two cells a side.
-BOOL ReplayBooklet(Replay& r, DWORD first, DWORD count) {
+constexpr DWORD kPlaceholder = 0xFFFFFFFF;
+
+// Booklet sheets of `count` positions (a multiple of four; each a page of the
+// job or kPlaceholder), ordered into sheets and printed two cells a side.
+// Placeholders take the settings `fallback`; `tray` (0x7FFF: the pages' own)
+// feeds every sheet.
+BOOL ReplayBookletSheets(Replay& r, const DWORD* positions, DWORD count, const PageSettings& fallback, SHORT tray) {
   CorePDEV* pdev = r.pdev;
   JobControl* job = r.job;
-  const DWORD padded = (count + 3) / 4 * 4;
-  DWORD* order = static_cast<DWORD*>(GlobalAlloc(GMEM_FIXED, sizeof(DWORD) * padded));
+  DWORD* order = static_cast<DWORD*>(GlobalAlloc(GMEM_FIXED, sizeof(DWORD) * count));
   if (!order) return FALSE;
-  Booklet_Order(padded, CoreOemDev(pdev).nBookletOrder, order);
-  const PageSettings& last = job->pages[first + count - 1].settings;
+  Booklet_Order(count, CoreOemDev(pdev).nBookletOrder, order);
+  auto pageAt = [&](DWORD k) -> const StoredPage* {
+    return positions[order[k]] == kPlaceholder ? nullptr : &job->pages[positions[order[k]]];
+  };
   BOOL ok = TRUE;
-  for (DWORD side = 0; ok && side < padded / 2; ++side) {
-    const DWORD left = order[2 * side], right = order[2 * side + 1];
-    const PageSettings& lead = left < count ? job->pages[first + left].settings : last;
+  for (DWORD side = 0; ok && side < count / 2; ++side) {
+    const StoredPage* leftPage = pageAt(2 * side);
+    PageSettings lead = leftPage ? leftPage->settings : fallback;
+    if (tray != 0x7FFF) lead.nDefaultSource = tray;
     OpenImposedSheet(pdev, kNupBooklet, lead);
-    const DWORD cells[2] = {left, right};
     for (DWORD k = 0; ok && k < 2; ++k) {
-      const BOOL real = cells[k] < count;
-      const StoredPage* page = real ? &job->pages[first + cells[k]] : nullptr;
+      const StoredPage* page = pageAt(2 * side + k);
       XL_PushGS(W(pdev));
-      Nup_PlacePage(pdev, &job->nup, real ? page->settings : last, k, (side & 1) != 0);
-      if (real) ok = SendRange(pdev, *page, r.scratch);
+      Nup_PlacePage(pdev, &job->nup, page ? page->settings : fallback, k, (side & 1) != 0);
+      if (page) ok = SendRange(pdev, *page, r.scratch);
       if (CoreOemDev(pdev).bBookletBorder) Nup_DrawCellBorder(pdev, &job->nup, k, FALSE);
       XL_PopGS(W(pdev));
     }
@@ -562,6 +566,30 @@ BOOL ReplayBooklet(Replay& r, DWORD first, DWORD count) {
   }
   GlobalFree(order);
   return ok;
+}
+
+// A booklet run: padded with placeholders to a multiple of four.
+BOOL ReplayBooklet(Replay& r, DWORD first, DWORD count) {
+  const DWORD padded = (count + 3) / 4 * 4;
+  DWORD* positions = static_cast<DWORD*>(GlobalAlloc(GMEM_FIXED, sizeof(DWORD) * padded));
+  if (!positions) return FALSE;
+  for (DWORD i = 0; i < padded; ++i) positions[i] = i < count ? first + i : kPlaceholder;
+  BOOL ok = ReplayBookletSheets(r, positions, padded, r.job->pages[first + count - 1].settings, 0x7FFF);
+  GlobalFree(positions);
+  return ok;
+}
+
+// The cover of a booklet: one sheet of four cells from the cover tray, the
+// first `front` pages of the document inside the front cover, the last
+// `back` pages on the back cover, placeholders where there are none.
+BOOL ReplayBookletCover(Replay& r, DWORD front, DWORD back, SHORT tray) {
+  const DWORD last = r.job->pageCount - 1;
+  DWORD positions[4] = {kPlaceholder, kPlaceholder, kPlaceholder, kPlaceholder};
+  if (front >= 1) positions[0] = 0;
+  if (front >= 2) positions[1] = 1;
+  if (back >= 1) positions[3] = last;
+  if (back >= 2) positions[2] = last - 1;
+  return ReplayBookletSheets(r, positions, 4, r.job->pages[front ? 0 : last].settings, tray);
 }
 
 // Recorded N-up pages: a sheet opens at its first cell and closes when its
@@ -671,13 +699,18 @@ BOOL ReplaySet(Replay& r) {
   const OEMDEV& o = CoreOemDev(pdev);
   const BOOL booklet = Job_IsBooklet(pdev);
   const int kind = Nup_Kind(pdev);
-  const BYTE frontMode = !booklet && Model_IsFrontCoverJob(pdev->native.desc, o) ? o.nFrontCoverMode : 0;
-  const BYTE backMode = !booklet && Model_IsBackCoverJob(pdev->native.desc, o) ? o.nBackCoverMode : 0;
-  const DWORD front = std::min(CoverPages(frontMode), job->pageCount);
-  const DWORD back = std::min(CoverPages(backMode), job->pageCount - front);
+  const BYTE frontMode = Model_IsFrontCoverJob(pdev->native.desc, o) ? o.nFrontCoverMode : 0;
+  const BYTE backMode = Model_IsBackCoverJob(pdev->native.desc, o) ? o.nBackCoverMode : 0;
   if (job->pageCount == 0) return TRUE;
+  const DWORD front = std::min(CoverPages(frontMode), job->pageCount);
+  // Two back-cover pages count as one when only one page follows the front cover.
+  const DWORD back = std::min(CoverPages(backMode), job->pageCount - front);
   BOOL ok = TRUE;
-  if (frontMode) ok = ReplayCover(r, o.nFrontCoverTray, 0, front);
+  if (booklet && (frontMode || backMode)) {
+    ok = ReplayBookletCover(r, front, back, frontMode ? o.nFrontCoverTray : o.nBackCoverTray);
+  } else if (frontMode) {
+    ok = ReplayCover(r, o.nFrontCoverTray, 0, front);
+  }
   for (DWORD p = front; ok && p < job->pageCount - back;) {
     const StoredPage& page = job->pages[p];
     if (booklet) {
@@ -701,7 +734,7 @@ BOOL ReplaySet(Replay& r) {
     ++p;
   }
   CloseReplayedSheet(r);
-  if (ok && backMode) ok = ReplayCover(r, o.nBackCoverTray, job->pageCount - back, back);
+  if (ok && backMode && !booklet) ok = ReplayCover(r, o.nBackCoverTray, job->pageCount - back, back);
   return ok;
 }
 

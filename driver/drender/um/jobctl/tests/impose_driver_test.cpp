@@ -114,6 +114,27 @@ TEST_F(ImposedJob, FivePageBookletIsPaddedAndOrdered) {
   EXPECT_EQ(Count(job, "PushGS"), Count(job, "PopGS"));
 }
 
+// The front cover of a booklet is a sheet of its own, four cells from the
+// cover tray: the first page on the outside, the rest placeholders; the body
+// is a booklet of the pages after it.
+TEST_F(ImposedJob, BookletCoverIsASheetOfItsOwn) {
+  pxl::Job job = Print("set nDuplex 3\nset bFrontCover 1\nset nFrontCoverMode 2\n", 6);
+  std::vector<Sheet> sheets = vlmtest::ImposedSheets(job.ops);
+  ASSERT_EQ(sheets.size(), 6u);
+  auto sides = [](const Sheet& s) {
+    std::vector<std::string> out;
+    for (const Cell& c : s.cells) out.push_back(std::to_string(PageOf(c)) + (c.originX < 3300 ? " left" : " right"));
+    return out;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(sides(sheets[0]), (V{"1 right"}));  // the cover: - | 1, then - | -
+  EXPECT_EQ(sides(sheets[1]), (V{}));
+  EXPECT_EQ(sides(sheets[2]), (V{"2 right"}));  // the body 2-6 padded to eight
+  EXPECT_EQ(sides(sheets[3]), (V{"3 left"}));
+  EXPECT_EQ(sides(sheets[4]), (V{"4 right"}));
+  EXPECT_EQ(sides(sheets[5]), (V{"5 left", "6 right"}));
+}
+
 // A 3 x 3 poster: nine sheets, each executing the page's stream at three
 // times its size, shifted to its own tile.
 TEST_F(ImposedJob, PosterThreeByThreeTilesOneStream) {
