@@ -532,6 +532,41 @@ BOOL ReplayPoster(Replay& r, const StoredPage& page, DWORD position) {
   return TRUE;
 }
 
+// Transparency interleave: the page's bytes defined once as stream "P<n>";
+// the page printed `copies` times, each followed by an interleave sheet from
+// the interleave tray (media 257) that carries the page again (mode 2) or
+// nothing (mode 1).
+BOOL ReplayInterleaved(Replay& r, const StoredPage& page, DWORD position) {
+  CorePDEV* pdev = r.pdev;
+  XLWriter* w = W(pdev);
+  const OEMDEV& o = CoreOemDev(pdev);
+  char name[16];
+  std::snprintf(name, sizeof name, "P%u", static_cast<unsigned>(position));
+  if (!Store_DefineStream(pdev, page.store, page.start, page.length, name, r.scratch, kStoreBlockSize)) return FALSE;
+  PageSettings sheet = page.settings;
+  sheet.nDefaultSource = o.nOHPTray;
+  sheet.nMediaType = 257;
+  auto printSheet = [&](const PageSettings& ps, BOOL withPage) {
+    pdev->pageSettings = ps;
+    Page_WriteBeginPage(pdev, ps);
+    if (withPage) {
+      XL_PushGS(w);
+      PlaceSingle(pdev);
+      XL_ExecStream(w, name);
+      XL_PopGS(w);
+      Gfx_ForgetState(&pdev->native.gfx);
+    }
+    Page_WriteEndPage(pdev, 1);
+    Job_ResetPageState(pdev);
+  };
+  for (WORD copy = 0; copy < r.pageCopies; ++copy) {
+    printSheet(page.settings, TRUE);
+    printSheet(sheet, o.nOHPMode == 2);
+  }
+  XL_RemoveStream(w, name);
+  return TRUE;
+}
+
 constexpr DWORD kPlaceholder = 0xFFFFFFFF;
 
 // Booklet sheets of `count` positions (a multiple of four; each a page of the
@@ -699,6 +734,7 @@ BOOL ReplaySet(Replay& r) {
   const OEMDEV& o = CoreOemDev(pdev);
   const BOOL booklet = Job_IsBooklet(pdev);
   const int kind = Nup_Kind(pdev);
+  const BOOL interleave = Model_IsOhpJob(pdev->native.desc, o) && (o.nOHPMode == 1 || o.nOHPMode == 2);
   const BYTE frontMode = Model_IsFrontCoverJob(pdev->native.desc, o) ? o.nFrontCoverMode : 0;
   const BYTE backMode = Model_IsBackCoverJob(pdev->native.desc, o) ? o.nBackCoverMode : 0;
   if (job->pageCount == 0) return TRUE;
@@ -726,6 +762,9 @@ BOOL ReplaySet(Replay& r) {
     if (IsPosterPage(page.settings)) {
       CloseReplayedSheet(r);
       ok = ReplayPoster(r, page, p + 1);
+    } else if (interleave) {
+      CloseReplayedSheet(r);
+      ok = ReplayInterleaved(r, page, p + 1);
     } else if (kind != 0) {
       ok = ReplayNupPage(r, page, kind);
     } else {

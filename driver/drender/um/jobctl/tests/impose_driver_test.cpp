@@ -157,6 +157,32 @@ TEST_F(ImposedJob, PosterThreeByThreeTilesOneStream) {
   EXPECT_EQ(Count(job, "RemoveStream"), 1u);
 }
 
+// Transparency interleave: each page defined once as a stream and printed,
+// then an interleave sheet that carries the page again (mode 2) or nothing
+// (mode 1).
+TEST_F(ImposedJob, InterleaveSheetFollowsEachPage) {
+  struct Row {
+    int mode;
+    std::vector<std::vector<std::string>> streams;  // per sheet, the streams executed
+  } rows[] = {
+      {2, {{"P1"}, {"P1"}, {"P2"}, {"P2"}}},
+      {1, {{"P1"}, {}, {"P2"}, {}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mode);
+    pxl::Job job = Print("set bOHP 1\nset nOHPMode " + std::to_string(row.mode) + "\n", 2);
+    std::vector<Sheet> sheets = vlmtest::ImposedSheets(job.ops);
+    ASSERT_EQ(sheets.size(), row.streams.size());
+    for (size_t i = 0; i < sheets.size(); ++i) {
+      std::vector<std::string> executed;
+      for (const Cell& c : sheets[i].cells) executed.insert(executed.end(), c.streams.begin(), c.streams.end());
+      EXPECT_EQ(executed, row.streams[i]) << "sheet " << i;
+    }
+    EXPECT_EQ(Count(job, "BeginStream"), 2u);
+    EXPECT_EQ(Count(job, "RemoveStream"), 2u);
+  }
+}
+
 // Shifts of the cells on a front side: a binding margin on the left edge
 // moves them right (nBindingUp in millimetres); an image shift moves them by
 // its x value and up by its y value (tenths of a millimetre).
