@@ -6,8 +6,8 @@
 // N-up pages share a sheet as they come; a recorded job is replayed at its
 // end with the copy sets of driver-collated copies and the imposition of its
 // pages (N-up cells, booklet sheets, poster tiles; jobctl/impose.cpp), its
-// covers and separator sheets. Overlays and transparency interleaves are not
-// replayed yet.
+// covers (a booklet's as a sheet of four cells), separator sheets and
+// transparency interleaves. Overlays are not replayed yet.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -105,11 +105,15 @@ void MirrorCounters(CorePDEV* pdev) {
 // area and the scale of the job.
 void PlaceSingle(CorePDEV* pdev) {
   XLWriter* w = W(pdev);
-  w->originX = static_cast<SHORT>(pdev->geometry[kGeoLeftDots]);
-  w->originY = static_cast<SHORT>(pdev->geometry[kGeoTopDots]);
+  const PageSettings& ps = pdev->pageSettings;
+  const BindingShrink shrink = Page_GetBindingScale(pdev, ps, ps.nOrientation == 2 ? 2 : 1,
+                                                    (pdev->native.job->sideCounter & 1) != 0);
+  w->originX = static_cast<SHORT>(pdev->geometry[kGeoLeftDots] + shrink.dx);
+  w->originY = static_cast<SHORT>(pdev->geometry[kGeoTopDots] + shrink.dy);
   XL_SetPageOrigin(w);
   SHORT scale = CoreOemDev(pdev).nScale;
   if (scale > 0 && scale != 100) XL_SetPageScale(w, static_cast<LONG>(scale) * 10000, static_cast<LONG>(scale) * 10000);
+  if (shrink.factor != 1000000) XL_SetPageScale(w, shrink.factor, shrink.factor);
 }
 
 void CloseSheet(CorePDEV* pdev) {

@@ -157,6 +157,40 @@ TEST_F(ImposedJob, PosterThreeByThreeTilesOneStream) {
   EXPECT_EQ(Count(job, "RemoveStream"), 1u);
 }
 
+// Binding shrink: instead of moving, the page shrinks to leave the binding
+// margin free, keeps its proportions and is centred across the edge; on
+// 2-up both cells shrink towards the first.
+TEST_F(ImposedJob, BindingShrinkMakesRoomForTheMargin) {
+  const std::string binding = "set bBinding 1\nset nBinding 0\nset nBindingUp 10\n";
+  const double d = (600 * 10 * 10 + 253) / 254;
+  std::vector<Sheet> plain = vlmtest::ImposedSheets(Print(binding, 1).ops);
+  std::vector<Sheet> shrunk = vlmtest::ImposedSheets(Print(binding + "set nBindingMode 1\n", 1).ops);
+  ASSERT_EQ(plain.size(), 1u);
+  ASSERT_EQ(shrunk.size(), 1u);
+  ASSERT_FALSE(plain[0].cells.empty());
+  ASSERT_FALSE(shrunk[0].cells.empty());
+  const Cell& a = plain[0].cells.back();
+  const Cell& b = shrunk[0].cells.back();
+  const double f = b.scale / a.scale;
+  ASSERT_LT(f, 1.0);
+  const double width = d / (1 - f);  // the printable width the margin is taken from
+  EXPECT_GT(width, 4000);
+  EXPECT_LT(width, 5200);
+  EXPECT_NEAR(b.originX - a.originX, d, 0.5);
+  const double height = 2 * (b.originY - a.originY) / (1 - f);
+  EXPECT_GT(height, width);  // a portrait page, centred top to bottom
+  EXPECT_LT(height, 1.5 * width);
+
+  std::vector<Sheet> nup = vlmtest::ImposedSheets(Print("set bNup 1\nset nNup 2\n" + binding + "set nBindingMode 1\n", 2).ops);
+  ASSERT_EQ(nup.size(), 1u);
+  ASSERT_EQ(nup[0].cells.size(), 2u);
+  EXPECT_NEAR(nup[0].cells[0].scale, nup[0].cells[1].scale, 1e-9);
+  std::vector<Sheet> nupPlain = vlmtest::ImposedSheets(Print("set bNup 1\nset nNup 2\n" + binding, 2).ops);
+  ASSERT_EQ(nupPlain.size(), 1u);
+  ASSERT_EQ(nupPlain[0].cells.size(), 2u);
+  EXPECT_LT(nup[0].cells[1].scale, nupPlain[0].cells[1].scale);
+}
+
 // Transparency interleave: each page defined once as a stream and printed,
 // then an interleave sheet that carries the page again (mode 2) or nothing
 // (mode 1).
