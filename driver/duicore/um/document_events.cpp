@@ -6,6 +6,7 @@
 // only right after the DC's secret was presented. This library takes the
 // secret when the DC is made (CREATEDCPOST, before the application holds the
 // DC) and keeps it per DC until DELETEDC.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "cipher/secure.h"
+#include "datafile/datafile.h"
 #include "duicore.h"
 #include "exports/vlmdrvxx.h"
 #include "model/device_options.h"
@@ -128,9 +130,48 @@ void SendDate(HDC dc) {
   Escape(dc, 0x30011, date, sizeof date);
 }
 
+// ---- start-of-job notice ---------------------------------------------------------------------------
+
+// Asks the user about the features the job loses; false when the user
+// refused the job (its output is then suppressed).
+bool AskJobNotice(HANDLE printer, HDC dc) {
+  WCHAR host[16];
+  HostExecutableName(host);
+  if (lstrcmpiW(host, u"SPLWOW64.EXE") != 0) return true;
+  std::vector<BYTE> copy;
+  if (!FetchCore(dc, &copy)) return true;
+  const CoreCopy c(copy.data());
+  if (!c.Option().displayConstMsg) return true;
+  WCHAR name[MAX_PATH] = {};
+  UdcGetPrinterInfo(printer, nullptr, name, sizeof name, kInfoPrinterName);
+  std::vector<BYTE> notice(kJobNoticeSize, 0);
+  UdcBuildJobNoticeFlags(
+      JobNoticeInputs{&c.Oem(), Desc(), EmfSpoolOn(c), DWORD(UdcUserExcelJobCtrl(printer, name))}, notice.data());
+  bool any = false;
+  for (DWORD i = 0; i < 10; ++i) any = any || notice[i * kJobNoticeEntrySize + 704] != 0;
+  if (!any) return true;
+  bool yes = true;
+  if (UdcLoadJobNoticeTexts(notice.data())) {
+    std::u16string caption, body;
+    UdcComposeJobNotice(notice.data(), &caption, &body);
+    yes = MessageBoxW(GetActiveWindow(), body.c_str(), caption.c_str(),
+                      MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2) != IDNO;
+  }
+  if (!yes) {
+    Escape(dc, 0x40032);
+    return false;
+  }
+  if (Escape(dc, 0x3001A, notice.data(), kJobNoticeSize) > 0) {
+    GuardedEscape(dc, 0x3001C);
+    Escape(dc, 0x3001B);
+  }
+  return true;
+}
+
 // ---- events ----------------------------------------------------------------------------------------
 
 void OnStartDoc(HANDLE printer, HDC dc) {
+  AskJobNotice(printer, dc);
   GuardedEscape(dc, 0x30014);
   SendJobIdentifier(dc);
   NotifyPrint(printer);
@@ -285,6 +326,73 @@ void UdcBuildJobNoticeFlags(const JobNoticeInputs& in, BYTE* record) {
     const DWORD flag = flags[i] ? 1 : 0;
     std::memcpy(entry + 704, &flag, 4);
   }
+}
+
+bool UdcLoadJobNoticeTexts(BYTE* record) {
+  WCHAR path[MAX_PATH];
+  if (!SiblingPath(u"VLMDRVXD.VPD", path)) return false;
+  DataFile* file = DataFile_OpenW(path);
+  if (!file) return false;
+  bool found[kJobNoticeEntries] = {};
+  VpdEntryHeader header{};
+  const DWORD entry = DataFile_FindEntry(file, "MessageStr");
+  DWORD at = entry && DataFile_ReadEntry(file, entry, &header) ? header.firstElement : 0;
+  while (at != 0 && DataFile_RangeInFile(file, at, sizeof(VpdElement))) {
+    VpdElement element{};
+    if (!DataFile_ReadElement(file, at, &element)) break;
+    char key[DATAFILE_STRING_BUFFER] = {};
+    if (element.keyOffset && DataFile_ReadString(file, element.keyOffset, key)) {
+      const char* digits = key;
+      while (*digits && (*digits < '0' || *digits > '9')) ++digits;
+      const LONG number = *digits ? DataFile_ParseInt(digits) : -1;
+      for (DWORD i = 0; i < kJobNoticeEntries; ++i) {
+        BYTE* slot = record + i * kJobNoticeEntrySize;
+        DWORD wanted;
+        std::memcpy(&wanted, slot, 4);
+        WCHAR text[DATAFILE_WSTRING_BUFFER];
+        if (LONG(wanted) != number || !element.textOffset || !DataFile_ReadWString(file, element.textOffset, text))
+          continue;
+        std::memset(slot + 4, 0, 700);
+        std::memcpy(slot + 4, text, std::min<size_t>(lstrlenW(text), 349) * 2);
+        found[i] = true;
+      }
+    }
+    if (!DataFile_ChainContinues(at, element.next)) break;
+    at = element.next;
+  }
+  DataFile_Close(file);
+  return std::all_of(std::begin(found), std::end(found), [](bool f) { return f; });
+}
+
+void UdcComposeJobNotice(const BYTE* record, std::u16string* caption, std::u16string* body) {
+  auto text = [record](DWORD i) {
+    WCHAR units[351] = {};
+    std::memcpy(units, record + i * kJobNoticeEntrySize + 4, 700);
+    return std::u16string(units);
+  };
+  auto piece = [](std::u16string p) {
+    if (p.size() > 351) p.resize(351);
+    for (size_t i = 0; i + 1 < p.size(); ++i)
+      if (p[i] == u'\\' && p[i + 1] == u'n') {
+        p[i] = u' ';
+        p[i + 1] = u'\n';
+      }
+    return p;
+  };
+  body->clear();
+  *caption = piece(text(10));
+  bool any = false;
+  std::u16string items;
+  for (DWORD i = 0; i < 10; ++i) {
+    DWORD flag;
+    std::memcpy(&flag, record + i * kJobNoticeEntrySize + 704, 4);
+    if (!flag) continue;
+    any = true;
+    items += piece(text(i) + u"\n");
+  }
+  if (!any) return;
+  *body = piece(text(11)) + items + piece(u"\n" + text(12) + u"\n");
+  if (body->size() > 4551) body->resize(4551);
 }
 
 std::u16string UdcBlankPageList(const BlankPageInput* pages, size_t count, BYTE threshold) {

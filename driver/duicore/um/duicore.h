@@ -71,6 +71,8 @@ void UdcCopyDModeSignature(FullDMode* to, const FullDMode* from);
 WORD UdcDriverVersion();
 // The host executable's file name, at most 15 units.
 void HostExecutableName(WCHAR (&out)[16]);
+// The user's "ExcelJobCtrl" of the printer (the model's default when absent).
+LONG UdcUserExcelJobCtrl(HANDLE printer, LPCWSTR printerName);
 // The product major version of the host executable's version resource; 0
 // when it has none.
 DWORD HostMajorVersion();
@@ -103,6 +105,13 @@ struct JobNoticeInputs {
   DWORD excelJobCtrl;             // the user's "ExcelJobCtrl"
 };
 void UdcBuildJobNoticeFlags(const JobNoticeInputs& in, BYTE* record);
+// The notice's texts (message numbers of the entries, in entry order) into the
+// record; false unless every one is in the description's "MessageStr".
+bool UdcLoadJobNoticeTexts(BYTE* record);
+// The box of the notice: caption (entry 10) and body (entry 11, the flagged
+// items, entry 12), each piece at most 351 characters with "\n" as a blank
+// and a line feed, the body at most 4,551. Empty body: nothing flagged.
+void UdcComposeJobNotice(const BYTE* record, std::u16string* caption, std::u16string* body);
 // Which stored pages are blank: page numbers joined by commas, coverage from
 // the 540-byte page records; empty when none.
 struct BlankPageInput {

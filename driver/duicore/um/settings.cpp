@@ -195,6 +195,8 @@ class ReadHandle {
 
 }  // namespace
 
+LONG UdcUserExcelJobCtrl(HANDLE printer, LPCWSTR printerName) { return UserExcelJobCtrl(printer, printerName); }
+
 void HostExecutableName(WCHAR (&out)[16]) {
   std::memset(out, 0, sizeof out);
   WCHAR path[MAX_PATH] = {};

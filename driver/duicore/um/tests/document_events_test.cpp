@@ -12,6 +12,7 @@
 
 #include "host.h"
 #include "records/fulldmode.h"
+#include <vlmplat/useract.h>
 #include "testsupport/sysroot.h"
 
 namespace {
@@ -218,6 +219,47 @@ TEST_F(PrinterDc, InstallerEscapesReachTheSettingsFileOperations) {
   EXPECT_EQ(std::strlen(text), 7u);  // cut to the buffer, terminated
   EXPECT_EQ(ExtEscape(dc, 10004, 3, reinterpret_cast<LPCSTR>(&code), 8, text), 0);
   EXPECT_TRUE(DeleteDC(dc));
+}
+
+// Printed through the 32-bit printing host with the notice setting on, the
+// job shows the notice: the opening line, one line per lost feature, the
+// closing question. No refuses the job before a byte is spooled; Yes prints.
+TEST_F(PrinterDc, StartOfJobNoticeAsksAndNoRefuses) {
+  VlmSetProcessImageName(u"C:\\Windows\\SysWOW64\\SPLWOW64.EXE");
+  struct Row {
+    int answer;
+    bool prints;
+  } rows[] = {{IDNO, false}, {IDYES, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.answer);
+    VlmResetMessageBoxes();
+    VlmQueueMessageBoxAnswer(row.answer);
+    std::string error;
+    ASSERT_TRUE(vlmprint::MakeSettings(options_, {{"bPPTRmvWhiteBkg", "1"}}, &record_, &error)) << error;
+    reinterpret_cast<FullDMode*>(record_.data())->devDMode.devOption.displayConstMsg = 1;
+    HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(record_.data()));
+    ASSERT_NE(dc, nullptr);
+    const int job = StartDocument(dc);
+    ASSERT_GT(job, 0);
+    ASSERT_EQ(VlmMessageBoxCount(), 1u);
+    VLM_MESSAGEBOX_RECORD box{};
+    ASSERT_TRUE(VlmGetMessageBox(0, &box));
+    EXPECT_EQ(box.type, UINT(MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2));
+    EXPECT_EQ(std::u16string(box.caption), u"The printer could not be reached.");
+    EXPECT_EQ(vlmtest::U8(box.text),
+              "This job prints with these changes: \n"  // "\n" of the description text: a blank and a line feed
+              "The spreadsheet's print jobs are not combined.\n"  // the user's spreadsheet control, on by default
+              "White slide backgrounds are removed.\n"
+              "\nPrint the job?\n");
+    ASSERT_GT(StartPage(dc), 0);
+    ASSERT_GT(EndPage(dc), 0);
+    EXPECT_EQ(EndDoc(dc) > 0, row.prints);
+    VlmJobInfo info{};
+    ASSERT_TRUE(VlmGetJobInfo(DWORD(job), &info));
+    EXPECT_EQ(info.bytes > 0, row.prints);
+    EXPECT_TRUE(DeleteDC(dc));
+  }
+  VlmSetProcessImageName(nullptr);
 }
 
 // The calls of a printer DC keep the order of a document.

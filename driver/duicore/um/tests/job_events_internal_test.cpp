@@ -129,4 +129,26 @@ TEST(JobNotice, FlagsFollowSystemConnectionAndSwitches) {
   }
 }
 
+// The box's body: each piece cut at 351 characters before "\n" becomes a
+// blank and a line feed; a body without a flagged item is empty.
+TEST(JobNotice, BodyPiecesAreCutAndTheirLineBreaksTurned) {
+  std::vector<BYTE> record(kJobNoticeSize, 0);
+  auto put = [&](DWORD entry, const std::u16string& text, DWORD flag) {
+    BYTE* slot = record.data() + entry * 708;
+    std::memcpy(slot + 4, text.data(), std::min<size_t>(text.size(), 349) * 2);
+    std::memcpy(slot + 704, &flag, 4);
+  };
+  put(10, u"Caption", 0);
+  put(11, u"Open\\n", 0);
+  put(12, u"Close", 0);
+  std::u16string caption, body;
+  UdcComposeJobNotice(record.data(), &caption, &body);
+  EXPECT_EQ(caption, u"Caption");
+  EXPECT_EQ(body, u"");
+  put(0, std::u16string(349, u'x'), 1);  // with its line feed, 350: stays whole
+  put(5, u"Slides\\nremoved", 1);
+  UdcComposeJobNotice(record.data(), &caption, &body);
+  EXPECT_EQ(body, u"Open \n" + std::u16string(349, u'x') + u"\nSlides \nremoved\n\nClose\n");
+}
+
 }  // namespace
