@@ -249,6 +249,10 @@ ULONG EndCapture(const EscapeCall& c) {
   return Job_EndStreamCapture(c.p, name) ? 1 : 0;
 }
 
+ULONG WriteTabPostPage(const EscapeCall& c) { return Job_WriteTabPostPageNow(c.p) ? 1 : 0; }
+ULONG BeginTabPage(const EscapeCall& c) { return Job_BeginTabPage(c.p) ? 1 : 0; }
+ULONG EndTabPage(const EscapeCall& c) { return Job_EndTabPage(c.p) ? 1 : 0; }
+
 ULONG TakeJobIdentifier(const EscapeCall& c) {
   std::memcpy(c.p->jobIdentifier, c.in, 27);
   c.p->jobIdentifier[26] = 0;
@@ -457,7 +461,7 @@ constexpr EscapeRule kEscapes[] = {
   {0x30003, 0, 0, 0, WriteClipToPage},
   {0x30004, 1, 0, kNeedIn, BeginCapture},
   {0x30005, 1, 0, kNeedIn, EndCapture},
-  {0x30006, 0, 0, 0, Done},
+  {0x30006, 0, 0, 0, WriteTabPostPage},
   {0x30007, 27, 0, kNeedIn, TakeJobIdentifier},
   {0x30008, 0, 0, 0, Done},
   {0x30009, 0, 0, 0, Done},
@@ -469,8 +473,8 @@ constexpr EscapeRule kEscapes[] = {
   {0x3000F, 0, 0, 0, Done},
   {0x30010, 0, 0, 0, Done},
   {0x30011, 9, 0, kNeedIn, TakeDate},
-  {0x30012, 0, 0, 0, Done},
-  {0x30013, 0, 0, 0, Done},
+  {0x30012, 0, 0, 0, BeginTabPage},
+  {0x30013, 0, 0, 0, EndTabPage},
   {0x30014, 0, 0, kGuarded, EmfSpoolAuthenticationOff},
   {0x30015, kOemDev, 0, kNeedIn | kGuarded, TakeCopyProtect},
   {0x30018, kWatermarkPair, kWatermarkPair, kNeedIn | kOutIfGiven | kGuarded, ExchangeWatermark},

@@ -84,6 +84,15 @@ void ResetPageAttributes(JobControl* job) {
 }
 
 void FreeLists(JobControl* job) {
+  // A tab page still being captured gives the page buffer back first.
+  if (job->tabCapturing) {
+    job->pageBuffer = job->tabSavedPageBuffer;
+    job->recording = job->tabSavedRecording;
+    job->tabCapturing = 0;
+  }
+  Store_Destroy(job->tabPage);
+  job->tabPage = job->tabSavedPageBuffer = nullptr;
+  job->tabInPlace = 0;
   if (job->blocks) GlobalFree(job->blocks);
   if (job->pages) GlobalFree(job->pages);
   job->blocks = job->pages = nullptr;
@@ -118,6 +127,7 @@ void PlaceSingle(CorePDEV* pdev) {
 
 void CloseSheet(CorePDEV* pdev) {
   JobControl* job = pdev->native.job;
+  Job_WritePendingTabMarker(pdev);
   Page_EndCurrent(pdev);
   Job_ResetPageState(pdev);
   job->sheetOpen = 0;
@@ -287,6 +297,8 @@ LONG Job_StartFromHook(CorePDEV* pdev) {
 BOOL Page_Begin(CorePDEV* pdev) {
   JobControl* job = pdev->native.job;
   pdev->blankMarks = 0;
+  // A tab page captured before this page goes out first, on a sheet of its own.
+  if (job->tabPage && !job->recording) Job_SendCapturedTabPage(pdev);
   if (job->recording) {
     Page_CaptureSettings(pdev);
     Page_GetOrientationCode(pdev, pdev->pageSettings);
@@ -368,6 +380,7 @@ SHORT Job_EndSession(CorePDEV* pdev) {
   } else if (!(pdev->jobState & kJobPageEnded) || job->sheetOpen) {
     CloseSheet(pdev);
   }
+  if (!job->recording) Job_WritePendingTabPostPage(pdev);
 
   Font_RemoveDownloaded(&pdev->native.font);
   Font_FreeTable(&pdev->native.font);
@@ -500,8 +513,11 @@ BOOL ReplaySingle(Replay& r, const StoredPage& page) {
   Page_WriteBeginPage(r.pdev, page.settings);
   PlaceSingle(r.pdev);
   BOOL ok = SendRange(r.pdev, page, r.scratch);
+  // Tab sheets carry their markers where the application marked them.
+  if (page.settings.tabPaperMark == 1) Job_WritePendingTabMarker(r.pdev);
   Page_WriteEndPage(r.pdev, r.pageCopies);
   Job_ResetPageState(r.pdev);
+  if (page.settings.tabPaperMark == 0) Job_WritePendingTabPostPage(r.pdev);
   return ok;
 }
 
@@ -817,6 +833,7 @@ BOOL Job_ReplayStoredPages(CorePDEV* pdev) {
       Page_WriteEndPage(pdev, r.pageCopies);
     }
   }
+  if (ok) Job_WritePendingTabPostPage(pdev);
   pdev->pageSettings = saved;
 
   for (DWORD i = 0; ok && i < job->blockCount; ++i)
