@@ -704,8 +704,7 @@ BOOL ReplayCover(Replay& r, SHORT tray, DWORD first, DWORD count) {
 }
 
 // A separator sheet from the separator tray, portrait, with an empty path
-// over its printable area (its printed texts come with the decoration
-// services). A pending front side is closed by a blank back first; on a
+// over its printable area and the content the decoration services draw. A pending front side is closed by a blank back first; on a
 // two-sided job the separator gets a blank back of its own, except after
 // the last copy set.
 void WriteSeparatorSheet(Replay& r, BOOL after, BOOL last) {
@@ -736,6 +735,7 @@ void WriteSeparatorSheet(Replay& r, BOOL after, BOOL last) {
   XL_NewPath(g);
   XL_RectanglePath(g, 2, XLBox{0, 0, m.printWidth, m.printHeight});
   XL_PaintPath(g);
+  Decor_DrawSeparatorPage(pdev, 0, 0, m.printWidth, m.printHeight, after);
   Page_WriteEndPage(pdev, 1);
   Job_ResetPageState(pdev);
   if (duplex && !last) {

@@ -76,6 +76,12 @@ struct JobControl {
 BOOL Store_DefineStream(CorePDEV* pdev, PageStore* store, DWORD start, DWORD length, const char* name, BYTE* scratch,
                         DWORD scratchSize);
 
+// ---- separator sheets -------------------------------------------------------------------
+// Draws the separator sheet's content inside the printable rectangle (left,
+// top, width, height in dots) of the open page, with drawing operators only;
+// `endPage` for the sheet after a copy set. TRUE when it drew.
+BOOL Decor_DrawSeparatorPage(CorePDEV* pdev, LONG left, LONG top, LONG width, LONG height, BOOL endPage);
+
 // ---- tab paper (job_escapes.cpp) ------------------------------------------------------
 // The "TABPROC" marker when both pending-marker words are set (at a sheet's
 // close), and a pending "TABPROCPOST" page as a page of its own.
