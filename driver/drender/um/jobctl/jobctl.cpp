@@ -188,6 +188,7 @@ BOOL BeginNupCell(CorePDEV* pdev, int kind) {
     job->sheetOpen = 1;
   }
   Nup_PlacePage(pdev, &job->nup, pdev->pageSettings, job->cellsPlaced, (job->sideCounter & 1) != 0);
+  ++pdev->cellCounter;
   return ok;
 }
 
@@ -297,9 +298,13 @@ LONG Job_StartFromHook(CorePDEV* pdev) {
 BOOL Page_Begin(CorePDEV* pdev) {
   JobControl* job = pdev->native.job;
   pdev->blankMarks = 0;
-  // A tab page captured before this page goes out first, on a sheet of its own.
-  if (job->tabPage && !job->recording) Job_SendCapturedTabPage(pdev);
+  // A tab page captured before this page goes out first, on a sheet of its
+  // own, before a new sheet begins.
+  if (job->tabPage && !job->recording && !job->sheetOpen) Job_SendCapturedTabPage(pdev);
   if (job->recording) {
+    // The pages placed so far on imposed sheets (the printer-interface
+    // library reads the count at each page's end).
+    if (Job_IsNupOrBooklet(pdev)) ++pdev->cellCounter;
     Page_CaptureSettings(pdev);
     Page_GetOrientationCode(pdev, pdev->pageSettings);
     job->duplexState = Job_CanPrintDuplex(pdev, pdev->pageSettings) ? pdev->pageSettings.nDuplex : kDuplexSimplex;
@@ -344,7 +349,6 @@ BOOL Page_Close(CorePDEV* pdev) {
   } else if (job->sheetOpen && Nup_Kind(pdev) != 0 && Nup_Kind(pdev) != kNupBooklet) {
     // The sheet stays open until its cells are full (or the job ends).
     DrawNupBorder(pdev, job->cellsPlaced);
-    ++pdev->cellCounter;
     if (++job->cellsPlaced >= job->nup.cells) CloseSheet(pdev);
   } else {
     CloseSheet(pdev);

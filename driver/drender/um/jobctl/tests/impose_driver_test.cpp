@@ -191,6 +191,34 @@ TEST_F(ImposedJob, BindingShrinkMakesRoomForTheMargin) {
   EXPECT_LT(nup[0].cells[1].scale, nupPlain[0].cells[1].scale);
 }
 
+// The watermark's drawing bracket (PushGS ... PopGS at each page's end): with
+// "first page only" the first page of the document alone, imposed or not.
+TEST_F(ImposedJob, FirstPageWatermarkRule) {
+  struct Row {
+    const char* settings;
+    size_t brackets;
+  } rows[] = {
+      {"set bWmk 1\nset bNup 1\nset nNup 1\n", 4},
+      {"set bWmk 1\nset WmkInfo.bFstPg 1\nset bNup 1\nset nNup 1\n", 1},
+      {"set bWmk 1\nset WmkInfo.bFstPg 1\n", 1},
+      {"set WmkInfo.bFstPg 1\n", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.settings);
+    pxl::Job job = Print(row.settings, 4);
+    EXPECT_EQ(Count(job, "PushGS"), row.brackets);
+    EXPECT_EQ(Count(job, "PopGS"), row.brackets);
+  }
+  // On 2-up it is the first page's: before the second cell is placed.
+  std::vector<std::string> names;
+  for (const pxl::Op& op : Print(rows[1].settings, 2).ops)
+    names.push_back(pxl::OperatorName(op.opcode) ? pxl::OperatorName(op.opcode) : "?");
+  auto push = std::find(names.begin(), names.end(), "PushGS");
+  auto second = std::find(names.begin(), names.end(), "SetPageDefaultCTM");
+  ASSERT_NE(push, names.end());
+  EXPECT_LT(push - names.begin(), second - names.begin());
+}
+
 // Transparency interleave: each page defined once as a stream and printed,
 // then an interleave sheet that carries the page again (mode 2) or nothing
 // (mode 1).
