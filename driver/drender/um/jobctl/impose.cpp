@@ -270,10 +270,15 @@ void Nup_PlacePage(CorePDEV* pdev, NupState* s, const PageSettings& ps, DWORD n,
 void Poster_PlaceTile(CorePDEV* pdev, DWORD tiles, DWORD column, DWORD row) {
   XLWriter* w = &pdev->native.job->xl;
   const LONG* g = pdev->geometry;
+  const OEMDEV& o = pdev->job.oemdev;
   w->originX = static_cast<SHORT>(g[kGeoLeftDots]);
   w->originY = static_cast<SHORT>(g[kGeoTopDots]);
   XL_SetPageOrigin(w);
   XL_SetPageScale(w, static_cast<LONG>(tiles) * kScaleOne, static_cast<LONG>(tiles) * kScaleOne);
+  // The job's own scale on top of the enlargement; the tiles then share the
+  // scaled page, each still one printable area of it.
+  if (!o.bScaleAuto && o.nScale > 0 && o.nScale != 100)
+    XL_SetPageScale(w, static_cast<LONG>(o.nScale) * 10000, static_cast<LONG>(o.nScale) * 10000);
   // In the enlarged page's units: one tile's share of the printable area.
   w->originX = static_cast<SHORT>(-static_cast<LONG>(column) * g[kGeoPrintWDots] / static_cast<LONG>(tiles));
   w->originY = static_cast<SHORT>(-static_cast<LONG>(row) * g[kGeoPrintLDots] / static_cast<LONG>(tiles));

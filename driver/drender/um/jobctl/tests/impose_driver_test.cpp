@@ -245,6 +245,24 @@ TEST_F(ImposedJob, InterleaveSheetFollowsEachPage) {
   }
 }
 
+// A poster at the job's manual scale: each tile enlarges the page by the
+// tiles per side times the scale, and the tiles step by the scaled share.
+TEST_F(ImposedJob, PosterTakesTheManualScale) {
+  std::vector<Sheet> plain = vlmtest::ImposedSheets(Print("set bNup 1\nset nNup 7\n", 1).ops);
+  std::vector<Sheet> half =
+      vlmtest::ImposedSheets(Print("set bNup 1\nset nNup 7\nset bScaleAuto 0\nset nScale 50\n", 1).ops);
+  ASSERT_EQ(plain.size(), 4u);
+  ASSERT_EQ(half.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(half[i].cells.size(), 1u);
+    EXPECT_DOUBLE_EQ(plain[i].cells[0].scale, 2.0);
+    EXPECT_DOUBLE_EQ(half[i].cells[0].scale, 1.0);
+  }
+  const double plainStep = plain[0].cells[0].originX - plain[1].cells[0].originX;
+  const double halfStep = half[0].cells[0].originX - half[1].cells[0].originX;
+  EXPECT_NEAR(halfStep, plainStep / 2, 1.0);
+}
+
 // Shifts of the cells on a front side: a binding margin on the left edge
 // moves them right (nBindingUp in millimetres); an image shift moves them by
 // its x value and up by its y value (tenths of a millimetre).
