@@ -228,6 +228,11 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
   std::u16string document = job.document;
   DOCINFOW info = {sizeof(DOCINFOW), document.c_str(), nullptr, u"RAW", 0};
   bool ok = makeDrawer();
+  auto sendEscapes = [&](const std::vector<JobEscape>& escapes) {
+    // An application goes on whatever the driver answers.
+    for (const JobEscape& e : escapes)
+      ExtEscape(dc, e.code, static_cast<int>(e.input.size()), reinterpret_cast<LPCSTR>(e.input.data()), 0, nullptr);
+  };
   int jobId = 0;
   if (ok) {
     jobId = StartDocW(dc, &info);
@@ -260,6 +265,7 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
       record.swap(next);
       ok = makeDrawer();
     }
+    if (ok) sendEscapes(step.escapes);
     for (DWORD p = 0; ok && p < step.pages; ++p) {
       if (StartPage(dc) <= 0) {
         *error = DcError(folder, "DrvStartPage");
@@ -282,6 +288,7 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
       ++result->pages;
     }
   }
+  if (ok && jobId > 0) sendEscapes(job.finalEscapes);
   if (jobId > 0) {
     if (job.abort || !ok) {
       AbortDoc(dc);

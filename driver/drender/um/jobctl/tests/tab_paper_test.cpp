@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host.h"
+#include "jobfile.h"
 #include "testsupport/pclxl_reader.h"
 #include "testsupport/sysroot.h"
 
@@ -105,6 +106,25 @@ TEST_F(TabPaper, TabPagesInPlaceOrCaptured) {
   Page();
   EXPECT_EQ(Finish(), (Ops{"BeginPage", "EndPage", "BeginPage", "EndPage", "BeginPage", "EndPage", "BeginPage",
                            "EndPage"}));
+}
+
+// The same markers from a job file's escape lines, as an application sends them.
+TEST(TabPaperJobFile, EscapeLinesReachTheCore) {
+  vlmtest::TempSysRoot root;
+  vlmprint::HostOptions options;
+  options.driverFolder = VLM_TEST_DRIVER_DIR;
+  std::string error;
+  ASSERT_TRUE(vlmprint::EnsurePrinter(options, &error)) << error;
+  vlmprint::JobFile job;
+  ASSERT_TRUE(vlmprint::ParseJobFile("escape 0x20011 1\nescape 0x20012 1\npage\nescape 0x20013 1\n", &job, &error))
+      << error;
+  vlmprint::JobResult result;
+  ASSERT_TRUE(vlmprint::PrintJob(options, job, &result, &error)) << error;
+  std::vector<std::string> streams;
+  for (const pxl::Op& op : vlmtest::ReadJob(std::vector<uint8_t>(result.bytes.begin(), result.bytes.end())).ops)
+    if (pxl::OperatorName(op.opcode) && std::string(pxl::OperatorName(op.opcode)) == "ExecStream")
+      streams.push_back(op.Find(0x8B) ? op.Find(0x8B)->value.Text() : "?");
+  EXPECT_EQ(streams, (std::vector<std::string>{"TABPROC", "TABPROCPOST"}));
 }
 
 }  // namespace
