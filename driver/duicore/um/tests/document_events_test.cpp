@@ -262,6 +262,32 @@ TEST_F(PrinterDc, StartOfJobNoticeAsksAndNoRefuses) {
   VlmSetProcessImageName(nullptr);
 }
 
+// The DC's own state: device facts of the enabled device, and world
+// transforms that SaveDC and RestoreDC keep as Windows does.
+TEST_F(PrinterDc, DeviceFactsAndSavedStates) {
+  HDC dc = Create();
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 600);
+  EXPECT_GT(GetDeviceCaps(dc, HORZRES), 4000);
+  const XFORM shifted = {1, 0, 0, 1, 100, 200};
+  EXPECT_FALSE(SetWorldTransform(dc, &shifted));  // not in the compatible mode
+  EXPECT_EQ(SetGraphicsMode(dc, GM_ADVANCED), GM_COMPATIBLE);
+  EXPECT_EQ(SaveDC(dc), 1);
+  ASSERT_TRUE(SetWorldTransform(dc, &shifted));
+  EXPECT_EQ(SaveDC(dc), 2);
+  const XFORM singular = {1, 2, 2, 4, 0, 0};
+  EXPECT_FALSE(SetWorldTransform(dc, &singular));
+  XFORM now{};
+  ASSERT_TRUE(RestoreDC(dc, -2));  // back to the first state
+  ASSERT_TRUE(GetWorldTransform(dc, &now));
+  EXPECT_EQ(now.eDx, 0);
+  EXPECT_EQ(GetGraphicsMode(dc), GM_ADVANCED);
+  EXPECT_FALSE(RestoreDC(dc, 1));  // no saved state left
+  EXPECT_EQ(GetMapMode(dc), MM_TEXT);
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_FALSE(DeleteDC(dc));
+}
+
 // The calls of a printer DC keep the order of a document.
 TEST_F(PrinterDc, CallsOutOfOrderFail) {
   HDC dc = Create();
