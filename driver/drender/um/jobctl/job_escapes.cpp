@@ -129,7 +129,8 @@ BOOL Job_SendCapturedTabPage(CorePDEV* pdev) {
 
 BOOL Job_BeginStreamCapture(CorePDEV* pdev) {
   JobControl* job = pdev->native.job;
-  if (!job || job->captureBuffer) return FALSE;
+  // One capture at a time: each gives back the page buffer it took.
+  if (!job || job->captureBuffer || job->tabCapturing) return FALSE;
   PageStore* capture = Store_Create(Job_GetJobId(pdev), kStoreMemory);
   if (!capture) return FALSE;
   Font_RemoveDownloaded(&pdev->native.font);

@@ -108,6 +108,24 @@ TEST_F(TabPaper, TabPagesInPlaceOrCaptured) {
                            "EndPage"}));
 }
 
+// A tab-page capture and a stream capture never nest: each would give back
+// the other's page buffer (a later page then wrote into freed memory).
+TEST_F(TabPaper, CapturesDoNotNest) {
+  Page();
+  EXPECT_EQ(Esc(0x20014, 1), 1);
+  EXPECT_EQ(Esc(0x30012), 1);
+  const char name[] = "S1";
+  EXPECT_EQ(ExtEscape(dc_, 0x30004, sizeof name, name, 0, nullptr), 0);
+  EXPECT_EQ(Esc(0x30013), 1);
+  EXPECT_EQ(ExtEscape(dc_, 0x30005, sizeof name, name, 0, nullptr), 0);
+  EXPECT_EQ(ExtEscape(dc_, 0x30004, sizeof name, name, 0, nullptr), 1);
+  EXPECT_EQ(Esc(0x30012), 0);
+  EXPECT_EQ(ExtEscape(dc_, 0x30005, sizeof name, name, 0, nullptr), 1);
+  Page();
+  Page();
+  EXPECT_EQ(Finish().size(), 8u);  // two pages, the captured tab page, one more page
+}
+
 // The same markers from a job file's escape lines, as an application sends them.
 TEST(TabPaperJobFile, EscapeLinesReachTheCore) {
   vlmtest::TempSysRoot root;
