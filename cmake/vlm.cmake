@@ -72,7 +72,7 @@ endfunction()
 # The targets that fill the driver folder (driver libraries, description data,
 # keys, stand-ins): what a test that runs a host program through the driver
 # depends on.
-set(VLM_DRIVER_FOLDER_TARGETS vlmdrvxx vlmdrvxc vlmdrvxu vlmdrvxf vlmdrvxs vlmdrvxr vlmdrvxj vlmdrvxd vlmdrvxo
+set(VLM_DRIVER_FOLDER_TARGETS vlmdrvxx vlmdrvxc vlmdrvxu vlmdrvxf vlmdrvxs vlmdrvxr vlmdrvxj vlmdrvxd vlmdrvxo vlmdrvxn
     qx380_model_vpd qx380_pjl_vpd vlm_keyfile vlm_advapi32)
 
 # A libFuzzer target under fuzz/ with its seed corpus folder.

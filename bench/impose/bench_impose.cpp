@@ -1,4 +1,4 @@
-// The cost of imposition: samples/pages10.job printed 1-up (the reference),
+// The cost of imposition: samples/pages10.job printed through a printer DC 1-up (the reference),
 // 4-up and as a booklet (recorded, then replayed at the job end). Compare
 // each job's time with the 1-up job of the same run.
 #include <benchmark/benchmark.h>

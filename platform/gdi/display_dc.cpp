@@ -10,6 +10,7 @@
 
 #include "base/internal.h"
 #include "gdi/display_internal.h"
+#include "gdi/printer_internal.h"
 #include <vlmplat/user.h>
 #include <vlmplat/winuser.h>
 #include "gdi/raster_internal.h"
@@ -369,11 +370,8 @@ DWORD VlmGdiRecordText(char* buffer, DWORD size) {
 
 // ---- DCs ------------------------------------------------------------------------------------
 
-HDC CreateDCW(LPCWSTR driver, LPCWSTR, LPCWSTR, const DEVMODEW*) {
-  if (driver == nullptr || !EqualsNoCase(driver, u"DISPLAY")) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
+HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const DEVMODEW* mode) {
+  if (driver == nullptr || !EqualsNoCase(driver, u"DISPLAY")) return CreatePrinterDC(driver, device, mode);
   auto dc = std::make_shared<DeviceContext>();
   dc->baseClip = RECT{0, 0, 0, 0};
   return AddDC(dc);
@@ -388,6 +386,7 @@ HDC CreateCompatibleDC(HDC) {
 }
 
 BOOL DeleteDC(HDC h) {
+  if (IsPrinterDC(h)) return DeletePrinterDC(h);
   if (!FindDC(h)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -397,6 +396,7 @@ BOOL DeleteDC(HDC h) {
 }
 
 int SaveDC(HDC h) {
+  if (IsPrinterDC(h)) return SavePrinterDC(h);
   auto dc = FindDC(h);
   if (!dc) return 0;
   dc->saved.push_back(dc->s);
@@ -404,6 +404,7 @@ int SaveDC(HDC h) {
 }
 
 BOOL RestoreDC(HDC h, int saved) {
+  if (IsPrinterDC(h)) return RestorePrinterDC(h, saved);
   auto dc = FindDC(h);
   if (!dc) return FALSE;
   int n = int(dc->saved.size());
@@ -417,6 +418,7 @@ BOOL RestoreDC(HDC h, int saved) {
 }
 
 int GetDeviceCaps(HDC h, int index) {
+  if (IsPrinterDC(h)) return PrinterDeviceCaps(h, index);
   auto dc = FindDC(h);
   if (!dc) return 0;
   Bits bits{};
@@ -435,11 +437,15 @@ int GetDeviceCaps(HDC h, int index) {
 }
 
 int SetMapMode(HDC h, int mode) {
+  if (IsPrinterDC(h)) return SetPrinterMapMode(h, mode);
   auto dc = FindDC(h);
   if (!dc || mode != MM_TEXT) return 0;
   return MM_TEXT;
 }
-int GetMapMode(HDC h) { return FindDC(h) ? MM_TEXT : 0; }
+int GetMapMode(HDC h) {
+  if (IsPrinterDC(h)) return GetPrinterMapMode(h);
+  return FindDC(h) ? MM_TEXT : 0;
+}
 
 BOOL SetViewportOrgEx(HDC h, int x, int y, LPPOINT previous) {
   auto dc = FindDC(h);

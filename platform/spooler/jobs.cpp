@@ -31,6 +31,7 @@ struct Job {
   DWORD writeError = 0;     // the first failed write's error, and its cause
   std::string writeDetail;
   bool printing = false;    // a port is reading the spool file
+  bool cancelled = false;   // SetJobW cancelled it while it was spooling
   // What GetJobW reports.
   int64_t printerId = 0;
   std::u16string owner, document, datatype;
@@ -216,6 +217,7 @@ BOOL WritePrinter(HANDLE printer, LPVOID buffer, DWORD count, LPDWORD written) {
   std::lock_guard<std::mutex> lock(js.mu);
   Job* job = ActiveJob(js, printer);
   if (!job) return FALSE;
+  if (job->cancelled) return Fail(ERROR_PRINT_CANCELLED);
   DWORD take = count;
   const VlmWritePrinterFault& f = js.fault;
   if (f.maxPerCall && take > f.maxPerCall) take = f.maxPerCall;
@@ -258,7 +260,38 @@ BOOL EndDocPrinter(HANDLE printer) {
   std::lock_guard<std::mutex> lock(js.mu);
   Job* job = ActiveJob(js, printer);
   if (!job) return FALSE;
+  if (job->cancelled) {
+    js.active.erase(printer);
+    return Fail(ERROR_PRINT_CANCELLED);
+  }
   CloseJob(js, printer, job, VLM_JOB_COMPLETE);
+  return TRUE;
+}
+
+BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD command) {
+  PrinterRow row;
+  {
+    DbSession s;
+    DWORD err = ResolvePrinter(s, printer, &row, nullptr);
+    if (err != ERROR_SUCCESS) return Fail(err);
+  }
+  if (level != 0 || info) return Fail(ERROR_INVALID_LEVEL);
+  if (command != JOB_CONTROL_CANCEL) return Fail(ERROR_INVALID_PARAMETER);
+  JobState& js = Jobs();
+  std::lock_guard<std::mutex> lock(js.mu);
+  SyncGeneration(js);
+  auto it = js.jobs.find(jobId);
+  if (it == js.jobs.end() || it->second.printerId != row.id || it->second.state == VLM_JOB_ABORTED ||
+      it->second.state == VLM_JOB_PRINTED)
+    return Fail(ERROR_INVALID_PARAMETER);
+  Job& job = it->second;
+  // The starting handle keeps its job open until its EndDocPrinter or
+  // AbortPrinter, which then see the cancel.
+  if (job.fd >= 0) ::close(job.fd);
+  job.fd = -1;
+  ::unlink(job.host.c_str());
+  job.cancelled = true;
+  job.state = VLM_JOB_ABORTED;
   return TRUE;
 }
 

@@ -408,3 +408,47 @@ BOOL AddPrinterDriverW(LPWSTR server, DWORD level, LPBYTE driverInfo) {
   if (!s.Commit()) return Fail(ERROR_CANTWRITE);
   return TRUE;
 }
+
+BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+  if (level != 1) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  DWORD wideNeeded = 0;
+  GetPrinterW(printer, 1, nullptr, 0, &wideNeeded);
+  if (wideNeeded == 0) return FALSE;
+  std::vector<BYTE> wide(wideNeeded);
+  if (!GetPrinterW(printer, 1, wide.data(), wideNeeded, &wideNeeded)) return FALSE;
+  const auto* w = reinterpret_cast<const PRINTER_INFO_1W*>(wide.data());
+  auto ansi = [](LPCWSTR text) {
+    std::string out;
+    if (!text) return out;
+    int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return out;
+    out.resize(size_t(n));
+    WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
+    return out;  // with its NUL
+  };
+  const std::string texts[3] = {ansi(w->pDescription), ansi(w->pName), ansi(w->pComment)};
+  DWORD total = sizeof(PRINTER_INFO_1A);
+  for (const std::string& t : texts) total += DWORD(t.size());
+  if (needed) *needed = total;
+  if (!buffer || size < total) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  auto* out = reinterpret_cast<PRINTER_INFO_1A*>(buffer);
+  out->Flags = w->Flags;
+  char* at = reinterpret_cast<char*>(buffer + sizeof(PRINTER_INFO_1A));
+  LPSTR* slots[3] = {&out->pDescription, &out->pName, &out->pComment};
+  for (int i = 0; i < 3; ++i) {
+    if (texts[i].empty()) {
+      *slots[i] = nullptr;
+      continue;
+    }
+    std::memcpy(at, texts[i].data(), texts[i].size());
+    *slots[i] = at;
+    at += texts[i].size();
+  }
+  return TRUE;
+}

@@ -207,6 +207,35 @@ TEST_F(Jobs, AbortDiscardsTheSpooledBytes) {
   EXPECT_EQ(info.state, DWORD(VLM_JOB_ABORTED));
 }
 
+// Cancelling from another handle, as a user in the queue: the spool file goes,
+// the starting handle's writes and its EndDocPrinter fail as cancelled.
+TEST_F(Jobs, CancelledJobRefusesItsWritesAndItsEnd) {
+  DWORD job = Start();
+  DWORD written = 0;
+  ASSERT_TRUE(Write("secret", &written));
+  char path[1024];
+  ASSERT_TRUE(VlmGetJobSpoolFile(job, path, sizeof path));
+  WCHAR name[] = u"Jobs QX";
+  HANDLE other = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name, &other, nullptr));
+  EXPECT_FALSE(SetJobW(other, job + 100, 0, nullptr, JOB_CONTROL_CANCEL));
+  EXPECT_FALSE(SetJobW(other, job, 0, nullptr, JOB_CONTROL_PAUSE));
+  EXPECT_FALSE(SetJobW(other, job, 1, nullptr, JOB_CONTROL_CANCEL));
+  ASSERT_TRUE(SetJobW(other, job, 0, nullptr, JOB_CONTROL_CANCEL));
+  EXPECT_FALSE(SetJobW(other, job, 0, nullptr, JOB_CONTROL_CANCEL));  // already gone
+  ClosePrinter(other);
+  struct stat st;
+  EXPECT_NE(stat(path, &st), 0);
+  EXPECT_FALSE(Write("more", &written));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_PRINT_CANCELLED));
+  EXPECT_FALSE(EndDocPrinter(printer_));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_PRINT_CANCELLED));
+  VlmJobInfo info{};
+  ASSERT_TRUE(VlmGetJobInfo(job, &info));
+  EXPECT_EQ(info.state, DWORD(VLM_JOB_ABORTED));
+  EXPECT_NE(Start(), 0u);  // the handle is free for the next job
+}
+
 TEST_F(Jobs, FaultHookScriptsPartialZeroAndFailedWrites) {
   struct Case {
     const char* name;

@@ -1,5 +1,5 @@
-// vlmprint's host: the application, the spooler and the graphics engine
-// around the driver.
+// vlmprint's host: the application printing on a printer DC, and the
+// printer's port.
 #include "host.h"
 
 #include <memory>
@@ -20,6 +20,7 @@ constexpr DWORD kDmOutBuffer = 0x0002;
 constexpr DWORD kDmInBuffer = 0x0008;
 constexpr DWORD kCdmDriverDefault = 4;
 constexpr DWORD kRecordSize = sizeof(FullDMode);
+constexpr DWORD kDllInitFailed = 1114;  // a library whose start-up failed
 
 // The settings entry points of the printer-interface library are the
 // application's side of the job; the host keeps them to one thread at a time,
@@ -73,167 +74,22 @@ class Module {
   HMODULE module_ = nullptr;
 };
 
-// The hooks of the rendering core, by their engine index.
-struct Hooks {
-  vlmdrvxx::PFN_DrvEnablePDEV enablePDEV = nullptr;
-  vlmdrvxx::PFN_DrvCompletePDEV completePDEV = nullptr;
-  vlmdrvxx::PFN_DrvResetPDEV resetPDEV = nullptr;
-  vlmdrvxx::PFN_DrvDisablePDEV disablePDEV = nullptr;
-  vlmdrvxx::PFN_DrvEnableSurface enableSurface = nullptr;
-  vlmdrvxx::PFN_DrvDisableSurface disableSurface = nullptr;
-  vlmdrvxx::PFN_DrvStartDoc startDoc = nullptr;
-  vlmdrvxx::PFN_DrvStartPage startPage = nullptr;
-  vlmdrvxx::PFN_DrvSendPage sendPage = nullptr;
-  vlmdrvxx::PFN_DrvEndDoc endDoc = nullptr;
-  vlmdrvxx::PFN_DrvStartBanding startBanding = nullptr;
-  vlmdrvxx::PFN_DrvNextBand nextBand = nullptr;
-  DrawHooks draw;
-  std::string folder;  // the driver folder the core was loaded from
-
-  std::string Error(const char* what) const { return DriverError(folder, what); }
-
-  bool Load(const Module& core, std::string* error) {
-    auto query = core.Proc(vlmdrvxx::kQueryFunctionTblPtr);
-    if (!query) {
-      *error = "the rendering core has no QueryFunctionTblPtr";
-      return false;
-    }
-    ULONG count = query(nullptr, 0);
-    if (count == 0 || count > 256) {
-      *error = "QueryFunctionTblPtr gave no hook count";
-      return false;
-    }
-    std::vector<DRVFN> table(count);
-    if (query(table.data(), count) != count) {
-      *error = LastError("QueryFunctionTblPtr");
-      return false;
-    }
-    draw.Take(table.data(), count);
-    using namespace vlmdrvxx;
-    enablePDEV = FindHook(table.data(), count, kDrvEnablePDEV);
-    completePDEV = FindHook(table.data(), count, kDrvCompletePDEV);
-    resetPDEV = FindHook(table.data(), count, kDrvResetPDEV);
-    disablePDEV = FindHook(table.data(), count, kDrvDisablePDEV);
-    enableSurface = FindHook(table.data(), count, kDrvEnableSurface);
-    disableSurface = FindHook(table.data(), count, kDrvDisableSurface);
-    startDoc = FindHook(table.data(), count, kDrvStartDoc);
-    startPage = FindHook(table.data(), count, kDrvStartPage);
-    sendPage = FindHook(table.data(), count, kDrvSendPage);
-    endDoc = FindHook(table.data(), count, kDrvEndDoc);
-    startBanding = FindHook(table.data(), count, kDrvStartBanding);
-    nextBand = FindHook(table.data(), count, kDrvNextBand);
-    if (!enablePDEV || !completePDEV || !resetPDEV || !disablePDEV || !enableSurface || !disableSurface ||
-        !startDoc || !startPage || !sendPage || !endDoc || !startBanding || !nextBand) {
-      *error = "the rendering core's hook table lacks a document or page hook";
-      return false;
-    }
-    return true;
+// The application's drawing of a page on the printer DC: straight onto the
+// surface, or on a banding surface once per band when the engine plays the
+// page at its end.
+struct PagePlay {
+  PageDrawer* drawer;
+  const std::vector<DrawCommand>* drawing;
+  std::string* error;
+  static BOOL Play(void* context) {
+    auto* p = static_cast<PagePlay*>(context);
+    return p->drawer->DrawPage(*p->drawing, p->error) ? TRUE : FALSE;
   }
 };
 
-// One device context: the engine's device, the driver's record and surface.
-struct Device {
-  HDEV hdev = nullptr;
-  DHPDEV pdev = nullptr;
-  HSURF surface = nullptr;
-  SURFOBJ* surfobj = nullptr;
-  HPALETTE palette = nullptr;  // the driver's device palette
-  bool banding = false;
-};
-
-bool EnableDevice(const Hooks& h, std::vector<BYTE>& record, HANDLE printer, const std::u16string& name, Device* d,
-                  std::string* error) {
-  d->hdev = VlmGdiCreateDevice();
-  if (!d->hdev) {
-    *error = LastError("creating the engine's device");
-    return false;
-  }
-  GDIINFO gdi{};
-  DEVINFO dev{};
-  std::u16string logical;
-  d->pdev = h.enablePDEV(reinterpret_cast<DEVMODEW*>(record.data()), const_cast<LPWSTR>(logical.c_str()), 0, nullptr,
-                         sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, d->hdev,
-                         const_cast<LPWSTR>(name.c_str()), printer);
-  if (!d->pdev) {
-    *error = h.Error("DrvEnablePDEV");
-    VlmGdiDeleteDevice(d->hdev);
-    d->hdev = nullptr;
-    return false;
-  }
-  d->palette = dev.hpalDefault;
-  VlmGdiBindDevice(d->hdev, d->pdev);
-  h.completePDEV(d->pdev, d->hdev);
-  return true;
-}
-
-bool EnableSurface(const Hooks& h, Device* d, std::string* error) {
-  d->surface = h.enableSurface(d->pdev);
-  if (!d->surface) {
-    *error = h.Error("DrvEnableSurface");
-    return false;
-  }
-  d->surfobj = EngLockSurface(d->surface);
-  if (!d->surfobj) {
-    *error = "the driver's surface cannot be locked";
-    return false;
-  }
-  VlmGdiSurfaceInfo info{};
-  d->banding = VlmGdiGetSurfaceInfo(d->surface, &info) && info.banding;
-  return true;
-}
-
-void DisableSurface(const Hooks& h, Device* d) {
-  if (d->surfobj) EngUnlockSurface(d->surfobj);
-  if (d->surface) h.disableSurface(d->pdev);
-  d->surfobj = nullptr;
-  d->surface = nullptr;
-}
-
-void DisableDevice(const Hooks& h, Device* d) {
-  DisableSurface(h, d);
-  if (d->pdev) h.disablePDEV(d->pdev);
-  if (d->hdev) VlmGdiDeleteDevice(d->hdev);
-  *d = Device();
-}
-
-// The application's drawing of a page: none without a drawer.
-bool DrawOnPage(PageDrawer* drawer, const std::vector<DrawCommand>& drawing, std::string* error) {
-  return drawer == nullptr || drawing.empty() || drawer->DrawPage(drawing, error);
-}
-
-bool PrintPage(const Hooks& h, Device* d, PageDrawer* drawer, const std::vector<DrawCommand>& drawing,
-               std::string* error) {
-  if (!h.startPage(d->surfobj)) {
-    *error = h.Error("DrvStartPage");
-    return false;
-  }
-  if (!d->banding) {
-    if (!DrawOnPage(drawer, drawing, error)) return false;
-    if (!h.sendPage(d->surfobj)) {
-      *error = h.Error("DrvSendPage");
-      return false;
-    }
-    return true;
-  }
-  POINTL origin{};
-  if (!h.startBanding(d->surfobj, &origin)) {
-    *error = h.Error("DrvStartBanding");
-    return false;
-  }
-  // A page has at most 128 bands; a driver that never ends its bands is a fault.
-  // The engine plays the page's drawing again for each band, in page
-  // coordinates; the driver takes the band's origin off.
-  for (int band = 0; band <= 129; ++band) {
-    if (!DrawOnPage(drawer, drawing, error)) return false;
-    if (!h.nextBand(d->surfobj, &origin)) {
-      *error = h.Error("DrvNextBand");
-      return false;
-    }
-    if (origin.x == -1 && origin.y == -1) return true;
-  }
-  *error = "DrvNextBand never ended the page";
-  return false;
-}
+// What a failed GDI call on the printer DC says: the driver's reason when its
+// last error names a file of the driver folder.
+std::string DcError(const std::string& folder, const char* what) { return DriverError(folder, what); }
 
 // Applies settings onto a record and lets the driver merge and check them.
 bool Settle(const HostOptions& options, const Module& ui, HANDLE printer, const std::vector<Setting>& settings,
@@ -335,53 +191,53 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
   std::vector<BYTE> record;
   if (!MakeSettings(options, settings, &record, error)) return false;
 
-  Module core(options.driverFolder, "VLMDRVXX.DLL");
-  if (!core) {
-    *error = DriverError(options.driverFolder, "loading VLMDRVXX.DLL", true);
-    return false;
-  }
-  Hooks h;
-  if (!h.Load(core, error)) return false;
-  h.folder = options.driverFolder;
-
   std::u16string name = options.printer;
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) {
-    *error = LastError("opening the printer");
-    return false;
-  }
   bool acting = false;
   if (!job.user.empty()) {
-    // The spooler thread acts for the user who prints.
+    // The application runs for the user who prints.
     acting = VlmSetThreadToken(job.user.c_str(), u"S-1-5-21-1000-1000-1000-1001");
   }
-
-  std::u16string document = job.document;
-  DOC_INFO_1W info = {const_cast<LPWSTR>(document.c_str()), nullptr, const_cast<LPWSTR>(u"RAW")};
-  DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
-  bool ok = jobId != 0;
-  if (!ok) *error = LastError("StartDocPrinterW");
+  const std::string& folder = options.driverFolder;
+  HDC dc = CreateDCW(u"WINSPOOL", name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(record.data()));
+  if (!dc) {
+    *error = GetLastError() == kDllInitFailed ? DriverError(folder, "loading VLMDRVXX.DLL", true)
+                                                     : DcError(folder, "CreateDC");
+    if (acting) RevertToSelf();
+    return false;
+  }
 
   // Drawing needs the engine's drawing objects on the device's surface; a job
   // without drawing makes none.
   bool draws = !job.images.empty();
   for (const JobStep& step : job.steps) draws = draws || !step.drawing.empty();
   std::unique_ptr<PageDrawer> drawer;
-  auto makeDrawer = [&](const Device& d) {
+  VlmPrinterSurface surface{};
+  auto makeDrawer = [&]() {
     drawer.reset();
+    if (!VlmGdiGetPrinterSurface(dc, &surface)) {
+      *error = LastError("reading the printer DC's surface");
+      return false;
+    }
     if (!draws) return true;
-    drawer = std::make_unique<PageDrawer>(h.draw, d.surfobj, d.palette);
+    DrawHooks hooks;
+    hooks.Take(surface.hooks, surface.hookCount);
+    drawer = std::make_unique<PageDrawer>(hooks, surface.surface, surface.palette);
     return drawer->Prepare(job.images, error);
   };
 
-  Device device;
-  ok = ok && EnableDevice(h, record, printer, name, &device, error) && EnableSurface(h, &device, error) &&
-       makeDrawer(device);
-  bool started = false;
+  std::u16string document = job.document;
+  DOCINFOW info = {sizeof(DOCINFOW), document.c_str(), nullptr, u"RAW", 0};
+  bool ok = makeDrawer();
+  auto sendEscapes = [&](const std::vector<JobEscape>& escapes) {
+    // An application goes on whatever the driver answers.
+    for (const JobEscape& e : escapes)
+      ExtEscape(dc, e.code, static_cast<int>(e.input.size()), reinterpret_cast<LPCSTR>(e.input.data()), 0, nullptr);
+  };
+  int jobId = 0;
   if (ok) {
-    started = h.startDoc(device.surfobj, const_cast<LPWSTR>(document.c_str()), jobId);
-    if (!started) *error = h.Error("DrvStartDoc");
-    ok = started;
+    jobId = StartDocW(dc, &info);
+    ok = jobId > 0;
+    if (!ok) *error = DcError(folder, "StartDoc");
   }
   for (size_t i = 0; ok && i < job.steps.size(); ++i) {
     const JobStep& step = job.steps[i];
@@ -391,68 +247,77 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
       {
         std::lock_guard<std::mutex> guard(SettingsLock());
         Module ui(options.driverFolder, "VLMDRVXC.DLL");
-        ok = ui && Settle(options, ui, printer, step.settings, &next, error);
+        HANDLE printer = nullptr;
+        ok = ui && OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr);
+        ok = ok && Settle(options, ui, printer, step.settings, &next, error);
+        if (printer) ClosePrinter(printer);
       }
       if (!ok) {
         *error = "line " + std::to_string(step.line) + ": " + *error;
         break;
       }
-      Device fresh;
-      if (!EnableDevice(h, next, printer, name, &fresh, error)) {
-        ok = false;
-        break;
-      }
-      if (!h.resetPDEV(device.pdev, fresh.pdev)) {
-        *error = h.Error("DrvResetPDEV");
-        DisableDevice(h, &fresh);
-        ok = false;
-        break;
-      }
       drawer.reset();
-      DisableDevice(h, &device);
-      device = fresh;
+      if (!ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(next.data()))) {
+        *error = DcError(folder, "ResetDC");
+        ok = false;
+        break;
+      }
       record.swap(next);
-      ok = EnableSurface(h, &device, error) && makeDrawer(device);
+      ok = makeDrawer();
     }
+    if (ok) sendEscapes(step.escapes);
     for (DWORD p = 0; ok && p < step.pages; ++p) {
-      ok = PrintPage(h, &device, drawer.get(), step.drawing, error);
-      if (ok) ++result->pages;
+      if (StartPage(dc) <= 0) {
+        *error = DcError(folder, "DrvStartPage");
+        ok = false;
+        break;
+      }
+      PagePlay play{drawer.get(), &step.drawing, error};
+      if (drawer && !step.drawing.empty()) {
+        if (surface.banding)
+          VlmGdiSetPagePlayer(dc, PagePlay::Play, &play);
+        else
+          ok = drawer->DrawPage(step.drawing, error);
+      }
+      if (!ok) break;
+      if (EndPage(dc) <= 0) {
+        if (error->empty()) *error = DcError(folder, "EndPage");
+        ok = false;
+        break;
+      }
+      ++result->pages;
     }
   }
-  if (started) {
-    bool abort = job.abort || !ok;
-    if (!h.endDoc(device.surfobj, abort ? ED_ABORTDOC : 0) && ok) {
-      *error = h.Error("DrvEndDoc");
+  if (ok && jobId > 0) sendEscapes(job.finalEscapes);
+  if (jobId > 0) {
+    if (job.abort || !ok) {
+      AbortDoc(dc);
+    } else if (EndDoc(dc) <= 0) {
+      const DWORD code = GetLastError();
+      *error = code == ERROR_PRINT_CANCELLED ? std::string("the job was cancelled before it printed")
+                                             : DcError(folder, "EndDoc");
       ok = false;
     }
   }
   drawer.reset();
-  DisableDevice(h, &device);
+  DeleteDC(dc);
 
-  if (jobId != 0) {
-    // An aborted document keeps what the driver sent before and at its
-    // end, so that the output shows it; a failed job is discarded.
-    if (!ok) {
-      AbortPrinter(printer);
-    } else {
-      EndDocPrinter(printer);
-      // A driver may end a job well although the spooler lost some of its
-      // bytes (a full disk under the system root): such a job failed.
-      VlmJobInfo spooled{};
-      Port port{&output, result, {}};
-      if (VlmGetJobInfo(jobId, &spooled) && spooled.writeError) {
-        SetLastError(spooled.writeError);
-        *error = LastError("spooling the job");
-        ok = false;
-      } else if (!VlmPrintJob(jobId, Port::Write, &port)) {
-        *error = port.error.empty() ? LastError("printing the spooled job") : port.error;
-        ok = false;
-      }
+  if (jobId > 0 && ok && !job.abort) {
+    // A driver may end a job well although the spooler lost some of its
+    // bytes (a full disk under the system root): such a job failed.
+    VlmJobInfo spooled{};
+    Port port{&output, result, {}};
+    if (VlmGetJobInfo(DWORD(jobId), &spooled) && spooled.writeError) {
+      SetLastError(spooled.writeError);
+      *error = LastError("spooling the job");
+      ok = false;
+    } else if (!VlmPrintJob(DWORD(jobId), Port::Write, &port)) {
+      *error = port.error.empty() ? LastError("printing the spooled job") : port.error;
+      ok = false;
     }
   }
-  result->jobId = jobId;
+  result->jobId = jobId > 0 ? DWORD(jobId) : 0;
   if (acting) RevertToSelf();
-  ClosePrinter(printer);
   return ok;
 }
 

@@ -1,8 +1,8 @@
-// vlmprint's host: it plays the application that prints, the spooler and the
-// graphics engine around the driver. It adds the printer when the system root
-// lacks it, obtains the job's settings through the driver's own settings
-// entry points, loads the rendering core and drives a job file through its
-// hooks in the order the engine calls them, and hands back the spooled bytes.
+// vlmprint's host: it plays the application that prints and the printer's
+// port. It adds the printer when the system root lacks it, obtains the job's
+// settings through the driver's own settings entry points, prints a job file
+// on a printer DC (the platform's engine calls the driver's hooks and
+// document events) and hands back the spooled bytes.
 #pragma once
 
 #include <vlmplat/windows.h>

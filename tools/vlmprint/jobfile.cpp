@@ -31,6 +31,18 @@ bool ParseLong(const std::string& text, long long low, long long high, long long
   return true;
 }
 
+// A number in decimal or with 0x in hex, within [0, high].
+bool ParseCode(const std::string& text, unsigned long long high, unsigned long long* out) {
+  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(text.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
+  if (errno != 0 || *end != 0 || v > high) return false;
+  *out = v;
+  return true;
+}
+
 bool EqualsNoCase(const std::string& a, const char* b) {
   if (a.size() != std::strlen(b)) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -172,6 +184,7 @@ bool ParseSettingArgument(const std::string& text, Setting* out, std::string* er
 bool ParseJobFile(const std::string& text, JobFile* out, std::string* error) {
   *out = JobFile();
   std::vector<Setting> pending;
+  std::vector<JobEscape> escapes;
   bool pagesSeen = false;
   int lineNo = 0;
   size_t pos = 0;
@@ -245,10 +258,36 @@ bool ParseJobFile(const std::string& text, JobFile* out, std::string* error) {
         return fail("page takes a count from 1 to " + std::to_string(kMaxPages));
       JobStep step;
       step.settings.swap(pending);
+      step.escapes.swap(escapes);
       step.pages = static_cast<DWORD>(count);
       step.line = lineNo;
       out->steps.push_back(std::move(step));
       pagesSeen = true;
+    } else if (command == "escape") {
+      JobEscape escape;
+      escape.line = lineNo;
+      std::string word;
+      size_t at = 0;
+      bool first = true;
+      while (at < rest.size()) {
+        size_t stop = rest.find_first_of(" \t", at);
+        if (stop == std::string::npos) stop = rest.size();
+        word = rest.substr(at, stop - at);
+        at = rest.find_first_not_of(" \t", stop);
+        if (at == std::string::npos) at = rest.size();
+        unsigned long long v = 0;
+        if (first) {
+          if (!ParseCode(word, 0x7FFFFFFF, &v)) return fail("escape needs a code from 0 to 0x7FFFFFFF");
+          escape.code = static_cast<int>(v);
+          first = false;
+          continue;
+        }
+        if (!ParseCode(word, 0xFFFFFFFF, &v)) return fail("escape values are numbers from 0 to 0xFFFFFFFF");
+        if (escape.input.size() >= 64 * 4) return fail("at most 64 escape values");
+        for (int b = 0; b < 4; ++b) escape.input.push_back(static_cast<BYTE>(v >> (8 * b)));
+      }
+      if (first) return fail("escape needs a code from 0 to 0x7FFFFFFF");
+      escapes.push_back(std::move(escape));
     } else if (command == "abort") {
       if (!rest.empty()) return fail("abort takes no argument");
       out->abort = true;
@@ -257,6 +296,7 @@ bool ParseJobFile(const std::string& text, JobFile* out, std::string* error) {
     }
   }
   if (pathUnused()) return false;
+  out->finalEscapes.swap(escapes);
   if (!pending.empty()) {
     lineNo = 0;
     *error = "settings after the last page change nothing";

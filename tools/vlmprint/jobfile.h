@@ -8,6 +8,12 @@
 //                        first page make the job's settings, settings between
 //                        pages change them for the pages that follow
 //   page [COUNT]         COUNT pages (1 by default, at most 100000)
+//   escape CODE [VALUE ...]
+//                        ExtEscape CODE (decimal or 0x hex) on the printer
+//                        DC with the values as its input (32 bits each,
+//                        little-endian; none: no input), before the pages of
+//                        the next page line or, after the last one, before
+//                        the document ends
 //   abort                the job ends as cancelled by the application
 //   image NAME FILE      a PNG file (relative to the job file) for the
 //                        image commands, loaded by LoadJobImages
@@ -29,8 +35,15 @@ struct Setting {
   std::string value;
 };
 
+struct JobEscape {
+  int code = 0;
+  std::vector<BYTE> input;
+  int line = 0;
+};
+
 struct JobStep {
   std::vector<Setting> settings;  // applied before these pages (through DrvResetPDEV after the first page)
+  std::vector<JobEscape> escapes;  // sent after the settings, before these pages
   DWORD pages = 0;
   int line = 0;
   std::vector<DrawCommand> drawing;  // drawn on each of these pages
@@ -41,6 +54,7 @@ struct JobFile {
   std::u16string user;  // empty: the process's user
   std::vector<Setting> jobSettings;  // before the first page
   std::vector<JobStep> steps;
+  std::vector<JobEscape> finalEscapes;  // after the last page, before the document ends
   std::vector<JobImage> images;  // named by the image commands, by index
   bool abort = false;
 };

@@ -41,6 +41,9 @@ using PFN_DrvUpgradePrinter = BOOL (*)(DWORD level, LPBYTE info);
 // The first-time set-up of a printer (watermarks, favourites, keys, the
 // printer-wide block); TRUE always.
 using PFN__UduPrinterEventInitialize = BOOL (*)(LPCWSTR printerName);
+// The client side of the spooler calls it at each stage of a printer DC.
+using PFN_DrvDocumentEvent = int (*)(HANDLE printer, HDC dc, int event, ULONG inSize, PVOID in, ULONG outSize,
+                                     PVOID out);
 using PFN__UdcResetSelfDMode = BOOL (*)(FullDMode* record, HANDLE printer, LPCWSTR printerName);
 
 #define VLMDRVXC_EXPORTS(X)                                                                                \
@@ -48,7 +51,7 @@ using PFN__UdcResetSelfDMode = BOOL (*)(FullDMode* record, HANDLE printer, LPCWS
   X(DrvAdvancedDocumentProperties) X(PrinterProperties) X(ReadRegDMode) X(SetChildInfo) X(DrvDriverEvent)   \
   X(DevQueryPrintEx) X(DevQueryPrint) X(DrvQueryColorProfile) X(_UdcResetSelfDMode)                         \
   X(DrvDocumentPropertySheets) X(DrvDevicePropertySheets) X(DrvPrinterEvent) X(DrvUpgradePrinter)            \
-  X(_UduPrinterEventInitialize)
+  X(_UduPrinterEventInitialize) X(DrvDocumentEvent)
 
 VLMDRVXC_EXPORTS(VLM_EXPORT_NAME)
 

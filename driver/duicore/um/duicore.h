@@ -5,9 +5,12 @@
 
 #include <vlmplat/windows.h>
 
+#include <string>
+
 #include "exports/vlmdrvxc.h"
 #include "exports/vlmdrvxu.h"
 #include "model/device_description.h"
+#include "model/device_options.h"
 #include "records/fulldmode.h"
 
 // Mode flags of the settings operations beyond the spooler's (DM_UPDATE to
@@ -89,3 +92,53 @@ struct DOCUMENTPROPERTYHEADER;
 // an output).
 LONG UdcDocumentPropertiesNoUI(DOCUMENTPROPERTYHEADER* header);
 void UdcClosePrinter(HANDLE printer);
+
+// ---- job identifier (job_id.cpp) ---------------------------------------------------------------
+inline constexpr DWORD kJobIdLength = 26;
+// A new identifier into `output` (at most capacity - 1 characters and a
+// terminator; callers pass 27). FALSE when no source value can be had.
+BOOL UdcMakeJobId(LPWSTR output, DWORD capacity);
+// The same for a given clock reading (the time part stays unique per process).
+BOOL UdcMakeJobIdAt(const SYSTEMTIME& now, LPWSTR output, DWORD capacity);
+
+// ---- document events (document_events.cpp) ------------------------------------------------------
+VLM_EXPORT int DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, PVOID in, ULONG outSize,
+                                PVOID out);
+// The 13 entries of the start-of-job notice record, flags only (texts empty).
+inline constexpr DWORD kJobNoticeEntries = 13;
+inline constexpr DWORD kJobNoticeEntrySize = 708;
+inline constexpr DWORD kJobNoticeSize = kJobNoticeEntries * kJobNoticeEntrySize;
+struct JobNoticeInputs {
+  const OEMDEV* oem;
+  const DeviceDescription* desc;  // may be null: no model switch is on
+  bool emfSpoolSetting;           // the printer's "EMFSpool" setting
+  DWORD excelJobCtrl;             // the user's "ExcelJobCtrl"
+};
+void UdcBuildJobNoticeFlags(const JobNoticeInputs& in, BYTE* record);
+// The notice's texts (message numbers of the entries, in entry order) into the
+// record; false unless every one is in the description's "MessageStr".
+bool UdcLoadJobNoticeTexts(BYTE* record);
+// The box of the notice: caption (entry 10) and body (entry 11, the flagged
+// items, entry 12), each piece at most 351 characters with "\n" as a blank
+// and a line feed, the body at most 4,551. Empty body: nothing flagged.
+void UdcComposeJobNotice(const BYTE* record, std::u16string* caption, std::u16string* body);
+// Which stored pages are blank: page numbers joined by commas, coverage from
+// the 540-byte page records; empty when none.
+struct BlankPageInput {
+  DWORD pageNumber;
+  float coverage;
+};
+std::u16string UdcBlankPageList(const BlankPageInput* pages, size_t count, BYTE threshold);
+// The per-user saved authentication of a job, enciphered with the key file's
+// keys; read back and deciphered by UdcRestoreJobAuth.
+BOOL UdcSaveJobAuth(HANDLE printer, HDC dc);
+// An escape to the rendering core presented with the DC's secret (taken when
+// the DC was made); 0 when the DC has none.
+int UdcCoreEscape(HDC dc, ULONG code, const void* in = nullptr, ULONG inSize = 0, void* out = nullptr,
+                  ULONG outSize = 0);
+// The process's last job identifier in ANSI.
+void UdcLastJobId(char (&out)[kJobIdLength + 1]);
+// The model's installed-option table (startup.cpp), null when missing.
+const DeviceOptionTable* UdcInstalledOptions();
+BOOL UdcRestoreJobAuth(HANDLE printer, HDC dc);
+void UdcDeleteJobAuth(HANDLE printer);

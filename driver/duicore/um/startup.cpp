@@ -124,6 +124,8 @@ void Detach() {
 
 }  // namespace
 
+const DeviceOptionTable* UdcInstalledOptions() { return g_installedOptions; }
+
 DuiState& Dui() {
   static DuiState state;
   return state;

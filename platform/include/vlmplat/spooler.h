@@ -27,6 +27,12 @@ struct PRINTER_INFO_1W {
   LPWSTR pName;
   LPWSTR pComment;
 };
+struct PRINTER_INFO_1A {
+  DWORD Flags;
+  LPSTR pDescription;
+  LPSTR pName;
+  LPSTR pComment;
+};
 struct PRINTER_INFO_2W {
   LPWSTR pServerName;
   LPWSTR pPrinterName;
@@ -78,6 +84,8 @@ struct DRIVER_INFO_3W {
 VLMPLAT_API BOOL OpenPrinterW(LPWSTR name, HANDLE* printer, PRINTER_DEFAULTSW* defaults);
 VLMPLAT_API BOOL ClosePrinter(HANDLE printer);
 VLMPLAT_API BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+// Level 1 only, its texts in the ANSI code page.
+VLMPLAT_API BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
 // Levels 1, 2 and 3 for the environment u"Windows x64" (or null): the
 // install record of the printer's driver, as AddPrinterDriverW stored it
 // (ERROR_UNKNOWN_PRINTER_DRIVER when it has none).
@@ -361,3 +369,44 @@ struct JOB_INFO_2W {
 // ERROR_INVALID_PARAMETER for a job the printer does not have (or an aborted
 // one), ERROR_INSUFFICIENT_BUFFER when `size` is below *needed.
 VLMPLAT_API BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+
+// SetJobW with JOB_CONTROL_CANCEL (level 0, no record) cancels a job of the
+// handle's printer, as a user deleting it from the queue: its spool file is
+// discarded, later WritePrinter calls of the handle that started it fail with
+// ERROR_PRINT_CANCELLED, and its EndDocPrinter fails the same way.
+#define JOB_CONTROL_PAUSE 1
+#define JOB_CONTROL_RESUME 2
+#define JOB_CONTROL_CANCEL 3
+VLMPLAT_API BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE job, DWORD command);
+
+// The events the client side of the spooler sends to the configuration
+// library's DrvDocumentEvent on a printer DC (see CreateDCW).
+#define DOCUMENTEVENT_CREATEDCPRE 1
+#define DOCUMENTEVENT_CREATEDCPOST 2
+#define DOCUMENTEVENT_RESETDCPRE 3
+#define DOCUMENTEVENT_RESETDCPOST 4
+#define DOCUMENTEVENT_STARTDOC 5
+#define DOCUMENTEVENT_STARTPAGE 6
+#define DOCUMENTEVENT_ENDPAGE 7
+#define DOCUMENTEVENT_ENDDOC 8
+#define DOCUMENTEVENT_ABORTDOC 9
+#define DOCUMENTEVENT_DELETEDC 10
+#define DOCUMENTEVENT_ESCAPE 11
+#define DOCUMENTEVENT_ENDDOCPOST 12
+#define DOCUMENTEVENT_STARTDOCPOST 13
+#define DOCUMENTEVENT_SUCCESS 1
+#define DOCUMENTEVENT_UNSUPPORTED 0
+#define DOCUMENTEVENT_FAILURE (-1)
+struct DOCEVENT_CREATEDCPRE {
+  LPWSTR pszDriver;
+  LPWSTR pszDevice;
+  DEVMODEW* pdm;
+  BOOL bIC;
+};
+struct DOCEVENT_ESCAPE {
+  int iEscape;
+  int cjInput;
+  const void* pvInData;
+};
+typedef int (*PFN_DrvDocumentEventFn)(HANDLE printer, HDC dc, int event, ULONG inSize, PVOID in, ULONG outSize,
+                                      PVOID out);

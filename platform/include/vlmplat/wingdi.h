@@ -32,7 +32,8 @@ VLMPLAT_API int ReleaseDC(HWND window, HDC dc);
 struct PAINTSTRUCT;
 VLMPLAT_API HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 VLMPLAT_API BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
-// CreateDCW accepts only u"DISPLAY" (a DC onto the screen, which shows nothing).
+// CreateDCW with u"DISPLAY" makes a DC onto the screen, which shows nothing;
+// with a printer's name as the device, a printer DC (below).
 VLMPLAT_API HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const DEVMODEW* mode);
 VLMPLAT_API HDC CreateCompatibleDC(HDC dc);
 VLMPLAT_API BOOL DeleteDC(HDC dc);
@@ -388,3 +389,52 @@ VLMPLAT_API UINT RealizePalette(HDC dc);
 // (one per line, '\n' after each) and returns the length needed.
 VLMPLAT_API void VlmGdiRecord(BOOL on);
 VLMPLAT_API DWORD VlmGdiRecordText(char* buffer, DWORD size);
+
+// ---- printer DCs ---------------------------------------------------------------------------------
+// CreateDCW with a printer's name as the device (driver null, u"WINSPOOL" or
+// the driver's name) makes a printer DC: the printer's rendering core is
+// loaded and enabled for the DEVMODE (the printer's defaults when null), and
+// the configuration library's DrvDocumentEvent is called at each stage, as
+// the spooler's client side does. ExtEscape reaches the core's DrvEscape.
+struct DOCINFOW {
+  int cbSize;
+  LPCWSTR lpszDocName;
+  LPCWSTR lpszOutput;
+  LPCWSTR lpszDatatype;
+  DWORD fwType;
+};
+#define SP_ERROR (-1)
+// >0: the spooler's job id; SP_ERROR with the last error on failure.
+VLMPLAT_API int StartDocW(HDC dc, const DOCINFOW* info);
+VLMPLAT_API int StartPage(HDC dc);
+VLMPLAT_API int EndPage(HDC dc);
+VLMPLAT_API int EndDoc(HDC dc);
+VLMPLAT_API int AbortDoc(HDC dc);
+VLMPLAT_API HDC ResetDCW(HDC dc, const DEVMODEW* mode);
+VLMPLAT_API int ExtEscape(HDC dc, int escape, int inputSize, LPCSTR input, int outputSize, LPSTR output);
+#define GM_COMPATIBLE 1
+#define GM_ADVANCED 2
+VLMPLAT_API int SetGraphicsMode(HDC dc, int mode);
+VLMPLAT_API int GetGraphicsMode(HDC dc);
+struct XFORM {
+  FLOAT eM11, eM12, eM21, eM22, eDx, eDy;
+};
+VLMPLAT_API BOOL SetWorldTransform(HDC dc, const XFORM* transform);
+VLMPLAT_API BOOL GetWorldTransform(HDC dc, XFORM* transform);
+
+// What the graphics engine draws with on a printer DC: the driver's surface,
+// its device palette and its hook table. Drawing belongs between StartPage and
+// EndPage; on a banding surface EndPage plays the page once per band through
+// the page player (given for the page in hand; the engine's journal of the
+// page), with the band's origin taken off by the driver.
+struct VlmPrinterSurface {
+  SURFOBJ* surface;
+  HPALETTE palette;
+  const DRVFN* hooks;
+  ULONG hookCount;
+  BOOL banding;
+  LONG width, height;  // the page in device pixels
+};
+VLMPLAT_API BOOL VlmGdiGetPrinterSurface(HDC dc, VlmPrinterSurface* out);
+typedef BOOL (*VlmPagePlayer)(void* context);
+VLMPLAT_API BOOL VlmGdiSetPagePlayer(HDC dc, VlmPagePlayer player, void* context);

@@ -39,6 +39,24 @@ TEST(JobFile, Accepted) {
   EXPECT_TRUE(job.abort);
 }
 
+// Escapes go before the pages of the next page line, or before the end.
+TEST(JobFile, EscapesBeforeTheirPages) {
+  JobFile job;
+  std::string error;
+  ASSERT_TRUE(ParseJobFile("escape 0x20011 1\nescape 17\npage\npage\nescape 196614 0xFFFFFFFF 2\n", &job, &error))
+      << error;
+  ASSERT_EQ(job.steps.size(), 2u);
+  ASSERT_EQ(job.steps[0].escapes.size(), 2u);
+  EXPECT_EQ(job.steps[0].escapes[0].code, 0x20011);
+  EXPECT_EQ(job.steps[0].escapes[0].input, (std::vector<BYTE>{1, 0, 0, 0}));
+  EXPECT_TRUE(job.steps[0].escapes[1].input.empty());
+  EXPECT_TRUE(job.steps[1].escapes.empty());
+  ASSERT_EQ(job.finalEscapes.size(), 1u);
+  EXPECT_EQ(job.finalEscapes[0].code, 0x30006);
+  EXPECT_EQ(job.finalEscapes[0].input, (std::vector<BYTE>{0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0}));
+  EXPECT_EQ(job.finalEscapes[0].line, 5);
+}
+
 TEST(JobFile, Refused) {
   const vlmprinttest::RefusedJob cases[] = {
       {"print\n", "line 1: unknown command \"print\""},
@@ -49,6 +67,11 @@ TEST(JobFile, Refused) {
       {"document\n", "line 1: document needs a name"},
       {"user \xFF\xFE\n", "line 1: the user name is not UTF-8 text"},
       {"abort now\n", "line 1: abort takes no argument"},
+      {"escape\n", "line 1: escape needs a code from 0 to 0x7FFFFFFF"},
+      {"escape -8\n", "line 1: escape needs a code from 0 to 0x7FFFFFFF"},
+      {"escape 0x80000000\n", "line 1: escape needs a code from 0 to 0x7FFFFFFF"},
+      {"escape 8 0x100000000\n", "line 1: escape values are numbers from 0 to 0xFFFFFFFF"},
+      {"escape 8 two\n", "line 1: escape values are numbers from 0 to 0xFFFFFFFF"},
       {"page\nset copies 2\n", "settings after the last page change nothing"},
   };
   vlmprinttest::ExpectRefused(cases);

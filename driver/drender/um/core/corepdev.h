@@ -28,6 +28,7 @@
 
 #include "output/outbuf.h"
 #include "pagestore/stored_page.h"
+#include "records/core_copy.h"
 #include "records/fulldmode.h"
 #include "hooks/images.h"
 #include "xlgfx/xlfont.h"
@@ -338,6 +339,15 @@ inline void Core_ZeroEnableArea(CorePDEVImage* p) {
 static_assert(sizeof(CorePDEVImage) == kCorePDEVSize);
 static_assert(std::is_standard_layout_v<CorePDEVImage> && std::is_trivially_copyable_v<CorePDEVImage>);
 static_assert(offsetof(CorePDEVImage, size) == 4);
+static_assert(kCorePDEVSize == kCoreCopySize);
+static_assert(offsetof(CorePDEVImage, job) == CoreCopyOffsets::kJob);
+static_assert(offsetof(CorePDEVImage, jobId) == CoreCopyOffsets::kJobId);
+static_assert(offsetof(CorePDEVImage, geometryGdi) + 24 == CoreCopyOffsets::kPageWidth);
+static_assert(offsetof(CorePDEVImage, pageCounter2) == CoreCopyOffsets::kPagesSinceEnable);
+static_assert(offsetof(CorePDEVImage, cellCounter) == CoreCopyOffsets::kCellCounter);
+static_assert(offsetof(CorePDEVImage, pageListCount) == CoreCopyOffsets::kStoredPages);
+static_assert(offsetof(CorePDEVImage, sheetSideCounter) == CoreCopyOffsets::kSheetSideCounter);
+static_assert(offsetof(CorePDEVImage, lastJobId) == CoreCopyOffsets::kLastJobId);
 static_assert(offsetof(CorePDEVImage, job) == 8);
 static_assert(offsetof(CorePDEVImage, job) + offsetof(FullDMode, oemdev) == 232);
 static_assert(offsetof(CorePDEVImage, job) + offsetof(FullDMode, signature) == 7896);

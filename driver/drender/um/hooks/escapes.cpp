@@ -18,16 +18,19 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "core/core_internal.h"
 #include "hooks/clip.h"
 #include "hooks/escapes.h"
 #include "hooks/hooks.h"
+#include "exports/vlmdrvxu.h"
 #include "exports/vlmdrvxx.h"
 #include "jobctl/jobctl.h"
 #include "model/device_options.h"
 #include "model/model.h"
 #include "records/oemdev.h"
+#include "records/user_auth.h"
 
 namespace {
 
@@ -185,70 +188,13 @@ ULONG SetTabMark(const EscapeCall& c) {
   return 1;
 }
 
-// UTF-16 spans copied as wcsncpy does: stop at NUL, zero the rest.
-void CopyWideSpan(BYTE* dst, const BYTE* src, DWORD units) {
-  DWORD i = 0;
-  for (; i < units; ++i) {
-    if (src[2 * i] == 0 && src[2 * i + 1] == 0) break;
-    dst[2 * i] = src[2 * i];
-    dst[2 * i + 1] = src[2 * i + 1];
-  }
-  std::memset(dst + 2 * i, 0, 2 * (units - i));
-}
-
-struct Span {
-  WORD from;
-  WORD to;    // OEMDEV offset
-  WORD size;  // bytes, or UTF-16 units for a wide span
-  bool wide;
-};
-
-#define OEM(field) static_cast<WORD>(offsetof(OEMDEV, field))
-
-// The per-user user data record (904 bytes).
-constexpr Span kUserData[] = {
-    {0, OEM(nUserType), 1, false},          {2, OEM(szAuthUserName), 162, false},
-    {164, OEM(szAuthUserPass), 81, false},  {246, OEM(wAuthUserPassLen), 2, false},
-    {248, OEM(szDeptName), 26, false},      {274, OEM(szDeptPass), 73, false},
-    {348, OEM(wDeptPassLen), 2, false},     {350, OEM(nAuthServer), 2, false},
-    {352, OEM(szJobPass), 73, false},       {426, OEM(wJobPassLen), 2, false},
-    {428, OEM(szCopyPass), 73, false},      {502, OEM(wCopyPassLen), 2, false},
-    {504, OEM(nOutputMethod), 1, false},    {602, OEM(byAuthReserved), 1, false},
-};
-
-// The "UserAuth" record (903 bytes); wide spans are terminated in the OEMDEV.
-constexpr Span kUserAuth[] = {
-    {0, OEM(nUserType), 1, false},           {1, OEM(szAuthUserName), 80, true},
-    {163, OEM(szAuthUserPass), 81, false},   {244, OEM(wAuthUserPassLen), 2, false},
-    {246, OEM(szDeptName), 12, true},        {272, OEM(szDeptPass), 73, false},
-    {345, OEM(wDeptPassLen), 2, false},      {347, OEM(nAuthServer), 2, false},
-    {349, OEM(szAuthDomainName), 80, true},  {511, OEM(szExpenseCode), 8, true},
-    {529, OEM(szExpensePass), 73, false},    {602, OEM(wExpensePassLen), 2, false},
-};
-
-#undef OEM
-
-void ApplySpans(CorePDEV* p, const BYTE* in, const Span* spans, size_t count) {
-  auto* oem = reinterpret_cast<BYTE*>(&CoreOemDev(p));
-  for (size_t i = 0; i < count; ++i) {
-    const Span& s = spans[i];
-    if (!s.wide) {
-      std::memcpy(oem + s.to, in + s.from, s.size);
-      continue;
-    }
-    CopyWideSpan(oem + s.to, in + s.from, s.size);
-    std::memset(oem + s.to + 2 * s.size, 0, 2);  // the terminator after the span
-  }
-  OemDevStoreChecksum(CoreOemDev(p));
-}
-
 ULONG TakeUserData(const EscapeCall& c) {
-  ApplySpans(c.p, c.in, kUserData, sizeof kUserData / sizeof kUserData[0]);
+  UserData_ApplyTo(c.in, &CoreOemDev(c.p));
   return 1;
 }
 
 ULONG TakeUserAuth(const EscapeCall& c) {
-  ApplySpans(c.p, c.in, kUserAuth, sizeof kUserAuth / sizeof kUserAuth[0]);
+  UserAuth_ApplyTo(c.in, &CoreOemDev(c.p));
   return 1;
 }
 
@@ -302,6 +248,10 @@ ULONG EndCapture(const EscapeCall& c) {
   if (n == 0) return 0;
   return Job_EndStreamCapture(c.p, name) ? 1 : 0;
 }
+
+ULONG WriteTabPostPage(const EscapeCall& c) { return Job_WriteTabPostPageNow(c.p) ? 1 : 0; }
+ULONG BeginTabPage(const EscapeCall& c) { return Job_BeginTabPage(c.p) ? 1 : 0; }
+ULONG EndTabPage(const EscapeCall& c) { return Job_EndTabPage(c.p) ? 1 : 0; }
 
 ULONG TakeJobIdentifier(const EscapeCall& c) {
   std::memcpy(c.p->jobIdentifier, c.in, 27);
@@ -500,18 +450,18 @@ constexpr EscapeRule kEscapes[] = {
   {0x20009, 4, 0, kNeedIn, SetPageOriginNow},
   {0x2000A, kListHead, 0, kNeedIn, KeepInterSheetList},
   {0x2000D, 5, 0, kNeedIn, SetTabMark},
-  {0x2000F, 904, 0, kNeedIn | kGuarded, TakeUserData},
+  {0x2000F, kUserDataSize, 0, kNeedIn | kGuarded, TakeUserData},
   {0x20011, 4, 0, kNeedIn, Set20011},
   {0x20012, 4, 0, kNeedIn, Set20012},
   {0x20013, 4, 0, kNeedIn, Set20013},
   {0x20014, 4, 0, kNeedIn, Set20014},
-  {0x20015, 903, 0, kNeedIn | kGuarded, TakeUserAuth},
+  {0x20015, kUserAuthSize, 0, kNeedIn | kGuarded, TakeUserAuth},
   {0x20016, 4, 0, kNeedIn | kGuarded, SelectUserAuthentication},
   {0x30002, 0, 0, 0, WriteDefaultCTM},
   {0x30003, 0, 0, 0, WriteClipToPage},
   {0x30004, 1, 0, kNeedIn, BeginCapture},
   {0x30005, 1, 0, kNeedIn, EndCapture},
-  {0x30006, 0, 0, 0, Done},
+  {0x30006, 0, 0, 0, WriteTabPostPage},
   {0x30007, 27, 0, kNeedIn, TakeJobIdentifier},
   {0x30008, 0, 0, 0, Done},
   {0x30009, 0, 0, 0, Done},
@@ -523,8 +473,8 @@ constexpr EscapeRule kEscapes[] = {
   {0x3000F, 0, 0, 0, Done},
   {0x30010, 0, 0, 0, Done},
   {0x30011, 9, 0, kNeedIn, TakeDate},
-  {0x30012, 0, 0, 0, Done},
-  {0x30013, 0, 0, 0, Done},
+  {0x30012, 0, 0, 0, BeginTabPage},
+  {0x30013, 0, 0, 0, EndTabPage},
   {0x30014, 0, 0, kGuarded, EmfSpoolAuthenticationOff},
   {0x30015, kOemDev, 0, kNeedIn | kGuarded, TakeCopyProtect},
   {0x30018, kWatermarkPair, kWatermarkPair, kNeedIn | kOutIfGiven | kGuarded, ExchangeWatermark},
@@ -557,6 +507,76 @@ constexpr EscapeRule kEscapes[] = {
 };
 // clang-format on
 
+// ---- installer escapes --------------------------------------------------------------------
+
+constexpr ULONG kInstallerFirst = 10000, kInstallerLast = 10004;
+constexpr DWORD kInstallerRecord = 8192, kInstallerField = 4096;
+
+// VLMDRVXU beside this library, loaded for one escape and freed with the object.
+class UiProcLibrary {
+ public:
+  UiProcLibrary() {
+    WCHAR path[MAX_PATH];
+    if (VlmFormatW(path, MAX_PATH, u"%sVLMDRVXU.DLL", Core_LibraryFolder()) >= 0) module_ = LoadLibraryW(path);
+  }
+  ~UiProcLibrary() {
+    if (module_) FreeLibrary(module_);
+  }
+  UiProcLibrary(const UiProcLibrary&) = delete;
+  UiProcLibrary& operator=(const UiProcLibrary&) = delete;
+  // The settings-file operation of an installer code 10000-10003, or null.
+  vlmdrvxu::PFN_SPRINST_SettingExport Operation(ULONG code) const {
+    if (!module_) return nullptr;
+    switch (code) {
+      case 10000: return BindExport(module_, vlmdrvxu::kSPRINST_SettingExport);
+      case 10001: return BindExport(module_, vlmdrvxu::kSPRINST_SettingImport);
+      case 10002: return BindExport(module_, vlmdrvxu::kSPRINST_PersonalInfoImport);
+      case 10003: return BindExport(module_, vlmdrvxu::kSPRINST_DefaultSetting);
+      default: return nullptr;
+    }
+  }
+  vlmdrvxu::PFN_SPRINST_GetErrorMsg ErrorText() const {
+    return module_ ? BindExport(module_, vlmdrvxu::kSPRINST_GetErrorMsg) : nullptr;
+  }
+
+ private:
+  HMODULE module_ = nullptr;
+};
+
+// A NUL-terminated ANSI field of the input record, cut at its field's end.
+std::string InstallerField(const BYTE* field) {
+  const void* end = std::memchr(field, 0, kInstallerField);
+  const size_t n = end ? static_cast<const BYTE*>(end) - field : kInstallerField - 1;
+  return std::string(reinterpret_cast<const char*>(field), n);
+}
+
+ULONG InstallerEscape(ULONG code, ULONG cjIn, const BYTE* in, ULONG cjOut, BYTE* out) {
+  UiProcLibrary ui;
+  if (code == kInstallerLast) {
+    if (!in || cjIn < 4 || !out || cjOut == 0) return 0;
+    auto text = ui.ErrorText();
+    if (!text) return 0;
+    LONG error;
+    std::memcpy(&error, in, 4);
+    LPCSTR message = text(error);
+    std::memset(out, 0, cjOut);
+    if (message) std::memcpy(out, message, strnlen(message, cjOut - 1));
+    return 1;
+  }
+  if (!in || cjIn < kInstallerRecord || !out || cjOut < 4) return 0;
+  auto operation = ui.Operation(code);
+  if (!operation) return 0;
+  const std::string file = InstallerField(in), printer = InstallerField(in + kInstallerField);
+  const LONG result = operation(printer.c_str(), file.c_str());
+  std::memcpy(out, &result, 4);
+  return 1;
+}
+
+bool InstallerSupports(WORD code) {
+  UiProcLibrary ui;
+  return code == kInstallerLast ? ui.ErrorText() != nullptr : ui.Operation(code) != nullptr;
+}
+
 const EscapeRule* FindRule(ULONG code) {
   for (const EscapeRule& rule : kEscapes)
     if (rule.code == code) return &rule;
@@ -567,8 +587,7 @@ ULONG QuerySupport(ULONG cjIn, const BYTE* in) {
   if (!in || cjIn < 2) return 0;
   WORD queried;
   std::memcpy(&queried, in, 2);
-  // The installer escapes 10000-10004 need the settings-file operations of
-  // the UI library, which it does not export: they answer 0.
+  if (queried >= kInstallerFirst && queried <= kInstallerLast) return InstallerSupports(queried) ? 1 : 0;
   return queried == QUERYESCSUPPORT || queried == SETCOPYCOUNT ? 1 : 0;
 }
 
@@ -604,6 +623,7 @@ VLM_EXPORT ULONG DrvEscape(SURFOBJ* so, ULONG code, ULONG cjIn, PVOID pvIn, ULON
     return 0;
   }
   if (code == QUERYESCSUPPORT) return QuerySupport(cjIn, in);
+  if (code >= kInstallerFirst && code <= kInstallerLast) return InstallerEscape(code, cjIn, in, cjOut, out);
 
   BYTE armed = p->native.escapeArmed;
   p->native.escapeArmed = 0;

@@ -146,27 +146,48 @@ int Page_MapBindingEdge(int edge, BYTE sheetOrientation, BOOL turnedLeft) {
   return edge;
 }
 
+namespace {
+
+// The binding edge of a page as the printed sheet sees it, and the binding
+// margin in dots on this side; -1 without a binding margin.
+int BindingEdge(const CorePDEV* pdev, const PageSettings& ps, BYTE sheetOrientation, BOOL backSide, LONG* distance) {
+  const OEMDEV& o = pdev->job.oemdev;
+  const DeviceDescription* desc = pdev->native.desc;
+  if (!ps.bBinding) return -1;
+  const LONG res = o.nResoH ? o.nResoH : 600;
+  *distance = (res * (backSide ? ps.nBindingDown : ps.nBindingUp) * 10 + 253) / 254;
+  int edge = ps.nBinding;
+  if (edge == 14) edge = Model_AutoBindingEdge(desc, ps.nPaperSize, sheetOrientation, o);
+  if (desc && desc->BindingEdge) edge = Page_MapBindingEdge(edge, sheetOrientation, o.bOrient270 == 0);
+  return edge;
+}
+
+// +1 or -1 along x (axis 0) or y (axis 1) for a binding edge on a front side;
+// 0 for an edge that moves nothing.
+int EdgeDirection(int edge, int* axis) {
+  switch (edge) {
+    case 0: case 4: case 15: *axis = 0; return 1;
+    case 1: case 5: case 16: *axis = 0; return -1;
+    case 2: case 6: case 17: *axis = 1; return 1;
+    case 3: case 7: *axis = 1; return -1;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 // Binding-margin and image shifts of a page on a front or back side (dots).
+// Under binding shrink the margin is made by the shrink instead.
 void Page_GetShifts(const CorePDEV* pdev, const PageSettings& ps, BYTE sheetOrientation, BOOL backSide, LONG* dx,
                     LONG* dy) {
   *dx = *dy = 0;
   const OEMDEV& o = pdev->job.oemdev;
-  const DeviceDescription* desc = pdev->native.desc;
-  LONG res = o.nResoH ? o.nResoH : 600;
-  if (ps.bBinding) {
-    LONG margin = backSide ? ps.nBindingDown : ps.nBindingUp;
-    LONG d = (res * margin * 10 + 253) / 254;
-    int edge = ps.nBinding;
-    if (edge == 14) edge = Model_AutoBindingEdge(desc, ps.nPaperSize, sheetOrientation, o);
-    if (desc && desc->BindingEdge) edge = Page_MapBindingEdge(edge, sheetOrientation, o.bOrient270 == 0);
-    switch (edge) {
-      case 0: case 4: case 15: *dx += backSide ? -d : d; break;
-      case 1: case 5: case 16: *dx += backSide ? d : -d; break;
-      case 2: case 6: case 17: *dy += backSide ? -d : d; break;
-      case 3: case 7: *dy += backSide ? d : -d; break;
-      default: break;
-    }
-  }
+  const LONG res = o.nResoH ? o.nResoH : 600;
+  LONG d = 0;
+  const int edge = BindingEdge(pdev, ps, sheetOrientation, backSide, &d);
+  int axis = 0;
+  const int direction = EdgeDirection(edge, &axis) * (backSide ? -1 : 1);
+  if (direction != 0 && o.nBindingMode != 1) (axis == 0 ? *dx : *dy) += direction * d;
   if (ps.bImgShift && Model_IsImageShiftJob(pdev->native.desc, pdev->job.oemdev)) {
     SHORT vx = backSide ? ps.nBackImgShiftX : ps.nFrontImgShiftX;
     SHORT vy = backSide ? ps.nBackImgShiftY : ps.nFrontImgShiftY;
@@ -174,6 +195,28 @@ void Page_GetShifts(const CorePDEV* pdev, const PageSettings& ps, BYTE sheetOrie
     *dx += vx < 0 ? -dots(vx) : dots(vx);
     *dy -= vy < 0 ? -dots(vy) : dots(vy);
   }
+}
+
+BindingShrink Page_GetBindingScale(const CorePDEV* pdev, const PageSettings& ps, BYTE sheetOrientation,
+                                   BOOL backSide) {
+  BindingShrink shrink;
+  if (pdev->job.oemdev.nBindingMode != 1) return shrink;
+  LONG d = 0;
+  const int edge = BindingEdge(pdev, ps, sheetOrientation, backSide, &d);
+  int axis = 0;
+  const int direction = EdgeDirection(edge, &axis) * (backSide ? -1 : 1);
+  const SheetMetrics m = Nup_Metrics(pdev, sheetOrientation);
+  const LONG along = axis == 0 ? m.printWidth : m.printHeight, across = axis == 0 ? m.printHeight : m.printWidth;
+  if (direction == 0 || d <= 0 || along <= 0 || d >= along) return shrink;
+  // The page keeps its proportions: the axis across the edge loses the
+  // margin, the other shrinks alike and is centred.
+  shrink.factor = static_cast<LONG>(static_cast<LONGLONG>(along - d) * kScaleOne / along);
+  const LONG alongShift = direction > 0 ? d : 0;
+  const LONG acrossShift =
+      static_cast<LONG>((across - static_cast<LONGLONG>(across) * shrink.factor / kScaleOne) / 2);
+  shrink.dx = axis == 0 ? alongShift : acrossShift;
+  shrink.dy = axis == 0 ? acrossShift : alongShift;
+  return shrink;
 }
 
 void Nup_PlacePage(CorePDEV* pdev, NupState* s, const PageSettings& ps, DWORD n, BOOL backSide) {
@@ -187,8 +230,11 @@ void Nup_PlacePage(CorePDEV* pdev, NupState* s, const PageSettings& ps, DWORD n,
   DWORD cell = s->order[n % s->cells];
   LONG dx, dy;
   Page_GetShifts(pdev, ps, s->sheetOrientation, backSide, &dx, &dy);
-  w->originX = static_cast<SHORT>(s->cellX[cell] + s->offsetX + dx);
-  w->originY = static_cast<SHORT>(s->cellY[cell] + s->offsetY + dy);
+  const BindingShrink shrink = Page_GetBindingScale(pdev, ps, s->sheetOrientation, backSide);
+  // Under binding shrink the cells draw together towards the first one.
+  const LONG f = shrink.factor / 10000;
+  w->originX = static_cast<SHORT>(s->cellX[0] + f * (s->cellX[cell] + s->offsetX - s->cellX[0]) / 100 + dx + shrink.dx);
+  w->originY = static_cast<SHORT>(s->cellY[0] + f * (s->cellY[cell] + s->offsetY - s->cellY[0]) / 100 + dy + shrink.dy);
   XL_SetPageOrigin(w);
   LONG placedW = s->placedWidth, placedH = s->placedHeight;
   BYTE pageOrientation = ps.nOrientation == 2 ? 2 : 1;
@@ -218,15 +264,21 @@ void Nup_PlacePage(CorePDEV* pdev, NupState* s, const PageSettings& ps, DWORD n,
   const OEMDEV& o = pdev->job.oemdev;
   if (!o.bScaleAuto && o.nScale > 0 && o.nScale != 100)
     XL_SetPageScale(w, static_cast<LONG>(o.nScale) * 10000, static_cast<LONG>(o.nScale) * 10000);
+  if (shrink.factor != kScaleOne) XL_SetPageScale(w, shrink.factor, shrink.factor);
 }
 
 void Poster_PlaceTile(CorePDEV* pdev, DWORD tiles, DWORD column, DWORD row) {
   XLWriter* w = &pdev->native.job->xl;
   const LONG* g = pdev->geometry;
+  const OEMDEV& o = pdev->job.oemdev;
   w->originX = static_cast<SHORT>(g[kGeoLeftDots]);
   w->originY = static_cast<SHORT>(g[kGeoTopDots]);
   XL_SetPageOrigin(w);
   XL_SetPageScale(w, static_cast<LONG>(tiles) * kScaleOne, static_cast<LONG>(tiles) * kScaleOne);
+  // The job's own scale on top of the enlargement; the tiles then share the
+  // scaled page, each still one printable area of it.
+  if (!o.bScaleAuto && o.nScale > 0 && o.nScale != 100)
+    XL_SetPageScale(w, static_cast<LONG>(o.nScale) * 10000, static_cast<LONG>(o.nScale) * 10000);
   // In the enlarged page's units: one tile's share of the printable area.
   w->originX = static_cast<SHORT>(-static_cast<LONG>(column) * g[kGeoPrintWDots] / static_cast<LONG>(tiles));
   w->originY = static_cast<SHORT>(-static_cast<LONG>(row) * g[kGeoPrintLDots] / static_cast<LONG>(tiles));

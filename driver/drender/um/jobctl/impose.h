@@ -55,6 +55,15 @@ int Page_MapBindingEdge(int edge, BYTE sheetOrientation, BOOL turnedLeft);
 // Binding-margin and image shifts of a page (dots).
 void Page_GetShifts(const CorePDEV* pdev, const PageSettings& ps, BYTE sheetOrientation, BOOL backSide, LONG* dx,
                     LONG* dy);
+// Binding shrink (nBindingMode 1): the page shrinks by `factor` (1,000,000 =
+// 1.0) to leave the binding margin free and moves by (dx, dy) dots into the
+// remaining area; factor 1.0 and no move otherwise.
+struct BindingShrink {
+  LONG factor = 1000000;
+  LONG dx = 0, dy = 0;
+};
+BindingShrink Page_GetBindingScale(const CorePDEV* pdev, const PageSettings& ps, BYTE sheetOrientation,
+                                   BOOL backSide);
 // Enlarges the page `tiles` times and shows the tile at (column, row).
 void Poster_PlaceTile(CorePDEV* pdev, DWORD tiles, DWORD column, DWORD row);
 // After the enlarged page: paints white what lies outside the tile's share.

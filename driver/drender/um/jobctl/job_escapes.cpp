@@ -23,9 +23,114 @@ void Job_SetTabMark(CorePDEV* pdev, DWORD index, BYTE value) {
 
 void Job_ApplyPageSettings(const PageSettings& ps, OEMDEV* oem) { PageSettings_ToOEMDEV(ps, oem); }
 
+// ---- tab paper ------------------------------------------------------------------------------
+
+namespace {
+
+void WriteTabMarker(CorePDEV* pdev, const char* name) {
+  Font_RemoveDownloaded(&pdev->native.font);
+  XL_ExecStream(&pdev->native.job->xl, name);
+  XL_RemoveStream(&pdev->native.job->xl, name);
+}
+
+}  // namespace
+
+void Job_WritePendingTabMarker(CorePDEV* pdev) {
+  if (!pdev->native.job || !pdev->esc20011 || !pdev->esc20012) return;
+  WriteTabMarker(pdev, "TABPROC");
+  pdev->esc20011 = pdev->esc20012 = 0;
+}
+
+BOOL Job_WritePendingTabPostPage(CorePDEV* pdev) {
+  JobControl* job = pdev->native.job;
+  if (!job || !pdev->esc20013) return FALSE;
+  // A sheet of its own in the last written sheet's settings, which the
+  // sheet count does not see.
+  const DWORD side = job->sideCounter, weighted = job->weightedSides, mirrored = pdev->sheetSideCounter;
+  Page_WriteBeginPage(pdev, pdev->pageSettings);
+  WriteTabMarker(pdev, "TABPROCPOST");
+  Page_WriteEndPage(pdev, job->lastCopies ? job->lastCopies : 1);
+  Job_ResetPageState(pdev);
+  job->sideCounter = side;
+  job->weightedSides = weighted;
+  pdev->sheetSideCounter = mirrored;
+  pdev->esc20013 = 0;
+  return TRUE;
+}
+
+BOOL Job_WriteTabPostPageNow(CorePDEV* pdev) {
+  if (!pdev->native.job || !pdev->jobStarted || (pdev->jobState & kJobPageOpen)) return FALSE;
+  return Job_WritePendingTabPostPage(pdev);
+}
+
+BOOL Job_BeginTabPage(CorePDEV* pdev) {
+  JobControl* job = pdev->native.job;
+  if (!job || !pdev->jobStarted || job->tabCapturing || job->tabInPlace || job->captureBuffer) return FALSE;
+  job->tabSavedSide = job->sideCounter;
+  if (!pdev->esc20014) {
+    job->tabInPlace = 1;
+    return Page_BeginCurrent(pdev);
+  }
+  PageStore* capture = Store_Create(Job_GetJobId(pdev), kStoreMemory);
+  if (!capture) return FALSE;
+  Font_RemoveDownloaded(&pdev->native.font);
+  Job_ResetPageState(pdev);
+  job->tabSavedRecording = job->recording;
+  job->tabSavedPageBuffer = job->pageBuffer;
+  Store_Destroy(job->tabPage);
+  job->tabPage = capture;
+  job->pageBuffer = capture;
+  job->recording = 1;
+  job->tabCapturing = 1;
+  return TRUE;
+}
+
+BOOL Job_EndTabPage(CorePDEV* pdev) {
+  JobControl* job = pdev->native.job;
+  if (!job) return FALSE;
+  if (job->tabCapturing) {
+    Font_RemoveDownloaded(&pdev->native.font);
+    job->pageBuffer = job->tabSavedPageBuffer;
+    job->recording = job->tabSavedRecording;
+    job->tabSavedPageBuffer = nullptr;
+    job->tabCapturing = 0;
+    pdev->esc20014 = 0;
+    return TRUE;
+  }
+  if (!job->tabInPlace) return FALSE;
+  BOOL ok = Page_EndCurrent(pdev);
+  Job_ResetPageState(pdev);
+  job->sideCounter = job->tabSavedSide;
+  pdev->sheetSideCounter = job->sideCounter;
+  job->tabInPlace = 0;
+  return ok;
+}
+
+BOOL Job_SendCapturedTabPage(CorePDEV* pdev) {
+  JobControl* job = pdev->native.job;
+  if (!job || !job->tabPage || job->tabCapturing) return TRUE;
+  PageStore* page = job->tabPage;
+  job->tabPage = nullptr;
+  BOOL ok = Page_BeginCurrent(pdev);
+  BYTE* scratch = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, kStoreBlockSize));
+  ok = scratch != nullptr && ok;
+  for (DWORD done = 0; ok && done < page->length;) {
+    const DWORD piece = page->length - done < kStoreBlockSize ? page->length - done : kStoreBlockSize;
+    DWORD read = 0;
+    ok = Store_Read(page, done, scratch, piece, &read) && read == piece && Out_Write(pdev, scratch, piece);
+    done += piece;
+  }
+  if (scratch) GlobalFree(scratch);
+  ok = Page_EndCurrent(pdev) && ok;
+  Job_ResetPageState(pdev);
+  Store_Destroy(page);
+  return ok;
+}
+
 BOOL Job_BeginStreamCapture(CorePDEV* pdev) {
   JobControl* job = pdev->native.job;
-  if (!job || job->captureBuffer) return FALSE;
+  // One capture at a time: each gives back the page buffer it took.
+  if (!job || job->captureBuffer || job->tabCapturing) return FALSE;
   PageStore* capture = Store_Create(Job_GetJobId(pdev), kStoreMemory);
   if (!capture) return FALSE;
   Font_RemoveDownloaded(&pdev->native.font);

@@ -6,8 +6,8 @@
 // N-up pages share a sheet as they come; a recorded job is replayed at its
 // end with the copy sets of driver-collated copies and the imposition of its
 // pages (N-up cells, booklet sheets, poster tiles; jobctl/impose.cpp), its
-// covers and separator sheets. Overlays and transparency interleaves are not
-// replayed yet.
+// covers (a booklet's as a sheet of four cells), separator sheets and
+// transparency interleaves. Overlays are not replayed yet.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +86,15 @@ void ResetPageAttributes(JobControl* job) {
 }
 
 void FreeLists(JobControl* job) {
+  // A tab page still being captured gives the page buffer back first.
+  if (job->tabCapturing) {
+    job->pageBuffer = job->tabSavedPageBuffer;
+    job->recording = job->tabSavedRecording;
+    job->tabCapturing = 0;
+  }
+  Store_Destroy(job->tabPage);
+  job->tabPage = job->tabSavedPageBuffer = nullptr;
+  job->tabInPlace = 0;
   if (job->blocks) GlobalFree(job->blocks);
   if (job->pages) GlobalFree(job->pages);
   job->blocks = job->pages = nullptr;
@@ -107,15 +116,20 @@ void MirrorCounters(CorePDEV* pdev) {
 // area and the scale of the job.
 void PlaceSingle(CorePDEV* pdev) {
   XLWriter* w = W(pdev);
-  w->originX = static_cast<SHORT>(pdev->geometry[kGeoLeftDots]);
-  w->originY = static_cast<SHORT>(pdev->geometry[kGeoTopDots]);
+  const PageSettings& ps = pdev->pageSettings;
+  const BindingShrink shrink = Page_GetBindingScale(pdev, ps, ps.nOrientation == 2 ? 2 : 1,
+                                                    (pdev->native.job->sideCounter & 1) != 0);
+  w->originX = static_cast<SHORT>(pdev->geometry[kGeoLeftDots] + shrink.dx);
+  w->originY = static_cast<SHORT>(pdev->geometry[kGeoTopDots] + shrink.dy);
   XL_SetPageOrigin(w);
   SHORT scale = CoreOemDev(pdev).nScale;
   if (scale > 0 && scale != 100) XL_SetPageScale(w, static_cast<LONG>(scale) * 10000, static_cast<LONG>(scale) * 10000);
+  if (shrink.factor != 1000000) XL_SetPageScale(w, shrink.factor, shrink.factor);
 }
 
 void CloseSheet(CorePDEV* pdev) {
   JobControl* job = pdev->native.job;
+  Job_WritePendingTabMarker(pdev);
   Page_EndCurrent(pdev);
   Job_ResetPageState(pdev);
   job->sheetOpen = 0;
@@ -176,6 +190,7 @@ BOOL BeginNupCell(CorePDEV* pdev, int kind) {
     job->sheetOpen = 1;
   }
   Nup_PlacePage(pdev, &job->nup, pdev->pageSettings, job->cellsPlaced, (job->sideCounter & 1) != 0);
+  ++pdev->cellCounter;
   return ok;
 }
 
@@ -287,7 +302,13 @@ LONG Job_StartFromHook(CorePDEV* pdev) {
 BOOL Page_Begin(CorePDEV* pdev) {
   JobControl* job = pdev->native.job;
   pdev->blankMarks = 0;
+  // A tab page captured before this page goes out first, on a sheet of its
+  // own, before a new sheet begins.
+  if (job->tabPage && !job->recording && !job->sheetOpen) Job_SendCapturedTabPage(pdev);
   if (job->recording) {
+    // The pages placed so far on imposed sheets (the printer-interface
+    // library reads the count at each page's end).
+    if (Job_IsNupOrBooklet(pdev)) ++pdev->cellCounter;
     Page_CaptureSettings(pdev);
     Page_GetOrientationCode(pdev, pdev->pageSettings);
     job->duplexState = Job_CanPrintDuplex(pdev, pdev->pageSettings) ? pdev->pageSettings.nDuplex : kDuplexSimplex;
@@ -332,7 +353,6 @@ BOOL Page_Close(CorePDEV* pdev) {
   } else if (job->sheetOpen && Nup_Kind(pdev) != 0 && Nup_Kind(pdev) != kNupBooklet) {
     // The sheet stays open until its cells are full (or the job ends).
     DrawNupBorder(pdev, job->cellsPlaced);
-    ++pdev->cellCounter;
     if (++job->cellsPlaced >= job->nup.cells) CloseSheet(pdev);
   } else {
     CloseSheet(pdev);
@@ -368,6 +388,7 @@ SHORT Job_EndSession(CorePDEV* pdev) {
   } else if (!(pdev->jobState & kJobPageEnded) || job->sheetOpen) {
     CloseSheet(pdev);
   }
+  if (!job->recording) Job_WritePendingTabPostPage(pdev);
 
   Font_RemoveDownloaded(&pdev->native.font);
   Font_FreeTable(&pdev->native.font);
@@ -500,8 +521,11 @@ BOOL ReplaySingle(Replay& r, const StoredPage& page) {
   Page_WriteBeginPage(r.pdev, page.settings);
   PlaceSingle(r.pdev);
   BOOL ok = SendRange(r.pdev, page, r.scratch);
+  // Tab sheets carry their markers where the application marked them.
+  if (page.settings.tabPaperMark == 1) Job_WritePendingTabMarker(r.pdev);
   Page_WriteEndPage(r.pdev, r.pageCopies);
   Job_ResetPageState(r.pdev);
+  if (page.settings.tabPaperMark == 0) Job_WritePendingTabPostPage(r.pdev);
   return ok;
 }
 
@@ -536,28 +560,67 @@ BOOL ReplayPoster(Replay& r, const StoredPage& page, DWORD position) {
   return TRUE;
 }
 
-// A booklet run: padded with placeholders to a multiple of four, ordered
-// into sheets, two cells a side.
-BOOL ReplayBooklet(Replay& r, DWORD first, DWORD count) {
+// Transparency interleave: the page's bytes defined once as stream "P<n>";
+// the page printed `copies` times, each followed by an interleave sheet from
+// the interleave tray (media 257) that carries the page again (mode 2) or
+// nothing (mode 1).
+BOOL ReplayInterleaved(Replay& r, const StoredPage& page, DWORD position) {
+  CorePDEV* pdev = r.pdev;
+  XLWriter* w = W(pdev);
+  const OEMDEV& o = CoreOemDev(pdev);
+  char name[16];
+  std::snprintf(name, sizeof name, "P%u", static_cast<unsigned>(position));
+  if (!Store_DefineStream(pdev, page.store, page.start, page.length, name, r.scratch, kStoreBlockSize)) return FALSE;
+  PageSettings sheet = page.settings;
+  sheet.nDefaultSource = o.nOHPTray;
+  sheet.nMediaType = 257;
+  auto printSheet = [&](const PageSettings& ps, BOOL withPage) {
+    pdev->pageSettings = ps;
+    Page_WriteBeginPage(pdev, ps);
+    if (withPage) {
+      XL_PushGS(w);
+      PlaceSingle(pdev);
+      XL_ExecStream(w, name);
+      XL_PopGS(w);
+      Gfx_ForgetState(&pdev->native.gfx);
+    }
+    Page_WriteEndPage(pdev, 1);
+    Job_ResetPageState(pdev);
+  };
+  for (WORD copy = 0; copy < r.pageCopies; ++copy) {
+    printSheet(page.settings, TRUE);
+    printSheet(sheet, o.nOHPMode == 2);
+  }
+  XL_RemoveStream(w, name);
+  return TRUE;
+}
+
+constexpr DWORD kPlaceholder = 0xFFFFFFFF;
+
+// Booklet sheets of `count` positions (a multiple of four; each a page of the
+// job or kPlaceholder), ordered into sheets and printed two cells a side.
+// Placeholders take the settings `fallback`; `tray` (0x7FFF: the pages' own)
+// feeds every sheet.
+BOOL ReplayBookletSheets(Replay& r, const DWORD* positions, DWORD count, const PageSettings& fallback, SHORT tray) {
   CorePDEV* pdev = r.pdev;
   JobControl* job = r.job;
-  const DWORD padded = (count + 3) / 4 * 4;
-  DWORD* order = static_cast<DWORD*>(GlobalAlloc(GMEM_FIXED, sizeof(DWORD) * padded));
+  DWORD* order = static_cast<DWORD*>(GlobalAlloc(GMEM_FIXED, sizeof(DWORD) * count));
   if (!order) return FALSE;
-  Booklet_Order(padded, CoreOemDev(pdev).nBookletOrder, order);
-  const PageSettings& last = job->pages[first + count - 1].settings;
+  Booklet_Order(count, CoreOemDev(pdev).nBookletOrder, order);
+  auto pageAt = [&](DWORD k) -> const StoredPage* {
+    return positions[order[k]] == kPlaceholder ? nullptr : &job->pages[positions[order[k]]];
+  };
   BOOL ok = TRUE;
-  for (DWORD side = 0; ok && side < padded / 2; ++side) {
-    const DWORD left = order[2 * side], right = order[2 * side + 1];
-    const PageSettings& lead = left < count ? job->pages[first + left].settings : last;
+  for (DWORD side = 0; ok && side < count / 2; ++side) {
+    const StoredPage* leftPage = pageAt(2 * side);
+    PageSettings lead = leftPage ? leftPage->settings : fallback;
+    if (tray != 0x7FFF) lead.nDefaultSource = tray;
     OpenImposedSheet(pdev, kNupBooklet, lead);
-    const DWORD cells[2] = {left, right};
     for (DWORD k = 0; ok && k < 2; ++k) {
-      const BOOL real = cells[k] < count;
-      const StoredPage* page = real ? &job->pages[first + cells[k]] : nullptr;
+      const StoredPage* page = pageAt(2 * side + k);
       XL_PushGS(W(pdev));
-      Nup_PlacePage(pdev, &job->nup, real ? page->settings : last, k, (side & 1) != 0);
-      if (real) ok = SendRange(pdev, *page, r.scratch);
+      Nup_PlacePage(pdev, &job->nup, page ? page->settings : fallback, k, (side & 1) != 0);
+      if (page) ok = SendRange(pdev, *page, r.scratch);
       if (CoreOemDev(pdev).bBookletBorder) Nup_DrawCellBorder(pdev, &job->nup, k, FALSE);
       XL_PopGS(W(pdev));
     }
@@ -566,6 +629,30 @@ BOOL ReplayBooklet(Replay& r, DWORD first, DWORD count) {
   }
   GlobalFree(order);
   return ok;
+}
+
+// A booklet run: padded with placeholders to a multiple of four.
+BOOL ReplayBooklet(Replay& r, DWORD first, DWORD count) {
+  const DWORD padded = (count + 3) / 4 * 4;
+  DWORD* positions = static_cast<DWORD*>(GlobalAlloc(GMEM_FIXED, sizeof(DWORD) * padded));
+  if (!positions) return FALSE;
+  for (DWORD i = 0; i < padded; ++i) positions[i] = i < count ? first + i : kPlaceholder;
+  BOOL ok = ReplayBookletSheets(r, positions, padded, r.job->pages[first + count - 1].settings, 0x7FFF);
+  GlobalFree(positions);
+  return ok;
+}
+
+// The cover of a booklet: one sheet of four cells from the cover tray, the
+// first `front` pages of the document inside the front cover, the last
+// `back` pages on the back cover, placeholders where there are none.
+BOOL ReplayBookletCover(Replay& r, DWORD front, DWORD back, SHORT tray) {
+  const DWORD last = r.job->pageCount - 1;
+  DWORD positions[4] = {kPlaceholder, kPlaceholder, kPlaceholder, kPlaceholder};
+  if (front >= 1) positions[0] = 0;
+  if (front >= 2) positions[1] = 1;
+  if (back >= 1) positions[3] = last;
+  if (back >= 2) positions[2] = last - 1;
+  return ReplayBookletSheets(r, positions, 4, r.job->pages[front ? 0 : last].settings, tray);
 }
 
 // Recorded N-up pages: a sheet opens at its first cell and closes when its
@@ -625,8 +712,7 @@ BOOL ReplayCover(Replay& r, SHORT tray, DWORD first, DWORD count) {
 }
 
 // A separator sheet from the separator tray, portrait, with an empty path
-// over its printable area (its printed texts come with the decoration
-// services). A pending front side is closed by a blank back first; on a
+// over its printable area and the content the decoration services draw. A pending front side is closed by a blank back first; on a
 // two-sided job the separator gets a blank back of its own, except after
 // the last copy set.
 void WriteSeparatorSheet(Replay& r, BOOL after, BOOL last) {
@@ -682,13 +768,19 @@ BOOL ReplaySet(Replay& r) {
   const OEMDEV& o = CoreOemDev(pdev);
   const BOOL booklet = Job_IsBooklet(pdev);
   const int kind = Nup_Kind(pdev);
-  const BYTE frontMode = !booklet && Model_IsFrontCoverJob(pdev->native.desc, o) ? o.nFrontCoverMode : 0;
-  const BYTE backMode = !booklet && Model_IsBackCoverJob(pdev->native.desc, o) ? o.nBackCoverMode : 0;
-  const DWORD front = std::min(CoverPages(frontMode), job->pageCount);
-  const DWORD back = std::min(CoverPages(backMode), job->pageCount - front);
+  const BOOL interleave = Model_IsOhpJob(pdev->native.desc, o) && (o.nOHPMode == 1 || o.nOHPMode == 2);
+  const BYTE frontMode = Model_IsFrontCoverJob(pdev->native.desc, o) ? o.nFrontCoverMode : 0;
+  const BYTE backMode = Model_IsBackCoverJob(pdev->native.desc, o) ? o.nBackCoverMode : 0;
   if (job->pageCount == 0) return TRUE;
+  const DWORD front = std::min(CoverPages(frontMode), job->pageCount);
+  // Two back-cover pages count as one when only one page follows the front cover.
+  const DWORD back = std::min(CoverPages(backMode), job->pageCount - front);
   BOOL ok = TRUE;
-  if (frontMode) ok = ReplayCover(r, o.nFrontCoverTray, 0, front);
+  if (booklet && (frontMode || backMode)) {
+    ok = ReplayBookletCover(r, front, back, frontMode ? o.nFrontCoverTray : o.nBackCoverTray);
+  } else if (frontMode) {
+    ok = ReplayCover(r, o.nFrontCoverTray, 0, front);
+  }
   for (DWORD p = front; ok && p < job->pageCount - back;) {
     const StoredPage& page = job->pages[p];
     if (booklet) {
@@ -704,6 +796,9 @@ BOOL ReplaySet(Replay& r) {
     if (IsPosterPage(page.settings)) {
       CloseReplayedSheet(r);
       ok = ReplayPoster(r, page, p + 1);
+    } else if (interleave) {
+      CloseReplayedSheet(r);
+      ok = ReplayInterleaved(r, page, p + 1);
     } else if (kind != 0) {
       ok = ReplayNupPage(r, page, kind);
     } else {
@@ -712,7 +807,7 @@ BOOL ReplaySet(Replay& r) {
     ++p;
   }
   CloseReplayedSheet(r);
-  if (ok && backMode) ok = ReplayCover(r, o.nBackCoverTray, job->pageCount - back, back);
+  if (ok && backMode && !booklet) ok = ReplayCover(r, o.nBackCoverTray, job->pageCount - back, back);
   return ok;
 }
 
@@ -753,6 +848,7 @@ BOOL Job_ReplayStoredPages(CorePDEV* pdev) {
       Page_WriteEndPage(pdev, r.pageCopies);
     }
   }
+  if (ok) Job_WritePendingTabPostPage(pdev);
   pdev->pageSettings = saved;
 
   for (DWORD i = 0; ok && i < job->blockCount; ++i)

@@ -58,6 +58,12 @@ void Job_ResetPageState(CorePDEV* pdev);
 BOOL Job_ExtendLastPage(CorePDEV* pdev);
 // Stream capture: from Begin on, the job's bytes go to a capture buffer;
 // End defines them as the user stream `name` and restores the output.
+// Tab paper: a pending "TABPROCPOST" page written at once (FALSE when none
+// is pending or a page is open); the begin and end of a tab page, captured
+// for the next page start when capture was asked for, else written in place.
+BOOL Job_WriteTabPostPageNow(CorePDEV* pdev);
+BOOL Job_BeginTabPage(CorePDEV* pdev);
+BOOL Job_EndTabPage(CorePDEV* pdev);
 BOOL Job_BeginStreamCapture(CorePDEV* pdev);
 BOOL Job_EndStreamCapture(CorePDEV* pdev, const char* name);
 // The printed-sheet orientation (1 portrait, 2 landscape) for a page

@@ -48,9 +48,14 @@ struct JobControl {
   BYTE lastDuplex;       // last one written; 0 before the first page
   WORD pageCopiesOverride;
 
-  // Tab-paper markers (set by private escapes).
-  DWORD tabProcPending[2];
-  DWORD tabPostPending;
+  // Tab-page capture: the captured page waiting for the next page start, and
+  // what the capture saved.
+  PageStore* tabPage;
+  PageStore* tabSavedPageBuffer;
+  DWORD tabSavedRecording;
+  DWORD tabSavedSide;
+  BYTE tabCapturing;
+  BYTE tabInPlace;  // a tab page written in place is open
 
   char streamHeader[32];  // scratch for the stream header text
 
@@ -70,6 +75,14 @@ struct JobControl {
 // through `scratch` (`scratchSize` bytes); FALSE when a read fails.
 BOOL Store_DefineStream(CorePDEV* pdev, PageStore* store, DWORD start, DWORD length, const char* name, BYTE* scratch,
                         DWORD scratchSize);
+
+// ---- tab paper (job_escapes.cpp) ------------------------------------------------------
+// The "TABPROC" marker when both pending-marker words are set (at a sheet's
+// close), and a pending "TABPROCPOST" page as a page of its own.
+void Job_WritePendingTabMarker(CorePDEV* pdev);
+BOOL Job_WritePendingTabPostPage(CorePDEV* pdev);
+// A captured tab page goes out as a page of its own before the next page.
+BOOL Job_SendCapturedTabPage(CorePDEV* pdev);
 
 // ---- page settings (page_settings.cpp) ----------------------------------------------
 void PageSettings_FromOEMDEV(const OEMDEV& oem, PageSettings* ps);

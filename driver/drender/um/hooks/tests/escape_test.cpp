@@ -118,7 +118,9 @@ TEST_F(Escapes, QuerySupport) {
   struct {
     WORD code;
     ULONG answer;
-  } rows[] = {{QUERYESCSUPPORT, 1}, {SETCOPYCOUNT, 1}, {PASSTHROUGH, 0}, {GETTECHNOLOGY, 0}, {10000, 0}, {0x1, 0}};
+  } rows[] = {{QUERYESCSUPPORT, 1}, {SETCOPYCOUNT, 1}, {PASSTHROUGH, 0}, {GETTECHNOLOGY, 0}, {10000, 1},
+               {10002, 0},  // the UI library has no personal-information import
+               {10004, 1}, {0x1, 0}};
   for (auto row : rows) {
     WORD code = row.code;
     EXPECT_EQ(Esc(QUERYESCSUPPORT, 2, &code, 0, nullptr), row.answer) << code;

@@ -99,13 +99,21 @@ TEST_F(DriverJob, SettingsChangeBetweenPages) {
   EXPECT_EQ(std::count(names.begin(), names.end(), "EndPage"), 3);
 }
 
+// The bytes of a job with its identifier blanked: every job has its own.
+std::vector<uint8_t> WithoutJobId(std::vector<uint8_t> bytes) {
+  static const std::string key = "DRIVERJOBID=\"";
+  auto at = std::search(bytes.begin(), bytes.end(), key.begin(), key.end());
+  if (at != bytes.end()) std::fill_n(at + key.size(), 26, uint8_t('-'));
+  return bytes;
+}
+
 // Two jobs on two threads of one process give the bytes each gives alone.
 TEST_F(DriverJob, TwoThreadsSameBytesAsAlone) {
   const std::string jobs[2] = {
       "document First\nuser alice\nset duplex long\nset copies 2\npage 3\n",
       "document Second\nset paper A4\nset orientation landscape\npage 2\nset orientation portrait\npage 2\n",
   };
-  std::vector<uint8_t> alone[2] = {Print(jobs[0]), Print(jobs[1])};
+  std::vector<uint8_t> alone[2] = {WithoutJobId(Print(jobs[0])), WithoutJobId(Print(jobs[1]))};
   ASSERT_FALSE(alone[0].empty());
   ASSERT_NE(alone[0], alone[1]);
   for (int round = 0; round < 3; ++round) {
@@ -117,7 +125,7 @@ TEST_F(DriverJob, TwoThreadsSameBytesAsAlone) {
         vlmprint::JobFile job;
         vlmprint::JobResult result;
         if (vlmprint::ParseJobFile(jobs[i], &job, &errors[i]) && vlmprint::PrintJob(options_, job, &result, &errors[i]))
-          together[i] = result.bytes;
+          together[i] = WithoutJobId(result.bytes);
       });
     }
     for (std::thread& t : threads) t.join();

@@ -114,6 +114,27 @@ TEST_F(ImposedJob, FivePageBookletIsPaddedAndOrdered) {
   EXPECT_EQ(Count(job, "PushGS"), Count(job, "PopGS"));
 }
 
+// The front cover of a booklet is a sheet of its own, four cells from the
+// cover tray: the first page on the outside, the rest placeholders; the body
+// is a booklet of the pages after it.
+TEST_F(ImposedJob, BookletCoverIsASheetOfItsOwn) {
+  pxl::Job job = Print("set nDuplex 3\nset bFrontCover 1\nset nFrontCoverMode 2\n", 6);
+  std::vector<Sheet> sheets = vlmtest::ImposedSheets(job.ops);
+  ASSERT_EQ(sheets.size(), 6u);
+  auto sides = [](const Sheet& s) {
+    std::vector<std::string> out;
+    for (const Cell& c : s.cells) out.push_back(std::to_string(PageOf(c)) + (c.originX < 3300 ? " left" : " right"));
+    return out;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(sides(sheets[0]), (V{"1 right"}));  // the cover: - | 1, then - | -
+  EXPECT_EQ(sides(sheets[1]), (V{}));
+  EXPECT_EQ(sides(sheets[2]), (V{"2 right"}));  // the body 2-6 padded to eight
+  EXPECT_EQ(sides(sheets[3]), (V{"3 left"}));
+  EXPECT_EQ(sides(sheets[4]), (V{"4 right"}));
+  EXPECT_EQ(sides(sheets[5]), (V{"5 left", "6 right"}));
+}
+
 // A 3 x 3 poster: nine sheets, each executing the page's stream at three
 // times its size, shifted to its own tile.
 TEST_F(ImposedJob, PosterThreeByThreeTilesOneStream) {
@@ -134,6 +155,112 @@ TEST_F(ImposedJob, PosterThreeByThreeTilesOneStream) {
   EXPECT_GT(origins[0].second, origins[3].second);
   EXPECT_EQ(Count(job, "BeginStream"), 1u);
   EXPECT_EQ(Count(job, "RemoveStream"), 1u);
+}
+
+// Binding shrink: instead of moving, the page shrinks to leave the binding
+// margin free, keeps its proportions and is centred across the edge; on
+// 2-up both cells shrink towards the first.
+TEST_F(ImposedJob, BindingShrinkMakesRoomForTheMargin) {
+  const std::string binding = "set bBinding 1\nset nBinding 0\nset nBindingUp 10\n";
+  const double d = (600 * 10 * 10 + 253) / 254;
+  std::vector<Sheet> plain = vlmtest::ImposedSheets(Print(binding, 1).ops);
+  std::vector<Sheet> shrunk = vlmtest::ImposedSheets(Print(binding + "set nBindingMode 1\n", 1).ops);
+  ASSERT_EQ(plain.size(), 1u);
+  ASSERT_EQ(shrunk.size(), 1u);
+  ASSERT_FALSE(plain[0].cells.empty());
+  ASSERT_FALSE(shrunk[0].cells.empty());
+  const Cell& a = plain[0].cells.back();
+  const Cell& b = shrunk[0].cells.back();
+  const double f = b.scale / a.scale;
+  ASSERT_LT(f, 1.0);
+  const double width = d / (1 - f);  // the printable width the margin is taken from
+  EXPECT_GT(width, 4000);
+  EXPECT_LT(width, 5200);
+  EXPECT_NEAR(b.originX - a.originX, d, 0.5);
+  const double height = 2 * (b.originY - a.originY) / (1 - f);
+  EXPECT_GT(height, width);  // a portrait page, centred top to bottom
+  EXPECT_LT(height, 1.5 * width);
+
+  std::vector<Sheet> nup = vlmtest::ImposedSheets(Print("set bNup 1\nset nNup 2\n" + binding + "set nBindingMode 1\n", 2).ops);
+  ASSERT_EQ(nup.size(), 1u);
+  ASSERT_EQ(nup[0].cells.size(), 2u);
+  EXPECT_NEAR(nup[0].cells[0].scale, nup[0].cells[1].scale, 1e-9);
+  std::vector<Sheet> nupPlain = vlmtest::ImposedSheets(Print("set bNup 1\nset nNup 2\n" + binding, 2).ops);
+  ASSERT_EQ(nupPlain.size(), 1u);
+  ASSERT_EQ(nupPlain[0].cells.size(), 2u);
+  EXPECT_LT(nup[0].cells[1].scale, nupPlain[0].cells[1].scale);
+}
+
+// The watermark's drawing bracket (PushGS ... PopGS at each page's end): with
+// "first page only" the first page of the document alone, imposed or not.
+TEST_F(ImposedJob, FirstPageWatermarkRule) {
+  struct Row {
+    const char* settings;
+    size_t brackets;
+  } rows[] = {
+      {"set bWmk 1\nset bNup 1\nset nNup 1\n", 4},
+      {"set bWmk 1\nset WmkInfo.bFstPg 1\nset bNup 1\nset nNup 1\n", 1},
+      {"set bWmk 1\nset WmkInfo.bFstPg 1\n", 1},
+      {"set WmkInfo.bFstPg 1\n", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.settings);
+    pxl::Job job = Print(row.settings, 4);
+    EXPECT_EQ(Count(job, "PushGS"), row.brackets);
+    EXPECT_EQ(Count(job, "PopGS"), row.brackets);
+  }
+  // On 2-up it is the first page's: before the second cell is placed.
+  std::vector<std::string> names;
+  for (const pxl::Op& op : Print(rows[1].settings, 2).ops)
+    names.push_back(pxl::OperatorName(op.opcode) ? pxl::OperatorName(op.opcode) : "?");
+  auto push = std::find(names.begin(), names.end(), "PushGS");
+  auto second = std::find(names.begin(), names.end(), "SetPageDefaultCTM");
+  ASSERT_NE(push, names.end());
+  EXPECT_LT(push - names.begin(), second - names.begin());
+}
+
+// Transparency interleave: each page defined once as a stream and printed,
+// then an interleave sheet that carries the page again (mode 2) or nothing
+// (mode 1).
+TEST_F(ImposedJob, InterleaveSheetFollowsEachPage) {
+  struct Row {
+    int mode;
+    std::vector<std::vector<std::string>> streams;  // per sheet, the streams executed
+  } rows[] = {
+      {2, {{"P1"}, {"P1"}, {"P2"}, {"P2"}}},
+      {1, {{"P1"}, {}, {"P2"}, {}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mode);
+    pxl::Job job = Print("set bOHP 1\nset nOHPMode " + std::to_string(row.mode) + "\n", 2);
+    std::vector<Sheet> sheets = vlmtest::ImposedSheets(job.ops);
+    ASSERT_EQ(sheets.size(), row.streams.size());
+    for (size_t i = 0; i < sheets.size(); ++i) {
+      std::vector<std::string> executed;
+      for (const Cell& c : sheets[i].cells) executed.insert(executed.end(), c.streams.begin(), c.streams.end());
+      EXPECT_EQ(executed, row.streams[i]) << "sheet " << i;
+    }
+    EXPECT_EQ(Count(job, "BeginStream"), 2u);
+    EXPECT_EQ(Count(job, "RemoveStream"), 2u);
+  }
+}
+
+// A poster at the job's manual scale: each tile enlarges the page by the
+// tiles per side times the scale, and the tiles step by the scaled share.
+TEST_F(ImposedJob, PosterTakesTheManualScale) {
+  std::vector<Sheet> plain = vlmtest::ImposedSheets(Print("set bNup 1\nset nNup 7\n", 1).ops);
+  std::vector<Sheet> half =
+      vlmtest::ImposedSheets(Print("set bNup 1\nset nNup 7\nset bScaleAuto 0\nset nScale 50\n", 1).ops);
+  ASSERT_EQ(plain.size(), 4u);
+  ASSERT_EQ(half.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(half[i].cells.size(), 1u);
+    EXPECT_DOUBLE_EQ(plain[i].cells[0].scale, 2.0);
+    EXPECT_DOUBLE_EQ(half[i].cells[0].scale, 1.0);
+  }
+  const double plainStep = plain[0].cells[0].originX - plain[1].cells[0].originX;
+  const double halfStep = half[0].cells[0].originX - half[1].cells[0].originX;
+  EXPECT_NEAR(halfStep, plainStep / 2, 1.0);
 }
 
 // Shifts of the cells on a front side: a binding margin on the left edge

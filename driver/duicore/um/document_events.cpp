@@ -1,0 +1,447 @@
+// DrvDocumentEvent: the printer-interface library's part in printing a job.
+// At each stage of a printer DC it hands job data to the rendering core
+// through private escapes and reads the core's record back the same way.
+//
+// The core admits an escape that reads or replaces settings or credentials
+// only right after the DC's secret was presented. This library takes the
+// secret when the DC is made (CREATEDCPOST, before the application holds the
+// DC) and keeps it per DC until DELETEDC.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "cipher/secure.h"
+#include "datafile/datafile.h"
+#include "duicore.h"
+#include "exports/vlmdrvxx.h"
+#include "model/device_options.h"
+#include "model/switches.h"
+#include "records/core_copy.h"
+#include "records/user_auth.h"
+#include "spool/spool.h"
+
+namespace {
+
+using Secret = std::array<BYTE, vlmdrvxx::kEscSecretSize>;
+
+std::mutex& SecretLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::map<HDC, Secret>& Secrets() {
+  static std::map<HDC, Secret> secrets;
+  return secrets;
+}
+
+// The process's last job identifier (ANSI, 26 characters and a NUL).
+char g_lastJobId[kJobIdLength + 1] = {};
+
+int Escape(HDC dc, ULONG code, const void* in = nullptr, ULONG inSize = 0, void* out = nullptr, ULONG outSize = 0) {
+  return ExtEscape(dc, int(code), int(inSize), static_cast<LPCSTR>(in), int(outSize), static_cast<LPSTR>(out));
+}
+
+int GuardedEscape(HDC dc, ULONG code, const void* in = nullptr, ULONG inSize = 0, void* out = nullptr,
+                  ULONG outSize = 0) {
+  return UdcCoreEscape(dc, code, in, inSize, out, outSize);
+}
+
+void TakeSecret(HDC dc) {
+  Secret secret{};
+  if (Escape(dc, vlmdrvxx::kEscGetSecret, nullptr, 0, secret.data(), ULONG(secret.size())) <= 0) return;
+  std::lock_guard<std::mutex> guard(SecretLock());
+  Secrets()[dc] = secret;
+  SecureZero(secret.data(), secret.size());
+}
+
+void DropSecret(HDC dc) {
+  std::lock_guard<std::mutex> guard(SecretLock());
+  auto it = Secrets().find(dc);
+  if (it == Secrets().end()) return;
+  SecureZero(it->second.data(), it->second.size());
+  Secrets().erase(it);
+}
+
+// The core's record, or none.
+bool FetchCore(HDC dc, std::vector<BYTE>* copy) {
+  copy->assign(kCoreCopySize, 0);
+  return GuardedEscape(dc, 0x10001, nullptr, 0, copy->data(), kCoreCopySize) > 0;
+}
+
+const DeviceDescription* Desc() { return Dui().desc; }
+
+bool IsVistaOrLater(const OEMDEV& o) { return o.dwOSPlatformId == 2 && o.dwOSMajorVersion > 5; }
+
+// The printer's "EMFSpool" setting: the job DevOption's item.
+bool EmfSpoolOn(const CoreCopy& c) { return c.Option().emfSpool != 0; }
+
+bool FormCaptureJob(const OEMDEV& o, const DeviceDescription* d) {
+  if (!d) return false;
+  return (d->Overlay_DlgType == 1 && o.bCreateForm) ||
+         (d->Overlay_DlgType == 2 && (o.nOverlay_Switch_op == 1 || o.nOverlay_Switch_op == 4));
+}
+
+// ---- job identifier and date ---------------------------------------------------------------------
+
+void SendJobIdentifier(HDC dc) {
+  WCHAR wide[kJobIdLength + 1] = {};
+  BOOL made;
+  {
+    DuiState& s = Dui();
+    if (s.lockReady) EnterCriticalSection(&s.sheetLock);
+    made = UdcMakeJobId(wide, kJobIdLength + 1);
+    if (s.lockReady) LeaveCriticalSection(&s.sheetLock);
+  }
+  if (!made) return;
+  char ansi[kJobIdLength + 1] = {};
+  WideCharToMultiByte(CP_ACP, 0, wide, -1, ansi, kJobIdLength, nullptr, nullptr);
+  ansi[kJobIdLength] = 0;
+  std::memcpy(g_lastJobId, ansi, sizeof ansi);
+  Escape(dc, 0x30007, ansi, sizeof ansi);
+}
+
+using PFN_BdcSetNotifyPrint = BOOL (*)(PRINTER_INFO_1A* printer, LPCSTR jobId, LPCSTR printerName);
+
+void NotifyPrint(HANDLE printer) {
+  WCHAR path[MAX_PATH];
+  if (!SiblingPath(u"VLMDRVXN.DLL", path)) return;
+  HMODULE notify = LoadLibraryW(path);
+  if (!notify) return;
+  auto call = reinterpret_cast<PFN_BdcSetNotifyPrint>(
+      reinterpret_cast<void*>(GetProcAddress(notify, "BdcSetNotifyPrint")));
+  DWORD needed = 0;
+  GetPrinterA(printer, 1, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed ? needed : 1);
+  if (call && needed && GetPrinterA(printer, 1, info.data(), needed, &needed)) {
+    auto* record = reinterpret_cast<PRINTER_INFO_1A*>(info.data());
+    call(record, g_lastJobId, record->pName);
+  }
+  FreeLibrary(notify);
+}
+
+void SendDate(HDC dc) {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  char date[9];
+  std::snprintf(date, sizeof date, "%04d%02d%02d", now.wYear % 10000, now.wMonth % 100, now.wDay % 100);
+  Escape(dc, 0x30011, date, sizeof date);
+}
+
+// ---- start-of-job notice ---------------------------------------------------------------------------
+
+// Asks the user about the features the job loses; false when the user
+// refused the job (its output is then suppressed).
+bool AskJobNotice(HANDLE printer, HDC dc) {
+  WCHAR host[16];
+  HostExecutableName(host);
+  if (lstrcmpiW(host, u"SPLWOW64.EXE") != 0) return true;
+  std::vector<BYTE> copy;
+  if (!FetchCore(dc, &copy)) return true;
+  const CoreCopy c(copy.data());
+  if (!c.Option().displayConstMsg) return true;
+  WCHAR name[MAX_PATH] = {};
+  UdcGetPrinterInfo(printer, nullptr, name, sizeof name, kInfoPrinterName);
+  std::vector<BYTE> notice(kJobNoticeSize, 0);
+  UdcBuildJobNoticeFlags(
+      JobNoticeInputs{&c.Oem(), Desc(), EmfSpoolOn(c), DWORD(UserExcelJobCtrl(printer, name))}, notice.data());
+  bool any = false;
+  for (DWORD i = 0; i < 10; ++i) any = any || notice[i * kJobNoticeEntrySize + 704] != 0;
+  if (!any) return true;
+  bool yes = true;
+  if (UdcLoadJobNoticeTexts(notice.data())) {
+    std::u16string caption, body;
+    UdcComposeJobNotice(notice.data(), &caption, &body);
+    yes = MessageBoxW(GetActiveWindow(), body.c_str(), caption.c_str(),
+                      MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2) != IDNO;
+  }
+  if (!yes) {
+    Escape(dc, 0x40032);
+    return false;
+  }
+  if (Escape(dc, 0x3001A, notice.data(), kJobNoticeSize) > 0) {
+    GuardedEscape(dc, 0x3001C);
+    Escape(dc, 0x3001B);
+  }
+  return true;
+}
+
+// ---- events ----------------------------------------------------------------------------------------
+
+void OnStartDoc(HANDLE printer, HDC dc) {
+  AskJobNotice(printer, dc);
+  GuardedEscape(dc, 0x30014);
+  SendJobIdentifier(dc);
+  NotifyPrint(printer);
+  SendDate(dc);
+  UdcSaveJobAuth(printer, dc);
+}
+
+void OnStartDocPost(HANDLE printer, HDC dc, const void* in, ULONG inSize) {
+  DWORD suppressed = 0;
+  if (Escape(dc, 0x40003, nullptr, 0, &suppressed, sizeof suppressed) <= 0 || !suppressed) return;
+  if (!in || inSize < sizeof(LONG)) return;
+  LONG jobId;
+  std::memcpy(&jobId, in, sizeof jobId);
+  WCHAR name[MAX_PATH] = {};
+  if (!UdcGetPrinterInfo(printer, nullptr, name, sizeof name, kInfoPrinterName)) return;
+  HANDLE fresh = nullptr;
+  if (!OpenPrinterW(name, &fresh, nullptr)) return;
+  SetJobW(fresh, DWORD(jobId), 0, nullptr, JOB_CONTROL_CANCEL);
+  ClosePrinter(fresh);
+}
+
+void OnStartPage(HANDLE printer, HDC dc) {
+  std::vector<BYTE> copy;
+  if (FetchCore(dc, &copy)) {
+    CoreCopy c(copy.data());
+    if (c.U32(CoreCopyOffsets::kPagesSinceEnable) == 0) {
+      UdcRestoreJobAuth(printer, dc);
+      if (lstrcmpiW(c.Oem().szAppFileName, u"SPLWOW64.EXE") == 0) {
+        std::vector<BYTE> notice(kJobNoticeSize, 0);
+        UdcBuildJobNoticeFlags(JobNoticeInputs{&c.Oem(), Desc(), EmfSpoolOn(c), 0}, notice.data());
+        if (Escape(dc, 0x3001A, notice.data(), kJobNoticeSize) > 0) GuardedEscape(dc, 0x3001C);
+      }
+    }
+  }
+  GuardedEscape(dc, 0x30014);
+}
+
+// The text watermark is drawn by the watermark drawing of this library when it
+// is there; without it the page keeps only the bracket.
+BOOL DrawPageStamp(HDC, const OEMDEV&, LONG, LONG) { return FALSE; }
+
+void OnEndPage(HDC dc) {
+  std::vector<BYTE> copy;
+  if (!FetchCore(dc, &copy)) return;
+  CoreCopy c(copy.data());
+  const OEMDEV& o = c.Oem();
+  if (!o.bWmk) return;
+  int nup = o.bNup ? o.nNup : 0;
+  if (nup == 7 || nup == 8 || nup == 9) nup = 0;
+  const bool booklet = (o.nDuplex == 3 || o.nDuplex == 4) && Desc() && Desc()->BookletPrint;
+  const bool imposed = nup != 0 || booklet;
+  const bool first = imposed ? c.U16(CoreCopyOffsets::kCellCounter) == 1
+                             : c.U32(CoreCopyOffsets::kSheetSideCounter) == 0;
+  if (o.WmkInfo.bFstPg && !first) return;
+  DWORD on = 1, off = 0;
+  Escape(dc, 0x20001, &on, sizeof on);
+  LONG width = LONG(c.U32(CoreCopyOffsets::kPageWidth)), height = LONG(c.U32(CoreCopyOffsets::kPageHeight));
+  if (nup == 1 || nup == 3 || booklet) std::swap(width, height);
+  Escape(dc, 0x60003);
+  const BOOL drawn = DrawPageStamp(dc, o, width, height);
+  Escape(dc, 0x60004);
+  if (!drawn) Escape(dc, 0x20001, &off, sizeof off);
+  Escape(dc, 0x20001, &off, sizeof off);
+}
+
+using PFN_Popup_ChkBlankRatioDlg = INT (*)(void* record);
+
+void OnEndDoc(HANDLE printer, HDC dc) {
+  std::vector<BYTE> copy;
+  if (!FetchCore(dc, &copy)) return;
+  CoreCopy c(copy.data());
+  const OEMDEV& o = c.Oem();
+  if (EmfSpoolOn(c) || o.bCreateForm || o.nOverlay_Switch_op == 1 || o.nOverlay_Switch_op == 4 ||
+      !o.bChkBlankRatio)
+    return;
+  std::vector<BlankPageInput> pages;
+  const DWORD stored = c.U32(CoreCopyOffsets::kStoredPages);
+  for (DWORD i = 0; i < stored && i <= 0x7FFF; ++i) {
+    SHORT index = SHORT(i);
+    BYTE record[540];
+    if (GuardedEscape(dc, 0x60001, &index, sizeof index, record, sizeof record) <= 0) break;
+    BlankPageInput page{};
+    std::memcpy(&page.pageNumber, record + 4, 4);
+    std::memcpy(&page.coverage, record + 536, 4);
+    pages.push_back(page);
+  }
+  std::u16string list = UdcBlankPageList(pages.data(), pages.size(), o.nChkBlankRatio);
+  if (list.empty()) return;
+  HMODULE ui = UdcGetUiProcModule();
+  auto popup = ui ? reinterpret_cast<PFN_Popup_ChkBlankRatioDlg>(
+                        reinterpret_cast<void*>(GetProcAddress(ui, "Popup_ChkBlankRatioDlg")))
+                  : nullptr;
+  struct {
+    const OEMDEV* oem;
+    HANDLE* printer;
+    LPCWSTR pages;
+  } ask{&o, &printer, list.c_str()};
+  const INT answer = popup ? popup(&ask) : 2;
+  if (answer != 7) return;  // IDNO
+  Escape(dc, 0x60002);
+  WCHAR name[MAX_PATH] = {};
+  HANDLE fresh = nullptr;
+  if (UdcGetPrinterInfo(printer, nullptr, name, sizeof name, kInfoPrinterName) && OpenPrinterW(name, &fresh, nullptr)) {
+    SetJobW(fresh, c.U32(CoreCopyOffsets::kLastJobId), 0, nullptr, JOB_CONTROL_CANCEL);
+    ClosePrinter(fresh);
+  }
+}
+
+}  // namespace
+
+int UdcCoreEscape(HDC dc, ULONG code, const void* in, ULONG inSize, void* out, ULONG outSize) {
+  Secret secret{};
+  {
+    std::lock_guard<std::mutex> guard(SecretLock());
+    auto it = Secrets().find(dc);
+    if (it == Secrets().end()) return 0;
+    secret = it->second;
+  }
+  const int armed = Escape(dc, vlmdrvxx::kEscArmSecret, secret.data(), ULONG(secret.size()));
+  SecureZero(secret.data(), secret.size());
+  if (armed <= 0) return 0;
+  return Escape(dc, code, in, inSize, out, outSize);
+}
+
+void UdcLastJobId(char (&out)[kJobIdLength + 1]) { std::memcpy(out, g_lastJobId, sizeof out); }
+
+void UdcBuildJobNoticeFlags(const JobNoticeInputs& in, BYTE* record) {
+  static constexpr DWORD kNumbers[kJobNoticeEntries] = {201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 8, 602, 603};
+  const OEMDEV& o = *in.oem;
+  const DeviceDescription* d = in.desc;
+  const bool connection = o.bPrinterConnection != 0;
+  const bool beforeVista = !IsVistaOrLater(o);
+  const bool watermark = o.bWmk != 0;
+  const bool separator = o.CoverPrinter.bSeparator && o.CoverPrinter.nSeparatorMode;
+  const bool copyProtect = o.bCopyProtect && d && d->CopyProtect == 256 && d->CopyProtect_DlgType == 1;
+  const bool overlay = d && ((d->Overlay_DlgType == 1 && o.bOverlay) ||
+                             (d->Overlay_DlgType == 2 && o.nOverlay_Switch_op == 2)) &&
+                       o.nFormListPos != -1;
+  bool flags[kJobNoticeEntries] = {};
+  flags[0] = watermark && connection && beforeVista;
+  flags[2] = separator && connection && beforeVista;
+  flags[3] = copyProtect && connection && beforeVista;
+  flags[4] = in.excelJobCtrl != 0;
+  flags[5] = o.bPPTRmvWhiteBkg != 0;
+  flags[7] = connection && in.emfSpoolSetting && beforeVista && FormCaptureJob(o, d);
+  flags[8] = connection && overlay &&
+             (in.emfSpoolSetting || (!beforeVista && (watermark || separator || copyProtect)));
+  std::memset(record, 0, kJobNoticeSize);
+  for (DWORD i = 0; i < kJobNoticeEntries; ++i) {
+    BYTE* entry = record + i * kJobNoticeEntrySize;
+    std::memcpy(entry, &kNumbers[i], 4);
+    const DWORD flag = flags[i] ? 1 : 0;
+    std::memcpy(entry + 704, &flag, 4);
+  }
+}
+
+bool UdcLoadJobNoticeTexts(BYTE* record) {
+  WCHAR path[MAX_PATH];
+  if (!SiblingPath(u"VLMDRVXD.VPD", path)) return false;
+  DataFile* file = DataFile_OpenW(path);
+  if (!file) return false;
+  bool found[kJobNoticeEntries] = {};
+  VpdEntryHeader header{};
+  const DWORD entry = DataFile_FindEntry(file, "MessageStr");
+  DWORD at = entry && DataFile_ReadEntry(file, entry, &header) ? header.firstElement : 0;
+  while (at != 0 && DataFile_RangeInFile(file, at, sizeof(VpdElement))) {
+    VpdElement element{};
+    if (!DataFile_ReadElement(file, at, &element)) break;
+    char key[DATAFILE_STRING_BUFFER] = {};
+    if (element.keyOffset && DataFile_ReadString(file, element.keyOffset, key)) {
+      const char* digits = key;
+      while (*digits && (*digits < '0' || *digits > '9')) ++digits;
+      const LONG number = *digits ? DataFile_ParseInt(digits) : -1;
+      for (DWORD i = 0; i < kJobNoticeEntries; ++i) {
+        BYTE* slot = record + i * kJobNoticeEntrySize;
+        DWORD wanted;
+        std::memcpy(&wanted, slot, 4);
+        WCHAR text[DATAFILE_WSTRING_BUFFER];
+        if (LONG(wanted) != number || !element.textOffset || !DataFile_ReadWString(file, element.textOffset, text))
+          continue;
+        std::memset(slot + 4, 0, 700);
+        std::memcpy(slot + 4, text, std::min<size_t>(lstrlenW(text), 349) * 2);
+        found[i] = true;
+      }
+    }
+    if (!DataFile_ChainContinues(at, element.next)) break;
+    at = element.next;
+  }
+  DataFile_Close(file);
+  return std::all_of(std::begin(found), std::end(found), [](bool f) { return f; });
+}
+
+void UdcComposeJobNotice(const BYTE* record, std::u16string* caption, std::u16string* body) {
+  auto text = [record](DWORD i) {
+    WCHAR units[351] = {};
+    std::memcpy(units, record + i * kJobNoticeEntrySize + 4, 700);
+    return std::u16string(units);
+  };
+  auto piece = [](std::u16string p) {
+    if (p.size() > 351) p.resize(351);
+    for (size_t i = 0; i + 1 < p.size(); ++i)
+      if (p[i] == u'\\' && p[i + 1] == u'n') {
+        p[i] = u' ';
+        p[i + 1] = u'\n';
+      }
+    return p;
+  };
+  body->clear();
+  *caption = piece(text(10));
+  bool any = false;
+  std::u16string items;
+  for (DWORD i = 0; i < 10; ++i) {
+    DWORD flag;
+    std::memcpy(&flag, record + i * kJobNoticeEntrySize + 704, 4);
+    if (!flag) continue;
+    any = true;
+    items += piece(text(i) + u"\n");
+  }
+  if (!any) return;
+  *body = piece(text(11)) + items + piece(u"\n" + text(12) + u"\n");
+  if (body->size() > 4551) body->resize(4551);
+}
+
+std::u16string UdcBlankPageList(const BlankPageInput* pages, size_t count, BYTE threshold) {
+  std::u16string list;
+  for (size_t i = 0; i < count; ++i) {
+    // 100 x (1 - coverage) at least the threshold: the page counts as blank.
+    if (100.0f * (1.0f - pages[i].coverage) < float(threshold)) continue;
+    char number[12];
+    std::snprintf(number, sizeof number, "%u", pages[i].pageNumber);
+    if (!list.empty()) list += u',';
+    for (const char* p = number; *p; ++p) list += char16_t(*p);
+  }
+  return list;
+}
+
+VLM_EXPORT int DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, PVOID in, ULONG outSize,
+                                PVOID out) {
+  switch (event) {
+    case DOCUMENTEVENT_CREATEDCPRE:
+      if (out && outSize >= sizeof(DEVMODEW*)) *static_cast<DEVMODEW**>(out) = nullptr;
+      break;
+    case DOCUMENTEVENT_CREATEDCPOST:
+      TakeSecret(dc);
+      break;
+    case DOCUMENTEVENT_STARTDOC:
+      OnStartDoc(printer, dc);
+      break;
+    case DOCUMENTEVENT_STARTDOCPOST:
+      OnStartDocPost(printer, dc, in, inSize);
+      break;
+    case DOCUMENTEVENT_STARTPAGE:
+      OnStartPage(printer, dc);
+      break;
+    case DOCUMENTEVENT_ENDPAGE:
+      OnEndPage(dc);
+      break;
+    case DOCUMENTEVENT_ENDDOC:
+      OnEndDoc(printer, dc);
+      break;
+    case DOCUMENTEVENT_ENDDOCPOST:
+      Escape(dc, 0x3001B);
+      // What was saved for later DCs of this job goes with the job.
+      UdcDeleteJobAuth(printer);
+      break;
+    case DOCUMENTEVENT_DELETEDC:
+      DropSecret(dc);
+      break;
+    default:
+      break;
+  }
+  return DOCUMENTEVENT_SUCCESS;
+}

@@ -1,0 +1,147 @@
+// The job's authentication carried to later device contexts of the same job
+// through the user's printer key. The "UserAuth" record holds the user's
+// names and password fields, so it is kept only enciphered with the key
+// file's keys (AES, the key set's default row); without a readable key file
+// nothing of it is kept. The values go when the job's document ends.
+#include <cstring>
+#include <vector>
+
+#include "cipher/cipher.h"
+#include "cipher/secure.h"
+#include "duicore.h"
+#include "exports/vlmdrvxx.h"
+#include "model/device_options.h"
+#include "model/switches.h"
+#include "records/core_copy.h"
+#include "records/user_auth.h"
+#include "spool/spool.h"
+
+namespace {
+
+constexpr DWORD kSealedSize = (kUserAuthSize / 16 + 1) * 16;
+// The material comes from the key set's row; the caller's slot stays unused.
+constexpr BYTE kUnusedMaterial[20] = {};
+
+// The user's printer key ("Software\<maker>\<driver>\<printer>").
+bool OpenUserPrinterKey(HANDLE printer, BOOL create, HKEY* key) {
+  WCHAR driver[MAX_PATH] = {}, name[MAX_PATH] = {}, path[3 * MAX_PATH] = {};
+  if (!UdcGetPrinterInfo(printer, nullptr, driver, sizeof driver, kInfoDriverName) ||
+      !UdcGetPrinterInfo(printer, nullptr, name, sizeof name, kInfoPrinterName) ||
+      !UdcGetUserPrinterKeyPath(RegistryVendorName, driver, name, path, 3 * MAX_PATH))
+    return false;
+  return OpenThreadUserRegKey(create, path, key) == ERROR_SUCCESS;
+}
+
+bool LoadKeys(CipherKeys* keys) { return CipherKeys_LoadForModule(keys, nullptr) == CIPHER_KEYS_OK; }
+
+bool Seal(const BYTE* record, BYTE (&sealed)[kSealedSize]) {
+  CipherKeys keys;
+  if (!LoadKeys(&keys)) return false;
+  std::memcpy(sealed, record, kUserAuthSize);
+  DWORD length = 0;
+  const bool ok = AES_EncryptString(&keys, sealed, kUserAuthSize, kSealedSize, FALSE, kUnusedMaterial, &length,
+                                    CIPHER_END_ROW_ID, 0) &&
+                  length == kSealedSize;
+  CipherKeys_Clear(&keys);
+  if (!ok) SecureZero(sealed, kSealedSize);
+  return ok;
+}
+
+bool Unseal(BYTE (&sealed)[kSealedSize], BYTE* record) {
+  CipherKeys keys;
+  if (!LoadKeys(&keys)) return false;
+  DWORD length = 0;
+  const bool ok = AES_DecryptString(&keys, sealed, kSealedSize, kUnusedMaterial, &length, CIPHER_END_ROW_ID, 0) &&
+                  length == kUserAuthSize;
+  CipherKeys_Clear(&keys);
+  if (ok) std::memcpy(record, sealed, kUserAuthSize);
+  SecureZero(sealed, kSealedSize);
+  return ok;
+}
+
+// The value of the installed option "DevUserAuthentication" in a DevOption,
+// -1 when the model has no such option.
+LONG UserAuthenticationOption(const DevOption& option) {
+  const DeviceOptionTable* table = UdcInstalledOptions();
+  const DeviceOptionRow* row = table ? FindDeviceOption(table, "DevUserAuthentication") : nullptr;
+  if (!row || row->index < 0 || row->index >= LONG(DEVOPTION_MAX_OPTIONS)) return -1;
+  return LONG(option.optionIndex[row->index]);
+}
+
+}  // namespace
+
+BOOL UdcSaveJobAuth(HANDLE printer, HDC dc) {
+  std::vector<BYTE> copy(kCoreCopySize, 0);
+  if (UdcCoreEscape(dc, 0x10001, nullptr, 0, copy.data(), kCoreCopySize) <= 0) return FALSE;
+  const CoreCopy core(copy.data());
+  HKEY key = nullptr;
+  if (!OpenUserPrinterKey(printer, TRUE, &key)) return FALSE;
+  BYTE record[kUserAuthSize];
+  UserAuth_FillFrom(core.Oem(), record);
+  BYTE sealed[kSealedSize];
+  const bool sealedOk = Seal(record, sealed);
+  SecureZero(record, sizeof record);
+  SecureZero(copy.data(), copy.size());
+  DWORD set = 0;
+  if (sealedOk && RegSetValueExW(key, u"UserAuth", 0, REG_BINARY, sealed, kSealedSize) == ERROR_SUCCESS) set = 1;
+  SecureZero(sealed, sizeof sealed);
+  RegSetValueExW(key, u"UserAuthSet", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&set), sizeof set);
+  char jobId[kJobIdLength + 1] = {};
+  UdcLastJobId(jobId);
+  RegSetValueExW(key, u"DriverJobId", 0, REG_BINARY, reinterpret_cast<const BYTE*>(jobId), sizeof jobId);
+  const LONG authType = UserAuthenticationOption(core.Option());
+  RegSetValueExW(key, u"DevOptAuthType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&authType), sizeof authType);
+  RegCloseKey(key);
+  return TRUE;
+}
+
+BOOL UdcRestoreJobAuth(HANDLE printer, HDC dc) {
+  HKEY key = nullptr;
+  if (!OpenUserPrinterKey(printer, FALSE, &key)) return FALSE;
+  DWORD set = 0, type = 0, size = sizeof set;
+  bool ok = true;
+  if (RegQueryValueExW(key, u"UserAuthSet", nullptr, &type, reinterpret_cast<BYTE*>(&set), &size) ==
+          ERROR_SUCCESS &&
+      set) {
+    BYTE sealed[kSealedSize];
+    size = kSealedSize;
+    BYTE record[kUserAuthSize];
+    if (RegQueryValueExW(key, u"UserAuth", nullptr, &type, sealed, &size) == ERROR_SUCCESS &&
+        size == kSealedSize && Unseal(sealed, record)) {
+      ok = UdcCoreEscape(dc, 0x20015, record, kUserAuthSize) > 0;
+      SecureZero(record, sizeof record);
+    }
+    SecureZero(sealed, sizeof sealed);
+  }
+  if (ok) {
+    char jobId[kJobIdLength + 1] = {};
+    size = sizeof jobId;
+    const bool read = RegQueryValueExW(key, u"DriverJobId", nullptr, &type, reinterpret_cast<BYTE*>(jobId),
+                                       &size) == ERROR_SUCCESS &&
+                      size == sizeof jobId;
+    jobId[kJobIdLength] = 0;
+    const bool sent = read && UdcCoreEscape(dc, 0x30007, jobId, sizeof jobId) > 0;
+    const DeviceDescription* d = Dui().desc;
+    std::vector<BYTE> copy(kCoreCopySize, 0);
+    if ((!read || sent) && d && d->EMFSpool &&
+        UdcCoreEscape(dc, 0x10001, nullptr, 0, copy.data(), kCoreCopySize) > 0 &&
+        CoreCopy(copy.data()).Option().emfSpool) {
+      LONG authType = -1;
+      size = sizeof authType;
+      if (RegQueryValueExW(key, u"DevOptAuthType", nullptr, &type, reinterpret_cast<BYTE*>(&authType), &size) ==
+              ERROR_SUCCESS &&
+          size == sizeof authType)
+        UdcCoreEscape(dc, 0x20016, &authType, sizeof authType);
+    }
+  }
+  RegCloseKey(key);
+  return ok ? TRUE : FALSE;
+}
+
+void UdcDeleteJobAuth(HANDLE printer) {
+  HKEY key = nullptr;
+  if (!OpenUserPrinterKey(printer, FALSE, &key)) return;
+  for (LPCWSTR name : {u"UserAuth", u"UserAuth_MiddleServer", u"UserAuthSet", u"DriverJobId", u"DevOptAuthType"})
+    RegDeleteValueW(key, name);
+  RegCloseKey(key);
+}

@@ -1,0 +1,309 @@
+// An application's printer DC over the build's driver folder: the platform
+// calls VLMDRVXC's document events at each stage and routes ExtEscape into
+// the rendering core, so these tests see the two libraries work together.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "host.h"
+#include "records/fulldmode.h"
+#include <vlmplat/useract.h>
+#include "testsupport/sysroot.h"
+
+namespace {
+
+constexpr char16_t kPrinter[] = u"QX380-2 Series";
+constexpr char16_t kUserKey[] = u"Software\\Velmora\\QX380-2 Series\\QX380-2 Series";
+
+class PrinterDc : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    options_.driverFolder = VLM_TEST_DRIVER_DIR;
+    std::string error;
+    ASSERT_TRUE(vlmprint::EnsurePrinter(options_, &error)) << error;
+  }
+
+  HDC Create(const std::vector<vlmprint::Setting>& settings = {}) {
+    std::string error;
+    EXPECT_TRUE(vlmprint::MakeSettings(options_, settings, &record_, &error)) << error;
+    return CreateDCW(u"WINSPOOL", kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(record_.data()));
+  }
+
+  static int StartDocument(HDC dc) {
+    DOCINFOW info = {sizeof(DOCINFOW), u"Events", nullptr, nullptr, 0};
+    return StartDocW(dc, &info);
+  }
+
+  // What the spooler holds of a completed job, printed to memory.
+  static std::string Spooled(int jobId) {
+    std::string bytes;
+    auto port = [](void* context, const BYTE* data, DWORD count) -> BOOL {
+      static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(data), count);
+      return TRUE;
+    };
+    EXPECT_TRUE(VlmPrintJob(DWORD(jobId), port, &bytes));
+    return bytes;
+  }
+
+  static std::vector<BYTE> UserValue(LPCWSTR name) {
+    HKEY key = nullptr;
+    std::vector<BYTE> data;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kUserKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return data;
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+      data.resize(size);
+      RegQueryValueExW(key, name, nullptr, &type, data.data(), &size);
+    }
+    RegCloseKey(key);
+    return data;
+  }
+
+  vlmtest::TempSysRoot root_;
+  vlmprint::HostOptions options_;
+  std::vector<BYTE> record_;
+};
+
+std::string PjlValue(const std::string& bytes, const std::string& name) {
+  const std::string key = "@PJL SET " + name + "=";
+  size_t at = bytes.find(key);
+  if (at == std::string::npos) return "";
+  size_t end = bytes.find('\r', at);
+  return bytes.substr(at + key.size(), end - at - key.size());
+}
+
+// The DC's secret went to the printer-interface library when the DC was made:
+// the application can neither take it nor read or change the record.
+TEST_F(PrinterDc, ApplicationHasNoWayToTheGuardedEscapes) {
+  HDC dc = Create();
+  ASSERT_NE(dc, nullptr);
+  BYTE secret[16] = {};
+  EXPECT_EQ(ExtEscape(dc, 0x7F001, 0, nullptr, sizeof secret, reinterpret_cast<LPSTR>(secret)), 0);
+  std::vector<char> copy(35856, 'x');
+  EXPECT_EQ(ExtEscape(dc, 0x10001, 0, nullptr, int(copy.size()), copy.data()), 0);
+  EXPECT_TRUE(std::all_of(copy.begin(), copy.end(), [](char c) { return c == 'x'; }));
+  WORD query = 17;  // SETCOPYCOUNT
+  EXPECT_EQ(ExtEscape(dc, 8, sizeof query, reinterpret_cast<LPCSTR>(&query), 0, nullptr), 1);
+  EXPECT_EQ(ExtEscape(dc, 8, 1, reinterpret_cast<LPCSTR>(&query), 0, nullptr), 0);
+  EXPECT_TRUE(DeleteDC(dc));
+}
+
+// STARTDOC hands the job identifier and the date to the core and tells the
+// notification library; the identifier is the same in the job and the call.
+TEST_F(PrinterDc, DocumentCarriesItsIdentifierAndDate) {
+  HDC dc = Create();
+  ASSERT_NE(dc, nullptr);
+  const int job = StartDocument(dc);
+  ASSERT_GT(job, 0);
+  ASSERT_GT(StartPage(dc), 0);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  EXPECT_TRUE(DeleteDC(dc));
+  const std::string bytes = Spooled(job);
+  const std::string id = PjlValue(bytes, "DRIVERJOBID");
+  ASSERT_TRUE(std::regex_match(id, std::regex("\"[0-9A-F]{26}\""))) << id;
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d%02d%02d", now.wYear, now.wMonth, now.wDay);
+  EXPECT_EQ(PjlValue(bytes, "JOBDATE"), date);
+
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Velmora\\NotifyPrint", 0, KEY_READ, &key), ERROR_SUCCESS);
+  WCHAR text[64] = {};
+  DWORD type = 0, size = sizeof text, calls = 0;
+  ASSERT_EQ(RegQueryValueExW(key, u"JobId", nullptr, &type, reinterpret_cast<BYTE*>(text), &size), ERROR_SUCCESS);
+  EXPECT_EQ(vlmtest::U8(text), id.substr(1, 26));
+  size = sizeof text;
+  RegQueryValueExW(key, u"PrinterName", nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+  EXPECT_EQ(std::u16string(text), kPrinter);
+  size = sizeof calls;
+  RegQueryValueExW(key, u"Calls", nullptr, &type, reinterpret_cast<BYTE*>(&calls), &size);
+  EXPECT_EQ(calls, 1u);
+  RegCloseKey(key);
+}
+
+// The authentication kept for later DCs of the job is enciphered (the user's
+// name is nowhere in it) and goes when the document ends.
+TEST_F(PrinterDc, KeptAuthenticationIsEncipheredAndEndsWithTheDocument) {
+  HDC dc = Create({{"szAuthUserName", "Bartholomew"}, {"nUserType", "1"}});
+  ASSERT_NE(dc, nullptr);
+  ASSERT_GT(StartDocument(dc), 0);
+  const std::vector<BYTE> kept = UserValue(u"UserAuth");
+  ASSERT_EQ(UserValue(u"UserAuthSet").size(), 4u);
+  ASSERT_EQ(UserValue(u"UserAuthSet")[0], 1);
+  ASSERT_EQ(kept.size(), 912u);
+  const std::u16string name = u"Bartholomew";
+  const auto* n = reinterpret_cast<const BYTE*>(name.data());
+  EXPECT_EQ(std::search(kept.begin(), kept.end(), n, n + 2 * name.size()), kept.end());
+  EXPECT_EQ(std::search(kept.begin(), kept.end(), n, n + 8), kept.end());  // not even "Bart"
+  EXPECT_EQ(UserValue(u"DriverJobId").size(), 27u);
+  ASSERT_GT(StartPage(dc), 0);  // the first page restores what was kept
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  EXPECT_TRUE(UserValue(u"UserAuth").empty());
+  EXPECT_TRUE(UserValue(u"DriverJobId").empty());
+  EXPECT_TRUE(DeleteDC(dc));
+}
+
+// A job whose output the core suppresses before STARTDOCPOST is cancelled
+// there: EndDoc reports it and nothing reaches the port. An AbortDoc in the
+// middle of a page leaves no job either.
+TEST_F(PrinterDc, RefusedAndAbortedDocumentsLeaveNothing) {
+  HDC dc = Create();
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(ExtEscape(dc, 0x40032, 0, nullptr, 0, nullptr), 1);
+  const int refused = StartDocument(dc);
+  ASSERT_GT(refused, 0);
+  EXPECT_GT(StartPage(dc), 0);
+  EXPECT_GT(EndPage(dc), 0);
+  EXPECT_EQ(EndDoc(dc), SP_ERROR);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_PRINT_CANCELLED));
+  VlmJobInfo info{};
+  ASSERT_TRUE(VlmGetJobInfo(DWORD(refused), &info));
+  EXPECT_EQ(info.state, DWORD(VLM_JOB_ABORTED));
+  EXPECT_EQ(info.bytes, 0u);
+  EXPECT_TRUE(DeleteDC(dc));
+
+  dc = Create();
+  ASSERT_NE(dc, nullptr);
+  const int aborted = StartDocument(dc);
+  ASSERT_GT(aborted, 0);
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_GT(AbortDoc(dc), 0);
+  ASSERT_TRUE(VlmGetJobInfo(DWORD(aborted), &info));
+  EXPECT_EQ(info.state, DWORD(VLM_JOB_ABORTED));
+  EXPECT_EQ(EndDoc(dc), SP_ERROR);
+  EXPECT_TRUE(DeleteDC(dc));
+}
+
+// Escapes 10000-10004 reach the settings-file operations of VLMDRVXU: an
+// application exports the printer's settings and reads an error's text. The
+// record's two names are cut at their 4,096-byte fields.
+TEST_F(PrinterDc, InstallerEscapesReachTheSettingsFileOperations) {
+  HDC dc = Create();
+  ASSERT_NE(dc, nullptr);
+  struct Query {
+    WORD code;
+    int supported;
+  } queries[] = {{10000, 1}, {10001, 1}, {10002, 0}, {10003, 1}, {10004, 1}, {10005, 0}};
+  for (const Query& q : queries)
+    EXPECT_EQ(ExtEscape(dc, 8, sizeof q.code, reinterpret_cast<LPCSTR>(&q.code), 0, nullptr), q.supported) << q.code;
+
+  vlmtest::TempDir dir;
+  const std::string file = dir.file("exported.txt");
+  std::vector<char> record(8192, 0);
+  std::memcpy(record.data(), file.c_str(), file.size());
+  std::memcpy(record.data() + 4096, "QX380-2 Series", 14);
+  LONG result = -1;
+  EXPECT_EQ(ExtEscape(dc, 10000, 8191, record.data(), sizeof result, reinterpret_cast<LPSTR>(&result)), 0);
+  EXPECT_EQ(ExtEscape(dc, 10000, 8192, record.data(), 3, reinterpret_cast<LPSTR>(&result)), 0);
+  EXPECT_EQ(ExtEscape(dc, 10002, 8192, record.data(), sizeof result, reinterpret_cast<LPSTR>(&result)), 0);
+  ASSERT_EQ(ExtEscape(dc, 10000, 8192, record.data(), sizeof result, reinterpret_cast<LPSTR>(&result)), 1);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(std::ifstream(file).good());
+
+  // Names without their terminator: the operation sees at most the field.
+  std::fill(record.begin(), record.end(), 'A');
+  ASSERT_EQ(ExtEscape(dc, 10001, 8192, record.data(), sizeof result, reinterpret_cast<LPSTR>(&result)), 1);
+  EXPECT_NE(result, 0);
+
+  LONG code = result;
+  char text[300];
+  std::memset(text, 'x', sizeof text);
+  ASSERT_EQ(ExtEscape(dc, 10004, sizeof code, reinterpret_cast<LPCSTR>(&code), 8, text), 1);
+  EXPECT_EQ(std::strlen(text), 7u);  // cut to the buffer, terminated
+  EXPECT_EQ(ExtEscape(dc, 10004, 3, reinterpret_cast<LPCSTR>(&code), 8, text), 0);
+  EXPECT_TRUE(DeleteDC(dc));
+}
+
+// Printed through the 32-bit printing host with the notice setting on, the
+// job shows the notice: the opening line, one line per lost feature, the
+// closing question. No refuses the job before a byte is spooled; Yes prints.
+TEST_F(PrinterDc, StartOfJobNoticeAsksAndNoRefuses) {
+  VlmSetProcessImageName(u"C:\\Windows\\SysWOW64\\SPLWOW64.EXE");
+  struct Row {
+    int answer;
+    bool prints;
+  } rows[] = {{IDNO, false}, {IDYES, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.answer);
+    VlmResetMessageBoxes();
+    VlmQueueMessageBoxAnswer(row.answer);
+    std::string error;
+    ASSERT_TRUE(vlmprint::MakeSettings(options_, {{"bPPTRmvWhiteBkg", "1"}}, &record_, &error)) << error;
+    reinterpret_cast<FullDMode*>(record_.data())->devDMode.devOption.displayConstMsg = 1;
+    HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(record_.data()));
+    ASSERT_NE(dc, nullptr);
+    const int job = StartDocument(dc);
+    ASSERT_GT(job, 0);
+    ASSERT_EQ(VlmMessageBoxCount(), 1u);
+    VLM_MESSAGEBOX_RECORD box{};
+    ASSERT_TRUE(VlmGetMessageBox(0, &box));
+    EXPECT_EQ(box.type, UINT(MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2));
+    EXPECT_EQ(std::u16string(box.caption), u"The printer could not be reached.");
+    EXPECT_EQ(vlmtest::U8(box.text),
+              "This job prints with these changes: \n"  // "\n" of the description text: a blank and a line feed
+              "The spreadsheet's print jobs are not combined.\n"  // the user's spreadsheet control, on by default
+              "White slide backgrounds are removed.\n"
+              "\nPrint the job?\n");
+    ASSERT_GT(StartPage(dc), 0);
+    ASSERT_GT(EndPage(dc), 0);
+    EXPECT_EQ(EndDoc(dc) > 0, row.prints);
+    VlmJobInfo info{};
+    ASSERT_TRUE(VlmGetJobInfo(DWORD(job), &info));
+    EXPECT_EQ(info.bytes > 0, row.prints);
+    EXPECT_TRUE(DeleteDC(dc));
+  }
+  VlmSetProcessImageName(nullptr);
+}
+
+// The DC's own state: device facts of the enabled device, and world
+// transforms that SaveDC and RestoreDC keep as Windows does.
+TEST_F(PrinterDc, DeviceFactsAndSavedStates) {
+  HDC dc = Create();
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 600);
+  EXPECT_GT(GetDeviceCaps(dc, HORZRES), 4000);
+  const XFORM shifted = {1, 0, 0, 1, 100, 200};
+  EXPECT_FALSE(SetWorldTransform(dc, &shifted));  // not in the compatible mode
+  EXPECT_EQ(SetGraphicsMode(dc, GM_ADVANCED), GM_COMPATIBLE);
+  EXPECT_EQ(SaveDC(dc), 1);
+  ASSERT_TRUE(SetWorldTransform(dc, &shifted));
+  EXPECT_EQ(SaveDC(dc), 2);
+  const XFORM singular = {1, 2, 2, 4, 0, 0};
+  EXPECT_FALSE(SetWorldTransform(dc, &singular));
+  XFORM now{};
+  ASSERT_TRUE(RestoreDC(dc, -2));  // back to the first state
+  ASSERT_TRUE(GetWorldTransform(dc, &now));
+  EXPECT_EQ(now.eDx, 0);
+  EXPECT_EQ(GetGraphicsMode(dc), GM_ADVANCED);
+  EXPECT_FALSE(RestoreDC(dc, 1));  // no saved state left
+  EXPECT_EQ(GetMapMode(dc), MM_TEXT);
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_FALSE(DeleteDC(dc));
+}
+
+// The calls of a printer DC keep the order of a document.
+TEST_F(PrinterDc, CallsOutOfOrderFail) {
+  HDC dc = Create();
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(StartPage(dc), SP_ERROR);
+  EXPECT_EQ(EndDoc(dc), SP_ERROR);
+  ASSERT_GT(StartDocument(dc), 0);
+  EXPECT_EQ(StartDocument(dc), SP_ERROR);
+  EXPECT_EQ(EndPage(dc), SP_ERROR);
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_EQ(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(record_.data())), nullptr);  // not inside a page
+  ASSERT_GT(EndPage(dc), 0);
+  EXPECT_EQ(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(record_.data())), dc);
+  EXPECT_GT(EndDoc(dc), 0);
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_EQ(CreateDCW(u"WINSPOOL", u"No Such Printer", nullptr, nullptr), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The job identifier, the blank-page list and the flags of the start-of-job
+// notice, with the library's sources compiled in.
+#include <gtest/gtest.h>
+#include <vlmplat/windows.h>
+
+#include <cstring>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "duicore.h"
+#include "records/oemdev.h"
+#include "testsupport/sysroot.h"
+
+namespace {
+
+std::string Ansi(const WCHAR* text) {
+  std::string out;
+  for (; *text; ++text) out += char(*text);
+  return out;
+}
+
+SYSTEMTIME At(WORD month, WORD day, WORD hour, WORD minute, WORD second, WORD ms) {
+  SYSTEMTIME t{};
+  t.wYear = 2026;
+  t.wMonth = month;
+  t.wDay = day;
+  t.wHour = hour;
+  t.wMinute = minute;
+  t.wSecond = second;
+  t.wMilliseconds = ms;
+  return t;
+}
+
+// Identifiers made at one clock reading, or with the clock set back, never
+// repeat: the milliseconds count on. The source part is drawn once and kept
+// in the system root, and it is no network address of this machine.
+TEST(JobIdentifier, UniqueWithinTheProcessAndFromOneKeptSource) {
+  vlmtest::TempSysRoot root;
+  std::set<std::string> seen;
+  std::string source;
+  const SYSTEMTIME readings[] = {At(12, 14, 15, 1, 40, 999), At(12, 14, 15, 1, 40, 999), At(12, 14, 15, 1, 40, 5),
+                                 At(12, 14, 15, 1, 39, 0), At(12, 14, 15, 1, 41, 0)};
+  for (const SYSTEMTIME& t : readings) {
+    for (int i = 0; i < 300; ++i) {
+      WCHAR id[27];
+      ASSERT_TRUE(UdcMakeJobIdAt(t, id, 27));
+      const std::string text = Ansi(id);
+      ASSERT_TRUE(std::regex_match(text, std::regex("[0-9A-F]{26}"))) << text;
+      EXPECT_TRUE(seen.insert(text).second) << text;
+      if (source.empty()) source = text.substr(0, 12);
+      EXPECT_EQ(text.substr(0, 12), source);
+    }
+  }
+  // The first reading gives its own time; the next ones count on from it.
+  EXPECT_EQ(seen.count(source + "0C0E0F012803E7"), 1u);
+  EXPECT_EQ(seen.count(source + "0C0E0F012803E8"), 1u);
+  // The next second starts from its own clock again.
+  EXPECT_EQ(seen.count(source + "0C0E0F01290000"), 1u);
+
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Velmora\\JobIdentifier", 0, KEY_READ, &key), ERROR_SUCCESS);
+  BYTE kept[6] = {};
+  DWORD type = 0, size = sizeof kept;
+  ASSERT_EQ(RegQueryValueExW(key, u"Source", nullptr, &type, kept, &size), ERROR_SUCCESS);
+  RegCloseKey(key);
+  char hex[13];
+  std::snprintf(hex, sizeof hex, "%02X%02X%02X%02X%02X%02X", kept[0], kept[1], kept[2], kept[3], kept[4], kept[5]);
+  EXPECT_EQ(source, hex);
+
+  // A short buffer gets what fits and its terminator.
+  WCHAR shortId[5];
+  ASSERT_TRUE(UdcMakeJobIdAt(At(1, 1, 0, 0, 0, 0), shortId, 5));
+  EXPECT_EQ(Ansi(shortId), source.substr(0, 4));
+  EXPECT_FALSE(UdcMakeJobIdAt(At(1, 1, 0, 0, 0, 0), nullptr, 27));
+}
+
+// A page is blank when 100 x (1 - coverage) reaches the threshold.
+TEST(BlankPages, ThresholdAndList) {
+  const BlankPageInput pages[] = {{1, 0.5f}, {2, 0.04f}, {3, 0.0f}, {4, 0.02f}};
+  struct Case {
+    BYTE threshold;
+    std::u16string list;
+  } cases[] = {{95, u"2,3,4"}, {97, u"3,4"}, {100, u"3"}, {40, u"1,2,3,4"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.threshold));
+    EXPECT_EQ(UdcBlankPageList(pages, 4, c.threshold), c.list);
+  }
+  EXPECT_EQ(UdcBlankPageList(pages, 0, 95), u"");
+}
+
+// Which items of the start-of-job notice apply: the watermark, separator and
+// copy-protect items only on a printer connection before Vista.
+TEST(JobNotice, FlagsFollowSystemConnectionAndSwitches) {
+  struct Case {
+    const char* name;
+    BYTE connection;
+    DWORD major;
+    BYTE wmk;
+    LONG ppt;
+    DWORD excel;
+    std::set<int> flagged;
+  } cases[] = {
+      {"XP connection with a watermark", 1, 5, 1, 0, 0, {0}},
+      {"Vista connection with a watermark", 1, 6, 1, 0, 0, {}},
+      {"local XP printer with a watermark", 0, 5, 1, 0, 0, {}},
+      {"slide backgrounds removed, spreadsheet control", 0, 10, 0, 1, 3, {4, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OEMDEV o{};
+    o.bPrinterConnection = c.connection;
+    o.dwOSPlatformId = 2;
+    o.dwOSMajorVersion = c.major;
+    o.bWmk = c.wmk;
+    o.bPPTRmvWhiteBkg = c.ppt;
+    o.nFormListPos = -1;
+    std::vector<BYTE> record(kJobNoticeSize, 0xEE);
+    UdcBuildJobNoticeFlags(JobNoticeInputs{&o, nullptr, false, c.excel}, record.data());
+    static constexpr DWORD kNumbers[] = {201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 8, 602, 603};
+    for (int i = 0; i < 13; ++i) {
+      DWORD number, flag;
+      std::memcpy(&number, record.data() + i * 708, 4);
+      std::memcpy(&flag, record.data() + i * 708 + 704, 4);
+      EXPECT_EQ(number, kNumbers[i]);
+      EXPECT_EQ(flag, c.flagged.count(i) ? 1u : 0u) << "entry " << i;
+      EXPECT_EQ(record[i * 708 + 4], 0);  // no text
+    }
+  }
+}
+
+// The box's body: each piece cut at 351 characters before "\n" becomes a
+// blank and a line feed; a body without a flagged item is empty.
+TEST(JobNotice, BodyPiecesAreCutAndTheirLineBreaksTurned) {
+  std::vector<BYTE> record(kJobNoticeSize, 0);
+  auto put = [&](DWORD entry, const std::u16string& text, DWORD flag) {
+    BYTE* slot = record.data() + entry * 708;
+    std::memcpy(slot + 4, text.data(), std::min<size_t>(text.size(), 349) * 2);
+    std::memcpy(slot + 704, &flag, 4);
+  };
+  put(10, u"Caption", 0);
+  put(11, u"Open\\n", 0);
+  put(12, u"Close", 0);
+  std::u16string caption, body;
+  UdcComposeJobNotice(record.data(), &caption, &body);
+  EXPECT_EQ(caption, u"Caption");
+  EXPECT_EQ(body, u"");
+  put(0, std::u16string(349, u'x'), 1);  // with its line feed, 350: stays whole
+  put(5, u"Slides\\nremoved", 1);
+  UdcComposeJobNotice(record.data(), &caption, &body);
+  EXPECT_EQ(body, u"Open \n" + std::u16string(349, u'x') + u"\nSlides \nremoved\n\nClose\n");
+}
+
+}  // namespace
