@@ -47,6 +47,10 @@ using PFN_SPRINST_PersonalInfoImport = LONG (*)(LPCSTR printerName, LPCSTR iniPa
 using PFN_SPRINST_DefaultSetting = LONG (*)(LPCSTR printerName, LPCSTR filePath);
 using PFN_SPRINST_FixSetting = LONG (*)(LPCSTR printerName, LPCSTR iniPath);
 using PFN_SPRINST_GetErrorMsg = LPCSTR (*)(LONG code);
+// The constraint engine run by the pages after a change (control word 0: a
+// refresh); 199 done, 100 and 101 refused, 0 for another mode or no sheet.
+using PFN_DoConstraints = LONG (*)(LONG mode, HWND dialog, HWND hintOwner, DWORD controlWord,
+                                   LONG installableOptionId, LONG reserved);
 // The private settings block inside a DEVMODE's driver-extra bytes, or null.
 using PFN_FindOEMDevPtr = OEMDEV* (*)(DEVMODEW* devmode);
 
@@ -56,7 +60,7 @@ using PFN_FindOEMDevPtr = OEMDEV* (*)(DEVMODEW* devmode);
   X(Prc_MergeDMode) X(Prc_UpdateCmnDModeArea) X(Prc_NormalizeDMode) X(Prc_DeviceCapabilities)               \
   X(SPRINST_GetErrorMsg) X(SPRINST_SettingExport) X(SPRINST_SettingExportEx) X(SPRINST_SettingImport)         \
   X(SPRINST_DefaultSetting) X(SetEasySetPreset) X(SetEasySetPresetByHandle)      \
-  X(SPRINST_FixSetting)
+  X(SPRINST_FixSetting) X(DoConstraints)
 // Exports defined under another name inside the library (see their definitions).
 #define VLMDRVXU_RENAMED_EXPORTS(X) X(FindOEMDevPtr)
 #define VLMDRVXU_PLANNED_EXPORTS(X) X(SPRINST_PersonalInfoImport)
