@@ -28,6 +28,9 @@ struct FixSettingRecord;
 #define CST_RESULT_REFUSED 101
 #define CST_RESULT_DONE 199
 
+VLM_EXPORT LONG DoConstraints(LONG mode, HWND dialog, HWND hintOwner, DWORD controlWord, LONG installableOptionId,
+                              LONG reserved);
+
 #define STOP_ICON_REASON_UNITS 4096
 #define OPTION_TIP_UNITS 4096
 #define CST_TEXT_CAPACITY 1024
@@ -65,6 +68,8 @@ typedef BOOL (*ConstraintSheetResolver)(HWND dialog, ConstraintSheet* sheet);
 // Sets how a dialog's sheet is found; null restores the built-in resolver
 // (the sheet context accessors).
 void SetConstraintSheetResolver(ConstraintSheetResolver resolver);
+// The built-in resolver: the sheet context in the dialog's DWL_USER slot.
+BOOL ResolveSheetFromContext(HWND dialog, ConstraintSheet* sheet);
 // Frees the engine state of a sheet that is going away.
 void ForgetConstraintSheet(const void* key);
 

@@ -17,7 +17,6 @@ namespace {
 ConstraintSheetResolver g_resolver;
 std::map<const void*, std::unique_ptr<SheetEngineState>> g_sheetStates;
 
-BOOL NoSheet(HWND, ConstraintSheet*) { return FALSE; }
 
 bool Equals32(const WCHAR* a, const char16_t* b, int units = CST_TEXT_UNITS) {
   for (int i = 0; i < units; ++i) {
@@ -482,7 +481,7 @@ LONG DoConstraints(LONG mode, HWND dialog, HWND /*hintOwner*/, DWORD controlWord
                    LONG /*reserved*/) {
   Run run;
   run.installableOption = installableOptionId >= 0 ? installableOptionId : -1;
-  ConstraintSheetResolver resolver = g_resolver ? g_resolver : NoSheet;
+  ConstraintSheetResolver resolver = g_resolver ? g_resolver : ResolveSheetFromContext;
   if (!dialog || !resolver(dialog, &run.sheet)) return CST_RESULT_NONE;
 
   run.dialog = dialog;

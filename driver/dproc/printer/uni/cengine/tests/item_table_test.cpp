@@ -71,7 +71,9 @@ TEST(SettingItemDefs, MatchTheCompiledTemplates) {
       auto control = controls.find({dialog, d->controlId});
       ASSERT_NE(control, controls.end()) << d->keyword << " control " << d->controlId << " on " << dialog;
       EXPECT_TRUE(KindFits(d->controlKind, control->second)) << d->keyword << ": " << control->second;
-      if (d->stopIconId && controls.count({dialog, d->stopIconId})) iconFound.insert(d->keyword);
+      if (d->stopIconId && controls.count({dialog, d->stopIconId})) {
+        iconFound.insert(d->keyword);
+      }
       for (DWORD companion : d->companionIds) {
         if (!companion) break;
         EXPECT_TRUE(controls.count({dialog, companion})) << d->keyword << " companion " << companion << " on " << dialog;
