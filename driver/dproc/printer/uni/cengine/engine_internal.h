@@ -69,6 +69,7 @@ struct Run {
   std::vector<LONG> markItems, markStates, markValues;
   std::u16string conflictText, changeText;
   std::unordered_map<std::u16string, LONG> optionCache;  // value text + item -> position
+  std::unordered_map<DWORD, bool> controlsPresent;        // control id -> on the dialog
 };
 
 // The engine state of a sheet; null before its first run.

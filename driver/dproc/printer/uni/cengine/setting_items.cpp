@@ -2,6 +2,9 @@
 #include "cengine/setting_items.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "layout/layout.h"
 #include "localize/tables.h"
@@ -76,7 +79,29 @@ bool WideEquals(const WCHAR* a, const WCHAR* b) {
   return true;
 }
 
-bool NoCase(const char* a, const char* b) { return lstrcmpiA(a, b) == 0; }
+// Keywords are ASCII; these compare and narrow them without the code page.
+bool NoCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    char x = *a, y = *b;
+    if (x >= 'a' && x <= 'z') x = char(x - 32);
+    if (y >= 'a' && y <= 'z') y = char(y - 32);
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
+void Narrow(const WCHAR* wide, char (&out)[ITEM_TEXT_UNITS + 1]) {
+  int i = 0;
+  for (; i < ITEM_TEXT_UNITS && wide[i]; ++i) out[i] = wide[i] < 0x80 ? char(wide[i]) : '?';
+  out[i] = 0;
+}
+
+std::string LowerKey(const char* keyword) {
+  std::string key(keyword);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  return key;
+}
 
 OptionRecord* StaticTable(const char* keyword) {
   const LocalizedTable* table = FindLocalizedTable(keyword);
@@ -235,11 +260,37 @@ DWORD ColorAdjustSetOffset(const DeviceDescription* desc, const OEMDEV* oemdev, 
   }
 }
 
+// The binding rows of each keyword, found once.
+const std::vector<const BindRow*>* BindRowsOf(const char* keyword) {
+  static const auto* index = [] {
+    auto* map = new std::unordered_map<std::string, std::vector<const BindRow*>>;
+    for (const BindRow& row : kOemDevBindings) (*map)[LowerKey(row.keyword)].push_back(&row);
+    return map;
+  }();
+  auto it = index->find(LowerKey(keyword));
+  return it == index->end() ? nullptr : &it->second;
+}
+
+// The binding rows of every item of the table, found when the table is
+// built (the binding-edge item's again when its keyword changes).
+std::vector<const std::vector<const BindRow*>*> g_itemRows;
+
+void IndexItemRows(LONG index) {
+  if (index < 0 || index >= g_itemCount) return;
+  if (g_itemRows.size() != size_t(g_itemCount)) g_itemRows.assign(size_t(g_itemCount), nullptr);
+  char keyword[ITEM_TEXT_UNITS + 1];
+  Narrow(g_items[index].keyword, keyword);
+  g_itemRows[size_t(index)] = BindRowsOf(keyword);
+}
+
 void BindOemDevItem(SettingItem& item, const DeviceDescription* desc, OEMDEV* oemdev) {
-  char keyword[ITEM_TEXT_UNITS + 1] = {};
-  WideCharToMultiByte(CP_ACP, 0, item.keyword, -1, keyword, ITEM_TEXT_UNITS, nullptr, nullptr);
-  for (const BindRow& row : kOemDevBindings)
-    if (NoCase(keyword, row.keyword) && ConditionHolds(row.condition, desc)) Bind(item, At(oemdev, row.offset), row.type);
+  char keyword[ITEM_TEXT_UNITS + 1];
+  Narrow(item.keyword, keyword);
+  const LONG index = LONG(&item - g_items);
+  const bool indexed = g_items && index >= 0 && size_t(index) < g_itemRows.size();
+  if (const auto* rows = indexed ? g_itemRows[size_t(index)] : BindRowsOf(keyword))
+    for (const BindRow* row : *rows)
+      if (ConditionHolds(row->condition, desc)) Bind(item, At(oemdev, row->offset), row->type);
 
   const bool inch = oemdev->byBindingUnit != 0;
   if (NoCase(keyword, "BindShift_Front")) Bind(item, At(oemdev, inch ? 2460 : 2456), 5);
@@ -288,8 +339,9 @@ void BindOemDevItem(SettingItem& item, const DeviceDescription* desc, OEMDEV* oe
 
 // The media items: one field for all trays, or the record of the tray in use.
 void BindMediaItem(SettingItem& item, const DeviceDescription* desc, OEMDEV* oemdev, const ItemBindingSheet* sheet) {
-  char keyword[ITEM_TEXT_UNITS + 1] = {};
-  WideCharToMultiByte(CP_ACP, 0, item.keyword, -1, keyword, ITEM_TEXT_UNITS, nullptr, nullptr);
+  char keyword[ITEM_TEXT_UNITS + 1];
+  Narrow(item.keyword, keyword);
+  if (std::strncmp(keyword, "Media", 5) != 0) return;
   if (!desc || !desc->MediaTypeDetail) {
     if (NoCase(keyword, "MediaType")) Bind(item, At(oemdev, 130), 5);
     const char* trays[][2] = {{"MediaType_Tray1", "InTray1"}, {"MediaType_Tray2", "InTray2"},
@@ -344,6 +396,7 @@ SettingItem* ItemAt(LONG index) {
 void FreeItemTable() {
   if (g_items) GlobalFree(static_cast<HGLOBAL>(static_cast<void*>(g_items)));
   g_items = nullptr;
+  g_itemRows.clear();
   g_itemCount = 0;
 }
 
@@ -406,6 +459,8 @@ SettingItem* BuildItemTable(const SettingItemDef* defs, const DeviceDescription*
   }
   g_items = items;
   g_itemCount = n;
+  g_itemRows.clear();
+  for (LONG i = 0; i < n; ++i) IndexItemRows(i);
   return items;
 }
 
@@ -439,6 +494,7 @@ BOOL SelectBindingEdgeItem(const DeviceDescription* desc, const OEMDEV* oemdev) 
   special.bindingEdge = index;
   SettingItem& item = g_items[index];
   Widen(item.keyword, keyword);
+  IndexItemRows(index);
   if (NoCase(keyword, "BindingEdge_MFP")) item.optionList = desc ? desc->BindingEdgeMFPList : nullptr;
   else item.optionList = StaticTable(keyword);
   return TRUE;
@@ -452,15 +508,17 @@ void BindItemsToSettings(HWND dialog, DWORD controlWord, SettingItem* table, con
   if (desc && desc->BindingEdge && oemdev) SelectBindingEdgeItem(desc, oemdev);
   const LONG options = optionTable ? CountDeviceOptions(optionTable) : 0;
   const WORD controlId = LOWORD(controlWord);
+  const bool customPaperSelected =
+      sheet && sheet->selectedCustomPaper && dialog && controlId && GetDlgItem(dialog, 1547);
   for (SettingItem* item = table; item->keyword[0]; ++item) {
     if (oemdev && !item->featureCallbackId && !item->isInstallableOption) {
       BindOemDevItem(*item, desc, oemdev);
       BindMediaItem(*item, desc, oemdev, sheet);
     }
     if (devOption && item->isInstallableOption) {
+      char keyword[ITEM_TEXT_UNITS + 1];
+      Narrow(item->keyword, keyword);
       for (LONG k = 0; k < options && k < DEVOPTION_MAX_OPTIONS; ++k) {
-        char keyword[ITEM_TEXT_UNITS + 1] = {};
-        WideCharToMultiByte(CP_ACP, 0, item->keyword, -1, keyword, ITEM_TEXT_UNITS, nullptr, nullptr);
         if (NoCase(keyword, optionTable[k].keyword)) {
           Bind(*item, &devOption->optionIndex[k], 8);
           break;
@@ -473,8 +531,7 @@ void BindItemsToSettings(HWND dialog, DWORD controlWord, SettingItem* table, con
         if (d.offset) Bind(*item, reinterpret_cast<BYTE*>(devOption) + d.offset, d.type);
       }
     }
-    if (sheet && dialog && controlId && !item->featureCallbackId && GetDlgItem(dialog, 1547) &&
-        sheet->selectedCustomPaper) {
+    if (customPaperSelected && !item->featureCallbackId) {
       auto* paper = const_cast<PaperListEntry*>(sheet->selectedCustomPaper);
       if (ItemKeywordIs(item, "Paper_Width")) {
         Bind(*item, &paper->width, 8);

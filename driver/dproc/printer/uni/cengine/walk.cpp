@@ -93,7 +93,12 @@ BOOL IsHostSplwow64(LPCWSTR exeName) { return exeName && lstrcmpiW(exeName, u"SP
 BOOL IsHostExplorerExe(LPCWSTR exeName) { return exeName && lstrcmpiW(exeName, u"Explorer.EXE") == 0; }
 
 bool ControlOnDialog(Run& run, DWORD controlId) {
-  return controlId && run.dialog && GetDlgItem(run.dialog, int(controlId)) != nullptr;
+  if (!controlId || !run.dialog) return false;
+  auto known = run.controlsPresent.find(controlId);
+  if (known != run.controlsPresent.end()) return known->second;
+  const bool present = GetDlgItem(run.dialog, int(controlId)) != nullptr;
+  run.controlsPresent.emplace(controlId, present);
+  return present;
 }
 
 bool IsCustomOrFormPaper(LONG id) { return (id >= 512 && id <= 522) || (id & 0x1000) != 0; }
