@@ -17,6 +17,7 @@
 #include "constraints/constraint_file.h"
 #include "dmode/dmode.h"
 #include "model/device_description.h"
+#include "model/device_options.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
 #include "startup/startup.h"
@@ -42,11 +43,14 @@ struct Bench {
     std::u16string wdir(dir.begin(), dir.end());
     DataFile* file = DataFile_OpenW((wdir + u"/VLMDRVXD.VPD").c_str());
     desc = CreateDeviceDescription(file, ModelReader::UiLibrary);
+    DevOptionLoadBuiltInDefaults(devOption);
+    DeviceOptionTable* options = file ? LoadDeviceOptionTable(file, desc, &devOption) : nullptr;
     if (file) DataFile_Close(file);
     SetDeviceDescription(desc);
+    SetDeviceOptionTable(options);
     LoadConstraintTablesFromPath((wdir + u"/VLMDRVXC.VPD").c_str(), GetConstraintHeader());
-    BuildItemTable(kSettingItemDefs, desc, nullptr);
-    BuildRuleItemMap(GetConstraintRules(), LONG(GetConstraintRuleCount()), GetSettingItemTable(), desc, nullptr);
+    BuildItemTable(kSettingItemDefs, desc, options);
+    BuildRuleItemMap(GetConstraintRules(), LONG(GetConstraintRuleCount()), GetSettingItemTable(), desc, options);
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
     HMODULE dialogs = LoadLibraryW((wdir + u"/VLMDRVXS.DLL").c_str());
@@ -56,7 +60,6 @@ struct Bench {
       ShowWindow(page, SW_SHOW);
     }
     OemDevLoadBuiltInDefaults(oemdev);
-    DevOptionLoadBuiltInDefaults(devOption);
     devOption.displayConstMsg = 1;
     oemdev.nCopies = 3;
   }
@@ -88,7 +91,7 @@ void BM_DoConstraintsCopiesChange(benchmark::State& state) {
   if (!b.page || !b.desc) return state.SkipWithError("sample model or Basics page not available");
   SetConstraintSheetResolver(Resolve);
   for (auto _ : state) benchmark::DoNotOptimize(DoConstraints(0, b.page, nullptr, 1011, -1, 0));
-  state.counters["rules"] = double(GetConstraintRuleCount());
+  state.counters["rules"] = double(GetRuleMapCount());
 }
 
 // The binding pass alone, which every call makes before any rule.
@@ -96,7 +99,8 @@ void BM_BindItems(benchmark::State& state) {
   Bench& b = B();
   if (!b.desc) return state.SkipWithError("sample model not available");
   for (auto _ : state)
-    BindItemsToSettings(b.page, 1011, GetSettingItemTable(), b.desc, &b.oemdev, &b.devOption, nullptr, nullptr);
+    BindItemsToSettings(b.page, 1011, GetSettingItemTable(), b.desc, &b.oemdev, &b.devOption, nullptr,
+                        GetDeviceOptionTable());
 }
 
 void BM_SettingsMergeReference(benchmark::State& state) {

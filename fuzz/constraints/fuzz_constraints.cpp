@@ -8,6 +8,7 @@
 #include "cengine/rule_map.h"
 #include "constraints/constraint_file.h"
 #include "model/device_description.h"
+#include "model/device_options.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
 #include "startup/startup.h"
@@ -44,11 +45,16 @@ BOOL Resolve(HWND dialog, ConstraintSheet* out) {
   return TRUE;
 }
 
-// The sample model's record (the model of the build's driver folder), made once.
+// The sample model's record and installable options (the model of the
+// build's driver folder), made once.
+DevOption g_devTemplate;
+DeviceOptionTable* g_options;
 DeviceDescription* Model() {
   static DeviceDescription* desc = [] {
     DataFile* file = DataFile_OpenW(u"" VLM_FUZZ_DRIVER_DIR "/VLMDRVXD.VPD");
     DeviceDescription* d = CreateDeviceDescription(file, ModelReader::UiLibrary);
+    DevOptionLoadBuiltInDefaults(g_devTemplate);
+    if (file) g_options = LoadDeviceOptionTable(file, d, &g_devTemplate);
     if (file) DataFile_Close(file);
     return d;
   }();
@@ -83,12 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The engine over whatever rules were taken.
   DeviceDescription* desc = Model();
   SetDeviceDescription(desc);
+  SetDeviceOptionTable(g_options);
   ResetSpecialItemIndexes();
-  BuildItemTable(kSettingItemDefs, desc, nullptr);
-  BuildRuleItemMap(GetConstraintRules(), LONG(GetConstraintRuleCount()), GetSettingItemTable(), desc, nullptr);
+  BuildItemTable(kSettingItemDefs, desc, g_options);
+  BuildRuleItemMap(GetConstraintRules(), LONG(GetConstraintRuleCount()), GetSettingItemTable(), desc, g_options);
   if (!g_sheet.window) g_sheet.window = CreateWindowExW(0, u"STATIC", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   OemDevLoadBuiltInDefaults(g_sheet.oemdev);
-  DevOptionLoadBuiltInDefaults(g_sheet.devOption);
+  g_sheet.devOption = g_devTemplate;
   g_sheet.devOption.displayConstMsg = 1;
   SetWindowLongPtrW(g_sheet.window, GWLP_ID, 100);
   SetConstraintSheetResolver(Resolve);
@@ -100,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetConstraintSheetResolver(nullptr);
   FreeRuleItemMap();
   FreeItemTable();
+  SetDeviceOptionTable(nullptr);
   SetDeviceDescription(nullptr);
   FreeConstraintTables(header);
   return 0;

@@ -5,6 +5,7 @@
 #include "cengine/engine_internal.h"
 #include "cengine/rule_map.h"
 #include "constraints/constraint_file.h"
+#include "model/device_options.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
 #include "startup/startup.h"
@@ -149,6 +150,8 @@ class EngineTest : public ::testing::Test {
     VlmSetHostFacts(nullptr);
     FreeRuleItemMap();
     FreeItemTable();
+    SetDeviceOptionTable(nullptr);
+    FreeDeviceOptionTable(options_);
     FreeConstraintTables(GetConstraintHeader());
     FreeDialogHintBlocks();
     for (MessagePool pool : {MessagePool::CstMessageStr, MessagePool::ChgMessageStr, MessagePool::ToolChipStr})
@@ -176,14 +179,19 @@ class EngineTest : public ::testing::Test {
       ASSERT_TRUE(vpdccst::CompileToFile(source, path, error)) << error;
     }
     LoadConstraintTablesFromPath(U16(path).c_str(), GetConstraintHeader());
-    BuildItemTable(kSettingItemDefs, model_.desc, nullptr);
-    BuildRuleItemMap(GetConstraintRules(), LONG(GetConstraintRuleCount()), GetSettingItemTable(), model_.desc, nullptr);
+    if (!options_) {
+      DevOptionLoadBuiltInDefaults(devTemplate_);
+      options_ = LoadDeviceOptionTable(model_.file, model_.desc, &devTemplate_);
+      SetDeviceOptionTable(options_);
+    }
+    BuildItemTable(kSettingItemDefs, model_.desc, options_);
+    BuildRuleItemMap(GetConstraintRules(), LONG(GetConstraintRuleCount()), GetSettingItemTable(), model_.desc, options_);
   }
 
   TestSheet* OpenPage(WORD templateId) {
     auto* sheet = new TestSheet;
     OemDevLoadBuiltInDefaults(sheet->oemdev);
-    DevOptionLoadBuiltInDefaults(sheet->devOption);
+    sheet->devOption = devTemplate_;
     sheet->devOption.displayConstMsg = 1;
     sheet->dialog = CreateDialogParamW(reinterpret_cast<HINSTANCE>(dialogs_), MAKEINTRESOURCEW(templateId), nullptr,
                                        PageProc, 0);
@@ -210,7 +218,14 @@ class EngineTest : public ::testing::Test {
   vlmtest::TempDir dir_;
   drvtest::OpenModel model_{std::string(VLM_TEST_DRIVER_DIR) + "/VLMDRVXD.VPD"};
   HMODULE dialogs_ = nullptr;
+  DeviceOptionTable* options_ = nullptr;
+  DevOption devTemplate_{};
 };
+
+LONG OptionRow(const DeviceOptionTable* table, const char* keyword) {
+  const DeviceOptionRow* row = FindDeviceOption(table, keyword);
+  return row ? LONG(row - table) : -1;
+}
 
 TEST_F(EngineTest, OtherModesAndDialogsWithoutASheet) {
   LoadRules("");
@@ -347,6 +362,7 @@ TEST_F(EngineTest, DisabledControlsIconsAndHints) {
 
   // Stapling and punching together: the hint rule names its messages for
   // the dialogs of its first condition's item (the Finishing page).
+  basics->devOption.optionIndex[OptionRow(options_, "OpFinisher")] = 1;
   basics->oemdev.nStapleMode = 3;
   basics->oemdev.nPunchNum = 1;
   EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
@@ -358,6 +374,25 @@ TEST_F(EngineTest, DisabledControlsIconsAndHints) {
     EXPECT_EQ(numbers[1], 201u);
     GlobalUnlock(row->messageBlock);
   }
+}
+
+// A rule on an installable option: without the hard disk no job is kept.
+TEST_F(EngineTest, InstallableOptionRule) {
+  LoadRules("");
+  TestSheet* basics = OpenPage(100);
+  const LONG hdd = OptionRow(options_, "OpHDD");
+  ASSERT_GE(hdd, 0);
+  EXPECT_EQ(basics->devOption.optionIndex[hdd], 1u);  // the model's default: installed
+  basics->oemdev.nOutputMethod = 1;
+  EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
+  EXPECT_EQ(basics->oemdev.nOutputMethod, 1);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(basics->dialog, 1138)));
+  basics->devOption.optionIndex[hdd] = 0;
+  EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
+  EXPECT_EQ(basics->oemdev.nOutputMethod, 0);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(basics->dialog, 1138)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(basics->dialog, 1136)));
+  EXPECT_EQ(std::u16string(FindStopIconRow(basics, 1140)->reason), u"Why: reason 408");
 }
 
 // Two sheets open at once: each run binds its own records and keeps its own
