@@ -262,13 +262,13 @@ DWORD ColorAdjustSetOffset(const DeviceDescription* desc, const OEMDEV* oemdev, 
 
 // The binding rows of each keyword, found once.
 const std::vector<const BindRow*>* BindRowsOf(const char* keyword) {
-  static const auto* index = [] {
-    auto* map = new std::unordered_map<std::string, std::vector<const BindRow*>>;
-    for (const BindRow& row : kOemDevBindings) (*map)[LowerKey(row.keyword)].push_back(&row);
+  static const std::unordered_map<std::string, std::vector<const BindRow*>> index = [] {
+    std::unordered_map<std::string, std::vector<const BindRow*>> map;
+    for (const BindRow& row : kOemDevBindings) map[LowerKey(row.keyword)].push_back(&row);
     return map;
   }();
-  auto it = index->find(LowerKey(keyword));
-  return it == index->end() ? nullptr : &it->second;
+  auto it = index.find(LowerKey(keyword));
+  return it == index.end() ? nullptr : &it->second;
 }
 
 // The binding rows of every item of the table, found when the table is
