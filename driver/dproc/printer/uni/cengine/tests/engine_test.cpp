@@ -376,6 +376,58 @@ TEST_F(EngineTest, DisabledControlsIconsAndHints) {
   }
 }
 
+TEST_F(EngineTest, OptionStatesAndComparableValues) {
+  LoadRules("");
+  ::Run run;
+  run.items = GetSettingItemTable();
+  run.desc = model_.desc;
+  const LONG paper = GetSpecialItemIndexes().paperSize;
+  const LONG copies = FindItemByKeyword(run.items, u"Copies", nullptr, model_.desc);
+  const LONG noList = FindItemByKeyword(run.items, u"HeaderFooterDetail", nullptr, model_.desc);
+  struct Case {
+    const char16_t* value;
+    LONG item, state, comparable;
+  } cases[] = {
+      {u"", paper, STATE_EMPTY, LONG(VALUE_NOT_COMPARABLE)},
+      {u"DefaultPaper", paper, STATE_DEFAULT_PAPER, DEFAULT_PAPER_ID},
+      {u"UserPaper", paper, STATE_USER_PAPER, LONG(VALUE_NOT_COMPARABLE)},
+      {u"UserLongLengthPaper", paper, STATE_LONG_PAPER, LONG(VALUE_NOT_COMPARABLE)},
+      {u"UserLargePaper", paper, STATE_LARGE_PAPER, LONG(VALUE_NOT_COMPARABLE)},
+      {u"a5", paper, 2, 11},
+      {u"NoSuchPaper", paper, LONG(STATE_NOT_FOUND), LONG(VALUE_NO_LIST)},
+      {u"12.5", copies, 17, 17},
+      {u"-3", copies, -3, -3},
+      {u"On", noList, LONG(STATE_NOT_FOUND), LONG(VALUE_NO_LIST)},
+  };
+  for (const Case& c : cases) {
+    WCHAR value[CST_TEXT_UNITS] = {};
+    lstrcpynW(value, c.value, CST_TEXT_UNITS);
+    LONG state = GetOptionState(run, value, c.item);
+    EXPECT_EQ(state, c.state) << vlmtest::U8(c.value);
+    if (state != LONG(STATE_NOT_FOUND)) EXPECT_EQ(GetComparableValue(run, c.item, state), c.comparable) << vlmtest::U8(c.value);
+    // A repeated lookup answers the same from the run's cache.
+    EXPECT_EQ(GetOptionState(run, value, c.item), state);
+  }
+  EXPECT_EQ(GetComparableValue(run, noList, 0), LONG(VALUE_NO_LIST));
+}
+
+// Disabling and icons read all conditions but the last when the rule's
+// subject names a value: a custom paper alone disables the staple positions.
+TEST_F(EngineTest, SubjectWithAValueLeavesOutTheLastCondition) {
+  LoadRules("");
+  TestSheet* finishing = OpenPage(110);
+  finishing->devOption.optionIndex[OptionRow(options_, "OpFinisher")] = 1;
+  finishing->oemdev.nPaperSize = 256;
+  finishing->oemdev.sizInUserDefPaperMM = OemSizeS{2100, 2970};
+  finishing->oemdev.nStapleMode = 3;  // not the saddle stitch the rule names
+  EXPECT_EQ(Run(finishing, 0), CST_RESULT_DONE);
+  EXPECT_EQ(finishing->oemdev.nStapleMode, 3);  // the rule itself does not hold
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(finishing->dialog, 1047)));
+  finishing->oemdev.nPaperSize = 9;
+  EXPECT_EQ(Run(finishing, 0), CST_RESULT_DONE);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(finishing->dialog, 1047)));
+}
+
 // A rule on an installable option: without the hard disk no job is kept.
 TEST_F(EngineTest, InstallableOptionRule) {
   LoadRules("");
