@@ -5,6 +5,7 @@
 
 #include "launch/launch.h"
 #include "model/device_description.h"
+#include "sheet/tests/fixture.h"
 #include "testsupport/dlgtemplate.h"
 #include "testsupport/sysroot.h"
 
@@ -233,6 +234,56 @@ TEST_F(RunDialog, VersionDecidesHelpButtonAndFont) {
   EXPECT_EQ(Open(9999, &seen), -1);  // no such template
   VlmSetSystemVersion(4, 0, VER_PLATFORM_WIN32_WINDOWS);
   EXPECT_EQ(Open(9999, &seen), -1);
+}
+
+TEST_F(RunDialog, MyTabIsQuietWhilePopupRunsAndRestoredAfter) {
+  ASSERT_NE(module_, nullptr);
+  sheettest::SheetFixture sheet(kSheetModePreferences);
+  MyTabContextHead myTab{MYTAB_CONTEXT_TAG, 0};
+  sheet.sheet->native.work.pMyTab = &myTab;
+  struct Run {
+    MyTabContextHead* myTab;
+    MyTabContextHead during;
+  } run{&myTab, {}};
+  auto script = [](HWND dialog, int, void* context) -> BOOL {
+    auto* r = static_cast<Run*>(context);
+    r->during = *r->myTab;
+    SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    return FALSE;
+  };
+  struct Row {
+    const char* name;
+    WORD id;
+    bool viaRecord;
+    INT_PTR result;
+    DWORD tagDuring, openDuring;
+  } rows[] = {
+      {"sheet popup", 168, false, IDCANCEL, 0, 1},
+      {"record whose first field is the sheet", 170, true, IDCANCEL, 0, 1},
+      {"popup without a sheet context", 2171, false, IDCANCEL, MYTAB_CONTEXT_TAG, 0},
+  };
+  LPVOID record[2] = {&sheet.page, nullptr};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    run.during = MyTabContextHead{0xEEEE, 0xEEEE};
+    VlmSetModalScript(script, &run);
+    const LPARAM param = r.viaRecord ? reinterpret_cast<LPARAM>(record) : reinterpret_cast<LPARAM>(&sheet.page);
+    EXPECT_EQ(MyDialogBox(module_, nullptr, r.id, PendingPopupProc, param), r.result);
+    EXPECT_EQ(run.during.tag, r.tagDuring);
+    EXPECT_EQ(run.during.popupOpen, r.openDuring);
+    EXPECT_EQ(myTab.tag, MYTAB_CONTEXT_TAG);
+    EXPECT_EQ(myTab.popupOpen, 0u);
+  }
+  // A popup that cannot open restores the tag too.
+  EXPECT_EQ(MyDialogBox(module_, nullptr, 9999, PendingPopupProc, reinterpret_cast<LPARAM>(&sheet.page)), -1);
+  EXPECT_EQ(myTab.tag, MYTAB_CONTEXT_TAG);
+  EXPECT_EQ(myTab.popupOpen, 0u);
+  // The launchers tell the system's own sheets from a plug-in host's.
+  EXPECT_TRUE(PopupSheetIsPropSheetData(PopupParam::Sheet, reinterpret_cast<LPARAM>(&sheet.page)));
+  EXPECT_TRUE(PopupSheetIsPropSheetData(PopupParam::RecordWithSheet, reinterpret_cast<LPARAM>(record)));
+  EXPECT_FALSE(PopupSheetIsPropSheetData(PopupParam::OwnRecord, reinterpret_cast<LPARAM>(&sheet.page)));
+  sheettest::DocPluginFixture plugin(0);
+  EXPECT_FALSE(PopupSheetIsPropSheetData(PopupParam::Sheet, reinterpret_cast<LPARAM>(&plugin.page)));
 }
 
 }  // namespace
