@@ -245,8 +245,9 @@ VLM_EXPORT BOOL DDProc_DeviceCapabilities(const DeviceDescription*, const Device
 
 VLM_EXPORT LRESULT DDProc_DlgProc(DWORD dialogId, HWND, UINT message, WPARAM, LPARAM, BOOL* handled) {
   auto it = Cfg().dialogAnswers.find({static_cast<LONG>(dialogId), static_cast<LONG>(message)});
-  if (it == Cfg().dialogAnswers.end()) return 0;  // the flag stays as the caller set it
-  if (handled) *handled = TRUE;
+  const bool found = it != Cfg().dialogAnswers.end();
+  if (handled) *handled = found ? TRUE : FALSE;
+  if (!found) return 0;
   return it->second;
 }
 
