@@ -7,10 +7,9 @@
 
 #include <vlmplat/windows.h>
 
-#include <cstddef>
+#include "records/popup_record.h"
 
 #define POPUP_CONTEXT_TAG 0x504F5050u  // "PPOP" read as a little-endian u32
-#define POPUP_CONTEXT_MAX_SLOTS 10
 #define POPUP_KIND_AUTHENTICATION 1     // the print-time authentication popup
 #define POPUP_OWNER_WORK_AREA 1         // the owner data is the popup's work area
 
@@ -20,34 +19,6 @@
 #define POPUP_SLOT_PRINTER_HANDLE_ADDRESS 2  // the address of the printer handle
 #define POPUP_SLOT_FOURTH_RECORD 3           // what the sheet's UIWorkArea points to in a sheet
 #define POPUP_AUTHENTICATION_SLOTS 4
-
-// Owned by whoever opens the popup. It holds pointers, so it is wider than on
-// a 32-bit machine (60 bytes there); on a 64-bit machine (natural alignment):
-//
-//   offset size field
-//        0    4 tag
-//        4    4 kind
-//        8    4 ownerKind
-//       12    4 (padding)
-//       16    8 ownerData
-//       24    4 slotCount
-//       28    4 (padding)
-//       32   80 slots[10]
-//      112      size
-struct PopupContext {
-  DWORD tag;         // POPUP_CONTEXT_TAG when the record is a popup context
-  LONG kind;         // non-zero kind of popup
-  LONG ownerKind;    // kind of the owner data
-  void* ownerData;   // stands in for the sheet's UIWorkArea
-  DWORD slotCount;   // slots in use, 1 to 10
-  void* slots[POPUP_CONTEXT_MAX_SLOTS];  // unused slots are null
-};
-#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
-static_assert(sizeof(PopupContext) == 112);
-static_assert(offsetof(PopupContext, ownerData) == 16);
-static_assert(offsetof(PopupContext, slotCount) == 24);
-static_assert(offsetof(PopupContext, slots) == 32);
-#endif
 
 // 1, or 0 (record untouched) when the context is null, the kind is 0, or the
 // slot count is 0 or above 10. Clears the record, then sets tag, kind and count.

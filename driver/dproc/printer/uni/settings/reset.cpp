@@ -91,6 +91,10 @@ bool ReadStoredStartPreset(HANDLE printer, OEMDEV* out) {
   return out && ReadStoredBlock(printer, u"EasySetFirstOEMDev", out);
 }
 
+void ApplyMonoDefaultsForPrinter(OEMDEV* block, HANDLE printer) {
+  if (block && IsMonoPrinter(printer)) ApplyMonoDefaults(block);
+}
+
 void ResetDocumentBlock(OEMDEV* block, LPCWSTR descriptionPath, LPCWSTR printerName) {
   if (!block) return;
   // The template is only read: the locale adjustment works on this call's copy.

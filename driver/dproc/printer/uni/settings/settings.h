@@ -43,6 +43,8 @@ void ResetDocumentBlock(OEMDEV* block, LPCWSTR descriptionPath, LPCWSTR printerN
 bool IsMonoDriverName(LPCWSTR driverName);
 // The colour fields of a monochrome driver.
 void ApplyMonoDefaults(OEMDEV* block);
+// The same when `printer`'s driver is the monochrome variant; nothing otherwise.
+void ApplyMonoDefaultsForPrinter(OEMDEV* block, HANDLE printer);
 
 // The code of the language `langId` in settings files and towards the device
 // ("EN-US", "JA", ...): the first row with exactly that LANGID, or none.

@@ -1,0 +1,41 @@
+// The records a printer-driver UI plug-in host hands to the pages it hosts
+// inside its own driver property sheet: the host's common-UI parameters
+// (OEMCUIPPARAM) and its property-sheet parameters (OEMUIPSPARAM). Only the
+// fields the driver reads are declared; the host owns both records.
+#pragma once
+
+#include <vlmplat/compstui.h>
+#include <vlmplat/wintypes.h>
+
+typedef void* POEMUIOBJ;
+struct OEMCUIPPARAM;
+typedef LONG (*OEMCUIPCALLBACK)(PCPSUICBPARAM param, OEMCUIPPARAM* oemParam);
+
+// The host's driver UI services (its DrvUpdateUISetting announces a changed
+// core option item); opaque to everything but the option-item code.
+struct IPrintOemDriverUI;
+
+struct OEMCUIPPARAM {
+  DWORD cbSize;
+  POEMUIOBJ poemuiobj;
+  HANDLE hPrinter;
+  LPWSTR pPrinterName;
+  DEVMODEW* pPublicDM;
+  void* pOEMDM;
+  DWORD dwFlags;
+  POPTITEM pDrvOptItems;
+  DWORD cDrvOptItems;
+  OEMCUIPCALLBACK OEMCUIPCallback;
+};
+typedef OEMCUIPPARAM* POEMCUIPPARAM;
+
+struct OEMUIPSPARAM {
+  DWORD cbSize;
+  POEMUIOBJ poemuiobj;
+  HANDLE hPrinter;
+  LPWSTR pPrinterName;
+  DEVMODEW* pPublicDM;
+  void* pOEMDM;
+  DWORD dwFlags;
+};
+typedef OEMUIPSPARAM* POEMUIPSPARAM;
