@@ -171,6 +171,15 @@ VLMPLAT_API BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
 VLMPLAT_API BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES* sa);
 VLMPLAT_API BOOL RemoveDirectoryW(LPCWSTR path);
 VLMPLAT_API DWORD GetFileAttributesW(LPCWSTR path);
+// Directory search: the last path component is a pattern of '*' and '?'
+// (compared ignoring case; "*.*" matches every name). A folder other than a
+// drive's root lists "." and ".." too. No match: INVALID_HANDLE_VALUE and
+// ERROR_FILE_NOT_FOUND (ERROR_PATH_NOT_FOUND for a missing folder,
+// ERROR_ACCESS_DENIED for one that cannot be read). FindNextFileW fails with
+// ERROR_NO_MORE_FILES after the last entry.
+VLMPLAT_API HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data);
+VLMPLAT_API BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data);
+VLMPLAT_API BOOL FindClose(HANDLE search);
 VLMPLAT_API DWORD GetTempPathW(DWORD size, LPWSTR buffer);
 VLMPLAT_API UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR out);
 VLMPLAT_API DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
