@@ -139,8 +139,10 @@ typedef int* LPINT;
 #define WM_APP 0x8000
 
 #define MK_LBUTTON 0x0001
+#define HTNOWHERE 0
 #define HTCLIENT 1
 #define HTCAPTION 2
+#define HTBORDER 18
 #define SC_CLOSE 0xF060
 
 // WM_GETDLGCODE answers.

@@ -1,5 +1,8 @@
-// Hit tests of the help targets on a page.
+// The help file beside the library, showing help, and the hit tests of the
+// help targets on a page.
 #include "dispstr/dispstr.h"
+#include "startup/startup.h"
+#include "uiquery/ui_query.h"
 
 namespace {
 
@@ -30,4 +33,36 @@ BOOL HitTestDlgItemList(HWND dialog, HWND target, POINT point, const int* contro
   for (const int* p = controlIds; *p; ++p)
     if (PointInControl(dialog, *p, point)) return TRUE;
   return FALSE;
+}
+
+BOOL IsFileReadable(LPCWSTR path) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FALSE;
+  CloseHandle(file);
+  return TRUE;
+}
+
+BOOL GetHelpFilePath(LPWSTR buffer, int capacity) {
+  if (!buffer || capacity <= 0) return TRUE;
+  WCHAR hlp[MAX_PATH], chm[MAX_PATH];
+  const BOOL haveHlp = BuildUiSiblingPath(nullptr, u"VLMDRVX_.HLP", hlp, MAX_PATH);
+  BuildUiSiblingPath(nullptr, u"VLMDRVX_.CHM", chm, MAX_PATH);
+  if (!IsVistaOrLater() && haveHlp && IsFileReadable(hlp)) {
+    lstrcpynW(buffer, hlp, capacity);
+    return FALSE;
+  }
+  lstrcpynW(buffer, chm, capacity);
+  return TRUE;
+}
+
+void ShowHelp(HWND window, UINT command, ULONG_PTR data) {
+  WCHAR path[MAX_PATH];
+  if (GetHelpFilePath(path, MAX_PATH)) {
+    // The compiled help file has topics by context only.
+    if (command == HELP_CONTEXT || command == HH_HELP_CONTEXT) HtmlHelpW(window, path, HH_HELP_CONTEXT, data);
+    return;
+  }
+  const DWORD position = GetMessagePos();
+  if (DefDlgProcW(window, WM_NCHITTEST, 0, static_cast<LPARAM>(position)) == HTCAPTION) return;
+  WinHelpW(window, path, command, data);
 }

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "launch/launch.h"
+#include "uiquery/ui_query.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ HLOCAL TemplateCopy(HINSTANCE module, WORD dialogId) {
     if (block && LoadDlgTemplateGuiFont(module, dialogId, block, size) == 0) block = LocalFree(block);
     return block;
   }
-  if (!known || version.dwMajorVersion < 6) return nullptr;
+  if (!IsVistaOrLater()) return nullptr;
   // Vista and later: the plain templates lose the caption's help button.
   HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(dialogId), RT_DIALOG);
   const DWORD size = found ? SizeofResource(module, found) : 0;

@@ -5,7 +5,12 @@
 #include <vector>
 
 #include "dispstr/dispstr.h"
+#include <filesystem>
+#include <fstream>
+
+#include "startup/startup.h"
 #include "testsupport/dlgtemplate.h"
+#include "testsupport/sysroot.h"
 
 namespace {
 
@@ -115,6 +120,93 @@ TEST_F(DispDialog, HelpTargetsOnThePage) {
   EXPECT_FALSE(HitTestDlgItemList(dialog_, dialog_, elsewhere, list));
   EXPECT_TRUE(HitTestDlgItemList(dialog_, GetDlgItem(dialog_, 1002), elsewhere, list));
   EXPECT_FALSE(HitTestDlgItemList(dialog_, label, onView, list));
+}
+
+// The help file beside a library loaded from a folder of the test's own.
+class HelpFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy_file(std::string(VLM_TEST_DRIVER_DIR) + "/VLMDRVXS.DLL", dir_.file("VLMDRVXU.DLL"));
+    module_ = LoadLibraryW(vlmtest::U16(dir_.file("VLMDRVXU.DLL")).c_str());
+    ASSERT_NE(module_, nullptr);
+    SetUiProcInst(module_);
+    std::ofstream(dir_.file("VLMDRVX_.CHM")) << "chm";
+  }
+  void TearDown() override {
+    SetUiProcInst(nullptr);
+    FreeLibrary(module_);
+    VlmResetSystemVersion();
+    VlmTraceStop();
+  }
+  // The help engine calls of the trace.
+  std::string Trace() {
+    std::string all;
+    for (DWORD i = 0; i < VlmTraceCount(); ++i) {
+      const std::string event = VlmTraceEvent(i);
+      if (event.find("Help") != std::string::npos) all += event + "\n";
+    }
+    return all;
+  }
+  vlmtest::TempDir dir_;
+  HMODULE module_ = nullptr;
+};
+
+TEST_F(HelpFiles, ChoiceByVersionAndFile) {
+  struct Row {
+    const char* name;
+    DWORD major;
+    bool hlpExists;
+    BOOL result;
+    const char* file;
+  } rows[] = {
+      {"vista, no hlp", 6, false, TRUE, "VLMDRVX_.CHM"},
+      {"vista, hlp present", 6, true, TRUE, "VLMDRVX_.CHM"},
+      {"xp, hlp present", 5, true, FALSE, "VLMDRVX_.HLP"},
+      {"xp, no hlp", 5, false, TRUE, "VLMDRVX_.CHM"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::filesystem::remove(dir_.file("VLMDRVX_.HLP"));
+    if (r.hlpExists) std::ofstream(dir_.file("VLMDRVX_.HLP")) << "hlp";
+    VlmSetSystemVersion(r.major, 1, VER_PLATFORM_WIN32_NT);
+    WCHAR path[MAX_PATH];
+    EXPECT_EQ(GetHelpFilePath(path, MAX_PATH), r.result);
+    const std::string text = vlmtest::U8(path);
+    EXPECT_EQ(text.substr(text.size() - 12), r.file);
+  }
+  WCHAR small[5];
+  GetHelpFilePath(small, 5);
+  EXPECT_EQ(lstrlenW(small), 4);
+}
+
+TEST_F(HelpFiles, CompiledHelpShowsContextsOnlyOlderHelpSkipsTheCaption) {
+  vlmtest::DlgTemplate t(false, WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 100, 60);
+  t.Title(u"Page").Font(9, u"MS Shell Dlg");
+  std::vector<BYTE> bytes = t.Build();
+  HWND page = VlmCreateDialogFromBytes(nullptr, bytes.data(), DWORD(bytes.size()), nullptr,
+                                       [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  ASSERT_NE(page, nullptr);
+  RECT frame{}, client{};
+  GetWindowRect(page, &frame);
+  GetClientRect(page, &client);
+  POINT inside{client.right / 2, client.bottom / 2};
+  ClientToScreen(page, &inside);
+
+  VlmTraceStart();
+  ShowHelp(page, HELP_CONTEXT, 1234);
+  ShowHelp(page, HELP_WM_HELP, 5);
+  ShowHelp(page, HELP_CONTEXTMENU, 6);
+  EXPECT_EQ(Trace(), "HtmlHelpW VLMDRVX_.CHM 15 1234\n");
+
+  std::ofstream(dir_.file("VLMDRVX_.HLP")) << "hlp";
+  VlmSetSystemVersion(5, 1, VER_PLATFORM_WIN32_NT);
+  VlmTraceStart();
+  VlmSetCursorPos(inside.x, inside.y);
+  ShowHelp(page, HELP_WM_HELP, 5);
+  VlmSetCursorPos((frame.left + frame.right) / 2, frame.top + 8);  // on the caption
+  ShowHelp(page, HELP_CONTEXTMENU, 6);
+  EXPECT_EQ(Trace(), "WinHelpW VLMDRVX_.HLP 12 5\n");
+  DestroyWindow(page);
 }
 
 }  // namespace
