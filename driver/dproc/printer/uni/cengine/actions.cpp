@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "cengine/engine_internal.h"
+#include "numtext/numtext.h"
+#include "uictl/uictl.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
 #include "model/paper_ranges.h"
@@ -19,23 +21,20 @@ std::u16string PoolText(MessagePool pool, DWORD number) {
   if (!block) return text;
   auto* locked = static_cast<LPCWSTR>(GlobalLock(block));
   if (!locked) return text;
-  LPCWSTR s = GetPoolStringAddress(locked, number);
-  text.assign(s, GetPoolStringLength(locked, number));
+  WCHAR copy[MESSAGE_POOL_SLOT_UNITS] = {};
+  lstrcpynW(copy, GetPoolStringAddress(locked, number), MESSAGE_POOL_SLOT_UNITS);
   GlobalUnlock(block);
-  // The two-character escape \n becomes a blank and a line feed.
-  for (size_t i = 0; i + 1 < text.size(); ++i)
-    if (text[i] == u'\\' && text[i + 1] == u'n') {
-      text[i] = u' ';
-      text[i + 1] = u'\n';
-    }
+  UnescapeNewlines(copy);
+  text = copy;
   return text;
 }
 
 void AppendLine(std::u16string& text, const std::u16string& line, size_t capacity) {
   if (capacity == 0) return;
-  if (!text.empty()) text += u"\r\n";
-  text += line;
-  if (text.size() > capacity - 1) text.resize(capacity - 1);
+  std::vector<WCHAR> buffer(capacity, 0);
+  lstrcpynW(buffer.data(), text.c_str(), int(capacity));
+  AppendTextLine(buffer.data(), int(capacity), line.c_str());
+  text = buffer.data();
 }
 
 void ShowConstraintWarning(Run&, const std::u16string& text) {
@@ -399,9 +398,7 @@ StopIconRow* StopIconRowOf(Run& run, DWORD iconId) {
 }
 
 void AddStopReason(StopIconRow& row, const std::u16string& line) {
-  std::u16string text(row.reason);
-  AppendLine(text, line, STOP_ICON_REASON_UNITS);
-  std::memcpy(row.reason, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
+  AppendTextLine(row.reason, STOP_ICON_REASON_UNITS, line.c_str());
 }
 
 namespace {
@@ -469,9 +466,9 @@ void EnableRuleItemControls(Run& run, LONG itemIndex, LONG state) {
   const BOOL enable = !item->ruleDisabled;
   auto set = [&](DWORD id) {
     HWND control = GetDlgItem(run.dialog, int(id));
-    if (!control || !IsWindowVisible(control)) return;
+    if (!control) return;
     if (!enable && id == run.controlId && GetFocus() == control) SetFocus(run.dialog);
-    EnableWindow(control, enable);
+    EnableDlgItem(run.dialog, int(id), enable);
   };
   if (item->controlKind == ITEM_KIND_RADIO) {
     const bool special = (state >= STATE_LARGE_PAPER && state <= STATE_DEFAULT_PAPER) ||

@@ -14,6 +14,7 @@
 #include "records/oemdev.h"
 #include "records/paperlist.h"
 #include "startup/startup.h"
+#include "uictl/uictl.h"
 
 // ---- the static definitions ---------------------------------------------------------------
 #define DROP ITEM_KIND_DROPDOWN
@@ -636,8 +637,7 @@ DWORD IsItemDisabled(DWORD dialogId, DWORD controlId, const SettingItem* table) 
 
 BOOL EnableItemControl(HWND dialog, DWORD dialogId, DWORD controlId, const SettingItem* table, BOOL enable) {
   BOOL state = enable && !IsItemDisabled(dialogId, controlId, table);
-  HWND control = GetDlgItem(dialog, int(controlId));
-  if (control && IsWindowVisible(control)) EnableWindow(control, state);
+  if (dialog) EnableDlgItem(dialog, int(controlId), state);
   return state;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cengine/engine_internal.h"
+#include "numtext/numtext.h"
 #include "constraints/constraint_file.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
@@ -30,24 +31,6 @@ size_t Length32(const WCHAR* text) {
   size_t n = 0;
   while (n < CST_TEXT_UNITS && text[n]) ++n;
   return n;
-}
-
-// The number an option value stands for in a numeric field: the integer part
-// plus the first digit behind a decimal point, negated after a minus sign.
-LONG ParseOptionNumber(const WCHAR* text) {
-  size_t i = 0;
-  bool negative = false;
-  if (text[i] == u'-') {
-    negative = true;
-    ++i;
-  }
-  LONG value = 0;
-  for (; i < CST_TEXT_UNITS && text[i] >= u'0' && text[i] <= u'9'; ++i) value = value * 10 + (text[i] - u'0');
-  if (i < CST_TEXT_UNITS && text[i] == u'.' && i + 1 < CST_TEXT_UNITS) {
-    WCHAR digit = text[i + 1];
-    value += (digit >= u'0' && digit <= u'9') ? digit - u'0' : 0;
-  }
-  return negative ? -value : value;
 }
 
 SheetEngineState* StateOf(const void* key) {
@@ -108,7 +91,11 @@ LONG GetOptionState(Run& run, const WCHAR* value, LONG itemIndex) {
   SettingItem* item = ItemAt(itemIndex);
   if (!value || !value[0]) return STATE_EMPTY;
   if (!item) return STATE_NOT_FOUND;
-  if (item->controlKind == ITEM_KIND_NUMBER) return ParseOptionNumber(value);
+  if (item->controlKind == ITEM_KIND_NUMBER) {
+    WCHAR number[CST_TEXT_UNITS + 1] = {};
+    std::memcpy(number, value, Length32(value) * sizeof(WCHAR));
+    return ParseOptionNumber(number);
+  }
   if (Equals32(value, u"DefaultPaper")) return STATE_DEFAULT_PAPER;
   if (Equals32(value, u"UserPaper")) return STATE_USER_PAPER;
   if (Equals32(value, u"UserLongLengthPaper")) return STATE_LONG_PAPER;

@@ -395,7 +395,7 @@ TEST_F(EngineTest, OptionStatesAndComparableValues) {
       {u"UserLargePaper", paper, STATE_LARGE_PAPER, LONG(VALUE_NOT_COMPARABLE)},
       {u"a5", paper, 2, 11},
       {u"NoSuchPaper", paper, LONG(STATE_NOT_FOUND), LONG(VALUE_NO_LIST)},
-      {u"12.5", copies, 17, 17},
+      {u"12.5", copies, 125, 125},
       {u"-3", copies, -3, -3},
       {u"On", noList, LONG(STATE_NOT_FOUND), LONG(VALUE_NO_LIST)},
   };
@@ -404,7 +404,9 @@ TEST_F(EngineTest, OptionStatesAndComparableValues) {
     lstrcpynW(value, c.value, CST_TEXT_UNITS);
     LONG state = GetOptionState(run, value, c.item);
     EXPECT_EQ(state, c.state) << vlmtest::U8(c.value);
-    if (state != LONG(STATE_NOT_FOUND)) EXPECT_EQ(GetComparableValue(run, c.item, state), c.comparable) << vlmtest::U8(c.value);
+    if (state != LONG(STATE_NOT_FOUND)) {
+      EXPECT_EQ(GetComparableValue(run, c.item, state), c.comparable) << vlmtest::U8(c.value);
+    }
     // A repeated lookup answers the same from the run's cache.
     EXPECT_EQ(GetOptionState(run, value, c.item), state);
   }
