@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "cengine/engine_internal.h"
+#include "combotips/combotips.h"
+#include "hints/hint_pane.h"
 #include "numtext/numtext.h"
 #include "uictl/uictl.h"
 #include "model/device_description.h"
@@ -576,8 +578,11 @@ void RunDeviceItemRules(Run& run) {
             char keyword[OPTION_KEYWORD_SIZE + 1] = {};
             std::memcpy(keyword, row->keyword, OPTION_KEYWORD_SIZE);
             if (!row->iconShown || lstrcmpiA(keyword, subjectValue) != 0) continue;
-            AppendLine(run.state->optionTips[row], PoolText(MessagePool::ToolChipStr, DWORD(message)),
-                       OPTION_TIP_UNITS);
+            LPCWSTR old = OptionTip_Find(item.controlId, row->id);
+            std::u16string tip = old ? old : u"";
+            AppendLine(tip, PoolText(MessagePool::ToolChipStr, DWORD(message)), OPTION_TIP_UNITS);
+            if (LPWSTR text = OptionTip_Add(item.controlId, row->id, DWORD(tip.size())))
+              std::memcpy(text, tip.c_str(), tip.size() * sizeof(WCHAR));
           }
         }
       }
@@ -585,9 +590,8 @@ void RunDeviceItemRules(Run& run) {
   }
   ComputeHandWrittenStopIcons(run);
   for (StopIconRow& row : run.state->stopIcons) {
-    HWND icon = run.dialog ? GetDlgItem(run.dialog, int(row.iconId)) : nullptr;
-    if (!icon) continue;
-    ShowWindow(icon, row.shown ? SW_SHOWNA : SW_HIDE);
-    EnableWindow(icon, row.shown ? TRUE : FALSE);
+    if (!run.dialog || !ControlOnDialog(run, row.iconId)) continue;
+    ReqDrawStopInfoIcon(run.dialog, row);
+    SetStopIconTooltip(run.dialog, row);
   }
 }

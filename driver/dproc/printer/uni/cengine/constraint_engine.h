@@ -37,9 +37,11 @@ VLM_EXPORT LONG DoConstraints(LONG mode, HWND dialog, HWND hintOwner, DWORD cont
 
 // One stop or information icon of a dialog.
 struct StopIconRow {
+  RECT place;    // where the dialog lays the icon out, in client coordinates
   DWORD iconId;  // control id of the icon
   DWORD shown;
   DWORD flags;   // bit n: heading text n + 1 of "ToolChipStr" is in the reason
+  HWND tooltip;  // the icon's tooltip, owned by the icon control
   WCHAR reason[STOP_ICON_REASON_UNITS];
 };
 
@@ -75,8 +77,6 @@ void ForgetConstraintSheet(const void* key);
 
 // The engine state of a sheet, for the dialogs that draw it.
 StopIconRow* FindStopIconRow(const void* sheetKey, DWORD iconId);
-// The option tip of an option row, or null.
-LPCWSTR FindOptionTip(const void* sheetKey, const OptionRecord* row);
 
 // Sets or clears the conflict mark of an option (item and option by keyword,
 // case-insensitive). Clearing leaves a mark a rule decided in this walk.

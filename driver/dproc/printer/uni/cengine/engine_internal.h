@@ -34,7 +34,6 @@ inline bool IsUserPaperState(LONG s) { return s >= STATE_LARGE_PAPER && s <= STA
 struct SheetEngineState {
   std::vector<OptionRecord*> conflictMarks;  // marks a rule decided since the last refresh, in order
   std::vector<StopIconRow> stopIcons;
-  std::map<const OptionRecord*, std::u16string> optionTips;
 };
 
 // A forced change the hand-written checks make.

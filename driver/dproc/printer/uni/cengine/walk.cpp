@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cengine/engine_internal.h"
+#include "combotips/combotips.h"
 #include "numtext/numtext.h"
 #include "constraints/constraint_file.h"
 #include "model/device_description.h"
@@ -55,7 +56,13 @@ SheetEngineState* ConstraintSheetState(const void* key) {
 }
 
 void SetConstraintSheetResolver(ConstraintSheetResolver resolver) { g_resolver = resolver; }
-void ForgetConstraintSheet(const void* key) { g_sheetStates.erase(key); }
+void ForgetConstraintSheet(const void* key) {
+  auto it = g_sheetStates.find(key);
+  if (it == g_sheetStates.end()) return;
+  for (StopIconRow& row : it->second->stopIcons)
+    if (row.tooltip && IsWindow(row.tooltip)) DestroyWindow(row.tooltip);
+  g_sheetStates.erase(it);
+}
 
 StopIconRow* FindStopIconRow(const void* sheetKey, DWORD iconId) {
   auto it = g_sheetStates.find(sheetKey);
@@ -65,12 +72,6 @@ StopIconRow* FindStopIconRow(const void* sheetKey, DWORD iconId) {
   return nullptr;
 }
 
-LPCWSTR FindOptionTip(const void* sheetKey, const OptionRecord* row) {
-  auto it = g_sheetStates.find(sheetKey);
-  if (it == g_sheetStates.end()) return nullptr;
-  auto tip = it->second->optionTips.find(row);
-  return tip == it->second->optionTips.end() ? nullptr : tip->second.c_str();
-}
 
 BOOL IsHostSplwow64(LPCWSTR exeName) { return exeName && lstrcmpiW(exeName, u"SPLWOW64.EXE") == 0; }
 BOOL IsHostExplorerExe(LPCWSTR exeName) { return exeName && lstrcmpiW(exeName, u"Explorer.EXE") == 0; }
@@ -441,7 +442,7 @@ LONG RunConstraintRules(Run& run) {
   });
 
   MarkOverlayPageOptions(run);
-  run.state->optionTips.clear();
+  OptionTip_FreeAll();
 
   ForRange(run, RULE_RANGE_MARKING, [&](LONG i) {
     LONG item = GetRuleSubjectItem(run.items, run.printerSheet, i);

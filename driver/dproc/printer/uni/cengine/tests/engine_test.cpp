@@ -4,7 +4,9 @@
 #include "cengine/constraint_engine.h"
 #include "cengine/engine_internal.h"
 #include "cengine/rule_map.h"
+#include "combotips/combotips.h"
 #include "constraints/constraint_file.h"
+#include "hints/hint_pane.h"
 #include "model/device_options.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
@@ -122,7 +124,8 @@ class EngineTest : public ::testing::Test {
     ASSERT_NE(dialogs_, nullptr);
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
-    for (MessagePool pool : {MessagePool::CstMessageStr, MessagePool::ChgMessageStr, MessagePool::ToolChipStr})
+    for (MessagePool pool : {MessagePool::CstMessageStr, MessagePool::ChgMessageStr, MessagePool::ToolChipStr,
+                             MessagePool::HintStr})
       AllocMessagePool(pool);
     AllocDialogHintBlocks();
     SetText(MessagePool::CstMessageStr, 0, u"Conflict");
@@ -154,7 +157,8 @@ class EngineTest : public ::testing::Test {
     FreeDeviceOptionTable(options_);
     FreeConstraintTables(GetConstraintHeader());
     FreeDialogHintBlocks();
-    for (MessagePool pool : {MessagePool::CstMessageStr, MessagePool::ChgMessageStr, MessagePool::ToolChipStr})
+    for (MessagePool pool : {MessagePool::CstMessageStr, MessagePool::ChgMessageStr, MessagePool::ToolChipStr,
+                             MessagePool::HintStr})
       FreeMessagePool(pool);
     SetDeviceDescription(nullptr);
     if (dialogs_) FreeLibrary(dialogs_);
@@ -353,12 +357,25 @@ TEST_F(EngineTest, DisabledControlsIconsAndHints) {
   StopIconRow* icon = FindStopIconRow(basics, 1110);
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(icon->shown, 1u);
-  EXPECT_TRUE(IsWindowVisible(GetDlgItem(basics->dialog, 1110)));
+  // The page has not shown the icon control: a shown row never enables a
+  // hidden control.
+  HWND iconWindow = GetDlgItem(basics->dialog, 1110);
+  EXPECT_FALSE(IsWindowVisible(iconWindow));
+  EXPECT_FALSE(IsWindowEnabled(iconWindow));
+  ShowWindow(iconWindow, SW_SHOWNA);
+  EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
+  EXPECT_TRUE(IsWindowEnabled(iconWindow));
+  RECT placed{};
+  GetClientRect(iconWindow, &placed);
+  EXPECT_GT(placed.right, 0);
 
   basics->oemdev.nMediaType = 256;  // Plain: the rule no longer holds
   EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(basics->dialog, 1006)));
   EXPECT_EQ(FindStopIconRow(basics, 1110)->shown, 0u);
+  EXPECT_FALSE(IsWindowEnabled(iconWindow));
+  GetClientRect(iconWindow, &placed);
+  EXPECT_EQ(placed.right, 0);  // collapsed
 
   // Stapling and punching together: the hint rule names its messages for
   // the dialogs of its first condition's item (the Finishing page).
@@ -447,6 +464,43 @@ TEST_F(EngineTest, InstallableOptionRule) {
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(basics->dialog, 1138)));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(basics->dialog, 1136)));
   EXPECT_EQ(std::u16string(FindStopIconRow(basics, 1140)->reason), u"Why: reason 408");
+}
+
+// The hint pane lists the reasons the engine collected for the dialog, with
+// line breaks, and goes away when there are none.
+TEST_F(EngineTest, HintPaneShownAndHidden) {
+  LoadRules("");
+  SetText(MessagePool::HintStr, 200, u"Stapled and punched.");
+  SetText(MessagePool::HintStr, 201, u"Check the holes\\nand staples.");
+  TestSheet* finishing = OpenPage(110);
+  finishing->devOption.optionIndex[OptionRow(options_, "OpFinisher")] = 1;
+  finishing->oemdev.nStapleMode = 3;
+  finishing->oemdev.nPunchNum = 1;
+  EXPECT_EQ(Run(finishing, 0), CST_RESULT_DONE);
+  DispHintControlEx(finishing->dialog, nullptr, 110, FALSE);
+  HWND text = GetDlgItem(finishing->dialog, 1016);
+  WCHAR shown[256] = {};
+  GetWindowTextW(text, shown, 256);
+  EXPECT_EQ(std::u16string(shown), u"Stapled and punched.\r\nCheck the holes\r\nand staples.");
+  RECT r{};
+  GetClientRect(text, &r);
+  EXPECT_GT(r.right, 0);
+
+  finishing->oemdev.nStapleMode = 0;
+  EXPECT_EQ(Run(finishing, 0), CST_RESULT_DONE);
+  DispHintControlEx(finishing->dialog, nullptr, 110, FALSE);
+  GetClientRect(text, &r);
+  EXPECT_EQ(r.right, 0);
+  GetClientRect(GetDlgItem(finishing->dialog, 1015), &r);
+  EXPECT_EQ(r.right, 0);
+}
+
+TEST(HintRows, PseudoIdsUseTheirPopupsRow) {
+  EXPECT_EQ(HintRowDialogId(2225), 115u);
+  EXPECT_EQ(HintRowDialogId(2286), 126u);
+  EXPECT_EQ(HintRowDialogId(2287), 126u);
+  EXPECT_EQ(HintRowDialogId(2516), 127u);  // no model: not the second manager type
+  EXPECT_EQ(HintRowDialogId(110), 110u);
 }
 
 // Two sheets open at once: each run binds its own records and keeps its own
