@@ -1,5 +1,7 @@
 // The stop and information icons whose conditions are written into the
 // engine, and the one forced change that used to hide inside them.
+#include <vlmplat/text.h>
+
 #include <cstring>
 
 #include "cengine/engine_internal.h"
@@ -96,7 +98,7 @@ void ComputeHandWrittenStopIcons(Run& run) {
   const bool core = run.sheet.isCoreSheet;
   const bool vista = run.facts.isVistaOrLater, connection = run.facts.isConnection;
   static const DWORD kIcons[] = {1108, 1113, 1119, 1140, 1153, 1154, 1158, 1167, 1297, 1399, 1425, 1548,
-                                 2191, 2214, 2220, 2221, 2222, 2223, 2224, 2260, 2262, 2264, 2280, 2354,
+                                 2191, 2214, 2216, 2220, 2221, 2222, 2223, 2224, 2260, 2262, 2264, 2280, 2354,
                                  2523, 2534, 2544, 2563, 2596, 3179, 3205, 3208, 3221};
   for (DWORD id : kIcons) {
     if (!ControlOnDialog(run, id)) continue;
@@ -169,6 +171,25 @@ void ComputeHandWrittenStopIcons(Run& run) {
           icon.Add(304);
         }
         break;
+      case 2216: {
+        // The text comes from the description: only its number placeholders
+        // are filled, whatever else it holds is shown as it stands.
+        const std::u16string reduced = icon.Text(164);
+        if (m->QualityScratchValue > 0 && m->QualityScratchIndex > 0 && !reduced.empty()) {
+          WCHAR text[MESSAGE_POOL_SLOT_UNITS] = {};
+          const LONG values[2] = {LONG(m->QualityScratchValue), LONG(m->QualityScratchIndex)};
+          VlmSubstituteNumbersW(text, MESSAGE_POOL_SLOT_UNITS, reduced.c_str(), values, 2);
+          row->shown = 1;
+          AddStopReason(*row, text);
+          break;
+        }
+        if (!m->BookletPrint && !run.sheet.isMonoDriver && d->nColorMode == 1) icon.Show(152);
+        if (m->BookletPrint) {
+          if (!core && IsBooklet(d)) icon.Show(154);
+          else if (!run.sheet.isMonoDriver && d->nColorMode == 1) icon.Show(153);
+        }
+        break;
+      }
       case 2220:
         if (m->SelectColor2Color && d->nColorMode != 2) icon.Show(250);
         break;
