@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "cengine/engine_internal.h"
+#include "layout/layout.h"
+#include "mdlib/model_library.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
 #include "model/paper_ranges.h"
@@ -81,6 +83,51 @@ bool MarkingRuleHolds(Run& run, LONG i) {
   return false;
 }
 
+// The finishing groups at the end of a Staple or HolePunch row: one per
+// effective binding edge 15, 16 and 17.
+struct FinishingGroup {
+  DWORD flag;            // the position clashes with that binding edge
+  DWORD bindingMessage;  // "CstMessageStr" text refusing it
+  DWORD replacement;     // the option id that takes its place
+  DWORD changeMessage;   // "ChgMessageStr" text announcing the replacement
+};
+#define FINISHING_GROUPS_BYTES 48
+
+const FinishingGroup* GroupOf(OptionRecord* list, LONG id, int code) {
+  if (code < 15 || code > 17) return nullptr;
+  for (OptionRecord* row = list; row && row->keyword[0]; row = OptionAt(row, 1)) {
+    if (row->id != id || row->rowSize < sizeof(OptionRecord) + FINISHING_GROUPS_BYTES) continue;
+    auto* groups = reinterpret_cast<const FinishingGroup*>(reinterpret_cast<const BYTE*>(row) + row->rowSize -
+                                                             FINISHING_GROUPS_BYTES);
+    return groups + (code - 15);
+  }
+  return nullptr;
+}
+
+int BindingCode(Run& run) {
+  const OEMDEV* d = run.sheet.oemdev;
+  return layout::EffectiveBinding(run.desc, d->nOrientation, *d);
+}
+
+// The refusal of a finishing position that clashes with the binding edge,
+// or of a shared overlay that cannot be made.
+bool AppendFinishingBindingMessage(Run& run, std::u16string& text) {
+  const OEMDEV* d = run.sheet.oemdev;
+  DWORD number = 0;
+  if (run.controlId == 1047 || run.controlId == 1050) {
+    const bool staple = run.controlId == 1047;
+    const FinishingGroup* group = GroupOf(staple ? run.desc->StapleList : run.desc->HolePunchList,
+                                          staple ? d->nStapleMode : d->nPunchNum, BindingCode(run));
+    number = group ? group->bindingMessage : 0;
+  } else if (run.controlId == 3104 && d->nOverlay_Switch_op == 4) {
+    number = run.sheet.devOption && run.sheet.devOption->overlayShared ? 149 : 148;
+  }
+  if (!number) return false;
+  if (text.empty()) AppendLine(text, PoolText(MessagePool::CstMessageStr, number == 149 ? 2 : 1), CST_TEXT_CAPACITY);
+  AppendLine(text, PoolText(MessagePool::CstMessageStr, number), CST_TEXT_CAPACITY);
+  return true;
+}
+
 }  // namespace
 
 bool CheckMarkedSelection(Run& run) {
@@ -134,6 +181,13 @@ bool CheckLayoutWarnings(Run& run, bool compose) {
   };
   const bool core = run.sheet.isCoreSheet;
   const WORD control = run.controlId;
+  // The shared overlay folder's state is not known here; the check stands
+  // on the model's switch and the device setting.
+  if (compose && d &&
+      (((control == 1047 || control == 1050) && !run.desc->BindingEdge) ||
+       (control == 3104 && !(run.sheet.devOption && run.sheet.devOption->overlayShared))) &&
+      AppendFinishingBindingMessage(run, text))
+    warned = true;
   if (d && run.facts.isRawOnly && !core) {
     if ((control == 1025 && IsPoster(d)) || (control == 1286 && IsBooklet(d) && run.desc->BookletPrint == 1)) warn(71);
     markNup(run.desc->BookletPrint != 0);
@@ -208,13 +262,48 @@ bool CheckFinishingChanges(Run& run, std::vector<ChangeRecord>& changes) {
   const WORD control = run.controlId;
   const bool core = run.sheet.isCoreSheet;
   const DevOption* dev = run.sheet.devOption;
-  const size_t before = text.size();
+  const size_t textBefore = text.size();
+  std::vector<ChangeRecord> staplePunch;
   auto trimmed = [&](DWORD n) { ComposeTrimmed(text, MessagePool::ChgMessageStr, n); };
   auto plain = [&](DWORD heading, DWORD n) {
     if (heading) AppendLine(text, PoolText(MessagePool::ChgMessageStr, heading), CST_TEXT_CAPACITY);
     AppendLine(text, PoolText(MessagePool::ChgMessageStr, n), CST_TEXT_CAPACITY);
   };
   bool found = false;
+  // Staple and punch positions that clash with the binding edge in effect
+  // are replaced, announced when stapling (punching) is on.
+  if (control == 1046 || d->nBinding == 14) {
+    const int code = BindingCode(run);
+    const ModelLibraryEntries& lib = DDProc_Entries();
+    void* page = const_cast<void*>(run.sheet.key);
+    const LONG before = run.sheet.paperSizeBefore, outBefore = run.sheet.outPaperSizeBefore;
+    const bool quietCase = IsPaperSizeTwiceListed() && (control == 1296 || control == 1230 || control == 1286 ||
+                                                        d->bLayout || d->bMusenToji || d->nDuplex == 4);
+    SettingItem* staple = ItemAt(FindItemByControl(run.items, 1047));
+    if (staple && staple->boundField && staple->pendingValue == NO_PENDING_VALUE && lib.DDProc_Chk_AvailableStaple &&
+        lib.DDProc_Chk_AvailableStaple(page, control, before, outBefore)) {
+      const FinishingGroup* group = GroupOf(run.desc->StapleList, d->nStapleMode, code);
+      if (group && group->flag) {
+        staplePunch.push_back(ChangeRecord{1047, staple->boundField, staple->valueType, LONG(group->replacement),
+                                           FindItemByControl(run.items, 1047)});
+        const bool quiet = quietCase && lib.DDProc_Chk_ChangeMessage_Staple &&
+                           !lib.DDProc_Chk_ChangeMessage_Staple(page, control, before, outBefore, -1);
+        if (d->bStaple && !quiet) ComposeHeaded(run, text, MessagePool::ChgMessageStr, group->changeMessage);
+      }
+    }
+    SettingItem* punch = ItemAt(FindItemByControl(run.items, 1050));
+    if (punch && punch->boundField && punch->pendingValue == NO_PENDING_VALUE && lib.DDProc_Chk_AvailablePunch &&
+        lib.DDProc_Chk_AvailablePunch(page, code, before, outBefore, control, run.optionTable)) {
+      const FinishingGroup* group = GroupOf(run.desc->HolePunchList, d->nPunchNum, code);
+      if (group && group->flag) {
+        staplePunch.push_back(ChangeRecord{1050, punch->boundField, punch->valueType, LONG(group->replacement),
+                                           FindItemByControl(run.items, 1050)});
+        const bool quiet = quietCase && lib.DDProc_Chk_ChangeMessage_Punch &&
+                           !lib.DDProc_Chk_ChangeMessage_Punch(page, control, before, outBefore);
+        if (d->bPunch && !quiet) ComposeHeaded(run, text, MessagePool::ChgMessageStr, group->changeMessage);
+      }
+    }
+  }
   if (control == 2266 && core && !run.facts.isVistaOrLater && run.facts.isConnection && EmfSpoolOn(run) &&
       run.desc->CopyProtect == 2 && d->bCopyProtect && d->nCSE_CopyProtectOp == 2) {
     trimmed(168);
@@ -275,7 +364,9 @@ bool CheckFinishingChanges(Run& run, std::vector<ChangeRecord>& changes) {
     found = true;
   }
   (void)found;
-  return text.size() != before && run.displayConstMsg != 0;
+  // The staple and punch replacements come first in the change list.
+  changes.insert(changes.begin(), staplePunch.begin(), staplePunch.end());
+  return text.size() != textBefore && run.displayConstMsg != 0;
 }
 
 void CheckOtherForcedChanges(Run& run, std::vector<ChangeRecord>& changes) {

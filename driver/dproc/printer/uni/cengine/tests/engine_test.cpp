@@ -7,6 +7,7 @@
 #include "combotips/combotips.h"
 #include "constraints/constraint_file.h"
 #include "hints/hint_pane.h"
+#include "layout/layout.h"
 #include "model/device_options.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
@@ -567,6 +568,36 @@ TEST_F(EngineTest, HandWrittenIconsOfTheBasicsPage) {
   basics->oemdev.nDefaultSource = AUTO_TRAY_ID;
   EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
   EXPECT_EQ(FindStopIconRow(basics, 1108)->shown, 0u);
+}
+
+// A staple position that clashes with the binding edge in effect is refused
+// with the position's own message.
+TEST_F(EngineTest, StaplePositionClashingWithTheBindingIsRefused) {
+  LoadRules("");
+  SetText(MessagePool::CstMessageStr, 110, u"Top left clashes with the binding.");
+  TestSheet* finishing = OpenPage(110);
+  finishing->devOption.optionIndex[OptionRow(options_, "OpFinisher")] = 1;
+  finishing->oemdev.bStaple = 1;
+  finishing->oemdev.nStapleMode = 3;
+  finishing->oemdev.nBinding = 15;  // left edge
+  model_.desc->BindingEdge = 0;     // not the four-position binding
+  const int code = layout::EffectiveBinding(model_.desc, finishing->oemdev.nOrientation, finishing->oemdev);
+  ASSERT_GE(code, 15);
+  ASSERT_LE(code, 17);
+  OptionRecord* row = OptionAt(model_.desc->StapleList, 1);
+  ASSERT_EQ(row->id, 3);
+  DWORD* groups = reinterpret_cast<DWORD*>(reinterpret_cast<BYTE*>(row) + row->rowSize - 48);
+  DWORD saved[12];
+  std::memcpy(saved, groups, sizeof saved);
+  std::memset(groups, 0, sizeof saved);
+  DWORD* group = groups + 4 * (code - 15);
+  group[0] = 1;
+  group[1] = 110;
+  EXPECT_EQ(Run(finishing, 1047), CST_RESULT_REFUSED);
+  EXPECT_EQ(LastBoxText(), u"Not possible:\r\nTop left clashes with the binding.");
+  group[0] = group[1] = 0;
+  EXPECT_EQ(Run(finishing, 1047), CST_RESULT_DONE);
+  std::memcpy(groups, saved, sizeof saved);
 }
 
 // A reason text from the description is never a format: only the number
