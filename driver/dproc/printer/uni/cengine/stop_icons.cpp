@@ -6,6 +6,7 @@
 
 #include "cengine/engine_internal.h"
 #include "model/device_description.h"
+#include "model/device_options.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
 
@@ -99,7 +100,7 @@ void ComputeHandWrittenStopIcons(Run& run) {
   const bool vista = run.facts.isVistaOrLater, connection = run.facts.isConnection;
   static const DWORD kIcons[] = {1108, 1113, 1119, 1140, 1153, 1154, 1158, 1167, 1297, 1399, 1425, 1548,
                                  2191, 2214, 2216, 2220, 2221, 2222, 2223, 2224, 2260, 2262, 2264, 2280, 2354,
-                                 2523, 2534, 2544, 2563, 2596, 3179, 3205, 3208, 3221};
+                                 2501, 2503, 2504, 2523, 2534, 2544, 2563, 2596, 3179, 3205, 3208, 3221};
   for (DWORD id : kIcons) {
     if (!ControlOnDialog(run, id)) continue;
     StopIconRow* row = StopIconRowOf(run, id);
@@ -224,6 +225,57 @@ void ComputeHandWrittenStopIcons(Run& run) {
           icon.Add(271);
         }
         break;
+      case 2501:
+        if (m->EmailNotify && IsWindowEnabled(GetDlgItem(run.dialog, 1218))) icon.Show(301);
+        break;
+      case 2503: {
+        if (!m->EMFSpool || !core) break;
+        std::vector<DWORD> auth;
+        if (m->UserAuthentication) auth = {316, 317, 318};
+        if (m->AccountTrackSetting) auth.push_back(319);
+        bool any = false;
+        for (DWORD n : auth) any = any || !icon.Text(n).empty();
+        if (any) {
+          row->shown = 1;
+          icon.Heading(6, 5);
+          for (DWORD n : auth)
+            if (!icon.Text(n).empty()) icon.Add(n);
+        }
+        if (connection && !vista) {
+          if (!icon.Text(329).empty()) {
+            row->shown = 1;
+            icon.Heading(9, 8, true);
+            icon.Add(329);
+          }
+          const bool fixed1 = m->FixSecurePrintMode == 1 && run.sheet.devOption && run.sheet.devOption->fixSecurePrint;
+          const bool fixed2 = m->FixSecurePrintMode == 2 &&
+                              IsDevOptionSet(run.sheet.devOption, run.optionTable, "OpFixSecurePrint", "EnaOpFixSecurePrint");
+          if (fixed1 && !icon.Text(326).empty()) {
+            row->shown = 1;
+            icon.Heading(1, 0, true);
+            icon.Add(326);
+          }
+          if (fixed2 && !icon.Text(327).empty()) {
+            row->shown = 1;
+            icon.Heading(1, 0, true);
+            icon.Add(327);
+          }
+        }
+        break;
+      }
+      case 2504: {
+        const DevOption* dev = run.sheet.devOption;
+        const bool auth = IsDevOptionSet(dev, run.optionTable, "DevUserAuthentication", "DevUserAuthentic_Engin") ||
+                          IsDevOptionSet(dev, run.optionTable, "DevUserAuthentication", "DevUserAuthentic_GeneralSV") ||
+                          IsDevOptionSet(dev, run.optionTable, "DevUserAuthentication", "DevUserAuthentic_InterSV") ||
+                          IsDevOptionSet(dev, run.optionTable, "DevAccountTrack", "DevAccountTrack_Ena");
+        if (core && EmfSpoolOn(run) && auth && !icon.Text(315).empty()) {
+          row->shown = 1;
+          icon.Heading(2, 1);
+          icon.Add(315);
+        }
+        break;
+      }
       case 2523:
         if (connection && (core ? HostRule(run)
                                 : (run.hostExplorer || run.host32) && !icon.Text(311).empty()))

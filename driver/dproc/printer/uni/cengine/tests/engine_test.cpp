@@ -600,6 +600,23 @@ TEST_F(EngineTest, StaplePositionClashingWithTheBindingIsRefused) {
   std::memcpy(groups, saved, sizeof saved);
 }
 
+// An icon heading is added once, with its line break cut, before the reasons.
+TEST_F(EngineTest, AuthenticationSpoolingIconWithItsHeading) {
+  LoadRules("");
+  SetText(MessagePool::ToolChipStr, 2, u"Note:\\n");
+  SetText(MessagePool::ToolChipStr, 315, u"Authentication needs the printer to spool.");
+  model_.desc->EMFSpool = 1;
+  TestSheet* basics = OpenPage(100);
+  basics->devOption.emfSpool = 1;
+  EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
+  ASSERT_NE(FindStopIconRow(basics, 2504), nullptr);
+  EXPECT_EQ(FindStopIconRow(basics, 2504)->shown, 0u);
+  basics->devOption.optionIndex[OptionRow(options_, "DevUserAuthentication")] = 1;  // device authentication
+  EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
+  EXPECT_EQ(FindStopIconRow(basics, 2504)->shown, 1u);
+  EXPECT_EQ(std::u16string(FindStopIconRow(basics, 2504)->reason), u"Note:\r\nAuthentication needs the printer to spool.");
+}
+
 // A reason text from the description is never a format: only the number
 // placeholders it is expected to hold are filled.
 TEST_F(EngineTest, ReasonTextsAreNotFormats) {
