@@ -12,9 +12,13 @@
 #include "records/devoption.h"
 #include "records/oemdev.h"
 
+bool EmfSpoolOn(const Run& run) {
+  return run.desc && run.desc->EMFSpool && run.sheet.devOption && run.sheet.devOption->emfSpool;
+}
+bool IsBooklet(const OEMDEV* d) { return d->nDuplex == 3 || d->nDuplex == 4; }
+
 namespace {
 
-bool EmfSpoolOn(Run& run) { return run.desc && run.desc->EMFSpool && run.sheet.devOption && run.sheet.devOption->emfSpool; }
 
 // "headed": the pool's text 1 heads an empty text.
 void ComposeHeaded(Run& run, std::u16string& text, MessagePool pool, DWORD number) {
@@ -41,7 +45,6 @@ void AddChange(Run& run, std::vector<ChangeRecord>& changes, LONG controlId, LON
 }
 
 bool IsPoster(const OEMDEV* d) { return d->bNup && d->nNup >= 7 && d->nNup <= 9; }
-bool IsBooklet(const OEMDEV* d) { return d->nDuplex == 3 || d->nDuplex == 4; }
 
 bool IsLargeUserPaperSelected(Run& run) {
   const OEMDEV* d = run.sheet.oemdev;

@@ -113,6 +113,11 @@ void RunDeviceItemRules(Run& run);
 StopIconRow* StopIconRowOf(Run& run, DWORD iconId);
 void AddStopReason(StopIconRow& row, const std::u16string& line);
 
+// EMF spooling on in the model and in the printer's settings.
+bool EmfSpoolOn(const Run& run);
+// A driver booklet (nDuplex 3 or 4).
+bool IsBooklet(const OEMDEV* d);
+
 // ---- hand-written checks (checks.cpp, stop_icons.cpp) -----------------------------------------------
 bool CheckMarkedSelection(Run& run);
 bool CheckLayoutWarnings(Run& run, bool compose);

@@ -14,8 +14,6 @@ namespace {
 
 LONG g_ohpInterleaveAllowed;
 
-bool EmfSpoolOn(Run& run) { return run.desc && run.desc->EMFSpool && run.sheet.devOption && run.sheet.devOption->emfSpool; }
-bool IsBooklet(const OEMDEV* d) { return d->nDuplex == 3 || d->nDuplex == 4; }
 
 struct Icon {
   Run& run;
