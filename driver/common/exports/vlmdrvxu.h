@@ -9,6 +9,7 @@
 #include "exports/bind_export.h"
 
 struct DataFile;
+struct DispStringItem;
 struct DevDMode;
 struct DevOption;
 struct FormFileNameRequest;
@@ -95,6 +96,21 @@ using PFN_Bidi_PrintStart_GetEncryptionKey = LONG (*)(HANDLE printer, LPCSTR add
   X(QAPICom_Create) X(QAPICom_Delete) X(Bidi_PrnterEvent_Initialize) X(Bidi_DocumentEvent_CreateDC)          \
   X(Bidi_PrintStart_GetAuthCapability) X(Bidi_PrintStart_IsCommunicate) X(Bidi_PrintStart_VerifyAndEncryptKey) \
   X(Bidi_PrintStart_GetEncryptionKey)
+// The constraint engine run by the pages after a change (control word 0: a
+// refresh); 199 done, 100 and 101 refused, 0 for another mode or no sheet.
+using PFN_DoConstraints = LONG (*)(LONG mode, HWND dialog, HWND hintOwner, DWORD controlWord,
+                                   LONG installableOptionId, LONG reserved);
+
+// The dialog framework: display strings of a dialog and the popup launcher.
+using PFN_ReplaceDlgDispString = BOOL (*)(HWND dialog, const DispStringItem* table);
+using PFN_ReplaceDlgDispStringCmnItem = BOOL (*)(HWND dialog, const DispStringItem* table, DWORD dialogId,
+                                                 LPVOID pageContext);
+using PFN_MyDialogBox = INT_PTR (*)(HINSTANCE module, HWND owner, WORD dialogId, DLGPROC procedure, LPARAM param);
+using PFN_FaxCoverSheet_PopupDialog = INT_PTR (*)();
+using PFN_Popup_FaxSendToDlg = INT_PTR (*)(LPVOID ignored);
+#define VLMDRVXU_DIALOG_EXPORTS(X)                                                                        \
+  X(ReplaceDlgDispString) X(ReplaceDlgDispStringCmnItem) X(MyDialogBox) X(FaxCoverSheet_PopupDialog)        \
+  X(Popup_FaxSendToDlg)
 
 #define VLMDRVXU_EXPORTS(X)                                                                               \
   X(DllMain) X(SetChildInfo) X(GetImgResInst) X(SetDispStringSingle) X(Prc_GetDriverVersion)               \
@@ -102,7 +118,8 @@ using PFN_Bidi_PrintStart_GetEncryptionKey = LONG (*)(HANDLE printer, LPCSTR add
   X(Prc_MergeDMode) X(Prc_UpdateCmnDModeArea) X(Prc_NormalizeDMode) X(Prc_DeviceCapabilities)               \
   X(SPRINST_GetErrorMsg) X(SPRINST_SettingExport) X(SPRINST_SettingExportEx) X(SPRINST_SettingImport)         \
   X(SPRINST_DefaultSetting) X(SetEasySetPreset) X(SetEasySetPresetByHandle)      \
-  X(SPRINST_FixSetting) X(SPRINST_PersonalInfoImport) X(Prc_RegDefWMarkW) X(Prc_RegDefWMarkA)
+  X(SPRINST_FixSetting) X(SPRINST_PersonalInfoImport) X(Prc_RegDefWMarkW) X(Prc_RegDefWMarkA)       \
+  X(DoConstraints)
 // Exports defined under another name inside the library (see their definitions).
 #define VLMDRVXU_RENAMED_EXPORTS(X) X(FindOEMDevPtr)
 #define VLMDRVXU_PLANNED_EXPORTS(X)                                                                        \
@@ -112,6 +129,7 @@ using PFN_Bidi_PrintStart_GetEncryptionKey = LONG (*)(HANDLE printer, LPCSTR add
 
 VLMDRVXU_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_DEVICE_EXPORTS(VLM_EXPORT_NAME)
+VLMDRVXU_DIALOG_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_PLANNED_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_RENAMED_EXPORTS(VLM_EXPORT_NAME)
 
@@ -135,5 +153,6 @@ inline constexpr ExportName<FARPROC> kDeviceCommunication[9] = {
 #define VLMDRVXU_DECLARE(name) VLM_DECLARE_EXPORT(vlmdrvxu, name)
 VLMDRVXU_EXPORTS(VLMDRVXU_DECLARE)
 VLMDRVXU_DEVICE_EXPORTS(VLMDRVXU_DECLARE)
+VLMDRVXU_DIALOG_EXPORTS(VLMDRVXU_DECLARE)
 #undef VLMDRVXU_DECLARE
 #endif

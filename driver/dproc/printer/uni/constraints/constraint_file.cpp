@@ -4,9 +4,12 @@
 #include "datafile/datafile.h"
 #include "localize/sibling.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
+
+char g_loadError[160];
 
 // The four tables and the header block, owned by the library from attach to detach.
 ConstraintHeader g_header;
@@ -48,6 +51,29 @@ bool ReadTable(DataFile* file, void* destination, DWORD count, DWORD rowSize, DW
 }
 
 }  // namespace
+
+BOOL ValidateConstraintProgram(const ConstraintRule& rule, char* reason, DWORD reasonSize) {
+  auto fail = [&](const char* what, long at) {
+    if (reason && reasonSize) std::snprintf(reason, reasonSize, "%s at id %ld", what, at);
+    return FALSE;
+  };
+  if (rule.idCount == 0) return TRUE;  // no program: the rule never holds
+  int depth = 0;
+  for (LONG i = 0; i < rule.idCount; ++i) {
+    const DWORD id = rule.ids[i];
+    if (id == CST_ID_END) return depth >= 1 ? TRUE : fail("end marker with an empty stack", i);
+    if (id == CST_ID_AND || id == CST_ID_OR) {
+      if (depth < 2) return fail("and/or with fewer than two results", i);
+      --depth;
+      continue;
+    }
+    if (id >= rule.conditionCount) return fail("condition index out of range", i);
+    if (++depth > CST_EXPRESSION_STACK) return fail("more than 20 stack entries", i);
+  }
+  return fail("no end marker", rule.idCount);
+}
+
+const char* GetConstraintLoadError() { return g_loadError; }
 
 ConstraintHeader* GetConstraintHeader() { return &g_header; }
 
@@ -98,6 +124,7 @@ void LoadConstraintTablesFromFile(DataFile* file, ConstraintHeader* header) {
     return;
   }
   FreeConstraintTables(header);
+  g_loadError[0] = 0;
   if (!file) {
     InitEmptyConstraintTables(header);
     return;
@@ -168,6 +195,17 @@ void LoadConstraintTablesFromFile(DataFile* file, ConstraintHeader* header) {
     actionsUsed += row.actionCount;
   }
   FreeBlock(scratch);
+
+  // A program that reads past its conditions or its stack would corrupt the
+  // engine's memory: such a file is refused as a whole.
+  for (DWORD i = 0; i < kept; ++i) {
+    char reason[96];
+    if (!ValidateConstraintProgram(g_rules[i], reason, sizeof reason)) {
+      InitEmptyConstraintTables(header);
+      std::snprintf(g_loadError, sizeof g_loadError, "rule %lu: %s", static_cast<unsigned long>(i), reason);
+      return;
+    }
+  }
 
   header->ruleCount = kept;
   g_ruleCount = kept;

@@ -50,6 +50,13 @@ void InitEmptyConstraintTables(ConstraintHeader* header);
 // `header` (when not null).
 void FreeConstraintTables(ConstraintHeader* header);
 
+// Why the last load refused the file (a rule's program reads a condition it
+// does not have, overflows the 20-entry stack, or has no end marker); empty
+// when the file was taken or was missing.
+const char* GetConstraintLoadError();
+// The check of one rule's program; FALSE with the reason written.
+BOOL ValidateConstraintProgram(const ConstraintRule& rule, char* reason, DWORD reasonSize);
+
 // The loaded tables; null before loading and after freeing.
 ConstraintRule* GetConstraintRules();
 ConstraintCondition* GetConstraintConditions();

@@ -12,6 +12,7 @@
 #include "model/option_records.h"
 #include "records/devdmode.h"
 #include "records/oemdev.h"
+#include "uiquery/ui_query.h"
 #include "doc_defaults.h"
 #include "settings_internal.h"
 
@@ -68,20 +69,6 @@ bool GetDescriptionPath(WCHAR (&path)[MAX_PATH + 1]) {
 
 namespace {
 
-LONG UserCountryCode() {
-  WCHAR text[16] = {};
-  if (GetLocaleInfoW(GetUserDefaultLCID(), LOCALE_ICOUNTRY, text, 16) <= 0) return 0;
-  LONG value = 0;
-  for (int i = 0; text[i] >= u'0' && text[i] <= u'9' && i < 9; ++i) value = value * 10 + (text[i] - u'0');
-  return value;
-}
-
-bool UserMeasuresInInches() {
-  WCHAR text[4] = {};
-  if (GetLocaleInfoW(GetUserDefaultLCID(), LOCALE_IMEASURE, text, 4) <= 0) return false;
-  return text[0] == u'1' && text[1] == 0;
-}
-
 // The PaperSize list of the file: header, entry and the records as far as
 // they lie in the file.
 struct PaperEntry {
@@ -133,7 +120,7 @@ LONG Mm10ToInch(LONG tenths, bool thousandths) {
 void GetCountryDefaultPaperKey(const DeviceDescription* desc, DataFile* file, char* out, DWORD capacity) {
   if (!out || capacity == 0) return;
   out[0] = 0;
-  LONG country = UserCountryCode();
+  LONG country = GetUserCountryCode();
   if (country != 0) {
     if (desc && desc->PaperSizeList) {
       for (const OptionRecord* row = desc->PaperSizeList; row->keyword[0]; row = NextOptionRow(row)) {
@@ -199,7 +186,7 @@ void ApplyLocaleDefaults(OEMDEV* block, DataFile* file) {
       SetCustomPaperDefaults(block, mfp);
     }
   }
-  BYTE inches = UserMeasuresInInches() ? 1 : 0;
+  BYTE inches = IsUserMeasureInch() ? 1 : 0;
   block->byUnitInUserDefPaper = inches;
   block->byUnitOutUserDefPaper = inches;
   block->byBindingUnit = inches;

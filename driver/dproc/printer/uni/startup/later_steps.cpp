@@ -1,10 +1,22 @@
-// Empty until the item table and the dialog framework exist in this library; see later_steps.h.
+// Steps of start-up and teardown whose work lives in other parts of the
+// library; see later_steps.h.
 #include "startup/later_steps.h"
 
+#include "cengine/rule_map.h"
+#include "cengine/setting_items.h"
+#include "constraints/constraint_file.h"
 #include "inputrules/inputrules.h"
+#include "settings/doc_defaults.h"
+#include "startup/startup.h"
 
-void BuildSettingItemTableAtAttach() {}
+void BuildSettingItemTableAtAttach() {
+  const DeviceDescription* desc = GetDeviceDescription();
+  BuildItemTable(kSettingItemDefs, desc, GetDeviceOptionTable());
+  SelectBindingEdgeItem(desc, GetDocumentTemplate());
+  BuildRuleItemMap(GetConstraintRules(), LONG(GetConstraintRuleCount()), GetSettingItemTable(), desc,
+                   GetDeviceOptionTable());
+}
 void DestroyHintToolWindowsAtDetach() {}
-void FreeRuleItemMapAtDetach() {}
-void FreeSettingItemTableAtDetach() {}
+void FreeRuleItemMapAtDetach() { FreeRuleItemMap(); }
+void FreeSettingItemTableAtDetach() { FreeItemTable(); }
 void FreeInputRulesAtDetach() { FreeFieldRules(); }

@@ -4,6 +4,7 @@
 
 #include "constraints/constraint_file.h"
 #include "inputrules/inputrules.h"
+#include "limits/model_limits.h"
 #include "localize/localize.h"
 #include "settings/doc_defaults.h"
 #include "startup/startup.h"
@@ -26,6 +27,7 @@ void LoadDocumentDefaultsForUi(DataFile* file, DeviceDescription* desc, HMODULE 
 void RunLocalisationPass() {
   // The templates start from their built-in values; the pass adjusts them.
   ResetSettingsTemplates();
+  LoadModelLimitVariables(nullptr);
   SetSettingsUiModule(GetUiProcInst());
 
   LocalizeState state = {};

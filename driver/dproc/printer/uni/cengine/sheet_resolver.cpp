@@ -1,0 +1,29 @@
+// The engine's view of a dialog's sheet, read through the sheet context
+// accessors.
+#include <cstring>
+
+#include "cengine/constraint_engine.h"
+#include "records/sheet_context.h"
+#include "sheet/sheet.h"
+
+BOOL ResolveSheetFromContext(HWND dialog, ConstraintSheet* out) {
+  PROPSHEETPAGEW* page = Sheet_FromWindow(dialog);
+  if (!page || Sheet_IsPlaceholder(page) || !page->lParam) return FALSE;
+  std::memset(out, 0, sizeof *out);
+  out->key = reinterpret_cast<const void*>(page->lParam);
+  out->oemdev = Sheet_GetOEMDEV(page);
+  out->devOption = Sheet_GetDevOption(page);
+  HANDLE printer = Sheet_GetPrinter(page);
+  out->printer = printer == INVALID_HANDLE_VALUE ? nullptr : printer;
+  out->isCoreSheet = Sheet_IsPropSheetData(page);
+  out->isPrinterSheet = out->isCoreSheet ? Sheet_GetKind(page) != 0 : Sheet_GetKind(page) == 2;
+  out->editedTray = -1;
+  if (UIWorkArea* work = Sheet_GetWorkArea(page)) {
+    out->userPaperListsBuilt = work->bPaperListsBuilt != 0;
+    out->ruleFlags = reinterpret_cast<BYTE*>(&work->uUiFlags);
+    out->excelJobControl = work->nExcelJobCtrl == 1;
+    out->hasDeviceHostName = work->szDeviceHost[0] != 0;
+    out->customPaperCount = work->customPaperData.count;
+  }
+  return TRUE;
+}

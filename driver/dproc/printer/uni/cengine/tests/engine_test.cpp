@@ -1,0 +1,678 @@
+// The constraint engine: rule programs, the load-time checks, and DoConstraints
+// on dialogs built from the compiled templates, with rules compiled by the
+// product's own compiler and message boxes answered from the queue.
+#include "cengine/constraint_engine.h"
+#include "cengine/engine_internal.h"
+#include "cengine/rule_map.h"
+#include "combotips/combotips.h"
+#include "constraints/constraint_file.h"
+#include "hints/hint_pane.h"
+#include "layout/layout.h"
+#include "model/device_options.h"
+#include "records/devoption.h"
+#include "records/oemdev.h"
+#include "startup/startup.h"
+#include "testing/model_fixture.h"
+#include "vpdc-cst/vpdccst.h"
+
+#include <gtest/gtest.h>
+#include <vlmplat/commctrl.h>
+#include <vlmplat/hostfacts.h>
+#include <vlmplat/useract.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vlmtest::U16;
+
+// ---- programs and compare codes ------------------------------------------------------------------
+ConstraintRule Program(std::vector<DWORD>& ids, BYTE conditions) {
+  ConstraintRule rule{};
+  rule.conditionCount = conditions;
+  rule.idCount = LONG(ids.size());
+  rule.ids = ids.data();
+  return rule;
+}
+
+TEST(RulePrograms, EvaluateAndValidate) {
+  struct Case {
+    const char* name;
+    std::vector<DWORD> ids;
+    std::vector<BYTE> results;
+    bool valid;
+    LONG outcome;
+  } cases[] = {
+      {"(c0 and c1) or c2, c2 holds", {0, 1, 1003, 2, 1004, 1017}, {1, 0, 1}, true, 1},
+      {"(c0 and c1) or c2, none", {0, 1, 1003, 2, 1004, 1017}, {1, 0, 0}, true, 0},
+      {"c0 or c1", {0, 1, 1004, 1017}, {0, 1}, true, 1},
+      {"no end marker", {0, 1, 1003}, {1, 1}, false, 0},
+      {"condition past the rule's", {0, 5, 1003, 1017}, {1, 1}, false, 0},
+      {"and with one result", {0, 1003, 1017}, {1}, false, 0},
+      {"end with an empty stack", {1017}, {}, false, 0},
+      {"no program", {}, {1}, true, 0},
+  };
+  for (Case& c : cases) {
+    ConstraintRule rule = Program(c.ids, BYTE(c.results.size()));
+    char reason[96] = {};
+    EXPECT_EQ(ValidateConstraintProgram(rule, reason, sizeof reason) != 0, c.valid) << c.name << ": " << reason;
+    if (c.valid) {
+      EXPECT_EQ(RunRuleProgram(rule, c.results), c.outcome) << c.name;
+    }
+  }
+  // Twenty-one pushes overflow the stack the engine keeps.
+  std::vector<DWORD> deep(21, 0);
+  deep.push_back(1017);
+  ConstraintRule rule = Program(deep, 1);
+  EXPECT_FALSE(ValidateConstraintProgram(rule, nullptr, 0));
+  std::vector<BYTE> one(1, 1);
+  EXPECT_EQ(RunRuleProgram(rule, one), 0);
+}
+
+TEST(CompareCodes, Table) {
+  struct Case {
+    LONG op, current, value;
+    bool holds;
+  } cases[] = {
+      {1005, 3, 3, true},  {1005, 2, 3, false}, {1006, 2, 3, true},  {1007, 3, 3, false}, {1008, 3, 3, false},
+      {1009, 2, 3, true},  {1009, 3, 3, false}, {1010, 4, 3, true},  {1011, 2, 3, true},  {1011, 3, 3, true},
+      {1011, 4, 3, false}, {1012, 3, 3, true},  {1013, 3, 3, true},  {1013, 2, 3, false}, {1014, 4, 3, true},
+      {1015, 3, 3, false}, {1010, -1, -2, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CompareValues(c.op, c.current, c.value), c.holds) << c.op << " " << c.current << " " << c.value;
+}
+
+// ---- the engine on dialogs --------------------------------------------------------------------------
+struct TestSheet {
+  OEMDEV oemdev;
+  DevOption devOption;
+  BYTE ruleFlags = 0;
+  HWND dialog = nullptr;
+  bool core = true;
+};
+
+std::vector<TestSheet*> g_sheets;
+
+BOOL ResolveTestSheet(HWND dialog, ConstraintSheet* out) {
+  for (TestSheet* s : g_sheets) {
+    if (s->dialog != dialog) continue;
+    std::memset(out, 0, sizeof *out);
+    out->key = s;
+    out->oemdev = &s->oemdev;
+    out->devOption = &s->devOption;
+    out->isCoreSheet = s->core;
+    out->ruleFlags = &s->ruleFlags;
+    out->editedTray = -1;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+INT_PTR CALLBACK PageProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+const char* kSampleRules = VLM_TEST_DRIVER_DIR "/VLMDRVXC.VPD";
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(model_.desc, nullptr);
+    ResetSpecialItemIndexes();
+    SetDeviceDescription(model_.desc);
+    dialogs_ = LoadLibraryW(U16(std::string(VLM_TEST_DRIVER_DIR) + "/VLMDRVXS.DLL").c_str());
+    ASSERT_NE(dialogs_, nullptr);
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    for (MessagePool pool : {MessagePool::CstMessageStr, MessagePool::ChgMessageStr, MessagePool::ToolChipStr,
+                             MessagePool::HintStr})
+      AllocMessagePool(pool);
+    AllocDialogHintBlocks();
+    SetText(MessagePool::CstMessageStr, 0, u"Conflict");
+    SetText(MessagePool::CstMessageStr, 1, u"Not possible:");
+    SetText(MessagePool::ChgMessageStr, 0, u"Change");
+    SetText(MessagePool::ChgMessageStr, 1, u"These settings change:\\nplease confirm. ");
+    SetText(MessagePool::ToolChipStr, 1, u"Why: ");
+    for (DWORD n = 200; n < 214; ++n) {
+      std::u16string text = u"text " + U16(std::to_string(n));
+      SetText(MessagePool::CstMessageStr, n, text.c_str());
+      SetText(MessagePool::ChgMessageStr, n, text.c_str());
+    }
+    for (DWORD n = 400; n < 422; ++n) SetText(MessagePool::ToolChipStr, n, (u"reason " + U16(std::to_string(n))).c_str());
+    SetConstraintSheetResolver(ResolveTestSheet);
+    VlmResetMessageBoxes();
+  }
+  void TearDown() override {
+    for (TestSheet* s : g_sheets) {
+      ForgetConstraintSheet(s);
+      if (s->dialog) DestroyWindow(s->dialog);
+      delete s;
+    }
+    g_sheets.clear();
+    SetConstraintSheetResolver(nullptr);
+    VlmSetHostFacts(nullptr);
+    FreeRuleItemMap();
+    FreeItemTable();
+    SetDeviceOptionTable(nullptr);
+    FreeDeviceOptionTable(options_);
+    FreeConstraintTables(GetConstraintHeader());
+    FreeDialogHintBlocks();
+    for (MessagePool pool : {MessagePool::CstMessageStr, MessagePool::ChgMessageStr, MessagePool::ToolChipStr,
+                             MessagePool::HintStr})
+      FreeMessagePool(pool);
+    SetDeviceDescription(nullptr);
+    if (dialogs_) FreeLibrary(dialogs_);
+  }
+
+  void SetText(MessagePool pool, DWORD n, const char16_t* text) {
+    auto* base = static_cast<WCHAR*>(GlobalLock(GetMessagePool(pool)));
+    ASSERT_NE(base, nullptr);
+    lstrcpynW(base + n * MESSAGE_POOL_SLOT_UNITS, text, MESSAGE_POOL_SLOT_UNITS);
+    GlobalUnlock(GetMessagePool(pool));
+  }
+
+  // Loads the rules (a source compiled here, or the sample model's file) and
+  // builds the item table and the map over them.
+  void LoadRules(const std::string& source) {
+    // One media type for all trays keeps the media rules on nMediaType.
+    model_.desc->MediaTypeDetail = 0;
+    std::string path = kSampleRules;
+    if (!source.empty()) {
+      std::string error;
+      path = dir_.file("VLMDRVXC.VPD");
+      ASSERT_TRUE(vpdccst::CompileToFile(source, path, error)) << error;
+    }
+    LoadConstraintTablesFromPath(U16(path).c_str(), GetConstraintHeader());
+    if (!options_) {
+      DevOptionLoadBuiltInDefaults(devTemplate_);
+      options_ = LoadDeviceOptionTable(model_.file, model_.desc, &devTemplate_);
+      SetDeviceOptionTable(options_);
+    }
+    BuildItemTable(kSettingItemDefs, model_.desc, options_);
+    BuildRuleItemMap(GetConstraintRules(), LONG(GetConstraintRuleCount()), GetSettingItemTable(), model_.desc, options_);
+  }
+
+  TestSheet* OpenPage(WORD templateId) {
+    auto* sheet = new TestSheet;
+    OemDevLoadBuiltInDefaults(sheet->oemdev);
+    sheet->devOption = devTemplate_;
+    sheet->devOption.displayConstMsg = 1;
+    sheet->dialog = CreateDialogParamW(reinterpret_cast<HINSTANCE>(dialogs_), MAKEINTRESOURCEW(templateId), nullptr,
+                                       PageProc, 0);
+    EXPECT_NE(sheet->dialog, nullptr);
+    SetWindowLongPtrW(sheet->dialog, GWLP_ID, templateId);
+    ShowWindow(sheet->dialog, SW_SHOW);
+    g_sheets.push_back(sheet);
+    return sheet;
+  }
+
+  LONG Run(TestSheet* sheet, DWORD control) { return DoConstraints(0, sheet->dialog, nullptr, control, -1, 0); }
+
+  std::u16string LastBoxText() {
+    VLM_MESSAGEBOX_RECORD box{};
+    if (!VlmMessageBoxCount() || !VlmGetMessageBox(VlmMessageBoxCount() - 1, &box)) return u"";
+    return box.text;
+  }
+  UINT LastBoxType() {
+    VLM_MESSAGEBOX_RECORD box{};
+    return VlmMessageBoxCount() && VlmGetMessageBox(VlmMessageBoxCount() - 1, &box) ? box.type : 0;
+  }
+
+  vlmtest::TempSysRoot root_;
+  vlmtest::TempDir dir_;
+  drvtest::OpenModel model_{std::string(VLM_TEST_DRIVER_DIR) + "/VLMDRVXD.VPD"};
+  HMODULE dialogs_ = nullptr;
+  DeviceOptionTable* options_ = nullptr;
+  DevOption devTemplate_{};
+};
+
+LONG OptionRow(const DeviceOptionTable* table, const char* keyword) {
+  const DeviceOptionRow* row = FindDeviceOption(table, keyword);
+  return row ? LONG(row - table) : -1;
+}
+
+TEST_F(EngineTest, OtherModesAndDialogsWithoutASheet) {
+  LoadRules("");
+  TestSheet* basics = OpenPage(100);
+  basics->oemdev.nCopies = 1;
+  basics->oemdev.bCollate = 1;
+  EXPECT_EQ(DoConstraints(1, basics->dialog, nullptr, 0, -1, 0), CST_RESULT_NONE);
+  EXPECT_EQ(basics->oemdev.bCollate, 1);  // binding only, no rule ran
+  HWND stray = CreateDialogParamW(reinterpret_cast<HINSTANCE>(dialogs_), MAKEINTRESOURCEW(100), nullptr, PageProc, 0);
+  EXPECT_EQ(DoConstraints(0, stray, nullptr, 1011, -1, 0), CST_RESULT_NONE);
+  DestroyWindow(stray);
+  EXPECT_EQ(VlmMessageBoxCount(), 0u);
+}
+
+// A change that forces a dependent setting asks once; Yes applies it, No
+// leaves the settings as they were and reports 100.
+TEST_F(EngineTest, ForcedChangeAskedOnceThenAppliedOrDeclined) {
+  LoadRules("");
+  for (int answer : {IDYES, IDNO}) {
+    TestSheet* basics = OpenPage(100);
+    basics->oemdev.nCopies = 600;
+    basics->oemdev.nOutputMethod = 1;  // JobRetention_On
+    VlmResetMessageBoxes();
+    VlmQueueMessageBoxAnswer(answer);
+    LONG result = Run(basics, 1011);
+    ASSERT_EQ(VlmMessageBoxCount(), 1u);
+    EXPECT_EQ(LastBoxType(), UINT(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(LastBoxText(), u"These settings change: \nplease confirm. text 207");
+    if (answer == IDYES) {
+      EXPECT_EQ(result, CST_RESULT_DONE);
+      EXPECT_EQ(basics->oemdev.nOutputMethod, 0);
+      // The rule's icon stands beside the output method with its reason.
+      StopIconRow* icon = FindStopIconRow(basics, 1140);
+      ASSERT_NE(icon, nullptr);
+      EXPECT_EQ(icon->shown, 1u);
+      EXPECT_EQ(std::u16string(icon->reason), u"Why: reason 407");
+    } else {
+      EXPECT_EQ(result, CST_RESULT_NO);
+      EXPECT_EQ(basics->oemdev.nOutputMethod, 1);
+    }
+  }
+}
+
+TEST_F(EngineTest, RefreshForcesSilentlyAndAlreadySetAsksNothing) {
+  LoadRules("");
+  TestSheet* basics = OpenPage(100);
+  basics->oemdev.nCopies = 1;
+  basics->oemdev.bCollate = 1;
+  EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
+  EXPECT_EQ(basics->oemdev.bCollate, 0);
+  EXPECT_EQ(IsDlgButtonChecked(basics->dialog, 1014), UINT(BST_UNCHECKED));
+  // A change whose forced value is already in place asks nothing.
+  EXPECT_EQ(Run(basics, 1011), CST_RESULT_DONE);
+  EXPECT_EQ(VlmMessageBoxCount(), 0u);
+  // Without DisplayConstMsg a change is applied without a question.
+  basics->devOption.displayConstMsg = 0;
+  basics->oemdev.bCollate = 1;
+  EXPECT_EQ(Run(basics, 1011), CST_RESULT_DONE);
+  EXPECT_EQ(basics->oemdev.bCollate, 0);
+  EXPECT_EQ(VlmMessageBoxCount(), 0u);
+}
+
+// Two forcing rules that announce the same message: one line, and the
+// heading only before the first announcement.
+TEST_F(EngineTest, AnnouncementsOnceWithOneHeading) {
+  LoadRules(R"(
+rule forcing
+  subject Collate
+  target Collate = Collate_Off
+  if Copies > 5
+  action message 201
+end
+rule forcing
+  subject JobRetention
+  target JobRetention = JobRetention_Off
+  if Copies > 5
+  action message 201
+  action message 202
+end
+)");
+  TestSheet* basics = OpenPage(100);
+  basics->oemdev.nCopies = 9;
+  basics->oemdev.bCollate = 1;
+  basics->oemdev.nOutputMethod = 1;
+  VlmQueueMessageBoxAnswer(IDYES);
+  EXPECT_EQ(Run(basics, 1011), CST_RESULT_DONE);
+  EXPECT_EQ(LastBoxText(), u"These settings change: \nplease confirm. text 201\r\ntext 202");
+  EXPECT_EQ(basics->oemdev.bCollate, 0);
+  EXPECT_EQ(basics->oemdev.nOutputMethod, 0);
+}
+
+// A marking rule marks the option at a refresh; selecting it then is refused
+// with a warning.
+TEST_F(EngineTest, MarkedOptionIsRefused) {
+  LoadRules("");
+  TestSheet* layout = OpenPage(101);
+  layout->oemdev.nPaperSize = 11;  // A5
+  EXPECT_EQ(Run(layout, 0), CST_RESULT_DONE);
+  const OptionRecord* booklet = OptionAt(model_.desc->DoubleSidesList, 3);
+  ASSERT_STREQ(booklet->keyword, "Booklet");
+  EXPECT_EQ(booklet->iconShown, 1u);
+  const OptionRecord* simplex = OptionAt(model_.desc->DoubleSidesList, 0);
+  EXPECT_EQ(simplex->iconShown, 0u);
+
+  layout->oemdev.nDuplex = 4;
+  EXPECT_EQ(Run(layout, 1286), CST_RESULT_REFUSED);
+  EXPECT_EQ(LastBoxType(), UINT(MB_OK | MB_ICONWARNING));
+  EXPECT_EQ(LastBoxText(), u"Not possible:text 200");
+
+  // On Letter the mark goes at the next refresh.
+  layout->oemdev.nPaperSize = 1;
+  layout->oemdev.nDuplex = 1;
+  EXPECT_EQ(Run(layout, 0), CST_RESULT_DONE);
+  EXPECT_EQ(booklet->iconShown, 0u);
+}
+
+TEST_F(EngineTest, DisabledControlsIconsAndHints) {
+  LoadRules("");
+  TestSheet* basics = OpenPage(100);
+  basics->oemdev.nMediaType = 263;  // Envelope
+  basics->oemdev.nDefaultSource = 4;
+  EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(basics->dialog, 1006)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(basics->dialog, 1008)));  // its label goes with it
+  StopIconRow* icon = FindStopIconRow(basics, 1110);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->shown, 1u);
+  // The page has not shown the icon control: a shown row never enables a
+  // hidden control.
+  HWND iconWindow = GetDlgItem(basics->dialog, 1110);
+  EXPECT_FALSE(IsWindowVisible(iconWindow));
+  EXPECT_FALSE(IsWindowEnabled(iconWindow));
+  ShowWindow(iconWindow, SW_SHOWNA);
+  EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
+  EXPECT_TRUE(IsWindowEnabled(iconWindow));
+  RECT placed{};
+  GetClientRect(iconWindow, &placed);
+  EXPECT_GT(placed.right, 0);
+
+  basics->oemdev.nMediaType = 256;  // Plain: the rule no longer holds
+  EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(basics->dialog, 1006)));
+  EXPECT_EQ(FindStopIconRow(basics, 1110)->shown, 0u);
+  EXPECT_FALSE(IsWindowEnabled(iconWindow));
+  GetClientRect(iconWindow, &placed);
+  EXPECT_EQ(placed.right, 0);  // collapsed
+
+  // Stapling and punching together: the hint rule names its messages for
+  // the dialogs of its first condition's item (the Finishing page).
+  basics->devOption.optionIndex[OptionRow(options_, "OpFinisher")] = 1;
+  basics->oemdev.nStapleMode = 3;
+  basics->oemdev.nPunchNum = 1;
+  EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
+  for (DialogHintRow* row = DialogHintTable; row->dialogId; ++row) {
+    if (row->dialogId != 110) continue;
+    ASSERT_EQ(row->messageCount, 2u);
+    auto* numbers = static_cast<DWORD*>(GlobalLock(row->messageBlock));
+    EXPECT_EQ(numbers[0], 200u);
+    EXPECT_EQ(numbers[1], 201u);
+    GlobalUnlock(row->messageBlock);
+  }
+}
+
+TEST_F(EngineTest, OptionStatesAndComparableValues) {
+  LoadRules("");
+  ::Run run;
+  run.items = GetSettingItemTable();
+  run.desc = model_.desc;
+  const LONG paper = GetSpecialItemIndexes().paperSize;
+  const LONG copies = FindItemByKeyword(run.items, u"Copies", nullptr, model_.desc);
+  const LONG noList = FindItemByKeyword(run.items, u"HeaderFooterDetail", nullptr, model_.desc);
+  struct Case {
+    const char16_t* value;
+    LONG item, state, comparable;
+  } cases[] = {
+      {u"", paper, STATE_EMPTY, LONG(VALUE_NOT_COMPARABLE)},
+      {u"DefaultPaper", paper, STATE_DEFAULT_PAPER, DEFAULT_PAPER_ID},
+      {u"UserPaper", paper, STATE_USER_PAPER, LONG(VALUE_NOT_COMPARABLE)},
+      {u"UserLongLengthPaper", paper, STATE_LONG_PAPER, LONG(VALUE_NOT_COMPARABLE)},
+      {u"UserLargePaper", paper, STATE_LARGE_PAPER, LONG(VALUE_NOT_COMPARABLE)},
+      {u"a5", paper, 2, 11},
+      {u"NoSuchPaper", paper, LONG(STATE_NOT_FOUND), LONG(VALUE_NO_LIST)},
+      {u"12.5", copies, 125, 125},
+      {u"-3", copies, -3, -3},
+      {u"On", noList, LONG(STATE_NOT_FOUND), LONG(VALUE_NO_LIST)},
+  };
+  for (const Case& c : cases) {
+    WCHAR value[CST_TEXT_UNITS] = {};
+    lstrcpynW(value, c.value, CST_TEXT_UNITS);
+    LONG state = GetOptionState(run, value, c.item);
+    EXPECT_EQ(state, c.state) << vlmtest::U8(c.value);
+    if (state != LONG(STATE_NOT_FOUND)) {
+      EXPECT_EQ(GetComparableValue(run, c.item, state), c.comparable) << vlmtest::U8(c.value);
+    }
+    // A repeated lookup answers the same from the run's cache.
+    EXPECT_EQ(GetOptionState(run, value, c.item), state);
+  }
+  EXPECT_EQ(GetComparableValue(run, noList, 0), LONG(VALUE_NO_LIST));
+}
+
+// Disabling and icons read all conditions but the last when the rule's
+// subject names a value: a custom paper alone disables the staple positions.
+TEST_F(EngineTest, SubjectWithAValueLeavesOutTheLastCondition) {
+  LoadRules("");
+  TestSheet* finishing = OpenPage(110);
+  finishing->devOption.optionIndex[OptionRow(options_, "OpFinisher")] = 1;
+  finishing->oemdev.nPaperSize = 256;
+  finishing->oemdev.sizInUserDefPaperMM = OemSizeS{2100, 2970};
+  finishing->oemdev.nStapleMode = 3;  // not the saddle stitch the rule names
+  EXPECT_EQ(Run(finishing, 0), CST_RESULT_DONE);
+  EXPECT_EQ(finishing->oemdev.nStapleMode, 3);  // the rule itself does not hold
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(finishing->dialog, 1047)));
+  finishing->oemdev.nPaperSize = 9;
+  EXPECT_EQ(Run(finishing, 0), CST_RESULT_DONE);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(finishing->dialog, 1047)));
+}
+
+// A rule on an installable option: without the hard disk no job is kept.
+TEST_F(EngineTest, InstallableOptionRule) {
+  LoadRules("");
+  TestSheet* basics = OpenPage(100);
+  const LONG hdd = OptionRow(options_, "OpHDD");
+  ASSERT_GE(hdd, 0);
+  EXPECT_EQ(basics->devOption.optionIndex[hdd], 1u);  // the model's default: installed
+  basics->oemdev.nOutputMethod = 1;
+  EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
+  EXPECT_EQ(basics->oemdev.nOutputMethod, 1);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(basics->dialog, 1138)));
+  basics->devOption.optionIndex[hdd] = 0;
+  EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
+  EXPECT_EQ(basics->oemdev.nOutputMethod, 0);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(basics->dialog, 1138)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(basics->dialog, 1136)));
+  EXPECT_EQ(std::u16string(FindStopIconRow(basics, 1140)->reason), u"Why: reason 408");
+}
+
+// The hint pane lists the reasons the engine collected for the dialog, with
+// line breaks, and goes away when there are none.
+TEST_F(EngineTest, HintPaneShownAndHidden) {
+  LoadRules("");
+  SetText(MessagePool::HintStr, 200, u"Stapled and punched.");
+  SetText(MessagePool::HintStr, 201, u"Check the holes\\nand staples.");
+  TestSheet* finishing = OpenPage(110);
+  finishing->devOption.optionIndex[OptionRow(options_, "OpFinisher")] = 1;
+  finishing->oemdev.nStapleMode = 3;
+  finishing->oemdev.nPunchNum = 1;
+  EXPECT_EQ(Run(finishing, 0), CST_RESULT_DONE);
+  DispHintControlEx(finishing->dialog, nullptr, 110, FALSE);
+  HWND text = GetDlgItem(finishing->dialog, 1016);
+  WCHAR shown[256] = {};
+  GetWindowTextW(text, shown, 256);
+  EXPECT_EQ(std::u16string(shown), u"Stapled and punched.\r\nCheck the holes\r\nand staples.");
+  RECT r{};
+  GetClientRect(text, &r);
+  EXPECT_GT(r.right, 0);
+
+  finishing->oemdev.nStapleMode = 0;
+  EXPECT_EQ(Run(finishing, 0), CST_RESULT_DONE);
+  DispHintControlEx(finishing->dialog, nullptr, 110, FALSE);
+  GetClientRect(text, &r);
+  EXPECT_EQ(r.right, 0);
+  GetClientRect(GetDlgItem(finishing->dialog, 1015), &r);
+  EXPECT_EQ(r.right, 0);
+}
+
+TEST(HintRows, PseudoIdsUseTheirPopupsRow) {
+  EXPECT_EQ(HintRowDialogId(2225), 115u);
+  EXPECT_EQ(HintRowDialogId(2286), 126u);
+  EXPECT_EQ(HintRowDialogId(2287), 126u);
+  EXPECT_EQ(HintRowDialogId(2516), 127u);  // no model: not the second manager type
+  EXPECT_EQ(HintRowDialogId(110), 110u);
+}
+
+// Two sheets open at once: each run binds its own records and keeps its own
+// icons.
+TEST_F(EngineTest, TwoSheetsKeepTheirOwnState) {
+  LoadRules("");
+  TestSheet* first = OpenPage(100);
+  TestSheet* second = OpenPage(100);
+  first->oemdev.nMediaType = 263;
+  second->oemdev.nMediaType = 256;
+  first->oemdev.nCopies = second->oemdev.nCopies = 1;
+  first->oemdev.bCollate = second->oemdev.bCollate = 1;
+  EXPECT_EQ(Run(first, 0), CST_RESULT_DONE);
+  EXPECT_EQ(first->oemdev.bCollate, 0);
+  EXPECT_EQ(second->oemdev.bCollate, 1);  // untouched by the first sheet's run
+  EXPECT_EQ(Run(second, 0), CST_RESULT_DONE);
+  EXPECT_EQ(FindStopIconRow(first, 1110)->shown, 1u);
+  EXPECT_EQ(FindStopIconRow(second, 1110)->shown, 0u);
+}
+
+// A rules file whose program reads a condition it does not have is refused
+// when it loads; the sheet then runs without rules.
+TEST_F(EngineTest, BrokenRulesAreRefusedAtLoad) {
+  LoadRules(R"(
+rule forcing
+  subject Collate
+  target Collate = Collate_Off
+  if Copies < 2
+  ids 0 7 1003 1017
+end
+)");
+  EXPECT_EQ(GetConstraintRuleCount(), 0u);
+  EXPECT_NE(std::string(GetConstraintLoadError()).find("condition index out of range"), std::string::npos);
+  TestSheet* basics = OpenPage(100);
+  basics->oemdev.nCopies = 1;
+  basics->oemdev.bCollate = 1;
+  EXPECT_EQ(Run(basics, 1011), CST_RESULT_DONE);
+  EXPECT_EQ(basics->oemdev.bCollate, 1);
+
+  LoadRules(R"(
+rule forcing
+  subject Collate
+  target Collate = Collate_Off
+  if NoSuchSetting < 2
+end
+)");
+  EXPECT_EQ(GetRuleMapCount(), 0);
+  EXPECT_NE(std::string(ConstraintMapError()).find("NoSuchSetting"), std::string::npos);
+  EXPECT_EQ(Run(basics, 1011), CST_RESULT_DONE);
+}
+
+// The hand-written icons of the Basics page, from the sheet and the host.
+TEST_F(EngineTest, HandWrittenIconsOfTheBasicsPage) {
+  LoadRules("");
+  SetText(MessagePool::ToolChipStr, 40, u"tray settings");
+  SetText(MessagePool::ToolChipStr, 41, u"excel");
+  model_.desc->PaperSourceTraySetting = 1;
+  TestSheet* basics = OpenPage(100);
+  basics->oemdev.nDefaultSource = 257;
+  EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
+  ASSERT_NE(FindStopIconRow(basics, 1108), nullptr);
+  EXPECT_EQ(FindStopIconRow(basics, 1108)->shown, 1u);
+  EXPECT_EQ(std::u16string(FindStopIconRow(basics, 1108)->reason), u"tray settings");
+  basics->oemdev.nDefaultSource = AUTO_TRAY_ID;
+  EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
+  EXPECT_EQ(FindStopIconRow(basics, 1108)->shown, 0u);
+}
+
+// A staple position that clashes with the binding edge in effect is refused
+// with the position's own message.
+TEST_F(EngineTest, StaplePositionClashingWithTheBindingIsRefused) {
+  LoadRules("");
+  SetText(MessagePool::CstMessageStr, 110, u"Top left clashes with the binding.");
+  TestSheet* finishing = OpenPage(110);
+  finishing->devOption.optionIndex[OptionRow(options_, "OpFinisher")] = 1;
+  finishing->oemdev.bStaple = 1;
+  finishing->oemdev.nStapleMode = 3;
+  finishing->oemdev.nBinding = 15;  // left edge
+  model_.desc->BindingEdge = 0;     // not the four-position binding
+  const int code = layout::EffectiveBinding(model_.desc, finishing->oemdev.nOrientation, finishing->oemdev);
+  ASSERT_GE(code, 15);
+  ASSERT_LE(code, 17);
+  OptionRecord* row = OptionAt(model_.desc->StapleList, 1);
+  ASSERT_EQ(row->id, 3);
+  DWORD* groups = reinterpret_cast<DWORD*>(reinterpret_cast<BYTE*>(row) + row->rowSize - 48);
+  DWORD saved[12];
+  std::memcpy(saved, groups, sizeof saved);
+  std::memset(groups, 0, sizeof saved);
+  DWORD* group = groups + 4 * (code - 15);
+  group[0] = 1;
+  group[1] = 110;
+  EXPECT_EQ(Run(finishing, 1047), CST_RESULT_REFUSED);
+  EXPECT_EQ(LastBoxText(), u"Not possible:\r\nTop left clashes with the binding.");
+  group[0] = group[1] = 0;
+  EXPECT_EQ(Run(finishing, 1047), CST_RESULT_DONE);
+  std::memcpy(groups, saved, sizeof saved);
+}
+
+// An icon heading is added once, with its line break cut, before the reasons.
+TEST_F(EngineTest, AuthenticationSpoolingIconWithItsHeading) {
+  LoadRules("");
+  SetText(MessagePool::ToolChipStr, 2, u"Note:\\n");
+  SetText(MessagePool::ToolChipStr, 315, u"Authentication needs the printer to spool.");
+  model_.desc->EMFSpool = 1;
+  TestSheet* basics = OpenPage(100);
+  basics->devOption.emfSpool = 1;
+  EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
+  ASSERT_NE(FindStopIconRow(basics, 2504), nullptr);
+  EXPECT_EQ(FindStopIconRow(basics, 2504)->shown, 0u);
+  basics->devOption.optionIndex[OptionRow(options_, "DevUserAuthentication")] = 1;  // device authentication
+  EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
+  EXPECT_EQ(FindStopIconRow(basics, 2504)->shown, 1u);
+  EXPECT_EQ(std::u16string(FindStopIconRow(basics, 2504)->reason), u"Note:\r\nAuthentication needs the printer to spool.");
+}
+
+// A reason text from the description is never a format: only the number
+// placeholders it is expected to hold are filled.
+TEST_F(EngineTest, ReasonTextsAreNotFormats) {
+  LoadRules("");
+  SetText(MessagePool::ToolChipStr, 164, u"Reduced to %d dpi (%s), step %u %n%x");
+  model_.desc->QualityScratchValue = 600;
+  model_.desc->QualityScratchIndex = 2;
+  TestSheet* sheet = OpenPage(100);
+  // A dialog of its own with only the icon that names the reduction.
+  DestroyWindow(sheet->dialog);
+  sheet->dialog = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  CreateWindowExW(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 10, 10, 20, 20, sheet->dialog,
+                  reinterpret_cast<HMENU>(2216), nullptr, nullptr);
+  EXPECT_EQ(Run(sheet, 0), CST_RESULT_DONE);
+  StopIconRow* icon = FindStopIconRow(sheet, 2216);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->shown, 1u);
+  EXPECT_EQ(std::u16string(icon->reason), u"Reduced to 600 dpi (%s), step 2 %n%x");
+}
+
+// Transparencies interleaved with several uncollated copies: the icon gives
+// its reason and the setting is switched off as an announced forced change,
+// not while the icon is drawn.
+TEST_F(EngineTest, OhpInterleaveIsAForcedChange) {
+  LoadRules("");
+  SetText(MessagePool::ToolChipStr, 132, u"no interleave");
+  model_.desc->OHP_Interleave = 1;
+  model_.desc->OHPPrint = 1;
+  model_.desc->MediaTypeDetail = 0;
+  TestSheet* cover = OpenPage(112);
+  cover->oemdev.nMediaType = 261;  // OHP
+  cover->oemdev.nCopies = 3;
+  cover->oemdev.bCollate = 0;
+  cover->oemdev.bOHP = 1;
+  VlmQueueMessageBoxAnswer(IDNO);
+  EXPECT_EQ(DoConstraints(0, cover->dialog, nullptr, 1214, -1, 0), CST_RESULT_NO);
+  EXPECT_EQ(cover->oemdev.bOHP, 1);
+  EXPECT_NE(LastBoxText().find(u"no interleave"), std::u16string::npos);
+  EXPECT_EQ(Run(cover, 0), CST_RESULT_DONE);
+  EXPECT_EQ(cover->oemdev.bOHP, 0);
+  EXPECT_EQ(FindStopIconRow(cover, 1154)->shown, 1u);
+  EXPECT_EQ(GetOhpInterleaveAllowed(), 0);
+}
+
+TEST_F(EngineTest, HostFactsComeFromTheProvider) {
+  VlmHostFacts facts{};
+  lstrcpynW(facts.hostExeName, u"splwow64.exe", MAX_PATH);
+  VlmSetHostFacts(&facts);
+  VlmHostFacts read{};
+  ASSERT_TRUE(VlmQueryHostFacts(nullptr, &read));
+  EXPECT_TRUE(IsHostSplwow64(read.hostExeName));
+  EXPECT_FALSE(IsHostExplorerExe(read.hostExeName));
+  VlmSetHostFacts(nullptr);
+  ASSERT_TRUE(VlmQueryHostFacts(nullptr, &read));
+  EXPECT_TRUE(read.isVistaOrLater);
+  EXPECT_FALSE(read.isConnection);
+}
+
+}  // namespace
