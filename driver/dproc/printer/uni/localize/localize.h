@@ -46,6 +46,8 @@ struct LocalizeHooks {
   // then the default font and tab-paper values.
   void (*loadDefaultOemdev)();
   void (*initFontAndTabPaperDefaults)();
+  // The model's limit pairs of the setting dialogs (with the settings sections, step 39).
+  void (*loadModelLimits)(DataFile* file);
 };
 
 // What the pass reads and fills. The caller (the library's start-up) owns
