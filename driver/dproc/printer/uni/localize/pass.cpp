@@ -6,6 +6,7 @@
 #include "localize/localize.h"
 #include "localize/sibling.h"
 #include "localize/tables.h"
+#include "pagehooks/pagehooks.h"
 #include "limits/model_limits.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
@@ -400,7 +401,7 @@ void LoadDispStringTablesFromFile(DataFile* file, HMODULE uiModule, LocalizeStat
   if (desc->Dlg_ColorSetting == 3 || desc->Dlg_ColorSetting == 4)  // 40
     for (int kind : {1, 2, 4}) LoadDestinationProfileList(file, kind);
 
-  // 41. (The tab tooltip table belongs to the My Tab page and is filled there.)
+  LoadTabTooltipTexts(file);                                 // 41
   LoadInstallerErrorMessages(file);
   LoadUIEncryptionSetting(file);
   st->mediaTypeLists = CreateMediaTypeLists(file, desc);
