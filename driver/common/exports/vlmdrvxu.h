@@ -9,6 +9,7 @@
 #include "exports/bind_export.h"
 
 struct DataFile;
+struct DispStringItem;
 struct DevDMode;
 struct DevOption;
 struct OEMDEV;
@@ -54,6 +55,17 @@ using PFN_SPRINST_GetErrorMsg = LPCSTR (*)(LONG code);
 // The private settings block inside a DEVMODE's driver-extra bytes, or null.
 using PFN_FindOEMDevPtr = OEMDEV* (*)(DEVMODEW* devmode);
 
+// The dialog framework: display strings of a dialog and the popup launcher.
+using PFN_ReplaceDlgDispString = BOOL (*)(HWND dialog, const DispStringItem* table);
+using PFN_ReplaceDlgDispStringCmnItem = BOOL (*)(HWND dialog, const DispStringItem* table, DWORD dialogId,
+                                                 LPVOID pageContext);
+using PFN_MyDialogBox = INT_PTR (*)(HINSTANCE module, HWND owner, WORD dialogId, DLGPROC procedure, LPARAM param);
+using PFN_FaxCoverSheet_PopupDialog = INT_PTR (*)();
+using PFN_Popup_FaxSendToDlg = INT_PTR (*)(LPVOID ignored);
+#define VLMDRVXU_DIALOG_EXPORTS(X)                                                                        \
+  X(ReplaceDlgDispString) X(ReplaceDlgDispStringCmnItem) X(MyDialogBox) X(FaxCoverSheet_PopupDialog)        \
+  X(Popup_FaxSendToDlg)
+
 #define VLMDRVXU_EXPORTS(X)                                                                               \
   X(DllMain) X(SetChildInfo) X(GetImgResInst) X(SetDispStringSingle) X(Prc_GetDriverVersion)               \
   X(Prc_ResetDevDMode) X(Prc_ResetDevOption) X(Prc_ResetDocDMode) X(Prc_GetDefaultInPaperKey)              \
@@ -66,6 +78,7 @@ using PFN_FindOEMDevPtr = OEMDEV* (*)(DEVMODEW* devmode);
 #define VLMDRVXU_PLANNED_EXPORTS(X) X(SPRINST_PersonalInfoImport)
 
 VLMDRVXU_EXPORTS(VLM_EXPORT_NAME)
+VLMDRVXU_DIALOG_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_PLANNED_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_RENAMED_EXPORTS(VLM_EXPORT_NAME)
 
@@ -88,5 +101,6 @@ inline constexpr ExportName<FARPROC> kDeviceCommunication[9] = {
 #ifdef VLMDRVXU_EXPORTING
 #define VLMDRVXU_DECLARE(name) VLM_DECLARE_EXPORT(vlmdrvxu, name)
 VLMDRVXU_EXPORTS(VLMDRVXU_DECLARE)
+VLMDRVXU_DIALOG_EXPORTS(VLMDRVXU_DECLARE)
 #undef VLMDRVXU_DECLARE
 #endif

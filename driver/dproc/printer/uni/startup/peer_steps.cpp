@@ -7,6 +7,7 @@
 #include "limits/model_limits.h"
 #include "localize/localize.h"
 #include "modeldefs/model_defaults.h"
+#include "pagehooks/pagehooks.h"
 #include "settings/doc_defaults.h"
 #include "startup/startup.h"
 
@@ -42,6 +43,7 @@ void RunLocalisationPass() {
   // Not yet in this library: the binding-edge item of the item table.
   state.hooks.setBindingEdgeItem = nullptr;
   state.hooks.loadModelLimits = LoadModelLimitVariables;
+  state.hooks.loadTabTooltipTexts = LoadTabTooltipTexts;
   // The tab-paper defaults read the model record, which is the library's only
   // once the pass returns: they are set right after it (below).
   state.hooks.initFontAndTabPaperDefaults = nullptr;
