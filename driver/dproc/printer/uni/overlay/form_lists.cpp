@@ -20,6 +20,19 @@ HKEY OpenListKey(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName) {
   return OpenThreadUserRegKey(TRUE, path, &key) == ERROR_SUCCESS ? key : nullptr;
 }
 
+// A new empty list holding the printer's per-user key; none when either cannot be had.
+template <typename List>
+List* NewList(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName) {
+  auto* list = new (std::nothrow) List();
+  if (!list) return nullptr;
+  list->key = OpenListKey(maker, printerName, driverName);
+  if (!list->key) {
+    delete list;
+    return nullptr;
+  }
+  return list;
+}
+
 DWORD ReadCount(HKEY key, LPCWSTR name) {
   DWORD type = 0, value = 0, size = sizeof value;
   if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size) != ERROR_SUCCESS ||
@@ -126,13 +139,8 @@ BOOL ReadFormFileHeader(LPCWSTR path, BYTE out[kFormHeaderSize]) {
 // ---- host form list --------------------------------------------------------------------------
 
 FormFileList* FormList_Load(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName) {
-  auto* list = new (std::nothrow) FormFileList();
+  auto* list = NewList<FormFileList>(maker, printerName, driverName);
   if (!list) return nullptr;
-  list->key = OpenListKey(maker, printerName, driverName);
-  if (!list->key) {
-    delete list;
-    return nullptr;
-  }
   const DWORD count = ReadCount(list->key, u"FormCount");
   // The values run out long before a damaged count does; each is read once.
   for (DWORD i = 1; i <= count && i <= 0xFFFF; ++i) {
@@ -204,13 +212,8 @@ int SplitFormField(LPWSTR out, LPCWSTR text) {
 }
 
 DevFormList* DevFormList_Load(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName) {
-  auto* list = new (std::nothrow) DevFormList();
+  auto* list = NewList<DevFormList>(maker, printerName, driverName);
   if (!list) return nullptr;
-  list->key = OpenListKey(maker, printerName, driverName);
-  if (!list->key) {
-    delete list;
-    return nullptr;
-  }
   const DWORD count = ReadCount(list->key, u"FormCount");
   LONG location = 0;
   for (DWORD i = 1; i <= count && i <= 0xFFFF; ++i) {
