@@ -41,6 +41,10 @@ using PFN_SetEasySetPresetByHandle = BOOL (*)(HANDLE printer);
 using PFN_Prc_RegDefWMarkW = BOOL (*)(LPCWSTR printerName);
 using PFN_Prc_RegDefWMarkA = BOOL (*)(LPCSTR printerName);
 
+// The maker word of the per-user registry paths into `buffer` (`capacity`
+// units, zeroed first; at most capacity - 1 characters).
+using PFN_GetCompanyName = void (*)(LPWSTR buffer, DWORD capacity);
+
 // The installer interface. Names are ANSI texts of the system code page; each
 // operation returns a result code (0 success, 1 to 15 the failures).
 using PFN_SPRINST_SettingExport = LONG (*)(LPCSTR printerName, LPCSTR filePath);
@@ -119,7 +123,7 @@ using PFN_Popup_FaxSendToDlg = INT_PTR (*)(LPVOID ignored);
   X(SPRINST_GetErrorMsg) X(SPRINST_SettingExport) X(SPRINST_SettingExportEx) X(SPRINST_SettingImport)         \
   X(SPRINST_DefaultSetting) X(SetEasySetPreset) X(SetEasySetPresetByHandle)      \
   X(SPRINST_FixSetting) X(SPRINST_PersonalInfoImport) X(Prc_RegDefWMarkW) X(Prc_RegDefWMarkA)       \
-  X(DoConstraints)
+  X(DoConstraints) X(GetCompanyName)
 // Exports defined under another name inside the library (see their definitions).
 #define VLMDRVXU_RENAMED_EXPORTS(X) X(FindOEMDevPtr)
 #define VLMDRVXU_PLANNED_EXPORTS(X)                                                                        \

@@ -48,6 +48,10 @@ struct LocalizeHooks {
   // then the default font and tab-paper values.
   void (*loadDefaultOemdev)();
   void (*initFontAndTabPaperDefaults)();
+  // The model's limit pairs of the setting dialogs (with the settings sections, step 39).
+  void (*loadModelLimits)(DataFile* file);
+  // The tab tooltip texts of the pages (step 41).
+  void (*loadTabTooltipTexts)(DataFile* file);
 };
 
 // What the pass reads and fills. The caller (the library's start-up) owns

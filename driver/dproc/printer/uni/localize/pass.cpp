@@ -6,7 +6,6 @@
 #include "localize/localize.h"
 #include "localize/sibling.h"
 #include "localize/tables.h"
-#include "limits/model_limits.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
 #include "model/trays.h"
@@ -395,12 +394,12 @@ void LoadDispStringTablesFromFile(DataFile* file, HMODULE uiModule, LocalizeStat
 
   LoadConsumablesSwitch(file);                               // 39
   LoadSettingsSections(file);
-  LoadModelLimitVariables(file);
+  if (st->hooks.loadModelLimits) st->hooks.loadModelLimits(file);
 
   if (desc->Dlg_ColorSetting == 3 || desc->Dlg_ColorSetting == 4)  // 40
     for (int kind : {1, 2, 4}) LoadDestinationProfileList(file, kind);
 
-  // 41. (The tab tooltip table belongs to the My Tab page and is filled there.)
+  if (st->hooks.loadTabTooltipTexts) st->hooks.loadTabTooltipTexts(file);  // 41
   LoadInstallerErrorMessages(file);
   LoadUIEncryptionSetting(file);
   st->mediaTypeLists = CreateMediaTypeLists(file, desc);

@@ -1,6 +1,7 @@
 // Message boxes composed from pool slots, and the check that a user is there
 // to answer them.
 #include "msgbox/msgbox.h"
+#include "numtext/numtext.h"
 #include "startup/startup.h"
 
 namespace {
@@ -72,4 +73,21 @@ int PoolMessageBoxText(HWND owner, LONG titleSlot, LONG textSlot, LONG extraSlot
   if (!b.result) return IDCANCEL;
   VlmSubstituteW(b.result, units, b.text, texts, 2);
   return ShowMessageBox(owner, b.result, b.title, flags);
+}
+
+void ShowInfoMessage(HWND, LPCWSTR text) {
+  WCHAR caption[kSlotUnits] = {};
+  if (HGLOBAL pool = GetChgMessageStrPool()) {
+    if (auto* units = static_cast<LPCWSTR>(GlobalLock(pool))) {
+      lstrcpynW(caption, GetPoolStringAddress(units, 0), kSlotUnits);
+      GlobalUnlock(pool);
+    }
+  }
+  const int length = text ? lstrlenW(text) : 0;
+  auto* body = static_cast<LPWSTR>(LocalAlloc(LPTR, (static_cast<SIZE_T>(length) + 1) * sizeof(WCHAR)));
+  if (!body) return;
+  if (text) lstrcpynW(body, text, length + 1);
+  UnescapeNewlines(body);
+  ShowMessageBox(GetActiveWindow(), body, caption, MB_ICONINFORMATION);
+  LocalFree(body);
 }

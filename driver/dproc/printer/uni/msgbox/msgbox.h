@@ -34,3 +34,8 @@ int ShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags);
 // 1 and the text of the first record whose key equals `key` (with case),
 // cut to `capacity` units; 0 when no record has it.
 BOOL FindDispStringText(const DispStringItem* table, LPCSTR key, LPWSTR buffer, DWORD capacity);
+
+// The information box of the constraint engine and the first-page notices:
+// MB_ICONINFORMATION on the active window, the first ChgMessageStr text as
+// the caption, backslash-n escapes of `text` as line breaks.
+void ShowInfoMessage(HWND owner, LPCWSTR text);
