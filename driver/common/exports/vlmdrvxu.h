@@ -36,6 +36,10 @@ using PFN_Prc_DeviceCapabilities = LONG (*)(const DEVMODEW* devmode, const OEMDE
 using PFN_SetEasySetPreset = BOOL (*)(LPCWSTR printerName);
 using PFN_SetEasySetPresetByHandle = BOOL (*)(HANDLE printer);
 
+// The maker word of the per-user registry paths into `buffer` (`capacity`
+// units, zeroed first; at most capacity - 1 characters).
+using PFN_GetCompanyName = void (*)(LPWSTR buffer, DWORD capacity);
+
 // The installer interface. Names are ANSI texts of the system code page; each
 // operation returns a result code (0 success, 1 to 15 the failures).
 using PFN_SPRINST_SettingExport = LONG (*)(LPCSTR printerName, LPCSTR filePath);
@@ -68,7 +72,7 @@ using PFN_Popup_FaxSendToDlg = INT_PTR (*)(LPVOID ignored);
   X(Prc_MergeDMode) X(Prc_UpdateCmnDModeArea) X(Prc_NormalizeDMode) X(Prc_DeviceCapabilities)               \
   X(SPRINST_GetErrorMsg) X(SPRINST_SettingExport) X(SPRINST_SettingExportEx) X(SPRINST_SettingImport)         \
   X(SPRINST_DefaultSetting) X(SetEasySetPreset) X(SetEasySetPresetByHandle)      \
-  X(SPRINST_FixSetting)
+  X(SPRINST_FixSetting) X(GetCompanyName)
 // Exports defined under another name inside the library (see their definitions).
 #define VLMDRVXU_RENAMED_EXPORTS(X) X(FindOEMDevPtr)
 #define VLMDRVXU_PLANNED_EXPORTS(X) X(SPRINST_PersonalInfoImport)

@@ -10,6 +10,8 @@
 #include "papers/papers.h"
 #include "records/oemdev.h"
 #include "records/paperlist.h"
+#include "normalize/normalize.h"
+#include "sheet/sheet.h"
 #include "startup/startup.h"
 
 namespace {
@@ -154,4 +156,13 @@ void GetPaperDisplayNameFromList(const DeviceDescription* desc, const PaperList*
   }
   if (name && buffer && capacity > 0) CopyCut(buffer, capacity, name);
   if (outUnit) *outUnit = unit;
+}
+
+void GetPaperDisplayName(LONG paperId, const PROPSHEETPAGEW* page, LPWSTR buffer, int capacity, int kind,
+                         BYTE* outUnit) {
+  static const OEMDEV kNoSettings = {};
+  const OEMDEV* d = Sheet_GetOEMDEV(page);
+  const PaperList list = Sheet_PaperList(page, FALSE);
+  GetPaperDisplayNameFromList(GetDeviceDescription(), &list, d ? d : &kNoSettings, paperId, buffer, capacity, kind,
+                              outUnit);
 }

@@ -15,6 +15,7 @@
 struct DeviceDescription;
 struct OEMDEV;
 struct PaperList;
+struct PROPSHEETPAGEW;
 
 // 1 portrait or 2 landscape: the printed sheet after driver booklet, N-up and
 // the two-page layout; the page orientation itself for an N-up code that is
@@ -66,3 +67,6 @@ enum PaperNameKind : int {
 // buffer is empty when nothing was found.
 void GetPaperDisplayNameFromList(const DeviceDescription* desc, const PaperList* sheetPapers, const OEMDEV* oemdev,
                                  LONG paperId, LPWSTR buffer, int capacity, int kind, BYTE* outUnit);
+// The same for the sheet of `page`: its PaperSize list and its OEMDEV's unit bytes.
+void GetPaperDisplayName(LONG paperId, const PROPSHEETPAGEW* page, LPWSTR buffer, int capacity, int kind,
+                         BYTE* outUnit);

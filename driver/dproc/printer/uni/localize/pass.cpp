@@ -6,8 +6,6 @@
 #include "localize/localize.h"
 #include "localize/sibling.h"
 #include "localize/tables.h"
-#include "pagehooks/pagehooks.h"
-#include "limits/model_limits.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
 #include "model/trays.h"
@@ -396,12 +394,12 @@ void LoadDispStringTablesFromFile(DataFile* file, HMODULE uiModule, LocalizeStat
 
   LoadConsumablesSwitch(file);                               // 39
   LoadSettingsSections(file);
-  LoadModelLimitVariables(file);
+  if (st->hooks.loadModelLimits) st->hooks.loadModelLimits(file);
 
   if (desc->Dlg_ColorSetting == 3 || desc->Dlg_ColorSetting == 4)  // 40
     for (int kind : {1, 2, 4}) LoadDestinationProfileList(file, kind);
 
-  LoadTabTooltipTexts(file);                                 // 41
+  if (st->hooks.loadTabTooltips) st->hooks.loadTabTooltips(file);  // 41
   LoadInstallerErrorMessages(file);
   LoadUIEncryptionSetting(file);
   st->mediaTypeLists = CreateMediaTypeLists(file, desc);

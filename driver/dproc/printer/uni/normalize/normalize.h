@@ -16,6 +16,7 @@ struct DeviceDescription;
 struct OEMDEV;
 struct OptionRecord;
 struct PaperList;
+struct PROPSHEETPAGEW;
 
 BOOL Norm_PageLayout(OEMDEV* oemdev);
 BOOL Norm_StapleMode(OEMDEV* oemdev);
@@ -53,3 +54,29 @@ LONG GetFitScale(const void* unused1, const OEMDEV* oemdev, const void* unused2)
 // Marks the staple and punch rows that the current binding edge rules out
 // (the rows' conflict marks, OR-ed); nothing on four-position models.
 void MarkFinishingConflicts(const DeviceDescription* desc, const OEMDEV& d, int controlId);
+
+// ---- the sheet's forms ---------------------------------------------------------------------------
+// The passes over the sheet's working OEMDEV; 0 without a sheet. The binding
+// edge pass runs on four-position models only.
+BOOL Sheet_NormBindingEdge(const PROPSHEETPAGEW* page);
+BOOL Sheet_NormPageLayout(const PROPSHEETPAGEW* page);
+BOOL Sheet_NormStapleMode(const PROPSHEETPAGEW* page);
+BOOL Sheet_NormBookletOrder(const PROPSHEETPAGEW* page);
+BOOL Sheet_NormLayoutMode(const PROPSHEETPAGEW* page);
+// The spooling fixes of a plug-in sheet (PluginFixNup, PluginFixBooklet on
+// its document plug-in context); 0 for a PropSheetData or no sheet.
+BOOL Sheet_FixNupForSpooling(const PROPSHEETPAGEW* page);
+BOOL Sheet_FixBookletForSpooling(const PROPSHEETPAGEW* page);
+// Runs every pass, then the monochrome defaults of the sheet's printer, on
+// `oemdev` (which may be another block than the sheet's own; the sheet's own
+// is left exactly as it was). TRUE when a pass changed it; 0 without sheet or block.
+BOOL Sheet_NormalizeOEMDEV(const PROPSHEETPAGEW* page, OEMDEV* oemdev);
+// GetPaperSizeMicronsFromList over the sheet's OutPaperSize (`output`) or
+// PaperSize list.
+BOOL GetPaperSizeMicrons(const PROPSHEETPAGEW* page, const void* unused, const OEMDEV* oemdev, LONG paperId,
+                         BOOL output, PaperSize32* outSize);
+// The sheet's paper list (output: the OutPaperSize list) as the sheet built it.
+PaperList Sheet_PaperList(const PROPSHEETPAGEW* page, BOOL output);
+// Marks the finishing rows the sheet's binding edge rules out and repaints
+// `window` (nothing at all on four-position models). 1.
+BOOL UpdateFinishingFigure(HWND window, const PROPSHEETPAGEW* page, int controlId);

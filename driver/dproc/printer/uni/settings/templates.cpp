@@ -12,6 +12,8 @@
 #include "model/option_records.h"
 #include "records/devdmode.h"
 #include "records/oemdev.h"
+#include "optitems/opt_items.h"
+#include "startup/startup.h"
 #include "uiquery/ui_query.h"
 #include "doc_defaults.h"
 #include "settings_internal.h"
@@ -208,6 +210,6 @@ void SetCustomPaperDefaults(OEMDEV* block, bool thousandths) {
 void LoadDefaultOEMDEV() {
   WCHAR path[MAX_PATH + 1];
   DataFile* file = GetDescriptionPath(path) ? DataFile_OpenW(path) : nullptr;
-  ApplyLocaleDefaults(&g_documentTemplate, file);
+  ApplyCountryPaperDefaults(GetDeviceDescription(), nullptr, file);
   if (file) DataFile_Close(file);
 }

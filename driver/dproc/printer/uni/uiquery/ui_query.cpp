@@ -6,6 +6,7 @@
 #include "model/device_description.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
+#include "sheet/sheet.h"
 #include "spool/spool.h"
 #include "startup/startup.h"
 
@@ -362,4 +363,12 @@ void GetDeviceHostName(void*, HANDLE printer, const DevOption* d, LPSTR buffer, 
     (void)printer;
     std::memset(buffer, 0, limit);
   }
+}
+
+void Sheet_LoadDeviceHostName(HWND, const PROPSHEETPAGEW* page) {
+  UIWorkArea* work = Sheet_GetWorkArea(page);
+  if (!work) return;
+  HANDLE printer = Sheet_GetPrinter(page);
+  GetDeviceHostName(nullptr, printer == INVALID_HANDLE_VALUE ? nullptr : printer, Sheet_GetDevOption(page),
+                    work->szDeviceHost, sizeof work->szDeviceHost);
 }

@@ -18,6 +18,7 @@
 
 struct DevOption;
 struct OEMDEV;
+struct PROPSHEETPAGEW;
 
 // ---- printer and driver -----------------------------------------------------------------------
 // The printer's name (PRINTER_INFO_1), at most capacity - 1 characters, always
@@ -96,3 +97,6 @@ void CheckOvlSharedFolder(DevOption* devOption);
 // device address of the printer's port, or an empty buffer when there is
 // none; any other mode leaves the buffer.
 void GetDeviceHostName(void* unused, HANDLE printer, const DevOption* devOption, LPSTR buffer, DWORD capacity);
+// GetDeviceHostName into the sheet's work area (szDeviceHost) with the sheet's
+// printer and DevOption.
+void Sheet_LoadDeviceHostName(HWND window, const PROPSHEETPAGEW* page);

@@ -2,6 +2,8 @@
 // a small model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "localize/builders.h"
@@ -10,6 +12,8 @@
 #include "papers/papers.h"
 #include "records/oemdev.h"
 #include "records/paperlist.h"
+#include "geometry/sheet_geometry.h"
+#include "sheet/tests/fixture.h"
 #include "testing/ui_model.h"
 
 namespace {
@@ -184,6 +188,54 @@ TEST_F(Normalize, PaperSizeMicrons) {
   EXPECT_FALSE(GetPaperSizeMicronsFromList(&list, &d, 77, FALSE, &size));
   PaperList empty{entries, 0};
   EXPECT_FALSE(GetPaperSizeMicronsFromList(&empty, &d, 9, FALSE, &size));
+}
+
+TEST_F(Normalize, SheetNormalizeLeavesTheSheetsOwnBlock) {
+  sheettest::SheetFixture sheet(kSheetModeDocument);
+  OEMDEV& own = sheet.sheet->working.oemdev;
+  own = Doc();
+  own.nBookletOrder = 9;  // a value the pass would move
+  const OEMDEV before = own;
+  OEMDEV other = Doc();
+  other.nOrientation = 2;
+  other.nBookletOrder = 1;
+  other.bNup = 1;
+  other.nNup = 2;
+  other.nPageLayout = 0;
+  EXPECT_TRUE(Sheet_NormalizeOEMDEV(&sheet.page, &other));
+  EXPECT_EQ(other.nBookletOrder, 3);
+  EXPECT_EQ(other.nPageLayout, 4);
+  EXPECT_EQ(std::memcmp(&own, &before, sizeof own), 0) << "the sheet's working block is untouched";
+
+  EXPECT_TRUE(Sheet_NormalizeOEMDEV(&sheet.page, &own)) << "the sheet's own block is normalised in place";
+  EXPECT_EQ(own.nBookletOrder, 1);
+  EXPECT_FALSE(Sheet_NormalizeOEMDEV(&sheet.page, &own)) << "nothing left to change";
+  EXPECT_FALSE(Sheet_NormalizeOEMDEV(nullptr, &own));
+  EXPECT_FALSE(Sheet_FixNupForSpooling(&sheet.page)) << "a PropSheetData needs no spooling fix";
+}
+
+TEST_F(Normalize, SheetPaperLists) {
+  sheettest::SheetFixture sheet(kSheetModeDocument);
+  PaperListEntry entries[2] = {};
+  entries[0].paperId = 0x1002;
+  entries[0].width = 2159;
+  entries[0].length = 3556;
+  const char16_t name[] = u"Legal form";
+  std::copy(name, name + 11, entries[0].name);
+  sheet.sheet->native.work.pPaperSizeList = entries;
+  sheet.sheet->work.nPaperSizes = 1;
+  OEMDEV& d = sheet.sheet->working.oemdev;
+  d = Doc();
+  PaperSize32 size{};
+  EXPECT_TRUE(GetPaperSizeMicrons(&sheet.page, nullptr, &d, 0x1002, FALSE, &size));
+  EXPECT_EQ(size.length, 355600);
+  EXPECT_FALSE(GetPaperSizeMicrons(&sheet.page, nullptr, &d, 0x1002, TRUE, &size)) << "no OutPaperSize list";
+  WCHAR text[32];
+  BYTE unit = 7;
+  GetPaperDisplayName(0x1002, &sheet.page, text, 32, kPaperNameInput, &unit);
+  EXPECT_EQ(std::u16string(text), u"Legal form");
+  GetPaperDisplayName(8, &sheet.page, text, 32, kPaperNameInput, &unit);
+  EXPECT_EQ(std::u16string(text), u"A3");
 }
 
 }  // namespace
