@@ -53,6 +53,9 @@ BOOL IsValid8Dot3FileName(LPCWSTR name);
 void TruncateToNumericText(HWND dialog, int editId, LPWSTR text, BOOL allowMinus, BOOL allowPoint);
 // 1 when the INI file has the key in the section (whatever its value).
 BOOL IniKeyExists(LPCWSTR section, LPCWSTR key, LPCWSTR iniPath);
+// 1 when the two 8-bit texts agree over at most `length` characters, ASCII
+// letters compared without regard to case (a text that ends first ends the test).
+BOOL SameTextNoCaseA(LPCSTR a, LPCSTR b, size_t length);
 // A copy in a zeroed LocalAlloc block that the caller frees with LocalFree;
 // null for null or when out of memory.
 LPWSTR StrDupLocal(LPCWSTR text);

@@ -135,3 +135,14 @@ LPWSTR StrAppendLocal(LPWSTR owned, LPCWSTR text) {
   LocalFree(owned);
   return joined;
 }
+
+BOOL SameTextNoCaseA(LPCSTR a, LPCSTR b, size_t length) {
+  if (!a || !b) return FALSE;
+  for (size_t i = 0; i < length; ++i) {
+    const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
+    const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
+    if (x != y) return FALSE;
+    if (!x) return TRUE;
+  }
+  return TRUE;
+}

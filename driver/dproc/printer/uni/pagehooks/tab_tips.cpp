@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "localize/tables.h"
+#include "numtext/numtext.h"
 #include "pagehooks/pagehooks.h"
 
 namespace {
@@ -41,16 +42,6 @@ std::vector<DWORD> Elements(DataFile* file, const char* section) {
   return offsets;
 }
 
-bool KeysEqualNoCase(const char* a, const char* b, int n) {
-  for (int i = 0; i < n; ++i) {
-    const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-    const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-    if (x != y) return false;
-    if (!x) return true;
-  }
-  return true;
-}
-
 void AppendCut(WCHAR* tip, const WCHAR* add) {
   int length = lstrlenW(tip);
   for (int i = 0; add[i] && length < kTipUnits - 1; ++i) tip[length++] = add[i];
@@ -63,7 +54,7 @@ void LoadRow(DataFile* file, TabTipRow& row) {
   for (DWORD at : Elements(file, row.section)) {
     char key[DATAFILE_STRING_BUFFER];
     ReadElementKey(file, at, key);
-    if (!KeysEqualNoCase(key, row.titleKey, 31)) continue;
+    if (!SameTextNoCaseA(key, row.titleKey, 31)) continue;
     ReadElementText(file, at, row.title, kTitleUnits);
     break;
   }

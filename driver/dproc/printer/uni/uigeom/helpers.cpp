@@ -6,6 +6,7 @@
 #include "model/device_description.h"
 #include "model/device_options.h"
 #include "msgbox/msgbox.h"
+#include "numtext/numtext.h"
 #include "records/devoption.h"
 #include "startup/startup.h"
 #include "uigeom/uigeom.h"
@@ -38,15 +39,6 @@ void PoolTextAt(DWORD position, LPWSTR out, DWORD capacity) {
   while (n + 1 < capacity && position + n < slotEnd && units[position + n]) out[n] = units[position + n], ++n;
   out[n] = 0;
   GlobalUnlock(pool);
-}
-
-bool SamePrefixNoCase(const char* a, const char* b, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-    const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -163,7 +155,7 @@ void ApplyMachinePrintableWidth(const DevOption* devOption, const DeviceOptionRo
   for (LONG m = 0; m < desc->MachineCount && desc->MachineList[m].name[0]; ++m) {
     const MachineRow& row = desc->MachineList[m];
     const size_t a = std::strlen(row.name), b = std::strlen(machine);
-    if (!SamePrefixNoCase(row.name, machine, a < b ? a : b)) continue;
+    if (!SameTextNoCaseA(row.name, machine, a < b ? a : b)) continue;
     for (LONG i = 0; row.items && i < row.itemCount && row.items[i].key[0]; ++i) {
       if (std::strncmp(row.items[i].key, "PrintableWidth", 14) != 0) continue;
       desc->PrintableWidth = std::atol(row.items[i].value);
