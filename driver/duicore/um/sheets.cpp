@@ -83,7 +83,7 @@ void SetPageTitles(PropSheetData* context) {
       if (!UdcPageTitleKey(context->pages[i].templateId, &section, &key)) continue;
       WCHAR text[DATAFILE_WSTRING_BUFFER + 1] = {};
       if (set(Dui().module, section, key, text, reinterpret_cast<LPVOID>(4)))
-        lstrcpynW(context->pages[i].title, text, kSheetTitleUnits);
+        UdcCopyPageTitle(context->pages[i].title, text);
     }
   }
   FreeLibrary(ui);
@@ -158,6 +158,10 @@ BOOL AddRootItems(PropSheetData* context) {
 }
 
 }  // namespace
+
+void UdcCopyPageTitle(WCHAR (&title)[kSheetTitleUnits], LPCWSTR text) {
+  lstrcpynW(title, text ? text : u"", kSheetTitleUnits);
+}
 
 bool UdcPageTitleKey(DWORD pageId, const char** section, const char** key) {
   for (const TitleEntry& t : kTitles) {
