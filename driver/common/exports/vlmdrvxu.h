@@ -59,6 +59,9 @@ using PFN_Prc_DocQualityPrnMonoProc = DLGPROC;
 using PFN_Prc_DocOtherProc = DLGPROC;
 using PFN_Prc_PrnDeviceOptionProc = DLGPROC;
 using PFN_Prc_PrnSettingsProc = DLGPROC;
+// Sizes of the device's header-and-footer list and overlay list buffers.
+using PFN_QAPI_Sizeof_HeaderFooter = DWORD (*)();
+using PFN_QAPI_Sizeof_OverlayList = DWORD (*)();
 // Installs the model's built-in watermarks into the printer's data.
 using PFN_Prc_RegDefWMarkW = BOOL (*)(LPCWSTR printerName);
 // Creates the printer's key material of the password encipherment.
@@ -77,7 +80,8 @@ using PFN_FindOEMDevPtr = OEMDEV* (*)(DEVMODEW* devmode);
 #define VLMDRVXU_PLANNED_EXPORTS(X)                                                                        \
   X(SPRINST_PersonalInfoImport) X(Prc_DocMyTabProc) X(Prc_DocPaper1Proc) X(Prc_DocPaper2Proc)                \
   X(Prc_DocFinishingProc_T2) X(Prc_DocCoverPageProc) X(Prc_DocWOProc) X(Prc_DocQualityPrnMonoProc)          \
-  X(Prc_DocOtherProc) X(Prc_PrnDeviceOptionProc) X(Prc_PrnSettingsProc) X(Prc_RegDefWMarkW) X(SetUIAesKeyInfo)
+  X(Prc_DocOtherProc) X(Prc_PrnDeviceOptionProc) X(Prc_PrnSettingsProc) X(Prc_RegDefWMarkW) X(SetUIAesKeyInfo)  \
+  X(QAPI_Sizeof_HeaderFooter) X(QAPI_Sizeof_OverlayList)
 
 VLMDRVXU_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_PLANNED_EXPORTS(VLM_EXPORT_NAME)

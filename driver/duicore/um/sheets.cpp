@@ -123,6 +123,19 @@ void ResetSheetState(PropSheetData* context, ResetKind kind) {
   if (kind == ResetKind::Create) {
     // The device lists and the device session come from the device-API
     // side of VLMDRVXU; each is skipped while that side is missing.
+    const auto allocate = [](DWORD size) -> BYTE* {
+      return size ? static_cast<BYTE*>(GlobalAlloc(GPTR, size)) : nullptr;
+    };
+    if (auto size = UiProc(vlmdrvxu::kQAPI_Sizeof_HeaderFooter)) {
+      const DWORD bytes = size();
+      work.pDevHeaderFooter = allocate(bytes);
+      context->work.nDevHeaderFooterSize = work.pDevHeaderFooter ? bytes : 0;
+    }
+    if (auto size = UiProc(vlmdrvxu::kQAPI_Sizeof_OverlayList)) {
+      const DWORD bytes = size();
+      work.pDevOverlay = allocate(bytes);
+      context->work.nDevOverlaySize = work.pDevOverlay ? bytes : 0;
+    }
     using CreateFn = void* (*)();
     if (Dui().qapiComCreate) work.pDeviceSession = DeviceFunction<CreateFn>(Dui().qapiComCreate)();
   }

@@ -226,6 +226,35 @@ TEST_F(SheetLibrary, OkWritesTheWorkingRecordCancelWritesNothing) {
   }
 }
 
+// A DEVMODE of another driver, or one cut short, handed to the sheet: the
+// sheet opens on the printer's own settings and writes nothing on Cancel.
+TEST_F(SheetLibrary, ForeignOrTruncatedDevModeOpensTheSheet) {
+  Attach(false);
+  std::vector<BYTE> own(kWireDModeSize, 0);
+  LONG size = kWireDModeSize;
+  ASSERT_TRUE(DrvConvertDevMode(name(), nullptr, reinterpret_cast<DEVMODEW*>(own.data()), &size, 4));
+  std::vector<BYTE> foreign(sizeof(DEVMODEW) + 64, 0xEE);
+  std::vector<BYTE> cut(own.begin(), own.begin() + 4000);
+  struct Case {
+    const char* name;
+    std::vector<BYTE> bytes;
+  } cases[] = {{"another driver's private part", foreign}, {"this driver's record cut short", cut}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* dm = reinterpret_cast<DEVMODEW*>(c.bytes.data());
+    dm->dmSize = sizeof(DEVMODEW);
+    dm->dmDriverExtra = static_cast<WORD>(c.bytes.size() - sizeof(DEVMODEW));  // exactly what it carries
+    dm->dmFields = DM_COPIES;
+    dm->dmCopies = 2;
+    std::vector<BYTE> out(kFullDModeSize, 0x77);
+    const std::vector<BYTE> untouched = out;
+    EXPECT_EQ(DrvDocumentProperties(nullptr, printer_, name(), reinterpret_cast<DEVMODEW*>(out.data()), dm,
+                                    DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT),
+              0);
+    EXPECT_EQ(out, untouched);
+  }
+}
+
 TEST_F(SheetLibrary, TwoSheetsOnOnePrinterKeepTheirOwnState) {
   Attach(false);
   DOCUMENTPROPERTYHEADER header = {28, 0, printer_, name(), nullptr, nullptr, 0, DM_USER_DEFAULT};
