@@ -7,6 +7,8 @@ file(WRITE ${WORK}/visit.txt "# every page, then OK\ntab 1\ntab Layout\ntab 3\nt
 file(WRITE ${WORK}/cancel.txt "tab 2\ncancel\n")
 file(WRITE ${WORK}/bad.txt "tab 1\nwave 3\n")
 file(WRITE ${WORK}/notab.txt "tab 40\n")
+file(WRITE ${WORK}/controls.txt "tab Basics\ntype 1011 5\nclick 1023\ncancel\n")
+file(WRITE ${WORK}/noitem.txt "tab Basics\nselect 1000 A4\n")
 file(WRITE ${WORK}/printer.txt "tab Settings\ncancel\n")
 
 function(run expect_rc out_var)
@@ -48,6 +50,17 @@ run(0 printer --sheet printer --script ${WORK}/printer.txt --shots ${WORK}/print
 if(NOT EXISTS ${WORK}/printer/01-Configure.png OR NOT EXISTS ${WORK}/printer/02-Settings.png)
   file(GLOB got ${WORK}/printer/*)
   message(FATAL_ERROR "printer sheet pictures missing: ${got}")
+endif()
+
+# Typing and clicking on a page's controls; an item the list does not hold.
+run(0 controls --script ${WORK}/controls.txt --shots ${WORK}/controls)
+if(NOT EXISTS ${WORK}/controls/02-Basics.png)
+  message(FATAL_ERROR "no picture of the Basics page after typing")
+endif()
+run(2 noitem --script ${WORK}/noitem.txt)
+string(FIND "${noitem}" "script line 2" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "no line number for an impossible action: ${noitem}")
 endif()
 
 run(2 bad --script ${WORK}/bad.txt)
