@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "duicore.h"
+#include "records/drv_user_pass.h"
 #include "records/fulldmode.h"
 #include "sheets.h"
 #include "spool/driver_package.h"
@@ -252,6 +253,37 @@ TEST_F(SheetLibrary, ForeignOrTruncatedDevModeOpensTheSheet) {
                                     DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT),
               0);
     EXPECT_EQ(out, untouched);
+  }
+}
+
+// The stored driver password reaches the sheet as it is stored, enciphered;
+// a value of another size, or with an impossible length, is not taken.
+TEST_F(SheetLibrary, StoredPasswordStaysEnciphered) {
+  Attach(false);
+  std::vector<BYTE> in(kFullDModeSize, 0), out(kFullDModeSize, 0);
+  LONG size = kWireDModeSize;
+  ASSERT_TRUE(DrvConvertDevMode(name(), nullptr, reinterpret_cast<DEVMODEW*>(in.data()), &size, 4));
+  DrvUserPassRecord stored{};
+  for (DWORD i = 0; i < kDrvUserPassBytes; ++i) stored.password[i] = static_cast<BYTE>(0x80 + i);
+  struct Case {
+    const char* name;
+    DWORD bytes;
+    SHORT count;
+    bool taken;
+  } cases[] = {{"76 bytes", 76, 12, true}, {"75 bytes", 75, 12, false}, {"length 0", 76, 0, false},
+               {"length beyond the text", 76, 74, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stored.count = c.count;
+    ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(kDrvUserPassValueName), REG_BINARY,
+                              reinterpret_cast<LPBYTE>(&stored), c.bytes),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    HandDriven sheet(printer_, name(), reinterpret_cast<DEVMODEW*>(in.data()), reinterpret_cast<DEVMODEW*>(out.data()));
+    ASSERT_NE(sheet.context, nullptr);
+    const UIWorkArea& work = sheet.context->work;
+    EXPECT_EQ(DWORD{work.nDevInfoPassEncLen}, c.taken ? 12u : 0u);
+    EXPECT_EQ(std::memcmp(work.szDevInfoPassEnc, stored.password, kDrvUserPassBytes) == 0, c.taken);
+    EXPECT_EQ(work.szDevInfoPass[0], 0);  // no plain text in the sheet
   }
 }
 
