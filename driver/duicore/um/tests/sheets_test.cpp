@@ -306,6 +306,19 @@ TEST_F(SheetLibrary, TwoSheetsOnOnePrinterKeepTheirOwnState) {
   UdcDestroySheetContext(b);
 }
 
+// Called without the common UI, the document sheet procedure does the work of
+// the document properties without a dialog.
+TEST_F(SheetLibrary, DocumentSheetProcedureWithoutTheCommonUi) {
+  Attach(false);
+  std::vector<BYTE> out(kFullDModeSize, 0);
+  DOCUMENTPROPERTYHEADER header = {28, 0, printer_, name(), nullptr, nullptr, 0, DM_COPY};
+  EXPECT_EQ(DrvDocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&header)), static_cast<LONG>(kWireDModeSize));
+  EXPECT_EQ(header.cbOut, kWireDModeSize);
+  header.pdmOut = reinterpret_cast<DEVMODEW*>(out.data());
+  EXPECT_EQ(DrvDocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&header)), 1);
+  EXPECT_EQ(reinterpret_cast<const FullDMode*>(out.data())->signature, kDModeSignature);
+}
+
 TEST_F(SheetLibrary, InvalidContextFailsEveryReasonButInit) {
   Attach(false);
   PropSheetData fake{};
