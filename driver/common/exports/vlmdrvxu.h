@@ -74,6 +74,9 @@ using PFN_Prc_DocQualityPrnMonoProc = DLGPROC;
 using PFN_Prc_DocOtherProc = DLGPROC;
 using PFN_Prc_PrnDeviceOptionProc = DLGPROC;
 using PFN_Prc_PrnSettingsProc = DLGPROC;
+// Sizes of the device's header-and-footer list and overlay list buffers.
+using PFN_QAPI_Sizeof_HeaderFooter = DWORD (*)();
+using PFN_QAPI_Sizeof_OverlayList = DWORD (*)();
 // Creates the printer's key material of the password encipherment.
 using PFN_SetUIAesKeyInfo = BOOL (*)(HANDLE printer);
 // The private settings block inside a DEVMODE's driver-extra bytes, or null.
@@ -129,7 +132,8 @@ using PFN_Popup_FaxSendToDlg = INT_PTR (*)(LPVOID ignored);
 #define VLMDRVXU_PLANNED_EXPORTS(X)                                                                        \
   X(GetFormFileName) X(CheckFormFile) X(Prc_DocMyTabProc) X(Prc_DocPaper1Proc) X(Prc_DocPaper2Proc)                                             \
   X(Prc_DocFinishingProc_T2) X(Prc_DocCoverPageProc) X(Prc_DocWOProc) X(Prc_DocQualityPrnMonoProc)          \
-  X(Prc_DocOtherProc) X(Prc_PrnDeviceOptionProc) X(Prc_PrnSettingsProc) X(SetUIAesKeyInfo)
+  X(Prc_DocOtherProc) X(Prc_PrnDeviceOptionProc) X(Prc_PrnSettingsProc) X(SetUIAesKeyInfo)  \
+  X(QAPI_Sizeof_HeaderFooter) X(QAPI_Sizeof_OverlayList)
 
 VLMDRVXU_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_DEVICE_EXPORTS(VLM_EXPORT_NAME)

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "duicore.h"
+#include "records/drv_user_pass.h"
 #include "sheets.h"
 #include "spool/spool.h"
 
@@ -13,18 +14,6 @@ constexpr WORD kPrinterTitleString = 64717;
 constexpr DWORD kMyTabPageId = 800;
 constexpr WORD kMyTabIconId = 920;
 constexpr DWORD kAutoAcquisitionOffset = 560;
-constexpr char16_t kDrvUserPassValue[] = u"QuorAPIDrvUserPass";
-
-// The stored driver password: 73 enciphered bytes, a fill byte, the length.
-#pragma pack(push, 1)
-struct StoredDrvUserPass {
-  BYTE text[73];
-  BYTE fill;
-  SHORT length;
-};
-#pragma pack(pop)
-static_assert(sizeof(StoredDrvUserPass) == 76);
-
 void Broadcast(LPCWSTR printerName) {
   SendMessageTimeoutW(HWND_BROADCAST, WM_DEVMODECHANGE, 0, reinterpret_cast<LPARAM>(printerName), SMTO_ABORTIFHUNG,
                       5000, nullptr);
@@ -33,18 +22,18 @@ void Broadcast(LPCWSTR printerName) {
 // The stored driver password stays enciphered in the sheet: its plain text
 // exists only while a user types it.
 void LoadStoredPassword(PropSheetData* context) {
-  StoredDrvUserPass stored{};
+  DrvUserPassRecord stored{};
   DWORD needed = 0;
   UIWorkArea& work = context->work;
   std::memset(work.szDevInfoPassEnc, 0, sizeof work.szDevInfoPassEnc);
   work.nDevInfoPassEncLen = 0;
-  if (!UdcGetPrinterData(SheetHandle(context->hPrinter), context->printerName, kDrvUserPassValue, &stored,
+  if (!UdcGetPrinterData(SheetHandle(context->hPrinter), context->printerName, kDrvUserPassValueName, &stored,
                          sizeof stored, &needed) ||
       needed != sizeof stored)
     return;
-  if (stored.length <= 0 || stored.length > static_cast<SHORT>(sizeof stored.text)) return;
-  std::memcpy(work.szDevInfoPassEnc, stored.text, sizeof stored.text);
-  work.nDevInfoPassEncLen = static_cast<WORD>(stored.length);
+  if (stored.count <= 0 || stored.count > static_cast<SHORT>(kDrvUserPassBytes)) return;
+  std::memcpy(work.szDevInfoPassEnc, stored.password, kDrvUserPassBytes);
+  work.nDevInfoPassEncLen = static_cast<WORD>(stored.count);
 }
 
 // The device query of an opening sheet, when the printer acquires its

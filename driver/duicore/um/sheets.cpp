@@ -83,7 +83,7 @@ void SetPageTitles(PropSheetData* context) {
       if (!UdcPageTitleKey(context->pages[i].templateId, &section, &key)) continue;
       WCHAR text[DATAFILE_WSTRING_BUFFER + 1] = {};
       if (set(Dui().module, section, key, text, reinterpret_cast<LPVOID>(4)))
-        lstrcpynW(context->pages[i].title, text, kSheetTitleUnits);
+        UdcCopyPageTitle(context->pages[i].title, text);
     }
   }
   FreeLibrary(ui);
@@ -123,6 +123,19 @@ void ResetSheetState(PropSheetData* context, ResetKind kind) {
   if (kind == ResetKind::Create) {
     // The device lists and the device session come from the device-API
     // side of VLMDRVXU; each is skipped while that side is missing.
+    const auto allocate = [](DWORD size) -> BYTE* {
+      return size ? static_cast<BYTE*>(GlobalAlloc(GPTR, size)) : nullptr;
+    };
+    if (auto size = UiProc(vlmdrvxu::kQAPI_Sizeof_HeaderFooter)) {
+      const DWORD bytes = size();
+      work.pDevHeaderFooter = allocate(bytes);
+      context->work.nDevHeaderFooterSize = work.pDevHeaderFooter ? bytes : 0;
+    }
+    if (auto size = UiProc(vlmdrvxu::kQAPI_Sizeof_OverlayList)) {
+      const DWORD bytes = size();
+      work.pDevOverlay = allocate(bytes);
+      context->work.nDevOverlaySize = work.pDevOverlay ? bytes : 0;
+    }
     using CreateFn = void* (*)();
     if (Dui().qapiComCreate) work.pDeviceSession = DeviceFunction<CreateFn>(Dui().qapiComCreate)();
   }
@@ -158,6 +171,10 @@ BOOL AddRootItems(PropSheetData* context) {
 }
 
 }  // namespace
+
+void UdcCopyPageTitle(WCHAR (&title)[kSheetTitleUnits], LPCWSTR text) {
+  lstrcpynW(title, text ? text : u"", kSheetTitleUnits);
+}
 
 bool UdcPageTitleKey(DWORD pageId, const char** section, const char** key) {
   for (const TitleEntry& t : kTitles) {

@@ -35,6 +35,8 @@ PageSet UdcChoosePages(LONG mode, LONG callerClass, BYTE openMode, BYTE sameForA
 // The caller class of a document sheet on `printer`.
 LONG UdcCallerClass(HANDLE printer, LPCWSTR printerName);
 void UdcBuildPageTable(PropSheetData* context, LPCWSTR printerName, LONG mode);
+// A page title: at most 47 characters, the rest cut.
+void UdcCopyPageTitle(WCHAR (&title)[kSheetTitleUnits], LPCWSTR text);
 // Section and key of a page's title text; false for an unknown page id.
 bool UdcPageTitleKey(DWORD pageId, const char** section, const char** key);
 // The export a page's trampoline looks up; null for an unknown page id.
