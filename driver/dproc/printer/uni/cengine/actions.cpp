@@ -49,11 +49,6 @@ bool AskConstraintChange(Run&, const std::u16string& text) {
   return MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDNO;
 }
 
-void ShowInfoMessage(HWND, LPCWSTR text) {
-  std::u16string caption = PoolText(MessagePool::ChgMessageStr, 0);
-  MessageBoxW(GetActiveWindow(), text ? text : u"", caption.c_str(), MB_OK | MB_ICONINFORMATION);
-}
-
 // ---- refusal -------------------------------------------------------------------------------------
 LONG RefuseMarkedChange(Run& run, LONG itemIndex, LONG state, const std::u16string& text) {
   SettingItem* item = ItemAt(itemIndex);

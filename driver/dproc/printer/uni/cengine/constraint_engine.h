@@ -82,8 +82,7 @@ StopIconRow* FindStopIconRow(const void* sheetKey, DWORD iconId);
 // case-insensitive). Clearing leaves a mark a rule decided in this walk.
 BOOL SetItemOptionMark(const void* sheetKey, const char* itemKeyword, const char* optionKeyword, BOOL mark);
 
-// The information box of the sheets' first-page notices.
-void ShowInfoMessage(HWND owner, LPCWSTR text);
+// The information box of the sheets' first-page notices: msgbox/msgbox.h.
 
 // Printer facts of the engine's run, exposed for the hand-written checks' tests.
 BOOL IsHostSplwow64(LPCWSTR exeName);

@@ -165,7 +165,7 @@ InterSheetList* LoadCurrentUserInterSheetList(LPCWSTR maker, LPCWSTR printerName
   }
   DWORD count = 0;
   if (!ReadDword(key, u"ISPageListNum", &count)) count = 0;
-  if (count > kMaxInterSheetPages) count = kMaxInterSheetPages;
+  if (count > kInterSheetListMaxRows) count = kInterSheetListMaxRows;
 
   if (count != 0) {
     auto* pages = static_cast<InterSheetPage*>(GlobalAlloc(GPTR, count * sizeof(InterSheetPage)));

@@ -50,7 +50,7 @@ BOOL SetExcelJobCtrl(HANDLE printer, DWORD value, LPCWSTR maker);
 // ---- insert-sheet page lists ------------------------------------------------------------------
 // The most page rows one list takes from the registry: a stored count beyond
 // it is read as this many, so a damaged count never sizes an allocation.
-constexpr DWORD kMaxInterSheetPages = 999;
+constexpr DWORD kInterSheetListMaxRows = 999;
 // List `number` (1-10) of the user: a new zeroed list (global heap), empty
 // when its key cannot be opened; none when memory runs out. With `validOnly`
 // only rows whose invalid word is 0 are kept.
