@@ -142,6 +142,10 @@ EasySetRecord* EasySet_CreateFromSheet(LPCWSTR name, LPCWSTR comment, const BYTE
 EasySetList* EasySet_LoadPrinterList(HANDLE printer, LPCWSTR printerName, LPCWSTR maker);
 // The same for the printer of a sheet (the page context of one of its pages).
 EasySetList* EasySet_LoadList(const PROPSHEETPAGEW* sheet, LPCWSTR maker);
+// Puts the settings' list positions inside lists of these sizes: the
+// overlay form (none when there is no form, which also turns the overlay
+// off) and the current watermark.
+void EasySet_ClampPositions(DWORD formCount, DWORD sharedWatermarks, DWORD userWatermarks, OEMDEV* block);
 
 // ---- stores --------------------------------------------------------------------------
 BOOL EasySet_LoadShared(EasySetList* list, HANDLE printer);

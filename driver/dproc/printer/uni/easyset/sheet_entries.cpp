@@ -159,3 +159,15 @@ EasySetList* EasySet_LoadList(const PROPSHEETPAGEW* sheet, LPCWSTR maker) {
     return nullptr;
   return EasySet_LoadPrinterList(printer, name, maker);
 }
+
+void EasySet_ClampPositions(DWORD formCount, DWORD sharedWatermarks, DWORD userWatermarks, OEMDEV* block) {
+  if (!block) return;
+  if (formCount > 0) {
+    if (block->nFormListPos < 0 || static_cast<DWORD>(block->nFormListPos) >= formCount) block->nFormListPos = 0;
+  } else {
+    block->nFormListPos = -1;
+    block->bOverlay = 0;
+    if (block->nOverlay_Switch_op == 2) block->nOverlay_Switch_op = 0;
+  }
+  if (block->wWmkListPos >= sharedWatermarks + userWatermarks) block->wWmkListPos = 0;
+}

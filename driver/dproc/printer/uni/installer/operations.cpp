@@ -111,20 +111,6 @@ DWORD ApplyForms(const InstallTarget& p, const EasySetParts* parts) {
   return added;
 }
 
-// The settings' list positions inside the new lists: the overlay form
-// (none when no form is left, which also turns the overlay off) and the
-// current watermark.
-void ClampPositions(DWORD formCount, DWORD sharedCount, DWORD userCount, OEMDEV* block) {
-  if (formCount > 0) {
-    if (block->nFormListPos < 0 || static_cast<DWORD>(block->nFormListPos) >= formCount) block->nFormListPos = 0;
-  } else {
-    block->nFormListPos = -1;
-    block->bOverlay = 0;
-    if (block->nOverlay_Switch_op == 2) block->nOverlay_Switch_op = 0;
-  }
-  if (block->wWmkListPos >= sharedCount + userCount) block->wWmkListPos = 0;
-}
-
 // Loads the file and reads every section of it into `parts`: 0 or 7.
 LONG ReadSettingFile(LPCSTR filePath, HANDLE printer, EasySetParts* parts, DocPtr* doc) {
   const std::u16string path = InstallerPath(filePath);
@@ -211,7 +197,7 @@ LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) {
   std::memcpy(p.block, working.data(), kOemDevSize);
   const DWORD forms = ApplyForms(p, parts.get());
   const DWORD sharedWatermarks = ApplyWatermarks(p, parts.get());
-  ClampPositions(forms, sharedWatermarks, parts->userWatermarkCount, p.block);
+  EasySet_ClampPositions(forms, sharedWatermarks, parts->userWatermarkCount, p.block);
   DevDMode wide;
   DWORD error = 0;
   DevDMode* printerWide = ReadPrivateDevModeData(&wide, p.printer, &error) == kInstallOk ? &wide : nullptr;
