@@ -568,6 +568,7 @@ DWORD GetObjectType(HGDIOBJ object) {
 }
 
 HGDIOBJ SelectObject(HDC h, HGDIOBJ object) {
+  if (IsPrinterDC(h)) return SelectPrinterObject(h, object);
   auto dc = FindDC(h);
   if (!dc || object == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -739,6 +740,7 @@ COLORREF GetPixel(HDC h, int x, int y) {
 // ---- shapes --------------------------------------------------------------------------------------------
 
 BOOL MoveToEx(HDC h, int x, int y, LPPOINT previous) {
+  if (IsPrinterDC(h)) return PrinterMoveTo(h, x, y, previous);
   auto dc = FindDC(h);
   if (!dc) return FALSE;
   if (previous) *previous = dc->s.current;
@@ -747,6 +749,7 @@ BOOL MoveToEx(HDC h, int x, int y, LPPOINT previous) {
 }
 
 BOOL LineTo(HDC h, int x, int y) {
+  if (IsPrinterDC(h)) return PrinterLineTo(h, x, y);
   auto dc = FindDC(h);
   if (!dc) return FALSE;
   RECORD("LineTo %d,%d -> %d,%d", dc->s.current.x, dc->s.current.y, x, y);
@@ -781,6 +784,7 @@ int FrameRect(HDC h, const RECT* rect, HBRUSH brush) {
 }
 
 BOOL Rectangle(HDC h, int left, int top, int right, int bottom) {
+  if (IsPrinterDC(h)) return PrinterRectangle(h, left, top, right, bottom);
   auto dc = FindDC(h);
   if (!dc) return FALSE;
   RECORD("Rectangle %d,%d,%d,%d", left, top, right, bottom);
@@ -800,6 +804,7 @@ BOOL Rectangle(HDC h, int left, int top, int right, int bottom) {
 }
 
 BOOL Polygon(HDC h, const POINT* points, int count) {
+  if (IsPrinterDC(h)) return PrinterPolygon(h, points, count);
   auto dc = FindDC(h);
   if (!dc || points == nullptr || count < 2) return FALSE;
   std::vector<POINT> p;

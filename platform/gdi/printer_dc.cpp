@@ -8,6 +8,8 @@
 // A DC belongs to the thread that made it; events run on that thread and may
 // call back into the DC (ExtEscape, SaveDC), so nothing here holds a lock
 // while the driver runs.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -90,12 +92,32 @@ struct Enabled {
   HPALETTE palette = nullptr;
   GDIINFO gdi{};
   BOOL banding = FALSE;
+  XLATEOBJ* rgbToDevice = nullptr;
+  XFORMOBJ* identity = nullptr;
 };
 
 struct DcState {
   int mapMode = MM_TEXT;
   int graphicsMode = GM_COMPATIBLE;
   XFORM world{1, 0, 0, 1, 0, 0};
+  HGDIOBJ pen = nullptr;    // null: the stock black pen
+  HGDIOBJ brush = nullptr;  // null: the stock white brush
+  POINT cursor{0, 0};
+};
+
+using StrokePathFn = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);
+using FillPathFn = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
+using StrokeAndFillPathFn = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
+                                     POINTL*, MIX, FLONG);
+
+// One drawing call of GDI, as the engine hands it to the driver: a path with
+// the pen and brush of the moment.
+struct PathCall {
+  std::vector<POINTFIX> points;
+  std::vector<BYTE> kinds;
+  RECTL extent;
+  LOGPEN pen;    // lopnStyle PS_NULL: no stroke
+  LOGBRUSH brush;  // lbStyle BS_NULL: no fill
 };
 
 enum class Stage { Idle, InDoc, InPage };
@@ -114,6 +136,7 @@ struct PrinterDc {
   DWORD jobId = 0;
   VlmPagePlayer player = nullptr;
   void* playerContext = nullptr;
+  std::vector<PathCall> journal;  // the page's drawing, played per band on a banding surface
 
   ~PrinterDc() {
     if (core) FreeLibrary(core);
@@ -170,6 +193,16 @@ bool Enable(PrinterDc& dc, std::vector<BYTE>& devmode, Enabled* e) {
     return false;
   }
   e->palette = info.hpalDefault;
+  ULONG mode = 0, count = 0;
+  FLONG masks[3] = {};
+  std::vector<ULONG> colors(256, 0);
+  if (e->palette && VlmGdiGetPalette(e->palette, &mode, masks, colors.data(), 256, &count)) {
+    VLM_PALETTE device{mode, count < 256 ? count : 256, colors.data(), masks[0], masks[1], masks[2]};
+    VLM_PALETTE rgb{PAL_RGB, 0, nullptr, 0, 0, 0};
+    e->rgbToDevice = VlmCreateXlate(&rgb, &device);
+  }
+  const XFORML identity{1, 0, 0, 1, 0, 0};
+  e->identity = VlmCreateXform(&identity);
   VlmGdiBindDevice(e->hdev, e->pdev);
   dc.hooks.completePDEV(e->pdev, e->hdev);
   return true;
@@ -190,6 +223,8 @@ void Disable(PrinterDc& dc, Enabled* e) {
   if (e->surface) dc.hooks.disableSurface(e->pdev);
   if (e->pdev) dc.hooks.disablePDEV(e->pdev);
   if (e->hdev) VlmGdiDeleteDevice(e->hdev);
+  if (e->rgbToDevice) VlmDeleteXlate(e->rgbToDevice);
+  if (e->identity) VlmDeleteXform(e->identity);
   *e = Enabled();
 }
 
@@ -208,9 +243,142 @@ void Abandon(PrinterDc& dc) {
   dc.player = nullptr;
 }
 
+// Plays one drawing call through the driver's path hooks, as the engine does:
+// the pen and brush realised for the device, the clip of the call's extent
+// on the surface; nothing when it lies wholly outside.
+bool PlayPath(const PrinterDc& dc, const PathCall& call) {
+  SURFOBJ* so = dc.dev.so;
+  RECTL visible{std::max<LONG>(call.extent.left, 0), std::max<LONG>(call.extent.top, 0),
+                std::min<LONG>(call.extent.right, so->sizlBitmap.cx), std::min<LONG>(call.extent.bottom, so->sizlBitmap.cy)};
+  if (visible.left >= visible.right || visible.top >= visible.bottom) return true;
+  StrokePathFn stroke = nullptr;
+  FillPathFn fill = nullptr;
+  StrokeAndFillPathFn both = nullptr;
+  PFN_DrvRealizeBrush realize = nullptr;
+  dc.hooks.Find(INDEX_DrvStrokePath, &stroke);
+  dc.hooks.Find(INDEX_DrvFillPath, &fill);
+  dc.hooks.Find(INDEX_DrvStrokeAndFillPath, &both);
+  dc.hooks.Find(INDEX_DrvRealizeBrush, &realize);
+  const bool pen = call.pen.lopnStyle != PS_NULL, brush = call.brush.lbStyle != BS_NULL;
+  auto solid = [&](COLORREF rgb) {
+    BRUSHOBJ* b = VlmCreateSolidBrush(dc.dev.rgbToDevice ? XLATEOBJ_iXlate(dc.dev.rgbToDevice, rgb) : 0, rgb);
+    if (b && realize) VlmBindBrush(b, realize, so);
+    return b;
+  };
+  PATHOBJ* path = VlmCreatePath(call.points.data(), call.kinds.data(), ULONG(call.points.size()));
+  CLIPOBJ* clip = VlmCreateClipTrivial(&visible);
+  BRUSHOBJ* penBrush = pen ? solid(call.pen.lopnColor & 0xFFFFFF) : nullptr;
+  BRUSHOBJ* fillBrush = brush ? solid(call.brush.lbColor & 0xFFFFFF) : nullptr;
+  LINEATTRS line{};
+  const LONG width = call.pen.lopnWidth.x;
+  VlmInitLineAttrs(&line, width > 1 ? LA_GEOMETRIC : 0, JOIN_ROUND, ENDCAP_ROUND, FLOAT(width > 1 ? width : 1), 10.0f,
+                   nullptr, 0);
+  POINTL origin{0, 0};
+  constexpr MIX kCopyPen = 0x0D0D;
+  bool ok = path && clip && (!pen || penBrush) && (!brush || fillBrush);
+  if (ok && pen && brush && both)
+    ok = both(so, path, clip, dc.dev.identity, penBrush, &line, fillBrush, &origin, kCopyPen, FP_ALTERNATEMODE);
+  else if (ok && pen && stroke)
+    ok = stroke(so, path, clip, dc.dev.identity, penBrush, &origin, &line, kCopyPen);
+  else if (ok && brush && fill)
+    ok = fill(so, path, clip, fillBrush, &origin, kCopyPen, FP_ALTERNATEMODE);
+  if (fillBrush) VlmDeleteBrush(fillBrush);
+  if (penBrush) VlmDeleteBrush(penBrush);
+  if (clip) EngDeleteClip(clip);
+  if (path) EngDeletePath(path);
+  return ok;
+}
+
+// A figure of the application's points through the DC's world transform,
+// drawn with the pen alone (open figure) or with pen and brush (closed).
+BOOL DrawFigure(HDC h, const POINT* points, int count, bool closed) {
+  auto dc = Find(h);
+  if (!dc || !points || count < 2) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (dc->stage != Stage::InPage) {
+    SetLastError(ERROR_INVALID_PRINTER_STATE);
+    return FALSE;
+  }
+  PathCall call{};
+  if (!dc->s.pen || GetObjectW(dc->s.pen, sizeof call.pen, &call.pen) != int(sizeof call.pen))
+    call.pen = LOGPEN{PS_SOLID, POINT{1, 0}, 0};
+  if (!closed) {
+    call.brush.lbStyle = BS_NULL;
+  } else if (!dc->s.brush || GetObjectW(dc->s.brush, sizeof call.brush, &call.brush) != int(sizeof call.brush)) {
+    call.brush = LOGBRUSH{BS_SOLID, 0xFFFFFF, 0};
+  }
+  const XFORM& m = dc->s.world;
+  call.extent = RECTL{0x7FFFFFFF, 0x7FFFFFFF, -0x7FFFFFFF, -0x7FFFFFFF};
+  for (int i = 0; i < count; ++i) {
+    const double x = points[i].x * double(m.eM11) + points[i].y * double(m.eM21) + m.eDx;
+    const double y = points[i].x * double(m.eM12) + points[i].y * double(m.eM22) + m.eDy;
+    if (x < -134217727.0 || x > 134217727.0 || y < -134217727.0 || y > 134217727.0) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    const LONG px = LONG(std::lround(x)), py = LONG(std::lround(y));
+    call.points.push_back(POINTFIX{LTOFX(px), LTOFX(py)});
+    call.kinds.push_back(i == 0 ? PT_MOVETO : (closed && i == count - 1) ? (PT_LINETO | PT_CLOSEFIGURE) : PT_LINETO);
+    call.extent.left = std::min(call.extent.left, px);
+    call.extent.top = std::min(call.extent.top, py);
+    call.extent.right = std::max(call.extent.right, px + 1);
+    call.extent.bottom = std::max(call.extent.bottom, py + 1);
+  }
+  // The pen's width reaches past the points.
+  const LONG half = call.pen.lopnWidth.x / 2 + 1;
+  call.extent = RECTL{call.extent.left - half, call.extent.top - half, call.extent.right + half, call.extent.bottom + half};
+  if (dc->dev.banding) {
+    dc->journal.push_back(std::move(call));
+    return TRUE;
+  }
+  return PlayPath(*dc, call) ? TRUE : FALSE;
+}
+
 }  // namespace
 
 bool IsPrinterDC(HDC h) { return Dcs().Get(h) != nullptr; }
+
+HGDIOBJ SelectPrinterObject(HDC h, HGDIOBJ object) {
+  auto dc = Find(h);
+  if (!dc) return nullptr;
+  const DWORD type = GetObjectType(object);
+  HGDIOBJ* slot = type == OBJ_PEN ? &dc->s.pen : type == OBJ_BRUSH ? &dc->s.brush : nullptr;
+  if (!slot) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  HGDIOBJ old = *slot ? *slot : GetStockObject(type == OBJ_PEN ? BLACK_PEN : WHITE_BRUSH);
+  *slot = object;
+  return old;
+}
+
+BOOL PrinterMoveTo(HDC h, int x, int y, LPPOINT previous) {
+  auto dc = Find(h);
+  if (!dc) return FALSE;
+  if (previous) *previous = dc->s.cursor;
+  dc->s.cursor = POINT{x, y};
+  return TRUE;
+}
+
+BOOL PrinterLineTo(HDC h, int x, int y) {
+  auto dc = Find(h);
+  if (!dc) return FALSE;
+  const POINT line[2] = {dc->s.cursor, POINT{x, y}};
+  if (!DrawFigure(h, line, 2, false)) return FALSE;
+  dc->s.cursor = POINT{x, y};
+  return TRUE;
+}
+
+BOOL PrinterPolyline(HDC h, const POINT* points, int count) { return DrawFigure(h, points, count, false); }
+BOOL PrinterPolygon(HDC h, const POINT* points, int count) { return DrawFigure(h, points, count, true); }
+
+BOOL PrinterRectangle(HDC h, int left, int top, int right, int bottom) {
+  // GDI draws the rectangle one pixel short of its right and bottom edges.
+  const POINT corners[4] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
+  return DrawFigure(h, corners, 4, true);
+}
 
 HDC CreatePrinterDC(LPCWSTR driver, LPCWSTR device, const DEVMODEW* mode) {
   if (!device || !device[0]) {
@@ -373,6 +541,7 @@ int StartPage(HDC h) {
   if (!dc->hooks.startPage(dc->dev.so)) return SP_ERROR;
   dc->stage = Stage::InPage;
   dc->player = nullptr;
+  dc->journal.clear();
   return 1;
 }
 
@@ -396,11 +565,14 @@ int EndPage(HDC h) {
     int band = 0;
     for (;; ++band) {
       if (band > 129) return Fail(ERROR_INVALID_FUNCTION);
+      for (const PathCall& call : dc->journal)
+        if (!PlayPath(*dc, call)) return SP_ERROR;
       if (player && !player(context)) return SP_ERROR;
       if (!dc->hooks.nextBand(so, &origin)) return SP_ERROR;
       if (origin.x == -1 && origin.y == -1) break;
     }
   }
+  dc->journal.clear();
   EndPagePrinter(dc->printer);
   return 1;
 }
@@ -536,4 +708,15 @@ BOOL VlmGdiSetPagePlayer(HDC h, VlmPagePlayer player, void* context) {
   dc->player = player;
   dc->playerContext = context;
   return TRUE;
+}
+
+BOOL Polyline(HDC h, const POINT* points, int count) {
+  if (IsPrinterDC(h)) return PrinterPolyline(h, points, count);
+  if (!points || count < 2) return FALSE;
+  POINT cursor{};
+  if (!MoveToEx(h, points[0].x, points[0].y, &cursor)) return FALSE;
+  BOOL ok = TRUE;
+  for (int i = 1; i < count; ++i) ok = LineTo(h, points[i].x, points[i].y) && ok;
+  MoveToEx(h, cursor.x, cursor.y, nullptr);
+  return ok;
 }

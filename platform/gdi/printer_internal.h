@@ -3,6 +3,7 @@
 #pragma once
 
 #include <vlmplat/spooler.h>
+#include <vlmplat/gdiobj.h>
 #include <vlmplat/wingdi.h>
 
 namespace vlmplat::gdi {
@@ -15,5 +16,13 @@ BOOL RestorePrinterDC(HDC dc, int saved);
 int PrinterDeviceCaps(HDC dc, int index);
 int SetPrinterMapMode(HDC dc, int mode);
 int GetPrinterMapMode(HDC dc);
+// Pens and brushes of a printer DC and the figures drawn with them, which
+// reach the driver's path hooks.
+HGDIOBJ SelectPrinterObject(HDC dc, HGDIOBJ object);
+BOOL PrinterMoveTo(HDC dc, int x, int y, LPPOINT previous);
+BOOL PrinterLineTo(HDC dc, int x, int y);
+BOOL PrinterPolyline(HDC dc, const POINT* points, int count);
+BOOL PrinterPolygon(HDC dc, const POINT* points, int count);
+BOOL PrinterRectangle(HDC dc, int left, int top, int right, int bottom);
 
 }  // namespace vlmplat::gdi

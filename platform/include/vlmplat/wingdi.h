@@ -154,6 +154,8 @@ VLMPLAT_API BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous);
 VLMPLAT_API BOOL LineTo(HDC dc, int x, int y);
 VLMPLAT_API BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 VLMPLAT_API BOOL Polygon(HDC dc, const POINT* points, int count);
+// Lines through the points with the pen; the current position stays.
+VLMPLAT_API BOOL Polyline(HDC dc, const POINT* points, int count);
 VLMPLAT_API int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 VLMPLAT_API int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
 VLMPLAT_API BOOL DrawFocusRect(HDC dc, const RECT* rect);
@@ -422,6 +424,12 @@ struct XFORM {
 VLMPLAT_API BOOL SetWorldTransform(HDC dc, const XFORM* transform);
 VLMPLAT_API BOOL GetWorldTransform(HDC dc, XFORM* transform);
 
+// On a printer DC, MoveToEx, LineTo, Polyline, Polygon and Rectangle draw
+// with the selected pen (PS_NULL: none; width 0 or 1 cosmetic, wider
+// geometric) and brush (BS_NULL: none; solid colours) through the world
+// transform, between StartPage and EndPage; they reach the driver's
+// DrvStrokePath, DrvFillPath or DrvStrokeAndFillPath (on a banding surface
+// once per band at EndPage).
 // What the graphics engine draws with on a printer DC: the driver's surface,
 // its device palette and its hook table. Drawing belongs between StartPage and
 // EndPage; on a banding surface EndPage plays the page once per band through

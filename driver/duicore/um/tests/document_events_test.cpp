@@ -13,6 +13,7 @@
 #include "host.h"
 #include "records/fulldmode.h"
 #include <vlmplat/useract.h>
+#include "testsupport/pclxl_reader.h"
 #include "testsupport/sysroot.h"
 
 namespace {
@@ -286,6 +287,41 @@ TEST_F(PrinterDc, DeviceFactsAndSavedStates) {
   EXPECT_EQ(GetMapMode(dc), MM_TEXT);
   EXPECT_TRUE(DeleteDC(dc));
   EXPECT_FALSE(DeleteDC(dc));
+}
+
+// GDI's figures on a printer DC reach the rendering core's path hooks with
+// the selected pen and brush: a framed box, a filled box, a polyline; none
+// outside a page.
+TEST_F(PrinterDc, FiguresReachThePathHooks) {
+  HDC dc = Create();
+  ASSERT_NE(dc, nullptr);
+  const int job = StartDocument(dc);
+  ASSERT_GT(job, 0);
+  EXPECT_FALSE(Rectangle(dc, 0, 0, 10, 10));  // no page yet
+  ASSERT_GT(StartPage(dc), 0);
+  HPEN wide = CreatePen(PS_SOLID, 40, RGB(0, 0, 0));
+  HGDIOBJ oldPen = SelectObject(dc, wide);
+  EXPECT_EQ(oldPen, GetStockObject(BLACK_PEN));
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  EXPECT_TRUE(Rectangle(dc, 100, 100, 4700, 6400));
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  EXPECT_TRUE(Rectangle(dc, 2820, 1900, 3100, 3300));
+  SelectObject(dc, oldPen);
+  const POINT zigzag[3] = {{300, 300}, {600, 500}, {900, 300}};
+  EXPECT_TRUE(Polyline(dc, zigzag, 3));
+  EXPECT_TRUE(MoveToEx(dc, 100, 6000, nullptr));
+  EXPECT_TRUE(LineTo(dc, 4000, 6000));
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  EXPECT_TRUE(DeleteDC(dc));
+  DeleteObject(wide);
+  const std::string bytes = Spooled(job);
+  pxl::Job read = vlmtest::ReadJob(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  size_t paints = 0;
+  for (const pxl::Op& op : read.ops)
+    if (pxl::OperatorName(op.opcode) && std::string(pxl::OperatorName(op.opcode)) == "PaintPath") ++paints;
+  EXPECT_EQ(paints, 4u);
 }
 
 // The calls of a printer DC keep the order of a document.
