@@ -10,6 +10,9 @@
 namespace {
 
 constexpr DWORD kKeyChars = 1024;
+// The most "Form%d" values a list reads or clears: a damaged count costs at
+// most this many look-ups.
+constexpr DWORD kMaxStoredForms = 999;
 
 HKEY OpenListKey(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName) {
   WCHAR path[kKeyChars];
@@ -142,8 +145,7 @@ FormFileList* FormList_Load(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverNa
   auto* list = NewList<FormFileList>(maker, printerName, driverName);
   if (!list) return nullptr;
   const DWORD count = ReadCount(list->key, u"FormCount");
-  // The values run out long before a damaged count does; each is read once.
-  for (DWORD i = 1; i <= count && i <= 0xFFFF; ++i) {
+  for (DWORD i = 1; i <= count && i <= kMaxStoredForms; ++i) {
     WCHAR path[520];
     if (!ReadFormValue(list->key, i, path, 520) || !path[0] || IsUncPath(path)) continue;
     FormList_AddFile(list, path);
@@ -165,7 +167,7 @@ BOOL FormList_Save(FormFileList* list) {
     ++n;
   }
   if (!WriteCount(list->key, u"FormCount", n)) return FALSE;
-  if (old > n) DeleteFormValues(list->key, n + 1, old > 0xFFFF ? 0xFFFF : old);
+  if (old > n) DeleteFormValues(list->key, n + 1, old > kMaxStoredForms ? kMaxStoredForms : old);
   return TRUE;
 }
 
@@ -216,7 +218,7 @@ DevFormList* DevFormList_Load(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driver
   if (!list) return nullptr;
   const DWORD count = ReadCount(list->key, u"FormCount");
   LONG location = 0;
-  for (DWORD i = 1; i <= count && i <= 0xFFFF; ++i) {
+  for (DWORD i = 1; i <= count && i <= kMaxStoredForms; ++i) {
     WCHAR text[260];
     if (!ReadFormValue(list->key, i, text, 260)) continue;
     WCHAR name[260], display[260], where[260];
@@ -256,7 +258,7 @@ BOOL DevFormList_Save(DevFormList* list) {
     ++n;
   }
   if (!WriteCount(list->key, u"FormCount", n)) return FALSE;
-  if (old > n) DeleteFormValues(list->key, n + 1, old > 0xFFFF ? 0xFFFF : old);
+  if (old > n) DeleteFormValues(list->key, n + 1, old > kMaxStoredForms ? kMaxStoredForms : old);
   return TRUE;
 }
 

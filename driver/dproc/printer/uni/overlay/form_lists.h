@@ -5,7 +5,8 @@
 // "Form%d" values from 1 (REG_SZ): a host form's full path, or a device
 // form's "name,display name,location id" in the system code page. Host lists
 // keep the forms of the shared overlay folder first ("SharedFormCount" of
-// them). The list keeps the key open for its lifetime and owns its nodes.
+// them). The list keeps the key open for its lifetime and owns its nodes. At
+// most 999 "Form%d" values are read, whatever the stored count says.
 //
 // What the sheet list cache needs of them: load, save, free, and the
 // replacement of the registered forms when favourite settings are applied.
