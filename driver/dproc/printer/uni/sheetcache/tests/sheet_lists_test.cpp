@@ -235,6 +235,43 @@ TEST_F(SheetLists, StoredWatermarkFindsItsRow) {
   EXPECT_EQ(std::u16string(d.WmkInfo.szWmkTitle), u"Alpha");
 }
 
+WORD g_reason = 0;
+LONG RecordReason(PCPSUICBPARAM param, OEMCUIPPARAM*) {
+  g_reason = param->Reason;
+  return 0;
+}
+
+TEST_F(SheetLists, PluginSheetAnnouncesTheOverlaySwitchedOff) {
+  sheettest::DocPluginFixture plugin(0);
+  plugin.host.uips.hPrinter = printer_;
+  plugin.host.cuip.OEMCUIPCallback = RecordReason;
+  OemDevLoadBuiltInDefaults(plugin.host.hostOemdev);
+  plugin.host.hostOemdev.bOverlay = 1;
+  g_reason = 0;
+  LoadSheetLists(&plugin.page);
+  EXPECT_EQ(plugin.host.hostOemdev.bOverlay, 0);
+  EXPECT_EQ(g_reason, 6) << "the host hears of the change as an apply";
+  FreeSheetLists(&plugin.page);
+}
+
+TEST_F(SheetLists, DamagedFormCountReadsWhatIsThere) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Velmora\\QX380-2 Series\\Office", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  DWORD huge = 0xFFFFFFFF;
+  RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<BYTE*>(&huge), 4);
+  const char16_t form[] = u"LOGO,Company logo,3";
+  RegSetValueExW(key, u"Form2", 0, REG_SZ, reinterpret_cast<const BYTE*>(form), sizeof form);
+  RegCloseKey(key);
+  DevFormList* list = DevFormList_Load(kMaker, u"Office", kDriver);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(DevFormList_GetFirst(list), nullptr);
+  EXPECT_STREQ(DevFormList_GetFirst(list)->displayName, "Company logo");
+  EXPECT_EQ(DevFormList_GetFirst(list)->next, nullptr);
+  DevFormList_Free(list);
+}
+
 TEST(ResidentProfiles, DamagedCountReadsAtMostTwelveRows) {
   vlmtest::TempSysRoot root;
   VlmSetUserIsAdmin(TRUE);
