@@ -20,7 +20,7 @@ namespace vlmplat {
 // 20..27 and a slot number times 4 below, so it is a small positive integer
 // that survives a trip through a 32-bit field and never looks like a heap
 // pointer (those lie far above 0x10000000).
-enum class HandleKind : uint32_t { File = 1, Heap = 2, Global = 3, Module = 4, RegKey = 5, Printer = 6, Token = 7 };
+enum class HandleKind : uint32_t { File = 1, Heap = 2, Global = 3, Module = 4, RegKey = 5, Printer = 6, Token = 7, FindFile = 8 };
 // Closes an access token (security/tokens.cpp); false for an unknown handle.
 bool CloseTokenHandle(HANDLE token);
 // The SID text ("S-1-5-21-...") of the user the process runs as: the name of

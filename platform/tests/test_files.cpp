@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 #include <string>
 
 #include "testsupport/sysroot.h"
@@ -241,4 +243,51 @@ TEST(Files, TempPathAndTempFileNames) {
   EXPECT_EQ(GetTempFileNameW(u"/no/such/folder", u"ABC", 0, name2), 0u);
   EXPECT_TRUE(DeleteFileW(name1));
   EXPECT_FALSE(DeleteFileW(name1));
+}
+
+TEST(Files, DirectorySearch) {
+  TempSysRoot root;
+  TempDir dir;
+  WriteAll(dir.file("Form1.VFO"), "x");
+  WriteAll(dir.file("form2.vfo"), "yy");
+  WriteAll(dir.file("notes.txt"), "z");
+  mkdir(dir.file("sub").c_str(), 0755);
+  auto names = [](const std::u16string& pattern, DWORD* error) {
+    std::string found;
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileW(pattern.c_str(), &data);
+    *error = h == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    if (h == INVALID_HANDLE_VALUE) return found;
+    std::vector<std::string> list;
+    do {
+      std::string n;
+      for (const WCHAR* c = data.cFileName; *c; ++c) n += static_cast<char>(*c);
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) n += "/";
+      list.push_back(n);
+    } while (FindNextFileW(h, &data));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    EXPECT_TRUE(FindClose(h));
+    std::sort(list.begin(), list.end());
+    for (const auto& n : list) found += n + " ";
+    return found;
+  };
+  const std::u16string folder = U16(dir.path());
+  struct Case {
+    const char* name;
+    std::u16string pattern;
+    const char* found;
+    DWORD error;
+  } cases[] = {
+      {"every name with the dot entries", folder + u"\\*.*", "../ ./ Form1.VFO form2.vfo notes.txt sub/ ", 0},
+      {"extension ignoring case", folder + u"\\*.VFO", "Form1.VFO form2.vfo ", 0},
+      {"one character", folder + u"\\form?.vfo", "Form1.VFO form2.vfo ", 0},
+      {"no match", folder + u"\\*.bmp", "", ERROR_FILE_NOT_FOUND},
+      {"missing folder", folder + u"\\none\\*.*", "", ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    DWORD error = 0;
+    EXPECT_EQ(names(c.pattern, &error), c.found) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+  }
+  EXPECT_FALSE(FindClose(reinterpret_cast<HANDLE>(12345)));
 }

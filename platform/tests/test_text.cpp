@@ -102,6 +102,31 @@ TEST(Format, SubstituteOnlyReplacesPercentS) {
   }
 }
 
+TEST(Format, SubstituteNumbersTakesOnlyIntegerConversions) {
+  const LONG values[2] = {-7, 255};
+  WCHAR out[64];
+  struct Case {
+    const char* name;
+    const char16_t* templ;
+    size_t capacity;
+    int result;
+    const char16_t* expected;
+  } cases[] = {
+      {"plain", u"%d and %x", 64, 9, u"-7 and ff"},
+      {"flags and width", u"[%-4d][%05lu]", 64, 13, u"[-7  ][00255]"},
+      {"strings stay", u"%s %n %d %p", 64, 11, u"%s %n -7 %p"},
+      {"beyond the values", u"%d %d %d", 64, 9, u"-7 255 %d"},
+      {"percent", u"100%% %d", 64, 7, u"100% -7"},
+      {"wide width stays", u"%1000d", 64, 6, u"%1000d"},
+      {"cut", u"abc%d", 5, -1, u"abc-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(VlmSubstituteNumbersW(out, c.capacity, c.templ, values, 2), c.result);
+    EXPECT_EQ(std::u16string(out), c.expected);
+  }
+}
+
 TEST(Strings, LstrHelpers) {
   WCHAR buf[16];
   EXPECT_EQ(lstrlenW(u"abc"), 3);

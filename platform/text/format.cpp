@@ -282,3 +282,38 @@ int VlmSubstituteW(LPWSTR out, size_t capacity, LPCWSTR templ, const LPCWSTR* te
   }
   return Emit(out, capacity, sink, !sink.cut);
 }
+
+int VlmSubstituteNumbersW(LPWSTR out, size_t capacity, LPCWSTR templ, const LONG* values, int count) {
+  if (!out || capacity == 0) return -1;
+  Sink<char16_t> sink{{}, capacity - 1};
+  int next = 0;
+  for (const char16_t* p = templ ? templ : u""; *p && !sink.cut; ++p) {
+    if (p[0] == u'%' && p[1] == u'%') {
+      sink.Put(u'%');
+      ++p;
+      continue;
+    }
+    if (p[0] != u'%' || !values || next >= count) {
+      sink.Put(*p);
+      continue;
+    }
+    // Only a plain integer conversion is taken; its spec is rebuilt from the
+    // characters checked here, so the formatter never sees outside text.
+    const char16_t* q = p + 1;
+    while (*q == u'-' || *q == u'0' || *q == u'#') ++q;
+    int widthDigits = 0;
+    while (*q >= u'0' && *q <= u'9') ++q, ++widthDigits;
+    if (*q == u'l') ++q;
+    const bool conversion = *q == u'd' || *q == u'i' || *q == u'u' || *q == u'x' || *q == u'X';
+    if (!conversion || widthDigits > 3) {
+      sink.Put(*p);
+      continue;
+    }
+    std::u16string spec(p, static_cast<size_t>(q - p + 1));
+    char16_t piece[1100];
+    VlmFormatW(piece, 1100, spec.c_str(), static_cast<int>(values[next++]));
+    sink.Put(std::u16string(piece));
+    p = q;
+  }
+  return Emit(out, capacity, sink, !sink.cut);
+}

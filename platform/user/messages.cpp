@@ -261,7 +261,22 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOW));
       SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-    case WM_NCHITTEST: return HTCLIENT;
+    case WM_NCHITTEST: {
+      // Screen point in lParam: the client area, the caption band above it,
+      // the frame around both, or nowhere.
+      const POINT pt{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+      RECT frame{}, client{};
+      GetWindowRect(window, &frame);
+      GetClientRect(window, &client);
+      POINT origin{0, 0};
+      ClientToScreen(window, &origin);
+      OffsetRect(&client, origin.x, origin.y);
+      if (!PtInRect(&frame, pt)) return HTNOWHERE;
+      if (PtInRect(&client, pt)) return HTCLIENT;
+      if ((w->style & WS_CAPTION) == WS_CAPTION && pt.y < client.top && pt.x >= client.left && pt.x < client.right)
+        return HTCAPTION;
+      return HTBORDER;
+    }
     case WM_CONTEXTMENU:
     case WM_HELP:
       // A child passes the request up to its parent.

@@ -9,6 +9,7 @@
 #include "exports/bind_export.h"
 
 struct DataFile;
+struct DispStringItem;
 struct DevDMode;
 struct DevOption;
 struct OEMDEV;
@@ -34,6 +35,10 @@ using PFN_Prc_DeviceCapabilities = LONG (*)(const DEVMODEW* devmode, const OEMDE
 // Installs the model's preset favourites on the printer, once in its life.
 using PFN_SetEasySetPreset = BOOL (*)(LPCWSTR printerName);
 using PFN_SetEasySetPresetByHandle = BOOL (*)(HANDLE printer);
+
+// The maker word of the per-user registry paths into `buffer` (`capacity`
+// units, zeroed first; at most capacity - 1 characters).
+using PFN_GetCompanyName = void (*)(LPWSTR buffer, DWORD capacity);
 
 // The installer interface. Names are ANSI texts of the system code page; each
 // operation returns a result code (0 success, 1 to 15 the failures).
@@ -68,13 +73,24 @@ using PFN_Prc_RegDefWMarkW = BOOL (*)(LPCWSTR printerName);
 using PFN_SetUIAesKeyInfo = BOOL (*)(HANDLE printer);
 using PFN_FindOEMDevPtr = OEMDEV* (*)(DEVMODEW* devmode);
 
+// The dialog framework: display strings of a dialog and the popup launcher.
+using PFN_ReplaceDlgDispString = BOOL (*)(HWND dialog, const DispStringItem* table);
+using PFN_ReplaceDlgDispStringCmnItem = BOOL (*)(HWND dialog, const DispStringItem* table, DWORD dialogId,
+                                                 LPVOID pageContext);
+using PFN_MyDialogBox = INT_PTR (*)(HINSTANCE module, HWND owner, WORD dialogId, DLGPROC procedure, LPARAM param);
+using PFN_FaxCoverSheet_PopupDialog = INT_PTR (*)();
+using PFN_Popup_FaxSendToDlg = INT_PTR (*)(LPVOID ignored);
+#define VLMDRVXU_DIALOG_EXPORTS(X)                                                                        \
+  X(ReplaceDlgDispString) X(ReplaceDlgDispStringCmnItem) X(MyDialogBox) X(FaxCoverSheet_PopupDialog)        \
+  X(Popup_FaxSendToDlg)
+
 #define VLMDRVXU_EXPORTS(X)                                                                               \
   X(DllMain) X(SetChildInfo) X(GetImgResInst) X(SetDispStringSingle) X(Prc_GetDriverVersion)               \
   X(Prc_ResetDevDMode) X(Prc_ResetDevOption) X(Prc_ResetDocDMode) X(Prc_GetDefaultInPaperKey)              \
   X(Prc_MergeDMode) X(Prc_UpdateCmnDModeArea) X(Prc_NormalizeDMode) X(Prc_DeviceCapabilities)               \
   X(SPRINST_GetErrorMsg) X(SPRINST_SettingExport) X(SPRINST_SettingExportEx) X(SPRINST_SettingImport)         \
   X(SPRINST_DefaultSetting) X(SetEasySetPreset) X(SetEasySetPresetByHandle)      \
-  X(SPRINST_FixSetting)
+  X(SPRINST_FixSetting) X(GetCompanyName)
 // Exports defined under another name inside the library (see their definitions).
 #define VLMDRVXU_RENAMED_EXPORTS(X) X(FindOEMDevPtr)
 #define VLMDRVXU_PLANNED_EXPORTS(X)                                                                        \
@@ -84,6 +100,7 @@ using PFN_FindOEMDevPtr = OEMDEV* (*)(DEVMODEW* devmode);
   X(QAPI_Sizeof_HeaderFooter) X(QAPI_Sizeof_OverlayList)
 
 VLMDRVXU_EXPORTS(VLM_EXPORT_NAME)
+VLMDRVXU_DIALOG_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_PLANNED_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_RENAMED_EXPORTS(VLM_EXPORT_NAME)
 
@@ -106,5 +123,6 @@ inline constexpr ExportName<FARPROC> kDeviceCommunication[9] = {
 #ifdef VLMDRVXU_EXPORTING
 #define VLMDRVXU_DECLARE(name) VLM_DECLARE_EXPORT(vlmdrvxu, name)
 VLMDRVXU_EXPORTS(VLMDRVXU_DECLARE)
+VLMDRVXU_DIALOG_EXPORTS(VLMDRVXU_DECLARE)
 #undef VLMDRVXU_DECLARE
 #endif

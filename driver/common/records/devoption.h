@@ -93,6 +93,44 @@ static_assert(offsetof(DevOption, popupAuthenticDlg) == 964);
 static_assert(offsetof(DevOption, reserved970) == 970);
 static_assert(offsetof(DevOption, reserved978) == 978);
 
+// Fields inside the spans the struct leaves unnamed, read and written by copy
+// (they are not aligned): the device address typed in by hand (UTF-16, 64
+// units, used when destCustomize is 2), and the overlay shared folder's path
+// (UTF-16, 261 units) with the result of its last access check (u32: 17
+// readable and writable, 1 readable only, else not usable).
+inline constexpr DWORD kDevOptionAcqAddressOffset = 564;
+inline constexpr DWORD kDevOptionAcqAddressUnits = 64;
+inline constexpr DWORD kDevOptionSharedFolderOffset = 978;
+inline constexpr DWORD kDevOptionSharedFolderUnits = 261;
+inline constexpr DWORD kDevOptionSharedCheckOffset = 1500;
+static_assert(kDevOptionAcqAddressOffset + 2 * kDevOptionAcqAddressUnits == offsetof(DevOption, optionCount));
+static_assert(kDevOptionSharedFolderOffset + 2 * kDevOptionSharedFolderUnits == kDevOptionSharedCheckOffset);
+static_assert(kDevOptionSharedCheckOffset + sizeof(DWORD) == sizeof(DevOption));
+
+// The typed device address, always terminated.
+inline void DevOptionGetAcqAddress(const DevOption& d, WCHAR (&out)[kDevOptionAcqAddressUnits + 1]) {
+  std::memcpy(out, reinterpret_cast<const BYTE*>(&d) + kDevOptionAcqAddressOffset, 2 * kDevOptionAcqAddressUnits);
+  out[kDevOptionAcqAddressUnits] = 0;
+}
+// The shared folder's path, always terminated.
+inline void DevOptionGetSharedFolder(const DevOption& d, WCHAR (&out)[kDevOptionSharedFolderUnits + 1]) {
+  std::memcpy(out, reinterpret_cast<const BYTE*>(&d) + kDevOptionSharedFolderOffset, 2 * kDevOptionSharedFolderUnits);
+  out[kDevOptionSharedFolderUnits] = 0;
+}
+inline void DevOptionSetSharedFolder(DevOption& d, const WCHAR* path) {
+  BYTE* at = reinterpret_cast<BYTE*>(&d) + kDevOptionSharedFolderOffset;
+  std::memset(at, 0, 2 * kDevOptionSharedFolderUnits);
+  for (DWORD i = 0; path && path[i] && i < kDevOptionSharedFolderUnits - 1; ++i) std::memcpy(at + 2 * i, &path[i], 2);
+}
+inline DWORD DevOptionGetSharedCheck(const DevOption& d) {
+  DWORD v;
+  std::memcpy(&v, reinterpret_cast<const BYTE*>(&d) + kDevOptionSharedCheckOffset, sizeof v);
+  return v;
+}
+inline void DevOptionSetSharedCheck(DevOption& d, DWORD v) {
+  std::memcpy(reinterpret_cast<BYTE*>(&d) + kDevOptionSharedCheckOffset, &v, sizeof v);
+}
+
 #define FIXSETTING_MAX_ROWS 7
 #define FIXSETTING_SIZE 452
 

@@ -30,14 +30,16 @@ bool ReadPrinterLevel(HANDLE printer, DWORD level, std::vector<BYTE>* out) {
   return GetPrinterW(printer, level, out->data(), needed, &needed) != FALSE;
 }
 
-bool ReadDriverInfo3(HANDLE printer, std::vector<BYTE>* out) {
+bool ReadDriverLevel(HANDLE printer, DWORD level, std::vector<BYTE>* out) {
   DWORD needed = 0;
-  if (GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER ||
-      needed == 0)
+  if (GetPrinterDriverW(printer, nullptr, level, nullptr, 0, &needed) ||
+      GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0)
     return false;
   out->assign(needed, 0);
-  return GetPrinterDriverW(printer, nullptr, 3, out->data(), needed, &needed) != FALSE;
+  return GetPrinterDriverW(printer, nullptr, level, out->data(), needed, &needed) != FALSE;
 }
+
+bool ReadDriverInfo3(HANDLE printer, std::vector<BYTE>* out) { return ReadDriverLevel(printer, 3, out); }
 
 // A printer handle for the call: the caller's, or one opened by name.
 class PrinterRef {
@@ -253,4 +255,12 @@ int UdcMultiByteToWide(LPCSTR text, int length, LPWSTR out, DWORD outBytes, UINT
   std::memcpy(out, tmp.data(), static_cast<size_t>(n) * sizeof(WCHAR));
   out[chars - 1] = 0;
   return n;
+}
+
+bool UdcReadPrinterLevel(HANDLE printer, DWORD level, std::vector<BYTE>* out) {
+  return printer && out && ReadPrinterLevel(printer, level, out);
+}
+
+bool UdcReadDriverLevel(HANDLE printer, DWORD level, std::vector<BYTE>* out) {
+  return printer && out && ReadDriverLevel(printer, level, out);
 }

@@ -6,6 +6,8 @@
 
 #include <vlmplat/windows.h>
 
+#include <vector>
+
 // ---- per-user registry root ------------------------------------------------------------
 // Opens (or with `create` creates) `subPath` below the per-user root of the
 // calling thread: HKEY_USERS\<SID of the thread token's user> when the thread
@@ -29,6 +31,10 @@ DWORD UdcGetCsrPrinterKey(LPCWSTR printerName, LPCWSTR prefix, LPWSTR out, DWORD
 // 2, 3 (9x), 102 (NT 4.0), 103 (5.0), 104 (5.1 and other 5.x), 105 (5.2), -1 otherwise.
 LONG UdcOsVersion();
 BOOL UdcIsPrinterConnection(HANDLE printer);
+// The spooler's record of `level` for the printer, or of its driver, in a
+// buffer sized by the spooler's own answer; false on any failure.
+bool UdcReadPrinterLevel(HANDLE printer, DWORD level, std::vector<BYTE>* out);
+bool UdcReadDriverLevel(HANDLE printer, DWORD level, std::vector<BYTE>* out);
 
 enum UdcPrinterInfoSelector : LONG {
   kInfoDriverName = 0,

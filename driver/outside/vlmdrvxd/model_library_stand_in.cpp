@@ -14,6 +14,7 @@
 //   list <item keyword> <option>,...      DDProc_FeatureNameItemTable's list for that item
 //   field <item keyword> <OEMDEV key> <value type>   DDProc_FeatureNameValuePtr's field
 //   staple_available 0|1   punch_available 0|1   staple_message 0|1   punch_message 0|1
+//   dlgproc <dialog id> <message> <result>  DDProc_DlgProc handles that message of that dialog
 //
 // Built twice: the full library, and with VLMDRVXD_PARTIAL a library of an
 // older model that lacks DrawPrinterView, DDProc_DeviceCapabilities,
@@ -51,6 +52,7 @@ struct Config {
   std::map<std::string, std::vector<OptionRow144>> lists;
   std::map<std::string, FieldBinding> fields;
   bool stapleAvailable = false;
+  std::map<std::pair<LONG, LONG>, LONG> dialogAnswers;
   bool punchAvailable = false;
   bool stapleMessage = false;
   bool punchMessage = false;
@@ -108,6 +110,10 @@ void ParseLine(const std::string& line, Config& cfg) {
   else if (key == "option" && w.size() == 3) cfg.options[w[1]] = w[2];
   else if (key == "tray" && w.size() == 8) cfg.trays[w[1]] = std::vector<std::string>(w.begin() + 2, w.end());
   else if (key == "address" && w.size() == 2) cfg.address = w[1];
+  else if (key == "dlgproc" && w.size() == 4 && ParseLong(w[1], &a) && ParseLong(w[2], &b)) {
+    LONG result = 0;
+    if (ParseLong(w[3], &result)) cfg.dialogAnswers[{a, b}] = result;
+  }
   else if (key == "list" && w.size() == 3) cfg.lists[w[1]] = BuildList(w[2]);
   else if (key == "field" && w.size() == 4 && ParseLong(w[3], &a)) {
     FieldBinding binding;
@@ -188,7 +194,7 @@ VLM_EXPORT BOOL DllMain(HINSTANCE self, DWORD reason, LPVOID) {
 }
 
 #ifndef VLMDRVXD_PARTIAL
-VLM_EXPORT BOOL DrawPrinterView(HDC, HWND, const RECT*, const OEMDEV*, const DevOption*) { return FALSE; }
+VLM_EXPORT BOOL DrawPrinterView(HDC, const RECT*, const PrinterViewInfo*) { return FALSE; }
 #endif
 
 VLM_EXPORT BOOL MIB_IsAccessOK(LPCSTR address) { return Cfg().bdc && address && *address; }
@@ -225,7 +231,7 @@ VLM_EXPORT const ModelLibSupplyItem* GET_MrkSupItemList() { return kSupplyItems;
 
 VLM_EXPORT BOOL DrawLogoImage(HDC, HWND, const RECT*, LONG) { return FALSE; }
 
-VLM_EXPORT BOOL DrawLogoVersionTab(HDC, HWND, const RECT*) { return FALSE; }
+VLM_EXPORT BOOL DrawLogoVersionTab(HDC, HWND, LONG, LONG) { return FALSE; }
 
 #ifndef VLMDRVXD_PARTIAL
 VLM_EXPORT BOOL DDProc_DeviceCapabilities(const DeviceDescription*, const DeviceOptionRow*, const OEMDEV*,
@@ -237,9 +243,12 @@ VLM_EXPORT BOOL DDProc_DeviceCapabilities(const DeviceDescription*, const Device
 }
 #endif
 
-VLM_EXPORT LRESULT DDProc_DlgProc(DWORD, HWND, UINT, WPARAM, LPARAM, BOOL* handled) {
-  if (handled) *handled = FALSE;
-  return 0;
+VLM_EXPORT LRESULT DDProc_DlgProc(DWORD dialogId, HWND, UINT message, WPARAM, LPARAM, BOOL* handled) {
+  auto it = Cfg().dialogAnswers.find({static_cast<LONG>(dialogId), static_cast<LONG>(message)});
+  const bool found = it != Cfg().dialogAnswers.end();
+  if (handled) *handled = found ? TRUE : FALSE;
+  if (!found) return 0;
+  return it->second;
 }
 
 VLM_EXPORT OptionRecord* DDProc_FeatureNameItemTable(LPCWSTR keyword) {

@@ -171,6 +171,15 @@ VLMPLAT_API BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
 VLMPLAT_API BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES* sa);
 VLMPLAT_API BOOL RemoveDirectoryW(LPCWSTR path);
 VLMPLAT_API DWORD GetFileAttributesW(LPCWSTR path);
+// Directory search: the last path component is a pattern of '*' and '?'
+// (compared ignoring case; "*.*" matches every name). A folder other than a
+// drive's root lists "." and ".." too. No match: INVALID_HANDLE_VALUE and
+// ERROR_FILE_NOT_FOUND (ERROR_PATH_NOT_FOUND for a missing folder,
+// ERROR_ACCESS_DENIED for one that cannot be read). FindNextFileW fails with
+// ERROR_NO_MORE_FILES after the last entry.
+VLMPLAT_API HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data);
+VLMPLAT_API BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data);
+VLMPLAT_API BOOL FindClose(HANDLE search);
 VLMPLAT_API DWORD GetTempPathW(DWORD size, LPWSTR buffer);
 VLMPLAT_API UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR out);
 VLMPLAT_API DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
@@ -233,6 +242,40 @@ VLMPLAT_API int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int
 VLMPLAT_API BOOL IsDBCSLeadByte(BYTE c);
 VLMPLAT_API BOOL IsDBCSLeadByteEx(UINT codePage, BYTE c);
 VLMPLAT_API BOOL GetVersionExW(OSVERSIONINFOW* info);
+// The simulated system's version: Windows 10 (NT 10.0, build 19045) unless a
+// test or host chooses another; platformId 1 is the Windows 9x family.
+#define VER_PLATFORM_WIN32_WINDOWS 1
+VLMPLAT_API void VlmSetSystemVersion(DWORD major, DWORD minor, DWORD platformId);
+VLMPLAT_API void VlmResetSystemVersion();
+
+// ---- debugger output -------------------------------------------------------------
+// OutputDebugStringW hands a text to an attached debugger. The host keeps what
+// was sent (one entry per call) so that tests and tools can read it; nothing
+// reaches a file or the console.
+VLMPLAT_API void OutputDebugStringW(LPCWSTR text);
+VLMPLAT_API DWORD VlmDebugOutputCount();
+// Entry `index` cut to `size` units with the terminator; its full length, or 0 past the end.
+VLMPLAT_API DWORD VlmGetDebugOutput(DWORD index, LPWSTR buffer, DWORD size);
+VLMPLAT_API void VlmResetDebugOutput();
+
+// ---- window stations -------------------------------------------------------------
+// A process that runs as a service (the spooler among them) has a window
+// station without a visible desktop: WSF_VISIBLE is clear in its UOI_FLAGS,
+// and no user sees or answers what it shows. A process is interactive unless
+// its host says otherwise.
+typedef void* HWINSTA;
+#define UOI_FLAGS 1
+#define WSF_VISIBLE 0x0001
+struct USEROBJECTFLAGS {
+  BOOL fInherit;
+  BOOL fReserved;
+  DWORD dwFlags;
+};
+VLMPLAT_API HWINSTA GetProcessWindowStation();
+// UOI_FLAGS only (ERROR_INVALID_PARAMETER for another index); a buffer smaller
+// than USEROBJECTFLAGS fails with ERROR_INSUFFICIENT_BUFFER and the size needed.
+VLMPLAT_API BOOL GetUserObjectInformationW(HANDLE object, int index, LPVOID info, DWORD length, LPDWORD needed);
+VLMPLAT_API void VlmSetInteractiveHost(BOOL interactive);
 
 // Settings of the simulated machine that tests and host programs choose
 // (Windows takes them from the installation and the user's profile).

@@ -11,9 +11,16 @@ typedef void* POEMUIOBJ;
 struct OEMCUIPPARAM;
 typedef LONG (*OEMCUIPCALLBACK)(PCPSUICBPARAM param, OEMCUIPPARAM* oemParam);
 
-// The host's driver UI services (its DrvUpdateUISetting announces a changed
-// core option item); opaque to everything but the option-item code.
+// The host's driver UI services, seen as C sees a COM interface: a table of
+// entry points behind the object. DrvUpdateUISetting announces a changed core
+// option item (mode 1 document, 2 printer settings).
 struct IPrintOemDriverUI;
+struct IPrintOemDriverUIVtbl {
+  LONG (*DrvUpdateUISetting)(IPrintOemDriverUI* self, void* poemuiobj, POPTITEM item, DWORD previousSel, DWORD mode);
+};
+struct IPrintOemDriverUI {
+  const IPrintOemDriverUIVtbl* lpVtbl;
+};
 
 struct OEMCUIPPARAM {
   DWORD cbSize;

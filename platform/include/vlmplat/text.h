@@ -41,3 +41,10 @@ VLMPLAT_API int VlmFormatA(LPSTR out, size_t capacity, LPCSTR format, ...);
 // copied as it stands. Never writes past `capacity`; returns the length or -1
 // when cut.
 VLMPLAT_API int VlmSubstituteW(LPWSTR out, size_t capacity, LPCWSTR templ, const LPCWSTR* texts, int count);
+
+// The same for numbers: each "%d", "%i", "%u", "%x" or "%X" (with the flags
+// "-", "0" and "#", a width of at most three digits, an optional "l") takes
+// the next of `count` values; "%%" is "%"; anything else, a conversion beyond
+// the values included, is copied as it stands. Never writes past `capacity`;
+// returns the length or -1 when cut.
+VLMPLAT_API int VlmSubstituteNumbersW(LPWSTR out, size_t capacity, LPCWSTR templ, const LONG* values, int count);

@@ -144,6 +144,7 @@ typedef int (*FARPROC)();
 #define ERROR_ALREADY_EXISTS 183L
 #define ERROR_MORE_DATA 234L
 #define ERROR_NO_MORE_ITEMS 259L
+#define ERROR_NO_MORE_FILES 18L
 #define ERROR_NO_UNICODE_TRANSLATION 1113L
 #define ERROR_INVALID_FLAGS 1004L
 #define ERROR_BADDB 1009L
@@ -270,6 +271,19 @@ typedef RECT RECTL;
 typedef RECT* LPRECT;
 typedef const RECT* LPCRECT;
 struct FILETIME { DWORD dwLowDateTime; DWORD dwHighDateTime; };
+// One entry of a directory search (FindFirstFileW, FindNextFileW).
+struct WIN32_FIND_DATAW {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD dwReserved0;
+  DWORD dwReserved1;
+  WCHAR cFileName[260];
+  WCHAR cAlternateFileName[14];
+};
 struct SYSTEMTIME {
   WORD wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond, wMilliseconds;
 };

@@ -139,8 +139,10 @@ typedef int* LPINT;
 #define WM_APP 0x8000
 
 #define MK_LBUTTON 0x0001
+#define HTNOWHERE 0
 #define HTCLIENT 1
 #define HTCAPTION 2
+#define HTBORDER 18
 #define SC_CLOSE 0xF060
 
 // WM_GETDLGCODE answers.
@@ -617,6 +619,26 @@ VLMPLAT_API BOOL EnableScrollBar(HWND window, int bar, UINT arrows);
 // An answer that is none of the box's buttons is refused as the box's
 // Escape answer too. A style of an unknown button set fails with 0.
 VLMPLAT_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+
+// ---- help and the shell ---------------------------------------------------------------------------
+// Without a screen no help window or program opens: each call checks its
+// arguments as Windows does and is recorded in the call trace (trace.h) as
+// "WinHelpW <file name> <command> <data>", "HtmlHelpW <file name> <command>
+// <data>" or "ShellExecuteW <verb> <file>". WinHelpW and HtmlHelpW fail (FALSE,
+// null) when the help file cannot be opened; HtmlHelpW answers a shown topic
+// with a window handle of its own. ShellExecuteW gives a value above 32 for an
+// address ("scheme://...") or a file that exists, ERROR_FILE_NOT_FOUND (2) for
+// a file that does not.
+#define HELP_CONTEXT 0x0001L
+#define HELP_QUIT 0x0002L
+#define HELP_CONTEXTMENU 0x000AL
+#define HELP_WM_HELP 0x000CL
+#define HH_DISPLAY_TOPIC 0x0000
+#define HH_HELP_CONTEXT 0x000F
+VLMPLAT_API BOOL WinHelpW(HWND window, LPCWSTR helpFile, UINT command, ULONG_PTR data);
+VLMPLAT_API HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data);
+VLMPLAT_API HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+                                    int show);
 
 // ---- dialogs --------------------------------------------------------------------------------------
 // The binary templates, little-endian. DLGTEMPLATE and DLGITEMTEMPLATE are

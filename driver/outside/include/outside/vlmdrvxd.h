@@ -16,6 +16,8 @@ struct DeviceOptionRow;  // a row of the installable-option table
 struct OEMDEV;
 struct DevOption;
 struct OptionRecord;
+// The printer view's option block (169 bytes), laid out by the preview pane.
+struct PrinterViewInfo;
 
 #pragma pack(push, 1)
 
@@ -79,8 +81,7 @@ struct ModelLibOverlayInfo {
 typedef void* ModelLibPageContext;
 
 extern "C" {
-typedef BOOL (*PFN_DrawPrinterView)(HDC dc, HWND window, const RECT* area, const OEMDEV* oemdev,
-                                    const DevOption* devOption);
+typedef BOOL (*PFN_DrawPrinterView)(HDC dc, const RECT* area, const PrinterViewInfo* info);
 typedef BOOL (*PFN_MIB_IsAccessOK)(LPCSTR address);
 typedef BOOL (*PFN_MIB_IsModelOK)(LPCSTR address);
 typedef BOOL (*PFN_MIB_OptionRequest)(LPCSTR address, DWORD count, ModelLibOptionEntry* entries);
@@ -91,7 +92,8 @@ typedef void* (*PFN_MIB_ProfileRequest)(LPCSTR address);
 typedef void (*PFN_MIB_FreeProfileInfo)(void* list);
 typedef const ModelLibSupplyItem* (*PFN_GET_MrkSupItemList)();
 typedef BOOL (*PFN_DrawLogoImage)(HDC dc, HWND window, const RECT* area, LONG pageCode);
-typedef BOOL (*PFN_DrawLogoVersionTab)(HDC dc, HWND window, const RECT* area);
+// Draws the logo centred on (x, y) of the window's client area.
+typedef BOOL (*PFN_DrawLogoVersionTab)(HDC dc, HWND window, LONG x, LONG y);
 // Non-zero: *answer (preset to -1 by the caller) stands; zero: the driver answers.
 typedef BOOL (*PFN_DDProc_DeviceCapabilities)(const DeviceDescription* desc, const DeviceOptionRow* optionTable,
                                               const OEMDEV* oemdev, const DevOption* devOption, WORD capability,

@@ -12,17 +12,12 @@ namespace {
 
 bool IsCustomOrForm(LONG id) { return IsServerFormId(id) || IsCustomPaperId(id); }
 
-struct SizeAndMargins {
-  LONG width, length;
-  LONG margins[4];
-};
-
 void UserMargins(const DeviceDescription& desc, SizeAndMargins& out) {
   for (int i = 0; i < 4; ++i) out.margins[i] = desc.UserPaperMargins[i];
 }
 
-// Size and margins of a paper of the block; false for a model paper the
-// table lacks. `output` picks the output paper's custom fields.
+}  // namespace
+
 bool PaperSizeAndMargins(const DeviceDescription& desc, const OEMDEV& d, LONG id, bool output, SizeAndMargins& out) {
   if (IsCustomOrForm(id)) {
     OemSizeS size = output ? d.sizOutPaper : d.sizServerPaper;
@@ -45,6 +40,8 @@ bool PaperSizeAndMargins(const DeviceDescription& desc, const OEMDEV& d, LONG id
   for (int i = 0; i < 4; ++i) out.margins[i] = row->margins[i];
   return true;
 }
+
+namespace {
 
 // The paper of one page of a layout or device booklet job; false when that
 // does not apply or the paper has no half-size page.

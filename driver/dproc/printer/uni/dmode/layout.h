@@ -55,6 +55,17 @@ bool NormPageLayout(OEMDEV& d);
 bool NormBookletOrder(OEMDEV& d);
 bool NormLayoutMode(const DeviceDescription& desc, OEMDEV& d);
 
+// Size and margins (left, top, right, bottom) of paper `id` of the block, all
+// 0.1 mm: spooler forms and custom papers take the block's server or output
+// paper size, the user-defined size its millimetre fields, both with the
+// UserPaper margins; a model paper its row. False for a model paper the table
+// lacks. `output` picks the output paper's fields.
+struct SizeAndMargins {
+  LONG width, length;
+  LONG margins[4];
+};
+bool PaperSizeAndMargins(const DeviceDescription& desc, const OEMDEV& d, LONG id, bool output, SizeAndMargins& out);
+
 // The zoom percent that fits the source paper's printable area into the
 // output paper's; 100 when either is unknown.
 LONG FitScale(const DeviceDescription& desc, const OEMDEV& d);

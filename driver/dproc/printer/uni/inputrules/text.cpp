@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "inputrules/inputrules.h"
+#include "msgbox/msgbox.h"
 #include "model/device_description.h"
 #include "model/paper_ranges.h"
 #include "startup/startup.h"
@@ -74,15 +75,8 @@ bool AllDigits(const std::u16string& text) {
 const FieldDialogHost* g_host = nullptr;
 
 std::u16string PoolText(LONG number) {
-  HGLOBAL pool = GetMessageStrPool();
-  if (!pool || number < 0) return u"";
-  LPCWSTR locked = static_cast<LPCWSTR>(GlobalLock(pool));
-  if (!locked) return u"";
-  std::u16string text = GetPoolStringAddress(locked, static_cast<DWORD>(number));
-  GlobalUnlock(pool);
-  // The escape backslash-n is a blank and a line break.
-  for (size_t i = 0; i + 1 < text.size(); ++i)
-    if (text[i] == u'\\' && text[i + 1] == u'n') text[i] = u' ', text[i + 1] = u'\n';
+  WCHAR text[MESSAGE_POOL_SLOT_UNITS];
+  GetPoolString(number, text, MESSAGE_POOL_SLOT_UNITS);
   return text;
 }
 

@@ -46,6 +46,10 @@ struct LocalizeHooks {
   // then the default font and tab-paper values.
   void (*loadDefaultOemdev)();
   void (*initFontAndTabPaperDefaults)();
+  // The model's limit pairs of the setting dialogs (with the settings sections, step 39).
+  void (*loadModelLimits)(DataFile* file);
+  // The titles and tips of the sheet's tab tooltips (step 41).
+  void (*loadTabTooltips)(DataFile* file);
 };
 
 // What the pass reads and fills. The caller (the library's start-up) owns

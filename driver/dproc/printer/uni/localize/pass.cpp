@@ -394,11 +394,12 @@ void LoadDispStringTablesFromFile(DataFile* file, HMODULE uiModule, LocalizeStat
 
   LoadConsumablesSwitch(file);                               // 39
   LoadSettingsSections(file);
+  if (st->hooks.loadModelLimits) st->hooks.loadModelLimits(file);
 
   if (desc->Dlg_ColorSetting == 3 || desc->Dlg_ColorSetting == 4)  // 40
     for (int kind : {1, 2, 4}) LoadDestinationProfileList(file, kind);
 
-  // 41. (The tab tooltip table belongs to the My Tab page and is filled there.)
+  if (st->hooks.loadTabTooltips) st->hooks.loadTabTooltips(file);  // 41
   LoadInstallerErrorMessages(file);
   LoadUIEncryptionSetting(file);
   st->mediaTypeLists = CreateMediaTypeLists(file, desc);

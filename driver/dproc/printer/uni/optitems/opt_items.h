@@ -1,4 +1,11 @@
 // The core option items of plug-in sheets and the default settings.
+//
+// When the pages run as a plug-in inside a host's driver property sheet, the
+// host's core driver owns option items (OPTITEM) for orientation, paper,
+// tray, copies, duplex and the installable options. Every change the pages
+// make is mirrored into those items and announced through the host's
+// DrvUpdateUISetting; for this system's own sheets (a PropSheetData) the item
+// operations do nothing.
 #pragma once
 
 #include <vlmplat/compstui.h>
@@ -6,14 +13,52 @@
 
 struct DataFile;
 struct DeviceDescription;
+struct DevOption;
+struct DocPluginContext;
+struct PROPSHEETPAGEW;
 
+// ---- finding items ----------------------------------------------------------------------------
+POPTITEM FindOptItemByPubId(POPTITEM items, DWORD count, BYTE pubId);
 // The first of `count` items whose name is `name`: a value below 0x10000 is
 // a resource id and matches an item whose pName is that id; a larger value
 // is a text and matches an item whose pName is an equal text. Null when none.
 POPTITEM FindOptItemByName(POPTITEM items, DWORD count, ULONG_PTR name);
+// Sel := the first OPTPARAM whose pData matches `data` (a resource id on its
+// low 16 bits, a text from 0x10000 up), else 0.
+void SelectOptParamByName(POPTITEM item, ULONG_PTR data);
 
+// ---- pushing one item to the host (document mode) --------------------------------------------
+void Sheet_SetOptItemSel(const PROPSHEETPAGEW* page, BYTE pubId, LONG_PTR selection);
+void Sheet_SelectOptItemParam(const PROPSHEETPAGEW* page, BYTE pubId, ULONG_PTR data);
+void Sheet_SetNamedOptItemSel(const PROPSHEETPAGEW* page, ULONG_PTR name, LONG_PTR selection);
+void Sheet_SelectLastOptParam(const PROPSHEETPAGEW* page, BYTE pubId);
+void Sheet_SetOptItemExtChecked(const PROPSHEETPAGEW* page, BYTE pubId, BOOL checked);
+
+// The pages' apply: the host's OEMCUIPCallback with `reason` (6 apply now)
+// and a block {poemuiobj, 0, public DEVMODE, printer name, DevOption, device
+// user name} (the last two for a printer plug-in context only).
+void Sheet_CallOptItemCallback(const PROPSHEETPAGEW* page, WORD reason);
+// Mirrors the installed options into the core's items (printer mode).
+void Sheet_SyncOptionItems(const PROPSHEETPAGEW* page, const DevOption* devOption);
+// The core's printer memory amount (items named by resource 400) as printer
+// data "FreeMem".
+void Sheet_WriteFreeMem(const PROPSHEETPAGEW* page);
+// The core memory amount for installed-memory option index `index`.
+LONG CoreMemoryAmount(DWORD index);
+
+// Poster N-up and booklet are replaced by the document defaults when the
+// host's spooling cannot make them (RAW only, or no EMF spooling); TRUE when
+// the block changed.
+BOOL PluginFixNup(DocPluginContext* context);
+BOOL PluginFixBooklet(DocPluginContext* context);
+
+// ---- defaults ---------------------------------------------------------------------------------
+// The id of the description's default PaperSize record when above 0, else -1.
+LONG PaperSizeDefaultId(DataFile* file);
 // Brings the paper fields of the built-in document default in line with the
 // user's country and measurement system; `inch` (may be null) gets 1 when
-// user sizes are measured in inches. `file` is an open model description or
-// null.
+// the user measures in inches. `file` is an open model description or null.
 void ApplyCountryPaperDefaults(const DeviceDescription* desc, BOOL* inch, DataFile* file);
+// The paper id of the built-in document default once the country defaults
+// were applied (9 before).
+SHORT GetDefaultPaperId();

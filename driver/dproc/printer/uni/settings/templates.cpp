@@ -12,6 +12,9 @@
 #include "model/option_records.h"
 #include "records/devdmode.h"
 #include "records/oemdev.h"
+#include "optitems/opt_items.h"
+#include "startup/startup.h"
+#include "uiquery/ui_query.h"
 #include "doc_defaults.h"
 #include "settings_internal.h"
 
@@ -68,20 +71,6 @@ bool GetDescriptionPath(WCHAR (&path)[MAX_PATH + 1]) {
 
 namespace {
 
-LONG UserCountryCode() {
-  WCHAR text[16] = {};
-  if (GetLocaleInfoW(GetUserDefaultLCID(), LOCALE_ICOUNTRY, text, 16) <= 0) return 0;
-  LONG value = 0;
-  for (int i = 0; text[i] >= u'0' && text[i] <= u'9' && i < 9; ++i) value = value * 10 + (text[i] - u'0');
-  return value;
-}
-
-bool UserMeasuresInInches() {
-  WCHAR text[4] = {};
-  if (GetLocaleInfoW(GetUserDefaultLCID(), LOCALE_IMEASURE, text, 4) <= 0) return false;
-  return text[0] == u'1' && text[1] == 0;
-}
-
 // The PaperSize list of the file: header, entry and the records as far as
 // they lie in the file.
 struct PaperEntry {
@@ -133,7 +122,7 @@ LONG Mm10ToInch(LONG tenths, bool thousandths) {
 void GetCountryDefaultPaperKey(const DeviceDescription* desc, DataFile* file, char* out, DWORD capacity) {
   if (!out || capacity == 0) return;
   out[0] = 0;
-  LONG country = UserCountryCode();
+  LONG country = GetUserCountryCode();
   if (country != 0) {
     if (desc && desc->PaperSizeList) {
       for (const OptionRecord* row = desc->PaperSizeList; row->keyword[0]; row = NextOptionRow(row)) {
@@ -199,7 +188,7 @@ void ApplyLocaleDefaults(OEMDEV* block, DataFile* file) {
       SetCustomPaperDefaults(block, mfp);
     }
   }
-  BYTE inches = UserMeasuresInInches() ? 1 : 0;
+  BYTE inches = IsUserMeasureInch() ? 1 : 0;
   block->byUnitInUserDefPaper = inches;
   block->byUnitOutUserDefPaper = inches;
   block->byBindingUnit = inches;
@@ -221,6 +210,6 @@ void SetCustomPaperDefaults(OEMDEV* block, bool thousandths) {
 void LoadDefaultOEMDEV() {
   WCHAR path[MAX_PATH + 1];
   DataFile* file = GetDescriptionPath(path) ? DataFile_OpenW(path) : nullptr;
-  ApplyLocaleDefaults(&g_documentTemplate, file);
+  ApplyCountryPaperDefaults(GetDeviceDescription(), nullptr, file);
   if (file) DataFile_Close(file);
 }

@@ -325,3 +325,5 @@ OEMDEV* Sheet_GetDefaultOEMDEV(const PROPSHEETPAGEW* page) {
   if (file) DataFile_Close(file);
   return area;
 }
+
+DocPluginContext* Sheet_GetDocPluginContext(const PROPSHEETPAGEW* page) { return DocumentSide(Resolve(page)); }

@@ -62,6 +62,9 @@ DevOption* Sheet_LoadDefaultDevOption(const PROPSHEETPAGEW* page);
 // user's country (and to a monochrome printer).
 OEMDEV* Sheet_GetDefaultOEMDEV(const PROPSHEETPAGEW* page);
 void Sheet_BackupOEMDEV(const PROPSHEETPAGEW* page);
+// The document plug-in context of a plug-in page: the context itself, or a
+// printer plug-in context's inner context; null for a PropSheetData and none.
+DocPluginContext* Sheet_GetDocPluginContext(const PROPSHEETPAGEW* page);
 // The host's working OEMDEV (OEMUIPSPARAM pOEMDM) of a document plug-in
 // context.
 OEMDEV* Sheet_GetPluginOEMDM(const DocPluginContext* context);

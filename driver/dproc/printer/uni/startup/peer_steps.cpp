@@ -4,7 +4,10 @@
 
 #include "constraints/constraint_file.h"
 #include "inputrules/inputrules.h"
+#include "limits/model_limits.h"
 #include "localize/localize.h"
+#include "modeldefs/model_defaults.h"
+#include "pagehooks/pagehooks.h"
 #include "settings/doc_defaults.h"
 #include "startup/startup.h"
 
@@ -26,6 +29,8 @@ void LoadDocumentDefaultsForUi(DataFile* file, DeviceDescription* desc, HMODULE 
 void RunLocalisationPass() {
   // The templates start from their built-in values; the pass adjusts them.
   ResetSettingsTemplates();
+  LoadModelLimitVariables(nullptr);
+  ResetTabPaperDefaults();
   SetSettingsUiModule(GetUiProcInst());
 
   LocalizeState state = {};
@@ -35,13 +40,17 @@ void RunLocalisationPass() {
   state.hooks.loadDocumentDefaults = LoadDocumentDefaultsForUi;
   state.hooks.loadDefaultOemdev = LoadDefaultOEMDEV;
   state.hooks.loadFieldRules = LoadFieldRules;
-  // Not yet in this library: the binding-edge item of the item table and the
-  // dialogs' font and tab-paper defaults.
+  // Not yet in this library: the binding-edge item of the item table.
   state.hooks.setBindingEdgeItem = nullptr;
+  state.hooks.loadModelLimits = LoadModelLimitVariables;
+  state.hooks.loadTabTooltips = LoadTabTooltipTexts;
+  // The tab-paper defaults read the model record, which is the library's only
+  // once the pass returns: they are set right after it (below).
   state.hooks.initFontAndTabPaperDefaults = nullptr;
   LoadDispStringTables(GetUiProcInst(), &state);
 
   SetDeviceDescription(state.model);
+  if (state.model) InitFontAndTabPaperDefaults();
   SetDeviceOptionTable(state.installedOptions);
   SetMediaTypeLists(state.mediaTypeLists);
 }

@@ -1,0 +1,94 @@
+// N-up style sets, poster pages, the N-up option rows and the page-number label.
+#include "geometry/sheet_geometry.h"
+#include "localize/tables.h"
+#include "records/oemdev.h"
+#include "sheet/sheet.h"
+#include "uigeom/uigeom.h"
+#include "uiquery/ui_query.h"
+
+namespace {
+
+// N-up code in effect: none when N-up is off, and the poster codes count as none.
+int EffectiveNup(const OEMDEV& o) {
+  const int code = o.bNup ? o.nNup : 0;
+  return code >= 7 && code <= 9 ? 0 : code;
+}
+
+constexpr OptionRow144 NupRow(const char* key, LONG id) {
+  OptionRow144 row{};
+  row.head.rowSize = sizeof(OptionRow144);
+  for (int i = 0; key[i]; ++i) {
+    row.head.keyword[i] = key[i];
+    row.displayName[i] = static_cast<WCHAR>(key[i]);
+  }
+  row.head.id = id;
+  return row;
+}
+
+#define NUP_ROWS NupRow("2up", 1), NupRow("4up", 2), NupRow("6up", 3), NupRow("9up", 4), NupRow("16up", 5)
+#define POSTER_ROWS NupRow("2x2", 7), NupRow("3x3", 8), NupRow("4x4", 9)
+const OptionRow144 kNupWithPoster[] = {NUP_ROWS, POSTER_ROWS, NupRow("", 0)};
+const OptionRow144 kNupOnly[] = {NUP_ROWS, NupRow("", 0)};
+// The pair a plug-in sheet on Windows NT 4 fills its combo from.
+const OptionRow144 kNupWithPosterNt4[] = {NUP_ROWS, POSTER_ROWS, NupRow("", 0)};
+const OptionRow144 kNupOnlyNt4[] = {NUP_ROWS, NupRow("", 0)};
+#undef NUP_ROWS
+#undef POSTER_ROWS
+
+}  // namespace
+
+int Sheet_IsPrintedSheetLandscape(const PROPSHEETPAGEW* page) {
+  const OEMDEV* o = Sheet_GetOEMDEV(page);
+  return o ? IsPrintedSheetLandscape(o) : 0;
+}
+
+int GetNupStyleSet(const OEMDEV* oemdev) {
+  if (!oemdev) return -1;
+  const int code = EffectiveNup(*oemdev);
+  if (code == 1) return oemdev->nOrientation == DMORIENT_LANDSCAPE ? 1 : 0;
+  if (code >= 2 && code <= 5) return 2;
+  return -1;
+}
+
+int GetPosterPages(const OEMDEV* oemdev) {
+  if (!oemdev) return 1;
+  switch (oemdev->nNup) {
+    case 7: return 2;
+    case 8: return 3;
+    case 9: return 4;
+    default: return 1;
+  }
+}
+
+const OptionRow144* GetNupOptionTable(const PROPSHEETPAGEW* page, BOOL noPoster) {
+  if (!page) return nullptr;
+  if (!Sheet_IsPropSheetData(page) && GetOSClass() == 0) return noPoster ? kNupOnlyNt4 : kNupWithPosterNt4;
+  return noPoster ? kNupOnly : kNupWithPoster;
+}
+
+DWORD Sheet_GetReserved(const PROPSHEETPAGEW*) { return 0; }
+
+void FormatPageNumberLabel(const OEMDEV* oemdev, LPWSTR buffer, int capacity) {
+  if (!buffer || capacity <= 0) return;
+  buffer[0] = 0;
+  if (!oemdev) return;
+  const auto& p = oemdev->DateTimePageNo;
+  const int start = static_cast<int>(p.nPN_StartNum);
+  switch (p.bPN_PageNumFormat) {
+    case 1: {
+      const GlobalText* text = FindGlobalText("DPE_PN_Preview_PageNum");
+      VlmFormatW(buffer, static_cast<size_t>(capacity), u"%d/%s", start, text && text->text ? text->text : u"");
+      break;
+    }
+    case 2: VlmFormatW(buffer, static_cast<size_t>(capacity), u"%d", start); break;
+    case 3: VlmFormatW(buffer, static_cast<size_t>(capacity), u"-%d-", start); break;
+    case 4: VlmFormatW(buffer, static_cast<size_t>(capacity), u"%d-%d", static_cast<int>(p.nPN_ChapterNum), start); break;
+    default: VlmFormatW(buffer, static_cast<size_t>(capacity), u"P%d", start); break;
+  }
+}
+
+void SetPageNumberLabel(HWND dialog, const PROPSHEETPAGEW* page, int controlId) {
+  WCHAR label[260];
+  FormatPageNumberLabel(Sheet_GetOEMDEV(page), label, 260);
+  SetDlgItemTextW(dialog, controlId, label);
+}

@@ -1,0 +1,66 @@
+// Help engines and the shell's open verb on a machine without a screen: the
+// calls are checked and recorded, and nothing opens.
+#include <vlmplat/trace.h>
+#include <vlmplat/winuser.h>
+
+#include <string>
+
+namespace {
+
+std::string Ascii(LPCWSTR text) {
+  std::string out;
+  for (; text && *text; ++text) out += *text < 0x80 ? static_cast<char>(*text) : '?';
+  return out;
+}
+
+std::string FileNamePart(LPCWSTR path) {
+  std::string s = Ascii(path);
+  size_t cut = s.find_last_of("\\/");
+  return cut == std::string::npos ? s : s.substr(cut + 1);
+}
+
+bool Readable(LPCWSTR path) {
+  if (!path || !*path) return false;
+  HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
+
+void Record(const char* what, LPCWSTR file, unsigned long long command, unsigned long long data) {
+  std::string event = std::string(what) + " " + FileNamePart(file) + " " + std::to_string(command) + " " +
+                      std::to_string(data);
+  VlmTraceAdd(event.c_str());
+}
+
+// The window HtmlHelpW reports for a topic it showed.
+HWND const kHelpWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7A20));
+
+}  // namespace
+
+BOOL WinHelpW(HWND window, LPCWSTR helpFile, UINT command, ULONG_PTR data) {
+  (void)window;
+  if (command != HELP_QUIT && !Readable(helpFile)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  Record("WinHelpW", helpFile, command, data);
+  return TRUE;
+}
+
+HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data) {
+  (void)caller;
+  if (!Readable(file)) return nullptr;
+  Record("HtmlHelpW", file, command, data);
+  return kHelpWindow;
+}
+
+HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, int show) {
+  (void)owner, (void)parameters, (void)directory, (void)show;
+  const std::string target = Ascii(file);
+  std::string event = "ShellExecuteW " + (verb ? Ascii(verb) : std::string("open")) + " " + target;
+  VlmTraceAdd(event.c_str());
+  const bool address = target.find("://") != std::string::npos;
+  const UINT_PTR result = address || Readable(file) ? 42 : ERROR_FILE_NOT_FOUND;
+  return reinterpret_cast<HINSTANCE>(result);
+}
