@@ -2,9 +2,14 @@
 // record (CDM_DRIVER_DEFAULT), a merge of changed public fields
 // (DrvDocumentProperties with DM_IN_BUFFER | DM_OUT_BUFFER), and the whole
 // round trip. The reference is the bare default fetch in the same run.
+// BM_PreferencesOpenOk opens the printing preferences (sheet context, page
+// table and titles, the pages from their templates) and closes them with OK;
+// its counter ratio_to_round_trip is its time over one round trip of an
+// application (the default, a merge, an update) timed in the same run.
 #include <benchmark/benchmark.h>
 #include <vlmplat/windows.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -20,6 +25,7 @@ struct Driver {
   vlmdrvxc::PFN_DrvConvertDevMode convert = nullptr;
   vlmdrvxc::PFN_DrvDocumentProperties props = nullptr;
   std::u16string printer = u"Bench";
+  HANDLE handle = nullptr;
   std::string root;
   Driver() {
     char folder[] = "/tmp/bench-settings-root-XXXXXX";
@@ -34,9 +40,12 @@ struct Driver {
     if (!m) return;
     convert = BindExport(m, vlmdrvxc::kDrvConvertDevMode);
     props = BindExport(m, vlmdrvxc::kDrvDocumentProperties);
+    PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    OpenPrinterW(printer.data(), &handle, &defaults);
   }
   // The temporary system root goes with the run.
   ~Driver() {
+    if (handle) ClosePrinter(handle);
     if (!root.empty()) std::filesystem::remove_all(root);
   }
 };
@@ -91,9 +100,58 @@ void BM_RoundTrip(benchmark::State& state) {
   }
 }
 
+// The round trip of an application that stores its change: the default, a
+// merge of changed public fields, an update.
+void StoredRoundTrip(Driver& d, std::vector<BYTE>& rec, std::vector<BYTE>& out) {
+  GetDefault(d, rec);
+  auto* dm = reinterpret_cast<DEVMODEW*>(rec.data());
+  dm->dmPaperSize = 9;
+  dm->dmDuplex = 2;
+  dm->dmFields = DM_PAPERSIZE | DM_DUPLEX;
+  d.props(nullptr, d.handle, d.printer.data(), reinterpret_cast<DEVMODEW*>(out.data()), dm, 2 | 8);
+  d.props(nullptr, d.handle, d.printer.data(), reinterpret_cast<DEVMODEW*>(rec.data()),
+          reinterpret_cast<DEVMODEW*>(out.data()), 1 | 2 | 8);
+}
+
+BOOL PressOk(HWND sheet, int depth, void*) {
+  if (depth == 1) VlmPressSheetButton(sheet, PSBTN_OK);
+  return FALSE;
+}
+
+void BM_PreferencesOpenOk(benchmark::State& state) {
+  Driver& d = D();
+  if (!d.props) return state.SkipWithError("driver not loaded");
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&icc);
+  std::vector<BYTE> in(kWireDModeSize), out(kWireDModeSize);
+  GetDefault(d, in);
+  using Clock = std::chrono::steady_clock;
+  constexpr int kReferenceRuns = 50;
+  std::vector<BYTE> rec(kWireDModeSize), tmp(kWireDModeSize);
+  auto start = Clock::now();
+  for (int i = 0; i < kReferenceRuns; ++i) StoredRoundTrip(d, rec, tmp);
+  const double roundTrip = std::chrono::duration<double>(Clock::now() - start).count() / kReferenceRuns;
+  VlmSetModalScript(PressOk, nullptr);
+  double total = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    LONG r = d.props(nullptr, d.handle, d.printer.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                     reinterpret_cast<DEVMODEW*>(in.data()), 2 | 4 | 8 | 0x40 /* DM_USER_DEFAULT */);
+    total += std::chrono::duration<double>(Clock::now() - t0).count();
+    if (r < 0) return state.SkipWithError("the sheet did not open");
+    benchmark::DoNotOptimize(out.data());
+  }
+  VlmSetModalScript(nullptr, nullptr);
+  const double perSheet = total / static_cast<double>(state.iterations());
+  state.counters["sheet_ms"] = perSheet * 1000;
+  state.counters["round_trip_ms"] = roundTrip * 1000;
+  state.counters["ratio_to_round_trip"] = roundTrip > 0 ? perSheet / roundTrip : 0;
+}
+
 BENCHMARK(BM_GetDefault);
 BENCHMARK(BM_Merge);
 BENCHMARK(BM_RoundTrip);
+BENCHMARK(BM_PreferencesOpenOk)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "exports/bind_export.h"
 
 struct FullDMode;
+struct PROPSHEETUI_INFO;
 
 namespace vlmdrvxc {
 
@@ -31,12 +32,23 @@ using PFN_DrvQueryColorProfile = BOOL (*)(HANDLE printer, DEVMODEW* devmode, ULO
                                           ULONG* size, DWORD* profileFlags);
 // Rebuilds `record` as the printer's defaults; the rendering core's fallback
 // for a settings record it cannot use.
+// The document and printer property sheets, as the common property sheet UI
+// calls them (PFNPROPSHEETUI).
+using PFN_DrvDocumentPropertySheets = LONG (*)(PROPSHEETUI_INFO* info, LPARAM lParam);
+using PFN_DrvDevicePropertySheets = LONG (*)(PROPSHEETUI_INFO* info, LPARAM lParam);
+using PFN_DrvPrinterEvent = BOOL (*)(LPWSTR printerName, INT event, DWORD flags, LPARAM lParam);
+using PFN_DrvUpgradePrinter = BOOL (*)(DWORD level, LPBYTE info);
+// The first-time set-up of a printer (watermarks, favourites, keys, the
+// printer-wide block); TRUE always.
+using PFN__UduPrinterEventInitialize = BOOL (*)(LPCWSTR printerName);
 using PFN__UdcResetSelfDMode = BOOL (*)(FullDMode* record, HANDLE printer, LPCWSTR printerName);
 
 #define VLMDRVXC_EXPORTS(X)                                                                                \
   X(DllMain) X(DrvConvertDevMode) X(DrvDeviceCapabilities) X(DrvDocumentProperties)                         \
   X(DrvAdvancedDocumentProperties) X(PrinterProperties) X(ReadRegDMode) X(SetChildInfo) X(DrvDriverEvent)   \
-  X(DevQueryPrintEx) X(DevQueryPrint) X(DrvQueryColorProfile) X(_UdcResetSelfDMode)
+  X(DevQueryPrintEx) X(DevQueryPrint) X(DrvQueryColorProfile) X(_UdcResetSelfDMode)                         \
+  X(DrvDocumentPropertySheets) X(DrvDevicePropertySheets) X(DrvPrinterEvent) X(DrvUpgradePrinter)            \
+  X(_UduPrinterEventInitialize)
 
 VLMDRVXC_EXPORTS(VLM_EXPORT_NAME)
 

@@ -53,6 +53,24 @@ using PFN_SPRINST_DefaultSetting = LONG (*)(LPCSTR printerName, LPCSTR filePath)
 using PFN_SPRINST_FixSetting = LONG (*)(LPCSTR printerName, LPCSTR iniPath);
 using PFN_SPRINST_GetErrorMsg = LPCSTR (*)(LONG code);
 // The private settings block inside a DEVMODE's driver-extra bytes, or null.
+// The page procedures of the property pages (dialog procedures).
+using PFN_Prc_DocMyTabProc = DLGPROC;
+using PFN_Prc_DocPaper1Proc = DLGPROC;
+using PFN_Prc_DocPaper2Proc = DLGPROC;
+using PFN_Prc_DocFinishingProc_T2 = DLGPROC;
+using PFN_Prc_DocCoverPageProc = DLGPROC;
+using PFN_Prc_DocWOProc = DLGPROC;
+using PFN_Prc_DocQualityPrnMonoProc = DLGPROC;
+using PFN_Prc_DocOtherProc = DLGPROC;
+using PFN_Prc_PrnDeviceOptionProc = DLGPROC;
+using PFN_Prc_PrnSettingsProc = DLGPROC;
+// Sizes of the device's header-and-footer list and overlay list buffers.
+using PFN_QAPI_Sizeof_HeaderFooter = DWORD (*)();
+using PFN_QAPI_Sizeof_OverlayList = DWORD (*)();
+// Installs the model's built-in watermarks into the printer's data.
+using PFN_Prc_RegDefWMarkW = BOOL (*)(LPCWSTR printerName);
+// Creates the printer's key material of the password encipherment.
+using PFN_SetUIAesKeyInfo = BOOL (*)(HANDLE printer);
 using PFN_FindOEMDevPtr = OEMDEV* (*)(DEVMODEW* devmode);
 
 // The dialog framework: display strings of a dialog and the popup launcher.
@@ -75,7 +93,11 @@ using PFN_Popup_FaxSendToDlg = INT_PTR (*)(LPVOID ignored);
   X(SPRINST_FixSetting) X(GetCompanyName)
 // Exports defined under another name inside the library (see their definitions).
 #define VLMDRVXU_RENAMED_EXPORTS(X) X(FindOEMDevPtr)
-#define VLMDRVXU_PLANNED_EXPORTS(X) X(SPRINST_PersonalInfoImport)
+#define VLMDRVXU_PLANNED_EXPORTS(X)                                                                        \
+  X(SPRINST_PersonalInfoImport) X(Prc_DocMyTabProc) X(Prc_DocPaper1Proc) X(Prc_DocPaper2Proc)                \
+  X(Prc_DocFinishingProc_T2) X(Prc_DocCoverPageProc) X(Prc_DocWOProc) X(Prc_DocQualityPrnMonoProc)          \
+  X(Prc_DocOtherProc) X(Prc_PrnDeviceOptionProc) X(Prc_PrnSettingsProc) X(Prc_RegDefWMarkW) X(SetUIAesKeyInfo)  \
+  X(QAPI_Sizeof_HeaderFooter) X(QAPI_Sizeof_OverlayList)
 
 VLMDRVXU_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_DIALOG_EXPORTS(VLM_EXPORT_NAME)

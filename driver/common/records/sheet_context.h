@@ -255,7 +255,9 @@ struct PropSheetDataImage {
   DWORD size;                            // 8: kPropSheetDataSize
   LONG pageCount;                        // 12: at most 20
   SheetPageRecord pages[kSheetMaxPages]; // 16
-  BYTE reserved2336[32];
+  // Extra tree-table slots beyond one per page: items, types, parameters,
+  // text count, text length, halftone, check boxes, push buttons (all 0 here).
+  DWORD treeExtras[8];                   // 2,336
   WCHAR helpFileName[260];               // 2,368
   DWORD changeFlags;                     // 2,888: bit 0 stores the printer-wide block at OK
   DWORD reserved2892;
@@ -268,7 +270,7 @@ struct PropSheetDataImage {
   LONG mode;                             // 5,508: SheetMode
   DWORD workingSlot;                     // 5,512: PropSheetNative::working
   DWORD referenceSlot;                   // 5,516: PropSheetNative::reference
-  DWORD constructed;                     // 5,520: 0x100 once built
+  DWORD constructed;                     // 5,520: tree-table error code; 0x100 once built
   DWORD heapSlot;                        // 5,524
   DWORD treeHeapSlot;                    // 5,528
   DWORD reserved5532;
@@ -388,6 +390,8 @@ struct PropSheetNative {
   FullDMode* reference;       // &image.reference
   HANDLE heap;
   HANDLE treeHeap;
+  void* treeTables;           // the printer-interface library's pools
+  HMODULE dialogResLib;       // VLMDRVXS while the sheet holds it
   DLGPROC pageProcs[kSheetMaxPages];
   struct PageUi {
     HPROPSHEETPAGE hPage;
@@ -457,6 +461,7 @@ static_assert(offsetof(PropSheetDataImage, selfSlot) == 4);
 static_assert(offsetof(PropSheetDataImage, size) == 8);
 static_assert(offsetof(PropSheetDataImage, pageCount) == 12);
 static_assert(offsetof(PropSheetDataImage, pages) == 16);
+static_assert(offsetof(PropSheetDataImage, treeExtras) == 2336);
 static_assert(offsetof(PropSheetDataImage, helpFileName) == 2368);
 static_assert(offsetof(PropSheetDataImage, changeFlags) == 2888);
 static_assert(offsetof(PropSheetDataImage, hPrinter) == 2896);

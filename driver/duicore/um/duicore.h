@@ -33,6 +33,11 @@ struct DuiState {
           bidiVerifyAndEncryptKey = nullptr, bidiGetEncryptionKey = nullptr, bidiIsCommunicate = nullptr;
 };
 DuiState& Dui();
+// A device-communication function of DuiState as its real type.
+template <typename Fn>
+Fn DeviceFunction(FARPROC f) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(f));
+}
 
 // VLMDRVXU from this library's folder: loaded on first use and cached (a
 // failed load is tried again at the next call).
@@ -66,6 +71,8 @@ void UdcStoreOemDevChecksum(OEMDEV* block);
 void UdcCopyOEMDEV(FullDMode* to, const FullDMode* from);
 void UdcCopyDModeSignature(FullDMode* to, const FullDMode* from);
 WORD UdcDriverVersion();
+// The user's "ExcelJobCtrl" of the printer, else the model's default.
+LONG UserExcelJobCtrl(HANDLE printer, LPCWSTR printerName);
 // The host executable's file name, at most 15 units.
 void HostExecutableName(WCHAR (&out)[16]);
 // The product major version of the host executable's version resource; 0
@@ -74,6 +81,11 @@ DWORD HostMajorVersion();
 
 VLM_EXPORT BOOL _UdcResetSelfDMode(FullDMode* record, HANDLE printer, LPCWSTR printerName);
 
-// ---- printers (entry_points.cpp) ---------------------------------------------------------------
+// ---- printers and the sheet-less document properties (entry_points.cpp) ---------------------------------------------------------------
 BOOL UdcOpenPrinter(LPCWSTR printerName, LONG kind, HANDLE* out);
+struct DOCUMENTPROPERTYHEADER;
+// The document properties without a sheet: the merged settings into the
+// header's output when its mode has DM_UPDATE or DM_COPY; 1 (7,896 without
+// an output).
+LONG UdcDocumentPropertiesNoUI(DOCUMENTPROPERTYHEADER* header);
 void UdcClosePrinter(HANDLE printer);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "duicore.h"
+#include "sheets.h"
 #include "folder/driver_files.h"
 #include "spool/spool.h"
 
@@ -41,29 +42,40 @@ void ConsumeStartPreset(LPCWSTR printerName) {
   ClosePrinter(admin);
 }
 
-// The property sheets are not part of this build: a request that needs one
-// fails without touching the caller's DEVMODEs.
-LONG SheetUnavailable() {
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return -1;
-}
-
-LONG UdcDocumentPropertiesCommon(HWND /*window*/, HANDLE printer, LPWSTR printerName, DEVMODEW* output,
+LONG UdcDocumentPropertiesCommon(HWND window, HANDLE printer, LPWSTR printerName, DEVMODEW* output,
                                  DEVMODEW* input, DWORD mode) {
   if (mode == 0) return kWireDModeSize;
   if (((mode & DM_OUT_BUFFER) && !output) || ((mode & DM_IN_BUFFER) && !input)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
-  if (mode & DM_PROMPT) return SheetUnavailable();
-  if (!output) return kWireDModeSize;
-  if (DescriptionBroken()) return -1;
-  // DM_UPDATE stores nothing on this road: only the sheets store.
-  if (mode & (DM_UPDATE | DM_COPY)) UdcGetSettings(output, input, printer, printerName, DM_IN_BUFFER | DM_OUT_BUFFER);
-  return 1;
+  DOCUMENTPROPERTYHEADER header = {28, 0, printer, printerName, input, output, 0, mode};
+  if (mode & DM_PROMPT) {
+    DWORD result = 0;
+    if (UdcCallCommonPropertySheetUI(window, DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header),
+                                     &result) < 0)
+      return -1;
+    return static_cast<LONG>(result);
+  }
+  return UdcDocumentPropertiesNoUI(&header);
 }
 
 }  // namespace
+
+LONG UdcDocumentPropertiesNoUI(DOCUMENTPROPERTYHEADER* header) {
+  if (!header) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  header->cbOut = kWireDModeSize;
+  if (!header->pdmOut) return kWireDModeSize;
+  if (DescriptionBroken()) return -1;
+  // DM_UPDATE stores nothing on this road: only the sheets store.
+  if (header->fMode & (DM_UPDATE | DM_COPY))
+    UdcGetSettings(header->pdmOut, header->pdmIn, header->hPrinter, header->pszPrinterName,
+                   DM_IN_BUFFER | DM_OUT_BUFFER);
+  return 1;
+}
 
 BOOL UdcOpenPrinter(LPCWSTR printerName, LONG kind, HANDLE* out) {
   if (!out) return FALSE;
@@ -141,7 +153,18 @@ VLM_EXPORT LONG DrvAdvancedDocumentProperties(HWND window, HANDLE printer, LPWST
   return UdcDocumentPropertiesCommon(window, printer, printerName, output, input, DM_COPY | DM_PROMPT | DM_ADVANCED);
 }
 
-VLM_EXPORT BOOL PrinterProperties(HWND /*window*/, HANDLE /*printer*/) { return SheetUnavailable() > 0; }
+VLM_EXPORT BOOL PrinterProperties(HWND window, HANDLE printer) {
+  DEVICEPROPERTYHEADER header = {12, 0, printer, nullptr};
+  // The right to change the printer, probed by writing to it.
+  DWORD one = 1;
+  if (SetPrinterDataW(printer, const_cast<LPWSTR>(u"Permission"), REG_DWORD, reinterpret_cast<LPBYTE>(&one),
+                      sizeof one) != ERROR_SUCCESS)
+    header.Flags |= DPS_NOPERMISSION;
+  DWORD result = 0;
+  if (UdcCallCommonPropertySheetUI(window, DrvDevicePropertySheets, reinterpret_cast<LPARAM>(&header), &result) < 0)
+    return FALSE;
+  return result != 0;
+}
 
 VLM_EXPORT void ReadRegDMode(LPVOID, LPVOID, LPVOID) {}
 

@@ -38,21 +38,6 @@ bool UserPrinterKeyPath(HANDLE printer, LPCWSTR printerName, LPCWSTR tail, WCHAR
 }
 
 // The per-user "ExcelJobCtrl" of the printer; the model's default when absent.
-LONG UserExcelJobCtrl(HANDLE printer, LPCWSTR printerName) {
-  const DeviceDescription* desc = Dui().desc;
-  LONG value = desc ? desc->ExcelJobCtrlDefault : 1;
-  WCHAR path[512];
-  if (!UserPrinterKeyPath(printer, printerName, nullptr, path)) return value;
-  HKEY key = nullptr;
-  if (OpenThreadUserRegKey(FALSE, path, &key) != ERROR_SUCCESS) return value;
-  DWORD data = 0, size = sizeof data, type = 0;
-  if (RegQueryValueExW(key, u"ExcelJobCtrl", nullptr, &type, reinterpret_cast<LPBYTE>(&data), &size) ==
-          ERROR_SUCCESS &&
-      type == REG_DWORD && size == sizeof data)
-    value = static_cast<LONG>(data);
-  RegCloseKey(key);
-  return value;
-}
 
 // The collate rule (a model without copies never collates) and the
 // spreadsheet rule (the user's choice that spreadsheet jobs carry no duplex field).
@@ -194,6 +179,22 @@ class ReadHandle {
 };
 
 }  // namespace
+
+LONG UserExcelJobCtrl(HANDLE printer, LPCWSTR printerName) {
+  const DeviceDescription* desc = Dui().desc;
+  LONG value = desc ? desc->ExcelJobCtrlDefault : 1;
+  WCHAR path[512];
+  if (!UserPrinterKeyPath(printer, printerName, nullptr, path)) return value;
+  HKEY key = nullptr;
+  if (OpenThreadUserRegKey(FALSE, path, &key) != ERROR_SUCCESS) return value;
+  DWORD data = 0, size = sizeof data, type = 0;
+  if (RegQueryValueExW(key, u"ExcelJobCtrl", nullptr, &type, reinterpret_cast<LPBYTE>(&data), &size) ==
+          ERROR_SUCCESS &&
+      type == REG_DWORD && size == sizeof data)
+    value = static_cast<LONG>(data);
+  RegCloseKey(key);
+  return value;
+}
 
 void HostExecutableName(WCHAR (&out)[16]) {
   std::memset(out, 0, sizeof out);

@@ -333,7 +333,8 @@ TEST(DocumentProperties, ModesWithoutASheet) {
       {"copy", true, true, 2 | 8, 1, 0},
       {"update only", true, true, 1, 1, 0},
       {"no output, no copy", true, false, 8, 7896, 0},
-      {"prompt needs the sheet", true, true, 4 | 2 | 8, -1, ERROR_NOT_SUPPORTED},
+      // Without a user the sheet closes at once, as with Escape: nothing is written.
+      {"prompt opens the sheet, cancelled", true, true, 4 | 2 | 8, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -344,6 +345,9 @@ TEST(DocumentProperties, ModesWithoutASheet) {
     if (r < 0) {
       EXPECT_EQ(GetLastError(), c.error);
     }
+    if (r == 0) {
+      EXPECT_EQ(std::count(out.begin(), out.end(), 0), static_cast<std::ptrdiff_t>(out.size()));
+    }
     if (r == 1) {
       EXPECT_EQ(FirstDifference(SettingsPart(out), SettingsPart(in)), 7606u);
       EXPECT_EQ(Rec(out)->signature, kDModeSignature);
@@ -351,7 +355,7 @@ TEST(DocumentProperties, ModesWithoutASheet) {
   }
   auto advanced = d.Proc(vlmdrvxc::kDrvAdvancedDocumentProperties);
   ASSERT_NE(advanced, nullptr);
-  EXPECT_EQ(advanced(nullptr, nullptr, d.printer(), pout, pin), -1);
+  EXPECT_EQ(advanced(nullptr, nullptr, d.printer(), pout, pin), 0);
 }
 
 TEST(DeviceCapabilities, AnswersThroughTheUiLibrary) {

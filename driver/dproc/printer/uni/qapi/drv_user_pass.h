@@ -1,22 +1,9 @@
-// The driver password for the device API's driver entry points: printer data
-// "QuorAPIDrvUserPass", REG_BINARY of exactly 76 bytes (73 bytes of the
-// enciphered password, one fill byte, the length as a 16-bit value).
+// Reading and writing the stored driver password (records/drv_user_pass.h).
 #pragma once
 
 #include <vlmplat/windows.h>
 
-#include <cstddef>
-
-constexpr DWORD kDrvUserPassBytes = 73;
-
-#pragma pack(push, 1)
-struct DrvUserPassRecord {
-  BYTE password[kDrvUserPassBytes];
-  BYTE fill;
-  SHORT count;
-};
-#pragma pack(pop)
-static_assert(sizeof(DrvUserPassRecord) == 76 && offsetof(DrvUserPassRecord, count) == 74);
+#include "records/drv_user_pass.h"
 
 // 1 when the value was read with exactly 76 bytes.
 BOOL QAPI_GetDrvUserPass(HANDLE printer, DrvUserPassRecord* out);

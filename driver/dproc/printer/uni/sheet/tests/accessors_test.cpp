@@ -163,7 +163,7 @@ TEST(SheetAccessors, PlaceholderReadsZerosAndKeepsNothing) {
   work->uUiFlags = kUiFlagIgnoreEditChange;
   Sheet_SetUpdating(page, 1);
   PROPSHEETPAGEW* again = Sheet_FromWindow(nullptr);
-  EXPECT_EQ(Sheet_GetWorkArea(again)->uUiFlags, 0u);
+  EXPECT_EQ(DWORD{Sheet_GetWorkArea(again)->uUiFlags}, 0u);
   EXPECT_EQ(Sheet_IsUpdating(again), 0u);
 }
 

@@ -1,0 +1,139 @@
+// Printer events and the driver upgrade: the first-time set-up of a printer
+// (also run by the first printer sheet), the "InitializeData" mark that
+// remembers it, and the printer-wide block of a fresh default record.
+#include <cstring>
+
+#include "duicore.h"
+#include "sheets.h"
+#include "spool/spool.h"
+
+namespace {
+
+constexpr char16_t kInitializeData[] = u"InitializeData";
+constexpr char16_t kDriverApiProc[] = u"DriverAPI_DDAProc";
+constexpr char16_t kDriverApiProcValue[] = u"@*Sub*(DAPIIFNM).DLL";
+constexpr char16_t kDriverApiLibrary[] = u"VLMDrvAPIIF.DLL";
+constexpr DWORD kAutoAcquisitionOffset = 560;
+
+bool DapiPrintSupport() { return Dui().desc && Dui().desc->DAPI_PrintSupport != 0; }
+
+// The device query at initialisation: only when the record acquires its
+// options automatically and the device-API side of VLMDRVXU is there.
+void PrinterEventBidiInit(FullDMode* record, HANDLE printer, LPCWSTR printerName, bool store) {
+  WORD autoAcquisition = 0;
+  std::memcpy(&autoAcquisition, reinterpret_cast<const BYTE*>(&record->devDMode.devOption) + kAutoAcquisitionOffset,
+              2);
+  const DuiState& s = Dui();
+  if (!autoAcquisition || !s.qapiComCreate || !s.qapiComDelete || !s.bidiPrinterEventInitialize) return;
+  using CreateFn = void* (*)();
+  using DeleteFn = void (*)(void*);
+  using InitFn = LONG (*)(HANDLE, LPCWSTR, void*, OEMDEV*, DevOption*);
+  void* session = DeviceFunction<CreateFn>(s.qapiComCreate)();
+  LONG result = DeviceFunction<InitFn>(s.bidiPrinterEventInitialize)(printer, printerName, session, &record->oemdev,
+                                                                        &record->devDMode.devOption);
+  if (result == 0 && store) {
+    HANDLE admin = nullptr;
+    if (UdcOpenPrinter(printerName, 1, &admin)) {
+      UdcWritePrivateDevMode(record, admin, printerName);
+      UdcClosePrinter(admin);
+    }
+  }
+  DeviceFunction<DeleteFn>(s.qapiComDelete)(session);
+}
+
+}  // namespace
+
+void UdcSkipDllCopy(LPCWSTR where) {
+  WCHAR text[256];
+  wsprintfW(text, u"%s: %s is not copied into the system folder: copying a library there with the spooler's "
+                  u"rights is not done",
+            where, kDriverApiLibrary);
+  OutputDebugStringW(text);
+}
+
+DWORD UdcGetInitializeData(LPCWSTR printerName) {
+  HANDLE printer = nullptr;
+  if (!UdcOpenPrinter(printerName, 1, &printer)) return 1;
+  DWORD value = 0, type = 0, needed = 0;
+  DWORD rc = GetPrinterDataW(printer, const_cast<LPWSTR>(kInitializeData), &type, reinterpret_cast<LPBYTE>(&value),
+                             sizeof value, &needed);
+  if (rc == ERROR_FILE_NOT_FOUND) {
+    DWORD zero = 0;
+    SetPrinterDataW(printer, const_cast<LPWSTR>(kInitializeData), REG_DWORD, reinterpret_cast<LPBYTE>(&zero),
+                    sizeof zero);
+    rc = GetPrinterDataW(printer, const_cast<LPWSTR>(kInitializeData), &type, reinterpret_cast<LPBYTE>(&value),
+                         sizeof value, &needed);
+  }
+  UdcClosePrinter(printer);
+  if (rc != ERROR_SUCCESS || needed != sizeof value) return 1;
+  return value;
+}
+
+BOOL UdcSetInitializeData(LPCWSTR printerName, DWORD flag) {
+  HANDLE printer = nullptr;
+  if (!UdcOpenPrinter(printerName, 1, &printer)) return FALSE;
+  DWORD value = flag ? 1 : 0;
+  BOOL ok = SetPrinterDataW(printer, const_cast<LPWSTR>(kInitializeData), REG_DWORD, reinterpret_cast<LPBYTE>(&value),
+                            sizeof value) == ERROR_SUCCESS;
+  UdcClosePrinter(printer);
+  return ok;
+}
+
+VLM_EXPORT BOOL _UduPrinterEventInitialize(LPCWSTR printerName) {
+  if (UdcGetUiProcModule()) {
+    if (auto watermarks = UiProc(vlmdrvxu::kPrc_RegDefWMarkW)) watermarks(printerName);
+    if (auto presets = UiProc(vlmdrvxu::kSetEasySetPreset)) presets(printerName);
+    if (auto keys = UiProc(vlmdrvxu::kSetUIAesKeyInfo)) {
+      HANDLE admin = nullptr;
+      if (UdcOpenPrinter(printerName, 1, &admin)) {
+        keys(admin);
+        UdcClosePrinter(admin);
+      }
+    }
+  }
+  HANDLE printer = nullptr;
+  if (!UdcOpenPrinter(printerName, 1, &printer)) return TRUE;
+  auto* record = static_cast<FullDMode*>(GlobalAlloc(GPTR, sizeof(FullDMode)));
+  if (record) {
+    UdcResetDMode(record, printer, printerName);
+    PrinterEventBidiInit(record, printer, printerName, false);
+    UdcWritePrivateDevMode(record, printer, printerName);
+    GlobalFree(record);
+  }
+  if (UdcOsVersion() == 102) {
+    const char16_t value[] = u"VLMDRVXY";
+    SetPrinterDataW(printer, const_cast<LPWSTR>(u"SPLUserModePrinterDriver"), REG_SZ,
+                    reinterpret_cast<LPBYTE>(const_cast<char16_t*>(value)), 16);
+  }
+  if (DapiPrintSupport()) {
+    UdcSkipDllCopy(u"printer initialisation");
+    SetPrinterDataW(printer, const_cast<LPWSTR>(kDriverApiProc), REG_SZ,
+                    reinterpret_cast<LPBYTE>(const_cast<char16_t*>(kDriverApiProcValue)), sizeof kDriverApiProcValue);
+  }
+  UdcClosePrinter(printer);
+  return TRUE;
+}
+
+VLM_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD /*flags*/, LPARAM /*lParam*/) {
+  switch (event) {
+    case PRINTER_EVENT_INITIALIZE: {
+      BOOL ok = _UduPrinterEventInitialize(printerName);
+      UdcSetInitializeData(printerName, 1);
+      return ok;
+    }
+    case PRINTER_EVENT_CACHE_REFRESH:
+      if (DapiPrintSupport()) UdcSkipDllCopy(u"cache refresh");
+      return TRUE;
+    case PRINTER_EVENT_ADD_CONNECTION:
+    case PRINTER_EVENT_DELETE_CONNECTION:
+    case PRINTER_EVENT_CACHE_DELETE: return TRUE;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;
+  }
+}
+
+VLM_EXPORT BOOL DrvUpgradePrinter(DWORD level, LPBYTE info) {
+  if (DapiPrintSupport()) UdcSkipDllCopy(u"driver upgrade");
+  if (level == 1 && info) return TRUE;
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return FALSE;
+}

@@ -1,0 +1,245 @@
+// The sheet procedures: DrvDocumentPropertySheets and DrvDevicePropertySheets
+// answer the common property sheet UI's reasons for one sheet each.
+#include <cstring>
+
+#include "duicore.h"
+#include "records/drv_user_pass.h"
+#include "sheets.h"
+#include "spool/spool.h"
+
+namespace {
+
+constexpr WORD kHeaderIconId = 64062;
+constexpr WORD kPrinterTitleString = 64717;
+constexpr DWORD kMyTabPageId = 800;
+constexpr WORD kMyTabIconId = 920;
+constexpr DWORD kAutoAcquisitionOffset = 560;
+void Broadcast(LPCWSTR printerName) {
+  SendMessageTimeoutW(HWND_BROADCAST, WM_DEVMODECHANGE, 0, reinterpret_cast<LPARAM>(printerName), SMTO_ABORTIFHUNG,
+                      5000, nullptr);
+}
+
+// The stored driver password stays enciphered in the sheet: its plain text
+// exists only while a user types it.
+void LoadStoredPassword(PropSheetData* context) {
+  DrvUserPassRecord stored{};
+  DWORD needed = 0;
+  UIWorkArea& work = context->work;
+  std::memset(work.szDevInfoPassEnc, 0, sizeof work.szDevInfoPassEnc);
+  work.nDevInfoPassEncLen = 0;
+  if (!UdcGetPrinterData(SheetHandle(context->hPrinter), context->printerName, kDrvUserPassValueName, &stored,
+                         sizeof stored, &needed) ||
+      needed != sizeof stored)
+    return;
+  if (stored.count <= 0 || stored.count > static_cast<SHORT>(kDrvUserPassBytes)) return;
+  std::memcpy(work.szDevInfoPassEnc, stored.password, kDrvUserPassBytes);
+  work.nDevInfoPassEncLen = static_cast<WORD>(stored.count);
+}
+
+// The device query of an opening sheet, when the printer acquires its
+// options automatically and VLMDRVXU offers the query.
+void QueryDevice(PropSheetData* context, bool printerSheet) {
+  std::memset(&context->bidi, 0, sizeof context->bidi);
+  DevOption& option = context->working.devDMode.devOption;
+  WORD autoAcquisition = 0;
+  std::memcpy(&autoAcquisition, reinterpret_cast<const BYTE*>(&option) + kAutoAcquisitionOffset, 2);
+  FARPROC init = printerSheet ? Dui().bidiDeviceSheetsInit : Dui().bidiDocumentSheetsInit;
+  if (!autoAcquisition || !init) return;
+  DevOption buffer;
+  std::memcpy(&buffer, &option, sizeof buffer);
+  HANDLE printer = SheetHandle(context->hPrinter);
+  LONG result = -1;
+  DWORD changed[3] = {};
+  if (printerSheet) {
+    using Fn = LONG (*)(HANDLE, LPCWSTR, void*, DevOption*, UIWorkArea*, OEMDEV*, DWORD*, DWORD*, DWORD*);
+    result = DeviceFunction<Fn>(init)(printer, context->printerName, context->native.work.pDeviceSession, &buffer,
+                                        &context->work, &context->working.oemdev, &changed[0], &changed[1],
+                                        &changed[2]);
+  } else {
+    using Fn = LONG (*)(HANDLE, LPCWSTR, void*, DevOption*, UIWorkArea*, OEMDEV*);
+    EnterCriticalSection(&Dui().sheetLock);
+    result = DeviceFunction<Fn>(init)(printer, context->printerName, context->native.work.pDeviceSession, &buffer,
+                                        &context->work, &context->working.oemdev);
+    LeaveCriticalSection(&Dui().sheetLock);
+  }
+  if (result != 0) return;
+  BidiInitResult& bidi = context->bidi;
+  bidi.valid = 1;
+  bidi.optionCount = buffer.optionCount > DEVOPTION_MAX_OPTIONS ? DEVOPTION_MAX_OPTIONS : buffer.optionCount;
+  std::memcpy(bidi.optionIds, buffer.optionIndex, bidi.optionCount * sizeof(DWORD));
+  std::memcpy(bidi.devOptionHead, &buffer, sizeof bidi.devOptionHead);
+  if (printerSheet && !(changed[0] || changed[1] || changed[2])) return;
+  std::memcpy(&option, &buffer, sizeof option);
+  if (printerSheet) {
+    UdcRefreshPublicFields(&context->working, printer, context->printerName);
+    UdcWritePrivateDevMode(&context->working, printer, context->printerName);
+    Broadcast(context->printerName);
+  }
+}
+
+// The pages of the sheet, added as PROPSHEETPAGEW pages; false when the
+// common UI refuses one.
+bool AddPages(PropSheetData* context, PROPSHEETUI_INFO* info) {
+  PropSheetNative& native = context->native;
+  native.pfnComPropSheet = info->pfnComPropSheet;
+  native.hComPropSheet = info->hComPropSheet;
+  context->hComPropSheet = SheetHandleValue(info->hComPropSheet);
+  for (LONG i = 0; i < context->pageCount; ++i) {
+    const SheetPageRecord& record = context->pages[i];
+    PROPSHEETPAGEW psp{};
+    psp.dwSize = sizeof psp;
+    if (record.flags & kPageFlagHelp) psp.dwFlags |= PSP_HASHELP;
+    if (record.flags & kPageFlagIconId) psp.dwFlags |= PSP_USEICONID;
+    if (record.title[0]) {
+      psp.dwFlags |= PSP_USETITLE;
+      psp.pszTitle = record.title;
+    }
+    psp.pszTemplate = MAKEINTRESOURCEW(record.templateId);
+    psp.pszIcon = MAKEINTRESOURCEW(record.iconId);
+    psp.hInstance = (record.flags & kPageFlagOwnModule) ? static_cast<HINSTANCE>(SheetHandle(record.hModule))
+                                                        : native.dialogResLib;
+    psp.pfnDlgProc = native.pageProcs[i];
+    psp.lParam = reinterpret_cast<LPARAM>(context);
+    if (record.templateId == kMyTabPageId && native.dialogResLib) {
+      psp.hIcon = LoadIconW(native.dialogResLib, MAKEINTRESOURCEW(kMyTabIconId));
+      psp.dwFlags = (psp.dwFlags & ~PSP_USEICONID) | PSP_USEHICON;
+    }
+    HPROPSHEETPAGE page = CreatePropertySheetPageW(&psp);
+    LONG_PTR added = page ? native.pfnComPropSheet(native.hComPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE,
+                                                   reinterpret_cast<LPARAM>(page), 0)
+                          : 0;
+    if (added == 0) {
+      if (page) DestroyPropertySheetPage(page);
+      return false;
+    }
+    native.pageUi[i].hPage = reinterpret_cast<HPROPSHEETPAGE>(added);
+  }
+  return true;
+}
+
+LONG Init(PROPSHEETUI_INFO* info, PropSheetData* context) {
+  if (!context) return -1;
+  WCHAR path[MAX_PATH];
+  HMODULE dialogs = SiblingPath(u"VLMDRVXS.DLL", path) ? UdcLoadDialogResLib(path) : nullptr;
+  context->native.dialogResLib = dialogs;
+  if (dialogs) {
+    for (LONG i = 0; i < context->pageCount; ++i) {
+      context->pages[i].hModule = SheetHandleValue(dialogs);
+      context->pages[i].flags |= kPageFlagOwnModule;
+    }
+  }
+  LoadStoredPassword(context);
+  QueryDevice(context, context->mode == kSheetModePrinter);
+  if (!AddPages(context, info)) {
+    UdcFreeDialogResLib(dialogs);
+    UdcDestroySheetContext(context);
+    return -1;
+  }
+  info->UserData = reinterpret_cast<ULONG_PTR>(context);
+  info->Result = 0;
+  return 1;
+}
+
+LONG InfoHeader(PropSheetData* context, PROPSHEETUI_INFO_HEADER* header) {
+  if (!header) return -1;
+  header->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
+  header->pTitle = context->mode == kSheetModePrinter ? reinterpret_cast<LPWSTR>(MAKEINTRESOURCEW(kPrinterTitleString))
+                                                      : const_cast<LPWSTR>(u"");
+  header->hInst = Dui().module;
+  header->IconID = kHeaderIconId;
+  return 1;
+}
+
+void DocumentOk(PropSheetData* context, const DOCUMENTPROPERTYHEADER* header) {
+  if (!header || !header->pdmOut || !(header->fMode & (DM_UPDATE | DM_COPY))) return;
+  HANDLE printer = SheetHandle(context->hPrinter);
+  FullDMode& working = context->working;
+  UdcRefreshPublicFields(&working, printer, context->printerName);
+  auto* out = reinterpret_cast<FullDMode*>(header->pdmOut);
+  std::memcpy(&out->dm, &working.dm, sizeof(DEVMODEW));
+  UdcCopyOEMDEV(out, &working);
+  UdcCopyDModeSignature(out, &working);
+  if (context->mode == kSheetModePreferences && (context->changeFlags & 1) && context->permission) {
+    UdcWritePrivateDevMode(&working, printer, context->printerName);
+    Broadcast(context->printerName);
+  }
+  UdcStoreOemDevChecksum(&out->oemdev);
+}
+
+void PrinterOk(PropSheetData* context) {
+  HANDLE printer = SheetHandle(context->hPrinter);
+  UdcRefreshPublicFields(&context->working, printer, context->printerName);
+  UdcWritePrivateDevMode(&context->working, printer, context->printerName);
+  Broadcast(context->printerName);
+}
+
+LONG SheetProc(PROPSHEETUI_INFO* info, LPARAM lParam, bool printerSheet) {
+  if (!info) return -1;
+  if (info->Reason == PROPSHEETUI_REASON_INIT) {
+    PropSheetData* context =
+        printerSheet ? (info->lParamInit
+                            ? UdcCreateSheetContext(nullptr,
+                                                    reinterpret_cast<const DEVICEPROPERTYHEADER*>(info->lParamInit))
+                            : nullptr)
+                     : UdcCreateSheetContext(reinterpret_cast<const DOCUMENTPROPERTYHEADER*>(info->lParamInit), nullptr);
+    if (context && printerSheet) {
+      // A printer without a default DEVMODE gets the working record; a
+      // printer never initialised is initialised now.
+      HANDLE printer = SheetHandle(context->hPrinter);
+      DWORD needed = 0;
+      GetPrinterW(printer, 8, nullptr, 0, &needed);
+      bool hasDefault = false;
+      if (needed >= sizeof(PRINTER_INFO_8W) && needed < (1u << 20)) {
+        BYTE* buffer = static_cast<BYTE*>(GlobalAlloc(GPTR, needed));
+        if (buffer && GetPrinterW(printer, 8, buffer, needed, &needed))
+          hasDefault = reinterpret_cast<PRINTER_INFO_8W*>(buffer)->pDevMode != nullptr;
+        GlobalFree(buffer);
+      }
+      if (!hasDefault) {
+        PRINTER_INFO_8W info8 = {&context->working.dm};
+        SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&info8), 0);
+      }
+      if (UdcGetInitializeData(context->printerName) == 0) {
+        _UduPrinterEventInitialize(context->printerName);
+        UdcSetInitializeData(context->printerName, 1);
+      }
+    }
+    return Init(info, context);
+  }
+  auto* context = reinterpret_cast<PropSheetData*>(info->UserData);
+  if (!UdcIsValidSheetContext(context)) return -1;
+  switch (info->Reason) {
+    case PROPSHEETUI_REASON_GET_INFO_HEADER:
+      return InfoHeader(context, reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam));
+    case PROPSHEETUI_REASON_SET_RESULT: {
+      auto* result = reinterpret_cast<SETRESULT_INFO*>(lParam);
+      if (!result) return -1;
+      if (result->Result == CPSUI_OK) {
+        if (printerSheet)
+          PrinterOk(context);
+        else
+          DocumentOk(context, reinterpret_cast<const DOCUMENTPROPERTYHEADER*>(info->lParamInit));
+      }
+      info->Result = static_cast<ULONG_PTR>(result->Result);
+      return 1;
+    }
+    case PROPSHEETUI_REASON_DESTROY:
+      UdcFreeDialogResLib(context->native.dialogResLib);
+      context->native.dialogResLib = nullptr;
+      info->UserData = 0;
+      UdcDestroySheetContext(context);
+      return 1;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+VLM_EXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
+  if (!info) return UdcDocumentPropertiesNoUI(reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam));
+  return SheetProc(info, lParam, false);
+}
+
+VLM_EXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
+  return SheetProc(info, lParam, true);
+}

@@ -1,0 +1,396 @@
+// vlmprops: stands in for an application and for the printers folder. Opens
+// the document sheet, the printing preferences or the printer properties of a
+// printer through the driver's own entry points, runs a script of user
+// actions on the sheet, writes a picture of each page it visits and prints
+// the resulting settings when the sheet closes.
+#include <vlmplat/windows.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host_common.h"
+#include "records/fulldmode.h"
+#include "records/oemdev.h"
+
+#ifndef VLMPROPS_DRIVER_DIR
+#define VLMPROPS_DRIVER_DIR "build/driver"
+#endif
+
+#define DM_USER_DEFAULT_MODE 0x0040
+
+namespace {
+
+int Usage(FILE* to) {
+  std::fputs(
+      "usage: vlmprops [--printer NAME] [--sheet document|preferences|printer] [--script FILE]\n"
+      "                [--shots DIR] [--driver DIR] [--sysroot DIR]\n"
+      "Opens a property sheet of the printer (default \"QX380-2 Series\", added from the\n"
+      "driver folder when missing), runs the script's user actions on it, writes\n"
+      "DIR/NN-TITLE.png for every page it visits and prints the resulting settings.\n"
+      "Script lines (blank lines and lines starting with # are skipped):\n"
+      "  tab INDEX|TITLE   click ID   select ID TEXT   type ID TEXT   trackbar ID POS\n"
+      "  ok   apply   cancel   answer ok|cancel|yes|no\n"
+      "exit status: 0 the sheet closed, 1 the driver or the system failed, 2 bad input\n",
+      to);
+  return to == stdout ? 0 : 2;
+}
+
+enum class Verb { Tab, Click, Select, Type, Trackbar, Ok, Apply, Cancel, Answer };
+
+struct Action {
+  Verb verb;
+  int id = 0;             // control id, tab index (-1: by title), position or answer
+  std::u16string text;    // item text, typed text or tab title
+  int line = 0;
+};
+
+std::string Narrow(const std::u16string& text) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), n, nullptr, nullptr);
+  out.pop_back();
+  return out;
+}
+
+bool ParseNumber(const std::string& s, int* out) {
+  if (s.empty() || s.size() > 9) return false;
+  char* end = nullptr;
+  long v = std::strtol(s.c_str(), &end, 10);
+  if (*end != 0) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+// The rest of the line after the first `words` words.
+std::string Rest(const std::string& line, int words) {
+  size_t at = 0;
+  for (int i = 0; i < words; ++i) {
+    at = line.find_first_not_of(' ', at);
+    at = line.find(' ', at == std::string::npos ? line.size() : at);
+    if (at == std::string::npos) return {};
+  }
+  size_t start = line.find_first_not_of(' ', at);
+  return start == std::string::npos ? std::string{} : line.substr(start);
+}
+
+bool ParseScript(const std::string& path, std::vector<Action>* actions) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "vlmprops: cannot read script %s\n", path.c_str());
+    return false;
+  }
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (line.size() > 4096) {
+      std::fprintf(stderr, "vlmprops: %s:%d: line too long\n", path.c_str(), number);
+      return false;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    line = line.substr(first);
+    std::string verb = line.substr(0, line.find(' '));
+    std::string arg1 = Rest(line, 1);
+    std::string arg1Word = arg1.substr(0, arg1.find(' '));
+    std::string arg2 = Rest(line, 2);
+    Action a{};
+    a.line = number;
+    bool ok = true;
+    if (verb == "tab") {
+      a.verb = Verb::Tab;
+      if (!ParseNumber(arg1, &a.id)) {
+        a.id = -1;
+        a.text = host::Wide(arg1);
+        ok = !arg1.empty();
+      }
+    } else if (verb == "click") {
+      a.verb = Verb::Click;
+      ok = ParseNumber(arg1, &a.id);
+    } else if (verb == "select" || verb == "type") {
+      a.verb = verb == "select" ? Verb::Select : Verb::Type;
+      ok = ParseNumber(arg1Word, &a.id) && (verb == "type" || !arg2.empty());
+      a.text = host::Wide(arg2);
+    } else if (verb == "trackbar") {
+      a.verb = Verb::Trackbar;
+      int pos = 0;
+      ok = ParseNumber(arg1Word, &a.id) && ParseNumber(arg2, &pos);
+      a.text = host::Wide(std::to_string(pos));
+    } else if (verb == "ok" || verb == "apply" || verb == "cancel") {
+      a.verb = verb == "ok" ? Verb::Ok : verb == "apply" ? Verb::Apply : Verb::Cancel;
+      ok = arg1.empty();
+    } else if (verb == "answer") {
+      a.verb = Verb::Answer;
+      a.id = arg1 == "ok" ? IDOK : arg1 == "cancel" ? IDCANCEL : arg1 == "yes" ? IDYES : arg1 == "no" ? IDNO : 0;
+      ok = a.id != 0;
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      std::fprintf(stderr, "vlmprops: %s:%d: not an action: %s\n", path.c_str(), number, line.c_str());
+      return false;
+    }
+    actions->push_back(a);
+  }
+  return true;
+}
+
+struct Run {
+  std::vector<Action> actions;
+  size_t next = 0;
+  std::string shots;
+  std::set<int> pictured;
+  bool failed = false;
+  std::string why;
+};
+
+std::u16string TabTitle(HWND tab, int index) {
+  WCHAR text[128] = {};
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = text;
+  item.cchTextMax = 128;
+  SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+int CurrentTab(HWND sheet) {
+  HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+  return tab ? static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0)) : -1;
+}
+
+void Picture(Run* run, HWND sheet) {
+  if (run->shots.empty()) return;
+  const int index = CurrentTab(sheet);
+  if (index < 0 || !run->pictured.insert(index).second) return;
+  HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+  std::string name;
+  for (char16_t c : TabTitle(tab, index))
+    name += (c < 0x80 && (std::isalnum(static_cast<int>(c)) || c == '-')) ? static_cast<char>(c) : '_';
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "%02d-", index + 1);
+  std::string path = run->shots + "/" + prefix + (name.empty() ? "page" : name) + ".png";
+  if (!VlmSaveWindowPng(sheet, host::Wide(path).c_str())) {
+    run->failed = true;
+    run->why = "cannot write " + path + " (error " + std::to_string(GetLastError()) + ")";
+  }
+}
+
+bool SelectTab(HWND sheet, const Action& a) {
+  HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+  if (!tab) return false;
+  int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+  int index = a.id;
+  if (index < 0) {
+    for (int i = 0; i < count && index < 0; ++i)
+      if (lstrcmpiW(TabTitle(tab, i).c_str(), a.text.c_str()) == 0) index = i;
+  }
+  return index >= 0 && index < count && VlmSelectTab(tab, index);
+}
+
+// One action on the sheet (depth 1) or on a dialog opened from it.
+bool Perform(HWND dialog, int depth, const Action& a) {
+  HWND target = depth == 1 ? reinterpret_cast<HWND>(SendMessageW(dialog, PSM_GETCURRENTPAGEHWND, 0, 0)) : dialog;
+  HWND control = target ? GetDlgItem(target, a.id) : nullptr;
+  switch (a.verb) {
+    case Verb::Tab: return depth == 1 && SelectTab(dialog, a);
+    case Verb::Click: return control && VlmClick(control);
+    case Verb::Select: return control && VlmSelectItemByText(control, a.text.c_str());
+    case Verb::Type: {
+      if (!control) return false;
+      SetWindowTextW(control, u"");
+      return VlmTypeText(control, a.text.c_str());
+    }
+    case Verb::Trackbar: return control && VlmMoveTrackbar(control, std::atoi(Narrow(a.text).c_str()));
+    case Verb::Ok:
+      return depth == 1 ? VlmPressSheetButton(dialog, PSBTN_OK) : VlmClickDlgItem(dialog, IDOK);
+    case Verb::Apply: return depth == 1 && VlmPressSheetButton(dialog, PSBTN_APPLYNOW);
+    case Verb::Cancel:
+      return depth == 1 ? VlmPressSheetButton(dialog, PSBTN_CANCEL) : VlmClickDlgItem(dialog, IDCANCEL);
+    case Verb::Answer: VlmQueueMessageBoxAnswer(a.id); return true;
+  }
+  return false;
+}
+
+BOOL Script(HWND dialog, int depth, void* context) {
+  auto* run = static_cast<Run*>(context);
+  if (depth == 1) Picture(run, dialog);
+  if (run->failed || run->next >= run->actions.size()) return FALSE;
+  const Action& a = run->actions[run->next++];
+  if (!Perform(dialog, depth, a)) {
+    run->failed = true;
+    run->why = "script line " + std::to_string(a.line) + ": the action cannot be done on this sheet";
+    return FALSE;
+  }
+  if (depth == 1 && IsWindow(dialog)) Picture(run, dialog);
+  return TRUE;
+}
+
+// ---- the settings ------------------------------------------------------------------------------
+
+void PrintPublic(const DEVMODEW& dm) {
+  std::printf("fields 0x%08X\norientation %d\npapersize %d\ncopies %d\nsource %d\nduplex %d\ncollate %d\n"
+              "mediatype %u\n",
+              dm.dmFields, dm.dmOrientation, dm.dmPaperSize, dm.dmCopies, dm.dmDefaultSource, dm.dmDuplex,
+              dm.dmCollate, dm.dmMediaType);
+}
+
+std::string FieldKey(const OemDevFieldInfo& f, WORD index) {
+  if (!f.member) return f.name;
+  return std::string(f.name) + "[" + std::to_string(index) + "]" + f.member;
+}
+
+// The private fields whose bytes differ, each with its new value; passwords
+// and other raw bytes are named only.
+void PrintChangedPrivate(const OEMDEV& before, const OEMDEV& after) {
+  size_t count = 0;
+  const OemDevFieldInfo* table = OemDevFieldTable(&count);
+  const BYTE* a = reinterpret_cast<const BYTE*>(&before);
+  const BYTE* b = reinterpret_cast<const BYTE*>(&after);
+  for (size_t i = 0; i < count; ++i) {
+    const OemDevFieldInfo& f = table[i];
+    if (f.kind == OemDevKind::Head || f.kind == OemDevKind::Reserved) continue;
+    for (WORD e = 0; e < f.count; ++e) {
+      const DWORD at = f.offset + static_cast<DWORD>(e) * f.stride;
+      if (std::memcmp(a + at, b + at, f.size) == 0) continue;
+      const std::string key = FieldKey(f, e);
+      OemDevField field{};
+      if (!OemDevFindField(key.c_str(), &field)) continue;
+      switch (f.kind) {
+        case OemDevKind::Unsigned:
+        case OemDevKind::Signed: std::printf("%s %d\n", key.c_str(), OemDevReadInt(after, field)); break;
+        case OemDevKind::AnsiText: {
+          std::string text(reinterpret_cast<const char*>(b + at), f.size);
+          std::printf("%s \"%s\"\n", key.c_str(), text.c_str());
+          break;
+        }
+        case OemDevKind::WideText: {
+          std::u16string text(reinterpret_cast<const char16_t*>(b + at), f.size / 2);
+          std::printf("%s \"%s\"\n", key.c_str(), Narrow(text.c_str()).c_str());
+          break;
+        }
+        default: std::printf("%s (changed)\n", key.c_str()); break;
+      }
+    }
+  }
+}
+
+// The user's stored printing preferences, else the driver's defaults.
+bool UserSettings(const host::Driver& d, HANDLE printer, std::vector<BYTE>* out) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 9, nullptr, 0, &needed);
+  if (needed >= sizeof(PRINTER_INFO_9W) && needed < (1u << 20)) {
+    std::vector<BYTE> buffer(needed);
+    if (GetPrinterW(printer, 9, buffer.data(), needed, &needed)) {
+      const DEVMODEW* dm = reinterpret_cast<PRINTER_INFO_9W*>(buffer.data())->pDevMode;
+      if (dm && static_cast<size_t>(dm->dmSize) + dm->dmDriverExtra <= out->size() &&
+          WireDModeCoversRecord(dm)) {
+        std::memcpy(out->data(), dm, kWireDModeSize);
+        return true;
+      }
+    }
+  }
+  LONG size = static_cast<LONG>(out->size());
+  return d.convert(const_cast<LPWSTR>(d.printer.c_str()), nullptr, reinterpret_cast<DEVMODEW*>(out->data()), &size, 4) != FALSE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string printer = "QX380-2 Series", sheet = "preferences", script, shots, sysroot;
+  std::string driver = VLMPROPS_DRIVER_DIR;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "-h" || a == "--help") return Usage(stdout);
+    if (i + 1 >= argc) return Usage(stderr);
+    std::string v = argv[++i];
+    if (a == "--printer") printer = v;
+    else if (a == "--sheet") sheet = v;
+    else if (a == "--script") script = v;
+    else if (a == "--shots") shots = v;
+    else if (a == "--driver") driver = v;
+    else if (a == "--sysroot") sysroot = v;
+    else return Usage(stderr);
+  }
+  if (sheet != "document" && sheet != "preferences" && sheet != "printer") return Usage(stderr);
+  Run run;
+  run.shots = shots;
+  if (!script.empty() && !ParseScript(script, &run.actions)) return 2;
+  if (!shots.empty()) {
+    CreateDirectoryW(host::Wide(shots).c_str(), nullptr);
+    DWORD attributes = GetFileAttributesW(host::Wide(shots).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      std::fprintf(stderr, "vlmprops: %s is not a folder\n", shots.c_str());
+      return 2;
+    }
+  }
+  if (!host::CheckDriverFolder(driver)) return 2;
+  host::Driver d;
+  if (!host::Setup(sysroot, driver, printer, &d)) return 1;
+  auto printerProperties = BindExport(d.module, vlmdrvxc::kPrinterProperties);
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(d.printer.data(), &h, &defaults)) {
+    std::fprintf(stderr, "vlmprops: cannot open printer %s (%s)\n", printer.c_str(), host::LastErrorText().c_str());
+    return 1;
+  }
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&icc);
+  VlmSetModalScript(Script, &run);
+
+  std::vector<BYTE> in(kFullDModeSize, 0), out(kFullDModeSize, 0);
+  int status = 0;
+  if (sheet == "printer") {
+    if (!UserSettings(d, h, &in)) {
+      host::ReportFailure(d, "reading the settings");
+      return 1;
+    }
+    BOOL changed = printerProperties ? printerProperties(nullptr, h) : FALSE;
+    std::printf("result %s\n", changed ? "ok" : "cancel");
+    LONG size = static_cast<LONG>(out.size());
+    d.convert(d.printer.data(), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, 4);
+  } else {
+    if (!UserSettings(d, h, &in)) {
+      host::ReportFailure(d, "reading the settings");
+      return 1;
+    }
+    DWORD mode = DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT | (sheet == "preferences" ? DM_USER_DEFAULT_MODE : 0);
+    std::memcpy(out.data(), in.data(), kWireDModeSize);
+    LONG result = d.documentProperties(nullptr, h, d.printer.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                       reinterpret_cast<DEVMODEW*>(in.data()), mode);
+    if (result < 0) {
+      host::ReportFailure(d, "opening the sheet");
+      ClosePrinter(h);
+      return 1;
+    }
+    std::printf("result %s\n", result == 1 ? "ok" : "cancel");
+    if (result == 1 && sheet == "preferences") {
+      // The printers folder keeps the preferences as the user's own default.
+      PRINTER_INFO_9W info = {reinterpret_cast<DEVMODEW*>(out.data())};
+      if (!SetPrinterW(h, 9, reinterpret_cast<LPBYTE>(&info), 0)) {
+        std::fprintf(stderr, "vlmprops: cannot store the preferences (%s)\n", host::LastErrorText().c_str());
+        status = 1;
+      }
+    }
+    if (result != 1) std::memcpy(out.data(), in.data(), kWireDModeSize);
+  }
+  ClosePrinter(h);
+  VlmSetModalScript(nullptr, nullptr);
+  if (run.failed) {
+    std::fprintf(stderr, "vlmprops: %s\n", run.why.c_str());
+    return 2;
+  }
+  const auto* before = reinterpret_cast<const FullDMode*>(in.data());
+  const auto* after = reinterpret_cast<const FullDMode*>(out.data());
+  PrintPublic(after->dm);
+  PrintChangedPrivate(before->oemdev, after->oemdev);
+  return status;
+}
