@@ -248,6 +248,16 @@ VLMPLAT_API BOOL GetVersionExW(OSVERSIONINFOW* info);
 VLMPLAT_API void VlmSetSystemVersion(DWORD major, DWORD minor, DWORD platformId);
 VLMPLAT_API void VlmResetSystemVersion();
 
+// ---- debugger output -------------------------------------------------------------
+// OutputDebugStringW hands a text to an attached debugger. The host keeps what
+// was sent (one entry per call) so that tests and tools can read it; nothing
+// reaches a file or the console.
+VLMPLAT_API void OutputDebugStringW(LPCWSTR text);
+VLMPLAT_API DWORD VlmDebugOutputCount();
+// Entry `index` cut to `size` units with the terminator; its full length, or 0 past the end.
+VLMPLAT_API DWORD VlmGetDebugOutput(DWORD index, LPWSTR buffer, DWORD size);
+VLMPLAT_API void VlmResetDebugOutput();
+
 // ---- window stations -------------------------------------------------------------
 // A process that runs as a service (the spooler among them) has a window
 // station without a visible desktop: WSF_VISIBLE is clear in its UOI_FLAGS,

@@ -15,13 +15,3 @@ VLMPLAT_API DWORD VlmTraceCount();
 VLMPLAT_API const char* VlmTraceEvent(DWORD index);
 // Adds an event (used by the platform itself; tests may add markers).
 VLMPLAT_API void VlmTraceAdd(const char* event);
-
-// ---- debug output ---------------------------------------------------------------------------
-// OutputDebugStringW: what a library tells a debugger, such as why it left
-// something undone. Every text is kept (a debugger is always attached here)
-// and also added to the trace while it runs, as "OutputDebugString <text>".
-VLMPLAT_API void OutputDebugStringW(LPCWSTR text);
-VLMPLAT_API DWORD VlmDebugOutputCount();
-// Text i as UTF-8; null past the end.
-VLMPLAT_API const char* VlmDebugOutput(DWORD index);
-VLMPLAT_API void VlmResetDebugOutput();

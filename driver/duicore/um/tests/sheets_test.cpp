@@ -536,7 +536,11 @@ TEST_F(SheetLibrary, PrinterEventsAndUpgrade) {
   DRIVER_UPGRADE_INFO_1W upgrade = {name(), nullptr};
   EXPECT_TRUE(DrvUpgradePrinter(1, reinterpret_cast<LPBYTE>(&upgrade)));
   ASSERT_EQ(VlmDebugOutputCount(), 4u);
-  for (DWORD i = 0; i < 4; ++i) EXPECT_NE(std::strstr(VlmDebugOutput(i), "VLMDrvAPIIF.DLL is not copied"), nullptr);
+  for (DWORD i = 0; i < 4; ++i) {
+    WCHAR line[256];
+    VlmGetDebugOutput(i, line, 256);
+    EXPECT_NE(std::u16string(line).find(u"VLMDrvAPIIF.DLL is not copied"), std::u16string::npos) << i;
+  }
   WCHAR system[MAX_PATH];
   GetSystemDirectoryW(system, MAX_PATH);
   EXPECT_EQ(GetFileAttributesW((std::u16string(system) + u"\\VLMDrvAPIIF.DLL").c_str()), INVALID_FILE_ATTRIBUTES);

@@ -12,7 +12,11 @@ namespace {
 
 std::vector<std::u16string> DebugLines() {
   std::vector<std::u16string> lines;
-  for (DWORD i = 0; i < VlmDebugOutputCount(); ++i) lines.push_back(vlmtest::U16(VlmDebugOutput(i)));
+  for (DWORD i = 0; i < VlmDebugOutputCount(); ++i) {
+    std::u16string line(VlmGetDebugOutput(i, nullptr, 0) + 1, u'\0');
+    line.resize(VlmGetDebugOutput(i, line.data(), DWORD(line.size())));
+    lines.push_back(line);
+  }
   return lines;
 }
 

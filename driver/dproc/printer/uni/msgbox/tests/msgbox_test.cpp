@@ -96,7 +96,9 @@ TEST_F(PoolBoxes, HostWithoutUserAnswersCancelAndRecords) {
   EXPECT_EQ(PoolMessageBox(nullptr, 1, 2, 0, MB_YESNO, 5, 0), IDCANCEL);
   EXPECT_EQ(VlmMessageBoxCount(), 0u);
   ASSERT_EQ(VlmDebugOutputCount(), 1u);
-  EXPECT_STREQ(VlmDebugOutput(0), "Message box without a user, answered Cancel: Caption: Question 5\n");
+  WCHAR line[200];
+  VlmGetDebugOutput(0, line, 200);
+  EXPECT_EQ(std::u16string(line), u"Message box without a user, answered Cancel: Caption: Question 5\n");
 }
 
 TEST(DispStringText, KeyMatchesWithCase) {
