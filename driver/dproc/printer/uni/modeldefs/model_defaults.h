@@ -7,20 +7,12 @@
 #include <vlmplat/windows.h>
 
 #include "exports/vlmdrvxu.h"
+#include "records/intersheet.h"
 
 // ---- tab paper defaults ----------------------------------------------------------------------
-// The default tab settings of a per-page list (0.1 mm), in the order of the
-// "TabPaper" keys of a settings file.
-struct TabPaperDefaults {
-  LONG nPaperSize;
-  LONG cx, cy;
-  LONG ofsHorzTab;
-  LONG nNumberOfTab;
-  LONG nSpaceAbove;
-  LONG nSpaceBelow;
-  LONG nGap;
-  LONG nTextPosition;
-};
+// The default tab settings of a per-page list (0.1 mm): the same nine values
+// a list keeps as its tab paper ("TabPaper" keys of a settings file).
+typedef InterSheetTabPaper TabPaperDefaults;
 const TabPaperDefaults& GetTabPaperDefaults();
 // Start-up, after the document defaults: the defaults of the TabPaperPaperSize
 // row of the default paper; the built-in values when no row has that paper.

@@ -55,18 +55,12 @@ BOOL NormFinishingPosition(const DeviceDescription* desc, const OEMDEV& d, const
 
 BOOL Norm_StapleMode(OEMDEV* d) {
   const DeviceDescription& desc = Model();
-  BYTE v = d->nStapleMode;
-  const BOOL changed = NormFinishingPosition(&desc, *d, desc.StapleList, &v);
-  d->nStapleMode = v;
-  return changed;
+  return NormFinishingPosition(&desc, *d, desc.StapleList, &d->nStapleMode);
 }
 
 BOOL Norm_PunchNum(OEMDEV* d) {
   const DeviceDescription& desc = Model();
-  BYTE v = d->nPunchNum;
-  const BOOL changed = NormFinishingPosition(&desc, *d, desc.HolePunchList, &v);
-  d->nPunchNum = v;
-  return changed;
+  return NormFinishingPosition(&desc, *d, desc.HolePunchList, &d->nPunchNum);
 }
 
 BOOL GetPaperSizeAndMargins(const void*, const OEMDEV* d, const void*, LONG paperId, BOOL output, PaperSize32* size,

@@ -1,6 +1,8 @@
 // The model limits as a model without the entries and one with them gives them.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "limits/model_limits.h"
 #include "testing/ui_model.h"
 
@@ -99,6 +101,28 @@ end
   EXPECT_LT(Range_ImgShiftPrnBackHMin(), 0);
   EXPECT_GT(Range_ImgShiftPrnBackHMax(), 0);
   LoadModelLimitVariables(nullptr);
+}
+
+TEST(ModelLimits, ResourceAnswersOfTheImageLibrary) {
+  std::u16string path = vlmtest::U16(std::string(VLM_TEST_DRIVER_DIR) + "/VLMDRVXR.DLL");
+  HMODULE images = LoadLibraryW(path.c_str());
+  ASSERT_NE(images, nullptr);
+  SetImgResInst(images);
+  WCHAR text[16];
+  LoadStr_DuplexNoTumble(nullptr, text, 16);
+  EXPECT_EQ(std::u16string(text), u"DuplexNoTumble");
+  LoadStr_DuplexTumble(nullptr, text, 8);
+  EXPECT_EQ(std::u16string(text), u"DuplexT") << "cut to the buffer";
+  HIMAGELIST list = CreateCheckBoxImageList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(ImageList_GetImageCount(list), 3) << "blank, empty box, ticked box";
+  ImageList_Destroy(list);
+  SetImgResInst(nullptr);
+  list = CreateCheckBoxImageList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(ImageList_GetImageCount(list), 0) << "without the bitmaps the list stays empty";
+  ImageList_Destroy(list);
+  FreeLibrary(images);
 }
 
 }  // namespace
