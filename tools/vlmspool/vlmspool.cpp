@@ -28,6 +28,8 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The spooler runs as a service: no user sees or answers its windows.
+  VlmSetInteractiveHost(FALSE);
   std::string sysroot, driver, printer = "QX Office";
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {

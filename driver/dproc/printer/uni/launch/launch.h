@@ -27,6 +27,10 @@ struct DlgTemplateFont {
   WCHAR face[32];  // at most 31 characters and the terminator
 };
 
+// An extended template (DLGTEMPLATEEX) starts with version 1 and the
+// signature 0xFFFF; any other start is a plain DLGTEMPLATE.
+BOOL IsExtendedDlgTemplate(const BYTE* bytes, DWORD size);
+
 // The default GUI font: its face, and its height in points (the height in
 // twips on the display, divided by 20).
 BOOL GetDefaultGuiTemplateFont(DlgTemplateFont* font);

@@ -43,8 +43,7 @@ HLOCAL TemplateCopy(HINSTANCE module, WORD dialogId) {
   if (!source) return LocalFree(block);
   auto* bytes = static_cast<BYTE*>(block);
   std::memcpy(bytes, source, size);
-  const bool extended = bytes[2] == 0xFF && bytes[3] == 0xFF;
-  if (!extended) {
+  if (!IsExtendedDlgTemplate(bytes, size)) {
     DWORD style;
     std::memcpy(&style, bytes, 4);
     style &= ~static_cast<DWORD>(DS_CONTEXTHELP);

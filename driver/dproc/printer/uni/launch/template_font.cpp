@@ -41,6 +41,10 @@ void PutWord(BYTE* p, WORD v) {
 
 }  // namespace
 
+BOOL IsExtendedDlgTemplate(const BYTE* bytes, DWORD size) {
+  return bytes && size >= 4 && ReadWord(bytes) == 1 && ReadWord(bytes + 2) == 0xFFFF;
+}
+
 DWORD PatchedTemplateCapacity(DWORD sourceSize) {
   const DWORD twice = sourceSize > 0x7FFFFFFF ? 0xFFFFFFFF : sourceSize * 2;
   return twice > sourceSize + kPatchGrowth ? twice : sourceSize + kPatchGrowth;
@@ -49,7 +53,7 @@ DWORD PatchedTemplateCapacity(DWORD sourceSize) {
 DWORD PatchDlgTemplateFont(const BYTE* source, DWORD sourceSize, const DlgTemplateFont& font, BYTE* out,
                            DWORD outSize) {
   if (!source || !out || sourceSize < kPlainHeader) return 0;
-  const bool extended = ReadWord(source + 2) == 0xFFFF;
+  const bool extended = IsExtendedDlgTemplate(source, sourceSize) != FALSE;
   const DWORD header = extended ? kExtendedHeader : kPlainHeader;
   if (sourceSize < header) return 0;
   const DWORD style = ReadDword(source + (extended ? 12 : 0));

@@ -50,8 +50,8 @@ struct LocalizeHooks {
   void (*initFontAndTabPaperDefaults)();
   // The model's limit pairs of the setting dialogs (with the settings sections, step 39).
   void (*loadModelLimits)(DataFile* file);
-  // The titles and tips of the sheet's tab tooltips (step 41).
-  void (*loadTabTooltips)(DataFile* file);
+  // The tab tooltip texts of the pages (step 41).
+  void (*loadTabTooltipTexts)(DataFile* file);
 };
 
 // What the pass reads and fills. The caller (the library's start-up) owns

@@ -399,7 +399,7 @@ void LoadDispStringTablesFromFile(DataFile* file, HMODULE uiModule, LocalizeStat
   if (desc->Dlg_ColorSetting == 3 || desc->Dlg_ColorSetting == 4)  // 40
     for (int kind : {1, 2, 4}) LoadDestinationProfileList(file, kind);
 
-  if (st->hooks.loadTabTooltips) st->hooks.loadTabTooltips(file);  // 41
+  if (st->hooks.loadTabTooltipTexts) st->hooks.loadTabTooltipTexts(file);  // 41
   LoadInstallerErrorMessages(file);
   LoadUIEncryptionSetting(file);
   st->mediaTypeLists = CreateMediaTypeLists(file, desc);

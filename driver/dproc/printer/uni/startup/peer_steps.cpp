@@ -43,7 +43,7 @@ void RunLocalisationPass() {
   // Not yet in this library: the binding-edge item of the item table.
   state.hooks.setBindingEdgeItem = nullptr;
   state.hooks.loadModelLimits = LoadModelLimitVariables;
-  state.hooks.loadTabTooltips = LoadTabTooltipTexts;
+  state.hooks.loadTabTooltipTexts = LoadTabTooltipTexts;
   // The tab-paper defaults read the model record, which is the library's only
   // once the pass returns: they are set right after it (below).
   state.hooks.initFontAndTabPaperDefaults = nullptr;

@@ -96,6 +96,14 @@ TEST(TemplateFont, TemplatesWithoutFontBlockAndDamagedOnes) {
     std::vector<BYTE> part(source.begin(), source.begin() + long(cut));
     EXPECT_TRUE(Patch(part, Font(8, u"Tahoma")).empty()) << cut;
   }
+  // A plain template whose style's high word is 0xFFFF is still plain: only
+  // version 1 with the signature makes a template extended.
+  vlmtest::DlgTemplate odd(false, 0xFFFF0000u | DS_MODALFRAME, 0, 0, 10, 10);
+  odd.Title(u"").Font(9, u"MS Shell Dlg");
+  Bytes oddWant;
+  oddWant.D(0xFFFF0000u | DS_MODALFRAME | DS_SETFONT).D(0).W(0).W(0).W(0).W(10).W(10).W(0).W(0).S(u"");
+  oddWant.W(8).S(u"Tahoma");
+  EXPECT_EQ(Patch(odd.Build(), Font(8, u"Tahoma")), oddWant.b);
   // An output buffer too small for the result.
   std::vector<BYTE> small(20);
   EXPECT_EQ(PatchDlgTemplateFont(source.data(), DWORD(source.size()), Font(8, u"Tahoma"), small.data(), 20), 0u);
