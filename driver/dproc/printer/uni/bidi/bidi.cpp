@@ -102,6 +102,15 @@ bool FindAddress(const BidiModel& m, LPCWSTR printerName, const DevOption* devOp
   return rc == 0 && !onUsb && address[0];
 }
 
+// The kind and at most 20 characters of the key the device answered.
+void StoreFetchedKey(HANDLE printer, PrinterEncryptionSetting* setting, DevOption* devOption) {
+  setting->kind[sizeof setting->kind - 1] = 0;
+  char key[21] = {};
+  memcpy(key, setting->key, strnlen(setting->key, 20));
+  StoreEncryptionKey(printer, key, DWORD(strlen(key)), ParseEncryptionKeyKind(setting->kind), devOption);
+  SecureZero(key, sizeof key);
+}
+
 }  // namespace
 
 BidiModel Bidi_CurrentModel() {
@@ -238,14 +247,9 @@ BOOL Bidi_FetchEncryptionKey(QapiSession* s, HANDLE printer, const BidiModel& m,
                         IsInterServerAuth(m.desc, devOption, m.table)) &&
          QapiSession_GetEncryptionSetting(s, &setting);
   }
-  if (!ok) return FALSE;
-  setting.kind[sizeof setting.kind - 1] = 0;
-  char key[21] = {};
-  memcpy(key, setting.key, strnlen(setting.key, 20));
-  StoreEncryptionKey(printer, key, DWORD(strlen(key)), ParseEncryptionKeyKind(setting.kind), devOption);
-  SecureZero(key, sizeof key);
+  if (ok) StoreFetchedKey(printer, &setting, devOption);
   SecureZero(&setting, sizeof setting);
-  return devOption->deviceKeyLength > 0;
+  return ok && devOption->deviceKeyLength > 0;
 }
 
 BOOL Bidi_KeyNeededAtPrintStart(const BidiModel& m, const OEMDEV* oemdev, const DevOption* devOption) {
@@ -383,13 +387,7 @@ DWORD Bidi_PrintStart_VerifyAndEncryptKey(HANDLE printer, LPCSTR address, QapiCo
     PrinterEncryptionSetting setting{};
     BOOL fetched = forDriver ? QapiSession_GetEncryptionSettingForDriver(session.s, driverPassword.text, &setting)
                              : QapiSession_GetEncryptionSetting(session.s, &setting);
-    if (fetched) {
-      setting.kind[sizeof setting.kind - 1] = 0;
-      char key[21] = {};
-      memcpy(key, setting.key, strnlen(setting.key, 20));
-      StoreEncryptionKey(printer, key, DWORD(strlen(key)), ParseEncryptionKeyKind(setting.kind), devOption);
-      SecureZero(key, sizeof key);
-    }
+    if (fetched) StoreFetchedKey(printer, &setting, devOption);
     SecureZero(&setting, sizeof setting);
   }
   return result;
