@@ -35,7 +35,8 @@ const char kDevices[] = R"json({"printers": [
   "auth": {"type": "MiddleServer", "revision": 7},
   "middle_server": {"name": "Form", "trailer": "tr",
     "fields": [{"id": "user", "label": "User", "kind": 1, "input": 3},
-               {"id": "code", "label": "Code", "kind": 2}]}}
+               {"id": "code", "label": "Code", "kind": 2}],
+    "accept": {"user": "", "code": "0"}}}
 ]})json";
 
 class Bidi : public ::testing::Test {
@@ -235,6 +236,16 @@ TEST_F(Bidi, NewMiddleServerRevisionRebuildsTheCacheAndWrapsTheCount) {
   EXPECT_STREQ(cached->fields[0].label, "User");
   std::string tmp(kInterimUIRecordSize, 0);
   EXPECT_TRUE(MidSvReg_GetInterimUITmp(middle, maker, reinterpret_cast<BYTE*>(tmp.data())));
+
+  // A registered user logs in with the items of the stored entries (the
+  // defaults: an empty user text and the number 0).
+  oemdev_->nUserType = 1;
+  char error[64] = {};
+  EXPECT_EQ(Bidi_PrintStart_VerifyAndEncryptKey(middle, address.c_str(), record_, oemdev_.get(), &devOption_, error,
+                                                sizeof error, TRUE),
+            0u)
+      << error;
+  EXPECT_EQ(Count("middle", "login"), 1);
 
   // The same revision again: the cache is current and nothing is fetched.
   ASSERT_EQ(Bidi_PrintStart_IsCommunicate(middle, &devOption_, record_, address.c_str(), &authType), 1);
