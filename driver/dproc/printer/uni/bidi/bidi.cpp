@@ -20,6 +20,7 @@
 #include "qapi/drv_user_pass.h"
 #include "qapi/qapi_version.h"
 #include "records/devoption.h"
+#include "spool/spool.h"
 #include "startup/startup.h"
 
 namespace {
@@ -267,6 +268,33 @@ void GetDriverPasswordText(DWORD size, HANDLE printer, const BidiModel& m, LPSTR
   INT n = DecryptPassword(printer, record.password, record.count, kDrvUserPassBytes);
   if (n > 0) memcpy(out, record.password, size_t(n) < size - 1 ? size_t(n) : size - 1);
   SecureZero(&record, sizeof record);
+}
+
+DWORD Bidi_VerifyLogin(HWND, HANDLE printer, QapiComRecord* record, const DevOption* devOption, const OEMDEV* oemdev,
+                       LPSTR errorText, DWORD size, BOOL interimServer) {
+  BidiModel m = Bidi_CurrentModel();
+  WCHAR name[MAX_PATH] = {};
+  char address[64] = {};
+  if (!UdcGetPrinterInfo(printer, nullptr, name, sizeof name, kInfoPrinterName) ||
+      !FindAddress(m, name, devOption, address))
+    return kQapiAccessFailed;
+  NoteRefreshMode(printer, m, MidSvRefresh::None);
+  DWORD result = kQapiAccessFailed;
+  {
+    ScopedSession session{QAPI_OpenSession(Version(m, devOption), record, address)};
+    if (session.s) {
+      bool synced = ForDriverMode(m, session.s) ||
+                    QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::None);
+      BOOL loggedIn = synced && QAPI_LoginUser(TRUE, session.s, printer, m, oemdev, devOption, interimServer);
+      if (errorText && size && session.s->errorText && session.s->errorText[0]) {
+        memset(errorText, 0, size);
+        memcpy(errorText, session.s->errorText, strnlen(session.s->errorText, size - 1));
+      }
+      result = loggedIn ? 0 : (session.s->lastResult ? session.s->lastResult : kQapiAccessFailed);
+    }
+  }
+  NoteRefreshMode(printer, m, MidSvRefresh::Refresh);
+  return result;
 }
 
 // ---- exports ---------------------------------------------------------------------------------------------
