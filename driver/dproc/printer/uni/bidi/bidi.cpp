@@ -14,6 +14,7 @@
 #include "easyset/easyset.h"
 #include "localize/localize.h"
 #include "midsv/control_info.h"
+#include "progress/comm_progress.h"
 #include "mdlib/model_library.h"
 #include "model/device_description.h"
 #include "model/switches.h"
@@ -270,7 +271,7 @@ void GetDriverPasswordText(DWORD size, HANDLE printer, const BidiModel& m, LPSTR
   SecureZero(&record, sizeof record);
 }
 
-DWORD Bidi_VerifyLogin(HWND, HANDLE printer, QapiComRecord* record, const DevOption* devOption, const OEMDEV* oemdev,
+DWORD Bidi_VerifyLogin(HWND owner, HANDLE printer, QapiComRecord* record, const DevOption* devOption, const OEMDEV* oemdev,
                        LPSTR errorText, DWORD size, BOOL interimServer) {
   BidiModel m = Bidi_CurrentModel();
   WCHAR name[MAX_PATH] = {};
@@ -280,8 +281,12 @@ DWORD Bidi_VerifyLogin(HWND, HANDLE printer, QapiComRecord* record, const DevOpt
     return kQapiAccessFailed;
   NoteRefreshMode(printer, m, MidSvRefresh::None);
   DWORD result = kQapiAccessFailed;
+  CommProgress progress;
+  CommProgress_Init(&progress, owner, name);
+  double version = Version(m, devOption);
+  if (version != 0) CommProgress_Start(&progress);
   {
-    ScopedSession session{QAPI_OpenSession(Version(m, devOption), record, address)};
+    ScopedSession session{QAPI_OpenSession(version, record, address)};
     if (session.s) {
       bool synced = ForDriverMode(m, session.s) ||
                     QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::None);
@@ -293,6 +298,7 @@ DWORD Bidi_VerifyLogin(HWND, HANDLE printer, QapiComRecord* record, const DevOpt
       result = loggedIn ? 0 : (session.s->lastResult ? session.s->lastResult : kQapiAccessFailed);
     }
   }
+  CommProgress_Destroy(&progress);
   NoteRefreshMode(printer, m, MidSvRefresh::Refresh);
   return result;
 }
