@@ -115,6 +115,16 @@ void StoreFetchedKey(HANDLE printer, PrinterEncryptionSetting* setting, DevOptio
 
 }  // namespace
 
+// The auth sync of one query in its refresh mode; the stored mode is back to
+// "refresh" afterwards on every path.
+static BOOL SyncInMode(QapiSession* s, QapiComRecord* record, HANDLE printer, const BidiModel& m,
+                       MidSvRefresh mode) {
+  NoteRefreshMode(printer, m, mode);
+  BOOL synced = QAPI_SyncMiddleServer(s, record, printer, m, mode);
+  NoteRefreshMode(printer, m, MidSvRefresh::Refresh);
+  return synced;
+}
+
 BidiModel Bidi_CurrentModel() {
   return BidiModel{GetDeviceDescription(), GetDeviceOptionTable(), DDProc_GetModule(), RegistryVendorName};
 }
@@ -344,10 +354,7 @@ LONG Bidi_DocumentEvent_CreateDC(HANDLE printer, LPCWSTR printerName, DevOption*
   {
     ScopedSession session{QAPI_OpenSession(Version(m, devOption), own, address)};
     if (session.s) {
-      NoteRefreshMode(printer, m, MidSvRefresh::None);
-      BOOL synced = QAPI_SyncMiddleServer(session.s, own, printer, m, MidSvRefresh::None);
-      NoteRefreshMode(printer, m, MidSvRefresh::Refresh);
-      if (synced) {
+      if (SyncInMode(session.s, own, printer, m, MidSvRefresh::None)) {
         QAPI_ApplyAuthOptions(session.s, m, devOption, nullptr);
         result = 1;
       }
@@ -377,10 +384,7 @@ LONG Bidi_PrintStart_GetAuthCapability(HANDLE printer, LPCWSTR printerName, Qapi
                          m.table, GetMediaTypeLists(), target, nullptr, nullptr);
   ScopedSession session{QAPI_OpenSession(Version(m, target), record, found)};
   if (!session.s) return 0;
-  NoteRefreshMode(printer, m, MidSvRefresh::RefreshOrDrop);
-  BOOL synced = QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop);
-  NoteRefreshMode(printer, m, MidSvRefresh::Refresh);
-  if (!synced) return 0;
+  if (!SyncInMode(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop)) return 0;
   QAPI_ApplyAuthOptions(session.s, m, target, nullptr);
   return 1;
 }
@@ -390,10 +394,7 @@ LONG Bidi_PrintStart_IsCommunicate(HANDLE printer, const DevOption* devOption, Q
   BidiModel m = Bidi_CurrentModel();
   ScopedSession session{QAPI_OpenSession(Version(m, devOption), record, address)};
   if (!session.s) return 0;
-  NoteRefreshMode(printer, m, MidSvRefresh::RefreshOrDrop);
-  BOOL synced = QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop);
-  NoteRefreshMode(printer, m, MidSvRefresh::Refresh);
-  if (!synced) return 0;
+  if (!SyncInMode(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop)) return 0;
   if (authType) *authType = QAPI_GetAuthType(session.s);
   return 1;
 }
