@@ -85,8 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     default: {
-      ModelLibConsumable records[12];
-      qapiwire::ParseSupplies(answer, 12, records);
+      // A refused answer leaves the rows as they were.
+      ModelLibConsumable records[12] = {};
+      if (!qapiwire::ParseSupplies(answer, 12, records)) break;
       for (auto& r : records) {
         Terminated(r.name);
         if (r.kind < 0 || r.kind > 3) __builtin_trap();

@@ -80,12 +80,22 @@ std::vector<PortRow> AllPorts() {
   return rows;
 }
 
+// A port by name: a local one, or the first monitor whose key holds it.
 bool FindPort(const std::u16string& name, PortRow* out) {
-  for (const PortRow& r : AllPorts())
-    if (Lower(r.name) == Lower(name)) {
-      *out = r;
+  for (const char16_t* p : kLocalPorts)
+    if (Lower(p) == Lower(name)) {
+      *out = {p, u"Local Port", PORT_TYPE_WRITE | PORT_TYPE_READ};
       return true;
     }
+  if (name.empty()) return false;
+  for (const MonitorKind& m : kMonitors) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, PortKeyPath(m.name, name).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+      continue;
+    RegCloseKey(key);
+    *out = {name, m.name, m.type};
+    return true;
+  }
   return false;
 }
 
@@ -134,7 +144,7 @@ bool OpenXcvName(const std::u16string& name, ACCESS_MASK access, HANDLE* out, BO
     *result = Fail(ERROR_ACCESS_DENIED);
     return true;
   }
-  HANDLE h = AddXcvHandle(row.name, access);
+  HANDLE h = AddXcvHandle(row.name, row.monitor, access);
   if (!h) {
     *result = Fail(ERROR_NOT_ENOUGH_MEMORY);
     return true;
@@ -232,15 +242,10 @@ BOOL EnumPortsW(LPWSTR server, DWORD level, LPBYTE buffer, DWORD size, LPDWORD n
 
 BOOL XcvDataW(HANDLE xcv, LPCWSTR dataName, PBYTE, DWORD, PBYTE output, DWORD outputSize, PDWORD outputNeeded,
               PDWORD status) {
-  std::u16string portName;
-  if (!XcvHandlePort(xcv, &portName)) return Fail(ERROR_INVALID_HANDLE);
+  PortRow port;
+  if (!XcvHandlePort(xcv, &port.name, &port.monitor)) return Fail(ERROR_INVALID_HANDLE);
   if (!dataName || !outputNeeded || !status) return Fail(ERROR_INVALID_PARAMETER);
   *outputNeeded = 0;
-  PortRow port;
-  if (!FindPort(portName, &port)) {
-    *status = ERROR_UNKNOWN_PORT;
-    return TRUE;
-  }
   const MonitorKind* monitor = FindMonitor(port.monitor);
   std::u16string command = dataName, answer;
   bool known = false;

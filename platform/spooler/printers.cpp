@@ -125,15 +125,16 @@ bool FitsOrFail(LPBYTE buffer, DWORD size, DWORD needed, LPDWORD neededOut) {
 
 }  // namespace
 
-bool XcvHandlePort(HANDLE handle, std::u16string* port) {
+bool XcvHandlePort(HANDLE handle, std::u16string* port, std::u16string* monitor) {
   auto p = Printers().Get(handle);
   if (!p || p->xcvPort.empty()) return false;
   *port = p->xcvPort;
+  *monitor = p->xcvMonitor;
   return true;
 }
 
-HANDLE AddXcvHandle(const std::u16string& port, ACCESS_MASK access) {
-  return Printers().Add(std::make_shared<OpenPrinterState>(OpenPrinterState{0, 0, access, port}));
+HANDLE AddXcvHandle(const std::u16string& port, const std::u16string& monitor, ACCESS_MASK access) {
+  return Printers().Add(std::make_shared<OpenPrinterState>(OpenPrinterState{0, 0, access, port, monitor}));
 }
 
 bool IsUserAdmin() { return g_userIsAdmin; }
@@ -242,7 +243,7 @@ BOOL OpenPrinterW(LPWSTR name, HANDLE* printer, PRINTER_DEFAULTSW* defaults) {
   Stmt q(s.db(), "SELECT id FROM printers WHERE folded = ?");
   if (!q.Bind(1, Fold(name)).Row()) return Fail(ERROR_INVALID_PRINTER_NAME);
   if ((access & PRINTER_ACCESS_ADMINISTER) && !g_userIsAdmin) return Fail(ERROR_ACCESS_DENIED);
-  auto state = std::make_shared<OpenPrinterState>(OpenPrinterState{q.Int(0), s.generation(), access, {}});
+  auto state = std::make_shared<OpenPrinterState>(OpenPrinterState{q.Int(0), s.generation(), access, {}, {}});
   HANDLE h = Printers().Add(state);
   if (!h) return Fail(ERROR_NOT_ENOUGH_MEMORY);
   *printer = h;

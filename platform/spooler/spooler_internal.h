@@ -15,6 +15,7 @@ struct OpenPrinterState {
   uint64_t generation;
   ACCESS_MASK access;
   std::u16string xcvPort;  // a port monitor's data handle (id 0) names its port
+  std::u16string xcvMonitor;  // and the monitor that keeps it
 };
 
 struct PrinterRow {
@@ -27,10 +28,10 @@ struct PrinterRow {
 // handle, or one whose printer was deleted), with the handle's access.
 DWORD ResolvePrinter(DbSession& s, HANDLE printer, PrinterRow* row, ACCESS_MASK* access);
 
-HANDLE AddXcvHandle(const std::u16string& port, ACCESS_MASK access);
+HANDLE AddXcvHandle(const std::u16string& port, const std::u16string& monitor, ACCESS_MASK access);
 bool IsUserAdmin();
-// The port an Xcv handle names; false for any other handle.
-bool XcvHandlePort(HANDLE handle, std::u16string* port);
+// The port an Xcv handle names and its monitor; false for any other handle.
+bool XcvHandlePort(HANDLE handle, std::u16string* port, std::u16string* monitor);
 // Opens "[\\server\],XcvPort <port>" names; false when `name` is not one.
 // Otherwise the result of the open, with the last error set on failure.
 bool OpenXcvName(const std::u16string& name, ACCESS_MASK access, HANDLE* out, BOOL* result);

@@ -185,6 +185,7 @@ class Device {
   }
 
   json Check(const json&) {
+    std::lock_guard<std::mutex> lock(mutex_);
     const json& c = Section("check");
     bool secure = Flag(c, "secure") || faults_.requireSecure;
     return json{{"result", 0},

@@ -99,6 +99,20 @@ bool PortIsNetworkAttached(LPCWSTR server, const Text& port) {
 
 }  // namespace
 
+std::vector<std::u16string> UdcMachineSubKeys(const std::u16string& path) {
+  std::vector<Text> names;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
+  for (DWORD i = 0;; ++i) {
+    WCHAR name[256];
+    DWORD n = 256;
+    if (RegEnumKeyExW(key, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    if (n) names.emplace_back(name, n);
+  }
+  RegCloseKey(key);
+  return names;
+}
+
 BOOL ParseUrlHost(LPCWSTR url, LPWSTR out, DWORD chars) {
   if (!url) return FALSE;
   // No URL library of the system stands in here: parse by hand.
@@ -161,21 +175,8 @@ BOOL GetWsdAddressSwd(LPCWSTR deviceId, LPWSTR out, DWORD chars) {
 
 BOOL GetWsdAddressUmb(LPCWSTR deviceId, LPWSTR out, DWORD chars) {
   if (!deviceId || !*deviceId) return FALSE;
-  auto subKeys = [](const Text& path) {
-    std::vector<Text> names;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
-    for (DWORD i = 0;; ++i) {
-      WCHAR name[256];
-      DWORD n = 256;
-      if (RegEnumKeyExW(key, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-      if (n) names.emplace_back(name, n);
-    }
-    RegCloseKey(key);
-    return names;
-  };
   Text umb = Text(u"SYSTEM\\CurrentControlSet\\Enum\\") + deviceId + u"\\UMB";
-  for (const Text& sub : subKeys(umb)) {
+  for (const Text& sub : UdcMachineSubKeys(umb)) {
     Text cls, location;
     if (ReadText(HKEY_LOCAL_MACHINE, umb + u"\\" + sub, u"Class", 512, &cls) && cls == u"WSDPrintDevice" &&
         ReadText(HKEY_LOCAL_MACHINE, umb + u"\\" + sub, u"LocationInformation", 2048, &location) &&
@@ -184,7 +185,7 @@ BOOL GetWsdAddressUmb(LPCWSTR deviceId, LPWSTR out, DWORD chars) {
   }
   Text root = u"SYSTEM\\CurrentControlSet\\Enum\\IPBusEnumRoot\\UMB";
   Text id = deviceId;
-  for (const Text& sub : subKeys(root)) {
+  for (const Text& sub : UdcMachineSubKeys(root)) {
     bool contains = false;
     for (size_t i = 0; !contains && i + id.size() <= sub.size(); ++i) contains = StartsWithNoCase(sub.substr(i), id.c_str());
     Text location;

@@ -6,12 +6,19 @@
 
 #include <vlmplat/windows.h>
 
+#include <string>
+#include <vector>
+
 // 1 when an address was found and written; *length is the number of bytes
 // written with the NUL. An address that does not fit `size` is a failure:
 // 0, *length the size needed, the last error ERROR_INSUFFICIENT_BUFFER and
 // the empty text in `out`, so no caller goes on with a cut address.
 BOOL GetPortIPAddress(LPCWSTR printerName, LPSTR out, DWORD size, DWORD* length);
 BOOL GetPortIPAddressByHandle(HANDLE printer, BOOL allowPrinterData, LPSTR out, DWORD size, DWORD* length);
+
+// The names of the sub-keys of HKEY_LOCAL_MACHINE\`path` (none when it
+// cannot be opened); empty names are left out.
+std::vector<std::u16string> UdcMachineSubKeys(const std::u16string& path);
 
 // The steps, for their callers and tests. Each gives a UTF-16 address.
 BOOL GetPortAddress(LPCWSTR port, LPCWSTR server, LPWSTR out, DWORD chars);

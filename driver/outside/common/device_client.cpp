@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,19 +56,36 @@ bool Post(const Endpoint& e, const char* path, const std::string& body, std::str
   client.set_read_timeout(ms / 1000, (ms % 1000) * 1000);
   client.set_write_timeout(ms / 1000, (ms % 1000) * 1000);
   client.set_keep_alive(false);
-  auto res = client.Post(path, body, "application/json");
+  // The answer is read within the time-out as a whole and within its size
+  // limit, so a device that drips or floods is cut off.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  bool tooLarge = false, tooSlow = false;
+  std::string received;
+  httplib::Request req;
+  req.method = "POST";
+  req.path = path;
+  req.body = body;
+  req.set_header("Content-Type", "application/json");
+  req.content_receiver = [&](const char* data, size_t length, uint64_t, uint64_t) {
+    if (received.size() + length > kMaxAnswerBytes) return !(tooLarge = true);
+    if (std::chrono::steady_clock::now() > deadline) return !(tooSlow = true);
+    received.append(data, length);
+    return true;
+  };
+  auto res = client.send(req);
   if (!res) {
     httplib::Error err = res.error();
-    detail = err == httplib::Error::Connection ? "DeviceUnreachable"
-             : err == httplib::Error::Read     ? "DeviceNoAnswer"
-                                               : "DeviceCommunicationFailed";
+    detail = tooLarge                                ? "DeviceAnswerTooLarge"
+             : tooSlow || err == httplib::Error::Read ? "DeviceNoAnswer"
+             : err == httplib::Error::Connection      ? "DeviceUnreachable"
+                                                      : "DeviceCommunicationFailed";
     return false;
   }
   if (res->status != 200) {
     detail = "DeviceAnswerMalformed";
     return false;
   }
-  answer = res->body;
+  answer = std::move(received);
   return true;
 }
 

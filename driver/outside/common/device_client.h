@@ -8,6 +8,9 @@
 namespace devclient {
 
 constexpr int kDefaultPort = 50001;
+// The largest answer taken from a device (the biggest record it fills is
+// under 1 MiB).
+constexpr size_t kMaxAnswerBytes = 4 << 20;
 
 struct Endpoint {
   std::string host;
@@ -22,8 +25,8 @@ int TimeoutMs();
 
 // Posts `body` to `path`; true with the answer text, or false with a detail
 // text: "DeviceUnreachable", "DeviceNoAnswer" (time-out or broken off),
-// "DeviceAnswerMalformed" (not a successful HTTP answer) or
-// "DeviceCommunicationFailed".
+// "DeviceAnswerMalformed" (not a successful HTTP answer),
+// "DeviceAnswerTooLarge" or "DeviceCommunicationFailed".
 bool Post(const Endpoint& endpoint, const char* path, const std::string& body, std::string& answer,
           std::string& detail);
 

@@ -194,13 +194,18 @@ bool PortMonitorAddress(LPCWSTR printerName, std::string& out) {
   std::u16string name = printerName;
   HANDLE printer = nullptr;
   if (!OpenPrinterW(name.data(), &printer, nullptr)) return false;
+  // One call in the common case: a buffer that holds most printers' record.
   DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  std::vector<BYTE> info(needed ? needed : 1);
+  std::vector<BYTE> info(1024);
+  BOOL got = GetPrinterW(printer, 5, info.data(), DWORD(info.size()), &needed);
+  if (!got && needed > info.size()) {
+    info.resize(needed);
+    got = GetPrinterW(printer, 5, info.data(), needed, &needed);
+  }
   std::u16string port;
-  if (needed && GetPrinterW(printer, 2, info.data(), needed, &needed)) {
-    auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-    if (p2->pPortName) port = p2->pPortName;
+  if (got) {
+    auto* p5 = reinterpret_cast<const PRINTER_INFO_5W*>(info.data());
+    if (p5->pPortName) port = p5->pPortName;
   }
   ClosePrinter(printer);
   if (port.empty()) return false;

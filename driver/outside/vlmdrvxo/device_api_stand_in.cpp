@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -35,13 +36,19 @@ struct Access {
 
 std::mutex g_mutex;
 std::map<DWORD, Access> g_access;
-std::map<DWORD, std::string> g_detail;  // last detail text per access handle (0: before access)
+// The last detail text per access handle (0: before access), each in a
+// buffer of its own that stays put while the handle lives, so a text handed
+// out is never freed under its reader; a later failure only rewrites it.
+std::map<DWORD, std::array<char, 256>> g_detail;
 DWORD g_nextHandle = 1;
 
 
 void SetDetail(DWORD handle, const std::string& detail) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  g_detail[handle] = detail;
+  std::array<char, 256>& text = g_detail[handle];
+  size_t n = detail.size() < text.size() - 1 ? detail.size() : text.size() - 1;
+  memcpy(text.data(), detail.data(), n);
+  text[n] = 0;
 }
 
 // One request; false with the detail set when no whole answer came.
@@ -138,7 +145,7 @@ VLM_EXPORT void QAPIAccessEnd(DWORD access) {
 
 VLM_EXPORT LPCSTR QAPIGetErrorDetail(DWORD access) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  return g_detail[access].c_str();
+  return g_detail[access].data();
 }
 
 VLM_EXPORT DWORD QAPIGetAuthCapability(DWORD access, void* capability) {

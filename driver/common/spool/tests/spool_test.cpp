@@ -241,3 +241,16 @@ TEST(ChunkedPrinterData, MixedOrShortRecordsNeverReadAsValid) {
 }
 
 }  // namespace
+
+TEST(UserPrinterKey, ConnectionNamesShareTheLocalTree) {
+  struct Case {
+    const char16_t* printer;
+    const char* path;
+  } cases[] = {{u"Office", "Software\\Velmora\\QX380-2 Series\\Office"},
+               {u"\\\\srv\\Shared", "Software\\Velmora\\QX380-2 Series\\srv\\Shared"}};
+  for (const Case& c : cases) {
+    WCHAR out[128] = {};
+    ASSERT_TRUE(UdcGetUserPrinterKeyPath(u"Velmora", u"QX380-2 Series", c.printer, out, 128));
+    EXPECT_EQ(vlmtest::U8(out), c.path);
+  }
+}

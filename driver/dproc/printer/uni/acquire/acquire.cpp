@@ -11,6 +11,7 @@
 #include "model/device_description.h"
 #include "outside/vlmdrvxd.h"
 #include "records/devoption.h"
+#include "spool/port_address.h"
 #include "spool/spool.h"
 
 namespace {
@@ -107,21 +108,8 @@ BOOL IsUsbPrintPort(LPCWSTR portName) {
   // The USB printer devices: instances under the USBPRINT enumerator, each
   // naming its port in "Device Parameters".
   const std::u16string root = u"SYSTEM\\CurrentControlSet\\Enum\\USBPRINT";
-  auto subKeys = [](const std::u16string& path) {
-    std::vector<std::u16string> names;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
-    for (DWORD i = 0;; ++i) {
-      WCHAR name[256];
-      DWORD n = 256;
-      if (RegEnumKeyExW(key, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-      names.emplace_back(name, n);
-    }
-    RegCloseKey(key);
-    return names;
-  };
-  for (const std::u16string& device : subKeys(root))
-    for (const std::u16string& instance : subKeys(root + u"\\" + device)) {
+  for (const std::u16string& device : UdcMachineSubKeys(root))
+    for (const std::u16string& instance : UdcMachineSubKeys(root + u"\\" + device)) {
       HKEY key = nullptr;
       std::u16string path = root + u"\\" + device + u"\\" + instance + u"\\Device Parameters";
       if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) continue;

@@ -58,6 +58,8 @@ INT DecryptCacheText(HANDLE, BYTE* buffer, LONG storedLength, DWORD capacity) {
   return UiCipher_DecryptCacheText(keys.get(), GetUIEncryptionSetting(), buffer, storedLength, capacity);
 }
 
+void SetUIAesKeyInfo(HANDLE) {}
+
 LONG StoreEncryptionKey(HANDLE printer, LPCSTR keyText, DWORD length, SHORT kind, DevOption* devOption) {
   if (!devOption) return 0;
   BYTE buffer[kDeviceKeyBytes] = {};

@@ -17,6 +17,11 @@ INT DecryptPassword(HANDLE printer, BYTE* buffer, LONG storedLength, DWORD capac
 INT EncryptCacheText(HANDLE printer, BYTE* buffer, DWORD capacity);
 INT DecryptCacheText(HANDLE printer, BYTE* buffer, LONG storedLength, DWORD capacity);
 
+// Called by the printer-interface library when a printer is initialised. The
+// per-printer key material it would write is used only with a key id of 0,
+// which the model's setting never yields: it has nothing to do.
+VLM_EXPORT void SetUIAesKeyInfo(HANDLE printer);
+
 // Enciphers at most 73 bytes of the device's key text into the DevOption's
 // key field; the key flag is 1 only for a user-defined key (kind 2) that was
 // stored. Always 0.

@@ -14,12 +14,14 @@
 #include "easyset/easyset.h"
 #include "localize/localize.h"
 #include "midsv/control_info.h"
+#include "progress/comm_progress.h"
 #include "mdlib/model_library.h"
 #include "model/device_description.h"
 #include "model/switches.h"
 #include "qapi/drv_user_pass.h"
 #include "qapi/qapi_version.h"
 #include "records/devoption.h"
+#include "spool/spool.h"
 #include "startup/startup.h"
 
 namespace {
@@ -102,7 +104,26 @@ bool FindAddress(const BidiModel& m, LPCWSTR printerName, const DevOption* devOp
   return rc == 0 && !onUsb && address[0];
 }
 
+// The kind and at most 20 characters of the key the device answered.
+void StoreFetchedKey(HANDLE printer, PrinterEncryptionSetting* setting, DevOption* devOption) {
+  setting->kind[sizeof setting->kind - 1] = 0;
+  char key[21] = {};
+  memcpy(key, setting->key, strnlen(setting->key, 20));
+  StoreEncryptionKey(printer, key, DWORD(strlen(key)), ParseEncryptionKeyKind(setting->kind), devOption);
+  SecureZero(key, sizeof key);
+}
+
 }  // namespace
+
+// The auth sync of one query in its refresh mode; the stored mode is back to
+// "refresh" afterwards on every path.
+static BOOL SyncInMode(QapiSession* s, QapiComRecord* record, HANDLE printer, const BidiModel& m,
+                       MidSvRefresh mode) {
+  NoteRefreshMode(printer, m, mode);
+  BOOL synced = QAPI_SyncMiddleServer(s, record, printer, m, mode);
+  NoteRefreshMode(printer, m, MidSvRefresh::Refresh);
+  return synced;
+}
 
 BidiModel Bidi_CurrentModel() {
   return BidiModel{GetDeviceDescription(), GetDeviceOptionTable(), DDProc_GetModule(), RegistryVendorName};
@@ -238,14 +259,9 @@ BOOL Bidi_FetchEncryptionKey(QapiSession* s, HANDLE printer, const BidiModel& m,
                         IsInterServerAuth(m.desc, devOption, m.table)) &&
          QapiSession_GetEncryptionSetting(s, &setting);
   }
-  if (!ok) return FALSE;
-  setting.kind[sizeof setting.kind - 1] = 0;
-  char key[21] = {};
-  memcpy(key, setting.key, strnlen(setting.key, 20));
-  StoreEncryptionKey(printer, key, DWORD(strlen(key)), ParseEncryptionKeyKind(setting.kind), devOption);
-  SecureZero(key, sizeof key);
+  if (ok) StoreFetchedKey(printer, &setting, devOption);
   SecureZero(&setting, sizeof setting);
-  return devOption->deviceKeyLength > 0;
+  return ok && devOption->deviceKeyLength > 0;
 }
 
 BOOL Bidi_KeyNeededAtPrintStart(const BidiModel& m, const OEMDEV* oemdev, const DevOption* devOption) {
@@ -263,6 +279,38 @@ void GetDriverPasswordText(DWORD size, HANDLE printer, const BidiModel& m, LPSTR
   INT n = DecryptPassword(printer, record.password, record.count, kDrvUserPassBytes);
   if (n > 0) memcpy(out, record.password, size_t(n) < size - 1 ? size_t(n) : size - 1);
   SecureZero(&record, sizeof record);
+}
+
+DWORD Bidi_VerifyLogin(HWND owner, HANDLE printer, QapiComRecord* record, const DevOption* devOption, const OEMDEV* oemdev,
+                       LPSTR errorText, DWORD size, BOOL interimServer) {
+  BidiModel m = Bidi_CurrentModel();
+  WCHAR name[MAX_PATH] = {};
+  char address[64] = {};
+  if (!UdcGetPrinterInfo(printer, nullptr, name, sizeof name, kInfoPrinterName) ||
+      !FindAddress(m, name, devOption, address))
+    return kQapiAccessFailed;
+  NoteRefreshMode(printer, m, MidSvRefresh::None);
+  DWORD result = kQapiAccessFailed;
+  CommProgress progress;
+  CommProgress_Init(&progress, owner, name);
+  double version = Version(m, devOption);
+  if (version != 0) CommProgress_Start(&progress);
+  {
+    ScopedSession session{QAPI_OpenSession(version, record, address)};
+    if (session.s) {
+      bool synced = ForDriverMode(m, session.s) ||
+                    QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::None);
+      BOOL loggedIn = synced && QAPI_LoginUser(TRUE, session.s, printer, m, oemdev, devOption, interimServer);
+      if (errorText && size && session.s->errorText && session.s->errorText[0]) {
+        memset(errorText, 0, size);
+        memcpy(errorText, session.s->errorText, strnlen(session.s->errorText, size - 1));
+      }
+      result = loggedIn ? 0 : (session.s->lastResult ? session.s->lastResult : kQapiAccessFailed);
+    }
+  }
+  CommProgress_Destroy(&progress);
+  NoteRefreshMode(printer, m, MidSvRefresh::Refresh);
+  return result;
 }
 
 // ---- exports ---------------------------------------------------------------------------------------------
@@ -306,10 +354,7 @@ LONG Bidi_DocumentEvent_CreateDC(HANDLE printer, LPCWSTR printerName, DevOption*
   {
     ScopedSession session{QAPI_OpenSession(Version(m, devOption), own, address)};
     if (session.s) {
-      NoteRefreshMode(printer, m, MidSvRefresh::None);
-      BOOL synced = QAPI_SyncMiddleServer(session.s, own, printer, m, MidSvRefresh::None);
-      NoteRefreshMode(printer, m, MidSvRefresh::Refresh);
-      if (synced) {
+      if (SyncInMode(session.s, own, printer, m, MidSvRefresh::None)) {
         QAPI_ApplyAuthOptions(session.s, m, devOption, nullptr);
         result = 1;
       }
@@ -339,10 +384,7 @@ LONG Bidi_PrintStart_GetAuthCapability(HANDLE printer, LPCWSTR printerName, Qapi
                          m.table, GetMediaTypeLists(), target, nullptr, nullptr);
   ScopedSession session{QAPI_OpenSession(Version(m, target), record, found)};
   if (!session.s) return 0;
-  NoteRefreshMode(printer, m, MidSvRefresh::RefreshOrDrop);
-  BOOL synced = QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop);
-  NoteRefreshMode(printer, m, MidSvRefresh::Refresh);
-  if (!synced) return 0;
+  if (!SyncInMode(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop)) return 0;
   QAPI_ApplyAuthOptions(session.s, m, target, nullptr);
   return 1;
 }
@@ -352,10 +394,7 @@ LONG Bidi_PrintStart_IsCommunicate(HANDLE printer, const DevOption* devOption, Q
   BidiModel m = Bidi_CurrentModel();
   ScopedSession session{QAPI_OpenSession(Version(m, devOption), record, address)};
   if (!session.s) return 0;
-  NoteRefreshMode(printer, m, MidSvRefresh::RefreshOrDrop);
-  BOOL synced = QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop);
-  NoteRefreshMode(printer, m, MidSvRefresh::Refresh);
-  if (!synced) return 0;
+  if (!SyncInMode(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop)) return 0;
   if (authType) *authType = QAPI_GetAuthType(session.s);
   return 1;
 }
@@ -383,13 +422,7 @@ DWORD Bidi_PrintStart_VerifyAndEncryptKey(HANDLE printer, LPCSTR address, QapiCo
     PrinterEncryptionSetting setting{};
     BOOL fetched = forDriver ? QapiSession_GetEncryptionSettingForDriver(session.s, driverPassword.text, &setting)
                              : QapiSession_GetEncryptionSetting(session.s, &setting);
-    if (fetched) {
-      setting.kind[sizeof setting.kind - 1] = 0;
-      char key[21] = {};
-      memcpy(key, setting.key, strnlen(setting.key, 20));
-      StoreEncryptionKey(printer, key, DWORD(strlen(key)), ParseEncryptionKeyKind(setting.kind), devOption);
-      SecureZero(key, sizeof key);
-    }
+    if (fetched) StoreFetchedKey(printer, &setting, devOption);
     SecureZero(&setting, sizeof setting);
   }
   return result;

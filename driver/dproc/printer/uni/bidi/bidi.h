@@ -48,6 +48,13 @@ BOOL Bidi_KeyNeededAtPrintStart(const BidiModel& model, const OEMDEV* oemdev, co
 // The stored driver password, deciphered, into `out` (`size` bytes).
 void GetDriverPasswordText(DWORD size, HANDLE printer, const BidiModel& model, LPSTR out);
 
+// The Verify button: an explicit login with the settings' credentials (no
+// middle-server refresh meanwhile). The device-API result code, and its
+// error text; a printer whose device cannot be found, or a session that
+// cannot open, gives 1 (a failure), never the success code.
+DWORD Bidi_VerifyLogin(HWND owner, HANDLE printer, QapiComRecord* record, const DevOption* devOption,
+                       const OEMDEV* oemdev, LPSTR errorText, DWORD size, BOOL interimServer);
+
 // ---- exports of the printer-interface library's device steps ---------------------------------------
 VLM_EXPORT LONG Bidi_PrnterEvent_Initialize(HANDLE printer, LPCWSTR printerName, QapiComRecord* record,
                                             OEMDEV* oemdev, DevOption* devOption);

@@ -35,7 +35,8 @@ const char kDevices[] = R"json({"printers": [
   "auth": {"type": "MiddleServer", "revision": 7},
   "middle_server": {"name": "Form", "trailer": "tr",
     "fields": [{"id": "user", "label": "User", "kind": 1, "input": 3},
-               {"id": "code", "label": "Code", "kind": 2}]}}
+               {"id": "code", "label": "Code", "kind": 2}],
+    "accept": {"user": "", "code": "0"}}}
 ]})json";
 
 class Bidi : public ::testing::Test {
@@ -184,6 +185,34 @@ TEST_F(Bidi, RefusedLoginIsNeverTheSuccessCode) {
   QAPICom_Delete(fresh);
 }
 
+TEST_F(Bidi, VerifyGivesTheDevicesCodeAndNeverSuccessWithoutADevice) {
+  // The settings know the device's authentication (user authentication on).
+  ASSERT_EQ(Bidi_PrintStart_GetAuthCapability(printer_, u"device", record_, &devOption_, nullptr, 0), 1);
+  struct Case {
+    const char* name;
+    const char* password;
+    DWORD result;
+    const char* error;
+  } cases[] = {{"right", "pw1", 0, ""}, {"wrong", "bad", 4, "AuthIllegalPassword"}};
+  for (const Case& c : cases) {
+    SetPassword(oemdev_->szAuthUserPass, &oemdev_->wAuthUserPassLen, c.password);
+    char error[64] = {};
+    EXPECT_EQ(Bidi_VerifyLogin(nullptr, printer_, record_, &devOption_, oemdev_.get(), error, sizeof error, FALSE),
+              c.result)
+        << c.name;
+    EXPECT_STREQ(error, c.error) << c.name;
+  }
+  // A printer whose device has no address: a failure, and "UpdateFlag" stays 1.
+  VlmPrinterSetup local = {u"local", u"QX380-2 Series", u"LPT1:", PRINTER_ATTRIBUTE_LOCAL};
+  ASSERT_TRUE(AddPrinterWithDriverPackage(local, vlmtest::U16(VLM_TEST_DRIVER_DIR).c_str()));
+  HANDLE lpt = drvtest::OpenAdmin(u"local");
+  EXPECT_EQ(Bidi_VerifyLogin(nullptr, lpt, record_, &devOption_, oemdev_.get(), nullptr, 0, FALSE), 1u);
+  DWORD flag = 7;
+  EXPECT_FALSE(MidSvReg_GetUpdateFlag(lpt, RegistryVendorName, &flag) && flag != 1);
+  ClosePrinter(lpt);
+  EXPECT_EQ(Count("device", "login"), 2);
+}
+
 TEST_F(Bidi, NothingOnMeansNoDeviceContact) {
   devOption_.autoAcquisition = 0;
   devOption_.verifyAuthentic = 0;
@@ -235,6 +264,16 @@ TEST_F(Bidi, NewMiddleServerRevisionRebuildsTheCacheAndWrapsTheCount) {
   EXPECT_STREQ(cached->fields[0].label, "User");
   std::string tmp(kInterimUIRecordSize, 0);
   EXPECT_TRUE(MidSvReg_GetInterimUITmp(middle, maker, reinterpret_cast<BYTE*>(tmp.data())));
+
+  // A registered user logs in with the items of the stored entries (the
+  // defaults: an empty user text and the number 0).
+  oemdev_->nUserType = 1;
+  char error[64] = {};
+  EXPECT_EQ(Bidi_PrintStart_VerifyAndEncryptKey(middle, address.c_str(), record_, oemdev_.get(), &devOption_, error,
+                                                sizeof error, TRUE),
+            0u)
+      << error;
+  EXPECT_EQ(Count("middle", "login"), 1);
 
   // The same revision again: the cache is current and nothing is fetched.
   ASSERT_EQ(Bidi_PrintStart_IsCommunicate(middle, &devOption_, record_, address.c_str(), &authType), 1);

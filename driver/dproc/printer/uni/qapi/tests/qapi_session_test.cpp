@@ -200,6 +200,18 @@ TEST_F(Qapi, ListsLongerThanTheirRecordsAreCut) {
   CopyProtectList cp{};
   ASSERT_TRUE(QapiSession_GetCopyProtectStrings(s.get(), &cp));
   EXPECT_EQ(cp.count, 8);
+
+  // A device that floods its answer is cut off with a text that says so.
+  std::string flood = R"({"printers":[{"name":"flood","check":{"secure":1},"overlays":[)";
+  for (int i = 0; i < 60000; ++i) flood += std::string(i ? "," : "") + R"({"number":1,"name":"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"})";
+  flood += "]}]}";
+  devsim::Simulator floods;
+  ASSERT_TRUE(floods.Start(flood, error)) << error;
+  Session f(QAPI_OpenSession(5.0, nullptr, floods.Address("flood").c_str()));
+  ASSERT_TRUE(f);
+  list->count = 7;
+  EXPECT_FALSE(QapiSession_GetOverlayList(f.get(), list.get()));
+  EXPECT_STREQ(f->errorText, "DeviceAnswerTooLarge");
 }
 
 // Each fault: the session fails with a text that names it, within the

@@ -106,3 +106,61 @@ TEST(QapiExports, AuthTypeIsExactAndSizesAreTheRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stored InterimUIRecord (no cipher configured: texts as typed).
+struct Interim {
+  BYTE bytes[4472] = {};
+  BYTE* Item(int i, BYTE kind, const char* id) {
+    BYTE* item = bytes + 40 + i * 440;
+    std::memcpy(item, id, std::strlen(id));
+    item[32] = kind;
+    return item;
+  }
+  static void Text(BYTE* item, size_t at, size_t lengthAt, const char* text) {
+    std::memcpy(item + at, text, std::strlen(text));
+    SHORT n = SHORT(std::strlen(text));
+    std::memcpy(item + lengthAt, &n, 2);
+  }
+};
+
+TEST(QapiLoginItems, ValuesByKindAndAtMostTenItems) {
+  Interim r;
+  SHORT count = 12;
+  std::memcpy(r.bytes + 36, &count, 2);
+  std::memcpy(r.bytes + 4440, "trailer", 7);
+  Interim::Text(r.Item(0, 2, "number"), 36, 54, "-05");
+  Interim::Text(r.Item(1, 3, "consent"), 36, 54, "7");
+  BYTE* date = r.Item(2, 4, "when");
+  date[36] = 2;
+  Interim::Text(date, 37, 54, "2026");
+  Interim::Text(date, 56, 74, "3");
+  Interim::Text(date, 76, 94, "9");
+  Interim::Text(r.Item(3, 6, "project"), 36, 70, "P2");
+  r.Item(4, 7, "names");
+  Interim::Text(r.Item(5, 1, "user"), 36, 438, "alice");
+  for (int i = 6; i < 10; ++i) r.Item(i, 8, "none");  // the record holds ten items; it counts twelve
+
+  LoginItemList* list = BuildLoginItemList(nullptr, r.bytes);
+  ASSERT_NE(list, nullptr);
+  EXPECT_STREQ(list->trailer, "trailer");
+  EXPECT_EQ(list->count, 10);
+  struct Expect {
+    const char* name;
+    const char* value;  // null: no value
+  } expect[] = {{"number", "-5"}, {"consent", "true"},  {"when", "2026,03,09,,,,"},
+                {"project", "P2"}, {"names", nullptr}, {"user", "alice"}};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_STREQ(list->items[i].name, expect[i].name);
+    if (expect[i].value) {
+      ASSERT_EQ(list->items[i].valueCount, 1) << expect[i].name;
+      EXPECT_STREQ(list->items[i].values[0], expect[i].value);
+    } else {
+      EXPECT_EQ(list->items[i].valueCount, 0) << expect[i].name;
+    }
+  }
+  FreeLoginItemList(list);
+}
+
+}  // namespace
