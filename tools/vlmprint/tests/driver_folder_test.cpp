@@ -70,7 +70,8 @@ TEST(DriverFolder, BrokenFilesFailTheJobWithTheirReason) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.content;
       }
     }
-    std::ofstream(dir.file("job")) << "document report\npage\n";
+    // A secure-print job: its password field is enciphered with the key file's keys.
+    std::ofstream(dir.file("job")) << "set nOutputMethod 3\ndocument report\npage\n";
     const std::string out = dir.file("out.prn"), messages = dir.file("messages");
     const std::string command = "VLM_SYSROOT=" + dir.file("root") + " " + exe + " -d " + folder.string() + " -o " +
                                 out + " " + dir.file("job") + " >" + messages + " 2>&1";

@@ -191,7 +191,7 @@ TEST_F(PrinterDc, InstallerEscapesReachTheSettingsFileOperations) {
   struct Query {
     WORD code;
     int supported;
-  } queries[] = {{10000, 1}, {10001, 1}, {10002, 0}, {10003, 1}, {10004, 1}, {10005, 0}};
+  } queries[] = {{10000, 1}, {10001, 1}, {10002, 1}, {10003, 1}, {10004, 1}, {10005, 0}};
   for (const Query& q : queries)
     EXPECT_EQ(ExtEscape(dc, 8, sizeof q.code, reinterpret_cast<LPCSTR>(&q.code), 0, nullptr), q.supported) << q.code;
 
@@ -203,7 +203,6 @@ TEST_F(PrinterDc, InstallerEscapesReachTheSettingsFileOperations) {
   LONG result = -1;
   EXPECT_EQ(ExtEscape(dc, 10000, 8191, record.data(), sizeof result, reinterpret_cast<LPSTR>(&result)), 0);
   EXPECT_EQ(ExtEscape(dc, 10000, 8192, record.data(), 3, reinterpret_cast<LPSTR>(&result)), 0);
-  EXPECT_EQ(ExtEscape(dc, 10002, 8192, record.data(), sizeof result, reinterpret_cast<LPSTR>(&result)), 0);
   ASSERT_EQ(ExtEscape(dc, 10000, 8192, record.data(), sizeof result, reinterpret_cast<LPSTR>(&result)), 1);
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(std::ifstream(file).good());

@@ -119,7 +119,7 @@ TEST_F(Escapes, QuerySupport) {
     WORD code;
     ULONG answer;
   } rows[] = {{QUERYESCSUPPORT, 1}, {SETCOPYCOUNT, 1}, {PASSTHROUGH, 0}, {GETTECHNOLOGY, 0}, {10000, 1},
-               {10002, 0},  // the UI library has no personal-information import
+               {10002, 1},
                {10004, 1}, {0x1, 0}};
   for (auto row : rows) {
     WORD code = row.code;

@@ -608,6 +608,7 @@ TEST_F(EngineTest, AuthenticationSpoolingIconWithItsHeading) {
   model_.desc->EMFSpool = 1;
   TestSheet* basics = OpenPage(100);
   basics->devOption.emfSpool = 1;
+  basics->devOption.optionIndex[OptionRow(options_, "DevAccountTrack")] = 0;  // account track off
   EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
   ASSERT_NE(FindStopIconRow(basics, 2504), nullptr);
   EXPECT_EQ(FindStopIconRow(basics, 2504)->shown, 0u);

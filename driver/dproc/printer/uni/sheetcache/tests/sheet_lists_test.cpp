@@ -75,12 +75,14 @@ class HostFormSheet : public SheetLists {
 TEST_F(SheetLists, LoadsOnceSavesAndFrees) {
   std::vector<WatermarkRecord> shared;
   for (int i = 0; i < 35; ++i) shared.push_back(Wmk(("S" + std::to_string(i)).c_str(), u"Shared"));
-  ASSERT_TRUE(WriteSharedWatermarks(u"Office", shared.data(), 35));
+  // The store takes no more than the sheet's block holds.
+  ASSERT_FALSE(WriteSharedWatermarks(u"Office", shared.data(), 35));
+  ASSERT_TRUE(WriteSharedWatermarks(u"Office", shared.data(), 30));
   WatermarkRecord mine[2] = {Wmk("", u"Mine", u"No Such Face"), Wmk("U1", u"Other")};
   ASSERT_TRUE(WriteUserWatermarks(kMaker, u"Office", kDriver, mine, 2));
 
   LoadSheetLists(Page());
-  EXPECT_EQ(+Work().nSharedWmks, 30u) << "35 stored, the block holds 30";
+  EXPECT_EQ(+Work().nSharedWmks, 30u);
   EXPECT_EQ(+Work().nUserWmks, 2u);
   const auto* user = reinterpret_cast<const WatermarkRecord*>(Native().pUserWmks);
   EXPECT_EQ(std::u16string(user[0].szFontName), u"Arial") << "a face that is not installed";
