@@ -7,6 +7,7 @@
 
 #include "auth/auth_store.h"
 #include "easyset/easyset.h"
+#include "uiquery/ui_query.h"
 #include "installer/installer.h"
 #include "installer/install_target.h"
 #include "papers/papers.h"
@@ -46,6 +47,27 @@ void GatherWatermarks(const InstallTarget& p, EasySetParts* parts) {
   parts->orderCount =
       ReadWatermarkOrder(RegistryVendorName, p.name.c_str(), names.driver, parts->sharedWatermarkCount,
                          parts->sharedWatermarks, parts->userWatermarkCount, parts->userWatermarks, &parts->order);
+}
+
+// The user's ten insert-sheet page lists and Excel job control.
+void GatherUserLists(const InstallTarget& p, EasySetParts* parts) {
+  const UserStoreNames names(p.printer);
+  for (int n = 1; n <= kInterSheetListCount; ++n)
+    parts->interSheets[n - 1] = LoadCurrentUserInterSheetList(RegistryVendorName, p.name.c_str(), names.driver, n, FALSE);
+  parts->excelJobCtrl = GetExcelJobCtrl(p.printer, RegistryVendorName);
+}
+
+// The file's lists become the user's; a list the file did not carry stays.
+void ApplyUserLists(const InstallTarget& p, const EasySetParts* parts) {
+  const UserStoreNames names(p.printer);
+  for (int n = 1; n <= kInterSheetListCount; ++n)
+    if (const InterSheetList* list = parts->interSheets[n - 1])
+      SaveCurrentUserInterSheetList(RegistryVendorName, p.name.c_str(), names.driver, n, list);
+  // The user's key may not exist yet: it is made, then written.
+  if (!SetExcelJobCtrl(p.printer, parts->excelJobCtrl, RegistryVendorName)) {
+    CreateExcelJobCtrlKey(p.printer, parts->excelJobCtrl, RegistryVendorName);
+    SetExcelJobCtrl(p.printer, parts->excelJobCtrl, RegistryVendorName);
+  }
 }
 
 // The file's lists replace the user's (and, for an administrator, the
@@ -134,6 +156,7 @@ LONG ExportSettings(LPCSTR printerName, LPCSTR filePath, BOOL withDeviceCredenti
   if (LONG rc = ReadPrinterDevOption(p.printer, &parts->devOption)) return rc;
   GetCustomPaperData(p.printer, &parts->customPapers);
   GatherWatermarks(p, parts.get());
+  GatherUserLists(p, parts.get());
   if (LONG rc = GatherForms(p, parts.get())) return rc;
   DocPtr doc(SettingFile_Create());
   if (!doc) return kInstallOutOfMemory;
@@ -197,6 +220,7 @@ LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) {
   std::memcpy(p.block, working.data(), kOemDevSize);
   const DWORD forms = ApplyForms(p, parts.get());
   const DWORD sharedWatermarks = ApplyWatermarks(p, parts.get());
+  ApplyUserLists(p, parts.get());
   EasySet_ClampPositions(forms, sharedWatermarks, parts->userWatermarkCount, p.block);
   DevDMode wide;
   DWORD error = 0;

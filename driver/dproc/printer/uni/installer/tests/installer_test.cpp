@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "auth/auth_store.h"
+#include "easyset/easyset.h"
 #include "exports/vlmdrvxu.h"
 #include "installer/installer.h"
 #include "localize/localize.h"
@@ -18,10 +19,12 @@
 #include "records/devdmode.h"
 #include "records/devoption.h"
 #include "records/find_oemdev.h"
+#include "records/intersheet.h"
 #include "records/oemdev.h"
 #include "settings/settings.h"
 #include "spool/private_devmode.h"
 #include "testing/model_fixture.h"
+#include "uiquery/ui_query.h"
 #include "watermark/watermark_store.h"
 
 namespace {
@@ -354,6 +357,32 @@ TEST_F(Installer, OutputMethodTravelsAsTheUsersOwn) {
   ASSERT_TRUE(AuthReg_GetOutputMethod(target, u"Velmora", &method, 1));
   EXPECT_EQ(method, 3);
   EXPECT_EQ(Block(Current(u"Target"))->nOutputMethod, 3);
+  ClosePrinter(source);
+  ClosePrinter(target);
+}
+
+// The user's insert-sheet page lists and Excel job control go with the file.
+TEST_F(Installer, UserListsAndExcelJobControlTravel) {
+  HANDLE source = drvtest::OpenAdmin(u"Source"), target = drvtest::OpenAdmin(u"Target");
+  WCHAR driver[261] = {};
+  GetPrinterDriverName(source, driver, 261);
+  InterSheetList* list = LoadCurrentUserInterSheetList(u"Velmora", u"Source", driver, 3, FALSE);
+  ASSERT_NE(list, nullptr);
+  lstrcpynW(list->name, u"Chapters", 17);
+  list->TabPaper.nGap = 41;
+  ASSERT_TRUE(SaveCurrentUserInterSheetList(u"Velmora", u"Source", driver, 3, list));
+  FreeInterSheetList(list);
+  CreateExcelJobCtrlKey(source, 0, u"Velmora");
+  ASSERT_TRUE(SetExcelJobCtrl(source, 0, u"Velmora"));
+
+  ASSERT_EQ(exportFn_("Source", File("lists.vsf").c_str()), kInstallOk);
+  ASSERT_EQ(importFn_("Target", File("lists.vsf").c_str()), kInstallOk);
+  InterSheetList* copied = LoadCurrentUserInterSheetList(u"Velmora", u"Target", driver, 3, FALSE);
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(std::u16string(copied->name), u"Chapters");
+  EXPECT_EQ(copied->TabPaper.nGap, 41);
+  FreeInterSheetList(copied);
+  EXPECT_EQ(GetExcelJobCtrl(target, u"Velmora"), 0u);
   ClosePrinter(source);
   ClosePrinter(target);
 }
