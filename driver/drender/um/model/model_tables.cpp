@@ -122,28 +122,51 @@ void Model_DefaultSeparatorTexts(SeparatorText* out) {
   }
 }
 
-void Model_ApplySeparatorSection(DataFile* file, SeparatorText* rows) {
-  if (file == nullptr) return;
+namespace {
+
+// One row of a description list as the text readers want it.
+struct ListRow {
+  char key[DATAFILE_STRING_BUFFER];
+  WCHAR text[DATAFILE_WSTRING_BUFFER];
+  LONG id;
+};
+
+// Calls `visit` with each readable row of the list `name` in stored order
+// (rows whose keyword cannot be read are skipped); `visit` returns false to
+// stop. The rows are read by their leading key and text offsets, which every
+// list form shares; `id` means something in option records only.
+template <typename Visit>
+void ForEachListRow(DataFile* file, const char* name, Visit visit) {
   model_io::ListHeader list;
-  if (!model_io::ReadListHeader(file, model_io::FindEntry(file, "SeparatorPage"), &list)) return;
+  if (file == nullptr || !model_io::ReadListHeader(file, model_io::FindEntry(file, name), &list)) return;
   const DWORD count = model_io::BoundCount(file, list.indexOffset, list.count, 4);
   for (DWORD i = 0; i < count; ++i) {
     DWORD at = 0;
-    VpdOptionRecord record{};
+    VpdElement head{};
     if (!model_io::ReadU32(file, list.indexOffset + 4 * i, &at) || at == 0 ||
-        !model_io::ReadAt(file, at, &record, sizeof record))
+        !model_io::ReadAt(file, at, &head, sizeof head))
       continue;
-    char key[DATAFILE_STRING_BUFFER] = {};
-    if (record.keyOffset == 0 || !DataFile_ReadString(file, record.keyOffset, key)) continue;
+    ListRow row{};
+    if (head.keyOffset == 0 || !DataFile_ReadString(file, head.keyOffset, row.key)) continue;
+    if (head.textOffset != 0) DataFile_ReadWString(file, head.textOffset, row.text);
+    DWORD id = 0;
+    if (model_io::ReadU32(file, at + offsetof(VpdOptionRecord, id), &id)) row.id = static_cast<LONG>(id);
+    if (!visit(row)) return;
+  }
+}
+
+}  // namespace
+
+void Model_ApplySeparatorSection(DataFile* file, SeparatorText* rows) {
+  ForEachListRow(file, "SeparatorPage", [&](const ListRow& row) {
     for (int r = 0; r < kSepTextCount; ++r) {
-      if (strcasecmp(rows[r].key, key) != 0) continue;
-      WCHAR text[DATAFILE_WSTRING_BUFFER] = {};
-      if (record.textOffset != 0 && DataFile_ReadWString(file, record.textOffset, text))
-        Str_CopyWideTerm(rows[r].text, text, 32);
-      if (static_cast<LONG>(record.id) > 0) rows[r].value = static_cast<LONG>(record.id);
+      if (strcasecmp(rows[r].key, row.key) != 0) continue;
+      if (row.text[0] != 0) Str_CopyWideTerm(rows[r].text, row.text, 32);
+      if (row.id > 0) rows[r].value = row.id;
       break;
     }
-  }
+    return true;
+  });
 }
 
 void Model_GetSeparatorTexts(SeparatorText* out) {
@@ -185,32 +208,20 @@ void Model_DefaultCopyProtectTexts(CopyProtectText* rows) {
 }
 
 void Model_ApplyCopyProtectSection(DataFile* file, CopyProtectText* rows) {
-  if (file == nullptr) return;
-  model_io::ListHeader list;
-  if (!model_io::ReadListHeader(file, model_io::FindEntry(file, "CPDE_String"), &list)) return;
   CopyProtectText ordered[kCopyProtectTextRows] = {};
   bool taken[kCopyProtectTextRows] = {};
   int next = 0;
-  const DWORD count = model_io::BoundCount(file, list.indexOffset, list.count, 4);
-  for (DWORD i = 0; i < count && next < kCopyProtectTextRows; ++i) {
-    DWORD at = 0;
-    VpdElement record{};
-    if (!model_io::ReadU32(file, list.indexOffset + 4 * i, &at) || at == 0 ||
-        !model_io::ReadAt(file, at, &record, sizeof record))
-      continue;
-    char key[DATAFILE_STRING_BUFFER] = {};
-    if (record.keyOffset == 0 || !DataFile_ReadString(file, record.keyOffset, key)) continue;
+  ForEachListRow(file, "CPDE_String", [&](const ListRow& row) {
     for (int r = 0; r < kCopyProtectTextRows; ++r) {
-      if (taken[r] || strcasecmp(rows[r].key, key) != 0) continue;
+      if (taken[r] || strcasecmp(rows[r].key, row.key) != 0) continue;
       ordered[next] = rows[r];
-      WCHAR text[DATAFILE_WSTRING_BUFFER] = {};
-      if (record.textOffset != 0 && DataFile_ReadWString(file, record.textOffset, text))
-        Str_CopyWideTerm(ordered[next].text, text, 64);
+      if (row.text[0] != 0) Str_CopyWideTerm(ordered[next].text, row.text, 64);
       taken[r] = true;
       ++next;
       break;
     }
-  }
+    return next < kCopyProtectTextRows;
+  });
   for (int r = 0; r < kCopyProtectTextRows; ++r)
     if (!taken[r]) ordered[next++] = rows[r];
   std::memcpy(rows, ordered, sizeof ordered);
@@ -226,19 +237,9 @@ void Model_ReadWatermarkFace(DataFile* file, WCHAR* face, DWORD capacity) {
   if (list.defaultOffset == 0 || !model_io::ReadAt(file, list.defaultOffset, &defaultRow, sizeof defaultRow) ||
       defaultRow.keyOffset == 0 || !DataFile_ReadString(file, defaultRow.keyOffset, wanted))
     return;
-  const DWORD count = model_io::BoundCount(file, list.indexOffset, list.count, 4);
-  for (DWORD i = 0; i < count; ++i) {
-    DWORD at = 0;
-    VpdElement record{};
-    if (!model_io::ReadU32(file, list.indexOffset + 4 * i, &at) || at == 0 ||
-        !model_io::ReadAt(file, at, &record, sizeof record))
-      continue;
-    char key[DATAFILE_STRING_BUFFER] = {};
-    if (record.keyOffset == 0 || !DataFile_ReadString(file, record.keyOffset, key) || strcasecmp(key, wanted) != 0)
-      continue;
-    WCHAR text[DATAFILE_WSTRING_BUFFER] = {};
-    if (record.textOffset != 0 && DataFile_ReadWString(file, record.textOffset, text) && text[0] != 0)
-      Str_CopyWideTerm(face, text, static_cast<int>(capacity < 32 ? capacity : 32));
-    return;
-  }
+  ForEachListRow(file, "WM_Font", [&](const ListRow& row) {
+    if (strcasecmp(row.key, wanted) != 0) return true;
+    if (row.text[0] != 0) Str_CopyWideTerm(face, row.text, static_cast<int>(capacity < 32 ? capacity : 32));
+    return false;
+  });
 }
