@@ -248,20 +248,24 @@ BOOL AuthReg_SaveUserSettings(HANDLE printer, LPCWSTR maker, const OEMDEV* oemde
   return all ? TRUE : FALSE;
 }
 
-BOOL AuthReg_GetUserType(HANDLE printer, LPCWSTR maker, BYTE* out) {
+namespace {
+// The authentication key's one-byte values, stored as DWORDs.
+BOOL ReadAuthByte(HANDLE printer, LPCWSTR maker, LPCWSTR name, BYTE* out) {
   DWORD v = 0;
-  if (!out || !StoreKey(printer, maker, kAuthentication).ReadDword(u"UserType", &v)) return FALSE;
+  if (!out || !StoreKey(printer, maker, kAuthentication).ReadDword(name, &v)) return FALSE;
   *out = BYTE(v);
   return TRUE;
+}
+}  // namespace
+
+BOOL AuthReg_GetUserType(HANDLE printer, LPCWSTR maker, BYTE* out) {
+  return ReadAuthByte(printer, maker, u"UserType", out);
 }
 BOOL AuthReg_SetUserType(HANDLE printer, LPCWSTR maker, BYTE value) {
   return StoreKey(printer, maker, kAuthentication).WriteDword(u"UserType", value);
 }
 BOOL AuthReg_GetAuthType(HANDLE printer, LPCWSTR maker, BYTE* out) {
-  DWORD v = 0;
-  if (!out || !StoreKey(printer, maker, kAuthentication).ReadDword(u"AuthType", &v)) return FALSE;
-  *out = BYTE(v);
-  return TRUE;
+  return ReadAuthByte(printer, maker, u"AuthType", out);
 }
 BOOL AuthReg_SetAuthType(HANDLE printer, LPCWSTR maker, BYTE value) {
   return StoreKey(printer, maker, kAuthentication).WriteDword(u"AuthType", value);

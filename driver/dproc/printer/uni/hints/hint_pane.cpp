@@ -187,25 +187,19 @@ void ReqDrawStopInfoIcon(HWND dialog, StopIconRow& row) {
 void SetStopIconTooltip(HWND dialog, StopIconRow& row) {
   HWND icon = GetDlgItem(dialog, int(row.iconId));
   if (!icon) return;
-  if (!row.tooltip || !IsWindow(row.tooltip) || GetParent(row.tooltip) != icon) {
-    row.tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0,
-                                  0, 0, 0, icon, nullptr, GetUiProcInst(), nullptr);
-    if (!row.tooltip) return;
-    SendMessageW(row.tooltip, TTM_SETMAXTIPWIDTH, 0, 1024);
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = dialog;
-    tool.uId = reinterpret_cast<UINT_PTR>(icon);
-    tool.lpszText = row.reason;
-    SendMessageW(row.tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    return;
-  }
   TOOLINFOW tool{};
   tool.cbSize = sizeof tool;
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   tool.hwnd = dialog;
   tool.uId = reinterpret_cast<UINT_PTR>(icon);
   tool.lpszText = row.reason;
+  if (!row.tooltip || !IsWindow(row.tooltip) || GetParent(row.tooltip) != icon) {
+    row.tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0,
+                                  0, 0, 0, icon, nullptr, GetUiProcInst(), nullptr);
+    if (!row.tooltip) return;
+    SendMessageW(row.tooltip, TTM_SETMAXTIPWIDTH, 0, 1024);
+    SendMessageW(row.tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    return;
+  }
   SendMessageW(row.tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }

@@ -72,22 +72,25 @@ TABLE(gVersionInfo, DispStringItem, DCAPTION("Version_Driver"), DROW(2701, "Vers
 TABLE(gChkBlankRatio, DispStringItem, DCAPTION("Pop_ChkBlankRatio"), DROW(2801, "ChkBlank_Message"), DEND)
 
 // ---- option tables -------------------------------------------------------------------------------
-// The main N-up table; the poster rows come last, so the variants without
-// them take the first seven rows.
-TABLE(gNup, Row146, OROW(Row146, "Nup_1", 1), OROW(Row146, "Nup_2", 2), OROW(Row146, "Nup_4", 4),
-      OROW(Row146, "Nup_6", 6), OROW(Row146, "Nup_8", 8), OROW(Row146, "Nup_9", 9), OROW(Row146, "Nup_16", 16),
-      OROW(Row146, "Poster_2x2", 102), OROW(Row146, "Poster_3x3", 103), OROW(Row146, "Poster_4x4", 104),
-      OEND(Row146))
-TABLE(gNupAll, Row146, OROW(Row146, "Nup_1", 1), OROW(Row146, "Nup_2", 2), OROW(Row146, "Nup_4", 4),
-      OROW(Row146, "Nup_6", 6), OROW(Row146, "Nup_8", 8), OROW(Row146, "Nup_9", 9), OROW(Row146, "Nup_16", 16),
-      OROW(Row146, "Poster_2x2", 102), OROW(Row146, "Poster_3x3", 103), OROW(Row146, "Poster_4x4", 104),
-      OEND(Row146))
-TABLE(gNupNoPoster, Row146, OROW(Row146, "Nup_1", 1), OROW(Row146, "Nup_2", 2), OROW(Row146, "Nup_4", 4),
-      OROW(Row146, "Nup_6", 6), OROW(Row146, "Nup_8", 8), OROW(Row146, "Nup_9", 9), OROW(Row146, "Nup_16", 16),
-      OEND(Row146))
-TABLE(gNupNoPoster2, Row146, OROW(Row146, "Nup_1", 1), OROW(Row146, "Nup_2", 2), OROW(Row146, "Nup_4", 4),
-      OROW(Row146, "Nup_6", 6), OROW(Row146, "Nup_8", 8), OROW(Row146, "Nup_9", 9), OROW(Row146, "Nup_16", 16),
-      OEND(Row146))
+// The N-up tables: "Nup" and "Nup.All" hold every row, the two "NoPoster"
+// tables the first five (the second of each pair serves plug-in sheets on
+// the oldest systems). The two extra bytes of a row are the parameter data
+// of the common UI's own N-up item: 64866-64870 for 2up to 16up, 0 for posters.
+constexpr NupOptionRow NupRow(const char* key, LONG id, WORD parameter) {
+  NupOptionRow row = MakeRow<NupOptionRow>(key, id);
+  row.parameter = parameter;
+  return row;
+}
+#define NUP_ROWS                                                                                          \
+  NupRow("2up", 1, 64866), NupRow("4up", 2, 64867), NupRow("6up", 3, 64868), NupRow("9up", 4, 64869), \
+      NupRow("16up", 5, 64870)
+#define POSTER_ROWS NupRow("2x2", 7, 0), NupRow("3x3", 8, 0), NupRow("4x4", 9, 0)
+TABLE(gNup, NupOptionRow, NUP_ROWS, POSTER_ROWS, OEND(NupOptionRow))
+TABLE(gNupAll, NupOptionRow, NUP_ROWS, POSTER_ROWS, OEND(NupOptionRow))
+TABLE(gNupNoPoster, NupOptionRow, NUP_ROWS, OEND(NupOptionRow))
+TABLE(gNupNoPoster2, NupOptionRow, NUP_ROWS, OEND(NupOptionRow))
+#undef NUP_ROWS
+#undef POSTER_ROWS
 TABLE(gNupStyle, Row144, OROW(Row144, "NupStyle_LtoR", 0), OROW(Row144, "NupStyle_RtoL", 1),
       OROW(Row144, "NupStyle_TtoB", 2), OROW(Row144, "NupStyle_BtoT", 3), OROW(Row144, "NupStyle_LeftTop", 4),
       OROW(Row144, "NupStyle_RightTop", 5), OROW(Row144, "NupStyle_LeftBottom", 6),

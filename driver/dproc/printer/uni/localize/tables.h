@@ -32,6 +32,19 @@ static_assert(sizeof(DispStringItem) == 292);
 static_assert(offsetof(DispStringItem, text) == 68);
 static_assert(offsetof(DispStringItem, key) == 260);
 
+// ---- the N-up option rows ------------------------------------------------------------------
+// One row of the "Nup" tables: the option head, its display name and the
+// parameter data of the common UI's own N-up item.
+#pragma pack(push, 1)
+struct NupOptionRow {
+  OptionRecord head;
+  WCHAR displayName[48];
+  WORD parameter;
+};
+#pragma pack(pop)
+static_assert(sizeof(NupOptionRow) == 146);
+static_assert(offsetof(NupOptionRow, parameter) == 144);
+
 // ---- the registry --------------------------------------------------------------------------
 enum class TableKind : BYTE { DispStrings, Options };
 

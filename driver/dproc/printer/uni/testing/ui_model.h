@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "records/oemdev.h"
 #include "startup/startup.h"
 #include "testing/model_fixture.h"
 
@@ -18,6 +19,20 @@ struct InstalledModel : drvtest::OpenModel {
 // Compiles `source` (with the sample model's record kinds) into folder/VLMDRVXD.VPD.
 inline std::string Compile(const vlmtest::TempDir& folder, const std::string& source) {
   return drvtest::CompileModel(folder, source, "ui_model.vpds");
+}
+
+// The built-in document settings laid out plainly: portrait, no N-up, no
+// two-page layout, single-sided, paper 9 into `outPaper`.
+inline OEMDEV PlainDocument(SHORT outPaper) {
+  OEMDEV d;
+  OemDevLoadBuiltInDefaults(d);
+  d.nOrientation = 1;
+  d.bNup = 0;
+  d.bLayout = 0;
+  d.nDuplex = 1;
+  d.nPaperSize = 9;
+  d.nOutPaperSize = outPaper;
+  return d;
 }
 
 }  // namespace uitest

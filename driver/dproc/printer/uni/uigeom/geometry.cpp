@@ -14,27 +14,6 @@ int EffectiveNup(const OEMDEV& o) {
   return code >= 7 && code <= 9 ? 0 : code;
 }
 
-constexpr OptionRow144 NupRow(const char* key, LONG id) {
-  OptionRow144 row{};
-  row.head.rowSize = sizeof(OptionRow144);
-  for (int i = 0; key[i]; ++i) {
-    row.head.keyword[i] = key[i];
-    row.displayName[i] = static_cast<WCHAR>(key[i]);
-  }
-  row.head.id = id;
-  return row;
-}
-
-#define NUP_ROWS NupRow("2up", 1), NupRow("4up", 2), NupRow("6up", 3), NupRow("9up", 4), NupRow("16up", 5)
-#define POSTER_ROWS NupRow("2x2", 7), NupRow("3x3", 8), NupRow("4x4", 9)
-const OptionRow144 kNupWithPoster[] = {NUP_ROWS, POSTER_ROWS, NupRow("", 0)};
-const OptionRow144 kNupOnly[] = {NUP_ROWS, NupRow("", 0)};
-// The pair a plug-in sheet on Windows NT 4 fills its combo from.
-const OptionRow144 kNupWithPosterNt4[] = {NUP_ROWS, POSTER_ROWS, NupRow("", 0)};
-const OptionRow144 kNupOnlyNt4[] = {NUP_ROWS, NupRow("", 0)};
-#undef NUP_ROWS
-#undef POSTER_ROWS
-
 }  // namespace
 
 int Sheet_IsPrintedSheetLandscape(const PROPSHEETPAGEW* page) {
@@ -60,10 +39,13 @@ int GetPosterPages(const OEMDEV* oemdev) {
   }
 }
 
-const OptionRow144* GetNupOptionTable(const PROPSHEETPAGEW* page, BOOL noPoster) {
+const NupOptionRow* GetNupOptionTable(const PROPSHEETPAGEW* page, BOOL noPoster) {
   if (!page) return nullptr;
-  if (!Sheet_IsPropSheetData(page) && GetOSClass() == 0) return noPoster ? kNupOnlyNt4 : kNupWithPosterNt4;
-  return noPoster ? kNupOnly : kNupWithPoster;
+  // The localisation pass gave these tables their display names.
+  const bool oldPlugin = !Sheet_IsPropSheetData(page) && GetOSClass() == 0;
+  const char* name = oldPlugin ? (noPoster ? "Nup.NoPoster2" : "Nup.All") : (noPoster ? "Nup.NoPoster" : "Nup");
+  const LocalizedTable* table = FindLocalizedTable(name);
+  return table ? reinterpret_cast<const NupOptionRow*>(table->rows) : nullptr;
 }
 
 DWORD Sheet_GetReserved(const PROPSHEETPAGEW*) { return 0; }

@@ -10,6 +10,7 @@
 
 struct DevOption;
 struct DeviceOptionRow;
+struct NupOptionRow;
 struct OEMDEV;
 
 // ---- sheet geometry -----------------------------------------------------------------------------
@@ -24,7 +25,7 @@ int GetPosterPages(const OEMDEV* oemdev);
 // without `noPoster`, "2x2" ... "4x4"), closed by a row with an empty
 // keyword; a plug-in sheet on Windows NT 4 has a pair of its own. None for a
 // null page.
-const OptionRow144* GetNupOptionTable(const PROPSHEETPAGEW* page, BOOL noPoster);
+const NupOptionRow* GetNupOptionTable(const PROPSHEETPAGEW* page, BOOL noPoster);
 DWORD Sheet_GetReserved(const PROPSHEETPAGEW* page);
 
 // ---- page-number label ------------------------------------------------------------------------

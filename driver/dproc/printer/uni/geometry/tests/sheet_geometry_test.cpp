@@ -30,17 +30,7 @@ std::string WithSwitches(const char* switches) {
   return std::string("entry FeatureSetting table64\n") + switches + "\nend\n" + kPapers;
 }
 
-OEMDEV Doc() {
-  OEMDEV d;
-  OemDevLoadBuiltInDefaults(d);
-  d.nOrientation = 1;
-  d.bNup = 0;
-  d.bLayout = 0;
-  d.nDuplex = 1;
-  d.nPaperSize = 9;
-  d.nOutPaperSize = 356;
-  return d;
-}
+OEMDEV Doc() { return uitest::PlainDocument(356); }
 
 TEST(SheetGeometry, PrintedSheetWithAndWithoutLayout) {
   vlmtest::TempDir folder;

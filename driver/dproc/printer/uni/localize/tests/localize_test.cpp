@@ -445,8 +445,9 @@ TEST_F(Localize, PassOverTheSampleModel) {
   auto* nupStyleDlg = reinterpret_cast<DispStringItem*>(FindLocalizedTable("Dlg_SetNupStyle")->rows);
   EXPECT_EQ(U8(nupStyleDlg[2].text), "Pages per Sheet:");
   const LocalizedTable* noPoster = FindLocalizedTable("Nup.NoPoster");
-  EXPECT_EQ(U8(OptionRowName(OptionRowIn(noPoster->rows, 146, 2))), "4 pages");
-  EXPECT_EQ(OptionRowIn(noPoster->rows, 146, 7)->keyword[0], 0);
+  EXPECT_EQ(U8(OptionRowName(OptionRowIn(noPoster->rows, 146, 1))), "4 pages");
+  EXPECT_EQ(U8(OptionRowName(OptionRowIn(FindLocalizedTable("Nup.All")->rows, 146, 5))), "Poster 2 x 2");
+  EXPECT_EQ(OptionRowIn(noPoster->rows, 146, 5)->keyword[0], 0);
   const LocalizedTable* corner = FindLocalizedTable("NupStyle.Corner");
   EXPECT_EQ(U8(OptionRowName(OptionRowIn(corner->rows, 144, 0))), "From the top left");
   // FontDownload has the filter flag: two rows in the section's order.

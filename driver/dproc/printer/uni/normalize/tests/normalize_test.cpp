@@ -46,17 +46,7 @@ end
 class Normalize : public ::testing::Test {
  protected:
   Normalize() : model_(uitest::Compile(folder_, kModel)) { MarkSupportedFinishingPositions(model_.desc); }
-  static OEMDEV Doc() {
-    OEMDEV d;
-    OemDevLoadBuiltInDefaults(d);
-    d.nOrientation = 1;
-    d.bNup = 0;
-    d.bLayout = 0;
-    d.nDuplex = 1;
-    d.nPaperSize = 9;
-    d.nOutPaperSize = 9;
-    return d;
-  }
+  static OEMDEV Doc() { return uitest::PlainDocument(9); }
   vlmtest::TempDir folder_;
   uitest::InstalledModel model_;
 };

@@ -33,14 +33,25 @@ TEST(NupGeometry, StyleSetsAndPosterPages) {
 
 TEST(NupGeometry, OptionRowsWithAndWithoutPosters) {
   sheettest::SheetFixture sheet(kSheetModeDocument);
-  auto keys = [](const OptionRow144* rows) {
+  auto rows = [](const NupOptionRow* row) {
     std::vector<std::string> out;
-    for (; rows && rows->head.keyword[0]; ++rows) out.push_back(std::string(rows->head.keyword) + "=" + std::to_string(rows->head.id));
+    for (; row && row->head.keyword[0]; ++row)
+      out.push_back(std::string(row->head.keyword) + "=" + std::to_string(row->head.id) + "/" +
+                    std::to_string(row->parameter));
     return out;
   };
-  EXPECT_EQ(keys(GetNupOptionTable(&sheet.page, FALSE)),
-            (std::vector<std::string>{"2up=1", "4up=2", "6up=3", "9up=4", "16up=5", "2x2=7", "3x3=8", "4x4=9"}));
-  EXPECT_EQ(keys(GetNupOptionTable(&sheet.page, TRUE)).size(), 5u);
+  const std::vector<std::string> nup = {"2up=1/64866", "4up=2/64867", "6up=3/64868", "9up=4/64869",
+                                        "16up=5/64870"};
+  std::vector<std::string> all = nup;
+  for (const char* poster : {"2x2=7/0", "3x3=8/0", "4x4=9/0"}) all.push_back(poster);
+  EXPECT_EQ(rows(GetNupOptionTable(&sheet.page, FALSE)), all);
+  EXPECT_EQ(rows(GetNupOptionTable(&sheet.page, TRUE)), nup);
+  // The localisation pass's copies of the main table keep these rows.
+  for (const char* name : {"Nup.All", "Nup.NoPoster", "Nup.NoPoster2"}) {
+    const LocalizedTable* t = FindLocalizedTable(name);
+    ASSERT_NE(t, nullptr) << name;
+    EXPECT_EQ(rows(reinterpret_cast<const NupOptionRow*>(t->rows)), std::string(name) == "Nup.All" ? all : nup) << name;
+  }
   EXPECT_EQ(GetNupOptionTable(nullptr, FALSE), nullptr);
 }
 

@@ -1,0 +1,78 @@
+# A user changes the copies on the Basics page of the printing preferences and
+# presses OK: the printer's stored preferences read back changed. Cancel
+# leaves every file of the system root byte for byte as it was, and a
+# document sheet on the same printer keeps its change to itself. The driver
+# folder is the build's with the UI library that has answering pages.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/driver)
+file(GLOB entries ${DRIVER}/*)
+foreach(entry ${entries})
+  if(NOT IS_DIRECTORY ${entry})
+    file(COPY ${entry} DESTINATION ${WORK}/driver)
+  endif()
+endforeach()
+file(COPY ${PAGES} DESTINATION ${WORK}/driver)
+
+file(WRITE ${WORK}/three.txt "tab Basics\ntype 1011 3\nok\n")
+file(WRITE ${WORK}/nine-cancelled.txt "tab Basics\ntype 1011 9\ncancel\n")
+file(WRITE ${WORK}/five-in-document.txt "tab Basics\ntype 1011 5\nok\n")
+file(WRITE ${WORK}/look.txt "cancel\n")
+
+function(run out_var)
+  execute_process(COMMAND ${TOOL} --sysroot ${WORK}/root --driver ${WORK}/driver ${ARGN}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "vlmprops ${ARGN}: exit ${rc}: ${err}\n${out}")
+  endif()
+  set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()
+
+function(expect text what)
+  string(FIND "${text}" "${what}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "missing '${what}' in:\n${text}")
+  endif()
+endfunction()
+
+# Every file of the system root with its digest.
+function(root_digest out_var)
+  file(GLOB_RECURSE files LIST_DIRECTORIES false ${WORK}/root/*)
+  list(SORT files)
+  set(all "")
+  foreach(f ${files})
+    file(SHA256 ${f} d)
+    string(APPEND all "${f} ${d}\n")
+  endforeach()
+  set(${out_var} "${all}" PARENT_SCOPE)
+endfunction()
+
+run(first --script ${WORK}/look.txt)
+expect("${first}" "copies 1\n")
+
+run(stored --script ${WORK}/three.txt --shots ${WORK}/shots)
+expect("${stored}" "result ok")
+expect("${stored}" "copies 3\n")
+expect("${stored}" "nCopies 3\n")
+if(NOT EXISTS ${WORK}/shots/02-Basics.png)
+  message(FATAL_ERROR "no picture of the Basics page")
+endif()
+run(readback --script ${WORK}/look.txt)
+expect("${readback}" "copies 3\n")
+
+root_digest(before)
+if(before STREQUAL "")
+  message(FATAL_ERROR "the system root holds no files")
+endif()
+run(cancelled --script ${WORK}/nine-cancelled.txt)
+expect("${cancelled}" "result cancel")
+root_digest(after)
+if(NOT before STREQUAL after)
+  message(FATAL_ERROR "Cancel changed the system root:\n${before}---\n${after}")
+endif()
+
+# A document sheet's OK changes its own copy only.
+run(document --sheet document --script ${WORK}/five-in-document.txt)
+expect("${document}" "result ok")
+expect("${document}" "copies 5\n")
+run(preferences --script ${WORK}/look.txt)
+expect("${preferences}" "copies 3\n")
