@@ -18,6 +18,7 @@ BOOL ResolveSheetFromContext(HWND dialog, ConstraintSheet* out) {
   out->isCoreSheet = Sheet_IsPropSheetData(page);
   out->isPrinterSheet = out->isCoreSheet ? Sheet_GetKind(page) != 0 : Sheet_GetKind(page) == 2;
   out->editedTray = -1;
+  out->hostSpoolsRaw = !out->isCoreSheet && !Sheet_TestCoreOptItem(page);
   if (UIWorkArea* work = Sheet_GetWorkArea(page)) {
     out->userPaperListsBuilt = work->bPaperListsBuilt != 0;
     out->ruleFlags = reinterpret_cast<BYTE*>(&work->uUiFlags);

@@ -92,6 +92,7 @@ struct TestSheet {
   BYTE ruleFlags = 0;
   HWND dialog = nullptr;
   bool core = true;
+  bool hostSpoolsRaw = false;
 };
 
 std::vector<TestSheet*> g_sheets;
@@ -104,6 +105,7 @@ BOOL ResolveTestSheet(HWND dialog, ConstraintSheet* out) {
     out->oemdev = &s->oemdev;
     out->devOption = &s->devOption;
     out->isCoreSheet = s->core;
+    out->hostSpoolsRaw = s->hostSpoolsRaw;
     out->ruleFlags = &s->ruleFlags;
     out->editedTray = -1;
     return TRUE;
@@ -659,6 +661,87 @@ TEST_F(EngineTest, OhpInterleaveIsAForcedChange) {
   EXPECT_EQ(cover->oemdev.bOHP, 0);
   EXPECT_EQ(FindStopIconRow(cover, 1154)->shown, 1u);
   EXPECT_EQ(GetOhpInterleaveAllowed(), 0);
+}
+
+// Posters need the driver to lay pages out: a raw-only printer and a
+// plug-in sheet whose host spools raw refuse them, each with its own text.
+TEST_F(EngineTest, PosterRefusedWhereThePrinterOrHostSpoolsRaw) {
+  LoadRules("");
+  SetText(MessagePool::CstMessageStr, 70, u"host spools raw");
+  SetText(MessagePool::CstMessageStr, 71, u"raw-only printer");
+  SetText(MessagePool::CstMessageStr, 72, u"manual zoom");
+  model_.desc->Poster = 1;
+  struct Case {
+    const char* name;
+    bool rawOnly, core, hostSpoolsRaw;
+    BYTE scaleAuto;
+    LONG result;
+    const char16_t* text;
+  } cases[] = {
+      {"raw-only printer", true, false, true, 1, CST_RESULT_REFUSED, u"raw-only printer"},
+      {"plug-in host spools raw", false, false, true, 1, CST_RESULT_REFUSED, u"host spools raw"},
+      {"core sheet, manual zoom", false, true, true, 0, CST_RESULT_REFUSED, u"manual zoom"},
+      {"core sheet, automatic zoom", false, true, true, 1, CST_RESULT_DONE, nullptr},
+  };
+  for (const Case& c : cases) {
+    VlmHostFacts facts{};
+    facts.isVistaOrLater = TRUE;
+    facts.isRawOnly = c.rawOnly;
+    VlmSetHostFacts(&facts);
+    VlmResetMessageBoxes();
+    TestSheet* layout = OpenPage(101);
+    layout->core = c.core;
+    layout->hostSpoolsRaw = c.hostSpoolsRaw;
+    layout->oemdev.bNup = 1;
+    layout->oemdev.nNup = 7;
+    layout->oemdev.bScaleAuto = c.scaleAuto;
+    EXPECT_EQ(Run(layout, 1025), c.result) << c.name;
+    if (c.text) {
+      EXPECT_EQ(LastBoxText(), std::u16string(u"Not possible:\r\n") + c.text) << c.name;
+    }
+  }
+}
+
+// Secure printing forced by the device cannot go with EMF spooling through a
+// connection: the change is announced once, before any other reason.
+TEST_F(EngineTest, FixedSecurePrintAnnouncedOnAConnection) {
+  model_.desc->FixSecurePrintMode = 2;  // the device option is kept only then
+  LoadRules("");
+  SetText(MessagePool::ChgMessageStr, 149, u"secure print is fixed");
+  model_.desc->EMFSpool = 1;
+  struct Case {
+    const char* name;
+    LONG mode;
+    bool fixed, enabledOption, connection;
+    DWORD control;
+    bool announced;
+  } cases[] = {
+      {"mode 1, fixed, its control", 1, true, false, true, 2583, true},
+      {"mode 1, fixed, another control", 1, true, false, true, 1000, false},
+      {"mode 1, not fixed", 1, false, false, true, 2583, false},
+      {"mode 2, enabled, any control", 2, false, true, true, 1000, true},
+      {"mode 2, enabled, local printer", 2, false, true, false, 1000, false},
+  };
+  for (const Case& c : cases) {
+    VlmHostFacts facts{};
+    facts.isConnection = c.connection;
+    VlmSetHostFacts(&facts);
+    model_.desc->FixSecurePrintMode = c.mode;
+    VlmResetMessageBoxes();
+    TestSheet* sheet = OpenPage(107);
+    sheet->devOption.emfSpool = 1;
+    sheet->devOption.fixSecurePrint = c.fixed;
+    const LONG row = OptionRow(options_, "OpFixSecurePrint");
+    if (c.enabledOption) {
+      ASSERT_GE(row, 0);
+      sheet->devOption.optionIndex[row] = 1;
+    }
+    VlmQueueMessageBoxAnswer(IDYES);
+    Run(sheet, c.control);
+    const std::u16string box = VlmMessageBoxCount() ? LastBoxText() : u"";
+    EXPECT_EQ(box.find(u"secure print is fixed") != std::u16string::npos, c.announced) << c.name << ": " << vlmtest::U8(box);
+  }
+  model_.desc->FixSecurePrintMode = 0;
 }
 
 TEST_F(EngineTest, HostFactsComeFromTheProvider) {
