@@ -744,6 +744,72 @@ TEST_F(EngineTest, FixedSecurePrintAnnouncedOnAConnection) {
   model_.desc->FixSecurePrintMode = 0;
 }
 
+// The shared overlay folder's icons name the folder; the folder comes into
+// the description's text as a text, never through a format.
+TEST_F(EngineTest, SharedOverlayFolderIconsNameTheFolder) {
+  LoadRules("");
+  SetText(MessagePool::ToolChipStr, 334, u"%s cannot be written (%d)");
+  SetText(MessagePool::ToolChipStr, 336, u"%s cannot be read");
+  model_.desc->Overlay = 1;
+  struct Case {
+    DWORD check;  // 17 read and write, 1 read only, 0 neither
+    bool writeIcon, readIcon;
+  } cases[] = {{17, false, false}, {1, true, false}, {0, true, true}};
+  for (const Case& c : cases) {
+    TestSheet* settings = OpenPage(107);
+    TestSheet* stamp = OpenPage(190);
+    for (TestSheet* s : {settings, stamp}) {
+      s->devOption.overlayShared = 1;
+      DevOptionSetSharedFolder(s->devOption, u"\\\\host\\forms");
+      DevOptionSetSharedCheck(s->devOption, c.check);
+      EXPECT_EQ(Run(s, 0), CST_RESULT_DONE);
+    }
+    StopIconRow* write = FindStopIconRow(settings, 3286);
+    StopIconRow* read = FindStopIconRow(stamp, 3105);
+    ASSERT_NE(write, nullptr);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(write->shown, c.writeIcon ? 1u : 0u) << c.check;
+    EXPECT_EQ(read->shown, c.readIcon ? 1u : 0u) << c.check;
+    if (c.writeIcon) {
+      EXPECT_EQ(std::u16string(write->reason), u"\\\\host\\forms cannot be written (%d)");
+    }
+    if (c.readIcon) {
+      EXPECT_EQ(std::u16string(read->reason), u"\\\\host\\forms cannot be read");
+    }
+  }
+}
+
+// The Configure page warns when the option chosen in its list needs the
+// printer to authenticate while the spooler plays the job back.
+TEST_F(EngineTest, AuthenticationOptionChosenOnTheConfigurePage) {
+  LoadRules("");
+  SetText(MessagePool::ToolChipStr, 2, u"Note:\\n");
+  SetText(MessagePool::ToolChipStr, 315, u"Authentication needs the printer to spool.");
+  model_.desc->EMFSpool = 1;
+  TestSheet* configure = OpenPage(102);
+  configure->devOption.emfSpool = 1;
+  HWND list = GetDlgItem(configure->dialog, 1078);
+  ASSERT_NE(list, nullptr);
+  const LONG auth = OptionRow(options_, "DevUserAuthentication");
+  const LONG other = OptionRow(options_, "OpFinisher");
+  ASSERT_GE(auth, 0);
+  ASSERT_GE(other, 0);
+  for (LONG row : {other, auth}) {
+    LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"option"));
+    SendMessageW(list, LB_SETITEMDATA, WPARAM(at), LPARAM(options_[row].index));
+  }
+  SendMessageW(list, LB_SETCURSEL, 0, 0);
+  EXPECT_EQ(Run(configure, 0), CST_RESULT_DONE);
+  EXPECT_EQ(FindStopIconRow(configure, 2502)->shown, 0u);
+  SendMessageW(list, LB_SETCURSEL, 1, 0);
+  EXPECT_EQ(Run(configure, 0), CST_RESULT_DONE);
+  EXPECT_EQ(FindStopIconRow(configure, 2502)->shown, 1u);
+  EXPECT_EQ(std::u16string(FindStopIconRow(configure, 2502)->reason), u"Note:\r\nAuthentication needs the printer to spool.");
+  configure->core = false;
+  EXPECT_EQ(Run(configure, 0), CST_RESULT_DONE);
+  EXPECT_EQ(FindStopIconRow(configure, 2502)->shown, 0u);
+}
+
 TEST_F(EngineTest, HostFactsComeFromTheProvider) {
   VlmHostFacts facts{};
   lstrcpynW(facts.hostExeName, u"splwow64.exe", MAX_PATH);
