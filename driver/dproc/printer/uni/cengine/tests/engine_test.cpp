@@ -415,7 +415,10 @@ TEST_F(EngineTest, OptionStatesAndComparableValues) {
       {u"UserLargePaper", paper, STATE_LARGE_PAPER, LONG(VALUE_NOT_COMPARABLE)},
       {u"a5", paper, 2, 11},
       {u"NoSuchPaper", paper, LONG(STATE_NOT_FOUND), LONG(VALUE_NO_LIST)},
-      {u"12.5", copies, 125, 125},
+      {u"12.5", copies, 17, 17},
+      {u"1.5", copies, 6, 6},
+      {u"-1.5", copies, -6, -6},
+      {u"15", copies, 15, 15},
       {u"-3", copies, -3, -3},
       {u"On", noList, LONG(STATE_NOT_FOUND), LONG(VALUE_NO_LIST)},
   };
