@@ -93,6 +93,7 @@ struct TestSheet {
   HWND dialog = nullptr;
   bool core = true;
   bool hostSpoolsRaw = false;
+  LONG sharedFavourites = 0, personalFavourites = 0;
 };
 
 std::vector<TestSheet*> g_sheets;
@@ -106,6 +107,8 @@ BOOL ResolveTestSheet(HWND dialog, ConstraintSheet* out) {
     out->devOption = &s->devOption;
     out->isCoreSheet = s->core;
     out->hostSpoolsRaw = s->hostSpoolsRaw;
+    out->sharedFavourites = s->sharedFavourites;
+    out->personalFavourites = s->personalFavourites;
     out->ruleFlags = &s->ruleFlags;
     out->editedTray = -1;
     return TRUE;
@@ -811,6 +814,36 @@ TEST_F(EngineTest, AuthenticationOptionChosenOnTheConfigurePage) {
   configure->core = false;
   EXPECT_EQ(Run(configure, 0), CST_RESULT_DONE);
   EXPECT_EQ(FindStopIconRow(configure, 2502)->shown, 0u);
+}
+
+TEST_F(EngineTest, FavouriteSharingIconByRightsAndRoom) {
+  LoadRules("");
+  for (DWORD n : {20, 21, 22}) SetText(MessagePool::ToolChipStr, n, (u"reason " + U16(std::to_string(n))).c_str());
+  struct Case {
+    bool admin;
+    LONG shared, personal;
+    const char16_t* reason;  // null: hidden
+  } cases[] = {
+      {false, 0, 0, u"reason 20"},
+      {true, 29, 20, u"reason 21"},
+      {true, 30, 25, u"reason 22"},
+      {true, 29, 19, nullptr},
+  };
+  for (const Case& c : cases) {
+    VlmHostFacts facts{};
+    facts.isAdmin = c.admin;
+    VlmSetHostFacts(&facts);
+    for (WORD page : {170, 220}) {
+      TestSheet* sheet = OpenPage(page);
+      sheet->sharedFavourites = c.shared;
+      sheet->personalFavourites = c.personal;
+      EXPECT_EQ(Run(sheet, 0), CST_RESULT_DONE);
+      StopIconRow* icon = FindStopIconRow(sheet, 1995);
+      ASSERT_NE(icon, nullptr) << page;
+      EXPECT_EQ(icon->shown, c.reason ? 1u : 0u) << page << " " << c.shared << "/" << c.personal;
+      EXPECT_EQ(std::u16string(icon->reason), c.reason ? c.reason : u"") << page;
+    }
+  }
 }
 
 TEST_F(EngineTest, HostFactsComeFromTheProvider) {
