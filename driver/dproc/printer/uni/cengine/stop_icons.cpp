@@ -114,7 +114,7 @@ void ComputeHandWrittenStopIcons(Run& run) {
   static const DWORD kIcons[] = {1108, 1113, 1119, 1140, 1153, 1154, 1158, 1167, 1297, 1399, 1425, 1548,
                                  2191, 2214, 2216, 2220, 2221, 2222, 2223, 2224, 2260, 2262, 2264, 2280, 2354,
                                  2501, 2502, 2503, 2504, 2523, 2534, 2544, 2563, 2596, 3105, 3179, 3205, 3208,
-                                 3221, 3286, 1995};
+                                 3221, 3286, 1995, 1192, 1530};
   for (DWORD id : kIcons) {
     if (!ControlOnDialog(run, id)) continue;
     StopIconRow* row = StopIconRowOf(run, id);
@@ -277,6 +277,12 @@ void ComputeHandWrittenStopIcons(Run& run) {
         }
         break;
       }
+      case 1192:
+        if (m->PrinterOverlay_DLMgr && m->Overlay_DlgType == 0 && !IsInstalledDLManager()) icon.Show(205);
+        break;
+      case 1530:
+        if (m->ColorSetting_DLMgr && !IsInstalledDLManager()) icon.Show(205);
+        break;
       case 1995:
         // Sharing a favourite needs the administrator, and room on the
         // side it goes to.

@@ -8,6 +8,7 @@
 #include "constraints/constraint_file.h"
 #include "hints/hint_pane.h"
 #include "layout/layout.h"
+#include "localize/builders.h"
 #include "model/device_options.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
@@ -20,6 +21,7 @@
 #include <vlmplat/hostfacts.h>
 #include <vlmplat/useract.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -844,6 +846,35 @@ TEST_F(EngineTest, FavouriteSharingIconByRightsAndRoom) {
       EXPECT_EQ(std::u16string(icon->reason), c.reason ? c.reason : u"") << page;
     }
   }
+}
+
+// The form download manager's icon stands while the tool the description
+// names is not registered with the system.
+TEST_F(EngineTest, DownloadManagerIconUntilTheToolIsRegistered) {
+  LoadRules("");
+  SetText(MessagePool::ToolChipStr, 205, u"install the download manager");
+  model_.desc->PrinterOverlay_DLMgr = 1;
+  model_.desc->Overlay_DlgType = 0;
+  ShopSettings& shop = GetShopSettings();
+  const ShopSettings saved = shop;
+  std::snprintf(shop.downloadToolFile, sizeof shop.downloadToolFile, "%s", "dlmgr.exe");
+  TestSheet* info = OpenPage(195);
+  EXPECT_EQ(Run(info, 0), CST_RESULT_DONE);
+  ASSERT_NE(FindStopIconRow(info, 1192), nullptr);
+  EXPECT_EQ(FindStopIconRow(info, 1192)->shown, 1u);
+  EXPECT_EQ(std::u16string(FindStopIconRow(info, 1192)->reason), u"install the download manager");
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\dlmgr.exe", 0,
+                            nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(Run(info, 0), CST_RESULT_DONE);
+  EXPECT_EQ(FindStopIconRow(info, 1192)->shown, 0u);
+  // A name that would lead out of the App Paths key is never taken as installed.
+  std::snprintf(shop.downloadToolFile, sizeof shop.downloadToolFile, "%s", "..\\App Paths\\dlmgr.exe");
+  EXPECT_EQ(Run(info, 0), CST_RESULT_DONE);
+  EXPECT_EQ(FindStopIconRow(info, 1192)->shown, 1u);
+  shop = saved;
 }
 
 TEST_F(EngineTest, HostFactsComeFromTheProvider) {
