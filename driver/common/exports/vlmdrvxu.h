@@ -8,6 +8,8 @@
 
 #include "exports/bind_export.h"
 
+struct PROPSHEETPAGEW;
+
 struct DataFile;
 struct DispStringItem;
 struct DevDMode;
@@ -107,6 +109,8 @@ using PFN_Bidi_PrintStart_GetEncryptionKey = LONG (*)(HANDLE printer, LPCSTR add
 // refresh); 199 done, 100 and 101 refused, 0 for another mode or no sheet.
 using PFN_DoConstraints = LONG (*)(LONG mode, HWND dialog, HWND hintOwner, DWORD controlWord,
                                    LONG installableOptionId, LONG reserved);
+// The hint pane of a dialog, composed and shown or hidden after a constraint run.
+using PFN_DispHintControl = void (*)(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId);
 
 // The dialog framework: display strings of a dialog and the popup launcher.
 using PFN_ReplaceDlgDispString = BOOL (*)(HWND dialog, const DispStringItem* table);
@@ -126,7 +130,7 @@ using PFN_Popup_FaxSendToDlg = INT_PTR (*)(LPVOID ignored);
   X(SPRINST_GetErrorMsg) X(SPRINST_SettingExport) X(SPRINST_SettingExportEx) X(SPRINST_SettingImport)         \
   X(SPRINST_DefaultSetting) X(SetEasySetPreset) X(SetEasySetPresetByHandle)      \
   X(SPRINST_FixSetting) X(SPRINST_PersonalInfoImport) X(Prc_RegDefWMarkW) X(Prc_RegDefWMarkA)       \
-  X(DoConstraints) X(GetCompanyName)
+  X(DoConstraints) X(DispHintControl) X(GetCompanyName)
 // Exports defined under another name inside the library (see their definitions).
 #define VLMDRVXU_RENAMED_EXPORTS(X) X(FindOEMDevPtr)
 #define VLMDRVXU_PLANNED_EXPORTS(X)                                                                        \

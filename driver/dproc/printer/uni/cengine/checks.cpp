@@ -191,8 +191,11 @@ bool CheckLayoutWarnings(Run& run, bool compose) {
        (control == 3104 && !(run.sheet.devOption && run.sheet.devOption->overlayShared))) &&
       AppendFinishingBindingMessage(run, text))
     warned = true;
-  if (d && run.facts.isRawOnly && !core) {
-    if ((control == 1025 && IsPoster(d)) || (control == 1286 && IsBooklet(d) && run.desc->BookletPrint == 1)) warn(71);
+  // A raw-only printer, or a plug-in sheet whose host spools raw, can print
+  // neither posters nor booklets.
+  if (d && !core && (run.facts.isRawOnly || run.sheet.hostSpoolsRaw)) {
+    if ((control == 1025 && IsPoster(d)) || (control == 1286 && IsBooklet(d) && run.desc->BookletPrint == 1))
+      warn(run.facts.isRawOnly ? 71 : 70);
     markNup(run.desc->BookletPrint != 0);
   } else if (d && !d->bScaleAuto) {
     if (!core && control == 1286 && IsBooklet(d) && run.desc->BookletPrint) warn(72);
@@ -317,6 +320,12 @@ bool CheckFinishingChanges(Run& run, std::vector<ChangeRecord>& changes) {
     trimmed(174);
     AddChange(run, changes, 1009, 0);
     found = true;
+  }
+  if (core && run.facts.isConnection && !run.facts.isVistaOrLater && dev && dev->emfSpool && text.empty()) {
+    const bool fixedMode = run.desc->FixSecurePrintMode != 0 && dev->fixSecurePrint;
+    const bool enabledMode2 = run.desc->FixSecurePrintMode == 2 &&
+                              IsDevOptionSet(dev, run.optionTable, "OpFixSecurePrint", "EnaOpFixSecurePrint");
+    if ((control == 2583 && fixedMode) || enabledMode2) trimmed(149);
   }
   if (control == 2266 && core && dev && EmfSpoolOn(run)) {
     if (run.desc->VerifyAuthentic && dev->verifyAuthentic) {

@@ -64,6 +64,8 @@ struct ConstraintSheet {
   LONG customPaperCount;  // entries of the custom paper list (control 1547)
   LONG editedTray;        // the tray whose media the paper settings popup edits; -1 none
   LONG editedMediaType;   // the media type chosen there
+  BOOL hostSpoolsRaw;     // a plug-in sheet whose host's raw-spool option item is at its second selection
+  LONG sharedFavourites, personalFavourites;  // entries of the sheet's favourites list
 };
 
 typedef BOOL (*ConstraintSheetResolver)(HWND dialog, ConstraintSheet* sheet);

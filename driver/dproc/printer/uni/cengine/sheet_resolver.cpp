@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cengine/constraint_engine.h"
+#include "easyset/easyset.h"
 #include "records/sheet_context.h"
 #include "sheet/sheet.h"
 
@@ -18,6 +19,12 @@ BOOL ResolveSheetFromContext(HWND dialog, ConstraintSheet* out) {
   out->isCoreSheet = Sheet_IsPropSheetData(page);
   out->isPrinterSheet = out->isCoreSheet ? Sheet_GetKind(page) != 0 : Sheet_GetKind(page) == 2;
   out->editedTray = -1;
+  out->hostSpoolsRaw = !out->isCoreSheet && !Sheet_TestCoreOptItem(page);
+  if (UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page); native && native->pEasySetList) {
+    const auto* favourites = static_cast<const EasySetList*>(native->pEasySetList);
+    out->sharedFavourites = EasySet_CountShared(favourites);
+    out->personalFavourites = EasySet_CountPersonal(favourites);
+  }
   if (UIWorkArea* work = Sheet_GetWorkArea(page)) {
     out->userPaperListsBuilt = work->bPaperListsBuilt != 0;
     out->ruleFlags = reinterpret_cast<BYTE*>(&work->uUiFlags);

@@ -9,6 +9,8 @@
 #include "model/device_options.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
+#include "uigeom/uigeom.h"
+#include "uiquery/ui_query.h"
 
 namespace {
 
@@ -21,6 +23,19 @@ struct Icon {
 
   std::u16string Text(DWORD n) { return PoolText(MessagePool::ToolChipStr, n); }
   void Add(DWORD n) { AddStopReason(row, Text(n)); }
+  // Text n with the shared overlay folder put in its text placeholder; the
+  // text comes from the description and is never used as a format.
+  void AddWithSharedFolder(DWORD n) {
+    const std::u16string templ = Text(n);
+    if (templ.empty() || !run.sheet.devOption) return;
+    WCHAR folder[kDevOptionSharedFolderUnits + 1];
+    DevOptionGetSharedFolder(*run.sheet.devOption, folder);
+    const LPCWSTR texts[1] = {folder};
+    WCHAR text[MESSAGE_POOL_SLOT_UNITS] = {};
+    VlmSubstituteW(text, MESSAGE_POOL_SLOT_UNITS, templ.c_str(), texts, 1);
+    row.shown = 1;
+    AddStopReason(row, text);
+  }
   void Show(DWORD n) {
     row.shown = 1;
     Add(n);
@@ -98,7 +113,8 @@ void ComputeHandWrittenStopIcons(Run& run) {
   const bool vista = run.facts.isVistaOrLater, connection = run.facts.isConnection;
   static const DWORD kIcons[] = {1108, 1113, 1119, 1140, 1153, 1154, 1158, 1167, 1297, 1399, 1425, 1548,
                                  2191, 2214, 2216, 2220, 2221, 2222, 2223, 2224, 2260, 2262, 2264, 2280, 2354,
-                                 2501, 2503, 2504, 2523, 2534, 2544, 2563, 2596, 3179, 3205, 3208, 3221};
+                                 2501, 2502, 2503, 2504, 2523, 2534, 2544, 2563, 2596, 3105, 3179, 3205, 3208,
+                                 3221, 3286, 1995, 1192, 1530};
   for (DWORD id : kIcons) {
     if (!ControlOnDialog(run, id)) continue;
     StopIconRow* row = StopIconRowOf(run, id);
@@ -259,6 +275,40 @@ void ComputeHandWrittenStopIcons(Run& run) {
             icon.Add(327);
           }
         }
+        break;
+      }
+      case 1192:
+        if (m->PrinterOverlay_DLMgr && m->Overlay_DlgType == 0 && !IsInstalledDLManager()) icon.Show(205);
+        break;
+      case 1530:
+        if (m->ColorSetting_DLMgr && !IsInstalledDLManager()) icon.Show(205);
+        break;
+      case 1995:
+        // Sharing a favourite needs the administrator, and room on the
+        // side it goes to.
+        if (!run.facts.isAdmin) icon.Show(20);
+        else if (run.sheet.sharedFavourites >= 30) icon.Show(22);
+        else if (run.sheet.personalFavourites >= 20) icon.Show(21);
+        break;
+      case 2502:
+        if (core && EmfSpoolOn(run) && IsAuthOptionSelected(run.dialog, run.optionTable) &&
+            !icon.Text(315).empty()) {
+          row->shown = 1;
+          icon.Heading(2, 1);
+          icon.Add(315);
+        }
+        break;
+      case 3105: {
+        const DevOption* dev = run.sheet.devOption;
+        if (m->Overlay && dev && dev->overlayShared && !IsOvlSharedFolderReadable(dev)) icon.AddWithSharedFolder(336);
+        if (m->Overlay_DlgType == 2 && d->nOverlay_Switch_op == 2 && !m->BookletPrint && !run.sheet.isMonoDriver &&
+            d->nColorMode == 1)
+          icon.Show(155);
+        break;
+      }
+      case 3286: {
+        const DevOption* dev = run.sheet.devOption;
+        if (m->Overlay && dev && dev->overlayShared && !IsOvlSharedFolderWritable(dev)) icon.AddWithSharedFolder(334);
         break;
       }
       case 2504: {

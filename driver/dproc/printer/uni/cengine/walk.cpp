@@ -95,7 +95,12 @@ LONG GetOptionState(Run& run, const WCHAR* value, LONG itemIndex) {
   if (item->controlKind == ITEM_KIND_NUMBER) {
     WCHAR number[CST_TEXT_UNITS + 1] = {};
     std::memcpy(number, value, Length32(value) * sizeof(WCHAR));
-    return ParseOptionNumber(number);
+    // A rule's number adds the first digit behind the point to the integer
+    // part ("1.5" compares as 6), so the tenths the parser keeps fold back.
+    const LONG value = ParseOptionNumber(number);
+    bool point = false;
+    for (const WCHAR* p = number; *p; ++p) point = point || *p == u'.';
+    return point ? value / 10 + value % 10 : value;
   }
   if (Equals32(value, u"DefaultPaper")) return STATE_DEFAULT_PAPER;
   if (Equals32(value, u"UserPaper")) return STATE_USER_PAPER;

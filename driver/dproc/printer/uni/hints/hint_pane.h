@@ -12,7 +12,7 @@ struct StopIconRow;
 // the dialog's own situational reason) and shows the pane, or hides it.
 // `page` is the dialog's page context, or null.
 void DispHintControlEx(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId, BOOL checkMyTab);
-void DispHintControl(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId);
+VLM_EXPORT void DispHintControl(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId);
 
 // The dialog id whose hint row a dialog uses (pseudo ids of panes inside a
 // popup map to the popup's row).

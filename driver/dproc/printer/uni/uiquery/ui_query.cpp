@@ -5,6 +5,7 @@
 
 #include "model/device_description.h"
 #include "records/devoption.h"
+#include "localize/builders.h"
 #include "records/oemdev.h"
 #include "sheet/sheet.h"
 #include "spool/spool.h"
@@ -371,4 +372,19 @@ void Sheet_LoadDeviceHostName(HWND, const PROPSHEETPAGEW* page) {
   HANDLE printer = Sheet_GetPrinter(page);
   GetDeviceHostName(nullptr, printer == INVALID_HANDLE_VALUE ? nullptr : printer, Sheet_GetDevOption(page),
                     work->szDeviceHost, sizeof work->szDeviceHost);
+}
+
+BOOL IsInstalledDLManager() {
+  const char* file = GetShopSettings().downloadToolFile;
+  // An App Paths entry is a file name: a name that climbs out of the key
+  // names nothing there.
+  if (!file[0] || std::strchr(file, '\\') || std::strcmp(file, "..") == 0) return FALSE;
+  WCHAR name[sizeof GetShopSettings().downloadToolFile] = {};
+  if (!MultiByteToWideChar(CP_ACP, 0, file, -1, name, int(std::size(name)))) return FALSE;
+  std::u16string path = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+  path += name;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return FALSE;
+  RegCloseKey(key);
+  return TRUE;
 }

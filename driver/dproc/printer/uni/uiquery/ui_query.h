@@ -91,6 +91,10 @@ BOOL IsOvlSharedFolderWritable(const DevOption* devOption);
 // Tests the folder (with the wait cursor) and stores the result in the DevOption.
 void CheckOvlSharedFolder(DevOption* devOption);
 
+// 1 when the colour-profile download tool the description names is
+// registered under the system's App Paths.
+BOOL IsInstalledDLManager();
+
 // ---- device host name -------------------------------------------------------------------------
 // By the DevOption's address mode: 2 the typed address in the ANSI code page
 // (at most 64 bytes with its terminator, never more than `capacity`); 0 the

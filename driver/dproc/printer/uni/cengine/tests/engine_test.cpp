@@ -8,6 +8,7 @@
 #include "constraints/constraint_file.h"
 #include "hints/hint_pane.h"
 #include "layout/layout.h"
+#include "localize/builders.h"
 #include "model/device_options.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
@@ -20,6 +21,7 @@
 #include <vlmplat/hostfacts.h>
 #include <vlmplat/useract.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -92,6 +94,8 @@ struct TestSheet {
   BYTE ruleFlags = 0;
   HWND dialog = nullptr;
   bool core = true;
+  bool hostSpoolsRaw = false;
+  LONG sharedFavourites = 0, personalFavourites = 0;
 };
 
 std::vector<TestSheet*> g_sheets;
@@ -104,6 +108,9 @@ BOOL ResolveTestSheet(HWND dialog, ConstraintSheet* out) {
     out->oemdev = &s->oemdev;
     out->devOption = &s->devOption;
     out->isCoreSheet = s->core;
+    out->hostSpoolsRaw = s->hostSpoolsRaw;
+    out->sharedFavourites = s->sharedFavourites;
+    out->personalFavourites = s->personalFavourites;
     out->ruleFlags = &s->ruleFlags;
     out->editedTray = -1;
     return TRUE;
@@ -413,7 +420,10 @@ TEST_F(EngineTest, OptionStatesAndComparableValues) {
       {u"UserLargePaper", paper, STATE_LARGE_PAPER, LONG(VALUE_NOT_COMPARABLE)},
       {u"a5", paper, 2, 11},
       {u"NoSuchPaper", paper, LONG(STATE_NOT_FOUND), LONG(VALUE_NO_LIST)},
-      {u"12.5", copies, 125, 125},
+      {u"12.5", copies, 17, 17},
+      {u"1.5", copies, 6, 6},
+      {u"-1.5", copies, -6, -6},
+      {u"15", copies, 15, 15},
       {u"-3", copies, -3, -3},
       {u"On", noList, LONG(STATE_NOT_FOUND), LONG(VALUE_NO_LIST)},
   };
@@ -660,6 +670,212 @@ TEST_F(EngineTest, OhpInterleaveIsAForcedChange) {
   EXPECT_EQ(cover->oemdev.bOHP, 0);
   EXPECT_EQ(FindStopIconRow(cover, 1154)->shown, 1u);
   EXPECT_EQ(GetOhpInterleaveAllowed(), 0);
+}
+
+// Posters need the driver to lay pages out: a raw-only printer and a
+// plug-in sheet whose host spools raw refuse them, each with its own text.
+TEST_F(EngineTest, PosterRefusedWhereThePrinterOrHostSpoolsRaw) {
+  LoadRules("");
+  SetText(MessagePool::CstMessageStr, 70, u"host spools raw");
+  SetText(MessagePool::CstMessageStr, 71, u"raw-only printer");
+  SetText(MessagePool::CstMessageStr, 72, u"manual zoom");
+  model_.desc->Poster = 1;
+  struct Case {
+    const char* name;
+    bool rawOnly, core, hostSpoolsRaw;
+    BYTE scaleAuto;
+    LONG result;
+    const char16_t* text;
+  } cases[] = {
+      {"raw-only printer", true, false, true, 1, CST_RESULT_REFUSED, u"raw-only printer"},
+      {"plug-in host spools raw", false, false, true, 1, CST_RESULT_REFUSED, u"host spools raw"},
+      {"core sheet, manual zoom", false, true, true, 0, CST_RESULT_REFUSED, u"manual zoom"},
+      {"core sheet, automatic zoom", false, true, true, 1, CST_RESULT_DONE, nullptr},
+  };
+  for (const Case& c : cases) {
+    VlmHostFacts facts{};
+    facts.isVistaOrLater = TRUE;
+    facts.isRawOnly = c.rawOnly;
+    VlmSetHostFacts(&facts);
+    VlmResetMessageBoxes();
+    TestSheet* layout = OpenPage(101);
+    layout->core = c.core;
+    layout->hostSpoolsRaw = c.hostSpoolsRaw;
+    layout->oemdev.bNup = 1;
+    layout->oemdev.nNup = 7;
+    layout->oemdev.bScaleAuto = c.scaleAuto;
+    EXPECT_EQ(Run(layout, 1025), c.result) << c.name;
+    if (c.text) {
+      EXPECT_EQ(LastBoxText(), std::u16string(u"Not possible:\r\n") + c.text) << c.name;
+    }
+  }
+}
+
+// Secure printing forced by the device cannot go with EMF spooling through a
+// connection: the change is announced once, before any other reason.
+TEST_F(EngineTest, FixedSecurePrintAnnouncedOnAConnection) {
+  model_.desc->FixSecurePrintMode = 2;  // the device option is kept only then
+  LoadRules("");
+  SetText(MessagePool::ChgMessageStr, 149, u"secure print is fixed");
+  model_.desc->EMFSpool = 1;
+  struct Case {
+    const char* name;
+    LONG mode;
+    bool fixed, enabledOption, connection;
+    DWORD control;
+    bool announced;
+  } cases[] = {
+      {"mode 1, fixed, its control", 1, true, false, true, 2583, true},
+      {"mode 1, fixed, another control", 1, true, false, true, 1000, false},
+      {"mode 1, not fixed", 1, false, false, true, 2583, false},
+      {"mode 2, enabled, any control", 2, false, true, true, 1000, true},
+      {"mode 2, enabled, local printer", 2, false, true, false, 1000, false},
+  };
+  for (const Case& c : cases) {
+    VlmHostFacts facts{};
+    facts.isConnection = c.connection;
+    VlmSetHostFacts(&facts);
+    model_.desc->FixSecurePrintMode = c.mode;
+    VlmResetMessageBoxes();
+    TestSheet* sheet = OpenPage(107);
+    sheet->devOption.emfSpool = 1;
+    sheet->devOption.fixSecurePrint = c.fixed;
+    const LONG row = OptionRow(options_, "OpFixSecurePrint");
+    if (c.enabledOption) {
+      ASSERT_GE(row, 0);
+      sheet->devOption.optionIndex[row] = 1;
+    }
+    VlmQueueMessageBoxAnswer(IDYES);
+    Run(sheet, c.control);
+    const std::u16string box = VlmMessageBoxCount() ? LastBoxText() : u"";
+    EXPECT_EQ(box.find(u"secure print is fixed") != std::u16string::npos, c.announced) << c.name << ": " << vlmtest::U8(box);
+  }
+  model_.desc->FixSecurePrintMode = 0;
+}
+
+// The shared overlay folder's icons name the folder; the folder comes into
+// the description's text as a text, never through a format.
+TEST_F(EngineTest, SharedOverlayFolderIconsNameTheFolder) {
+  LoadRules("");
+  SetText(MessagePool::ToolChipStr, 334, u"%s cannot be written (%d)");
+  SetText(MessagePool::ToolChipStr, 336, u"%s cannot be read");
+  model_.desc->Overlay = 1;
+  struct Case {
+    DWORD check;  // 17 read and write, 1 read only, 0 neither
+    bool writeIcon, readIcon;
+  } cases[] = {{17, false, false}, {1, true, false}, {0, true, true}};
+  for (const Case& c : cases) {
+    TestSheet* settings = OpenPage(107);
+    TestSheet* stamp = OpenPage(190);
+    for (TestSheet* s : {settings, stamp}) {
+      s->devOption.overlayShared = 1;
+      DevOptionSetSharedFolder(s->devOption, u"\\\\host\\forms");
+      DevOptionSetSharedCheck(s->devOption, c.check);
+      EXPECT_EQ(Run(s, 0), CST_RESULT_DONE);
+    }
+    StopIconRow* write = FindStopIconRow(settings, 3286);
+    StopIconRow* read = FindStopIconRow(stamp, 3105);
+    ASSERT_NE(write, nullptr);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(write->shown, c.writeIcon ? 1u : 0u) << c.check;
+    EXPECT_EQ(read->shown, c.readIcon ? 1u : 0u) << c.check;
+    if (c.writeIcon) {
+      EXPECT_EQ(std::u16string(write->reason), u"\\\\host\\forms cannot be written (%d)");
+    }
+    if (c.readIcon) {
+      EXPECT_EQ(std::u16string(read->reason), u"\\\\host\\forms cannot be read");
+    }
+  }
+}
+
+// The Configure page warns when the option chosen in its list needs the
+// printer to authenticate while the spooler plays the job back.
+TEST_F(EngineTest, AuthenticationOptionChosenOnTheConfigurePage) {
+  LoadRules("");
+  SetText(MessagePool::ToolChipStr, 2, u"Note:\\n");
+  SetText(MessagePool::ToolChipStr, 315, u"Authentication needs the printer to spool.");
+  model_.desc->EMFSpool = 1;
+  TestSheet* configure = OpenPage(102);
+  configure->devOption.emfSpool = 1;
+  HWND list = GetDlgItem(configure->dialog, 1078);
+  ASSERT_NE(list, nullptr);
+  const LONG auth = OptionRow(options_, "DevUserAuthentication");
+  const LONG other = OptionRow(options_, "OpFinisher");
+  ASSERT_GE(auth, 0);
+  ASSERT_GE(other, 0);
+  for (LONG row : {other, auth}) {
+    LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"option"));
+    SendMessageW(list, LB_SETITEMDATA, WPARAM(at), LPARAM(options_[row].index));
+  }
+  SendMessageW(list, LB_SETCURSEL, 0, 0);
+  EXPECT_EQ(Run(configure, 0), CST_RESULT_DONE);
+  EXPECT_EQ(FindStopIconRow(configure, 2502)->shown, 0u);
+  SendMessageW(list, LB_SETCURSEL, 1, 0);
+  EXPECT_EQ(Run(configure, 0), CST_RESULT_DONE);
+  EXPECT_EQ(FindStopIconRow(configure, 2502)->shown, 1u);
+  EXPECT_EQ(std::u16string(FindStopIconRow(configure, 2502)->reason), u"Note:\r\nAuthentication needs the printer to spool.");
+  configure->core = false;
+  EXPECT_EQ(Run(configure, 0), CST_RESULT_DONE);
+  EXPECT_EQ(FindStopIconRow(configure, 2502)->shown, 0u);
+}
+
+TEST_F(EngineTest, FavouriteSharingIconByRightsAndRoom) {
+  LoadRules("");
+  for (DWORD n : {20, 21, 22}) SetText(MessagePool::ToolChipStr, n, (u"reason " + U16(std::to_string(n))).c_str());
+  struct Case {
+    bool admin;
+    LONG shared, personal;
+    const char16_t* reason;  // null: hidden
+  } cases[] = {
+      {false, 0, 0, u"reason 20"},
+      {true, 29, 20, u"reason 21"},
+      {true, 30, 25, u"reason 22"},
+      {true, 29, 19, nullptr},
+  };
+  for (const Case& c : cases) {
+    VlmHostFacts facts{};
+    facts.isAdmin = c.admin;
+    VlmSetHostFacts(&facts);
+    for (WORD page : {170, 220}) {
+      TestSheet* sheet = OpenPage(page);
+      sheet->sharedFavourites = c.shared;
+      sheet->personalFavourites = c.personal;
+      EXPECT_EQ(Run(sheet, 0), CST_RESULT_DONE);
+      StopIconRow* icon = FindStopIconRow(sheet, 1995);
+      ASSERT_NE(icon, nullptr) << page;
+      EXPECT_EQ(icon->shown, c.reason ? 1u : 0u) << page << " " << c.shared << "/" << c.personal;
+      EXPECT_EQ(std::u16string(icon->reason), c.reason ? c.reason : u"") << page;
+    }
+  }
+}
+
+// The form download manager's icon stands while the tool the description
+// names is not registered with the system.
+TEST_F(EngineTest, DownloadManagerIconUntilTheToolIsRegistered) {
+  LoadRules("");
+  SetText(MessagePool::ToolChipStr, 205, u"install the download manager");
+  model_.desc->PrinterOverlay_DLMgr = 1;
+  model_.desc->Overlay_DlgType = 0;
+  ShopSettings& shop = GetShopSettings();
+  const ShopSettings saved = shop;
+  std::snprintf(shop.downloadToolFile, sizeof shop.downloadToolFile, "%s", "dlmgr.exe");
+  TestSheet* info = OpenPage(195);
+  EXPECT_EQ(Run(info, 0), CST_RESULT_DONE);
+  ASSERT_NE(FindStopIconRow(info, 1192), nullptr);
+  EXPECT_EQ(FindStopIconRow(info, 1192)->shown, 1u);
+  EXPECT_EQ(std::u16string(FindStopIconRow(info, 1192)->reason), u"install the download manager");
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\dlmgr.exe", 0,
+                            nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(Run(info, 0), CST_RESULT_DONE);
+  EXPECT_EQ(FindStopIconRow(info, 1192)->shown, 0u);
+  // A name that would lead out of the App Paths key is never taken as installed.
+  std::snprintf(shop.downloadToolFile, sizeof shop.downloadToolFile, "%s", "..\\App Paths\\dlmgr.exe");
+  EXPECT_EQ(Run(info, 0), CST_RESULT_DONE);
+  EXPECT_EQ(FindStopIconRow(info, 1192)->shown, 1u);
+  shop = saved;
 }
 
 TEST_F(EngineTest, HostFactsComeFromTheProvider) {
