@@ -49,6 +49,7 @@ class Device {
     faults_.slowMs = int(Number(f, "slow_ms"));
     faults_.drop = Flag(f, "drop");
     faults_.garbage = Flag(f, "garbage");
+    faults_.floodBytes = long(Number(f, "flood_bytes"));
     faults_.requireSecure = Flag(f, "require_secure");
   }
   ~Device() { Stop(); }
@@ -92,6 +93,7 @@ class Device {
     faults_.slowMs = f.slowMs;
     faults_.drop = f.drop;
     faults_.garbage = f.garbage;
+    faults_.floodBytes = f.floodBytes;
     faults_.requireSecure = f.requireSecure;
     // Refusal is decided when the printer starts: the port is held without listening.
   }
@@ -129,9 +131,10 @@ class Device {
   }
 
   void Route() {
-    auto add = [this](const char* path, json (Device::*handler)(const json&)) {
+    // `list`: an answer that carries a list (the ones a flood makes oversized).
+    auto add = [this](const char* path, json (Device::*handler)(const json&), bool list = false) {
       std::string request = path + 1;
-      server_.Post(path, [this, handler, request](const httplib::Request& req, httplib::Response& res) {
+      server_.Post(path, [this, handler, request, list](const httplib::Request& req, httplib::Response& res) {
         Faults f;
         {
           std::lock_guard<std::mutex> lock(mutex_);
@@ -146,6 +149,7 @@ class Device {
         json body = json::parse(req.body, nullptr, false);
         json answer = body.is_discarded() || !body.is_object() ? Failure("RequestMalformed") : (this->*handler)(body);
         std::string text = answer.dump();
+        if (list && f.floodBytes > 0) text.append(size_t(f.floodBytes), ' ');
         if (f.drop) {
           // Announce the whole answer, send half of it and break off.
           auto half = std::make_shared<std::string>(text.substr(0, text.size() / 2));
@@ -167,12 +171,12 @@ class Device {
     add("/logout", &Device::Logout);
     add("/encryption", &Device::Encryption);
     add("/permanent", &Device::Permanent);
-    add("/fileinfo", &Device::FileInfo);
-    add("/middleserver", &Device::MiddleServer);
+    add("/fileinfo", &Device::FileInfo, true);
+    add("/middleserver", &Device::MiddleServer, true);
     add("/mib/access", &Device::MibAccess);
-    add("/mib/info", &Device::MibInfo);
-    add("/mib/supplies", &Device::MibSupplies);
-    add("/mib/overlays", &Device::MibOverlays);
+    add("/mib/info", &Device::MibInfo, true);
+    add("/mib/supplies", &Device::MibSupplies, true);
+    add("/mib/overlays", &Device::MibOverlays, true);
     server_.Get("/counters", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content(json(Counters()).dump(), "application/json");
     });

@@ -16,6 +16,7 @@ struct Faults {
   int slowMs = 0;             // every answer waits this long first
   bool drop = false;          // answers break off half-way
   bool garbage = false;       // answers are not JSON
+  long floodBytes = 0;        // answers carry this many blanks after them
   bool requireSecure = false;  // credentials only on a secure session
 };
 

@@ -201,10 +201,10 @@ TEST_F(Qapi, ListsLongerThanTheirRecordsAreCut) {
   ASSERT_TRUE(QapiSession_GetCopyProtectStrings(s.get(), &cp));
   EXPECT_EQ(cp.count, 8);
 
-  // A device that floods its answer is cut off with a text that says so.
-  std::string flood = R"({"printers":[{"name":"flood","check":{"secure":1},"overlays":[)";
-  for (int i = 0; i < 60000; ++i) flood += std::string(i ? "," : "") + R"({"number":1,"name":"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"})";
-  flood += "]}]}";
+  // A device that floods its answer (over 4 MiB) is cut off with a text that says so.
+  const std::string flood =
+      R"({"printers":[{"name":"flood","check":{"secure":1},"overlays":[{"number":1,"name":"a"}],)"
+      R"("faults":{"flood_bytes":5000000}}]})";
   devsim::Simulator floods;
   ASSERT_TRUE(floods.Start(flood, error)) << error;
   Session f(QAPI_OpenSession(5.0, nullptr, floods.Address("flood").c_str()));
