@@ -165,11 +165,12 @@ using PFN_Popup_FaxSendToDlg = INT_PTR (*)(LPVOID ignored);
   X(GetFormFileName) X(CheckFormFile) X(Prc_DocMyTabProc) X(Prc_DocPaper1Proc) X(Prc_DocPaper2Proc)                                             \
   X(Prc_DocFinishingProc_T2) X(Prc_DocCoverPageProc) X(Prc_DocWOProc) X(Prc_DocQualityPrnMonoProc)          \
   X(Prc_DocOtherProc) X(Prc_PrnDeviceOptionProc) X(Prc_PrnSettingsProc) X(SetUIAesKeyInfo)  \
-  X(QAPI_Sizeof_HeaderFooter) X(QAPI_Sizeof_OverlayList) X(Popup_UserAuthenticDlg) X(Popup_MiddleServerAuthenticDlg)
+  X(QAPI_Sizeof_HeaderFooter) X(QAPI_Sizeof_OverlayList) X(Popup_MiddleServerAuthenticDlg)
 
 VLMDRVXU_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_DEVICE_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_STORE_EXPORTS(VLM_EXPORT_NAME)
+VLM_EXPORT_NAME(Popup_UserAuthenticDlg)
 VLMDRVXU_DIALOG_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_PLANNED_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_RENAMED_EXPORTS(VLM_EXPORT_NAME)
