@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "answers.h"
 #include "file_io.h"
 #include "host.h"
 #include "jobfile.h"
@@ -24,6 +25,14 @@ const char kUsage[] =
     "                           media, or any private settings field by its name)\n"
     "  -p, --printer NAME       the printer (default \"QX380-2 Series\"; added when missing)\n"
     "  -d, --driver-folder DIR  the driver folder (default: the build's)\n"
+    "  -a, --answer LINE        what the user answers when the printer asks for\n"
+    "                           authentication, one line each, in order:\n"
+    "                           user=NAME, password=TEXT, department=NAME,\n"
+    "                           department-password=TEXT, public, registered (the\n"
+    "                           user type), then ok or cancel to close the dialog;\n"
+    "                           box=yes|no|ok answers the next message box (a retry\n"
+    "                           after a refused password). Lines after a button\n"
+    "                           fill the next dialog\n"
     "  -h, --help               this text\n"
     "The system root is $VLM_SYSROOT.\n";
 
@@ -41,6 +50,7 @@ int main(int argc, char** argv) {
   options.driverFolder = VLMPRINT_DRIVER_DIR;
 #endif
   std::string output, jobPath;
+  std::vector<vlmprint::Answer> answers;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -69,6 +79,13 @@ int main(int argc, char** argv) {
       const char* v = value("driver-folder");
       if (!v || !*v) return Usage("--driver-folder needs a folder");
       options.driverFolder = v;
+    } else if (a == "-a" || a == "--answer") {
+      const char* v = value("answer");
+      if (!v) return Usage("--answer needs a line");
+      vlmprint::Answer answer;
+      std::string error;
+      if (!vlmprint::ParseAnswer(v, &answer, &error)) return Usage(error.c_str());
+      answers.push_back(answer);
     } else if (!a.empty() && a[0] == '-') {
       return Usage(("unknown option " + a).c_str());
     } else if (jobPath.empty()) {
@@ -131,6 +148,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
     return 1;
   }
+  if (!answers.empty()) vlmprint::InstallAnswers(&answers);
   vlmprint::JobResult result;
   auto write = [&out](const BYTE* bytes, size_t count, std::string* why) { return out.Write(bytes, count, why); };
   if (!vlmprint::PrintJob(options, job, &result, &error, write) || !out.Commit(&error)) {

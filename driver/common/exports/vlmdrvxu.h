@@ -11,6 +11,8 @@
 struct PROPSHEETPAGEW;
 
 struct DataFile;
+struct DeviceDescription;
+struct DeviceOptionRow;
 struct DispStringItem;
 struct DevDMode;
 struct DevOption;
@@ -105,6 +107,36 @@ using PFN_Bidi_PrintStart_GetEncryptionKey = LONG (*)(HANDLE printer, LPCSTR add
   X(QAPICom_Create) X(QAPICom_Delete) X(Bidi_PrnterEvent_Initialize) X(Bidi_DocumentEvent_CreateDC)          \
   X(Bidi_PrintStart_GetAuthCapability) X(Bidi_PrintStart_IsCommunicate) X(Bidi_PrintStart_VerifyAndEncryptKey) \
   X(Bidi_PrintStart_GetEncryptionKey)
+// The print-time authentication popups: one record each; 1 (IDOK) when the
+// user confirmed, anything else cancels the job.
+struct AuthPopupRequest {
+  OEMDEV* oemdev;
+  DevOption* devOption;
+  HANDLE* printer;
+  QapiComRecord* record;
+};
+using PFN_Popup_UserAuthenticDlg = INT_PTR (*)(AuthPopupRequest* request);
+using PFN_Popup_MiddleServerAuthenticDlg = INT_PTR (*)(AuthPopupRequest* request);
+
+// The user's authentication store of a printer, under its per-user key
+// (maker word, driver, printer).
+using PFN_AuthReg_LoadUserSettings = BOOL (*)(HANDLE printer, LPCWSTR maker, OEMDEV* oemdev,
+                                              const DeviceDescription* desc, const DevOption* devOption,
+                                              const DeviceOptionRow* table);
+using PFN_AuthReg_GetAuthType = BOOL (*)(HANDLE printer, LPCWSTR maker, BYTE* out);
+using PFN_AuthReg_SetAuthType = BOOL (*)(HANDLE printer, LPCWSTR maker, BYTE value);
+using PFN_AuthReg_SetUserType = BOOL (*)(HANDLE printer, LPCWSTR maker, BYTE value);
+using PFN_MidSvReg_GetUpdateCount = BOOL (*)(HANDLE printer, LPCWSTR maker, DWORD* out);
+using PFN_MidSvReg_GetLastUpdateCount = BOOL (*)(HANDLE printer, LPCWSTR maker, DWORD* out);
+using PFN_MidSvReg_SetLastUpdateCount = BOOL (*)(HANDLE printer, LPCWSTR maker, DWORD value);
+using PFN_MidSvReg_GetInterimUI = BOOL (*)(HANDLE printer, LPCWSTR maker, BYTE* record);
+using PFN_MidSvReg_GetInterimUITmp = BOOL (*)(HANDLE printer, LPCWSTR maker, BYTE* record);
+using PFN_MidSvReg_SetInterimUITmp = BOOL (*)(HANDLE printer, LPCWSTR maker, const BYTE* record);
+#define VLMDRVXU_STORE_EXPORTS(X)                                                                           \
+  X(AuthReg_LoadUserSettings) X(AuthReg_GetAuthType) X(AuthReg_SetAuthType) X(AuthReg_SetUserType)          \
+  X(MidSvReg_GetUpdateCount) X(MidSvReg_GetLastUpdateCount) X(MidSvReg_SetLastUpdateCount)                  \
+  X(MidSvReg_GetInterimUI) X(MidSvReg_GetInterimUITmp) X(MidSvReg_SetInterimUITmp)
+
 // The constraint engine run by the pages after a change (control word 0: a
 // refresh); 199 done, 100 and 101 refused, 0 for another mode or no sheet.
 using PFN_DoConstraints = LONG (*)(LONG mode, HWND dialog, HWND hintOwner, DWORD controlWord,
@@ -137,10 +169,12 @@ using PFN_Popup_FaxSendToDlg = INT_PTR (*)(LPVOID ignored);
   X(GetFormFileName) X(CheckFormFile) X(Prc_DocMyTabProc) X(Prc_DocPaper1Proc) X(Prc_DocPaper2Proc)                                             \
   X(Prc_DocFinishingProc_T2) X(Prc_DocCoverPageProc) X(Prc_DocWOProc) X(Prc_DocQualityPrnMonoProc)          \
   X(Prc_DocOtherProc) X(Prc_PrnDeviceOptionProc) X(Prc_PrnSettingsProc) X(SetUIAesKeyInfo)  \
-  X(QAPI_Sizeof_HeaderFooter) X(QAPI_Sizeof_OverlayList)
+  X(QAPI_Sizeof_HeaderFooter) X(QAPI_Sizeof_OverlayList) X(Popup_MiddleServerAuthenticDlg)
 
 VLMDRVXU_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_DEVICE_EXPORTS(VLM_EXPORT_NAME)
+VLMDRVXU_STORE_EXPORTS(VLM_EXPORT_NAME)
+VLM_EXPORT_NAME(Popup_UserAuthenticDlg)
 VLMDRVXU_DIALOG_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_PLANNED_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_RENAMED_EXPORTS(VLM_EXPORT_NAME)

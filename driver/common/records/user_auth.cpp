@@ -65,13 +65,21 @@ void Apply(const BYTE* record, OEMDEV* oem, const Span (&spans)[N]) {
 void UserData_ApplyTo(const BYTE* record, OEMDEV* oem) { Apply(record, oem, kUserData); }
 void UserAuth_ApplyTo(const BYTE* record, OEMDEV* oem) { Apply(record, oem, kUserAuth); }
 
-void UserAuth_FillFrom(const OEMDEV& oem, BYTE* record) {
-  std::memset(record, 0, kUserAuthSize);
+namespace {
+
+template <size_t N>
+void Fill(const OEMDEV& oem, BYTE* record, DWORD size, const Span (&spans)[N]) {
+  std::memset(record, 0, size);
   const auto* o = reinterpret_cast<const BYTE*>(&oem);
-  for (const Span& s : kUserAuth) {
+  for (const Span& s : spans) {
     if (s.wide)
       CopyWideSpan(record + s.from, o + s.to, s.size);
     else
       std::memcpy(record + s.from, o + s.to, s.size);
   }
 }
+
+}  // namespace
+
+void UserAuth_FillFrom(const OEMDEV& oem, BYTE* record) { Fill(oem, record, kUserAuthSize, kUserAuth); }
+void UserData_FillFrom(const OEMDEV& oem, BYTE* record) { Fill(oem, record, kUserDataSize, kUserData); }

@@ -19,3 +19,4 @@ void UserData_ApplyTo(const BYTE* record, OEMDEV* oem);
 void UserAuth_ApplyTo(const BYTE* record, OEMDEV* oem);
 // The record filled from the OEMDEV; bytes no span covers are zero.
 void UserAuth_FillFrom(const OEMDEV& oem, BYTE* record);
+void UserData_FillFrom(const OEMDEV& oem, BYTE* record);

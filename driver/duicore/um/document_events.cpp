@@ -21,6 +21,7 @@
 #include "model/device_options.h"
 #include "model/switches.h"
 #include "records/core_copy.h"
+#include "records/sheet_context.h"
 #include "records/user_auth.h"
 #include "spool/spool.h"
 
@@ -170,12 +171,69 @@ bool AskJobNotice(HANDLE printer, HDC dc) {
 
 // ---- events ----------------------------------------------------------------------------------------
 
+// The user's stored credentials and output settings into the job, as the
+// core's user-data record.
+void SendUserData(HANDLE printer, HDC dc, HMODULE ui) {
+  auto load = ui ? BindExport(ui, vlmdrvxu::kAuthReg_LoadUserSettings) : nullptr;
+  std::vector<BYTE> copy;
+  if (!load || !FetchCore(dc, &copy)) return;
+  const CoreCopy c(copy.data());
+  OEMDEV oem = c.Oem();
+  const DevOption option = c.Option();
+  load(printer, RegistryVendorName, &oem, Desc(), &option, UdcInstalledOptions());
+  BYTE record[kUserDataSize];
+  UserData_FillFrom(oem, record);
+  record[350] = 1;
+  record[351] = 0;
+  record[504] = Dui().jobRetentionDefault;
+  const int saved = SaveDC(dc);
+  GuardedEscape(dc, 0x2000F, record, kUserDataSize);
+  if (saved) RestoreDC(dc, saved);
+  SecureZero(record, sizeof record);
+  SecureZero(&oem, sizeof oem);
+  SecureZero(copy.data(), copy.size());
+}
+
+int CoreEscapeForPrintStart(HDC dc, ULONG code, const void* in, ULONG inSize, void* out, ULONG outSize) {
+  return UdcCoreEscape(dc, code, in, inSize, out, outSize) > 0 ? 1 : 0;
+}
+
 void OnStartDoc(HANDLE printer, HDC dc) {
-  AskJobNotice(printer, dc);
+  const bool refused = !AskJobNotice(printer, dc);
+  bool formCapture = false;
+  {
+    std::vector<BYTE> copy;
+    if (FetchCore(dc, &copy)) formCapture = FormCaptureJob(CoreCopy(copy.data()).Oem(), Desc());
+  }
   GuardedEscape(dc, 0x30014);
   SendJobIdentifier(dc);
   NotifyPrint(printer);
   SendDate(dc);
+
+  DuiState& s = Dui();
+  auto create = DeviceFunction<vlmdrvxu::PFN_QAPICom_Create>(s.qapiComCreate);
+  auto destroy = DeviceFunction<vlmdrvxu::PFN_QAPICom_Delete>(s.qapiComDelete);
+  QapiComRecord* record = create ? create() : nullptr;
+  HMODULE ui = UdcGetUiProcModule();
+  PrintStartCalls calls = UdcBindPrintStartCalls(ui);
+  calls.escape = CoreEscapeForPrintStart;
+  if (Desc() && Desc()->InterimAuthenticSetting && ui) {
+    auto getInterim = BindExport(ui, vlmdrvxu::kMidSvReg_GetInterimUI);
+    auto setInterimTmp = BindExport(ui, vlmdrvxu::kMidSvReg_SetInterimUITmp);
+    std::vector<BYTE> interim(kInterimUIRecordSize, 0);
+    if (getInterim && setInterimTmp && getInterim(printer, RegistryVendorName, interim.data()))
+      setInterimTmp(printer, RegistryVendorName, interim.data());
+    SecureZero(interim.data(), interim.size());
+  }
+  SendUserData(printer, dc, ui);
+  if (!refused && !formCapture) {
+    BYTE capability[64] = {};
+    bool authMatters = true;
+    const LONG result = UdcPrintStart(calls, PrintStartJob{printer, dc, record}, capability, sizeof capability,
+                                      &authMatters);
+    if (UdcPrintStartRefuses(result, authMatters)) Escape(dc, 0x40002);
+  }
+  if (record && destroy) destroy(record);
   UdcSaveJobAuth(printer, dc);
 }
 
@@ -328,12 +386,16 @@ void UdcBuildJobNoticeFlags(const JobNoticeInputs& in, BYTE* record) {
   }
 }
 
-bool UdcLoadJobNoticeTexts(BYTE* record) {
+namespace {
+
+// Each text of the description's "MessageStr" with its number (the first
+// number of its key); false when the description cannot be read.
+template <typename Visit>
+bool ForEachMessage(Visit visit) {
   WCHAR path[MAX_PATH];
   if (!SiblingPath(u"VLMDRVXD.VPD", path)) return false;
   DataFile* file = DataFile_OpenW(path);
   if (!file) return false;
-  bool found[kJobNoticeEntries] = {};
   VpdEntryHeader header{};
   const DWORD entry = DataFile_FindEntry(file, "MessageStr");
   DWORD at = entry && DataFile_ReadEntry(file, entry, &header) ? header.firstElement : 0;
@@ -341,26 +403,46 @@ bool UdcLoadJobNoticeTexts(BYTE* record) {
     VpdElement element{};
     if (!DataFile_ReadElement(file, at, &element)) break;
     char key[DATAFILE_STRING_BUFFER] = {};
-    if (element.keyOffset && DataFile_ReadString(file, element.keyOffset, key)) {
+    WCHAR text[DATAFILE_WSTRING_BUFFER];
+    if (element.keyOffset && DataFile_ReadString(file, element.keyOffset, key) && element.textOffset &&
+        DataFile_ReadWString(file, element.textOffset, text)) {
       const char* digits = key;
       while (*digits && (*digits < '0' || *digits > '9')) ++digits;
-      const LONG number = *digits ? DataFile_ParseInt(digits) : -1;
-      for (DWORD i = 0; i < kJobNoticeEntries; ++i) {
-        BYTE* slot = record + i * kJobNoticeEntrySize;
-        DWORD wanted;
-        std::memcpy(&wanted, slot, 4);
-        WCHAR text[DATAFILE_WSTRING_BUFFER];
-        if (LONG(wanted) != number || !element.textOffset || !DataFile_ReadWString(file, element.textOffset, text))
-          continue;
-        std::memset(slot + 4, 0, 700);
-        std::memcpy(slot + 4, text, std::min<size_t>(lstrlenW(text), 349) * 2);
-        found[i] = true;
-      }
+      if (*digits) visit(DataFile_ParseInt(digits), text);
     }
     if (!DataFile_ChainContinues(at, element.next)) break;
     at = element.next;
   }
   DataFile_Close(file);
+  return true;
+}
+
+}  // namespace
+
+bool UdcMessageText(DWORD number, std::u16string* text) {
+  text->clear();
+  bool found = false;
+  ForEachMessage([&](LONG n, const WCHAR* t) {
+    if (found || n != LONG(number)) return;
+    *text = t;
+    found = true;
+  });
+  return found;
+}
+
+bool UdcLoadJobNoticeTexts(BYTE* record) {
+  bool found[kJobNoticeEntries] = {};
+  ForEachMessage([&](LONG number, const WCHAR* text) {
+    for (DWORD i = 0; i < kJobNoticeEntries; ++i) {
+      BYTE* slot = record + i * kJobNoticeEntrySize;
+      DWORD wanted;
+      std::memcpy(&wanted, slot, 4);
+      if (LONG(wanted) != number) continue;
+      std::memset(slot + 4, 0, 700);
+      std::memcpy(slot + 4, text, std::min<size_t>(lstrlenW(text), 349) * 2);
+      found[i] = true;
+    }
+  });
   return std::all_of(std::begin(found), std::end(found), [](bool f) { return f; });
 }
 

@@ -141,4 +141,55 @@ void UdcLastJobId(char (&out)[kJobIdLength + 1]);
 // The model's installed-option table (startup.cpp), null when missing.
 const DeviceOptionTable* UdcInstalledOptions();
 BOOL UdcRestoreJobAuth(HANDLE printer, HDC dc);
+// A text of the description's "MessageStr" by its number; false (and an empty
+// text) when it is not there.
+bool UdcMessageText(DWORD number, std::u16string* text);
+
+// ---- print-start authentication (print_start.cpp) ------------------------------------------------
+struct PrintStartConditions {
+  bool interimServer = false;
+  bool authInForce = false;
+  bool accountTrackInForce = false;
+};
+PrintStartConditions UdcPrintStartConditions(const DeviceDescription* desc, const DevOption& option);
+// What VLMDRVXU offers the start of a document; a null entry is a missing
+// export. `escape` reaches the rendering core (its result > 0 is success).
+struct PrintStartCalls {
+  bool uiLoaded = false;
+  int (*escape)(HDC dc, ULONG code, const void* in, ULONG inSize, void* out, ULONG outSize) = nullptr;
+  vlmdrvxu::PFN_Popup_UserAuthenticDlg userPopup = nullptr;
+  vlmdrvxu::PFN_Popup_MiddleServerAuthenticDlg middleServerPopup = nullptr;
+  vlmdrvxu::PFN_Bidi_PrintStart_GetAuthCapability capability = nullptr;
+  vlmdrvxu::PFN_Bidi_PrintStart_IsCommunicate isCommunicate = nullptr;
+  vlmdrvxu::PFN_Bidi_PrintStart_VerifyAndEncryptKey verify = nullptr;
+  vlmdrvxu::PFN_Bidi_PrintStart_GetEncryptionKey getEncryptionKey = nullptr;
+  vlmdrvxu::PFN_AuthReg_GetAuthType getAuthType = nullptr;
+  vlmdrvxu::PFN_AuthReg_SetAuthType setAuthType = nullptr;
+  vlmdrvxu::PFN_AuthReg_SetUserType setUserType = nullptr;
+  vlmdrvxu::PFN_MidSvReg_GetUpdateCount getUpdateCount = nullptr;
+  vlmdrvxu::PFN_MidSvReg_GetLastUpdateCount getLastUpdateCount = nullptr;
+  vlmdrvxu::PFN_MidSvReg_SetLastUpdateCount setLastUpdateCount = nullptr;
+  vlmdrvxu::PFN_MidSvReg_GetInterimUITmp getInterimUITmp = nullptr;
+};
+// The calls of a loaded VLMDRVXU (`escape` left to the caller); uiLoaded is
+// false without it.
+PrintStartCalls UdcBindPrintStartCalls(HMODULE ui);
+struct PrintStartJob {
+  HANDLE printer;
+  HDC dc;
+  QapiComRecord* record;  // may be null
+};
+// 1 the job may print, 2 it must not, 5 VLMDRVXU is missing, -1 the core's
+// record could not be read. `authMatters` is false only when the record was
+// read and neither authentication nor account tracking is in force.
+LONG UdcPrintStart(const PrintStartCalls& calls, const PrintStartJob& job, BYTE* capability, DWORD capabilitySize,
+                   bool* authMatters);
+LONG UdcPrintStartAuth(const PrintStartCalls& calls, const PrintStartJob& job, const DeviceDescription* desc,
+                       OEMDEV* oem, DevOption* option);
+// Whether a result of UdcPrintStart keeps the job from printing.
+bool UdcPrintStartRefuses(LONG result, bool authMatters);
+// The text shown for a failed device check (result code, detail key).
+std::u16string UdcAuthFailureText(DWORD code, LPCSTR detailKey);
+// The device's address as ANSI text (at most size - 1 characters), empty when unknown.
+void UdcGetDeviceAddressA(HANDLE printer, const DevOption& option, LPSTR buffer, DWORD size);
 void UdcDeleteJobAuth(HANDLE printer);

@@ -66,32 +66,32 @@ void AuthReg_OEMDEVToRecord(const OEMDEV* oemdev, UserAuthRecord* record);
 
 // 1 only when every value was read; missing values keep their defaults and
 // the others are still read. The OEMDEV receives the record either way.
-BOOL AuthReg_LoadUserSettings(HANDLE printer, LPCWSTR maker, OEMDEV* oemdev, const DeviceDescription* desc,
+VLM_EXPORT BOOL AuthReg_LoadUserSettings(HANDLE printer, LPCWSTR maker, OEMDEV* oemdev, const DeviceDescription* desc,
                               const DevOption* devOption, const DeviceOptionTable* table);
 // 1 only when every write succeeded; every write is attempted.
 BOOL AuthReg_SaveUserSettings(HANDLE printer, LPCWSTR maker, const OEMDEV* oemdev);
 
 BOOL AuthReg_GetUserType(HANDLE printer, LPCWSTR maker, BYTE* out);
-BOOL AuthReg_SetUserType(HANDLE printer, LPCWSTR maker, BYTE value);
-BOOL AuthReg_GetAuthType(HANDLE printer, LPCWSTR maker, BYTE* out);
-BOOL AuthReg_SetAuthType(HANDLE printer, LPCWSTR maker, BYTE value);
+VLM_EXPORT BOOL AuthReg_SetUserType(HANDLE printer, LPCWSTR maker, BYTE value);
+VLM_EXPORT BOOL AuthReg_GetAuthType(HANDLE printer, LPCWSTR maker, BYTE* out);
+VLM_EXPORT BOOL AuthReg_SetAuthType(HANDLE printer, LPCWSTR maker, BYTE value);
 BOOL AuthReg_GetOutputMethod(HANDLE printer, LPCWSTR maker, BYTE* buffer, DWORD size);
 BOOL AuthReg_SetOutputMethod(HANDLE printer, LPCWSTR maker, BYTE value);
 
 // The middle-server values. Getters store only what was read with its exact
 // size (4 bytes, or a whole 4,472-byte record).
-BOOL MidSvReg_GetInterimUI(HANDLE printer, LPCWSTR maker, BYTE* record);
+VLM_EXPORT BOOL MidSvReg_GetInterimUI(HANDLE printer, LPCWSTR maker, BYTE* record);
 BOOL MidSvReg_SetInterimUI(HANDLE printer, LPCWSTR maker, const BYTE* record);
 BOOL MidSvReg_DeleteInterimUI(HANDLE printer, LPCWSTR maker);
-BOOL MidSvReg_GetInterimUITmp(HANDLE printer, LPCWSTR maker, BYTE* record);
-BOOL MidSvReg_SetInterimUITmp(HANDLE printer, LPCWSTR maker, const BYTE* record);
+VLM_EXPORT BOOL MidSvReg_GetInterimUITmp(HANDLE printer, LPCWSTR maker, BYTE* record);
+VLM_EXPORT BOOL MidSvReg_SetInterimUITmp(HANDLE printer, LPCWSTR maker, const BYTE* record);
 BOOL MidSvReg_DeleteInterimUITmp(HANDLE printer, LPCWSTR maker);
 BOOL MidSvReg_GetUpdateFlag(HANDLE printer, LPCWSTR maker, DWORD* out);
 BOOL MidSvReg_SetUpdateFlag(HANDLE printer, LPCWSTR maker, DWORD value);
-BOOL MidSvReg_GetUpdateCount(HANDLE printer, LPCWSTR maker, DWORD* out);
+VLM_EXPORT BOOL MidSvReg_GetUpdateCount(HANDLE printer, LPCWSTR maker, DWORD* out);
 BOOL MidSvReg_SetUpdateCount(HANDLE printer, LPCWSTR maker, DWORD value);
-BOOL MidSvReg_GetLastUpdateCount(HANDLE printer, LPCWSTR maker, DWORD* out);
-BOOL MidSvReg_SetLastUpdateCount(HANDLE printer, LPCWSTR maker, DWORD value);
+VLM_EXPORT BOOL MidSvReg_GetLastUpdateCount(HANDLE printer, LPCWSTR maker, DWORD* out);
+VLM_EXPORT BOOL MidSvReg_SetLastUpdateCount(HANDLE printer, LPCWSTR maker, DWORD value);
 BOOL MidSvReg_GetResetFlagValue(HANDLE printer, LPCWSTR maker, DWORD* out);
 BOOL MidSvReg_SetResetFlagValue(HANDLE printer, LPCWSTR maker, DWORD value);
 BOOL MidSvReg_GetRenewalFlagValue(HANDLE printer, LPCWSTR maker, DWORD* out);

@@ -1,0 +1,246 @@
+// Authentication at the start of a document, against the sample model's
+// options and texts, with VLMDRVXU's popups, store and device calls replaced
+// by scripted ones and the rendering core by a recorder of escapes.
+#include <gtest/gtest.h>
+#include <vlmplat/useract.h>
+#include <vlmplat/windows.h>
+
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "duicore.h"
+#include "model/option_lists.h"
+#include "records/core_copy.h"
+#include "spool/driver_package.h"
+#include "testsupport/sysroot.h"
+
+extern "C" BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID reserved);
+
+namespace {
+
+struct Script {
+  std::vector<BYTE> core;  // empty: the core's record cannot be read
+  std::vector<ULONG> escapes;
+  std::deque<INT_PTR> popupAnswers;
+  std::deque<std::pair<DWORD, std::string>> verifyAnswers;
+  int popups = 0, verifies = 0, keyFetches = 0;
+};
+Script* g_script = nullptr;
+
+int RecordEscape(HDC, ULONG code, const void*, ULONG, void* out, ULONG outSize) {
+  g_script->escapes.push_back(code);
+  if (code != 0x10001) return 1;
+  if (g_script->core.empty() || outSize < g_script->core.size()) return 0;
+  std::memcpy(out, g_script->core.data(), g_script->core.size());
+  return 1;
+}
+INT_PTR Popup(vlmdrvxu::AuthPopupRequest* request) {
+  ++g_script->popups;
+  EXPECT_NE(request->printer, nullptr);
+  if (g_script->popupAnswers.empty()) return IDCANCEL;
+  const INT_PTR answer = g_script->popupAnswers.front();
+  g_script->popupAnswers.pop_front();
+  return answer;
+}
+DWORD Verify(HANDLE, LPCSTR address, QapiComRecord*, const OEMDEV*, DevOption*, LPSTR detail, DWORD size, BOOL) {
+  ++g_script->verifies;
+  EXPECT_STREQ(address, "127.0.0.1");
+  if (g_script->verifyAnswers.empty()) return 1;
+  auto [code, key] = g_script->verifyAnswers.front();
+  g_script->verifyAnswers.pop_front();
+  std::snprintf(detail, size, "%s", key.c_str());
+  return code;
+}
+LONG FetchKey(HANDLE, LPCSTR, QapiComRecord*, const OEMDEV*, DevOption*) {
+  ++g_script->keyFetches;
+  return 1;
+}
+
+class PrintStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    for (const auto& e : fs::directory_iterator(VLM_TEST_DRIVER_DIR)) {
+      std::error_code ec;
+      if (e.is_regular_file()) fs::copy_file(e.path(), dir_.file(e.path().filename().string()), ec);
+    }
+    const std::u16string folder = vlmtest::U16(dir_.path());
+    VlmPrinterSetup setup = {u"QX Office", u"QX380-2 Series", u"IP_192.0.2.10", 0};
+    ASSERT_TRUE(AddPrinterWithDriverPackage(setup, folder.c_str()));
+    file_ = LoadLibraryExW(vlmtest::U16(dir_.file("VLMDRVXC.DLL")).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(file_, nullptr);
+    ASSERT_TRUE(DllMain(reinterpret_cast<HINSTANCE>(file_), DLL_PROCESS_ATTACH, nullptr));
+    ASSERT_NE(Dui().desc, nullptr);
+    WCHAR name[] = u"QX Office";
+    ASSERT_TRUE(OpenPrinterW(name, &printer_, nullptr));
+    g_script = &script_;
+    VlmResetMessageBoxes();
+  }
+  void TearDown() override {
+    g_script = nullptr;
+    ClosePrinter(printer_);
+    DllMain(reinterpret_cast<HINSTANCE>(file_), DLL_PROCESS_DETACH, nullptr);
+    if (file_) FreeLibrary(file_);
+  }
+
+  static void Select(DevOption* option, const char* feature, const char* value) {
+    const DeviceOptionRow* row = FindDeviceOption(UdcInstalledOptions(), feature);
+    ASSERT_NE(row, nullptr) << feature;
+    DWORD position = 0;
+    for (const OptionRecord* v = row->values; v && v->keyword[0]; v = NextOptionRow(v), ++position)
+      if (std::strcmp(v->keyword, value) == 0) {
+        option->optionIndex[row->index] = position;
+        return;
+      }
+    FAIL() << value;
+  }
+
+  // A core record whose job DevOption has these settings.
+  void Job(const char* auth, const char* track, SHORT popup, SHORT check, SHORT communication, bool address) {
+    script_.core.assign(kCoreCopySize, 0);
+    DevOption option{};
+    Select(&option, "DevUserAuthentication", auth);
+    Select(&option, "DevAccountTrack", track);
+    option.popupAuthenticDlg = popup;
+    option.verifyAuthentic = check;
+    option.autoAcquisition = communication;
+    option.destCustomize = 2;
+    if (address) std::memcpy(option.acqAddress, u"127.0.0.1", sizeof u"127.0.0.1");
+    std::memcpy(script_.core.data() + CoreCopyOffsets::kJobDevOption, &option, sizeof option);
+  }
+
+  PrintStartCalls Calls(bool withPopup = true, bool withVerify = true) {
+    PrintStartCalls calls;
+    calls.uiLoaded = true;
+    calls.escape = RecordEscape;
+    calls.userPopup = withPopup ? Popup : nullptr;
+    calls.middleServerPopup = withPopup ? Popup : nullptr;
+    calls.verify = withVerify ? Verify : nullptr;
+    calls.getEncryptionKey = FetchKey;
+    return calls;
+  }
+
+  std::vector<std::u16string> Boxes(std::vector<UINT>* types) {
+    std::vector<std::u16string> texts;
+    for (DWORD i = 0; i < VlmMessageBoxCount(); ++i) {
+      VLM_MESSAGEBOX_RECORD box{};
+      VlmGetMessageBox(i, &box);
+      texts.push_back(std::u16string(box.caption) + u"|" + box.text);
+      types->push_back(box.type);
+    }
+    return texts;
+  }
+
+  // The device session is opaque here: only its presence counts.
+  QapiComRecord* Session() { return reinterpret_cast<QapiComRecord*>(&sessionTag_); }
+
+  vlmtest::TempSysRoot root_;
+  vlmtest::TempDir dir_;
+  HMODULE file_ = nullptr;
+  int sessionTag_ = 0;
+  HANDLE printer_ = nullptr;
+  Script script_;
+};
+
+std::u16string Text(DWORD number) {
+  std::u16string text;
+  UdcMessageText(number, &text);
+  return text;
+}
+
+TEST_F(PrintStart, DecisionTable) {
+  const std::u16string caption = Text(8);
+  ASSERT_FALSE(caption.empty());
+  ASSERT_FALSE(Text(427).empty());
+  const std::u16string retry = caption + u"|" + Text(427) + u"\n" + Text(350);
+  const std::u16string failed = caption + u"|" + Text(424) + u"\n" + Text(442);
+  constexpr UINT kYesNo = MB_YESNO | MB_ICONINFORMATION, kInfo = MB_ICONINFORMATION;
+  const std::vector<ULONG> printed = {0x10001, 0x40004, 0x40020}, held = {0x10001, 0x40020};
+  struct Case {
+    const char* name;
+    const char* auth;
+    const char* track;
+    SHORT popup, check, communication;
+    bool address, withPopup, withVerify;
+    std::deque<INT_PTR> popupAnswers;
+    std::deque<std::pair<DWORD, std::string>> verifyAnswers;
+    std::vector<int> boxAnswers;
+    LONG result;
+    int popups, verifies, keyFetches;
+    std::vector<std::u16string> boxes;
+    std::vector<UINT> types;
+    std::vector<ULONG> escapes;
+  } cases[] = {
+      {"neither in force: only the key is fetched", "DevUserAuthentic_Dis", "DevAccountTrack_Dis", 1, 1, 1, true,
+       true, true, {}, {}, {}, IDOK, 0, 0, 1, {}, {}, printed},
+      {"wrong password, retried, then accepted", "DevUserAuthentic_Engin", "DevAccountTrack_Dis", 1, 1, 1, true, true,
+       true, {IDOK, IDOK}, {{3, "AuthIllegalPassword"}, {0, ""}}, {IDYES}, IDOK, 2, 2, 0, {retry}, {kYesNo},
+       printed},
+      {"wrong password, user gives up", "DevUserAuthentic_Engin", "DevAccountTrack_Dis", 1, 1, 1, true, true, true,
+       {IDOK}, {{3, "authillegalpassword"}}, {IDNO}, IDCANCEL, 1, 1, 0, {retry}, {kYesNo}, held},
+      {"no popup, failed check: no retry", "DevUserAuthentic_Engin", "DevAccountTrack_Ena", 0, 1, 1, true, true,
+       true, {}, {{1, ""}}, {IDOK}, IDCANCEL, 0, 1, 0, {failed}, {kInfo}, held},
+      {"popup cancelled", "DevUserAuthentic_Engin", "DevAccountTrack_Dis", 1, 1, 1, true, true, true, {IDCANCEL}, {},
+       {}, IDCANCEL, 1, 0, 0, {}, {}, held},
+      {"popup missing counts as cancel", "DevUserAuthentic_Engin", "DevAccountTrack_Dis", 1, 0, 1, true, false, true,
+       {}, {}, {}, IDCANCEL, 0, 0, 0, {}, {}, held},
+      {"account track only, no popup, no check", "DevUserAuthentic_Dis", "DevAccountTrack_Ena", 0, 0, 1, true, true,
+       true, {}, {}, {}, IDOK, 0, 0, 1, {}, {}, printed},
+      {"no address: the check counts as off", "DevUserAuthentic_Engin", "DevAccountTrack_Dis", 1, 1, 1, false, true,
+       true, {IDOK}, {}, {}, IDOK, 1, 0, 1, {}, {}, printed},
+      {"check that cannot run refuses", "DevUserAuthentic_Engin", "DevAccountTrack_Dis", 0, 1, 1, true, true, false,
+       {}, {}, {IDOK}, IDCANCEL, 0, 0, 0, {caption + u"|" + Text(422) + u"\n" + Text(442)}, {kInfo}, held},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    script_ = Script{};
+    VlmResetMessageBoxes();
+    Job(c.auth, c.track, c.popup, c.check, c.communication, c.address);
+    script_.popupAnswers = c.popupAnswers;
+    script_.verifyAnswers = c.verifyAnswers;
+    for (int answer : c.boxAnswers) VlmQueueMessageBoxAnswer(answer);
+    BYTE capability[64] = {};
+    bool matters = false;
+    const LONG result = UdcPrintStart(Calls(c.withPopup, c.withVerify), PrintStartJob{printer_, nullptr, Session()},
+                                      capability, sizeof capability, &matters);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(UdcPrintStartRefuses(result, matters), c.result != IDOK);
+    EXPECT_EQ(script_.popups, c.popups);
+    EXPECT_EQ(script_.verifies, c.verifies);
+    EXPECT_EQ(script_.keyFetches, c.keyFetches);
+    std::vector<UINT> types;
+    EXPECT_EQ(Boxes(&types), c.boxes);
+    EXPECT_EQ(types, c.types);
+    EXPECT_EQ(script_.escapes, c.escapes);
+  }
+}
+
+// Without VLMDRVXU or the core's record nothing shows whether the job needs
+// authentication, or it does and cannot be asked: the job is held back; a job
+// that needs none still prints.
+TEST_F(PrintStart, MissingPiecesHoldBackOnlyJobsThatNeedAuthentication) {
+  BYTE capability[64] = {};
+  bool matters = false;
+  PrintStartCalls none;
+  none.escape = RecordEscape;
+  const PrintStartJob job{printer_, nullptr, nullptr};
+
+  EXPECT_EQ(UdcPrintStart(none, job, capability, sizeof capability, &matters), -1);
+  EXPECT_TRUE(UdcPrintStartRefuses(-1, matters));
+
+  Job("DevUserAuthentic_Engin", "DevAccountTrack_Dis", 1, 1, 1, true);
+  EXPECT_EQ(UdcPrintStart(none, job, capability, sizeof capability, &matters), 5);
+  EXPECT_TRUE(UdcPrintStartRefuses(5, matters));
+
+  script_.escapes.clear();
+  Job("DevUserAuthentic_Dis", "DevAccountTrack_Dis", 1, 1, 1, true);
+  EXPECT_EQ(UdcPrintStart(none, job, capability, sizeof capability, &matters), 5);
+  EXPECT_FALSE(UdcPrintStartRefuses(5, matters));
+  EXPECT_EQ(script_.escapes, (std::vector<ULONG>{0x10001, 0x40020}));
+  EXPECT_EQ(VlmMessageBoxCount(), 0u);
+}
+
+}  // namespace

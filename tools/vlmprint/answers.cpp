@@ -1,0 +1,84 @@
+#include "answers.h"
+
+#include <vlmplat/useract.h>
+#include <vlmplat/windows.h>
+
+#include "jobfile.h"
+
+namespace vlmprint {
+
+namespace {
+
+struct Player {
+  const std::vector<Answer>* answers = nullptr;
+  size_t next = 0;
+};
+Player g_player;
+
+BOOL PlayDialog(HWND dialog, int, void* context) {
+  auto* p = static_cast<Player*>(context);
+  while (p->next < p->answers->size()) {
+    const Answer& a = (*p->answers)[p->next++];
+    if (a.kind == Answer::Box) continue;
+    if (a.kind == Answer::Button) {
+      VlmClickDlgItem(dialog, a.control);
+      return FALSE;
+    }
+    HWND control = GetDlgItem(dialog, a.control);
+    if (a.control == 1871 || a.control == 1872) {
+      VlmClickDlgItem(dialog, a.control);
+    } else if (control) {
+      SetWindowTextW(control, u"");
+      VlmTypeText(control, a.text.c_str());
+    }
+  }
+  return FALSE;  // no button left: the dialog closes as with Escape
+}
+
+}  // namespace
+
+bool ParseAnswer(const std::string& line, Answer* out, std::string* error) {
+  *out = Answer{};
+  const size_t eq = line.find('=');
+  const std::string key = line.substr(0, eq);
+  const std::string value = eq == std::string::npos ? "" : line.substr(eq + 1);
+  struct FieldName {
+    const char* name;
+    int control;
+  } fields[] = {{"user", 1874}, {"password", 2028}, {"department", 1870}, {"department-password", 2029}};
+  if (eq != std::string::npos) {
+    for (const FieldName& f : fields)
+      if (key == f.name) {
+        out->kind = Answer::Field;
+        out->control = f.control;
+        if (!Utf8ToUtf16(value, &out->text) || out->text.size() > 80)
+          return *error = "--answer " + key + " takes UTF-8 text of at most 80 characters", false;
+        return true;
+      }
+    if (key == "box") {
+      out->kind = Answer::Box;
+      out->boxAnswer = value == "yes" ? IDYES : value == "no" ? IDNO : value == "ok" ? IDOK : 0;
+      if (!out->boxAnswer) return *error = "--answer box takes yes, no or ok", false;
+      return true;
+    }
+  } else if (line == "public" || line == "registered") {
+    out->kind = Answer::Field;
+    out->control = line == "public" ? 1871 : 1872;
+    return true;
+  } else if (line == "ok" || line == "cancel") {
+    out->kind = Answer::Button;
+    out->control = line == "ok" ? IDOK : IDCANCEL;
+    return true;
+  }
+  *error = "--answer: unknown line \"" + line + "\"";
+  return false;
+}
+
+void InstallAnswers(const std::vector<Answer>* answers) {
+  g_player = Player{answers, 0};
+  for (const Answer& a : *answers)
+    if (a.kind == Answer::Box) VlmQueueMessageBoxAnswer(a.boxAnswer);
+  VlmSetModalScript(PlayDialog, &g_player);
+}
+
+}  // namespace vlmprint

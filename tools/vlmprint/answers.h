@@ -1,0 +1,28 @@
+// What a user answers at print time: the authentication dialog's fields and
+// buttons and the answers to message boxes, given as lines on the command
+// line (--answer) and played into the dialogs as they open.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vlmprint {
+
+struct Answer {
+  enum Kind { Field, Button, Box } kind = Field;
+  int control = 0;      // Field: the edit or radio button; Button: IDOK or IDCANCEL
+  std::u16string text;  // Field: what is typed
+  int boxAnswer = 0;    // Box: IDYES, IDNO or IDOK
+};
+
+// One line: "user=NAME", "password=TEXT", "department=NAME",
+// "department-password=TEXT", "public", "registered", "ok", "cancel",
+// "box=yes|no|ok". False with a message for anything else.
+bool ParseAnswer(const std::string& line, Answer* out, std::string* error);
+
+// Queues the message-box answers and installs a modal script that fills each
+// dialog from the next lines up to and including its button. The answers
+// must outlive the printing.
+void InstallAnswers(const std::vector<Answer>* answers);
+
+}  // namespace vlmprint
