@@ -38,11 +38,12 @@ TEST(DriverFolder, BrokenFilesFailTheJobWithTheirReason) {
       {"description cut", "VLMDRVXD.VPD", "", 1, {"/VLMDRVXD.VPD: truncated: entry \""}},
       {"description junk", "VLMDRVXD.VPD", "not a model description, only text\n", 1,
        {"/VLMDRVXD.VPD: not a description file"}},
-      {"key file missing", "VLMDRVXK.DAT", nullptr, 1,
-       {"DrvStartPage failed: ", "/VLMDRVXK.DAT: missing", "password field"}},
-      {"key file corrupt", "VLMDRVXK.DAT", "VLMDRVXK 1\ndefault-key-text 12\n", 1,
-       {"/VLMDRVXK.DAT: line 2: ", "20 decimal digits"}},
-      {"key file unreadable", "VLMDRVXK.DAT", "/", 1, {"/VLMDRVXK.DAT: cannot be read"}},
+      // A job whose header enciphers nothing prints without the keys (the
+      // password fields come from the user's store, empty here; the refusal
+      // of a job that needs them is the PJL writer's test).
+      {"key file missing", "VLMDRVXK.DAT", nullptr, 0, {"1 page(s)"}},
+      {"key file corrupt", "VLMDRVXK.DAT", "VLMDRVXK 1\ndefault-key-text 12\n", 0, {"1 page(s)"}},
+      {"key file unreadable", "VLMDRVXK.DAT", "/", 0, {"1 page(s)"}},
       {"template file missing", "VLMDRVXM.VPD", nullptr, 1, {"DrvStartPage failed: ", "/VLMDRVXM.VPD: missing"}},
       {"template file cut", "VLMDRVXM.VPD", "", 1, {"/VLMDRVXM.VPD: truncated: section \""}},
       {"constraint file missing", "VLMDRVXC.VPD", nullptr, 0, {"1 page(s)"}},
@@ -70,8 +71,7 @@ TEST(DriverFolder, BrokenFilesFailTheJobWithTheirReason) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.content;
       }
     }
-    // A secure-print job: its password field is enciphered with the key file's keys.
-    std::ofstream(dir.file("job")) << "set nOutputMethod 3\ndocument report\npage\n";
+    std::ofstream(dir.file("job")) << "document report\npage\n";
     const std::string out = dir.file("out.prn"), messages = dir.file("messages");
     const std::string command = "VLM_SYSROOT=" + dir.file("root") + " " + exe + " -d " + folder.string() + " -o " +
                                 out + " " + dir.file("job") + " >" + messages + " 2>&1";
