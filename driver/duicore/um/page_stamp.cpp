@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "stamp/decor_fonts.h"
 #include "stamp/stamp_geometry.h"
 
 namespace {
@@ -165,4 +166,112 @@ BOOL DrawPageStampOn(StampCanvas& canvas, const StampPage& page, std::string* no
   canvas.DropFont();
   canvas.Restore();
   return ok ? TRUE : FALSE;
+}
+
+namespace {
+
+// The drawing's calls on a printer DC; faces are looked up on the display, as
+// a user's programs see them.
+class GdiCanvas : public StampCanvas {
+ public:
+  explicit GdiCanvas(HDC dc) : dc_(dc) {}
+  ~GdiCanvas() override { DropFont(); }
+
+  bool Save() override { return (saved_ = SaveDC(dc_)) != 0; }
+  void Restore() override { RestoreDC(dc_, saved_); }
+  void PlainSpace() override {
+    if (GetGraphicsMode(dc_) == GM_ADVANCED) {
+      const XFORM identity{1, 0, 0, 1, 0, 0};
+      SetWorldTransform(dc_, &identity);
+    }
+    SetMapMode(dc_, MM_TEXT);
+  }
+  bool FindFace(LPCWSTR face, BYTE italic, LOGFONTW* font) override {
+    HDC display = GetDC(nullptr);
+    const bool found = Font_FindTrueTypeFace(display, face, italic, font);
+    ReleaseDC(nullptr, display);
+    return found;
+  }
+  // The platform has no outline text metrics: the face counts as one without
+  // a bold form of its own.
+  bool FontBox(const LOGFONTW&, RECT*) override { return false; }
+  bool SelectFont(const LOGFONTW& font) override {
+    font_ = CreateFontIndirectW(&font);
+    if (!font_) return false;
+    old_ = SelectObject(dc_, font_);
+    if (old_) return true;
+    DeleteObject(font_);
+    font_ = nullptr;
+    return false;
+  }
+  void DropFont() override {
+    if (!font_) return;
+    SelectObject(dc_, old_);
+    DeleteObject(font_);
+    font_ = nullptr;
+  }
+  COLORREF SetTextColour(COLORREF colour) override { return SetTextColor(dc_, colour); }
+  int SetBackgroundMode(int mode) override { return SetBkMode(dc_, mode); }
+  UINT SetAlignment(UINT align) override { return SetTextAlign(dc_, align); }
+  UINT Alignment() override { return GetTextAlign(dc_); }
+  bool Metrics(TEXTMETRICW* metrics) override { return GetTextMetricsW(dc_, metrics); }
+  bool Extent(LPCWSTR text, int count, SIZE* size) override { return GetTextExtentPoint32W(dc_, text, count, size); }
+  bool Text(int x, int y, LPCWSTR text, int count) override {
+    return ExtTextOutW(dc_, x, y, 0, nullptr, text, UINT(count), nullptr);
+  }
+  bool BeginPath() override { return ::BeginPath(dc_); }
+  bool EndPath() override { return ::EndPath(dc_); }
+  bool StrokeOutline(COLORREF colour, int penWidth, bool fill) override {
+    const LOGBRUSH solid{BS_SOLID, colour, 0};
+    HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_JOIN_MITER, DWORD(std::max(penWidth, 0)), &solid, 0, nullptr);
+    HBRUSH brush = CreateSolidBrush(colour);
+    bool ok = pen && brush;
+    if (ok) {
+      HGDIOBJ oldPen = SelectObject(dc_, pen), oldBrush = SelectObject(dc_, brush);
+      if (fill) {
+        const int oldFill = SetPolyFillMode(dc_, WINDING), oldRop = SetROP2(dc_, R2_COPYPEN);
+        ok = StrokeAndFillPath(dc_);
+        SetROP2(dc_, oldRop);
+        SetPolyFillMode(dc_, oldFill);
+      } else {
+        ok = StrokePath(dc_);
+      }
+      SelectObject(dc_, oldBrush);
+      SelectObject(dc_, oldPen);
+    }
+    if (brush) DeleteObject(brush);
+    if (pen) DeleteObject(pen);
+    return ok;
+  }
+  bool Frame(const std::vector<POINT>& points, COLORREF colour, int penWidth) override {
+    HPEN pen = CreatePen(PS_SOLID, penWidth, colour);
+    if (!pen) return false;
+    HGDIOBJ old = SelectObject(dc_, pen);
+    const bool ok = Polyline(dc_, points.data(), int(points.size()));
+    SelectObject(dc_, old);
+    DeleteObject(pen);
+    return ok;
+  }
+  void Pause(DWORD milliseconds) override { Sleep(milliseconds); }
+
+ private:
+  HDC dc_;
+  int saved_ = 0;
+  HFONT font_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+}  // namespace
+
+BOOL UdcDrawPageStamp(HDC dc, HMODULE, const OEMDEV& oem, LONG width, LONG height) {
+  GdiCanvas canvas(dc);
+  const StampPage page{&oem.WmkInfo, oem.nColorMode, oem.nResoH, oem.nResoV, width, height};
+  std::string note;
+  const BOOL drawn = DrawPageStampOn(canvas, page, &note);
+  if (!drawn && !note.empty()) {
+    std::u16string text(note.begin(), note.end());
+    text += u"\n";
+    OutputDebugStringW(text.c_str());
+  }
+  return drawn;
 }
