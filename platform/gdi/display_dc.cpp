@@ -522,6 +522,16 @@ HPEN CreatePen(int style, int width, COLORREF colour) {
   return static_cast<HPEN>(AddObject(OBJ_PEN, PenObj{LOGPEN{UINT(style), {std::max(width, 1), 0}, colour}}));
 }
 
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles) {
+  const DWORD line = style & PS_STYLE_MASK;
+  if (!brush || brush->lbStyle != BS_SOLID || (styleCount != 0 && !styles) || line > PS_INSIDEFRAME ||
+      width > 0x7FFFFFFF || (!(style & PS_GEOMETRIC) && width != 1)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return CreatePen(int(line), int(width), brush->lbColor & 0xFFFFFF);
+}
+
 HBRUSH CreateSolidBrush(COLORREF colour) { return static_cast<HBRUSH>(AddObject(OBJ_BRUSH, BrushObj{false, colour & 0xFFFFFF})); }
 
 HFONT CreateFontIndirectW(const LOGFONTW* font) {
@@ -673,6 +683,8 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
 // ---- colours and modes ---------------------------------------------------------------------------
 
 COLORREF SetTextColor(HDC h, COLORREF colour) {
+  DWORD previous = 0;
+  if (IsPrinterDC(h)) return PrinterTextState(h, PrinterTextField::Colour, colour, &previous) ? previous : CLR_INVALID;
   auto dc = FindDC(h);
   if (!dc) return CLR_INVALID;
   COLORREF old = dc->s.text;
@@ -680,6 +692,8 @@ COLORREF SetTextColor(HDC h, COLORREF colour) {
   return old;
 }
 COLORREF GetTextColor(HDC h) {
+  DWORD value = 0;
+  if (IsPrinterDC(h)) return PrinterTextValue(h, PrinterTextField::Colour, &value) ? value : CLR_INVALID;
   auto dc = FindDC(h);
   return dc ? dc->s.text : CLR_INVALID;
 }
@@ -695,6 +709,8 @@ COLORREF GetBkColor(HDC h) {
   return dc ? dc->s.bk : CLR_INVALID;
 }
 int SetBkMode(HDC h, int mode) {
+  DWORD previous = 0;
+  if (IsPrinterDC(h)) return PrinterTextState(h, PrinterTextField::BkMode, DWORD(mode), &previous) ? int(previous) : 0;
   auto dc = FindDC(h);
   if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
   int old = dc->s.bkMode;
@@ -702,6 +718,8 @@ int SetBkMode(HDC h, int mode) {
   return old;
 }
 int GetBkMode(HDC h) {
+  DWORD value = 0;
+  if (IsPrinterDC(h)) return PrinterTextValue(h, PrinterTextField::BkMode, &value) ? int(value) : 0;
   auto dc = FindDC(h);
   return dc ? dc->s.bkMode : 0;
 }
@@ -713,12 +731,56 @@ int SetStretchBltMode(HDC h, int mode) {
   return old;
 }
 UINT SetTextAlign(HDC h, UINT align) {
+  DWORD previous = 0;
+  if (IsPrinterDC(h)) return PrinterTextState(h, PrinterTextField::Align, align, &previous) ? previous : UINT(-1);
   auto dc = FindDC(h);
   if (!dc) return UINT(-1);
   UINT old = dc->s.align;
   dc->s.align = align;
   return old;
 }
+
+UINT GetTextAlign(HDC h) {
+  DWORD value = 0;
+  if (IsPrinterDC(h)) return PrinterTextValue(h, PrinterTextField::Align, &value) ? value : UINT(-1);
+  auto dc = FindDC(h);
+  return dc ? dc->s.align : UINT(-1);
+}
+
+// Display DCs draw every figure with the alternate rule and R2_COPYPEN; the
+// modes are kept only by printer DCs, whose driver receives them.
+int SetPolyFillMode(HDC h, int mode) {
+  DWORD previous = 0;
+  if (IsPrinterDC(h)) return PrinterTextState(h, PrinterTextField::FillMode, DWORD(mode), &previous) ? int(previous) : 0;
+  return FindDC(h) && (mode == ALTERNATE || mode == WINDING) ? ALTERNATE : 0;
+}
+
+int GetPolyFillMode(HDC h) {
+  DWORD value = 0;
+  if (IsPrinterDC(h)) return PrinterTextValue(h, PrinterTextField::FillMode, &value) ? int(value) : 0;
+  return FindDC(h) ? ALTERNATE : 0;
+}
+
+int SetROP2(HDC h, int mode) {
+  DWORD previous = 0;
+  if (IsPrinterDC(h)) return PrinterTextState(h, PrinterTextField::Rop2, DWORD(mode), &previous) ? int(previous) : 0;
+  return FindDC(h) && mode >= 1 && mode <= 16 ? R2_COPYPEN : 0;
+}
+
+namespace {
+BOOL PathStep(HDC h, PrinterPathStepKind step) {
+  if (IsPrinterDC(h)) return PrinterPathStep(h, step);
+  SetLastError(FindDC(h) ? ERROR_NOT_SUPPORTED : ERROR_INVALID_HANDLE);
+  return FALSE;
+}
+}  // namespace
+
+BOOL BeginPath(HDC h) { return PathStep(h, PrinterPathStepKind::Begin); }
+BOOL EndPath(HDC h) { return PathStep(h, PrinterPathStepKind::End); }
+BOOL AbortPath(HDC h) { return PathStep(h, PrinterPathStepKind::Abort); }
+BOOL StrokePath(HDC h) { return PathStep(h, PrinterPathStepKind::Stroke); }
+BOOL FillPath(HDC h) { return PathStep(h, PrinterPathStepKind::Fill); }
+BOOL StrokeAndFillPath(HDC h) { return PathStep(h, PrinterPathStepKind::StrokeAndFill); }
 
 COLORREF SetPixel(HDC h, int x, int y, COLORREF colour) {
   auto dc = FindDC(h);

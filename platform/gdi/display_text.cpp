@@ -18,6 +18,7 @@
 
 #include "base/internal.h"
 #include "gdi/display_internal.h"
+#include "gdi/printer_internal.h"
 #include "gdi/fonts_internal.h"
 #include "gdi/raster_internal.h"
 
@@ -487,6 +488,7 @@ using namespace vlmplat;
 using namespace vlmplat::gdi;
 
 BOOL GetTextMetricsW(HDC h, LPTEXTMETRICW metrics) {
+  if (IsPrinterDC(h)) return PrinterTextMetrics(h, metrics);
   auto dc = FindDC(h);
   if (!dc || !metrics) return FALSE;
   Metrics(*FaceOfDC(*dc), metrics);
@@ -494,6 +496,7 @@ BOOL GetTextMetricsW(HDC h, LPTEXTMETRICW metrics) {
 }
 
 BOOL GetTextExtentPoint32W(HDC h, LPCWSTR text, int count, SIZE* size) {
+  if (IsPrinterDC(h)) return PrinterTextExtent(h, text, count, size);
   auto dc = FindDC(h);
   if (!dc || !size || count < 0 || (text == nullptr && count > 0)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -802,6 +805,7 @@ DWORD GetFontData(HDC h, DWORD table, DWORD offset, PVOID buffer, DWORD size) {
 }
 
 BOOL TextOutW(HDC h, int x, int y, LPCWSTR text, int count) {
+  if (IsPrinterDC(h)) return count >= 0 && PrinterTextOut(h, x, y, text, UINT(count));
   auto dc = FindDC(h);
   if (!dc || count < 0 || (text == nullptr && count > 0)) return FALSE;
   if (Recording()) Record("TextOutW " + std::to_string(x) + "," + std::to_string(y) + " \"" + RecordText(text, size_t(count)) + "\"");
@@ -811,6 +815,7 @@ BOOL TextOutW(HDC h, int x, int y, LPCWSTR text, int count) {
 }
 
 BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT*) {
+  if (IsPrinterDC(h)) return PrinterTextOut(h, x, y, text, count);
   auto dc = FindDC(h);
   if (!dc || (text == nullptr && count > 0)) return FALSE;
   if (Recording()) Record("ExtTextOutW " + std::to_string(x) + "," + std::to_string(y) + " \"" + RecordText(text, count) + "\"");

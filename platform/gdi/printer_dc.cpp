@@ -102,7 +102,13 @@ struct DcState {
   XFORM world{1, 0, 0, 1, 0, 0};
   HGDIOBJ pen = nullptr;    // null: the stock black pen
   HGDIOBJ brush = nullptr;  // null: the stock white brush
+  HGDIOBJ font = nullptr;   // null: the stock system font
   POINT cursor{0, 0};
+  COLORREF text = 0;
+  int bkMode = OPAQUE;
+  UINT align = TA_LEFT | TA_TOP;
+  int fillMode = ALTERNATE;
+  int rop2 = R2_COPYPEN;
 };
 
 using StrokePathFn = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);
@@ -118,6 +124,14 @@ struct PathCall {
   RECTL extent;
   LOGPEN pen;    // lopnStyle PS_NULL: no stroke
   LOGBRUSH brush;  // lbStyle BS_NULL: no fill
+  FLONG fill = FP_ALTERNATEMODE;
+};
+
+// The path of a BeginPath bracket: its figures in device pixels.
+struct OpenPath {
+  enum class State { None, Open, Closed } state = State::None;
+  std::vector<POINTFIX> points;
+  std::vector<BYTE> kinds;
 };
 
 enum class Stage { Idle, InDoc, InPage };
@@ -137,6 +151,7 @@ struct PrinterDc {
   VlmPagePlayer player = nullptr;
   void* playerContext = nullptr;
   std::vector<PathCall> journal;  // the page's drawing, played per band on a banding surface
+  OpenPath path;
 
   ~PrinterDc() {
     if (core) FreeLibrary(core);
@@ -277,11 +292,11 @@ bool PlayPath(const PrinterDc& dc, const PathCall& call) {
   constexpr MIX kCopyPen = 0x0D0D;
   bool ok = path && clip && (!pen || penBrush) && (!brush || fillBrush);
   if (ok && pen && brush && both)
-    ok = both(so, path, clip, dc.dev.identity, penBrush, &line, fillBrush, &origin, kCopyPen, FP_ALTERNATEMODE);
+    ok = both(so, path, clip, dc.dev.identity, penBrush, &line, fillBrush, &origin, kCopyPen, call.fill);
   else if (ok && pen && stroke)
     ok = stroke(so, path, clip, dc.dev.identity, penBrush, &origin, &line, kCopyPen);
   else if (ok && brush && fill)
-    ok = fill(so, path, clip, fillBrush, &origin, kCopyPen, FP_ALTERNATEMODE);
+    ok = fill(so, path, clip, fillBrush, &origin, kCopyPen, call.fill);
   if (fillBrush) VlmDeleteBrush(fillBrush);
   if (penBrush) VlmDeleteBrush(penBrush);
   if (clip) EngDeleteClip(clip);
@@ -289,51 +304,217 @@ bool PlayPath(const PrinterDc& dc, const PathCall& call) {
   return ok;
 }
 
+LOGPEN PenOf(const PrinterDc& dc) {
+  LOGPEN pen{};
+  if (!dc.s.pen || GetObjectW(dc.s.pen, sizeof pen, &pen) != int(sizeof pen)) pen = LOGPEN{PS_SOLID, POINT{1, 0}, 0};
+  return pen;
+}
+
+LOGBRUSH BrushOf(const PrinterDc& dc) {
+  LOGBRUSH brush{};
+  if (!dc.s.brush || GetObjectW(dc.s.brush, sizeof brush, &brush) != int(sizeof brush))
+    brush = LOGBRUSH{BS_SOLID, 0xFFFFFF, 0};
+  return brush;
+}
+
+FLONG FillModeOf(const PrinterDc& dc) { return dc.s.fillMode == WINDING ? FP_WINDINGMODE : FP_ALTERNATEMODE; }
+
+bool InDeviceRange(double v) { return v >= -134217727.0 && v <= 134217727.0; }
+
+// Hands one drawing call to the driver (or to the band journal), its extent
+// taken from its points and widened by the pen.
+BOOL Emit(PrinterDc& dc, PathCall call) {
+  if (call.points.empty()) return TRUE;
+  call.extent = RECTL{0x7FFFFFFF, 0x7FFFFFFF, -0x7FFFFFFF, -0x7FFFFFFF};
+  for (const POINTFIX& p : call.points) {
+    const LONG x = p.x >> 4, y = p.y >> 4;
+    call.extent.left = std::min(call.extent.left, x);
+    call.extent.top = std::min(call.extent.top, y);
+    call.extent.right = std::max(call.extent.right, x + 1);
+    call.extent.bottom = std::max(call.extent.bottom, y + 1);
+  }
+  const LONG half = call.pen.lopnStyle == PS_NULL ? 1 : call.pen.lopnWidth.x / 2 + 1;
+  call.extent = RECTL{call.extent.left - half, call.extent.top - half, call.extent.right + half, call.extent.bottom + half};
+  if (dc.dev.banding) {
+    dc.journal.push_back(std::move(call));
+    return TRUE;
+  }
+  return PlayPath(dc, call) ? TRUE : FALSE;
+}
+
+bool Drawable(const std::shared_ptr<PrinterDc>& dc) {
+  if (!dc) return false;
+  if (dc->stage != Stage::InPage) {
+    SetLastError(ERROR_INVALID_PRINTER_STATE);
+    return false;
+  }
+  return true;
+}
+
 // A figure of the application's points through the DC's world transform,
-// drawn with the pen alone (open figure) or with pen and brush (closed).
+// drawn with the pen alone (open figure) or with pen and brush (closed); in
+// a path bracket it joins the path instead.
 BOOL DrawFigure(HDC h, const POINT* points, int count, bool closed) {
   auto dc = Find(h);
   if (!dc || !points || count < 2) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (dc->stage != Stage::InPage) {
-    SetLastError(ERROR_INVALID_PRINTER_STATE);
-    return FALSE;
-  }
-  PathCall call{};
-  if (!dc->s.pen || GetObjectW(dc->s.pen, sizeof call.pen, &call.pen) != int(sizeof call.pen))
-    call.pen = LOGPEN{PS_SOLID, POINT{1, 0}, 0};
-  if (!closed) {
-    call.brush.lbStyle = BS_NULL;
-  } else if (!dc->s.brush || GetObjectW(dc->s.brush, sizeof call.brush, &call.brush) != int(sizeof call.brush)) {
-    call.brush = LOGBRUSH{BS_SOLID, 0xFFFFFF, 0};
-  }
+  if (!Drawable(dc)) return FALSE;
+  std::vector<POINTFIX> fixed;
+  std::vector<BYTE> kinds;
   const XFORM& m = dc->s.world;
-  call.extent = RECTL{0x7FFFFFFF, 0x7FFFFFFF, -0x7FFFFFFF, -0x7FFFFFFF};
   for (int i = 0; i < count; ++i) {
     const double x = points[i].x * double(m.eM11) + points[i].y * double(m.eM21) + m.eDx;
     const double y = points[i].x * double(m.eM12) + points[i].y * double(m.eM22) + m.eDy;
-    if (x < -134217727.0 || x > 134217727.0 || y < -134217727.0 || y > 134217727.0) {
+    if (!InDeviceRange(x) || !InDeviceRange(y)) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
-    const LONG px = LONG(std::lround(x)), py = LONG(std::lround(y));
-    call.points.push_back(POINTFIX{LTOFX(px), LTOFX(py)});
-    call.kinds.push_back(i == 0 ? PT_MOVETO : (closed && i == count - 1) ? (PT_LINETO | PT_CLOSEFIGURE) : PT_LINETO);
-    call.extent.left = std::min(call.extent.left, px);
-    call.extent.top = std::min(call.extent.top, py);
-    call.extent.right = std::max(call.extent.right, px + 1);
-    call.extent.bottom = std::max(call.extent.bottom, py + 1);
+    fixed.push_back(POINTFIX{LTOFX(LONG(std::lround(x))), LTOFX(LONG(std::lround(y)))});
+    kinds.push_back(i == 0 ? PT_MOVETO : (closed && i == count - 1) ? (PT_LINETO | PT_CLOSEFIGURE) : PT_LINETO);
   }
-  // The pen's width reaches past the points.
-  const LONG half = call.pen.lopnWidth.x / 2 + 1;
-  call.extent = RECTL{call.extent.left - half, call.extent.top - half, call.extent.right + half, call.extent.bottom + half};
-  if (dc->dev.banding) {
-    dc->journal.push_back(std::move(call));
+  if (dc->path.state == OpenPath::State::Open) {
+    dc->path.points.insert(dc->path.points.end(), fixed.begin(), fixed.end());
+    dc->path.kinds.insert(dc->path.kinds.end(), kinds.begin(), kinds.end());
     return TRUE;
   }
-  return PlayPath(*dc, call) ? TRUE : FALSE;
+  PathCall call{};
+  call.pen = PenOf(*dc);
+  call.brush = closed ? BrushOf(*dc) : LOGBRUSH{BS_NULL, 0, 0};
+  call.fill = FillModeOf(*dc);
+  call.points = std::move(fixed);
+  call.kinds = std::move(kinds);
+  return Emit(*dc, std::move(call));
+}
+
+// The selected font without its turn, on a display DC of its own, for the
+// metrics, extents and glyph outlines of the printer DC's text.
+class MeasuringDc {
+ public:
+  explicit MeasuringDc(const PrinterDc& dc) : dc_(CreateCompatibleDC(nullptr)) {
+    if (!dc_) return;
+    LOGFONTW lf{};
+    if (dc.s.font && GetObjectW(dc.s.font, sizeof lf, &lf) == int(sizeof lf)) {
+      escapement_ = lf.lfEscapement;
+      lf.lfEscapement = lf.lfOrientation = 0;
+      font_ = CreateFontIndirectW(&lf);
+      if (font_) old_ = SelectObject(dc_, font_);
+    }
+  }
+  ~MeasuringDc() {
+    if (font_) {
+      SelectObject(dc_, old_);
+      DeleteObject(font_);
+    }
+    if (dc_) DeleteDC(dc_);
+  }
+  MeasuringDc(const MeasuringDc&) = delete;
+  MeasuringDc& operator=(const MeasuringDc&) = delete;
+  HDC get() const { return dc_; }
+  LONG escapement() const { return escapement_; }
+
+ private:
+  HDC dc_;
+  HFONT font_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  LONG escapement_ = 0;
+};
+
+double FixedValue(const FIXED& f) { return f.value + f.fract / 65536.0; }
+
+// The outlines of a text's glyphs as closed figures in device pixels: the
+// reference point placed by the alignment, the baseline turned by the font's
+// escapement, quadratic splines flattened.
+bool TextFigures(const PrinterDc& dc, int x, int y, LPCWSTR text, UINT count, std::vector<POINTFIX>* points,
+                 std::vector<BYTE>* kinds) {
+  MeasuringDc measure(dc);
+  if (!measure.get()) return false;
+  TEXTMETRICW tm{};
+  SIZE extent{};
+  if (!GetTextMetricsW(measure.get(), &tm) || !GetTextExtentPoint32W(measure.get(), text, int(count), &extent))
+    return false;
+  const double angle = measure.escapement() / 10.0 * 3.14159265358979323846 / 180.0;
+  const double c = std::cos(angle), s = std::sin(angle);
+  // Offsets of the baseline's start from the reference point, along and up.
+  double along = 0, up = 0;
+  if ((dc.s.align & TA_CENTER) == TA_CENTER) along = -extent.cx / 2.0;
+  else if (dc.s.align & TA_RIGHT) along = -extent.cx;
+  if ((dc.s.align & TA_BASELINE) == TA_BASELINE) up = 0;
+  else if (dc.s.align & TA_BOTTOM) up = tm.tmDescent;
+  else up = -tm.tmAscent;
+  const XFORM& m = dc.s.world;
+  const double rx = x * double(m.eM11) + y * double(m.eM21) + m.eDx, ry = x * double(m.eM12) + y * double(m.eM22) + m.eDy;
+  bool ok = true;
+  auto put = [&](double u, double v, BYTE kind) {
+    const double px = rx + u * c - v * s, py = ry - u * s - v * c;
+    if (!InDeviceRange(px) || !InDeviceRange(py)) {
+      ok = false;
+      return;
+    }
+    points->push_back(POINTFIX{LONG(std::lround(px * 16)), LONG(std::lround(py * 16))});
+    kinds->push_back(kind);
+  };
+  const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  std::vector<BYTE> buffer;
+  for (UINT i = 0; i < count && ok; ++i) {
+    GLYPHMETRICS gm{};
+    const DWORD size = GetGlyphOutlineW(measure.get(), text[i], GGO_NATIVE, &gm, 0, nullptr, &identity);
+    if (size == GDI_ERROR) return false;
+    if (size > 0) {
+      buffer.assign(size, 0);
+      if (GetGlyphOutlineW(measure.get(), text[i], GGO_NATIVE, &gm, size, buffer.data(), &identity) == GDI_ERROR)
+        return false;
+      size_t at = 0;
+      while (at + sizeof(TTPOLYGONHEADER) <= size && ok) {
+        TTPOLYGONHEADER head;
+        std::memcpy(&head, buffer.data() + at, sizeof head);
+        if (head.cb < sizeof head || at + head.cb > size) return false;
+        const size_t end = at + head.cb;
+        double cx = FixedValue(head.pfxStart.x), cy = FixedValue(head.pfxStart.y);
+        put(along + cx, up + cy, PT_MOVETO);
+        const size_t first = kinds->size() - 1;
+        size_t p = at + sizeof head;
+        while (p + 4 <= end && ok) {
+          WORD type, n;
+          std::memcpy(&type, buffer.data() + p, 2);
+          std::memcpy(&n, buffer.data() + p + 2, 2);
+          if (p + 4 + size_t(n) * sizeof(POINTFX) > end) return false;
+          if (n == 0) {
+            p += 4;
+            continue;
+          }
+          std::vector<std::pair<double, double>> q(n);
+          for (WORD k = 0; k < n; ++k) {
+            POINTFX f;
+            std::memcpy(&f, buffer.data() + p + 4 + k * sizeof(POINTFX), sizeof f);
+            q[k] = {FixedValue(f.x), FixedValue(f.y)};
+          }
+          if (type == TT_PRIM_LINE) {
+            for (auto& [qx, qy] : q) put(along + qx, up + qy, PT_LINETO), cx = qx, cy = qy;
+          } else {
+            // Off-curve points with implied on-curve midpoints; the last point is on the curve.
+            for (WORD k = 0; k + 1 < n || k == 0; ++k) {
+              const auto [ox, oy] = q[k];
+              const auto [ex, ey] = k + 2 < n ? std::pair{(ox + q[k + 1].first) / 2, (oy + q[k + 1].second) / 2}
+                                               : (n >= 2 ? q[n - 1] : q[0]);
+              for (int step = 1; step <= 6; ++step) {
+                const double t = step / 6.0, a = (1 - t) * (1 - t), b = 2 * t * (1 - t), d = t * t;
+                put(along + a * cx + b * ox + d * ex, up + a * cy + b * oy + d * ey, PT_LINETO);
+              }
+              cx = ex, cy = ey;
+              if (n < 2) break;
+            }
+          }
+          p += 4 + size_t(n) * sizeof(POINTFX);
+        }
+        if (ok && kinds->size() > first + 1) kinds->back() |= PT_CLOSEFIGURE;
+        at = end;
+      }
+    }
+    along += gm.gmCellIncX;
+  }
+  return ok;
 }
 
 }  // namespace
@@ -344,12 +525,15 @@ HGDIOBJ SelectPrinterObject(HDC h, HGDIOBJ object) {
   auto dc = Find(h);
   if (!dc) return nullptr;
   const DWORD type = GetObjectType(object);
-  HGDIOBJ* slot = type == OBJ_PEN ? &dc->s.pen : type == OBJ_BRUSH ? &dc->s.brush : nullptr;
+  HGDIOBJ* slot = type == OBJ_PEN     ? &dc->s.pen
+                  : type == OBJ_BRUSH ? &dc->s.brush
+                  : type == OBJ_FONT  ? &dc->s.font
+                                      : nullptr;
   if (!slot) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  HGDIOBJ old = *slot ? *slot : GetStockObject(type == OBJ_PEN ? BLACK_PEN : WHITE_BRUSH);
+  HGDIOBJ old = *slot ? *slot : GetStockObject(type == OBJ_PEN ? BLACK_PEN : type == OBJ_BRUSH ? WHITE_BRUSH : SYSTEM_FONT);
   *slot = object;
   return old;
 }
@@ -378,6 +562,124 @@ BOOL PrinterRectangle(HDC h, int left, int top, int right, int bottom) {
   // GDI draws the rectangle one pixel short of its right and bottom edges.
   const POINT corners[4] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
   return DrawFigure(h, corners, 4, true);
+}
+
+bool PrinterTextState(HDC h, PrinterTextField field, DWORD value, DWORD* previous) {
+  auto dc = Find(h);
+  if (!dc) return false;
+  DWORD* slot = nullptr;
+  DWORD scratch = 0;
+  switch (field) {
+    case PrinterTextField::Colour: slot = reinterpret_cast<DWORD*>(&dc->s.text); value &= 0xFFFFFF; break;
+    case PrinterTextField::BkMode:
+      if (value != TRANSPARENT && value != OPAQUE) return false;
+      slot = reinterpret_cast<DWORD*>(&dc->s.bkMode);
+      break;
+    case PrinterTextField::Align: slot = reinterpret_cast<DWORD*>(&dc->s.align); break;
+    case PrinterTextField::FillMode:
+      if (value != ALTERNATE && value != WINDING) return false;
+      slot = reinterpret_cast<DWORD*>(&dc->s.fillMode);
+      break;
+    case PrinterTextField::Rop2:
+      if (value < 1 || value > 16) return false;
+      slot = reinterpret_cast<DWORD*>(&dc->s.rop2);
+      break;
+    default: slot = &scratch;
+  }
+  *previous = *slot;
+  *slot = value;
+  return true;
+}
+
+bool PrinterTextValue(HDC h, PrinterTextField field, DWORD* value) {
+  auto dc = Find(h);
+  if (!dc) return false;
+  switch (field) {
+    case PrinterTextField::Colour: *value = dc->s.text; return true;
+    case PrinterTextField::BkMode: *value = DWORD(dc->s.bkMode); return true;
+    case PrinterTextField::Align: *value = dc->s.align; return true;
+    case PrinterTextField::FillMode: *value = DWORD(dc->s.fillMode); return true;
+    case PrinterTextField::Rop2: *value = DWORD(dc->s.rop2); return true;
+  }
+  return false;
+}
+
+BOOL PrinterTextMetrics(HDC h, LPTEXTMETRICW metrics) {
+  auto dc = Find(h);
+  if (!dc || !metrics) return FALSE;
+  MeasuringDc measure(*dc);
+  return measure.get() && GetTextMetricsW(measure.get(), metrics);
+}
+
+BOOL PrinterTextExtent(HDC h, LPCWSTR text, int count, SIZE* size) {
+  auto dc = Find(h);
+  if (!dc) return FALSE;
+  MeasuringDc measure(*dc);
+  return measure.get() && GetTextExtentPoint32W(measure.get(), text, count, size);
+}
+
+// Text on a printer DC reaches the driver as the filled outlines of its
+// glyphs in the text colour (in a path bracket: as figures of the path).
+BOOL PrinterTextOut(HDC h, int x, int y, LPCWSTR text, UINT count) {
+  auto dc = Find(h);
+  if (!dc || (count > 0 && !text) || count > 8192) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!Drawable(dc)) return FALSE;
+  std::vector<POINTFIX> points;
+  std::vector<BYTE> kinds;
+  if (!TextFigures(*dc, x, y, text, count, &points, &kinds)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (dc->path.state == OpenPath::State::Open) {
+    dc->path.points.insert(dc->path.points.end(), points.begin(), points.end());
+    dc->path.kinds.insert(dc->path.kinds.end(), kinds.begin(), kinds.end());
+    return TRUE;
+  }
+  PathCall call{};
+  call.pen = LOGPEN{PS_NULL, POINT{0, 0}, 0};
+  call.brush = LOGBRUSH{BS_SOLID, dc->s.text, 0};
+  call.fill = FP_WINDINGMODE;
+  call.points = std::move(points);
+  call.kinds = std::move(kinds);
+  return Emit(*dc, std::move(call));
+}
+
+BOOL PrinterPathStep(HDC h, PrinterPathStepKind step) {
+  auto dc = Find(h);
+  if (!dc) return FALSE;
+  OpenPath& path = dc->path;
+  switch (step) {
+    case PrinterPathStepKind::Begin:
+      path = OpenPath{};
+      path.state = OpenPath::State::Open;
+      return TRUE;
+    case PrinterPathStepKind::End:
+      if (path.state != OpenPath::State::Open) break;
+      path.state = OpenPath::State::Closed;
+      return TRUE;
+    case PrinterPathStepKind::Abort:
+      path = OpenPath{};
+      return TRUE;
+    case PrinterPathStepKind::Stroke:
+    case PrinterPathStepKind::Fill:
+    case PrinterPathStepKind::StrokeAndFill: {
+      if (path.state != OpenPath::State::Closed) break;
+      if (!Drawable(dc)) return FALSE;
+      PathCall call{};
+      call.pen = step == PrinterPathStepKind::Fill ? LOGPEN{PS_NULL, POINT{0, 0}, 0} : PenOf(*dc);
+      call.brush = step == PrinterPathStepKind::Stroke ? LOGBRUSH{BS_NULL, 0, 0} : BrushOf(*dc);
+      call.fill = FillModeOf(*dc);
+      call.points = std::move(path.points);
+      call.kinds = std::move(path.kinds);
+      path = OpenPath{};
+      return Emit(*dc, std::move(call));
+    }
+  }
+  SetLastError(ERROR_CAN_NOT_COMPLETE);
+  return FALSE;
 }
 
 HDC CreatePrinterDC(LPCWSTR driver, LPCWSTR device, const DEVMODEW* mode) {

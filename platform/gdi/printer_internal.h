@@ -24,5 +24,15 @@ BOOL PrinterLineTo(HDC dc, int x, int y);
 BOOL PrinterPolyline(HDC dc, const POINT* points, int count);
 BOOL PrinterPolygon(HDC dc, const POINT* points, int count);
 BOOL PrinterRectangle(HDC dc, int left, int top, int right, int bottom);
+// The text attributes and modes of a printer DC; false for another DC or a
+// value Windows refuses.
+enum class PrinterTextField { Colour, BkMode, Align, FillMode, Rop2 };
+bool PrinterTextState(HDC dc, PrinterTextField field, DWORD value, DWORD* previous);
+bool PrinterTextValue(HDC dc, PrinterTextField field, DWORD* value);
+BOOL PrinterTextMetrics(HDC dc, LPTEXTMETRICW metrics);
+BOOL PrinterTextExtent(HDC dc, LPCWSTR text, int count, SIZE* size);
+BOOL PrinterTextOut(HDC dc, int x, int y, LPCWSTR text, UINT count);
+enum class PrinterPathStepKind { Begin, End, Abort, Stroke, Fill, StrokeAndFill };
+BOOL PrinterPathStep(HDC dc, PrinterPathStepKind step);
 
 }  // namespace vlmplat::gdi

@@ -17,6 +17,7 @@
 #include "cipher/secure.h"
 #include "datafile/datafile.h"
 #include "duicore.h"
+#include "page_stamp.h"
 #include "exports/vlmdrvxx.h"
 #include "model/device_options.h"
 #include "model/switches.h"
@@ -267,10 +268,6 @@ void OnStartPage(HANDLE printer, HDC dc) {
   GuardedEscape(dc, 0x30014);
 }
 
-// The text watermark is drawn by the watermark drawing of this library when it
-// is there; without it the page keeps only the bracket.
-BOOL DrawPageStamp(HDC, const OEMDEV&, LONG, LONG) { return FALSE; }
-
 void OnEndPage(HDC dc) {
   std::vector<BYTE> copy;
   if (!FetchCore(dc, &copy)) return;
@@ -289,7 +286,7 @@ void OnEndPage(HDC dc) {
   LONG width = LONG(c.U32(CoreCopyOffsets::kPageWidth)), height = LONG(c.U32(CoreCopyOffsets::kPageHeight));
   if (nup == 1 || nup == 3 || booklet) std::swap(width, height);
   Escape(dc, 0x60003);
-  const BOOL drawn = DrawPageStamp(dc, o, width, height);
+  const BOOL drawn = UdcDrawPageStamp(dc, Dui().module, o, width, height);
   Escape(dc, 0x60004);
   if (!drawn) Escape(dc, 0x20001, &off, sizeof off);
   Escape(dc, 0x20001, &off, sizeof off);

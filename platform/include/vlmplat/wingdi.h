@@ -104,6 +104,30 @@ VLMPLAT_API DWORD GetObjectType(HGDIOBJ object);
 #define PS_NULL 5
 #define PS_INSIDEFRAME 6
 VLMPLAT_API HPEN CreatePen(int style, int width, COLORREF colour);
+// A geometric or cosmetic pen of a brush's colour; its line style is kept,
+// the join and end cap bits are accepted (lines are drawn with round joins).
+#define PS_STYLE_MASK 0x0000000F
+#define PS_ENDCAP_FLAT 0x00000200
+#define PS_JOIN_MITER 0x00002000
+#define PS_GEOMETRIC 0x00010000
+struct LOGBRUSH;
+VLMPLAT_API HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles);
+// Fill mode and mix of paths and figures (ALTERNATE or WINDING; R2_*).
+#define ALTERNATE 1
+#define WINDING 2
+VLMPLAT_API int SetPolyFillMode(HDC dc, int mode);
+VLMPLAT_API int GetPolyFillMode(HDC dc);
+VLMPLAT_API int SetROP2(HDC dc, int mode);
+// Paths on a printer DC: between BeginPath and EndPath figures and text
+// outlines are collected instead of drawn; StrokePath, FillPath and
+// StrokeAndFillPath then draw the path with the DC's pen and brush and
+// discard it. Without a closed path they fail with ERROR_CAN_NOT_COMPLETE.
+VLMPLAT_API BOOL BeginPath(HDC dc);
+VLMPLAT_API BOOL EndPath(HDC dc);
+VLMPLAT_API BOOL AbortPath(HDC dc);
+VLMPLAT_API BOOL StrokePath(HDC dc);
+VLMPLAT_API BOOL FillPath(HDC dc);
+VLMPLAT_API BOOL StrokeAndFillPath(HDC dc);
 VLMPLAT_API HBRUSH CreateSolidBrush(COLORREF colour);
 struct LOGPEN {
   UINT lopnStyle;
@@ -341,6 +365,7 @@ VLMPLAT_API DWORD GetFontData(HDC dc, DWORD table, DWORD offset, PVOID buffer, D
 #define TA_BOTTOM 8
 #define TA_BASELINE 24
 VLMPLAT_API UINT SetTextAlign(HDC dc, UINT align);
+VLMPLAT_API UINT GetTextAlign(HDC dc);
 VLMPLAT_API BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);
 #define ETO_OPAQUE 0x0002
 #define ETO_CLIPPED 0x0004

@@ -6,7 +6,7 @@
 
 #include "core/corepdev.h"
 #include "decor/copy_protect.h"
-#include "decor/decor_fonts.h"
+#include "stamp/decor_fonts.h"
 #include "model/model.h"
 #include "raster/bitmap_helpers.h"
 #include "records/oemdev.h"

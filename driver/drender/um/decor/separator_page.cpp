@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/corepdev.h"
-#include "decor/decor_fonts.h"
+#include "stamp/decor_fonts.h"
 #include "model/device_description.h"
 #include "model/model.h"
 #include "records/oemdev.h"

@@ -1,4 +1,4 @@
-#include "decor/decor_fonts.h"
+#include "stamp/decor_fonts.h"
 
 #include <cstring>
 
