@@ -4,6 +4,7 @@
 // form and printed under the pages of the next jobs.
 #include <gtest/gtest.h>
 #include <vlmplat/commdlg.h>
+#include <vlmplat/useract.h>
 #include <vlmplat/windows.h>
 
 #include <fstream>
@@ -195,12 +196,17 @@ TEST_F(OverlayFormJob, OnlyTheUsersCancelDropsACapture) {
   EXPECT_EQ(PageCount(Print("set nOverlay_Switch_op 1\n", 2)), 2u);
 }
 
-TEST_F(OverlayFormJob, AFormThatCannotLoadLeavesThePagesPlain) {
+TEST_F(OverlayFormJob, ABrokenFormRefusesTheJobAtItsStart) {
   Capture(1);
   std::ofstream(form_, std::ios::binary | std::ios::trunc) << "VFO1";
-  pxl::Job job = Print("set nOverlay_Switch_op 2\nset nFormListPos 0\n", 2);
-  EXPECT_EQ(PageCount(job), 2u);
-  EXPECT_EQ(UseOf(job, "O0").definitions, 0u);
+  vlmprint::JobFile job;
+  std::string error;
+  ASSERT_TRUE(vlmprint::ParseJobFile("set nOverlay_Switch_op 2\nset nFormListPos 0\npage\n", &job, &error)) << error;
+  vlmprint::JobResult result;
+  VlmResetMessageBoxes();
+  vlmprint::PrintJob(options_, job, &result, &error);
+  EXPECT_TRUE(result.bytes.empty());
+  EXPECT_GE(VlmMessageBoxCount(), 1u);  // the user is told why
 }
 
 }  // namespace
