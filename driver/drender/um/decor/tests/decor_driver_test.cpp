@@ -143,9 +143,24 @@ StreamUse UseOf(const pxl::Job& job, const std::string& name) {
   return use;
 }
 
+BOOL CALLBACK FindFormName(HWND window, LPARAM found) {
+  if (GetDlgCtrlID(window) != 1281) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// The user types the form's name into the save dialog.
+BOOL TypeLetterhead(HWND dialog, int, void*) {
+  HWND edit = nullptr;
+  EnumChildWindows(dialog, FindFormName, reinterpret_cast<LPARAM>(&edit));
+  if (edit) VlmTypeText(edit, u"Letterhead");
+  return FALSE;
+}
+
 class OverlayFormJob : public DecoratedJob {
  protected:
   void TearDown() override {
+    VlmSetModalScript(nullptr, nullptr);
     VlmSetInteractiveHost(TRUE);
     VlmResetFileDialogs();
   }
@@ -160,13 +175,16 @@ class OverlayFormJob : public DecoratedJob {
 };
 
 TEST_F(OverlayFormJob, CapturedPagePrintsUnderEachPageOfTheNextJob) {
+  VlmSetModalScript(TypeLetterhead, nullptr);
   Capture(2);
+  VlmSetModalScript(nullptr, nullptr);
   EXPECT_TRUE(capture_.empty());  // the form is the job's only result
   std::ifstream in(form_, std::ios::binary);
   ASSERT_TRUE(in) << "no form file";
   std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(file.size(), 224u);
   EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "VFO1");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data() + 16)), "Letterhead");
 
   pxl::Job job = Print("set nOverlay_Switch_op 2\nset nFormListPos 0\n", 3);
   StreamUse use = UseOf(job, "O0");
