@@ -90,6 +90,12 @@ BOOL Run(LPOPENFILENAMEW ofn, bool save) {
     return FALSE;
   }
   Notify(child, frame, ofn, CDN_INITDONE, nullptr);
+  // What the user does in the dialog before choosing (typing into a
+  // caller's own controls) comes from the host's script.
+  if (frame) {
+    if (child) ShowWindow(child, SW_SHOW);
+    RunModalScriptSteps(frame, 64);
+  }
   Shown rec{save, ofn->Flags, ofn->lpstrTitle ? ofn->lpstrTitle : u"", ofn->lpstrInitialDir ? ofn->lpstrInitialDir : u"",
             u""};
   BOOL ok = FALSE;

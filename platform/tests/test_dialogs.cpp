@@ -318,6 +318,28 @@ TEST_F(FileDialogs, AnswerFromTheQueueThroughTheCallersHook) {
   EXPECT_EQ(std::u16string(rec.answer), u"C:\\forms\\letter.ovl");
 }
 
+// The user acts in the shown dialog (the host's script) before choosing.
+BOOL FileDialogUser(HWND dialog, int depth, void*) {
+  Log().push_back("user at depth " + std::to_string(depth) + (IsWindowVisible(dialog) ? " shown" : " hidden"));
+  return FALSE;
+}
+
+TEST_F(FileDialogs, TheHostsScriptActsBeforeTheAnswer) {
+  WCHAR file[64] = {};
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = 64;
+  ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK;
+  ofn.lpfnHook = FileHook;
+  VlmSetModalScript(FileDialogUser, nullptr);
+  VlmQueueFileDialogAnswer(u"C:\\forms\\a.ovl");
+  EXPECT_TRUE(GetSaveFileNameW(&ofn));
+  VlmSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"init custdata 0", "initdone", "user at depth 1 shown",
+                                             "fileok C:\\forms\\a.ovl"}));
+}
+
 }  // namespace
 
 namespace {

@@ -383,6 +383,18 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
   return TRUE;
 }
 
+void vlmplat::user::RunModalScriptSteps(HWND dialog, int steps) {
+  Modal& m = M();
+  if (!m.script || !IsWindow(dialog)) return;
+  // The user sees the dialog while acting on it.
+  ShowWindow(dialog, SW_SHOWNORMAL);
+  const int depth = ++m.depth;
+  VlmDrainMessages(0);
+  for (int i = 0; i < steps && IsWindow(dialog) && m.script(dialog, depth, m.context); ++i) VlmDrainMessages(0);
+  VlmDrainMessages(0);
+  --m.depth;
+}
+
 void VlmSetModalScript(VLM_MODAL_SCRIPT script, void* context) {
   M().script = script;
   M().context = context;

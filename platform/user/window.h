@@ -106,6 +106,10 @@ HWND CreateDialogStyled(HINSTANCE instance, const BYTE* data, size_t size, HWND 
 bool FindDialogResource(HINSTANCE instance, LPCWSTR name, const BYTE** data, DWORD* size);
 // Runs a made dialog modally (the host's script drives it) and destroys it.
 INT_PTR RunModalDialog(HWND dialog, HWND owner);
+// A dialog the host answers itself (the file dialogs): the host's modal
+// script acts on it like a user, step by step, until it is done (at most
+// `steps` calls).
+void RunModalScriptSteps(HWND dialog, int steps);
 // A template handed over by address alone has no size: its own fields bound it.
 constexpr size_t kUnboundedTemplate = size_t(1) << 24;
 // The rectangle of a window's frame for its style (borders and caption).

@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <string>
 
+#include <vlmplat/commdlg.h>
+#include <vlmplat/useract.h>
+#include <vlmplat/windows.h>
+
 #include "answers.h"
 #include "file_io.h"
 #include "host.h"
@@ -23,6 +27,9 @@ const char kUsage[] =
     "  -s, --set KEY=VALUE      a setting of the job, before the job file's own\n"
     "                           (paper, orientation, copies, duplex, collate, source,\n"
     "                           media, or any private settings field by its name)\n"
+    "      --form-save PATH     a job captured as an overlay form is saved as PATH\n"
+    "                           (the answer a user gives the save dialog)\n"
+    "      --form-name NAME     the form name the user types in that dialog\n"
     "  -p, --printer NAME       the printer (default \"QX380-2 Series\"; added when missing)\n"
     "  -d, --driver-folder DIR  the driver folder (default: the build's)\n"
     "  -a, --answer LINE        what the user answers when the printer asks for\n"
@@ -35,6 +42,28 @@ const char kUsage[] =
     "                           fill the next dialog\n"
     "  -h, --help               this text\n"
     "The system root is $VLM_SYSROOT.\n";
+
+// The user of the form save dialog: types the form name into the dialog's
+// name field (the library's own control) and lets the dialog go on.
+struct FormAnswer {
+  std::u16string name;
+  bool typed = false;
+};
+
+BOOL CALLBACK FindFormNameEdit(HWND window, LPARAM found) {
+  if (GetDlgCtrlID(window) != 1281) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+BOOL TypeFormName(HWND dialog, int, void* context) {
+  auto* answer = static_cast<FormAnswer*>(context);
+  if (answer->typed) return FALSE;
+  HWND edit = nullptr;
+  EnumChildWindows(dialog, FindFormNameEdit, reinterpret_cast<LPARAM>(&edit));
+  if (edit) answer->typed = VlmTypeText(edit, answer->name.c_str()) != FALSE;
+  return FALSE;
+}
 
 int Usage(const char* message) {
   if (message) std::fprintf(stderr, "vlmprint: %s\n", message);
@@ -49,8 +78,9 @@ int main(int argc, char** argv) {
 #ifdef VLMPRINT_DRIVER_DIR
   options.driverFolder = VLMPRINT_DRIVER_DIR;
 #endif
-  std::string output, jobPath;
+  std::string output, jobPath, formSave;
   std::vector<vlmprint::Answer> answers;
+  FormAnswer formName;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -70,6 +100,14 @@ int main(int argc, char** argv) {
       std::string error;
       if (!vlmprint::ParseSettingArgument(v, &s, &error)) return Usage(error.c_str());
       options.settings.push_back(s);
+    } else if (a == "--form-save") {
+      const char* v = value("form-save");
+      if (!v || !*v) return Usage("--form-save needs a file");
+      formSave = v;
+    } else if (a == "--form-name") {
+      const char* v = value("form-name");
+      if (!v || !vlmprint::Utf8ToUtf16(v, &formName.name) || formName.name.size() > 31)
+        return Usage("--form-name needs UTF-8 text of at most 31 characters");
     } else if (a == "-p" || a == "--printer") {
       const char* v = value("printer");
       if (!v || !*v) return Usage("--printer needs a name");
@@ -149,6 +187,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!answers.empty()) vlmprint::InstallAnswers(&answers);
+  if (!formSave.empty()) {
+    std::u16string path;
+    if (!vlmprint::Utf8ToUtf16(std::filesystem::absolute(formSave, ec).string(), &path)) return Usage("bad --form-save");
+    VlmQueueFileDialogAnswer(path.c_str());
+    if (!formName.name.empty()) VlmSetModalScript(TypeFormName, &formName);
+  }
   vlmprint::JobResult result;
   auto write = [&out](const BYTE* bytes, size_t count, std::string* why) { return out.Write(bytes, count, why); };
   if (!vlmprint::PrintJob(options, job, &result, &error, write) || !out.Commit(&error)) {

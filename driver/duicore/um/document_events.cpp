@@ -18,6 +18,7 @@
 #include "datafile/datafile.h"
 #include "duicore.h"
 #include "page_stamp.h"
+#include "exports/vlmdrvxu.h"
 #include "exports/vlmdrvxx.h"
 #include "model/device_options.h"
 #include "model/switches.h"
@@ -41,6 +42,7 @@ std::map<HDC, Secret>& Secrets() {
 
 // The process's last job identifier (ANSI, 26 characters and a NUL).
 char g_lastJobId[kJobIdLength + 1] = {};
+DWORD g_formCaptureJobs = 0;
 
 int Escape(HDC dc, ULONG code, const void* in = nullptr, ULONG inSize = 0, void* out = nullptr, ULONG outSize = 0) {
   return ExtEscape(dc, int(code), int(inSize), static_cast<LPCSTR>(in), int(outSize), static_cast<LPSTR>(out));
@@ -170,6 +172,25 @@ bool AskJobNotice(HANDLE printer, HDC dc) {
   return true;
 }
 
+// ---- form check ------------------------------------------------------------------------------------
+
+// The job's overlay form must be usable before anything prints; a refused
+// job's output is suppressed (the user was told by the check). A missing
+// check or record lets the job go on. Sets `capture` for a form-capture job.
+bool CheckJobForm(HANDLE printer, HDC dc, bool* capture) {
+  *capture = false;
+  std::vector<BYTE> copy;
+  if (!FetchCore(dc, &copy)) return true;
+  const CoreCopy c(copy.data());
+  auto check = UiProc(vlmdrvxu::kCheckFormFile);
+  if (check && !check(printer, &c.Oem(), &c.Option())) {
+    Escape(dc, 0x40030);
+    return false;
+  }
+  *capture = FormCaptureJob(c.Oem(), Desc());
+  return true;
+}
+
 // ---- events ----------------------------------------------------------------------------------------
 
 // The user's stored credentials and output settings into the job, as the
@@ -200,11 +221,11 @@ int CoreEscapeForPrintStart(HDC dc, ULONG code, const void* in, ULONG inSize, vo
 }
 
 void OnStartDoc(HANDLE printer, HDC dc) {
-  const bool refused = !AskJobNotice(printer, dc);
+  bool refused = !AskJobNotice(printer, dc);
   bool formCapture = false;
-  {
-    std::vector<BYTE> copy;
-    if (FetchCore(dc, &copy)) formCapture = FormCaptureJob(CoreCopy(copy.data()).Oem(), Desc());
+  if (!refused) {
+    refused = !CheckJobForm(printer, dc, &formCapture);
+    if (!refused && formCapture) g_formCaptureJobs++;
   }
   GuardedEscape(dc, 0x30014);
   SendJobIdentifier(dc);
@@ -350,6 +371,8 @@ int UdcCoreEscape(HDC dc, ULONG code, const void* in, ULONG inSize, void* out, U
   if (armed <= 0) return 0;
   return Escape(dc, code, in, inSize, out, outSize);
 }
+
+DWORD UdcFormCaptureJobCount() { return g_formCaptureJobs; }
 
 void UdcLastJobId(char (&out)[kJobIdLength + 1]) { std::memcpy(out, g_lastJobId, sizeof out); }
 

@@ -136,6 +136,9 @@ BOOL UdcSaveJobAuth(HANDLE printer, HDC dc);
 // the DC was made); 0 when the DC has none.
 int UdcCoreEscape(HDC dc, ULONG code, const void* in = nullptr, ULONG inSize = 0, void* out = nullptr,
                   ULONG outSize = 0);
+// Jobs of this process that passed the form check as form-capture jobs
+// (they capture an overlay form instead of printing).
+DWORD UdcFormCaptureJobCount();
 // The process's last job identifier in ANSI.
 void UdcLastJobId(char (&out)[kJobIdLength + 1]);
 // The model's installed-option table (startup.cpp), null when missing.

@@ -213,7 +213,20 @@ BOOL Form_LoadIntoStore(CorePDEV* pdev, PageStore* store, LONG position) {
   return Form_ReadData(path, header.headerSize, store);
 }
 
+// A process without a visible desktop (the spooler running the job as a
+// service) has nobody to answer a dialog.
+static BOOL HasVisibleDesktop() {
+  USEROBJECTFLAGS flags{};
+  DWORD needed = 0;
+  if (!GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS, &flags, sizeof flags, &needed)) return TRUE;
+  return (flags.dwFlags & WSF_VISIBLE) != 0;
+}
+
 BOOL Form_GetFileName(FormFileNameRequest* request) {
+  if (!HasVisibleDesktop()) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return FALSE;
+  }
   WCHAR path[MAX_PATH + 16];
   if (VlmFormatW(path, MAX_PATH, u"%sVLMDRVXU.DLL", Core_LibraryFolder()) < 0) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);

@@ -27,13 +27,13 @@ const OEMDEV& Oem(const CorePDEV* pdev) { return pdev->job.oemdev; }
 
 BOOL FormCapture(const CorePDEV* pdev) {
   const OEMDEV& o = Oem(pdev);
-  LONG kind = Switch(pdev, &DeviceDescription::Overlay);
+  LONG kind = Switch(pdev, &DeviceDescription::Overlay_DlgType);
   return (kind == 1 && o.bCreateForm) || (kind == 2 && (o.nOverlay_Switch_op == 1 || o.nOverlay_Switch_op == 4));
 }
 
 BOOL HostOverlay(const CorePDEV* pdev) {
   const OEMDEV& o = Oem(pdev);
-  LONG kind = Switch(pdev, &DeviceDescription::Overlay);
+  LONG kind = Switch(pdev, &DeviceDescription::Overlay_DlgType);
   BOOL inUse = (kind == 1 && o.bOverlay) || (kind == 2 && o.nOverlay_Switch_op == 2);
   return inUse && o.nFormListPos != -1 && !FormCapture(pdev);
 }
@@ -47,6 +47,9 @@ BOOL SeparatorJob(const CorePDEV* pdev) { return Model_IsSeparatorJob(Desc(pdev)
 BOOL OhpJob(const CorePDEV* pdev) { return Model_IsOhpJob(Desc(pdev), Oem(pdev)) && Oem(pdev).nOHPMode; }
 
 }  // namespace
+
+BOOL Job_IsFormCapture(const CorePDEV* pdev) { return FormCapture(pdev); }
+BOOL Job_UsesHostOverlay(const CorePDEV* pdev) { return HostOverlay(pdev); }
 
 BOOL Job_IsBooklet(const CorePDEV* pdev) { return Model_IsBookletJob(Desc(pdev), Oem(pdev)); }
 

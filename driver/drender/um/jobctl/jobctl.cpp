@@ -7,7 +7,8 @@
 // end with the copy sets of driver-collated copies and the imposition of its
 // pages (N-up cells, booklet sheets, poster tiles; jobctl/impose.cpp), its
 // covers (a booklet's as a sheet of four cells), separator sheets and
-// transparency interleaves. Overlays are not replayed yet.
+// transparency interleaves, with the host overlay form on its pages; a job
+// captured for form creation is saved as a form file instead.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +16,10 @@
 #include <utility>
 
 #include "decor/copy_protect.h"
+#include "decor/overlay_form.h"
 #include "decor/separator_page.h"
 #include "jobctl/jobctl_internal.h"
+#include "jobctl/overlay.h"
 #include "model/device_description.h"
 #include "model/model.h"
 #include "records/oemdev.h"
@@ -379,6 +382,18 @@ void Job_ResetPageState(CorePDEV* pdev) {
 
 // ---- job end -----------------------------------------------------------------------------
 
+// A job captured for form creation becomes a form file of its first page.
+// Only the user's cancel drops the job; when the form cannot be made (no
+// desktop to ask on, no dialog library, a write failure) the captured job
+// prints, so no work is lost. 1 when nothing is left to print.
+BOOL Job_SaveCapturedForm(CorePDEV* pdev) {
+  JobControl* job = pdev->native.job;
+  if (!Job_IsFormCapture(pdev) || job->pageLost || job->pageCount == 0) return FALSE;
+  const StoredPage& page = job->pages[0];
+  if (Form_SaveOverlayForm(pdev, RecordedForm{page.store, page.start, page.length})) return TRUE;
+  return GetLastError() == ERROR_CANCELLED;
+}
+
 SHORT Job_EndSession(CorePDEV* pdev) {
   JobControl* job = pdev->native.job;
   if (job->recording) {
@@ -403,7 +418,7 @@ SHORT Job_EndSession(CorePDEV* pdev) {
   if (job->recording && job->jobStore && job->pageBuffer && !pdev->jobDeclined) {
     Job_RecordBlock(pdev, 2);
     job->recording = 0;  // the replay goes to the spooler
-    if (job->pageLost || !Job_ReplayStoredPages(pdev)) {
+    if (!Job_SaveCapturedForm(pdev) && (job->pageLost || !Job_ReplayStoredPages(pdev))) {
       // Part of the job never reached the spooler: the job fails rather
       // than print short.
       job->replayFailed = 1;
@@ -519,8 +534,10 @@ BOOL IsPosterPage(const PageSettings& ps) { return ps.bNup && ps.nNup >= 7 && ps
 BOOL ReplaySingle(Replay& r, const StoredPage& page) {
   r.pdev->pageSettings = page.settings;
   Page_WriteBeginPage(r.pdev, page.settings);
+  Overlay_Apply(r.pdev, kFormUnderPage);
   PlaceSingle(r.pdev);
   BOOL ok = SendRange(r.pdev, page, r.scratch);
+  Overlay_Apply(r.pdev, kFormOverPage);
   // Tab sheets carry their markers where the application marked them.
   if (page.settings.tabPaperMark == 1) Job_WritePendingTabMarker(r.pdev);
   Page_WriteEndPage(r.pdev, r.pageCopies);
@@ -542,6 +559,7 @@ BOOL ReplayPoster(Replay& r, const StoredPage& page, DWORD position) {
   for (DWORD row = 0; row < tiles; ++row) {
     for (DWORD column = 0; column < tiles; ++column) {
       Page_WriteBeginPage(pdev, page.settings);
+      Overlay_Apply(pdev, kFormUnderPage);
       XL_PushGS(w);
       Poster_PlaceTile(pdev, tiles, column, row);
       XL_ExecStream(w, name);
@@ -552,6 +570,7 @@ BOOL ReplayPoster(Replay& r, const StoredPage& page, DWORD position) {
         PlaceSingle(pdev);
         Poster_DrawCutLines(pdev);
       }
+      Overlay_Apply(pdev, kFormOverPage);
       Page_WriteEndPage(pdev, r.pageCopies);
       Job_ResetPageState(pdev);
     }
@@ -697,8 +716,10 @@ BOOL ReplayCover(Replay& r, SHORT tray, DWORD first, DWORD count) {
     pdev->pageSettings = ps;
     Page_WriteBeginPage(pdev, ps);
     if (count) {
+      Overlay_Apply(pdev, kFormUnderPage);
       PlaceSingle(pdev);
       ok = SendRange(pdev, job->pages[first + i], r.scratch);
+      Overlay_Apply(pdev, kFormOverPage);
     }
     Page_WriteEndPage(pdev, r.pageCopies);
     Job_ResetPageState(pdev);
@@ -776,11 +797,13 @@ BOOL ReplaySet(Replay& r) {
   // Two back-cover pages count as one when only one page follows the front cover.
   const DWORD back = std::min(CoverPages(backMode), job->pageCount - front);
   BOOL ok = TRUE;
+  Overlay_MarkPageBase(pdev);
   if (booklet && (frontMode || backMode)) {
     ok = ReplayBookletCover(r, front, back, frontMode ? o.nFrontCoverTray : o.nBackCoverTray);
   } else if (frontMode) {
     ok = ReplayCover(r, o.nFrontCoverTray, 0, front);
   }
+  Overlay_MarkPageBase(pdev);
   for (DWORD p = front; ok && p < job->pageCount - back;) {
     const StoredPage& page = job->pages[p];
     if (booklet) {
@@ -831,6 +854,7 @@ BOOL Job_ReplayStoredPages(CorePDEV* pdev) {
   BOOL ok = TRUE;
   for (DWORD i = 0; ok && i < job->blockCount; ++i)
     if (job->blocks[i].kind == 1) ok = SendRange(pdev, job->blocks[i], scratch);
+  if (ok) Overlay_DefineStreams(pdev, scratch);
 
   PageSettings saved = pdev->pageSettings;
   job->sheetOpen = 0;

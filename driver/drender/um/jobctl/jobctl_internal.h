@@ -69,6 +69,12 @@ struct JobControl {
   PageStore* captureBuffer;
   PageStore* savedPageBuffer;
   DWORD savedRecording;
+
+  // Host overlay of the replay: forms defined as streams, the positions of
+  // the first and second form, and the side count its page numbers start at.
+  BYTE overlayDefined;
+  SHORT overlayForms[2];
+  DWORD overlaySideBase;
 };
 
 // Sends `length` bytes of `store` from `start` as the user stream `name`,
@@ -98,6 +104,10 @@ BOOL Job_CanPrintDuplex(const CorePDEV* pdev, const PageSettings& ps);
 BOOL Job_NeedsRecording(const CorePDEV* pdev);
 BOOL Job_NeedsSelfContainedPages(const CorePDEV* pdev);
 BOOL Job_DriverCollatesCopies(const CorePDEV* pdev);
+// The job is captured as an overlay form file instead of printed.
+BOOL Job_IsFormCapture(const CorePDEV* pdev);
+// The job prints over a form file of the user's list.
+BOOL Job_UsesHostOverlay(const CorePDEV* pdev);
 
 // The output paper of a page as BeginPage names it.
 struct PagePaper {
@@ -131,3 +141,6 @@ SHORT Job_EndSession(CorePDEV* pdev);
 BOOL Job_RecordBlock(CorePDEV* pdev, DWORD kind);
 BOOL Job_RecordPage(CorePDEV* pdev, DWORD pageNumber);
 BOOL Job_ReplayStoredPages(CorePDEV* pdev);
+// Saves a job recorded for form creation; 1 when it is done with (saved or
+// cancelled by the user), 0 when the job is to print.
+BOOL Job_SaveCapturedForm(CorePDEV* pdev);

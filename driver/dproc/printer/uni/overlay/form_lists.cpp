@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/device_description.h"
+#include "records/overlay_form.h"
 #include "setfile/easyset_parts.h"
 #include "spool/spool.h"
 #include "startup/startup.h"
@@ -137,6 +138,10 @@ std::string ToAnsi(const WCHAR* text) {
 
 }  // namespace
 
+HKEY FormList_OpenUserKey(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName) {
+  return OpenListKey(maker, printerName, driverName);
+}
+
 BOOL Overlay_ModelKeepsHostForms() {
   const DeviceDescription* desc = GetDeviceDescription();
   return desc && (desc->Overlay_DlgType == 1 || desc->Overlay_DlgType == 2);
@@ -177,18 +182,10 @@ BOOL Overlay_FormRows(const FormFileList* files, const DevFormList* device, BOOL
 
 BOOL ReadFormFileHeader(LPCWSTR path, BYTE* header) {
   if (!path || !header) return FALSE;
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FALSE;
-  DWORD got = 0;
-  bool valid = ReadFile(file, header, 96, &got, nullptr) && got == 96 && std::memcmp(header, "VFO1", 4) == 0;
-  std::memset(header + 96, 0, kFormFileHeaderSize - 96);
-  if (valid) {
-    WORD version;
-    std::memcpy(&version, header + 4, sizeof version);
-    if (version == 2) valid = ReadFile(file, header + 96, 128, &got, nullptr) && got == 128;
-    else valid = version == 1;
-  }
-  CloseHandle(file);
+  static_assert(sizeof(OverlayFormHeader) == kFormFileHeaderSize);
+  OverlayFormHeader read;
+  BOOL valid = Form_ReadHeader(path, &read);
+  std::memcpy(header, &read, kFormFileHeaderSize);
   return valid;
 }
 

@@ -10,6 +10,9 @@
 // 1 when the model keeps overlay forms as files on the computer.
 BOOL Overlay_ModelKeepsHostForms();
 
+// The printer's per-user key (created when missing), or NULL.
+HKEY FormList_OpenUserKey(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName);
+
 // The first 96 bytes of a form file (224 for version 2, bytes 96-223 zero
 // for version 1) when the file is a valid overlay form file.
 constexpr DWORD kFormFileHeaderSize = 224;

@@ -1,8 +1,14 @@
 // Page decorations through the real rendering core and the sample model:
 // copy protect tiled once per page in its phase, none on separator pages,
-// and the stream defined once per document.
+// and the stream defined once per document; a job captured as an overlay
+// form and printed under the pages of the next jobs.
 #include <gtest/gtest.h>
+#include <vlmplat/commdlg.h>
+#include <vlmplat/useract.h>
+#include <vlmplat/windows.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,7 +26,8 @@ class DecoratedJob : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(vlmprint::EnsurePrinter(options_, &error)) << error;
   }
-  pxl::Job Print(const std::string& settings, int pages) {
+  pxl::Job Print(const std::string& settings, int pages) { return vlmtest::ReadJob(PrintBytes(settings, pages)); }
+  std::vector<uint8_t> PrintBytes(const std::string& settings, int pages) {
     std::string text = settings;
     for (int k = 1; k <= pages; ++k) text += "page\nrect 1000 100 1100 150\n";
     vlmprint::JobFile job;
@@ -28,7 +35,7 @@ class DecoratedJob : public ::testing::Test {
     EXPECT_TRUE(vlmprint::ParseJobFile(text, &job, &error)) << error;
     vlmprint::JobResult result;
     EXPECT_TRUE(vlmprint::PrintJob(options_, job, &result, &error)) << error;
-    return vlmtest::ReadJob(std::vector<uint8_t>(result.bytes.begin(), result.bytes.end()));
+    return std::vector<uint8_t>(result.bytes.begin(), result.bytes.end());
   }
   vlmtest::TempSysRoot root_;
   vlmprint::HostOptions options_;
@@ -121,6 +128,130 @@ TEST_F(DecoratedJob, TiledWatermarkDrawnOnEveryPageAndBadOnesLeavePagesPlain) {
     SCOPED_TRACE(spoil);
     EXPECT_EQ(PaintsOf(Print(watermark + spoil, 2)), plain);
   }
+}
+
+// ---- overlay forms ---------------------------------------------------------------------
+
+size_t PageCount(const pxl::Job& job) {
+  size_t pages = 0;
+  for (const pxl::Op& op : job.ops)
+    if (std::string(pxl::OperatorName(op.opcode) ? pxl::OperatorName(op.opcode) : "") == "BeginPage") ++pages;
+  return pages;
+}
+
+// The bytes a job defines as stream `name` (its own header line included),
+// and how often each page executes it.
+struct StreamUse {
+  std::vector<uint8_t> bytes;
+  size_t definitions = 0;
+  std::vector<size_t> execsPerPage;
+};
+
+StreamUse UseOf(const pxl::Job& job, const std::string& name) {
+  StreamUse use;
+  bool inside = false;
+  for (const pxl::Op& op : job.ops) {
+    const std::string op_name = pxl::OperatorName(op.opcode) ? pxl::OperatorName(op.opcode) : "";
+    const pxl::Attribute* streamName = op.Find(0x8B);
+    const bool named = streamName && streamName->value.Text() == name;
+    if (op_name == "BeginStream" && named) {
+      inside = true;
+      ++use.definitions;
+    } else if (op_name == "ReadStream" && inside) {
+      use.bytes.insert(use.bytes.end(), op.data.begin(), op.data.end());
+    } else if (op_name == "EndStream") {
+      inside = false;
+    } else if (op_name == "BeginPage") {
+      use.execsPerPage.push_back(0);
+    } else if (op_name == "ExecStream" && named && !use.execsPerPage.empty()) {
+      ++use.execsPerPage.back();
+    }
+  }
+  return use;
+}
+
+BOOL CALLBACK FindFormName(HWND window, LPARAM found) {
+  if (GetDlgCtrlID(window) != 1281) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// The user types the form's name into the save dialog.
+BOOL TypeLetterhead(HWND dialog, int, void*) {
+  HWND edit = nullptr;
+  EnumChildWindows(dialog, FindFormName, reinterpret_cast<LPARAM>(&edit));
+  if (edit) VlmTypeText(edit, u"Letterhead");
+  return FALSE;
+}
+
+class OverlayFormJob : public DecoratedJob {
+ protected:
+  void TearDown() override {
+    VlmSetModalScript(nullptr, nullptr);
+    VlmSetInteractiveHost(TRUE);
+    VlmResetFileDialogs();
+  }
+  std::string Capture(int pages) {
+    VlmQueueFileDialogAnswer(vlmtest::U16(form_).c_str());
+    capture_ = PrintBytes("set nOverlay_Switch_op 1\n", pages);
+    return form_;
+  }
+  vlmtest::TempDir dir_;
+  std::string form_ = dir_.file("letterhead.VFO");
+  std::vector<uint8_t> capture_;
+};
+
+TEST_F(OverlayFormJob, CapturedPagePrintsUnderEachPageOfTheNextJob) {
+  VlmSetModalScript(TypeLetterhead, nullptr);
+  Capture(2);
+  VlmSetModalScript(nullptr, nullptr);
+  EXPECT_TRUE(capture_.empty());  // the form is the job's only result
+  std::ifstream in(form_, std::ios::binary);
+  ASSERT_TRUE(in) << "no form file";
+  std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(file.size(), 224u);
+  EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "VFO1");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data() + 16)), "Letterhead");
+
+  pxl::Job job = Print("set nOverlay_Switch_op 2\nset nFormListPos 0\n", 3);
+  StreamUse use = UseOf(job, "O0");
+  EXPECT_EQ(use.definitions, 1u);
+  const std::string header = ") HP-PCL XL;2;1\n";
+  ASSERT_EQ(use.bytes.size(), header.size() + file.size() - 224);
+  EXPECT_EQ(std::string(use.bytes.begin(), use.bytes.begin() + header.size()), header);
+  EXPECT_TRUE(std::equal(file.begin() + 224, file.end(), use.bytes.begin() + header.size()));
+  EXPECT_EQ(use.execsPerPage, (std::vector<size_t>{1, 1, 1}));
+
+  // The first page only.
+  use = UseOf(Print("set nOverlay_Switch_op 2\nset nFormListPos 0\nset nOverlay 3\n", 3), "O0");
+  EXPECT_EQ(use.execsPerPage, (std::vector<size_t>{1, 0, 0}));
+}
+
+TEST_F(OverlayFormJob, OnlyTheUsersCancelDropsACapture) {
+  // Cancelled: nothing is printed and no file is made.
+  VlmQueueFileDialogAnswer(nullptr);
+  EXPECT_TRUE(PrintBytes("set nOverlay_Switch_op 1\n", 2).empty());
+  EXPECT_FALSE(std::ifstream(form_).good());
+  // Nobody to ask: the captured job prints as it is.
+  VlmSetInteractiveHost(FALSE);
+  EXPECT_EQ(PageCount(Print("set nOverlay_Switch_op 1\n", 2)), 2u);
+  VlmSetInteractiveHost(TRUE);
+  // The form cannot be written: the job prints too.
+  VlmQueueFileDialogAnswer(vlmtest::U16(dir_.file("missing/folder.VFO")).c_str());
+  EXPECT_EQ(PageCount(Print("set nOverlay_Switch_op 1\n", 2)), 2u);
+}
+
+TEST_F(OverlayFormJob, ABrokenFormRefusesTheJobAtItsStart) {
+  Capture(1);
+  std::ofstream(form_, std::ios::binary | std::ios::trunc) << "VFO1";
+  vlmprint::JobFile job;
+  std::string error;
+  ASSERT_TRUE(vlmprint::ParseJobFile("set nOverlay_Switch_op 2\nset nFormListPos 0\npage\n", &job, &error)) << error;
+  vlmprint::JobResult result;
+  VlmResetMessageBoxes();
+  vlmprint::PrintJob(options_, job, &result, &error);
+  EXPECT_TRUE(result.bytes.empty());
+  EXPECT_GE(VlmMessageBoxCount(), 1u);  // the user is told why
 }
 
 }  // namespace

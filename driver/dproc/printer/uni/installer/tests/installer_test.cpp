@@ -309,7 +309,7 @@ TEST_F(Installer, OverlayFormsTravelAndThePlaceFollows) {
   auto form = [&](const char* name) {
     std::string path = File(name);
     std::vector<char> header(96, 0);
-    std::memcpy(header.data(), "VFO1\x01", 5);
+    std::memcpy(header.data(), "VFO1\x01\x00\x60\x00", 8);  // version 1, 96-byte header
     std::ofstream(path, std::ios::binary).write(header.data(), 96);
     return vlmtest::U16(path);
   };

@@ -20,6 +20,8 @@ std::string FormFile(const vlmtest::TempDir& dir, const char* name, WORD version
   std::vector<char> data(224, 0);
   std::memcpy(data.data(), "VFO1", 4);
   std::memcpy(data.data() + 4, &version, 2);
+  const WORD headerSize = version == 1 ? 96 : 224;
+  std::memcpy(data.data() + 6, &headerSize, 2);
   std::memcpy(data.data() + 16, name, std::strlen(name));
   data.resize(bytes);
   const std::string path = dir.file(std::string(name) + ".VFO");

@@ -1,0 +1,31 @@
+// The overlay form file dialog (GetFormFileName) and the check of the job's
+// selected forms at the start of a document (CheckFormFile).
+#pragma once
+
+#include <vlmplat/windows.h>
+
+#include "exports/vlmdrvxu.h"
+
+struct OEMDEV;
+struct DevOption;
+
+// The remembered start folder "FormInitialDir" of the printer's per-user
+// key; the drive root of the Windows folder when there is none.
+void FormList_GetInitialDir(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName, LPWSTR buffer, DWORD capacity);
+// Remembers the start folder (failures are ignored).
+void FormList_SetInitialDir(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName, LPCWSTR folder);
+
+// "Form file(*.VFO)|*.VFO||" with every "|" a NUL, cut to `capacity` units.
+void GetFormFileFilter(LPWSTR buffer, DWORD capacity);
+// 1 when the list position lies among the forms of the shared folder.
+BOOL IsSharedFormIndex(HANDLE printer, LONG index);
+// The stored path of list position `index` into `path` (MAX_PATH units),
+// emptied when the form lies outside a switched-on shared folder or the
+// folder is off. 0 when no path is stored.
+BOOL ReadSelectedFormPath(const OEMDEV* oemdev, const DevOption* devOption, HANDLE printer, LONG index,
+                          LPWSTR path);
+// 1 when the form can be printed: only forms of the shared folder are opened.
+BOOL CheckSelectedFormFile(const OEMDEV* oemdev, const DevOption* devOption, HANDLE printer, LONG index);
+
+VLM_EXPORT BOOL GetFormFileName(FormFileNameRequest* request);
+VLM_EXPORT BOOL CheckFormFile(HANDLE printer, const OEMDEV* oemdev, const DevOption* devOption);

@@ -1,0 +1,77 @@
+// Arbitrary bytes as an overlay form file of the user's list. A header that
+// passes the check must be whole in the file; a loaded form holds exactly
+// the bytes behind the header.
+#include <vlmplat/windows.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "../common/fuzz_file.h"
+#include "core/corepdev.h"
+#include "decor/overlay_form.h"
+#include "model/switches.h"
+#include "pagestore/pagestore.h"
+#include "spool/driver_package.h"
+
+namespace {
+
+std::string gRoot;
+std::unique_ptr<CorePDEV> gPdev;
+
+void RemoveRoot() {
+  std::error_code ec;
+  std::filesystem::remove_all(gRoot, ec);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string templ = (std::filesystem::temp_directory_path() / "vlmfuzz-vfo-XXXXXX").string();
+  if (!mkdtemp(templ.data())) abort();
+  gRoot = templ;
+  VlmSetSystemRoot(gRoot.c_str());
+  std::atexit(RemoveRoot);
+  WCHAR printer[] = u"Fuzz";
+  if (!InstallDriverPackage(u"QX380-2 Series", u"/nonexistent")) abort();
+  VlmPrinterSetup setup = {printer, u"QX380-2 Series", u"IP_192.0.2.10", 0};
+  if (!VlmAddPrinter(&setup)) abort();
+  gPdev = std::make_unique<CorePDEV>();
+  lstrcpynW(gPdev->printerName, u"Fuzz", 260);
+  lstrcpynW(RegistryVendorName, u"Velmora", 256);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static fuzzfile::InputFile input("vlmfuzz_form", ".VFO");
+  static bool listed = false;
+  if (!input.Write(data, size)) return 0;
+  if (!listed) {
+    const DWORD length = static_cast<DWORD>(std::char_traits<char16_t>::length(input.wide()));
+    if (!Form_WriteRegistry(RegistryVendorName, gPdev->printerName, input.wide(), length, 0)) abort();
+    listed = true;
+  }
+
+  OverlayFormHeader header;
+  const BOOL valid = Form_ReadHeader(input.wide(), &header);
+  const bool whole = size >= 8 && Form_CheckHeader(data) && size >= size_t(data[6] | data[7] << 8);
+  if (valid != whole) abort();
+  if (valid && std::memcmp(&header, data, header.headerSize) != 0) abort();
+
+  PageStore* store = Store_Create(1, kStoreMemory);
+  if (!store) return 0;
+  if (Form_LoadIntoStore(gPdev.get(), store, 0)) {
+    if (!valid || store->length != size - header.headerSize) abort();
+    uint8_t byte = 0;
+    DWORD read = 0;
+    for (DWORD i = 0; i < store->length; i += 97)
+      if (!Store_Read(store, i, &byte, 1, &read) || read != 1 || byte != data[header.headerSize + i]) abort();
+  } else if (valid) {
+    abort();  // a valid local form always loads
+  }
+  Store_Destroy(store);
+  return 0;
+}
