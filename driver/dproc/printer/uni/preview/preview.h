@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <string>
 
+#include "outside/vlmdrvxd.h"
+
 struct OEMDEV;
 struct PROPSHEETPAGEW;
 
@@ -68,20 +70,8 @@ void DrawSunkenFrame(HDC dc, const RECT* rect);
 
 // ---- pane handler ---------------------------------------------------------------------------------
 
-// The option block the outside library's printer view reads. Packed, little
-// endian, 169 bytes. Offsets 1 and 5 held 32-bit addresses where the block
-// was first defined; on 64-bit they carry the low 32 bits of the two
-// addresses, and the full addresses follow the block in `address64` (the
-// outside library reads the 64-bit form; the 169 bytes keep every offset).
-inline constexpr size_t kPrinterViewInfoSize = 169;
-#pragma pack(push, 1)
-struct PrinterViewInfo {
-  BYTE bytes[kPrinterViewInfoSize];
-  ULONGLONG optionTable64;  // full address of the installable-option table
-  ULONGLONG devOption64;    // full address of the sheet's DevOption
-};
-#pragma pack(pop)
-static_assert(offsetof(PrinterViewInfo, optionTable64) == kPrinterViewInfoSize);
+// PrinterViewInfo, the option block of the printer view, is the outside
+// library's record (outside/vlmdrvxd.h).
 
 // Fills a zeroed block: offsets 0, 1 and 5 always (when the sheet has a
 // DevOption), the document fields only for a document sheet.
@@ -129,3 +119,22 @@ BOOL IsLayoutActive(const OEMDEV& d);
 BOOL IsLayoutTwoPages(const OEMDEV& d, BOOL landscape);
 int GetLayoutKind(const OEMDEV& d);
 int WatermarkEscapement(int angle);
+
+// The quality view: the colour-match sample and the two-colour badge.
+void DrawQualityPreview(HDC dc, const RECT* rect, const PROPSHEETPAGEW* page, BOOL fromBackup);
+
+// ---- the pane's window side ---------------------------------------------------------------------------
+
+// The hook each document page offers every message to first; consumes none.
+void Prc_PreviewPaneHandler(int dialogId, HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+// WM_DRAWITEM of the pane: the paper or quality view, or the printer view.
+// Flags 0x10000: draw from the OEMDEV backup.
+void DrawPreviewPane(int dialogId, HWND page, HDC dc, const RECT* item, const PROPSHEETPAGEW* context, DWORD flags);
+void PreviewPane_SetViewButtonText(int dialogId, HWND page, DWORD printerView);
+HWND PreviewPane_GetPaneWindow(int dialogId, HWND page);
+void PreviewPane_Subclass(int dialogId, HWND page, const PROPSHEETPAGEW* context);
+void PreviewPane_ResetScroll(HWND page, const PROPSHEETPAGEW* context);
+LRESULT CALLBACK PreviewPaneSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void PreviewPane_OnHScroll(WPARAM request, HWND pane);
+void PreviewPane_OnVScroll(WPARAM request, HWND pane);
+void UpdatePrinterInfoButton(HWND page, const PROPSHEETPAGEW* context);
