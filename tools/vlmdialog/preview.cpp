@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kBasics = 100;
 constexpr int kPane = 1235;
+constexpr int kIconGrid = 1123;
 
 struct DocumentSheet {
   std::unique_ptr<PropSheetData> sheet = std::make_unique<PropSheetData>();
@@ -45,6 +46,10 @@ INT_PTR CALLBACK BasicsPage(HWND page, UINT message, WPARAM wParam, LPARAM lPara
     const auto* context = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER));
     if (item && item->CtlID == UINT(kPane)) {
       DrawPreviewPane(kBasics, page, item->hDC, &item->rcItem, context, 0);
+      return TRUE;
+    }
+    if (item && item->CtlID == UINT(kIconGrid)) {
+      DrawSettingIcons(item->hDC, &item->rcItem, page, nullptr);
       return TRUE;
     }
   }

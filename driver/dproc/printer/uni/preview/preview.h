@@ -123,6 +123,39 @@ int WatermarkEscapement(int angle);
 // The quality view: the colour-match sample and the two-colour badge.
 void DrawQualityPreview(HDC dc, const RECT* rect, const PROPSHEETPAGEW* page, BOOL fromBackup);
 
+// ---- settings icon grid -------------------------------------------------------------------------------
+
+struct DeviceDescription;
+// What one cell of the grid draws: up to three picture pairs in drawing
+// order and up to three tip slots of the ViewTipsStr pool. Empty when the
+// model lacks the cell's function.
+struct SettingIconCell {
+  UINT pictures[3] = {};
+  UINT masks[3] = {};
+  int count = 0;
+  int tips[3] = {};
+  int tipCount = 0;
+};
+struct SettingIconInputs {
+  const DeviceDescription* model = nullptr;
+  const OEMDEV* oemdev = nullptr;
+  bool coreSheet = true;                  // the page context is the core's own sheet data
+  bool userAuthenticationDisabled = false;  // installed option DevUserAuthentic_Dis
+  bool accountTrackEnabled = false;         // installed option DevAccountTrack_Ena
+  bool deviceHeaderFooterAcquired = false;
+  bool deviceHeaderFooterEmpty = false;
+  bool deviceEntryHeader = false;  // the device entry nHFE_DevSetting has a header item set
+  bool deviceEntryFooter = false;
+};
+// The cell in row 0-2, column 0-4.
+SettingIconCell SettingIconCellFor(int row, int column, const SettingIconInputs& in);
+// One picture pair into a cell: its own size at the top-left corner when it
+// fits, else shrunk by the smaller ratio and centred.
+void DrawFittedMaskedBitmap(HDC dc, int left, int top, int right, int bottom, HBITMAP image, HBITMAP mask);
+// Control 1123: the 5 x 3 grid composed off screen and copied in one blit.
+void DrawSettingIconGrid(HDC dc, const RECT* item, HWND page, HWND tooltip);
+void DrawSettingIcons(HDC dc, const RECT* item, HWND page, HWND tooltip);
+
 // ---- the pane's window side ---------------------------------------------------------------------------
 
 // The hook each document page offers every message to first; consumes none.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/device_description.h"
 #include "preview/preview.h"
 #include "records/oemdev.h"
 #include "sheet/tests/fixture.h"
@@ -252,6 +253,63 @@ TEST_F(Preview, PixelsOfTheSheetAndTheStapleMatchTheTrace) {
   HBITMAP bits = static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP));
   DeleteDC(dc);
   DeleteObject(bits);
+}
+
+// ---- the settings icon grid ----
+
+TEST(SettingIconGrid, CellsByModelAndSettings) {
+  auto model = std::make_unique<DeviceDescription>();
+  auto d = std::make_unique<OEMDEV>();
+  OemDevLoadBuiltInDefaults(*d);
+  SettingIconInputs in;
+  in.model = model.get();
+  in.oemdev = d.get();
+  // A model without optional functions: only cover, watermark and colour.
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 5; ++col) {
+      const bool drawn = (row == 1 && col == 0) || (row == 1 && col == 3) || (row == 2 && col == 0);
+      EXPECT_EQ(SettingIconCellFor(row, col, in).count > 0, drawn) << row << "," << col;
+    }
+  EXPECT_EQ(SettingIconCellFor(1, 3, in).masks[0], 906u);
+  model->CopyProtect = 1;  // enabled, but not the driver's own
+  EXPECT_EQ(SettingIconCellFor(1, 4, in).count, 0);
+
+  struct Row {
+    const char* what;
+    int row, col;
+    void (*set)(DeviceDescription&, OEMDEV&, SettingIconInputs&);
+    std::vector<UINT> pictures;
+    std::vector<int> tips;
+  };
+  const Row rows[] = {
+      {"folding mode 1", 0, 4, [](auto& m, auto& o, auto&) { m.Folding = 1, o.bFolding = 1, o.nFoldingMode = 1; }, {861}, {53}},
+      {"folding mode 2", 0, 4, [](auto& m, auto& o, auto&) { m.Folding = 1, o.bFolding = 1, o.nFoldingMode = 2; }, {861}, {54}},
+      {"grey match 7", 2, 0, [](auto&, auto& o, auto&) { o.nColorMode = 1, o.nColorMatch = 7; }, {930}, {187}},
+      {"form creation with tandem", 0, 0,
+       [](auto& m, auto& o, auto&) { m.JobRetention = 1, m.Tandem = 1, o.bTandem = 1, m.Overlay_DlgType = 1, o.bCreateForm = 1; },
+       {801}, {8}},
+      {"tandem and hold", 0, 0, [](auto& m, auto& o, auto&) { m.JobRetention = 1, m.Tandem = 1, o.bTandem = 1, o.nOutputMethod = 9; },
+       {813, 803, 815}, {6, 7}},
+      {"watermark on a driver booklet of a plug-in", 1, 3,
+       [](auto& m, auto& o, auto& i) { m.BookletPrint = 1, o.bWmk = 1, o.nDuplex = 3, i.coreSheet = false; }, {907}, {150}},
+      {"watermark light", 1, 3, [](auto&, auto& o, auto&) { o.bWmk = 1, o.WmkInfo.bBkGrnd = 1; }, {909}, {151}},
+      {"cover mode outside 1-5", 1, 0, [](auto&, auto& o, auto&) { o.bFrontCover = 1, o.nFrontCoverMode = 9; }, {873}, {108}},
+      {"empty device header/footer list", 2, 4,
+       [](auto& m, auto& o, auto& i) { m.HeaderFooterNumberHF = 1, o.bHeadFooter = 1, i.deviceHeaderFooterAcquired = true, i.deviceHeaderFooterEmpty = true; },
+       {11132}, {229}},
+  };
+  for (const Row& r : rows) {
+    auto m = std::make_unique<DeviceDescription>();
+    auto o = std::make_unique<OEMDEV>();
+    OemDevLoadBuiltInDefaults(*o);
+    SettingIconInputs i;
+    i.model = m.get();
+    i.oemdev = o.get();
+    r.set(*m, *o, i);
+    const SettingIconCell c = SettingIconCellFor(r.row, r.col, i);
+    EXPECT_EQ(std::vector<UINT>(c.pictures, c.pictures + c.count), r.pictures) << r.what;
+    EXPECT_EQ(std::vector<int>(c.tips, c.tips + c.tipCount), r.tips) << r.what;
+  }
 }
 
 // ---- the pane's pure parts ----
