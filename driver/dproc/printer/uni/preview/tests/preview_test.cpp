@@ -13,6 +13,7 @@
 #include "sheet/tests/fixture.h"
 #include "startup/startup.h"
 #include "testing/ui_model.h"
+#include "testsupport/dlgtemplate.h"
 
 namespace {
 
@@ -415,6 +416,46 @@ TEST(PreviewPane, ScrollArithmetic) {
   EXPECT_EQ(PreviewPane_ScrollPosition(s, SB_PAGEDOWN), 80);
   s.nPos = 5;
   EXPECT_EQ(PreviewPane_ScrollPosition(s, SB_LINEUP), 0);
+}
+
+// Pages with a pane control 1235 in one sheet: 31 register for scrolling,
+// the 32nd is refused and keeps its own window procedure; a registered pane
+// scrolls by the bar's arithmetic through its new procedure.
+INT_PTR CALLBACK KeepContext(HWND page, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_INITDIALOG) SetWindowLongPtrW(page, DWLP_USER, lParam);
+  return message == WM_INITDIALOG;
+}
+
+TEST(PreviewPane, ThirtyOneScrollRegistrationsAndTheirScrolling) {
+  sheettest::SheetFixture sheet(kSheetModeDocument);
+  vlmtest::DlgTemplate t(false, WS_POPUP, 0, 0, 200, 150);
+  t.Item(vlmtest::kStatic, 1235, u"", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW | WS_HSCROLL, 5, 5, 150, 110);
+  const std::vector<BYTE> bytes = t.Build();
+  std::vector<HWND> pages;
+  for (int i = 0; i < 32; ++i) {
+    HWND page = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr,
+                                           KeepContext, reinterpret_cast<LPARAM>(&sheet.page));
+    ASSERT_NE(page, nullptr);
+    pages.push_back(page);
+    PreviewPane_Subclass(100, page, &sheet.page);
+  }
+  EXPECT_EQ(sheet.sheet->work.nScrollRows, 31u);
+  const auto ours = reinterpret_cast<LONG_PTR>(&PreviewPaneSubclassProc);
+  EXPECT_EQ(GetWindowLongPtrW(GetDlgItem(pages[30], 1235), GWLP_WNDPROC), ours);
+  EXPECT_NE(GetWindowLongPtrW(GetDlgItem(pages[31], 1235), GWLP_WNDPROC), ours);
+
+  HWND pane = GetDlgItem(pages[0], 1235);
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  info.nMax = 100, info.nPage = 20;
+  SetScrollInfo(pane, SB_HORZ, &info, FALSE);
+  SendMessageW(pane, WM_HSCROLL, SB_RIGHT, 0);
+  EXPECT_EQ(GetScrollPos(pane, SB_HORZ), 80);
+  PreviewPane_ResetScroll(pages[0], &sheet.page);
+  EXPECT_EQ(GetScrollPos(pane, SB_HORZ), 0);
+  EXPECT_FALSE(IsWindowEnabled(pane));
+  for (HWND page : pages) DestroyWindow(page);
 }
 
 }  // namespace
