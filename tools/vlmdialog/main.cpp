@@ -4,6 +4,8 @@
 #include <vlmplat/resdir.h>
 #include <vlmplat/windows.h>
 
+#include "preview.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,9 +43,12 @@ int Usage(FILE* to) {
   std::fputs(
       "usage: vlmdialog LIBRARY ID OUT.png\n"
       "       vlmdialog --all LIBRARY OUTDIR\n"
+      "       vlmdialog --preview DRIVERDIR OUT.png [--printer-view] [-s KEY=VALUE]...\n"
       "Opens the dialog template ID of LIBRARY (a resource library such as\n"
       "VLMDRVXS.DLL) without a user and writes its picture as PNG; with --all,\n"
-      "writes dialog_ID.png for every template and OUTDIR/index.html listing them.\n",
+      "writes dialog_ID.png for every template and OUTDIR/index.html listing them;\n"
+      "with --preview, the Basics page of DRIVERDIR with its preview pane painted\n"
+      "for the default settings changed by each -s (keys as vlmprint takes them).\n",
       to);
   return to == stdout ? 0 : 2;
 }
@@ -107,6 +112,22 @@ std::string Html(const std::u16string& text) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) return Usage(stdout);
+  if (argc >= 4 && std::strcmp(argv[1], "--preview") == 0) {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    std::vector<std::string> settings;
+    bool printerView = false;
+    for (int i = 4; i < argc; ++i) {
+      if (std::strcmp(argv[i], "--printer-view") == 0) {
+        printerView = true;
+      } else if (std::strcmp(argv[i], "-s") == 0 && i + 1 < argc) {
+        settings.push_back(argv[++i]);
+      } else {
+        return Usage(stderr);
+      }
+    }
+    return PreviewPicture(Wide(argv[2]), settings, printerView, Wide(argv[3]));
+  }
   const bool all = argc == 4 && std::strcmp(argv[1], "--all") == 0;
   if (argc != 4) return Usage(stderr);
   const std::string library = all ? argv[2] : argv[1];

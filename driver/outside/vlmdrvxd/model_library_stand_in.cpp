@@ -26,6 +26,7 @@
 #include <vlmplat/base.h>
 #include <vlmplat/spooler.h>
 #include <vlmplat/text.h>
+#include <vlmplat/wingdi.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -246,7 +247,51 @@ VLM_EXPORT BOOL DllMain(HINSTANCE self, DWORD reason, LPVOID) {
 }
 
 #ifndef VLMDRVXD_PARTIAL
-VLM_EXPORT BOOL DrawPrinterView(HDC, const RECT*, const PrinterViewInfo*) { return FALSE; }
+// A plain printer: a grey body with a paper slot, the selected tray's keyword
+// and one line per output bin and folding flag the block carries, so the
+// picture shows what the pane handed over.
+VLM_EXPORT BOOL DrawPrinterView(HDC dc, const RECT* area, const PrinterViewInfo* info) {
+  if (!dc || !area || !info) return FALSE;
+  const RECT& a = *area;
+  HBRUSH body = CreateSolidBrush(RGB(200, 200, 200));
+  HGDIOBJ oldBrush = SelectObject(dc, body);
+  const int w = a.right - a.left, h = a.bottom - a.top;
+  Rectangle(dc, a.left + w / 8, a.top + h / 3, a.right - w / 8, a.bottom - h / 6);
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  Rectangle(dc, a.left + w / 4, a.top + h / 3 - 6, a.right - w / 4, a.top + h / 3 + 4);
+  SelectObject(dc, oldBrush);
+  DeleteObject(body);
+  SetBkMode(dc, TRANSPARENT);
+  char tray[33] = {};
+  std::memcpy(tray, info->bytes + 9, 32);
+  char line[64];
+  int y = a.top + 4;
+  auto say = [&](const char* text) {
+    WCHAR wide[64] = {};
+    int n = 0;
+    for (; text[n] && n < 63; ++n) wide[n] = WCHAR(static_cast<unsigned char>(text[n]));
+    TextOutW(dc, a.left + 4, y, wide, n);
+    y += 14;
+  };
+  say(info->bytes[0] ? "document" : "printer");
+  if (tray[0]) {
+    VlmFormatA(line, sizeof line, "tray %s", tray);
+    say(line);
+  }
+  static const int kBins[12] = {258, 271, 272, 274, 276, 273, 275, 277, 278, 279, 280, 281};
+  for (int i = 0; i < 12; ++i) {
+    DWORD flag = 0;
+    std::memcpy(&flag, info->bytes + 41 + 4 * i, 4);
+    if (flag) {
+      VlmFormatA(line, sizeof line, "bin %d", kBins[i]);
+      say(line);
+    }
+  }
+  DWORD folding = 0;
+  std::memcpy(&folding, info->bytes + 165, 4);
+  if (folding) say("folding");
+  return TRUE;
+}
 #endif
 
 VLM_EXPORT BOOL MIB_IsAccessOK(LPCSTR address) {

@@ -54,4 +54,23 @@ TEST(Vlmdialog, RefusesBadArgumentsWithAReason) {
   EXPECT_EQ(RunTool(std::string(VLMDIALOG_MODULE) + " 100 /no/such/folder/x.png"), 1);
 }
 
+// The Basics page with its preview: a picture for the defaults and for a
+// 4-up setting, which differ; a setting the record does not know is refused.
+TEST(Vlmdialog, PreviewOfTheBasicsPageFollowsTheSettings) {
+  vlmtest::TempDir dir;
+  const std::string driver = " " + std::string(VLM_TEST_DRIVER_DIR) + " ";
+  ASSERT_EQ(RunTool("--preview" + driver + dir.file("plain.png")), 0);
+  ASSERT_EQ(RunTool("--preview" + driver + dir.file("4up.png") + " -s bNup=1 -s nNup=2 -s bNupBorder_ui=1"), 0);
+  EXPECT_TRUE(IsPng(dir.file("plain.png")));
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  EXPECT_NE(bytes(dir.file("plain.png")), bytes(dir.file("4up.png")));
+  EXPECT_EQ(RunTool("--preview" + driver + dir.file("x.png") + " -s nNoSuchField=1"), 2);
+  EXPECT_EQ(RunTool("--preview /no/such/folder " + dir.file("x.png")), 1);
+}
+
 }  // namespace

@@ -16,8 +16,29 @@ struct DeviceOptionRow;  // a row of the installable-option table
 struct OEMDEV;
 struct DevOption;
 struct OptionRecord;
-// The printer view's option block (169 bytes), laid out by the preview pane.
-struct PrinterViewInfo;
+// The printer view's option block. Packed, little endian, 169 bytes; every
+// byte not named is zero:
+//   0 byte: 1 document sheet (all fields filled), 0 printer sheet (1 and 5 only)
+//   1 u32, 5 u32: the installable-option table and the sheet's DevOption
+//   9 char[32]: keyword of the selected input tray
+//   41 12 x u32: output bin flags for 258, 271, 272, 274, 276, 273, 275, 277,
+//      278, 279, 280, 281
+//   89 u32: centre staple and fold; 93, 97: 0
+//   101 4 x u32: folding modes 3-6; 117 u32: trim
+//   121 3 x u32: folding modes 15, 13, 14; 133 2 x u32: folding modes 1, 2
+//   141 6 x u32: folding modes 7-12; 165 u32: folding on
+// Offsets 1 and 5 were sized for 32-bit addresses. On 64-bit they carry the
+// low 32 bits only; the full addresses follow the 169 bytes, and a library
+// reads those.
+inline constexpr size_t kPrinterViewInfoSize = 169;
+#pragma pack(push, 1)
+struct PrinterViewInfo {
+  BYTE bytes[kPrinterViewInfoSize];
+  ULONGLONG optionTable64;  // full address of the installable-option table
+  ULONGLONG devOption64;    // full address of the sheet's DevOption
+};
+#pragma pack(pop)
+static_assert(offsetof(PrinterViewInfo, optionTable64) == kPrinterViewInfoSize);
 
 #pragma pack(push, 1)
 

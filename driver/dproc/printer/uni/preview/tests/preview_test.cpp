@@ -1,0 +1,461 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/device_description.h"
+#include "preview/preview.h"
+#include "records/oemdev.h"
+#include "sheet/tests/fixture.h"
+#include "startup/startup.h"
+#include "testing/ui_model.h"
+#include "testsupport/dlgtemplate.h"
+
+namespace {
+
+// A document sheet with the built-in OEMDEV defaults, the image library
+// installed, and a 200 x 260 pane painted into a memory DC.
+class Preview : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::u16string path = vlmtest::U16(std::string(VLM_TEST_DRIVER_DIR) + "/VLMDRVXR.DLL");
+    images_ = LoadLibraryW(path.c_str());
+    ASSERT_NE(images_, nullptr);
+    SetImgResInst(images_);
+  }
+  static void TearDownTestSuite() {
+    SetImgResInst(nullptr);
+    FreeLibrary(images_);
+  }
+
+  sheettest::SheetFixture sheet{kSheetModeDocument};
+  OEMDEV& d = sheet.sheet->working.oemdev;
+
+  Preview() { Reset(); }
+  // The built-in defaults on a colour printer.
+  void Reset() {
+    OemDevLoadBuiltInDefaults(d);
+    d.nColorMode = 0;
+  }
+
+  void Set(const std::string& assignments) {
+    std::istringstream in(assignments);
+    std::string item;
+    while (in >> item) {
+      const auto eq = item.find('=');
+      OemDevField field{};
+      ASSERT_TRUE(OemDevFindField(item.substr(0, eq).c_str(), &field)) << item;
+      OemDevWriteInt(d, field, std::stol(item.substr(eq + 1)));
+    }
+  }
+
+  // The pictures drawn ("image/mask x,y rop") and the GDI calls of one paint.
+  std::string Paint(std::string* gdi = nullptr, HDC* keep = nullptr) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bits = CreateCompatibleBitmap(screen, 200, 260);
+    HGDIOBJ old = SelectObject(dc, bits);
+    std::string trace;
+    SetPreviewPictureTrace(&trace);
+    VlmGdiRecord(gdi != nullptr);
+    const RECT item{0, 0, 200, 260};
+    DrawPaperPreview(dc, &item, &sheet.page, FALSE);
+    VlmGdiRecord(FALSE);
+    SetPreviewPictureTrace(nullptr);
+    if (gdi) {
+      gdi->assign(VlmGdiRecordText(nullptr, 0) + 1, '\0');
+      gdi->resize(VlmGdiRecordText(gdi->data(), DWORD(gdi->size())));
+    }
+    if (keep) {
+      *keep = dc;
+    } else {
+      SelectObject(dc, old);
+      DeleteDC(dc);
+      DeleteObject(bits);
+    }
+    ReleaseDC(nullptr, screen);
+    return trace;
+  }
+
+  static inline HMODULE images_ = nullptr;
+};
+
+bool Has(const std::string& trace, const std::string& prefix) {
+  return trace.find(prefix) != std::string::npos;
+}
+
+std::string GoldenDir() { return PREVIEW_GOLDEN_DIR; }
+
+// The settings of the golden logs, each named after its file.
+struct GoldenCase {
+  const char* name;
+  const char* settings;
+};
+const GoldenCase kGolden[] = {
+    {"a4-portrait", ""},
+    {"a4-landscape", "nOrientation=2"},
+    {"2up-portrait", "bNup=1 nNup=1"},
+    {"2up-layout", "bNup=1 nNup=1 bLayout=1 nLayoutMode=0"},
+    {"4up-order5-borders", "bNup=1 nNup=2 nPageLayout=5 bNupBorder_ui=1"},
+    {"9up-landscape", "nOrientation=2 bNup=1 nNup=4 nPageLayout=4 bNupBorder_ui=1"},
+    {"poster3x3-margin-landscape", "nOrientation=2 bNup=1 nNup=8 nPosterMarginLine=1"},
+    {"booklet", "nDuplex=3 bStaple=1"},
+    {"adhesive-binding8", "bMusenToji=1 nBinding=8"},
+    {"reduced-grey", "bScaleAuto=0 nScale=70 nColorMode=1"},
+    {"duplex-left", "nDuplex=2 nBinding=15"},
+    {"duplex-top", "nDuplex=2 nBinding=17"},
+    {"staple-left-punch", "nBinding=15 bStaple=1 nStapleMode=1 bPunch=1 nPunchNum=1"},
+    {"centre-staple", "bCenterStapleFold=1"},
+    {"twoinone-4up", "nOrientation=2 bNup=1 nNup=2 nPageLayout=4 bLayout=1 nLayoutMode=0"},
+    {"repeat-reversed", "nOrientation=2 bLayout=1 nLayoutMode=2"},
+    {"watermark", "bWmk=1 WmkInfo.nAngle=-45 WmkInfo.ptWmkPos.x=50 WmkInfo.ptWmkPos.y=50"},
+    {"two-colour", "nColorMode=2 nSelectTwoColors=6"},
+};
+
+TEST_F(Preview, GoldenLogsOfTheFixtures) {
+  const bool update = std::getenv("VLM_UPDATE_GOLDEN") != nullptr;
+  for (const GoldenCase& c : kGolden) {
+    Reset();
+    Set(c.settings);
+    std::string gdi;
+    const std::string log = "# pictures\n" + Paint(&gdi) + "# calls\n" + gdi;
+    const std::string file = GoldenDir() + "/" + c.name + ".txt";
+    if (update) {
+      std::filesystem::create_directories(GoldenDir());
+      std::ofstream(file, std::ios::binary) << log;
+      continue;
+    }
+    std::ifstream in(file, std::ios::binary);
+    ASSERT_TRUE(in) << file;
+    std::stringstream want;
+    want << in.rdbuf();
+    EXPECT_EQ(log, want.str()) << c.name;
+  }
+}
+
+TEST_F(Preview, SheetAndContentFollowOrientationNupLayoutAndPoster) {
+  struct Row {
+    const char* settings;
+    const char* sheet;
+    const char* content;
+  };
+  const Row rows[] = {
+      {"", "213/214 ", "217/0 "},
+      {"bNup=1 nNup=1", "215/216 ", "221/0 "},
+      {"bNup=1 nNup=1 bLayout=1 nLayoutMode=0", "213/214 ", nullptr},
+      {"nOrientation=2 bNup=1 nNup=8 nPosterMarginLine=1", "532/531 ", nullptr},
+      {"bScaleAuto=0 nScale=70", "213/214 ", "230/0 "},
+      {"bScaleAuto=0 nScale=150", "213/214 ", "246/0 "},
+  };
+  for (const Row& r : rows) {
+    Reset();
+    Set(r.settings);
+    const std::string trace = Paint();
+    EXPECT_TRUE(Has(trace, r.sheet)) << r.settings << "\n" << trace;
+    if (r.content) EXPECT_TRUE(Has(trace, r.content)) << r.settings << "\n" << trace;
+  }
+  Reset();
+  Set("nOrientation=2 bNup=1 nNup=8 nPosterMarginLine=1");
+  EXPECT_TRUE(Has(Paint(), " 8800c6\n")) << "poster content is drawn with SRCAND";
+  Reset();
+  Set("bMusenToji=1 nBinding=8");
+  const std::string none = Paint();
+  for (const char* id : {"213/", "215/", "9968/", "9972/", "9974/"}) EXPECT_FALSE(Has(none, id)) << none;
+}
+
+TEST(PreviewContent, IdsFollowTheTableAndTheFormula) {
+  EXPECT_EQ(PreviewContentId(0, 1, 0, false), 217u);
+  EXPECT_EQ(PreviewContentId(5, 0, 1, false), 258u);
+  EXPECT_EQ(PreviewContentId(5, 1, 2, true), 282u);
+  EXPECT_EQ(PreviewContentId(0, 2, 0, false), 551u);
+  EXPECT_EQ(PreviewContentId(5, 7, 2, false), 658u);
+  EXPECT_EQ(PreviewContentId(0, 2, 0, true), 659u);
+  EXPECT_EQ(PreviewContentId(5, 7, 2, true), 766u);
+  EXPECT_EQ(PreviewContentId(6, 0, 0, false), 0u) << "out of range draws nothing";
+}
+
+TEST_F(Preview, OverridesShowAndTheRecordComesBackByteForByte) {
+  UIWorkArea& work = sheet.sheet->work;
+  work.paperView[0].active = 1;  // nOrientation
+  work.paperView[0].value[0] = 2;
+  work.paperView[13].active = 1;  // sizInUserDefPaperMM
+  const LONG size[2] = {1234, 2345};
+  std::memcpy(work.paperView[13].value, size, 8);
+  OEMDEV before;
+  std::memcpy(&before, &d, sizeof before);
+  const std::string trace = Paint();
+  EXPECT_TRUE(Has(trace, "215/216 ")) << "the slot's landscape orientation is drawn\n" << trace;
+  EXPECT_EQ(std::memcmp(&before, &d, sizeof before), 0);
+}
+
+TEST_F(Preview, FinishingMarksLandWhereTheEdgeSays) {
+  // Portrait A4, duplex: the corner goes to the top right of the paper for a
+  // left binding and to the bottom left for a top binding.
+  Set("nDuplex=2 nBinding=15");
+  std::string t = Paint();
+  EXPECT_TRUE(Has(t, "425/426 ")) << t;
+  Reset();
+  Set("nDuplex=2 nBinding=17");
+  t = Paint();
+  EXPECT_TRUE(Has(t, "429/430 ")) << t;
+  Reset();
+  Set("bCenterStapleFold=1");
+  t = Paint();
+  EXPECT_TRUE(Has(t, "10002/10003 ")) << t;
+  Reset();
+  Set("nBinding=15 bPunch=1 nPunchNum=6");
+  t = Paint();
+  EXPECT_FALSE(Has(t, "100")) << "six holes do not exist on a side edge\n" << t;
+  Set("bMusenToji=1 bStaple=1 nStapleMode=1 bPunch=1 nPunchNum=1 nDuplex=2");
+  t = Paint();
+  for (const char* id : {"9990/", "10010/", "437/"}) EXPECT_FALSE(Has(t, id)) << t;
+  EXPECT_TRUE(Has(t, "425/426 ")) << "the duplex corner stays\n" << t;
+}
+
+TEST_F(Preview, PlainFourUpLabelsByOrder) {
+  Set("bNup=1 nNup=2 nPageLayout=5");
+  const std::string t = Paint();
+  // 1, 3, 2, 4 into TL, TR, BL, BR.
+  const size_t one = t.find("307/308"), three = t.find("311/312"), two = t.find("309/310"), four = t.find("313/314");
+  ASSERT_NE(one, std::string::npos);
+  ASSERT_NE(four, std::string::npos);
+  EXPECT_LT(one, three);
+  EXPECT_LT(three, two);
+  EXPECT_LT(two, four);
+}
+
+TEST(PreviewWatermark, EscapementWrapsIntoOneTurn) {
+  EXPECT_EQ(WatermarkEscapement(-45), 3150);
+  EXPECT_EQ(WatermarkEscapement(45), 450);
+  EXPECT_EQ(WatermarkEscapement(370), 100);
+}
+
+TEST_F(Preview, PixelsOfTheSheetAndTheStapleMatchTheTrace) {
+  Set("nBinding=15 bStaple=1 nStapleMode=1");
+  HDC dc = nullptr;
+  const std::string t = Paint(nullptr, &dc);
+  int sx = 0, sy = 0, kx = 0, ky = 0;
+  ASSERT_EQ(std::sscanf(t.c_str() + t.find("213/214 ") + 8, "%d,%d", &sx, &sy), 2) << t;
+  ASSERT_NE(t.find("9990/9991 "), std::string::npos) << t;
+  ASSERT_EQ(std::sscanf(t.c_str() + t.find("9990/9991 ") + 10, "%d,%d", &kx, &ky), 2);
+  // The sheet is white inside its shadow; the background tile is not.
+  EXPECT_EQ(GetPixel(dc, sx + 40, sy + 100), RGB(255, 255, 255)) << t;
+  EXPECT_NE(GetPixel(dc, sx - 3, sy + 100), RGB(255, 255, 255));
+  // The staple picture left something that is not paper white at its place.
+  const SIZE s = LibraryPictureSize(9990);
+  bool marked = false;
+  for (int y = ky; y < ky + s.cy && !marked; ++y)
+    for (int x = kx; x < kx + s.cx && !marked; ++x) marked = GetPixel(dc, x, y) != RGB(255, 255, 255);
+  EXPECT_TRUE(marked);
+  HBITMAP bits = static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP));
+  DeleteDC(dc);
+  DeleteObject(bits);
+}
+
+// ---- the settings icon grid ----
+
+TEST(SettingIconGrid, CellsByModelAndSettings) {
+  auto model = std::make_unique<DeviceDescription>();
+  auto d = std::make_unique<OEMDEV>();
+  OemDevLoadBuiltInDefaults(*d);
+  SettingIconInputs in;
+  in.model = model.get();
+  in.oemdev = d.get();
+  // A model without optional functions: only cover, watermark and colour.
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 5; ++col) {
+      const bool drawn = (row == 1 && col == 0) || (row == 1 && col == 3) || (row == 2 && col == 0);
+      EXPECT_EQ(SettingIconCellFor(row, col, in).count > 0, drawn) << row << "," << col;
+    }
+  EXPECT_EQ(SettingIconCellFor(1, 3, in).masks[0], 906u);
+  model->CopyProtect = 1;  // enabled, but not the driver's own
+  EXPECT_EQ(SettingIconCellFor(1, 4, in).count, 0);
+
+  struct Row {
+    const char* what;
+    int row, col;
+    void (*set)(DeviceDescription&, OEMDEV&, SettingIconInputs&);
+    std::vector<UINT> pictures;
+    std::vector<int> tips;
+  };
+  const Row rows[] = {
+      {"folding mode 1", 0, 4, [](auto& m, auto& o, auto&) { m.Folding = 1, o.bFolding = 1, o.nFoldingMode = 1; }, {861}, {53}},
+      {"folding mode 2", 0, 4, [](auto& m, auto& o, auto&) { m.Folding = 1, o.bFolding = 1, o.nFoldingMode = 2; }, {861}, {54}},
+      {"grey match 7", 2, 0, [](auto&, auto& o, auto&) { o.nColorMode = 1, o.nColorMatch = 7; }, {930}, {187}},
+      {"form creation with tandem", 0, 0,
+       [](auto& m, auto& o, auto&) { m.JobRetention = 1, m.Tandem = 1, o.bTandem = 1, m.Overlay_DlgType = 1, o.bCreateForm = 1; },
+       {801}, {8}},
+      {"tandem and hold", 0, 0, [](auto& m, auto& o, auto&) { m.JobRetention = 1, m.Tandem = 1, o.bTandem = 1, o.nOutputMethod = 9; },
+       {813, 803, 815}, {6, 7}},
+      {"watermark on a driver booklet of a plug-in", 1, 3,
+       [](auto& m, auto& o, auto& i) { m.BookletPrint = 1, o.bWmk = 1, o.nDuplex = 3, i.coreSheet = false; }, {907}, {150}},
+      {"watermark light", 1, 3, [](auto&, auto& o, auto&) { o.bWmk = 1, o.WmkInfo.bBkGrnd = 1; }, {909}, {151}},
+      {"cover mode outside 1-5", 1, 0, [](auto&, auto& o, auto&) { o.bFrontCover = 1, o.nFrontCoverMode = 9; }, {873}, {108}},
+      {"empty device header/footer list", 2, 4,
+       [](auto& m, auto& o, auto& i) { m.HeaderFooterNumberHF = 1, o.bHeadFooter = 1, i.deviceHeaderFooterAcquired = true, i.deviceHeaderFooterEmpty = true; },
+       {11132}, {229}},
+  };
+  for (const Row& r : rows) {
+    auto m = std::make_unique<DeviceDescription>();
+    auto o = std::make_unique<OEMDEV>();
+    OemDevLoadBuiltInDefaults(*o);
+    SettingIconInputs i;
+    i.model = m.get();
+    i.oemdev = o.get();
+    r.set(*m, *o, i);
+    const SettingIconCell c = SettingIconCellFor(r.row, r.col, i);
+    EXPECT_EQ(std::vector<UINT>(c.pictures, c.pictures + c.count), r.pictures) << r.what;
+    EXPECT_EQ(std::vector<int>(c.tips, c.tips + c.tipCount), r.tips) << r.what;
+  }
+}
+
+// ---- the pane's pure parts ----
+
+TEST(PreviewPane, PrinterViewInfoBytes) {
+  const char tray[] = "Tray1";
+  const BYTE table = 0, devOption = 0;
+  struct Row {
+    LONG outBin, folding, foldingMode, centre, trim;
+    std::vector<size_t> ones;  // offsets holding a u32 1 besides offset 0
+  };
+  const Row rows[] = {
+      {258, 0, 0, 0, 0, {41}},
+      {300, 0, 0, 0, 0, {}},
+      {281, 0, 5, 0, 0, {85}},
+      {0, 1, 5, 0, 0, {109, 165}},
+      {0, 1, 15, 1, 1, {89, 117, 121, 165}},
+      {0, 1, 12, 0, 0, {161, 165}},
+  };
+  for (const Row& r : rows) {
+    PrinterViewInputs in;
+    in.optionTable = &table;
+    in.devOption = &devOption;
+    in.trayKeyword = tray;
+    in.outBin = r.outBin, in.folding = r.folding, in.foldingMode = r.foldingMode;
+    in.centerStapleFold = r.centre, in.trim = r.trim;
+    PrinterViewInfo b;
+    FillPrinterViewInfo(&b, TRUE, in);
+    BYTE want[kPrinterViewInfoSize] = {};
+    want[0] = 1;
+    const DWORD t32 = DWORD(reinterpret_cast<ULONG_PTR>(&table)), d32 = DWORD(reinterpret_cast<ULONG_PTR>(&devOption));
+    std::memcpy(want + 1, &t32, 4);
+    std::memcpy(want + 5, &d32, 4);
+    std::memcpy(want + 9, tray, 5);
+    for (size_t o : r.ones) want[o] = 1;
+    EXPECT_EQ(std::memcmp(b.bytes, want, sizeof want), 0) << r.outBin << " " << r.foldingMode;
+    const ULONGLONG table64 = b.optionTable64, devOption64 = b.devOption64;
+    EXPECT_EQ(table64, reinterpret_cast<ULONGLONG>(&table));
+    EXPECT_EQ(devOption64, reinterpret_cast<ULONGLONG>(&devOption));
+  }
+  PrinterViewInputs printer;
+  printer.devOption = &devOption;
+  printer.outBin = 258;
+  PrinterViewInfo b;
+  FillPrinterViewInfo(&b, FALSE, printer);
+  EXPECT_EQ(b.bytes[0], 0);
+  for (size_t i = 9; i < kPrinterViewInfoSize; ++i) ASSERT_EQ(b.bytes[i], 0) << i;
+  printer.devOption = nullptr;
+  FillPrinterViewInfo(&b, TRUE, printer);
+  for (size_t i = 0; i < kPrinterViewInfoSize; ++i) ASSERT_EQ(b.bytes[i], 0) << "no DevOption, no block";
+}
+
+TEST(PreviewPane, PrinterInfoAddresses) {
+  struct Row {
+    const char* host;
+    const char16_t* url;
+  };
+  const Row rows[] = {
+      {"192.168.1.20", u"http://192.168.1.20/"},
+      {"fe80::1%12", u"http://[fe80::1]/"},
+      {"printer.local", u"http://printer.local/"},
+      {"printer:8080", u"http://[printer:8080]/"},
+      {"", nullptr},
+      {"host/../x", nullptr},
+      {"a b", nullptr},
+  };
+  for (const Row& r : rows) {
+    WCHAR url[128] = {u'?', 0};
+    const BOOL ok = FormatPrinterInfoUrl(r.host, url, 128);
+    if (r.url) {
+      EXPECT_TRUE(ok) << r.host;
+      EXPECT_EQ(std::u16string(url), r.url);
+    } else {
+      EXPECT_FALSE(ok) << r.host;
+    }
+  }
+}
+
+TEST(PreviewPane, ViewButtonKeysAndPanes) {
+  EXPECT_STREQ(PreviewPane_ViewButtonKey(105, 0), "ViewPrinter");
+  EXPECT_STREQ(PreviewPane_ViewButtonKey(105, 1), "ViewQuality");
+  EXPECT_STREQ(PreviewPane_ViewButtonKey(2531, 1), "ViewQuality");
+  EXPECT_STREQ(PreviewPane_ViewButtonKey(100, 1), "ViewPaper");
+  EXPECT_STREQ(PreviewPane_ViewButtonKey(100, 0), "ViewPrinter");
+  EXPECT_EQ(PreviewPane_PaneControlId(100), 1235);
+  EXPECT_EQ(PreviewPane_PaneControlId(107), 1104);
+  EXPECT_EQ(PreviewPane_PaneControlId(2531), 1236);
+  EXPECT_EQ(PreviewPane_PaneControlId(999), 0);
+}
+
+TEST(PreviewPane, ScrollArithmetic) {
+  SCROLLINFO s{};
+  s.nMin = 0, s.nMax = 100, s.nPage = 20, s.nPos = 50;
+  struct Row {
+    WPARAM request;
+    int pos;
+  };
+  const Row rows[] = {{SB_BOTTOM, 80},        {SB_TOP, 0},        {SB_LINEDOWN, 60}, {SB_LINEUP, 40},
+                      {SB_PAGEDOWN, 70},      {SB_PAGEUP, 30},    {WPARAM(MAKELONG(SB_THUMBTRACK, 95)), 80},
+                      {WPARAM(MAKELONG(SB_THUMBPOSITION, 12)), 12},     {SB_ENDSCROLL, 50}};
+  for (const Row& r : rows) EXPECT_EQ(PreviewPane_ScrollPosition(s, r.request), r.pos) << LOWORD(r.request);
+  s.nPos = 75;
+  EXPECT_EQ(PreviewPane_ScrollPosition(s, SB_PAGEDOWN), 80);
+  s.nPos = 5;
+  EXPECT_EQ(PreviewPane_ScrollPosition(s, SB_LINEUP), 0);
+}
+
+// Pages with a pane control 1235 in one sheet: 31 register for scrolling,
+// the 32nd is refused and keeps its own window procedure; a registered pane
+// scrolls by the bar's arithmetic through its new procedure.
+INT_PTR CALLBACK KeepContext(HWND page, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_INITDIALOG) SetWindowLongPtrW(page, DWLP_USER, lParam);
+  return message == WM_INITDIALOG;
+}
+
+TEST(PreviewPane, ThirtyOneScrollRegistrationsAndTheirScrolling) {
+  sheettest::SheetFixture sheet(kSheetModeDocument);
+  vlmtest::DlgTemplate t(false, WS_POPUP, 0, 0, 200, 150);
+  t.Item(vlmtest::kStatic, 1235, u"", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW | WS_HSCROLL, 5, 5, 150, 110);
+  const std::vector<BYTE> bytes = t.Build();
+  std::vector<HWND> pages;
+  for (int i = 0; i < 32; ++i) {
+    HWND page = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr,
+                                           KeepContext, reinterpret_cast<LPARAM>(&sheet.page));
+    ASSERT_NE(page, nullptr);
+    pages.push_back(page);
+    PreviewPane_Subclass(100, page, &sheet.page);
+  }
+  EXPECT_EQ(sheet.sheet->work.nScrollRows, 31u);
+  const auto ours = reinterpret_cast<LONG_PTR>(&PreviewPaneSubclassProc);
+  EXPECT_EQ(GetWindowLongPtrW(GetDlgItem(pages[30], 1235), GWLP_WNDPROC), ours);
+  EXPECT_NE(GetWindowLongPtrW(GetDlgItem(pages[31], 1235), GWLP_WNDPROC), ours);
+
+  HWND pane = GetDlgItem(pages[0], 1235);
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  info.nMax = 100, info.nPage = 20;
+  SetScrollInfo(pane, SB_HORZ, &info, FALSE);
+  SendMessageW(pane, WM_HSCROLL, SB_RIGHT, 0);
+  EXPECT_EQ(GetScrollPos(pane, SB_HORZ), 80);
+  PreviewPane_ResetScroll(pages[0], &sheet.page);
+  EXPECT_EQ(GetScrollPos(pane, SB_HORZ), 0);
+  EXPECT_FALSE(IsWindowEnabled(pane));
+  for (HWND page : pages) DestroyWindow(page);
+}
+
+}  // namespace

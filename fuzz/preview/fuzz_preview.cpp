@@ -1,0 +1,67 @@
+// Arbitrary bytes as the document record the preview pane paints: the first
+// byte picks active paper-preview override slots, the next 18 x 8 bytes are
+// their values, the rest lies over the OEMDEV. Each input is painted as the
+// paper view and the quality view into a memory DC with the GDI record on;
+// afterwards the OEMDEV must hold the bytes it held before.
+#include <vlmplat/windows.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "preview/preview.h"
+#include "records/oemdev.h"
+#include "records/sheet_context.h"
+#include "startup/startup.h"
+
+namespace {
+
+struct Harness {
+  std::unique_ptr<PropSheetData> sheet = std::make_unique<PropSheetData>();
+  PROPSHEETPAGEW page{};
+  HDC dc = nullptr;
+  Harness() {
+    std::u16string path;
+    for (char c : std::string(VLM_FUZZ_DRIVER_DIR) + "/VLMDRVXR.DLL") path += char16_t(c);
+    SetImgResInst(LoadLibraryW(path.c_str()));
+    sheet->mode = kSheetModeDocument;
+    sheet->size = kPropSheetDataSize;
+    sheet->native.self = sheet.get();
+    sheet->native.working = &sheet->working;
+    sheet->native.reference = &sheet->reference;
+    page.lParam = reinterpret_cast<LPARAM>(sheet.get());
+    HDC screen = GetDC(nullptr);
+    dc = CreateCompatibleDC(screen);
+    SelectObject(dc, CreateCompatibleBitmap(screen, 261, 203));
+    ReleaseDC(nullptr, screen);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Harness h;
+  OEMDEV& d = h.sheet->working.oemdev;
+  OemDevLoadBuiltInDefaults(d);
+  UIWorkArea& work = h.sheet->work;
+  std::memset(work.paperView, 0, sizeof work.paperView);
+  const uint8_t mask = size > 0 ? data[0] : 0;
+  size_t at = 1;
+  for (int i = 0; i < 18 && at + 8 <= size; ++i, at += 8) {
+    work.paperView[i].active = (mask >> (i % 8)) & 1;
+    std::memcpy(work.paperView[i].value, data + at, 8);
+  }
+  if (at < size) std::memcpy(&d, data + at, std::min(size - at, sizeof d));
+  OEMDEV before;
+  std::memcpy(&before, &d, sizeof d);
+  VlmGdiRecord(TRUE);
+  const RECT item{0, 0, 261, 203};
+  DrawPaperPreview(h.dc, &item, &h.page, FALSE);
+  DrawQualityPreview(h.dc, &item, &h.page, FALSE);
+  VlmGdiRecord(FALSE);
+  VlmGdiRecordText(nullptr, 0);
+  if (std::memcmp(&before, &d, sizeof d) != 0) std::abort();
+  return 0;
+}

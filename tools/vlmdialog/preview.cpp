@@ -1,0 +1,103 @@
+// vlmdialog --preview: the Basics template with its preview column painted
+// by the UI library for a document record built from the model's defaults
+// and the -s settings.
+#include "preview.h"
+
+#include <cstring>
+#include <memory>
+
+#include "jobfile.h"
+#include "preview/preview.h"
+#include "records/oemdev.h"
+#include "records/sheet_context.h"
+#include "sheet/sheet.h"
+#include "startup/peer_steps.h"
+#include "startup/startup.h"
+
+namespace {
+
+constexpr int kBasics = 100;
+constexpr int kPane = 1235;
+constexpr int kIconGrid = 1123;
+
+struct DocumentSheet {
+  std::unique_ptr<PropSheetData> sheet = std::make_unique<PropSheetData>();
+  PROPSHEETPAGEW page{};
+  DocumentSheet() {
+    sheet->mode = kSheetModeDocument;
+    sheet->permission = 1;
+    sheet->size = kPropSheetDataSize;
+    sheet->native.self = sheet.get();
+    sheet->native.working = &sheet->working;
+    sheet->native.reference = &sheet->reference;
+    page.dwSize = sizeof page;
+    page.lParam = reinterpret_cast<LPARAM>(sheet.get());
+  }
+};
+
+INT_PTR CALLBACK BasicsPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  Prc_PreviewPaneHandler(kBasics, page, message, wParam, lParam);
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(page, DWLP_USER, lParam);
+    return TRUE;
+  }
+  if (message == WM_DRAWITEM) {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    const auto* context = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER));
+    if (item && item->CtlID == UINT(kPane)) {
+      DrawPreviewPane(kBasics, page, item->hDC, &item->rcItem, context, 0);
+      return TRUE;
+    }
+    if (item && item->CtlID == UINT(kIconGrid)) {
+      DrawSettingIcons(item->hDC, &item->rcItem, page, nullptr);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+int PreviewPicture(const std::u16string& driverDir, const std::vector<std::string>& settings, bool printerView,
+                   const std::u16string& out) {
+  HMODULE dialogs = LoadLibraryW((driverDir + u"/VLMDRVXS.DLL").c_str());
+  HMODULE images = LoadLibraryW((driverDir + u"/VLMDRVXR.DLL").c_str());
+  if (!dialogs || !images) {
+    std::fprintf(stderr, "vlmdialog: the folder holds no VLMDRVXS.DLL and VLMDRVXR.DLL\n");
+    return 1;
+  }
+  SetUiProcInst(reinterpret_cast<HINSTANCE>(dialogs));
+  SetImgResInst(images);
+  SetDlgResInst(dialogs);
+  RunLocalisationPass();
+  DocumentSheet s;
+  OEMDEV& d = s.sheet->working.oemdev;
+  OemDevLoadBuiltInDefaults(d);
+  s.sheet->work.bPrinterView = printerView ? 1 : 0;
+  for (const std::string& text : settings) {
+    vlmprint::Setting setting;
+    std::string error;
+    if (!vlmprint::ParseSettingArgument(text, &setting, &error) ||
+        !vlmprint::ApplySetting(reinterpret_cast<BYTE*>(&s.sheet->working), kWireDModeSize, setting, &error)) {
+      std::fprintf(stderr, "vlmdialog: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  HWND host = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 1400, 1000, nullptr, nullptr, nullptr,
+                              nullptr);
+  HWND page = CreateDialogParamW(reinterpret_cast<HINSTANCE>(dialogs), MAKEINTRESOURCEW(kBasics), host, BasicsPage,
+                                 reinterpret_cast<LPARAM>(&s.page));
+  if (!page) {
+    std::fprintf(stderr, "vlmdialog: the Basics template cannot be made (error %u)\n", unsigned(GetLastError()));
+    return 1;
+  }
+  ShowWindow(page, SW_SHOW);
+  const bool ok = VlmSaveWindowPng(page, out.c_str()) != FALSE;
+  DestroyWindow(page);
+  DestroyWindow(host);
+  if (!ok) {
+    std::fprintf(stderr, "vlmdialog: cannot write the picture (error %u)\n", unsigned(GetLastError()));
+    return 1;
+  }
+  return 0;
+}
