@@ -11,6 +11,10 @@ foreach(entry ${entries})
     file(COPY ${entry} DESTINATION ${WORK}/driver)
   endif()
 endforeach()
+# file(COPY) skips a file whose time stamp matches, and the two libraries may
+# be linked in the same second: the driver folder's one goes first.
+get_filename_component(pages_name ${PAGES} NAME)
+file(REMOVE ${WORK}/driver/${pages_name})
 file(COPY ${PAGES} DESTINATION ${WORK}/driver)
 
 file(WRITE ${WORK}/three.txt "tab Basics\ntype 1011 3\nok\n")
