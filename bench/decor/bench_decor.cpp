@@ -32,15 +32,9 @@ void DecoratedPages(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  DWORD pages = 0;
-  for (auto _ : state) {
-    vlmprint::JobResult result;
-    if (!vlmprint::PrintJob(options, job, &result, &error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    pages += result.pages;
-  }
+  vlmprint::JobResult last;
+  if (!vlmbench::PrintEachIteration(state, options, job, &last)) return;
+  const double pages = static_cast<double>(last.pages) * static_cast<double>(state.iterations());
   state.counters["pages_per_second"] = benchmark::Counter(pages, benchmark::Counter::kIsRate);
 }
 
