@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   InterSheetList* list = LoadCurrentUserInterSheetList(u"Velmora", u"Fuzz", u"QX380-2 Series", 1, data[0] & 1);
   if (list) {
-    if (list->count > kMaxInterSheetPages || (list->count && !list->pages)) std::abort();
+    if (list->count > kInterSheetListMaxRows || (list->count && !list->pages)) std::abort();
     if (lstrlenW(list->name) > 16) std::abort();
     FreeInterSheetList(list);
   }
