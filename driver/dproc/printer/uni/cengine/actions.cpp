@@ -385,13 +385,8 @@ void MarkOverlayPageOptions(Run& run) {
 
 // ---- disabled controls and stop icons ---------------------------------------------------------------
 StopIconRow* StopIconRowOf(Run& run, DWORD iconId) {
-  if (!iconId) return nullptr;
-  for (StopIconRow& row : run.state->stopIcons)
-    if (row.iconId == iconId) return &row;
-  run.state->stopIcons.push_back(StopIconRow{});
-  StopIconRow& row = run.state->stopIcons.back();
-  row.iconId = iconId;
-  return &row;
+  const int i = FindStopIconRowIndex(run.state->stopIcons.data(), iconId);
+  return i < 0 ? nullptr : &run.state->stopIcons[size_t(i)];
 }
 
 void AddStopReason(StopIconRow& row, const std::u16string& line) {
@@ -584,9 +579,5 @@ void RunDeviceItemRules(Run& run) {
     });
   }
   ComputeHandWrittenStopIcons(run);
-  for (StopIconRow& row : run.state->stopIcons) {
-    if (!run.dialog || !ControlOnDialog(run, row.iconId)) continue;
-    ReqDrawStopInfoIcon(run.dialog, row);
-    SetStopIconTooltip(run.dialog, row);
-  }
+  if (run.dialog) RefreshStopIcons(run.dialog, run.state->stopIcons.data());
 }
