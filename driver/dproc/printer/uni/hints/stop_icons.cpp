@@ -168,8 +168,7 @@ void RefreshStopIcons(HWND dialog, StopIconRow* table) {
     if (!control) continue;
     ReqDrawStopInfoIcon(dialog, row.iconId, nullptr, table);
     // An icon whose dialog made no tooltips yet gets its own now.
-    HWND tip = row.tooltip && IsWindow(row.tooltip) && GetParent(row.tooltip) == control ? row.tooltip
-                                                                                         : RecreateRowToolWnd(dialog, row);
+    HWND tip = row.tooltip && IsWindow(row.tooltip) ? row.tooltip : RecreateRowToolWnd(dialog, row);
     SetStopIconTooltip(dialog, tip, row.reason, table, i);
   }
 }

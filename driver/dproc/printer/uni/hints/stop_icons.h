@@ -106,6 +106,13 @@ void AddViewTipTooltipEx(HWND dialog, HWND tooltip, LONG left, LONG top, LONG ri
 // is %s (or %ls) is filled, anything else is shown as it stands.
 void FormatWatermarkTip(LPWSTR out, int capacity, LPCWSTR text, LPCWSTR title);
 
+// ---- exports (the process-wide table, or the table of the dialog's sheet) ----------------------
+// Recreates the tooltips of the dialog's icons and returns a new tooltip
+// window owned by the dialog, for the page's other tips.
+VLM_EXPORT HWND CreateToolWnd(HWND dialog);
+VLM_EXPORT void StoreStopIconRectExp(HWND dialog);
+VLM_EXPORT void ReqDrawStopInfoIconExp(HWND dialog, DWORD iconId, const DRAWITEMSTRUCT* item);
+
 // ---- small helpers ---------------------------------------------------------------------------------
 // A control's window rectangle in the dialog's client coordinates; `out` is
 // left alone when the control does not exist.
