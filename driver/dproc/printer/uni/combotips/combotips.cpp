@@ -8,6 +8,7 @@
 
 #include "easyset/easyset.h"
 #include "model/option_lists.h"
+#include "numtext/numtext.h"
 #include "records/sheet_context.h"
 #include "sheet/sheet.h"
 #include "startup/startup.h"
@@ -131,6 +132,22 @@ HWND CreateTrackTip(HWND dialog, TOOLINFOW* tool) {
   return tip;
 }
 
+// The tracking tip of a drop-down list with `text`: made on first use (as
+// unchanged), or given the new text when the hovered item changed. FALSE when
+// no tooltip can be made.
+bool PrepareTrackTip(HWND* tip, HWND dialog, LPWSTR text, bool changed, TOOLINFOW* tool) {
+  tool->cbSize = sizeof *tool;
+  tool->uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  tool->hwnd = dialog;
+  tool->lpszText = text;
+  if (!*tip) return (*tip = CreateTrackTip(dialog, tool)) != nullptr;
+  if (changed) {
+    SendMessageW(*tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(tool));
+    SendMessageW(*tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(tool));
+  }
+  return true;
+}
+
 LPARAM TrackPoint(LONG x, LONG y) { return LPARAM(DWORD(WORD(x)) | (DWORD(WORD(y)) << 16)); }
 
 void CALLBACK OptionTipTimerProc(HWND dialog, UINT, UINT_PTR, DWORD) {
@@ -144,26 +161,13 @@ void CALLBACK OptionTipTimerProc(HWND dialog, UINT, UINT_PTR, DWORD) {
   if (!found || !found[0]) return DestroyTip();
   WCHAR text[4096];
   lstrcpynW(text, found, 4096);
-  for (WCHAR* p = text; p[0] && p[1]; ++p)
-    if (p[0] == u'\\' && p[1] == u'n') p[0] = u' ', p[1] = u'\n';
+  UnescapeNewlines(text);
 
   HWND list = OpenList();
   LONG x = 0;
   const LONG y = ItemTop(g_tipCombo, list, g_lastIndex, &x);
   TOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
-  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
-  tool.hwnd = dialog;
-  tool.lpszText = text;
-  bool update = changed;
-  if (!g_tipWindow) {
-    if (!(g_tipWindow = CreateTrackTip(dialog, &tool))) return;
-    update = false;
-  }
-  if (update) {
-    SendMessageW(g_tipWindow, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
-    SendMessageW(g_tipWindow, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-  }
+  if (!PrepareTrackTip(&g_tipWindow, dialog, text, changed, &tool)) return;
   SendMessageW(g_tipWindow, TTM_TRACKPOSITION, 0, TrackPoint(x, y));
   SendMessageW(g_tipWindow, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
 }
@@ -173,7 +177,7 @@ void OptionTipStep(HWND dialog, WPARAM wParam, LPARAM lParam) {
   switch (HIWORD(wParam)) {
     case CBN_DROPDOWN:
       g_tipCombo = combo;
-      g_tipTimer = SetTimer(dialog, LOWORD(wParam), 100, OptionTipTimerProc);
+      g_tipTimer = SetTimer(dialog, LOWORD(wParam), 100, OptionTipTimerProc) ? LOWORD(wParam) : 0;
       break;
     case CBN_CLOSEUP:
       g_tipCombo = nullptr;
@@ -483,7 +487,12 @@ void ComboTip_OnNotify(ComboTip* tip, HWND dialog, WPARAM wParam) {
       tip->lastIndex = -1;
       tip->combo = combo;
       tip->dialog = dialog;
-      tip->timer = SetTimer(dialog, UINT_PTR(LOWORD(wParam)) + GetTickCount(), 100, ComboTip_TimerProc);
+    {
+      // A window's timer is known by the id it was given, not by what
+      // SetTimer returns for it.
+      const UINT_PTR id = UINT_PTR(LOWORD(wParam)) + GetTickCount();
+      tip->timer = SetTimer(dialog, id, 100, ComboTip_TimerProc) ? id : 0;
+    }
       break;
     case CBN_CLOSEUP:
       tip->combo = nullptr;
@@ -529,19 +538,7 @@ void CALLBACK ComboTip_TimerProc(HWND dialog, UINT, UINT_PTR timer, DWORD) {
   RECT box{};
   GetWindowRect(list ? list : tip.combo, &box);
   TOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
-  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
-  tool.hwnd = dialog;
-  tool.lpszText = text;
-  bool update = changed;
-  if (!tip.tooltip) {
-    if (!(tip.tooltip = CreateTrackTip(dialog, &tool))) return;
-    update = false;
-  }
-  if (update) {
-    SendMessageW(tip.tooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
-    SendMessageW(tip.tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-  }
+  if (!PrepareTrackTip(&tip.tooltip, dialog, text, changed, &tool)) return;
   // Shown only while the item lies wholly inside the list.
   const bool inside = itemBottom <= box.bottom && selection >= LONG(SendMessageW(tip.combo, CB_GETTOPINDEX, 0, 0));
   if (inside) SendMessageW(tip.tooltip, TTM_TRACKPOSITION, 0, TrackPoint(x, y));
