@@ -191,6 +191,7 @@ TEST_F(HintsTest, IconPaintedWithMaskThenImage) {
     hint->messageCount = 1;
     hint->paneState = 1;
   }
+  for (int id : {1015, 1016}) ShowWindow(GetDlgItem(page, id), SW_SHOW);
   DispHintControlEx(page, nullptr, 100, FALSE);
   WCHAR pane[128] = {};
   GetDlgItemTextW(page, 1016, pane, 128);
