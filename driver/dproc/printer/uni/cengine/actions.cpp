@@ -515,20 +515,11 @@ void ApplyHintRule(Run& run, LONG i, LONG firstItem, LONG outcome, bool applied)
   SettingItem* item = ItemAt(firstItem);
   if (!applied || !outcome || !item) return;
   const ConstraintRule& rule = run.rules[i];
+  std::vector<DWORD> slots;
+  for (int a = 0; a < rule.actionCount; ++a) slots.push_back(DWORD(rule.actions[a].actionArg));
   for (DWORD dialogId : item->dialogIds) {
     if (!dialogId) break;
-    for (DialogHintRow* row = DialogHintTable; row->dialogId; ++row) {
-      if (row->dialogId != dialogId || !row->messageBlock) continue;
-      auto* numbers = static_cast<DWORD*>(GlobalLock(row->messageBlock));
-      if (!numbers) continue;
-      row->paneState = 1;
-      for (int a = 0; a < rule.actionCount && row->messageCount < DIALOG_HINT_MAX_MESSAGES; ++a) {
-        const DWORD number = DWORD(rule.actions[a].actionArg);
-        if (std::find(numbers, numbers + row->messageCount, number) == numbers + row->messageCount)
-          numbers[row->messageCount++] = number;
-      }
-      GlobalUnlock(row->messageBlock);
-    }
+    AddDialogHintReasons(dialogId, slots.data(), int(slots.size()));
   }
 }
 

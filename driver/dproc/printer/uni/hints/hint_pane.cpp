@@ -1,6 +1,7 @@
 // The hint pane and the information icons.
 #include "hints/hint_pane.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -256,6 +257,19 @@ BOOL ComposeHintReason(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId, 
   }
   if (pool) GlobalUnlock(block);
   return dialogId == 151 ? wrote : out[0] != 0;
+}
+
+void AddDialogHintReasons(DWORD dialogId, const DWORD* slots, int count) {
+  for (DialogHintRow* row = DialogHintTable; row->dialogId; ++row) {
+    if (row->dialogId != dialogId || !row->messageBlock) continue;
+    auto* numbers = static_cast<DWORD*>(GlobalLock(row->messageBlock));
+    if (!numbers) continue;
+    row->paneState = 1;
+    for (int i = 0; i < count && row->messageCount < DIALOG_HINT_MAX_MESSAGES; ++i)
+      if (std::find(numbers, numbers + row->messageCount, slots[i]) == numbers + row->messageCount)
+        numbers[row->messageCount++] = slots[i];
+    GlobalUnlock(row->messageBlock);
+  }
 }
 
 DWORD HintRowDialogId(DWORD dialogId) {

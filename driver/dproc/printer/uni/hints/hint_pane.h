@@ -16,6 +16,11 @@ VLM_EXPORT void DispHintControl(HWND dialog, const PROPSHEETPAGEW* page, DWORD d
 // popup map to the popup's row).
 DWORD HintRowDialogId(DWORD dialogId);
 
+// Marks the dialog's hint row as having reasons in this run and adds the
+// "HintStr" slots to its list in order; a slot already listed, or past the
+// hundredth, is left out.
+void AddDialogHintReasons(DWORD dialogId, const DWORD* slots, int count);
+
 // Puts `text` into the control with every backslash-n as CR LF, cut to a
 // buffer of `bufferBytes`. A text given as a resource id is loaded from the
 // library's string table.

@@ -281,6 +281,51 @@ TEST_F(HintsTest, DialogReasons) {
   }
 }
 
+// A dialog's reasons keep their order, each once, and stop at a hundred; the
+// pane lists them under the dialog's own reason.
+TEST_F(HintsTest, ReasonListCappedWithoutDuplicates) {
+  std::vector<DWORD> slots;
+  for (DWORD n = 1; n <= 120; ++n) slots.push_back(n);
+  const DWORD first[] = {7, 3, 7, 3};
+  AddDialogHintReasons(101, first, 4);
+  AddDialogHintReasons(101, slots.data(), int(slots.size()));
+  for (DialogHintRow* row = DialogHintTable; row->dialogId; ++row) {
+    if (row->dialogId != 101) continue;
+    EXPECT_EQ(row->paneState, 1u);
+    ASSERT_EQ(row->messageCount, 100u);
+    auto* numbers = static_cast<const DWORD*>(GlobalLock(row->messageBlock));
+    EXPECT_EQ(numbers[0], 7u);
+    EXPECT_EQ(numbers[1], 3u);
+    EXPECT_EQ(numbers[2], 1u);
+    EXPECT_EQ(numbers[3], 2u);
+    EXPECT_EQ(numbers[4], 4u) << "3 is listed once";
+    EXPECT_EQ(numbers[99], 100u);
+    GlobalUnlock(row->messageBlock);
+  }
+
+  sheettest::SheetFixture sheet(kSheetModeDocument);
+  reinterpret_cast<OEMDEV*>(reinterpret_cast<BYTE*>(&sheet.sheet->working) + 224)->nDuplex = 3;
+  SetText(MessagePool::HintStr, 75, u"Booklet");
+  SetText(MessagePool::HintStr, 7, u"Seven");
+  SetText(MessagePool::HintStr, 3, u"Three");
+  HWND page = Open(101);
+  DispHintControlEx(page, &sheet.page, 101, TRUE);
+  WCHAR text[64] = {};
+  GetDlgItemTextW(page, 1016, text, 64);
+  EXPECT_EQ(std::u16string(text).substr(0, 21), u"Booklet\r\nSeven\r\nThree");
+
+  // While My Tab runs the page's handlers the page leaves its pane alone.
+  DWORD tag = 0x544D4C56;
+  sheet.sheet->native.work.pMyTab = &tag;
+  SetDlgItemTextW(page, 1016, u"untouched");
+  DispHintControl(page, &sheet.page, 101);
+  GetDlgItemTextW(page, 1016, text, 64);
+  EXPECT_EQ(std::u16string(text), u"untouched");
+  DispHintControlEx(page, &sheet.page, 101, FALSE);
+  GetDlgItemTextW(page, 1016, text, 64);
+  EXPECT_NE(std::u16string(text), u"untouched");
+}
+
 // The pane text shows backslash-n as CR LF; a text given as a resource id is
 // loaded; a long text is cut to the buffer.
 TEST_F(HintsTest, HintTextLineBreaks) {
