@@ -73,9 +73,16 @@ void MoveTo(HWND dialog, int id, const RECT& r) {
 void ShowPane(HWND dialog, DialogHintRow* row, bool show) {
   HintPaneLayout layout{};
   if (!Layout(dialog, row, &layout)) return;
+  // The rectangles are in device units of the dialog.
+  HDC dc = GetDC(dialog);
+  const int mode = dc ? SetMapMode(dc, MM_TEXT) : 0;
   const RECT none{};
   MoveTo(dialog, 1016, show ? layout.text : none);
   MoveTo(dialog, 1015, show ? layout.icon : none);
+  if (dc) {
+    if (mode) SetMapMode(dc, mode);
+    ReleaseDC(dialog, dc);
+  }
 }
 
 std::u16string HintText(LPCWSTR pool, DWORD slot) { return pool ? GetPoolStringAddress(pool, slot) : u""; }

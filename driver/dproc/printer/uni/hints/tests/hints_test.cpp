@@ -4,6 +4,8 @@
 #include "hints/hint_pane.h"
 #include "hints/stop_icons.h"
 
+#include "model/device_description.h"
+#include "preview/preview.h"
 #include "records/oemdev.h"
 #include "records/sheet_context.h"
 #include "sheet/tests/fixture.h"
@@ -15,7 +17,9 @@
 #include <vlmplat/useract.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -172,6 +176,30 @@ TEST_F(HintsTest, IconShownExplainedAndHidden) {
   row.shown = 1;
   ReqDrawStopInfoIcon(page, 1110, nullptr, GlobalStopIconTable());
   EXPECT_EQ(RectInDialog(page, 1110).left, place.left);
+}
+
+// An icon with two rows ends in the state of its later row.
+TEST_F(HintsTest, IconWithTwoRowsTakesTheLater) {
+  HWND page = Open(102);
+  HWND icon = GetDlgItem(page, 1120);
+  ASSERT_NE(icon, nullptr);
+  ShowWindow(icon, SW_SHOW);
+  StopIconRow* table = GlobalStopIconTable();
+  std::vector<StopIconRow*> rows;
+  for (StopIconRow* row = table; row->iconId; ++row)
+    if (row->iconId == 1120) rows.push_back(row);
+  ASSERT_EQ(rows.size(), 2u);
+  for (int later : {0, 1}) {
+    rows[0]->shown = 1 - later;
+    rows[1]->shown = later;
+    ReqDrawStopInfoIcon(page, 1120, nullptr, table);
+    RECT r{};
+    GetWindowRect(icon, &r);
+    EXPECT_EQ(r.right - r.left > 0, later == 1);
+    EXPECT_EQ(IsWindowEnabled(icon) != FALSE, later == 1);
+  }
+  // Look-ups by id take the first row.
+  EXPECT_EQ(IsStopIconHidden(page, 1120), TRUE);
 }
 
 // The icon is painted with the mask (SRCAND) and then the image (SRCINVERT):
@@ -387,6 +415,46 @@ TEST_F(HintsTest, ViewTipOverAGridCell) {
   EXPECT_EQ(tool.rect.bottom, grid.top + 25);
   EXPECT_EQ(SendMessageW(tooltip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 30000);
   DestroyWindow(tooltip);
+}
+
+// Every paint of the settings icon grid gives each drawn cell its tip again:
+// the texts are the last paint's and the tools do not pile up.
+TEST_F(HintsTest, GridCellTipsReplacedOnEachPaint) {
+  auto model = std::make_unique<DeviceDescription>();
+  SetDeviceDescription(model.get());
+  sheettest::SheetFixture sheet(kSheetModeDocument);
+  SetText(MessagePool::ViewTipsStr, 103, u"No front cover");
+  SetText(MessagePool::ViewTipsStr, 108, u"No back cover");
+  SetText(MessagePool::ViewTipsStr, 150, u"No watermark");
+  HWND page = Open(100, reinterpret_cast<LPARAM>(&sheet.page));
+  HWND grid = GetDlgItem(page, 1123);
+  HWND tooltip = CreateHintTooltipWindow(page);
+  RECT item{};
+  GetClientRect(grid, &item);
+  auto texts = [&]() {
+    std::vector<std::u16string> all;
+    const LRESULT count = SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      WCHAR text[80] = {};
+      TOOLINFOW tool{};
+      tool.cbSize = sizeof tool;
+      tool.lpszText = text;
+      SendMessageW(tooltip, TTM_ENUMTOOLSW, WPARAM(i), reinterpret_cast<LPARAM>(&tool));
+      all.push_back(text);
+    }
+    return all;
+  };
+  HDC dc = GetDC(grid);
+  DrawSettingIconGrid(dc, &item, page, tooltip);
+  const auto first = texts();
+  EXPECT_EQ(first.size(), 3u) << "cover, watermark and colour";
+  EXPECT_NE(std::find(first.begin(), first.end(), u"No front cover\r\nNo back cover"), first.end());
+  EXPECT_NE(std::find(first.begin(), first.end(), u"No watermark"), first.end());
+  DrawSettingIconGrid(dc, &item, page, tooltip);
+  EXPECT_EQ(texts(), first);
+  ReleaseDC(grid, dc);
+  DestroyWindow(tooltip);
+  SetDeviceDescription(nullptr);
 }
 
 }  // namespace
