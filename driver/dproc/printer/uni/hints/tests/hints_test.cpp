@@ -172,6 +172,12 @@ TEST_F(HintsTest, IconShownExplainedAndHidden) {
   EXPECT_EQ(IsStopIconHidden(page, 1110), TRUE);
   EXPECT_EQ(IsStopIconHidden(page, 4242), TRUE);
 
+  // An icon its page keeps hidden is never enabled, shown or not.
+  Row(1108).shown = 1;
+  ReqDrawStopInfoIcon(page, 1108, nullptr, GlobalStopIconTable());
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 1108)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1108)));
+
   // Shown again, it comes back to the place stored at WM_INITDIALOG.
   row.shown = 1;
   ReqDrawStopInfoIcon(page, 1110, nullptr, GlobalStopIconTable());
