@@ -143,6 +143,12 @@ using PFN_DoConstraints = LONG (*)(LONG mode, HWND dialog, HWND hintOwner, DWORD
                                    LONG installableOptionId, LONG reserved);
 // The hint pane of a dialog, composed and shown or hidden after a constraint run.
 using PFN_DispHintControl = void (*)(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId);
+// The information icons: the pages' tooltip window (after the icons' own ones
+// are made again), the icons' places on WM_INITDIALOG and their WM_DRAWITEM.
+using PFN_CreateToolWnd = HWND (*)(HWND dialog);
+using PFN_StoreStopIconRectExp = void (*)(HWND dialog);
+using PFN_ReqDrawStopInfoIconExp = void (*)(HWND dialog, DWORD iconId, const DRAWITEMSTRUCT* item);
+#define VLMDRVXU_HINT_EXPORTS(X) X(CreateToolWnd) X(StoreStopIconRectExp) X(ReqDrawStopInfoIconExp)
 
 // The dialog framework: display strings of a dialog and the popup launcher.
 using PFN_ReplaceDlgDispString = BOOL (*)(HWND dialog, const DispStringItem* table);
@@ -176,6 +182,7 @@ VLMDRVXU_DEVICE_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_STORE_EXPORTS(VLM_EXPORT_NAME)
 VLM_EXPORT_NAME(Popup_UserAuthenticDlg)
 VLMDRVXU_DIALOG_EXPORTS(VLM_EXPORT_NAME)
+VLMDRVXU_HINT_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_PLANNED_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_RENAMED_EXPORTS(VLM_EXPORT_NAME)
 
@@ -200,5 +207,6 @@ inline constexpr ExportName<FARPROC> kDeviceCommunication[9] = {
 VLMDRVXU_EXPORTS(VLMDRVXU_DECLARE)
 VLMDRVXU_DEVICE_EXPORTS(VLMDRVXU_DECLARE)
 VLMDRVXU_DIALOG_EXPORTS(VLMDRVXU_DECLARE)
+VLMDRVXU_HINT_EXPORTS(VLMDRVXU_DECLARE)
 #undef VLMDRVXU_DECLARE
 #endif

@@ -385,13 +385,8 @@ void MarkOverlayPageOptions(Run& run) {
 
 // ---- disabled controls and stop icons ---------------------------------------------------------------
 StopIconRow* StopIconRowOf(Run& run, DWORD iconId) {
-  if (!iconId) return nullptr;
-  for (StopIconRow& row : run.state->stopIcons)
-    if (row.iconId == iconId) return &row;
-  run.state->stopIcons.push_back(StopIconRow{});
-  StopIconRow& row = run.state->stopIcons.back();
-  row.iconId = iconId;
-  return &row;
+  const int i = FindStopIconRowIndex(run.state->stopIcons.data(), iconId);
+  return i < 0 ? nullptr : &run.state->stopIcons[size_t(i)];
 }
 
 void AddStopReason(StopIconRow& row, const std::u16string& line) {
@@ -520,20 +515,11 @@ void ApplyHintRule(Run& run, LONG i, LONG firstItem, LONG outcome, bool applied)
   SettingItem* item = ItemAt(firstItem);
   if (!applied || !outcome || !item) return;
   const ConstraintRule& rule = run.rules[i];
+  std::vector<DWORD> slots;
+  for (int a = 0; a < rule.actionCount; ++a) slots.push_back(DWORD(rule.actions[a].actionArg));
   for (DWORD dialogId : item->dialogIds) {
     if (!dialogId) break;
-    for (DialogHintRow* row = DialogHintTable; row->dialogId; ++row) {
-      if (row->dialogId != dialogId || !row->messageBlock) continue;
-      auto* numbers = static_cast<DWORD*>(GlobalLock(row->messageBlock));
-      if (!numbers) continue;
-      row->paneState = 1;
-      for (int a = 0; a < rule.actionCount && row->messageCount < DIALOG_HINT_MAX_MESSAGES; ++a) {
-        const DWORD number = DWORD(rule.actions[a].actionArg);
-        if (std::find(numbers, numbers + row->messageCount, number) == numbers + row->messageCount)
-          numbers[row->messageCount++] = number;
-      }
-      GlobalUnlock(row->messageBlock);
-    }
+    AddDialogHintReasons(dialogId, slots.data(), int(slots.size()));
   }
 }
 
@@ -584,9 +570,5 @@ void RunDeviceItemRules(Run& run) {
     });
   }
   ComputeHandWrittenStopIcons(run);
-  for (StopIconRow& row : run.state->stopIcons) {
-    if (!run.dialog || !ControlOnDialog(run, row.iconId)) continue;
-    ReqDrawStopInfoIcon(run.dialog, row);
-    SetStopIconTooltip(run.dialog, row);
-  }
+  if (run.dialog) RefreshStopIcons(run.dialog, run.state->stopIcons.data());
 }

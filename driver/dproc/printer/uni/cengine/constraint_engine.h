@@ -12,6 +12,7 @@
 
 #include "cengine/setting_items.h"
 #include "exports/vlmdrvxu.h"
+#include "hints/stop_icons.h"
 
 struct FixSettingRecord;
 
@@ -31,19 +32,8 @@ struct FixSettingRecord;
 VLM_EXPORT LONG DoConstraints(LONG mode, HWND dialog, HWND hintOwner, DWORD controlWord, LONG installableOptionId,
                               LONG reserved);
 
-#define STOP_ICON_REASON_UNITS 4096
 #define OPTION_TIP_UNITS 4096
 #define CST_TEXT_CAPACITY 1024
-
-// One stop or information icon of a dialog.
-struct StopIconRow {
-  RECT place;    // where the dialog lays the icon out, in client coordinates
-  DWORD iconId;  // control id of the icon
-  DWORD shown;
-  DWORD flags;   // bit n: heading text n + 1 of "ToolChipStr" is in the reason
-  HWND tooltip;  // the icon's tooltip, owned by the icon control
-  WCHAR reason[STOP_ICON_REASON_UNITS];
-};
 
 // What the engine needs of the sheet behind a dialog.
 struct ConstraintSheet {
@@ -79,6 +69,11 @@ void ForgetConstraintSheet(const void* key);
 
 // The engine state of a sheet, for the dialogs that draw it.
 StopIconRow* FindStopIconRow(const void* sheetKey, DWORD iconId);
+// The stop-icon table of a dialog's sheet (made on first use), or the
+// process-wide one for a dialog without a sheet.
+StopIconRow* StopIconTableOfDialog(HWND dialog);
+// The library's detach: the tooltip windows of every sheet's icons.
+void DestroySheetStopIconToolWindows();
 
 // Sets or clears the conflict mark of an option (item and option by keyword,
 // case-insensitive). Clearing leaves a mark a rule decided in this walk.

@@ -33,7 +33,7 @@ inline bool IsUserPaperState(LONG s) { return s >= STATE_LARGE_PAPER && s <= STA
 // The state a sheet keeps from one run to the next.
 struct SheetEngineState {
   std::vector<OptionRecord*> conflictMarks;  // marks a rule decided since the last refresh, in order
-  std::vector<StopIconRow> stopIcons;
+  std::vector<StopIconRow> stopIcons;  // the sheet's copy of the stop-icon table, closing row included
 };
 
 // A forced change the hand-written checks make.

@@ -36,7 +36,11 @@ size_t Length32(const WCHAR* text) {
 
 SheetEngineState* StateOf(const void* key) {
   auto& slot = g_sheetStates[key];
-  if (!slot) slot = std::make_unique<SheetEngineState>();
+  if (!slot) {
+    slot = std::make_unique<SheetEngineState>();
+    slot->stopIcons.resize(STOP_ICON_TABLE_ROWS + 1);
+    InitStopIconTable(slot->stopIcons.data());
+  }
   return slot.get();
 }
 
@@ -59,17 +63,27 @@ void SetConstraintSheetResolver(ConstraintSheetResolver resolver) { g_resolver =
 void ForgetConstraintSheet(const void* key) {
   auto it = g_sheetStates.find(key);
   if (it == g_sheetStates.end()) return;
-  for (StopIconRow& row : it->second->stopIcons)
-    if (row.tooltip && IsWindow(row.tooltip)) DestroyWindow(row.tooltip);
+  DestroyStopIconToolWindows(it->second->stopIcons.data());
   g_sheetStates.erase(it);
 }
 
 StopIconRow* FindStopIconRow(const void* sheetKey, DWORD iconId) {
   auto it = g_sheetStates.find(sheetKey);
   if (it == g_sheetStates.end()) return nullptr;
-  for (StopIconRow& row : it->second->stopIcons)
-    if (row.iconId == iconId) return &row;
-  return nullptr;
+  StopIconRow* table = it->second->stopIcons.data();
+  const int i = FindStopIconRowIndex(table, iconId);
+  return i < 0 ? nullptr : &table[i];
+}
+
+StopIconRow* StopIconTableOfDialog(HWND dialog) {
+  ConstraintSheetResolver resolver = g_resolver ? g_resolver : ResolveSheetFromContext;
+  ConstraintSheet sheet{};
+  if (dialog && resolver(dialog, &sheet) && sheet.key) return StateOf(sheet.key)->stopIcons.data();
+  return GlobalStopIconTable();
+}
+
+void DestroySheetStopIconToolWindows() {
+  for (auto& [key, state] : g_sheetStates) DestroyStopIconToolWindows(state->stopIcons.data());
 }
 
 

@@ -4,8 +4,13 @@
 #include <vlmplat/commctrl.h>
 
 #include <cstring>
+#include <string>
 
+#include "easyset/easyset.h"
 #include "model/option_lists.h"
+#include "numtext/numtext.h"
+#include "records/sheet_context.h"
+#include "sheet/sheet.h"
 #include "startup/startup.h"
 
 namespace {
@@ -38,11 +43,12 @@ void DestroyTip() {
   g_tipWindow = nullptr;
 }
 
-// The open list of a drop-down combo, or null.
-HWND OpenList(HWND combo) {
-  (void)combo;
-  HWND list = FindWindowW(u"ComboLBox", nullptr);
-  return list && IsWindowVisible(list) ? list : nullptr;
+// The open list of the drop-down combo (one list is open at a time), or null.
+HWND OpenList() {
+  for (HWND list = FindWindowExW(nullptr, nullptr, u"ComboLBox", nullptr); list;
+       list = FindWindowExW(nullptr, list, u"ComboLBox", nullptr))
+    if (IsWindowVisible(list)) return list;
+  return nullptr;
 }
 
 // Top of the item `index` of the open list (or below the combo).
@@ -56,13 +62,93 @@ LONG ItemTop(HWND combo, HWND list, LONG index, LONG* right) {
   return y;
 }
 
+bool IsNt5OrLater() {
+  OSVERSIONINFOW version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  return GetVersionExW(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion >= 5;
+}
+
+bool IsNt4OrEarlier() {
+  OSVERSIONINFOW version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  return GetVersionExW(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion <= 4;
+}
+
+// Older systems do not move the pointer with a keyboard selection in an
+// open list: it is put on the selected item, so the list does not jump back
+// to the item under the pointer.
+void FollowCursor(HWND combo) {
+  if (IsNt5OrLater() || !SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) return;
+  const LONG selection = LONG(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+  const LONG top = LONG(SendMessageW(combo, CB_GETTOPINDEX, 0, 0));
+  LONG sum = 0;
+  for (LONG i = top; i < selection; ++i) sum += LONG(SendMessageW(combo, CB_GETITEMHEIGHT, WPARAM(i), 0));
+  LONG base;
+  RECT box{};
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  if (HWND list = OpenList()) {
+    GetWindowRect(list, &box);
+    if (!PtInRect(&box, cursor)) return;
+    base = box.top;
+  } else {
+    GetWindowRect(combo, &box);
+    base = box.bottom;
+  }
+  const LONG height = LONG(SendMessageW(combo, CB_GETITEMHEIGHT, WPARAM(selection), 0));
+  SetCursorPos(cursor.x, base + sum + height / 4);
+}
+
+// The rows of the print type combo: its items hold these ids, whose values
+// the option tips are registered under.
+struct DuplexRow {
+  const char* keyword;
+  LONG id;
+  LONG value;
+};
+constexpr DuplexRow kDuplexRows[] = {{"Simplex", 1, 1}, {"Duplex", 2, 2}, {"Booklet", 3, 3}, {"Booklet_Noreduction", 4, 4}};
+
 // The option value a list item stands for: the lists hold option rows as
-// their item data.
+// their item data, the print type combo its duplex row id.
 LONG ItemOptionValue(HWND combo, LONG index) {
   LRESULT data = SendMessageW(combo, CB_GETITEMDATA, WPARAM(index), 0);
+  if (GetDlgCtrlID(combo) == 1286) {
+    for (const DuplexRow& row : kDuplexRows)
+      if (row.id == LONG(data)) return row.value;
+    return -1;
+  }
   if (data == CB_ERR || data == 0) return -1;
   return reinterpret_cast<const OptionRecord*>(data)->id;
 }
+
+// A tracking tooltip owned by the dialog with its one tool, not yet shown.
+HWND CreateTrackTip(HWND dialog, TOOLINFOW* tool) {
+  HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0,
+                             0, 0, dialog, nullptr, GetUiProcInst(), nullptr);
+  if (!tip) return nullptr;
+  SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 1024);
+  SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(tool));
+  SendMessageW(tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(tool));
+  return tip;
+}
+
+// The tracking tip of a drop-down list with `text`: made on first use (as
+// unchanged), or given the new text when the hovered item changed. FALSE when
+// no tooltip can be made.
+bool PrepareTrackTip(HWND* tip, HWND dialog, LPWSTR text, bool changed, TOOLINFOW* tool) {
+  tool->cbSize = sizeof *tool;
+  tool->uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  tool->hwnd = dialog;
+  tool->lpszText = text;
+  if (!*tip) return (*tip = CreateTrackTip(dialog, tool)) != nullptr;
+  if (changed) {
+    SendMessageW(*tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(tool));
+    SendMessageW(*tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(tool));
+  }
+  return true;
+}
+
+LPARAM TrackPoint(LONG x, LONG y) { return LPARAM(DWORD(WORD(x)) | (DWORD(WORD(y)) << 16)); }
 
 void CALLBACK OptionTipTimerProc(HWND dialog, UINT, UINT_PTR, DWORD) {
   if (!g_tipCombo) return;
@@ -75,32 +161,14 @@ void CALLBACK OptionTipTimerProc(HWND dialog, UINT, UINT_PTR, DWORD) {
   if (!found || !found[0]) return DestroyTip();
   WCHAR text[4096];
   lstrcpynW(text, found, 4096);
-  for (WCHAR* p = text; p[0] && p[1]; ++p)
-    if (p[0] == u'\\' && p[1] == u'n') p[0] = u' ', p[1] = u'\n';
+  UnescapeNewlines(text);
 
-  HWND list = OpenList(g_tipCombo);
+  HWND list = OpenList();
   LONG x = 0;
   const LONG y = ItemTop(g_tipCombo, list, g_lastIndex, &x);
   TOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
-  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
-  tool.hwnd = dialog;
-  tool.lpszText = text;
-  bool update = changed;
-  if (!g_tipWindow) {
-    g_tipWindow = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                  0, 0, 0, 0, dialog, nullptr, GetUiProcInst(), nullptr);
-    if (!g_tipWindow) return;
-    SendMessageW(g_tipWindow, TTM_SETMAXTIPWIDTH, 0, 1024);
-    SendMessageW(g_tipWindow, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    SendMessageW(g_tipWindow, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
-    update = false;
-  }
-  if (update) {
-    SendMessageW(g_tipWindow, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
-    SendMessageW(g_tipWindow, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-  }
-  SendMessageW(g_tipWindow, TTM_TRACKPOSITION, 0, LPARAM(DWORD(WORD(x)) | (DWORD(WORD(y)) << 16)));
+  if (!PrepareTrackTip(&g_tipWindow, dialog, text, changed, &tool)) return;
+  SendMessageW(g_tipWindow, TTM_TRACKPOSITION, 0, TrackPoint(x, y));
   SendMessageW(g_tipWindow, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
 }
 
@@ -109,13 +177,16 @@ void OptionTipStep(HWND dialog, WPARAM wParam, LPARAM lParam) {
   switch (HIWORD(wParam)) {
     case CBN_DROPDOWN:
       g_tipCombo = combo;
-      g_tipTimer = SetTimer(dialog, LOWORD(wParam), 100, OptionTipTimerProc);
+      g_tipTimer = SetTimer(dialog, LOWORD(wParam), 100, OptionTipTimerProc) ? LOWORD(wParam) : 0;
       break;
     case CBN_CLOSEUP:
       g_tipCombo = nullptr;
       DestroyTip();
       KillTimer(dialog, LOWORD(wParam));
       g_tipTimer = 0;
+      break;
+    case CBN_SELCHANGE:
+      FollowCursor(combo);
       break;
     default:
       break;
@@ -130,7 +201,7 @@ void ExtendedInterface(HWND dialog) {
   }
 }
 
-void SelectionRestore(WPARAM wParam, LPARAM lParam) {
+void SelectionRestore(HWND dialog, WPARAM wParam, LPARAM lParam) {
   HWND control = reinterpret_cast<HWND>(lParam);
   if (IsCombo(control) && SendMessageW(control, CB_GETEXTENDEDUI, 0, 0)) {
     switch (HIWORD(wParam)) {
@@ -160,9 +231,9 @@ void SelectionRestore(WPARAM wParam, LPARAM lParam) {
     const LONG selection = g_savedSelection;
     g_savedComboId = 0;
     g_savedSelection = -1;
-    HWND parent = control ? GetParent(control) : nullptr;
-    HWND combo = parent ? GetDlgItem(parent, comboId) : nullptr;
+    HWND combo = GetDlgItem(dialog, comboId);
     if (combo) {
+      if (IsNt4OrEarlier()) SendMessageW(combo, CB_SETCURSEL, WPARAM(-1), 0);
       SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
       SendMessageW(combo, CB_SETCURSEL, WPARAM(selection), 0);
     }
@@ -174,7 +245,7 @@ void SelectionRestore(WPARAM wParam, LPARAM lParam) {
 void CommonDlgPreProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && IsCombo(reinterpret_cast<HWND>(lParam))) OptionTipStep(dialog, wParam, lParam);
   if (message == WM_INITDIALOG) ExtendedInterface(dialog);
-  if (message == WM_COMMAND) SelectionRestore(wParam, lParam);
+  if (message == WM_COMMAND) SelectionRestore(dialog, wParam, lParam);
 }
 
 LPWSTR OptionTip_Add(DWORD controlId, LONG optionValue, DWORD length) {
@@ -227,4 +298,249 @@ BOOL CbListTip_TextFits(HWND dialog, HWND combo, HWND list, LPCWSTR text) {
   SelectObject(dc, old);
   ReleaseDC(dialog, dc);
   return size.cx <= display;
+}
+
+// ---- list tooltips ----------------------------------------------------------------------------
+namespace {
+
+CbListTipBlock* BlockOf(UIWorkAreaNative* work) {
+  return work ? static_cast<CbListTipBlock*>(work->pCbListTip) : nullptr;
+}
+
+UIWorkAreaNative* WorkAreaOfCombo(HWND combo, int mode) {
+  HWND dialog = GetParent(combo);
+  if (!dialog) return nullptr;
+  if (mode == 1) return reinterpret_cast<UIWorkAreaNative*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  PROPSHEETPAGEW* page = Sheet_FromWindow(dialog);
+  return page && !Sheet_IsPlaceholder(page) ? Sheet_GetWorkAreaNative(page) : nullptr;
+}
+
+// Shows the full text of the selected item beside the open list when it does
+// not fit, and hides it otherwise.
+void TrackListTip(HWND combo, HWND list, HWND tip) {
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  tool.hwnd = combo;
+  const LONG height = LONG(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+  const LONG top = LONG(SendMessageW(combo, CB_GETTOPINDEX, 0, 0));
+  const LONG selection = LONG(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+  RECT box{}, open{};
+  GetWindowRect(combo, &box);
+  GetWindowRect(list, &open);
+  const LONG x = GetDlgCtrlID(combo) == 2180 ? box.left + 18 : box.right;
+  if (selection >= 0 && (open.bottom > box.bottom || open.top < box.top)) {
+    const LONG y = open.top + (selection - top) * height;
+    if (y >= 0 && y >= open.top && y <= open.bottom - height) {
+      SendMessageW(tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+      // The item's own length decides the buffer: a long item is never cut
+      // into a text that would then seem to fit.
+      const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(selection), 0);
+      if (length == CB_ERR) return;
+      std::u16string text(size_t(length) + 1, u'\0');
+      SendMessageW(combo, CB_GETLBTEXT, WPARAM(selection), reinterpret_cast<LPARAM>(text.data()));
+      if (!CbListTip_TextFits(GetParent(combo), combo, list, text.c_str())) {
+        tool.lpszText = text.data();
+        SendMessageW(tip, TTM_TRACKPOSITION, 0, TrackPoint(x, y));
+        SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+        SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+        SetWindowPos(tip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      }
+      return;
+    }
+  }
+  SendMessageW(tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+}
+
+LRESULT ListTipProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam, int mode) {
+  CbListTipBlock* block = BlockOf(WorkAreaOfCombo(combo, mode));
+  if (!block) return 0;
+  WNDPROC previous = nullptr;
+  const LONG id = GetDlgCtrlID(combo);
+  for (CbListTipSlot* slot = block->slots; slot->controlId != -1; ++slot)
+    if (slot->controlId == id) previous = slot->previous;
+  if (!previous) return 0;
+  if (message == WM_CTLCOLORLISTBOX) {
+    if (!block->tooltip) {
+      block->tooltip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, combo, nullptr,
+                                       reinterpret_cast<HINSTANCE>(GetDlgResInst()), nullptr);
+      TOOLINFOW tool{};
+      tool.cbSize = sizeof tool;
+      tool.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT;
+      tool.hwnd = combo;
+      if (block->tooltip) SendMessageW(block->tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    if (block->tooltip) TrackListTip(combo, reinterpret_cast<HWND>(lParam), block->tooltip);
+  }
+  return CallWindowProcW(previous, combo, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ListTipProcMode0(HWND h, UINT m, WPARAM w, LPARAM l) { return ListTipProc(h, m, w, l, 0); }
+LRESULT CALLBACK ListTipProcMode1(HWND h, UINT m, WPARAM w, LPARAM l) { return ListTipProc(h, m, w, l, 1); }
+
+}  // namespace
+
+BOOL CbListTip_Alloc(UIWorkAreaNative* work, HWND dialog, DWORD count) {
+  if (!work) return FALSE;
+  if (work->pCbListTip) CbListTip_Unsubclass(work, dialog);
+  const SIZE_T bytes = sizeof(CbListTipBlock) + SIZE_T(count) * sizeof(CbListTipSlot);
+  auto* block = static_cast<CbListTipBlock*>(GlobalAlloc(GPTR, bytes));
+  if (!block) return FALSE;
+  block->count = count;
+  block->slots[count].controlId = -1;
+  work->pCbListTip = block;
+  return TRUE;
+}
+
+BOOL CbListTip_Subclass(UIWorkAreaNative* work, HWND dialog, int comboId, int mode) {
+  CbListTipBlock* block = BlockOf(work);
+  HWND combo = dialog ? GetDlgItem(dialog, comboId) : nullptr;
+  if (!block || !combo) return FALSE;
+  for (DWORD i = 0; i < block->count; ++i) {
+    CbListTipSlot& slot = block->slots[i];
+    if (slot.controlId != 0) continue;
+    slot.controlId = comboId;
+    slot.previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(mode == 1 ? ListTipProcMode1 : ListTipProcMode0)));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void CbListTip_DestroyTip(UIWorkAreaNative* work) {
+  CbListTipBlock* block = BlockOf(work);
+  if (!block) return;
+  if (block->tooltip && IsWindow(block->tooltip)) DestroyWindow(block->tooltip);
+  block->tooltip = nullptr;
+}
+
+void CbListTip_Unsubclass(UIWorkAreaNative* work, HWND dialog) {
+  CbListTipBlock* block = BlockOf(work);
+  if (!block) return;
+  CbListTip_DestroyTip(work);
+  for (DWORD i = 0; i < block->count; ++i) {
+    const CbListTipSlot& slot = block->slots[i];
+    HWND combo = slot.controlId > 0 && dialog ? GetDlgItem(dialog, slot.controlId) : nullptr;
+    if (combo && slot.previous) SetWindowLongPtrW(combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(slot.previous));
+  }
+  GlobalFree(block);
+  work->pCbListTip = nullptr;
+}
+
+void CbListTip_Reset(UIWorkAreaNative* work) {
+  if (work) work->pCbListTip = nullptr;
+}
+
+BOOL CbListTip_SheetAlloc(const PROPSHEETPAGEW* page, HWND dialog, DWORD count) {
+  return page ? CbListTip_Alloc(Sheet_GetWorkAreaNative(page), dialog, count) : FALSE;
+}
+BOOL CbListTip_SheetSubclass(const PROPSHEETPAGEW* page, HWND dialog, int comboId) {
+  return page ? CbListTip_Subclass(Sheet_GetWorkAreaNative(page), dialog, comboId, 0) : FALSE;
+}
+void CbListTip_SheetUnsubclass(const PROPSHEETPAGEW* page, HWND dialog) {
+  if (page) CbListTip_Unsubclass(Sheet_GetWorkAreaNative(page), dialog);
+}
+void CbListTip_SheetDestroyTip(const PROPSHEETPAGEW* page) {
+  if (page) CbListTip_DestroyTip(Sheet_GetWorkAreaNative(page));
+}
+void CbListTip_SheetReset(const PROPSHEETPAGEW* page) {
+  if (page) CbListTip_Reset(Sheet_GetWorkAreaNative(page));
+}
+
+// ---- favourites combo tips --------------------------------------------------------------------
+
+void ComboTip_Init(ComboTip* tip) {
+  if (!tip) return;
+  *tip = ComboTip{};
+  tip->lastIndex = -1;
+}
+
+void ComboTip_Clear(ComboTip* tip) {
+  if (!tip) return;
+  while (tip->head) {
+    ComboTipNode* next = tip->head->next;
+    LocalFree(tip->head);
+    tip->head = next;
+  }
+  if (tip->timer && tip->dialog) KillTimer(tip->dialog, tip->timer);
+  if (tip->tooltip && IsWindow(tip->tooltip)) DestroyWindow(tip->tooltip);
+  ComboTip_Init(tip);
+}
+
+LPWSTR ComboTip_AddText(ComboTip* tip, LONG index, DWORD length) {
+  if (!tip) return nullptr;
+  auto* node = static_cast<ComboTipNode*>(LocalAlloc(LPTR, sizeof(ComboTipNode) + (SIZE_T(length) + 1) * sizeof(WCHAR)));
+  if (!node) return nullptr;
+  node->index = index;
+  node->text = reinterpret_cast<LPWSTR>(node + 1);
+  node->next = tip->head;
+  tip->head = node;
+  return node->text;
+}
+
+void ComboTip_OnNotify(ComboTip* tip, HWND dialog, WPARAM wParam) {
+  if (!tip || !dialog) return;
+  HWND combo = GetDlgItem(dialog, LOWORD(wParam));
+  switch (HIWORD(wParam)) {
+    case CBN_DROPDOWN:
+      tip->lastIndex = -1;
+      tip->combo = combo;
+      tip->dialog = dialog;
+    {
+      // A window's timer is known by the id it was given, not by what
+      // SetTimer returns for it.
+      const UINT_PTR id = UINT_PTR(LOWORD(wParam)) + GetTickCount();
+      tip->timer = SetTimer(dialog, id, 100, ComboTip_TimerProc) ? id : 0;
+    }
+      break;
+    case CBN_CLOSEUP:
+      tip->combo = nullptr;
+      if (tip->tooltip && IsWindow(tip->tooltip)) DestroyWindow(tip->tooltip);
+      tip->tooltip = nullptr;
+      if (tip->timer) KillTimer(dialog, tip->timer);
+      tip->dialog = nullptr;
+      tip->timer = 0;
+      break;
+    case CBN_SELCHANGE:
+      if (combo) FollowCursor(combo);
+      break;
+    default:
+      break;
+  }
+}
+
+void CALLBACK ComboTip_TimerProc(HWND dialog, UINT, UINT_PTR timer, DWORD) {
+  PROPSHEETPAGEW* page = Sheet_FromWindow(dialog);
+  UIWorkAreaNative* work = page && !Sheet_IsPlaceholder(page) ? Sheet_GetWorkAreaNative(page) : nullptr;
+  auto* favourites = work ? static_cast<EasySetList*>(work->pEasySetList) : nullptr;
+  if (!favourites) return;
+  ComboTip& tip = favourites->comboTip;
+  if (tip.timer != timer || !tip.combo) return;
+  const LONG selection = LONG(SendMessageW(tip.combo, CB_GETCURSEL, 0, 0));
+  const bool changed = selection != tip.lastIndex;
+  tip.lastIndex = selection;
+  LPWSTR text = nullptr;
+  for (ComboTipNode* node = tip.head; node && selection >= 0; node = node->next)
+    if (node->index == selection) {
+      text = node->text;
+      break;
+    }
+  if (!text || !text[0]) {
+    if (tip.tooltip && IsWindow(tip.tooltip)) DestroyWindow(tip.tooltip);
+    tip.tooltip = nullptr;
+    return;
+  }
+  HWND list = OpenList();
+  LONG x = 0;
+  const LONG y = ItemTop(tip.combo, list, selection, &x);
+  const LONG itemBottom = y + LONG(SendMessageW(tip.combo, CB_GETITEMHEIGHT, WPARAM(selection), 0));
+  RECT box{};
+  GetWindowRect(list ? list : tip.combo, &box);
+  TOOLINFOW tool{};
+  if (!PrepareTrackTip(&tip.tooltip, dialog, text, changed, &tool)) return;
+  // Shown only while the item lies wholly inside the list.
+  const bool inside = itemBottom <= box.bottom && selection >= LONG(SendMessageW(tip.combo, CB_GETTOPINDEX, 0, 0));
+  if (inside) SendMessageW(tip.tooltip, TTM_TRACKPOSITION, 0, TrackPoint(x, y));
+  SendMessageW(tip.tooltip, TTM_TRACKACTIVATE, inside, reinterpret_cast<LPARAM>(&tool));
 }

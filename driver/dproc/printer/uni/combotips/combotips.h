@@ -6,7 +6,10 @@
 // The state is the UI thread's: one drop-down list is open at a time.
 #pragma once
 
+#include <vlmplat/commctrl.h>
 #include <vlmplat/windows.h>
+
+struct UIWorkAreaNative;
 
 // Called first by every page and popup procedure with each message.
 void CommonDlgPreProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -25,3 +28,65 @@ HWND OptionTip_Window();
 // tooltips are wanted: the list width less the scroll allowance and the
 // combo's margin, with a 5 percent (at least 4 pixels) display margin.
 BOOL CbListTip_TextFits(HWND dialog, HWND combo, HWND list, LPCWSTR text);
+
+// ---- list tooltips ----------------------------------------------------------------------------
+// Combo boxes whose list shows the full text of an item too wide for it. The
+// slots live in a block of the work area (UIWorkAreaNative::pCbListTip): the
+// number reserved, the list tooltip, then one slot per combo and a closing
+// slot with control id -1.
+struct CbListTipSlot {
+  LONG controlId;  // 0: free; -1: closes the slots
+  WNDPROC previous;
+};
+struct CbListTipBlock {
+  DWORD count;
+  HWND tooltip;
+  CbListTipSlot slots[1];  // count + 1
+};
+
+// Reserves `count` slots (undoing an earlier subclassing first); FALSE when
+// out of memory or without a work area.
+BOOL CbListTip_Alloc(UIWorkAreaNative* work, HWND dialog, DWORD count);
+// Subclasses one combo into the next free slot. Mode 0 finds the work area
+// through the dialog's page context, mode 1 takes the dialog's DWL_USER as
+// the work area itself. FALSE when the control does not exist or every
+// reserved slot is used.
+BOOL CbListTip_Subclass(UIWorkAreaNative* work, HWND dialog, int comboId, int mode);
+// Destroys the list tooltip, gives every subclassed combo back its own
+// procedure and frees the slots.
+void CbListTip_Unsubclass(UIWorkAreaNative* work, HWND dialog);
+void CbListTip_DestroyTip(UIWorkAreaNative* work);
+// Forgets the slots without freeing them.
+void CbListTip_Reset(UIWorkAreaNative* work);
+// The same on the work area of a sheet context (mode 0 for the subclassing).
+BOOL CbListTip_SheetAlloc(const PROPSHEETPAGEW* page, HWND dialog, DWORD count);
+BOOL CbListTip_SheetSubclass(const PROPSHEETPAGEW* page, HWND dialog, int comboId);
+void CbListTip_SheetUnsubclass(const PROPSHEETPAGEW* page, HWND dialog);
+void CbListTip_SheetDestroyTip(const PROPSHEETPAGEW* page);
+void CbListTip_SheetReset(const PROPSHEETPAGEW* page);
+
+// ---- favourites combo tips --------------------------------------------------------------------
+// A tooltip beside the hovered item of the favourites combo with that
+// favourite's comment; kept with the sheet's favourites list.
+struct ComboTipNode {
+  LONG index;
+  LPWSTR text;
+  ComboTipNode* next;
+};
+struct ComboTip {
+  HWND combo;
+  ComboTipNode* head;
+  HWND dialog;
+  UINT_PTR timer;
+  HWND tooltip;
+  LONG lastIndex;
+};
+void ComboTip_Init(ComboTip* tip);
+// Frees the texts, stops the timer, destroys the tooltip and starts afresh.
+void ComboTip_Clear(ComboTip* tip);
+// A zeroed buffer of length + 1 units for the text of list item `index`
+// (newest first); null when out of memory.
+LPWSTR ComboTip_AddText(ComboTip* tip, LONG index, DWORD length);
+// The favourites combo's notifications (the WM_COMMAND wParam).
+void ComboTip_OnNotify(ComboTip* tip, HWND dialog, WPARAM wParam);
+void CALLBACK ComboTip_TimerProc(HWND dialog, UINT message, UINT_PTR timer, DWORD time);

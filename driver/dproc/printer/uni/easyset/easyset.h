@@ -12,6 +12,7 @@
 #include <vlmplat/commctrl.h>
 #include <vlmplat/windows.h>
 
+#include "combotips/combotips.h"
 #include "setfile/easyset_header.h"
 
 struct OEMDEV;
@@ -38,6 +39,7 @@ struct EasySetList {
   EasySetRecord* first;
   EasySetRecord* last;
   EasySetRecord* current;
+  ComboTip comboTip;  // the comments of the favourites combo
 };
 
 inline constexpr DWORD kEasySetOrderRows = 50;

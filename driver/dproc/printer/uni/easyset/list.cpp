@@ -58,7 +58,11 @@ void EasySet_FreeRecord(EasySetRecord* record) {
   if (record) LocalFree(record);
 }
 
-EasySetList* EasySet_NewList() { return static_cast<EasySetList*>(LocalAlloc(LPTR, sizeof(EasySetList))); }
+EasySetList* EasySet_NewList() {
+  auto* list = static_cast<EasySetList*>(LocalAlloc(LPTR, sizeof(EasySetList)));
+  if (list) ComboTip_Init(&list->comboTip);
+  return list;
+}
 
 void EasySet_Clear(EasySetList* list) {
   if (!list) return;
@@ -72,6 +76,7 @@ void EasySet_Clear(EasySetList* list) {
 
 void EasySet_FreeList(EasySetList* list) {
   if (!list) return;
+  ComboTip_Clear(&list->comboTip);
   EasySet_Clear(list);
   LocalFree(list);
 }

@@ -1,10 +1,16 @@
 // The hint pane and the information icons.
 #include "hints/hint_pane.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "cengine/constraint_engine.h"
+#include "easyset/easyset.h"
+#include "modeldefs/model_defaults.h"
+#include "records/sheet_context.h"
 #include "model/device_description.h"
 #include "numtext/numtext.h"
 #include "records/oemdev.h"
@@ -15,6 +21,7 @@
 namespace {
 
 #define HINT_TEXT_UNITS 2048
+#define HINT_TEXT_BYTES 4096  // the pane's text buffer
 #define HINT_ICON_SIZE 32  // the light bulb bitmap
 
 struct HintPaneLayout {
@@ -66,31 +73,137 @@ void MoveTo(HWND dialog, int id, const RECT& r) {
 void ShowPane(HWND dialog, DialogHintRow* row, bool show) {
   HintPaneLayout layout{};
   if (!Layout(dialog, row, &layout)) return;
+  // The rectangles are in device units of the dialog.
+  HDC dc = GetDC(dialog);
+  const int mode = dc ? SetMapMode(dc, MM_TEXT) : 0;
   const RECT none{};
   MoveTo(dialog, 1016, show ? layout.text : none);
   MoveTo(dialog, 1015, show ? layout.icon : none);
-}
-
-// The text goes into the edit with its escapes as line breaks.
-void SetHintText(HWND dialog, int id, const std::u16string& text) {
-  std::u16string shown;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\\' && i + 1 < text.size() && text[i + 1] == u'n') {
-      shown += u"\r\n";
-      ++i;
-    } else {
-      shown += text[i];
-    }
+  if (dc) {
+    if (mode) SetMapMode(dc, mode);
+    ReleaseDC(dialog, dc);
   }
-  SetDlgItemTextW(dialog, id, shown.c_str());
 }
 
 std::u16string HintText(LPCWSTR pool, DWORD slot) { return pool ? GetPoolStringAddress(pool, slot) : u""; }
 
-// The dialog's own reason, when its situation calls for one.
-bool ComposeHintReason(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId, LPCWSTR pool, WCHAR* out) {
+std::u16string ItemText(HWND dialog, int id) {
+  WCHAR text[MAX_PATH] = {};
+  GetDlgItemTextW(dialog, id, text, MAX_PATH);
+  return text;
+}
+
+std::u16string ListViewText(HWND list, int row, int column) {
+  WCHAR text[MAX_PATH] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = MAX_PATH;
+  SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+// Whether the edited name is already another entry's: a row of the first
+// list other than the selected one, or any row of the second, whose name
+// (first column) and file (third column) equal the edited name and the
+// selected row's file, both without regard to case.
+bool DuplicateName(HWND dialog, int nameId, int firstList, int secondList) {
+  HWND first = GetDlgItem(dialog, firstList);
+  if (!first) return false;
+  const int selected = int(SendMessageW(first, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+  if (selected < 0) return false;
+  const std::u16string name = ItemText(dialog, nameId), file = ListViewText(first, selected, 2);
+  auto matches = [&](HWND list, int row) {
+    return lstrcmpiW(ListViewText(list, row, 0).c_str(), name.c_str()) == 0 &&
+           lstrcmpiW(ListViewText(list, row, 2).c_str(), file.c_str()) == 0;
+  };
+  const int firstCount = int(SendMessageW(first, LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < firstCount; ++row)
+    if (row != selected && matches(first, row)) return true;
+  if (HWND second = GetDlgItem(dialog, secondList)) {
+    const int count = int(SendMessageW(second, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row)
+      if (matches(second, row)) return true;
+  }
+  return false;
+}
+
+// The reason of a name edit of the profile or overlay managers.
+DWORD NameEditReason(HWND dialog, int nameId, LONG fileNameType, int firstList, int secondList) {
+  const std::u16string name = ItemText(dialog, nameId);
+  if (name.empty()) return 202;
+  if (fileNameType == 2 && !IsValid8Dot3FileName(name.c_str())) return 203;
+  if (DuplicateName(dialog, nameId, firstList, secondList)) return 204;
+  return 0;
+}
+
+// The favourite selected in the Edit Easy Set list, when the row's data is
+// an entry of the sheet's list.
+const EasySetRecord* SelectedFavourite(HWND dialog, const PROPSHEETPAGEW* page) {
+  HWND list = GetDlgItem(dialog, 1907);
+  UIWorkAreaNative* native = page ? Sheet_GetWorkAreaNative(page) : nullptr;
+  if (!list || !native || !native->pEasySetList) return nullptr;
+  const LRESULT row = SendMessageW(list, LB_GETCURSEL, 0, 0);
+  if (row == LB_ERR) return nullptr;
+  const auto data = reinterpret_cast<const EasySetRecord*>(SendMessageW(list, LB_GETITEMDATA, WPARAM(row), 0));
+  for (const EasySetRecord* r = EasySet_First(static_cast<const EasySetList*>(native->pEasySetList)); r;
+       r = EasySet_Next(r))
+    if (r == data) return r;
+  return nullptr;
+}
+
+bool PrinterAdmin(const PROPSHEETPAGEW* page) {
+  if (!page || !Sheet_IsPropSheetData(page)) return false;
+  const auto* sheet = reinterpret_cast<const PropSheetData*>(page->lParam);
+  return sheet && HasPrinterAdminAccess(sheet->printerName);
+}
+
+void ComposeEasySetReason(HWND dialog, const PROPSHEETPAGEW* page, const std::function<void(DWORD)>& add) {
+  const EasySetRecord* entry = SelectedFavourite(dialog, page);
+  if (!entry) return;
+  char name[32] = {};
+  GetDlgItemTextA(dialog, 1901, name, 32);
+  bool skipName = false;
+  if (PrinterAdmin(page)) {
+    if (entry->header.preset) add(33), skipName = true;
+  } else if (entry->header.preset || !entry->perUser) {
+    add(34), skipName = true;
+  }
+  const DeviceDescription* desc = GetDeviceDescription();
+  if (!skipName && desc && desc->Dlg_EasySet == 2 && name[0]) add(36);
+  if (!name[0]) add(35);
+}
+
+}  // namespace
+
+void SetHintText(HWND dialog, int controlId, LPCWSTR text, DWORD bufferBytes) {
+  const size_t units = bufferBytes / sizeof(WCHAR);
+  if (!dialog || units == 0) return;
+  std::vector<WCHAR> buffer(units, 0);
+  if (text && IS_INTRESOURCE(text)) LoadStringW(GetUiProcInst(), UINT(reinterpret_cast<UINT_PTR>(text)), buffer.data(), int(units));
+  else if (text) lstrcpynW(buffer.data(), text, int(units));
+  std::u16string shown;
+  for (size_t i = 0; i < units && buffer[i]; ++i) {
+    if (buffer[i] == u'\\' && i + 1 < units && buffer[i + 1] == u'n') {
+      shown += u"\r\n";
+      ++i;
+    } else {
+      shown += buffer[i];
+    }
+  }
+  SetDlgItemTextW(dialog, controlId, shown.c_str());
+}
+
+BOOL ComposeHintReason(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId, WCHAR* out) {
+  HGLOBAL block = GetHintStrPool();
+  auto* pool = block ? static_cast<LPCWSTR>(GlobalLock(block)) : nullptr;
   const OEMDEV* d = page ? Sheet_GetOEMDEV(page) : nullptr;
-  auto add = [&](DWORD slot) { AppendTextLine(out, MESSAGE_POOL_SLOT_UNITS, HintText(pool, slot).c_str()); };
+  UIWorkArea* work = page ? Sheet_GetWorkArea(page) : nullptr;
+  const DeviceDescription* desc = GetDeviceDescription();
+  const std::function<void(DWORD)> add = [&](DWORD slot) {
+    AppendTextLine(out, MESSAGE_POOL_SLOT_UNITS, HintText(pool, slot).c_str());
+  };
+  BOOL wrote = FALSE;
   switch (dialogId) {
     case 101:
       if (d && d->nDuplex == 3) add(75);
@@ -98,31 +211,73 @@ bool ComposeHintReason(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId, 
     case 102: case 156: case 177: case 207:
       if (!HintText(pool, 304).empty()) add(304);
       break;
+    case 104:
+      if (d && d->DateTimePageNo.bNumberingPRN) add(322);
+      break;
     case 112:
       if (d && d->bNup && (d->bFrontCover || d->bBackCover)) add(130);
       break;
+    case 115: {
+      const std::u16string name = ItemText(dialog, 1553);
+      if (work && work->customPaperData.count > 0 && (name.empty() || IsAllBlanks(name.c_str(), int(name.size()))))
+        add(291);
+      break;
+    }
     case 131: {
-      UIWorkArea* work = page ? Sheet_GetWorkArea(page) : nullptr;
       const DWORD flags = work ? work->uUiFlags : 0;
       add(flags & kUiFlagOutSizeA ? 51 : flags & kUiFlagOutSizeB ? 12 : 50);
       break;
     }
+    case 151:
+      // Outside this system's own sheets the dialog says where it comes from.
+      if (!page || !Sheet_IsPropSheetData(page)) add(13), wrote = out[0] != 0;
+      if (!HintText(pool, 306).empty()) add(306), wrote = TRUE;
+      break;
+    case 168:
+      ComposeEasySetReason(dialog, page, add);
+      break;
     case 221:
       if (!HintText(pool, 307).empty()) add(307);
       break;
-    case 2225: {
-      UIWorkArea* work = page ? Sheet_GetWorkArea(page) : nullptr;
+    case 2225:
       if (work && work->customPaperData.count < 10) add(290);
       break;
+    case 2286:
+      if (DWORD slot = NameEditReason(dialog, 1543, desc ? desc->ColorProfile_FileName : 0, 1538, 1533)) add(slot);
+      break;
+    case 2287: {
+      bool any = false;
+      for (int i = 0; work && i < 3; ++i) any = any || work->profileMgrLists[i].countB > 0;
+      add(any ? 262 : 261);
+      break;
     }
+    case 2516: {
+      HWND list = GetDlgItem(dialog, 1563);
+      add(list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0 ? 201 : 200);
+      break;
+    }
+    case 2517:
+      if (DWORD slot = NameEditReason(dialog, 1572, desc ? desc->PrinterOverlay_FileName : 0, 1568, 1563)) add(slot);
+      break;
     default:
       break;
   }
-  (void)dialog;
-  return out[0] != 0;
+  if (pool) GlobalUnlock(block);
+  return dialogId == 151 ? wrote : out[0] != 0;
 }
 
-}  // namespace
+void AddDialogHintReasons(DWORD dialogId, const DWORD* slots, int count) {
+  for (DialogHintRow* row = DialogHintTable; row->dialogId; ++row) {
+    if (row->dialogId != dialogId || !row->messageBlock) continue;
+    auto* numbers = static_cast<DWORD*>(GlobalLock(row->messageBlock));
+    if (!numbers) continue;
+    row->paneState = 1;
+    for (int i = 0; i < count && row->messageCount < DIALOG_HINT_MAX_MESSAGES; ++i)
+      if (std::find(numbers, numbers + row->messageCount, slots[i]) == numbers + row->messageCount)
+        numbers[row->messageCount++] = slots[i];
+    GlobalUnlock(row->messageBlock);
+  }
+}
 
 DWORD HintRowDialogId(DWORD dialogId) {
   switch (dialogId) {
@@ -146,7 +301,7 @@ void DispHintControlEx(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId, 
   HGLOBAL block = GetHintStrPool();
   auto* pool = block ? static_cast<LPCWSTR>(GlobalLock(block)) : nullptr;
   WCHAR text[HINT_TEXT_UNITS] = {};
-  const bool own = ComposeHintReason(dialog, page, dialogId, pool, text);
+  const bool own = ComposeHintReason(dialog, page, dialogId, text);
   DialogHintRow* row = FindHintRow(HintRowDialogId(dialogId));
   if (row && row->paneState && row->messageBlock) {
     if (auto* numbers = static_cast<const DWORD*>(GlobalLock(row->messageBlock))) {
@@ -155,10 +310,10 @@ void DispHintControlEx(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId, 
       GlobalUnlock(row->messageBlock);
     }
     ShowPane(dialog, row, true);
-    SetHintText(dialog, 1016, text);
+    SetHintText(dialog, 1016, text, HINT_TEXT_BYTES);
   } else if (own) {
     ShowPane(dialog, row, true);
-    SetHintText(dialog, 1016, text);
+    SetHintText(dialog, 1016, text, HINT_TEXT_BYTES);
   } else {
     ShowPane(dialog, row, false);
   }
@@ -167,39 +322,4 @@ void DispHintControlEx(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId, 
 
 void DispHintControl(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId) {
   DispHintControlEx(dialog, page, dialogId, TRUE);
-}
-
-void ReqDrawStopInfoIcon(HWND dialog, StopIconRow& row) {
-  HWND icon = GetDlgItem(dialog, int(row.iconId));
-  if (!icon) return;
-  RECT now = ClientRectInDialog(dialog, int(row.iconId));
-  if (now.right > now.left && now.bottom > now.top) row.place = now;  // the place it was laid out at
-  if (row.shown) {
-    MoveWindow(icon, row.place.left, row.place.top, row.place.right - row.place.left, row.place.bottom - row.place.top,
-               TRUE);
-    EnableVisibleWindow(icon, TRUE);
-  } else {
-    MoveWindow(icon, 0, 0, 0, 0, TRUE);
-    EnableWindow(icon, FALSE);
-  }
-}
-
-void SetStopIconTooltip(HWND dialog, StopIconRow& row) {
-  HWND icon = GetDlgItem(dialog, int(row.iconId));
-  if (!icon) return;
-  TOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
-  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  tool.hwnd = dialog;
-  tool.uId = reinterpret_cast<UINT_PTR>(icon);
-  tool.lpszText = row.reason;
-  if (!row.tooltip || !IsWindow(row.tooltip) || GetParent(row.tooltip) != icon) {
-    row.tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0,
-                                  0, 0, 0, icon, nullptr, GetUiProcInst(), nullptr);
-    if (!row.tooltip) return;
-    SendMessageW(row.tooltip, TTM_SETMAXTIPWIDTH, 0, 1024);
-    SendMessageW(row.tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    return;
-  }
-  SendMessageW(row.tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }

@@ -6,8 +6,6 @@
 #include <vlmplat/commctrl.h>
 #include <vlmplat/windows.h>
 
-struct StopIconRow;
-
 // Composes the dialog's hint text (the reasons the engine listed for it, or
 // the dialog's own situational reason) and shows the pane, or hides it.
 // `page` is the dialog's page context, or null.
@@ -18,8 +16,15 @@ VLM_EXPORT void DispHintControl(HWND dialog, const PROPSHEETPAGEW* page, DWORD d
 // popup map to the popup's row).
 DWORD HintRowDialogId(DWORD dialogId);
 
-// Shows the icon at its place and enables it (a hidden control stays hidden
-// and disabled), or collapses and disables it, by the row's shown flag.
-void ReqDrawStopInfoIcon(HWND dialog, StopIconRow& row);
-// Sets the row's reason text as the icon's tooltip.
-void SetStopIconTooltip(HWND dialog, StopIconRow& row);
+// Marks the dialog's hint row as having reasons in this run and adds the
+// "HintStr" slots to its list in order; a slot already listed, or past the
+// hundredth, is left out.
+void AddDialogHintReasons(DWORD dialogId, const DWORD* slots, int count);
+
+// Puts `text` into the control with every backslash-n as CR LF, cut to a
+// buffer of `bufferBytes`. A text given as a resource id is loaded from the
+// library's string table.
+void SetHintText(HWND dialog, int controlId, LPCWSTR text, DWORD bufferBytes);
+// Writes the dialog's own reason (a "HintStr" text, when its situation calls
+// for one) into `out` (2,048 units); TRUE when it wrote one.
+BOOL ComposeHintReason(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId, WCHAR* out);

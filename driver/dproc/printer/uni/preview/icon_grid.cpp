@@ -2,6 +2,7 @@
 // of small pictures, each summing up one group of the working settings.
 #include <cmath>
 
+#include "hints/stop_icons.h"
 #include "model/device_description.h"
 #include "preview/preview.h"
 #include "records/oemdev.h"
@@ -277,8 +278,11 @@ void DrawFittedMaskedBitmap(HDC dc, int left, int top, int right, int bottom, HB
   DeleteDC(memory);
 }
 
+// The tool of a cell: its own id, so each paint replaces the cell's tip
+// instead of piling up tools with the texts of earlier paints.
+UINT_PTR CellToolId(int row, int col) { return 0x11230000u + UINT_PTR(row * 5 + col); }
+
 void DrawSettingIconGrid(HDC dc, const RECT* item, HWND page, HWND tooltip) {
-  (void)tooltip;
   if (!dc || !item) return;
   const auto* context = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER));
   const OEMDEV* d = Sheet_GetOEMDEV(context);
@@ -306,6 +310,16 @@ void DrawSettingIconGrid(HDC dc, const RECT* item, HWND page, HWND tooltip) {
       for (int col = 0; col < 5; ++col) {
         const SettingIconCell cell = SettingIconCellFor(row, col, in);
         const int left = item->left + 3 + col * cw, top = item->top + 3 + row * ch;
+        if (tooltip) {
+          TOOLINFOW old{};
+          old.cbSize = sizeof old;
+          old.hwnd = page;
+          old.uId = CellToolId(row, col);
+          SendMessageW(tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&old));
+          if (cell.count > 0)
+            AddViewTipTooltipEx(page, tooltip, left - item->left, top - item->top, left - item->left + cw,
+                                top - item->top + ch, cell.tips, cell.tipCount, CellToolId(row, col));
+        }
         for (int i = 0; i < cell.count; ++i) {
           const auto library = reinterpret_cast<HINSTANCE>(GetImgResInst());
           HBITMAP image = LoadBitmapW(library, MAKEINTRESOURCEW(cell.pictures[i]));

@@ -2,9 +2,11 @@
 // library; see later_steps.h.
 #include "startup/later_steps.h"
 
+#include "cengine/constraint_engine.h"
 #include "cengine/rule_map.h"
 #include "cengine/setting_items.h"
 #include "constraints/constraint_file.h"
+#include "hints/stop_icons.h"
 #include "inputrules/inputrules.h"
 #include "settings/doc_defaults.h"
 #include "startup/startup.h"
@@ -16,7 +18,10 @@ void BuildSettingItemTableAtAttach() {
   BuildRuleItemMap(GetConstraintRules(), LONG(GetConstraintRuleCount()), GetSettingItemTable(), desc,
                    GetDeviceOptionTable());
 }
-void DestroyHintToolWindowsAtDetach() {}
+void DestroyHintToolWindowsAtDetach() {
+  DestroyHintToolWindows();
+  DestroySheetStopIconToolWindows();
+}
 void FreeRuleItemMapAtDetach() { FreeRuleItemMap(); }
 void FreeSettingItemTableAtDetach() { FreeItemTable(); }
 void FreeInputRulesAtDetach() { FreeFieldRules(); }
