@@ -2,17 +2,7 @@
 # library: a choice the rules refuse is put back after a warning, a choice
 # that forces a dependent setting asks first and applies it on Yes, and on No
 # nothing changes. Each run starts from a fresh system root.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/driver)
-file(GLOB entries ${DRIVER}/*)
-foreach(entry ${entries})
-  if(NOT IS_DIRECTORY ${entry})
-    file(COPY ${entry} DESTINATION ${WORK}/driver)
-  endif()
-endforeach()
-get_filename_component(pages_name ${PAGES} NAME)
-file(REMOVE ${WORK}/driver/${pages_name})
-file(COPY ${PAGES} DESTINATION ${WORK}/driver)
+include(${CMAKE_CURRENT_LIST_DIR}/answering_pages.cmake)
 
 file(WRITE ${WORK}/refused.txt
      "tab Basics\nselect 1000 A5 (148 x 210 mm)\ntab Layout\nselect 1286 Booklet\nok\n")
@@ -21,20 +11,8 @@ file(WRITE ${WORK}/forced-no.txt "tab Finish\nanswer no\nselect 1144 Face up\nok
 file(WRITE ${WORK}/visit.txt "tab Finish\nok\n")
 
 function(run name out_var)
-  execute_process(COMMAND ${TOOL} --sysroot ${WORK}/${name}-root --driver ${WORK}/driver
-                          --script ${WORK}/${name}.txt --shots ${WORK}/${name}-shots
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "vlmprops ${name}: exit ${rc}: ${err}\n${out}")
-  endif()
+  run_in(${name}-root out --script ${WORK}/${name}.txt --shots ${WORK}/${name}-shots)
   set(${out_var} "${out}" PARENT_SCOPE)
-endfunction()
-
-function(expect text what)
-  string(FIND "${text}" "${what}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "missing '${what}' in:\n${text}")
-  endif()
 endfunction()
 
 function(expect_not text what)
