@@ -147,7 +147,6 @@ struct Run {
   std::vector<Action> actions;
   size_t next = 0;
   std::string shots;
-  std::set<int> pictured;
   bool failed = false;
   std::string why;
 };
@@ -170,7 +169,9 @@ int CurrentTab(HWND sheet) {
 void Picture(Run* run, HWND sheet) {
   if (run->shots.empty()) return;
   const int index = CurrentTab(sheet);
-  if (index < 0 || !run->pictured.insert(index).second) return;
+  // Rewritten after every action on the page: the picture shows the page as
+  // the user left it (what the rules changed, marked and explained).
+  if (index < 0) return;
   HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
   std::string name;
   for (char16_t c : TabTitle(tab, index))
@@ -232,6 +233,29 @@ BOOL Script(HWND dialog, int depth, void* context) {
   }
   if (depth == 1 && IsWindow(dialog)) Picture(run, dialog);
   return TRUE;
+}
+
+// The message boxes the driver showed, in order, with the answer each got.
+void PrintMessageBoxes() {
+  for (DWORD i = 0; i < VlmMessageBoxCount(); ++i) {
+    VLM_MESSAGEBOX_RECORD box{};
+    if (!VlmGetMessageBox(i, &box)) continue;
+    const UINT icon = box.type & 0xF0;  // the icon bits
+    const char* kind = icon == MB_ICONWARNING       ? "warning"
+                       : icon == MB_ICONQUESTION    ? "question"
+                       : icon == MB_ICONINFORMATION ? "information"
+                       : icon == MB_ICONERROR       ? "error"
+                                                    : "plain";
+    const char* answer = box.answer == IDOK ? "ok" : box.answer == IDCANCEL ? "cancel" : box.answer == IDYES ? "yes"
+                         : box.answer == IDNO ? "no" : "other";
+    // One line per box: its line breaks become " / ".
+    std::u16string text;
+    for (const char16_t* c = box.text; *c; ++c) {
+      if (*c == u'\n') text += u" / ";
+      else if (*c != u'\r') text += *c;
+    }
+    std::printf("message %s %s: %s\n", kind, answer, Narrow(text).c_str());
+  }
 }
 
 // ---- the settings ------------------------------------------------------------------------------
@@ -388,6 +412,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vlmprops: %s\n", run.why.c_str());
     return 2;
   }
+  PrintMessageBoxes();
   const auto* before = reinterpret_cast<const FullDMode*>(in.data());
   const auto* after = reinterpret_cast<const FullDMode*>(out.data());
   PrintPublic(after->dm);

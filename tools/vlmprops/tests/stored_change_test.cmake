@@ -3,19 +3,7 @@
 # leaves every file of the system root byte for byte as it was, and a
 # document sheet on the same printer keeps its change to itself. The driver
 # folder is the build's with the UI library that has answering pages.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/driver)
-file(GLOB entries ${DRIVER}/*)
-foreach(entry ${entries})
-  if(NOT IS_DIRECTORY ${entry})
-    file(COPY ${entry} DESTINATION ${WORK}/driver)
-  endif()
-endforeach()
-# file(COPY) skips a file whose time stamp matches, and the two libraries may
-# be linked in the same second: the driver folder's one goes first.
-get_filename_component(pages_name ${PAGES} NAME)
-file(REMOVE ${WORK}/driver/${pages_name})
-file(COPY ${PAGES} DESTINATION ${WORK}/driver)
+include(${CMAKE_CURRENT_LIST_DIR}/answering_pages.cmake)
 
 file(WRITE ${WORK}/three.txt "tab Basics\ntype 1011 3\nok\n")
 file(WRITE ${WORK}/nine-cancelled.txt "tab Basics\ntype 1011 9\ncancel\n")
@@ -23,19 +11,8 @@ file(WRITE ${WORK}/five-in-document.txt "tab Basics\ntype 1011 5\nok\n")
 file(WRITE ${WORK}/look.txt "cancel\n")
 
 function(run out_var)
-  execute_process(COMMAND ${TOOL} --sysroot ${WORK}/root --driver ${WORK}/driver ${ARGN}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "vlmprops ${ARGN}: exit ${rc}: ${err}\n${out}")
-  endif()
+  run_in(root out ${ARGN})
   set(${out_var} "${out}" PARENT_SCOPE)
-endfunction()
-
-function(expect text what)
-  string(FIND "${text}" "${what}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "missing '${what}' in:\n${text}")
-  endif()
 endfunction()
 
 # Every file of the system root with its digest.

@@ -3,10 +3,15 @@
 // every page answers its messages, and the copies of the sheet's working
 // record change the way a page changes a setting: through a private message,
 // or from what the user typed into the copies box of a page that has one
-// when the page is left or applied.
+// when the page is left or applied. Built with STUB_PAGES_RUN_CONSTRAINTS
+// (the answering library), the pages also run the constraint engine on a
+// change.
 #include <vlmplat/windows.h>
 
 #include "records/sheet_context.h"
+#ifdef STUB_PAGES_RUN_CONSTRAINTS
+#include "constraint_pages_stub.h"
+#endif
 
 #define STUB_SET_COPIES (WM_APP + 1)
 #define STUB_COPIES_BOX 1011
@@ -34,6 +39,9 @@ void TakeTypedCopies(HWND page) {
 }
 
 INT_PTR StubPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+#ifdef STUB_PAGES_RUN_CONSTRAINTS
+  if (ConstraintStubPageMessage(page, message, wParam, lParam)) return TRUE;
+#endif
   switch (message) {
     case WM_INITDIALOG: return TRUE;
     case STUB_SET_COPIES: {

@@ -56,6 +56,9 @@ struct ConstraintSheet {
   LONG editedMediaType;   // the media type chosen there
   BOOL hostSpoolsRaw;     // a plug-in sheet whose host's raw-spool option item is at its second selection
   LONG sharedFavourites, personalFavourites;  // entries of the sheet's favourites list
+  LONG overlayForms;        // forms of the sheet's overlay form list (host files or registered device forms)
+  LONG sharedOverlayForms;  // of those, the forms found in the shared folder (listed first)
+  BOOL devicePasswordUsable;  // the work area's flag: the device takes the driver's user password
 };
 
 typedef BOOL (*ConstraintSheetResolver)(HWND dialog, ConstraintSheet* sheet);

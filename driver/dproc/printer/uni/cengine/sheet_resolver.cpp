@@ -4,8 +4,11 @@
 
 #include "cengine/constraint_engine.h"
 #include "easyset/easyset.h"
+#include "model/device_description.h"
+#include "overlay/form_lists.h"
 #include "records/sheet_context.h"
 #include "sheet/sheet.h"
+#include "startup/startup.h"
 
 BOOL ResolveSheetFromContext(HWND dialog, ConstraintSheet* out) {
   PROPSHEETPAGEW* page = Sheet_FromWindow(dialog);
@@ -25,12 +28,27 @@ BOOL ResolveSheetFromContext(HWND dialog, ConstraintSheet* out) {
     out->sharedFavourites = EasySet_CountShared(favourites);
     out->personalFavourites = EasySet_CountPersonal(favourites);
   }
+  if (UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page); native && native->pFormList) {
+    // The list cache keeps host form files for overlay dialog types 1 and 2,
+    // device forms otherwise.
+    const DeviceDescription* desc = GetDeviceDescription();
+    if (desc && (desc->Overlay_DlgType == 1 || desc->Overlay_DlgType == 2)) {
+      const auto* forms = static_cast<const FormFileList*>(native->pFormList);
+      for (const FormFileNode* n = FormList_GetFirstShared(forms); n; n = n->next) ++out->sharedOverlayForms;
+      out->overlayForms = out->sharedOverlayForms;
+      for (const FormFileNode* n = FormList_GetFirst(forms); n; n = n->next) ++out->overlayForms;
+    } else {
+      const auto* forms = static_cast<const DevFormList*>(native->pFormList);
+      for (const DevFormNode* n = DevFormList_GetFirst(forms); n; n = n->next) out->overlayForms += n->registered ? 1 : 0;
+    }
+  }
   if (UIWorkArea* work = Sheet_GetWorkArea(page)) {
     out->userPaperListsBuilt = work->bPaperListsBuilt != 0;
     out->ruleFlags = reinterpret_cast<BYTE*>(&work->uUiFlags);
     out->excelJobControl = work->nExcelJobCtrl == 1;
     out->hasDeviceHostName = work->szDeviceHost[0] != 0;
     out->customPaperCount = work->customPaperData.count;
+    out->devicePasswordUsable = work->bDevInfoPassSet != 0;
   }
   return TRUE;
 }

@@ -2,11 +2,14 @@
 // engine, and the one forced change that used to hide inside them.
 #include <vlmplat/text.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "cengine/engine_internal.h"
+#include "easyset/easyset.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
+#include "qapi/qapi_version.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
 #include "uigeom/uigeom.h"
@@ -88,6 +91,89 @@ bool HostRule(Run& run) {
          !PoolText(MessagePool::ToolChipStr, 311).empty();
 }
 
+// A list of the dialog, or of the page or dialog that opened it (the
+// favourites list stays on the Edit dialog that opens the option dialogs).
+HWND ListOfDialogOrOpener(HWND dialog, int id) {
+  for (HWND w : {dialog, GetWindow(dialog, GW_OWNER), GetParent(dialog)})
+    if (HWND list = w ? GetDlgItem(w, id) : nullptr) return list;
+  return nullptr;
+}
+
+// The item data of a list line, or null.
+const BYTE* ListLineData(HWND list, LRESULT line) {
+  if (!list || line < 0) return nullptr;
+  const LRESULT data = SendMessageW(list, LB_GETITEMDATA, WPARAM(line), 0);
+  return data == 0 || data == LB_ERR ? nullptr : reinterpret_cast<const BYTE*>(data);
+}
+
+// The watermark list (1681) of the Watermark Setting dialog: each line's data
+// is a 32-bit shared flag followed by the watermark record, whose key (its
+// second attribute) names a built-in watermark.
+struct WatermarkList {
+  HWND list = nullptr;
+  LONG shared = 0, personal = 0;
+  const BYTE* selected = nullptr;
+
+  explicit WatermarkList(HWND dialog) {
+    list = GetDlgItem(dialog, 1681);
+    if (!list) return;
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT k = 0; k < count; ++k) {
+      const BYTE* line = ListLineData(list, k);
+      if (!line) continue;
+      if (Shared(line)) shared += shared < 30 ? 1 : 0;
+      else personal += personal < 20 ? 1 : 0;
+    }
+    selected = ListLineData(list, SendMessageW(list, LB_GETCURSEL, 0, 0));
+  }
+  static bool Shared(const BYTE* line) {
+    DWORD flag;
+    std::memcpy(&flag, line, sizeof flag);
+    return flag == 1;
+  }
+  static bool HasKey(const BYTE* line) { return line[sizeof(DWORD) + offsetof(OemWmkInfo, szKey)] != 0; }
+  const BYTE* At(LONG position) const {
+    return position < 0 ? nullptr : ListLineData(list, position);
+  }
+};
+
+// The favourite selected in the Edit dialog's list (1907): each line's data
+// starts with a copy of the entry's record.
+const EasySetRecord* SelectedFavourite(HWND dialog) {
+  HWND list = ListOfDialogOrOpener(dialog, 1907);
+  if (!list) return nullptr;
+  return reinterpret_cast<const EasySetRecord*>(ListLineData(list, SendMessageW(list, LB_GETCURSEL, 0, 0)));
+}
+
+// The reasons of the driver-password icon: per machine of the installed
+// options, the phases (or the machine) whose device API takes the password.
+void AddDevicePasswordReasons(Run& run, StopIconRow& row) {
+  const std::u16string perPhase = PoolText(MessagePool::ToolChipStr, 331);
+  const std::u16string perMachine = PoolText(MessagePool::ToolChipStr, 330);
+  const int machines = OpMachine_GetCount(run.optionTable);
+  const int phases = OpMachinePhase_GetCount(run.optionTable);
+  for (int i = 0; i < machines; ++i) {
+    QapiVersionNode* versions = QAPI_ParseVersionList(QAPI_GetVersionText(run.desc, OpMachine_GetKeyword(run.optionTable, i)));
+    const LPCWSTR machine = OpMachine_GetDisplayName(run.optionTable, i);
+    WCHAR text[MESSAGE_POOL_SLOT_UNITS];
+    if (versions && versions->next && phases > 0) {
+      for (int p = 0; p < phases; ++p) {
+        if (perPhase.empty() || !QAPI_IsNewApiVersion(QAPI_PickVersion(versions, p))) continue;
+        const LPCWSTR names[2] = {machine ? machine : u"", OpMachinePhase_GetDisplayName(run.optionTable, p)};
+        VlmSubstituteW(text, MESSAGE_POOL_SLOT_UNITS, perPhase.c_str(), names, 2);
+        row.shown = 1;
+        AddStopReason(row, text);
+      }
+    } else if (versions && !perMachine.empty() && QAPI_IsNewApiVersion(versions->version)) {
+      const LPCWSTR names[1] = {machine ? machine : u""};
+      VlmSubstituteW(text, MESSAGE_POOL_SLOT_UNITS, perMachine.c_str(), names, 1);
+      row.shown = 1;
+      AddStopReason(row, text);
+    }
+    QAPI_FreeVersionList(versions);
+  }
+}
+
 }  // namespace
 
 LONG GetOhpInterleaveAllowed() { return g_ohpInterleaveAllowed; }
@@ -114,7 +200,8 @@ void ComputeHandWrittenStopIcons(Run& run) {
   static const DWORD kIcons[] = {1108, 1113, 1119, 1140, 1153, 1154, 1158, 1167, 1297, 1399, 1425, 1548,
                                  2191, 2214, 2216, 2220, 2221, 2222, 2223, 2224, 2260, 2262, 2264, 2280, 2354,
                                  2501, 2502, 2503, 2504, 2523, 2534, 2544, 2563, 2596, 3105, 3179, 3205, 3208,
-                                 3221, 3286, 1995, 1192, 1530};
+                                 3221, 3286, 1995, 1192, 1530, 1219, 1927, 1929, 2217, 2218, 2219, 2547,
+                                 3283, 3289};
   for (DWORD id : kIcons) {
     if (!ControlOnDialog(run, id)) continue;
     StopIconRow* row = StopIconRowOf(run, id);
@@ -304,6 +391,82 @@ void ComputeHandWrittenStopIcons(Run& run) {
         if (m->Overlay_DlgType == 2 && d->nOverlay_Switch_op == 2 && !m->BookletPrint && !run.sheet.isMonoDriver &&
             d->nColorMode == 1)
           icon.Show(155);
+        break;
+      }
+      case 1219: {
+        // Without a form to print the overlay cannot be used.
+        const bool noForm = m->Overlay_DlgType > 2 || run.sheet.overlayForms <= 0;
+        const bool colour = !run.sheet.isMonoDriver && d->nColorMode == 1;
+        if (!m->BookletPrint && colour) icon.Add(155);
+        if (m->BookletPrint && colour && (!IsBooklet(d) || !noForm)) icon.Add(156);
+        if (noForm) icon.Show(158);
+        else if (m->BookletPrint && IsBooklet(d)) icon.Show(157);
+        break;
+      }
+      case 1927: {
+        const EasySetRecord* entry = SelectedFavourite(run.dialog);
+        if (!entry) break;
+        if (!run.facts.isAdmin) {
+          if (entry->perUser) icon.Show(20);
+        } else if (!entry->perUser && !entry->header.preset && run.sheet.personalFavourites >= 20) {
+          icon.Show(21);
+        } else if (entry->perUser && run.sheet.sharedFavourites > 29) {
+          icon.Show(22);
+        }
+        break;
+      }
+      case 1929:
+        if (SelectedFavourite(run.dialog) && run.sheet.personalFavourites > 19) icon.Show(4);
+        break;
+      case 2217: {
+        const WatermarkList marks(run.dialog);
+        if (run.facts.isAdmin ? marks.shared >= 30 && marks.personal >= 20 : marks.personal >= 20)
+          icon.Show(run.facts.isAdmin ? 182 : 183);
+        break;
+      }
+      case 2218: {
+        const WatermarkList marks(run.dialog);
+        if (!marks.selected) break;
+        const bool sharedMode = run.sheet.ruleFlags && (*run.sheet.ruleFlags & 0x60) == 0x20;
+        if (!run.facts.isAdmin && sharedMode && !WatermarkList::HasKey(marks.selected)) icon.Show(184);
+        else if (WatermarkList::HasKey(marks.selected)) icon.Show(185);
+        break;
+      }
+      case 2219: {
+        if (!run.facts.isAdmin) {
+          icon.Show(20);
+          break;
+        }
+        const WatermarkList marks(run.dialog);
+        if (!marks.selected) break;
+        const bool sharedMode = run.sheet.ruleFlags && (*run.sheet.ruleFlags & 0x60) == 0x20;
+        if (sharedMode) {
+          const BYTE* current = marks.At(d->wWmkListPos);
+          if (current && WatermarkList::Shared(current)) {
+            if (WatermarkList::HasKey(current)) icon.Show(186);
+            else if (marks.personal >= 20) icon.Show(21);
+          }
+        } else if (marks.shared >= 30) {
+          icon.Show(22);
+        }
+        break;
+      }
+      case 2547: {
+        const WatermarkList marks(run.dialog);
+        const bool sharedMode = run.sheet.ruleFlags && (*run.sheet.ruleFlags & 0x60) == 0x20;
+        if (!run.facts.isAdmin && sharedMode && marks.selected && !WatermarkList::HasKey(marks.selected)) icon.Show(151);
+        break;
+      }
+      case 3283:
+        if (m->QAPIDriverUserPassword && !run.sheet.devicePasswordUsable) AddDevicePasswordReasons(run, *row);
+        break;
+      case 3289: {
+        const DevOption* dev = run.sheet.devOption;
+        HWND list = ListOfDialogOrOpener(run.dialog, 1326);
+        const LRESULT line = list ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
+        // The shared folder's forms come first in the list.
+        if (m->Overlay && dev && dev->overlayShared && line >= 0 && line < run.sheet.sharedOverlayForms)
+          icon.AddWithSharedFolder(335);
         break;
       }
       case 3286: {

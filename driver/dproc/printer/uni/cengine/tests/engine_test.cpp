@@ -6,6 +6,7 @@
 #include "cengine/rule_map.h"
 #include "combotips/combotips.h"
 #include "constraints/constraint_file.h"
+#include "easyset/easyset.h"
 #include "hints/hint_pane.h"
 #include "layout/layout.h"
 #include "localize/builders.h"
@@ -96,6 +97,8 @@ struct TestSheet {
   bool core = true;
   bool hostSpoolsRaw = false;
   LONG sharedFavourites = 0, personalFavourites = 0;
+  LONG overlayForms = 0, sharedOverlayForms = 0;
+  bool devicePasswordUsable = false;
 };
 
 std::vector<TestSheet*> g_sheets;
@@ -111,6 +114,9 @@ BOOL ResolveTestSheet(HWND dialog, ConstraintSheet* out) {
     out->hostSpoolsRaw = s->hostSpoolsRaw;
     out->sharedFavourites = s->sharedFavourites;
     out->personalFavourites = s->personalFavourites;
+    out->overlayForms = s->overlayForms;
+    out->sharedOverlayForms = s->sharedOverlayForms;
+    out->devicePasswordUsable = s->devicePasswordUsable;
     out->ruleFlags = &s->ruleFlags;
     out->editedTray = -1;
     return TRUE;
@@ -200,12 +206,12 @@ class EngineTest : public ::testing::Test {
     BuildRuleItemMap(GetConstraintRules(), LONG(GetConstraintRuleCount()), GetSettingItemTable(), model_.desc, options_);
   }
 
-  TestSheet* OpenPage(WORD templateId) {
+  TestSheet* OpenPage(WORD templateId, HWND owner = nullptr) {
     auto* sheet = new TestSheet;
     OemDevLoadBuiltInDefaults(sheet->oemdev);
     sheet->devOption = devTemplate_;
     sheet->devOption.displayConstMsg = 1;
-    sheet->dialog = CreateDialogParamW(reinterpret_cast<HINSTANCE>(dialogs_), MAKEINTRESOURCEW(templateId), nullptr,
+    sheet->dialog = CreateDialogParamW(reinterpret_cast<HINSTANCE>(dialogs_), MAKEINTRESOURCEW(templateId), owner,
                                        PageProc, 0);
     EXPECT_NE(sheet->dialog, nullptr);
     SetWindowLongPtrW(sheet->dialog, GWLP_ID, templateId);
@@ -215,6 +221,16 @@ class EngineTest : public ::testing::Test {
   }
 
   LONG Run(TestSheet* sheet, DWORD control) { return DoConstraints(0, sheet->dialog, nullptr, control, -1, 0); }
+
+  // The icon's reason after the last run, or "hidden".
+  std::u16string IconReason(TestSheet* sheet, DWORD iconId) {
+    StopIconRow* row = FindStopIconRow(sheet, iconId);
+    if (!row) return u"no row";
+    return row->shown ? std::u16string(row->reason) : u"hidden";
+  }
+  void NumberedTexts(std::initializer_list<DWORD> numbers) {
+    for (DWORD n : numbers) SetText(MessagePool::ToolChipStr, n, (u"r" + U16(std::to_string(n))).c_str());
+  }
 
   std::u16string LastBoxText() {
     VLM_MESSAGEBOX_RECORD box{};
@@ -847,6 +863,148 @@ TEST_F(EngineTest, FavouriteSharingIconByRightsAndRoom) {
       EXPECT_EQ(std::u16string(icon->reason), c.reason ? c.reason : u"") << page;
     }
   }
+}
+
+// The watermark dialog's icons read its list: each line's shared flag and
+// key, the counts per kind, the selection and the list mode.
+TEST_F(EngineTest, WatermarkIconsFromTheListLines) {
+  LoadRules("");
+  NumberedTexts({20, 21, 22, 151, 182, 183, 184, 185, 186});
+  struct Case {
+    const char* name;
+    bool admin;
+    LONG shared, personal;
+    bool firstKeyed;
+    LONG selected;
+    BYTE mode;
+    const char16_t *full, *key, *share, *text;  // icons 2217, 2218, 2219, 2547
+  } cases[] = {
+      {"user, personal list full, shared line selected", false, 3, 20, false, 0, 0x20, u"r183", u"r184", u"r20", u"r151"},
+      {"administrator, both full, built-in selected", true, 30, 20, true, 0, 0x20, u"r182", u"r185", u"r186", u"hidden"},
+      {"administrator, no room for a personal copy", true, 3, 20, false, 0, 0x20, u"hidden", u"hidden", u"r21", u"hidden"},
+      {"administrator, no room to share", true, 30, 2, false, 31, 0x40, u"hidden", u"hidden", u"r22", u"hidden"},
+      {"nothing selected", true, 3, 2, false, -1, 0x20, u"hidden", u"hidden", u"hidden", u"hidden"},
+  };
+  for (const Case& c : cases) {
+    VlmHostFacts facts{};
+    facts.isAdmin = c.admin;
+    VlmSetHostFacts(&facts);
+    TestSheet* dialog = OpenPage(111);
+    dialog->ruleFlags = c.mode;
+    dialog->oemdev.wWmkListPos = WORD(c.selected);
+    HWND list = GetDlgItem(dialog->dialog, 1681);
+    ASSERT_NE(list, nullptr);
+    std::vector<std::vector<BYTE>> lines(size_t(c.shared + c.personal), std::vector<BYTE>(4 + sizeof(OemWmkInfo), 0));
+    for (size_t k = 0; k < lines.size(); ++k) {
+      lines[k][0] = k < size_t(c.shared) ? 1 : 0;
+      if (k == 0 && c.firstKeyed) lines[k][4] = 'W';
+      LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"mark"));
+      SendMessageW(list, LB_SETITEMDATA, WPARAM(at), reinterpret_cast<LPARAM>(lines[k].data()));
+    }
+    SendMessageW(list, LB_SETCURSEL, WPARAM(c.selected), 0);
+    EXPECT_EQ(Run(dialog, 0), CST_RESULT_DONE);
+    EXPECT_EQ(IconReason(dialog, 2217), c.full) << c.name;
+    EXPECT_EQ(IconReason(dialog, 2218), c.key) << c.name;
+    EXPECT_EQ(IconReason(dialog, 2219), c.share) << c.name;
+    EXPECT_EQ(IconReason(dialog, 2547), c.text) << c.name;
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  }
+}
+
+// The favourite option dialogs read the entry selected in the Edit dialog
+// that opened them.
+TEST_F(EngineTest, FavouriteIconsFromTheSelectedEntry) {
+  LoadRules("");
+  NumberedTexts({4, 20, 21, 22});
+  struct Case {
+    bool admin, selected, perUser, preset;
+    LONG shared, personal;
+    const char16_t *sharing, *room;  // icons 1927, 1929
+  } cases[] = {
+      {false, true, true, false, 0, 0, u"r20", u"hidden"},
+      {false, true, false, false, 0, 25, u"hidden", u"r4"},
+      {true, true, false, false, 0, 20, u"r21", u"r4"},
+      {true, true, false, true, 0, 20, u"hidden", u"r4"},
+      {true, true, true, false, 30, 0, u"r22", u"hidden"},
+      {true, false, true, false, 30, 25, u"hidden", u"hidden"},
+  };
+  for (const Case& c : cases) {
+    VlmHostFacts facts{};
+    facts.isAdmin = c.admin;
+    VlmSetHostFacts(&facts);
+    TestSheet* edit = OpenPage(168);
+    EasySetRecord entry{};
+    entry.perUser = c.perUser;
+    entry.header.preset = c.preset;
+    HWND list = GetDlgItem(edit->dialog, 1907);
+    ASSERT_NE(list, nullptr);
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"entry"));
+    SendMessageW(list, LB_SETITEMDATA, 0, reinterpret_cast<LPARAM>(&entry));
+    if (c.selected) SendMessageW(list, LB_SETCURSEL, 0, 0);
+    TestSheet* option = OpenPage(170, edit->dialog);
+    option->sharedFavourites = c.shared;
+    option->personalFavourites = c.personal;
+    EXPECT_EQ(Run(option, 0), CST_RESULT_DONE);
+    EXPECT_EQ(IconReason(option, 1927), c.sharing) << c.admin << c.perUser << c.preset << c.shared << "/" << c.personal;
+    EXPECT_EQ(IconReason(option, 1929), c.room) << c.personal;
+  }
+}
+
+// The overlay icon tells why the overlay cannot print as set; the shared
+// form icon of the information dialog stands for a form of the shared folder.
+TEST_F(EngineTest, OverlayIconsByFormsAndSelection) {
+  LoadRules("");
+  NumberedTexts({155, 156, 157, 158});
+  SetText(MessagePool::ToolChipStr, 335, u"shared form");
+  struct Case {
+    LONG dlgType, booklet, duplex, colorMode, forms;
+    const char16_t* reason;
+  } cases[] = {
+      {1, 0, 1, 1, 0, u"r155\r\nr158"},
+      {1, 0, 1, 1, 2, u"hidden"},
+      {1, 1, 3, 1, 2, u"r156\r\nr157"},
+      {1, 1, 3, 1, 0, u"r158"},
+      {1, 1, 1, 2, 0, u"r158"},
+      {3, 0, 1, 2, 4, u"r158"},
+  };
+  for (const Case& c : cases) {
+    model_.desc->Overlay_DlgType = c.dlgType;
+    model_.desc->BookletPrint = c.booklet;
+    TestSheet* stamp = OpenPage(190);
+    stamp->oemdev.nDuplex = BYTE(c.duplex);
+    stamp->oemdev.nColorMode = BYTE(c.colorMode);
+    stamp->overlayForms = c.forms;
+    EXPECT_EQ(Run(stamp, 0), CST_RESULT_DONE);
+    EXPECT_EQ(IconReason(stamp, 1219), c.reason) << c.dlgType << " " << c.booklet << " " << c.forms;
+  }
+
+  model_.desc->Overlay = 1;
+  for (LONG line : {1, 2}) {
+    TestSheet* info = OpenPage(212);
+    HWND forms = GetDlgItem(info->dialog, 1326);
+    for (const char16_t* name : {u"shared A", u"shared B", u"mine"})
+      SendMessageW(forms, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    SendMessageW(forms, LB_SETCURSEL, WPARAM(line), 0);
+    info->devOption.overlayShared = 1;
+    info->sharedOverlayForms = 2;
+    EXPECT_EQ(Run(info, 0), CST_RESULT_DONE);
+    EXPECT_EQ(IconReason(info, 3289), line < 2 ? u"shared form" : u"hidden") << line;
+  }
+}
+
+// The driver password icon names each machine whose device API takes the
+// password, until the device has been checked.
+TEST_F(EngineTest, DevicePasswordIconNamesTheMachines) {
+  LoadRules("");
+  SetText(MessagePool::ToolChipStr, 330, u"%s takes the password");
+  model_.desc->QAPIDriverUserPassword = 1;
+  TestSheet* acquisition = OpenPage(154);
+  EXPECT_EQ(Run(acquisition, 0), CST_RESULT_DONE);
+  // Of the sample series, the two machines with a device API version.
+  EXPECT_EQ(IconReason(acquisition, 3283), u"QX380-2 takes the password\r\nQX450-2 takes the password");
+  acquisition->devicePasswordUsable = true;
+  EXPECT_EQ(Run(acquisition, 0), CST_RESULT_DONE);
+  EXPECT_EQ(IconReason(acquisition, 3283), u"hidden");
 }
 
 // The form download manager's icon stands while the tool the description

@@ -1,0 +1,56 @@
+# The model's constraint rules met through the pages of the answering
+# library: a choice the rules refuse is put back after a warning, a choice
+# that forces a dependent setting asks first and applies it on Yes, and on No
+# nothing changes. Each run starts from a fresh system root.
+include(${CMAKE_CURRENT_LIST_DIR}/answering_pages.cmake)
+
+file(WRITE ${WORK}/refused.txt
+     "tab Basics\nselect 1000 A5 (148 x 210 mm)\ntab Layout\nselect 1286 Booklet\nok\n")
+file(WRITE ${WORK}/forced-yes.txt "tab Finish\nanswer yes\nselect 1144 Face up\nok\n")
+file(WRITE ${WORK}/forced-no.txt "tab Finish\nanswer no\nselect 1144 Face up\nok\n")
+file(WRITE ${WORK}/visit.txt "tab Finish\nok\n")
+
+function(run name out_var)
+  run_in(${name}-root out --script ${WORK}/${name}.txt --shots ${WORK}/${name}-shots)
+  set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()
+
+function(expect_not text what)
+  string(FIND "${text}" "${what}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "unexpected '${what}' in:\n${text}")
+  endif()
+endfunction()
+
+function(expect_picture name page)
+  if(NOT EXISTS ${WORK}/${name}-shots/${page}.png)
+    message(FATAL_ERROR "${name}: no picture ${page}.png")
+  endif()
+endfunction()
+
+# Booklet is marked on A5: choosing it is refused with the rule's warning and
+# the page keeps 1-sided; the paper size chosen before stands.
+run(refused refused)
+expect("${refused}" "result ok\n")
+expect("${refused}" "message warning ok: This choice is not available with the current settings:  / A booklet cannot be made on A5 paper or envelopes.\n")
+expect("${refused}" "papersize 11\n")
+expect("${refused}" "duplex 1\n")
+expect_not("${refused}" "nDuplex")
+expect_picture(refused 03-Layout)
+
+# Face-up output forces the centre tray: one question with the heading, and
+# Yes applies both.
+run(forced-yes yes)
+expect("${yes}" "message question yes: Other settings change with this choice:  / Face-up sets are delivered to the centre tray.\n")
+expect("${yes}" "nOutputMode 1\n")
+expect("${yes}" "nOutBin 258\n")
+expect_picture(forced-yes 04-Finish)
+
+# No: the same question, and the settings end as if the user had only looked.
+run(forced-no no)
+run(visit visited)
+expect("${no}" "message question no: Other settings change with this choice:  / Face-up sets are delivered to the centre tray.\n")
+string(REGEX REPLACE "message [^\n]*\n" "" no_settings "${no}")
+if(NOT no_settings STREQUAL visited)
+  message(FATAL_ERROR "No changed the settings:\n${no}\n--- only looking gives:\n${visited}")
+endif()
