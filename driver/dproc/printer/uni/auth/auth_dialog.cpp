@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "auth/auth_popup.h"
 #include "auth/password_setup.h"
 #include "cengine/constraint_engine.h"
 #include "cipher/secure.h"
@@ -111,4 +112,21 @@ void AuthDialog_ShowPassword(HWND dialog, int id, HANDLE printer, const BYTE* fi
   SetDlgItemTextW(dialog, id, text);
   SecureZero(plain, sizeof plain);
   SecureZero(text, sizeof text);
+}
+
+void AuthDialog_StoreText(HWND dialog, int id, WCHAR* field, size_t units, int limit) {
+  WCHAR text[128] = {};
+  if (limit > 127) limit = 127;
+  GetDlgItemTextW(dialog, id, text, limit + 1);
+  std::memset(field, 0, units * sizeof(WCHAR));
+  lstrcpynW(field, text, limit + 1 < int(units) ? limit + 1 : int(units));
+}
+
+void AuthDialog_StoreSecret(HWND dialog, int id, int limit, HANDLE printer, BYTE* field, DWORD capacity,
+                            WORD* length) {
+  WCHAR secret[128] = {};
+  if (limit > 127) limit = 127;
+  GetDlgItemTextW(dialog, id, secret, limit + 1);
+  AuthDlg_StorePassword(printer, secret, field, capacity, length);
+  SecureZero(secret, sizeof secret);
 }

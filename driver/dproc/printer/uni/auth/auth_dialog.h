@@ -45,5 +45,11 @@ void AuthDialog_NotifyChanged(HWND dialog, const AuthDialogData& d);
 // popup never does).
 void AuthDialog_ShowPassword(HWND dialog, int id, HANDLE printer, const BYTE* field, DWORD capacity, WORD length);
 
+// An edit's text (at most `limit` characters) into a text field of `units`,
+// the rest zeroed; a password edit's text enciphered into its field.
+void AuthDialog_StoreText(HWND dialog, int id, WCHAR* field, size_t units, int limit);
+void AuthDialog_StoreSecret(HWND dialog, int id, int limit, HANDLE printer, BYTE* field, DWORD capacity,
+                            WORD* length);
+
 inline void AuthDialog_Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE); }
 inline void AuthDialog_Show(HWND dialog, int id, bool on) { ShowWindow(GetDlgItem(dialog, id), on ? SW_SHOW : SW_HIDE); }

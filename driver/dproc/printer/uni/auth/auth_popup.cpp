@@ -174,28 +174,19 @@ bool FieldsPass(HWND dialog, const AuthDialogData& d) {
   return true;
 }
 
-void StoreText(HWND dialog, int id, WCHAR* field, size_t units, int limit) {
-  WCHAR text[kUserNameLimit + 1] = {};
-  GetDlgItemTextW(dialog, id, text, limit + 1);
-  std::memset(field, 0, units * sizeof(WCHAR));
-  lstrcpynW(field, text, limit + 1);
-}
-
-void StoreSecret(HWND dialog, int id, int limit, HANDLE printer, BYTE* field, DWORD capacity, WORD* length) {
-  WCHAR secret[kUserPassLimit + 1] = {};
-  GetDlgItemTextW(dialog, id, secret, limit + 1);
-  AuthDlg_StorePassword(printer, secret, field, capacity, length);
-  SecureZero(secret, sizeof secret);
+// The four fields as typed (Verify and the server dialog see them too).
+void StoreTextFields(HWND dialog, const AuthDialogData& d) {
+  AuthDialog_StoreText(dialog, kUserName, d.oem->szAuthUserName, 81, kUserNameLimit);
+  AuthDialog_StoreText(dialog, kDeptName, d.oem->szDeptName, 13, kDeptNameLimit);
+  AuthDialog_StoreSecret(dialog, kUserPass, kUserPassLimit, d.printer, d.oem->szAuthUserPass,
+                         sizeof d.oem->szAuthUserPass, &d.oem->wAuthUserPassLen);
+  AuthDialog_StoreSecret(dialog, kDeptPass, kDeptPassLimit, d.printer, d.oem->szDeptPass, sizeof d.oem->szDeptPass,
+                         &d.oem->wDeptPassLen);
 }
 
 void StoreFields(HWND dialog, const AuthDialogData& d) {
   d.oem->nUserType = RecordUserChosen(dialog) ? 1 : 0;
-  StoreText(dialog, kUserName, d.oem->szAuthUserName, 81, kUserNameLimit);
-  StoreText(dialog, kDeptName, d.oem->szDeptName, 13, kDeptNameLimit);
-  StoreSecret(dialog, kUserPass, kUserPassLimit, d.printer, d.oem->szAuthUserPass, sizeof d.oem->szAuthUserPass,
-              &d.oem->wAuthUserPassLen);
-  StoreSecret(dialog, kDeptPass, kDeptPassLimit, d.printer, d.oem->szDeptPass, sizeof d.oem->szDeptPass,
-              &d.oem->wDeptPassLen);
+  StoreTextFields(dialog, d);
 }
 
 void OnVerify(HWND dialog, const AuthDialogData& d) {
@@ -251,13 +242,7 @@ INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
       return TRUE;
     }
     case kServerSetting: {
-      // The server dialog sees the names as typed so far.
-      StoreText(dialog, kUserName, d.oem->szAuthUserName, 81, kUserNameLimit);
-      StoreText(dialog, kDeptName, d.oem->szDeptName, 13, kDeptNameLimit);
-      StoreSecret(dialog, kUserPass, kUserPassLimit, d.printer, d.oem->szAuthUserPass,
-                  sizeof d.oem->szAuthUserPass, &d.oem->wAuthUserPassLen);
-      StoreSecret(dialog, kDeptPass, kDeptPassLimit, d.printer, d.oem->szDeptPass, sizeof d.oem->szDeptPass,
-                  &d.oem->wDeptPassLen);
+      StoreTextFields(dialog, d);
       if (Popup_AuthServerSettingDlg(dialog, GetWindowLongPtrW(dialog, DWLP_USER)) == IDOK)
         AuthDialog_NotifyChanged(dialog, d);
       UpdateControls(dialog, d);

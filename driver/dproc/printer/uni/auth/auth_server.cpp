@@ -112,18 +112,10 @@ void OnOk(HWND dialog, const AuthDialogData& d) {
   HWND list = GetDlgItem(dialog, kServerList);
   const LRESULT chosen = SendMessageW(list, CB_GETCURSEL, 0, 0);
   if (chosen != CB_ERR) d.oem->nAuthServer = WORD(SendMessageW(list, CB_GETITEMDATA, WPARAM(chosen), 0));
-  WCHAR text[kTreeLimit + 1] = {};
-  GetDlgItemTextW(dialog, kTree, text, kTreeLimit + 1);
-  std::memset(d.oem->szAuthDomainName, 0, sizeof d.oem->szAuthDomainName);
-  lstrcpynW(d.oem->szAuthDomainName, text, kTreeLimit + 1);
-  GetDlgItemTextW(dialog, kExpense, text, kExpenseLimit + 1);
-  std::memset(d.oem->szExpenseCode, 0, sizeof d.oem->szExpenseCode);
-  lstrcpynW(d.oem->szExpenseCode, text, kExpenseLimit + 1);
-  WCHAR secret[kExpensePassLimit + 1] = {};
-  GetDlgItemTextW(dialog, kExpensePass, secret, kExpensePassLimit + 1);
-  AuthDlg_StorePassword(d.printer, secret, d.oem->szExpensePass, sizeof d.oem->szExpensePass,
-                        &d.oem->wExpensePassLen);
-  SecureZero(secret, sizeof secret);
+  AuthDialog_StoreText(dialog, kTree, d.oem->szAuthDomainName, 81, kTreeLimit);
+  AuthDialog_StoreText(dialog, kExpense, d.oem->szExpenseCode, 9, kExpenseLimit);
+  AuthDialog_StoreSecret(dialog, kExpensePass, kExpensePassLimit, d.printer, d.oem->szExpensePass,
+                         sizeof d.oem->szExpensePass, &d.oem->wExpensePassLen);
   EndDialog(dialog, IDOK);
 }
 

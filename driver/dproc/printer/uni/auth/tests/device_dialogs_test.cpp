@@ -363,6 +363,70 @@ TEST_F(SheetDialogs, AcquisitionSettingStoresTheAddressOnOk) {
   EXPECT_EQ(std::u16string(address), u"192.0.2.44");
 }
 
+// Inside the sheet the dialog shows the stored passwords deciphered; a sheet
+// that may not be edited leaves every input disabled.
+TEST_F(SheetDialogs, AuthDialogInsideTheSheet) {
+  OpenSheet(u"device");
+  record_ = QAPICom_Create();
+  Option().autoAcquisition = 1;
+  ASSERT_EQ(Bidi_PrintStart_GetAuthCapability(printer_, u"device", record_, &Option(), nullptr, 0), 1);
+  OEMDEV& oem = sheet_->sheet->working.oemdev;
+  OemDevLoadBuiltInDefaults(oem);
+  oem.nUserType = 1;
+  std::memcpy(oem.szAuthUserName, u"alice", 12);
+  AuthDlg_StorePassword(printer_, u"alice-secret", oem.szAuthUserPass, sizeof oem.szAuthUserPass,
+                        &oem.wAuthUserPassLen);
+  AuthDlg_StorePassword(printer_, u"2468", oem.szDeptPass, sizeof oem.szDeptPass, &oem.wDeptPassLen);
+  for (DWORD permission : {1u, 0u}) {
+    sheet_->sheet->permission = permission;
+    Script s;
+    s.steps = {[&](HWND d) {
+      EXPECT_EQ(Text(d, 1874), u"alice");
+      EXPECT_EQ(Text(d, 2028), u"alice-secret");
+      EXPECT_EQ(Text(d, 2029), u"2468");
+      for (int id : {1874, 2028, 1870, 2029}) EXPECT_EQ(Enabled(d, id), permission == 1) << id;
+      EXPECT_FALSE(Enabled(d, 2177));  // this sheet keeps no device answers
+      VlmClickDlgItem(d, IDCANCEL);
+    }};
+    EXPECT_EQ(Run(Popup_AuthDeptSettingDlg, s), IDCANCEL) << permission;
+  }
+}
+
+// With the model's device-information password: the field is offered for a
+// machine of the new device API; OK keeps the entry for the page to apply,
+// Cancel puts the earlier one back, Default clears it.
+TEST_F(SheetDialogs, AcquisitionSettingKeepsTheDeviceInformationPassword) {
+  OpenSheet(u"device");
+  GetDeviceDescription()->QAPIDriverUserPassword = 1;
+  auto typed = [](const char16_t* text, int button) {
+    return [text, button](HWND d) {
+      EXPECT_TRUE(Visible(d, 3282));
+      EXPECT_TRUE(Enabled(d, 3282));
+      SetDlgItemTextW(d, 3282, u"");
+      VlmTypeText(GetDlgItem(d, 3282), text);
+      VlmClickDlgItem(d, button);
+    };
+  };
+  Script ok, cancel, reset;
+  ok.steps = {typed(u"device-info", IDOK)};
+  cancel.steps = {typed(u"other", IDCANCEL)};
+  reset.steps = {[](HWND d) {
+    EXPECT_EQ(Text(d, 3282), u"device-info");
+    VlmClickDlgItem(d, 1032);
+    EXPECT_EQ(Text(d, 3282), u"");
+    VlmClickDlgItem(d, IDOK);
+  }};
+  const UIWorkArea& work = sheet_->sheet->work;
+  EXPECT_EQ(Run(Popup_AcquisitionSettingDlg, ok), IDOK);
+  EXPECT_EQ(std::u16string(work.szDevInfoPass), u"device-info");
+  const DWORD usable = work.bDevInfoPassSet;  // an unaligned field of the packed work area
+  EXPECT_EQ(usable, 1u);
+  EXPECT_EQ(Run(Popup_AcquisitionSettingDlg, cancel), IDCANCEL);
+  EXPECT_EQ(std::u16string(work.szDevInfoPass), u"device-info");
+  EXPECT_EQ(Run(Popup_AcquisitionSettingDlg, reset), IDOK);
+  EXPECT_EQ(std::u16string(work.szDevInfoPass), u"");
+}
+
 // Each consumable row as its kind says: a level with its bar and percentage,
 // a state with its text, a hidden row; the supply item list indents a label.
 TEST_F(SheetDialogs, ConsumablesShowTheDevicesLevels) {
