@@ -27,6 +27,7 @@
 #include "fixture.h"
 #include "launch/launch.h"
 #include "localize/localize.h"
+#include "model/device_options.h"
 #include "qapi/qapi_binding.h"
 #include "records/devoption.h"
 #include "settings/doc_defaults.h"
@@ -389,6 +390,49 @@ TEST_F(SheetDialogs, AuthDialogInsideTheSheet) {
       VlmClickDlgItem(d, IDCANCEL);
     }};
     EXPECT_EQ(Run(Popup_AuthDeptSettingDlg, s), IDCANCEL) << permission;
+  }
+}
+
+// Which half of the dialog a user can fill, by the device's authentication,
+// its account track and the user type.
+TEST_F(SheetDialogs, AuthDialogEnablesWhatTheDeviceAsksFor) {
+  OpenSheet(u"device");
+  auto set = [this](const char* option, const char* value) {
+    const DeviceOptionRow* row = FindDeviceOption(GetDeviceOptionTable(), option);
+    ASSERT_NE(row, nullptr) << option;
+    for (int i = 0; const OptionRecord* v = OptionRowAt(row->values, i); ++i)
+      if (std::strcmp(v->keyword, value) == 0) Option().optionIndex[row->index] = DWORD(i);
+    ASSERT_TRUE(IsDevOptionSet(&Option(), GetDeviceOptionTable(), option, value)) << value;
+  };
+  struct Case {
+    const char* name;
+    const char* auth;
+    const char* track;
+    BYTE userType;
+    bool radios, user, server, department;
+  } cases[] = {
+      {"department only", "DevUserAuthentic_Dis", "DevAccountTrack_Ena", 1, false, false, false, true},
+      {"device, registered user", "DevUserAuthentic_Engin", "DevAccountTrack_Ena", 1, true, true, false, true},
+      {"device, public user", "DevUserAuthentic_Engin", "DevAccountTrack_Ena", 0, true, false, false, false},
+      {"server, no account track", "DevUserAuthentic_GeneralSV", "DevAccountTrack_Dis", 1, true, true, true, false},
+  };
+  GetDeviceDescription()->PublicUserAuthentication = 1;
+  for (const Case& c : cases) {
+    set("DevUserAuthentication", c.auth);
+    set("DevAccountTrack", c.track);
+    sheet_->sheet->working.oemdev.nUserType = c.userType;
+    Script s;
+    s.steps = {[&](HWND d) {
+      EXPECT_TRUE(Visible(d, 1871)) << c.name;
+      EXPECT_EQ(Enabled(d, 1871), c.radios) << c.name;
+      EXPECT_EQ(Enabled(d, 1874), c.user) << c.name;
+      EXPECT_EQ(Enabled(d, 2028), c.user) << c.name;
+      EXPECT_EQ(Enabled(d, 2174), c.server) << c.name;
+      EXPECT_EQ(Enabled(d, 1870), c.department) << c.name;
+      EXPECT_EQ(Enabled(d, 2029), c.department) << c.name;
+      VlmClickDlgItem(d, IDCANCEL);
+    }};
+    EXPECT_EQ(Run(Popup_AuthDeptSettingDlg, s), IDCANCEL) << c.name;
   }
 }
 
