@@ -149,6 +149,7 @@ LRESULT TrackbarProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
 
 struct ProgressData : ControlData {
   int low = 0, high = 100, pos = 0, step = 10;
+  COLORREF bar = CLR_DEFAULT;
 };
 
 LRESULT ProgressProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -176,6 +177,12 @@ LRESULT ProgressProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case PBM_SETPOS: return set(int(wParam));
     case PBM_GETPOS: return d->pos;
+    case PBM_SETBARCOLOR: {
+      COLORREF old = d->bar;
+      d->bar = COLORREF(lParam);
+      InvalidateRect(h, nullptr, TRUE);
+      return LRESULT(old);
+    }
     case PBM_DELTAPOS: return set(d->pos + int(wParam));
     case PBM_SETSTEP: {
       int old = d->step;
@@ -204,7 +211,13 @@ LRESULT ProgressProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       RECT bar = in;
       if (vert) bar.top = in.bottom - LONG(int64_t(in.bottom - in.top) * (d->pos - d->low) / span);
       else bar.right = in.left + LONG(int64_t(in.right - in.left) * (d->pos - d->low) / span);
-      FillRect(dc, &bar, GetSysColorBrush(COLOR_HIGHLIGHT));
+      if (d->bar == CLR_DEFAULT) {
+        FillRect(dc, &bar, GetSysColorBrush(COLOR_HIGHLIGHT));
+      } else {
+        HBRUSH brush = CreateSolidBrush(d->bar);
+        FillRect(dc, &bar, brush);
+        DeleteObject(brush);
+      }
       EndPaint(h, &ps);
       return 0;
     }

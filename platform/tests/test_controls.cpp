@@ -420,6 +420,23 @@ TEST_F(Controls, ProgressStepsStartOverPastTheEnd) {
   EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 50);
 }
 
+// The bar takes the colour it is given; CLR_DEFAULT gives the system's back.
+TEST_F(Controls, ProgressBarColour) {
+  HWND bar = Keep(CreateWindowExW(0, PROGRESS_CLASSW, u"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 10, nullptr, nullptr, nullptr, nullptr));
+  SendMessageW(bar, PBM_SETPOS, 50, 0);
+  auto left = [bar] {
+    SIZE size;
+    std::vector<BYTE> px(100 * 10 * 4);
+    EXPECT_TRUE(VlmPaintWindowPixels(bar, px.data(), DWORD(px.size()), &size));
+    const BYTE* p = px.data() + (size_t(size.cy / 2) * size_t(size.cx) + 10) * 4;  // blue, green, red
+    return RGB(p[2], p[1], p[0]);
+  };
+  EXPECT_EQ(SendMessageW(bar, PBM_SETBARCOLOR, 0, LPARAM(RGB(255, 0, 0))), LRESULT(CLR_DEFAULT));
+  EXPECT_EQ(left(), RGB(255, 0, 0));
+  EXPECT_EQ(SendMessageW(bar, PBM_SETBARCOLOR, 0, LPARAM(CLR_DEFAULT)), LRESULT(RGB(255, 0, 0)));
+  EXPECT_EQ(left(), GetSysColor(COLOR_HIGHLIGHT));
+}
+
 }  // namespace
 
 namespace {

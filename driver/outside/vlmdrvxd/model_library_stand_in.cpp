@@ -228,8 +228,10 @@ bool PortMonitorAddress(LPCWSTR printerName, std::string& out) {
 HANDLE const kUsbStatus = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0x5B));
 
 const ModelLibSupplyItem kSupplyItems[] = {
-    {"Toner", 0, 0, {}},
-    {"WasteToner", 1, 0, {}},
+    // Named as the supplies request names its records; the waste box is
+    // listed under the toner it belongs to.
+    {"Consumable1", 1, 0, {}},
+    {"Consumable3", 2, 1, {}},
     {"", 4, 0, {}},
 };
 

@@ -227,6 +227,7 @@ struct UDACCEL {
 #define PBM_SETRANGE32 (WM_USER + 6)
 #define PBM_GETRANGE (WM_USER + 7)
 #define PBM_GETPOS (WM_USER + 8)
+#define PBM_SETBARCOLOR (WM_USER + 9)  // lParam: the bar's colour, CLR_DEFAULT the system's; returns the old one
 struct PBRANGE {
   int iLow;
   int iHigh;

@@ -90,8 +90,8 @@ BOOL ValidateFieldTextByName(LPCSTR name, LPCWSTR text, LONG longest);
 
 // ---- dialog operations ----------------------------------------------------------
 
-// The dialog services the operations use. The platform has no window
-// services yet; the host fills this in (tests with a fake dialog).
+// The dialog services the operations use: the window system's controls and
+// message boxes unless a host (a test's fake dialog) is set.
 struct FieldDialogHost {
   std::u16string (*getText)(HWND dialog, LONG controlId);
   void (*setText)(HWND dialog, LONG controlId, const std::u16string& text);
@@ -104,6 +104,7 @@ struct FieldDialogHost {
   // The installed options of the sheet `page` belongs to; none when unknown.
   const DevOption* (*sheetDevOption)(LPVOID page);
 };
+// Null puts the window system's host back.
 void SetFieldDialogHost(const FieldDialogHost* host);
 
 void LimitEditText(HWND dialog, LPVOID unused, LONG controlId, LONG defaultLimit);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "inputrules/inputrules.h"
+#include "inputrules/window_host.h"
 #include "msgbox/msgbox.h"
 #include "model/device_description.h"
 #include "model/paper_ranges.h"
@@ -72,7 +73,7 @@ bool AllDigits(const std::u16string& text) {
   return true;
 }
 
-const FieldDialogHost* g_host = nullptr;
+const FieldDialogHost* g_host = WindowFieldDialogHost();
 
 std::u16string PoolText(LONG number) {
   WCHAR text[MESSAGE_POOL_SLOT_UNITS];
@@ -250,7 +251,7 @@ BOOL ValidateFieldTextByName(LPCSTR name, LPCWSTR text, LONG longest) {
   return TRUE;
 }
 
-void SetFieldDialogHost(const FieldDialogHost* host) { g_host = host; }
+void SetFieldDialogHost(const FieldDialogHost* host) { g_host = host ? host : WindowFieldDialogHost(); }
 
 void LimitEditText(HWND dialog, LPVOID, LONG controlId, LONG defaultLimit) {
   if (!g_host) return;

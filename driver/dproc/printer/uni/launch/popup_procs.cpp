@@ -3,7 +3,11 @@
 // template as it stands.
 #include <cstring>
 
+#include "acquire/consumables_dialog.h"
+#include "auth/auth_popup.h"
+#include "auth/auth_server.h"
 #include "launch/launch.h"
+#include "qapi/acquisition_dialog.h"
 
 namespace {
 
@@ -14,7 +18,10 @@ struct ProcRow {
 
 // Rows are added here as the popups' dialog procedures are built.
 const ProcRow kProcs[] = {
-    {"", nullptr},
+    {"Prc_AuthDeptSettingDlgProc", Prc_AuthDeptSettingDlgProc},
+    {"Prc_AuthServerSettingDlgProc", Prc_AuthServerSettingDlgProc},
+    {"Prc_AcquisitionSettingDlgProc", Prc_AcquisitionSettingDlgProc},
+    {"Prc_ConsumablesDlgProc", Prc_ConsumablesDlgProc},
 };
 
 }  // namespace

@@ -393,6 +393,7 @@ void LoadDispStringTablesFromFile(DataFile* file, HMODULE uiModule, LocalizeStat
   FillPools(file, st);                                       // 38
 
   LoadConsumablesSwitch(file);                               // 39
+  LoadDispTable(file, "Dlg_Consumables", "Dlg_Consumables");
   LoadSettingsSections(file);
   if (st->hooks.loadModelLimits) st->hooks.loadModelLimits(file);
 

@@ -70,6 +70,21 @@ TABLE(gImportOzuReru, DispStringItem, DCAPTION("Dlg_ImportOzuReru"), DROW(2501, 
 TABLE(gFontSetting, DispStringItem, DCAPTION("PrinterFontNotUse"), DROW(2601, "Font_Substitute"), DEND)
 TABLE(gVersionInfo, DispStringItem, DCAPTION("Version_Driver"), DROW(2701, "Version_Title"), DEND)
 TABLE(gChkBlankRatio, DispStringItem, DCAPTION("Pop_ChkBlankRatio"), DROW(2801, "ChkBlank_Message"), DEND)
+TABLE(gAuthSetting, DispStringItem, DCAPTION("Dlg_AuthenticationSetting"), DROW(2172, "Auth_UserGroup"),
+      DROW(1871, "Auth_PublicUser"), DROW(1872, "Auth_RecordUser"), DROW(1873, "Auth_UserName"),
+      DROW(2173, "Auth_UserPassword"), DROW(2174, "Auth_ServerSetting"), DROW(2175, "Auth_DeptGroup"),
+      DROW(1876, "Auth_DeptName"), DROW(2176, "Auth_DeptPassword"), DROW(2177, "Auth_Verify"), DEND)
+TABLE(gAuthServerSetting, DispStringItem, DCAPTION("Dlg_AuthenticationSVSetting"), DROW(2179, "AuthSV_Server"),
+      DROW(2181, "AuthSV_TreeDomain"), DROW(2183, "AuthSV_ExpenseCode"), DROW(2185, "AuthSV_ExpensePassword"), DEND)
+TABLE(gAcquisitionSetting, DispStringItem, DCAPTION("Dlg_AcquisitionSetting"), DROW(1851, "Acq_Auto"),
+      DROW(1853, "Acq_Target"), DROW(1852, "Acq_PortDevice"), DROW(1855, "Acq_AddressDevice"),
+      DROW(3281, "Acq_DevInfoPassword"), DEND)
+TABLE(gConsumables, DispStringItem, DCAPTION("Dlg_Consumables"), DROW(1784, "Consumable1"), DROW(1788, "Consumable2"),
+      DROW(1792, "Consumable3"), DROW(1796, "Consumable4"), DROW(1800, "Consumable5"), DROW(1804, "Consumable6"),
+      DROW(1808, "Consumable7"), DROW(1812, "Consumable8"), DROW(1816, "Consumable9"), DROW(1820, "Consumable10"),
+      DROW(1824, "Consumable11"), DROW(1828, "Consumable12"), DROW(1782, "Consum_Refresh"),
+      DROW(1783, "Consum_Order"), DCAPTION("ConsumEmpty"), DCAPTION("ConsumNearEmpty"), DCAPTION("ConsumNearFull"),
+      DCAPTION("ConsumFull"), DCAPTION("ConsumReady"), DEND)
 
 // ---- option tables -------------------------------------------------------------------------------
 // The N-up tables: "Nup" and "Nup.All" hold every row, the two "NoPoster"
@@ -133,6 +148,10 @@ const LocalizedTable kTables[] = {
     DISP("Dlg_FontSetting", gFontSetting),
     DISP("Dlg_VersionInfo", gVersionInfo),
     DISP("Pop_ChkBlankRatio", gChkBlankRatio),
+    DISP("Dlg_AuthenticationSetting", gAuthSetting),
+    DISP("Dlg_AuthenticationSVSetting", gAuthServerSetting),
+    DISP("Dlg_AcquisitionSetting", gAcquisitionSetting),
+    DISP("Dlg_Consumables", gConsumables),
     OPTS("Nup", gNup, 5),
     OPTS("Nup.All", gNupAll, 5),
     OPTS("Nup.NoPoster", gNupNoPoster, 5),

@@ -8,6 +8,7 @@
 #include "localize/builders.h"
 #include "records/oemdev.h"
 #include "sheet/sheet.h"
+#include "spool/port_address.h"
 #include "spool/spool.h"
 #include "startup/startup.h"
 
@@ -359,10 +360,9 @@ void GetDeviceHostName(void*, HANDLE printer, const DevOption* d, LPSTR buffer, 
     std::memset(buffer, 0, limit);
     std::memcpy(buffer, text, limit - 1);
   } else if (d->destCustomize == 0) {
-    // The device address behind the printer's port comes from the device
-    // communication, which is not part of this library yet: no address.
-    (void)printer;
     std::memset(buffer, 0, limit);
+    DWORD length = 0;
+    if (printer && !GetPortIPAddressByHandle(printer, TRUE, buffer, limit, &length)) std::memset(buffer, 0, limit);
   }
 }
 

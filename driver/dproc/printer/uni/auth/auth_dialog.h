@@ -1,0 +1,55 @@
+// What the two authentication dialogs share: where their records come from
+// (the print-time popup's context or the property sheet), the copy of the
+// OEMDEV that Cancel puts back, and the small control helpers.
+#pragma once
+
+#include <vlmplat/commctrl.h>
+#include <vlmplat/windows.h>
+
+#include "records/oemdev.h"
+
+struct DevOption;
+struct QapiComRecord;
+struct DispStringItem;
+
+struct AuthDialogData {
+  OEMDEV* oem;
+  DevOption* option;
+  HANDLE printer;
+  QapiComRecord* record;
+  PROPSHEETPAGEW* page;  // null in a print-time popup
+  bool popup;
+  bool editable;  // a sheet that may not be edited disables every input
+};
+
+// The records of the dialog from its user slot; false when it holds none.
+bool AuthDialog_Data(HWND dialog, AuthDialogData* out);
+// Marks a print-time popup and keeps the parameter in the user slot.
+void AuthDialog_Attach(HWND dialog, LPARAM param);
+
+// One saved OEMDEV per open dialog, so a dialog opened from another undoes
+// only its own changes. Drop wipes it.
+void AuthDialog_SaveCopy(HWND dialog, const OEMDEV& oem);
+bool AuthDialog_RestoreCopy(HWND dialog, OEMDEV* oem);
+void AuthDialog_DropCopy(HWND dialog);
+
+// The dialog's display strings; with `driverTitle` in a popup the caption
+// becomes the driver name, a blank and the table's first text.
+void AuthDialog_ApplyTexts(HWND dialog, const AuthDialogData& d, const char* tableName, bool driverTitle);
+// The sheet's constraint pass and hints (nothing in a popup); the answer of
+// the constraint engine.
+LONG AuthDialog_Constraints(HWND dialog, const AuthDialogData& d, DWORD controlId);
+void AuthDialog_NotifyChanged(HWND dialog, const AuthDialogData& d);
+
+// The stored password deciphered into an edit (the sheet shows it, a
+// popup never does).
+void AuthDialog_ShowPassword(HWND dialog, int id, HANDLE printer, const BYTE* field, DWORD capacity, WORD length);
+
+// An edit's text (at most `limit` characters) into a text field of `units`,
+// the rest zeroed; a password edit's text enciphered into its field.
+void AuthDialog_StoreText(HWND dialog, int id, WCHAR* field, size_t units, int limit);
+void AuthDialog_StoreSecret(HWND dialog, int id, int limit, HANDLE printer, BYTE* field, DWORD capacity,
+                            WORD* length);
+
+inline void AuthDialog_Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE); }
+inline void AuthDialog_Show(HWND dialog, int id, bool on) { ShowWindow(GetDlgItem(dialog, id), on ? SW_SHOW : SW_HIDE); }

@@ -1,0 +1,512 @@
+// The device dialogs as a user meets them, against simulated printers: the
+// print-time authentication dialog with its Verify button and field checks,
+// the server dialog it opens, and the printer sheet's acquisition and
+// consumables dialogs. The UI library starts as in a driver folder of the
+// test's own, so the model's texts, rules, cipher and outside libraries are
+// the real ones.
+#include <gtest/gtest.h>
+#include <vlmplat/commctrl.h>
+#include <vlmplat/useract.h>
+#include <vlmplat/windows.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "acquire/consumables_dialog.h"
+#include "auth/auth_popup.h"
+#include "bidi/bidi.h"
+#include "device_sim.h"
+#include "fixture.h"
+#include "launch/launch.h"
+#include "localize/localize.h"
+#include "model/device_options.h"
+#include "qapi/qapi_binding.h"
+#include "records/devoption.h"
+#include "settings/doc_defaults.h"
+#include "startup/startup.h"
+#include "testing/model_fixture.h"
+#include "testsupport/sysroot.h"
+
+namespace {
+
+const char kDevices[] = R"json({"printers": [
+ {"name": "device", "check": {"secure": 1},
+  "auth": {"type": "Device", "account_track": "Password"},
+  "accounts": [{"user": "alice", "password": "alice-secret"}],
+  "departments": [{"name": "sales", "password": "2468"}],
+  "consumables": [{"kind": 1, "value": 80, "color": 255}, {"kind": 2, "value": 4},
+                  {"kind": 1, "value": 30, "color": 0}, {"kind": 3, "value": 0}]},
+ {"name": "server", "check": {"secure": 1},
+  "auth": {"type": "Server", "account_track": "None",
+           "servers": [{"number": 1, "name": "directory"}, {"number": 2, "name": ""}]}}
+]})json";
+
+std::u16string Text(HWND dialog, int id) {
+  WCHAR text[256] = {};
+  GetDlgItemTextW(dialog, id, text, 256);
+  return text;
+}
+
+bool Visible(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; }
+bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+
+// A user's steps, one per call of the modal script (at the depth of the
+// dialog they act on); the last step ends the user's part.
+struct Script {
+  std::vector<std::function<void(HWND)>> steps;
+  size_t next = 0;
+  std::vector<int> depths;
+};
+
+BOOL RunStep(HWND dialog, int depth, void* context) {
+  auto* s = static_cast<Script*>(context);
+  if (s->next >= s->steps.size()) return FALSE;
+  const int wanted = s->next < s->depths.size() ? s->depths[s->next] : 1;
+  if (depth != wanted) return TRUE;
+  s->steps[s->next++](dialog);
+  return s->next < s->steps.size();
+}
+
+// Writes a picture of the dialog when VLM_TEST_PICTURES names a folder.
+void Picture(HWND dialog, const char* name) {
+  const char* dir = std::getenv("VLM_TEST_PICTURES");
+  if (!dir || !*dir) return;
+  VlmSaveWindowPng(dialog, vlmtest::U16(std::string(dir) + "/" + name + ".png").c_str());
+}
+
+struct Box {
+  std::u16string caption, text;
+  UINT type;
+};
+std::vector<Box> Boxes() {
+  std::vector<Box> out;
+  for (DWORD i = 0; i < VlmMessageBoxCount(); ++i) {
+    VLM_MESSAGEBOX_RECORD r{};
+    VlmGetMessageBox(i, &r);
+    out.push_back({r.caption, r.text, r.type});
+  }
+  return out;
+}
+
+class DeviceDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(sim_.Start(kDevices, error)) << error;
+    setenv("VLMDRVXO_TIMEOUT_MS", "400", 1);
+    for (const char* file : {"VLMDRVXU.DLL", "VLMDRVXS.DLL", "VLMDRVXR.DLL", "VLMDRVXO.DLL", "VLMDRVXD.DLL",
+                             "VLMDRVXK.DAT", "VLMDRVXD.VPD"})
+      std::filesystem::copy_file(std::string(VLM_TEST_DRIVER_DIR) + "/" + file, folder_.file(file));
+    std::ofstream(folder_.file("VLMDRVXD.CFG")) << "network 1\n";
+    self_ = LoadLibraryExW(vlmtest::U16(folder_.file("VLMDRVXU.DLL")).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(self_, nullptr);
+    UiLibraryAttach(self_);
+    ASSERT_NE(GetDeviceDescription(), nullptr);
+    InitCommonControls();
+    for (const char* name : {"device", "server"}) {
+      std::u16string port = u"IP_" + vlmtest::U16(name), address = vlmtest::U16(sim_.Address(name));
+      VlmPortSetup setup{port.c_str(), u"Standard TCP/IP Port", address.c_str(), nullptr};
+      ASSERT_TRUE(VlmAddPort(&setup));
+      std::u16string printer = vlmtest::U16(name);
+      VlmPrinterSetup p = {printer.c_str(), u"QX380-2 Series", port.c_str(), PRINTER_ATTRIBUTE_LOCAL};
+      ASSERT_TRUE(AddPrinterWithDriverPackage(p, vlmtest::U16(folder_.path()).c_str()));
+    }
+    OemDevLoadBuiltInDefaults(*oemdev_);
+    VlmResetMessageBoxes();
+  }
+  void TearDown() override {
+    VlmSetModalScript(nullptr, nullptr);
+    VlmResetMessageBoxes();
+    if (record_) QAPICom_Delete(record_);
+    if (printer_) ClosePrinter(printer_);
+    UiLibraryDetach();
+    if (self_) FreeLibrary(self_);
+    unsetenv("VLMDRVXO_TIMEOUT_MS");
+  }
+  // Print start on `name` as far as the popup: the device's authentication
+  // lands in the DevOption and the session record holds its answers.
+  void StartJob(const char16_t* name) {
+    printer_ = drvtest::OpenAdmin(name);
+    devOption_ = *GetDevOptionTemplate();
+    devOption_.autoAcquisition = 1;
+    record_ = QAPICom_Create();
+    char address[64] = {};
+    ASSERT_EQ(Bidi_PrintStart_GetAuthCapability(printer_, name, record_, &devOption_, address, sizeof address), 1);
+  }
+  INT_PTR Popup(Script& script) {
+    VlmSetModalScript(RunStep, &script);
+    vlmdrvxu::AuthPopupRequest request{oemdev_.get(), &devOption_, &printer_, record_};
+    INT_PTR result = Popup_UserAuthenticDlg(&request);
+    VlmSetModalScript(nullptr, nullptr);
+    EXPECT_EQ(script.next, script.steps.size()) << "the dialog closed before the user was done";
+    return result;
+  }
+
+  vlmtest::TempSysRoot root_;
+  vlmtest::TempDir folder_;
+  devsim::Simulator sim_;
+  HMODULE self_ = nullptr;
+  HANDLE printer_ = nullptr;
+  QapiComRecord* record_ = nullptr;
+  DevOption devOption_{};
+  std::unique_ptr<OEMDEV> oemdev_ = std::make_unique<OEMDEV>();
+};
+
+// Verify asks the device with what is typed and shows the device's answer;
+// a device that does not answer gives the failure text within the timeout,
+// never the success text.
+TEST_F(DeviceDialogs, VerifyShowsTheDevicesAnswer) {
+  StartJob(u"device");
+  struct Case {
+    const char* name;
+    const char16_t* password;
+    bool reachable;
+    const char16_t* text;
+  } cases[] = {
+      {"right password", u"alice-secret", true, u"Communication with the device succeeded."},
+      {"wrong password", u"nope", true, u"The password is not correct."},
+      {"unreachable device", u"alice-secret", false,
+       u"Communication with the device failed. \nCheck the printer's address."},
+  };
+  for (const Case& c : cases) {
+    VlmResetMessageBoxes();
+    sim_.SetFaults("device", devsim::Faults{false, c.reachable ? 0 : 3000, false, false, 0, false});
+    Script s;
+    s.steps = {[&](HWND d) {
+                 EXPECT_TRUE(Enabled(d, 2177)) << c.name;
+                 VlmTypeText(GetDlgItem(d, 1874), u"alice");
+                 VlmTypeText(GetDlgItem(d, 2028), c.password);
+                 VlmTypeText(GetDlgItem(d, 1870), u"sales");
+                 VlmTypeText(GetDlgItem(d, 2029), u"2468");
+                 const auto start = std::chrono::steady_clock::now();
+                 VlmClickDlgItem(d, 2177);
+                 EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.name;
+                 if (c.reachable) Picture(d, "dialog_2171_verified");
+               },
+               [](HWND d) { VlmClickDlgItem(d, IDCANCEL); }};
+    EXPECT_EQ(Popup(s), IDCANCEL) << c.name;
+    auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u) << c.name;
+    EXPECT_EQ(boxes[0].text, c.text) << c.name;
+    EXPECT_EQ(boxes[0].caption, GetMessageStrById(8)) << c.name;
+    EXPECT_EQ(boxes[0].type & 0xF0u, UINT(MB_ICONINFORMATION)) << c.name;
+  }
+  EXPECT_EQ(sim_.Count("device", "login"), 2);
+}
+
+// OK refuses a field that breaks its rule (the rule's own message, the
+// dialog stays open); typing drops characters the rule does not allow. A
+// password entered in the popup is kept enciphered, never as typed.
+TEST_F(DeviceDialogs, FieldChecksKeepTheDialogOpen) {
+  StartJob(u"device");
+  Script s;
+  s.steps = {[](HWND d) {
+               EXPECT_FALSE(Visible(d, 1871));  // the model has no public users
+               EXPECT_EQ(Text(d, 2028), u"");
+               VlmTypeText(GetDlgItem(d, 1870), u"sales");
+               VlmTypeText(GetDlgItem(d, 2029), u"24x6y8");  // digits only
+               EXPECT_EQ(Text(d, 2029), u"2468");
+               VlmClickDlgItem(d, IDOK);  // the user name is empty
+             },
+             [](HWND d) {
+               VlmTypeText(GetDlgItem(d, 1874), u"alice");
+               VlmTypeText(GetDlgItem(d, 2028), u"alice-secret");
+               SetDlgItemTextW(d, 1870, u"");
+               VlmClickDlgItem(d, IDOK);  // the department name is empty
+             },
+             [](HWND d) {
+               VlmTypeText(GetDlgItem(d, 1870), u"sales");
+               VlmClickDlgItem(d, IDOK);
+             }};
+  s.depths = {1, 1, 1};
+  EXPECT_EQ(Popup(s), IDOK);
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].caption, u"Input Error");
+  EXPECT_EQ(boxes[0].text, u"The entry is empty or too long.\r\nEnter 1 to 80 characters.");
+  EXPECT_EQ(boxes[1].text, u"The entry is empty or too long.\r\nEnter 1 to 12 characters.");
+  EXPECT_EQ(std::u16string(oemdev_->szAuthUserName), u"alice");
+  EXPECT_EQ(std::u16string(oemdev_->szDeptName), u"sales");
+  EXPECT_EQ(oemdev_->nUserType, 1);
+  ASSERT_GT(oemdev_->wAuthUserPassLen, 0);
+  EXPECT_EQ(memmem(oemdev_->szAuthUserPass, sizeof oemdev_->szAuthUserPass, "alice-secret", 12), nullptr);
+  EXPECT_EQ(memmem(oemdev_->szDeptPass, sizeof oemdev_->szDeptPass, "2468", 4), nullptr);
+  // The stored entry logs in: the device reads what the cipher kept.
+  EXPECT_EQ(Bidi_VerifyLogin(nullptr, printer_, record_, &devOption_, oemdev_.get(), nullptr, 0, FALSE), 0u);
+}
+
+// The server dialog lists the device's servers with a star and leaves out
+// one the device named empty; a server index that matches no row selects
+// nothing and OK keeps it. Cancel of the outer dialog then undoes everything,
+// while Cancel of the server dialog undoes only the server settings.
+TEST_F(DeviceDialogs, ServerDialogAndCancels) {
+  StartJob(u"server");
+  oemdev_->nAuthServer = 7;
+  std::memcpy(oemdev_->szAuthUserName, u"bob", 8);
+  const OEMDEV before = *oemdev_;
+  std::vector<std::u16string> items;
+  Script s;
+  s.steps = {[](HWND d) {
+               EXPECT_TRUE(Enabled(d, 2174));
+               EXPECT_FALSE(Enabled(d, 1870));  // no account track on this device
+               SetDlgItemTextW(d, 1874, u"");
+               VlmTypeText(GetDlgItem(d, 1874), u"carol");
+               VlmClickDlgItem(d, 2174);
+             },
+             [&](HWND d) {
+               HWND list = GetDlgItem(d, 2180);
+               for (LRESULT i = 0; i < SendMessageW(list, CB_GETCOUNT, 0, 0); ++i) {
+                 WCHAR text[64] = {};
+                 SendMessageW(list, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+                 items.push_back(text);
+               }
+               EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), CB_ERR);
+               Picture(d, "dialog_2178");
+               VlmClickDlgItem(d, IDOK);
+             },
+             [&](HWND d) {
+               EXPECT_EQ(oemdev_->nAuthServer, 7);  // nothing chosen: the index stays
+               EXPECT_EQ(std::u16string(oemdev_->szAuthUserName), u"carol");
+               VlmClickDlgItem(d, 2174);
+             },
+             [](HWND d) {
+               VlmSelectItemByText(GetDlgItem(d, 2180), u"*directory");
+               VlmClickDlgItem(d, IDCANCEL);
+             },
+             [&](HWND d) {
+               EXPECT_EQ(oemdev_->nAuthServer, 7);  // the server dialog's Cancel
+               EXPECT_EQ(std::u16string(oemdev_->szAuthUserName), u"carol");
+               VlmClickDlgItem(d, 2174);
+             },
+             [](HWND d) {
+               VlmSelectItemByText(GetDlgItem(d, 2180), u"*directory");
+               VlmClickDlgItem(d, IDOK);
+             },
+             [&](HWND d) {
+               EXPECT_EQ(oemdev_->nAuthServer, 1);
+               VlmClickDlgItem(d, IDCANCEL);
+             }};
+  s.depths = {1, 2, 1, 2, 1, 2, 1};
+  EXPECT_EQ(Popup(s), IDCANCEL);
+  EXPECT_EQ(items, (std::vector<std::u16string>{u"None", u"*directory"}));
+  EXPECT_EQ(std::memcmp(&before, oemdev_.get(), sizeof before), 0);
+}
+
+// ---- the printer sheet's dialogs ------------------------------------------------------------------
+
+class SheetDialogs : public DeviceDialogs {
+ protected:
+  void OpenSheet(const char16_t* name) {
+    printer_ = drvtest::OpenAdmin(name);
+    sheet_ = std::make_unique<sheettest::SheetFixture>(kSheetModePrinter, 1,
+                                                        DWORD(reinterpret_cast<ULONG_PTR>(printer_)));
+    sheet_->sheet->working.devDMode.devOption = *GetDevOptionTemplate();
+  }
+  DevOption& Option() { return sheet_->sheet->working.devDMode.devOption; }
+  INT_PTR Run(INT_PTR (*launcher)(HWND, LPARAM), Script& script) {
+    VlmSetModalScript(RunStep, &script);
+    INT_PTR result = launcher(nullptr, reinterpret_cast<LPARAM>(&sheet_->page));
+    VlmSetModalScript(nullptr, nullptr);
+    EXPECT_EQ(script.next, script.steps.size()) << "the dialog closed before the user was done";
+    return result;
+  }
+  std::unique_ptr<sheettest::SheetFixture> sheet_;
+};
+
+// The typed device address: OK refuses an empty one with its warning; Cancel
+// puts the three settings back; OK stores them.
+TEST_F(SheetDialogs, AcquisitionSettingStoresTheAddressOnOk) {
+  OpenSheet(u"device");
+  Option().autoAcquisition = 1;
+  Option().destCustomize = 0;
+  Script cancel;
+  cancel.steps = {[](HWND d) {
+                    EXPECT_FALSE(Enabled(d, 1857));
+                    VlmClickDlgItem(d, 1851);
+                    VlmClickDlgItem(d, 1855);
+                    EXPECT_TRUE(Enabled(d, 1857));
+                    VlmTypeText(GetDlgItem(d, 1857), u"192.0.2.44");
+                    VlmClickDlgItem(d, IDCANCEL);
+                  }};
+  EXPECT_EQ(Run(Popup_AcquisitionSettingDlg, cancel), IDCANCEL);
+  EXPECT_EQ(Option().autoAcquisition, 1);
+  EXPECT_EQ(Option().destCustomize, 0);
+
+  Script ok;
+  ok.steps = {[](HWND d) {
+                VlmClickDlgItem(d, 1851);
+                VlmClickDlgItem(d, 1855);
+                VlmClickDlgItem(d, IDOK);  // no address yet
+              },
+              [](HWND d) {
+                EXPECT_EQ(GetFocus(), GetDlgItem(d, 1857));
+                VlmTypeText(GetDlgItem(d, 1857), u"192.0.2.44");
+                Picture(d, "dialog_154");
+                VlmClickDlgItem(d, IDOK);
+              }};
+  EXPECT_EQ(Run(Popup_AcquisitionSettingDlg, ok), IDOK);
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, u"Acquisition Setting");
+  EXPECT_EQ(boxes[0].text, u"The device is not specified. \nEnter the IP address or the printer name of the device.");
+  EXPECT_EQ(Option().autoAcquisition, 0);
+  EXPECT_EQ(Option().destCustomize, 2);
+  WCHAR address[kDevOptionAcqAddressUnits + 1];
+  DevOptionGetAcqAddress(Option(), address);
+  EXPECT_EQ(std::u16string(address), u"192.0.2.44");
+}
+
+// Inside the sheet the dialog shows the stored passwords deciphered; a sheet
+// that may not be edited leaves every input disabled.
+TEST_F(SheetDialogs, AuthDialogInsideTheSheet) {
+  OpenSheet(u"device");
+  record_ = QAPICom_Create();
+  Option().autoAcquisition = 1;
+  ASSERT_EQ(Bidi_PrintStart_GetAuthCapability(printer_, u"device", record_, &Option(), nullptr, 0), 1);
+  OEMDEV& oem = sheet_->sheet->working.oemdev;
+  OemDevLoadBuiltInDefaults(oem);
+  oem.nUserType = 1;
+  std::memcpy(oem.szAuthUserName, u"alice", 12);
+  AuthDlg_StorePassword(printer_, u"alice-secret", oem.szAuthUserPass, sizeof oem.szAuthUserPass,
+                        &oem.wAuthUserPassLen);
+  AuthDlg_StorePassword(printer_, u"2468", oem.szDeptPass, sizeof oem.szDeptPass, &oem.wDeptPassLen);
+  for (DWORD permission : {1u, 0u}) {
+    sheet_->sheet->permission = permission;
+    Script s;
+    s.steps = {[&](HWND d) {
+      EXPECT_EQ(Text(d, 1874), u"alice");
+      EXPECT_EQ(Text(d, 2028), u"alice-secret");
+      EXPECT_EQ(Text(d, 2029), u"2468");
+      for (int id : {1874, 2028, 1870, 2029}) EXPECT_EQ(Enabled(d, id), permission == 1) << id;
+      EXPECT_FALSE(Enabled(d, 2177));  // this sheet keeps no device answers
+      VlmClickDlgItem(d, IDCANCEL);
+    }};
+    EXPECT_EQ(Run(Popup_AuthDeptSettingDlg, s), IDCANCEL) << permission;
+  }
+}
+
+// Which half of the dialog a user can fill, by the device's authentication,
+// its account track and the user type.
+TEST_F(SheetDialogs, AuthDialogEnablesWhatTheDeviceAsksFor) {
+  OpenSheet(u"device");
+  auto set = [this](const char* option, const char* value) {
+    const DeviceOptionRow* row = FindDeviceOption(GetDeviceOptionTable(), option);
+    ASSERT_NE(row, nullptr) << option;
+    for (int i = 0; const OptionRecord* v = OptionRowAt(row->values, i); ++i)
+      if (std::strcmp(v->keyword, value) == 0) Option().optionIndex[row->index] = DWORD(i);
+    ASSERT_TRUE(IsDevOptionSet(&Option(), GetDeviceOptionTable(), option, value)) << value;
+  };
+  struct Case {
+    const char* name;
+    const char* auth;
+    const char* track;
+    BYTE userType;
+    bool radios, user, server, department;
+  } cases[] = {
+      {"department only", "DevUserAuthentic_Dis", "DevAccountTrack_Ena", 1, false, false, false, true},
+      {"device, registered user", "DevUserAuthentic_Engin", "DevAccountTrack_Ena", 1, true, true, false, true},
+      {"device, public user", "DevUserAuthentic_Engin", "DevAccountTrack_Ena", 0, true, false, false, false},
+      {"server, no account track", "DevUserAuthentic_GeneralSV", "DevAccountTrack_Dis", 1, true, true, true, false},
+  };
+  GetDeviceDescription()->PublicUserAuthentication = 1;
+  for (const Case& c : cases) {
+    set("DevUserAuthentication", c.auth);
+    set("DevAccountTrack", c.track);
+    sheet_->sheet->working.oemdev.nUserType = c.userType;
+    Script s;
+    s.steps = {[&](HWND d) {
+      EXPECT_TRUE(Visible(d, 1871)) << c.name;
+      EXPECT_EQ(Enabled(d, 1871), c.radios) << c.name;
+      EXPECT_EQ(Enabled(d, 1874), c.user) << c.name;
+      EXPECT_EQ(Enabled(d, 2028), c.user) << c.name;
+      EXPECT_EQ(Enabled(d, 2174), c.server) << c.name;
+      EXPECT_EQ(Enabled(d, 1870), c.department) << c.name;
+      EXPECT_EQ(Enabled(d, 2029), c.department) << c.name;
+      VlmClickDlgItem(d, IDCANCEL);
+    }};
+    EXPECT_EQ(Run(Popup_AuthDeptSettingDlg, s), IDCANCEL) << c.name;
+  }
+}
+
+// With the model's device-information password: the field is offered for a
+// machine of the new device API; OK keeps the entry for the page to apply,
+// Cancel puts the earlier one back, Default clears it.
+TEST_F(SheetDialogs, AcquisitionSettingKeepsTheDeviceInformationPassword) {
+  OpenSheet(u"device");
+  GetDeviceDescription()->QAPIDriverUserPassword = 1;
+  auto typed = [](const char16_t* text, int button) {
+    return [text, button](HWND d) {
+      EXPECT_TRUE(Visible(d, 3282));
+      EXPECT_TRUE(Enabled(d, 3282));
+      SetDlgItemTextW(d, 3282, u"");
+      VlmTypeText(GetDlgItem(d, 3282), text);
+      VlmClickDlgItem(d, button);
+    };
+  };
+  Script ok, cancel, reset;
+  ok.steps = {typed(u"device-info", IDOK)};
+  cancel.steps = {typed(u"other", IDCANCEL)};
+  reset.steps = {[](HWND d) {
+    EXPECT_EQ(Text(d, 3282), u"device-info");
+    VlmClickDlgItem(d, 1032);
+    EXPECT_EQ(Text(d, 3282), u"");
+    VlmClickDlgItem(d, IDOK);
+  }};
+  const UIWorkArea& work = sheet_->sheet->work;
+  EXPECT_EQ(Run(Popup_AcquisitionSettingDlg, ok), IDOK);
+  EXPECT_EQ(std::u16string(work.szDevInfoPass), u"device-info");
+  const DWORD usable = work.bDevInfoPassSet;  // an unaligned field of the packed work area
+  EXPECT_EQ(usable, 1u);
+  EXPECT_EQ(Run(Popup_AcquisitionSettingDlg, cancel), IDCANCEL);
+  EXPECT_EQ(std::u16string(work.szDevInfoPass), u"device-info");
+  EXPECT_EQ(Run(Popup_AcquisitionSettingDlg, reset), IDOK);
+  EXPECT_EQ(std::u16string(work.szDevInfoPass), u"");
+}
+
+// Each consumable row as its kind says: a level with its bar and percentage,
+// a state with its text, a hidden row; the supply item list indents a label.
+TEST_F(SheetDialogs, ConsumablesShowTheDevicesLevels) {
+  OpenSheet(u"device");
+  Script s;
+  s.steps = {[](HWND d) {
+    EXPECT_EQ(Text(d, 1787), u"80%");
+    EXPECT_EQ(SendDlgItemMessageW(d, 1786, PBM_GETPOS, 0, 0), 80);
+    EXPECT_TRUE(Visible(d, 1786));
+    EXPECT_FALSE(Visible(d, 1785));
+    EXPECT_EQ(Text(d, 1789), u"Full");  // kind 2, state 4
+    EXPECT_TRUE(Visible(d, 1789));
+    EXPECT_FALSE(Visible(d, 1790));
+    EXPECT_EQ(Text(d, 1792), u"   Waste toner box");  // indented by the item list
+    EXPECT_EQ(Text(d, 1795), u"30%");
+    EXPECT_FALSE(Visible(d, 1796));  // kind 3 hides the whole row
+    EXPECT_FALSE(Visible(d, 1801));  // kind 0 hides all but the label
+    EXPECT_TRUE(Visible(d, 1800));
+    RECT order{};
+    GetWindowRect(GetDlgItem(d, 1783), &order);
+    EXPECT_EQ(order.right - order.left, 0);  // the model has no shop
+    Picture(d, "dialog_152");
+    VlmClickDlgItem(d, IDCANCEL);
+  }};
+  EXPECT_EQ(Run(Popup_ConsumablesDlg, s), IDCANCEL);
+  EXPECT_EQ(sim_.Count("device", "mib/supplies"), 1);
+
+  // A device that does not answer in time: the not-supported message.
+  sim_.SetFaults("device", devsim::Faults{false, 3000, false, false, 0, false});
+  Script down;
+  down.steps = {[](HWND d) { VlmClickDlgItem(d, IDCANCEL); }};
+  EXPECT_EQ(Run(Popup_ConsumablesDlg, down), IDCANCEL);
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"Printer is not support.");
+  EXPECT_EQ(boxes[0].caption, u"device");
+}
+
+}  // namespace
