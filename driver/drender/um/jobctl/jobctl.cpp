@@ -863,12 +863,9 @@ BOOL Job_ReplayStoredPages(CorePDEV* pdev) {
   BYTE* scratch = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, kStoreBlockSize));
   if (!scratch) return FALSE;
   const OEMDEV& oem = CoreOemDev(pdev);
-  DWORD sets = 1;
-  Replay r{pdev, job, scratch, static_cast<WORD>(oem.nCopies ? oem.nCopies : 1)};
-  if (Job_DriverCollatesCopies(pdev)) {
-    sets = r.pageCopies;
-    r.pageCopies = 1;
-  }
+  const CopySets copies = Job_CopySets(Job_CopyFacts(pdev));
+  const DWORD sets = copies.sets;
+  Replay r{pdev, job, scratch, copies.pageCopies};
 
   BOOL ok = TRUE;
   for (DWORD i = 0; ok && i < job->blockCount; ++i)
@@ -879,7 +876,11 @@ BOOL Job_ReplayStoredPages(CorePDEV* pdev) {
   job->sheetOpen = 0;
   const BYTE separators = Model_IsSeparatorJob(pdev->native.desc, oem) && job->pageCount ? oem.CoverPrinter.nSeparatorMode : 0;
   if (separators == 1) WriteSeparatorSheet(r, FALSE, FALSE);
+  const DWORD firstSide = job->sideCounter;
   for (DWORD set = 0; ok && set < sets; ++set) {
+    // Every set starts where the first did: on a front side, with its pages
+    // numbered alike.
+    job->sideCounter = firstSide;
     if (separators == 2) WriteSeparatorSheet(r, FALSE, FALSE);
     pdev->native.separatorSheetMark = Job_GetSheetCount(pdev);
     ok = ReplaySet(r);
