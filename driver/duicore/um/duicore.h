@@ -129,6 +129,14 @@ struct BlankPageInput {
   float coverage;
 };
 std::u16string UdcBlankPageList(const BlankPageInput* pages, size_t count, BYTE threshold);
+// Copy protect of the second kind cannot be drawn where a job is played back
+// for another computer on a system before Vista: TRUE when the job of
+// `jobId` (0: none known yet, a job of this computer) is such a job on
+// `printer` for the model `desc`. The system from GetVersionExW.
+bool UdcCopyProtectReleaseApplies(const DeviceDescription* desc, HANDLE printer, DWORD jobId);
+// TRUE when the job came from a machine other than the printer's server (or,
+// for a printer of this computer, other than this computer).
+bool UdcJobFromOtherComputer(HANDLE printer, DWORD jobId);
 // The per-user saved authentication of a job, enciphered with the key file's
 // keys; read back and deciphered by UdcRestoreJobAuth.
 BOOL UdcSaveJobAuth(HANDLE printer, HDC dc);
