@@ -421,10 +421,8 @@ bool UdcJobFromOtherComputer(HANDLE printer, DWORD jobId) {
   LPCWSTR machine = WithoutLeadingBackslashes(reinterpret_cast<const JOB_INFO_1W*>(job.data())->pMachineName);
   if (!machine || !*machine) return false;
   WCHAR server[MAX_PATH] = {};
-  needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  std::vector<BYTE> info(needed);
-  if (needed >= sizeof(PRINTER_INFO_2W) && GetPrinterW(printer, 2, info.data(), needed, &needed)) {
+  std::vector<BYTE> info;
+  if (UdcReadPrinterLevel(printer, 2, &info)) {
     LPCWSTR name = WithoutLeadingBackslashes(reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pServerName);
     if (name) lstrcpynW(server, name, MAX_PATH);
   }
