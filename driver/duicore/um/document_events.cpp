@@ -194,21 +194,13 @@ bool CheckJobForm(HANDLE printer, HDC dc, bool* capture) {
 // ---- copy-protect release --------------------------------------------------------------------------
 
 // Copy protect of the second kind is switched off in the core for a job that
-// is played back for another computer before Vista (the record keeps its
-// other settings; the escape takes only the switch).
+// is played back for another computer before Vista (the escape takes only
+// the switch from the record).
 void ReleaseCopyProtect(HANDLE printer, HDC dc) {
   std::vector<BYTE> copy;
   if (!FetchCore(dc, &copy)) return;
-  const CoreCopy c(copy.data());
-  // The DC's job as the core knows it; before the DC's first document it
-  // knows none, and the document about to start comes from this computer.
-  DWORD jobId = c.U32(CoreCopyOffsets::kJobId);
-  if (jobId == 0) jobId = c.U32(CoreCopyOffsets::kLastJobId);
-  if (!UdcCopyProtectReleaseApplies(Desc(), printer, jobId)) return;
-  OEMDEV oem = c.Oem();
-  if (!EmfSpoolOn(c) || !oem.bCopyProtect || oem.nCSE_CopyProtectOp != 2) return;
-  oem.bCopyProtect = 0;
-  GuardedEscape(dc, 0x30015, &oem, sizeof oem);
+  OEMDEV oem{};
+  if (UdcCopyProtectRelease(Desc(), printer, copy.data(), &oem)) GuardedEscape(dc, 0x30015, &oem, sizeof oem);
   SecureZero(&oem, sizeof oem);
   SecureZero(copy.data(), copy.size());
 }
@@ -436,6 +428,20 @@ bool UdcJobFromOtherComputer(HANDLE printer, DWORD jobId) {
 bool UdcCopyProtectReleaseApplies(const DeviceDescription* desc, HANDLE printer, DWORD jobId) {
   if (!desc || desc->CopyProtect != 2 || !desc->EMFSpool || !NtBeforeVista()) return false;
   return UdcIsPrinterConnection(printer) || UdcJobFromOtherComputer(printer, jobId);
+}
+
+bool UdcCopyProtectRelease(const DeviceDescription* desc, HANDLE printer, const BYTE* coreCopy, OEMDEV* oem) {
+  const CoreCopy c(coreCopy);
+  // The DC's job as the core knows it; before the DC's first document it
+  // knows none, and the document about to start comes from this computer.
+  DWORD jobId = c.U32(CoreCopyOffsets::kJobId);
+  if (jobId == 0) jobId = c.U32(CoreCopyOffsets::kLastJobId);
+  if (!UdcCopyProtectReleaseApplies(desc, printer, jobId)) return false;
+  const OEMDEV& job = c.Oem();
+  if (!EmfSpoolOn(c) || !job.bCopyProtect || job.nCSE_CopyProtectOp != 2) return false;
+  *oem = job;
+  oem->bCopyProtect = 0;
+  return true;
 }
 
 void UdcLastJobId(char (&out)[kJobIdLength + 1]) { std::memcpy(out, g_lastJobId, sizeof out); }

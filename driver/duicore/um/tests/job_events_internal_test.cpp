@@ -10,6 +10,7 @@
 
 #include "duicore.h"
 #include "model/device_description.h"
+#include "records/core_copy.h"
 #include "spool/driver_package.h"
 #include "records/oemdev.h"
 #include "testsupport/sysroot.h"
@@ -204,6 +205,43 @@ TEST(CopyProtectRelease, SystemModelConnectionAndTheJobsMachine) {
     EXPECT_EQ(UdcCopyProtectReleaseApplies(&desc, printer, r.job), r.release);
   }
   EXPECT_FALSE(UdcCopyProtectReleaseApplies(nullptr, printer, remote));
+
+  // The record sent to the core: the job's own settings, copy protect off;
+  // only a job that asks for this kind with EMF spooling on is touched.
+  desc.CopyProtect = 2;
+  desc.EMFSpool = 1;
+  VlmSetSystemVersion(5, 1, VER_PLATFORM_WIN32_NT);
+  struct Job {
+    const char* name;
+    BYTE copyProtect, op;
+    SHORT emfSpool;
+    DWORD jobAt;  // where the core's record names the job
+    bool released;
+  } jobs[] = {
+      {"copy protect of the second kind", 1, 2, 1, CoreCopyOffsets::kJobId, true},
+      {"the DC's last job", 1, 2, 1, CoreCopyOffsets::kLastJobId, true},
+      {"EMF spooling off", 1, 2, 0, CoreCopyOffsets::kJobId, false},
+      {"another kind of copy protect", 1, 1, 1, CoreCopyOffsets::kJobId, false},
+      {"no copy protect", 0, 2, 1, CoreCopyOffsets::kJobId, false},
+  };
+  for (const Job& j : jobs) {
+    SCOPED_TRACE(j.name);
+    std::vector<BYTE> core(kCoreCopySize, 0);
+    OEMDEV job{};
+    job.bCopyProtect = j.copyProtect;
+    job.nCSE_CopyProtectOp = j.op;
+    job.nCopies = 5;
+    std::memcpy(core.data() + CoreCopyOffsets::kJobOemDev, &job, sizeof job);
+    DevOption option{};
+    option.emfSpool = j.emfSpool;
+    std::memcpy(core.data() + CoreCopyOffsets::kJobDevOption, &option, sizeof option);
+    std::memcpy(core.data() + j.jobAt, &remote, 4);
+    OEMDEV sent{};
+    ASSERT_EQ(UdcCopyProtectRelease(&desc, printer, core.data(), &sent), j.released);
+    if (!j.released) continue;
+    job.bCopyProtect = 0;
+    EXPECT_EQ(std::memcmp(&sent, &job, sizeof job), 0);
+  }
 
   // A printer connection releases it for this computer's jobs too, before Vista.
   ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"System\\CurrentControlSet\\Control\\Print\\Printers\\Office"),
