@@ -14,7 +14,7 @@ struct JobSnapshot {
   DWORD state = 0;        // VLM_JOB_*
   DWORD pages = 0;
   DWORD bytes = 0;
-  std::u16string owner, document, datatype;
+  std::u16string owner, machine, document, datatype;
   SYSTEMTIME submitted{};
 };
 

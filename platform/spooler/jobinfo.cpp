@@ -50,6 +50,7 @@ DWORD Layout(DWORD level, const JobSnapshot& job, const PrinterRow& printer, BYT
     JOB_INFO_1W info{};
     info.JobId = job.id;
     info.pPrinterName = texts.Put(&printer.name);
+    info.pMachineName = texts.Put(&job.machine);
     info.pUserName = texts.Put(&job.owner);
     info.pDocument = texts.Put(&job.document);
     info.pDatatype = texts.Put(&job.datatype);
@@ -65,6 +66,7 @@ DWORD Layout(DWORD level, const JobSnapshot& job, const PrinterRow& printer, BYT
   JOB_INFO_2W info{};
   info.JobId = job.id;
   info.pPrinterName = texts.Put(&printer.name);
+  info.pMachineName = texts.Put(&job.machine);
   info.pUserName = texts.Put(&job.owner);
   info.pDocument = texts.Put(&job.document);
   info.pNotifyName = texts.Put(&job.owner);

@@ -34,9 +34,20 @@ struct Job {
   bool cancelled = false;   // SetJobW cancelled it while it was spooling
   // What GetJobW reports.
   int64_t printerId = 0;
-  std::u16string owner, document, datatype;
+  std::u16string owner, machine, document, datatype;
   SYSTEMTIME submitted{};
 };
+
+// The machine of the client the calling thread serves; empty: this one.
+thread_local std::u16string t_clientMachine;
+
+std::u16string ClientMachine() {
+  if (!t_clientMachine.empty()) return t_clientMachine;
+  WCHAR name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+  if (!GetComputerNameW(name, &size)) name[0] = 0;
+  return u"\\\\" + std::u16string(name);
+}
 
 struct JobState {
   std::mutex mu;
@@ -154,6 +165,7 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
   WCHAR owner[257] = {};
   DWORD ownerSize = 257;
   if (!GetUserNameW(owner, &ownerSize)) owner[0] = 0;
+  const std::u16string machine = ClientMachine();
   const auto* doc = reinterpret_cast<const DOC_INFO_1W*>(docInfo);
   SYSTEMTIME submitted{};
   GetSystemTime(&submitted);
@@ -186,6 +198,7 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
   job.host = host;
   job.printerId = row.id;
   job.owner = owner;
+  job.machine = machine;
   if (doc->pDocName) job.document = doc->pDocName;
   job.datatype = doc->pDatatype ? doc->pDatatype : u"RAW";
   job.submitted = submitted;
@@ -393,6 +406,7 @@ bool SnapshotJob(DWORD id, JobSnapshot* out) {
   out->pages = j.pages;
   out->bytes = j.bytes;
   out->owner = j.owner;
+  out->machine = j.machine;
   out->document = j.document;
   out->datatype = j.datatype;
   out->submitted = j.submitted;
@@ -400,3 +414,5 @@ bool SnapshotJob(DWORD id, JobSnapshot* out) {
 }
 
 }  // namespace vlmplat
+
+void VlmSetThreadClientMachine(LPCWSTR machine) { vlmplat::t_clientMachine = machine ? machine : u""; }

@@ -1,5 +1,6 @@
-// Who prints: the calling user's name (GetUserNameW) and the owner and
-// document of a spooler job (GetJobW levels 1 and 2).
+// Who prints and from where: the calling user's name (GetUserNameW), the
+// computer's name (GetComputerNameW) and the owner, machine and document of a
+// spooler job (GetJobW levels 1 and 2).
 #include <vlmplat/windows.h>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,64 @@ TEST_F(UserJobs, JobKeepsItsOwnerAndDocument) {
   EXPECT_EQ(j2->Size, 3u);
   EXPECT_EQ(j2->Status, DWORD(JOB_STATUS_COMPLETE));
   EXPECT_EQ(j2->pDevMode, nullptr);
+}
+
+// The computer's name sizes its buffer as Windows does and comes from the
+// system root's registry, with a default and a cut at 15 characters.
+TEST_F(UserJobs, ComputerNameFromTheSystemRoot) {
+  // The name, or the error and the room it asks for.
+  auto name = [](DWORD room) {
+    WCHAR buffer[64] = {u'x'};
+    DWORD size = room;
+    SetLastError(0);
+    if (!GetComputerNameW(buffer, &size))
+      return "error " + std::to_string(GetLastError()) + ", room " + std::to_string(size);
+    return vlmtest::U8(buffer) + ", " + std::to_string(size);
+  };
+  EXPECT_EQ(name(64), "VLMHOST, 7");
+  EXPECT_EQ(name(7), "error 111, room 8");  // ERROR_BUFFER_OVERFLOW
+  EXPECT_EQ(name(8), "VLMHOST, 7");
+  DWORD size = 0;
+  size = 0;
+  EXPECT_FALSE(GetComputerNameW(nullptr, &size));
+  EXPECT_EQ(size, 8u);
+  EXPECT_FALSE(GetComputerNameW(nullptr, nullptr));
+
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName", 0,
+                            nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const std::u16string longName = u"ACCOUNTS-FLOOR-3-PC";
+  RegSetValueExW(key, u"ComputerName", 0, REG_SZ, reinterpret_cast<const BYTE*>(longName.c_str()),
+                 DWORD((longName.size() + 1) * 2));
+  RegCloseKey(key);
+  EXPECT_EQ(name(64), "ACCOUNTS-FLOOR-, 15");
+}
+
+// A job names the machine it came from: this computer, or the machine of the
+// client the starting thread serves.
+TEST_F(UserJobs, JobKeepsTheMachineItCameFrom) {
+  const DWORD local = Start(u"here");
+  ASSERT_NE(local, 0u);
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  VlmSetThreadClientMachine(u"\\\\SALES7");
+  const DWORD remote = Start(u"there");
+  VlmSetThreadClientMachine(nullptr);
+  ASSERT_NE(remote, 0u);
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  struct Row {
+    DWORD job, level;
+    const char16_t* machine;
+  } rows[] = {{local, 1, u"\\\\VLMHOST"}, {local, 2, u"\\\\VLMHOST"}, {remote, 1, u"\\\\SALES7"}, {remote, 2, u"\\\\SALES7"}};
+  for (const Row& r : rows) {
+    DWORD error = 0;
+    std::vector<BYTE> info = Job(printer_, r.job, r.level, &error);
+    ASSERT_EQ(error, 0u);
+    const WCHAR* machine = r.level == 1 ? reinterpret_cast<const JOB_INFO_1W*>(info.data())->pMachineName
+                                        : reinterpret_cast<const JOB_INFO_2W*>(info.data())->pMachineName;
+    ASSERT_NE(machine, nullptr);
+    EXPECT_EQ(std::u16string(machine), r.machine);
+  }
 }
 
 TEST_F(UserJobs, JobQueriesThatFail) {

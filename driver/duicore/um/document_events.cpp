@@ -191,6 +191,20 @@ bool CheckJobForm(HANDLE printer, HDC dc, bool* capture) {
   return true;
 }
 
+// ---- copy-protect release --------------------------------------------------------------------------
+
+// Copy protect of the second kind is switched off in the core for a job that
+// is played back for another computer before Vista (the escape takes only
+// the switch from the record).
+void ReleaseCopyProtect(HANDLE printer, HDC dc) {
+  std::vector<BYTE> copy;
+  if (!FetchCore(dc, &copy)) return;
+  OEMDEV oem{};
+  if (UdcCopyProtectRelease(Desc(), printer, copy.data(), &oem)) GuardedEscape(dc, 0x30015, &oem, sizeof oem);
+  SecureZero(&oem, sizeof oem);
+  SecureZero(copy.data(), copy.size());
+}
+
 // ---- events ----------------------------------------------------------------------------------------
 
 // The user's stored credentials and output settings into the job, as the
@@ -228,6 +242,7 @@ void OnStartDoc(HANDLE printer, HDC dc) {
     if (!refused && formCapture) g_formCaptureJobs++;
   }
   GuardedEscape(dc, 0x30014);
+  ReleaseCopyProtect(printer, dc);
   SendJobIdentifier(dc);
   NotifyPrint(printer);
   SendDate(dc);
@@ -373,6 +388,61 @@ int UdcCoreEscape(HDC dc, ULONG code, const void* in, ULONG inSize, void* out, U
 }
 
 DWORD UdcFormCaptureJobCount() { return g_formCaptureJobs; }
+
+namespace {
+
+bool NtBeforeVista() {
+  OSVERSIONINFOW v{};
+  v.dwOSVersionInfoSize = sizeof v;
+  return GetVersionExW(&v) && v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion < 6;
+}
+
+LPCWSTR WithoutLeadingBackslashes(LPCWSTR name) {
+  while (name && *name == u'\\') ++name;
+  return name;
+}
+
+}  // namespace
+
+bool UdcJobFromOtherComputer(HANDLE printer, DWORD jobId) {
+  if (!printer || jobId == 0) return false;
+  DWORD needed = 0;
+  GetJobW(printer, jobId, 1, nullptr, 0, &needed);
+  std::vector<BYTE> job(needed);
+  if (needed < sizeof(JOB_INFO_1W) || !GetJobW(printer, jobId, 1, job.data(), needed, &needed)) return false;
+  LPCWSTR machine = WithoutLeadingBackslashes(reinterpret_cast<const JOB_INFO_1W*>(job.data())->pMachineName);
+  if (!machine || !*machine) return false;
+  WCHAR server[MAX_PATH] = {};
+  std::vector<BYTE> info;
+  if (UdcReadPrinterLevel(printer, 2, &info)) {
+    LPCWSTR name = WithoutLeadingBackslashes(reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pServerName);
+    if (name) lstrcpynW(server, name, MAX_PATH);
+  }
+  if (!server[0]) {
+    DWORD size = MAX_PATH;
+    if (!GetComputerNameW(server, &size)) return false;
+  }
+  return lstrcmpiW(machine, server) != 0;
+}
+
+bool UdcCopyProtectReleaseApplies(const DeviceDescription* desc, HANDLE printer, DWORD jobId) {
+  if (!desc || desc->CopyProtect != 2 || !desc->EMFSpool || !NtBeforeVista()) return false;
+  return UdcIsPrinterConnection(printer) || UdcJobFromOtherComputer(printer, jobId);
+}
+
+bool UdcCopyProtectRelease(const DeviceDescription* desc, HANDLE printer, const BYTE* coreCopy, OEMDEV* oem) {
+  const CoreCopy c(coreCopy);
+  // The DC's job as the core knows it; before the DC's first document it
+  // knows none, and the document about to start comes from this computer.
+  DWORD jobId = c.U32(CoreCopyOffsets::kJobId);
+  if (jobId == 0) jobId = c.U32(CoreCopyOffsets::kLastJobId);
+  if (!UdcCopyProtectReleaseApplies(desc, printer, jobId)) return false;
+  const OEMDEV& job = c.Oem();
+  if (!EmfSpoolOn(c) || !job.bCopyProtect || job.nCSE_CopyProtectOp != 2) return false;
+  *oem = job;
+  oem->bCopyProtect = 0;
+  return true;
+}
 
 void UdcLastJobId(char (&out)[kJobIdLength + 1]) { std::memcpy(out, g_lastJobId, sizeof out); }
 

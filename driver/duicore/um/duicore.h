@@ -129,6 +129,18 @@ struct BlankPageInput {
   float coverage;
 };
 std::u16string UdcBlankPageList(const BlankPageInput* pages, size_t count, BYTE threshold);
+// Copy protect of the second kind cannot be drawn where a job is played back
+// for another computer on a system before Vista: TRUE when the job of
+// `jobId` (0: none known yet, a job of this computer) is such a job on
+// `printer` for the model `desc`. The system from GetVersionExW.
+bool UdcCopyProtectReleaseApplies(const DeviceDescription* desc, HANDLE printer, DWORD jobId);
+// The job's OEMDEV with copy protect off, from the core's record
+// (kCoreCopySize bytes), when the release applies and the job asks for copy
+// protect of that kind with EMF spooling on; else false.
+bool UdcCopyProtectRelease(const DeviceDescription* desc, HANDLE printer, const BYTE* coreCopy, OEMDEV* oem);
+// TRUE when the job came from a machine other than the printer's server (or,
+// for a printer of this computer, other than this computer).
+bool UdcJobFromOtherComputer(HANDLE printer, DWORD jobId);
 // The per-user saved authentication of a job, enciphered with the key file's
 // keys; read back and deciphered by UdcRestoreJobAuth.
 BOOL UdcSaveJobAuth(HANDLE printer, HDC dc);

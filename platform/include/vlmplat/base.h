@@ -248,6 +248,16 @@ VLMPLAT_API BOOL GetVersionExW(OSVERSIONINFOW* info);
 VLMPLAT_API void VlmSetSystemVersion(DWORD major, DWORD minor, DWORD platformId);
 VLMPLAT_API void VlmResetSystemVersion();
 
+// ---- computer name ----------------------------------------------------------------
+// The NetBIOS name of this computer, kept where Windows keeps it: the value
+// "ComputerName" of the key ComputerName under HKLM\SYSTEM\CurrentControlSet
+// \Control\ComputerName in the system root ("VLMHOST" when missing or empty),
+// at most MAX_COMPUTERNAME_LENGTH characters. *size in characters: in, the buffer's
+// room with the terminator; out, the name's length without it. A buffer too
+// small fails with ERROR_BUFFER_OVERFLOW and *size = the room needed.
+#define MAX_COMPUTERNAME_LENGTH 15
+VLMPLAT_API BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size);
+
 // ---- debugger output -------------------------------------------------------------
 // OutputDebugStringW hands a text to an attached debugger. The host keeps what
 // was sent (one entry per call) so that tests and tools can read it; nothing

@@ -320,7 +320,9 @@ VLMPLAT_API BOOL GetPrinterDriverDirectoryW(LPWSTR server, LPWSTR environment, D
 
 // ---- job information (GetJobW) -------------------------------------------------------
 // A job keeps the user who started it (the user the starting thread acted
-// for, GetUserNameW) and its document name (DOC_INFO_1W pDocName).
+// for, GetUserNameW), the machine it came from ("\\" and the computer name
+// of this machine, GetComputerNameW, unless the starting thread acts for a
+// client on another machine) and its document name (DOC_INFO_1W pDocName).
 #define JOB_STATUS_SPOOLING 0x00000008
 #define JOB_STATUS_PRINTED 0x00000080
 #define JOB_STATUS_COMPLETE 0x00001000
@@ -369,6 +371,10 @@ struct JOB_INFO_2W {
 // ERROR_INVALID_PARAMETER for a job the printer does not have (or an aborted
 // one), ERROR_INSUFFICIENT_BUFFER when `size` is below *needed.
 VLMPLAT_API BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+// Set-up of the simulated machine: for the calling thread only, the machine
+// of the client it serves, as a spooler thread serves a job sent from
+// another computer ("\\NAME"; null: this machine).
+VLMPLAT_API void VlmSetThreadClientMachine(LPCWSTR machine);
 
 // SetJobW with JOB_CONTROL_CANCEL (level 0, no record) cancels a job of the
 // handle's printer, as a user deleting it from the queue: its spool file is

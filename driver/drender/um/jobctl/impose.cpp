@@ -227,6 +227,12 @@ void Nup_PlacePage(CorePDEV* pdev, NupState* s, const PageSettings& ps, DWORD n,
   } else {
     s->firstRotate180 = ps.bRotate180;
   }
+  Nup_TransformToCell(pdev, s, ps, n, backSide, TRUE);
+}
+
+void Nup_TransformToCell(CorePDEV* pdev, const NupState* s, const PageSettings& ps, DWORD n, BOOL backSide,
+                         BOOL withZoom) {
+  XLWriter* w = &pdev->native.job->xl;
   DWORD cell = s->order[n % s->cells];
   LONG dx, dy;
   Page_GetShifts(pdev, ps, s->sheetOrientation, backSide, &dx, &dy);
@@ -262,7 +268,7 @@ void Nup_PlacePage(CorePDEV* pdev, NupState* s, const PageSettings& ps, DWORD n,
   }
   XL_SetPageScale(w, s->scale, s->scale);
   const OEMDEV& o = pdev->job.oemdev;
-  if (!o.bScaleAuto && o.nScale > 0 && o.nScale != 100)
+  if (withZoom && !o.bScaleAuto && o.nScale > 0 && o.nScale != 100)
     XL_SetPageScale(w, static_cast<LONG>(o.nScale) * 10000, static_cast<LONG>(o.nScale) * 10000);
   if (shrink.factor != kScaleOne) XL_SetPageScale(w, shrink.factor, shrink.factor);
 }

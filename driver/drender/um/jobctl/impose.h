@@ -46,6 +46,10 @@ SheetMetrics Nup_Metrics(const CorePDEV* pdev, BYTE orientation);
 void Nup_ComputeCells(CorePDEV* pdev, NupState* s, int kind, BYTE pageOrientation, BYTE pageLayout);
 // Places page number n of the sheet in its cell.
 void Nup_PlacePage(CorePDEV* pdev, NupState* s, const PageSettings& ps, DWORD n, BOOL backSide);
+// The moves, turns and scales that take page number n from the sheet's
+// default coordinates into its cell; `withZoom` adds the job's manual zoom.
+void Nup_TransformToCell(CorePDEV* pdev, const NupState* s, const PageSettings& ps, DWORD n, BOOL backSide,
+                         BOOL withZoom);
 // The border of the cell of page number n of the sheet (after the page);
 // with `innerEdgesOnly` only the edges it shares with other cells.
 void Nup_DrawCellBorder(CorePDEV* pdev, const NupState* s, DWORD n, BOOL innerEdgesOnly);

@@ -55,11 +55,41 @@ BOOL Job_IsBooklet(const CorePDEV* pdev) { return Model_IsBookletJob(Desc(pdev),
 
 BOOL Job_IsNupOrBooklet(const CorePDEV* pdev) { return Model_IsNupOrBookletJob(Desc(pdev), Oem(pdev)); }
 
-BOOL Job_DriverCollatesCopies(const CorePDEV* pdev) {
+namespace {
+
+BOOL CollationAsked(const CorePDEV* pdev) {
   const DEVMODEW& dm = pdev->job.dm;
-  BOOL collate = dm.dmCollate == 1 || Oem(pdev).bCollate;
-  if (!collate || dm.dmCopies == 1) return FALSE;
-  return !Switch(pdev, &DeviceDescription::Collate) || !HasDeviceStorage(pdev);
+  return (dm.dmCollate == 1 || Oem(pdev).bCollate) && dm.dmCopies != 1;
+}
+
+// The device sorts the copies itself (the job header asks it to).
+BOOL DeviceCollates(const CorePDEV* pdev) {
+  return Switch(pdev, &DeviceDescription::Collate) && HasDeviceStorage(pdev);
+}
+
+}  // namespace
+
+BOOL Job_DriverCollatesCopies(const CorePDEV* pdev) { return CollationAsked(pdev) && !DeviceCollates(pdev); }
+
+CopyFacts Job_CopyFacts(const CorePDEV* pdev) {
+  const OEMDEV& o = Oem(pdev);
+  CopyFacts f{};
+  f.copies = static_cast<WORD>(o.nCopies > 1 ? o.nCopies : 1);
+  f.collate = CollationAsked(pdev);
+  f.deviceCollates = DeviceCollates(pdev);
+  f.leadingSeparator = SeparatorJob(pdev) && o.CoverPrinter.nSeparatorMode == 1;
+  f.separatorByDriver = Model_SeparatorByDriver(Desc(pdev));
+  return f;
+}
+
+CopySets Job_CopySets(const CopyFacts& f) {
+  if (!f.collate) return {1, f.copies};
+  // The driver's one separator sheet must come before all copies: the
+  // device is not asked to collate then, so the driver repeats the sets.
+  if (f.leadingSeparator && f.separatorByDriver) return {f.copies, 1};
+  // The device makes the collated copies from the job header's count: the
+  // body goes out once, each sheet once. Otherwise the driver repeats it.
+  return f.deviceCollates ? CopySets{1, 1} : CopySets{f.copies, 1};
 }
 
 BOOL Job_NeedsRecording(const CorePDEV* pdev) {

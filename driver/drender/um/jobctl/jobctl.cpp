@@ -585,6 +585,7 @@ BOOL ReplayPoster(Replay& r, const StoredPage& page, DWORD position) {
 // nothing (mode 1).
 BOOL ReplayInterleaved(Replay& r, const StoredPage& page, DWORD position) {
   CorePDEV* pdev = r.pdev;
+  JobControl* job = r.job;
   XLWriter* w = W(pdev);
   const OEMDEV& o = CoreOemDev(pdev);
   char name[16];
@@ -593,22 +594,30 @@ BOOL ReplayInterleaved(Replay& r, const StoredPage& page, DWORD position) {
   PageSettings sheet = page.settings;
   sheet.nDefaultSource = o.nOHPTray;
   sheet.nMediaType = 257;
-  auto printSheet = [&](const PageSettings& ps, BOOL withPage) {
+  auto printSheet = [&](const PageSettings& ps, BOOL withPage, SHORT form) {
     pdev->pageSettings = ps;
     Page_WriteBeginPage(pdev, ps);
     if (withPage) {
+      Overlay_ApplyForm(pdev, kFormUnderPage, form, nullptr);
       XL_PushGS(w);
       PlaceSingle(pdev);
       XL_ExecStream(w, name);
       XL_PopGS(w);
       Gfx_ForgetState(&pdev->native.gfx);
+      Overlay_ApplyForm(pdev, kFormOverPage, form, nullptr);
     }
     Page_WriteEndPage(pdev, 1);
     Job_ResetPageState(pdev);
   };
   for (WORD copy = 0; copy < r.pageCopies; ++copy) {
-    printSheet(page.settings, TRUE);
-    printSheet(sheet, o.nOHPMode == 2);
+    pdev->pageSettings = page.settings;
+    // The interleave sheet's copy of the page looks like the page, form
+    // included; the sheet itself is no page of the document.
+    const SHORT form = Overlay_FormOfPage(pdev);
+    printSheet(page.settings, TRUE, form);
+    const DWORD before = job->sideCounter;
+    printSheet(sheet, o.nOHPMode == 2, form);
+    Overlay_SkipSides(pdev, job->sideCounter - before);
   }
   XL_RemoveStream(w, name);
   return TRUE;
@@ -637,9 +646,16 @@ BOOL ReplayBookletSheets(Replay& r, const DWORD* positions, DWORD count, const P
     OpenImposedSheet(pdev, kNupBooklet, lead);
     for (DWORD k = 0; ok && k < 2; ++k) {
       const StoredPage* page = pageAt(2 * side + k);
+      const PageSettings& settings = page ? page->settings : fallback;
+      const OverlayCell cell{&job->nup, &settings, k, (side & 1) != 0};
       XL_PushGS(W(pdev));
-      Nup_PlacePage(pdev, &job->nup, page ? page->settings : fallback, k, (side & 1) != 0);
-      if (page) ok = SendRange(pdev, *page, r.scratch);
+      Nup_PlacePage(pdev, &job->nup, settings, k, cell.backSide);
+      // A placeholder is no page of the document: it stays blank.
+      if (page) {
+        Overlay_Apply(pdev, kFormUnderPage, &cell);
+        ok = SendRange(pdev, *page, r.scratch);
+        Overlay_Apply(pdev, kFormOverPage, &cell);
+      }
       if (CoreOemDev(pdev).bBookletBorder) Nup_DrawCellBorder(pdev, &job->nup, k, FALSE);
       XL_PopGS(W(pdev));
     }
@@ -683,8 +699,11 @@ BOOL ReplayNupPage(Replay& r, const StoredPage& page, int kind) {
     OpenImposedSheet(pdev, kind, page.settings);
     job->sheetOpen = 1;
   }
-  Nup_PlacePage(pdev, &job->nup, page.settings, job->cellsPlaced, (job->sideCounter & 1) != 0);
+  const OverlayCell cell{&job->nup, &page.settings, job->cellsPlaced, (job->sideCounter & 1) != 0};
+  Nup_PlacePage(pdev, &job->nup, page.settings, cell.n, cell.backSide);
+  Overlay_Apply(pdev, kFormUnderPage, &cell);
   BOOL ok = SendRange(pdev, page, r.scratch);
+  Overlay_Apply(pdev, kFormOverPage, &cell);
   DrawNupBorder(pdev, job->cellsPlaced);
   Job_ResetPageState(pdev);
   if (++job->cellsPlaced >= job->nup.cells) {
@@ -844,12 +863,9 @@ BOOL Job_ReplayStoredPages(CorePDEV* pdev) {
   BYTE* scratch = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, kStoreBlockSize));
   if (!scratch) return FALSE;
   const OEMDEV& oem = CoreOemDev(pdev);
-  DWORD sets = 1;
-  Replay r{pdev, job, scratch, static_cast<WORD>(oem.nCopies ? oem.nCopies : 1)};
-  if (Job_DriverCollatesCopies(pdev)) {
-    sets = r.pageCopies;
-    r.pageCopies = 1;
-  }
+  const CopySets copies = Job_CopySets(Job_CopyFacts(pdev));
+  const DWORD sets = copies.sets;
+  Replay r{pdev, job, scratch, copies.pageCopies};
 
   BOOL ok = TRUE;
   for (DWORD i = 0; ok && i < job->blockCount; ++i)
@@ -860,7 +876,11 @@ BOOL Job_ReplayStoredPages(CorePDEV* pdev) {
   job->sheetOpen = 0;
   const BYTE separators = Model_IsSeparatorJob(pdev->native.desc, oem) && job->pageCount ? oem.CoverPrinter.nSeparatorMode : 0;
   if (separators == 1) WriteSeparatorSheet(r, FALSE, FALSE);
+  const DWORD firstSide = job->sideCounter;
   for (DWORD set = 0; ok && set < sets; ++set) {
+    // Every set starts where the first did: on a front side, with its pages
+    // numbered alike.
+    job->sideCounter = firstSide;
     if (separators == 2) WriteSeparatorSheet(r, FALSE, FALSE);
     pdev->native.separatorSheetMark = Job_GetSheetCount(pdev);
     ok = ReplaySet(r);

@@ -104,6 +104,21 @@ BOOL Job_CanPrintDuplex(const CorePDEV* pdev, const PageSettings& ps);
 BOOL Job_NeedsRecording(const CorePDEV* pdev);
 BOOL Job_NeedsSelfContainedPages(const CorePDEV* pdev);
 BOOL Job_DriverCollatesCopies(const CorePDEV* pdev);
+// The copy sets of a replayed job: how often its body goes out and the
+// PageCopies of each of its sheets.
+struct CopyFacts {
+  WORD copies;             // nCopies, at least 1
+  BOOL collate;            // collated copies asked for
+  BOOL deviceCollates;     // the model collates in the device, which has storage for it
+  BOOL leadingSeparator;   // one separator sheet before all copies (mode 1)
+  BOOL separatorByDriver;  // the model's separator sheets are drawn by the driver
+};
+struct CopySets {
+  DWORD sets;
+  WORD pageCopies;
+};
+CopyFacts Job_CopyFacts(const CorePDEV* pdev);
+CopySets Job_CopySets(const CopyFacts& facts);
 // The job is captured as an overlay form file instead of printed.
 BOOL Job_IsFormCapture(const CorePDEV* pdev);
 // The job prints over a form file of the user's list.

@@ -61,19 +61,28 @@ void Overlay_DefineStreams(CorePDEV* pdev, BYTE* scratch) {
 
 void Overlay_MarkPageBase(CorePDEV* pdev) { pdev->native.job->overlaySideBase = pdev->native.job->sideCounter; }
 
-void Overlay_Execute(CorePDEV* pdev, SHORT position) {
+void Overlay_SkipSides(CorePDEV* pdev, DWORD sides) { pdev->native.job->overlaySideBase += sides; }
+
+void Overlay_Execute(CorePDEV* pdev, SHORT position, const OverlayCell* cell) {
   XLWriter* w = &pdev->native.job->xl;
   const OEMDEV& o = CoreOemDev(pdev);
-  const PageSettings& ps = pdev->pageSettings;
   XL_PushGS(w);
   XL_SetPageDefaultCTM(w);
-  if (o.nFormLaying == 1) XL_SetClipToPage(&pdev->native.gfx);
-  const BindingShrink shrink =
-      Page_GetBindingScale(pdev, ps, ps.nOrientation == 2 ? 2 : 1, (pdev->native.job->sideCounter & 1) != 0);
-  w->originX = static_cast<SHORT>(pdev->geometry[kGeoLeftDots] + shrink.dx);
-  w->originY = static_cast<SHORT>(pdev->geometry[kGeoTopDots] + shrink.dy);
-  XL_SetPageOrigin(w);
-  if (shrink.factor != 1000000) XL_SetPageScale(w, shrink.factor, shrink.factor);
+  if (cell) {
+    // The form is a page of the paper it was made on: it takes the page's
+    // cell, at the cell's scale (the job's zoom moves the page, not the form).
+    Nup_TransformToCell(pdev, cell->nup, *cell->settings, cell->n, cell->backSide, FALSE);
+    if (o.nFormLaying == 1) XL_SetClipToPage(&pdev->native.gfx);
+  } else {
+    if (o.nFormLaying == 1) XL_SetClipToPage(&pdev->native.gfx);
+    const PageSettings& ps = pdev->pageSettings;
+    const BindingShrink shrink =
+        Page_GetBindingScale(pdev, ps, ps.nOrientation == 2 ? 2 : 1, (pdev->native.job->sideCounter & 1) != 0);
+    w->originX = static_cast<SHORT>(pdev->geometry[kGeoLeftDots] + shrink.dx);
+    w->originY = static_cast<SHORT>(pdev->geometry[kGeoTopDots] + shrink.dy);
+    XL_SetPageOrigin(w);
+    if (shrink.factor != 1000000) XL_SetPageScale(w, shrink.factor, shrink.factor);
+  }
   char name[16];
   StreamName(position, name);
   XL_ExecStream(w, name);
@@ -81,11 +90,20 @@ void Overlay_Execute(CorePDEV* pdev, SHORT position) {
   Gfx_ForgetState(&pdev->native.gfx);
 }
 
-void Overlay_Apply(CorePDEV* pdev, BYTE laying) {
+SHORT Overlay_FormOfPage(CorePDEV* pdev) {
   JobControl* job = pdev->native.job;
   const OEMDEV& o = CoreOemDev(pdev);
-  if (!job->overlayDefined || o.nFormLaying != laying) return;
+  if (!job->overlayDefined) return -1;
   const LONG page = Overlay_PageNumber(job->sideCounter - job->overlaySideBase, pdev->pageSettings.nDuplex);
   const int form = Overlay_SelectForm(o.nOverlay, o.bEnable2p, page);
-  if (form >= 0) Overlay_Execute(pdev, job->overlayForms[form]);
+  return form >= 0 ? job->overlayForms[form] : -1;
+}
+
+void Overlay_ApplyForm(CorePDEV* pdev, BYTE laying, SHORT position, const OverlayCell* cell) {
+  if (position < 0 || !pdev->native.job->overlayDefined || CoreOemDev(pdev).nFormLaying != laying) return;
+  Overlay_Execute(pdev, position, cell);
+}
+
+void Overlay_Apply(CorePDEV* pdev, BYTE laying, const OverlayCell* cell) {
+  Overlay_ApplyForm(pdev, laying, Overlay_FormOfPage(pdev), cell);
 }

@@ -4,6 +4,8 @@
 #include <vlmplat/windows.h>
 
 struct CorePDEV;
+struct NupState;
+struct PageSettings;
 
 constexpr BYTE kFormUnderPage = 0;  // nFormLaying: the form before the page's bytes
 constexpr BYTE kFormOverPage = 1;   // after them, clipped to the page
@@ -21,7 +23,24 @@ int Overlay_SelectForm(BYTE overlayMode, BYTE twoForms, LONG page);
 void Overlay_DefineStreams(CorePDEV* pdev, BYTE* scratch);
 // The pages numbered from here on start at 1.
 void Overlay_MarkPageBase(CorePDEV* pdev);
+// Sides just printed that are no pages of the document (interleave sheets):
+// the pages after them keep their numbers.
+void Overlay_SkipSides(CorePDEV* pdev, DWORD sides);
+
+// An imposed page's cell: the form shrinks and turns with the page into it.
+struct OverlayCell {
+  const NupState* nup;
+  const PageSettings* settings;
+  DWORD n;  // the page's number on its sheet
+  BOOL backSide;
+};
+
+// The list position of the form the current page takes; -1 for none.
+SHORT Overlay_FormOfPage(CorePDEV* pdev);
+// Form `position` (-1: none) on the current page when its laying is
+// `laying`; in `cell` for an imposed page, else over the whole sheet.
+void Overlay_ApplyForm(CorePDEV* pdev, BYTE laying, SHORT position, const OverlayCell* cell);
 // The form of the current page, when its laying is `laying`.
-void Overlay_Apply(CorePDEV* pdev, BYTE laying);
-// Executes the stream of form `position` over the current page.
-void Overlay_Execute(CorePDEV* pdev, SHORT position);
+void Overlay_Apply(CorePDEV* pdev, BYTE laying, const OverlayCell* cell = nullptr);
+// Executes the stream of form `position` over the current page or cell.
+void Overlay_Execute(CorePDEV* pdev, SHORT position, const OverlayCell* cell);

@@ -1,5 +1,5 @@
-// The job identifier, the blank-page list and the flags of the start-of-job
-// notice, with the library's sources compiled in.
+// The job identifier, the blank-page list, the flags of the start-of-job
+// notice and the copy-protect release, with the library's sources compiled in.
 #include <gtest/gtest.h>
 #include <vlmplat/windows.h>
 
@@ -9,6 +9,9 @@
 #include <string>
 
 #include "duicore.h"
+#include "model/device_description.h"
+#include "records/core_copy.h"
+#include "spool/driver_package.h"
 #include "records/oemdev.h"
 #include "testsupport/sysroot.h"
 
@@ -149,6 +152,108 @@ TEST(JobNotice, BodyPiecesAreCutAndTheirLineBreaksTurned) {
   put(5, u"Slides\\nremoved", 1);
   UdcComposeJobNotice(record.data(), &caption, &body);
   EXPECT_EQ(body, u"Open \n" + std::u16string(349, u'x') + u"\nSlides \nremoved\n\nClose\n");
+}
+
+// Copy protect of the second kind is released for a job played back for
+// another computer, or on a printer connection, on NT before Vista only.
+TEST(CopyProtectRelease, SystemModelConnectionAndTheJobsMachine) {
+  vlmtest::TempSysRoot root;
+  VlmPrinterSetup setup = {u"Office", u"QX380-2 Series", u"IP_1", PRINTER_ATTRIBUTE_LOCAL};
+  ASSERT_TRUE(AddPrinterWithDriverPackage(setup, u"/drivers"));
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &printer, nullptr));
+  auto start = [printer](LPCWSTR machine) {
+    VlmSetThreadClientMachine(machine);
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"doc"), nullptr, nullptr};
+    const DWORD id = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+    EndDocPrinter(printer);
+    VlmSetThreadClientMachine(nullptr);
+    return id;
+  };
+  const DWORD local = start(nullptr);
+  const DWORD remote = start(u"\\\\SALES7");
+  const DWORD sameName = start(u"\\\\vlmhost");  // this computer, another letter case
+  ASSERT_TRUE(local && remote && sameName);
+  EXPECT_FALSE(UdcJobFromOtherComputer(printer, local));
+  EXPECT_TRUE(UdcJobFromOtherComputer(printer, remote));
+  EXPECT_FALSE(UdcJobFromOtherComputer(printer, sameName));
+  EXPECT_FALSE(UdcJobFromOtherComputer(printer, 0));
+
+  DeviceDescription desc{};
+  struct Row {
+    const char* name;
+    LONG copyProtect, emfSpool;
+    DWORD major, platform;
+    DWORD job;
+    bool release;
+  } rows[] = {
+      {"XP, a job from another computer", 2, 1, 5, VER_PLATFORM_WIN32_NT, remote, true},
+      {"NT 4, a job from another computer", 2, 1, 4, VER_PLATFORM_WIN32_NT, remote, true},
+      {"Vista, a job from another computer", 2, 1, 6, VER_PLATFORM_WIN32_NT, remote, false},
+      {"Windows 10, a job from another computer", 2, 1, 10, VER_PLATFORM_WIN32_NT, remote, false},
+      {"the 9x family", 2, 1, 4, VER_PLATFORM_WIN32_WINDOWS, remote, false},
+      {"XP, this computer's job", 2, 1, 5, VER_PLATFORM_WIN32_NT, local, false},
+      {"XP, no job yet", 2, 1, 5, VER_PLATFORM_WIN32_NT, 0, false},
+      {"copy protect drawn by the driver", 256, 1, 5, VER_PLATFORM_WIN32_NT, remote, false},
+      {"a model without EMF spooling", 2, 0, 5, VER_PLATFORM_WIN32_NT, remote, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    desc.CopyProtect = r.copyProtect;
+    desc.EMFSpool = r.emfSpool;
+    VlmSetSystemVersion(r.major, 0, r.platform);
+    EXPECT_EQ(UdcCopyProtectReleaseApplies(&desc, printer, r.job), r.release);
+  }
+  EXPECT_FALSE(UdcCopyProtectReleaseApplies(nullptr, printer, remote));
+
+  // The record sent to the core: the job's own settings, copy protect off;
+  // only a job that asks for this kind with EMF spooling on is touched.
+  desc.CopyProtect = 2;
+  desc.EMFSpool = 1;
+  VlmSetSystemVersion(5, 1, VER_PLATFORM_WIN32_NT);
+  struct Job {
+    const char* name;
+    BYTE copyProtect, op;
+    SHORT emfSpool;
+    DWORD jobAt;  // where the core's record names the job
+    bool released;
+  } jobs[] = {
+      {"copy protect of the second kind", 1, 2, 1, CoreCopyOffsets::kJobId, true},
+      {"the DC's last job", 1, 2, 1, CoreCopyOffsets::kLastJobId, true},
+      {"EMF spooling off", 1, 2, 0, CoreCopyOffsets::kJobId, false},
+      {"another kind of copy protect", 1, 1, 1, CoreCopyOffsets::kJobId, false},
+      {"no copy protect", 0, 2, 1, CoreCopyOffsets::kJobId, false},
+  };
+  for (const Job& j : jobs) {
+    SCOPED_TRACE(j.name);
+    std::vector<BYTE> core(kCoreCopySize, 0);
+    OEMDEV job{};
+    job.bCopyProtect = j.copyProtect;
+    job.nCSE_CopyProtectOp = j.op;
+    job.nCopies = 5;
+    std::memcpy(core.data() + CoreCopyOffsets::kJobOemDev, &job, sizeof job);
+    DevOption option{};
+    option.emfSpool = j.emfSpool;
+    std::memcpy(core.data() + CoreCopyOffsets::kJobDevOption, &option, sizeof option);
+    std::memcpy(core.data() + j.jobAt, &remote, 4);
+    OEMDEV sent{};
+    ASSERT_EQ(UdcCopyProtectRelease(&desc, printer, core.data(), &sent), j.released);
+    if (!j.released) continue;
+    job.bCopyProtect = 0;
+    EXPECT_EQ(std::memcmp(&sent, &job, sizeof job), 0);
+  }
+
+  // A printer connection releases it for this computer's jobs too, before Vista.
+  ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"System\\CurrentControlSet\\Control\\Print\\Printers\\Office"),
+            ERROR_SUCCESS);
+  desc.CopyProtect = 2;
+  desc.EMFSpool = 1;
+  VlmSetSystemVersion(5, 1, VER_PLATFORM_WIN32_NT);
+  EXPECT_TRUE(UdcCopyProtectReleaseApplies(&desc, printer, 0));
+  VlmSetSystemVersion(6, 1, VER_PLATFORM_WIN32_NT);
+  EXPECT_FALSE(UdcCopyProtectReleaseApplies(&desc, printer, 0));
+  VlmResetSystemVersion();
+  ClosePrinter(printer);
 }
 
 }  // namespace

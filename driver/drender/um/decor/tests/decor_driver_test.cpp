@@ -1,12 +1,15 @@
 // Page decorations through the real rendering core and the sample model:
 // copy protect tiled once per page in its phase, none on separator pages,
 // and the stream defined once per document; a job captured as an overlay
-// form and printed under the pages of the next jobs.
+// form and printed under the pages of the next jobs, in the cells of N-up
+// sheets and booklets and on transparencies.
 #include <gtest/gtest.h>
 #include <vlmplat/commdlg.h>
 #include <vlmplat/useract.h>
 #include <vlmplat/windows.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,6 +17,7 @@
 
 #include "host.h"
 #include "jobfile.h"
+#include "testsupport/page_transform.h"
 #include "testsupport/pclxl_reader.h"
 #include "testsupport/sysroot.h"
 
@@ -225,6 +229,100 @@ TEST_F(OverlayFormJob, CapturedPagePrintsUnderEachPageOfTheNextJob) {
   // The first page only.
   use = UseOf(Print("set nOverlay_Switch_op 2\nset nFormListPos 0\nset nOverlay 3\n", 3), "O0");
   EXPECT_EQ(use.execsPerPage, (std::vector<size_t>{1, 0, 0}));
+}
+
+// Where the form and the pages land on imposed sheets: one record per
+// transform in effect where drawing resumed (the form's own, then the page's).
+struct Landing {
+  double x, y, scale;
+  int angle;
+  bool form;
+};
+
+std::vector<Landing> Landings(const pxl::Job& job) {
+  std::vector<Landing> out;
+  for (const vlmtest::Sheet& sheet : vlmtest::ImposedSheets(job.ops))
+    for (const vlmtest::Cell& c : sheet.cells)
+      out.push_back({c.originX, c.originY, c.scale, c.angle,
+                     std::find(c.streams.begin(), c.streams.end(), "O0") != c.streams.end()});
+  return out;
+}
+
+bool SamePlace(const Landing& a, const Landing& b) {
+  return std::abs(a.x - b.x) < 0.5 && std::abs(a.y - b.y) < 0.5 && std::abs(a.scale - b.scale) < 1e-6 &&
+         a.angle == b.angle;
+}
+
+// Under an imposed page the form shrinks and turns with it into its cell;
+// over the page it follows the page the same way. Placeholders of a booklet
+// stay blank.
+TEST_F(OverlayFormJob, FormsTakeTheCellsOfNupAndBookletPages) {
+  Capture(1);
+  const std::string form = "set nOverlay_Switch_op 2\nset nFormListPos 0\n";
+  struct Row {
+    const char* name;
+    std::string imposition;
+    int pages;
+    size_t forms;
+  } rows[] = {
+      {"4-up", "set bNup 1\nset nNup 2\n", 4, 4},
+      {"2-up turned", "set bNup 1\nset nNup 1\n", 3, 3},
+      {"booklet", "set nDuplex 3\n", 5, 5},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<Landing> plain = Landings(Print(row.imposition, row.pages));
+    ASSERT_EQ(plain.size(), static_cast<size_t>(row.pages));
+    // Under the page: the form's record is the cell's, the page draws on in it.
+    const std::vector<Landing> under = Landings(Print(form + row.imposition, row.pages));
+    ASSERT_EQ(under.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+      EXPECT_TRUE(under[i].form) << i;
+      EXPECT_TRUE(SamePlace(under[i], plain[i])) << i << ": " << under[i].x << "," << under[i].y;
+    }
+    // Over the page: each page's record is followed by its form's.
+    const std::vector<Landing> over = Landings(Print(form + "set nFormLaying 1\n" + row.imposition, row.pages));
+    ASSERT_EQ(over.size(), 2 * plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+      EXPECT_FALSE(over[2 * i].form);
+      EXPECT_TRUE(over[2 * i + 1].form);
+      EXPECT_TRUE(SamePlace(over[2 * i + 1], plain[i])) << i;
+    }
+  }
+}
+
+// Imposed pages are numbered by the sides they are printed on: every cell
+// of the first 4-up sheet is "the first page".
+TEST_F(OverlayFormJob, ImposedPagesTakeTheNumberOfTheirSheet) {
+  Capture(1);
+  const StreamUse use =
+      UseOf(Print("set nOverlay_Switch_op 2\nset nFormListPos 0\nset nOverlay 3\nset bNup 1\nset nNup 2\n", 6), "O0");
+  EXPECT_EQ(use.execsPerPage, (std::vector<size_t>{4, 0}));
+}
+
+// A transparency carries its page's form, and so does the interleave sheet
+// that repeats the page; the interleave sheets do not count as pages.
+TEST_F(OverlayFormJob, TransparenciesAndTheirInterleaveCopiesCarryTheForm) {
+  Capture(1);
+  const std::string form = "set nOverlay_Switch_op 2\nset nFormListPos 0\nset bOHP 1\n";
+  struct Row {
+    int mode;
+    int overlayPages;
+    std::vector<size_t> execs;  // per printed sheet: page 1, its interleave, page 2, ...
+  } rows[] = {
+      {2, 2, {1, 1, 1, 1, 1, 1}},  // every page; the copies repeat it
+      {1, 2, {1, 0, 1, 0, 1, 0}},  // blank interleave sheets stay blank
+      {2, 4, {0, 0, 1, 1, 0, 0}},  // even pages: the second transparency
+      {2, 3, {1, 1, 0, 0, 0, 0}},  // the first page only
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mode * 10 + row.overlayPages);
+    const StreamUse use = UseOf(Print(form + "set nOHPMode " + std::to_string(row.mode) + "\nset nOverlay " +
+                                          std::to_string(row.overlayPages) + "\n",
+                                      3),
+                                "O0");
+    EXPECT_EQ(use.execsPerPage, row.execs);
+  }
 }
 
 TEST_F(OverlayFormJob, OnlyTheUsersCancelDropsACapture) {

@@ -351,4 +351,24 @@ TEST_F(ImposedJob, SeparatorSheetsBeforeOrAfterTheSet) {
   }
 }
 
+// Collated copies of a recorded job: the sample device has a hard disk and
+// collates from the job header's count, so the body goes out once with
+// every sheet once; with the driver's separator sheet before all copies the
+// driver repeats the body instead, the separator printed once.
+TEST_F(ImposedJob, CollatedCopiesAreMadeOnceByDeviceOrDriver) {
+  auto pageCopies = [](const pxl::Job& job) {
+    std::vector<int> out;
+    for (const pxl::Op& op : job.ops)
+      if (pxl::OperatorName(op.opcode) && std::string(pxl::OperatorName(op.opcode)) == "EndPage")
+        out.push_back(static_cast<int>(op.Int(0x31)));
+    return out;
+  };
+  const std::string copies = "set copies 3\nset collate on\nset nCopies 3\nset bCollate 1\n";
+  pxl::Job booklet = Print(copies + "set nDuplex 3\n", 4);
+  EXPECT_EQ(pageCopies(booklet), (std::vector<int>{1, 1}));
+  pxl::Job separated = Print(copies + "set CoverPrinter.bSeparator 1\nset CoverPrinter.nSeparatorMode 1\n", 2);
+  EXPECT_EQ(pageCopies(separated), (std::vector<int>(7, 1)));  // the separator, then three sets of two
+  EXPECT_EQ(Count(separated, "BeginPage"), 7u);
+}
+
 }  // namespace

@@ -176,4 +176,27 @@ TEST(JobFrame, WriteFailureStopsOutput) {
   EXPECT_EQ(text.find("TAIL"), std::string::npos);
 }
 
+// How often the body of a recorded job goes out, and each sheet's PageCopies.
+TEST(CopySets, SetsAndPageCopiesByWhoCollates) {
+  struct Row {
+    const char* name;
+    CopyFacts facts;  // copies, collate, device collates, leading separator, separator by driver
+    DWORD sets;
+    WORD pageCopies;
+  } rows[] = {
+      {"uncollated copies are the device's, per sheet", {3, FALSE, TRUE, FALSE, FALSE}, 1, 3},
+      {"uncollated, even with a leading separator", {3, FALSE, FALSE, TRUE, TRUE}, 1, 3},
+      {"collated without device storage: the driver's sets", {3, TRUE, FALSE, FALSE, FALSE}, 3, 1},
+      {"collated by the device: one set, each sheet once", {3, TRUE, TRUE, FALSE, FALSE}, 1, 1},
+      {"the driver's leading separator: the driver's sets", {3, TRUE, TRUE, TRUE, TRUE}, 3, 1},
+      {"the device's leading separator, device collates", {3, TRUE, TRUE, TRUE, FALSE}, 1, 1},
+      {"the device's leading separator, nobody else collates", {3, TRUE, FALSE, TRUE, FALSE}, 3, 1},
+  };
+  for (const Row& row : rows) {
+    const CopySets got = Job_CopySets(row.facts);
+    EXPECT_EQ(got.sets, row.sets) << row.name;
+    EXPECT_EQ(got.pageCopies, row.pageCopies) << row.name;
+  }
+}
+
 }  // namespace
