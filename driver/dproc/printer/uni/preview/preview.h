@@ -13,6 +13,8 @@
 
 struct OEMDEV;
 struct PROPSHEETPAGEW;
+struct PaperSize32;
+struct PaperMargins32;
 
 // ---- paper preview ------------------------------------------------------------------------------
 
@@ -50,6 +52,19 @@ void DrawPageContent(const PROPSHEETPAGEW* page, const OEMDEV& d, const RECT& pa
 void DrawPageFrames(const RECT& paper, HDC dc, const OEMDEV& d, BOOL landscape, RECT* frame);
 void DrawPaperSizeLabel(const LOGFONTW& font, const RECT& inner, HDC dc, const PROPSHEETPAGEW* page,
                         const OEMDEV& d);
+// The size of a paper for the caption: tenths of a millimetre and
+// micrometres (0 when the sheet's list gives none; the user paper's from its
+// inch fields), and a model paper's margins. FALSE when the paper is in
+// neither the sheet's list nor the model.
+BOOL GetPaperSizeForLabel(const PROPSHEETPAGEW* page, PaperSize32* microns, const OEMDEV& d, LONG paperId,
+                          BOOL output, PaperSize32* tenths, PaperMargins32* margins);
+// Where one side of a custom paper stands in the model's range: -1 at (or
+// below) the minimum, 1 at (or above) the maximum, 0 between. With a size in
+// micrometres the limits are compared in micrometres.
+int CaptionSizeLimit(LONG tenths, LONG microns, LONG minimum, LONG maximum);
+// That side in thousandths (or hundredths) of an inch: rounded up at the
+// minimum, truncated at the maximum, rounded to the nearest between.
+LONG CaptionInchFigure(LONG tenths, LONG microns, int limit, bool thousandths);
 // Shortens `text` (of `length` characters, `width` pixels wide) in place to the
 // characters that fit `limit` followed by "...".
 void FitTextWithEllipsis(HDC dc, LPWSTR text, int length, int width, int limit);

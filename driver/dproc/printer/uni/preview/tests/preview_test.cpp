@@ -10,6 +10,7 @@
 #include "model/device_description.h"
 #include "preview/preview.h"
 #include "records/oemdev.h"
+#include "records/paperlist.h"
 #include "sheet/tests/fixture.h"
 #include "startup/startup.h"
 #include "testing/ui_model.h"
@@ -69,6 +70,8 @@ class Preview : public ::testing::Test {
     if (gdi) {
       gdi->assign(VlmGdiRecordText(nullptr, 0) + 1, '\0');
       gdi->resize(VlmGdiRecordText(gdi->data(), DWORD(gdi->size())));
+      // Text files without a NUL, so a diff of a golden log shows its lines.
+      while (!gdi->empty() && gdi->back() == '\0') gdi->pop_back();
     }
     if (keep) {
       *keep = dc;
@@ -116,24 +119,133 @@ const GoldenCase kGolden[] = {
     {"two-colour", "nColorMode=2 nSelectTwoColors=6"},
 };
 
+// Compares `log` with golden/NAME.txt; VLM_UPDATE_GOLDEN=1 writes it instead.
+void CheckGolden(const std::string& name, const std::string& log) {
+  const std::string file = GoldenDir() + "/" + name + ".txt";
+  if (std::getenv("VLM_UPDATE_GOLDEN") != nullptr) {
+    std::filesystem::create_directories(GoldenDir());
+    std::ofstream(file, std::ios::binary) << log;
+    return;
+  }
+  std::ifstream in(file, std::ios::binary);
+  ASSERT_TRUE(in) << file;
+  std::stringstream want;
+  want << in.rdbuf();
+  EXPECT_EQ(log, want.str()) << name;
+}
+
 TEST_F(Preview, GoldenLogsOfTheFixtures) {
-  const bool update = std::getenv("VLM_UPDATE_GOLDEN") != nullptr;
   for (const GoldenCase& c : kGolden) {
     Reset();
     Set(c.settings);
     std::string gdi;
     const std::string log = "# pictures\n" + Paint(&gdi) + "# calls\n" + gdi;
-    const std::string file = GoldenDir() + "/" + c.name + ".txt";
-    if (update) {
-      std::filesystem::create_directories(GoldenDir());
-      std::ofstream(file, std::ios::binary) << log;
-      continue;
-    }
-    std::ifstream in(file, std::ios::binary);
-    ASSERT_TRUE(in) << file;
-    std::stringstream want;
-    want << in.rdbuf();
-    EXPECT_EQ(log, want.str()) << c.name;
+    CheckGolden(c.name, log);
+  }
+}
+
+// ---- the caption of forms and custom papers ----
+
+// A model with A4, the user paper and its range (0.1 mm: width 900-2970,
+// length 1270-4320), measuring user sizes in thousandths of an inch when
+// `thousandths`, else in hundredths.
+std::string CaptionModel(bool thousandths) {
+  std::string text = R"VPD(
+entry PaperSize records paper_record default=A4
+  row key=A4 text="A4" text2="A4" id=9 width=2100 length=2970
+  row key=UserPaper text="Custom size" text2="Custom size" id=256 width=900 length=1270 maxWidth=2970 maxLength=4320
+end
+entry OutPaperSize records outpaper_record default=UsePaperSize
+  row key=UsePaperSize text="Same as paper" text2="Same as paper" id=356
+  row key=A4 text="A4" text2="A4" id=9
+end
+entry UserPaper_Width none
+  range min=900 max=2970 default=2100
+end
+entry UserPaper_Length none
+  range min=1270 max=4320 default=2970
+end
+)VPD";
+  if (thousandths) text += "entry PaperSizeFigure table64\n  FigureType = MFP\nend\n";
+  return text;
+}
+
+PaperListEntry CaptionPaper(DWORD id, const char16_t* name, LONG width, LONG length, LONG widthMicrons,
+                            LONG lengthMicrons, WORD unit) {
+  PaperListEntry e{};
+  e.paperId = id;
+  for (int i = 0; name[i] && i < 47; ++i) e.name[i] = name[i];
+  e.width = width, e.length = length, e.widthMicrons = widthMicrons, e.lengthMicrons = lengthMicrons;
+  e.unit = unit;
+  return e;
+}
+
+TEST_F(Preview, CaptionsOfFormsAndCustomPapers) {
+  // The sheet's paper list: custom papers 513-516 and forms 0x1001-0x1002.
+  PaperListEntry papers[] = {
+      CaptionPaper(513, u"Card", 2105, 2970, 0, 0, 0),
+      CaptionPaper(514, u"Card in", 2105, 2970, 210500, 297000, 1),
+      CaptionPaper(515, u"Smallest", 900, 4320, 0, 0, 1),
+      CaptionPaper(516, u"Near", 901, 4319, 90100, 431900, 1),
+      CaptionPaper(0x1001, u"Legal form", 2159, 3556, 215900, 355600, 0),
+      CaptionPaper(0x1002, u"Narrow form", 900, 1270, 0, 0, 1),
+  };
+  sheet.sheet->native.work.pPaperSizeList = papers;
+  sheet.sheet->work.nPaperSizes = DWORD(std::size(papers));
+  sheet.sheet->native.work.pOutPaperSizeList = papers;
+  sheet.sheet->work.nOutPaperSizes = DWORD(std::size(papers));
+  struct Case {
+    const char* name;
+    bool thousandths;
+    const char* settings;
+    const char16_t* line1;
+    const char16_t* line2;
+  };
+  const Case cases[] = {
+      {"caption-custom-mm", false, "nPaperSize=513 nOutPaperSize=356", u"Card (210.5x297mm)", u"Card (210.5x297mm)"},
+      {"caption-custom-inch-hundredths", false, "nPaperSize=514 nOutPaperSize=9", u"Card in (8.29x11.69\")", u"A4"},
+      // At the model's minimum width and maximum length: the width rounded
+      // up (3.544, not 3.543), the length truncated (17.007, not 17.008).
+      {"caption-custom-inch-limits", true, "nPaperSize=515 nOutPaperSize=356", u"Smallest (3.544x17.007\")",
+       u"Smallest (3.544x17.007\")"},
+      {"caption-form-mm", false, "nPaperSize=4097 nOutPaperSize=9", u"Legal form (215.9x355.6mm)", u"A4"},
+      // A form at the minimum width is never at a limit: rounded to the nearest.
+      {"caption-form-inch", true, "nPaperSize=4098 nOutPaperSize=4098", u"Narrow form (3.543x5\")",
+       u"Narrow form (3.543x5\")"},
+  };
+  for (const Case& c : cases) {
+    vlmtest::TempDir folder;
+    uitest::InstalledModel model(uitest::Compile(folder, CaptionModel(c.thousandths)));
+    Reset();
+    Set(c.settings);
+    std::string gdi;
+    const std::string log = "# pictures\n" + Paint(&gdi) + "# calls\n" + gdi;
+    const std::string utf8_1 = vlmtest::U8(c.line1), utf8_2 = vlmtest::U8(c.line2);
+    EXPECT_TRUE(Has(gdi, "TextOutW 4,4 \"" + utf8_1 + "\"")) << c.name << "\n" << gdi;
+    EXPECT_TRUE(Has(gdi, "\"" + utf8_2 + "\"\nTextOutW")) << c.name << "\n" << gdi;
+    CheckGolden(c.name, log);
+  }
+}
+
+TEST(PreviewCaption, InchFiguresAtAndBetweenTheLimits) {
+  struct Row {
+    LONG tenths, microns, minimum, maximum;
+    int limit;
+    LONG thousandths, hundredths;
+  };
+  const Row rows[] = {
+      {900, 0, 900, 2970, -1, 3544, 355},      // at the minimum: rounded up
+      {2970, 0, 900, 2970, 1, 11692, 1169},    // at the maximum: truncated
+      {2105, 0, 900, 2970, 0, 8287, 829},      // between: to the nearest
+      {2105, 210550, 900, 2970, 0, 8289, 829},  // between with micrometres: from them
+      {901, 90000, 900, 2970, -1, 3548, 355},  // the micrometres decide the limit, not the tenths
+      {2969, 297000, 900, 2970, 1, 11688, 1168},
+      {2969, 0, 900, 2970, 0, 11689, 1169},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(CaptionSizeLimit(r.tenths, r.microns, r.minimum, r.maximum), r.limit) << r.tenths << " " << r.microns;
+    EXPECT_EQ(CaptionInchFigure(r.tenths, r.microns, r.limit, true), r.thousandths) << r.tenths << " " << r.microns;
+    EXPECT_EQ(CaptionInchFigure(r.tenths, r.microns, r.limit, false), r.hundredths) << r.tenths << " " << r.microns;
   }
 }
 
