@@ -82,6 +82,13 @@ std::string* g_trace = nullptr;
 
 void SetPreviewPictureTrace(std::string* trace) { g_trace = trace; }
 
+void TracePreviewPicture(UINT image, UINT mask, int x, int y, DWORD rop) {
+  if (!g_trace) return;
+  char line[96];
+  VlmFormatA(line, sizeof line, "%u/%u %d,%d %lx\n", image, mask, x, y, static_cast<unsigned long>(rop));
+  *g_trace += line;
+}
+
 SIZE LibraryPictureSize(UINT image) {
   SIZE size{};
   HBITMAP bitmap = LoadPicture(image);
@@ -98,11 +105,7 @@ BOOL DrawLibraryPicture(HDC dc, UINT image, UINT mask, int x, int y, DWORD rop, 
   BITMAP info{};
   GetObjectW(picture, sizeof info, &info);
   if (size) *size = {info.bmWidth, info.bmHeight};
-  if (g_trace) {
-    char line[96];
-    VlmFormatA(line, sizeof line, "%u/%u %d,%d %lx\n", image, mask, x, y, static_cast<unsigned long>(mask ? SRCINVERT : rop));
-    *g_trace += line;
-  }
+  TracePreviewPicture(image, mask, x, y, mask ? SRCINVERT : rop);
   HDC memory = CreateCompatibleDC(dc);
   if (!memory) {
     DeleteObject(picture);

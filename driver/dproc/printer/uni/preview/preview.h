@@ -79,6 +79,8 @@ SIZE LibraryPictureSize(UINT image);
 // While set, every picture drawn appends "ID/MASK x,y ROP\n" (mask 0 for
 // none) to the text, so a test sees which picture went where.
 void SetPreviewPictureTrace(std::string* trace);
+// Appends one such line while a trace is set.
+void TracePreviewPicture(UINT image, UINT mask, int x, int y, DWORD rop);
 
 // The pane's frame: shadow colour top and left, light colour bottom and right.
 void DrawSunkenFrame(HDC dc, const RECT* rect);
@@ -162,6 +164,10 @@ struct SettingIconInputs {
   bool deviceEntryHeader = false;  // the device entry nHFE_DevSetting has a header item set
   bool deviceEntryFooter = false;
 };
+// The header/footer inputs from the sheet's work area: the acquired and
+// empty flags, and whether the device entry nHFE_DevSetting prints a header
+// or a footer.
+void SettingIconDeviceHeaderFooter(const PROPSHEETPAGEW* context, const OEMDEV& d, SettingIconInputs* in);
 // The cell in row 0-2, column 0-4.
 SettingIconCell SettingIconCellFor(int row, int column, const SettingIconInputs& in);
 // One picture pair into a cell: its own size at the top-left corner when it

@@ -9,6 +9,7 @@
 
 #include "model/device_description.h"
 #include "preview/preview.h"
+#include "records/dev_header_footer.h"
 #include "records/oemdev.h"
 #include "records/paperlist.h"
 #include "sheet/tests/fixture.h"
@@ -568,6 +569,98 @@ TEST(PreviewPane, ThirtyOneScrollRegistrationsAndTheirScrolling) {
   EXPECT_EQ(GetScrollPos(pane, SB_HORZ), 0);
   EXPECT_FALSE(IsWindowEnabled(pane));
   for (HWND page : pages) DestroyWindow(page);
+}
+
+// ---- the header/footer cell and the device's entries ----
+
+// A device list of two entries: entry 1 prints a footer item (job number),
+// entry 2 a header item (date and time); entry 3 lies beyond the count.
+std::vector<BYTE> DeviceHeaderFooterList() {
+  std::vector<BYTE> bytes(kDevHeaderFooterListSize);
+  auto* list = reinterpret_cast<DevHeaderFooterList*>(bytes.data());
+  list->count = 2;
+  auto on = [](auto& field) { std::memcpy(field, "On", 3); };
+  on(list->entries[0].state), on(list->entries[0].footerSwitches[3]);
+  on(list->entries[1].state), on(list->entries[1].headerSwitches[1]);
+  on(list->entries[2].state), on(list->entries[2].headerSwitches[0]);
+  std::memcpy(list->entries[1].footerSwitches[0], "Off", 4);
+  return bytes;
+}
+
+TEST_F(Preview, HeaderFooterCellReadsTheChosenDeviceEntry) {
+  vlmtest::TempDir folder;
+  uitest::InstalledModel model(
+      uitest::Compile(folder, "entry FeatureSetting table64\n  HeaderFooterNumber = HeaderFooter\nend\n"));
+  std::vector<BYTE> list = DeviceHeaderFooterList();
+  UIWorkArea& work = sheet.sheet->work;
+  sheet.sheet->native.work.pDevHeaderFooter = list.data();
+  work.nDevHeaderFooterSize = DWORD(list.size());
+  work.bDevHeaderFooterAcquired = 1;
+  d.bHeadFooter = 1;
+  d.bHFE_PrintHeader = 0;
+  struct Row {
+    const char* what;
+    int entry;
+    BYTE printFooter;
+    DWORD size;
+    UINT picture;
+    int tip;
+  };
+  const Row rows[] = {
+      {"entry 1 prints a footer item", 1, 0, kDevHeaderFooterListSize, 11134, 235},
+      {"entry 2 prints a header item", 2, 0, kDevHeaderFooterListSize, 11136, 236},
+      {"entry 2 and the footer switched on in the settings", 2, 1, kDevHeaderFooterListSize, 11138, 234},
+      {"entry 3 lies beyond the device's count", 3, 0, kDevHeaderFooterListSize, 11132, 233},
+      {"no entry 0", 0, 0, kDevHeaderFooterListSize, 11132, 233},
+      {"no entry 21", 21, 0, kDevHeaderFooterListSize, 11132, 233},
+      {"a buffer that ends inside entry 2", 2, 0, 1500, 11132, 233},
+  };
+  for (const Row& r : rows) {
+    d.nHFE_DevSetting = BYTE(r.entry);
+    d.bHFE_PrintFooter = r.printFooter;
+    work.nDevHeaderFooterSize = r.size;
+    SettingIconInputs in;
+    in.model = GetDeviceDescription();
+    in.oemdev = &d;
+    SettingIconDeviceHeaderFooter(&sheet.page, d, &in);
+    const SettingIconCell c = SettingIconCellFor(2, 4, in);
+    ASSERT_EQ(c.count, 1) << r.what;
+    EXPECT_EQ(c.pictures[0], r.picture) << r.what;
+    EXPECT_EQ(std::vector<int>(c.tips, c.tips + c.tipCount), std::vector<int>{r.tip}) << r.what;
+  }
+
+  // The whole grid painted for entry 2: which picture went into which cell.
+  d.nHFE_DevSetting = 2;
+  d.bHFE_PrintFooter = 0;
+  work.nDevHeaderFooterSize = kDevHeaderFooterListSize;
+  vlmtest::DlgTemplate t(false, WS_POPUP, 0, 0, 200, 150);
+  t.Item(vlmtest::kButton, 1123, u"Summary", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 5, 5, 159, 74);
+  const std::vector<BYTE> bytes = t.Build();
+  HWND page = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr,
+                                         KeepContext, reinterpret_cast<LPARAM>(&sheet.page));
+  ASSERT_NE(page, nullptr);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bits = CreateCompatibleBitmap(screen, 240, 120);
+  HGDIOBJ old = SelectObject(dc, bits);
+  std::string trace;
+  SetPreviewPictureTrace(&trace);
+  VlmGdiRecord(TRUE);
+  const RECT item{0, 0, 240, 120};
+  DrawSettingIconGrid(dc, &item, page, nullptr);
+  VlmGdiRecord(FALSE);
+  SetPreviewPictureTrace(nullptr);
+  std::string gdi(VlmGdiRecordText(nullptr, 0) + 1, '\0');
+  gdi.resize(VlmGdiRecordText(gdi.data(), DWORD(gdi.size())));
+  while (!gdi.empty() && gdi.back() == '\0') gdi.pop_back();
+  EXPECT_TRUE(Has(trace, "11136/11137 187,79 ")) << "row 3, column 5\n" << trace;
+  CheckGolden("icon-grid-header-footer", "# pictures\n" + trace + "# calls\n" + gdi);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(bits);
+  ReleaseDC(nullptr, screen);
+  sheet.sheet->native.work.pDevHeaderFooter = nullptr;
+  DestroyWindow(page);
 }
 
 }  // namespace
