@@ -280,6 +280,36 @@ TEST_F(Preview, SheetAndContentFollowOrientationNupLayoutAndPoster) {
   for (const char* id : {"213/", "215/", "9968/", "9972/", "9974/"}) EXPECT_FALSE(Has(none, id)) << none;
 }
 
+// The pictures the preview draws keep the sizes their placement counts on,
+// and each mask the size of its image.
+TEST_F(Preview, PicturesKeepTheirSizesAndMasks) {
+  struct Row {
+    UINT image, mask;
+    LONG width, height;
+  };
+  const Row rows[] = {
+      {213, 214, 93, 121},    {215, 216, 121, 93},    {530, 529, 121, 93},    {9983, 9982, 93, 121},
+      {9968, 9969, 146, 96},  {9972, 9973, 96, 146},  {433, 434, 115, 5},     {435, 436, 115, 7},
+      {437, 438, 5, 115},     {439, 440, 7, 115},     {441, 442, 87, 5},      {443, 444, 87, 7},
+      {445, 446, 5, 87},      {447, 448, 7, 87},      {9988, 9989, 115, 10},  {9990, 9991, 10, 115},
+      {10002, 10003, 87, 9},  {10004, 10005, 9, 87},  {11064, 11065, 87, 9},  {10008, 10009, 115, 10},
+      {10030, 10031, 9, 87},  {307, 308, 11, 13},     {493, 494, 19, 13},     {527, 528, 19, 13},
+      {11024, 11025, 36, 36}, {11060, 11061, 36, 36}, {9956, 9957, 21, 27}, {11150, 11151, 21, 27},
+      {801, 802, 39, 34},     {899, 898, 39, 34},     {900, 898, 39, 34},     {908, 906, 39, 34},
+      {11138, 11139, 39, 34}, {217, 0, 65, 93},       {219, 0, 93, 65},       {551, 0, 95, 65},
+      {554, 0, 65, 95},
+  };
+  for (const Row& r : rows) {
+    const SIZE image = LibraryPictureSize(r.image);
+    EXPECT_EQ(image.cx, r.width) << r.image;
+    EXPECT_EQ(image.cy, r.height) << r.image;
+    if (!r.mask) continue;
+    const SIZE mask = LibraryPictureSize(r.mask);
+    EXPECT_EQ(mask.cx, image.cx) << r.mask;
+    EXPECT_EQ(mask.cy, image.cy) << r.mask;
+  }
+}
+
 TEST(PreviewContent, IdsFollowTheTableAndTheFormula) {
   EXPECT_EQ(PreviewContentId(0, 1, 0, false), 217u);
   EXPECT_EQ(PreviewContentId(5, 0, 1, false), 258u);
