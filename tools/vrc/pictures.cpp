@@ -277,6 +277,14 @@ void Book(Canvas& c, int v, const std::string&) {
   c.Fill(right ? pw - 3 : 0, below ? ph - 3 : 0, pw, ph, kNavy);  // the glued spine
 }
 
+// The columns and rows of the cells of N-up code `nup` on a wide or a tall page.
+void NupGrid(int nup, bool wide, int* cols, int* rows) {
+  static const int kGrid[6][2] = {{1, 1}, {2, 1}, {2, 2}, {3, 2}, {3, 3}, {4, 4}};
+  const int* g = kGrid[std::clamp(nup, 0, 5)];
+  *cols = wide ? g[0] : g[1];
+  *rows = wide ? g[1] : g[0];
+}
+
 // One small page of content: text lines and, in the colour set, a picture.
 void MiniPage(Canvas& c, int x0, int y0, int x1, int y1, bool grey, int zoom, bool upsideDown) {
   c.Frame(x0, y0, x1, y1, kLight);
@@ -302,7 +310,6 @@ void Content(Canvas& c, int v, const std::string&) {
   c.Fill(0, 0, c.w, c.h, kWhite);
   const bool grey = (v / 100) % 10 == 1;
   const int nup = (v / 10) % 10, zoom = v % 10, pages = v >= 1000 ? 2 : 1, turned = v / 1000 - 1;
-  static const int kCells[6] = {1, 2, 4, 6, 9, 16};
   const bool wide = c.w > c.h;
   for (int p = 0; p < pages; ++p) {
     int x0 = 0, y0 = 0, x1 = c.w, y1 = c.h;
@@ -310,14 +317,8 @@ void Content(Canvas& c, int v, const std::string&) {
       if (wide) x0 = p ? c.w / 2 + 1 : 0, x1 = p ? c.w : c.w / 2 - 1;
       else y0 = p ? c.h / 2 + 1 : 0, y1 = p ? c.h : c.h / 2 - 1;
     }
-    const bool pageWide = x1 - x0 > y1 - y0;
-    const int n = kCells[std::min(nup, 5)];
     int cols = 1, rows = 1;
-    if (n == 2) (pageWide ? cols : rows) = 2;
-    if (n == 4) cols = rows = 2;
-    if (n == 6) cols = pageWide ? 3 : 2, rows = pageWide ? 2 : 3;
-    if (n == 9) cols = rows = 3;
-    if (n == 16) cols = rows = 4;
+    NupGrid(nup, x1 - x0 > y1 - y0, &cols, &rows);
     for (int r = 0; r < rows; ++r)
       for (int k = 0; k < cols; ++k)
         MiniPage(c, x0 + (x1 - x0) * k / cols, y0 + (y1 - y0) * r / rows, x0 + (x1 - x0) * (k + 1) / cols,
@@ -344,21 +345,15 @@ void Frame(Canvas& c, int v, const std::string&) {
     else c.Fill(0, c.h / 2, c.w, c.h / 2 + 1, kBlack);
   }
   if (v < 10 || v == 30) return;
-  static const int kCells[6] = {1, 2, 4, 6, 9, 16};
-  const int n = kCells[std::min(v % 10, 5)], pages = v >= 20 ? 2 : 1;
+  const int nup = v % 10, pages = v >= 20 ? 2 : 1;
   for (int p = 0; p < pages; ++p) {
     int x0 = 0, y0 = 0, x1 = c.w, y1 = c.h;
     if (pages == 2) {
       if (c.w > c.h) x0 = p ? c.w / 2 : 0, x1 = p ? c.w : c.w / 2;
       else y0 = p ? c.h / 2 : 0, y1 = p ? c.h : c.h / 2;
     }
-    const bool pageWide = x1 - x0 > y1 - y0;
     int cols = 1, rows = 1;
-    if (n == 2) (pageWide ? cols : rows) = 2;
-    if (n == 4) cols = rows = 2;
-    if (n == 6) cols = pageWide ? 3 : 2, rows = pageWide ? 2 : 3;
-    if (n == 9) cols = rows = 3;
-    if (n == 16) cols = rows = 4;
+    NupGrid(nup, x1 - x0 > y1 - y0, &cols, &rows);
     for (int k = 1; k < cols; ++k) c.Fill(x0 + (x1 - x0) * k / cols, y0, x0 + (x1 - x0) * k / cols + 1, y1, kBlack);
     for (int r = 1; r < rows; ++r) c.Fill(x0, y0 + (y1 - y0) * r / rows, x1, y0 + (y1 - y0) * r / rows + 1, kBlack);
   }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +19,42 @@
 #include "testsupport/dlgtemplate.h"
 
 namespace {
+
+// The GDI calls recorded since the record was switched on, as text without
+// a NUL, so a diff of a golden log shows its lines.
+std::string RecordedCalls() {
+  std::string gdi(VlmGdiRecordText(nullptr, 0) + 1, '\0');
+  gdi.resize(VlmGdiRecordText(gdi.data(), DWORD(gdi.size())));
+  while (!gdi.empty() && gdi.back() == '\0') gdi.pop_back();
+  return gdi;
+}
+
+// Runs `draw` on a memory DC of width x height with the picture trace and
+// (when `gdi` is given) the GDI record on; the DC stays for the caller in
+// `keep`, else it is freed. The pictures drawn, one line each.
+std::string PaintTraced(int width, int height, const std::function<void(HDC, const RECT&)>& draw, std::string* gdi,
+                        HDC* keep = nullptr) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bits = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(dc, bits);
+  std::string trace;
+  SetPreviewPictureTrace(&trace);
+  VlmGdiRecord(gdi != nullptr);
+  draw(dc, RECT{0, 0, width, height});
+  VlmGdiRecord(FALSE);
+  SetPreviewPictureTrace(nullptr);
+  if (gdi) *gdi = RecordedCalls();
+  if (keep) {
+    *keep = dc;
+  } else {
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bits);
+  }
+  ReleaseDC(nullptr, screen);
+  return trace;
+}
 
 // A document sheet with the built-in OEMDEV defaults, the image library
 // installed, and a 200 x 260 pane painted into a memory DC.
@@ -57,32 +94,8 @@ class Preview : public ::testing::Test {
 
   // The pictures drawn ("image/mask x,y rop") and the GDI calls of one paint.
   std::string Paint(std::string* gdi = nullptr, HDC* keep = nullptr) {
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bits = CreateCompatibleBitmap(screen, 200, 260);
-    HGDIOBJ old = SelectObject(dc, bits);
-    std::string trace;
-    SetPreviewPictureTrace(&trace);
-    VlmGdiRecord(gdi != nullptr);
-    const RECT item{0, 0, 200, 260};
-    DrawPaperPreview(dc, &item, &sheet.page, FALSE);
-    VlmGdiRecord(FALSE);
-    SetPreviewPictureTrace(nullptr);
-    if (gdi) {
-      gdi->assign(VlmGdiRecordText(nullptr, 0) + 1, '\0');
-      gdi->resize(VlmGdiRecordText(gdi->data(), DWORD(gdi->size())));
-      // Text files without a NUL, so a diff of a golden log shows its lines.
-      while (!gdi->empty() && gdi->back() == '\0') gdi->pop_back();
-    }
-    if (keep) {
-      *keep = dc;
-    } else {
-      SelectObject(dc, old);
-      DeleteDC(dc);
-      DeleteObject(bits);
-    }
-    ReleaseDC(nullptr, screen);
-    return trace;
+    return PaintTraced(
+        200, 260, [&](HDC dc, const RECT& item) { DrawPaperPreview(dc, &item, &sheet.page, FALSE); }, gdi, keep);
   }
 
   static inline HMODULE images_ = nullptr;
@@ -269,7 +282,9 @@ TEST_F(Preview, SheetAndContentFollowOrientationNupLayoutAndPoster) {
     Set(r.settings);
     const std::string trace = Paint();
     EXPECT_TRUE(Has(trace, r.sheet)) << r.settings << "\n" << trace;
-    if (r.content) EXPECT_TRUE(Has(trace, r.content)) << r.settings << "\n" << trace;
+    if (r.content) {
+      EXPECT_TRUE(Has(trace, r.content)) << r.settings << "\n" << trace;
+    }
   }
   Reset();
   Set("nOrientation=2 bNup=1 nNup=8 nPosterMarginLine=1");
@@ -669,26 +684,11 @@ TEST_F(Preview, HeaderFooterCellReadsTheChosenDeviceEntry) {
   HWND page = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr,
                                          KeepContext, reinterpret_cast<LPARAM>(&sheet.page));
   ASSERT_NE(page, nullptr);
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bits = CreateCompatibleBitmap(screen, 240, 120);
-  HGDIOBJ old = SelectObject(dc, bits);
-  std::string trace;
-  SetPreviewPictureTrace(&trace);
-  VlmGdiRecord(TRUE);
-  const RECT item{0, 0, 240, 120};
-  DrawSettingIconGrid(dc, &item, page, nullptr);
-  VlmGdiRecord(FALSE);
-  SetPreviewPictureTrace(nullptr);
-  std::string gdi(VlmGdiRecordText(nullptr, 0) + 1, '\0');
-  gdi.resize(VlmGdiRecordText(gdi.data(), DWORD(gdi.size())));
-  while (!gdi.empty() && gdi.back() == '\0') gdi.pop_back();
+  std::string gdi;
+  const std::string trace =
+      PaintTraced(240, 120, [&](HDC dc, const RECT& item) { DrawSettingIconGrid(dc, &item, page, nullptr); }, &gdi);
   EXPECT_TRUE(Has(trace, "11136/11137 187,79 ")) << "row 3, column 5\n" << trace;
   CheckGolden("icon-grid-header-footer", "# pictures\n" + trace + "# calls\n" + gdi);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  DeleteObject(bits);
-  ReleaseDC(nullptr, screen);
   sheet.sheet->native.work.pDevHeaderFooter = nullptr;
   DestroyWindow(page);
 }
