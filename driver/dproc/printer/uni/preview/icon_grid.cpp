@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "model/device_description.h"
-#include "records/dev_header_footer.h"
 #include "preview/preview.h"
+#include "records/dev_header_footer.h"
 #include "records/oemdev.h"
 #include "records/sheet_context.h"
 #include "sheet/sheet.h"
