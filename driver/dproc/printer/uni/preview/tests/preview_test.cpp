@@ -223,6 +223,9 @@ TEST_F(Preview, CaptionsOfFormsAndCustomPapers) {
       {"caption-custom-inch-limits", true, "nPaperSize=515 nOutPaperSize=356", u"Smallest (3.544x17.007\")",
        u"Smallest (3.544x17.007\")"},
       {"caption-form-mm", false, "nPaperSize=4097 nOutPaperSize=9", u"Legal form (215.9x355.6mm)", u"A4"},
+      // Twice the input: the output line takes the doubled output size.
+      {"caption-custom-doubled", false, "nPaperSize=513 nOutPaperSize=358 sizServerPaper.cx=2105 sizServerPaper.cy=2970",
+       u"Card (210.5x297mm)", u"Card (297x421mm)"},
       // A form at the minimum width is never at a limit: rounded to the nearest.
       {"caption-form-inch", true, "nPaperSize=4098 nOutPaperSize=4098", u"Narrow form (3.543x5\")",
        u"Narrow form (3.543x5\")"},
