@@ -15,6 +15,7 @@
 #include "preview/preview.h"
 #include "records/oemdev.h"
 #include "records/sheet_context.h"
+#include "sheet/sheet_host.h"
 #include "startup/startup.h"
 
 namespace {
@@ -22,8 +23,7 @@ namespace {
 constexpr int kWidth = 261, kHeight = 203;
 
 struct Pane {
-  std::unique_ptr<PropSheetData> sheet = std::make_unique<PropSheetData>();
-  PROPSHEETPAGEW page{};
+  OwnSheetContext context{kSheetModeDocument};
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
   HBITMAP bits = CreateCompatibleBitmap(screen, kWidth, kHeight);
@@ -34,13 +34,7 @@ struct Pane {
     std::u16string dir;
     for (char c : std::string(VLM_BENCH_DRIVER_DIR) + "/VLMDRVXR.DLL") dir += char16_t(c);
     SetImgResInst(LoadLibraryW(dir.c_str()));
-    sheet->mode = kSheetModeDocument;
-    sheet->size = kPropSheetDataSize;
-    sheet->native.self = sheet.get();
-    sheet->native.working = &sheet->working;
-    sheet->native.reference = &sheet->reference;
-    page.lParam = reinterpret_cast<LPARAM>(sheet.get());
-    OEMDEV& d = sheet->working.oemdev;
+    OEMDEV& d = context.sheet->working.oemdev;
     OemDevLoadBuiltInDefaults(d);
     d.nColorMode = 0;
     d.bNup = 1, d.nNup = 2, d.nPageLayout = 4, d.bNupBorder_ui = 1;
@@ -50,7 +44,7 @@ struct Pane {
   }
   void Paint() {
     const RECT item{0, 0, kWidth, kHeight};
-    DrawPaperPreview(dc, &item, &page, FALSE);
+    DrawPaperPreview(dc, &item, &context.page, FALSE);
   }
   void Blit() { BitBlt(dc, 0, 0, kWidth, kHeight, source, 0, 0, SRCCOPY); }
 };

@@ -14,24 +14,18 @@
 #include "preview/preview.h"
 #include "records/oemdev.h"
 #include "records/sheet_context.h"
+#include "sheet/sheet_host.h"
 #include "startup/startup.h"
 
 namespace {
 
 struct Harness {
-  std::unique_ptr<PropSheetData> sheet = std::make_unique<PropSheetData>();
-  PROPSHEETPAGEW page{};
+  OwnSheetContext context{kSheetModeDocument};
   HDC dc = nullptr;
   Harness() {
     std::u16string path;
     for (char c : std::string(VLM_FUZZ_DRIVER_DIR) + "/VLMDRVXR.DLL") path += char16_t(c);
     SetImgResInst(LoadLibraryW(path.c_str()));
-    sheet->mode = kSheetModeDocument;
-    sheet->size = kPropSheetDataSize;
-    sheet->native.self = sheet.get();
-    sheet->native.working = &sheet->working;
-    sheet->native.reference = &sheet->reference;
-    page.lParam = reinterpret_cast<LPARAM>(sheet.get());
     HDC screen = GetDC(nullptr);
     dc = CreateCompatibleDC(screen);
     SelectObject(dc, CreateCompatibleBitmap(screen, 261, 203));
@@ -43,9 +37,9 @@ struct Harness {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Harness h;
-  OEMDEV& d = h.sheet->working.oemdev;
+  OEMDEV& d = h.context.sheet->working.oemdev;
   OemDevLoadBuiltInDefaults(d);
-  UIWorkArea& work = h.sheet->work;
+  UIWorkArea& work = h.context.sheet->work;
   std::memset(work.paperView, 0, sizeof work.paperView);
   const uint8_t mask = size > 0 ? data[0] : 0;
   size_t at = 1;
@@ -58,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(&before, &d, sizeof d);
   VlmGdiRecord(TRUE);
   const RECT item{0, 0, 261, 203};
-  DrawPaperPreview(h.dc, &item, &h.page, FALSE);
-  DrawQualityPreview(h.dc, &item, &h.page, FALSE);
+  DrawPaperPreview(h.dc, &item, &h.context.page, FALSE);
+  DrawQualityPreview(h.dc, &item, &h.context.page, FALSE);
   VlmGdiRecord(FALSE);
   VlmGdiRecordText(nullptr, 0);
   if (std::memcmp(&before, &d, sizeof d) != 0) std::abort();

@@ -4,6 +4,8 @@
 #include "winsys_fixture.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -363,6 +365,34 @@ TEST_F(Dialogs, TabMovesThroughTheTabStopsAndSelectsAnEditsText) {
   EXPECT_EQ(e, 6u);
   VlmPressKey(VK_TAB);
   EXPECT_EQ(GetFocus(), GetDlgItem(d, 1)) << "round to the first";
+}
+
+// The shell opens nothing by itself; a host's opener gets the addresses only,
+// as UTF-8, after the call was recorded, and its refusal fails the call.
+TEST_F(Dialogs, ShellOpensAddressesOnlyThroughTheHostsOpener) {
+  struct Seen {
+    std::vector<std::string> urls;
+    BOOL answer = TRUE;
+  } seen;
+  auto result = [](LPCWSTR verb, LPCWSTR file) {
+    return reinterpret_cast<UINT_PTR>(ShellExecuteW(nullptr, verb, file, nullptr, nullptr, SW_SHOW));
+  };
+  EXPECT_GT(result(u"open", u"http://192.0.2.7/"), 32u) << "recorded, nothing opened";
+  VlmSetShellOpener(
+      [](const char* url, void* context) {
+        auto* s = static_cast<Seen*>(context);
+        s->urls.push_back(url);
+        return s->answer;
+      },
+      &seen);
+  EXPECT_GT(result(u"open", u"http://[fe80::1]/caf\u00e9"), 32u);
+  EXPECT_EQ(result(u"open", u"/no/such/file.txt"), UINT_PTR(ERROR_FILE_NOT_FOUND)) << "a file is not the opener's";
+  EXPECT_GT(result(u"print", u"http://192.0.2.7/"), 32u) << "another verb is not the opener's";
+  seen.answer = FALSE;
+  EXPECT_EQ(result(u"open", u"https://192.0.2.7/"), UINT_PTR(SE_ERR_NOASSOC));
+  VlmSetShellOpener(nullptr, nullptr);
+  EXPECT_GT(result(u"open", u"http://192.0.2.8/"), 32u);
+  EXPECT_EQ(seen.urls, (std::vector<std::string>{"http://[fe80::1]/caf\xC3\xA9", "https://192.0.2.7/"}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Help engines and the shell's open verb on a machine without a screen: the
 // calls are checked and recorded, and nothing opens.
 #include <vlmplat/trace.h>
+#include <vlmplat/useract.h>
+#include <vlmplat/windows.h>
 #include <vlmplat/winuser.h>
 
 #include <string>
@@ -55,12 +57,39 @@ HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data) {
   return kHelpWindow;
 }
 
+namespace {
+
+// The host's opener of addresses; none: nothing opens.
+VLM_SHELL_OPENER g_opener = nullptr;
+void* g_openerContext = nullptr;
+
+std::string Utf8(LPCWSTR text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+  out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+void VlmSetShellOpener(VLM_SHELL_OPENER opener, void* context) {
+  g_opener = opener;
+  g_openerContext = context;
+}
+
 HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, int show) {
   (void)owner, (void)parameters, (void)directory, (void)show;
   const std::string target = Ascii(file);
-  std::string event = "ShellExecuteW " + (verb ? Ascii(verb) : std::string("open")) + " " + target;
+  const std::string verbText = verb ? Ascii(verb) : std::string("open");
+  std::string event = "ShellExecuteW " + verbText + " " + target;
   VlmTraceAdd(event.c_str());
   const bool address = target.find("://") != std::string::npos;
-  const UINT_PTR result = address || Readable(file) ? 42 : ERROR_FILE_NOT_FOUND;
+  UINT_PTR result = address || Readable(file) ? 42 : ERROR_FILE_NOT_FOUND;
+  if (address && g_opener && verbText == "open") {
+    const std::string url = Utf8(file);
+    if (!g_opener(url.c_str(), g_openerContext)) result = SE_ERR_NOASSOC;
+  }
   return reinterpret_cast<HINSTANCE>(result);
 }

@@ -11,6 +11,7 @@
 #include "records/oemdev.h"
 #include "records/sheet_context.h"
 #include "sheet/sheet.h"
+#include "sheet/sheet_host.h"
 #include "startup/peer_steps.h"
 #include "startup/startup.h"
 
@@ -19,21 +20,6 @@ namespace {
 constexpr int kBasics = 100;
 constexpr int kPane = 1235;
 constexpr int kIconGrid = 1123;
-
-struct DocumentSheet {
-  std::unique_ptr<PropSheetData> sheet = std::make_unique<PropSheetData>();
-  PROPSHEETPAGEW page{};
-  DocumentSheet() {
-    sheet->mode = kSheetModeDocument;
-    sheet->permission = 1;
-    sheet->size = kPropSheetDataSize;
-    sheet->native.self = sheet.get();
-    sheet->native.working = &sheet->working;
-    sheet->native.reference = &sheet->reference;
-    page.dwSize = sizeof page;
-    page.lParam = reinterpret_cast<LPARAM>(sheet.get());
-  }
-};
 
 INT_PTR CALLBACK BasicsPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   Prc_PreviewPaneHandler(kBasics, page, message, wParam, lParam);
@@ -70,7 +56,7 @@ int PreviewPicture(const std::u16string& driverDir, const std::vector<std::strin
   SetImgResInst(images);
   SetDlgResInst(dialogs);
   RunLocalisationPass();
-  DocumentSheet s;
+  OwnSheetContext s(kSheetModeDocument);
   OEMDEV& d = s.sheet->working.oemdev;
   OemDevLoadBuiltInDefaults(d);
   s.sheet->work.bPrinterView = printerView ? 1 : 0;

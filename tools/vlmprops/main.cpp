@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host_common.h"
+#include "url_opener.h"
 #include "records/fulldmode.h"
 #include "records/oemdev.h"
 
@@ -29,10 +30,12 @@ namespace {
 int Usage(FILE* to) {
   std::fputs(
       "usage: vlmprops [--printer NAME] [--sheet document|preferences|printer] [--script FILE]\n"
-      "                [--shots DIR] [--driver DIR] [--sysroot DIR]\n"
+      "                [--shots DIR] [--driver DIR] [--sysroot DIR] [--open-urls]\n"
       "Opens a property sheet of the printer (default \"QX380-2 Series\", added from the\n"
       "driver folder when missing), runs the script's user actions on it, writes\n"
       "DIR/NN-TITLE.png for every page it visits and prints the resulting settings.\n"
+      "With --open-urls an http or https address the driver opens (the printer's own\n"
+      "page) is given to xdg-open; without it nothing is opened.\n"
       "Script lines (blank lines and lines starting with # are skipped):\n"
       "  tab INDEX|TITLE   click ID   select ID TEXT   type ID TEXT   trackbar ID POS\n"
       "  ok   apply   cancel   answer ok|cancel|yes|no\n"
@@ -331,9 +334,14 @@ bool UserSettings(const host::Driver& d, HANDLE printer, std::vector<BYTE>* out)
 int main(int argc, char** argv) {
   std::string printer = "QX380-2 Series", sheet = "preferences", script, shots, sysroot;
   std::string driver = VLMPROPS_DRIVER_DIR;
+  bool openUrls = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "-h" || a == "--help") return Usage(stdout);
+    if (a == "--open-urls") {
+      openUrls = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage(stderr);
     std::string v = argv[++i];
     if (a == "--printer") printer = v;
@@ -366,6 +374,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vlmprops: cannot open printer %s (%s)\n", printer.c_str(), host::LastErrorText().c_str());
     return 1;
   }
+  // The "Printer Info" page and other addresses the driver opens reach the
+  // browser only when asked for, and only as http or https addresses.
+  static char opener[] = "xdg-open";
+  if (openUrls) VlmSetShellOpener(OpenWebAddress, opener);
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&icc);
   VlmSetModalScript(Script, &run);

@@ -5,10 +5,16 @@
 //   cut:R    the figure on black (the image of a masked pair)
 //   mask:R   the figure black on white (its mask)
 //   strip:R  a vertical strip of square cells, each a variant of R
+//   turn:R   the picture turned by 180 degrees (the upside-down labels)
+// A recipe may end in ~N (its variant) and @TEXT (a short text in a 3 x 5
+// pixel font: digits, capitals and - + / . ?), so that a picture says which
+// id or value it stands for and a wrong one shows in a screenshot.
 // and one literal form, for patterns whose every pixel matters:
 //   bits:H.H.H  rows of hexadecimal digits, most significant bit leftmost,
 //            1 white and 0 black; the rows repeat down and across the size
 // The canvas is then written as a DIB of the asked depth with a fixed palette.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -190,7 +196,316 @@ void Pages(Canvas& c, int v) {  // several pages, as a layout picture
   for (int i = n - 1; i >= 0; --i) Sheet(c, i * c.w / 8, i * c.h / 8, c.w * 3 / 4, c.h * 3 / 4, v + i);
 }
 
+// ---- text: a 3 x 5 pixel font, one row of three bits per line ----
+
+const BYTE* Glyph(char ch) {
+  static const std::map<char, std::array<BYTE, 5>> font = {
+      {'0', {7, 5, 5, 5, 7}}, {'1', {2, 6, 2, 2, 7}}, {'2', {7, 1, 7, 4, 7}}, {'3', {7, 1, 3, 1, 7}},
+      {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 7, 1, 7}}, {'6', {7, 4, 7, 5, 7}}, {'7', {7, 1, 2, 2, 2}},
+      {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 7}}, {'A', {2, 5, 7, 5, 5}}, {'B', {6, 5, 6, 5, 6}},
+      {'C', {7, 4, 4, 4, 7}}, {'D', {6, 5, 5, 5, 6}}, {'E', {7, 4, 6, 4, 7}}, {'F', {7, 4, 6, 4, 4}},
+      {'G', {7, 4, 5, 5, 7}}, {'H', {5, 5, 7, 5, 5}}, {'I', {7, 2, 2, 2, 7}}, {'J', {1, 1, 1, 5, 7}},
+      {'K', {5, 5, 6, 5, 5}}, {'L', {4, 4, 4, 4, 7}}, {'M', {5, 7, 7, 5, 5}}, {'N', {6, 5, 5, 5, 5}},
+      {'O', {2, 5, 5, 5, 2}}, {'P', {6, 5, 6, 4, 4}}, {'Q', {2, 5, 5, 6, 3}}, {'R', {6, 5, 6, 5, 5}},
+      {'S', {3, 4, 2, 1, 6}}, {'T', {7, 2, 2, 2, 2}}, {'U', {5, 5, 5, 5, 7}}, {'V', {5, 5, 5, 5, 2}},
+      {'W', {5, 5, 7, 7, 5}}, {'X', {5, 5, 2, 5, 5}}, {'Y', {5, 5, 2, 2, 2}}, {'Z', {7, 1, 2, 4, 7}},
+      {'-', {0, 0, 7, 0, 0}}, {'+', {0, 2, 7, 2, 0}}, {'/', {1, 1, 2, 4, 4}}, {'.', {0, 0, 0, 0, 2}},
+      {'?', {7, 1, 3, 0, 2}}, {' ', {0, 0, 0, 0, 0}}};
+  auto it = font.find(ch);
+  return it == font.end() ? font.at('?').data() : it->second.data();
+}
+
+int TextWidth(const std::string& text) { return text.empty() ? 0 : int(text.size()) * 4 - 1; }
+
+void Text(Canvas& c, const std::string& text, int x, int y, Rgb colour) {
+  for (char ch : text) {
+    const BYTE* g = Glyph(ch);
+    for (int row = 0; row < 5; ++row)
+      for (int col = 0; col < 3; ++col)
+        if (g[row] & (4 >> col)) c.Put(x + col, y + row, colour);
+    x += 4;
+  }
+}
+
+// The text centred across, on a white box of one pixel margin so it reads on
+// any picture.
+void TextBox(Canvas& c, const std::string& text, int cy) {
+  const int w = TextWidth(text), x = (c.w - w) / 2, y = cy - 2;
+  c.Fill(x - 1, y - 1, x + w + 1, y + 6, kWhite);
+  Text(c, text, x, y, kBlack);
+}
+
+// ---- the paper preview's pictures ----
+
+// A blank sheet: white paper with a black frame and a grey shadow of four
+// pixels right and below (the shadow insets of the sheet pictures).
+void Paper(Canvas& c, int x0, int y0, int w, int h) {
+  c.Fill(x0 + 4, y0 + 4, x0 + w, y0 + h, kGrey);
+  c.Fill(x0, y0, x0 + w - 4, y0 + h - 4, kWhite);
+  c.Frame(x0, y0, x0 + w - 4, y0 + h - 4, kBlack);
+}
+
+void BlankSheet(Canvas& c, int, const std::string&) { Paper(c, 0, 0, c.w, c.h); }
+
+// A poster sheet: the paper cut into v x v tiles by dashed lines; variant
+// 10 + v adds the glue margins beside each cut.
+void Poster(Canvas& c, int v, const std::string&) {
+  Paper(c, 0, 0, c.w, c.h);
+  const int n = std::max(2, v % 10), pw = c.w - 4, ph = c.h - 4;
+  for (int i = 1; i < n; ++i) {
+    const int x = pw * i / n, y = ph * i / n;
+    for (int k = 1; k < ph - 1; k += 4) c.Fill(x, k, x + 1, k + 2, kRed);
+    for (int k = 1; k < pw - 1; k += 4) c.Fill(k, y, k + 2, y + 1, kRed);
+    if (v >= 10) {
+      c.Fill(x + 3, 1, x + 4, ph - 1, kLight);
+      c.Fill(1, y + 3, pw - 1, y + 4, kLight);
+    }
+  }
+}
+
+// A bound book: the paper and, on the inset side, the edges of its pages
+// (variant 0: 30 pixels at the right; 1: 30 below; 2: 10 right and 30 below).
+void Book(Canvas& c, int v, const std::string&) {
+  const int right = v == 1 ? 0 : v == 2 ? 10 : 30, below = v == 0 ? 0 : 30;
+  const int pw = c.w - right, ph = c.h - below;
+  for (int i = 0; i < std::max(right, below); i += 3) {
+    if (right) c.Frame(std::min(i, right), std::min(i, below), pw + std::min(i, right), ph + std::min(i, below), kDark);
+    else c.Frame(0, i, pw, ph + i, kDark);
+  }
+  c.Fill(0, 0, pw, ph, kWhite);
+  c.Frame(0, 0, pw, ph, kBlack);
+  c.Fill(right ? pw - 3 : 0, below ? ph - 3 : 0, pw, ph, kNavy);  // the glued spine
+}
+
+// The columns and rows of the cells of N-up code `nup` on a wide or a tall page.
+void NupGrid(int nup, bool wide, int* cols, int* rows) {
+  static const int kGrid[6][2] = {{1, 1}, {2, 1}, {2, 2}, {3, 2}, {3, 3}, {4, 4}};
+  const int* g = kGrid[std::clamp(nup, 0, 5)];
+  *cols = wide ? g[0] : g[1];
+  *rows = wide ? g[1] : g[0];
+}
+
+// One small page of content: text lines and, in the colour set, a picture.
+void MiniPage(Canvas& c, int x0, int y0, int x1, int y1, bool grey, int zoom, bool upsideDown) {
+  c.Frame(x0, y0, x1, y1, kLight);
+  int w = x1 - x0, h = y1 - y0;
+  // Reduced content keeps to the upper left; enlarged content runs off the page.
+  if (zoom == 2) w = w * 2 / 3, h = h * 2 / 3;
+  const int line = std::max(1, h / 12), step = std::max(2, h / 7), inset = std::max(1, w / 8);
+  const int width = zoom == 1 ? x1 - x0 - 1 - inset : w - 2 * inset;
+  for (int k = 0, y = y0 + inset; y + line < y0 + h - 1; y += step, ++k) {
+    const int yy = upsideDown ? y1 - (y - y0) - line : y;
+    const int len = k == 0 ? width / 2 : width;
+    const int xx = upsideDown ? x1 - inset - len : x0 + inset;
+    c.Fill(xx, yy, xx + len, yy + line, k == 0 ? kBlack : kGrey);
+  }
+  const int s = std::max(2, std::min(w, h) / 4);
+  const int px = upsideDown ? x0 + inset : x0 + inset + width - s, py = upsideDown ? y1 - inset - s : y0 + h - inset - s;
+  if (px > x0 && py > y0) c.Fill(px, py, px + s, py + s, grey ? kDark : kRed);
+}
+
+// Page content: variant = 100 x grey + 10 x N-up code + zoom column; rows of
+// two pages add 1000 x (1 + which half is upside down: 0 none, 1 first, 2 second).
+void Content(Canvas& c, int v, const std::string&) {
+  c.Fill(0, 0, c.w, c.h, kWhite);
+  const bool grey = (v / 100) % 10 == 1;
+  const int nup = (v / 10) % 10, zoom = v % 10, pages = v >= 1000 ? 2 : 1, turned = v / 1000 - 1;
+  const bool wide = c.w > c.h;
+  for (int p = 0; p < pages; ++p) {
+    int x0 = 0, y0 = 0, x1 = c.w, y1 = c.h;
+    if (pages == 2) {
+      if (wide) x0 = p ? c.w / 2 + 1 : 0, x1 = p ? c.w : c.w / 2 - 1;
+      else y0 = p ? c.h / 2 + 1 : 0, y1 = p ? c.h : c.h / 2 - 1;
+    }
+    int cols = 1, rows = 1;
+    NupGrid(nup, x1 - x0 > y1 - y0, &cols, &rows);
+    for (int r = 0; r < rows; ++r)
+      for (int k = 0; k < cols; ++k)
+        MiniPage(c, x0 + (x1 - x0) * k / cols, y0 + (y1 - y0) * r / rows, x0 + (x1 - x0) * (k + 1) / cols,
+                 y0 + (y1 - y0) * (r + 1) / rows, grey, zoom, turned == p);
+  }
+  if (pages == 2) {
+    if (wide) c.Fill(c.w / 2, 0, c.w / 2 + 1, c.h, kDark);
+    else c.Fill(0, c.h / 2, c.w, c.h / 2 + 1, kDark);
+  }
+}
+
+// A page frame or the N-up grid lines, black on white (drawn with SRCAND):
+// variant 0 the frame; 10 + n the grid of N-up code n; 20 + n the grid of
+// two pages; 30 the frame of two pages.
+void Frame(Canvas& c, int v, const std::string&) {
+  c.Fill(0, 0, c.w, c.h, kWhite);
+  if (c.w <= 2 || c.h <= 2) {  // the single line of 2up
+    c.Fill(0, 0, c.w, c.h, kBlack);
+    return;
+  }
+  if (v == 0 || v == 30) c.Frame(0, 0, c.w, c.h, kBlack);
+  if (v == 30 || v >= 20) {
+    if (c.w > c.h) c.Fill(c.w / 2, 0, c.w / 2 + 1, c.h, kBlack);
+    else c.Fill(0, c.h / 2, c.w, c.h / 2 + 1, kBlack);
+  }
+  if (v < 10 || v == 30) return;
+  const int nup = v % 10, pages = v >= 20 ? 2 : 1;
+  for (int p = 0; p < pages; ++p) {
+    int x0 = 0, y0 = 0, x1 = c.w, y1 = c.h;
+    if (pages == 2) {
+      if (c.w > c.h) x0 = p ? c.w / 2 : 0, x1 = p ? c.w : c.w / 2;
+      else y0 = p ? c.h / 2 : 0, y1 = p ? c.h : c.h / 2;
+    }
+    int cols = 1, rows = 1;
+    NupGrid(nup, x1 - x0 > y1 - y0, &cols, &rows);
+    for (int k = 1; k < cols; ++k) c.Fill(x0 + (x1 - x0) * k / cols, y0, x0 + (x1 - x0) * k / cols + 1, y1, kBlack);
+    for (int r = 1; r < rows; ++r) c.Fill(x0, y0 + (y1 - y0) * r / rows, x1, y0 + (y1 - y0) * r / rows + 1, kBlack);
+  }
+}
+
+// The overlay form: a dashed outline and the word, on white (SRCAND) or cut.
+void Overlay(Canvas& c, int, const std::string&) {
+  for (int x = 2; x < c.w - 2; x += 4) c.Fill(x, 2, x + 2, 3, kTeal), c.Fill(x, c.h - 3, x + 2, c.h - 2, kTeal);
+  for (int y = 2; y < c.h - 2; y += 4) c.Fill(2, y, 3, y + 2, kTeal), c.Fill(c.w - 3, y, c.w - 2, y + 2, kTeal);
+  Text(c, "FORM", (c.w - TextWidth("FORM")) / 2, c.h / 2 - 2, kTeal);
+}
+
+// A page-number label: a white box with the number.
+void NumberLabel(Canvas& c, int, const std::string& text) {
+  c.Fill(0, 0, c.w, c.h, kWhite);
+  c.Frame(0, 0, c.w, c.h, kBlack);
+  Text(c, text, (c.w - TextWidth(text)) / 2, (c.h - 5) / 2, kBlack);
+}
+
+// A hatched strip along the binding edge.
+void Hatch(Canvas& c, int, const std::string&) {
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x)
+      if ((x + y) % 4 < 2) c.Put(x, y, kNavy);
+}
+
+// A strip along an edge with staples: variant 0 one at its start (left or
+// top end), 1 one at its end, 2 two near the ends, 3 two about the middle.
+void StapleStrip(Canvas& c, int v, const std::string&) {
+  const bool across = c.w > c.h;
+  const int len = across ? c.w : c.h, thick = across ? c.h : c.w;
+  auto staple = [&](int at) {
+    // A wire of three pixels with its two legs, black so it shows on the paper.
+    const int a = std::max(1, thick / 2 - 1), b = std::min(len - 1, at + 14);
+    if (across) c.Fill(at, a - 1, b, a + 2, kBlack), c.Fill(at, a - 3, at + 2, a + 4, kBlack), c.Fill(b - 2, a - 3, b, a + 4, kBlack);
+    else c.Fill(a - 1, at, a + 2, b, kBlack), c.Fill(a - 3, at, a + 4, at + 2, kBlack), c.Fill(a - 3, b - 2, a + 4, b, kBlack);
+  };
+  if (v == 0) staple(2);
+  if (v == 1) staple(len - 16);
+  if (v == 2) staple(len / 6), staple(len - len / 6 - 14);
+  if (v == 3) staple(len / 2 - 22), staple(len / 2 + 8);
+}
+
+// The page-turn mark of duplex printing: a dashed turning line along the
+// strip, a turned-over corner at its start and the word.
+void TurnMark(Canvas& c, int v, const std::string&) {
+  const Rgb ink = v % 2 ? kDark : kBlue;
+  const bool across = c.w > c.h;
+  if (across)
+    for (int x = 0; x < c.w; x += 4) c.Fill(x, c.h / 2, x + 2, c.h / 2 + 1, ink);
+  else
+    for (int y = 0; y < c.h; y += 4) c.Fill(c.w / 2, y, c.w / 2 + 1, y + 2, ink);
+  const int s = std::min(c.w, c.h) / 2;
+  for (int i = 0; i < s; ++i) c.Fill(0, i, s - i, i + 1, ink);
+  if (across) TextBox(c, "DUP", c.h / 2);
+  else
+    for (int i = 0; i < 3; ++i) TextBox(c, std::string(1, "DUP"[i]), c.h / 2 - 6 + 6 * i);
+}
+
+// One opened booklet page on its half of the sheet: the cover's outline and
+// the spine at the fold (variant 0: spine at the right; 1 left; 2 below; 3 above).
+void Spine(Canvas& c, int v, const std::string&) {
+  c.Frame(0, 0, c.w, c.h, kNavy);
+  if (v == 0) c.Fill(c.w - 4, 0, c.w, c.h, kNavy);
+  if (v == 1) c.Fill(0, 0, 4, c.h, kNavy);
+  if (v == 2) c.Fill(0, c.h - 4, c.w, c.h, kNavy);
+  if (v == 3) c.Fill(0, 0, c.w, 4, kNavy);
+}
+
+// The fold line of a booklet, dark on white (drawn with SRCAND).
+void FoldLine(Canvas& c, int, const std::string&) {
+  c.Fill(0, 0, c.w, c.h, kWhite);
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x)
+      if ((c.w > c.h ? x : y) % 6 < 3) c.Put(x, y, kDark);
+}
+
+// The booklet badge: an open book turned by the sheet (variant = row b x 4
+// + column c) and what finishes it (ST staples, FD fold, SF both).
+void Badge(Canvas& c, int v, const std::string&) {
+  c.Fill(0, 0, c.w, c.h, kWhite);
+  c.Frame(0, 0, c.w, c.h, kBlack);
+  const int b = v / 4, col = v % 4;
+  const bool wide = b < 2, reversed = b % 2;
+  if (wide) {
+    c.Frame(4, 4, c.w / 2, 20, kNavy), c.Frame(c.w / 2, 4, c.w - 4, 20, kNavy);
+    c.Fill(reversed ? c.w / 2 : 4, 4, reversed ? c.w - 4 : c.w / 2, 7, kNavy);
+  } else {
+    c.Frame(10, 3, c.w - 10, 12, kNavy), c.Frame(10, 12, c.w - 10, 21, kNavy);
+    c.Fill(10, reversed ? 12 : 3, 13, reversed ? 21 : 12, kNavy);
+  }
+  static const char* const kWhat[4] = {"-", "ST", "FD", "SF"};
+  Text(c, kWhat[col], (c.w - TextWidth(kWhat[col])) / 2, c.h - 9, kBlack);
+}
+
+// The two-colour badge: black over the second colour (variant 0-6 in the
+// order of nSelectTwoColors; 6 the user's own pair).
+void TwoColour(Canvas& c, int v, const std::string&) {
+  static const Rgb kSecond[7] = {kRed, kGreen, kBlue, {0, 255, 255}, {255, 0, 255}, kYellow, kLight};
+  c.Fill(0, 0, c.w, c.h, kBlack);
+  c.Fill(1, c.h / 2, c.w - 1, c.h - 1, kSecond[v % 7]);
+  c.Frame(0, 0, c.w, c.h, kWhite);
+  if (v % 7 == 6) Text(c, "?", (c.w - 3) / 2, c.h * 3 / 4 - 2, kBlack);
+}
+
+// A cell of the settings icon grid: a white card with the family's symbol and
+// the picture's id, so a wrong cell or id reads off the picture. The card
+// fills the cell, so one mask serves every picture of a cell.
+void IconCard(Canvas& c, int family, const std::string& text) {
+  c.Fill(0, 0, c.w, c.h, kWhite);
+  c.Frame(0, 0, c.w, c.h, kGrey);
+  Canvas symbol(22, 20, kWhite);
+  switch (family) {
+    case 0: Page(symbol, 0); break;                   // output method
+    case 1: Arrow(symbol, 0); break;                  // image shift
+    case 2: Tab(symbol, 1); break;                    // chapter
+    case 3: Pages(symbol, 2); break;                  // divide output
+    case 4: Fold(symbol, 0); break;                   // folding
+    case 5: Pages(symbol, 1); break;                  // cover
+    case 6: Tab(symbol, 0); break;                    // separator
+    case 7: Swatch(symbol, 6); break;                 // OHP
+    case 8: Marker(symbol, 0); break;                 // watermark
+    case 9: Overlay(symbol, 0, ""); break;            // overlay
+    case 10: Check(symbol, 1); break;                 // copy protect
+    case 11: Swatch(symbol, 0); break;                // colour
+    case 12: Bubble(symbol, 0); break;                // user authentication
+    case 13: Bulb(symbol, 0); break;                  // account track
+    case 14: Label(symbol, 2); break;                 // date, time and page
+    default: Marker(symbol, 1); break;                // header and footer
+  }
+  const int sx = (c.w - symbol.w) / 2;
+  for (int y = 0; y < symbol.h; ++y)
+    for (int x = 0; x < symbol.w; ++x)
+      if (symbol.figure[size_t(y) * symbol.w + x]) c.Put(sx + x, 2 + y, symbol.px[size_t(y) * symbol.w + x]);
+  static const char* const kFamily[16] = {"OUT", "SHFT", "CHAP", "DIV", "FOLD", "COVR", "SEP", "OHP",
+                                           "WMK", "OVL",  "CP",   "COL", "AUTH", "ACCT", "DT",  "HF"};
+  const std::string line = std::string(kFamily[std::clamp(family, 0, 15)]) + " " + text;
+  Text(c, line, (c.w - TextWidth(line)) / 2, c.h - 8, kBlack);
+}
+
 using Recipe = void (*)(Canvas&, int);
+using TextRecipe = void (*)(Canvas&, int, const std::string&);
+const std::map<std::string, TextRecipe>& TextRecipes() {
+  static const std::map<std::string, TextRecipe> m = {
+      {"paper", BlankSheet},     {"poster", Poster},     {"book", Book},   {"content", Content},
+      {"frame", Frame},          {"overlay", Overlay},   {"number", NumberLabel}, {"hatch", Hatch},
+      {"staples", StapleStrip},  {"turn", TurnMark},     {"spine", Spine}, {"foldline", FoldLine},
+      {"badge", Badge},          {"twocolour", TwoColour}, {"icon", IconCard},
+  };
+  return m;
+}
+
 const std::map<std::string, Recipe>& Recipes() {
   static const std::map<std::string, Recipe> m = {
       {"sheet", Page},   {"portrait", Portrait}, {"landscape", Landscape}, {"pages", Pages},
@@ -228,19 +543,41 @@ bool DrawBits(const std::string& rows, int w, int h, Canvas* out) {
 
 // Draws `recipe` (with its prefixes) onto a canvas of w x h.
 bool Draw(std::string recipe, int w, int h, Canvas* out, bool* mask) {
-  bool cut = false, strip = false;
+  bool cut = false, strip = false, turned = false;
   *mask = false;
   if (recipe.rfind("bits:", 0) == 0) return DrawBits(recipe.substr(5), w, h, out);
   for (;;) {
     if (recipe.rfind("cut:", 0) == 0) cut = true, recipe.erase(0, 4);
     else if (recipe.rfind("mask:", 0) == 0) *mask = true, recipe.erase(0, 5);
     else if (recipe.rfind("strip:", 0) == 0) strip = true, recipe.erase(0, 6);
+    else if (recipe.rfind("turn:", 0) == 0) turned = true, recipe.erase(0, 5);
     else break;
   }
-  auto it = Recipes().find(recipe);
-  if (it == Recipes().end()) return false;
+  std::string text;
+  if (const size_t at = recipe.find('@'); at != std::string::npos) text = recipe.substr(at + 1), recipe.erase(at);
+  int variant = 0;
+  if (const size_t at = recipe.find('~'); at != std::string::npos) {
+    const std::string digits = recipe.substr(at + 1);
+    if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    variant = std::stoi(digits);
+    recipe.erase(at);
+  }
   const Rgb back = (cut || *mask) ? kBlack : Rgb{212, 208, 200};
   Canvas c(w, h, back);
+  if (auto t = TextRecipes().find(recipe); t != TextRecipes().end()) {
+    if (strip) return false;
+    t->second(c, variant, text);
+    if (turned) {
+      std::reverse(c.px.begin(), c.px.end());
+      std::reverse(c.figure.begin(), c.figure.end());
+    }
+    if (*mask)
+      for (size_t i = 0; i < c.px.size(); ++i) c.px[i] = c.figure[i] ? kBlack : kWhite;
+    *out = std::move(c);
+    return true;
+  }
+  auto it = Recipes().find(recipe);
+  if (it == Recipes().end() || turned) return false;
   if (strip) {
     for (int cell = 0; cell * w < h; ++cell) {
       Canvas sq(w, w, back);
@@ -250,8 +587,9 @@ bool Draw(std::string recipe, int w, int h, Canvas* out, bool* mask) {
           if (sq.figure[size_t(y) * w + x]) c.Put(x, cell * w + y, sq.px[size_t(y) * w + x]);
     }
   } else {
-    it->second(c, 0);
+    it->second(c, variant);
   }
+  if (!text.empty()) TextBox(c, text, c.h - 4);
   if (*mask)
     for (size_t i = 0; i < c.px.size(); ++i) c.px[i] = c.figure[i] ? kBlack : kWhite;
   *out = std::move(c);

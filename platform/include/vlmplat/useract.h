@@ -54,6 +54,14 @@ VLMPLAT_API BOOL VlmGetMessageBox(DWORD index, VLM_MESSAGEBOX_RECORD* record);
 // Forgets the recorded boxes and the answers still queued.
 VLMPLAT_API void VlmResetMessageBoxes();
 
+// ---- the shell ---------------------------------------------------------------------------------------
+// ShellExecuteW records what it is asked to open and opens nothing. A host
+// that wants addresses opened sets an opener: each "open" of an address
+// ("scheme://...") is then passed to it as UTF-8 after being recorded, and
+// its FALSE fails the call with SE_ERR_NOASSOC. A null opener ends that.
+typedef BOOL (*VLM_SHELL_OPENER)(const char* url, void* context);
+VLMPLAT_API void VlmSetShellOpener(VLM_SHELL_OPENER opener, void* context);
+
 // ---- user actions ---------------------------------------------------------------------------------------
 // A left click in the middle of a window (button down and up, focus on the way).
 VLMPLAT_API BOOL VlmClick(HWND window);

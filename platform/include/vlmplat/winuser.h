@@ -628,7 +628,9 @@ VLMPLAT_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type
 // null) when the help file cannot be opened; HtmlHelpW answers a shown topic
 // with a window handle of its own. ShellExecuteW gives a value above 32 for an
 // address ("scheme://...") or a file that exists, ERROR_FILE_NOT_FOUND (2) for
-// a file that does not.
+// a file that does not. A host may open addresses itself (useract.h,
+// VlmSetShellOpener); when it declines one, SE_ERR_NOASSOC.
+#define SE_ERR_NOASSOC 31
 #define HELP_CONTEXT 0x0001L
 #define HELP_QUIT 0x0002L
 #define HELP_CONTEXTMENU 0x000AL

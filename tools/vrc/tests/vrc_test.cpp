@@ -285,6 +285,36 @@ TEST(ResourceCompiler, LiteralBitsRepeatDownAndAcross) {
   }
 }
 
+// The pixel rows of a 4-bit DIB, top row first, one palette index a pixel.
+std::vector<std::vector<int>> Pixels(const std::vector<BYTE>& d) {
+  LONG w, h;
+  std::memcpy(&w, &d[4], 4), std::memcpy(&h, &d[8], 4);
+  const size_t stride = (size_t(w) * 4 + 31) / 32 * 4;
+  std::vector<std::vector<int>> rows{size_t(h), std::vector<int>(size_t(w))};
+  for (LONG y = 0; y < h; ++y)
+    for (LONG x = 0; x < w; ++x) {
+      const BYTE b = d[40 + 16 * 4 + size_t(h - 1 - y) * stride + size_t(x) / 2];
+      rows[size_t(y)][size_t(x)] = x % 2 ? b & 15 : b >> 4;
+    }
+  return rows;
+}
+
+TEST(ResourceCompiler, LabelledPicturesSayWhatTheyStandFor) {
+  // Page labels differ by their number; the upside-down one is the upright
+  // one turned by 180 degrees; a mask is the figure in black.
+  const auto r = Compile(
+      "bitmap 1 11x13x4 cut:number@3\nbitmap 2 11x13x4 cut:number@5\nbitmap 3 11x13x4 cut:turn:number@3\n"
+      "bitmap 4 39x34x4 cut:icon~8@908\nbitmap 5 39x34x4 cut:icon~8@909\nbitmap 6 11x13x4 mask:number@3");
+  ASSERT_EQ(r.size(), 6u);
+  const auto three = Pixels(r[0].data), five = Pixels(r[1].data), turned = Pixels(r[2].data);
+  EXPECT_NE(three, five);
+  for (size_t y = 0; y < 13; ++y)
+    for (size_t x = 0; x < 11; ++x) ASSERT_EQ(turned[12 - y][10 - x], three[y][x]) << x << "," << y;
+  EXPECT_NE(Pixels(r[3].data), Pixels(r[4].data)) << "two ids of one icon cell";
+  const auto mask = Pixels(r[5].data);
+  EXPECT_EQ(mask[0][0], 0) << "the label's frame is figure: black in the mask";
+}
+
 TEST(ResourceCompiler, FaultySourcesAreRefusedWithTheirLine) {
   struct Case {
     const char* name;
@@ -303,6 +333,8 @@ TEST(ResourceCompiler, FaultySourcesAreRefusedWithTheirLine) {
       {"unknown picture", "bitmap 5 8x8x4 teapot", "test:1: unknown picture"},
       {"bits not hexadecimal", "bitmap 5 8x8x1 bits:7G", "test:1: unknown picture"},
       {"bits with an empty row", "bitmap 5 8x8x1 bits:FF..FF", "test:1: unknown picture"},
+      {"variant not a number", "bitmap 5 8x8x4 punch~x", "test:1: unknown picture"},
+      {"a strip of a labelled picture", "bitmap 5 8x16x4 strip:number@1", "test:1: unknown picture"},
       {"unknown statement", "cursor 5", "test:1: unknown statement"},
       {"raw file missing", "raw 259 1 \"/nonexistent/259-1.bin\"", "test:1: cannot read"},
       {"raw without a quoted file", "raw 259 1 file.bin", "test:1: raw needs"},

@@ -151,6 +151,11 @@ LONG GetEffectiveOutPaperId(const DeviceDescription* desc, const OEMDEV* oemdev)
 // 1 and the size (0.1 mm) of the paper that comes out, or 0 when its model row is missing.
 BOOL GetOutPaperSize(const DeviceDescription* desc, const OEMDEV* oemdev, LONG* outWidth, LONG* outLength);
 
+// Tenths of a millimetre to thousandths of an inch, rounded to the nearest
+// and rounded up (a minimum converted up never falls below the range).
+inline LONG Mm10ToInch1000(LONG tenths) { return (tenths * 1000 + 127) / 254; }
+inline LONG Mm10ToInch1000Ceil(LONG tenths) { return (tenths * 1000 + 253) / 254; }
+
 #pragma pack(push, 1)
 // The page paper of a booklet or layout job (172 bytes).
 struct BookletPageRecord {

@@ -5,6 +5,7 @@
 #include "hints/stop_icons.h"
 #include "model/device_description.h"
 #include "preview/preview.h"
+#include "records/dev_header_footer.h"
 #include "records/oemdev.h"
 #include "records/sheet_context.h"
 #include "sheet/sheet.h"
@@ -256,6 +257,18 @@ SettingIconCell SettingIconCellFor(int row, int column, const SettingIconInputs&
   }
 }
 
+void SettingIconDeviceHeaderFooter(const PROPSHEETPAGEW* context, const OEMDEV& d, SettingIconInputs* in) {
+  const UIWorkArea* work = Sheet_GetWorkArea(context);
+  const UIWorkAreaNative* native = Sheet_GetWorkAreaNative(context);
+  if (!work) return;
+  in->deviceHeaderFooterAcquired = work->bDevHeaderFooterAcquired != 0;
+  in->deviceHeaderFooterEmpty = work->bDevHeaderFooterEmpty != 0;
+  const DevHeaderFooterItems items =
+      DevHeaderFooter_EntryItems(native ? native->pDevHeaderFooter : nullptr, work->nDevHeaderFooterSize, d.nHFE_DevSetting);
+  in->deviceEntryHeader = items.AnyHeader();
+  in->deviceEntryFooter = items.AnyFooter();
+}
+
 void DrawFittedMaskedBitmap(HDC dc, int left, int top, int right, int bottom, HBITMAP image, HBITMAP mask) {
   BITMAP info{};
   if (!image || !GetObjectW(image, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0) return;
@@ -301,10 +314,7 @@ void DrawSettingIconGrid(HDC dc, const RECT* item, HWND page, HWND tooltip) {
     const DevOption* options = Sheet_GetDevOption(context);
     in.userAuthenticationDisabled = IsInstalledOptionSet(options, "DevUserAuthentication", "DevUserAuthentic_Dis");
     in.accountTrackEnabled = IsInstalledOptionSet(options, "DevAccountTrack", "DevAccountTrack_Ena");
-    if (const UIWorkArea* work = Sheet_GetWorkArea(context)) {
-      in.deviceHeaderFooterAcquired = work->bDevHeaderFooterAcquired != 0;
-      in.deviceHeaderFooterEmpty = work->bDevHeaderFooterEmpty != 0;
-    }
+    SettingIconDeviceHeaderFooter(context, *d, &in);
     const int cw = (item->right - item->left - 6) / 5, ch = (item->bottom - item->top - 6) / 3;
     for (int row = 0; row < 3; ++row)
       for (int col = 0; col < 5; ++col) {
@@ -324,6 +334,7 @@ void DrawSettingIconGrid(HDC dc, const RECT* item, HWND page, HWND tooltip) {
           const auto library = reinterpret_cast<HINSTANCE>(GetImgResInst());
           HBITMAP image = LoadBitmapW(library, MAKEINTRESOURCEW(cell.pictures[i]));
           HBITMAP mask = LoadBitmapW(library, MAKEINTRESOURCEW(cell.masks[i]));
+          TracePreviewPicture(cell.pictures[i], cell.masks[i], left, top, SRCINVERT);
           DrawFittedMaskedBitmap(memory, left, top, left + cw, top + ch, image, mask);
           if (mask) DeleteObject(mask);
           if (image) DeleteObject(image);

@@ -9,6 +9,7 @@
 
 #include "geometry/sheet_geometry.h"
 #include "model/device_description.h"
+#include "model/paper_ranges.h"
 #include "normalize/normalize.h"
 #include "papers/papers.h"
 #include "preview/preview.h"
@@ -81,6 +82,13 @@ std::string* g_trace = nullptr;
 
 void SetPreviewPictureTrace(std::string* trace) { g_trace = trace; }
 
+void TracePreviewPicture(UINT image, UINT mask, int x, int y, DWORD rop) {
+  if (!g_trace) return;
+  char line[96];
+  VlmFormatA(line, sizeof line, "%u/%u %d,%d %lx\n", image, mask, x, y, static_cast<unsigned long>(rop));
+  *g_trace += line;
+}
+
 SIZE LibraryPictureSize(UINT image) {
   SIZE size{};
   HBITMAP bitmap = LoadPicture(image);
@@ -97,11 +105,7 @@ BOOL DrawLibraryPicture(HDC dc, UINT image, UINT mask, int x, int y, DWORD rop, 
   BITMAP info{};
   GetObjectW(picture, sizeof info, &info);
   if (size) *size = {info.bmWidth, info.bmHeight};
-  if (g_trace) {
-    char line[96];
-    VlmFormatA(line, sizeof line, "%u/%u %d,%d %lx\n", image, mask, x, y, static_cast<unsigned long>(mask ? SRCINVERT : rop));
-    *g_trace += line;
-  }
+  TracePreviewPicture(image, mask, x, y, mask ? SRCINVERT : rop);
   HDC memory = CreateCompatibleDC(dc);
   if (!memory) {
     DeleteObject(picture);
@@ -318,32 +322,112 @@ void FitTextWithEllipsis(HDC dc, LPWSTR text, int length, int width, int limit) 
   lstrcatW(text, ellipsis);
 }
 
+BOOL GetPaperSizeForLabel(const PROPSHEETPAGEW* page, PaperSize32* microns, const OEMDEV& d, LONG paperId,
+                          BOOL output, PaperSize32* tenths, PaperMargins32* margins) {
+  PaperSize32 t{}, m{};
+  if (paperId == DMPAPER_USER) {
+    const auto& mm = output ? d.sizOutUserDefPaperMM : d.sizInUserDefPaperMM;
+    const auto& in = output ? d.sizOutUserDefPaperIN : d.sizInUserDefPaperIN;
+    t = {mm.cx, mm.cy};
+    // The inch fields in micrometres, unless they no longer round to the
+    // millimetre fields (the size was entered in millimetres).
+    auto fromInch = [](LONG inch, LONG tenthsMm) {
+      const LONG v = LONG((static_cast<long long>(inch) * 254 + 5) / 10);
+      return (v + 50) / 100 == tenthsMm ? v : tenthsMm * 100;
+    };
+    m = {fromInch(in.cx, mm.cx), fromInch(in.cy, mm.cy)};
+  } else if (IsServerFormId(paperId) || IsCustomPaperId(paperId)) {
+    const PaperList list = Sheet_PaperList(page, output);
+    const PaperListEntry* found = nullptr;
+    for (LONG i = 0; list.entries && i < list.count && !found; ++i)
+      if (LONG(list.entries[i].paperId) == paperId) found = &list.entries[i];
+    if (!found) return FALSE;
+    t = {found->width, found->length};
+    m = {found->widthMicrons, found->lengthMicrons};
+  } else {
+    const PaperRow* row = FindPaperRow(GetDeviceDescription(), paperId);
+    if (!row) return FALSE;
+    t = {row->width, row->length};
+    m = {row->width * 100, row->length * 100};
+    if (margins) *margins = {row->margins[0], row->margins[1], row->margins[2], row->margins[3]};
+  }
+  if (tenths) *tenths = t;
+  if (microns) *microns = m;
+  return TRUE;
+}
+
+int CaptionSizeLimit(LONG tenths, LONG microns, LONG minimum, LONG maximum) {
+  if (microns > 0) {
+    if (minimum * 100 >= microns) return -1;
+    return microns >= maximum * 100 ? 1 : 0;
+  }
+  if (tenths == minimum) return -1;
+  return tenths == maximum ? 1 : 0;
+}
+
+LONG CaptionInchFigure(LONG tenths, LONG microns, int limit, bool thousandths) {
+  if (thousandths) {
+    if (limit < 0) return Mm10ToInch1000Ceil(tenths);
+    if (limit > 0) return tenths * 1000 / 254;
+    return microns > 0 ? (microns * 10 + 127) / 254 : Mm10ToInch1000(tenths);
+  }
+  if (limit < 0) return (tenths * 100 + 253) / 254;
+  if (limit > 0) return tenths * 100 / 254;
+  return (tenths * 100 + 127) / 254;
+}
+
 namespace {
 
-// " (WxHmm)" or " (WxH")" for the user paper; the name alone for others.
-void CaptionLine(const PROPSHEETPAGEW* page, const OEMDEV& d, LONG paperId, bool output, LPWSTR line, int capacity) {
+bool HasSizeInCaption(LONG paperId) {
+  return paperId == DMPAPER_USER || IsServerFormId(paperId) || IsCustomPaperId(paperId);
+}
+
+// One caption line: the paper's name and, for the user paper, forms and
+// custom papers, its size in the unit the paper was entered in. `doubled`:
+// the output paper of "twice the input", whose size is the output size.
+void CaptionLine(const PROPSHEETPAGEW* page, const OEMDEV& d, LONG paperId, bool output, bool doubled, LPWSTR line,
+                 int capacity) {
   WCHAR name[128] = {};
   BYTE unit = 0;
   GetPaperDisplayName(paperId, page, name, 128, output ? kPaperNameOutput2 : kPaperNameInput2, &unit);
-  if (output && paperId == 256 && name[0] == 0) GetPaperDisplayName(256, page, name, 128, kPaperNameInput2, &unit);
-  if (paperId != 256) {
-    VlmFormatW(line, size_t(capacity), u"%s", name);
+  if (output && paperId == DMPAPER_USER && name[0] == 0)
+    GetPaperDisplayName(DMPAPER_USER, page, name, 128, kPaperNameInput2, &unit);
+  VlmFormatW(line, size_t(capacity), u"%s", name);
+  if (!HasSizeInCaption(paperId)) return;
+  const DeviceDescription* desc = GetDeviceDescription();
+  PaperSize32 tenths{}, microns{};
+  if (doubled) {
+    if (!GetOutPaperSize(desc, &d, &tenths.width, &tenths.length)) return;
+  } else if (!GetPaperSizeForLabel(page, &microns, d, paperId, output, &tenths, nullptr)) {
     return;
   }
   WCHAR w[32], h[32];
   if (unit == 0) {
-    const auto& mm = output ? d.sizOutUserDefPaperMM : d.sizInUserDefPaperMM;
-    FormatScaledDecimal(mm.cx, 10, w, 32);
-    FormatScaledDecimal(mm.cy, 10, h, 32);
+    FormatScaledDecimal(tenths.width, 10, w, 32);
+    FormatScaledDecimal(tenths.length, 10, h, 32);
     VlmFormatW(line, size_t(capacity), u"%s (%sx%smm)", name, w, h);
-  } else {
-    const auto& in = output ? d.sizOutUserDefPaperIN : d.sizInUserDefPaperIN;
-    const DeviceDescription* desc = GetDeviceDescription();
-    const LONG divisor = desc && desc->PaperSizeFigureMFP ? 1000 : 100;
-    FormatScaledDecimal(in.cx, divisor, w, 32);
-    FormatScaledDecimal(in.cy, divisor, h, 32);
-    VlmFormatW(line, size_t(capacity), u"%s (%sx%s%s)", name, w, h, u"\"");
+    return;
   }
+  const bool thousandths = desc && desc->PaperSizeFigureMFP;
+  LONG iw = 0, ih = 0;
+  if (paperId == DMPAPER_USER && !doubled) {
+    const auto& in = output ? d.sizOutUserDefPaperIN : d.sizInUserDefPaperIN;
+    iw = in.cx, ih = in.cy;
+  } else {
+    // Only a custom paper can stand at the model's limits; there the figure
+    // is rounded into the range, so the caption never shows a size the
+    // model would refuse.
+    PaperExtent low{}, high{};
+    const bool limits = desc && IsCustomPaperId(paperId) && !doubled;
+    if (limits) GetUserPaperSizeRange(Sheet_GetDevOption(page), GetDeviceOptionTable(), desc, &low, &high);
+    const int wl = limits ? CaptionSizeLimit(tenths.width, microns.width, low.width, high.width) : 0;
+    const int hl = limits ? CaptionSizeLimit(tenths.length, microns.length, low.length, high.length) : 0;
+    iw = CaptionInchFigure(tenths.width, microns.width, wl, thousandths);
+    ih = CaptionInchFigure(tenths.length, microns.length, hl, thousandths);
+  }
+  FormatScaledDecimal(iw, thousandths ? 1000 : 100, w, 32);
+  FormatScaledDecimal(ih, thousandths ? 1000 : 100, h, 32);
+  VlmFormatW(line, size_t(capacity), u"%s (%sx%s%s)", name, w, h, u"\"");
 }
 
 }  // namespace
@@ -359,7 +443,7 @@ void DrawPaperSizeLabel(const LOGFONTW& font, const RECT& inner, HDC dc, const P
   const int x0 = inner.left + 2, y0 = inner.top + 2;
   const int limit = inner.right - 2 * (inner.left + 2);
   WCHAR line1[256] = {}, line2[256] = {};
-  CaptionLine(page, d, d.nPaperSize, false, line1, 200);
+  CaptionLine(page, d, d.nPaperSize, false, false, line1, 200);
   SIZE s{};
   GetTextExtentPoint32W(dc, line1, lstrlenW(line1), &s);
   if (s.cx >= limit) FitTextWithEllipsis(dc, line1, lstrlenW(line1), s.cx, limit);
@@ -385,7 +469,7 @@ void DrawPaperSizeLabel(const LOGFONTW& font, const RECT& inner, HDC dc, const P
   } else {
     LONG out = d.nOutPaperSize;
     if (out == 358) out = ResolveOutPaperId(GetDeviceDescription(), d.nPaperSize, out);
-    CaptionLine(page, d, out, true, line2, 200);
+    CaptionLine(page, d, out, true, d.nOutPaperSize == 358, line2, 200);
     GetTextExtentPoint32W(dc, line2, lstrlenW(line2), &s);
     if (s.cx > limit) FitTextWithEllipsis(dc, line2, lstrlenW(line2), s.cx, limit);
   }

@@ -13,6 +13,8 @@
 
 struct OEMDEV;
 struct PROPSHEETPAGEW;
+struct PaperSize32;
+struct PaperMargins32;
 
 // ---- paper preview ------------------------------------------------------------------------------
 
@@ -50,6 +52,19 @@ void DrawPageContent(const PROPSHEETPAGEW* page, const OEMDEV& d, const RECT& pa
 void DrawPageFrames(const RECT& paper, HDC dc, const OEMDEV& d, BOOL landscape, RECT* frame);
 void DrawPaperSizeLabel(const LOGFONTW& font, const RECT& inner, HDC dc, const PROPSHEETPAGEW* page,
                         const OEMDEV& d);
+// The size of a paper for the caption: tenths of a millimetre and
+// micrometres (0 when the sheet's list gives none; the user paper's from its
+// inch fields), and a model paper's margins. FALSE when the paper is in
+// neither the sheet's list nor the model.
+BOOL GetPaperSizeForLabel(const PROPSHEETPAGEW* page, PaperSize32* microns, const OEMDEV& d, LONG paperId,
+                          BOOL output, PaperSize32* tenths, PaperMargins32* margins);
+// Where one side of a custom paper stands in the model's range: -1 at (or
+// below) the minimum, 1 at (or above) the maximum, 0 between. With a size in
+// micrometres the limits are compared in micrometres.
+int CaptionSizeLimit(LONG tenths, LONG microns, LONG minimum, LONG maximum);
+// That side in thousandths (or hundredths) of an inch: rounded up at the
+// minimum, truncated at the maximum, rounded to the nearest between.
+LONG CaptionInchFigure(LONG tenths, LONG microns, int limit, bool thousandths);
 // Shortens `text` (of `length` characters, `width` pixels wide) in place to the
 // characters that fit `limit` followed by "...".
 void FitTextWithEllipsis(HDC dc, LPWSTR text, int length, int width, int limit);
@@ -64,6 +79,8 @@ SIZE LibraryPictureSize(UINT image);
 // While set, every picture drawn appends "ID/MASK x,y ROP\n" (mask 0 for
 // none) to the text, so a test sees which picture went where.
 void SetPreviewPictureTrace(std::string* trace);
+// Appends one such line while a trace is set.
+void TracePreviewPicture(UINT image, UINT mask, int x, int y, DWORD rop);
 
 // The pane's frame: shadow colour top and left, light colour bottom and right.
 void DrawSunkenFrame(HDC dc, const RECT* rect);
@@ -147,6 +164,10 @@ struct SettingIconInputs {
   bool deviceEntryHeader = false;  // the device entry nHFE_DevSetting has a header item set
   bool deviceEntryFooter = false;
 };
+// The header/footer inputs from the sheet's work area: the acquired and
+// empty flags, and whether the device entry nHFE_DevSetting prints a header
+// or a footer.
+void SettingIconDeviceHeaderFooter(const PROPSHEETPAGEW* context, const OEMDEV& d, SettingIconInputs* in);
 // The cell in row 0-2, column 0-4.
 SettingIconCell SettingIconCellFor(int row, int column, const SettingIconInputs& in);
 // One picture pair into a cell: its own size at the top-left corner when it

@@ -11,6 +11,7 @@
 #include "overlay/form_lists.h"
 #include "setfile/easyset_parts.h"
 #include "sheet/sheet.h"
+#include "sheet/sheet_host.h"
 #include "testing/model_fixture.h"
 #include "watermark/watermark_store.h"
 
@@ -110,15 +111,8 @@ TEST_F(SheetEntries, PrinterListStartsWithDefaultAndFollowsTheOrder) {
 // sheet has not loaded gets its defaults.
 TEST_F(SheetEntries, EntryFromASheetCarriesItsCachedLists) {
   PropSheetData sheet{};
-  sheet.size = kPropSheetDataSize;
-  sheet.mode = kSheetModeDocument;
-  sheet.hPrinter = static_cast<DWORD>(reinterpret_cast<uintptr_t>(admin_));
-  sheet.native.self = &sheet;
-  sheet.native.working = &sheet.working;
-  sheet.native.reference = &sheet.reference;
   PROPSHEETPAGEW page{};
-  page.dwSize = sizeof page;
-  page.lParam = reinterpret_cast<LPARAM>(&sheet);
+  Sheet_InitOwnContext(&sheet, &page, kSheetModeDocument, 0, static_cast<DWORD>(reinterpret_cast<uintptr_t>(admin_)));
 
   WatermarkRecord shared[2] = {}, mine[1] = {};
   std::strcpy(shared[0].szKey, "K1");

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -9,13 +10,51 @@
 
 #include "model/device_description.h"
 #include "preview/preview.h"
+#include "records/dev_header_footer.h"
 #include "records/oemdev.h"
+#include "records/paperlist.h"
 #include "sheet/tests/fixture.h"
 #include "startup/startup.h"
 #include "testing/ui_model.h"
 #include "testsupport/dlgtemplate.h"
 
 namespace {
+
+// The GDI calls recorded since the record was switched on, as text without
+// a NUL, so a diff of a golden log shows its lines.
+std::string RecordedCalls() {
+  std::string gdi(VlmGdiRecordText(nullptr, 0) + 1, '\0');
+  gdi.resize(VlmGdiRecordText(gdi.data(), DWORD(gdi.size())));
+  while (!gdi.empty() && gdi.back() == '\0') gdi.pop_back();
+  return gdi;
+}
+
+// Runs `draw` on a memory DC of width x height with the picture trace and
+// (when `gdi` is given) the GDI record on; the DC stays for the caller in
+// `keep`, else it is freed. The pictures drawn, one line each.
+std::string PaintTraced(int width, int height, const std::function<void(HDC, const RECT&)>& draw, std::string* gdi,
+                        HDC* keep = nullptr) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bits = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(dc, bits);
+  std::string trace;
+  SetPreviewPictureTrace(&trace);
+  VlmGdiRecord(gdi != nullptr);
+  draw(dc, RECT{0, 0, width, height});
+  VlmGdiRecord(FALSE);
+  SetPreviewPictureTrace(nullptr);
+  if (gdi) *gdi = RecordedCalls();
+  if (keep) {
+    *keep = dc;
+  } else {
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bits);
+  }
+  ReleaseDC(nullptr, screen);
+  return trace;
+}
 
 // A document sheet with the built-in OEMDEV defaults, the image library
 // installed, and a 200 x 260 pane painted into a memory DC.
@@ -55,30 +94,8 @@ class Preview : public ::testing::Test {
 
   // The pictures drawn ("image/mask x,y rop") and the GDI calls of one paint.
   std::string Paint(std::string* gdi = nullptr, HDC* keep = nullptr) {
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bits = CreateCompatibleBitmap(screen, 200, 260);
-    HGDIOBJ old = SelectObject(dc, bits);
-    std::string trace;
-    SetPreviewPictureTrace(&trace);
-    VlmGdiRecord(gdi != nullptr);
-    const RECT item{0, 0, 200, 260};
-    DrawPaperPreview(dc, &item, &sheet.page, FALSE);
-    VlmGdiRecord(FALSE);
-    SetPreviewPictureTrace(nullptr);
-    if (gdi) {
-      gdi->assign(VlmGdiRecordText(nullptr, 0) + 1, '\0');
-      gdi->resize(VlmGdiRecordText(gdi->data(), DWORD(gdi->size())));
-    }
-    if (keep) {
-      *keep = dc;
-    } else {
-      SelectObject(dc, old);
-      DeleteDC(dc);
-      DeleteObject(bits);
-    }
-    ReleaseDC(nullptr, screen);
-    return trace;
+    return PaintTraced(
+        200, 260, [&](HDC dc, const RECT& item) { DrawPaperPreview(dc, &item, &sheet.page, FALSE); }, gdi, keep);
   }
 
   static inline HMODULE images_ = nullptr;
@@ -116,24 +133,136 @@ const GoldenCase kGolden[] = {
     {"two-colour", "nColorMode=2 nSelectTwoColors=6"},
 };
 
+// Compares `log` with golden/NAME.txt; VLM_UPDATE_GOLDEN=1 writes it instead.
+void CheckGolden(const std::string& name, const std::string& log) {
+  const std::string file = GoldenDir() + "/" + name + ".txt";
+  if (std::getenv("VLM_UPDATE_GOLDEN") != nullptr) {
+    std::filesystem::create_directories(GoldenDir());
+    std::ofstream(file, std::ios::binary) << log;
+    return;
+  }
+  std::ifstream in(file, std::ios::binary);
+  ASSERT_TRUE(in) << file;
+  std::stringstream want;
+  want << in.rdbuf();
+  EXPECT_EQ(log, want.str()) << name;
+}
+
 TEST_F(Preview, GoldenLogsOfTheFixtures) {
-  const bool update = std::getenv("VLM_UPDATE_GOLDEN") != nullptr;
   for (const GoldenCase& c : kGolden) {
     Reset();
     Set(c.settings);
     std::string gdi;
     const std::string log = "# pictures\n" + Paint(&gdi) + "# calls\n" + gdi;
-    const std::string file = GoldenDir() + "/" + c.name + ".txt";
-    if (update) {
-      std::filesystem::create_directories(GoldenDir());
-      std::ofstream(file, std::ios::binary) << log;
-      continue;
-    }
-    std::ifstream in(file, std::ios::binary);
-    ASSERT_TRUE(in) << file;
-    std::stringstream want;
-    want << in.rdbuf();
-    EXPECT_EQ(log, want.str()) << c.name;
+    CheckGolden(c.name, log);
+  }
+}
+
+// ---- the caption of forms and custom papers ----
+
+// A model with A4, the user paper and its range (0.1 mm: width 900-2970,
+// length 1270-4320), measuring user sizes in thousandths of an inch when
+// `thousandths`, else in hundredths.
+std::string CaptionModel(bool thousandths) {
+  std::string text = R"VPD(
+entry PaperSize records paper_record default=A4
+  row key=A4 text="A4" text2="A4" id=9 width=2100 length=2970
+  row key=UserPaper text="Custom size" text2="Custom size" id=256 width=900 length=1270 maxWidth=2970 maxLength=4320
+end
+entry OutPaperSize records outpaper_record default=UsePaperSize
+  row key=UsePaperSize text="Same as paper" text2="Same as paper" id=356
+  row key=A4 text="A4" text2="A4" id=9
+end
+entry UserPaper_Width none
+  range min=900 max=2970 default=2100
+end
+entry UserPaper_Length none
+  range min=1270 max=4320 default=2970
+end
+)VPD";
+  if (thousandths) text += "entry PaperSizeFigure table64\n  FigureType = MFP\nend\n";
+  return text;
+}
+
+PaperListEntry CaptionPaper(DWORD id, const char16_t* name, LONG width, LONG length, LONG widthMicrons,
+                            LONG lengthMicrons, WORD unit) {
+  PaperListEntry e{};
+  e.paperId = id;
+  for (int i = 0; name[i] && i < 47; ++i) e.name[i] = name[i];
+  e.width = width, e.length = length, e.widthMicrons = widthMicrons, e.lengthMicrons = lengthMicrons;
+  e.unit = unit;
+  return e;
+}
+
+TEST_F(Preview, CaptionsOfFormsAndCustomPapers) {
+  // The sheet's paper list: custom papers 513-516 and forms 0x1001-0x1002.
+  PaperListEntry papers[] = {
+      CaptionPaper(513, u"Card", 2105, 2970, 0, 0, 0),
+      CaptionPaper(514, u"Card in", 2105, 2970, 210500, 297000, 1),
+      CaptionPaper(515, u"Smallest", 900, 4320, 0, 0, 1),
+      CaptionPaper(516, u"Near", 901, 4319, 90100, 431900, 1),
+      CaptionPaper(0x1001, u"Legal form", 2159, 3556, 215900, 355600, 0),
+      CaptionPaper(0x1002, u"Narrow form", 900, 1270, 0, 0, 1),
+  };
+  sheet.sheet->native.work.pPaperSizeList = papers;
+  sheet.sheet->work.nPaperSizes = DWORD(std::size(papers));
+  sheet.sheet->native.work.pOutPaperSizeList = papers;
+  sheet.sheet->work.nOutPaperSizes = DWORD(std::size(papers));
+  struct Case {
+    const char* name;
+    bool thousandths;
+    const char* settings;
+    const char16_t* line1;
+    const char16_t* line2;
+  };
+  const Case cases[] = {
+      {"caption-custom-mm", false, "nPaperSize=513 nOutPaperSize=356", u"Card (210.5x297mm)", u"Card (210.5x297mm)"},
+      {"caption-custom-inch-hundredths", false, "nPaperSize=514 nOutPaperSize=9", u"Card in (8.29x11.69\")", u"A4"},
+      // At the model's minimum width and maximum length: the width rounded
+      // up (3.544, not 3.543), the length truncated (17.007, not 17.008).
+      {"caption-custom-inch-limits", true, "nPaperSize=515 nOutPaperSize=356", u"Smallest (3.544x17.007\")",
+       u"Smallest (3.544x17.007\")"},
+      {"caption-form-mm", false, "nPaperSize=4097 nOutPaperSize=9", u"Legal form (215.9x355.6mm)", u"A4"},
+      // Twice the input: the output line takes the doubled output size.
+      {"caption-custom-doubled", false, "nPaperSize=513 nOutPaperSize=358 sizServerPaper.cx=2105 sizServerPaper.cy=2970",
+       u"Card (210.5x297mm)", u"Card (297x421mm)"},
+      // A form at the minimum width is never at a limit: rounded to the nearest.
+      {"caption-form-inch", true, "nPaperSize=4098 nOutPaperSize=4098", u"Narrow form (3.543x5\")",
+       u"Narrow form (3.543x5\")"},
+  };
+  for (const Case& c : cases) {
+    vlmtest::TempDir folder;
+    uitest::InstalledModel model(uitest::Compile(folder, CaptionModel(c.thousandths)));
+    Reset();
+    Set(c.settings);
+    std::string gdi;
+    const std::string log = "# pictures\n" + Paint(&gdi) + "# calls\n" + gdi;
+    const std::string utf8_1 = vlmtest::U8(c.line1), utf8_2 = vlmtest::U8(c.line2);
+    EXPECT_TRUE(Has(gdi, "TextOutW 4,4 \"" + utf8_1 + "\"")) << c.name << "\n" << gdi;
+    EXPECT_TRUE(Has(gdi, "\"" + utf8_2 + "\"\nTextOutW")) << c.name << "\n" << gdi;
+    CheckGolden(c.name, log);
+  }
+}
+
+TEST(PreviewCaption, InchFiguresAtAndBetweenTheLimits) {
+  struct Row {
+    LONG tenths, microns, minimum, maximum;
+    int limit;
+    LONG thousandths, hundredths;
+  };
+  const Row rows[] = {
+      {900, 0, 900, 2970, -1, 3544, 355},      // at the minimum: rounded up
+      {2970, 0, 900, 2970, 1, 11692, 1169},    // at the maximum: truncated
+      {2105, 0, 900, 2970, 0, 8287, 829},      // between: to the nearest
+      {2105, 210550, 900, 2970, 0, 8289, 829},  // between with micrometres: from them
+      {901, 90000, 900, 2970, -1, 3548, 355},  // the micrometres decide the limit, not the tenths
+      {2969, 297000, 900, 2970, 1, 11688, 1168},
+      {2969, 0, 900, 2970, 0, 11689, 1169},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(CaptionSizeLimit(r.tenths, r.microns, r.minimum, r.maximum), r.limit) << r.tenths << " " << r.microns;
+    EXPECT_EQ(CaptionInchFigure(r.tenths, r.microns, r.limit, true), r.thousandths) << r.tenths << " " << r.microns;
+    EXPECT_EQ(CaptionInchFigure(r.tenths, r.microns, r.limit, false), r.hundredths) << r.tenths << " " << r.microns;
   }
 }
 
@@ -156,7 +285,9 @@ TEST_F(Preview, SheetAndContentFollowOrientationNupLayoutAndPoster) {
     Set(r.settings);
     const std::string trace = Paint();
     EXPECT_TRUE(Has(trace, r.sheet)) << r.settings << "\n" << trace;
-    if (r.content) EXPECT_TRUE(Has(trace, r.content)) << r.settings << "\n" << trace;
+    if (r.content) {
+      EXPECT_TRUE(Has(trace, r.content)) << r.settings << "\n" << trace;
+    }
   }
   Reset();
   Set("nOrientation=2 bNup=1 nNup=8 nPosterMarginLine=1");
@@ -165,6 +296,36 @@ TEST_F(Preview, SheetAndContentFollowOrientationNupLayoutAndPoster) {
   Set("bMusenToji=1 nBinding=8");
   const std::string none = Paint();
   for (const char* id : {"213/", "215/", "9968/", "9972/", "9974/"}) EXPECT_FALSE(Has(none, id)) << none;
+}
+
+// The pictures the preview draws keep the sizes their placement counts on,
+// and each mask the size of its image.
+TEST_F(Preview, PicturesKeepTheirSizesAndMasks) {
+  struct Row {
+    UINT image, mask;
+    LONG width, height;
+  };
+  const Row rows[] = {
+      {213, 214, 93, 121},    {215, 216, 121, 93},    {530, 529, 121, 93},    {9983, 9982, 93, 121},
+      {9968, 9969, 146, 96},  {9972, 9973, 96, 146},  {433, 434, 115, 5},     {435, 436, 115, 7},
+      {437, 438, 5, 115},     {439, 440, 7, 115},     {441, 442, 87, 5},      {443, 444, 87, 7},
+      {445, 446, 5, 87},      {447, 448, 7, 87},      {9988, 9989, 115, 10},  {9990, 9991, 10, 115},
+      {10002, 10003, 87, 9},  {10004, 10005, 9, 87},  {11064, 11065, 87, 9},  {10008, 10009, 115, 10},
+      {10030, 10031, 9, 87},  {307, 308, 11, 13},     {493, 494, 19, 13},     {527, 528, 19, 13},
+      {11024, 11025, 36, 36}, {11060, 11061, 36, 36}, {9956, 9957, 21, 27}, {11150, 11151, 21, 27},
+      {801, 802, 39, 34},     {899, 898, 39, 34},     {900, 898, 39, 34},     {908, 906, 39, 34},
+      {11138, 11139, 39, 34}, {217, 0, 65, 93},       {219, 0, 93, 65},       {551, 0, 95, 65},
+      {554, 0, 65, 95},
+  };
+  for (const Row& r : rows) {
+    const SIZE image = LibraryPictureSize(r.image);
+    EXPECT_EQ(image.cx, r.width) << r.image;
+    EXPECT_EQ(image.cy, r.height) << r.image;
+    if (!r.mask) continue;
+    const SIZE mask = LibraryPictureSize(r.mask);
+    EXPECT_EQ(mask.cx, image.cx) << r.mask;
+    EXPECT_EQ(mask.cy, image.cy) << r.mask;
+  }
 }
 
 TEST(PreviewContent, IdsFollowTheTableAndTheFormula) {
@@ -456,6 +617,83 @@ TEST(PreviewPane, ThirtyOneScrollRegistrationsAndTheirScrolling) {
   EXPECT_EQ(GetScrollPos(pane, SB_HORZ), 0);
   EXPECT_FALSE(IsWindowEnabled(pane));
   for (HWND page : pages) DestroyWindow(page);
+}
+
+// ---- the header/footer cell and the device's entries ----
+
+// A device list of two entries: entry 1 prints a footer item (job number),
+// entry 2 a header item (date and time); entry 3 lies beyond the count.
+std::vector<BYTE> DeviceHeaderFooterList() {
+  std::vector<BYTE> bytes(kDevHeaderFooterListSize);
+  auto* list = reinterpret_cast<DevHeaderFooterList*>(bytes.data());
+  list->count = 2;
+  auto on = [](auto& field) { std::memcpy(field, "On", 3); };
+  on(list->entries[0].state), on(list->entries[0].footerSwitches[3]);
+  on(list->entries[1].state), on(list->entries[1].headerSwitches[1]);
+  on(list->entries[2].state), on(list->entries[2].headerSwitches[0]);
+  std::memcpy(list->entries[1].footerSwitches[0], "Off", 4);
+  return bytes;
+}
+
+TEST_F(Preview, HeaderFooterCellReadsTheChosenDeviceEntry) {
+  vlmtest::TempDir folder;
+  uitest::InstalledModel model(
+      uitest::Compile(folder, "entry FeatureSetting table64\n  HeaderFooterNumber = HeaderFooter\nend\n"));
+  std::vector<BYTE> list = DeviceHeaderFooterList();
+  UIWorkArea& work = sheet.sheet->work;
+  sheet.sheet->native.work.pDevHeaderFooter = list.data();
+  work.nDevHeaderFooterSize = DWORD(list.size());
+  work.bDevHeaderFooterAcquired = 1;
+  d.bHeadFooter = 1;
+  d.bHFE_PrintHeader = 0;
+  struct Row {
+    const char* what;
+    int entry;
+    BYTE printFooter;
+    DWORD size;
+    UINT picture;
+    int tip;
+  };
+  const Row rows[] = {
+      {"entry 1 prints a footer item", 1, 0, kDevHeaderFooterListSize, 11134, 235},
+      {"entry 2 prints a header item", 2, 0, kDevHeaderFooterListSize, 11136, 236},
+      {"entry 2 and the footer switched on in the settings", 2, 1, kDevHeaderFooterListSize, 11138, 234},
+      {"entry 3 lies beyond the device's count", 3, 0, kDevHeaderFooterListSize, 11132, 233},
+      {"no entry 0", 0, 0, kDevHeaderFooterListSize, 11132, 233},
+      {"no entry 21", 21, 0, kDevHeaderFooterListSize, 11132, 233},
+      {"a buffer that ends inside entry 2", 2, 0, 1500, 11132, 233},
+  };
+  for (const Row& r : rows) {
+    d.nHFE_DevSetting = BYTE(r.entry);
+    d.bHFE_PrintFooter = r.printFooter;
+    work.nDevHeaderFooterSize = r.size;
+    SettingIconInputs in;
+    in.model = GetDeviceDescription();
+    in.oemdev = &d;
+    SettingIconDeviceHeaderFooter(&sheet.page, d, &in);
+    const SettingIconCell c = SettingIconCellFor(2, 4, in);
+    ASSERT_EQ(c.count, 1) << r.what;
+    EXPECT_EQ(c.pictures[0], r.picture) << r.what;
+    EXPECT_EQ(std::vector<int>(c.tips, c.tips + c.tipCount), std::vector<int>{r.tip}) << r.what;
+  }
+
+  // The whole grid painted for entry 2: which picture went into which cell.
+  d.nHFE_DevSetting = 2;
+  d.bHFE_PrintFooter = 0;
+  work.nDevHeaderFooterSize = kDevHeaderFooterListSize;
+  vlmtest::DlgTemplate t(false, WS_POPUP, 0, 0, 200, 150);
+  t.Item(vlmtest::kButton, 1123, u"Summary", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 5, 5, 159, 74);
+  const std::vector<BYTE> bytes = t.Build();
+  HWND page = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr,
+                                         KeepContext, reinterpret_cast<LPARAM>(&sheet.page));
+  ASSERT_NE(page, nullptr);
+  std::string gdi;
+  const std::string trace =
+      PaintTraced(240, 120, [&](HDC dc, const RECT& item) { DrawSettingIconGrid(dc, &item, page, nullptr); }, &gdi);
+  EXPECT_TRUE(Has(trace, "11136/11137 187,79 ")) << "row 3, column 5\n" << trace;
+  CheckGolden("icon-grid-header-footer", "# pictures\n" + trace + "# calls\n" + gdi);
+  sheet.sheet->native.work.pDevHeaderFooter = nullptr;
+  DestroyWindow(page);
 }
 
 }  // namespace

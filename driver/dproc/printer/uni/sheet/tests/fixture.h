@@ -9,25 +9,13 @@
 #include <memory>
 
 #include "sheet/sheet.h"
+#include "sheet/sheet_host.h"
 
 namespace sheettest {
 
-struct SheetFixture {
-  std::unique_ptr<PropSheetData> sheet = std::make_unique<PropSheetData>();
-  PROPSHEETPAGEW page{};
-
-  explicit SheetFixture(LONG mode, DWORD permission = 1, DWORD printer = 0x51) {
-    sheet->printerSheet = mode == kSheetModePrinter ? 1 : 0;
-    sheet->mode = mode;
-    sheet->permission = permission;
-    sheet->hPrinter = printer;
-    sheet->size = kPropSheetDataSize;
-    sheet->native.self = sheet.get();
-    sheet->native.working = &sheet->working;
-    sheet->native.reference = &sheet->reference;
-    page.dwSize = sizeof page;
-    page.lParam = reinterpret_cast<LPARAM>(sheet.get());
-  }
+struct SheetFixture : OwnSheetContext {
+  explicit SheetFixture(LONG mode, DWORD permission = 1, DWORD printer = 0x51)
+      : OwnSheetContext(mode, permission, printer) {}
 };
 
 struct HostRecords {
