@@ -1,0 +1,45 @@
+// The steps the library's device operations share: the wiped secret texts,
+// the session closed on every path, the address lookup, the refresh mode
+// noted for other readers, and the key store from a fetched setting.
+#pragma once
+
+#include <string.h>
+
+#include "bidi/bidi.h"
+#include "cipher/secure.h"
+
+namespace bidi {
+
+// A text wiped when it goes out of scope.
+template <size_t N>
+struct Secret {
+  char text[N] = {};
+  ~Secret() { SecureZero(text, N); }
+};
+
+// A session for one operation, cleaned up on every path.
+struct ScopedSession {
+  QapiSession* s = nullptr;
+  ~ScopedSession() { QAPI_Cleanup(s); }
+};
+
+// UTF-16 to UTF-8 within `size` bytes.
+void ToUtf8(LPCWSTR text, int chars, char* out, int size);
+// "UpdateFlag" carries the refresh mode for readers outside this process.
+void NoteRefreshMode(HANDLE printer, const BidiModel& m, MidSvRefresh mode);
+// The auth sync of one query in its refresh mode; the stored mode is back to
+// "refresh" afterwards on every path.
+BOOL SyncInMode(QapiSession* s, QapiComRecord* record, HANDLE printer, const BidiModel& m, MidSvRefresh mode);
+bool ForDriverMode(const BidiModel& m, const QapiSession* s);
+double Version(const BidiModel& m, const DevOption* devOption);
+// The address of the printer's device (a USB port only when allowed: then
+// the address stays empty and `onUsb` is set). False with the lookup's code.
+bool FindAddress(const BidiModel& m, LPCWSTR printerName, const DevOption* devOption, char (&address)[64],
+                 LONG* code = nullptr, BOOL allowUsb = FALSE, BOOL* onUsb = nullptr);
+// The kind and at most 20 characters of the key the device answered.
+void StoreFetchedKey(HANDLE printer, PrinterEncryptionSetting* setting, DevOption* devOption);
+// The session's error text into the caller's buffer (cleared first), when
+// the session holds one.
+void CopyErrorText(const QapiSession* s, LPSTR errorText, DWORD size);
+
+}  // namespace bidi
