@@ -15,6 +15,51 @@
 
 using namespace bidi;
 
+namespace bidi {
+
+void SheetDriverPassword(HANDLE printer, const UIWorkArea* work, Secret<73>& out) {
+  memset(out.text, 0, sizeof out.text);
+  if (!work) return;
+  if (work->szDevInfoPass[0]) {
+    WCHAR typed[73] = {};
+    memcpy(typed, work->szDevInfoPass, sizeof typed);
+    typed[72] = 0;
+    int n = WideCharToMultiByte(1252, 0, typed, -1, out.text, 72, nullptr, nullptr);
+    if (n <= 0) out.text[0] = 0;
+    out.text[72] = 0;
+    SecureZero(typed, sizeof typed);
+    return;
+  }
+  WORD length = 0;
+  memcpy(&length, &work->nDevInfoPassEncLen, sizeof length);
+  if (length == 0 || length > 72) return;
+  memcpy(out.text, work->szDevInfoPassEnc, 73);
+  INT n = DecryptPassword(printer, reinterpret_cast<BYTE*>(out.text), length, 72);
+  if (n <= 0) memset(out.text, 0, sizeof out.text);
+  out.text[n > 0 && n < 73 ? n : 72] = 0;
+}
+
+void LoadSheetUserSettings(HANDLE printer, const BidiModel& m, UIWorkArea* work, OEMDEV* oemdev,
+                          const DevOption* devOption) {
+  if (!work) return;
+  DWORD flag = 0;
+  memcpy(&flag, &work->bAuthUserLoaded, sizeof flag);
+  if (!flag && oemdev) {
+    AuthReg_LoadUserSettings(printer, m.maker, oemdev, m.desc, devOption, m.table);
+    flag = 1;
+    memcpy(&work->bAuthUserLoaded, &flag, sizeof flag);
+  }
+  memcpy(&flag, &work->bInterimUICopied, sizeof flag);
+  if (!flag) {
+    if (m.desc && m.desc->InterimAuthenticSetting && MidSvReg_GetInterimUI(printer, m.maker, work->InterimUI))
+      MidSvReg_SetInterimUITmp(printer, m.maker, work->InterimUI);
+    flag = 1;
+    memcpy(&work->bInterimUICopied, &flag, sizeof flag);
+  }
+}
+
+}  // namespace bidi
+
 namespace {
 
 // Message-pool slots of the reports.
@@ -81,30 +126,6 @@ BOOL FetchList(QapiSession* s, DeviceList kind, void* buffer, LPCSTR driverPassw
   return FALSE;
 }
 
-// The driver password of the sheet in code page 1252: the text a user typed
-// in the sheet, else the stored one deciphered.
-void SheetDriverPassword(HANDLE printer, const UIWorkArea* work, Secret<73>& out) {
-  memset(out.text, 0, sizeof out.text);
-  if (!work) return;
-  if (work->szDevInfoPass[0]) {
-    WCHAR typed[73] = {};
-    memcpy(typed, work->szDevInfoPass, sizeof typed);
-    typed[72] = 0;
-    int n = WideCharToMultiByte(1252, 0, typed, -1, out.text, 72, nullptr, nullptr);
-    if (n <= 0) out.text[0] = 0;
-    out.text[72] = 0;
-    SecureZero(typed, sizeof typed);
-    return;
-  }
-  WORD length = 0;
-  memcpy(&length, &work->nDevInfoPassEncLen, sizeof length);
-  if (length == 0 || length > 72) return;
-  memcpy(out.text, work->szDevInfoPassEnc, 73);
-  INT n = DecryptPassword(printer, reinterpret_cast<BYTE*>(out.text), length, 72);
-  if (n <= 0) memset(out.text, 0, sizeof out.text);
-  out.text[n > 0 && n < 73 ? n : 72] = 0;
-}
-
 // The work area's copy of the middle-server login record follows the
 // store when the store's generation moved during the operation.
 struct InterimWatch {
@@ -134,27 +155,6 @@ void RefreshInterim(HANDLE printer, const BidiModel& m, UIWorkArea* work, const 
   if (count != stamp || ResetRaised(w, hadReset, reset)) {
     memcpy(&work->nInterimUIStamp, &count, sizeof count);
     MidSvReg_GetInterimUI(printer, m.maker, work->InterimUI);
-  }
-}
-
-// The user's stored credentials and the middle-server login record, read
-// once for a sheet.
-void LoadUserSettingsOnce(HANDLE printer, const BidiModel& m, UIWorkArea* work, OEMDEV* oemdev,
-                          const DevOption* devOption) {
-  if (!work) return;
-  DWORD flag = 0;
-  memcpy(&flag, &work->bAuthUserLoaded, sizeof flag);
-  if (!flag && oemdev) {
-    AuthReg_LoadUserSettings(printer, m.maker, oemdev, m.desc, devOption, m.table);
-    flag = 1;
-    memcpy(&work->bAuthUserLoaded, &flag, sizeof flag);
-  }
-  memcpy(&flag, &work->bInterimUICopied, sizeof flag);
-  if (!flag) {
-    if (m.desc && m.desc->InterimAuthenticSetting && MidSvReg_GetInterimUI(printer, m.maker, work->InterimUI))
-      MidSvReg_SetInterimUITmp(printer, m.maker, work->InterimUI);
-    flag = 1;
-    memcpy(&work->bInterimUICopied, &flag, sizeof flag);
   }
 }
 
@@ -442,7 +442,7 @@ void DocumentSheetLists(const SheetStart& st, QapiSession* s, HANDLE printer, De
   SetValid(lists[1], 0);
   WantedLists wanted = Bidi_ListsWanted(m, oemdev);
   if (!wanted.headerFooter && !wanted.overlays) return;
-  LoadUserSettingsOnce(printer, m, work, oemdev, devOption);
+  LoadSheetUserSettings(printer, m, work, oemdev, devOption);
   bool forDriver = ForDriverMode(m, s);
   if (!forDriver &&
       !QAPI_LoginUser(FALSE, s, printer, m, oemdev, devOption, IsInterServerAuth(m.desc, devOption, m.table)))
@@ -507,7 +507,7 @@ LONG Bidi_DevicePropertySheets_Init(HANDLE printer, LPCWSTR printerName, QapiCom
       QAPI_ApplyAuthOptions(session.s, st.m, devOption, nullptr);
       synced = true;
       if (st.m.desc && st.m.desc->EncryptionKey) {
-        LoadUserSettingsOnce(printer, st.m, work, oemdev, devOption);
+        LoadSheetUserSettings(printer, st.m, work, oemdev, devOption);
         if (Bidi_FetchEncryptionKey(session.s, printer, st.m, oemdev, devOption, password.text) && keyFetched)
           *keyFetched = 1;
       }

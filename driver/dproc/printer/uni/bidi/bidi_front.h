@@ -12,6 +12,7 @@
 #include <vlmplat/windows.h>
 
 #include "bidi/bidi.h"
+#include "outside/vlmdrvxd.h"
 #include "records/sheet_context.h"
 
 void Bidi_SyncAuthSettings(HWND owner, HANDLE printer, QapiComRecord* record, DevOption* devOption, UIWorkArea* work,
@@ -37,6 +38,38 @@ BOOL Bidi_GetResidentProfiles(HWND owner, HANDLE printer, QapiComRecord* record,
 // nothing to do (a refused login fetches nothing and is not a failure).
 BOOL Bidi_UpdateDeviceLists(HWND owner, HANDLE printer, LPCWSTR printerName, QapiComRecord* record,
                             DevOption* devOption, OEMDEV* oemdev, UIWorkArea* work, UIWorkAreaNative* native);
+
+// The Configure page's request to the device: the installed options and the
+// paper sources to ask about with the device's answers, and the printer
+// encryption setting it sent. The three blocks are zeroed global memory.
+struct OptionRequest {
+  DWORD nOptions;
+  ModelLibOptionEntry* pOptions;
+  DWORD nTrays;
+  ModelLibTrayRecord* pTrays;
+  DWORD authChanged;  // the device's authentication changed the sheet's options
+  DWORD keyAcquired;  // pKey holds what the device sent
+  PrinterEncryptionSetting* pKey;
+};
+// 0 when a block cannot be allocated (those made stay for OptionRequest_Free).
+BOOL OptionRequest_Build(OptionRequest* request, DevOption* devOption);
+void OptionRequest_Free(OptionRequest* request);
+
+// The Configure page's acquire button: 1 when the device answered.
+BOOL Bidi_AcquireDeviceInfo(HWND owner, HANDLE printer, QapiComRecord* record, DevOption* devOption, OEMDEV* oemdev,
+                            UIWorkArea* work, OptionRequest* request);
+BOOL Bidi_AcquireAfterSetting(HWND owner, HANDLE printer, QapiComRecord* record, DevOption* devOption,
+                              OEMDEV* oemdev, UIWorkArea* work, OptionRequest* request);
+// The refresh button: every failure is reported; a device of another machine
+// than the one chosen asks first (No: *cancelled, 1; Yes: the DevOption's
+// device part back to the model's defaults, *reset).
+BOOL Bidi_RefreshDeviceInfo(HWND owner, HANDLE printer, QapiComRecord* record, DevOption* devOption, OEMDEV* oemdev,
+                            UIWorkArea* work, OptionRequest* request, DWORD* cancelled, DWORD* reset,
+                            DWORD* authChanged);
+// The device-API version of the machine and phase the device answered.
+double Bidi_GetMachineVersion(const OptionRequest* request);
+// False when the device answered a machine other than the DevOption's.
+BOOL Bidi_IsSameMachine(const OptionRequest* request, const DevOption* devOption);
 
 // The lists a document's settings want from the device.
 struct WantedLists {

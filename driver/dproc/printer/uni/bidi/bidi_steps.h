@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "bidi/bidi.h"
+#include "records/sheet_context.h"
 #include "cipher/secure.h"
 
 namespace bidi {
@@ -41,5 +42,13 @@ void StoreFetchedKey(HANDLE printer, PrinterEncryptionSetting* setting, DevOptio
 // The session's error text into the caller's buffer (cleared first), when
 // the session holds one.
 void CopyErrorText(const QapiSession* s, LPSTR errorText, DWORD size);
+
+// The driver password of a sheet in code page 1252: the text a user typed in
+// the sheet, else the stored one deciphered.
+void SheetDriverPassword(HANDLE printer, const UIWorkArea* work, Secret<73>& out);
+// The user's stored credentials and the middle-server login record, read
+// once for a sheet.
+void LoadSheetUserSettings(HANDLE printer, const BidiModel& m, UIWorkArea* work, OEMDEV* oemdev,
+                           const DevOption* devOption);
 
 }  // namespace bidi

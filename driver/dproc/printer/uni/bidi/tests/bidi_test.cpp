@@ -38,6 +38,10 @@ const char kDevices[] = R"json({"printers": [
   "copy_protect": [{"slot": 2, "registered": 1, "name": "COPY"}],
   "profiles": [{"state": "On", "name": "Proof", "class": "Prtr", "space": "CMYK"}]},
  {"name": "closed", "faults": {"refuse": 1}},
+ {"name": "other", "check": {"secure": 1}, "auth": {"type": "Device"},
+  "accounts": [{"user": "alice", "password": "pw1"}],
+  "encryption": {"kind": "UserDefined", "key": "other-key"},
+  "options": {"OpMachine": "QX450-2", "OpFinisher": "OpSaddleFinisher"}},
  {"name": "fordriver", "check": {"secure": 1, "driver_password_mode": 1}, "driver_password": "dp",
   "auth": {"type": "Device"}, "accounts": [{"user": "alice", "password": "pw1"}],
   "encryption": {"kind": "FactoryDefault", "key": "driver-key"},
@@ -71,7 +75,7 @@ class Bidi : public ::testing::Test {
     SetMediaTypeLists(media_);
     devOption_.autoAcquisition = 1;
 
-    for (const char* name : {"device", "middle", "fordriver", "closed"}) {
+    for (const char* name : {"device", "middle", "fordriver", "closed", "other"}) {
       std::u16string port = u"IP_" + vlmtest::U16(name), address = vlmtest::U16(sim_.Address(name));
       VlmPortSetup setup{port.c_str(), u"Standard TCP/IP Port", address.c_str(), nullptr};
       ASSERT_TRUE(VlmAddPort(&setup));
@@ -301,7 +305,7 @@ class BidiSheet : public Bidi {
   void SetUp() override {
     Bidi::SetUp();
     ASSERT_TRUE(AllocMessagePool(MessagePool::MessageStr));
-    for (DWORD slot : {7u, 8u, 154u, 441u, 447u}) Put(slot, u"#" + vlmtest::U16(std::to_string(slot)));
+    for (DWORD slot : {7u, 8u, 152u, 153u, 154u, 290u, 438u, 441u, 447u}) Put(slot, u"#" + vlmtest::U16(std::to_string(slot)));
     native_->pDevHeaderFooter = headerFooter_.get();
     native_->pDevOverlay = overlays_.get();
     VlmResetMessageBoxes();
@@ -541,6 +545,84 @@ TEST_F(BidiSheet, OpeningSheetsAcquireOptionsListsAndTheKey) {
   EXPECT_EQ(work_->szDeviceHost[0], 0);
   ClosePrinter(lpt);
   EXPECT_EQ(Boxes(), "");
+}
+
+// The Configure page's acquire and refresh buttons.
+class BidiConfigure : public BidiSheet {
+ protected:
+  void TearDown() override {
+    OptionRequest_Free(&request_);
+    BidiSheet::TearDown();
+  }
+  std::string Answer(const char* option) const {
+    for (DWORD i = 0; i < request_.nOptions; ++i)
+      if (std::strcmp(request_.pOptions[i].keyword, option) == 0) return request_.pOptions[i].answer;
+    return "(not asked)";
+  }
+  OptionRequest request_{};
+};
+
+TEST_F(BidiConfigure, AcquireAsksTheOptionsThenTheAuthenticationAndTheKey) {
+  HANDLE other = drvtest::OpenAdmin(u"other");
+  ASSERT_TRUE(AuthReg_SaveUserSettings(other, RegistryVendorName, oemdev_.get()));
+  EXPECT_EQ(Bidi_AcquireDeviceInfo(nullptr, other, record_, &devOption_, oemdev_.get(), work_.get(), &request_), 1);
+  EXPECT_EQ(Answer("OpMachine"), "QX450-2");
+  EXPECT_EQ(Answer("OpFinisher"), "OpSaddleFinisher");
+  EXPECT_EQ(Answer("OpHDD"), "");  // asked, not reported
+  EXPECT_GT(request_.nTrays, 0u);
+  EXPECT_EQ(work_->bDevQueryable, 1u);
+  EXPECT_EQ(work_->bDevAnswered, 1u);
+  EXPECT_EQ(work_->szDeviceHost, sim_.Address("other"));
+  EXPECT_EQ(request_.authChanged, 1u);
+  EXPECT_STREQ(Selected("DevUserAuthentication"), "DevUserAuthentic_Engin");
+  EXPECT_EQ(request_.keyAcquired, 1u);
+  EXPECT_STREQ(request_.pKey->key, "other-key");
+  EXPECT_STREQ(Selected("OpFinisher"), "NoneOpFinisher") << "the page applies the answers, not the acquisition";
+  EXPECT_EQ(Boxes(), "");
+  ClosePrinter(other);
+}
+
+TEST_F(BidiConfigure, RefreshReportsEveryFailureAndAsksAboutAnotherMachine) {
+  VlmPrinterSetup local = {u"local", u"QX380-2 Series", u"LPT1:", PRINTER_ATTRIBUTE_LOCAL};
+  ASSERT_TRUE(AddPrinterWithDriverPackage(local, vlmtest::U16(VLM_TEST_DRIVER_DIR).c_str()));
+  struct Case {
+    const char16_t* printer;
+    bool refresh;
+    BOOL result;
+    const char* boxes;
+  } failures[] = {
+      {u"closed", false, 0, ""},
+      {u"closed", true, 0, "#7/#154 w"},
+      {u"local", true, 0, "#7/#154 w"},
+  };
+  for (const Case& c : failures) {
+    HANDLE printer = drvtest::OpenAdmin(c.printer);
+    DWORD cancelled = 0, reset = 0, changed = 0;
+    BOOL got = c.refresh ? Bidi_RefreshDeviceInfo(nullptr, printer, record_, &devOption_, oemdev_.get(), work_.get(),
+                                                  &request_, &cancelled, &reset, &changed)
+                         : Bidi_AcquireDeviceInfo(nullptr, printer, record_, &devOption_, oemdev_.get(), work_.get(),
+                                                  &request_);
+    EXPECT_EQ(got, c.result) << vlmtest::U8(c.printer);
+    EXPECT_EQ(Boxes(), c.boxes) << vlmtest::U8(c.printer);
+    EXPECT_EQ(work_->bDevAnswered, 0u) << vlmtest::U8(c.printer);
+    ClosePrinter(printer);
+  }
+
+  // The device is another machine than the one chosen, with acquisition off.
+  HANDLE other = drvtest::OpenAdmin(u"other");
+  devOption_.autoAcquisition = 0;
+  devOption_.optionIndex[FindDeviceOption(table_, "OpFinisher")->index] = 2;
+  for (int answer : {IDNO, IDYES}) {
+    VlmQueueMessageBoxAnswer(answer);
+    DWORD cancelled = 0, reset = 0, changed = 0;
+    EXPECT_EQ(Bidi_RefreshDeviceInfo(nullptr, other, record_, &devOption_, oemdev_.get(), work_.get(), &request_,
+                                     &cancelled, &reset, &changed), 1);
+    EXPECT_EQ(Boxes().substr(0, 9), "#8/#438 i") << answer;
+    EXPECT_EQ(cancelled, answer == IDNO ? 1u : 0u);
+    EXPECT_EQ(reset, answer == IDYES ? 1u : 0u);
+    EXPECT_EQ(devOption_.optionIndex[FindDeviceOption(table_, "OpFinisher")->index], answer == IDNO ? 2u : 0u);
+  }
+  ClosePrinter(other);
 }
 
 }  // namespace
