@@ -62,13 +62,6 @@ void LoadSheetUserSettings(HANDLE printer, const BidiModel& m, UIWorkArea* work,
 
 namespace {
 
-// Message-pool slots of the reports.
-constexpr LONG kTitleInfo = 8;
-constexpr LONG kTitleWarning = 7;
-constexpr LONG kTextLoginFailed = 441;
-constexpr LONG kTextPasswordMismatch = 447;
-constexpr LONG kTextCommFailed = 154;
-constexpr char kPasswordMismatch[] = "GeneralPasswordMismatch";
 
 enum class DeviceList { CopyProtect, HeaderFooter, Overlay, Profiles };
 

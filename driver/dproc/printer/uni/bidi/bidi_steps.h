@@ -11,6 +11,14 @@
 
 namespace bidi {
 
+// Message-pool slots of the reports of the page operations.
+inline constexpr LONG kTitleWarning = 7;
+inline constexpr LONG kTitleInfo = 8;
+inline constexpr LONG kTextCommFailed = 154;
+inline constexpr LONG kTextLoginFailed = 441;
+inline constexpr LONG kTextPasswordMismatch = 447;
+inline constexpr char kPasswordMismatch[] = "GeneralPasswordMismatch";
+
 // A text wiped when it goes out of scope.
 template <size_t N>
 struct Secret {

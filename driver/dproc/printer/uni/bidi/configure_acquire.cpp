@@ -23,14 +23,9 @@ using namespace bidi;
 
 namespace {
 
-constexpr LONG kTitleWarning = 7;
-constexpr LONG kTitleInfo = 8;
 constexpr LONG kTextNotUsable = 152;
 constexpr LONG kTextNoAnswer = 153;
-constexpr LONG kTextCommFailed = 154;
 constexpr LONG kTextOtherMachine = 438;
-constexpr LONG kTextLoginFailed = 441;
-constexpr LONG kTextPasswordMismatch = 447;
 
 template <typename T>
 T* Block(DWORD count) {
@@ -154,7 +149,7 @@ void AskDeviceApi(const ConfigureRun& r, const BidiModel& m, LPCSTR address, std
     Secret<73> password;
     SheetDriverPassword(r.printer, r.work, password);
     fetched = QapiSession_GetEncryptionSettingForDriver(session.s, password.text, r.request->pKey);
-    if (!fetched && session.s->errorText && strcmp(session.s->errorText, "GeneralPasswordMismatch") == 0)
+    if (!fetched && session.s->errorText && strcmp(session.s->errorText, kPasswordMismatch) == 0)
       reports->push_back({kTitleInfo, kTextPasswordMismatch, MB_ICONINFORMATION});
   } else if (!QAPI_LoginUser(FALSE, session.s, r.printer, m, r.oemdev, r.devOption,
                              IsInterServerAuth(m.desc, r.devOption, m.table))) {
