@@ -136,10 +136,8 @@ int main(int argc, char** argv) {
   DeviceOptionTable* table = desc ? LoadDeviceOptionTable(file, desc, &scratch) : nullptr;
   std::printf("result 0: %s\n", Describe(0));
   for (int i = 0; table && table[i].keyword[0]; ++i) {
-    const OptionRecord* value = table[i].index >= 0 && table[i].index < DEVOPTION_MAX_OPTIONS
-                                    ? OptionRowAt(table[i].values, int(devOption.optionIndex[table[i].index]))
-                                    : nullptr;
-    std::printf("option %s = %s\n", table[i].keyword, value ? value->keyword : "?");
+    LPCSTR value = SelectedDeviceOption(&table[i], &devOption);
+    std::printf("option %s = %s\n", table[i].keyword, value ? value : "?");
   }
   for (const DevOptionTray& tray : devOption.trays)
     if (tray.keyword[0])

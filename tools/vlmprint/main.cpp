@@ -10,6 +10,7 @@
 #include <vlmplat/windows.h>
 
 #include "answers.h"
+#include "printer_settings.h"
 #include "file_io.h"
 #include "host.h"
 #include "jobfile.h"
@@ -27,6 +28,11 @@ const char kUsage[] =
     "  -s, --set KEY=VALUE      a setting of the job, before the job file's own\n"
     "                           (paper, orientation, copies, duplex, collate, source,\n"
     "                           media, or any private settings field by its name)\n"
+    "  -P, --printer-set KEY=0|1  a setting of the printer, stored before the job\n"
+    "                           prints: AutoAcquisition (communicate with the device),\n"
+    "                           VerifyAuthentic (the device checks the credentials),\n"
+    "                           PopupAuthenticDlg (ask the user for them),\n"
+    "                           EMFSpool (spool as EMF: no authentication at print start)\n"
     "      --form-save PATH     a job captured as an overlay form is saved as PATH\n"
     "                           (the answer a user gives the save dialog)\n"
     "      --form-name NAME     the form name the user types in that dialog\n"
@@ -80,6 +86,7 @@ int main(int argc, char** argv) {
 #endif
   std::string output, jobPath, formSave;
   std::vector<vlmprint::Answer> answers;
+  std::vector<vlmprint::PrinterSetting> printerSettings;
   FormAnswer formName;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -100,6 +107,13 @@ int main(int argc, char** argv) {
       std::string error;
       if (!vlmprint::ParseSettingArgument(v, &s, &error)) return Usage(error.c_str());
       options.settings.push_back(s);
+    } else if (a == "-P" || a == "--printer-set") {
+      const char* v = value("printer-set");
+      if (!v) return Usage("--printer-set needs KEY=VALUE");
+      vlmprint::PrinterSetting s;
+      std::string error;
+      if (!vlmprint::ParsePrinterSetting(v, &s, &error)) return Usage(error.c_str());
+      printerSettings.push_back(s);
     } else if (a == "--form-save") {
       const char* v = value("form-save");
       if (!v || !*v) return Usage("--form-save needs a file");
@@ -183,6 +197,10 @@ int main(int argc, char** argv) {
   }
 
   if (!vlmprint::EnsurePrinter(options, &error)) {
+    std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
+    return 1;
+  }
+  if (!vlmprint::StorePrinterSettings(options.driverFolder, options.printer, printerSettings, &error)) {
     std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
     return 1;
   }

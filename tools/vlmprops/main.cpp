@@ -10,12 +10,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "datafile/datafile.h"
 #include "host_common.h"
 #include "url_opener.h"
+#include "model/device_options.h"
+#include "spool/private_devmode.h"
 #include "records/fulldmode.h"
 #include "records/oemdev.h"
 
@@ -310,6 +314,28 @@ void PrintChangedPrivate(const OEMDEV& before, const OEMDEV& after) {
   }
 }
 
+// The printer's stored installed options (zero when none are stored).
+DevOption StoredDevOption(HANDLE printer) {
+  auto block = std::make_unique<DevDMode>();
+  if (!ReadChunkedPrinterData(printer, u"Private DevMode", 1, block.get(), sizeof(DevDMode)))
+    std::memset(block.get(), 0, sizeof(DevDMode));
+  return block->devOption;
+}
+
+// The installed options by the keywords of the model in the driver folder
+// (a printer sheet stores what the device reported).
+void PrintOptions(const std::string& driver, const DevOption& options) {
+  DataFile* file = DataFile_OpenW(host::Wide(driver + "/VLMDRVXD.VPD").c_str());
+  DeviceDescription* desc = file ? CreateDeviceDescription(file, ModelReader::PrinterInterface) : nullptr;
+  DevOption scratch{};
+  DeviceOptionTable* table = desc ? LoadDeviceOptionTable(file, desc, &scratch) : nullptr;
+  for (const DeviceOptionRow* row = table; row && row->keyword[0]; ++row)
+    if (LPCSTR value = SelectedDeviceOption(row, &options)) std::printf("option %s %s\n", row->keyword, value);
+  FreeDeviceOptionTable(table);
+  DestroyDeviceDescription(desc);
+  if (file) DataFile_Close(file);
+}
+
 // The user's stored printing preferences, else the driver's defaults.
 bool UserSettings(const host::Driver& d, HANDLE printer, std::vector<BYTE>* out) {
   DWORD needed = 0;
@@ -384,12 +410,14 @@ int main(int argc, char** argv) {
 
   std::vector<BYTE> in(kFullDModeSize, 0), out(kFullDModeSize, 0);
   int status = 0;
+  DevOption options{};
   if (sheet == "printer") {
     if (!UserSettings(d, h, &in)) {
       host::ReportFailure(d, "reading the settings");
       return 1;
     }
     BOOL changed = printerProperties ? printerProperties(nullptr, h) : FALSE;
+    options = StoredDevOption(h);
     std::printf("result %s\n", changed ? "ok" : "cancel");
     LONG size = static_cast<LONG>(out.size());
     d.convert(d.printer.data(), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, 4);
@@ -429,5 +457,6 @@ int main(int argc, char** argv) {
   const auto* after = reinterpret_cast<const FullDMode*>(out.data());
   PrintPublic(after->dm);
   PrintChangedPrivate(before->oemdev, after->oemdev);
+  if (sheet == "printer") PrintOptions(driver, options);
   return status;
 }

@@ -19,6 +19,8 @@ struct DevOption;
 struct FormFileNameRequest;
 struct OEMDEV;
 struct QapiComRecord;
+struct UIWorkArea;
+struct UIWorkAreaNative;
 
 namespace vlmdrvxu {
 
@@ -102,11 +104,20 @@ using PFN_Bidi_PrintStart_VerifyAndEncryptKey = DWORD (*)(HANDLE printer, LPCSTR
                                                           LPSTR errorText, DWORD size, BOOL interimServer);
 using PFN_Bidi_PrintStart_GetEncryptionKey = LONG (*)(HANDLE printer, LPCSTR address, QapiComRecord* record,
                                                       const OEMDEV* oemdev, DevOption* devOption);
+// The device query of an opening sheet; the work area comes as its byte
+// image and its native part.
+using PFN_Bidi_DocumentPropertySheets_Init = LONG (*)(HANDLE printer, LPCWSTR printerName, QapiComRecord* record,
+                                                      DevOption* devOption, UIWorkArea* work,
+                                                      UIWorkAreaNative* native, OEMDEV* oemdev);
+using PFN_Bidi_DevicePropertySheets_Init = LONG (*)(HANDLE printer, LPCWSTR printerName, QapiComRecord* record,
+                                                    DevOption* devOption, UIWorkArea* work, UIWorkAreaNative* native,
+                                                    OEMDEV* oemdev, DWORD* optionsChanged, DWORD* traysChanged,
+                                                    DWORD* keyFetched);
 
 #define VLMDRVXU_DEVICE_EXPORTS(X)                                                                          \
   X(QAPICom_Create) X(QAPICom_Delete) X(Bidi_PrnterEvent_Initialize) X(Bidi_DocumentEvent_CreateDC)          \
   X(Bidi_PrintStart_GetAuthCapability) X(Bidi_PrintStart_IsCommunicate) X(Bidi_PrintStart_VerifyAndEncryptKey) \
-  X(Bidi_PrintStart_GetEncryptionKey)
+  X(Bidi_PrintStart_GetEncryptionKey) X(Bidi_DocumentPropertySheets_Init) X(Bidi_DevicePropertySheets_Init)
 // The print-time authentication popups: one record each; 1 (IDOK) when the
 // user confirmed, anything else cancels the job.
 struct AuthPopupRequest {

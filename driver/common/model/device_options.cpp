@@ -167,6 +167,12 @@ BOOL IsDevOptionSet(const DevOption* devOption, const DeviceOptionTable* table, 
   return FALSE;
 }
 
+LPCSTR SelectedDeviceOption(const DeviceOptionRow* row, const DevOption* devOption) {
+  if (!row || !devOption || row->index < 0 || row->index >= DEVOPTION_MAX_OPTIONS) return nullptr;
+  const OptionRecord* value = OptionRowAt(row->values, int(devOption->optionIndex[row->index]));
+  return value ? value->keyword : nullptr;
+}
+
 BOOL IsMediaWeightEnabled(const DeviceDescription* desc) {
   if (!desc || desc->Dlg_MediaType == 3 || desc->Dlg_MediaType == 2) return FALSE;
   return desc->MediaWeight;

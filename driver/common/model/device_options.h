@@ -57,6 +57,8 @@ void LoadDevOptionDefaults(DataFile* file, const DeviceDescription* desc, LPCSTR
 // 1 when installable option `option` currently holds value `value` (both
 // compared case-sensitively).
 BOOL IsDevOptionSet(const DevOption* devOption, const DeviceOptionTable* table, LPCSTR option, LPCSTR value);
+// The value keyword that `row` currently holds in the DevOption, or none.
+LPCSTR SelectedDeviceOption(const DeviceOptionRow* row, const DevOption* devOption);
 
 BOOL IsMediaWeightEnabled(const DeviceDescription* desc);
 BOOL IsMediaColorEnabled(const DeviceDescription* desc);

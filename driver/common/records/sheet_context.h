@@ -36,6 +36,7 @@
 #include "records/popup_record.h"
 #include "records/devoption.h"
 #include "records/fulldmode.h"
+#include "records/interim_ui.h"
 #include "records/intersheet.h"
 #include "records/paperlist.h"
 
@@ -49,7 +50,6 @@ inline HANDLE SheetHandle(DWORD value) {
 
 inline constexpr DWORD kSheetMaxPages = 20;
 inline constexpr DWORD kSheetTitleUnits = 48;          // 47 characters and the terminator
-inline constexpr DWORD kInterimUIRecordSize = 4472;     // the middle-server login record
 inline constexpr DWORD kDeviceOverlayRows = 100;
 inline constexpr DWORD kDeviceOverlayRowSize = 580;
 inline constexpr DWORD kScrollSubclassRows = 32;        // at most 31 used
@@ -216,7 +216,9 @@ struct UIWorkArea {
   DWORD bMyTabCapture;                   // 66,400
   RECT rcMyTabGuide;                     // 66,404
   DWORD pMyTabGroupRectsSlot[7];         // 66,420
-  BYTE reserved66448[36];
+  DWORD bAuthUserLoaded;                 // 66,448: the user's authentication store was read into the sheet
+  DWORD bInterimUICopied;                // 66,452: the middle-server login record was copied for this sheet
+  BYTE reserved66456[28];
   // Device-information credentials.
   char szDevInfoPassEnc[73];             // 66,484: enciphered, code page 1252
   BYTE reserved66557;
@@ -450,6 +452,7 @@ static_assert(offsetof(UIWorkArea, nDevOverlaySize) == 7896);
 static_assert(offsetof(UIWorkArea, pDevOverlaySlot) == 7900);
 static_assert(offsetof(UIWorkArea, FixSetting) == 65920);
 static_assert(offsetof(UIWorkArea, pDeviceSessionSlot) == 66380);
+static_assert(offsetof(UIWorkArea, bAuthUserLoaded) == 66448);
 static_assert(offsetof(UIWorkArea, szDevInfoPassEnc) == 66484);
 static_assert(offsetof(UIWorkArea, nDevInfoPassEncLen) == 66558);
 static_assert(offsetof(UIWorkArea, szDevInfoPass) == 66564);

@@ -36,6 +36,10 @@ void LoadStoredPassword(PropSheetData* context) {
   work.nDevInfoPassEncLen = static_cast<WORD>(stored.count);
 }
 
+QapiComRecord* Session(PropSheetData* context) {
+  return static_cast<QapiComRecord*>(context->native.work.pDeviceSession);
+}
+
 // The device query of an opening sheet, when the printer acquires its
 // options automatically and VLMDRVXU offers the query.
 void QueryDevice(PropSheetData* context, bool printerSheet) {
@@ -51,15 +55,15 @@ void QueryDevice(PropSheetData* context, bool printerSheet) {
   LONG result = -1;
   DWORD changed[3] = {};
   if (printerSheet) {
-    using Fn = LONG (*)(HANDLE, LPCWSTR, void*, DevOption*, UIWorkArea*, OEMDEV*, DWORD*, DWORD*, DWORD*);
-    result = DeviceFunction<Fn>(init)(printer, context->printerName, context->native.work.pDeviceSession, &buffer,
-                                        &context->work, &context->working.oemdev, &changed[0], &changed[1],
-                                        &changed[2]);
+    using Fn = vlmdrvxu::PFN_Bidi_DevicePropertySheets_Init;
+    result = DeviceFunction<Fn>(init)(printer, context->printerName, Session(context), &buffer, &context->work,
+                                      &context->native.work, &context->working.oemdev, &changed[0], &changed[1],
+                                      &changed[2]);
   } else {
-    using Fn = LONG (*)(HANDLE, LPCWSTR, void*, DevOption*, UIWorkArea*, OEMDEV*);
+    using Fn = vlmdrvxu::PFN_Bidi_DocumentPropertySheets_Init;
     EnterCriticalSection(&Dui().sheetLock);
-    result = DeviceFunction<Fn>(init)(printer, context->printerName, context->native.work.pDeviceSession, &buffer,
-                                        &context->work, &context->working.oemdev);
+    result = DeviceFunction<Fn>(init)(printer, context->printerName, Session(context), &buffer, &context->work,
+                                      &context->native.work, &context->working.oemdev);
     LeaveCriticalSection(&Dui().sheetLock);
   }
   if (result != 0) return;

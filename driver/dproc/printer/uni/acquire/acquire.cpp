@@ -164,6 +164,29 @@ LONG CheckDeviceQueryable(BOOL allowUsb, HMODULE modelLibrary, LPCWSTR printerNa
   return 0;
 }
 
+void BuildDeviceRequest(const DeviceOptionTable* optionTable, const DeviceDescription* desc, DevOption* devOption,
+                        std::vector<ModelLibOptionEntry>* options, std::vector<ModelLibTrayRecord>* trays) {
+  options->clear();
+  trays->clear();
+  int count = optionTable ? CountDeviceOptions(optionTable) : 0;
+  options->resize(size_t(count));
+  for (int i = 0; i < count; ++i) CopyKeyword((*options)[size_t(i)].keyword, optionTable[i].keyword);
+  if (!desc) return;
+  int row = 0;
+  const TrayTableRow* table = GetTrayTable();
+  for (const OptionRecord* source = desc->InTrayList; source && source->keyword[0]; source = NextOptionRow(source)) {
+    if (table && table[0].key[0] && strcasecmp(source->keyword, table[0].key) == 0) continue;  // the automatic tray
+    ModelLibTrayRecord record{};
+    CopyKeyword(record.keyword, source->keyword);
+    trays->push_back(record);
+    if (row < DEVOPTION_TRAY_COUNT) {
+      CopyKeyword(devOption->trays[row].keyword, source->keyword);
+      devOption->trays[row].trayId = source->id;
+      ++row;
+    }
+  }
+}
+
 LONG AcquireDeviceOptions(DWORD request, DWORD secondWord, BOOL onUsb, LPCSTR address, HMODULE modelLibrary,
                           LPCWSTR printerName, BOOL wantOptions, BOOL wantTrays, const DeviceDescription* desc,
                           const DeviceOptionTable* optionTable, const MediaTypeLists* mediaLists,
@@ -181,27 +204,8 @@ LONG AcquireDeviceOptions(DWORD request, DWORD secondWord, BOOL onUsb, LPCSTR ad
   if (!onUsb && !e.accessOk(address)) return 11;
 
   std::vector<ModelLibOptionEntry> options;
-  if (wantOptions) {
-    int count = CountDeviceOptions(optionTable);
-    options.resize(size_t(count));
-    for (int i = 0; i < count; ++i) CopyKeyword(options[size_t(i)].keyword, optionTable[i].keyword);
-  }
   std::vector<ModelLibTrayRecord> trays;
-  if (wantTrays) {
-    int row = 0;
-    const TrayTableRow* table = GetTrayTable();
-    for (const OptionRecord* source = desc->InTrayList; source && source->keyword[0]; source = NextOptionRow(source)) {
-      if (table && table[0].key[0] && strcasecmp(source->keyword, table[0].key) == 0) continue;  // the automatic tray
-      ModelLibTrayRecord record{};
-      CopyKeyword(record.keyword, source->keyword);
-      trays.push_back(record);
-      if (row < DEVOPTION_TRAY_COUNT) {
-        CopyKeyword(copy.trays[row].keyword, source->keyword);
-        copy.trays[row].trayId = source->id;
-        ++row;
-      }
-    }
-  }
+  BuildDeviceRequest(wantOptions ? optionTable : nullptr, wantTrays ? desc : nullptr, &copy, &options, &trays);
 
   ModelLibOptionEntry* optionData = options.empty() ? nullptr : options.data();
   ModelLibTrayRecord* trayData = trays.empty() ? nullptr : trays.data();

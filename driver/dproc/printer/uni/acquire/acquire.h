@@ -6,8 +6,11 @@
 
 #include <vlmplat/windows.h>
 
+#include <vector>
+
 #include "model/device_options.h"
 #include "model/trays.h"
+#include "outside/vlmdrvxd.h"
 
 struct DeviceDescription;
 struct DevOption;
@@ -22,6 +25,13 @@ inline constexpr DWORD kAcquireAtPrintStart = 39;  // document creation and prin
 // 8 a job in the queue. On success the address (empty on USB) and the USB flag.
 LONG CheckDeviceQueryable(BOOL allowUsb, HMODULE modelLibrary, LPCWSTR printerName, const DevOption* devOption,
                           BOOL* onUsb, LPSTR address, DWORD size);
+
+// The request of an acquisition: one entry per installable option of the
+// table (none without a table) and one record per paper source of the model
+// but the automatic one (none without a description); the first ten sources
+// become the DevOption's tray rows.
+void BuildDeviceRequest(const DeviceOptionTable* optionTable, const DeviceDescription* desc, DevOption* devOption,
+                        std::vector<ModelLibOptionEntry>* options, std::vector<ModelLibTrayRecord>* trays);
 
 // 0 done, else 1 arguments, 2 a model-library entry point missing, 3 the
 // printer cannot be opened, 9 not supported / no answer, 10 the network

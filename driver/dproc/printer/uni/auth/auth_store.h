@@ -11,6 +11,7 @@
 
 #include "model/device_options.h"
 #include "records/oemdev.h"
+#include "records/interim_ui.h"
 
 struct DeviceDescription;
 struct DevOption;
@@ -57,7 +58,6 @@ static_assert(offsetof(UserAuthRecord, copyPassLen) == 502);
 static_assert(offsetof(UserAuthRecord, outputMethod) == 504);
 static_assert(offsetof(UserAuthRecord, byAuthReserved) == 602);
 
-inline constexpr DWORD kInterimUIRecordSize = 4472;
 
 // Defaults: all zero, server index 1, the built-in default output method.
 void AuthReg_InitRecord(UserAuthRecord* record);

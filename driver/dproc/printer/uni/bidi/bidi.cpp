@@ -1,4 +1,5 @@
 #include "bidi/bidi.h"
+#include "bidi/bidi_steps.h"
 
 #include <string.h>
 #include <strings.h>
@@ -28,56 +29,13 @@ namespace {
 
 constexpr DWORD kUpdateCountMax = 2147483646;
 
-// A text wiped when it goes out of scope.
-template <size_t N>
-struct Secret {
-  char text[N] = {};
-  ~Secret() { SecureZero(text, N); }
-};
-
-// UTF-16 to UTF-8 within `size` bytes.
-void ToUtf8(LPCWSTR text, int chars, char* out, int size) {
-  memset(out, 0, size_t(size));
-  if (!text) return;
-  int n = WideCharToMultiByte(CP_UTF8, 0, text, chars, out, size - 1, nullptr, nullptr);
-  if (n <= 0) out[0] = 0;
-  else out[n < size ? n : size - 1] = 0;
-}
-
 // An 8-bit text of code page 1252 to UTF-8 within `size` bytes.
 void Cp1252ToUtf8(const char* text, char* out, int size) {
   WCHAR wide[256] = {};
   int n = MultiByteToWideChar(1252, 0, text, -1, wide, 255);
   if (n <= 0) wide[0] = 0;
-  ToUtf8(wide, -1, out, size);
+  bidi::ToUtf8(wide, -1, out, size);
   SecureZero(wide, sizeof wide);
-}
-
-// A session for one export: opened with the DevOption's version, cleaned up
-// on every path.
-struct ScopedSession {
-  QapiSession* s = nullptr;
-  ~ScopedSession() { QAPI_Cleanup(s); }
-};
-
-// "UpdateFlag" carries the refresh mode for readers outside this process
-// (the value stays as before: 1 when no query is under way).
-void NoteRefreshMode(HANDLE printer, const BidiModel& m, MidSvRefresh mode) {
-  MidSvReg_SetUpdateFlag(printer, m.maker, DWORD(mode));
-}
-
-bool ForDriverMode(const BidiModel& m, const QapiSession* s) {
-  return m.desc && m.desc->QAPIDriverUserPassword && s && s->check.driverPasswordFlag != 0;
-}
-
-double Version(const BidiModel& m, const DevOption* devOption) {
-  return QAPI_GetDeviceApiVersion(m.desc, devOption, m.table);
-}
-
-bool ServerAuthApplies(const BidiModel& m, const DevOption* devOption) {
-  return m.desc && m.desc->AuthenticationServerSetting &&
-         (IsDevOptionSet(devOption, m.table, "DevUserAuthentication", "DevUserAuthentic_InterSV") ||
-          IsDevOptionSet(devOption, m.table, "DevUserAuthentication", "DevUserAuthentic_GeneralSV"));
 }
 
 bool SetOptionByKeyword(const BidiModel& m, DevOption* devOption, LPCSTR row, LPCSTR keyword, BOOL* changed) {
@@ -95,16 +53,53 @@ bool SetOptionByKeyword(const BidiModel& m, DevOption* devOption, LPCSTR row, LP
   return false;
 }
 
-// The address of the printer's device, without USB.
-bool FindAddress(const BidiModel& m, LPCWSTR printerName, const DevOption* devOption, char (&address)[64],
-                 LONG* code = nullptr) {
-  BOOL onUsb = FALSE;
-  LONG rc = CheckDeviceQueryable(FALSE, m.modelLibrary, printerName, devOption, &onUsb, address, sizeof address);
-  if (code) *code = rc;
-  return rc == 0 && !onUsb && address[0];
+bool ServerAuthApplies(const BidiModel& m, const DevOption* devOption) {
+  return m.desc && m.desc->AuthenticationServerSetting &&
+         (IsDevOptionSet(devOption, m.table, "DevUserAuthentication", "DevUserAuthentic_InterSV") ||
+          IsDevOptionSet(devOption, m.table, "DevUserAuthentication", "DevUserAuthentic_GeneralSV"));
 }
 
-// The kind and at most 20 characters of the key the device answered.
+}  // namespace
+
+namespace bidi {
+
+void ToUtf8(LPCWSTR text, int chars, char* out, int size) {
+  memset(out, 0, size_t(size));
+  if (!text) return;
+  int n = WideCharToMultiByte(CP_UTF8, 0, text, chars, out, size - 1, nullptr, nullptr);
+  if (n <= 0) out[0] = 0;
+  else out[n < size ? n : size - 1] = 0;
+}
+
+void NoteRefreshMode(HANDLE printer, const BidiModel& m, MidSvRefresh mode) {
+  MidSvReg_SetUpdateFlag(printer, m.maker, DWORD(mode));
+}
+
+BOOL SyncInMode(QapiSession* s, QapiComRecord* record, HANDLE printer, const BidiModel& m, MidSvRefresh mode) {
+  NoteRefreshMode(printer, m, mode);
+  BOOL synced = QAPI_SyncMiddleServer(s, record, printer, m, mode);
+  NoteRefreshMode(printer, m, MidSvRefresh::Refresh);
+  return synced;
+}
+
+bool ForDriverMode(const BidiModel& m, const QapiSession* s) {
+  return m.desc && m.desc->QAPIDriverUserPassword && s && s->check.driverPasswordFlag != 0;
+}
+
+double Version(const BidiModel& m, const DevOption* devOption) {
+  return QAPI_GetDeviceApiVersion(m.desc, devOption, m.table);
+}
+
+bool FindAddress(const BidiModel& m, LPCWSTR printerName, const DevOption* devOption, char (&address)[64],
+                 LONG* code, BOOL allowUsb, BOOL* onUsb) {
+  BOOL usb = FALSE;
+  LONG rc = CheckDeviceQueryable(allowUsb, m.modelLibrary, printerName, devOption, &usb, address, sizeof address);
+  if (code) *code = rc;
+  if (onUsb) *onUsb = usb;
+  if (rc != 0) return false;
+  return usb ? allowUsb != FALSE : address[0] != 0;
+}
+
 void StoreFetchedKey(HANDLE printer, PrinterEncryptionSetting* setting, DevOption* devOption) {
   setting->kind[sizeof setting->kind - 1] = 0;
   char key[21] = {};
@@ -113,17 +108,15 @@ void StoreFetchedKey(HANDLE printer, PrinterEncryptionSetting* setting, DevOptio
   SecureZero(key, sizeof key);
 }
 
-}  // namespace
-
-// The auth sync of one query in its refresh mode; the stored mode is back to
-// "refresh" afterwards on every path.
-static BOOL SyncInMode(QapiSession* s, QapiComRecord* record, HANDLE printer, const BidiModel& m,
-                       MidSvRefresh mode) {
-  NoteRefreshMode(printer, m, mode);
-  BOOL synced = QAPI_SyncMiddleServer(s, record, printer, m, mode);
-  NoteRefreshMode(printer, m, MidSvRefresh::Refresh);
-  return synced;
+void CopyErrorText(const QapiSession* s, LPSTR errorText, DWORD size) {
+  if (!errorText || !size || !s || !s->errorText || !s->errorText[0]) return;
+  memset(errorText, 0, size);
+  memcpy(errorText, s->errorText, strnlen(s->errorText, size - 1));
 }
+
+}  // namespace bidi
+
+using namespace bidi;
 
 BidiModel Bidi_CurrentModel() {
   return BidiModel{GetDeviceDescription(), GetDeviceOptionTable(), DDProc_GetModule(), RegistryVendorName};
@@ -409,10 +402,7 @@ DWORD Bidi_PrintStart_VerifyAndEncryptKey(HANDLE printer, LPCSTR address, QapiCo
   if (!QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh))
     return session.s->lastResult ? session.s->lastResult : kQapiAccessFailed;
   BOOL loggedIn = QAPI_LoginUser(TRUE, session.s, printer, m, oemdev, devOption, interimServer);
-  if (errorText && size && session.s->errorText && session.s->errorText[0]) {
-    memset(errorText, 0, size);
-    memcpy(errorText, session.s->errorText, strnlen(session.s->errorText, size - 1));
-  }
+  CopyErrorText(session.s, errorText, size);
   // Never the success code for a login that did not happen.
   DWORD result = loggedIn ? 0 : (session.s->lastResult ? session.s->lastResult : kQapiAccessFailed);
   bool forDriver = ForDriverMode(m, session.s);

@@ -12,6 +12,7 @@
 
 #include "auth/auth_store.h"
 #include "bidi/bidi.h"
+#include "bidi/bidi_front.h"
 #include "device_sim.h"
 #include "mdlib/model_library.h"
 #include "midsv/control_info.h"
@@ -20,6 +21,7 @@
 #include "qapi/qapi_binding.h"
 #include "records/devoption.h"
 #include "startup/startup.h"
+#include "vlmplat/useract.h"
 #include "testing/model_fixture.h"
 
 namespace {
@@ -30,7 +32,20 @@ const char kDevices[] = R"json({"printers": [
   "accounts": [{"user": "alice", "password": "pw1"}],
   "departments": [{"name": "sales", "password": "d1"}],
   "encryption": {"kind": "UserDefined", "key": "0123456789abcdefghijKLMN"},
-  "options": {"OpFinisher": "OpInnerFinisher"}},
+  "options": {"OpFinisher": "OpInnerFinisher"},
+  "header_footer": [{"state": "On", "name": "Confidential", "header": "Top"}],
+  "overlays": [{"number": 3, "name": "Letterhead", "paper": "A4"}],
+  "copy_protect": [{"slot": 2, "registered": 1, "name": "COPY"}],
+  "profiles": [{"state": "On", "name": "Proof", "class": "Prtr", "space": "CMYK"}]},
+ {"name": "closed", "faults": {"refuse": 1}},
+ {"name": "other", "check": {"secure": 1}, "auth": {"type": "Device"},
+  "accounts": [{"user": "alice", "password": "pw1"}],
+  "encryption": {"kind": "UserDefined", "key": "other-key"},
+  "options": {"OpMachine": "QX450-2", "OpFinisher": "OpSaddleFinisher"}},
+ {"name": "fordriver", "check": {"secure": 1, "driver_password_mode": 1}, "driver_password": "dp",
+  "auth": {"type": "Device"}, "accounts": [{"user": "alice", "password": "pw1"}],
+  "encryption": {"kind": "FactoryDefault", "key": "driver-key"},
+  "header_footer": [{"state": "On", "name": "ForDriver"}]},
  {"name": "middle", "check": {"secure": 1},
   "auth": {"type": "MiddleServer", "revision": 7},
   "middle_server": {"name": "Form", "trailer": "tr",
@@ -60,7 +75,7 @@ class Bidi : public ::testing::Test {
     SetMediaTypeLists(media_);
     devOption_.autoAcquisition = 1;
 
-    for (const char* name : {"device", "middle"}) {
+    for (const char* name : {"device", "middle", "fordriver", "closed", "other"}) {
       std::u16string port = u"IP_" + vlmtest::U16(name), address = vlmtest::U16(sim_.Address(name));
       VlmPortSetup setup{port.c_str(), u"Standard TCP/IP Port", address.c_str(), nullptr};
       ASSERT_TRUE(VlmAddPort(&setup));
@@ -281,6 +296,333 @@ TEST_F(Bidi, NewMiddleServerRevisionRebuildsTheCacheAndWrapsTheCount) {
   EXPECT_TRUE(MidSvReg_GetUpdateCount(middle, maker, &count));
   EXPECT_EQ(count, 1u);
   ClosePrinter(middle);
+}
+
+// The operations of the pages, the dialogs and the opening sheets, with the
+// sheet's work area and the message boxes they show.
+class BidiSheet : public Bidi {
+ protected:
+  void SetUp() override {
+    Bidi::SetUp();
+    ASSERT_TRUE(AllocMessagePool(MessagePool::MessageStr));
+    for (DWORD slot : {7u, 8u, 152u, 153u, 154u, 290u, 438u, 441u, 447u}) Put(slot, u"#" + vlmtest::U16(std::to_string(slot)));
+    native_->pDevHeaderFooter = headerFooter_.get();
+    native_->pDevOverlay = overlays_.get();
+    VlmResetMessageBoxes();
+  }
+  void TearDown() override {
+    FreeMessagePool(MessagePool::MessageStr);
+    VlmResetMessageBoxes();
+    Bidi::TearDown();
+  }
+  static void Put(DWORD slot, const std::u16string& text) {
+    auto* p = static_cast<WCHAR*>(GlobalLock(GetMessagePool(MessagePool::MessageStr)));
+    std::memcpy(p + slot * MESSAGE_POOL_SLOT_UNITS, text.c_str(), (text.size() + 1) * 2);
+    GlobalUnlock(GetMessagePool(MessagePool::MessageStr));
+  }
+  // "title/text icon" of each box shown, e.g. "#8/#441 i".
+  static std::string Boxes() {
+    std::string out;
+    for (DWORD i = 0; i < VlmMessageBoxCount(); ++i) {
+      VLM_MESSAGEBOX_RECORD r{};
+      VlmGetMessageBox(i, &r);
+      std::u16string caption = r.caption, text = r.text;
+      out += (out.empty() ? "" : ", ") + std::string(caption.begin(), caption.end()) + "/" +
+             std::string(text.begin(), text.end()) + ((r.type & 0xF0u) == MB_ICONWARNING ? " w" : " i");
+    }
+    VlmResetMessageBoxes();
+    return out;
+  }
+  const HeaderFooterList& HeaderFooter() const { return *reinterpret_cast<HeaderFooterList*>(headerFooter_.get()); }
+  const OverlayList& Overlays() const { return *reinterpret_cast<OverlayList*>(overlays_.get()); }
+
+  std::unique_ptr<UIWorkArea> work_ = std::make_unique<UIWorkArea>();
+  std::unique_ptr<UIWorkAreaNative> native_ = std::make_unique<UIWorkAreaNative>();
+  std::unique_ptr<BYTE[]> headerFooter_ = std::make_unique<BYTE[]>(sizeof(HeaderFooterList));
+  std::unique_ptr<BYTE[]> overlays_ = std::make_unique<BYTE[]>(sizeof(OverlayList));
+};
+
+TEST_F(BidiSheet, PageListsLandInTheirBuffersAfterTheSync) {
+  Bidi_SyncAuthSettings(nullptr, printer_, record_, &devOption_, work_.get(), oemdev_.get());
+  EXPECT_EQ(work_->szDeviceHost, sim_.Address("device"));
+  EXPECT_STREQ(Selected("DevUserAuthentication"), "DevUserAuthentic_Engin");
+
+  CopyProtectList copyProtect{};
+  EXPECT_EQ(Bidi_GetCopyProtectStrings(nullptr, printer_, record_, &devOption_, oemdev_.get(), work_.get(),
+                                       &copyProtect), 1);
+  EXPECT_EQ(copyProtect.count, 1);
+  EXPECT_STREQ(copyProtect.entries[0].name, "COPY");
+  EXPECT_EQ(copyProtect.entries[0].slot, 2);
+
+  EXPECT_EQ(Bidi_GetHeaderFooterList(nullptr, printer_, record_, &devOption_, oemdev_.get(), work_.get(),
+                                     native_.get()), 1);
+  EXPECT_EQ(work_->bDevHeaderFooterAcquired, 1u);
+  EXPECT_STREQ(HeaderFooter().entries[0].name, "Confidential");
+
+  EXPECT_EQ(Bidi_RefreshOverlayList(nullptr, printer_, record_, &devOption_, oemdev_.get(), work_.get(),
+                                    native_.get()), 1);
+  EXPECT_EQ(work_->bDevOverlayAcquired, 1u);
+  EXPECT_EQ(Overlays().count, 1);
+  EXPECT_STREQ(Overlays().entries[0].name, "Letterhead");
+
+  auto profiles = std::make_unique<ResidentProfileList>();
+  std::memset(profiles.get(), 0xEE, sizeof *profiles);  // cleared before the fetch
+  EXPECT_EQ(Bidi_GetResidentProfiles(nullptr, printer_, record_, &devOption_, oemdev_.get(), work_.get(),
+                                     profiles.get()), 1);
+  EXPECT_EQ(profiles->count, 1);
+  EXPECT_STREQ(profiles->entries[0].name, "Proof");
+  EXPECT_EQ(profiles->entries[1].name[0], 0);
+
+  EXPECT_EQ(Boxes(), "");
+  EXPECT_EQ(Count("device", "login"), 4);
+  EXPECT_EQ(Count("device", "logout"), 4);
+  EXPECT_EQ(Count("device", "check"), 1);  // the sync asked afresh; the fetches reused it
+  DWORD flag = 0;
+  EXPECT_TRUE(MidSvReg_GetUpdateFlag(printer_, RegistryVendorName, &flag));
+  EXPECT_EQ(flag, 1u);
+}
+
+TEST_F(BidiSheet, FailedFetchesTellTheUserWhatTheirFormPromises) {
+  Bidi_SyncAuthSettings(nullptr, printer_, record_, &devOption_, work_.get(), oemdev_.get());
+  setenv("VLMDRVXO_TIMEOUT_MS", "300", 1);
+  HANDLE closed = drvtest::OpenAdmin(u"closed");
+  enum Fault { kNone, kWrongPassword, kNoUser, kRefused, kSlow, kGarbage, kFlood };
+  struct Case {
+    const char* name;
+    Fault fault;
+    bool refresh;
+    const char* boxes;
+  } cases[] = {
+      {"wrong password, get", kWrongPassword, false, "#8/#441 i"},
+      {"wrong password, refresh", kWrongPassword, true, "#8/#441 i"},
+      {"no registered user and no account-only login", kNoUser, false, "#8/#441 i"},
+      {"connection refused, get", kRefused, false, ""},
+      {"connection refused, refresh", kRefused, true, "#7/#154 w"},
+      {"slower than the timeout", kSlow, true, "#7/#154 w"},
+      {"garbage", kGarbage, true, "#7/#154 w"},
+      {"an oversized answer", kFlood, true, "#7/#154 w"},
+  };
+  for (const Case& c : cases) {
+    SetPassword(oemdev_->szAuthUserPass, &oemdev_->wAuthUserPassLen, c.fault == kWrongPassword ? "nope" : "pw1");
+    oemdev_->nUserType = c.fault == kNoUser ? 0 : 1;
+    devsim::Faults f;
+    f.slowMs = c.fault == kSlow ? 1000 : 0;
+    f.garbage = c.fault == kGarbage;
+    f.floodBytes = c.fault == kFlood ? 32L << 20 : 0;
+    sim_.SetFaults("device", f);
+    std::memset(overlays_.get(), 0x5A, sizeof(OverlayList));
+    work_->bDevOverlayAcquired = 0;
+    QapiComRecord* fresh = QAPICom_Create();  // nothing cached: the device is asked from the start
+    HANDLE printer = c.fault == kRefused ? closed : printer_;
+    BOOL got = c.refresh ? Bidi_RefreshOverlayList(nullptr, printer, fresh, &devOption_, oemdev_.get(),
+                                                   work_.get(), native_.get())
+                         : Bidi_GetOverlayList(nullptr, printer, fresh, &devOption_, oemdev_.get(), work_.get(),
+                                               native_.get());
+    QAPICom_Delete(fresh);
+    EXPECT_EQ(got, 0) << c.name;
+    EXPECT_EQ(Boxes(), c.boxes) << c.name;
+    EXPECT_EQ(work_->bDevOverlayAcquired, 0u) << c.name;
+    EXPECT_STREQ(Selected("DevUserAuthentication"), "DevUserAuthentic_Engin") << c.name;
+  }
+  sim_.SetFaults("device", devsim::Faults{});
+  unsetenv("VLMDRVXO_TIMEOUT_MS");
+  ClosePrinter(closed);
+}
+
+TEST_F(BidiSheet, DriverPasswordFetchesSkipTheLogin) {
+  model_->desc->QAPIDriverUserPassword = 1;
+  HANDLE printer = drvtest::OpenAdmin(u"fordriver");
+  struct Case {
+    const char16_t* password;
+    bool refresh;
+    BOOL result;
+    const char* boxes;
+  } cases[] = {
+      {u"dp", false, 1, ""},
+      {u"bad", false, 0, "#8/#447 i"},
+      {u"bad", true, 0, "#8/#447 w"},
+  };
+  for (const Case& c : cases) {
+    std::memset(work_->szDevInfoPass, 0, sizeof work_->szDevInfoPass);
+    std::memcpy(work_->szDevInfoPass, c.password, std::char_traits<char16_t>::length(c.password) * 2);
+    BOOL got = c.refresh ? Bidi_RefreshHeaderFooterList(nullptr, printer, record_, &devOption_, oemdev_.get(),
+                                                        work_.get(), native_.get())
+                         : Bidi_GetHeaderFooterList(nullptr, printer, record_, &devOption_, oemdev_.get(),
+                                                    work_.get(), native_.get());
+    EXPECT_EQ(got, c.result) << vlmtest::U8(c.password);
+    EXPECT_EQ(Boxes(), c.boxes) << vlmtest::U8(c.password);
+  }
+  EXPECT_STREQ(HeaderFooter().entries[0].name, "");  // the refused fetch left a cleared list
+  EXPECT_EQ(Count("fordriver", "login"), 0);
+  EXPECT_EQ(Count("fordriver", "permanent"), 3);
+  ClosePrinter(printer);
+}
+
+TEST_F(BidiSheet, ListsAfterAFavouriteFollowTheDocument) {
+  Bidi_SyncAuthSettings(nullptr, printer_, record_, &devOption_, work_.get(), oemdev_.get());
+  oemdev_->bHeadFooter = 1;
+  oemdev_->nOverlay_Switch_op = 3;
+  // A refused login fetches nothing and is no failure.
+  SetPassword(oemdev_->szAuthUserPass, &oemdev_->wAuthUserPassLen, "nope");
+  work_->bDevHeaderFooterAcquired = work_->bDevOverlayAcquired = 1;
+  EXPECT_EQ(Bidi_UpdateDeviceLists(nullptr, printer_, nullptr, record_, &devOption_, oemdev_.get(), work_.get(),
+                                   native_.get()), 1);
+  EXPECT_EQ(work_->bDevHeaderFooterAcquired + work_->bDevOverlayAcquired, 0u);
+  EXPECT_EQ(Count("device", "permanent") + Count("device", "fileinfo"), 0);
+
+  SetPassword(oemdev_->szAuthUserPass, &oemdev_->wAuthUserPassLen, "pw1");
+  EXPECT_EQ(Bidi_UpdateDeviceLists(nullptr, printer_, u"device", record_, &devOption_, oemdev_.get(), work_.get(),
+                                   native_.get()), 1);
+  EXPECT_EQ(work_->bDevHeaderFooterAcquired, 1u);
+  EXPECT_EQ(work_->bDevOverlayAcquired, 1u);
+  EXPECT_STREQ(Overlays().entries[0].name, "Letterhead");
+
+  // A document that wants neither list clears the flags and asks nothing.
+  oemdev_->bHeadFooter = 0;
+  oemdev_->nOverlay_Switch_op = 0;
+  sim_.ResetCounters("device");
+  EXPECT_EQ(Bidi_UpdateDeviceLists(nullptr, printer_, u"device", record_, &devOption_, oemdev_.get(), work_.get(),
+                                   native_.get()), 1);
+  EXPECT_EQ(work_->bDevHeaderFooterAcquired + work_->bDevOverlayAcquired, 0u);
+  EXPECT_EQ(Count("device", "access"), 0);
+  EXPECT_EQ(Boxes(), "");
+}
+
+TEST_F(BidiSheet, SyncDropsTheUserWhenTheKindOfAuthenticationChanged) {
+  struct Case {
+    BYTE storedAuthType;
+    BYTE userTypeAfter;
+  } cases[] = {{4, 0}, {3, 1}};  // the device is no middle server
+  for (const Case& c : cases) {
+    ASSERT_TRUE(AuthReg_SetAuthType(printer_, RegistryVendorName, c.storedAuthType));
+    ASSERT_TRUE(AuthReg_SetUserType(printer_, RegistryVendorName, 1));
+    ASSERT_TRUE(MidSvReg_SetLastUpdateCount(printer_, RegistryVendorName, 0));
+    oemdev_->nUserType = 1;
+    Bidi_SyncAuthSettings(nullptr, printer_, record_, &devOption_, work_.get(), oemdev_.get());
+    BYTE stored = 9;
+    EXPECT_TRUE(AuthReg_GetUserType(printer_, RegistryVendorName, &stored));
+    EXPECT_EQ(stored, c.userTypeAfter) << int(c.storedAuthType);
+    EXPECT_EQ(oemdev_->nUserType, c.userTypeAfter) << int(c.storedAuthType);
+  }
+  EXPECT_EQ(Count("device", "check"), 2);  // each sync asks the device afresh
+}
+
+TEST_F(BidiSheet, OpeningSheetsAcquireOptionsListsAndTheKey) {
+  oemdev_->bHeadFooter = 1;
+  oemdev_->nOverlay_Switch_op = 3;
+  ASSERT_TRUE(AuthReg_SaveUserSettings(printer_, RegistryVendorName, oemdev_.get()));
+  auto blank = std::make_unique<OEMDEV>(*oemdev_);
+  std::memset(blank->szAuthUserName, 0, sizeof blank->szAuthUserName);
+  EXPECT_EQ(Bidi_DocumentPropertySheets_Init(printer_, u"device", record_, &devOption_, work_.get(), native_.get(),
+                                             blank.get()), 0);
+  EXPECT_STREQ(Selected("OpFinisher"), "OpInnerFinisher");
+  EXPECT_STREQ(Selected("DevUserAuthentication"), "DevUserAuthentic_Engin");
+  EXPECT_EQ(work_->szDeviceHost, sim_.Address("device"));
+  EXPECT_EQ(work_->bAuthUserLoaded, 1u);  // the user's stored name came in for the login
+  EXPECT_EQ(work_->bDevHeaderFooterAcquired, 1u);
+  EXPECT_EQ(work_->bDevOverlayAcquired, 1u);
+  EXPECT_EQ(work_->bDevUsb, 0u);
+
+  DevOption fresh = devOption_;
+  fresh.encryptionKey = 0;
+  fresh.deviceKeyLength = 0;
+  fresh.optionIndex[FindDeviceOption(table_, "OpFinisher")->index] = 0;
+  DWORD changed[3] = {};
+  work_->bAuthUserLoaded = 0;
+  EXPECT_EQ(Bidi_DevicePropertySheets_Init(printer_, u"device", record_, &fresh, work_.get(), native_.get(),
+                                           oemdev_.get(), &changed[0], &changed[1], &changed[2]), 0);
+  EXPECT_EQ(changed[0], 1u);
+  EXPECT_EQ(changed[2], 1u);
+  EXPECT_EQ(fresh.encryptionKey, 1);
+  EXPECT_EQ(fresh.deviceKeyLength, 20);
+
+  // No device behind the printer: the lookup's code, nothing asked.
+  VlmPrinterSetup local = {u"local", u"QX380-2 Series", u"LPT1:", PRINTER_ATTRIBUTE_LOCAL};
+  ASSERT_TRUE(AddPrinterWithDriverPackage(local, vlmtest::U16(VLM_TEST_DRIVER_DIR).c_str()));
+  HANDLE lpt = drvtest::OpenAdmin(u"local");
+  EXPECT_NE(Bidi_DocumentPropertySheets_Init(lpt, u"local", record_, &devOption_, work_.get(), native_.get(),
+                                             oemdev_.get()), 0);
+  EXPECT_EQ(work_->szDeviceHost[0], 0);
+  ClosePrinter(lpt);
+  EXPECT_EQ(Boxes(), "");
+}
+
+// The Configure page's acquire and refresh buttons.
+class BidiConfigure : public BidiSheet {
+ protected:
+  void TearDown() override {
+    OptionRequest_Free(&request_);
+    BidiSheet::TearDown();
+  }
+  std::string Answer(const char* option) const {
+    for (DWORD i = 0; i < request_.nOptions; ++i)
+      if (std::strcmp(request_.pOptions[i].keyword, option) == 0) return request_.pOptions[i].answer;
+    return "(not asked)";
+  }
+  OptionRequest request_{};
+};
+
+TEST_F(BidiConfigure, AcquireAsksTheOptionsThenTheAuthenticationAndTheKey) {
+  HANDLE other = drvtest::OpenAdmin(u"other");
+  ASSERT_TRUE(AuthReg_SaveUserSettings(other, RegistryVendorName, oemdev_.get()));
+  EXPECT_EQ(Bidi_AcquireDeviceInfo(nullptr, other, record_, &devOption_, oemdev_.get(), work_.get(), &request_), 1);
+  EXPECT_EQ(Answer("OpMachine"), "QX450-2");
+  EXPECT_EQ(Answer("OpFinisher"), "OpSaddleFinisher");
+  EXPECT_EQ(Answer("OpHDD"), "");  // asked, not reported
+  EXPECT_GT(request_.nTrays, 0u);
+  EXPECT_EQ(work_->bDevQueryable, 1u);
+  EXPECT_EQ(work_->bDevAnswered, 1u);
+  EXPECT_EQ(work_->szDeviceHost, sim_.Address("other"));
+  EXPECT_EQ(request_.authChanged, 1u);
+  EXPECT_STREQ(Selected("DevUserAuthentication"), "DevUserAuthentic_Engin");
+  EXPECT_EQ(request_.keyAcquired, 1u);
+  EXPECT_STREQ(request_.pKey->key, "other-key");
+  EXPECT_STREQ(Selected("OpFinisher"), "NoneOpFinisher") << "the page applies the answers, not the acquisition";
+  EXPECT_EQ(Boxes(), "");
+  ClosePrinter(other);
+}
+
+TEST_F(BidiConfigure, RefreshReportsEveryFailureAndAsksAboutAnotherMachine) {
+  VlmPrinterSetup local = {u"local", u"QX380-2 Series", u"LPT1:", PRINTER_ATTRIBUTE_LOCAL};
+  ASSERT_TRUE(AddPrinterWithDriverPackage(local, vlmtest::U16(VLM_TEST_DRIVER_DIR).c_str()));
+  struct Case {
+    const char16_t* printer;
+    bool refresh;
+    BOOL result;
+    const char* boxes;
+  } failures[] = {
+      {u"closed", false, 0, ""},
+      {u"closed", true, 0, "#7/#154 w"},
+      {u"local", true, 0, "#7/#154 w"},
+  };
+  for (const Case& c : failures) {
+    HANDLE printer = drvtest::OpenAdmin(c.printer);
+    DWORD cancelled = 0, reset = 0, changed = 0;
+    BOOL got = c.refresh ? Bidi_RefreshDeviceInfo(nullptr, printer, record_, &devOption_, oemdev_.get(), work_.get(),
+                                                  &request_, &cancelled, &reset, &changed)
+                         : Bidi_AcquireDeviceInfo(nullptr, printer, record_, &devOption_, oemdev_.get(), work_.get(),
+                                                  &request_);
+    EXPECT_EQ(got, c.result) << vlmtest::U8(c.printer);
+    EXPECT_EQ(Boxes(), c.boxes) << vlmtest::U8(c.printer);
+    EXPECT_EQ(work_->bDevAnswered, 0u) << vlmtest::U8(c.printer);
+    ClosePrinter(printer);
+  }
+
+  // The device is another machine than the one chosen, with acquisition off.
+  HANDLE other = drvtest::OpenAdmin(u"other");
+  devOption_.autoAcquisition = 0;
+  devOption_.optionIndex[FindDeviceOption(table_, "OpFinisher")->index] = 2;
+  for (int answer : {IDNO, IDYES}) {
+    VlmQueueMessageBoxAnswer(answer);
+    DWORD cancelled = 0, reset = 0, changed = 0;
+    EXPECT_EQ(Bidi_RefreshDeviceInfo(nullptr, other, record_, &devOption_, oemdev_.get(), work_.get(), &request_,
+                                     &cancelled, &reset, &changed), 1);
+    EXPECT_EQ(Boxes().substr(0, 9), "#8/#438 i") << answer;
+    EXPECT_EQ(cancelled, answer == IDNO ? 1u : 0u);
+    EXPECT_EQ(reset, answer == IDYES ? 1u : 0u);
+    EXPECT_EQ(devOption_.optionIndex[FindDeviceOption(table_, "OpFinisher")->index], answer == IDNO ? 2u : 0u);
+  }
+  ClosePrinter(other);
 }
 
 }  // namespace
