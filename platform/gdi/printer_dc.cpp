@@ -9,15 +9,21 @@
 // call back into the DC (ExtEscape, SaveDC), so nothing here holds a lock
 // while the driver runs.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <vlmplat/gdifont.h>
+
 #include "base/internal.h"
+#include "gdi/display_internal.h"
 #include "gdi/gdi_internal.h"
 #include "gdi/printer_internal.h"
+#include "gdi/regions.h"
 
 namespace vlmplat::gdi {
 namespace {
@@ -96,7 +102,7 @@ struct Enabled {
   XFORMOBJ* identity = nullptr;
 };
 
-struct DcState {
+struct PrinterState {
   int mapMode = MM_TEXT;
   int graphicsMode = GM_COMPATIBLE;
   XFORM world{1, 0, 0, 1, 0, 0};
@@ -105,11 +111,18 @@ struct DcState {
   HGDIOBJ font = nullptr;   // null: the stock system font
   POINT cursor{0, 0};
   COLORREF text = 0;
+  COLORREF bk = 0xFFFFFF;
   int bkMode = OPAQUE;
   UINT align = TA_LEFT | TA_TOP;
   int fillMode = ALTERNATE;
   int rop2 = R2_COPYPEN;
+  int stretchMode = BLACKONWHITE;
+  // The clip region in device pixels; none: the whole surface. Shared with
+  // the calls of a band journal, so never changed in place.
+  std::shared_ptr<const RectList> clip;
 };
+
+using Clip = std::shared_ptr<const RectList>;
 
 using StrokePathFn = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);
 using FillPathFn = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
@@ -125,6 +138,21 @@ struct PathCall {
   LOGPEN pen;    // lopnStyle PS_NULL: no stroke
   LOGBRUSH brush;  // lbStyle BS_NULL: no fill
   FLONG fill = FP_ALTERNATEMODE;
+  Clip clip;
+};
+
+struct PrinterDc;
+// One drawing call ready for the driver: played at once, or once per band.
+using Drawing = std::function<bool(const PrinterDc&)>;
+
+// A font realised for the device: the logical font under the world transform
+// of the moment. It lives as long as the enabled device, as the engine keeps
+// a realisation for the driver's downloaded copy.
+struct RealizedFont {
+  LOGFONTW lf{};
+  XFORM world{};
+  FONTOBJ* obj = nullptr;
+  ULONG codePage = 1252;
 };
 
 // The path of a BeginPath bracket: its figures in device pixels.
@@ -144,14 +172,15 @@ struct PrinterDc {
   CoreHooks hooks;
   Enabled dev;
   std::vector<BYTE> devmode;  // what the device was enabled with
-  DcState s;
-  std::vector<DcState> saved;
+  PrinterState s;
+  std::vector<PrinterState> saved;
   Stage stage = Stage::Idle;
   DWORD jobId = 0;
   VlmPagePlayer player = nullptr;
   void* playerContext = nullptr;
-  std::vector<PathCall> journal;  // the page's drawing, played per band on a banding surface
+  std::vector<Drawing> journal;  // the page's drawing, played per band on a banding surface
   OpenPath path;
+  std::vector<RealizedFont> fonts;
 
   ~PrinterDc() {
     if (core) FreeLibrary(core);
@@ -258,48 +287,82 @@ void Abandon(PrinterDc& dc) {
   dc.player = nullptr;
 }
 
+RectList SurfaceRect(const PrinterDc& dc) {
+  return RectList{RECTL{0, 0, dc.dev.so->sizlBitmap.cx, dc.dev.so->sizlBitmap.cy}};
+}
+
+// The clip the engine hands the driver with one drawing call over `extent`:
+// a trivial one of the drawing's visible part when no clip region cuts it,
+// else the region's rectangles there (DC_RECT or DC_COMPLEX). None, with
+// `empty`, when nothing of the drawing can show.
+CLIPOBJ* ClipFor(const PrinterDc& dc, const Clip& clip, const RECTL& extent, bool* empty) {
+  RectList visible = IntersectRects(SurfaceRect(dc), RectList{extent});
+  *empty = visible.empty();
+  if (*empty) return nullptr;
+  if (clip) {
+    RectList cut = IntersectRects(*clip, visible);
+    *empty = cut.empty();
+    if (*empty) return nullptr;
+    if (cut.size() > 1 || std::memcmp(&cut[0], &visible[0], sizeof(RECTL)) != 0)
+      return VlmCreateClipRects(cut.data(), ULONG(cut.size()));
+  }
+  return VlmCreateClipTrivial(&visible[0]);
+}
+
+// A clip made for one call, freed after it.
+struct CallClip {
+  bool empty = false;  // before obj: set while obj is made
+  CLIPOBJ* obj = nullptr;
+  CallClip(const PrinterDc& dc, const Clip& clip, const RECTL& extent) : obj(ClipFor(dc, clip, extent, &empty)) {}
+  ~CallClip() {
+    if (obj) EngDeleteClip(obj);
+  }
+  CallClip(const CallClip&) = delete;
+  CallClip& operator=(const CallClip&) = delete;
+};
+
+// A solid brush of an RGB colour, realised for the device.
+BRUSHOBJ* SolidBrush(const PrinterDc& dc, COLORREF rgb) {
+  PFN_DrvRealizeBrush realize = nullptr;
+  dc.hooks.Find(INDEX_DrvRealizeBrush, &realize);
+  rgb &= 0xFFFFFF;
+  BRUSHOBJ* b = VlmCreateSolidBrush(dc.dev.rgbToDevice ? XLATEOBJ_iXlate(dc.dev.rgbToDevice, rgb) : 0, rgb);
+  if (b && realize) VlmBindBrush(b, realize, dc.dev.so);
+  return b;
+}
+
 // Plays one drawing call through the driver's path hooks, as the engine does:
 // the pen and brush realised for the device, the clip of the call's extent
 // on the surface; nothing when it lies wholly outside.
 bool PlayPath(const PrinterDc& dc, const PathCall& call) {
   SURFOBJ* so = dc.dev.so;
-  RECTL visible{std::max<LONG>(call.extent.left, 0), std::max<LONG>(call.extent.top, 0),
-                std::min<LONG>(call.extent.right, so->sizlBitmap.cx), std::min<LONG>(call.extent.bottom, so->sizlBitmap.cy)};
-  if (visible.left >= visible.right || visible.top >= visible.bottom) return true;
+  CallClip clip(dc, call.clip, call.extent);
+  if (clip.empty) return true;
   StrokePathFn stroke = nullptr;
   FillPathFn fill = nullptr;
   StrokeAndFillPathFn both = nullptr;
-  PFN_DrvRealizeBrush realize = nullptr;
   dc.hooks.Find(INDEX_DrvStrokePath, &stroke);
   dc.hooks.Find(INDEX_DrvFillPath, &fill);
   dc.hooks.Find(INDEX_DrvStrokeAndFillPath, &both);
-  dc.hooks.Find(INDEX_DrvRealizeBrush, &realize);
   const bool pen = call.pen.lopnStyle != PS_NULL, brush = call.brush.lbStyle != BS_NULL;
-  auto solid = [&](COLORREF rgb) {
-    BRUSHOBJ* b = VlmCreateSolidBrush(dc.dev.rgbToDevice ? XLATEOBJ_iXlate(dc.dev.rgbToDevice, rgb) : 0, rgb);
-    if (b && realize) VlmBindBrush(b, realize, so);
-    return b;
-  };
   PATHOBJ* path = VlmCreatePath(call.points.data(), call.kinds.data(), ULONG(call.points.size()));
-  CLIPOBJ* clip = VlmCreateClipTrivial(&visible);
-  BRUSHOBJ* penBrush = pen ? solid(call.pen.lopnColor & 0xFFFFFF) : nullptr;
-  BRUSHOBJ* fillBrush = brush ? solid(call.brush.lbColor & 0xFFFFFF) : nullptr;
+  BRUSHOBJ* penBrush = pen ? SolidBrush(dc, call.pen.lopnColor) : nullptr;
+  BRUSHOBJ* fillBrush = brush ? SolidBrush(dc, call.brush.lbColor) : nullptr;
   LINEATTRS line{};
   const LONG width = call.pen.lopnWidth.x;
   VlmInitLineAttrs(&line, width > 1 ? LA_GEOMETRIC : 0, JOIN_ROUND, ENDCAP_ROUND, FLOAT(width > 1 ? width : 1), 10.0f,
                    nullptr, 0);
   POINTL origin{0, 0};
   constexpr MIX kCopyPen = 0x0D0D;
-  bool ok = path && clip && (!pen || penBrush) && (!brush || fillBrush);
+  bool ok = path && clip.obj && (!pen || penBrush) && (!brush || fillBrush);
   if (ok && pen && brush && both)
-    ok = both(so, path, clip, dc.dev.identity, penBrush, &line, fillBrush, &origin, kCopyPen, call.fill);
+    ok = both(so, path, clip.obj, dc.dev.identity, penBrush, &line, fillBrush, &origin, kCopyPen, call.fill);
   else if (ok && pen && stroke)
-    ok = stroke(so, path, clip, dc.dev.identity, penBrush, &origin, &line, kCopyPen);
+    ok = stroke(so, path, clip.obj, dc.dev.identity, penBrush, &origin, &line, kCopyPen);
   else if (ok && brush && fill)
-    ok = fill(so, path, clip, fillBrush, &origin, kCopyPen, call.fill);
+    ok = fill(so, path, clip.obj, fillBrush, &origin, kCopyPen, call.fill);
   if (fillBrush) VlmDeleteBrush(fillBrush);
   if (penBrush) VlmDeleteBrush(penBrush);
-  if (clip) EngDeleteClip(clip);
   if (path) EngDeletePath(path);
   return ok;
 }
@@ -321,8 +384,18 @@ FLONG FillModeOf(const PrinterDc& dc) { return dc.s.fillMode == WINDING ? FP_WIN
 
 bool InDeviceRange(double v) { return v >= -134217727.0 && v <= 134217727.0; }
 
-// Hands one drawing call to the driver (or to the band journal), its extent
-// taken from its points and widened by the pen.
+// Hands one drawing call to the driver, or to the band journal on a banding
+// surface.
+BOOL Draw(PrinterDc& dc, Drawing drawing) {
+  if (dc.dev.banding) {
+    dc.journal.push_back(std::move(drawing));
+    return TRUE;
+  }
+  return drawing(dc) ? TRUE : FALSE;
+}
+
+// Hands one path call on, its extent taken from its points and widened by
+// the pen.
 BOOL Emit(PrinterDc& dc, PathCall call) {
   if (call.points.empty()) return TRUE;
   call.extent = RECTL{0x7FFFFFFF, 0x7FFFFFFF, -0x7FFFFFFF, -0x7FFFFFFF};
@@ -335,11 +408,8 @@ BOOL Emit(PrinterDc& dc, PathCall call) {
   }
   const LONG half = call.pen.lopnStyle == PS_NULL ? 1 : call.pen.lopnWidth.x / 2 + 1;
   call.extent = RECTL{call.extent.left - half, call.extent.top - half, call.extent.right + half, call.extent.bottom + half};
-  if (dc.dev.banding) {
-    dc.journal.push_back(std::move(call));
-    return TRUE;
-  }
-  return PlayPath(dc, call) ? TRUE : FALSE;
+  call.clip = dc.s.clip;
+  return Draw(dc, [call = std::move(call)](const PrinterDc& d) { return PlayPath(d, call); });
 }
 
 bool Drawable(const std::shared_ptr<PrinterDc>& dc) {
@@ -517,6 +587,435 @@ bool TextFigures(const PrinterDc& dc, int x, int y, LPCWSTR text, UINT count, st
   return ok;
 }
 
+
+using TextOutFn = BOOL (*)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX);
+using DestroyFontFn = void (*)(FONTOBJ*);
+
+std::atomic<ULONG> g_fontUniq{0};
+
+bool SameFont(const LOGFONTW& a, const LOGFONTW& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameXform(const XFORM& a, const XFORM& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+LOGFONTW SelectedFont(const PrinterDc& dc) {
+  LOGFONTW lf{};
+  if (dc.s.font && GetObjectW(dc.s.font, sizeof lf, &lf) == int(sizeof lf)) return lf;
+  GetObjectW(GetStockObject(SYSTEM_FONT), sizeof lf, &lf);
+  return lf;
+}
+
+// The device's realisation of the selected font: a TrueType font object whose
+// transform takes the face's units to device pixels, at the em height of the
+// logical font, turned counter-clockwise by its escapement and then through
+// the world transform.
+const RealizedFont* RealizeFont(PrinterDc& dc) {
+  const LOGFONTW lf = SelectedFont(dc);
+  for (const RealizedFont& f : dc.fonts)
+    if (SameFont(f.lf, lf) && SameXform(f.world, dc.s.world)) return &f;
+  // An application that makes a new font for every line would otherwise
+  // keep a realisation of each: the oldest go once the page is played.
+  if (dc.fonts.size() >= 64 && dc.journal.empty()) {
+    DestroyFontFn destroy = nullptr;
+    dc.hooks.Find(INDEX_DrvDestroyFont, &destroy);
+    for (RealizedFont& f : dc.fonts) {
+      if (destroy) destroy(f.obj);
+      VlmDeleteFontObject(f.obj);
+    }
+    dc.fonts.clear();
+  }
+  std::u16string face;
+  LONG em = 0;
+  PrinterFontOf(lf, &face, &em);
+  const BOOL bold = lf.lfWeight >= 600, italic = lf.lfItalic != 0;
+  VLM_FONTOBJ_DESC d{0, FO_TYPE_TRUETYPE, ++g_fontUniq, nullptr, XFORML{1, 0, 0, 1, 0, 0},
+                     reinterpret_cast<const WCHAR*>(face.c_str()), bold, italic};
+  FONTOBJ* probe = VlmCreateFontObject(&d);
+  const IFIMETRICS* ifi = probe ? FONTOBJ_pifi(probe) : nullptr;
+  const double units = ifi && ifi->fwdUnitsPerEm > 0 ? ifi->fwdUnitsPerEm : 2048;
+  if (probe) VlmDeleteFontObject(probe);
+  if (!ifi) return nullptr;
+  const double angle = lf.lfEscapement / 10.0 * 3.14159265358979323846 / 180.0;
+  const double k = std::max<LONG>(em, 1) / units, c = std::cos(angle) * k, sn = std::sin(angle) * k;
+  const XFORM& w = dc.s.world;
+  const double f11 = c, f12 = -sn, f21 = sn, f22 = c;
+  d.xform = XFORML{FLOAT(f11 * w.eM11 + f12 * w.eM21), FLOAT(f11 * w.eM12 + f12 * w.eM22),
+                   FLOAT(f21 * w.eM11 + f22 * w.eM21), FLOAT(f21 * w.eM12 + f22 * w.eM22), 0, 0};
+  RealizedFont f;
+  f.lf = lf;
+  f.world = dc.s.world;
+  f.codePage = lf.lfCharSet == SYMBOL_CHARSET ? 42 : lf.lfCharSet == SHIFTJIS_CHARSET ? 932 : 1252;
+  f.obj = VlmCreateFontObject(&d);
+  if (!f.obj) return nullptr;
+  if (IFIMETRICS* own = FONTOBJ_pifi(f.obj))
+    if (lf.lfCharSet == SYMBOL_CHARSET || lf.lfCharSet == SHIFTJIS_CHARSET) own->jWinCharSet = lf.lfCharSet;
+  dc.fonts.push_back(f);
+  return &dc.fonts.back();
+}
+
+// The driver hears of each realisation's end before the engine frees it.
+void DropFonts(PrinterDc& dc) {
+  DestroyFontFn destroy = nullptr;
+  dc.hooks.Find(INDEX_DrvDestroyFont, &destroy);
+  for (RealizedFont& f : dc.fonts) {
+    if (destroy) destroy(f.obj);
+    VlmDeleteFontObject(f.obj);
+  }
+  dc.fonts.clear();
+}
+
+POINT ToDevice(const XFORM& m, double x, double y) {
+  return POINT{LONG(std::lround(x * double(m.eM11) + y * double(m.eM21) + m.eDx)),
+               LONG(std::lround(x * double(m.eM12) + y * double(m.eM22) + m.eDy))};
+}
+
+// A run of glyphs as the engine hands it to DrvTextOut.
+struct TextCall {
+  std::shared_ptr<STROBJ> run;
+  FONTOBJ* font = nullptr;
+  RECTL extent{};
+  RECTL opaque{};
+  bool hasOpaque = false;
+  COLORREF fore = 0, back = 0;
+  Clip clip;
+};
+
+bool PlayText(const PrinterDc& dc, const TextCall& call) {
+  CallClip clip(dc, call.clip, call.extent);
+  if (clip.empty) return true;
+  TextOutFn textOut = nullptr;
+  dc.hooks.Find(INDEX_DrvTextOut, &textOut);
+  if (!textOut) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+  }
+  BRUSHOBJ* fore = SolidBrush(dc, call.fore);
+  BRUSHOBJ* back = SolidBrush(dc, call.back);
+  bool ok = clip.obj && fore && back;
+  if (ok) {
+    RECTL opaque = call.opaque;
+    POINTL origin{0, 0};
+    constexpr MIX kCopy = R2_COPYPEN | R2_COPYPEN << 8, kTransparent = R2_COPYPEN | R2_NOP << 8;
+    ok = textOut(dc.dev.so, call.run.get(), call.font, clip.obj, nullptr, call.hasOpaque ? &opaque : nullptr, fore,
+                 back, &origin, call.hasOpaque ? kCopy : kTransparent);
+  }
+  if (fore) VlmDeleteBrush(fore);
+  if (back) VlmDeleteBrush(back);
+  return ok;
+}
+
+// Text outside a path bracket: a run of the realised font's glyphs at the
+// reference point placed by the alignment, with the background box when the
+// background mode is opaque (or the ETO_OPAQUE rectangle), the text colour as
+// the foreground brush.
+BOOL TextRun(PrinterDc& dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx) {
+  const RealizedFont* font = RealizeFont(dc);
+  MeasuringDc measure(dc);
+  TEXTMETRICW tm{};
+  SIZE extent{};
+  if (!font || !measure.get() || !GetTextMetricsW(measure.get(), &tm) ||
+      !GetTextExtentPoint32W(measure.get(), text, int(count), &extent)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (dx) {
+    extent.cx = 0;
+    for (UINT i = 0; i < count; ++i) extent.cx += dx[i];
+  }
+  const double angle = measure.escapement() / 10.0 * 3.14159265358979323846 / 180.0;
+  const double c = std::cos(angle), s = std::sin(angle);
+  double along = 0, up = 0;
+  if ((dc.s.align & TA_CENTER) == TA_CENTER) along = -extent.cx / 2.0;
+  else if (dc.s.align & TA_RIGHT) along = -extent.cx;
+  if ((dc.s.align & TA_BASELINE) == TA_BASELINE) up = 0;
+  else if (dc.s.align & TA_BOTTOM) up = tm.tmDescent;
+  else up = -tm.tmAscent;
+  // Logical units along the turned baseline (u) and up from it (v).
+  auto at = [&](double u, double v) { return ToDevice(dc.s.world, x + u * c - v * s, y - u * s - v * c); };
+  const POINT start = at(along, up);
+  if (!InDeviceRange(start.x) || !InDeviceRange(start.y)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  STROBJ* made = VlmCreateStrObj(font->obj, text, count, POINTL{start.x, start.y}, font->codePage);
+  if (!made) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+  TextCall call;
+  call.run = std::shared_ptr<STROBJ>(made, VlmDeleteStrObj);
+  if (dx) {
+    // The application's advances replace the font's.
+    double u = along;
+    for (UINT i = 0; i < count; ++i) {
+      const POINT p = at(u, up);
+      made->pgp[i].ptl = POINTL{p.x, p.y};
+      u += dx[i];
+    }
+    made->flAccel &= ~FLONG(SO_FLAG_DEFAULT_PLACEMENT);
+  }
+  call.font = font->obj;
+  call.fore = dc.s.text;
+  call.back = dc.s.bk;
+  call.extent = made->rclBkGround;
+  if ((options & ETO_OPAQUE) && rect) {
+    const POINT a = ToDevice(dc.s.world, rect->left, rect->top), b = ToDevice(dc.s.world, rect->right, rect->bottom);
+    call.opaque = RECTL{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    call.hasOpaque = true;
+  } else if (dc.s.bkMode == OPAQUE) {
+    call.opaque = made->rclBkGround;
+    call.hasOpaque = true;
+  }
+  if (call.hasOpaque)
+    call.extent = RECTL{std::min(call.extent.left, call.opaque.left), std::min(call.extent.top, call.opaque.top),
+                        std::max(call.extent.right, call.opaque.right),
+                        std::max(call.extent.bottom, call.opaque.bottom)};
+  call.clip = dc.s.clip;
+  if ((options & ETO_CLIPPED) && rect) {
+    const POINT a = ToDevice(dc.s.world, rect->left, rect->top), b = ToDevice(dc.s.world, rect->right, rect->bottom);
+    const RectList box{RECTL{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}};
+    call.clip = std::make_shared<const RectList>(IntersectRects(dc.s.clip ? *dc.s.clip : SurfaceRect(dc), box));
+  }
+  return Draw(dc, [call = std::move(call)](const PrinterDc& d) { return PlayText(d, call); });
+}
+
+// ---- images ----------------------------------------------------------------------------------
+
+using BitBltFn = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
+                          POINTL*, ROP4);
+using CopyBitsFn = BOOL (*)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*);
+using StretchBltFn = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
+                              RECTL*, POINTL*, ULONG);
+using StretchBltROPFn = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
+                                 RECTL*, POINTL*, ULONG, BRUSHOBJ*, ROP4);
+
+// The engine keeps at most this much of one picture (a DIB's rows).
+constexpr uint64_t kMaxImageBytes = uint64_t(1) << 30;
+
+// An application's picture as an engine bitmap: its rows (a copy, so a band
+// journal can play it again) in a format the engine knows, and the colours
+// of an indexed one (red in the low byte); none: blue, green, red pixels.
+struct SourceImage {
+  std::vector<BYTE> bits;
+  LONG width = 0, height = 0, stride = 0;
+  ULONG format = 0;
+  bool topDown = true;
+  std::vector<ULONG> colours;
+};
+
+// One blit as the engine hands it on: the destination as GDI passes it
+// (reversed when mirrored), the source rectangle in the picture's rows from
+// the top, the ternary raster operation and the DC's brush and stretch mode.
+struct BlitCall {
+  std::shared_ptr<const SourceImage> source;  // none: a pattern blit
+  RECTL dest{};
+  RECTL from{};
+  ULONG rop3 = 0xCC;
+  COLORREF brush = 0;
+  bool hasBrush = false;
+  int stretchMode = BLACKONWHITE;
+  Clip clip;
+};
+
+RECTL Ordered(const RECTL& r) {
+  return RECTL{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+               std::max(r.top, r.bottom)};
+}
+
+bool PlayBlit(const PrinterDc& dc, const BlitCall& call) {
+  CallClip clip(dc, call.clip, Ordered(call.dest));
+  if (clip.empty) return true;
+  if (!clip.obj) return false;
+  SURFOBJ* so = dc.dev.so;
+  BRUSHOBJ* brush = call.hasBrush && RopUsesPattern(call.rop3) ? SolidBrush(dc, call.brush) : nullptr;
+  HSURF surface = nullptr;
+  SURFOBJ* src = nullptr;
+  XLATEOBJ* xlate = nullptr;
+  bool ok = !RopUsesPattern(call.rop3) || !call.hasBrush || brush;
+  if (ok && call.source) {
+    const SourceImage& image = *call.source;
+    surface = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{image.width, image.height}, image.stride, image.format,
+                                                      image.topDown ? BMF_TOPDOWN : 0,
+                                                      const_cast<BYTE*>(image.bits.data())));
+    src = surface ? EngLockSurface(surface) : nullptr;
+    ULONG deviceMode = 0, count = 0;
+    FLONG masks[3] = {};
+    std::vector<ULONG> deviceColours(256, 0);
+    if (src && VlmGdiGetPalette(dc.dev.palette, &deviceMode, masks, deviceColours.data(), 256, &count)) {
+      VLM_PALETTE device{deviceMode, std::min<ULONG>(count, 256), deviceColours.data(), masks[0], masks[1], masks[2]};
+      VLM_PALETTE from = image.colours.empty()
+                             ? VLM_PALETTE{PAL_BGR, 0, nullptr, 0, 0, 0}
+                             : VLM_PALETTE{PAL_INDEXED, ULONG(image.colours.size()),
+                                           const_cast<ULONG*>(image.colours.data()), 0, 0, 0};
+      xlate = VlmCreateXlate(&from, &device);
+    }
+    ok = src && xlate;
+  }
+  RECTL dest = call.dest, from = call.from;
+  POINTL zero{0, 0}, at{from.left, from.top};
+  const ROP4 rop4 = call.rop3 | call.rop3 << 8;
+  const bool sameSize = from.right - from.left == dest.right - dest.left && from.bottom - from.top == dest.bottom - dest.top;
+  BitBltFn bitBlt = nullptr;
+  CopyBitsFn copyBits = nullptr;
+  StretchBltFn stretchBlt = nullptr;
+  StretchBltROPFn stretchBltROP = nullptr;
+  dc.hooks.Find(INDEX_DrvBitBlt, &bitBlt);
+  dc.hooks.Find(INDEX_DrvCopyBits, &copyBits);
+  dc.hooks.Find(INDEX_DrvStretchBlt, &stretchBlt);
+  dc.hooks.Find(INDEX_DrvStretchBltROP, &stretchBltROP);
+  COLORADJUSTMENT ca{sizeof(COLORADJUSTMENT), 0, 0, 10000, 10000, 10000, 0, 10000, 0, 0, 0, 0};
+  if (ok && (!call.source || sameSize)) {
+    if (call.source && call.rop3 == 0xCC && copyBits) ok = copyBits(so, src, clip.obj, xlate, &dest, &at);
+    else if (bitBlt) ok = bitBlt(so, src, nullptr, clip.obj, xlate, &dest, call.source ? &at : nullptr, nullptr, brush, &zero, rop4);
+    else ok = false, SetLastError(ERROR_NOT_SUPPORTED);
+  } else if (ok) {
+    if (call.rop3 == 0xCC && stretchBlt)
+      ok = stretchBlt(so, src, nullptr, clip.obj, xlate, &ca, &zero, &dest, &from, nullptr, ULONG(call.stretchMode));
+    else if (stretchBltROP)
+      ok = stretchBltROP(so, src, nullptr, clip.obj, xlate, &ca, &zero, &dest, &from, nullptr, ULONG(call.stretchMode),
+                         brush, rop4);
+    else ok = false, SetLastError(ERROR_NOT_SUPPORTED);
+  }
+  if (xlate) VlmDeleteXlate(xlate);
+  if (src) EngUnlockSurface(src);
+  if (surface) EngDeleteSurface(surface);
+  if (brush) VlmDeleteBrush(brush);
+  return ok;
+}
+
+// The destination of a blit in device pixels: the world transform of its
+// corners. A turned or sheared world has no rectangle to give.
+bool BlitDestination(const PrinterDc& dc, int x, int y, int width, int height, RECTL* dest) {
+  const XFORM& m = dc.s.world;
+  if (m.eM12 != 0 || m.eM21 != 0) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+  }
+  const double corners[4] = {x * double(m.eM11) + m.eDx, y * double(m.eM22) + m.eDy,
+                             (double(x) + width) * m.eM11 + m.eDx, (double(y) + height) * m.eM22 + m.eDy};
+  for (double v : corners)
+    if (!InDeviceRange(v)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+  *dest = RECTL{LONG(std::lround(corners[0])), LONG(std::lround(corners[1])), LONG(std::lround(corners[2])),
+                LONG(std::lround(corners[3]))};
+  return true;
+}
+
+BOOL Blit(PrinterDc& dc, BlitCall call) {
+  if (call.dest.left == call.dest.right || call.dest.top == call.dest.bottom) return TRUE;
+  const LOGBRUSH brush = BrushOf(dc);
+  call.hasBrush = brush.lbStyle != BS_NULL;
+  call.brush = brush.lbColor;
+  if (RopUsesPattern(call.rop3) && !call.hasBrush) call.rop3 = (call.rop3 & 0x0F) | (call.rop3 & 0x0F) << 4;
+  call.stretchMode = dc.s.stretchMode;
+  call.clip = dc.s.clip;
+  return Draw(dc, [call = std::move(call)](const PrinterDc& d) { return PlayBlit(d, call); });
+}
+
+// An application's DIB as a source picture: the header and colour table
+// checked, the rows copied. False (and the reason as the last error) for a
+// header the engine does not take.
+bool ImageOfDib(const BITMAPINFO* info, UINT usage, const void* bits, LONG firstRow, LONG rows, SourceImage* out) {
+  if (!info || !bits || usage != DIB_RGB_COLORS) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  const BITMAPINFOHEADER& h = info->bmiHeader;
+  ULONG format = 0;
+  switch (h.biBitCount) {
+    case 1: format = BMF_1BPP; break;
+    case 4: format = BMF_4BPP; break;
+    case 8: format = BMF_8BPP; break;
+    case 24: format = BMF_24BPP; break;
+    case 32: format = BMF_32BPP; break;
+    default: SetLastError(ERROR_NOT_SUPPORTED); return false;
+  }
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biCompression != BI_RGB || h.biWidth <= 0 ||
+      h.biHeight == 0 || h.biHeight == LONG(0x80000000) || (h.biBitCount <= 8 && h.biClrUsed > (1u << h.biBitCount))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  const uint64_t stride = (uint64_t(h.biWidth) * h.biBitCount + 31) / 32 * 4;
+  if (rows <= 0 || stride * uint64_t(rows) > kMaxImageBytes) {
+    SetLastError(rows <= 0 ? ERROR_INVALID_PARAMETER : ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
+  out->width = h.biWidth;
+  out->height = rows;
+  out->stride = LONG(stride);
+  out->format = format;
+  out->topDown = h.biHeight < 0;
+  if (h.biBitCount <= 8) {
+    const ULONG n = h.biClrUsed ? h.biClrUsed : 1u << h.biBitCount;
+    const auto* table = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(info) + h.biSize);
+    for (ULONG i = 0; i < n; ++i)
+      out->colours.push_back(table[i].rgbRed | ULONG(table[i].rgbGreen) << 8 | ULONG(table[i].rgbBlue) << 16);
+    out->colours.resize(size_t(1) << h.biBitCount, 0);
+  }
+  const auto* b = static_cast<const BYTE*>(bits) + size_t(stride) * size_t(firstRow);
+  out->bits.assign(b, b + size_t(stride) * size_t(rows));
+  return true;
+}
+
+// A memory DC's bitmap as a source picture: 32-bit pixels as they are, a
+// monochrome bitmap's 0 bits in the printer DC's text colour and its 1 bits in
+// the background colour.
+bool ImageOfDC(const PrinterDc& dc, HDC source, SourceImage* out) {
+  auto from = FindDC(source);
+  Bits bits{};
+  if (!from || !TargetBits(*from, &bits) || (bits.bpp != 1 && bits.bpp != 32)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  out->width = bits.cx;
+  out->height = bits.cy;
+  out->format = bits.bpp == 1 ? BMF_1BPP : BMF_32BPP;
+  out->stride = LONG((uint64_t(bits.cx) * bits.bpp + 31) / 32 * 4);
+  out->topDown = true;
+  if (bits.bpp == 1) out->colours = {dc.s.text, dc.s.bk};
+  const size_t row = (size_t(bits.cx) * bits.bpp + 7) / 8;
+  out->bits.assign(size_t(out->stride) * size_t(bits.cy), 0);
+  for (LONG y = 0; y < bits.cy; ++y)
+    std::memcpy(out->bits.data() + size_t(y) * size_t(out->stride), bits.scan0 + ptrdiff_t(y) * bits.delta, row);
+  return true;
+}
+
+// The source rectangle inside the picture, or false.
+bool InsidePicture(const SourceImage& image, const RECTL& from) {
+  return from.left >= 0 && from.top >= 0 && from.right <= image.width && from.bottom <= image.height &&
+         from.left < from.right && from.top < from.bottom;
+}
+
+// ---- clipping ---------------------------------------------------------------------------------
+
+// A rectangle of logical units in device pixels (the box of its turned
+// corners under a turning world transform).
+RECTL DeviceBox(const PrinterDc& dc, int left, int top, int right, int bottom) {
+  const POINT p[4] = {ToDevice(dc.s.world, left, top), ToDevice(dc.s.world, right, top),
+                      ToDevice(dc.s.world, right, bottom), ToDevice(dc.s.world, left, bottom)};
+  RECTL r{p[0].x, p[0].y, p[0].x, p[0].y};
+  for (const POINT& q : p)
+    r = RECTL{std::min<LONG>(r.left, q.x), std::min<LONG>(r.top, q.y), std::max<LONG>(r.right, q.x),
+              std::max<LONG>(r.bottom, q.y)};
+  return r;
+}
+
+// The DC's clip combined with `region` (none with RGN_COPY: no clip).
+int CombineClip(PrinterDc& dc, const RectList* region, int mode) {
+  if (mode < RGN_AND || mode > RGN_COPY || (!region && mode != RGN_COPY)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return ERROR;
+  }
+  if (!region) {
+    dc.s.clip.reset();
+    return SIMPLEREGION;
+  }
+  const RectList now = dc.s.clip ? *dc.s.clip : SurfaceRect(dc);
+  RectList next = mode == RGN_COPY ? *region : CombineRects(now, *region, mode);
+  next = IntersectRects(next, SurfaceRect(dc));
+  dc.s.clip = std::make_shared<const RectList>(std::move(next));
+  return ComplexityOf(*dc.s.clip);
+}
 }  // namespace
 
 bool IsPrinterDC(HDC h) { return Dcs().Get(h) != nullptr; }
@@ -525,6 +1024,11 @@ HGDIOBJ SelectPrinterObject(HDC h, HGDIOBJ object) {
   auto dc = Find(h);
   if (!dc) return nullptr;
   const DWORD type = GetObjectType(object);
+  if (type == OBJ_REGION) {
+    RectList rects;
+    RegionRects(static_cast<HRGN>(object), &rects);
+    return reinterpret_cast<HGDIOBJ>(uintptr_t(CombineClip(*dc, &rects, RGN_COPY)));
+  }
   HGDIOBJ* slot = type == OBJ_PEN     ? &dc->s.pen
                   : type == OBJ_BRUSH ? &dc->s.brush
                   : type == OBJ_FONT  ? &dc->s.font
@@ -571,6 +1075,11 @@ bool PrinterTextState(HDC h, PrinterTextField field, DWORD value, DWORD* previou
   DWORD scratch = 0;
   switch (field) {
     case PrinterTextField::Colour: slot = reinterpret_cast<DWORD*>(&dc->s.text); value &= 0xFFFFFF; break;
+    case PrinterTextField::BkColour: slot = reinterpret_cast<DWORD*>(&dc->s.bk); value &= 0xFFFFFF; break;
+    case PrinterTextField::StretchMode:
+      if (value < BLACKONWHITE || value > HALFTONE) return false;
+      slot = reinterpret_cast<DWORD*>(&dc->s.stretchMode);
+      break;
     case PrinterTextField::BkMode:
       if (value != TRANSPARENT && value != OPAQUE) return false;
       slot = reinterpret_cast<DWORD*>(&dc->s.bkMode);
@@ -596,6 +1105,8 @@ bool PrinterTextValue(HDC h, PrinterTextField field, DWORD* value) {
   if (!dc) return false;
   switch (field) {
     case PrinterTextField::Colour: *value = dc->s.text; return true;
+    case PrinterTextField::BkColour: *value = dc->s.bk; return true;
+    case PrinterTextField::StretchMode: *value = DWORD(dc->s.stretchMode); return true;
     case PrinterTextField::BkMode: *value = DWORD(dc->s.bkMode); return true;
     case PrinterTextField::Align: *value = dc->s.align; return true;
     case PrinterTextField::FillMode: *value = DWORD(dc->s.fillMode); return true;
@@ -618,33 +1129,25 @@ BOOL PrinterTextExtent(HDC h, LPCWSTR text, int count, SIZE* size) {
   return measure.get() && GetTextExtentPoint32W(measure.get(), text, count, size);
 }
 
-// Text on a printer DC reaches the driver as the filled outlines of its
-// glyphs in the text colour (in a path bracket: as figures of the path).
-BOOL PrinterTextOut(HDC h, int x, int y, LPCWSTR text, UINT count) {
+// Text on a printer DC reaches the driver's DrvTextOut as a run of glyphs;
+// in a path bracket its glyph outlines become figures of the path.
+BOOL PrinterTextOut(HDC h, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx) {
   auto dc = Find(h);
   if (!dc || (count > 0 && !text) || count > 8192) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   if (!Drawable(dc)) return FALSE;
+  if (dc->path.state != OpenPath::State::Open) return count == 0 ? TRUE : TextRun(*dc, x, y, options, rect, text, count, dx);
   std::vector<POINTFIX> points;
   std::vector<BYTE> kinds;
   if (!TextFigures(*dc, x, y, text, count, &points, &kinds)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (dc->path.state == OpenPath::State::Open) {
-    dc->path.points.insert(dc->path.points.end(), points.begin(), points.end());
-    dc->path.kinds.insert(dc->path.kinds.end(), kinds.begin(), kinds.end());
-    return TRUE;
-  }
-  PathCall call{};
-  call.pen = LOGPEN{PS_NULL, POINT{0, 0}, 0};
-  call.brush = LOGBRUSH{BS_SOLID, dc->s.text, 0};
-  call.fill = FP_WINDINGMODE;
-  call.points = std::move(points);
-  call.kinds = std::move(kinds);
-  return Emit(*dc, std::move(call));
+  dc->path.points.insert(dc->path.points.end(), points.begin(), points.end());
+  dc->path.kinds.insert(dc->path.kinds.end(), kinds.begin(), kinds.end());
+  return TRUE;
 }
 
 BOOL PrinterPathStep(HDC h, PrinterPathStepKind step) {
@@ -680,6 +1183,103 @@ BOOL PrinterPathStep(HDC h, PrinterPathStepKind step) {
   }
   SetLastError(ERROR_CAN_NOT_COMPLETE);
   return FALSE;
+}
+
+BOOL PrinterBlt(HDC h, int x, int y, int width, int height, HDC source, int srcX, int srcY, int srcWidth,
+                int srcHeight, DWORD rop) {
+  auto dc = Find(h);
+  if (!Drawable(dc)) return FALSE;
+  BlitCall call;
+  call.rop3 = (rop >> 16) & 0xFF;
+  if (!BlitDestination(*dc, x, y, width, height, &call.dest)) return FALSE;
+  if (!RopUsesSource(call.rop3)) return Blit(*dc, std::move(call));
+  auto image = std::make_shared<SourceImage>();
+  if (!ImageOfDC(*dc, source, image.get())) return FALSE;
+  call.from = RECTL{srcX, srcY, srcX + srcWidth, srcY + srcHeight};
+  if (srcWidth < 0 || srcHeight < 0) {
+    // A reversed source mirrors like a reversed destination.
+    call.from = Ordered(call.from);
+    if (srcWidth < 0) std::swap(call.dest.left, call.dest.right);
+    if (srcHeight < 0) std::swap(call.dest.top, call.dest.bottom);
+  }
+  if (!InsidePicture(*image, call.from)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  call.source = std::move(image);
+  return Blit(*dc, std::move(call));
+}
+
+BOOL PrinterPatBlt(HDC h, int x, int y, int width, int height, DWORD rop) {
+  auto dc = Find(h);
+  if (!Drawable(dc)) return FALSE;
+  BlitCall call;
+  call.rop3 = (rop >> 16) & 0xFF;
+  if (RopUsesSource(call.rop3)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  // PatBlt fills its rectangle whichever way round it is given.
+  if (!BlitDestination(*dc, x, y, width, height, &call.dest)) return FALSE;
+  call.dest = Ordered(call.dest);
+  return Blit(*dc, std::move(call));
+}
+
+int PrinterDIBits(HDC h, int x, int y, int width, int height, int srcX, int srcY, int srcWidth, int srcHeight,
+                  const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+  auto dc = Find(h);
+  if (!Drawable(dc)) return 0;
+  BlitCall call;
+  call.rop3 = (rop >> 16) & 0xFF;
+  if (!BlitDestination(*dc, x, y, width, height, &call.dest)) return 0;
+  if (!RopUsesSource(call.rop3)) return Blit(*dc, std::move(call)) ? height : 0;
+  if (!info) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const LONG rows = info->bmiHeader.biHeight < 0 ? -info->bmiHeader.biHeight : info->bmiHeader.biHeight;
+  auto image = std::make_shared<SourceImage>();
+  if (!ImageOfDib(info, usage, bits, 0, rows, image.get())) return 0;
+  // The source rectangle of a bottom-up DIB counts from its bottom row.
+  const LONG top = image->topDown ? srcY : rows - srcY - srcHeight;
+  call.from = Ordered(RECTL{srcX, top, srcX + srcWidth, top + srcHeight});
+  if (srcWidth < 0) std::swap(call.dest.left, call.dest.right);
+  if (srcHeight < 0) std::swap(call.dest.top, call.dest.bottom);
+  if (!InsidePicture(*image, call.from)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  call.source = std::move(image);
+  return Blit(*dc, std::move(call)) ? height : 0;
+}
+
+int PrinterClipRect(HDC h, int left, int top, int right, int bottom, int mode) {
+  auto dc = Find(h);
+  if (!dc) return ERROR;
+  const RECTL box = DeviceBox(*dc, left, top, right, bottom);
+  const RectList rect = box.left < box.right && box.top < box.bottom ? RectList{box} : RectList{};
+  return CombineClip(*dc, &rect, mode);
+}
+
+int PrinterClipBox(HDC h, LPRECT rect) {
+  auto dc = Find(h);
+  if (!dc || !rect) return ERROR;
+  const RectList clip = dc->s.clip ? *dc->s.clip : SurfaceRect(*dc);
+  const RECTL b = BoundsOf(clip);
+  // Back to logical units through the inverse of the world transform's
+  // scale and offset (a turning transform gives the box of the device box).
+  const XFORM& m = dc->s.world;
+  const double det = double(m.eM11) * m.eM22 - double(m.eM12) * m.eM21;
+  auto back = [&](double dx, double dy) {
+    dx -= m.eDx, dy -= m.eDy;
+    return POINT{LONG(std::lround((dx * m.eM22 - dy * m.eM21) / det)), LONG(std::lround((dy * m.eM11 - dx * m.eM12) / det))};
+  };
+  const POINT p[4] = {back(b.left, b.top), back(b.right, b.top), back(b.right, b.bottom), back(b.left, b.bottom)};
+  RECT r{p[0].x, p[0].y, p[0].x, p[0].y};
+  for (const POINT& q : p)
+    r = RECT{std::min(r.left, q.x), std::min(r.top, q.y), std::max(r.right, q.x), std::max(r.bottom, q.y)};
+  *rect = r;
+  return ComplexityOf(clip);
 }
 
 HDC CreatePrinterDC(LPCWSTR driver, LPCWSTR device, const DEVMODEW* mode) {
@@ -752,6 +1352,7 @@ BOOL DeletePrinterDC(HDC h) {
   if (!dc) return FALSE;
   Abandon(*dc);
   Event(*dc, h, DOCUMENTEVENT_DELETEDC, 0, nullptr);
+  DropFonts(*dc);
   Disable(*dc, &dc->dev);
   Dcs().Remove(h);
   return TRUE;
@@ -867,8 +1468,8 @@ int EndPage(HDC h) {
     int band = 0;
     for (;; ++band) {
       if (band > 129) return Fail(ERROR_INVALID_FUNCTION);
-      for (const PathCall& call : dc->journal)
-        if (!PlayPath(*dc, call)) return SP_ERROR;
+      for (const Drawing& drawing : dc->journal)
+        if (!drawing(*dc)) return SP_ERROR;
       if (player && !player(context)) return SP_ERROR;
       if (!dc->hooks.nextBand(so, &origin)) return SP_ERROR;
       if (origin.x == -1 && origin.y == -1) break;
@@ -927,6 +1528,7 @@ HDC ResetDCW(HDC h, const DEVMODEW* mode) {
     SetLastError(error);
     return nullptr;
   }
+  DropFonts(*dc);
   Disable(*dc, &dc->dev);
   dc->dev = fresh;
   dc->devmode.swap(next);
@@ -985,6 +1587,76 @@ BOOL GetWorldTransform(HDC h, XFORM* transform) {
   if (!dc || !transform) return FALSE;
   *transform = dc->s.world;
   return TRUE;
+}
+
+int ExtSelectClipRgn(HDC h, HRGN region, int mode) {
+  auto dc = Find(h);
+  if (!dc) return ERROR;
+  RectList rects;
+  if (region && !RegionRects(region, &rects)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return ERROR;
+  }
+  return CombineClip(*dc, region ? &rects : nullptr, mode);
+}
+
+int SelectClipRgn(HDC h, HRGN region) { return ExtSelectClipRgn(h, region, RGN_COPY); }
+
+int ExcludeClipRect(HDC h, int left, int top, int right, int bottom) {
+  if (!IsPrinterDC(h)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return ERROR;
+  }
+  return PrinterClipRect(h, left, top, right, bottom, RGN_DIFF);
+}
+
+// The closed path becomes a region of the pixels whose centres it covers
+// under the fill mode, combined with the clip; the path is gone after.
+BOOL SelectClipPath(HDC h, int mode) {
+  auto dc = Find(h);
+  if (!dc) return FALSE;
+  if (dc->path.state != OpenPath::State::Closed || mode < RGN_AND || mode > RGN_COPY) {
+    SetLastError(dc->path.state != OpenPath::State::Closed ? ERROR_CAN_NOT_COMPLETE : ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  PATHOBJ* path = VlmCreatePath(dc->path.points.data(), dc->path.kinds.data(), ULONG(dc->path.points.size()));
+  dc->path = OpenPath{};
+  CLIPOBJ* clip = path ? VlmCreateClipPath(path, FillModeOf(*dc)) : nullptr;
+  if (path) EngDeletePath(path);
+  if (!clip) return FALSE;
+  RectList rects;
+  CLIPOBJ_cEnumStart(clip, TRUE, CT_RECTANGLES, CD_ANY, 0);
+  struct {
+    ULONG c;
+    RECTL r[64];
+  } batch;
+  BOOL more = TRUE;
+  while (more) {
+    more = CLIPOBJ_bEnum(clip, sizeof batch, reinterpret_cast<ULONG*>(&batch));
+    rects.insert(rects.end(), batch.r, batch.r + std::min<ULONG>(batch.c, 64));
+  }
+  EngDeleteClip(clip);
+  return CombineClip(*dc, &rects, mode) != ERROR;
+}
+
+// Same size and SRCCOPY; the bits hold `lines` rows of the DIB from scan
+// `startScan`, counted from the bottom of a bottom-up DIB.
+int SetDIBitsToDevice(HDC h, int x, int y, DWORD width, DWORD height, int srcX, int srcY, UINT startScan, UINT lines,
+                      const void* bits, const BITMAPINFO* info, UINT usage) {
+  if (!info || !bits || lines == 0 || width > 0x7FFFFFF || height > 0x7FFFFFF) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const LONG rows = info->bmiHeader.biHeight < 0 ? -info->bmiHeader.biHeight : info->bmiHeader.biHeight;
+  if (!IsPrinterDC(h) || startScan != 0 || LONG(lines) < rows)
+    return StretchDIBits(h, x, y, int(width), int(height), srcX, srcY, int(width), int(height), bits, info, usage,
+                         SRCCOPY)
+               ? int(lines)
+               : 0;
+  return PrinterDIBits(h, x, y, int(width), int(height), srcX, srcY, int(width), int(height), bits, info, usage,
+                       SRCCOPY)
+             ? int(lines)
+             : 0;
 }
 
 BOOL VlmGdiGetPrinterSurface(HDC h, VlmPrinterSurface* out) {
