@@ -493,6 +493,24 @@ class MeasuringDc {
 
 double FixedValue(const FIXED& f) { return f.value + f.fract / 65536.0; }
 
+// Where a text's baseline starts from its reference point under the DC's
+// alignment: `along` the turned baseline and `up` from it (logical units),
+// with the turn's cosine and sine.
+struct Baseline {
+  double c, s, along, up;
+};
+
+Baseline BaselineOf(const PrinterDc& dc, LONG escapement, LONG width, const TEXTMETRICW& tm) {
+  const double angle = escapement / 10.0 * 3.14159265358979323846 / 180.0;
+  Baseline b{std::cos(angle), std::sin(angle), 0, 0};
+  if ((dc.s.align & TA_CENTER) == TA_CENTER) b.along = -width / 2.0;
+  else if (dc.s.align & TA_RIGHT) b.along = -width;
+  if ((dc.s.align & TA_BASELINE) == TA_BASELINE) b.up = 0;
+  else if (dc.s.align & TA_BOTTOM) b.up = tm.tmDescent;
+  else b.up = -tm.tmAscent;
+  return b;
+}
+
 // The outlines of a text's glyphs as closed figures in device pixels: the
 // reference point placed by the alignment, the baseline turned by the font's
 // escapement, quadratic splines flattened.
@@ -504,15 +522,10 @@ bool TextFigures(const PrinterDc& dc, int x, int y, LPCWSTR text, UINT count, st
   SIZE extent{};
   if (!GetTextMetricsW(measure.get(), &tm) || !GetTextExtentPoint32W(measure.get(), text, int(count), &extent))
     return false;
-  const double angle = measure.escapement() / 10.0 * 3.14159265358979323846 / 180.0;
-  const double c = std::cos(angle), s = std::sin(angle);
-  // Offsets of the baseline's start from the reference point, along and up.
-  double along = 0, up = 0;
-  if ((dc.s.align & TA_CENTER) == TA_CENTER) along = -extent.cx / 2.0;
-  else if (dc.s.align & TA_RIGHT) along = -extent.cx;
-  if ((dc.s.align & TA_BASELINE) == TA_BASELINE) up = 0;
-  else if (dc.s.align & TA_BOTTOM) up = tm.tmDescent;
-  else up = -tm.tmAscent;
+  const Baseline b = BaselineOf(dc, measure.escapement(), extent.cx, tm);
+  const double c = b.c, s = b.s;
+  double along = b.along;
+  const double up = b.up;
   const XFORM& m = dc.s.world;
   const double rx = x * double(m.eM11) + y * double(m.eM21) + m.eDx, ry = x * double(m.eM12) + y * double(m.eM22) + m.eDy;
   bool ok = true;
@@ -603,6 +616,17 @@ LOGFONTW SelectedFont(const PrinterDc& dc) {
   return lf;
 }
 
+// The driver hears of each realisation's end before the engine frees it.
+void DropFonts(PrinterDc& dc) {
+  DestroyFontFn destroy = nullptr;
+  dc.hooks.Find(INDEX_DrvDestroyFont, &destroy);
+  for (RealizedFont& f : dc.fonts) {
+    if (destroy) destroy(f.obj);
+    VlmDeleteFontObject(f.obj);
+  }
+  dc.fonts.clear();
+}
+
 // The device's realisation of the selected font: a TrueType font object whose
 // transform takes the face's units to device pixels, at the em height of the
 // logical font, turned counter-clockwise by its escapement and then through
@@ -613,15 +637,7 @@ const RealizedFont* RealizeFont(PrinterDc& dc) {
     if (SameFont(f.lf, lf) && SameXform(f.world, dc.s.world)) return &f;
   // An application that makes a new font for every line would otherwise
   // keep a realisation of each: the oldest go once the page is played.
-  if (dc.fonts.size() >= 64 && dc.journal.empty()) {
-    DestroyFontFn destroy = nullptr;
-    dc.hooks.Find(INDEX_DrvDestroyFont, &destroy);
-    for (RealizedFont& f : dc.fonts) {
-      if (destroy) destroy(f.obj);
-      VlmDeleteFontObject(f.obj);
-    }
-    dc.fonts.clear();
-  }
+  if (dc.fonts.size() >= 64 && dc.journal.empty()) DropFonts(dc);
   std::u16string face;
   LONG em = 0;
   PrinterFontOf(lf, &face, &em);
@@ -651,16 +667,6 @@ const RealizedFont* RealizeFont(PrinterDc& dc) {
   return &dc.fonts.back();
 }
 
-// The driver hears of each realisation's end before the engine frees it.
-void DropFonts(PrinterDc& dc) {
-  DestroyFontFn destroy = nullptr;
-  dc.hooks.Find(INDEX_DrvDestroyFont, &destroy);
-  for (RealizedFont& f : dc.fonts) {
-    if (destroy) destroy(f.obj);
-    VlmDeleteFontObject(f.obj);
-  }
-  dc.fonts.clear();
-}
 
 POINT ToDevice(const XFORM& m, double x, double y) {
   return POINT{LONG(std::lround(x * double(m.eM11) + y * double(m.eM21) + m.eDx)),
@@ -720,14 +726,8 @@ BOOL TextRun(PrinterDc& dc, int x, int y, UINT options, const RECT* rect, LPCWST
     extent.cx = 0;
     for (UINT i = 0; i < count; ++i) extent.cx += dx[i];
   }
-  const double angle = measure.escapement() / 10.0 * 3.14159265358979323846 / 180.0;
-  const double c = std::cos(angle), s = std::sin(angle);
-  double along = 0, up = 0;
-  if ((dc.s.align & TA_CENTER) == TA_CENTER) along = -extent.cx / 2.0;
-  else if (dc.s.align & TA_RIGHT) along = -extent.cx;
-  if ((dc.s.align & TA_BASELINE) == TA_BASELINE) up = 0;
-  else if (dc.s.align & TA_BOTTOM) up = tm.tmDescent;
-  else up = -tm.tmAscent;
+  const Baseline b = BaselineOf(dc, measure.escapement(), extent.cx, tm);
+  const double c = b.c, s = b.s, along = b.along, up = b.up;
   // Logical units along the turned baseline (u) and up from it (v).
   auto at = [&](double u, double v) { return ToDevice(dc.s.world, x + u * c - v * s, y - u * s - v * c); };
   const POINT start = at(along, up);
@@ -1640,21 +1640,47 @@ BOOL SelectClipPath(HDC h, int mode) {
 }
 
 // Same size and SRCCOPY; the bits hold `lines` rows of the DIB from scan
-// `startScan`, counted from the bottom of a bottom-up DIB.
+// `startScan`, counted from the bottom of a bottom-up DIB. Only the rows the
+// bits hold are read: the part of the source in that band is drawn.
 int SetDIBitsToDevice(HDC h, int x, int y, DWORD width, DWORD height, int srcX, int srcY, UINT startScan, UINT lines,
                       const void* bits, const BITMAPINFO* info, UINT usage) {
-  if (!info || !bits || lines == 0 || width > 0x7FFFFFF || height > 0x7FFFFFF) {
+  if (!info || !bits || lines == 0 || width > 0x7FFFFFF || height > 0x7FFFFFF || startScan > 0x7FFFFFF ||
+      info->bmiHeader.biHeight == LONG(0x80000000)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
   const LONG rows = info->bmiHeader.biHeight < 0 ? -info->bmiHeader.biHeight : info->bmiHeader.biHeight;
-  if (!IsPrinterDC(h) || startScan != 0 || LONG(lines) < rows)
+  lines = UINT(std::min<int64_t>(lines, int64_t(rows) - startScan));
+  if (int64_t(startScan) >= rows) return 0;
+  if (startScan == 0 && LONG(lines) == rows)
     return StretchDIBits(h, x, y, int(width), int(height), srcX, srcY, int(width), int(height), bits, info, usage,
                          SRCCOPY)
                ? int(lines)
                : 0;
-  return PrinterDIBits(h, x, y, int(width), int(height), srcX, srcY, int(width), int(height), bits, info, usage,
-                       SRCCOPY)
+  // A band of a bottom-up DIB on a printer DC: the band is a DIB of its own.
+  if (!IsPrinterDC(h) || info->bmiHeader.biHeight < 0 || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return 0;
+  }
+  const int64_t first = std::max<int64_t>(srcY, startScan), last = std::min<int64_t>(int64_t(srcY) + height, int64_t(startScan) + lines);
+  if (first >= last) return int(lines);
+  const DWORD colours = info->bmiHeader.biBitCount <= 8 ? (info->bmiHeader.biClrUsed ? info->bmiHeader.biClrUsed : 1u << info->bmiHeader.biBitCount) : 0;
+  if (colours > 256) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::vector<BYTE> band(sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD));
+  std::memcpy(band.data(), info, sizeof(BITMAPINFOHEADER));
+  std::memcpy(band.data() + sizeof(BITMAPINFOHEADER), reinterpret_cast<const BYTE*>(info) + info->bmiHeader.biSize,
+              colours * sizeof(RGBQUAD));
+  auto* header = reinterpret_cast<BITMAPINFOHEADER*>(band.data());
+  header->biSize = sizeof(BITMAPINFOHEADER);
+  header->biHeight = LONG(lines);
+  const int rowsDrawn = int(last - first);
+  // The source's top row lands on y; a lower row lands further down.
+  const int top = y + int(int64_t(srcY) + height - last);
+  return PrinterDIBits(h, x, top, int(width), rowsDrawn, srcX, int(first - startScan), int(width), rowsDrawn, bits,
+                       reinterpret_cast<const BITMAPINFO*>(band.data()), usage, SRCCOPY)
              ? int(lines)
              : 0;
 }

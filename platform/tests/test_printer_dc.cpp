@@ -24,6 +24,12 @@ extern "C" VLM_EXPORT void PrinterDcTestRecord(const char* line) { g_calls.push_
 
 namespace {
 
+struct Case {
+  const char* name;
+  std::function<void(HDC)> draw;
+  std::vector<std::string> calls;
+};
+
 class PrinterDcHooks : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -57,6 +63,18 @@ class PrinterDcHooks : public ::testing::Test {
     EXPECT_GT(EndDoc(dc), 0);
     EXPECT_TRUE(DeleteDC(dc));
   }
+  // Each case on a page of its own: the drawing calls it makes.
+  template <size_t N>
+  void Run(const Case (&cases)[N]) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      g_calls.clear();
+      HDC dc = Page();
+      c.draw(dc);
+      Finish(dc);
+      EXPECT_EQ(Drawn(), c.calls);
+    }
+  }
   // The drawing calls only (not the fonts' ends).
   static std::vector<std::string> Drawn() {
     std::vector<std::string> out;
@@ -72,11 +90,6 @@ class PrinterDcHooks : public ::testing::Test {
 
 }  // namespace
 
-struct Case {
-  const char* name;
-  std::function<void(HDC)> draw;
-  std::vector<std::string> calls;
-};
 
 HFONT Font(int height, int escapement, const char16_t* face, BYTE charSet = DEFAULT_CHARSET) {
   LOGFONTW lf{};
@@ -152,14 +165,7 @@ TEST_F(PrinterDcHooks, TextReachesDrvTextOut) {
        },
        {"FillPath 305,418,373,494 brush=FFFFFF clip=T(304,417,375,496)"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    g_calls.clear();
-    HDC dc = Page();
-    c.draw(dc);
-    Finish(dc);
-    EXPECT_EQ(Drawn(), c.calls);
-  }
+  Run(cases);
 }
 
 // A 2 x 2 DIB of `bits` per pixel whose top-left pixel is RGB(0x12, 0x34,
@@ -208,10 +214,19 @@ TEST_F(PrinterDcHooks, DibsOfEveryFormatReachTheBlitHooks) {
       EXPECT_EQ(StretchDIBits(dc, 100, 200, 2, 2, 0, 0, 2, 2, dib.bits.data(), dib.info(), DIB_RGB_COLORS, SRCCOPY), 2);
       // The bottom-left pixel (white) of the DIB: its source row counts from the bottom.
       EXPECT_EQ(SetDIBitsToDevice(dc, 10, 10, 1, 1, 0, topDown ? 1 : 0, 0, 2, dib.bits.data(), dib.info(), DIB_RGB_COLORS), 2);
-      Finish(dc);
       const std::string src = std::to_string(bpp) + ":2x2 px=";
-      EXPECT_EQ(Drawn(), (std::vector<std::string>{"CopyBits src=" + src + "123456 dest=100,200,102,202 clip=T(100,200,102,202)",
-                                                   "CopyBits src=" + src + "FFFFFF dest=10,10,11,11 clip=T(10,10,11,11)"}));
+      std::vector<std::string> expected = {"CopyBits src=" + src + "123456 dest=100,200,102,202 clip=T(100,200,102,202)",
+                                           "CopyBits src=" + src + "FFFFFF dest=10,10,11,11 clip=T(10,10,11,11)"};
+      if (!topDown) {
+        // The upper band alone (scan 1 from the bottom): one row is read, and
+        // it is the upper row of the picture.
+        const size_t stride = dib.bits.size() / 2;
+        const std::vector<BYTE> upper(dib.bits.begin() + ptrdiff_t(stride), dib.bits.end());
+        EXPECT_EQ(SetDIBitsToDevice(dc, 50, 60, 2, 2, 0, 0, 1, 1, upper.data(), dib.info(), DIB_RGB_COLORS), 1);
+        expected.push_back("CopyBits src=" + std::to_string(bpp) + ":2x1 px=123456 dest=50,60,52,61 clip=T(50,60,52,61)");
+      }
+      Finish(dc);
+      EXPECT_EQ(Drawn(), expected);
     }
 }
 
@@ -277,14 +292,7 @@ TEST_F(PrinterDcHooks, BlitsKeepTheirRasterOperationsAndTheWorldTransform) {
        {"CopyBits src=32:2x2 px=123456 dest=5,5,7,7 clip=T(5,5,7,7)",
         "StretchBlt src=1:2x2 px=123456 dest=0,0,8,8 from=0,0,2,2 mode=1 clip=T(0,0,8,8)"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    g_calls.clear();
-    HDC dc = Page();
-    c.draw(dc);
-    Finish(dc);
-    EXPECT_EQ(Drawn(), c.calls);
-  }
+  Run(cases);
 }
 
 // A broken or foreign DIB is refused before the driver sees it.
@@ -394,14 +402,7 @@ TEST_F(PrinterDcHooks, EveryHookGetsTheClipOfTheDC) {
         "StrokeAndFillPath 10,10,99,99 clip=R(9,9,50,50)",
         "StretchBlt src=1:2x2 px=123456 dest=0,0,100,100 from=0,0,2,2 mode=1 clip=R(0,0,50,50)"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    g_calls.clear();
-    HDC dc = Page();
-    c.draw(dc);
-    Finish(dc);
-    EXPECT_EQ(Drawn(), c.calls);
-  }
+  Run(cases);
 }
 
 // On a banding surface the page's drawing is played once per band, each
@@ -427,4 +428,41 @@ TEST_F(PrinterDcHooks, BandsReplayThePageWithItsClips) {
   EXPECT_EQ(Drawn(), expected);
   // The font's realisation ended with the DC, after the bands.
   EXPECT_EQ(g_calls.back(), "DestroyFont");
+}
+
+// Region arithmetic: each mode on two overlapping squares, checked by the
+// pixels in and out and the box.
+TEST(Regions, CombineModesCoverThePixelsTheyShould) {
+  struct Row {
+    int mode;
+    int complexity;
+    RECT box;
+    std::vector<POINT> in, out;
+  };
+  // a: 0..10 x 0..10, b: 5..15 x 5..15.
+  const Row rows[] = {
+      {RGN_AND, SIMPLEREGION, {5, 5, 10, 10}, {{5, 5}, {9, 9}}, {{4, 5}, {10, 10}, {0, 0}}},
+      {RGN_OR, COMPLEXREGION, {0, 0, 15, 15}, {{0, 0}, {7, 7}, {14, 14}}, {{14, 0}, {0, 14}, {15, 15}}},
+      {RGN_XOR, COMPLEXREGION, {0, 0, 15, 15}, {{0, 0}, {14, 14}, {9, 4}}, {{7, 7}, {14, 0}}},
+      {RGN_DIFF, COMPLEXREGION, {0, 0, 10, 10}, {{0, 0}, {9, 4}, {4, 9}}, {{5, 5}, {9, 9}, {12, 12}}},
+      {RGN_COPY, SIMPLEREGION, {0, 0, 10, 10}, {{0, 0}, {9, 9}}, {{10, 10}}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.mode);
+    HRGN a = CreateRectRgn(10, 10, 0, 0), b = CreateRectRgn(5, 5, 15, 15), out = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetObjectType(out), DWORD(OBJ_REGION));
+    EXPECT_EQ(CombineRgn(out, a, b, r.mode), r.complexity);
+    RECT box{};
+    EXPECT_EQ(GetRgnBox(out, &box), r.complexity);
+    EXPECT_EQ(std::memcmp(&box, &r.box, sizeof box), 0);
+    for (const POINT& p : r.in) EXPECT_TRUE(PtInRegion(out, p.x, p.y)) << p.x << "," << p.y;
+    for (const POINT& p : r.out) EXPECT_FALSE(PtInRegion(out, p.x, p.y)) << p.x << "," << p.y;
+    for (HRGN h : {a, b, out}) EXPECT_TRUE(DeleteObject(h));
+  }
+  HRGN empty = CreateRectRgn(3, 3, 3, 9);
+  RECT box{};
+  EXPECT_EQ(GetRgnBox(empty, &box), NULLREGION);
+  EXPECT_EQ(CombineRgn(empty, empty, nullptr, RGN_AND), ERROR);  // a mode that needs a second region
+  EXPECT_TRUE(DeleteObject(empty));
+  EXPECT_FALSE(DeleteObject(empty));
 }
