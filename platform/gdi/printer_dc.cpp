@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -901,9 +902,10 @@ bool BlitDestination(const PrinterDc& dc, int x, int y, int width, int height, R
   return true;
 }
 
-BOOL Blit(PrinterDc& dc, BlitCall call) {
+// A blit with the DC's brush, or a solid brush of `colour` when given.
+BOOL Blit(PrinterDc& dc, BlitCall call, const COLORREF* colour = nullptr) {
   if (call.dest.left == call.dest.right || call.dest.top == call.dest.bottom) return TRUE;
-  const LOGBRUSH brush = BrushOf(dc);
+  const LOGBRUSH brush = colour ? LOGBRUSH{BS_SOLID, *colour, 0} : BrushOf(dc);
   call.hasBrush = brush.lbStyle != BS_NULL;
   call.brush = brush.lbColor;
   if (RopUsesPattern(call.rop3) && !call.hasBrush) call.rop3 = (call.rop3 & 0x0F) | (call.rop3 & 0x0F) << 4;
@@ -953,7 +955,12 @@ bool ImageOfDib(const BITMAPINFO* info, UINT usage, const void* bits, LONG first
     out->colours.resize(size_t(1) << h.biBitCount, 0);
   }
   const auto* b = static_cast<const BYTE*>(bits) + size_t(stride) * size_t(firstRow);
-  out->bits.assign(b, b + size_t(stride) * size_t(rows));
+  try {
+    out->bits.assign(b, b + size_t(stride) * size_t(rows));
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
   return true;
 }
 
@@ -974,7 +981,12 @@ bool ImageOfDC(const PrinterDc& dc, HDC source, SourceImage* out) {
   out->topDown = true;
   if (bits.bpp == 1) out->colours = {dc.s.text, dc.s.bk};
   const size_t row = (size_t(bits.cx) * bits.bpp + 7) / 8;
-  out->bits.assign(size_t(out->stride) * size_t(bits.cy), 0);
+  try {
+    out->bits.assign(size_t(out->stride) * size_t(bits.cy), 0);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
   for (LONG y = 0; y < bits.cy; ++y)
     std::memcpy(out->bits.data() + size_t(y) * size_t(out->stride), bits.scan0 + ptrdiff_t(y) * bits.delta, row);
   return true;
@@ -1138,7 +1150,16 @@ BOOL PrinterTextOut(HDC h, int x, int y, UINT options, const RECT* rect, LPCWSTR
     return FALSE;
   }
   if (!Drawable(dc)) return FALSE;
-  if (dc->path.state != OpenPath::State::Open) return count == 0 ? TRUE : TextRun(*dc, x, y, options, rect, text, count, dx);
+  if (dc->path.state != OpenPath::State::Open && count == 0) {
+    // No text: an opaque rectangle alone is filled in the background colour.
+    if (!(options & ETO_OPAQUE) || !rect) return TRUE;
+    BlitCall fill;
+    fill.rop3 = 0xF0;
+    fill.dest = DeviceBox(*dc, rect->left, rect->top, rect->right, rect->bottom);
+    const COLORREF background = dc->s.bk;
+    return Blit(*dc, std::move(fill), &background);
+  }
+  if (dc->path.state != OpenPath::State::Open) return TextRun(*dc, x, y, options, rect, text, count, dx);
   std::vector<POINTFIX> points;
   std::vector<BYTE> kinds;
   if (!TextFigures(*dc, x, y, text, count, &points, &kinds)) {

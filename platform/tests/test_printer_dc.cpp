@@ -146,15 +146,18 @@ TEST_F(PrinterDcHooks, TextReachesDrvTextOut) {
        },
        {"TextOut \"DejaVu Sans\" n=1 at=10,58 em=40 turn=0 fore=000000 opaque=none mix=B0D cp=1252 clip=T(10,20,35,68)",
         "TextOut \"Symbol\" n=1 at=10,58 em=40 turn=0 fore=000000 opaque=none mix=B0D cp=42 clip=T(10,20,37,68)"}},
-      {"ETO_OPAQUE and ETO_CLIPPED: the rectangle is the box and the clip",
+      {"ETO_OPAQUE and ETO_CLIPPED: the rectangle is the box and the clip; without text the box is filled",
        [](HDC dc) {
          SelectObject(dc, Font(-100, 0, u"DejaVu Sans"));
          const RECT box{250, 300, 600, 500};
          const INT dx[3] = {100, 100, 100};
          ExtTextOutW(dc, 300, 400, ETO_OPAQUE | ETO_CLIPPED, &box, u"abc", 3, dx);
+         SetBkColor(dc, RGB(0, 0, 255));
+         EXPECT_TRUE(ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &box, nullptr, 0, nullptr));  // the box alone
        },
        {"TextOut \"DejaVu Sans\" n=3 at=300,493 em=100 turn=0 fore=000000 opaque=250,300,600,500 mix=D0D cp=1252 "
-        "clip=R(250,300,600,500)"}},
+        "clip=R(250,300,600,500)",
+        "BitBlt src=none dest=250,300,600,500 rop=F0F0 brush=FF0000 clip=T(250,300,600,500)"}},
       {"in a path bracket text becomes outlines of the path",
        [](HDC dc) {
          SelectObject(dc, Font(-100, 0, u"DejaVu Sans"));
