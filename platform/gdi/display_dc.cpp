@@ -14,6 +14,7 @@
 #include <vlmplat/user.h>
 #include <vlmplat/winuser.h>
 #include "gdi/raster_internal.h"
+#include "gdi/regions.h"
 
 namespace vlmplat::gdi {
 namespace {
@@ -491,6 +492,7 @@ BOOL LPtoDP(HDC h, LPPOINT points, int count) {
 }
 
 int IntersectClipRect(HDC h, int left, int top, int right, int bottom) {
+  if (IsPrinterDC(h)) return PrinterClipRect(h, left, top, right, bottom, RGN_AND);
   auto dc = FindDC(h);
   if (!dc) return ERROR;
   dc->s.clip = Cut(dc->s.clip, ToDevice(*dc, RECT{left, top, right, bottom}));
@@ -498,6 +500,7 @@ int IntersectClipRect(HDC h, int left, int top, int right, int bottom) {
 }
 
 int GetClipBox(HDC h, LPRECT rect) {
+  if (IsPrinterDC(h)) return PrinterClipBox(h, rect);
   auto dc = FindDC(h);
   if (!dc || !rect) return ERROR;
   RECT c = dc->s.clip;
@@ -573,6 +576,7 @@ UINT RealizePalette(HDC h) { return FindDC(h) ? 0 : UINT(-1); }
 
 DWORD GetObjectType(HGDIOBJ object) {
   if (FindDeviceBitmap(object)) return OBJ_BITMAP;
+  if (IsRegion(object)) return OBJ_REGION;
   auto o = Objects().Get(object);
   return o ? o->type : 0;
 }
@@ -698,6 +702,8 @@ COLORREF GetTextColor(HDC h) {
   return dc ? dc->s.text : CLR_INVALID;
 }
 COLORREF SetBkColor(HDC h, COLORREF colour) {
+  DWORD previous = 0;
+  if (IsPrinterDC(h)) return PrinterTextState(h, PrinterTextField::BkColour, colour, &previous) ? previous : CLR_INVALID;
   auto dc = FindDC(h);
   if (!dc) return CLR_INVALID;
   COLORREF old = dc->s.bk;
@@ -705,6 +711,8 @@ COLORREF SetBkColor(HDC h, COLORREF colour) {
   return old;
 }
 COLORREF GetBkColor(HDC h) {
+  DWORD value = 0;
+  if (IsPrinterDC(h)) return PrinterTextValue(h, PrinterTextField::BkColour, &value) ? value : CLR_INVALID;
   auto dc = FindDC(h);
   return dc ? dc->s.bk : CLR_INVALID;
 }
@@ -724,6 +732,8 @@ int GetBkMode(HDC h) {
   return dc ? dc->s.bkMode : 0;
 }
 int SetStretchBltMode(HDC h, int mode) {
+  DWORD previous = 0;
+  if (IsPrinterDC(h)) return PrinterTextState(h, PrinterTextField::StretchMode, DWORD(mode), &previous) ? int(previous) : 0;
   auto dc = FindDC(h);
   if (!dc || mode < BLACKONWHITE || mode > HALFTONE) return 0;
   int old = dc->s.stretchMode;
@@ -1018,17 +1028,20 @@ BOOL Transfer(HDC target, int x, int y, int w, int hgt, HDC source, int sx, int 
 }  // namespace
 
 BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int srcX, int srcY, DWORD rop) {
+  if (IsPrinterDC(dc)) return PrinterBlt(dc, x, y, width, height, source, srcX, srcY, width, height, rop);
   RECORD("BitBlt %d,%d %dx%d <- %d,%d rop=%06X", x, y, width, height, srcX, srcY, rop);
   return Transfer(dc, x, y, width, height, source, srcX, srcY, width, height, rop);
 }
 
 BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int srcX, int srcY, int srcWidth,
                 int srcHeight, DWORD rop) {
+  if (IsPrinterDC(dc)) return PrinterBlt(dc, x, y, width, height, source, srcX, srcY, srcWidth, srcHeight, rop);
   RECORD("StretchBlt %d,%d %dx%d <- %d,%d %dx%d rop=%06X", x, y, width, height, srcX, srcY, srcWidth, srcHeight, rop);
   return Transfer(dc, x, y, width, height, source, srcX, srcY, srcWidth, srcHeight, rop);
 }
 
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
+  if (IsPrinterDC(dc)) return PrinterPatBlt(dc, x, y, width, height, rop);
   RECORD("PatBlt %d,%d %dx%d rop=%06X", x, y, width, height, rop);
   if (RopUsesSource((rop >> 16) & 0xFF)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -1039,6 +1052,8 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
 
 int StretchDIBits(HDC dc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth, int srcHeight,
                   const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+  if (IsPrinterDC(dc))
+    return PrinterDIBits(dc, x, y, width, height, srcX, srcY, srcWidth, srcHeight, bits, info, usage, rop);
   if (!FindDC(dc) || bits == nullptr || info == nullptr || usage != DIB_RGB_COLORS) return 0;
   const BITMAPINFOHEADER& hdr = info->bmiHeader;
   if (hdr.biBitCount != 24 && hdr.biBitCount != 32) {

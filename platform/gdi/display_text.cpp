@@ -482,6 +482,32 @@ std::vector<Line> Layout(FontFace& f, const std::u16string& in, UINT format, LON
 
 }  // namespace
 
+// The face and em height of a printer DC's text for a logical font: the
+// engine's face when its table holds the name, else the engine's form of the
+// DejaVu face the display draws the name with.
+void PrinterFontOf(const LOGFONTW& lf, std::u16string* face, LONG* em) {
+  auto f = ResolveFont(lf);
+  *em = f->fullEm;
+  const std::u16string asked = FaceName(lf);
+  char path[1024];
+  if (!asked.empty() && VlmFindFontFile(reinterpret_cast<const WCHAR*>(asked.c_str()), lf.lfWeight >= 600,
+                                        lf.lfItalic != 0, path, sizeof path)) {
+    *face = asked;
+    return;
+  }
+  static constexpr std::pair<const char*, const char16_t*> kFiles[] = {
+      {"DejaVuSansMono", u"DejaVu Sans Mono"}, {"DejaVuSansCondensed", u"DejaVu Sans Condensed"},
+      {"DejaVuSerif", u"DejaVu Serif"}};
+  *face = u"DejaVu Sans";
+  const std::string file = f->file.substr(f->file.find_last_of('/') + 1);
+  for (const auto& [stem, name] : kFiles)
+    if (file.rfind(stem, 0) == 0 &&
+        VlmFindFontFile(reinterpret_cast<const WCHAR*>(name), FALSE, FALSE, path, sizeof path)) {
+      *face = name;
+      break;
+    }
+}
+
 }  // namespace vlmplat::gdi
 
 using namespace vlmplat;
@@ -805,7 +831,7 @@ DWORD GetFontData(HDC h, DWORD table, DWORD offset, PVOID buffer, DWORD size) {
 }
 
 BOOL TextOutW(HDC h, int x, int y, LPCWSTR text, int count) {
-  if (IsPrinterDC(h)) return count >= 0 && PrinterTextOut(h, x, y, text, UINT(count));
+  if (IsPrinterDC(h)) return count >= 0 && PrinterTextOut(h, x, y, 0, nullptr, text, UINT(count), nullptr);
   auto dc = FindDC(h);
   if (!dc || count < 0 || (text == nullptr && count > 0)) return FALSE;
   if (Recording()) Record("TextOutW " + std::to_string(x) + "," + std::to_string(y) + " \"" + RecordText(text, size_t(count)) + "\"");
@@ -814,8 +840,8 @@ BOOL TextOutW(HDC h, int x, int y, LPCWSTR text, int count) {
   return TRUE;
 }
 
-BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT*) {
-  if (IsPrinterDC(h)) return PrinterTextOut(h, x, y, text, count);
+BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx) {
+  if (IsPrinterDC(h)) return PrinterTextOut(h, x, y, options, rect, text, count, dx);
   auto dc = FindDC(h);
   if (!dc || (text == nullptr && count > 0)) return FALSE;
   if (Recording()) Record("ExtTextOutW " + std::to_string(x) + "," + std::to_string(y) + " \"" + RecordText(text, count) + "\"");

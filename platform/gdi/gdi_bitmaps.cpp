@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/internal.h"
+#include "gdi/regions.h"
 
 namespace vlmplat::gdi {
 namespace {
@@ -66,7 +67,7 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-  if (!DeviceBitmaps().Remove(object) && !DeleteDisplayObject(object)) {
+  if (!DeviceBitmaps().Remove(object) && !DeleteDisplayObject(object) && !DeleteRegion(object)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }

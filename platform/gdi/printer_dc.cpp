@@ -9,156 +9,22 @@
 // call back into the DC (ExtEscape, SaveDC), so nothing here holds a lock
 // while the driver runs.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
+#include <vlmplat/gdifont.h>
+
 #include "base/internal.h"
-#include "gdi/gdi_internal.h"
-#include "gdi/printer_internal.h"
+#include "gdi/display_internal.h"
+#include "gdi/printer_dc_internal.h"
 
-namespace vlmplat::gdi {
-namespace {
-
-constexpr HandleKind kPrinterDcKind = static_cast<HandleKind>(0x32);
-
-using EnablePDEVFn = DHPDEV (*)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR,
-                                HANDLE);
-using CompletePDEVFn = void (*)(DHPDEV, HDEV);
-using ResetPDEVFn = BOOL (*)(DHPDEV, DHPDEV);
-using DisablePDEVFn = void (*)(DHPDEV);
-using EnableSurfaceFn = HSURF (*)(DHPDEV);
-using DisableSurfaceFn = void (*)(DHPDEV);
-using StartDocFn = BOOL (*)(SURFOBJ*, LPWSTR, DWORD);
-using EndDocFn = BOOL (*)(SURFOBJ*, FLONG);
-using PageFn = BOOL (*)(SURFOBJ*);
-using BandFn = BOOL (*)(SURFOBJ*, POINTL*);
-using EscapeFn = ULONG (*)(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID);
-using QueryTableFn = ULONG (*)(DRVFN*, ULONG);
-
-struct CoreHooks {
-  EnablePDEVFn enablePDEV = nullptr;
-  CompletePDEVFn completePDEV = nullptr;
-  ResetPDEVFn resetPDEV = nullptr;
-  DisablePDEVFn disablePDEV = nullptr;
-  EnableSurfaceFn enableSurface = nullptr;
-  DisableSurfaceFn disableSurface = nullptr;
-  StartDocFn startDoc = nullptr;
-  EndDocFn endDoc = nullptr;
-  PageFn startPage = nullptr, sendPage = nullptr;
-  BandFn startBanding = nullptr, nextBand = nullptr;
-  EscapeFn escape = nullptr;
-  std::vector<DRVFN> table;
-
-  template <typename Fn>
-  void Find(ULONG index, Fn* out) const {
-    for (const DRVFN& f : table)
-      if (f.iFunc == index) *out = reinterpret_cast<Fn>(reinterpret_cast<void*>(f.pfn));
-  }
-  bool Load(HMODULE core) {
-    auto query = reinterpret_cast<QueryTableFn>(reinterpret_cast<void*>(GetProcAddress(core, "QueryFunctionTblPtr")));
-    if (!query) return false;
-    const ULONG count = query(nullptr, 0);
-    if (count == 0 || count > 256) return false;
-    table.resize(count);
-    if (query(table.data(), count) != count) return false;
-    Find(INDEX_DrvEnablePDEV, &enablePDEV);
-    Find(INDEX_DrvCompletePDEV, &completePDEV);
-    Find(INDEX_DrvResetPDEV, &resetPDEV);
-    Find(INDEX_DrvDisablePDEV, &disablePDEV);
-    Find(INDEX_DrvEnableSurface, &enableSurface);
-    Find(INDEX_DrvDisableSurface, &disableSurface);
-    Find(INDEX_DrvStartDoc, &startDoc);
-    Find(INDEX_DrvEndDoc, &endDoc);
-    Find(INDEX_DrvStartPage, &startPage);
-    Find(INDEX_DrvSendPage, &sendPage);
-    Find(INDEX_DrvStartBanding, &startBanding);
-    Find(INDEX_DrvNextBand, &nextBand);
-    Find(INDEX_DrvEscape, &escape);
-    return enablePDEV && completePDEV && resetPDEV && disablePDEV && enableSurface && disableSurface && startDoc &&
-           endDoc && startPage && sendPage && startBanding && nextBand;
-  }
-};
-
-// One enabled device of the core: the engine's device, the driver's record and
-// its surface.
-struct Enabled {
-  HDEV hdev = nullptr;
-  DHPDEV pdev = nullptr;
-  HSURF surface = nullptr;
-  SURFOBJ* so = nullptr;
-  HPALETTE palette = nullptr;
-  GDIINFO gdi{};
-  BOOL banding = FALSE;
-  XLATEOBJ* rgbToDevice = nullptr;
-  XFORMOBJ* identity = nullptr;
-};
-
-struct DcState {
-  int mapMode = MM_TEXT;
-  int graphicsMode = GM_COMPATIBLE;
-  XFORM world{1, 0, 0, 1, 0, 0};
-  HGDIOBJ pen = nullptr;    // null: the stock black pen
-  HGDIOBJ brush = nullptr;  // null: the stock white brush
-  HGDIOBJ font = nullptr;   // null: the stock system font
-  POINT cursor{0, 0};
-  COLORREF text = 0;
-  int bkMode = OPAQUE;
-  UINT align = TA_LEFT | TA_TOP;
-  int fillMode = ALTERNATE;
-  int rop2 = R2_COPYPEN;
-};
-
-using StrokePathFn = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);
-using FillPathFn = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
-using StrokeAndFillPathFn = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
-                                     POINTL*, MIX, FLONG);
-
-// One drawing call of GDI, as the engine hands it to the driver: a path with
-// the pen and brush of the moment.
-struct PathCall {
-  std::vector<POINTFIX> points;
-  std::vector<BYTE> kinds;
-  RECTL extent;
-  LOGPEN pen;    // lopnStyle PS_NULL: no stroke
-  LOGBRUSH brush;  // lbStyle BS_NULL: no fill
-  FLONG fill = FP_ALTERNATEMODE;
-};
-
-// The path of a BeginPath bracket: its figures in device pixels.
-struct OpenPath {
-  enum class State { None, Open, Closed } state = State::None;
-  std::vector<POINTFIX> points;
-  std::vector<BYTE> kinds;
-};
-
-enum class Stage { Idle, InDoc, InPage };
-
-struct PrinterDc {
-  HANDLE printer = nullptr;
-  std::u16string name;
-  HMODULE core = nullptr, config = nullptr;
-  PFN_DrvDocumentEventFn event = nullptr;
-  CoreHooks hooks;
-  Enabled dev;
-  std::vector<BYTE> devmode;  // what the device was enabled with
-  DcState s;
-  std::vector<DcState> saved;
-  Stage stage = Stage::Idle;
-  DWORD jobId = 0;
-  VlmPagePlayer player = nullptr;
-  void* playerContext = nullptr;
-  std::vector<PathCall> journal;  // the page's drawing, played per band on a banding surface
-  OpenPath path;
-
-  ~PrinterDc() {
-    if (core) FreeLibrary(core);
-    if (config) FreeLibrary(config);
-    if (printer) ClosePrinter(printer);
-  }
-};
+namespace vlmplat::gdi::printer {
 
 HandleTable<PrinterDc>& Dcs() {
   static auto* t = new HandleTable<PrinterDc>(kPrinterDcKind);
@@ -258,48 +124,65 @@ void Abandon(PrinterDc& dc) {
   dc.player = nullptr;
 }
 
+RectList SurfaceRect(const PrinterDc& dc) {
+  return RectList{RECTL{0, 0, dc.dev.so->sizlBitmap.cx, dc.dev.so->sizlBitmap.cy}};
+}
+
+CLIPOBJ* ClipFor(const PrinterDc& dc, const Clip& clip, const RECTL& extent, bool* empty) {
+  RectList visible = IntersectRects(SurfaceRect(dc), RectList{extent});
+  *empty = visible.empty();
+  if (*empty) return nullptr;
+  if (clip) {
+    RectList cut = IntersectRects(*clip, visible);
+    *empty = cut.empty();
+    if (*empty) return nullptr;
+    if (cut.size() > 1 || std::memcmp(&cut[0], &visible[0], sizeof(RECTL)) != 0)
+      return VlmCreateClipRects(cut.data(), ULONG(cut.size()));
+  }
+  return VlmCreateClipTrivial(&visible[0]);
+}
+
+BRUSHOBJ* SolidBrush(const PrinterDc& dc, COLORREF rgb) {
+  PFN_DrvRealizeBrush realize = nullptr;
+  dc.hooks.Find(INDEX_DrvRealizeBrush, &realize);
+  rgb &= 0xFFFFFF;
+  BRUSHOBJ* b = VlmCreateSolidBrush(dc.dev.rgbToDevice ? XLATEOBJ_iXlate(dc.dev.rgbToDevice, rgb) : 0, rgb);
+  if (b && realize) VlmBindBrush(b, realize, dc.dev.so);
+  return b;
+}
+
 // Plays one drawing call through the driver's path hooks, as the engine does:
 // the pen and brush realised for the device, the clip of the call's extent
 // on the surface; nothing when it lies wholly outside.
 bool PlayPath(const PrinterDc& dc, const PathCall& call) {
   SURFOBJ* so = dc.dev.so;
-  RECTL visible{std::max<LONG>(call.extent.left, 0), std::max<LONG>(call.extent.top, 0),
-                std::min<LONG>(call.extent.right, so->sizlBitmap.cx), std::min<LONG>(call.extent.bottom, so->sizlBitmap.cy)};
-  if (visible.left >= visible.right || visible.top >= visible.bottom) return true;
+  CallClip clip(dc, call.clip, call.extent);
+  if (clip.empty) return true;
   StrokePathFn stroke = nullptr;
   FillPathFn fill = nullptr;
   StrokeAndFillPathFn both = nullptr;
-  PFN_DrvRealizeBrush realize = nullptr;
   dc.hooks.Find(INDEX_DrvStrokePath, &stroke);
   dc.hooks.Find(INDEX_DrvFillPath, &fill);
   dc.hooks.Find(INDEX_DrvStrokeAndFillPath, &both);
-  dc.hooks.Find(INDEX_DrvRealizeBrush, &realize);
   const bool pen = call.pen.lopnStyle != PS_NULL, brush = call.brush.lbStyle != BS_NULL;
-  auto solid = [&](COLORREF rgb) {
-    BRUSHOBJ* b = VlmCreateSolidBrush(dc.dev.rgbToDevice ? XLATEOBJ_iXlate(dc.dev.rgbToDevice, rgb) : 0, rgb);
-    if (b && realize) VlmBindBrush(b, realize, so);
-    return b;
-  };
   PATHOBJ* path = VlmCreatePath(call.points.data(), call.kinds.data(), ULONG(call.points.size()));
-  CLIPOBJ* clip = VlmCreateClipTrivial(&visible);
-  BRUSHOBJ* penBrush = pen ? solid(call.pen.lopnColor & 0xFFFFFF) : nullptr;
-  BRUSHOBJ* fillBrush = brush ? solid(call.brush.lbColor & 0xFFFFFF) : nullptr;
+  BRUSHOBJ* penBrush = pen ? SolidBrush(dc, call.pen.lopnColor) : nullptr;
+  BRUSHOBJ* fillBrush = brush ? SolidBrush(dc, call.brush.lbColor) : nullptr;
   LINEATTRS line{};
   const LONG width = call.pen.lopnWidth.x;
   VlmInitLineAttrs(&line, width > 1 ? LA_GEOMETRIC : 0, JOIN_ROUND, ENDCAP_ROUND, FLOAT(width > 1 ? width : 1), 10.0f,
                    nullptr, 0);
   POINTL origin{0, 0};
   constexpr MIX kCopyPen = 0x0D0D;
-  bool ok = path && clip && (!pen || penBrush) && (!brush || fillBrush);
+  bool ok = path && clip.obj && (!pen || penBrush) && (!brush || fillBrush);
   if (ok && pen && brush && both)
-    ok = both(so, path, clip, dc.dev.identity, penBrush, &line, fillBrush, &origin, kCopyPen, call.fill);
+    ok = both(so, path, clip.obj, dc.dev.identity, penBrush, &line, fillBrush, &origin, kCopyPen, call.fill);
   else if (ok && pen && stroke)
-    ok = stroke(so, path, clip, dc.dev.identity, penBrush, &origin, &line, kCopyPen);
+    ok = stroke(so, path, clip.obj, dc.dev.identity, penBrush, &origin, &line, kCopyPen);
   else if (ok && brush && fill)
-    ok = fill(so, path, clip, fillBrush, &origin, kCopyPen, call.fill);
+    ok = fill(so, path, clip.obj, fillBrush, &origin, kCopyPen, call.fill);
   if (fillBrush) VlmDeleteBrush(fillBrush);
   if (penBrush) VlmDeleteBrush(penBrush);
-  if (clip) EngDeleteClip(clip);
   if (path) EngDeletePath(path);
   return ok;
 }
@@ -321,8 +204,16 @@ FLONG FillModeOf(const PrinterDc& dc) { return dc.s.fillMode == WINDING ? FP_WIN
 
 bool InDeviceRange(double v) { return v >= -134217727.0 && v <= 134217727.0; }
 
-// Hands one drawing call to the driver (or to the band journal), its extent
-// taken from its points and widened by the pen.
+BOOL Draw(PrinterDc& dc, Drawing drawing) {
+  if (dc.dev.banding) {
+    dc.journal.push_back(std::move(drawing));
+    return TRUE;
+  }
+  return drawing(dc) ? TRUE : FALSE;
+}
+
+// Hands one path call on, its extent taken from its points and widened by
+// the pen.
 BOOL Emit(PrinterDc& dc, PathCall call) {
   if (call.points.empty()) return TRUE;
   call.extent = RECTL{0x7FFFFFFF, 0x7FFFFFFF, -0x7FFFFFFF, -0x7FFFFFFF};
@@ -335,11 +226,8 @@ BOOL Emit(PrinterDc& dc, PathCall call) {
   }
   const LONG half = call.pen.lopnStyle == PS_NULL ? 1 : call.pen.lopnWidth.x / 2 + 1;
   call.extent = RECTL{call.extent.left - half, call.extent.top - half, call.extent.right + half, call.extent.bottom + half};
-  if (dc.dev.banding) {
-    dc.journal.push_back(std::move(call));
-    return TRUE;
-  }
-  return PlayPath(dc, call) ? TRUE : FALSE;
+  call.clip = dc.s.clip;
+  return Draw(dc, [call = std::move(call)](const PrinterDc& d) { return PlayPath(d, call); });
 }
 
 bool Drawable(const std::shared_ptr<PrinterDc>& dc) {
@@ -423,6 +311,24 @@ class MeasuringDc {
 
 double FixedValue(const FIXED& f) { return f.value + f.fract / 65536.0; }
 
+// Where a text's baseline starts from its reference point under the DC's
+// alignment: `along` the turned baseline and `up` from it (logical units),
+// with the turn's cosine and sine.
+struct Baseline {
+  double c, s, along, up;
+};
+
+Baseline BaselineOf(const PrinterDc& dc, LONG escapement, LONG width, const TEXTMETRICW& tm) {
+  const double angle = escapement / 10.0 * 3.14159265358979323846 / 180.0;
+  Baseline b{std::cos(angle), std::sin(angle), 0, 0};
+  if ((dc.s.align & TA_CENTER) == TA_CENTER) b.along = -width / 2.0;
+  else if (dc.s.align & TA_RIGHT) b.along = -width;
+  if ((dc.s.align & TA_BASELINE) == TA_BASELINE) b.up = 0;
+  else if (dc.s.align & TA_BOTTOM) b.up = tm.tmDescent;
+  else b.up = -tm.tmAscent;
+  return b;
+}
+
 // The outlines of a text's glyphs as closed figures in device pixels: the
 // reference point placed by the alignment, the baseline turned by the font's
 // escapement, quadratic splines flattened.
@@ -434,15 +340,10 @@ bool TextFigures(const PrinterDc& dc, int x, int y, LPCWSTR text, UINT count, st
   SIZE extent{};
   if (!GetTextMetricsW(measure.get(), &tm) || !GetTextExtentPoint32W(measure.get(), text, int(count), &extent))
     return false;
-  const double angle = measure.escapement() / 10.0 * 3.14159265358979323846 / 180.0;
-  const double c = std::cos(angle), s = std::sin(angle);
-  // Offsets of the baseline's start from the reference point, along and up.
-  double along = 0, up = 0;
-  if ((dc.s.align & TA_CENTER) == TA_CENTER) along = -extent.cx / 2.0;
-  else if (dc.s.align & TA_RIGHT) along = -extent.cx;
-  if ((dc.s.align & TA_BASELINE) == TA_BASELINE) up = 0;
-  else if (dc.s.align & TA_BOTTOM) up = tm.tmDescent;
-  else up = -tm.tmAscent;
+  const Baseline b = BaselineOf(dc, measure.escapement(), extent.cx, tm);
+  const double c = b.c, s = b.s;
+  double along = b.along;
+  const double up = b.up;
   const XFORM& m = dc.s.world;
   const double rx = x * double(m.eM11) + y * double(m.eM21) + m.eDx, ry = x * double(m.eM12) + y * double(m.eM22) + m.eDy;
   bool ok = true;
@@ -517,7 +418,188 @@ bool TextFigures(const PrinterDc& dc, int x, int y, LPCWSTR text, UINT count, st
   return ok;
 }
 
-}  // namespace
+
+using TextOutFn = BOOL (*)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX);
+using DestroyFontFn = void (*)(FONTOBJ*);
+
+std::atomic<ULONG> g_fontUniq{0};
+
+bool SameFont(const LOGFONTW& a, const LOGFONTW& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameXform(const XFORM& a, const XFORM& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+LOGFONTW SelectedFont(const PrinterDc& dc) {
+  LOGFONTW lf{};
+  if (dc.s.font && GetObjectW(dc.s.font, sizeof lf, &lf) == int(sizeof lf)) return lf;
+  GetObjectW(GetStockObject(SYSTEM_FONT), sizeof lf, &lf);
+  return lf;
+}
+
+// The driver hears of each realisation's end before the engine frees it.
+void DropFonts(PrinterDc& dc) {
+  DestroyFontFn destroy = nullptr;
+  dc.hooks.Find(INDEX_DrvDestroyFont, &destroy);
+  for (RealizedFont& f : dc.fonts) {
+    if (destroy) destroy(f.obj);
+    VlmDeleteFontObject(f.obj);
+  }
+  dc.fonts.clear();
+}
+
+// The device's realisation of the selected font: a TrueType font object whose
+// transform takes the face's units to device pixels, at the em height of the
+// logical font, turned counter-clockwise by its escapement and then through
+// the world transform.
+const RealizedFont* RealizeFont(PrinterDc& dc) {
+  const LOGFONTW lf = SelectedFont(dc);
+  for (const RealizedFont& f : dc.fonts)
+    if (SameFont(f.lf, lf) && SameXform(f.world, dc.s.world)) return &f;
+  // An application that makes a new font for every line would otherwise
+  // keep a realisation of each: the oldest go once the page is played.
+  if (dc.fonts.size() >= 64 && dc.journal.empty()) DropFonts(dc);
+  std::u16string face;
+  LONG em = 0;
+  PrinterFontOf(lf, &face, &em);
+  const BOOL bold = lf.lfWeight >= 600, italic = lf.lfItalic != 0;
+  VLM_FONTOBJ_DESC d{0, FO_TYPE_TRUETYPE, ++g_fontUniq, nullptr, XFORML{1, 0, 0, 1, 0, 0},
+                     reinterpret_cast<const WCHAR*>(face.c_str()), bold, italic};
+  FONTOBJ* probe = VlmCreateFontObject(&d);
+  const IFIMETRICS* ifi = probe ? FONTOBJ_pifi(probe) : nullptr;
+  const double units = ifi && ifi->fwdUnitsPerEm > 0 ? ifi->fwdUnitsPerEm : 2048;
+  if (probe) VlmDeleteFontObject(probe);
+  if (!ifi) return nullptr;
+  const double angle = lf.lfEscapement / 10.0 * 3.14159265358979323846 / 180.0;
+  const double k = std::max<LONG>(em, 1) / units, c = std::cos(angle) * k, sn = std::sin(angle) * k;
+  const XFORM& w = dc.s.world;
+  const double f11 = c, f12 = -sn, f21 = sn, f22 = c;
+  d.xform = XFORML{FLOAT(f11 * w.eM11 + f12 * w.eM21), FLOAT(f11 * w.eM12 + f12 * w.eM22),
+                   FLOAT(f21 * w.eM11 + f22 * w.eM21), FLOAT(f21 * w.eM12 + f22 * w.eM22), 0, 0};
+  RealizedFont f;
+  f.lf = lf;
+  f.world = dc.s.world;
+  f.codePage = lf.lfCharSet == SYMBOL_CHARSET ? 42 : lf.lfCharSet == SHIFTJIS_CHARSET ? 932 : 1252;
+  f.obj = VlmCreateFontObject(&d);
+  if (!f.obj) return nullptr;
+  if (IFIMETRICS* own = FONTOBJ_pifi(f.obj))
+    if (lf.lfCharSet == SYMBOL_CHARSET || lf.lfCharSet == SHIFTJIS_CHARSET) own->jWinCharSet = lf.lfCharSet;
+  dc.fonts.push_back(f);
+  return &dc.fonts.back();
+}
+
+
+POINT ToDevice(const XFORM& m, double x, double y) {
+  return POINT{LONG(std::lround(x * double(m.eM11) + y * double(m.eM21) + m.eDx)),
+               LONG(std::lround(x * double(m.eM12) + y * double(m.eM22) + m.eDy))};
+}
+
+// A run of glyphs as the engine hands it to DrvTextOut.
+struct TextCall {
+  std::shared_ptr<STROBJ> run;
+  FONTOBJ* font = nullptr;
+  RECTL extent{};
+  RECTL opaque{};
+  bool hasOpaque = false;
+  COLORREF fore = 0, back = 0;
+  Clip clip;
+};
+
+bool PlayText(const PrinterDc& dc, const TextCall& call) {
+  CallClip clip(dc, call.clip, call.extent);
+  if (clip.empty) return true;
+  TextOutFn textOut = nullptr;
+  dc.hooks.Find(INDEX_DrvTextOut, &textOut);
+  if (!textOut) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+  }
+  BRUSHOBJ* fore = SolidBrush(dc, call.fore);
+  BRUSHOBJ* back = SolidBrush(dc, call.back);
+  bool ok = clip.obj && fore && back;
+  if (ok) {
+    RECTL opaque = call.opaque;
+    POINTL origin{0, 0};
+    constexpr MIX kCopy = R2_COPYPEN | R2_COPYPEN << 8, kTransparent = R2_COPYPEN | R2_NOP << 8;
+    ok = textOut(dc.dev.so, call.run.get(), call.font, clip.obj, nullptr, call.hasOpaque ? &opaque : nullptr, fore,
+                 back, &origin, call.hasOpaque ? kCopy : kTransparent);
+  }
+  if (fore) VlmDeleteBrush(fore);
+  if (back) VlmDeleteBrush(back);
+  return ok;
+}
+
+// Text outside a path bracket: a run of the realised font's glyphs at the
+// reference point placed by the alignment, with the background box when the
+// background mode is opaque (or the ETO_OPAQUE rectangle), the text colour as
+// the foreground brush.
+BOOL TextRun(PrinterDc& dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx) {
+  const RealizedFont* font = RealizeFont(dc);
+  MeasuringDc measure(dc);
+  TEXTMETRICW tm{};
+  SIZE extent{};
+  if (!font || !measure.get() || !GetTextMetricsW(measure.get(), &tm) ||
+      !GetTextExtentPoint32W(measure.get(), text, int(count), &extent)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (dx) {
+    extent.cx = 0;
+    for (UINT i = 0; i < count; ++i) extent.cx += dx[i];
+  }
+  const Baseline b = BaselineOf(dc, measure.escapement(), extent.cx, tm);
+  const double c = b.c, s = b.s, along = b.along, up = b.up;
+  // Logical units along the turned baseline (u) and up from it (v).
+  auto at = [&](double u, double v) { return ToDevice(dc.s.world, x + u * c - v * s, y - u * s - v * c); };
+  const POINT start = at(along, up);
+  if (!InDeviceRange(start.x) || !InDeviceRange(start.y)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  STROBJ* made = VlmCreateStrObj(font->obj, text, count, POINTL{start.x, start.y}, font->codePage);
+  if (!made) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+  TextCall call;
+  call.run = std::shared_ptr<STROBJ>(made, VlmDeleteStrObj);
+  if (dx) {
+    // The application's advances replace the font's.
+    double u = along;
+    for (UINT i = 0; i < count; ++i) {
+      const POINT p = at(u, up);
+      made->pgp[i].ptl = POINTL{p.x, p.y};
+      u += dx[i];
+    }
+    made->flAccel &= ~FLONG(SO_FLAG_DEFAULT_PLACEMENT);
+  }
+  call.font = font->obj;
+  call.fore = dc.s.text;
+  call.back = dc.s.bk;
+  call.extent = made->rclBkGround;
+  if ((options & ETO_OPAQUE) && rect) {
+    const POINT a = ToDevice(dc.s.world, rect->left, rect->top), b = ToDevice(dc.s.world, rect->right, rect->bottom);
+    call.opaque = RECTL{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    call.hasOpaque = true;
+  } else if (dc.s.bkMode == OPAQUE) {
+    call.opaque = made->rclBkGround;
+    call.hasOpaque = true;
+  }
+  if (call.hasOpaque)
+    call.extent = RECTL{std::min(call.extent.left, call.opaque.left), std::min(call.extent.top, call.opaque.top),
+                        std::max(call.extent.right, call.opaque.right),
+                        std::max(call.extent.bottom, call.opaque.bottom)};
+  call.clip = dc.s.clip;
+  if ((options & ETO_CLIPPED) && rect) {
+    const POINT a = ToDevice(dc.s.world, rect->left, rect->top), b = ToDevice(dc.s.world, rect->right, rect->bottom);
+    const RectList box{RECTL{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}};
+    call.clip = std::make_shared<const RectList>(IntersectRects(dc.s.clip ? *dc.s.clip : SurfaceRect(dc), box));
+  }
+  return Draw(dc, [call = std::move(call)](const PrinterDc& d) { return PlayText(d, call); });
+}
+
+}  // namespace vlmplat::gdi::printer
+
+namespace vlmplat::gdi {
+
+using namespace printer;
 
 bool IsPrinterDC(HDC h) { return Dcs().Get(h) != nullptr; }
 
@@ -525,6 +607,11 @@ HGDIOBJ SelectPrinterObject(HDC h, HGDIOBJ object) {
   auto dc = Find(h);
   if (!dc) return nullptr;
   const DWORD type = GetObjectType(object);
+  if (type == OBJ_REGION) {
+    RectList rects;
+    RegionRects(static_cast<HRGN>(object), &rects);
+    return reinterpret_cast<HGDIOBJ>(uintptr_t(CombineClip(*dc, &rects, RGN_COPY)));
+  }
   HGDIOBJ* slot = type == OBJ_PEN     ? &dc->s.pen
                   : type == OBJ_BRUSH ? &dc->s.brush
                   : type == OBJ_FONT  ? &dc->s.font
@@ -571,6 +658,11 @@ bool PrinterTextState(HDC h, PrinterTextField field, DWORD value, DWORD* previou
   DWORD scratch = 0;
   switch (field) {
     case PrinterTextField::Colour: slot = reinterpret_cast<DWORD*>(&dc->s.text); value &= 0xFFFFFF; break;
+    case PrinterTextField::BkColour: slot = reinterpret_cast<DWORD*>(&dc->s.bk); value &= 0xFFFFFF; break;
+    case PrinterTextField::StretchMode:
+      if (value < BLACKONWHITE || value > HALFTONE) return false;
+      slot = reinterpret_cast<DWORD*>(&dc->s.stretchMode);
+      break;
     case PrinterTextField::BkMode:
       if (value != TRANSPARENT && value != OPAQUE) return false;
       slot = reinterpret_cast<DWORD*>(&dc->s.bkMode);
@@ -596,6 +688,8 @@ bool PrinterTextValue(HDC h, PrinterTextField field, DWORD* value) {
   if (!dc) return false;
   switch (field) {
     case PrinterTextField::Colour: *value = dc->s.text; return true;
+    case PrinterTextField::BkColour: *value = dc->s.bk; return true;
+    case PrinterTextField::StretchMode: *value = DWORD(dc->s.stretchMode); return true;
     case PrinterTextField::BkMode: *value = DWORD(dc->s.bkMode); return true;
     case PrinterTextField::Align: *value = dc->s.align; return true;
     case PrinterTextField::FillMode: *value = DWORD(dc->s.fillMode); return true;
@@ -618,33 +712,34 @@ BOOL PrinterTextExtent(HDC h, LPCWSTR text, int count, SIZE* size) {
   return measure.get() && GetTextExtentPoint32W(measure.get(), text, count, size);
 }
 
-// Text on a printer DC reaches the driver as the filled outlines of its
-// glyphs in the text colour (in a path bracket: as figures of the path).
-BOOL PrinterTextOut(HDC h, int x, int y, LPCWSTR text, UINT count) {
+// Text on a printer DC reaches the driver's DrvTextOut as a run of glyphs;
+// in a path bracket its glyph outlines become figures of the path.
+BOOL PrinterTextOut(HDC h, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx) {
   auto dc = Find(h);
   if (!dc || (count > 0 && !text) || count > 8192) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   if (!Drawable(dc)) return FALSE;
+  if (dc->path.state != OpenPath::State::Open && count == 0) {
+    // No text: an opaque rectangle alone is filled in the background colour.
+    if (!(options & ETO_OPAQUE) || !rect) return TRUE;
+    BlitCall fill;
+    fill.rop3 = 0xF0;
+    fill.dest = DeviceBox(*dc, rect->left, rect->top, rect->right, rect->bottom);
+    const COLORREF background = dc->s.bk;
+    return Blit(*dc, std::move(fill), &background);
+  }
+  if (dc->path.state != OpenPath::State::Open) return TextRun(*dc, x, y, options, rect, text, count, dx);
   std::vector<POINTFIX> points;
   std::vector<BYTE> kinds;
   if (!TextFigures(*dc, x, y, text, count, &points, &kinds)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (dc->path.state == OpenPath::State::Open) {
-    dc->path.points.insert(dc->path.points.end(), points.begin(), points.end());
-    dc->path.kinds.insert(dc->path.kinds.end(), kinds.begin(), kinds.end());
-    return TRUE;
-  }
-  PathCall call{};
-  call.pen = LOGPEN{PS_NULL, POINT{0, 0}, 0};
-  call.brush = LOGBRUSH{BS_SOLID, dc->s.text, 0};
-  call.fill = FP_WINDINGMODE;
-  call.points = std::move(points);
-  call.kinds = std::move(kinds);
-  return Emit(*dc, std::move(call));
+  dc->path.points.insert(dc->path.points.end(), points.begin(), points.end());
+  dc->path.kinds.insert(dc->path.kinds.end(), kinds.begin(), kinds.end());
+  return TRUE;
 }
 
 BOOL PrinterPathStep(HDC h, PrinterPathStepKind step) {
@@ -752,6 +847,7 @@ BOOL DeletePrinterDC(HDC h) {
   if (!dc) return FALSE;
   Abandon(*dc);
   Event(*dc, h, DOCUMENTEVENT_DELETEDC, 0, nullptr);
+  DropFonts(*dc);
   Disable(*dc, &dc->dev);
   Dcs().Remove(h);
   return TRUE;
@@ -808,6 +904,7 @@ int GetPrinterMapMode(HDC h) {
 }  // namespace vlmplat::gdi
 
 using namespace vlmplat::gdi;
+using namespace vlmplat::gdi::printer;
 
 int StartDocW(HDC h, const DOCINFOW* doc) {
   auto dc = Find(h);
@@ -867,8 +964,8 @@ int EndPage(HDC h) {
     int band = 0;
     for (;; ++band) {
       if (band > 129) return Fail(ERROR_INVALID_FUNCTION);
-      for (const PathCall& call : dc->journal)
-        if (!PlayPath(*dc, call)) return SP_ERROR;
+      for (const Drawing& drawing : dc->journal)
+        if (!drawing(*dc)) return SP_ERROR;
       if (player && !player(context)) return SP_ERROR;
       if (!dc->hooks.nextBand(so, &origin)) return SP_ERROR;
       if (origin.x == -1 && origin.y == -1) break;
@@ -927,6 +1024,7 @@ HDC ResetDCW(HDC h, const DEVMODEW* mode) {
     SetLastError(error);
     return nullptr;
   }
+  DropFonts(*dc);
   Disable(*dc, &dc->dev);
   dc->dev = fresh;
   dc->devmode.swap(next);

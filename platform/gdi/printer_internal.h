@@ -26,13 +26,25 @@ BOOL PrinterPolygon(HDC dc, const POINT* points, int count);
 BOOL PrinterRectangle(HDC dc, int left, int top, int right, int bottom);
 // The text attributes and modes of a printer DC; false for another DC or a
 // value Windows refuses.
-enum class PrinterTextField { Colour, BkMode, Align, FillMode, Rop2 };
+enum class PrinterTextField { Colour, BkColour, BkMode, Align, FillMode, Rop2, StretchMode };
 bool PrinterTextState(HDC dc, PrinterTextField field, DWORD value, DWORD* previous);
 bool PrinterTextValue(HDC dc, PrinterTextField field, DWORD* value);
 BOOL PrinterTextMetrics(HDC dc, LPTEXTMETRICW metrics);
 BOOL PrinterTextExtent(HDC dc, LPCWSTR text, int count, SIZE* size);
-BOOL PrinterTextOut(HDC dc, int x, int y, LPCWSTR text, UINT count);
+BOOL PrinterTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx);
 enum class PrinterPathStepKind { Begin, End, Abort, Stroke, Fill, StrokeAndFill };
 BOOL PrinterPathStep(HDC dc, PrinterPathStepKind step);
+// Images on a printer DC: a blit from a memory DC's bitmap, a pattern blit,
+// and a DIB of the application's (StretchDIBits; SetDIBitsToDevice is the
+// same size and SRCCOPY).
+BOOL PrinterBlt(HDC dc, int x, int y, int width, int height, HDC source, int srcX, int srcY, int srcWidth,
+                int srcHeight, DWORD rop);
+BOOL PrinterPatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
+int PrinterDIBits(HDC dc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth, int srcHeight,
+                  const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+// The clip of a printer DC: a rectangle (logical units) combined by RGN_AND
+// or RGN_DIFF; the clip box in logical units.
+int PrinterClipRect(HDC dc, int left, int top, int right, int bottom, int mode);
+int PrinterClipBox(HDC dc, LPRECT rect);
 
 }  // namespace vlmplat::gdi

@@ -65,6 +65,25 @@ VLMPLAT_API BOOL LPtoDP(HDC dc, LPPOINT points, int count);
 #define COMPLEXREGION 3
 VLMPLAT_API int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 VLMPLAT_API int GetClipBox(HDC dc, LPRECT rect);
+// Regions (rectangles in device units) and the clip of a printer DC: the
+// selected region is copied, a null one removes the clip; SelectClipPath
+// takes the closed path under the fill mode and discards it. SaveDC and
+// RestoreDC keep the clip.
+#define RGN_AND 1
+#define RGN_OR 2
+#define RGN_XOR 3
+#define RGN_DIFF 4
+#define RGN_COPY 5
+#define OBJ_REGION 8
+VLMPLAT_API HRGN CreateRectRgn(int left, int top, int right, int bottom);
+VLMPLAT_API HRGN CreateRectRgnIndirect(const RECT* rect);
+VLMPLAT_API int CombineRgn(HRGN target, HRGN a, HRGN b, int mode);
+VLMPLAT_API int GetRgnBox(HRGN region, LPRECT box);
+VLMPLAT_API BOOL PtInRegion(HRGN region, int x, int y);
+VLMPLAT_API int SelectClipRgn(HDC dc, HRGN region);
+VLMPLAT_API int ExtSelectClipRgn(HDC dc, HRGN region, int mode);
+VLMPLAT_API int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
+VLMPLAT_API BOOL SelectClipPath(HDC dc, int mode);
 
 // ---- objects -----------------------------------------------------------------------------
 #define OBJ_PEN 1
@@ -154,6 +173,12 @@ VLMPLAT_API HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage,
                                      DWORD offset);
 VLMPLAT_API int StretchDIBits(HDC dc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth,
                               int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+// On a printer DC: 1, 4, 8 (with a colour table), 24 and 32 bits per pixel,
+// handed to the driver as an engine bitmap (DrvCopyBits, DrvBitBlt,
+// DrvStretchBlt or DrvStretchBltROP) under a world transform that scales and
+// moves (a turning one is refused with ERROR_NOT_SUPPORTED).
+VLMPLAT_API int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int srcX, int srcY, UINT startScan,
+                                  UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
 
 // ---- colours and modes ---------------------------------------------------------------------
 #define TRANSPARENT 1

@@ -107,30 +107,39 @@ TEST_F(DecoratedJob, WithoutCopyProtectNoStreamIsMade) {
   for (const PageTiles& p : pages) EXPECT_EQ(p.tiles, 0u);
 }
 
-size_t PaintsOf(const pxl::Job& job) {
-  size_t paints = 0;
+size_t CountOf(const pxl::Job& job, const std::string& operation) {
+  size_t count = 0;
   for (const pxl::Op& op : job.ops) {
     const char* name = pxl::OperatorName(op.opcode);
-    if (name && std::string(name) == "PaintPath") ++paints;
+    if (name && name == operation) ++count;
   }
-  return paints;
+  return count;
 }
+size_t PaintsOf(const pxl::Job& job) { return CountOf(job, "PaintPath"); }
 
 // The text watermark reaches the core as GDI drawing of the printer-interface
-// library at each page's end; one it cannot draw leaves the pages plain.
+// library at each page's end: its text as text in a downloaded font, its
+// frames as paths; one it cannot draw leaves the pages plain.
 TEST_F(DecoratedJob, TiledWatermarkDrawnOnEveryPageAndBadOnesLeavePagesPlain) {
   const std::string watermark =
       "set bWmk 1\nset WmkInfo.szFontName DejaVu Sans\nset WmkInfo.wSize 48\nset WmkInfo.nAngle 30\n"
       "set WmkInfo.bMultiStamp 1\nset WmkInfo.wFrame 3\n";
-  const size_t plain = PaintsOf(Print("set bWmk 0\n", 2));
-  const size_t tiled = PaintsOf(Print(watermark + "set WmkInfo.szWmkStr DRAFT\n", 2));
-  // Per page at least a dozen copies, each text and frame.
-  EXPECT_GE(tiled, plain + 2 * 24);
+  const pxl::Job plainJob = Print("set bWmk 0\n", 2);
+  const size_t plain = PaintsOf(plainJob);
+  EXPECT_EQ(CountOf(plainJob, "Text"), 0u);
+  const pxl::Job tiled = Print(watermark + "set WmkInfo.szWmkStr DRAFT\n", 2);
+  // Per page at least a dozen copies, each a text and a frame; the font is
+  // downloaded once.
+  EXPECT_GE(PaintsOf(tiled), plain + 2 * 12);
+  EXPECT_GE(CountOf(tiled, "Text"), 2u * 12);
+  EXPECT_GT(CountOf(tiled, "ReadFontHeader"), 0u);
   for (const char* spoil : {"set WmkInfo.szWmkStr DRAFT\nset WmkInfo.szFontName NoSuchFace\n",
                             "set WmkInfo.szWmkStr DRAFT\nset WmkInfo.nAngle 720\n",
                             "set WmkInfo.szWmkStr DRAFT\nset WmkInfo.wSize 20000\n"}) {
     SCOPED_TRACE(spoil);
-    EXPECT_EQ(PaintsOf(Print(watermark + spoil, 2)), plain);
+    const pxl::Job spoilt = Print(watermark + spoil, 2);
+    EXPECT_EQ(PaintsOf(spoilt), plain);
+    EXPECT_EQ(CountOf(spoilt, "Text"), 0u);
   }
 }
 

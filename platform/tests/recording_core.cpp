@@ -1,0 +1,236 @@
+// A rendering core that only records: each drawing hook of the printer DC
+// reports one line (its objects as the engine handed them) to the test
+// executable, which defines PrinterDcTestRecord. The device is 600 dots per
+// inch, 4800 x 6600 pixels; VlmRecordingCoreBands sets how many bands a page
+// is played in (0: no banding).
+#include <vlmplat/gdifont.h>
+#include <vlmplat/windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <cmath>
+#include <string>
+
+extern "C" __attribute__((weak)) void PrinterDcTestRecord(const char* line);
+
+namespace {
+
+int g_bands = 0;
+int g_band = 0;
+HDEV g_hdev = nullptr;
+HSURF g_surface = nullptr;
+HPALETTE g_palette = nullptr;
+int g_pdev = 1;
+
+void Record(const std::string& line) {
+  if (PrinterDcTestRecord) PrinterDcTestRecord(line.c_str());
+}
+
+std::string Rect(const RECTL& r) {
+  char b[96];
+  std::snprintf(b, sizeof b, "%d,%d,%d,%d", r.left, r.top, r.right, r.bottom);
+  return b;
+}
+
+// T(bounds), R(bounds) or C[rect;rect...].
+std::string ClipText(CLIPOBJ* clip) {
+  if (!clip) return "none";
+  if (clip->iDComplexity == DC_TRIVIAL) return "T(" + Rect(clip->rclBounds) + ")";
+  if (clip->iDComplexity == DC_RECT) return "R(" + Rect(clip->rclBounds) + ")";
+  std::string text = "C[";
+  CLIPOBJ_cEnumStart(clip, TRUE, CT_RECTANGLES, CD_ANY, 0);
+  struct {
+    ULONG c;
+    RECTL r[8];
+  } batch;
+  BOOL more = TRUE;
+  bool first = true;
+  while (more) {
+    more = CLIPOBJ_bEnum(clip, sizeof batch, reinterpret_cast<ULONG*>(&batch));
+    for (ULONG i = 0; i < batch.c && i < 8; ++i) {
+      text += (first ? "" : ";") + Rect(batch.r[i]);
+      first = false;
+    }
+  }
+  return text + "]";
+}
+
+ULONG PixelAt(SURFOBJ* so, LONG x, LONG y) {
+  const BYTE* row = static_cast<const BYTE*>(so->pvScan0) + ptrdiff_t(y) * so->lDelta;
+  switch (so->iBitmapFormat) {
+    case BMF_1BPP: return (row[x / 8] >> (7 - x % 8)) & 1;
+    case BMF_4BPP: return (row[x / 2] >> (x % 2 ? 0 : 4)) & 15;
+    case BMF_8BPP: return row[x];
+    case BMF_24BPP: return row[3 * x] | row[3 * x + 1] << 8 | row[3 * x + 2] << 16;
+    case BMF_32BPP: return row[4 * x] | row[4 * x + 1] << 8 | row[4 * x + 2] << 16;
+  }
+  return 0;
+}
+
+// The source as "BPP:WxH px=RRGGBB" with its pixel at `at` in device colour
+// (the device's palette holds blue, green, red pixels).
+std::string Source(SURFOBJ* src, XLATEOBJ* xlate, const POINTL* at) {
+  if (!src) return "none";
+  static const char* kBits[] = {"?", "1", "4", "8", "16", "24", "32"};
+  char b[96];
+  const ULONG device = XLATEOBJ_iXlate(xlate, PixelAt(src, at->x, at->y));
+  std::snprintf(b, sizeof b, "%s:%dx%d px=%06X", src->iBitmapFormat < 7 ? kBits[src->iBitmapFormat] : "?",
+                src->sizlBitmap.cx, src->sizlBitmap.cy, unsigned(device));
+  return b;
+}
+
+std::string Hex(ULONG v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%X", unsigned(v));
+  return b;
+}
+
+DHPDEV EnablePDEV(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG gdiSize, ULONG* gdi, ULONG infoSize, DEVINFO* info, HDEV,
+                  LPWSTR, HANDLE) {
+  GDIINFO g{};
+  g.ulHorzRes = 4800;
+  g.ulVertRes = 6600;
+  g.ulLogPixelsX = g.ulLogPixelsY = 600;
+  g.cBitsPixel = 24;
+  g.cPlanes = 1;
+  std::memcpy(gdi, &g, std::min<size_t>(gdiSize, sizeof g));
+  if (!g_palette) g_palette = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
+  DEVINFO d{};
+  d.hpalDefault = g_palette;
+  std::memcpy(info, &d, std::min<size_t>(infoSize, sizeof d));
+  return reinterpret_cast<DHPDEV>(&g_pdev);
+}
+void CompletePDEV(DHPDEV, HDEV hdev) { g_hdev = hdev; }
+BOOL ResetPDEV(DHPDEV, DHPDEV) { return TRUE; }
+void DisablePDEV(DHPDEV) {}
+HSURF EnableSurface(DHPDEV) {
+  g_surface = EngCreateDeviceSurface(nullptr, SIZEL{4800, 6600}, BMF_24BPP);
+  EngAssociateSurface(g_surface, g_hdev,
+                      HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH |
+                          HOOK_STROKEANDFILLPATH | HOOK_COPYBITS | HOOK_STRETCHBLTROP);
+  if (g_bands > 0) EngMarkBandingSurface(g_surface);
+  return g_surface;
+}
+void DisableSurface(DHPDEV) { EngDeleteSurface(g_surface); }
+BOOL StartDoc(SURFOBJ*, LPWSTR, DWORD) { return TRUE; }
+BOOL EndDoc(SURFOBJ*, FLONG) { return TRUE; }
+BOOL StartPage(SURFOBJ*) { return TRUE; }
+BOOL SendPage(SURFOBJ*) { return TRUE; }
+BOOL StartBanding(SURFOBJ*, POINTL* origin) {
+  g_band = 0;
+  *origin = POINTL{0, 0};
+  Record("band 0");
+  return TRUE;
+}
+BOOL NextBand(SURFOBJ*, POINTL* origin) {
+  if (++g_band >= g_bands) {
+    *origin = POINTL{-1, -1};
+    return TRUE;
+  }
+  *origin = POINTL{0, 0};
+  Record("band " + std::to_string(g_band));
+  return TRUE;
+}
+
+BOOL TextOut(SURFOBJ*, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL*, RECTL* opaque, BRUSHOBJ* fore,
+             BRUSHOBJ*, POINTL*, MIX mix) {
+  XFORML m{};
+  XFORMOBJ_iGetXform(FONTOBJ_pxoGetXform(font), &m);
+  const IFIMETRICS* ifi = FONTOBJ_pifi(font);
+  std::string face;
+  if (ifi)
+    for (const auto* c = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFaceName); *c; ++c)
+      face += char(*c);
+  // The transform as the em's pixels across and down and its turn in degrees.
+  const double em = std::hypot(m.eM11, m.eM12) * (ifi ? ifi->fwdUnitsPerEm : 0);
+  const long turn = std::lround(std::atan2(-m.eM12, m.eM11) * 180 / 3.14159265358979323846);
+  char b[256];
+  std::snprintf(b, sizeof b, "TextOut \"%s\" n=%u at=%d,%d em=%ld turn=%ld fore=%06X opaque=%s mix=%X cp=%u",
+                face.c_str(), unsigned(str->cGlyphs), str->pgp[0].ptl.x, str->pgp[0].ptl.y, std::lround(em), turn,
+                unsigned(BRUSHOBJ_ulGetBrushColor(fore)), opaque ? Rect(*opaque).c_str() : "none", unsigned(mix),
+                unsigned(STROBJ_dwGetCodePage(str)));
+  Record(std::string(b) + " clip=" + ClipText(clip));
+  return TRUE;
+}
+
+BOOL BitBlt(SURFOBJ*, SURFOBJ* src, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest, POINTL* at, POINTL*,
+            BRUSHOBJ* brush, POINTL*, ROP4 rop) {
+  Record("BitBlt src=" + Source(src, xlate, at) + " dest=" + Rect(*dest) + " rop=" + Hex(rop) +
+         " brush=" + (brush ? Hex(BRUSHOBJ_ulGetBrushColor(brush)) : "none") + " clip=" + ClipText(clip));
+  return TRUE;
+}
+BOOL CopyBits(SURFOBJ*, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest, POINTL* at) {
+  Record("CopyBits src=" + Source(src, xlate, at) + " dest=" + Rect(*dest) + " clip=" + ClipText(clip));
+  return TRUE;
+}
+BOOL StretchBlt(SURFOBJ*, SURFOBJ* src, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xlate, COLORADJUSTMENT*, POINTL*,
+                RECTL* dest, RECTL* from, POINTL*, ULONG mode) {
+  const POINTL at{from->left, from->top};
+  Record("StretchBlt src=" + Source(src, xlate, &at) + " dest=" + Rect(*dest) + " from=" + Rect(*from) +
+         " mode=" + std::to_string(mode) + " clip=" + ClipText(clip));
+  return TRUE;
+}
+BOOL StretchBltROP(SURFOBJ*, SURFOBJ* src, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xlate, COLORADJUSTMENT*, POINTL*,
+                   RECTL* dest, RECTL* from, POINTL*, ULONG mode, BRUSHOBJ* brush, ROP4 rop) {
+  const POINTL at{from->left, from->top};
+  Record("StretchBltROP src=" + Source(src, xlate, &at) + " dest=" + Rect(*dest) + " from=" + Rect(*from) +
+         " mode=" + std::to_string(mode) + " rop=" + Hex(rop) +
+         " brush=" + (brush ? Hex(BRUSHOBJ_ulGetBrushColor(brush)) : "none") + " clip=" + ClipText(clip));
+  return TRUE;
+}
+std::string Bounds(PATHOBJ* path) {
+  RECTFX b{};
+  PATHOBJ_vGetBounds(path, &b);
+  return Rect(RECTL{b.xLeft >> 4, b.yTop >> 4, b.xRight >> 4, b.yBottom >> 4});
+}
+BOOL FillPath(SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL*, MIX, FLONG) {
+  Record("FillPath " + Bounds(path) + " brush=" + Hex(BRUSHOBJ_ulGetBrushColor(brush)) + " clip=" + ClipText(clip));
+  return TRUE;
+}
+BOOL StrokePath(SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
+  Record("StrokePath " + Bounds(path) + " clip=" + ClipText(clip));
+  return TRUE;
+}
+BOOL StrokeAndFillPath(SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*,
+                       MIX, FLONG) {
+  Record("StrokeAndFillPath " + Bounds(path) + " clip=" + ClipText(clip));
+  return TRUE;
+}
+void DestroyFont(FONTOBJ*) { Record("DestroyFont"); }
+
+#define HOOK(index, fn) DRVFN{index, reinterpret_cast<PFN>(reinterpret_cast<void*>(fn))}
+const DRVFN kTable[] = {
+    HOOK(INDEX_DrvEnablePDEV, EnablePDEV),
+    HOOK(INDEX_DrvCompletePDEV, CompletePDEV),
+    HOOK(INDEX_DrvResetPDEV, ResetPDEV),
+    HOOK(INDEX_DrvDisablePDEV, DisablePDEV),
+    HOOK(INDEX_DrvEnableSurface, EnableSurface),
+    HOOK(INDEX_DrvDisableSurface, DisableSurface),
+    HOOK(INDEX_DrvStartDoc, StartDoc),
+    HOOK(INDEX_DrvEndDoc, EndDoc),
+    HOOK(INDEX_DrvStartPage, StartPage),
+    HOOK(INDEX_DrvSendPage, SendPage),
+    HOOK(INDEX_DrvStartBanding, StartBanding),
+    HOOK(INDEX_DrvNextBand, NextBand),
+    HOOK(INDEX_DrvTextOut, TextOut),
+    HOOK(INDEX_DrvBitBlt, BitBlt),
+    HOOK(INDEX_DrvCopyBits, CopyBits),
+    HOOK(INDEX_DrvStretchBlt, StretchBlt),
+    HOOK(INDEX_DrvStretchBltROP, StretchBltROP),
+    HOOK(INDEX_DrvFillPath, FillPath),
+    HOOK(INDEX_DrvStrokePath, StrokePath),
+    HOOK(INDEX_DrvStrokeAndFillPath, StrokeAndFillPath),
+    HOOK(INDEX_DrvDestroyFont, DestroyFont),
+};
+
+}  // namespace
+
+VLM_EXPORT ULONG QueryFunctionTblPtr(DRVFN* table, ULONG count) {
+  const ULONG n = ULONG(sizeof kTable / sizeof kTable[0]);
+  if (!table) return n;
+  for (ULONG i = 0; i < n && i < count; ++i) table[i] = kTable[i];
+  return std::min(n, count);
+}
+
+VLM_EXPORT void VlmRecordingCoreBands(int bands) { g_bands = bands; }

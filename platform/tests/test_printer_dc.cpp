@@ -1,0 +1,471 @@
+// An application's GDI calls on a printer DC and the driver hooks they reach,
+// with the objects the engine hands over, through a rendering core that
+// records each call (recording_core.cpp).
+#include <vlmplat/gdifont.h>
+#include <vlmplat/windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "test_driver.h"
+#include "testsupport/sysroot.h"
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+}  // namespace
+
+extern "C" VLM_EXPORT void PrinterDcTestRecord(const char* line) { g_calls.push_back(line); }
+
+namespace {
+
+struct Case {
+  const char* name;
+  std::function<void(HDC)> draw;
+  std::vector<std::string> calls;
+};
+
+class PrinterDcHooks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(spoolertest::InstallDriver(u"Recorder", VLMTEST_RECORDING_CORE_DIR));
+    VlmPrinterSetup setup{u"Rec", u"Recorder", u"IP_192.0.2.10", PRINTER_ATTRIBUTE_LOCAL};
+    ASSERT_TRUE(VlmAddPrinter(&setup));
+    core_ = LoadLibraryW(VLMTEST_RECORDING_CORE_DIR u"/QXDRV.DLL");
+    ASSERT_NE(core_, nullptr);
+    bands_ = reinterpret_cast<void (*)(int)>(reinterpret_cast<void*>(GetProcAddress(core_, "VlmRecordingCoreBands")));
+    ASSERT_NE(bands_, nullptr);
+    g_calls.clear();
+  }
+  void TearDown() override {
+    bands_(0);
+    FreeLibrary(core_);
+  }
+
+  // A DC inside its first page.
+  HDC Page() {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    HDC dc = CreateDCW(u"WINSPOOL", u"Rec", nullptr, &mode);
+    EXPECT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof doc, u"Hooks", nullptr, nullptr, 0};
+    EXPECT_GT(StartDocW(dc, &doc), 0);
+    EXPECT_GT(StartPage(dc), 0);
+    return dc;
+  }
+  static void Finish(HDC dc) {
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    EXPECT_TRUE(DeleteDC(dc));
+  }
+  // Each case on a page of its own: the drawing calls it makes.
+  template <size_t N>
+  void Run(const Case (&cases)[N]) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      g_calls.clear();
+      HDC dc = Page();
+      c.draw(dc);
+      Finish(dc);
+      EXPECT_EQ(Drawn(), c.calls);
+    }
+  }
+  // The drawing calls only (not the fonts' ends).
+  static std::vector<std::string> Drawn() {
+    std::vector<std::string> out;
+    for (const std::string& c : g_calls)
+      if (c != "DestroyFont") out.push_back(c);
+    return out;
+  }
+
+  vlmtest::TempSysRoot root_;
+  HMODULE core_ = nullptr;
+  void (*bands_)(int) = nullptr;
+};
+
+}  // namespace
+
+
+HFONT Font(int height, int escapement, const char16_t* face, BYTE charSet = DEFAULT_CHARSET) {
+  LOGFONTW lf{};
+  lf.lfHeight = height;
+  lf.lfEscapement = lf.lfOrientation = escapement;
+  lf.lfWeight = 400;
+  lf.lfCharSet = charSet;
+  std::u16string name = face;
+  std::copy(name.begin(), name.end(), lf.lfFaceName);
+  return CreateFontIndirectW(&lf);
+}
+
+void Advanced(HDC dc, XFORM m) {
+  SetGraphicsMode(dc, GM_ADVANCED);
+  SetWorldTransform(dc, &m);
+}
+
+TEST_F(PrinterDcHooks, TextReachesDrvTextOut) {
+  const Case cases[] = {
+      {"opaque box at the top-left reference point",
+       [](HDC dc) {
+         SelectObject(dc, Font(-100, 0, u"DejaVu Sans"));
+         TextOutW(dc, 300, 400, u"Hello", 5);
+       },
+       {"TextOut \"DejaVu Sans\" n=5 at=300,493 em=100 turn=0 fore=000000 opaque=300,400,554,517 mix=D0D cp=1252 "
+        "clip=T(300,400,554,517)"}},
+      {"transparent, turned, on the baseline, in red",
+       [](HDC dc) {
+         SelectObject(dc, Font(-100, 900, u"DejaVu Sans"));
+         SetBkMode(dc, TRANSPARENT);
+         SetTextAlign(dc, TA_BASELINE);
+         SetTextColor(dc, RGB(255, 0, 0));
+         TextOutW(dc, 300, 400, u"Up", 2);
+       },
+       {"TextOut \"DejaVu Sans\" n=2 at=300,400 em=100 turn=90 fore=0000FF opaque=none mix=B0D cp=1252 "
+        "clip=T(207,262,393,401)"}},
+      {"the world transform scales the font and moves the origin",
+       [](HDC dc) {
+         SelectObject(dc, Font(-50, 0, u"DejaVu Serif"));
+         SetBkMode(dc, TRANSPARENT);
+         SetTextAlign(dc, TA_BASELINE);
+         Advanced(dc, XFORM{2, 0, 0, 2, 1000, 10});
+         TextOutW(dc, 100, 200, u"x", 1);
+       },
+       {"TextOut \"DejaVu Serif\" n=1 at=1200,410 em=100 turn=0 fore=000000 opaque=none mix=B0D cp=1252 "
+        "clip=T(1200,317,1257,434)"}},
+      {"an unknown face prints in the display's face for it; symbol text keeps its code page",
+       [](HDC dc) {
+         SetBkMode(dc, TRANSPARENT);
+         SelectObject(dc, Font(-40, 0, u"No Such Face"));
+         TextOutW(dc, 10, 20, u"a", 1);
+         SelectObject(dc, Font(-40, 0, u"Symbol", SYMBOL_CHARSET));
+         TextOutW(dc, 10, 20, u"a", 1);
+       },
+       {"TextOut \"DejaVu Sans\" n=1 at=10,58 em=40 turn=0 fore=000000 opaque=none mix=B0D cp=1252 clip=T(10,20,35,68)",
+        "TextOut \"Symbol\" n=1 at=10,58 em=40 turn=0 fore=000000 opaque=none mix=B0D cp=42 clip=T(10,20,37,68)"}},
+      {"ETO_OPAQUE and ETO_CLIPPED: the rectangle is the box and the clip; without text the box is filled",
+       [](HDC dc) {
+         SelectObject(dc, Font(-100, 0, u"DejaVu Sans"));
+         const RECT box{250, 300, 600, 500};
+         const INT dx[3] = {100, 100, 100};
+         ExtTextOutW(dc, 300, 400, ETO_OPAQUE | ETO_CLIPPED, &box, u"abc", 3, dx);
+         SetBkColor(dc, RGB(0, 0, 255));
+         EXPECT_TRUE(ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &box, nullptr, 0, nullptr));  // the box alone
+       },
+       {"TextOut \"DejaVu Sans\" n=3 at=300,493 em=100 turn=0 fore=000000 opaque=250,300,600,500 mix=D0D cp=1252 "
+        "clip=R(250,300,600,500)",
+        "BitBlt src=none dest=250,300,600,500 rop=F0F0 brush=FF0000 clip=T(250,300,600,500)"}},
+      {"in a path bracket text becomes outlines of the path",
+       [](HDC dc) {
+         SelectObject(dc, Font(-100, 0, u"DejaVu Sans"));
+         BeginPath(dc);
+         TextOutW(dc, 300, 400, u"O", 1);
+         EndPath(dc);
+         FillPath(dc);
+       },
+       {"FillPath 305,418,373,494 brush=FFFFFF clip=T(304,417,375,496)"}},
+  };
+  Run(cases);
+}
+
+// A 2 x 2 DIB of `bits` per pixel whose top-left pixel is RGB(0x12, 0x34,
+// 0x56) and the others white, top-down or bottom-up (with a colour table
+// whose entry 1 is the top-left colour for indexed formats).
+struct Dib {
+  std::vector<BYTE> header;
+  std::vector<BYTE> bits;
+  const BITMAPINFO* info() const { return reinterpret_cast<const BITMAPINFO*>(header.data()); }
+};
+
+Dib MakeDib(WORD bpp, bool topDown) {
+  Dib d;
+  const ULONG colours = bpp <= 8 ? 1u << bpp : 0;
+  d.header.assign(sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD), 0);
+  BITMAPINFOHEADER h{sizeof h, 2, topDown ? -2 : 2, 1, bpp, BI_RGB, 0, 0, 0, 0, 0};
+  std::memcpy(d.header.data(), &h, sizeof h);
+  auto* table = reinterpret_cast<RGBQUAD*>(d.header.data() + sizeof h);
+  for (ULONG i = 0; i < colours; ++i) table[i] = RGBQUAD{0xFF, 0xFF, 0xFF, 0};
+  if (colours) table[1] = RGBQUAD{0x56, 0x34, 0x12, 0};
+  const size_t stride = (2 * bpp + 31) / 32 * 4;
+  d.bits.assign(stride * 2, 0);
+  // The top row is the first in memory of a top-down DIB, the last of a bottom-up one.
+  BYTE* top = d.bits.data() + (topDown ? 0 : stride);
+  switch (bpp) {
+    case 1: top[0] = 0x80; break;
+    case 4: top[0] = 0x10; break;
+    case 8: top[0] = 1; break;
+    default: {
+      const size_t px = bpp / 8;
+      for (size_t row = 0; row < 2; ++row)
+        for (size_t x = 0; x < 2; ++x) std::memset(d.bits.data() + row * stride + x * px, 0xFF, px);
+      top[0] = 0x56, top[1] = 0x34, top[2] = 0x12;
+    }
+  }
+  return d;
+}
+
+TEST_F(PrinterDcHooks, DibsOfEveryFormatReachTheBlitHooks) {
+  for (WORD bpp : {1, 4, 8, 24, 32})
+    for (bool topDown : {true, false}) {
+      SCOPED_TRACE(std::to_string(bpp) + (topDown ? " top-down" : " bottom-up"));
+      g_calls.clear();
+      const Dib dib = MakeDib(bpp, topDown);
+      HDC dc = Page();
+      EXPECT_EQ(StretchDIBits(dc, 100, 200, 2, 2, 0, 0, 2, 2, dib.bits.data(), dib.info(), DIB_RGB_COLORS, SRCCOPY), 2);
+      // The bottom-left pixel (white) of the DIB: its source row counts from the bottom.
+      EXPECT_EQ(SetDIBitsToDevice(dc, 10, 10, 1, 1, 0, topDown ? 1 : 0, 0, 2, dib.bits.data(), dib.info(), DIB_RGB_COLORS), 2);
+      const std::string src = std::to_string(bpp) + ":2x2 px=";
+      std::vector<std::string> expected = {"CopyBits src=" + src + "123456 dest=100,200,102,202 clip=T(100,200,102,202)",
+                                           "CopyBits src=" + src + "FFFFFF dest=10,10,11,11 clip=T(10,10,11,11)"};
+      if (!topDown) {
+        // The upper band alone (scan 1 from the bottom): one row is read, and
+        // it is the upper row of the picture.
+        const size_t stride = dib.bits.size() / 2;
+        const std::vector<BYTE> upper(dib.bits.begin() + ptrdiff_t(stride), dib.bits.end());
+        EXPECT_EQ(SetDIBitsToDevice(dc, 50, 60, 2, 2, 0, 0, 1, 1, upper.data(), dib.info(), DIB_RGB_COLORS), 1);
+        expected.push_back("CopyBits src=" + std::to_string(bpp) + ":2x1 px=123456 dest=50,60,52,61 clip=T(50,60,52,61)");
+      }
+      Finish(dc);
+      EXPECT_EQ(Drawn(), expected);
+    }
+}
+
+TEST_F(PrinterDcHooks, BlitsKeepTheirRasterOperationsAndTheWorldTransform) {
+  const Dib dib = MakeDib(24, false);
+  auto dibits = [&](HDC dc, int x, int y, int w, int h, DWORD rop) {
+    return StretchDIBits(dc, x, y, w, h, 0, 0, 2, 2, dib.bits.data(), dib.info(), DIB_RGB_COLORS, rop);
+  };
+  const Case cases[] = {
+      {"stretched in the DC's stretch mode", [&](HDC dc) { dibits(dc, 0, 0, 20, 10, SRCCOPY); },
+       {"StretchBlt src=24:2x2 px=123456 dest=0,0,20,10 from=0,0,2,2 mode=1 clip=T(0,0,20,10)"}},
+      {"halftone, mirrored by a negative width",
+       [&](HDC dc) {
+         SetStretchBltMode(dc, HALFTONE);
+         dibits(dc, 20, 0, -20, 10, SRCCOPY);
+       },
+       {"StretchBlt src=24:2x2 px=123456 dest=20,0,0,10 from=0,0,2,2 mode=4 clip=T(0,0,20,10)"}},
+      {"another raster operation: DrvBitBlt or DrvStretchBltROP with the brush",
+       [&](HDC dc) {
+         SelectObject(dc, GetStockObject(BLACK_BRUSH));
+         dibits(dc, 0, 0, 2, 2, SRCINVERT);
+         dibits(dc, 0, 0, 4, 4, MERGECOPY);
+       },
+       {"BitBlt src=24:2x2 px=123456 dest=0,0,2,2 rop=6666 brush=none clip=T(0,0,2,2)",
+        "StretchBltROP src=24:2x2 px=123456 dest=0,0,4,4 from=0,0,2,2 mode=1 rop=C0C0 brush=0 clip=T(0,0,4,4)"}},
+      {"PatBlt and a source-less raster operation of StretchDIBits",
+       [&](HDC dc) {
+         SelectObject(dc, GetStockObject(GRAY_BRUSH));
+         PatBlt(dc, 10, 10, 30, 20, PATCOPY);
+         PatBlt(dc, 40, 30, -30, -20, DSTINVERT);
+         dibits(dc, 0, 0, 5, 5, WHITENESS);
+         EXPECT_FALSE(PatBlt(dc, 0, 0, 5, 5, SRCCOPY));
+       },
+       {"BitBlt src=none dest=10,10,40,30 rop=F0F0 brush=808080 clip=T(10,10,40,30)",
+        "BitBlt src=none dest=10,10,40,30 rop=5555 brush=none clip=T(10,10,40,30)",
+        "BitBlt src=none dest=0,0,5,5 rop=FFFF brush=none clip=T(0,0,5,5)"}},
+      {"the world transform scales and moves the destination; a turning one is refused",
+       [&](HDC dc) {
+         Advanced(dc, XFORM{3, 0, 0, 2, 100, 50});
+         dibits(dc, 10, 10, 2, 2, SRCCOPY);
+         Advanced(dc, XFORM{0, 1, -1, 0, 0, 0});
+         EXPECT_EQ(dibits(dc, 10, 10, 2, 2, SRCCOPY), 0);
+         EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
+       },
+       {"StretchBlt src=24:2x2 px=123456 dest=130,70,136,74 from=0,0,2,2 mode=1 clip=T(130,70,136,74)"}},
+      {"a memory DC's bitmap: colour as it is, monochrome in the text and background colours",
+       [&](HDC dc) {
+         HDC mem = CreateCompatibleDC(nullptr);
+         const DWORD pixels[4] = {0x123456, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
+         HBITMAP colour = CreateBitmap(2, 2, 1, 32, pixels);
+         HGDIOBJ old = SelectObject(mem, colour);
+         BitBlt(dc, 5, 5, 2, 2, mem, 0, 0, SRCCOPY);
+         const BYTE mono[4] = {0x40, 0, 0, 0};  // 0 1 / 0 0: the top-left pixel is a 0 bit
+         HBITMAP bits = CreateBitmap(2, 2, 1, 1, mono);
+         SelectObject(mem, bits);
+         SetTextColor(dc, RGB(0x12, 0x34, 0x56));
+         StretchBlt(dc, 0, 0, 8, 8, mem, 0, 0, 2, 2, SRCCOPY);
+         SelectObject(mem, old);
+         DeleteObject(colour);
+         DeleteObject(bits);
+         DeleteDC(mem);
+       },
+       {"CopyBits src=32:2x2 px=123456 dest=5,5,7,7 clip=T(5,5,7,7)",
+        "StretchBlt src=1:2x2 px=123456 dest=0,0,8,8 from=0,0,2,2 mode=1 clip=T(0,0,8,8)"}},
+  };
+  Run(cases);
+}
+
+// A broken or foreign DIB is refused before the driver sees it.
+TEST_F(PrinterDcHooks, BadDibsAreRefused) {
+  Dib dib = MakeDib(8, false);
+  HDC dc = Page();
+  auto header = [&]() { return reinterpret_cast<BITMAPINFOHEADER*>(dib.header.data()); };
+  auto draw = [&](int srcX) {
+    return StretchDIBits(dc, 0, 0, 2, 2, srcX, 0, 2, 2, dib.bits.data(), dib.info(), DIB_RGB_COLORS, SRCCOPY);
+  };
+  EXPECT_EQ(draw(1), 0);  // the source reaches past the picture
+  header()->biClrUsed = 300;
+  EXPECT_EQ(draw(0), 0);
+  header()->biClrUsed = 0;
+  header()->biBitCount = 16;
+  EXPECT_EQ(draw(0), 0);
+  header()->biBitCount = 8;
+  header()->biCompression = 1;
+  EXPECT_EQ(draw(0), 0);
+  header()->biCompression = BI_RGB;
+  header()->biWidth = 0x7FFFFFFF;
+  header()->biHeight = 0x7FFFFFFF;
+  EXPECT_EQ(draw(0), 0);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_EQ(StretchDIBits(dc, 0, 0, 2, 2, 0, 0, 2, 2, nullptr, dib.info(), DIB_RGB_COLORS, SRCCOPY), 0);
+  Finish(dc);
+  EXPECT_TRUE(Drawn().empty());
+}
+
+TEST_F(PrinterDcHooks, EveryHookGetsTheClipOfTheDC) {
+  auto box = [](HDC dc) { EXPECT_TRUE(PatBlt(dc, 0, 0, 1000, 1000, BLACKNESS)); };
+  const Case cases[] = {
+      {"no clip: a trivial clip of the drawing on the surface",
+       [&](HDC dc) {
+         EXPECT_TRUE(PatBlt(dc, -10, 6590, 100, 100, BLACKNESS));
+         EXPECT_TRUE(PatBlt(dc, -100, 0, 50, 50, BLACKNESS));  // off the page: no call, no failure
+       },
+       {"BitBlt src=none dest=-10,6590,90,6690 rop=0 brush=none clip=T(0,6590,90,6600)"}},
+      {"IntersectClipRect: one rectangle; a drawing wholly inside it needs no clip",
+       [&](HDC dc) {
+         EXPECT_EQ(IntersectClipRect(dc, 100, 100, 200, 200), SIMPLEREGION);
+         box(dc);
+         PatBlt(dc, 120, 120, 10, 10, BLACKNESS);
+       },
+       {"BitBlt src=none dest=0,0,1000,1000 rop=0 brush=none clip=R(100,100,200,200)",
+        "BitBlt src=none dest=120,120,130,130 rop=0 brush=none clip=T(120,120,130,130)"}},
+      {"ExcludeClipRect: a complex clip around the hole",
+       [&](HDC dc) {
+         IntersectClipRect(dc, 100, 100, 200, 200);
+         EXPECT_EQ(ExcludeClipRect(dc, 100, 150, 200, 160), COMPLEXREGION);
+         box(dc);
+       },
+       {"BitBlt src=none dest=0,0,1000,1000 rop=0 brush=none clip=C[100,100,200,150;100,160,200,200]"}},
+      {"SelectClipRgn copies the region; changing the region after leaves the clip",
+       [&](HDC dc) {
+         HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(20, 0, 30, 10);
+         EXPECT_EQ(CombineRgn(a, a, b, RGN_OR), COMPLEXREGION);
+         EXPECT_EQ(SelectClipRgn(dc, a), COMPLEXREGION);
+         CombineRgn(a, b, nullptr, RGN_COPY);
+         box(dc);
+         EXPECT_EQ(SelectClipRgn(dc, nullptr), SIMPLEREGION);
+         PatBlt(dc, 0, 0, 5, 5, BLACKNESS);
+         DeleteObject(a);
+         DeleteObject(b);
+       },
+       {"BitBlt src=none dest=0,0,1000,1000 rop=0 brush=none clip=C[0,0,10,10;20,0,30,10]",
+        "BitBlt src=none dest=0,0,5,5 rop=0 brush=none clip=T(0,0,5,5)"}},
+      {"RestoreDC brings the saved clip back; nothing is drawn outside the clip",
+       [&](HDC dc) {
+         IntersectClipRect(dc, 100, 100, 200, 200);
+         const int saved = SaveDC(dc);
+         IntersectClipRect(dc, 0, 0, 50, 50);
+         box(dc);
+         RestoreDC(dc, saved);
+         box(dc);
+       },
+       {"BitBlt src=none dest=0,0,1000,1000 rop=0 brush=none clip=R(100,100,200,200)"}},
+      {"SelectClipPath: the pixels of the path; the world transform moves clip rectangles",
+       [&](HDC dc) {
+         BeginPath(dc);
+         Rectangle(dc, 10, 10, 21, 31);
+         EndPath(dc);
+         EXPECT_TRUE(SelectClipPath(dc, RGN_COPY));
+         EXPECT_FALSE(SelectClipPath(dc, RGN_COPY));  // the path is gone
+         box(dc);
+         SelectClipRgn(dc, nullptr);
+         Advanced(dc, XFORM{2, 0, 0, 2, 5, 5});
+         IntersectClipRect(dc, 0, 0, 10, 10);
+         RECT clip{};
+         EXPECT_EQ(GetClipBox(dc, &clip), SIMPLEREGION);
+         EXPECT_EQ(clip.right, 10);
+         PatBlt(dc, 0, 0, 20, 20, BLACKNESS);
+       },
+       {"BitBlt src=none dest=0,0,1000,1000 rop=0 brush=none clip=R(10,10,20,30)",
+        "BitBlt src=none dest=5,5,45,45 rop=0 brush=none clip=R(5,5,25,25)"}},
+      {"text, paths and images all take the clip",
+       [&](HDC dc) {
+         IntersectClipRect(dc, 0, 0, 50, 50);
+         SelectObject(dc, Font(-100, 0, u"DejaVu Sans"));
+         SetBkMode(dc, TRANSPARENT);
+         TextOutW(dc, 0, 0, u"A", 1);
+         Rectangle(dc, 10, 10, 100, 100);
+         const Dib dib = MakeDib(1, true);
+         StretchDIBits(dc, 0, 0, 100, 100, 0, 0, 2, 2, dib.bits.data(), dib.info(), DIB_RGB_COLORS, SRCCOPY);
+       },
+       {"TextOut \"DejaVu Sans\" n=1 at=0,93 em=100 turn=0 fore=000000 opaque=none mix=B0D cp=1252 clip=R(0,0,50,50)",
+        "StrokeAndFillPath 10,10,99,99 clip=R(9,9,50,50)",
+        "StretchBlt src=1:2x2 px=123456 dest=0,0,100,100 from=0,0,2,2 mode=1 clip=R(0,0,50,50)"}},
+  };
+  Run(cases);
+}
+
+// On a banding surface the page's drawing is played once per band, each
+// call with the objects it had when the application made it.
+TEST_F(PrinterDcHooks, BandsReplayThePageWithItsClips) {
+  bands_(2);
+  HDC dc = Page();
+  IntersectClipRect(dc, 0, 0, 50, 50);
+  PatBlt(dc, 0, 0, 100, 100, BLACKNESS);
+  SelectClipRgn(dc, nullptr);
+  SelectObject(dc, Font(-100, 0, u"DejaVu Sans"));
+  SetBkMode(dc, TRANSPARENT);
+  TextOutW(dc, 0, 0, u"A", 1);
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  Finish(dc);
+  const std::vector<std::string> page = {
+      "BitBlt src=none dest=0,0,100,100 rop=0 brush=none clip=R(0,0,50,50)",
+      "TextOut \"DejaVu Sans\" n=1 at=0,93 em=100 turn=0 fore=000000 opaque=none mix=B0D cp=1252 clip=T(0,0,69,117)"};
+  std::vector<std::string> expected = {"band 0"};
+  expected.insert(expected.end(), page.begin(), page.end());
+  expected.push_back("band 1");
+  expected.insert(expected.end(), page.begin(), page.end());
+  EXPECT_EQ(Drawn(), expected);
+  // The font's realisation ended with the DC, after the bands.
+  EXPECT_EQ(g_calls.back(), "DestroyFont");
+}
+
+// Region arithmetic: each mode on two overlapping squares, checked by the
+// pixels in and out and the box.
+TEST(Regions, CombineModesCoverThePixelsTheyShould) {
+  struct Row {
+    int mode;
+    int complexity;
+    RECT box;
+    std::vector<POINT> in, out;
+  };
+  // a: 0..10 x 0..10, b: 5..15 x 5..15.
+  const Row rows[] = {
+      {RGN_AND, SIMPLEREGION, {5, 5, 10, 10}, {{5, 5}, {9, 9}}, {{4, 5}, {10, 10}, {0, 0}}},
+      {RGN_OR, COMPLEXREGION, {0, 0, 15, 15}, {{0, 0}, {7, 7}, {14, 14}}, {{14, 0}, {0, 14}, {15, 15}}},
+      {RGN_XOR, COMPLEXREGION, {0, 0, 15, 15}, {{0, 0}, {14, 14}, {9, 4}}, {{7, 7}, {14, 0}}},
+      {RGN_DIFF, COMPLEXREGION, {0, 0, 10, 10}, {{0, 0}, {9, 4}, {4, 9}}, {{5, 5}, {9, 9}, {12, 12}}},
+      {RGN_COPY, SIMPLEREGION, {0, 0, 10, 10}, {{0, 0}, {9, 9}}, {{10, 10}}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.mode);
+    HRGN a = CreateRectRgn(10, 10, 0, 0), b = CreateRectRgn(5, 5, 15, 15), out = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetObjectType(out), DWORD(OBJ_REGION));
+    EXPECT_EQ(CombineRgn(out, a, b, r.mode), r.complexity);
+    RECT box{};
+    EXPECT_EQ(GetRgnBox(out, &box), r.complexity);
+    EXPECT_EQ(std::memcmp(&box, &r.box, sizeof box), 0);
+    for (const POINT& p : r.in) EXPECT_TRUE(PtInRegion(out, p.x, p.y)) << p.x << "," << p.y;
+    for (const POINT& p : r.out) EXPECT_FALSE(PtInRegion(out, p.x, p.y)) << p.x << "," << p.y;
+    for (HRGN h : {a, b, out}) EXPECT_TRUE(DeleteObject(h));
+  }
+  HRGN empty = CreateRectRgn(3, 3, 3, 9);
+  RECT box{};
+  EXPECT_EQ(GetRgnBox(empty, &box), NULLREGION);
+  EXPECT_EQ(CombineRgn(empty, empty, nullptr, RGN_AND), ERROR);  // a mode that needs a second region
+  EXPECT_TRUE(DeleteObject(empty));
+  EXPECT_FALSE(DeleteObject(empty));
+}
