@@ -659,6 +659,11 @@ HPALETTE SelectPalette(HDC h, HPALETTE palette, BOOL) {
 
 UINT RealizePalette(HDC h) { return FindDC(h) ? 0 : UINT(-1); }
 
+UINT GetSystemPaletteEntries(HDC h, UINT, UINT, PALETTEENTRY*) {
+  if (!FindDC(h)) SetLastError(ERROR_INVALID_HANDLE);
+  return 0;
+}
+
 DWORD GetObjectType(HGDIOBJ object) {
   if (FindDeviceBitmap(object)) return OBJ_BITMAP;
   auto o = Objects().Get(object);

@@ -461,6 +461,8 @@ struct LOGPALETTE {
 VLMPLAT_API HPALETTE CreatePalette(const LOGPALETTE* palette);
 VLMPLAT_API HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL background);
 VLMPLAT_API UINT RealizePalette(HDC dc);
+// The screen's system palette: 0 entries, as on any device without one.
+VLMPLAT_API UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entries);
 
 // ---- recording -------------------------------------------------------------------------------------
 // While on, every drawing call on a display or memory DC is appended as one
