@@ -14,15 +14,6 @@ namespace {
 
 constexpr int kPreviewControl = 1693;
 
-struct Paper {
-  short id;
-  LONG width, length;  // 0.1 mm
-};
-constexpr Paper kPapers[] = {
-    {DMPAPER_A4, 2100, 2970}, {8, 2970, 4200}, {11, 1480, 2100}, {13, 1820, 2570},
-    {DMPAPER_LETTER, 2159, 2794}, {5, 2159, 3556},
-};
-
 struct Preview {
   WatermarkDrawing* drawing;
   const OEMDEV* oemdev;
@@ -45,8 +36,6 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 int WatermarkPicture(const std::vector<std::string>& settings, SIZE size, const std::u16string& out) {
   static FullDMode record;
   std::memset(&record, 0, sizeof record);
-  record.dm.dmPaperSize = DMPAPER_A4;
-  record.dm.dmOrientation = DMORIENT_PORTRAIT;
   OemDevLoadBuiltInDefaults(record.oemdev);
   for (const std::string& text : settings) {
     vlmprint::Setting setting;
@@ -57,13 +46,10 @@ int WatermarkPicture(const std::vector<std::string>& settings, SIZE size, const 
       return 2;
     }
   }
-  const Paper* paper = &kPapers[0];
-  for (const Paper& p : kPapers)
-    if (p.id == record.dm.dmPaperSize) paper = &p;
-
   WatermarkDrawing* drawing = CreateWatermarkDrawing();
   if (!drawing) return 1;
-  WatermarkDrawing_SetPaper(drawing, record.dm.dmOrientation != DMORIENT_LANDSCAPE, paper->width, paper->length);
+  const OEMDEV& o = record.oemdev;
+  WatermarkDrawing_SetPaper(drawing, o.nOrientation != 2, o.sizPaper.cx, o.sizPaper.cy);
   CopyWatermarkDef(drawing, record.oemdev.WmkInfo);
   Preview preview{drawing, &record.oemdev};
 

@@ -46,6 +46,11 @@ void FindFontFamily(LPCWSTR face, LOGFONTW* font);
 // style), colour, position and frame.
 void CopyWatermarkDef(WatermarkDrawing* drawing, const WatermarkRecord& record);
 
+// (x, y) turned by a whole-degree angle about the centre with the truncated
+// degree table (the library exports it).
+extern "C" void RotateWatermarkPoint(LONG centreX, LONG centreY, LONG angle, LONG x, LONG y, LONG* outX,
+                                     LONG* outY);
+
 // 1000 x sine and cosine of (tenths + 5) / 10 degrees, within -999..999.
 SHORT SinTenthDeg(WORD tenths);
 SHORT CosTenthDeg(WORD tenths);
