@@ -499,32 +499,30 @@ int GetMapMode(HDC h) {
   return dc ? dc->s.mapMode : 0;
 }
 
-BOOL SetViewportOrgEx(HDC h, int x, int y, LPPOINT previous) {
+namespace {
+
+BOOL SetOrigin(HDC h, int x, int y, LPPOINT previous, bool viewport) {
   auto dc = FindDC(h);
   if (!dc) return FALSE;
-  if (previous) *previous = dc->s.viewport;
-  dc->s.viewport = POINT{x, y};
+  POINT& origin = viewport ? dc->s.viewport : dc->s.windowOrg;
+  if (previous) *previous = origin;
+  origin = POINT{x, y};
   return TRUE;
 }
-BOOL GetViewportOrgEx(HDC h, LPPOINT origin) {
+
+BOOL GetOrigin(HDC h, LPPOINT out, bool viewport) {
   auto dc = FindDC(h);
-  if (!dc || !origin) return FALSE;
-  *origin = dc->s.viewport;
+  if (!dc || !out) return FALSE;
+  *out = viewport ? dc->s.viewport : dc->s.windowOrg;
   return TRUE;
 }
-BOOL SetWindowOrgEx(HDC h, int x, int y, LPPOINT previous) {
-  auto dc = FindDC(h);
-  if (!dc) return FALSE;
-  if (previous) *previous = dc->s.windowOrg;
-  dc->s.windowOrg = POINT{x, y};
-  return TRUE;
-}
-BOOL GetWindowOrgEx(HDC h, LPPOINT origin) {
-  auto dc = FindDC(h);
-  if (!dc || !origin) return FALSE;
-  *origin = dc->s.windowOrg;
-  return TRUE;
-}
+
+}  // namespace
+
+BOOL SetViewportOrgEx(HDC h, int x, int y, LPPOINT previous) { return SetOrigin(h, x, y, previous, true); }
+BOOL GetViewportOrgEx(HDC h, LPPOINT origin) { return GetOrigin(h, origin, true); }
+BOOL SetWindowOrgEx(HDC h, int x, int y, LPPOINT previous) { return SetOrigin(h, x, y, previous, false); }
+BOOL GetWindowOrgEx(HDC h, LPPOINT origin) { return GetOrigin(h, origin, false); }
 
 namespace {
 

@@ -180,29 +180,40 @@ struct FontFace {
     return linked ? linked : face;
   }
 
+  // Renders a character into `g` (turned by `turn` when given); false when
+  // the face cannot. A symbol face draws the character its code stands for.
+  bool Render(char32_t c, const FT_Matrix* turn, Glyph* g) {
+    const char16_t meant = symbol && c <= 0xFFFF ? VlmSymbolToUnicode(WCHAR(c)) : 0;
+    const char32_t shown = meant ? char32_t(meant) : c;
+    FT_Face from = face && shown >= 0x80 && FT_Get_Char_Index(face, shown) == 0 ? Linked() : face;
+    if (!from) return false;
+    FT_Matrix m = turn ? *turn : FT_Matrix{0x10000, 0, 0, 0x10000};
+    if (turn) FT_Set_Transform(from, &m, nullptr);
+    const FT_Int32 load = FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL | (turn ? FT_LOAD_NO_BITMAP : 0);
+    const bool ok = FT_Load_Char(from, shown, load) == 0;
+    if (turn) FT_Set_Transform(from, nullptr, nullptr);
+    if (!ok) return false;
+    FT_GlyphSlot s = from->glyph;
+    g->advance = LONG((s->advance.x + 32) >> 6);
+    g->advanceX = LONG(s->advance.x);
+    g->advanceY = LONG(s->advance.y);
+    g->left = s->bitmap_left;
+    g->top = s->bitmap_top;
+    g->width = LONG(s->bitmap.width);
+    g->rows = LONG(s->bitmap.rows);
+    g->coverage.resize(size_t(g->width) * size_t(g->rows));
+    for (LONG y = 0; y < g->rows; ++y) {
+      const BYTE* row = s->bitmap.buffer + ptrdiff_t(y) * s->bitmap.pitch;
+      std::memcpy(g->coverage.data() + size_t(y) * size_t(g->width), row, size_t(g->width));
+    }
+    return true;
+  }
+
   const Glyph& Get(char32_t c) {
     auto it = glyphs.find(c);
     if (it != glyphs.end()) return it->second;
     Glyph g;
-    // A symbol face draws the character its code stands for.
-    const char16_t meant = symbol && c <= 0xFFFF ? VlmSymbolToUnicode(WCHAR(c)) : 0;
-    const char32_t shown = meant ? char32_t(meant) : c;
-    FT_Face from = face && shown >= 0x80 && FT_Get_Char_Index(face, shown) == 0 ? Linked() : face;
-    if (from && FT_Load_Char(from, shown, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
-      FT_GlyphSlot s = from->glyph;
-      g.advance = LONG((s->advance.x + 32) >> 6);
-      g.left = s->bitmap_left;
-      g.top = s->bitmap_top;
-      g.width = LONG(s->bitmap.width);
-      g.rows = LONG(s->bitmap.rows);
-      g.coverage.resize(size_t(g.width) * size_t(g.rows));
-      for (LONG y = 0; y < g.rows; ++y) {
-        const BYTE* row = s->bitmap.buffer + ptrdiff_t(y) * s->bitmap.pitch;
-        std::memcpy(g.coverage.data() + size_t(y) * size_t(g.width), row, size_t(g.width));
-      }
-    } else {
-      g.advance = (em * 55 + 50) / 100;
-    }
+    if (!Render(c, nullptr, &g)) g.advance = (em * 55 + 50) / 100;
     return glyphs.emplace(c, std::move(g)).first->second;
   }
 
@@ -212,28 +223,8 @@ struct FontFace {
     auto it = turned.find(c);
     if (it != turned.end()) return it->second;
     Glyph g;
-    const char16_t meant = symbol && c <= 0xFFFF ? VlmSymbolToUnicode(WCHAR(c)) : 0;
-    const char32_t shown = meant ? char32_t(meant) : c;
-    FT_Face from = face && shown >= 0x80 && FT_Get_Char_Index(face, shown) == 0 ? Linked() : face;
-    if (from) {
-      FT_Matrix m = Rotation(escapement);
-      FT_Set_Transform(from, &m, nullptr);
-      if (FT_Load_Char(from, shown, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL | FT_LOAD_NO_BITMAP) == 0) {
-        FT_GlyphSlot s = from->glyph;
-        g.advanceX = LONG(s->advance.x);
-        g.advanceY = LONG(s->advance.y);
-        g.left = s->bitmap_left;
-        g.top = s->bitmap_top;
-        g.width = LONG(s->bitmap.width);
-        g.rows = LONG(s->bitmap.rows);
-        g.coverage.resize(size_t(g.width) * size_t(g.rows));
-        for (LONG y = 0; y < g.rows; ++y) {
-          const BYTE* row = s->bitmap.buffer + ptrdiff_t(y) * s->bitmap.pitch;
-          std::memcpy(g.coverage.data() + size_t(y) * size_t(g.width), row, size_t(g.width));
-        }
-      }
-      FT_Set_Transform(from, nullptr, nullptr);
-    }
+    const FT_Matrix turn = Rotation(escapement);
+    Render(c, &turn, &g);
     return turned.emplace(c, std::move(g)).first->second;
   }
 };
@@ -360,6 +351,25 @@ LONG TextWidth(FontFace& f, const char16_t* text, size_t n) {
   return w;
 }
 
+namespace {
+
+// One pixel of a glyph: the text colour mixed in by the glyph's coverage (a
+// 1-bit target takes it where the coverage is at least half).
+void BlendCoverage(const Bits& bits, LONG px, LONG py, int a, COLORREF col) {
+  if (a == 0) return;
+  if (bits.bpp == 1) {
+    if (a >= 128) WritePixel(bits, px, py, ColourToPixel(col, 1));
+    return;
+  }
+  const int tr = col & 0xFF, tg = (col >> 8) & 0xFF, tb = (col >> 16) & 0xFF;
+  const ULONG d = ReadPixel(bits, px, py);
+  const int db = d & 0xFF, dg = (d >> 8) & 0xFF, dr = (d >> 16) & 0xFF;
+  auto mix = [a](int dv, int tv) { return (dv * (255 - a) + tv * a + 127) / 255; };
+  WritePixel(bits, px, py, ULONG(mix(db, tb)) | ULONG(mix(dg, tg)) << 8 | ULONG(mix(dr, tr)) << 16);
+}
+
+}  // namespace
+
 void DrawGlyphs(const DeviceContext& dc, FontFace& f, LONG x, LONG y, const char16_t* text, size_t n, const RECT& clip) {
   Bits bits;
   if (!TargetBits(dc, &bits)) return;
@@ -367,7 +377,6 @@ void DrawGlyphs(const DeviceContext& dc, FontFace& f, LONG x, LONG y, const char
   if (c.left >= c.right || c.top >= c.bottom) return;
   std::lock_guard<std::recursive_mutex> lock(FontLock());
   const COLORREF col = dc.s.text;
-  const int tr = col & 0xFF, tg = (col >> 8) & 0xFF, tb = (col >> 16) & 0xFF;
   LONG pen = x;
   const LONG baseline = y + f.ascent;
   for (size_t i = 0; i < n; ++i) {
@@ -378,16 +387,7 @@ void DrawGlyphs(const DeviceContext& dc, FontFace& f, LONG x, LONG y, const char
       for (LONG gx = 0; gx < g.width; ++gx) {
         LONG px = pen + g.left + gx;
         if (px < c.left || px >= c.right) continue;
-        int a = g.coverage[size_t(gy) * size_t(g.width) + size_t(gx)];
-        if (a == 0) continue;
-        if (bits.bpp == 1) {
-          if (a >= 128) WritePixel(bits, px, py, ColourToPixel(col, 1));
-          continue;
-        }
-        ULONG d = ReadPixel(bits, px, py);
-        int db = d & 0xFF, dg = (d >> 8) & 0xFF, dr = (d >> 16) & 0xFF;
-        auto mix = [a](int dv, int tv) { return (dv * (255 - a) + tv * a + 127) / 255; };
-        WritePixel(bits, px, py, ULONG(mix(db, tb)) | ULONG(mix(dg, tg)) << 8 | ULONG(mix(dr, tr)) << 16);
+        BlendCoverage(bits, px, py, g.coverage[size_t(gy) * size_t(g.width) + size_t(gx)], col);
       }
     }
     pen += g.advance;
@@ -428,7 +428,6 @@ void DrawTurnedGlyphs(const DeviceContext& dc, FontFace& f, int64_t x, int64_t y
   if (c.left >= c.right || c.top >= c.bottom) return;
   std::lock_guard<std::recursive_mutex> lock(FontLock());
   const COLORREF col = dc.s.text;
-  const int tr = col & 0xFF, tg = (col >> 8) & 0xFF, tb = (col >> 16) & 0xFF;
   for (size_t i = 0; i < n; ++i) {
     const Glyph& g = f.GetTurned(text[i]);
     const LONG ox = LONG((x + 32) >> 6), oy = LONG((y + 32) >> 6);
@@ -438,16 +437,7 @@ void DrawTurnedGlyphs(const DeviceContext& dc, FontFace& f, int64_t x, int64_t y
       for (LONG gx = 0; gx < g.width; ++gx) {
         const LONG px = ox + g.left + gx;
         if (px < c.left || px >= c.right) continue;
-        const int a = g.coverage[size_t(gy) * size_t(g.width) + size_t(gx)];
-        if (a == 0) continue;
-        if (bits.bpp == 1) {
-          if (a >= 128) WritePixel(bits, px, py, ColourToPixel(col, 1));
-          continue;
-        }
-        const ULONG d = ReadPixel(bits, px, py);
-        const int db = d & 0xFF, dg = (d >> 8) & 0xFF, dr = (d >> 16) & 0xFF;
-        auto mix = [a](int dv, int tv) { return (dv * (255 - a) + tv * a + 127) / 255; };
-        WritePixel(bits, px, py, ULONG(mix(db, tb)) | ULONG(mix(dg, tg)) << 8 | ULONG(mix(dr, tr)) << 16);
+        BlendCoverage(bits, px, py, g.coverage[size_t(gy) * size_t(g.width) + size_t(gx)], col);
       }
     }
     x += g.advanceX;
