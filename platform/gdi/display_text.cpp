@@ -368,28 +368,40 @@ void BlendCoverage(const Bits& bits, LONG px, LONG py, int a, COLORREF col) {
   WritePixel(bits, px, py, ULONG(mix(db, tb)) | ULONG(mix(dg, tg)) << 8 | ULONG(mix(dr, tr)) << 16);
 }
 
+// The pixels text is drawn into and the part of them the clip leaves.
+bool GlyphTarget(const DeviceContext& dc, const RECT& clip, Bits* bits, RECT* c) {
+  if (!TargetBits(dc, bits)) return false;
+  *c = RECT{std::max<LONG>(clip.left, 0), std::max<LONG>(clip.top, 0), std::min(clip.right, bits->cx),
+            std::min(clip.bottom, bits->cy)};
+  return c->left < c->right && c->top < c->bottom;
+}
+
+// A glyph whose origin is at device (x, baseline), cut to `c`.
+void PutGlyph(const Bits& bits, const RECT& c, const Glyph& g, LONG x, LONG baseline, COLORREF col) {
+  for (LONG gy = 0; gy < g.rows; ++gy) {
+    const LONG py = baseline - g.top + gy;
+    if (py < c.top || py >= c.bottom) continue;
+    for (LONG gx = 0; gx < g.width; ++gx) {
+      const LONG px = x + g.left + gx;
+      if (px < c.left || px >= c.right) continue;
+      BlendCoverage(bits, px, py, g.coverage[size_t(gy) * size_t(g.width) + size_t(gx)], col);
+    }
+  }
+}
+
 }  // namespace
 
 void DrawGlyphs(const DeviceContext& dc, FontFace& f, LONG x, LONG y, const char16_t* text, size_t n, const RECT& clip) {
   Bits bits;
-  if (!TargetBits(dc, &bits)) return;
-  RECT c{std::max<LONG>(clip.left, 0), std::max<LONG>(clip.top, 0), std::min(clip.right, bits.cx), std::min(clip.bottom, bits.cy)};
-  if (c.left >= c.right || c.top >= c.bottom) return;
+  RECT c;
+  if (!GlyphTarget(dc, clip, &bits, &c)) return;
   std::lock_guard<std::recursive_mutex> lock(FontLock());
   const COLORREF col = dc.s.text;
   LONG pen = x;
   const LONG baseline = y + f.ascent;
   for (size_t i = 0; i < n; ++i) {
     const Glyph& g = f.Get(text[i]);
-    for (LONG gy = 0; gy < g.rows; ++gy) {
-      LONG py = baseline - g.top + gy;
-      if (py < c.top || py >= c.bottom) continue;
-      for (LONG gx = 0; gx < g.width; ++gx) {
-        LONG px = pen + g.left + gx;
-        if (px < c.left || px >= c.right) continue;
-        BlendCoverage(bits, px, py, g.coverage[size_t(gy) * size_t(g.width) + size_t(gx)], col);
-      }
-    }
+    PutGlyph(bits, c, g, pen, baseline, col);
     pen += g.advance;
   }
   if (f.underline || f.strike) {
@@ -423,23 +435,14 @@ bool Turned(const FontFace& f) { return f.escapement != 0 && f.face && !f.raster
 void DrawTurnedGlyphs(const DeviceContext& dc, FontFace& f, int64_t x, int64_t y, const char16_t* text, size_t n,
                       const RECT& clip) {
   Bits bits;
-  if (!TargetBits(dc, &bits)) return;
-  RECT c{std::max<LONG>(clip.left, 0), std::max<LONG>(clip.top, 0), std::min(clip.right, bits.cx), std::min(clip.bottom, bits.cy)};
-  if (c.left >= c.right || c.top >= c.bottom) return;
+  RECT c;
+  if (!GlyphTarget(dc, clip, &bits, &c)) return;
   std::lock_guard<std::recursive_mutex> lock(FontLock());
   const COLORREF col = dc.s.text;
   for (size_t i = 0; i < n; ++i) {
     const Glyph& g = f.GetTurned(text[i]);
     const LONG ox = LONG((x + 32) >> 6), oy = LONG((y + 32) >> 6);
-    for (LONG gy = 0; gy < g.rows; ++gy) {
-      const LONG py = oy - g.top + gy;
-      if (py < c.top || py >= c.bottom) continue;
-      for (LONG gx = 0; gx < g.width; ++gx) {
-        const LONG px = ox + g.left + gx;
-        if (px < c.left || px >= c.right) continue;
-        BlendCoverage(bits, px, py, g.coverage[size_t(gy) * size_t(g.width) + size_t(gx)], col);
-      }
-    }
+    PutGlyph(bits, c, g, ox, oy, col);
     x += g.advanceX;
     y -= g.advanceY;  // device y grows downwards
   }
