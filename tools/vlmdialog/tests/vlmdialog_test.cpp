@@ -73,4 +73,27 @@ TEST(Vlmdialog, PreviewOfTheBasicsPageFollowsTheSettings) {
   EXPECT_EQ(RunTool("--preview /no/such/folder " + dir.file("x.png")), 1);
 }
 
+// The watermark preview: a picture whose text follows the setting; a bad
+// setting or size is refused.
+TEST(Vlmdialog, WatermarkPreviewFollowsTheRecord) {
+  vlmtest::TempDir dir;
+  const std::string mark = " -s WmkInfo.szWmkStr=DRAFT -s WmkInfo.nAngle=45 -s WmkInfo.wFrame=2";
+  ASSERT_EQ(RunTool("--watermark " + dir.file("draft.png") + mark), 0);
+  ASSERT_EQ(RunTool("--watermark " + dir.file("tiled.png") + mark + " -s WmkInfo.bMultiStamp=1 --size 200x300"), 0);
+  ASSERT_EQ(RunTool("--watermark " + dir.file("blank.png")), 0);
+  EXPECT_TRUE(IsPng(dir.file("draft.png")));
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  EXPECT_NE(bytes(dir.file("draft.png")), bytes(dir.file("blank.png")));
+  EXPECT_NE(bytes(dir.file("draft.png")), bytes(dir.file("tiled.png")));
+  EXPECT_EQ(RunTool("--watermark " + dir.file("x.png") + " -s WmkInfo.nNoSuchField=1"), 2);
+  EXPECT_EQ(RunTool("--watermark " + dir.file("x.png") + " --size 10x10"), 2);
+  EXPECT_EQ(RunTool("--watermark " + dir.file("x.png") + " --size 300"), 2);
+  EXPECT_EQ(RunTool("--watermark /no/such/folder/x.png"), 1);
+}
+
 }  // namespace
