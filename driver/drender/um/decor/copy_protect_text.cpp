@@ -154,9 +154,13 @@ BOOL Decor_DrawCopyProtectText(CorePDEV* pdev, const OEMDEV& o, BITMAP* text, BI
         glyph.reset(new (std::nothrow) BYTE[need]);
         glyphSize = glyph ? need : 0;
       }
-      if (glyph && GetGlyphOutlineW(display.dc, chars[i], GGO_BITMAP, &gm, glyphSize, glyph.get(), &identity) != GDI_ERROR)
-        Bmp_PutImage(&out, glyph.get(), static_cast<LONG>(gm.gmBlackBoxX), static_cast<LONG>(gm.gmBlackBoxY),
-                     penX + gm.gmptGlyphOrigin.x, metrics.tmAscent + penY - gm.gmptGlyphOrigin.y);
+      if (glyph && GetGlyphOutlineW(display.dc, chars[i], GGO_BITMAP, &gm, glyphSize, glyph.get(), &identity) != GDI_ERROR) {
+        // Turned glyphs' boxes overlap their neighbours: they are merged in
+        // rather than copied over each other.
+        (tenths == 0 ? Bmp_PutImage : Bmp_OrImage)(&out, glyph.get(), static_cast<LONG>(gm.gmBlackBoxX),
+                                                   static_cast<LONG>(gm.gmBlackBoxY), penX + gm.gmptGlyphOrigin.x,
+                                                   metrics.tmAscent + penY - gm.gmptGlyphOrigin.y);
+      }
     }
     penX += gm.gmCellIncX;
     penY += gm.gmCellIncY;

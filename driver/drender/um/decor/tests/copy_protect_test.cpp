@@ -30,7 +30,8 @@ std::vector<BYTE> BytesOf(const BITMAP& bm) {
 }
 
 // The text turned 45 degrees either way lies whole in its tile: about as
-// much ink as the upright text, in a tile taller than one line of it.
+// much ink as the upright text (overlapping glyph boxes do not erase each
+// other), in a tile taller than one line of it.
 TEST(CopyProtect, TurnedTextLiesWholeInItsTile) {
   auto pdev = std::make_unique<CorePDEV>();
   OEMDEV o{};
@@ -38,7 +39,7 @@ TEST(CopyProtect, TurnedTextLiesWholeInItsTile) {
   lstrcpynW(o.szCPText, u"Copy Protect", 32);
   lstrcpynW(o.szCPFontName, u"Arial", 32);
   o.nPatternSize = 0;
-  o.nResoV = 300;
+  o.nResoV = 600;
   struct Drawn { LONG width, height; size_t ink; } drawn[3];
   const SHORT angles[3] = {1, 0, 2};  // upright, 45 and -45 degrees
   for (int i = 0; i < 3; ++i) {
@@ -57,7 +58,7 @@ TEST(CopyProtect, TurnedTextLiesWholeInItsTile) {
   for (int i = 1; i < 3; ++i) {
     EXPECT_GT(drawn[i].height, 3 * drawn[0].height) << angles[i];
     EXPECT_EQ(drawn[i].height % 8, 0);
-    EXPECT_GT(drawn[i].ink, drawn[0].ink * 7 / 10) << angles[i];
+    EXPECT_GT(drawn[i].ink, drawn[0].ink * 97 / 100) << angles[i] << ": the glyphs keep each other's ink";
   }
 }
 
