@@ -3,6 +3,8 @@
 // operation goes through the graphics engine's raster loop (RunRop), so
 // each raster operation has one implementation.
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -138,8 +140,31 @@ RECT Cut(const RECT& a, const RECT& b) {
   return r;
 }
 
-POINT ToDevice(const DeviceContext& dc, LONG x, LONG y) {
-  return POINT{x + dc.s.viewport.x + dc.origin.x, y + dc.s.viewport.y + dc.origin.y};
+POINT ToDevice(const DeviceContext& dc, LONG x, LONG y) { return LogicalToDevice(dc, x, y); }
+
+// v x num / den rounded half away from zero, as the mapping rounds.
+LONG ScaleRounded(int64_t v, int64_t num, int64_t den) {
+  if (den < 0) num = -num, den = -den;
+  const int64_t n = v * num;
+  const int64_t q = (n >= 0 ? n + den / 2 : n - den / 2) / den;
+  return LONG(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX));
+}
+
+bool Mapped(const DeviceContext& dc) { return dc.s.mapMode != MM_TEXT; }
+
+// MM_ISOTROPIC keeps one unit the same size along both axes: the viewport
+// extent of the axis with the larger scale is cut to the other's.
+void KeepIsotropic(DcState& s) {
+  if (s.mapMode != MM_ISOTROPIC) return;
+  const double sx = std::fabs(double(s.viewportExt.cx) / s.windowExt.cx);
+  const double sy = std::fabs(double(s.viewportExt.cy) / s.windowExt.cy);
+  if (sx > sy) {
+    const LONG cx = LONG(std::lround(sy * std::labs(s.windowExt.cx)));
+    s.viewportExt.cx = s.viewportExt.cx < 0 ? -cx : cx;
+  } else if (sy > sx) {
+    const LONG cy = LONG(std::lround(sx * std::labs(s.windowExt.cy)));
+    s.viewportExt.cy = s.viewportExt.cy < 0 ? -cy : cy;
+  }
 }
 
 RECT ToDevice(const DeviceContext& dc, const RECT& r) {
@@ -231,6 +256,26 @@ void DeviceLine(const DeviceContext& dc, POINT a, POINT b, const LOGPEN& pen) {
 std::string Utf8(const WCHAR* s, size_t n) { return ToUtf8(std::u16string(s, n)); }
 
 }  // namespace
+
+POINT LogicalToDevice(const DeviceContext& dc, LONG x, LONG y) {
+  if (!Mapped(dc)) return POINT{x + dc.s.viewport.x + dc.origin.x, y + dc.s.viewport.y + dc.origin.y};
+  const DcState& m = dc.s;
+  return POINT{ScaleRounded(int64_t(x) - m.windowOrg.x, m.viewportExt.cx, m.windowExt.cx) + m.viewport.x + dc.origin.x,
+               ScaleRounded(int64_t(y) - m.windowOrg.y, m.viewportExt.cy, m.windowExt.cy) + m.viewport.y + dc.origin.y};
+}
+
+LONG LengthToDeviceX(const DeviceContext& dc, LONG v) {
+  return Mapped(dc) ? ScaleRounded(v, std::labs(dc.s.viewportExt.cx), std::labs(dc.s.windowExt.cx)) : v;
+}
+LONG LengthToDeviceY(const DeviceContext& dc, LONG v) {
+  return Mapped(dc) ? ScaleRounded(v, std::labs(dc.s.viewportExt.cy), std::labs(dc.s.windowExt.cy)) : v;
+}
+LONG LengthToLogicalX(const DeviceContext& dc, LONG v) {
+  return Mapped(dc) ? ScaleRounded(v, std::labs(dc.s.windowExt.cx), std::labs(dc.s.viewportExt.cx)) : v;
+}
+LONG LengthToLogicalY(const DeviceContext& dc, LONG v) {
+  return Mapped(dc) ? ScaleRounded(v, std::labs(dc.s.windowExt.cy), std::labs(dc.s.viewportExt.cy)) : v;
+}
 
 HDC MakeSurfaceDC(HBITMAP surface, POINT origin, RECT clip, HWND window) {
   auto dc = std::make_shared<DeviceContext>();
@@ -440,44 +485,85 @@ int GetDeviceCaps(HDC h, int index) {
 int SetMapMode(HDC h, int mode) {
   if (IsPrinterDC(h)) return SetPrinterMapMode(h, mode);
   auto dc = FindDC(h);
-  if (!dc || mode != MM_TEXT) return 0;
-  return MM_TEXT;
+  if (!dc || (mode != MM_TEXT && mode != MM_ISOTROPIC && mode != MM_ANISOTROPIC)) return 0;
+  const int previous = dc->s.mapMode;
+  dc->s.mapMode = mode;
+  // MM_TEXT is one pixel per unit; the scalable modes start from the extents
+  // they find.
+  if (mode == MM_TEXT) dc->s.windowExt = dc->s.viewportExt = SIZE{1, 1};
+  KeepIsotropic(dc->s);
+  return previous;
 }
 int GetMapMode(HDC h) {
   if (IsPrinterDC(h)) return GetPrinterMapMode(h);
-  return FindDC(h) ? MM_TEXT : 0;
+  auto dc = FindDC(h);
+  return dc ? dc->s.mapMode : 0;
 }
 
-BOOL SetViewportOrgEx(HDC h, int x, int y, LPPOINT previous) {
+namespace {
+
+BOOL SetOrigin(HDC h, int x, int y, LPPOINT previous, bool viewport) {
   auto dc = FindDC(h);
   if (!dc) return FALSE;
-  if (previous) *previous = dc->s.viewport;
-  dc->s.viewport = POINT{x, y};
+  POINT& origin = viewport ? dc->s.viewport : dc->s.windowOrg;
+  if (previous) *previous = origin;
+  origin = POINT{x, y};
   return TRUE;
 }
-BOOL GetViewportOrgEx(HDC h, LPPOINT origin) {
+
+BOOL GetOrigin(HDC h, LPPOINT out, bool viewport) {
   auto dc = FindDC(h);
-  if (!dc || !origin) return FALSE;
-  *origin = dc->s.viewport;
+  if (!dc || !out) return FALSE;
+  *out = viewport ? dc->s.viewport : dc->s.windowOrg;
   return TRUE;
 }
-// MM_TEXT: a logical unit is a device pixel, both extents (1, 1).
+
+}  // namespace
+
+BOOL SetViewportOrgEx(HDC h, int x, int y, LPPOINT previous) { return SetOrigin(h, x, y, previous, true); }
+BOOL GetViewportOrgEx(HDC h, LPPOINT origin) { return GetOrigin(h, origin, true); }
+BOOL SetWindowOrgEx(HDC h, int x, int y, LPPOINT previous) { return SetOrigin(h, x, y, previous, false); }
+BOOL GetWindowOrgEx(HDC h, LPPOINT origin) { return GetOrigin(h, origin, false); }
+
+namespace {
+
+BOOL SetExtent(HDC h, int x, int y, SIZE* previous, bool viewport) {
+  auto dc = FindDC(h);
+  if (!dc) return FALSE;
+  SIZE& extent = viewport ? dc->s.viewportExt : dc->s.windowExt;
+  if (previous) *previous = extent;
+  if (dc->s.mapMode == MM_TEXT) return TRUE;
+  if (x == 0 || y == 0) return FALSE;
+  extent = SIZE{x, y};
+  KeepIsotropic(dc->s);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL SetViewportExtEx(HDC h, int x, int y, SIZE* previous) { return SetExtent(h, x, y, previous, true); }
+BOOL SetWindowExtEx(HDC h, int x, int y, SIZE* previous) { return SetExtent(h, x, y, previous, false); }
 BOOL GetViewportExtEx(HDC h, SIZE* size) {
-  if (!FindDC(h) || !size) return FALSE;
-  *size = SIZE{1, 1};
+  auto dc = FindDC(h);
+  if (!dc || !size) return FALSE;
+  *size = dc->s.viewportExt;
   return TRUE;
 }
 BOOL GetWindowExtEx(HDC h, SIZE* size) {
-  if (!FindDC(h) || !size) return FALSE;
-  *size = SIZE{1, 1};
+  auto dc = FindDC(h);
+  if (!dc || !size) return FALSE;
+  *size = dc->s.windowExt;
   return TRUE;
 }
+// Device points relative to the DC's own pixels (the surface origin is not
+// part of them).
 BOOL DPtoLP(HDC h, LPPOINT points, int count) {
   auto dc = FindDC(h);
   if (!dc) return FALSE;
+  const DcState& m = dc->s;
   for (int i = 0; points && i < count; ++i) {
-    points[i].x -= dc->s.viewport.x;
-    points[i].y -= dc->s.viewport.y;
+    points[i].x = ScaleRounded(int64_t(points[i].x) - m.viewport.x, m.windowExt.cx, m.viewportExt.cx) + m.windowOrg.x;
+    points[i].y = ScaleRounded(int64_t(points[i].y) - m.viewport.y, m.windowExt.cy, m.viewportExt.cy) + m.windowOrg.y;
   }
   return TRUE;
 }
@@ -485,8 +571,8 @@ BOOL LPtoDP(HDC h, LPPOINT points, int count) {
   auto dc = FindDC(h);
   if (!dc) return FALSE;
   for (int i = 0; points && i < count; ++i) {
-    points[i].x += dc->s.viewport.x;
-    points[i].y += dc->s.viewport.y;
+    const POINT p = LogicalToDevice(*dc, points[i].x, points[i].y);
+    points[i] = POINT{p.x - dc->origin.x, p.y - dc->origin.y};
   }
   return TRUE;
 }
@@ -503,10 +589,10 @@ int GetClipBox(HDC h, LPRECT rect) {
   if (IsPrinterDC(h)) return PrinterClipBox(h, rect);
   auto dc = FindDC(h);
   if (!dc || !rect) return ERROR;
-  RECT c = dc->s.clip;
-  POINT o = ToDevice(*dc, 0, 0);
-  OffsetRect(&c, -o.x, -o.y);
-  *rect = c;
+  const RECT& c = dc->s.clip;
+  POINT corners[2] = {{c.left - dc->origin.x, c.top - dc->origin.y}, {c.right - dc->origin.x, c.bottom - dc->origin.y}};
+  DPtoLP(h, corners, 2);
+  *rect = Normalized(RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y});
   return IsRectEmpty(&c) ? NULLREGION : SIMPLEREGION;
 }
 
@@ -573,6 +659,11 @@ HPALETTE SelectPalette(HDC h, HPALETTE palette, BOOL) {
 }
 
 UINT RealizePalette(HDC h) { return FindDC(h) ? 0 : UINT(-1); }
+
+UINT GetSystemPaletteEntries(HDC h, UINT, UINT, PALETTEENTRY*) {
+  if (!FindDC(h)) SetLastError(ERROR_INVALID_HANDLE);
+  return 0;
+}
 
 DWORD GetObjectType(HGDIOBJ object) {
   if (FindDeviceBitmap(object)) return OBJ_BITMAP;
@@ -826,7 +917,10 @@ BOOL LineTo(HDC h, int x, int y) {
   if (!dc) return FALSE;
   RECORD("LineTo %d,%d -> %d,%d", dc->s.current.x, dc->s.current.y, x, y);
   LOGPEN pen;
-  if (PenOf(*dc, &pen)) DeviceLine(*dc, ToDevice(*dc, dc->s.current.x, dc->s.current.y), ToDevice(*dc, x, y), pen);
+  if (PenOf(*dc, &pen)) {
+    pen.lopnWidth.x = std::max<LONG>(LengthToDeviceX(*dc, pen.lopnWidth.x), 1);
+    DeviceLine(*dc, ToDevice(*dc, dc->s.current.x, dc->s.current.y), ToDevice(*dc, x, y), pen);
+  }
   dc->s.current = POINT{x, y};
   return TRUE;
 }
@@ -864,7 +958,7 @@ BOOL Rectangle(HDC h, int left, int top, int right, int bottom) {
   COLORREF fill;
   LOGPEN pen;
   bool outline = PenOf(*dc, &pen);
-  LONG w = outline ? std::max<LONG>(pen.lopnWidth.x, 1) : 0;
+  LONG w = outline ? std::max<LONG>(LengthToDeviceX(*dc, pen.lopnWidth.x), 1) : 0;
   if (BrushColour(dc->s.brush, &fill)) FillDevice(*dc, RECT{r.left + w, r.top + w, r.right - w, r.bottom - w}, fill, 0xF0);
   if (outline) {
     FillDevice(*dc, RECT{r.left, r.top, r.right, r.top + w}, pen.lopnColor, 0xF0);
@@ -900,6 +994,7 @@ BOOL Polygon(HDC h, const POINT* points, int count) {
   }
   LOGPEN pen;
   if (PenOf(*dc, &pen)) {
+    pen.lopnWidth.x = std::max<LONG>(LengthToDeviceX(*dc, pen.lopnWidth.x), 1);
     for (size_t i = 0; i < p.size(); ++i) DeviceLine(*dc, p[i], p[(i + 1) % p.size()], pen);
   }
   return TRUE;

@@ -20,6 +20,10 @@ struct DcState {
   int bkMode = OPAQUE;
   POINT current{0, 0};
   POINT viewport{0, 0};
+  // The mapping of logical to device units (MM_TEXT: both extents 1).
+  int mapMode = MM_TEXT;
+  POINT windowOrg{0, 0};
+  SIZE windowExt{1, 1}, viewportExt{1, 1};
   RECT clip{};  // device coordinates; the user's clip cut by the base clip
   UINT align = TA_LEFT | TA_TOP;
   int stretchMode = BLACKONWHITE;
@@ -39,6 +43,15 @@ struct DeviceContext {
 // surface, `clip` the part it may paint.
 HDC MakeSurfaceDC(HBITMAP surface, POINT origin, RECT clip, HWND window);
 std::shared_ptr<DeviceContext> FindDC(HDC dc);
+
+// A logical point as a device pixel of the DC's target, through the mapping
+// mode, the window and viewport origins and the DC's place on its surface.
+POINT LogicalToDevice(const DeviceContext& dc, LONG x, LONG y);
+// A logical length along x or y as device pixels and back (magnitudes only).
+LONG LengthToDeviceX(const DeviceContext& dc, LONG v);
+LONG LengthToDeviceY(const DeviceContext& dc, LONG v);
+LONG LengthToLogicalX(const DeviceContext& dc, LONG v);
+LONG LengthToLogicalY(const DeviceContext& dc, LONG v);
 
 // The pixels of a DC's target, or false when it has none usable.
 bool TargetBits(const DeviceContext& dc, Bits* bits);

@@ -6,6 +6,8 @@
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
 #include FT_OUTLINE_H
+#include FT_GLYPH_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <cstdio>
 
@@ -83,6 +85,7 @@ const Family& FamilyOf(const LOGFONTW& lf) {
 
 struct Glyph {
   LONG advance = 0;
+  LONG advanceX = 0, advanceY = 0;  // turned glyphs: the advance vector in 1/64 pixel, y up
   LONG left = 0, top = 0;
   LONG width = 0, rows = 0;
   std::vector<BYTE> coverage;
@@ -106,6 +109,8 @@ std::recursive_mutex& FontLock() {
 
 }  // namespace
 
+FT_Matrix Rotation(LONG tenths);
+
 constexpr const char* kLinkedFontFile = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf";
 
 struct FontFace {
@@ -123,6 +128,10 @@ struct FontFace {
   BYTE pitchAndFamily = 0;
   std::unordered_map<char32_t, Glyph> glyphs;
   std::vector<BYTE> image;  // the file, once GetFontData asked for it
+  // The escapement in tenths of a degree, counter-clockwise: text runs along
+  // it and its glyphs are drawn turned by it.
+  LONG escapement = 0;
+  std::unordered_map<char32_t, Glyph> turned;
 
   FontFace() = default;
   FontFace(const FontFace&) = delete;
@@ -171,32 +180,61 @@ struct FontFace {
     return linked ? linked : face;
   }
 
+  // Renders a character into `g` (turned by `turn` when given); false when
+  // the face cannot. A symbol face draws the character its code stands for.
+  bool Render(char32_t c, const FT_Matrix* turn, Glyph* g) {
+    const char16_t meant = symbol && c <= 0xFFFF ? VlmSymbolToUnicode(WCHAR(c)) : 0;
+    const char32_t shown = meant ? char32_t(meant) : c;
+    FT_Face from = face && shown >= 0x80 && FT_Get_Char_Index(face, shown) == 0 ? Linked() : face;
+    if (!from) return false;
+    FT_Matrix m = turn ? *turn : FT_Matrix{0x10000, 0, 0, 0x10000};
+    if (turn) FT_Set_Transform(from, &m, nullptr);
+    const FT_Int32 load = FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL | (turn ? FT_LOAD_NO_BITMAP : 0);
+    const bool ok = FT_Load_Char(from, shown, load) == 0;
+    if (turn) FT_Set_Transform(from, nullptr, nullptr);
+    if (!ok) return false;
+    FT_GlyphSlot s = from->glyph;
+    g->advance = LONG((s->advance.x + 32) >> 6);
+    g->advanceX = LONG(s->advance.x);
+    g->advanceY = LONG(s->advance.y);
+    g->left = s->bitmap_left;
+    g->top = s->bitmap_top;
+    g->width = LONG(s->bitmap.width);
+    g->rows = LONG(s->bitmap.rows);
+    g->coverage.resize(size_t(g->width) * size_t(g->rows));
+    for (LONG y = 0; y < g->rows; ++y) {
+      const BYTE* row = s->bitmap.buffer + ptrdiff_t(y) * s->bitmap.pitch;
+      std::memcpy(g->coverage.data() + size_t(y) * size_t(g->width), row, size_t(g->width));
+    }
+    return true;
+  }
+
   const Glyph& Get(char32_t c) {
     auto it = glyphs.find(c);
     if (it != glyphs.end()) return it->second;
     Glyph g;
-    // A symbol face draws the character its code stands for.
-    const char16_t meant = symbol && c <= 0xFFFF ? VlmSymbolToUnicode(WCHAR(c)) : 0;
-    const char32_t shown = meant ? char32_t(meant) : c;
-    FT_Face from = face && shown >= 0x80 && FT_Get_Char_Index(face, shown) == 0 ? Linked() : face;
-    if (from && FT_Load_Char(from, shown, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
-      FT_GlyphSlot s = from->glyph;
-      g.advance = LONG((s->advance.x + 32) >> 6);
-      g.left = s->bitmap_left;
-      g.top = s->bitmap_top;
-      g.width = LONG(s->bitmap.width);
-      g.rows = LONG(s->bitmap.rows);
-      g.coverage.resize(size_t(g.width) * size_t(g.rows));
-      for (LONG y = 0; y < g.rows; ++y) {
-        const BYTE* row = s->bitmap.buffer + ptrdiff_t(y) * s->bitmap.pitch;
-        std::memcpy(g.coverage.data() + size_t(y) * size_t(g.width), row, size_t(g.width));
-      }
-    } else {
-      g.advance = (em * 55 + 50) / 100;
-    }
+    if (!Render(c, nullptr, &g)) g.advance = (em * 55 + 50) / 100;
     return glyphs.emplace(c, std::move(g)).first->second;
   }
+
+  // A glyph turned by the escapement: its coverage as FreeType renders the
+  // turned outline, its advance a vector in 1/64 pixel (y up).
+  const Glyph& GetTurned(char32_t c) {
+    auto it = turned.find(c);
+    if (it != turned.end()) return it->second;
+    Glyph g;
+    const FT_Matrix turn = Rotation(escapement);
+    Render(c, &turn, &g);
+    return turned.emplace(c, std::move(g)).first->second;
+  }
 };
+
+// A counter-clockwise turn by tenths of a degree, in FreeType's y-up space.
+FT_Matrix Rotation(LONG tenths) {
+  const double a = double(tenths % 3600) * M_PI / 1800.0;
+  const FT_Fixed c = FT_Fixed(std::lround(std::cos(a) * 65536.0)), s = FT_Fixed(std::lround(std::sin(a) * 65536.0));
+  return FT_Matrix{c, -s, s, c};
+}
 
 std::shared_ptr<FontFace> ResolveFont(const LOGFONTW& lf) {
   static std::map<std::string, std::shared_ptr<FontFace>> cache;
@@ -215,7 +253,7 @@ std::shared_ptr<FontFace> ResolveFont(const LOGFONTW& lf) {
   const std::u16string name = fromEngine ? engine.family : std::u16string(fam.name);
   std::string key = file + "|" + std::to_string(fromEngine ? engine.index : 0) + "|" + std::to_string(height) + "|" +
                     std::to_string(lf.lfItalic) + std::to_string(lf.lfUnderline) + std::to_string(lf.lfStrikeOut) +
-                    (fam.raster && !fromEngine ? "r" : "t") + ToUtf8(name);
+                    (fam.raster && !fromEngine ? "r" : "t") + ToUtf8(name) + "|" + std::to_string(lf.lfEscapement % 3600);
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   // Faces in use stay alive through their holders; the cache only forgets them.
@@ -232,6 +270,7 @@ std::shared_ptr<FontFace> ResolveFont(const LOGFONTW& lf) {
   f->charSet = fromEngine ? engine.charSet : BYTE(ANSI_CHARSET);
   f->symbol = fromEngine && engine.symbol;
   f->pitchAndFamily = fam.pitchAndFamily;
+  f->escapement = lf.lfEscapement % 3600;
   FT_Face face = nullptr;
   if (Library() && FT_New_Face(Library(), file.c_str(), f->index, &face) == 0) {
     if (fromEngine) f->pitchAndFamily = FT_IS_FIXED_WIDTH(face) ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS;
@@ -312,36 +351,57 @@ LONG TextWidth(FontFace& f, const char16_t* text, size_t n) {
   return w;
 }
 
+namespace {
+
+// One pixel of a glyph: the text colour mixed in by the glyph's coverage (a
+// 1-bit target takes it where the coverage is at least half).
+void BlendCoverage(const Bits& bits, LONG px, LONG py, int a, COLORREF col) {
+  if (a == 0) return;
+  if (bits.bpp == 1) {
+    if (a >= 128) WritePixel(bits, px, py, ColourToPixel(col, 1));
+    return;
+  }
+  const int tr = col & 0xFF, tg = (col >> 8) & 0xFF, tb = (col >> 16) & 0xFF;
+  const ULONG d = ReadPixel(bits, px, py);
+  const int db = d & 0xFF, dg = (d >> 8) & 0xFF, dr = (d >> 16) & 0xFF;
+  auto mix = [a](int dv, int tv) { return (dv * (255 - a) + tv * a + 127) / 255; };
+  WritePixel(bits, px, py, ULONG(mix(db, tb)) | ULONG(mix(dg, tg)) << 8 | ULONG(mix(dr, tr)) << 16);
+}
+
+// The pixels text is drawn into and the part of them the clip leaves.
+bool GlyphTarget(const DeviceContext& dc, const RECT& clip, Bits* bits, RECT* c) {
+  if (!TargetBits(dc, bits)) return false;
+  *c = RECT{std::max<LONG>(clip.left, 0), std::max<LONG>(clip.top, 0), std::min(clip.right, bits->cx),
+            std::min(clip.bottom, bits->cy)};
+  return c->left < c->right && c->top < c->bottom;
+}
+
+// A glyph whose origin is at device (x, baseline), cut to `c`.
+void PutGlyph(const Bits& bits, const RECT& c, const Glyph& g, LONG x, LONG baseline, COLORREF col) {
+  for (LONG gy = 0; gy < g.rows; ++gy) {
+    const LONG py = baseline - g.top + gy;
+    if (py < c.top || py >= c.bottom) continue;
+    for (LONG gx = 0; gx < g.width; ++gx) {
+      const LONG px = x + g.left + gx;
+      if (px < c.left || px >= c.right) continue;
+      BlendCoverage(bits, px, py, g.coverage[size_t(gy) * size_t(g.width) + size_t(gx)], col);
+    }
+  }
+}
+
+}  // namespace
+
 void DrawGlyphs(const DeviceContext& dc, FontFace& f, LONG x, LONG y, const char16_t* text, size_t n, const RECT& clip) {
   Bits bits;
-  if (!TargetBits(dc, &bits)) return;
-  RECT c{std::max<LONG>(clip.left, 0), std::max<LONG>(clip.top, 0), std::min(clip.right, bits.cx), std::min(clip.bottom, bits.cy)};
-  if (c.left >= c.right || c.top >= c.bottom) return;
+  RECT c;
+  if (!GlyphTarget(dc, clip, &bits, &c)) return;
   std::lock_guard<std::recursive_mutex> lock(FontLock());
   const COLORREF col = dc.s.text;
-  const int tr = col & 0xFF, tg = (col >> 8) & 0xFF, tb = (col >> 16) & 0xFF;
   LONG pen = x;
   const LONG baseline = y + f.ascent;
   for (size_t i = 0; i < n; ++i) {
     const Glyph& g = f.Get(text[i]);
-    for (LONG gy = 0; gy < g.rows; ++gy) {
-      LONG py = baseline - g.top + gy;
-      if (py < c.top || py >= c.bottom) continue;
-      for (LONG gx = 0; gx < g.width; ++gx) {
-        LONG px = pen + g.left + gx;
-        if (px < c.left || px >= c.right) continue;
-        int a = g.coverage[size_t(gy) * size_t(g.width) + size_t(gx)];
-        if (a == 0) continue;
-        if (bits.bpp == 1) {
-          if (a >= 128) WritePixel(bits, px, py, ColourToPixel(col, 1));
-          continue;
-        }
-        ULONG d = ReadPixel(bits, px, py);
-        int db = d & 0xFF, dg = (d >> 8) & 0xFF, dr = (d >> 16) & 0xFF;
-        auto mix = [a](int dv, int tv) { return (dv * (255 - a) + tv * a + 127) / 255; };
-        WritePixel(bits, px, py, ULONG(mix(db, tb)) | ULONG(mix(dg, tg)) << 8 | ULONG(mix(dr, tr)) << 16);
-      }
-    }
+    PutGlyph(bits, c, g, pen, baseline, col);
     pen += g.advance;
   }
   if (f.underline || f.strike) {
@@ -353,14 +413,39 @@ void DrawGlyphs(const DeviceContext& dc, FontFace& f, LONG x, LONG y, const char
 
 namespace {
 
+// The DC's font at its size in device pixels: a mapped DC scales the height
+// and width it was made with.
 std::shared_ptr<FontFace> FaceOfDC(const DeviceContext& dc) {
   LOGFONTW lf{};
   if (!LogFontOf(dc.s.font, &lf)) LogFontOf(GetStockObject(SYSTEM_FONT), &lf);
+  if (lf.lfHeight != 0) {
+    const LONG h = std::max<LONG>(LengthToDeviceY(dc, std::labs(lf.lfHeight)), 1);
+    lf.lfHeight = lf.lfHeight < 0 ? -h : h;
+  }
+  if (lf.lfWidth != 0) lf.lfWidth = std::max<LONG>(LengthToDeviceX(dc, std::labs(lf.lfWidth)), 1);
   return ResolveFont(lf);
 }
 
-POINT DeviceOf(const DeviceContext& dc, LONG x, LONG y) {
-  return POINT{x + dc.s.viewport.x + dc.origin.x, y + dc.s.viewport.y + dc.origin.y};
+POINT DeviceOf(const DeviceContext& dc, LONG x, LONG y) { return LogicalToDevice(dc, x, y); }
+
+bool Turned(const FontFace& f) { return f.escapement != 0 && f.face && !f.raster; }
+
+// Text along the font's escapement from the baseline origin (x, y) in 1/64
+// device pixel; each glyph is the turned rendering of its outline.
+void DrawTurnedGlyphs(const DeviceContext& dc, FontFace& f, int64_t x, int64_t y, const char16_t* text, size_t n,
+                      const RECT& clip) {
+  Bits bits;
+  RECT c;
+  if (!GlyphTarget(dc, clip, &bits, &c)) return;
+  std::lock_guard<std::recursive_mutex> lock(FontLock());
+  const COLORREF col = dc.s.text;
+  for (size_t i = 0; i < n; ++i) {
+    const Glyph& g = f.GetTurned(text[i]);
+    const LONG ox = LONG((x + 32) >> 6), oy = LONG((y + 32) >> 6);
+    PutGlyph(bits, c, g, ox, oy, col);
+    x += g.advanceX;
+    y -= g.advanceY;  // device y grows downwards
+  }
 }
 
 // One line of text at logical (x, y) with the DC's alignment, background and clip.
@@ -369,6 +454,23 @@ void TextLine(DeviceContext& dc, FontFace& f, LONG x, LONG y, const char16_t* te
   LONG w = TextWidth(f, text, n);
   POINT p = DeviceOf(dc, x, y);
   UINT hAlign = dc.s.align & 6, vAlign = dc.s.align & 24;
+  if (Turned(f)) {
+    // The reference point is the aligned corner of the text's own box, which
+    // turns with it: move along the baseline (cos, -sin) and across it
+    // (sin, cos) to the baseline's start. The background is left as it is.
+    const double a = double(f.escapement) * M_PI / 1800.0, cs = std::cos(a), sn = std::sin(a);
+    const double along = hAlign == TA_RIGHT ? -w : hAlign == TA_CENTER ? -w / 2.0 : 0.0;
+    const double across = vAlign == TA_BASELINE ? 0.0 : vAlign == TA_BOTTOM ? -double(f.descent) : double(f.ascent);
+    const double bx = p.x + along * cs + across * sn, by = p.y - along * sn + across * cs;
+    RECT clip = dc.s.clip;
+    if (clipTo) {
+      POINT a0 = DeviceOf(dc, clipTo->left, clipTo->top), b0 = DeviceOf(dc, clipTo->right, clipTo->bottom);
+      clip = RECT{std::max(clip.left, std::min(a0.x, b0.x)), std::max(clip.top, std::min(a0.y, b0.y)),
+                  std::min(clip.right, std::max(a0.x, b0.x)), std::min(clip.bottom, std::max(a0.y, b0.y))};
+    }
+    DrawTurnedGlyphs(dc, f, std::llround(bx * 64.0), std::llround(by * 64.0), text, n, clip);
+    return;
+  }
   if (hAlign == TA_RIGHT) p.x -= w;
   else if (hAlign == TA_CENTER) p.x -= w / 2;
   if (vAlign == TA_BOTTOM) p.y -= f.ascent + f.descent;
@@ -518,6 +620,13 @@ BOOL GetTextMetricsW(HDC h, LPTEXTMETRICW metrics) {
   auto dc = FindDC(h);
   if (!dc || !metrics) return FALSE;
   Metrics(*FaceOfDC(*dc), metrics);
+  if (dc->s.mapMode != MM_TEXT) {
+    for (LONG* v : {&metrics->tmHeight, &metrics->tmAscent, &metrics->tmDescent, &metrics->tmInternalLeading,
+                    &metrics->tmExternalLeading})
+      *v = LengthToLogicalY(*dc, *v);
+    for (LONG* v : {&metrics->tmAveCharWidth, &metrics->tmMaxCharWidth, &metrics->tmOverhang})
+      *v = LengthToLogicalX(*dc, *v);
+  }
   return TRUE;
 }
 
@@ -539,12 +648,13 @@ BOOL GetTextExtentPoint32W(HDC h, LPCWSTR text, int count, SIZE* size) {
       width += w.abcA + LONG(w.abcB) + w.abcC;
     }
     FT_Face full = f->Full();
-    size->cx = width;
-    size->cy = LONG((full->size->metrics.ascender + 63) >> 6) + LONG((-full->size->metrics.descender + 63) >> 6);
+    size->cx = LengthToLogicalX(*dc, width);
+    size->cy = LengthToLogicalY(*dc, LONG((full->size->metrics.ascender + 63) >> 6) +
+                                         LONG((-full->size->metrics.descender + 63) >> 6));
     return TRUE;
   }
-  size->cx = TextWidth(*f, text, size_t(count));
-  size->cy = f->ascent + f->descent;
+  size->cx = LengthToLogicalX(*dc, TextWidth(*f, text, size_t(count)));
+  size->cy = LengthToLogicalY(*dc, f->ascent + f->descent);
   return TRUE;
 }
 
@@ -723,6 +833,13 @@ DWORD GetGlyphOutlineW(HDC h, UINT character, UINT format, GLYPHMETRICS* metrics
   const FT_UInt glyph = (format & GGO_GLYPH_INDEX) ? character : f->GlyphOf(face, character);
   FT_Matrix m{FromFixed(transform->eM11), FromFixed(transform->eM21), FromFixed(transform->eM12),
               FromFixed(transform->eM22)};
+  // The glyph is turned by the font's escapement first, then by the matrix
+  // the caller gives.
+  if (Turned(*f)) {
+    FT_Matrix turn = Rotation(f->escapement);
+    FT_Matrix_Multiply(&m, &turn);
+    m = turn;
+  }
   FT_Set_Transform(face, &m, nullptr);
   const FT_Int32 load = (format & GGO_UNHINTED) ? FT_LOAD_NO_HINTING : FT_LOAD_DEFAULT;
   const FT_Error error = glyph < FT_UInt(face->num_glyphs) ? FT_Load_Glyph(face, glyph, load | FT_LOAD_NO_BITMAP) : 1;
@@ -773,6 +890,88 @@ DWORD GetGlyphOutlineW(HDC h, UINT character, UINT format, GLYPHMETRICS* metrics
   }
   if (!data.empty()) std::memcpy(buffer, data.data(), data.size());
   return DWORD(data.size());
+}
+
+UINT GetOutlineTextMetricsW(HDC h, UINT size, OUTLINETEXTMETRICW* metrics) {
+  auto dc = FindDC(h);
+  if (!dc) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  auto f = FaceOfDC(*dc);
+  if (f->raster || !f->face) {
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return 0;
+  }
+  OUTLINETEXTMETRICW o{};
+  Metrics(*f, &o.otmTextMetrics);
+  std::u16string family, style, full;
+  {
+    std::lock_guard<std::recursive_mutex> lock(FontLock());
+    FT_Face face = f->Full();
+    const FT_Fixed ys = face->size->metrics.y_scale, xs = face->size->metrics.x_scale;
+    auto y = [&](FT_Long v) { return LengthToLogicalY(*dc, LONG((FT_MulFix(v, ys) + 32) >> 6)); };
+    auto x = [&](FT_Long v) { return LengthToLogicalX(*dc, LONG((FT_MulFix(v, xs) + 32) >> 6)); };
+    for (LONG* v : {&o.otmTextMetrics.tmHeight, &o.otmTextMetrics.tmAscent, &o.otmTextMetrics.tmDescent,
+                    &o.otmTextMetrics.tmInternalLeading, &o.otmTextMetrics.tmExternalLeading})
+      *v = LengthToLogicalY(*dc, *v);
+    for (LONG* v : {&o.otmTextMetrics.tmAveCharWidth, &o.otmTextMetrics.tmMaxCharWidth})
+      *v = LengthToLogicalX(*dc, *v);
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
+    const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
+    o.otmEMSquare = face->units_per_EM;
+    o.otmrcFontBox = RECT{x(face->bbox.xMin), y(face->bbox.yMax), x(face->bbox.xMax), y(face->bbox.yMin)};
+    if (os2 && os2->version != 0xFFFF) {
+      std::memcpy(&o.otmPanoseNumber, os2->panose, sizeof o.otmPanoseNumber);
+      // Windows keeps the selection bits it knows (italic to bold).
+      o.otmfsSelection = os2->fsSelection & 0x7F;
+      o.otmfsType = os2->fsType;
+      o.otmAscent = y(os2->sTypoAscender);
+      o.otmDescent = y(os2->sTypoDescender);
+      o.otmLineGap = UINT(y(os2->sTypoLineGap));
+      o.otmsCapEmHeight = os2->version >= 2 ? UINT(y(os2->sCapHeight)) : 0;
+      o.otmsXHeight = os2->version >= 2 ? UINT(y(os2->sxHeight)) : 0;
+      o.otmptSubscriptSize = POINT{x(os2->ySubscriptXSize), y(os2->ySubscriptYSize)};
+      o.otmptSubscriptOffset = POINT{x(os2->ySubscriptXOffset), y(os2->ySubscriptYOffset)};
+      o.otmptSuperscriptSize = POINT{x(os2->ySuperscriptXSize), y(os2->ySuperscriptYSize)};
+      o.otmptSuperscriptOffset = POINT{x(os2->ySuperscriptXOffset), y(os2->ySuperscriptYOffset)};
+      o.otmsStrikeoutSize = UINT(y(os2->yStrikeoutSize));
+      o.otmsStrikeoutPosition = y(os2->yStrikeoutPosition);
+    }
+    if (hhea) {
+      o.otmsCharSlopeRise = hhea->caret_Slope_Rise;
+      o.otmsCharSlopeRun = hhea->caret_Slope_Run;
+      o.otmMacAscent = y(hhea->Ascender);
+      o.otmMacDescent = y(hhea->Descender);
+      o.otmMacLineGap = UINT(y(hhea->Line_Gap));
+    }
+    if (post) {
+      o.otmItalicAngle = LONG(std::lround(double(post->italicAngle) / 65536.0 * 10.0));
+      o.otmsUnderscoreSize = y(post->underlineThickness);
+      o.otmsUnderscorePosition = y(post->underlinePosition);
+    }
+    if (head) o.otmusMinimumPPEM = head->Lowest_Rec_PPEM;
+    // The names the font shows under its catalogue family.
+    family = f->name;
+    style = f->bold ? (f->italic ? u"Bold Italic" : u"Bold") : (f->italic ? u"Italic" : u"Regular");
+    full = f->bold || f->italic ? family + u" " + style : family;
+  }
+  const std::u16string* names[4] = {&family, &full, &style, &full};
+  PSTR* fields[4] = {&o.otmpFamilyName, &o.otmpFaceName, &o.otmpStyleName, &o.otmpFullName};
+  std::vector<BYTE> answer(sizeof o);
+  for (int i = 0; i < 4; ++i) {
+    *fields[i] = reinterpret_cast<PSTR>(uintptr_t(answer.size()));
+    const BYTE* text = reinterpret_cast<const BYTE*>(names[i]->c_str());
+    answer.insert(answer.end(), text, text + (names[i]->size() + 1) * sizeof(char16_t));
+  }
+  o.otmSize = UINT(answer.size());
+  std::memcpy(answer.data(), &o, sizeof o);
+  if (!metrics) return o.otmSize;
+  const UINT n = std::min<UINT>(size, o.otmSize);
+  std::memcpy(metrics, answer.data(), n);
+  return n;
 }
 
 DWORD GetFontData(HDC h, DWORD table, DWORD offset, PVOID buffer, DWORD size) {

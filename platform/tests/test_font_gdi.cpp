@@ -8,7 +8,10 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -150,11 +153,12 @@ TEST(EngineText, RunIsDrawnIntoAnEngineBitmap) {
 struct FontDC {
   HDC dc = nullptr;
   HFONT font = nullptr, old = nullptr;
-  FontDC(const char16_t* face, LONG pixels) {
-    dc = GetDC(nullptr);
+  FontDC(const char16_t* face, LONG pixels, LONG escapement = 0, LONG weight = FW_NORMAL, HDC on = nullptr) {
+    dc = on ? on : GetDC(nullptr);
     LOGFONTW lf{};
     lf.lfHeight = -pixels;
-    lf.lfWeight = FW_NORMAL;
+    lf.lfWeight = weight;
+    lf.lfEscapement = lf.lfOrientation = escapement;
     for (int i = 0; face[i] && i < 31; ++i) lf.lfFaceName[i] = face[i];
     font = CreateFontIndirectW(&lf);
     old = static_cast<HFONT>(SelectObject(dc, font));
@@ -163,6 +167,37 @@ struct FontDC {
     SelectObject(dc, old);
     DeleteObject(font);
     ReleaseDC(nullptr, dc);
+  }
+};
+
+// A 32-bit white memory DC and the box of the pixels drawn on it.
+struct Canvas {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  LONG width, height;
+  BYTE* bits = nullptr;
+  Canvas(LONG w, LONG h) : width(w), height(h) {
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* p = nullptr;
+    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+    bits = static_cast<BYTE*>(p);
+    old = SelectObject(dc, bitmap);
+    std::memset(bits, 0xFF, size_t(w) * size_t(h) * 4);
+  }
+  ~Canvas() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  RECT Ink() const {
+    RECT box{width, height, -1, -1};
+    for (LONG y = 0; y < height; ++y)
+      for (LONG x = 0; x < width; ++x)
+        if (bits[(size_t(y) * size_t(width) + size_t(x)) * 4] < 128)
+          box = RECT{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+    return box;
   }
 };
 
@@ -224,6 +259,151 @@ TEST(GdiFonts, GlyphOutlinesAndBitmaps) {
 }
 
 DWORD Tag(const char* t) { return DWORD(BYTE(t[0])) | DWORD(BYTE(t[1])) << 8 | DWORD(BYTE(t[2])) << 16 | DWORD(BYTE(t[3])) << 24; }
+
+// Escapement turns what the display draws and what the glyph calls give: a
+// word at 90 degrees runs up the page, and a glyph's box and advance turn.
+TEST(GdiFonts, EscapementTurnsTextAndGlyphs) {
+  Canvas flat(300, 300), up(300, 300);
+  {
+    FontDC a(u"Arial", 40, 0, FW_NORMAL, flat.dc), b(u"Arial", 40, 900, FW_NORMAL, up.dc);
+    a.dc = b.dc = nullptr;  // the canvases own their DCs
+    SetBkMode(flat.dc, TRANSPARENT);
+    SetBkMode(up.dc, TRANSPARENT);
+    ASSERT_TRUE(TextOutW(flat.dc, 20, 150, u"HHHHH", 5));
+    ASSERT_TRUE(TextOutW(up.dc, 150, 280, u"HHHHH", 5));
+    SelectObject(flat.dc, GetStockObject(SYSTEM_FONT));
+    SelectObject(up.dc, GetStockObject(SYSTEM_FONT));
+  }
+  const RECT f = flat.Ink(), u = up.Ink();
+  ASSERT_GT(f.right, f.left);
+  ASSERT_GT(u.right, u.left);
+  EXPECT_GT(f.right - f.left, 3 * (f.bottom - f.top)) << "upright text is wide";
+  EXPECT_GT(u.bottom - u.top, 3 * (u.right - u.left)) << "turned text is tall";
+  EXPECT_NEAR(u.bottom - u.top, f.right - f.left, 3);
+  EXPECT_LE(u.bottom, 280) << "it rises from the reference point";
+  EXPECT_GE(u.left, 150) << "its top edge, left of the baseline, lies on the reference point's side";
+
+  GLYPHMETRICS upright{}, turned{};
+  FontDC plain(u"Liberation Sans", 100), tilted(u"Liberation Sans", 100, 900);
+  ASSERT_NE(GetGlyphOutlineW(plain.dc, 'l', GGO_BITMAP, &upright, 0, nullptr, &kIdentity), GDI_ERROR);
+  ASSERT_NE(GetGlyphOutlineW(tilted.dc, 'l', GGO_BITMAP, &turned, 0, nullptr, &kIdentity), GDI_ERROR);
+  EXPECT_EQ(turned.gmBlackBoxX, upright.gmBlackBoxY);
+  EXPECT_EQ(turned.gmBlackBoxY, upright.gmBlackBoxX);
+  EXPECT_EQ(turned.gmCellIncX, 0);
+  EXPECT_EQ(turned.gmCellIncY, -upright.gmCellIncX) << "the next glyph is above (y up is negative)";
+  // The caller's matrix applies after the turn: the turned stem lies left of
+  // the origin, and mirroring x then puts it on the right (mirroring first
+  // would leave it on the left).
+  const MAT2 mirror = {{0, -1}, {0, 0}, {0, 0}, {0, 1}};
+  GLYPHMETRICS mirrored{};
+  ASSERT_NE(GetGlyphOutlineW(tilted.dc, 'l', GGO_METRICS, &mirrored, 0, nullptr, &mirror), GDI_ERROR);
+  EXPECT_LT(turned.gmptGlyphOrigin.x, 0);
+  EXPECT_GE(mirrored.gmptGlyphOrigin.x, 0);
+  EXPECT_EQ(mirrored.gmBlackBoxX, turned.gmBlackBoxX);
+}
+
+// Logical units of a mapped DC: points, rectangles, pens and fonts scale;
+// extents come back in logical units; MM_TEXT ignores the extents.
+TEST(GdiMapping, AnisotropicAndIsotropicMapping) {
+  Canvas c(200, 300);
+  SIZE ext{};
+  EXPECT_TRUE(SetWindowExtEx(c.dc, 10, 10, &ext)) << "ignored in MM_TEXT";
+  ASSERT_TRUE(GetWindowExtEx(c.dc, &ext));
+  EXPECT_EQ(ext.cx, 1);
+  EXPECT_EQ(SetMapMode(c.dc, MM_ANISOTROPIC), MM_TEXT);
+  EXPECT_FALSE(SetWindowExtEx(c.dc, 0, 10, nullptr));
+  ASSERT_TRUE(SetWindowExtEx(c.dc, 1000, 1000, nullptr));
+  ASSERT_TRUE(SetViewportExtEx(c.dc, 100, 200, nullptr));
+  ASSERT_TRUE(SetViewportOrgEx(c.dc, 50, 50, nullptr));
+  POINT p[2] = {{500, 500}, {-5, 3}};
+  ASSERT_TRUE(LPtoDP(c.dc, p, 2));
+  EXPECT_EQ(p[0].x, 100);
+  EXPECT_EQ(p[0].y, 150);
+  EXPECT_EQ(p[1].x, 49) << "-0.5 rounds away from zero";
+  EXPECT_EQ(p[1].y, 51);
+  ASSERT_TRUE(DPtoLP(c.dc, p, 1));
+  EXPECT_EQ(p[0].x, 500);
+  EXPECT_EQ(p[0].y, 500);
+
+  HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+  const RECT r{0, 0, 100, 100};
+  FillRect(c.dc, &r, black);
+  DeleteObject(black);
+  RECT ink = c.Ink();
+  EXPECT_EQ(ink.left, 50);
+  EXPECT_EQ(ink.top, 50);
+  EXPECT_EQ(ink.right, 60);
+  EXPECT_EQ(ink.bottom, 70);
+
+  // A font 100 units high is 20 pixels high here; its extent is logical again.
+  {
+    FontDC f(u"Arial", 100, 0, FW_NORMAL, c.dc);
+    f.dc = nullptr;
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(c.dc, &tm));
+    EXPECT_NEAR(tm.tmAscent, 93, 5) << "DejaVu's ascent of 0.93 em, in logical units";
+    SIZE s{};
+    ASSERT_TRUE(GetTextExtentPoint32W(c.dc, u"MMMM", 4, &s));
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    FontDC pixels(u"Arial", 20);
+    SIZE device{};
+    ASSERT_TRUE(GetTextExtentPoint32W(pixels.dc, u"MMMM", 4, &device));
+    EXPECT_NEAR(s.cx, device.cx * 10, 5) << "ten logical units a pixel along x";
+    EXPECT_NEAR(s.cy, device.cy * 5, 3) << "five along y";
+  }
+
+  // Isotropic: the viewport shrinks along the axis whose units would be larger.
+  SetMapMode(c.dc, MM_ISOTROPIC);
+  SetWindowExtEx(c.dc, 100, 100, nullptr);
+  SetViewportExtEx(c.dc, 50, -200, nullptr);
+  ASSERT_TRUE(GetViewportExtEx(c.dc, &ext));
+  EXPECT_EQ(ext.cx, 50);
+  EXPECT_EQ(ext.cy, -50);
+  EXPECT_EQ(SetMapMode(c.dc, MM_TEXT), MM_ISOTROPIC);
+  ASSERT_TRUE(GetViewportExtEx(c.dc, &ext));
+  EXPECT_EQ(ext.cx, 1);
+}
+
+TEST(GdiFonts, OutlineTextMetrics) {
+  FontDC regular(u"Arial", 2048), bold(u"Arial", 2048, 0, FW_BOLD);
+  const UINT need = GetOutlineTextMetricsW(regular.dc, 0, nullptr);
+  ASSERT_GT(need, sizeof(OUTLINETEXTMETRICW));
+  std::vector<BYTE> buffer(need);
+  auto* o = reinterpret_cast<OUTLINETEXTMETRICW*>(buffer.data());
+  ASSERT_EQ(GetOutlineTextMetricsW(regular.dc, need, o), need);
+  EXPECT_EQ(o->otmSize, need);
+  auto name = [&](PSTR field) {
+    return std::u16string(reinterpret_cast<const char16_t*>(buffer.data() + reinterpret_cast<uintptr_t>(field)));
+  };
+  EXPECT_EQ(name(o->otmpFamilyName), u"Arial");
+  EXPECT_EQ(name(o->otmpStyleName), u"Regular");
+  EXPECT_EQ(name(o->otmpFullName), u"Arial");
+  EXPECT_EQ(o->otmEMSquare, 2048u);
+  // At one pixel per font unit the values are the font's own.
+  FT_Library lib;
+  ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+  FT_Face face;
+  ASSERT_EQ(FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face), 0);
+  EXPECT_EQ(o->otmrcFontBox.left, face->bbox.xMin);
+  EXPECT_EQ(o->otmrcFontBox.top, face->bbox.yMax);
+  EXPECT_EQ(o->otmrcFontBox.bottom, face->bbox.yMin);
+  EXPECT_EQ(o->otmMacAscent, face->ascender);
+  const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
+  ASSERT_NE(post, nullptr);
+  EXPECT_EQ(o->otmsUnderscorePosition, post->underlinePosition);
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  EXPECT_EQ(o->otmTextMetrics.tmAscent, o->otmMacAscent);
+
+  // A bold face has a box of its own; a short buffer takes the answer's start.
+  OUTLINETEXTMETRICW heavy{};
+  ASSERT_EQ(GetOutlineTextMetricsW(bold.dc, sizeof heavy, &heavy), UINT(sizeof heavy));
+  EXPECT_NE(heavy.otmrcFontBox.right, o->otmrcFontBox.right);
+  EXPECT_GT(heavy.otmSize, UINT(sizeof heavy));
+
+  FontDC raster(u"MS Sans Serif", 12);
+  EXPECT_EQ(GetOutlineTextMetricsW(raster.dc, 0, nullptr), 0u);
+}
 
 TEST(GdiFonts, FontDataOfFacesAndCollections) {
   FontDC f(u"WenQuanYi Micro Hei Mono", 20);

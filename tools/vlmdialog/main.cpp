@@ -5,6 +5,7 @@
 #include <vlmplat/windows.h>
 
 #include "preview.h"
+#include "watermark.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,11 +45,14 @@ int Usage(FILE* to) {
       "usage: vlmdialog LIBRARY ID OUT.png\n"
       "       vlmdialog --all LIBRARY OUTDIR\n"
       "       vlmdialog --preview DRIVERDIR OUT.png [--printer-view] [-s KEY=VALUE]...\n"
+      "       vlmdialog --watermark OUT.png [--size WxH] [-s KEY=VALUE]...\n"
       "Opens the dialog template ID of LIBRARY (a resource library such as\n"
       "VLMDRVXS.DLL) without a user and writes its picture as PNG; with --all,\n"
       "writes dialog_ID.png for every template and OUTDIR/index.html listing them;\n"
       "with --preview, the Basics page of DRIVERDIR with its preview pane painted\n"
-      "for the default settings changed by each -s (keys as vlmprint takes them).\n",
+      "for the default settings changed by each -s (keys as vlmprint takes them);\n"
+      "with --watermark, the watermark preview (330 x 130 pixels unless --size)\n"
+      "for the default settings changed by each -s (WmkInfo.szWmkStr=TEXT, ...).\n",
       to);
   return to == stdout ? 0 : 2;
 }
@@ -127,6 +131,28 @@ int main(int argc, char** argv) {
       }
     }
     return PreviewPicture(Wide(argv[2]), settings, printerView, Wide(argv[3]));
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "--watermark") == 0) {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    std::vector<std::string> settings;
+    SIZE size{330, 130};
+    for (int i = 3; i < argc; ++i) {
+      if (std::strcmp(argv[i], "-s") == 0 && i + 1 < argc) {
+        settings.push_back(argv[++i]);
+      } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+        int w = 0, h = 0;
+        char extra = 0;
+        if (std::sscanf(argv[++i], "%dx%d%c", &w, &h, &extra) != 2 || w < 16 || h < 16 || w > 4000 || h > 4000) {
+          std::fprintf(stderr, "vlmdialog: '%s' is no size (WxH, 16 to 4000 pixels each)\n", argv[i]);
+          return 2;
+        }
+        size = SIZE{w, h};
+      } else {
+        return Usage(stderr);
+      }
+    }
+    return WatermarkPicture(settings, size, Wide(argv[2]));
   }
   const bool all = argc == 4 && std::strcmp(argv[1], "--all") == 0;
   if (argc != 4) return Usage(stderr);

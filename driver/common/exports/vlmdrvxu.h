@@ -46,6 +46,11 @@ using PFN_SetEasySetPresetByHandle = BOOL (*)(HANDLE printer);
 // Gives a printer's shared watermark list the model's built-in watermarks.
 using PFN_Prc_RegDefWMarkW = BOOL (*)(LPCWSTR printerName);
 using PFN_Prc_RegDefWMarkA = BOOL (*)(LPCSTR printerName);
+// (x, y) turned by a whole-degree angle about the centre, counter-clockwise
+// on a page whose y grows downwards, truncating.
+using PFN_RotateWatermarkPoint = void (*)(LONG centreX, LONG centreY, LONG angle, LONG x, LONG y, LONG* outX,
+                                          LONG* outY);
+VLM_EXPORT_NAME(RotateWatermarkPoint)
 
 // The maker word of the per-user registry paths into `buffer` (`capacity`
 // units, zeroed first; at most capacity - 1 characters).
@@ -219,5 +224,6 @@ VLMDRVXU_EXPORTS(VLMDRVXU_DECLARE)
 VLMDRVXU_DEVICE_EXPORTS(VLMDRVXU_DECLARE)
 VLMDRVXU_DIALOG_EXPORTS(VLMDRVXU_DECLARE)
 VLMDRVXU_HINT_EXPORTS(VLMDRVXU_DECLARE)
+VLMDRVXU_DECLARE(RotateWatermarkPoint)
 #undef VLMDRVXU_DECLARE
 #endif

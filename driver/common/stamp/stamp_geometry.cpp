@@ -137,7 +137,11 @@ LONG HundredthInchToPoints(LONG hundredths) { return LONG(int64_t(hundredths) * 
 
 RECT PlacePage(LONG controlWidth, LONG controlHeight, LONG pageWidth, LONG pageLength) {
   if (pageWidth <= 0 || pageLength <= 0) return RECT{0, 0, 0, 0};
-  const double scale = pageWidth >= pageLength ? 0.8 * controlWidth / pageWidth : 0.8 * controlHeight / pageLength;
+  double scale = pageWidth >= pageLength ? 0.8 * controlWidth / pageWidth : 0.8 * controlHeight / pageLength;
+  // A control much wider (or taller) than the page would cut the page off
+  // along its other side: the page is then fitted to that side instead.
+  if (pageWidth * scale > controlWidth || pageLength * scale > controlHeight)
+    scale = std::min(0.8 * controlWidth / pageWidth, 0.8 * controlHeight / pageLength);
   const LONG w = LONG(pageWidth * scale), l = LONG(pageLength * scale);
   const LONG left = (controlWidth - w) / 2, top = (controlHeight - l) / 2;
   return RECT{left, top, left + w, top + l};

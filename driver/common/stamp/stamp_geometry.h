@@ -74,7 +74,8 @@ LONG TenthMmToHundredthInch(LONG tenthMm);
 LONG HundredthInchToPoints(LONG hundredths);
 
 // Where a w x l page lies in a W x H control: scaled to 8/10 of the control
-// along its longer side, centred.
+// along its longer side, centred; a page that would then not fit the control
+// is scaled to 8/10 of the control along the side that limits it.
 RECT PlacePage(LONG controlWidth, LONG controlHeight, LONG pageWidth, LONG pageLength);
 
 }  // namespace stamp

@@ -192,9 +192,18 @@ class GdiCanvas : public StampCanvas {
     ReleaseDC(nullptr, display);
     return found;
   }
-  // The platform has no outline text metrics: the face counts as one without
-  // a bold form of its own.
-  bool FontBox(const LOGFONTW&, RECT*) override { return false; }
+  // Measured on the display, where the face was found.
+  bool FontBox(const LOGFONTW& font, RECT* box) override {
+    HDC display = GetDC(nullptr);
+    if (!display) return false;
+    SelectedFont selected(display, font);
+    OUTLINETEXTMETRICW metrics{};
+    const bool ok = selected.ok() && GetOutlineTextMetricsW(display, sizeof metrics, &metrics) == sizeof metrics;
+    if (ok) *box = metrics.otmrcFontBox;
+    selected.Release();
+    ReleaseDC(nullptr, display);
+    return ok;
+  }
   bool SelectFont(const LOGFONTW& font) override {
     font_ = CreateFontIndirectW(&font);
     if (!font_) return false;

@@ -20,6 +20,14 @@ VLM_DECLARE_HANDLE(HDEV);
 VLM_DECLARE_HANDLE(HPALETTE);
 typedef ULONG FLONG;
 typedef ULONG MIX;
+
+// A font's classification digits, as the font metrics of the engine and of
+// display drawing give them.
+struct PANOSE {
+  BYTE bFamilyType, bSerifStyle, bWeight, bProportion, bContrast;
+  BYTE bStrokeVariation, bArmStyle, bLetterform, bMidline, bXHeight;
+};
+static_assert(sizeof(PANOSE) == 10);
 typedef ULONG ROP4;
 typedef ULONG HGLYPH;
 typedef LONG FIX;

@@ -16,11 +16,7 @@ typedef SHORT FWORD;
 typedef LONG PTRDIFF;
 
 #pragma pack(push, 4)
-struct PANOSE {
-  BYTE bFamilyType, bSerifStyle, bWeight, bProportion, bContrast;
-  BYTE bStrokeVariation, bArmStyle, bLetterform, bMidline, bXHeight;
-};
-static_assert(sizeof(PANOSE) == 10);
+// PANOSE: gdi.h
 
 struct IFIMETRICS {
   ULONG cjThis;

@@ -11,8 +11,11 @@
 //   (gdifont.h) that the list does not name -> that face's file.
 // "MS Sans Serif", "System" and "Terminal" count as raster fonts (their
 // GetCharABCWidthsW fails), as on Windows.
-// The screen has 96 dots per inch; mapping mode MM_TEXT only, with a
-// viewport origin.
+// The screen has 96 dots per inch. Display and memory DCs map logical units
+// with MM_TEXT, MM_ISOTROPIC or MM_ANISOTROPIC (window and viewport origins
+// and extents); pen widths and font heights follow the mapping, and text
+// extents and metrics come back in logical units. A font's escapement turns
+// its text, its glyph outlines and bitmaps (GM_COMPATIBLE).
 #pragma once
 
 #include "gdi.h"
@@ -51,10 +54,17 @@ VLMPLAT_API BOOL RestoreDC(HDC dc, int saved);
 #define RC_STRETCHBLT 0x0800
 VLMPLAT_API int GetDeviceCaps(HDC dc, int index);
 #define MM_TEXT 1
+#define MM_ISOTROPIC 7
+#define MM_ANISOTROPIC 8
 VLMPLAT_API int SetMapMode(HDC dc, int mode);
 VLMPLAT_API int GetMapMode(HDC dc);
 VLMPLAT_API BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT previous);
 VLMPLAT_API BOOL GetViewportOrgEx(HDC dc, LPPOINT origin);
+VLMPLAT_API BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT previous);
+VLMPLAT_API BOOL GetWindowOrgEx(HDC dc, LPPOINT origin);
+// Ignored (TRUE) in MM_TEXT; FALSE for a zero extent.
+VLMPLAT_API BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* previous);
+VLMPLAT_API BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* previous);
 VLMPLAT_API BOOL GetViewportExtEx(HDC dc, SIZE* size);
 VLMPLAT_API BOOL GetWindowExtEx(HDC dc, SIZE* size);
 VLMPLAT_API BOOL DPtoLP(HDC dc, LPPOINT points, int count);
@@ -373,6 +383,49 @@ static_assert(sizeof(TTPOLYGONHEADER) == 16 && sizeof(TTPOLYCURVE) == 12);
 #define TT_POLYGON_TYPE 24
 #define TT_PRIM_LINE 1
 #define TT_PRIM_QSPLINE 2
+
+// The outline metrics of a TrueType font (GetOutlineTextMetricsW): the
+// values the face's tables give at the selected size, in logical units, and
+// the family, face, style and full names appended after the record, each
+// pointer field holding its name's byte offset from the record's start.
+struct OUTLINETEXTMETRICW {
+  UINT otmSize;
+  TEXTMETRICW otmTextMetrics;
+  BYTE otmFiller;
+  PANOSE otmPanoseNumber;
+  UINT otmfsSelection;
+  UINT otmfsType;
+  int otmsCharSlopeRise;
+  int otmsCharSlopeRun;
+  int otmItalicAngle;  // tenths of a degree
+  UINT otmEMSquare;
+  int otmAscent;
+  int otmDescent;
+  UINT otmLineGap;
+  UINT otmsCapEmHeight;
+  UINT otmsXHeight;
+  RECT otmrcFontBox;
+  int otmMacAscent;
+  int otmMacDescent;
+  UINT otmMacLineGap;
+  UINT otmusMinimumPPEM;
+  POINT otmptSubscriptSize;
+  POINT otmptSubscriptOffset;
+  POINT otmptSuperscriptSize;
+  POINT otmptSuperscriptOffset;
+  UINT otmsStrikeoutSize;
+  int otmsStrikeoutPosition;
+  int otmsUnderscoreSize;
+  int otmsUnderscorePosition;
+  PSTR otmpFamilyName;
+  PSTR otmpFaceName;
+  PSTR otmpStyleName;
+  PSTR otmpFullName;
+};
+// The size the whole answer needs when `metrics` is null; otherwise the
+// bytes copied (at most `size`: a short buffer gets the answer's start).
+// 0 for a font without outlines.
+VLMPLAT_API UINT GetOutlineTextMetricsW(HDC dc, UINT size, OUTLINETEXTMETRICW* metrics);
 VLMPLAT_API DWORD GetGlyphOutlineW(HDC dc, UINT character, UINT format, GLYPHMETRICS* metrics, DWORD size,
                                    PVOID buffer, const MAT2* transform);
 // Data of the selected TrueType font's file: table 0 from the start of the
@@ -433,6 +486,8 @@ struct LOGPALETTE {
 VLMPLAT_API HPALETTE CreatePalette(const LOGPALETTE* palette);
 VLMPLAT_API HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL background);
 VLMPLAT_API UINT RealizePalette(HDC dc);
+// The screen's system palette: 0 entries, as on any device without one.
+VLMPLAT_API UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entries);
 
 // ---- recording -------------------------------------------------------------------------------------
 // While on, every drawing call on a display or memory DC is appended as one

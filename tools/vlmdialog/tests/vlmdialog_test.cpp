@@ -26,6 +26,13 @@ bool IsPng(const std::string& path) {
   return in.good() && std::string(sig, 8) == "\x89PNG\r\n\x1a\n";
 }
 
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 TEST(Vlmdialog, WritesPicturesAndAnIndex) {
   vlmtest::TempDir dir;
   EXPECT_EQ(RunTool(std::string(VLMDIALOG_MODULE) + " 100 " + dir.file("one.png")), 0);
@@ -62,15 +69,26 @@ TEST(Vlmdialog, PreviewOfTheBasicsPageFollowsTheSettings) {
   ASSERT_EQ(RunTool("--preview" + driver + dir.file("plain.png")), 0);
   ASSERT_EQ(RunTool("--preview" + driver + dir.file("4up.png") + " -s bNup=1 -s nNup=2 -s bNupBorder_ui=1"), 0);
   EXPECT_TRUE(IsPng(dir.file("plain.png")));
-  auto bytes = [](const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  };
-  EXPECT_NE(bytes(dir.file("plain.png")), bytes(dir.file("4up.png")));
+  EXPECT_NE(FileBytes(dir.file("plain.png")), FileBytes(dir.file("4up.png")));
   EXPECT_EQ(RunTool("--preview" + driver + dir.file("x.png") + " -s nNoSuchField=1"), 2);
   EXPECT_EQ(RunTool("--preview /no/such/folder " + dir.file("x.png")), 1);
+}
+
+// The watermark preview: a picture whose text follows the setting; a bad
+// setting or size is refused.
+TEST(Vlmdialog, WatermarkPreviewFollowsTheRecord) {
+  vlmtest::TempDir dir;
+  const std::string mark = " -s WmkInfo.szWmkStr=DRAFT -s WmkInfo.nAngle=45 -s WmkInfo.wFrame=2";
+  ASSERT_EQ(RunTool("--watermark " + dir.file("draft.png") + mark), 0);
+  ASSERT_EQ(RunTool("--watermark " + dir.file("tiled.png") + mark + " -s WmkInfo.bMultiStamp=1 --size 200x300"), 0);
+  ASSERT_EQ(RunTool("--watermark " + dir.file("blank.png")), 0);
+  EXPECT_TRUE(IsPng(dir.file("draft.png")));
+  EXPECT_NE(FileBytes(dir.file("draft.png")), FileBytes(dir.file("blank.png")));
+  EXPECT_NE(FileBytes(dir.file("draft.png")), FileBytes(dir.file("tiled.png")));
+  EXPECT_EQ(RunTool("--watermark " + dir.file("x.png") + " -s WmkInfo.nNoSuchField=1"), 2);
+  EXPECT_EQ(RunTool("--watermark " + dir.file("x.png") + " --size 10x10"), 2);
+  EXPECT_EQ(RunTool("--watermark " + dir.file("x.png") + " --size 300"), 2);
+  EXPECT_EQ(RunTool("--watermark /no/such/folder/x.png"), 1);
 }
 
 }  // namespace

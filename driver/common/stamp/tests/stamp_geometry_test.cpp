@@ -144,6 +144,13 @@ TEST(StampGeometry, PreviewPaper) {
   const RECT landscape = PlacePage(300, 200, 841, 595);
   EXPECT_EQ(landscape.left, 30);
   EXPECT_EQ(landscape.top, 15);
+  // A landscape page in a wide, low control: by its width it would be 186
+  // pixels high in a control of 130, so its height decides.
+  const RECT wide = PlacePage(330, 130, 841, 595);
+  EXPECT_EQ(wide.bottom - wide.top, 104);
+  EXPECT_EQ(wide.right - wide.left, 146);
+  EXPECT_EQ(wide.left, 92);
+  EXPECT_EQ(wide.top, 13);
 }
 
 }  // namespace

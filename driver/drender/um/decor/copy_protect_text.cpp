@@ -1,5 +1,7 @@
 // The copy-protect text as a 1-bit picture: glyph bitmaps of a TrueType font
 // placed along the text's angle into a tile that leaves room around it.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -46,6 +48,27 @@ bool HasAllGlyphs(HDC dc, const WCHAR* text, int length) {
   for (int i = 0; i < length; ++i)
     if (indices[i] == 0xFFFF) return false;
   return true;
+}
+
+// The box of a text cx wide and cy high, its baseline start at the origin
+// and `ascent` above it, once turned counter-clockwise by `tenths` of a
+// degree on a page whose y grows downwards.
+struct TurnedBox {
+  LONG left, top, width, height;
+};
+TurnedBox TurnedTextBox(LONG cx, LONG cy, LONG ascent, LONG tenths) {
+  const double a = tenths * 3.14159265358979323846 / 1800.0, c = std::cos(a), s = std::sin(a);
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  bool first = true;
+  for (const double x : {0.0, double(cx)})
+    for (const double y : {double(-ascent), double(cy - ascent)}) {
+      const double tx = x * c + y * s, ty = -x * s + y * c;
+      minX = first ? tx : std::min(minX, tx), maxX = first ? tx : std::max(maxX, tx);
+      minY = first ? ty : std::min(minY, ty), maxY = first ? ty : std::max(maxY, ty);
+      first = false;
+    }
+  const LONG left = LONG(std::floor(minX)), top = LONG(std::floor(minY));
+  return TurnedBox{left, top, LONG(std::ceil(maxX)) - left, LONG(std::ceil(maxY)) - top};
 }
 
 struct DisplayDC {
@@ -101,13 +124,26 @@ BOOL Decor_DrawCopyProtectText(CorePDEV* pdev, const OEMDEV& o, BITMAP* text, BI
   TEXTMETRICW metrics{};
   if (!GetTextExtentPoint32W(display.dc, chars, length, &extent) || !GetTextMetricsW(display.dc, &metrics))
     return FALSE;
-  LONG width = 0, height = 0;
-  if (!Decor_TileSize(extent.cx, extent.cy, bgWidth, bgHeight, &width, &height)) return FALSE;
+  LONG width = 0, height = 0, penX = extent.cy, penY = 0;
+  const LONG tenths = AngleTenths(o.nAngle);
+  if (tenths == 0) {
+    if (!Decor_TileSize(extent.cx, extent.cy, bgWidth, bgHeight, &width, &height)) return FALSE;
+  } else {
+    // The glyphs come turned along the text's angle, so an upright tile one
+    // text high would cut all but the first of them off: the tile holds the
+    // turned text's box instead, with the same room of one text height on
+    // either side.
+    const TurnedBox box = TurnedTextBox(extent.cx, extent.cy, metrics.tmAscent, tenths);
+    if (!Decor_TileSize(box.width, extent.cy, bgWidth, bgHeight, &width, &height)) return FALSE;
+    height = (box.height + bgHeight - 1) / bgHeight * bgHeight;
+    if (height <= 0 || height > 0x7FFF) return FALSE;
+    penX = extent.cy - box.left;
+    penY = -box.top - metrics.tmAscent;
+  }
   BITMAP out{};
   if (!Allocate(&out, width, height)) return FALSE;
 
   const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
-  LONG penX = extent.cy, penY = 0;
   std::unique_ptr<BYTE[]> glyph;
   DWORD glyphSize = 0;
   for (int i = 0; i < length; ++i) {
@@ -118,9 +154,13 @@ BOOL Decor_DrawCopyProtectText(CorePDEV* pdev, const OEMDEV& o, BITMAP* text, BI
         glyph.reset(new (std::nothrow) BYTE[need]);
         glyphSize = glyph ? need : 0;
       }
-      if (glyph && GetGlyphOutlineW(display.dc, chars[i], GGO_BITMAP, &gm, glyphSize, glyph.get(), &identity) != GDI_ERROR)
-        Bmp_PutImage(&out, glyph.get(), static_cast<LONG>(gm.gmBlackBoxX), static_cast<LONG>(gm.gmBlackBoxY),
-                     penX + gm.gmptGlyphOrigin.x, metrics.tmAscent + penY - gm.gmptGlyphOrigin.y);
+      if (glyph && GetGlyphOutlineW(display.dc, chars[i], GGO_BITMAP, &gm, glyphSize, glyph.get(), &identity) != GDI_ERROR) {
+        // Turned glyphs' boxes overlap their neighbours: they are merged in
+        // rather than copied over each other.
+        (tenths == 0 ? Bmp_PutImage : Bmp_OrImage)(&out, glyph.get(), static_cast<LONG>(gm.gmBlackBoxX),
+                                                   static_cast<LONG>(gm.gmBlackBoxY), penX + gm.gmptGlyphOrigin.x,
+                                                   metrics.tmAscent + penY - gm.gmptGlyphOrigin.y);
+      }
     }
     penX += gm.gmCellIncX;
     penY += gm.gmCellIncY;

@@ -1,6 +1,8 @@
 // 1-bit bitmap helpers of the copy-protect tile.
 #include "raster/bitmap_helpers.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -88,6 +90,23 @@ BOOL Bmp_PutImage(BITMAP* bitmap, const BYTE* image, LONG width, LONG height, LO
   const DWORD rows = DWORD(height) < DWORD(bitmap->bmHeight - y) ? DWORD(height) : DWORD(bitmap->bmHeight - y);
   for (DWORD r = 0; r < rows; ++r)
     std::memcpy(TargetRow(bitmap, DWORD64(y) + r) + column, image + r * imageStride, bytes);
+  return 1;
+}
+
+BOOL Bmp_OrImage(BITMAP* bitmap, const BYTE* image, LONG width, LONG height, LONG x, LONG y) {
+  if (!image || !UsableTarget(bitmap) || width < 0 || height < 0) return 0;
+  const int64_t imageStride = (int64_t(width) + 31) / 32 * 4;
+  const int64_t top = std::max<int64_t>(0, -int64_t(y)), bottom = std::min<int64_t>(height, int64_t(bitmap->bmHeight) - y);
+  const int64_t left = std::max<int64_t>(0, -int64_t(x)), right = std::min<int64_t>(width, int64_t(bitmap->bmWidth) - x);
+  for (int64_t r = top; r < bottom; ++r) {
+    const BYTE* from = image + r * imageStride;
+    BYTE* to = TargetRow(bitmap, DWORD64(y + r));
+    for (int64_t c = left; c < right; ++c)
+      if (from[c / 8] & (0x80 >> (c % 8))) {
+        const int64_t at = x + c;
+        to[at / 8] |= BYTE(0x80 >> (at % 8));
+      }
+  }
   return 1;
 }
 

@@ -30,6 +30,10 @@ BOOL Bmp_CombinePatterns(BITMAP* target, const BITMAP* patternA, const BITMAP* m
 // edges. 0 when the image or bitmap is missing or the position lies outside
 // the bitmap (negative coordinates included), else 1.
 BOOL Bmp_PutImage(BITMAP* bitmap, const BYTE* image, LONG width, LONG height, LONG x, LONG y);
+// The same glyph image merged in at pixel (x, y): set pixels are ORed in at
+// their own bit, neighbours already drawn stay, and the image is cut at every
+// edge of the bitmap. 0 when the image or bitmap is missing, else 1.
+BOOL Bmp_OrImage(BITMAP* bitmap, const BYTE* image, LONG width, LONG height, LONG x, LONG y);
 
 // Loads bitmap resource `bitmapId` of `module` as the window manager makes it
 // (rows top-down, each padded to 16 bits), fills *bitmap with its record and

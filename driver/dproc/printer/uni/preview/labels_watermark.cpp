@@ -10,6 +10,7 @@
 #include "preview/preview.h"
 #include "records/oemdev.h"
 #include "startup/startup.h"
+#include "watermark/watermark_drawing.h"
 
 namespace {
 
@@ -211,10 +212,6 @@ void DrawPageOrderLabels(const RECT& frame, HDC dc, const OEMDEV& d, BOOL landsc
   }
 }
 
-// Sine and cosine of an angle in tenths of a degree, in thousandths.
-int SinTenthDeg(int tenths) { return int(std::lround(std::sin(tenths * M_PI / 1800.0) * 1000.0)); }
-int CosTenthDeg(int tenths) { return int(std::lround(std::cos(tenths * M_PI / 1800.0) * 1000.0)); }
-
 int WatermarkEscapement(int angle) {
   int e = angle * 10;
   if (e < 0) e += 3600;
@@ -261,7 +258,7 @@ void DrawWatermarkMarks(const RECT& frame, HDC dc, const OEMDEV& d, BOOL landsca
   }
   const int points = kPoints[n][count == 2 ? 1 : 0];
   const int escapement = WatermarkEscapement(d.WmkInfo.nAngle);
-  const int c = CosTenthDeg(escapement), s = SinTenthDeg(escapement);
+  const int c = CosTenthDeg(WORD(escapement)), s = SinTenthDeg(WORD(escapement));
   static const WCHAR kStars[] = u"********";
   for (int p = 0; p < count; ++p) {
     LOGFONTW lf{};

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "core/corepdev.h"
 #include "decor/copy_protect.h"
 #include "records/oemdev.h"
 
@@ -25,6 +27,39 @@ struct Pic {
 std::vector<BYTE> BytesOf(const BITMAP& bm) {
   const BYTE* p = static_cast<const BYTE*>(bm.bmBits);
   return {p, p + bm.bmWidthBytes * bm.bmHeight};
+}
+
+// The text turned 45 degrees either way lies whole in its tile: about as
+// much ink as the upright text (overlapping glyph boxes do not erase each
+// other), in a tile taller than one line of it.
+TEST(CopyProtect, TurnedTextLiesWholeInItsTile) {
+  auto pdev = std::make_unique<CorePDEV>();
+  OEMDEV o{};
+  o.nFixedStamp = 100;
+  lstrcpynW(o.szCPText, u"Copy Protect", 32);
+  lstrcpynW(o.szCPFontName, u"Arial", 32);
+  o.nPatternSize = 0;
+  o.nResoV = 600;
+  struct Drawn { LONG width, height; size_t ink; } drawn[3];
+  const SHORT angles[3] = {1, 0, 2};  // upright, 45 and -45 degrees
+  for (int i = 0; i < 3; ++i) {
+    o.nAngle = angles[i];
+    BITMAP text{}, pattern{};
+    pattern.bmWidth = pattern.bmHeight = 8;
+    ASSERT_TRUE(Decor_DrawCopyProtectText(pdev.get(), o, &text, &pattern)) << angles[i];
+    const std::vector<BYTE> bytes = BytesOf(text);
+    size_t ink = 0;
+    for (BYTE b : bytes) ink += size_t(__builtin_popcount(b));
+    drawn[i] = Drawn{text.bmWidth, text.bmHeight, ink};
+    GlobalFree(text.bmBits);
+    GlobalFree(pattern.bmBits);
+  }
+  ASSERT_GT(drawn[0].ink, 1000u);
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_GT(drawn[i].height, 3 * drawn[0].height) << angles[i];
+    EXPECT_EQ(drawn[i].height % 8, 0);
+    EXPECT_GT(drawn[i].ink, drawn[0].ink * 97 / 100) << angles[i] << ": the glyphs keep each other's ink";
+  }
 }
 
 TEST(CopyProtect, PatternChoiceAndTileArithmetic) {

@@ -120,4 +120,25 @@ TEST(PutImage, PlacesAndClipsGlyphRows) {
   EXPECT_EQ(Bmp_PutImage(&t.bm, nullptr, 40, 2, 0, 0), 0);
 }
 
+// Merging keeps what is there, places the glyph at its own bit and cuts it at
+// every edge, the left and top included.
+TEST(PutImage, OrImageMergesAtThePixel) {
+  // A 3-pixel glyph row 111 (padded to 4 bytes), two rows.
+  const Bytes glyph = {0xE0, 0, 0, 0, 0xE0, 0, 0, 0};
+  Bitmap target(16, 3, 2);
+  target.bits[0] = 0x81;  // row 0: pixels 0 and 7
+  ASSERT_EQ(Bmp_OrImage(&target.bm, glyph.data(), 3, 2, 6, 0), 1);
+  EXPECT_EQ(target.At(0, 0), 0x83) << "pixels 6 and 7 join pixel 0 and 7";
+  EXPECT_EQ(target.At(0, 1), 0x80) << "pixel 8";
+  EXPECT_EQ(target.At(1, 0), 0x03);
+  EXPECT_EQ(target.At(1, 1), 0x80);
+  Bitmap cut(16, 3, 2);
+  ASSERT_EQ(Bmp_OrImage(&cut.bm, glyph.data(), 3, 2, -1, -1), 1);
+  EXPECT_EQ(cut.At(0, 0), 0xC0) << "the row above and the column left are cut off";
+  EXPECT_EQ(cut.At(1, 0), 0);
+  ASSERT_EQ(Bmp_OrImage(&cut.bm, glyph.data(), 3, 2, 14, 2), 1);
+  EXPECT_EQ(cut.At(2, 1), 0x03) << "cut at the right and bottom";
+  EXPECT_EQ(Bmp_OrImage(&cut.bm, nullptr, 3, 2, 0, 0), 0);
+}
+
 }  // namespace
