@@ -9,6 +9,9 @@ file(WRITE ${WORK}/refused.txt
 file(WRITE ${WORK}/forced-yes.txt "tab Finish\nanswer yes\nselect 1144 Face up\nok\n")
 file(WRITE ${WORK}/forced-no.txt "tab Finish\nanswer no\nselect 1144 Face up\nok\n")
 file(WRITE ${WORK}/visit.txt "tab Finish\nok\n")
+file(WRITE ${WORK}/radio.txt "tab Basics\nclick 1023\nok\n")
+file(WRITE ${WORK}/radio-refused.txt
+     "tab Basics\nselect 1000 Env #10 (4.125 x 9.5 in)\nclick 1023\nok\n")
 
 function(run name out_var)
   run_in(${name}-root out --script ${WORK}/${name}.txt --shots ${WORK}/${name}-shots)
@@ -54,3 +57,13 @@ string(REGEX REPLACE "message [^\n]*\n" "" no_settings "${no}")
 if(NOT no_settings STREQUAL visited)
   message(FATAL_ERROR "No changed the settings:\n${no}\n--- only looking gives:\n${visited}")
 endif()
+
+# The orientation buttons go through the rules like the lists: Landscape
+# stands on A4, and on an envelope it is refused and Portrait comes back.
+run(radio radio)
+expect("${radio}" "orientation 2\n")
+run(radio-refused radio_refused)
+expect("${radio_refused}" "message warning ok: This choice is not available with the current settings:  / Envelopes are printed in portrait orientation.\n")
+expect("${radio_refused}" "orientation 1\n")
+expect("${radio_refused}" "papersize 20\n")
+expect_picture(radio-refused 02-Basics)

@@ -521,7 +521,10 @@ void BindItemsToSettings(HWND dialog, DWORD controlWord, SettingItem* table, con
       Narrow(item->keyword, keyword);
       for (LONG k = 0; k < options && k < DEVOPTION_MAX_OPTIONS; ++k) {
         if (NoCase(keyword, optionTable[k].keyword)) {
+          // An installable option is a printer-wide setting: the rules whose
+          // subject it is must also run on the printer sheet that edits it.
           Bind(*item, &devOption->optionIndex[k], 8);
+          item->isDeviceItem = 1;
           break;
         }
       }

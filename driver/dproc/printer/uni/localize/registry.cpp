@@ -124,6 +124,10 @@ TABLE(gBorderLine, Row144, OROW(Row144, "BorderLine_None", 0), OROW(Row144, "Bor
       OROW(Row144, "BorderLine_Dotted", 2), OEND(Row144))
 TABLE(gImageCompression, Row144, OROW(Row144, "Compress_Auto", 0), OROW(Row144, "Compress_Speed", 1),
       OROW(Row144, "Compress_Quality", 2), OEND(Row144))
+// The radio groups of the Basics page: each button stands for one row, whose
+// id is the value of the field the buttons set.
+TABLE(gOrientation, Row144, OROW(Row144, "Portrait", 1), OROW(Row144, "Landscape", 2), OEND(Row144))
+TABLE(gZoom, Row144, OROW(Row144, "ZoomAuto", 1), OROW(Row144, "ZoomManual", 0), OEND(Row144))
 
 #define DISP(name, var) \
   LocalizedTable{name, TableKind::DispStrings, reinterpret_cast<BYTE*>(var), reinterpret_cast<const BYTE*>(var##BuiltIn), \
@@ -165,6 +169,8 @@ const LocalizedTable kTables[] = {
     OPTS("EdgeType_op", gEdgeType, 42),
     OPTS("BorderLine", gBorderLine, 7),
     OPTS("ImageCompression", gImageCompression, 43),
+    OPTS("Orientation", gOrientation, 1),
+    OPTS("Zoom", gZoom, 1),
     LocalizedTable{nullptr, TableKind::Options, nullptr, nullptr, 0, 0, 0, 0},
 };
 

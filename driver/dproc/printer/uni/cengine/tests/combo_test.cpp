@@ -1,14 +1,7 @@
 // Drop-down lists through the window system: the selection put back on
 // Escape and kept on Enter (in both orders the close-up may come), option
 // tips after the timer, and the fit test of the list tooltips.
-#include "combotips/combotips.h"
-
-#include "model/option_lists.h"
-#include "testsupport/sysroot.h"
-
-#include <gtest/gtest.h>
-#include <vlmplat/commctrl.h>
-#include <vlmplat/useract.h>
+#include "combotips/tests/combo_fixture.h"
 
 #include <string>
 #include <vector>
@@ -17,53 +10,7 @@ namespace {
 
 using vlmtest::U16;
 
-INT_PTR CALLBACK PageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  CommonDlgPreProc(dialog, message, wParam, lParam);
-  return message == WM_INITDIALOG;
-}
-
-class ComboTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&icc);
-    dialogs_ = LoadLibraryW(U16(std::string(VLM_TEST_DRIVER_DIR) + "/VLMDRVXS.DLL").c_str());
-    ASSERT_NE(dialogs_, nullptr);
-    rows_.resize(4);
-    const char* keys[] = {"Plain", "Thick", "OHP"};
-    for (int i = 0; i < 3; ++i) {
-      rows_[i].rowSize = sizeof(OptionRecord);
-      std::snprintf(rows_[i].keyword, sizeof rows_[i].keyword, "%s", keys[i]);
-      rows_[i].id = 256 + i;
-    }
-  }
-  void TearDown() override {
-    OptionTip_FreeAll();
-    VlmSetComboCloseUpFirst(FALSE);
-    if (page_) DestroyWindow(page_);
-    if (dialogs_) FreeLibrary(dialogs_);
-  }
-
-  // A page with `comboId` filled with the three rows, the first selected.
-  HWND Open(WORD templateId, int comboId) {
-    page_ = CreateDialogParamW(reinterpret_cast<HINSTANCE>(dialogs_), MAKEINTRESOURCEW(templateId), nullptr, PageProc, 0);
-    EXPECT_NE(page_, nullptr);
-    ShowWindow(page_, SW_SHOW);
-    HWND combo = GetDlgItem(page_, comboId);
-    for (int i = 0; i < 3; ++i) {
-      std::u16string text = U16(rows_[i].keyword);
-      LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-      SendMessageW(combo, CB_SETITEMDATA, WPARAM(at), reinterpret_cast<LPARAM>(&rows_[i]));
-    }
-    SendMessageW(combo, CB_SETCURSEL, 0, 0);
-    return combo;
-  }
-
-  HMODULE dialogs_ = nullptr;
-  HWND page_ = nullptr;
-  std::vector<OptionRecord> rows_;
-  vlmtest::TempSysRoot root_;
-};
+using ComboTest = combotest::ComboFixture;
 
 TEST_F(ComboTest, EscapeRestoresEnterKeepsInBothOrders) {
   for (BOOL closeUpFirst : {FALSE, TRUE}) {

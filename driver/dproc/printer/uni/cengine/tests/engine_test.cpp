@@ -95,6 +95,7 @@ struct TestSheet {
   BYTE ruleFlags = 0;
   HWND dialog = nullptr;
   bool core = true;
+  bool printer = false;
   bool hostSpoolsRaw = false;
   LONG sharedFavourites = 0, personalFavourites = 0;
   LONG overlayForms = 0, sharedOverlayForms = 0;
@@ -111,6 +112,7 @@ BOOL ResolveTestSheet(HWND dialog, ConstraintSheet* out) {
     out->oemdev = &s->oemdev;
     out->devOption = &s->devOption;
     out->isCoreSheet = s->core;
+    out->isPrinterSheet = s->printer;
     out->hostSpoolsRaw = s->hostSpoolsRaw;
     out->sharedFavourites = s->sharedFavourites;
     out->personalFavourites = s->personalFavourites;
@@ -491,6 +493,82 @@ TEST_F(EngineTest, InstallableOptionRule) {
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(basics->dialog, 1138)));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(basics->dialog, 1136)));
   EXPECT_EQ(std::u16string(FindStopIconRow(basics, 1140)->reason), u"Why: reason 408");
+}
+
+// The sample rules on the kinds of item the other tests do not reach: a
+// radio button's option (marked, then refused when chosen) and an installable
+// option chosen on the printer sheet's Configure page. Each case refreshes
+// the page, checks the mark, then makes the choice.
+TEST_F(EngineTest, SampleRulesMarkRadioButtonsAndInstallableOptions) {
+  LoadRules("");
+  const LONG a3 = OptionRow(options_, "OpA3Unit");
+  const LONG finisher = OptionRow(options_, "OpFinisher");
+  ASSERT_GE(a3, 0);
+  ASSERT_GE(finisher, 0);
+  const LONG landscape = FindItemByKeyword(GetSettingItemTable(), u"Orientation", u"Landscape", model_.desc);
+  ASSERT_GE(landscape, 0);
+  struct Case {
+    const char* name;
+    WORD page;
+    bool printer;
+    LONG paper;      // nPaperSize
+    DWORD a3Value;   // OpA3Unit: 0 installed, 1 not
+    LONG optionRow;  // the installable option chosen, or -1 for the radio button
+    bool marked;
+    LONG result;
+  } cases[] = {
+      {"landscape on an envelope", 100, false, 20, 0, -1, true, CST_RESULT_REFUSED},
+      {"landscape on A4", 100, false, 9, 0, -1, false, CST_RESULT_DONE},
+      {"saddle finisher without the A3 unit", 102, true, 9, 1, finisher, true, CST_RESULT_REFUSED},
+      {"saddle finisher with the A3 unit", 102, true, 9, 0, finisher, false, CST_RESULT_DONE},
+  };
+  for (const Case& c : cases) {
+    TestSheet* sheet = OpenPage(c.page);
+    sheet->printer = c.printer;
+    sheet->oemdev.nPaperSize = c.paper;
+    sheet->devOption.optionIndex[a3] = c.a3Value;
+    VlmResetMessageBoxes();
+    ASSERT_EQ(Run(sheet, 0), CST_RESULT_DONE) << c.name;
+    const OptionRecord* row = c.optionRow < 0 ? OptionAt(GetSettingItemTable()[landscape].optionList, 1)
+                                              : OptionAt(options_[c.optionRow].values, 2);
+    ASSERT_NE(row, nullptr) << c.name;
+    EXPECT_STREQ(row->keyword, c.optionRow < 0 ? "Landscape" : "OpSaddleFinisher") << c.name;
+    EXPECT_EQ(row->iconShown != 0, c.marked) << c.name;
+
+    LONG result;
+    if (c.optionRow < 0) {
+      sheet->oemdev.nOrientation = 2;
+      result = Run(sheet, 1023);
+    } else {
+      sheet->devOption.optionIndex[c.optionRow] = 2;
+      result = DoConstraints(0, sheet->dialog, nullptr, 1081, options_[c.optionRow].index, 0);
+    }
+    EXPECT_EQ(result, c.result) << c.name;
+    if (c.result == CST_RESULT_REFUSED) {
+      EXPECT_EQ(LastBoxType(), UINT(MB_OK | MB_ICONWARNING)) << c.name;
+      EXPECT_EQ(LastBoxText(), c.optionRow < 0 ? u"Not possible:text 206" : u"Not possible:text 207") << c.name;
+    } else {
+      EXPECT_EQ(VlmMessageBoxCount(), 0u) << c.name;
+    }
+  }
+}
+
+// A forcing rule whose subject is a radio group puts the other button in.
+TEST_F(EngineTest, ForcedRadioOptionChecksItsButton) {
+  LoadRules(R"(
+rule forcing
+  subject Orientation
+  target Orientation = Landscape
+  if PaperSize = Env10
+end
+)");
+  TestSheet* basics = OpenPage(100);
+  CheckDlgButton(basics->dialog, 1020, BST_CHECKED);
+  basics->oemdev.nPaperSize = 20;
+  EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
+  EXPECT_EQ(basics->oemdev.nOrientation, 2);
+  EXPECT_EQ(IsDlgButtonChecked(basics->dialog, 1023), UINT(BST_CHECKED));
+  EXPECT_EQ(IsDlgButtonChecked(basics->dialog, 1020), UINT(BST_UNCHECKED));
 }
 
 // The hint pane lists the reasons the engine collected for the dialog, with

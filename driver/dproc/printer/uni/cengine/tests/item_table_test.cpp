@@ -99,7 +99,12 @@ TEST(SettingItemDefs, KnownRows) {
       {"Orientation", "Landscape", 1023, ITEM_KIND_RADIO, 0, 100, 1063},
       {"Copies", "", 1011, ITEM_KIND_NUMBER, 2260, 100, 1012},
       {"DoubleSides", "", 1286, ITEM_KIND_DROPDOWN, 1113, 101, 1065},
-      {"BindingEdge", "", 1046, ITEM_KIND_DROPDOWN, 2224, 101, 1049},
+      // The binding edge shows the icon its page groups with it; 2224 is
+      // the binding margin's, and a stapler's list shares its check box's.
+      {"BindingEdge", "", 1046, ITEM_KIND_DROPDOWN, 2223, 101, 1049},
+      {"BindingShift", "", 1288, ITEM_KIND_CHECKBOX, 2224, 101, 0},
+      {"Staple_op", "", 1047, ITEM_KIND_DROPDOWN, 2197, 110, 0},
+      {"HolePunch_op", "", 1050, ITEM_KIND_DROPDOWN, 2198, 110, 0},
       {"OptionSetting", "", 1081, ITEM_KIND_DROPDOWN, 2502, 102, 1079},
       {"TonerSave", "", 1009, ITEM_KIND_CHECKBOX, 1167, 105, 0},
       {"Paper_Width", "", 1555, ITEM_KIND_NUMBER, 0, 115, 1556},

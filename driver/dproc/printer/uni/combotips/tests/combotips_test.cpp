@@ -2,18 +2,10 @@
 // cases of the constraint engine's tests: another control closing an open
 // list, where the option tip shows, list tooltips of subclassed combos, the
 // favourites combo's tips and the pointer following the selection.
-#include "combotips/combotips.h"
-
+#include "combotips/tests/combo_fixture.h"
 #include "easyset/easyset.h"
-#include "model/option_lists.h"
 #include "records/sheet_context.h"
 #include "sheet/tests/fixture.h"
-#include "testsupport/sysroot.h"
-
-#include <gtest/gtest.h>
-#include <vlmplat/base.h>
-#include <vlmplat/commctrl.h>
-#include <vlmplat/useract.h>
 
 #include <memory>
 #include <string>
@@ -32,41 +24,15 @@ INT_PTR CALLBACK PageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
   return message == WM_INITDIALOG;
 }
 
-class DropDownTest : public ::testing::Test {
+class DropDownTest : public combotest::ComboFixture {
  protected:
-  void SetUp() override {
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&icc);
-    dialogs_ = LoadLibraryW(U16(std::string(VLM_TEST_DRIVER_DIR) + "/VLMDRVXS.DLL").c_str());
-    ASSERT_NE(dialogs_, nullptr);
-    for (int i = 0; i < 3; ++i) {
-      rows_[i].rowSize = sizeof(OptionRecord);
-      rows_[i].id = 256 + i;
-    }
-  }
   void TearDown() override {
-    OptionTip_FreeAll();
-    VlmSetSystemVersion(10, 0, VER_PLATFORM_WIN32_NT);
-    if (page_) DestroyWindow(page_);
+    ComboFixture::TearDown();
     g_favourites = nullptr;
-    if (dialogs_) FreeLibrary(dialogs_);
   }
 
-  // The page with the combo filled with `texts` (item data: the option
-  // rows), the first selected.
   HWND Open(WORD templateId, int comboId, std::vector<std::u16string> texts, LPARAM context = 0) {
-    page_ = CreateDialogParamW(reinterpret_cast<HINSTANCE>(dialogs_), MAKEINTRESOURCEW(templateId), nullptr, PageProc,
-                               0);
-    EXPECT_NE(page_, nullptr);
-    if (context) SetWindowLongPtrW(page_, DWLP_USER, context);
-    ShowWindow(page_, SW_SHOW);
-    HWND combo = GetDlgItem(page_, comboId);
-    for (size_t i = 0; i < texts.size(); ++i) {
-      LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts[i].c_str()));
-      SendMessageW(combo, CB_SETITEMDATA, WPARAM(at), reinterpret_cast<LPARAM>(&rows_[i % 3]));
-    }
-    SendMessageW(combo, CB_SETCURSEL, 0, 0);
-    return combo;
+    return ComboFixture::Open(templateId, comboId, std::move(texts), context, PageProc);
   }
 
   static HWND VisibleList() {
@@ -75,11 +41,6 @@ class DropDownTest : public ::testing::Test {
       if (IsWindowVisible(list)) return list;
     return nullptr;
   }
-
-  HMODULE dialogs_ = nullptr;
-  HWND page_ = nullptr;
-  OptionRecord rows_[3]{};
-  vlmtest::TempSysRoot root_;
 };
 
 // A command from anywhere else (a menu, another button) while a list is
