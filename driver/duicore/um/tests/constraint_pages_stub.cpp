@@ -13,6 +13,7 @@
 
 #include "cengine/constraint_engine.h"
 #include "hints/hint_pane.h"
+#include "hints/stop_icons.h"
 #include "model/option_lists.h"
 #include "records/sheet_context.h"
 #include "uictl/uictl.h"
@@ -222,6 +223,9 @@ BOOL ConstraintStubPageMessage(HWND page, UINT message, WPARAM wParam, LPARAM lP
       if (psp && IS_INTRESOURCE(psp->pszTemplate))
         SetWindowLongPtrW(page, GWLP_ID, LONG_PTR(reinterpret_cast<UINT_PTR>(psp->pszTemplate)));
       ShowIconControls(page);
+      // The icons' places are kept before the first run collapses the
+      // icons that do not stand, so that one shown later comes back there.
+      StoreStopIconRectExp(page);
       Refresh(page, 0, true);
       return FALSE;
     }

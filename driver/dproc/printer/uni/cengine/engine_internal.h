@@ -56,7 +56,7 @@ struct Run {
   ConstraintSheet sheet{};
   SheetEngineState* state = nullptr;
   VlmHostFacts facts{};
-  bool host32 = false, hostExplorer = false;
+  bool host32 = false, hostExplorer = false, hostExcel = false;
   const DeviceDescription* desc = nullptr;
   const DeviceOptionRow* optionTable = nullptr;
   const ConstraintRule* rules = nullptr;

@@ -250,7 +250,7 @@ void ComputeHandWrittenStopIcons(Run& run) {
         break;
       case 1297: {
         SettingItem* reso = ItemAt(GetSpecialItemIndexes().resolution);
-        if (reso && !reso->ruleDisabled && run.sheet.excelJobControl) icon.Show(253);
+        if (reso && !reso->ruleDisabled && run.hostExcel && run.sheet.excelJobControl) icon.Show(253);
         break;
       }
       case 1399:
@@ -306,7 +306,7 @@ void ComputeHandWrittenStopIcons(Run& run) {
         if (IsBooklet(d) && m->BookletPrint) icon.Show(id == 2223 ? 73 : 74);
         break;
       case 2260:
-        if (run.sheet.excelJobControl) icon.Show(41);
+        if (run.hostExcel && run.sheet.excelJobControl) icon.Show(41);
         break;
       case 2262:
         if (core && (run.hostExplorer || run.host32) && !icon.Text(311).empty()) icon.Show(311);

@@ -48,6 +48,7 @@ void GatherFacts(Run& run) {
   VlmQueryHostFacts(run.sheet.printer, &run.facts);
   run.host32 = IsHostSplwow64(run.facts.hostExeName);
   run.hostExplorer = IsHostExplorerExe(run.facts.hostExeName);
+  run.hostExcel = lstrcmpiW(run.facts.hostExeName, u"EXCEL.EXE") == 0;
 }
 
 LONG RunConstraintRules(Run& run);

@@ -96,6 +96,7 @@ struct TestSheet {
   HWND dialog = nullptr;
   bool core = true;
   bool printer = false;
+  bool excelJobControl = false;
   bool hostSpoolsRaw = false;
   LONG sharedFavourites = 0, personalFavourites = 0;
   LONG overlayForms = 0, sharedOverlayForms = 0;
@@ -113,6 +114,7 @@ BOOL ResolveTestSheet(HWND dialog, ConstraintSheet* out) {
     out->devOption = &s->devOption;
     out->isCoreSheet = s->core;
     out->isPrinterSheet = s->printer;
+    out->excelJobControl = s->excelJobControl;
     out->hostSpoolsRaw = s->hostSpoolsRaw;
     out->sharedFavourites = s->sharedFavourites;
     out->personalFavourites = s->personalFavourites;
@@ -672,6 +674,19 @@ TEST_F(EngineTest, HandWrittenIconsOfTheBasicsPage) {
   basics->oemdev.nDefaultSource = AUTO_TRAY_ID;
   EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
   EXPECT_EQ(FindStopIconRow(basics, 1108)->shown, 0u);
+
+  // The spreadsheet job control note stands by the copies only while the
+  // spreadsheet program itself prints.
+  basics->excelJobControl = true;
+  VlmHostFacts facts{};
+  for (const char16_t* host : {u"vlmprops", u"EXCEL.EXE"}) {
+    lstrcpynW(facts.hostExeName, host, MAX_PATH);
+    VlmSetHostFacts(&facts);
+    EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
+    const bool excel = host[0] == u'E';
+    EXPECT_EQ(FindStopIconRow(basics, 2260)->shown, excel ? 1u : 0u) << vlmtest::U8(host);
+  }
+  EXPECT_EQ(std::u16string(FindStopIconRow(basics, 2260)->reason), u"excel");
 }
 
 // A staple position that clashes with the binding edge in effect is refused
