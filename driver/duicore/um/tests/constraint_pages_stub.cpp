@@ -194,12 +194,14 @@ void ControlChanged(HWND page, DWORD controlId) {
 }
 
 // List rows draw their name, with the warning icon before a row the rules
-// marked; icon controls draw the stop icon while the engine lets them stand.
-void DrawItem(const DRAWITEMSTRUCT* draw) {
+// marked; the hint pane's bulb and the information icons are painted as a
+// real page paints them, an icon only while the engine lets it stand.
+void DrawItem(HWND page, const DRAWITEMSTRUCT* draw) {
   if (draw->CtlType == ODT_BUTTON) {
-    const PROPSHEETPAGEW* psp = PageOf(GetParent(draw->hwndItem));
-    const StopIconRow* row = psp ? FindStopIconRow(reinterpret_cast<const void*>(psp->lParam), draw->CtlID) : nullptr;
-    if (row && row->shown) DrawIconListItem(draw, OPTION_ICON_WARNING, nullptr);
+    if (draw->CtlID == 1015)
+      DrawHintIcon(page, draw);
+    else
+      ReqDrawStopInfoIconExp(page, draw->CtlID, draw);
     return;
   }
   if (draw->itemID == UINT(-1)) return;
@@ -238,7 +240,7 @@ BOOL ConstraintStubPageMessage(HWND page, UINT message, WPARAM wParam, LPARAM lP
       return FALSE;
     }
     case WM_DRAWITEM:
-      DrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      DrawItem(page, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
     default:
       return FALSE;
