@@ -345,6 +345,11 @@ TEST_F(PrinterDcHooks, BadDibsAreRefused) {
   header()->biCompression = 1;
   EXPECT_EQ(draw(0), 0);
   header()->biCompression = BI_RGB;
+  // No header is that long: its colour table would lie past what was given.
+  header()->biSize = 0x10000;
+  EXPECT_EQ(draw(0), 0);
+  EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 2, 1, 0, 0, 0, 1, dib.bits.data(), dib.info(), DIB_RGB_COLORS), 0);
+  header()->biSize = sizeof(BITMAPINFOHEADER);
   header()->biWidth = 0x7FFFFFFF;
   header()->biHeight = 0x7FFFFFFF;
   EXPECT_EQ(draw(0), 0);
