@@ -39,29 +39,38 @@ constexpr size_t kCachedFaces = 48;
 
 struct Family {
   const char16_t* name;
-  const char* regular;
-  const char* bold;
+  const char* const* files;  // regular, bold, italic, bold italic
   bool raster;
   BYTE pitchAndFamily;
 };
 
+// The four styles of each DejaVu family; the sans faces slant as obliques.
+constexpr const char* kSansFiles[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
+                                       "DejaVuSans-BoldOblique.ttf"};
+constexpr const char* kCondensedFiles[4] = {"DejaVuSansCondensed.ttf", "DejaVuSansCondensed-Bold.ttf",
+                                            "DejaVuSansCondensed-Oblique.ttf", "DejaVuSansCondensed-BoldOblique.ttf"};
+constexpr const char* kMonoFiles[4] = {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-Oblique.ttf",
+                                       "DejaVuSansMono-BoldOblique.ttf"};
+constexpr const char* kSerifFiles[4] = {"DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf", "DejaVuSerif-Italic.ttf",
+                                        "DejaVuSerif-BoldItalic.ttf"};
+
 // The catalogue: what a face name maps to.
 constexpr Family kFamilies[] = {
-    {u"Arial", "DejaVuSans.ttf", "DejaVuSans-Bold.ttf", false, VARIABLE_PITCH | FF_SWISS},
-    {u"Courier New", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", false, FIXED_PITCH | FF_MODERN},
-    {u"DejaVu Sans", "DejaVuSans.ttf", "DejaVuSans-Bold.ttf", false, VARIABLE_PITCH | FF_SWISS},
-    {u"DejaVu Sans Condensed", "DejaVuSansCondensed.ttf", "DejaVuSansCondensed-Bold.ttf", false, VARIABLE_PITCH | FF_SWISS},
-    {u"DejaVu Sans Mono", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", false, FIXED_PITCH | FF_MODERN},
-    {u"DejaVu Serif", "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf", false, VARIABLE_PITCH | FF_ROMAN},
-    {u"MS Sans Serif", "DejaVuSansCondensed.ttf", "DejaVuSansCondensed-Bold.ttf", true, VARIABLE_PITCH | FF_SWISS},
-    {u"MS Shell Dlg", "DejaVuSansCondensed.ttf", "DejaVuSansCondensed-Bold.ttf", false, VARIABLE_PITCH | FF_SWISS},
-    {u"MS Shell Dlg 2", "DejaVuSansCondensed.ttf", "DejaVuSansCondensed-Bold.ttf", false, VARIABLE_PITCH | FF_SWISS},
-    {u"MS UI Gothic", "DejaVuSansCondensed.ttf", "DejaVuSansCondensed-Bold.ttf", false, VARIABLE_PITCH | FF_SWISS},
-    {u"Segoe UI", "DejaVuSansCondensed.ttf", "DejaVuSansCondensed-Bold.ttf", false, VARIABLE_PITCH | FF_SWISS},
-    {u"System", "DejaVuSansCondensed.ttf", "DejaVuSansCondensed-Bold.ttf", true, VARIABLE_PITCH | FF_SWISS},
-    {u"Tahoma", "DejaVuSansCondensed.ttf", "DejaVuSansCondensed-Bold.ttf", false, VARIABLE_PITCH | FF_SWISS},
-    {u"Terminal", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", true, FIXED_PITCH | FF_MODERN},
-    {u"Times New Roman", "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf", false, VARIABLE_PITCH | FF_ROMAN},
+    {u"Arial", kSansFiles, false, VARIABLE_PITCH | FF_SWISS},
+    {u"Courier New", kMonoFiles, false, FIXED_PITCH | FF_MODERN},
+    {u"DejaVu Sans", kSansFiles, false, VARIABLE_PITCH | FF_SWISS},
+    {u"DejaVu Sans Condensed", kCondensedFiles, false, VARIABLE_PITCH | FF_SWISS},
+    {u"DejaVu Sans Mono", kMonoFiles, false, FIXED_PITCH | FF_MODERN},
+    {u"DejaVu Serif", kSerifFiles, false, VARIABLE_PITCH | FF_ROMAN},
+    {u"MS Sans Serif", kCondensedFiles, true, VARIABLE_PITCH | FF_SWISS},
+    {u"MS Shell Dlg", kCondensedFiles, false, VARIABLE_PITCH | FF_SWISS},
+    {u"MS Shell Dlg 2", kCondensedFiles, false, VARIABLE_PITCH | FF_SWISS},
+    {u"MS UI Gothic", kCondensedFiles, false, VARIABLE_PITCH | FF_SWISS},
+    {u"Segoe UI", kCondensedFiles, false, VARIABLE_PITCH | FF_SWISS},
+    {u"System", kCondensedFiles, true, VARIABLE_PITCH | FF_SWISS},
+    {u"Tahoma", kCondensedFiles, false, VARIABLE_PITCH | FF_SWISS},
+    {u"Terminal", kMonoFiles, true, FIXED_PITCH | FF_MODERN},
+    {u"Times New Roman", kSerifFiles, false, VARIABLE_PITCH | FF_ROMAN},
 };
 
 std::u16string FaceName(const LOGFONTW& lf) {
@@ -245,7 +254,8 @@ std::shared_ptr<FontFace> ResolveFont(const LOGFONTW& lf) {
   const bool fromEngine = !ListedFamily(asked) && VlmFaceOf(reinterpret_cast<const WCHAR*>(asked.c_str()), bold,
                                                             lf.lfItalic != 0, &engine);
   const Family& fam = FamilyOf(lf);
-  const std::string file = fromEngine ? std::string(engine.path) : std::string(kFontFolder) + (bold ? fam.bold : fam.regular);
+  const std::string file = fromEngine ? std::string(engine.path)
+                                      : std::string(kFontFolder) + fam.files[(bold ? 1 : 0) + (lf.lfItalic ? 2 : 0)];
   std::lock_guard<std::recursive_mutex> lock(FontLock());
   // The em size in pixels: a negative height is the character height, a
   // positive one the cell height, 0 the default of 12.
@@ -893,6 +903,7 @@ DWORD GetGlyphOutlineW(HDC h, UINT character, UINT format, GLYPHMETRICS* metrics
 }
 
 UINT GetOutlineTextMetricsW(HDC h, UINT size, OUTLINETEXTMETRICW* metrics) {
+  if (IsPrinterDC(h)) return PrinterOutlineMetrics(h, size, metrics);
   auto dc = FindDC(h);
   if (!dc) {
     SetLastError(ERROR_INVALID_HANDLE);

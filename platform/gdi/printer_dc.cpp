@@ -712,6 +712,16 @@ BOOL PrinterTextExtent(HDC h, LPCWSTR text, int count, SIZE* size) {
   return measure.get() && GetTextExtentPoint32W(measure.get(), text, count, size);
 }
 
+UINT PrinterOutlineMetrics(HDC h, UINT size, OUTLINETEXTMETRICW* metrics) {
+  auto dc = Find(h);
+  if (!dc) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  MeasuringDc measure(*dc);
+  return measure.get() ? GetOutlineTextMetricsW(measure.get(), size, metrics) : 0;
+}
+
 // Text on a printer DC reaches the driver's DrvTextOut as a run of glyphs;
 // in a path bracket its glyph outlines become figures of the path.
 BOOL PrinterTextOut(HDC h, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx) {

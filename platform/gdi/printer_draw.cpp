@@ -24,6 +24,9 @@ using StretchBltROPFn = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOB
 
 // The engine keeps at most this much of one picture (a DIB's rows).
 constexpr uint64_t kMaxImageBytes = uint64_t(1) << 30;
+// The largest DIB header there is (the fifth version); a longer one is no
+// header, and its colour table would lie where the caller gave nothing.
+constexpr DWORD kLargestDibHeader = 124;
 
 // An application's picture as an engine bitmap: its rows (a copy, so a band
 // journal can play it again) in a format the engine knows, and the colours
@@ -151,7 +154,8 @@ bool ImageOfDib(const BITMAPINFO* info, UINT usage, const void* bits, LONG first
     case 32: format = BMF_32BPP; break;
     default: SetLastError(ERROR_NOT_SUPPORTED); return false;
   }
-  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biCompression != BI_RGB || h.biWidth <= 0 ||
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > kLargestDibHeader || h.biPlanes != 1 ||
+      h.biCompression != BI_RGB || h.biWidth <= 0 ||
       h.biHeight == 0 || h.biHeight == LONG(0x80000000) || (h.biBitCount <= 8 && h.biClrUsed > (1u << h.biBitCount))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
@@ -422,7 +426,8 @@ int SetDIBitsToDevice(HDC h, int x, int y, DWORD width, DWORD height, int srcX, 
                ? int(lines)
                : 0;
   // A band of a bottom-up DIB on a printer DC: the band is a DIB of its own.
-  if (!IsPrinterDC(h) || info->bmiHeader.biHeight < 0 || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) {
+  if (!IsPrinterDC(h) || info->bmiHeader.biHeight < 0 || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) ||
+      info->bmiHeader.biSize > kLargestDibHeader) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return 0;
   }

@@ -31,6 +31,7 @@ bool PrinterTextState(HDC dc, PrinterTextField field, DWORD value, DWORD* previo
 bool PrinterTextValue(HDC dc, PrinterTextField field, DWORD* value);
 BOOL PrinterTextMetrics(HDC dc, LPTEXTMETRICW metrics);
 BOOL PrinterTextExtent(HDC dc, LPCWSTR text, int count, SIZE* size);
+UINT PrinterOutlineMetrics(HDC dc, UINT size, OUTLINETEXTMETRICW* metrics);
 BOOL PrinterTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx);
 enum class PrinterPathStepKind { Begin, End, Abort, Stroke, Fill, StrokeAndFill };
 BOOL PrinterPathStep(HDC dc, PrinterPathStepKind step);

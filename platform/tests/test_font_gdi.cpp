@@ -405,6 +405,40 @@ TEST(GdiFonts, OutlineTextMetrics) {
   EXPECT_EQ(GetOutlineTextMetricsW(raster.dc, 0, nullptr), 0u);
 }
 
+// Italic requests take the family's slanted file: its outline metrics carry
+// the slant and its glyphs have outlines of their own.
+TEST(GdiFonts, ItalicFacesUseTheirSlantedFiles) {
+  for (const char16_t* face : {u"Arial", u"DejaVu Serif", u"Courier New", u"Tahoma"}) {
+    SCOPED_TRACE(std::string(face, face + std::char_traits<char16_t>::length(face)));
+    for (LONG weight : {FW_NORMAL, FW_BOLD}) {
+      auto slant = [&](BYTE italic, std::vector<BYTE>* outline) {
+        HDC dc = GetDC(nullptr);
+        LOGFONTW lf{};
+        lf.lfHeight = -200;
+        lf.lfWeight = weight;
+        lf.lfItalic = italic;
+        std::copy_n(face, std::char_traits<char16_t>::length(face), lf.lfFaceName);
+        HGDIOBJ old = SelectObject(dc, CreateFontIndirectW(&lf));
+        OUTLINETEXTMETRICW o{};
+        EXPECT_EQ(GetOutlineTextMetricsW(dc, sizeof o, &o), UINT(sizeof o));
+        const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+        GLYPHMETRICS gm{};
+        const DWORD size = GetGlyphOutlineW(dc, u'l', GGO_NATIVE, &gm, 0, nullptr, &identity);
+        EXPECT_NE(size, GDI_ERROR);
+        outline->assign(size == GDI_ERROR ? 0 : size, 0);
+        GetGlyphOutlineW(dc, u'l', GGO_NATIVE, &gm, DWORD(outline->size()), outline->data(), &identity);
+        DeleteObject(SelectObject(dc, old));
+        ReleaseDC(nullptr, dc);
+        return o.otmItalicAngle;
+      };
+      std::vector<BYTE> upright, leaning;
+      EXPECT_EQ(slant(0, &upright), 0);
+      EXPECT_LT(slant(1, &leaning), 0);
+      EXPECT_NE(leaning, upright);
+    }
+  }
+}
+
 TEST(GdiFonts, FontDataOfFacesAndCollections) {
   FontDC f(u"WenQuanYi Micro Hei Mono", 20);
   BYTE head[16] = {};

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "test_driver.h"
@@ -171,6 +172,34 @@ TEST_F(PrinterDcHooks, TextReachesDrvTextOut) {
   Run(cases);
 }
 
+// The outline metrics of a printer DC's font are those the display gives the
+// same font: a face with a bold file of its own has a bold box of its own.
+TEST_F(PrinterDcHooks, OutlineMetricsOfThePrinterDcsFont) {
+  HDC dc = Page();
+  auto box = [](HDC on, LONG weight) {
+    LOGFONTW lf{};
+    lf.lfHeight = -400;
+    lf.lfWeight = weight;
+    std::copy_n(u"DejaVu Sans", 12, lf.lfFaceName);
+    HGDIOBJ old = SelectObject(on, CreateFontIndirectW(&lf));
+    OUTLINETEXTMETRICW o{};
+    const UINT whole = GetOutlineTextMetricsW(on, 0, nullptr), got = GetOutlineTextMetricsW(on, sizeof o, &o);
+    DeleteObject(SelectObject(on, old));
+    EXPECT_GT(whole, UINT(sizeof o));
+    EXPECT_EQ(got, UINT(sizeof o));
+    return o.otmrcFontBox;
+  };
+  HDC display = GetDC(nullptr);
+  for (LONG weight : {400, 700}) {
+    const RECT printer = box(dc, weight), screen = box(display, weight);
+    EXPECT_EQ(std::tie(printer.left, printer.top, printer.right, printer.bottom),
+              std::tie(screen.left, screen.top, screen.right, screen.bottom));
+  }
+  EXPECT_NE(box(dc, 400).right, box(dc, 700).right);
+  ReleaseDC(nullptr, display);
+  Finish(dc);
+}
+
 // A 2 x 2 DIB of `bits` per pixel whose top-left pixel is RGB(0x12, 0x34,
 // 0x56) and the others white, top-down or bottom-up (with a colour table
 // whose entry 1 is the top-left colour for indexed formats).
@@ -316,6 +345,11 @@ TEST_F(PrinterDcHooks, BadDibsAreRefused) {
   header()->biCompression = 1;
   EXPECT_EQ(draw(0), 0);
   header()->biCompression = BI_RGB;
+  // No header is that long: its colour table would lie past what was given.
+  header()->biSize = 0x10000;
+  EXPECT_EQ(draw(0), 0);
+  EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 2, 1, 0, 0, 0, 1, dib.bits.data(), dib.info(), DIB_RGB_COLORS), 0);
+  header()->biSize = sizeof(BITMAPINFOHEADER);
   header()->biWidth = 0x7FFFFFFF;
   header()->biHeight = 0x7FFFFFFF;
   EXPECT_EQ(draw(0), 0);

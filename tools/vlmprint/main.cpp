@@ -212,6 +212,7 @@ int main(int argc, char** argv) {
     if (!formName.name.empty()) VlmSetModalScript(TypeFormName, &formName);
   }
   vlmprint::JobResult result;
+  const DWORD notesFrom = VlmDebugOutputCount();
   auto write = [&out](const BYTE* bytes, size_t count, std::string* why) { return out.Write(bytes, count, why); };
   if (!vlmprint::PrintJob(options, job, &result, &error, write) || !out.Commit(&error)) {
     std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
@@ -219,5 +220,16 @@ int main(int argc, char** argv) {
   }
   std::printf("vlmprint: %u page(s), %llu bytes to %s\n", result.pages, static_cast<unsigned long long>(result.size),
               output.c_str());
+  // What the driver told a debugger while it printed (a decoration it left
+  // out and why, for one).
+  for (DWORD i = notesFrom; i < VlmDebugOutputCount(); ++i) {
+    WCHAR line[1024] = {};
+    VlmGetDebugOutput(i, line, 1024);
+    char utf8[3072] = {};
+    WideCharToMultiByte(CP_UTF8, 0, line, -1, utf8, sizeof utf8, nullptr, nullptr);
+    std::string note = utf8;
+    while (!note.empty() && (note.back() == '\n' || note.back() == '\r')) note.pop_back();
+    if (!note.empty()) std::fprintf(stderr, "vlmprint: driver note: %s\n", note.c_str());
+  }
   return 0;
 }

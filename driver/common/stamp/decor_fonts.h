@@ -10,7 +10,7 @@
 // unchanged, when the face has no TrueType font.
 BOOL Font_FindTrueTypeFace(HDC dc, LPCWSTR face, BYTE italic, LOGFONTW* font);
 
-// A font selected into a display context for one decoration, undone on
+// A font selected into a device context for one decoration, undone on
 // destruction (the old font back, the new one deleted).
 class SelectedFont {
  public:

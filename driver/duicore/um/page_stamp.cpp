@@ -110,7 +110,8 @@ BOOL DrawPageStampOn(StampCanvas& canvas, const StampPage& page, std::string* no
   LOGFONTW font{};
   if (!canvas.FindFace(face, italic, &font)) {
     canvas.Restore();
-    *note = "watermark not drawn: its font is not installed as a TrueType font";
+    *note = face[0] ? "watermark not drawn: its font is not installed as a TrueType font"
+                    : "watermark not drawn: it names no font";
     return FALSE;
   }
   font.lfItalic = italic;
@@ -192,16 +193,12 @@ class GdiCanvas : public StampCanvas {
     ReleaseDC(nullptr, display);
     return found;
   }
-  // Measured on the display, where the face was found.
+  // Measured on the printer DC, with the font the text will print in.
   bool FontBox(const LOGFONTW& font, RECT* box) override {
-    HDC display = GetDC(nullptr);
-    if (!display) return false;
-    SelectedFont selected(display, font);
+    SelectedFont selected(dc_, font);
     OUTLINETEXTMETRICW metrics{};
-    const bool ok = selected.ok() && GetOutlineTextMetricsW(display, sizeof metrics, &metrics) == sizeof metrics;
+    const bool ok = selected.ok() && GetOutlineTextMetricsW(dc_, sizeof metrics, &metrics) == sizeof metrics;
     if (ok) *box = metrics.otmrcFontBox;
-    selected.Release();
-    ReleaseDC(nullptr, display);
     return ok;
   }
   bool SelectFont(const LOGFONTW& font) override {

@@ -117,30 +117,76 @@ size_t CountOf(const pxl::Job& job, const std::string& operation) {
 }
 size_t PaintsOf(const pxl::Job& job) { return CountOf(job, "PaintPath"); }
 
+// The notes the driver wrote to the debugger output since `from`.
+std::string NotesSince(DWORD from) {
+  std::string notes;
+  for (DWORD i = from; i < VlmDebugOutputCount(); ++i) {
+    WCHAR line[512] = {};
+    VlmGetDebugOutput(i, line, 512);
+    for (const WCHAR* c = line; *c; ++c) notes += *c < 0x80 ? char(*c) : '?';
+  }
+  return notes;
+}
+
+// The glyph data the job downloads.
+std::vector<uint8_t> GlyphsOf(const pxl::Job& job) {
+  std::vector<uint8_t> glyphs;
+  for (const pxl::Op& op : job.ops)
+    if (const char* name = pxl::OperatorName(op.opcode); name && std::string(name) == "ReadChar")
+      glyphs.insert(glyphs.end(), op.data.begin(), op.data.end());
+  return glyphs;
+}
+
 // The text watermark reaches the core as GDI drawing of the printer-interface
 // library at each page's end: its text as text in a downloaded font, its
-// frames as paths; one it cannot draw leaves the pages plain.
+// frames as paths; one it cannot draw leaves the pages plain and says why.
 TEST_F(DecoratedJob, TiledWatermarkDrawnOnEveryPageAndBadOnesLeavePagesPlain) {
   const std::string watermark =
-      "set bWmk 1\nset WmkInfo.szFontName DejaVu Sans\nset WmkInfo.wSize 48\nset WmkInfo.nAngle 30\n"
-      "set WmkInfo.bMultiStamp 1\nset WmkInfo.wFrame 3\n";
+      "set bWmk 1\nset WmkInfo.wSize 48\nset WmkInfo.nAngle 30\nset WmkInfo.bMultiStamp 1\nset WmkInfo.wFrame 3\n"
+      "set WmkInfo.szWmkStr DRAFT\n";
+  const std::string face = "set WmkInfo.szFontName DejaVu Sans\n";
   const pxl::Job plainJob = Print("set bWmk 0\n", 2);
   const size_t plain = PaintsOf(plainJob);
   EXPECT_EQ(CountOf(plainJob, "Text"), 0u);
-  const pxl::Job tiled = Print(watermark + "set WmkInfo.szWmkStr DRAFT\n", 2);
+  const pxl::Job tiled = Print(watermark + face, 2);
   // Per page at least a dozen copies, each a text and a frame; the font is
   // downloaded once.
   EXPECT_GE(PaintsOf(tiled), plain + 2 * 12);
   EXPECT_GE(CountOf(tiled, "Text"), 2u * 12);
   EXPECT_GT(CountOf(tiled, "ReadFontHeader"), 0u);
-  for (const char* spoil : {"set WmkInfo.szWmkStr DRAFT\nset WmkInfo.szFontName NoSuchFace\n",
-                            "set WmkInfo.szWmkStr DRAFT\nset WmkInfo.nAngle 720\n",
-                            "set WmkInfo.szWmkStr DRAFT\nset WmkInfo.wSize 20000\n"}) {
-    SCOPED_TRACE(spoil);
-    const pxl::Job spoilt = Print(watermark + spoil, 2);
-    EXPECT_EQ(PaintsOf(spoilt), plain);
-    EXPECT_EQ(CountOf(spoilt, "Text"), 0u);
+  const struct {
+    std::string settings;
+    const char* note;
+  } spoilt[] = {
+      {"", "it names no font"},  // the settings' own record has an empty face
+      {"set WmkInfo.szFontName NoSuchFace\n", "not installed as a TrueType font"},
+      {face + "set WmkInfo.nAngle 720\n", "size or angle is out of range"},
+      {face + "set WmkInfo.wSize 20000\n", "size or angle is out of range"},
+  };
+  for (const auto& k : spoilt) {
+    SCOPED_TRACE(k.settings);
+    const DWORD from = VlmDebugOutputCount();
+    const pxl::Job job = Print(watermark + k.settings, 2);
+    EXPECT_EQ(PaintsOf(job), plain);
+    EXPECT_EQ(CountOf(job, "Text"), 0u);
+    EXPECT_NE(NotesSince(from).find(k.note), std::string::npos) << NotesSince(from);
   }
+}
+
+// A bold watermark in a face with a bold form of its own prints that form's
+// glyphs as text; in a face without one it is drawn as outlines.
+TEST_F(DecoratedJob, BoldWatermarkPrintsTheFacesBoldFormOrAnOutline) {
+  const std::string watermark = "set bWmk 1\nset WmkInfo.szWmkStr DRAFT\nset WmkInfo.wSize 48\n";
+  const pxl::Job regular = Print(watermark + "set WmkInfo.szFontName DejaVu Sans\nset WmkInfo.nStyle 1\n", 1);
+  const pxl::Job bold = Print(watermark + "set WmkInfo.szFontName DejaVu Sans\nset WmkInfo.nStyle 3\n", 1);
+  const pxl::Job outline = Print(watermark + "set WmkInfo.szFontName IPAGothic\nset WmkInfo.nStyle 3\n", 1);
+  EXPECT_EQ(CountOf(bold, "Text"), CountOf(regular, "Text"));
+  EXPECT_EQ(PaintsOf(bold), PaintsOf(regular));
+  EXPECT_FALSE(GlyphsOf(regular).empty());
+  EXPECT_NE(GlyphsOf(bold), GlyphsOf(regular));
+  // Only the closing blank is text; the watermark's letters are painted paths.
+  EXPECT_EQ(CountOf(outline, "Text"), CountOf(regular, "Text") - 1);
+  EXPECT_GT(PaintsOf(outline), PaintsOf(regular));
 }
 
 // ---- overlay forms ---------------------------------------------------------------------
