@@ -346,7 +346,7 @@ enum class Figure { Open, Closed, Bezier };
 // A figure of the application's points through the DC's world transform,
 // drawn with the pen alone (open figure, Béziers) or with pen and brush
 // (closed); in a path bracket it joins the path instead.
-BOOL DrawFigure(HDC h, const POINT* points, int count, Figure figure) {
+BOOL DrawFigure(HDC h, const POINT* points, int count, Figure figure, const BYTE* types = nullptr) {
   const bool closed = figure == Figure::Closed;
   auto dc = Find(h);
   if (!dc || !points || count < 2) {
@@ -365,12 +365,21 @@ BOOL DrawFigure(HDC h, const POINT* points, int count, Figure figure) {
       return FALSE;
     }
     fixed.push_back(POINTFIX{LTOFX(LONG(std::lround(x))), LTOFX(LONG(std::lround(y)))});
-    kinds.push_back(i == 0                           ? PT_MOVETO
-                    : figure == Figure::Bezier       ? PT_BEZIERTO
-                    : (closed && i == count - 1)     ? (PT_LINETO | PT_CLOSEFIGURE)
-                                                     : PT_LINETO);
+    kinds.push_back(types                        ? types[i]
+                    : i == 0                     ? PT_MOVETO
+                    : figure == Figure::Bezier   ? PT_BEZIERTO
+                    : (closed && i == count - 1) ? (PT_LINETO | PT_CLOSEFIGURE)
+                                                 : PT_LINETO);
   }
   if (dc->path.state == OpenPath::State::Open) {
+    // A figure drawn on from the current position continues the path's open
+    // figure there, as LineTo and PolyBezierTo do in a path bracket.
+    OpenPath& path = dc->path;
+    if (!types && !closed && !path.kinds.empty() && !(path.kinds.back() & PT_CLOSEFIGURE) &&
+        path.points.back().x == fixed[0].x && path.points.back().y == fixed[0].y) {
+      fixed.erase(fixed.begin());
+      kinds.erase(kinds.begin());
+    }
     dc->path.points.insert(dc->path.points.end(), fixed.begin(), fixed.end());
     dc->path.kinds.insert(dc->path.kinds.end(), kinds.begin(), kinds.end());
     return TRUE;
@@ -1245,6 +1254,69 @@ BOOL PolyBezierTo(HDC h, const POINT* points, DWORD count) {
   figure.insert(figure.end(), points, points + count);
   if (!DrawFigure(h, figure.data(), int(figure.size()), Figure::Bezier)) return FALSE;
   dc->s.cursor = points[count - 1];
+  return TRUE;
+}
+
+// Figures of moves, lines and Béziers from the current position: in a path
+// bracket they join the path, else the pen draws them. A line or Bézier after
+// a closed figure starts a new one at its start, as Windows does.
+BOOL PolyDraw(HDC h, const POINT* points, const BYTE* types, int count) {
+  auto dc = IsPrinterDC(h) ? Find(h) : nullptr;
+  if (!dc || !points || !types || count <= 0 || count > 0x1000000) {
+    SetLastError(dc ? ERROR_INVALID_PARAMETER : ERROR_NOT_SUPPORTED);
+    return FALSE;
+  }
+  std::vector<POINT> figure{dc->s.cursor};
+  std::vector<BYTE> kinds{PT_MOVETO};
+  POINT start = dc->s.cursor;
+  for (int i = 0; i < count; ++i) {
+    const BYTE kind = types[i] & ~PT_CLOSEFIGURE;
+    const bool bezier = kind == PT_BEZIERTO;
+    if (kind == PT_MOVETO) {
+      if (types[i] & PT_CLOSEFIGURE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+      }
+      // A move after a move replaces it.
+      if (kinds.back() == PT_MOVETO) figure.pop_back(), kinds.pop_back();
+      figure.push_back(points[i]);
+      kinds.push_back(PT_MOVETO);
+      start = points[i];
+      continue;
+    }
+    if ((kind != PT_LINETO && !bezier) ||
+        (bezier && (i + 2 >= count || (types[i + 1] & ~PT_CLOSEFIGURE) != PT_BEZIERTO ||
+                    (types[i + 2] & ~PT_CLOSEFIGURE) != PT_BEZIERTO || (types[i] | types[i + 1]) & PT_CLOSEFIGURE))) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    if (kinds.back() & PT_CLOSEFIGURE) {
+      figure.push_back(start);
+      kinds.push_back(PT_MOVETO);
+    }
+    const int n = bezier ? 3 : 1;
+    for (int k = 0; k < n; ++k, ++i) {
+      figure.push_back(points[i]);
+      kinds.push_back(BYTE(kind | (types[i] & PT_CLOSEFIGURE)));
+    }
+    --i;
+  }
+  // A move at the end draws nothing; it only sets the current position.
+  const POINT end = (kinds.back() & PT_CLOSEFIGURE) ? start : figure.back();
+  if (kinds.back() == PT_MOVETO) figure.pop_back(), kinds.pop_back();
+  if (figure.size() >= 2 && !DrawFigure(h, figure.data(), int(figure.size()), Figure::Open, kinds.data())) return FALSE;
+  dc->s.cursor = end;
+  return TRUE;
+}
+
+BOOL CloseFigure(HDC h) {
+  auto dc = Find(h);
+  if (!dc) return FALSE;
+  if (dc->path.state != OpenPath::State::Open || dc->path.kinds.empty()) {
+    SetLastError(ERROR_CAN_NOT_COMPLETE);
+    return FALSE;
+  }
+  dc->path.kinds.back() |= PT_CLOSEFIGURE;
   return TRUE;
 }
 

@@ -185,13 +185,17 @@ std::string Bounds(PATHOBJ* path) {
   RECTFX b{};
   PATHOBJ_vGetBounds(path, &b);
   bool beziers = false;
+  int figures = 0, closed = 0;
   PATHDATA data{};
   PATHOBJ_vEnumStart(path);
   for (BOOL more = TRUE; more;) {
     more = PATHOBJ_bEnum(path, &data);
     beziers = beziers || (data.flags & PD_BEZIERS);
+    figures += (data.flags & PD_BEGINSUBPATH) ? 1 : 0;
+    closed += (data.flags & PD_CLOSEFIGURE) ? 1 : 0;
   }
-  return Rect(RECTL{b.xLeft >> 4, b.yTop >> 4, b.xRight >> 4, b.yBottom >> 4}) + (beziers ? " bez" : "");
+  std::string shape = figures > 1 || closed ? " figs=" + std::to_string(figures) + "/" + std::to_string(closed) : "";
+  return Rect(RECTL{b.xLeft >> 4, b.yTop >> 4, b.xRight >> 4, b.yBottom >> 4}) + (beziers ? " bez" : "") + shape;
 }
 
 // What DrvRealizeBrush saw, kept as the brush's realisation.

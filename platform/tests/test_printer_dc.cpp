@@ -166,7 +166,7 @@ TEST_F(PrinterDcHooks, TextReachesDrvTextOut) {
          EndPath(dc);
          FillPath(dc);
        },
-       {"FillPath 305,418,373,494 brush=FFFFFF clip=T(304,417,375,496)"}},
+       {"FillPath 305,418,373,494 figs=2/2 brush=FFFFFF clip=T(304,417,375,496)"}},
   };
   Run(cases);
 }
@@ -402,7 +402,7 @@ TEST_F(PrinterDcHooks, EveryHookGetsTheClipOfTheDC) {
          StretchDIBits(dc, 0, 0, 100, 100, 0, 0, 2, 2, dib.bits.data(), dib.info(), DIB_RGB_COLORS, SRCCOPY);
        },
        {"TextOut \"DejaVu Sans\" n=1 at=0,93 em=100 turn=0 fore=000000 opaque=none mix=B0D cp=1252 clip=R(0,0,50,50)",
-        "StrokeAndFillPath 10,10,99,99 pen=0 C1 brush=FFFFFF clip=R(9,9,50,50)",
+        "StrokeAndFillPath 10,10,99,99 figs=1/1 pen=0 C1 brush=FFFFFF clip=R(9,9,50,50)",
         "StretchBlt src=1:2x2 px=123456 dest=0,0,100,100 from=0,0,2,2 mode=1 clip=R(0,0,50,50)"}},
   };
   Run(cases);
@@ -465,6 +465,48 @@ TEST_F(PrinterDcHooks, PensReachTheDriverAsLineAttributes) {
   Run(cases);
 }
 
+TEST_F(PrinterDcHooks, PathFiguresFollowTheCurrentPosition) {
+  const Case cases[] = {
+      {"in a path bracket LineTo draws on the open figure; CloseFigure closes it",
+       [](HDC dc) {
+         BeginPath(dc);
+         MoveToEx(dc, 100, 100, nullptr);
+         LineTo(dc, 200, 100);
+         LineTo(dc, 200, 200);
+         EXPECT_TRUE(CloseFigure(dc));
+         EndPath(dc);
+         EXPECT_FALSE(CloseFigure(dc));  // no open bracket
+         FillPath(dc);
+       },
+       {"FillPath 100,100,200,200 figs=1/1 brush=FFFFFF clip=T(99,99,202,202)"}},
+      {"PolyDraw: moves start figures, a line after a closed figure starts at its start, Béziers by threes",
+       [](HDC dc) {
+         const POINT p[] = {{10, 10}, {50, 10}, {50, 50}, {0, 0}, {20, 0}, {30, 0}, {90, 90}, {300, 300}};
+         const BYTE t[] = {PT_MOVETO,   PT_LINETO,   PT_LINETO | PT_CLOSEFIGURE, PT_LINETO,
+                           PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO,                PT_MOVETO};
+         BeginPath(dc);
+         EXPECT_TRUE(PolyDraw(dc, p, t, 8));
+         LineTo(dc, 310, 300);  // from the trailing move: a figure of its own
+         EndPath(dc);
+         StrokePath(dc);
+         EXPECT_TRUE(PolyDraw(dc, p, t, 3));  // outside a bracket: the pen alone
+       },
+       {"StrokePath 0,0,310,300 bez figs=3/1 pen=0 C1 clip=T(0,0,312,302)",
+        "StrokePath 10,10,50,50 figs=1/1 pen=0 C1 clip=T(9,9,52,52)"}},
+      {"PolyDraw refuses a lone Bézier point, a closed move and unknown kinds, drawing nothing",
+       [](HDC dc) {
+         const POINT p[3] = {};
+         const BYTE lone[] = {PT_BEZIERTO, PT_LINETO, PT_LINETO}, closedMove[] = {PT_MOVETO | PT_CLOSEFIGURE},
+                    unknown[] = {0x10};
+         EXPECT_FALSE(PolyDraw(dc, p, lone, 3));
+         EXPECT_FALSE(PolyDraw(dc, p, closedMove, 1));
+         EXPECT_FALSE(PolyDraw(dc, p, unknown, 1));
+       },
+       {}},
+  };
+  Run(cases);
+}
+
 TEST_F(PrinterDcHooks, HatchAndPatternBrushesAreRealisedByTheDriver) {
   const POINT box[4] = {{100, 100}, {200, 100}, {200, 200}, {100, 200}};
   auto fill = [&](HDC dc, HBRUSH brush) {
@@ -482,13 +524,13 @@ TEST_F(PrinterDcHooks, HatchAndPatternBrushesAreRealisedByTheDriver) {
          SetBkColor(dc, RGB(0, 255, 0));
          fill(dc, CreateHatchBrush(HS_CROSS, RGB(255, 0, 0)));
        },
-       {"FillPath 100,100,200,200 brush=hatch4(00FF00,FF0000) clip=T(99,99,202,202)"}},
+       {"FillPath 100,100,200,200 figs=1/1 brush=hatch4(00FF00,FF0000) clip=T(99,99,202,202)"}},
       {"a hatch in the transparent mode leaves its gaps alone",
        [&](HDC dc) {
          SetBkMode(dc, TRANSPARENT);
          fill(dc, CreateHatchBrush(HS_BDIAGONAL, 0));
        },
-       {"FillPath 100,100,200,200 brush=hatch3(FFFFFF,000000) mix=B0D clip=T(99,99,202,202)"}},
+       {"FillPath 100,100,200,200 figs=1/1 brush=hatch3(FFFFFF,000000) mix=B0D clip=T(99,99,202,202)"}},
       {"a monochrome bitmap's 0 bits take the text colour",
        [&](HDC dc) {
          const WORD rows[8] = {0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -498,14 +540,14 @@ TEST_F(PrinterDcHooks, HatchAndPatternBrushesAreRealisedByTheDriver) {
          DeleteObject(bitmap);  // the brush keeps its copy
          fill(dc, brush);
        },
-       {"FillPath 100,100,200,200 brush=pattern(1:8x8 px=0000FF) clip=T(99,99,202,202)"}},
+       {"FillPath 100,100,200,200 figs=1/1 brush=pattern(1:8x8 px=0000FF) clip=T(99,99,202,202)"}},
       {"a DIB pattern keeps its colours and its top row; PatBlt paints with it",
        [&](HDC dc) {
          HBRUSH brush = CreateDIBPatternBrushPt(packed.data(), DIB_RGB_COLORS);
          fill(dc, brush);
          EXPECT_TRUE(PatBlt(dc, 0, 0, 10, 10, PATCOPY));
        },
-       {"FillPath 100,100,200,200 brush=pattern(8:2x2 px=123456) clip=T(99,99,202,202)",
+       {"FillPath 100,100,200,200 figs=1/1 brush=pattern(8:2x2 px=123456) clip=T(99,99,202,202)",
         "BitBlt src=none dest=0,0,10,10 rop=F0F0 brush=pattern(8:2x2 px=123456) clip=T(0,0,10,10)"}},
   };
   Run(cases);

@@ -566,6 +566,11 @@ VLMPLAT_API BOOL GetWorldTransform(HDC dc, XFORM* transform);
 // current position (which moves to the last point). Drawn with the pen.
 VLMPLAT_API BOOL PolyBezier(HDC dc, const POINT* points, DWORD count);
 VLMPLAT_API BOOL PolyBezierTo(HDC dc, const POINT* points, DWORD count);
+// Moves, lines and Béziers of a printer DC by point kinds (PT_MOVETO,
+// PT_LINETO, three PT_BEZIERTO, PT_CLOSEFIGURE on a line or a Bézier's last
+// point) from the current position; CloseFigure closes a path's figure.
+VLMPLAT_API BOOL PolyDraw(HDC dc, const POINT* points, const BYTE* types, int count);
+VLMPLAT_API BOOL CloseFigure(HDC dc);
 // Shaded rectangles (GRADIENT_FILL_RECT_H or _V) or triangles of a printer
 // DC's vertices through the world transform, handed to DrvGradientFill.
 VLMPLAT_API BOOL GradientFill(HDC dc, TRIVERTEX* vertices, ULONG vertexCount, PVOID mesh, ULONG meshCount, ULONG mode);
