@@ -635,6 +635,8 @@ HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCo
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  // A geometric pen of no width draws one pixel wide, as a cosmetic one.
+  if (geometric && width == 0) style &= ~DWORD(PS_TYPE_MASK);
   PenObj pen{LOGPEN{line == PS_USERSTYLE || line == PS_ALTERNATE ? UINT(PS_DASH) : UINT(line),
                     {std::max(LONG(width), LONG(1)), 0}, brush->lbColor & 0xFFFFFF},
              style, true, {}};

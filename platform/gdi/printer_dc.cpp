@@ -322,7 +322,8 @@ BOOL Emit(PrinterDc& dc, PathCall call) {
     call.extent.bottom = std::max(call.extent.bottom, y + 1);
   }
   // A miter join may reach the limit's share of the width beyond a corner.
-  const bool miter = call.pen.extended && (call.pen.style & PS_JOIN_MASK) == PS_JOIN_MITER;
+  const bool miter = call.pen.extended && (call.pen.style & PS_TYPE_MASK) == PS_GEOMETRIC &&
+                     (call.pen.style & PS_JOIN_MASK) == PS_JOIN_MITER;
   const LONG width = call.pen.pen.lopnWidth.x;
   const LONG half = call.pen.pen.lopnStyle == PS_NULL ? 1
                     : miter ? LONG(std::ceil(width * double(call.miterLimit) / 2)) + 1

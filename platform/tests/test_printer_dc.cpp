@@ -430,6 +430,9 @@ TEST_F(PrinterDcHooks, PensReachTheDriverAsLineAttributes) {
          stroke(dc, Pen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT | PS_JOIN_MITER, 10, RGB(255, 0, 0)));
        },
        {"StrokePath 100,100,300,100 pen=FF G10 join=2 cap=2 miter=4 style=30,10 clip=T(79,79,322,122)"}},
+      {"a geometric pen of no width draws as a cosmetic one",
+       [&](HDC dc) { stroke(dc, Pen(PS_GEOMETRIC | PS_SOLID | PS_JOIN_MITER, 0, 0)); },
+       {"StrokePath 100,100,300,100 pen=0 C1 clip=T(99,99,302,102)"}},
       {"square cap, bevel join and a user style in logical units",
        [&](HDC dc) { stroke(dc, Pen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_SQUARE | PS_JOIN_BEVEL, 4, 0, {20, 5, 0, 5})); },
        {"StrokePath 100,100,300,100 pen=0 G4 join=1 cap=1 miter=10 style=20,5,0,5 clip=T(97,97,304,104)"}},
