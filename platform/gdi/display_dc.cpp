@@ -25,10 +25,17 @@ constexpr HandleKind kDisplayKind = static_cast<HandleKind>(0x31);
 
 struct PenObj {
   LOGPEN pen{};
+  DWORD style = 0;  // ExtCreatePen's style bits
+  bool extended = false;
+  std::vector<DWORD> dashes;
 };
+// Display drawing paints hatched and pattern brushes in their colour.
 struct BrushObj {
   bool null = false;
   COLORREF colour = 0;
+  UINT style = BS_SOLID;
+  ULONG hatch = 0;
+  std::shared_ptr<const PatternPicture> pattern;
 };
 struct FontObj {
   LOGFONTW font{};
@@ -81,16 +88,16 @@ struct Stock {
 Stock& Stocks() {
   static Stock* s = [] {
     auto* st = new Stock;
-    auto brush = [](COLORREF c) { return AddObject(OBJ_BRUSH, BrushObj{false, c}, true); };
+    auto brush = [](COLORREF c) { return AddObject(OBJ_BRUSH, BrushObj{false, c, BS_SOLID, 0, nullptr}, true); };
     st->objects[WHITE_BRUSH] = brush(RGB(255, 255, 255));
     st->objects[LTGRAY_BRUSH] = brush(RGB(192, 192, 192));
     st->objects[GRAY_BRUSH] = brush(RGB(128, 128, 128));
     st->objects[DKGRAY_BRUSH] = brush(RGB(64, 64, 64));
     st->objects[BLACK_BRUSH] = brush(RGB(0, 0, 0));
-    st->objects[NULL_BRUSH] = AddObject(OBJ_BRUSH, BrushObj{true, 0}, true);
-    st->objects[WHITE_PEN] = AddObject(OBJ_PEN, PenObj{LOGPEN{PS_SOLID, {1, 0}, RGB(255, 255, 255)}}, true);
-    st->objects[BLACK_PEN] = AddObject(OBJ_PEN, PenObj{LOGPEN{PS_SOLID, {1, 0}, RGB(0, 0, 0)}}, true);
-    st->objects[NULL_PEN] = AddObject(OBJ_PEN, PenObj{LOGPEN{PS_NULL, {1, 0}, 0}}, true);
+    st->objects[NULL_BRUSH] = AddObject(OBJ_BRUSH, BrushObj{true, 0, BS_SOLID, 0, nullptr}, true);
+    st->objects[WHITE_PEN] = AddObject(OBJ_PEN, PenObj{LOGPEN{PS_SOLID, {1, 0}, RGB(255, 255, 255)}, 0, false, {}}, true);
+    st->objects[BLACK_PEN] = AddObject(OBJ_PEN, PenObj{LOGPEN{PS_SOLID, {1, 0}, RGB(0, 0, 0)}, 0, false, {}}, true);
+    st->objects[NULL_PEN] = AddObject(OBJ_PEN, PenObj{LOGPEN{PS_NULL, {1, 0}, 0}, 0, false, {}}, true);
     st->objects[OEM_FIXED_FONT] = AddObject(OBJ_FONT, FontObj{MakeFont(12, FW_NORMAL, u"Terminal")}, true);
     st->objects[ANSI_FIXED_FONT] = AddObject(OBJ_FONT, FontObj{MakeFont(-13, FW_NORMAL, u"Courier New")}, true);
     st->objects[ANSI_VAR_FONT] = AddObject(OBJ_FONT, FontObj{MakeFont(-11, FW_NORMAL, u"MS Sans Serif")}, true);
@@ -349,7 +356,7 @@ int GetDisplayObject(HGDIOBJ object, int size, LPVOID buffer) {
     case OBJ_FONT: src = &std::get<FontObj>(o->v).font; n = int(sizeof(LOGFONTW)); break;
     case OBJ_BRUSH: {
       const BrushObj& b = std::get<BrushObj>(o->v);
-      lb = LOGBRUSH{UINT(b.null ? BS_NULL : BS_SOLID), b.colour, 0};
+      lb = LOGBRUSH{UINT(b.null ? BS_NULL : b.style), b.colour, b.hatch};
       src = &lb;
       n = int(sizeof(LOGBRUSH));
       break;
@@ -608,20 +615,92 @@ HPEN CreatePen(int style, int width, COLORREF colour) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return static_cast<HPEN>(AddObject(OBJ_PEN, PenObj{LOGPEN{UINT(style), {std::max(width, 1), 0}, colour}}));
+  return static_cast<HPEN>(AddObject(OBJ_PEN, PenObj{LOGPEN{UINT(style), {std::max(width, 1), 0}, colour}, 0, false, {}}));
 }
 
 HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles) {
-  const DWORD line = style & PS_STYLE_MASK;
-  if (!brush || brush->lbStyle != BS_SOLID || (styleCount != 0 && !styles) || line > PS_INSIDEFRAME ||
-      width > 0x7FFFFFFF || (!(style & PS_GEOMETRIC) && width != 1)) {
+  const DWORD line = style & PS_STYLE_MASK, type = style & PS_TYPE_MASK;
+  const DWORD cap = style & PS_ENDCAP_MASK, join = style & PS_JOIN_MASK;
+  const bool geometric = type == PS_GEOMETRIC;
+  const bool user = line == PS_USERSTYLE;
+  bool dashes = user && styleCount >= 1 && styleCount <= 16 && styles;
+  for (DWORD i = 0; dashes && i < styleCount; ++i) dashes = styles[i] <= 0x7FFFFFFF;
+  if (dashes) dashes = std::any_of(styles, styles + styleCount, [](DWORD d) { return d != 0; });
+  // As Windows: a cosmetic pen is one pixel wide and solid-coloured, the
+  // alternate style is cosmetic only, and dashes come with the user style.
+  if (!brush || brush->lbStyle != BS_SOLID || line > PS_ALTERNATE || (type != PS_COSMETIC && !geometric) ||
+      cap > PS_ENDCAP_FLAT || join > PS_JOIN_MITER || style & ~(PS_STYLE_MASK | PS_ENDCAP_MASK | PS_JOIN_MASK | PS_TYPE_MASK) ||
+      width > 0x7FFFFFFF || (!geometric && width != 1) || (geometric && line == PS_ALTERNATE) ||
+      (user ? !dashes : styleCount != 0)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return CreatePen(int(line), int(width), brush->lbColor & 0xFFFFFF);
+  // A geometric pen of no width draws one pixel wide, as a cosmetic one.
+  if (geometric && width == 0) style &= ~DWORD(PS_TYPE_MASK);
+  PenObj pen{LOGPEN{line == PS_USERSTYLE || line == PS_ALTERNATE ? UINT(PS_DASH) : UINT(line),
+                    {std::max(LONG(width), LONG(1)), 0}, brush->lbColor & 0xFFFFFF},
+             style, true, {}};
+  if (user) pen.dashes.assign(styles, styles + styleCount);
+  return static_cast<HPEN>(AddObject(OBJ_PEN, std::move(pen)));
 }
 
-HBRUSH CreateSolidBrush(COLORREF colour) { return static_cast<HBRUSH>(AddObject(OBJ_BRUSH, BrushObj{false, colour & 0xFFFFFF})); }
+HBRUSH CreateSolidBrush(COLORREF colour) { return static_cast<HBRUSH>(AddObject(OBJ_BRUSH, BrushObj{false, colour & 0xFFFFFF, BS_SOLID, 0, nullptr})); }
+
+HBRUSH CreateHatchBrush(int hatch, COLORREF colour) {
+  if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return static_cast<HBRUSH>(AddObject(OBJ_BRUSH, BrushObj{false, colour & 0xFFFFFF, BS_HATCHED, ULONG(hatch), nullptr}));
+}
+
+HBRUSH vlmplat::gdi::AddPatternBrush(UINT style, std::shared_ptr<const PatternPicture> pattern) {
+  return static_cast<HBRUSH>(AddObject(OBJ_BRUSH, BrushObj{false, 0, style, 0, std::move(pattern)}));
+}
+
+// The bitmap is copied: the brush keeps its picture when the bitmap goes.
+HBRUSH CreatePatternBrush(HBITMAP bitmap) {
+  auto bm = FindDeviceBitmap(bitmap);
+  if (!bm || (bm->info.bmBitsPixel != 1 && bm->info.bmBitsPixel != 32) || bm->info.bmWidth <= 0 ||
+      bm->info.bmHeight <= 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto pattern = std::make_shared<PatternPicture>();
+  const LONG bpp = bm->info.bmBitsPixel;
+  pattern->width = bm->info.bmWidth;
+  pattern->height = bm->info.bmHeight;
+  pattern->format = bpp == 1 ? BMF_1BPP : BMF_32BPP;
+  pattern->stride = LONG((int64_t(pattern->width) * bpp + 31) / 32 * 4);
+  const size_t row = (size_t(pattern->width) * size_t(bpp) + 7) / 8;
+  const size_t from = size_t(bm->info.bmWidthBytes);
+  if (row > from || from * size_t(pattern->height) > bm->bits.size()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  pattern->bits.assign(size_t(pattern->stride) * size_t(pattern->height), 0);
+  for (LONG y = 0; y < pattern->height; ++y) {
+    const LONG source = bm->bottomUp ? pattern->height - 1 - y : y;
+    std::memcpy(pattern->bits.data() + size_t(y) * size_t(pattern->stride), bm->bits.data() + size_t(source) * from, row);
+  }
+  return AddPatternBrush(BS_PATTERN, std::move(pattern));
+}
+
+bool vlmplat::gdi::PenDetailOf(HGDIOBJ pen, PenDetail* out) {
+  auto o = Get(pen, OBJ_PEN);
+  if (!o) return false;
+  const PenObj& p = std::get<PenObj>(o->v);
+  *out = PenDetail{p.pen, p.style, p.extended, p.dashes};
+  return true;
+}
+
+bool vlmplat::gdi::BrushDetailOf(HGDIOBJ brush, BrushDetail* out) {
+  auto o = Get(brush, OBJ_BRUSH);
+  if (!o) return false;
+  const BrushObj& b = std::get<BrushObj>(o->v);
+  *out = BrushDetail{LOGBRUSH{UINT(b.null ? BS_NULL : b.style), b.colour, b.hatch}, b.pattern};
+  return true;
+}
 
 HFONT CreateFontIndirectW(const LOGFONTW* font) {
   if (font == nullptr) {

@@ -76,4 +76,30 @@ void PrinterFontOf(const LOGFONTW& lf, std::u16string* face, LONG* em);
 void Record(const std::string& line);
 bool Recording();
 
+// A pattern brush's picture: rows top-down, `stride` bytes each, in an
+// engine bitmap format; an indexed one's colours (red in the low byte), none
+// for a monochrome bitmap (the DC's text and background colours) or for blue,
+// green, red pixels of 24 or 32 bits.
+struct PatternPicture {
+  LONG width = 0, height = 0, stride = 0;
+  ULONG format = 0;
+  std::vector<BYTE> bits;
+  std::vector<ULONG> colours;
+};
+// What a pen and a brush object hold beyond their LOGPEN and LOGBRUSH, for the
+// engine's line attributes and brush realisations.
+struct PenDetail {
+  LOGPEN pen{};
+  DWORD style = 0;  // ExtCreatePen's style bits (type, end cap, join, line style)
+  bool extended = false;
+  std::vector<DWORD> dashes;  // PS_USERSTYLE
+};
+struct BrushDetail {
+  LOGBRUSH brush{};
+  std::shared_ptr<const PatternPicture> pattern;  // BS_PATTERN, BS_DIBPATTERNPT
+};
+bool PenDetailOf(HGDIOBJ pen, PenDetail* out);
+bool BrushDetailOf(HGDIOBJ brush, BrushDetail* out);
+HBRUSH AddPatternBrush(UINT style, std::shared_ptr<const PatternPicture> pattern);
+
 }  // namespace vlmplat::gdi

@@ -151,6 +151,93 @@ BRUSHOBJ* SolidBrush(const PrinterDc& dc, COLORREF rgb) {
   return b;
 }
 
+XLATEOBJ* XlateToDevice(const PrinterDc& dc, const VLM_PALETTE& from) {
+  ULONG mode = 0, count = 0;
+  FLONG masks[3] = {};
+  std::vector<ULONG> colours(256, 0);
+  if (!dc.dev.palette || !VlmGdiGetPalette(dc.dev.palette, &mode, masks, colours.data(), 256, &count)) return nullptr;
+  VLM_PALETTE device{mode, std::min<ULONG>(count, 256), colours.data(), masks[0], masks[1], masks[2]};
+  return VlmCreateXlate(&from, &device);
+}
+
+BRUSHOBJ* RealizeBrush(const PrinterDc& dc, const BrushDetail& detail, COLORREF text, COLORREF bk) {
+  const LOGBRUSH& lb = detail.brush;
+  if (lb.lbStyle == BS_NULL) return nullptr;
+  if (lb.lbStyle == BS_SOLID) return SolidBrush(dc, lb.lbColor);
+  const PatternPicture* pattern = detail.pattern.get();
+  if (lb.lbStyle != BS_HATCHED && !pattern) return nullptr;
+  // A hatch's lines are its 1 bits; a monochrome pattern's 0 bits take the
+  // text colour.
+  ULONG two[2] = {bk & 0xFFFFFF, (lb.lbStyle == BS_HATCHED ? lb.lbColor : bk) & 0xFFFFFF};
+  if (lb.lbStyle != BS_HATCHED) two[0] = text & 0xFFFFFF;
+  VLM_PALETTE from{PAL_INDEXED, 2, two, 0, 0, 0};
+  if (pattern && !pattern->colours.empty())
+    from = VLM_PALETTE{PAL_INDEXED, ULONG(pattern->colours.size()), const_cast<ULONG*>(pattern->colours.data()), 0, 0, 0};
+  else if (pattern && pattern->format != BMF_1BPP)
+    from = VLM_PALETTE{PAL_BGR, 0, nullptr, 0, 0, 0};
+  XLATEOBJ* xlate = XlateToDevice(dc, from);
+  if (!xlate) return nullptr;
+  BRUSHOBJ* brush = nullptr;
+  if (lb.lbStyle == BS_HATCHED) {
+    brush = VlmCreateHatchBrush(ULONG(lb.lbHatch), xlate);
+  } else {
+    HBITMAP bitmap = EngCreateBitmap(SIZEL{pattern->width, pattern->height}, pattern->stride, pattern->format,
+                                     BMF_TOPDOWN, const_cast<BYTE*>(pattern->bits.data()));
+    SURFOBJ* so = bitmap ? EngLockSurface(reinterpret_cast<HSURF>(bitmap)) : nullptr;
+    if (so) brush = VlmCreatePatternBrush(so, nullptr, xlate);
+    if (so) EngUnlockSurface(so);
+    if (bitmap) EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
+  }
+  VlmDeleteXlate(xlate);
+  PFN_DrvRealizeBrush realize = nullptr;
+  dc.hooks.Find(INDEX_DrvRealizeBrush, &realize);
+  if (brush && realize) VlmBindBrush(brush, realize, dc.dev.so);
+  return brush;
+}
+
+// The line attributes the engine hands the driver for a pen: a geometric
+// pen's width, end cap, join and miter limit; the dashes of the standard
+// styles in style steps (cosmetic) or pen widths (geometric), a user style's
+// as given. An old-style pen wider than a pixel is geometric, round and solid.
+struct LineOfPen {
+  LINEATTRS attrs{};
+  std::vector<FLOAT_LONG> style;
+
+  LineOfPen(const PenDetail& pen, FLOAT miterLimit) {
+    const LONG width = std::max<LONG>(pen.pen.lopnWidth.x, 1);
+    const bool geometric = pen.extended ? (pen.style & PS_TYPE_MASK) == PS_GEOMETRIC : width > 1;
+    const DWORD line = pen.extended ? pen.style & PS_STYLE_MASK : pen.pen.lopnStyle;
+    std::vector<LONG> lengths;
+    switch (line) {
+      case PS_DASH: lengths = {3, 1}; break;
+      case PS_DOT: case PS_ALTERNATE: lengths = {1, 1}; break;
+      case PS_DASHDOT: lengths = {3, 1, 1, 1}; break;
+      case PS_DASHDOTDOT: lengths = {3, 1, 1, 1, 1, 1}; break;
+      case PS_USERSTYLE: lengths.assign(pen.dashes.begin(), pen.dashes.end()); break;
+      default: break;
+    }
+    if (!pen.extended && geometric) lengths.clear();
+    for (LONG len : lengths) {
+      FLOAT_LONG entry;
+      if (geometric) entry.e = line == PS_USERSTYLE ? FLOAT(len) : FLOAT(len) * FLOAT(width);
+      else entry.l = len;
+      style.push_back(entry);
+    }
+    ULONG join = JOIN_ROUND, cap = ENDCAP_ROUND;
+    if (geometric && pen.extended) {
+      join = (pen.style & PS_JOIN_MASK) == PS_JOIN_MITER ? JOIN_MITER
+             : (pen.style & PS_JOIN_MASK) == PS_JOIN_BEVEL ? JOIN_BEVEL
+                                                            : JOIN_ROUND;
+      cap = (pen.style & PS_ENDCAP_MASK) == PS_ENDCAP_FLAT ? ENDCAP_BUTT
+            : (pen.style & PS_ENDCAP_MASK) == PS_ENDCAP_SQUARE ? ENDCAP_SQUARE
+                                                               : ENDCAP_ROUND;
+    }
+    const FLONG flags = (geometric ? LA_GEOMETRIC : 0) | (line == PS_ALTERNATE ? LA_ALTERNATE : 0);
+    VlmInitLineAttrs(&attrs, flags, join, cap, FLOAT(geometric ? width : 1), miterLimit,
+                     style.empty() ? nullptr : style.data(), ULONG(style.size()));
+  }
+};
+
 // Plays one drawing call through the driver's path hooks, as the engine does:
 // the pen and brush realised for the device, the clip of the call's extent
 // on the surface; nothing when it lies wholly outside.
@@ -164,40 +251,50 @@ bool PlayPath(const PrinterDc& dc, const PathCall& call) {
   dc.hooks.Find(INDEX_DrvStrokePath, &stroke);
   dc.hooks.Find(INDEX_DrvFillPath, &fill);
   dc.hooks.Find(INDEX_DrvStrokeAndFillPath, &both);
-  const bool pen = call.pen.lopnStyle != PS_NULL, brush = call.brush.lbStyle != BS_NULL;
+  const bool pen = call.pen.pen.lopnStyle != PS_NULL, brush = call.brush.brush.lbStyle != BS_NULL;
   PATHOBJ* path = VlmCreatePath(call.points.data(), call.kinds.data(), ULONG(call.points.size()));
-  BRUSHOBJ* penBrush = pen ? SolidBrush(dc, call.pen.lopnColor) : nullptr;
-  BRUSHOBJ* fillBrush = brush ? SolidBrush(dc, call.brush.lbColor) : nullptr;
-  LINEATTRS line{};
-  const LONG width = call.pen.lopnWidth.x;
-  VlmInitLineAttrs(&line, width > 1 ? LA_GEOMETRIC : 0, JOIN_ROUND, ENDCAP_ROUND, FLOAT(width > 1 ? width : 1), 10.0f,
-                   nullptr, 0);
+  BRUSHOBJ* penBrush = pen ? SolidBrush(dc, call.pen.pen.lopnColor) : nullptr;
+  BRUSHOBJ* fillBrush = brush ? RealizeBrush(dc, call.brush, call.text, call.bk) : nullptr;
+  LineOfPen line(call.pen, call.miterLimit);
   POINTL origin{0, 0};
-  constexpr MIX kCopyPen = 0x0D0D;
+  // The background mix leaves a hatch's gaps alone in the transparent mode.
+  const bool hatch = call.brush.brush.lbStyle == BS_HATCHED;
+  const MIX mix = MIX(call.rop2) | MIX(hatch && call.transparent ? R2_NOP : call.rop2) << 8;
   bool ok = path && clip.obj && (!pen || penBrush) && (!brush || fillBrush);
   if (ok && pen && brush && both)
-    ok = both(so, path, clip.obj, dc.dev.identity, penBrush, &line, fillBrush, &origin, kCopyPen, call.fill);
+    ok = both(so, path, clip.obj, dc.dev.identity, penBrush, &line.attrs, fillBrush, &origin, mix, call.fill);
   else if (ok && pen && stroke)
-    ok = stroke(so, path, clip.obj, dc.dev.identity, penBrush, &origin, &line, kCopyPen);
+    ok = stroke(so, path, clip.obj, dc.dev.identity, penBrush, &origin, &line.attrs, MIX(call.rop2) | MIX(call.rop2) << 8);
   else if (ok && brush && fill)
-    ok = fill(so, path, clip.obj, fillBrush, &origin, kCopyPen, call.fill);
+    ok = fill(so, path, clip.obj, fillBrush, &origin, mix, call.fill);
   if (fillBrush) VlmDeleteBrush(fillBrush);
   if (penBrush) VlmDeleteBrush(penBrush);
   if (path) EngDeletePath(path);
   return ok;
 }
 
-LOGPEN PenOf(const PrinterDc& dc) {
-  LOGPEN pen{};
-  if (!dc.s.pen || GetObjectW(dc.s.pen, sizeof pen, &pen) != int(sizeof pen)) pen = LOGPEN{PS_SOLID, POINT{1, 0}, 0};
+PenDetail PenOf(const PrinterDc& dc) {
+  PenDetail pen;
+  if (!dc.s.pen || !PenDetailOf(dc.s.pen, &pen)) pen = PenDetail{LOGPEN{PS_SOLID, POINT{1, 0}, 0}, 0, false, {}};
   return pen;
 }
 
-LOGBRUSH BrushOf(const PrinterDc& dc) {
-  LOGBRUSH brush{};
-  if (!dc.s.brush || GetObjectW(dc.s.brush, sizeof brush, &brush) != int(sizeof brush))
-    brush = LOGBRUSH{BS_SOLID, 0xFFFFFF, 0};
+BrushDetail BrushOf(const PrinterDc& dc) {
+  BrushDetail brush;
+  if (!dc.s.brush || !BrushDetailOf(dc.s.brush, &brush)) brush = BrushDetail{LOGBRUSH{BS_SOLID, 0xFFFFFF, 0}, nullptr};
   return brush;
+}
+
+// A path call with the DC's fill mode, colours, mix and miter limit.
+PathCall CallOf(const PrinterDc& dc) {
+  PathCall call{};
+  call.fill = FillModeOf(dc);
+  call.text = dc.s.text;
+  call.bk = dc.s.bk;
+  call.transparent = dc.s.bkMode == TRANSPARENT;
+  call.rop2 = dc.s.rop2;
+  call.miterLimit = dc.s.miterLimit;
+  return call;
 }
 
 FLONG FillModeOf(const PrinterDc& dc) { return dc.s.fillMode == WINDING ? FP_WINDINGMODE : FP_ALTERNATEMODE; }
@@ -224,7 +321,13 @@ BOOL Emit(PrinterDc& dc, PathCall call) {
     call.extent.right = std::max(call.extent.right, x + 1);
     call.extent.bottom = std::max(call.extent.bottom, y + 1);
   }
-  const LONG half = call.pen.lopnStyle == PS_NULL ? 1 : call.pen.lopnWidth.x / 2 + 1;
+  // A miter join may reach the limit's share of the width beyond a corner.
+  const bool miter = call.pen.extended && (call.pen.style & PS_TYPE_MASK) == PS_GEOMETRIC &&
+                     (call.pen.style & PS_JOIN_MASK) == PS_JOIN_MITER;
+  const LONG width = call.pen.pen.lopnWidth.x;
+  const LONG half = call.pen.pen.lopnStyle == PS_NULL ? 1
+                    : miter ? LONG(std::ceil(width * double(call.miterLimit) / 2)) + 1
+                            : width / 2 + 1;
   call.extent = RECTL{call.extent.left - half, call.extent.top - half, call.extent.right + half, call.extent.bottom + half};
   call.clip = dc.s.clip;
   return Draw(dc, [call = std::move(call)](const PrinterDc& d) { return PlayPath(d, call); });
@@ -239,10 +342,13 @@ bool Drawable(const std::shared_ptr<PrinterDc>& dc) {
   return true;
 }
 
+enum class Figure { Open, Closed, Bezier };
+
 // A figure of the application's points through the DC's world transform,
-// drawn with the pen alone (open figure) or with pen and brush (closed); in
-// a path bracket it joins the path instead.
-BOOL DrawFigure(HDC h, const POINT* points, int count, bool closed) {
+// drawn with the pen alone (open figure, Béziers) or with pen and brush
+// (closed); in a path bracket it joins the path instead.
+BOOL DrawFigure(HDC h, const POINT* points, int count, Figure figure, const BYTE* types = nullptr) {
+  const bool closed = figure == Figure::Closed;
   auto dc = Find(h);
   if (!dc || !points || count < 2) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -260,17 +366,28 @@ BOOL DrawFigure(HDC h, const POINT* points, int count, bool closed) {
       return FALSE;
     }
     fixed.push_back(POINTFIX{LTOFX(LONG(std::lround(x))), LTOFX(LONG(std::lround(y)))});
-    kinds.push_back(i == 0 ? PT_MOVETO : (closed && i == count - 1) ? (PT_LINETO | PT_CLOSEFIGURE) : PT_LINETO);
+    kinds.push_back(types                        ? types[i]
+                    : i == 0                     ? PT_MOVETO
+                    : figure == Figure::Bezier   ? PT_BEZIERTO
+                    : (closed && i == count - 1) ? (PT_LINETO | PT_CLOSEFIGURE)
+                                                 : PT_LINETO);
   }
   if (dc->path.state == OpenPath::State::Open) {
+    // A figure drawn on from the current position continues the path's open
+    // figure there, as LineTo and PolyBezierTo do in a path bracket.
+    OpenPath& path = dc->path;
+    if (!types && !closed && !path.kinds.empty() && !(path.kinds.back() & PT_CLOSEFIGURE) &&
+        path.points.back().x == fixed[0].x && path.points.back().y == fixed[0].y) {
+      fixed.erase(fixed.begin());
+      kinds.erase(kinds.begin());
+    }
     dc->path.points.insert(dc->path.points.end(), fixed.begin(), fixed.end());
     dc->path.kinds.insert(dc->path.kinds.end(), kinds.begin(), kinds.end());
     return TRUE;
   }
-  PathCall call{};
+  PathCall call = CallOf(*dc);
   call.pen = PenOf(*dc);
-  call.brush = closed ? BrushOf(*dc) : LOGBRUSH{BS_NULL, 0, 0};
-  call.fill = FillModeOf(*dc);
+  call.brush = closed ? BrushOf(*dc) : BrushDetail{LOGBRUSH{BS_NULL, 0, 0}, nullptr};
   call.points = std::move(fixed);
   call.kinds = std::move(kinds);
   return Emit(*dc, std::move(call));
@@ -637,18 +754,18 @@ BOOL PrinterLineTo(HDC h, int x, int y) {
   auto dc = Find(h);
   if (!dc) return FALSE;
   const POINT line[2] = {dc->s.cursor, POINT{x, y}};
-  if (!DrawFigure(h, line, 2, false)) return FALSE;
+  if (!DrawFigure(h, line, 2, Figure::Open)) return FALSE;
   dc->s.cursor = POINT{x, y};
   return TRUE;
 }
 
-BOOL PrinterPolyline(HDC h, const POINT* points, int count) { return DrawFigure(h, points, count, false); }
-BOOL PrinterPolygon(HDC h, const POINT* points, int count) { return DrawFigure(h, points, count, true); }
+BOOL PrinterPolyline(HDC h, const POINT* points, int count) { return DrawFigure(h, points, count, Figure::Open); }
+BOOL PrinterPolygon(HDC h, const POINT* points, int count) { return DrawFigure(h, points, count, Figure::Closed); }
 
 BOOL PrinterRectangle(HDC h, int left, int top, int right, int bottom) {
   // GDI draws the rectangle one pixel short of its right and bottom edges.
   const POINT corners[4] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
-  return DrawFigure(h, corners, 4, true);
+  return DrawFigure(h, corners, 4, Figure::Closed);
 }
 
 bool PrinterTextState(HDC h, PrinterTextField field, DWORD value, DWORD* previous) {
@@ -773,10 +890,9 @@ BOOL PrinterPathStep(HDC h, PrinterPathStepKind step) {
     case PrinterPathStepKind::StrokeAndFill: {
       if (path.state != OpenPath::State::Closed) break;
       if (!Drawable(dc)) return FALSE;
-      PathCall call{};
-      call.pen = step == PrinterPathStepKind::Fill ? LOGPEN{PS_NULL, POINT{0, 0}, 0} : PenOf(*dc);
-      call.brush = step == PrinterPathStepKind::Stroke ? LOGBRUSH{BS_NULL, 0, 0} : BrushOf(*dc);
-      call.fill = FillModeOf(*dc);
+      PathCall call = CallOf(*dc);
+      call.pen = step == PrinterPathStepKind::Fill ? PenDetail{LOGPEN{PS_NULL, POINT{0, 0}, 0}, 0, false, {}} : PenOf(*dc);
+      call.brush = step == PrinterPathStepKind::Stroke ? BrushDetail{LOGBRUSH{BS_NULL, 0, 0}, nullptr} : BrushOf(*dc);
       call.points = std::move(path.points);
       call.kinds = std::move(path.kinds);
       path = OpenPath{};
@@ -1129,4 +1245,185 @@ BOOL Polyline(HDC h, const POINT* points, int count) {
   for (int i = 1; i < count; ++i) ok = LineTo(h, points[i].x, points[i].y) && ok;
   MoveToEx(h, cursor.x, cursor.y, nullptr);
   return ok;
+}
+
+BOOL PolyBezier(HDC h, const POINT* points, DWORD count) {
+  if (!IsPrinterDC(h) || !points || count < 4 || count % 3 != 1 || count > 0x7FFFFFFF) {
+    SetLastError(IsPrinterDC(h) ? ERROR_INVALID_PARAMETER : ERROR_NOT_SUPPORTED);
+    return FALSE;
+  }
+  return DrawFigure(h, points, int(count), Figure::Bezier);
+}
+
+BOOL PolyBezierTo(HDC h, const POINT* points, DWORD count) {
+  auto dc = IsPrinterDC(h) ? Find(h) : nullptr;
+  if (!dc || !points || count < 3 || count % 3 != 0 || count > 0x7FFFFFFE) {
+    SetLastError(dc ? ERROR_INVALID_PARAMETER : ERROR_NOT_SUPPORTED);
+    return FALSE;
+  }
+  std::vector<POINT> figure{dc->s.cursor};
+  figure.insert(figure.end(), points, points + count);
+  if (!DrawFigure(h, figure.data(), int(figure.size()), Figure::Bezier)) return FALSE;
+  dc->s.cursor = points[count - 1];
+  return TRUE;
+}
+
+// Figures of moves, lines and Béziers from the current position: in a path
+// bracket they join the path, else the pen draws them. A line or Bézier after
+// a closed figure starts a new one at its start, as Windows does.
+BOOL PolyDraw(HDC h, const POINT* points, const BYTE* types, int count) {
+  auto dc = IsPrinterDC(h) ? Find(h) : nullptr;
+  if (!dc || !points || !types || count <= 0 || count > 0x1000000) {
+    SetLastError(dc ? ERROR_INVALID_PARAMETER : ERROR_NOT_SUPPORTED);
+    return FALSE;
+  }
+  std::vector<POINT> figure{dc->s.cursor};
+  std::vector<BYTE> kinds{PT_MOVETO};
+  POINT start = dc->s.cursor;
+  for (int i = 0; i < count; ++i) {
+    const BYTE kind = types[i] & ~PT_CLOSEFIGURE;
+    const bool bezier = kind == PT_BEZIERTO;
+    if (kind == PT_MOVETO) {
+      if (types[i] & PT_CLOSEFIGURE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+      }
+      // A move after a move replaces it.
+      if (kinds.back() == PT_MOVETO) figure.pop_back(), kinds.pop_back();
+      figure.push_back(points[i]);
+      kinds.push_back(PT_MOVETO);
+      start = points[i];
+      continue;
+    }
+    if ((kind != PT_LINETO && !bezier) ||
+        (bezier && (i + 2 >= count || (types[i + 1] & ~PT_CLOSEFIGURE) != PT_BEZIERTO ||
+                    (types[i + 2] & ~PT_CLOSEFIGURE) != PT_BEZIERTO || (types[i] | types[i + 1]) & PT_CLOSEFIGURE))) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    if (kinds.back() & PT_CLOSEFIGURE) {
+      figure.push_back(start);
+      kinds.push_back(PT_MOVETO);
+    }
+    const int n = bezier ? 3 : 1;
+    for (int k = 0; k < n; ++k, ++i) {
+      figure.push_back(points[i]);
+      kinds.push_back(BYTE(kind | (types[i] & PT_CLOSEFIGURE)));
+    }
+    --i;
+  }
+  // A move at the end draws nothing; it only sets the current position.
+  const POINT end = (kinds.back() & PT_CLOSEFIGURE) ? start : figure.back();
+  if (kinds.back() == PT_MOVETO) figure.pop_back(), kinds.pop_back();
+  if (figure.size() >= 2 && !DrawFigure(h, figure.data(), int(figure.size()), Figure::Open, kinds.data())) return FALSE;
+  dc->s.cursor = end;
+  return TRUE;
+}
+
+BOOL CloseFigure(HDC h) {
+  auto dc = Find(h);
+  if (!dc) return FALSE;
+  if (dc->path.state != OpenPath::State::Open || dc->path.kinds.empty()) {
+    SetLastError(ERROR_CAN_NOT_COMPLETE);
+    return FALSE;
+  }
+  dc->path.kinds.back() |= PT_CLOSEFIGURE;
+  return TRUE;
+}
+
+BOOL SetMiterLimit(HDC h, FLOAT limit, FLOAT* previous) {
+  auto dc = Find(h);
+  if (!dc) return FALSE;
+  if (!(limit >= 1.0f)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (previous) *previous = dc->s.miterLimit;
+  dc->s.miterLimit = limit;
+  return TRUE;
+}
+
+BOOL GetMiterLimit(HDC h, FLOAT* limit) {
+  auto dc = Find(h);
+  if (!dc || !limit) return FALSE;
+  *limit = dc->s.miterLimit;
+  return TRUE;
+}
+
+namespace {
+
+using GradientFillFn = BOOL (*)(SURFOBJ*, CLIPOBJ*, XLATEOBJ*, TRIVERTEX*, ULONG, PVOID, ULONG, RECTL*, POINTL*, ULONG);
+
+// One GradientFill as the engine hands it on: the vertices in device pixels,
+// the mesh as given, the bounds of the vertices it names.
+struct GradientCall {
+  std::vector<TRIVERTEX> vertices;
+  std::vector<ULONG> mesh;  // two or three vertex indexes per rectangle or triangle
+  ULONG meshCount = 0;
+  ULONG mode = 0;
+  RECTL bounds{};
+  Clip clip;
+};
+
+bool PlayGradient(const PrinterDc& dc, const GradientCall& call) {
+  CallClip clip(dc, call.clip, call.bounds);
+  if (clip.empty) return true;
+  GradientFillFn gradient = nullptr;
+  dc.hooks.Find(INDEX_DrvGradientFill, &gradient);
+  if (!gradient) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+  }
+  if (!clip.obj || !dc.dev.rgbToDevice) return false;
+  std::vector<TRIVERTEX> vertices = call.vertices;
+  std::vector<ULONG> mesh = call.mesh;
+  RECTL bounds = call.bounds;
+  POINTL origin{0, 0};
+  return gradient(dc.dev.so, clip.obj, dc.dev.rgbToDevice, vertices.data(), ULONG(vertices.size()), mesh.data(),
+                  call.meshCount, &bounds, &origin, call.mode);
+}
+
+}  // namespace
+
+BOOL GradientFill(HDC h, TRIVERTEX* vertices, ULONG vertexCount, PVOID mesh, ULONG meshCount, ULONG mode) {
+  auto dc = Find(h);
+  const ULONG corners = mode == GRADIENT_FILL_TRIANGLE ? 3 : 2;
+  if (!dc || !vertices || !mesh || vertexCount == 0 || meshCount == 0 || vertexCount > 0x100000 ||
+      meshCount > 0x100000 || mode > GRADIENT_FILL_TRIANGLE) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!Drawable(dc)) return FALSE;
+  GradientCall call;
+  call.mode = mode;
+  call.meshCount = meshCount;
+  const ULONG* indexes = static_cast<const ULONG*>(mesh);
+  call.mesh.assign(indexes, indexes + size_t(meshCount) * corners);
+  call.bounds = RECTL{0x7FFFFFFF, 0x7FFFFFFF, -0x7FFFFFFF, -0x7FFFFFFF};
+  for (ULONG i = 0; i < vertexCount; ++i) {
+    const XFORM& m = dc->s.world;
+    const double x = vertices[i].x * double(m.eM11) + vertices[i].y * double(m.eM21) + m.eDx;
+    const double y = vertices[i].x * double(m.eM12) + vertices[i].y * double(m.eM22) + m.eDy;
+    if (!InDeviceRange(x) || !InDeviceRange(y)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    TRIVERTEX v = vertices[i];
+    v.x = LONG(std::lround(x));
+    v.y = LONG(std::lround(y));
+    call.vertices.push_back(v);
+  }
+  // Every index names a vertex; the bounds cover the vertices named.
+  for (ULONG index : call.mesh) {
+    if (index >= vertexCount) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    const TRIVERTEX& v = call.vertices[index];
+    call.bounds = RECTL{std::min(call.bounds.left, v.x), std::min(call.bounds.top, v.y), std::max(call.bounds.right, v.x),
+                        std::max(call.bounds.bottom, v.y)};
+  }
+  if (call.bounds.left >= call.bounds.right || call.bounds.top >= call.bounds.bottom) return TRUE;
+  call.clip = dc->s.clip;
+  return Draw(*dc, [call = std::move(call)](const PrinterDc& d) { return PlayGradient(d, call); });
 }

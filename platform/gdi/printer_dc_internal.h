@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/internal.h"
+#include "gdi/display_internal.h"
 #include "gdi/gdi_internal.h"
 #include "gdi/printer_internal.h"
 #include "gdi/regions.h"
@@ -108,6 +109,7 @@ struct PrinterState {
   int fillMode = ALTERNATE;
   int rop2 = R2_COPYPEN;
   int stretchMode = BLACKONWHITE;
+  FLOAT miterLimit = 10.0f;
   // The clip region in device pixels; none: the whole surface. Shared with
   // the calls of a band journal, so never changed in place.
   std::shared_ptr<const RectList> clip;
@@ -121,14 +123,18 @@ using StrokeAndFillPathFn = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BR
                                      POINTL*, MIX, FLONG);
 
 // One drawing call of GDI, as the engine hands it to the driver: a path with
-// the pen and brush of the moment.
+// the pen, brush, colours and mix of the moment.
 struct PathCall {
   std::vector<POINTFIX> points;
   std::vector<BYTE> kinds;
   RECTL extent;
-  LOGPEN pen;    // lopnStyle PS_NULL: no stroke
-  LOGBRUSH brush;  // lbStyle BS_NULL: no fill
+  PenDetail pen;      // lopnStyle PS_NULL: no stroke
+  BrushDetail brush;  // lbStyle BS_NULL: no fill
   FLONG fill = FP_ALTERNATEMODE;
+  COLORREF text = 0, bk = 0xFFFFFF;  // a monochrome pattern's colours, a hatch's gaps
+  bool transparent = false;
+  int rop2 = R2_COPYPEN;
+  FLOAT miterLimit = 10.0f;
   Clip clip;
 };
 
@@ -207,7 +213,13 @@ struct CallClip {
 
 // A solid brush of an RGB colour, realised for the device.
 BRUSHOBJ* SolidBrush(const PrinterDc& dc, COLORREF rgb);
-LOGBRUSH BrushOf(const PrinterDc& dc);
+// A brush object of the DC's for the driver (none for BS_NULL): hatches and
+// pattern brushes carry their picture and colours, the driver's
+// DrvRealizeBrush bound for when it asks.
+BRUSHOBJ* RealizeBrush(const PrinterDc& dc, const BrushDetail& brush, COLORREF text, COLORREF bk);
+// A translation of colours of `from` into the device palette.
+XLATEOBJ* XlateToDevice(const PrinterDc& dc, const VLM_PALETTE& from);
+BrushDetail BrushOf(const PrinterDc& dc);
 FLONG FillModeOf(const PrinterDc& dc);
 bool InDeviceRange(double v);
 // A point of logical units in device pixels.
@@ -225,9 +237,11 @@ struct BlitCall {
   RECTL dest{};
   RECTL from{};
   ULONG rop3 = 0xCC;
-  COLORREF brush = 0;
+  BrushDetail brush;
+  COLORREF text = 0, bk = 0xFFFFFF;
   bool hasBrush = false;
   int stretchMode = BLACKONWHITE;
+  FLOAT miterLimit = 10.0f;
   Clip clip;
 };
 // A blit with the DC's brush, or a solid brush of `colour` when given.

@@ -49,7 +49,7 @@ bool PlayBlit(const PrinterDc& dc, const BlitCall& call) {
   if (clip.empty) return true;
   if (!clip.obj) return false;
   SURFOBJ* so = dc.dev.so;
-  BRUSHOBJ* brush = call.hasBrush && RopUsesPattern(call.rop3) ? SolidBrush(dc, call.brush) : nullptr;
+  BRUSHOBJ* brush = call.hasBrush && RopUsesPattern(call.rop3) ? RealizeBrush(dc, call.brush, call.text, call.bk) : nullptr;
   HSURF surface = nullptr;
   SURFOBJ* src = nullptr;
   XLATEOBJ* xlate = nullptr;
@@ -60,17 +60,10 @@ bool PlayBlit(const PrinterDc& dc, const BlitCall& call) {
                                                       image.topDown ? BMF_TOPDOWN : 0,
                                                       const_cast<BYTE*>(image.bits.data())));
     src = surface ? EngLockSurface(surface) : nullptr;
-    ULONG deviceMode = 0, count = 0;
-    FLONG masks[3] = {};
-    std::vector<ULONG> deviceColours(256, 0);
-    if (src && VlmGdiGetPalette(dc.dev.palette, &deviceMode, masks, deviceColours.data(), 256, &count)) {
-      VLM_PALETTE device{deviceMode, std::min<ULONG>(count, 256), deviceColours.data(), masks[0], masks[1], masks[2]};
-      VLM_PALETTE from = image.colours.empty()
-                             ? VLM_PALETTE{PAL_BGR, 0, nullptr, 0, 0, 0}
-                             : VLM_PALETTE{PAL_INDEXED, ULONG(image.colours.size()),
-                                           const_cast<ULONG*>(image.colours.data()), 0, 0, 0};
-      xlate = VlmCreateXlate(&from, &device);
-    }
+    const VLM_PALETTE from = image.colours.empty() ? VLM_PALETTE{PAL_BGR, 0, nullptr, 0, 0, 0}
+                                                   : VLM_PALETTE{PAL_INDEXED, ULONG(image.colours.size()),
+                                                                 const_cast<ULONG*>(image.colours.data()), 0, 0, 0};
+    if (src) xlate = XlateToDevice(dc, from);
     ok = src && xlate;
   }
   RECTL dest = call.dest, from = call.from;
@@ -127,9 +120,10 @@ bool BlitDestination(const PrinterDc& dc, int x, int y, int width, int height, R
 
 BOOL Blit(PrinterDc& dc, BlitCall call, const COLORREF* colour) {
   if (call.dest.left == call.dest.right || call.dest.top == call.dest.bottom) return TRUE;
-  const LOGBRUSH brush = colour ? LOGBRUSH{BS_SOLID, *colour, 0} : BrushOf(dc);
-  call.hasBrush = brush.lbStyle != BS_NULL;
-  call.brush = brush.lbColor;
+  call.brush = colour ? BrushDetail{LOGBRUSH{BS_SOLID, *colour, 0}, nullptr} : BrushOf(dc);
+  call.hasBrush = call.brush.brush.lbStyle != BS_NULL;
+  call.text = dc.s.text;
+  call.bk = dc.s.bk;
   if (RopUsesPattern(call.rop3) && !call.hasBrush) call.rop3 = (call.rop3 & 0x0F) | (call.rop3 & 0x0F) << 4;
   call.stretchMode = dc.s.stretchMode;
   call.clip = dc.s.clip;
@@ -186,6 +180,43 @@ bool ImageOfDib(const BITMAPINFO* info, UINT usage, const void* bits, LONG first
   }
   return true;
 }
+
+}  // namespace vlmplat::gdi::printer
+
+// The brush keeps a copy of the DIB's picture, rows top-down.
+HBRUSH CreateDIBPatternBrushPt(const void* packed, UINT usage) {
+  using namespace vlmplat::gdi;
+  const auto* info = static_cast<const BITMAPINFO*>(packed);
+  if (!info) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  const BITMAPINFOHEADER& h = info->bmiHeader;
+  const uint64_t colours = h.biBitCount <= 8 ? (h.biClrUsed ? h.biClrUsed : 1u << h.biBitCount) : 0;
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > 4096 || colours > 256) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  const BYTE* bits = reinterpret_cast<const BYTE*>(info) + h.biSize + colours * sizeof(RGBQUAD);
+  const LONG rows = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+  printer::SourceImage image;
+  if (!printer::ImageOfDib(info, usage, bits, 0, rows, &image)) return nullptr;
+  auto pattern = std::make_shared<PatternPicture>();
+  pattern->width = image.width;
+  pattern->height = image.height;
+  pattern->stride = image.stride;
+  pattern->format = image.format;
+  pattern->colours = std::move(image.colours);
+  pattern->bits.resize(image.bits.size());
+  for (LONG y = 0; y < rows; ++y) {
+    const LONG from = image.topDown ? y : rows - 1 - y;
+    std::memcpy(pattern->bits.data() + size_t(y) * size_t(image.stride),
+                image.bits.data() + size_t(from) * size_t(image.stride), size_t(image.stride));
+  }
+  return AddPatternBrush(BS_DIBPATTERNPT, std::move(pattern));
+}
+
+namespace vlmplat::gdi::printer {
 
 // A memory DC's bitmap as a source picture: 32-bit pixels as they are, a
 // monochrome bitmap's 0 bits in the printer DC's text colour and its 1 bits in

@@ -154,10 +154,11 @@ BOOL TextOut(SURFOBJ*, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL*, RECTL*
   return TRUE;
 }
 
+std::string Brush(BRUSHOBJ* brush);
 BOOL BitBlt(SURFOBJ*, SURFOBJ* src, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest, POINTL* at, POINTL*,
             BRUSHOBJ* brush, POINTL*, ROP4 rop) {
   Record("BitBlt src=" + Source(src, xlate, at) + " dest=" + Rect(*dest) + " rop=" + Hex(rop) +
-         " brush=" + (brush ? Hex(BRUSHOBJ_ulGetBrushColor(brush)) : "none") + " clip=" + ClipText(clip));
+         " brush=" + Brush(brush) + " clip=" + ClipText(clip));
   return TRUE;
 }
 BOOL CopyBits(SURFOBJ*, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest, POINTL* at) {
@@ -179,22 +180,96 @@ BOOL StretchBltROP(SURFOBJ*, SURFOBJ* src, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xl
          " brush=" + (brush ? Hex(BRUSHOBJ_ulGetBrushColor(brush)) : "none") + " clip=" + ClipText(clip));
   return TRUE;
 }
+// The path's bounds, with " bez" when it holds Bezier segments.
 std::string Bounds(PATHOBJ* path) {
   RECTFX b{};
   PATHOBJ_vGetBounds(path, &b);
-  return Rect(RECTL{b.xLeft >> 4, b.yTop >> 4, b.xRight >> 4, b.yBottom >> 4});
+  bool beziers = false;
+  int figures = 0, closed = 0;
+  PATHDATA data{};
+  PATHOBJ_vEnumStart(path);
+  for (BOOL more = TRUE; more;) {
+    more = PATHOBJ_bEnum(path, &data);
+    beziers = beziers || (data.flags & PD_BEZIERS);
+    figures += (data.flags & PD_BEGINSUBPATH) ? 1 : 0;
+    closed += (data.flags & PD_CLOSEFIGURE) ? 1 : 0;
+  }
+  std::string shape = figures > 1 || closed ? " figs=" + std::to_string(figures) + "/" + std::to_string(closed) : "";
+  return Rect(RECTL{b.xLeft >> 4, b.yTop >> 4, b.xRight >> 4, b.yBottom >> 4}) + (beziers ? " bez" : "") + shape;
 }
-BOOL FillPath(SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL*, MIX, FLONG) {
-  Record("FillPath " + Bounds(path) + " brush=" + Hex(BRUSHOBJ_ulGetBrushColor(brush)) + " clip=" + ClipText(clip));
+
+// What DrvRealizeBrush saw, kept as the brush's realisation.
+struct Realized {
+  char text[96];
+};
+BOOL RealizeBrush(BRUSHOBJ* brush, SURFOBJ*, SURFOBJ* pattern, SURFOBJ*, XLATEOBJ* xlate, ULONG hatch) {
+  auto* r = static_cast<Realized*>(BRUSHOBJ_pvAllocRbrush(brush, sizeof(Realized)));
+  if (!r) return FALSE;
+  const POINTL origin{0, 0};
+  if (hatch < HS_DDI_MAX)
+    std::snprintf(r->text, sizeof r->text, "hatch%u(%06X,%06X)", unsigned(hatch), unsigned(XLATEOBJ_iXlate(xlate, 0)),
+                  unsigned(XLATEOBJ_iXlate(xlate, 1)));
+  else
+    std::snprintf(r->text, sizeof r->text, "pattern(%s)", Source(pattern, xlate, &origin).c_str());
   return TRUE;
 }
-BOOL StrokePath(SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
-  Record("StrokePath " + Bounds(path) + " clip=" + ClipText(clip));
+// A solid brush's colour, or what its realisation holds.
+std::string Brush(BRUSHOBJ* brush) {
+  if (!brush) return "none";
+  if (brush->iSolidColor != 0xFFFFFFFF) return Hex(BRUSHOBJ_ulGetBrushColor(brush));
+  const auto* r = static_cast<const Realized*>(BRUSHOBJ_pvGetRbrush(brush));
+  return r ? r->text : "unrealized";
+}
+// C<width> (cosmetic) or G<width> with join, end cap and miter limit; the
+// style's dashes; A for the alternate style.
+std::string Line(const LINEATTRS* la) {
+  char b[64];
+  std::string text;
+  if (la->fl & LA_GEOMETRIC) {
+    std::snprintf(b, sizeof b, "G%g join=%u cap=%u miter=%g", double(la->elWidth.e), unsigned(la->iJoin),
+                  unsigned(la->iEndCap), double(la->eMiterLimit));
+  } else {
+    std::snprintf(b, sizeof b, "C%d", la->elWidth.l);
+  }
+  text = b;
+  if (la->fl & LA_ALTERNATE) text += " A";
+  for (ULONG i = 0; (la->fl & LA_STYLED) && i < la->cstyle; ++i) {
+    if (la->fl & LA_GEOMETRIC) std::snprintf(b, sizeof b, "%g", double(la->pstyle[i].e));
+    else std::snprintf(b, sizeof b, "%d", la->pstyle[i].l);
+    text += (i == 0 ? " style=" : ",") + std::string(b);
+  }
+  return text;
+}
+BOOL FillPath(SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL*, MIX mix, FLONG) {
+  Record("FillPath " + Bounds(path) + " brush=" + Brush(brush) + (mix != 0x0D0D ? " mix=" + Hex(mix) : "") +
+         " clip=" + ClipText(clip));
   return TRUE;
 }
-BOOL StrokeAndFillPath(SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*,
-                       MIX, FLONG) {
-  Record("StrokeAndFillPath " + Bounds(path) + " clip=" + ClipText(clip));
+BOOL StrokePath(SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*, BRUSHOBJ* pen, POINTL*, LINEATTRS* line, MIX mix) {
+  Record("StrokePath " + Bounds(path) + " pen=" + Brush(pen) + " " + Line(line) +
+         (mix != 0x0D0D ? " mix=" + Hex(mix) : "") + " clip=" + ClipText(clip));
+  return TRUE;
+}
+BOOL StrokeAndFillPath(SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*, BRUSHOBJ* pen, LINEATTRS* line,
+                       BRUSHOBJ* brush, POINTL*, MIX mix, FLONG) {
+  Record("StrokeAndFillPath " + Bounds(path) + " pen=" + Brush(pen) + " " + Line(line) + " brush=" + Brush(brush) +
+         (mix != 0x0D0D ? " mix=" + Hex(mix) : "") + " clip=" + ClipText(clip));
+  return TRUE;
+}
+// Each vertex as x,y and its colour's top bytes RRGGBB, then the mesh.
+BOOL GradientFill(SURFOBJ*, CLIPOBJ* clip, XLATEOBJ*, TRIVERTEX* v, ULONG nv, PVOID mesh, ULONG nm, RECTL* bounds,
+                  POINTL*, ULONG mode) {
+  std::string text = "GradientFill mode=" + std::to_string(mode);
+  char b[64];
+  for (ULONG i = 0; i < nv; ++i) {
+    std::snprintf(b, sizeof b, " %d,%d:%02X%02X%02X", v[i].x, v[i].y, v[i].Red >> 8, v[i].Green >> 8, v[i].Blue >> 8);
+    text += b;
+  }
+  const ULONG* index = static_cast<const ULONG*>(mesh);
+  const ULONG per = mode == GRADIENT_FILL_TRIANGLE ? 3 : 2;
+  text += " mesh=";
+  for (ULONG i = 0; i < nm * per; ++i) text += (i ? "," : "") + std::to_string(index[i]);
+  Record(text + " bounds=" + Rect(*bounds) + " clip=" + ClipText(clip));
   return TRUE;
 }
 void DestroyFont(FONTOBJ*) { Record("DestroyFont"); }
@@ -222,6 +297,8 @@ const DRVFN kTable[] = {
     HOOK(INDEX_DrvStrokePath, StrokePath),
     HOOK(INDEX_DrvStrokeAndFillPath, StrokeAndFillPath),
     HOOK(INDEX_DrvDestroyFont, DestroyFont),
+    HOOK(INDEX_DrvRealizeBrush, RealizeBrush),
+    HOOK(INDEX_DrvGradientFill, GradientFill),
 };
 
 }  // namespace

@@ -167,7 +167,7 @@ TEST_F(PrinterDcHooks, TextReachesDrvTextOut) {
          EndPath(dc);
          FillPath(dc);
        },
-       {"FillPath 305,418,373,494 brush=FFFFFF clip=T(304,417,375,496)"}},
+       {"FillPath 305,418,373,494 figs=2/2 brush=FFFFFF clip=T(304,417,375,496)"}},
   };
   Run(cases);
 }
@@ -436,10 +436,239 @@ TEST_F(PrinterDcHooks, EveryHookGetsTheClipOfTheDC) {
          StretchDIBits(dc, 0, 0, 100, 100, 0, 0, 2, 2, dib.bits.data(), dib.info(), DIB_RGB_COLORS, SRCCOPY);
        },
        {"TextOut \"DejaVu Sans\" n=1 at=0,93 em=100 turn=0 fore=000000 opaque=none mix=B0D cp=1252 clip=R(0,0,50,50)",
-        "StrokeAndFillPath 10,10,99,99 clip=R(9,9,50,50)",
+        "StrokeAndFillPath 10,10,99,99 figs=1/1 pen=0 C1 brush=FFFFFF clip=R(9,9,50,50)",
         "StretchBlt src=1:2x2 px=123456 dest=0,0,100,100 from=0,0,2,2 mode=1 clip=R(0,0,50,50)"}},
   };
   Run(cases);
+}
+
+HPEN Pen(DWORD style, DWORD width, COLORREF colour, std::vector<DWORD> dashes = {}) {
+  const LOGBRUSH solid{BS_SOLID, colour, 0};
+  return ExtCreatePen(style, width, &solid, DWORD(dashes.size()), dashes.empty() ? nullptr : dashes.data());
+}
+
+TEST_F(PrinterDcHooks, PensReachTheDriverAsLineAttributes) {
+  const POINT line[2] = {{100, 100}, {300, 100}};
+  auto stroke = [&](HDC dc, HPEN pen) {
+    SelectObject(dc, pen);
+    EXPECT_TRUE(Polyline(dc, line, 2));
+  };
+  const Case cases[] = {
+      {"the stock pen: cosmetic, solid, one pixel", [&](HDC dc) { EXPECT_TRUE(Polyline(dc, line, 2)); },
+       {"StrokePath 100,100,300,100 pen=0 C1 clip=T(99,99,302,102)"}},
+      {"a geometric pen's width, flat cap, miter join and the DC's miter limit; dashes in pen widths",
+       [&](HDC dc) {
+         FLOAT previous = 0;
+         EXPECT_TRUE(SetMiterLimit(dc, 4.0f, &previous));
+         EXPECT_EQ(previous, 10.0f);
+         stroke(dc, Pen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT | PS_JOIN_MITER, 10, RGB(255, 0, 0)));
+       },
+       {"StrokePath 100,100,300,100 pen=FF G10 join=2 cap=2 miter=4 style=30,10 clip=T(79,79,322,122)"}},
+      {"a geometric pen of no width draws as a cosmetic one",
+       [&](HDC dc) { stroke(dc, Pen(PS_GEOMETRIC | PS_SOLID | PS_JOIN_MITER, 0, 0)); },
+       {"StrokePath 100,100,300,100 pen=0 C1 clip=T(99,99,302,102)"}},
+      {"square cap, bevel join and a user style in logical units",
+       [&](HDC dc) { stroke(dc, Pen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_SQUARE | PS_JOIN_BEVEL, 4, 0, {20, 5, 0, 5})); },
+       {"StrokePath 100,100,300,100 pen=0 G4 join=1 cap=1 miter=10 style=20,5,0,5 clip=T(97,97,304,104)"}},
+      {"cosmetic styles in style steps; the alternate style",
+       [&](HDC dc) {
+         stroke(dc, Pen(PS_COSMETIC | PS_DASHDOTDOT, 1, 0));
+         stroke(dc, Pen(PS_COSMETIC | PS_ALTERNATE, 1, 0));
+       },
+       {"StrokePath 100,100,300,100 pen=0 C1 style=3,1,1,1,1,1 clip=T(99,99,302,102)",
+        "StrokePath 100,100,300,100 pen=0 C1 A style=1,1 clip=T(99,99,302,102)"}},
+      {"CreatePen: dashed at one pixel, a wider pen solid and round; the DC's ROP2 is the mix",
+       [&](HDC dc) {
+         stroke(dc, CreatePen(PS_DOT, 1, 0));
+         stroke(dc, CreatePen(PS_DOT, 6, 0));
+         SetROP2(dc, R2_WHITE);
+         EXPECT_TRUE(Polyline(dc, line, 2));
+       },
+       {"StrokePath 100,100,300,100 pen=0 C1 style=1,1 clip=T(99,99,302,102)",
+        "StrokePath 100,100,300,100 pen=0 G6 join=0 cap=0 miter=10 clip=T(96,96,305,105)",
+        "StrokePath 100,100,300,100 pen=0 G6 join=0 cap=0 miter=10 mix=1010 clip=T(96,96,305,105)"}},
+      {"Béziers keep their control points; PolyBezierTo starts at and moves the current position",
+       [&](HDC dc) {
+         const POINT curve[4] = {{100, 100}, {150, 0}, {250, 200}, {300, 100}};
+         EXPECT_TRUE(PolyBezier(dc, curve, 4));
+         MoveToEx(dc, 500, 500, nullptr);
+         EXPECT_TRUE(PolyBezierTo(dc, curve + 1, 3));
+         EXPECT_TRUE(LineTo(dc, 300, 300));
+       },
+       {"StrokePath 100,0,300,200 bez pen=0 C1 clip=T(99,0,302,202)",
+        "StrokePath 150,0,500,500 bez pen=0 C1 clip=T(149,0,502,502)",
+        "StrokePath 300,100,300,300 pen=0 C1 clip=T(299,99,302,302)"}},
+  };
+  Run(cases);
+}
+
+TEST_F(PrinterDcHooks, PathFiguresFollowTheCurrentPosition) {
+  const Case cases[] = {
+      {"in a path bracket LineTo draws on the open figure; CloseFigure closes it",
+       [](HDC dc) {
+         BeginPath(dc);
+         MoveToEx(dc, 100, 100, nullptr);
+         LineTo(dc, 200, 100);
+         LineTo(dc, 200, 200);
+         EXPECT_TRUE(CloseFigure(dc));
+         EndPath(dc);
+         EXPECT_FALSE(CloseFigure(dc));  // no open bracket
+         FillPath(dc);
+       },
+       {"FillPath 100,100,200,200 figs=1/1 brush=FFFFFF clip=T(99,99,202,202)"}},
+      {"PolyDraw: moves start figures, a line after a closed figure starts at its start, Béziers by threes",
+       [](HDC dc) {
+         const POINT p[] = {{10, 10}, {50, 10}, {50, 50}, {0, 0}, {20, 0}, {30, 0}, {90, 90}, {300, 300}};
+         const BYTE t[] = {PT_MOVETO,   PT_LINETO,   PT_LINETO | PT_CLOSEFIGURE, PT_LINETO,
+                           PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO,                PT_MOVETO};
+         BeginPath(dc);
+         EXPECT_TRUE(PolyDraw(dc, p, t, 8));
+         LineTo(dc, 310, 300);  // from the trailing move: a figure of its own
+         EndPath(dc);
+         StrokePath(dc);
+         EXPECT_TRUE(PolyDraw(dc, p, t, 3));  // outside a bracket: the pen alone
+       },
+       {"StrokePath 0,0,310,300 bez figs=3/1 pen=0 C1 clip=T(0,0,312,302)",
+        "StrokePath 10,10,50,50 figs=1/1 pen=0 C1 clip=T(9,9,52,52)"}},
+      {"PolyDraw refuses a lone Bézier point, a closed move and unknown kinds, drawing nothing",
+       [](HDC dc) {
+         const POINT p[3] = {};
+         const BYTE lone[] = {PT_BEZIERTO, PT_LINETO, PT_LINETO}, closedMove[] = {PT_MOVETO | PT_CLOSEFIGURE},
+                    unknown[] = {0x10};
+         EXPECT_FALSE(PolyDraw(dc, p, lone, 3));
+         EXPECT_FALSE(PolyDraw(dc, p, closedMove, 1));
+         EXPECT_FALSE(PolyDraw(dc, p, unknown, 1));
+       },
+       {}},
+  };
+  Run(cases);
+}
+
+TEST_F(PrinterDcHooks, HatchAndPatternBrushesAreRealisedByTheDriver) {
+  const POINT box[4] = {{100, 100}, {200, 100}, {200, 200}, {100, 200}};
+  auto fill = [&](HDC dc, HBRUSH brush) {
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    SelectObject(dc, brush);
+    EXPECT_TRUE(Polygon(dc, box, 4));
+  };
+  // A DIB pattern of two colours whose top-left pixel is RGB(0x12, 0x34, 0x56).
+  const Dib dib = MakeDib(8, false);
+  std::vector<BYTE> packed = dib.header;
+  packed.insert(packed.end(), dib.bits.begin(), dib.bits.end());
+  const Case cases[] = {
+      {"a hatch: lines in its colour, gaps in the background colour",
+       [&](HDC dc) {
+         SetBkColor(dc, RGB(0, 255, 0));
+         fill(dc, CreateHatchBrush(HS_CROSS, RGB(255, 0, 0)));
+       },
+       {"FillPath 100,100,200,200 figs=1/1 brush=hatch4(00FF00,FF0000) clip=T(99,99,202,202)"}},
+      {"a hatch in the transparent mode leaves its gaps alone",
+       [&](HDC dc) {
+         SetBkMode(dc, TRANSPARENT);
+         fill(dc, CreateHatchBrush(HS_BDIAGONAL, 0));
+       },
+       {"FillPath 100,100,200,200 figs=1/1 brush=hatch3(FFFFFF,000000) mix=B0D clip=T(99,99,202,202)"}},
+      {"a monochrome bitmap's 0 bits take the text colour",
+       [&](HDC dc) {
+         const WORD rows[8] = {0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+         HBITMAP bitmap = CreateBitmap(8, 8, 1, 1, rows);
+         SetTextColor(dc, RGB(0, 0, 255));
+         HBRUSH brush = CreatePatternBrush(bitmap);
+         DeleteObject(bitmap);  // the brush keeps its copy
+         fill(dc, brush);
+       },
+       {"FillPath 100,100,200,200 figs=1/1 brush=pattern(1:8x8 px=0000FF) clip=T(99,99,202,202)"}},
+      {"a DIB pattern keeps its colours and its top row; PatBlt paints with it",
+       [&](HDC dc) {
+         HBRUSH brush = CreateDIBPatternBrushPt(packed.data(), DIB_RGB_COLORS);
+         fill(dc, brush);
+         EXPECT_TRUE(PatBlt(dc, 0, 0, 10, 10, PATCOPY));
+       },
+       {"FillPath 100,100,200,200 figs=1/1 brush=pattern(8:2x2 px=123456) clip=T(99,99,202,202)",
+        "BitBlt src=none dest=0,0,10,10 rop=F0F0 brush=pattern(8:2x2 px=123456) clip=T(0,0,10,10)"}},
+  };
+  Run(cases);
+}
+
+TEST_F(PrinterDcHooks, GradientFillsReachDrvGradientFill) {
+  TRIVERTEX v[3] = {{100, 100, 0xFF00, 0, 0, 0}, {300, 200, 0, 0xFF00, 0, 0}, {100, 300, 0, 0, 0xFF00, 0}};
+  const Case cases[] = {
+      {"a horizontal rectangle; a triangle through the world transform",
+       [&](HDC dc) {
+         GRADIENT_RECT rect{0, 1};
+         EXPECT_TRUE(GradientFill(dc, v, 2, &rect, 1, GRADIENT_FILL_RECT_H));
+         Advanced(dc, XFORM{2, 0, 0, 2, 10, 0});
+         GRADIENT_TRIANGLE triangle{0, 1, 2};
+         EXPECT_TRUE(GradientFill(dc, v, 3, &triangle, 1, GRADIENT_FILL_TRIANGLE));
+       },
+       {"GradientFill mode=0 100,100:FF0000 300,200:00FF00 mesh=0,1 bounds=100,100,300,200 clip=T(100,100,300,200)",
+        "GradientFill mode=2 210,200:FF0000 610,400:00FF00 210,600:0000FF mesh=0,1,2 bounds=210,200,610,600 "
+        "clip=T(210,200,610,600)"}},
+      {"a mesh naming a vertex past the array, an unknown mode: refused, nothing drawn",
+       [&](HDC dc) {
+         GRADIENT_RECT past{0, 3};
+         EXPECT_FALSE(GradientFill(dc, v, 3, &past, 1, GRADIENT_FILL_RECT_V));
+         GRADIENT_RECT rect{0, 1};
+         EXPECT_FALSE(GradientFill(dc, v, 3, &rect, 1, 3));
+       },
+       {}},
+  };
+  Run(cases);
+}
+
+TEST(PrinterDcObjects, PensAndBrushesWindowsRefuses) {
+  const LOGBRUSH solid{BS_SOLID, 0, 0}, hatched{BS_HATCHED, 0, HS_CROSS};
+  const DWORD dashes[2] = {4, 2}, zeros[2] = {0, 0};
+  struct Row {
+    const char* name;
+    DWORD style, width;
+    const LOGBRUSH* brush;
+    DWORD count;
+    const DWORD* styles;
+  };
+  const Row refused[] = {
+      {"a cosmetic pen wider than a pixel", PS_COSMETIC | PS_SOLID, 2, &solid, 0, nullptr},
+      {"a geometric alternate pen", PS_GEOMETRIC | PS_ALTERNATE, 3, &solid, 0, nullptr},
+      {"dashes without the user style", PS_GEOMETRIC | PS_DASH, 3, &solid, 2, dashes},
+      {"the user style without dashes", PS_GEOMETRIC | PS_USERSTYLE, 3, &solid, 0, nullptr},
+      {"a user style of zeros", PS_GEOMETRIC | PS_USERSTYLE, 3, &solid, 2, zeros},
+      {"more than 16 dashes", PS_GEOMETRIC | PS_USERSTYLE, 3, &solid, 17, dashes},
+      {"an unknown end cap", PS_GEOMETRIC | 0x300, 3, &solid, 0, nullptr},
+      {"an unknown type", 0x20000, 3, &solid, 0, nullptr},
+      {"a hatched brush", PS_GEOMETRIC | PS_SOLID, 3, &hatched, 0, nullptr},
+  };
+  for (const Row& r : refused) {
+    SCOPED_TRACE(r.name);
+    SetLastError(0);
+    EXPECT_EQ(ExtCreatePen(r.style, r.width, r.brush, r.count, r.styles), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  }
+  EXPECT_EQ(CreateHatchBrush(HS_DIAGCROSS + 1, 0), nullptr);
+  std::vector<BYTE> header(sizeof(BITMAPINFOHEADER), 0);
+  BITMAPINFOHEADER h{sizeof h, 2, 2, 1, 16, BI_RGB, 0, 0, 0, 0, 0};
+  std::memcpy(header.data(), &h, sizeof h);
+  EXPECT_EQ(CreateDIBPatternBrushPt(header.data(), DIB_RGB_COLORS), nullptr);  // 16 bits: not taken
+  EXPECT_EQ(CreateDIBPatternBrushPt(nullptr, DIB_RGB_COLORS), nullptr);
+  // A user-style pen describes itself with the dash style.
+  HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 3, &solid, 2, dashes);
+  LOGPEN lp{};
+  ASSERT_EQ(GetObjectW(pen, sizeof lp, &lp), int(sizeof lp));
+  EXPECT_EQ(lp.lopnStyle, UINT(PS_DASH));
+  EXPECT_EQ(lp.lopnWidth.x, 3);
+  DeleteObject(pen);
+}
+
+TEST_F(PrinterDcHooks, BezierCountsAndMiterLimitsWindowsRefuses) {
+  HDC dc = Page();
+  const POINT p[7] = {};
+  for (DWORD count : {0u, 1u, 3u, 5u, 6u}) EXPECT_FALSE(PolyBezier(dc, p, count)) << count;
+  for (DWORD count : {0u, 1u, 4u}) EXPECT_FALSE(PolyBezierTo(dc, p, count)) << count;
+  EXPECT_FALSE(SetMiterLimit(dc, 0.5f, nullptr));
+  FLOAT limit = 0;
+  EXPECT_TRUE(GetMiterLimit(dc, &limit));
+  EXPECT_EQ(limit, 10.0f);
+  Finish(dc);
+  EXPECT_TRUE(Drawn().empty());
 }
 
 // On a banding surface the page's drawing is played once per band, each

@@ -130,17 +130,34 @@ VLMPLAT_API DWORD GetObjectType(HGDIOBJ object);
 #define PS_SOLID 0
 #define PS_DASH 1
 #define PS_DOT 2
+#define PS_DASHDOT 3
+#define PS_DASHDOTDOT 4
 #define PS_NULL 5
 #define PS_INSIDEFRAME 6
+#define PS_USERSTYLE 7
+#define PS_ALTERNATE 8
 VLMPLAT_API HPEN CreatePen(int style, int width, COLORREF colour);
-// A geometric or cosmetic pen of a brush's colour; its line style is kept,
-// the join and end cap bits are accepted (lines are drawn with round joins).
+// A geometric or cosmetic pen of a solid brush's colour. A printer DC hands
+// its line style, end cap, join and the user style's dashes (at most 16,
+// not all zero) to the driver; display drawing uses its style and width.
+// GetObjectW describes it as a LOGPEN.
 #define PS_STYLE_MASK 0x0000000F
+#define PS_ENDCAP_ROUND 0x00000000
+#define PS_ENDCAP_SQUARE 0x00000100
 #define PS_ENDCAP_FLAT 0x00000200
+#define PS_ENDCAP_MASK 0x00000F00
+#define PS_JOIN_ROUND 0x00000000
+#define PS_JOIN_BEVEL 0x00001000
 #define PS_JOIN_MITER 0x00002000
+#define PS_JOIN_MASK 0x0000F000
+#define PS_COSMETIC 0x00000000
 #define PS_GEOMETRIC 0x00010000
+#define PS_TYPE_MASK 0x000F0000
 struct LOGBRUSH;
 VLMPLAT_API HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles);
+// The miter limit of a printer DC's geometric joins (1 or more; 10 at first).
+VLMPLAT_API BOOL SetMiterLimit(HDC dc, FLOAT limit, FLOAT* previous);
+VLMPLAT_API BOOL GetMiterLimit(HDC dc, FLOAT* limit);
 // Fill mode and mix of paths and figures (ALTERNATE or WINDING; R2_*).
 #define ALTERNATE 1
 #define WINDING 2
@@ -170,6 +187,16 @@ struct LOGBRUSH {
 };
 #define BS_SOLID 0
 #define BS_NULL 1
+#define BS_HATCHED 2
+#define BS_PATTERN 3
+#define BS_DIBPATTERNPT 6
+// Hatched and pattern brushes. A monochrome pattern paints its 0 bits in the
+// DC's text colour and its 1 bits in the background colour; a hatch's gaps
+// are the background colour, or left alone in the TRANSPARENT mode. A DIB
+// pattern is a packed DIB (header, colour table, rows) of DIB_RGB_COLORS.
+VLMPLAT_API HBRUSH CreateHatchBrush(int hatch, COLORREF colour);
+VLMPLAT_API HBRUSH CreatePatternBrush(HBITMAP bitmap);
+VLMPLAT_API HBRUSH CreateDIBPatternBrushPt(const void* packedDib, UINT usage);
 // Bitmaps: 32 bits per pixel (or 1 for a monochrome one), top-down rows.
 VLMPLAT_API HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 VLMPLAT_API HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
@@ -535,6 +562,18 @@ VLMPLAT_API BOOL GetWorldTransform(HDC dc, XFORM* transform);
 // transform, between StartPage and EndPage; they reach the driver's
 // DrvStrokePath, DrvFillPath or DrvStrokeAndFillPath (on a banding surface
 // once per band at EndPage).
+// Cubic Béziers: PolyBezier takes 1 + 3n points, PolyBezierTo 3n from the
+// current position (which moves to the last point). Drawn with the pen.
+VLMPLAT_API BOOL PolyBezier(HDC dc, const POINT* points, DWORD count);
+VLMPLAT_API BOOL PolyBezierTo(HDC dc, const POINT* points, DWORD count);
+// Moves, lines and Béziers of a printer DC by point kinds (PT_MOVETO,
+// PT_LINETO, three PT_BEZIERTO, PT_CLOSEFIGURE on a line or a Bézier's last
+// point) from the current position; CloseFigure closes a path's figure.
+VLMPLAT_API BOOL PolyDraw(HDC dc, const POINT* points, const BYTE* types, int count);
+VLMPLAT_API BOOL CloseFigure(HDC dc);
+// Shaded rectangles (GRADIENT_FILL_RECT_H or _V) or triangles of a printer
+// DC's vertices through the world transform, handed to DrvGradientFill.
+VLMPLAT_API BOOL GradientFill(HDC dc, TRIVERTEX* vertices, ULONG vertexCount, PVOID mesh, ULONG meshCount, ULONG mode);
 // What the graphics engine draws with on a printer DC: the driver's surface,
 // its device palette and its hook table. Drawing belongs between StartPage and
 // EndPage; on a banding surface EndPage plays the page once per band through
