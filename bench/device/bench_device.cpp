@@ -1,7 +1,8 @@
 // The printer event's device work (address, option and tray acquisition,
 // session, authentication sync and options, login, key fetch, logout) against
 // a simulated printer on loopback, and, as the reference in the same run, one
-// request of the same HTTP library to the same simulator. The counter
+// request of the same HTTP library to the same simulator, over a connection of
+// its own and over a kept one (as a session's requests travel). The counter
 // "requests" is the number of requests the protocol needs per acquisition;
 // the acquisition's time divided by the round trip's, less that number, is
 // the driver's own overhead in round trips.
@@ -94,6 +95,19 @@ void BM_LoopbackRoundTrip(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoopbackRoundTrip)->Unit(benchmark::kMicrosecond);
+
+void BM_LoopbackRoundTripKeptConnection(benchmark::State& state) {
+  Setup& s = Shared();
+  if (!s.ready) return state.SkipWithError("no simulated printer");
+  httplib::Client client("127.0.0.1", s.sim.Port("office"));
+  client.set_keep_alive(true);
+  client.set_tcp_nodelay(true);
+  for (auto _ : state) {
+    auto res = client.Post("/mib/access", "{}", "application/json");
+    if (!res) state.SkipWithError("no answer");
+  }
+}
+BENCHMARK(BM_LoopbackRoundTripKeptConnection)->Unit(benchmark::kMicrosecond);
 
 void BM_FullOptionAcquisition(benchmark::State& state) {
   Setup& s = Shared();

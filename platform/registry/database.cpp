@@ -290,6 +290,15 @@ std::string Stmt::Blob(int col) {
   return p && n > 0 ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
 }
 
+ReadSnapshot::ReadSnapshot(DbSession& s) {
+  if (s.db() && sqlite3_get_autocommit(s.db()) && sqlite3_exec(s.db(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+    db_ = s.db();
+}
+ReadSnapshot::~ReadSnapshot() {
+  if (db_ && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 bool DbSession::Begin() {
   if (!db_) return false;
   int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);

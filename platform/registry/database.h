@@ -30,6 +30,21 @@ class DbSession {
   uint64_t generation_ = 0;
 };
 
+// Several reads in one snapshot of the database: one read transaction for
+// all of them instead of one per statement, each of which takes and releases
+// the locks of the write-ahead log. Nothing inside it writes; inside a
+// transaction already open it does nothing.
+class ReadSnapshot {
+ public:
+  explicit ReadSnapshot(DbSession& s);
+  ~ReadSnapshot();
+  ReadSnapshot(const ReadSnapshot&) = delete;
+  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
 struct CachedStmt;
 
 class Stmt {

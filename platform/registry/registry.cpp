@@ -167,9 +167,12 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY resu
   DbSession s;
   int64_t id;
   if (LSTATUS rc = Resolve(s, key, 0, &id)) return rc;
-  for (const auto& part : parts) {
-    id = FindChild(s.db(), id, part);
-    if (!id) return ERROR_FILE_NOT_FOUND;
+  {
+    ReadSnapshot snapshot(s);
+    for (const auto& part : parts) {
+      id = FindChild(s.db(), id, part);
+      if (!id) return ERROR_FILE_NOT_FOUND;
+    }
   }
   return NewHandle(s, id, access, result);
 }

@@ -1,6 +1,7 @@
 #include <vlmplat/windows.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -145,6 +146,34 @@ TEST(Registry, EnumerateAndDelete) {
   EXPECT_EQ(RegDeleteKeyW(key, u"Beta"), ERROR_SUCCESS);
   EXPECT_EQ(SetString(beta, u"v", u"w"), ERROR_KEY_DELETED);  // a handle to a deleted key
   RegCloseKey(beta);
+  RegCloseKey(key);
+}
+
+// Keys another process makes or deletes are seen by the next call, and a
+// walk that stopped at a missing key leaves nothing open that blocks a write.
+TEST(Registry, AnotherProcesssKeysAreSeenByTheNextOpen) {
+  TempSysRoot root;
+  HKEY key, sub;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Shared\\Ports", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Shared\\Ports\\IP_a\\Deeper", 0, KEY_READ, &sub),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(SetString(key, u"v", u"written"), ERROR_SUCCESS);
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((root.path() + "/registry.db").c_str(), &other), SQLITE_OK);
+  sqlite3_busy_timeout(other, 5000);
+  auto exec = [&](const std::string& sql) {
+    EXPECT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+  };
+  exec("INSERT INTO reg_keys(parent, name, folded) SELECT id, 'IP_a', 'IP_A' FROM reg_keys"
+       " WHERE folded = 'PORTS' AND parent = (SELECT id FROM reg_keys WHERE folded = 'SHARED' AND parent = 3)");
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Shared\\Ports\\ip_A", 0, KEY_READ, &sub), ERROR_SUCCESS);
+  RegCloseKey(sub);
+  exec("DELETE FROM reg_keys WHERE folded = 'IP_A'");
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Shared\\Ports\\IP_a", 0, KEY_READ, &sub), ERROR_FILE_NOT_FOUND);
+  sqlite3_close(other);
   RegCloseKey(key);
 }
 

@@ -19,6 +19,7 @@ using nlohmann::json;
 namespace {
 
 constexpr int kDetailCode = 4;
+constexpr size_t kWorkers = 16;
 
 json Failure(const std::string& detail) { return json{{"result", kDetailCode}, {"detail", detail}}; }
 
@@ -59,6 +60,16 @@ class Device {
 
   bool Start(std::string& error) {
     Route();
+    // A driver keeps a connection open for the requests of a session and
+    // reuses it only within a second of its last answer: an idle connection
+    // is kept twice that, and each kept one holds a worker, so there are
+    // workers to spare for sessions open at the same time.
+    server_.set_keep_alive_timeout(2);
+    server_.set_keep_alive_max_count(1000);
+    server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    // An answer's head and body are written apart: on a kept connection the
+    // body must not wait for the acknowledgement of the head.
+    server_.set_tcp_nodelay(true);
     int wanted = int(Number(spec_, "port"));
     if (faults_.refuse) return Reserve(wanted, error);
     if (wanted > 0) {

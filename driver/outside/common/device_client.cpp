@@ -49,13 +49,23 @@ int TimeoutMs() {
   return ms > 0 && ms <= 600000 ? int(ms) : 5000;
 }
 
-bool Post(const Endpoint& e, const char* path, const std::string& body, std::string& answer, std::string& detail) {
-  httplib::Client client(e.host, e.port);
+namespace {
+
+std::unique_ptr<httplib::Client> NewClient(const Endpoint& e, bool keepAlive) {
+  auto client = std::make_unique<httplib::Client>(e.host, e.port);
+  client->set_keep_alive(keepAlive);
+  // A request's head and body are written apart: the body must not wait for
+  // the device to acknowledge the head.
+  client->set_tcp_nodelay(true);
+  return client;
+}
+
+bool Send(httplib::Client& client, const char* path, const std::string& body, std::string& answer,
+          std::string& detail) {
   int ms = TimeoutMs();
   client.set_connection_timeout(ms / 1000, (ms % 1000) * 1000);
   client.set_read_timeout(ms / 1000, (ms % 1000) * 1000);
   client.set_write_timeout(ms / 1000, (ms % 1000) * 1000);
-  client.set_keep_alive(false);
   // The answer is read within the time-out as a whole and within its size
   // limit, so a device that drips or floods is cut off.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -86,6 +96,32 @@ bool Post(const Endpoint& e, const char* path, const std::string& body, std::str
     return false;
   }
   answer = std::move(received);
+  return true;
+}
+
+}  // namespace
+
+bool Post(const Endpoint& e, const char* path, const std::string& body, std::string& answer, std::string& detail) {
+  return Send(*NewClient(e, false), path, body, answer, detail);
+}
+
+Connection::Connection(const Endpoint& endpoint) : endpoint_(endpoint) {}
+Connection::~Connection() = default;
+
+bool Connection::Post(const char* path, const std::string& body, std::string& answer, std::string& detail) {
+  std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+  if (!lock.owns_lock()) return devclient::Post(endpoint_, path, body, answer, detail);
+  const auto now = std::chrono::steady_clock::now();
+  if (client_ && now - lastAnswer_ > std::chrono::milliseconds(kReuseIdleMs)) client_.reset();
+  if (!client_) {
+    client_ = NewClient(endpoint_, true);
+    ++opened_;
+  }
+  if (!Send(*client_, path, body, answer, detail)) {
+    client_.reset();
+    return false;
+  }
+  lastAnswer_ = std::chrono::steady_clock::now();
   return true;
 }
 

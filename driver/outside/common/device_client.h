@@ -3,7 +3,14 @@
 // time-out, and what went wrong when no whole answer came.
 #pragma once
 
+#include <chrono>
+#include <memory>
+#include <mutex>
 #include <string>
+
+namespace httplib {
+class Client;
+}
 
 namespace devclient {
 
@@ -27,7 +34,38 @@ int TimeoutMs();
 // text: "DeviceUnreachable", "DeviceNoAnswer" (time-out or broken off),
 // "DeviceAnswerMalformed" (not a successful HTTP answer),
 // "DeviceAnswerTooLarge" or "DeviceCommunicationFailed".
+// The request goes over a connection of its own, closed after the answer.
 bool Post(const Endpoint& endpoint, const char* path, const std::string& body, std::string& answer,
           std::string& detail);
+
+// A connection to one device kept open across the requests of a session, so
+// that they do not each pay for a connection's set-up and tear-down. A
+// request that fails closes it (the next one connects afresh); one idle
+// longer than kReuseIdleMs is not reused, so a request never races the
+// device closing an idle connection (the simulated printers keep one twice
+// as long). A request made while another thread uses the connection goes
+// over a connection of its own.
+class Connection {
+ public:
+  static constexpr int kReuseIdleMs = 1000;
+
+  explicit Connection(const Endpoint& endpoint);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  const Endpoint& endpoint() const { return endpoint_; }
+
+  // As the one-shot Post, with the same time-out and the same detail texts.
+  bool Post(const char* path, const std::string& body, std::string& answer, std::string& detail);
+  // How many times it has connected.
+  int opened() const { return opened_; }
+
+ private:
+  const Endpoint endpoint_;
+  std::mutex mutex_;
+  std::unique_ptr<httplib::Client> client_;
+  std::chrono::steady_clock::time_point lastAnswer_;
+  int opened_ = 0;
+};
 
 }  // namespace devclient

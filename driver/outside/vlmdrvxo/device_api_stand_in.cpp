@@ -1,7 +1,8 @@
 // Stand-in of the maker's device-API library VLMDRVXO.DLL: each entry point
 // is one HTTP request to the device at the address the driver gives
 // (device_client.h), in the wire format of the simulated printers
-// (tools/vlmdevice). A device that cannot be reached, does not answer within
+// (tools/vlmdevice); the requests of one access share a kept-open
+// connection. A device that cannot be reached, does not answer within
 // the time-out, breaks off or answers something else fails with code 4 and a
 // detail text that says which.
 //
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -27,10 +29,11 @@
 namespace {
 
 constexpr DWORD kFailed = qapiwire::kFailed;
+using devclient::Connection;
 using devclient::Endpoint;
 
 struct Access {
-  Endpoint endpoint;
+  std::shared_ptr<Connection> connection;
   DWORD deviceHandle = 0;
 };
 
@@ -52,9 +55,9 @@ void SetDetail(DWORD handle, const std::string& detail) {
 }
 
 // One request; false with the detail set when no whole answer came.
-bool Post(const Endpoint& e, const char* path, const std::string& body, std::string& answer, DWORD handle) {
+bool Post(Connection& c, const char* path, const std::string& body, std::string& answer, DWORD handle) {
   std::string detail;
-  if (devclient::Post(e, path, body, answer, detail)) return true;
+  if (c.Post(path, body, answer, detail)) return true;
   SetDetail(handle, detail);
   return false;
 }
@@ -77,7 +80,7 @@ DWORD Request(DWORD handle, const char* path, nlohmann::json body, Parse parse) 
   }
   body["handle"] = a.deviceHandle;
   std::string answer;
-  if (!Post(a.endpoint, path, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), answer, handle))
+  if (!Post(*a.connection, path, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), answer, handle))
     return kFailed;
   std::string detail;
   DWORD code = parse(answer, detail);
@@ -103,7 +106,8 @@ VLM_EXPORT DWORD QAPIConfigurationCheck(double apiVersion, double interfaceVersi
   }
   nlohmann::json body{{"version", apiVersion}, {"interface", interfaceVersion}};
   std::string answer, detail;
-  if (!Post(e, "/check", body.dump(), answer, 0)) return kFailed;
+  Connection connection(e);
+  if (!Post(connection, "/check", body.dump(), answer, 0)) return kFailed;
   DWORD code = qapiwire::ParseCheck(answer, static_cast<ConfigurationCheckResult*>(result), detail);
   if (code != 0) SetDetail(0, detail);
   return code;
@@ -120,7 +124,8 @@ VLM_EXPORT DWORD QAPIAccessInit(double apiVersion, DWORD, DWORD, LPCSTR address,
   if (port) e.port = port;
   nlohmann::json body{{"version", apiVersion}, {"secure", secure ? 1 : 0}};
   std::string answer, detail;
-  if (!Post(e, "/access", body.dump(), answer, 0)) return 0;
+  auto connection = std::make_shared<Connection>(e);
+  if (!Post(*connection, "/access", body.dump(), answer, 0)) return 0;
   DWORD deviceHandle = 0;
   if (qapiwire::ParseAccess(answer, &deviceHandle, detail) != 0) {
     SetDetail(0, detail);
@@ -129,7 +134,7 @@ VLM_EXPORT DWORD QAPIAccessInit(double apiVersion, DWORD, DWORD, LPCSTR address,
   std::lock_guard<std::mutex> lock(g_mutex);
   DWORD handle = g_nextHandle++;
   if (g_nextHandle == 0) g_nextHandle = 1;
-  g_access[handle] = Access{e, deviceHandle};
+  g_access[handle] = Access{std::move(connection), deviceHandle};
   return handle;
 }
 
@@ -137,7 +142,7 @@ VLM_EXPORT void QAPIAccessEnd(DWORD access) {
   Access a;
   if (!FindAccess(access, a)) return;
   std::string answer;
-  Post(a.endpoint, "/end", nlohmann::json{{"handle", a.deviceHandle}}.dump(), answer, access);
+  Post(*a.connection, "/end", nlohmann::json{{"handle", a.deviceHandle}}.dump(), answer, access);
   std::lock_guard<std::mutex> lock(g_mutex);
   g_access.erase(access);
   g_detail.erase(access);
@@ -164,7 +169,7 @@ VLM_EXPORT DWORD QAPILogin(DWORD access, const void* credentials, LPCSTR setting
   std::string body = qapiwire::LoginRequest(a.deviceHandle, static_cast<const LoginCredentials*>(credentials),
                                             settingName, static_cast<const LoginItemList*>(itemList));
   std::string answer, detail;
-  bool sent = Post(a.endpoint, "/login", body, answer, access);
+  bool sent = Post(*a.connection, "/login", body, answer, access);
   Wipe(body);
   if (!sent) return kFailed;
   DWORD code = qapiwire::ParseResult(answer, detail);
