@@ -1127,6 +1127,41 @@ BOOL DrawEdge(HDC h, LPRECT rect, UINT edge, UINT flags) {
 
 namespace {
 
+// The bulk of off-screen composing: an unstretched copy, AND, XOR or OR
+// between two 32-bit bitmaps with the source wholly inside its bitmap, done a
+// row at a time. The source area is copied out first, so a blit within one
+// bitmap reads what was there before. FALSE (nothing done) for any other blit,
+// which takes the pixel-by-pixel path.
+bool FastTransfer32(const Bits& db, const RECT& area, const Bits& sb, LONG sx, LONG sy, bool unstretched,
+                    ULONG rop3) {
+  if (!unstretched || db.bpp != 32 || sb.bpp != 32) return false;
+  if (rop3 != 0xCC && rop3 != 0x88 && rop3 != 0x66 && rop3 != 0xEE) return false;
+  const LONG aw = area.right - area.left, ah = area.bottom - area.top;
+  if (sx < 0 || sy < 0 || sx + aw > sb.cx || sy + ah > sb.cy) return false;
+  std::vector<uint32_t> source(size_t(aw) * size_t(ah));
+  for (LONG row = 0; row < ah; ++row)
+    std::memcpy(&source[size_t(row) * size_t(aw)], sb.scan0 + ptrdiff_t(sy + row) * sb.delta + ptrdiff_t(sx) * 4,
+                size_t(aw) * 4);
+  for (LONG row = 0; row < ah; ++row) {
+    BYTE* line = db.scan0 + ptrdiff_t(area.top + row) * db.delta + ptrdiff_t(area.left) * 4;
+    const uint32_t* s = &source[size_t(row) * size_t(aw)];
+    for (LONG i = 0; i < aw; ++i) {
+      uint32_t d;
+      std::memcpy(&d, line + ptrdiff_t(i) * 4, 4);
+      switch (rop3) {
+        case 0xCC: d = s[i]; break;
+        case 0x88: d &= s[i]; break;
+        case 0x66: d ^= s[i]; break;
+        default: d |= s[i]; break;
+      }
+      // A colour target keeps its fourth byte clear.
+      d &= 0x00FFFFFFu;
+      std::memcpy(line + ptrdiff_t(i) * 4, &d, 4);
+    }
+  }
+  return true;
+}
+
 // The transfer shared by BitBlt and StretchBlt: each target pixel takes the
 // source pixel its position maps to, translated into the target's format.
 BOOL Transfer(HDC target, int x, int y, int w, int hgt, HDC source, int sx, int sy, int sw, int sh, DWORD rop) {
@@ -1154,9 +1189,12 @@ BOOL Transfer(HDC target, int x, int y, int w, int hgt, HDC source, int sx, int 
   area = Cut(Cut(area, dst->s.clip), RECT{0, 0, db.cx, db.cy});
   if (area.left >= area.right || area.top >= area.bottom) return TRUE;
   POINT s0 = needSource ? ToDevice(*src, sx, sy) : POINT{0, 0};
+  const LONG aw = area.right - area.left, ah = area.bottom - area.top;
+  if (needSource && FastTransfer32(db, area, sbits, s0.x + (area.left - p0.x), s0.y + (area.top - p0.y),
+                                   w == sw && hgt == sh && w > 0 && hgt > 0, rop3))
+    return TRUE;
   // Source values in the target's format.
   std::vector<ULONG> snapshot;
-  const LONG aw = area.right - area.left, ah = area.bottom - area.top;
   auto map = [&](LONG tx, LONG ty, LONG* ox, LONG* oy) {
     int64_t fx = int64_t(tx - p0.x) * sw, fy = int64_t(ty - p0.y) * sh;
     *ox = s0.x + LONG(fx / w - (fx % w != 0 && ((fx < 0) != (w < 0)) ? 1 : 0));

@@ -68,6 +68,33 @@ TEST_F(Display, BlitsCarryOutEachRasterOperation) {
   EXPECT_EQ(GetPixel(big.dc, 2, 2), src);
 }
 
+// Blits between colour bitmaps take a row-at-a-time path; it must keep what
+// the pixel-by-pixel one does at overlaps and at the edges of both bitmaps.
+TEST_F(Display, ColourBlitsHandleOverlapAndEdges) {
+  MemDC m(6, 6);
+  m.Fill(RGB(0, 0, 0));
+  for (int x = 0; x < 6; ++x)
+    for (int y = 0; y < 6; ++y) SetPixel(m.dc, x, y, RGB(10 * x, 10 * y, 7));
+  // Down and right by one within the same bitmap: each pixel takes its
+  // upper-left neighbour's old value, never one already moved.
+  ASSERT_TRUE(BitBlt(m.dc, 1, 1, 5, 5, m.dc, 0, 0, SRCCOPY));
+  EXPECT_EQ(GetPixel(m.dc, 5, 5), RGB(40, 40, 7));
+  EXPECT_EQ(GetPixel(m.dc, 1, 1), RGB(0, 0, 7));
+  EXPECT_EQ(GetPixel(m.dc, 0, 3), RGB(0, 30, 7));
+  // A source reaching past its bitmap reads white there; a target past its
+  // bitmap is cut.
+  MemDC s(2, 2), d(4, 4);
+  s.Fill(RGB(1, 2, 3));
+  d.Fill(RGB(0, 0, 0));
+  ASSERT_TRUE(BitBlt(d.dc, 0, 0, 4, 4, s.dc, 0, 0, SRCCOPY));
+  EXPECT_EQ(GetPixel(d.dc, 1, 1), RGB(1, 2, 3));
+  EXPECT_EQ(GetPixel(d.dc, 3, 3), RGB(255, 255, 255));
+  d.Fill(RGB(0, 0, 0));
+  ASSERT_TRUE(BitBlt(d.dc, 3, 3, 2, 2, s.dc, 0, 0, SRCINVERT));
+  EXPECT_EQ(GetPixel(d.dc, 3, 3), RGB(1, 2, 3));
+  EXPECT_EQ(GetPixel(d.dc, 2, 2), RGB(0, 0, 0));
+}
+
 TEST_F(Display, MonochromeMeetsColourThroughTheDcColours) {
   MemDC mono(8, 1, true), colour(8, 1);
   // 0 bits (black) on the left half, 1 bits (white) on the right.

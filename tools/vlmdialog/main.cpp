@@ -50,7 +50,8 @@ int Usage(FILE* to) {
       "VLMDRVXS.DLL) without a user and writes its picture as PNG; with --all,\n"
       "writes dialog_ID.png for every template and OUTDIR/index.html listing them;\n"
       "with --preview, the Basics page of DRIVERDIR with its preview pane painted\n"
-      "for the default settings changed by each -s (keys as vlmprint takes them);\n"
+      "for the default settings changed by each -s (keys as vlmprint takes them),\n"
+      "the binding edge kept on the printed sheet's edges as the sheet keeps it;\n"
       "with --watermark, the watermark preview (330 x 130 pixels unless --size)\n"
       "for the default settings changed by each -s (WmkInfo.szWmkStr=TEXT, ...).\n",
       to);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "jobfile.h"
+#include "normalize/normalize.h"
 #include "preview/preview.h"
 #include "records/oemdev.h"
 #include "records/sheet_context.h"
@@ -69,6 +70,10 @@ int PreviewPicture(const std::u16string& driverDir, const std::vector<std::strin
       return 2;
     }
   }
+  // A four-edge model keeps the binding edge on an edge of the printed sheet,
+  // as the sheet does after every change of orientation or N-up; the picture
+  // shows what the page would.
+  Sheet_NormBindingEdge(&s.page);
   HWND host = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 1400, 1000, nullptr, nullptr, nullptr,
                               nullptr);
   HWND page = CreateDialogParamW(reinterpret_cast<HINSTANCE>(dialogs), MAKEINTRESOURCEW(kBasics), host, BasicsPage,

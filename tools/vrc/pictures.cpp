@@ -106,13 +106,15 @@ void Staple(Canvas& c, int variant) {
   }
 }
 
+// Punch holes along a strip (variant: 2, 3 or 4 holes), spread over its
+// middle half as on the paper, so staples at the corners stay visible.
 void Punch(Canvas& c, int variant) {
   const int holes = 2 + variant % 3;
   const bool vertical = c.h >= c.w;
   const int along = vertical ? c.h : c.w, across = vertical ? c.w : c.h;
   const double r = std::max(1.0, std::min(across, along / (holes * 2)) / 2.5);
   for (int i = 0; i < holes; ++i) {
-    const double p = along * (i + 0.5) / holes;
+    const double p = along * (0.25 + 0.5 * (i + 0.5) / holes);
     if (vertical) c.Disc(across / 2.0, p, r, kDark);
     else c.Disc(p, across / 2.0, r, kDark);
   }
@@ -309,6 +311,7 @@ void MiniPage(Canvas& c, int x0, int y0, int x1, int y1, bool grey, int zoom, bo
 void Content(Canvas& c, int v, const std::string&) {
   c.Fill(0, 0, c.w, c.h, kWhite);
   const bool grey = (v / 100) % 10 == 1;
+  // turned: 0 no page, 1 the first, 2 the second.
   const int nup = (v / 10) % 10, zoom = v % 10, pages = v >= 1000 ? 2 : 1, turned = v / 1000 - 1;
   const bool wide = c.w > c.h;
   for (int p = 0; p < pages; ++p) {
@@ -322,7 +325,7 @@ void Content(Canvas& c, int v, const std::string&) {
     for (int r = 0; r < rows; ++r)
       for (int k = 0; k < cols; ++k)
         MiniPage(c, x0 + (x1 - x0) * k / cols, y0 + (y1 - y0) * r / rows, x0 + (x1 - x0) * (k + 1) / cols,
-                 y0 + (y1 - y0) * (r + 1) / rows, grey, zoom, turned == p);
+                 y0 + (y1 - y0) * (r + 1) / rows, grey, zoom, turned == p + 1);
   }
   if (pages == 2) {
     if (wide) c.Fill(c.w / 2, 0, c.w / 2 + 1, c.h, kDark);
@@ -382,6 +385,7 @@ void Hatch(Canvas& c, int, const std::string&) {
 
 // A strip along an edge with staples: variant 0 one at its start (left or
 // top end), 1 one at its end, 2 two near the ends, 3 two about the middle.
+// Those at the ends stay clear of the punch holes of the same edge.
 void StapleStrip(Canvas& c, int v, const std::string&) {
   const bool across = c.w > c.h;
   const int len = across ? c.w : c.h, thick = across ? c.h : c.w;
@@ -393,7 +397,7 @@ void StapleStrip(Canvas& c, int v, const std::string&) {
   };
   if (v == 0) staple(2);
   if (v == 1) staple(len - 16);
-  if (v == 2) staple(len / 6), staple(len - len / 6 - 14);
+  if (v == 2) staple(len / 10), staple(len - len / 10 - 14);
   if (v == 3) staple(len / 2 - 22), staple(len / 2 + 8);
 }
 
@@ -415,12 +419,15 @@ void TurnMark(Canvas& c, int v, const std::string&) {
 
 // One opened booklet page on its half of the sheet: the cover's outline and
 // the spine at the fold (variant 0: spine at the right; 1 left; 2 below; 3 above).
+// Like the sheet pictures it leaves four pixels right and below for the
+// sheet's shadow, so the cover ends at the fold and on the paper's edges.
 void Spine(Canvas& c, int v, const std::string&) {
-  c.Frame(0, 0, c.w, c.h, kNavy);
-  if (v == 0) c.Fill(c.w - 4, 0, c.w, c.h, kNavy);
-  if (v == 1) c.Fill(0, 0, 4, c.h, kNavy);
-  if (v == 2) c.Fill(0, c.h - 4, c.w, c.h, kNavy);
-  if (v == 3) c.Fill(0, 0, c.w, 4, kNavy);
+  const int w = c.w - 4, h = c.h - 4;
+  c.Frame(0, 0, w, h, kNavy);
+  if (v == 0) c.Fill(w - 4, 0, w, h, kNavy);
+  if (v == 1) c.Fill(0, 0, 4, h, kNavy);
+  if (v == 2) c.Fill(0, h - 4, w, h, kNavy);
+  if (v == 3) c.Fill(0, 0, w, 4, kNavy);
 }
 
 // The fold line of a booklet, dark on white (drawn with SRCAND).

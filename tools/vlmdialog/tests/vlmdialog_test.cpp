@@ -70,6 +70,14 @@ TEST(Vlmdialog, PreviewOfTheBasicsPageFollowsTheSettings) {
   ASSERT_EQ(RunTool("--preview" + driver + dir.file("4up.png") + " -s bNup=1 -s nNup=2 -s bNupBorder_ui=1"), 0);
   EXPECT_TRUE(IsPng(dir.file("plain.png")));
   EXPECT_NE(FileBytes(dir.file("plain.png")), FileBytes(dir.file("4up.png")));
+  // The four-edge sample model keeps the binding edge on the printed sheet:
+  // the long left edge of a landscape sheet becomes its long top edge, as the
+  // sheet would leave it, rather than a strip running off the picture.
+  ASSERT_EQ(RunTool("--preview" + driver + dir.file("left.png") + " -s nOrientation=2 -s nBinding=0"), 0);
+  ASSERT_EQ(RunTool("--preview" + driver + dir.file("top.png") + " -s nOrientation=2 -s nBinding=2"), 0);
+  ASSERT_EQ(RunTool("--preview" + driver + dir.file("bottom.png") + " -s nOrientation=2 -s nBinding=3"), 0);
+  EXPECT_EQ(FileBytes(dir.file("left.png")), FileBytes(dir.file("top.png")));
+  EXPECT_NE(FileBytes(dir.file("top.png")), FileBytes(dir.file("bottom.png")));
   EXPECT_EQ(RunTool("--preview" + driver + dir.file("x.png") + " -s nNoSuchField=1"), 2);
   EXPECT_EQ(RunTool("--preview /no/such/folder " + dir.file("x.png")), 1);
 }
