@@ -71,6 +71,20 @@ void ToUtf8(LPCWSTR text, int chars, char* out, int size) {
   else out[n < size ? n : size - 1] = 0;
 }
 
+QapiSession* OpenSession(HANDLE printer, double version, QapiComRecord* record, LPCSTR address) {
+  QapiSession* s = QAPI_OpenSession(version, record, address);
+  if (!s || !printer) return s;
+  // Only an administrator can write printer data, so a user cannot lower
+  // the policy for a printer others share.
+  DWORD type = 0, value = 0, needed = 0;
+  WCHAR name[sizeof kPlainCredentialTransport / sizeof(WCHAR)];
+  memcpy(name, kPlainCredentialTransport, sizeof name);
+  if (GetPrinterDataW(printer, name, &type, reinterpret_cast<LPBYTE>(&value), sizeof value, &needed) == ERROR_SUCCESS &&
+      type == REG_DWORD && needed == sizeof value)
+    s->plainCredentialsAllowed = value == 1;
+  return s;
+}
+
 void NoteRefreshMode(HANDLE printer, const BidiModel& m, MidSvRefresh mode) {
   MidSvReg_SetUpdateFlag(printer, m.maker, DWORD(mode));
 }
@@ -289,7 +303,7 @@ DWORD Bidi_VerifyLogin(HWND owner, HANDLE printer, QapiComRecord* record, const 
   double version = Version(m, devOption);
   if (version != 0) CommProgress_Start(&progress);
   {
-    ScopedSession session{QAPI_OpenSession(version, record, address)};
+    ScopedSession session{OpenSession(printer, version, record, address)};
     if (session.s) {
       bool synced = ForDriverMode(m, session.s) ||
                     QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::None);
@@ -320,7 +334,7 @@ LONG Bidi_PrnterEvent_Initialize(HANDLE printer, LPCWSTR printerName, QapiComRec
                        GetMediaTypeLists(), devOption, nullptr, nullptr);
   double version = Version(m, devOption);
   if (version == 0) return 0;
-  ScopedSession session{QAPI_OpenSession(version, record, address)};
+  ScopedSession session{OpenSession(printer, version, record, address)};
   if (!session.s || !QAPI_EnsureAccess(session.s) ||
       !QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh))
     return 15;
@@ -345,7 +359,7 @@ LONG Bidi_DocumentEvent_CreateDC(HANDLE printer, LPCWSTR printerName, DevOption*
   if (!own) return 1;
   LONG result = 0;
   {
-    ScopedSession session{QAPI_OpenSession(Version(m, devOption), own, address)};
+    ScopedSession session{OpenSession(printer, Version(m, devOption), own, address)};
     if (session.s) {
       if (SyncInMode(session.s, own, printer, m, MidSvRefresh::None)) {
         QAPI_ApplyAuthOptions(session.s, m, devOption, nullptr);
@@ -375,7 +389,7 @@ LONG Bidi_PrintStart_GetAuthCapability(HANDLE printer, LPCWSTR printerName, Qapi
   if (devOption->autoAcquisition)
     AcquireDeviceOptions(kAcquireAtPrintStart, 1, FALSE, found, m.modelLibrary, printerName, TRUE, TRUE, m.desc,
                          m.table, GetMediaTypeLists(), target, nullptr, nullptr);
-  ScopedSession session{QAPI_OpenSession(Version(m, target), record, found)};
+  ScopedSession session{OpenSession(printer, Version(m, target), record, found)};
   if (!session.s) return 0;
   if (!SyncInMode(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop)) return 0;
   QAPI_ApplyAuthOptions(session.s, m, target, nullptr);
@@ -385,7 +399,7 @@ LONG Bidi_PrintStart_GetAuthCapability(HANDLE printer, LPCWSTR printerName, Qapi
 LONG Bidi_PrintStart_IsCommunicate(HANDLE printer, const DevOption* devOption, QapiComRecord* record,
                                    LPCSTR address, LONG* authType) {
   BidiModel m = Bidi_CurrentModel();
-  ScopedSession session{QAPI_OpenSession(Version(m, devOption), record, address)};
+  ScopedSession session{OpenSession(printer, Version(m, devOption), record, address)};
   if (!session.s) return 0;
   if (!SyncInMode(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop)) return 0;
   if (authType) *authType = QAPI_GetAuthType(session.s);
@@ -397,7 +411,7 @@ DWORD Bidi_PrintStart_VerifyAndEncryptKey(HANDLE printer, LPCSTR address, QapiCo
   BidiModel m = Bidi_CurrentModel();
   Secret<73> driverPassword;
   GetDriverPasswordText(73, printer, m, driverPassword.text);
-  ScopedSession session{QAPI_OpenSession(Version(m, devOption), record, address)};
+  ScopedSession session{OpenSession(printer, Version(m, devOption), record, address)};
   if (!session.s) return 1;
   if (!QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh))
     return session.s->lastResult ? session.s->lastResult : kQapiAccessFailed;
@@ -426,7 +440,7 @@ LONG Bidi_PrintStart_GetEncryptionKey(HANDLE printer, LPCSTR address, QapiComRec
     return 0;
   Secret<73> driverPassword;
   GetDriverPasswordText(73, printer, m, driverPassword.text);
-  ScopedSession session{QAPI_OpenSession(Version(m, devOption), record, address)};
+  ScopedSession session{OpenSession(printer, Version(m, devOption), record, address)};
   if (!session.s || !QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh)) return 0;
   return Bidi_FetchEncryptionKey(session.s, printer, m, oemdev, devOption, driverPassword.text) ? 1 : 0;
 }

@@ -176,7 +176,7 @@ Outcome FetchForPage(HANDLE printer, QapiComRecord* record, DevOption* devOption
   double version = Version(m, devOption);
   if (version != 0) progress.Start();
   InterimWatch watch = WatchInterim(printer, m, work);
-  ScopedSession session{QAPI_OpenSession(version, record, address)};
+  ScopedSession session{OpenSession(printer, version, record, address)};
   if (!session.s) {
     o.stop = Stop::Session;
     return o;
@@ -316,7 +316,7 @@ BOOL Bidi_UpdateDeviceLists(HWND owner, HANDLE printer, LPCWSTR printerName, Qap
   double version = Version(m, devOption);
   if (version != 0) progress.Start();
   InterimWatch watch = WatchInterim(printer, m, work);
-  ScopedSession session{QAPI_OpenSession(version, record, address)};
+  ScopedSession session{OpenSession(printer, version, record, address)};
   if (!session.s) return FALSE;
   bool forDriver = ForDriverMode(m, session.s);
   bool loggedIn = true;
@@ -357,7 +357,7 @@ void Bidi_SyncAuthSettings(HWND owner, HANDLE printer, QapiComRecord* record, De
     record->capabilityCached = 0;
   }
   NoteRefreshMode(printer, m, MidSvRefresh::RefreshOrDrop);
-  ScopedSession session{QAPI_OpenSession(version, record, address)};
+  ScopedSession session{OpenSession(printer, version, record, address)};
   if (session.s && QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop) && devOption &&
       devOption->autoAcquisition)
     QAPI_ApplyAuthOptions(session.s, m, devOption, nullptr);
@@ -421,7 +421,7 @@ bool StartSheet(SheetStart& st, LPCWSTR printerName, const DevOption* devOption,
 
 // Session, access and sync of a sheet's device part; null when one failed.
 QapiSession* OpenSheetSession(const SheetStart& st, double version, QapiComRecord* record, HANDLE printer) {
-  QapiSession* s = QAPI_OpenSession(version, record, st.address);
+  QapiSession* s = OpenSession(printer, version, record, st.address);
   if (s && QAPI_EnsureAccess(s) && QAPI_SyncMiddleServer(s, record, printer, st.m, MidSvRefresh::Refresh)) return s;
   QAPI_Cleanup(s);
   return nullptr;

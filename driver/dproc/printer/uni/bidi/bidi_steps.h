@@ -32,6 +32,14 @@ struct ScopedSession {
   ~ScopedSession() { QAPI_Cleanup(s); }
 };
 
+// The printer data value by which the printer's administrator lets
+// credentials travel to a device whose channel is not secure (REG_DWORD 1).
+inline constexpr WCHAR kPlainCredentialTransport[] = u"PlainCredentialTransport";
+
+// A session for one operation on the printer's device, with the printer's
+// transport policy for credentials taken in.
+QapiSession* OpenSession(HANDLE printer, double version, QapiComRecord* record, LPCSTR address);
+
 // UTF-16 to UTF-8 within `size` bytes.
 void ToUtf8(LPCWSTR text, int chars, char* out, int size);
 // "UpdateFlag" carries the refresh mode for readers outside this process.

@@ -135,7 +135,7 @@ void AskDeviceApi(const ConfigureRun& r, const BidiModel& m, LPCSTR address, std
   if (r.record) r.record->checkCached = r.record->capabilityCached = 0;
   double version = Bidi_GetMachineVersion(r.request);
   if (version == 0) return;
-  ScopedSession session{QAPI_OpenSession(version, r.record, address)};
+  ScopedSession session{OpenSession(r.printer, version, r.record, address)};
   if (!session.s) return;
   if (QAPI_SyncMiddleServer(session.s, r.record, r.printer, m, MidSvRefresh::Refresh)) {
     BOOL changed = FALSE;

@@ -18,6 +18,7 @@
 #include "midsv/control_info.h"
 #include "model/switches.h"
 #include "model/trays.h"
+#include "bidi/bidi_steps.h"
 #include "qapi/qapi_binding.h"
 #include "records/devoption.h"
 #include "startup/startup.h"
@@ -38,6 +39,8 @@ const char kDevices[] = R"json({"printers": [
   "copy_protect": [{"slot": 2, "registered": 1, "name": "COPY"}],
   "profiles": [{"state": "On", "name": "Proof", "class": "Prtr", "space": "CMYK"}]},
  {"name": "closed", "faults": {"refuse": 1}},
+ {"name": "plain", "check": {"secure": 0}, "auth": {"type": "Device"},
+  "accounts": [{"user": "alice", "password": "pw1"}]},
  {"name": "other", "check": {"secure": 1}, "auth": {"type": "Device"},
   "accounts": [{"user": "alice", "password": "pw1"}],
   "encryption": {"kind": "UserDefined", "key": "other-key"},
@@ -75,7 +78,7 @@ class Bidi : public ::testing::Test {
     SetMediaTypeLists(media_);
     devOption_.autoAcquisition = 1;
 
-    for (const char* name : {"device", "middle", "fordriver", "closed", "other"}) {
+    for (const char* name : {"device", "middle", "fordriver", "closed", "other", "plain"}) {
       std::u16string port = u"IP_" + vlmtest::U16(name), address = vlmtest::U16(sim_.Address(name));
       VlmPortSetup setup{port.c_str(), u"Standard TCP/IP Port", address.c_str(), nullptr};
       ASSERT_TRUE(VlmAddPort(&setup));
@@ -226,6 +229,37 @@ TEST_F(Bidi, VerifyGivesTheDevicesCodeAndNeverSuccessWithoutADevice) {
   EXPECT_FALSE(MidSvReg_GetUpdateFlag(lpt, RegistryVendorName, &flag) && flag != 1);
   ClosePrinter(lpt);
   EXPECT_EQ(Count("device", "login"), 2);
+}
+
+TEST_F(Bidi, CredentialsCrossAPlainChannelOnlyWhereTheAdministratorAllowsIt) {
+  HANDLE plain = drvtest::OpenAdmin(u"plain");
+  ASSERT_EQ(Bidi_PrintStart_GetAuthCapability(plain, u"plain", record_, &devOption_, nullptr, 0), 1);
+  char error[64] = {};
+  EXPECT_EQ(Bidi_VerifyLogin(nullptr, plain, record_, &devOption_, oemdev_.get(), error, sizeof error, FALSE),
+            kQapiInsecureChannel);
+  EXPECT_STREQ(error, kQapiInsecureChannelText);
+  EXPECT_EQ(Count("plain", "login"), 0);
+
+  DWORD allow = 1;
+  std::u16string name(bidi::kPlainCredentialTransport);
+  // A user of the printer cannot lower the policy for everyone.
+  PRINTER_DEFAULTSW use = {nullptr, nullptr, PRINTER_ACCESS_USE};
+  HANDLE user = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"plain"), &user, &use));
+  EXPECT_EQ(SetPrinterDataW(user, name.data(), REG_DWORD, reinterpret_cast<LPBYTE>(&allow), sizeof allow),
+            DWORD(ERROR_ACCESS_DENIED));
+  ClosePrinter(user);
+  // A value of another type allows nothing.
+  EXPECT_EQ(SetPrinterDataW(plain, name.data(), REG_SZ, reinterpret_cast<LPBYTE>(&allow), sizeof allow),
+            DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(Bidi_VerifyLogin(nullptr, plain, record_, &devOption_, oemdev_.get(), nullptr, 0, FALSE),
+            kQapiInsecureChannel);
+
+  ASSERT_EQ(SetPrinterDataW(plain, name.data(), REG_DWORD, reinterpret_cast<LPBYTE>(&allow), sizeof allow),
+            DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(Bidi_VerifyLogin(nullptr, plain, record_, &devOption_, oemdev_.get(), error, sizeof error, FALSE), 0u);
+  EXPECT_EQ(Count("plain", "login"), 1);
+  ClosePrinter(plain);
 }
 
 TEST_F(Bidi, NothingOnMeansNoDeviceContact) {
