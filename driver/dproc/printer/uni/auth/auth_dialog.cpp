@@ -134,21 +134,6 @@ void AuthDialog_StoreSecret(HWND dialog, int id, int limit, HANDLE printer, BYTE
   SecureZero(secret, sizeof secret);
 }
 
-bool AuthDialog_ContextHelp(UINT message, WPARAM wParam, LPARAM lParam, const HelpIdPair* pairs) {
-  const auto data = reinterpret_cast<ULONG_PTR>(pairs);
-  if (message == WM_HELP) {
-    const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
-    if (info && info->iContextType == HELPINFO_WINDOW)
-      ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, data);
-    return true;
-  }
-  if (message == WM_CONTEXTMENU) {
-    ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, data);
-    return true;
-  }
-  return false;
-}
-
 void AuthDialog_Help(HWND dialog, const AuthDialogData& d, ULONG_PTR helpContext,
                      void (*clipTest)(HWND dialog, DWORD mode)) {
   const DWORD mode = ClipTest_IsEnabled(d.page, d.printer);

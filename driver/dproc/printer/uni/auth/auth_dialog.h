@@ -62,9 +62,6 @@ void AuthDialog_StoreText(HWND dialog, int id, WCHAR* field, size_t units, int l
 void AuthDialog_StoreSecret(HWND dialog, int id, int limit, HANDLE printer, BYTE* field, DWORD capacity,
                             WORD* length);
 
-// WM_HELP and WM_CONTEXTMENU: the help of the control asked about, from the
-// dialog's help pairs. True when the message was one of the two.
-bool AuthDialog_ContextHelp(UINT message, WPARAM wParam, LPARAM lParam, const HelpIdPair* pairs);
 // The Help button: the text-clipping test when a tester armed it (the
 // dialog's own check routine, given the report mode), else the help topic.
 void AuthDialog_Help(HWND dialog, const AuthDialogData& d, ULONG_PTR helpContext,

@@ -332,7 +332,7 @@ INT_PTR Prc_AuthDeptSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
       return TRUE;
     case WM_HELP:
     case WM_CONTEXTMENU:
-      AuthDialog_ContextHelp(message, wParam, lParam, kHelpPairs);
+      ShowDialogContextHelp(message, wParam, lParam, kHelpPairs);
       return TRUE;
     case WM_DESTROY:
       AuthDialog_DropCopy(dialog);

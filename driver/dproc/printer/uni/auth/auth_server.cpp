@@ -269,7 +269,7 @@ INT_PTR Prc_AuthServerSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, L
     }
     case WM_HELP:
     case WM_CONTEXTMENU:
-      AuthDialog_ContextHelp(message, wParam, lParam, kHelpPairs);
+      ShowDialogContextHelp(message, wParam, lParam, kHelpPairs);
       return TRUE;
     case WM_DESTROY: {
       AuthDialogData d{};

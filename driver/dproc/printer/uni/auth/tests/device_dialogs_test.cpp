@@ -582,6 +582,35 @@ TEST_F(SheetDialogs, AcquisitionSettingStoresTheAddressOnOk) {
   EXPECT_EQ(std::u16string(address), u"192.0.2.44");
 }
 
+// F1 and the right click on the acquisition settings lead to the dialog's
+// topic, as its Help button does.
+TEST_F(SheetDialogs, AcquisitionSettingContextHelp) {
+  OpenSheet(u"device");
+  std::ofstream(folder_.file("VLMDRVX_.HLP")) << "hlp";
+  OSVERSIONINFOW version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  GetVersionExW(&version);
+  VlmSetSystemVersion(5, 1, VER_PLATFORM_WIN32_NT);
+  std::vector<std::string> calls;
+  Script s;
+  s.steps = {[&](HWND d) {
+    VlmTraceStart();
+    PressF1On(d, 1857);
+    RightClickOn(d, 1851);
+    VlmClickDlgItem(d, 9);
+    calls = HelpCalls();
+    VlmClickDlgItem(d, IDCANCEL);
+  }};
+  EXPECT_EQ(Run(Popup_AcquisitionSettingDlg, s), IDCANCEL);
+  VlmSetSystemVersion(version.dwMajorVersion, version.dwMinorVersion, version.dwPlatformId);
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].rfind("WinHelpW VLMDRVX_.HLP 12 ", 0), 0u) << calls[0];
+  EXPECT_EQ(HelpContextOf(calls[0], 1857), 14000u);
+  EXPECT_EQ(calls[1].rfind("WinHelpW VLMDRVX_.HLP 10 ", 0), 0u) << calls[1];
+  EXPECT_EQ(HelpContextOf(calls[1], 1851), 14000u);
+  EXPECT_EQ(calls[2], "WinHelpW VLMDRVX_.HLP 1 14000");
+}
+
 // Inside the sheet the dialog shows the stored passwords deciphered; a sheet
 // that may not be edited leaves every input disabled.
 TEST_F(SheetDialogs, AuthDialogInsideTheSheet) {
