@@ -73,6 +73,11 @@ using PFN_DrvEscape = ULONG (*)(SURFOBJ* target, ULONG escape, ULONG inputSize, 
 inline constexpr ULONG kEscGetSecret = 0x7F001;
 inline constexpr ULONG kEscArmSecret = 0x7F002;
 inline constexpr ULONG kEscSecretSize = 16;
+// Guarded: the job's settings block (cjOut >= sizeof(OEMDEV)) with its
+// password fields as stored, still enciphered. The copies of the whole
+// record carry none, so the library's own steps that hand the credentials on
+// (print-start authentication, the job's kept authentication) read them here.
+inline constexpr ULONG kEscCopyCredentials = 0x7F003;
 
 // The library's other entry points.
 using PFN_DllMain = BOOL (*)(HINSTANCE module, DWORD reason, LPVOID reserved);

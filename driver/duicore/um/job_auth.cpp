@@ -74,10 +74,19 @@ BOOL UdcSaveJobAuth(HANDLE printer, HDC dc) {
   std::vector<BYTE> copy(kCoreCopySize, 0);
   if (UdcCoreEscape(dc, 0x10001, nullptr, 0, copy.data(), kCoreCopySize) <= 0) return FALSE;
   const CoreCopy core(copy.data());
+  // The record copy carries no password fields: the kept record is filled
+  // from the settings block that still has them.
+  OEMDEV oem;
+  const bool fetched = UdcCoreEscape(dc, vlmdrvxx::kEscCopyCredentials, nullptr, 0, &oem, sizeof oem) > 0;
   HKEY key = nullptr;
-  if (!OpenUserPrinterKey(printer, TRUE, &key)) return FALSE;
+  if (!fetched || !OpenUserPrinterKey(printer, TRUE, &key)) {
+    SecureZero(&oem, sizeof oem);
+    SecureZero(copy.data(), copy.size());
+    return FALSE;
+  }
   BYTE record[kUserAuthSize];
-  UserAuth_FillFrom(core.Oem(), record);
+  UserAuth_FillFrom(oem, record);
+  SecureZero(&oem, sizeof oem);
   BYTE sealed[kSealedSize];
   const bool sealedOk = Seal(record, sealed);
   SecureZero(record, sizeof record);

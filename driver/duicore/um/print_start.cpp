@@ -14,6 +14,7 @@
 #include "cipher/secure.h"
 #include "datafile/datafile.h"
 #include "duicore.h"
+#include "exports/vlmdrvxx.h"
 #include "model/device_options.h"
 #include "model/switches.h"
 #include "records/core_copy.h"
@@ -235,7 +236,13 @@ LONG UdcPrintStart(const PrintStartCalls& calls, const PrintStartJob& job, BYTE*
   std::vector<BYTE> copy(kCoreCopySize, 0);
   if (!calls.escape(job.dc, 0x10001, nullptr, 0, copy.data(), kCoreCopySize)) return -1;
   const CoreCopy core(copy.data());
+  // The record copy has no password fields; the block that goes back to the
+  // core must keep the stored ones (and carry the typed ones).
   OEMDEV oem = core.Oem();
+  if (!calls.escape(job.dc, vlmdrvxx::kEscCopyCredentials, nullptr, 0, &oem, sizeof oem)) {
+    SecureZero(copy.data(), copy.size());
+    return -1;
+  }
   DevOption option = core.Option();
   const DeviceDescription* d = Dui().desc;
   const PrintStartConditions c = UdcPrintStartConditions(d, option);

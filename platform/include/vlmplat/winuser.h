@@ -637,6 +637,19 @@ VLMPLAT_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type
 #define HELP_WM_HELP 0x000CL
 #define HH_DISPLAY_TOPIC 0x0000
 #define HH_HELP_CONTEXT 0x000F
+// What WM_HELP carries in lParam: the control (or menu item) help was asked
+// for, and where the pointer was.
+#define HELPINFO_WINDOW 0x0001
+#define HELPINFO_MENUITEM 0x0002
+struct HELPINFO {
+  UINT cbSize;
+  int iContextType;
+  int iCtrlId;
+  HANDLE hItemHandle;
+  DWORD_PTR dwContextId;
+  POINT MousePos;
+};
+typedef HELPINFO* LPHELPINFO;
 VLMPLAT_API BOOL WinHelpW(HWND window, LPCWSTR helpFile, UINT command, ULONG_PTR data);
 VLMPLAT_API HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data);
 VLMPLAT_API HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,

@@ -13,7 +13,9 @@
 //  - vlmdrvxx::kEscArmSecret with the 16 bytes admits exactly the next escape; any
 //    other escape, or a wrong secret, leaves the record disarmed.
 // A guarded escape without it answers 0 and changes nothing. The copies of
-// the record handed out carry no password text and no interim-input record.
+// the record handed out carry no password text and no interim-input record;
+// vlmdrvxx::kEscCopyCredentials alone hands out the settings block with its
+// enciphered password fields.
 #include <sys/random.h>
 
 #include <cstddef>
@@ -96,6 +98,11 @@ void CopyRecordBlanked(const CorePDEV* p, BYTE* out) {
 
 ULONG CopyRecord(const EscapeCall& c) {
   CopyRecordBlanked(c.p, c.out);
+  return 1;
+}
+
+ULONG CopyCredentials(const EscapeCall& c) {
+  std::memcpy(c.out, &CoreOemDev(c.p), sizeof(OEMDEV));
   return 1;
 }
 
@@ -504,6 +511,7 @@ constexpr EscapeRule kEscapes[] = {
   {0x70001, 4, 0, kNeedIn, TakeShortText},
   {vlmdrvxx::kEscGetSecret, 0, 16, kNeedOut, GetSecret},
   {vlmdrvxx::kEscArmSecret, 16, 0, kNeedIn, ArmSecret},
+  {vlmdrvxx::kEscCopyCredentials, 0, kOemDev, kNeedOut | kGuarded, CopyCredentials},
 };
 // clang-format on
 

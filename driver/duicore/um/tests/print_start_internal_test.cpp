@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "duicore.h"
+#include "exports/vlmdrvxx.h"
 #include "model/option_lists.h"
 #include "records/core_copy.h"
 #include "spool/driver_package.h"
@@ -23,17 +24,35 @@ namespace {
 
 struct Script {
   std::vector<BYTE> core;  // empty: the core's record cannot be read
+  const char* storedPassword = nullptr;  // the enciphered user password the core's settings hold
   std::vector<ULONG> escapes;
+  std::vector<BYTE> sentUserPass;  // the user password field of the settings sent back
   std::deque<INT_PTR> popupAnswers;
   std::deque<std::pair<DWORD, std::string>> verifyAnswers;
   int popups = 0, verifies = 0, keyFetches = 0;
 };
 Script* g_script = nullptr;
 
-int RecordEscape(HDC, ULONG code, const void*, ULONG, void* out, ULONG outSize) {
+int RecordEscape(HDC, ULONG code, const void* in, ULONG, void* out, ULONG outSize) {
   g_script->escapes.push_back(code);
-  if (code != 0x10001) return 1;
-  if (g_script->core.empty() || outSize < g_script->core.size()) return 0;
+  if (code == 0x40004) {
+    const auto* oem = static_cast<const OEMDEV*>(in);
+    g_script->sentUserPass.assign(oem->szAuthUserPass, oem->szAuthUserPass + oem->wAuthUserPassLen);
+  }
+  if (code != 0x10001 && code != vlmdrvxx::kEscCopyCredentials) return 1;
+  if (g_script->core.empty()) return 0;
+  if (code == vlmdrvxx::kEscCopyCredentials) {
+    // The core's settings with their password fields, which its record copy blanks.
+    if (outSize < sizeof(OEMDEV)) return 0;
+    auto* oem = static_cast<OEMDEV*>(out);
+    std::memcpy(oem, g_script->core.data() + CoreCopyOffsets::kJobOemDev, sizeof(OEMDEV));
+    if (const char* stored = g_script->storedPassword) {
+      std::memcpy(oem->szAuthUserPass, stored, std::strlen(stored));
+      oem->wAuthUserPassLen = WORD(std::strlen(stored));
+    }
+    return 1;
+  }
+  if (outSize < g_script->core.size()) return 0;
   std::memcpy(out, g_script->core.data(), g_script->core.size());
   return 1;
 }
@@ -158,7 +177,9 @@ TEST_F(PrintStart, DecisionTable) {
   const std::u16string retry = caption + u"|" + Text(427) + u"\n" + Text(350);
   const std::u16string failed = caption + u"|" + Text(424) + u"\n" + Text(442);
   constexpr UINT kYesNo = MB_YESNO | MB_ICONINFORMATION, kInfo = MB_ICONINFORMATION;
-  const std::vector<ULONG> printed = {0x10001, 0x40004, 0x40020}, held = {0x10001, 0x40020};
+  constexpr ULONG kCredentials = vlmdrvxx::kEscCopyCredentials;
+  const std::vector<ULONG> printed = {0x10001, kCredentials, 0x40004, 0x40020},
+                           held = {0x10001, kCredentials, 0x40020};
   struct Case {
     const char* name;
     const char* auth;
@@ -239,8 +260,21 @@ TEST_F(PrintStart, MissingPiecesHoldBackOnlyJobsThatNeedAuthentication) {
   Job("DevUserAuthentic_Dis", "DevAccountTrack_Dis", 1, 1, 1, true);
   EXPECT_EQ(UdcPrintStart(none, job, capability, sizeof capability, &matters), 5);
   EXPECT_FALSE(UdcPrintStartRefuses(5, matters));
-  EXPECT_EQ(script_.escapes, (std::vector<ULONG>{0x10001, 0x40020}));
+  EXPECT_EQ(script_.escapes, (std::vector<ULONG>{0x10001, vlmdrvxx::kEscCopyCredentials, 0x40020}));
   EXPECT_EQ(VlmMessageBoxCount(), 0u);
+}
+
+// The settings go back to the core whole: a password the user stored (no
+// popup asks for it) still reaches the job.
+TEST_F(PrintStart, StoredPasswordsGoBackToTheCore) {
+  BYTE capability[64] = {};
+  bool matters = false;
+  Job("DevUserAuthentic_Engin", "DevAccountTrack_Dis", 0, 0, 1, true);
+  script_.storedPassword = "stored-cipher-bytes";
+  ASSERT_EQ(UdcPrintStart(Calls(), PrintStartJob{printer_, nullptr, Session()}, capability, sizeof capability,
+                          &matters),
+            IDOK);
+  EXPECT_EQ(std::string(script_.sentUserPass.begin(), script_.sentUserPass.end()), "stored-cipher-bytes");
 }
 
 }  // namespace

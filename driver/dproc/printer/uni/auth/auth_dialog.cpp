@@ -8,6 +8,7 @@
 #include "auth/password_setup.h"
 #include "cengine/constraint_engine.h"
 #include "cipher/secure.h"
+#include "cliptest/cliptest.h"
 #include "constraints/popup_context.h"
 #include "dispstr/dispstr.h"
 #include "localize/tables.h"
@@ -35,6 +36,8 @@ bool AuthDialog_Data(HWND dialog, AuthDialogData* out) {
   if (!param) return false;
   if (PopupCtx_IsPopupWindow(dialog)) {
     auto* context = PopupCtx_FromHandle(param, POPUP_KIND_AUTHENTICATION);
+    // The server dialog names the work area instead while it runs.
+    if (!context) context = PopupCtx_FromHandle(&static_cast<PopupWorkArea*>(param)->context, POPUP_KIND_AUTHENTICATION);
     if (!context) return false;
     auto* printer = static_cast<HANDLE*>(PopupCtx_GetSlot(context, POPUP_SLOT_PRINTER_HANDLE_ADDRESS));
     out->oem = static_cast<OEMDEV*>(PopupCtx_GetSlot(context, POPUP_SLOT_OEMDEV));
@@ -129,4 +132,28 @@ void AuthDialog_StoreSecret(HWND dialog, int id, int limit, HANDLE printer, BYTE
   GetDlgItemTextW(dialog, id, secret, limit + 1);
   AuthDlg_StorePassword(printer, secret, field, capacity, length);
   SecureZero(secret, sizeof secret);
+}
+
+void AuthDialog_Help(HWND dialog, const AuthDialogData& d, ULONG_PTR helpContext,
+                     void (*clipTest)(HWND dialog, DWORD mode)) {
+  const DWORD mode = ClipTest_IsEnabled(d.page, d.printer);
+  if (mode && clipTest) {
+    clipTest(dialog, mode);
+    return;
+  }
+  ShowHelp(dialog, HELP_CONTEXT, helpContext);
+}
+
+void AuthDialog_ClipTestTexts(HWND dialog, DWORD mode, const ClipTestItem* items, size_t count, int comboId,
+                              int comboLabelId) {
+  WCHAR caption[DISP_STRING_TEXT_UNITS + MAX_PATH] = {};
+  GetWindowTextW(dialog, caption, int(sizeof caption / sizeof caption[0]));
+  ClipTest_Banner(caption, TRUE);
+  for (size_t i = 0; i < count; ++i) ClipTest_CheckText(dialog, items[i].controlId, items[i].kind, 0, mode);
+  if (comboId && !IsDlgItemHidden(dialog, comboId)) {
+    WCHAR label[DISP_STRING_TEXT_UNITS] = {};
+    if (comboLabelId) GetDlgItemTextW(dialog, comboLabelId, label, DISP_STRING_TEXT_UNITS);
+    ClipTest_CheckComboItems(dialog, comboId, label, 0, mode);
+  }
+  ClipTest_Banner(caption, FALSE);
 }

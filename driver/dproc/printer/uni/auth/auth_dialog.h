@@ -7,10 +7,21 @@
 #include <vlmplat/windows.h>
 
 #include "records/oemdev.h"
+#include "records/popup_record.h"
+#include "records/sheet_context.h"
 
 struct DevOption;
 struct QapiComRecord;
 struct DispStringItem;
+struct HelpIdPair;
+
+// One print-time popup call's block: a head with the role of a sheet's work
+// area (the server dialog keeps its list tooltips there and names the block
+// in its user slot while it runs), then the context the dialogs read.
+struct PopupWorkArea {
+  UIWorkAreaNative head;
+  PopupContext context;
+};
 
 struct AuthDialogData {
   OEMDEV* oem;
@@ -50,6 +61,19 @@ void AuthDialog_ShowPassword(HWND dialog, int id, HANDLE printer, const BYTE* fi
 void AuthDialog_StoreText(HWND dialog, int id, WCHAR* field, size_t units, int limit);
 void AuthDialog_StoreSecret(HWND dialog, int id, int limit, HANDLE printer, BYTE* field, DWORD capacity,
                             WORD* length);
+
+// The Help button: the text-clipping test when a tester armed it (the
+// dialog's own check routine, given the report mode), else the help topic.
+void AuthDialog_Help(HWND dialog, const AuthDialogData& d, ULONG_PTR helpContext,
+                     void (*clipTest)(HWND dialog, DWORD mode));
+// The clipping test's report over the dialog's texts: the banner with the
+// dialog's caption around the check of each listed control of its kind.
+struct ClipTestItem {
+  int controlId;
+  int kind;
+};
+void AuthDialog_ClipTestTexts(HWND dialog, DWORD mode, const ClipTestItem* items, size_t count,
+                              int comboId = 0, int comboLabelId = 0);
 
 inline void AuthDialog_Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE); }
 inline void AuthDialog_Show(HWND dialog, int id, bool on) { ShowWindow(GetDlgItem(dialog, id), on ? SW_SHOW : SW_HIDE); }

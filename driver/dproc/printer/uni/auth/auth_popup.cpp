@@ -1,6 +1,7 @@
 #include "auth/auth_popup.h"
 
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "auth/auth_dialog.h"
@@ -9,8 +10,11 @@
 #include "bidi/bidi.h"
 #include "cengine/constraint_engine.h"
 #include "cipher/secure.h"
+#include "cliptest/cliptest.h"
 #include "constraints/popup_context.h"
 #include "dispstr/dispstr.h"
+#include "hints/hint_pane.h"
+#include "hints/stop_icons.h"
 #include "inputrules/inputrules.h"
 #include "launch/launch.h"
 #include "localize/localize.h"
@@ -38,6 +42,8 @@ enum : int {
   kDeptPassLabel = 2176,
   kDeptPass = 2029,
   kVerify = 2177,
+  kHintIcon = 1015,
+  kHintText = 1016,
   kHelp = 9,
 };
 constexpr WORD kTemplate = 2171;
@@ -47,10 +53,15 @@ constexpr int kUserNameLimit = 80, kUserPassLimit = 64, kDeptNameLimit = 12, kDe
 constexpr int kDeptNameTypingLimit = 80;
 constexpr DWORD kVerifyErrorUnits = 260;
 constexpr ULONG_PTR kHelpContext = 13002;
-
-// One popup call's block: the context its dialog reads.
-struct PopupWorkArea {
-  PopupContext context;
+constexpr DWORD kNoHelp = 0xFFFFFFFF;
+// Every field leads to the dialog's topic; the hint pane has none.
+const HelpIdPair kHelpPairs[] = {
+    {kGroupUser, kHelpContext},     {kPublicUser, kHelpContext},    {kRecordUser, kHelpContext},
+    {kUserNameLabel, kHelpContext}, {kUserName, kHelpContext},      {kUserPassLabel, kHelpContext},
+    {kUserPass, kHelpContext},      {kServerSetting, kHelpContext}, {2175, kHelpContext},
+    {kDeptNameLabel, kHelpContext}, {kDeptName, kHelpContext},      {kDeptPassLabel, kHelpContext},
+    {kDeptPass, kHelpContext},      {kVerify, kHelpContext},        {kHintIcon, kNoHelp},
+    {kHintText, kNoHelp},           {0, 0},
 };
 
 constexpr int kInputs[] = {kPublicUser, kRecordUser, kUserName, kUserPass, kServerSetting, kDeptName, kDeptPass,
@@ -116,6 +127,7 @@ void OnInitDialog(HWND dialog, LPARAM param) {
 
   AuthDialog_ApplyTexts(dialog, d, "Dlg_AuthenticationSetting", true);
   AuthDialog_Constraints(dialog, d, 0);
+  DispHintControlEx(dialog, d.page, kTemplate, FALSE);
   SendDlgItemMessageW(dialog, kUserName, EM_LIMITTEXT, kUserNameLimit, 0);
   SendDlgItemMessageW(dialog, kUserPass, EM_LIMITTEXT, kUserPassLimit, 0);
   SendDlgItemMessageW(dialog, kDeptName, EM_LIMITTEXT, kDeptNameLimit, 0);
@@ -211,8 +223,20 @@ void OnUserType(HWND dialog, const AuthDialogData& d) {
     d.oem->nUserType = old;
     CheckRadioButton(dialog, kPublicUser, kRecordUser, old == 1 ? kRecordUser : kPublicUser);
   }
+  DispHintControlEx(dialog, d.page, kTemplate, FALSE);
   if (d.oem->nUserType != old) AuthDialog_NotifyChanged(dialog, d);
   UpdateControls(dialog, d);
+}
+
+void ClipTest(HWND dialog, DWORD mode) {
+  static constexpr ClipTestItem kTexts[] = {
+      {kGroupUser, kClipGroupBox},    {kPublicUser, kClipRadioButton}, {kRecordUser, kClipRadioButton},
+      {kUserNameLabel, kClipStatic},  {kUserPassLabel, kClipStatic},   {kServerSetting, kClipPushButton},
+      {2175, kClipGroupBox},          {kDeptNameLabel, kClipStatic},   {kDeptPassLabel, kClipStatic},
+      {kVerify, kClipPushButton},     {IDOK, kClipPushButton},         {IDCANCEL, kClipPushButton},
+      {kHelp, kClipPushButton},
+  };
+  AuthDialog_ClipTestTexts(dialog, mode, kTexts, std::size(kTexts));
 }
 
 INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
@@ -261,7 +285,7 @@ INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
       EndDialog(dialog, IDCANCEL);
       return TRUE;
     case kHelp:
-      ShowHelp(dialog, HELP_CONTEXT, kHelpContext);
+      AuthDialog_Help(dialog, d, kHelpContext, ClipTest);
       return TRUE;
   }
   return FALSE;
@@ -302,6 +326,14 @@ INT_PTR Prc_AuthDeptSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
       return TRUE;
     case WM_COMMAND:
       return OnCommand(dialog, wParam);
+    case WM_DRAWITEM:
+      if (int(wParam) != kHintIcon) return FALSE;
+      DrawHintIcon(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return TRUE;
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+      ShowDialogContextHelp(message, wParam, lParam, kHelpPairs);
+      return TRUE;
     case WM_DESTROY:
       AuthDialog_DropCopy(dialog);
       return FALSE;

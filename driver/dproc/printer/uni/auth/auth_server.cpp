@@ -4,11 +4,16 @@
 #include "auth/auth_server.h"
 
 #include <cstring>
+#include <iterator>
+#include <map>
 
 #include "auth/auth_dialog.h"
 #include "auth/auth_popup.h"
 #include "auth/password_setup.h"
 #include "cipher/secure.h"
+#include "cliptest/cliptest.h"
+#include "combotips/combotips.h"
+#include "constraints/popup_context.h"
 #include "dispstr/dispstr.h"
 #include "inputrules/inputrules.h"
 #include "localize/tables.h"
@@ -16,6 +21,7 @@
 #include "model/device_description.h"
 #include "qapi/qapi_session.h"
 #include "records/devoption.h"
+#include "sheet/sheet.h"
 #include "startup/startup.h"
 
 namespace {
@@ -34,6 +40,11 @@ enum : int {
 constexpr WORD kTemplate = 2178;
 constexpr int kTreeLimit = 80, kExpenseLimit = 8, kExpensePassLimit = 8;
 constexpr ULONG_PTR kHelpContext = 13200;
+const HelpIdPair kHelpPairs[] = {
+    {kServerLabel, kHelpContext},  {kServerList, kHelpContext},      {kTreeLabel, kHelpContext},
+    {kTree, kHelpContext},         {kExpenseLabel, kHelpContext},    {kExpense, kHelpContext},
+    {kExpensePassLabel, kHelpContext}, {kExpensePass, kHelpContext}, {0, 0},
+};
 constexpr DWORD kDeviceNameUnits = 48;
 
 // The server rows: an option row, its display name and a byte that marks a
@@ -81,6 +92,56 @@ void UpdateControls(HWND dialog, const AuthDialogData& d) {
   if (!d.editable) AuthDialog_Enable(dialog, kServerList, false);
 }
 
+// The work area whose block holds the list's tooltip: a popup's own, or the
+// sheet's. Whatever block the work area held before the dialog is put back
+// when it closes, so a page's own list tooltips survive it.
+std::map<HWND, void*>& EarlierListTips() {
+  static std::map<HWND, void*> blocks;  // UI thread only
+  return blocks;
+}
+
+UIWorkAreaNative* ListTipWorkArea(HWND dialog, const AuthDialogData& d) {
+  if (d.popup) return &reinterpret_cast<PopupWorkArea*>(GetWindowLongPtrW(dialog, DWLP_USER))->head;
+  return d.page ? Sheet_GetWorkAreaNative(d.page) : nullptr;
+}
+
+void SubclassServerList(HWND dialog, const AuthDialogData& d, LPARAM param) {
+  if (d.popup) {
+    auto* context = PopupCtx_FromHandle(reinterpret_cast<void*>(param), POPUP_KIND_AUTHENTICATION);
+    auto* area = context ? static_cast<PopupWorkArea*>(PopupCtx_GetOwner(context, POPUP_OWNER_WORK_AREA)) : nullptr;
+    if (!area) return;
+    SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(area));
+  }
+  UIWorkAreaNative* work = ListTipWorkArea(dialog, d);
+  if (!work) return;
+  EarlierListTips()[dialog] = work->pCbListTip;
+  work->pCbListTip = nullptr;
+  if (CbListTip_Alloc(work, dialog, 1)) CbListTip_Subclass(work, dialog, kServerList, d.popup ? 1 : 0);
+}
+
+void UnsubclassServerList(HWND dialog, const AuthDialogData& d) {
+  auto it = EarlierListTips().find(dialog);
+  if (it == EarlierListTips().end()) return;
+  if (UIWorkAreaNative* work = ListTipWorkArea(dialog, d)) {
+    CbListTip_Unsubclass(work, dialog);
+    work->pCbListTip = it->second;
+  }
+  EarlierListTips().erase(it);
+  if (d.popup) {
+    auto* area = reinterpret_cast<PopupWorkArea*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&area->context));
+  }
+}
+
+void ClipTest(HWND dialog, DWORD mode) {
+  static constexpr ClipTestItem kTexts[] = {
+      {kServerLabel, kClipStatic}, {kTreeLabel, kClipStatic},   {kExpenseLabel, kClipStatic},
+      {kExpensePassLabel, kClipStatic}, {IDOK, kClipPushButton}, {IDCANCEL, kClipPushButton},
+      {kHelp, kClipPushButton},
+  };
+  AuthDialog_ClipTestTexts(dialog, mode, kTexts, std::size(kTexts), kServerList, kServerLabel);
+}
+
 void OnInitDialog(HWND dialog, LPARAM param) {
   AuthDialog_Attach(dialog, param);
   AuthDialogData d{};
@@ -102,6 +163,7 @@ void OnInitDialog(HWND dialog, LPARAM param) {
   AuthDialog_ShowPassword(dialog, kExpensePass, d.printer, d.oem->szExpensePass, sizeof d.oem->szExpensePass,
                           d.oem->wExpensePassLen);
   UpdateControls(dialog, d);
+  SubclassServerList(dialog, d, param);
 }
 
 void OnOk(HWND dialog, const AuthDialogData& d) {
@@ -195,15 +257,26 @@ INT_PTR Prc_AuthServerSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, L
           AuthDialog_RestoreCopy(dialog, d.oem);
           EndDialog(dialog, IDCANCEL);
           return TRUE;
+        case kServerList:
+          if (HIWORD(wParam) != CBN_CLOSEUP) return FALSE;
+          CbListTip_DestroyTip(ListTipWorkArea(dialog, d));
+          return TRUE;
         case kHelp:
-          ShowHelp(dialog, HELP_CONTEXT, kHelpContext);
+          AuthDialog_Help(dialog, d, kHelpContext, ClipTest);
           return TRUE;
       }
       return FALSE;
     }
-    case WM_DESTROY:
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+      ShowDialogContextHelp(message, wParam, lParam, kHelpPairs);
+      return TRUE;
+    case WM_DESTROY: {
+      AuthDialogData d{};
+      if (AuthDialog_Data(dialog, &d)) UnsubclassServerList(dialog, d);
       AuthDialog_DropCopy(dialog);
       return FALSE;
+    }
   }
   return FALSE;
 }

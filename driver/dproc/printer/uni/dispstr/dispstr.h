@@ -43,6 +43,10 @@ BOOL IsFileReadable(LPCWSTR path);
 // HH_HELP_CONTEXT) shows a topic; with the older help file every command goes
 // to the help engine unless the pointer is on the dialog's caption.
 void ShowHelp(HWND window, UINT command, ULONG_PTR data);
+// WM_HELP (F1 on a control) and WM_CONTEXTMENU (its right click) of a popup:
+// the help of that control from the dialog's help pairs (zero-ended). TRUE
+// when the message was one of the two.
+BOOL ShowDialogContextHelp(UINT message, WPARAM wParam, LPARAM lParam, const HelpIdPair* pairs);
 // For a right click on the page itself: the preview pane's view button 1130 or
 // Printer Info button 1201 under `point` (screen), when it exists; else `target`.
 HWND FindPaneHelpTarget(HWND dialog, HWND target, POINT point);

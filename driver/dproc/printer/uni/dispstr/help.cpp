@@ -66,3 +66,18 @@ void ShowHelp(HWND window, UINT command, ULONG_PTR data) {
   if (DefDlgProcW(window, WM_NCHITTEST, 0, static_cast<LPARAM>(position)) == HTCAPTION) return;
   WinHelpW(window, path, command, data);
 }
+
+BOOL ShowDialogContextHelp(UINT message, WPARAM wParam, LPARAM lParam, const HelpIdPair* pairs) {
+  const auto data = reinterpret_cast<ULONG_PTR>(pairs);
+  if (message == WM_HELP) {
+    const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+    if (info && info->iContextType == HELPINFO_WINDOW)
+      ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, data);
+    return TRUE;
+  }
+  if (message == WM_CONTEXTMENU) {
+    ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, data);
+    return TRUE;
+  }
+  return FALSE;
+}

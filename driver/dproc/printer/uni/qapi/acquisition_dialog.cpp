@@ -35,6 +35,13 @@ constexpr WORD kTemplate = 154;
 constexpr int kAddressLimit = 63, kPassLimit = 31, kPassStoredLimit = 72;
 constexpr BYTE kModePort = 0, kModeAddress = 2;
 constexpr ULONG_PTR kHelpContext = 14000;
+// Every setting leads to the dialog's topic; the stop icon has none.
+const HelpIdPair kHelpPairs[] = {
+    {kAuto, kHelpContext},     {1853, kHelpContext},      {kPortDevice, kHelpContext},
+    {kAddressDevice, kHelpContext}, {kAddress, kHelpContext}, {kPassLabel, kHelpContext},
+    {kPass, kHelpContext},     {kDefault, kHelpContext},  {kStopIcon, 0xFFFFFFFF},
+    {0, 0},
+};
 
 // What Cancel puts back.
 struct Saved {
@@ -248,6 +255,10 @@ INT_PTR Prc_AcquisitionSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, 
       }
       return FALSE;
     }
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+      ShowDialogContextHelp(message, wParam, lParam, kHelpPairs);
+      return TRUE;
     case WM_DESTROY:
       SavedValues().erase(dialog);
       return FALSE;

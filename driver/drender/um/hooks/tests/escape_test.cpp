@@ -2,6 +2,7 @@
 // around each boundary, with and without the context's secret), the record
 // maps of the credential escapes, and the secret rules.
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "draw_rig.h"
@@ -88,6 +89,9 @@ const GuardRow kGuards[] = {
   {"stored page past the list",      0x60001, 2, 540, true, 0},
   {"short text 3 bytes",             0x70001, 3, kNone, false, 0},
   {"stream name empty",              0x30005, 0, kNone, false, 0},
+  {"credentials without secret",     vlmdrvxx::kEscCopyCredentials, kNone, 7664, false, 0},
+  {"credentials one short",          vlmdrvxx::kEscCopyCredentials, kNone, 7663, true, 0},
+  {"credentials",                    vlmdrvxx::kEscCopyCredentials, kNone, 7664, true, 1},
 };
 // clang-format on
 
@@ -166,6 +170,14 @@ TEST_F(Escapes, RecordCopiesBlankTheSecrets) {
     EXPECT_EQ(image->interimUI[100], 0);
   }
   EXPECT_EQ(Oem().szJobPass[0], 'j');  // the record keeps them
+  // The settings block for the library's own credential steps keeps them too.
+  auto block = std::make_unique<OEMDEV>();
+  ASSERT_EQ(Arm(secret), 1u);
+  ASSERT_EQ(Esc(vlmdrvxx::kEscCopyCredentials, 0, nullptr, sizeof(OEMDEV), block.get()), 1u);
+  EXPECT_EQ(block->szAuthUserPass[80], 'u');
+  EXPECT_EQ(block->szJobPass[0], 'j');
+  EXPECT_EQ(block->wJobPassLen, 9);
+  EXPECT_EQ(block->nCopies, 3);
 }
 
 // Distinct byte patterns: each span of the 904-byte record lands where the

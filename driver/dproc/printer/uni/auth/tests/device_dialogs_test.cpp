@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <vlmplat/commctrl.h>
 #include <vlmplat/useract.h>
+#include <vlmplat/trace.h>
 #include <vlmplat/windows.h>
 
 #include <chrono>
@@ -21,8 +22,12 @@
 #include <vector>
 
 #include "acquire/consumables_dialog.h"
+#include "auth/auth_dialog.h"
 #include "auth/auth_popup.h"
 #include "bidi/bidi.h"
+#include "cengine/engine_internal.h"
+#include "combotips/combotips.h"
+#include "hints/hint_pane.h"
 #include "device_sim.h"
 #include "fixture.h"
 #include "launch/launch.h"
@@ -300,6 +305,219 @@ TEST_F(DeviceDialogs, ServerDialogAndCancels) {
   EXPECT_EQ(std::memcmp(&before, oemdev_.get(), sizeof before), 0);
 }
 
+// ---- help, hints and tooltips -----------------------------------------------------------------------
+
+// The help calls the platform recorded since the trace started.
+std::vector<std::string> HelpCalls() {
+  std::vector<std::string> calls;
+  for (DWORD i = 0; i < VlmTraceCount(); ++i) {
+    const std::string event = VlmTraceEvent(i);
+    if (event.rfind("WinHelpW ", 0) == 0 || event.rfind("HtmlHelpW ", 0) == 0) calls.push_back(event);
+  }
+  return calls;
+}
+
+// The context a recorded WinHelp call of context help gives a control: the
+// call's data is the dialog's help pairs.
+DWORD HelpContextOf(const std::string& call, int controlId) {
+  const auto* pairs = reinterpret_cast<const DWORD*>(std::stoull(call.substr(call.rfind(' ') + 1)));
+  for (; pairs[0] != 0; pairs += 2)
+    if (pairs[0] == DWORD(controlId)) return pairs[1];
+  return 0;
+}
+
+// F1 on a control (the platform passes WM_HELP up to the dialog) and a right
+// click on one, with the pointer over it.
+void PressF1On(HWND dialog, int id) {
+  HWND control = GetDlgItem(dialog, id);
+  RECT r{};
+  GetWindowRect(control, &r);
+  VlmSetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, id, control, 0, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}};
+  SendMessageW(control, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+}
+void RightClickOn(HWND dialog, int id) {
+  HWND control = GetDlgItem(dialog, id);
+  RECT r{};
+  GetWindowRect(control, &r);
+  VlmSetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  const LPARAM point = LPARAM(WORD((r.left + r.right) / 2)) | LPARAM(WORD((r.top + r.bottom) / 2)) << 16;
+  SendMessageW(control, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control), point);
+}
+
+class HelpedDialogs : public DeviceDialogs {
+ protected:
+  void SetUp() override {
+    DeviceDialogs::SetUp();
+    OSVERSIONINFOW v{};
+    v.dwOSVersionInfoSize = sizeof v;
+    GetVersionExW(&v);
+    version_ = v;
+  }
+  void TearDown() override {
+    VlmSetSystemVersion(version_.dwMajorVersion, version_.dwMinorVersion, version_.dwPlatformId);
+    for (int key : {VK_LSHIFT, VK_LCONTROL, VK_LMENU}) VlmSetKeyState(key, FALSE);
+    VlmResetDebugOutput();
+    DeviceDialogs::TearDown();
+  }
+  // The older help file, whose engine takes context help.
+  void UseOlderHelp() {
+    std::ofstream(folder_.file("VLMDRVX_.HLP")) << "hlp";
+    VlmSetSystemVersion(5, 1, VER_PLATFORM_WIN32_NT);
+  }
+  OSVERSIONINFOW version_{};
+};
+
+// F1 and the right click on the fields of both dialogs lead to the dialog's
+// topic; the Help button opens that topic; the hint pane has no help.
+TEST_F(HelpedDialogs, ContextHelpOfBothDialogs) {
+  StartJob(u"server");
+  UseOlderHelp();
+  std::vector<std::string> outer, inner;
+  Script s;
+  s.steps = {[&](HWND d) {
+               VlmTraceStart();
+               PressF1On(d, 1874);
+               RightClickOn(d, 2029);
+               VlmClickDlgItem(d, 9);
+               outer = HelpCalls();
+               VlmClickDlgItem(d, 2174);
+             },
+             [&](HWND d) {
+               VlmTraceStart();
+               PressF1On(d, 2180);
+               RightClickOn(d, 2179);
+               VlmClickDlgItem(d, 9);
+               inner = HelpCalls();
+               VlmClickDlgItem(d, IDCANCEL);
+             },
+             [](HWND d) { VlmClickDlgItem(d, IDCANCEL); }};
+  s.depths = {1, 2, 1};
+  EXPECT_EQ(Popup(s), IDCANCEL);
+  ASSERT_EQ(outer.size(), 3u);
+  EXPECT_EQ(outer[0].rfind("WinHelpW VLMDRVX_.HLP 12 ", 0), 0u) << outer[0];
+  EXPECT_EQ(HelpContextOf(outer[0], 1874), 13002u);
+  EXPECT_EQ(HelpContextOf(outer[0], 1016), 0xFFFFFFFFu);
+  EXPECT_EQ(outer[1].rfind("WinHelpW VLMDRVX_.HLP 10 ", 0), 0u) << outer[1];
+  EXPECT_EQ(HelpContextOf(outer[1], 2029), 13002u);
+  EXPECT_EQ(outer[2], "WinHelpW VLMDRVX_.HLP 1 13002");
+  ASSERT_EQ(inner.size(), 3u);
+  EXPECT_EQ(HelpContextOf(inner[0], 2180), 13200u);
+  EXPECT_EQ(HelpContextOf(inner[1], 2179), 13200u);
+  EXPECT_EQ(inner[2], "WinHelpW VLMDRVX_.HLP 1 13200");
+}
+
+// A tester's armed clipping test: Help with the three left keys held reports
+// every text of the dialog and shows no help; without the keys help shows.
+TEST_F(HelpedDialogs, HelpRunsTheArmedClippingTest) {
+  StartJob(u"server");
+  UseOlderHelp();
+  DWORD every = 3;
+  WCHAR name[] = u"ClipTest";
+  ASSERT_EQ(SetPrinterDataW(printer_, name, REG_DWORD, reinterpret_cast<LPBYTE>(&every), 4), DWORD(ERROR_SUCCESS));
+  std::vector<std::string> withKeys, withoutKeys;
+  Script s;
+  s.steps = {[&](HWND d) {
+               VlmClickDlgItem(d, 2174);
+             },
+             [&](HWND d) {
+               VlmTraceStart();
+               for (int key : {VK_LSHIFT, VK_LCONTROL, VK_LMENU}) VlmSetKeyState(key, TRUE);
+               VlmClickDlgItem(d, 9);
+               withKeys = HelpCalls();
+               for (int key : {VK_LSHIFT, VK_LCONTROL, VK_LMENU}) VlmSetKeyState(key, FALSE);
+               VlmClickDlgItem(d, 9);
+               withoutKeys = HelpCalls();
+               VlmClickDlgItem(d, IDCANCEL);
+             },
+             [](HWND d) { VlmClickDlgItem(d, IDCANCEL); }};
+  s.depths = {1, 2, 1};
+  VlmResetDebugOutput();
+  EXPECT_EQ(Popup(s), IDCANCEL);
+  EXPECT_TRUE(withKeys.empty());
+  EXPECT_EQ(withoutKeys, (std::vector<std::string>{"WinHelpW VLMDRVX_.HLP 1 13200"}));
+  std::vector<std::u16string> lines;
+  for (DWORD i = 0; i < VlmDebugOutputCount(); ++i) {
+    WCHAR line[512] = {};
+    VlmGetDebugOutput(i, line, 512);
+    lines.push_back(line);
+  }
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines.front(), u"********** Authentication Server Setting Start  ********************\n");
+  EXPECT_EQ(lines.back(), u"********** Authentication Server Setting Finish ********************\n");
+  auto mentions = [&](const std::u16string& text) {
+    for (const std::u16string& l : lines)
+      if (l.find(text) != std::u16string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(mentions(u"*directory"));  // the server list's items
+  EXPECT_TRUE(mentions(u"Cancel"));
+}
+
+// A server name wider than the open list shows whole in a tooltip beside the
+// item while the list is open; closing the list removes the tooltip, and the
+// list is the combo's own again when the dialog closes.
+TEST_F(HelpedDialogs, ServerListShowsOverwideNamesInATooltip) {
+  StartJob(u"server");
+  DeviceCapability* capability = record_->capability;
+  ASSERT_NE(capability, nullptr);
+  const char wide[] = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";  // 33 of the widest letter
+  std::memcpy(capability->servers[0].name, wide, sizeof wide);
+  std::u16string shown;
+  bool tipGone = false;
+  Script s;
+  s.steps = {[](HWND d) { VlmClickDlgItem(d, 2174); },
+             [&](HWND d) {
+               HWND combo = GetDlgItem(d, 2180);
+               auto* area = reinterpret_cast<PopupWorkArea*>(GetWindowLongPtrW(d, DWLP_USER));
+               auto* block = static_cast<CbListTipBlock*>(area->head.pCbListTip);
+               VlmComboDropDown(combo);
+               VlmComboHover(combo, 1);
+               for (HWND list = FindWindowExW(nullptr, nullptr, u"ComboLBox", nullptr); list;
+                    list = FindWindowExW(nullptr, list, u"ComboLBox", nullptr))
+                 if (IsWindowVisible(list)) UpdateWindow(list);
+               VLM_TOOLTIP_STATE state{};
+               HWND tip = block ? block->tooltip : nullptr;
+               if (tip && VlmGetTooltipState(tip, &state) && state.shown) shown = state.text;
+               Picture(d, "dialog_2178_list_tip");
+               VlmComboCloseUp(combo, FALSE);
+               tipGone = tip && !IsWindow(tip) && block->tooltip == nullptr;
+               VlmClickDlgItem(d, IDCANCEL);
+             },
+             [](HWND d) { VlmClickDlgItem(d, IDCANCEL); }};
+  s.depths = {1, 2, 1};
+  EXPECT_EQ(Popup(s), IDCANCEL);
+  EXPECT_EQ(shown, u"*" + vlmtest::U16(wide));
+  EXPECT_TRUE(tipGone);
+}
+
+// The hint pane of the print-time dialog shows the reasons listed for it and
+// is hidden without any.
+TEST_F(HelpedDialogs, HintPaneShowsTheListedReasons) {
+  StartJob(u"device");
+  ResetDialogHintLists();
+  std::vector<std::pair<bool, std::u16string>> panes;
+  auto look = [&](HWND d) {
+    RECT pane{};
+    GetWindowRect(GetDlgItem(d, 1016), &pane);
+    panes.push_back({Visible(d, 1016) && pane.right > pane.left, Text(d, 1016)});
+    if (Visible(d, 1016)) Picture(d, "dialog_2171_hint");
+    VlmClickDlgItem(d, IDCANCEL);
+  };
+  Script none, listed;
+  none.steps = {look};
+  listed.steps = {look};
+  EXPECT_EQ(Popup(none), IDCANCEL);
+  const DWORD slot = 1;
+  AddDialogHintReasons(2171, &slot, 1);
+  EXPECT_EQ(Popup(listed), IDCANCEL);
+  ResetDialogHintLists();
+  ASSERT_EQ(panes.size(), 2u);
+  EXPECT_FALSE(panes[0].first);
+  EXPECT_TRUE(panes[1].first);
+  EXPECT_FALSE(panes[1].second.empty());
+}
+
 // ---- the printer sheet's dialogs ------------------------------------------------------------------
 
 class SheetDialogs : public DeviceDialogs {
@@ -362,6 +580,35 @@ TEST_F(SheetDialogs, AcquisitionSettingStoresTheAddressOnOk) {
   WCHAR address[kDevOptionAcqAddressUnits + 1];
   DevOptionGetAcqAddress(Option(), address);
   EXPECT_EQ(std::u16string(address), u"192.0.2.44");
+}
+
+// F1 and the right click on the acquisition settings lead to the dialog's
+// topic, as its Help button does.
+TEST_F(SheetDialogs, AcquisitionSettingContextHelp) {
+  OpenSheet(u"device");
+  std::ofstream(folder_.file("VLMDRVX_.HLP")) << "hlp";
+  OSVERSIONINFOW version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  GetVersionExW(&version);
+  VlmSetSystemVersion(5, 1, VER_PLATFORM_WIN32_NT);
+  std::vector<std::string> calls;
+  Script s;
+  s.steps = {[&](HWND d) {
+    VlmTraceStart();
+    PressF1On(d, 1857);
+    RightClickOn(d, 1851);
+    VlmClickDlgItem(d, 9);
+    calls = HelpCalls();
+    VlmClickDlgItem(d, IDCANCEL);
+  }};
+  EXPECT_EQ(Run(Popup_AcquisitionSettingDlg, s), IDCANCEL);
+  VlmSetSystemVersion(version.dwMajorVersion, version.dwMinorVersion, version.dwPlatformId);
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].rfind("WinHelpW VLMDRVX_.HLP 12 ", 0), 0u) << calls[0];
+  EXPECT_EQ(HelpContextOf(calls[0], 1857), 14000u);
+  EXPECT_EQ(calls[1].rfind("WinHelpW VLMDRVX_.HLP 10 ", 0), 0u) << calls[1];
+  EXPECT_EQ(HelpContextOf(calls[1], 1851), 14000u);
+  EXPECT_EQ(calls[2], "WinHelpW VLMDRVX_.HLP 1 14000");
 }
 
 // Inside the sheet the dialog shows the stored passwords deciphered; a sheet
