@@ -126,20 +126,6 @@ void ShowSettings(HWND page, bool numbers) {
   }
 }
 
-// The page's icon controls and its hint pane are shown once; the engine then
-// decides which icons stand (a hidden control is never enabled) and the pane
-// collapses while it has nothing to say.
-void ShowIconControls(HWND page) {
-  for (int pane : {1015, 1016})
-    if (HWND control = GetDlgItem(page, pane)) ShowWindow(control, SW_SHOWNA);
-  const DWORD dialogId = DialogIdOf(page);
-  SettingItem* table = GetSettingItemTable();
-  for (LONG i = 0; table && table[i].keyword[0]; ++i) {
-    if (!table[i].stopIconId || !OnDialog(table[i], dialogId)) continue;
-    if (HWND icon = GetDlgItem(page, int(table[i].stopIconId))) ShowWindow(icon, SW_SHOWNA);
-  }
-}
-
 void Refresh(HWND page, DWORD controlId, bool numbers) {
   if (controlId == 0) DoConstraints(0, page, nullptr, 0, -1, 0);
   ShowSettings(page, numbers);
@@ -224,7 +210,6 @@ BOOL ConstraintStubPageMessage(HWND page, UINT message, WPARAM wParam, LPARAM lP
       const PROPSHEETPAGEW* psp = PageOf(page);
       if (psp && IS_INTRESOURCE(psp->pszTemplate))
         SetWindowLongPtrW(page, GWLP_ID, LONG_PTR(reinterpret_cast<UINT_PTR>(psp->pszTemplate)));
-      ShowIconControls(page);
       // The icons' places are kept before the first run collapses the
       // icons that do not stand, so that one shown later comes back there.
       StoreStopIconRectExp(page);

@@ -385,9 +385,11 @@ TEST_F(EngineTest, DisabledControlsIconsAndHints) {
   StopIconRow* icon = FindStopIconRow(basics, 1110);
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(icon->shown, 1u);
-  // The page has not shown the icon control: a shown row never enables a
-  // hidden control.
+  // A page that keeps the icon control hidden keeps it so: a shown row
+  // never enables a hidden control.
   HWND iconWindow = GetDlgItem(basics->dialog, 1110);
+  ShowWindow(iconWindow, SW_HIDE);
+  EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
   EXPECT_FALSE(IsWindowVisible(iconWindow));
   EXPECT_FALSE(IsWindowEnabled(iconWindow));
   ShowWindow(iconWindow, SW_SHOWNA);

@@ -173,6 +173,7 @@ TEST_F(HintsTest, IconShownExplainedAndHidden) {
   EXPECT_EQ(IsStopIconHidden(page, 4242), TRUE);
 
   // An icon its page keeps hidden is never enabled, shown or not.
+  ShowWindow(GetDlgItem(page, 1108), SW_HIDE);
   Row(1108).shown = 1;
   ReqDrawStopInfoIcon(page, 1108, nullptr, GlobalStopIconTable());
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 1108)));
