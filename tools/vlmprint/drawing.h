@@ -1,6 +1,6 @@
 // The drawing commands of vlmprint's job files, as parsed. Each becomes the
-// drawing call the graphics engine would make for an application's GDI call
-// (draw.h); the README lists them with their syntax.
+// GDI calls an application makes on its printer DC (draw.h); the README lists
+// them with their syntax.
 //
 // Coordinates are whole device pixels of the page, from -134217727 to
 // 134217727 (what the engine's 28.4 fixed point holds); colours are #RRGGBB.
@@ -23,10 +23,10 @@ enum class DrawOp {
   Line,          // points: x y ...
   Bezier,        // points: three x y per segment
   Close,
-  Stroke,        // DrvStrokePath of the path
-  Fill,          // DrvFillPath
-  StrokeFill,    // DrvStrokeAndFillPath
-  Rect,          // points: left top right bottom; the pen and brush as GDI's Rectangle
+  Stroke,        // StrokePath of the path
+  Fill,          // FillPath
+  StrokeFill,    // StrokeAndFillPath
+  Rect,          // points: left top right bottom; stroked and filled through the exact corners
   ClipRects,     // points: rectangles
   ClipPath,      // the path becomes the clip (fill mode applies)
   ClipNone,

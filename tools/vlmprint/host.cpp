@@ -2,7 +2,6 @@
 // printer's port.
 #include "host.h"
 
-#include <memory>
 #include <mutex>
 
 #include "draw.h"
@@ -72,19 +71,6 @@ class Module {
 
  private:
   HMODULE module_ = nullptr;
-};
-
-// The application's drawing of a page on the printer DC: straight onto the
-// surface, or on a banding surface once per band when the engine plays the
-// page at its end.
-struct PagePlay {
-  PageDrawer* drawer;
-  const std::vector<DrawCommand>* drawing;
-  std::string* error;
-  static BOOL Play(void* context) {
-    auto* p = static_cast<PagePlay*>(context);
-    return p->drawer->DrawPage(*p->drawing, p->error) ? TRUE : FALSE;
-  }
 };
 
 // What a failed GDI call on the printer DC says: the driver's reason when its
@@ -206,28 +192,12 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
     return false;
   }
 
-  // Drawing needs the engine's drawing objects on the device's surface; a job
-  // without drawing makes none.
-  bool draws = !job.images.empty();
-  for (const JobStep& step : job.steps) draws = draws || !step.drawing.empty();
-  std::unique_ptr<PageDrawer> drawer;
-  VlmPrinterSurface surface{};
-  auto makeDrawer = [&]() {
-    drawer.reset();
-    if (!VlmGdiGetPrinterSurface(dc, &surface)) {
-      *error = LastError("reading the printer DC's surface");
-      return false;
-    }
-    if (!draws) return true;
-    DrawHooks hooks;
-    hooks.Take(surface.hooks, surface.hookCount);
-    drawer = std::make_unique<PageDrawer>(hooks, surface.surface, surface.palette);
-    return drawer->Prepare(job.images, error);
-  };
-
+  // The application's drawing: the job's images are handed to the DC from
+  // their decoded rows.
+  PageDrawer drawer(dc);
   std::u16string document = job.document;
   DOCINFOW info = {sizeof(DOCINFOW), document.c_str(), nullptr, u"RAW", 0};
-  bool ok = makeDrawer();
+  bool ok = drawer.Prepare(job.images, error);
   auto sendEscapes = [&](const std::vector<JobEscape>& escapes) {
     // An application goes on whatever the driver answers.
     for (const JobEscape& e : escapes)
@@ -256,14 +226,12 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
         *error = "line " + std::to_string(step.line) + ": " + *error;
         break;
       }
-      drawer.reset();
       if (!ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(next.data()))) {
         *error = DcError(folder, "ResetDC");
         ok = false;
         break;
       }
       record.swap(next);
-      ok = makeDrawer();
     }
     if (ok) sendEscapes(step.escapes);
     for (DWORD p = 0; ok && p < step.pages; ++p) {
@@ -272,13 +240,7 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
         ok = false;
         break;
       }
-      PagePlay play{drawer.get(), &step.drawing, error};
-      if (drawer && !step.drawing.empty()) {
-        if (surface.banding)
-          VlmGdiSetPagePlayer(dc, PagePlay::Play, &play);
-        else
-          ok = drawer->DrawPage(step.drawing, error);
-      }
+      if (!step.drawing.empty()) ok = drawer.DrawPage(step.drawing, error);
       if (!ok) break;
       if (EndPage(dc) <= 0) {
         if (error->empty()) *error = DcError(folder, "EndPage");
@@ -299,7 +261,6 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
       ok = false;
     }
   }
-  drawer.reset();
   DeleteDC(dc);
 
   if (jobId > 0 && ok && !job.abort) {

@@ -1,6 +1,6 @@
 // vlmprint's drawing commands: what the parser accepts and refuses, the PNG
-// images it reads, the engine calls and objects the host makes (through a
-// recording hook table), and a drawn page through the real rendering core.
+// images it reads, and pages drawn through the printer DC and the real
+// rendering core, read back from the stream.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "draw.h"
 #include "host.h"
 #include "jobfile.h"
 #include "refused_jobs.h"
@@ -233,303 +232,121 @@ TEST(PngImages, BadFilesAreRefused) {
   EXPECT_EQ(error, "line 1: image c: " + dir.path() + "/. is a folder, not a file");
 }
 
-// ---- the engine calls, through a recording hook table -----------------------------------------
+// ---- drawing commands through the printer DC and the real rendering core ----------------------
 
-struct Call {
-  std::string hook;
-  std::vector<POINTFIX> points;  // the path's points
-  std::vector<FLONG> flags;      // each record's flags
-  BYTE clip = 0xFF;              // iDComplexity
-  RECTL clipBounds{};
-  ULONG solid = 0;               // the (fill) brush's iSolidColor
-  ULONG realizedHatch = 0xFFFFFFFF;
-  LINEATTRS line{};
-  std::vector<FLOAT_LONG> style;  // copied: the pen's array lives with the page
-  ULONG fillMode = 0;
-  ULONG sourceFormat = 0;
-  RECTL rect{};
-  ROP4 rop = 0;
-  ULONG mode = 0;
-  ULONG xlateFirst = 0;  // the translation of source value 0 (or of the first gradient colour)
-  std::vector<TRIVERTEX> vertices;
-};
-std::vector<Call> g_calls;
-ULONG g_lastHatch = 0xFFFFFFFF;
-
-BOOL FakeRealize(BRUSHOBJ* brush, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG hatch) {
-  g_lastHatch = hatch;
-  return BRUSHOBJ_pvAllocRbrush(brush, 16) != nullptr;
-}
-
-void Record(Call& c, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush) {
-  if (path) {
-    PATHOBJ_vEnumStart(path);
-    PATHDATA d{};
-    BOOL more = TRUE;
-    while (more) {
-      more = PATHOBJ_bEnum(path, &d);
-      c.flags.push_back(d.flags);
-      c.points.insert(c.points.end(), d.pptfx, d.pptfx + d.count);
-    }
-  }
-  if (clip) {
-    c.clip = clip->iDComplexity;
-    c.clipBounds = clip->rclBounds;
-  }
-  if (brush) {
-    c.solid = brush->iSolidColor;
-    g_lastHatch = 0xFFFFFFFF;
-    if (brush->iSolidColor == 0xFFFFFFFF && BRUSHOBJ_pvGetRbrush(brush)) c.realizedHatch = g_lastHatch;
-  }
-}
-BOOL FakeStroke(SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*, BRUSHOBJ* brush, POINTL*, LINEATTRS* la, MIX) {
-  Call c;
-  c.hook = "StrokePath";
-  Record(c, path, clip, brush);
-  c.line = *la;
-  for (ULONG i = 0; i < la->cstyle; ++i) c.style.push_back(la->pstyle[i]);
-  g_calls.push_back(c);
-  return TRUE;
-}
-BOOL FakeFill(SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL*, MIX, FLONG options) {
-  Call c;
-  c.hook = "FillPath";
-  Record(c, path, clip, brush);
-  c.fillMode = options;
-  g_calls.push_back(c);
-  return TRUE;
-}
-BOOL FakeStrokeFill(SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*, BRUSHOBJ*, LINEATTRS* la, BRUSHOBJ* fill,
-                    POINTL*, MIX, FLONG options) {
-  Call c;
-  c.hook = "StrokeAndFillPath";
-  Record(c, path, clip, fill);
-  c.line = *la;
-  c.fillMode = options;
-  g_calls.push_back(c);
-  return TRUE;
-}
-void RecordSource(Call& c, SURFOBJ* source, XLATEOBJ* xlate) {
-  if (source) c.sourceFormat = source->iBitmapFormat;
-  if (xlate) c.xlateFirst = XLATEOBJ_iXlate(xlate, 0);
-}
-BOOL FakeBitBlt(SURFOBJ*, SURFOBJ* source, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* rect, POINTL*, POINTL*,
-                BRUSHOBJ* brush, POINTL*, ROP4 rop) {
-  Call c;
-  c.hook = "BitBlt";
-  Record(c, nullptr, clip, brush);
-  RecordSource(c, source, xlate);
-  c.rect = *rect;
-  c.rop = rop;
-  g_calls.push_back(c);
-  return TRUE;
-}
-BOOL FakeCopyBits(SURFOBJ*, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* rect, POINTL*) {
-  Call c;
-  c.hook = "CopyBits";
-  Record(c, nullptr, clip, nullptr);
-  RecordSource(c, source, xlate);
-  c.rect = *rect;
-  g_calls.push_back(c);
-  return TRUE;
-}
-BOOL FakeStretch(SURFOBJ*, SURFOBJ* source, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xlate, COLORADJUSTMENT*, POINTL*,
-                 RECTL* target, RECTL*, POINTL*, ULONG mode) {
-  Call c;
-  c.hook = "StretchBlt";
-  Record(c, nullptr, clip, nullptr);
-  RecordSource(c, source, xlate);
-  c.rect = *target;
-  c.mode = mode;
-  g_calls.push_back(c);
-  return TRUE;
-}
-BOOL FakeStretchRop(SURFOBJ*, SURFOBJ* source, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xlate, COLORADJUSTMENT*, POINTL*,
-                    RECTL* target, RECTL*, POINTL*, ULONG mode, BRUSHOBJ* brush, ROP4 rop) {
-  Call c;
-  c.hook = "StretchBltROP";
-  Record(c, nullptr, clip, brush);
-  RecordSource(c, source, xlate);
-  c.rect = *target;
-  c.mode = mode;
-  c.rop = rop;
-  g_calls.push_back(c);
-  return TRUE;
-}
-BOOL FakeGradient(SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xlate, TRIVERTEX* v, ULONG n, PVOID, ULONG, RECTL* extent,
-                  POINTL*, ULONG mode) {
-  Call c;
-  c.hook = "GradientFill";
-  Record(c, nullptr, clip, nullptr);
-  c.vertices.assign(v, v + n);
-  c.rect = *extent;
-  c.mode = mode;
-  c.xlateFirst = XLATEOBJ_iXlate(xlate, 0x0000FF);  // pure red
-  g_calls.push_back(c);
-  return TRUE;
-}
-
-// Each fake must have its hook's type: the static_cast refuses any other.
-#define FAKE(name, fn) \
-  {INDEX_##name, reinterpret_cast<PFN>(reinterpret_cast<void*>(static_cast<vlmdrvxx::PFN_##name>(&fn)))}
-const DRVFN kFakeTable[] = {
-    FAKE(DrvRealizeBrush, FakeRealize),     FAKE(DrvStrokePath, FakeStroke),
-    FAKE(DrvFillPath, FakeFill),            FAKE(DrvStrokeAndFillPath, FakeStrokeFill),
-    FAKE(DrvBitBlt, FakeBitBlt),            FAKE(DrvCopyBits, FakeCopyBits),
-    FAKE(DrvStretchBlt, FakeStretch),       FAKE(DrvStretchBltROP, FakeStretchRop),
-    FAKE(DrvGradientFill, FakeGradient),
-};
-#undef FAKE
-
-// A 24-bit engine bitmap of 1000 x 800 stands for the device surface, with a
-// palette of red in the low byte (as the rendering core's).
-class Recorded : public ::testing::Test {
+// Prints `text` (after a page line; images from the samples folder) and
+// reads the page's stream back.
+class Drawn : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_calls.clear();
-    hooks_.Take(kFakeTable, sizeof kFakeTable / sizeof kFakeTable[0]);
-    bitmap_ = EngCreateBitmap(SIZEL{1000, 800}, 0, BMF_24BPP, 0, nullptr);
-    ASSERT_NE(bitmap_, nullptr);
-    target_ = EngLockSurface(reinterpret_cast<HSURF>(bitmap_));
-    palette_ = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
-    ASSERT_NE(palette_, nullptr);
+    options_.driverFolder = VLM_TEST_DRIVER_DIR;
+    std::string error;
+    ASSERT_TRUE(vlmprint::EnsurePrinter(options_, &error)) << error;
   }
-  void TearDown() override {
-    EngUnlockSurface(target_);
-    EngDeleteSurface(reinterpret_cast<HSURF>(bitmap_));
-    EngDeletePalette(palette_);
-  }
-  bool Draw(const std::string& text, std::string* error) {
+  bool Print(const std::string& text, std::vector<pxl::Op>* ops, std::string* error) {
     JobFile job;
     if (!ParseJobFile("page\n" + text, &job, error)) return false;
-    for (auto& image : job.images) {  // a 2 x 1 one-bit image stands for every image
-      image.format = BMF_1BPP;
-      image.width = 2;
-      image.height = 1;
-      image.stride = 4;
-      image.bits = {0x80, 0, 0, 0};
-      image.palette = {0x0000FF, 0xFFFFFF};
+    if (!vlmprint::LoadJobImages(&job, std::string(VLM_TEST_SOURCE_DIR) + "/samples", error)) return false;
+    vlmprint::JobResult result;
+    if (!vlmprint::PrintJob(options_, job, &result, error)) return false;
+    pxl::Job stream = vlmtest::ReadJob(std::vector<uint8_t>(result.bytes.begin(), result.bytes.end()));
+    bool inPage = false;
+    for (const pxl::Op& op : stream.ops) {
+      const std::string name = pxl::OperatorName(op.opcode);
+      if (name == "EndPage") inPage = false;
+      if (inPage) ops->push_back(op);
+      if (name == "BeginPage") inPage = true;
     }
-    vlmprint::PageDrawer drawer(hooks_, target_, palette_);
-    return drawer.Prepare(job.images, error) && drawer.DrawPage(job.steps[0].drawing, error);
+    return true;
   }
-  std::vector<Call> Calls(const std::string& text) {
+  std::vector<pxl::Op> Ops(const std::string& text) {
+    std::vector<pxl::Op> ops;
     std::string error;
-    g_calls.clear();
-    EXPECT_TRUE(Draw(text, &error)) << error;
-    return g_calls;
+    EXPECT_TRUE(Print(text, &ops, &error)) << error;
+    return ops;
+  }
+  // The index of the first operator `name` at or after `from` (ops.size() when none).
+  static size_t Next(const std::vector<pxl::Op>& ops, const char* name, size_t from = 0) {
+    while (from < ops.size() && std::string(pxl::OperatorName(ops[from].opcode)) != name) ++from;
+    return from;
+  }
+  static std::vector<int64_t> Ints(const pxl::Op& op, uint16_t attribute) {
+    const pxl::Attribute* a = op.Find(attribute);
+    return a ? a->value.ints : std::vector<int64_t>{};
+  }
+  // The relative points of a LineRelPath of 16-bit points.
+  static std::vector<int> RelPoints(const pxl::Op& op) {
+    std::vector<int> out;
+    for (size_t i = 0; i + 1 < op.data.size(); i += 2) out.push_back(int16_t(op.data[i] | op.data[i + 1] << 8));
+    return out;
   }
 
-  vlmprint::DrawHooks hooks_;
-  HBITMAP bitmap_ = nullptr;
-  SURFOBJ* target_ = nullptr;
-  HPALETTE palette_ = nullptr;
+  vlmtest::TempSysRoot root_;
+  vlmprint::HostOptions options_;
 };
 
-TEST_F(Recorded, PathsPensAndFills) {
-  // GDI's defaults: a black cosmetic pen and a white brush; Rectangle strokes and fills.
-  auto calls = Calls("rect 10 20 110 220\n");
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].hook, "StrokeAndFillPath");
-  ASSERT_EQ(calls[0].points.size(), 4u);
-  EXPECT_EQ(calls[0].points[2].x, LTOFX(110));
-  EXPECT_EQ(calls[0].points[2].y, LTOFX(220));
-  EXPECT_TRUE(calls[0].flags.back() & PD_CLOSEFIGURE);
-  EXPECT_EQ(calls[0].solid, 0xFFFFFFu);
-  EXPECT_EQ(calls[0].clip, DC_TRIVIAL);
-  EXPECT_EQ(calls[0].fillMode, ULONG(FP_ALTERNATEMODE));
-  EXPECT_EQ(calls[0].line.fl, 0u);
-  EXPECT_EQ(calls[0].line.elWidth.l, 1);
+constexpr uint16_t kPoint = 0x4C, kPaletteData = 0x06, kLineDashStyle = 0x4A, kPenWidth = 0x4B,
+                   kFillMode = 0x46, kTxMode = 0x2D, kBoundingBox = 0x42, kDestinationSize = 0x67;
 
-  calls = Calls("pen geometric width=30 style=dash cap=flat join=bevel color=#FF0000\nbrush null\n"
-                "move 0 0\nline 100 0\nbezier 100 50 50 100 0 100\nstroke\n"
-                "pen cosmetic style=dashdot\nmove 0 0\nline 9 9\nstroke\n"
-                "pen null\nbrush solid #0000FF\nfillmode winding\nmove 0 0\nline 5 0 5 5\nclose\nfill\n"
-                "pen null\nbrush null\nrect 0 0 5 5\n");
-  ASSERT_EQ(calls.size(), 3u);  // nothing for a null pen with a null brush
-  EXPECT_EQ(calls[0].hook, "StrokePath");
-  EXPECT_EQ(calls[0].points.size(), 5u);
-  EXPECT_EQ(calls[0].line.fl & (LA_GEOMETRIC | LA_STYLED), ULONG(LA_GEOMETRIC | LA_STYLED));
-  EXPECT_EQ(calls[0].line.elWidth.e, 30.0f);
-  EXPECT_EQ(calls[0].line.iEndCap, ULONG(ENDCAP_BUTT));
-  EXPECT_EQ(calls[0].line.iJoin, ULONG(JOIN_BEVEL));
-  ASSERT_EQ(calls[0].style.size(), 2u);
-  EXPECT_EQ(calls[0].style[0].e, 90.0f);  // three pen widths
-  EXPECT_EQ(calls[0].solid, 0x0000FFu);        // the pen's colour, red in the low byte
-  ASSERT_EQ(calls[1].style.size(), 4u);
-  EXPECT_EQ(calls[1].style[0].l, 3);
-  EXPECT_EQ(calls[1].style[1].l, 1);
-  EXPECT_EQ(calls[2].hook, "FillPath");
-  EXPECT_EQ(calls[2].fillMode, ULONG(FP_WINDINGMODE));
-  EXPECT_EQ(calls[2].solid, 0xFF0000u);
+TEST_F(Drawn, PathsPensAndBrushes) {
+  auto ops = Ops("rect 10 20 110 220\n"
+                 "pen geometric width=30 style=dash cap=flat join=bevel color=#FF0000\nbrush null\n"
+                 "move 0 0\nline 100 0\nbezier 100 50 50 100 0 100\nstroke\n"
+                 "pen null\nbrush pattern 8142241818244281 #303030 #FFFFFF\nfillmode winding\n"
+                 "move 0 0\nline 50 0 50 50\nclose\nfill\n"
+                 "brush hatch cross #000000 #FFFF00\nbkmode transparent\nrect 200 200 300 300\n");
+  // A rectangle reaches its exact corners (GDI's own Rectangle stops one pixel short).
+  size_t i = Next(ops, "NewPath");
+  ASSERT_LT(i + 2, ops.size());
+  EXPECT_EQ(Ints(ops[i + 1], kPoint), (std::vector<int64_t>{10, 20}));
+  EXPECT_EQ(RelPoints(ops[i + 2]), (std::vector<int>{100, 0, 0, 200, -100, 0}));
+  // The styled geometric pen: its width, flat caps, bevel joins, dashes of three widths.
+  i = Next(ops, "SetLineDash", i);
+  ASSERT_LT(i, ops.size());
+  EXPECT_EQ(Ints(ops[i], kLineDashStyle), (std::vector<int64_t>{90, 30}));
+  EXPECT_EQ(Ints(ops[Next(ops, "SetPenWidth", Next(ops, "PaintPath"))], kPenWidth), std::vector<int64_t>{30});
+  EXPECT_NE(Next(ops, "BezierRelPath", i), ops.size());
+  // The pattern's 0 bits are its foreground: the palette's first entry.
+  i = Next(ops, "BeginRastPattern", i);
+  ASSERT_LT(i, ops.size());
+  EXPECT_EQ(Ints(ops[i - 1], kPaletteData), (std::vector<int64_t>{48, 255}));
+  // Filled under the winding rule.
+  size_t mode = Next(ops, "PaintPath", i);
+  while (mode > 0 && std::string(pxl::OperatorName(ops[mode].opcode)) != "SetFillMode") --mode;
+  EXPECT_EQ(Ints(ops[mode], kFillMode), std::vector<int64_t>{0});
+  // The hatch's gaps carry its own background, left alone in the transparent mode.
+  i = Next(ops, "BeginRastPattern", i + 1);
+  ASSERT_LT(i, ops.size());
+  EXPECT_NE(Ints(ops[i - 1], kPaletteData).at(1), 255);
+  i = Next(ops, "SetPaintTxMode", i);
+  ASSERT_LT(i, ops.size());
+  EXPECT_EQ(Ints(ops[i], kTxMode), std::vector<int64_t>{1});
 }
 
-TEST_F(Recorded, BrushesAreRealisedByTheDriver) {
-  struct Case {
-    const char* brush;
-    ULONG hatch;
-  };
-  const Case cases[] = {{"hatch horizontal #000000", HS_HORIZONTAL},    {"hatch vertical #000000", HS_VERTICAL},
-                        {"hatch fdiagonal #000000", HS_FDIAGONAL},      {"hatch bdiagonal #000000", HS_BDIAGONAL},
-                        {"hatch cross #000000", HS_CROSS},              {"hatch diagcross #000000 #FFFF00", HS_DIAGCROSS},
-                        {"pattern AA55AA55AA55AA55 #000000", HS_DDI_MAX}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.brush);
-    auto calls = Calls(std::string("pen null\nbrush ") + c.brush + "\nrect 0 0 10 10\n");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].hook, "FillPath");
-    EXPECT_EQ(calls[0].solid, 0xFFFFFFFFu);
-    EXPECT_EQ(calls[0].realizedHatch, c.hatch);
-  }
+TEST_F(Drawn, ClipsAndImages) {
+  auto ops = Ops("image m mark.png\nclip rect 100 100 200 200\nbitblt m 150 150\nclip none\n"
+                 "stretch m 300 300 100 200\nbitblt m 50000 50000\npatblt 0 0 40 40 patcopy\n");
+  size_t i = Next(ops, "SetClipRectangle");
+  ASSERT_LT(i, ops.size());
+  EXPECT_EQ(Ints(ops[i], kBoundingBox), (std::vector<int64_t>{150, 150, 200, 200}));  // the clip over the image
+  i = Next(ops, "BeginImage", i);
+  ASSERT_LT(i, ops.size());
+  EXPECT_EQ(Ints(ops[i], kDestinationSize), (std::vector<int64_t>{96, 96}));
+  EXPECT_LT(Next(ops, "SetClipToPage", i), Next(ops, "BeginImage", i + 1)) << "clip none lifts the clip";
+  i = Next(ops, "BeginImage", i + 1);
+  ASSERT_LT(i, ops.size());
+  EXPECT_EQ(Ints(ops[i], kDestinationSize), (std::vector<int64_t>{200, 100}));
+  EXPECT_EQ(Next(ops, "BeginImage", i + 1), ops.size()) << "the image beyond the page reaches nothing";
+  i = Next(ops, "Rectangle", i);
+  ASSERT_LT(i, ops.size());
+  EXPECT_EQ(Ints(ops[i], kBoundingBox), (std::vector<int64_t>{0, 0, 40, 40}));
 }
 
-TEST_F(Recorded, ClipsAndImages) {
-  auto calls = Calls("image pic x.png\n"
-                     "clip rect 100 100 200 200\nrect 0 0 50 50\nrect 150 150 300 300\n"
-                     "clip rect 0 0 10 10 20 20 30 30\npatblt 0 0 40 40 patcopy\n"
-                     "move 0 0\nline 100 0 100 100\nclose\nclip path\ncopybits pic 5 5\n"
-                     "clip none\nbitblt pic 10 10 srcinvert\nstretch pic 300 0 100 50 halftone\n"
-                     "brush hatch cross #000000\nstretchrop pic 0 0 10 10 mergecopy\n"
-                     "gradient h 0 0 100 50 #FF0000 #0000FF\ngradient triangle 0 0 #FF0000 9 0 #00FF00 5 9 #0000FF\n"
-                     "bitblt pic 5000 5000\n");
-  std::vector<std::string> hooks;
-  for (const Call& c : calls) hooks.push_back(c.hook);
-  // The rectangle outside the clip and the image beyond the surface reach no hook.
-  const std::vector<std::string> expected = {"StrokeAndFillPath", "BitBlt",        "CopyBits",     "BitBlt",
-                                             "StretchBlt",        "StretchBltROP", "GradientFill", "GradientFill"};
-  ASSERT_EQ(hooks, expected);
-  EXPECT_EQ(calls[0].clip, DC_RECT);
-  EXPECT_EQ(calls[0].clipBounds.left, 100);
-  EXPECT_EQ(calls[1].clip, DC_COMPLEX);
-  EXPECT_EQ(calls[1].rop, 0xF0F0u);
-  EXPECT_EQ(calls[1].solid, 0xFFFFFFu);  // patcopy with the default white brush
-  EXPECT_EQ(calls[2].clip, DC_COMPLEX);  // the triangle's pixels
-  EXPECT_EQ(calls[2].sourceFormat, ULONG(BMF_1BPP));
-  EXPECT_EQ(calls[2].xlateFirst, 0x0000FFu);  // palette entry 0 in the device's colours
-  EXPECT_EQ(calls[2].rect.right, 7);
-  EXPECT_EQ(calls[3].clip, DC_TRIVIAL);
-  EXPECT_EQ(calls[3].rop, 0x6666u);
-  EXPECT_EQ(calls[4].rect.left, 300);  // mirrored: the reversed rectangle as given
-  EXPECT_EQ(calls[4].rect.right, 100);
-  EXPECT_EQ(calls[4].mode, ULONG(HALFTONE));
-  EXPECT_EQ(calls[5].rop, 0xC0C0u);
-  EXPECT_EQ(calls[5].realizedHatch, ULONG(HS_CROSS));
-  EXPECT_EQ(calls[6].mode, ULONG(GRADIENT_FILL_RECT_H));
-  ASSERT_EQ(calls[6].vertices.size(), 2u);
-  EXPECT_EQ(calls[6].vertices[0].Red, 0xFF00);
-  EXPECT_EQ(calls[6].vertices[1].Blue, 0xFF00);
-  EXPECT_EQ(calls[6].xlateFirst, 0x0000FFu);
-  EXPECT_EQ(calls[7].mode, ULONG(GRADIENT_FILL_TRIANGLE));
-  EXPECT_EQ(calls[7].vertices.size(), 3u);
-}
-
-TEST_F(Recorded, FailuresNameTheLine) {
+TEST_F(Drawn, FailuresNameTheLine) {
+  std::vector<pxl::Op> ops;
   std::string error;
-  EXPECT_FALSE(Draw("brush null\npatblt 0 0 5 5 patcopy\n", &error));
+  EXPECT_FALSE(Print("brush null\npatblt 0 0 5 5 patcopy\n", &ops, &error));
   EXPECT_EQ(error, "line 3: the raster operation needs a brush (not brush null)");
-  hooks_.gradientFill = nullptr;
-  EXPECT_FALSE(Draw("gradient v 0 0 5 5 #000000 #FFFFFF\n", &error));
-  EXPECT_EQ(error, "line 2: the rendering core has no DrvGradientFill");
 }
 
 // ---- a drawn job through the real rendering core ----------------------------------------------
