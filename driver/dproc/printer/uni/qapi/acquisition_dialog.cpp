@@ -8,6 +8,7 @@
 #include "cengine/constraint_engine.h"
 #include "cipher/secure.h"
 #include "dispstr/dispstr.h"
+#include "hints/stop_icons.h"
 #include "inputrules/inputrules.h"
 #include "localize/tables.h"
 #include "mdlib/model_calls.h"
@@ -120,6 +121,8 @@ void OnInitDialog(HWND dialog, LPARAM param) {
   FillControls(dialog, *option, work);
   SendDlgItemMessageW(dialog, kAddress, EM_LIMITTEXT, kAddressLimit, 0);
   SendDlgItemMessageW(dialog, kPass, EM_LIMITTEXT, kPassLimit, 0);
+  // The icon's place is kept before a run may collapse it.
+  StoreStopIconRectExp(dialog);
   DoConstraints(0, dialog, dialog, 0, 0, 0);
   UpdateAddress(dialog, *option, Sheet_IsDeviceEditable(page) != FALSE || Sheet_IsEditable(page) != FALSE);
 }
@@ -258,6 +261,10 @@ INT_PTR Prc_AcquisitionSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, 
     case WM_HELP:
     case WM_CONTEXTMENU:
       ShowDialogContextHelp(message, wParam, lParam, kHelpPairs);
+      return TRUE;
+    case WM_DRAWITEM:
+      if (int(wParam) != kStopIcon) return FALSE;
+      ReqDrawStopInfoIconExp(dialog, kStopIcon, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
     case WM_DESTROY:
       SavedValues().erase(dialog);
