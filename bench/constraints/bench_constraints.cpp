@@ -12,15 +12,15 @@
 #include <filesystem>
 #include <string>
 
-#include "cengine/constraint_engine.h"
-#include "cengine/rule_map.h"
-#include "constraints/constraint_file.h"
-#include "dmode/dmode.h"
+#include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/cengine/rule_map.h"
+#include "stores/constraints/constraint_file.h"
+#include "stores/dmode/dmode.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
-#include "startup/startup.h"
+#include "state/state.h"
 
 namespace {
 

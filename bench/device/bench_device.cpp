@@ -16,16 +16,16 @@
 #include <memory>
 #include <string>
 
-#include "bidi/bidi.h"
+#include "device/bidi/bidi.h"
 #include "datafile/datafile.h"
 #include "device_sim.h"
-#include "mdlib/model_library.h"
+#include "uikit/mdlib/model_library.h"
 #include "model/device_description.h"
 #include "model/trays.h"
-#include "qapi/qapi_binding.h"
+#include "device/qapi/qapi_binding.h"
 #include "records/devoption.h"
 #include "spool/driver_package.h"
-#include "startup/startup.h"
+#include "state/state.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <memory>
 #include <string>
 
-#include "preview/preview.h"
+#include "sheetui/preview/preview.h"
 #include "records/oemdev.h"
 #include "records/sheet_context.h"
-#include "sheet/sheet_host.h"
-#include "startup/startup.h"
+#include "stores/sheet/sheet_host.h"
+#include "state/state.h"
 
 namespace {
 

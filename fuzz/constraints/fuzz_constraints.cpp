@@ -4,14 +4,14 @@
 // version text read; then the rules are mapped onto the setting items of the
 // sample model and DoConstraints runs over them, once as a refresh and once
 // for a changed control, before everything is freed again.
-#include "cengine/constraint_engine.h"
-#include "cengine/rule_map.h"
-#include "constraints/constraint_file.h"
+#include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/cengine/rule_map.h"
+#include "stores/constraints/constraint_file.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
-#include "startup/startup.h"
+#include "state/state.h"
 
 #include <vlmplat/useract.h>
 

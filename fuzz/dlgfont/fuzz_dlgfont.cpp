@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "launch/launch.h"
+#include "dialogs/launch/launch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 16) return 0;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "easyset/easyset.h"
+#include "stores/easyset/easyset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kEasySetChunkSize * 8) return 0;

@@ -6,7 +6,7 @@
 #include "../common/fuzz_file.h"
 
 #include "datafile/datafile.h"
-#include "localize/localize.h"
+#include "stores/localize/localize.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
 #include "model/trays.h"

@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "preview/preview.h"
+#include "sheetui/preview/preview.h"
 #include "records/oemdev.h"
 #include "records/sheet_context.h"
-#include "sheet/sheet_host.h"
+#include "stores/sheet/sheet_host.h"
 #include "startup/peer_steps.h"
-#include "startup/startup.h"
+#include "state/state.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "../common/fuzz_file.h"
 
-#include "setfile/ini_file.h"
-#include "setfile/setting_file.h"
+#include "stores/setfile/ini_file.h"
+#include "stores/setfile/setting_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fuzzfile::InputFile input("fuzz_setfile", ".vsf");

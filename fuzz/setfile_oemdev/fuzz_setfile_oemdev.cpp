@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "setfile/oemdev_section.h"
+#include "stores/setfile/oemdev_section.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "overlay/form_lists.h"
+#include "stores/overlay/form_lists.h"
 #include "records/intersheet.h"
-#include "uiquery/ui_query.h"
+#include "stores/uiquery/ui_query.h"
 
 namespace {
 

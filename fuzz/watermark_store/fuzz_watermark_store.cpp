@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "localize/builders.h"
+#include "stores/localize/builders.h"
 #include "spool/driver_package.h"
 #include "spool/spool.h"
-#include "watermark/watermark_store.h"
+#include "stores/watermark/watermark_store.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <memory>
 
 #include "jobfile.h"
-#include "normalize/normalize.h"
-#include "preview/preview.h"
+#include "stores/normalize/normalize.h"
+#include "sheetui/preview/preview.h"
 #include "records/oemdev.h"
 #include "records/sheet_context.h"
-#include "sheet/sheet.h"
-#include "sheet/sheet_host.h"
+#include "stores/sheet/sheet.h"
+#include "stores/sheet/sheet_host.h"
 #include "startup/peer_steps.h"
-#include "startup/startup.h"
+#include "state/state.h"
 
 namespace {
 

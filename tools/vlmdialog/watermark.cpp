@@ -8,7 +8,7 @@
 #include "jobfile.h"
 #include "records/fulldmode.h"
 #include "records/oemdev.h"
-#include "watermark/watermark_drawing.h"
+#include "sheetui/preview/watermark_drawing.h"
 
 namespace {
 

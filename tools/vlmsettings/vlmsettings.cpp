@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "dmode/dmode.h"
-#include "easyset/easyset.h"
+#include "stores/dmode/dmode.h"
+#include "stores/easyset/easyset.h"
 #include "exports/vlmdrvxu.h"
 #include "host_common.h"
-#include "installer/installer.h"
-#include "installer/install_target.h"
+#include "stores/installer/installer.h"
+#include "stores/installer/install_target.h"
 #include "model/switches.h"
 #include "records/devdmode.h"
 #include "records/oemdev.h"
-#include "setfile/easyset_parts.h"
-#include "settings/settings.h"
-#include "startup/startup.h"
+#include "stores/setfile/easyset_parts.h"
+#include "stores/settings/settings.h"
+#include "state/state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // back in rule order.
 #include "vpdccst.h"
 
-#include "constraints/constraint_records.h"
+#include "stores/constraints/constraint_records.h"
 #include "vpdcore/lexer.h"
 #include "vpdcore/source.h"
 #include "vpdcore/text.h"

@@ -2,7 +2,7 @@
 // bad sources.
 #include "vpdc-cst/vpdccst.h"
 
-#include "constraints/constraint_records.h"
+#include "stores/constraints/constraint_records.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "vpdc/vpdc.h"
 #include "vpdcore/writer.h"
 
-#include "constraints/constraint_records.h"
+#include "stores/constraints/constraint_records.h"
 #include "testsupport/sysroot.h"
 
 #include <gtest/gtest.h>

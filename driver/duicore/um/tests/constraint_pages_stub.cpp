@@ -11,12 +11,12 @@
 
 #include <vlmplat/commctrl.h>
 
-#include "cengine/constraint_engine.h"
-#include "hints/hint_pane.h"
-#include "hints/stop_icons.h"
+#include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/hints/hint_pane.h"
+#include "sheetui/hints/stop_icons.h"
 #include "model/option_lists.h"
 #include "records/sheet_context.h"
-#include "uictl/uictl.h"
+#include "uikit/uictl/uictl.h"
 
 namespace {
 

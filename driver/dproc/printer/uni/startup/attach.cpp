@@ -1,12 +1,12 @@
 // The library entry: the fixed attach sequence that builds every process-wide
 // table and the detach sequence that frees them in reverse. Each step is
 // marked in the platform's call trace so the order can be checked.
-#include "startup/startup.h"
+#include "state/state.h"
 
 #include <vlmplat/trace.h>
 
-#include "mdlib/model_library.h"
-#include "qapi/qapi_binding.h"
+#include "uikit/mdlib/model_library.h"
+#include "device/qapi/qapi_binding.h"
 #include "startup/later_steps.h"
 #include "startup/peer_steps.h"
 

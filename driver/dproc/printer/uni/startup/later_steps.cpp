@@ -2,14 +2,14 @@
 // library; see later_steps.h.
 #include "startup/later_steps.h"
 
-#include "cengine/constraint_engine.h"
-#include "cengine/rule_map.h"
-#include "cengine/setting_items.h"
-#include "constraints/constraint_file.h"
-#include "hints/stop_icons.h"
-#include "inputrules/inputrules.h"
-#include "settings/doc_defaults.h"
-#include "startup/startup.h"
+#include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/cengine/rule_map.h"
+#include "sheetui/cengine/setting_items.h"
+#include "stores/constraints/constraint_file.h"
+#include "sheetui/hints/stop_icons.h"
+#include "stores/inputrules/inputrules.h"
+#include "stores/settings/doc_defaults.h"
+#include "state/state.h"
 
 void BuildSettingItemTableAtAttach() {
   const DeviceDescription* desc = GetDeviceDescription();

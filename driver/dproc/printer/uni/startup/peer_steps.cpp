@@ -2,14 +2,14 @@
 // for the start-up sequence.
 #include "startup/peer_steps.h"
 
-#include "constraints/constraint_file.h"
-#include "inputrules/inputrules.h"
-#include "limits/model_limits.h"
-#include "localize/localize.h"
-#include "modeldefs/model_defaults.h"
-#include "pagehooks/pagehooks.h"
-#include "settings/doc_defaults.h"
-#include "startup/startup.h"
+#include "stores/constraints/constraint_file.h"
+#include "stores/inputrules/inputrules.h"
+#include "uikit/limits/model_limits.h"
+#include "stores/localize/localize.h"
+#include "stores/modeldefs/model_defaults.h"
+#include "sheetui/pagehooks/pagehooks.h"
+#include "stores/settings/doc_defaults.h"
+#include "state/state.h"
 
 // The pass fills the pools by its own numbering, which must be the start-up's.
 static_assert(kPoolCount == MESSAGE_POOL_COUNT);

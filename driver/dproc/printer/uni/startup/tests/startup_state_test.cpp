@@ -12,11 +12,11 @@
 #include <vlmplat/base.h>
 
 #include "driver_folder.h"
-#include "mdlib/model_library.h"
-#include "qapi/qapi_binding.h"
+#include "uikit/mdlib/model_library.h"
+#include "device/qapi/qapi_binding.h"
 #include "records/oemdev.h"
 #include "model/option_lists.h"
-#include "startup/startup.h"
+#include "state/state.h"
 
 namespace {
 

@@ -1,0 +1,446 @@
+#include "device/bidi/bidi.h"
+#include "device/bidi/bidi_steps.h"
+
+#include <string.h>
+#include <strings.h>
+
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "device/acquire/acquire.h"
+#include "stores/auth/auth_store.h"
+#include "stores/auth/password_setup.h"
+#include "cipher/secure.h"
+#include "stores/easyset/easyset.h"
+#include "stores/localize/localize.h"
+#include "device/midsv/control_info.h"
+#include "device/progress/comm_progress.h"
+#include "uikit/mdlib/model_library.h"
+#include "model/device_description.h"
+#include "model/switches.h"
+#include "stores/auth/drv_user_pass.h"
+#include "device/qapi/qapi_version.h"
+#include "records/devoption.h"
+#include "spool/spool.h"
+#include "state/state.h"
+
+namespace {
+
+constexpr DWORD kUpdateCountMax = 2147483646;
+
+// An 8-bit text of code page 1252 to UTF-8 within `size` bytes.
+void Cp1252ToUtf8(const char* text, char* out, int size) {
+  WCHAR wide[256] = {};
+  int n = MultiByteToWideChar(1252, 0, text, -1, wide, 255);
+  if (n <= 0) wide[0] = 0;
+  bidi::ToUtf8(wide, -1, out, size);
+  SecureZero(wide, sizeof wide);
+}
+
+bool SetOptionByKeyword(const BidiModel& m, DevOption* devOption, LPCSTR row, LPCSTR keyword, BOOL* changed) {
+  const DeviceOptionRow* r = m.table ? FindDeviceOption(m.table, row) : nullptr;
+  if (!r || r->index < 0 || r->index >= DEVOPTION_MAX_OPTIONS) return false;
+  int i = 0;
+  for (const OptionRecord* v = r->values; v && v->keyword[0]; v = NextOptionRow(v), ++i)
+    if (strcasecmp(v->keyword, keyword) == 0) {
+      if (devOption->optionIndex[r->index] != DWORD(i)) {
+        devOption->optionIndex[r->index] = DWORD(i);
+        if (changed) *changed = TRUE;
+      }
+      return true;
+    }
+  return false;
+}
+
+bool ServerAuthApplies(const BidiModel& m, const DevOption* devOption) {
+  return m.desc && m.desc->AuthenticationServerSetting &&
+         (IsDevOptionSet(devOption, m.table, "DevUserAuthentication", "DevUserAuthentic_InterSV") ||
+          IsDevOptionSet(devOption, m.table, "DevUserAuthentication", "DevUserAuthentic_GeneralSV"));
+}
+
+}  // namespace
+
+namespace bidi {
+
+void ToUtf8(LPCWSTR text, int chars, char* out, int size) {
+  memset(out, 0, size_t(size));
+  if (!text) return;
+  int n = WideCharToMultiByte(CP_UTF8, 0, text, chars, out, size - 1, nullptr, nullptr);
+  if (n <= 0) out[0] = 0;
+  else out[n < size ? n : size - 1] = 0;
+}
+
+QapiSession* OpenSession(HANDLE printer, double version, QapiComRecord* record, LPCSTR address) {
+  QapiSession* s = QAPI_OpenSession(version, record, address);
+  if (!s || !printer) return s;
+  // Only an administrator can write printer data, so a user cannot lower
+  // the policy for a printer others share.
+  DWORD type = 0, value = 0, needed = 0;
+  WCHAR name[sizeof kPlainCredentialTransport / sizeof(WCHAR)];
+  memcpy(name, kPlainCredentialTransport, sizeof name);
+  if (GetPrinterDataW(printer, name, &type, reinterpret_cast<LPBYTE>(&value), sizeof value, &needed) == ERROR_SUCCESS &&
+      type == REG_DWORD && needed == sizeof value)
+    s->plainCredentialsAllowed = value == 1;
+  return s;
+}
+
+void NoteRefreshMode(HANDLE printer, const BidiModel& m, MidSvRefresh mode) {
+  MidSvReg_SetUpdateFlag(printer, m.maker, DWORD(mode));
+}
+
+BOOL SyncInMode(QapiSession* s, QapiComRecord* record, HANDLE printer, const BidiModel& m, MidSvRefresh mode) {
+  NoteRefreshMode(printer, m, mode);
+  BOOL synced = QAPI_SyncMiddleServer(s, record, printer, m, mode);
+  NoteRefreshMode(printer, m, MidSvRefresh::Refresh);
+  return synced;
+}
+
+bool ForDriverMode(const BidiModel& m, const QapiSession* s) {
+  return m.desc && m.desc->QAPIDriverUserPassword && s && s->check.driverPasswordFlag != 0;
+}
+
+double Version(const BidiModel& m, const DevOption* devOption) {
+  return QAPI_GetDeviceApiVersion(m.desc, devOption, m.table);
+}
+
+bool FindAddress(const BidiModel& m, LPCWSTR printerName, const DevOption* devOption, char (&address)[64],
+                 LONG* code, BOOL allowUsb, BOOL* onUsb) {
+  BOOL usb = FALSE;
+  LONG rc = CheckDeviceQueryable(allowUsb, m.modelLibrary, printerName, devOption, &usb, address, sizeof address);
+  if (code) *code = rc;
+  if (onUsb) *onUsb = usb;
+  if (rc != 0) return false;
+  return usb ? allowUsb != FALSE : address[0] != 0;
+}
+
+void StoreFetchedKey(HANDLE printer, PrinterEncryptionSetting* setting, DevOption* devOption) {
+  setting->kind[sizeof setting->kind - 1] = 0;
+  char key[21] = {};
+  memcpy(key, setting->key, strnlen(setting->key, 20));
+  StoreEncryptionKey(printer, key, DWORD(strlen(key)), ParseEncryptionKeyKind(setting->kind), devOption);
+  SecureZero(key, sizeof key);
+}
+
+void CopyErrorText(const QapiSession* s, LPSTR errorText, DWORD size) {
+  if (!errorText || !size || !s || !s->errorText || !s->errorText[0]) return;
+  memset(errorText, 0, size);
+  memcpy(errorText, s->errorText, strnlen(s->errorText, size - 1));
+}
+
+}  // namespace bidi
+
+using namespace bidi;
+
+BidiModel Bidi_CurrentModel() {
+  return BidiModel{GetDeviceDescription(), GetDeviceOptionTable(), DDProc_GetModule(), RegistryVendorName};
+}
+
+BOOL QAPI_SyncMiddleServer(QapiSession* s, QapiComRecord* record, HANDLE printer, const BidiModel& m,
+                           MidSvRefresh refresh) {
+  if (!QapiSession_QueryCapability(record, s)) {
+    if (refresh == MidSvRefresh::RefreshOrDrop) ControlInfo_Delete(printer, m.maker);
+    return FALSE;
+  }
+  bool refreshed = false;
+  if (m.desc && m.desc->InterimAuthenticSetting && refresh != MidSvRefresh::None && QAPI_GetAuthType(s) == 4) {
+    DWORD revision = s->capability.middleServerRevision, stored = 0;
+    if (ControlInfo_Load(printer, m.maker, nullptr) && MidSvReg_GetRenewalFlagValue(printer, m.maker, &stored) &&
+        stored == revision) {
+      refreshed = true;
+    } else if (auto setting = std::unique_ptr<MiddleServerSetting>(new (std::nothrow) MiddleServerSetting)) {
+      WCHAR tag[16] = {};
+      char tag8[16] = {}, language[16] = {};
+      GetModelLanguageTag(tag, 16);
+      WideCharToMultiByte(CP_ACP, 0, tag, -1, tag8, sizeof tag8 - 1, nullptr, nullptr);
+      MapMiddleServerLanguage(tag8[0] ? tag8 : "En", language, sizeof language);
+      if (QapiSession_GetMiddleServerSetting(s, language, setting.get())) {
+        DWORD oldRenewal = 0, oldReset = 0, count = 0;
+        bool hadRenewal = MidSvReg_GetRenewalFlagValue(printer, m.maker, &oldRenewal);
+        bool hadReset = MidSvReg_GetResetFlagValue(printer, m.maker, &oldReset);
+        bool hadCount = MidSvReg_GetUpdateCount(printer, m.maker, &count);
+        ControlInfo_Save(printer, m.maker, LONG(revision), setting.get());
+        MidSvReg_SetRenewalFlagValue(printer, m.maker, revision);
+        bool renewed = !hadCount || !hadRenewal || oldRenewal != revision;
+        if (renewed || !hadReset || oldReset == 0) {
+          if (renewed) MidSvReg_SetUpdateCount(printer, m.maker, !hadCount || count >= kUpdateCountMax ? 1 : count + 1);
+          MidSvReg_DeleteInterimUI(printer, m.maker);
+          MidSvReg_DeleteInterimUITmp(printer, m.maker);
+          MidSvAuth_ResetInterimUI(printer, m.maker, setting.get());
+          MidSvReg_SetResetFlagValue(printer, m.maker, 1);
+        }
+        refreshed = true;
+      }
+    }
+  }
+  if (refresh == MidSvRefresh::RefreshOrDrop && !refreshed) ControlInfo_Delete(printer, m.maker);
+  return TRUE;
+}
+
+BOOL QAPI_ApplyAuthOptions(const QapiSession* s, const BidiModel& m, DevOption* devOption, BOOL* changed) {
+  if (changed) *changed = FALSE;
+  if (!s || !devOption) return FALSE;
+  LPCSTR auth = nullptr, track = nullptr;
+  switch (QAPI_GetAuthType(s)) {
+    case 1: auth = "DevUserAuthentic_Dis"; break;
+    case 2: auth = "DevUserAuthentic_GeneralSV"; break;
+    case 3: auth = "DevUserAuthentic_Engin"; break;
+    case 4:
+      auth = m.desc && m.desc->InterimAuthenticSetting ? "DevUserAuthentic_InterSV" : "DevUserAuthentic_Dis";
+      break;
+    default: break;
+  }
+  switch (QapiSession_GetAccountTrackType(s)) {
+    case 1: track = "DevAccountTrack_Dis"; break;
+    case 2:
+    case 3:
+    case 4: track = "DevAccountTrack_Ena"; break;
+    default: break;
+  }
+  if (!auth && !track) return FALSE;
+  if (auth) SetOptionByKeyword(m, devOption, "DevUserAuthentication", auth, changed);
+  if (track) SetOptionByKeyword(m, devOption, "DevAccountTrack", track, changed);
+  return TRUE;
+}
+
+BOOL QAPI_LoginUser(BOOL explicitMode, QapiSession* s, HANDLE printer, const BidiModel& m, const OEMDEV* oemdev,
+                    const DevOption* devOption, BOOL interimServer) {
+  if (!s || !oemdev) return FALSE;
+  Secret<81> userPass;
+  Secret<73> deptPass;
+  memcpy(userPass.text, oemdev->szAuthUserPass, 81);
+  memcpy(deptPass.text, oemdev->szDeptPass, 73);
+  DecryptPassword(printer, reinterpret_cast<BYTE*>(userPass.text), oemdev->wAuthUserPassLen, 80);
+  DecryptPassword(printer, reinterpret_cast<BYTE*>(deptPass.text), oemdev->wDeptPassLen, 72);
+  userPass.text[80] = 0;
+  deptPass.text[72] = 0;
+  Secret<243> user, userPw;
+  Secret<39> dept;
+  Secret<219> deptPw;
+  ToUtf8(oemdev->szAuthUserName, -1, user.text, 243);
+  Cp1252ToUtf8(userPass.text, userPw.text, 243);
+  ToUtf8(oemdev->szDeptName, -1, dept.text, 39);
+  Cp1252ToUtf8(deptPass.text, deptPw.text, 219);
+  WORD server = oemdev->nAuthServer;
+
+  std::vector<BYTE> interim;
+  LoginItemList* items = nullptr;
+  if (interimServer && oemdev->nUserType == 1) {
+    interim.resize(kInterimUIRecordSize);
+    if (!MidSvReg_GetInterimUITmp(printer, m.maker, interim.data())) return FALSE;
+    items = BuildLoginItemList(printer, interim.data());
+  }
+  BOOL userOn = IsUserAuthenticationOn(m.desc, devOption, m.table);
+  BOOL trackOn = IsAccountTrackOn(m.desc, devOption, m.table);
+  BOOL serverOn = ServerAuthApplies(m, devOption);
+  BOOL ok = FALSE;
+  LPCSTR setting = interim.empty() ? nullptr : reinterpret_cast<LPCSTR>(interim.data() + 4);
+  if (explicitMode) {
+    BYTE userType = oemdev->nUserType;
+    if (!userOn && trackOn) userType = 1;
+    ClearUnusedCredentials(userType == 0, userOn, trackOn, serverOn, user.text, userPw.text, dept.text, deptPw.text,
+                           &server);
+    ok = QapiSession_Login(s, FALSE, userType, user.text, userPw.text, dept.text, deptPw.text, server, setting, items);
+  } else {
+    BOOL accountOnly = s->capability.accountOnly != 0;
+    ClearUnusedCredentials(accountOnly, userOn, trackOn, serverOn, user.text, userPw.text, dept.text, deptPw.text,
+                           &server);
+    if (accountOnly) ok = QapiSession_AccountLogin(s, dept.text, deptPw.text, server);
+    else if (oemdev->nUserType == 1)
+      ok = QapiSession_Login(s, FALSE, 1, user.text, userPw.text, dept.text, deptPw.text, server, setting, items);
+  }
+  FreeLoginItemList(items);
+  if (!interim.empty()) SecureZero(interim.data(), interim.size());
+  return ok;
+}
+
+BOOL Bidi_FetchEncryptionKey(QapiSession* s, HANDLE printer, const BidiModel& m, const OEMDEV* oemdev,
+                             DevOption* devOption, LPCSTR driverPassword) {
+  PrinterEncryptionSetting setting{};
+  BOOL ok;
+  if (ForDriverMode(m, s)) {
+    ok = QAPI_EnsureAccess(s) && QapiSession_GetEncryptionSettingForDriver(s, driverPassword ? driverPassword : "",
+                                                                            &setting);
+  } else {
+    ok = QAPI_LoginUser(FALSE, s, printer, m, oemdev, devOption,
+                        IsInterServerAuth(m.desc, devOption, m.table)) &&
+         QapiSession_GetEncryptionSetting(s, &setting);
+  }
+  if (ok) StoreFetchedKey(printer, &setting, devOption);
+  SecureZero(&setting, sizeof setting);
+  return ok && devOption->deviceKeyLength > 0;
+}
+
+BOOL Bidi_KeyNeededAtPrintStart(const BidiModel& m, const OEMDEV* oemdev, const DevOption* devOption) {
+  if (!oemdev) return FALSE;
+  return oemdev->nOutputMethod == 3 || IsUserAuthenticationOn(m.desc, devOption, m.table) ||
+         IsAccountTrackOn(m.desc, devOption, m.table) ||
+         (m.desc && m.desc->CopyProtect == 2 && oemdev->bCopyProtect == 1 && oemdev->nCSE_CopyProtectOp == 2);
+}
+
+void GetDriverPasswordText(DWORD size, HANDLE printer, const BidiModel& m, LPSTR out) {
+  if (!out || size == 0) return;
+  memset(out, 0, size);
+  DrvUserPassRecord record;
+  if (!m.desc || !m.desc->QAPIDriverUserPassword || !QAPI_GetDrvUserPass(printer, &record)) return;
+  INT n = DecryptPassword(printer, record.password, record.count, kDrvUserPassBytes);
+  if (n > 0) memcpy(out, record.password, size_t(n) < size - 1 ? size_t(n) : size - 1);
+  SecureZero(&record, sizeof record);
+}
+
+DWORD Bidi_VerifyLogin(HWND owner, HANDLE printer, QapiComRecord* record, const DevOption* devOption, const OEMDEV* oemdev,
+                       LPSTR errorText, DWORD size, BOOL interimServer) {
+  BidiModel m = Bidi_CurrentModel();
+  WCHAR name[MAX_PATH] = {};
+  char address[64] = {};
+  if (!UdcGetPrinterInfo(printer, nullptr, name, sizeof name, kInfoPrinterName) ||
+      !FindAddress(m, name, devOption, address))
+    return kQapiAccessFailed;
+  NoteRefreshMode(printer, m, MidSvRefresh::None);
+  DWORD result = kQapiAccessFailed;
+  CommProgress progress;
+  CommProgress_Init(&progress, owner, name);
+  double version = Version(m, devOption);
+  if (version != 0) CommProgress_Start(&progress);
+  {
+    ScopedSession session{OpenSession(printer, version, record, address)};
+    if (session.s) {
+      bool synced = ForDriverMode(m, session.s) ||
+                    QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::None);
+      BOOL loggedIn = synced && QAPI_LoginUser(TRUE, session.s, printer, m, oemdev, devOption, interimServer);
+      if (errorText && size && session.s->errorText && session.s->errorText[0]) {
+        memset(errorText, 0, size);
+        memcpy(errorText, session.s->errorText, strnlen(session.s->errorText, size - 1));
+      }
+      result = loggedIn ? 0 : (session.s->lastResult ? session.s->lastResult : kQapiAccessFailed);
+    }
+  }
+  CommProgress_Destroy(&progress);
+  NoteRefreshMode(printer, m, MidSvRefresh::Refresh);
+  return result;
+}
+
+// ---- exports ---------------------------------------------------------------------------------------------
+
+LONG Bidi_PrnterEvent_Initialize(HANDLE printer, LPCWSTR printerName, QapiComRecord* record, OEMDEV* oemdev,
+                                 DevOption* devOption) {
+  if (!devOption || !devOption->autoAcquisition) return 0;
+  BidiModel m = Bidi_CurrentModel();
+  char address[64] = {};
+  LONG code = 0;
+  if (!FindAddress(m, printerName, devOption, address, &code)) return code ? code : 4;
+  QAPI_AccessWarmUp();
+  AcquireDeviceOptions(kAcquireFromSheets, 0, FALSE, address, m.modelLibrary, printerName, TRUE, TRUE, m.desc, m.table,
+                       GetMediaTypeLists(), devOption, nullptr, nullptr);
+  double version = Version(m, devOption);
+  if (version == 0) return 0;
+  ScopedSession session{OpenSession(printer, version, record, address)};
+  if (!session.s || !QAPI_EnsureAccess(session.s) ||
+      !QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh))
+    return 15;
+  QAPI_ApplyAuthOptions(session.s, m, devOption, nullptr);
+  // In driver-password mode the key is asked with an empty password: the
+  // device decides; a refused fetch is no reason to stop.
+  if (m.desc && m.desc->EncryptionKey) Bidi_FetchEncryptionKey(session.s, printer, m, oemdev, devOption, "");
+  return 0;
+}
+
+LONG Bidi_DocumentEvent_CreateDC(HANDLE printer, LPCWSTR printerName, DevOption* devOption) {
+  if (!devOption) return 1;
+  BidiModel m = Bidi_CurrentModel();
+  bool authOn = IsUserAuthenticationOn(m.desc, devOption, m.table) || IsAccountTrackOn(m.desc, devOption, m.table);
+  if (!devOption->autoAcquisition && !(devOption->verifyAuthentic && authOn)) return 1;
+  char address[64] = {};
+  if (!FindAddress(m, printerName, devOption, address)) return 0;
+  QAPI_AccessWarmUp();
+  AcquireDeviceOptions(kAcquireAtPrintStart, 1, FALSE, address, m.modelLibrary, printerName, TRUE, TRUE, m.desc,
+                       m.table, GetMediaTypeLists(), devOption, nullptr, nullptr);
+  QapiComRecord* own = QAPICom_Create();
+  if (!own) return 1;
+  LONG result = 0;
+  {
+    ScopedSession session{OpenSession(printer, Version(m, devOption), own, address)};
+    if (session.s) {
+      if (SyncInMode(session.s, own, printer, m, MidSvRefresh::None)) {
+        QAPI_ApplyAuthOptions(session.s, m, devOption, nullptr);
+        result = 1;
+      }
+    }
+  }
+  QAPICom_Delete(own);
+  return result;
+}
+
+LONG Bidi_PrintStart_GetAuthCapability(HANDLE printer, LPCWSTR printerName, QapiComRecord* record,
+                                       DevOption* devOption, LPSTR address, DWORD size) {
+  if (address && size) memset(address, 0, size);
+  if (!devOption) return 1;
+  BidiModel m = Bidi_CurrentModel();
+  DevOption copy = *devOption;
+  DevOption* target = devOption->autoAcquisition ? devOption : &copy;
+  if (!devOption->autoAcquisition &&
+      (!copy.verifyAuthentic ||
+       (!IsUserAuthenticationOn(m.desc, &copy, m.table) && !IsAccountTrackOn(m.desc, &copy, m.table))))
+    return 1;
+  char found[64] = {};
+  if (!FindAddress(m, printerName, target, found)) return 0;
+  if (address && size) memcpy(address, found, strnlen(found, size - 1));
+  QAPI_AccessWarmUp();
+  if (devOption->autoAcquisition)
+    AcquireDeviceOptions(kAcquireAtPrintStart, 1, FALSE, found, m.modelLibrary, printerName, TRUE, TRUE, m.desc,
+                         m.table, GetMediaTypeLists(), target, nullptr, nullptr);
+  ScopedSession session{OpenSession(printer, Version(m, target), record, found)};
+  if (!session.s) return 0;
+  if (!SyncInMode(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop)) return 0;
+  QAPI_ApplyAuthOptions(session.s, m, target, nullptr);
+  return 1;
+}
+
+LONG Bidi_PrintStart_IsCommunicate(HANDLE printer, const DevOption* devOption, QapiComRecord* record,
+                                   LPCSTR address, LONG* authType) {
+  BidiModel m = Bidi_CurrentModel();
+  ScopedSession session{OpenSession(printer, Version(m, devOption), record, address)};
+  if (!session.s) return 0;
+  if (!SyncInMode(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop)) return 0;
+  if (authType) *authType = QAPI_GetAuthType(session.s);
+  return 1;
+}
+
+DWORD Bidi_PrintStart_VerifyAndEncryptKey(HANDLE printer, LPCSTR address, QapiComRecord* record, const OEMDEV* oemdev,
+                                          DevOption* devOption, LPSTR errorText, DWORD size, BOOL interimServer) {
+  BidiModel m = Bidi_CurrentModel();
+  Secret<73> driverPassword;
+  GetDriverPasswordText(73, printer, m, driverPassword.text);
+  ScopedSession session{OpenSession(printer, Version(m, devOption), record, address)};
+  if (!session.s) return 1;
+  if (!QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh))
+    return session.s->lastResult ? session.s->lastResult : kQapiAccessFailed;
+  BOOL loggedIn = QAPI_LoginUser(TRUE, session.s, printer, m, oemdev, devOption, interimServer);
+  CopyErrorText(session.s, errorText, size);
+  // Never the success code for a login that did not happen.
+  DWORD result = loggedIn ? 0 : (session.s->lastResult ? session.s->lastResult : kQapiAccessFailed);
+  bool forDriver = ForDriverMode(m, session.s);
+  if (forDriver) QapiSession_Logout(session.s);
+  if (m.desc && m.desc->EncryptionKey && devOption && devOption->autoAcquisition &&
+      Bidi_KeyNeededAtPrintStart(m, oemdev, devOption) && (forDriver || result == 0)) {
+    PrinterEncryptionSetting setting{};
+    BOOL fetched = forDriver ? QapiSession_GetEncryptionSettingForDriver(session.s, driverPassword.text, &setting)
+                             : QapiSession_GetEncryptionSetting(session.s, &setting);
+    if (fetched) StoreFetchedKey(printer, &setting, devOption);
+    SecureZero(&setting, sizeof setting);
+  }
+  return result;
+}
+
+LONG Bidi_PrintStart_GetEncryptionKey(HANDLE printer, LPCSTR address, QapiComRecord* record, const OEMDEV* oemdev,
+                                      DevOption* devOption) {
+  BidiModel m = Bidi_CurrentModel();
+  if (!m.desc || !m.desc->EncryptionKey || !devOption || !devOption->autoAcquisition ||
+      !Bidi_KeyNeededAtPrintStart(m, oemdev, devOption))
+    return 0;
+  Secret<73> driverPassword;
+  GetDriverPasswordText(73, printer, m, driverPassword.text);
+  ScopedSession session{OpenSession(printer, Version(m, devOption), record, address)};
+  if (!session.s || !QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh)) return 0;
+  return Bidi_FetchEncryptionKey(session.s, printer, m, oemdev, devOption, driverPassword.text) ? 1 : 0;
+}

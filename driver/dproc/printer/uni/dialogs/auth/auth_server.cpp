@@ -1,0 +1,282 @@
+// The "Authentication Server Setting" dialog: the server of the user's
+// authentication and, for an intermediate server, tree or domain, expense
+// code and its password.
+#include "dialogs/auth/auth_server.h"
+
+#include <cstring>
+#include <iterator>
+#include <map>
+
+#include "dialogs/auth/auth_dialog.h"
+#include "dialogs/auth/auth_popup.h"
+#include "stores/auth/password_setup.h"
+#include "cipher/secure.h"
+#include "uikit/cliptest/cliptest.h"
+#include "sheetui/combotips/combotips.h"
+#include "stores/constraints/popup_context.h"
+#include "stores/dispstr/dispstr.h"
+#include "stores/inputrules/inputrules.h"
+#include "stores/localize/tables.h"
+#include "uikit/mdlib/model_calls.h"
+#include "model/device_description.h"
+#include "device/qapi/qapi_session.h"
+#include "records/devoption.h"
+#include "stores/sheet/sheet.h"
+#include "state/state.h"
+
+namespace {
+
+enum : int {
+  kServerLabel = 2179,
+  kServerList = 2180,
+  kTreeLabel = 2181,
+  kTree = 2182,
+  kExpenseLabel = 2183,
+  kExpense = 2184,
+  kExpensePassLabel = 2185,
+  kExpensePass = 2186,
+  kHelp = 9,
+};
+constexpr WORD kTemplate = 2178;
+constexpr int kTreeLimit = 80, kExpenseLimit = 8, kExpensePassLimit = 8;
+constexpr ULONG_PTR kHelpContext = 13200;
+const HelpIdPair kHelpPairs[] = {
+    {kServerLabel, kHelpContext},  {kServerList, kHelpContext},      {kTreeLabel, kHelpContext},
+    {kTree, kHelpContext},         {kExpenseLabel, kHelpContext},    {kExpense, kHelpContext},
+    {kExpensePassLabel, kHelpContext}, {kExpensePass, kHelpContext}, {0, 0},
+};
+constexpr DWORD kDeviceNameUnits = 48;
+
+// The server rows: an option row, its display name and a byte that marks a
+// name the device reported. Rows of 145 bytes leave the name unaligned: it
+// is read and written by copy.
+#pragma pack(push, 1)
+struct ServerRow {
+  OptionRecord head;
+  BYTE name[96];
+  BYTE fromDevice;
+};
+#pragma pack(pop)
+static_assert(sizeof(ServerRow) == 145);
+constexpr DWORD kRowNameUnits = 48;
+
+void RowName(const ServerRow& row, WCHAR (&out)[kRowNameUnits + 1]) {
+  std::memcpy(out, row.name, sizeof row.name);
+  out[kRowNameUnits] = 0;
+}
+
+ServerRow* ServerRows(DWORD* count) {
+  const LocalizedTable* table = FindLocalizedTable("ServerSetting");
+  *count = 0;
+  if (!table || !table->rows || table->rowSize != sizeof(ServerRow)) return nullptr;
+  auto* rows = reinterpret_cast<ServerRow*>(table->rows);
+  while (*count < table->rowCount && rows[*count].head.keyword[0]) ++*count;
+  return rows;
+}
+
+void UpdateControls(HWND dialog, const AuthDialogData& d) {
+  const DeviceDescription* desc = GetDeviceDescription();
+  const bool interim = GetDeviceAuthKind(d.option) == 3 && desc && desc->InterimAuthenticSetting;
+  struct Group {
+    int label, edit;
+    bool shown;
+  };
+  const Group groups[] = {{kTreeLabel, kTree, desc && desc->TreeDomainName},
+                          {kExpenseLabel, kExpense, desc && desc->ExpenseCode},
+                          {kExpensePassLabel, kExpensePass, desc && desc->ExpenseCodePassword}};
+  for (const Group& g : groups)
+    for (int id : {g.label, g.edit}) {
+      AuthDialog_Enable(dialog, id, interim && d.editable);
+      AuthDialog_Show(dialog, id, g.shown);
+    }
+  if (!d.editable) AuthDialog_Enable(dialog, kServerList, false);
+}
+
+// The work area whose block holds the list's tooltip: a popup's own, or the
+// sheet's. Whatever block the work area held before the dialog is put back
+// when it closes, so a page's own list tooltips survive it.
+std::map<HWND, void*>& EarlierListTips() {
+  static std::map<HWND, void*> blocks;  // UI thread only
+  return blocks;
+}
+
+UIWorkAreaNative* ListTipWorkArea(HWND dialog, const AuthDialogData& d) {
+  if (d.popup) return &reinterpret_cast<PopupWorkArea*>(GetWindowLongPtrW(dialog, DWLP_USER))->head;
+  return d.page ? Sheet_GetWorkAreaNative(d.page) : nullptr;
+}
+
+void SubclassServerList(HWND dialog, const AuthDialogData& d, LPARAM param) {
+  if (d.popup) {
+    auto* context = PopupCtx_FromHandle(reinterpret_cast<void*>(param), POPUP_KIND_AUTHENTICATION);
+    auto* area = context ? static_cast<PopupWorkArea*>(PopupCtx_GetOwner(context, POPUP_OWNER_WORK_AREA)) : nullptr;
+    if (!area) return;
+    SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(area));
+  }
+  UIWorkAreaNative* work = ListTipWorkArea(dialog, d);
+  if (!work) return;
+  EarlierListTips()[dialog] = work->pCbListTip;
+  work->pCbListTip = nullptr;
+  if (CbListTip_Alloc(work, dialog, 1)) CbListTip_Subclass(work, dialog, kServerList, d.popup ? 1 : 0);
+}
+
+void UnsubclassServerList(HWND dialog, const AuthDialogData& d) {
+  auto it = EarlierListTips().find(dialog);
+  if (it == EarlierListTips().end()) return;
+  if (UIWorkAreaNative* work = ListTipWorkArea(dialog, d)) {
+    CbListTip_Unsubclass(work, dialog);
+    work->pCbListTip = it->second;
+  }
+  EarlierListTips().erase(it);
+  if (d.popup) {
+    auto* area = reinterpret_cast<PopupWorkArea*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&area->context));
+  }
+}
+
+void ClipTest(HWND dialog, DWORD mode) {
+  static constexpr ClipTestItem kTexts[] = {
+      {kServerLabel, kClipStatic}, {kTreeLabel, kClipStatic},   {kExpenseLabel, kClipStatic},
+      {kExpensePassLabel, kClipStatic}, {IDOK, kClipPushButton}, {IDCANCEL, kClipPushButton},
+      {kHelp, kClipPushButton},
+  };
+  AuthDialog_ClipTestTexts(dialog, mode, kTexts, std::size(kTexts), kServerList, kServerLabel);
+}
+
+void OnInitDialog(HWND dialog, LPARAM param) {
+  AuthDialog_Attach(dialog, param);
+  AuthDialogData d{};
+  if (!AuthDialog_Data(dialog, &d)) return;
+  if (d.record && d.record->capabilityCached && d.record->capability)
+    AuthSvDlg_MergeDeviceServers(d.record->capability);
+  AuthDialog_ApplyTexts(dialog, d, "Dlg_AuthenticationSVSetting", false);
+  AuthDialog_Constraints(dialog, d, 0);
+  SendDlgItemMessageW(dialog, kTree, EM_LIMITTEXT, kTreeLimit, 0);
+  SendDlgItemMessageW(dialog, kExpense, EM_LIMITTEXT, kExpenseLimit, 0);
+  SendDlgItemMessageW(dialog, kExpensePass, EM_LIMITTEXT, kExpensePassLimit, 0);
+  AuthDialog_SaveCopy(dialog, *d.oem);
+  AuthSvDlg_FillServerList(GetDlgItem(dialog, kServerList), d.oem->nAuthServer);
+  WCHAR text[kTreeLimit + 1] = {};
+  lstrcpynW(text, d.oem->szAuthDomainName, kTreeLimit + 1);
+  SetDlgItemTextW(dialog, kTree, text);
+  lstrcpynW(text, d.oem->szExpenseCode, kExpenseLimit + 1);
+  SetDlgItemTextW(dialog, kExpense, text);
+  AuthDialog_ShowPassword(dialog, kExpensePass, d.printer, d.oem->szExpensePass, sizeof d.oem->szExpensePass,
+                          d.oem->wExpensePassLen);
+  UpdateControls(dialog, d);
+  SubclassServerList(dialog, d, param);
+}
+
+void OnOk(HWND dialog, const AuthDialogData& d) {
+  if (!ValidateFieldText(dialog, d.page, kTree, FALSE, 0, 0, kTreeLimit) ||
+      !ValidateFieldText(dialog, d.page, kExpense, FALSE, 0, 0, kExpenseLimit) ||
+      !ValidateFieldText(dialog, d.page, kExpensePass, FALSE, 0, 0, kExpensePassLimit))
+    return;
+  HWND list = GetDlgItem(dialog, kServerList);
+  const LRESULT chosen = SendMessageW(list, CB_GETCURSEL, 0, 0);
+  if (chosen != CB_ERR) d.oem->nAuthServer = WORD(SendMessageW(list, CB_GETITEMDATA, WPARAM(chosen), 0));
+  AuthDialog_StoreText(dialog, kTree, d.oem->szAuthDomainName, 81, kTreeLimit);
+  AuthDialog_StoreText(dialog, kExpense, d.oem->szExpenseCode, 9, kExpenseLimit);
+  AuthDialog_StoreSecret(dialog, kExpensePass, kExpensePassLimit, d.printer, d.oem->szExpensePass,
+                         sizeof d.oem->szExpensePass, &d.oem->wExpensePassLen);
+  EndDialog(dialog, IDOK);
+}
+
+}  // namespace
+
+void AuthSvDlg_MergeDeviceServers(const DeviceCapability* capability) {
+  DWORD count = 0;
+  ServerRow* rows = ServerRows(&count);
+  if (!rows || !capability) return;
+  SHORT reported = capability->serverCount;
+  if (reported < 0) reported = 0;
+  if (reported > SHORT(sizeof capability->servers / sizeof capability->servers[0]))
+    reported = SHORT(sizeof capability->servers / sizeof capability->servers[0]);
+  SHORT next = 0;
+  for (DWORD i = 0; i < count && next < reported; ++i) {
+    const DeviceServerEntry& entry = capability->servers[next];
+    if (rows[i].head.id != entry.number) continue;
+    char name[sizeof entry.name + 1] = {};
+    std::memcpy(name, entry.name, sizeof entry.name);
+    WCHAR wide[kDeviceNameUnits + 1] = {};
+    MultiByteToWideChar(CP_UTF8, 0, name, -1, wide, kDeviceNameUnits + 1);
+    wide[kRowNameUnits - 1] = 0;
+    std::memset(rows[i].name, 0, sizeof rows[i].name);
+    std::memcpy(rows[i].name, wide, 2 * size_t(lstrlenW(wide)));
+    rows[i].fromDevice = 1;
+    ++next;
+  }
+}
+
+void AuthSvDlg_FillServerList(HWND list, WORD selectedRow) {
+  SendMessageW(list, CB_RESETCONTENT, 0, 0);
+  DWORD count = 0;
+  const ServerRow* rows = ServerRows(&count);
+  for (DWORD i = 0; rows && i < count; ++i) {
+    WCHAR name[kRowNameUnits + 1];
+    RowName(rows[i], name);
+    WCHAR text[64] = {};
+    if (rows[i].fromDevice) {
+      if (!name[0]) continue;
+      VlmFormatW(text, 64, u"*%s", name);
+    } else {
+      lstrcpynW(text, name, kRowNameUnits);
+    }
+    const LRESULT at = SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    if (at < 0) continue;
+    SendMessageW(list, CB_SETITEMDATA, WPARAM(at), LPARAM(rows[i].head.id));
+    if (rows[i].head.id == LONG(selectedRow)) SendMessageW(list, CB_SETCURSEL, WPARAM(at), 0);
+  }
+}
+
+INT_PTR Prc_AuthServerSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  BOOL handled = FALSE;
+  const LRESULT answer = ModelLib_DlgProc(kTemplate, dialog, message, wParam, lParam, &handled);
+  if (handled) return answer;
+  switch (message) {
+    case WM_INITDIALOG:
+      OnInitDialog(dialog, lParam);
+      return TRUE;
+    case WM_COMMAND: {
+      AuthDialogData d{};
+      const int id = LOWORD(wParam);
+      if (!AuthDialog_Data(dialog, &d)) {
+        if (id == IDCANCEL) EndDialog(dialog, IDCANCEL);
+        return FALSE;
+      }
+      switch (id) {
+        case kTree:
+        case kExpense:
+        case kExpensePass:
+          if (HIWORD(wParam) != EN_UPDATE) return FALSE;
+          CorrectFieldText(dialog, d.page, id, FALSE, 0, 0, id == kTree ? kTreeLimit : kExpenseLimit);
+          return TRUE;
+        case IDOK:
+          OnOk(dialog, d);
+          return TRUE;
+        case IDCANCEL:
+          AuthDialog_RestoreCopy(dialog, d.oem);
+          EndDialog(dialog, IDCANCEL);
+          return TRUE;
+        case kServerList:
+          if (HIWORD(wParam) != CBN_CLOSEUP) return FALSE;
+          CbListTip_DestroyTip(ListTipWorkArea(dialog, d));
+          return TRUE;
+        case kHelp:
+          AuthDialog_Help(dialog, d, kHelpContext, ClipTest);
+          return TRUE;
+      }
+      return FALSE;
+    }
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+      ShowDialogContextHelp(message, wParam, lParam, kHelpPairs);
+      return TRUE;
+    case WM_DESTROY: {
+      AuthDialogData d{};
+      if (AuthDialog_Data(dialog, &d)) UnsubclassServerList(dialog, d);
+      AuthDialog_DropCopy(dialog);
+      return FALSE;
+    }
+  }
+  return FALSE;
+}

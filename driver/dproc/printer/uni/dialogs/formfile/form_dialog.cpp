@@ -1,0 +1,329 @@
+#include "dialogs/formfile/form_dialog.h"
+
+#include <vlmplat/commdlg.h>
+#include <vlmplat/text.h>
+
+#include <cstring>
+
+#include "model/device_description.h"
+#include "stores/modeldefs/model_defaults.h"
+#include "uikit/msgbox/msgbox.h"
+#include "stores/overlay/form_lists.h"
+#include "records/devoption.h"
+#include "records/oemdev.h"
+#include "records/overlay_form.h"
+#include "state/state.h"
+#include "stores/uigeom/uigeom.h"
+#include "stores/uiquery/ui_query.h"
+
+namespace {
+
+constexpr WCHAR kInitialDir[] = u"FormInitialDir";
+constexpr WORD kFormFileTemplate = 108;
+constexpr int kFormNameEdit = 1281;
+constexpr int kFormNameLabel = 1282;
+constexpr DWORD kMakerChars = 64;
+
+struct Key {
+  HKEY h = nullptr;
+  ~Key() {
+    if (h) RegCloseKey(h);
+  }
+};
+
+bool IsSeparator(WCHAR c) { return c == u'\\' || c == u'/'; }
+
+// Length of the drive part ("C:") of a path, or 0.
+DWORD DriveLength(LPCWSTR path) { return path[0] != 0 && path[1] == u':' ? 2 : 0; }
+
+// The drive and folder of `path` (up to and including its last separator).
+void DriveAndFolder(LPCWSTR path, LPWSTR out, DWORD capacity) {
+  DWORD end = 0;
+  for (DWORD i = 0; path[i] != 0; ++i)
+    if (IsSeparator(path[i])) end = i + 1;
+  lstrcpynW(out, path, static_cast<int>(end + 1 < capacity ? end + 1 : capacity));
+  if (end == 0 && capacity) out[0] = 0;
+}
+
+// The folder part without the drive, with a trailing separator.
+void FolderWithoutDrive(LPCWSTR path, LPWSTR out, DWORD capacity) {
+  DriveAndFolder(path + DriveLength(path), out, capacity);
+}
+
+// `folder` with a trailing backslash when it has none, and its length.
+DWORD WithTrailingSeparator(LPCWSTR folder, LPWSTR out, DWORD capacity) {
+  lstrcpynW(out, folder, static_cast<int>(capacity - 1));
+  DWORD n = static_cast<DWORD>(lstrlenW(out));
+  if (n > 0 && !IsSeparator(out[n - 1]) && n + 1 < capacity) {
+    out[n++] = u'\\';
+    out[n] = 0;
+  }
+  return n;
+}
+
+// Two folders name the same place, ignoring letter case and which
+// separator each writer used.
+bool SameFolder(LPCWSTR a, LPCWSTR b) {
+  WCHAR x[MAX_PATH + 2], y[MAX_PATH + 2];
+  WithTrailingSeparator(a, x, MAX_PATH + 2);
+  WithTrailingSeparator(b, y, MAX_PATH + 2);
+  for (WCHAR* p : {x, y})
+    for (; *p; ++p)
+      if (*p == u'/') *p = u'\\';
+  return lstrcmpiW(x, y) == 0;
+}
+
+struct PrinterNames {
+  WCHAR maker[kMakerChars] = {};
+  WCHAR printer[MAX_PATH] = {};
+  WCHAR driver[MAX_PATH] = {};
+};
+
+void NamesOf(HANDLE printer, PrinterNames* names) {
+  GetCompanyName(names->maker, kMakerChars);
+  GetPrinterNameText(printer, names->printer, MAX_PATH);
+  GetDriverNameText(printer, names->driver, MAX_PATH);
+}
+
+BOOL HostFormInUse(const DeviceDescription* desc, const OEMDEV& o) {
+  return (desc->Overlay_DlgType == 1 && o.bOverlay) || (desc->Overlay_DlgType == 2 && o.nOverlay_Switch_op == 2);
+}
+
+BOOL SecondFormInUse(const OEMDEV& o) { return o.bEnable2p && o.nFormListPos2p != o.nFormListPos; }
+
+// ---- the dialog hook ------------------------------------------------------------------------------
+
+FormFileNameRequest* RequestOf(HWND child) {
+  auto* ofn = reinterpret_cast<OPENFILENAMEW*>(GetWindowLongPtrW(child, GWLP_USERDATA));
+  return ofn ? reinterpret_cast<FormFileNameRequest*>(ofn->lCustData) : nullptr;
+}
+
+void ShowSelectedFormName(HWND child, LPCWSTR path) {
+  OverlayFormHeader header;
+  if (!path || !Form_ReadHeader(path, &header)) return;
+  WCHAR name[kOverlayFormNameChars] = {};
+  if (header.name[0] != 0) {
+    header.name[sizeof header.name - 1] = 0;
+    MultiByteToWideChar(CP_ACP, 0, header.name, -1, name, kOverlayFormNameChars);
+  } else {
+    std::memcpy(name, header.wideName, sizeof name);
+  }
+  name[kOverlayFormNameChars - 1] = 0;
+  SetDlgItemTextW(child, kFormNameEdit, name);
+}
+
+INT_PTR FormFileDlg_HookProc(HWND child, UINT message, WPARAM, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      auto* ofn = reinterpret_cast<OPENFILENAMEW*>(lParam);
+      SetWindowLongPtrW(child, GWLP_USERDATA, lParam);
+      const auto* request = reinterpret_cast<const FormFileNameRequest*>(ofn->lCustData);
+      SendDlgItemMessageW(child, kFormNameEdit, EM_LIMITTEXT, 31, 0);
+      if (request && request->mode != 0) {
+        EnableWindow(GetDlgItem(child, kFormNameLabel), FALSE);
+        EnableWindow(GetDlgItem(child, kFormNameEdit), FALSE);
+      } else if (HWND frame = GetParent(child)) {
+        CenterWindowOnDesktop(frame);
+      }
+      return TRUE;
+    }
+    case WM_NOTIFY: {
+      const auto* notify = reinterpret_cast<const OFNOTIFYW*>(lParam);
+      FormFileNameRequest* request = RequestOf(child);
+      if (!notify || !request) return FALSE;
+      if (notify->hdr.code == CDN_SELCHANGE && request->mode != 0) ShowSelectedFormName(child, notify->pszFile);
+      if (notify->hdr.code == CDN_FILEOK && request->mode == 0) {
+        std::memset(request->formName, 0, sizeof request->formName);
+        GetDlgItemTextW(child, kFormNameEdit, request->formName, kOverlayFormNameChars);
+      }
+      return FALSE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+UINT_PTR HookThunk(HWND child, UINT message, WPARAM wParam, LPARAM lParam) {
+  return static_cast<UINT_PTR>(FormFileDlg_HookProc(child, message, wParam, lParam));
+}
+
+}  // namespace
+
+void GetFormFileFilter(LPWSTR buffer, DWORD capacity) {
+  static constexpr WCHAR kFilter[] = u"Form file(*.VFO)|*.VFO||";
+  if (!buffer || capacity == 0) return;
+  DWORD i = 0;
+  for (; i < capacity && i < sizeof kFilter / sizeof kFilter[0]; ++i) buffer[i] = kFilter[i] == u'|' ? 0 : kFilter[i];
+  buffer[(i < capacity ? i : capacity) - 1] = 0;
+}
+
+void FormList_GetInitialDir(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName, LPWSTR buffer, DWORD capacity) {
+  if (!buffer || capacity == 0) return;
+  buffer[0] = 0;
+  Key key;
+  key.h = FormList_OpenUserKey(maker, printerName, driverName);
+  DWORD type = 0, bytes = (capacity - 1) * sizeof(WCHAR);
+  if (key.h && RegQueryValueExW(key.h, kInitialDir, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes) ==
+                   ERROR_SUCCESS &&
+      type == REG_SZ) {
+    buffer[bytes / sizeof(WCHAR) < capacity ? bytes / sizeof(WCHAR) : capacity - 1] = 0;
+    return;
+  }
+  // The drive root of the Windows folder.
+  WCHAR windows[MAX_PATH] = {};
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  lstrcpynW(buffer, windows, static_cast<int>(capacity < 4 ? capacity : 4));
+}
+
+void FormList_SetInitialDir(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName, LPCWSTR folder) {
+  if (!folder) return;
+  Key key;
+  key.h = FormList_OpenUserKey(maker, printerName, driverName);
+  if (!key.h) return;
+  RegSetValueExW(key.h, kInitialDir, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder),
+                 (static_cast<DWORD>(lstrlenW(folder)) + 1) * sizeof(WCHAR));
+}
+
+BOOL IsSharedFormIndex(HANDLE printer, LONG index) {
+  PrinterNames names;
+  NamesOf(printer, &names);
+  Key key;
+  key.h = FormList_OpenUserKey(names.maker, names.printer, names.driver);
+  DWORD count = 0, type = 0, bytes = sizeof count;
+  if (!key.h ||
+      RegQueryValueExW(key.h, u"SharedFormCount", nullptr, &type, reinterpret_cast<BYTE*>(&count), &bytes) !=
+          ERROR_SUCCESS ||
+      type != REG_DWORD)
+    count = 0;
+  return index >= 0 && static_cast<DWORD>(index) < count;
+}
+
+BOOL ReadSelectedFormPath(const OEMDEV*, const DevOption* devOption, HANDLE printer, LONG index, LPWSTR path) {
+  if (!path || !devOption || index < 0) return FALSE;
+  path[0] = 0;
+  PrinterNames names;
+  NamesOf(printer, &names);
+  Key key;
+  key.h = FormList_OpenUserKey(names.maker, names.printer, names.driver);
+  if (!key.h) return FALSE;
+  WCHAR name[24];
+  VlmFormatW(name, 24, u"Form%d", index + 1);
+  DWORD type = 0, bytes = (MAX_PATH - 1) * sizeof(WCHAR);
+  std::memset(path, 0, MAX_PATH * sizeof(WCHAR));
+  if (RegQueryValueExW(key.h, name, nullptr, &type, reinterpret_cast<BYTE*>(path), &bytes) != ERROR_SUCCESS) {
+    path[0] = 0;
+    return FALSE;
+  }
+  if (devOption->overlayShared == 0) {
+    path[0] = 0;
+    return TRUE;
+  }
+  WCHAR folder[MAX_PATH + 2];
+  FolderWithoutDrive(path, folder, MAX_PATH + 2);
+  WCHAR shared[MAX_PATH + 2];
+  lstrcpynW(shared, devOption->overlaySharedFolder, MAX_PATH);
+  if (lstrlenW(folder) < 2 || lstrlenW(shared) < 2) return TRUE;
+  WCHAR whole[MAX_PATH + 2];
+  DriveAndFolder(path, whole, MAX_PATH + 2);
+  if (!SameFolder(whole, shared)) path[0] = 0;
+  return TRUE;
+}
+
+BOOL CheckSelectedFormFile(const OEMDEV* oemdev, const DevOption* devOption, HANDLE printer, LONG index) {
+  WCHAR path[MAX_PATH];
+  if (!ReadSelectedFormPath(oemdev, devOption, printer, index, path)) return FALSE;
+  if (path[0] == 0) return TRUE;
+  BYTE header[kFormFileHeaderSize];
+  return ReadFormFileHeader(path, header);
+}
+
+VLM_EXPORT BOOL CheckFormFile(HANDLE printer, const OEMDEV* oemdev, const DevOption* devOption) {
+  const DeviceDescription* desc = GetDeviceDescription();
+  if (!desc || desc->Overlay_Shared != 1 || !oemdev || !devOption) return TRUE;
+  const OEMDEV& o = *oemdev;
+  if (!HostFormInUse(desc, o)) return TRUE;
+  BOOL refused = FALSE;
+  if (devOption->overlayShared == 0)
+    refused = IsSharedFormIndex(printer, o.nFormListPos) ||
+              (SecondFormInUse(o) && IsSharedFormIndex(printer, o.nFormListPos2p));
+  if (!refused)
+    refused = !CheckSelectedFormFile(oemdev, devOption, printer, o.nFormListPos) ||
+              (SecondFormInUse(o) && !CheckSelectedFormFile(oemdev, devOption, printer, o.nFormListPos2p));
+  if (!refused) return TRUE;
+  PoolMessageBox(GetActiveWindow(), 8, 442, 443, MB_ICONINFORMATION, 0, 0);
+  return FALSE;
+}
+
+VLM_EXPORT BOOL GetFormFileName(FormFileNameRequest* request) {
+  if (!request) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  request->path[MAX_PATH - 1] = 0;
+  request->sharedFolder[MAX_PATH - 1] = 0;
+  WCHAR filter[MAX_PATH];
+  GetFormFileFilter(filter, MAX_PATH);
+  WCHAR start[MAX_PATH] = {};
+  if (request->path[0] != 0) {
+    DriveAndFolder(request->path, start, MAX_PATH);
+  } else if (request->sharedOnly == 1) {
+    lstrcpynW(start, request->sharedFolder, MAX_PATH);
+  } else {
+    FormList_GetInitialDir(request->maker, request->printer, request->driver, start, MAX_PATH);
+  }
+  const BOOL save = request->mode == 0;
+
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = request->owner;
+  ofn.hInstance = reinterpret_cast<HINSTANCE>(GetDlgResInst());
+  ofn.lpstrFilter = filter;
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = request->path;
+  ofn.nMaxFile = MAX_PATH;
+  ofn.lpstrInitialDir = start;
+  ofn.lpstrTitle = save ? u"Create New Overlay Form File" : u"Import Overlay Form File";
+  ofn.lpstrDefExt = u"VFO";
+  ofn.lCustData = reinterpret_cast<LPARAM>(request);
+  ofn.lpfnHook = HookThunk;
+  ofn.lpTemplateName = MAKEINTRESOURCEW(kFormFileTemplate);
+  ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_HIDEREADONLY |
+              (save ? OFN_OVERWRITEPROMPT : OFN_PATHMUSTEXIST);
+
+  BOOL chosen = FALSE;
+  if (!save) {
+    chosen = GetOpenFileNameW(&ofn);
+  } else if (request->sharedOnly == 1) {
+    for (;;) {
+      if (!GetSaveFileNameW(&ofn)) break;
+      WCHAR folder[MAX_PATH + 2];
+      FolderWithoutDrive(request->path, folder, MAX_PATH + 2);
+      if (folder[0] == 0 || start[0] == 0) break;
+      WCHAR whole[MAX_PATH + 2];
+      DriveAndFolder(request->path, whole, MAX_PATH + 2);
+      if (SameFolder(whole, start)) {
+        chosen = TRUE;
+        break;
+      }
+      // Outside the shared folder: the user may keep the file to himself.
+      if (PoolMessageBox(request->owner, 8, 440, 0, MB_ICONINFORMATION | MB_YESNO, 0, 0) == IDYES) {
+        request->sharedOnly = 0;
+        chosen = TRUE;
+        break;
+      }
+    }
+  } else {
+    chosen = GetSaveFileNameW(&ofn);
+  }
+  if (!chosen) {
+    SetLastError(CommDlgExtendedError() == 0 ? ERROR_CANCELLED : ERROR_INVALID_DATA);
+    return FALSE;
+  }
+  if (request->sharedOnly == 0) {
+    WCHAR folder[MAX_PATH];
+    DriveAndFolder(request->path, folder, MAX_PATH);
+    FormList_SetInitialDir(request->maker, request->printer, request->driver, folder);
+  }
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}

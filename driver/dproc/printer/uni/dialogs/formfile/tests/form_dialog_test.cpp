@@ -1,0 +1,142 @@
+// The check of a job's overlay forms at print start, and the start folder
+// the form file dialog remembers.
+#include <gtest/gtest.h>
+#include <vlmplat/windows.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/formfile/form_dialog.h"
+#include "records/devoption.h"
+#include "records/oemdev.h"
+#include "state/state.h"
+#include "testing/model_fixture.h"
+
+namespace {
+
+constexpr char16_t kKey[] = u"Software\\Velmora\\QX380-2 Series\\P1";
+
+class FormCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    model_ = std::make_unique<drvtest::OpenModel>(std::string(VLM_TEST_DRIVER_DIR) + "/VLMDRVXD.VPD");
+    ASSERT_NE(model_->desc, nullptr);
+    SetDeviceDescription(model_->desc);
+    drvtest::AddPrinter(u"P1", VLM_TEST_DRIVER_DIR);
+    printer_ = drvtest::OpenAdmin(u"P1");
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr),
+              ERROR_SUCCESS);
+    std::memset(&oem_, 0, sizeof oem_);
+    oem_.nOverlay_Switch_op = 2;  // print over a host form
+    oem_.nFormListPos = 0;
+    oem_.nFormListPos2p = -1;
+    std::memset(&dev_, 0, sizeof dev_);
+  }
+  void TearDown() override {
+    RegCloseKey(key_);
+    ClosePrinter(printer_);
+    SetDeviceDescription(nullptr);
+  }
+  void Form(DWORD n, const std::u16string& path) {
+    std::u16string name = u"Form" + vlmtest::U16(std::to_string(n));
+    RegSetValueExW(key_, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                   DWORD((path.size() + 1) * 2));
+  }
+  void SharedCount(DWORD count) {
+    RegSetValueExW(key_, u"SharedFormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4);
+  }
+  void SharedFolder(BOOL on, const std::u16string& folder) {
+    dev_.overlayShared = SHORT(on);
+    std::memset(dev_.overlaySharedFolder, 0, sizeof dev_.overlaySharedFolder);
+    std::memcpy(dev_.overlaySharedFolder, folder.c_str(), folder.size() * 2);
+  }
+  std::string ValidForm(const std::string& name) {
+    std::vector<char> bytes(224, 0);
+    std::memcpy(bytes.data(), "VFO1\x02\x00\xE0\x00", 8);
+    std::string path = dir_.file(name);
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    return path;
+  }
+  BOOL Check() {
+    VlmQueueMessageBoxAnswer(IDOK);
+    return CheckFormFile(printer_, &oem_, &dev_);
+  }
+
+  vlmtest::TempSysRoot root_;
+  vlmtest::TempDir dir_;
+  std::unique_ptr<drvtest::OpenModel> model_;
+  HANDLE printer_ = nullptr;
+  HKEY key_ = nullptr;
+  OEMDEV oem_;
+  DevOption dev_;
+};
+
+TEST_F(FormCheck, SharedFolderFormsAreOpenedAndTested) {
+  const std::u16string folder = vlmtest::U16(dir_.path());
+  const std::u16string good = vlmtest::U16(ValidForm("good.VFO"));
+  const std::u16string outside = u"/elsewhere/forms/a.VFO";
+  const std::u16string missing = folder + u"/missing.VFO";
+  struct Case {
+    const char* what;
+    BOOL folderOn;
+    DWORD sharedCount;
+    std::u16string form1;  // the stored path of list position 0
+    SHORT position;
+    BOOL accepted;
+  };
+  const Case cases[] = {
+      {"shared form chosen while the folder is off", FALSE, 2, good, 0, FALSE},
+      {"own form past the shared ones, folder off", FALSE, 2, good, 2, TRUE},
+      {"folder on, form outside it: not opened", TRUE, 0, outside, 0, TRUE},
+      {"folder on, valid form inside it", TRUE, 0, good, 0, TRUE},
+      {"folder on, form inside it is gone", TRUE, 0, missing, 0, FALSE},
+      {"no stored path", TRUE, 0, u"", 5, FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SharedFolder(c.folderOn, folder);
+    SharedCount(c.sharedCount);
+    Form(1, c.form1);
+    Form(3, good);
+    oem_.nFormListPos = c.position;
+    EXPECT_EQ(Check(), c.accepted);
+  }
+}
+
+TEST_F(FormCheck, SecondFormIsCheckedToo) {
+  SharedFolder(TRUE, vlmtest::U16(dir_.path()));
+  Form(1, vlmtest::U16(ValidForm("one.VFO")));
+  Form(2, vlmtest::U16(dir_.file("gone.VFO")));
+  oem_.nFormListPos2p = 1;
+  EXPECT_TRUE(Check());  // the second form is not in use
+  oem_.bEnable2p = 1;
+  EXPECT_FALSE(Check());
+}
+
+TEST_F(FormCheck, NoCheckWithoutAHostFormInUse) {
+  SharedFolder(FALSE, u"");
+  SharedCount(2);
+  Form(1, u"/x/a.VFO");
+  oem_.nOverlay_Switch_op = 1;  // capturing a form
+  EXPECT_TRUE(Check());
+  model_->desc->Overlay_Shared = 0;
+  oem_.nOverlay_Switch_op = 2;
+  EXPECT_TRUE(Check());
+}
+
+TEST(FormFileFilter, PipesBecomeNulsWithinTheBuffer) {
+  WCHAR buffer[64];
+  GetFormFileFilter(buffer, 64);
+  EXPECT_EQ(std::u16string(buffer), u"Form file(*.VFO)");
+  EXPECT_EQ(std::u16string(buffer + 17), u"*.VFO");
+  EXPECT_EQ(buffer[23], 0);
+  EXPECT_EQ(buffer[24], 0);
+  WCHAR small[5];
+  GetFormFileFilter(small, 5);
+  EXPECT_EQ(std::u16string(small), u"Form");
+}
+
+}  // namespace

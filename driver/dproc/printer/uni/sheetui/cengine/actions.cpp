@@ -1,0 +1,574 @@
+// What the engine does when rules hold: forced values, refusals, marks,
+// disabled controls, stop icons with their reasons, option tips, hint lists,
+// and the engine's message boxes.
+#include <algorithm>
+#include <cstring>
+
+#include "sheetui/cengine/engine_internal.h"
+#include "sheetui/combotips/combotips.h"
+#include "sheetui/hints/hint_pane.h"
+#include "uikit/numtext/numtext.h"
+#include "uikit/uictl/uictl.h"
+#include "model/device_description.h"
+#include "model/device_options.h"
+#include "model/paper_ranges.h"
+#include "records/devoption.h"
+#include "records/oemdev.h"
+#include "records/paperlist.h"
+
+// ---- texts ---------------------------------------------------------------------------------------
+std::u16string PoolText(MessagePool pool, DWORD number) {
+  std::u16string text;
+  HGLOBAL block = GetMessagePool(pool);
+  if (!block) return text;
+  auto* locked = static_cast<LPCWSTR>(GlobalLock(block));
+  if (!locked) return text;
+  WCHAR copy[MESSAGE_POOL_SLOT_UNITS] = {};
+  lstrcpynW(copy, GetPoolStringAddress(locked, number), MESSAGE_POOL_SLOT_UNITS);
+  GlobalUnlock(block);
+  UnescapeNewlines(copy);
+  text = copy;
+  return text;
+}
+
+void AppendLine(std::u16string& text, const std::u16string& line, size_t capacity) {
+  if (capacity == 0) return;
+  std::vector<WCHAR> buffer(capacity, 0);
+  lstrcpynW(buffer.data(), text.c_str(), int(capacity));
+  AppendTextLine(buffer.data(), int(capacity), line.c_str());
+  text = buffer.data();
+}
+
+void ShowConstraintWarning(Run&, const std::u16string& text) {
+  std::u16string caption = PoolText(MessagePool::CstMessageStr, 0);
+  MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+}
+
+bool AskConstraintChange(Run&, const std::u16string& text) {
+  std::u16string caption = PoolText(MessagePool::ChgMessageStr, 0);
+  return MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDNO;
+}
+
+// ---- refusal -------------------------------------------------------------------------------------
+LONG RefuseMarkedChange(Run& run, LONG itemIndex, LONG state, const std::u16string& text) {
+  SettingItem* item = ItemAt(itemIndex);
+  if (!item || !item->optionList) return 0;
+  OptionRecord* row = OptionAt(item->optionList, state);
+  if (!row || !row->keyword[0] || !row->iconShown) return 0;
+  LONG changed = GetChangedItem(run);
+  if (changed == LONG(STATE_NOT_FOUND)) return STATE_NOT_FOUND;
+  if (changed != itemIndex) return 0;
+  const SpecialItemIndexes& special = GetSpecialItemIndexes();
+  LONG current = ReadItemValue(item);
+  LONG value = GetComparableValue(run, itemIndex, state);
+  auto customId = [](LONG id) { return IsCustomOrFormPaper(id) || id == 256; };
+  const bool paperItem = itemIndex == special.paperSize || itemIndex == special.outPaperSize;
+  if (value == current || (paperItem && customId(value) && customId(current))) {
+    ShowConstraintWarning(run, text);
+    return CST_RESULT_REFUSED;
+  }
+  return 0;
+}
+
+// ---- forced changes ------------------------------------------------------------------------------
+namespace {
+
+template <typename F>
+void ForRange(Run& run, int range, F f) {
+  const RuleGroupRange& r = run.ranges[range];
+  for (LONG i = r.first; i < r.first + r.count && i < run.ruleCount; ++i) f(i);
+}
+
+bool ConditionTests(const ConstraintRule& rule, const char16_t* keyword) {
+  for (int j = 0; j < rule.conditionCount; ++j)
+    if (lstrcmpW(rule.conditions[j].keyword, keyword) == 0) return true;
+  return false;
+}
+
+// Evaluates a forcing rule; in the media popup of a tray the media type being
+// edited there stands in for the sheet's own while the rule is evaluated.
+LONG EvaluateForcing(Run& run, LONG i, LONG* outcome) {
+  const ConstraintRule& rule = run.rules[i];
+  LONG subject = GetRuleSubjectItem(run.items, run.printerSheet, i);
+  if (ControlOnDialog(run, 1848) && subject >= 0 && run.sheet.oemdev) {
+    if (run.controlId == 1006) return 0;
+    LONG mediaIndex = FindItemByKeyword(run.items, u"MediaType", nullptr, run.desc);
+    SettingItem* media = ItemAt(mediaIndex);
+    const bool swap = media && media->boundField && run.sheet.editedTray >= 0 &&
+                      ((run.controlId == 1003 && run.sheet.oemdev->nDefaultSource != run.sheet.editedTray &&
+                        subject != mediaIndex) ||
+                       (run.controlId == 0 && ConditionTests(rule, u"MediaType")));
+    if (swap) {
+      LONG saved = ReadItemValue(media);
+      WriteItemValue(media, run.sheet.editedMediaType);
+      LONG result = EvaluateRuleConditions(run, i, rule.conditionCount, run.changeFlag, nullptr, outcome);
+      WriteItemValue(media, saved);
+      return result;
+    }
+  }
+  return EvaluateRuleConditions(run, i, rule.conditionCount, run.changeFlag, nullptr, outcome);
+}
+
+}  // namespace
+
+bool CollectForcedChanges(Run& run) {
+  bool composed = false;
+  std::vector<LONG> announced;
+  ForRange(run, RULE_RANGE_FORCING, [&](LONG i) {
+    const ConstraintRule& rule = run.rules[i];
+    LONG outcome = 0;
+    if (EvaluateForcing(run, i, &outcome) != EVAL_DONE || !outcome) return;
+    LONG itemIndex = GetRuleSubjectItem(run.items, run.printerSheet, i);
+    SettingItem* item = ItemAt(itemIndex);
+    if (!item || !item->boundField) return;
+    LONG state = GetOptionState(run, rule.target.value, itemIndex);
+    if (IsUserPaperState(state) || state == STATE_EMPTY || state == LONG(STATE_NOT_FOUND)) return;
+    LONG value = GetComparableValue(run, itemIndex, state);
+    if (value == LONG(VALUE_NOT_COMPARABLE)) return;
+    if (value == ReadItemValue(item)) {
+      item->pendingValue = NO_PENDING_VALUE;
+      return;
+    }
+    item->pendingValue = value;
+    run.changed[size_t(i)] = 1;
+    if (!run.displayConstMsg) return;
+    for (int a = 0; a < rule.actionCount; ++a) {
+      const ConstraintAction& action = rule.actions[a];
+      if (action.actionCode != CST_ACTION_MESSAGE) continue;
+      if (std::find(announced.begin(), announced.end(), action.actionArg) != announced.end()) continue;
+      std::u16string line = announced.empty() ? PoolText(MessagePool::ChgMessageStr, 1) : std::u16string();
+      line += PoolText(MessagePool::ChgMessageStr, DWORD(action.actionArg));
+      AppendLine(run.changeText, line, CST_TEXT_CAPACITY);
+      announced.push_back(action.actionArg);
+      composed = true;
+    }
+  });
+  return composed;
+}
+
+namespace {
+
+void SelectComboById(HWND control, UINT getCount, UINT getData, UINT setSel, LONG id) {
+  LRESULT count = SendMessageW(control, getCount, 0, 0);
+  for (LRESULT k = 0; k < count; ++k) {
+    auto* row = reinterpret_cast<OptionRecord*>(SendMessageW(control, getData, WPARAM(k), 0));
+    if (row && row != reinterpret_cast<OptionRecord*>(-1) && row->id == id) {
+      SendMessageW(control, setSel, WPARAM(k), 0);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool ApplyPendingValue(Run& run, LONG itemIndex, BYTE& changedFlag) {
+  SettingItem* item = ItemAt(itemIndex);
+  if (!changedFlag || !item) {
+    changedFlag = 0;
+    return true;
+  }
+  changedFlag = 0;
+  if (item->pendingValue == NO_PENDING_VALUE) return true;
+  const LONG value = item->pendingValue;
+  WriteItemValue(item, value);
+  bool known = true;
+  HWND control = run.dialog ? GetDlgItem(run.dialog, int(item->controlId)) : nullptr;
+  if (control && run.installableOption < 0) {
+    switch (item->controlKind) {
+      case ITEM_KIND_DROPDOWN:
+        SelectComboById(control, CB_GETCOUNT, CB_GETITEMDATA, CB_SETCURSEL, value);
+        break;
+      case ITEM_KIND_LISTBOX:
+        SelectComboById(control, LB_GETCOUNT, LB_GETITEMDATA, LB_SETCURSEL, value);
+        break;
+      case ITEM_KIND_RADIO:
+        for (OptionRecord* row = item->optionList; row && row->keyword[0]; row = OptionAt(row, 1)) {
+          WCHAR option[ITEM_TEXT_UNITS] = {};
+          MultiByteToWideChar(CP_ACP, 0, row->keyword, -1, option, ITEM_TEXT_UNITS);
+          option[ITEM_TEXT_UNITS - 1] = 0;
+          LONG button = lstrcmpW(option, item->optionKeyword) == 0 ? itemIndex
+                                                                    : FindItemByKeyword(run.items, item->keyword, option, run.desc);
+          SettingItem* b = ItemAt(button);
+          if (b && b->optionKeyword[0] && lstrcmpW(b->optionKeyword, option) == 0)
+            CheckDlgButton(run.dialog, int(b->controlId), row->id == value ? BST_CHECKED : BST_UNCHECKED);
+        }
+        break;
+      case ITEM_KIND_NUMBER:
+        if (run.sheet.ruleFlags) *run.sheet.ruleFlags |= 0x80;
+        if (!ItemKeywordIs(item, "Paper_Width") && !ItemKeywordIs(item, "Paper_Length"))
+          SetDlgItemInt(run.dialog, int(item->controlId), UINT(value), TRUE);
+        break;
+      case ITEM_KIND_CHECKBOX:
+        CheckDlgButton(run.dialog, int(item->controlId), UINT(value));
+        break;
+      default:
+        known = false;
+        break;
+    }
+  }
+  item->pendingValue = NO_PENDING_VALUE;
+  return known;
+}
+
+bool ApplyChangeList(Run& run, const std::vector<ChangeRecord>& changes) {
+  static const LONG kChecks[] = {1009, 1159, 1205, 1214, 1276, 1779, 2189, 2190, 2266, 2597};
+  static const LONG kDrops[] = {1025, 1040, 1047, 1050, 1081, 1272, 3104, 2157};
+  bool selected = false;
+  for (const ChangeRecord& c : changes) {
+    const bool check = std::find(std::begin(kChecks), std::end(kChecks), c.controlId) != std::end(kChecks);
+    bool drop = std::find(std::begin(kDrops), std::end(kDrops), c.controlId) != std::end(kDrops);
+    if (c.controlId == 2157 && !(run.desc && run.desc->CopyProtect == 256)) drop = false;
+    if (!check && !drop) continue;
+    // Item 0 is a real item: only a record without one ends the list.
+    if (c.item < 0) break;
+    WriteFieldValue(c.field, c.valueType, c.value);
+    if (!run.dialog) continue;
+    if (check) {
+      CheckDlgButton(run.dialog, int(c.controlId), UINT(c.value));
+    } else if (HWND control = GetDlgItem(run.dialog, int(c.controlId))) {
+      SelectComboById(control, CB_GETCOUNT, CB_GETITEMDATA, CB_SETCURSEL, c.value);
+      selected = true;
+    }
+  }
+  return selected;
+}
+
+// ---- fixed settings ------------------------------------------------------------------------------
+namespace {
+
+template <typename F>
+void ForFixedItems(Run& run, F f) {
+  const FixSettingRecord* fix = run.sheet.fixSettings;
+  if (!fix || !run.items) return;
+  const DWORD rows = fix->count < FIXSETTING_MAX_ROWS ? fix->count : FIXSETTING_MAX_ROWS;
+  for (DWORD r = 0; r < rows; ++r) {
+    char key[33] = {}, value[33] = {};
+    std::memcpy(key, fix->rows[r].key, 32);
+    std::memcpy(value, fix->rows[r].value, 32);
+    WCHAR wideValue[CST_TEXT_UNITS] = {};
+    MultiByteToWideChar(CP_ACP, 0, value, -1, wideValue, CST_TEXT_UNITS);
+    wideValue[CST_TEXT_UNITS - 1] = 0;
+    for (LONG i = 0; run.items[i].keyword[0]; ++i)
+      if (ItemKeywordIs(&run.items[i], key)) f(i, wideValue);
+  }
+}
+
+}  // namespace
+
+void ApplyFixSettings(Run& run) {
+  ForFixedItems(run, [&](LONG i, const WCHAR* value) {
+    LONG state = GetOptionState(run, value, i);
+    if (state == LONG(STATE_NOT_FOUND)) return;
+    LONG v = GetComparableValue(run, i, state);
+    if (v == LONG(VALUE_NOT_COMPARABLE) || v == LONG(VALUE_NO_LIST) || v == ReadItemValue(&run.items[i])) return;
+    run.items[i].pendingValue = v;
+    BYTE changed = 1;
+    ApplyPendingValue(run, i, changed);
+  });
+}
+
+void DisableFixedItems(Run& run) {
+  ForFixedItems(run, [&](LONG i, const WCHAR* value) {
+    LONG state = GetOptionState(run, value, i);
+    if (state == LONG(STATE_NOT_FOUND)) return;
+    run.items[i].ruleDisabled = 1;
+    EnableRuleItemControls(run, i, state);
+  });
+}
+
+// ---- marks ---------------------------------------------------------------------------------------
+namespace {
+
+bool InMarkList(Run& run, const OptionRecord* row) {
+  auto& list = run.state->conflictMarks;
+  return std::find(list.begin(), list.end(), row) != list.end();
+}
+
+void AddToMarkList(Run& run, OptionRecord* row) {
+  if (!InMarkList(run, row)) run.state->conflictMarks.push_back(row);
+}
+
+OptionRecord* FindItemOption(Run& run, const char* itemKeyword, const char* optionKeyword) {
+  for (LONG i = 0; run.items && run.items[i].keyword[0]; ++i) {
+    if (!ItemKeywordIs(&run.items[i], itemKeyword)) continue;
+    for (OptionRecord* row = run.items[i].optionList; row && row->keyword[0]; row = OptionAt(row, 1)) {
+      char keyword[OPTION_KEYWORD_SIZE + 1] = {};
+      std::memcpy(keyword, row->keyword, OPTION_KEYWORD_SIZE);
+      if (lstrcmpiA(keyword, optionKeyword) == 0) return row;
+    }
+    return nullptr;
+  }
+  return nullptr;
+}
+
+void MarkUserPaperOptions(Run& run, LONG itemIndex, LONG state, LONG mark) {
+  const SpecialItemIndexes& special = GetSpecialItemIndexes();
+  SettingItem* item = ItemAt(itemIndex);
+  if (!item || !item->optionList || (itemIndex != special.paperSize && itemIndex != special.outPaperSize)) return;
+  const int wanted = state == STATE_USER_PAPER ? 1 : state == STATE_LONG_PAPER ? 2 : 3;
+  for (OptionRecord* row = item->optionList; row && row->keyword[0]; row = OptionAt(row, 1)) {
+    if (row->id != 256 && !IsCustomOrFormPaper(row->id)) continue;
+    if (UserPaperClassOf(run, itemIndex, row->id) == wanted) row->iconShown = mark ? 1 : 0;
+  }
+}
+
+}  // namespace
+
+bool SetOptionMark(Run& run, const char* itemKeyword, const char* optionKeyword, bool mark) {
+  OptionRecord* row = FindItemOption(run, itemKeyword, optionKeyword);
+  if (!row) return false;
+  if (mark) {
+    row->iconShown = 1;
+    return true;
+  }
+  if (!InMarkList(run, row)) row->iconShown = 0;
+  return false;
+}
+
+BOOL SetItemOptionMark(const void* sheetKey, const char* itemKeyword, const char* optionKeyword, BOOL mark) {
+  Run run;
+  run.items = GetSettingItemTable();
+  SheetEngineState none;
+  run.state = ConstraintSheetState(sheetKey);
+  if (!run.state) run.state = &none;
+  return SetOptionMark(run, itemKeyword, optionKeyword, mark != 0);
+}
+
+void RecordOptionMark(Run& run, LONG item, LONG state, LONG outcome, DWORD /*userPaperRule*/) {
+  size_t slot = run.markItems.size();
+  for (size_t k = 0; k < run.markItems.size(); ++k) {
+    if (run.markItems[k] == item && run.markStates[k] == state) {
+      slot = k;
+      break;
+    }
+    if (run.markItems[k] == -1 && slot == run.markItems.size()) slot = k;
+  }
+  if (slot == run.markItems.size()) return;
+  if (run.markItems[slot] == -1) {
+    run.markItems[slot] = item;
+    run.markStates[slot] = state;
+  }
+  if (outcome) run.markValues[slot] = outcome;
+  const LONG mark = run.markValues[slot];
+  if (IsUserPaperState(state)) {
+    MarkUserPaperOptions(run, item, state, mark);
+    return;
+  }
+  SettingItem* it = ItemAt(item);
+  OptionRecord* row = it ? OptionAt(it->optionList, state) : nullptr;
+  if (!row || !row->keyword[0]) return;
+  row->iconShown = mark ? 1 : 0;
+  AddToMarkList(run, row);
+}
+
+void ResetOverlayAndCopyMarks(Run& run) {
+  if (!run.desc) return;
+  if (run.desc->Overlay_DlgType == 2) {
+    SetOptionMark(run, "Overlay_Switch", "Ovl_Host_Create", false);
+    SetOptionMark(run, "Overlay_Switch", "Ovl_Host_Print", false);
+  }
+  if (run.desc->CopyProtect == 2) SetOptionMark(run, "CopyProtect_op", "CP_PasswordCopy", false);
+}
+
+void ResetBookletNupMarks(Run& run) {
+  if (OptionRecord* row = FindItemOption(run, "DoubleSides", "Booklet")) row->iconShown = 0;
+  for (const char* nup : {"2x2", "3x3", "4x4"})
+    if (OptionRecord* row = FindItemOption(run, "Nup_op", nup)) row->iconShown = 0;
+}
+
+void MarkOverlayPageOptions(Run& run) {
+  if (!run.desc || run.desc->SoftOverlay_DlgType != 2 || !run.sheet.oemdev) return;
+  const bool mark = run.sheet.oemdev->bEnable2p != 0;
+  for (const char* page : {"Ovl_FirstPage", "Ovl_EvenPage", "Ovl_OddPage", "Ovl_FirstPageOnly"})
+    SetOptionMark(run, "Ovl_Pages", page, mark);
+}
+
+// ---- disabled controls and stop icons ---------------------------------------------------------------
+StopIconRow* StopIconRowOf(Run& run, DWORD iconId) {
+  const int i = FindStopIconRowIndex(run.state->stopIcons.data(), iconId);
+  return i < 0 ? nullptr : &run.state->stopIcons[size_t(i)];
+}
+
+void AddStopReason(StopIconRow& row, const std::u16string& line) {
+  AppendTextLine(row.reason, STOP_ICON_REASON_UNITS, line.c_str());
+}
+
+namespace {
+
+LONG ConditionsForIcons(const ConstraintRule& rule) {
+  return rule.subject.value[0] && rule.conditionCount > 0 ? rule.conditionCount - 1 : rule.conditionCount;
+}
+
+bool SubjectIsChangedOption(Run& run, const ConstraintRule& rule) {
+  if (run.installableOption < 0) return true;
+  LONG changed = GetChangedItem(run);
+  SettingItem* item = ItemAt(changed);
+  return item && lstrcmpW(item->keyword, rule.subject.keyword) == 0;
+}
+
+}  // namespace
+
+void ComputeDisabledItems(Run& run) {
+  for (StopIconRow& row : run.state->stopIcons) {
+    if (!ControlOnDialog(run, row.iconId)) continue;
+    row.shown = 0;
+    row.flags = 0;
+    row.reason[0] = 0;
+  }
+  struct Touched {
+    LONG item;
+    bool disable, icon;
+  };
+  std::vector<Touched> touched;
+  auto touch = [&](LONG item) -> Touched& {
+    for (Touched& t : touched)
+      if (t.item == item) return t;
+    touched.push_back({item, false, false});
+    return touched.back();
+  };
+  for (int range : {RULE_RANGE_FORCING, RULE_RANGE_LISTING}) {
+    ForRange(run, range, [&](LONG i) {
+      const ConstraintRule& rule = run.rules[i];
+      for (int a = 0; a < rule.actionCount; ++a) {
+        const LONG code = rule.actions[a].actionCode;
+        if (code != CST_ACTION_DISABLE && code != CST_ACTION_STOP_ICON) continue;
+        LONG item = GetRuleSubjectItem(run.items, run.printerSheet, i);
+        if (item < 0 || !ControlOnDialog(run, run.items[item].controlId)) continue;
+        Touched& t = touch(item);
+        if (range != RULE_RANGE_FORCING) continue;
+        LONG outcome = 0;
+        if (EvaluateRuleConditions(run, i, ConditionsForIcons(rule), false, nullptr, &outcome) != EVAL_DONE ||
+            !outcome || !SubjectIsChangedOption(run, rule))
+          continue;
+        if (code == CST_ACTION_DISABLE) t.disable = true;
+        else t.icon = true;
+      }
+    });
+  }
+  for (const Touched& t : touched) {
+    SettingItem& item = run.items[t.item];
+    item.ruleDisabled = t.disable ? 1 : 0;
+    if (StopIconRow* row = StopIconRowOf(run, item.stopIconId)) row->shown = t.icon ? 1 : 0;
+  }
+}
+
+void EnableRuleItemControls(Run& run, LONG itemIndex, LONG state) {
+  SettingItem* item = ItemAt(itemIndex);
+  if (!item || !run.dialog) return;
+  const BOOL enable = !item->ruleDisabled;
+  auto set = [&](DWORD id) {
+    HWND control = GetDlgItem(run.dialog, int(id));
+    if (!control) return;
+    if (!enable && id == run.controlId && GetFocus() == control) SetFocus(run.dialog);
+    EnableDlgItem(run.dialog, int(id), enable);
+  };
+  if (item->controlKind == ITEM_KIND_RADIO) {
+    const bool special = (state >= STATE_LARGE_PAPER && state <= STATE_DEFAULT_PAPER) ||
+                         (state >= LONG(VALUE_NOT_COMPARABLE) && state <= LONG(STATE_NOT_FOUND));
+    bool touch = special;
+    if (!touch) {
+      OptionRecord* row = OptionAt(item->optionList, state);
+      if (row && row->keyword[0]) {
+        WCHAR option[ITEM_TEXT_UNITS] = {};
+        MultiByteToWideChar(CP_ACP, 0, row->keyword, -1, option, ITEM_TEXT_UNITS);
+        option[ITEM_TEXT_UNITS - 1] = 0;
+        touch = FindItemByKeyword(run.items, item->keyword, option, run.desc) >= 0;
+      }
+    }
+    if (touch) set(item->controlId);
+  } else if (LONG(item->controlId) > 0) {
+    set(item->controlId);
+  }
+  for (DWORD id : item->companionIds) {
+    if (!id) break;
+    set(id);
+  }
+}
+
+bool RunRuleActions(Run& run, LONG i, LONG item, LONG state, bool* applied, LONG* outcome, LONG* firstItem) {
+  const ConstraintRule& rule = run.rules[i];
+  for (int a = 0; a < rule.actionCount; ++a) {
+    switch (rule.actions[a].actionCode) {
+      case CST_ACTION_DISABLE:
+        EnableRuleItemControls(run, item, state);
+        break;
+      case CST_ACTION_EVALUATE:
+        if (EvaluateRuleConditions(run, i, rule.conditionCount, false, firstItem, outcome) != EVAL_DONE) return false;
+        *applied = true;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+// ---- hints ---------------------------------------------------------------------------------------
+void ResetDialogHintLists() {
+  for (DialogHintRow* row = DialogHintTable; row->dialogId; ++row) {
+    row->paneState = 0;
+    row->messageCount = 0;
+  }
+}
+
+void ApplyHintRule(Run& run, LONG i, LONG firstItem, LONG outcome, bool applied) {
+  SettingItem* item = ItemAt(firstItem);
+  if (!applied || !outcome || !item) return;
+  const ConstraintRule& rule = run.rules[i];
+  std::vector<DWORD> slots;
+  for (int a = 0; a < rule.actionCount; ++a) slots.push_back(DWORD(rule.actions[a].actionArg));
+  for (DWORD dialogId : item->dialogIds) {
+    if (!dialogId) break;
+    AddDialogHintReasons(dialogId, slots.data(), int(slots.size()));
+  }
+}
+
+// ---- stop-icon reasons and option tips ------------------------------------------------------------
+void RunDeviceItemRules(Run& run) {
+  std::vector<std::pair<DWORD, LONG>> added;  // (icon, message) once per run
+  for (int range : {RULE_RANGE_FORCING, RULE_RANGE_MARKING, RULE_RANGE_LISTING}) {
+    ForRange(run, range, [&](LONG i) {
+      const ConstraintRule& rule = run.rules[i];
+      for (int a = 0; a < rule.actionCount; ++a) {
+        if (rule.actions[a].actionCode != CST_ACTION_STOP_ICON) continue;
+        const LONG message = rule.actions[a].actionArg;
+        LONG itemIndex = GetRuleSubjectItem(run.items, run.printerSheet, i);
+        if (itemIndex < 0 || !ControlOnDialog(run, run.items[itemIndex].controlId)) continue;
+        if (range == RULE_RANGE_LISTING) continue;
+        const LONG n = range == RULE_RANGE_FORCING ? ConditionsForIcons(rule) : rule.conditionCount;
+        LONG outcome = 0;
+        if (EvaluateRuleConditions(run, i, n, false, nullptr, &outcome) != EVAL_DONE || !outcome) continue;
+        SettingItem& item = run.items[itemIndex];
+        if (range == RULE_RANGE_FORCING) {
+          StopIconRow* row = StopIconRowOf(run, item.stopIconId);
+          if (!row || !row->shown) continue;
+          if (std::find(added.begin(), added.end(), std::make_pair(row->iconId, message)) != added.end()) continue;
+          added.emplace_back(row->iconId, message);
+          std::u16string line;
+          if (!(row->flags & 1)) {
+            line = PoolText(MessagePool::ToolChipStr, 1);
+            row->flags |= 1;
+          }
+          line += PoolText(MessagePool::ToolChipStr, DWORD(message));
+          AddStopReason(*row, line);
+        } else {
+          char subjectValue[CST_TEXT_UNITS + 1] = {};
+          WideCharToMultiByte(CP_ACP, 0, rule.subject.value, CST_TEXT_UNITS, subjectValue, CST_TEXT_UNITS, nullptr,
+                              nullptr);
+          for (OptionRecord* row = item.optionList; row && row->keyword[0]; row = OptionAt(row, 1)) {
+            char keyword[OPTION_KEYWORD_SIZE + 1] = {};
+            std::memcpy(keyword, row->keyword, OPTION_KEYWORD_SIZE);
+            if (!row->iconShown || lstrcmpiA(keyword, subjectValue) != 0) continue;
+            LPCWSTR old = OptionTip_Find(item.controlId, row->id);
+            std::u16string tip = old ? old : u"";
+            AppendLine(tip, PoolText(MessagePool::ToolChipStr, DWORD(message)), OPTION_TIP_UNITS);
+            if (LPWSTR text = OptionTip_Add(item.controlId, row->id, DWORD(tip.size())))
+              std::memcpy(text, tip.c_str(), tip.size() * sizeof(WCHAR));
+          }
+        }
+      }
+    });
+  }
+  ComputeHandWrittenStopIcons(run);
+  if (run.dialog) RefreshStopIcons(run.dialog, run.state->stopIcons.data());
+}

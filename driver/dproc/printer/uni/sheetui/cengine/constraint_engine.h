@@ -1,0 +1,92 @@
+// The constraint engine: DoConstraints and what it leaves behind for the
+// dialogs (marks in the option lists, disabled items, stop icons with their
+// reasons, option tips and the dialogs' hint lists).
+//
+// The engine reaches a dialog's sheet through a resolver that reads the
+// sheet context from the dialog; each sheet keeps its own engine state (the
+// list of marks the rules decided, its stop-icon rows and option tips), so two
+// sheets open at once never see each other's. Calls run on the UI thread.
+#pragma once
+
+#include <vlmplat/windows.h>
+
+#include "sheetui/cengine/setting_items.h"
+#include "exports/vlmdrvxu.h"
+#include "sheetui/hints/stop_icons.h"
+
+struct FixSettingRecord;
+
+// DoConstraints results. 199 means the walk completed and the change stands
+// (the settings and the controls hold the engine's corrections); 100 (the
+// user answered No) and 101 (refused with a warning) mean the caller puts the
+// old value back; 0 for a mode other than 0 or a dialog without a sheet.
+// Callers that read 199 as "a custom paper size was clamped" treat 100 and
+// 101 as refused and everything else as standing; one that clamps the
+// user-defined size on 199 does so after every completed walk, which leaves a
+// size already in range unchanged.
+#define CST_RESULT_NONE 0
+#define CST_RESULT_NO 100
+#define CST_RESULT_REFUSED 101
+#define CST_RESULT_DONE 199
+
+VLM_EXPORT LONG DoConstraints(LONG mode, HWND dialog, HWND hintOwner, DWORD controlWord, LONG installableOptionId,
+                              LONG reserved);
+
+#define OPTION_TIP_UNITS 4096
+#define CST_TEXT_CAPACITY 1024
+
+// What the engine needs of the sheet behind a dialog.
+struct ConstraintSheet {
+  const void* key;  // the sheet context; names the sheet's engine state
+  OEMDEV* oemdev;
+  DevOption* devOption;
+  HANDLE printer;
+  BOOL isPrinterSheet;
+  BOOL isCoreSheet;     // the context is the printer-interface core's own sheet data
+  BOOL isMonoDriver;
+  BOOL userPaperListsBuilt;
+  const FixSettingRecord* fixSettings;  // the sheet's copy; may be null
+  BYTE* ruleFlags;                      // bit 0x80: the rules changed a number
+  ItemBindingSheet binding;
+  LONG paperSizeBefore, outPaperSizeBefore;  // saved by the Basics page before the change
+  BOOL excelJobControl;
+  BOOL hasDeviceHostName;
+  LONG customPaperCount;  // entries of the custom paper list (control 1547)
+  LONG editedTray;        // the tray whose media the paper settings popup edits; -1 none
+  LONG editedMediaType;   // the media type chosen there
+  BOOL hostSpoolsRaw;     // a plug-in sheet whose host's raw-spool option item is at its second selection
+  LONG sharedFavourites, personalFavourites;  // entries of the sheet's favourites list
+  LONG overlayForms;        // forms of the sheet's overlay form list (host files or registered device forms)
+  LONG sharedOverlayForms;  // of those, the forms found in the shared folder (listed first)
+  BOOL devicePasswordUsable;  // the work area's flag: the device takes the driver's user password
+};
+
+typedef BOOL (*ConstraintSheetResolver)(HWND dialog, ConstraintSheet* sheet);
+// Sets how a dialog's sheet is found; null restores the built-in resolver
+// (the sheet context accessors).
+void SetConstraintSheetResolver(ConstraintSheetResolver resolver);
+// The built-in resolver: the sheet context in the dialog's DWL_USER slot.
+BOOL ResolveSheetFromContext(HWND dialog, ConstraintSheet* sheet);
+// Frees the engine state of a sheet that is going away.
+void ForgetConstraintSheet(const void* key);
+
+// The engine state of a sheet, for the dialogs that draw it.
+StopIconRow* FindStopIconRow(const void* sheetKey, DWORD iconId);
+// The stop-icon table of a dialog's sheet (made on first use), or the
+// process-wide one for a dialog without a sheet.
+StopIconRow* StopIconTableOfDialog(HWND dialog);
+// The library's detach: the tooltip windows of every sheet's icons.
+void DestroySheetStopIconToolWindows();
+
+// Sets or clears the conflict mark of an option (item and option by keyword,
+// case-insensitive). Clearing leaves a mark a rule decided in this walk.
+BOOL SetItemOptionMark(const void* sheetKey, const char* itemKeyword, const char* optionKeyword, BOOL mark);
+
+// The information box of the sheets' first-page notices: msgbox/msgbox.h.
+
+// Printer facts of the engine's run, exposed for the hand-written checks' tests.
+BOOL IsHostSplwow64(LPCWSTR exeName);
+BOOL IsHostExplorerExe(LPCWSTR exeName);
+
+// Whether icon 1154's check last allowed OHP interleaving.
+LONG GetOhpInterleaveAllowed();

@@ -1,0 +1,128 @@
+// The run of one DoConstraints call, shared by the walk, the actions and the
+// hand-written checks. Everything a run needs is in this record or in the
+// sheet's own state; nothing of one run is left in process-wide variables.
+#pragma once
+
+#include <vlmplat/hostfacts.h>
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/cengine/rule_map.h"
+#include "state/state.h"
+
+struct DeviceDescription;
+
+// Option states beside an option's position.
+#define STATE_LARGE_PAPER 0xFFEC
+#define STATE_LONG_PAPER 0xFFED
+#define STATE_USER_PAPER 0xFFEE
+#define STATE_DEFAULT_PAPER 0xFFEF
+#define VALUE_NOT_COMPARABLE 0xFFFC
+#define STATE_EMPTY 0xFFFD
+#define VALUE_NO_LIST 0xFFFE
+#define STATE_NOT_FOUND 0xFFFF
+#define EVAL_DONE 110
+#define EVAL_NOT_CHANGED 111
+
+inline bool IsUserPaperState(LONG s) { return s >= STATE_LARGE_PAPER && s <= STATE_USER_PAPER; }
+
+// The state a sheet keeps from one run to the next.
+struct SheetEngineState {
+  std::vector<OptionRecord*> conflictMarks;  // marks a rule decided since the last refresh, in order
+  std::vector<StopIconRow> stopIcons;  // the sheet's copy of the stop-icon table, closing row included
+};
+
+// A forced change the hand-written checks make.
+struct ChangeRecord {
+  LONG controlId;
+  void* field;
+  DWORD valueType;
+  LONG value;
+  LONG item;
+};
+
+struct Run {
+  HWND dialog = nullptr;
+  DWORD dialogId = 0;
+  WORD controlId = 0;
+  bool changeFlag = false;
+  bool printerSheet = false;
+  LONG displayConstMsg = 0;
+  LONG installableOption = -1;
+  ConstraintSheet sheet{};
+  SheetEngineState* state = nullptr;
+  VlmHostFacts facts{};
+  bool host32 = false, hostExplorer = false, hostExcel = false;
+  const DeviceDescription* desc = nullptr;
+  const DeviceOptionRow* optionTable = nullptr;
+  const ConstraintRule* rules = nullptr;
+  LONG ruleCount = 0;
+  SettingItem* items = nullptr;
+  RuleGroupRange ranges[4]{};
+
+  std::vector<BYTE> changed;
+  std::vector<LONG> markItems, markStates, markValues;
+  std::u16string conflictText, changeText;
+  std::unordered_map<std::u16string, LONG> optionCache;  // value text + item -> position
+  std::unordered_map<DWORD, bool> controlsPresent;        // control id -> on the dialog
+};
+
+// The engine state of a sheet; null before its first run.
+SheetEngineState* ConstraintSheetState(const void* key);
+
+// ---- texts ---------------------------------------------------------------------------------
+std::u16string PoolText(MessagePool pool, DWORD number);  // escapes converted
+void AppendLine(std::u16string& text, const std::u16string& line, size_t capacity);
+void ShowConstraintWarning(Run& run, const std::u16string& text);
+bool AskConstraintChange(Run& run, const std::u16string& text);
+
+// ---- evaluation (walk.cpp) ---------------------------------------------------------------------
+LONG GetOptionState(Run& run, const WCHAR* value, LONG item);
+LONG GetComparableValue(Run& run, LONG item, LONG state);
+bool CompareValues(LONG compareOp, LONG current, LONG value);
+LONG RunRuleProgram(const ConstraintRule& rule, const std::vector<BYTE>& results);
+LONG EvaluateRuleConditions(Run& run, LONG rule, LONG n, bool checkChanged, LONG* firstItem, LONG* outcome);
+LONG GetChangedItem(Run& run);
+bool ControlOnDialog(Run& run, DWORD controlId);
+int UserPaperClassOf(Run& run, LONG itemIndex, LONG paperId);
+bool UserPaperClassMatches(Run& run, const WCHAR* keyword, LONG state, bool* isCustom);
+bool IsCustomOrFormPaper(LONG id);
+
+// ---- actions (actions.cpp) ----------------------------------------------------------------------
+LONG RefuseMarkedChange(Run& run, LONG item, LONG state, const std::u16string& text);
+bool CollectForcedChanges(Run& run);
+bool ApplyPendingValue(Run& run, LONG item, BYTE& changedFlag);
+bool ApplyChangeList(Run& run, const std::vector<ChangeRecord>& changes);
+void ApplyFixSettings(Run& run);
+void DisableFixedItems(Run& run);
+void RecordOptionMark(Run& run, LONG item, LONG state, LONG outcome, DWORD userPaperRule);
+bool SetOptionMark(Run& run, const char* itemKeyword, const char* optionKeyword, bool mark);
+void ResetOverlayAndCopyMarks(Run& run);
+void ResetBookletNupMarks(Run& run);
+void MarkOverlayPageOptions(Run& run);
+void ComputeDisabledItems(Run& run);
+bool RunRuleActions(Run& run, LONG rule, LONG item, LONG state, bool* applied, LONG* outcome, LONG* firstItem);
+void EnableRuleItemControls(Run& run, LONG item, LONG state);
+void ResetDialogHintLists();
+void ApplyHintRule(Run& run, LONG rule, LONG firstItem, LONG outcome, bool applied);
+void RunDeviceItemRules(Run& run);
+StopIconRow* StopIconRowOf(Run& run, DWORD iconId);
+void AddStopReason(StopIconRow& row, const std::u16string& line);
+
+// EMF spooling on in the model and in the printer's settings.
+bool EmfSpoolOn(const Run& run);
+// A driver booklet (nDuplex 3 or 4).
+bool IsBooklet(const OEMDEV* d);
+
+// ---- hand-written checks (checks.cpp, stop_icons.cpp) -----------------------------------------------
+bool CheckMarkedSelection(Run& run);
+bool CheckLayoutWarnings(Run& run, bool compose);
+bool IsFinishingRelatedControl(Run& run, WORD controlId);
+bool CheckFinishingChanges(Run& run, std::vector<ChangeRecord>& changes);
+void CheckOtherForcedChanges(Run& run, std::vector<ChangeRecord>& changes);
+void ComputeHandWrittenStopIcons(Run& run);
+void CheckOhpInterleave(Run& run, std::vector<ChangeRecord>& changes);

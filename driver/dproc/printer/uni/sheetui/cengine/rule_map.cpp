@@ -1,0 +1,161 @@
+// The rule-to-item map and the group ranges.
+#include "sheetui/cengine/rule_map.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "model/device_options.h"
+
+namespace {
+
+RuleItemRow* g_map;
+LONG g_mapCount;
+RuleGroupRange g_ranges[4];
+char g_error[160];
+
+bool Equals32(const WCHAR* a, const char16_t* b) {
+  for (int i = 0; i < CST_TEXT_UNITS; ++i) {
+    if (a[i] != b[i]) return false;
+    if (!a[i]) return true;
+  }
+  return true;
+}
+
+bool IsUserPaperCondition(const ConstraintCondition& c) {
+  return (Equals32(c.keyword, u"PaperSize") && Equals32(c.value, u"UserPaper")) ||
+         (Equals32(c.keyword, u"OutPaperSize") && Equals32(c.value, u"OutUserPaper")) ||
+         Equals32(c.keyword, u"UserPaper_Width") || Equals32(c.keyword, u"UserPaper_Length") ||
+         Equals32(c.keyword, u"OutUserPaper_Width") || Equals32(c.keyword, u"OutUserPaper_Length");
+}
+
+DWORD UserPaperRule(const ConstraintRule& rule) {
+  for (int j = 0; j < rule.conditionCount; ++j)
+    if (IsUserPaperCondition(rule.conditions[j])) return 1;
+  const WCHAR* value = rule.ruleGroup == CST_GROUP_MARKING ? rule.target.value : rule.subject.value;
+  if (Equals32(rule.subject.keyword, u"PaperSize") && Equals32(value, u"UserPaper")) return 1;
+  if (Equals32(rule.subject.keyword, u"OutPaperSize") && Equals32(value, u"OutUserPaper")) return 1;
+  return 0;
+}
+
+// A keyword the driver knows at all: a definition row, an installable option,
+// a device setting or an alias of the binding edge. Rows a model leaves out
+// (the numbering items) still count: their rules are skipped, not refused.
+bool KnownKeyword(const WCHAR* keyword, const DeviceOptionRow* optionTable) {
+  char narrow[CST_TEXT_UNITS + 1] = {};
+  WideCharToMultiByte(CP_ACP, 0, keyword, CST_TEXT_UNITS, narrow, CST_TEXT_UNITS, nullptr, nullptr);
+  narrow[CST_TEXT_UNITS] = 0;
+  for (const SettingItemDef* d = kSettingItemDefs; d->keyword[0]; ++d)
+    if (std::strncmp(d->keyword, narrow, CST_TEXT_UNITS) == 0) return true;
+  static const char* const kOthers[] = {"BindingEdge_PRN_Portrait", "BindingEdge_PRN_Landscape", "BindingEdge_PS",
+                                        "BindingEdge_MFP", "MediaType_Size", "MediaType_Orientation",
+                                        "MediaType_Paper", "MediaType_Weight", "MediaType_Color", "MediaType_Hole",
+                                        "Settings_UserName", "Settings_HostName", "Settings_AccessNumber"};
+  for (const char* other : kOthers)
+    if (std::strcmp(other, narrow) == 0) return true;
+  if (optionTable)
+    for (const DeviceOptionRow* row = optionTable; row->keyword[0]; ++row)
+      if (std::strncmp(row->keyword, narrow, CST_TEXT_UNITS) == 0) return true;
+  return false;
+}
+
+void RefuseKeyword(LONG rule, const WCHAR* keyword) {
+  char narrow[CST_TEXT_UNITS + 1] = {};
+  WideCharToMultiByte(CP_ACP, 0, keyword, CST_TEXT_UNITS, narrow, CST_TEXT_UNITS, nullptr, nullptr);
+  std::snprintf(g_error, sizeof g_error, "rule %ld names \"%s\", which is no setting", long(rule), narrow);
+}
+
+}  // namespace
+
+const char* ConstraintMapError() { return g_error; }
+LONG GetRuleMapCount() { return g_mapCount; }
+const RuleGroupRange* GetRuleGroupRanges() { return g_ranges; }
+
+void FreeRuleItemMap() {
+  if (g_map) {
+    for (LONG i = 0; i < g_mapCount; ++i)
+      if (g_map[i].conditionItems) LocalFree(g_map[i].conditionItems);
+    LocalFree(g_map);
+  }
+  g_map = nullptr;
+  g_mapCount = 0;
+  std::memset(g_ranges, 0, sizeof g_ranges);
+}
+
+void ComputeRuleGroupRanges(const ConstraintRule* rules, LONG ruleCount, RuleGroupRange (&ranges)[4]) {
+  std::memset(ranges, 0, sizeof ranges);
+  LONG group = CST_GROUP_LEADING;
+  int current = 0;
+  for (LONG i = 0; i < ruleCount; ++i) {
+    if (rules[i].ruleGroup != group) {
+      if (i > 0) ranges[current].count = i - ranges[current].first;
+      int range = rules[i].ruleGroup - CST_GROUP_FORCING;
+      if (range < 0 || range > 3) return;
+      current = range;
+      ranges[current].first = i;
+      group = rules[i].ruleGroup;
+    }
+    if (i == ruleCount - 1) ranges[current].count = i - ranges[current].first + 1;
+  }
+}
+
+BOOL BuildRuleItemMap(const ConstraintRule* rules, LONG ruleCount, const SettingItem* table,
+                      const DeviceDescription* desc, const DeviceOptionRow* optionTable) {
+  FreeRuleItemMap();
+  g_error[0] = 0;
+  if (!rules || ruleCount <= 0 || !table) return FALSE;
+  for (LONG i = 0; i < ruleCount; ++i) {
+    const ConstraintRule& rule = rules[i];
+    if (rule.subject.keyword[0] && !KnownKeyword(rule.subject.keyword, optionTable)) {
+      RefuseKeyword(i, rule.subject.keyword);
+      return FALSE;
+    }
+    for (int j = 0; j < rule.conditionCount; ++j)
+      if (rule.conditions[j].keyword[0] && !KnownKeyword(rule.conditions[j].keyword, optionTable)) {
+        RefuseKeyword(i, rule.conditions[j].keyword);
+        return FALSE;
+      }
+  }
+  g_map = static_cast<RuleItemRow*>(LocalAlloc(LPTR, SIZE_T(ruleCount) * sizeof(RuleItemRow)));
+  if (!g_map) return FALSE;
+  g_mapCount = ruleCount;
+  for (LONG i = 0; i < ruleCount; ++i) {
+    const ConstraintRule& rule = rules[i];
+    RuleItemRow& row = g_map[i];
+    row.conditionItemCount = rule.conditionCount;
+    if (rule.conditionCount) {
+      row.conditionItems = static_cast<LONG*>(LocalAlloc(LPTR, SIZE_T(rule.conditionCount) * sizeof(LONG)));
+      if (!row.conditionItems) {
+        FreeRuleItemMap();
+        return FALSE;
+      }
+    }
+    row.userPaperRule = UserPaperRule(rule);
+    for (int j = 0; j < rule.conditionCount; ++j) {
+      const ConstraintCondition& c = rule.conditions[j];
+      row.conditionItems[j] = c.keyword[0] ? FindItemByKeyword(table, c.keyword, c.value, desc) : NO_ITEM;
+    }
+    row.subjectItem = FindItemByKeyword(table, rule.subject.keyword, rule.subject.value, desc);
+  }
+  ComputeRuleGroupRanges(rules, ruleCount, g_ranges);
+  return TRUE;
+}
+
+LONG GetConditionItem(LONG rule, LONG condition) {
+  if (!g_map || rule < 0 || rule >= g_mapCount) return NO_ITEM;
+  const RuleItemRow& row = g_map[rule];
+  if (condition < 0 || condition >= row.conditionItemCount) return NO_ITEM;
+  return row.conditionItems[condition];
+}
+
+LONG GetRuleSubjectItem(const SettingItem* table, BOOL printerSheet, LONG rule) {
+  if (!g_map || !table || rule < 0 || rule >= g_mapCount) return NO_ITEM;
+  LONG item = g_map[rule].subjectItem;
+  if (item < 0) return NO_ITEM;  // never read the item before it
+  if (printerSheet && !table[item].isDeviceItem) return NO_ITEM;
+  return item;
+}
+
+DWORD IsUserPaperRule(LONG rule) {
+  if (!g_map || rule < 0 || rule >= g_mapCount) return 0;
+  return g_map[rule].userPaperRule;
+}

@@ -1,0 +1,524 @@
+// DoConstraints: the run context, the rule walk and the evaluation of a
+// rule's conditions.
+#include <cstring>
+#include <memory>
+
+#include "sheetui/cengine/engine_internal.h"
+#include "sheetui/combotips/combotips.h"
+#include "uikit/numtext/numtext.h"
+#include "stores/constraints/constraint_file.h"
+#include "model/device_description.h"
+#include "model/device_options.h"
+#include "model/paper_ranges.h"
+#include "records/devoption.h"
+#include "records/oemdev.h"
+#include "records/paperlist.h"
+
+namespace {
+
+ConstraintSheetResolver g_resolver;
+std::map<const void*, std::unique_ptr<SheetEngineState>> g_sheetStates;
+
+
+bool Equals32(const WCHAR* a, const char16_t* b, int units = CST_TEXT_UNITS) {
+  for (int i = 0; i < units; ++i) {
+    if (a[i] != b[i]) return false;
+    if (!a[i]) return true;
+  }
+  return true;
+}
+
+size_t Length32(const WCHAR* text) {
+  size_t n = 0;
+  while (n < CST_TEXT_UNITS && text[n]) ++n;
+  return n;
+}
+
+SheetEngineState* StateOf(const void* key) {
+  auto& slot = g_sheetStates[key];
+  if (!slot) {
+    slot = std::make_unique<SheetEngineState>();
+    slot->stopIcons.resize(STOP_ICON_TABLE_ROWS + 1);
+    InitStopIconTable(slot->stopIcons.data());
+  }
+  return slot.get();
+}
+
+void GatherFacts(Run& run) {
+  VlmQueryHostFacts(run.sheet.printer, &run.facts);
+  run.host32 = IsHostSplwow64(run.facts.hostExeName);
+  run.hostExplorer = IsHostExplorerExe(run.facts.hostExeName);
+  run.hostExcel = lstrcmpiW(run.facts.hostExeName, u"EXCEL.EXE") == 0;
+}
+
+LONG RunConstraintRules(Run& run);
+
+}  // namespace
+
+SheetEngineState* ConstraintSheetState(const void* key) {
+  auto it = g_sheetStates.find(key);
+  return it == g_sheetStates.end() ? nullptr : it->second.get();
+}
+
+void SetConstraintSheetResolver(ConstraintSheetResolver resolver) { g_resolver = resolver; }
+void ForgetConstraintSheet(const void* key) {
+  auto it = g_sheetStates.find(key);
+  if (it == g_sheetStates.end()) return;
+  DestroyStopIconToolWindows(it->second->stopIcons.data());
+  g_sheetStates.erase(it);
+}
+
+StopIconRow* FindStopIconRow(const void* sheetKey, DWORD iconId) {
+  auto it = g_sheetStates.find(sheetKey);
+  if (it == g_sheetStates.end()) return nullptr;
+  StopIconRow* table = it->second->stopIcons.data();
+  const int i = FindStopIconRowIndex(table, iconId);
+  return i < 0 ? nullptr : &table[i];
+}
+
+StopIconRow* StopIconTableOfDialog(HWND dialog) {
+  ConstraintSheetResolver resolver = g_resolver ? g_resolver : ResolveSheetFromContext;
+  ConstraintSheet sheet{};
+  if (dialog && resolver(dialog, &sheet) && sheet.key) return StateOf(sheet.key)->stopIcons.data();
+  return GlobalStopIconTable();
+}
+
+void DestroySheetStopIconToolWindows() {
+  for (auto& [key, state] : g_sheetStates) DestroyStopIconToolWindows(state->stopIcons.data());
+}
+
+
+BOOL IsHostSplwow64(LPCWSTR exeName) { return exeName && lstrcmpiW(exeName, u"SPLWOW64.EXE") == 0; }
+BOOL IsHostExplorerExe(LPCWSTR exeName) { return exeName && lstrcmpiW(exeName, u"Explorer.EXE") == 0; }
+
+bool ControlOnDialog(Run& run, DWORD controlId) {
+  if (!controlId || !run.dialog) return false;
+  auto known = run.controlsPresent.find(controlId);
+  if (known != run.controlsPresent.end()) return known->second;
+  const bool present = GetDlgItem(run.dialog, int(controlId)) != nullptr;
+  run.controlsPresent.emplace(controlId, present);
+  return present;
+}
+
+bool IsCustomOrFormPaper(LONG id) { return (id >= 512 && id <= 522) || (id & 0x1000) != 0; }
+
+// ---- option states -------------------------------------------------------------------------------
+LONG GetOptionState(Run& run, const WCHAR* value, LONG itemIndex) {
+  SettingItem* item = ItemAt(itemIndex);
+  if (!value || !value[0]) return STATE_EMPTY;
+  if (!item) return STATE_NOT_FOUND;
+  if (item->controlKind == ITEM_KIND_NUMBER) {
+    WCHAR number[CST_TEXT_UNITS + 1] = {};
+    std::memcpy(number, value, Length32(value) * sizeof(WCHAR));
+    // A rule's number adds the first digit behind the point to the integer
+    // part ("1.5" compares as 6), so the tenths the parser keeps fold back.
+    const LONG value = ParseOptionNumber(number);
+    bool point = false;
+    for (const WCHAR* p = number; *p; ++p) point = point || *p == u'.';
+    return point ? value / 10 + value % 10 : value;
+  }
+  if (Equals32(value, u"DefaultPaper")) return STATE_DEFAULT_PAPER;
+  if (Equals32(value, u"UserPaper")) return STATE_USER_PAPER;
+  if (Equals32(value, u"UserLongLengthPaper")) return STATE_LONG_PAPER;
+  if (Equals32(value, u"UserLargePaper")) return STATE_LARGE_PAPER;
+  if (!item->optionList) return STATE_NOT_FOUND;
+
+  // Repeated texts are looked up once per run.
+  std::u16string key(value, Length32(value));
+  key.push_back(char16_t(0));
+  key.push_back(char16_t(itemIndex & 0xFFFF));
+  key.push_back(char16_t((itemIndex >> 16) & 0xFFFF));
+  auto cached = run.optionCache.find(key);
+  if (cached != run.optionCache.end()) return cached->second;
+
+  WCHAR wide[CST_TEXT_UNITS + 1] = {};
+  std::memcpy(wide, value, Length32(value) * sizeof(WCHAR));
+  char narrow[34] = {};
+  WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, 33, nullptr, nullptr);
+  narrow[32] = 0;
+  LONG position = 0;
+  LONG found = STATE_NOT_FOUND;
+  for (OptionRecord* row = item->optionList; row && row->keyword[0]; row = OptionAt(row, 1), ++position) {
+    char keyword[OPTION_KEYWORD_SIZE + 1] = {};
+    std::memcpy(keyword, row->keyword, OPTION_KEYWORD_SIZE);
+    if (lstrcmpiA(keyword, narrow) == 0) {
+      found = position;
+      break;
+    }
+  }
+  if (found != STATE_NOT_FOUND) run.optionCache.emplace(std::move(key), found);
+  return found;
+}
+
+LONG GetComparableValue(Run&, LONG itemIndex, LONG state) {
+  SettingItem* item = ItemAt(itemIndex);
+  if (!item) return VALUE_NO_LIST;
+  if (item->controlKind == ITEM_KIND_NUMBER) return state;
+  if (state == STATE_EMPTY || IsUserPaperState(state)) return VALUE_NOT_COMPARABLE;
+  if (state == STATE_DEFAULT_PAPER) return DEFAULT_PAPER_ID;
+  if (!item->optionList) return VALUE_NO_LIST;
+  OptionRecord* row = OptionAt(item->optionList, state);
+  return row && row->keyword[0] ? row->id : VALUE_NO_LIST;
+}
+
+bool CompareValues(LONG compareOp, LONG current, LONG value) {
+  switch (compareOp) {
+    case CST_CMP_EQUAL: return current == value;
+    case CST_CMP_NOT_EQUAL: return current != value;
+    case CST_CMP_LESS: return current < value;
+    case CST_CMP_GREATER: return current > value;
+    case CST_CMP_LESS_EQUAL: case CST_CMP_LESS_EQUAL2: return current <= value;
+    case CST_CMP_GREATER_EQUAL: case CST_CMP_GREATER_EQUAL2: return current >= value;
+    default: return false;  // 1007, 1008 and unknown codes never hold
+  }
+}
+
+// The rule's postfix program over its condition results. Programs are
+// checked when the file loads; the guards here only keep a program that
+// slipped past from reading outside its results or its stack.
+LONG RunRuleProgram(const ConstraintRule& rule, const std::vector<BYTE>& results) {
+  LONG stack[CST_EXPRESSION_STACK];
+  int depth = 0;
+  for (LONG i = 0; i < rule.idCount; ++i) {
+    const DWORD id = rule.ids[i];
+    if (id == CST_ID_END) return depth > 0 ? stack[depth - 1] : 0;
+    if (id == CST_ID_AND || id == CST_ID_OR) {
+      if (depth < 2) return 0;
+      LONG b = stack[--depth];
+      LONG a = stack[depth - 1];
+      stack[depth - 1] = id == CST_ID_AND ? (a && b) : (a || b);
+      continue;
+    }
+    if (id >= results.size() || depth >= CST_EXPRESSION_STACK) return 0;
+    stack[depth++] = results[id] != 0;
+  }
+  return 0;
+}
+
+// ---- user papers -------------------------------------------------------------------------------
+// The size class of paper `paperId` of the PaperSize or OutPaperSize item:
+// the user size for 256, the sheet's custom paper or form for their ids, 0
+// for any other paper.
+int UserPaperClassOf(Run& run, LONG itemIndex, LONG paperId) {
+  OEMDEV* d = run.sheet.oemdev;
+  if (!d) return 0;
+  const SpecialItemIndexes& special = GetSpecialItemIndexes();
+  const bool out = itemIndex == special.outPaperSize;
+  if (paperId == 256) {
+    OemSizeS size = out ? d->sizOutUserDefPaperMM : d->sizInUserDefPaperMM;
+    return ClassifyCustomPaperSize(run.desc, size.cx, size.cy);
+  }
+  if (!IsCustomOrFormPaper(paperId) || !run.sheet.userPaperListsBuilt) return 0;
+  SettingItem* item = ItemAt(itemIndex);
+  if (!item || !item->optionList) return 0;
+  for (OptionRecord* row = item->optionList; row && row->keyword[0]; row = OptionAt(row, 1)) {
+    if (row->rowSize < sizeof(PaperListEntry) || row->id != paperId) continue;
+    auto* entry = reinterpret_cast<PaperListEntry*>(row);
+    return ClassifyCustomPaperSize(run.desc, entry->width, entry->length);
+  }
+  return 0;
+}
+
+bool UserPaperClassMatches(Run& run, const WCHAR* keyword, LONG state, bool* isCustom) {
+  if (isCustom) *isCustom = false;
+  OEMDEV* d = run.sheet.oemdev;
+  if (!d) return false;
+  const SpecialItemIndexes& special = GetSpecialItemIndexes();
+  LONG item, paper;
+  if (Equals32(keyword, u"PaperSize", 31)) {
+    item = special.paperSize;
+    paper = d->nPaperSize;
+  } else if (Equals32(keyword, u"OutPaperSize", 31)) {
+    item = special.outPaperSize;
+    paper = d->nOutPaperSize;
+  } else {
+    return false;
+  }
+  if (isCustom) *isCustom = IsCustomOrFormPaper(paper);
+  const int wanted = state == STATE_USER_PAPER ? 1 : state == STATE_LONG_PAPER ? 2 : 3;
+  return UserPaperClassOf(run, item, paper) == wanted;
+}
+
+// ---- conditions ----------------------------------------------------------------------------------
+LONG GetChangedItem(Run& run) {
+  if (run.installableOption >= 0) {
+    LONG first = NO_ITEM;
+    for (LONG i = 0; run.items && run.items[i].keyword[0]; ++i) {
+      if (!run.items[i].isInstallableOption) continue;
+      if (first == NO_ITEM) first = i;
+      if (run.optionTable && run.optionTable[0].keyword[0]) {
+        for (const DeviceOptionRow* row = run.optionTable; row->keyword[0]; ++row) {
+          if (row->index != run.installableOption) continue;
+          if (ItemKeywordIs(&run.items[i], row->keyword)) return i;
+        }
+      }
+    }
+    return first == NO_ITEM ? LONG(STATE_NOT_FOUND) : first;
+  }
+  for (LONG i = 0; run.items && run.items[i].keyword[0]; ++i) {
+    const SettingItem& item = run.items[i];
+    if (item.controlId != run.controlId) continue;
+    for (DWORD id : item.dialogIds) {
+      if (!id) break;
+      if (id == run.dialogId) return i;
+    }
+  }
+  return STATE_NOT_FOUND;
+}
+
+namespace {
+
+bool ComparePendingCondition(Run& run, const ConstraintRule& rule, const ConstraintCondition& c, LONG item,
+                             LONG value) {
+  if (rule.ruleGroup == CST_GROUP_FORCING && run.sheet.fixSettings && run.sheet.fixSettings->count) {
+    char target[CST_TEXT_UNITS + 1] = {};
+    WideCharToMultiByte(CP_ACP, 0, rule.target.keyword, CST_TEXT_UNITS, target, CST_TEXT_UNITS, nullptr, nullptr);
+    if (IsFixSettingKey(run.sheet.fixSettings, target)) return false;
+  }
+  SettingItem* it = ItemAt(item);
+  if (!it || !it->boundField) return false;
+  return CompareValues(c.compareOp, ReadItemValue(it), value);
+}
+
+// The size of the current custom paper behind a UserPaper condition.
+bool CustomPaperSize(Run& run, const WCHAR* keyword, LONG* size) {
+  const bool out = Equals32(keyword, u"OutUserPaper_Width") || Equals32(keyword, u"OutUserPaper_Length");
+  const bool width = Equals32(keyword, u"UserPaper_Width") || Equals32(keyword, u"OutUserPaper_Width");
+  const SpecialItemIndexes& special = GetSpecialItemIndexes();
+  SettingItem* item = ItemAt(out ? special.outPaperSize : special.paperSize);
+  if (!item || !item->optionList || !run.sheet.oemdev) return false;
+  LONG paper = out ? run.sheet.oemdev->nOutPaperSize : run.sheet.oemdev->nPaperSize;
+  if (!IsCustomOrFormPaper(paper)) return false;
+  for (OptionRecord* row = item->optionList; row && row->keyword[0]; row = OptionAt(row, 1)) {
+    if (row->rowSize < sizeof(PaperListEntry) || row->id != paper) continue;
+    auto* entry = reinterpret_cast<PaperListEntry*>(row);
+    *size = width ? entry->width : entry->length;
+    return *size != 0;
+  }
+  return false;
+}
+
+bool IsUserSizeKeyword(const WCHAR* keyword) {
+  return Equals32(keyword, u"UserPaper_Width") || Equals32(keyword, u"UserPaper_Length") ||
+         Equals32(keyword, u"OutUserPaper_Width") || Equals32(keyword, u"OutUserPaper_Length");
+}
+
+}  // namespace
+
+LONG EvaluateRuleConditions(Run& run, LONG ruleIndex, LONG n, bool checkChanged, LONG* firstItem, LONG* outcome) {
+  if (ruleIndex < 0 || ruleIndex >= run.ruleCount) return STATE_NOT_FOUND;
+  const ConstraintRule& rule = run.rules[ruleIndex];
+  if (n > rule.conditionCount) n = rule.conditionCount;
+  if (n < 0) n = 0;
+  if (checkChanged) {
+    LONG changed = GetChangedItem(run);
+    if (changed == LONG(STATE_NOT_FOUND)) return STATE_NOT_FOUND;
+    bool tests = false;
+    for (LONG j = 0; j < n && !tests; ++j) tests = Equals32(rule.conditions[j].keyword, run.items[changed].keyword);
+    if (!tests) return EVAL_NOT_CHANGED;
+  }
+  const bool relaxed = run.installableOption < 0 && run.sheet.userPaperListsBuilt && IsUserPaperRule(ruleIndex);
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool relaxedPass = relaxed && pass == 0;
+    const bool secondPass = relaxed && pass == 1;
+    // Conditions past n are left out of this evaluation: they count as holding.
+    std::vector<BYTE> results(rule.conditionCount, 1);
+    for (LONG j = 0; j < n; ++j) {
+      const ConstraintCondition& c = rule.conditions[j];
+      LONG item = GetConditionItem(ruleIndex, j);
+      if (item < 0) return STATE_NOT_FOUND;
+      if (j == 0 && firstItem) *firstItem = item;
+      LONG state = GetOptionState(run, c.value, item);
+      if (state == LONG(STATE_NOT_FOUND)) return STATE_NOT_FOUND;
+      if (IsUserPaperState(state)) {
+        bool custom = false;
+        bool match = UserPaperClassMatches(run, c.keyword, state, &custom);
+        results[j] = (relaxedPass && custom) ? 0 : match;
+        continue;
+      }
+      LONG value = GetComparableValue(run, item, state);
+      if (value == LONG(VALUE_NO_LIST)) return VALUE_NO_LIST;
+      if (secondPass && IsUserSizeKeyword(c.keyword)) {
+        LONG size = 0;
+        results[j] = CustomPaperSize(run, c.keyword, &size) && CompareValues(c.compareOp, size, state);
+        continue;
+      }
+      results[j] = ComparePendingCondition(run, rule, c, item, value);
+    }
+    LONG result = RunRuleProgram(rule, results);
+    if (result == 0 && relaxedPass) continue;
+    if (outcome) *outcome = result;
+    return EVAL_DONE;
+  }
+  if (outcome) *outcome = 0;
+  return EVAL_DONE;
+}
+
+// ---- the walk ------------------------------------------------------------------------------------
+namespace {
+
+template <typename F>
+void ForRange(Run& run, int range, F f) {
+  const RuleGroupRange& r = run.ranges[range];
+  for (LONG i = r.first; i < r.first + r.count && i < run.ruleCount; ++i) f(i);
+}
+
+LONG RunConstraintRules(Run& run) {
+  run.changed.assign(size_t(run.ruleCount), 0);
+  run.markItems.assign(size_t(run.ruleCount), -1);
+  run.markStates.assign(size_t(run.ruleCount), -1);
+  run.markValues.assign(size_t(run.ruleCount), 0);
+  run.conflictText.clear();
+  run.changeText.clear();
+
+  if (!run.changeFlag) run.state->conflictMarks.clear();
+  ResetOverlayAndCopyMarks(run);
+
+  if (run.changeFlag) {
+    const bool conflict = CheckMarkedSelection(run);
+    const bool layoutWarning = CheckLayoutWarnings(run, true);
+    if (conflict) {
+      LONG refused = 0;
+      ForRange(run, RULE_RANGE_MARKING, [&](LONG i) {
+        if (refused) return;
+        LONG item = GetRuleSubjectItem(run.items, run.printerSheet, i);
+        if (item < 0) return;
+        LONG state = GetOptionState(run, run.rules[i].target.value, item);
+        if (state == LONG(STATE_NOT_FOUND) || state == STATE_EMPTY || state == STATE_DEFAULT_PAPER) return;
+        if (IsUserPaperState(state)) {
+          const SpecialItemIndexes& special = GetSpecialItemIndexes();
+          SettingItem* it = ItemAt(item);
+          if (!run.sheet.oemdev || !it->optionList) return;
+          LONG paper = item == special.paperSize ? run.sheet.oemdev->nPaperSize
+                       : item == special.outPaperSize ? run.sheet.oemdev->nOutPaperSize : LONG(-1);
+          if (paper < 0) return;
+          LONG position = 0, found = -1;
+          for (OptionRecord* row = it->optionList; row && row->keyword[0]; row = OptionAt(row, 1), ++position)
+            if (row->id == paper) {
+              found = position;
+              break;
+            }
+          if (found < 0) return;
+          state = found;
+        }
+        if (RefuseMarkedChange(run, item, state, run.conflictText) == CST_RESULT_REFUSED) refused = 1;
+      });
+      if (refused) return CST_RESULT_REFUSED;
+    }
+    if (layoutWarning) {
+      ShowConstraintWarning(run, run.conflictText);
+      return CST_RESULT_REFUSED;
+    }
+  } else {
+    ApplyFixSettings(run);
+    ResetBookletNupMarks(run);
+  }
+
+  bool composed = CollectForcedChanges(run);
+  std::vector<ChangeRecord> finishing;
+  if (IsFinishingRelatedControl(run, run.controlId) && CheckFinishingChanges(run, finishing)) composed = true;
+  const size_t announced = run.changeText.size();
+  CheckOhpInterleave(run, finishing);
+  if (run.changeText.size() != announced) composed = true;
+
+  if (composed && run.changeFlag && !AskConstraintChange(run, run.changeText)) {
+    const SpecialItemIndexes& special = GetSpecialItemIndexes();
+    if (SettingItem* staple = ItemAt(special.stapleOp > 0 ? special.stapleOp : FindItemByControl(run.items, 1047)))
+      staple->pendingValue = NO_PENDING_VALUE;
+    if (SettingItem* punch = ItemAt(special.holePunchOp > 0 ? special.holePunchOp : FindItemByControl(run.items, 1050)))
+      punch->pendingValue = NO_PENDING_VALUE;
+    // Pending values of this walk's rules must not be applied by a later one.
+    ForRange(run, RULE_RANGE_FORCING, [&](LONG i) {
+      LONG item = GetRuleSubjectItem(run.items, run.printerSheet, i);
+      if (item >= 0 && run.changed[size_t(i)]) run.items[item].pendingValue = NO_PENDING_VALUE;
+    });
+    return CST_RESULT_NO;
+  }
+
+  ForRange(run, RULE_RANGE_FORCING, [&](LONG i) {
+    LONG item = GetRuleSubjectItem(run.items, run.printerSheet, i);
+    if (item < 0) return;
+    LONG state = GetOptionState(run, run.rules[i].target.value, item);
+    if (state == LONG(STATE_NOT_FOUND) || IsUserPaperState(state)) return;
+    if (run.changed[size_t(i)]) ApplyPendingValue(run, item, run.changed[size_t(i)]);
+  });
+
+  if (!finishing.empty()) ApplyChangeList(run, finishing);
+  std::vector<ChangeRecord> others;
+  CheckOtherForcedChanges(run, others);
+  if (!others.empty()) ApplyChangeList(run, others);
+
+  ComputeDisabledItems(run);
+  ResetDialogHintLists();
+
+  ForRange(run, RULE_RANGE_FORCING, [&](LONG i) {
+    LONG item = GetRuleSubjectItem(run.items, run.printerSheet, i);
+    if (item < 0 || !ControlOnDialog(run, run.items[item].controlId)) return;
+    LONG state = GetOptionState(run, run.rules[i].target.value, item);
+    if (state == LONG(STATE_NOT_FOUND) || IsUserPaperState(state)) return;
+    bool applied = false;
+    LONG outcome = 0, first = NO_ITEM;
+    RunRuleActions(run, i, item, state, &applied, &outcome, &first);
+  });
+
+  MarkOverlayPageOptions(run);
+  OptionTip_FreeAll();
+
+  ForRange(run, RULE_RANGE_MARKING, [&](LONG i) {
+    LONG item = GetRuleSubjectItem(run.items, run.printerSheet, i);
+    if (item < 0) return;
+    LONG state = GetOptionState(run, run.rules[i].target.value, item);
+    if (state == LONG(STATE_NOT_FOUND)) return;
+    LONG outcome = 0;
+    if (EvaluateRuleConditions(run, i, run.rules[i].conditionCount, false, nullptr, &outcome) == EVAL_DONE)
+      RecordOptionMark(run, item, state, outcome, IsUserPaperRule(i));
+  });
+
+  ForRange(run, RULE_RANGE_HINT, [&](LONG i) {
+    bool applied = false;
+    LONG outcome = 0, first = NO_ITEM;
+    RunRuleActions(run, i, NO_ITEM, 0, &applied, &outcome, &first);
+    ApplyHintRule(run, i, first, outcome, applied);
+  });
+
+  CheckLayoutWarnings(run, false);
+  DisableFixedItems(run);
+  RunDeviceItemRules(run);
+  if (run.dialog) InvalidateRect(run.dialog, nullptr, FALSE);
+  return CST_RESULT_DONE;
+}
+
+}  // namespace
+
+LONG DoConstraints(LONG mode, HWND dialog, HWND /*hintOwner*/, DWORD controlWord, LONG installableOptionId,
+                   LONG /*reserved*/) {
+  Run run;
+  run.installableOption = installableOptionId >= 0 ? installableOptionId : -1;
+  ConstraintSheetResolver resolver = g_resolver ? g_resolver : ResolveSheetFromContext;
+  if (!dialog || !resolver(dialog, &run.sheet)) return CST_RESULT_NONE;
+
+  run.dialog = dialog;
+  run.dialogId = DWORD(GetWindowLongPtrW(dialog, GWLP_ID));
+  run.controlId = LOWORD(controlWord);
+  run.desc = GetDeviceDescription();
+  run.optionTable = GetDeviceOptionTable();
+  run.items = GetSettingItemTable();
+  run.rules = GetConstraintRules();
+  run.ruleCount = GetRuleMapCount() > 0 ? LONG(GetConstraintRuleCount()) : 0;
+  if (run.ruleCount > GetRuleMapCount()) run.ruleCount = GetRuleMapCount();
+  std::memcpy(run.ranges, GetRuleGroupRanges(), sizeof run.ranges);
+
+  BindItemsToSettings(dialog, controlWord, run.items, run.desc, run.sheet.oemdev, run.sheet.devOption,
+                      &run.sheet.binding, run.optionTable);
+  run.displayConstMsg = run.sheet.devOption ? run.sheet.devOption->displayConstMsg : 0;
+  run.printerSheet = run.sheet.isPrinterSheet;
+  if (mode != 0 || !run.items) return CST_RESULT_NONE;
+
+  run.state = StateOf(run.sheet.key);
+  GatherFacts(run);
+  if (run.controlId) {
+    InvalidateRect(dialog, nullptr, FALSE);
+    run.changeFlag = true;
+  }
+  return RunConstraintRules(run);
+}

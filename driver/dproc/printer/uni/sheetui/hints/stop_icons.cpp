@@ -1,0 +1,404 @@
+// The information icons and the tooltips of the hint module.
+#include "sheetui/hints/stop_icons.h"
+
+#include <cstring>
+#include <vector>
+
+#include "sheetui/cengine/constraint_engine.h"
+#include "uikit/numtext/numtext.h"
+#include "records/oemdev.h"
+#include "stores/sheet/sheet.h"
+#include "state/state.h"
+#include "uikit/uictl/uictl.h"
+
+namespace {
+
+// The icons in table order with their bitmap pairs: A the bubble 198/199,
+// B the wide bubble 202/203, C 403/404, D 405/406. Icon 1120 has two rows.
+// The last three are icons the constraint engine decides (a rule's icon and
+// two hand-written ones) that need a row like every other.
+struct IconDef {
+  WORD id, image;
+};
+#define A(id) {id, 198}
+#define B(id) {id, 202}
+#define C(id) {id, 403}
+#define D(id) {id, 405}
+constexpr IconDef kIcons[STOP_ICON_TABLE_ROWS] = {
+    A(1115), A(1110), A(1108), A(1111), A(2242), A(1140), A(1195), A(1196), A(1615), A(1112),
+    A(3294), A(1125), A(1113), A(2211), A(2212), B(2279), A(3145), A(1407), A(1608), A(1399),
+    A(1425), A(3161), A(3162), A(3163), A(3164), A(1891), A(1217), A(1151), A(1152), A(1153),
+    A(2277), A(2278), A(1158), A(1160), A(2214), A(1154), A(1155), A(2216), A(2547), A(2215),
+    B(2217), B(2218), A(2219), A(2368), A(2220), A(2280), A(2221), A(2281), A(2282), A(1120),
+    B(2222), B(1219), A(1643), A(3259), A(3260), A(1117), A(1119), A(1297), A(2213), A(1167),
+    A(2257), A(2259), A(1168), A(2343), A(2349), A(2351), A(2354), B(3159), A(3160), A(2346),
+    A(1636), A(1503), A(1402), A(1403), A(1505), A(1508), A(1400), A(1401), A(1510), A(1512),
+    A(1515), A(1518), A(1521), A(1464), A(1881), B(2501), A(1120), A(1122), A(1548), B(1927),
+    C(1929), B(2194), B(2192), B(2193), B(2191), B(2195), B(2196), B(2603), B(3261), B(3176),
+    B(3179), A(3187), A(3198), B(3202), B(3205), B(3208), A(3213), A(3221), B(2340), A(2197),
+    A(2198), A(2199), A(2203), A(2204), A(2205), A(2206), A(2210), B(2200), B(2201), B(2202),
+    B(2207), B(2208), B(2303), A(2209), B(1995), A(2223), A(2224), D(2226), A(2230), D(2231),
+    D(2232), D(2233), B(2236), B(2260), B(2264), B(2262), B(2528), B(2591), A(2596), B(2271),
+    B(2518), B(2519), A(2520), B(2521), B(2283), B(2284), A(2285), A(2317), A(2315), A(2502),
+    B(2503), A(2513), A(2514), A(2515), A(2504), B(2523), A(2522), B(2532), B(2533), B(2534),
+    B(2535), B(2545), B(2546), C(2538), A(2539), A(2540), A(2541), A(2542), A(2543), A(2544),
+    A(2558), A(2563), A(2571), A(2572), A(3105), A(1950), A(3283), B(3286), B(3289),
+    A(1121), A(1192), A(1530),
+};
+#undef A
+#undef B
+#undef C
+#undef D
+
+StopIconRow g_table[STOP_ICON_TABLE_ROWS + 1];
+bool g_tableReady;
+
+HINSTANCE ImageLibrary() { return reinterpret_cast<HINSTANCE>(GetImgResInst()); }
+
+RECT WindowRectInDialog(HWND dialog, HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// Mask with SRCAND, then image with SRCINVERT, from (0, 0) of both bitmaps.
+void BlitMasked(HDC dc, int x, int y, int width, int height, HBITMAP image, HBITMAP mask) {
+  HDC memory = CreateCompatibleDC(dc);
+  if (!memory) return;
+  HGDIOBJ old = SelectObject(memory, mask);
+  BitBlt(dc, x, y, width, height, memory, 0, 0, SRCAND);
+  SelectObject(memory, image);
+  BitBlt(dc, x, y, width, height, memory, 0, 0, SRCINVERT);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+}
+
+// The drawing record of an icon: the caller's, or one made for its control.
+DRAWITEMSTRUCT DrawRecordOf(HWND control, int id, const DRAWITEMSTRUCT* given) {
+  if (given) return *given;
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_BUTTON;
+  item.CtlID = UINT(id);
+  item.hwndItem = control;
+  GetClientRect(control, &item.rcItem);
+  return item;
+}
+
+// Shows one row's icon at its place (enabled only when visible), or
+// collapses and disables it.
+void ApplyRow(HWND dialog, HWND control, StopIconRow& row, const DRAWITEMSTRUCT& item) {
+  if (!row.shown) {
+    MoveWindow(control, 0, 0, 0, 0, TRUE);
+    EnableWindow(control, FALSE);
+    return;
+  }
+  if (row.place.right <= row.place.left || row.place.bottom <= row.place.top) {
+    // A dialog that never stored its places keeps the icon where its
+    // template laid it out.
+    const RECT now = WindowRectInDialog(dialog, control);
+    if (now.right > now.left && now.bottom > now.top) row.place = now;
+  }
+  MoveWindow(control, row.place.left, row.place.top, row.place.right - row.place.left,
+             row.place.bottom - row.place.top, TRUE);
+  EnableVisibleWindow(control, TRUE);
+  DrawStopIconBitmap(nullptr, &item, row);
+}
+
+HWND RecreateRowToolWnd(HWND dialog, StopIconRow& row) {
+  HWND control = GetDlgItem(dialog, int(row.iconId));
+  if (!control) return nullptr;
+  if (row.tooltip && IsWindow(row.tooltip)) DestroyWindow(row.tooltip);
+  row.tooltip = CreateHintTooltipWindow(control);
+  return row.tooltip;
+}
+
+}  // namespace
+
+void InitStopIconTable(StopIconRow* table) {
+  for (int i = 0; i < STOP_ICON_TABLE_ROWS; ++i) {
+    StopIconRow& row = table[i];
+    row.place = RECT{};
+    row.iconId = kIcons[i].id;
+    row.imageId = kIcons[i].image;
+    row.maskId = WORD(kIcons[i].image + 1);
+    row.shown = 0;
+    row.flags = 0;
+    row.tooltip = nullptr;
+    row.reason[0] = 0;
+  }
+  std::memset(static_cast<void*>(&table[STOP_ICON_TABLE_ROWS]), 0, sizeof(StopIconRow));
+}
+
+StopIconRow* GlobalStopIconTable() {
+  if (!g_tableReady) {
+    InitStopIconTable(g_table);
+    g_tableReady = true;
+  }
+  return g_table;
+}
+
+int FindStopIconRowIndex(const StopIconRow* table, DWORD iconId) {
+  if (!table || !iconId) return -1;
+  for (int i = 0; table[i].iconId; ++i)
+    if (table[i].iconId == iconId) return i;
+  return -1;
+}
+
+void StoreStopIconRect(HWND dialog, StopIconRow* table) {
+  if (!dialog || !table) return;
+  for (StopIconRow* row = table; row->iconId; ++row)
+    if (HWND control = GetDlgItem(dialog, int(row->iconId))) row->place = WindowRectInDialog(dialog, control);
+}
+
+void ReqDrawStopInfoIcon(HWND dialog, DWORD iconId, const DRAWITEMSTRUCT* item, StopIconRow* table) {
+  if (!dialog || !table || !iconId) return;
+  HWND control = GetDlgItem(dialog, int(iconId));
+  if (!control) return;
+  const DRAWITEMSTRUCT record = DrawRecordOf(control, int(iconId), item);
+  for (StopIconRow* row = table; row->iconId; ++row)
+    if (row->iconId == iconId) ApplyRow(dialog, control, *row, record);
+}
+
+void RefreshStopIcons(HWND dialog, StopIconRow* table) {
+  if (!dialog || !table) return;
+  for (int i = 0; table[i].iconId; ++i) {
+    StopIconRow& row = table[i];
+    HWND control = GetDlgItem(dialog, int(row.iconId));
+    if (!control) continue;
+    ReqDrawStopInfoIcon(dialog, row.iconId, nullptr, table);
+    // An icon whose dialog made no tooltips yet gets its own now.
+    HWND tip = row.tooltip && IsWindow(row.tooltip) ? row.tooltip : RecreateRowToolWnd(dialog, row);
+    SetStopIconTooltip(dialog, tip, row.reason, table, i);
+  }
+}
+
+void DrawStopIconBitmap(HWND, const DRAWITEMSTRUCT* item, const StopIconRow& row) {
+  if (!item || !item->hwndItem) return;
+  HBITMAP mask = LoadBitmapW(ImageLibrary(), MAKEINTRESOURCEW(row.maskId));
+  HBITMAP image = LoadBitmapW(ImageLibrary(), MAKEINTRESOURCEW(row.imageId));
+  if (mask && image) {
+    RECT client{};
+    GetClientRect(item->hwndItem, &client);
+    HDC dc = item->hDC ? item->hDC : GetDC(item->hwndItem);
+    if (dc) {
+      BlitMasked(dc, 0, 0, client.right, client.bottom, image, mask);
+      if (!item->hDC) ReleaseDC(item->hwndItem, dc);
+    }
+  }
+  if (image) DeleteObject(image);
+  if (mask) DeleteObject(mask);
+}
+
+void ShowMaskedIconCtrl(HWND dialog, int controlId, const DRAWITEMSTRUCT* item, const RECT& place, BOOL show,
+                        WORD imageId, WORD maskId) {
+  HWND control = dialog ? GetDlgItem(dialog, controlId) : nullptr;
+  if (!control) return;
+  // Only the fields ApplyRow reads: a full row with its reason buffer is not needed.
+  auto* row = static_cast<StopIconRow*>(LocalAlloc(LPTR, sizeof(StopIconRow)));
+  if (!row) return;
+  row->place = place;
+  row->iconId = DWORD(controlId);
+  row->imageId = imageId;
+  row->maskId = maskId;
+  row->shown = show ? 1 : 0;
+  ApplyRow(dialog, control, *row, DrawRecordOf(control, controlId, item));
+  LocalFree(row);
+}
+
+BOOL IsStopIconHidden(HWND window, DWORD iconId) {
+  const StopIconRow* table = StopIconTableOfDialog(window);
+  const int i = FindStopIconRowIndex(table, iconId);
+  return i < 0 || !table[i].shown;
+}
+
+// ---- tooltips --------------------------------------------------------------------------------
+
+HWND CreateHintTooltipWindow(HWND owner) {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+  return CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, ImageLibrary(), nullptr);
+}
+
+void CreateStopIconToolWnds(HWND dialog, StopIconRow* table) {
+  if (!dialog || !table) return;
+  for (StopIconRow* row = table; row->iconId; ++row) RecreateRowToolWnd(dialog, *row);
+}
+
+HWND RecreateStopIconToolWnd(HWND dialog, DWORD iconId, StopIconRow* table) {
+  const int i = FindStopIconRowIndex(table, iconId);
+  return i < 0 || !dialog ? nullptr : RecreateRowToolWnd(dialog, table[i]);
+}
+
+void SetStopIconTooltip(HWND dialog, HWND tooltip, LPCWSTR text, StopIconRow* table, int rowIndex) {
+  if (!dialog || !tooltip || !table || rowIndex < 0 || rowIndex >= STOP_ICON_TABLE_ROWS) return;
+  HWND control = GetDlgItem(dialog, int(table[rowIndex].iconId));
+  if (!control) return;
+  // Each run sets the tip again: the earlier text goes, or the tooltip would
+  // go on showing the first run's reasons.
+  TOOLINFOW old{};
+  old.cbSize = sizeof old;
+  old.hwnd = control;
+  SendMessageW(tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&old));
+  if (!text || !text[0]) return;
+  RECT client{};
+  GetClientRect(control, &client);
+  AddHintTool(tooltip, control, client, text);
+}
+
+void DestroyStopIconToolWindows(StopIconRow* table) {
+  if (!table) return;
+  for (StopIconRow* row = table; row->iconId; ++row) {
+    if (row->tooltip && IsWindow(row->tooltip)) DestroyWindow(row->tooltip);
+    row->tooltip = nullptr;
+  }
+}
+
+void DestroyHintToolWindows() {
+  if (g_tableReady) DestroyStopIconToolWindows(g_table);
+}
+
+void AddHintTool(HWND tooltip, HWND window, const RECT& rect, LPCWSTR text, UINT_PTR toolId) {
+  if (!tooltip || !text) return;
+  std::vector<WCHAR> shown(size_t(lstrlenW(text)) + 1);
+  std::memcpy(shown.data(), text, shown.size() * sizeof(WCHAR));
+  UnescapeNewlines(shown.data());
+  SendMessageW(tooltip, TTM_SETMAXTIPWIDTH, 0, 1024);
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_SUBCLASS;
+  tool.hwnd = window;
+  tool.uId = toolId;
+  tool.rect = rect;
+  tool.lpszText = shown.data();
+  SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELONG(0, 0));
+  SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELONG(30000, 0));
+}
+
+void AddPoolTextTooltip(HWND window, HWND tooltip, LONG slot) {
+  if (slot < 0 || !window || !tooltip) return;
+  HGLOBAL block = GetToolChipStrPool();
+  auto* pool = block ? static_cast<LPCWSTR>(GlobalLock(block)) : nullptr;
+  if (!pool) return;
+  RECT client{};
+  GetClientRect(window, &client);
+  AddHintTool(tooltip, window, client, GetPoolStringAddress(pool, DWORD(slot)));
+  GlobalUnlock(block);
+}
+
+void AddRectTooltip(HWND dialog, HWND tooltip, LPCWSTR text, LONG left, LONG top, LONG right, LONG bottom) {
+  AddHintTool(tooltip, dialog, RECT{left, top, right, bottom}, text);
+}
+
+void FormatWatermarkTip(LPWSTR out, int capacity, LPCWSTR text, LPCWSTR title) {
+  if (!out || capacity <= 0) return;
+  out[0] = 0;
+  if (!text) return;
+  // The text comes from the description: it is filled only when its one
+  // conversion is the string the caller has.
+  int conversions = 0;
+  bool other = false;
+  for (LPCWSTR p = text; *p; ++p) {
+    if (*p != u'%') continue;
+    if (p[1] == u'%') { ++p; continue; }
+    if (p[1] == u's') ++conversions, ++p;
+    else if (p[1] == u'l' && p[2] == u's') ++conversions, p += 2;
+    else other = true;
+  }
+  if (conversions != 1 || other) {
+    lstrcpynW(out, text, capacity);
+    return;
+  }
+  int n = 0;
+  auto put = [&](WCHAR c) {
+    if (n < capacity - 1) out[n++] = c;
+  };
+  for (LPCWSTR p = text; *p; ++p) {
+    if (*p == u'%' && p[1] == u'%') { put(u'%'); ++p; continue; }
+    if (*p == u'%' && (p[1] == u's' || (p[1] == u'l' && p[2] == u's'))) {
+      for (LPCWSTR t = title ? title : u""; *t; ++t) put(*t);
+      p += p[1] == u's' ? 1 : 2;
+      continue;
+    }
+    put(*p);
+  }
+  out[n] = 0;
+}
+
+void AddViewTipTooltipEx(HWND dialog, HWND tooltip, LONG left, LONG top, LONG right, LONG bottom, const int* slots,
+                         int count, UINT_PTR toolId) {
+  if (!dialog || !tooltip || !slots || count <= 0) return;
+  HWND grid = GetDlgItem(dialog, 1123);
+  if (!grid) return;
+  const RECT box = WindowRectInDialog(dialog, grid);
+  const RECT cell{box.left + left, box.top + top, box.left + right, box.top + bottom};
+
+  int capacity = count * MESSAGE_POOL_SLOT_UNITS;
+  for (int i = 0; i < count; ++i)
+    if (slots[i] == 151 || slots[i] == 152) capacity += 32;
+  std::vector<WCHAR> text(size_t(capacity), 0);
+  WCHAR title[33] = {};
+  if (const OEMDEV* d = Sheet_GetOEMDEV(Sheet_FromWindow(dialog)))
+    std::memcpy(title, d->WmkInfo.szWmkTitle, sizeof d->WmkInfo.szWmkTitle);
+
+  HGLOBAL block = GetViewTipsStrPool();
+  auto* pool = block ? static_cast<LPCWSTR>(GlobalLock(block)) : nullptr;
+  for (int i = 0; i < count; ++i) {
+    if (slots[i] < 0) continue;
+    LPCWSTR slotText = GetPoolStringAddress(pool, DWORD(slots[i]));
+    if (slots[i] == 151 || slots[i] == 152) {
+      WCHAR formatted[764 / sizeof(WCHAR)];
+      FormatWatermarkTip(formatted, int(std::size(formatted)), slotText, title);
+      AppendTextLine(text.data(), capacity, formatted);
+    } else {
+      AppendTextLine(text.data(), capacity, slotText);
+    }
+  }
+  if (pool) GlobalUnlock(block);
+  AddHintTool(tooltip, dialog, cell, text.data(), toolId);
+}
+
+void AddViewTipTooltip(HWND dialog, HWND tooltip, LONG left, LONG top, LONG right, LONG bottom, const int* slots,
+                       int count) {
+  AddViewTipTooltipEx(dialog, tooltip, left, top, right, bottom, slots, count, 0);
+}
+
+// ---- small helpers ---------------------------------------------------------------------------------
+
+void GetDlgItemClientRect(HWND dialog, int controlId, RECT* out) {
+  HWND control = dialog ? GetDlgItem(dialog, controlId) : nullptr;
+  if (control && out) *out = WindowRectInDialog(dialog, control);
+}
+
+BOOL IsDlgItemPresent(HWND dialog, int controlId) { return dialog && GetDlgItem(dialog, controlId) != nullptr; }
+
+void DrawHintIcon(HWND, const DRAWITEMSTRUCT* item) {
+  if (!item || !item->hDC) return;
+  HBITMAP mask = LoadBitmapW(ImageLibrary(), MAKEINTRESOURCEW(HINT_BULB_MASK));
+  HBITMAP image = LoadBitmapW(ImageLibrary(), MAKEINTRESOURCEW(HINT_BULB_BITMAP));
+  BITMAP info{};
+  if (mask && image && GetObjectW(image, sizeof info, &info)) {
+    const RECT& r = item->rcItem;
+    const int x = r.left + (r.right - r.left) / 2 - info.bmWidth / 2;
+    const int y = r.top + (r.bottom - r.top) / 2 - info.bmHeight / 2;
+    BlitMasked(item->hDC, x, y, info.bmWidth, info.bmHeight, image, mask);
+  }
+  if (image) DeleteObject(image);
+  if (mask) DeleteObject(mask);
+}
+
+// ---- exports ------------------------------------------------------------------------------------
+
+HWND CreateToolWnd(HWND dialog) {
+  if (!dialog) return nullptr;
+  CreateStopIconToolWnds(dialog, StopIconTableOfDialog(dialog));
+  return CreateHintTooltipWindow(dialog);
+}
+
+void StoreStopIconRectExp(HWND dialog) { StoreStopIconRect(dialog, StopIconTableOfDialog(dialog)); }
+
+void ReqDrawStopInfoIconExp(HWND dialog, DWORD iconId, const DRAWITEMSTRUCT* item) {
+  ReqDrawStopInfoIcon(dialog, iconId, item, StopIconTableOfDialog(dialog));
+}

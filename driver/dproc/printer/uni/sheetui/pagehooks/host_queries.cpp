@@ -1,0 +1,63 @@
+// Whether the printing host runs the library, and finding an installed TrueType face.
+#include <initializer_list>
+
+#include "sheetui/pagehooks/pagehooks.h"
+
+namespace {
+
+// The host executable's file name (after the last separator).
+bool HostFileName(WCHAR (&name)[MAX_PATH]) {
+  WCHAR path[520] = {};
+  const DWORD n = GetModuleFileNameW(nullptr, path, 520);
+  if (n == 0 || n >= 520) return false;
+  const WCHAR* start = path;
+  for (DWORD i = 0; i < n; ++i)
+    if (path[i] == u'\\' || path[i] == u'/') start = path + i + 1;
+  lstrcpynW(name, start, MAX_PATH);
+  return true;
+}
+
+
+struct FaceSearch {
+  LOGFONTW wanted;
+  LOGFONTW found;
+  bool sameItalic;
+  bool hit;
+};
+
+int FaceCallback(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM lParam) {
+  auto* s = reinterpret_cast<FaceSearch*>(lParam);
+  if (!(type & TRUETYPE_FONTTYPE)) return 1;
+  if (s->sameItalic && (font->lfItalic != 0) != (s->wanted.lfItalic != 0)) return 1;
+  if (lstrcmpW(font->lfFaceName, s->wanted.lfFaceName) != 0) return 1;
+  s->found = *font;
+  s->hit = true;
+  return 0;
+}
+
+}  // namespace
+
+BOOL IsHostSplwow64() {
+  WCHAR name[MAX_PATH];
+  return HostFileName(name) && lstrcmpiW(name, u"SPLWOW64.EXE") == 0;
+}
+
+BOOL FindFontFace(HDC dc, LPVOID, LPCWSTR face, BYTE italic, LOGFONTW* out) {
+  if (!face || !out) return FALSE;
+  FaceSearch s{};
+  s.wanted.lfCharSet = DEFAULT_CHARSET;
+  s.wanted.lfItalic = italic;
+  lstrcpynW(s.wanted.lfFaceName, face, 32);
+  for (bool sameItalic : {true, false}) {
+    s.sameItalic = sameItalic;
+    LOGFONTW query = s.wanted;
+    EnumFontFamiliesExW(dc, &query, FaceCallback, reinterpret_cast<LPARAM>(&s), 0);
+    if (s.hit) break;
+  }
+  if (!s.hit) return FALSE;
+  *out = s.found;
+  out->lfItalic = italic;
+  out->lfWidth = 0;
+  out->lfWeight = 0;
+  return TRUE;
+}

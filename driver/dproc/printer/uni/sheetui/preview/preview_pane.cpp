@@ -1,0 +1,154 @@
+// The pure parts of the preview pane: the option block of the printer view,
+// the "Printer Info" address, the view button's caption key, the pane of a
+// template and the scroll arithmetic.
+#include <vlmplat/text.h>
+
+#include <cstring>
+
+#include "model/device_description.h"
+#include "model/option_lists.h"
+#include "sheetui/preview/preview.h"
+#include "records/oemdev.h"
+#include "records/sheet_context.h"
+#include "stores/sheet/sheet.h"
+#include "state/state.h"
+
+namespace {
+
+void PutU32(PrinterViewInfo* b, size_t offset, DWORD v) { std::memcpy(b->bytes + offset, &v, 4); }
+
+LONG OverrideOr(const UIWorkArea* work, int slot, LONG value) {
+  if (work && work->printerView[slot].active) return work->printerView[slot].value;
+  return value;
+}
+
+}  // namespace
+
+void FillPrinterViewInfo(PrinterViewInfo* b, BOOL document, const PrinterViewInputs& in) {
+  std::memset(b, 0, sizeof *b);
+  if (!in.devOption) return;
+  b->bytes[0] = document ? 1 : 0;
+  const auto table = reinterpret_cast<ULONGLONG>(in.optionTable);
+  const auto devOption = reinterpret_cast<ULONGLONG>(in.devOption);
+  PutU32(b, 1, DWORD(table));
+  PutU32(b, 5, DWORD(devOption));
+  b->optionTable64 = table;
+  b->devOption64 = devOption;
+  if (!document) return;
+  if (in.trayKeyword) {
+    size_t n = strnlen(in.trayKeyword, 32);
+    std::memcpy(b->bytes + 9, in.trayKeyword, n < 32 ? n : 31);
+  }
+  static const LONG kBins[12] = {258, 271, 272, 274, 276, 273, 275, 277, 278, 279, 280, 281};
+  for (int i = 0; i < 12; ++i)
+    if (in.outBin == kBins[i]) PutU32(b, 41 + size_t(i) * 4, 1);
+  PutU32(b, 89, in.centerStapleFold ? 1 : 0);
+  PutU32(b, 117, in.trim ? 1 : 0);
+  if (in.folding) {
+    struct Slot {
+      LONG mode;
+      size_t offset;
+    };
+    static const Slot kModes[] = {{3, 101}, {4, 105}, {5, 109}, {6, 113}, {15, 121}, {13, 125}, {14, 129},
+                                  {1, 133}, {2, 137}, {7, 141}, {8, 145}, {9, 149}, {10, 153}, {11, 157},
+                                  {12, 161}};
+    for (const Slot& s : kModes)
+      if (in.foldingMode == s.mode) PutU32(b, s.offset, 1);
+  }
+  PutU32(b, 165, DWORD(in.folding));
+}
+
+void BuildPrinterViewInfo(PrinterViewInfo* block, BOOL document, const PROPSHEETPAGEW* page) {
+  PrinterViewInputs in;
+  in.devOption = Sheet_GetDevOption(page);
+  in.optionTable = GetDeviceOptionTable();
+  const OEMDEV* d = Sheet_GetOEMDEV(page);
+  if (document && d) {
+    const UIWorkArea* work = Sheet_GetWorkArea(page);
+    const SHORT tray = SHORT(OverrideOr(work, 0, d->nDefaultSource));
+    const DeviceDescription* desc = GetDeviceDescription();
+    for (const BYTE* row = desc ? reinterpret_cast<const BYTE*>(desc->InTrayList) : nullptr; row;) {
+      const auto* r = reinterpret_cast<const OptionRecord*>(row);
+      if (r->keyword[0] == 0 || r->rowSize < sizeof(OptionRecord)) break;
+      if (SHORT(r->id) == tray) {
+        in.trayKeyword = r->keyword;
+        break;
+      }
+      row += r->rowSize;
+    }
+    in.outBin = OverrideOr(work, 1, d->nOutBin);
+    in.centerStapleFold = OverrideOr(work, 2, d->bCenterStapleFold);
+    in.trim = d->bTrim;
+    in.folding = OverrideOr(work, 3, d->bFolding);
+    in.foldingMode = OverrideOr(work, 4, d->nFoldingMode);
+  }
+  FillPrinterViewInfo(block, document, in);
+}
+
+BOOL FormatPrinterInfoUrl(const char* host, LPWSTR url, int capacity) {
+  if (!host || !host[0] || !url || capacity <= 0) return FALSE;
+  url[0] = 0;
+  WCHAR wide[64] = {};
+  if (MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, host, -1, wide, 64) <= 0) wide[63] = 0;
+  wide[63] = 0;
+  // The address goes to the shell: only what a host name, an IPv4 or IPv6
+  // address, a zone index or a port can hold.
+  for (const WCHAR* p = wide; *p; ++p) {
+    const WCHAR c = *p;
+    const bool ok = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'.' ||
+                    c == u'-' || c == u':' || c == u'%' || c == u'_';
+    if (!ok) return FALSE;
+  }
+  bool literal6 = false;
+  for (const WCHAR* p = wide; *p; ++p)
+    if (*p == u':' || *p == u'%') literal6 = true;
+  WCHAR address[80];
+  if (literal6) {
+    for (WCHAR* p = wide; *p; ++p)
+      if (*p == u'%') {
+        *p = 0;
+        break;
+      }
+    VlmFormatW(address, 80, u"[%s]", wide);
+  } else {
+    lstrcpyW(address, wide);
+  }
+  return VlmFormatW(url, size_t(capacity), u"http://%s/", address) > 0;
+}
+
+const char* PreviewPane_ViewButtonKey(int dialogId, DWORD printerView) {
+  if (printerView == 0) return "ViewPrinter";
+  return (dialogId == 105 || dialogId == 196 || dialogId == 2531) ? "ViewQuality" : "ViewPaper";
+}
+
+int PreviewPane_PaneControlId(int dialogId) {
+  static const int k1235[] = {100, 101, 104, 109, 110, 112, 113, 161, 171, 187, 190, 200, 201, 202, 203, 204, 206, 2288};
+  static const int k1104[] = {102, 107, 156, 157, 207, 208};
+  static const int k1236[] = {105, 196, 205, 2531};
+  for (int id : k1235)
+    if (id == dialogId) return 1235;
+  for (int id : k1104)
+    if (id == dialogId) return 1104;
+  for (int id : k1236)
+    if (id == dialogId) return 1236;
+  return 0;
+}
+
+int PreviewPane_ScrollPosition(const SCROLLINFO& info, WPARAM request) {
+  const int last = info.nMax - int(info.nPage);
+  int pos = info.nPos;
+  switch (LOWORD(request)) {
+    case SB_LINEUP: pos -= 10; break;
+    case SB_LINEDOWN: pos += 10; break;
+    case SB_PAGEUP: pos -= int(info.nPage); break;
+    case SB_PAGEDOWN: pos += int(info.nPage); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: pos = HIWORD(request); break;
+    case SB_TOP: pos = info.nMin; break;
+    case SB_BOTTOM: pos = last; break;
+    default: break;
+  }
+  if (pos > last) pos = last;
+  if (pos < info.nMin) pos = info.nMin;
+  return pos;
+}

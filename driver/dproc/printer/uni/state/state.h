@@ -1,0 +1,151 @@
+// Start-up and teardown of the UI procedure library and the process-wide
+// state it builds: module handles, message pools, the per-dialog hint blocks,
+// the model record with the tables that hang off it, and the special item
+// indexes of the item table.
+//
+// Everything here is written only while the library attaches or detaches
+// (under the platform's loader lock) and read afterwards, so none of it has a
+// lock of its own. Every piece may be missing after attach: users test for
+// null handles and pointers.
+#pragma once
+
+#include <vlmplat/base.h>
+
+#include "exports/vlmdrvxu.h"
+#include "state/message_pool_layout.h"
+
+struct DeviceDescription;
+struct DeviceOptionRow;
+typedef DeviceOptionRow DeviceOptionTable;
+struct MediaTypeLists;
+
+// ---- library entry and the attach/detach sequences ----------------------------------------
+
+// reason DLL_PROCESS_ATTACH runs UiLibraryAttach, DLL_PROCESS_DETACH runs
+// UiLibraryDetach; the thread reasons do nothing. Always TRUE.
+VLM_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
+// The attach steps for the library whose module is `instance` (its file
+// decides the driver folder). Never fails: a missing piece stays empty.
+void UiLibraryAttach(HINSTANCE instance);
+// The detach steps: frees everything attach built, in reverse.
+void UiLibraryDetach();
+
+// Always 0; kept for callers that expect the export.
+VLM_EXPORT LONG SetChildInfo();
+
+// ---- module handles --------------------------------------------------------------------------
+
+HINSTANCE GetUiProcInst();
+void SetUiProcInst(HINSTANCE instance);
+// The image and string library VLMDRVXR as an integer; 0 when not loaded.
+VLM_EXPORT DWORD_PTR GetImgResInst();
+void SetImgResInst(HMODULE module);
+// The dialog-template library VLMDRVXS; null when not loaded.
+HMODULE GetDlgResInst();
+void SetDlgResInst(HMODULE module);
+
+// The full path of `fileName` in the folder of the module `own` (the library's
+// own module when null). FALSE when the module path is unknown or the result
+// does not fit MAX_PATH characters; `out` then holds the empty text.
+BOOL BuildUiSiblingPath(HMODULE own, LPCWSTR fileName, LPWSTR out, DWORD outSize);
+
+// ---- message pools ---------------------------------------------------------------------------
+
+// The six pools in the order they are allocated, filled and freed.
+enum class MessagePool : int {
+  MessageStr,     // message boxes
+  ChgMessageStr,  // change messages
+  CstMessageStr,  // constraint messages
+  ToolChipStr,    // tooltip texts
+  ViewTipsStr,    // preview tips
+  HintStr,        // hint texts
+};
+
+// The description section that fills a pool ("MessageStr", ...).
+LPCSTR MessagePoolSection(MessagePool pool);
+// The pool's moveable block; null before attach, after detach or when its
+// allocation failed. Callers lock it for one operation at a time.
+HGLOBAL GetMessagePool(MessagePool pool);
+HGLOBAL GetMessageStrPool();
+HGLOBAL GetChgMessageStrPool();
+HGLOBAL GetCstMessageStrPool();
+HGLOBAL GetToolChipStrPool();
+HGLOBAL GetViewTipsStrPool();
+HGLOBAL GetHintStrPool();
+// Allocates the zero-filled pool (a pool that exists is kept); FALSE when out of memory.
+BOOL AllocMessagePool(MessagePool pool);
+// Frees the pool when it exists and clears its handle.
+void FreeMessagePool(MessagePool pool);
+
+// The text of `slot` in a locked pool; the shared empty text for slots of 999
+// and above or a null pool.
+LPCWSTR GetPoolStringAddress(LPCWSTR lockedPool, DWORD slot);
+// Its length in UTF-16 units (never more than 349).
+DWORD GetPoolStringLength(LPCWSTR lockedPool, DWORD slot);
+
+// ---- dialog hint blocks ----------------------------------------------------------------------
+
+#define DIALOG_HINT_ROWS 29
+#define DIALOG_HINT_MAX_MESSAGES 100
+#define DIALOG_HINT_MESSAGE_BLOCK_BYTES 400  // DIALOG_HINT_MAX_MESSAGES u32 message numbers
+#define DIALOG_HINT_EXTRA_BLOCK_BYTES 36
+
+// One dialog that can show constraint hints. The constraint engine and the
+// hint pane fill and read the blocks.
+struct DialogHintRow {
+  DWORD dialogId;        // 0 ends the table
+  DWORD paneState;       // state word of the hint pane
+  HGLOBAL messageBlock;  // DIALOG_HINT_MESSAGE_BLOCK_BYTES
+  DWORD messageCount;    // message numbers in messageBlock
+  HGLOBAL extraBlock;    // DIALOG_HINT_EXTRA_BLOCK_BYTES
+};
+
+// DIALOG_HINT_ROWS rows and the closing row with dialog id 0.
+extern DialogHintRow DialogHintTable[DIALOG_HINT_ROWS + 1];
+
+// Allocate (zero-filled, moveable) or free and clear both blocks of every row.
+// A block that cannot be allocated stays null.
+void AllocDialogHintBlocks();
+void FreeDialogHintBlocks();
+
+// ---- special item indexes ----------------------------------------------------------------------
+
+// Positions in the SettingItemTable of the items the constraint engine uses
+// most; 0 until the item table's builder (or the first lookup) sets them.
+struct SpecialItemIndexes {
+  LONG paperSize;
+  LONG outPaperSize;
+  LONG resolution;
+  LONG stapleOp;
+  LONG holePunchOp;
+  LONG userPaperWidth;
+  LONG userPaperLength;
+  LONG outUserPaperWidth;
+  LONG outUserPaperLength;
+  LONG colAdjSmoothing;
+  LONG headerFooter;
+  LONG bindingEdge;    // found on first use (control 1046)
+  LONG ohpInterleave;  // found on first use (control 1214)
+};
+static_assert(sizeof(SpecialItemIndexes) == 13 * sizeof(LONG));
+
+SpecialItemIndexes& GetSpecialItemIndexes();
+void ResetSpecialItemIndexes();
+
+// ---- the model record and its tables -------------------------------------------------------------
+
+// The model record built by the localisation pass; null when VLMDRVXD.VPD was
+// missing or unreadable.
+DeviceDescription* GetDeviceDescription();
+void SetDeviceDescription(DeviceDescription* desc);
+// The installable-option table; null when not built.
+DeviceOptionTable* GetDeviceOptionTable();
+void SetDeviceOptionTable(DeviceOptionTable* table);
+// The media-type lists; null when not built.
+MediaTypeLists* GetMediaTypeLists();
+void SetMediaTypeLists(MediaTypeLists* lists);
+
+// Frees the model record, the installable-option table, the per-control input
+// rules, the media-type lists and the device-message table, in this order,
+// and clears their pointers.
+void FreeDeviceDescription();

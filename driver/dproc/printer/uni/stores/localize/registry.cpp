@@ -1,0 +1,283 @@
+// The registry of the tables that the localisation pass fills, with the
+// built-in content of each. A dialog that brings its own tables adds them
+// here (a table definition and one registry row); the pass finds them by name.
+#include <cstring>
+#include <vector>
+
+#include "stores/localize/builders.h"
+#include "stores/localize/tables.h"
+
+namespace {
+
+#pragma pack(push, 1)
+// Option rows longer than the standard 144 bytes: the extra bytes belong to the table's owner.
+template <DWORD Extra>
+struct WideOptionRow {
+  OptionRecord head;
+  WCHAR displayName[48];
+  BYTE extra[Extra];
+};
+#pragma pack(pop)
+using Row144 = OptionRow144;
+using Row145 = WideOptionRow<1>;
+using Row146 = WideOptionRow<2>;
+static_assert(sizeof(Row145) == 145 && sizeof(Row146) == 146);
+
+// Rows are made at compile time, so the tables are ready before any code of
+// the library runs.
+template <typename T>
+constexpr T MakeRow(const char* key, LONG id) {
+  T row{};
+  row.head.rowSize = sizeof(T);
+  for (int i = 0; key[i] != 0 && i < OPTION_KEYWORD_SIZE - 1; ++i) row.head.keyword[i] = key[i];
+  row.head.id = id;
+  row.head.iconId = key[0] != 0 ? OPTION_ICON_WARNING : 0;
+  return row;
+}
+#define OROW(T, key, id) MakeRow<T>(key, id)
+#define OEND(T) MakeRow<T>("", 0)
+constexpr DispStringItem MakeItem(DWORD id, const char* key) {
+  DispStringItem item{};
+  item.controlIds[0] = id;
+  for (int i = 0; key[i] != 0 && i < 31; ++i) item.key[i] = key[i];
+  return item;
+}
+#define DROW(id, key) MakeItem(id, key)
+#define DCAPTION(key) MakeItem(DISP_STRING_CAPTION, key)
+#define DEND MakeItem(0, "")
+
+// A table's built-in rows and its working copy, both initialised at load.
+#define TABLE(var, T, ...)                 \
+  const T var##BuiltIn[] = {__VA_ARGS__};  \
+  T var[sizeof(var##BuiltIn) / sizeof(T)] = {__VA_ARGS__};
+
+// ---- display-string tables -----------------------------------------------------------------------
+TABLE(gProperty0, DispStringItem, DCAPTION("EasySetDefaults"), DCAPTION("EasySetUntitled"),
+      DROW(1001, "Basic_PaperSize"), DROW(1002, "Basic_Orientation"), DROW(1003, "Basic_Copies"), DEND)
+TABLE(gProperty2, DispStringItem, DROW(1201, "Layout_Nup"), DROW(1202, "Layout_Booklet"), DEND)
+TABLE(gSetNupStyle, DispStringItem, DCAPTION("Dlg_SetNupStyle"), DROW(1101, "NupStyle_Order"),
+      DROW(1102, "Layout_Nup"), DEND)
+TABLE(gInterimAuth1, DispStringItem, DCAPTION("Dlg_InterimAuthenticSetting"), DROW(2201, "Interim_UserName"), DEND)
+TABLE(gInterimAuth2, DispStringItem, DROW(2202, "Interim_UserName"), DROW(2203, "Interim_Password"), DEND)
+TABLE(gManageOzuReru, DispStringItem, DCAPTION("Dlg_ManageOzuReru"), DCAPTION("OzuReru_FileNameList"),
+      DCAPTION("OzuReru_FormNameList"), DROW(2301, "OzuReru_Delete"), DEND)
+TABLE(gOverlayInfo, DispStringItem, DCAPTION("OvlInfo_FormName"), DCAPTION("OvlInfo_FileName"),
+      DCAPTION("OvlInfo_Folder"), DCAPTION("OvlInfo_Paper"), DCAPTION("OvlInfo_Orientation"),
+      DCAPTION("OvlInfo_Color"), DCAPTION("OvlInfo_Resolution"), DCAPTION("OvlInfo_FirstPage"),
+      DCAPTION("OvlInfo_OtherPages"), DEND)
+TABLE(gCreateOzuReru, DispStringItem, DCAPTION("Dlg_CreateOzuReru"), DROW(2401, "OzuReru_FormName"), DEND)
+TABLE(gImportOzuReru, DispStringItem, DCAPTION("Dlg_ImportOzuReru"), DROW(2501, "OzuReru_FileName"), DEND)
+TABLE(gFontSetting, DispStringItem, DCAPTION("PrinterFontNotUse"), DROW(2601, "Font_Substitute"), DEND)
+TABLE(gVersionInfo, DispStringItem, DCAPTION("Version_Driver"), DROW(2701, "Version_Title"), DEND)
+TABLE(gChkBlankRatio, DispStringItem, DCAPTION("Pop_ChkBlankRatio"), DROW(2801, "ChkBlank_Message"), DEND)
+TABLE(gAuthSetting, DispStringItem, DCAPTION("Dlg_AuthenticationSetting"), DROW(2172, "Auth_UserGroup"),
+      DROW(1871, "Auth_PublicUser"), DROW(1872, "Auth_RecordUser"), DROW(1873, "Auth_UserName"),
+      DROW(2173, "Auth_UserPassword"), DROW(2174, "Auth_ServerSetting"), DROW(2175, "Auth_DeptGroup"),
+      DROW(1876, "Auth_DeptName"), DROW(2176, "Auth_DeptPassword"), DROW(2177, "Auth_Verify"), DEND)
+TABLE(gAuthServerSetting, DispStringItem, DCAPTION("Dlg_AuthenticationSVSetting"), DROW(2179, "AuthSV_Server"),
+      DROW(2181, "AuthSV_TreeDomain"), DROW(2183, "AuthSV_ExpenseCode"), DROW(2185, "AuthSV_ExpensePassword"), DEND)
+TABLE(gAcquisitionSetting, DispStringItem, DCAPTION("Dlg_AcquisitionSetting"), DROW(1851, "Acq_Auto"),
+      DROW(1853, "Acq_Target"), DROW(1852, "Acq_PortDevice"), DROW(1855, "Acq_AddressDevice"),
+      DROW(3281, "Acq_DevInfoPassword"), DEND)
+TABLE(gConsumables, DispStringItem, DCAPTION("Dlg_Consumables"), DROW(1784, "Consumable1"), DROW(1788, "Consumable2"),
+      DROW(1792, "Consumable3"), DROW(1796, "Consumable4"), DROW(1800, "Consumable5"), DROW(1804, "Consumable6"),
+      DROW(1808, "Consumable7"), DROW(1812, "Consumable8"), DROW(1816, "Consumable9"), DROW(1820, "Consumable10"),
+      DROW(1824, "Consumable11"), DROW(1828, "Consumable12"), DROW(1782, "Consum_Refresh"),
+      DROW(1783, "Consum_Order"), DCAPTION("ConsumEmpty"), DCAPTION("ConsumNearEmpty"), DCAPTION("ConsumNearFull"),
+      DCAPTION("ConsumFull"), DCAPTION("ConsumReady"), DEND)
+
+// ---- option tables -------------------------------------------------------------------------------
+// The N-up tables: "Nup" and "Nup.All" hold every row, the two "NoPoster"
+// tables the first five (the second of each pair serves plug-in sheets on
+// the oldest systems). The two extra bytes of a row are the parameter data
+// of the common UI's own N-up item: 64866-64870 for 2up to 16up, 0 for posters.
+constexpr NupOptionRow NupRow(const char* key, LONG id, WORD parameter) {
+  NupOptionRow row = MakeRow<NupOptionRow>(key, id);
+  row.parameter = parameter;
+  return row;
+}
+#define NUP_ROWS                                                                                          \
+  NupRow("2up", 1, 64866), NupRow("4up", 2, 64867), NupRow("6up", 3, 64868), NupRow("9up", 4, 64869), \
+      NupRow("16up", 5, 64870)
+#define POSTER_ROWS NupRow("2x2", 7, 0), NupRow("3x3", 8, 0), NupRow("4x4", 9, 0)
+TABLE(gNup, NupOptionRow, NUP_ROWS, POSTER_ROWS, OEND(NupOptionRow))
+TABLE(gNupAll, NupOptionRow, NUP_ROWS, POSTER_ROWS, OEND(NupOptionRow))
+TABLE(gNupNoPoster, NupOptionRow, NUP_ROWS, OEND(NupOptionRow))
+TABLE(gNupNoPoster2, NupOptionRow, NUP_ROWS, OEND(NupOptionRow))
+#undef NUP_ROWS
+#undef POSTER_ROWS
+TABLE(gNupStyle, Row144, OROW(Row144, "NupStyle_LtoR", 0), OROW(Row144, "NupStyle_RtoL", 1),
+      OROW(Row144, "NupStyle_TtoB", 2), OROW(Row144, "NupStyle_BtoT", 3), OROW(Row144, "NupStyle_LeftTop", 4),
+      OROW(Row144, "NupStyle_RightTop", 5), OROW(Row144, "NupStyle_LeftBottom", 6),
+      OROW(Row144, "NupStyle_RightBottom", 7), OEND(Row144))
+TABLE(gNupStyleH, Row144, OROW(Row144, "NupStyle_LtoR", 0), OROW(Row144, "NupStyle_RtoL", 1), OEND(Row144))
+TABLE(gNupStyleV, Row144, OROW(Row144, "NupStyle_TtoB", 2), OROW(Row144, "NupStyle_BtoT", 3), OEND(Row144))
+TABLE(gNupStyleC, Row144, OROW(Row144, "NupStyle_LeftTop", 4), OROW(Row144, "NupStyle_RightTop", 5),
+      OROW(Row144, "NupStyle_LeftBottom", 6), OROW(Row144, "NupStyle_RightBottom", 7), OEND(Row144))
+TABLE(gServerSetting, Row145, OROW(Row145, "ServerSetting_None", 0), OROW(Row145, "ServerSetting_LDAP", 1),
+      OROW(Row145, "ServerSetting_Kerberos", 2), OEND(Row145))
+TABLE(gFontDownload, Row144, OROW(Row144, "FontDL_Auto", 0), OROW(Row144, "FontDL_Outline", 1),
+      OROW(Row144, "FontDL_Bitmap", 2), OROW(Row144, "FontDL_Native", 3), OEND(Row144))
+TABLE(gEdgeType, Row144, OROW(Row144, "EdgeType_Off", 0), OROW(Row144, "EdgeType_Light", 1),
+      OROW(Row144, "EdgeType_Medium", 2), OROW(Row144, "EdgeType_Strong", 3), OEND(Row144))
+TABLE(gBorderLine, Row144, OROW(Row144, "BorderLine_None", 0), OROW(Row144, "BorderLine_Solid", 1),
+      OROW(Row144, "BorderLine_Dotted", 2), OEND(Row144))
+TABLE(gImageCompression, Row144, OROW(Row144, "Compress_Auto", 0), OROW(Row144, "Compress_Speed", 1),
+      OROW(Row144, "Compress_Quality", 2), OEND(Row144))
+// The radio groups of the Basics page: each button stands for one row, whose
+// id is the value of the field the buttons set.
+TABLE(gOrientation, Row144, OROW(Row144, "Portrait", 1), OROW(Row144, "Landscape", 2), OEND(Row144))
+TABLE(gZoom, Row144, OROW(Row144, "ZoomAuto", 1), OROW(Row144, "ZoomManual", 0), OEND(Row144))
+
+#define DISP(name, var) \
+  LocalizedTable{name, TableKind::DispStrings, reinterpret_cast<BYTE*>(var), reinterpret_cast<const BYTE*>(var##BuiltIn), \
+                 sizeof(var##BuiltIn) / sizeof(var##BuiltIn[0]), sizeof(DispStringItem), 0, 0}
+#define OPTS(name, var, kind) \
+  LocalizedTable{name, TableKind::Options, reinterpret_cast<BYTE*>(var), reinterpret_cast<const BYTE*>(var##BuiltIn), \
+                 sizeof(var##BuiltIn) / sizeof(var##BuiltIn[0]), sizeof(var##BuiltIn[0]), 48, kind}
+#define BUILT(name, list) \
+  LocalizedTable{name, TableKind::Options, reinterpret_cast<BYTE*>((list).rows), reinterpret_cast<const BYTE*>((list).builtIn), \
+                 (list).rowCount, sizeof(OptionRow144), 48, 1}
+
+const LocalizedTable kTables[] = {
+    DISP("Property_0", gProperty0),
+    DISP("Property_2", gProperty2),
+    DISP("Dlg_SetNupStyle", gSetNupStyle),
+    DISP("Dlg_InterimAuthenticSetting", gInterimAuth1),
+    DISP("Dlg_InterimAuthenticSetting.2", gInterimAuth2),
+    DISP("Dlg_ManageOzuReru", gManageOzuReru),
+    DISP("Dlg_OverlayInfo", gOverlayInfo),
+    DISP("Dlg_CreateOzuReru", gCreateOzuReru),
+    DISP("Dlg_ImportOzuReru", gImportOzuReru),
+    DISP("Dlg_FontSetting", gFontSetting),
+    DISP("Dlg_VersionInfo", gVersionInfo),
+    DISP("Pop_ChkBlankRatio", gChkBlankRatio),
+    DISP("Dlg_AuthenticationSetting", gAuthSetting),
+    DISP("Dlg_AuthenticationSVSetting", gAuthServerSetting),
+    DISP("Dlg_AcquisitionSetting", gAcquisitionSetting),
+    DISP("Dlg_Consumables", gConsumables),
+    OPTS("Nup", gNup, 5),
+    OPTS("Nup.All", gNupAll, 5),
+    OPTS("Nup.NoPoster", gNupNoPoster, 5),
+    OPTS("Nup.NoPoster2", gNupNoPoster2, 5),
+    OPTS("NupStyle", gNupStyle, 6),
+    OPTS("NupStyle.Horizontal", gNupStyleH, 6),
+    OPTS("NupStyle.Vertical", gNupStyleV, 6),
+    OPTS("NupStyle.Corner", gNupStyleC, 6),
+    OPTS("ServerSetting", gServerSetting, 2),
+    OPTS("FontDownload", gFontDownload, 41),
+    OPTS("EdgeType_op", gEdgeType, 42),
+    OPTS("BorderLine", gBorderLine, 7),
+    OPTS("ImageCompression", gImageCompression, 43),
+    OPTS("Orientation", gOrientation, 1),
+    OPTS("Zoom", gZoom, 1),
+    LocalizedTable{nullptr, TableKind::Options, nullptr, nullptr, 0, 0, 0, 0},
+};
+
+// ---- global texts --------------------------------------------------------------------------------
+#define GTEXT(var, units, key, builtIn) \
+  WCHAR var[units] = builtIn;
+GTEXT(gEasySetDefaults, 32, "EasySetDefaults", u"Default")
+GTEXT(gEasySetUntitled, 32, "EasySetUntitled", u"Untitled")
+GTEXT(gVersionWord, 96, "Version_Driver", u"Version")
+GTEXT(gPrinterFontNotUse, 96, "PrinterFontNotUse", u"<Not use>")
+GTEXT(gCreateOzuReruCaption, 96, "Dlg_CreateOzuReru", u"Create New Overlay Form File")
+GTEXT(gImportOzuReruCaption, 96, "Dlg_ImportOzuReru", u"Import Overlay Form File")
+GTEXT(gOvlFormName, 64, "OvlInfo_FormName", u"Overlay Name:")
+GTEXT(gOvlFileName, 64, "OvlInfo_FileName", u"File Name:")
+GTEXT(gOvlFolder, 64, "OvlInfo_Folder", u"Folder:")
+GTEXT(gOvlPaper, 64, "OvlInfo_Paper", u"Paper Size:")
+GTEXT(gOvlOrientation, 64, "OvlInfo_Orientation", u"Orientation:")
+GTEXT(gOvlColor, 64, "OvlInfo_Color", u"Color:")
+GTEXT(gOvlResolution, 64, "OvlInfo_Resolution", u"Resolution:")
+GTEXT(gOvlFirstPage, 64, "OvlInfo_FirstPage", u"FirstPage")
+GTEXT(gOvlOtherPages, 64, "OvlInfo_OtherPages", u"OtherPages")
+GTEXT(gOverlayNone, 96, "OverlayNone", u"<None>")
+GTEXT(gPageNumPreview, 96, "DPE_PN_Preview_PageNum", u"")
+GTEXT(gOzuReruFileColumn, 96, "OzuReru_FileNameList", u"")
+GTEXT(gOzuReruFormColumn, 96, "OzuReru_FormNameList", u"")
+
+#define GENTRY(var, key, builtIn) GlobalText{key, var, sizeof(var) / sizeof(WCHAR), builtIn}
+GlobalText gGlobalTexts[] = {
+    GENTRY(gEasySetDefaults, "EasySetDefaults", u"Default"),
+    GENTRY(gEasySetUntitled, "EasySetUntitled", u"Untitled"),
+    GENTRY(gVersionWord, "Version_Driver", u"Version"),
+    GENTRY(gPrinterFontNotUse, "PrinterFontNotUse", u"<Not use>"),
+    GENTRY(gCreateOzuReruCaption, "Dlg_CreateOzuReru", u"Create New Overlay Form File"),
+    GENTRY(gImportOzuReruCaption, "Dlg_ImportOzuReru", u"Import Overlay Form File"),
+    GENTRY(gOvlFormName, "OvlInfo_FormName", u"Overlay Name:"),
+    GENTRY(gOvlFileName, "OvlInfo_FileName", u"File Name:"),
+    GENTRY(gOvlFolder, "OvlInfo_Folder", u"Folder:"),
+    GENTRY(gOvlPaper, "OvlInfo_Paper", u"Paper Size:"),
+    GENTRY(gOvlOrientation, "OvlInfo_Orientation", u"Orientation:"),
+    GENTRY(gOvlColor, "OvlInfo_Color", u"Color:"),
+    GENTRY(gOvlResolution, "OvlInfo_Resolution", u"Resolution:"),
+    GENTRY(gOvlFirstPage, "OvlInfo_FirstPage", u"FirstPage"),
+    GENTRY(gOvlOtherPages, "OvlInfo_OtherPages", u"OtherPages"),
+    GENTRY(gOverlayNone, "OverlayNone", u"<None>"),
+    GENTRY(gPageNumPreview, "DPE_PN_Preview_PageNum", u""),
+    GENTRY(gOzuReruFileColumn, "OzuReru_FileNameList", u""),
+    GENTRY(gOzuReruFormColumn, "OzuReru_FormNameList", u""),
+};
+
+// ---- range limits ---------------------------------------------------------------------------------
+#define RANGE(section, lo, hi) RangeLimit{section, lo, hi, lo, hi}
+RangeLimit gRanges[] = {
+    RANGE("BindShift_Front", 0, 50),       RANGE("BindShift_Back", 0, 50),
+    RANGE("ImgShiftPrn_FrontH", -1000, 1000), RANGE("ImgShiftPrn_FrontV", -1000, 1000),
+    RANGE("ImgShiftPrn_BackH", -1000, 1000),  RANGE("ImgShiftPrn_BackV", -1000, 1000),
+    RANGE("ImgShiftMFP_FrontH", 0, 2500),  RANGE("ImgShiftMFP_FrontV", 0, 2500),
+    RANGE("ImgShiftMFP_FrontI", 0, 2500),  RANGE("ImgShiftMFP_FrontO", 0, 500),
+    RANGE("ImgShiftMFP_BackH", 0, 2500),   RANGE("ImgShiftMFP_BackV", 0, 2500),
+    RANGE("ImgShiftMFP_BackI", 0, 2500),   RANGE("ImgShiftMFP_BackO", 0, 500),
+    RANGE("DivideFinish", 1, 9999),        RANGE("TABImageShift", 100, 150),
+    RANGE("PBSpinWidth", 10, 300),
+    // The tab-paper image shift value has limits of its own, so that its
+    // section cannot replace the spine width's.
+    RANGE("TABImageShiftValue", 10, 300),
+    RANGE("PIFInsertPage", 1, 20),         RANGE("PIBInsertPage", 1, 20),
+};
+
+std::vector<LocalizedTable>& AllTables() {
+  static std::vector<LocalizedTable> all = [] {
+    std::vector<LocalizedTable> v;
+    for (const LocalizedTable* t = kTables; t->name; ++t) v.push_back(*t);
+    for (const BuiltList& list : BuiltLists()) v.push_back(BUILT(list.name, list));
+    v.push_back(LocalizedTable{nullptr, TableKind::Options, nullptr, nullptr, 0, 0, 0, 0});
+    return v;
+  }();
+  return all;
+}
+
+}  // namespace
+
+const LocalizedTable* LocalizedTables() { return AllTables().data(); }
+
+const LocalizedTable* FindLocalizedTable(const char* name) {
+  if (!name) return nullptr;
+  for (const LocalizedTable* t = LocalizedTables(); t->name; ++t)
+    if (std::strcmp(t->name, name) == 0) return t;
+  return nullptr;
+}
+
+GlobalText* FindGlobalText(const char* key) {
+  for (GlobalText& g : gGlobalTexts)
+    if (std::strcmp(g.key, key) == 0) return &g;
+  return nullptr;
+}
+
+RangeLimit* FindRangeLimit(const char* section) {
+  for (RangeLimit& r : gRanges)
+    if (std::strcmp(r.section, section) == 0) return &r;
+  return nullptr;
+}
+
+void ResetRegistry() {
+  for (const LocalizedTable* t = LocalizedTables(); t->name; ++t)
+    std::memcpy(t->rows, t->builtIn, static_cast<size_t>(t->rowCount) * t->rowSize);
+  for (GlobalText& g : gGlobalTexts) CopyWideCut(g.text, g.units, reinterpret_cast<const WCHAR*>(g.builtIn));
+  for (RangeLimit& r : gRanges) {
+    r.minimum = r.builtInMinimum;
+    r.maximum = r.builtInMaximum;
+  }
+}

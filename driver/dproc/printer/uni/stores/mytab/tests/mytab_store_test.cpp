@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <vlmplat/windows.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "stores/mytab/mytab_store.h"
+#include "state/state.h"
+#include "testing/model_fixture.h"
+
+namespace {
+
+class MyTab : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    drvtest::AddPrinter(u"P1", VLM_TEST_DRIVER_DIR);
+    drvtest::AddPrinter(u"P2", VLM_TEST_DRIVER_DIR);
+    p1_ = drvtest::OpenAdmin(u"P1");
+    p2_ = drvtest::OpenAdmin(u"P2");
+    saved_ = GetDeviceDescription();
+    SetDeviceDescription(model_.desc);
+    ASSERT_NE(model_.desc, nullptr);
+    model_.desc->MyTab_Management = 1;
+    path_ = vlmtest::U16(dir_.file("settings.vsf"));
+    std::ofstream(dir_.file("settings.vsf"), std::ios::binary) << "\xEF\xBB\xBF[DriverInfo]\r\nmodel=\"x\"\r\n";
+  }
+  void TearDown() override {
+    SetDeviceDescription(saved_);
+    ClosePrinter(p1_);
+    ClosePrinter(p2_);
+  }
+  std::u16string Get(const char16_t* section, const char16_t* key) {
+    WCHAR text[64];
+    GetPrivateProfileStringW(section, key, u"(none)", text, 64, path_.c_str());
+    return text;
+  }
+  // `size` is read after the call that fills it.
+  static std::vector<LONG> Record(BYTE* block, const DWORD* size) {
+    std::vector<LONG> out(*size / 4);
+    if (block && !out.empty()) std::memcpy(out.data(), block, out.size() * 4);
+    if (block) GlobalFree(block);
+    return out;
+  }
+
+  vlmtest::TempSysRoot root_;
+  vlmtest::TempDir dir_;
+  drvtest::OpenModel model_{std::string(VLM_TEST_DRIVER_DIR) + "/VLMDRVXD.VPD"};
+  DeviceDescription* saved_ = nullptr;
+  HANDLE p1_ = nullptr, p2_ = nullptr;
+  std::u16string path_;
+};
+
+TEST_F(MyTab, ArrangementAndManagementTravelThroughTheFile) {
+  DevOption from{};
+  MyTabMngByte(&from, kMyTabMngOpen) = 1;
+  MyTabMngByte(&from, kMyTabMngEdit) = 1;
+  MyTabMngByte(&from, kMyTabMngGuide) = 1;
+  const LONG arrangement[] = {1008, 1063, -1, 1779, 0, 555};
+  ASSERT_TRUE(MyTab_WriteLayout(p1_, arrangement, sizeof arrangement, kMyTabData));
+  ASSERT_TRUE(MyTab_ExportSettings(p1_, u"P1", path_.c_str(), &from));
+  EXPECT_EQ(Get(u"MyTab_Management", u"Type"), u"2");
+  EXPECT_EQ(Get(u"MyTab_Management", u"MT_MngOpen"), u"1");
+  EXPECT_EQ(Get(u"MyTab_Management", u"MT_MngShare"), u"0");
+  EXPECT_EQ(Get(u"MyTab_Arrangement", u"Is_MyTab_Arrangement"), u"1");
+  EXPECT_EQ(Get(u"MyTab_Arrangement", u"MyTab_Left02"), u"1063");
+  EXPECT_EQ(Get(u"MyTab_Arrangement", u"MyTab_Right01"), u"1779");
+  EXPECT_EQ(Get(u"MyTab_Arrangement", u"MyTab_Right02"), u"(none)");
+  EXPECT_EQ(Get(u"DriverInfo", u"model"), u"x");
+
+  DevOption to{};
+  MyTabMngByte(&to, kMyTabMngShare) = 7;
+  ASSERT_TRUE(MyTab_ImportSettings(p2_, u"P2", path_.c_str(), &to));
+  EXPECT_EQ(+MyTabMngByte(&to, kMyTabMngOpen), 1);
+  EXPECT_EQ(+MyTabMngByte(&to, kMyTabMngShare), 0);
+  DWORD size = 0;
+  EXPECT_EQ(Record(MyTab_ReadLayout(p2_, &size, kMyTabData), &size), (std::vector<LONG>{1008, 1063, -1, 1779, 0}));
+  // The guide is shown, so the user's flag says it was not dismissed.
+  EXPECT_EQ(Record(MyTab_ReadLayout(p2_, &size, kMyTabInfo), &size), (std::vector<LONG>{0}));
+  EXPECT_EQ(MyTab_ReadPrinterData(p2_, &size, kMyTabData), nullptr);
+
+  // Exporting again replaces the arrangement whole: no key of the longer
+  // one stays behind.
+  const LONG shorter[] = {1008, -1, 0};
+  ASSERT_TRUE(MyTab_WriteLayout(p1_, shorter, sizeof shorter, kMyTabData));
+  ASSERT_TRUE(MyTab_ExportSettings(p1_, u"P1", path_.c_str(), &from));
+  EXPECT_EQ(Get(u"MyTab_Arrangement", u"MyTab_Left01"), u"1008");
+  EXPECT_EQ(Get(u"MyTab_Arrangement", u"MyTab_Left02"), u"(none)");
+  EXPECT_EQ(Get(u"MyTab_Arrangement", u"MyTab_Right01"), u"(none)");
+}
+
+TEST_F(MyTab, SharedArrangementLivesInThePrinterData) {
+  DevOption shared{};
+  MyTabMngByte(&shared, kMyTabMngOpen) = 1;
+  MyTabMngByte(&shared, kMyTabMngShare) = 1;
+  const LONG arrangement[] = {-1, 1001, 0};
+  ASSERT_TRUE(MyTab_WritePrinterData(p1_, arrangement, sizeof arrangement, kMyTabData));
+  ASSERT_TRUE(MyTab_ExportSettings(p1_, u"P1", path_.c_str(), &shared));
+  EXPECT_EQ(Get(u"MyTab_Arrangement", u"MyTab_Left01"), u"(none)");
+  EXPECT_EQ(Get(u"MyTab_Arrangement", u"MyTab_Right01"), u"1001");
+  DevOption to{};
+  ASSERT_TRUE(MyTab_ImportSettings(p2_, u"P2", path_.c_str(), &to));
+  DWORD size = 0;
+  EXPECT_EQ(Record(MyTab_ReadPrinterData(p2_, &size, kMyTabData), &size), (std::vector<LONG>{-1, 1001, 0}));
+  EXPECT_EQ(MyTab_ReadLayout(p2_, &size, kMyTabData), nullptr);
+}
+
+// A model without My Tab management neither writes nor reads the sections;
+// missing keys leave the management bytes as they were.
+TEST_F(MyTab, UnmanagedModelsAndMissingKeys) {
+  DevOption block{};
+  MyTabMngByte(&block, kMyTabMngEdit) = 5;
+  EXPECT_FALSE(MyTab_ExportSettings(p1_, u"P1", nullptr, &block));
+  model_.desc->MyTab_Management = 0;
+  ASSERT_TRUE(MyTab_ExportSettings(p1_, u"P1", path_.c_str(), &block));
+  EXPECT_EQ(Get(u"MyTab_Management", u"Type"), u"(none)");
+  model_.desc->MyTab_Management = 1;
+  WritePrivateProfileStringW(u"MyTab_Management", u"MT_MngOpen", u"1", path_.c_str());
+  ASSERT_TRUE(MyTab_ImportSettings(p2_, u"P2", path_.c_str(), &block));
+  EXPECT_EQ(+MyTabMngByte(&block, kMyTabMngOpen), 1);
+  EXPECT_EQ(+MyTabMngByte(&block, kMyTabMngEdit), 5);
+  DWORD size = 0;
+  EXPECT_EQ(MyTab_ReadLayout(p2_, &size, kMyTabData), nullptr);
+}
+
+}  // namespace

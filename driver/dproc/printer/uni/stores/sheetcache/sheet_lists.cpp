@@ -1,0 +1,376 @@
+#include "stores/sheetcache/sheet_lists.h"
+
+#include <cstring>
+
+#include "model/device_description.h"
+#include "model/device_options.h"
+#include "model/switches.h"
+#include "stores/optitems/opt_items.h"
+#include "stores/overlay/form_lists.h"
+#include "sheetui/pagehooks/pagehooks.h"
+#include "stores/profiles/resident_profiles.h"
+#include "records/intersheet.h"
+#include "records/oemdev.h"
+#include "stores/sheet/sheet.h"
+#include "state/state.h"
+#include "stores/uiquery/ui_query.h"
+#include "stores/watermark/watermark_store.h"
+
+namespace {
+
+constexpr DWORD kNameUnits = 260;
+
+// What every operation of the cache works with.
+struct Cache {
+  UIWorkArea* work = nullptr;
+  UIWorkAreaNative* native = nullptr;
+  HANDLE printer = nullptr;
+  WCHAR printerName[kNameUnits] = {};
+  WCHAR driverName[kNameUnits] = {};
+};
+
+bool Open(const PROPSHEETPAGEW* page, Cache& c, bool withNames) {
+  c.work = Sheet_GetWorkArea(page);
+  c.native = Sheet_GetWorkAreaNative(page);
+  if (!c.work || !c.native) return false;
+  c.printer = Sheet_GetPrinter(page);
+  if (c.printer == INVALID_HANDLE_VALUE) c.printer = nullptr;
+  if (withNames) {
+    GetPrinterNameText(c.printer, c.printerName, kNameUnits);
+    GetDriverNameText(c.printer, c.driverName, kNameUnits);
+  }
+  return true;
+}
+
+// Host form files ("SoftOverlay", "SoftAndPrinter2Overlay"), else device forms.
+bool HostForms() {
+  const DeviceDescription* desc = GetDeviceDescription();
+  return desc && (desc->Overlay_DlgType == 1 || desc->Overlay_DlgType == 2);
+}
+
+using ProfileReader = void (*)(HANDLE, BYTE**, DWORD*);
+using ProfileWriter = void (*)(HANDLE, const BYTE*, DWORD);
+constexpr ProfileReader kProfileReaders[3] = {ReadResidentRGBProfiles, ReadResidentSimulationProfiles,
+                                              ReadResidentDestinationProfiles};
+constexpr ProfileWriter kProfileWriters[3] = {WriteResidentRGBProfiles, WriteResidentSimulationProfiles,
+                                              WriteResidentDestinationProfiles};
+
+// Copies up to `capacity` records into the block, each passed through the font check.
+DWORD CopyWatermarks(BYTE* block, DWORD capacity, const WatermarkRecord* records, DWORD count) {
+  const DWORD n = records ? (count < capacity ? count : capacity) : 0;
+  for (DWORD i = 0; i < n; ++i) {
+    auto* copy = reinterpret_cast<WatermarkRecord*>(block + i * sizeof(WatermarkRecord));
+    std::memcpy(copy, &records[i], sizeof(WatermarkRecord));
+    Wmk_CheckFontFace(copy);
+  }
+  return n;
+}
+
+// Reads a watermark list into a new block of `capacity` records: the count
+// copied, or `count` as it was when the block cannot be allocated (the block
+// then stays null).
+template <typename Reader>
+DWORD LoadWatermarkBlock(BYTE*& block, DWORD count, DWORD capacity, Reader read) {
+  WatermarkRecord* records = nullptr;
+  const DWORD n = read(&records);
+  BYTE* fresh = static_cast<BYTE*>(LocalAlloc(LPTR, capacity * sizeof(WatermarkRecord)));
+  if (fresh) {
+    count = CopyWatermarks(fresh, capacity, records, n);
+    block = fresh;
+  }
+  if (records) LocalFree(records);
+  return count;
+}
+
+const WatermarkRecord* Records(const BYTE* block) { return reinterpret_cast<const WatermarkRecord*>(block); }
+
+// The list an order row's shared flag selects, with its count; none when not loaded.
+const WatermarkRecord* ListOfRow(const Cache& c, const WatermarkOrderEntry& row, DWORD* count) {
+  if (row.bPublic) {
+    *count = c.work->nSharedWmks;
+    return Records(c.native->pSharedWmks);
+  }
+  *count = c.work->nUserWmks;
+  return Records(c.native->pUserWmks);
+}
+
+// Every field the two records show, the background, first-page and
+// multi-stamp switches excepted.
+bool SameWatermark(const WatermarkRecord& a, const WatermarkRecord& b) {
+  return std::memcmp(a.szKey, b.szKey, sizeof a.szKey) == 0 &&
+         std::memcmp(a.szWmkTitle, b.szWmkTitle, sizeof a.szWmkTitle) == 0 &&
+         std::memcmp(a.szWmkStr, b.szWmkStr, sizeof a.szWmkStr) == 0 &&
+         std::memcmp(a.szFontName, b.szFontName, sizeof a.szFontName) == 0 && a.nStyle == b.nStyle &&
+         a.wSize == b.wSize && a.crColor == b.crColor && a.nAngle == b.nAngle && a.ptWmkPos.x == b.ptWmkPos.x &&
+         a.ptWmkPos.y == b.ptWmkPos.y && a.ptStrPOS.x == b.ptStrPOS.x && a.ptStrPOS.y == b.ptStrPOS.y &&
+         a.wFrame == b.wFrame;
+}
+
+}  // namespace
+
+// ---- load, save, free -------------------------------------------------------------------------
+
+BOOL LoadSheetLists(const PROPSHEETPAGEW* page) {
+  Cache c;
+  if (!Open(page, c, true)) return FALSE;
+  OEMDEV* d = Sheet_GetOEMDEV(page);
+  const LPCWSTR maker = RegistryVendorName;
+
+  if (!c.native->pFormList) {
+    if (HostForms()) {
+      FormFileList* list = FormList_Load(maker, c.printerName, c.driverName);
+      c.native->pFormList = list;
+      // An overlay that names no registered form any more is switched off.
+      if (list && !FormList_GetFirst(list) && d && d->bOverlay) {
+        d->bOverlay = 0;
+        if (d->nOverlay_Switch_op == 2) d->nOverlay_Switch_op = 0;
+      }
+    } else {
+      DevFormList* list = DevFormList_Load(maker, c.printerName, c.driverName);
+      c.native->pFormList = list;
+      if (list && !DevFormList_GetFirst(list) && d && d->bOverlay) {
+        d->bOverlay = 0;
+        std::memset(d->szOvlFname_PS, 0, sizeof d->szOvlFname_PS);
+        Sheet_CallOptItemCallback(page, 6);
+      }
+    }
+  }
+  if (!c.native->pSharedWmks)
+    c.work->nSharedWmks =
+        LoadWatermarkBlock(c.native->pSharedWmks, c.work->nSharedWmks, kMaxSharedWatermarks,
+                           [&](WatermarkRecord** out) { return ReadSharedWatermarks(c.printer, out); });
+  if (!c.native->pUserWmks)
+    c.work->nUserWmks = LoadWatermarkBlock(c.native->pUserWmks, c.work->nUserWmks, kMaxUserWatermarks,
+                                           [&](WatermarkRecord** out) {
+                                             return ReadUserWatermarks(maker, c.printerName, c.driverName, out);
+                                           });
+  if (!c.native->pWmkOrder) {
+    WatermarkOrderEntry* rows = nullptr;
+    const DWORD n = ReadWatermarkOrder(maker, c.printerName, c.driverName, c.work->nSharedWmks,
+                                       Records(c.native->pSharedWmks), c.work->nUserWmks,
+                                       Records(c.native->pUserWmks), &rows);
+    BYTE* block = static_cast<BYTE*>(LocalAlloc(LPTR, kMaxWatermarkOrder * sizeof(WatermarkOrderEntry)));
+    if (block) {
+      const DWORD kept = rows ? (n < kMaxWatermarkOrder ? n : kMaxWatermarkOrder) : 0;
+      if (kept) std::memcpy(block, rows, kept * sizeof(WatermarkOrderEntry));
+      c.work->nWmkOrder = kept;
+      c.native->pWmkOrder = block;
+    }
+    if (rows) LocalFree(rows);
+  }
+  for (int i = 0; i < kInterSheetListCount; ++i)
+    if (!c.native->pInterSheetLists[i])
+      c.native->pInterSheetLists[i] = LoadCurrentUserInterSheetList(maker, c.printerName, c.driverName, i + 1, 0);
+  for (int k = 0; k < 3; ++k) {
+    if (c.native->residentProfileRows[k]) continue;
+    DWORD count = 0;
+    kProfileReaders[k](c.printer, &c.native->residentProfileRows[k], &count);
+    c.work->residentProfiles[k].count = count;
+  }
+
+  // Copy protect of a shared printer before Vista is made by the server's
+  // EMF spooling, which cannot make the driver's second type of it.
+  const DeviceDescription* desc = GetDeviceDescription();
+  const DevOption* devOption = Sheet_GetDevOption(page);
+  if (d && desc && Sheet_IsPropSheetData(page) && IsPrinterConnection(c.printer) && !IsVistaOrLater() &&
+      desc->EMFSpool && devOption && devOption->emfSpool && desc->CopyProtect == 2 && d->bCopyProtect &&
+      d->nCSE_CopyProtectOp == 2) {
+    d->bCopyProtect = 0;
+    if (const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(page)) d->nCSE_CopyProtectOp = defaults->nCSE_CopyProtectOp;
+  }
+  return GetFixSetting(c.printer, &c.work->FixSetting);
+}
+
+BOOL SaveSheetLists(const PROPSHEETPAGEW* page) {
+  Cache c;
+  if (!Open(page, c, true)) return FALSE;
+  const LPCWSTR maker = RegistryVendorName;
+  bool ok = true;
+  if (c.native->pFormList)
+    ok &= HostForms() ? FormList_Save(static_cast<FormFileList*>(c.native->pFormList)) != FALSE
+                      : DevFormList_Save(static_cast<DevFormList*>(c.native->pFormList)) != FALSE;
+  // A document sheet of a connection does not own the server's shared watermarks.
+  if (c.native->pSharedWmks && !(Sheet_IsDocumentMode(page) && IsPrinterConnection(c.printer)))
+    ok &= WriteSharedWatermarks(c.printerName, Records(c.native->pSharedWmks), c.work->nSharedWmks) != FALSE;
+  if (c.native->pUserWmks)
+    ok &= WriteUserWatermarks(maker, c.printerName, c.driverName, Records(c.native->pUserWmks), c.work->nUserWmks) !=
+          FALSE;
+  if (c.native->pWmkOrder)
+    ok &= WriteWatermarkOrder(maker, c.printerName, c.driverName,
+                              reinterpret_cast<const WatermarkOrderEntry*>(c.native->pWmkOrder),
+                              c.work->nWmkOrder) != FALSE;
+  for (int i = 0; i < kInterSheetListCount; ++i)
+    if (c.native->pInterSheetLists[i])
+      ok &= SaveCurrentUserInterSheetList(maker, c.printerName, c.driverName, i + 1, c.native->pInterSheetLists[i]) !=
+            FALSE;
+  for (int k = 0; k < 3; ++k)
+    if (c.native->residentProfileRows[k])
+      kProfileWriters[k](c.printer, c.native->residentProfileRows[k], c.work->residentProfiles[k].count);
+  return ok ? TRUE : FALSE;
+}
+
+BOOL FreeSheetLists(const PROPSHEETPAGEW* page) {
+  Cache c;
+  if (!Open(page, c, false)) return FALSE;
+  if (c.native->pFormList) {
+    if (HostForms()) FormList_Free(static_cast<FormFileList*>(c.native->pFormList));
+    else DevFormList_Free(static_cast<DevFormList*>(c.native->pFormList));
+    c.native->pFormList = nullptr;
+  }
+  for (BYTE** block : {&c.native->pSharedWmks, &c.native->pUserWmks, &c.native->pWmkOrder}) {
+    if (*block) LocalFree(*block);
+    *block = nullptr;
+  }
+  c.work->nSharedWmks = c.work->nUserWmks = c.work->nWmkOrder = 0;
+  for (InterSheetList*& list : c.native->pInterSheetLists) {
+    FreeInterSheetList(list);
+    list = nullptr;
+  }
+  for (int k = 0; k < 3; ++k) {
+    if (c.native->residentProfileRows[k]) LocalFree(c.native->residentProfileRows[k]);
+    c.native->residentProfileRows[k] = nullptr;
+    c.work->residentProfiles[k].count = 0;
+  }
+  return FALSE;
+}
+
+// ---- replacing parts ----------------------------------------------------------------------------
+
+void SetSheetFormList(const PROPSHEETPAGEW* page, const BYTE* entries, DWORD count) {
+  Cache c;
+  if (!Open(page, c, false) || !c.native->pFormList) return;
+  if (!entries) count = 0;
+  if (HostForms()) {
+    auto* list = static_cast<FormFileList*>(c.native->pFormList);
+    while (FormFileNode* node = FormList_GetFirst(list)) FormList_RemoveFile(list, node);
+    for (DWORD i = 0; i < count; ++i) {
+      WCHAR path[kSheetFormEntrySize / 2];
+      std::memcpy(path, entries + i * kSheetFormEntrySize, sizeof path);
+      path[519] = 0;
+      FormList_AddFile(list, path);
+    }
+    return;
+  }
+  auto* list = static_cast<DevFormList*>(c.native->pFormList);
+  while (DevFormNode* node = DevFormList_GetFirst(list)) DevFormList_Remove(list, node);
+  for (DWORD i = 0; i < count; ++i) {
+    const BYTE* entry = entries + i * kSheetFormEntrySize;
+    char name[41], display[64] = {};
+    std::memcpy(name, entry, 41);
+    name[40] = 0;
+    std::memcpy(display, entry + 41, 63);
+    LONG number = 0;
+    std::memcpy(&number, entry + 108, sizeof number);
+    if (DevFormNode* node = DevFormList_Add(list, name, number)) {
+      std::memcpy(node->displayName, display, sizeof display);
+      node->registered = 1;
+    }
+  }
+}
+
+void SetSheetSharedWatermarks(const PROPSHEETPAGEW* page, const WatermarkRecord* records, DWORD count) {
+  Cache c;
+  if (!Open(page, c, false) || !c.native->pSharedWmks) return;
+  c.work->nSharedWmks = CopyWatermarks(c.native->pSharedWmks, kMaxSharedWatermarks, records, count);
+}
+
+void SetSheetUserWatermarks(const PROPSHEETPAGEW* page, const WatermarkRecord* records, DWORD count) {
+  Cache c;
+  if (!Open(page, c, false) || !c.native->pUserWmks) return;
+  c.work->nUserWmks = CopyWatermarks(c.native->pUserWmks, kMaxUserWatermarks, records, count);
+}
+
+void SetSheetWatermarkOrder(const PROPSHEETPAGEW* page, const WatermarkOrderEntry* rows, DWORD count) {
+  Cache c;
+  if (!Open(page, c, false) || !c.native->pWmkOrder) return;
+  if (!rows) count = 0;
+  auto* order = reinterpret_cast<WatermarkOrderEntry*>(c.native->pWmkOrder);
+  DWORD n = 0;
+  for (DWORD i = 0; i < count && n < kMaxWatermarkOrder; ++i) {
+    DWORD listCount = 0;
+    const WatermarkRecord* list = ListOfRow(c, rows[i], &listCount);
+    for (DWORD r = 0; list && r < listCount; ++r) {
+      if (!WMOrder_IsSameWatermark(&rows[i], &list[r])) continue;
+      order[n++] = rows[i];
+      break;
+    }
+  }
+  // Every watermark that no row names is appended, shared ones first. Each
+  // record is tested by itself: duplicated rows must not hide another one.
+  auto append = [&](const BYTE* block, DWORD listCount, BOOL shared) {
+    for (DWORD r = 0; block && r < listCount && n < kMaxWatermarkOrder; ++r) {
+      const WatermarkRecord& record = Records(block)[r];
+      bool named = false;
+      for (DWORD k = 0; k < n && !named; ++k)
+        named = (order[k].bPublic != 0) == (shared != 0) && WMOrder_IsSameWatermark(&order[k], &record);
+      if (!named) WMOrder_FromWatermark(&order[n++], &record, shared);
+    }
+  };
+  append(c.native->pSharedWmks, c.work->nSharedWmks, TRUE);
+  append(c.native->pUserWmks, c.work->nUserWmks, FALSE);
+  c.work->nWmkOrder = n;
+}
+
+void SetSheetInterSheetLists(const PROPSHEETPAGEW* page, InterSheetList* const lists[10]) {
+  Cache c;
+  if (!lists || !Open(page, c, false)) return;
+  for (int i = 0; i < kInterSheetListCount; ++i) {
+    if (!lists[i]) continue;
+    FreeInterSheetList(c.native->pInterSheetLists[i]);
+    c.native->pInterSheetLists[i] = CopyInterSheetList(lists[i]);
+  }
+}
+
+// ---- the stored watermark ----------------------------------------------------------------------
+
+void Wmk_CheckFontFace(WatermarkRecord* record) {
+  if (!record) return;
+  HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+  WCHAR face[33] = {};
+  std::memcpy(face, record->szFontName, sizeof record->szFontName);
+  LOGFONTW found = {};
+  const BOOL installed = dc && FindFontFace(dc, nullptr, face, 0, &found);
+  if (dc) DeleteDC(dc);
+  if (installed) return;
+  std::memset(record->szFontName, 0, sizeof record->szFontName);
+  std::memcpy(record->szFontName, u"Arial", sizeof u"Arial");
+}
+
+void Sheet_SyncWmkListPos(const PROPSHEETPAGEW* page, OEMDEV* d) {
+  Cache c;
+  if (!d || !Open(page, c, false) || !c.native->pWmkOrder) return;
+  const auto* order = reinterpret_cast<const WatermarkOrderEntry*>(c.native->pWmkOrder);
+  DWORD p = d->wWmkListPos;
+  if (d->bWmk) {
+    WatermarkRecord current;
+    std::memcpy(&current, &d->WmkInfo, sizeof current);
+    Wmk_CheckFontFace(&current);
+    for (DWORD i = 0; i < c.work->nWmkOrder; ++i) {
+      DWORD listCount = 0;
+      const WatermarkRecord* list = ListOfRow(c, order[i], &listCount);
+      for (DWORD r = 0; list && r < listCount; ++r) {
+        if (!WMOrder_IsSameWatermark(&order[i], &list[r])) continue;
+        WatermarkRecord candidate = list[r];
+        Wmk_CheckFontFace(&candidate);
+        if (!SameWatermark(current, candidate)) continue;
+        d->wWmkListPos = static_cast<WORD>(i);
+        std::memcpy(&d->WmkInfo, &current, sizeof current);
+        return;
+      }
+    }
+  }
+  if (c.work->nWmkOrder == 0) return;
+  if (p >= c.work->nWmkOrder) p = 0;
+  DWORD listCount = 0;
+  const WatermarkRecord* list = ListOfRow(c, order[p], &listCount);
+  for (DWORD r = 0; list && r < listCount; ++r) {
+    if (!WMOrder_IsSameWatermark(&order[p], &list[r])) continue;
+    d->wWmkListPos = static_cast<WORD>(p);
+    std::memcpy(&d->WmkInfo, &list[r], sizeof(WatermarkRecord));
+    WatermarkRecord checked;
+    std::memcpy(&checked, &d->WmkInfo, sizeof checked);
+    Wmk_CheckFontFace(&checked);
+    std::memcpy(&d->WmkInfo, &checked, sizeof checked);
+    return;
+  }
+}

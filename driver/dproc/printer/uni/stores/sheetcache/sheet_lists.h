@@ -1,0 +1,42 @@
+// The sheet list cache: the lists a document's settings refer to but that
+// live outside the OEMDEV (overlay forms, shared and personal watermarks and
+// their display order, the ten insert-sheet page lists, the printer-resident
+// colour profile caches). While a sheet is open all its pages work on one
+// copy held in the sheet's work area: loaded once, written back on apply,
+// freed when the pages go away, replaced in parts when favourite settings are
+// applied. A null pointer marks a list that is not loaded.
+#pragma once
+
+#include <vlmplat/windows.h>
+
+#include "stores/watermark/watermark_records.h"
+
+struct InterSheetList;
+struct OEMDEV;
+struct PROPSHEETPAGEW;
+
+// Form entries handed to SetSheetFormList: 1,040 bytes each; a host form
+// file's path (UTF-16) or a device form's ANSI name at 0, ANSI display name
+// at 41 and number (s32) at 108.
+constexpr DWORD kSheetFormEntrySize = 1040;
+
+// Loads what is not loaded yet and refreshes the per-sheet values; TRUE when
+// the printer's fixed-settings record was read whole.
+BOOL LoadSheetLists(const PROPSHEETPAGEW* page);
+// Writes the loaded lists back; TRUE when every write succeeded.
+BOOL SaveSheetLists(const PROPSHEETPAGEW* page);
+// Frees the lists and clears their pointers and counts. 0.
+BOOL FreeSheetLists(const PROPSHEETPAGEW* page);
+
+void SetSheetFormList(const PROPSHEETPAGEW* page, const BYTE* entries, DWORD count);
+void SetSheetSharedWatermarks(const PROPSHEETPAGEW* page, const WatermarkRecord* records, DWORD count);
+void SetSheetUserWatermarks(const PROPSHEETPAGEW* page, const WatermarkRecord* records, DWORD count);
+void SetSheetWatermarkOrder(const PROPSHEETPAGEW* page, const WatermarkOrderEntry* rows, DWORD count);
+// Replaces each of the ten lists whose new pointer is not null by a copy.
+void SetSheetInterSheetLists(const PROPSHEETPAGEW* page, InterSheetList* const lists[10]);
+
+// Brings wWmkListPos and WmkInfo of `oemdev` in step with the sheet's lists.
+void Sheet_SyncWmkListPos(const PROPSHEETPAGEW* page, OEMDEV* oemdev);
+// Replaces the record's font face by "Arial" when no TrueType font of that
+// face is installed.
+void Wmk_CheckFontFace(WatermarkRecord* record);

@@ -1,0 +1,306 @@
+// The sheet list cache: loading once, overlay clean-up, watermark limits and
+// font check, saving rules, the replace operations and the stored watermark's
+// position; with the overlay form and resident profile stores underneath.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/device_description.h"
+#include "stores/overlay/form_lists.h"
+#include "stores/profiles/resident_profiles.h"
+#include "records/oemdev.h"
+#include "stores/sheet/tests/fixture.h"
+#include "stores/sheetcache/sheet_lists.h"
+#include "state/testing/ui_model.h"
+#include "stores/uiquery/ui_query.h"
+#include "stores/watermark/watermark_store.h"
+
+namespace {
+
+const char16_t kMaker[] = u"Velmora";
+const char16_t kDriver[] = u"QX380-2 Series";
+
+WatermarkRecord Wmk(const char* key, const char16_t* title, const char16_t* font = u"Arial") {
+  WatermarkRecord r = {};
+  std::strncpy(r.szKey, key, sizeof r.szKey - 1);
+  for (int i = 0; title[i] && i < 31; ++i) r.szWmkTitle[i] = title[i];
+  for (int i = 0; font[i] && i < 31; ++i) r.szFontName[i] = font[i];
+  r.wSize = 72;
+  return r;
+}
+
+class SheetLists : public ::testing::Test {
+ protected:
+  explicit SheetLists(const char* overlayType = "PrinterOverlay")
+      : model_(uitest::Compile(folder_, std::string("entry FeatureSetting table64\n  Overlay_DlgType = ") +
+                                           overlayType + "\nend\n")) {
+    VlmSetUserIsAdmin(TRUE);
+    drvtest::AddPrinter(u"Office", "/opt/driver");
+    printer_ = drvtest::OpenAdmin(u"Office");
+    sheet_ = std::make_unique<sheettest::SheetFixture>(kSheetModeDocument, 1, SheetHandleValue(printer_));
+    OemDevLoadBuiltInDefaults(Oemdev());
+  }
+  ~SheetLists() override {
+    FreeSheetLists(Page());
+    ClosePrinter(printer_);
+  }
+  const PROPSHEETPAGEW* Page() { return &sheet_->page; }
+  OEMDEV& Oemdev() { return sheet_->sheet->working.oemdev; }
+  UIWorkArea& Work() { return sheet_->sheet->work; }
+  UIWorkAreaNative& Native() { return sheet_->sheet->native.work; }
+  const WatermarkRecord* Shared() { return reinterpret_cast<const WatermarkRecord*>(Native().pSharedWmks); }
+  const WatermarkOrderEntry* Order() { return reinterpret_cast<const WatermarkOrderEntry*>(Native().pWmkOrder); }
+  std::string OrderText() {
+    std::string s;
+    for (DWORD i = 0; i < Work().nWmkOrder; ++i)
+      s += std::string(Order()[i].bPublic ? "S:" : "U:") + vlmtest::U8(Order()[i].szName) + " ";
+    return s;
+  }
+
+  vlmtest::TempSysRoot root_;
+  vlmtest::TempDir folder_;
+  uitest::InstalledModel model_;
+  HANDLE printer_ = nullptr;
+  std::unique_ptr<sheettest::SheetFixture> sheet_;
+};
+
+class HostFormSheet : public SheetLists {
+ protected:
+  HostFormSheet() : SheetLists("SoftOverlay") {}
+};
+
+TEST_F(SheetLists, LoadsOnceSavesAndFrees) {
+  std::vector<WatermarkRecord> shared;
+  for (int i = 0; i < 35; ++i) shared.push_back(Wmk(("S" + std::to_string(i)).c_str(), u"Shared"));
+  // The store takes no more than the sheet's block holds.
+  ASSERT_FALSE(WriteSharedWatermarks(u"Office", shared.data(), 35));
+  ASSERT_TRUE(WriteSharedWatermarks(u"Office", shared.data(), 30));
+  WatermarkRecord mine[2] = {Wmk("", u"Mine", u"No Such Face"), Wmk("U1", u"Other")};
+  ASSERT_TRUE(WriteUserWatermarks(kMaker, u"Office", kDriver, mine, 2));
+
+  LoadSheetLists(Page());
+  EXPECT_EQ(+Work().nSharedWmks, 30u);
+  EXPECT_EQ(+Work().nUserWmks, 2u);
+  const auto* user = reinterpret_cast<const WatermarkRecord*>(Native().pUserWmks);
+  EXPECT_EQ(std::u16string(user[0].szFontName), u"Arial") << "a face that is not installed";
+  EXPECT_EQ(+Work().nWmkOrder, 32u);
+  for (InterSheetList* list : Native().pInterSheetLists) EXPECT_NE(list, nullptr);
+  ASSERT_NE(Native().residentProfileRows[0], nullptr);
+
+  // A second page finds the lists loaded and reads nothing again.
+  ASSERT_TRUE(WriteSharedWatermarks(u"Office", shared.data(), 3));
+  LoadSheetLists(Page());
+  EXPECT_EQ(+Work().nSharedWmks, 30u);
+
+  // Changes reach the stores on save, and come back after free and load.
+  Native().pInterSheetLists[2]->TabPaper.nGap = 77;
+  BYTE* rgb = Native().residentProfileRows[0];
+  std::memset(rgb, 0x41, kProfileEntrySize);
+  Work().residentProfiles[0].count = 1;
+  EXPECT_TRUE(SaveSheetLists(Page()));
+  EXPECT_FALSE(FreeSheetLists(Page()));
+  EXPECT_EQ(Native().pSharedWmks, nullptr);
+  EXPECT_EQ(+Work().nSharedWmks, 0u);
+  FreeSheetLists(Page());  // a second free finds nothing
+  LoadSheetLists(Page());
+  EXPECT_EQ(+Work().nSharedWmks, 30u) << "the sheet's 30 were written back";
+  EXPECT_EQ(+Native().pInterSheetLists[2]->TabPaper.nGap, 77);
+  EXPECT_EQ(+Work().residentProfiles[0].count, 1u);
+  EXPECT_EQ(Native().residentProfileRows[0][171], 0x41);
+}
+
+TEST_F(SheetLists, DocumentSheetOfAConnectionKeepsTheSharedWatermarks) {
+  WatermarkRecord shared[1] = {Wmk("S", u"Server's")};
+  ASSERT_TRUE(WriteSharedWatermarks(u"Office", shared, 1));
+  LoadSheetLists(Page());
+  ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"System\\CurrentControlSet\\Control\\Print\\Printers\\Office"),
+            ERROR_SUCCESS);
+  WatermarkRecord changed[2] = {Wmk("S", u"Changed"), Wmk("U", u"Personal")};
+  SetSheetSharedWatermarks(Page(), changed, 1);
+  SetSheetUserWatermarks(Page(), changed + 1, 1);
+  SaveSheetLists(Page());
+  WatermarkRecord* stored = nullptr;
+  ASSERT_EQ(ReadSharedWatermarks(printer_, &stored), 1u);
+  EXPECT_EQ(std::u16string(stored[0].szWmkTitle), u"Server's");
+  LocalFree(stored);
+  ASSERT_EQ(ReadUserWatermarks(kMaker, u"Office", kDriver, &stored), 1u);
+  EXPECT_EQ(std::u16string(stored[0].szWmkTitle), u"Personal");
+  LocalFree(stored);
+}
+
+TEST_F(SheetLists, DeviceFormsEmptySwitchTheOverlayOff) {
+  Oemdev().bOverlay = 1;
+  std::memcpy(Oemdev().szOvlFname_PS, u"FORM1", 12);
+  LoadSheetLists(Page());
+  EXPECT_EQ(Oemdev().bOverlay, 0);
+  EXPECT_EQ(Oemdev().szOvlFname_PS[0], 0);
+
+  // Replacing the device forms, and their way through the store.
+  std::vector<BYTE> entries(2 * kSheetFormEntrySize, 0);
+  std::memcpy(entries.data(), "LOGO", 5);
+  std::memcpy(entries.data() + 41, "Company logo", 13);
+  LONG number = 3;
+  std::memcpy(entries.data() + 108, &number, 4);
+  std::memcpy(entries.data() + kSheetFormEntrySize, "SEAL", 5);
+  SetSheetFormList(Page(), entries.data(), 2);
+  SaveSheetLists(Page());
+  DevFormList* stored = DevFormList_Load(kMaker, u"Office", kDriver);
+  ASSERT_NE(stored, nullptr);
+  DevFormNode* first = DevFormList_GetFirst(stored);
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->name, "LOGO");
+  EXPECT_STREQ(first->displayName, "Company logo");
+  EXPECT_EQ(first->location, 3);
+  ASSERT_NE(first->next, nullptr);
+  EXPECT_STREQ(first->next->name, "SEAL");
+  EXPECT_EQ(DevFormList_Add(stored, "logo", 3), nullptr) << "name and location are listed once";
+  DevFormList_Free(stored);
+}
+
+TEST_F(HostFormSheet, EmptyHostFormsSwitchTheOverlayOff) {
+  struct Case {
+    BYTE switchOp, after;
+  } cases[] = {{2, 0}, {1, 1}};
+  for (const Case& c : cases) {
+    FreeSheetLists(Page());
+    Oemdev().bOverlay = 1;
+    Oemdev().nOverlay_Switch_op = c.switchOp;
+    LoadSheetLists(Page());
+    EXPECT_EQ(Oemdev().bOverlay, 0);
+    EXPECT_EQ(Oemdev().nOverlay_Switch_op, c.after);
+  }
+  // Form files come back only when they are valid overlay forms.
+  vlmtest::TempDir forms;
+  std::string header(96, '\0');
+  std::memcpy(header.data(), "VFO1\x01\x00\x60\x00", 8);
+  std::ofstream(forms.file("good.vfo"), std::ios::binary) << header;
+  std::ofstream(forms.file("bad.vfo"), std::ios::binary) << "not a form";
+  std::vector<BYTE> entries(2 * kSheetFormEntrySize, 0);
+  std::u16string good = vlmtest::U16(forms.file("good.vfo")), bad = vlmtest::U16(forms.file("bad.vfo"));
+  std::memcpy(entries.data(), good.c_str(), (good.size() + 1) * 2);
+  std::memcpy(entries.data() + kSheetFormEntrySize, bad.c_str(), (bad.size() + 1) * 2);
+  SetSheetFormList(Page(), entries.data(), 2);
+  SaveSheetLists(Page());
+  FormFileList* stored = FormList_Load(kMaker, u"Office", kDriver);
+  ASSERT_NE(stored, nullptr);
+  ASSERT_NE(FormList_GetFirst(stored), nullptr);
+  EXPECT_EQ(std::u16string(FormList_GetFirst(stored)->path), good);
+  EXPECT_EQ(FormList_GetFirst(stored)->next, nullptr);
+  FormList_Free(stored);
+}
+
+TEST_F(SheetLists, WatermarkOrderKeepsNamedRowsAndAppendsTheRest) {
+  WatermarkRecord shared[2] = {Wmk("S1", u"Alpha"), Wmk("S2", u"Beta")};
+  WatermarkRecord mine[2] = {Wmk("", u"Gamma"), Wmk("", u"Delta")};
+  ASSERT_TRUE(WriteSharedWatermarks(u"Office", shared, 2));
+  ASSERT_TRUE(WriteUserWatermarks(kMaker, u"Office", kDriver, mine, 2));
+  LoadSheetLists(Page());
+  WatermarkOrderEntry rows[4];
+  WMOrder_FromWatermark(&rows[0], &mine[1], FALSE);
+  WMOrder_FromWatermark(&rows[1], &shared[1], TRUE);
+  WatermarkRecord gone = Wmk("S9", u"Deleted");
+  WMOrder_FromWatermark(&rows[2], &gone, TRUE);
+  WMOrder_FromWatermark(&rows[3], &mine[1], FALSE);  // a duplicate that must not hide Gamma
+  SetSheetWatermarkOrder(Page(), rows, 4);
+  EXPECT_EQ(OrderText(), "U:Delta S:Beta U:Delta S:Alpha U:Gamma ");
+
+  // An empty id names a record without id and the same title, never one with an id.
+  WatermarkOrderEntry titled;
+  WMOrder_FromWatermark(&titled, &mine[0], FALSE);
+  EXPECT_TRUE(WMOrder_IsSameWatermark(&titled, &mine[0]));
+  WatermarkRecord withId = Wmk("X", u"Gamma");
+  EXPECT_FALSE(WMOrder_IsSameWatermark(&titled, &withId));
+}
+
+TEST_F(SheetLists, StoredWatermarkFindsItsRow) {
+  WatermarkRecord shared[2] = {Wmk("S1", u"Alpha"), Wmk("S2", u"Beta")};
+  ASSERT_TRUE(WriteSharedWatermarks(u"Office", shared, 2));
+  LoadSheetLists(Page());
+  ASSERT_EQ(OrderText(), "S:Alpha S:Beta ");
+
+  OEMDEV& d = Oemdev();
+  d.bWmk = 1;
+  d.WmkInfo = shared[1];
+  d.WmkInfo.bFstPg = 1;  // not compared
+  d.wWmkListPos = 0;
+  Sheet_SyncWmkListPos(Page(), &d);
+  EXPECT_EQ(+d.wWmkListPos, 1);
+  EXPECT_EQ(d.WmkInfo.bFstPg, 1) << "the stored watermark keeps its own switches";
+
+  d.bWmk = 0;
+  d.wWmkListPos = 7;
+  Sheet_SyncWmkListPos(Page(), &d);
+  EXPECT_EQ(+d.wWmkListPos, 0) << "a position beyond the order falls back to row 0";
+  EXPECT_EQ(std::u16string(d.WmkInfo.szWmkTitle), u"Alpha");
+}
+
+WORD g_reason = 0;
+LONG RecordReason(PCPSUICBPARAM param, OEMCUIPPARAM*) {
+  g_reason = param->Reason;
+  return 0;
+}
+
+TEST_F(SheetLists, PluginSheetAnnouncesTheOverlaySwitchedOff) {
+  sheettest::DocPluginFixture plugin(0);
+  plugin.host.uips.hPrinter = printer_;
+  plugin.host.cuip.OEMCUIPCallback = RecordReason;
+  OemDevLoadBuiltInDefaults(plugin.host.hostOemdev);
+  plugin.host.hostOemdev.bOverlay = 1;
+  g_reason = 0;
+  LoadSheetLists(&plugin.page);
+  EXPECT_EQ(plugin.host.hostOemdev.bOverlay, 0);
+  EXPECT_EQ(g_reason, 6) << "the host hears of the change as an apply";
+  FreeSheetLists(&plugin.page);
+}
+
+TEST_F(SheetLists, DamagedFormCountReadsWhatIsThere) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Velmora\\QX380-2 Series\\Office", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  DWORD huge = 0xFFFFFFFF;
+  RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<BYTE*>(&huge), 4);
+  const char16_t form[] = u"LOGO,Company logo,3";
+  RegSetValueExW(key, u"Form2", 0, REG_SZ, reinterpret_cast<const BYTE*>(form), sizeof form);
+  RegCloseKey(key);
+  DevFormList* list = DevFormList_Load(kMaker, u"Office", kDriver);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(DevFormList_GetFirst(list), nullptr);
+  EXPECT_STREQ(DevFormList_GetFirst(list)->displayName, "Company logo");
+  EXPECT_EQ(DevFormList_GetFirst(list)->next, nullptr);
+  DevFormList_Free(list);
+}
+
+TEST(ResidentProfiles, DamagedCountReadsAtMostTwelveRows) {
+  vlmtest::TempSysRoot root;
+  VlmSetUserIsAdmin(TRUE);
+  drvtest::AddPrinter(u"Office", "/opt/driver");
+  HANDLE printer = drvtest::OpenAdmin(u"Office");
+  BYTE* block = nullptr;
+  DWORD count = 99;
+  ReadResidentSimulationProfiles(printer, &block, &count);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(count, 99u) << "no stored count leaves the caller's";
+  LocalFree(block);
+  std::vector<BYTE> rows(kProfileListRows * kProfileEntrySize, 0x22);
+  WriteResidentSimulationProfiles(printer, rows.data(), 3);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER,
+                          u"Software\\Velmora\\QX380-2 Series\\Office\\Printer Resident\\Simulation Profiles", 0,
+                          KEY_ALL_ACCESS, &key),
+            ERROR_SUCCESS);
+  DWORD huge = 0xFFFFFFFF;
+  RegSetValueExW(key, u"ICCSmNum", 0, REG_DWORD, reinterpret_cast<BYTE*>(&huge), 4);
+  RegCloseKey(key);
+  ReadResidentSimulationProfiles(printer, &block, &count);
+  EXPECT_EQ(count, kProfileListRows);
+  EXPECT_EQ(block[2 * kProfileEntrySize], 0x22);
+  EXPECT_EQ(block[3 * kProfileEntrySize], 0) << "rows that were never stored stay zero";
+  LocalFree(block);
+  ClosePrinter(printer);
+}
+
+}  // namespace

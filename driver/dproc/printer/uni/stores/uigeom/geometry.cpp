@@ -1,0 +1,76 @@
+// N-up style sets, poster pages, the N-up option rows and the page-number label.
+#include "stores/geometry/sheet_geometry.h"
+#include "stores/localize/tables.h"
+#include "records/oemdev.h"
+#include "stores/sheet/sheet.h"
+#include "stores/uigeom/uigeom.h"
+#include "stores/uiquery/ui_query.h"
+
+namespace {
+
+// N-up code in effect: none when N-up is off, and the poster codes count as none.
+int EffectiveNup(const OEMDEV& o) {
+  const int code = o.bNup ? o.nNup : 0;
+  return code >= 7 && code <= 9 ? 0 : code;
+}
+
+}  // namespace
+
+int Sheet_IsPrintedSheetLandscape(const PROPSHEETPAGEW* page) {
+  const OEMDEV* o = Sheet_GetOEMDEV(page);
+  return o ? IsPrintedSheetLandscape(o) : 0;
+}
+
+int GetNupStyleSet(const OEMDEV* oemdev) {
+  if (!oemdev) return -1;
+  const int code = EffectiveNup(*oemdev);
+  if (code == 1) return oemdev->nOrientation == DMORIENT_LANDSCAPE ? 1 : 0;
+  if (code >= 2 && code <= 5) return 2;
+  return -1;
+}
+
+int GetPosterPages(const OEMDEV* oemdev) {
+  if (!oemdev) return 1;
+  switch (oemdev->nNup) {
+    case 7: return 2;
+    case 8: return 3;
+    case 9: return 4;
+    default: return 1;
+  }
+}
+
+const NupOptionRow* GetNupOptionTable(const PROPSHEETPAGEW* page, BOOL noPoster) {
+  if (!page) return nullptr;
+  // The localisation pass gave these tables their display names.
+  const bool oldPlugin = !Sheet_IsPropSheetData(page) && GetOSClass() == 0;
+  const char* name = oldPlugin ? (noPoster ? "Nup.NoPoster2" : "Nup.All") : (noPoster ? "Nup.NoPoster" : "Nup");
+  const LocalizedTable* table = FindLocalizedTable(name);
+  return table ? reinterpret_cast<const NupOptionRow*>(table->rows) : nullptr;
+}
+
+DWORD Sheet_GetReserved(const PROPSHEETPAGEW*) { return 0; }
+
+void FormatPageNumberLabel(const OEMDEV* oemdev, LPWSTR buffer, int capacity) {
+  if (!buffer || capacity <= 0) return;
+  buffer[0] = 0;
+  if (!oemdev) return;
+  const auto& p = oemdev->DateTimePageNo;
+  const int start = static_cast<int>(p.nPN_StartNum);
+  switch (p.bPN_PageNumFormat) {
+    case 1: {
+      const GlobalText* text = FindGlobalText("DPE_PN_Preview_PageNum");
+      VlmFormatW(buffer, static_cast<size_t>(capacity), u"%d/%s", start, text && text->text ? text->text : u"");
+      break;
+    }
+    case 2: VlmFormatW(buffer, static_cast<size_t>(capacity), u"%d", start); break;
+    case 3: VlmFormatW(buffer, static_cast<size_t>(capacity), u"-%d-", start); break;
+    case 4: VlmFormatW(buffer, static_cast<size_t>(capacity), u"%d-%d", static_cast<int>(p.nPN_ChapterNum), start); break;
+    default: VlmFormatW(buffer, static_cast<size_t>(capacity), u"P%d", start); break;
+  }
+}
+
+void SetPageNumberLabel(HWND dialog, const PROPSHEETPAGEW* page, int controlId) {
+  WCHAR label[260];
+  FormatPageNumberLabel(Sheet_GetOEMDEV(page), label, 260);
+  SetDlgItemTextW(dialog, controlId, label);
+}

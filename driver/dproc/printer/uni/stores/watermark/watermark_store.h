@@ -1,0 +1,53 @@
+// The stored watermark lists: shared ones in the printer's data, personal
+// ones and the display order under the per-user key of the printer
+// ("Software\<maker>\<driver>\<printer>", the order in its "WMOrder" subkey).
+// Counts are "WMInfoCnt" (REG_DWORD); records "WaterMark%d" from 1 (449-byte
+// REG_BINARY); order rows "WMOrder%02d" from 0 (100 bytes, no count: the list
+// ends at the first missing number). Record arrays are zeroed local-heap
+// blocks of count + 1 rows that the caller frees with LocalFree.
+//
+// Every operation fails soft (0 and no array). A stored count is read up to
+// the sheet's limit (30 shared, 20 personal records), so a damaged count never
+// sizes an allocation; every stored record must be exactly 449 bytes.
+//
+// Writers store the new records first, then the count, then remove the
+// values past the new count, so a write that stops midway leaves a count
+// whose records are all there. A list longer than the sheet's limit is
+// refused whole.
+#pragma once
+
+#include <vlmplat/windows.h>
+
+#include "exports/vlmdrvxu.h"
+#include "stores/watermark/watermark_records.h"
+
+// The built-in records in the table (up to the first one without a title).
+DWORD CountBuiltinWatermarks(const WatermarkRecord* table, DWORD capacity);
+// Gives the printer's shared list the built-in watermarks: a printer without
+// a stored list gets the whole table; a list shorter than the table keeps its
+// records and gains the built-ins whose key it lacks, up to the sheet's limit.
+// A list as long as the table, or one that cannot be read whole, is left as
+// it is. Returns the count of the list afterwards (0 when nothing could be
+// read or written).
+DWORD WriteDefaultWatermarks(HANDLE printer, const WatermarkRecord* table, DWORD tableCount);
+VLM_EXPORT BOOL Prc_RegDefWMarkW(LPCWSTR printerName);
+VLM_EXPORT BOOL Prc_RegDefWMarkA(LPCSTR printerName);
+
+DWORD ReadSharedWatermarks(HANDLE printer, WatermarkRecord** out);
+BOOL WriteSharedWatermarks(LPCWSTR printerName, const WatermarkRecord* records, DWORD count);
+DWORD ReadUserWatermarks(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName, WatermarkRecord** out);
+BOOL WriteUserWatermarks(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName, const WatermarkRecord* records,
+                         DWORD count);
+// The display order over the two lists: stored entries whose watermark still
+// exists, each record placed once, then the shared and the personal records
+// the order misses.
+DWORD ReadWatermarkOrder(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName, DWORD sharedCount,
+                         const WatermarkRecord* shared, DWORD userCount, const WatermarkRecord* user,
+                         WatermarkOrderEntry** out);
+BOOL WriteWatermarkOrder(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName, const WatermarkOrderEntry* entries,
+                         DWORD count);
+
+// An order entry names a record: by its key when it has one, else by title
+// among the records without a key.
+BOOL WMOrder_IsSameWatermark(const WatermarkOrderEntry* entry, const WatermarkRecord* record);
+void WMOrder_FromWatermark(WatermarkOrderEntry* entry, const WatermarkRecord* record, BOOL isPublic);

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "state/state.h"
+#include "testsupport/dlgtemplate.h"
+#include "testsupport/sysroot.h"
+#include "uikit/uictl/uictl.h"
+
+namespace {
+
+constexpr int kEdit = 1001, kUpDown = 1002, kCombo = 1003, kHidden = 1004, kLabel = 1005;
+
+class Controls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitCommonControls();
+    vlmtest::DlgTemplate t(false, WS_POPUP | WS_CAPTION, 0, 0, 200, 100);  // not shown yet
+    t.Title(u"Fixture").Font(9, u"MS Shell Dlg");
+    t.Item(vlmtest::kEdit, kEdit, u"", WS_CHILD | WS_VISIBLE | WS_BORDER, 5, 5, 40, 12);
+    t.Item(UPDOWN_CLASSW, kUpDown, u"", WS_CHILD | WS_VISIBLE, 46, 5, 10, 12);
+    t.Item(vlmtest::kComboBox, kCombo, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_HASSTRINGS, 5, 20, 80, 60);
+    t.Item(vlmtest::kButton, kHidden, u"Hidden", WS_CHILD | BS_PUSHBUTTON, 5, 40, 40, 14);
+    t.Item(vlmtest::kStatic, kLabel, u"Label", WS_CHILD | WS_VISIBLE, 5, 60, 40, 8);
+    bytes_ = t.Build();
+    dialog_ = VlmCreateDialogFromBytes(nullptr, bytes_.data(), DWORD(bytes_.size()), nullptr,
+                                       [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    ASSERT_NE(dialog_, nullptr);
+  }
+  void TearDown() override { DestroyWindow(dialog_); }
+  HWND Item(int id) { return GetDlgItem(dialog_, id); }
+  std::vector<BYTE> bytes_;
+  HWND dialog_ = nullptr;
+};
+
+TEST_F(Controls, UpDownPositionsAreSixteenBitValues) {
+  UpDownSetRange(dialog_, kUpDown, 100, -100);  // the upper limit first
+  LRESULT range = SendDlgItemMessageW(dialog_, kUpDown, UDM_GETRANGE, 0, 0);
+  EXPECT_EQ(SHORT(HIWORD(range)), -100);
+  EXPECT_EQ(SHORT(LOWORD(range)), 100);
+
+  UpDownSetRange(dialog_, kUpDown, 32767, -32768);
+  UpDownSetPos(dialog_, kUpDown, -1);
+  EXPECT_EQ(UpDownGetPos(dialog_, kUpDown), 65535);  // the low word, zero-extended
+  EXPECT_EQ(UpDownSetPos(dialog_, kUpDown, 7), -1);  // the previous 65535 sign-extended
+  EXPECT_EQ(UpDownGetPos(dialog_, kUpDown), 7);
+
+  UpDownSetBase(dialog_, kUpDown, 16);
+  EXPECT_EQ(SendDlgItemMessageW(dialog_, kUpDown, UDM_GETBASE, 0, 0), 16);
+  UpDownSetBuddy(dialog_, kUpDown, kEdit);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendDlgItemMessageW(dialog_, kUpDown, UDM_GETBUDDY, 0, 0)), Item(kEdit));
+}
+
+TEST_F(Controls, LongComboItemIsCutNotOverflowed) {
+  const std::u16string longText(400, u'w');
+  ComboAddString(dialog_, kCombo, 0, u"short");
+  ComboAddString(dialog_, kCombo, 0, longText.c_str());
+  ComboSetItemData(dialog_, kCombo, 1, 0x1234);
+  EXPECT_EQ(ComboGetCount(dialog_, kCombo), 2);
+  EXPECT_EQ(ComboGetItemData(dialog_, kCombo, 1), 0x1234);
+  std::vector<WCHAR> buffer(258, 0xBEEF);
+  EXPECT_EQ(ComboGetLBText(dialog_, kCombo, 0, buffer.data(), 256), 5);
+  EXPECT_EQ(std::u16string(buffer.data()), u"short");
+  EXPECT_EQ(ComboGetLBText(dialog_, kCombo, 1, buffer.data(), 256), 255);
+  EXPECT_EQ(std::u16string(buffer.data()), longText.substr(0, 255));
+  EXPECT_EQ(buffer[256], 0xBEEF);  // nothing written past the capacity
+  EXPECT_EQ(ComboGetLBText(dialog_, kCombo, 5, buffer.data(), 256), CB_ERR);
+  EXPECT_EQ(buffer[0], 0);
+  EXPECT_EQ(ComboGetCurSel(dialog_, kCombo), CB_ERR);
+}
+
+TEST_F(Controls, EnablingNeverMakesAHiddenControlUsable) {
+  struct Row {
+    const char* name;
+    int id;
+    BOOL enable;
+    BOOL visibleAfter, enabledAfter;
+  } rows[] = {
+      // The dialog is not shown yet: its controls count by their own visible bit.
+      {"visible, enable", kLabel, TRUE, TRUE, TRUE},
+      {"visible, disable", kLabel, FALSE, TRUE, FALSE},
+      {"hidden, enable", kHidden, TRUE, FALSE, FALSE},
+      {"hidden, disable", kHidden, FALSE, FALSE, FALSE},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EnableWindow(Item(r.id), !r.enable);
+    EnableDlgItem(dialog_, r.id, r.enable);
+    EXPECT_EQ((GetWindowLongW(Item(r.id), GWL_STYLE) & WS_VISIBLE) != 0, r.visibleAfter != FALSE);
+    EXPECT_EQ(IsWindowEnabled(Item(r.id)), r.enabledAfter);
+  }
+  ShowDlgItem(dialog_, kHidden, TRUE);
+  EXPECT_TRUE(GetWindowLongW(Item(kHidden), GWL_STYLE) & WS_VISIBLE);
+  EXPECT_TRUE(IsWindowEnabled(Item(kHidden)));
+  ShowDlgItem(dialog_, kHidden, FALSE);
+  EXPECT_FALSE(GetWindowLongW(Item(kHidden), GWL_STYLE) & WS_VISIBLE);
+  EXPECT_FALSE(IsWindowEnabled(Item(kHidden)));
+  ShowDlgItem(dialog_, 4242, TRUE);  // no such control: nothing happens
+  ShowWindowItem(nullptr, TRUE);
+  EnableVisibleWindow(nullptr, TRUE);
+}
+
+TEST_F(Controls, EnterKeyState) {
+  VlmSetKeyState(VK_RETURN, TRUE);
+  EXPECT_TRUE(IsEnterKeyDown());
+  VlmSetKeyState(VK_RETURN, FALSE);
+  EXPECT_FALSE(IsEnterKeyDown());
+}
+
+// Owner-drawn items: picture and text positions and the raster operations.
+class OwnerItems : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    images_ = LoadLibraryW(vlmtest::U16(std::string(VLM_TEST_DRIVER_DIR) + "/VLMDRVXR.DLL").c_str());
+    SetImgResInst(images_);
+  }
+  static void TearDownTestSuite() { SetImgResInst(nullptr); }
+  std::string Draw(void (*paint)(const DRAWITEMSTRUCT*), UINT state = 0) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bits = CreateCompatibleBitmap(screen, 300, 60);
+    SelectObject(dc, bits);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_LISTBOX;
+    item.itemState = state;
+    item.hDC = dc;
+    item.rcItem = RECT{10, 0, 290, 40};
+    VlmGdiRecord(TRUE);
+    paint(&item);
+    VlmGdiRecord(FALSE);
+    std::string log(VlmGdiRecordText(nullptr, 0) + 1, '\0');
+    log.resize(VlmGdiRecordText(log.data(), DWORD(log.size())));
+    DeleteDC(dc);
+    DeleteObject(bits);
+    ReleaseDC(nullptr, screen);
+    return log;
+  }
+  static inline HMODULE images_ = nullptr;
+};
+
+bool Has(const std::string& log, const std::string& line) { return log.find(line) != std::string::npos; }
+
+TEST_F(OwnerItems, IconColumnShiftsPictureAndText) {
+  ASSERT_NE(images_, nullptr);
+  // No icon column: picture at left + 4, text at left + 8 + 32.
+  std::string log = Draw([](const DRAWITEMSTRUCT* i) { DrawBitmapListItem32(i, 178, 179, 2, u"Pages"); });
+  EXPECT_TRUE(Has(log, "StretchBlt 14,4 32x32 <- 0,64 32x32 rop=8800C6")) << log;
+  EXPECT_TRUE(Has(log, "StretchBlt 14,4 32x32 <- 0,64 32x32 rop=660046")) << log;
+  EXPECT_TRUE(Has(log, "TextOutW 50,")) << log;
+  // An empty icon column (id 0) still takes its room: 4 + 16 more.
+  log = Draw([](const DRAWITEMSTRUCT* i) { DrawBitmapListItem(i, 0, 178, 179, 0, u"Pages", 16, 32); });
+  EXPECT_TRUE(Has(log, "StretchBlt 34,12 16x16 <- 0,0 32x16 rop=8800C6")) << log;
+  EXPECT_TRUE(Has(log, "TextOutW 70,")) << log;
+  // Without a mask the picture alone goes down with SRCAND.
+  log = Draw([](const DRAWITEMSTRUCT* i) { DrawBitmapListItem32(i, 178, 0, 0, nullptr); });
+  EXPECT_TRUE(Has(log, "rop=8800C6")) << log;
+  EXPECT_FALSE(Has(log, "rop=660046")) << log;
+  EXPECT_FALSE(Has(log, "TextOutW")) << log;
+  // The overlay draws only when the picture and its mask both load.
+  log = Draw([](const DRAWITEMSTRUCT* i) { DrawBitmapListItemOverlay(i, 178, 59999, 0, u"x", 180, 181); });
+  EXPECT_FALSE(Has(log, "StretchBlt")) << log;
+  EXPECT_TRUE(Has(log, "TextOutW 50,")) << log;
+}
+
+TEST_F(OwnerItems, IconItemTextPlaceAndColour) {
+  std::string log = Draw([](const DRAWITEMSTRUCT* i) { DrawIconListItem(i, 0, u"Plain"); }, ODS_COMBOBOXEDIT);
+  EXPECT_TRUE(Has(log, "TextOutW 14,1 \"Plain\"")) << log;
+  log = Draw([](const DRAWITEMSTRUCT* i) { DrawIconListItem(i, 32515, u"Warn"); });
+  EXPECT_TRUE(Has(log, "TextOutW 30,1 \"Warn\"")) << log;
+  DRAWITEMSTRUCT none{};
+  EXPECT_TRUE(DrawIconListItem2(&none, 0, nullptr));
+}
+
+}  // namespace
