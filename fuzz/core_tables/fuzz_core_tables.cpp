@@ -2,7 +2,7 @@
 // command table and separator-page texts must neither fault nor hang, and
 // what they build must be well formed.
 #include "datafile/datafile.h"
-#include "model/model.h"
+#include "coremodel/model.h"
 
 #include <cstdint>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "../common/fuzz_file.h"
-#include "core/corepdev.h"
+#include "pdev/corepdev.h"
 #include "decor/overlay_form.h"
 #include "model/switches.h"
 #include "pagestore/pagestore.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "core/core_internal.h"
+#include "pdev/core_internal.h"
 #include "folder/driver_files.h"
 #include "jobctl/jobctl.h"
 #include "layout/layout.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "core/core_internal.h"
+#include "pdev/core_internal.h"
 #include "decor/copy_protect.h"
 #include "exports/vlmdrvxx.h"
 

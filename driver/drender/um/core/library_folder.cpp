@@ -2,7 +2,7 @@
 // other driver libraries and data files.
 #include <cstring>
 
-#include "core/core_internal.h"
+#include "pdev/core_internal.h"
 
 namespace {
 

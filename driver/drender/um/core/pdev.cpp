@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/core_internal.h"
+#include "pdev/core_internal.h"
 #include "dmmerge/dmmerge.h"
 #include "exports/vlmdrvxc.h"
 #include "exports/vlmdrvxu.h"

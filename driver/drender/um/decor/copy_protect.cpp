@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "core/core_internal.h"
-#include "core/corepdev.h"
-#include "hooks/images.h"
+#include "pdev/core_internal.h"
+#include "pdev/corepdev.h"
+#include "pdev/images.h"
 #include "jobctl/impose.h"
 #include "jobctl/jobctl_internal.h"
 #include "model/device_description.h"

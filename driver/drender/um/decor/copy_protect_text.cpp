@@ -6,10 +6,10 @@
 #include <memory>
 #include <new>
 
-#include "core/corepdev.h"
+#include "pdev/corepdev.h"
 #include "decor/copy_protect.h"
 #include "stamp/decor_fonts.h"
-#include "model/model.h"
+#include "coremodel/model.h"
 #include "raster/bitmap_helpers.h"
 #include "records/oemdev.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <new>
 
-#include "core/core_internal.h"
-#include "core/corepdev.h"
+#include "pdev/core_internal.h"
+#include "pdev/corepdev.h"
 #include "exports/vlmdrvxu.h"
 #include "jobctl/jobctl.h"
 #include "model/device_description.h"

@@ -5,10 +5,10 @@
 #include <new>
 #include <vector>
 
-#include "core/corepdev.h"
+#include "pdev/corepdev.h"
 #include "stamp/decor_fonts.h"
 #include "model/device_description.h"
-#include "model/model.h"
+#include "coremodel/model.h"
 #include "records/oemdev.h"
 #include "xlgfx/xlgfx.h"
 

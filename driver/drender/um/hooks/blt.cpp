@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/core_internal.h"
+#include "pdev/core_internal.h"
 #include "hooks/clip.h"
 #include "hooks/geometry.h"
 #include "hooks/hooks.h"
-#include "hooks/images.h"
+#include "pdev/images.h"
 
 namespace {
 

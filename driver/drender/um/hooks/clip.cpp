@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "model/model.h"
+#include "coremodel/model.h"
 
 namespace {
 

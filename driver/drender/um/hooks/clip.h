@@ -15,7 +15,7 @@
 
 #include <vlmplat/windows.h>
 
-#include "core/corepdev.h"
+#include "pdev/corepdev.h"
 #include "xlgfx/xlgfx.h"
 
 // The record's graphics context (bound to the job's writer at the job start).

@@ -22,7 +22,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/core_internal.h"
+#include "pdev/core_internal.h"
 #include "hooks/clip.h"
 #include "hooks/escapes.h"
 #include "hooks/hooks.h"
@@ -30,7 +30,7 @@
 #include "exports/vlmdrvxx.h"
 #include "jobctl/jobctl.h"
 #include "model/device_options.h"
-#include "model/model.h"
+#include "coremodel/model.h"
 #include "records/oemdev.h"
 #include "records/user_auth.h"
 

@@ -1,7 +1,7 @@
 // The escape state of a device record over its life cycle.
 #pragma once
 
-#include "core/corepdev.h"
+#include "pdev/corepdev.h"
 
 // Draws the record's secret at enable.
 void Esc_InitRecord(CorePDEV* p);

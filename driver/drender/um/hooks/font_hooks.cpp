@@ -1,5 +1,5 @@
 // The trivial and font hooks.
-#include "core/core_internal.h"
+#include "pdev/core_internal.h"
 #include "hooks/hooks.h"
 #include "text/device_fonts.h"
 

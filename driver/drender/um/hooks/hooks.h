@@ -1,7 +1,7 @@
 // Helpers shared by the hook files.
 #pragma once
 
-#include "core/corepdev.h"
+#include "pdev/corepdev.h"
 #include "exports/vlmdrvxx.h"
 
 // The device record a surface hook receives through its SURFOBJ.

@@ -1,11 +1,11 @@
 // Images and brushes: see images.h.
-#include "hooks/images.h"
+#include "pdev/images.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
-#include "core/corepdev.h"
+#include "pdev/corepdev.h"
 #include "hooks/hooks.h"
 #include "exports/vlmdrvxj.h"
 

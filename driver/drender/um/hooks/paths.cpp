@@ -9,12 +9,12 @@
 #include <new>
 #include <vector>
 
-#include "core/core_internal.h"
+#include "pdev/core_internal.h"
 #include "hooks/clip.h"
 #include "hooks/geometry.h"
 #include "hooks/hooks.h"
-#include "hooks/images.h"
-#include "model/model.h"
+#include "pdev/images.h"
+#include "coremodel/model.h"
 
 namespace {
 

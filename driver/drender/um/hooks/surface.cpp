@@ -2,7 +2,7 @@
 // DrvDisableSurface).
 #include <cstring>
 
-#include "core/core_internal.h"
+#include "pdev/core_internal.h"
 #include "hooks/hooks.h"
 #include "intake/intake.h"
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/core_internal.h"
-#include "model/model.h"
+#include "pdev/core_internal.h"
+#include "coremodel/model.h"
 #include "hooks/clip.h"
 #include "hooks/hooks.h"
 #include "text/device_fonts.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "model/model.h"
+#include "coremodel/model.h"
 #include "model/option_lists.h"
 
 #include "pjl/pjl.h"

@@ -5,7 +5,7 @@
 
 #include <vlmplat/windows.h>
 
-#include "core/corepdev.h"
+#include "pdev/corepdev.h"
 
 enum JobSettingsKind {
   kSettingsEnable = 1,

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "intake/intake.h"
-#include "model/model.h"
+#include "coremodel/model.h"
 #include "model/switches.h"
 #include "spool/spool.h"
 

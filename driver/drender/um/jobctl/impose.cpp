@@ -8,7 +8,7 @@
 #include "jobctl/impose.h"
 #include "jobctl/jobctl_internal.h"
 #include "model/device_description.h"
-#include "model/model.h"
+#include "coremodel/model.h"
 
 namespace {
 

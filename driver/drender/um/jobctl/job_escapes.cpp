@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "jobctl/jobctl_internal.h"
-#include "model/model.h"
+#include "coremodel/model.h"
 
 DWORD Job_StoredPageCount(CorePDEV* pdev) { return pdev->native.job ? pdev->native.job->pageCount : 0; }
 

@@ -7,7 +7,7 @@
 #include "model/device_description.h"
 #include "model/device_options.h"
 #include "model/option_lists.h"
-#include "model/model.h"
+#include "coremodel/model.h"
 
 namespace {
 

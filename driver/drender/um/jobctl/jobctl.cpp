@@ -21,7 +21,7 @@
 #include "jobctl/jobctl_internal.h"
 #include "jobctl/overlay.h"
 #include "model/device_description.h"
-#include "model/model.h"
+#include "coremodel/model.h"
 #include "records/oemdev.h"
 
 // The PJL job header and trailer of the record (model helpers of the core).

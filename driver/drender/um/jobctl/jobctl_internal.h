@@ -4,7 +4,7 @@
 
 #include "jobctl/jobctl.h"
 
-#include "core/corepdev.h"
+#include "pdev/corepdev.h"
 #include "jobctl/impose.h"
 #include "pagestore/pagestore.h"
 #include "pclxl/xlwriter.h"

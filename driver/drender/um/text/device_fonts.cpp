@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "core/core_internal.h"
+#include "pdev/core_internal.h"
 #include "fonts/device_font_records.h"
 #include "xlgfx/xlfont.h"
 

@@ -6,7 +6,7 @@
 
 #include <vlmplat/gdifont.h>
 
-#include "core/corepdev.h"
+#include "pdev/corepdev.h"
 
 #define DEVICE_FONT_MAX 128
 

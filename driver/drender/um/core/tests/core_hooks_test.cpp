@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/corepdev.h"
+#include "pdev/corepdev.h"
 #include "exports/vlmdrvxx.h"
 #include "folder/driver_files.h"
 #include "spool/driver_package.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/corepdev.h"
+#include "pdev/corepdev.h"
 #include "driver_fixture.h"
 #include "hooks/hooks.h"
 #include "records/fulldmode.h"

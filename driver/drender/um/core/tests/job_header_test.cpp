@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cipher/cipher.h"
-#include "core/corepdev.h"
+#include "pdev/corepdev.h"
 #include "driver_fixture.h"
 #include "records/fulldmode.h"
 #include "testing/model_fixture.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "intake/intake.h"
-#include "model/model.h"
+#include "coremodel/model.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "datafile/datafile.h"
-#include "model/model.h"
+#include "coremodel/model.h"
 #include "testing/model_fixture.h"
 
 namespace {

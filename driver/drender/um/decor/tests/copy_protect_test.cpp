@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/corepdev.h"
+#include "pdev/corepdev.h"
 #include "decor/copy_protect.h"
 #include "records/oemdev.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/core_internal.h"
+#include "pdev/core_internal.h"
 #include "decor/overlay_form.h"
 #include "job_rig.h"
 #include "model/switches.h"

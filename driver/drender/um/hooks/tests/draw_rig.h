@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/corepdev.h"
+#include "pdev/corepdev.h"
 #include "exports/vlmdrvxx.h"
 #include "pclxl/xlwriter.h"
 #include "spool/driver_package.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hooks/images.h"
+#include "pdev/images.h"
 #include "testsupport/pclxl_reader.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Internal operations of the device-record life cycle shared by the hooks.
 #pragma once
 
-#include "core/corepdev.h"
-#include "model/model.h"
+#include "pdev/corepdev.h"
+#include "coremodel/model.h"
 
 // The library's own folder with a trailing separator (set at attach).
 LPCWSTR Core_LibraryFolder();

@@ -30,7 +30,7 @@
 #include "pagestore/stored_page.h"
 #include "records/core_copy.h"
 #include "records/fulldmode.h"
-#include "hooks/images.h"
+#include "pdev/images.h"
 #include "xlgfx/xlfont.h"
 #include "xlgfx/xlgfx.h"
 

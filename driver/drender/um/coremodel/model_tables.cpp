@@ -8,7 +8,7 @@
 
 #include "datafile/datafile.h"
 #include "model/file_access.h"
-#include "model/model.h"
+#include "coremodel/model.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The model record of the rendering core and the helpers over it.
-#include "model/model.h"
+#include "coremodel/model.h"
 
 #include <cmath>
 #include <cstdlib>

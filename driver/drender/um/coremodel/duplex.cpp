@@ -3,7 +3,7 @@
 // mirrors the job settings. The rules themselves are shared with the UI
 // procedure library (driver/common/layout), which merges DEVMODEs too.
 #include "layout/layout.h"
-#include "model/model.h"
+#include "coremodel/model.h"
 
 LONG Model_ResolveOutPaperId(const DeviceDescription* d, LONG paperId, LONG outId) {
   return layout::ResolveOutPaperId(d, paperId, outId);
