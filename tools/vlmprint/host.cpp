@@ -169,9 +169,24 @@ bool MakeSettings(const HostOptions& options, const std::vector<Setting>& settin
   return ok;
 }
 
+std::vector<std::string> DriverNotes(DWORD from) {
+  std::vector<std::string> notes;
+  for (DWORD i = from; i < VlmDebugOutputCount(); ++i) {
+    WCHAR line[1024] = {};
+    VlmGetDebugOutput(i, line, 1024);
+    char utf8[3072] = {};
+    WideCharToMultiByte(CP_UTF8, 0, line, -1, utf8, sizeof utf8, nullptr, nullptr);
+    std::string note = utf8;
+    while (!note.empty() && (note.back() == '\n' || note.back() == '\r')) note.pop_back();
+    if (!note.empty()) notes.push_back(note);
+  }
+  return notes;
+}
+
 bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result, std::string* error,
               const JobOutput& output) {
   *result = JobResult();
+  const DWORD notesFrom = VlmDebugOutputCount();
   std::vector<Setting> settings = options.settings;
   settings.insert(settings.end(), job.jobSettings.begin(), job.jobSettings.end());
   std::vector<BYTE> record;
@@ -258,6 +273,10 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
       const DWORD code = GetLastError();
       *error = code == ERROR_PRINT_CANCELLED ? std::string("the job was cancelled before it printed")
                                              : DcError(folder, "EndDoc");
+      // The driver's own account of why it stopped the job, when it gave one
+      // (later notes are what followed from it).
+      const std::vector<std::string> notes = DriverNotes(notesFrom);
+      if (code == ERROR_PRINT_CANCELLED && !notes.empty()) *error += ": " + notes.front();
       ok = false;
     }
   }

@@ -42,6 +42,10 @@ bool EnsurePrinter(const HostOptions& options, std::string* error);
 bool MakeSettings(const HostOptions& options, const std::vector<Setting>& settings, std::vector<BYTE>* record,
                   std::string* error);
 
+// What the driver wrote to the debugger output from note number `from` on,
+// one line each (a decoration it left out and why, a form that refused a job).
+std::vector<std::string> DriverNotes(DWORD from);
+
 // Prints the job. Safe to call from several threads at once (each call has
 // its own device contexts and spooler job). The spooler's job is then printed
 // to `output` (without one, into result->bytes), which deletes its spool file.
