@@ -47,6 +47,12 @@ BOOL Form_CheckHeader(const void* header);
 // as long as its header and the header is valid.
 BOOL Form_ReadHeader(LPCWSTR path, OverlayFormHeader* out);
 
+// A network (UNC) path: the list is the user's to write, and such a path
+// would make the printing process open a remote file under its own identity.
+inline bool Form_IsNetworkPath(LPCWSTR path) {
+  return (path[0] == u'\\' && path[1] == u'\\') || (path[0] == u'/' && path[1] == u'/');
+}
+
 // The request the rendering core hands to the UI procedure library's
 // GetFormFileName, and the Import button of the overlay dialogs too.
 // 64-bit layout: the four address and handle fields are 8 bytes wide, so the

@@ -29,10 +29,6 @@ void CopyWide(LPWSTR out, LPCWSTR in, DWORD capacity) {
   out[i] = 0;
 }
 
-bool IsNetworkPath(LPCWSTR path) {
-  return (path[0] == u'\\' && path[1] == u'\\') || (path[0] == u'/' && path[1] == u'/');
-}
-
 struct Handle {
   HANDLE h = INVALID_HANDLE_VALUE;
   ~Handle() {
@@ -224,9 +220,7 @@ BOOL Form_LoadIntoStore(CorePDEV* pdev, PageStore* store, LONG position) {
   WCHAR path[MAX_PATH] = {};
   if (!Form_ReadRegistry(RegistryVendorName, pdev->printerName, static_cast<DWORD>(position) + 1, path, MAX_PATH))
     return FALSE;
-  // The list is the user's to write: a network path would make the printing
-  // process open a remote file under its own identity.
-  if (path[0] == 0 || IsNetworkPath(path)) return FALSE;
+  if (path[0] == 0 || Form_IsNetworkPath(path)) return FALSE;
   OverlayFormHeader header;
   if (!Form_ReadHeader(path, &header)) return FALSE;
   Store_Clear(store, TRUE);

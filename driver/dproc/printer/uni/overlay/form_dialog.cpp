@@ -244,17 +244,13 @@ BOOL CheckSelectedFormFile(const OEMDEV* oemdev, const DevOption* devOption, HAN
 
 namespace {
 
-bool IsNetworkFormPath(LPCWSTR path) {
-  return (path[0] == u'\\' && path[1] == u'\\') || (path[0] == u'/' && path[1] == u'/');
-}
-
 // A form file the job would print from that is there but is no usable form:
 // its path, and the reason in the debugger output. A file that cannot be
 // opened is left off the pages by the rendering core, as it always was.
 BOOL FindDamagedFormFile(HANDLE printer, const OEMDEV& o, LPWSTR path) {
   const LONG positions[2] = {o.nFormListPos, SecondFormInUse(o) ? o.nFormListPos2p : -1};
   for (LONG position : positions) {
-    if (!ReadListedFormPath(printer, position, path) || path[0] == 0 || IsNetworkFormPath(path)) continue;
+    if (!ReadListedFormPath(printer, position, path) || path[0] == 0 || Form_IsNetworkPath(path)) continue;
     FormDataCheck check{};
     if (Form_CheckFile(path, nullptr, &check) || check.fault == FormDataFault::Unreadable) continue;
     Form_NoteUnusable(path, check, u"the job is not printed");
@@ -286,7 +282,8 @@ VLM_EXPORT BOOL CheckFormFile(HANDLE printer, const OEMDEV* oemdev, const DevOpt
   // the message names the file.
   const BOOL damaged = FindDamagedFormFile(printer, o, path);
   if (!refused && !damaged) return TRUE;
-  PoolMessageBoxLine(GetActiveWindow(), 8, 442, 443, MB_ICONINFORMATION, path);
+  if (path[0]) PoolMessageBoxLine(GetActiveWindow(), 8, 442, 443, MB_ICONINFORMATION, path);
+  else PoolMessageBox(GetActiveWindow(), 8, 442, 443, MB_ICONINFORMATION, 0, 0);
   return FALSE;
 }
 
