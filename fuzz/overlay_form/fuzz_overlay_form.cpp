@@ -1,6 +1,6 @@
 // Arbitrary bytes as an overlay form file of the user's list. A header that
-// passes the check must be whole in the file; a loaded form holds exactly
-// the bytes behind the header.
+// passes the check must be whole in the file; a form loads exactly when the
+// file check passes it, and then holds exactly the bytes behind the header.
 #include <vlmplat/windows.h>
 
 #include <cstdint>
@@ -61,16 +61,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (valid != whole) abort();
   if (valid && std::memcmp(&header, data, header.headerSize) != 0) abort();
 
+  FormDataCheck check{};
+  const BOOL usable = Form_CheckFile(input.wide(), nullptr, &check);
+  if (usable && !valid) abort();
+  char reason[200];
+  Form_DescribeCheck(check, reason, sizeof reason);
+
   PageStore* store = Store_Create(1, kStoreMemory);
   if (!store) return 0;
   if (Form_LoadIntoStore(gPdev.get(), store, 0)) {
-    if (!valid || store->length != size - header.headerSize) abort();
+    if (!usable || store->length != size - header.headerSize) abort();
     uint8_t byte = 0;
     DWORD read = 0;
     for (DWORD i = 0; i < store->length; i += 97)
       if (!Store_Read(store, i, &byte, 1, &read) || read != 1 || byte != data[header.headerSize + i]) abort();
-  } else if (valid) {
-    abort();  // a valid local form always loads
+  } else if (usable) {
+    abort();  // a form the check passes always loads: the list and the job agree
   }
   Store_Destroy(store);
   return 0;

@@ -13,18 +13,21 @@ namespace {
 
 using DrvDocumentPropertiesFn = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);
 
-// The level's DEVMODE of the printer (9: the user's own, 2: the printer's), or empty.
+// The level's DEVMODE of the printer (9: the user's own, 8: the printer's
+// global default), or empty. The spooler hands out only whole records.
 std::vector<BYTE> StoredDevMode(HANDLE printer, DWORD level) {
   DWORD needed = 0;
   GetPrinterW(printer, level, nullptr, 0, &needed);
-  if (needed == 0) return {};
+  if (needed < sizeof(PRINTER_INFO_9W)) return {};
   std::vector<BYTE> info(needed);
   if (!GetPrinterW(printer, level, info.data(), needed, &needed)) return {};
-  const DEVMODEW* dm = level == 9 ? reinterpret_cast<PRINTER_INFO_9W*>(info.data())->pDevMode
-                                  : reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode;
+  const DEVMODEW* dm = reinterpret_cast<PRINTER_INFO_9W*>(info.data())->pDevMode;
   if (!dm) return {};
   const BYTE* bytes = reinterpret_cast<const BYTE*>(dm);
-  return std::vector<BYTE>(bytes, bytes + dm->dmSize + dm->dmDriverExtra);
+  const BYTE* end = info.data() + info.size();
+  const size_t length = size_t{dm->dmSize} + dm->dmDriverExtra;
+  if (length > size_t(end - bytes)) return {};
+  return std::vector<BYTE>(bytes, bytes + length);
 }
 
 }  // namespace
@@ -45,10 +48,14 @@ LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODE
     SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
     return -1;
   }
+  // Without settings of its own the caller gets the printer's default ones:
+  // the user's printing preferences, else the printer's global default; the
+  // driver takes them in as any record it is handed. Without either the
+  // driver starts from its own defaults.
   std::vector<BYTE> stored;
-  if ((mode & DM_OUT_BUFFER) && (!(mode & DM_IN_BUFFER) || !input)) {
+  if (mode != 0 && (!(mode & DM_IN_BUFFER) || !input)) {
     stored = StoredDevMode(printer, 9);
-    if (stored.empty()) stored = StoredDevMode(printer, 2);
+    if (stored.empty()) stored = StoredDevMode(printer, 8);
     input = stored.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(stored.data());
     mode = input ? (mode | DM_IN_BUFFER) : (mode & ~DWORD{DM_IN_BUFFER});
   }

@@ -25,12 +25,23 @@ bool AcceptableDevMode(const DEVMODEW* dm) {
   return dm->dmSize >= offsetof(DEVMODEW, dmFields) + sizeof(DWORD) && dm->dmSize <= sizeof(DEVMODEW);
 }
 
+// A stored DEVMODE as the spooler hands it out: one whose public part the
+// spooler knows and whose length is what its header announces. Anything
+// else (a damaged value) counts as none.
+bool WholeDevMode(const std::string& data) {
+  if (data.size() < offsetof(DEVMODEW, dmFields) + sizeof(DWORD)) return false;
+  DEVMODEW head{};
+  std::memcpy(&head, data.data(), data.size() < sizeof head ? data.size() : sizeof head);
+  return AcceptableDevMode(&head) && size_t{head.dmSize} + head.dmDriverExtra == data.size();
+}
+
 }  // namespace
 
 std::string PrinterDefaultDevMode(DbSession& s, int64_t printerId) {
   if (!s.db() || !EnsureTable(s)) return std::string();
   Stmt q(s.db(), "SELECT data FROM printer_devmode WHERE printer = ?");
-  return q.Bind(1, printerId).Row() ? q.Blob(0) : std::string();
+  std::string data = q.Bind(1, printerId).Row() ? q.Blob(0) : std::string();
+  return WholeDevMode(data) ? data : std::string();
 }
 
 // The users' own defaults live in each user's hive, one value per printer, as
@@ -51,11 +62,7 @@ std::string UserDevMode(const std::u16string& printerName) {
     data.resize(data.empty() ? 0 : size);
   }
   RegCloseKey(key);
-  const auto* dm = reinterpret_cast<const DEVMODEW*>(data.data());
-  if (data.size() < offsetof(DEVMODEW, dmFields) + sizeof(DWORD) || !AcceptableDevMode(dm) ||
-      size_t{dm->dmSize} + dm->dmDriverExtra != data.size())
-    return std::string();
-  return data;
+  return WholeDevMode(data) ? data : std::string();
 }
 
 BOOL SetUserDevMode(HANDLE printer, const DEVMODEW* dm) {

@@ -258,11 +258,14 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
   {
     DbSession s;
     if (DWORD rc = ResolvePrinter(s, printer, &row, nullptr)) return Fail(rc);
-    if (level == 2) devmode = PrinterDefaultDevMode(s, row.id);
+    if (level == 2 || level == 8) devmode = PrinterDefaultDevMode(s, row.id);
   }
   if (level == 4 || level == 5) return GetPrinterInfo4Or5(row, level, buffer, size, needed);
-  if (level == 9) {
-    std::string own = UserDevMode(row.name);
+  if (level == 8 || level == 9) {
+    // Level 8: the printer's global default; 9: the calling user's own. Both
+    // records hold only the DEVMODE pointer, which points behind them.
+    const std::string own = level == 9 ? UserDevMode(row.name) : devmode;
+    static_assert(sizeof(PRINTER_INFO_8W) == sizeof(PRINTER_INFO_9W));
     const DWORD bytes = static_cast<DWORD>(sizeof(PRINTER_INFO_9W) + own.size());
     if (!FitsOrFail(buffer, size, bytes, needed)) return FALSE;
     auto* info = reinterpret_cast<PRINTER_INFO_9W*>(buffer);

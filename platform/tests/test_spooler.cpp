@@ -190,6 +190,70 @@ TEST_F(Spooler, GetPrinterLevels) {
   ClosePrinter(h);
 }
 
+// The printer's global default DEVMODE (level 8, the one level 2 hands out)
+// and the calling user's own (level 9): stored, read back and cleared; a
+// stored value whose length is not what its header announces counts as none.
+TEST_F(Spooler, DefaultDevModesByLevel) {
+  HANDLE h = Open(PRINTER_ALL_ACCESS);
+  auto devmode = [](SHORT orientation, WORD extra) {
+    std::vector<BYTE> b(sizeof(DEVMODEW) + extra, 0x5A);
+    auto* dm = reinterpret_cast<DEVMODEW*>(b.data());
+    std::memset(dm, 0, sizeof *dm);
+    dm->dmSpecVersion = 0x0401;
+    dm->dmSize = sizeof(DEVMODEW);
+    dm->dmDriverExtra = extra;
+    dm->dmFields = DM_ORIENTATION;
+    dm->dmOrientation = orientation;
+    return b;
+  };
+  auto read = [&](DWORD level) {
+    DWORD needed = 0;
+    EXPECT_FALSE(GetPrinterW(h, level, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    std::vector<BYTE> info(needed);
+    EXPECT_TRUE(GetPrinterW(h, level, info.data(), needed, &needed)) << level;
+    const DEVMODEW* dm = level == 2 ? reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode
+                                    : reinterpret_cast<PRINTER_INFO_9W*>(info.data())->pDevMode;
+    if (!dm) return std::vector<BYTE>();
+    const BYTE* b = reinterpret_cast<const BYTE*>(dm);
+    EXPECT_LE(b + dm->dmSize + dm->dmDriverExtra, info.data() + info.size());
+    return std::vector<BYTE>(b, b + dm->dmSize + dm->dmDriverExtra);
+  };
+  auto store = [&](DWORD level, std::vector<BYTE>* dm) {
+    PRINTER_INFO_9W info{dm ? reinterpret_cast<DEVMODEW*>(dm->data()) : nullptr};
+    return SetPrinterW(h, level, reinterpret_cast<LPBYTE>(&info), 0);
+  };
+  std::vector<BYTE> global = devmode(DMORIENT_PORTRAIT, 12), own = devmode(DMORIENT_LANDSCAPE, 20);
+  EXPECT_TRUE(read(8).empty());
+  EXPECT_TRUE(read(9).empty());
+  ASSERT_TRUE(store(8, &global));
+  EXPECT_EQ(read(8), global);
+  EXPECT_EQ(read(2), global);
+  EXPECT_TRUE(read(9).empty());
+  ASSERT_TRUE(store(9, &own));
+  EXPECT_EQ(read(9), own);
+  EXPECT_EQ(read(8), global);
+
+  // The user's value as a damaged profile holds it: one byte short.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Printers\\DevModePerUser", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key, u"Office QX", 0, REG_BINARY, own.data(), DWORD(own.size() - 1)), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_TRUE(read(9).empty());
+
+  // A user without administer access keeps preferences of their own but
+  // cannot change the printer's default.
+  ClosePrinter(h);
+  h = Open(PRINTER_ACCESS_USE);
+  EXPECT_TRUE(store(9, &own));
+  EXPECT_FALSE(store(8, &own));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(store(9, nullptr));
+  EXPECT_TRUE(read(9).empty());
+  EXPECT_EQ(read(8), global);
+  ClosePrinter(h);
+}
+
 // A damaged database under the system root is named with its cause, which
 // stays attached to the error code it explains and only to that, and the
 // file is left as it was.

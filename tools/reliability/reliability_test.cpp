@@ -309,7 +309,30 @@ TEST_F(Reliability, BadInputEndsInOneLineWithTheDocumentedStatus) {
   };
   Write(dir_.file("empty"), "");
   const std::string missing = dir_.file("missing");
+  // Overlay forms captured on this root from the image job (list positions
+  // 0 to 2); the second is then cut inside its data, the third gets a job's
+  // framing before its data.
+  std::vector<std::string> forms;
+  for (int i = 0; i < 3; ++i) {
+    forms.push_back(dir_.file("form" + std::to_string(i) + ".VFO"));
+    Result r = Run({kVlmPrint, "-s", "nOverlay_Switch_op=1", "--form-save", forms.back(), "--form-name", "Form",
+                    "-o", dir_.file("capture.prn"), dir_.file("image.job")});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  const std::vector<uint8_t> form = vlmtest::ReadFileBytes(forms[0]);
+  ASSERT_GT(form.size(), 224u + 64);
+  std::ofstream(forms[1], std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(form.data()), 224 + 60);
+  std::string framed(form.begin(), form.begin() + 224);
+  framed += "\x1B%-12345X@PJL SET HOLD=OFF\r\n@PJL ENTER LANGUAGE=PCLXL\r\n";
+  framed.append(form.begin() + 224, form.end());
+  Write(forms[2], framed);
+  auto overForm = [&](int position) {
+    return std::vector<std::string>{kVlmPrint, "-s", "nOverlay_Switch_op=2", "-s", "nFormListPos=" + std::to_string(position),
+                                    "-o", out, dir_.file("ok.job")};
+  };
   std::vector<Case> cases = {
+      {"vlmprint: an overlay form cut inside its data", overForm(1), 1, {forms[1], "cannot be used", "ends inside"}},
+      {"vlmprint: an overlay form with a job's framing", overForm(2), 1, {forms[2], "cannot be used", "UEL"}},
       {"vlmprint: a folder as the job file", Print(folder, out), 2, {folder, "is a folder, not a file"}},
       {"vlmprint: a missing job file", Print(missing, out), 2, {missing, "No such file or directory"}},
       {"vlmprint: an empty job file", Print(dir_.file("empty"), out), 2, {"no page to print"}},

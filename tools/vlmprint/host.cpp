@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "draw.h"
-#include "exports/vlmdrvxc.h"
 #include "exports/vlmdrvxx.h"
 #include "folder/driver_files.h"
 #include "records/fulldmode.h"
@@ -17,7 +16,6 @@ namespace {
 
 constexpr DWORD kDmOutBuffer = 0x0002;
 constexpr DWORD kDmInBuffer = 0x0008;
-constexpr DWORD kCdmDriverDefault = 4;
 constexpr DWORD kRecordSize = sizeof(FullDMode);
 constexpr DWORD kDllInitFailed = 1114;  // a library whose start-up failed
 
@@ -51,49 +49,22 @@ std::string DriverError(const std::string& folder, const char* what, bool loadin
   return std::string(what) + " failed: " + folder + "/" + text;
 }
 
-// A library of the driver folder, loaded by path and freed with the object.
-class Module {
- public:
-  Module(const std::string& folder, const char* name) {
-    std::u16string path = Wide(folder + "/" + name);
-    module_ = LoadLibraryW(path.c_str());
-  }
-  ~Module() {
-    if (module_) FreeLibrary(module_);
-  }
-  Module(const Module&) = delete;
-  Module& operator=(const Module&) = delete;
-  explicit operator bool() const { return module_ != nullptr; }
-  template <typename Pfn>
-  Pfn Proc(ExportName<Pfn> name) const {
-    return BindExport(module_, name);
-  }
-
- private:
-  HMODULE module_ = nullptr;
-};
-
 // What a failed GDI call on the printer DC says: the driver's reason when its
 // last error names a file of the driver folder.
 std::string DcError(const std::string& folder, const char* what) { return DriverError(folder, what); }
 
-// Applies settings onto a record and lets the driver merge and check them.
-bool Settle(const HostOptions& options, const Module& ui, HANDLE printer, const std::vector<Setting>& settings,
+// Applies settings onto a record and lets the driver merge and check them,
+// through the spooler as an application does (DocumentPropertiesW).
+bool Settle(const HostOptions& options, HANDLE printer, const std::vector<Setting>& settings,
             std::vector<BYTE>* record, std::string* error) {
   for (const Setting& s : settings)
     if (!ApplySetting(record->data(), kRecordSize, s, error)) return false;
   auto* full = reinterpret_cast<FullDMode*>(record->data());
   OemDevStoreChecksum(full->oemdev);
-  auto props = ui.Proc(vlmdrvxc::kDrvDocumentProperties);
-  if (!props) {
-    *error = "the printer-interface library has no DrvDocumentProperties";
-    return false;
-  }
   std::vector<BYTE> merged(kRecordSize, 0);
   std::u16string name = options.printer;
-  LONG r = props(nullptr, printer, const_cast<LPWSTR>(name.c_str()), reinterpret_cast<DEVMODEW*>(merged.data()),
-                 reinterpret_cast<DEVMODEW*>(record->data()), kDmInBuffer | kDmOutBuffer);
-  if (r < 0) {
+  if (DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(merged.data()),
+                          reinterpret_cast<DEVMODEW*>(record->data()), kDmInBuffer | kDmOutBuffer) < 0) {
     *error = DriverError(options.driverFolder, "DrvDocumentProperties");
     return false;
   }
@@ -141,37 +112,42 @@ bool EnsurePrinter(const HostOptions& options, std::string* error) {
 bool MakeSettings(const HostOptions& options, const std::vector<Setting>& settings, std::vector<BYTE>* record,
                   std::string* error) {
   std::lock_guard<std::mutex> guard(SettingsLock());
-  Module ui(options.driverFolder, "VLMDRVXC.DLL");
-  if (!ui) {
-    *error = LastError("loading VLMDRVXC.DLL");
-    return false;
-  }
-  auto convert = ui.Proc(vlmdrvxc::kDrvConvertDevMode);
-  if (!convert) {
-    *error = "the printer-interface library has no DrvConvertDevMode";
-    return false;
-  }
-  record->assign(kRecordSize, 0);
-  LONG size = kWireDModeSize;
-  std::u16string name = options.printer;
-  if (!convert(const_cast<LPWSTR>(name.c_str()), nullptr, reinterpret_cast<DEVMODEW*>(record->data()), &size,
-               kCdmDriverDefault)) {
-    *error = DriverError(options.driverFolder, "DrvConvertDevMode");
-    return false;
-  }
   HANDLE printer = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) {
+  std::u16string name = options.printer;
+  if (!OpenPrinterW(name.data(), &printer, nullptr)) {
     *error = LastError("opening the printer");
     return false;
   }
-  bool ok = Settle(options, ui, printer, settings, record, error);
+  // The job starts from the settings an application is given when it asks
+  // for the printer's defaults: the user's printing preferences, else the
+  // printer's default settings, as the spooler hands them to the driver.
+  record->assign(kRecordSize, 0);
+  bool ok = DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(record->data()), nullptr,
+                                kDmOutBuffer) >= 0;
+  if (!ok) *error = DriverError(options.driverFolder, "DrvDocumentProperties");
+  ok = ok && Settle(options, printer, settings, record, error);
   ClosePrinter(printer);
   return ok;
+}
+
+std::vector<std::string> DriverNotes(DWORD from) {
+  std::vector<std::string> notes;
+  for (DWORD i = from; i < VlmDebugOutputCount(); ++i) {
+    WCHAR line[1024] = {};
+    VlmGetDebugOutput(i, line, 1024);
+    char utf8[3072] = {};
+    WideCharToMultiByte(CP_UTF8, 0, line, -1, utf8, sizeof utf8, nullptr, nullptr);
+    std::string note = utf8;
+    while (!note.empty() && (note.back() == '\n' || note.back() == '\r')) note.pop_back();
+    if (!note.empty()) notes.push_back(note);
+  }
+  return notes;
 }
 
 bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result, std::string* error,
               const JobOutput& output) {
   *result = JobResult();
+  const DWORD notesFrom = VlmDebugOutputCount();
   std::vector<Setting> settings = options.settings;
   settings.insert(settings.end(), job.jobSettings.begin(), job.jobSettings.end());
   std::vector<BYTE> record;
@@ -216,10 +192,10 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
       std::vector<BYTE> next = record;
       {
         std::lock_guard<std::mutex> guard(SettingsLock());
-        Module ui(options.driverFolder, "VLMDRVXC.DLL");
         HANDLE printer = nullptr;
-        ok = ui && OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr);
-        ok = ok && Settle(options, ui, printer, step.settings, &next, error);
+        ok = OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr);
+        if (!ok) *error = LastError("opening the printer");
+        ok = ok && Settle(options, printer, step.settings, &next, error);
         if (printer) ClosePrinter(printer);
       }
       if (!ok) {
@@ -258,6 +234,10 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
       const DWORD code = GetLastError();
       *error = code == ERROR_PRINT_CANCELLED ? std::string("the job was cancelled before it printed")
                                              : DcError(folder, "EndDoc");
+      // The driver's own account of why it stopped the job, when it gave one
+      // (later notes are what followed from it).
+      const std::vector<std::string> notes = DriverNotes(notesFrom);
+      if (code == ERROR_PRINT_CANCELLED && !notes.empty()) *error += ": " + notes.front();
       ok = false;
     }
   }

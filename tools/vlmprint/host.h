@@ -36,11 +36,16 @@ struct JobResult {
 // Adds the printer (driver folder = options.driverFolder) when missing.
 bool EnsurePrinter(const HostOptions& options, std::string* error);
 
-// The default settings record of the printer (DrvConvertDevMode) with the
-// settings applied and merged by DrvDocumentProperties; `record` gets the
-// whole driver record (public and private part).
+// The printer's current settings as an application gets them (the user's
+// printing preferences, else the printer's default, through
+// DocumentPropertiesW) with the settings applied and merged by the driver;
+// `record` gets the whole driver record (public and private part).
 bool MakeSettings(const HostOptions& options, const std::vector<Setting>& settings, std::vector<BYTE>* record,
                   std::string* error);
+
+// What the driver wrote to the debugger output from note number `from` on,
+// one line each (a decoration it left out and why, a form that refused a job).
+std::vector<std::string> DriverNotes(DWORD from);
 
 // Prints the job. Safe to call from several threads at once (each call has
 // its own device contexts and spooler job). The spooler's job is then printed

@@ -222,14 +222,7 @@ int main(int argc, char** argv) {
               output.c_str());
   // What the driver told a debugger while it printed (a decoration it left
   // out and why, for one).
-  for (DWORD i = notesFrom; i < VlmDebugOutputCount(); ++i) {
-    WCHAR line[1024] = {};
-    VlmGetDebugOutput(i, line, 1024);
-    char utf8[3072] = {};
-    WideCharToMultiByte(CP_UTF8, 0, line, -1, utf8, sizeof utf8, nullptr, nullptr);
-    std::string note = utf8;
-    while (!note.empty() && (note.back() == '\n' || note.back() == '\r')) note.pop_back();
-    if (!note.empty()) std::fprintf(stderr, "vlmprint: driver note: %s\n", note.c_str());
-  }
+  for (const std::string& note : vlmprint::DriverNotes(notesFrom))
+    std::fprintf(stderr, "vlmprint: driver note: %s\n", note.c_str());
   return 0;
 }

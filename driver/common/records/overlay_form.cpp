@@ -19,17 +19,54 @@ BOOL ReadExactly(HANDLE file, void* buffer, DWORD count) {
   return ReadFile(file, buffer, count, &read, nullptr) && read == count;
 }
 
+// The header from the start of an open file; the file is left behind it.
+BOOL ReadHeaderFrom(HANDLE file, OverlayFormHeader* out) {
+  std::memset(out, 0, sizeof *out);
+  auto* bytes = reinterpret_cast<BYTE*>(out);
+  BOOL ok = ReadExactly(file, bytes, 8) && Form_CheckHeader(bytes) &&
+            ReadExactly(file, bytes + 8, static_cast<DWORD>(out->headerSize) - 8);
+  if (!ok) std::memset(out, 0, sizeof *out);
+  return ok;
+}
+
+HANDLE OpenForm(LPCWSTR path) {
+  return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+BOOL ReadFromFile(void* context, BYTE* buffer, DWORD want, DWORD* got) {
+  return ReadFile(*static_cast<HANDLE*>(context), buffer, want, got, nullptr);
+}
+
 }  // namespace
 
 BOOL Form_ReadHeader(LPCWSTR path, OverlayFormHeader* out) {
   if (path == nullptr || out == nullptr) return FALSE;
   std::memset(out, 0, sizeof *out);
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = OpenForm(path);
   if (file == INVALID_HANDLE_VALUE) return FALSE;
-  auto* bytes = reinterpret_cast<BYTE*>(out);
-  BOOL ok = ReadExactly(file, bytes, 8) && Form_CheckHeader(bytes) &&
-            ReadExactly(file, bytes + 8, static_cast<DWORD>(out->headerSize) - 8);
+  BOOL ok = ReadHeaderFrom(file, out);
   CloseHandle(file);
+  return ok;
+}
+
+BOOL Form_CheckFile(LPCWSTR path, OverlayFormHeader* header, FormDataCheck* result) {
+  OverlayFormHeader read;
+  OverlayFormHeader* out = header ? header : &read;
+  FormDataCheck check{FormDataFault::Unreadable, 0, 0, nullptr};
+  std::memset(out, 0, sizeof *out);
+  HANDLE file = path ? OpenForm(path) : INVALID_HANDLE_VALUE;
+  BOOL ok = FALSE;
+  if (file != INVALID_HANDLE_VALUE) {
+    // The data is read from the handle the header came from: the check is
+    // of one file, whatever happens to the name meanwhile.
+    if (ReadHeaderFrom(file, out)) {
+      ok = Form_CheckData(ReadFromFile, &file, &check);
+    } else {
+      check.fault = FormDataFault::Header;
+    }
+    CloseHandle(file);
+  }
   if (!ok) std::memset(out, 0, sizeof *out);
+  if (result) *result = check;
   return ok;
 }

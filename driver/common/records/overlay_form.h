@@ -47,6 +47,12 @@ BOOL Form_CheckHeader(const void* header);
 // as long as its header and the header is valid.
 BOOL Form_ReadHeader(LPCWSTR path, OverlayFormHeader* out);
 
+// A network (UNC) path: the list is the user's to write, and such a path
+// would make the printing process open a remote file under its own identity.
+inline bool Form_IsNetworkPath(LPCWSTR path) {
+  return (path[0] == u'\\' && path[1] == u'\\') || (path[0] == u'/' && path[1] == u'/');
+}
+
 // The request the rendering core hands to the UI procedure library's
 // GetFormFileName, and the Import button of the overlay dialogs too.
 // 64-bit layout: the four address and handle fields are 8 bytes wide, so the
@@ -67,3 +73,49 @@ static_assert(offsetof(FormFileNameRequest, path) == 40);
 static_assert(offsetof(FormFileNameRequest, formName) == 560);
 static_assert(offsetof(FormFileNameRequest, sharedOnly) == 688);
 static_assert(offsetof(FormFileNameRequest, sharedFolder) == 692);
+
+// ---- the form's data ------------------------------------------------------------------------
+// A form's data is the operator bytes of one captured page. Before a form is
+// listed or used its data is checked as a PCL XL operator stream of the kinds
+// a captured page holds: values each with their attribute, operators a page
+// may carry (never the job's framing: no UEL, no PJL, no session, page or
+// stream operators), reading operators inside their blocks each with its
+// embedded data, and nothing cut short.
+enum class FormDataFault : BYTE {
+  None,
+  Unreadable,  // the file (or the store) could not be read
+  Header,      // the file's header is not valid or is cut short
+  Empty,       // no operator at all
+  JobControl,  // a UEL or a PJL line where an operator belongs
+  NotAToken,   // a byte that is no operator or value of the format
+  NotInForm,   // an operator of a job's framing
+  Misplaced,   // a token out of its place
+  Cut,         // the data ends inside a token, an operator's attributes or a block
+};
+
+struct FormDataCheck {
+  FormDataFault fault;
+  DWORD64 offset;    // where, counted from the first byte of the data
+  BYTE byte;         // the byte found there
+  const char* what;  // the token or block concerned, for the message
+};
+
+// Hands the next piece of the data: at most `want` bytes into `buffer`,
+// `*got` 0 at its end; FALSE when the source cannot be read.
+using FormDataSource = BOOL (*)(void* context, BYTE* buffer, DWORD want, DWORD* got);
+
+// 1 when the data `source` gives is a usable form; `result` (may be null)
+// says why not.
+BOOL Form_CheckData(FormDataSource source, void* context, FormDataCheck* result);
+
+// Form_ReadHeader, then the check of the data behind the header: 1 when the
+// file is a usable form. `header` (may be null) is zero-filled on failure.
+BOOL Form_CheckFile(LPCWSTR path, OverlayFormHeader* header, FormDataCheck* result);
+
+// The reason of a check in words ("its data ends inside ReadImage begun at
+// byte 812"), at most `capacity` - 1 bytes; the length written.
+int Form_DescribeCheck(const FormDataCheck& check, char* buffer, DWORD capacity);
+
+// Tells the debugger output that the form file `path` cannot be used, why,
+// and what follows (`outcome`, such as "the job is not printed").
+void Form_NoteUnusable(LPCWSTR path, const FormDataCheck& check, LPCWSTR outcome);

@@ -285,6 +285,8 @@ struct PRINTER_INFO_5W {
   DWORD DeviceNotSelectedTimeout;
   DWORD TransmissionRetryTimeout;
 };
+// Level 8: the printer's global default DEVMODE (null when it has none), the
+// one level 2 hands out as pDevMode.
 struct PRINTER_INFO_8W {
   DEVMODEW* pDevMode;
 };
@@ -308,9 +310,12 @@ VLMPLAT_API BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD com
 #define DM_IN_BUFFER 0x0008
 // The printer driver's document settings: loads the configuration library of
 // the printer's driver and calls its DrvDocumentProperties. Mode 0 answers the
-// size of the driver's DEVMODE. Without DM_IN_BUFFER the user's own default
-// DEVMODE (level 9), else the printer's default (level 2), is the input, so
-// DM_OUT_BUFFER gives the user's current settings. The driver's answer, or -1.
+// size of the driver's DEVMODE. Without an input (no DM_IN_BUFFER, or a null
+// input) the user's own default DEVMODE (level 9), else the printer's global
+// default (level 8), is handed to the driver as the input, so DM_OUT_BUFFER
+// gives the user's current settings; a stored record that is not whole (its
+// length not what its header announces) is never handed over. The driver's
+// answer, or -1.
 VLMPLAT_API LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output,
                                      DEVMODEW* input, DWORD mode);
 // Level 1: the folder of this machine's printer drivers for the environment

@@ -29,10 +29,6 @@ void CopyWide(LPWSTR out, LPCWSTR in, DWORD capacity) {
   out[i] = 0;
 }
 
-bool IsNetworkPath(LPCWSTR path) {
-  return (path[0] == u'\\' && path[1] == u'\\') || (path[0] == u'/' && path[1] == u'/');
-}
-
 struct Handle {
   HANDLE h = INVALID_HANDLE_VALUE;
   ~Handle() {
@@ -199,18 +195,44 @@ BOOL Form_WriteRegistry(LPCWSTR maker, LPCWSTR printerName, LPCWSTR path, DWORD 
          ERROR_SUCCESS;
 }
 
+namespace {
+
+// The loaded form data, a piece at a time, for the form data check.
+struct StoreSource {
+  PageStore* store;
+  DWORD offset;
+
+  static BOOL Read(void* context, BYTE* buffer, DWORD want, DWORD* got) {
+    auto* s = static_cast<StoreSource*>(context);
+    *got = 0;
+    const DWORD left = s->store->length - s->offset;
+    if (left == 0) return TRUE;
+    if (!Store_Read(s->store, s->offset, buffer, want < left ? want : left, got)) return FALSE;
+    s->offset += *got;
+    return TRUE;
+  }
+};
+
+}  // namespace
+
 BOOL Form_LoadIntoStore(CorePDEV* pdev, PageStore* store, LONG position) {
   if (!pdev || !store || position < 0) return FALSE;
   WCHAR path[MAX_PATH] = {};
   if (!Form_ReadRegistry(RegistryVendorName, pdev->printerName, static_cast<DWORD>(position) + 1, path, MAX_PATH))
     return FALSE;
-  // The list is the user's to write: a network path would make the printing
-  // process open a remote file under its own identity.
-  if (path[0] == 0 || IsNetworkPath(path)) return FALSE;
+  if (path[0] == 0 || Form_IsNetworkPath(path)) return FALSE;
   OverlayFormHeader header;
   if (!Form_ReadHeader(path, &header)) return FALSE;
   Store_Clear(store, TRUE);
-  return Form_ReadData(path, header.headerSize, store);
+  if (!Form_ReadData(path, header.headerSize, store)) return FALSE;
+  // The bytes that would be sent are the bytes checked: a form damaged since
+  // the job started is left off rather than sent into the job.
+  StoreSource source{store, 0};
+  FormDataCheck check{};
+  if (Form_CheckData(StoreSource::Read, &source, &check)) return TRUE;
+  Store_Clear(store, TRUE);
+  Form_NoteUnusable(path, check, u"it is left off the pages");
+  return FALSE;
 }
 
 // A process without a visible desktop (the spooler running the job as a

@@ -358,6 +358,87 @@ TEST(DocumentProperties, ModesWithoutASheet) {
   EXPECT_EQ(advanced(nullptr, nullptr, d.printer(), pout, pin), 0);
 }
 
+// An application that asks for the printer's settings without a record of
+// its own (DocumentPropertiesW with DM_OUT_BUFFER) gets the user's stored
+// preferences, else the printer's default, as the spooler hands them to the
+// driver. A stored record the spooler cannot hand over whole leaves the
+// printer's default; one the driver cannot take as its own keeps only the
+// public fields it announces, as any application's record.
+TEST(DocumentProperties, ApplicationsStartFromTheUsersPreferences) {
+  Driver d;
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW admin = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(d.printer(), &printer, &admin));
+  std::vector<BYTE> full(sizeof(FullDMode), 0);
+  ASSERT_TRUE(WriteChunkedPrinterData(printer, u"Private DevMode", 1, &Rec(full)->devDMode, sizeof(DevDMode)));
+  // A record of the driver's with `copies` and the job offset switch on or off.
+  auto record = [&](SHORT copies, BYTE offset) {
+    std::vector<BYTE> r = d.Default();
+    Rec(r)->oemdev.nCopies = WORD(copies);
+    Rec(r)->dm.dmCopies = copies;
+    Rec(r)->oemdev.bJobOffset = offset;
+    OemDevStoreChecksum(Rec(r)->oemdev);
+    return r;
+  };
+  auto store = [&](DWORD level, std::vector<BYTE>* r) {
+    PRINTER_INFO_9W info = {r ? reinterpret_cast<DEVMODEW*>(r->data()) : nullptr};
+    ASSERT_TRUE(SetPrinterW(printer, level, reinterpret_cast<LPBYTE>(&info), 0)) << GetLastError();
+  };
+  auto application = [&]() {
+    std::vector<BYTE> out(kWireDModeSize, 0);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, d.printer(), nullptr, nullptr, 0), LONG(kWireDModeSize));
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, d.printer(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+                                  DM_OUT_BUFFER),
+              1);
+    EXPECT_TRUE(OemDevChecksumValid(Rec(out)->oemdev));
+    return std::make_pair(Rec(out)->oemdev.nCopies, Rec(out)->oemdev.bJobOffset);
+  };
+  using Got = std::pair<WORD, BYTE>;
+  EXPECT_EQ(application(), Got(1, 0));  // nothing stored: the driver's own defaults
+  std::vector<BYTE> printerDefault = record(2, 1), preferences = record(3, 0);
+  store(8, &printerDefault);
+  EXPECT_EQ(application(), Got(2, 1));
+  store(9, &preferences);
+  EXPECT_EQ(application(), Got(3, 0));
+
+  struct Case {
+    const char* what;
+    std::vector<BYTE> bytes;
+    Got got;
+  };
+  std::vector<BYTE> versioned = record(4, 0), changed = record(4, 0), garbage(kWireDModeSize, 0);
+  Rec(versioned)->dm.dmDriverVersion ^= 0x100;
+  changed[224 + 100] ^= 1;
+  Rec(garbage)->dm.dmSpecVersion = 0x0401;
+  Rec(garbage)->dm.dmSize = 220;
+  Rec(garbage)->dm.dmDriverExtra = 7676;
+  Rec(garbage)->dm.dmFields = 0xFFFFFFFF;
+  Rec(garbage)->dm.dmCopies = -5;
+  Rec(garbage)->dm.dmPaperSize = 9999;
+  Rec(garbage)->dm.dmOrientation = 7;
+  const Case cases[] = {
+      {"cut short", std::vector<BYTE>(preferences.begin(), preferences.end() - 1), Got(2, 1)},
+      {"a header alone", std::vector<BYTE>(preferences.begin(), preferences.begin() + 40), Got(2, 1)},
+      {"another version of the driver", versioned, Got(4, 1)},
+      {"a changed private byte", changed, Got(4, 1)},
+      {"public fields out of range", garbage, Got(1, 1)},
+  };
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Printers\\DevModePerUser", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // As a damaged profile or another driver left the user's value.
+    ASSERT_EQ(RegSetValueExW(key, d.printer(), 0, REG_BINARY, c.bytes.data(), DWORD(c.bytes.size())), ERROR_SUCCESS);
+    EXPECT_EQ(application(), c.got);
+  }
+  RegCloseKey(key);
+  store(9, nullptr);
+  EXPECT_EQ(application(), Got(2, 1));
+  ClosePrinter(printer);
+}
+
 TEST(DeviceCapabilities, AnswersThroughTheUiLibrary) {
   Driver d;
   auto caps = d.Proc(vlmdrvxc::kDrvDeviceCapabilities);

@@ -10,6 +10,7 @@
 #include "job_rig.h"
 #include "model/switches.h"
 #include "pagestore/pagestore.h"
+#include "testsupport/form_files.h"
 #include "testsupport/sysroot.h"
 
 
@@ -152,12 +153,12 @@ TEST(OverlayForm, PerUserListAndLoadingByPosition) {
   LPCWSTR printer = rig.pdev()->printerName;
 
   PageStore* recorded = Store_Create(1, kStoreMemory);
-  const uint8_t ops[] = {0x41, 0x42, 0x43};
-  ASSERT_TRUE(Store_Write(recorded, 0, ops, sizeof ops));
+  const std::vector<uint8_t> ops = vlmtest::SmallFormData();
+  ASSERT_TRUE(Store_Write(recorded, 0, ops.data(), DWORD(ops.size())));
   OverlayFormHeader header;
   Form_BuildHeader(u"A", 2100, 2970, 1, 1, 600, &header);
   std::u16string a = U16(dir.file("a.vfo"));
-  ASSERT_TRUE(Form_CreateFile(a.c_str(), header, {recorded, 0, sizeof ops}));
+  ASSERT_TRUE(Form_CreateFile(a.c_str(), header, {recorded, 0, DWORD(ops.size())}));
 
   // Listed once, whatever the letter case; a shared-folder file is not listed.
   ASSERT_TRUE(Form_WriteRegistry(RegistryVendorName, printer, a.c_str(), static_cast<DWORD>(a.size()), 0));
@@ -174,7 +175,19 @@ TEST(OverlayForm, PerUserListAndLoadingByPosition) {
 
   PageStore* store = Store_Create(2, kStoreMemory);
   ASSERT_TRUE(Form_LoadIntoStore(rig.pdev(), store, 0));
-  EXPECT_EQ(StoreBytes(store), std::vector<uint8_t>(ops, ops + sizeof ops));
+  EXPECT_EQ(StoreBytes(store), ops);
+  // The file damaged after the job was let through: the bytes loaded are
+  // checked before they are sent, and the form is left off with a note.
+  std::vector<uint8_t> cut = ReadAll(dir.file("a.vfo"));
+  cut.pop_back();
+  WriteAll(dir.file("a.vfo"), cut);
+  const DWORD notes = VlmDebugOutputCount();
+  EXPECT_FALSE(Form_LoadIntoStore(rig.pdev(), store, 0));
+  EXPECT_EQ(store->length, 0u);
+  ASSERT_EQ(VlmDebugOutputCount(), notes + 1);
+  WCHAR note[1024] = {};
+  VlmGetDebugOutput(notes, note, 1024);
+  EXPECT_NE(std::u16string(note).find(a), std::u16string::npos);
   // A position with no value, and a network path written into the list.
   EXPECT_FALSE(Form_LoadIntoStore(rig.pdev(), store, 1));
   EXPECT_FALSE(Form_LoadIntoStore(rig.pdev(), store, -1));

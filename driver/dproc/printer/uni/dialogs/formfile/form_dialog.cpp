@@ -198,8 +198,8 @@ BOOL IsSharedFormIndex(HANDLE printer, LONG index) {
   return index >= 0 && static_cast<DWORD>(index) < count;
 }
 
-BOOL ReadSelectedFormPath(const OEMDEV*, const DevOption* devOption, HANDLE printer, LONG index, LPWSTR path) {
-  if (!path || !devOption || index < 0) return FALSE;
+BOOL ReadListedFormPath(HANDLE printer, LONG index, LPWSTR path) {
+  if (!path || index < 0) return FALSE;
   path[0] = 0;
   PrinterNames names;
   NamesOf(printer, &names);
@@ -214,6 +214,11 @@ BOOL ReadSelectedFormPath(const OEMDEV*, const DevOption* devOption, HANDLE prin
     path[0] = 0;
     return FALSE;
   }
+  return TRUE;
+}
+
+BOOL ReadSelectedFormPath(const OEMDEV*, const DevOption* devOption, HANDLE printer, LONG index, LPWSTR path) {
+  if (!path || !devOption || !ReadListedFormPath(printer, index, path)) return FALSE;
   if (devOption->overlayShared == 0) {
     path[0] = 0;
     return TRUE;
@@ -237,20 +242,48 @@ BOOL CheckSelectedFormFile(const OEMDEV* oemdev, const DevOption* devOption, HAN
   return ReadFormFileHeader(path, header);
 }
 
+namespace {
+
+// A form file the job would print from that is there but is no usable form:
+// its path, and the reason in the debugger output. A file that cannot be
+// opened is left off the pages by the rendering core, as it always was.
+BOOL FindDamagedFormFile(HANDLE printer, const OEMDEV& o, LPWSTR path) {
+  const LONG positions[2] = {o.nFormListPos, SecondFormInUse(o) ? o.nFormListPos2p : -1};
+  for (LONG position : positions) {
+    if (!ReadListedFormPath(printer, position, path) || path[0] == 0 || Form_IsNetworkPath(path)) continue;
+    FormDataCheck check{};
+    if (Form_CheckFile(path, nullptr, &check) || check.fault == FormDataFault::Unreadable) continue;
+    Form_NoteUnusable(path, check, u"the job is not printed");
+    return TRUE;
+  }
+  path[0] = 0;
+  return FALSE;
+}
+
+}  // namespace
+
 VLM_EXPORT BOOL CheckFormFile(HANDLE printer, const OEMDEV* oemdev, const DevOption* devOption) {
   const DeviceDescription* desc = GetDeviceDescription();
-  if (!desc || desc->Overlay_Shared != 1 || !oemdev || !devOption) return TRUE;
+  if (!desc || !oemdev || !devOption) return TRUE;
   const OEMDEV& o = *oemdev;
   if (!HostFormInUse(desc, o)) return TRUE;
+  WCHAR path[MAX_PATH] = {};
   BOOL refused = FALSE;
-  if (devOption->overlayShared == 0)
-    refused = IsSharedFormIndex(printer, o.nFormListPos) ||
-              (SecondFormInUse(o) && IsSharedFormIndex(printer, o.nFormListPos2p));
-  if (!refused)
-    refused = !CheckSelectedFormFile(oemdev, devOption, printer, o.nFormListPos) ||
-              (SecondFormInUse(o) && !CheckSelectedFormFile(oemdev, devOption, printer, o.nFormListPos2p));
-  if (!refused) return TRUE;
-  PoolMessageBox(GetActiveWindow(), 8, 442, 443, MB_ICONINFORMATION, 0, 0);
+  if (desc->Overlay_Shared == 1) {
+    if (devOption->overlayShared == 0)
+      refused = IsSharedFormIndex(printer, o.nFormListPos) ||
+                (SecondFormInUse(o) && IsSharedFormIndex(printer, o.nFormListPos2p));
+    if (!refused)
+      refused = !CheckSelectedFormFile(oemdev, devOption, printer, o.nFormListPos) ||
+                (SecondFormInUse(o) && !CheckSelectedFormFile(oemdev, devOption, printer, o.nFormListPos2p));
+  }
+  // On every model that prints host forms a damaged form file refuses the
+  // job before anything prints, rather than reaching the printer inside it;
+  // the message names the file.
+  const BOOL damaged = FindDamagedFormFile(printer, o, path);
+  if (!refused && !damaged) return TRUE;
+  if (path[0]) PoolMessageBoxLine(GetActiveWindow(), 8, 442, 443, MB_ICONINFORMATION, path);
+  else PoolMessageBox(GetActiveWindow(), 8, 442, 443, MB_ICONINFORMATION, 0, 0);
   return FALSE;
 }
 

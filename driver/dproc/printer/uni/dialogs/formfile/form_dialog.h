@@ -19,12 +19,16 @@ void FormList_SetInitialDir(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverNa
 void GetFormFileFilter(LPWSTR buffer, DWORD capacity);
 // 1 when the list position lies among the forms of the shared folder.
 BOOL IsSharedFormIndex(HANDLE printer, LONG index);
+// The path the user's list stores for position `index` (MAX_PATH units);
+// 0 when none is stored.
+BOOL ReadListedFormPath(HANDLE printer, LONG index, LPWSTR path);
 // The stored path of list position `index` into `path` (MAX_PATH units),
 // emptied when the form lies outside a switched-on shared folder or the
 // folder is off. 0 when no path is stored.
 BOOL ReadSelectedFormPath(const OEMDEV* oemdev, const DevOption* devOption, HANDLE printer, LONG index,
                           LPWSTR path);
-// 1 when the form can be printed: only forms of the shared folder are opened.
+// 1 when the form can be printed: only forms of the shared folder are opened
+// (and checked whole, as the list checks them).
 BOOL CheckSelectedFormFile(const OEMDEV* oemdev, const DevOption* devOption, HANDLE printer, LONG index);
 
 VLM_EXPORT BOOL GetFormFileName(FormFileNameRequest* request);

@@ -184,7 +184,7 @@ BOOL ReadFormFileHeader(LPCWSTR path, BYTE* header) {
   if (!path || !header) return FALSE;
   static_assert(sizeof(OverlayFormHeader) == kFormFileHeaderSize);
   OverlayFormHeader read;
-  BOOL valid = Form_ReadHeader(path, &read);
+  BOOL valid = Form_CheckFile(path, &read, nullptr);
   std::memcpy(header, &read, kFormFileHeaderSize);
   return valid;
 }

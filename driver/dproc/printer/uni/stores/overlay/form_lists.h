@@ -14,7 +14,8 @@ BOOL Overlay_ModelKeepsHostForms();
 HKEY FormList_OpenUserKey(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName);
 
 // The first 96 bytes of a form file (224 for version 2, bytes 96-223 zero
-// for version 1) when the file is a valid overlay form file.
+// for version 1) when the file is a usable overlay form file: a valid header
+// and data that pass the form data check (Form_CheckFile).
 constexpr DWORD kFormFileHeaderSize = 224;
 BOOL ReadFormFileHeader(LPCWSTR path, BYTE* header);
 

@@ -75,6 +75,21 @@ int PoolMessageBoxText(HWND owner, LONG titleSlot, LONG textSlot, LONG extraSlot
   return ShowMessageBox(owner, b.result, b.title, flags);
 }
 
+int PoolMessageBoxLine(HWND owner, LONG titleSlot, LONG textSlot, LONG extraSlot, UINT flags, LPCWSTR line) {
+  Buffers b;
+  if (!Compose(&b, titleSlot, textSlot, extraSlot)) return IDCANCEL;
+  const DWORD length = static_cast<DWORD>(lstrlenW(b.text));
+  const DWORD units = length + 2 + static_cast<DWORD>(line ? lstrlenW(line) : 0);
+  b.result = Units(units);
+  if (!b.result) return IDCANCEL;
+  lstrcpynW(b.result, b.text, static_cast<int>(units));
+  if (line && *line) {
+    if (length > 0) b.result[length] = u'\n';
+    lstrcpynW(b.result + length + (length > 0 ? 1 : 0), line, static_cast<int>(units - length - 1));
+  }
+  return ShowMessageBox(owner, b.result, b.title, flags);
+}
+
 void ShowInfoMessage(HWND, LPCWSTR text) {
   WCHAR caption[kSlotUnits] = {};
   if (HGLOBAL pool = GetChgMessageStrPool()) {

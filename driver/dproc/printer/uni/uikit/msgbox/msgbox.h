@@ -27,6 +27,9 @@ int PoolMessageBox(HWND owner, LONG titleSlot, LONG textSlot, LONG extraSlot, UI
 // The same with two texts (null counts as empty) for the "%s" conversions.
 int PoolMessageBoxText(HWND owner, LONG titleSlot, LONG textSlot, LONG extraSlot, UINT flags, LPCWSTR text1,
                        LPCWSTR text2);
+// A pool box with one more line after its texts, taken as it stands (a file
+// name the message is about, never a format).
+int PoolMessageBoxLine(HWND owner, LONG titleSlot, LONG textSlot, LONG extraSlot, UINT flags, LPCWSTR line);
 // The one door of the library's message boxes. In a process that no user
 // sees (the spooler, a service) nothing is shown and nothing waits: the box
 // is written to the debugger output and answered IDCANCEL.

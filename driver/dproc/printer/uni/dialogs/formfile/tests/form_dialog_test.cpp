@@ -14,6 +14,7 @@
 #include "records/oemdev.h"
 #include "state/state.h"
 #include "testing/model_fixture.h"
+#include "testsupport/form_files.h"
 
 namespace {
 
@@ -53,13 +54,13 @@ class FormCheck : public ::testing::Test {
     std::memset(dev_.overlaySharedFolder, 0, sizeof dev_.overlaySharedFolder);
     std::memcpy(dev_.overlaySharedFolder, folder.c_str(), folder.size() * 2);
   }
-  std::string ValidForm(const std::string& name) {
-    std::vector<char> bytes(224, 0);
-    std::memcpy(bytes.data(), "VFO1\x02\x00\xE0\x00", 8);
+  std::string WriteForm(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::string path = dir_.file(name);
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                std::streamsize(bytes.size()));
     return path;
   }
+  std::string ValidForm(const std::string& name) { return WriteForm(name, vlmtest::FormFileBytes(2)); }
   BOOL Check() {
     VlmQueueMessageBoxAnswer(IDOK);
     return CheckFormFile(printer_, &oem_, &dev_);
@@ -125,6 +126,54 @@ TEST_F(FormCheck, NoCheckWithoutAHostFormInUse) {
   model_->desc->Overlay_Shared = 0;
   oem_.nOverlay_Switch_op = 2;
   EXPECT_TRUE(Check());
+}
+
+// A form file the job would print from that is there but damaged refuses
+// the job on every model that prints host forms, whatever the shared folder
+// says, and the message names the file; a file that is not there is left to
+// the rendering core, which leaves it off the pages.
+TEST_F(FormCheck, DamagedFormFilesRefuseTheJobByName) {
+  std::vector<uint8_t> cut = vlmtest::FormFileBytes(2);
+  cut.resize(cut.size() - 3);
+  std::vector<uint8_t> framed = vlmtest::FormFileBytes(2, "", {});
+  const std::string framing = "\x1B%-12345X@PJL SET HOLD=OFF\r\n@PJL ENTER LANGUAGE=PCLXL\r\n";
+  framed.insert(framed.end(), framing.begin(), framing.end());
+  const std::vector<uint8_t> data = vlmtest::SmallFormData();
+  framed.insert(framed.end(), data.begin(), data.end());
+  struct Case {
+    const char* what;
+    std::string path;
+    BOOL accepted;
+  };
+  const Case cases[] = {
+      {"a whole form", ValidForm("whole.VFO"), TRUE},
+      {"data cut short", WriteForm("cut.VFO", cut), FALSE},
+      {"job framing before the data", WriteForm("framed.VFO", framed), FALSE},
+      {"a header and no data", WriteForm("empty.VFO", vlmtest::FormFileBytes(2, "", {})), FALSE},
+      {"not there", dir_.file("gone.VFO"), TRUE},
+  };
+  SharedFolder(FALSE, u"");
+  for (BYTE sharedModel : {1, 0}) {
+    model_->desc->Overlay_Shared = sharedModel;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (sharedModel ? ", model with a shared folder" : ", model without one"));
+      Form(1, vlmtest::U16(c.path));
+      VlmResetMessageBoxes();
+      EXPECT_EQ(Check(), c.accepted);
+      ASSERT_EQ(VlmMessageBoxCount(), c.accepted ? 0u : 1u);
+      if (c.accepted) continue;
+      VLM_MESSAGEBOX_RECORD box{};
+      ASSERT_TRUE(VlmGetMessageBox(0, &box));
+      EXPECT_NE(std::u16string(box.text).find(vlmtest::U16(c.path)), std::u16string::npos);
+    }
+  }
+  // The second form of the job is held to the same test.
+  model_->desc->Overlay_Shared = 0;
+  Form(1, vlmtest::U16(ValidForm("first.VFO")));
+  Form(2, vlmtest::U16(WriteForm("second.VFO", cut)));
+  oem_.nFormListPos2p = 1;
+  oem_.bEnable2p = 1;
+  EXPECT_FALSE(Check());
 }
 
 TEST(FormFileFilter, PipesBecomeNulsWithinTheBuffer) {

@@ -24,6 +24,7 @@
 #include "stores/settings/settings.h"
 #include "spool/private_devmode.h"
 #include "testing/model_fixture.h"
+#include "testsupport/form_files.h"
 #include "stores/uiquery/ui_query.h"
 #include "stores/watermark/watermark_store.h"
 
@@ -308,9 +309,8 @@ TEST_F(Installer, WatermarkListsTravelWithTheFile) {
 TEST_F(Installer, OverlayFormsTravelAndThePlaceFollows) {
   auto form = [&](const char* name) {
     std::string path = File(name);
-    std::vector<char> header(96, 0);
-    std::memcpy(header.data(), "VFO1\x01\x00\x60\x00", 8);  // version 1, 96-byte header
-    std::ofstream(path, std::ios::binary).write(header.data(), 96);
+    const std::vector<uint8_t> bytes = vlmtest::FormFileBytes(1);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return vlmtest::U16(path);
   };
   const std::u16string a = form("A.VFO"), b = form("B.VFO"), c = form("C.VFO");

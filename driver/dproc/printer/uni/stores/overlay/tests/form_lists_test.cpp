@@ -8,6 +8,7 @@
 
 #include "stores/overlay/form_lists.h"
 #include "testing/model_fixture.h"
+#include "testsupport/form_files.h"
 
 namespace {
 
@@ -15,17 +16,13 @@ constexpr char16_t kMaker[] = u"Velmora";
 constexpr char16_t kDriver[] = u"QX380-2 Series";
 constexpr char16_t kPrinter[] = u"P1";
 
-// A form file of `version` cut to `bytes` bytes.
-std::string FormFile(const vlmtest::TempDir& dir, const char* name, WORD version, size_t bytes) {
-  std::vector<char> data(224, 0);
-  std::memcpy(data.data(), "VFO1", 4);
-  std::memcpy(data.data() + 4, &version, 2);
-  const WORD headerSize = version == 1 ? 96 : 224;
-  std::memcpy(data.data() + 6, &headerSize, 2);
-  std::memcpy(data.data() + 16, name, std::strlen(name));
-  data.resize(bytes);
+// A form file of `version` holding `data`, cut to `bytes` bytes (0: whole).
+std::string FormFile(const vlmtest::TempDir& dir, const char* name, WORD version, size_t bytes = 0,
+                     const std::vector<uint8_t>& data = vlmtest::SmallFormData()) {
+  std::vector<uint8_t> file = vlmtest::FormFileBytes(version, name, data);
+  if (bytes) file.resize(bytes);
   const std::string path = dir.file(std::string(name) + ".VFO");
-  std::ofstream(path, std::ios::binary).write(data.data(), std::streamsize(data.size()));
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
   return path;
 }
 
@@ -49,18 +46,30 @@ class FormLists : public ::testing::Test {
   vlmtest::TempDir dir_;
 };
 
+// A form is listed when its header is valid and whole and its data passes
+// the form data check.
 TEST_F(FormLists, HeadersByVersionAndLength) {
+  std::vector<uint8_t> cut = vlmtest::SmallFormData();
+  cut.pop_back();
+  std::vector<uint8_t> withJobControl = {0x1B, '%', '-', '1', '2', '3', '4', '5', 'X'};
+  withJobControl.insert(withJobControl.end(), cut.begin(), cut.end());
   struct Case {
     const char* name;
     WORD version;
     size_t bytes;
+    std::vector<uint8_t> data;
     BOOL valid;
   };
-  const Case cases[] = {{"v1exact", 1, 96, TRUE},  {"v1short", 1, 95, FALSE}, {"v2whole", 2, 224, TRUE},
-                        {"v2short", 2, 96, FALSE}, {"v3", 3, 224, FALSE}};
+  const std::vector<uint8_t> data = vlmtest::SmallFormData();
+  const Case cases[] = {
+      {"v1whole", 1, 0, data, TRUE},       {"v1short", 1, 95, data, FALSE},     {"v2whole", 2, 0, data, TRUE},
+      {"v2short", 2, 96, data, FALSE},     {"v3", 3, 0, data, FALSE},           {"v2noData", 2, 224, data, FALSE},
+      {"v2dataCut", 2, 0, cut, FALSE},     {"v2uel", 2, 0, withJobControl, FALSE},
+  };
   for (const Case& c : cases) {
     BYTE header[kFormFileHeaderSize];
-    EXPECT_EQ(ReadFormFileHeader(vlmtest::U16(FormFile(dir_, c.name, c.version, c.bytes)).c_str(), header), c.valid)
+    EXPECT_EQ(ReadFormFileHeader(vlmtest::U16(FormFile(dir_, c.name, c.version, c.bytes, c.data)).c_str(), header),
+              c.valid)
         << c.name;
   }
   BYTE header[kFormFileHeaderSize];
@@ -74,7 +83,7 @@ TEST_F(FormLists, HostListKeepsValidLocalFiles) {
   ASSERT_NE(list, nullptr);
   FormList_Free(list);
   HKEY key = Key();
-  const std::u16string a = vlmtest::U16(FormFile(dir_, "A", 1, 96)), b = vlmtest::U16(FormFile(dir_, "B", 2, 224));
+  const std::u16string a = vlmtest::U16(FormFile(dir_, "A", 1)), b = vlmtest::U16(FormFile(dir_, "B", 2));
   Put(key, u"Form1", a);
   Put(key, u"Form2", vlmtest::U16(dir_.file("gone.VFO")));
   Put(key, u"Form3", u"\\\\server\\share\\C.VFO");

@@ -15,6 +15,7 @@
 #include "stores/sheet/tests/fixture.h"
 #include "stores/sheetcache/sheet_lists.h"
 #include "state/testing/ui_model.h"
+#include "testsupport/form_files.h"
 #include "stores/uiquery/ui_query.h"
 #include "stores/watermark/watermark_store.h"
 
@@ -174,9 +175,9 @@ TEST_F(HostFormSheet, EmptyHostFormsSwitchTheOverlayOff) {
   }
   // Form files come back only when they are valid overlay forms.
   vlmtest::TempDir forms;
-  std::string header(96, '\0');
-  std::memcpy(header.data(), "VFO1\x01\x00\x60\x00", 8);
-  std::ofstream(forms.file("good.vfo"), std::ios::binary) << header;
+  const std::vector<uint8_t> form = vlmtest::FormFileBytes(1);
+  std::ofstream(forms.file("good.vfo"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(form.data()), std::streamsize(form.size()));
   std::ofstream(forms.file("bad.vfo"), std::ios::binary) << "not a form";
   std::vector<BYTE> entries(2 * kSheetFormEntrySize, 0);
   std::u16string good = vlmtest::U16(forms.file("good.vfo")), bad = vlmtest::U16(forms.file("bad.vfo"));

@@ -1,0 +1,125 @@
+// The check of an overlay form's data: what a captured page holds passes,
+// job framing, damage and anything cut short are refused with the place.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "records/overlay_form.h"
+#include "testsupport/form_files.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The data handed over in pieces of at most `piece` bytes.
+struct Pieces {
+  const Bytes* data;
+  size_t piece;
+  size_t at = 0;
+  bool fail = false;
+
+  static BOOL Read(void* context, BYTE* buffer, DWORD want, DWORD* got) {
+    auto* p = static_cast<Pieces*>(context);
+    *got = 0;
+    if (p->fail) return FALSE;
+    size_t n = p->data->size() - p->at;
+    if (n > want) n = want;
+    if (n > p->piece) n = p->piece;
+    std::copy(p->data->begin() + long(p->at), p->data->begin() + long(p->at + n), buffer);
+    p->at += n;
+    *got = DWORD(n);
+    return TRUE;
+  }
+};
+
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// An image of one row: BeginImage's attributes, ReadImage with `data`
+// (announced as `announced` bytes), EndImage.
+Bytes Image(const Bytes& data, uint32_t announced) {
+  Bytes b = {0xC0, 0x00, 0xF8, 0x02, 0xB0,  // BeginImage ColorMapping=0
+             0xC1, 0x00, 0x00, 0xF8, 0x6D, 0xB1,  // ReadImage StartLine=0
+             0xFA, uint8_t(announced), uint8_t(announced >> 8), uint8_t(announced >> 16), uint8_t(announced >> 24)};
+  return b + data + Bytes{0xB2};
+}
+
+TEST(FormData, WhatACapturedPageHoldsAndWhatBreaksIt) {
+  const Bytes small = vlmtest::SmallFormData();
+  const Bytes row(70000, 0x5A);  // longer than the reader's piece
+  const Bytes points = {0xC0, 0x02, 0xF8, 0x4D, 0xC0, 0x00, 0xF8, 0x50, 0x9D, 0xFB, 0x04, 1, 2, 3, 4};  // LineRelPath
+  const Bytes font = {0xC8, 0xC1, 0x02, 0x00, 'F', '1', 0xF8, 0xA8, 0x4F,  // BeginFontHeader FontName="F1"
+                      0x50, 0xFB, 0x02, 0x00, 0x01, 0x51,                    // ReadFontHeader <2>, EndFontHeader
+                      0x52, 0x53, 0xFA, 0x01, 0x00, 0x00, 0x00, 0x07, 0x53, 0xFB, 0x00, 0x54};  // chars
+  const Bytes unended = Image(Bytes(4, 1), 4);  // its last byte is the EndImage
+  struct Case {
+    const char* what;
+    Bytes data;
+    FormDataFault fault;
+    DWORD64 offset;
+  };
+  const Case cases[] = {
+      {"a filled rectangle", small, FormDataFault::None, 0},
+      {"an image whose row outlasts a piece", small + Image(row, 70000), FormDataFault::None, 0},
+      {"a path given its points as data", points, FormDataFault::None, 0},
+      {"a downloaded font and its characters", font + small, FormDataFault::None, 0},
+      {"an array value", Bytes{0xC9, 0xC0, 0x02, 1, 0, 2, 0, 0xF8, 0x43, 0x70}, FormDataFault::None, 0},
+      {"nothing", {}, FormDataFault::Empty, 0},
+      {"a UEL before the page", Text("\x1B%-12345X") + small, FormDataFault::JobControl, 0},
+      {"a PJL line after an operator", small + Text("@PJL SET HOLD=OFF\r\n"), FormDataFault::JobControl, small.size()},
+      {"a stream header", Text(") HP-PCL XL;2;1\n") + small, FormDataFault::NotAToken, 0},
+      {"blank bytes", Bytes{0x00} + small, FormDataFault::NotAToken, 0},
+      {"an opcode the format lacks", small + Bytes{0x45}, FormDataFault::NotAToken, small.size()},
+      {"a page of its own", Bytes{0x43} + small, FormDataFault::NotInForm, 0},
+      {"a session's end", small + Bytes{0x42}, FormDataFault::NotInForm, small.size()},
+      {"a stream executed", small + Bytes{0xC0, 0x01, 0xF8, 0x8B, 0x5E}, FormDataFault::NotInForm, small.size() + 4},
+      {"a value without its attribute", Bytes{0xC0, 0x01, 0x6A}, FormDataFault::Misplaced, 2},
+      {"an attribute without a value", Bytes{0xF8, 0x03, 0x6A}, FormDataFault::Misplaced, 0},
+      {"embedded data after a rectangle", small + Bytes{0xFB, 0x01, 0x00}, FormDataFault::Misplaced, small.size()},
+      {"image data outside an image", Bytes{0xB1, 0xFB, 0x00}, FormDataFault::Misplaced, 0},
+      {"drawing inside an image", Bytes{0xB0, 0x85, 0xB2}, FormDataFault::Misplaced, 1},
+      {"a row without its data", Bytes{0xB0, 0xB1, 0xB2}, FormDataFault::Misplaced, 2},
+      {"a bad array length", Bytes{0xC8, 0xC5, 0, 0, 0, 0}, FormDataFault::NotAToken, 1},
+      {"cut inside a value", Bytes{0xC1, 0x01}, FormDataFault::Cut, 0},
+      {"cut inside a row's data", small + Image(Bytes(10, 1), 12), FormDataFault::Cut, small.size() + 10},
+      {"cut inside a path's points", Bytes(points.begin(), points.end() - 1), FormDataFault::Cut, 9},
+      {"cut before the operator", small + Bytes{0xC0, 0x01, 0xF8, 0x03}, FormDataFault::Cut, small.size()},
+      {"an image never ended", Bytes(unended.begin(), unended.end() - 1), FormDataFault::Cut, 4},
+  };
+  for (const Case& c : cases) {
+    for (size_t piece : {size_t{1} << 20, size_t{1}, size_t{7}}) {
+      SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(piece));
+      Pieces source{&c.data, piece};
+      FormDataCheck check{};
+      EXPECT_EQ(Form_CheckData(Pieces::Read, &source, &check), c.fault == FormDataFault::None);
+      EXPECT_EQ(check.fault, c.fault);
+      EXPECT_EQ(check.offset, c.offset);
+    }
+  }
+}
+
+TEST(FormData, AFailedReadIsNoVerdictOnTheForm) {
+  const Bytes small = vlmtest::SmallFormData();
+  Pieces source{&small, 4};
+  source.fail = true;
+  FormDataCheck check{};
+  EXPECT_FALSE(Form_CheckData(Pieces::Read, &source, &check));
+  EXPECT_EQ(check.fault, FormDataFault::Unreadable);
+}
+
+TEST(FormData, ReasonsNameThePlace) {
+  char text[200];
+  Form_DescribeCheck({FormDataFault::Cut, 812, 0xB1, "ReadImage"}, text, sizeof text);
+  EXPECT_STREQ(text, "its data ends inside ReadImage begun at byte 812");
+  Form_DescribeCheck({FormDataFault::JobControl, 0, 0x1B, nullptr}, text, sizeof text);
+  EXPECT_STREQ(text, "job control (a UEL or a PJL line) at byte 0 of its data");
+  Form_DescribeCheck({FormDataFault::NotInForm, 5, 0x43, nullptr}, text, 20);
+  EXPECT_EQ(std::string(text).size(), 19u);  // cut to the buffer
+}
+
+}  // namespace
