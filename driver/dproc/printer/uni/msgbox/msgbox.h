@@ -27,6 +27,10 @@ int PoolMessageBox(HWND owner, LONG titleSlot, LONG textSlot, LONG extraSlot, UI
 // The same with two texts (null counts as empty) for the "%s" conversions.
 int PoolMessageBoxText(HWND owner, LONG titleSlot, LONG textSlot, LONG extraSlot, UINT flags, LPCWSTR text1,
                        LPCWSTR text2);
+// A box of the change-message pool ("ChgMessageStr"): the title of
+// `titleSlot`, the text of `textSlot` with the text of `extraSlot` appended
+// when it is above 0. Returns the button, as PoolMessageBox.
+int ChgPoolMessageBox(HWND owner, LONG titleSlot, LONG textSlot, LONG extraSlot, UINT flags);
 // The one door of the library's message boxes. In a process that no user
 // sees (the spooler, a service) nothing is shown and nothing waits: the box
 // is written to the debugger output and answered IDCANCEL.
