@@ -107,7 +107,10 @@ INT_PTR OnInitDialog(const PageSpec& spec, HWND w, PROPSHEETPAGEW* page) {
   }
   DispHintControl(w, page, spec.dialogId);
   PageCtx c = MakeCtx(spec, w, page);
+  // Texts the set-up writes (an up-down writing its buddy) are no user's change.
+  PageState_SetFlag(page, kFlagPageOpening, TRUE);
   if (c.oemdev && spec.init) spec.init(c);
+  PageState_SetFlag(page, kFlagPageOpening, FALSE);
   PageKit_ApplyReadOnly(c);
   for (const PageControl* row = spec.controls; row && row->id; ++row) {
     if (row->flags & kCtlHidden) ShowDlgItem(w, row->id, FALSE);
@@ -172,8 +175,9 @@ INT_PTR OnDrawItem(PageCtx& c, const DRAWITEMSTRUCT* item) {
 // A change a handler must not see: an edit text written by code.
 bool TakeCodeEdit(const PROPSHEETPAGEW* page, const PageControl* row, WORD code) {
   UIWorkArea* work = Sheet_GetWorkArea(page);
-  if (!work || !row || row->kind != ControlKind::Edit || code != EN_CHANGE || !(work->uUiFlags & kUiFlagIgnoreEditChange))
-    return false;
+  if (!work || !row || row->kind != ControlKind::Edit || code != EN_CHANGE) return false;
+  if (PageState_Flag(page, kFlagPageOpening)) return true;
+  if (!(work->uUiFlags & kUiFlagIgnoreEditChange)) return false;
   work->uUiFlags &= ~kUiFlagIgnoreEditChange;
   return true;
 }

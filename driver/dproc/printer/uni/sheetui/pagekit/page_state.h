@@ -15,6 +15,7 @@ enum PageFlag : DWORD {
   kLatchOutputMethodEnter = 0x04,  // Basics: an Enter selection of a secured output method
   kFlagFinishingValidating = 0x08,
   kFlagInitializeValidating = 0x10,
+  kFlagPageOpening = 0x20,  // a page of the sheet runs its WM_INITDIALOG
 };
 
 // Counts an opening page of the sheet (making the block) and a closing one

@@ -199,7 +199,9 @@ TEST_F(BasicsPage, ShowsTheSettingsAndWhatTheModelHas) {
   const SHORT defaultPaper = Sheet_GetDefaultOEMDEV(s().context())->nPaperSize;
   d().nPaperSize = 4242;  // a paper the list lacks: the default settings' paper stands in
   d().nCopies = 2;
+  d().nScale = 120;
   Open();
+  EXPECT_EQ(d().nScale, 120) << "the up-down writing its edit while the page opens is no change";
   EXPECT_EQ(d().nPaperSize, defaultPaper);
   EXPECT_EQ(SelectedId(ctl::kPaperSize), defaultPaper);
   EXPECT_EQ(SelectedId(ctl::kOutPaperSize), d().nOutPaperSize);

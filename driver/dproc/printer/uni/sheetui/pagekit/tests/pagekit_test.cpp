@@ -132,15 +132,22 @@ TEST(PageSkeleton, CommandBeforeInitDialogIsIgnored) {
   DestroyWindow(dialog);
 }
 
-// Two printers' preferences open in one process: each sheet keeps its own
-// hint tooltip window and Enter latches, and its own settings.
+// Two printers' preferences open in one process, and a second sheet of one
+// of them: each sheet keeps its own hint tooltip window and Enter latches,
+// and its own settings.
 TEST(PageSkeleton, TwoSheetsKeepTheirOwnState) {
   UiLibrary lib;
   HANDLE office = lib.AddPrinter(u"Office"), lab = lib.AddPrinter(u"Lab");
   TestSheet a(office, {{100, Trampoline<Prc_DocPaper1Proc>}});
   TestSheet b(lab, {{100, Trampoline<Prc_DocPaper1Proc>}});
+  TestSheet c(office, {{100, Trampoline<Prc_DocPaper1Proc>}});
   a.Open();
   b.Open();
+  c.Open();
+  c.Type(ctl::kCopies, u"5");
+  EXPECT_EQ(c.oemdev().nCopies, 5);
+  EXPECT_EQ(a.oemdev().nCopies, 1) << "a sheet of the same printer has settings of its own";
+  EXPECT_NE(PageState_Tooltip(c.context(), 100), PageState_Tooltip(a.context(), 100));
   const HWND tipA = PageState_Tooltip(a.context(), 100), tipB = PageState_Tooltip(b.context(), 100);
   EXPECT_NE(tipA, nullptr);
   EXPECT_NE(tipB, nullptr);
