@@ -279,39 +279,40 @@ void Update(PageCtx& c) {
   const bool spoolBlocked = Sheet_IsPropSheetData(c.page) && desc && desc->EMFSpool && option && option->emfSpool &&
                             DeviceAuthenticates(c.page);
   if (spoolBlocked) EnableDlgItem(w, ctl::kAuthenticationButton, FALSE);
-  else EnableItemControl(w, BasicsPageSpec().dialogId, ctl::kAuthenticationButton, GetSettingItemTable(), TRUE);
-  if (desc && desc->JobRetention)
-    EnableItemControl(w, BasicsPageSpec().dialogId, ctl::kOutputMethod, GetSettingItemTable(), TRUE);
+  else EnableItemControl(w, c.spec.dialogId, ctl::kAuthenticationButton, GetSettingItemTable(), TRUE);
+  if (desc && desc->JobRetention) EnableItemControl(w, c.spec.dialogId, ctl::kOutputMethod, GetSettingItemTable(), TRUE);
 }
 
-void Apply(PageCtx& c) {
+// The apply-time sizes, and the public lengths after them (with `publicFields`).
+void ApplySizes(PageCtx& c, bool publicFields) {
   const PaperList out = Sheet_PaperList(c.page, TRUE);
-  ApplyTimePaperSizes(Desc(), c.oemdev, out.entries, out.count);
+  if (!ApplyTimePaperSizes(Desc(), c.oemdev, out.entries, out.count) || !publicFields) return;
   if (DEVMODEW* dm = Sheet_GetPublicDevMode(c.page)) {
     dm->dmPaperLength = c.oemdev->sizPaper.cy;
     dm->dmPaperWidth = c.oemdev->sizPaper.cx;
   }
 }
 
+void Apply(PageCtx& c) { ApplySizes(c, true); }
+
 // ---- reading controls back ----------------------------------------------------------------------
-// The paper of combo 1000 into the settings; FALSE when nothing is selected.
-bool ReadPaper(PageCtx& c) {
+// The paper of combo 1000 into the settings, and with `publicFields` into
+// the public fields too; FALSE when nothing is selected.
+bool ReadPaper(PageCtx& c, bool publicFields) {
   const OptionRecord* row = SelectedRow(c.window, ctl::kPaperSize);
   if (!row) return false;
   c.oemdev->nPaperSize = SHORT(reinterpret_cast<const PaperListEntry*>(row)->paperId);
   TakeServerPaperSize(c, c.oemdev->nPaperSize);
-  ReadBackPublicPaper(*c.oemdev, Sheet_GetContextFlag(c.page), Sheet_GetPublicDevMode(c.page));
-  const PaperList out = Sheet_PaperList(c.page, TRUE);
-  ApplyTimePaperSizes(Desc(), c.oemdev, out.entries, out.count);
+  if (publicFields) ReadBackPublicPaper(*c.oemdev, Sheet_GetContextFlag(c.page), Sheet_GetPublicDevMode(c.page));
+  ApplySizes(c, publicFields);
   return true;
 }
 
-bool ReadOutPaper(PageCtx& c) {
+bool ReadOutPaper(PageCtx& c, bool publicFields) {
   const OptionRecord* row = SelectedRow(c.window, ctl::kOutPaperSize);
   if (!row) return false;
   c.oemdev->nOutPaperSize = SHORT(reinterpret_cast<const PaperListEntry*>(row)->paperId);
-  const PaperList out = Sheet_PaperList(c.page, TRUE);
-  ApplyTimePaperSizes(Desc(), c.oemdev, out.entries, out.count);
+  ApplySizes(c, publicFields);
   return true;
 }
 
@@ -442,8 +443,9 @@ INT_PTR OnPaper(PageCtx& c, bool output) {
   } else if (chosen == old) {
     return 1;  // only the override slots, which the change clears
   }
-  if (output) ReadOutPaper(c);
-  else ReadPaper(c);
+  // The public fields follow once the rules keep the paper.
+  if (output) ReadOutPaper(c, false);
+  else ReadPaper(c, false);
   const LONG result = change.Test();
   if (change.Refused() && !popup) DoConstraints(0, c.window, c.tooltip, 0, -1, 0);
   if (result == CST_RESULT_DONE && popup) ClampAfterPopup(c, output);
@@ -452,6 +454,7 @@ INT_PTR OnPaper(PageCtx& c, bool output) {
       ReadBackPublicPaper(d, Sheet_GetContextFlag(c.page), Sheet_GetPublicDevMode(c.page));
       PushPaper(c);
     }
+    ApplySizes(c, true);
     ShowFitZoom(c);
   }
   change.Finish(field != old ? kPassesOfPaper : 0);
@@ -817,8 +820,9 @@ int Validate(PageCtx& c) {
   OEMDEV& d = *c.oemdev;
   // A paper list the sheet lacks, or no selection, fails the read: the
   // selection never stands for a row it does not name.
-  if (Present(w, ctl::kPaperSize) && (!Sheet_PaperList(c.page, FALSE).count || !ReadPaper(c))) return ctl::kPaperSize;
-  if (Present(w, ctl::kOutPaperSize) && !ReadOutPaper(c)) return ctl::kOutPaperSize;
+  if (Present(w, ctl::kPaperSize) && (!Sheet_PaperList(c.page, FALSE).count || !ReadPaper(c, true)))
+    return ctl::kPaperSize;
+  if (Present(w, ctl::kOutPaperSize) && !ReadOutPaper(c, true)) return ctl::kOutPaperSize;
   if (Present(w, ctl::kZoomAuto)) d.bScaleAuto = Checked(w, ctl::kZoomAuto) ? 1 : 0;
   if (Present(w, ctl::kZoomEdit) && !d.bScaleAuto) {
     LONG value = 0;

@@ -14,6 +14,7 @@
 #include "cengine/setting_items.h"
 #include "pages/basics/basics_page.h"
 #include "records/devoption.h"
+#include "sheet/tests/fixture.h"
 #include "sheetui/pagekit/tests/page_rig.h"
 
 namespace {
@@ -486,6 +487,47 @@ TEST(BasicsOhp, UncollatedCopiesOnTransparenciesAsk) {
   EXPECT_EQ(d.bCollate, 0);
   EXPECT_EQ(d.bOHP, 0);
   EXPECT_EQ(pagetest::Boxes().size(), 2u);
+  ClosePrinter(printer);
+}
+
+}  // namespace
+
+namespace {
+
+// Manual zoom turns a plug-in host's booklet off, asking first when the
+// printer shows constraint messages: No keeps automatic zoom and the
+// booklet. This system's own sheets never ask.
+TEST(BasicsZoom, ManualZoomInAPluginHostAsksAboutTheBooklet) {
+  UiLibrary lib;
+  HANDLE printer = lib.AddPrinter(u"Office");
+  ASSERT_TRUE(GetDeviceDescription()->BookletPrint);
+  for (bool plugin : {true, false}) {
+    for (int answer : {IDNO, IDYES}) {
+      sheettest::DocPluginFixture host(0);
+      host.host.uips.hPrinter = printer;
+      std::memcpy(&host.host.hostOemdev, Sheet_GetDefaultOEMDEV(&host.page), sizeof(OEMDEV));
+      host.doc->devOption = *GetDevOptionTemplate();
+      host.doc->devOption.displayConstMsg = 1;
+      TestSheet s(printer, {{100, kBasicsPage}});
+      if (plugin) s.UseContext(&host.page);
+      s.oemdev().nDuplex = 3;
+      s.oemdev().bScaleAuto = 1;
+      s.Open();
+      VlmResetMessageBoxes();
+      VlmQueueMessageBoxAnswer(answer);
+      VlmClick(s.item(ctl::kZoomManual));
+      const bool asked = pagetest::Boxes().size() == 1;
+      EXPECT_EQ(asked, plugin) << plugin;
+      const bool kept = plugin && answer == IDNO;
+      EXPECT_EQ(s.oemdev().bScaleAuto, kept ? 1 : 0) << plugin << answer;
+      EXPECT_EQ(s.oemdev().nDuplex, plugin && !kept ? 1 : 3) << plugin << answer;
+      EXPECT_EQ(SendMessageW(s.item(ctl::kZoomAuto), BM_GETCHECK, 0, 0), kept ? BST_CHECKED : BST_UNCHECKED);
+      if (plugin && !kept) {
+        EXPECT_EQ(host.host.publicDm.dmDuplex, 1);
+      }
+      if (!plugin) break;
+    }
+  }
   ClosePrinter(printer);
 }
 

@@ -143,15 +143,22 @@ class TestSheet {
     if (IsWindow(sheet_)) DestroyWindow(sheet_);
   }
 
+  // Pages on a plug-in host's document context instead (before Open).
+  void UseContext(PROPSHEETPAGEW* context) {
+    other_ = context;
+    for (PROPSHEETPAGEW& p : records_)
+      if (!(p.dwFlags & PSP_DLGINDIRECT)) p.lParam = context->lParam;
+  }
   // Settings may be prepared before the sheet opens.
   PropSheetData& data() { return *own_.sheet; }
-  OEMDEV& oemdev() { return own_.sheet->working.oemdev; }
-  PROPSHEETPAGEW* context() { return &own_.page; }
+  OEMDEV& oemdev() { return *Sheet_GetOEMDEV(context()); }
+  PROPSHEETPAGEW* context() { return other_ ? other_ : &own_.page; }
 
-  HWND Open() {
+  HWND Open(UINT startPage = 0) {
     PROPSHEETHEADERW h{};
     h.dwSize = sizeof h;
     h.dwFlags = PSH_PROPSHEETPAGE | PSH_MODELESS;
+    h.nStartPage = startPage;
     h.pszCaption = u"Printing Preferences";
     h.nPages = UINT(records_.size());
     h.ppsp = records_.data();
@@ -211,6 +218,7 @@ class TestSheet {
   }
 
   OwnSheetContext own_;
+  PROPSHEETPAGEW* other_ = nullptr;
   HANDLE printer_;
   std::vector<PROPSHEETPAGEW> records_;
   HWND sheet_ = nullptr;
