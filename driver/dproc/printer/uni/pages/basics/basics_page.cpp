@@ -142,13 +142,17 @@ void TakeServerPaperSize(PageCtx& c, LONG id) {
 
 // The selection of a paper combo from the setting, falling back to the
 // default settings' paper when the list lacks it.
+// The paper field of combo 1000 (or 1040 with `output`), read and written by
+// value: the settings block is packed.
+SHORT PaperField(const OEMDEV& d, bool output) { return output ? d.nOutPaperSize : d.nPaperSize; }
+void SetPaperField(OEMDEV& d, bool output, SHORT id) { (output ? d.nOutPaperSize : d.nPaperSize) = id; }
+
 void SelectPaper(PageCtx& c, int combo, bool output) {
   if (!Present(c.window, combo)) return;
-  SHORT& field = output ? c.oemdev->nOutPaperSize : c.oemdev->nPaperSize;
-  if (!SelectId(c.window, combo, field)) {
+  if (!SelectId(c.window, combo, PaperField(*c.oemdev, output))) {
     if (const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(c.page)) {
-      field = output ? defaults->nOutPaperSize : defaults->nPaperSize;
-      SelectId(c.window, combo, field);
+      SetPaperField(*c.oemdev, output, PaperField(*defaults, output));
+      SelectId(c.window, combo, PaperField(*c.oemdev, output));
     }
   }
   if (!output) TakeServerPaperSize(c, c.oemdev->nPaperSize);
@@ -395,7 +399,6 @@ INT_PTR OnPaper(PageCtx& c, bool output) {
   const OptionRecord* row = SelectedRow(c.window, id);
   if (!row) return 1;
   const LONG chosen = LONG(reinterpret_cast<const PaperListEntry*>(row)->paperId);
-  SHORT& field = output ? d.nOutPaperSize : d.nPaperSize;
   SettingChange change(c, id);
   if (output) {
     change.Keep(OEMDEV_FIELD(nOutPaperSize)).Keep(OEMDEV_FIELD(sizOutUserDefPaperMM))
@@ -409,10 +412,10 @@ INT_PTR OnPaper(PageCtx& c, bool output) {
     change.Override(PaperView::PaperSize).Override(PaperView::InUserSizeMM).Override(PaperView::InUserSizeIN);
   }
   change.Keep(OEMDEV_FIELD(nStapleMode)).Keep(OEMDEV_FIELD(nPunchNum)).Keep(OEMDEV_FIELD(nScale));
-  const LONG old = field;
+  const LONG old = PaperField(d, output);
   bool popup = false;
   if (chosen == kUserPaperId) {
-    field = SHORT(chosen);
+    SetPaperField(d, output, SHORT(chosen));
     // A user size the rules mark as unavailable is refused before any popup.
     if (row->iconShown) {
       change.Test();
@@ -457,7 +460,7 @@ INT_PTR OnPaper(PageCtx& c, bool output) {
     ApplySizes(c, true);
     ShowFitZoom(c);
   }
-  change.Finish(field != old ? kPassesOfPaper : 0);
+  change.Finish(PaperField(d, output) != old ? kPassesOfPaper : 0);
   return 1;
 }
 

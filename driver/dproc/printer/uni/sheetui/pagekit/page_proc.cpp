@@ -111,12 +111,13 @@ INT_PTR OnInitDialog(const PageSpec& spec, HWND w, PROPSHEETPAGEW* page) {
   PageState_SetFlag(page, kFlagPageOpening, TRUE);
   if (c.oemdev && spec.init) spec.init(c);
   PageState_SetFlag(page, kFlagPageOpening, FALSE);
-  PageKit_ApplyReadOnly(c);
   for (const PageControl* row = spec.controls; row && row->id; ++row) {
     if (row->flags & kCtlHidden) ShowDlgItem(w, row->id, FALSE);
     else if (row->flags & kCtlShownByModel) ShowDlgItem(w, row->id, IsControlAvailable(page, DWORD(row->id)));
     else if ((row->flags & kCtlOptional) && !IsControlAvailable(page, DWORD(row->id))) ShowDlgItem(w, row->id, FALSE);
   }
+  // After the model's choice: showing a control enables it.
+  PageKit_ApplyReadOnly(c);
   return 0;
 }
 
@@ -125,7 +126,8 @@ void Refresh(PageCtx& c) {
   const LRESULT tab = SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0);
   PostMessageW(sheet, WM_NEXTDLGCTL, WPARAM(tab), TRUE);
   const bool layoutOrder = c.spec.refresh == RefreshOrder::PassesThenFill;
-  if (MyTab_IsEnabled(c.window)) {
+  const bool myTab = MyTab_IsEnabled(c.window) != FALSE;
+  if (myTab) {
     MyTab_RefreshAfterChange(c.window, c.page, c.spec.dialogId, !layoutOrder, layoutOrder, c.spec.activationPasses);
   } else {
     DoConstraints(0, c.window, c.tooltip, 0, -1, 0);
@@ -137,7 +139,7 @@ void Refresh(PageCtx& c) {
   }
   if (c.spec.correct) c.spec.correct(c);
   if (c.spec.fill) c.spec.fill(c);
-  if (!layoutOrder && !MyTab_IsEnabled(c.window)) RunNormPasses(c.window, c.page, c.spec.activationPasses);
+  if (!layoutOrder && !myTab) RunNormPasses(c.window, c.page, c.spec.activationPasses);
   PageKit_Update(c);
 }
 
