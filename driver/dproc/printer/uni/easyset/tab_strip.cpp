@@ -2,6 +2,8 @@
 // cached lists, the saving page, and the mark after a change.
 #include "easyset/tab_strip.h"
 
+#include <dialog_ids.h>
+
 #include <cstring>
 
 #include "easyset/easyset.h"
@@ -15,7 +17,6 @@
 
 namespace {
 
-constexpr int kStripCombo = 1132;
 constexpr DWORD kNameUnits = 260;
 
 EasySetList* SheetList(const PROPSHEETPAGEW* page) {
@@ -65,7 +66,7 @@ void OnApply(HWND window, const PROPSHEETPAGEW* page) {
 // "Untitled" selected in the strip combo: the item without an entry,
 // appended when the combo has none.
 void ShowUntitled(HWND strip) {
-  HWND combo = GetDlgItem(strip, kStripCombo);
+  HWND combo = GetDlgItem(strip, ctl::kFavoritesCombo);
   if (!combo) return;
   const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
   LRESULT untitled = CB_ERR;
@@ -100,7 +101,7 @@ void EasySet_TabStripProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       const PROPSHEETPAGEW* page = Sheet_FromWindow(window);
       if (!header || Sheet_IsPlaceholder(page)) break;
-      if (header->code == UINT(PSN_SETACTIVE) && GetDlgItem(window, kStripCombo)) EasySet_StripActivate(window, page);
+      if (header->code == UINT(PSN_SETACTIVE) && GetDlgItem(window, ctl::kFavoritesCombo)) EasySet_StripActivate(window, page);
       if (header->code == UINT(PSN_APPLY)) OnApply(window, page);
       break;
     }

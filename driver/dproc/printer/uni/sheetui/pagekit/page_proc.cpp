@@ -1,6 +1,8 @@
 // The page skeleton: hooks, message switch, initialisation, notifications.
 #include "sheetui/pagekit/page_proc.h"
 
+#include <dialog_ids.h>
+
 #include <vector>
 
 #include "cengine/constraint_engine.h"
@@ -24,10 +26,6 @@
 namespace {
 
 PageHookProbe g_probe = nullptr;
-
-constexpr int kHintIcon = 1015;
-constexpr int kSettingIconGrid = 1123;
-constexpr int kPreviewPane = 1235;
 
 using H = PageHook;
 constexpr PageHook kPreviewFirst[] = {H::Empty, H::TabTips, H::Favourites, H::Preview, H::PaperLists,
@@ -165,10 +163,10 @@ INT_PTR OnNotify(PageCtx& c, const NMHDR* header) {
 INT_PTR OnDrawItem(PageCtx& c, const DRAWITEMSTRUCT* item) {
   const int id = int(item->CtlID);
   const PageControl* row = FindPageControl(c.spec, id);
-  if (id == kHintIcon) DrawHintIcon(c.window, item);
-  else if (id == kPreviewPane)
+  if (id == ctl::kHintIcon) DrawHintIcon(c.window, item);
+  else if (id == ctl::kPreviewPane)
     DrawPreviewPane(c.spec.dialogId, c.window, item->hDC, &item->rcItem, c.page, Sheet_IsUpdating(c.page) ? 0x10000 : 0);
-  else if (id == kSettingIconGrid) DrawSettingIconGrid(item->hDC, &item->rcItem, c.window, c.tooltip);
+  else if (id == ctl::kSettingIconGrid) DrawSettingIconGrid(item->hDC, &item->rcItem, c.window, c.tooltip);
   else if (row && row->kind == ControlKind::Icon) ReqDrawStopInfoIcon(c.window, DWORD(id), item, StopIconTableOfDialog(c.window));
   else if (c.spec.drawItem) c.spec.drawItem(c, item);
   return TRUE;
