@@ -6,6 +6,7 @@
 // table and titles, the pages from their templates) and closes them with OK;
 // its counter ratio_to_round_trip is its time over one round trip of an
 // application (the default, a merge, an update) timed in the same run.
+// BM_PreferencesVisitPagesOk visits every page before OK.
 #include <benchmark/benchmark.h>
 #include <vlmplat/windows.h>
 
@@ -148,10 +149,68 @@ void BM_PreferencesOpenOk(benchmark::State& state) {
   state.counters["ratio_to_round_trip"] = roundTrip > 0 ? perSheet / roundTrip : 0;
 }
 
+// The printing preferences opened, every page visited once (the pages made
+// and brought up to date as a user clicks their tabs), closed with OK: the
+// whole visit, the longest page switch, and the visit over one stored round
+// trip of an application timed in the same run.
+struct Visit {
+  double longestSwitch = 0;
+  int step = 0;
+};
+
+BOOL VisitPages(HWND sheet, int depth, void* context) {
+  auto* v = static_cast<Visit*>(context);
+  if (depth != 1) return FALSE;
+  HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+  const int pages = int(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+  if (++v->step < pages) {
+    const auto t0 = std::chrono::steady_clock::now();
+    VlmSelectTab(tab, v->step);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (seconds > v->longestSwitch) v->longestSwitch = seconds;
+    return TRUE;
+  }
+  VlmPressSheetButton(sheet, PSBTN_OK);
+  return FALSE;
+}
+
+void BM_PreferencesVisitPagesOk(benchmark::State& state) {
+  Driver& d = D();
+  if (!d.props) return state.SkipWithError("driver not loaded");
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&icc);
+  std::vector<BYTE> in(kWireDModeSize), out(kWireDModeSize), rec(kWireDModeSize), tmp(kWireDModeSize);
+  GetDefault(d, in);
+  using Clock = std::chrono::steady_clock;
+  constexpr int kReferenceRuns = 50;
+  auto start = Clock::now();
+  for (int i = 0; i < kReferenceRuns; ++i) StoredRoundTrip(d, rec, tmp);
+  const double roundTrip = std::chrono::duration<double>(Clock::now() - start).count() / kReferenceRuns;
+  double total = 0, longest = 0;
+  for (auto _ : state) {
+    Visit visit;
+    VlmSetModalScript(VisitPages, &visit);
+    auto t0 = Clock::now();
+    LONG r = d.props(nullptr, d.handle, d.printer.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                     reinterpret_cast<DEVMODEW*>(in.data()), 2 | 4 | 8 | 0x40 /* DM_USER_DEFAULT */);
+    total += std::chrono::duration<double>(Clock::now() - t0).count();
+    VlmSetModalScript(nullptr, nullptr);
+    if (r < 0) return state.SkipWithError("the sheet did not open");
+    if (visit.longestSwitch > longest) longest = visit.longestSwitch;
+    benchmark::DoNotOptimize(out.data());
+  }
+  const double perVisit = total / static_cast<double>(state.iterations());
+  state.counters["visit_ms"] = perVisit * 1000;
+  state.counters["longest_switch_ms"] = longest * 1000;
+  state.counters["round_trip_ms"] = roundTrip * 1000;
+  state.counters["ratio_to_round_trip"] = roundTrip > 0 ? perVisit / roundTrip : 0;
+}
+
 BENCHMARK(BM_GetDefault);
 BENCHMARK(BM_Merge);
 BENCHMARK(BM_RoundTrip);
 BENCHMARK(BM_PreferencesOpenOk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreferencesVisitPagesOk)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

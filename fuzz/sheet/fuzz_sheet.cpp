@@ -1,8 +1,10 @@
 // Arbitrary bytes as the sheets' inputs. First byte 0: the rest is an
 // application's DEVMODE (exactly as large as it announces) handed to the
-// printing preferences; any other value: the second byte picks a printer
-// data value the sheets read, the rest is its content, and the document and
-// printer sheets open over it. No user acts, so each sheet closes at once.
+// printing preferences; first byte 1: the rest is a user's actions on the
+// printing preferences' pages (and the dialogs they open), three bytes each;
+// any other value: the second byte picks a printer data value the sheets
+// read, the rest is its content, and the document and printer sheets open
+// over it. Without actions each sheet closes at once.
 #include <vlmplat/windows.h>
 
 #include <cstdint>
@@ -15,7 +17,60 @@
 #include "records/fulldmode.h"
 #include "spool/driver_package.h"
 
+#include <vlmplat/useract.h>
+
 namespace {
+
+// A user's actions, three bytes each: what, which control of the page (or
+// dialog) on show, and a value.
+struct Actions {
+  const uint8_t* at = nullptr;
+  const uint8_t* end = nullptr;
+  int done = 0;
+};
+
+// The n-th child window (in z order) of the window, wrapping around.
+HWND NthChild(HWND window, int n) {
+  int count = 0;
+  for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++count;
+  if (count == 0) return nullptr;
+  HWND c = GetWindow(window, GW_CHILD);
+  for (int i = 0; i < n % count; ++i) c = GetWindow(c, GW_HWNDNEXT);
+  return c;
+}
+
+BOOL Act(HWND dialog, int depth, void* context) {
+  auto* a = static_cast<Actions*>(context);
+  if (a->end - a->at < 3 || ++a->done > 48) return FALSE;
+  const uint8_t what = a->at[0], which = a->at[1], value = a->at[2];
+  a->at += 3;
+  HWND target = depth == 1 ? reinterpret_cast<HWND>(SendMessageW(dialog, PSM_GETCURRENTPAGEHWND, 0, 0)) : dialog;
+  HWND control = target ? NthChild(target, which) : nullptr;
+  switch (what % 8) {
+    case 0:
+      if (depth == 1) VlmSelectTab(reinterpret_cast<HWND>(SendMessageW(dialog, PSM_GETTABCONTROL, 0, 0)), value % 10);
+      break;
+    case 1: if (control) VlmClick(control); break;
+    case 2: if (control) VlmSelectItem(control, value); break;
+    case 3: {
+      if (!control) break;
+      char16_t text[8] = {};
+      const std::string digits = std::to_string(value * (which % 4 + 1));
+      for (size_t i = 0; i < digits.size() && i < 7; ++i) text[i] = char16_t(digits[i]);
+      SetWindowTextW(control, u"");
+      VlmTypeText(control, text);
+      break;
+    }
+    case 4: VlmQueueMessageBoxAnswer(value % 2 ? IDYES : IDNO); break;
+    case 5: VlmSetKeyState(VK_RETURN, value % 2); break;
+    case 6: if (depth == 1) VlmPressSheetButton(dialog, PSBTN_APPLYNOW); break;
+    default:
+      if (depth == 1) VlmPressSheetButton(dialog, value % 2 ? PSBTN_OK : PSBTN_CANCEL);
+      else VlmClickDlgItem(dialog, value % 2 ? IDOK : IDCANCEL);
+      break;
+  }
+  return TRUE;
+}
 
 const char16_t* const kValues[] = {u"QuorAPIDrvUserPass", u"InitializeData", u"DefaultDevOption",
                                    u"DefaultOEMDEV",      u"Private DevMode", u"CustomPaperData"};
@@ -48,6 +103,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!h.props || !h.printerProps || !h.printer || size < 2) return 0;
   std::vector<BYTE> out(kFullDModeSize, 0);
   LPWSTR name = const_cast<LPWSTR>(u"Fuzz");
+  if (data[0] == 1) {
+    Actions actions{data + 1, data + size, 0};
+    VlmSetModalScript(Act, &actions);
+    h.props(nullptr, h.printer, name, reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+            DM_OUT_BUFFER | DM_PROMPT | 0x40);
+    VlmSetModalScript(nullptr, nullptr);
+    VlmSetKeyState(VK_RETURN, FALSE);
+    VlmResetMessageBoxes();
+    return 0;
+  }
   if (data[0] == 0) {
     std::vector<BYTE> in(data + 1, data + size);
     if (in.size() < sizeof(DEVMODEW)) in.resize(sizeof(DEVMODEW), 0);

@@ -9,6 +9,8 @@
 //   Cancel:         PSN_QUERYCANCEL to the current page (non-zero keeps the
 //                   sheet open), then PSN_RESET to each page;
 //   Help:           PSN_HELP to the current page.
+// PSM_SETCURSEL selects a page by index or handle, PSM_SETCURSELID by the
+// resource id of its template; both ask the current page first.
 // On closing, the pages are destroyed in page order, then the sheet.
 #include <vlmplat/useract.h>
 
@@ -234,6 +236,19 @@ LRESULT CALLBACK SheetWndProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam
           if (s->pages[k].handle == reinterpret_cast<HPROPSHEETPAGE>(lParam)) i = int(k);
       }
       if (i < 0 || i >= int(s->pages.size()) || !KillActive(h)) return FALSE;
+      return Activate(h, i);
+    }
+    case PSM_SETCURSELID: {
+      // The page made from the template with that resource id.
+      int i = -1;
+      for (size_t k = 0; k < s->pages.size() && i < 0; ++k) {
+        auto def = Pages().Get(s->pages[k].handle);
+        LPCWSTR name = def ? def->Record()->pszTemplate : nullptr;
+        if (def && !(def->Record()->dwFlags & PSP_DLGINDIRECT) && IS_INTRESOURCE(name) &&
+            reinterpret_cast<ULONG_PTR>(name) == ULONG_PTR(lParam))
+          i = int(k);
+      }
+      if (i < 0 || !KillActive(h)) return FALSE;
       return Activate(h, i);
     }
     case PSM_PRESSBUTTON: Press(h, int(wParam)); return 0;

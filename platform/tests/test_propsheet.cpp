@@ -146,6 +146,9 @@ TEST_F(PropertySheets, APageThatRefusesToBeLeftKeepsItsTab) {
   VlmSelectTab(tab, 2);
   EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 2);
   EXPECT_EQ(SendMessageW(sheet, PSM_HWNDTOINDEX, SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0), 0), 2);
+  // A page made from a template in memory has no resource id to select it by.
+  EXPECT_FALSE(SendMessageW(sheet, PSM_SETCURSELID, 0, 100));
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 2);
   VlmPressSheetButton(sheet, PSBTN_OK);
   EXPECT_EQ(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0), 0) << "a closed modeless sheet has no current page";
   DestroyWindow(sheet);

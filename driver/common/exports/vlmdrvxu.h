@@ -187,8 +187,11 @@ using PFN_Popup_FaxSendToDlg = INT_PTR (*)(LPVOID ignored);
   X(DoConstraints) X(DispHintControl) X(GetCompanyName) X(GetFormFileName) X(CheckFormFile)
 // Exports defined under another name inside the library (see their definitions).
 #define VLMDRVXU_RENAMED_EXPORTS(X) X(FindOEMDevPtr)
+// The page procedures built so far (the printer-interface library's
+// trampolines find them by name).
+#define VLMDRVXU_PAGE_EXPORTS(X) X(Prc_DocPaper1Proc)
 #define VLMDRVXU_PLANNED_EXPORTS(X)                                                                        \
-  X(Prc_DocMyTabProc) X(Prc_DocPaper1Proc) X(Prc_DocPaper2Proc)                                             \
+  X(Prc_DocMyTabProc) X(Prc_DocPaper2Proc)                                                                  \
   X(Prc_DocFinishingProc_T2) X(Prc_DocCoverPageProc) X(Prc_DocWOProc) X(Prc_DocQualityPrnMonoProc)          \
   X(Prc_DocOtherProc) X(Prc_PrnDeviceOptionProc) X(Prc_PrnSettingsProc) X(SetUIAesKeyInfo)  \
   X(QAPI_Sizeof_HeaderFooter) X(QAPI_Sizeof_OverlayList) X(Popup_MiddleServerAuthenticDlg)
@@ -199,6 +202,7 @@ VLMDRVXU_STORE_EXPORTS(VLM_EXPORT_NAME)
 VLM_EXPORT_NAME(Popup_UserAuthenticDlg)
 VLMDRVXU_DIALOG_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_HINT_EXPORTS(VLM_EXPORT_NAME)
+VLMDRVXU_PAGE_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_PLANNED_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_RENAMED_EXPORTS(VLM_EXPORT_NAME)
 
@@ -224,6 +228,7 @@ VLMDRVXU_EXPORTS(VLMDRVXU_DECLARE)
 VLMDRVXU_DEVICE_EXPORTS(VLMDRVXU_DECLARE)
 VLMDRVXU_DIALOG_EXPORTS(VLMDRVXU_DECLARE)
 VLMDRVXU_HINT_EXPORTS(VLMDRVXU_DECLARE)
+VLMDRVXU_PAGE_EXPORTS(VLMDRVXU_DECLARE)
 VLMDRVXU_DECLARE(RotateWatermarkPoint)
 #undef VLMDRVXU_DECLARE
 #endif

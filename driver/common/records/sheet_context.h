@@ -382,6 +382,10 @@ struct UIWorkAreaNative {
   void* pMyTabHelpIds;
   RECT* pMyTabGroupRects[7];
   PopupContext popupContext;
+  // The page procedures' own state of this sheet (hint tooltip windows, Enter
+  // latches, validating flags): made by the first page that opens, freed by
+  // the last that goes away (sheetui/pagekit).
+  void* pPageKit;
 };
 
 struct PropSheetData;

@@ -38,10 +38,13 @@ foreach(expect "result " "copies 1" "fields 0x")
   endif()
 endforeach()
 
-# Cancel leaves the settings as they were: the same output as before.
+# Cancel leaves the settings as they were: the public fields OK stored, no
+# private field changed, and the same output twice. (OK stored what the
+# Basics page brought up to date when it was shown.)
 run(0 cancelled --script ${WORK}/cancel.txt)
 run(0 again --script ${WORK}/cancel.txt)
-string(REPLACE "result ok" "result cancel" visited_as_cancel "${visited}")
+string(REGEX REPLACE "^result ok\n" "result cancel\n" visited_as_cancel "${visited}")
+string(REGEX REPLACE "(mediatype [0-9]+\n).*" "\\1" visited_as_cancel "${visited_as_cancel}")
 if(NOT cancelled STREQUAL visited_as_cancel OR NOT again STREQUAL cancelled)
   message(FATAL_ERROR "the settings changed:\n${visited}\n---\n${cancelled}\n---\n${again}")
 endif()

@@ -23,7 +23,7 @@ namespace {
 using vlmtest::U16;
 
 struct CrossReference {
-  std::string tid, cid, cls, type, flags, dialog;
+  std::string tid, cid, cls, type, flags, dialog, name;
 };
 
 std::vector<CrossReference> ReadCrossReference() {
@@ -36,7 +36,8 @@ std::vector<CrossReference> ReadCrossReference() {
     std::istringstream in(line);
     CrossReference r;
     std::getline(in, r.tid, '\t'), std::getline(in, r.cid, '\t'), std::getline(in, r.cls, '\t');
-    std::getline(in, r.type, '\t'), std::getline(in, r.flags, '\t'), std::getline(in, r.dialog);
+    std::getline(in, r.type, '\t'), std::getline(in, r.flags, '\t'), std::getline(in, r.dialog, '\t');
+    std::getline(in, r.name);
     rows.push_back(r);
   }
   return rows;

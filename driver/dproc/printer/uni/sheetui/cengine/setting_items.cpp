@@ -501,11 +501,23 @@ BOOL SelectBindingEdgeItem(const DeviceDescription* desc, const OEMDEV* oemdev) 
   return TRUE;
 }
 
+// The paper items list the running sheet's papers, so two sheets open at
+// once never mark or read each other's lists.
+static void BindPaperLists(SettingItem* table, const DeviceDescription* desc, const ItemBindingSheet* sheet) {
+  if (table != g_items || !desc) return;
+  const SpecialItemIndexes& special = GetSpecialItemIndexes();
+  if (SettingItem* item = ItemAt(special.paperSize); item && ItemKeywordIs(item, "PaperSize"))
+    item->optionList = sheet && sheet->paperSizeList ? &sheet->paperSizeList->head : desc->PaperSizeList;
+  if (SettingItem* item = ItemAt(special.outPaperSize); item && ItemKeywordIs(item, "OutPaperSize"))
+    item->optionList = sheet && sheet->outPaperSizeList ? &sheet->outPaperSizeList->head : desc->OutPaperSizeList;
+}
+
 void BindItemsToSettings(HWND dialog, DWORD controlWord, SettingItem* table, const DeviceDescription* desc,
                          OEMDEV* oemdev, DevOption* devOption, const ItemBindingSheet* sheet,
                          const DeviceOptionRow* optionTable) {
   if (!table) return;
   for (SettingItem* item = table; item->keyword[0]; ++item) item->boundField = nullptr;
+  BindPaperLists(table, desc, sheet);
   if (desc && desc->BindingEdge && oemdev) SelectBindingEdgeItem(desc, oemdev);
   const LONG options = optionTable ? CountDeviceOptions(optionTable) : 0;
   const WORD controlId = LOWORD(controlWord);

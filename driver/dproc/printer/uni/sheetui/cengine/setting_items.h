@@ -81,6 +81,11 @@ struct SettingItem {
 struct ItemBindingSheet {
   const PaperListEntry* selectedCustomPaper;  // the custom paper selected in list 1547, or null
   BOOL trayPopupIsAuto;  // the paper settings popup of the automatic tray is open
+  // The sheet's own paper lists (with its custom papers and forms), or null:
+  // the "PaperSize" and "OutPaperSize" items list them while the sheet runs
+  // the engine, the model's papers otherwise.
+  PaperListEntry* paperSizeList;
+  PaperListEntry* outPaperSizeList;
 };
 
 // ---- the process-wide table ---------------------------------------------------------------

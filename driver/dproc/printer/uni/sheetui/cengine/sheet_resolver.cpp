@@ -6,6 +6,7 @@
 #include "stores/easyset/easyset.h"
 #include "model/device_description.h"
 #include "stores/overlay/form_lists.h"
+#include "records/paperlist.h"
 #include "records/sheet_context.h"
 #include "stores/sheet/sheet.h"
 #include "state/state.h"
@@ -44,6 +45,10 @@ BOOL ResolveSheetFromContext(HWND dialog, ConstraintSheet* out) {
   }
   if (UIWorkArea* work = Sheet_GetWorkArea(page)) {
     out->userPaperListsBuilt = work->bPaperListsBuilt != 0;
+    if (UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page); native && work->bPaperListsBuilt) {
+      out->binding.paperSizeList = static_cast<PaperListEntry*>(native->pPaperSizeList);
+      out->binding.outPaperSizeList = static_cast<PaperListEntry*>(native->pOutPaperSizeList);
+    }
     out->ruleFlags = reinterpret_cast<BYTE*>(&work->uUiFlags);
     out->excelJobControl = work->nExcelJobCtrl == 1;
     out->hasDeviceHostName = work->szDeviceHost[0] != 0;

@@ -54,6 +54,15 @@ constexpr DispStringItem MakeItem(DWORD id, const char* key) {
 // ---- display-string tables -----------------------------------------------------------------------
 TABLE(gProperty0, DispStringItem, DCAPTION("EasySetDefaults"), DCAPTION("EasySetUntitled"),
       DROW(1001, "Basic_PaperSize"), DROW(1002, "Basic_Orientation"), DROW(1003, "Basic_Copies"), DEND)
+// The Basics page: its caption, the key controls of its groups, and the
+// format of the copies range label (a text the page uses itself).
+TABLE(gProperty1, DispStringItem, DCAPTION("Prop_Basic"), DROW(1063, "Orientation"), DROW(1020, "Portrait"),
+      DROW(1023, "Landscape"), DROW(1001, "PaperSize"), DROW(1036, "OutPaperSize"), DROW(1178, "Zoom"),
+      DROW(1227, "ZoomAuto"), DROW(1228, "ZoomManual"), DROW(1008, "InTray"), DROW(1005, "MediaType"),
+      DROW(1898, "PaperSettingAuto"), DROW(1136, "JobRetention"), DROW(1285, "UserSetting"),
+      DROW(2170, "AuthenticationSetting"), DROW(1064, "Copies"), DCAPTION("CopiesRange"), DROW(1014, "Collate"),
+      DROW(1018, "JobOffset"), DROW(1193, "PaperOption1"), DROW(1194, "PaperOption2"),
+      DROW(1287, "PaperSourceTraySetting"), DEND)
 TABLE(gProperty2, DispStringItem, DROW(1201, "Layout_Nup"), DROW(1202, "Layout_Booklet"), DEND)
 TABLE(gSetNupStyle, DispStringItem, DCAPTION("Dlg_SetNupStyle"), DROW(1101, "NupStyle_Order"),
       DROW(1102, "Layout_Nup"), DEND)
@@ -141,6 +150,7 @@ TABLE(gZoom, Row144, OROW(Row144, "ZoomAuto", 1), OROW(Row144, "ZoomManual", 0),
 
 const LocalizedTable kTables[] = {
     DISP("Property_0", gProperty0),
+    DISP("Property_1", gProperty1),
     DISP("Property_2", gProperty2),
     DISP("Dlg_SetNupStyle", gSetNupStyle),
     DISP("Dlg_InterimAuthenticSetting", gInterimAuth1),

@@ -90,6 +90,26 @@ int PoolMessageBoxLine(HWND owner, LONG titleSlot, LONG textSlot, LONG extraSlot
   return ShowMessageBox(owner, b.result, b.title, flags);
 }
 
+int ChgPoolMessageBox(HWND owner, LONG titleSlot, LONG textSlot, LONG extraSlot, UINT flags) {
+  HGLOBAL pool = GetChgMessageStrPool();
+  auto* units = pool ? static_cast<LPCWSTR>(GlobalLock(pool)) : nullptr;
+  if (!units) return IDCANCEL;
+  Buffers b;
+  b.title = Units(kSlotUnits);
+  b.text = Units(2 * kSlotUnits);
+  if (b.title && b.text) {
+    auto slot = [&](LONG n) { return n >= 0 ? GetPoolStringAddress(units, DWORD(n)) : u""; };
+    lstrcpynW(b.title, slot(titleSlot), kSlotUnits);
+    lstrcpynW(b.text, slot(textSlot), kSlotUnits);
+    if (extraSlot > 0) lstrcpynW(b.text + lstrlenW(b.text), slot(extraSlot), kSlotUnits);
+  }
+  GlobalUnlock(pool);
+  if (!b.title || !b.text) return IDCANCEL;
+  UnescapeNewlines(b.title);
+  UnescapeNewlines(b.text);
+  return ShowMessageBox(owner, b.text, b.title, flags);
+}
+
 void ShowInfoMessage(HWND, LPCWSTR text) {
   WCHAR caption[kSlotUnits] = {};
   if (HGLOBAL pool = GetChgMessageStrPool()) {

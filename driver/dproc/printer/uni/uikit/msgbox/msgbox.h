@@ -30,6 +30,10 @@ int PoolMessageBoxText(HWND owner, LONG titleSlot, LONG textSlot, LONG extraSlot
 // A pool box with one more line after its texts, taken as it stands (a file
 // name the message is about, never a format).
 int PoolMessageBoxLine(HWND owner, LONG titleSlot, LONG textSlot, LONG extraSlot, UINT flags, LPCWSTR line);
+// A box of the change-message pool ("ChgMessageStr"): the title of
+// `titleSlot`, the text of `textSlot` with the text of `extraSlot` appended
+// when it is above 0. Returns the button, as PoolMessageBox.
+int ChgPoolMessageBox(HWND owner, LONG titleSlot, LONG textSlot, LONG extraSlot, UINT flags);
 // The one door of the library's message boxes. In a process that no user
 // sees (the spooler, a service) nothing is shown and nothing waits: the box
 // is written to the debugger output and answered IDCANCEL.

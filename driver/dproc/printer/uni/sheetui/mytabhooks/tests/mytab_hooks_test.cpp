@@ -1,0 +1,274 @@
+// The My Tab page hooks: which controls the model and the sheet have, where
+// change notices and message results go while My Tab hosts a handler, the
+// favourite mark of the finishing passes, the group rectangles a page
+// records and the context menu of a sheet whose My Tab was never shown.
+#include <dialog_ids.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "stores/easyset/easyset.h"
+#include "model/device_description.h"
+#include "model/option_lists.h"
+#include "stores/normalize/normalize.h"
+#include "pages/basics/basics_page.h"
+#include "stores/sheet/tests/fixture.h"
+#include "sheetui/mytabhooks/mytab_hooks.h"
+#include "sheetui/pagekit/tests/page_rig.h"
+
+namespace {
+
+using pagetest::TestSheet;
+using pagetest::Trampoline;
+using pagetest::UiLibrary;
+
+DeviceDescription& Model() { return *GetDeviceDescription(); }
+
+// One control's availability under the switch that decides it, on and off.
+TEST(MyTabHooks, ControlAvailabilityFollowsTheModel) {
+  UiLibrary lib;
+  OwnSheetContext own(kSheetModePreferences);
+  sheettest::DocPluginFixture plugin(0);
+  struct Case {
+    DWORD id;
+    std::function<void(bool)> set;
+  } cases[] = {
+      {1003, [](bool on) { Model().MediaTypeDetail = on ? 0 : 1; }},
+      {1898, [](bool on) { Model().MediaTypeDetail = on; }},
+      {1014, [](bool on) { Model().Collate = on; }},
+      {1018, [](bool on) { Model().JobOffset = on; }},
+      {1193, [](bool on) { Model().PaperOption1 = on; }},
+      {1194, [](bool on) { Model().PaperOption2 = on; }},
+      {1287, [](bool on) { Model().PaperSourceTraySetting = on; }},
+      {1138, [](bool on) { Model().JobRetention = on; }},
+      {1164, [](bool on) { Model().CopyProtect = on ? 256 : 1; }},
+      {1060, [](bool on) { Model().SelectColorUI = on ? 1 : 2; }},
+      {2170, [](bool on) { Model().UserAuthentication = 0, Model().AccountTrackSetting = on; }},
+      {2338, [](bool on) { Model().DateTimePage = 1, Model().DateTimePage_DlgType = on ? 4 : 3; }},
+      {1319, [](bool on) { Model().OHP_Interleave = 1, Model().OHP_Interleave_op = on; }},
+      {1013, [](bool on) { Model().ResolutionList = on ? Model().ResolutionList : nullptr; }},
+  };
+  for (const Case& c : cases) {
+    const DeviceDescription saved = Model();
+    c.set(true);
+    EXPECT_TRUE(IsControlAvailable(&own.page, c.id)) << c.id << " on";
+    c.set(false);
+    EXPECT_FALSE(IsControlAvailable(&own.page, c.id)) << c.id << " off";
+    Model() = saved;
+  }
+  // Overlay kinds 0 printer overlays, 1 host overlays, 2 both.
+  const DeviceDescription saved = Model();
+  Model().Overlay = 1;
+  struct Kind {
+    DWORD id;
+    bool kinds[3];
+  } kinds[] = {{1205, {true, true, false}}, {1276, {false, true, false}}, {2533, {true, true, false}},
+               {3103, {false, false, true}}, {3106, {false, true, true}},  {3107, {false, false, true}}};
+  for (const Kind& k : kinds)
+    for (LONG kind = 0; kind < 3; ++kind) {
+      Model().Overlay_DlgType = kind;
+      EXPECT_EQ(IsControlAvailable(&own.page, k.id) != FALSE, k.kinds[kind]) << k.id << " kind " << kind;
+    }
+  Model().Overlay = 0;
+  EXPECT_TRUE(IsControlAvailable(&own.page, 2533)) << "no overlays: the create choice stands alone";
+  // What only this system's own sheets show.
+  Model().ImageCompression = 1;
+  EXPECT_TRUE(IsControlAvailable(&own.page, 1299));
+  EXPECT_FALSE(IsControlAvailable(&plugin.page, 1299));
+  EXPECT_TRUE(IsControlAvailable(&own.page, 2279));
+  EXPECT_FALSE(IsControlAvailable(&plugin.page, 2279));
+  // The paper type's icon: with per-tray paper types only for a tray of its own.
+  Model().PaperSourceTraySetting = 1;
+  own.sheet->working.oemdev.nDefaultSource = 7;
+  EXPECT_FALSE(IsControlAvailable(&own.page, 1108));
+  own.sheet->working.oemdev.nDefaultSource = 257;
+  EXPECT_TRUE(IsControlAvailable(&own.page, 1108));
+  Model() = saved;
+  for (DWORD never : {2591u, 3156u, 3298u}) EXPECT_FALSE(IsControlAvailable(&own.page, never)) << never;
+  EXPECT_TRUE(IsControlAvailable(&own.page, 4242)) << "any other id";
+}
+
+TEST(MyTabHooks, MonochromeDriverHasNoTwoColourChoice) {
+  UiLibrary lib;
+  drvtest::AddPrinter(u"Colour", lib.folder().path());
+  drvtest::AddPrinter(u"Mono", lib.folder().path(), u"QX380-2 Series Mono");
+  for (const char16_t* name : {u"Colour", u"Mono"}) {
+    HANDLE printer = drvtest::OpenAdmin(name);
+    OwnSheetContext own(kSheetModePreferences, 1, SheetHandleValue(printer));
+    EXPECT_EQ(IsControlAvailable(&own.page, 2220) != FALSE, name == std::u16string(u"Colour")) << vlmtest::U8(name);
+    ClosePrinter(printer);
+  }
+}
+
+// Dialogs standing for the sheet, My Tab (800) and a page My Tab hosts.
+struct Hosting {
+  std::vector<std::pair<HWND, WPARAM>> changed;  // PSM_CHANGED at the root, with its page
+  HWND root = nullptr, myTab = nullptr, hosted = nullptr;
+  WNDPROC rootProc = nullptr;
+  MyTabContext context{};
+  OwnSheetContext own{kSheetModePreferences};
+
+  static Hosting*& Current() {
+    static Hosting* current = nullptr;
+    return current;
+  }
+  static LRESULT CALLBACK RootProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == PSM_CHANGED) Current()->changed.push_back({w, wp});
+    return CallWindowProcW(Current()->rootProc, w, m, wp, lp);
+  }
+  static LRESULT CALLBACK ChildProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == PSM_CHANGED) Current()->changed.push_back({w, wp});
+    return DefDlgProcW(w, m, wp, lp);
+  }
+  Hosting() {
+    Current() = this;
+    auto dialog = [](HWND parent, DWORD style) {
+      vlmtest::DlgTemplate t(false, style, 0, 0, 100, 60);
+      t.Font(9, u"MS Shell Dlg");
+      const std::vector<BYTE> bytes = t.Build();
+      return CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), parent,
+                                        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    };
+    root = dialog(nullptr, WS_POPUP);
+    myTab = dialog(root, WS_CHILD | DS_CONTROL);
+    hosted = dialog(myTab, WS_CHILD | DS_CONTROL);
+    rootProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(root, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RootProc)));
+    SetWindowLongPtrW(myTab, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ChildProc));
+    own.sheet->native.work.pMyTab = &context;
+    SetWindowLongPtrW(hosted, DWLP_USER, reinterpret_cast<LONG_PTR>(&own.page));
+  }
+  ~Hosting() {
+    DestroyWindow(root);
+    Current() = nullptr;
+  }
+};
+
+// While My Tab runs a page's handler, the sheet learns of the change with
+// My Tab as the changed page and a refusal lands on My Tab; otherwise both
+// go to the page itself.
+TEST(MyTabHooks, HostedHandlersReportThroughMyTab) {
+  UiLibrary lib;
+  Hosting h;
+  h.context.tag = kMyTabTag;
+  NotifySettingChanged(h.hosted, &h.own.page);
+  SetPageMsgResult(h.hosted, &h.own.page, DWLP_MSGRESULT, TRUE);
+  ASSERT_EQ(h.changed.size(), 1u);
+  EXPECT_EQ(h.changed[0].first, h.root);
+  EXPECT_EQ(h.changed[0].second, WPARAM(h.myTab));
+  EXPECT_EQ(GetWindowLongPtrW(h.myTab, DWLP_MSGRESULT), TRUE);
+  EXPECT_EQ(GetWindowLongPtrW(h.hosted, DWLP_MSGRESULT), 0);
+  EXPECT_TRUE(MyTab_SetResultFlags(h.hosted, &h.own.page, 1));
+  EXPECT_EQ(h.context.resultFlags, 1u);
+
+  h.changed.clear();
+  h.context.tag = 0;
+  SetWindowLongPtrW(h.myTab, DWLP_MSGRESULT, 0);
+  NotifySettingChanged(h.hosted, &h.own.page);
+  SetPageMsgResult(h.hosted, &h.own.page, DWLP_MSGRESULT, TRUE);
+  ASSERT_EQ(h.changed.size(), 1u);
+  EXPECT_EQ(h.changed[0].first, h.myTab) << "the page's own parent";
+  EXPECT_EQ(h.changed[0].second, WPARAM(h.hosted));
+  EXPECT_EQ(GetWindowLongPtrW(h.hosted, DWLP_MSGRESULT), TRUE);
+  h.own.sheet->native.work.pMyTab = nullptr;
+  EXPECT_FALSE(MyTab_SetResultFlags(h.hosted, &h.own.page, 1)) << "no context";
+}
+
+// A staple or punch position the passes correct marks the favourites only
+// when the current favourite asks for it; the pass still reports its change.
+TEST(MyTabHooks, FinishingPassesMarkTheFavouriteOnlyWhenItAsks) {
+  UiLibrary lib;
+  HANDLE printer = lib.AddPrinter(u"Office");
+  TestSheet s(printer, {{100, Trampoline<Prc_DocPaper1Proc>}});
+  s.Open();
+  auto* list = static_cast<EasySetList*>(s.data().native.work.pEasySetList);
+  ASSERT_NE(list, nullptr);
+  EasySet_SelectIndex(list, 0);
+  EasySetRecord* current = EasySet_GetCurrent(list);
+  ASSERT_NE(current, nullptr);
+  // A staple position the left binding cannot have: the first row of the
+  // model's staple list gives way to the second there.
+  DeviceDescription& model = Model();
+  const DeviceDescription saved = model;
+  model.BindingEdge = 0;
+  auto* first = reinterpret_cast<OptionRow288*>(model.StapleList);
+  auto* second = reinterpret_cast<OptionRow288*>(reinterpret_cast<BYTE*>(first) + first->head.rowSize);
+  ASSERT_EQ(first->head.rowSize, sizeof(OptionRow288));
+  ASSERT_TRUE(second->head.keyword[0]);
+  decltype(first->reserved) savedGroups;
+  std::memcpy(savedGroups, first->reserved, sizeof savedGroups);
+  const LONG groups[12] = {1, 0, second->head.id, 0, 1, 0, second->head.id, 0, 1, 0, second->head.id, 0};
+  std::memcpy(first->reserved, groups, sizeof groups);
+  s.oemdev().nOrientation = 1;
+  s.oemdev().bNup = 0;
+  s.oemdev().nDuplex = 1;
+  struct Case {
+    PassReport report;
+    BYTE headerFlag;
+    bool marked;
+  } cases[] = {{PassReport::FavouriteGated, 0, false}, {PassReport::FavouriteGated, 1, true},
+               {PassReport::Each, 0, true},            {PassReport::Silent, 1, false}};
+  for (const Case& c : cases) {
+    reinterpret_cast<BYTE*>(&current->header)[778] = c.headerFlag;
+    EasySet_SetCurrent(list, current);
+    s.oemdev().byEasySetKind = 1;
+    s.oemdev().nBinding = 15;
+    s.oemdev().nStapleMode = BYTE(first->head.id);
+    s.changed().clear();
+    const DWORD changed = RunNormPasses(s.page(), s.context(), kPassStapleMode | kPassPunchNum, c.report);
+    EXPECT_TRUE(changed & kPassStapleMode);
+    EXPECT_EQ(!s.changed().empty(), c.marked);
+    EXPECT_EQ(s.oemdev().byEasySetKind == 3, c.marked);
+  }
+  std::memcpy(first->reserved, savedGroups, sizeof savedGroups);
+  model = saved;
+  ClosePrinter(printer);
+}
+
+// A page of a sheet with My Tab records where its groups lie; a right click
+// when My Tab was never shown makes the My Tab page and comes back.
+TEST(MyTabHooks, ContextMenuMakesMyTabAndComesBack) {
+  UiLibrary lib;
+  HANDLE printer = lib.AddPrinter(u"Office");
+  static int myTabMade = 0;
+  myTabMade = 0;
+  DLGPROC myTab = [](HWND w, UINT m, WPARAM, LPARAM lp) -> INT_PTR {
+    if (m == WM_INITDIALOG) {
+      ++myTabMade;
+      auto* page = reinterpret_cast<PROPSHEETPAGEW*>(lp);
+      SetWindowLongPtrW(w, DWLP_USER, lp);
+      Sheet_GetWorkAreaNative(page)->pMyTab = GlobalAlloc(GPTR, sizeof(MyTabContext));
+      return TRUE;
+    }
+    if (m == WM_DESTROY) {
+      auto* page = reinterpret_cast<PROPSHEETPAGEW*>(GetWindowLongPtrW(w, DWLP_USER));
+      GlobalFree(Sheet_GetWorkAreaNative(page)->pMyTab);
+      Sheet_GetWorkAreaNative(page)->pMyTab = nullptr;
+    }
+    return FALSE;
+  };
+  TestSheet s(printer, {{800, myTab}, {100, Trampoline<Prc_DocPaper1Proc>}});
+  s.data().work.bMyTabEnabled = 1;
+  s.Open(1);
+  ASSERT_EQ(myTabMade, 0);
+  const MyTabGroupRect* rects = MyTab_GroupRects(s.context(), 100);
+  ASSERT_NE(rects, nullptr);
+  RECT copies{};
+  GetWindowRect(s.item(ctl::kCopies), &copies);
+  MapWindowPoints(nullptr, s.page(), reinterpret_cast<POINT*>(&copies), 2);
+  bool found = false;
+  for (const MyTabGroupRect* r = rects; r->controlId; ++r)
+    if (r->controlId == DWORD(ctl::kCopies)) found = EqualRect(&r->rect, &copies) != FALSE;
+  EXPECT_TRUE(found) << "the copies edit's place in the page";
+
+  HWND basics = s.page();
+  RECT at{};
+  GetWindowRect(s.item(ctl::kCopies), &at);
+  SendMessageW(basics, WM_CONTEXTMENU, WPARAM(s.item(ctl::kCopies)), MAKELONG(at.left + 2, at.top + 2));
+  EXPECT_EQ(myTabMade, 1) << "the My Tab page was made";
+  EXPECT_EQ(s.page(), basics) << "and the sheet came back";
+  EXPECT_NE(s.data().native.work.pMyTab, nullptr);
+  ClosePrinter(printer);
+}
+
+}  // namespace

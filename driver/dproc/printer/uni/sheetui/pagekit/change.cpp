@@ -1,0 +1,157 @@
+// The change pattern and the override slots of the previews.
+#include "sheetui/pagekit/change.h"
+
+#include <cstring>
+#include <string>
+
+#include "sheetui/cengine/constraint_engine.h"
+#include "stores/easyset/tab_strip.h"
+#include "sheetui/hints/hint_pane.h"
+#include "records/sheet_context.h"
+#include "stores/sheet/sheet.h"
+#include "sheetui/mytabhooks/mytab_hooks.h"
+#include "uikit/uictl/uictl.h"
+
+namespace {
+
+// The fields behind the slots, in slot order; the size slots hold {cx, cy}.
+const char* const kPaperViewFields[18] = {
+    "nOrientation", "nPaperSize", "nOutPaperSize", "bNup",        "nNup",      "bLayout",
+    "nLayoutMode",  "nDuplex",    "nBinding",      "bStaple",     "nStapleMode", "bPunch",
+    "nPunchNum",    "sizInUserDefPaperMM", "sizInUserDefPaperIN", "sizOutUserDefPaperMM",
+    "sizOutUserDefPaperIN", "nPageLayout"};
+const char* const kPrinterViewFields[5] = {"nDefaultSource", "nOutBin", "bCenterStapleFold", "bFolding",
+                                           "nFoldingMode"};
+
+LONG ReadNamed(const OEMDEV& d, const char* key) {
+  OemDevField field{};
+  return OemDevFindField(key, &field) ? OemDevReadInt(d, field) : 0;
+}
+
+BYTE* Bytes(OEMDEV* d, FieldRef f) { return reinterpret_cast<BYTE*>(d) + f.offset; }
+
+}  // namespace
+
+void SetPaperViewOverride(const PROPSHEETPAGEW* page, PaperView slot, bool active) {
+  UIWorkArea* work = Sheet_GetWorkArea(page);
+  const OEMDEV* d = Sheet_GetOEMDEV(page);
+  const int i = int(slot);
+  if (!work || !d || i < 0 || i >= 18) return;
+  PaperViewOverride& o = work->paperView[i];
+  std::memset(&o, 0, sizeof o);
+  if (!active) return;
+  o.active = 1;
+  LONG value[2] = {0, 0};
+  if (slot >= PaperView::InUserSizeMM && slot <= PaperView::OutUserSizeIN) {
+    const std::string key = kPaperViewFields[i];
+    value[0] = ReadNamed(*d, (key + ".cx").c_str());
+    value[1] = ReadNamed(*d, (key + ".cy").c_str());
+  } else {
+    value[0] = ReadNamed(*d, kPaperViewFields[i]);
+  }
+  std::memcpy(o.value, value, sizeof o.value);
+}
+
+void SetPrinterViewOverride(const PROPSHEETPAGEW* page, PrinterView slot, bool active) {
+  UIWorkArea* work = Sheet_GetWorkArea(page);
+  const OEMDEV* d = Sheet_GetOEMDEV(page);
+  const int i = int(slot);
+  if (!work || !d || i < 0 || i >= 5) return;
+  work->printerView[i].active = active ? 1 : 0;
+  work->printerView[i].value = active ? ReadNamed(*d, kPrinterViewFields[i]) : 0;
+}
+
+SettingChange::SettingChange(PageCtx& c, int controlId) : c_(c), controlId_(controlId) {}
+
+SettingChange::~SettingChange() {
+  // The slots never outlive the change, whatever path the handler took.
+  if (!finished_) ClearOverrides();
+}
+
+SettingChange& SettingChange::Keep(FieldRef field) {
+  if (field.size == 0 || field.offset + field.size > sizeof(OEMDEV)) return *this;
+  Kept k{field, {}, {}};
+  if (field.size <= sizeof k.bytes) std::memcpy(k.bytes, Bytes(c_.oemdev, field), field.size);
+  else k.large.assign(Bytes(c_.oemdev, field), Bytes(c_.oemdev, field) + field.size);
+  kept_.push_back(std::move(k));
+  return *this;
+}
+
+SettingChange& SettingChange::Override(PaperView slot) {
+  SetPaperViewOverride(c_.page, slot, true);
+  paper_.push_back(slot);
+  return *this;
+}
+
+SettingChange& SettingChange::Override(PrinterView slot) {
+  SetPrinterViewOverride(c_.page, slot, true);
+  printer_.push_back(slot);
+  return *this;
+}
+
+SettingChange& SettingChange::HintsOnlyIf(bool allowed) {
+  hints_ = allowed;
+  return *this;
+}
+
+INT_PTR SettingChange::RunPopup(INT_PTR (*launcher)(HWND owner, LPARAM param)) {
+  Sheet_SetUpdating(c_.page, 1);
+  const INT_PTR result = launcher(c_.window, reinterpret_cast<LPARAM>(c_.page));
+  Sheet_SetUpdating(c_.page, 0);
+  return result;
+}
+
+LONG SettingChange::Test(int constraintControl) {
+  const int control = constraintControl < 0 ? controlId_ : constraintControl;
+  const LONG result = DoConstraints(0, c_.window, c_.tooltip, DWORD(control), -1, 0);
+  if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) {
+    refused_ = true;
+    Restore();
+  }
+  return result;
+}
+
+void SettingChange::Restore() {
+  for (const Kept& k : kept_)
+    std::memcpy(Bytes(c_.oemdev, k.field), k.large.empty() ? k.bytes : k.large.data(), k.field.size);
+}
+
+bool SettingChange::Changed() const {
+  for (const Kept& k : kept_)
+    if (std::memcmp(Bytes(c_.oemdev, k.field), k.large.empty() ? k.bytes : k.large.data(), k.field.size) != 0)
+      return true;
+  return false;
+}
+
+void SettingChange::ClearOverrides() {
+  for (PaperView slot : paper_) SetPaperViewOverride(c_.page, slot, false);
+  for (PrinterView slot : printer_) SetPrinterViewOverride(c_.page, slot, false);
+  paper_.clear();
+  printer_.clear();
+}
+
+void SettingChange::Finish(DWORD passes) {
+  finished_ = true;
+  ClearOverrides();
+  if (hints_) DispHintControl(c_.window, c_.page, c_.spec.dialogId);
+  if (refused_) {
+    if (c_.spec.fill) c_.spec.fill(c_);
+  } else if (Changed()) {
+    RunNormPasses(c_.window, c_.page, passes);
+    NotifySettingChanged(c_.window, c_.page);
+    EasySet_MarkChanged(c_.window, c_.oemdev);
+  }
+  PageKit_Update(c_);
+  InvalidateRect(c_.window, nullptr, FALSE);
+}
+
+void PageKit_Update(PageCtx& c) {
+  if (c.spec.update) c.spec.update(c);
+  PageKit_ApplyReadOnly(c);
+}
+
+void PageKit_ApplyReadOnly(PageCtx& c) {
+  if (Sheet_IsEditable(c.page)) return;
+  for (const PageControl* row = c.spec.controls; row && row->id; ++row)
+    if (row->flags & kCtlReadOnly) EnableDlgItem(c.window, row->id, FALSE);
+}

@@ -1,0 +1,75 @@
+// Owner-drawn option rows and pictures.
+#include "sheetui/pagekit/draw_items.h"
+
+#include "model/option_lists.h"
+#include "uikit/numtext/numtext.h"
+#include "state/state.h"
+#include "uikit/uictl/uictl.h"
+
+namespace {
+
+HBITMAP LoadImageBitmap(UINT id) {
+  return LoadBitmapW(reinterpret_cast<HINSTANCE>(GetImgResInst()), MAKEINTRESOURCEW(id));
+}
+
+// Draws the pair with its top-left corner placed by `place` (given the picture's size).
+template <typename Place>
+void DrawMasked(const DRAWITEMSTRUCT* item, UINT imageId, UINT maskId, Place place) {
+  if (!item) return;
+  HBITMAP image = LoadImageBitmap(imageId), mask = LoadImageBitmap(maskId);
+  BITMAP info{};
+  if (image && mask && GetObjectW(image, sizeof info, &info)) {
+    const POINT at = place(info.bmWidth, info.bmHeight);
+    HDC memory = CreateCompatibleDC(item->hDC);
+    const COLORREF text = SetTextColor(item->hDC, RGB(0, 0, 0)), back = SetBkColor(item->hDC, RGB(255, 255, 255));
+    HGDIOBJ old = SelectObject(memory, mask);
+    BitBlt(item->hDC, at.x, at.y, info.bmWidth, info.bmHeight, memory, 0, 0, SRCAND);
+    SelectObject(memory, image);
+    BitBlt(item->hDC, at.x, at.y, info.bmWidth, info.bmHeight, memory, 0, 0, SRCINVERT);
+    SelectObject(memory, old);
+    SetBkColor(item->hDC, back);
+    SetTextColor(item->hDC, text);
+    DeleteDC(memory);
+  }
+  if (mask) DeleteObject(mask);
+  if (image) DeleteObject(image);
+}
+
+}  // namespace
+
+void OptionRowText(const OptionRecord* row, LPWSTR text, int capacity) {
+  if (!text || capacity <= 0) return;
+  text[0] = 0;
+  if (!row) return;
+  const auto* name = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(row) + sizeof(OptionRecord));
+  if (row->rowSize >= sizeof(OptionRecord) + 2 * sizeof(WCHAR) && name[0]) {
+    const int units = int((row->rowSize - sizeof(OptionRecord)) / sizeof(WCHAR));
+    lstrcpynW(text, name, capacity < units ? capacity : units);
+    return;
+  }
+  MultiByteToWideChar(CP_ACP, 0, row->keyword, -1, text, capacity);
+  text[capacity - 1] = 0;
+}
+
+void DrawOptionRowItem(const DRAWITEMSTRUCT* item) {
+  if (!item) return;
+  DrawItemBackground(item, 0);
+  const auto* row = reinterpret_cast<const OptionRecord*>(item->itemData);
+  if (item->itemID != UINT(-1) && row && item->itemData != ULONG_PTR(CB_ERR)) {
+    WCHAR text[96];
+    OptionRowText(row, text, 96);
+    DrawIconListItem(item, row->iconShown ? (row->iconId ? row->iconId : OPTION_ICON_WARNING) : 0, text);
+  }
+  if (item->itemState & ODS_FOCUS) DrawItemFocusRect(item, 0);
+}
+
+void DrawCenteredMaskedBitmap(const DRAWITEMSTRUCT* item, UINT imageId, UINT maskId) {
+  DrawMasked(item, imageId, maskId, [&](LONG w, LONG h) {
+    return POINT{(item->rcItem.left + item->rcItem.right - w) / 2, (item->rcItem.top + item->rcItem.bottom - h) / 2};
+  });
+}
+
+void DrawTopCenteredMaskedBitmap(const DRAWITEMSTRUCT* item, UINT imageId, UINT maskId) {
+  DrawMasked(item, imageId, maskId,
+             [&](LONG w, LONG) { return POINT{(item->rcItem.left + item->rcItem.right - w) / 2, item->rcItem.top}; });
+}

@@ -1,0 +1,287 @@
+// The page skeleton: hooks, message switch, initialisation, notifications.
+#include "sheetui/pagekit/page_proc.h"
+
+#include <dialog_ids.h>
+
+#include <vector>
+
+#include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/combotips/combotips.h"
+#include "stores/dispstr/dispstr.h"
+#include "stores/easyset/tab_strip.h"
+#include "sheetui/hints/hint_pane.h"
+#include "sheetui/hints/stop_icons.h"
+#include "stores/localize/tables.h"
+#include "uikit/mdlib/model_calls.h"
+#include "stores/optitems/opt_items.h"
+#include "sheetui/pagehooks/pagehooks.h"
+#include "sheetui/preview/preview.h"
+#include "records/sheet_context.h"
+#include "stores/sheet/sheet.h"
+#include "sheetui/mytabhooks/mytab_hooks.h"
+#include "sheetui/pagekit/change.h"
+#include "sheetui/pagekit/page_state.h"
+#include "uikit/uictl/uictl.h"
+
+namespace {
+
+PageHookProbe g_probe = nullptr;
+
+using H = PageHook;
+constexpr PageHook kPreviewFirst[] = {H::Empty, H::TabTips, H::Favourites, H::Preview, H::PaperLists,
+                                      H::ModelLibrary, H::DropDowns, H::StartNotices};
+constexpr PageHook kPaperListFirst[] = {H::Empty, H::TabTips, H::Favourites, H::PaperLists, H::Preview,
+                                        H::ModelLibrary, H::DropDowns, H::StartNotices};
+constexpr PageHook kInitialize[] = {H::Empty, H::TabTips, H::Favourites, H::PaperLists, H::Preview,
+                                    H::ModelLibrary, H::StartNotices};
+constexpr PageHook kVersion[] = {H::TabTips, H::ModelLibrary, H::StartNotices};
+constexpr PageHook kConfigure[] = {H::Empty, H::ModelLibrary, H::DropDowns};
+constexpr PageHook kSettings[] = {H::Empty, H::ModelLibrary};
+
+template <size_t N>
+const PageHook* Chain(const PageHook (&hooks)[N], int* count) {
+  *count = int(N);
+  return hooks;
+}
+
+// Runs the chain; true when the model library took the message (*result is then its answer).
+bool RunHooks(const PageSpec& spec, HWND w, UINT m, WPARAM wp, LPARAM lp, INT_PTR* result) {
+  int count = 0;
+  const PageHook* hooks = HookChainHooks(spec.chain, &count);
+  for (int i = 0; i < count; ++i) {
+    if (g_probe) g_probe(spec.dialogId, hooks[i], m);
+    switch (hooks[i]) {
+      case H::Empty: PageHook_Empty(w, m, wp, lp); break;
+      case H::TabTips: SetupTabTooltips(w, m, wp, lp); break;
+      case H::Favourites: EasySet_TabStripProc(w, m, wp, lp); break;
+      case H::Preview: Prc_PreviewPaneHandler(spec.hookDialogId, w, m, wp, lp); break;
+      case H::PaperLists: SheetPaperListProc(w, m, wp, lp); break;
+      case H::ModelLibrary: {
+        BOOL handled = FALSE;
+        const LRESULT answer = ModelLib_DlgProc(spec.hookDialogId, w, m, wp, lp, &handled);
+        if (handled) {
+          *result = answer;
+          return true;
+        }
+        break;
+      }
+      case H::DropDowns: CommonDlgPreProc(w, m, wp, lp); break;
+      case H::StartNotices: PageHook_StartNotices(w, m, wp, lp); break;
+    }
+  }
+  return false;
+}
+
+PageCtx MakeCtx(const PageSpec& spec, HWND w, PROPSHEETPAGEW* page) {
+  return PageCtx{w, page, Sheet_GetOEMDEV(page), spec, PageState_Tooltip(page, spec.dialogId)};
+}
+
+const DispStringItem* DisplayTable(const char* name) {
+  const LocalizedTable* table = name ? FindLocalizedTable(name) : nullptr;
+  return table && table->kind == TableKind::DispStrings ? reinterpret_cast<const DispStringItem*>(table->rows)
+                                                       : nullptr;
+}
+
+// The page's help pairs from its control map, zero-ended.
+std::vector<HelpIdPair> HelpPairs(const PageSpec& spec) {
+  std::vector<HelpIdPair> pairs;
+  for (const PageControl* row = spec.controls; row && row->id; ++row)
+    if (row->helpContext != 0) pairs.push_back({DWORD(row->id), DWORD(row->helpContext)});
+  pairs.push_back({0, 0});
+  return pairs;
+}
+
+INT_PTR OnInitDialog(const PageSpec& spec, HWND w, PROPSHEETPAGEW* page) {
+  SetWindowLongPtrW(w, DWLP_USER, reinterpret_cast<LONG_PTR>(page));
+  // The constraint engine, the hints and the icons know a page by its dialog id.
+  SetWindowLongPtrW(w, GWLP_ID, spec.dialogId);
+  PageState_Open(page);
+  ReplaceDlgDispStringCmnItem(w, DisplayTable("Property_0"), spec.dialogId, page);
+  if (const DispStringItem* own = DisplayTable(spec.dispTable)) ReplaceDlgDispString(w, own);
+  MyTab_CaptureGroupRects(w, page, spec.dialogId);
+  if (!MyTab_IsHosted(page)) {
+    PageState_SetTooltip(page, spec.dialogId, CreateToolWnd(w));
+    StoreStopIconRect(w, StopIconTableOfDialog(w));
+  }
+  DispHintControl(w, page, spec.dialogId);
+  PageCtx c = MakeCtx(spec, w, page);
+  // Texts the set-up writes (an up-down writing its buddy) are no user's change.
+  PageState_SetFlag(page, kFlagPageOpening, TRUE);
+  if (c.oemdev && spec.init) spec.init(c);
+  PageState_SetFlag(page, kFlagPageOpening, FALSE);
+  for (const PageControl* row = spec.controls; row && row->id; ++row) {
+    if (row->flags & kCtlHidden) ShowDlgItem(w, row->id, FALSE);
+    else if (row->flags & kCtlShownByModel) ShowDlgItem(w, row->id, IsControlAvailable(page, DWORD(row->id)));
+    else if ((row->flags & kCtlOptional) && !IsControlAvailable(page, DWORD(row->id))) ShowDlgItem(w, row->id, FALSE);
+  }
+  // After the model's choice: showing a control enables it.
+  PageKit_ApplyReadOnly(c);
+  return 0;
+}
+
+void Refresh(PageCtx& c) {
+  HWND sheet = GetParent(c.window);
+  const LRESULT tab = SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0);
+  PostMessageW(sheet, WM_NEXTDLGCTL, WPARAM(tab), TRUE);
+  const bool layoutOrder = c.spec.refresh == RefreshOrder::PassesThenFill;
+  const bool myTab = MyTab_IsEnabled(c.window) != FALSE;
+  if (myTab) {
+    MyTab_RefreshAfterChange(c.window, c.page, c.spec.dialogId, !layoutOrder, layoutOrder, c.spec.activationPasses);
+  } else {
+    DoConstraints(0, c.window, c.tooltip, 0, -1, 0);
+    if (layoutOrder) {
+      RunNormPasses(c.window, c.page, c.spec.activationPasses);
+      DoConstraints(0, c.window, c.tooltip, 0, -1, 0);
+    }
+    DispHintControl(c.window, c.page, c.spec.dialogId);
+  }
+  if (c.spec.correct) c.spec.correct(c);
+  if (c.spec.fill) c.spec.fill(c);
+  if (!layoutOrder && !myTab) RunNormPasses(c.window, c.page, c.spec.activationPasses);
+  PageKit_Update(c);
+}
+
+INT_PTR OnNotify(PageCtx& c, const NMHDR* header) {
+  switch (header->code) {
+    case UINT(PSN_SETACTIVE): Refresh(c); return 0;
+    case UINT(PSN_KILLACTIVE): {
+      const int failed = c.spec.validate ? c.spec.validate(c) : 0;
+      if (!failed) return FALSE;
+      SetDlgFocus(c.window, failed);
+      SetPageMsgResult(c.window, c.page, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    }
+    case UINT(PSN_APPLY):
+      if (c.spec.apply) c.spec.apply(c);
+      Sheet_CallOptItemCallback(c.page, 6);
+      return 0;
+    case UINT(PSN_HELP): ShowHelp(c.window, HELP_CONTEXT, c.spec.helpContext); return 0;
+    default: return 0;
+  }
+}
+
+INT_PTR OnDrawItem(PageCtx& c, const DRAWITEMSTRUCT* item) {
+  const int id = int(item->CtlID);
+  const PageControl* row = FindPageControl(c.spec, id);
+  if (id == ctl::kHintIcon) DrawHintIcon(c.window, item);
+  else if (id == ctl::kPreviewPane)
+    DrawPreviewPane(c.spec.dialogId, c.window, item->hDC, &item->rcItem, c.page, Sheet_IsUpdating(c.page) ? 0x10000 : 0);
+  else if (id == ctl::kSettingIconGrid) DrawSettingIconGrid(item->hDC, &item->rcItem, c.window, c.tooltip);
+  else if (row && row->kind == ControlKind::Icon) ReqDrawStopInfoIcon(c.window, DWORD(id), item, StopIconTableOfDialog(c.window));
+  else if (c.spec.drawItem) c.spec.drawItem(c, item);
+  return TRUE;
+}
+
+// A change a handler must not see: an edit text written by code.
+bool TakeCodeEdit(const PROPSHEETPAGEW* page, const PageControl* row, WORD code) {
+  UIWorkArea* work = Sheet_GetWorkArea(page);
+  if (!work || !row || row->kind != ControlKind::Edit || code != EN_CHANGE) return false;
+  if (PageState_Flag(page, kFlagPageOpening)) return true;
+  if (!(work->uUiFlags & kUiFlagIgnoreEditChange)) return false;
+  work->uUiFlags &= ~kUiFlagIgnoreEditChange;
+  return true;
+}
+
+}  // namespace
+
+const PageHook* HookChainHooks(HookChain chain, int* count) {
+  switch (chain) {
+    case HookChain::PreviewFirst: return Chain(kPreviewFirst, count);
+    case HookChain::PaperListFirst: return Chain(kPaperListFirst, count);
+    case HookChain::Initialize: return Chain(kInitialize, count);
+    case HookChain::Version: return Chain(kVersion, count);
+    case HookChain::Configure: return Chain(kConfigure, count);
+    case HookChain::Settings: return Chain(kSettings, count);
+  }
+  *count = 0;
+  return nullptr;
+}
+
+const PageControl* FindPageControl(const PageSpec& spec, int id) {
+  for (const PageControl* row = spec.controls; row && row->id; ++row)
+    if (row->id == id) return row;
+  return nullptr;
+}
+
+void PageKit_SetHookProbe(PageHookProbe probe) { g_probe = probe; }
+
+std::optional<PageCtx> PageKit_Context(const PageSpec& spec, HWND window) {
+  PROPSHEETPAGEW* page = Sheet_FromWindow(window);
+  if (Sheet_IsPlaceholder(page) || !Sheet_GetOEMDEV(page)) return std::nullopt;
+  return MakeCtx(spec, window, page);
+}
+
+void PageKit_SetEditNumber(PageCtx& c, int editId, LONG value, int spinId) {
+  UIWorkArea* work = Sheet_GetWorkArea(c.page);
+  if (work) work->uUiFlags |= kUiFlagIgnoreEditChange;
+  SetDlgItemInt(c.window, editId, UINT(value), TRUE);
+  if (spinId) {
+    if (work) work->uUiFlags |= kUiFlagIgnoreEditChange;
+    UpDownSetPos(c.window, spinId, int(value));
+  }
+  // An edit that sent no EN_CHANGE must not swallow the user's next one.
+  if (work) work->uUiFlags &= ~kUiFlagIgnoreEditChange;
+}
+
+INT_PTR RunPageProc(const PageSpec& spec, HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  INT_PTR taken = 0;
+  if (RunHooks(spec, w, m, wp, lp, &taken)) return taken;
+  switch (m) {
+    case WM_INITDIALOG: return OnInitDialog(spec, w, reinterpret_cast<PROPSHEETPAGEW*>(lp));
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+      const UINT height = item && item->CtlType == ODT_COMBOBOX && spec.itemHeight ? spec.itemHeight(int(item->CtlID)) : 0;
+      if (!height) return FALSE;
+      item->itemHeight = height;
+      return TRUE;
+    }
+    case WM_DESTROY: {
+      PROPSHEETPAGEW* page = Sheet_FromWindow(w);
+      if (Sheet_IsPlaceholder(page)) return 0;
+      MyTab_FreeGroupRects(w, page, spec.dialogId);
+      PageState_SetTooltip(page, spec.dialogId, nullptr);
+      PageState_Close(page);
+      return spec.destroyResult;
+    }
+    case WM_PAINT: {
+      if (!spec.logoCode) return FALSE;
+      PAINTSTRUCT ps{};
+      HDC dc = BeginPaint(w, &ps);
+      RECT client{};
+      GetClientRect(w, &client);
+      ModelLib_DrawLogoImage(dc, w, &client, spec.logoCode);
+      EndPaint(w, &ps);
+      return TRUE;
+    }
+    case WM_HELP: {
+      const auto* info = reinterpret_cast<const HELPINFO*>(lp);
+      if (info) ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, ULONG_PTR(HelpPairs(spec).data()));
+      return 0;
+    }
+    case WM_CONTEXTMENU: {
+      const POINT at{SHORT(LOWORD(lp)), SHORT(HIWORD(lp))};
+      HWND target = FindPaneHelpTarget(w, reinterpret_cast<HWND>(wp), at);
+      if (!MyTab_PageContextMenu(w, spec.dialogId, target, lp))
+        ShowHelp(target, HELP_CONTEXTMENU, ULONG_PTR(HelpPairs(spec).data()));
+      return 0;
+    }
+    default: break;
+  }
+  // What follows needs the page context: a message before WM_INITDIALOG gets 0.
+  std::optional<PageCtx> c = PageKit_Context(spec, w);
+  if (!c) return 0;
+  switch (m) {
+    case WM_DRAWITEM: return lp ? OnDrawItem(*c, reinterpret_cast<const DRAWITEMSTRUCT*>(lp)) : FALSE;
+    case WM_NOTIFY: return lp ? OnNotify(*c, reinterpret_cast<const NMHDR*>(lp)) : 0;
+    case WM_COMMAND: {
+      const int id = LOWORD(wp);
+      const WORD code = HIWORD(wp);
+      const PageControl* row = FindPageControl(spec, id);
+      // A sheet without permission changes nothing, whatever reaches it.
+      if (row && (row->flags & kCtlSetting) && !Sheet_IsEditable(c->page)) return 0;
+      if (TakeCodeEdit(c->page, row, code)) return 0;
+      return spec.command ? spec.command(*c, id, code) : 0;
+    }
+    default: return 0;
+  }
+}

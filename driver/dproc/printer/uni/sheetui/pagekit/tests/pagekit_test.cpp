@@ -1,0 +1,169 @@
+// The page skeleton: which hooks each kind of page calls and in what order,
+// the model library taking a message over, messages that come before the
+// page is initialised, and the state two sheets in one process keep apart.
+#include <dialog_ids.h>
+#include <gtest/gtest.h>
+
+#include "stores/easyset/easyset.h"
+#include "stores/papers/sheet_paper_lists.h"
+#include "pages/basics/basics_page.h"
+#include "stores/sheetcache/sheet_lists.h"
+#include "sheetui/pagekit/page_proc.h"
+#include "sheetui/pagekit/page_state.h"
+#include "sheetui/pagekit/tests/page_rig.h"
+
+namespace {
+
+using pagetest::TestSheet;
+using pagetest::Trampoline;
+using pagetest::UiLibrary;
+
+std::vector<std::string>& Probe() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+UINT g_probed = WM_NULL;
+
+void Record(WORD dialogId, PageHook hook, UINT message) {
+  static const char* const names[] = {"empty",  "tabs",    "favourites", "preview",
+                                      "papers", "library", "dropdowns",  "notices"};
+  if (message == g_probed) Probe().push_back(std::to_string(dialogId) + " " + names[int(hook)]);
+}
+
+// Records the hooks that see `message`.
+struct ProbeOn {
+  explicit ProbeOn(UINT message) {
+    g_probed = message;
+    Probe().clear();
+    PageKit_SetHookProbe(Record);
+  }
+  ~ProbeOn() { PageKit_SetHookProbe(nullptr); }
+};
+
+// Each kind of page calls its hooks in its order; a message no hook takes
+// reaches them all, the model library with the page's hook id.
+TEST(PageSkeleton, HookChainsRunInThePagesOrder) {
+  UiLibrary lib;
+  struct Case {
+    const char* page;
+    HookChain chain;
+    WORD dialogId, hookId;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"Basics", HookChain::PreviewFirst, 100, 100,
+       {"empty", "tabs", "favourites", "preview", "papers", "library", "dropdowns", "notices"}},
+      {"My Tab (as Basics for preview and library)", HookChain::PreviewFirst, 800, 100,
+       {"empty", "tabs", "favourites", "preview", "papers", "library", "dropdowns", "notices"}},
+      {"Layout", HookChain::PaperListFirst, 101, 101,
+       {"empty", "tabs", "favourites", "papers", "preview", "library", "dropdowns", "notices"}},
+      {"Initialize", HookChain::Initialize, 161, 161,
+       {"empty", "tabs", "favourites", "papers", "preview", "library", "notices"}},
+      {"Version", HookChain::Version, 106, 106, {"tabs", "library", "notices"}},
+      {"Configure", HookChain::Configure, 102, 102, {"empty", "library", "dropdowns"}},
+      {"Settings", HookChain::Settings, 107, 107, {"empty", "library"}},
+  };
+  HWND window = CreateWindowExW(0, u"Static", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  for (const Case& c : cases) {
+    PageSpec spec{};
+    spec.dialogId = c.dialogId;
+    spec.hookDialogId = c.hookId;
+    spec.chain = c.chain;
+    ProbeOn probe(WM_NULL);
+    RunPageProc(spec, window, WM_NULL, 0, 0);
+    std::vector<std::string> expected;
+    for (const std::string& hook : c.expected) expected.push_back(std::to_string(c.dialogId) + " " + hook);
+    EXPECT_EQ(Probe(), expected) << c.page;
+  }
+  DestroyWindow(window);
+}
+
+// The model library may take WM_INITDIALOG: the sheet gets its answer and
+// the page is not initialised at all (nothing in the user slot, no texts,
+// no later hook). Without that the same page initialises.
+TEST(PageSkeleton, ModelLibraryTakingInitDialogLeavesThePageUninitialised) {
+  UiLibrary lib("", "dlgproc 100 272 5\n");
+  OwnSheetContext sheet(kSheetModePreferences);
+  std::memcpy(&sheet.sheet->working.oemdev, Sheet_GetDefaultOEMDEV(&sheet.page), sizeof(OEMDEV));
+  ProbeOn probe(WM_INITDIALOG);
+  HWND dialog = CreateDialogParamW(reinterpret_cast<HINSTANCE>(GetDlgResInst()), MAKEINTRESOURCEW(100), nullptr,
+                                   Prc_DocPaper1Proc, reinterpret_cast<LPARAM>(&sheet.page));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(GetWindowLongPtrW(dialog, DWLP_USER), 0);
+  WCHAR range[32] = {};
+  GetDlgItemTextW(dialog, ctl::kCopiesRange, range, 32);
+  EXPECT_EQ(std::u16string(range), u"[1...999]") << "the template's text: no set-up ran";
+  EXPECT_EQ(Probe(), (std::vector<std::string>{"100 empty", "100 tabs", "100 favourites", "100 preview", "100 papers",
+                                              "100 library"}))
+      << "the hooks after the library did not see the message";
+  // The hooks before it built the sheet's lists; nobody else will free them.
+  Sheet_FreePaperLists(&sheet.page);
+  FreeSheetLists(&sheet.page);
+  if (auto* list = static_cast<EasySetList*>(sheet.sheet->native.work.pEasySetList)) EasySet_FreeList(list);
+  sheet.sheet->native.work.pEasySetList = nullptr;
+  DestroyWindow(dialog);
+}
+
+TEST(PageSkeleton, PagesInitialiseWhenTheModelLibraryLeavesTheMessage) {
+  UiLibrary lib("", "dlgproc 100 273 5\n");  // it takes WM_COMMAND only
+  HANDLE printer = lib.AddPrinter(u"Office");
+  TestSheet s(printer, {{100, Trampoline<Prc_DocPaper1Proc>}});
+  s.Open();
+  EXPECT_EQ(s.Text(ctl::kCopiesRange), u"[1...9999]");
+  EXPECT_EQ(GetWindowLongPtrW(s.page(), GWLP_ID), 100) << "the engine knows the page by its dialog id";
+  const OEMDEV before = s.oemdev();
+  EXPECT_EQ(Prc_DocPaper1Proc(s.page(), WM_COMMAND, pagetest::Command(ctl::kDefaultButton, BN_CLICKED), 0), 5);
+  EXPECT_EQ(std::memcmp(&before, &s.oemdev(), sizeof before), 0);
+  ClosePrinter(printer);
+}
+
+// A command that arrives before WM_INITDIALOG finds no page context: 0, and
+// nothing is written anywhere.
+TEST(PageSkeleton, CommandBeforeInitDialogIsIgnored) {
+  UiLibrary lib;
+  HWND dialog = CreateDialogParamW(reinterpret_cast<HINSTANCE>(GetDlgResInst()), MAKEINTRESOURCEW(100), nullptr,
+                                   [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  ASSERT_NE(dialog, nullptr);
+  for (WPARAM command : {pagetest::Command(ctl::kDefaultButton, BN_CLICKED), pagetest::Command(ctl::kPaperSize, CBN_SELENDOK),
+                         pagetest::Command(ctl::kCopies, EN_CHANGE), pagetest::Command(ctl::kLandscape, BN_CLICKED)})
+    EXPECT_EQ(Prc_DocPaper1Proc(dialog, WM_COMMAND, command, 0), 0);
+  NMHDR activate{nullptr, 0, UINT(PSN_SETACTIVE)};
+  EXPECT_EQ(Prc_DocPaper1Proc(dialog, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&activate)), 0);
+  EXPECT_EQ(Prc_DocPaper1Proc(dialog, WM_DESTROY, 0, 0), 0);
+  DestroyWindow(dialog);
+}
+
+// Two printers' preferences open in one process, and a second sheet of one
+// of them: each sheet keeps its own hint tooltip window and Enter latches,
+// and its own settings.
+TEST(PageSkeleton, TwoSheetsKeepTheirOwnState) {
+  UiLibrary lib;
+  HANDLE office = lib.AddPrinter(u"Office"), lab = lib.AddPrinter(u"Lab");
+  TestSheet a(office, {{100, Trampoline<Prc_DocPaper1Proc>}});
+  TestSheet b(lab, {{100, Trampoline<Prc_DocPaper1Proc>}});
+  TestSheet c(office, {{100, Trampoline<Prc_DocPaper1Proc>}});
+  a.Open();
+  b.Open();
+  c.Open();
+  c.Type(ctl::kCopies, u"5");
+  EXPECT_EQ(c.oemdev().nCopies, 5);
+  EXPECT_EQ(a.oemdev().nCopies, 1) << "a sheet of the same printer has settings of its own";
+  EXPECT_NE(PageState_Tooltip(c.context(), 100), PageState_Tooltip(a.context(), 100));
+  const HWND tipA = PageState_Tooltip(a.context(), 100), tipB = PageState_Tooltip(b.context(), 100);
+  EXPECT_NE(tipA, nullptr);
+  EXPECT_NE(tipB, nullptr);
+  EXPECT_NE(tipA, tipB);
+  EXPECT_TRUE(PageState_ToggleLatch(a.context(), kLatchPaperSizeEnter));
+  EXPECT_TRUE(PageState_ToggleLatch(b.context(), kLatchPaperSizeEnter)) << "the other sheet's latch is its own";
+  EXPECT_FALSE(PageState_ToggleLatch(a.context(), kLatchPaperSizeEnter));
+  EXPECT_TRUE(a.Type(ctl::kCopies, u"3"));
+  EXPECT_EQ(a.oemdev().nCopies, 3);
+  EXPECT_EQ(b.oemdev().nCopies, 1);
+  EXPECT_EQ(b.Text(ctl::kCopies), u"1");
+  DestroyWindow(a.sheet());
+  EXPECT_EQ(a.data().native.work.pPageKit, nullptr) << "the last page of the sheet freed its state";
+  EXPECT_NE(b.data().native.work.pPageKit, nullptr);
+  ClosePrinter(office);
+  ClosePrinter(lab);
+}
+
+}  // namespace

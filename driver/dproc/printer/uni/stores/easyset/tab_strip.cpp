@@ -1,0 +1,124 @@
+// The favourites strip hook: the life of the sheet's favourites list and
+// cached lists, the saving page, and the mark after a change.
+#include "stores/easyset/tab_strip.h"
+
+#include <dialog_ids.h>
+
+#include <cstring>
+
+#include "stores/easyset/easyset.h"
+#include "stores/localize/tables.h"
+#include "stores/modeldefs/model_defaults.h"
+#include "records/oemdev.h"
+#include "stores/sheet/sheet.h"
+#include "stores/sheetcache/sheet_lists.h"
+#include "stores/mytab_context/mytab_context.h"
+#include "stores/uiquery/ui_query.h"
+
+namespace {
+
+constexpr DWORD kNameUnits = 260;
+
+EasySetList* SheetList(const PROPSHEETPAGEW* page) {
+  UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
+  return native ? static_cast<EasySetList*>(native->pEasySetList) : nullptr;
+}
+
+void OnInit(const PROPSHEETPAGEW* page) {
+  UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
+  if (!native) return;
+  LoadSheetLists(page);
+  if (!native->pEasySetList) {
+    WCHAR maker[64] = {};
+    GetCompanyName(maker, 64);
+    native->pEasySetList = EasySet_LoadList(page, maker);
+  }
+}
+
+void OnDestroy(const PROPSHEETPAGEW* page) {
+  UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
+  if (!native) return;
+  if (native->pEasySetList) {
+    EasySet_FreeList(static_cast<EasySetList*>(native->pEasySetList));
+    native->pEasySetList = nullptr;
+  }
+  FreeSheetLists(page);
+}
+
+// The first page that receives PSN_APPLY saves the order and the cached
+// lists, on every apply, for the life of the sheet.
+void OnApply(HWND window, const PROPSHEETPAGEW* page) {
+  UIWorkArea* work = Sheet_GetWorkArea(page);
+  if (!work) return;
+  if (!work->hEasySetOwner) work->hEasySetOwner = SheetHandleValue(window);
+  if (work->hEasySetOwner != SheetHandleValue(window)) return;
+  if (const EasySetList* list = SheetList(page)) {
+    const HANDLE printer = Sheet_GetPrinter(page);
+    WCHAR maker[64] = {}, printerName[kNameUnits] = {}, driverName[kNameUnits] = {};
+    GetCompanyName(maker, 64);
+    GetPrinterNameText(printer, printerName, kNameUnits);
+    GetDriverNameText(printer, driverName, kNameUnits);
+    EasySet_SaveOrder(list, maker, printerName, driverName);
+  }
+  SaveSheetLists(page);
+}
+
+// "Untitled" selected in the strip combo: the item without an entry,
+// appended when the combo has none.
+void ShowUntitled(HWND strip) {
+  HWND combo = GetDlgItem(strip, ctl::kFavoritesCombo);
+  if (!combo) return;
+  const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  LRESULT untitled = CB_ERR;
+  for (LRESULT i = 0; i < count && untitled == CB_ERR; ++i)
+    if (SendMessageW(combo, CB_GETITEMDATA, WPARAM(i), 0) == 0) untitled = i;
+  if (untitled == CB_ERR) {
+    const GlobalText* text = FindGlobalText("EasySetUntitled");
+    untitled = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text->text : u"Untitled"));
+    if (untitled < 0) return;
+    SendMessageW(combo, CB_SETITEMDATA, WPARAM(untitled), 0);
+  }
+  SendMessageW(combo, CB_SETCURSEL, WPARAM(untitled), 0);
+}
+
+}  // namespace
+
+void EasySet_StripActivate(HWND, const PROPSHEETPAGEW*) {}
+
+void EasySet_TabStripProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      // The page context comes with the message; storing it in the user slot
+      // is the page's own first step.
+      OnInit(reinterpret_cast<const PROPSHEETPAGEW*>(lParam));
+      break;
+    case WM_DESTROY: {
+      const PROPSHEETPAGEW* page = Sheet_FromWindow(window);
+      if (!Sheet_IsPlaceholder(page)) OnDestroy(page);
+      break;
+    }
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      const PROPSHEETPAGEW* page = Sheet_FromWindow(window);
+      if (!header || Sheet_IsPlaceholder(page)) break;
+      if (header->code == UINT(PSN_SETACTIVE) && GetDlgItem(window, ctl::kFavoritesCombo)) EasySet_StripActivate(window, page);
+      if (header->code == UINT(PSN_APPLY)) OnApply(window, page);
+      break;
+    }
+    default: break;
+  }
+}
+
+void EasySet_MarkChanged(HWND window, OEMDEV* oemdev) {
+  const PROPSHEETPAGEW* page = Sheet_FromWindow(window);
+  EasySetList* list = Sheet_IsPlaceholder(page) ? nullptr : SheetList(page);
+  if (!list) return;
+  if (oemdev) {
+    oemdev->byEasySetKind = kEasySetKindUntitled;
+    std::memset(oemdev->szEasySetEntryName, 0, sizeof oemdev->szEasySetEntryName);
+  }
+  EasySet_SelectIndex(list, -1);
+  // A handler My Tab runs marks the strip of My Tab, its parent.
+  HWND strip = MyTab_IsHosted(page) ? GetParent(window) : window;
+  ShowUntitled(strip);
+}

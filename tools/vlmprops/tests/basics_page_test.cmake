@@ -1,0 +1,86 @@
+# The Basics page of the printing preferences on the build's own driver
+# folder, as a user meets it: A4, landscape and 3 copies stored on OK and read
+# back; a choice the model's rules refuse; a choice that forces another
+# setting, answered Yes and No; Cancel leaving every file of the system root
+# as it was. Each part starts from a system root of its own.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/a4.txt "tab Basics\nselect 1000 A4 (210 x 297 mm)\nclick 1023\ntype 1011 3\nok\n")
+file(WRITE ${WORK}/look.txt "cancel\n")
+file(WRITE ${WORK}/visit.txt "tab Basics\ncancel\n")
+file(WRITE ${WORK}/refused.txt "tab Basics\nselect 1000 Env #10 (4.125 x 9.5 in)\nclick 1023\nok\n")
+file(WRITE ${WORK}/yes.txt "tab Basics\ntype 1011 50\nanswer yes\ntype 1011 501\nok\n")
+file(WRITE ${WORK}/no.txt "tab Basics\ntype 1011 50\nanswer no\ntype 1011 501\nok\n")
+file(WRITE ${WORK}/cancelled.txt "tab Basics\nselect 1000 A4 (210 x 297 mm)\nclick 1023\ntype 1011 7\nclick 1032\ncancel\n")
+
+function(expect text what)
+  string(FIND "${text}" "${what}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "missing '${what}' in:\n${text}")
+  endif()
+endfunction()
+
+function(run root out_var)
+  execute_process(COMMAND ${TOOL} --sysroot ${WORK}/${root} --driver ${DRIVER} ${ARGN}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "vlmprops ${ARGN}: exit ${rc}: ${err}\n${out}")
+  endif()
+  set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()
+
+function(root_digest root out_var)
+  file(GLOB_RECURSE files LIST_DIRECTORIES false ${WORK}/${root}/*)
+  list(SORT files)
+  set(all "")
+  foreach(f ${files})
+    file(SHA256 ${f} d)
+    string(APPEND all "${f} ${d}\n")
+  endforeach()
+  set(${out_var} "${all}" PARENT_SCOPE)
+endfunction()
+
+# Stored on OK, read back by the next sheet, pictured as the user left it.
+run(stored a4 --script ${WORK}/a4.txt --shots ${WORK}/shots)
+expect("${a4}" "result ok\n")
+expect("${a4}" "orientation 2\npapersize 9\ncopies 3\n")
+expect("${a4}" "nOrientation 2\n")
+expect("${a4}" "nCopies 3\n")
+if(NOT EXISTS ${WORK}/shots/02-Basics.png)
+  message(FATAL_ERROR "no picture of the Basics page")
+endif()
+run(stored again --script ${WORK}/look.txt)
+expect("${again}" "result cancel\n")
+expect("${again}" "orientation 2\npapersize 9\ncopies 3\n")
+
+# Landscape is refused on an envelope: a warning, and portrait stays.
+run(refused refused --script ${WORK}/refused.txt)
+expect("${refused}" "message warning ok: This choice is not available with the current settings:  / Envelopes are printed in portrait orientation.\n")
+expect("${refused}" "orientation 1\npapersize 20\n")
+
+# 501 copies are not kept on the printer: Yes takes both, No keeps 50 copies
+# and the output method.
+run(yes yes --script ${WORK}/yes.txt)
+expect("${yes}" "message question yes: Other settings change with this choice:  / Jobs this large are not kept on the printer.\n")
+expect("${yes}" "copies 501\n")
+expect("${yes}" "nOutputMethod 0\n")
+run(no no --script ${WORK}/no.txt)
+expect("${no}" "message question no: Other settings change with this choice:  / Jobs this large are not kept on the printer.\n")
+expect("${no}" "copies 50\n")
+string(FIND "${no}" "nOutputMethod" at)
+if(NOT at EQUAL -1)
+  message(FATAL_ERROR "No changed the output method:\n${no}")
+endif()
+
+# Cancel after changes and Default: every file of the system root as it was.
+# (The first visit of a page makes the user's empty keys of the sheet's cached
+# lists, as loading them does, and the database settles on the next run.)
+run(cancel first --script ${WORK}/visit.txt)
+run(cancel second --script ${WORK}/visit.txt)
+root_digest(cancel before)
+run(cancel cancelled --script ${WORK}/cancelled.txt)
+expect("${cancelled}" "result cancel\n")
+root_digest(cancel after)
+if(NOT before STREQUAL after)
+  message(FATAL_ERROR "Cancel changed the system root:\n${before}---\n${after}")
+endif()
