@@ -22,6 +22,7 @@
 #include "stores/auth/drv_user_pass.h"
 #include "device/qapi/qapi_version.h"
 #include "records/devoption.h"
+#include "records/interim_ui.h"
 #include "spool/spool.h"
 #include "state/state.h"
 
@@ -234,7 +235,7 @@ BOOL QAPI_LoginUser(BOOL explicitMode, QapiSession* s, HANDLE printer, const Bid
   BOOL trackOn = IsAccountTrackOn(m.desc, devOption, m.table);
   BOOL serverOn = ServerAuthApplies(m, devOption);
   BOOL ok = FALSE;
-  LPCSTR setting = interim.empty() ? nullptr : reinterpret_cast<LPCSTR>(interim.data() + 4);
+  LPCSTR setting = interim.empty() ? nullptr : reinterpret_cast<const InterimUIRecord*>(interim.data())->settingName;
   if (explicitMode) {
     BYTE userType = oemdev->nUserType;
     if (!userOn && trackOn) userType = 1;
