@@ -1,5 +1,6 @@
 // The stop and information icons whose conditions are written into the
-// engine, and the one forced change that used to hide inside them.
+// engine, one row each in a table like the icon table (sheetui/hints/stop_icons.cpp),
+// and the one forced change that used to hide inside them.
 #include <vlmplat/text.h>
 
 #include <cstddef>
@@ -16,6 +17,14 @@
 #include "stores/uiquery/ui_query.h"
 
 namespace {
+
+// The controls the rules read, besides the icons themselves.
+constexpr DWORD kOhpInterleaveCheck = 1214;  // Cover Page: transparencies interleaved
+constexpr int kEmailNotifyCheck = 1218;
+constexpr int kOverlayFormList = 1326;
+constexpr int kWatermarkList = 1681;          // Watermark Setting
+constexpr int kFavouriteList = 1907;          // Edit Easy Set
+constexpr DWORD kPageNumStartDialog = 2551, kPageNumStartEdit = 2555;
 
 LONG g_ohpInterleaveAllowed;
 
@@ -106,7 +115,7 @@ const BYTE* ListLineData(HWND list, LRESULT line) {
   return data == 0 || data == LB_ERR ? nullptr : reinterpret_cast<const BYTE*>(data);
 }
 
-// The watermark list (1681) of the Watermark Setting dialog: each line's data
+// The watermark list of the Watermark Setting dialog: each line's data
 // is a 32-bit shared flag followed by the watermark record, whose key (its
 // second attribute) names a built-in watermark.
 struct WatermarkList {
@@ -115,7 +124,7 @@ struct WatermarkList {
   const BYTE* selected = nullptr;
 
   explicit WatermarkList(HWND dialog) {
-    list = GetDlgItem(dialog, 1681);
+    list = GetDlgItem(dialog, kWatermarkList);
     if (!list) return;
     const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
     for (LRESULT k = 0; k < count; ++k) {
@@ -137,10 +146,10 @@ struct WatermarkList {
   }
 };
 
-// The favourite selected in the Edit dialog's list (1907): each line's data
+// The favourite selected in the Edit dialog's list: each line's data
 // starts with a copy of the entry's record.
 const EasySetRecord* SelectedFavourite(HWND dialog) {
-  HWND list = ListOfDialogOrOpener(dialog, 1907);
+  HWND list = ListOfDialogOrOpener(dialog, kFavouriteList);
   if (!list) return nullptr;
   return reinterpret_cast<const EasySetRecord*>(ListLineData(list, SendMessageW(list, LB_GETCURSEL, 0, 0)));
 }
@@ -182,361 +191,377 @@ LONG GetOhpInterleaveAllowed() { return g_ohpInterleaveAllowed; }
 // others, instead of silently while the icon is drawn.
 void CheckOhpInterleave(Run& run, std::vector<ChangeRecord>& changes) {
   if (!OhpInterleaveRefused(run) || !run.sheet.oemdev->bOHP) return;
-  LONG item = FindItemByControl(run.items, 1214);
+  LONG item = FindItemByControl(run.items, kOhpInterleaveCheck);
   SettingItem* it = ItemAt(item);
   if (!it || !it->boundField) return;
-  changes.push_back(ChangeRecord{1214, it->boundField, it->valueType, 0, item});
+  changes.push_back(ChangeRecord{kOhpInterleaveCheck, it->boundField, it->valueType, 0, item});
   if (!run.displayConstMsg) return;
   if (run.changeText.empty()) AppendLine(run.changeText, PoolText(MessagePool::ChgMessageStr, 1), CST_TEXT_CAPACITY);
   AppendLine(run.changeText, PoolText(MessagePool::ToolChipStr, 132), CST_TEXT_CAPACITY);
 }
 
+namespace {
+
+// What a rule of the table sees: the run, the icon's row with its reasons,
+// the settings and the model.
+struct IconCase {
+  Run& run;
+  Icon icon;
+  DWORD id;
+  const OEMDEV* d;
+  const DeviceDescription* m;
+  bool core, vista, connection;
+
+  StopIconRow& row() { return icon.row; }
+};
+
+// One hand-written icon, like a row of the icon table: the icon's control id
+// and the rule that shows it and adds its reasons. The rows run in order.
+struct IconRule {
+  DWORD icon;
+  void (*decide)(IconCase& c);
+};
+
+// Booklet spreads on the layout icons (2223 the front, 2224 the back).
+void BookletSpread(IconCase& c) {
+  if (IsBooklet(c.d) && c.m->BookletPrint) c.icon.Show(c.id == 2223 ? 73 : 74);
+}
+
+// The copy-security edit fields while the copy protect does not print them.
+void CopySecurityFields(IconCase& c) {
+  if (c.m->CopyProtect == 2 && c.d->nCSE_CopyProtectOp == 4) {
+    c.row().shown = 1;
+    c.icon.Heading(2, 1);
+    c.icon.Add(231);
+  }
+}
+
+// The watermark list's icons in shared mode (rule flag 0x20 of 0x60).
+bool WatermarkSharedMode(const IconCase& c) {
+  return c.run.sheet.ruleFlags && (*c.run.sheet.ruleFlags & 0x60) == 0x20;
+}
+
+// clang-format off
+constexpr IconRule kIconRules[] = {
+  {.icon = 1108, .decide = [](IconCase& c) {
+     if (c.m->PaperSourceTraySetting && c.d->nDefaultSource != AUTO_TRAY_ID) c.icon.Show(40);
+   }},
+  {.icon = 1113, .decide = [](IconCase& c) {
+     if (!c.core && c.m->BookletPrint && IsBooklet(c.d)) c.icon.Show(154);
+   }},
+  {.icon = 1119, .decide = [](IconCase& c) {
+     const LONG match = c.d->nColorMatch;
+     if (c.core ? match != 8 : (match != 8 && match != 7)) c.icon.Show(c.core ? 252 : 251);
+   }},
+  {.icon = 1140, .decide = [](IconCase& c) {
+     if (c.core && EmfSpoolOn(c.run) && !c.vista && c.connection && !c.icon.Text(315).empty()) {
+       c.row().shown = 1;
+       c.icon.Heading(8, 7, true);
+       c.icon.Add(315);
+     }
+   }},
+  {.icon = 1153, .decide = [](IconCase& c) {
+     if (c.m->BCoverPrint && IsBooklet(c.d) && c.d->bFrontCover && c.d->bBackCover) c.icon.Show(131);
+   }},
+  {.icon = 1154, .decide = [](IconCase& c) {
+     if (c.m->OHP_Interleave) {
+       SettingItem* ohp = ItemAt(FindItemByControl(c.run.items, kOhpInterleaveCheck));
+       g_ohpInterleaveAllowed = ohp && !ohp->ruleDisabled;
+     }
+     if (OhpInterleaveRefused(c.run)) {
+       c.icon.Show(132);
+       g_ohpInterleaveAllowed = 0;
+     }
+   }},
+  {.icon = 1158, .decide = [](IconCase& c) {
+     if (c.m->SeparatePagePrint && c.core && HostRule(c.run)) c.icon.Show(311);
+   }},
+  {.icon = 1167, .decide = [](IconCase& c) {
+     if (c.core && c.m->CopyProtect == 256 && c.m->CopyProtectDriverDlg == 1 && c.m->CopyProtect_DlgType == 1 &&
+         c.d->bCopyProtect && !c.icon.Text(332).empty()) {
+       c.row().shown = 1;
+       c.icon.Heading(1, 0);
+       c.icon.Add(332);
+     }
+   }},
+  {.icon = 1297, .decide = [](IconCase& c) {
+     SettingItem* reso = ItemAt(GetSpecialItemIndexes().resolution);
+     if (reso && !reso->ruleDisabled && c.run.hostExcel && c.run.sheet.excelJobControl) c.icon.Show(253);
+   }},
+  {.icon = 1399, .decide = [](IconCase& c) {
+     if (c.d->nDuplex == 1) c.icon.Show(91);
+     else if (c.d->bBindingSame) c.icon.Show(90);
+   }},
+  {.icon = 1425, .decide = [](IconCase& c) {
+     if (c.d->nDuplex == 1) c.icon.Show(101);
+   }},
+  {.icon = 1548, .decide = [](IconCase& c) {
+     if (c.run.sheet.customPaperCount == 10) c.icon.Show(292);
+   }},
+  {.icon = 2191, .decide = [](IconCase& c) {
+     if (c.m->CopyProtect == 256 && c.core && HostRule(c.run)) c.icon.Show(311);
+   }},
+  {.icon = 2214, .decide = [](IconCase& c) {
+     if (c.core && EmfSpoolOn(c.run) && !c.vista && c.connection && c.run.host32) {
+       c.row().shown = 1;
+       c.icon.Heading(1, 0);
+       c.icon.Add(304);
+     }
+   }},
+  {.icon = 2216, .decide = [](IconCase& c) {
+     // The text comes from the description: only its number placeholders
+     // are filled, whatever else it holds is shown as it stands.
+     const std::u16string reduced = c.icon.Text(164);
+     if (c.m->QualityScratchValue > 0 && c.m->QualityScratchIndex > 0 && !reduced.empty()) {
+       WCHAR text[MESSAGE_POOL_SLOT_UNITS] = {};
+       const LONG values[2] = {LONG(c.m->QualityScratchValue), LONG(c.m->QualityScratchIndex)};
+       VlmSubstituteNumbersW(text, MESSAGE_POOL_SLOT_UNITS, reduced.c_str(), values, 2);
+       c.row().shown = 1;
+       AddStopReason(c.row(), text);
+       return;
+     }
+     if (!c.m->BookletPrint && !c.run.sheet.isMonoDriver && c.d->nColorMode == 1) c.icon.Show(152);
+     if (c.m->BookletPrint) {
+       if (!c.core && IsBooklet(c.d)) c.icon.Show(154);
+       else if (!c.run.sheet.isMonoDriver && c.d->nColorMode == 1) c.icon.Show(153);
+     }
+   }},
+  {.icon = 2220, .decide = [](IconCase& c) {
+     if (c.m->SelectColor2Color && c.d->nColorMode != 2) c.icon.Show(250);
+   }},
+  {.icon = 2221, .decide = [](IconCase& c) {
+     if (c.d->ColorAdjustMFP.nMatchSettings == 1 && c.d->ColorAdjustMFP.nMatchType == 0) c.icon.Show(270);
+   }},
+  {.icon = 2222, .decide = [](IconCase& c) {
+     if (c.run.sheet.devOption && c.run.sheet.devOption->tellarex == 0 && !c.run.sheet.hasDeviceHostName)
+       c.icon.Show(282);
+   }},
+  {.icon = 2223, .decide = BookletSpread},
+  {.icon = 2224, .decide = BookletSpread},
+  {.icon = 2260, .decide = [](IconCase& c) {
+     if (c.run.hostExcel && c.run.sheet.excelJobControl) c.icon.Show(41);
+   }},
+  {.icon = 2262, .decide = [](IconCase& c) {
+     if (c.core && (c.run.hostExplorer || c.run.host32) && !c.icon.Text(311).empty()) c.icon.Show(311);
+   }},
+  {.icon = 2264, .decide = [](IconCase& c) {
+     c.row().shown = 1;
+     if (c.run.hostExplorer || c.run.host32) c.icon.Add(311);
+     c.icon.Add(c.run.hostExplorer ? 301 : 300);
+   }},
+  {.icon = 2280, .decide = [](IconCase& c) {
+     if (c.m->DmColor == 3 && c.run.sheet.excelJobControl) c.icon.Show(255);
+   }},
+  {.icon = 2354, .decide = [](IconCase& c) {
+     if (c.m->PrintWithBlack && c.d->nColorMode != 1) {
+       c.row().shown = 1;
+       c.icon.Heading(1, 0);
+       c.icon.Add(271);
+     }
+   }},
+  {.icon = 2501, .decide = [](IconCase& c) {
+     if (c.m->EmailNotify && IsWindowEnabled(GetDlgItem(c.run.dialog, kEmailNotifyCheck))) c.icon.Show(301);
+   }},
+  {.icon = 2502, .decide = [](IconCase& c) {
+     if (c.core && EmfSpoolOn(c.run) && IsAuthOptionSelected(c.run.dialog, c.run.optionTable) &&
+         !c.icon.Text(315).empty()) {
+       c.row().shown = 1;
+       c.icon.Heading(2, 1);
+       c.icon.Add(315);
+     }
+   }},
+  {.icon = 2503, .decide = [](IconCase& c) {
+     if (!c.m->EMFSpool || !c.core) return;
+     std::vector<DWORD> auth;
+     if (c.m->UserAuthentication) auth = {316, 317, 318};
+     if (c.m->AccountTrackSetting) auth.push_back(319);
+     bool any = false;
+     for (DWORD n : auth) any = any || !c.icon.Text(n).empty();
+     if (any) {
+       c.row().shown = 1;
+       c.icon.Heading(6, 5);
+       for (DWORD n : auth)
+         if (!c.icon.Text(n).empty()) c.icon.Add(n);
+     }
+     if (!c.connection || c.vista) return;
+     if (!c.icon.Text(329).empty()) {
+       c.row().shown = 1;
+       c.icon.Heading(9, 8, true);
+       c.icon.Add(329);
+     }
+     const DevOption* dev = c.run.sheet.devOption;
+     const bool fixed1 = c.m->FixSecurePrintMode == 1 && dev && dev->fixSecurePrint;
+     const bool fixed2 = c.m->FixSecurePrintMode == 2 &&
+                         IsDevOptionSet(dev, c.run.optionTable, "OpFixSecurePrint", "EnaOpFixSecurePrint");
+     if (fixed1 && !c.icon.Text(326).empty()) {
+       c.row().shown = 1;
+       c.icon.Heading(1, 0, true);
+       c.icon.Add(326);
+     }
+     if (fixed2 && !c.icon.Text(327).empty()) {
+       c.row().shown = 1;
+       c.icon.Heading(1, 0, true);
+       c.icon.Add(327);
+     }
+   }},
+  {.icon = 2504, .decide = [](IconCase& c) {
+     const DevOption* dev = c.run.sheet.devOption;
+     const DeviceOptionTable* table = c.run.optionTable;
+     const bool auth = IsDevOptionSet(dev, table, "DevUserAuthentication", "DevUserAuthentic_Engin") ||
+                       IsDevOptionSet(dev, table, "DevUserAuthentication", "DevUserAuthentic_GeneralSV") ||
+                       IsDevOptionSet(dev, table, "DevUserAuthentication", "DevUserAuthentic_InterSV") ||
+                       IsDevOptionSet(dev, table, "DevAccountTrack", "DevAccountTrack_Ena");
+     if (c.core && EmfSpoolOn(c.run) && auth && !c.icon.Text(315).empty()) {
+       c.row().shown = 1;
+       c.icon.Heading(2, 1);
+       c.icon.Add(315);
+     }
+   }},
+  {.icon = 2523, .decide = [](IconCase& c) {
+     if (c.connection && (c.core ? HostRule(c.run) : (c.run.hostExplorer || c.run.host32) && !c.icon.Text(311).empty()))
+       c.icon.Show(311);
+   }},
+  {.icon = 2534, .decide = [](IconCase& c) {
+     if (c.m->VerifyAuthentic && c.core && EmfSpoolOn(c.run) && !c.icon.Text(304).empty()) {
+       c.row().shown = 1;
+       c.icon.Heading(1, 0);
+       c.icon.Add(304);
+     }
+   }},
+  {.icon = 2544, .decide = [](IconCase& c) {
+     if (c.core && c.m->ImageCompression && c.d->nColorMode == 1) {
+       c.row().shown = 1;
+       c.icon.Heading(2, 1);
+       c.icon.Add(254);
+     }
+   }},
+  {.icon = 2563, .decide = [](IconCase& c) {
+     c.row().shown = 1;
+     c.icon.Add(IsItemDisabled(kPageNumStartDialog, kPageNumStartEdit, c.run.items) ? 170 : 171);
+   }},
+  {.icon = 2596, .decide = [](IconCase& c) {
+     if (!c.core) return;
+     c.row().shown = 1;
+     c.icon.Heading(1, 0);
+     if (EmfSpoolOn(c.run)) c.icon.Add(304);
+     if (c.vista && c.run.host32 && c.d->bWmk) c.icon.Add(312);
+     if (c.vista && c.run.host32 && c.d->CoverPrinter.bSeparator) c.icon.Add(314);
+   }},
+  {.icon = 3105, .decide = [](IconCase& c) {
+     const DevOption* dev = c.run.sheet.devOption;
+     if (c.m->Overlay && dev && dev->overlayShared && !IsOvlSharedFolderReadable(dev)) c.icon.AddWithSharedFolder(336);
+     if (c.m->Overlay_DlgType == 2 && c.d->nOverlay_Switch_op == 2 && !c.m->BookletPrint && !c.run.sheet.isMonoDriver &&
+         c.d->nColorMode == 1)
+       c.icon.Show(155);
+   }},
+  {.icon = 3179, .decide = [](IconCase& c) {
+     if (c.m->CopyProtect == 2 && c.d->nCSE_CopyProtectOp != 2) {
+       c.row().shown = 1;
+       c.icon.Heading(1, 0);
+       c.icon.Add(230);
+     }
+   }},
+  {.icon = 3205, .decide = CopySecurityFields},
+  {.icon = 3208, .decide = CopySecurityFields},
+  {.icon = 3221, .decide = CopySecurityFields},
+  {.icon = 3286, .decide = [](IconCase& c) {
+     const DevOption* dev = c.run.sheet.devOption;
+     if (c.m->Overlay && dev && dev->overlayShared && !IsOvlSharedFolderWritable(dev)) c.icon.AddWithSharedFolder(334);
+   }},
+  {.icon = 1995, .decide = [](IconCase& c) {
+     // Sharing a favourite needs the administrator, and room on the side it goes to.
+     if (!c.run.facts.isAdmin) c.icon.Show(20);
+     else if (c.run.sheet.sharedFavourites >= 30) c.icon.Show(22);
+     else if (c.run.sheet.personalFavourites >= 20) c.icon.Show(21);
+   }},
+  {.icon = 1192, .decide = [](IconCase& c) {
+     if (c.m->PrinterOverlay_DLMgr && c.m->Overlay_DlgType == 0 && !IsInstalledDLManager()) c.icon.Show(205);
+   }},
+  {.icon = 1530, .decide = [](IconCase& c) {
+     if (c.m->ColorSetting_DLMgr && !IsInstalledDLManager()) c.icon.Show(205);
+   }},
+  {.icon = 1219, .decide = [](IconCase& c) {
+     // Without a form to print the overlay cannot be used.
+     const bool noForm = c.m->Overlay_DlgType > 2 || c.run.sheet.overlayForms <= 0;
+     const bool colour = !c.run.sheet.isMonoDriver && c.d->nColorMode == 1;
+     if (!c.m->BookletPrint && colour) c.icon.Add(155);
+     if (c.m->BookletPrint && colour && (!IsBooklet(c.d) || !noForm)) c.icon.Add(156);
+     if (noForm) c.icon.Show(158);
+     else if (c.m->BookletPrint && IsBooklet(c.d)) c.icon.Show(157);
+   }},
+  {.icon = 1927, .decide = [](IconCase& c) {
+     const EasySetRecord* entry = SelectedFavourite(c.run.dialog);
+     if (!entry) return;
+     if (!c.run.facts.isAdmin) {
+       if (entry->perUser) c.icon.Show(20);
+     } else if (!entry->perUser && !entry->header.preset && c.run.sheet.personalFavourites >= 20) {
+       c.icon.Show(21);
+     } else if (entry->perUser && c.run.sheet.sharedFavourites > 29) {
+       c.icon.Show(22);
+     }
+   }},
+  {.icon = 1929, .decide = [](IconCase& c) {
+     if (SelectedFavourite(c.run.dialog) && c.run.sheet.personalFavourites > 19) c.icon.Show(4);
+   }},
+  {.icon = 2217, .decide = [](IconCase& c) {
+     const WatermarkList marks(c.run.dialog);
+     const bool admin = c.run.facts.isAdmin;
+     if (admin ? marks.shared >= 30 && marks.personal >= 20 : marks.personal >= 20) c.icon.Show(admin ? 182 : 183);
+   }},
+  {.icon = 2218, .decide = [](IconCase& c) {
+     const WatermarkList marks(c.run.dialog);
+     if (!marks.selected) return;
+     if (!c.run.facts.isAdmin && WatermarkSharedMode(c) && !WatermarkList::HasKey(marks.selected)) c.icon.Show(184);
+     else if (WatermarkList::HasKey(marks.selected)) c.icon.Show(185);
+   }},
+  {.icon = 2219, .decide = [](IconCase& c) {
+     if (!c.run.facts.isAdmin) {
+       c.icon.Show(20);
+       return;
+     }
+     const WatermarkList marks(c.run.dialog);
+     if (!marks.selected) return;
+     if (WatermarkSharedMode(c)) {
+       const BYTE* current = marks.At(c.d->wWmkListPos);
+       if (current && WatermarkList::Shared(current)) {
+         if (WatermarkList::HasKey(current)) c.icon.Show(186);
+         else if (marks.personal >= 20) c.icon.Show(21);
+       }
+     } else if (marks.shared >= 30) {
+       c.icon.Show(22);
+     }
+   }},
+  {.icon = 2547, .decide = [](IconCase& c) {
+     const WatermarkList marks(c.run.dialog);
+     if (!c.run.facts.isAdmin && WatermarkSharedMode(c) && marks.selected && !WatermarkList::HasKey(marks.selected))
+       c.icon.Show(151);
+   }},
+  {.icon = 3283, .decide = [](IconCase& c) {
+     if (c.m->QAPIDriverUserPassword && !c.run.sheet.devicePasswordUsable) AddDevicePasswordReasons(c.run, c.row());
+   }},
+  {.icon = 3289, .decide = [](IconCase& c) {
+     const DevOption* dev = c.run.sheet.devOption;
+     HWND list = ListOfDialogOrOpener(c.run.dialog, kOverlayFormList);
+     const LRESULT line = list ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
+     // The shared folder's forms come first in the list.
+     if (c.m->Overlay && dev && dev->overlayShared && line >= 0 && line < c.run.sheet.sharedOverlayForms)
+       c.icon.AddWithSharedFolder(335);
+   }},
+};
+// clang-format on
+
+}  // namespace
+
 void ComputeHandWrittenStopIcons(Run& run) {
   const OEMDEV* d = run.sheet.oemdev;
   const DeviceDescription* m = run.desc;
   if (!d || !m) return;
-  const bool core = run.sheet.isCoreSheet;
-  const bool vista = run.facts.isVistaOrLater, connection = run.facts.isConnection;
-  static const DWORD kIcons[] = {1108, 1113, 1119, 1140, 1153, 1154, 1158, 1167, 1297, 1399, 1425, 1548,
-                                 2191, 2214, 2216, 2220, 2221, 2222, 2223, 2224, 2260, 2262, 2264, 2280, 2354,
-                                 2501, 2502, 2503, 2504, 2523, 2534, 2544, 2563, 2596, 3105, 3179, 3205, 3208,
-                                 3221, 3286, 1995, 1192, 1530, 1219, 1927, 1929, 2217, 2218, 2219, 2547,
-                                 3283, 3289};
-  for (DWORD id : kIcons) {
-    if (!ControlOnDialog(run, id)) continue;
-    StopIconRow* row = StopIconRowOf(run, id);
+  for (const IconRule& rule : kIconRules) {
+    if (!ControlOnDialog(run, rule.icon)) continue;
+    StopIconRow* row = StopIconRowOf(run, rule.icon);
     if (!row) continue;
-    Icon icon{run, *row};
-    switch (id) {
-      case 1108:
-        if (m->PaperSourceTraySetting && d->nDefaultSource != AUTO_TRAY_ID) icon.Show(40);
-        break;
-      case 1113:
-        if (!core && m->BookletPrint && IsBooklet(d)) icon.Show(154);
-        break;
-      case 1119:
-        if (core ? d->nColorMatch != 8 : (d->nColorMatch != 8 && d->nColorMatch != 7)) icon.Show(core ? 252 : 251);
-        break;
-      case 1140:
-        if (core && EmfSpoolOn(run) && !vista && connection && !icon.Text(315).empty()) {
-          row->shown = 1;
-          icon.Heading(8, 7, true);
-          icon.Add(315);
-        }
-        break;
-      case 1153:
-        if (m->BCoverPrint && IsBooklet(d) && d->bFrontCover && d->bBackCover) icon.Show(131);
-        break;
-      case 1154:
-        if (m->OHP_Interleave) {
-          SettingItem* ohp = ItemAt(FindItemByControl(run.items, 1214));
-          g_ohpInterleaveAllowed = ohp && !ohp->ruleDisabled;
-        }
-        if (OhpInterleaveRefused(run)) {
-          icon.Show(132);
-          g_ohpInterleaveAllowed = 0;
-        }
-        break;
-      case 1158:
-        if (m->SeparatePagePrint && core && HostRule(run)) icon.Show(311);
-        break;
-      case 1167:
-        if (core && m->CopyProtect == 256 && m->CopyProtectDriverDlg == 1 && m->CopyProtect_DlgType == 1 &&
-            d->bCopyProtect && !icon.Text(332).empty()) {
-          row->shown = 1;
-          icon.Heading(1, 0);
-          icon.Add(332);
-        }
-        break;
-      case 1297: {
-        SettingItem* reso = ItemAt(GetSpecialItemIndexes().resolution);
-        if (reso && !reso->ruleDisabled && run.hostExcel && run.sheet.excelJobControl) icon.Show(253);
-        break;
-      }
-      case 1399:
-        if (d->nDuplex == 1) icon.Show(91);
-        else if (d->bBindingSame) icon.Show(90);
-        break;
-      case 1425:
-        if (d->nDuplex == 1) icon.Show(101);
-        break;
-      case 1548:
-        if (run.sheet.customPaperCount == 10) icon.Show(292);
-        break;
-      case 2191:
-        if (m->CopyProtect == 256 && core && HostRule(run)) icon.Show(311);
-        break;
-      case 2214:
-        if (core && EmfSpoolOn(run) && !vista && connection && run.host32) {
-          row->shown = 1;
-          icon.Heading(1, 0);
-          icon.Add(304);
-        }
-        break;
-      case 2216: {
-        // The text comes from the description: only its number placeholders
-        // are filled, whatever else it holds is shown as it stands.
-        const std::u16string reduced = icon.Text(164);
-        if (m->QualityScratchValue > 0 && m->QualityScratchIndex > 0 && !reduced.empty()) {
-          WCHAR text[MESSAGE_POOL_SLOT_UNITS] = {};
-          const LONG values[2] = {LONG(m->QualityScratchValue), LONG(m->QualityScratchIndex)};
-          VlmSubstituteNumbersW(text, MESSAGE_POOL_SLOT_UNITS, reduced.c_str(), values, 2);
-          row->shown = 1;
-          AddStopReason(*row, text);
-          break;
-        }
-        if (!m->BookletPrint && !run.sheet.isMonoDriver && d->nColorMode == 1) icon.Show(152);
-        if (m->BookletPrint) {
-          if (!core && IsBooklet(d)) icon.Show(154);
-          else if (!run.sheet.isMonoDriver && d->nColorMode == 1) icon.Show(153);
-        }
-        break;
-      }
-      case 2220:
-        if (m->SelectColor2Color && d->nColorMode != 2) icon.Show(250);
-        break;
-      case 2221:
-        if (d->ColorAdjustMFP.nMatchSettings == 1 && d->ColorAdjustMFP.nMatchType == 0) icon.Show(270);
-        break;
-      case 2222:
-        if (run.sheet.devOption && run.sheet.devOption->tellarex == 0 && !run.sheet.hasDeviceHostName) icon.Show(282);
-        break;
-      case 2223:
-      case 2224:
-        if (IsBooklet(d) && m->BookletPrint) icon.Show(id == 2223 ? 73 : 74);
-        break;
-      case 2260:
-        if (run.hostExcel && run.sheet.excelJobControl) icon.Show(41);
-        break;
-      case 2262:
-        if (core && (run.hostExplorer || run.host32) && !icon.Text(311).empty()) icon.Show(311);
-        break;
-      case 2264:
-        row->shown = 1;
-        if (run.hostExplorer || run.host32) icon.Add(311);
-        icon.Add(run.hostExplorer ? 301 : 300);
-        break;
-      case 2280:
-        if (m->DmColor == 3 && run.sheet.excelJobControl) icon.Show(255);
-        break;
-      case 2354:
-        if (m->PrintWithBlack && d->nColorMode != 1) {
-          row->shown = 1;
-          icon.Heading(1, 0);
-          icon.Add(271);
-        }
-        break;
-      case 2501:
-        if (m->EmailNotify && IsWindowEnabled(GetDlgItem(run.dialog, 1218))) icon.Show(301);
-        break;
-      case 2503: {
-        if (!m->EMFSpool || !core) break;
-        std::vector<DWORD> auth;
-        if (m->UserAuthentication) auth = {316, 317, 318};
-        if (m->AccountTrackSetting) auth.push_back(319);
-        bool any = false;
-        for (DWORD n : auth) any = any || !icon.Text(n).empty();
-        if (any) {
-          row->shown = 1;
-          icon.Heading(6, 5);
-          for (DWORD n : auth)
-            if (!icon.Text(n).empty()) icon.Add(n);
-        }
-        if (connection && !vista) {
-          if (!icon.Text(329).empty()) {
-            row->shown = 1;
-            icon.Heading(9, 8, true);
-            icon.Add(329);
-          }
-          const bool fixed1 = m->FixSecurePrintMode == 1 && run.sheet.devOption && run.sheet.devOption->fixSecurePrint;
-          const bool fixed2 = m->FixSecurePrintMode == 2 &&
-                              IsDevOptionSet(run.sheet.devOption, run.optionTable, "OpFixSecurePrint", "EnaOpFixSecurePrint");
-          if (fixed1 && !icon.Text(326).empty()) {
-            row->shown = 1;
-            icon.Heading(1, 0, true);
-            icon.Add(326);
-          }
-          if (fixed2 && !icon.Text(327).empty()) {
-            row->shown = 1;
-            icon.Heading(1, 0, true);
-            icon.Add(327);
-          }
-        }
-        break;
-      }
-      case 1192:
-        if (m->PrinterOverlay_DLMgr && m->Overlay_DlgType == 0 && !IsInstalledDLManager()) icon.Show(205);
-        break;
-      case 1530:
-        if (m->ColorSetting_DLMgr && !IsInstalledDLManager()) icon.Show(205);
-        break;
-      case 1995:
-        // Sharing a favourite needs the administrator, and room on the
-        // side it goes to.
-        if (!run.facts.isAdmin) icon.Show(20);
-        else if (run.sheet.sharedFavourites >= 30) icon.Show(22);
-        else if (run.sheet.personalFavourites >= 20) icon.Show(21);
-        break;
-      case 2502:
-        if (core && EmfSpoolOn(run) && IsAuthOptionSelected(run.dialog, run.optionTable) &&
-            !icon.Text(315).empty()) {
-          row->shown = 1;
-          icon.Heading(2, 1);
-          icon.Add(315);
-        }
-        break;
-      case 3105: {
-        const DevOption* dev = run.sheet.devOption;
-        if (m->Overlay && dev && dev->overlayShared && !IsOvlSharedFolderReadable(dev)) icon.AddWithSharedFolder(336);
-        if (m->Overlay_DlgType == 2 && d->nOverlay_Switch_op == 2 && !m->BookletPrint && !run.sheet.isMonoDriver &&
-            d->nColorMode == 1)
-          icon.Show(155);
-        break;
-      }
-      case 1219: {
-        // Without a form to print the overlay cannot be used.
-        const bool noForm = m->Overlay_DlgType > 2 || run.sheet.overlayForms <= 0;
-        const bool colour = !run.sheet.isMonoDriver && d->nColorMode == 1;
-        if (!m->BookletPrint && colour) icon.Add(155);
-        if (m->BookletPrint && colour && (!IsBooklet(d) || !noForm)) icon.Add(156);
-        if (noForm) icon.Show(158);
-        else if (m->BookletPrint && IsBooklet(d)) icon.Show(157);
-        break;
-      }
-      case 1927: {
-        const EasySetRecord* entry = SelectedFavourite(run.dialog);
-        if (!entry) break;
-        if (!run.facts.isAdmin) {
-          if (entry->perUser) icon.Show(20);
-        } else if (!entry->perUser && !entry->header.preset && run.sheet.personalFavourites >= 20) {
-          icon.Show(21);
-        } else if (entry->perUser && run.sheet.sharedFavourites > 29) {
-          icon.Show(22);
-        }
-        break;
-      }
-      case 1929:
-        if (SelectedFavourite(run.dialog) && run.sheet.personalFavourites > 19) icon.Show(4);
-        break;
-      case 2217: {
-        const WatermarkList marks(run.dialog);
-        if (run.facts.isAdmin ? marks.shared >= 30 && marks.personal >= 20 : marks.personal >= 20)
-          icon.Show(run.facts.isAdmin ? 182 : 183);
-        break;
-      }
-      case 2218: {
-        const WatermarkList marks(run.dialog);
-        if (!marks.selected) break;
-        const bool sharedMode = run.sheet.ruleFlags && (*run.sheet.ruleFlags & 0x60) == 0x20;
-        if (!run.facts.isAdmin && sharedMode && !WatermarkList::HasKey(marks.selected)) icon.Show(184);
-        else if (WatermarkList::HasKey(marks.selected)) icon.Show(185);
-        break;
-      }
-      case 2219: {
-        if (!run.facts.isAdmin) {
-          icon.Show(20);
-          break;
-        }
-        const WatermarkList marks(run.dialog);
-        if (!marks.selected) break;
-        const bool sharedMode = run.sheet.ruleFlags && (*run.sheet.ruleFlags & 0x60) == 0x20;
-        if (sharedMode) {
-          const BYTE* current = marks.At(d->wWmkListPos);
-          if (current && WatermarkList::Shared(current)) {
-            if (WatermarkList::HasKey(current)) icon.Show(186);
-            else if (marks.personal >= 20) icon.Show(21);
-          }
-        } else if (marks.shared >= 30) {
-          icon.Show(22);
-        }
-        break;
-      }
-      case 2547: {
-        const WatermarkList marks(run.dialog);
-        const bool sharedMode = run.sheet.ruleFlags && (*run.sheet.ruleFlags & 0x60) == 0x20;
-        if (!run.facts.isAdmin && sharedMode && marks.selected && !WatermarkList::HasKey(marks.selected)) icon.Show(151);
-        break;
-      }
-      case 3283:
-        if (m->QAPIDriverUserPassword && !run.sheet.devicePasswordUsable) AddDevicePasswordReasons(run, *row);
-        break;
-      case 3289: {
-        const DevOption* dev = run.sheet.devOption;
-        HWND list = ListOfDialogOrOpener(run.dialog, 1326);
-        const LRESULT line = list ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
-        // The shared folder's forms come first in the list.
-        if (m->Overlay && dev && dev->overlayShared && line >= 0 && line < run.sheet.sharedOverlayForms)
-          icon.AddWithSharedFolder(335);
-        break;
-      }
-      case 3286: {
-        const DevOption* dev = run.sheet.devOption;
-        if (m->Overlay && dev && dev->overlayShared && !IsOvlSharedFolderWritable(dev)) icon.AddWithSharedFolder(334);
-        break;
-      }
-      case 2504: {
-        const DevOption* dev = run.sheet.devOption;
-        const bool auth = IsDevOptionSet(dev, run.optionTable, "DevUserAuthentication", "DevUserAuthentic_Engin") ||
-                          IsDevOptionSet(dev, run.optionTable, "DevUserAuthentication", "DevUserAuthentic_GeneralSV") ||
-                          IsDevOptionSet(dev, run.optionTable, "DevUserAuthentication", "DevUserAuthentic_InterSV") ||
-                          IsDevOptionSet(dev, run.optionTable, "DevAccountTrack", "DevAccountTrack_Ena");
-        if (core && EmfSpoolOn(run) && auth && !icon.Text(315).empty()) {
-          row->shown = 1;
-          icon.Heading(2, 1);
-          icon.Add(315);
-        }
-        break;
-      }
-      case 2523:
-        if (connection && (core ? HostRule(run)
-                                : (run.hostExplorer || run.host32) && !icon.Text(311).empty()))
-          icon.Show(311);
-        break;
-      case 2534:
-        if (m->VerifyAuthentic && core && EmfSpoolOn(run) && !icon.Text(304).empty()) {
-          row->shown = 1;
-          icon.Heading(1, 0);
-          icon.Add(304);
-        }
-        break;
-      case 2544:
-        if (core && m->ImageCompression && d->nColorMode == 1) {
-          row->shown = 1;
-          icon.Heading(2, 1);
-          icon.Add(254);
-        }
-        break;
-      case 2563:
-        row->shown = 1;
-        icon.Add(IsItemDisabled(2551, 2555, run.items) ? 170 : 171);
-        break;
-      case 2596:
-        if (core) {
-          row->shown = 1;
-          icon.Heading(1, 0);
-          if (EmfSpoolOn(run)) icon.Add(304);
-          if (vista && run.host32 && d->bWmk) icon.Add(312);
-          if (vista && run.host32 && d->CoverPrinter.bSeparator) icon.Add(314);
-        }
-        break;
-      case 3179:
-        if (m->CopyProtect == 2 && d->nCSE_CopyProtectOp != 2) {
-          row->shown = 1;
-          icon.Heading(1, 0);
-          icon.Add(230);
-        }
-        break;
-      case 3205:
-      case 3208:
-      case 3221:
-        if (m->CopyProtect == 2 && d->nCSE_CopyProtectOp == 4) {
-          row->shown = 1;
-          icon.Heading(2, 1);
-          icon.Add(231);
-        }
-        break;
-      default:
-        break;
-    }
+    IconCase c{run, Icon{run, *row}, rule.icon, d, m, run.sheet.isCoreSheet != 0, run.facts.isVistaOrLater != 0,
+               run.facts.isConnection != 0};
+    rule.decide(c);
   }
 }
