@@ -152,7 +152,7 @@ BOOL QAPI_SyncMiddleServer(QapiSession* s, QapiComRecord* record, HANDLE printer
     } else if (auto setting = std::unique_ptr<MiddleServerSetting>(new (std::nothrow) MiddleServerSetting)) {
       WCHAR tag[16] = {};
       char tag8[16] = {}, language[16] = {};
-      GetModelLanguageTag(tag, 16);
+      CopyModelLanguageCode(tag, 16);
       WideCharToMultiByte(CP_ACP, 0, tag, -1, tag8, sizeof tag8 - 1, nullptr, nullptr);
       MapMiddleServerLanguage(tag8[0] ? tag8 : "En", language, sizeof language);
       if (QapiSession_GetMiddleServerSetting(s, language, setting.get())) {
