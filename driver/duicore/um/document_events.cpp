@@ -20,6 +20,7 @@
 #include "page_stamp.h"
 #include "exports/vlmdrvxu.h"
 #include "exports/vlmdrvxx.h"
+#include "outside/vlmdrvxn.h"
 #include "model/device_options.h"
 #include "model/switches.h"
 #include "records/core_copy.h"
@@ -107,15 +108,12 @@ void SendJobIdentifier(HDC dc) {
   Escape(dc, vlmdrvxx::kEscJobIdentifier, ansi, sizeof ansi);
 }
 
-using PFN_BdcSetNotifyPrint = BOOL (*)(PRINTER_INFO_1A* printer, LPCSTR jobId, LPCSTR printerName);
-
 void NotifyPrint(HANDLE printer) {
   WCHAR path[MAX_PATH];
   if (!SiblingPath(u"VLMDRVXN.DLL", path)) return;
   HMODULE notify = LoadLibraryW(path);
   if (!notify) return;
-  auto call = reinterpret_cast<PFN_BdcSetNotifyPrint>(
-      reinterpret_cast<void*>(GetProcAddress(notify, "BdcSetNotifyPrint")));
+  auto call = BindExport<PFN_BdcSetNotifyPrint>(notify, kBdcSetNotifyPrint);
   DWORD needed = 0;
   GetPrinterA(printer, 1, nullptr, 0, &needed);
   std::vector<BYTE> info(needed ? needed : 1);
