@@ -23,6 +23,7 @@
 #include "records/oemdev.h"
 #include "stores/setfile/easyset_parts.h"
 #include "stores/settings/settings.h"
+#include "startup/tool_host.h"
 #include "state/state.h"
 
 namespace {
@@ -130,7 +131,7 @@ int Favourites(const std::vector<std::string>& args) {
     return 1;
   }
   WCHAR driver[261] = {};
-  GetPrinterDriverName(printer, driver, 261);
+  GetPrinterInfoDriverName(printer, driver, 261);
   EasySetList* list = EasySet_LoadPrinterList(printer, name.c_str(), RegistryVendorName);
   if (!list) {
     std::fprintf(stderr, "cannot build the favourite list of %s\n", args[1].c_str());
@@ -195,17 +196,15 @@ int main(int argc, char** argv) {
     if (!list && !named) return Usage();
     host::Driver driver;
     if (!host::Setup(sysroot, driverDir, args[1], &driver)) return 2;
-    // The library's favourite code reads the model the way the library
-    // does when it is loaded from the driver folder.
-    HMODULE ui = LoadLibraryW((host::Wide(driverDir) + u"/VLMDRVXU.DLL").c_str());
+    // The library's favourite code, started over the driver folder the way
+    // the library starts itself; VLMDRVXU.DLL's own code stays unstarted.
+    HMODULE ui = UiLibraryStartInFolder(host::Wide(driverDir).c_str());
     if (!ui) {
       std::fprintf(stderr, "cannot load %s/VLMDRVXU.DLL (error %u)\n", driverDir.c_str(), GetLastError());
       return 2;
     }
-    UiLibraryAttach(ui);
     const int rc = Favourites(args);
-    UiLibraryDetach();
-    FreeLibrary(ui);
+    UiLibraryStop(ui);
     return rc;
   }
   if (args.size() != 3) return Usage();

@@ -94,7 +94,7 @@ using PFN_SetUIAesKeyInfo = BOOL (*)(HANDLE printer);
 using PFN_FindOEMDevPtr = OEMDEV* (*)(DEVMODEW* devmode);
 
 // The device steps the printer-interface library runs (results as their
-// definitions in bidi/bidi.h give them).
+// definitions in device/bidi/bidi.h give them).
 using PFN_QAPICom_Create = QapiComRecord* (*)();
 using PFN_QAPICom_Delete = LONG (*)(QapiComRecord* record);
 using PFN_Bidi_PrnterEvent_Initialize = LONG (*)(HANDLE printer, LPCWSTR printerName, QapiComRecord* record,
@@ -132,6 +132,14 @@ struct AuthPopupRequest {
   QapiComRecord* record;
 };
 using PFN_Popup_UserAuthenticDlg = INT_PTR (*)(AuthPopupRequest* request);
+// The blank-page question at the end of a job whose pages fall below the
+// model's coverage ratio: IDNO (7) cancels the job, anything else prints it.
+struct ChkBlankRatioRequest {
+  const OEMDEV* oemdev;
+  HANDLE* printer;
+  LPCWSTR pages;  // the numbers of the blank pages, as the box lists them
+};
+using PFN_Popup_ChkBlankRatioDlg = INT (*)(ChkBlankRatioRequest* request);
 using PFN_Popup_MiddleServerAuthenticDlg = INT_PTR (*)(AuthPopupRequest* request);
 
 // The user's authentication store of a printer, under its per-user key
@@ -194,7 +202,8 @@ using PFN_Popup_FaxSendToDlg = INT_PTR (*)(LPVOID ignored);
   X(Prc_DocMyTabProc) X(Prc_DocPaper2Proc)                                                                  \
   X(Prc_DocFinishingProc_T2) X(Prc_DocCoverPageProc) X(Prc_DocWOProc) X(Prc_DocQualityPrnMonoProc)          \
   X(Prc_DocOtherProc) X(Prc_PrnDeviceOptionProc) X(Prc_PrnSettingsProc) X(SetUIAesKeyInfo)  \
-  X(QAPI_Sizeof_HeaderFooter) X(QAPI_Sizeof_OverlayList) X(Popup_MiddleServerAuthenticDlg)
+  X(QAPI_Sizeof_HeaderFooter) X(QAPI_Sizeof_OverlayList) X(Popup_MiddleServerAuthenticDlg)                \
+  X(Popup_ChkBlankRatioDlg)
 
 VLMDRVXU_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_DEVICE_EXPORTS(VLM_EXPORT_NAME)
@@ -206,19 +215,6 @@ VLMDRVXU_PAGE_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_PLANNED_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_RENAMED_EXPORTS(VLM_EXPORT_NAME)
 
-// The device-communication functions the printer-interface library takes from
-// this library at start-up and keeps untyped until their users come.
-inline constexpr ExportName<FARPROC> kDeviceCommunication[9] = {
-    {"QAPICom_Create"},
-    {"QAPICom_Delete"},
-    {"Bidi_PrnterEvent_Initialize"},
-    {"Bidi_DocumentPropertySheets_Init"},
-    {"Bidi_DevicePropertySheets_Init"},
-    {"Bidi_PrintStart_GetAuthCapability"},
-    {"Bidi_PrintStart_VerifyAndEncryptKey"},
-    {"Bidi_PrintStart_GetEncryptionKey"},
-    {"Bidi_PrintStart_IsCommunicate"},
-};
 
 }  // namespace vlmdrvxu
 

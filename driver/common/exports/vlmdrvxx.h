@@ -65,6 +65,84 @@ using PFN_DrvQueryTrueTypeOutline = LONG (*)(DHPDEV dhpdev, FONTOBJ* font, HGLYP
 using PFN_DrvEscape = ULONG (*)(SURFOBJ* target, ULONG escape, ULONG inputSize, PVOID input, ULONG outputSize,
                                 PVOID output);
 
+// The private escapes (DrvEscape codes) by which the printer-interface
+// library reads the device record and passes job data into it. Escapes that
+// read or replace settings or credentials are guarded (see kEscGetSecret).
+// Reading the record:
+inline constexpr ULONG kEscCopyRecord = 0x10001;           // the record's byte image (records/core_copy.h)
+inline constexpr ULONG kEscSheetOrientation = 0x10004;     // one byte: the printed sheet's orientation
+inline constexpr ULONG kEscCopyRecordFirstPage = 0x10005;  // the image with the first page's settings
+// Job values, each a 32-bit value unless said otherwise:
+inline constexpr ULONG kEscUiDrawing = 0x20001;            // non-zero while the library draws on the page
+inline constexpr ULONG kEscTabPaper = 0x20002;
+inline constexpr ULONG kEscValue20004 = 0x20004;           // kept in the record; nothing reads it yet
+inline constexpr ULONG kEscPageOrigin = 0x20009;           // two 16-bit values: x, y
+inline constexpr ULONG kEscInterSheetList = 0x2000A;       // the inter-sheet list, head and entries
+inline constexpr ULONG kEscTabMark = 0x2000D;              // a 32-bit value and a byte
+inline constexpr ULONG kEscUserData = 0x2000F;             // the user data record
+inline constexpr ULONG kEscTabMarkerWanted = 0x20011;      // with kEscTabMarkerReady: the tab-paper marker
+inline constexpr ULONG kEscTabMarkerReady = 0x20012;
+inline constexpr ULONG kEscTabPostPage = 0x20013;          // a tab sheet after the page
+inline constexpr ULONG kEscTabPageCapture = 0x20014;       // the tab page is captured, not drawn in place
+inline constexpr ULONG kEscUserAuth = 0x20015;             // the user authentication record (records/user_auth.h)
+inline constexpr ULONG kEscSelectUserAuthentication = 0x20016;  // the "DevUserAuthentication" option index
+// Drawing brackets and job state:
+inline constexpr ULONG kEscWriteDefaultCTM = 0x30002;
+inline constexpr ULONG kEscWriteClipToPage = 0x30003;
+inline constexpr ULONG kEscBeginCapture = 0x30004;         // one byte
+inline constexpr ULONG kEscEndCapture = 0x30005;           // one byte
+inline constexpr ULONG kEscWriteTabPostPage = 0x30006;
+inline constexpr ULONG kEscJobIdentifier = 0x30007;        // 27 bytes: the job identifier text
+inline constexpr ULONG kEscNoOp30008 = 0x30008;            // accepted, nothing to do
+inline constexpr ULONG kEscNoOp30009 = 0x30009;
+inline constexpr ULONG kEscNoOp3000A = 0x3000A;
+inline constexpr ULONG kEscForgetCursorAndPath = 0x3000B;
+inline constexpr ULONG kEscResetPage = 0x3000C;
+inline constexpr ULONG kEscRemoveFonts = 0x3000D;
+inline constexpr ULONG kEscExtendLastPage = 0x3000E;
+inline constexpr ULONG kEscNoOp3000F = 0x3000F;
+inline constexpr ULONG kEscNoOp30010 = 0x30010;
+inline constexpr ULONG kEscJobDate = 0x30011;              // 9 bytes: the job's date text
+inline constexpr ULONG kEscBeginTabPage = 0x30012;
+inline constexpr ULONG kEscEndTabPage = 0x30013;
+inline constexpr ULONG kEscEmfSpoolAuthenticationOff = 0x30014;
+inline constexpr ULONG kEscCopyProtect = 0x30015;          // an OEMDEV with the copy-protect settings
+inline constexpr ULONG kEscWatermarkExchange = 0x30018;
+inline constexpr ULONG kEscOutputMethodToBox = 0x30019;
+inline constexpr ULONG kEscKeepNotice = 0x3001A;           // the job notice record
+inline constexpr ULONG kEscFreeNotice = 0x3001B;
+inline constexpr ULONG kEscApplyNotice = 0x3001C;
+// The job's output suppressed, by reason, and each reason's flag read back
+// (a 32-bit value):
+inline constexpr ULONG kEscKeepHandle = 0x40001;           // an application's handle value, kept to read back
+inline constexpr ULONG kEscSuppressPrintStart = 0x40002;   // the print-start authentication refused the job
+inline constexpr ULONG kEscReadSuppressPrintStart = 0x40003;
+inline constexpr ULONG kEscReplaceOemDev = 0x40004;        // the job's settings block replaced
+inline constexpr ULONG kEscReplaceInterimUI = 0x40005;     // the middle-server login record (records/interim_ui.h)
+inline constexpr ULONG kEscReplaceOemDev40010 = 0x40010;
+inline constexpr ULONG kEscSuppress40011 = 0x40011;
+inline constexpr ULONG kEscReadSuppress40012 = 0x40012;
+inline constexpr ULONG kEscSuppress40016 = 0x40016;
+inline constexpr ULONG kEscReadSuppress40017 = 0x40017;
+inline constexpr ULONG kEscReplaceDevOption = 0x40020;     // the printer-wide DevOption replaced
+inline constexpr ULONG kEscSuppressForm = 0x40030;         // the job's overlay form refused
+inline constexpr ULONG kEscReadSuppressForm = 0x40031;
+inline constexpr ULONG kEscSuppressNotice = 0x40032;       // the user declined the job notice
+inline constexpr ULONG kEscReadSuppressNotice = 0x40033;
+// Stored pages and the graphics state:
+inline constexpr ULONG kEscStoredPage = 0x60001;           // in: a 16-bit page index; out: its 540-byte record
+inline constexpr ULONG kEscDeclineJob = 0x60002;
+inline constexpr ULONG kEscPushState = 0x60003;
+inline constexpr ULONG kEscPopState = 0x60004;
+inline constexpr ULONG kEscShortText = 0x70001;            // at most 7 UTF-16 units
+// The installer escapes: the file and printer name fields of an 8,192-byte
+// record in, the result code out; kEscInstallerErrorText the result's text.
+inline constexpr ULONG kEscInstallerExport = 10000;
+inline constexpr ULONG kEscInstallerImport = 10001;
+inline constexpr ULONG kEscInstallerPersonalInfo = 10002;
+inline constexpr ULONG kEscInstallerDefault = 10003;
+inline constexpr ULONG kEscInstallerErrorText = 10004;
+
 // Private escapes of the printer-interface library that guard the others:
 // the first kEscGetSecret on a device context receives the context's
 // 16-byte secret (cjOut >= 16), every later one answers 0; kEscArmSecret

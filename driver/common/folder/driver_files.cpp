@@ -3,11 +3,13 @@
 #include <vlmplat/base.h>
 
 #include <cstdio>
+#include <cstring>
 #include <strings.h>
 #include <string>
 
 #include "cipher/keys.h"
 #include "datafile/datafile.h"
+#include "records/pjl_file_records.h"
 
 namespace {
 
@@ -65,31 +67,34 @@ std::string CheckDescription(const std::u16string& path) {
   return text;
 }
 
-// The template file: its 8-byte header and the section area it names.
+// The template file: its header and the section area it names.
 std::string CheckTemplates(const std::u16string& path) {
   DataFile* file = DataFile_OpenW(path.c_str());
   if (file == nullptr) return "cannot be read";
   const DWORD size = DataFile_Size(file);
-  DWORD sectionsEnd = 0;
-  const bool header = size >= 8 && DataFile_Read(file, &sectionsEnd, sizeof sectionsEnd, 4) == 4;
-  // The sections, walked as the rendering core walks them (32-byte names,
-  // the next section at +36, forwards only); each section's group index
-  // (count at +40, offset at +44) and the groups it names lie in the file.
+  PjlFileHeader fileHeader{};
+  const bool header = DataFile_Read(file, &fileHeader, sizeof fileHeader, 0) == LONG(sizeof fileHeader);
+  const DWORD sectionsEnd = fileHeader.sectionsEnd;
+  // The sections, walked as the rendering core walks them (by name and
+  // chain, forwards only); each section's group index and the groups it
+  // names lie in the file.
   bool jobHeader = false;
   char cutSection[33] = {};
   DWORD cutAt = 0;
-  for (DWORD at = 8; header && at < sectionsEnd && cutAt == 0;) {
+  for (DWORD at = PJL_FIRST_SECTION; header && at < sectionsEnd && cutAt == 0;) {
+    PjlSectionHeader section{};
+    // The name and the chain must be there; a section cut short after them
+    // has no groups.
+    if (DataFile_Read(file, &section, sizeof section, at) < LONG(PJL_SECTION_SEARCH_SIZE)) break;
     char name[33] = {};
-    DWORD next = 0, count = 0, index = 0;
-    if (DataFile_Read(file, name, 32, at) != 32 || DataFile_Read(file, &next, sizeof next, at + 36) != 4) break;
-    DataFile_Read(file, &count, sizeof count, at + 40);
-    DataFile_Read(file, &index, sizeof index, at + 44);
+    std::memcpy(name, section.name, sizeof section.name);
+    const DWORD next = section.next, count = section.count, index = section.indexOffset;
     jobHeader = jobHeader || strcasecmp(name, "PJL_StartCommand") == 0;
     if (count > 0 && !DataFile_RangeInFile(file, index, count > size ? size : count * 4u)) cutAt = index;
     for (DWORD g = 0; cutAt == 0 && count <= size / 4 && g < count; ++g) {
       DWORD group = 0;
       DataFile_Read(file, &group, sizeof group, index + g * 4u);
-      if (!DataFile_RangeInFile(file, group, 40)) cutAt = group ? group : index;
+      if (!DataFile_RangeInFile(file, group, sizeof(PjlGroupHeader))) cutAt = group ? group : index;
     }
     if (cutAt != 0) {
       for (DWORD i = 0; i < 32 && name[i]; ++i) cutSection[i] = name[i] >= 0x20 && name[i] < 0x7F ? name[i] : '?';

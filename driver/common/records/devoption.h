@@ -98,43 +98,38 @@ static_assert(offsetof(DevOption, reserved970) == 970);
 static_assert(offsetof(DevOption, overlaySharedFolder) == 978);
 static_assert(offsetof(DevOption, overlaySharedCheck) == 1500);
 
-// Fields inside the spans the struct leaves unnamed, read and written by copy
-// (they are not aligned): the device address typed in by hand (UTF-16, 64
-// units, used when destCustomize is 2), and the overlay shared folder's path
-// (UTF-16, 261 units) with the result of its last access check (u32: 17
-// readable and writable, 1 readable only, else not usable).
-inline constexpr DWORD kDevOptionAcqAddressOffset = 564;
-inline constexpr DWORD kDevOptionAcqAddressUnits = 64;
-inline constexpr DWORD kDevOptionSharedFolderOffset = 978;
-inline constexpr DWORD kDevOptionSharedFolderUnits = 261;
-inline constexpr DWORD kDevOptionSharedCheckOffset = 1500;
-static_assert(kDevOptionAcqAddressOffset + 2 * kDevOptionAcqAddressUnits == offsetof(DevOption, optionCount));
-static_assert(kDevOptionSharedFolderOffset + 2 * kDevOptionSharedFolderUnits == kDevOptionSharedCheckOffset);
-static_assert(kDevOptionSharedCheckOffset + sizeof(DWORD) == sizeof(DevOption));
+// The two texts of the record, read and written by copy: packed, they are
+// not aligned for WCHAR. The device address typed in by hand (used when
+// destCustomize is 2) and the overlay shared folder's path.
+inline constexpr DWORD kDevOptionAcqAddressUnits = sizeof(DevOption::acqAddress) / sizeof(WCHAR);
+inline constexpr DWORD kDevOptionSharedFolderUnits = sizeof(DevOption::overlaySharedFolder) / sizeof(WCHAR);
+static_assert(kDevOptionAcqAddressUnits == 64 && kDevOptionSharedFolderUnits == 261);
 
 // The typed device address, always terminated.
 inline void DevOptionGetAcqAddress(const DevOption& d, WCHAR (&out)[kDevOptionAcqAddressUnits + 1]) {
-  std::memcpy(out, reinterpret_cast<const BYTE*>(&d) + kDevOptionAcqAddressOffset, 2 * kDevOptionAcqAddressUnits);
+  std::memcpy(out, reinterpret_cast<const BYTE*>(&d) + offsetof(DevOption, acqAddress), sizeof d.acqAddress);
   out[kDevOptionAcqAddressUnits] = 0;
+}
+// Sets the typed device address: at most `limit` units of `text`, the rest zero.
+inline void DevOptionSetAcqAddress(DevOption& d, const WCHAR* text, DWORD limit) {
+  BYTE* at = reinterpret_cast<BYTE*>(&d) + offsetof(DevOption, acqAddress);
+  std::memset(at, 0, sizeof d.acqAddress);
+  for (DWORD i = 0; text && text[i] && i < limit && i < kDevOptionAcqAddressUnits; ++i)
+    std::memcpy(at + 2 * i, &text[i], 2);
 }
 // The shared folder's path, always terminated.
 inline void DevOptionGetSharedFolder(const DevOption& d, WCHAR (&out)[kDevOptionSharedFolderUnits + 1]) {
-  std::memcpy(out, reinterpret_cast<const BYTE*>(&d) + kDevOptionSharedFolderOffset, 2 * kDevOptionSharedFolderUnits);
+  std::memcpy(out, reinterpret_cast<const BYTE*>(&d) + offsetof(DevOption, overlaySharedFolder),
+              sizeof d.overlaySharedFolder);
   out[kDevOptionSharedFolderUnits] = 0;
 }
 inline void DevOptionSetSharedFolder(DevOption& d, const WCHAR* path) {
-  BYTE* at = reinterpret_cast<BYTE*>(&d) + kDevOptionSharedFolderOffset;
-  std::memset(at, 0, 2 * kDevOptionSharedFolderUnits);
+  BYTE* at = reinterpret_cast<BYTE*>(&d) + offsetof(DevOption, overlaySharedFolder);
+  std::memset(at, 0, sizeof d.overlaySharedFolder);
   for (DWORD i = 0; path && path[i] && i < kDevOptionSharedFolderUnits - 1; ++i) std::memcpy(at + 2 * i, &path[i], 2);
 }
-inline DWORD DevOptionGetSharedCheck(const DevOption& d) {
-  DWORD v;
-  std::memcpy(&v, reinterpret_cast<const BYTE*>(&d) + kDevOptionSharedCheckOffset, sizeof v);
-  return v;
-}
-inline void DevOptionSetSharedCheck(DevOption& d, DWORD v) {
-  std::memcpy(reinterpret_cast<BYTE*>(&d) + kDevOptionSharedCheckOffset, &v, sizeof v);
-}
+inline DWORD DevOptionGetSharedCheck(const DevOption& d) { return d.overlaySharedCheck; }
+inline void DevOptionSetSharedCheck(DevOption& d, DWORD v) { d.overlaySharedCheck = v; }
 
 #define FIXSETTING_MAX_ROWS 7
 #define FIXSETTING_SIZE 452

@@ -1,4 +1,4 @@
-// The print-time popup context record (see constraints/popup_context.h in
+// The print-time popup context record (see stores/constraints/popup_context.h in
 // the UI procedure library for its operations). It is kept inside the sheet
 // context's work area too, so its declaration is shared.
 #pragma once

@@ -21,7 +21,7 @@
 // The printer-interface library builds a PropSheetData and the UI procedure
 // library reads it, so both use this one declaration. Code reads fields by
 // name through it only; only the accessors of the UI procedure library's
-// sheet/sheet.h know which form a context has.
+// stores/sheet/sheet.h know which form a context has.
 #pragma once
 
 #include <vlmplat/commctrl.h>

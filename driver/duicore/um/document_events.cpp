@@ -20,6 +20,7 @@
 #include "page_stamp.h"
 #include "exports/vlmdrvxu.h"
 #include "exports/vlmdrvxx.h"
+#include "outside/vlmdrvxn.h"
 #include "model/device_options.h"
 #include "model/switches.h"
 #include "records/core_copy.h"
@@ -72,7 +73,7 @@ void DropSecret(HDC dc) {
 // The core's record, or none.
 bool FetchCore(HDC dc, std::vector<BYTE>* copy) {
   copy->assign(kCoreCopySize, 0);
-  return GuardedEscape(dc, 0x10001, nullptr, 0, copy->data(), kCoreCopySize) > 0;
+  return GuardedEscape(dc, vlmdrvxx::kEscCopyRecord, nullptr, 0, copy->data(), kCoreCopySize) > 0;
 }
 
 const DeviceDescription* Desc() { return Dui().desc; }
@@ -104,18 +105,15 @@ void SendJobIdentifier(HDC dc) {
   WideCharToMultiByte(CP_ACP, 0, wide, -1, ansi, kJobIdLength, nullptr, nullptr);
   ansi[kJobIdLength] = 0;
   std::memcpy(g_lastJobId, ansi, sizeof ansi);
-  Escape(dc, 0x30007, ansi, sizeof ansi);
+  Escape(dc, vlmdrvxx::kEscJobIdentifier, ansi, sizeof ansi);
 }
-
-using PFN_BdcSetNotifyPrint = BOOL (*)(PRINTER_INFO_1A* printer, LPCSTR jobId, LPCSTR printerName);
 
 void NotifyPrint(HANDLE printer) {
   WCHAR path[MAX_PATH];
   if (!SiblingPath(u"VLMDRVXN.DLL", path)) return;
   HMODULE notify = LoadLibraryW(path);
   if (!notify) return;
-  auto call = reinterpret_cast<PFN_BdcSetNotifyPrint>(
-      reinterpret_cast<void*>(GetProcAddress(notify, "BdcSetNotifyPrint")));
+  auto call = BindExport<PFN_BdcSetNotifyPrint>(notify, kBdcSetNotifyPrint);
   DWORD needed = 0;
   GetPrinterA(printer, 1, nullptr, 0, &needed);
   std::vector<BYTE> info(needed ? needed : 1);
@@ -131,7 +129,7 @@ void SendDate(HDC dc) {
   GetLocalTime(&now);
   char date[9];
   std::snprintf(date, sizeof date, "%04d%02d%02d", now.wYear % 10000, now.wMonth % 100, now.wDay % 100);
-  Escape(dc, 0x30011, date, sizeof date);
+  Escape(dc, vlmdrvxx::kEscJobDate, date, sizeof date);
 }
 
 // ---- start-of-job notice ---------------------------------------------------------------------------
@@ -162,12 +160,12 @@ bool AskJobNotice(HANDLE printer, HDC dc) {
                       MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2) != IDNO;
   }
   if (!yes) {
-    Escape(dc, 0x40032);
+    Escape(dc, vlmdrvxx::kEscSuppressNotice);
     return false;
   }
-  if (Escape(dc, 0x3001A, notice.data(), kJobNoticeSize) > 0) {
-    GuardedEscape(dc, 0x3001C);
-    Escape(dc, 0x3001B);
+  if (Escape(dc, vlmdrvxx::kEscKeepNotice, notice.data(), kJobNoticeSize) > 0) {
+    GuardedEscape(dc, vlmdrvxx::kEscApplyNotice);
+    Escape(dc, vlmdrvxx::kEscFreeNotice);
   }
   return true;
 }
@@ -184,7 +182,7 @@ bool CheckJobForm(HANDLE printer, HDC dc, bool* capture) {
   const CoreCopy c(copy.data());
   auto check = UiProc(vlmdrvxu::kCheckFormFile);
   if (check && !check(printer, &c.Oem(), &c.Option())) {
-    Escape(dc, 0x40030);
+    Escape(dc, vlmdrvxx::kEscSuppressForm);
     return false;
   }
   *capture = FormCaptureJob(c.Oem(), Desc());
@@ -200,7 +198,7 @@ void ReleaseCopyProtect(HANDLE printer, HDC dc) {
   std::vector<BYTE> copy;
   if (!FetchCore(dc, &copy)) return;
   OEMDEV oem{};
-  if (UdcCopyProtectRelease(Desc(), printer, copy.data(), &oem)) GuardedEscape(dc, 0x30015, &oem, sizeof oem);
+  if (UdcCopyProtectRelease(Desc(), printer, copy.data(), &oem)) GuardedEscape(dc, vlmdrvxx::kEscCopyProtect, &oem, sizeof oem);
   SecureZero(&oem, sizeof oem);
   SecureZero(copy.data(), copy.size());
 }
@@ -223,7 +221,7 @@ void SendUserData(HANDLE printer, HDC dc, HMODULE ui) {
   record[351] = 0;
   record[504] = Dui().jobRetentionDefault;
   const int saved = SaveDC(dc);
-  GuardedEscape(dc, 0x2000F, record, kUserDataSize);
+  GuardedEscape(dc, vlmdrvxx::kEscUserData, record, kUserDataSize);
   if (saved) RestoreDC(dc, saved);
   SecureZero(record, sizeof record);
   SecureZero(&oem, sizeof oem);
@@ -241,15 +239,15 @@ void OnStartDoc(HANDLE printer, HDC dc) {
     refused = !CheckJobForm(printer, dc, &formCapture);
     if (!refused && formCapture) g_formCaptureJobs++;
   }
-  GuardedEscape(dc, 0x30014);
+  GuardedEscape(dc, vlmdrvxx::kEscEmfSpoolAuthenticationOff);
   ReleaseCopyProtect(printer, dc);
   SendJobIdentifier(dc);
   NotifyPrint(printer);
   SendDate(dc);
 
   DuiState& s = Dui();
-  auto create = DeviceFunction<vlmdrvxu::PFN_QAPICom_Create>(s.qapiComCreate);
-  auto destroy = DeviceFunction<vlmdrvxu::PFN_QAPICom_Delete>(s.qapiComDelete);
+  auto create = s.qapiComCreate;
+  auto destroy = s.qapiComDelete;
   QapiComRecord* record = create ? create() : nullptr;
   HMODULE ui = UdcGetUiProcModule();
   PrintStartCalls calls = UdcBindPrintStartCalls(ui);
@@ -268,7 +266,7 @@ void OnStartDoc(HANDLE printer, HDC dc) {
     bool authMatters = true;
     const LONG result = UdcPrintStart(calls, PrintStartJob{printer, dc, record}, capability, sizeof capability,
                                       &authMatters);
-    if (UdcPrintStartRefuses(result, authMatters)) Escape(dc, 0x40002);
+    if (UdcPrintStartRefuses(result, authMatters)) Escape(dc, vlmdrvxx::kEscSuppressPrintStart);
   }
   if (record && destroy) destroy(record);
   UdcSaveJobAuth(printer, dc);
@@ -276,7 +274,7 @@ void OnStartDoc(HANDLE printer, HDC dc) {
 
 void OnStartDocPost(HANDLE printer, HDC dc, const void* in, ULONG inSize) {
   DWORD suppressed = 0;
-  if (Escape(dc, 0x40003, nullptr, 0, &suppressed, sizeof suppressed) <= 0 || !suppressed) return;
+  if (Escape(dc, vlmdrvxx::kEscReadSuppressPrintStart, nullptr, 0, &suppressed, sizeof suppressed) <= 0 || !suppressed) return;
   if (!in || inSize < sizeof(LONG)) return;
   LONG jobId;
   std::memcpy(&jobId, in, sizeof jobId);
@@ -297,11 +295,11 @@ void OnStartPage(HANDLE printer, HDC dc) {
       if (lstrcmpiW(c.Oem().szAppFileName, u"SPLWOW64.EXE") == 0) {
         std::vector<BYTE> notice(kJobNoticeSize, 0);
         UdcBuildJobNoticeFlags(JobNoticeInputs{&c.Oem(), Desc(), EmfSpoolOn(c), 0}, notice.data());
-        if (Escape(dc, 0x3001A, notice.data(), kJobNoticeSize) > 0) GuardedEscape(dc, 0x3001C);
+        if (Escape(dc, vlmdrvxx::kEscKeepNotice, notice.data(), kJobNoticeSize) > 0) GuardedEscape(dc, vlmdrvxx::kEscApplyNotice);
       }
     }
   }
-  GuardedEscape(dc, 0x30014);
+  GuardedEscape(dc, vlmdrvxx::kEscEmfSpoolAuthenticationOff);
 }
 
 void OnEndPage(HDC dc) {
@@ -318,17 +316,15 @@ void OnEndPage(HDC dc) {
                              : c.U32(CoreCopyOffsets::kSheetSideCounter) == 0;
   if (o.WmkInfo.bFstPg && !first) return;
   DWORD on = 1, off = 0;
-  Escape(dc, 0x20001, &on, sizeof on);
+  Escape(dc, vlmdrvxx::kEscUiDrawing, &on, sizeof on);
   LONG width = LONG(c.U32(CoreCopyOffsets::kPageWidth)), height = LONG(c.U32(CoreCopyOffsets::kPageHeight));
   if (nup == 1 || nup == 3 || booklet) std::swap(width, height);
-  Escape(dc, 0x60003);
+  Escape(dc, vlmdrvxx::kEscPushState);
   const BOOL drawn = UdcDrawPageStamp(dc, Dui().module, o, width, height);
-  Escape(dc, 0x60004);
-  if (!drawn) Escape(dc, 0x20001, &off, sizeof off);
-  Escape(dc, 0x20001, &off, sizeof off);
+  Escape(dc, vlmdrvxx::kEscPopState);
+  if (!drawn) Escape(dc, vlmdrvxx::kEscUiDrawing, &off, sizeof off);
+  Escape(dc, vlmdrvxx::kEscUiDrawing, &off, sizeof off);
 }
-
-using PFN_Popup_ChkBlankRatioDlg = INT (*)(void* record);
 
 void OnEndDoc(HANDLE printer, HDC dc) {
   std::vector<BYTE> copy;
@@ -343,7 +339,7 @@ void OnEndDoc(HANDLE printer, HDC dc) {
   for (DWORD i = 0; i < stored && i <= 0x7FFF; ++i) {
     SHORT index = SHORT(i);
     BYTE record[540];
-    if (GuardedEscape(dc, 0x60001, &index, sizeof index, record, sizeof record) <= 0) break;
+    if (GuardedEscape(dc, vlmdrvxx::kEscStoredPage, &index, sizeof index, record, sizeof record) <= 0) break;
     BlankPageInput page{};
     std::memcpy(&page.pageNumber, record + 4, 4);
     std::memcpy(&page.coverage, record + 536, 4);
@@ -352,17 +348,11 @@ void OnEndDoc(HANDLE printer, HDC dc) {
   std::u16string list = UdcBlankPageList(pages.data(), pages.size(), o.nChkBlankRatio);
   if (list.empty()) return;
   HMODULE ui = UdcGetUiProcModule();
-  auto popup = ui ? reinterpret_cast<PFN_Popup_ChkBlankRatioDlg>(
-                        reinterpret_cast<void*>(GetProcAddress(ui, "Popup_ChkBlankRatioDlg")))
-                  : nullptr;
-  struct {
-    const OEMDEV* oem;
-    HANDLE* printer;
-    LPCWSTR pages;
-  } ask{&o, &printer, list.c_str()};
+  auto popup = BindExport(ui, vlmdrvxu::kPopup_ChkBlankRatioDlg);
+  vlmdrvxu::ChkBlankRatioRequest ask{&o, &printer, list.c_str()};
   const INT answer = popup ? popup(&ask) : 2;
   if (answer != 7) return;  // IDNO
-  Escape(dc, 0x60002);
+  Escape(dc, vlmdrvxx::kEscDeclineJob);
   WCHAR name[MAX_PATH] = {};
   HANDLE fresh = nullptr;
   if (UdcGetPrinterInfo(printer, nullptr, name, sizeof name, kInfoPrinterName) && OpenPrinterW(name, &fresh, nullptr)) {
@@ -605,7 +595,7 @@ VLM_EXPORT int DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize,
       OnEndDoc(printer, dc);
       break;
     case DOCUMENTEVENT_ENDDOCPOST:
-      Escape(dc, 0x3001B);
+      Escape(dc, vlmdrvxx::kEscFreeNotice);
       // What was saved for later DCs of this job goes with the job.
       UdcDeleteJobAuth(printer);
       break;

@@ -30,17 +30,18 @@ struct DuiState {
   BYTE jobRetentionDefault = 0;
   CRITICAL_SECTION sheetLock = {};
   bool lockReady = false;
-  // Device-communication functions of VLMDRVXU, null when missing.
-  FARPROC qapiComCreate = nullptr, qapiComDelete = nullptr, bidiPrinterEventInitialize = nullptr,
-          bidiDocumentSheetsInit = nullptr, bidiDeviceSheetsInit = nullptr, bidiGetAuthCapability = nullptr,
-          bidiVerifyAndEncryptKey = nullptr, bidiGetEncryptionKey = nullptr, bidiIsCommunicate = nullptr;
+  // Device-communication functions of VLMDRVXU, bound at start-up; null when missing.
+  vlmdrvxu::PFN_QAPICom_Create qapiComCreate = nullptr;
+  vlmdrvxu::PFN_QAPICom_Delete qapiComDelete = nullptr;
+  vlmdrvxu::PFN_Bidi_PrnterEvent_Initialize bidiPrinterEventInitialize = nullptr;
+  vlmdrvxu::PFN_Bidi_DocumentPropertySheets_Init bidiDocumentSheetsInit = nullptr;
+  vlmdrvxu::PFN_Bidi_DevicePropertySheets_Init bidiDeviceSheetsInit = nullptr;
+  vlmdrvxu::PFN_Bidi_PrintStart_GetAuthCapability bidiGetAuthCapability = nullptr;
+  vlmdrvxu::PFN_Bidi_PrintStart_VerifyAndEncryptKey bidiVerifyAndEncryptKey = nullptr;
+  vlmdrvxu::PFN_Bidi_PrintStart_GetEncryptionKey bidiGetEncryptionKey = nullptr;
+  vlmdrvxu::PFN_Bidi_PrintStart_IsCommunicate bidiIsCommunicate = nullptr;
 };
 DuiState& Dui();
-// A device-communication function of DuiState as its real type.
-template <typename Fn>
-Fn DeviceFunction(FARPROC f) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(f));
-}
 
 // VLMDRVXU from this library's folder: loaded on first use and cached (a
 // failed load is tried again at the next call).

@@ -72,7 +72,7 @@ LONG UserAuthenticationOption(const DevOption& option) {
 
 BOOL UdcSaveJobAuth(HANDLE printer, HDC dc) {
   std::vector<BYTE> copy(kCoreCopySize, 0);
-  if (UdcCoreEscape(dc, 0x10001, nullptr, 0, copy.data(), kCoreCopySize) <= 0) return FALSE;
+  if (UdcCoreEscape(dc, vlmdrvxx::kEscCopyRecord, nullptr, 0, copy.data(), kCoreCopySize) <= 0) return FALSE;
   const CoreCopy core(copy.data());
   // The record copy carries no password fields: the kept record is filled
   // from the settings block that still has them.
@@ -117,7 +117,7 @@ BOOL UdcRestoreJobAuth(HANDLE printer, HDC dc) {
     BYTE record[kUserAuthSize];
     if (RegQueryValueExW(key, u"UserAuth", nullptr, &type, sealed, &size) == ERROR_SUCCESS &&
         size == kSealedSize && Unseal(sealed, record)) {
-      ok = UdcCoreEscape(dc, 0x20015, record, kUserAuthSize) > 0;
+      ok = UdcCoreEscape(dc, vlmdrvxx::kEscUserAuth, record, kUserAuthSize) > 0;
       SecureZero(record, sizeof record);
     }
     SecureZero(sealed, sizeof sealed);
@@ -129,18 +129,18 @@ BOOL UdcRestoreJobAuth(HANDLE printer, HDC dc) {
                                        &size) == ERROR_SUCCESS &&
                       size == sizeof jobId;
     jobId[kJobIdLength] = 0;
-    const bool sent = read && UdcCoreEscape(dc, 0x30007, jobId, sizeof jobId) > 0;
+    const bool sent = read && UdcCoreEscape(dc, vlmdrvxx::kEscJobIdentifier, jobId, sizeof jobId) > 0;
     const DeviceDescription* d = Dui().desc;
     std::vector<BYTE> copy(kCoreCopySize, 0);
     if ((!read || sent) && d && d->EMFSpool &&
-        UdcCoreEscape(dc, 0x10001, nullptr, 0, copy.data(), kCoreCopySize) > 0 &&
+        UdcCoreEscape(dc, vlmdrvxx::kEscCopyRecord, nullptr, 0, copy.data(), kCoreCopySize) > 0 &&
         CoreCopy(copy.data()).Option().emfSpool) {
       LONG authType = -1;
       size = sizeof authType;
       if (RegQueryValueExW(key, u"DevOptAuthType", nullptr, &type, reinterpret_cast<BYTE*>(&authType), &size) ==
               ERROR_SUCCESS &&
           size == sizeof authType)
-        UdcCoreEscape(dc, 0x20016, &authType, sizeof authType);
+        UdcCoreEscape(dc, vlmdrvxx::kEscSelectUserAuthentication, &authType, sizeof authType);
     }
   }
   RegCloseKey(key);

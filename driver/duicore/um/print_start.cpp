@@ -234,7 +234,7 @@ LONG UdcPrintStart(const PrintStartCalls& calls, const PrintStartJob& job, BYTE*
                    bool* authMatters) {
   *authMatters = true;  // until the job's settings say otherwise
   std::vector<BYTE> copy(kCoreCopySize, 0);
-  if (!calls.escape(job.dc, 0x10001, nullptr, 0, copy.data(), kCoreCopySize)) return -1;
+  if (!calls.escape(job.dc, vlmdrvxx::kEscCopyRecord, nullptr, 0, copy.data(), kCoreCopySize)) return -1;
   const CoreCopy core(copy.data());
   // The record copy has no password fields; the block that goes back to the
   // core must keep the stored ones (and carry the typed ones).
@@ -261,15 +261,15 @@ LONG UdcPrintStart(const PrintStartCalls& calls, const PrintStartJob& job, BYTE*
       }
     }
     result = UdcPrintStartAuth(calls, job, d, &oem, &option);
-    if (result == IDOK) calls.escape(job.dc, 0x40004, &oem, sizeof oem, nullptr, 0);
+    if (result == IDOK) calls.escape(job.dc, vlmdrvxx::kEscReplaceOemDev, &oem, sizeof oem, nullptr, 0);
   }
   if (d && d->UserAuthentication_M && c.interimServer && calls.getInterimUITmp) {
     std::vector<BYTE> interim(kInterimUIRecordSize, 0);
     if (calls.getInterimUITmp(job.printer, RegistryVendorName, interim.data()))
-      calls.escape(job.dc, 0x40005, interim.data(), kInterimUIRecordSize, nullptr, 0);
+      calls.escape(job.dc, vlmdrvxx::kEscReplaceInterimUI, interim.data(), kInterimUIRecordSize, nullptr, 0);
     SecureZero(interim.data(), interim.size());
   }
-  calls.escape(job.dc, 0x40020, &option, sizeof option, nullptr, 0);
+  calls.escape(job.dc, vlmdrvxx::kEscReplaceDevOption, &option, sizeof option, nullptr, 0);
   SecureZero(&oem, sizeof oem);
   SecureZero(copy.data(), copy.size());
   return result;

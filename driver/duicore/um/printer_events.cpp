@@ -13,24 +13,19 @@ constexpr char16_t kInitializeData[] = u"InitializeData";
 constexpr char16_t kDriverApiProc[] = u"DriverAPI_DDAProc";
 constexpr char16_t kDriverApiProcValue[] = u"@*Sub*(DAPIIFNM).DLL";
 constexpr char16_t kDriverApiLibrary[] = u"VLMDrvAPIIF.DLL";
-constexpr DWORD kAutoAcquisitionOffset = 560;
 
 bool DapiPrintSupport() { return Dui().desc && Dui().desc->DAPI_PrintSupport != 0; }
 
 // The device query at initialisation: only when the record acquires its
 // options automatically and the device-API side of VLMDRVXU is there.
 void PrinterEventBidiInit(FullDMode* record, HANDLE printer, LPCWSTR printerName, bool store) {
-  WORD autoAcquisition = 0;
-  std::memcpy(&autoAcquisition, reinterpret_cast<const BYTE*>(&record->devDMode.devOption) + kAutoAcquisitionOffset,
-              2);
   const DuiState& s = Dui();
-  if (!autoAcquisition || !s.qapiComCreate || !s.qapiComDelete || !s.bidiPrinterEventInitialize) return;
-  using CreateFn = void* (*)();
-  using DeleteFn = void (*)(void*);
-  using InitFn = LONG (*)(HANDLE, LPCWSTR, void*, OEMDEV*, DevOption*);
-  void* session = DeviceFunction<CreateFn>(s.qapiComCreate)();
-  LONG result = DeviceFunction<InitFn>(s.bidiPrinterEventInitialize)(printer, printerName, session, &record->oemdev,
-                                                                        &record->devDMode.devOption);
+  if (!record->devDMode.devOption.autoAcquisition || !s.qapiComCreate || !s.qapiComDelete ||
+      !s.bidiPrinterEventInitialize)
+    return;
+  QapiComRecord* session = s.qapiComCreate();
+  LONG result = s.bidiPrinterEventInitialize(printer, printerName, session, &record->oemdev,
+                                             &record->devDMode.devOption);
   if (result == 0 && store) {
     HANDLE admin = nullptr;
     if (UdcOpenPrinter(printerName, 1, &admin)) {
@@ -38,7 +33,7 @@ void PrinterEventBidiInit(FullDMode* record, HANDLE printer, LPCWSTR printerName
       UdcClosePrinter(admin);
     }
   }
-  DeviceFunction<DeleteFn>(s.qapiComDelete)(session);
+  s.qapiComDelete(session);
 }
 
 }  // namespace

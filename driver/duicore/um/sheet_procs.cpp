@@ -13,7 +13,6 @@ constexpr WORD kHeaderIconId = 64062;
 constexpr WORD kPrinterTitleString = 64717;
 constexpr DWORD kMyTabPageId = 800;
 constexpr WORD kMyTabIconId = 920;
-constexpr DWORD kAutoAcquisitionOffset = 560;
 void Broadcast(LPCWSTR printerName) {
   SendMessageTimeoutW(HWND_BROADCAST, WM_DEVMODECHANGE, 0, reinterpret_cast<LPARAM>(printerName), SMTO_ABORTIFHUNG,
                       5000, nullptr);
@@ -45,25 +44,21 @@ QapiComRecord* Session(PropSheetData* context) {
 void QueryDevice(PropSheetData* context, bool printerSheet) {
   std::memset(&context->bidi, 0, sizeof context->bidi);
   DevOption& option = context->working.devDMode.devOption;
-  WORD autoAcquisition = 0;
-  std::memcpy(&autoAcquisition, reinterpret_cast<const BYTE*>(&option) + kAutoAcquisitionOffset, 2);
-  FARPROC init = printerSheet ? Dui().bidiDeviceSheetsInit : Dui().bidiDocumentSheetsInit;
-  if (!autoAcquisition || !init) return;
+  if (!option.autoAcquisition) return;
+  if (printerSheet ? !Dui().bidiDeviceSheetsInit : !Dui().bidiDocumentSheetsInit) return;
   DevOption buffer;
   std::memcpy(&buffer, &option, sizeof buffer);
   HANDLE printer = SheetHandle(context->hPrinter);
   LONG result = -1;
   DWORD changed[3] = {};
   if (printerSheet) {
-    using Fn = vlmdrvxu::PFN_Bidi_DevicePropertySheets_Init;
-    result = DeviceFunction<Fn>(init)(printer, context->printerName, Session(context), &buffer, &context->work,
-                                      &context->native.work, &context->working.oemdev, &changed[0], &changed[1],
-                                      &changed[2]);
+    result = Dui().bidiDeviceSheetsInit(printer, context->printerName, Session(context), &buffer, &context->work,
+                                        &context->native.work, &context->working.oemdev, &changed[0], &changed[1],
+                                        &changed[2]);
   } else {
-    using Fn = vlmdrvxu::PFN_Bidi_DocumentPropertySheets_Init;
     EnterCriticalSection(&Dui().sheetLock);
-    result = DeviceFunction<Fn>(init)(printer, context->printerName, Session(context), &buffer, &context->work,
-                                      &context->native.work, &context->working.oemdev);
+    result = Dui().bidiDocumentSheetsInit(printer, context->printerName, Session(context), &buffer, &context->work,
+                                          &context->native.work, &context->working.oemdev);
     LeaveCriticalSection(&Dui().sheetLock);
   }
   if (result != 0) return;

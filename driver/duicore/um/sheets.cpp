@@ -100,9 +100,8 @@ void ResetSheetState(PropSheetData* context, ResetKind kind) {
     work.pDevOverlay = nullptr;
     context->work.nDevHeaderFooterSize = 0;
     context->work.nDevOverlaySize = 0;
-    using DeleteFn = void (*)(void*);
     if (work.pDeviceSession && Dui().qapiComDelete)
-      DeviceFunction<DeleteFn>(Dui().qapiComDelete)(work.pDeviceSession);
+      Dui().qapiComDelete(static_cast<QapiComRecord*>(work.pDeviceSession));
     work.pDeviceSession = nullptr;
   }
   const BOOL myTabShown = context->work.bMyTabEnabled;
@@ -136,8 +135,7 @@ void ResetSheetState(PropSheetData* context, ResetKind kind) {
       work.pDevOverlay = allocate(bytes);
       context->work.nDevOverlaySize = work.pDevOverlay ? bytes : 0;
     }
-    using CreateFn = void* (*)();
-    if (Dui().qapiComCreate) work.pDeviceSession = DeviceFunction<CreateFn>(Dui().qapiComCreate)();
+    if (Dui().qapiComCreate) work.pDeviceSession = Dui().qapiComCreate();
   }
 }
 

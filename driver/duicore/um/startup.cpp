@@ -17,12 +17,19 @@ HMODULE g_uiModule = nullptr;
 DeviceOptionTable* g_installedOptions = nullptr;
 DevOption g_devOptionTemplate;
 
-FARPROC* DeviceCommunicationSlot(int i) {
+// The device-communication functions, each by its own export type; all null
+// without the UI library.
+void BindDeviceCommunication(HMODULE ui) {
   DuiState& s = Dui();
-  FARPROC* slots[9] = {&s.qapiComCreate,          &s.qapiComDelete,          &s.bidiPrinterEventInitialize,
-                       &s.bidiDocumentSheetsInit,  &s.bidiDeviceSheetsInit,   &s.bidiGetAuthCapability,
-                       &s.bidiVerifyAndEncryptKey, &s.bidiGetEncryptionKey,   &s.bidiIsCommunicate};
-  return slots[i];
+  s.qapiComCreate = BindExport(ui, vlmdrvxu::kQAPICom_Create);
+  s.qapiComDelete = BindExport(ui, vlmdrvxu::kQAPICom_Delete);
+  s.bidiPrinterEventInitialize = BindExport(ui, vlmdrvxu::kBidi_PrnterEvent_Initialize);
+  s.bidiDocumentSheetsInit = BindExport(ui, vlmdrvxu::kBidi_DocumentPropertySheets_Init);
+  s.bidiDeviceSheetsInit = BindExport(ui, vlmdrvxu::kBidi_DevicePropertySheets_Init);
+  s.bidiGetAuthCapability = BindExport(ui, vlmdrvxu::kBidi_PrintStart_GetAuthCapability);
+  s.bidiVerifyAndEncryptKey = BindExport(ui, vlmdrvxu::kBidi_PrintStart_VerifyAndEncryptKey);
+  s.bidiGetEncryptionKey = BindExport(ui, vlmdrvxu::kBidi_PrintStart_GetEncryptionKey);
+  s.bidiIsCommunicate = BindExport(ui, vlmdrvxu::kBidi_PrintStart_IsCommunicate);
 }
 
 // The model list of the glyph-mode check: the last "AppFileName" row of
@@ -93,9 +100,7 @@ void Attach(HINSTANCE module) {
   InitCommonControls();
   INITCOMMONCONTROLSEX controls = {sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
-  if (UdcGetUiProcModule()) {
-    for (int i = 0; i < 9; ++i) *DeviceCommunicationSlot(i) = BindExport(g_uiModule, vlmdrvxu::kDeviceCommunication[i]);
-  }
+  if (UdcGetUiProcModule()) BindDeviceCommunication(g_uiModule);
   UdcLoadDescription();
   InitializeCriticalSection(&s.sheetLock);
   s.lockReady = true;
@@ -115,7 +120,7 @@ void Detach() {
     FreeLibrary(g_uiModule);
     g_uiModule = nullptr;
   }
-  for (int i = 0; i < 9; ++i) *DeviceCommunicationSlot(i) = nullptr;
+  BindDeviceCommunication(nullptr);
   if (s.lockReady) {
     DeleteCriticalSection(&s.sheetLock);
     s.lockReady = false;

@@ -6,6 +6,9 @@
 #include <vlmplat/windows.h>
 
 #include <cstring>
+#include <type_traits>
+
+#include "outside/vlmdrvxn.h"
 
 namespace {
 
@@ -33,3 +36,5 @@ VLM_EXPORT BOOL BdcSetNotifyPrint(PRINTER_INFO_1A* printer, LPCSTR jobId, LPCSTR
   RegCloseKey(key);
   return TRUE;
 }
+
+static_assert(std::is_same_v<decltype(&BdcSetNotifyPrint), PFN_BdcSetNotifyPrint>);

@@ -12,6 +12,7 @@
 #include "hooks/hooks.h"
 #include "intake/intake.h"
 #include "jobctl/jobctl.h"
+#include "text/device_fonts.h"
 #include "layout/layout.h"
 #include "spool/private_devmode.h"
 #include "spool/spool.h"

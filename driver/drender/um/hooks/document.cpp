@@ -6,6 +6,7 @@
 #include "hooks/hooks.h"
 #include "intake/intake.h"
 #include "jobctl/jobctl.h"
+#include "text/device_fonts.h"
 
 // The last entry of job control's page list (none before the first recorded
 // page). Job control provides it; a build without it measures nothing.

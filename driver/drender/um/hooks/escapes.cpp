@@ -31,6 +31,7 @@
 #include "jobctl/jobctl.h"
 #include "model/device_options.h"
 #include "coremodel/model.h"
+#include "records/interim_ui.h"
 #include "records/oemdev.h"
 #include "records/user_auth.h"
 
@@ -448,67 +449,67 @@ constexpr DWORD kOemDev = sizeof(OEMDEV);
 // clang-format off
 constexpr EscapeRule kEscapes[] = {
   {SETCOPYCOUNT, 0, 0, 0, SetCopyCount},
-  {0x10001, 0, kRecordCopy, kNeedOut | kGuarded, CopyRecord},
-  {0x10004, 0, 1, kNeedOut, SheetOrientation},
-  {0x10005, 0, kRecordCopy, kNeedOut | kGuarded, CopyRecordWithFirstPage},
-  {0x20001, 4, 0, kNeedIn, SetUiDrawing},
-  {0x20002, 4, 0, kNeedIn, SetTabPaper},
-  {0x20004, 4, 0, kNeedIn, Set20004},
-  {0x20009, 4, 0, kNeedIn, SetPageOriginNow},
-  {0x2000A, kListHead, 0, kNeedIn, KeepInterSheetList},
-  {0x2000D, 5, 0, kNeedIn, SetTabMark},
-  {0x2000F, kUserDataSize, 0, kNeedIn | kGuarded, TakeUserData},
-  {0x20011, 4, 0, kNeedIn, Set20011},
-  {0x20012, 4, 0, kNeedIn, Set20012},
-  {0x20013, 4, 0, kNeedIn, Set20013},
-  {0x20014, 4, 0, kNeedIn, Set20014},
-  {0x20015, kUserAuthSize, 0, kNeedIn | kGuarded, TakeUserAuth},
-  {0x20016, 4, 0, kNeedIn | kGuarded, SelectUserAuthentication},
-  {0x30002, 0, 0, 0, WriteDefaultCTM},
-  {0x30003, 0, 0, 0, WriteClipToPage},
-  {0x30004, 1, 0, kNeedIn, BeginCapture},
-  {0x30005, 1, 0, kNeedIn, EndCapture},
-  {0x30006, 0, 0, 0, WriteTabPostPage},
-  {0x30007, 27, 0, kNeedIn, TakeJobIdentifier},
-  {0x30008, 0, 0, 0, Done},
-  {0x30009, 0, 0, 0, Done},
-  {0x3000A, 0, 0, 0, Done},
-  {0x3000B, 0, 0, 0, ForgetCursorAndPath},
-  {0x3000C, 0, 0, 0, ResetPage},
-  {0x3000D, 0, 0, 0, RemoveFonts},
-  {0x3000E, 0, 0, 0, ExtendLastPage},
-  {0x3000F, 0, 0, 0, Done},
-  {0x30010, 0, 0, 0, Done},
-  {0x30011, 9, 0, kNeedIn, TakeDate},
-  {0x30012, 0, 0, 0, BeginTabPage},
-  {0x30013, 0, 0, 0, EndTabPage},
-  {0x30014, 0, 0, kGuarded, EmfSpoolAuthenticationOff},
-  {0x30015, kOemDev, 0, kNeedIn | kGuarded, TakeCopyProtect},
-  {0x30018, kWatermarkPair, kWatermarkPair, kNeedIn | kOutIfGiven | kGuarded, ExchangeWatermark},
-  {0x30019, 4, 0, kNeedIn | kGuarded, OutputMethodToBox},
-  {0x3001A, kNoticeSize, 0, kNeedIn, KeepNotice},
-  {0x3001B, 0, 0, 0, FreeNotice},
-  {0x3001C, 0, 0, kGuarded, ApplyNotice},
-  {0x40001, 4, 0, kNeedIn, KeepHandle},
-  {0x40002, 0, 0, 0, Suppress},
-  {0x40003, 0, 4, kNeedOut, ReadSuppress},
-  {0x40004, kOemDev, 0, kNeedIn | kGuarded, ReplaceOemDev},
-  {0x40005, 4472, 0, kNeedIn | kGuarded, ReplaceInterimUI},
-  {0x40010, kOemDev, 0, kNeedIn | kGuarded, ReplaceOemDev},
-  {0x40011, 0, 0, 0, Suppress},
-  {0x40012, 0, 4, kNeedOut, ReadSuppress},
-  {0x40016, 0, 0, 0, Suppress},
-  {0x40017, 0, 4, kNeedOut, ReadSuppress},
-  {0x40020, sizeof(DevOption), 0, kNeedIn | kGuarded, ReplaceDevOption},
-  {0x40030, 0, 0, 0, Suppress},
-  {0x40031, 0, 4, kNeedOut, ReadSuppress},
-  {0x40032, 0, 0, 0, Suppress},
-  {0x40033, 0, 4, kNeedOut, ReadSuppress},
-  {0x60001, 2, 540, kNeedIn | kNeedOut | kGuarded, StoredPageCopy},
-  {0x60002, 0, 0, 0, DeclineJob},
-  {0x60003, 0, 0, 0, PushState},
-  {0x60004, 0, 0, 0, PopState},
-  {0x70001, 4, 0, kNeedIn, TakeShortText},
+  {vlmdrvxx::kEscCopyRecord, 0, kRecordCopy, kNeedOut | kGuarded, CopyRecord},
+  {vlmdrvxx::kEscSheetOrientation, 0, 1, kNeedOut, SheetOrientation},
+  {vlmdrvxx::kEscCopyRecordFirstPage, 0, kRecordCopy, kNeedOut | kGuarded, CopyRecordWithFirstPage},
+  {vlmdrvxx::kEscUiDrawing, 4, 0, kNeedIn, SetUiDrawing},
+  {vlmdrvxx::kEscTabPaper, 4, 0, kNeedIn, SetTabPaper},
+  {vlmdrvxx::kEscValue20004, 4, 0, kNeedIn, Set20004},
+  {vlmdrvxx::kEscPageOrigin, 4, 0, kNeedIn, SetPageOriginNow},
+  {vlmdrvxx::kEscInterSheetList, kListHead, 0, kNeedIn, KeepInterSheetList},
+  {vlmdrvxx::kEscTabMark, 5, 0, kNeedIn, SetTabMark},
+  {vlmdrvxx::kEscUserData, kUserDataSize, 0, kNeedIn | kGuarded, TakeUserData},
+  {vlmdrvxx::kEscTabMarkerWanted, 4, 0, kNeedIn, Set20011},
+  {vlmdrvxx::kEscTabMarkerReady, 4, 0, kNeedIn, Set20012},
+  {vlmdrvxx::kEscTabPostPage, 4, 0, kNeedIn, Set20013},
+  {vlmdrvxx::kEscTabPageCapture, 4, 0, kNeedIn, Set20014},
+  {vlmdrvxx::kEscUserAuth, kUserAuthSize, 0, kNeedIn | kGuarded, TakeUserAuth},
+  {vlmdrvxx::kEscSelectUserAuthentication, 4, 0, kNeedIn | kGuarded, SelectUserAuthentication},
+  {vlmdrvxx::kEscWriteDefaultCTM, 0, 0, 0, WriteDefaultCTM},
+  {vlmdrvxx::kEscWriteClipToPage, 0, 0, 0, WriteClipToPage},
+  {vlmdrvxx::kEscBeginCapture, 1, 0, kNeedIn, BeginCapture},
+  {vlmdrvxx::kEscEndCapture, 1, 0, kNeedIn, EndCapture},
+  {vlmdrvxx::kEscWriteTabPostPage, 0, 0, 0, WriteTabPostPage},
+  {vlmdrvxx::kEscJobIdentifier, 27, 0, kNeedIn, TakeJobIdentifier},
+  {vlmdrvxx::kEscNoOp30008, 0, 0, 0, Done},
+  {vlmdrvxx::kEscNoOp30009, 0, 0, 0, Done},
+  {vlmdrvxx::kEscNoOp3000A, 0, 0, 0, Done},
+  {vlmdrvxx::kEscForgetCursorAndPath, 0, 0, 0, ForgetCursorAndPath},
+  {vlmdrvxx::kEscResetPage, 0, 0, 0, ResetPage},
+  {vlmdrvxx::kEscRemoveFonts, 0, 0, 0, RemoveFonts},
+  {vlmdrvxx::kEscExtendLastPage, 0, 0, 0, ExtendLastPage},
+  {vlmdrvxx::kEscNoOp3000F, 0, 0, 0, Done},
+  {vlmdrvxx::kEscNoOp30010, 0, 0, 0, Done},
+  {vlmdrvxx::kEscJobDate, 9, 0, kNeedIn, TakeDate},
+  {vlmdrvxx::kEscBeginTabPage, 0, 0, 0, BeginTabPage},
+  {vlmdrvxx::kEscEndTabPage, 0, 0, 0, EndTabPage},
+  {vlmdrvxx::kEscEmfSpoolAuthenticationOff, 0, 0, kGuarded, EmfSpoolAuthenticationOff},
+  {vlmdrvxx::kEscCopyProtect, kOemDev, 0, kNeedIn | kGuarded, TakeCopyProtect},
+  {vlmdrvxx::kEscWatermarkExchange, kWatermarkPair, kWatermarkPair, kNeedIn | kOutIfGiven | kGuarded, ExchangeWatermark},
+  {vlmdrvxx::kEscOutputMethodToBox, 4, 0, kNeedIn | kGuarded, OutputMethodToBox},
+  {vlmdrvxx::kEscKeepNotice, kNoticeSize, 0, kNeedIn, KeepNotice},
+  {vlmdrvxx::kEscFreeNotice, 0, 0, 0, FreeNotice},
+  {vlmdrvxx::kEscApplyNotice, 0, 0, kGuarded, ApplyNotice},
+  {vlmdrvxx::kEscKeepHandle, 4, 0, kNeedIn, KeepHandle},
+  {vlmdrvxx::kEscSuppressPrintStart, 0, 0, 0, Suppress},
+  {vlmdrvxx::kEscReadSuppressPrintStart, 0, 4, kNeedOut, ReadSuppress},
+  {vlmdrvxx::kEscReplaceOemDev, kOemDev, 0, kNeedIn | kGuarded, ReplaceOemDev},
+  {vlmdrvxx::kEscReplaceInterimUI, kInterimUIRecordSize, 0, kNeedIn | kGuarded, ReplaceInterimUI},
+  {vlmdrvxx::kEscReplaceOemDev40010, kOemDev, 0, kNeedIn | kGuarded, ReplaceOemDev},
+  {vlmdrvxx::kEscSuppress40011, 0, 0, 0, Suppress},
+  {vlmdrvxx::kEscReadSuppress40012, 0, 4, kNeedOut, ReadSuppress},
+  {vlmdrvxx::kEscSuppress40016, 0, 0, 0, Suppress},
+  {vlmdrvxx::kEscReadSuppress40017, 0, 4, kNeedOut, ReadSuppress},
+  {vlmdrvxx::kEscReplaceDevOption, sizeof(DevOption), 0, kNeedIn | kGuarded, ReplaceDevOption},
+  {vlmdrvxx::kEscSuppressForm, 0, 0, 0, Suppress},
+  {vlmdrvxx::kEscReadSuppressForm, 0, 4, kNeedOut, ReadSuppress},
+  {vlmdrvxx::kEscSuppressNotice, 0, 0, 0, Suppress},
+  {vlmdrvxx::kEscReadSuppressNotice, 0, 4, kNeedOut, ReadSuppress},
+  {vlmdrvxx::kEscStoredPage, 2, 540, kNeedIn | kNeedOut | kGuarded, StoredPageCopy},
+  {vlmdrvxx::kEscDeclineJob, 0, 0, 0, DeclineJob},
+  {vlmdrvxx::kEscPushState, 0, 0, 0, PushState},
+  {vlmdrvxx::kEscPopState, 0, 0, 0, PopState},
+  {vlmdrvxx::kEscShortText, 4, 0, kNeedIn, TakeShortText},
   {vlmdrvxx::kEscGetSecret, 0, 16, kNeedOut, GetSecret},
   {vlmdrvxx::kEscArmSecret, 16, 0, kNeedIn, ArmSecret},
   {vlmdrvxx::kEscCopyCredentials, 0, kOemDev, kNeedOut | kGuarded, CopyCredentials},
@@ -517,7 +518,7 @@ constexpr EscapeRule kEscapes[] = {
 
 // ---- installer escapes --------------------------------------------------------------------
 
-constexpr ULONG kInstallerFirst = 10000, kInstallerLast = 10004;
+constexpr ULONG kInstallerFirst = vlmdrvxx::kEscInstallerExport, kInstallerLast = vlmdrvxx::kEscInstallerErrorText;
 constexpr DWORD kInstallerRecord = 8192, kInstallerField = 4096;
 
 // VLMDRVXU beside this library, loaded for one escape and freed with the object.
@@ -536,10 +537,10 @@ class UiProcLibrary {
   vlmdrvxu::PFN_SPRINST_SettingExport Operation(ULONG code) const {
     if (!module_) return nullptr;
     switch (code) {
-      case 10000: return BindExport(module_, vlmdrvxu::kSPRINST_SettingExport);
-      case 10001: return BindExport(module_, vlmdrvxu::kSPRINST_SettingImport);
-      case 10002: return BindExport(module_, vlmdrvxu::kSPRINST_PersonalInfoImport);
-      case 10003: return BindExport(module_, vlmdrvxu::kSPRINST_DefaultSetting);
+      case vlmdrvxx::kEscInstallerExport: return BindExport(module_, vlmdrvxu::kSPRINST_SettingExport);
+      case vlmdrvxx::kEscInstallerImport: return BindExport(module_, vlmdrvxu::kSPRINST_SettingImport);
+      case vlmdrvxx::kEscInstallerPersonalInfo: return BindExport(module_, vlmdrvxu::kSPRINST_PersonalInfoImport);
+      case vlmdrvxx::kEscInstallerDefault: return BindExport(module_, vlmdrvxu::kSPRINST_DefaultSetting);
       default: return nullptr;
     }
   }

@@ -3,8 +3,6 @@
 #include "hooks/hooks.h"
 #include "text/device_fonts.h"
 
-BOOL Text_Output(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX);
-
 namespace {
 
 // The per-font record the core keeps in FONTOBJ::pvConsumer.

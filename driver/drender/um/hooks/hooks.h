@@ -31,6 +31,12 @@ void Page_FreePaintedRects(CorePDEV* p);
 // is not kept, nothing happens (FALSE) and the list stays.
 BOOL Page_MeasureInkRatio(CorePDEV* p, PageSettings* lastPage);
 
+// ---- text --------------------------------------------------------------------------------------
+// DrvTextOut's work (text_output.cpp): the run in device fonts or downloaded
+// glyphs, with the opaque box.
+BOOL Text_Output(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
+                 BRUSHOBJ* fore, BRUSHOBJ* back, POINTL* origin, MIX mix);
+
 // ---- brushes ----------------------------------------------------------------------------------
 struct DrawImageContext;
 // The image context of the job's drawing calls.

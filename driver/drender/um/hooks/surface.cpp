@@ -5,6 +5,7 @@
 #include "pdev/core_internal.h"
 #include "hooks/hooks.h"
 #include "intake/intake.h"
+#include "text/device_fonts.h"
 
 namespace {
 

@@ -20,15 +20,10 @@
 #include "decor/separator_page.h"
 #include "jobctl/jobctl_internal.h"
 #include "jobctl/overlay.h"
+#include "pdev/core_internal.h"
 #include "model/device_description.h"
 #include "coremodel/model.h"
 #include "records/oemdev.h"
-
-// The PJL job header and trailer of the record (model helpers of the core).
-// FALSE when the header cannot be written as the job's settings ask (the
-// last error names the driver file at fault); nothing was written then.
-BOOL Core_WriteJobHeader(CorePDEV* pdev);
-void Core_WriteJobTrailer(CorePDEV* pdev);
 
 namespace {
 

@@ -18,6 +18,8 @@ BOOL Core_LoadDevmode(FullDMode* target, const DEVMODEW* app, HANDLE printer, LP
 void Core_FillGdiInfo(void* out, ULONG size, const CorePDEV* pdev);
 void Core_FillDevInfo(void* out, ULONG size, const CorePDEV* pdev);
 
-// Stand-ins of the text, font and page-decoration services (decor_stub/).
-BOOL Font_InitDeviceFontInfo(CorePDEV* pdev);
-BOOL Font_SetupDeviceFonts(CorePDEV* pdev, FullDMode* dm, int mode);
+// The PJL job header and trailer of the record (core/job_pjl.cpp). FALSE when
+// the header cannot be written as the job's settings ask (the last error
+// names the driver file at fault); nothing was written then.
+BOOL Core_WriteJobHeader(CorePDEV* pdev);
+void Core_WriteJobTrailer(CorePDEV* pdev);

@@ -108,7 +108,6 @@ struct PjlColorSettingRow {
   char templateName[PJL_NAME_SIZE];
 };
 
-#define PJL_INTERIM_RECORD_SIZE 4472
 #define PJL_INTERSHEET_ENTRY_SIZE 578
 #define PJL_INTERSHEET_HEAD_SIZE 78
 

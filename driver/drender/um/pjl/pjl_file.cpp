@@ -1,7 +1,7 @@
 // Loading VLMDRVXM.VPD: the three template sections into per-context lists
 // and the key selection of "PJL_Encryption".
 #include "pjl_internal.h"
-#include "pjl_file_records.h"
+#include "records/pjl_file_records.h"
 
 #include <cstdlib>
 #include <vector>

@@ -122,9 +122,9 @@ const char* LanguageTemplate(DWORD code) {
 void InterimSequence(const Walk& w) {
   w.T("Interim_SelectType_Flex");
   w.T("Interim_ControlCount");
-  const InterimInputRecord* record = PJL_InterimRecord(w.job);
+  const InterimUIRecord* record = PJL_InterimRecord(w.job);
   LONG count = record ? record->controlCount : 0;
-  for (LONG i = 0; i < count && i < PJL_INTERIM_CONTROLS; ++i) {
+  for (LONG i = 0; i < count && i < kInterimControls; ++i) {
     w.job->controlIndex = WORD(i);
     w.T("Interim_ControlID");
     w.T("Interim_ControlType");

@@ -62,5 +62,8 @@ const char* ListText(const OptionRecord* list, LONG id);
 
 // Signed decimal reading of the stream writer: leading blanks, a sign, digits.
 LONG ParseDecimal(const char* text);
+// Copies or converts an 8-bit text (pjl_facts.cpp); `lineBreaks` applies the
+// two-backslash rule.
+BOOL ToNarrow(const char* text, BOOL utf8, char* out, DWORD capacity, UINT codePage, bool lineBreaks);
 
 }  // namespace pjl

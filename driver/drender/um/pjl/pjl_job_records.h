@@ -1,7 +1,8 @@
 // The job-time records the PJL writers read: the interim-input record (the
-// answers of the intermediate authentication server's screen) and the
-// inter-sheet list. Both arrive as bytes through private escapes; the
-// accessors below check their size once, the writers then read fields.
+// answers of the intermediate authentication server's screen, declared with
+// the other shared records in records/interim_ui.h) and the inter-sheet list.
+// Both arrive as bytes through private escapes; the accessors below check
+// their size once, the writers then read fields.
 #pragma once
 
 #include <vlmplat/wintypes.h>
@@ -9,66 +10,9 @@
 #include <cstddef>
 
 #include "pjl.h"
+#include "records/interim_ui.h"
 
 #pragma pack(push, 1)
-
-// ---- interim input ----------------------------------------------------------------------------
-
-// One date part or one numeric / toggle value: at most 17 bytes of
-// enciphered text and the stored length word. The year text starts one byte
-// into its slot (the slot's first byte is the control's date format).
-struct InterimSlot {
-  char text[18];
-  SHORT length;
-};
-static_assert(sizeof(InterimSlot) == 20);
-static_assert(offsetof(InterimSlot, length) == 18);
-
-struct InterimSelection {
-  char id[33];
-  BYTE unused;
-  SHORT length;
-};
-static_assert(sizeof(InterimSelection) == 36);
-static_assert(offsetof(InterimSelection, length) == 34);
-
-#define PJL_INTERIM_DATE_PARTS 7
-#define PJL_INTERIM_STRING_SIZE 401
-
-// The value area of a control; which member holds depends on the type.
-union InterimValue {
-  BYTE dateFormat;                             // date controls (type 4)
-  InterimSlot slots[PJL_INTERIM_DATE_PARTS];   // date parts; slot 0 also numeric and toggle values
-  InterimSelection selection;                  // selections (type 6)
-  char string[PJL_INTERIM_STRING_SIZE + 1];    // strings: 401 bytes, length word in the control
-};
-static_assert(sizeof(InterimValue) == 402);
-
-struct InterimControl {
-  char id[32];
-  BYTE type;           // 1, 5, 9, 10 string; 2 numeric; 3 toggle; 4 date; 6 selection
-  BYTE reserved[3];
-  InterimValue value;
-  SHORT stringLength;
-};
-static_assert(sizeof(InterimControl) == 440);
-static_assert(offsetof(InterimControl, type) == 32);
-static_assert(offsetof(InterimControl, value) == 36);
-static_assert(offsetof(InterimControl, stringLength) == 438);
-
-#define PJL_INTERIM_CONTROLS 10
-
-struct InterimInputRecord {
-  BYTE reserved[36];
-  SHORT controlCount;
-  BYTE reserved38[2];
-  InterimControl controls[PJL_INTERIM_CONTROLS];
-  char screenId[32];
-};
-static_assert(sizeof(InterimInputRecord) == PJL_INTERIM_RECORD_SIZE);
-static_assert(offsetof(InterimInputRecord, controlCount) == 36);
-static_assert(offsetof(InterimInputRecord, controls) == 40);
-static_assert(offsetof(InterimInputRecord, screenId) == 4440);
 
 // ---- inter-sheet list ---------------------------------------------------------------------------
 
@@ -109,9 +53,9 @@ static_assert(offsetof(InterSheetEntry, pageCount) == 572);
 #pragma pack(pop)
 
 // The job's interim-input record, or none when it has none of full size.
-inline const InterimInputRecord* PJL_InterimRecord(const PjlJob* job) {
-  if (!job || !job->interim || job->interimSize < sizeof(InterimInputRecord)) return nullptr;
-  return reinterpret_cast<const InterimInputRecord*>(job->interim);
+inline const InterimUIRecord* PJL_InterimRecord(const PjlJob* job) {
+  if (!job || !job->interim || job->interimSize < sizeof(InterimUIRecord)) return nullptr;
+  return reinterpret_cast<const InterimUIRecord*>(job->interim);
 }
 
 // The job's inter-sheet list: its head (none without one) and, in *count,

@@ -13,8 +13,6 @@
 
 namespace pjl {
 
-BOOL ToNarrow(const char* text, BOOL utf8, char* out, DWORD capacity, UINT codePage, bool lineBreaks);
-
 const char* ListText(const OptionRecord* list, LONG id) {
   const OptionRecord* row = FindOptionById(list, id);
   if (!row) return nullptr;
@@ -342,8 +340,8 @@ int InsertIndex(KeyArgs& a, const char* number) {
 
 // The control being written, or none.
 const InterimControl* Control(const PjlJob* job) {
-  const InterimInputRecord* record = PJL_InterimRecord(job);
-  if (!record || job->controlIndex >= PJL_INTERIM_CONTROLS) return nullptr;
+  const InterimUIRecord* record = PJL_InterimRecord(job);
+  if (!record || job->controlIndex >= kInterimControls) return nullptr;
   return &record->controls[job->controlIndex];
 }
 
@@ -355,19 +353,17 @@ void InterimText(const PjlJob* job, const char* text, DWORD size, SHORT storedLe
   out[size] = 0;
 }
 
-const DWORD kSlotText = 17;
-
 // Date part k (0 year ... 6 time-zone minute) of a date control, deciphered.
-void DatePart(const PjlJob* job, const InterimControl& c, int k, char out[kSlotText + 1]) {
+void DatePart(const PjlJob* job, const InterimControl& c, int k, char out[kInterimSlotTextSize + 1]) {
   const InterimSlot& slot = c.value.slots[k];
   // The year text starts behind the date format in the first slot.
-  InterimText(job, k == 0 ? slot.text + 1 : slot.text, kSlotText, slot.length, out);
+  InterimText(job, k == 0 ? slot.text + 1 : slot.text, kInterimSlotTextSize, slot.length, out);
 }
 
 enum DatePartIndex { kYear, kMonth, kDay, kHour, kMinute, kZoneHour, kZoneMinute };
 
 std::string DateField(const PjlJob* job, const InterimControl& c, int k) {
-  char text[kSlotText + 1];
+  char text[kInterimSlotTextSize + 1];
   DatePart(job, c, k, text);
   std::string result;
   if (!text[0]) return result;
@@ -375,7 +371,7 @@ std::string DateField(const PjlJob* job, const InterimControl& c, int k) {
   if (k == kYear) {
     snprintf(formatted, sizeof formatted, "%04u", unsigned(XL_ParseDecimal(text)));
   } else if (k == kZoneHour || k == kZoneMinute) {
-    char hour[kSlotText + 1];
+    char hour[kInterimSlotTextSize + 1];
     DatePart(job, c, kZoneHour, hour);
     bool negative = hour[0] == '-';
     DWORD v = XL_ParseDecimal(k == kZoneHour && negative ? text + 1 : text);
@@ -389,9 +385,9 @@ std::string DateField(const PjlJob* job, const InterimControl& c, int k) {
 }
 
 int ControlCount(KeyArgs& a) {
-  const InterimInputRecord* record = PJL_InterimRecord(a.job);
+  const InterimUIRecord* record = PJL_InterimRecord(a.job);
   LONG count = record ? record->controlCount : 0;
-  return Int(a, count <= 0 ? 0 : count > 9 ? PJL_INTERIM_CONTROLS : count);
+  return Int(a, count <= 0 ? 0 : count > 9 ? kInterimControls : count);
 }
 
 int ControlId(KeyArgs& a) {
@@ -426,8 +422,8 @@ int ControlType(KeyArgs& a) {
 int StringValue(KeyArgs& a) {
   const InterimControl* c = Control(a.job);
   if (!c) return 0;
-  char text[PJL_INTERIM_STRING_SIZE + 1];
-  InterimText(a.job, c->value.string, PJL_INTERIM_STRING_SIZE, c->stringLength, text);
+  char text[kInterimStringSize + 1];
+  InterimText(a.job, c->value.string, kInterimStringSize, c->stringLength, text);
   EscapeLineBreaks(text);
   int r = OutsideNarrow(a, text, FALSE);
   SecureZero(text, sizeof text);
@@ -446,8 +442,8 @@ int SelectionId(KeyArgs& a) {
 int SlotNumber(KeyArgs& a, bool toggle) {
   const InterimControl* c = Control(a.job);
   if (!c) return 0;
-  char text[kSlotText + 1];
-  InterimText(a.job, c->value.slots[0].text, kSlotText, c->value.slots[0].length, text);
+  char text[kInterimSlotTextSize + 1];
+  InterimText(a.job, c->value.slots[0].text, kInterimSlotTextSize, c->value.slots[0].length, text);
   int r = toggle ? Text(a, XL_ParseDecimal(text) != 0 ? "true" : "false") : Int(a, ParseDecimal(text));
   SecureZero(text, sizeof text);
   return r;
@@ -473,7 +469,7 @@ int DateList(KeyArgs& a, std::initializer_list<int> parts) {
 }
 
 int ScreenId(KeyArgs& a) {
-  const InterimInputRecord* record = PJL_InterimRecord(a.job);
+  const InterimUIRecord* record = PJL_InterimRecord(a.job);
   if (!record) return 0;
   char id[sizeof record->screenId + 1] = {};
   std::memcpy(id, record->screenId, sizeof record->screenId);

@@ -1,14 +1,18 @@
 // The library entry: the fixed attach sequence that builds every process-wide
 // table and the detach sequence that frees them in reverse. Each step is
 // marked in the platform's call trace so the order can be checked.
-#include "state/state.h"
+#include "startup/startup.h"
 
 #include <vlmplat/trace.h>
 
-#include "uikit/mdlib/model_library.h"
 #include "device/qapi/qapi_binding.h"
+#include "model/device_description.h"
+#include "model/device_options.h"
+#include "model/trays.h"
 #include "startup/later_steps.h"
 #include "startup/peer_steps.h"
+#include "state/state.h"
+#include "uikit/mdlib/model_library.h"
 
 namespace {
 
@@ -103,6 +107,17 @@ void UiLibraryDetach() {
   DDProc_Unbind();
 
   SetUiProcInst(nullptr);
+}
+
+void FreeDeviceDescription() {
+  if (DeviceDescription* desc = GetDeviceDescription()) DestroyDeviceDescription(desc);
+  SetDeviceDescription(nullptr);
+  if (DeviceOptionTable* table = GetDeviceOptionTable()) FreeDeviceOptionTable(table);
+  SetDeviceOptionTable(nullptr);
+  FreeInputRulesAtDetach();
+  if (MediaTypeLists* lists = GetMediaTypeLists()) FreeMediaTypeLists(lists);
+  SetMediaTypeLists(nullptr);
+  FreeDeviceMessages();
 }
 
 BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {

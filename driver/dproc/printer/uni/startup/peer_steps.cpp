@@ -40,13 +40,10 @@ void RunLocalisationPass() {
   state.hooks.loadDocumentDefaults = LoadDocumentDefaultsForUi;
   state.hooks.loadDefaultOemdev = LoadDefaultOEMDEV;
   state.hooks.loadFieldRules = LoadFieldRules;
-  // Not yet in this library: the binding-edge item of the item table.
-  state.hooks.setBindingEdgeItem = nullptr;
   state.hooks.loadModelLimits = LoadModelLimitVariables;
   state.hooks.loadTabTooltipTexts = LoadTabTooltipTexts;
   // The tab-paper defaults read the model record, which is the library's only
   // once the pass returns: they are set right after it (below).
-  state.hooks.initFontAndTabPaperDefaults = nullptr;
   LoadDispStringTables(GetUiProcInst(), &state);
 
   SetDeviceDescription(state.model);

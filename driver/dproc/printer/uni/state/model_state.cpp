@@ -2,12 +2,6 @@
 // indexes, as the library keeps them between attach and detach.
 #include "state/state.h"
 
-#include "model/device_description.h"
-#include "model/device_options.h"
-#include "model/trays.h"
-#include "startup/later_steps.h"
-#include "startup/peer_steps.h"
-
 namespace {
 DeviceDescription* g_deviceDescription = nullptr;
 DeviceOptionTable* g_deviceOptionTable = nullptr;
@@ -24,14 +18,3 @@ void SetMediaTypeLists(MediaTypeLists* lists) { g_mediaTypeLists = lists; }
 
 SpecialItemIndexes& GetSpecialItemIndexes() { return g_specialItems; }
 void ResetSpecialItemIndexes() { g_specialItems = {}; }
-
-void FreeDeviceDescription() {
-  if (g_deviceDescription) DestroyDeviceDescription(g_deviceDescription);
-  g_deviceDescription = nullptr;
-  if (g_deviceOptionTable) FreeDeviceOptionTable(g_deviceOptionTable);
-  g_deviceOptionTable = nullptr;
-  FreeInputRulesAtDetach();
-  if (g_mediaTypeLists) FreeMediaTypeLists(g_mediaTypeLists);
-  g_mediaTypeLists = nullptr;
-  FreeDeviceMessages();
-}

@@ -12,7 +12,3 @@ struct DataFile;
 bool BuildSiblingPath(HMODULE module, LPCWSTR fileName, WCHAR* out, DWORD capacity);
 // Opens the description file `fileName` beside `module`; null when missing.
 DataFile* OpenSiblingFile(HMODULE module, LPCWSTR fileName);
-
-// Puts the reader tables back to their built-in state (tests, re-attach).
-void ResetVersionTexts();
-void ResetEncryptionSetting();

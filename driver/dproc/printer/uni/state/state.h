@@ -1,7 +1,7 @@
-// Start-up and teardown of the UI procedure library and the process-wide
-// state it builds: module handles, message pools, the per-dialog hint blocks,
-// the model record with the tables that hang off it, and the special item
-// indexes of the item table.
+// The process-wide state of the UI procedure library, as its start-up builds
+// it (startup/startup.h): module handles, message pools, the per-dialog hint
+// blocks, the model record with the tables that hang off it, and the special
+// item indexes of the item table.
 //
 // Everything here is written only while the library attaches or detaches
 // (under the platform's loader lock) and read afterwards, so none of it has a
@@ -18,20 +18,6 @@ struct DeviceDescription;
 struct DeviceOptionRow;
 typedef DeviceOptionRow DeviceOptionTable;
 struct MediaTypeLists;
-
-// ---- library entry and the attach/detach sequences ----------------------------------------
-
-// reason DLL_PROCESS_ATTACH runs UiLibraryAttach, DLL_PROCESS_DETACH runs
-// UiLibraryDetach; the thread reasons do nothing. Always TRUE.
-VLM_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
-// The attach steps for the library whose module is `instance` (its file
-// decides the driver folder). Never fails: a missing piece stays empty.
-void UiLibraryAttach(HINSTANCE instance);
-// The detach steps: frees everything attach built, in reverse.
-void UiLibraryDetach();
-
-// Always 0; kept for callers that expect the export.
-VLM_EXPORT LONG SetChildInfo();
 
 // ---- module handles --------------------------------------------------------------------------
 
@@ -145,7 +131,3 @@ void SetDeviceOptionTable(DeviceOptionTable* table);
 MediaTypeLists* GetMediaTypeLists();
 void SetMediaTypeLists(MediaTypeLists* lists);
 
-// Frees the model record, the installable-option table, the per-control input
-// rules, the media-type lists and the device-message table, in this order,
-// and clears their pointers.
-void FreeDeviceDescription();

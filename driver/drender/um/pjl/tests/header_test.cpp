@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pjl_fixture.h"
+#include "records/interim_ui.h"
 #include "testsupport/pjl_reader.h"
 
 namespace {
@@ -195,7 +196,7 @@ TEST(PjlHeader, UserAuthenticationOfARegisteredUser) {
 TEST(PjlHeader, InterimInputWritesAtMostTenControls) {
   Model().SetOption("OpHDD", "EnaOpHDD");
   Model().SetOption("DevUserAuthentication", "DevUserAuthentic_InterSV");
-  std::vector<BYTE> record(PJL_INTERIM_RECORD_SIZE, 0);
+  std::vector<BYTE> record(kInterimUIRecordSize, 0);
   SHORT count = 12;
   std::memcpy(&record[36], &count, 2);
   for (int i = 0; i < 10; ++i) {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "pjl_fixture.h"
+#include "records/interim_ui.h"
 #include "testsupport/pjl_reader.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST(PjlValues, KeyTable) {
 // An interim-input record with one control of `type` whose stored texts are
 // plain (the job's user-interface encipherment is none).
 struct Interim {
-  std::vector<BYTE> bytes = std::vector<BYTE>(PJL_INTERIM_RECORD_SIZE, 0);
+  std::vector<BYTE> bytes = std::vector<BYTE>(kInterimUIRecordSize, 0);
   explicit Interim(BYTE type) {
     SHORT count = 1;
     std::memcpy(&bytes[36], &count, 2);

@@ -22,6 +22,7 @@
 #include "stores/auth/drv_user_pass.h"
 #include "device/qapi/qapi_version.h"
 #include "records/devoption.h"
+#include "records/interim_ui.h"
 #include "spool/spool.h"
 #include "state/state.h"
 
@@ -151,7 +152,7 @@ BOOL QAPI_SyncMiddleServer(QapiSession* s, QapiComRecord* record, HANDLE printer
     } else if (auto setting = std::unique_ptr<MiddleServerSetting>(new (std::nothrow) MiddleServerSetting)) {
       WCHAR tag[16] = {};
       char tag8[16] = {}, language[16] = {};
-      GetModelLanguageTag(tag, 16);
+      CopyModelLanguageCode(tag, 16);
       WideCharToMultiByte(CP_ACP, 0, tag, -1, tag8, sizeof tag8 - 1, nullptr, nullptr);
       MapMiddleServerLanguage(tag8[0] ? tag8 : "En", language, sizeof language);
       if (QapiSession_GetMiddleServerSetting(s, language, setting.get())) {
@@ -234,7 +235,7 @@ BOOL QAPI_LoginUser(BOOL explicitMode, QapiSession* s, HANDLE printer, const Bid
   BOOL trackOn = IsAccountTrackOn(m.desc, devOption, m.table);
   BOOL serverOn = ServerAuthApplies(m, devOption);
   BOOL ok = FALSE;
-  LPCSTR setting = interim.empty() ? nullptr : reinterpret_cast<LPCSTR>(interim.data() + 4);
+  LPCSTR setting = interim.empty() ? nullptr : reinterpret_cast<const InterimUIRecord*>(interim.data())->settingName;
   if (explicitMode) {
     BYTE userType = oemdev->nUserType;
     if (!userOn && trackOn) userType = 1;

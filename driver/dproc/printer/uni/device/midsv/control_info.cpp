@@ -24,9 +24,6 @@ static_assert(kFields + kControlInfoFields * kFieldSize == kTrailer);
 constexpr size_t kDescriptor = 436;
 constexpr size_t kSrcDescriptor[11] = {0, 364, 624, 640, 706, 758, 1014, 4408, 0, 8411, 8719};
 
-// Offsets of the InterimUI record.
-constexpr size_t kUiName = 4, kUiCount = 36, kUiItems = 40, kUiItemSize = 440, kUiTrailer = 4440;
-
 template <typename T>
 T Get(const BYTE* p) {
   T v;
@@ -221,10 +218,85 @@ LONG Number8(const BYTE* text, bool* present) {
 }
 
 // One item value text: at most the buffer less its NUL, enciphered in place.
-void PutItemText(HANDLE printer, BYTE* item, size_t at, size_t size, size_t lengthAt, const char* text) {
+// An entry's text enciphered into `field` (`size` bytes); its stored length.
+SHORT PutItemText(HANDLE printer, char* field, DWORD size, const char* text) {
   size_t n = strnlen(text, size - 1);
-  memcpy(item + at, text, n);
-  Set<SHORT>(item + lengthAt, SHORT(EncryptCacheText(printer, item + at, DWORD(size))));
+  memcpy(field, text, n);
+  return SHORT(EncryptCacheText(printer, reinterpret_cast<BYTE*>(field), size));
+}
+
+// The default entries of a field list: at most ten controls, each from its
+// field's descriptor (`kSrcDescriptor` by kind), texts enciphered.
+void FillInterimUI(HANDLE printer, const MiddleServerSetting& s, InterimUIRecord* record) {
+  Bounded(record->settingName, s.name, sizeof record->settingName);
+  memcpy(record->screenId, s.trailer, sizeof record->screenId);
+  // The record has room for ten items: a longer list keeps its first ten.
+  int count = s.fieldCount < 0 ? 0 : s.fieldCount > kControlInfoFields ? kControlInfoFields : s.fieldCount;
+  record->controlCount = SHORT(count);
+  char text[64];
+  for (int i = 0; i < count; ++i) {
+    const MiddleServerField& f = s.fields[i];
+    const BYTE* raw = reinterpret_cast<const BYTE*>(&f);
+    InterimControl& control = record->controls[i];
+    InterimValue& value = control.value;
+    memcpy(control.id, f.fieldId, sizeof control.id);
+    control.type = f.kind;
+    const BYTE* d = f.kind <= 10 ? raw + kSrcDescriptor[f.kind] : nullptr;
+    switch (f.kind) {
+      case 1:
+      case 5:
+      case 9:
+      case 10: {
+        char entry[257] = {};
+        memcpy(entry, d, 256);
+        control.stringLength = PutItemText(printer, value.string, kInterimStringSize, entry);
+        break;
+      }
+      case 2:
+        snprintf(text, sizeof text, "%ld", long(Get<DWORD>(d)));
+        value.slots[0].length = PutItemText(printer, value.slots[0].text, kInterimSlotTextSize, text);
+        break;
+      case 3:
+        snprintf(text, sizeof text, "%d", int(d[0]));
+        value.slots[0].length = PutItemText(printer, value.slots[0].text, kInterimSlotTextSize, text);
+        break;
+      case 4: {
+        value.dateFormat = d[50];
+        if (d[51] == 1) break;  // the entries start empty
+        bool present = false;
+        LONG parts[5] = {Clamp(Get<SHORT>(d), 0, 9999), Clamp(Number8(d + 2, nullptr), 1, 12),
+                         Clamp(Number8(d + 10, nullptr), 1, 31), Clamp(Number8(d + 18, nullptr), 0, 23),
+                         Clamp(Number8(d + 26, nullptr), 0, 59)};
+        LONG hours = Clamp(Number8(d + 34, &present), -12, 13);
+        LONG rawMinutes = Number8(d + 42, nullptr);
+        LONG minutes = RoundTimezoneMinutes(rawMinutes);
+        for (int k = 0; k < kInterimDateParts; ++k) {
+          if (k < 5) snprintf(text, sizeof text, "%d", int(parts[k]));
+          else if (k == 5 && hours == 0 && rawMinutes < 0 && minutes == 30) snprintf(text, sizeof text, "-0");
+          else snprintf(text, sizeof text, "%d", int(k == 5 ? hours : minutes));
+          // The year's text starts behind the date format in the first slot.
+          InterimSlot& slot = value.slots[k];
+          slot.length = PutItemText(printer, k == 0 ? slot.text + 1 : slot.text, kInterimSlotTextSize, text);
+        }
+        break;
+      }
+      case 6: {
+        BYTE count6 = d[33] > 20 ? 20 : d[33];
+        for (BYTE o = 0; o < count6; ++o) {
+          const char* key = reinterpret_cast<const char*>(d + 34 + o * 168);
+          if (strncasecmp(key, reinterpret_cast<const char*>(d), 32) != 0 || !key[0]) continue;
+          char chosen[33] = {};
+          memcpy(chosen, key, 32);
+          value.selection.length = PutItemText(printer, value.selection.id, sizeof value.selection.id, chosen);
+          value.selection.chosen = 1;
+          break;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
 }
 
 }  // namespace
@@ -274,80 +346,12 @@ BOOL ControlInfo_Load(HANDLE printer, LPCWSTR maker, MiddleServerSetting* out, L
 
 BOOL ControlInfo_Delete(HANDLE printer, LPCWSTR maker) { return MidSvReg_DeleteValue(printer, maker, u"ControlInfo"); }
 
-void MidSvAuth_StoreInterimUI(HANDLE printer, const MiddleServerSetting* s, BYTE* record) {
-  if (!record) return;
-  memset(record, 0, kInterimUIRecordSize);
-  if (!s) return;
-  Bounded(reinterpret_cast<char*>(record + kUiName), s->name, 32);
-  memcpy(record + kUiTrailer, s->trailer, 32);
-  // The record has room for ten items: a longer list keeps its first ten.
-  int count = s->fieldCount < 0 ? 0 : s->fieldCount > kControlInfoFields ? kControlInfoFields : s->fieldCount;
-  Set<SHORT>(record + kUiCount, SHORT(count));
-  char text[64];
-  for (int i = 0; i < count; ++i) {
-    const MiddleServerField& f = s->fields[i];
-    const BYTE* raw = reinterpret_cast<const BYTE*>(&f);
-    BYTE* item = record + kUiItems + size_t(i) * kUiItemSize;
-    memcpy(item, f.fieldId, 32);
-    item[32] = f.kind;
-    const BYTE* d = f.kind <= 10 ? raw + kSrcDescriptor[f.kind] : nullptr;
-    switch (f.kind) {
-      case 1:
-      case 5:
-      case 9:
-      case 10: {
-        char value[257] = {};
-        memcpy(value, d, 256);
-        PutItemText(printer, item, 36, 401, 438, value);
-        break;
-      }
-      case 2:
-        snprintf(text, sizeof text, "%ld", long(Get<DWORD>(d)));
-        PutItemText(printer, item, 36, 17, 54, text);
-        break;
-      case 3:
-        snprintf(text, sizeof text, "%d", int(d[0]));
-        PutItemText(printer, item, 36, 17, 54, text);
-        break;
-      case 4: {
-        item[36] = d[50];
-        if (d[51] == 1) break;  // the entries start empty
-        bool present = false;
-        LONG values[5] = {Clamp(Get<SHORT>(d), 0, 9999), Clamp(Number8(d + 2, nullptr), 1, 12),
-                          Clamp(Number8(d + 10, nullptr), 1, 31), Clamp(Number8(d + 18, nullptr), 0, 23),
-                          Clamp(Number8(d + 26, nullptr), 0, 59)};
-        const size_t at[7] = {37, 56, 76, 96, 116, 136, 156};
-        for (int k = 0; k < 5; ++k) {
-          snprintf(text, sizeof text, "%d", int(values[k]));
-          PutItemText(printer, item, at[k], 17, k == 0 ? 54 : at[k] + 18, text);
-        }
-        LONG hours = Clamp(Number8(d + 34, &present), -12, 13);
-        LONG rawMinutes = Number8(d + 42, nullptr);
-        LONG minutes = RoundTimezoneMinutes(rawMinutes);
-        if (hours == 0 && rawMinutes < 0 && minutes == 30) snprintf(text, sizeof text, "-0");
-        else snprintf(text, sizeof text, "%d", int(hours));
-        PutItemText(printer, item, at[5], 17, at[5] + 18, text);
-        snprintf(text, sizeof text, "%d", int(minutes));
-        PutItemText(printer, item, at[6], 17, at[6] + 18, text);
-        break;
-      }
-      case 6: {
-        BYTE count6 = d[33] > 20 ? 20 : d[33];
-        for (BYTE o = 0; o < count6; ++o) {
-          const char* key = reinterpret_cast<const char*>(d + 34 + o * 168);
-          if (strncasecmp(key, reinterpret_cast<const char*>(d), 32) != 0 || !key[0]) continue;
-          char chosen[33] = {};
-          memcpy(chosen, key, 32);
-          PutItemText(printer, item, 36, 33, 70, chosen);
-          item[72] = 1;
-          break;
-        }
-        break;
-      }
-      default:
-        break;
-    }
-  }
+void MidSvAuth_StoreInterimUI(HANDLE printer, const MiddleServerSetting* s, BYTE* bytes) {
+  if (!bytes) return;
+  InterimUIRecord record{};
+  if (s) FillInterimUI(printer, *s, &record);
+  memcpy(bytes, &record, sizeof record);
+  SecureZero(&record, sizeof record);
 }
 
 BOOL MidSvAuth_ResetInterimUI(HANDLE printer, LPCWSTR maker, const MiddleServerSetting* setting) {

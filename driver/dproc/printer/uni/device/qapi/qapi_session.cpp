@@ -11,6 +11,7 @@
 
 #include "cipher/secure.h"
 #include "device/qapi/qapi_binding.h"
+#include "records/interim_ui.h"
 
 namespace {
 
@@ -273,28 +274,30 @@ void ClearUnusedCredentials(BOOL noUser, BOOL userAuthOn, BOOL accountTrackOn, B
 // ---- date and time values --------------------------------------------------------------------------
 
 namespace {
-constexpr size_t kDatePartOffsets[7] = {37, 56, 76, 96, 116, 136, 156};
-constexpr DWORD kDatePartBytes = 17;
-
 struct DatePart {
   int value;
   int width;  // 0 for an empty text: nothing is printed
 };
 
-DatePart ReadPart(const BYTE* item, int index, int digits) {
-  char text[kDatePartBytes + 1] = {};
-  memcpy(text, item + kDatePartOffsets[index], kDatePartBytes);
+DatePart ReadPart(const InterimControl& item, int index, int digits) {
+  const InterimSlot& slot = item.value.slots[index];
+  // The year's text starts behind the date format in the first slot.
+  const char* from = index == 0 ? slot.text + 1 : slot.text;
+  char text[kInterimSlotTextSize + 1] = {};
+  memcpy(text, from, kInterimSlotTextSize);
   return DatePart{int(strtol(text, nullptr, 10)), text[0] ? digits : 0};
 }
 }  // namespace
 
-BOOL FormatDateTimeValue(const BYTE* item, LPSTR out, DWORD size) {
-  if (!item || !out || size == 0) return FALSE;
+BOOL FormatDateTimeValue(const BYTE* bytes, LPSTR out, DWORD size) {
+  if (!bytes || !out || size == 0) return FALSE;
   out[0] = 0;
+  InterimControl item;
+  memcpy(&item, bytes, sizeof item);
   DatePart y = ReadPart(item, 0, 4), mo = ReadPart(item, 1, 2), d = ReadPart(item, 2, 2), h = ReadPart(item, 3, 2),
            mi = ReadPart(item, 4, 2), zh = ReadPart(item, 5, 2), zm = ReadPart(item, 6, 2);
   int n = -1;
-  switch (item[36]) {
+  switch (item.value.dateFormat) {
     case 1:
       n = snprintf(out, size, "%.*d,%.*d,%.*d,%.*d,%.*d,,", y.width, y.value, mo.width, mo.value, d.width, d.value, h.width, h.value, mi.width, mi.value);
       break;
@@ -307,7 +310,7 @@ BOOL FormatDateTimeValue(const BYTE* item, LPSTR out, DWORD size) {
       break;
     case 4: {
       bool zoneNegative = zh.value < 0;
-      bool minusZero = zh.value == 0 && item[kDatePartOffsets[5]] == '-';
+      bool minusZero = zh.value == 0 && item.value.slots[5].text[0] == '-';
       const char* format = zoneNegative && zm.value != 0 ? "%.*d,%.*d,%.*d,%.*d,%.*d,-%.*d,-%.*d"
                            : zoneNegative              ? "%.*d,%.*d,%.*d,%.*d,%.*d,-%.*d,%.*d"
                            : minusZero && zm.value != 0 ? "%.*d,%.*d,%.*d,%.*d,%.*d,%.*d,-%.*d"
@@ -340,57 +343,59 @@ void FreeText(const char* text) {
   GlobalFree(const_cast<char*>(text));
 }
 
-// Deciphers one stored text of an item in place (within the item copy); the
-// text then ends within its buffer.
-void DecipherItemText(HANDLE printer, BYTE* item, size_t at, size_t lengthAt, DWORD capacity) {
-  SHORT length;
-  memcpy(&length, item + lengthAt, 2);
-  DecryptCacheText(printer, item + at, length, capacity);
-  item[at + capacity - 1] = 0;
+// Deciphers one stored text of an item in place (within the record copy);
+// the text then ends within its buffer.
+void DecipherItemText(HANDLE printer, char* text, SHORT length, DWORD capacity) {
+  DecryptCacheText(printer, reinterpret_cast<BYTE*>(text), length, capacity);
+  text[capacity - 1] = 0;
 }
 
 }  // namespace
 
 LoginItemList* BuildLoginItemList(HANDLE printer, const BYTE* record) {
   if (!record) return nullptr;
-  std::vector<BYTE> copy(record, record + 4472);
+  InterimUIRecord copy;
+  memcpy(&copy, record, sizeof copy);
   auto* list = static_cast<LoginItemList*>(GlobalAlloc(GPTR, sizeof(LoginItemList)));
-  if (!list) return nullptr;
-  bool ok = (list->trailer = CopyOut(reinterpret_cast<const char*>(copy.data() + 4440),
-                                     strnlen(reinterpret_cast<const char*>(copy.data() + 4440), 32))) != nullptr;
-  SHORT count;
-  memcpy(&count, copy.data() + 36, 2);
+  if (!list) {
+    SecureZero(&copy, sizeof copy);
+    return nullptr;
+  }
+  bool ok = (list->trailer = CopyOut(copy.screenId, strnlen(copy.screenId, sizeof copy.screenId))) != nullptr;
+  SHORT count = copy.controlCount;
   count = count < 0 ? 0 : count > LOGIN_ITEM_MAX ? LOGIN_ITEM_MAX : count;
   list->count = count;
   for (SHORT i = 0; ok && i < count; ++i) {
-    BYTE* item = copy.data() + 40 + size_t(i) * 440;
-    BYTE kind = item[32];
+    InterimControl& item = copy.controls[i];
+    InterimValue& v = item.value;
+    BYTE kind = item.type;
     switch (kind) {
       case 2:
       case 3:
-        DecipherItemText(printer, item, 36, 54, 17);
+        DecipherItemText(printer, v.slots[0].text, v.slots[0].length, kInterimSlotTextSize);
         break;
       case 4:
-        DecipherItemText(printer, item, 37, 54, 17);
-        for (int k = 0; k < 6; ++k) DecipherItemText(printer, item, 56 + 20 * k, 74 + 20 * k, 17);
+        DecipherItemText(printer, v.slots[0].text + 1, v.slots[0].length, kInterimSlotTextSize);
+        for (int k = 1; k < kInterimDateParts; ++k)
+          DecipherItemText(printer, v.slots[k].text, v.slots[k].length, kInterimSlotTextSize);
         break;
       case 6:
-        DecipherItemText(printer, item, 36, 70, 33);
+        DecipherItemText(printer, v.selection.id, v.selection.length, sizeof v.selection.id);
         break;
       case 1:
       case 5:
       case 9:
       case 10:
-        DecipherItemText(printer, item, 36, 438, 401);
+        DecipherItemText(printer, v.string, item.stringLength, kInterimStringSize);
         break;
       default:
         break;
     }
     LoginItem& out = list->items[i];
-    ok = (out.name = CopyOut(reinterpret_cast<const char*>(item), 32)) != nullptr;
+    ok = (out.name = CopyOut(item.id, sizeof item.id)) != nullptr;
     char value[420] = {};
     bool hasValue = true;
-    const char* text = reinterpret_cast<const char*>(item + 36);
+    const char* text = v.string;
     switch (kind) {
       case 2:
         snprintf(value, sizeof value, "%ld", strtol(text, nullptr, 10));
@@ -399,7 +404,7 @@ LoginItemList* BuildLoginItemList(HANDLE printer, const BYTE* record) {
         snprintf(value, sizeof value, "%s", strtol(text, nullptr, 10) != 0 ? "true" : "false");
         break;
       case 4:
-        hasValue = FormatDateTimeValue(item, value, sizeof value);
+        hasValue = FormatDateTimeValue(reinterpret_cast<const BYTE*>(&item), value, sizeof value);
         break;
       case 0:
       case 7:
@@ -417,7 +422,7 @@ LoginItemList* BuildLoginItemList(HANDLE printer, const BYTE* record) {
     }
     SecureZero(value, sizeof value);
   }
-  SecureZero(copy.data(), copy.size());
+  SecureZero(&copy, sizeof copy);
   if (!ok) {
     FreeLoginItemList(list);
     return nullptr;

@@ -81,17 +81,13 @@ void FillControls(HWND dialog, const DevOption& option, const UIWorkArea* work) 
   if (work) SetDlgItemTextW(dialog, kPass, work->szDevInfoPass);
 }
 
-// The address field is not aligned: it is read and written by copy.
-BYTE* AddressBytes(DevOption* option) { return reinterpret_cast<BYTE*>(option) + kDevOptionAcqAddressOffset; }
+// The address field is not aligned: it is read and written by copy, all its
+// units, so that Cancel puts back exactly what the dialog found.
+BYTE* AddressBytes(DevOption* option) { return reinterpret_cast<BYTE*>(option) + offsetof(DevOption, acqAddress); }
 const BYTE* AddressBytes(const DevOption* option) {
-  return reinterpret_cast<const BYTE*>(option) + kDevOptionAcqAddressOffset;
+  return reinterpret_cast<const BYTE*>(option) + offsetof(DevOption, acqAddress);
 }
-constexpr size_t kAddressBytes = 2 * kDevOptionAcqAddressUnits;
-
-void SetAcqAddress(DevOption& option, const WCHAR* text) {
-  std::memset(AddressBytes(&option), 0, kAddressBytes);
-  for (int i = 0; text[i] && i < kAddressLimit; ++i) std::memcpy(AddressBytes(&option) + 2 * i, &text[i], 2);
-}
+constexpr size_t kAddressBytes = sizeof(DevOption::acqAddress);
 
 void OnInitDialog(HWND dialog, LPARAM param) {
   SetWindowLongPtrW(dialog, DWLP_USER, param);
@@ -169,7 +165,7 @@ void OnOk(HWND dialog) {
   }
   option->autoAcquisition = IsDlgButtonChecked(dialog, kAuto) == BST_CHECKED ? 1 : 0;
   option->destCustomize = byAddress ? kModeAddress : kModePort;
-  SetAcqAddress(*option, address);
+  DevOptionSetAcqAddress(*option, address, kAddressLimit);
   // The password waits in the work area until the page applies it.
   if (work && PasswordSwitch()) {
     WCHAR secret[kPassStoredLimit + 1] = {};

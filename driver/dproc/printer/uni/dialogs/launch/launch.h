@@ -7,16 +7,9 @@
 #include <vlmplat/windows.h>
 
 #include "exports/vlmdrvxu.h"
+#include "stores/sheet/sheet_windows.h"
 
 struct DeviceDescription;
-
-// The head of the My Tab context that a popup touches: the tag "VLMT" while
-// My Tab hosts the pages, and the flag that a popup is open over them.
-#define MYTAB_CONTEXT_TAG 0x544D4C56u  // "VLMT" in memory order
-struct MyTabContextHead {
-  DWORD tag;
-  DWORD popupOpen;
-};
 
 // The font a template takes in place of its own.
 struct DlgTemplateFont {
@@ -59,10 +52,6 @@ VLM_EXPORT INT_PTR MyDialogBox(HINSTANCE module, HWND owner, WORD dialogId, DLGP
 VLM_EXPORT INT_PTR FaxCoverSheet_PopupDialog();
 VLM_EXPORT INT_PTR Popup_FaxSendToDlg(LPVOID ignored);
 }
-
-// The My Tab context of the sheet a popup belongs to, or null: `sheet` is the
-// popup's page context (or null for a popup without one).
-MyTabContextHead* PopupMyTabContext(LPVOID sheet);
 
 // ---- the launchers ------------------------------------------------------------------------------
 // How a popup's parameter leads to its sheet.

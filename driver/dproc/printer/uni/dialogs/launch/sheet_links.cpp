@@ -2,12 +2,6 @@
 #include "dialogs/launch/launch.h"
 #include "stores/sheet/sheet.h"
 
-MyTabContextHead* PopupMyTabContext(LPVOID sheet) {
-  if (!sheet) return nullptr;
-  UIWorkAreaNative* work = Sheet_GetWorkAreaNative(static_cast<const PROPSHEETPAGEW*>(sheet));
-  return work ? static_cast<MyTabContextHead*>(work->pMyTab) : nullptr;
-}
-
 BOOL PopupSheetIsPropSheetData(PopupParam kind, LPARAM param) {
   if (kind == PopupParam::OwnRecord || !param) return FALSE;
   const LPVOID sheet = kind == PopupParam::RecordWithSheet ? *reinterpret_cast<LPVOID*>(param)

@@ -82,10 +82,9 @@ void DestroySheetStopIconToolWindows();
 // case-insensitive). Clearing leaves a mark a rule decided in this walk.
 BOOL SetItemOptionMark(const void* sheetKey, const char* itemKeyword, const char* optionKeyword, BOOL mark);
 
-// The information box of the sheets' first-page notices: msgbox/msgbox.h.
+// The information box of the sheets' first-page notices: uikit/msgbox/msgbox.h.
 
 // Printer facts of the engine's run, exposed for the hand-written checks' tests.
-BOOL IsHostSplwow64(LPCWSTR exeName);
 BOOL IsHostExplorerExe(LPCWSTR exeName);
 
 // Whether icon 1154's check last allowed OHP interleaving.

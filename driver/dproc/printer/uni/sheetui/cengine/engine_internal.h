@@ -118,7 +118,7 @@ bool EmfSpoolOn(const Run& run);
 // A driver booklet (nDuplex 3 or 4).
 bool IsBooklet(const OEMDEV* d);
 
-// ---- hand-written checks (checks.cpp, stop_icons.cpp) -----------------------------------------------
+// ---- hand-written checks (checks.cpp, icon_rules.cpp) ------------------------------------------------
 bool CheckMarkedSelection(Run& run);
 bool CheckLayoutWarnings(Run& run, bool compose);
 bool IsFinishingRelatedControl(Run& run, WORD controlId);

@@ -13,6 +13,7 @@
 #include "records/devoption.h"
 #include "records/oemdev.h"
 #include "records/paperlist.h"
+#include "uikit/hostquery/host_queries.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ SheetEngineState* StateOf(const void* key) {
 
 void GatherFacts(Run& run) {
   VlmQueryHostFacts(run.sheet.printer, &run.facts);
-  run.host32 = IsHostSplwow64(run.facts.hostExeName);
+  run.host32 = IsSplwow64ExeName(run.facts.hostExeName);
   run.hostExplorer = IsHostExplorerExe(run.facts.hostExeName);
   run.hostExcel = lstrcmpiW(run.facts.hostExeName, u"EXCEL.EXE") == 0;
 }
@@ -88,7 +89,6 @@ void DestroySheetStopIconToolWindows() {
 }
 
 
-BOOL IsHostSplwow64(LPCWSTR exeName) { return exeName && lstrcmpiW(exeName, u"SPLWOW64.EXE") == 0; }
 BOOL IsHostExplorerExe(LPCWSTR exeName) { return exeName && lstrcmpiW(exeName, u"Explorer.EXE") == 0; }
 
 bool ControlOnDialog(Run& run, DWORD controlId) {

@@ -9,6 +9,7 @@
 #include <vlmplat/commctrl.h>
 #include <vlmplat/windows.h>
 
+struct ComboTip;
 struct UIWorkAreaNative;
 
 // Called first by every page and popup procedure with each message.
@@ -66,27 +67,7 @@ void CbListTip_SheetDestroyTip(const PROPSHEETPAGEW* page);
 void CbListTip_SheetReset(const PROPSHEETPAGEW* page);
 
 // ---- favourites combo tips --------------------------------------------------------------------
-// A tooltip beside the hovered item of the favourites combo with that
-// favourite's comment; kept with the sheet's favourites list.
-struct ComboTipNode {
-  LONG index;
-  LPWSTR text;
-  ComboTipNode* next;
-};
-struct ComboTip {
-  HWND combo;
-  ComboTipNode* head;
-  HWND dialog;
-  UINT_PTR timer;
-  HWND tooltip;
-  LONG lastIndex;
-};
-void ComboTip_Init(ComboTip* tip);
-// Frees the texts, stops the timer, destroys the tooltip and starts afresh.
-void ComboTip_Clear(ComboTip* tip);
-// A zeroed buffer of length + 1 units for the text of list item `index`
-// (newest first); null when out of memory.
-LPWSTR ComboTip_AddText(ComboTip* tip, LONG index, DWORD length);
+// The tips themselves (ComboTip) live with the favourites list (easyset.h).
 // The favourites combo's notifications (the WM_COMMAND wParam).
 void ComboTip_OnNotify(ComboTip* tip, HWND dialog, WPARAM wParam);
 void CALLBACK ComboTip_TimerProc(HWND dialog, UINT message, UINT_PTR timer, DWORD time);

@@ -1,8 +1,7 @@
 // The hooks every page procedure runs before its own message switch: an
 // empty first hook, the tab tooltips of the property sheet, and the notices
 // of the first page (settings this host cannot print, a missing user for
-// authentication, one redraw of the sheet frame). With two host and font
-// questions pages and dialogs share.
+// authentication, one redraw of the sheet frame).
 #pragma once
 
 #include <vlmplat/commctrl.h>
@@ -34,10 +33,3 @@ void LoadTabTooltipTexts(DataFile* file);
 void PageHook_Empty(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 void SetupTabTooltips(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 void PageHook_StartNotices(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-
-// 1 when the process's executable is SPLWOW64.EXE, the 32-bit printing host
-// of 64-bit Windows. (Whether it is the spreadsheet: IsHostExcel, dmode.h.)
-BOOL IsHostSplwow64();
-// 1 and the LOGFONTW of an installed TrueType font of that face (the wanted
-// italic preferred), with lfWidth and lfWeight 0; else 0.
-BOOL FindFontFace(HDC dc, LPVOID ignored, LPCWSTR face, BYTE italic, LOGFONTW* out);

@@ -11,6 +11,7 @@
 #include "stores/sheet/sheet.h"
 #include "state/state.h"
 #include "stores/uiquery/ui_query.h"
+#include "uikit/hostquery/host_queries.h"
 
 namespace {
 

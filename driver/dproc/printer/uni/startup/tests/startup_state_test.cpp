@@ -16,6 +16,7 @@
 #include "device/qapi/qapi_binding.h"
 #include "records/oemdev.h"
 #include "model/option_lists.h"
+#include "startup/startup.h"
 #include "state/state.h"
 
 namespace {

@@ -62,3 +62,15 @@ void FormatDlgItemRange(HWND dialog, int controlId, LONG a, LONG b) {
   VlmSubstituteNumbersW(text, DISP_STRING_TEXT_UNITS, format, values, 2);
   SetDlgItemTextW(dialog, controlId, text);
 }
+
+BOOL FindDispStringText(const DispStringItem* table, LPCSTR key, LPWSTR buffer, DWORD capacity) {
+  if (!table || !key) return FALSE;
+  for (const DispStringItem* row = table; row->controlIds[0] != 0; ++row) {
+    if (std::strncmp(row->key, key, sizeof row->key) != 0) continue;
+    // A key longer than the record's field can never be equal to it.
+    if (std::strlen(key) >= sizeof row->key) continue;
+    if (buffer && capacity > 0) lstrcpynW(buffer, row->text, static_cast<int>(capacity));
+    return TRUE;
+  }
+  return FALSE;
+}

@@ -25,6 +25,9 @@ VLM_EXPORT BOOL ReplaceDlgDispStringCmnItem(HWND dialog, const DispStringItem* t
                                            LPVOID pageContext);
 }
 BOOL ReplaceCmnDispString(HWND dialog, const DispStringItem* table);
+// 1 and the text of the first record whose key equals `key` (with case),
+// cut to `capacity` units; 0 when no record has it.
+BOOL FindDispStringText(const DispStringItem* table, LPCSTR key, LPWSTR buffer, DWORD capacity);
 
 // Sets `controlId` to `value` written by the text of the first record whose
 // key starts with `key` (over `keyLength` characters): "%d" or "+%d" (by

@@ -12,7 +12,6 @@
 #include <vlmplat/commctrl.h>
 #include <vlmplat/windows.h>
 
-#include "sheetui/combotips/combotips.h"
 #include "stores/setfile/easyset_header.h"
 
 struct OEMDEV;
@@ -34,6 +33,28 @@ struct EasySetRecord {
   EasySetRecord* prev;
   EasySetRecord* next;
 };
+
+// The comments of the favourites combo, shown as a tooltip beside the hovered
+// item (sheetui/combotips: ComboTip_OnNotify); kept with the favourites list.
+struct ComboTipNode {
+  LONG index;
+  LPWSTR text;
+  ComboTipNode* next;
+};
+struct ComboTip {
+  HWND combo;
+  ComboTipNode* head;
+  HWND dialog;
+  UINT_PTR timer;
+  HWND tooltip;
+  LONG lastIndex;
+};
+void ComboTip_Init(ComboTip* tip);
+// Frees the texts, stops the timer, destroys the tooltip and starts afresh.
+void ComboTip_Clear(ComboTip* tip);
+// A zeroed buffer of length + 1 units for the text of list item `index`
+// (newest first); null when out of memory.
+LPWSTR ComboTip_AddText(ComboTip* tip, LONG index, DWORD length);
 
 struct EasySetList {
   EasySetRecord* first;
@@ -98,16 +119,19 @@ BYTE* EasySet_BuildBlob(const EasySetList* list, LONG perUser, DWORD* size);
 
 // ---- entries from settings texts ---------------------------------------------------
 struct SettingFile;
-// The printer's driver name (at most 36 characters), the model's language tag
-// ("EN-US", ...; at most 7) and the driver's environment text (at most 31),
-// as entry headers and settings files carry them; empty when unknown.
-BOOL GetPrinterDriverName(HANDLE printer, LPWSTR out, DWORD capacity);
+// As entry headers and settings files carry them, cut to `capacity`, empty
+// when unknown: the driver name of the printer's own information
+// (PRINTER_INFO_2; modeldefs' GetPrinterDriverName reads the driver's), the
+// model's language code as its table gives it (GetModelLanguageTag: the
+// upper-case tag) and the environment text by the system's version
+// (GetDriverVersionEnvironment: by the driver's).
+BOOL GetPrinterInfoDriverName(HANDLE printer, LPWSTR out, DWORD capacity);
+void CopyModelLanguageCode(LPWSTR out, DWORD capacity);
+void GetOsDriverEnvironment(LPWSTR out, DWORD capacity);
 // The printer's name and driver name (either buffer may be null), cut to
 // their capacities; 0 when the printer's information cannot be read.
 BOOL GetPrinterNames(HANDLE printer, LPWSTR printerName, DWORD printerCapacity, LPWSTR driverName,
                      DWORD driverCapacity);
-void GetModelLanguageTag(LPWSTR out, DWORD capacity);
-void GetDriverVersionEnvironment(LPWSTR out, DWORD capacity);
 // A zeroed header with magic, versionnum 1, `name` and `comment` (cut to 31
 // and 255 characters; none gives the empty text), the printer's model,
 // system and language and the driver version text.

@@ -58,11 +58,11 @@ BOOL GetPrinterNames(HANDLE printer, LPWSTR printerName, DWORD printerCapacity, 
   return p2->pPrinterName != nullptr && p2->pDriverName != nullptr;
 }
 
-BOOL GetPrinterDriverName(HANDLE printer, LPWSTR out, DWORD capacity) {
+BOOL GetPrinterInfoDriverName(HANDLE printer, LPWSTR out, DWORD capacity) {
   return GetPrinterNames(printer, nullptr, 0, out, capacity) && out && out[0];
 }
 
-void GetModelLanguageTag(LPWSTR out, DWORD capacity) {
+void CopyModelLanguageCode(LPWSTR out, DWORD capacity) {
   const DeviceDescription* desc = GetDeviceDescription();
   LPCSTR code = desc ? GetLanguageCode(static_cast<LANGID>(desc->CountryCode)) : nullptr;
   std::u16string tag;
@@ -70,7 +70,7 @@ void GetModelLanguageTag(LPWSTR out, DWORD capacity) {
   CopyCut(out, capacity, tag.c_str());
 }
 
-void GetDriverVersionEnvironment(LPWSTR out, DWORD capacity) {
+void GetOsDriverEnvironment(LPWSTR out, DWORD capacity) {
   CopyCut(out, capacity, UdcOsVersion() == 102 ? u"Windows NT x86 Version-2" : u"Windows NT x86 Version-3");
 }
 
@@ -80,10 +80,10 @@ void EasySet_InitHeader(EasySetHeader* header, HANDLE printer, LPCWSTR name, LPC
   header->versionnum = kEasySetVersionNum;
   CopyCut(header->name, 32, name);
   CopyCut(header->comment, 256, comment);
-  GetPrinterDriverName(printer, header->model, 37);
+  GetPrinterInfoDriverName(printer, header->model, 37);
   CopyCut(header->version, 16, kEasySetDriverVersion);
-  GetDriverVersionEnvironment(header->system, 32);
-  GetModelLanguageTag(header->language, 8);
+  GetOsDriverEnvironment(header->system, 32);
+  CopyModelLanguageCode(header->language, 8);
 }
 
 EasySetRecord* EasySet_CreateFromSettings(SettingFile* doc) {

@@ -133,7 +133,7 @@ EasySetRecord* EasySet_LoadPreset(const PresetNameTable* table, LPCWSTR path, LP
   auto* oemdev = reinterpret_cast<OEMDEV*>(block.data());
   SettingFile_ReadOEMDEV(doc.get(), oemdev, kAllRestoreItems, nullptr);
   // A preset named by the description speaks the model's language.
-  if (fromTable) GetModelLanguageTag(header.language, 8);
+  if (fromTable) CopyModelLanguageCode(header.language, 8);
   DocPtr own(SettingFile_Create());
   if (!own || !SettingFile_WriteHeader(own.get(), &header) || !SettingFile_WriteOEMDEV(own.get(), oemdev))
     return nullptr;
@@ -161,8 +161,8 @@ BOOL SetEasySetPresetByHandle(HANDLE printer) {
   if (!printer) return FALSE;
   if (ReadDword(printer, kInstalledFlag) != 0) return TRUE;
   WCHAR driver[38] = {}, language[9] = {};
-  GetPrinterDriverName(printer, driver, 38);
-  GetModelLanguageTag(language, 9);
+  GetPrinterInfoDriverName(printer, driver, 38);
+  CopyModelLanguageCode(language, 9);
   WCHAR vpd[MAX_PATH];
   if (!BuildUiSiblingPath(nullptr, u"VLMDRVXD.VPD", vpd, MAX_PATH)) return FALSE;
   DataFile* file = DataFile_OpenW(vpd);

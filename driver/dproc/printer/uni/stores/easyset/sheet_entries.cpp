@@ -121,7 +121,7 @@ EasySetRecord* EasySet_CreateFromSheet(LPCWSTR name, LPCWSTR comment, const BYTE
 EasySetList* EasySet_LoadPrinterList(HANDLE printer, LPCWSTR printerName, LPCWSTR maker) {
   if (!printer || !printerName || !maker) return nullptr;
   WCHAR driver[261] = {};
-  GetPrinterDriverName(printer, driver, 261);
+  GetPrinterInfoDriverName(printer, driver, 261);
   EasySetList* list = EasySet_NewList();
   if (!list) return nullptr;
   std::vector<BYTE> defaults(kOemDevSize);

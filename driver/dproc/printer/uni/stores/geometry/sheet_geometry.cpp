@@ -10,7 +10,6 @@
 #include "stores/papers/papers.h"
 #include "records/oemdev.h"
 #include "records/paperlist.h"
-#include "stores/normalize/normalize.h"
 #include "stores/sheet/sheet.h"
 #include "state/state.h"
 

@@ -65,6 +65,9 @@ extern const FieldRuleRow kFieldRuleRows[38];
 void LoadFieldRules(DataFile* file, DeviceDescription* desc);
 void FreeFieldRules();
 const FieldRule* FindFieldRule(LONG controlId);
+// The rule of the first row whose name is `name`, ignoring case over the
+// whole name; null when none.
+const FieldRule* FindFieldRuleByName(LPCSTR name);
 
 enum class FieldRounding { Up, Down, Nearest };
 LONG ConvertUnit(LONG value, int fromUnit, int toUnit, FieldRounding rounding);

@@ -173,8 +173,6 @@ const FieldRule* FindFieldRule(LONG controlId) {
   return nullptr;
 }
 
-// Exposed to the text operations: the rule of the first row whose name is
-// `name`, ignoring case over the whole name.
 const FieldRule* FindFieldRuleByName(LPCSTR name) {
   if (!name) return nullptr;
   for (int i = 0; i < kRuleCount; ++i) {

@@ -10,8 +10,6 @@
 #include "model/paper_ranges.h"
 #include "state/state.h"
 
-const FieldRule* FindFieldRuleByName(LPCSTR name);
-
 namespace {
 
 // A character of the text: one UTF-16 unit, or a surrogate pair.

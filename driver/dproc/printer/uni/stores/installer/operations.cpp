@@ -35,7 +35,7 @@ using DocPtr = std::unique_ptr<SettingFile, DocDeleter>;
 // The names the per-user stores of the printer are kept under.
 struct UserStoreNames {
   WCHAR driver[261] = {};
-  explicit UserStoreNames(HANDLE printer) { GetPrinterDriverName(printer, driver, 261); }
+  explicit UserStoreNames(HANDLE printer) { GetPrinterInfoDriverName(printer, driver, 261); }
 };
 
 // The printer's shared and the user's personal watermarks and their order.
@@ -186,11 +186,11 @@ LONG CheckSettingFileMatch(const EasySetParts* parts, HANDLE printer) {
   if (!parts || parts->header.versionnum != kEasySetVersionNum) return kInstallBadVersion;
   WCHAR model[38] = {}, driver[38] = {};
   std::memcpy(model, parts->header.model, sizeof parts->header.model);
-  GetPrinterDriverName(printer, driver, 38);
+  GetPrinterInfoDriverName(printer, driver, 38);
   if (std::u16string(model) != std::u16string(driver)) return kInstallOtherModel;
   WCHAR language[9] = {}, tag[9] = {};
   std::memcpy(language, parts->header.language, sizeof parts->header.language);
-  GetModelLanguageTag(tag, 9);
+  CopyModelLanguageCode(tag, 9);
   if (lstrcmpiW(language, tag) != 0) return kInstallOtherLanguage;
   return kInstallOk;
 }

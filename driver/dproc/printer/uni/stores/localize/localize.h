@@ -42,12 +42,10 @@ struct LocalizeHooks {
   // Document defaults and ranges (step 5), given the country's paper key.
   void (*loadDocumentDefaults)(DataFile* file, DeviceDescription* desc, HMODULE uiModule,
                                LPCWSTR fontLibrary, LPCSTR paperKey);
-  // The binding-edge item's keyword and list (step 6).
-  void (*setBindingEdgeItem)(DeviceDescription* desc);
-  // After the file is closed (step 42): the template's locale paper and units,
-  // then the default font and tab-paper values.
+  // After the file is closed (step 42): the template's locale paper and units.
+  // (The default font and tab-paper values need the model record, which is
+  // the caller's only once the pass returns: the start-up sets them after it.)
   void (*loadDefaultOemdev)();
-  void (*initFontAndTabPaperDefaults)();
   // The model's limit pairs of the setting dialogs (with the settings sections, step 39).
   void (*loadModelLimits)(DataFile* file);
   // The tab tooltip texts of the pages (step 41).
@@ -95,6 +93,10 @@ void ReadDriverVersionText(HMODULE uiModule);
 // The constraint file's version text, when its header carries one.
 void ReadConstraintVersionText(const ConstraintFileHeader* header);
 void LoadVersionInfoStrings(DataFile* file);
+// Puts the version texts and the encryption setting back to their built-in
+// state (the start of each pass, tests).
+void ResetVersionTexts();
+void ResetEncryptionSetting();
 
 // ---- device messages -------------------------------------------------------------------------
 BOOL LoadMessageStrTable(DataFile* file);

@@ -191,7 +191,6 @@ void LoadDispStringTables(HMODULE uiModule, LocalizeState* state) {
   // Step 42 runs after the file is closed.
   if (state && state->model) {
     if (state->hooks.loadDefaultOemdev) state->hooks.loadDefaultOemdev();
-    if (state->hooks.initFontAndTabPaperDefaults) state->hooks.initFontAndTabPaperDefaults();
   }
 }
 
@@ -210,7 +209,6 @@ void LoadDispStringTablesFromFile(DataFile* file, HMODULE uiModule, LocalizeStat
   // Document defaults and ranges: the document-settings code wires this hook.
   if (hooks.loadDocumentDefaults) hooks.loadDocumentDefaults(file, desc, uiModule, u"VLMDRVXF.DLL", paperKey);
   if (st->devOptionTemplate) LoadDevOptionDefaults(file, desc, paperKey, st->devOptionTemplate);
-  if (hooks.setBindingEdgeItem) hooks.setBindingEdgeItem(desc);  // 6
   MarkSupportedFinishingPositions(desc);                    // 7
 
   // 8. Basics page and the two favourite-settings names.

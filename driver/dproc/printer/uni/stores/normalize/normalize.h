@@ -4,7 +4,7 @@
 // orientation) is brought back into a valid state after one of its deciding
 // fields changed. Each pass works on one block and returns TRUE when it
 // changed its field. The binding-edge pass lives with the geometry queries
-// (geometry/sheet_geometry.h).
+// (stores/geometry/sheet_geometry.h).
 //
 // Beside them the paper geometry the pages, previews and zoom share: paper
 // size with unprintable margins, paper size in micrometres, the fit zoom.
@@ -75,8 +75,6 @@ BOOL Sheet_NormalizeOEMDEV(const PROPSHEETPAGEW* page, OEMDEV* oemdev);
 // PaperSize list.
 BOOL GetPaperSizeMicrons(const PROPSHEETPAGEW* page, const void* unused, const OEMDEV* oemdev, LONG paperId,
                          BOOL output, PaperSize32* outSize);
-// The sheet's paper list (output: the OutPaperSize list) as the sheet built it.
-PaperList Sheet_PaperList(const PROPSHEETPAGEW* page, BOOL output);
 // Marks the finishing rows the sheet's binding edge rules out and repaints
 // `window` (nothing at all on four-position models). 1.
 BOOL UpdateFinishingFigure(HWND window, const PROPSHEETPAGEW* page, int controlId);

@@ -68,17 +68,6 @@ BOOL Sheet_NormalizeOEMDEV(const PROPSHEETPAGEW* page, OEMDEV* given) {
   return changed ? TRUE : FALSE;
 }
 
-PaperList Sheet_PaperList(const PROPSHEETPAGEW* page, BOOL output) {
-  PaperList list;
-  const UIWorkArea* work = Sheet_GetWorkArea(page);
-  const UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
-  if (!work || !native) return list;
-  list.entries = static_cast<PaperListEntry*>(output ? native->pOutPaperSizeList : native->pPaperSizeList);
-  list.count = static_cast<LONG>(output ? work->nOutPaperSizes : work->nPaperSizes);
-  if (!list.entries) list.count = 0;
-  return list;
-}
-
 BOOL GetPaperSizeMicrons(const PROPSHEETPAGEW* page, const void*, const OEMDEV* d, LONG paperId, BOOL output,
                          PaperSize32* size) {
   const PaperList list = Sheet_PaperList(page, output);

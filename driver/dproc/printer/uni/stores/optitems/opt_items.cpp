@@ -23,10 +23,6 @@ constexpr DWORD kModePrinter = 2;
 constexpr ULONG_PTR kCoreItemMemoryAmount = 400;
 constexpr ULONG_PTR kCoreItemRawSpool = 419;
 
-SHORT g_defaultPaperId = 9;
-
-bool IsResourceId(ULONG_PTR value) { return value < 0x10000; }
-
 // The host's items of the page's document plug-in context; none for a
 // PropSheetData or no context.
 struct HostItems {
@@ -90,44 +86,6 @@ constexpr SyncedOption kSyncedOptions[] = {
 };
 
 }  // namespace
-
-// ---- finding items ----------------------------------------------------------------------------
-
-POPTITEM FindOptItemByPubId(POPTITEM items, DWORD count, BYTE pubId) {
-  for (DWORD i = 0; items && i < count; ++i)
-    if (items[i].DMPubID == pubId) return &items[i];
-  return nullptr;
-}
-
-POPTITEM FindOptItemByName(POPTITEM items, DWORD count, ULONG_PTR name) {
-  if (!items) return nullptr;
-  for (DWORD i = 0; i < count; ++i) {
-    ULONG_PTR itemName = reinterpret_cast<ULONG_PTR>(items[i].pName);
-    if (IsResourceId(name)) {
-      if (itemName == name) return &items[i];
-    } else if (!IsResourceId(itemName) && lstrcmpW(items[i].pName, reinterpret_cast<LPCWSTR>(name)) == 0) {
-      return &items[i];
-    }
-  }
-  return nullptr;
-}
-
-void SelectOptParamByName(POPTITEM item, ULONG_PTR data) {
-  if (!item) return;
-  item->Sel = 0;
-  const POPTTYPE type = item->pOptType;
-  if (!type || !type->pOptParam) return;
-  for (WORD i = 0; i < type->Count; ++i) {
-    const ULONG_PTR p = reinterpret_cast<ULONG_PTR>(type->pOptParam[i].pData);
-    const bool match = IsResourceId(p) ? data <= 0xFFFF && (p & 0xFFFF) == (data & 0xFFFF)
-                                       : data >= 0x10000 && lstrcmpW(reinterpret_cast<LPCWSTR>(p),
-                                                                     reinterpret_cast<LPCWSTR>(data)) == 0;
-    if (match) {
-      item->Sel = i;
-      return;
-    }
-  }
-}
 
 // ---- pushing one item --------------------------------------------------------------------------
 
@@ -204,7 +162,7 @@ void Sheet_SyncOptionItems(const PROPSHEETPAGEW* page, const DevOption* devOptio
     const DWORD index = row->index >= 0 && row->index < DEVOPTION_MAX_OPTIONS ? devOption->optionIndex[row->index] : 0;
     for (DWORD i = 0; i < h.param->cDrvOptItems; ++i) {
       POPTITEM item = &h.param->pDrvOptItems[i];
-      if (item->Level != 2 || IsResourceId(reinterpret_cast<ULONG_PTR>(item->pName)) || !item->pName[0]) continue;
+      if (item->Level != 2 || IsResourceName(reinterpret_cast<ULONG_PTR>(item->pName)) || !item->pName[0]) continue;
       if (lstrlenW(item->pName) < nameLength || std::memcmp(item->pName, name, nameLength * sizeof(WCHAR)) != 0)
         continue;
       if (option.nameId == 9002) {
@@ -259,20 +217,3 @@ BOOL PluginFixBooklet(DocPluginContext* context) {
     context->native.oemCuipParam->pPublicDM->dmDuplex = 1;
   return TRUE;
 }
-
-// ---- defaults -----------------------------------------------------------------------------------
-
-LONG PaperSizeDefaultId(DataFile* file) {
-  LONG id = 0;
-  if (!file || !GetPaperSizeRecord(file, nullptr, nullptr, &id, nullptr)) return -1;
-  return id > 0 ? id : -1;
-}
-
-void ApplyCountryPaperDefaults(const DeviceDescription*, BOOL* inch, DataFile* file) {
-  OEMDEV* block = GetDocumentTemplate();
-  ApplyLocaleDefaults(block, file);
-  if (inch) *inch = IsUserMeasureInch();
-  g_defaultPaperId = block->nPaperSize;
-}
-
-SHORT GetDefaultPaperId() { return g_defaultPaperId; }

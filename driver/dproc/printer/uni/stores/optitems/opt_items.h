@@ -11,21 +11,13 @@
 #include <vlmplat/compstui.h>
 #include <vlmplat/windows.h>
 
+#include "uikit/optitem/optitem_find.h"
+
 struct DataFile;
 struct DeviceDescription;
 struct DevOption;
 struct DocPluginContext;
 struct PROPSHEETPAGEW;
-
-// ---- finding items ----------------------------------------------------------------------------
-POPTITEM FindOptItemByPubId(POPTITEM items, DWORD count, BYTE pubId);
-// The first of `count` items whose name is `name`: a value below 0x10000 is
-// a resource id and matches an item whose pName is that id; a larger value
-// is a text and matches an item whose pName is an equal text. Null when none.
-POPTITEM FindOptItemByName(POPTITEM items, DWORD count, ULONG_PTR name);
-// Sel := the first OPTPARAM whose pData matches `data` (a resource id on its
-// low 16 bits, a text from 0x10000 up), else 0.
-void SelectOptParamByName(POPTITEM item, ULONG_PTR data);
 
 // ---- pushing one item to the host (document mode) --------------------------------------------
 void Sheet_SetOptItemSel(const PROPSHEETPAGEW* page, BYTE pubId, LONG_PTR selection);
@@ -51,14 +43,3 @@ LONG CoreMemoryAmount(DWORD index);
 // the block changed.
 BOOL PluginFixNup(DocPluginContext* context);
 BOOL PluginFixBooklet(DocPluginContext* context);
-
-// ---- defaults ---------------------------------------------------------------------------------
-// The id of the description's default PaperSize record when above 0, else -1.
-LONG PaperSizeDefaultId(DataFile* file);
-// Brings the paper fields of the built-in document default in line with the
-// user's country and measurement system; `inch` (may be null) gets 1 when
-// the user measures in inches. `file` is an open model description or null.
-void ApplyCountryPaperDefaults(const DeviceDescription* desc, BOOL* inch, DataFile* file);
-// The paper id of the built-in document default once the country defaults
-// were applied (9 before).
-SHORT GetDefaultPaperId();

@@ -8,7 +8,6 @@
 
 #include "model/device_description.h"
 #include "records/overlay_form.h"
-#include "stores/setfile/easyset_parts.h"
 #include "spool/spool.h"
 #include "state/state.h"
 

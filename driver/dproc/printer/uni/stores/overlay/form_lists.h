@@ -77,11 +77,29 @@ DevFormNode* DevFormList_Find(const DevFormList* list, LPCSTR name, LONG locatio
 DevFormNode* DevFormList_Add(DevFormList* list, LPCSTR name, LONG location);
 BOOL DevFormList_Remove(DevFormList* list, DevFormNode* node);
 
-// The forms of a list as the rows of a settings text (at most 100): a host
-// list gives its shared forms first when `withShared`, then its registered
-// ones; a device list its registered forms. A new GlobalAlloc block (NULL
-// for none); 0 when memory is short.
-struct OverlayFormRow;
+// The most forms a settings text carries.
+constexpr DWORD kMaxOverlayForms = 100;
+
+#pragma pack(push, 1)
+// An overlay form as a settings text's row: a host form file, or a form kept
+// in the device.
+struct OverlayFormRow {
+  union {
+    WCHAR szPath[520];
+    struct {
+      char szFname[41];
+      char szFormName[64];
+      DWORD dwSrcType;
+    } device;
+  };
+};
+#pragma pack(pop)
+static_assert(sizeof(OverlayFormRow) == 1040);
+
+// The forms of a list as the rows of a settings text (at most
+// kMaxOverlayForms): a host list gives its shared forms first when
+// `withShared`, then its registered ones; a device list its registered forms.
+// A new GlobalAlloc block (NULL for none); 0 when memory is short.
 BOOL Overlay_FormRows(const FormFileList* files, const DevFormList* device, BOOL withShared, OverlayFormRow** rows,
                       DWORD* count);
 // 1 when the model lists the forms of a shared overlay folder too.

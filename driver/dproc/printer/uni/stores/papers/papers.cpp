@@ -183,7 +183,7 @@ BOOL IsFormUsable(const DeviceDescription* desc, const DeviceOptionTable* table,
 
 // ---- sheet lists -----------------------------------------------------------------------------
 
-PaperList BuildPaperSizeList(const DeviceDescription* desc, const DeviceOptionTable* table,
+PaperList BuildSheetPaperSizeList(const DeviceDescription* desc, const DeviceOptionTable* table,
                              const DevOption* devOption, const CustomPaperData* custom, const SpoolerFormList* forms) {
   PaperList list;
   if (!desc) return list;
@@ -229,7 +229,7 @@ PaperList BuildPaperSizeList(const DeviceDescription* desc, const DeviceOptionTa
   return list;
 }
 
-PaperList BuildOutPaperSizeList(const DeviceDescription* desc, const DeviceOptionTable* table,
+PaperList BuildSheetOutPaperSizeList(const DeviceDescription* desc, const DeviceOptionTable* table,
                                 const DevOption* devOption, const CustomPaperData* custom,
                                 const PaperList& paperSizeList) {
   PaperList list;

@@ -73,12 +73,12 @@ struct PaperList {
 // custom length (when `custom` is given), then usable forms of `forms` (when
 // given; the caller passes them only when UseServerForm is on). An
 // allocation failure gives an empty list.
-PaperList BuildPaperSizeList(const DeviceDescription* desc, const DeviceOptionTable* table,
+PaperList BuildSheetPaperSizeList(const DeviceDescription* desc, const DeviceOptionTable* table,
                              const DevOption* devOption, const CustomPaperData* custom, const SpoolerFormList* forms);
 // The OutPaperSize list: the model's output papers, the custom papers under
 // the same length test, then the usable forms of `paperSizeList` that fit the
 // custom or long-length range.
-PaperList BuildOutPaperSizeList(const DeviceDescription* desc, const DeviceOptionTable* table,
+PaperList BuildSheetOutPaperSizeList(const DeviceDescription* desc, const DeviceOptionTable* table,
                                 const DevOption* devOption, const CustomPaperData* custom,
                                 const PaperList& paperSizeList);
 void FreePaperList(PaperList* list);

@@ -25,28 +25,13 @@
 #include "records/intersheet.h"
 #include "records/oemdev.h"
 #include "records/paperlist.h"
+#include "stores/overlay/form_lists.h"
 #include "stores/setfile/easyset_header.h"
 #include "stores/setfile/oemdev_section.h"
 #include "stores/setfile/setting_file.h"
 #include "stores/watermark/watermark_records.h"
 
-constexpr DWORD kMaxOverlayForms = 100;
 constexpr DWORD kMaxInterSheetPages = 100;
-
-#pragma pack(push, 1)
-// An overlay form: a host form file, or a form kept in the device.
-struct OverlayFormRow {
-  union {
-    WCHAR szPath[520];
-    struct {
-      char szFname[41];
-      char szFormName[64];
-      DWORD dwSrcType;
-    } device;
-  };
-};
-#pragma pack(pop)
-static_assert(sizeof(OverlayFormRow) == 1040);
 
 // A printer-resident colour profile row; carried in the record, never in a text.
 struct ColorProfileRow {

@@ -224,7 +224,7 @@ const OemDevKey* OemDevSectionKeys(size_t* count) {
   return table.keys.data();
 }
 
-int FindTrayPaperInfo(const DeviceDescription* desc, LONG trayId, const OEMDEV* block) {
+int FindModelTrayPaperRow(const DeviceDescription* desc, LONG trayId, const OEMDEV* block) {
   if (!block || (desc && trayId == AutoTrayId(desc))) return 10;
   for (int i = 0; i < 10; ++i)
     if (block->PTInfoEach[i].nValue == trayId) return i;
@@ -272,7 +272,7 @@ BOOL SettingFile_XchgOEMDEV(SettingFile* doc, OEMDEV* block, int direction, int 
           break;
         case OemDevKeyGate::MediaType:
           if (!restoreItems[kRestorePaperType] && sw.mediaFollowsTray && block->nDefaultSource != AutoTrayId(desc)) {
-            int row = FindTrayPaperInfo(desc, block->nDefaultSource, block);
+            int row = FindModelTrayPaperRow(desc, block->nDefaultSource, block);
             if (row < 10) block->nMediaType = block->PTInfoEach[row].nPaperType2;
             continue;
           }

@@ -43,8 +43,9 @@ BOOL SettingFile_ReadOEMDEV(SettingFile* doc, OEMDEV* block, const BYTE* restore
                             const FixSettingRecord* fixSetting);
 
 // Index 0-9 of the first PTInfoEach row whose nValue is the tray id; 10 for
-// the automatic tray ("InTrayAuto") or when no row matches.
-int FindTrayPaperInfo(const DeviceDescription* desc, LONG trayId, const OEMDEV* block);
+// the model's automatic tray ("InTrayAuto") or when no row matches (the
+// sheets' FindTrayPaperInfo, geometry, takes the fixed automatic tray id).
+int FindModelTrayPaperRow(const DeviceDescription* desc, LONG trayId, const OEMDEV* block);
 
 // ---- the key table ----------------------------------------------------------------
 

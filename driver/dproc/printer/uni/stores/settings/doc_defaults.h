@@ -54,6 +54,15 @@ void GetCountryDefaultPaperKey(const DeviceDescription* desc, DataFile* file, ch
 void LoadDefaultOEMDEV();
 // The same on a given block with an open description (may be none).
 void ApplyLocaleDefaults(OEMDEV* block, DataFile* file);
+// The id of the description's default PaperSize record when above 0, else -1.
+LONG PaperSizeDefaultId(DataFile* file);
+// Brings the paper fields of the built-in document default in line with the
+// user's country and measurement system; `inch` (may be null) gets 1 when
+// the user measures in inches. `file` is an open model description or null.
+void ApplyCountryPaperDefaults(const DeviceDescription* desc, BOOL* inch, DataFile* file);
+// The paper id of the built-in document default once the country defaults
+// were applied (9 before).
+SHORT GetDefaultPaperId();
 
 // ---- the option tables that "default keyword" rules look up -------------------------------------------
 // The localisation pass owns the UI's built-in option tables; when it

@@ -12,7 +12,6 @@
 #include "model/option_records.h"
 #include "records/devdmode.h"
 #include "records/oemdev.h"
-#include "stores/optitems/opt_items.h"
 #include "state/state.h"
 #include "stores/uiquery/ui_query.h"
 #include "doc_defaults.h"

@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "datafile/datafile.h"
-#include "stores/optitems/opt_items.h"
+#include "uikit/optitem/optitem_find.h"
+#include "stores/papers/papers.h"
 #include "stores/settings/doc_defaults.h"
 #include "stores/settings/settings.h"
 #include "state/state.h"
@@ -327,3 +328,22 @@ OEMDEV* Sheet_GetDefaultOEMDEV(const PROPSHEETPAGEW* page) {
 }
 
 DocPluginContext* Sheet_GetDocPluginContext(const PROPSHEETPAGEW* page) { return DocumentSide(Resolve(page)); }
+
+PaperList Sheet_PaperList(const PROPSHEETPAGEW* page, BOOL output) {
+  PaperList list;
+  const UIWorkArea* work = Sheet_GetWorkArea(page);
+  const UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
+  if (!work || !native) return list;
+  list.entries = static_cast<PaperListEntry*>(output ? native->pOutPaperSizeList : native->pPaperSizeList);
+  list.count = static_cast<LONG>(output ? work->nOutPaperSizes : work->nPaperSizes);
+  if (!list.entries) list.count = 0;
+  return list;
+}
+
+void Sheet_LoadDeviceHostName(HWND, const PROPSHEETPAGEW* page) {
+  UIWorkArea* work = Sheet_GetWorkArea(page);
+  if (!work) return;
+  HANDLE printer = Sheet_GetPrinter(page);
+  GetDeviceHostName(nullptr, printer == INVALID_HANDLE_VALUE ? nullptr : printer, Sheet_GetDevOption(page),
+                    work->szDeviceHost, sizeof work->szDeviceHost);
+}

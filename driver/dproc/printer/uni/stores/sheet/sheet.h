@@ -11,6 +11,8 @@
 
 #include "sheet_context.h"
 
+struct PaperList;
+
 // The page context a window keeps in its DWL_USER slot; before the page
 // stored one, a placeholder whose sheet context is a zeroed PropSheetData
 // (every accessor reads zeros from it, and what is written into it is
@@ -68,3 +70,9 @@ DocPluginContext* Sheet_GetDocPluginContext(const PROPSHEETPAGEW* page);
 // The host's working OEMDEV (OEMUIPSPARAM pOEMDM) of a document plug-in
 // context.
 OEMDEV* Sheet_GetPluginOEMDM(const DocPluginContext* context);
+// The sheet's paper list (output: the OutPaperSize list) as the sheet built
+// it (stores/papers/papers.h); empty for no context.
+PaperList Sheet_PaperList(const PROPSHEETPAGEW* page, BOOL output);
+// GetDeviceHostName (stores/uiquery/ui_query.h) into the sheet's work area
+// (szDeviceHost) with the sheet's printer and DevOption.
+void Sheet_LoadDeviceHostName(HWND window, const PROPSHEETPAGEW* page);

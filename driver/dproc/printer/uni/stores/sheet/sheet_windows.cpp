@@ -1,8 +1,14 @@
 // Painting and hint questions that depend on whether My Tab hosts the page.
-#include "dialogs/launch/launch.h"
-#include "uikit/numtext/numtext.h"
+#include "stores/sheet/sheet_windows.h"
+
 #include "stores/sheet/sheet.h"
 #include "uikit/uictl/uictl.h"
+
+MyTabContextHead* PopupMyTabContext(LPVOID sheet) {
+  if (!sheet) return nullptr;
+  UIWorkAreaNative* work = Sheet_GetWorkAreaNative(static_cast<const PROPSHEETPAGEW*>(sheet));
+  return work ? static_cast<MyTabContextHead*>(work->pMyTab) : nullptr;
+}
 
 void ValidateDlgItemRect(const UIWorkAreaNative* work, HWND dialog, int controlId) {
   const auto* myTab = work ? static_cast<const MyTabContextHead*>(work->pMyTab) : nullptr;

@@ -7,7 +7,7 @@
 #include "model/switches.h"
 #include "stores/optitems/opt_items.h"
 #include "stores/overlay/form_lists.h"
-#include "sheetui/pagehooks/pagehooks.h"
+#include "uikit/hostquery/host_queries.h"
 #include "stores/profiles/resident_profiles.h"
 #include "records/intersheet.h"
 #include "records/oemdev.h"

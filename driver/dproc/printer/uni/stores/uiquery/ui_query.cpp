@@ -7,7 +7,6 @@
 #include "records/devoption.h"
 #include "stores/localize/builders.h"
 #include "records/oemdev.h"
-#include "stores/sheet/sheet.h"
 #include "spool/port_address.h"
 #include "spool/spool.h"
 #include "state/state.h"
@@ -364,14 +363,6 @@ void GetDeviceHostName(void*, HANDLE printer, const DevOption* d, LPSTR buffer, 
     DWORD length = 0;
     if (printer && !GetPortIPAddressByHandle(printer, TRUE, buffer, limit, &length)) std::memset(buffer, 0, limit);
   }
-}
-
-void Sheet_LoadDeviceHostName(HWND, const PROPSHEETPAGEW* page) {
-  UIWorkArea* work = Sheet_GetWorkArea(page);
-  if (!work) return;
-  HANDLE printer = Sheet_GetPrinter(page);
-  GetDeviceHostName(nullptr, printer == INVALID_HANDLE_VALUE ? nullptr : printer, Sheet_GetDevOption(page),
-                    work->szDeviceHost, sizeof work->szDeviceHost);
 }
 
 BOOL IsInstalledDLManager() {

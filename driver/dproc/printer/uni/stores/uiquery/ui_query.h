@@ -101,6 +101,3 @@ BOOL IsInstalledDLManager();
 // device address of the printer's port, or an empty buffer when there is
 // none; any other mode leaves the buffer.
 void GetDeviceHostName(void* unused, HANDLE printer, const DevOption* devOption, LPSTR buffer, DWORD capacity);
-// GetDeviceHostName into the sheet's work area (szDeviceHost) with the sheet's
-// printer and DevOption.
-void Sheet_LoadDeviceHostName(HWND window, const PROPSHEETPAGEW* page);

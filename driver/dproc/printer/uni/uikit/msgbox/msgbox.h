@@ -6,8 +6,6 @@
 
 #include <vlmplat/windows.h>
 
-struct DispStringItem;
-
 // Copies a MessageStr (HintStr) slot into `buffer` (zeroed first, at most
 // capacity - 1 units, never beyond the slot) and turns each backslash-n into
 // a blank and a line feed. Nothing for a null buffer or capacity 0; an empty
@@ -38,9 +36,6 @@ int ChgPoolMessageBox(HWND owner, LONG titleSlot, LONG textSlot, LONG extraSlot,
 // sees (the spooler, a service) nothing is shown and nothing waits: the box
 // is written to the debugger output and answered IDCANCEL.
 int ShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags);
-// 1 and the text of the first record whose key equals `key` (with case),
-// cut to `capacity` units; 0 when no record has it.
-BOOL FindDispStringText(const DispStringItem* table, LPCSTR key, LPWSTR buffer, DWORD capacity);
 
 // The information box of the constraint engine and the first-page notices:
 // MB_ICONINFORMATION on the active window, the first ChgMessageStr text as

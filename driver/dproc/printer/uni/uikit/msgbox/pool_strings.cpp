@@ -1,7 +1,6 @@
 // Reading the MessageStr and HintStr pools by slot.
 #include <cstring>
 
-#include "stores/localize/tables.h"
 #include "uikit/msgbox/msgbox.h"
 #include "uikit/numtext/numtext.h"
 #include "state/state.h"
@@ -38,17 +37,5 @@ BOOL PoolStringHasNumberArg(LONG slot) {
   GetPoolString(slot, text, MESSAGE_POOL_SLOT_UNITS);
   for (DWORD i = 0; i + 1 < MESSAGE_POOL_SLOT_UNITS && text[i]; ++i)
     if (text[i] == u'%' && text[i + 1] == u'd') return TRUE;
-  return FALSE;
-}
-
-BOOL FindDispStringText(const DispStringItem* table, LPCSTR key, LPWSTR buffer, DWORD capacity) {
-  if (!table || !key) return FALSE;
-  for (const DispStringItem* row = table; row->controlIds[0] != 0; ++row) {
-    if (std::strncmp(row->key, key, sizeof row->key) != 0) continue;
-    // A key longer than the record's field can never be equal to it.
-    if (std::strlen(key) >= sizeof row->key) continue;
-    if (buffer && capacity > 0) lstrcpynW(buffer, row->text, static_cast<int>(capacity));
-    return TRUE;
-  }
   return FALSE;
 }

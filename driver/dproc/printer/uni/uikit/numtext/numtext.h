@@ -71,12 +71,3 @@ void DrawItemBackground(const DRAWITEMSTRUCT* item, int inflate);
 void DrawItemFocusRect(const DRAWITEMSTRUCT* item, int inflate);
 // Width in the low and height in the high 32 bits; 0 for a handle that is not a bitmap.
 ULONGLONG GetBitmapSize(HBITMAP bitmap);
-
-// ---- the sheet's windows -------------------------------------------------------------------------
-struct UIWorkAreaNative;
-// Takes the control's rectangle out of the dialog's pending update region,
-// or the root window's while My Tab hosts the page (its context carries the
-// "VLMT" tag). Nothing when a window is missing.
-void ValidateDlgItemRect(const UIWorkAreaNative* work, HWND dialog, int controlId);
-// 0 while Enter is held and a popup is open over the sheet's My Tab page; else 1.
-BOOL Sheet_HintAllowed(LPVOID ignored, const PROPSHEETPAGEW* page);

@@ -36,6 +36,7 @@
 #include "device/qapi/qapi_binding.h"
 #include "records/devoption.h"
 #include "stores/settings/doc_defaults.h"
+#include "startup/startup.h"
 #include "state/state.h"
 #include "testing/model_fixture.h"
 #include "testsupport/sysroot.h"

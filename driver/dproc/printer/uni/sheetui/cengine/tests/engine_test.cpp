@@ -15,6 +15,7 @@
 #include "records/oemdev.h"
 #include "state/state.h"
 #include "testing/model_fixture.h"
+#include "uikit/hostquery/host_queries.h"
 #include "vpdc-cst/vpdccst.h"
 
 #include <gtest/gtest.h>
@@ -1137,7 +1138,7 @@ TEST_F(EngineTest, HostFactsComeFromTheProvider) {
   VlmSetHostFacts(&facts);
   VlmHostFacts read{};
   ASSERT_TRUE(VlmQueryHostFacts(nullptr, &read));
-  EXPECT_TRUE(IsHostSplwow64(read.hostExeName));
+  EXPECT_TRUE(IsSplwow64ExeName(read.hostExeName));
   EXPECT_FALSE(IsHostExplorerExe(read.hostExeName));
   VlmSetHostFacts(nullptr);
   ASSERT_TRUE(VlmQueryHostFacts(nullptr, &read));

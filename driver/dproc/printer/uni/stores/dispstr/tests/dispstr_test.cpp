@@ -209,4 +209,19 @@ TEST_F(HelpFiles, CompiledHelpShowsContextsOnlyOlderHelpSkipsTheCaption) {
   DestroyWindow(page);
 }
 
+TEST(DispStringText, KeyMatchesWithCase) {
+  DispStringItem table[3] = {};
+  table[0].controlIds[0] = 1001;
+  std::strcpy(table[0].key, "CopiesRange");
+  std::memcpy(table[0].text, u"1 to 999", 18);
+  table[1].controlIds[0] = 1002;
+  std::strcpy(table[1].key, "Other");
+  WCHAR buf[16];
+  EXPECT_TRUE(FindDispStringText(table, "CopiesRange", buf, 16));
+  EXPECT_EQ(std::u16string(buf), u"1 to 999");
+  EXPECT_FALSE(FindDispStringText(table, "copiesrange", buf, 16));
+  EXPECT_FALSE(FindDispStringText(table, "Copies", buf, 16));
+  EXPECT_TRUE(FindDispStringText(table, "Other", buf, 16));
+}
+
 }  // namespace

@@ -365,7 +365,7 @@ TEST_F(Installer, OutputMethodTravelsAsTheUsersOwn) {
 TEST_F(Installer, UserListsAndExcelJobControlTravel) {
   HANDLE source = drvtest::OpenAdmin(u"Source"), target = drvtest::OpenAdmin(u"Target");
   WCHAR driver[261] = {};
-  GetPrinterDriverName(source, driver, 261);
+  GetPrinterInfoDriverName(source, driver, 261);
   InterSheetList* list = LoadCurrentUserInterSheetList(u"Velmora", u"Source", driver, 3, FALSE);
   ASSERT_NE(list, nullptr);
   lstrcpynW(list->name, u"Chapters", 17);

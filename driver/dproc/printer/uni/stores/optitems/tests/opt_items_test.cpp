@@ -73,35 +73,6 @@ struct Host {
   }
 };
 
-TEST(OptItems, FindingItemsAndParams) {
-  Host host;
-  EXPECT_EQ(FindOptItemByName(host.items, 7, 400), &host.items[1]);
-  EXPECT_EQ(FindOptItemByName(host.items, 7, reinterpret_cast<ULONG_PTR>(u"Fancy")), &host.items[3]);
-  EXPECT_EQ(FindOptItemByName(host.items, 7, 402), nullptr);
-  OPTITEM textOnly[1]{};
-  std::u16string text = u"400";
-  textOnly[0].pName = text.data();
-  EXPECT_EQ(FindOptItemByName(textOnly, 1, 400), nullptr) << "a resource id never matches a text name";
-  EXPECT_EQ(FindOptItemByPubId(host.items, 7, 5), &host.items[3]);
-  EXPECT_EQ(FindOptItemByPubId(host.items, 7, 9), nullptr);
-
-  struct Case {
-    const char* name;
-    ULONG_PTR data;
-    LONG_PTR sel;
-  } cases[] = {
-      {"resource id", 9, 0},
-      {"resource id on the low 16 bits only", 9, 0},
-      {"text", reinterpret_cast<ULONG_PTR>(u"A3"), 2},
-      {"no match", 10, 0},
-  };
-  for (const Case& c : cases) {
-    host.items[0].Sel = 7;
-    SelectOptParamByName(&host.items[0], c.data);
-    EXPECT_EQ(host.items[0].Sel, c.sel) << c.name;
-  }
-}
-
 TEST(OptItems, PushesGoToTheHostOfPluginContextsOnly) {
   {
     SheetFixture sheet(kSheetModeDocument);
@@ -286,40 +257,6 @@ TEST_F(InstalledOptions, SpoolingFixesAndFreeMem) {
   ASSERT_EQ(GetPrinterDataW(printer, name, &type, reinterpret_cast<LPBYTE>(&value), 4, &needed), ERROR_SUCCESS);
   EXPECT_EQ(value, 4096u);
   ClosePrinter(printer);
-  ResetSettingsTemplates();
-}
-
-TEST(OptItems, CountryPaperDefaults) {
-  vlmtest::TempDir folder;
-  uitest::InstalledModel model(uitest::Compile(folder, R"VPD(
-entry PaperSize records paper_record default=A4
-  row key=A4 text="A4" id=9 width=2100 length=2970
-  row key=Letter text="Letter" id=1 width=2159 length=2794 country0=1 country1=2
-end
-)VPD"));
-  struct Case {
-    int country, measure;
-    SHORT paper;
-    BOOL inch;
-  } cases[] = {{1, 1, 1, TRUE}, {81, 0, 9, FALSE}};
-  VlmLocaleSettings saved;
-  VlmGetLocaleSettings(&saved);
-  for (const Case& c : cases) {
-    ResetSettingsTemplates();
-    VlmLocaleSettings s = saved;
-    s.countryCode = c.country;
-    s.measureSystem = c.measure;
-    VlmSetLocaleSettings(&s);
-    BOOL inch = 5;
-    ApplyCountryPaperDefaults(model.desc, &inch, model.file);
-    EXPECT_EQ(GetDocumentTemplate()->nPaperSize, c.paper) << c.country;
-    EXPECT_EQ(GetDefaultPaperId(), c.paper) << c.country;
-    EXPECT_EQ(inch, c.inch) << c.country;
-    EXPECT_EQ(GetDocumentTemplate()->byBindingUnit, c.inch ? 1 : 0);
-  }
-  EXPECT_EQ(PaperSizeDefaultId(model.file), 9);
-  EXPECT_EQ(PaperSizeDefaultId(nullptr), -1);
-  VlmSetLocaleSettings(&saved);
   ResetSettingsTemplates();
 }
 

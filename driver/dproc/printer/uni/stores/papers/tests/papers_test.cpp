@@ -203,7 +203,7 @@ TEST_F(Papers, SheetLists) {
   });
   DevOption disabled = A3UnitDisabled();
 
-  PaperList sizes = BuildPaperSizeList(model_.desc, model_.table, &disabled, &custom, &forms);
+  PaperList sizes = BuildSheetPaperSizeList(model_.desc, model_.table, &disabled, &custom, &forms);
   ASSERT_NE(sizes.entries, nullptr);
   // Model rows first, in table order, with their heads.
   const DWORD modelIds[] = {9, 300, 11, 301, 256};
@@ -251,7 +251,7 @@ TEST_F(Papers, SheetLists) {
   const BYTE* closing = reinterpret_cast<const BYTE*>(&sizes.entries[sizes.count]);
   for (size_t i = 0; i < sizeof(PaperListEntry); ++i) ASSERT_EQ(closing[i], 0);
 
-  PaperList outs = BuildOutPaperSizeList(model_.desc, model_.table, &disabled, &custom, sizes);
+  PaperList outs = BuildSheetOutPaperSizeList(model_.desc, model_.table, &disabled, &custom, sizes);
   ASSERT_NE(outs.entries, nullptr);
   EXPECT_EQ(outs.entries[0].paperId, 356u);
   EXPECT_EQ(outs.entries[1].paperId, 358u);
@@ -269,7 +269,7 @@ TEST_F(Papers, SheetLists) {
   EXPECT_EQ(std::memcmp(outWide, wide, sizeof *wide), 0);
 
   // With the A3 unit installed the tall custom paper joins both lists.
-  PaperList withUnit = BuildPaperSizeList(model_.desc, model_.table, &model_.devOption, &custom, nullptr);
+  PaperList withUnit = BuildSheetPaperSizeList(model_.desc, model_.table, &model_.devOption, &custom, nullptr);
   EXPECT_NE(FindEntry(withUnit, 513), nullptr);
   EXPECT_EQ(withUnit.count, 5 + 3);
 

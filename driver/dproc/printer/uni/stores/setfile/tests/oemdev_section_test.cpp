@@ -286,7 +286,7 @@ TEST_F(OemDevSection, MediaTypeFollowsTheTray) {
   OemDevLoadBuiltInDefaults(t);
   ASSERT_TRUE(SettingFile_ReadOEMDEV(doc_, &t, kNoRestoreItems, nullptr));
   EXPECT_EQ(t.nMediaType, 300);
-  EXPECT_EQ(FindTrayPaperInfo(&desc_, 7, &t), 10);
+  EXPECT_EQ(FindModelTrayPaperRow(&desc_, 7, &t), 10);
 }
 
 TEST_F(OemDevSection, ModelCases) {

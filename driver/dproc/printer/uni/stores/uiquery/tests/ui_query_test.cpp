@@ -267,7 +267,7 @@ TEST_F(UiQuery, SharedFolderChecks) {
 TEST(UiQueryPure, DeviceHostName) {
   DevOption d = {};
   const char16_t typed[] = u"printer.example";
-  std::memcpy(reinterpret_cast<BYTE*>(&d) + kDevOptionAcqAddressOffset, typed, sizeof typed);
+  std::memcpy(reinterpret_cast<BYTE*>(&d) + offsetof(DevOption, acqAddress), typed, sizeof typed);
   struct Case {
     BYTE mode;
     DWORD capacity;

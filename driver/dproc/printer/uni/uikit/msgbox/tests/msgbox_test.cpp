@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "stores/localize/tables.h"
 #include "uikit/msgbox/msgbox.h"
 #include "state/state.h"
 
@@ -99,21 +98,6 @@ TEST_F(PoolBoxes, HostWithoutUserAnswersCancelAndRecords) {
   WCHAR line[200];
   VlmGetDebugOutput(0, line, 200);
   EXPECT_EQ(std::u16string(line), u"Message box without a user, answered Cancel: Caption: Question 5\n");
-}
-
-TEST(DispStringText, KeyMatchesWithCase) {
-  DispStringItem table[3] = {};
-  table[0].controlIds[0] = 1001;
-  std::strcpy(table[0].key, "CopiesRange");
-  std::memcpy(table[0].text, u"1 to 999", 18);
-  table[1].controlIds[0] = 1002;
-  std::strcpy(table[1].key, "Other");
-  WCHAR buf[16];
-  EXPECT_TRUE(FindDispStringText(table, "CopiesRange", buf, 16));
-  EXPECT_EQ(std::u16string(buf), u"1 to 999");
-  EXPECT_FALSE(FindDispStringText(table, "copiesrange", buf, 16));
-  EXPECT_FALSE(FindDispStringText(table, "Copies", buf, 16));
-  EXPECT_TRUE(FindDispStringText(table, "Other", buf, 16));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Whether the printing host runs the library, and finding an installed TrueType face.
 #include <initializer_list>
 
-#include "sheetui/pagehooks/pagehooks.h"
+#include "uikit/hostquery/host_queries.h"
 
 namespace {
 
@@ -37,9 +37,11 @@ int FaceCallback(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM lP
 
 }  // namespace
 
+BOOL IsSplwow64ExeName(LPCWSTR exeName) { return exeName && lstrcmpiW(exeName, u"SPLWOW64.EXE") == 0; }
+
 BOOL IsHostSplwow64() {
   WCHAR name[MAX_PATH];
-  return HostFileName(name) && lstrcmpiW(name, u"SPLWOW64.EXE") == 0;
+  return HostFileName(name) && IsSplwow64ExeName(name);
 }
 
 BOOL FindFontFace(HDC dc, LPVOID, LPCWSTR face, BYTE italic, LOGFONTW* out) {

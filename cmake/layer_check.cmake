@@ -1,0 +1,157 @@
+# The layer rule of a library whose folders are grouped into layers: a source
+# file may include headers of its own layer and of the layers below it, never
+# of a layer above. Run as a script:
+#
+#   cmake -DROOT=<library folder> -DLAYERS="bottom;...;top" -P layer_check.cmake
+#
+# ROOT's first-level folders are the layers; an include names its layer by its
+# first path component ("stores/papers/papers.h"). Includes of other roots
+# (the common code, the platform) and of the file's own folder are not
+# checked. Tests (any "tests" folder) and test support ("testing" folders) may
+# include anything, but a library source must not include them. A folder at
+# ROOT that is not a layer fails, so every new folder takes its place.
+#
+# Fails (exit code 1) with one line per upward include. On success it prints
+# the count of includes checked and the include cycles left between the
+# folders of one layer (allowed, but each one is a knot to untie).
+cmake_minimum_required(VERSION 3.20)
+
+if(NOT ROOT OR NOT LAYERS)
+  message(FATAL_ERROR "usage: cmake -DROOT=<folder> -DLAYERS=bottom;...;top -P layer_check.cmake")
+endif()
+string(REPLACE " " ";" LAYERS "${LAYERS}")
+list(JOIN LAYERS ", " layer_text)
+
+set(problems)
+
+# The layer folders, and nothing else at the top.
+file(GLOB top RELATIVE ${ROOT} ${ROOT}/*)
+foreach(entry ${top})
+  if(IS_DIRECTORY ${ROOT}/${entry})
+    list(FIND LAYERS ${entry} known)
+    if(known EQUAL -1)
+      list(APPEND problems "${entry}/: a folder outside the layers (${layer_text})")
+    endif()
+  endif()
+endforeach()
+
+# The folder of a path below ROOT: layer/folder, or the layer itself for a
+# file directly in it.
+function(folder_of path out)
+  string(REPLACE "/" ";" parts "${path}")
+  list(LENGTH parts n)
+  list(GET parts 0 layer)
+  if(n GREATER 2)
+    list(GET parts 1 sub)
+    set(${out} "${layer}/${sub}" PARENT_SCOPE)
+  else()
+    set(${out} "${layer}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/*.h ${ROOT}/*.cpp ${ROOT}/*.inc ${ROOT}/*.def)
+list(SORT sources)
+set(checked 0)
+set(folders)
+foreach(source ${sources})
+  if(source MATCHES "(^|/)(tests|testing)/")
+    continue()  # tests and their support may reach any layer
+  endif()
+  string(REPLACE "/" ";" parts "${source}")
+  list(GET parts 0 own_layer)
+  list(FIND LAYERS ${own_layer} own_rank)
+  if(own_rank EQUAL -1)
+    continue()  # reported above as a folder outside the layers
+  endif()
+  folder_of(${source} own_folder)
+  list(APPEND folders ${own_folder})
+  file(STRINGS ${ROOT}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
+    string(REPLACE "/" ";" header_parts "${header}")
+    list(LENGTH header_parts header_depth)
+    if(header_depth LESS 2)
+      continue()  # a header of the file's own folder
+    endif()
+    list(GET header_parts 0 header_layer)
+    list(FIND LAYERS ${header_layer} header_rank)
+    if(header_rank EQUAL -1)
+      continue()  # another include root
+    endif()
+    math(EXPR checked "${checked} + 1")
+    if(header MATCHES "(^|/)(tests|testing)/")
+      list(APPEND problems "${source}: includes test support \"${header}\"")
+    elseif(header_rank GREATER own_rank)
+      list(APPEND problems
+           "${source}: includes \"${header}\" of layer ${header_layer}, above its own layer ${own_layer}")
+    endif()
+    folder_of(${header} header_folder)
+    if(NOT header_folder STREQUAL own_folder AND header_rank EQUAL own_rank)
+      string(MAKE_C_IDENTIFIER "${own_folder}" key)
+      list(APPEND edges_${key} ${header_folder})
+    endif()
+  endforeach()
+endforeach()
+
+if(problems)
+  list(LENGTH problems count)
+  foreach(problem ${problems})
+    message("layer check: ${problem}")
+  endforeach()
+  message(FATAL_ERROR "layer check: ${count} fault(s) in the layers (${layer_text}, bottom to top)")
+endif()
+
+# The folders each folder reaches inside its layer.
+list(REMOVE_DUPLICATES folders)
+list(SORT folders)
+foreach(folder ${folders})
+  string(MAKE_C_IDENTIFIER "${folder}" key)
+  if(edges_${key})
+    list(REMOVE_DUPLICATES edges_${key})
+  endif()
+  set(reach ${edges_${key}})
+  set(work ${reach})
+  while(work)
+    list(POP_FRONT work next)
+    string(MAKE_C_IDENTIFIER "${next}" next_key)
+    foreach(target ${edges_${next_key}})
+      list(FIND reach ${target} seen)
+      if(seen EQUAL -1)
+        list(APPEND reach ${target})
+        list(APPEND work ${target})
+      endif()
+    endforeach()
+  endwhile()
+  set(reach_${key} ${reach})
+endforeach()
+
+# Cycles: the groups of folders that reach each other, each reported once.
+set(reported)
+set(cycles 0)
+foreach(folder ${folders})
+  list(FIND reported ${folder} done)
+  if(NOT done EQUAL -1)
+    continue()
+  endif()
+  string(MAKE_C_IDENTIFIER "${folder}" key)
+  set(group ${folder})
+  foreach(other ${reach_${key}})
+    if(other STREQUAL folder)
+      continue()
+    endif()
+    string(MAKE_C_IDENTIFIER "${other}" other_key)
+    list(FIND reach_${other_key} ${folder} back)
+    if(NOT back EQUAL -1)
+      list(APPEND group ${other})
+    endif()
+  endforeach()
+  list(LENGTH group size)
+  if(size GREATER 1)
+    list(SORT group)
+    list(APPEND reported ${group})
+    math(EXPR cycles "${cycles} + 1")
+    list(JOIN group " " text)
+    message("layer check: folders that include each other: ${text}")
+  endif()
+endforeach()
+message("layer check: ${checked} includes of the layers checked, none upward; ${cycles} cycle(s) inside layers")

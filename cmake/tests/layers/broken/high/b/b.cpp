@@ -1,0 +1,2 @@
+#include "low/a/a.h"
+#include "high/b/tests/helper.h"

@@ -1,0 +1,2 @@
+#include "high/b/b.h"
+#include "low/testing/fixture.h"
