@@ -22,8 +22,8 @@ BOOL Sheet_BuildPaperLists(const PROPSHEETPAGEW* page) {
   const DevOption* devOption = Sheet_GetDevOption(page);
   const bool withForms = devOption && devOption->useServerForm && Sheet_GetContextFlag(page) == 0 && printer;
   SpoolerFormList forms = withForms ? SpoolerFormList(printer) : SpoolerFormList();
-  PaperList in = BuildPaperSizeList(desc, GetDeviceOptionTable(), devOption, custom, withForms ? &forms : nullptr);
-  PaperList out = BuildOutPaperSizeList(desc, GetDeviceOptionTable(), devOption, custom, in);
+  PaperList in = BuildSheetPaperSizeList(desc, GetDeviceOptionTable(), devOption, custom, withForms ? &forms : nullptr);
+  PaperList out = BuildSheetOutPaperSizeList(desc, GetDeviceOptionTable(), devOption, custom, in);
   native->pPaperSizeList = in.entries;
   work->nPaperSizes = DWORD(in.count);
   native->pOutPaperSizeList = out.entries;

@@ -23,6 +23,7 @@
 #include "stores/sheet/sheet.h"
 #include "stores/sheet/sheet_host.h"
 #include "spool/driver_package.h"
+#include "startup/startup.h"
 #include "state/state.h"
 #include "testing/model_fixture.h"
 #include "testsupport/dlgtemplate.h"
