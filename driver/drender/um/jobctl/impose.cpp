@@ -105,14 +105,14 @@ SheetMetrics MetricsOf(const CorePDEV* pdev, const PagePaper& paper, BYTE orient
                       g[kGeoTopDots]};
 }
 
-}  // namespace
+// Where a page without imposition lands: the origin of its printable area
+// and the scale that fits it to its sheet.
+struct SinglePlacement {
+  LONG originX, originY;
+  LONG fitScale;  // 1,000,000 = 1.0
+};
 
-SheetMetrics Nup_SheetMetrics(const CorePDEV* pdev, const PageSettings& ps, BYTE orientation) {
-  PagePaper paper;
-  return OnOtherPaper(pdev, ps, &paper) ? MetricsOf(pdev, paper, orientation) : Nup_Metrics(pdev, orientation);
-}
-
-SinglePlacement Page_GetPlacement(const CorePDEV* pdev, const PageSettings& ps) {
+SinglePlacement GetPlacement(const CorePDEV* pdev, const PageSettings& ps) {
   const BYTE orientation = ps.nOrientation == 2 ? 2 : 1;
   const SheetMetrics page = Nup_Metrics(pdev, orientation);
   SinglePlacement place{page.left, page.top, kScaleOne};
@@ -137,6 +137,29 @@ SinglePlacement Page_GetPlacement(const CorePDEV* pdev, const PageSettings& ps) 
     place.originY = marginY + (areaH - placedH) / 2;
   }
   return place;
+}
+
+}  // namespace
+
+SheetMetrics Nup_SheetMetrics(const CorePDEV* pdev, const PageSettings& ps, BYTE orientation) {
+  PagePaper paper;
+  return OnOtherPaper(pdev, ps, &paper) ? MetricsOf(pdev, paper, orientation) : Nup_Metrics(pdev, orientation);
+}
+
+void Page_PlaceSingle(CorePDEV* pdev, const PageSettings& ps, BOOL withZoom) {
+  XLWriter* w = &pdev->native.job->xl;
+  const OEMDEV& o = pdev->job.oemdev;
+  const SinglePlacement place = GetPlacement(pdev, ps);
+  const BindingShrink shrink =
+      Page_GetBindingScale(pdev, ps, ps.nOrientation == 2 ? 2 : 1, (pdev->native.job->sideCounter & 1) != 0);
+  w->originX = static_cast<SHORT>(place.originX + shrink.dx);
+  w->originY = static_cast<SHORT>(place.originY + shrink.dy);
+  XL_SetPageOrigin(w);
+  // The fit under automatic zoom, else the manual zoom.
+  LONG scale = place.fitScale;
+  if (withZoom && !o.bScaleAuto) scale = o.nScale > 0 ? static_cast<LONG>(o.nScale) * 10000 : kScaleOne;
+  if (scale != kScaleOne) XL_SetPageScale(w, scale, scale);
+  if (shrink.factor != kScaleOne) XL_SetPageScale(w, shrink.factor, shrink.factor);
 }
 
 // The sheet's coordinates follow its BeginPage orientation, and each kind's

@@ -77,16 +77,13 @@ struct BindingShrink {
 };
 BindingShrink Page_GetBindingScale(const CorePDEV* pdev, const PageSettings& ps, BYTE sheetOrientation,
                                    BOOL backSide);
-// A page without imposition on its sheet: the origin of its printable area
-// and the scale that fits it. On its own paper the page stays where it is
-// (scale 1.0); on another output paper it is fitted into the sheet's
-// printable area and centred there (at the printable corner under binding
-// shrink, which moves it off the binding itself).
-struct SinglePlacement {
-  LONG originX, originY;
-  LONG fitScale;  // 1,000,000 = 1.0
-};
-SinglePlacement Page_GetPlacement(const CorePDEV* pdev, const PageSettings& ps);
+// Places a page without imposition on its sheet. On its own paper the page
+// stays at the printable corner at scale 1.0; on another output paper it is
+// fitted into the sheet's printable area and centred there (at the printable
+// corner under binding shrink, which moves it off the binding itself). Then
+// the binding shrink; `withZoom` takes the job's manual zoom instead of the
+// fit when automatic zoom is off.
+void Page_PlaceSingle(CorePDEV* pdev, const PageSettings& ps, BOOL withZoom);
 // Enlarges the page `tiles` times and shows the tile at (column, row).
 void Poster_PlaceTile(CorePDEV* pdev, DWORD tiles, DWORD column, DWORD row);
 // After the enlarged page: paints white what lies outside the tile's share.

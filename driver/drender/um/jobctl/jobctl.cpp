@@ -115,23 +115,8 @@ void MirrorCounters(CorePDEV* pdev) {
   pdev->sheetSideCounter = pdev->native.job->sideCounter;
 }
 
-// The page placement without imposition: the page origin at the printable
-// area (centred on another output paper) and the scale of the job: the fit
-// under automatic zoom, else the manual zoom.
-void PlaceSingle(CorePDEV* pdev) {
-  XLWriter* w = W(pdev);
-  const PageSettings& ps = pdev->pageSettings;
-  const OEMDEV& o = CoreOemDev(pdev);
-  const SinglePlacement place = Page_GetPlacement(pdev, ps);
-  const BindingShrink shrink = Page_GetBindingScale(pdev, ps, ps.nOrientation == 2 ? 2 : 1,
-                                                    (pdev->native.job->sideCounter & 1) != 0);
-  w->originX = static_cast<SHORT>(place.originX + shrink.dx);
-  w->originY = static_cast<SHORT>(place.originY + shrink.dy);
-  XL_SetPageOrigin(w);
-  const LONG scale = o.bScaleAuto ? place.fitScale : o.nScale > 0 ? static_cast<LONG>(o.nScale) * 10000 : 1000000;
-  if (scale != 1000000) XL_SetPageScale(w, scale, scale);
-  if (shrink.factor != 1000000) XL_SetPageScale(w, shrink.factor, shrink.factor);
-}
+// The page placement without imposition, at the job's zoom.
+void PlaceSingle(CorePDEV* pdev) { Page_PlaceSingle(pdev, pdev->pageSettings, TRUE); }
 
 void CloseSheet(CorePDEV* pdev) {
   JobControl* job = pdev->native.job;

@@ -76,15 +76,7 @@ void Overlay_Execute(CorePDEV* pdev, SHORT position, const OverlayCell* cell) {
   } else {
     if (o.nFormLaying == 1) XL_SetClipToPage(&pdev->native.gfx);
     // On another output paper the form is fitted and centred like the page.
-    const PageSettings& ps = pdev->pageSettings;
-    const SinglePlacement place = Page_GetPlacement(pdev, ps);
-    const BindingShrink shrink =
-        Page_GetBindingScale(pdev, ps, ps.nOrientation == 2 ? 2 : 1, (pdev->native.job->sideCounter & 1) != 0);
-    w->originX = static_cast<SHORT>(place.originX + shrink.dx);
-    w->originY = static_cast<SHORT>(place.originY + shrink.dy);
-    XL_SetPageOrigin(w);
-    if (place.fitScale != 1000000) XL_SetPageScale(w, place.fitScale, place.fitScale);
-    if (shrink.factor != 1000000) XL_SetPageScale(w, shrink.factor, shrink.factor);
+    Page_PlaceSingle(pdev, pdev->pageSettings, FALSE);
   }
   char name[16];
   StreamName(position, name);
