@@ -89,6 +89,10 @@ std::vector<Sheet> ImposedSheets(const std::vector<pxl::Op>& ops) {
         cell.hasCursor = p != nullptr;
         cell.cursorX = Real(p, 0);
         cell.cursorY = Real(p, 1);
+      } else if (name == "RectanglePath" && !cell.hasBox) {
+        const pxl::Attribute* b = op.Find(0x42);
+        cell.hasBox = b != nullptr;
+        cell.boxLeft = Real(b, 0), cell.boxTop = Real(b, 1), cell.boxRight = Real(b, 2), cell.boxBottom = Real(b, 3);
       } else if (name == "ExecStream") {
         const pxl::Attribute* n = op.Find(0x8B);
         cell.streams.push_back(n ? n->value.Text() : "");

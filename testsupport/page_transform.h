@@ -2,7 +2,8 @@
 // operators of a PCL XL stream (SetPageDefaultCTM, SetPageOrigin,
 // SetPageRotation, SetPageScale, PushGS / PopGS) per sheet, and reports the
 // transform in effect wherever drawing resumes after it changed ("a cell"),
-// with the first cursor point drawn and the streams executed there.
+// with the first cursor point and rectangle drawn and the streams executed
+// there.
 #pragma once
 
 #include <string>
@@ -19,6 +20,8 @@ struct Cell {
   bool hasCursor = false;
   double cursorX = 0, cursorY = 0;  // the first SetCursor point, in the page's own units
   std::vector<std::string> streams; // ExecStream names
+  bool hasBox = false;
+  double boxLeft = 0, boxTop = 0, boxRight = 0, boxBottom = 0;  // the first RectanglePath, in the page's own units
 };
 
 struct Sheet {

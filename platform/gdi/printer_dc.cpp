@@ -346,8 +346,10 @@ enum class Figure { Open, Closed, Bezier };
 
 // A figure of the application's points through the DC's world transform,
 // drawn with the pen alone (open figure, Béziers) or with pen and brush
-// (closed); in a path bracket it joins the path instead.
-BOOL DrawFigure(HDC h, const POINT* points, int count, Figure figure, const BYTE* types = nullptr) {
+// (closed); in a path bracket it joins the path instead. `fromCursor`: the
+// first point is the current position, where the path's open figure goes on.
+BOOL DrawFigure(HDC h, const POINT* points, int count, Figure figure, const BYTE* types = nullptr,
+                bool fromCursor = false) {
   const bool closed = figure == Figure::Closed;
   auto dc = Find(h);
   if (!dc || !points || count < 2) {
@@ -374,15 +376,19 @@ BOOL DrawFigure(HDC h, const POINT* points, int count, Figure figure, const BYTE
   }
   if (dc->path.state == OpenPath::State::Open) {
     // A figure drawn on from the current position continues the path's open
-    // figure there, as LineTo and PolyBezierTo do in a path bracket.
+    // figure there, as LineTo, PolyBezierTo and PolyDraw do in a path
+    // bracket: one figure, one subpath for the device, until it is closed
+    // or a move starts another.
     OpenPath& path = dc->path;
-    if (!types && !closed && !path.kinds.empty() && !(path.kinds.back() & PT_CLOSEFIGURE) &&
-        path.points.back().x == fixed[0].x && path.points.back().y == fixed[0].y) {
+    if ((fromCursor || (!types && !closed)) && !path.moved && !path.kinds.empty() &&
+        !(path.kinds.back() & PT_CLOSEFIGURE) && path.points.back().x == fixed[0].x &&
+        path.points.back().y == fixed[0].y) {
       fixed.erase(fixed.begin());
       kinds.erase(kinds.begin());
     }
-    dc->path.points.insert(dc->path.points.end(), fixed.begin(), fixed.end());
-    dc->path.kinds.insert(dc->path.kinds.end(), kinds.begin(), kinds.end());
+    path.points.insert(path.points.end(), fixed.begin(), fixed.end());
+    path.kinds.insert(path.kinds.end(), kinds.begin(), kinds.end());
+    path.moved = false;
     return TRUE;
   }
   PathCall call = CallOf(*dc);
@@ -747,6 +753,7 @@ BOOL PrinterMoveTo(HDC h, int x, int y, LPPOINT previous) {
   if (!dc) return FALSE;
   if (previous) *previous = dc->s.cursor;
   dc->s.cursor = POINT{x, y};
+  if (dc->path.state == OpenPath::State::Open) dc->path.moved = true;
   return TRUE;
 }
 
@@ -754,7 +761,7 @@ BOOL PrinterLineTo(HDC h, int x, int y) {
   auto dc = Find(h);
   if (!dc) return FALSE;
   const POINT line[2] = {dc->s.cursor, POINT{x, y}};
-  if (!DrawFigure(h, line, 2, Figure::Open)) return FALSE;
+  if (!DrawFigure(h, line, 2, Figure::Open, nullptr, true)) return FALSE;
   dc->s.cursor = POINT{x, y};
   return TRUE;
 }
@@ -1263,7 +1270,7 @@ BOOL PolyBezierTo(HDC h, const POINT* points, DWORD count) {
   }
   std::vector<POINT> figure{dc->s.cursor};
   figure.insert(figure.end(), points, points + count);
-  if (!DrawFigure(h, figure.data(), int(figure.size()), Figure::Bezier)) return FALSE;
+  if (!DrawFigure(h, figure.data(), int(figure.size()), Figure::Bezier, nullptr, true)) return FALSE;
   dc->s.cursor = points[count - 1];
   return TRUE;
 }
@@ -1312,10 +1319,18 @@ BOOL PolyDraw(HDC h, const POINT* points, const BYTE* types, int count) {
     }
     --i;
   }
-  // A move at the end draws nothing; it only sets the current position.
+  // A move at the end draws nothing; it only sets the current position (in
+  // a path, where the next figure starts).
   const POINT end = (kinds.back() & PT_CLOSEFIGURE) ? start : figure.back();
-  if (kinds.back() == PT_MOVETO) figure.pop_back(), kinds.pop_back();
-  if (figure.size() >= 2 && !DrawFigure(h, figure.data(), int(figure.size()), Figure::Open, kinds.data())) return FALSE;
+  const bool endsWithMove = kinds.back() == PT_MOVETO;
+  if (endsWithMove) figure.pop_back(), kinds.pop_back();
+  // Without a move of its own the first line or curve goes on from the
+  // current position.
+  const bool fromCursor = (types[0] & ~PT_CLOSEFIGURE) != PT_MOVETO;
+  if (figure.size() >= 2 &&
+      !DrawFigure(h, figure.data(), int(figure.size()), Figure::Open, kinds.data(), fromCursor))
+    return FALSE;
+  if (endsWithMove && dc->path.state == OpenPath::State::Open) dc->path.moved = true;
   dc->s.cursor = end;
   return TRUE;
 }

@@ -157,6 +157,9 @@ struct OpenPath {
   enum class State { None, Open, Closed } state = State::None;
   std::vector<POINTFIX> points;
   std::vector<BYTE> kinds;
+  // A move set the current position since the last point joined the path:
+  // the next line or curve starts a new figure there.
+  bool moved = false;
 };
 
 enum class Stage { Idle, InDoc, InPage };

@@ -530,6 +530,31 @@ TEST_F(PrinterDcHooks, PathFiguresFollowTheCurrentPosition) {
        },
        {"StrokePath 0,0,310,300 bez figs=3/1 pen=0 C1 clip=T(0,0,312,302)",
         "StrokePath 10,10,50,50 figs=1/1 pen=0 C1 clip=T(9,9,52,52)"}},
+      {"PolyDraw calls go on from the current position: one figure until it closes, a move starts the next",
+       [](HDC dc) {
+         // A circle of four Bézier calls, then a second loop inside it.
+         const POINT move[] = {{300, 200}}, inner[] = {{250, 200}};
+         const BYTE moveKind[] = {PT_MOVETO};
+         const POINT quarters[4][3] = {{{300, 255}, {255, 300}, {200, 300}},
+                                       {{145, 300}, {100, 255}, {100, 200}},
+                                       {{100, 145}, {145, 100}, {200, 100}},
+                                       {{255, 100}, {300, 145}, {300, 200}}};
+         const BYTE curve[] = {PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO};
+         const POINT square[] = {{250, 250}, {150, 250}, {150, 150}, {250, 150}, {250, 200}};
+         const BYTE lines[] = {PT_LINETO};
+         BeginPath(dc);
+         EXPECT_TRUE(PolyDraw(dc, move, moveKind, 1));
+         for (const auto& q : quarters) EXPECT_TRUE(PolyDraw(dc, q, curve, 3));
+         EXPECT_TRUE(CloseFigure(dc));
+         EXPECT_TRUE(PolyDraw(dc, inner, moveKind, 1));
+         for (const POINT& corner : square) EXPECT_TRUE(PolyDraw(dc, &corner, lines, 1));
+         // A move to where the figure ends still starts a new one.
+         EXPECT_TRUE(PolyDraw(dc, inner, moveKind, 1));
+         EXPECT_TRUE(PolyDraw(dc, square, lines, 1));
+         EndPath(dc);
+         FillPath(dc);
+       },
+       {"FillPath 100,100,300,300 bez figs=3/1 brush=FFFFFF clip=T(99,99,302,302)"}},
       {"PolyDraw refuses a lone Bézier point, a closed move and unknown kinds, drawing nothing",
        [](HDC dc) {
          const POINT p[3] = {};

@@ -317,8 +317,9 @@ void OnEndPage(HDC dc) {
   if (o.WmkInfo.bFstPg && !first) return;
   DWORD on = 1, off = 0;
   Escape(dc, vlmdrvxx::kEscUiDrawing, &on, sizeof on);
-  LONG width = LONG(c.U32(CoreCopyOffsets::kPageWidth)), height = LONG(c.U32(CoreCopyOffsets::kPageHeight));
-  if (nup == 1 || nup == 3 || booklet) std::swap(width, height);
+  // The page is drawn upright in its own size; the imposition turns it into
+  // its cell afterwards, watermark and all.
+  const LONG width = LONG(c.U32(CoreCopyOffsets::kPageWidth)), height = LONG(c.U32(CoreCopyOffsets::kPageHeight));
   Escape(dc, vlmdrvxx::kEscPushState);
   const BOOL drawn = UdcDrawPageStamp(dc, Dui().module, o, width, height);
   Escape(dc, vlmdrvxx::kEscPopState);

@@ -154,7 +154,8 @@ BOOL Decor_TileCopyProtect(CorePDEV* pdev, BYTE phase) {
       return FALSE;
     }
   }
-  const SheetMetrics m = Nup_Metrics(pdev, Nup_GetSheetOrientation(pdev, pdev->pageSettings.nOrientation));
+  const SheetMetrics m =
+      Nup_SheetMetrics(pdev, pdev->pageSettings, Nup_GetSheetOrientation(pdev, pdev->pageSettings.nOrientation));
   const LONG startX = m.left, startY = m.top;
   const LONG endX = m.left + m.printWidth, endY = m.top + m.printHeight;
   XLWriter* w = Job_GetWriter(pdev);

@@ -23,8 +23,8 @@ void Gfx_GetPrintableArea(CorePDEV* p, PrintableArea* area) {
   area->scaleAuto = oem.bScaleAuto ? TRUE : FALSE;
   area->scalePercent = oem.nScale;
   area->fitPercent = 100;
-  // The imposition places pages on sheets of the page's own paper: the sheet
-  // is the page, its margins those of the printable area.
+  // The clip is the page's printable area in the page's own units, whatever
+  // sheet the imposition places it on: the sheet values are the page's paper.
   area->sheetWidth = p->geometry[kGeoPaperWDots];
   area->sheetLength = p->geometry[kGeoPaperLDots];
   area->sheetMarginX = p->geometry[kGeoLeftDots];

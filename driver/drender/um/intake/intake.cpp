@@ -46,32 +46,16 @@ DWORD Job_FontMemorySize(const DeviceDescription* desc, const DeviceOptionRow* o
   return 0;
 }
 
-void Job_GetPaperGeometry(LONG geo[kGeoCount], LONG second[4], const FullDMode& dm, const DeviceDescription* desc,
-                          int orientation) {
-  const OEMDEV& o = dm.oemdev;
-  for (int i = 0; i < 4; ++i) second[i] = 0;
-  const LONG W = o.sizPaper.cx, L = o.sizPaper.cy;
-  const LONG ml = o.rcMargin.left, mt = o.rcMargin.top, mr = o.rcMargin.right, mb = o.rcMargin.bottom;
+void Job_GetPaperDots(LONG geo[kGeoCount], const OEMDEV& o, const DeviceDescription* desc, LONG paperId, LONG W,
+                      LONG L, int orientation) {
   const LONG resoH = o.nResoH, resoV = o.nResoV;
   const bool landscape = orientation == 2;
-  LONG xdpi = resoH, ydpi = resoV;
-  if (!landscape) {
-    geo[kGeoPaperW] = W;
-    geo[kGeoPaperL] = L;
-    geo[kGeoPrintW] = W - ml - mr;
-    geo[kGeoPrintL] = L - mt - mb;
-  } else {
-    geo[kGeoPaperW] = L;
-    geo[kGeoPaperL] = W;
-    geo[kGeoPrintW] = L - mt - mb;
-    geo[kGeoPrintL] = W - ml - mr;
-    xdpi = resoV;
-    ydpi = resoH;
-  }
+  const LONG xdpi = landscape ? resoV : resoH, ydpi = landscape ? resoH : resoV;
+  const LONG across = landscape ? L : W, down = landscape ? W : L;
   // Device margins in dots (portrait terms) at nResoH.
   LONG m[4];
   Model_GetUserPaperMargins(desc, resoH, m);
-  const PaperRow* row = Model_FindPaperRow(desc, o.nPaperSize);
+  const PaperRow* row = Model_FindPaperRow(desc, paperId);
   if (row != nullptr) {
     if (row->dotMarginsPresent) {
       for (const PaperDotMargins& dmg : row->dotMargins) {
@@ -102,15 +86,15 @@ void Job_GetPaperGeometry(LONG geo[kGeoCount], LONG second[4], const FullDMode& 
       }
     }
   }
-  if (!haveX) geo[kGeoPaperWDots] = static_cast<LONG>(static_cast<DWORD>(geo[kGeoPaperW]) * static_cast<DWORD>(xdpi) / 254u);
-  if (!haveY) geo[kGeoPaperLDots] = static_cast<LONG>(static_cast<DWORD>(geo[kGeoPaperL]) * static_cast<DWORD>(ydpi) / 254u);
-  const LONG across = landscape ? m[1] + m[3] : m[0] + m[2];
-  const LONG down = landscape ? m[0] + m[2] : m[1] + m[3];
+  if (!haveX) geo[kGeoPaperWDots] = static_cast<LONG>(static_cast<DWORD>(across) * static_cast<DWORD>(xdpi) / 254u);
+  if (!haveY) geo[kGeoPaperLDots] = static_cast<LONG>(static_cast<DWORD>(down) * static_cast<DWORD>(ydpi) / 254u);
+  const LONG marginsAcross = landscape ? m[1] + m[3] : m[0] + m[2];
+  const LONG marginsDown = landscape ? m[0] + m[2] : m[1] + m[3];
   // Both printable extents are kept at 0 or above: a negative width would
   // reach the band layout and the surface size.
-  geo[kGeoPrintWDots] = geo[kGeoPaperWDots] - across;
+  geo[kGeoPrintWDots] = geo[kGeoPaperWDots] - marginsAcross;
   if (geo[kGeoPrintWDots] < 0) geo[kGeoPrintWDots] = 0;
-  geo[kGeoPrintLDots] = geo[kGeoPaperLDots] - down;
+  geo[kGeoPrintLDots] = geo[kGeoPaperLDots] - marginsDown;
   if (geo[kGeoPrintLDots] < 0) geo[kGeoPrintLDots] = 0;
   if (!landscape) {
     geo[kGeoLeftDots] = m[0];
@@ -122,6 +106,26 @@ void Job_GetPaperGeometry(LONG geo[kGeoCount], LONG second[4], const FullDMode& 
     geo[kGeoLeftDots] = m[1];
     geo[kGeoTopDots] = m[2];
   }
+}
+
+void Job_GetPaperGeometry(LONG geo[kGeoCount], LONG second[4], const FullDMode& dm, const DeviceDescription* desc,
+                          int orientation) {
+  const OEMDEV& o = dm.oemdev;
+  for (int i = 0; i < 4; ++i) second[i] = 0;
+  const LONG W = o.sizPaper.cx, L = o.sizPaper.cy;
+  const LONG ml = o.rcMargin.left, mt = o.rcMargin.top, mr = o.rcMargin.right, mb = o.rcMargin.bottom;
+  if (orientation != 2) {
+    geo[kGeoPaperW] = W;
+    geo[kGeoPaperL] = L;
+    geo[kGeoPrintW] = W - ml - mr;
+    geo[kGeoPrintL] = L - mt - mb;
+  } else {
+    geo[kGeoPaperW] = L;
+    geo[kGeoPaperL] = W;
+    geo[kGeoPrintW] = L - mt - mb;
+    geo[kGeoPrintL] = W - ml - mr;
+  }
+  Job_GetPaperDots(geo, o, desc, o.nPaperSize, W, L, orientation);
 }
 
 namespace {

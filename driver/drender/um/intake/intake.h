@@ -18,6 +18,12 @@ enum JobSettingsKind {
 
 BOOL Job_ApplySettings(CorePDEV* pdev, FullDMode* dm, int kind);
 
+// The dots of paper `paperId` (W x L, tenths of a millimetre) at the job's
+// resolution for orientation 1 (portrait) or 2 (landscape): the entries
+// kGeoPaperWDots to kGeoTopDots of `geo`. Sizes from the model's row for the
+// resolution, else converted; margins from the row, else the user-paper ones.
+void Job_GetPaperDots(LONG geo[kGeoCount], const OEMDEV& o, const DeviceDescription* desc, LONG paperId, LONG W,
+                      LONG L, int orientation);
 // The page geometry record for orientation 1 (portrait) or 2 (landscape);
 // `second` (four s32) is zeroed.
 void Job_GetPaperGeometry(LONG geo[kGeoCount], LONG second[4], const FullDMode& dm, const DeviceDescription* desc,

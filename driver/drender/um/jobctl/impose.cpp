@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "jobctl/impose.h"
+
+#include "intake/intake.h"
 #include "jobctl/jobctl_internal.h"
 #include "model/device_description.h"
 #include "coremodel/model.h"
@@ -35,6 +37,8 @@ int Nup_Kind(const CorePDEV* pdev) {
   LONG n = Model_GetNupCode(pdev->job.oemdev);
   return n >= 1 && n <= 5 ? static_cast<int>(n) : 0;
 }
+
+int Nup_KindOf(const PageSettings& ps) { return ps.bNup && ps.nNup >= 1 && ps.nNup <= 5 ? ps.nNup : 0; }
 
 const SheetLayout& Nup_LayoutOf(int kind) {
   if (kind == kNupBooklet) return kBookletLayout;
@@ -85,6 +89,79 @@ SheetMetrics Nup_Metrics(const CorePDEV* pdev, BYTE orientation) {
   return m;
 }
 
+namespace {
+
+// The paper a page is printed on, when it is not the page's own.
+BOOL OnOtherPaper(const CorePDEV* pdev, const PageSettings& ps, PagePaper* paper) {
+  Page_ResolveOutputPaper(pdev, ps, paper);
+  return paper->width != ps.sizPaperCx || paper->length != ps.sizPaperCy;
+}
+
+SheetMetrics MetricsOf(const CorePDEV* pdev, const PagePaper& paper, BYTE orientation) {
+  LONG g[kGeoCount] = {};
+  Job_GetPaperDots(g, pdev->job.oemdev, pdev->native.desc, paper.id, paper.width, paper.length,
+                   orientation == 2 ? 2 : 1);
+  return SheetMetrics{g[kGeoPaperWDots], g[kGeoPaperLDots], g[kGeoPrintWDots], g[kGeoPrintLDots], g[kGeoLeftDots],
+                      g[kGeoTopDots]};
+}
+
+// Where a page without imposition lands: the origin of its printable area
+// and the scale that fits it to its sheet.
+struct SinglePlacement {
+  LONG originX, originY;
+  LONG fitScale;  // 1,000,000 = 1.0
+};
+
+SinglePlacement GetPlacement(const CorePDEV* pdev, const PageSettings& ps) {
+  const BYTE orientation = ps.nOrientation == 2 ? 2 : 1;
+  const SheetMetrics page = Nup_Metrics(pdev, orientation);
+  SinglePlacement place{page.left, page.top, kScaleOne};
+  PagePaper paper;
+  if (!OnOtherPaper(pdev, ps, &paper)) return place;
+  const SheetMetrics sheet = MetricsOf(pdev, paper, orientation);
+  place.originX = sheet.left;
+  place.originY = sheet.top;
+  if (page.printWidth <= 0 || page.printHeight <= 0) return place;
+  // The page's printable area fitted into the sheet's and centred in it,
+  // between the larger margins of each axis; under binding shrink it stays
+  // at the printable corner, where the shrink moves it off the binding.
+  const LONG marginX = std::max(sheet.left, sheet.width - sheet.printWidth - sheet.left);
+  const LONG marginY = std::max(sheet.top, sheet.height - sheet.printHeight - sheet.top);
+  const LONG areaW = std::max<LONG>(sheet.width - 2 * marginX, 1), areaH = std::max<LONG>(sheet.height - 2 * marginY, 1);
+  place.fitScale = static_cast<LONG>(std::min(static_cast<LONGLONG>(areaW) * kScaleOne / page.printWidth,
+                                              static_cast<LONGLONG>(areaH) * kScaleOne / page.printHeight));
+  const LONG placedW = static_cast<LONG>(static_cast<LONGLONG>(page.printWidth) * place.fitScale / kScaleOne);
+  const LONG placedH = static_cast<LONG>(static_cast<LONGLONG>(page.printHeight) * place.fitScale / kScaleOne);
+  if (pdev->job.oemdev.nBindingMode != 1) {
+    place.originX = marginX + (areaW - placedW) / 2;
+    place.originY = marginY + (areaH - placedH) / 2;
+  }
+  return place;
+}
+
+}  // namespace
+
+SheetMetrics Nup_SheetMetrics(const CorePDEV* pdev, const PageSettings& ps, BYTE orientation) {
+  PagePaper paper;
+  return OnOtherPaper(pdev, ps, &paper) ? MetricsOf(pdev, paper, orientation) : Nup_Metrics(pdev, orientation);
+}
+
+void Page_PlaceSingle(CorePDEV* pdev, const PageSettings& ps, BOOL withZoom) {
+  XLWriter* w = &pdev->native.job->xl;
+  const OEMDEV& o = pdev->job.oemdev;
+  const SinglePlacement place = GetPlacement(pdev, ps);
+  const BindingShrink shrink =
+      Page_GetBindingScale(pdev, ps, ps.nOrientation == 2 ? 2 : 1, (pdev->native.job->sideCounter & 1) != 0);
+  w->originX = static_cast<SHORT>(place.originX + shrink.dx);
+  w->originY = static_cast<SHORT>(place.originY + shrink.dy);
+  XL_SetPageOrigin(w);
+  // The fit under automatic zoom, else the manual zoom.
+  LONG scale = place.fitScale;
+  if (withZoom && !o.bScaleAuto) scale = o.nScale > 0 ? static_cast<LONG>(o.nScale) * 10000 : kScaleOne;
+  if (scale != kScaleOne) XL_SetPageScale(w, scale, scale);
+  if (shrink.factor != kScaleOne) XL_SetPageScale(w, shrink.factor, shrink.factor);
+}
+
 // The sheet's coordinates follow its BeginPage orientation, and each kind's
 // sheet orientation is chosen so that its cells take the page upright: a
 // page is turned only when its orientation is not the one the sheet was
@@ -95,17 +172,20 @@ static BOOL PageIsTurned(const NupState* s, BYTE pageOrientation) {
   return (pageOrientation == 2 ? 2 : 1) != expected;
 }
 
-void Nup_ComputeCells(CorePDEV* pdev, NupState* s, int kind, BYTE pageOrientation, BYTE pageLayout) {
+void Nup_ComputeCells(CorePDEV* pdev, NupState* s, int kind, const PageSettings& ps) {
   const SheetLayout& l = Nup_LayoutOf(kind);
+  const BYTE pageOrientation = ps.nOrientation == 2 ? 2 : 1;
   s->kind = kind;
   s->cells = l.cells;
-  s->sheetOrientation = Nup_GetSheetOrientation(pdev, pageOrientation);
+  s->sheetOrientation = pageOrientation == 2 ? l.sheetForLandscape : l.sheetForPortrait;
   BOOL landscapeSheet = s->sheetOrientation == 2;
   DWORD cols = landscapeSheet ? l.landCols : l.portCols;
   DWORD rows = landscapeSheet ? l.landRows : l.portRows;
   s->cols = cols;
   s->rows = rows;
-  SheetMetrics sheet = Nup_Metrics(pdev, s->sheetOrientation);
+  // The cells divide the sheet the pages are printed on; each page keeps
+  // the proportions of its own paper.
+  SheetMetrics sheet = Nup_SheetMetrics(pdev, ps, s->sheetOrientation);
   LONG marginX = std::max(sheet.left, sheet.width - sheet.printWidth - sheet.left);
   LONG marginY = std::max(sheet.top, sheet.height - sheet.printHeight - sheet.top);
   s->cellWidth = (sheet.width - 2 * marginX) / static_cast<LONG>(cols);
@@ -131,7 +211,7 @@ void Nup_ComputeCells(CorePDEV* pdev, NupState* s, int kind, BYTE pageOrientatio
     s->cellX[i] = sheet.left + static_cast<LONG>(i % cols) * s->cellWidth;
     s->cellY[i] = sheet.top + static_cast<LONG>((i / cols) % rows) * s->cellHeight;
   }
-  Nup_CellOrder(kind, pageLayout, cols, rows, s->order);
+  Nup_CellOrder(kind, ps.nPageLayout, cols, rows, s->order);
 }
 
 int Page_MapBindingEdge(int edge, BYTE sheetOrientation, BOOL turnedLeft) {
@@ -205,7 +285,7 @@ BindingShrink Page_GetBindingScale(const CorePDEV* pdev, const PageSettings& ps,
   const int edge = BindingEdge(pdev, ps, sheetOrientation, backSide, &d);
   int axis = 0;
   const int direction = EdgeDirection(edge, &axis) * (backSide ? -1 : 1);
-  const SheetMetrics m = Nup_Metrics(pdev, sheetOrientation);
+  const SheetMetrics m = Nup_SheetMetrics(pdev, ps, sheetOrientation);
   const LONG along = axis == 0 ? m.printWidth : m.printHeight, across = axis == 0 ? m.printHeight : m.printWidth;
   if (direction == 0 || d <= 0 || along <= 0 || d >= along) return shrink;
   // The page keeps its proportions: the axis across the edge loses the
@@ -311,14 +391,20 @@ void Booklet_Order(DWORD count, BYTE bookletOrder, DWORD* out) {
   }
 }
 
-void Nup_DrawCellBorder(CorePDEV* pdev, const NupState* s, DWORD n, BOOL innerEdgesOnly) {
+void Nup_DrawCellBorder(CorePDEV* pdev, const NupState* s, const PageSettings& ps, DWORD n, BOOL backSide,
+                        BOOL innerEdgesOnly) {
   XLWriter* w = &pdev->native.job->xl;
   XLGfx* g = &pdev->native.gfx;
   const DWORD cell = s->order[n % s->cells];
+  // The frames move and shrink with the pages they frame.
+  LONG dx, dy;
+  Page_GetShifts(pdev, ps, s->sheetOrientation, backSide, &dx, &dy);
+  const BindingShrink shrink = Page_GetBindingScale(pdev, ps, s->sheetOrientation, backSide);
   XL_SetPageDefaultCTM(w);
-  w->originX = static_cast<SHORT>(s->cellX[0]);
-  w->originY = static_cast<SHORT>(s->cellY[0]);
+  w->originX = static_cast<SHORT>(s->cellX[0] + dx + shrink.dx);
+  w->originY = static_cast<SHORT>(s->cellY[0] + dy + shrink.dy);
   XL_SetPageOrigin(w);
+  if (shrink.factor != kScaleOne) XL_SetPageScale(w, shrink.factor, shrink.factor);
   const BOOL grey = pdev->job.oemdev.nColorMode == 1;
   XL_SetColorSpace(g, grey ? 1 : 2, nullptr, 0);
   XL_SetBrushSource(g, nullptr, 0, 0, 0, TRUE);

@@ -39,20 +39,29 @@ struct NupState {
 
 // The job's N-up kind (0 none), kNupBooklet under the driver booklet.
 int Nup_Kind(const CorePDEV* pdev);
+// The N-up kind a page's own settings ask for (0 none or poster).
+int Nup_KindOf(const PageSettings& ps);
 const SheetLayout& Nup_LayoutOf(int kind);
 // The k-th page placed on a sheet goes to cell order[k]; the count of cells.
 DWORD Nup_CellOrder(int kind, BYTE pageLayout, DWORD cols, DWORD rows, BYTE* order);
+// The page's own paper (the record's geometry) in an orientation.
 SheetMetrics Nup_Metrics(const CorePDEV* pdev, BYTE orientation);
-void Nup_ComputeCells(CorePDEV* pdev, NupState* s, int kind, BYTE pageOrientation, BYTE pageLayout);
+// The sheet a page is printed on: its output paper in an orientation.
+SheetMetrics Nup_SheetMetrics(const CorePDEV* pdev, const PageSettings& ps, BYTE orientation);
+// The cells of a sheet of N-up kind `kind` (or the booklet) for the page
+// settings of its first page.
+void Nup_ComputeCells(CorePDEV* pdev, NupState* s, int kind, const PageSettings& ps);
 // Places page number n of the sheet in its cell.
 void Nup_PlacePage(CorePDEV* pdev, NupState* s, const PageSettings& ps, DWORD n, BOOL backSide);
 // The moves, turns and scales that take page number n from the sheet's
 // default coordinates into its cell; `withZoom` adds the job's manual zoom.
 void Nup_TransformToCell(CorePDEV* pdev, const NupState* s, const PageSettings& ps, DWORD n, BOOL backSide,
                          BOOL withZoom);
-// The border of the cell of page number n of the sheet (after the page);
-// with `innerEdgesOnly` only the edges it shares with other cells.
-void Nup_DrawCellBorder(CorePDEV* pdev, const NupState* s, DWORD n, BOOL innerEdgesOnly);
+// The border of the cell of page number n of the sheet (after the page, with
+// its settings), moved and shrunk like the page; with `innerEdgesOnly` only
+// the edges it shares with other cells.
+void Nup_DrawCellBorder(CorePDEV* pdev, const NupState* s, const PageSettings& ps, DWORD n, BOOL backSide,
+                        BOOL innerEdgesOnly);
 // The binding edge as the sheet's orientation sees it (codes 0-7; others
 // stay); `turnedLeft` when the landscape page is turned to the left.
 int Page_MapBindingEdge(int edge, BYTE sheetOrientation, BOOL turnedLeft);
@@ -68,6 +77,13 @@ struct BindingShrink {
 };
 BindingShrink Page_GetBindingScale(const CorePDEV* pdev, const PageSettings& ps, BYTE sheetOrientation,
                                    BOOL backSide);
+// Places a page without imposition on its sheet. On its own paper the page
+// stays at the printable corner at scale 1.0; on another output paper it is
+// fitted into the sheet's printable area and centred there (at the printable
+// corner under binding shrink, which moves it off the binding itself). Then
+// the binding shrink; `withZoom` takes the job's manual zoom instead of the
+// fit when automatic zoom is off.
+void Page_PlaceSingle(CorePDEV* pdev, const PageSettings& ps, BOOL withZoom);
 // Enlarges the page `tiles` times and shows the tile at (column, row).
 void Poster_PlaceTile(CorePDEV* pdev, DWORD tiles, DWORD column, DWORD row);
 // After the enlarged page: paints white what lies outside the tile's share.

@@ -109,7 +109,10 @@ BOOL Job_NeedsSelfContainedPages(const CorePDEV* pdev) {
   if (o.bStopBlankPaper) return TRUE;
   if (SeparatorJob(pdev) && o.CoverPrinter.nSeparatorMode == 1 && Job_DriverCollatesCopies(pdev)) return TRUE;
   if (OhpJob(pdev) || Job_IsBooklet(pdev) || FormCapture(pdev) || HostOverlay(pdev)) return TRUE;
-  return Job_DriverCollatesCopies(pdev) || Poster(pdev);
+  if (Job_DriverCollatesCopies(pdev) || Poster(pdev)) return TRUE;
+  // The body goes out once per copy set (the driver's leading separator
+  // sheet makes the driver repeat it even where the device could collate).
+  return Job_CopySets(Job_CopyFacts(pdev)).sets > 1;
 }
 
 BOOL Job_CanPrintDuplex(const CorePDEV* pdev, const PageSettings& ps) { return Model_CanPrintDuplex(Desc(pdev), ps); }
@@ -157,6 +160,9 @@ void Page_ResolveOutputPaper(const CorePDEV* pdev, const PageSettings& ps, PageP
   }
   out->id = userLike ? 256 : id;
   out->keyword = row && row->head.keyword[0] ? row->head.keyword : nullptr;
-  out->width = cx;
-  out->length = cy;
+  // An output paper of the model's list has the size the list gives it (the
+  // settings may carry only its number); the page's own paper keeps its size.
+  const BOOL listedOutput = row && !layout::IsSpecialOutPaper(ps.nOutPaperSize) && row->width > 0 && row->length > 0;
+  out->width = listedOutput ? static_cast<SHORT>(row->width) : cx;
+  out->length = listedOutput ? static_cast<SHORT>(row->length) : cy;
 }

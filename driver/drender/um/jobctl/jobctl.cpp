@@ -110,20 +110,8 @@ void MirrorCounters(CorePDEV* pdev) {
   pdev->sheetSideCounter = pdev->native.job->sideCounter;
 }
 
-// The page placement without imposition: the page origin at the printable
-// area and the scale of the job.
-void PlaceSingle(CorePDEV* pdev) {
-  XLWriter* w = W(pdev);
-  const PageSettings& ps = pdev->pageSettings;
-  const BindingShrink shrink = Page_GetBindingScale(pdev, ps, ps.nOrientation == 2 ? 2 : 1,
-                                                    (pdev->native.job->sideCounter & 1) != 0);
-  w->originX = static_cast<SHORT>(pdev->geometry[kGeoLeftDots] + shrink.dx);
-  w->originY = static_cast<SHORT>(pdev->geometry[kGeoTopDots] + shrink.dy);
-  XL_SetPageOrigin(w);
-  SHORT scale = CoreOemDev(pdev).nScale;
-  if (scale > 0 && scale != 100) XL_SetPageScale(w, static_cast<LONG>(scale) * 10000, static_cast<LONG>(scale) * 10000);
-  if (shrink.factor != 1000000) XL_SetPageScale(w, shrink.factor, shrink.factor);
-}
+// The page placement without imposition, at the job's zoom.
+void PlaceSingle(CorePDEV* pdev) { Page_PlaceSingle(pdev, pdev->pageSettings, TRUE); }
 
 void CloseSheet(CorePDEV* pdev) {
   JobControl* job = pdev->native.job;
@@ -159,16 +147,18 @@ BOOL SendRange(CorePDEV* pdev, const StoredPage& entry, BYTE* scratch) {
 }
 
 // The cell border after an N-up page, when the job asks for it.
-void DrawNupBorder(CorePDEV* pdev, DWORD n) {
+void DrawNupBorder(CorePDEV* pdev, const PageSettings& ps, DWORD n) {
   const OEMDEV& o = CoreOemDev(pdev);
-  if (o.bNupBorder_ui == 1) Nup_DrawCellBorder(pdev, &pdev->native.job->nup, n, o.bPageBorder == 2);
+  JobControl* job = pdev->native.job;
+  if (o.bNupBorder_ui == 1)
+    Nup_DrawCellBorder(pdev, &job->nup, ps, n, (job->sideCounter & 1) != 0, o.bPageBorder == 2);
 }
 
 // Opens a sheet for imposed pages: its cells for the page's settings, its
 // orientation, and BeginPage with the page's settings.
 BOOL OpenImposedSheet(CorePDEV* pdev, int kind, const PageSettings& ps) {
   JobControl* job = pdev->native.job;
-  Nup_ComputeCells(pdev, &job->nup, kind, ps.nOrientation, ps.nPageLayout);
+  Nup_ComputeCells(pdev, &job->nup, kind, ps);
   pdev->sheetOrientation = job->nup.sheetOrientation;
   pdev->sheetOrientationSet = 1;
   pdev->pageSettings = ps;
@@ -180,7 +170,6 @@ BOOL OpenImposedSheet(CorePDEV* pdev, int kind, const PageSettings& ps) {
 // changed), then places the page in the next cell.
 BOOL BeginNupCell(CorePDEV* pdev, int kind) {
   JobControl* job = pdev->native.job;
-  if (job->sheetOpen && job->settingsChanged) CloseSheet(pdev);
   Page_CaptureSettings(pdev);
   BOOL ok = TRUE;
   if (!job->sheetOpen) {
@@ -300,6 +289,9 @@ LONG Job_StartFromHook(CorePDEV* pdev) {
 BOOL Page_Begin(CorePDEV* pdev) {
   JobControl* job = pdev->native.job;
   pdev->blankMarks = 0;
+  // Settings changed between the pages (paper, tray, imposition): the open
+  // sheet goes out as it is and the page begins a new one.
+  if (!job->recording && job->sheetOpen && job->settingsChanged) CloseSheet(pdev);
   // A tab page captured before this page goes out first, on a sheet of its
   // own, before a new sheet begins.
   if (job->tabPage && !job->recording && !job->sheetOpen) Job_SendCapturedTabPage(pdev);
@@ -331,6 +323,10 @@ BOOL Page_BeginFromHook(CorePDEV* pdev) {
 static void CloseRecordedPage(CorePDEV* pdev) {
   JobControl* job = pdev->native.job;
   const OEMDEV& oem = CoreOemDev(pdev);
+  // A page replayed out of order, several times or as a stream defines the
+  // fonts it uses and removes them at its end. The removal the per-page
+  // reset makes for bitmap fonts belongs to this page too, not to the next.
+  if (job->selfContained || oem.nFontDownLoad == 2) Font_RemoveDownloaded(&pdev->native.font);
   if (!oem.bStopBlankPaper || pdev->blankMarks) {
     Job_CountSides(pdev, pdev->pageSettings, oem.bCollate ? 1 : oem.nCopies);
     job->settingsChanged = 0;
@@ -350,7 +346,7 @@ BOOL Page_Close(CorePDEV* pdev) {
     CloseRecordedPage(pdev);
   } else if (job->sheetOpen && Nup_Kind(pdev) != 0 && Nup_Kind(pdev) != kNupBooklet) {
     // The sheet stays open until its cells are full (or the job ends).
-    DrawNupBorder(pdev, job->cellsPlaced);
+    DrawNupBorder(pdev, pdev->pageSettings, job->cellsPlaced);
     if (++job->cellsPlaced >= job->nup.cells) CloseSheet(pdev);
   } else {
     CloseSheet(pdev);
@@ -542,7 +538,8 @@ BOOL ReplaySingle(Replay& r, const StoredPage& page) {
 }
 
 // A poster page: its bytes defined once as stream "P<n>", then one sheet
-// per tile, rows then columns.
+// per tile, rows then columns. The stream is removed on the last tile's
+// sheet, before its EndPage: the printer takes RemoveStream only in a page.
 BOOL ReplayPoster(Replay& r, const StoredPage& page, DWORD position) {
   CorePDEV* pdev = r.pdev;
   XLWriter* w = W(pdev);
@@ -566,18 +563,18 @@ BOOL ReplayPoster(Replay& r, const StoredPage& page, DWORD position) {
         Poster_DrawCutLines(pdev);
       }
       Overlay_Apply(pdev, kFormOverPage);
+      if (row + 1 == tiles && column + 1 == tiles) XL_RemoveStream(w, name);
       Page_WriteEndPage(pdev, r.pageCopies);
       Job_ResetPageState(pdev);
     }
   }
-  XL_RemoveStream(w, name);
   return TRUE;
 }
 
 // Transparency interleave: the page's bytes defined once as stream "P<n>";
 // the page printed `copies` times, each followed by an interleave sheet from
 // the interleave tray (media 257) that carries the page again (mode 2) or
-// nothing (mode 1).
+// nothing (mode 1). The last interleave sheet removes the stream.
 BOOL ReplayInterleaved(Replay& r, const StoredPage& page, DWORD position) {
   CorePDEV* pdev = r.pdev;
   JobControl* job = r.job;
@@ -589,7 +586,7 @@ BOOL ReplayInterleaved(Replay& r, const StoredPage& page, DWORD position) {
   PageSettings sheet = page.settings;
   sheet.nDefaultSource = o.nOHPTray;
   sheet.nMediaType = 257;
-  auto printSheet = [&](const PageSettings& ps, BOOL withPage, SHORT form) {
+  auto printSheet = [&](const PageSettings& ps, BOOL withPage, SHORT form, BOOL last) {
     pdev->pageSettings = ps;
     Page_WriteBeginPage(pdev, ps);
     if (withPage) {
@@ -601,6 +598,7 @@ BOOL ReplayInterleaved(Replay& r, const StoredPage& page, DWORD position) {
       Gfx_ForgetState(&pdev->native.gfx);
       Overlay_ApplyForm(pdev, kFormOverPage, form, nullptr);
     }
+    if (last) XL_RemoveStream(w, name);
     Page_WriteEndPage(pdev, 1);
     Job_ResetPageState(pdev);
   };
@@ -609,12 +607,11 @@ BOOL ReplayInterleaved(Replay& r, const StoredPage& page, DWORD position) {
     // The interleave sheet's copy of the page looks like the page, form
     // included; the sheet itself is no page of the document.
     const SHORT form = Overlay_FormOfPage(pdev);
-    printSheet(page.settings, TRUE, form);
+    printSheet(page.settings, TRUE, form, FALSE);
     const DWORD before = job->sideCounter;
-    printSheet(sheet, o.nOHPMode == 2, form);
+    printSheet(sheet, o.nOHPMode == 2, form, copy + 1 == r.pageCopies);
     Overlay_SkipSides(pdev, job->sideCounter - before);
   }
-  XL_RemoveStream(w, name);
   return TRUE;
 }
 
@@ -651,7 +648,7 @@ BOOL ReplayBookletSheets(Replay& r, const DWORD* positions, DWORD count, const P
         ok = SendRange(pdev, *page, r.scratch);
         Overlay_Apply(pdev, kFormOverPage, &cell);
       }
-      if (CoreOemDev(pdev).bBookletBorder) Nup_DrawCellBorder(pdev, &job->nup, k, FALSE);
+      if (CoreOemDev(pdev).bBookletBorder) Nup_DrawCellBorder(pdev, &job->nup, settings, k, cell.backSide, FALSE);
       XL_PopGS(W(pdev));
     }
     Page_WriteEndPage(pdev, r.pageCopies);
@@ -699,7 +696,7 @@ BOOL ReplayNupPage(Replay& r, const StoredPage& page, int kind) {
   Overlay_Apply(pdev, kFormUnderPage, &cell);
   BOOL ok = SendRange(pdev, page, r.scratch);
   Overlay_Apply(pdev, kFormOverPage, &cell);
-  DrawNupBorder(pdev, job->cellsPlaced);
+  DrawNupBorder(pdev, page.settings, job->cellsPlaced);
   Job_ResetPageState(pdev);
   if (++job->cellsPlaced >= job->nup.cells) {
     Page_WriteEndPage(pdev, r.pageCopies);
@@ -713,6 +710,8 @@ void CloseReplayedSheet(Replay& r) {
   Page_WriteEndPage(r.pdev, r.pageCopies);
   Job_ResetPageState(r.pdev);
   r.job->sheetOpen = 0;
+  // The next sheet takes its orientation from its own first page.
+  r.pdev->sheetOrientationSet = 0;
 }
 
 // A cover sheet from the cover tray, without imposition: `count` pages from
@@ -770,7 +769,7 @@ void WriteSeparatorSheet(Replay& r, BOOL after, BOOL last) {
   XLWriter* w = W(pdev);
   XLGfx* g = &pdev->native.gfx;
   XL_SetPageDefaultCTM(w);
-  const SheetMetrics m = Nup_Metrics(pdev, 1);
+  const SheetMetrics m = Nup_SheetMetrics(pdev, ps, 1);
   w->originX = static_cast<SHORT>(m.left);
   w->originY = static_cast<SHORT>(m.top);
   XL_SetPageOrigin(w);
@@ -802,7 +801,6 @@ BOOL ReplaySet(Replay& r) {
   CorePDEV* pdev = r.pdev;
   const OEMDEV& o = CoreOemDev(pdev);
   const BOOL booklet = Job_IsBooklet(pdev);
-  const int kind = Nup_Kind(pdev);
   const BOOL interleave = Model_IsOhpJob(pdev->native.desc, o) && (o.nOHPMode == 1 || o.nOHPMode == 2);
   const BYTE frontMode = Model_IsFrontCoverJob(pdev->native.desc, o) ? o.nFrontCoverMode : 0;
   const BYTE backMode = Model_IsBackCoverJob(pdev->native.desc, o) ? o.nBackCoverMode : 0;
@@ -820,6 +818,12 @@ BOOL ReplaySet(Replay& r) {
   Overlay_MarkPageBase(pdev);
   for (DWORD p = front; ok && p < job->pageCount - back;) {
     const StoredPage& page = job->pages[p];
+    // A page whose paper or imposition differs from the one before it does
+    // not join that page's sheet.
+    if (p > front && (Page_DiffersFromPrevious(job->pages[p - 1].settings, page.settings) ||
+                      Page_ImpositionDiffers(job->pages[p - 1].settings, page.settings)))
+      CloseReplayedSheet(r);
+    const int kind = Nup_KindOf(page.settings);
     if (booklet) {
       // The run ends where a page changes its paper.
       DWORD end = p + 1;
@@ -839,6 +843,7 @@ BOOL ReplaySet(Replay& r) {
     } else if (kind != 0) {
       ok = ReplayNupPage(r, page, kind);
     } else {
+      CloseReplayedSheet(r);
       ok = ReplaySingle(r, page);
     }
     ++p;
@@ -898,9 +903,7 @@ BOOL Job_ReplayStoredPages(CorePDEV* pdev) {
 
 // ---- DrvResetPDEV ------------------------------------------------------------------------
 
-// Paper, tray, media, duplex or binding pair changed: the next page starts a
-// new sheet.
-static BOOL PageDiffers(const PageSettings& a, const PageSettings& b) {
+BOOL Page_DiffersFromPrevious(const PageSettings& a, const PageSettings& b) {
   if (a.nOutPaperSize != b.nOutPaperSize || a.sizOutPaperCx != b.sizOutPaperCx ||
       a.sizOutPaperCy != b.sizOutPaperCy || a.nPaperSize != b.nPaperSize)
     return TRUE;
@@ -908,6 +911,16 @@ static BOOL PageDiffers(const PageSettings& a, const PageSettings& b) {
   if (a.nDefaultSource != b.nDefaultSource || a.nDuplex != b.nDuplex) return TRUE;
   auto pairOf = [](BYTE code) -> int { return code > 7 ? 100 + code : (code & ~2); };
   return pairOf(a.nBinding) != pairOf(b.nBinding);
+}
+
+BOOL Page_ImpositionDiffers(const PageSettings& a, const PageSettings& b) {
+  if (Nup_KindOf(a) != Nup_KindOf(b)) return TRUE;
+  // Without N-up the layout places nothing. Left-to-right and top-to-bottom
+  // place pages alike, and so do their reverses; every other layout only
+  // matches itself.
+  if (Nup_KindOf(a) == 0) return FALSE;
+  auto pairOf = [](BYTE layout) -> int { return layout <= 3 ? (layout & 1) : 100 + layout; };
+  return pairOf(a.nPageLayout) != pairOf(b.nPageLayout);
 }
 
 void Job_OnResetPDEV(CorePDEV* oldPdev, CorePDEV* newPdev) {
@@ -955,6 +968,8 @@ void Job_OnResetPDEV(CorePDEV* oldPdev, CorePDEV* newPdev) {
   OemDevStoreChecksum(merged);
   CoreOemDev(newPdev) = merged;
 
-  if (!oldJob->recording && oldPdev->jobStarted && PageDiffers(previous, incoming)) oldJob->settingsChanged = 1;
+  if (!oldJob->recording && oldPdev->jobStarted &&
+      (Page_DiffersFromPrevious(previous, incoming) || Page_ImpositionDiffers(previous, incoming)))
+    oldJob->settingsChanged = 1;
   MirrorCounters(newPdev);
 }

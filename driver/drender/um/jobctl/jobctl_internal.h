@@ -147,6 +147,14 @@ BOOL Page_EndCurrent(CorePDEV* pdev);
 void Job_CountSides(CorePDEV* pdev, const PageSettings& ps, WORD copies);
 DWORD Job_GetSheetCount(const CorePDEV* pdev);
 
+// ---- comparisons between pages (jobctl.cpp) -----------------------------------------
+// The output paper, paper, media type (256 on the new page matches any), tray,
+// duplex mode or binding edge pair changed: the new page starts a new sheet.
+BOOL Page_DiffersFromPrevious(const PageSettings& previous, const PageSettings& page);
+// The N-up kind or, under N-up, the page layout changed: the open sheet
+// cannot take the page.
+BOOL Page_ImpositionDiffers(const PageSettings& previous, const PageSettings& page);
+
 // ---- job flow (jobctl.cpp) ----------------------------------------------------------
 JobControl* Job_Control(CorePDEV* pdev);
 LONG Job_StartSession(CorePDEV* pdev);

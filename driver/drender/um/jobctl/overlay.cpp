@@ -75,13 +75,8 @@ void Overlay_Execute(CorePDEV* pdev, SHORT position, const OverlayCell* cell) {
     if (o.nFormLaying == 1) XL_SetClipToPage(&pdev->native.gfx);
   } else {
     if (o.nFormLaying == 1) XL_SetClipToPage(&pdev->native.gfx);
-    const PageSettings& ps = pdev->pageSettings;
-    const BindingShrink shrink =
-        Page_GetBindingScale(pdev, ps, ps.nOrientation == 2 ? 2 : 1, (pdev->native.job->sideCounter & 1) != 0);
-    w->originX = static_cast<SHORT>(pdev->geometry[kGeoLeftDots] + shrink.dx);
-    w->originY = static_cast<SHORT>(pdev->geometry[kGeoTopDots] + shrink.dy);
-    XL_SetPageOrigin(w);
-    if (shrink.factor != 1000000) XL_SetPageScale(w, shrink.factor, shrink.factor);
+    // On another output paper the form is fitted and centred like the page.
+    Page_PlaceSingle(pdev, pdev->pageSettings, FALSE);
   }
   char name[16];
   StreamName(position, name);

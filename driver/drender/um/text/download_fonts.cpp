@@ -330,8 +330,10 @@ DWORD Font_DownloadTrueTypeChar(XLFont* f, FONTOBJ* font, const char* name, WORD
   TrueTypeFontCache* c = CacheOf(font);
   if (!c) return 0;
   if (!c->cmapCopy && !ReadCmap(image, c)) return 0;
-  WORD index = WORD(code);
-  if (!glyphIndexText) {
+  // The default character is the font's missing-glyph shape (.notdef, glyph
+  // 0): the printer shows it for any code the download lacks.
+  WORD index = defaultChar ? 0 : WORD(code);
+  if (!defaultChar && !glyphIndexText) {
     index = Font_Cmap4Lookup(c->cmapCopy, c->cmapLength, c->segCount, c->encodingId, code);
     if (index == 0) index = WORD(glyph);
   }

@@ -65,6 +65,7 @@ DWORD Font_DownloadHeader(XLFont* f, const char* name, const TrueTypeImage* imag
 // bytes of glyph data sent or measured; 0 with nothing sent for a font
 // without a usable format 4 cmap, a glyph index beyond the font, or a
 // malformed glyph. The cache is created in font->pvConsumer when missing.
+// The default character is glyph 0 (.notdef), sent with code 0xFFFF.
 DWORD Font_DownloadTrueTypeChar(XLFont* f, FONTOBJ* font, const char* name, WORD code, HGLYPH glyph,
                                 BOOL defaultChar, const TrueTypeImage* image, BOOL glyphIndexText, BOOL measuring);
 

@@ -136,4 +136,77 @@ TEST_F(DriverJob, TwoThreadsSameBytesAsAlone) {
   }
 }
 
+// The glyph data of glyph `index` in a TrueType file (its 'loca' and 'glyf').
+std::vector<uint8_t> GlyphBytes(const std::vector<uint8_t>& file, int index) {
+  auto u16 = [&](size_t at) -> uint32_t { return at + 2 <= file.size() ? file[at] << 8 | file[at + 1] : 0; };
+  auto u32 = [&](size_t at) -> uint32_t { return u16(at) << 16 | u16(at + 2); };
+  uint32_t head = 0, loca = 0, glyf = 0;
+  for (uint32_t i = 0, n = u16(4); i < n && 12 + 16 * size_t(i + 1) <= file.size(); ++i) {
+    const size_t entry = 12 + 16 * size_t(i);
+    const std::string tag(file.begin() + long(entry), file.begin() + long(entry) + 4);
+    if (tag == "head") head = u32(entry + 8);
+    if (tag == "loca") loca = u32(entry + 8);
+    if (tag == "glyf") glyf = u32(entry + 8);
+  }
+  const bool longOffsets = u16(head + 50) != 0;
+  const uint32_t from = longOffsets ? u32(loca + 4 * size_t(index)) : 2 * u16(loca + 2 * size_t(index));
+  const uint32_t to = longOffsets ? u32(loca + 4 * size_t(index) + 4) : 2 * u16(loca + 2 * size_t(index) + 2);
+  if (glyf == 0 || to < from || glyf + size_t(to) > file.size()) return {};
+  return std::vector<uint8_t>(file.begin() + long(glyf + from), file.begin() + long(glyf + to));
+}
+
+// The default character of a downloaded TrueType font (code 0xFFFF, the one
+// the printer shows for a code the download lacks) is the font's missing-
+// glyph shape: glyph ID 0 with glyph 0's outline, as plain and as glyph-index
+// text.
+TEST_F(DriverJob, DefaultCharacterOfADownloadIsGlyphZero) {
+  const std::vector<uint8_t> face = vlmtest::ReadFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_FALSE(face.empty());
+  const std::vector<uint8_t> notdef = GlyphBytes(face, 0);
+  ASSERT_FALSE(notdef.empty());
+  pxl::Job job = vlmtest::ReadJob(Print("page\nfont \"DejaVu Sans\" 100\ntext 300 300 Hello\n"));
+  int defaults = 0;
+  for (const pxl::Op& op : job.ops) {
+    if (op.opcode != 0x53 || op.Int(0xA2) != 0xFFFF) continue;  // ReadChar of the default character
+    ASSERT_GE(op.data.size(), 10u);
+    EXPECT_EQ(op.data[8] << 8 | op.data[9], 0);  // glyph ID
+    EXPECT_EQ(std::vector<uint8_t>(op.data.begin() + 10, op.data.end()), notdef);
+    ++defaults;
+  }
+  EXPECT_EQ(defaults, 1);
+}
+
+// A figure of lines and Beziers drawn in separate calls is one subpath: one
+// SetCursor where it starts, whatever the calls it took; a move starts the
+// next. Two nested circles filled either way keep their ring or their disc.
+TEST_F(DriverJob, BezierFigureIsOneSubpath) {
+  const std::string circle = "move 3000 2000\nbezier 3000 2552 2552 3000 2000 3000\n"
+                             "bezier 1448 3000 1000 2552 1000 2000\nbezier 1000 1448 1448 1000 2000 1000\n"
+                             "bezier 2552 1000 3000 1448 3000 2000\nclose\n";
+  const std::string inner = "move 2500 2000\nbezier 2500 2276 2276 2500 2000 2500\n"
+                            "bezier 1724 2500 1500 2276 1500 2000\nline 1500 1500\nline 2500 1500\nclose\n";
+  for (const char* mode : {"alternate", "winding"}) {
+    SCOPED_TRACE(mode);
+    pxl::Job job = vlmtest::ReadJob(Print(std::string("page\nbrush solid #000000\npen null\nfillmode ") + mode +
+                                          "\n" + circle + inner + "fill\n"));
+    std::vector<std::string> names = Names(job.ops);
+    auto first = std::find(names.begin(), names.end(), "NewPath");
+    auto paint = std::find(first, names.end(), "PaintPath");
+    ASSERT_NE(paint, names.end());
+    std::vector<std::string> path(first, paint);
+    path.erase(std::remove_if(path.begin(), path.end(),
+                              [](const std::string& n) { return n.find("Bezier") != 0 && n.find("Line") != 0 &&
+                                                                n != "SetCursor" && n != "CloseSubPath"; }),
+               path.end());
+    // Beziers and lines may share an operator; what matters is where the
+    // cursor moves and where the subpaths close.
+    std::vector<std::string> shape;
+    for (const std::string& n : path)
+      if (shape.empty() || n != shape.back() || n == "SetCursor" || n == "CloseSubPath") shape.push_back(n);
+    const std::vector<std::string> expected = {"SetCursor", "BezierRelPath", "CloseSubPath", "SetCursor",
+                                               "BezierRelPath", "LineRelPath", "CloseSubPath"};
+    EXPECT_EQ(shape, expected);
+  }
+}
+
 }  // namespace

@@ -27,10 +27,15 @@ class ImposedJob : public ::testing::Test {
     ASSERT_TRUE(vlmprint::EnsurePrinter(options_, &error)) << error;
   }
   // `pages` numbered pages after the settings lines.
-  pxl::Job Print(const std::string& settings, int pages) {
-    std::string text = settings;
-    for (int k = 1; k <= pages; ++k)
+  pxl::Job Print(const std::string& settings, int pages) { return PrintText(settings + Pages(1, pages)); }
+  // Numbered pages `first` to `last`.
+  static std::string Pages(int first, int last) {
+    std::string text;
+    for (int k = first; k <= last; ++k)
       text += "page\nrect " + std::to_string(1000 + 100 * k) + " 100 " + std::to_string(1050 + 100 * k) + " 150\n";
+    return text;
+  }
+  pxl::Job PrintText(const std::string& text) {
     vlmprint::JobFile job;
     std::string error;
     EXPECT_TRUE(vlmprint::ParseJobFile(text, &job, &error)) << error;
@@ -369,6 +374,215 @@ TEST_F(ImposedJob, CollatedCopiesAreMadeOnceByDeviceOrDriver) {
   pxl::Job separated = Print(copies + "set CoverPrinter.bSeparator 1\nset CoverPrinter.nSeparatorMode 1\n", 2);
   EXPECT_EQ(pageCopies(separated), (std::vector<int>(7, 1)));  // the separator, then three sets of two
   EXPECT_EQ(Count(separated, "BeginPage"), 7u);
+}
+
+}  // namespace
+
+namespace {
+
+// The sheet box a cell's page covers: its printable area `width` x `height`
+// (page dots) moved, turned and scaled as the cell says.
+struct Box {
+  double left, top, right, bottom;
+};
+Box Covered(const Cell& c, double width, double height) {
+  const double r = c.angle * 3.14159265358979323846 / 180, cs = std::cos(r), sn = std::sin(r);
+  Box b{1e9, 1e9, -1e9, -1e9};
+  for (double x : {0.0, width})
+    for (double y : {0.0, height}) {
+      const double sx = c.originX + c.scale * (cs * x + sn * y), sy = c.originY + c.scale * (-sn * x + cs * y);
+      b = Box{std::min(b.left, sx), std::min(b.top, sy), std::max(b.right, sx), std::max(b.bottom, sy)};
+    }
+  return b;
+}
+
+std::vector<const Cell*> PageCells(const Sheet& sheet) {
+  std::vector<const Cell*> out;
+  for (const Cell& c : sheet.cells)
+    if (c.hasCursor) out.push_back(&c);
+  return out;
+}
+
+// A3 pages on Letter sheets (the sample model: A3 printable 6818 x 9722
+// dots, a Letter sheet 5100 x 6600 at 600 dpi): the cells divide the Letter
+// sheet and each page shrinks into its cell whole.
+TEST_F(ImposedJob, CellsDivideTheOutputPaper) {
+  const double pageW = 7016 - 198, pageH = 9920 - 198;
+  struct Row {
+    const char* name;
+    std::string settings;
+    int pages;
+    double sheetW, sheetH;
+    std::vector<std::vector<std::string>> placed;  // per sheet side: page and where its centre lies
+  } rows[] = {
+      {"4-up", "set bNup 1\nset nNup 2\n", 4, 5100, 6600,
+       {{"1 upper left", "2 upper right", "3 lower left", "4 lower right"}}},
+      {"booklet", "set nDuplex 3\n", 4, 6600, 5100, {{"4 left", "1 right"}, {"2 left", "3 right"}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<Sheet> sheets =
+        vlmtest::ImposedSheets(Print("set paper A3\nset nOutPaperSize 1\n" + row.settings, row.pages).ops);
+    ASSERT_EQ(sheets.size(), row.placed.size());
+    for (size_t i = 0; i < sheets.size(); ++i) {
+      std::vector<std::string> placed;
+      for (const Cell* c : PageCells(sheets[i])) {
+        const Box b = Covered(*c, pageW, pageH);
+        EXPECT_GE(b.left, -1);
+        EXPECT_GE(b.top, -1);
+        EXPECT_LE(b.right, row.sheetW + 1);
+        EXPECT_LE(b.bottom, row.sheetH + 1);
+        const double x = (b.left + b.right) / 2, y = (b.top + b.bottom) / 2;
+        const std::string where = vlmtest::Quadrant(x, y, row.sheetW, row.sheetH);
+        placed.push_back(std::to_string(PageOf(*c)) + " " + (row.placed[i][0].find(' ') == row.placed[i][0].rfind(' ')
+                                                                   ? where.substr(where.find(' ') + 1)
+                                                                   : where));
+      }
+      EXPECT_EQ(placed, row.placed[i]) << "sheet side " << i;
+    }
+  }
+}
+
+// The cell borders of 4-up pages move with their pages under a binding
+// margin and an image shift, and shrink with them under binding shrink: each
+// page keeps its place inside its frame.
+TEST_F(ImposedJob, CellBordersMoveWithTheirPages) {
+  const std::string nup = "set bNup 1\nset nNup 2\nset bNupBorder_ui 1\n";
+  const std::string binding = "set bBinding 1\nset nBinding 0\nset nBindingUp 20\n";
+  // Per page: its frame's corner and its origin's offset from that corner.
+  struct Framed {
+    double frameX, frameY, insetX, insetY, scale;
+  };
+  auto framed = [&](const std::string& settings) {
+    std::vector<Framed> out;
+    for (const Sheet& sheet : vlmtest::ImposedSheets(Print(nup + settings, 4).ops)) {
+      const Cell* page = nullptr;
+      for (const Cell& c : sheet.cells) {
+        if (c.hasCursor) page = &c;
+        if (c.hasCursor || !c.hasBox || !page) continue;
+        const double x = c.originX + c.scale * c.boxLeft, y = c.originY + c.scale * c.boxTop;
+        out.push_back({x, y, page->originX - x, page->originY - y, page->scale});
+        page = nullptr;
+      }
+    }
+    return out;
+  };
+  const std::vector<Framed> plain = framed("");
+  ASSERT_EQ(plain.size(), 4u);
+  struct Row {
+    const char* name;
+    std::string settings;
+    double tolerance;  // dots; the shrink places the pages in whole percent of their distance
+  } rows[] = {
+      {"a binding margin of 20 mm", binding, 1},
+      {"an image shift", "set bImgShift 1\nset nFrontImgShiftX 100\nset nFrontImgShiftY 50\n", 1},
+      {"binding shrink", binding + "set nBindingMode 1\n", 25},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<Framed> moved = framed(row.settings);
+    ASSERT_EQ(moved.size(), plain.size());
+    bool anyMoved = false;
+    for (size_t i = 0; i < moved.size(); ++i) {
+      const double f = moved[i].scale / plain[i].scale;
+      EXPECT_NEAR(moved[i].insetX, plain[i].insetX * f, row.tolerance) << "page " << i + 1;
+      EXPECT_NEAR(moved[i].insetY, plain[i].insetY * f, row.tolerance) << "page " << i + 1;
+      anyMoved = anyMoved || std::abs(moved[i].frameX - plain[i].frameX) > 1 ||
+                 std::abs(moved[i].frameY - plain[i].frameY) > 1;
+    }
+    EXPECT_TRUE(anyMoved);
+  }
+}
+
+// A change of imposition after page 2 closes the half-filled 4-up sheet:
+// pages 3 and 4 start a sheet of the new kind, printed directly or replayed.
+TEST_F(ImposedJob, ImpositionChangeClosesTheSheet) {
+  const std::string fourUp = "set bNup 1\nset nNup 2\n";
+  struct Row {
+    const char* name;
+    std::string before, change;
+    std::vector<std::vector<int>> sheets;  // the pages on each sheet
+    std::vector<int> orientations;
+  } rows[] = {
+      {"to 2-up", fourUp, "set nNup 1\n", {{1, 2}, {3, 4}}, {0, 1}},
+      {"to 2-up, replayed", fourUp + "set bStopBlankPaper 1\n", "set nNup 1\n", {{1, 2}, {3, 4}}, {0, 1}},
+      {"to one page a sheet", fourUp, "set bNup 0\n", {{1, 2}, {3}, {4}}, {0, 0, 0}},
+      {"to another page layout", fourUp, "set nPageLayout 6\n", {{1, 2}, {3, 4}}, {0, 0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const pxl::Job job = PrintText(row.before + Pages(1, 2) + row.change + Pages(3, 4));
+    std::vector<std::vector<int>> pages;
+    std::vector<int> orientations;
+    for (const Sheet& s : vlmtest::ImposedSheets(job.ops)) {
+      pages.emplace_back();
+      for (const Cell* c : PageCells(s)) pages.back().push_back(PageOf(*c));
+      orientations.push_back(s.orientation);
+    }
+    EXPECT_EQ(pages, row.sheets);
+    EXPECT_EQ(orientations, row.orientations);
+    EXPECT_EQ(Count(job, "EndPage"), row.sheets.size());
+  }
+}
+
+// One page a sheet on another output paper: fitted into the sheet's
+// printable area and centred there under automatic zoom, whatever manual
+// zoom was left behind; at the manual zoom without it. On its own paper the
+// page keeps its size under automatic zoom.
+TEST_F(ImposedJob, SinglePageOnAnotherPaperIsFittedAndCentred) {
+  const double pageW = 7016 - 198, pageH = 9920 - 198;      // A3's printable area
+  const double fit = std::min((5100 - 198) / pageW, (6600 - 198) / pageH);  // into Letter's
+  struct Row {
+    const char* name;
+    std::string settings;
+    double scale, originX, originY;
+  } rows[] = {
+      {"automatic zoom, a manual zoom of 50 left behind", "set paper A3\nset nOutPaperSize 1\nset nScale 50\n", fit,
+       (5100 - pageW * fit) / 2, (6600 - pageH * fit) / 2},
+      {"manual zoom of 50", "set paper A3\nset nOutPaperSize 1\nset bScaleAuto 0\nset nScale 50\n", 0.5,
+       (5100 - pageW * fit) / 2, (6600 - pageH * fit) / 2},
+      {"its own paper, automatic zoom", "set paper A3\nset nScale 50\n", 1.0, 99, 99},
+      // A4 (4762 x 6818 printable) on A5 (3496 x 4960 dots: its size from the
+      // model's list, not from the output size of the settings).
+      {"A4 on A5", "set paper A4\nset nOutPaperSize 11\n", (3496 - 198) / 4762.0, 99,
+       (4960 - 6818 * ((3496 - 198) / 4762.0)) / 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<Sheet> sheets = vlmtest::ImposedSheets(Print(row.settings, 1).ops);
+    ASSERT_EQ(sheets.size(), 1u);
+    const std::vector<const Cell*> cells = PageCells(sheets[0]);
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_NEAR(cells[0]->scale, row.scale, 1e-4);
+    EXPECT_NEAR(cells[0]->originX, row.originX, 1.5);
+    EXPECT_NEAR(cells[0]->originY, row.originY, 1.5);
+  }
+}
+
+// The watermark of a page lands where it does on a plain page: pages of
+// 2-up, 6-up and booklet sheets are drawn upright in their own size and
+// turned into their cells afterwards, centred and tiled watermarks alike.
+TEST_F(ImposedJob, WatermarkLandsWhereItDoesOnAPlainPage) {
+  // Every point the pages start drawing at, in their own coordinates.
+  auto cursors = [](const pxl::Job& job) {
+    std::vector<std::pair<int64_t, int64_t>> out;
+    for (const pxl::Op& op : job.ops)
+      if (const pxl::Attribute* p = op.opcode == 0x6B ? op.Find(0x4C) : nullptr)  // SetCursor Point
+        out.emplace_back(p->value.ints[0], p->value.ints[1]);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::string watermark =
+      "set bWmk 1\nset WmkInfo.szWmkStr DRAFT\nset WmkInfo.szFontName DejaVu Sans\nset WmkInfo.wSize 60\n";
+  for (const char* placement : {"set WmkInfo.bMultiStamp 0\n", "set WmkInfo.bMultiStamp 1\n"}) {
+    SCOPED_TRACE(placement);
+    const auto plain = cursors(Print(watermark + placement, 2));
+    ASSERT_GT(plain.size(), 2u);
+    for (const char* imposition : {"set bNup 1\nset nNup 1\n", "set bNup 1\nset nNup 3\n", "set nDuplex 3\n"}) {
+      SCOPED_TRACE(imposition);
+      EXPECT_EQ(cursors(Print(watermark + placement + imposition, 2)), plain);
+    }
+  }
 }
 
 }  // namespace
