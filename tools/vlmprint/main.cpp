@@ -37,7 +37,8 @@ const char kUsage[] =
     "                           (the answer a user gives the save dialog)\n"
     "      --form-name NAME     the form name the user types in that dialog\n"
     "  -p, --printer NAME       the printer (default \"QX380-2 Series\"; added when missing)\n"
-    "  -d, --driver-folder DIR  the driver folder (default: the build's)\n"
+    "  -d, --driver-folder DIR  the driver folder (default: the build's); the\n"
+    "                           printer's driver is installed from it again\n"
     "  -a, --answer LINE        what the user answers when the printer asks for\n"
     "                           authentication, one line each, in order:\n"
     "                           user=NAME, password=TEXT, department=NAME,\n"
@@ -159,6 +160,7 @@ int main(int argc, char** argv) {
       const char* v = value("driver-folder");
       if (!v || !*v) return Usage("--driver-folder needs a folder");
       options.driverFolder = v;
+      options.installDriver = true;
     } else if (a == "-a" || a == "--answer") {
       const char* v = value("answer");
       if (!v) return Usage("--answer needs a line");
