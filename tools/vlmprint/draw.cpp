@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "file_io.h"
-
 namespace vlmprint {
 namespace {
 
@@ -116,11 +114,9 @@ const PageDrawer::Image* PageDrawer::ImageFor(int index, std::string* error) {
   const JobImage* rows = &from;
   if (from.bits.empty()) {
     // First drawn here: decoded now and kept for the pages after.
-    std::vector<BYTE> bytes;
     std::string why;
     if (from.path.empty()) return failed("not loaded");
-    if (!toolio::ReadInputFile(from.path, size_t(64) << 20, &bytes, &why) || !DecodePng(bytes, &image.decoded, &why))
-      return failed(why);
+    if (!DecodePngFile(from.path, &image.decoded, &why)) return failed(why);
     if (image.decoded.format != from.format || image.decoded.width != from.width || image.decoded.height != from.height)
       return failed(from.path + " changed while the job printed");
     rows = &image.decoded;

@@ -125,6 +125,8 @@ bool ParseDrawCommand(const std::string& command, const std::string& rest, int l
 
 // Decodes a PNG file's bytes into `out` (format, size, bits, palette).
 bool DecodePng(const std::vector<BYTE>& bytes, JobImage* out, std::string* error);
+// Reads and decodes a PNG file; false with what is wrong.
+bool DecodePngFile(const std::string& path, JobImage* out, std::string* error);
 // Reads only what a PNG file's header says of the bitmap it decodes to
 // (format, size, stride), with the same checks.
 bool ReadPngHeader(const std::vector<BYTE>& bytes, JobImage* out, std::string* error);

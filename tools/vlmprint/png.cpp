@@ -161,6 +161,11 @@ bool DecodePng(const std::vector<BYTE>& bytes, JobImage* out, std::string* error
   return true;
 }
 
+bool DecodePngFile(const std::string& path, JobImage* out, std::string* error) {
+  std::vector<BYTE> bytes;
+  return toolio::ReadInputFile(path, kMaxPngFile, &bytes, error) && DecodePng(bytes, out, error);
+}
+
 bool LoadJobImages(JobFile* job, const std::string& folder, std::string* error) {
   namespace fs = std::filesystem;
   std::vector<std::string> identities;  // of each image's file

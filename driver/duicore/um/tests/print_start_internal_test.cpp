@@ -312,11 +312,13 @@ TEST_F(PrintStart, DeviceKindFromTheSessionReplacesAStaleIntermediateServerKind)
     SCOPED_TRACE(job);
     Job("DevUserAuthentic_Engin", "DevAccountTrack_Dis", 0, 0, 1, true);
     reinterpret_cast<OEMDEV*>(script_.core.data() + CoreCopyOffsets::kJobOemDev)->nUserType = 2;
+    script_.storedUserType = -1;
     ASSERT_EQ(UdcPrintStart(calls, PrintStartJob{printer_, nullptr, Session()}, capability, sizeof capability,
                             &matters),
               IDOK);
     EXPECT_EQ(script_.storedAuthType, 3) << "the device's kind is stored";
     EXPECT_EQ(script_.sentUserType, job == 0 ? 0 : 2) << "the user's type is cleared once, for the stale kind";
+    EXPECT_EQ(script_.storedUserType, job == 0 ? 0 : -1);
   }
 }
 
