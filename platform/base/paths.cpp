@@ -144,7 +144,7 @@ bool ResolvePath(LPCWSTR path, std::string* host, DWORD* error) {
     out += "/";
     out += name;
   }
-  if (out.empty()) out = "/";
+  if (out.empty()) out.push_back('/');
   if (out.size() >= 4096) {
     *error = ERROR_FILENAME_EXCED_RANGE_;
     return false;

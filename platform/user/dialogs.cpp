@@ -414,17 +414,23 @@ DWORD VlmDescribeDialogTemplate(const void* data, DWORD size, char* text, DWORD 
       std::snprintf(b, sizeof b, "#%u", n.ordinal);
       return std::string(b);
     }
-    return "\"" + ToUtf8(n.name) + "\"";
+    std::string quoted(1, '"');
+    quoted += ToUtf8(n.name);
+    quoted += '"';
+    return quoted;
   };
   std::string out;
   char line[256];
   std::snprintf(line, sizeof line, "%s style=%08X ex=%08X help=%u rect=%d,%d,%d,%d items=%zu\n",
                 t.extended ? "DIALOGEX" : "DIALOG", t.style, t.exStyle, t.helpId, t.x, t.y, t.cx, t.cy, t.items.size());
   out += line;
-  out += "menu=" + field(t.menu) + " class=" + field(t.cls) + " title=\"" + ToUtf8(t.title) + "\"\n";
+  out += "menu=";
+  out += field(t.menu) + " class=" + field(t.cls) + " title=\"" + ToUtf8(t.title) + "\"\n";
   if (t.hasFont) {
     std::snprintf(line, sizeof line, "font %u weight=%u italic=%u charset=%u ", t.pointSize, t.weight, t.italic, t.charset);
-    out += line + ("\"" + ToUtf8(t.face) + "\"\n");
+    out += line;
+    out += '"';
+    out += ToUtf8(t.face) + "\"\n";
   }
   for (const DialogItem& i : t.items) {
     std::snprintf(line, sizeof line, "item id=%u style=%08X ex=%08X help=%u rect=%d,%d,%d,%d data=%u ", i.id, i.style,

@@ -51,7 +51,7 @@ LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   std::string event = "SendMessageTimeout ";
   if (message == WM_DEVMODECHANGE) {
     event += "WM_DEVMODECHANGE";
-    if (lParam) event += " " + ToUtf8(reinterpret_cast<LPCWSTR>(lParam));
+    if (lParam) event += ' ' + ToUtf8(reinterpret_cast<LPCWSTR>(lParam));
   } else {
     char number[16];
     std::snprintf(number, sizeof number, "0x%04X", message);

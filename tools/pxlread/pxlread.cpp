@@ -154,8 +154,8 @@ bool Truncated(Cut* cut, std::string* error, const std::string& what, const std:
 
 bool ReadValue(Cursor& c, uint8_t tag, Value* v, std::string* error, Cut* cut) {
   size_t at = c.pos() - 1;
-  TypeInfo t;
-  TypeOf(tag, &t);
+  TypeInfo t{};
+  if (!TypeOf(tag, &t)) return Fail(error, "value of type " + Hex2(tag), at);
   v->tag = tag;
   size_t count = t.elements;
   if (count == 0) {
@@ -566,7 +566,7 @@ std::string Shown(const std::string& line) {
   std::string shown;
   for (unsigned char ch : line) {
     if (ch == 0x1B) shown += "<ESC>";
-    else if (ch < 0x20 || ch >= 0x7F) shown += "<" + Hex2(ch) + ">";
+    else if (ch < 0x20 || ch >= 0x7F) shown += '<' + Hex2(ch) + '>';
     else shown += static_cast<char>(ch);
   }
   return shown;
@@ -595,8 +595,9 @@ std::string Dump(const Job& job) {
     for (const Attribute& a : op.attrs) {
       const char* name = AttributeName(a.id);
       s += " ";
-      s += name ? name : "Attr" + Hex2(a.id);
-      s += "=" + ValueText(a.value);
+      s += name ? std::string(name) : "Attr" + Hex2(a.id);
+      s += '=';
+      s += ValueText(a.value);
     }
     if (op.hasData) s += " <data " + std::to_string(op.data.size()) + ">";
     s += "\n";

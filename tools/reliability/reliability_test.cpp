@@ -11,10 +11,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "testsupport/pclxl_reader.h"
+#include "testsupport/png_file.h"
 #include "testsupport/sysroot.h"
 
 namespace {
@@ -141,35 +142,10 @@ void Sparse(const std::string& path, off_t size) {
 
 // A colour PNG of `side` x `side` pixels, bands of colour across it.
 void WritePng(const std::string& path, uint32_t side) {
-  std::vector<Bytef> raw;
-  raw.reserve((size_t(side) * 3 + 1) * side);
-  for (uint32_t y = 0; y < side; ++y) {
-    raw.push_back(0);  // no row filter
+  ASSERT_TRUE(vlmtest::WriteRgbPng(path, side, side, [side](uint32_t y, uint8_t* rgb) {
     for (uint32_t x = 0; x < side; ++x)
-      for (uint32_t c : {x * 3 + y, x + y * 2, x ^ y}) raw.push_back(static_cast<Bytef>(c));
-  }
-  uLongf packed = compressBound(raw.size());
-  std::vector<Bytef> idat(packed);
-  ASSERT_EQ(compress2(idat.data(), &packed, raw.data(), raw.size(), 6), Z_OK);
-  idat.resize(packed);
-  std::string png = "\x89PNG\r\n\x1A\n";
-  auto u32 = [](std::string* s, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) s->push_back(static_cast<char>(v >> shift));
-  };
-  auto chunk = [&](const char* kind, const std::string& data) {
-    u32(&png, static_cast<uint32_t>(data.size()));
-    const std::string body = kind + data;
-    png += body;
-    u32(&png, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
-  };
-  std::string header;
-  u32(&header, side);
-  u32(&header, side);
-  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB
-  chunk("IHDR", header);
-  chunk("IDAT", std::string(idat.begin(), idat.end()));
-  chunk("IEND", "");
-  Write(path, png);
+      for (uint32_t c : {x * 3 + y, x + y * 2, x ^ y}) *rgb++ = static_cast<uint8_t>(c);
+  }));
 }
 
 // A job with pages and an image, so that its stream has pages and data blocks.
@@ -509,8 +485,10 @@ TEST_F(Reliability, FullDiskFailsTheJobAndLeavesNoOutput) {
 // memory of the process (the child is killed if it passes the bound, so a
 // regression fails the test, not the machine): 64 large images, each drawn
 // 2,000,000 pixels wide or past the page edge, and a gradient over a whole
-// page and past it. What they need is what lands on the page; before that
-// was so, such images took 32 GB and a page-sized gradient 5 GB. Each job
+// page and past it, and a job naming one large image 64 times. What they
+// need is what lands on the page (and an image's rows, decoded once, when a
+// page first draws it); before that was so, such images took 32 GB, a
+// page-sized gradient 5 GB and the 64 names 3 GB. Each job
 // peaks at about 100-150 MB under the sanitizers (their shadow memory and
 // quarantine included); the bound leaves room for that. The gradient's page
 // is A5 so that the case stays within seconds under the sanitizers.
@@ -525,10 +503,17 @@ TEST_F(Reliability, LargeDrawingsStayWithinAMemoryBound) {
   Write(dir_.file("images.job"), images);
   Write(dir_.file("gradient.job"),
         "document Gradient\nset paper A5\npage\ngradient h 0 0 4960 7014 #000000 #FFFFFF\n");
+  // 64 names of one white 16-megapixel image (48 MiB decoded), two of them
+  // drawn: decoded once, when first drawn, rather than 64 times up front.
+  ASSERT_TRUE(vlmtest::WriteRgbPng(dir_.file("white.png"), 4096, 4096,
+                                   [](uint32_t, uint8_t* rgb) { std::memset(rgb, 0xFF, 4096 * 3); }));
+  std::string names = "document Names\n";
+  for (int i = 0; i < 64; ++i) names += "image n" + std::to_string(i) + " white.png\n";
+  Write(dir_.file("names.job"), names + "page\nstretch n0 100 100 300 300\nstretch n63 400 100 600 300\n");
   const struct {
     const char* job;
     size_t images;  // BeginImage operators the stream must hold
-  } cases[] = {{"images", 64}, {"gradient", 1}};
+  } cases[] = {{"images", 64}, {"gradient", 1}, {"names", 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.job);
     const std::string out = dir_.file(std::string(c.job) + ".prn");

@@ -74,6 +74,27 @@ bool ParseAnswer(const std::string& line, Answer* out, std::string* error) {
   return false;
 }
 
+bool ParseAnswerLines(const std::string& text, const std::string& source, std::vector<Answer>* out,
+                      std::string* error) {
+  size_t at = 0;
+  for (int line = 1; at < text.size(); ++line) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string one = text.substr(at, end - at);
+    at = end + 1;
+    if (!one.empty() && one.back() == '\r') one.pop_back();
+    if (one.empty() || one[0] == '#') continue;
+    Answer answer;
+    std::string why;
+    if (!ParseAnswer(one, &answer, &why)) {
+      *error = source + " line " + std::to_string(line) + ": " + why;
+      return false;
+    }
+    out->push_back(answer);
+  }
+  return true;
+}
+
 void InstallAnswers(const std::vector<Answer>* answers) {
   g_player = Player{answers, 0};
   for (const Answer& a : *answers)

@@ -20,6 +20,13 @@ struct Answer {
 // "box=yes|no|ok". False with a message for anything else.
 bool ParseAnswer(const std::string& line, Answer* out, std::string* error);
 
+// The answers of a file or standard input (--answers): one line each, as
+// ParseAnswer takes it; blank lines and lines starting with '#' are skipped,
+// a CR before the line feed is dropped. Appended to `out`; false with
+// "SOURCE line N: what" on a bad line.
+bool ParseAnswerLines(const std::string& text, const std::string& source, std::vector<Answer>* out,
+                      std::string* error);
+
 // Queues the message-box answers and installs a modal script that fills each
 // dialog from the next lines up to and including its button. The answers
 // must outlive the printing.

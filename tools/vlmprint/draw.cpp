@@ -86,24 +86,51 @@ struct PageDrawer::State {
   }
 };
 
-bool PageDrawer::Prepare(const std::vector<JobImage>& images, std::string* error) {
+bool PageDrawer::Prepare(const std::vector<JobImage>& images, std::string*) {
+  source_ = &images;
   images_.clear();
-  for (const JobImage& from : images) {
-    Image image;
-    image.width = from.width;
-    image.height = from.height;
-    image.bits = from.bits.data();
-    const WORD bits = WORD(VlmBitsOfFormat(from.format));
-    if (bits == 0 || from.bits.size() < size_t(from.stride) * size_t(from.height)) {
-      *error = "line " + std::to_string(from.line) + ": image " + from.name + ": not loaded";
-      return false;
-    }
-    std::vector<COLORREF> colours(from.palette.begin(), from.palette.end());
-    if (bits > 8) colours.clear();
-    image.info = PackedDib(from.width, from.height, bits, colours, nullptr, 0);
-    images_.push_back(std::move(image));
-  }
+  images_.resize(images.size());
   return true;
+}
+
+const PageDrawer::Image* PageDrawer::ImageFor(int index, std::string* error) {
+  Image& image = images_.at(size_t(index));
+  if (image.ready) return &image;
+  const JobImage& from = source_->at(size_t(index));
+  if (from.sameFileAs >= 0 && from.sameFileAs < index) {
+    const Image* shared = ImageFor(from.sameFileAs, error);
+    if (!shared) return nullptr;
+    image.info = shared->info;
+    image.bits = shared->bits;
+    image.width = shared->width;
+    image.height = shared->height;
+    image.ready = true;
+    return &image;
+  }
+  auto failed = [&](const std::string& why) -> const Image* {
+    *error = "image " + from.name + ": " + why;
+    return nullptr;
+  };
+  const JobImage* rows = &from;
+  if (from.bits.empty()) {
+    // First drawn here: decoded now and kept for the pages after.
+    std::string why;
+    if (from.path.empty()) return failed("not loaded");
+    if (!DecodePngFile(from.path, &image.decoded, &why)) return failed(why);
+    if (image.decoded.format != from.format || image.decoded.width != from.width || image.decoded.height != from.height)
+      return failed(from.path + " changed while the job printed");
+    rows = &image.decoded;
+  }
+  const WORD bits = WORD(VlmBitsOfFormat(rows->format));
+  if (bits == 0 || rows->bits.size() < size_t(rows->stride) * size_t(rows->height)) return failed("not loaded");
+  std::vector<COLORREF> colours(rows->palette.begin(), rows->palette.end());
+  if (bits > 8) colours.clear();
+  image.info = PackedDib(rows->width, rows->height, bits, colours, nullptr, 0);
+  image.bits = rows->bits.data();
+  image.width = rows->width;
+  image.height = rows->height;
+  image.ready = true;
+  return &image;
 }
 
 bool PageDrawer::DrawPage(const std::vector<DrawCommand>& commands, std::string* error) {
@@ -292,7 +319,9 @@ bool PageDrawer::Draw(const DrawCommand& c, State& s, std::string* error) {
     case DrawOp::CopyBits:
     case DrawOp::Stretch:
     case DrawOp::StretchRop: {
-      const Image& image = images_.at(size_t(c.image));
+      const Image* found = ImageFor(c.image, error);
+      if (!found) return false;
+      const Image& image = *found;
       const ULONG rop3 = c.op == DrawOp::CopyBits || c.op == DrawOp::Stretch ? 0xCC : c.rop3;
       if (!needBrush(rop3)) return false;
       LONG x = p[0], y = p[1], w = image.width, h = image.height;

@@ -19,8 +19,10 @@ class PageDrawer {
   PageDrawer(const PageDrawer&) = delete;
   PageDrawer& operator=(const PageDrawer&) = delete;
 
-  // Makes the DIB headers of the job's images; the images' own rows are
-  // handed to the DC as they are, so `images` must outlive the drawer.
+  // Takes the job's images. Each is decoded from its file when a page first
+  // draws it (one whose rows are already there is drawn from them) and kept
+  // for the pages after; images of one file share their rows. `images` must
+  // outlive the drawer.
   bool Prepare(const std::vector<JobImage>& images, std::string* error);
   // Plays one page's commands; the drawing state (pen, brush, fill mode,
   // colours, path, clip) starts as GDI's defaults on each page and is put
@@ -29,15 +31,20 @@ class PageDrawer {
 
  private:
   struct Image {
+    bool ready = false;
     std::vector<BYTE> info;  // BITMAPINFO with its colour table
     const BYTE* bits = nullptr;
     LONG width = 0, height = 0;
+    JobImage decoded;  // the rows decoded here, when the job's image had none
   };
   struct State;
 
   bool Draw(const DrawCommand& c, State& s, std::string* error);
+  // The image of a drawing command, decoded on first use; null with "image NAME: what".
+  const Image* ImageFor(int index, std::string* error);
 
   HDC dc_;
+  const std::vector<JobImage>* source_ = nullptr;
   std::vector<Image> images_;
 };
 

@@ -89,18 +89,23 @@ struct DrawCommand {
   std::u16string text;
 };
 
-// A decoded image: rows top-down, each `stride` bytes (a multiple of 4).
-// 1 and 8 bits per pixel are indexed through `palette` (red in the low
-// byte); 24 bits per pixel hold blue, green, red; 32 add an unused byte.
+// An image of the job: its file and, once decoded, its rows top-down, each
+// `stride` bytes (a multiple of 4). 1 and 8 bits per pixel are indexed
+// through `palette` (red in the low byte); 24 bits per pixel hold blue,
+// green, red; 32 add an unused byte. LoadJobImages reads only the header
+// (format, size, stride): the rows are decoded when a page first draws the
+// image.
 struct JobImage {
   std::string name;
   std::string file;
   int line = 0;
+  std::string path;     // the file as read, set by LoadJobImages
+  int sameFileAs = -1;  // an earlier image of the same file, whose decoded rows this one shares
   ULONG format = 0;  // BMF_1BPP, BMF_8BPP, BMF_24BPP, BMF_32BPP; 0 until loaded
   LONG width = 0;
   LONG height = 0;
   LONG stride = 0;
-  std::vector<BYTE> bits;
+  std::vector<BYTE> bits;  // empty until decoded
   std::vector<ULONG> palette;
 };
 
@@ -120,5 +125,10 @@ bool ParseDrawCommand(const std::string& command, const std::string& rest, int l
 
 // Decodes a PNG file's bytes into `out` (format, size, bits, palette).
 bool DecodePng(const std::vector<BYTE>& bytes, JobImage* out, std::string* error);
+// Reads and decodes a PNG file; false with what is wrong.
+bool DecodePngFile(const std::string& path, JobImage* out, std::string* error);
+// Reads only what a PNG file's header says of the bitmap it decodes to
+// (format, size, stride), with the same checks.
+bool ReadPngHeader(const std::vector<BYTE>& bytes, JobImage* out, std::string* error);
 
 }  // namespace vlmprint

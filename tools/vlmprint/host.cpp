@@ -18,6 +18,7 @@ constexpr DWORD kDmOutBuffer = 0x0002;
 constexpr DWORD kDmInBuffer = 0x0008;
 constexpr DWORD kRecordSize = sizeof(FullDMode);
 constexpr DWORD kDllInitFailed = 1114;  // a library whose start-up failed
+constexpr DWORD kModuleNotFound = 126;  // a library that is not there
 
 // The settings entry points of the printer-interface library are the
 // application's side of the job; the host keeps them to one thread at a time,
@@ -52,6 +53,45 @@ std::string DriverError(const std::string& folder, const char* what, bool loadin
 // What a failed GDI call on the printer DC says: the driver's reason when its
 // last error names a file of the driver folder.
 std::string DcError(const std::string& folder, const char* what) { return DriverError(folder, what); }
+
+// The printer's driver record (level 2), or empty when it cannot be read.
+std::vector<BYTE> DriverRecord(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+  std::vector<BYTE> record(needed);
+  if (!needed || !GetPrinterDriverW(printer, nullptr, 2, record.data(), needed, &needed)) record.clear();
+  return record;
+}
+
+std::string HostPath(LPCWSTR path) {
+  std::string out;
+  for (; path && *path; ++path) {
+    char utf8[4] = {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, path, 1, utf8, sizeof utf8, nullptr, nullptr);
+    out.append(n > 0 ? utf8 : "?", n > 0 ? size_t(n) : 1);
+  }
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+
+// CreateDC finds no rendering core where the printer's driver record says it
+// is (the folder it was installed from is gone): the message names that file
+// and the way out.
+std::string MissingCoreError(const std::u16string& printerName) {
+  const DWORD code = GetLastError();
+  HANDLE printer = nullptr;
+  std::string path;
+  if (OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &printer, nullptr)) {
+    const std::vector<BYTE> record = DriverRecord(printer);
+    if (!record.empty()) path = HostPath(reinterpret_cast<const DRIVER_INFO_2W*>(record.data())->pDriverPath);
+    ClosePrinter(printer);
+  }
+  SetLastError(code);
+  if (path.empty()) return CallFailed("CreateDC");
+  return "CreateDC failed (error " + std::to_string(code) + "): the printer's driver is installed from " + path +
+         ", which cannot be loaded; name a driver folder with -d to install the driver from it";
+}
 
 // Applies settings onto a record and lets the driver merge and check them,
 // through the spooler as an application does (DocumentPropertiesW).
@@ -95,7 +135,15 @@ bool EnsurePrinter(const HostOptions& options, std::string* error) {
   std::u16string name = options.printer;
   std::u16string folder = Wide(options.driverFolder);
   if (OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) {
-    const BOOL installed = KeepDriverPackage(printer, options.driverName.c_str(), folder.c_str());
+    BOOL installed = FALSE;
+    if (options.installDriver) {
+      const std::vector<BYTE> record = DriverRecord(printer);
+      const LPCWSTR driver =
+          record.empty() ? options.driverName.c_str() : reinterpret_cast<const DRIVER_INFO_2W*>(record.data())->pName;
+      installed = InstallDriverPackage(driver, folder.c_str());
+    } else {
+      installed = KeepDriverPackage(printer, options.driverName.c_str(), folder.c_str());
+    }
     ClosePrinter(printer);
     if (!installed) *error = LastError("installing the printer's driver");
     return installed != FALSE;
@@ -162,8 +210,10 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
   const std::string& folder = options.driverFolder;
   HDC dc = CreateDCW(u"WINSPOOL", name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(record.data()));
   if (!dc) {
-    *error = GetLastError() == kDllInitFailed ? DriverError(folder, "loading VLMDRVXX.DLL", true)
-                                                     : DcError(folder, "CreateDC");
+    const DWORD code = GetLastError();
+    *error = code == kDllInitFailed    ? DriverError(folder, "loading VLMDRVXX.DLL", true)
+             : code == kModuleNotFound ? MissingCoreError(name)
+                                       : DcError(folder, "CreateDC");
     if (acting) RevertToSelf();
     return false;
   }

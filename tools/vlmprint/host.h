@@ -20,6 +20,9 @@ struct HostOptions {
   std::u16string printer = u"QX380-2 Series";
   std::u16string driverName = u"QX380-2 Series";
   std::vector<Setting> settings;     // command-line settings, before the job file's
+  // The user named the driver folder: the printer's driver is installed from
+  // it again, as installing a driver does, so that its record names it.
+  bool installDriver = false;
 };
 
 // Where a printed job's spooled bytes go, a piece at a time, as the printer's
@@ -33,7 +36,8 @@ struct JobResult {
   DWORD jobId = 0;
 };
 
-// Adds the printer (driver folder = options.driverFolder) when missing.
+// Adds the printer (driver folder = options.driverFolder) when missing; with
+// installDriver, installs the printer's driver from that folder again.
 bool EnsurePrinter(const HostOptions& options, std::string* error);
 
 // The printer's current settings as an application gets them (the user's

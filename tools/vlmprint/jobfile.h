@@ -63,9 +63,16 @@ struct JobFile {
 // malformed command; `out` is then unspecified.
 bool ParseJobFile(const std::string& text, JobFile* out, std::string* error);
 
-// Reads the PNG files the job's image commands name; a relative file name is
-// taken from `folder` (the job file's). False with "line N: what" when a file
-// cannot be read or is not a PNG image the host can draw.
+// The decoded images a job draws may take this much (each file once, however
+// many image commands name it): 64 images of 64 megapixels would take tens of
+// gigabytes.
+constexpr unsigned long long kMaxDecodedImageBytes = 1ull << 30;
+
+// Checks the PNG files the job's image commands name, reading their headers
+// only; a relative file name is taken from `folder` (the job file's). False
+// with "line N: what" when a file cannot be read or is not a PNG image the
+// host can draw, and with a message when the images the job draws would pass
+// kMaxDecodedImageBytes decoded.
 bool LoadJobImages(JobFile* job, const std::string& folder, std::string* error);
 
 // Parses "KEY=VALUE" of the command line.

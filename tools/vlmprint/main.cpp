@@ -37,7 +37,8 @@ const char kUsage[] =
     "                           (the answer a user gives the save dialog)\n"
     "      --form-name NAME     the form name the user types in that dialog\n"
     "  -p, --printer NAME       the printer (default \"QX380-2 Series\"; added when missing)\n"
-    "  -d, --driver-folder DIR  the driver folder (default: the build's)\n"
+    "  -d, --driver-folder DIR  the driver folder (default: the build's); the\n"
+    "                           printer's driver is installed from it again\n"
     "  -a, --answer LINE        what the user answers when the printer asks for\n"
     "                           authentication, one line each, in order:\n"
     "                           user=NAME, password=TEXT, department=NAME,\n"
@@ -45,7 +46,12 @@ const char kUsage[] =
     "                           user type), then ok or cancel to close the dialog;\n"
     "                           box=yes|no|ok answers the next message box (a retry\n"
     "                           after a refused password). Lines after a button\n"
-    "                           fill the next dialog\n"
+    "                           fill the next dialog. Other processes of the\n"
+    "                           machine can read a command line: give passwords\n"
+    "                           with --answers\n"
+    "      --answers FILE|-     the same lines from a file, or from standard input\n"
+    "                           for -, one a line (blank lines and # comments\n"
+    "                           skipped), in their place among the --answer lines\n"
     "  -h, --help               this text\n"
     "The system root is $VLM_SYSROOT.\n";
 
@@ -69,6 +75,29 @@ BOOL TypeFormName(HWND dialog, int, void* context) {
   EnumChildWindows(dialog, FindFormNameEdit, reinterpret_cast<LPARAM>(&edit));
   if (edit) answer->typed = VlmTypeText(edit, answer->name.c_str()) != FALSE;
   return FALSE;
+}
+
+// Far above any answers a user gives one job.
+constexpr size_t kMaxAnswers = size_t(64) << 10;
+
+// The text of --answers: a file, or standard input for "-".
+bool ReadAnswers(const std::string& source, std::string* text, std::string* error) {
+  if (source != "-") return toolio::ReadInputFile(source, kMaxAnswers, text, error);
+  text->clear();
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+    text->append(buffer, n);
+    if (text->size() > kMaxAnswers) {
+      *error = "the answers on standard input pass " + std::to_string(kMaxAnswers) + " bytes";
+      return false;
+    }
+  }
+  if (std::ferror(stdin)) {
+    *error = "cannot read the answers from standard input";
+    return false;
+  }
+  return true;
 }
 
 int Usage(const char* message) {
@@ -131,6 +160,7 @@ int main(int argc, char** argv) {
       const char* v = value("driver-folder");
       if (!v || !*v) return Usage("--driver-folder needs a folder");
       options.driverFolder = v;
+      options.installDriver = true;
     } else if (a == "-a" || a == "--answer") {
       const char* v = value("answer");
       if (!v) return Usage("--answer needs a line");
@@ -138,6 +168,18 @@ int main(int argc, char** argv) {
       std::string error;
       if (!vlmprint::ParseAnswer(v, &answer, &error)) return Usage(error.c_str());
       answers.push_back(answer);
+    } else if (a == "--answers") {
+      const char* v = value("answers");
+      if (!v || !*v) return Usage("--answers needs a file, or - for standard input");
+      std::string text, error;
+      const bool read = ReadAnswers(v, &text, &error);
+      const std::string source = std::string(v) == "-" ? "standard input" : v;
+      const bool parsed = read && vlmprint::ParseAnswerLines(text, source, &answers, &error);
+      explicit_bzero(text.data(), text.size());  // the passwords typed there
+      if (!parsed) {
+        std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
+        return 2;
+      }
     } else if (!a.empty() && a[0] == '-') {
       return Usage(("unknown option " + a).c_str());
     } else if (jobPath.empty()) {

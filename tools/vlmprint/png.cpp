@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "file_io.h"
 #include "jobfile.h"
@@ -26,23 +27,58 @@ LONG Stride(LONG width, int bits) { return static_cast<LONG>(((static_cast<long 
 
 const png_color kWhite = {255, 255, 255};
 
-}  // namespace
+// The bitmap format a PNG image becomes: grey and palette images 8 bits per
+// pixel, two-colour ones of one bit per sample 1; colour 24, with alpha 32.
+ULONG BitmapFormat(int colorType, int bitDepth, size_t paletteEntries) {
+  if (colorType == PNG_COLOR_TYPE_PALETTE || !(colorType & PNG_COLOR_MASK_COLOR))
+    return bitDepth == 1 && (colorType != PNG_COLOR_TYPE_PALETTE || paletteEntries <= 2) ? BMF_1BPP : BMF_8BPP;
+  return colorType & PNG_COLOR_MASK_ALPHA ? BMF_32BPP : BMF_24BPP;
+}
 
-bool DecodePng(const std::vector<BYTE>& bytes, JobImage* out, std::string* error) {
+int BitsOf(ULONG format) { return format == BMF_1BPP ? 1 : format == BMF_8BPP ? 8 : format == BMF_24BPP ? 24 : 32; }
+
+// Reads the header of a PNG file into `image` (freed by the caller when this
+// succeeds) and checks its size against the limits.
+bool BeginRead(const std::vector<BYTE>& bytes, png_image* image, int* colorType, int* bitDepth, std::string* error) {
   if (bytes.size() < kIhdrEnd || png_sig_cmp(bytes.data(), 0, 8) != 0 || std::memcmp(&bytes[12], "IHDR", 4) != 0) {
     *error = "not a PNG file";
     return false;
   }
-  const int bitDepth = bytes[kIhdrBitDepth];
-  const int colorType = bytes[kIhdrColorType];
-
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    *error = std::string("not a readable PNG file (") + image.message + ")";
+  *bitDepth = bytes[kIhdrBitDepth];
+  *colorType = bytes[kIhdrColorType];
+  std::memset(image, 0, sizeof *image);
+  image->version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(image, bytes.data(), bytes.size())) {
+    *error = std::string("not a readable PNG file (") + image->message + ")";
     return false;
   }
+  if (image->width == 0 || image->height == 0 || image->width > kMaxSide || image->height > kMaxSide ||
+      static_cast<unsigned long long>(image->width) * image->height > kMaxPixels) {
+    png_image_free(image);
+    *error = "the image is larger than 30000 pixels a side or 64 megapixels";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadPngHeader(const std::vector<BYTE>& bytes, JobImage* out, std::string* error) {
+  png_image image;
+  int colorType = 0, bitDepth = 0;
+  if (!BeginRead(bytes, &image, &colorType, &bitDepth, error)) return false;
+  out->width = static_cast<LONG>(image.width);
+  out->height = static_cast<LONG>(image.height);
+  out->format = BitmapFormat(colorType, bitDepth, image.colormap_entries);
+  out->stride = Stride(out->width, BitsOf(out->format));
+  png_image_free(&image);
+  return true;
+}
+
+bool DecodePng(const std::vector<BYTE>& bytes, JobImage* out, std::string* error) {
+  png_image image;
+  int colorType = 0, bitDepth = 0;
+  if (!BeginRead(bytes, &image, &colorType, &bitDepth, error)) return false;
   // From here on the image must be freed on every path.
   auto failed = [&](const std::string& why) {
     png_image_free(&image);
@@ -50,9 +86,6 @@ bool DecodePng(const std::vector<BYTE>& bytes, JobImage* out, std::string* error
     return false;
   };
   const LONG width = static_cast<LONG>(image.width), height = static_cast<LONG>(image.height);
-  if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide ||
-      static_cast<unsigned long long>(image.width) * image.height > kMaxPixels)
-    return failed("the image is larger than 30000 pixels a side or 64 megapixels");
 
   out->width = width;
   out->height = height;
@@ -108,9 +141,7 @@ bool DecodePng(const std::vector<BYTE>& bytes, JobImage* out, std::string* error
   png_image_free(&image);
 
   // Two-colour images of one bit per sample become 1-bit bitmaps.
-  const bool twoColors = out->format == BMF_8BPP && bitDepth == 1 &&
-                         (colorType == PNG_COLOR_TYPE_GRAY || out->palette.size() <= 2);
-  if (twoColors) {
+  if (BitmapFormat(colorType, bitDepth, out->palette.size()) == BMF_1BPP) {
     std::vector<BYTE> samples;
     samples.swap(out->bits);
     const LONG from = out->stride;
@@ -130,7 +161,14 @@ bool DecodePng(const std::vector<BYTE>& bytes, JobImage* out, std::string* error
   return true;
 }
 
+bool DecodePngFile(const std::string& path, JobImage* out, std::string* error) {
+  std::vector<BYTE> bytes;
+  return toolio::ReadInputFile(path, kMaxPngFile, &bytes, error) && DecodePng(bytes, out, error);
+}
+
 bool LoadJobImages(JobFile* job, const std::string& folder, std::string* error) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> identities;  // of each image's file
   for (JobImage& image : job->images) {
     std::string path = image.file;
     if (!path.empty() && path[0] != '/' && !folder.empty()) path = folder + "/" + path;
@@ -140,10 +178,32 @@ bool LoadJobImages(JobFile* job, const std::string& folder, std::string* error) 
       *error = "line " + std::to_string(image.line) + ": image " + image.name + ": " + why;
       return false;
     }
-    if (!DecodePng(bytes, &image, &why)) {
+    if (!ReadPngHeader(bytes, &image, &why)) {
       *error = "line " + std::to_string(image.line) + ": image " + image.name + ": " + why + ": " + image.file;
       return false;
     }
+    image.path = path;
+    std::error_code ec;
+    identities.push_back(fs::weakly_canonical(path, ec).string());
+    image.sameFileAs = -1;
+    for (size_t i = 0; i + 1 < identities.size() && image.sameFileAs < 0; ++i)
+      if (identities[i] == identities.back()) image.sameFileAs = int(i);
+  }
+  // What the drawn images take decoded, each file once.
+  std::vector<bool> drawn(job->images.size(), false);
+  for (const JobStep& step : job->steps)
+    for (const DrawCommand& c : step.drawing)
+      if (c.image >= 0 && size_t(c.image) < drawn.size()) {
+        const JobImage& image = job->images[size_t(c.image)];
+        drawn[image.sameFileAs >= 0 ? size_t(image.sameFileAs) : size_t(c.image)] = true;
+      }
+  unsigned long long decoded = 0;
+  for (size_t i = 0; i < drawn.size(); ++i)
+    if (drawn[i]) decoded += static_cast<unsigned long long>(job->images[i].stride) * job->images[i].height;
+  if (decoded > kMaxDecodedImageBytes) {
+    *error = "the images the job draws take " + std::to_string((decoded + (1 << 20) - 1) >> 20) +
+             " MiB decoded, more than the " + std::to_string(kMaxDecodedImageBytes >> 20) + " MiB a job may hold";
+    return false;
   }
   return true;
 }

@@ -7,14 +7,19 @@
 // The favourite commands stand in for the favourite strip of a property
 // sheet: they run the UI library's own favourite code, started over the
 // driver folder as the library starts itself.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "stores/dmode/dmode.h"
 #include "stores/easyset/easyset.h"
 #include "exports/vlmdrvxu.h"
+#include "file_io.h"
 #include "host_common.h"
 #include "stores/installer/installer.h"
 #include "stores/installer/install_target.h"
@@ -40,8 +45,10 @@ int Usage() {
                "  favourites PRINTER save NAME              save the current settings as a personal favourite\n"
                "  favourites PRINTER apply NAME             make a favourite the current settings\n"
                "  favourites PRINTER delete NAME            delete a shared favourite\n"
-               "The printer is added to the system root when it is missing. Exit 0 when the\n"
-               "driver reports success, 1 when it reports a failure, 2 on bad input.\n");
+               "The printer is added to the system root when it is missing. A relative FILE is\n"
+               "taken from the current folder. Exit 0 when the driver reports success, 1 when\n"
+               "it reports a failure, 2 on bad input (a FILE that cannot be read, or written\n"
+               "for export, among it).\n");
   return 2;
 }
 
@@ -53,6 +60,37 @@ std::string ToAnsi(const std::string& utf8) {
   if (n > 0) WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, ansi.data(), n, nullptr, nullptr);
   ansi.resize(std::strlen(ansi.c_str()));
   return ansi;
+}
+
+// The driver takes a bare file name as Windows does, from the Windows
+// folder (an INI file) or the driver's own working folder; the administrator
+// means the current folder. Why the file cannot serve is told here, since an
+// INI file the driver cannot read looks to it like an empty one.
+bool ResolveFileArgument(const std::string& command, std::string* file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path path = fs::absolute(*file, ec).lexically_normal();
+  if (ec) {
+    std::fprintf(stderr, "vlmsettings: %s: %s\n", file->c_str(), ec.message().c_str());
+    return false;
+  }
+  *file = path.string();
+  std::string why;
+  if (command != "export") {
+    std::string text;
+    if (toolio::ReadInputFile(*file, size_t(64) << 20, &text, &why)) return true;
+  } else if (fs::is_directory(path, ec)) {
+    why = *file + " is a folder, not a file";
+  } else if (!fs::is_directory(path.parent_path(), ec)) {
+    why = "cannot write " + *file + ": the folder " + path.parent_path().string() + " does not exist";
+  } else if (::access(path.parent_path().c_str(), W_OK | X_OK) != 0 ||
+             (fs::exists(path, ec) && ::access(path.c_str(), W_OK) != 0)) {
+    why = "cannot write " + *file + ": " + toolio::ErrnoText(errno);
+  } else {
+    return true;
+  }
+  std::fprintf(stderr, "vlmsettings: %s\n", why.c_str());
+  return false;
 }
 
 std::string Narrow(const WCHAR* text, int units) {
@@ -219,6 +257,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "--with-credentials belongs to export\n");
     return Usage();
   }
+  if (!ResolveFileArgument(command, &args[2])) return 2;
   host::Driver driver;
   if (!host::Setup(sysroot, driverDir, args[1], &driver)) return 2;
   HMODULE ui = LoadLibraryW((host::Wide(driverDir) + u"/VLMDRVXU.DLL").c_str());

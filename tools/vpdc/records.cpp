@@ -17,7 +17,7 @@ std::string TypeName(const TypeSpec& t) {
   static const char* kNames[] = {"u8", "s8", "u16", "s16", "u32", "s32", "char", "wchar", "bytes", "keyref", "textref", "ref"};
   std::string name = kNames[static_cast<int>(t.type)];
   if ((t.type == FType::Char || t.type == FType::WChar || t.type == FType::Bytes) && t.sized)
-    name += "[" + std::to_string(t.count) + "]";
+    name += '[' + std::to_string(t.count) + ']';
   return name;
 }
 

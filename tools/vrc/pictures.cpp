@@ -632,6 +632,10 @@ int Nearest(const std::vector<Rgb>& p, Rgb c) {
 
 void Put16(std::vector<BYTE>& o, WORD v) { o.push_back(BYTE(v)), o.push_back(BYTE(v >> 8)); }
 void Put32(std::vector<BYTE>& o, DWORD v) { Put16(o, WORD(v)), Put16(o, WORD(v >> 16)); }
+// A RIFF chunk or list id is four characters read as a little-endian DWORD.
+void PutTag(std::vector<BYTE>& o, const char (&tag)[5]) {
+  Put32(o, DWORD(BYTE(tag[0])) | DWORD(BYTE(tag[1])) << 8 | DWORD(BYTE(tag[2])) << 16 | DWORD(BYTE(tag[3])) << 24);
+}
 
 // BITMAPINFOHEADER, colour table and bottom-up rows of the canvas;
 // `heightFactor` 2 for an icon image.
@@ -698,7 +702,7 @@ std::vector<BYTE> BusyAnimation() {
   constexpr int kFrames = 12, kSide = 32;
   constexpr DWORD kFrameBytes = kSide * kSide * 3;
   std::vector<BYTE> o;
-  auto tag = [&](const char* t) { o.insert(o.end(), t, t + 4); };
+  auto tag = [&](const char (&t)[5]) { PutTag(o, t); };
   auto patch = [&](size_t at, DWORD v) { std::memcpy(&o[at], &v, 4); };
   tag("RIFF"), Put32(o, 0), tag("AVI ");
   tag("LIST"), Put32(o, 192), tag("hdrl");

@@ -53,7 +53,8 @@ void DotMarginRows(std::string& out, const char* name, const DotMargins (&rows)[
   for (size_t i = 0; i < 6; ++i) {
     if (i != 0) text += ", ";
     const DotMargins& m = rows[i];
-    text += "{" + std::to_string(m.dpi) + ": " + std::to_string(m.left) + " " + std::to_string(m.top) + " " +
+    text += '{';
+    text += std::to_string(m.dpi) + ": " + std::to_string(m.left) + " " + std::to_string(m.top) + " " +
             std::to_string(m.right) + " " + std::to_string(m.bottom) + "}";
   }
   Line(out, name, text + "}");

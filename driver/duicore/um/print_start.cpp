@@ -18,6 +18,7 @@
 #include "model/device_options.h"
 #include "model/switches.h"
 #include "records/core_copy.h"
+#include "records/qapi_com.h"
 #include "records/sheet_context.h"
 #include "spool/port_address.h"
 #include "spool/spool.h"
@@ -172,6 +173,10 @@ LONG UdcPrintStartAuth(const PrintStartCalls& calls, const PrintStartJob& job, c
         communicate = calls.isCommunicate && calls.isCommunicate(job.printer, option, job.record, address, &reported);
         kind = AuthKindOf(reported);
       }
+      // With device communication on, the capability query at the start of
+      // the document has left the device's kind in the record; without it a
+      // kind stored by an earlier intermediate-server login would never clear.
+      if (kind == 0) kind = QapiComRecordAuthKind(job.record);
     }
     if (d && d->InterimAuthenticSetting) {
       if (authType == 4) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "answers.h"
 #include "exports/vlmdrvxu.h"
@@ -49,6 +50,32 @@ TEST(Answers, LinesAndRefusals) {
   vlmprint::Answer a;
   std::string error;
   EXPECT_FALSE(vlmprint::ParseAnswer("user=" + std::string(81, 'x'), &a, &error));
+}
+
+// The lines of --answers: comments, blank lines and CR LF line ends pass by;
+// a bad line is named by its number; the answers go after those already given.
+TEST(Answers, LinesOfAFile) {
+  struct Case {
+    const char* text;
+    bool ok;
+    std::vector<int> controls;  // of the answers after the one given first
+    const char* error;
+  } cases[] = {
+      {"password=secret\r\n# the user type\n\npublic\nok", true, {2028, 1871, IDOK}, ""},
+      {"", true, {}, ""},
+      {"user=bob\npasword=x\nok\n", false, {}, "answers.txt line 2: --answer: unknown line \"pasword=x\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<vlmprint::Answer> answers(1);
+    std::string error;
+    EXPECT_EQ(vlmprint::ParseAnswerLines(c.text, "answers.txt", &answers, &error), c.ok);
+    EXPECT_EQ(error, c.error);
+    if (!c.ok) continue;
+    std::vector<int> controls;
+    for (size_t i = 1; i < answers.size(); ++i) controls.push_back(answers[i].control);
+    EXPECT_EQ(controls, c.controls);
+  }
 }
 
 TEST(Answers, FillTheAuthenticationPopup) {

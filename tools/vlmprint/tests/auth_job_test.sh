@@ -17,12 +17,15 @@ print() {
   "$build/bin/vlmprint" -d "$build/driver" -a registered -a user=alice -a department=sales \
     -a department-password=2468 "$@" "$work/one.job"
 }
-if print -P EMFSpool=0 -P PopupAuthenticDlg=1 -P VerifyAuthentic=1 -a password=wrong -a ok -a box=no \
+# The passwords come from a file and from standard input (--answers), where
+# no other process reads them, as it would a command line.
+printf '# a wrong password, then No to the retry\r\npassword=wrong\r\nok\r\n\r\nbox=no\r\n' >"$work/wrong.answers"
+if print -P EMFSpool=0 -P PopupAuthenticDlg=1 -P VerifyAuthentic=1 --answers "$work/wrong.answers" \
      -o "$work/refused.prn" 2>"$work/refused.err"; then
   echo "a wrong password printed the job"; exit 1
 fi
 [ ! -e "$work/refused.prn" ] || { echo "a refused job left output"; exit 1; }
-print -a password=alice-secret -a ok -o "$work/printed.prn"
+printf 'password=alice-secret\nok\n' | print --answers - -o "$work/printed.prn"
 grep -qa '@PJL SET AUTHUSER="alice"' "$work/printed.prn" || { echo "no authenticated user in the job"; exit 1; }
 # A bad printer setting is bad input.
 if "$build/bin/vlmprint" -d "$build/driver" -P Nonsense=1 -o "$work/x.prn" "$work/one.job" \

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "jobfile.h"
 #include "refused_jobs.h"
 #include "testsupport/pclxl_reader.h"
+#include "testsupport/png_file.h"
 #include "testsupport/sysroot.h"
 
 namespace {
@@ -189,10 +191,16 @@ TEST(PngImages, FormatsAndPixels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    vlmprint::JobImage image;
+    vlmprint::JobImage image, header;
     std::string error;
     ASSERT_TRUE(vlmprint::DecodePng(c.png, &image, &error)) << error;
     EXPECT_EQ(image.format, c.format);
+    // The header alone tells what the rows will take.
+    ASSERT_TRUE(vlmprint::ReadPngHeader(c.png, &header, &error)) << error;
+    EXPECT_EQ(header.format, image.format);
+    EXPECT_EQ(header.stride, image.stride);
+    EXPECT_EQ(header.height, image.height);
+    EXPECT_TRUE(header.bits.empty());
     EXPECT_EQ(image.stride % 4, 0);
     EXPECT_EQ(image.bits.size(), static_cast<size_t>(image.stride) * image.height);
     ASSERT_GE(image.bits.size(), c.firstRow.size());
@@ -230,6 +238,45 @@ TEST(PngImages, BadFilesAreRefused) {
   ASSERT_TRUE(ParseJobFile("image c .\n", &job, &error));
   EXPECT_FALSE(vlmprint::LoadJobImages(&job, dir.path(), &error));
   EXPECT_EQ(error, "line 1: image c: " + dir.path() + "/. is a folder, not a file");
+}
+
+// Images are decoded when a page draws them, not when the job is read: a
+// job naming one image of 64 megapixels (192 MiB decoded) 64 times is read
+// without decoding it, its names share one file, and a job whose drawn
+// images would take more than a job may hold is refused before it prints.
+TEST(JobImages, DecodedWhenDrawnAndHeldWithinABound) {
+  vlmtest::TempDir dir;
+  ASSERT_TRUE(vlmtest::WriteRgbPng(dir.file("plain.png"), 8192, 8192,
+                                   [](uint32_t, uint8_t* rgb) { std::memset(rgb, 0xFF, 8192 * 3); }));
+  ASSERT_LT(std::filesystem::file_size(dir.file("plain.png")), 1u << 20);
+  std::string text;
+  for (int i = 0; i < 64; ++i) text += "image n" + std::to_string(i) + " plain.png\n";
+  text += "page\ncopybits n0 0 0\ncopybits n63 0 0\n";
+  JobFile job;
+  std::string error;
+  ASSERT_TRUE(ParseJobFile(text, &job, &error)) << error;
+  ASSERT_TRUE(vlmprint::LoadJobImages(&job, dir.path(), &error)) << error;
+  for (size_t i = 0; i < job.images.size(); ++i) {
+    EXPECT_TRUE(job.images[i].bits.empty()) << i;
+    EXPECT_EQ(job.images[i].sameFileAs, i == 0 ? -1 : 0) << i;
+  }
+  EXPECT_EQ(job.images[0].format, ULONG(BMF_24BPP));
+  EXPECT_EQ(job.images[0].stride, 8192 * 3);
+
+  // Five files of 192 MiB each fit the bound; six do not, named or drawn
+  // however often.
+  text.clear();
+  for (int i = 0; i < 6; ++i) {
+    std::filesystem::copy_file(dir.file("plain.png"), dir.file("copy" + std::to_string(i) + ".png"));
+    text += "image c" + std::to_string(i) + " copy" + std::to_string(i) + ".png\n";
+  }
+  text += "page\n";
+  for (int i = 0; i < 5; ++i) text += "copybits c" + std::to_string(i) + " 0 0\n";
+  ASSERT_TRUE(ParseJobFile(text, &job, &error)) << error;
+  EXPECT_TRUE(vlmprint::LoadJobImages(&job, dir.path(), &error)) << error;
+  ASSERT_TRUE(ParseJobFile(text + "page\ncopybits c5 0 0\ncopybits c0 0 0\n", &job, &error)) << error;
+  EXPECT_FALSE(vlmprint::LoadJobImages(&job, dir.path(), &error));
+  EXPECT_EQ(error, "the images the job draws take 1152 MiB decoded, more than the 1024 MiB a job may hold");
 }
 
 // ---- drawing commands through the printer DC and the real rendering core ----------------------
@@ -340,6 +387,17 @@ TEST_F(Drawn, ClipsAndImages) {
   i = Next(ops, "Rectangle", i);
   ASSERT_LT(i, ops.size());
   EXPECT_EQ(Ints(ops[i], kBoundingBox), (std::vector<int64_t>{0, 0, 40, 40}));
+}
+
+// Two names of one file draw the same rows, decoded once.
+TEST_F(Drawn, NamesOfOneFileDrawTheSameImage) {
+  auto ops = Ops("image m mark.png\nimage n mark.png\nbitblt n 100 100\nbitblt m 400 100\n");
+  size_t first = Next(ops, "BeginImage");
+  ASSERT_LT(first, ops.size());
+  size_t second = Next(ops, "BeginImage", first + 1);
+  ASSERT_LT(second, ops.size());
+  EXPECT_EQ(Ints(ops[first], kDestinationSize), (std::vector<int64_t>{96, 96}));
+  EXPECT_EQ(Ints(ops[second], kDestinationSize), (std::vector<int64_t>{96, 96}));
 }
 
 TEST_F(Drawn, FailuresNameTheLine) {

@@ -85,4 +85,39 @@ TEST(DriverFolder, BrokenFilesFailTheJobWithTheirReason) {
   }
 }
 
+// A printer keeps the folder its driver was installed from. Once that folder
+// is gone, naming another with -d installs the driver from it again, as an
+// installer would, and the job prints; without -d the job fails with a
+// message that names the missing file and the way out.
+TEST(DriverFolder, NamingAFolderInstallsTheDriverFromIt) {
+  vlmtest::TempDir dir;
+  auto copyFolder = [&](const char* name) {
+    const fs::path folder = fs::path(dir.path()) / name;
+    fs::create_directory(folder);
+    for (const auto& e : fs::directory_iterator(VLM_TEST_DRIVER_DIR))
+      if (e.is_regular_file()) fs::copy_file(e.path(), folder / e.path().filename());
+    return folder.string();
+  };
+  std::ofstream(dir.file("job")) << "document report\npage\n";
+  const std::string exe = std::string(VLM_TEST_BINARY_DIR) + "/bin/vlmprint", messages = dir.file("messages");
+  auto print = [&](const std::string& options) {
+    const std::string command = "VLM_SYSROOT=" + dir.file("root") + " " + exe + " " + options + " -o " +
+                                dir.file("out.prn") + " " + dir.file("job") + " >" + messages + " 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const std::string first = copyFolder("first");
+  ASSERT_EQ(print("-d " + first), 0) << ReadText(messages);
+  fs::remove_all(first);
+  const std::string second = copyFolder("second");
+  EXPECT_EQ(print("-d " + second), 0) << ReadText(messages);
+  fs::remove_all(second);
+  EXPECT_EQ(print(""), 1);
+  const std::string text = ReadText(messages);
+  EXPECT_NE(text.find("the printer's driver is installed from " + second + "/VLMDRVXX.DLL, which cannot be loaded; "
+                      "name a driver folder with -d"),
+            std::string::npos)
+      << text;
+}
+
 }  // namespace

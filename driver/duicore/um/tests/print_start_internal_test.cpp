@@ -15,6 +15,7 @@
 #include "exports/vlmdrvxx.h"
 #include "model/option_lists.h"
 #include "records/core_copy.h"
+#include "records/qapi_com.h"
 #include "spool/driver_package.h"
 #include "testsupport/sysroot.h"
 
@@ -27,6 +28,9 @@ struct Script {
   const char* storedPassword = nullptr;  // the enciphered user password the core's settings hold
   std::vector<ULONG> escapes;
   std::vector<BYTE> sentUserPass;  // the user password field of the settings sent back
+  int sentUserType = -1;           // the user type of the settings sent back
+  BYTE storedAuthType = 0;         // the user's "AuthType" (0: none stored)
+  int storedUserType = -1;         // the user's "UserType" as last written
   std::deque<INT_PTR> popupAnswers;
   std::deque<std::pair<DWORD, std::string>> verifyAnswers;
   int popups = 0, verifies = 0, keyFetches = 0;
@@ -38,6 +42,7 @@ int RecordEscape(HDC, ULONG code, const void* in, ULONG, void* out, ULONG outSiz
   if (code == 0x40004) {
     const auto* oem = static_cast<const OEMDEV*>(in);
     g_script->sentUserPass.assign(oem->szAuthUserPass, oem->szAuthUserPass + oem->wAuthUserPassLen);
+    g_script->sentUserType = oem->nUserType;
   }
   if (code != 0x10001 && code != vlmdrvxx::kEscCopyCredentials) return 1;
   if (g_script->core.empty()) return 0;
@@ -76,6 +81,18 @@ DWORD Verify(HANDLE, LPCSTR address, QapiComRecord*, const OEMDEV*, DevOption*, 
 LONG FetchKey(HANDLE, LPCSTR, QapiComRecord*, const OEMDEV*, DevOption*) {
   ++g_script->keyFetches;
   return 1;
+}
+BOOL GetAuthType(HANDLE, LPCWSTR, BYTE* out) {
+  *out = g_script->storedAuthType;
+  return g_script->storedAuthType != 0;
+}
+BOOL SetAuthType(HANDLE, LPCWSTR, BYTE value) {
+  g_script->storedAuthType = value;
+  return TRUE;
+}
+BOOL SetUserType(HANDLE, LPCWSTR, BYTE value) {
+  g_script->storedUserType = value;
+  return TRUE;
 }
 
 class PrintStart : public ::testing::Test {
@@ -153,13 +170,13 @@ class PrintStart : public ::testing::Test {
     return texts;
   }
 
-  // The device session is opaque here: only its presence counts.
-  QapiComRecord* Session() { return reinterpret_cast<QapiComRecord*>(&sessionTag_); }
+  // The device session, with no capability cached unless a test puts one there.
+  QapiComRecord* Session() { return &session_; }
 
   vlmtest::TempSysRoot root_;
   vlmtest::TempDir dir_;
   HMODULE file_ = nullptr;
-  int sessionTag_ = 0;
+  QapiComRecord session_{};
   HANDLE printer_ = nullptr;
   Script script_;
 };
@@ -275,6 +292,34 @@ TEST_F(PrintStart, StoredPasswordsGoBackToTheCore) {
                           &matters),
             IDOK);
   EXPECT_EQ(std::string(script_.sentUserPass.begin(), script_.sentUserPass.end()), "stored-cipher-bytes");
+}
+
+// With device communication on, the device's authentication kind is the one
+// the capability query at the document's start cached in the session: it
+// replaces a kind an earlier intermediate-server login left stored, so that
+// only that one job loses the user's type and the next keeps it.
+TEST_F(PrintStart, DeviceKindFromTheSessionReplacesAStaleIntermediateServerKind) {
+  PrintStartCalls calls = Calls();
+  calls.getAuthType = GetAuthType;
+  calls.setAuthType = SetAuthType;
+  calls.setUserType = SetUserType;
+  session_.capabilityCached = 1;
+  std::strcpy(session_.capabilityArea.authType, "Device");
+  script_.storedAuthType = 4;  // "MiddleServer", from an earlier login
+  BYTE capability[64] = {};
+  bool matters = false;
+  for (int job = 0; job < 2; ++job) {
+    SCOPED_TRACE(job);
+    Job("DevUserAuthentic_Engin", "DevAccountTrack_Dis", 0, 0, 1, true);
+    reinterpret_cast<OEMDEV*>(script_.core.data() + CoreCopyOffsets::kJobOemDev)->nUserType = 2;
+    script_.storedUserType = -1;
+    ASSERT_EQ(UdcPrintStart(calls, PrintStartJob{printer_, nullptr, Session()}, capability, sizeof capability,
+                            &matters),
+              IDOK);
+    EXPECT_EQ(script_.storedAuthType, 3) << "the device's kind is stored";
+    EXPECT_EQ(script_.sentUserType, job == 0 ? 0 : 2) << "the user's type is cleared once, for the stale kind";
+    EXPECT_EQ(script_.storedUserType, job == 0 ? 0 : -1);
+  }
 }
 
 }  // namespace

@@ -502,7 +502,7 @@ void QAPI_Cleanup(QapiSession* s) {
 
 LONG QAPI_GetAuthType(const QapiSession* s) {
   if (!s) return 0;
-  return Lookup(s->capability.authType, {"None", "Server", "Device", "MiddleServer"});
+  return DeviceAuthKind(s->capability);
 }
 
 void QAPI_AccessWarmUp() {

@@ -7,21 +7,7 @@
 #include <vlmplat/windows.h>
 
 #include "outside/qapi_records.h"
-
-// The configuration check and the capability query of one operation, kept
-// for the next session of the same operation. The two pointers point into
-// the record itself.
-struct QapiComRecord {
-  DWORD size;
-  DWORD checkCached;
-  ConfigurationCheckResult* check;
-  DWORD capabilityCached;
-  DeviceCapability* capability;
-  BYTE reserved[4];
-  ConfigurationCheckResult checkArea;
-  DeviceCapability capabilityArea;
-};
-inline constexpr DWORD kQapiComRecordSize = 1176;  // the size a 32-bit caller was given
+#include "records/qapi_com.h"
 
 // One operation's conversation with the device (owned by the operation,
 // freed by QAPI_Cleanup).

@@ -159,6 +159,21 @@ void SelectComboById(HWND control, UINT getCount, UINT getData, UINT setSel, LON
   }
 }
 
+// The Double Sides list holds duplex table ids, not option rows, as its item
+// data: the entry of the forced value, when the model's list offers it.
+void SelectPrintTypeEntry(HWND control, const SettingItem& item, LONG value) {
+  bool offered = false;
+  for (OptionRecord* row = item.optionList; row && row->keyword[0] && !offered; row = OptionAt(row, 1))
+    offered = row->id == value;
+  if (!offered) return;
+  const LRESULT count = SendMessageW(control, CB_GETCOUNT, 0, 0);
+  for (LRESULT k = 0; k < count; ++k)
+    if (PrintTypeEntryValue(SendMessageW(control, CB_GETITEMDATA, WPARAM(k), 0)) == value) {
+      SendMessageW(control, CB_SETCURSEL, WPARAM(k), 0);
+      return;
+    }
+}
+
 }  // namespace
 
 bool ApplyPendingValue(Run& run, LONG itemIndex, BYTE& changedFlag) {
@@ -176,7 +191,10 @@ bool ApplyPendingValue(Run& run, LONG itemIndex, BYTE& changedFlag) {
   if (control && run.installableOption < 0) {
     switch (item->controlKind) {
       case ITEM_KIND_DROPDOWN:
-        SelectComboById(control, CB_GETCOUNT, CB_GETITEMDATA, CB_SETCURSEL, value);
+        if (ItemKeywordIs(item, "DoubleSides"))
+          SelectPrintTypeEntry(control, *item, value);
+        else
+          SelectComboById(control, CB_GETCOUNT, CB_GETITEMDATA, CB_SETCURSEL, value);
         break;
       case ITEM_KIND_LISTBOX:
         SelectComboById(control, LB_GETCOUNT, LB_GETITEMDATA, LB_SETCURSEL, value);
@@ -256,6 +274,10 @@ void ForFixedItems(Run& run, F f) {
 }  // namespace
 
 void ApplyFixSettings(Run& run) {
+  // Every page runs a refresh when it is shown: reading the printer's fixed
+  // settings here holds them whichever page or dialog of the sheet comes
+  // first, and an installer's change reaches an open sheet at its next page.
+  if (run.sheet.fixSettings && run.sheet.printer) GetFixSetting(run.sheet.printer, run.sheet.fixSettings);
   ForFixedItems(run, [&](LONG i, const WCHAR* value) {
     LONG state = GetOptionState(run, value, i);
     if (state == LONG(STATE_NOT_FOUND)) return;

@@ -45,7 +45,7 @@ struct ConstraintSheet {
   BOOL isCoreSheet;     // the context is the printer-interface core's own sheet data
   BOOL isMonoDriver;
   BOOL userPaperListsBuilt;
-  const FixSettingRecord* fixSettings;  // the sheet's copy; may be null
+  FixSettingRecord* fixSettings;  // the sheet's copy, read afresh from the printer by a refresh run; may be null
   BYTE* ruleFlags;                      // bit 0x80: the rules changed a number
   ItemBindingSheet binding;
   LONG paperSizeBefore, outPaperSizeBefore;  // saved by the Basics page before the change

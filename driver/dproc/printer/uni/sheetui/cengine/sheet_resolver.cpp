@@ -54,6 +54,7 @@ BOOL ResolveSheetFromContext(HWND dialog, ConstraintSheet* out) {
     out->hasDeviceHostName = work->szDeviceHost[0] != 0;
     out->customPaperCount = work->customPaperData.count;
     out->devicePasswordUsable = work->bDevInfoPassSet != 0;
+    out->fixSettings = &work->FixSetting;
   }
   return TRUE;
 }

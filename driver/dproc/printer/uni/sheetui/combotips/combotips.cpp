@@ -112,11 +112,7 @@ constexpr DuplexRow kDuplexRows[] = {{"Simplex", 1, 1}, {"Duplex", 2, 2}, {"Book
 // their item data, the print type combo its duplex row id.
 LONG ItemOptionValue(HWND combo, LONG index) {
   LRESULT data = SendMessageW(combo, CB_GETITEMDATA, WPARAM(index), 0);
-  if (GetDlgCtrlID(combo) == 1286) {
-    for (const DuplexRow& row : kDuplexRows)
-      if (row.id == LONG(data)) return row.value;
-    return -1;
-  }
+  if (GetDlgCtrlID(combo) == 1286) return PrintTypeEntryValue(data);
   if (data == CB_ERR || data == 0) return -1;
   return reinterpret_cast<const OptionRecord*>(data)->id;
 }
@@ -241,6 +237,12 @@ void SelectionRestore(HWND dialog, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+LONG PrintTypeEntryValue(LRESULT itemData) {
+  for (const DuplexRow& row : kDuplexRows)
+    if (row.id == itemData) return row.value;
+  return -1;
+}
 
 void CommonDlgPreProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && IsCombo(reinterpret_cast<HWND>(lParam))) OptionTipStep(dialog, wParam, lParam);

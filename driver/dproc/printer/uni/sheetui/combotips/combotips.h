@@ -22,6 +22,12 @@ LPWSTR OptionTip_Add(DWORD controlId, LONG optionValue, DWORD length);
 LPCWSTR OptionTip_Find(DWORD controlId, LONG optionValue);
 void OptionTip_FreeAll();
 
+// The print type list (Double Sides, control 1286) holds, as each item's
+// data, the id of a row of the duplex table (Simplex 1, Duplex 2, Booklet 3,
+// Booklet_Noreduction 4) rather than an option row: the value an item stands
+// for, -1 for data that names no row.
+LONG PrintTypeEntryValue(LRESULT itemData);
+
 // The option tip window while one is up (tests and pictures); null otherwise.
 HWND OptionTip_Window();
 

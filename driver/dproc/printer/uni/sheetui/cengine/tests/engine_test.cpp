@@ -375,6 +375,26 @@ TEST_F(EngineTest, MarkedOptionIsRefused) {
   EXPECT_EQ(booklet->iconShown, 0u);
 }
 
+// The Double Sides list holds duplex table ids (1-4) as its item data, in an
+// order of the page's own: a value the rules force selects the entry of that
+// id, and the numbers are never taken for option rows.
+TEST_F(EngineTest, ForcedDoubleSidesSelectsItsEntryById) {
+  LoadRules("");
+  TestSheet* layout = OpenPage(101);
+  HWND sides = GetDlgItem(layout->dialog, 1286);
+  ASSERT_NE(sides, nullptr);
+  for (LRESULT id : {2, 1, 4, 3}) {
+    const LRESULT at = SendMessageW(sides, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"entry"));
+    SendMessageW(sides, CB_SETITEMDATA, WPARAM(at), id);
+  }
+  SendMessageW(sides, CB_SETCURSEL, 0, 0);
+  layout->oemdev.nDuplex = 2;
+  layout->oemdev.nMediaType = 261;  // transparencies print 1-sided
+  EXPECT_EQ(Run(layout, 0), CST_RESULT_DONE);
+  EXPECT_EQ(layout->oemdev.nDuplex, 1);
+  EXPECT_EQ(SendMessageW(sides, CB_GETCURSEL, 0, 0), 1);
+}
+
 TEST_F(EngineTest, DisabledControlsIconsAndHints) {
   LoadRules("");
   TestSheet* basics = OpenPage(100);
