@@ -1,8 +1,9 @@
 // The encoder's own records and the interfaces between its stages:
 // colour conversion and sampling (jpeg_convert.cpp), forward DCT and
 // quantisation (jpeg_dct.cpp), entropy coding (jpeg_huffman.cpp), streams and
-// markers (jpeg_stream.cpp), and the entry point (jpeg_encoder.cpp).
-// Everything lives on the caller's stack for one call.
+// markers (jpeg_stream.cpp), the entry point (jpeg_encoder.cpp) and the
+// measured image kept for the encoding call (jpeg_reuse.cpp). Everything else
+// lives on the caller's stack for one call.
 #pragma once
 
 #include <cstdint>

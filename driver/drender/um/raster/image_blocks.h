@@ -1,6 +1,7 @@
 // The rows of a delta-row image, gathered one ReadImage block at a time and
 // sent in the smallest form the block has: delta-row, run length or
-// uncompressed. Delta-row is where the job asks for it to fit; the other two
+// uncompressed (or uncompressed when no other form can be more than 1/128
+// shorter). Delta-row is where the job asks for it to fit; the other two
 // forms are the ones a row that does not fit falls back to, so every block is
 // free to take whichever is shortest, and none is ever longer than its
 // uncompressed rows. The printer's seed is the last row it decoded as

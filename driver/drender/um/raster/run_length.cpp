@@ -103,12 +103,12 @@ class PairWords {
   }
   // The first position from `pos` where three equal bytes start, or the length.
   DWORD NextTriple(DWORD pos) {
-    for (DWORD at = pos; at < length_; at = (at / 64 + 1) * 64) {
-      const DWORD k = at / 64;
+    for (DWORD64 at = pos; at < length_; at = (at / 64 + 1) * 64) {
+      const DWORD k = DWORD(at / 64);
       const uint64_t pairs = Word(k);
       const uint64_t triples = pairs & ((pairs >> 1) | (words_[k - first_ + 1] << 63));
       const uint64_t bits = triples >> (at % 64);
-      if (bits) return at + DWORD(__builtin_ctzll(bits));
+      if (bits) return DWORD(at) + DWORD(__builtin_ctzll(bits));
     }
     return length_;
   }

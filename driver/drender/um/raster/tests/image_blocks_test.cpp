@@ -135,7 +135,8 @@ TEST(SmallestBlocks, SmallestFormOrRawWithinTheSlack) {
   std::mt19937 rng(37);
   int deltaRle = 0, deltaRaw = 0, rleRaw = 0, slack = 0;
   for (int image = 0; image < 4000; ++image) {
-    const DWORD rawRow = 1 + rng() % 40, padded = (rawRow + 3) & ~3u;
+    // Every sixteenth image has rows long enough for runs over many whole words.
+    const DWORD rawRow = 1 + rng() % (image % 16 ? 40 : 600), padded = (rawRow + 3) & ~3u;
     const DWORD maxRows = 1 + rng() % 6, height = 1 + rng() % 14;
     const unsigned values = 1 + rng() % 3, keep = rng() % 5, noise = rng() % 3;
     std::vector<Bytes> rows;
@@ -171,6 +172,53 @@ TEST(SmallestBlocks, SmallestFormOrRawWithinTheSlack) {
   EXPECT_GT(deltaRaw, 0);
   EXPECT_GT(rleRaw, 0);
   EXPECT_GT(slack, 0);
+}
+
+// The estimate never exceeds the packer's output, comes close to it on long
+// runs and on noise, and stopped early it is still a bound, above `enough`.
+TEST(SmallestBlocks, RunLengthLowerBound) {
+  auto exact = [](const Bytes& in) {
+    Bytes out(Gfx_RLEBound(DWORD(in.size())));
+    return DWORD64(Gfx_PackBitsShortest(out.data(), DWORD(out.size()), in.data(), DWORD(in.size())));
+  };
+  Bytes alternating(300);
+  for (size_t i = 0; i < alternating.size(); ++i) alternating[i] = BYTE(i % 2);
+  Bytes runsOfThree;
+  for (int i = 0; i < 100; ++i) runsOfThree.insert(runsOfThree.end(), {BYTE(i), BYTE(i), BYTE(i), BYTE(200 + i % 2)});
+  runsOfThree.insert(runsOfThree.end(), {9, 9, 9});
+  struct Case {
+    const char* name;
+    Bytes in;
+    DWORD64 bound;
+  } cases[] = {
+      {"one byte", {7}, 2},
+      {"a pair", {7, 7}, 2},
+      {"128 equal", Bytes(128, 7), 2},
+      {"a white block of 52 rows of 620 bytes (packs to 504)", Bytes(32240, 0xFF), 502},
+      {"alternating bytes: every byte and a control byte per 128", alternating, 303},
+      {"runs of three, each followed by a byte that starts a literal piece", runsOfThree, 402},
+  };
+  for (const Case& c : cases) {
+    const DWORD64 bound = Gfx_PackBitsLowerBound(c.in.data(), DWORD(c.in.size()));
+    EXPECT_EQ(bound, c.bound) << c.name;
+    EXPECT_LE(bound, exact(c.in)) << c.name;
+  }
+  std::mt19937 rng(8);
+  for (int round = 0; round < 1000; ++round) {
+    Bytes in;
+    const DWORD n = 1 + rng() % 3000;
+    const unsigned longest = 1 + rng() % (round % 4 ? 8 : 400);
+    while (in.size() < n) in.insert(in.end(), 1 + rng() % longest, BYTE(rng() % 3));
+    in.resize(n);
+    const DWORD64 full = exact(in), bound = Gfx_PackBitsLowerBound(in.data(), n);
+    ASSERT_LE(bound, full) << "round " << round;
+    const DWORD64 enough = rng() % (full + 1);
+    const DWORD64 early = Gfx_PackBitsLowerBound(in.data(), n, enough);
+    ASSERT_LE(early, full) << "round " << round << ", stopped above " << enough;
+    if (early < bound) {
+      ASSERT_GT(early, enough) << "round " << round;
+    }
+  }
 }
 
 // The estimate never exceeds the encoder's output and meets it on rows whose
