@@ -31,35 +31,37 @@ constexpr uint64_t kKeptBytesLimit = uint64_t{64} << 20;
 constexpr int kSlots = 4;
 std::atomic<uint64_t> keptBytesLimit{kKeptBytesLimit};
 
-// A fingerprint of the source bytes in eight lanes of 64 bits, each taking
-// every eighth word. A step is a bijection of the word for any lane value and
-// of the lane value for any word, so a change to one word of a lane always
-// changes that lane: a changed pixel (at most two adjacent words, in two
-// lanes) is always seen; changes to several words of one lane cancel only by
-// chance (about 2^-64).
+// A fingerprint of the source bytes in eight lanes of 64 bits. The bytes go
+// in groups of sixteen words; lane k takes words k and k + 8 of each group in
+// one step, which is a bijection of either word for any value of the other
+// and of the lane, and of the lane for any words. So a change to one word of
+// a step always changes its lane: a changed pixel (at most two adjacent
+// words, in two lanes) is always seen; changes to several words of one lane
+// cancel only by chance (about 2^-64).
 constexpr int kLanes = 8;
+constexpr int kGroupWords = 2 * kLanes;
 struct Fingerprint {
   uint64_t lane[kLanes];
   bool operator==(const Fingerprint&) const = default;
 };
 
-inline uint64_t Mix(uint64_t lane, uint64_t word) {
-  return std::rotl((lane ^ word) * 0x9E3779B97F4A7C15ull, 29);
+inline uint64_t Mix(uint64_t lane, uint64_t first, uint64_t second) {
+  return std::rotl((lane ^ first) * 0x9E3779B97F4A7C15ull, 29) ^ second;
 }
 
 Fingerprint FingerprintOf(const BYTE* data, uint64_t size) {
   Fingerprint f;
   for (int k = 0; k < kLanes; ++k) f.lane[k] = 0x243F6A8885A308D3ull + uint64_t(k);
+  uint64_t words[kGroupWords];
   uint64_t at = 0;
-  for (; at + 8 * kLanes <= size; at += 8 * kLanes) {
-    uint64_t words[kLanes];
+  for (; at + sizeof words <= size; at += sizeof words) {
     std::memcpy(words, data + at, sizeof words);
-    for (int k = 0; k < kLanes; ++k) f.lane[k] = Mix(f.lane[k], words[k]);
+    for (int k = 0; k < kLanes; ++k) f.lane[k] = Mix(f.lane[k], words[k], words[k + kLanes]);
   }
-  uint64_t tail[kLanes] = {};
-  std::memcpy(tail, data + at, static_cast<size_t>(size - at));
-  for (int k = 0; k < kLanes; ++k) f.lane[k] = Mix(f.lane[k], tail[k]);
-  f.lane[0] = Mix(f.lane[0], size);
+  std::memset(words, 0, sizeof words);
+  std::memcpy(words, data + at, static_cast<size_t>(size - at));
+  for (int k = 0; k < kLanes; ++k) f.lane[k] = Mix(f.lane[k], words[k], words[k + kLanes]);
+  f.lane[0] = Mix(f.lane[0], size, 0);
   return f;
 }
 
