@@ -56,6 +56,17 @@ DWORD Gfx_CompressRLE(BYTE* out, DWORD capacity, const BYTE* in, DWORD length) {
 
 namespace {
 
+// n bytes (sizeof(Word) to 2 sizeof(Word)) as a first and a last word, which
+// may overlap.
+template <typename Word>
+inline void CopyTwoWords(BYTE* to, const BYTE* from, DWORD n) {
+  Word head, tail;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+}
+
 // Copies n (at most 128) bytes in fixed-size moves, the last of them
 // overlapping the one before; a literal's bytes are mostly too few for a
 // string move to pay.
@@ -64,17 +75,9 @@ inline void CopyShort(BYTE* to, const BYTE* from, DWORD n) {
     for (DWORD i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
     std::memcpy(to + n - 16, from + n - 16, 16);
   } else if (n >= 8) {
-    uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
+    CopyTwoWords<uint64_t>(to, from, n);
   } else if (n >= 4) {
-    uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
+    CopyTwoWords<uint32_t>(to, from, n);
   } else {
     for (DWORD i = 0; i < n; ++i) to[i] = from[i];
   }
