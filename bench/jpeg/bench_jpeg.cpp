@@ -7,14 +7,16 @@
 // memory destination, given a buffer large enough for the page).
 //
 // "Interleaved" is the figure to quote: every iteration runs libjpeg-turbo,
-// then our measure + encode, then our encode alone, so all three see the same
-// machine load; its counters are the ratios of the summed times (above 1 =
-// ours faster). Run with --benchmark_repetitions=5 and read the medians. Run
-// once as it is (libjpeg-turbo with its SIMD code) and once with
-// JSIMD_FORCENONE=1 (without it).
+// then our measure + encode (the measuring call keeps its bytes for the
+// encoding call), then our encode alone, so all three see the same machine
+// load; its counters are the ratios of the summed times (above 1 = ours
+// faster), timed as the thread's processor time, which other programs on a
+// shared machine do not stretch. Run with --benchmark_repetitions=5 and read
+// the medians. Run once as it is (libjpeg-turbo with its SIMD code) and once
+// with JSIMD_FORCENONE=1 (without it).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -171,24 +173,29 @@ struct Ours {
   }
 };
 
+double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 void Interleaved(benchmark::State& state) {
   Turbo turbo;
   Ours ours;
   if (!ours.Prepare(state)) return;
-  using Clock = std::chrono::steady_clock;
   double turboSeconds = 0, bothSeconds = 0, encodeSeconds = 0;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
+    const double t0 = ThreadSeconds();
     benchmark::DoNotOptimize(turbo.Encode());
-    const auto t1 = Clock::now();
+    const double t1 = ThreadSeconds();
     if (!MeasureAndEncode(ours.params, ours.out)) state.SkipWithError("measure and encode failed");
-    const auto t2 = Clock::now();
+    const double t2 = ThreadSeconds();
     if (!EncodeOnce(ours.params, ours.out, ours.measured)) state.SkipWithError("encoding failed");
     benchmark::DoNotOptimize(ours.out.data());
-    const auto t3 = Clock::now();
-    turboSeconds += std::chrono::duration<double>(t1 - t0).count();
-    bothSeconds += std::chrono::duration<double>(t2 - t1).count();
-    encodeSeconds += std::chrono::duration<double>(t3 - t2).count();
+    const double t3 = ThreadSeconds();
+    turboSeconds += t1 - t0;
+    bothSeconds += t2 - t1;
+    encodeSeconds += t3 - t2;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["turbo_ms"] = 1e3 * turboSeconds / n;

@@ -1,4 +1,6 @@
-// The raster encoders (both run-length forms among them) under random rows, seeds, lengths and output capacities.
+// The raster encoders (both run-length forms among them) and the lower bounds
+// of the image blocks' chooser under random rows, seeds, lengths and output
+// capacities.
 // Every encoder either fails cleanly or writes within its capacity, and what it
 // writes decodes back to the row through the stream reader's decoders.
 //
@@ -47,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(n >= -1 && (n < 0 || DWORD(n) <= capacity));
     if (capacity >= bound) Check(n >= 0);
     if (n >= 0) {
+      // The chooser's estimate never exceeds what the encoder writes.
+      Check(XL_DeltaRowLowerBound(row.data(), seed.data(), length) <= DWORD(n));
       std::vector<uint8_t> stream{uint8_t(n), uint8_t(n >> 8)};
       stream.insert(stream.end(), out.begin(), out.begin() + n);
       std::vector<uint8_t> decodedSeed(seed.begin(), seed.end()), decoded;
@@ -85,6 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (encode == Gfx_CompressRLE) fixedLength = n;
     else if (n > 0 && fixedLength > 0) Check(n <= fixedLength);
+    // The chooser's estimate of the shortest form, whole and stopped early, never exceeds it.
+    if (encode == Gfx_PackBitsShortest && n > 0) {
+      Check(Gfx_PackBitsLowerBound(row.data(), length) <= n);
+      Check(Gfx_PackBitsLowerBound(row.data(), length, share % (n + 1)) <= n);
+    }
   }
   return 0;
 }

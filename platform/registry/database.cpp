@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <fcntl.h>
@@ -76,6 +77,13 @@ void CloseLocked(DbState& s) {
   s.statements.clear();
   if (s.db) sqlite3_close_v2(s.db);
   s.db = nullptr;
+}
+
+// At exit, unless a thread still holds the connection.
+void CloseAtExit() {
+  DbState& s = State();
+  std::unique_lock<std::mutex> lock(s.mu, std::try_to_lock);
+  if (lock.owns_lock()) CloseLocked(s);
 }
 
 const char* const kSchema[] = {
@@ -200,6 +208,12 @@ sqlite3* OpenLocked(DbState& s) {
   }
   s.db = db;
   s.generation = gen;
+  // The connection is closed when the process ends, so that the last one
+  // open on a root folds the write-ahead log into the database and removes
+  // it; a log left behind is read whole by the next process to open the
+  // root, and it grows with every job until SQLite checkpoints it.
+  static const bool closesAtExit = std::atexit(CloseAtExit) == 0;
+  (void)closesAtExit;
   return db;
 }
 

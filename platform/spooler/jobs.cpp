@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -362,13 +363,19 @@ BOOL VlmPrintJob(DWORD jobId, VlmPortWrite port, void* context) {
   BOOL ok = TRUE;
   int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ok = FailWithCause("opening the spool file " + host, errno);
-  std::vector<BYTE> piece(size_t(1) << 20);
+  // Pieces of at most 1 MB, and no larger than the file: a small job's bytes
+  // need no megabyte of memory touched (nor zeroed) to pass through.
+  size_t pieceSize = size_t(1) << 20;
+  struct stat st;
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size >= 0 && size_t(st.st_size) < pieceSize)
+    pieceSize = st.st_size > 0 ? size_t(st.st_size) : 1;
+  std::unique_ptr<BYTE[]> piece(new BYTE[pieceSize]);
   while (ok) {
-    ssize_t n = ::read(fd, piece.data(), piece.size());
+    ssize_t n = ::read(fd, piece.get(), pieceSize);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = FailWithCause("reading the spool file " + host, errno);
     if (n <= 0) break;
-    if (!port(context, piece.data(), static_cast<DWORD>(n))) ok = Fail(ERROR_PRINT_CANCELLED);
+    if (!port(context, piece.get(), static_cast<DWORD>(n))) ok = Fail(ERROR_PRINT_CANCELLED);
   }
   if (fd >= 0) ::close(fd);
   std::lock_guard<std::mutex> lock(js.mu);

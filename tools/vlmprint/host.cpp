@@ -198,6 +198,10 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
   const DWORD notesFrom = VlmDebugOutputCount();
   std::vector<Setting> settings = options.settings;
   settings.insert(settings.end(), job.jobSettings.begin(), job.jobSettings.end());
+  // An application keeps the printer driver loaded while it prints, so that
+  // its settings calls and the printer DC share one load of the driver's
+  // libraries instead of starting them twice.
+  Module driver(options.driverFolder, "VLMDRVXC.DLL");
   std::vector<BYTE> record;
   if (!MakeSettings(options, settings, &record, error)) return false;
 

@@ -390,6 +390,7 @@ bool Jpeg_EncodeMcus(JpegContext& ctx) {
     const DWORD column = m % ctx.mcusPerRow;
     const int count = static_cast<int>(
         std::min<DWORD>({static_cast<DWORD>(kChunkMcus), ctx.mcusPerRow - column, firstBad - m}));
+    if (!Jpeg_MakeScanRoom(ctx, writer, count * groups)) return false;
     Jpeg_ConvertChunk(ctx, m, count, chunk);
     for (int g = 0; g < groups; ++g) {
       transform(chunk.samples[g], *groupComponent[g]->quant, coefficients[g]);

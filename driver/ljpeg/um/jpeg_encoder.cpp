@@ -1,7 +1,7 @@
 // Jpeg_EncodeStart: measures or encodes one bottom-up image as a baseline
 // JPEG stream. The rendering core calls it twice per image, first to measure,
-// then with a buffer of exactly the measured size. Nothing is allocated and
-// nothing outlives the call, so concurrent calls share nothing.
+// then with a buffer of exactly the measured size; what the measuring call
+// keeps for the encoding call is in jpeg_reuse.cpp.
 #include <atomic>
 
 #include "jpeg_internal.h"
@@ -16,30 +16,6 @@ constexpr DWORD kMaxDimension = 65535;
 
 constexpr WORD kMarkerSoi = 0xFFD8;
 constexpr WORD kMarkerEoi = 0xFFD9;
-
-uint64_t RunPass(const JpegParams& params, const JpegValidated& validated, WORD* status,
-                 bool measuring) {
-  JpegContext ctx;
-  ctx.status = status;
-  ctx.measuring = measuring;
-  ctx.source.data = params.source;
-  ctx.source.size = params.source ? params.sourceSize : 0;
-  if (measuring) {
-    Jpeg_InitCountingStream(ctx.out, status);
-  } else {
-    Jpeg_InitMemoryStream(ctx.out, params.outputSize, params.output, status);
-  }
-  if (!Jpeg_InitContext(params, validated, ctx)) return 0;
-  if (measuring) {
-    // The length travels back in a 32-bit field.
-    if (ctx.out.limit > 0xFFFFFFFFu) {
-      *status |= kJpegStatusStreamBound;
-      return 0;
-    }
-    return ctx.out.limit;
-  }
-  return ctx.out.position;
-}
 
 }  // namespace
 
@@ -76,12 +52,43 @@ bool Jpeg_CheckParams(const JpegParams& p, JpegValidated& validated, WORD* statu
   return true;
 }
 
+uint64_t Jpeg_RunPass(const JpegParams& params, const JpegValidated& validated, JpegStream& out, bool measuring) {
+  JpegContext ctx;
+  ctx.status = out.status;
+  ctx.measuring = measuring;
+  ctx.source.data = params.source;
+  ctx.source.size = params.source ? params.sourceSize : 0;
+  ctx.out = out;
+  const bool done = Jpeg_InitContext(params, validated, ctx);
+  out = ctx.out;  // a growing stream's buffer may have moved
+  if (!done) return 0;
+  if (out.counting) {
+    // The length travels back in a 32-bit field.
+    if (out.limit > 0xFFFFFFFFu) {
+      *out.status |= kJpegStatusStreamBound;
+      return 0;
+    }
+    return out.limit;
+  }
+  return out.position;
+}
+
+// Measuring keeps the encoded bytes where it can (jpeg_reuse.cpp), so that
+// the encoding call that follows only copies them.
 uint64_t Jpeg_MeasureImage(const JpegParams& params, const JpegValidated& validated, WORD* status) {
-  return RunPass(params, validated, status, true);
+  const uint64_t kept = Jpeg_MeasureAndKeep(params, validated, status);
+  if (kept != kJpegNotKept) return kept;
+  JpegStream out;
+  Jpeg_InitCountingStream(out, status);
+  return Jpeg_RunPass(params, validated, out, true);
 }
 
 uint64_t Jpeg_EncodeImage(const JpegParams& params, const JpegValidated& validated, WORD* status) {
-  return RunPass(params, validated, status, false);
+  const uint64_t kept = Jpeg_TakeKept(params);
+  if (kept != kJpegNotKept) return kept;
+  JpegStream out;
+  Jpeg_InitMemoryStream(out, params.outputSize, params.output, status);
+  return Jpeg_RunPass(params, validated, out, false);
 }
 
 bool Jpeg_InitContext(const JpegParams& params, const JpegValidated& validated, JpegContext& ctx) {

@@ -285,6 +285,17 @@ void Jpeg_BeginScanData(JpegContext& ctx, JpegScanWriter& w) {
   }
 }
 
+bool Jpeg_MakeScanRoom(JpegContext& ctx, JpegScanWriter& w, int blocks) {
+  JpegStream& s = ctx.out;
+  if (w.measuring || s.growLimit == 0) return true;
+  // The last block's codes may leave up to a block's margin of bytes pending.
+  const uint64_t used = static_cast<uint64_t>(w.next - s.data);
+  if (!Jpeg_GrowStream(s, used + (static_cast<uint64_t>(blocks) + 1) * kBlockMargin)) return false;
+  w.next = s.data + used;
+  w.end = s.data + s.limit;
+  return true;
+}
+
 namespace {
 
 __attribute__((always_inline)) inline bool EncodeBlockBody(JpegScanWriter& w, JpegComponent& component,

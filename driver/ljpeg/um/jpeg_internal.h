@@ -1,8 +1,9 @@
 // The encoder's own records and the interfaces between its stages:
 // colour conversion and sampling (jpeg_convert.cpp), forward DCT and
 // quantisation (jpeg_dct.cpp), entropy coding (jpeg_huffman.cpp), streams and
-// markers (jpeg_stream.cpp), and the entry point (jpeg_encoder.cpp).
-// Everything lives on the caller's stack for one call.
+// markers (jpeg_stream.cpp), the entry point (jpeg_encoder.cpp) and the
+// measured image kept for the encoding call (jpeg_reuse.cpp). Everything else
+// lives on the caller's stack for one call.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,10 @@ namespace vlmjpeg {
 // The output stream: a memory stream over the caller's buffer when encoding,
 // a counting stream that stores nothing when measuring. Both run the same
 // code, so the count of the first run is the length of the second.
+//
+// A measuring call that keeps its bytes for the encoding call (jpeg_reuse.cpp)
+// writes a memory stream over a heap buffer of its own, which grows as the
+// bytes come, up to a bound.
 struct JpegStream {
   BYTE* data = nullptr;    // memory stream: the buffer; counting stream: none
   uint64_t limit = 0;      // memory: capacity; counting: high-water mark
@@ -25,10 +30,18 @@ struct JpegStream {
   bool counting = false;
   bool bigEndian = false;  // multi-byte write order
   WORD* status = nullptr;  // where stream-bound failures are ORed in
+  uint64_t growLimit = 0;  // a growing stream's largest capacity (0: the buffer is the caller's)
+  bool growFailed = false; // a growing stream could not grow as far as it needed
 };
 
 void Jpeg_InitMemoryStream(JpegStream& stream, DWORD capacity, BYTE* data, WORD* status);
 void Jpeg_InitCountingStream(JpegStream& stream, WORD* status);
+// A memory stream over a heap buffer that grows up to `growLimit` bytes; the
+// buffer is the caller's to free (std::free) whatever the outcome.
+void Jpeg_InitGrowingStream(JpegStream& stream, uint64_t growLimit, WORD* status);
+// Makes room for `needed` bytes in all on a growing stream; false when that
+// is more than its bound or memory runs out (then growFailed is set).
+bool Jpeg_GrowStream(JpegStream& stream, uint64_t needed);
 bool Jpeg_WriteByte(JpegStream& stream, BYTE value);
 bool Jpeg_WriteWord(JpegStream& stream, WORD value);
 bool Jpeg_WriteBytes(JpegStream& stream, const BYTE* bytes, DWORD count);
@@ -104,11 +117,30 @@ struct JpegContext {
 };
 
 // ---- interface (jpeg_encoder.cpp) ----------------------------------------------
+// One run of the encoder over `params` into `out` (set up by the caller):
+// the bytes written or counted, 0 on failure.
+uint64_t Jpeg_RunPass(const JpegParams& params, const JpegValidated& validated, JpegStream& out, bool measuring);
 bool Jpeg_CheckParams(const JpegParams& params, JpegValidated& validated, WORD* status);
 uint64_t Jpeg_MeasureImage(const JpegParams& params, const JpegValidated& validated, WORD* status);
 uint64_t Jpeg_EncodeImage(const JpegParams& params, const JpegValidated& validated, WORD* status);
 bool Jpeg_InitContext(const JpegParams& params, const JpegValidated& validated, JpegContext& ctx);
 bool Jpeg_WriteImage(JpegContext& ctx);
+
+// ---- the measured image kept for the encoding call (jpeg_reuse.cpp) ---------------------
+constexpr uint64_t kJpegNotKept = ~uint64_t{0};
+// Measures by encoding into a buffer of its own and keeps the bytes for the
+// calling thread's next encoding call: the measured length, or kJpegNotKept
+// (nothing kept, nothing set in status) when the run failed or the bytes are
+// too many to keep; the caller then measures by counting.
+uint64_t Jpeg_MeasureAndKeep(const JpegParams& params, const JpegValidated& validated, WORD* status);
+// When the calling thread's last measuring call kept the bytes of this very
+// image with these parameters, and the output holds them: copies them there
+// and returns their length; else kJpegNotKept. Nothing stays kept either way.
+uint64_t Jpeg_TakeKept(const JpegParams& params);
+// Tests: the bytes held by kept results, and a smaller bound on them (0: the
+// usual one).
+uint64_t Jpeg_KeptBytes();
+void Jpeg_LimitKeptBytes(uint64_t limit);
 
 // ---- markers (jpeg_stream.cpp) -----------------------------------------------------
 bool Jpeg_WriteApp0(JpegContext& ctx);
@@ -180,6 +212,9 @@ struct JpegScanWriter {
   JpegStream* stream = nullptr;
 };
 void Jpeg_BeginScanData(JpegContext& ctx, JpegScanWriter& writer);
+// On a growing stream, room for the codes of `blocks` more blocks; false when
+// the stream may not grow that far.
+bool Jpeg_MakeScanRoom(JpegContext& ctx, JpegScanWriter& writer, int blocks);
 // Codes one block of quantised coefficients in zigzag order.
 bool Jpeg_EncodeBlockZigzag(JpegScanWriter& writer, JpegComponent& component, const int16_t zigzag[64]);
 // Codes the blocks of `count` MCUs of a chunk in order: for each MCU j, group

@@ -1,5 +1,6 @@
 // Output streams and the marker segments around the entropy-coded data.
 // Markers and segment lengths go out high byte first.
+#include <cstdlib>
 #include <cstring>
 
 #include "jpeg_internal.h"
@@ -35,13 +36,39 @@ void Jpeg_InitCountingStream(JpegStream& stream, WORD* status) {
   stream.status = status;
 }
 
+void Jpeg_InitGrowingStream(JpegStream& stream, uint64_t growLimit, WORD* status) {
+  stream = JpegStream{};
+  stream.status = status;
+  stream.growLimit = growLimit;
+}
+
+bool Jpeg_GrowStream(JpegStream& s, uint64_t needed) {
+  if (needed <= s.limit) return true;
+  if (needed > s.growLimit) {
+    s.growFailed = true;
+    return false;
+  }
+  // Doubling keeps the copies to about the final size in all.
+  uint64_t capacity = s.limit < 65536 ? 65536 : s.limit * 2;
+  if (capacity < needed) capacity = needed;
+  if (capacity > s.growLimit) capacity = s.growLimit;
+  BYTE* grown = static_cast<BYTE*>(std::realloc(s.data, static_cast<size_t>(capacity)));
+  if (!grown) {
+    s.growFailed = true;
+    return false;
+  }
+  s.data = grown;
+  s.limit = capacity;
+  return true;
+}
+
 static bool PutRawByte(JpegStream& s, BYTE value) {
   if (s.counting) {
     ++s.position;
     if (s.position > s.limit) s.limit = s.position;
     return true;
   }
-  if (s.position + 1 > s.limit) {
+  if (s.position + 1 > s.limit && !(s.growLimit && Jpeg_GrowStream(s, s.position + 1))) {
     *s.status |= kJpegStatusStreamBound;
     return false;
   }

@@ -1,10 +1,12 @@
 #include "device_client.h"
 
-#include <httplib.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+
+#include "device_transport.h"
 
 namespace devclient {
 
@@ -51,58 +53,38 @@ int TimeoutMs() {
 
 namespace {
 
-std::unique_ptr<httplib::Client> NewClient(const Endpoint& e, bool keepAlive) {
-  auto client = std::make_unique<httplib::Client>(e.host, e.port);
-  client->set_keep_alive(keepAlive);
-  // A request's head and body are written apart: the body must not wait for
-  // the device to acknowledge the head.
-  client->set_tcp_nodelay(true);
-  return client;
+// The transport module, loaded once, at the first request; null when it cannot be.
+const Transport* LoadedTransport() {
+  static const Transport* transport = [] {
+    void* module = dlopen(VLM_DEVICE_TRANSPORT_PATH, RTLD_NOW | RTLD_LOCAL);
+    auto get = module ? reinterpret_cast<decltype(&VlmDeviceTransport)>(dlsym(module, "VlmDeviceTransport")) : nullptr;
+    return get ? get() : nullptr;
+  }();
+  return transport;
 }
 
-bool Send(httplib::Client& client, const char* path, const std::string& body, std::string& answer,
+std::unique_ptr<httplib::Client, ClientDeleter> NewClient(const Endpoint& e, bool keepAlive) {
+  const Transport* t = LoadedTransport();
+  return std::unique_ptr<httplib::Client, ClientDeleter>(t ? t->newClient(e, keepAlive) : nullptr);
+}
+
+bool Send(httplib::Client* client, const char* path, const std::string& body, std::string& answer,
           std::string& detail) {
-  int ms = TimeoutMs();
-  client.set_connection_timeout(ms / 1000, (ms % 1000) * 1000);
-  client.set_read_timeout(ms / 1000, (ms % 1000) * 1000);
-  client.set_write_timeout(ms / 1000, (ms % 1000) * 1000);
-  // The answer is read within the time-out as a whole and within its size
-  // limit, so a device that drips or floods is cut off.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  bool tooLarge = false, tooSlow = false;
-  std::string received;
-  httplib::Request req;
-  req.method = "POST";
-  req.path = path;
-  req.body = body;
-  req.set_header("Content-Type", "application/json");
-  req.content_receiver = [&](const char* data, size_t length, uint64_t, uint64_t) {
-    if (received.size() + length > kMaxAnswerBytes) return !(tooLarge = true);
-    if (std::chrono::steady_clock::now() > deadline) return !(tooSlow = true);
-    received.append(data, length);
-    return true;
-  };
-  auto res = client.send(req);
-  if (!res) {
-    httplib::Error err = res.error();
-    detail = tooLarge                                ? "DeviceAnswerTooLarge"
-             : tooSlow || err == httplib::Error::Read ? "DeviceNoAnswer"
-             : err == httplib::Error::Connection      ? "DeviceUnreachable"
-                                                      : "DeviceCommunicationFailed";
+  if (!client) {
+    detail = "DeviceCommunicationFailed";
     return false;
   }
-  if (res->status != 200) {
-    detail = "DeviceAnswerMalformed";
-    return false;
-  }
-  answer = std::move(received);
-  return true;
+  return LoadedTransport()->send(*client, path, body, TimeoutMs(), answer, detail);
 }
 
 }  // namespace
 
+void ClientDeleter::operator()(httplib::Client* client) const {
+  if (client) LoadedTransport()->deleteClient(client);
+}
+
 bool Post(const Endpoint& e, const char* path, const std::string& body, std::string& answer, std::string& detail) {
-  return Send(*NewClient(e, false), path, body, answer, detail);
+  return Send(NewClient(e, false).get(), path, body, answer, detail);
 }
 
 Connection::Connection(const Endpoint& endpoint) : endpoint_(endpoint) {}
@@ -115,9 +97,9 @@ bool Connection::Post(const char* path, const std::string& body, std::string& an
   if (client_ && now - lastAnswer_ > std::chrono::milliseconds(kReuseIdleMs)) client_.reset();
   if (!client_) {
     client_ = NewClient(endpoint_, true);
-    ++opened_;
+    if (client_) ++opened_;
   }
-  if (!Send(*client_, path, body, answer, detail)) {
+  if (!Send(client_.get(), path, body, answer, detail)) {
     client_.reset();
     return false;
   }

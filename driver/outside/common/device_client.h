@@ -38,6 +38,11 @@ int TimeoutMs();
 bool Post(const Endpoint& endpoint, const char* path, const std::string& body, std::string& answer,
           std::string& detail);
 
+// Frees a client of the transport module (device_transport.h).
+struct ClientDeleter {
+  void operator()(httplib::Client* client) const;
+};
+
 // A connection to one device kept open across the requests of a session, so
 // that they do not each pay for a connection's set-up and tear-down. A
 // request that fails closes it (the next one connects afresh); one idle
@@ -63,7 +68,7 @@ class Connection {
  private:
   const Endpoint endpoint_;
   std::mutex mutex_;
-  std::unique_ptr<httplib::Client> client_;
+  std::unique_ptr<httplib::Client, ClientDeleter> client_;
   std::chrono::steady_clock::time_point lastAnswer_;
   int opened_ = 0;
 };

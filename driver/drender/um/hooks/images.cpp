@@ -7,6 +7,7 @@
 
 #include "pdev/corepdev.h"
 #include "hooks/hooks.h"
+#include "raster/image_blocks.h"
 #include "exports/vlmdrvxj.h"
 
 namespace {
@@ -83,65 +84,10 @@ struct BlockWriter {
   }
 };
 
-// The rows of a delta-row image, gathered one block at a time and sent in
-// the smallest form the block has: delta-row, run length or uncompressed.
-// Delta-row is where the job asks for it to fit; the other two forms are the
-// ones a row that does not fit falls back to, so every block is free to take
-// whichever is shortest, and none is ever longer than its uncompressed rows.
-// The printer's seed is the last row it decoded as delta-row, so a block that
-// goes another way leaves the seed where it was.
-struct SmallestBlock {
-  XLWriter* w;
-  DWORD rawRow, paddedRow, maxRows;
-  BYTE* raw;      // the block's rows, padded (maxRows x paddedRow)
-  BYTE* delta;    // each row's length and commands against the row before
-  BYTE* packed;   // the block's rows, run length
-  BYTE* seed;     // the last row sent as delta-row
-  DWORD64 deltaCapacity = 0, packedCapacity = 0;
-  DWORD rows = 0, start = 0;
-  DWORD64 deltaUsed = 0;
-  BOOL deltaFits = TRUE, haveSeed = FALSE, ok = TRUE;
-
-  void Add(const BYTE* row) {
-    if (rows == maxRows) Flush();
-    BYTE* at = raw + DWORD64(rows) * paddedRow;
-    std::memcpy(at, row, paddedRow);
-    const BYTE* before = rows ? at - paddedRow : haveSeed ? seed : nullptr;
-    BYTE* out = delta + deltaUsed;
-    const DWORD room = static_cast<DWORD>(deltaCapacity - deltaUsed - 2);
-    const INT n = before ? XL_CompressDeltaRow(row, before, out + 2, room, rawRow)
-                         : XL_EncodeRowLiteral(row, out + 2, room, rawRow);
-    // A row whose commands do not fit the two-byte length cannot go delta-row.
-    if (n < 0 || n >= 65536 || XL_DeltaRowBound(rawRow) >= 65536) {
-      deltaFits = FALSE;
-    } else {
-      out[0] = static_cast<BYTE>(n), out[1] = static_cast<BYTE>(n >> 8);
-      deltaUsed += 2 + DWORD(n);
-    }
-    ++rows;
-  }
-  void Flush() {
-    if (!rows) return;
-    const DWORD64 rawBytes = DWORD64(rows) * paddedRow;
-    // Run length packs the block's rows as one stream: a run may go on into
-    // the next row.
-    const DWORD64 packedUsed = Gfx_PackBitsShortest(packed, static_cast<DWORD>(packedCapacity), raw,
-                                                    static_cast<DWORD>(rawBytes));
-    if (deltaFits && (deltaUsed <= packedUsed || packedUsed == 0) && deltaUsed <= rawBytes) {
-      ok = XL_ReadImage(w, delta, start, rows, static_cast<DWORD>(deltaUsed), XL_COMPRESS_DELTAROW) && ok;
-      std::memcpy(seed, raw + rawBytes - paddedRow, rawRow);
-      haveSeed = TRUE;
-    } else if (packedUsed != 0 && packedUsed <= rawBytes) {
-      ok = XL_ReadImage(w, packed, start, rows, static_cast<DWORD>(packedUsed), XL_COMPRESS_RLE) && ok;
-    } else {
-      ok = XL_ReadImage(w, raw, start, rows, static_cast<DWORD>(rawBytes), XL_COMPRESS_NONE) && ok;
-    }
-    start += rows;
-    rows = 0;
-    deltaUsed = 0;
-    deltaFits = TRUE;
-  }
-};
+// Blocks of a delta-row image go straight to ReadImage.
+BOOL SendBlock(void* writer, const BYTE* data, DWORD startLine, DWORD rows, DWORD bytes, BYTE mode) {
+  return XL_ReadImage(static_cast<XLWriter*>(writer), data, startLine, rows, bytes, mode);
+}
 
 }  // namespace
 
@@ -357,14 +303,13 @@ BOOL Gfx_WriteImage(DrawImageContext* c, const RECTL* clip, SURFOBJ* so, LONG wi
   const DWORD rawRow = static_cast<DWORD>((DWORD64(width) * outBits + 7) / 8);
   const DWORD paddedRow = (rawRow + 3) & ~DWORD(3);
   const DWORD maxRows = paddedRow > 32766 ? 1 : (kBlockBytes / paddedRow) / 2;
-  const DWORD64 perRow = 2 + (Gfx_RLEBound(paddedRow) > XL_DeltaRowBound(rawRow) ? Gfx_RLEBound(paddedRow)
-                                                                                  : XL_DeltaRowBound(rawRow));
+  const DWORD64 blockCapacity = XL_SmallestBlockCapacity(rawRow, paddedRow, maxRows);
 
   // Every buffer first: a failure here writes nothing.
   BYTE* row = Take(c, paddedRow);
   BYTE* seed = Take(c, paddedRow);
-  BYTE* packed = Take(c, perRow * maxRows);
-  BYTE* block = Take(c, perRow * maxRows);
+  BYTE* packed = Take(c, blockCapacity);
+  BYTE* block = Take(c, blockCapacity);
   // Delta-row images keep the block's rows to choose its form when it is full.
   const BOOL byBlock = mode == XL_COMPRESS_DELTAROW;
   BYTE* raw = byBlock ? Take(c, DWORD64(paddedRow) * maxRows) : nullptr;
@@ -377,8 +322,7 @@ BOOL Gfx_WriteImage(DrawImageContext* c, const RECTL* clip, SURFOBJ* so, LONG wi
     ok = XL_BeginImage(w, width, height, colourKind, paletteBytes ? 1 : 0, dest);
     BlockWriter bw{w, block};
     bw.maxRows = maxRows;
-    SmallestBlock sb{w, rawRow, paddedRow, maxRows, raw, block, packed, seed};
-    sb.deltaCapacity = sb.packedCapacity = perRow * maxRows;
+    SmallestBlocks sb{SendBlock, w, rawRow, paddedRow, maxRows, raw, block, packed, seed, blockCapacity};
     BOOL painted = FALSE, marked = FALSE;
     const DWORD srcStep = indexed ? 0 : bits / 8;
     for (LONG r = 0; r < height; ++r) {

@@ -32,6 +32,9 @@ INT XL_CompressDeltaRow(const BYTE* row, const BYTE* seed, BYTE* out, DWORD capa
   if (length == 0) return 0;
   if (!row || !seed || !out) return -1;
   capacity = UsableCapacity(capacity);
+  // Most rows of text and drawings equal the row before: the library's
+  // compare settles that faster than the scan below.
+  if (std::memcmp(row, seed, length) == 0) return 0;
 
   DWORD written = 0;
   DWORD commandEnd = 0;  // end of the previous command's bytes in the row
@@ -96,4 +99,55 @@ INT XL_EncodeRowLiteral(const BYTE* row, BYTE* out, DWORD capacity, DWORD length
     written += count;
   }
   return INT(written);
+}
+
+// Each stretch of m changed bytes costs m bytes and ceil(m / 8) commands,
+// that is one command and floor((m - 1) / 8) more, and floor((m - 1) / 8) is
+// at least (m - 8) / 8: an eighth of the bytes that lie eight or more into
+// their stretch. Offsets past 30 only add extension bytes.
+namespace {
+
+__attribute__((always_inline)) inline DWORD LowerBoundBody(const BYTE* row, const BYTE* seed, DWORD length) {
+  DWORD64 changedBytes = 0, stretches = 0, deepBytes = 0;
+  // Bit i: byte start + i differs from the seed; the `...Before` words are
+  // those of the previous window.
+  uint64_t before = 0, twoBefore = 0, fourBefore = 0, eightBefore = 0;
+  for (DWORD start = 0; start < length; start += 64) {
+    const DWORD size = length - start < 64 ? length - start : 64;
+    uint64_t changed = ~raster_bits::EqualMask(row + start, seed + start, size);
+    if (size < 64) changed &= (uint64_t{1} << size) - 1;
+    // Bit i of `two`, `four`, `eight`: bytes i - 1 .. i, i - 3 .. i, i - 7 .. i all changed.
+    const uint64_t two = changed & ((changed << 1) | (before >> 63));
+    const uint64_t four = two & ((two << 2) | (twoBefore >> 62));
+    const uint64_t eight = four & ((four << 4) | (fourBefore >> 60));
+    changedBytes += DWORD64(__builtin_popcountll(changed));
+    stretches += DWORD64(__builtin_popcountll(changed & ~((changed << 1) | (before >> 63))));
+    deepBytes += DWORD64(__builtin_popcountll(changed & ((eight << 1) | (eightBefore >> 63))));
+    before = changed, twoBefore = two, fourBefore = four, eightBefore = eight;
+  }
+  return DWORD(changedBytes + stretches + (deepBytes + kMaxCommandBytes - 1) / kMaxCommandBytes);
+}
+
+DWORD LowerBoundGeneric(const BYTE* row, const BYTE* seed, DWORD length) {
+  return LowerBoundBody(row, seed, length);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same with the processor's bit count, which most of the work is.
+__attribute__((target("popcnt"))) DWORD LowerBoundPopcnt(const BYTE* row, const BYTE* seed, DWORD length) {
+  return LowerBoundBody(row, seed, length);
+}
+#define VLM_RASTER_HAVE_POPCNT 1
+#endif
+
+}  // namespace
+
+DWORD XL_DeltaRowLowerBound(const BYTE* row, const BYTE* seed, DWORD length) {
+  if (!seed) return DWORD(XL_DeltaRowBound(length));  // the seedless form is always that long
+  if (std::memcmp(row, seed, length) == 0) return 0;
+#ifdef VLM_RASTER_HAVE_POPCNT
+  static const bool popcnt = __builtin_cpu_supports("popcnt");
+  if (popcnt) return LowerBoundPopcnt(row, seed, length);
+#endif
+  return LowerBoundGeneric(row, seed, length);
 }

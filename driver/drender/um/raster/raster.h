@@ -81,6 +81,13 @@ constexpr DWORD64 Gfx_RLEBound(DWORD length) { return DWORD64(length) + DWORD64(
 // the commands would not fit in `capacity` bytes.
 INT XL_CompressDeltaRow(const BYTE* row, const BYTE* seed, BYTE* out, DWORD capacity, DWORD length);
 
+// A lower bound of XL_CompressDeltaRow's output for `row` against `seed`
+// (the exact length of XL_EncodeRowLiteral's without a seed), worked out from
+// the counts of changed bytes, of their stretches and of the bytes eight or
+// more into a stretch, at a fraction of the encoder's cost: it tells when a
+// block cannot go delta-row without encoding it.
+DWORD XL_DeltaRowLowerBound(const BYTE* row, const BYTE* seed, DWORD length);
+
 // Delta-row commands that replace the whole row (the form of a row without a
 // seed): 9 x (length / 8) bytes plus, for a remainder k, k + 1. Returns the
 // bytes written, or -1 when a pointer is missing or the output would not fit.
@@ -96,3 +103,8 @@ DWORD Gfx_CompressRLE(BYTE* out, DWORD capacity, const BYTE* in, DWORD length);
 // whichever form is shortest. Never longer than `length` plus one control
 // byte per 128 bytes; returns as Gfx_CompressRLE.
 DWORD Gfx_PackBitsShortest(BYTE* out, DWORD capacity, const BYTE* in, DWORD length);
+// A lower bound of Gfx_PackBitsShortest's output, from counts of equal
+// neighbours at a fraction of the packer's cost: it tells when run length
+// cannot win a block without packing it. The count stops early, at a value
+// still a lower bound, once it is above `enough`.
+DWORD64 Gfx_PackBitsLowerBound(const BYTE* in, DWORD length, DWORD64 enough = ~DWORD64{0});

@@ -145,10 +145,12 @@ BOOL Font_InitDeviceFontInfo(CorePDEV* p) {
   return TRUE;
 }
 
+// Event 1 only notes how many fonts the table will hold: it is loaded when a
+// font is first asked for (Font_DeviceFontTable).
 BOOL Font_SetupDeviceFonts(CorePDEV* p, FullDMode*, int event) {
   if (event == 1) {
-    p->deviceFontTableCount = 0;
-    Font_LoadDeviceFontTable(p);
+    Font_FreeDeviceFontTable(p);
+    p->deviceFontTableCount = Font_DeviceFontCount(p);
   } else if (event == 2) {
     p->deviceFontTableCount = 0;
     Font_FreeDeviceFontTable(p);
@@ -156,12 +158,18 @@ BOOL Font_SetupDeviceFonts(CorePDEV* p, FullDMode*, int event) {
   return TRUE;
 }
 
+DeviceFontRecord* Font_DeviceFontTable(CorePDEV* p) {
+  if (!Font_LoadedDeviceFontTable(p) && p->deviceFontTableCount != 0) Font_LoadDeviceFontTable(p);
+  return Font_LoadedDeviceFontTable(p);
+}
+
 void Font_LoadDeviceFontTable(CorePDEV* p) {
+  const ULONG count = Font_DeviceFontCount(p);
   p->native.deviceFontTable = nullptr;
+  p->deviceFontTableCount = 0;
   auto* table = static_cast<DeviceFontRecord*>(EngAllocMem(FL_ZERO_MEMORY, sizeof(DeviceFontRecord) * DEVICE_FONT_MAX, 0));
   if (!table) return;
   p->native.deviceFontTable = table;
-  const ULONG count = Font_DeviceFontCount(p);
   for (ULONG n = 0; n < count; ++n) Font_LoadDeviceFont(p, &table[n], n);
   p->deviceFontTableCount = count;
 }
@@ -247,7 +255,7 @@ void Font_LoadWidthTable(CorePDEV* p, ULONG n) {
 }
 
 void Font_FreeDeviceFontTable(CorePDEV* p) {
-  DeviceFontRecord* table = Font_DeviceFontTable(p);
+  DeviceFontRecord* table = Font_LoadedDeviceFontTable(p);
   if (!table) return;
   for (ULONG n = 0; n < DEVICE_FONT_MAX; ++n) {
     DeviceFontRecord& r = table[n];

@@ -1,7 +1,8 @@
 // The printer's resident fonts described in GDI terms: one record per device
-// font, loaded from the font resource library at DrvEnablePDEV and freed at
-// DrvDisablePDEV. Text output substitutes them for TrueType fonts; the font
-// hooks answer from them.
+// font, loaded from the font resource library when a font is first asked for
+// after DrvEnablePDEV (a job without device-font text never needs them) and
+// freed at DrvDisablePDEV. Text output substitutes them for TrueType fonts;
+// the font hooks answer from them.
 #pragma once
 
 #include <vlmplat/gdifont.h>
@@ -24,8 +25,11 @@ struct DeviceFontRecord {
 
 // The number of device fonts of the job's model (at most 128).
 ULONG Font_DeviceFontCount(const CorePDEV* pdev);
-// The table, or null before DrvEnablePDEV and after DrvDisablePDEV.
-inline DeviceFontRecord* Font_DeviceFontTable(CorePDEV* pdev) {
+// The table (loaded on the first call), or null before DrvEnablePDEV and
+// after DrvDisablePDEV.
+DeviceFontRecord* Font_DeviceFontTable(CorePDEV* pdev);
+// The table as far as it is loaded: null until a font was asked for.
+inline DeviceFontRecord* Font_LoadedDeviceFontTable(CorePDEV* pdev) {
   return static_cast<DeviceFontRecord*>(pdev->native.deviceFontTable);
 }
 

@@ -333,6 +333,8 @@ TEST_F(CoreTest, DeviceFontTableAnswersTheFontHooks) {
   DHPDEV dhpdev = Enable();
   ASSERT_NE(dhpdev, nullptr);
   EXPECT_EQ(devinfo.cFonts, 0u) << "no device fonts are reported to the engine";
+  EXPECT_EQ(Font_LoadedDeviceFontTable(reinterpret_cast<CorePDEV*>(dhpdev)), nullptr)
+      << "the table is read when a font is first asked for, not by every job";
   auto queryFont = Hook(table, vlmdrvxx::kDrvQueryFont);
   auto queryTree = Hook(table, vlmdrvxx::kDrvQueryFontTree);
   ULONG_PTR id = 7;
@@ -371,8 +373,8 @@ TEST_F(CoreTest, DeviceFontTableAnswersTheFontHooks) {
   EXPECT_EQ(kana, 0xB6u);
   EXPECT_EQ(numeral, 0xFA40u);
 
-  // The printer's names, simulations and symbol sets.
-  const DeviceFontRecord* fonts = Font_DeviceFontTable(reinterpret_cast<CorePDEV*>(dhpdev));
+  // The printer's names, simulations and symbol sets, in the table the queries above loaded.
+  const DeviceFontRecord* fonts = Font_LoadedDeviceFontTable(reinterpret_cast<CorePDEV*>(dhpdev));
   ASSERT_NE(fonts, nullptr);
   struct Row {
     int font;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -296,6 +297,39 @@ Bytes PlainRle(const Bytes& in) {
   return out;
 }
 
+// The shortest run-length form walked run by run.
+Bytes PlainShortest(const Bytes& in) {
+  Bytes out;
+  size_t literalStart = 0, literalLength = 0;
+  auto flushLiteral = [&]() {
+    if (literalLength == 0) return;
+    out.push_back(BYTE(literalLength - 1));
+    out.insert(out.end(), in.begin() + literalStart, in.begin() + literalStart + literalLength);
+    literalLength = 0;
+  };
+  auto extendLiteral = [&](size_t pos) {
+    if (literalLength == 128) flushLiteral();
+    if (literalLength == 0) literalStart = pos;
+    ++literalLength;
+  };
+  for (size_t pos = 0; pos < in.size();) {
+    size_t run = 1;
+    while (pos + run < in.size() && in[pos + run] == in[pos]) ++run;
+    if (run >= 3 || (run == 2 && literalLength == 0)) {
+      if (run % 128 == 1 && literalLength > 0 && literalLength < 128) extendLiteral(pos++), --run;
+      flushLiteral();
+      for (; run >= 2; run -= std::min<size_t>(run, 128)) {
+        out.push_back(BYTE(1 - int(std::min<size_t>(run, 128))));
+        out.push_back(in[pos]);
+        pos += std::min<size_t>(run, 128);
+      }
+    }
+    for (; run > 0; --run) extendLiteral(pos++);
+  }
+  flushLiteral();
+  return out;
+}
+
 // Rows whose stretches of equal and changed bytes (and of repeats) cross the
 // 16- and 64-byte steps of the scans at every phase, with gaps past the
 // one-byte offset limit and runs past 128.
@@ -317,7 +351,19 @@ TEST(Scans, SameBytesAsThePlainEncoders) {
     ASSERT_EQ(DeltaRow(row, seed), PlainDeltaRow(row, seed)) << "delta-row, round " << round;
     ASSERT_EQ(Rle(seed), PlainRle(seed)) << "run length, round " << round;
     ASSERT_EQ(Rle(row), PlainRle(row)) << "run length, round " << round;
+    ASSERT_EQ(Shortest(seed), PlainShortest(seed)) << "shortest run length, round " << round;
+    ASSERT_EQ(Shortest(row), PlainShortest(row)) << "shortest run length, round " << round;
   }
+  // Runs of every length from 1 to 300 (128 k + 1 among them) after literals
+  // of every length around the 128-byte piece, and pairs at every phase.
+  for (size_t literal = 0; literal <= 260; ++literal)
+    for (size_t run : {1, 2, 3, 4, 127, 128, 129, 130, 256, 257, 258, 300}) {
+      Bytes in;
+      for (size_t i = 0; i < literal; ++i) in.push_back(BYTE(i % 2 ? i : i + 1 + (i % 5 == 0 ? 0 : 100)));
+      in.insert(in.end(), run, 0xEE);
+      in.insert(in.end(), {1, 1, 2, 3, 3, 3, 4});
+      ASSERT_EQ(Shortest(in), PlainShortest(in)) << "literal " << literal << ", run " << run;
+    }
 }
 
 // ---- white rows --------------------------------------------------------------------

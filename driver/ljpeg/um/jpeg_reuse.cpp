@@ -1,0 +1,204 @@
+// The measuring call keeps what it encoded for the encoding call that
+// follows, so that an image is encoded once, not twice.
+//
+// The rendering core measures an image, allocates the measured length and
+// encodes the same image into it. The measuring call therefore encodes into a
+// buffer of its own and keeps the bytes, with the call's parameters and a
+// fingerprint of the source pixels, for the calling thread. The encoding call
+// copies them out only when its parameters (all but the output fields) are
+// the same, its buffer holds them and the source still has the fingerprint;
+// anything else encodes afresh. So a caller that changes the image or the
+// parameters between the calls still gets the bytes of what it passes.
+//
+// Memory stays bounded: one result per thread for at most kSlots threads,
+// kKeptBytesLimit (64 MiB) in all (the oldest result goes first), and an image whose
+// bytes would not fit is measured by counting, as before. The results are
+// freed when taken, replaced by the thread's next measuring call, or when the
+// library is unloaded (the core unloads it after each image).
+#include <atomic>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "jpeg_internal.h"
+
+namespace vlmjpeg {
+namespace {
+
+constexpr uint64_t kKeptBytesLimit = uint64_t{64} << 20;
+constexpr int kSlots = 4;
+std::atomic<uint64_t> keptBytesLimit{kKeptBytesLimit};
+
+// A fingerprint of the source bytes in eight lanes of 64 bits. The bytes go
+// in groups of sixteen words; lane k takes words k and k + 8 of each group in
+// one step, which is a bijection of either word for any value of the other
+// and of the lane, and of the lane for any words. So a change to one word of
+// a step always changes its lane: a changed pixel (at most two adjacent
+// words, in two lanes) is always seen; changes to several words of one lane
+// cancel only by chance (about 2^-64).
+constexpr int kLanes = 8;
+constexpr int kGroupWords = 2 * kLanes;
+struct Fingerprint {
+  uint64_t lane[kLanes];
+  bool operator==(const Fingerprint&) const = default;
+};
+
+inline uint64_t Mix(uint64_t lane, uint64_t first, uint64_t second) {
+  return std::rotl((lane ^ first) * 0x9E3779B97F4A7C15ull, 29) ^ second;
+}
+
+Fingerprint FingerprintOf(const BYTE* data, uint64_t size) {
+  Fingerprint f;
+  for (int k = 0; k < kLanes; ++k) f.lane[k] = 0x243F6A8885A308D3ull + uint64_t(k);
+  uint64_t words[kGroupWords];
+  uint64_t at = 0;
+  for (; at + sizeof words <= size; at += sizeof words) {
+    std::memcpy(words, data + at, sizeof words);
+    for (int k = 0; k < kLanes; ++k) f.lane[k] = Mix(f.lane[k], words[k], words[k + kLanes]);
+  }
+  std::memset(words, 0, sizeof words);
+  std::memcpy(words, data + at, static_cast<size_t>(size - at));
+  for (int k = 0; k < kLanes; ++k) f.lane[k] = Mix(f.lane[k], words[k], words[k + kLanes]);
+  f.lane[0] = Mix(f.lane[0], size, 0);
+  return f;
+}
+
+// The bytes the encoder reads: the rows as it lays them out, bounded by the
+// source size.
+Fingerprint SourceFingerprint(const JpegParams& p) {
+  const uint64_t stride = ((uint64_t(p.width) * p.bitsPerPixel + 31) / 32) * 4;
+  const uint64_t rows = stride * p.height;
+  return FingerprintOf(p.source, rows < p.sourceSize ? rows : p.sourceSize);
+}
+
+// The parameters that make the image: everything but the output fields.
+JpegParams KeyOf(const JpegParams& p) {
+  JpegParams key = p;
+  key.output = nullptr;
+  key.outputSize = 0;
+  return key;
+}
+
+bool SameKey(const JpegParams& a, const JpegParams& b) {
+  // The record is packed: no padding bytes to compare.
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+struct Kept {
+  std::thread::id thread;
+  JpegParams key{};
+  Fingerprint print{};
+  BYTE* bytes = nullptr;
+  uint64_t length = 0;
+  uint64_t held = 0;  // the allocation's size
+  uint64_t age = 0;   // when kept, to find the oldest
+};
+
+struct Store {
+  std::mutex lock;
+  Kept slot[kSlots];
+  uint64_t clock = 0;
+  ~Store() {
+    for (Kept& k : slot) std::free(k.bytes);
+  }
+};
+
+Store& TheStore() {
+  static Store store;
+  return store;
+}
+
+// Takes the calling thread's result out of the store (the caller frees it).
+Kept TakeOwn(Store& store) {
+  const std::thread::id self = std::this_thread::get_id();
+  std::lock_guard<std::mutex> guard(store.lock);
+  for (Kept& k : store.slot) {
+    if (k.bytes && k.thread == self) {
+      Kept own = k;
+      k = Kept{};
+      return own;
+    }
+  }
+  return Kept{};
+}
+
+void Keep(Store& store, const Kept& result) {
+  std::lock_guard<std::mutex> guard(store.lock);
+  auto held = [&] {
+    uint64_t sum = 0;
+    for (const Kept& k : store.slot) sum += k.bytes ? k.held : 0;
+    return sum;
+  };
+  for (;;) {
+    Kept* empty = nullptr;
+    Kept* oldest = nullptr;
+    for (Kept& k : store.slot) {
+      if (!k.bytes) empty = empty ? empty : &k;
+      else if (!oldest || k.age < oldest->age) oldest = &k;
+    }
+    if (empty && held() + result.held <= keptBytesLimit.load(std::memory_order_relaxed)) {
+      *empty = result;
+      empty->age = ++store.clock;
+      return;
+    }
+    if (!oldest) {  // the bound shrank below this one result: it goes
+      std::free(result.bytes);
+      return;
+    }
+    std::free(oldest->bytes);
+    *oldest = Kept{};
+  }
+}
+
+}  // namespace
+
+uint64_t Jpeg_MeasureAndKeep(const JpegParams& params, const JpegValidated& validated, WORD* status) {
+  Store& store = TheStore();
+  std::free(TakeOwn(store).bytes);  // a new image replaces what this thread kept
+  if (!params.source) return kJpegNotKept;
+  Kept result;
+  result.thread = std::this_thread::get_id();
+  result.key = KeyOf(params);
+  result.print = SourceFingerprint(params);
+  // A failed run is measured again by counting, which sets the status bits
+  // a measuring call has always set.
+  WORD runStatus = *status;
+  JpegStream out;
+  Jpeg_InitGrowingStream(out, keptBytesLimit.load(std::memory_order_relaxed), &runStatus);
+  const uint64_t length = Jpeg_RunPass(params, validated, out, false);
+  if (length == 0 || out.growFailed) {
+    std::free(out.data);
+    return kJpegNotKept;
+  }
+  result.bytes = out.data;
+  result.length = length;
+  result.held = out.limit;
+  Keep(store, result);
+  return length;
+}
+
+uint64_t Jpeg_TakeKept(const JpegParams& params) {
+  Kept own = TakeOwn(TheStore());
+  uint64_t result = kJpegNotKept;
+  if (own.bytes && params.output && params.source && own.length <= params.outputSize &&
+      SameKey(own.key, KeyOf(params)) && SourceFingerprint(params) == own.print) {
+    std::memcpy(params.output, own.bytes, static_cast<size_t>(own.length));
+    result = own.length;
+  }
+  std::free(own.bytes);
+  return result;
+}
+
+void Jpeg_LimitKeptBytes(uint64_t limit) { keptBytesLimit.store(limit ? limit : kKeptBytesLimit); }
+
+uint64_t Jpeg_KeptBytes() {
+  Store& store = TheStore();
+  std::lock_guard<std::mutex> guard(store.lock);
+  uint64_t sum = 0;
+  for (const Kept& k : store.slot) sum += k.bytes ? k.held : 0;
+  return sum;
+}
+
+}  // namespace vlmjpeg

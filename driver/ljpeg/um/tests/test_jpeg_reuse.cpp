@@ -1,0 +1,125 @@
+// The measuring call keeps its bytes for the encoding call: the encoding call
+// gives the bytes of what it is passed even when the caller changed the image
+// or the parameters in between, and the kept memory stays bounded.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "jpeg_internal.h"
+#include "jpeg_test_support.h"
+
+using namespace jpegtest;
+using vlmjpeg::Jpeg_KeptBytes;
+using vlmjpeg::Jpeg_LimitKeptBytes;
+
+namespace {
+
+// An encoding call into a buffer of `capacity` bytes (and 16 more, filled
+// with 0xEE, to show nothing is written past it).
+struct Encoded {
+  WORD status;
+  DWORD length;
+  std::vector<uint8_t> buffer;
+  bool operator==(const Encoded&) const = default;
+};
+Encoded EncodeInto(JpegParams p, DWORD capacity) {
+  std::vector<uint8_t> out(capacity + 16, 0xEE);
+  p.output = out.data();
+  p.outputSize = capacity;
+  const WORD status = Jpeg_EncodeStart(&p, kJpegModeEncode);
+  return Encoded{status, p.outputSize, out};
+}
+
+// The same call on a thread that measured nothing.
+Encoded Fresh(const JpegParams& p, DWORD capacity) {
+  Encoded e;
+  std::thread([&] { e = EncodeInto(p, capacity); }).join();
+  return e;
+}
+
+DWORD Measure(JpegParams p) {
+  EXPECT_EQ(Jpeg_EncodeStart(&p, kJpegModeMeasure), 0);
+  return p.outputSize;
+}
+
+TEST(JpegReuse, EncodeGivesTheBytesOfWhatItIsPassed) {
+  const Picture pic = MakePicture(70, 50, 4);
+  struct Case {
+    const char* name;
+    void (*change)(JpegParams&, std::vector<uint8_t>&);
+  } cases[] = {
+      {"nothing changed", [](JpegParams&, std::vector<uint8_t>&) {}},
+      {"first byte of the source", [](JpegParams&, std::vector<uint8_t>& s) { s[0] ^= 0x40; }},
+      {"one pixel in the middle", [](JpegParams&, std::vector<uint8_t>& s) { s[s.size() / 2 + 1] += 9; }},
+      {"the top row's last pixel", [](JpegParams& p, std::vector<uint8_t>& s) { s[p.stride * p.height - 3] ^= 1; }},
+      {"a pixel changed and changed back", [](JpegParams&, std::vector<uint8_t>& s) { s[77] ^= 3, s[77] ^= 3; }},
+      {"quality", [](JpegParams& p, std::vector<uint8_t>&) { p.quality = 40; }},
+      {"sampling", [](JpegParams& p, std::vector<uint8_t>&) { p.sampling = 2; }},
+      {"colour order", [](JpegParams& p, std::vector<uint8_t>&) { p.colourOrder = 1; }},
+      {"height", [](JpegParams& p, std::vector<uint8_t>&) { p.height -= 3; }},
+      {"source size", [](JpegParams& p, std::vector<uint8_t>&) { p.sourceSize -= 1; }},
+      {"the same pixels elsewhere", [](JpegParams& p, std::vector<uint8_t>& s) {
+         const size_t n = s.size();
+         s.insert(s.end(), s.begin(), s.end());  // room was reserved: the first copy stays put
+         p.source = s.data() + n;
+       }},
+  };
+  for (const auto& c : cases) {
+    // A roomy buffer, exactly what was measured, and one byte less.
+    for (int room : {200, 0, -1}) {
+      std::vector<uint8_t> src = PackBottomUp(pic, 24, false);
+      src.reserve(src.size() * 2);
+      JpegParams p = MakeParams(src, pic.width, pic.height, 24, 75, 0, false);
+      const DWORD capacity = Measure(p) + room;
+      c.change(p, src);
+      EXPECT_EQ(EncodeInto(p, capacity), Fresh(p, capacity)) << c.name << ", " << room << " bytes of room";
+    }
+  }
+  EXPECT_EQ(Jpeg_KeptBytes(), 0u) << "every encoding call lets go of what was kept";
+}
+
+TEST(JpegReuse, KeptMemoryIsBounded) {
+  const Picture pic = MakePicture(120, 90, 6);
+  std::vector<uint8_t> src = PackBottomUp(pic, 24, false);
+  const JpegParams p = MakeParams(src, pic.width, pic.height, 24, 95, 2, false);
+  const std::vector<uint8_t> expected = ReferenceEncode(p);
+
+  // Kept until the encoding call; a thread's next measuring call replaces it.
+  Measure(p);
+  const uint64_t one = Jpeg_KeptBytes();
+  EXPECT_GE(one, expected.size());
+  Measure(p);
+  EXPECT_EQ(Jpeg_KeptBytes(), one);
+
+  // More threads than places: the oldest results go, and their encoding
+  // calls encode afresh with the same bytes.
+  std::vector<std::thread> threads;
+  std::vector<std::vector<uint8_t>> results(6);
+  for (auto& r : results) threads.emplace_back([&] { r = EncodeBoth(p); });
+  for (auto& t : threads) t.join();
+  for (const auto& r : results) EXPECT_EQ(r, expected);
+  EXPECT_LE(Jpeg_KeptBytes(), 4 * one);
+  EXPECT_EQ(EncodeInto(p, DWORD(expected.size())).status, 0);
+  EXPECT_EQ(Jpeg_KeptBytes(), 0u);
+
+  // An image whose bytes are more than may be kept is measured by counting.
+  Jpeg_LimitKeptBytes(expected.size() / 2);
+  EXPECT_EQ(Measure(p), expected.size());
+  EXPECT_EQ(Jpeg_KeptBytes(), 0u);
+  EXPECT_EQ(EncodeBoth(p), expected);
+  Jpeg_LimitKeptBytes(0);
+}
+
+// A failed measuring run keeps nothing and reports what it always did.
+TEST(JpegReuse, FailedMeasureKeepsNothing) {
+  const Picture pic = MakePicture(40, 30, 2);
+  std::vector<uint8_t> src = PackBottomUp(pic, 24, false);
+  JpegParams p = MakeParams(src, pic.width, pic.height, 24, 75, 0, false);
+  p.sourceSize -= 1;
+  EXPECT_EQ(Jpeg_EncodeStart(&p, kJpegModeMeasure), 0x2085);
+  EXPECT_EQ(p.outputSize, 0u);
+  EXPECT_EQ(Jpeg_KeptBytes(), 0u);
+}
+
+}  // namespace
