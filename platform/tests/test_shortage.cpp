@@ -114,6 +114,7 @@ TEST(MemoryShortage, CallsFailAsWindowsDoes) {
          SetLastError(static_cast<DWORD>(rc));
          return rc == ERROR_SUCCESS;
        }},
+      {"VlmFormatW", [&] { return VlmFormatW(value, 64, u"%s and %d", u"a text of thirty characters...", 7) >= 0; }},
       {"CreateMutexW", [] {
          HANDLE m = CreateMutexW(nullptr, FALSE, u"Shortage");
          if (m) CloseHandle(m);
