@@ -1,18 +1,15 @@
 #include <vlmplat/windows.h>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <future>
-#include <thread>
 #include <vector>
 #include <string>
 
+#include "testsupport/fifo.h"
 #include "testsupport/sysroot.h"
 
 using vlmtest::TempDir;
@@ -223,16 +220,9 @@ TEST(Files, FileTypesAndOpensThatNeverWait) {
   TempSysRoot root;
   TempDir dir;
   WriteAll(dir.file("plain"), "x");
-  const std::string fifo = dir.file("fifo");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  // Were an open to wait for the FIFO's other end, it comes after ten seconds
-  // and the time check fails instead of the test hanging.
-  std::promise<void> opened;
-  std::thread rescuer([&fifo, done = opened.get_future()] {
-    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return;
-    int fd = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
-    if (fd >= 0) close(fd);
-  });
+  vlmtest::WatchedFifo watched(dir.file("fifo"));
+  ASSERT_TRUE(watched.made());
+  const std::string& fifo = watched.path();
   struct Case {
     const char* name;
     std::string path;
@@ -260,8 +250,6 @@ TEST(Files, FileTypesAndOpensThatNeverWait) {
     EXPECT_TRUE(CloseHandle(h));
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  opened.set_value();
-  rescuer.join();
   EXPECT_EQ(GetFileType(INVALID_HANDLE_VALUE), DWORD(FILE_TYPE_UNKNOWN));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
 }

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/fifo.h"
 #include "testsupport/pclxl_reader.h"
 #include "testsupport/sysroot.h"
 
@@ -404,8 +405,9 @@ TEST_F(Reliability, SettingsFilesAndFavouritesEndInOneLineWithTheDocumentedStatu
   Write(dir_.file("cut.vsf"), text.substr(0, scale + 8));
   Write(dir_.file("nul.vsf"), text.substr(0, scale + 8) + std::string(1, '\0') + text.substr(scale + 8));
   Sparse(dir_.file("huge.vsf"), kSettingsFileLimit + 1);
-  const std::string fifo = dir_.file("fifo.vsf");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  vlmtest::WatchedFifo watched(dir_.file("fifo.vsf"));
+  ASSERT_TRUE(watched.made());
+  const std::string& fifo = watched.path();
   const std::string before = dir_.file("before.vsf"), after = dir_.file("after.vsf");
   ASSERT_EQ(Run(settings({"export", "P", before})).status, 0);
   std::vector<Case> cases = {

@@ -2,7 +2,6 @@
 
 #include <vlmplat/windows.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -10,8 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <future>
-#include <thread>
 #include <vector>
 #include <fstream>
 #include <iterator>
@@ -19,6 +16,7 @@
 
 #include "setfile/setting_file.h"
 #include "setfile/text_lines.h"
+#include "testsupport/fifo.h"
 #include "testsupport/sysroot.h"
 
 namespace {
@@ -245,16 +243,9 @@ TEST(SettingFile, FailuresAndLastError) {
 // and leaves it as it was instead of putting a file in its place.
 TEST(SettingFile, OnlyFilesAreReadAndReplaced) {
   TempDir dir;
-  const std::string fifo = dir.file("fifo.vsf");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  // Were the reader to wait for the FIFO's writer, one comes after ten
-  // seconds and the time check below fails instead of the test hanging.
-  std::promise<void> loaded;
-  std::thread writer([&fifo, done = loaded.get_future()] {
-    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return;
-    int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) close(fd);
-  });
+  vlmtest::WatchedFifo watched(dir.file("fifo.vsf"));
+  ASSERT_TRUE(watched.made());
+  const std::string& fifo = watched.path();
   const std::string large = dir.file("large.vsf");
   WriteBytes(large, "");
   ASSERT_EQ(truncate(large.c_str(), off_t(setfile::kMaxTextFileBytes) + 1), 0);
@@ -272,8 +263,6 @@ TEST(SettingFile, OnlyFilesAreReadAndReplaced) {
     EXPECT_EQ(GetLastError(), in.error) << in.name;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << in.name;
   }
-  loaded.set_value();
-  writer.join();
 
   SettingFile* doc = Parse(u"[S]\r\nk=1");
   ASSERT_TRUE(doc);
