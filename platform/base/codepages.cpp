@@ -64,8 +64,9 @@ class IconvCache {
     auto it = map_.find(key);
     if (it == map_.end()) {
       std::string name = cp == CP_UTF8 ? "UTF-8" : "CP" + std::to_string(cp);
-      iconv_t cd = toUnicode ? iconv_open("UTF-16LE", name.c_str()) : iconv_open(name.c_str(), "UTF-16LE");
-      it = map_.emplace(key, cd).first;
+      // The slot first: a descriptor is never opened without a place to keep it.
+      it = map_.emplace(key, reinterpret_cast<iconv_t>(-1)).first;
+      it->second = toUnicode ? iconv_open("UTF-16LE", name.c_str()) : iconv_open(name.c_str(), "UTF-16LE");
     }
     if (it->second != reinterpret_cast<iconv_t>(-1)) iconv(it->second, nullptr, nullptr, nullptr, nullptr);
     return it->second;
@@ -95,48 +96,72 @@ bool Supported(UINT cp) {
 
 char16_t DecodeDefault(UINT cp) { return cp == 932 ? char16_t(0x30FB) : char16_t(0xFFFD); }
 
+// Takes converted text piece by piece: it counts every unit and copies into
+// the caller's buffer while room is left, so a conversion needs no memory in
+// proportion to its input.
+template <typename Unit>
+class Sink {
+ public:
+  Sink(Unit* dst, size_t capacity) : dst_(dst), capacity_(dst ? capacity : 0) {}
+  void Put(const Unit* units, size_t n) {
+    if (total_ < capacity_) {
+      const size_t room = capacity_ - total_;
+      std::memcpy(dst_ + total_, units, (n < room ? n : room) * sizeof(Unit));
+    }
+    total_ += n;
+  }
+  void Put(Unit unit) { Put(&unit, 1); }
+  size_t total() const { return total_; }
+
+ private:
+  Unit* dst_;
+  size_t capacity_;
+  size_t total_ = 0;
+};
+
+// The iconv output of one step goes through a buffer of this many bytes.
+constexpr size_t kStepBytes = 4096;
+
 // Decodes bytes; false (ERROR_NO_UNICODE_TRANSLATION) only when strict and a
 // byte sequence is invalid.
-bool Decode(UINT cp, const char* src, size_t n, bool strict, std::u16string* out) {
-  out->clear();
+bool Decode(UINT cp, const char* src, size_t n, bool strict, Sink<char16_t>* out) {
   if (cp == kSymbol) {
     for (size_t i = 0; i < n; ++i) {
       const auto b = static_cast<unsigned char>(src[i]);
-      out->push_back(b < 0x20 ? char16_t(b) : char16_t(0xF000 + b));
+      out->Put(b < 0x20 ? char16_t(b) : char16_t(0xF000 + b));
     }
     return true;
   }
   if (cp == 1252) {
-    out->reserve(n);
     for (size_t i = 0; i < n; ++i) {
       unsigned char b = static_cast<unsigned char>(src[i]);
-      out->push_back(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
+      out->Put(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
     }
     return true;
   }
   iconv_t cd = t_iconv.Get(cp, true);
-  std::vector<char16_t> buf(n + 4);
+  char16_t buf[kStepBytes / sizeof(char16_t)];
   char* in = const_cast<char*>(src);
   size_t inLeft = n;
   while (inLeft > 0) {
-    char* outp = reinterpret_cast<char*>(buf.data());
-    size_t outLeft = buf.size() * sizeof(char16_t);
+    char* outp = reinterpret_cast<char*>(buf);
+    size_t outLeft = sizeof buf;
     size_t r = iconv(cd, &in, &inLeft, &outp, &outLeft);
     int err = errno;
-    out->append(buf.data(), (buf.size() * sizeof(char16_t) - outLeft) / sizeof(char16_t));
+    out->Put(buf, (sizeof buf - outLeft) / sizeof(char16_t));
     if (r != static_cast<size_t>(-1)) break;
     if (err == E2BIG) continue;
     unsigned char b = static_cast<unsigned char>(*in);
     char16_t single;
     size_t skip = 1;
     if (cp == 932 && Cp932Single(b, &single)) {
-      out->push_back(single);
+      out->Put(single);
     } else {
       if (strict) return false;
       // An undefined double-byte pair is one character; a lead byte followed
       // by something that cannot trail it stands alone.
       if (cp == 932 && IsLead932(b) && inLeft >= 2 && static_cast<unsigned char>(in[1]) >= 0x40) skip = 2;
-      out->push_back(DecodeDefault(cp));
+      out->Put(DecodeDefault(cp));
     }
     in += skip;
     inLeft -= skip;
@@ -145,30 +170,29 @@ bool Decode(UINT cp, const char* src, size_t n, bool strict, std::u16string* out
   return true;
 }
 
-// Encodes UTF-16; unmappable characters become `defaultChar` and set *usedDefault.
-bool Encode(UINT cp, const char16_t* src, size_t n, bool strict, const std::string& defaultChar, bool* usedDefault,
-            std::string* out) {
-  out->clear();
+// Encodes UTF-16; unmappable characters become `defaultChar` (`defaultLength`
+// bytes) and set *usedDefault.
+bool Encode(UINT cp, const char16_t* src, size_t n, bool strict, const char* defaultChar, size_t defaultLength,
+            bool* usedDefault, Sink<char>* out) {
   if (cp == kSymbol) {
     for (size_t i = 0; i < n; ++i) {
       const char16_t c = src[i];
       if (c >= 0xF020 && c <= 0xF0FF)
-        out->push_back(static_cast<char>(c - 0xF000));
+        out->Put(static_cast<char>(c - 0xF000));
       else if (c < 0x20)
-        out->push_back(static_cast<char>(c));
+        out->Put(static_cast<char>(c));
       else
         return false;
     }
     return true;
   }
   if (cp == 1252) {
-    out->reserve(n);
     for (size_t i = 0; i < n; ++i) {
       char c;
       if (Encode1252(src[i], &c)) {
-        out->push_back(c);
+        out->Put(c);
       } else {
-        *out += defaultChar;
+        out->Put(defaultChar, defaultLength);
         *usedDefault = true;
         if (src[i] >= 0xD800 && src[i] <= 0xDBFF && i + 1 < n && src[i + 1] >= 0xDC00 && src[i + 1] <= 0xDFFF) ++i;
       }
@@ -176,15 +200,15 @@ bool Encode(UINT cp, const char16_t* src, size_t n, bool strict, const std::stri
     return true;
   }
   iconv_t cd = t_iconv.Get(cp, false);
-  std::vector<char> buf(n * 4 + 8);
+  char buf[kStepBytes];
   char* in = reinterpret_cast<char*>(const_cast<char16_t*>(src));
   size_t inLeft = n * sizeof(char16_t);
   while (inLeft > 0) {
-    char* outp = buf.data();
-    size_t outLeft = buf.size();
+    char* outp = buf;
+    size_t outLeft = sizeof buf;
     size_t r = iconv(cd, &in, &inLeft, &outp, &outLeft);
     int err = errno;
-    out->append(buf.data(), buf.size() - outLeft);
+    out->Put(buf, sizeof buf - outLeft);
     if (r != static_cast<size_t>(-1)) break;
     if (err == E2BIG) continue;
     char16_t c;
@@ -198,13 +222,13 @@ bool Encode(UINT cp, const char16_t* src, size_t n, bool strict, const std::stri
     }
     if (pair) skip = 2 * sizeof(char16_t);
     if (cp == 932 && (c == 0x80 || (c >= 0xF8F0 && c <= 0xF8F3))) {
-      out->push_back(static_cast<char>(c == 0x80 ? 0x80 : c == 0xF8F0 ? 0xA0 : 0xFC + (c - 0xF8F0)));
+      out->Put(static_cast<char>(c == 0x80 ? 0x80 : c == 0xF8F0 ? 0xA0 : 0xFC + (c - 0xF8F0)));
     } else if (cp == CP_UTF8) {
       // Only an unpaired surrogate fails in UTF-8; Windows writes U+FFFD for it.
       if (strict) return false;
-      *out += "\xEF\xBF\xBD";
+      out->Put("\xEF\xBF\xBD", 3);
     } else {
-      *out += defaultChar;
+      out->Put(defaultChar, defaultLength);
       *usedDefault = true;
     }
     in += skip;
@@ -219,7 +243,7 @@ bool Encode(UINT cp, const char16_t* src, size_t n, bool strict, const std::stri
 
 using namespace vlmplat;
 
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLen, LPWSTR dst, int dstLen) {
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLen, LPWSTR dst, int dstLen) try {
   UINT cp = ResolveCodePage(codePage);
   if (!src || srcLen == 0 || srcLen < -1 || dstLen < 0 || (dstLen > 0 && !dst) ||
       (dst && static_cast<const void*>(src) == static_cast<const void*>(dst))) {
@@ -236,28 +260,28 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLen, LPWS
     return 0;
   }
   size_t n = srcLen == -1 ? std::char_traits<char>::length(src) + 1 : static_cast<size_t>(srcLen);
-  std::u16string wide;
+  // Windows fills what fits before it fails for a short buffer.
+  Sink<char16_t> wide(dst, static_cast<size_t>(dstLen));
   if (!Decode(cp, src, n, flags & MB_ERR_INVALID_CHARS, &wide)) {
     SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     return 0;
   }
-  if (wide.size() > 0x7FFFFFFF) {
+  if (wide.total() > 0x7FFFFFFF) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  if (dstLen == 0) return static_cast<int>(wide.size());
-  if (wide.size() > static_cast<size_t>(dstLen)) {
-    // Windows fills what fits before it fails.
-    wide.copy(dst, static_cast<size_t>(dstLen));
+  if (dstLen == 0) return static_cast<int>(wide.total());
+  if (wide.total() > static_cast<size_t>(dstLen)) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
-  wide.copy(dst, wide.size());
-  return static_cast<int>(wide.size());
+  return static_cast<int>(wide.total());
+} catch (...) {
+  return CallFailed(0);
 }
 
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPSTR dst, int dstLen,
-                        LPCSTR defaultChar, LPBOOL usedDefault) {
+                        LPCSTR defaultChar, LPBOOL usedDefault) try {
   UINT cp = ResolveCodePage(codePage);
   if (!src || srcLen == 0 || srcLen < -1 || dstLen < 0 || (dstLen > 0 && !dst) ||
       (dst && static_cast<const void*>(src) == static_cast<const void*>(dst))) {
@@ -291,26 +315,27 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPS
   const bool given = defaultChar && *defaultChar;
   const size_t fallbackLength =
       given && cp == 932 && IsLead932(static_cast<unsigned char>(defaultChar[0])) && defaultChar[1] ? 2 : 1;
-  const std::string fallback = given ? std::string(defaultChar, fallbackLength) : std::string(1, '?');
+  const char* fallback = given ? defaultChar : "?";
   bool used = false;
-  std::string bytes;
-  if (!Encode(cp, src, n, (flags & WC_ERR_INVALID_CHARS_) != 0, fallback, &used, &bytes)) {
+  Sink<char> bytes(dst, static_cast<size_t>(dstLen));
+  if (!Encode(cp, src, n, (flags & WC_ERR_INVALID_CHARS_) != 0, fallback, given ? fallbackLength : 1, &used,
+              &bytes)) {
     SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     return 0;
   }
   if (usedDefault) *usedDefault = used ? TRUE : FALSE;
-  if (bytes.size() > 0x7FFFFFFF) {
+  if (bytes.total() > 0x7FFFFFFF) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  if (dstLen == 0) return static_cast<int>(bytes.size());
-  if (bytes.size() > static_cast<size_t>(dstLen)) {
-    bytes.copy(dst, static_cast<size_t>(dstLen));
+  if (dstLen == 0) return static_cast<int>(bytes.total());
+  if (bytes.total() > static_cast<size_t>(dstLen)) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
-  bytes.copy(dst, bytes.size());
-  return static_cast<int>(bytes.size());
+  return static_cast<int>(bytes.total());
+} catch (...) {
+  return CallFailed(0);
 }
 
 BOOL IsDBCSLeadByteEx(UINT codePage, BYTE c) {

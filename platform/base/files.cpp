@@ -124,7 +124,13 @@ HANDLE OpenHost(const std::string& host, DWORD access, DWORD share, DWORD dispos
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) return Fail(ERROR_INVALID_PARAMETER);
   if (disposition == TRUNCATE_EXISTING && !write) return Fail(ERROR_INVALID_PARAMETER);
 
-  int oflags = O_CLOEXEC | (read && write ? O_RDWR : (write ? O_WRONLY : O_RDONLY));
+  // O_NONBLOCK, so that opening a FIFO never waits for its other end (as
+  // opening a pipe on Windows never does); it is cleared again once open. A
+  // handle without read or write access only tells what the file is, which
+  // needs neither an open of the file itself nor permission on it.
+  const bool attributesOnly = !read && !write && disposition == OPEN_EXISTING;
+  int oflags = O_CLOEXEC | O_NONBLOCK | (read && write ? O_RDWR : (write ? O_WRONLY : O_RDONLY));
+  if (attributesOnly) oflags = O_CLOEXEC | O_PATH;
   if (disposition == CREATE_NEW) oflags |= O_CREAT | O_EXCL;
   if (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) oflags |= O_CREAT;
   // A file made under the system root (which holds every user's settings),
@@ -133,6 +139,7 @@ HANDLE OpenHost(const std::string& host, DWORD access, DWORD share, DWORD dispos
   mode_t mode = privateFile ? 0600 : 0644;
   if (flags & FILE_ATTRIBUTE_READONLY) mode &= ~mode_t(0222);
 
+  auto file = std::make_shared<OpenFile>();
   FileState& fs = Files();
   std::lock_guard<std::mutex> lock(fs.mu);
   struct stat before;
@@ -150,22 +157,19 @@ HANDLE OpenHost(const std::string& host, DWORD access, DWORD share, DWORD dispos
     ::close(fd);
     return Fail(ERROR_ACCESS_DENIED);
   }
+  if (!attributesOnly) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file->fd = fd;
   bool created = !existed;
   FileKey key{st.st_dev, st.st_ino};
   auto nodeIt = fs.nodes.find(key);
   if (nodeIt != fs.nodes.end() &&
       (nodeIt->second.deletePending || SharingConflict(nodeIt->second, read, write, del, share))) {
-    ::close(fd);
     return Fail(nodeIt->second.deletePending ? ERROR_ACCESS_DENIED : ERROR_SHARING_VIOLATION);
   }
   // Truncation waits until the sharing check has passed.
   if (!created && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) && ftruncate(fd, 0) != 0) {
-    int err = errno;
-    ::close(fd);
-    return Fail(ErrorFromErrno(err));
+    return Fail(ErrorFromErrno(errno));
   }
-  auto file = std::make_shared<OpenFile>();
-  file->fd = fd;
   file->canRead = read;
   file->canWrite = write;
   file->canDelete = del;
@@ -173,12 +177,19 @@ HANDLE OpenHost(const std::string& host, DWORD access, DWORD share, DWORD dispos
   file->deleteOnClose = delOnClose;
   file->key = key;
   file->host = host;
-  HANDLE h = fs.handles.Add(file);
+  HANDLE h = nullptr;
+  try {
+    h = fs.handles.Add(file);
+    if (h) fs.nodes[key].opens.push_back(file.get());
+  } catch (const std::bad_alloc&) {
+    if (h) fs.handles.Remove(h);
+    if (created) unlink(host.c_str());
+    return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  }
   if (!h) {
     if (created) unlink(host.c_str());
     return Fail(4);  // ERROR_TOO_MANY_OPEN_FILES
   }
-  fs.nodes[key].opens.push_back(file.get());
   SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
                                                                                       : ERROR_SUCCESS);
   return h;
@@ -226,21 +237,25 @@ std::u16string JoinWindows(const std::u16string& folder, const std::u16string& n
 using namespace vlmplat;
 
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, SECURITY_ATTRIBUTES*, DWORD disposition, DWORD flags,
-                   HANDLE) {
+                   HANDLE) try {
   std::string host;
   HANDLE h = ResolveOrFail(path, &host) ? OpenHost(host, access, share, disposition, flags) : INVALID_HANDLE_VALUE;
   VlmTraceCall("OpenFile", path, h != INVALID_HANDLE_VALUE);
   return h;
+} catch (...) {
+  return CallFailed<HANDLE>(INVALID_HANDLE_VALUE);
 }
 
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, SECURITY_ATTRIBUTES* sa, DWORD disposition, DWORD flags,
-                   HANDLE templ) {
+                   HANDLE templ) try {
   if (!path) return Fail(ERROR_PATH_NOT_FOUND);
   int n = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
   if (n <= 0) return Fail(ERROR_INVALID_NAME);
   std::u16string wide(static_cast<size_t>(n), u'\0');
   MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), n);
   return CreateFileW(wide.c_str(), access, share, sa, disposition, flags, templ);
+} catch (...) {
+  return CallFailed<HANDLE>(INVALID_HANDLE_VALUE);
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID) {
@@ -309,6 +324,22 @@ DWORD GetFileSize(HANDLE file, LPDWORD high) {
   if (high) *high = static_cast<DWORD>(size >> 32);
   SetLastError(NO_ERROR);
   return static_cast<DWORD>(size);
+}
+
+DWORD GetFileType(HANDLE file) {
+  auto f = GetFile(file);
+  struct stat st;
+  if (!f) return FILE_TYPE_UNKNOWN;
+  if (fstat(f->fd, &st) != 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return FILE_TYPE_UNKNOWN;
+  }
+  SetLastError(NO_ERROR);
+  if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return FILE_TYPE_DISK;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FILE_TYPE_PIPE;
+  // A block device is a device too: never a file the driver reads or replaces.
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return FILE_TYPE_CHAR;
+  return FILE_TYPE_UNKNOWN;
 }
 
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG high, DWORD method) {
@@ -384,11 +415,12 @@ BOOL FlushFileBuffers(HANDLE file) {
 BOOL CloseHandle(HANDLE handle) {
   if (HandleHasKind(handle, HandleKind::File) && CloseFile(handle)) return TRUE;
   if (HandleHasKind(handle, HandleKind::Token) && CloseTokenHandle(handle)) return TRUE;
+  if (HandleHasKind(handle, HandleKind::Mutex) && CloseMutexHandle(handle)) return TRUE;
   SetLastError(ERROR_INVALID_HANDLE);
   return FALSE;
 }
 
-BOOL DeleteFileW(LPCWSTR path) {
+BOOL DeleteFileW(LPCWSTR path) try {
   std::string host;
   if (!ResolveOrFail(path, &host)) return FALSE;
   struct stat st;
@@ -411,9 +443,12 @@ BOOL DeleteFileW(LPCWSTR path) {
     return FALSE;
   }
   return TRUE;
+} catch (...) {
+  return CallFailed<BOOL>(FALSE);
 }
 
-BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
+BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) try {
+  std::vector<char> buf(1 << 16);
   HANDLE src = CreateFileW(from, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (src == INVALID_HANDLE_VALUE) return FALSE;
   HANDLE dst = CreateFileW(to, GENERIC_WRITE, 0, nullptr, failIfExists ? CREATE_NEW : CREATE_ALWAYS, 0, nullptr);
@@ -423,7 +458,6 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
     SetLastError(error);
     return FALSE;
   }
-  std::vector<char> buf(1 << 16);
   bool ok = true;
   DWORD error = ERROR_SUCCESS;
   for (;;) {
@@ -455,6 +489,8 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
   }
   SetLastError(ERROR_SUCCESS);
   return TRUE;
+} catch (...) {
+  return CallFailed<BOOL>(FALSE);
 }
 
 // Both host paths of a move, and the source's status; false with the last
@@ -468,7 +504,7 @@ static bool ResolveMove(LPCWSTR from, LPCWSTR to, std::string* src, std::string*
   return true;
 }
 
-BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
+BOOL MoveFileW(LPCWSTR from, LPCWSTR to) try {
   std::string src, dst;
   struct stat st;
   if (!ResolveMove(from, to, &src, &dst, &st)) return FALSE;
@@ -493,9 +529,11 @@ BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
   }
   if (!CopyFileW(from, to, TRUE)) return FALSE;
   return DeleteFileW(from);
+} catch (...) {
+  return CallFailed<BOOL>(FALSE);
 }
 
-BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
+BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) try {
   if (!(flags & MOVEFILE_REPLACE_EXISTING)) return MoveFileW(from, to);
   std::string src, dst;
   struct stat st;
@@ -515,9 +553,11 @@ BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
   int err = errno;
   SetLastError(err == EXDEV ? ERROR_NOT_SAME_DEVICE_ : OpenError(err, err == ENOENT ? dst : src));
   return FALSE;
+} catch (...) {
+  return CallFailed<BOOL>(FALSE);
 }
 
-BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES*) {
+BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES*) try {
   std::string host;
   if (!ResolveOrFail(path, &host)) return FALSE;
   mode_t mode = InFolder(host, SystemRoot() + "/") ? 0700 : 0755;
@@ -527,9 +567,11 @@ BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES*) {
     return FALSE;
   }
   return TRUE;
+} catch (...) {
+  return CallFailed<BOOL>(FALSE);
 }
 
-BOOL RemoveDirectoryW(LPCWSTR path) {
+BOOL RemoveDirectoryW(LPCWSTR path) try {
   std::string host;
   if (!ResolveOrFail(path, &host)) return FALSE;
   if (rmdir(host.c_str()) != 0) {
@@ -538,9 +580,11 @@ BOOL RemoveDirectoryW(LPCWSTR path) {
     return FALSE;
   }
   return TRUE;
+} catch (...) {
+  return CallFailed<BOOL>(FALSE);
 }
 
-DWORD GetFileAttributesW(LPCWSTR path) {
+DWORD GetFileAttributesW(LPCWSTR path) try {
   std::string host;
   if (!ResolveOrFail(path, &host)) return INVALID_FILE_ATTRIBUTES;
   struct stat st;
@@ -551,11 +595,13 @@ DWORD GetFileAttributesW(LPCWSTR path) {
   DWORD attrs = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
   if (!(st.st_mode & S_IWUSR)) attrs |= FILE_ATTRIBUTE_READONLY;
   return attrs;
+} catch (...) {
+  return CallFailed<DWORD>(INVALID_FILE_ATTRIBUTES);
 }
 
 DWORD GetTempPathW(DWORD size, LPWSTR buffer) { return CopyOutOrNeed(WindowsPath(HostTempFolder()), buffer, size); }
 
-UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR out) {
+UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR out) try {
   if (!folder || !out) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -605,6 +651,8 @@ UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR out) {
   } while (n != start);
   SetLastError(ERROR_FILE_EXISTS);
   return 0;
+} catch (...) {
+  return CallFailed<UINT>(0);
 }
 
 DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) {

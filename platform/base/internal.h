@@ -20,9 +20,13 @@ namespace vlmplat {
 // 20..27 and a slot number times 4 below, so it is a small positive integer
 // that survives a trip through a 32-bit field and never looks like a heap
 // pointer (those lie far above 0x10000000).
-enum class HandleKind : uint32_t { File = 1, Heap = 2, Global = 3, Module = 4, RegKey = 5, Printer = 6, Token = 7, FindFile = 8 };
+enum class HandleKind : uint32_t {
+  File = 1, Heap = 2, Global = 3, Module = 4, RegKey = 5, Printer = 6, Token = 7, FindFile = 8, Mutex = 9
+};
 // Closes an access token (security/tokens.cpp); false for an unknown handle.
 bool CloseTokenHandle(HANDLE token);
+// Closes a mutex handle (base/mutexes.cpp); false for an unknown handle.
+bool CloseMutexHandle(HANDLE mutex);
 // The SID text ("S-1-5-21-...") of the user the process runs as: the name of
 // that user's hive under HKEY_USERS, which HKEY_CURRENT_USER stands for.
 std::u16string ProcessUserSidText();
@@ -154,6 +158,20 @@ struct Database;
 // Hooks the registry and the spooler register to drop their state when the
 // system root changes.
 void CloseDatabaseForRootSwitch();
+
+// ---- calls that must not throw ----------------------------------------------------
+// A platform call is a C function: no exception may leave it. A call whose
+// body allocates in proportion to what its caller passes (a text, a value, a
+// file) is a function-try-block whose handler returns the call's failure value
+// through CallFailed, with the error Windows gives for the cause:
+// ERROR_NOT_ENOUGH_MEMORY for a memory shortage, ERROR_INTERNAL_ERROR for
+// anything else. Only valid inside a catch handler.
+DWORD ErrorOfCurrentException() noexcept;
+template <typename R>
+R CallFailed(R failure) noexcept {
+  SetLastError(ErrorOfCurrentException());
+  return failure;
+}
 
 // Win32 error code for an errno value.
 DWORD ErrorFromErrno(int err);

@@ -6,6 +6,8 @@
 #include <vlmplat/base.h>
 
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "base/internal.h"
@@ -39,6 +41,18 @@ DWORD VlmGetLastErrorDetail(char* buffer, DWORD size) {
 }
 
 namespace vlmplat {
+
+DWORD ErrorOfCurrentException() noexcept {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  } catch (const std::length_error&) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  } catch (...) {
+    return ERROR_INTERNAL_ERROR;
+  }
+}
 
 void SetLastErrorDetail(const std::string& text) {
   g_detail = text;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace vlmplat {
 namespace {
@@ -48,7 +49,13 @@ void* HeapAllocIn(Heap& heap, bool zero, SIZE_T bytes) {
   void* p = zero ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
   if (!p) return nullptr;
   std::lock_guard<std::mutex> lock(heap.mu);
-  heap.blocks.emplace(p, bytes);
+  try {
+    heap.blocks.emplace(p, bytes);
+  } catch (const std::bad_alloc&) {
+    // No room to record the block: the allocation fails as a short heap's does.
+    std::free(p);
+    return nullptr;
+  }
   return p;
 }
 
@@ -84,8 +91,12 @@ void* Resize(Heap& heap, void* mem, SIZE_T bytes, bool zero, bool inPlaceOnly, D
     return nullptr;
   }
   if (zero) std::memset(static_cast<char*>(p) + old, 0, bytes - old);
-  heap.blocks.erase(it);
-  heap.blocks.emplace(p, bytes);
+  // The block's record moves to its new address without an allocation that
+  // could fail after the block itself has moved.
+  auto record = heap.blocks.extract(it);
+  record.key() = p;
+  record.mapped() = bytes;
+  heap.blocks.insert(std::move(record));
   return p;
 }
 
@@ -125,7 +136,7 @@ bool IsProcessHeapBlock(const void* mem) {
   return mem && BlockSize(ProcessHeap(), mem, &size);
 }
 
-HGLOBAL MemAlloc(UINT flags, SIZE_T bytes) {
+HGLOBAL MemAlloc(UINT flags, SIZE_T bytes) try {
   bool zero = flags & GMEM_ZEROINIT;
   if (!(flags & GMEM_MOVEABLE)) {
     void* p = HeapAllocIn(ProcessHeap(), zero, bytes);
@@ -141,12 +152,18 @@ HGLOBAL MemAlloc(UINT flags, SIZE_T bytes) {
     }
     block->size = bytes;
   }
-  HGLOBAL h = Moveables().Add(block);
+  HGLOBAL h = nullptr;
+  try {
+    h = Moveables().Add(block);
+  } catch (const std::bad_alloc&) {
+  }
   if (!h) {
     FreeIn(ProcessHeap(), block->data);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   }
   return h;
+} catch (...) {
+  return CallFailed<HGLOBAL>(nullptr);
 }
 
 LPVOID MemLock(HGLOBAL mem) {
@@ -240,10 +257,12 @@ using namespace vlmplat;
 
 HANDLE GetProcessHeap() { return ProcessHeapHandle(); }
 
-HANDLE HeapCreate(DWORD, SIZE_T, SIZE_T) {
+HANDLE HeapCreate(DWORD, SIZE_T, SIZE_T) try {
   HANDLE h = Heaps().Add(std::make_shared<Heap>());
   if (!h) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   return h;
+} catch (...) {
+  return CallFailed<HANDLE>(nullptr);
 }
 
 BOOL HeapDestroy(HANDLE heap) {

@@ -13,6 +13,7 @@
 
 namespace {
 
+using vlmplat::CallFailed;
 using vlmplat::EqualsNoCase;
 
 enum class Encoding { Ansi, Utf8, Utf16 };
@@ -79,11 +80,22 @@ std::u16string PathOf(LPCWSTR file) {
   return std::u16string(folder, n) + u"\\" + name;
 }
 
-// Reads the whole file; false with the last error when it cannot be opened.
+// The most a profile file may hold: far beyond any settings file, and a
+// bound on what a device or a growing file can make the reader take.
+constexpr size_t kProfileMaxBytes = 16 << 20;
+
+// Reads the whole file; false with the last error when it cannot be opened,
+// is no file (a FIFO or a device: ERROR_BAD_FILE_TYPE) or is larger than the
+// bound (ERROR_FILE_TOO_LARGE).
 bool ReadProfile(const std::u16string& path, Profile* out) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    SetLastError(ERROR_BAD_FILE_TYPE);
+    return false;
+  }
   std::string bytes;
   char chunk[65536];
   for (;;) {
@@ -95,6 +107,11 @@ bool ReadProfile(const std::u16string& path, Profile* out) {
       return false;
     }
     if (got == 0) break;
+    if (bytes.size() + got > kProfileMaxBytes) {
+      CloseHandle(file);
+      SetLastError(ERROR_FILE_TOO_LARGE);
+      return false;
+    }
     bytes.append(chunk, got);
   }
   CloseHandle(file);
@@ -246,7 +263,7 @@ DWORD CopyValue(const std::u16string& value, LPWSTR buffer, DWORD size) {
 
 }  // namespace
 
-DWORD GetPrivateProfileStringW(LPCWSTR app, LPCWSTR key, LPCWSTR def, LPWSTR buffer, DWORD size, LPCWSTR file) {
+DWORD GetPrivateProfileStringW(LPCWSTR app, LPCWSTR key, LPCWSTR def, LPWSTR buffer, DWORD size, LPCWSTR file) try {
   if (!buffer || size == 0) return 0;
   // The default loses its trailing spaces.
   std::u16string fallback = def ? def : u"";
@@ -286,6 +303,8 @@ DWORD GetPrivateProfileStringW(LPCWSTR app, LPCWSTR key, LPCWSTR def, LPWSTR buf
   DWORD n = CopyValue(fallback, buffer, size);
   if (!read) SetLastError(ERROR_FILE_NOT_FOUND);
   return n;
+} catch (...) {
+  return CallFailed<DWORD>(0);
 }
 
 UINT GetPrivateProfileIntW(LPCWSTR app, LPCWSTR key, INT def, LPCWSTR file) {
@@ -303,7 +322,7 @@ UINT GetPrivateProfileIntW(LPCWSTR app, LPCWSTR key, INT def, LPCWSTR file) {
   return UINT(negative ? -value : value);
 }
 
-DWORD GetPrivateProfileSectionW(LPCWSTR app, LPWSTR buffer, DWORD size, LPCWSTR file) {
+DWORD GetPrivateProfileSectionW(LPCWSTR app, LPWSTR buffer, DWORD size, LPCWSTR file) try {
   if (!buffer || size == 0) return 0;
   if (!app) {
     buffer[0] = 0;
@@ -323,9 +342,11 @@ DWORD GetPrivateProfileSectionW(LPCWSTR app, LPWSTR buffer, DWORD size, LPCWSTR 
     lines.push_back(t.find(u'=') == std::u16string::npos ? t : e.name + u"=" + e.value);
   }
   return CopyList(lines, buffer, size);
+} catch (...) {
+  return CallFailed<DWORD>(0);
 }
 
-BOOL WritePrivateProfileStringW(LPCWSTR app, LPCWSTR key, LPCWSTR value, LPCWSTR file) {
+BOOL WritePrivateProfileStringW(LPCWSTR app, LPCWSTR key, LPCWSTR value, LPCWSTR file) try {
   if (!app) {
     // All three NULL only flushes the cache there is none of here.
     if (!key && !value) return TRUE;
@@ -371,4 +392,6 @@ BOOL WritePrivateProfileStringW(LPCWSTR app, LPCWSTR key, LPCWSTR value, LPCWSTR
     p.lines.insert(p.lines.begin() + std::ptrdiff_t(insert), entry);
   }
   return WriteProfile(path, p);
+} catch (...) {
+  return CallFailed<BOOL>(FALSE);
 }

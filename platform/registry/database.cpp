@@ -227,6 +227,10 @@ void CloseDatabaseForRootSwitch() {
 
 DbSession::DbSession() : lock_(State().mu) { db_ = OpenLocked(State()); generation_ = State().generation; }
 
+DbSession::~DbSession() {
+  if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 // Statements run under the session's lock. The connection's statement of
 // the same SQL is taken when it is free; a second one alive at the same time
 // is prepared on its own and finalised with its object.

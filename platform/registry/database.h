@@ -12,6 +12,9 @@ namespace vlmplat {
 class DbSession {
  public:
   DbSession();
+  // Rolls back a transaction the call began and did not end (one that an
+  // exception stopped), so the process's connection never keeps it open.
+  ~DbSession();
   DbSession(const DbSession&) = delete;
   DbSession& operator=(const DbSession&) = delete;
   // Null when the database cannot be opened.

@@ -159,7 +159,7 @@ LSTATUS CopyData(const std::string& blob, LPBYTE data, LPDWORD size) {
 
 using namespace vlmplat;
 
-LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result) {
+LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result) try {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   std::vector<std::u16string> parts;
@@ -175,10 +175,12 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY resu
     }
   }
   return NewHandle(s, id, access, result);
+} catch (...) {
+  return static_cast<LSTATUS>(ErrorOfCurrentException());
 }
 
 LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM access, SECURITY_ATTRIBUTES*,
-                        PHKEY result, LPDWORD disposition) {
+                        PHKEY result, LPDWORD disposition) try {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   std::vector<std::u16string> parts;
@@ -204,6 +206,8 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM a
   if (!s.Commit()) return ERROR_CANTWRITE;
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   return NewHandle(s, id, access, result);
+} catch (...) {
+  return static_cast<LSTATUS>(ErrorOfCurrentException());
 }
 
 LSTATUS RegCloseKey(HKEY key) {
@@ -211,7 +215,7 @@ LSTATUS RegCloseKey(HKEY key) {
   return Keys().Remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
-LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) try {
   if (data && !size) return ERROR_INVALID_PARAMETER;
   DbSession s;
   int64_t id;
@@ -220,9 +224,11 @@ LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE d
   if (!q.Bind(1, id).Bind(2, Fold(name ? name : u"")).Row()) return ERROR_FILE_NOT_FOUND;
   if (type) *type = static_cast<DWORD>(q.Int(0));
   return CopyData(q.Blob(1), data, size);
+} catch (...) {
+  return static_cast<LSTATUS>(ErrorOfCurrentException());
 }
 
-LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) {
+LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) try {
   if (!data && size) return ERROR_NOACCESS_;
   std::u16string valueName(name ? name : u"");
   if (valueName.size() > kMaxValueNameLength) return ERROR_INVALID_PARAMETER;
@@ -246,9 +252,11 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* da
   }
   Touch(s.db(), id);
   return s.Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+} catch (...) {
+  return static_cast<LSTATUS>(ErrorOfCurrentException());
 }
 
-LSTATUS RegDeleteValueW(HKEY key, LPCWSTR name) {
+LSTATUS RegDeleteValueW(HKEY key, LPCWSTR name) try {
   DbSession s;
   int64_t id;
   if (LSTATUS rc = Resolve(s, key, KEY_SET_VALUE, &id)) return rc;
@@ -264,9 +272,11 @@ LSTATUS RegDeleteValueW(HKEY key, LPCWSTR name) {
   }
   Touch(s.db(), id);
   return s.Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+} catch (...) {
+  return static_cast<LSTATUS>(ErrorOfCurrentException());
 }
 
-LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
+LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) try {
   if (!subKey) return ERROR_INVALID_PARAMETER;
   std::vector<std::u16string> parts;
   if (LSTATUS rc = SplitPath(subKey, &parts)) return rc;
@@ -290,10 +300,12 @@ LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
     return ERROR_CANTWRITE;
   }
   return s.Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+} catch (...) {
+  return static_cast<LSTATUS>(ErrorOfCurrentException());
 }
 
 LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD, LPWSTR cls, LPDWORD clsSize,
-                      FILETIME* lastWrite) {
+                      FILETIME* lastWrite) try {
   if (!name || !nameSize) return ERROR_INVALID_PARAMETER;
   DbSession s;
   int64_t id;
@@ -311,10 +323,12 @@ LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDW
     lastWrite->dwHighDateTime = static_cast<DWORD>(t >> 32);
   }
   return ERROR_SUCCESS;
+} catch (...) {
+  return static_cast<LSTATUS>(ErrorOfCurrentException());
 }
 
 LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD, LPDWORD type, LPBYTE data,
-                      LPDWORD dataSize) {
+                      LPDWORD dataSize) try {
   if (!name || !nameSize || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
   DbSession s;
   int64_t id;
@@ -325,4 +339,6 @@ LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDW
   if (LSTATUS rc = CopyName(q.Text(0), name, nameSize)) return rc;
   if (type) *type = static_cast<DWORD>(q.Int(1));
   return CopyData(q.Blob(2), data, dataSize);
+} catch (...) {
+  return static_cast<LSTATUS>(ErrorOfCurrentException());
 }

@@ -41,7 +41,7 @@ void VlmSetPrinterDataFault(const VlmPrinterDataFault* fault) {
   f.goodCallsSeen = 0;
 }
 
-DWORD GetPrinterDataW(HANDLE printer, LPWSTR name, LPDWORD type, LPBYTE data, DWORD size, LPDWORD needed) {
+DWORD GetPrinterDataW(HANDLE printer, LPWSTR name, LPDWORD type, LPBYTE data, DWORD size, LPDWORD needed) try {
   if (!needed) return ERROR_INVALID_PARAMETER;
   DbSession s;
   PrinterRow row;
@@ -54,9 +54,11 @@ DWORD GetPrinterDataW(HANDLE printer, LPWSTR name, LPDWORD type, LPBYTE data, DW
   if (blob.size() > size || (!data && !blob.empty())) return ERROR_MORE_DATA;
   if (!blob.empty()) blob.copy(reinterpret_cast<char*>(data), blob.size());
   return ERROR_SUCCESS;
+} catch (...) {
+  return static_cast<DWORD>(ErrorOfCurrentException());
 }
 
-DWORD SetPrinterDataW(HANDLE printer, LPWSTR name, DWORD type, LPBYTE data, DWORD size) {
+DWORD SetPrinterDataW(HANDLE printer, LPWSTR name, DWORD type, LPBYTE data, DWORD size) try {
   if (!data && size) return ERROR_INVALID_PARAMETER;
   DbSession s;
   PrinterRow row;
@@ -75,9 +77,11 @@ DWORD SetPrinterDataW(HANDLE printer, LPWSTR name, DWORD type, LPBYTE data, DWOR
     return ERROR_CANTWRITE;
   }
   return s.Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+} catch (...) {
+  return static_cast<DWORD>(ErrorOfCurrentException());
 }
 
-DWORD DeletePrinterDataW(HANDLE printer, LPWSTR name) {
+DWORD DeletePrinterDataW(HANDLE printer, LPWSTR name) try {
   DbSession s;
   PrinterRow row;
   ACCESS_MASK access = 0;
@@ -95,4 +99,6 @@ DWORD DeletePrinterDataW(HANDLE printer, LPWSTR name) {
     return ERROR_FILE_NOT_FOUND;
   }
   return s.Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+} catch (...) {
+  return static_cast<DWORD>(ErrorOfCurrentException());
 }

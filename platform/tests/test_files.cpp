@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <vector>
 #include <string>
 
+#include "testsupport/fifo.h"
 #include "testsupport/sysroot.h"
 
 using vlmtest::TempDir;
@@ -209,6 +211,47 @@ TEST(Files, CopyMoveDeleteAndFolders) {
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   EXPECT_TRUE(DeleteFileW(U16(dir.file("SUB/F")).c_str()));
   EXPECT_TRUE(RemoveDirectoryW(sub.c_str()));
+}
+
+// What a handle names: a file, a FIFO, a device. Opening a FIFO whose other
+// end nobody holds never waits (for reading it opens, for writing it fails),
+// and a handle without access opens anything it can name.
+TEST(Files, FileTypesAndOpensThatNeverWait) {
+  TempSysRoot root;
+  TempDir dir;
+  WriteAll(dir.file("plain"), "x");
+  vlmtest::WatchedFifo watched(dir.file("fifo"));
+  ASSERT_TRUE(watched.made());
+  const std::string& fifo = watched.path();
+  struct Case {
+    const char* name;
+    std::string path;
+    DWORD access;
+    DWORD type;  // FILE_TYPE_UNKNOWN: the open fails
+  } cases[] = {
+      {"a file", dir.file("plain"), GENERIC_READ, FILE_TYPE_DISK},
+      {"a file, no access", dir.file("plain"), 0, FILE_TYPE_DISK},
+      {"a FIFO for reading", fifo, GENERIC_READ, FILE_TYPE_PIPE},
+      {"a FIFO, no access", fifo, 0, FILE_TYPE_PIPE},
+      {"a FIFO for writing without a reader", fifo, GENERIC_WRITE, FILE_TYPE_UNKNOWN},
+      {"a device", "/dev/null", GENERIC_READ, FILE_TYPE_CHAR},
+      {"a device, no access", "/dev/null", 0, FILE_TYPE_CHAR},
+  };
+  const auto start = std::chrono::steady_clock::now();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HANDLE h = CreateFileW(U16(c.path).c_str(), c.access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           0, nullptr);
+    EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.type != FILE_TYPE_UNKNOWN);
+    if (h == INVALID_HANDLE_VALUE) continue;
+    SetLastError(1234);
+    EXPECT_EQ(GetFileType(h), c.type);
+    EXPECT_EQ(GetLastError(), DWORD(NO_ERROR));
+    EXPECT_TRUE(CloseHandle(h));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(GetFileType(INVALID_HANDLE_VALUE), DWORD(FILE_TYPE_UNKNOWN));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
 }
 
 TEST(Files, TempPathAndTempFileNames) {

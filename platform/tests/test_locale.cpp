@@ -155,3 +155,35 @@ TEST(Locale, GetLocaleInfo) {
   EXPECT_EQ(v.dwMinorVersion, 0u);
   EXPECT_EQ(v.dwPlatformId, DWORD(VER_PLATFORM_WIN32_NT));
 }
+
+// Texts far longer than one conversion step come out whole, multi-byte
+// sequences that straddle a step included, in both directions; a buffer one
+// unit short gets what fits and the call fails.
+TEST(CodePages, LongTextsCrossTheConversionSteps) {
+  const struct {
+    UINT cp;
+    std::string unit;
+    std::u16string wide;
+  } cases[] = {
+      {CP_UTF8, "a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E", u"a\u00e9\u20ac\U0001D11E"},
+      {932, "x\x82\xA0\x83\x41", u"x\u3042\u30a2"},
+      {1252, "\x80z", u"\u20acz"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cp);
+    std::string bytes;
+    std::u16string wide;
+    for (int i = 0; i < 3001; ++i) {
+      bytes += c.unit;
+      wide += c.wide;
+    }
+    EXPECT_EQ(ToWide(c.cp, bytes), wide);
+    EXPECT_EQ(ToNarrow(c.cp, wide), bytes);
+    std::u16string shortBuffer(wide.size() - 1, u'#');
+    EXPECT_EQ(MultiByteToWideChar(c.cp, 0, bytes.data(), static_cast<int>(bytes.size()), shortBuffer.data(),
+                                  static_cast<int>(shortBuffer.size())),
+              0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(shortBuffer, wide.substr(0, wide.size() - 1));
+  }
+}

@@ -209,16 +209,17 @@ int Emit(Ch* out, size_t capacity, const Sink<Ch>& sink, bool complete) {
 
 using namespace vlmplat;
 
-int wvsprintfW(LPWSTR out, LPCWSTR format, va_list args) {
+int wvsprintfW(LPWSTR out, LPCWSTR format, va_list args) try {
   if (!out) return 0;
-  if (!format) {
-    out[0] = 0;
-    return 0;
-  }
+  // Empty until the text is whole: a call that fails leaves an empty text.
+  out[0] = 0;
+  if (!format) return 0;
   Sink<char16_t> sink{{}, kWsprintfLimit - 1};
   Format(format, args, &sink);
   Emit(out, kWsprintfLimit, sink, true);
   return static_cast<int>(sink.text.size());
+} catch (...) {
+  return CallFailed<int>(0);
 }
 
 int wsprintfW(LPWSTR out, LPCWSTR format, ...) {
@@ -229,15 +230,15 @@ int wsprintfW(LPWSTR out, LPCWSTR format, ...) {
   return n;
 }
 
-int VlmFormatVW(LPWSTR out, size_t capacity, LPCWSTR format, va_list args) {
+int VlmFormatVW(LPWSTR out, size_t capacity, LPCWSTR format, va_list args) try {
   if (!out || capacity == 0) return -1;
-  if (!format) {
-    out[0] = 0;
-    return 0;
-  }
+  out[0] = 0;
+  if (!format) return 0;
   Sink<char16_t> sink{{}, capacity - 1};
   bool complete = Format(format, args, &sink);
   return Emit(out, capacity, sink, complete);
+} catch (...) {
+  return CallFailed<int>(-1);
 }
 
 int VlmFormatW(LPWSTR out, size_t capacity, LPCWSTR format, ...) {
@@ -248,22 +249,32 @@ int VlmFormatW(LPWSTR out, size_t capacity, LPCWSTR format, ...) {
   return n;
 }
 
-int VlmFormatA(LPSTR out, size_t capacity, LPCSTR format, ...) {
+namespace {
+
+int FormatNarrow(LPSTR out, size_t capacity, LPCSTR format, va_list args) try {
   if (!out || capacity == 0) return -1;
-  if (!format) {
-    out[0] = 0;
-    return 0;
-  }
-  va_list args;
-  va_start(args, format);
+  out[0] = 0;
+  if (!format) return 0;
   Sink<char> sink{{}, capacity - 1};
   bool complete = Format(format, args, &sink);
-  va_end(args);
   return Emit(out, capacity, sink, complete);
+} catch (...) {
+  return CallFailed<int>(-1);
 }
 
-int VlmSubstituteW(LPWSTR out, size_t capacity, LPCWSTR templ, const LPCWSTR* texts, int count) {
+}  // namespace
+
+int VlmFormatA(LPSTR out, size_t capacity, LPCSTR format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = FormatNarrow(out, capacity, format, args);
+  va_end(args);
+  return n;
+}
+
+int VlmSubstituteW(LPWSTR out, size_t capacity, LPCWSTR templ, const LPCWSTR* texts, int count) try {
   if (!out || capacity == 0) return -1;
+  out[0] = 0;
   Sink<char16_t> sink{{}, capacity - 1};
   int next = 0;
   for (const char16_t* p = templ ? templ : u""; *p; ++p) {
@@ -281,10 +292,13 @@ int VlmSubstituteW(LPWSTR out, size_t capacity, LPCWSTR templ, const LPCWSTR* te
     if (sink.cut) break;
   }
   return Emit(out, capacity, sink, !sink.cut);
+} catch (...) {
+  return CallFailed<int>(-1);
 }
 
-int VlmSubstituteNumbersW(LPWSTR out, size_t capacity, LPCWSTR templ, const LONG* values, int count) {
+int VlmSubstituteNumbersW(LPWSTR out, size_t capacity, LPCWSTR templ, const LONG* values, int count) try {
   if (!out || capacity == 0) return -1;
+  out[0] = 0;
   Sink<char16_t> sink{{}, capacity - 1};
   int next = 0;
   for (const char16_t* p = templ ? templ : u""; *p && !sink.cut; ++p) {
@@ -316,4 +330,6 @@ int VlmSubstituteNumbersW(LPWSTR out, size_t capacity, LPCWSTR templ, const LONG
     p = q;
   }
   return Emit(out, capacity, sink, !sink.cut);
+} catch (...) {
+  return CallFailed<int>(-1);
 }

@@ -186,6 +186,12 @@ int lstrcmpiW(LPCWSTR a, LPCWSTR b) {
   return CompareUnits(a, WLen(a), b, WLen(b), [](char16_t c) { return int(FoldChar(c)); });
 }
 
+DWORD CharUpperBuffW(LPWSTR text, DWORD length) {
+  if (!text) return 0;
+  for (DWORD i = 0; i < length; ++i) text[i] = FoldChar(text[i]);
+  return length;
+}
+
 int lstrcmpA(LPCSTR a, LPCSTR b) {
   if (!a || !b) return a == b ? 0 : (a ? 1 : -1);
   return CompareUnits(a, size_t(lstrlenA(a)), b, size_t(lstrlenA(b)),

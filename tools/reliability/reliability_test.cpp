@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/fifo.h"
 #include "testsupport/pclxl_reader.h"
 #include "testsupport/png_file.h"
 #include "testsupport/sysroot.h"
@@ -34,11 +36,13 @@ const std::string kPxlDump = kBin + "pxldump";
 const std::string kVlmSpool = kBin + "vlmspool";
 const std::string kVlmApp = kBin + "vlmapp";
 const std::string kVlmModel = kBin + "vlmmodel";
+const std::string kVlmSettings = kBin + "vlmsettings";
 
 // The limits the README states.
 constexpr off_t kJobFileLimit = 16 << 20;
 constexpr off_t kStreamLimit = off_t(1) << 30;
 constexpr off_t kDevModeLimit = 2 * 65535;
+constexpr off_t kSettingsFileLimit = 16 << 20;
 
 // What a child does before it becomes the tool.
 struct ChildSetup {
@@ -378,6 +382,115 @@ TEST_F(Reliability, BadInputEndsInOneLineWithTheDocumentedStatus) {
     EXPECT_FALSE(Exists(dir_.file("out.dm"))) << c.name;
     EXPECT_FALSE(Exists(dir_.file("out.vpd"))) << c.name;
   }
+}
+
+// Settings files and favourites under bad input: a file cut short or holding
+// a NUL byte, a FIFO, a device or a file past the limit is refused with its
+// reason and status 1 (the driver's failure) and changes nothing; an export
+// onto a FIFO or a device leaves it as it was; a favourite name longer than
+// the 31 characters a favourite keeps is bad input (2); listed names show
+// their control characters escaped.
+TEST_F(Reliability, SettingsFilesAndFavouritesEndInOneLineWithTheDocumentedStatus) {
+  auto settings = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {kVlmSettings, "--driver", VLM_TEST_DRIVER_DIR});
+    return args;
+  };
+  const std::string good = dir_.file("good.vsf");
+  Result r = Run(settings({"export", "P", good}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = Process::Slurp(good);
+  const size_t scale = text.find("nScale=100");
+  ASSERT_NE(scale, std::string::npos);
+  Write(dir_.file("cut.vsf"), text.substr(0, scale + 8));
+  Write(dir_.file("nul.vsf"), text.substr(0, scale + 8) + std::string(1, '\0') + text.substr(scale + 8));
+  Sparse(dir_.file("huge.vsf"), kSettingsFileLimit + 1);
+  vlmtest::WatchedFifo watched(dir_.file("fifo.vsf"));
+  ASSERT_TRUE(watched.made());
+  const std::string& fifo = watched.path();
+  const std::string before = dir_.file("before.vsf"), after = dir_.file("after.vsf");
+  ASSERT_EQ(Run(settings({"export", "P", before})).status, 0);
+  std::vector<Case> cases = {
+      {"vlmsettings: a settings file cut short", settings({"import", "P", dir_.file("cut.vsf")}), 1,
+       {"cut.vsf", "cut short", "nothing was changed"}},
+      {"vlmsettings: a settings file holding a NUL byte", settings({"import", "P", dir_.file("nul.vsf")}), 1,
+       {"nul.vsf", "NUL byte", "nothing was changed"}},
+      {"vlmsettings: a FIFO as the settings file", settings({"import", "P", fifo}), 1,
+       {"fifo.vsf", "not a regular file"}},
+      {"vlmsettings: an endless device as the settings file", settings({"import", "P", "/dev/zero"}), 1,
+       {"/dev/zero", "not a regular file"}},
+      {"vlmsettings: a settings file over the size limit", settings({"default", "P", dir_.file("huge.vsf")}), 1,
+       {"huge.vsf", "larger than the limit of 16777216 bytes"}},
+      {"vlmsettings: an export onto a FIFO", settings({"export", "P", fifo}), 1,
+       {"fifo.vsf", "not a regular file", "the file was not written"}},
+      {"vlmsettings: a favourite name over 31 characters",
+       settings({"favourites", "P", "save", std::string(32, 'n')}), 2, {"at most 31 characters"}},
+  };
+  // A device node of our own, where we may make one: never one of the system's.
+  const std::string device = dir_.file("device.vsf");
+  if (mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0)
+    cases.push_back({"vlmsettings: an export onto a device", settings({"export", "P", device}), 1,
+                     {"device.vsf", "not a regular file", "the file was not written"}});
+  for (const Case& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    Check(c, Run(c.argv));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << c.name;
+  }
+  struct stat st;
+  EXPECT_TRUE(lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+  if (Exists(device)) {
+    EXPECT_TRUE(lstat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) << "the device was replaced";
+  }
+  ASSERT_EQ(Run(settings({"export", "P", after})).status, 0);
+  EXPECT_EQ(Process::Slurp(after), Process::Slurp(before)) << "a refused file changed the printer";
+
+  const std::string forged = "tab\tshared\t1 bytes\nforged\x1B[31m\x7F";
+  ASSERT_EQ(Run(settings({"favourites", "P", "save", forged})).status, 0);
+  r = Run(settings({"favourites", "P", "list"}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("personal\ttab\\tshared\\t1 bytes\\nforged\\x1B[31m\\x7F\t"), std::string::npos) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << "a row was forged: " << r.out;
+  EXPECT_EQ(r.out.find('\x1B'), std::string::npos);
+}
+
+// Favourites saved at the same moment by many processes, round after round:
+// every save that reports "saved" is in the list afterwards; a save that
+// cannot get the store in time says it is busy and saves nothing.
+TEST_F(Reliability, FavouriteSavesAtOnceLoseNoEntry) {
+  constexpr int kRounds = 3, kSaves = 10;
+  const std::vector<std::string> tool = {kVlmSettings, "--driver", VLM_TEST_DRIVER_DIR, "favourites", "P"};
+  auto with = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), tool.begin(), tool.end());
+    return args;
+  };
+  ASSERT_EQ(Run(with({"list"})).status, 0);
+  std::vector<std::string> expected;
+  int busy = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::unique_ptr<Process>> saves;
+    std::vector<std::string> names;
+    for (int i = 0; i < kSaves; ++i) {
+      names.push_back("R" + std::to_string(round) + "-" + std::to_string(i));
+      saves.push_back(std::make_unique<Process>(with({"save", names.back()}), root_,
+                                                dir_.file("save-" + names.back())));
+    }
+    for (int i = 0; i < kSaves; ++i) {
+      Result r = saves[i]->Wait();
+      if (r.status == 0 && r.out == "saved\n") {
+        expected.push_back(names[i]);
+      } else {
+        EXPECT_EQ(r.status, 1) << names[i] << ": " << r.err;
+        EXPECT_NE(r.err.find("busy"), std::string::npos) << names[i] << ": " << r.err;
+        ++busy;
+      }
+    }
+    Result list = Run(with({"list"}));
+    ASSERT_EQ(list.status, 0) << list.err;
+    for (const std::string& name : expected)
+      EXPECT_NE(list.out.find("personal\t" + name + "\t"), std::string::npos) << "lost: " << name;
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), static_cast<long>(expected.size()) + 1)
+        << list.out;
+  }
+  EXPECT_LT(busy, kRounds * kSaves) << "no save got the store";
 }
 
 // A damaged database is reported and left as it is; a root the user cannot

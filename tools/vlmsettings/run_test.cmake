@@ -1,12 +1,12 @@
 # A printer's settings exported, imported into another printer and exported
-# again give the same file; broken and missing files are refused; bad input
-# exits 2.
+# again give the same file; broken, cut and missing files and what is no file
+# are refused and change nothing; bad input exits 2.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 # Runs from WORK/here, so that a relative FILE names a file there.
 file(MAKE_DIRECTORY ${WORK}/here)
 function(run expected)
-  execute_process(COMMAND ${TOOL} --sysroot ${WORK} --driver ${DRIVER} ${ARGN} WORKING_DIRECTORY ${WORK}/here
+  execute_process(COMMAND ${TOOL} --sysroot ${WORK} --driver ${DRIVER} ${ARGN} WORKING_DIRECTORY ${WORK}/here TIMEOUT 60
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL expected)
     message(FATAL_ERROR "vlmsettings ${ARGN}: exit ${rc} (wanted ${expected})\n${out}${err}")
@@ -20,41 +20,77 @@ function(expect_error text)
     message(FATAL_ERROR "missing '${text}' in:\n${last_error}")
   endif()
 endfunction()
+function(expect_output pattern)
+  if(NOT last_output MATCHES "${pattern}")
+    message(FATAL_ERROR "unexpected output: ${last_output}${last_error}")
+  endif()
+endfunction()
+function(expect_same a b what)
+  file(READ ${a} first HEX)
+  file(READ ${b} second HEX)
+  if(NOT first STREQUAL second)
+    message(FATAL_ERROR "${what}")
+  endif()
+endfunction()
 
+# A new printer's export imports back to itself: export, import, export is a
+# fixed point from the first file on.
 run(0 export "First" ${WORK}/first.vsf)
-if(NOT last_output MATCHES "^result 0: The operation completed.")
-  message(FATAL_ERROR "unexpected output: ${last_output}")
-endif()
-# The first import brings the printer's derived fields in step (the output
-# paper follows the paper); from then on a round trip changes nothing.
+expect_output("^result 0: The operation completed.")
 run(0 import "Second" ${WORK}/first.vsf)
 run(0 export "Second" ${WORK}/second.vsf)
+expect_same(${WORK}/first.vsf ${WORK}/second.vsf "the second printer's export differs from the first's")
 run(0 import "Third" ${WORK}/second.vsf)
 run(0 export "Third" ${WORK}/third.vsf)
-file(READ ${WORK}/second.vsf second HEX)
-file(READ ${WORK}/third.vsf third HEX)
-if(NOT second STREQUAL third)
-  message(FATAL_ERROR "the third printer's export differs from the second's")
-endif()
+expect_same(${WORK}/second.vsf ${WORK}/third.vsf "the third printer's export differs from the second's")
 
-# Lines that end in LF alone are not lines of a settings file: no header is
-# found, so the version check refuses the file.
-file(READ ${WORK}/first.vsf text)
+# Files cut short or holding a NUL byte are refused whole: the second printer
+# keeps a scale of 85 and its lists and Excel job control, which a file cut
+# inside "nScale=85" would have turned into 8 and wiped.
+# (CMake's own file reading drops the CRs, so sed, grep and head shape the
+# files.)
+execute_process(COMMAND sed "s/^nScale=100\\r$/nScale=85\\r/" ${WORK}/first.vsf OUTPUT_FILE ${WORK}/scaled.vsf)
+run(0 import "Second" ${WORK}/scaled.vsf)
+run(0 export "Second" ${WORK}/before.vsf)
+execute_process(COMMAND grep -bo "nScale=85" ${WORK}/scaled.vsf OUTPUT_VARIABLE hit)
+string(REGEX MATCH "^[0-9]+" at "${hit}")
+math(EXPR at "${at} + 8")
+execute_process(COMMAND head -c ${at} ${WORK}/scaled.vsf OUTPUT_FILE ${WORK}/cut.vsf)
+execute_process(COMMAND sed "s/nScale=85/nScale=8\\x005/" ${WORK}/scaled.vsf OUTPUT_FILE ${WORK}/nul.vsf)
+# Lines that end in LF alone are not lines of a settings file either.
+file(READ ${WORK}/scaled.vsf text)
 file(WRITE ${WORK}/lf.vsf "${text}")
-run(1 import "Second" ${WORK}/lf.vsf)
-if(NOT last_output MATCHES "^result 13: ")
-  message(FATAL_ERROR "unexpected output: ${last_output}")
-endif()
+execute_process(COMMAND mkfifo ${WORK}/fifo.vsf)
+foreach(refused cut lf nul)
+  run(1 import "Second" ${WORK}/${refused}.vsf)
+  expect_output("^result 7: ")
+  if(NOT last_error MATCHES "nothing was changed")
+    message(FATAL_ERROR "${refused}: no reason given: ${last_error}")
+  endif()
+  run(0 export "Second" ${WORK}/after.vsf)
+  expect_same(${WORK}/before.vsf ${WORK}/after.vsf "the refused ${refused} file changed the printer")
+endforeach()
 # A file that cannot be read, or a target that cannot be written, is bad
 # input told with its reason; the driver is not asked.
 run(2 import "Second" ${WORK}/missing.vsf)
 expect_error("cannot read ${WORK}/missing.vsf: No such file or directory")
+run(2 import "Second" ${WORK}/fifo.vsf)
+expect_error("${WORK}/fifo.vsf is not a regular file")
 run(2 personal "Second" missing.ini)
 expect_error("cannot read ${WORK}/here/missing.ini: No such file or directory")
 run(2 fixed "Second" ${WORK})
 expect_error("${WORK} is a folder, not a file")
 run(2 export "Second" nowhere/second.vsf)
 expect_error("the folder ${WORK}/here/nowhere does not exist")
+run(0 export "Second" ${WORK}/after.vsf)
+expect_same(${WORK}/before.vsf ${WORK}/after.vsf "a refused file changed the printer")
+# An export onto a FIFO is refused by the driver and leaves it a FIFO.
+run(1 export "Second" ${WORK}/fifo.vsf)
+expect_output("^result 8: ")
+execute_process(COMMAND test -p ${WORK}/fifo.vsf RESULT_VARIABLE still_fifo)
+if(NOT still_fifo EQUAL 0)
+  message(FATAL_ERROR "the export replaced the FIFO")
+endif()
 run(0 default "Second" ${WORK}/first.vsf)
 file(WRITE ${WORK}/fix.ini "[FixSetting]\nSelectColor=Grayscale\n")
 run(0 fixed "Second" ${WORK}/fix.ini)
@@ -78,6 +114,28 @@ run(0 favourites "First" apply "Mine")
 run(0 favourites "First" apply "Default")
 run(1 favourites "First" apply "Nothing")
 run(1 favourites "First" delete "Default")
+# A name of 31 characters is saved once however often, and found again; a
+# longer one is refused, as the dialog's limit does.
+set(name31 "Thirty-one characters in a name")
+run(0 favourites "First" save "${name31}")
+run(0 favourites "First" save "${name31}")
+run(0 favourites "First" apply "${name31}")
+run(2 favourites "First" save "${name31}!")
+run(2 favourites "First" apply "${name31}!")
+# Control characters in a name are shown escaped: no row can be forged.
+string(ASCII 9 tab)
+string(ASCII 27 esc)
+run(0 favourites "First" save "x${tab}shared\nforged${esc}[31m\\")
+run(0 favourites "First" list)
+string(REPLACE "\n" ";" rows "${last_output}")
+list(FILTER rows INCLUDE REGEX "^personal\tThirty-one characters in a name\t")
+list(LENGTH rows named)
+if(NOT named EQUAL 1)
+  message(FATAL_ERROR "the 31-character name is listed ${named} times: ${last_output}")
+endif()
+if(NOT last_output MATCHES "\npersonal\tx\\\\tshared\\\\nforged\\\\x1B\\[31m\\\\\\\\\t[0-9]+ bytes\n")
+  message(FATAL_ERROR "the name is not shown escaped: ${last_output}")
+endif()
 run(2 favourites "First" save)
 run(2 export "First")
 run(2 frobnicate "First" ${WORK}/x.vsf)

@@ -27,11 +27,15 @@
 #include "records/devdmode.h"
 #include "records/oemdev.h"
 #include "stores/setfile/easyset_parts.h"
+#include "stores/setfile/text_lines.h"
 #include "stores/settings/settings.h"
 #include "startup/tool_host.h"
 #include "state/state.h"
 
 namespace {
+
+// The characters a favourite's stored name keeps (EasySetHeader::name).
+constexpr unsigned kFavouriteNameMax = 31;
 
 int Usage() {
   std::fprintf(stderr,
@@ -50,6 +54,27 @@ int Usage() {
                "it reports a failure, 2 on bad input (a FILE that cannot be read, or written\n"
                "for export, among it).\n");
   return 2;
+}
+
+// Why the driver could not read (or write) a settings file, from the error
+// it left.
+std::string FileFault(DWORD error, bool writing) {
+  std::string why;
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND: why = "no such file"; break;
+    case ERROR_PATH_NOT_FOUND: why = "no such folder"; break;
+    case ERROR_ACCESS_DENIED: why = "access denied (a folder, or no permission)"; break;
+    case ERROR_BAD_FILE_TYPE: why = "not a regular file (a FIFO or a device)"; break;
+    case ERROR_FILE_TOO_LARGE:
+      why = "larger than the limit of " + std::to_string(setfile::kMaxTextFileBytes) + " bytes";
+      break;
+    case ERROR_FILE_CORRUPT: why = "it holds a NUL byte: damaged, or no settings file"; break;
+    case ERROR_HANDLE_EOF: why = "it does not end with a line break (CR LF): cut short, or no settings file"; break;
+    case ERROR_INVALID_DATA: why = "a count in it is out of range"; break;
+    case ERROR_DISK_FULL: why = "disk full"; break;
+    default: why = "error " + std::to_string(error); break;
+  }
+  return why + (writing ? "; the file was not written" : "; nothing was changed");
 }
 
 // A command-line text in the system's ANSI code page, as the exports take it.
@@ -93,9 +118,35 @@ bool ResolveFileArgument(const std::string& command, std::string* file) {
   return false;
 }
 
-std::string Narrow(const WCHAR* text, int units) {
-  std::string out;
-  for (int i = 0; i < units && text[i]; ++i) out.push_back(text[i] < 0x80 ? static_cast<char>(text[i]) : '?');
+// A stored name as the terminal may show it: UTF-8, with every character
+// that would act instead of showing (C0 and C1 controls, DEL, the invisible
+// format and direction marks, a lone surrogate) escaped, and the backslash
+// doubled, so that a name can neither colour the terminal nor forge a row.
+std::string ShownName(const WCHAR* text, int units) {
+  std::u16string shown;
+  for (int i = 0; i < units && text[i]; ++i) {
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      shown += c;
+      shown += text[++i];
+      continue;
+    }
+    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xD800 && c <= 0xDFFF);
+    const bool invisible = c == 0x61C || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+                           (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB);
+    const char* named = c == u'\\' ? "\\\\" : c == u'\t' ? "\\t" : c == u'\n' ? "\\n" : c == u'\r' ? "\\r" : nullptr;
+    char escape[8] = {};
+    if (named)
+      std::snprintf(escape, sizeof escape, "%s", named);
+    else if (control || invisible)
+      std::snprintf(escape, sizeof escape, c < 0x100 ? "\\x%02X" : "\\u%04X", static_cast<unsigned>(c));
+    if (!escape[0]) shown += c;
+    for (const char* e = escape; *e; ++e) shown += static_cast<char16_t>(*e);
+  }
+  const int size = static_cast<int>(shown.size());
+  const int n = size ? WideCharToMultiByte(CP_UTF8, 0, shown.data(), size, nullptr, 0, nullptr, nullptr) : 0;
+  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, shown.data(), size, out.data(), n, nullptr, nullptr);
   return out;
 }
 
@@ -134,27 +185,28 @@ LONG ApplyEntry(const EasySetRecord* entry, const std::string& printerAnsi) {
   return CommitPrinterDevMode(p.dm(), p.printer, FALSE);
 }
 
-// Saves the user's current settings of the printer as a personal entry,
-// replacing one of the same name.
-LONG SaveEntry(EasySetList* list, const std::u16string& name, const std::string& printerAnsi,
-               const WCHAR* driver) {
+// The user's current settings of the printer as a personal entry of that
+// name; made before the store is locked, as it takes the longest.
+EasySetRecord* MakeEntry(const std::u16string& name, const std::string& printerAnsi, std::u16string* printerName) {
   InstallTarget p;
-  if (LONG rc = OpenForInstall(printerAnsi.c_str(), InstallAccess::Default, &p)) return rc;
-  EasySetRecord* made =
-      EasySet_CreateFromSheet(name.c_str(), u"", nullptr, 0, 0, 0, p.printer, p.name.c_str(), p.block, nullptr);
-  if (!made) return kInstallOutOfMemory;
-  if (EasySetRecord* old = EasySet_Find(list, name.c_str(), 1)) {
+  if (OpenForInstall(printerAnsi.c_str(), InstallAccess::Default, &p)) return nullptr;
+  *printerName = p.name;
+  return EasySet_CreateFromSheet(name.c_str(), u"", nullptr, 0, 0, 0, p.printer, p.name.c_str(), p.block, nullptr);
+}
+
+// Puts the entry in place of the user's entry of its name (or adds it) and
+// stores the personal entries and the order; the list takes the entry.
+bool StoreEntry(EasySetList* list, EasySetRecord* made, const std::u16string& printerName, const WCHAR* driver) {
+  if (EasySetRecord* old = EasySet_Find(list, made->header.name, 1)) {
     Unlink(list, old);
     EasySet_FreeRecord(old);
   }
   if (!EasySet_Append(list, made, 1)) {
     EasySet_FreeRecord(made);
-    return kInstallOutOfMemory;
+    return false;
   }
-  return EasySet_SavePersonal(list, RegistryVendorName, p.name.c_str(), driver) &&
-                 EasySet_SaveOrder(list, RegistryVendorName, p.name.c_str(), driver)
-             ? kInstallOk
-             : kInstallCannotWriteDevMode;
+  return EasySet_SavePersonal(list, RegistryVendorName, printerName.c_str(), driver) &&
+         EasySet_SaveOrder(list, RegistryVendorName, printerName.c_str(), driver);
 }
 
 // The favourite store of the printer: the Default entry, its shared entries
@@ -168,24 +220,54 @@ int Favourites(const std::vector<std::string>& args) {
     std::fprintf(stderr, "cannot open printer %s (error %u)\n", args[1].c_str(), GetLastError());
     return 1;
   }
+  const std::u16string entry = args.size() == 4 ? host::Wide(args[3]) : std::u16string();
+  std::u16string printerName;
+  EasySetRecord* made = action == "save" ? MakeEntry(entry, ToAnsi(args[1]), &printerName) : nullptr;
+  if (action == "save" && !made) {
+    std::fprintf(stderr, "cannot read the current settings of printer %s\n", args[1].c_str());
+    ClosePrinter(printer);
+    return 1;
+  }
+  // A save or a delete reads the list and writes it back: the store lock is
+  // held from before the read until after the write, so a save made at the
+  // same moment by another process is neither lost nor losing this one.
+  HANDLE lock = nullptr;
+  if (action == "save" || action == "delete") {
+    lock = EasySet_LockStores(name.c_str(), kEasySetStoreWaitMs);
+    if (!lock) {
+      if (GetLastError() == ERROR_BUSY)
+        std::fprintf(stderr, "the favourites of %s are busy: another save held them for %u ms; nothing was saved\n",
+                     args[1].c_str(), kEasySetStoreWaitMs);
+      else
+        std::fprintf(stderr, "cannot lock the favourites of %s (error %u)\n", args[1].c_str(), GetLastError());
+      EasySet_FreeRecord(made);
+      ClosePrinter(printer);
+      return 1;
+    }
+  }
   WCHAR driver[261] = {};
   GetPrinterInfoDriverName(printer, driver, 261);
   EasySetList* list = EasySet_LoadPrinterList(printer, name.c_str(), RegistryVendorName);
   if (!list) {
-    std::fprintf(stderr, "cannot build the favourite list of %s\n", args[1].c_str());
+    if (GetLastError() == ERROR_BUSY)
+      std::fprintf(stderr, "the favourites of %s are busy: another save held them for %u ms\n", args[1].c_str(),
+                   kEasySetStoreWaitMs);
+    else
+      std::fprintf(stderr, "cannot build the favourite list of %s\n", args[1].c_str());
+    EasySet_FreeRecord(made);
+    EasySet_UnlockStores(lock);
     ClosePrinter(printer);
     return 1;
   }
   int rc = 0;
-  const std::u16string entry = args.size() == 4 ? host::Wide(args[3]) : std::u16string();
   if (action == "list") {
     for (EasySetRecord* r = EasySet_First(list); r; r = EasySet_Next(r))
       std::printf("%s\t%s\t%u bytes\n", r->isDefault ? "default" : r->perUser ? "personal" : "shared",
-                  Narrow(r->header.name, 32).c_str(), r->header.textLength);
+                  ShownName(r->header.name, 32).c_str(), r->header.textLength);
   } else if (action == "save") {
-    const LONG result = SaveEntry(list, entry, ToAnsi(args[1]), driver);
-    std::printf("%s\n", result == kInstallOk ? "saved" : "the personal favourites could not be stored");
-    rc = result == kInstallOk ? 0 : 1;
+    const bool saved = StoreEntry(list, made, printerName, driver);
+    std::printf("%s\n", saved ? "saved" : "the personal favourites could not be stored");
+    rc = saved ? 0 : 1;
   } else if (action == "apply") {
     const EasySetRecord* r = FindEntry(list, entry);
     const LONG result = r ? ApplyEntry(r, ToAnsi(args[1])) : -1;
@@ -205,6 +287,7 @@ int Favourites(const std::vector<std::string>& args) {
     }
   }
   EasySet_FreeList(list);
+  EasySet_UnlockStores(lock);
   ClosePrinter(printer);
   return rc;
 }
@@ -232,6 +315,13 @@ int main(int argc, char** argv) {
     const bool list = args.size() == 3 && args[2] == "list";
     const bool named = args.size() == 4 && (args[2] == "delete" || args[2] == "save" || args[2] == "apply");
     if (!list && !named) return Usage();
+    // A favourite keeps 31 characters of its name: a longer one could never
+    // be found again by the name the user typed.
+    if (named && host::Wide(args[3]).size() > kFavouriteNameMax) {
+      std::fprintf(stderr, "a favourite name has at most %u characters (UTF-16 units): %s\n", kFavouriteNameMax,
+                   args[3].c_str());
+      return 2;
+    }
     host::Driver driver;
     if (!host::Setup(sysroot, driverDir, args[1], &driver)) return 2;
     // The library's favourite code, started over the driver folder the way
@@ -281,6 +371,7 @@ int main(int argc, char** argv) {
     found = fn != nullptr;
     if (fn) result = fn(printer.c_str(), file.c_str());
   }
+  const DWORD cause = GetLastError();
   if (!found) {
     std::fprintf(stderr, "VLMDRVXU.DLL has no export for %s\n", command.c_str());
     FreeLibrary(ui);
@@ -289,6 +380,10 @@ int main(int argc, char** argv) {
   auto text = BindExport(ui, vlmdrvxu::kSPRINST_GetErrorMsg);
   // The text belongs to the library: print it before unloading it.
   std::printf("result %d: %s\n", static_cast<int>(result), text ? text(result) : "");
+  // The driver leaves the cause of a file it could not read or write as the
+  // last error; the result code alone does not say it.
+  if (result == kInstallCannotReadFile || result == kInstallCannotWriteFile)
+    std::fprintf(stderr, "%s: %s\n", args[2].c_str(), FileFault(cause, result == kInstallCannotWriteFile).c_str());
   FreeLibrary(ui);
   return result == 0 ? 0 : 1;
 }

@@ -156,6 +156,13 @@ VLMPLAT_API HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, SECURITY_
 VLMPLAT_API BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID overlapped);
 VLMPLAT_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPVOID overlapped);
 VLMPLAT_API DWORD GetFileSize(HANDLE file, LPDWORD high);
+// FILE_TYPE_DISK for a file or a folder, FILE_TYPE_CHAR for a device (a
+// character or block device node), FILE_TYPE_PIPE for a FIFO or a socket;
+// FILE_TYPE_UNKNOWN with ERROR_INVALID_HANDLE for a handle that is no file's.
+// A handle opened without read or write access only tells what the file is:
+// opening it never waits for a FIFO's other end and needs no permission on
+// the file itself.
+VLMPLAT_API DWORD GetFileType(HANDLE file);
 VLMPLAT_API DWORD SetFilePointer(HANDLE file, LONG distance, PLONG high, DWORD method);
 VLMPLAT_API BOOL SetEndOfFile(HANDLE file);
 VLMPLAT_API BOOL FlushFileBuffers(HANDLE file);
@@ -221,6 +228,19 @@ VLMPLAT_API LONG InterlockedDecrement(LONG volatile* value);
 VLMPLAT_API DWORD GetCurrentThreadId();
 VLMPLAT_API DWORD GetCurrentProcessId();
 VLMPLAT_API void Sleep(DWORD milliseconds);
+// Named mutexes are shared by every process on the same system root (the
+// name is the object's identity; "Global\\" and "Local\\" prefixes are
+// accepted, and no other backslash). A mutex is owned by a thread and may be
+// taken again by its owner, which releases it as often. A wait that ends
+// because the owning process died, or closed its last handle of the mutex
+// while one of its threads owned it, returns WAIT_ABANDONED and owns the
+// mutex. Unnamed mutexes serve the process alone.
+VLMPLAT_API HANDLE CreateMutexW(SECURITY_ATTRIBUTES* sa, BOOL initialOwner, LPCWSTR name);
+VLMPLAT_API BOOL ReleaseMutex(HANDLE mutex);
+// WAIT_OBJECT_0 or WAIT_ABANDONED when the calling thread owns the mutex,
+// WAIT_TIMEOUT when `milliseconds` passed first, WAIT_FAILED with the last
+// error for a handle that is no mutex.
+VLMPLAT_API DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 
 // ---- time -----------------------------------------------------------------------------
 VLMPLAT_API DWORD GetTickCount();

@@ -17,6 +17,9 @@ VLMPLAT_API int lstrcmpW(LPCWSTR a, LPCWSTR b);
 VLMPLAT_API int lstrcmpiW(LPCWSTR a, LPCWSTR b);
 VLMPLAT_API int lstrcmpA(LPCSTR a, LPCSTR b);
 VLMPLAT_API int lstrcmpiA(LPCSTR a, LPCSTR b);
+// Upper-cases `length` units in place with the case mapping the
+// case-insensitive comparisons use; returns `length`.
+VLMPLAT_API DWORD CharUpperBuffW(LPWSTR text, DWORD length);
 #define CSTR_LESS_THAN 1
 #define CSTR_EQUAL 2
 #define CSTR_GREATER_THAN 3

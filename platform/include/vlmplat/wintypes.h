@@ -169,6 +169,12 @@ typedef int (*FARPROC)();
 #define ERROR_INVALID_PRINTER_STATE 1906L
 #define ERROR_CANCELLED 1223L
 #define ERROR_NOT_FOUND 1168L
+#define ERROR_BUSY 170L
+#define ERROR_BAD_FILE_TYPE 222L
+#define ERROR_FILE_TOO_LARGE 223L
+#define ERROR_NOT_OWNER 288L
+#define ERROR_INTERNAL_ERROR 1359L
+#define ERROR_FILE_CORRUPT 1392L
 
 // ---- memory ---------------------------------------------------------------
 #define HEAP_ZERO_MEMORY 0x00000008
@@ -209,6 +215,17 @@ typedef int (*FARPROC)();
 #define FILE_BEGIN 0
 #define FILE_CURRENT 1
 #define FILE_END 2
+#define FILE_TYPE_UNKNOWN 0x0000
+#define FILE_TYPE_DISK 0x0001
+#define FILE_TYPE_CHAR 0x0002
+#define FILE_TYPE_PIPE 0x0003
+
+// ---- waiting --------------------------------------------------------------
+#define INFINITE 0xFFFFFFFFUL
+#define WAIT_OBJECT_0 0x00000000UL
+#define WAIT_ABANDONED 0x00000080UL
+#define WAIT_TIMEOUT 0x00000102UL
+#define WAIT_FAILED 0xFFFFFFFFUL
 
 // ---- modules ------------------------------------------------------------
 #define DLL_PROCESS_DETACH 0

@@ -164,7 +164,8 @@ EasySetRecord* EasySet_CreateFromSheet(LPCWSTR name, LPCWSTR comment, const BYTE
 // The list a sheet of the printer offers: the Default entry (from
 // "DefaultEasySet", else made from the printer's default settings), the
 // shared entries, the personal ones, rearranged by the user's order. Null
-// when the Default entry cannot be made or memory is short.
+// when the Default entry cannot be made, memory is short or a store cannot
+// be read (a list without its entries would lose them at the next save).
 EasySetList* EasySet_LoadPrinterList(HANDLE printer, LPCWSTR printerName, LPCWSTR maker);
 // The same for the printer of a sheet (the page context of one of its pages).
 EasySetList* EasySet_LoadList(const PROPSHEETPAGEW* sheet, LPCWSTR maker);
@@ -174,6 +175,20 @@ EasySetList* EasySet_LoadList(const PROPSHEETPAGEW* sheet, LPCWSTR maker);
 void EasySet_ClampPositions(DWORD formCount, DWORD sharedWatermarks, DWORD userWatermarks, OEMDEV* block);
 
 // ---- stores --------------------------------------------------------------------------
+// A change of a printer's stored favourites is one transaction from the read
+// of the list to the write of the new one: whoever reads a list to write it
+// back holds the printer's store lock across both, and every single read or
+// write of a store (shared entries, personal entries, order) holds it too,
+// so two saves never interleave and a read never sees half a write. The lock
+// is shared by every process on the system; its owner may take it again. A
+// lock that cannot be had within `milliseconds` fails with ERROR_BUSY.
+inline constexpr DWORD kEasySetStoreWaitMs = 10000;
+// The lock of the printer's stores (null with the last error); give it back
+// with EasySet_UnlockStores.
+HANDLE EasySet_LockStores(LPCWSTR printerName, DWORD milliseconds);
+void EasySet_UnlockStores(HANDLE lock);
+// The loaders and writers below wait kEasySetStoreWaitMs for the lock and
+// fail with ERROR_BUSY without it.
 BOOL EasySet_LoadShared(EasySetList* list, HANDLE printer);
 BOOL EasySet_LoadPersonal(LPCWSTR maker, LPCWSTR driverName, LPCWSTR printerName, EasySetList* list);
 BOOL EasySet_SaveShared(const EasySetList* list, HANDLE printer);

@@ -172,9 +172,15 @@ BOOL SetEasySetPresetByHandle(HANDLE printer) {
   char defaultKey[DATAFILE_STRING_BUFFER] = {};
   DataFile_GetDefaultKey(file, "EasySet", defaultKey, sizeof defaultKey);
   BOOL ok = FALSE;
+  // The shared entries are read and written back in one transaction, so a
+  // favourite saved meanwhile by another process is not lost.
+  WCHAR printerName[261] = {};
+  HANDLE lock = GetPrinterNames(printer, printerName, 261, nullptr, 0)
+                    ? EasySet_LockStores(printerName, kEasySetStoreWaitMs)
+                    : nullptr;
   // The printer's own shared entries stay first: an administrator's
   // favourites are never replaced by the model's presets.
-  if (table && EasySet_LoadShared(list, printer)) {
+  if (lock && table && EasySet_LoadShared(list, printer)) {
     std::u16string folder(vpd);
     folder.resize(folder.find_last_of(u"\\/") + 1);
     for (DWORD i = 0; i < table->count; ++i) {
@@ -204,6 +210,7 @@ BOOL SetEasySetPresetByHandle(HANDLE printer) {
            ERROR_SUCCESS;
     }
   }
+  EasySet_UnlockStores(lock);
   EasySet_FreePresetTable(table);
   EasySet_FreeList(list);
   DataFile_Close(file);

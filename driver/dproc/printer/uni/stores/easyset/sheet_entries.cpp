@@ -145,10 +145,19 @@ EasySetList* EasySet_LoadPrinterList(HANDLE printer, LPCWSTR printerName, LPCWST
     EasySet_FreeList(list);
     return nullptr;
   }
-  EasySet_LoadShared(list, printer);
-  EasySet_LoadPersonal(maker, driver, printerName, list);
   EasySetOrderTable order = {};
-  if (EasySet_ReadOrder(maker, driver, printerName, &order)) EasySet_ApplyOrder(&order, list);
+  SetLastError(ERROR_SUCCESS);
+  const bool loaded = EasySet_LoadShared(list, printer) && EasySet_LoadPersonal(maker, driver, printerName, list);
+  // No order (none stored yet) keeps the stored sequence; one that is there
+  // but cannot be read now fails the list like the entries do.
+  const bool ordered = loaded && EasySet_ReadOrder(maker, driver, printerName, &order);
+  if (!loaded || (!ordered && GetLastError() == ERROR_BUSY)) {
+    const DWORD error = GetLastError();
+    EasySet_FreeList(list);
+    SetLastError(error);
+    return nullptr;
+  }
+  if (ordered) EasySet_ApplyOrder(&order, list);
   return list;
 }
 

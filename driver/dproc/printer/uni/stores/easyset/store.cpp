@@ -10,6 +10,7 @@
 // chunks follow, and the pending value goes last. A reader that finds a whole
 // pending value takes it: a write that stops before it reads as the old list,
 // one that stops after it as the new list, never as a mixture.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -136,6 +137,37 @@ BOOL WriteBlob(const ValueStore& store, const BYTE* blob, DWORD size) {
   return TRUE;
 }
 
+// The store lock of a printer: a named mutex named after the printer as the
+// spooler matches printer names (leading backslashes dropped, as in the
+// user's key, and case ignored).
+std::u16string StoreLockName(LPCWSTR printerName) {
+  std::u16string name(printerName);
+  name.erase(0, std::min(name.find_first_not_of(u'\\'), name.size()));
+  for (char16_t& c : name)
+    if (c == u'\\') c = u'/';
+  CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+  return u"VlmFavouriteStores-" + name;
+}
+
+// Holds a printer's store lock for one read or write of a store.
+class StoreLock {
+ public:
+  explicit StoreLock(LPCWSTR printerName)
+      : lock_(printerName ? EasySet_LockStores(printerName, kEasySetStoreWaitMs) : nullptr) {}
+  // The same for the printer of a handle.
+  explicit StoreLock(HANDLE printer) {
+    WCHAR name[261];
+    if (GetPrinterNames(printer, name, 261, nullptr, 0)) lock_ = EasySet_LockStores(name, kEasySetStoreWaitMs);
+  }
+  StoreLock(const StoreLock&) = delete;
+  StoreLock& operator=(const StoreLock&) = delete;
+  ~StoreLock() { EasySet_UnlockStores(lock_); }
+  bool held() const { return lock_ != nullptr; }
+
+ private:
+  HANDLE lock_ = nullptr;
+};
+
 // The user's key of the printer: "Software\<maker>\<driver>\<printer>".
 HKEY OpenUserKey(LPCWSTR maker, LPCWSTR driverName, LPCWSTR printerName, BOOL create) {
   WCHAR path[MAX_PATH * 2];
@@ -159,8 +191,35 @@ LONG OrderFlag(const WCHAR* text, size_t length) {
 
 }  // namespace
 
+HANDLE EasySet_LockStores(LPCWSTR printerName, DWORD milliseconds) {
+  if (!printerName || !printerName[0]) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, StoreLockName(printerName).c_str());
+  if (!mutex) return nullptr;
+  const DWORD wait = WaitForSingleObject(mutex, milliseconds);
+  // An owner that died mid-write left its store as the pending value makes
+  // it, the old list or the new one: the lock is sound to take over.
+  if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) return mutex;
+  const DWORD error = wait == WAIT_TIMEOUT ? ERROR_BUSY : GetLastError();
+  CloseHandle(mutex);
+  SetLastError(error);
+  return nullptr;
+}
+
+void EasySet_UnlockStores(HANDLE lock) {
+  if (!lock) return;
+  const DWORD error = GetLastError();
+  ReleaseMutex(lock);
+  CloseHandle(lock);
+  SetLastError(error);
+}
+
 BOOL EasySet_LoadShared(EasySetList* list, HANDLE printer) {
   if (!list || !printer) return FALSE;
+  StoreLock lock(printer);
+  if (!lock.held()) return FALSE;
   std::vector<BYTE> blob = ReadBlob(ValueStore(printer));
   EasySet_ParseBlob(list, blob.data(), static_cast<DWORD>(blob.size()), 0);
   return TRUE;
@@ -168,6 +227,8 @@ BOOL EasySet_LoadShared(EasySetList* list, HANDLE printer) {
 
 BOOL EasySet_LoadPersonal(LPCWSTR maker, LPCWSTR driverName, LPCWSTR printerName, EasySetList* list) {
   if (!list) return FALSE;
+  StoreLock lock(printerName);
+  if (!lock.held()) return FALSE;
   HKEY key = OpenUserKey(maker, driverName, printerName, FALSE);
   if (!key) return TRUE;  // no personal entries yet
   std::vector<BYTE> blob = ReadBlob(ValueStore(key));
@@ -178,10 +239,13 @@ BOOL EasySet_LoadPersonal(LPCWSTR maker, LPCWSTR driverName, LPCWSTR printerName
 
 BOOL EasySet_WriteShared(DWORD size, HANDLE printer, const BYTE* blob) {
   if (!printer) return FALSE;
-  return WriteBlob(ValueStore(printer), blob, size);
+  StoreLock lock(printer);
+  return lock.held() && WriteBlob(ValueStore(printer), blob, size);
 }
 
 BOOL EasySet_WritePersonal(LPCWSTR maker, LPCWSTR driverName, LPCWSTR printerName, const BYTE* blob, DWORD size) {
+  StoreLock lock(printerName);
+  if (!lock.held()) return FALSE;
   HKEY key = OpenUserKey(maker, driverName, printerName, TRUE);
   if (!key) return FALSE;
   BOOL ok = WriteBlob(ValueStore(key), blob, size);
@@ -229,6 +293,8 @@ BOOL EasySet_SavePersonal(const EasySetList* list, LPCWSTR maker, LPCWSTR printe
 
 BOOL EasySet_WriteOrder(LPCWSTR maker, LPCWSTR driverName, LPCWSTR printerName, const EasySetOrderTable* table) {
   if (!table) return FALSE;
+  StoreLock lock(printerName);
+  if (!lock.held()) return FALSE;
   HKEY key = OpenUserKey(maker, driverName, printerName, TRUE);
   if (!key) return FALSE;
   const ValueStore store(key);
@@ -268,6 +334,8 @@ BOOL EasySet_SaveOrder(const EasySetList* list, LPCWSTR maker, LPCWSTR printerNa
 BOOL EasySet_ReadOrder(LPCWSTR maker, LPCWSTR driverName, LPCWSTR printerName, EasySetOrderTable* table) {
   if (!table) return FALSE;
   table->count = 0;
+  StoreLock lock(printerName);
+  if (!lock.held()) return FALSE;
   HKEY key = OpenUserKey(maker, driverName, printerName, FALSE);
   if (!key) return FALSE;
   const ValueStore store(key);

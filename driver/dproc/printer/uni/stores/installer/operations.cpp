@@ -133,15 +133,38 @@ DWORD ApplyForms(const InstallTarget& p, const EasySetParts* parts) {
   return added;
 }
 
+// The cause of a settings file that could not be read or written, kept as
+// the thread's last error once everything else is released (declared first,
+// it is destroyed last): the result code only says that it failed, the
+// installer may say why.
+class FileFault {
+ public:
+  FileFault() = default;
+  FileFault(const FileFault&) = delete;
+  FileFault& operator=(const FileFault&) = delete;
+  ~FileFault() {
+    if (error_) SetLastError(error_);
+  }
+  LONG Fail(LONG code) {
+    error_ = GetLastError();
+    return code;
+  }
+
+ private:
+  DWORD error_ = 0;
+};
+
 // Loads the file and reads every section of it into `parts`: 0 or 7.
-LONG ReadSettingFile(LPCSTR filePath, HANDLE printer, EasySetParts* parts, DocPtr* doc) {
+LONG ReadSettingFile(LPCSTR filePath, HANDLE printer, EasySetParts* parts, DocPtr* doc, FileFault* fault) {
   const std::u16string path = InstallerPath(filePath);
   doc->reset(path.empty() ? nullptr : SettingFile_Load(path.c_str()));
-  if (!*doc) return kInstallCannotReadFile;
-  return SettingFile_XchgAll(kSettingXchgRead, doc->get(), printer, parts) ? kInstallOk : kInstallCannotReadFile;
+  if (!*doc) return fault->Fail(kInstallCannotReadFile);
+  if (!SettingFile_XchgAll(kSettingXchgRead, doc->get(), printer, parts)) return fault->Fail(kInstallCannotReadFile);
+  return kInstallOk;
 }
 
 LONG ExportSettings(LPCSTR printerName, LPCSTR filePath, BOOL withDeviceCredential) {
+  FileFault fault;
   InstallTarget p;
   if (LONG rc = OpenForInstall(printerName, InstallAccess::Default, &p)) return rc;
   PartsPtr parts(EasySetParts_New());
@@ -166,7 +189,7 @@ LONG ExportSettings(LPCSTR printerName, LPCSTR filePath, BOOL withDeviceCredenti
   // The My Tab sections follow the others in the one save; whether they
   // could be gathered changes nothing of the result.
   MyTab_XchgSettings(kSettingXchgWrite, doc.get(), p.printer, &parts->devOption);
-  if (!SettingFile_Save(doc.get(), path.c_str())) return kInstallCannotWriteFile;
+  if (!SettingFile_Save(doc.get(), path.c_str())) return fault.Fail(kInstallCannotWriteFile);
   return kInstallOk;
 }
 
@@ -202,6 +225,7 @@ LONG SPRINST_SettingExportEx(LPCSTR printerName, LPCSTR filePath, DWORD options)
 }
 
 LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) {
+  FileFault fault;
   InstallTarget p;
   if (LONG rc = OpenForInstall(printerName, InstallAccess::FullElseDefault, &p)) return rc;
   PartsPtr parts(EasySetParts_New());
@@ -214,7 +238,7 @@ LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) {
   if (LONG rc = ReadPrinterDevOption(p.printer, &parts->devOption)) return rc;
   GetCustomPaperData(p.printer, &parts->customPapers);
   DocPtr doc;
-  if (LONG rc = ReadSettingFile(filePath, p.printer, parts.get(), &doc)) return rc;
+  if (LONG rc = ReadSettingFile(filePath, p.printer, parts.get(), &doc, &fault)) return rc;
   if (LONG rc = CheckSettingFileMatch(parts.get(), p.printer)) return rc;
 
   std::memcpy(p.block, working.data(), kOemDevSize);
@@ -240,6 +264,7 @@ LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) {
 }
 
 LONG SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR filePath) {
+  FileFault fault;
   InstallTarget p;
   if (LONG rc = OpenForInstall(printerName, InstallAccess::Full, &p)) return rc;
   PartsPtr parts(EasySetParts_New());
@@ -250,7 +275,7 @@ LONG SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR filePath) {
   parts->oemdev = block;
   Prc_ResetDevOption(&parts->devOption);
   DocPtr doc;
-  if (LONG rc = ReadSettingFile(filePath, p.printer, parts.get(), &doc)) return rc;
+  if (LONG rc = ReadSettingFile(filePath, p.printer, parts.get(), &doc, &fault)) return rc;
   if (LONG rc = CheckSettingFileMatch(parts.get(), p.printer)) return rc;
 
   auto store = [&](const char16_t* name, DWORD type, const void* data, DWORD size) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "layout/layout.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
 #include "model/option_lists.h"
@@ -211,6 +212,11 @@ BOOL ReadKey(SettingFile* doc, OEMDEV& block, const OemDevKey& key) {
   }
 }
 
+// "Same as paper size" and "Auto": the output paper is the paper itself.
+bool FollowsPaper(LONG outPaper) {
+  return outPaper == layout::kOutPaperSameAsInput || outPaper == layout::kOutPaperAuto;
+}
+
 LONG AutoTrayId(const DeviceDescription* desc) {
   const OptionRecord* row = desc ? FindOptionByKeyword(desc->InTrayList, "InTrayAuto") : nullptr;
   return row ? row->id : -1;
@@ -247,11 +253,16 @@ BOOL SettingFile_XchgOEMDEV(SettingFile* doc, OEMDEV* block, int direction, int 
   if (direction == kSettingXchgWrite) {
     const BYTE copyProtect = block->bCopyProtect;
     const BYTE copyProtectOp = block->nCSE_CopyProtectOp;
+    const OemSizeS outPaper = block->sizOutPaper;
     if (sw.copyProtectType2 && block->bCopyProtect != 0 && block->nCSE_CopyProtectOp == 2) block->bCopyProtect = 0;
+    // An output paper that follows the paper is written with the size reading
+    // gives it, so that a file the driver wrote reads back to itself.
+    if (FollowsPaper(block->nOutPaperSize)) block->sizOutPaper = block->sizPaper;
     for (size_t i = 0; i < count; ++i)
       if (Handled(keys[i], mode, sw)) failures.Note(WriteKey(doc, *block, keys[i]));
     block->bCopyProtect = copyProtect;
     block->nCSE_CopyProtectOp = copyProtectOp;
+    block->sizOutPaper = outPaper;
   } else {
     const bool fixedColor = fixSetting && IsFixSettingKey(fixSetting, "SelectColor");
     for (size_t i = 0; i < count; ++i) {
@@ -282,7 +293,7 @@ BOOL SettingFile_XchgOEMDEV(SettingFile* doc, OEMDEV* block, int direction, int 
       }
       failures.Note(ReadKey(doc, *block, key));
     }
-    if (block->nOutPaperSize == 356 || block->nOutPaperSize == 357) block->sizOutPaper = block->sizPaper;
+    if (FollowsPaper(block->nOutPaperSize)) block->sizOutPaper = block->sizPaper;
   }
   if (failures.failed) {
     SetLastError(failures.error);

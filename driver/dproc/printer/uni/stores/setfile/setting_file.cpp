@@ -248,9 +248,24 @@ void FolderOf(LPCWSTR path, WCHAR* folder, DWORD capacity) {
   folder[cut] = 0;
 }
 
+// Whether `path` names a file the save may replace: a new one, or one that
+// is a file. Renaming over a FIFO or a device would put a file in its place
+// (a device node of the system, for an administrator).
+bool MayReplace(LPCWSTR path) {
+  HANDLE target = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (target == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  const DWORD type = GetFileType(target);
+  CloseHandle(target);
+  if (type == FILE_TYPE_DISK) return true;
+  SetLastError(ERROR_BAD_FILE_TYPE);
+  return false;
+}
+
 // Writes `bytes` to a new temporary file beside `path` and renames it over
 // `path` once the whole text is on disk.
 bool ReplaceFile(LPCWSTR path, const BYTE* bytes, DWORD size) {
+  if (!MayReplace(path)) return false;
   WCHAR folder[MAX_PATH], temp[MAX_PATH];
   FolderOf(path, folder, MAX_PATH);
   if (!GetTempFileNameW(folder, u"vsf", 0, temp)) return false;
@@ -358,6 +373,19 @@ SettingFile* SettingFile_Load(LPCWSTR path) {
   if (size > 2 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
     body += 3;
     size -= 3;
+  }
+  // Every file the driver writes ends with CR LF and holds no NUL. One that
+  // does not was cut short or damaged: taken as it is, every section after
+  // the damage would read as absent and wipe what it stands for.
+  if (std::memchr(body, 0, size)) {
+    GlobalFree(bytes);
+    SetLastError(ERROR_FILE_CORRUPT);
+    return nullptr;
+  }
+  if (size < 2 || body[size - 2] != '\r' || body[size - 1] != '\n') {
+    GlobalFree(bytes);
+    SetLastError(ERROR_HANDLE_EOF);
+    return nullptr;
   }
   SettingFile* doc = nullptr;
   auto* wide = static_cast<WCHAR*>(GlobalAlloc(GPTR, (SIZE_T(size) + 1) * sizeof(WCHAR)));
@@ -707,15 +735,21 @@ namespace setfile {
 BYTE* ReadWholeFile(LPCWSTR path, DWORD* size) {
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
+  // A FIFO would be read until its writer stops, a device for ever.
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    SetLastError(ERROR_BAD_FILE_TYPE);
+    return nullptr;
+  }
   DWORD high = 0;
   DWORD low = GetFileSize(file, &high);
   if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
     CloseHandle(file);
     return nullptr;
   }
-  if (high != 0 || low > 0x7FFFFFF0u) {
+  if (high != 0 || low > kMaxTextFileBytes) {
     CloseHandle(file);
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    SetLastError(ERROR_FILE_TOO_LARGE);
     return nullptr;
   }
   auto* bytes = static_cast<BYTE*>(GlobalAlloc(GPTR, SIZE_T(low) + 1));

@@ -17,8 +17,10 @@
 //   SettingFile_Free(doc);
 //
 // File form: UTF-8, written with the byte-order mark EF BB BF (skipped on
-// reading); a NUL ends the text; only CR LF separates lines (a lone CR or LF
-// is part of its line). A header is a trimmed line "[name]..." with a name of
+// reading), every line ended by CR LF; only CR LF separates lines (a lone CR
+// or LF is part of its line). In text given to the parser a NUL ends the text
+// and the last line needs no CR LF; a file holding a NUL, or whose last line
+// has no CR LF, was damaged or cut short and is not loaded. A header is a trimmed line "[name]..." with a name of
 // at least one character; lines before the first header belong to the section
 // with the empty name, written without a header. Names and keys are compared
 // exactly (case-sensitive); the first section and the first entry of a name
@@ -80,7 +82,10 @@ struct SettingFile {
 };
 
 SettingFile* SettingFile_Create();
-// The parsed document of a file, or NULL.
+// The parsed document of a file, or NULL with the last error: the open's
+// error; ERROR_BAD_FILE_TYPE for a FIFO or a device, ERROR_FILE_TOO_LARGE
+// beyond setfile::kMaxTextFileBytes, ERROR_FILE_CORRUPT for a NUL byte,
+// ERROR_HANDLE_EOF for a file that does not end with CR LF (cut short).
 SettingFile* SettingFile_Load(LPCWSTR path);
 // The parsed document of UTF-16 text (`length` characters; a NUL ends it
 // earlier), or NULL. _ParseBytes takes the length in bytes.
@@ -92,7 +97,8 @@ SettingFile* SettingFile_ParseBytes(LPCVOID text, DWORD bytes);
 LPWSTR SettingFile_ToText(const SettingFile* doc, DWORD* size);
 // Writes the document as a UTF-8 file. The bytes go to a temporary file in
 // the target's folder that replaces the target only once it is complete, so
-// a failed save leaves an existing file as it was.
+// a failed save leaves an existing file as it was. A target that exists and
+// is not a file (a FIFO, a device) is refused with ERROR_BAD_FILE_TYPE.
 BOOL SettingFile_Save(const SettingFile* doc, LPCWSTR path);
 void SettingFile_Free(SettingFile* doc);
 // Removes every section of the name with all its lines.

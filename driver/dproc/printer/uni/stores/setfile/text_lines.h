@@ -7,8 +7,14 @@
 
 namespace setfile {
 
+// The most bytes a settings file or an INI file the installer reads may hold:
+// far more than the largest file the driver writes.
+constexpr DWORD kMaxTextFileBytes = 16 << 20;
+
 // The file's bytes in a zeroed global-heap block one byte longer than the
-// file (GlobalFree it), or NULL with the last error.
+// file (GlobalFree it), or NULL with the last error: a FIFO or a device is
+// refused before anything is read (ERROR_BAD_FILE_TYPE), and so is a file
+// larger than kMaxTextFileBytes (ERROR_FILE_TOO_LARGE).
 BYTE* ReadWholeFile(LPCWSTR path, DWORD* size);
 
 // Calls line(start, length) for each line of text[0, end); stops and returns

@@ -333,7 +333,8 @@ void LoadOutPaper(const Context& c) {
   LONG id = 0;
   if (!DefaultId(c.file, "OutPaperSize", &id, 16)) return;
   t.nOutPaperSize = static_cast<SHORT>(id);
-  if (id == layout::kOutPaperAuto) {
+  // "Same as paper size" and "Auto" print on the paper itself.
+  if (id == layout::kOutPaperAuto || id == layout::kOutPaperSameAsInput) {
     t.sizOutPaper.cx = t.sizPaper.cx;
     t.sizOutPaper.cy = t.sizPaper.cy;
     return;

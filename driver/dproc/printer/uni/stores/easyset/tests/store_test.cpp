@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <vlmplat/windows.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "stores/easyset/easyset.h"
@@ -212,6 +214,61 @@ TEST_F(Store, InterruptedSaveReadsAsOldOrNewList) {
     }
   }
   EXPECT_NE(oldList, newList);
+}
+
+// Saves at the same moment on many threads, each one transaction of a read
+// of the user's entries, one entry added and a write of them all, as a save
+// of a favourite is: every entry saved is there afterwards.
+TEST_F(Store, SavesAtTheSameMomentLoseNothing) {
+  constexpr int kThreads = 6, kSaves = 15;
+  std::atomic<int> failed{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&failed, t] {
+      for (int i = 0; i < kSaves; ++i) {
+        HANDLE lock = EasySet_LockStores(kPrinter, kEasySetStoreWaitMs);
+        EasySetList* list = EasySet_NewList();
+        const std::u16string name = u"T" + std::u16string(1, u'a' + t) + std::u16string(1, u'a' + i);
+        EasySetRecord* entry = Entry(name.c_str(), 100);
+        const bool saved = lock && list && EasySet_LoadPersonal(kMaker, kDriver, kPrinter, list) &&
+                           EasySet_Append(list, entry, 1) && EasySet_SavePersonal(list, kMaker, kPrinter, kDriver);
+        if (!EasySet_Find(list, name.c_str(), 1)) EasySet_FreeRecord(entry);
+        EasySet_FreeList(list);
+        EasySet_UnlockStores(lock);
+        if (!saved) ++failed;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(failed.load(), 0);
+  ListHolder loaded;
+  ASSERT_TRUE(EasySet_LoadPersonal(kMaker, kDriver, kPrinter, loaded.list));
+  EXPECT_EQ(EasySet_Count(loaded.list), kThreads * kSaves);
+}
+
+// A lock held by another thread past the wait fails as busy; the printer's
+// name is matched as the spooler matches it.
+TEST_F(Store, LockHeldPastTheWaitIsBusy) {
+  HANDLE held = EasySet_LockStores(kPrinter, 0);
+  ASSERT_TRUE(held);
+  HANDLE other = held;
+  DWORD error = 0;
+  std::thread([&] {
+    other = EasySet_LockStores(u"FAVOURITES", 100);
+    error = GetLastError();
+  }).join();
+  EXPECT_FALSE(other);
+  EXPECT_EQ(error, DWORD(ERROR_BUSY));
+  // Its owner may take it again, as the writers inside a transaction do.
+  HANDLE again = EasySet_LockStores(kPrinter, 0);
+  EXPECT_TRUE(again);
+  EasySet_UnlockStores(again);
+  EasySet_UnlockStores(held);
+  std::thread([&] {
+    other = EasySet_LockStores(u"FAVOURITES", 100);
+    EasySet_UnlockStores(other);
+  }).join();
+  EXPECT_TRUE(other);
 }
 
 TEST_F(Store, ConnectionNameGivesTwoKeyLevels) {

@@ -207,6 +207,7 @@ TEST_F(Installer, RefusedFilesChangeNothing) {
     const char* name;
     std::string text;
     LONG expected;
+    DWORD error = 0;  // the cause left as the last error, when one is
   };
   const Case cases[] = {
       {"versionnum 2 before the model", replaced("model=\"QX380-2 Series\"\r\nversion=\"1.2.6\"\r\nversionnum=1",
@@ -214,8 +215,13 @@ TEST_F(Installer, RefusedFilesChangeNothing) {
        kInstallBadVersion},
       {"another model", replaced("model=\"QX380-2 Series\"", "model=\"QX380-2 Series Mono\""), kInstallOtherModel},
       {"another language", replaced("language=\"EN-US\"", "language=\"JA\""), kInstallOtherLanguage},
-      {"truncated", good.substr(0, 40), kInstallBadVersion},
-      {"empty", "", kInstallCannotReadFile},
+      // Cut short (a scale of 100 would read as 1 and every later section
+      // as absent) or holding a NUL byte: refused whole, with the reason.
+      {"cut inside its header", good.substr(0, 40), kInstallCannotReadFile, ERROR_HANDLE_EOF},
+      {"cut inside a value", good.substr(0, good.find("nScale=100") + 8), kInstallCannotReadFile, ERROR_HANDLE_EOF},
+      {"a NUL byte", replaced("nScale=100", std::string("nScale=1\0" "0", 10)), kInstallCannotReadFile,
+       ERROR_FILE_CORRUPT},
+      {"empty", "", kInstallCannotReadFile, ERROR_HANDLE_EOF},
       // Accepted files come last: they change the printer.
       {"language in other case", replaced("language=\"EN-US\"", "language=\"en-us\""), kInstallOk},
       {"another version and system",
@@ -227,6 +233,9 @@ TEST_F(Installer, RefusedFilesChangeNothing) {
     SCOPED_TRACE(c.name);
     std::ofstream(File("case.vsf"), std::ios::binary) << c.text;
     EXPECT_EQ(importFn_("Target", File("case.vsf").c_str()), c.expected);
+    if (c.error) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
     if (c.expected != kInstallOk) {
       const std::vector<BYTE> after = Current(u"Target");
       EXPECT_EQ(DifferingFields(Block(before), Block(after)), "");

@@ -321,6 +321,18 @@ TEST_F(OemDevSection, ModelCases) {
   ASSERT_TRUE(SettingFile_ReadOEMDEV(doc_, &t, kAllRestoreItems, nullptr));
   EXPECT_EQ(t.sizOutPaper.cx, 1234);
   EXPECT_EQ(t.sizOutPaper.cy, t.sizPaper.cy);
+  // Such an output paper is written with the size reading gives it, so that
+  // a file the driver wrote reads back to itself; the block keeps its own.
+  for (SHORT out : {356, 357}) {
+    OEMDEV w = block_;
+    w.nOutPaperSize = out;
+    w.sizPaper = {2159, 2794};
+    w.sizOutPaper = {2100, 2970};
+    ASSERT_TRUE(SettingFile_XchgOEMDEV(doc_, &w, kSettingXchgWrite, kSettingModeInstaller, kAllRestoreItems, nullptr));
+    EXPECT_EQ(Value("sizOutPaper.cx"), u"2159") << out;
+    EXPECT_EQ(Value("sizOutPaper.cy"), u"2794") << out;
+    EXPECT_EQ(w.sizOutPaper.cx, 2100) << out;
+  }
 }
 
 TEST_F(OemDevSection, CredentialsAndBadValues) {

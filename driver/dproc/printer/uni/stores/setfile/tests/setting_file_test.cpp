@@ -2,14 +2,21 @@
 
 #include <vlmplat/windows.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <sys/stat.h>
+#include <vector>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "stores/setfile/setting_file.h"
+#include "stores/setfile/text_lines.h"
+#include "testsupport/fifo.h"
 #include "testsupport/sysroot.h"
 
 namespace {
@@ -78,7 +85,7 @@ TEST(SettingFile, LoadAndSaveKeepEveryLine) {
       "top line\r\n; comment\r\n"
       "[ A b ]\r\n  key  =  value  \r\nno equals here\r\n=starts with equals\r\n\r\n"
       "[B]\r\nx=1\rstill x\ny\r\n"
-      "[C]\r\n;only a comment\r\n[D]\r\nlast=1";
+      "[C]\r\n;only a comment\r\n[D]\r\nlast=1\r\n";
   WriteBytes(dir.file("in.vsf"), "\xEF\xBB\xBF" + body);
   SettingFile* doc = SettingFile_Load(U16(dir.file("in.vsf")).c_str());
   ASSERT_TRUE(doc);
@@ -186,21 +193,31 @@ TEST(SettingFile, FailuresAndLastError) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
   EXPECT_FALSE(SettingFile_Load(U16(dir.file("missing.vsf")).c_str()));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+  // A file cut short or holding a NUL byte is refused whole, with its
+  // reason: read in part, the sections after the damage would read as absent.
   struct Bad {
     const char* name;
     std::string bytes;
-  } bad[] = {{"empty", ""}, {"bom only", "\xEF\xBB\xBF"}, {"nul first", std::string("\xEF\xBB\xBF\0[S]", 7)}};
+    DWORD error;
+  } bad[] = {
+      {"empty", "", ERROR_HANDLE_EOF},
+      {"bom only", "\xEF\xBB\xBF", ERROR_HANDLE_EOF},
+      {"cut inside its last line", "\xEF\xBB\xBF[S]\r\nscale=8", ERROR_HANDLE_EOF},
+      {"cut between CR and LF", "[S]\r\nk=1\r", ERROR_HANDLE_EOF},
+      {"lines ended by LF alone", "[S]\nk=1\n", ERROR_HANDLE_EOF},
+      {"nul first", std::string("\xEF\xBB\xBF\0[S]\r\n", 9), ERROR_FILE_CORRUPT},
+      {"nul inside", std::string("[S]\r\nk=1\0\r\nj=2\r\n", 17), ERROR_FILE_CORRUPT},
+  };
   for (const Bad& b : bad) {
     WriteBytes(dir.file("bad.vsf"), b.bytes);
     EXPECT_FALSE(SettingFile_Load(U16(dir.file("bad.vsf")).c_str())) << b.name;
+    EXPECT_EQ(GetLastError(), b.error) << b.name;
   }
-  // A NUL ends the text.
-  WriteBytes(dir.file("nul.vsf"), std::string("[S]\r\nk=1\0\r\nj=2", 14));
-  SettingFile* cut = SettingFile_Load(U16(dir.file("nul.vsf")).c_str());
-  ASSERT_TRUE(cut);
-  EXPECT_EQ(Value(cut, u"S", u"k"), u"1");
-  EXPECT_FALSE(SettingFile_HasValue(cut, u"S", u"j"));
-  SettingFile_Free(cut);
+  WriteBytes(dir.file("nul.vsf"), "[S]\r\nk=1\r\n");
+  SettingFile* whole = SettingFile_Load(U16(dir.file("nul.vsf")).c_str());
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(Value(whole, u"S", u"k"), u"1");
+  SettingFile_Free(whole);
 
   // A save that cannot finish leaves the old file and no temporary behind.
   const std::string target = dir.file("keep.vsf");
@@ -217,6 +234,51 @@ TEST(SettingFile, FailuresAndLastError) {
     ++entries;
   }
   EXPECT_EQ(entries, 4);  // keep, asdir, bad and nul: no temporary file is left
+  SettingFile_Free(doc);
+}
+
+// Only files are read and replaced: a FIFO is refused at once (nothing waits
+// for its writer), a device without reading it, a file past the bound
+// without taking its size in memory; a save onto a FIFO or a device refuses
+// and leaves it as it was instead of putting a file in its place.
+TEST(SettingFile, OnlyFilesAreReadAndReplaced) {
+  TempDir dir;
+  vlmtest::WatchedFifo watched(dir.file("fifo.vsf"));
+  ASSERT_TRUE(watched.made());
+  const std::string& fifo = watched.path();
+  const std::string large = dir.file("large.vsf");
+  WriteBytes(large, "");
+  ASSERT_EQ(truncate(large.c_str(), off_t(setfile::kMaxTextFileBytes) + 1), 0);
+  struct Input {
+    const char* name;
+    std::string path;
+    DWORD error;
+  } inputs[] = {{"a FIFO", fifo, ERROR_BAD_FILE_TYPE},
+                {"an endless device", "/dev/zero", ERROR_BAD_FILE_TYPE},
+                {"a file past the bound", large, ERROR_FILE_TOO_LARGE},
+                {"a folder", dir.path(), ERROR_ACCESS_DENIED}};
+  for (const Input& in : inputs) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(SettingFile_Load(U16(in.path).c_str())) << in.name;
+    EXPECT_EQ(GetLastError(), in.error) << in.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << in.name;
+  }
+
+  SettingFile* doc = Parse(u"[S]\r\nk=1");
+  ASSERT_TRUE(doc);
+  std::vector<std::string> targets = {fifo};
+  // A device node of our own (the null device's numbers), where we may make one.
+  const std::string device = dir.file("device.vsf");
+  if (mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) targets.push_back(device);
+  for (const std::string& target : targets) {
+    struct stat before, after;
+    ASSERT_EQ(lstat(target.c_str(), &before), 0);
+    EXPECT_FALSE(SettingFile_Save(doc, U16(target).c_str())) << target;
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_FILE_TYPE)) << target;
+    ASSERT_EQ(lstat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT) << target << " was replaced";
+    EXPECT_EQ(after.st_ino, before.st_ino) << target;
+  }
   SettingFile_Free(doc);
 }
 

@@ -77,6 +77,20 @@ end
        EXPECT_EQ(+t.sizOutPaper.cx, 1820);
        EXPECT_EQ(+t.sizOutPaper.cy, 2570);
      }},
+    {"OutPaperSameAsPaperFollowsTheCountrysPaper", R"VPD(
+entry PaperSize records paper_record default=A4
+  row key=A4 text="A4" id=9 width=2100 length=2970
+  row key=Letter text="Letter" id=1 width=2159 length=2794
+end
+entry OutPaperSize records outpaper_record default=UsePaperSize
+  row key=UsePaperSize text="Same as paper size" id=356
+end
+)VPD", TRUE, "Letter",
+     [](const OEMDEV& t, const DeviceDescription&) {
+       EXPECT_EQ(+t.nOutPaperSize, 356);
+       EXPECT_EQ(+t.sizOutPaper.cx, 2159);
+       EXPECT_EQ(+t.sizOutPaper.cy, 2794);
+     }},
     {"MediaDefaultsFillAutoTrayAndTrayRows", R"VPD(
 entry MediaType records item_record default=Thick
   row key=Plain text="Plain" id=256 flag=1
