@@ -168,6 +168,10 @@ typedef int (*FARPROC)();
 #define ERROR_PRINTER_DELETED 1905L
 #define ERROR_INVALID_PRINTER_STATE 1906L
 #define ERROR_CANCELLED 1223L
+#define ERROR_UNEXP_NET_ERR 59L
+#define ERROR_CONNECTION_REFUSED 1225L
+#define ERROR_TIMEOUT 1460L
+#define ERROR_MESSAGE_EXCEEDS_MAX_SIZE 4336L
 #define ERROR_NOT_FOUND 1168L
 
 // ---- memory ---------------------------------------------------------------
