@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 #include <vlmplat/windows.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cctype>
@@ -97,7 +96,7 @@ int main(int argc, char** argv) {
     char* full = stat(certificate.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? realpath(certificate.c_str(), nullptr)
                                                                             : nullptr;
     if (!full || std::strlen(full) >= MAX_PATH) {
-      std::fprintf(stderr, "vlmacquire: %s: not a readable certificate file\n", certificate.c_str());
+      std::fprintf(stderr, "vlmacquire: %s: not a regular file\n", certificate.c_str());
       std::free(full);
       return 2;
     }
