@@ -22,6 +22,7 @@
 #include "uikit/mdlib/model_library.h"
 #include "model/device_description.h"
 #include "model/trays.h"
+#include "outside/vlmdrvxo.h"
 #include "device/qapi/qapi_binding.h"
 #include "records/devoption.h"
 #include "spool/driver_package.h"
@@ -69,6 +70,14 @@ struct Setup {
     if (!VlmAddPort(&port) || !AddPrinterWithDriverPackage(setup, f16.c_str())) return;
     PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
     if (!OpenPrinterW(const_cast<LPWSTR>(u"office"), &printer, &admin)) return;
+    // The device's sessions are secure: its certificate, named in the printer's record.
+    const std::string pem = folder + "/office.pem";
+    std::ofstream(pem) << sim.Certificate("office");
+    std::u16string pem16(pem.begin(), pem.end());
+    WCHAR value[] = QAPI_DEVICE_CERTIFICATE_VALUE;
+    if (SetPrinterDataW(printer, value, REG_SZ, reinterpret_cast<LPBYTE>(pem16.data()),
+                        DWORD((pem16.size() + 1) * sizeof(WCHAR))) != ERROR_SUCCESS)
+      return;
     OemDevLoadBuiltInDefaults(*oemdev);
     oemdev->nUserType = 1;
     std::memcpy(oemdev->szAuthUserName, u"alice", 12);

@@ -106,9 +106,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<BYTE> in(data + pos, data + pos + cjIn);
     pos += cjIn;
     std::vector<BYTE> out(cjOut);
-    if (flags & 0x01) escape(h.so, vlmdrvxx::kEscArmSecret, static_cast<ULONG>(secret.size()), secret.data(), 0, nullptr);
     if ((flags & 0x02) && !pageOpen) pageOpen = h.Hook(vlmdrvxx::kDrvStartPage)(h.so);
-    escape(h.so, code, cjIn, (flags & 0x04) ? nullptr : in.data(), cjOut, (flags & 0x08) ? nullptr : out.data());
+    if (flags & 0x01) {
+      // The escape inside a call that carries the secret.
+      vlmdrvxx::GuardedEscapeHead head{};
+      std::memcpy(head.secret, secret.data(), sizeof head.secret);
+      head.code = code;
+      in.insert(in.begin(), reinterpret_cast<const BYTE*>(&head), reinterpret_cast<const BYTE*>(&head) + sizeof head);
+      escape(h.so, vlmdrvxx::kEscGuardedCall, static_cast<ULONG>(in.size()), (flags & 0x04) ? nullptr : in.data(),
+             cjOut, (flags & 0x08) ? nullptr : out.data());
+    } else {
+      escape(h.so, code, cjIn, (flags & 0x04) ? nullptr : in.data(), cjOut, (flags & 0x08) ? nullptr : out.data());
+    }
     if ((flags & 0x40) && pageOpen) {
       h.Hook(vlmdrvxx::kDrvSendPage)(h.so);
       pageOpen = false;

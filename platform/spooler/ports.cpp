@@ -217,21 +217,15 @@ BOOL EnumPortsW(LPWSTR server, DWORD level, LPBYTE buffer, DWORD size, LPDWORD n
   }
   *needed = DWORD(bytes);
   if (!buffer || size < bytes) return Fail(ERROR_INSUFFICIENT_BUFFER);
-  // Records first, their strings packed from the end of the block.
-  size_t tail = bytes;
-  auto place = [&](const std::u16string& text) {
-    tail -= (text.size() + 1) * sizeof(char16_t);
-    std::memcpy(buffer + tail, text.c_str(), (text.size() + 1) * sizeof(char16_t));
-    return reinterpret_cast<LPWSTR>(buffer + tail);
-  };
+  TailStrings strings(buffer, bytes);
   for (size_t i = 0; i < rows.size(); ++i) {
     if (level == 1) {
-      reinterpret_cast<PORT_INFO_1W*>(buffer)[i].pName = place(rows[i].name);
+      reinterpret_cast<PORT_INFO_1W*>(buffer)[i].pName = strings.Place(rows[i].name);
     } else {
       PORT_INFO_2W& info = reinterpret_cast<PORT_INFO_2W*>(buffer)[i];
-      info.pPortName = place(rows[i].name);
-      info.pMonitorName = place(rows[i].monitor);
-      info.pDescription = place(rows[i].monitor);
+      info.pPortName = strings.Place(rows[i].name);
+      info.pMonitorName = strings.Place(rows[i].monitor);
+      info.pDescription = strings.Place(rows[i].monitor);
       info.fPortType = rows[i].type;
       info.Reserved = 0;
     }

@@ -252,6 +252,44 @@ BOOL OpenPrinterW(LPWSTR name, HANDLE* printer, PRINTER_DEFAULTSW* defaults) {
 
 BOOL ClosePrinter(HANDLE printer) { return Printers().Remove(printer) ? TRUE : Fail(ERROR_INVALID_HANDLE); }
 
+BOOL EnumPrintersW(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                   LPDWORD returned) {
+  if (!needed || !returned) return Fail(RPC_X_NULL_REF_POINTER);
+  *needed = 0;
+  *returned = 0;
+  if (level != 4 && level != 5) return Fail(ERROR_INVALID_LEVEL);
+  if (name && *name) return Fail(ERROR_INVALID_NAME);
+  std::vector<PrinterRow> rows;
+  if (flags & PRINTER_ENUM_LOCAL) {
+    DbSession s;
+    if (!s.db()) return Fail(ERROR_CANTOPEN);
+    Stmt q(s.db(), "SELECT name, port, attributes FROM printers ORDER BY folded");
+    while (q.Row()) {
+      PrinterRow row;
+      row.name = q.Text(0);
+      row.port = q.Text(1);
+      row.attributes = static_cast<DWORD>(q.Int(2));
+      rows.push_back(std::move(row));
+    }
+  }
+  const size_t record = level == 4 ? sizeof(PRINTER_INFO_4W) : sizeof(PRINTER_INFO_5W);
+  size_t bytes = rows.size() * record;
+  for (const PrinterRow& r : rows) bytes += (r.name.size() + 1 + (level == 5 ? r.port.size() + 1 : 0)) * 2;
+  *needed = DWORD(bytes);
+  if (bytes && (!buffer || size < bytes)) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  TailStrings strings(buffer, bytes);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    LPWSTR name = strings.Place(rows[i].name);
+    if (level == 4)
+      reinterpret_cast<PRINTER_INFO_4W*>(buffer)[i] = PRINTER_INFO_4W{name, nullptr, rows[i].attributes};
+    else
+      reinterpret_cast<PRINTER_INFO_5W*>(buffer)[i] =
+          PRINTER_INFO_5W{name, strings.Place(rows[i].port), rows[i].attributes, 15000, 45000};
+  }
+  *returned = DWORD(rows.size());
+  return TRUE;
+}
+
 BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
   PrinterRow row;
   std::string devmode;

@@ -6,9 +6,26 @@
 
 #include <vlmplat/spooler.h>
 
+#include <cstring>
 #include <string>
 
 namespace vlmplat {
+
+// The strings of an enumeration's records, packed from the end of the
+// caller's block while the records fill it from the start.
+class TailStrings {
+ public:
+  TailStrings(LPBYTE buffer, size_t size) : buffer_(buffer), tail_(size) {}
+  LPWSTR Place(const std::u16string& text) {
+    tail_ -= (text.size() + 1) * sizeof(char16_t);
+    std::memcpy(buffer_ + tail_, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+    return reinterpret_cast<LPWSTR>(buffer_ + tail_);
+  }
+
+ private:
+  LPBYTE buffer_;
+  size_t tail_;
+};
 
 struct OpenPrinterState {
   int64_t id;

@@ -252,6 +252,31 @@ TEST_F(Spooler, DefaultDevModesByLevel) {
   EXPECT_TRUE(read(9).empty());
   EXPECT_EQ(read(8), global);
   ClosePrinter(h);
+// The machine's printers in name order, each record's strings inside the
+// caller's block; a block one byte short asks for the size again.
+TEST_F(Spooler, EnumPrintersListsThePrintersOfThisMachine) {
+  VlmPrinterSetup setup{u"Annex", u"QX380-2 Series", u"LPT1:", PRINTER_ATTRIBUTE_LOCAL};
+  ASSERT_TRUE(VlmAddPrinter(&setup));
+  DWORD needed = 0, returned = 7;
+  EXPECT_FALSE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 5, nullptr, 0, &needed, &returned));
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(returned, 0u);
+  std::vector<BYTE> buf(needed);
+  EXPECT_FALSE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 5, buf.data(), needed - 1, &needed, &returned));
+  ASSERT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 5, buf.data(), needed, &needed, &returned));
+  ASSERT_EQ(returned, 2u);
+  auto* info = reinterpret_cast<PRINTER_INFO_5W*>(buf.data());
+  EXPECT_EQ(std::u16string(info[0].pPrinterName), u"Annex");
+  EXPECT_EQ(std::u16string(info[0].pPortName), u"LPT1:");
+  EXPECT_EQ(std::u16string(info[1].pPrinterName), u"Office QX");
+  EXPECT_EQ(std::u16string(info[1].pPortName), u"IP_192.0.2.10");
+  for (const auto* p : {info[0].pPrinterName, info[0].pPortName, info[1].pPrinterName, info[1].pPortName})
+    EXPECT_TRUE(reinterpret_cast<const BYTE*>(p) >= buf.data() + 2 * sizeof *info &&
+                reinterpret_cast<const BYTE*>(p) < buf.data() + buf.size());
+  EXPECT_FALSE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buf.data(), needed, &needed, &returned));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
+  ASSERT_TRUE(EnumPrintersW(0, nullptr, 4, nullptr, 0, &needed, &returned));  // no kind asked: none
+  EXPECT_EQ(returned, 0u);
 }
 
 // A damaged database under the system root is named with its cause, which

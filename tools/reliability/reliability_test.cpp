@@ -37,6 +37,8 @@ const std::string kVlmSpool = kBin + "vlmspool";
 const std::string kVlmApp = kBin + "vlmapp";
 const std::string kVlmModel = kBin + "vlmmodel";
 const std::string kVlmSettings = kBin + "vlmsettings";
+const std::string kVlmDevice = kBin + "vlmdevice";
+const std::string kVlmAcquire = kBin + "vlmacquire";
 
 // The limits the README states.
 constexpr off_t kJobFileLimit = 16 << 20;
@@ -118,6 +120,12 @@ class Process {
     r.out = Slurp(outPath_);
     r.err = Slurp(errPath_);
     return r;
+  }
+
+  // Ends a tool that runs until it is stopped (SIGTERM).
+  Result Stop() {
+    kill(pid_, SIGTERM);
+    return Wait(30);
   }
 
   static std::string Slurp(const std::string& path) {
@@ -656,6 +664,29 @@ TEST_F(Reliability, SystemRootIsOwnerOnly) {
     files += S_ISREG(st.st_mode);
   }
   EXPECT_GE(files, 2u);  // the database and the spool file at least
+}
+
+// A device answer the driver refuses fails what asked for it: the printer
+// event's option acquisition ends with the documented status and says why,
+// and lists none of the model's defaults as if the device had answered.
+TEST_F(Reliability, RefusedDeviceAnswersFailTheAcquisition) {
+  Write(dir_.file("devices.json"), R"({"printers": [{"name": "flood", "options": {"OpFinisher": "OpInnerFinisher"},
+                                                     "faults": {"flood_bytes": 5000000}}]})");
+  const std::string ports = dir_.file("ports");
+  Process device({kVlmDevice, dir_.file("devices.json"), "--ports", ports}, root_, dir_.file("device"));
+  for (int i = 0; i < 500 && !Exists(ports); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::string line;
+  std::getline(std::ifstream(ports), line);
+  const std::string address = line.substr(line.rfind(' ') + 1);
+  ASSERT_FALSE(address.empty()) << Process::Slurp(dir_.file("device.err"));
+  const Case c{"vlmacquire: an option answer over the size limit",
+               {kVlmAcquire, "--driver", VLM_TEST_DRIVER_DIR, address},
+               1,
+               {"result 11", "larger than the limit of 4194304 bytes"}};
+  const Result r = Run(c.argv);
+  Check(c, r);
+  EXPECT_EQ(r.out.find("option "), std::string::npos) << r.out;
+  EXPECT_EQ(device.Stop().status, 0);
 }
 
 // Eight jobs at once on one root all print, each the same as the job alone

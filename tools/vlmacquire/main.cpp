@@ -1,15 +1,20 @@
-// vlmacquire [--sysroot DIR] [--driver DIR] [-p PRINTER] ADDRESS
+// vlmacquire [--sysroot DIR] [--driver DIR] [-p PRINTER] [--certificate FILE] ADDRESS
 //
 // Points the printer's port at the device at ADDRESS ("host:port"; a
 // Standard TCP/IP port "IP_<address>" is added when missing, and the printer
-// with the driver's install record when missing), then runs the printer
+// with the driver's install record when missing), with --certificate names
+// FILE in the printer's record as the certificate the device presents on its
+// secure sessions (printer data "DeviceCertificate"), then runs the printer
 // event of the printer-interface library through VLMDRVXU.DLL
 // (Bidi_PrnterEvent_Initialize with automatic acquisition on) and prints the
 // installed options and trays the device reported. Exit status: 0 done,
-// 1 the device could not be asked (the result code is printed), 2 bad input.
+// 1 the device could not be asked or its answers were refused (the result
+// code and why, on standard error), 2 bad input.
+#include <sys/stat.h>
 #include <vlmplat/windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -19,6 +24,7 @@
 #include "exports/vlmdrvxu.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
+#include "outside/vlmdrvxo.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
 #include "spool/driver_package.h"
@@ -26,7 +32,7 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: vlmacquire [--sysroot DIR] [--driver DIR] [-p PRINTER] ADDRESS\n");
+  std::fprintf(stderr, "usage: vlmacquire [--sysroot DIR] [--driver DIR] [-p PRINTER] [--certificate FILE] ADDRESS\n");
   return 2;
 }
 
@@ -45,20 +51,38 @@ const char* Describe(LONG code) {
     case 2: return "the model library cannot give addresses";
     case 3: return "the printer cannot be opened";
     case 4: return "no network address for the printer";
-    case 15: return "the device did not answer the device-API requests";
+    case 9: return "the device gave no answer about its options";
+    case 10: return "the model library cannot ask devices on the network";
+    case 11: return "the device's options could not be acquired";
+    case 15:
+      return "no device-API session came about (a device with secure sessions needs its certificate named in the "
+             "printer's record: --certificate)";
     default: return "the device cannot be asked";
+  }
+}
+
+// Why the model library's network query failed, from its last error.
+const char* Reason(DWORD error) {
+  switch (error) {
+    case ERROR_CONNECTION_REFUSED: return "the device refused the connection";
+    case ERROR_TIMEOUT: return "the device did not answer in time";
+    case ERROR_MESSAGE_EXCEEDS_MAX_SIZE: return "its answer was refused: larger than the limit of 4194304 bytes";
+    case ERROR_INVALID_DATA: return "its answer was not one the driver reads";
+    case ERROR_UNEXP_NET_ERR: return "the exchange with the device failed";
+    default: return nullptr;
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string driver = VLMACQUIRE_DRIVER_DIR, printer = "QX380-2 Series", address, sysroot;
+  std::string driver = VLMACQUIRE_DRIVER_DIR, printer = "QX380-2 Series", address, sysroot, certificate;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--sysroot" && i + 1 < argc) sysroot = argv[++i];
     else if (a == "--driver" && i + 1 < argc) driver = argv[++i];
     else if (a == "-p" && i + 1 < argc) printer = argv[++i];
+    else if (a == "--certificate" && i + 1 < argc) certificate = argv[++i];
     else if (!a.empty() && a[0] != '-' && address.empty()) address = a;
     else return Usage();
   }
@@ -66,6 +90,19 @@ int main(int argc, char** argv) {
   for (char c : address)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == ':' || c == '-' || c == '[' || c == ']'))
       return Usage();
+  if (!certificate.empty()) {
+    // Named by where it lies, so that later processes find it from anywhere.
+    struct stat st;
+    char* full = stat(certificate.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? realpath(certificate.c_str(), nullptr)
+                                                                            : nullptr;
+    if (!full || std::strlen(full) >= MAX_PATH) {
+      std::fprintf(stderr, "vlmacquire: %s: not a regular file\n", certificate.c_str());
+      std::free(full);
+      return 2;
+    }
+    certificate = full;
+    std::free(full);
+  }
   if (!sysroot.empty() && !VlmSetSystemRoot(sysroot.c_str())) {
     std::fprintf(stderr, "vlmacquire: %s: cannot be used as the system root\n", sysroot.c_str());
     return 2;
@@ -106,6 +143,18 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (!certificate.empty()) {
+    WCHAR path[MAX_PATH] = {};
+    const int units = MultiByteToWideChar(CP_UTF8, 0, certificate.c_str(), -1, path, MAX_PATH);
+    WCHAR name[] = QAPI_DEVICE_CERTIFICATE_VALUE;
+    if (units <= 0 || SetPrinterDataW(handle, name, REG_SZ, reinterpret_cast<LPBYTE>(path),
+                                      DWORD(units * sizeof(WCHAR))) != ERROR_SUCCESS) {
+      std::fprintf(stderr, "vlmacquire: the certificate cannot be named in the printer's record\n");
+      ClosePrinter(handle);
+      return 1;
+    }
+  }
+
   HMODULE ui = LoadLibraryW((driver16 + u"/VLMDRVXU.DLL").c_str());
   auto reset = ui ? BindExport(ui, vlmdrvxu::kPrc_ResetDevOption) : nullptr;
   auto create = ui ? BindExport(ui, vlmdrvxu::kQAPICom_Create) : nullptr;
@@ -121,11 +170,14 @@ int main(int argc, char** argv) {
   auto oemdev = std::make_unique<OEMDEV>();
   OemDevLoadBuiltInDefaults(*oemdev);
   QapiComRecord* record = create();
+  SetLastError(ERROR_SUCCESS);
   LONG code = event(handle, printer16.c_str(), record, oemdev.get(), &devOption);
+  const char* reason = code >= 9 && code <= 14 ? Reason(GetLastError()) : nullptr;
   drop(record);
   ClosePrinter(handle);
   if (code != 0) {
-    std::printf("result %ld: %s\n", long(code), Describe(code));
+    std::fprintf(stderr, "vlmacquire: result %ld: %s%s%s\n", long(code), Describe(code), reason ? ": " : "",
+                 reason ? reason : "");
     return 1;
   }
 

@@ -3,11 +3,16 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/x509v3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -40,6 +45,57 @@ bool Flag(const json& j, const char* key) {
   return it->is_number_integer() && it->get<long>() != 0;
 }
 
+// The key and self-signed certificate a printer serves its secure sessions
+// with, made when it starts: for 127.0.0.1 and localhost, valid from an hour
+// ago for 30 days.
+struct Identity {
+  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key{nullptr, EVP_PKEY_free};
+  std::unique_ptr<X509, decltype(&X509_free)> cert{nullptr, X509_free};
+  std::string pem;
+};
+
+bool AddExtension(X509* cert, int nid, const char* value) {
+  X509V3_CTX ctx;
+  X509V3_set_ctx_nodb(&ctx);
+  X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+  bool ok = ext && X509_add_ext(cert, ext, -1);
+  X509_EXTENSION_free(ext);
+  return ok;
+}
+
+bool MakeIdentity(const std::string& name, Identity& out) {
+  out.key.reset(EVP_EC_gen("P-256"));
+  out.cert.reset(X509_new());
+  X509* cert = out.cert.get();
+  unsigned char serial[8];
+  if (!out.key || !cert || RAND_bytes(serial, sizeof serial) != 1) return false;
+  serial[0] &= 0x7F;
+  BIGNUM* number = BN_bin2bn(serial, sizeof serial, nullptr);
+  bool ok = number && BN_to_ASN1_INTEGER(number, X509_get_serialNumber(cert));
+  BN_free(number);
+  const std::string cn = "vlmdevice " + name.substr(0, 48);
+  X509_NAME* subject = X509_get_subject_name(cert);
+  ok = ok && X509_set_version(cert, 2) && X509_gmtime_adj(X509_getm_notBefore(cert), -3600) &&
+       X509_gmtime_adj(X509_getm_notAfter(cert), 30L * 24 * 3600) && X509_set_pubkey(cert, out.key.get()) &&
+       X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(cn.c_str()),
+                                  -1, -1, 0) &&
+       X509_set_issuer_name(cert, subject) &&
+       AddExtension(cert, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost") &&
+       AddExtension(cert, NID_ext_key_usage, "serverAuth") && X509_sign(cert, out.key.get(), EVP_sha256()) > 0;
+  if (!ok) return false;
+  BIO* mem = BIO_new(BIO_s_mem());
+  if (!mem || !PEM_write_bio_X509(mem, cert)) {
+    BIO_free(mem);
+    return false;
+  }
+  char* data = nullptr;
+  long size = BIO_get_mem_data(mem, &data);
+  out.pem.assign(data, size > 0 ? size_t(size) : 0);
+  BIO_free(mem);
+  return !out.pem.empty();
+}
+
 }  // namespace
 
 class Device {
@@ -57,9 +113,11 @@ class Device {
 
   const std::string& name() const { return name_; }
   int port() const { return port_; }
+  int securePort() const { return securePort_; }
+  const std::string& certificate() const { return identity_.pem; }
 
   bool Start(std::string& error) {
-    Route();
+    Route(server_, false);
     // A driver keeps a connection open for the requests of a session and
     // reuses it only within a second of its last answer: an idle connection
     // is kept twice that, and each kept one holds a worker, so there are
@@ -87,14 +145,19 @@ class Device {
     }
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     for (int i = 0; i < 5000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return true;
+    // A printer that declares its sessions secure, or requires them, serves
+    // them over TLS on a port of its own, the one its configuration check names.
+    const bool secure = Flag(Section("check"), "secure") || faults_.requireSecure;
+    return !secure || StartSecure(error);
   }
 
   void Stop() {
-    if (thread_.joinable()) {
-      server_.stop();
-      thread_.join();
-    }
+    for (auto [server, thread] : {std::pair<httplib::Server*, std::thread*>{&server_, &thread_},
+                                  std::pair<httplib::Server*, std::thread*>{tls_.get(), &tlsThread_}})
+      if (thread->joinable()) {
+        server->stop();
+        thread->join();
+      }
     if (reserved_ >= 0) close(reserved_);
     reserved_ = -1;
   }
@@ -124,6 +187,31 @@ class Device {
     bool loggedIn = false;
   };
 
+  bool StartSecure(std::string& error) {
+    if (!MakeIdentity(name_, identity_)) {
+      error = name_ + ": cannot make a certificate";
+      return false;
+    }
+    tls_ = std::make_unique<httplib::SSLServer>(identity_.cert.get(), identity_.key.get());
+    if (!tls_->is_valid()) {
+      error = name_ + ": cannot serve secure sessions";
+      return false;
+    }
+    Route(*tls_, true);
+    tls_->set_keep_alive_timeout(2);
+    tls_->set_keep_alive_max_count(1000);
+    tls_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    tls_->set_tcp_nodelay(true);
+    securePort_ = tls_->bind_to_any_port("127.0.0.1");
+    if (securePort_ <= 0) {
+      error = name_ + ": cannot listen on a loopback port for secure sessions";
+      return false;
+    }
+    tlsThread_ = std::thread([this] { tls_->listen_after_bind(); });
+    for (int i = 0; i < 5000 && !tls_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+  }
+
   // A port that refuses: bound, never listening.
   bool Reserve(int wanted, std::string& error) {
     reserved_ = socket(AF_INET, SOCK_STREAM, 0);
@@ -141,11 +229,14 @@ class Device {
     return true;
   }
 
-  void Route() {
+  // The requests on `server`; `secure` for the TLS one, whose sessions are
+  // the secure ones.
+  void Route(httplib::Server& server, bool secure) {
     // `list`: an answer that carries a list (the ones a flood makes oversized).
-    auto add = [this](const char* path, json (Device::*handler)(const json&), bool list = false) {
+    auto add = [this, &server, secure](const char* path, json (Device::*handler)(const json&, bool),
+                                       bool list = false) {
       std::string request = path + 1;
-      server_.Post(path, [this, handler, request, list](const httplib::Request& req, httplib::Response& res) {
+      server.Post(path, [this, handler, request, list, secure](const httplib::Request& req, httplib::Response& res) {
         Faults f;
         {
           std::lock_guard<std::mutex> lock(mutex_);
@@ -158,7 +249,8 @@ class Device {
           return;
         }
         json body = json::parse(req.body, nullptr, false);
-        json answer = body.is_discarded() || !body.is_object() ? Failure("RequestMalformed") : (this->*handler)(body);
+        json answer =
+            body.is_discarded() || !body.is_object() ? Failure("RequestMalformed") : (this->*handler)(body, secure);
         std::string text = answer.dump();
         if (list && f.floodBytes > 0) text.append(size_t(f.floodBytes), ' ');
         if (f.drop) {
@@ -188,9 +280,10 @@ class Device {
     add("/mib/info", &Device::MibInfo, true);
     add("/mib/supplies", &Device::MibSupplies, true);
     add("/mib/overlays", &Device::MibOverlays, true);
-    server_.Get("/counters", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content(json(Counters()).dump(), "application/json");
-    });
+    if (!secure)
+      server.Get("/counters", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(json(Counters()).dump(), "application/json");
+      });
   }
 
   const json& Section(const char* key) const {
@@ -199,21 +292,21 @@ class Device {
     return it != spec_.end() ? *it : empty;
   }
 
-  json Check(const json&) {
+  json Check(const json&, bool) {
     std::lock_guard<std::mutex> lock(mutex_);
     const json& c = Section("check");
-    bool secure = Flag(c, "secure") || faults_.requireSecure;
+    bool secure = securePort_ > 0;
     return json{{"result", 0},
-                {"port", Number(c, "port", port_)},
+                {"port", Number(c, "port", secure ? securePort_ : port_)},
                 {"secure", secure ? 1 : 0},
                 {"refuse", Flag(c, "refuse_driver") ? 1 : 0},
                 {"driverPassword", Flag(c, "driver_password_mode") ? 1 : 0}};
   }
 
-  json Access(const json& body) {
+  json Access(const json&, bool secure) {
     std::lock_guard<std::mutex> lock(mutex_);
     long handle = ++lastHandle_;
-    sessions_[handle].secure = Flag(body, "secure");
+    sessions_[handle].secure = secure;
     return json{{"result", 0}, {"handle", handle}};
   }
 
@@ -222,13 +315,13 @@ class Device {
     return it == sessions_.end() ? nullptr : &it->second;
   }
 
-  json End(const json& body) {
+  json End(const json& body, bool) {
     std::lock_guard<std::mutex> lock(mutex_);
     sessions_.erase(Number(body, "handle"));
     return json{{"result", 0}};
   }
 
-  json Capability(const json& body) {
+  json Capability(const json& body, bool) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!Find(body)) return Failure("SessionUnknown");
     const json& a = Section("auth");
@@ -241,7 +334,7 @@ class Device {
     return out;
   }
 
-  json Login(const json& body) {
+  json Login(const json& body, bool) {
     std::lock_guard<std::mutex> lock(mutex_);
     Session* s = Find(body);
     if (!s) return Failure("SessionUnknown");
@@ -290,7 +383,7 @@ class Device {
     return json{{"result", 0}};
   }
 
-  json Logout(const json& body) {
+  json Logout(const json& body, bool) {
     std::lock_guard<std::mutex> lock(mutex_);
     Session* s = Find(body);
     if (!s) return Failure("SessionUnknown");
@@ -314,7 +407,7 @@ class Device {
     return json{{"result", 0}};
   }
 
-  json Encryption(const json& body) {
+  json Encryption(const json& body, bool) {
     std::lock_guard<std::mutex> lock(mutex_);
     json ok = Allowed(body);
     if (ok["result"] != 0) return ok;
@@ -322,7 +415,7 @@ class Device {
     return json{{"result", 0}, {"kind", Text(e, "kind", "FactoryDefault")}, {"key", Text(e, "key")}};
   }
 
-  json Permanent(const json& body) {
+  json Permanent(const json& body, bool) {
     std::lock_guard<std::mutex> lock(mutex_);
     json ok = Allowed(body);
     if (ok["result"] != 0) return ok;
@@ -330,7 +423,7 @@ class Device {
     return json{{"result", 0}, {"entries", spec_.value("header_footer", json::array())}};
   }
 
-  json FileInfo(const json& body) {
+  json FileInfo(const json& body, bool) {
     std::lock_guard<std::mutex> lock(mutex_);
     json ok = Allowed(body);
     if (ok["result"] != 0) return ok;
@@ -344,7 +437,7 @@ class Device {
     return json{{"result", 0}, {"entries", spec_.value(key, json::array())}};
   }
 
-  json MiddleServer(const json& body) {
+  json MiddleServer(const json& body, bool) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!Find(body)) return Failure("SessionUnknown");
     const json& m = Section("middle_server");
@@ -354,9 +447,9 @@ class Device {
                 {"fields", m.value("fields", json::array())}};
   }
 
-  json MibAccess(const json&) { return json{{"result", 0}}; }
+  json MibAccess(const json&, bool) { return json{{"result", 0}}; }
 
-  json MibInfo(const json& body) {
+  json MibInfo(const json& body, bool) {
     const json& options = Section("options");
     const json& trays = Section("trays");
     json out{{"result", 0}, {"found", 1}, {"options", json::object()}, {"trays", json::object()}};
@@ -367,9 +460,9 @@ class Device {
     return out;
   }
 
-  json MibSupplies(const json&) { return json{{"result", 0}, {"items", spec_.value("consumables", json::array())}}; }
+  json MibSupplies(const json&, bool) { return json{{"result", 0}, {"items", spec_.value("consumables", json::array())}}; }
 
-  json MibOverlays(const json&) {
+  json MibOverlays(const json&, bool) {
     return json{{"result", 0}, {"entries", spec_.value("device_overlays", json::array())}};
   }
 
@@ -384,6 +477,10 @@ class Device {
   std::thread thread_;
   int port_ = 0;
   int reserved_ = -1;
+  Identity identity_;
+  std::unique_ptr<httplib::SSLServer> tls_;
+  std::thread tlsThread_;
+  int securePort_ = 0;
 };
 
 Simulator::Simulator() = default;
@@ -407,6 +504,12 @@ bool Simulator::Start(const std::string& description, std::string& error) {
       return false;
     }
     std::string name = p["name"].get<std::string>();
+    if (name.find('/') != std::string::npos || name[0] == '.') {
+      // Its certificate is written under its name.
+      error = "a printer's name cannot hold '/' or start with '.': \"" + name + "\"";
+      Stop();
+      return false;
+    }
     if (Find(name)) {
       error = "two printers named \"" + name + "\"";
       Stop();
@@ -452,6 +555,16 @@ int Simulator::Port(const std::string& name) const {
 }
 
 std::string Simulator::Address(const std::string& name) const { return "127.0.0.1:" + std::to_string(Port(name)); }
+
+int Simulator::SecurePort(const std::string& name) const {
+  Device* d = Find(name);
+  return d ? d->securePort() : 0;
+}
+
+std::string Simulator::Certificate(const std::string& name) const {
+  Device* d = Find(name);
+  return d ? d->certificate() : std::string();
+}
 
 void Simulator::SetFaults(const std::string& name, const Faults& faults) {
   if (Device* d = Find(name)) d->SetFaults(faults);

@@ -17,7 +17,7 @@ struct Faults {
   bool drop = false;          // answers break off half-way
   bool garbage = false;       // answers are not JSON
   long floodBytes = 0;        // answers carry this many blanks after them
-  bool requireSecure = false;  // credentials only on a secure session
+  bool requireSecure = false;  // credentials only on a secure session (set at start: it serves them)
 };
 
 class Device;
@@ -40,6 +40,12 @@ class Simulator {
   int Port(const std::string& name) const;
   // "127.0.0.1:<port>", the address the driver is given.
   std::string Address(const std::string& name) const;
+  // A printer whose configuration check declares its sessions secure (or
+  // that requires them) serves them over TLS on a port of its own, with a
+  // key and self-signed certificate made when it started: that port (0 for
+  // another printer) and the certificate as PEM text (empty likewise).
+  int SecurePort(const std::string& name) const;
+  std::string Certificate(const std::string& name) const;
   void SetFaults(const std::string& name, const Faults& faults);
   // Calls answered per request name ("check", "access", "capability", "login", ...).
   std::map<std::string, int> Counters(const std::string& name) const;

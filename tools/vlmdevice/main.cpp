@@ -1,7 +1,9 @@
-// vlmdevice DESCRIPTION [--ports FILE]: serves the simulated printers of a
-// description file on loopback until it is stopped (SIGINT or SIGTERM).
-// Once every printer listens it writes one line per printer, "NAME ADDRESS",
-// to FILE (written whole, then renamed into place) or to standard output.
+// vlmdevice DESCRIPTION [--ports FILE] [--certificates DIR]: serves the
+// simulated printers of a description file on loopback until it is stopped
+// (SIGINT or SIGTERM). Once every printer listens it writes the certificate
+// of each printer that serves secure sessions to DIR/NAME.pem (with
+// --certificates), then one line per printer, "NAME ADDRESS", to FILE
+// (written whole, then renamed into place) or to standard output.
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,8 +17,17 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: vlmdevice DESCRIPTION.json [--ports FILE]\n");
+  std::fprintf(stderr, "usage: vlmdevice DESCRIPTION.json [--ports FILE] [--certificates DIR]\n");
   return 2;
+}
+
+// Writes `text` to `path` whole: a temporary file renamed into place.
+bool WriteWhole(const std::string& path, const std::string& text) {
+  std::string temp = path + ".tmp";
+  std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return out && std::rename(temp.c_str(), path.c_str()) == 0;
 }
 
 constexpr std::streamoff kMaxDescription = 16 << 20;
@@ -24,10 +35,11 @@ constexpr std::streamoff kMaxDescription = 16 << 20;
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string description, portsFile;
+  std::string description, portsFile, certificates;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--ports" && i + 1 < argc) portsFile = argv[++i];
+    else if (a == "--certificates" && i + 1 < argc) certificates = argv[++i];
     else if (!a.empty() && a[0] != '-' && description.empty()) description = a;
     else return Usage();
   }
@@ -59,19 +71,20 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string lines;
-  for (const std::string& name : sim.Names()) lines += name + " " + sim.Address(name) + "\n";
+  for (const std::string& name : sim.Names()) {
+    lines += name + " " + sim.Address(name) + "\n";
+    const std::string pem = sim.Certificate(name), file = certificates + "/" + name + ".pem";
+    if (!certificates.empty() && !pem.empty() && !WriteWhole(file, pem)) {
+      std::fprintf(stderr, "vlmdevice: %s: cannot be written\n", file.c_str());
+      return 1;
+    }
+  }
   if (portsFile.empty()) {
     std::fputs(lines.c_str(), stdout);
     std::fflush(stdout);
-  } else {
-    std::string temp = portsFile + ".tmp";
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << lines;
-    out.close();
-    if (!out || std::rename(temp.c_str(), portsFile.c_str()) != 0) {
-      std::fprintf(stderr, "vlmdevice: %s: cannot be written\n", portsFile.c_str());
-      return 1;
-    }
+  } else if (!WriteWhole(portsFile, lines)) {
+    std::fprintf(stderr, "vlmdevice: %s: cannot be written\n", portsFile.c_str());
+    return 1;
   }
   int signal = 0;
   sigwait(&stop, &signal);

@@ -145,12 +145,20 @@ inline constexpr ULONG kEscInstallerErrorText = 10004;
 
 // Private escapes of the printer-interface library that guard the others:
 // the first kEscGetSecret on a device context receives the context's
-// 16-byte secret (cjOut >= 16), every later one answers 0; kEscArmSecret
-// with those 16 bytes (cjIn >= 16) admits the next escape that reads or
-// replaces settings or credentials.
+// 16-byte secret (cjOut >= 16), every later one answers 0. An escape that
+// reads or replaces settings or credentials runs only inside kEscGuardedCall,
+// whose input is a GuardedEscapeHead (the secret and the escape's code)
+// followed by that escape's own input, and whose output is that escape's
+// output. Secret and call are one escape, so no other thread's escape can
+// come between them and be admitted in their place.
 inline constexpr ULONG kEscGetSecret = 0x7F001;
-inline constexpr ULONG kEscArmSecret = 0x7F002;
+inline constexpr ULONG kEscGuardedCall = 0x7F002;
 inline constexpr ULONG kEscSecretSize = 16;
+struct GuardedEscapeHead {
+  BYTE secret[kEscSecretSize];
+  DWORD code;
+};
+static_assert(sizeof(GuardedEscapeHead) == 20);
 // Guarded: the job's settings block (cjOut >= sizeof(OEMDEV)) with its
 // password fields as stored, still enciphered. The copies of the whole
 // record carry none, so the library's own steps that hand the credentials on

@@ -26,6 +26,7 @@ struct CoreCopyOffsets {
   static constexpr DWORD kStoredPages = 27940;
   static constexpr DWORD kSheetSideCounter = 27960;
   static constexpr DWORD kLastJobId = 27996;
+  static constexpr DWORD kJobIdentifier = 28054;   // char[27], the document's job identifier
 };
 
 // Typed reads of a copy (the buffer holds kCoreCopySize bytes).

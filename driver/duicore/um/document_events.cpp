@@ -2,12 +2,13 @@
 // At each stage of a printer DC it hands job data to the rendering core
 // through private escapes and reads the core's record back the same way.
 //
-// The core admits an escape that reads or replaces settings or credentials
-// only right after the DC's secret was presented. This library takes the
+// The core runs an escape that reads or replaces settings or credentials
+// only inside an escape that carries the DC's secret. This library takes the
 // secret when the DC is made (CREATEDCPOST, before the application holds the
 // DC) and keeps it per DC until DELETEDC.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -41,8 +42,6 @@ std::map<HDC, Secret>& Secrets() {
   return secrets;
 }
 
-// The process's last job identifier (ANSI, 26 characters and a NUL).
-char g_lastJobId[kJobIdLength + 1] = {};
 DWORD g_formCaptureJobs = 0;
 
 int Escape(HDC dc, ULONG code, const void* in = nullptr, ULONG inSize = 0, void* out = nullptr, ULONG outSize = 0) {
@@ -70,11 +69,6 @@ void DropSecret(HDC dc) {
   Secrets().erase(it);
 }
 
-// The core's record, or none.
-bool FetchCore(HDC dc, std::vector<BYTE>* copy) {
-  copy->assign(kCoreCopySize, 0);
-  return GuardedEscape(dc, vlmdrvxx::kEscCopyRecord, nullptr, 0, copy->data(), kCoreCopySize) > 0;
-}
 
 const DeviceDescription* Desc() { return Dui().desc; }
 
@@ -91,7 +85,10 @@ bool FormCaptureJob(const OEMDEV& o, const DeviceDescription* d) {
 
 // ---- job identifier and date ---------------------------------------------------------------------
 
-void SendJobIdentifier(HDC dc) {
+// The document's new job identifier, sent to the core and kept in `ansi`
+// (empty when none could be made) for the notification of this document.
+void SendJobIdentifier(HDC dc, char (&ansi)[kJobIdLength + 1]) {
+  std::memset(ansi, 0, sizeof ansi);
   WCHAR wide[kJobIdLength + 1] = {};
   BOOL made;
   {
@@ -101,14 +98,12 @@ void SendJobIdentifier(HDC dc) {
     if (s.lockReady) LeaveCriticalSection(&s.sheetLock);
   }
   if (!made) return;
-  char ansi[kJobIdLength + 1] = {};
   WideCharToMultiByte(CP_ACP, 0, wide, -1, ansi, kJobIdLength, nullptr, nullptr);
   ansi[kJobIdLength] = 0;
-  std::memcpy(g_lastJobId, ansi, sizeof ansi);
   Escape(dc, vlmdrvxx::kEscJobIdentifier, ansi, sizeof ansi);
 }
 
-void NotifyPrint(HANDLE printer) {
+void NotifyPrint(HANDLE printer, LPCSTR jobId) {
   WCHAR path[MAX_PATH];
   if (!SiblingPath(u"VLMDRVXN.DLL", path)) return;
   HMODULE notify = LoadLibraryW(path);
@@ -119,7 +114,7 @@ void NotifyPrint(HANDLE printer) {
   std::vector<BYTE> info(needed ? needed : 1);
   if (call && needed && GetPrinterA(printer, 1, info.data(), needed, &needed)) {
     auto* record = reinterpret_cast<PRINTER_INFO_1A*>(info.data());
-    call(record, g_lastJobId, record->pName);
+    call(record, jobId, record->pName);
   }
   FreeLibrary(notify);
 }
@@ -141,7 +136,7 @@ bool AskJobNotice(HANDLE printer, HDC dc) {
   HostExecutableName(host);
   if (lstrcmpiW(host, u"SPLWOW64.EXE") != 0) return true;
   std::vector<BYTE> copy;
-  if (!FetchCore(dc, &copy)) return true;
+  if (!UdcFetchCore(dc, &copy)) return true;
   const CoreCopy c(copy.data());
   if (!c.Option().displayConstMsg) return true;
   WCHAR name[MAX_PATH] = {};
@@ -178,7 +173,7 @@ bool AskJobNotice(HANDLE printer, HDC dc) {
 bool CheckJobForm(HANDLE printer, HDC dc, bool* capture) {
   *capture = false;
   std::vector<BYTE> copy;
-  if (!FetchCore(dc, &copy)) return true;
+  if (!UdcFetchCore(dc, &copy)) return true;
   const CoreCopy c(copy.data());
   auto check = UiProc(vlmdrvxu::kCheckFormFile);
   if (check && !check(printer, &c.Oem(), &c.Option())) {
@@ -196,7 +191,7 @@ bool CheckJobForm(HANDLE printer, HDC dc, bool* capture) {
 // the switch from the record).
 void ReleaseCopyProtect(HANDLE printer, HDC dc) {
   std::vector<BYTE> copy;
-  if (!FetchCore(dc, &copy)) return;
+  if (!UdcFetchCore(dc, &copy)) return;
   OEMDEV oem{};
   if (UdcCopyProtectRelease(Desc(), printer, copy.data(), &oem)) GuardedEscape(dc, vlmdrvxx::kEscCopyProtect, &oem, sizeof oem);
   SecureZero(&oem, sizeof oem);
@@ -210,7 +205,7 @@ void ReleaseCopyProtect(HANDLE printer, HDC dc) {
 void SendUserData(HANDLE printer, HDC dc, HMODULE ui) {
   auto load = ui ? BindExport(ui, vlmdrvxu::kAuthReg_LoadUserSettings) : nullptr;
   std::vector<BYTE> copy;
-  if (!load || !FetchCore(dc, &copy)) return;
+  if (!load || !UdcFetchCore(dc, &copy)) return;
   const CoreCopy c(copy.data());
   OEMDEV oem = c.Oem();
   const DevOption option = c.Option();
@@ -241,8 +236,9 @@ void OnStartDoc(HANDLE printer, HDC dc) {
   }
   GuardedEscape(dc, vlmdrvxx::kEscEmfSpoolAuthenticationOff);
   ReleaseCopyProtect(printer, dc);
-  SendJobIdentifier(dc);
-  NotifyPrint(printer);
+  char jobId[kJobIdLength + 1];
+  SendJobIdentifier(dc, jobId);
+  NotifyPrint(printer, jobId);
   SendDate(dc);
 
   DuiState& s = Dui();
@@ -269,12 +265,16 @@ void OnStartDoc(HANDLE printer, HDC dc) {
     if (UdcPrintStartRefuses(result, authMatters)) Escape(dc, vlmdrvxx::kEscSuppressPrintStart);
   }
   if (record && destroy) destroy(record);
-  UdcSaveJobAuth(printer, dc);
 }
 
 void OnStartDocPost(HANDLE printer, HDC dc, const void* in, ULONG inSize) {
   DWORD suppressed = 0;
-  if (Escape(dc, vlmdrvxx::kEscReadSuppressPrintStart, nullptr, 0, &suppressed, sizeof suppressed) <= 0 || !suppressed) return;
+  if (Escape(dc, vlmdrvxx::kEscReadSuppressPrintStart, nullptr, 0, &suppressed, sizeof suppressed) <= 0 || !suppressed) {
+    // The spooler's job exists from here on: its authentication is kept
+    // under its own id, where its later DCs look for it.
+    UdcSaveJobAuth(printer, dc);
+    return;
+  }
   if (!in || inSize < sizeof(LONG)) return;
   LONG jobId;
   std::memcpy(&jobId, in, sizeof jobId);
@@ -288,7 +288,7 @@ void OnStartDocPost(HANDLE printer, HDC dc, const void* in, ULONG inSize) {
 
 void OnStartPage(HANDLE printer, HDC dc) {
   std::vector<BYTE> copy;
-  if (FetchCore(dc, &copy)) {
+  if (UdcFetchCore(dc, &copy)) {
     CoreCopy c(copy.data());
     if (c.U32(CoreCopyOffsets::kPagesSinceEnable) == 0) {
       UdcRestoreJobAuth(printer, dc);
@@ -304,7 +304,7 @@ void OnStartPage(HANDLE printer, HDC dc) {
 
 void OnEndPage(HDC dc) {
   std::vector<BYTE> copy;
-  if (!FetchCore(dc, &copy)) return;
+  if (!UdcFetchCore(dc, &copy)) return;
   CoreCopy c(copy.data());
   const OEMDEV& o = c.Oem();
   if (!o.bWmk) return;
@@ -329,7 +329,7 @@ void OnEndPage(HDC dc) {
 
 void OnEndDoc(HANDLE printer, HDC dc) {
   std::vector<BYTE> copy;
-  if (!FetchCore(dc, &copy)) return;
+  if (!UdcFetchCore(dc, &copy)) return;
   CoreCopy c(copy.data());
   const OEMDEV& o = c.Oem();
   if (EmfSpoolOn(c) || o.bCreateForm || o.nOverlay_Switch_op == 1 || o.nOverlay_Switch_op == 4 ||
@@ -365,17 +365,28 @@ void OnEndDoc(HANDLE printer, HDC dc) {
 }  // namespace
 
 int UdcCoreEscape(HDC dc, ULONG code, const void* in, ULONG inSize, void* out, ULONG outSize) {
-  Secret secret{};
+  // The secret travels in the same escape as the call it admits.
+  vlmdrvxx::GuardedEscapeHead head{};
+  if (inSize > ULONG(INT32_MAX) - sizeof head) return 0;
+  std::vector<BYTE> call(sizeof head + inSize);
   {
     std::lock_guard<std::mutex> guard(SecretLock());
     auto it = Secrets().find(dc);
     if (it == Secrets().end()) return 0;
-    secret = it->second;
+    std::memcpy(head.secret, it->second.data(), sizeof head.secret);
   }
-  const int armed = Escape(dc, vlmdrvxx::kEscArmSecret, secret.data(), ULONG(secret.size()));
-  SecureZero(secret.data(), secret.size());
-  if (armed <= 0) return 0;
-  return Escape(dc, code, in, inSize, out, outSize);
+  head.code = DWORD(code);
+  std::memcpy(call.data(), &head, sizeof head);
+  if (inSize) std::memcpy(call.data() + sizeof head, in, inSize);
+  SecureZero(&head, sizeof head);
+  const int result = Escape(dc, vlmdrvxx::kEscGuardedCall, call.data(), ULONG(call.size()), out, outSize);
+  SecureZero(call.data(), call.size());
+  return result;
+}
+
+bool UdcFetchCore(HDC dc, std::vector<BYTE>* copy) {
+  copy->assign(kCoreCopySize, 0);
+  return UdcCoreEscape(dc, vlmdrvxx::kEscCopyRecord, nullptr, 0, copy->data(), kCoreCopySize) > 0;
 }
 
 DWORD UdcFormCaptureJobCount() { return g_formCaptureJobs; }
@@ -434,8 +445,6 @@ bool UdcCopyProtectRelease(const DeviceDescription* desc, HANDLE printer, const 
   oem->bCopyProtect = 0;
   return true;
 }
-
-void UdcLastJobId(char (&out)[kJobIdLength + 1]) { std::memcpy(out, g_lastJobId, sizeof out); }
 
 void UdcBuildJobNoticeFlags(const JobNoticeInputs& in, BYTE* record) {
   static constexpr DWORD kNumbers[kJobNoticeEntries] = {201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 8, 602, 603};
@@ -598,9 +607,14 @@ VLM_EXPORT int DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize,
     case DOCUMENTEVENT_ENDDOCPOST:
       Escape(dc, vlmdrvxx::kEscFreeNotice);
       // What was saved for later DCs of this job goes with the job.
-      UdcDeleteJobAuth(printer);
+      UdcDeleteJobAuth(printer, dc);
+      break;
+    case DOCUMENTEVENT_ABORTDOC:
+      UdcDeleteJobAuth(printer, dc);
       break;
     case DOCUMENTEVENT_DELETEDC:
+      // A DC deleted in the middle of its document ends that job too.
+      UdcDeleteJobAuth(printer, dc);
       DropSecret(dc);
       break;
     default:

@@ -6,6 +6,7 @@
 #include <vlmplat/windows.h>
 
 #include <string>
+#include <vector>
 
 #include "exports/vlmdrvxc.h"
 #include "exports/vlmdrvxu.h"
@@ -142,18 +143,21 @@ bool UdcCopyProtectRelease(const DeviceDescription* desc, HANDLE printer, const 
 // TRUE when the job came from a machine other than the printer's server (or,
 // for a printer of this computer, other than this computer).
 bool UdcJobFromOtherComputer(HANDLE printer, DWORD jobId);
-// The per-user saved authentication of a job, enciphered with the key file's
-// keys; read back and deciphered by UdcRestoreJobAuth.
+// The authentication of the DC's spooler job kept for its later DCs, per
+// user and per job, enciphered with the key file's keys; read back and
+// deciphered by UdcRestoreJobAuth, removed by UdcDeleteJobAuth when the job
+// ends. Each finds the job through the core's record of the DC.
 BOOL UdcSaveJobAuth(HANDLE printer, HDC dc);
 // An escape to the rendering core presented with the DC's secret (taken when
 // the DC was made); 0 when the DC has none.
 int UdcCoreEscape(HDC dc, ULONG code, const void* in = nullptr, ULONG inSize = 0, void* out = nullptr,
                   ULONG outSize = 0);
+// The core's record copy of the DC (kCoreCopySize bytes); false when the
+// core gives none.
+bool UdcFetchCore(HDC dc, std::vector<BYTE>* copy);
 // Jobs of this process that passed the form check as form-capture jobs
 // (they capture an overlay form instead of printing).
 DWORD UdcFormCaptureJobCount();
-// The process's last job identifier in ANSI.
-void UdcLastJobId(char (&out)[kJobIdLength + 1]);
 // The model's installed-option table (startup.cpp), null when missing.
 const DeviceOptionTable* UdcInstalledOptions();
 BOOL UdcRestoreJobAuth(HANDLE printer, HDC dc);
@@ -208,4 +212,4 @@ bool UdcPrintStartRefuses(LONG result, bool authMatters);
 std::u16string UdcAuthFailureText(DWORD code, LPCSTR detailKey);
 // The device's address as ANSI text (at most size - 1 characters), empty when unknown.
 void UdcGetDeviceAddressA(HANDLE printer, const DevOption& option, LPSTR buffer, DWORD size);
-void UdcDeleteJobAuth(HANDLE printer);
+void UdcDeleteJobAuth(HANDLE printer, HDC dc);

@@ -22,6 +22,10 @@ constexpr size_t kMaxAnswerBytes = 4 << 20;
 struct Endpoint {
   std::string host;
   int port = kDefaultPort;
+  // A secure endpoint speaks TLS and is trusted only when it presents the
+  // certificate of this PEM file.
+  bool secure = false;
+  std::string certificate;
 };
 
 // "host", "host:port", "[v6]" or "[v6]:port" (at most 259 characters).
@@ -33,7 +37,10 @@ int TimeoutMs();
 // Posts `body` to `path`; true with the answer text, or false with a detail
 // text: "DeviceUnreachable", "DeviceNoAnswer" (time-out or broken off),
 // "DeviceAnswerMalformed" (not a successful HTTP answer),
-// "DeviceAnswerTooLarge" or "DeviceCommunicationFailed".
+// "DeviceAnswerTooLarge", "DeviceCommunicationFailed", or for a secure
+// endpoint "DeviceCertificateRefused" (the device presented another
+// certificate; nothing was sent), "DeviceCertificateUnreadable" (the named
+// file holds none) or "DeviceSecureChannelFailed" (no TLS session came about).
 // The request goes over a connection of its own, closed after the answer.
 bool Post(const Endpoint& endpoint, const char* path, const std::string& body, std::string& answer,
           std::string& detail);

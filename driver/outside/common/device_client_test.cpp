@@ -3,6 +3,7 @@
 // answer.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +68,49 @@ TEST_F(KeptConnection, ThreadsSharingOneConnectionEachGetTheirAnswer) {
   for (auto& t : threads) t.join();
   for (int t = 0; t < 4; ++t) EXPECT_EQ(answered[t], 25) << t;
   EXPECT_EQ(sim.Count("a", "check"), 100);
+}
+
+// A secure endpoint speaks TLS to the device's secure port and trusts only
+// the certificate it names: with the device's own the request is answered;
+// with another device's, or a file that holds none, it never reaches the
+// device.
+TEST(SecureEndpoint, TrustsOnlyTheNamedCertificate) {
+  devsim::Simulator sim;
+  std::string error;
+  ASSERT_TRUE(sim.Start(R"({"printers": [{"name": "a", "check": {"secure": 1}},
+                                          {"name": "b", "check": {"secure": 1}}, {"name": "plain"}]})",
+                        error))
+      << error;
+  EXPECT_EQ(sim.SecurePort("plain"), 0);
+  EXPECT_TRUE(sim.Certificate("plain").empty());
+  ASSERT_NE(sim.SecurePort("a"), 0);
+  ASSERT_NE(sim.Certificate("a"), sim.Certificate("b"));
+  const std::string dir = ::testing::TempDir();
+  struct Case {
+    const char* name;
+    std::string pem;
+    const char* detail;
+  } cases[] = {
+      {"its own", sim.Certificate("a"), nullptr},
+      {"another device's", sim.Certificate("b"), "DeviceCertificateRefused"},
+      {"no certificate in the file", "-----BEGIN NOTHING-----\n", "DeviceCertificateUnreadable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir + "/named.pem";
+    std::ofstream(file, std::ios::trunc) << c.pem;
+    devclient::Endpoint e{"127.0.0.1", sim.SecurePort("a"), true, file};
+    sim.ResetCounters("a");
+    std::string answer, detail;
+    const bool ok = devclient::Post(e, "/access", "{}", answer, detail);
+    EXPECT_EQ(ok, c.detail == nullptr) << detail;
+    if (c.detail) EXPECT_EQ(detail, c.detail);
+    EXPECT_EQ(sim.Count("a", "access"), ok ? 1 : 0);
+  }
+  // The secure port speaks nothing but TLS.
+  devclient::Endpoint plain{"127.0.0.1", sim.SecurePort("a")};
+  std::string answer, detail;
+  EXPECT_FALSE(devclient::Post(plain, "/check", "{}", answer, detail));
 }
 
 }  // namespace

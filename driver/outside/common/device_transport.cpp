@@ -11,7 +11,17 @@ namespace devclient {
 namespace {
 
 httplib::Client* NewClient(const Endpoint& e, bool keepAlive) {
-  auto* client = new httplib::Client(e.host, e.port);
+  httplib::Client* client = nullptr;
+  if (e.secure) {
+    const std::string host = e.host.find(':') != std::string::npos ? "[" + e.host + "]" : e.host;
+    client = new httplib::Client("https://" + host + ":" + std::to_string(e.port));
+    // The named certificate is the only one trusted: no system authority
+    // vouches for a device instead.
+    client->set_ca_cert_path(e.certificate);
+    client->enable_server_certificate_verification(true);
+  } else {
+    client = new httplib::Client(e.host, e.port);
+  }
   client->set_keep_alive(keepAlive);
   // A request's head and body are written apart: the body must not wait for
   // the device to acknowledge the head.
@@ -45,10 +55,13 @@ bool Send(httplib::Client& client, const char* path, const std::string& body, in
   auto res = client.send(req);
   if (!res) {
     httplib::Error err = res.error();
-    detail = tooLarge                                ? "DeviceAnswerTooLarge"
-             : tooSlow || err == httplib::Error::Read ? "DeviceNoAnswer"
-             : err == httplib::Error::Connection      ? "DeviceUnreachable"
-                                                      : "DeviceCommunicationFailed";
+    detail = tooLarge                                      ? "DeviceAnswerTooLarge"
+             : tooSlow || err == httplib::Error::Read       ? "DeviceNoAnswer"
+             : err == httplib::Error::Connection            ? "DeviceUnreachable"
+             : err == httplib::Error::SSLServerVerification ? "DeviceCertificateRefused"
+             : err == httplib::Error::SSLLoadingCerts       ? "DeviceCertificateUnreadable"
+             : err == httplib::Error::SSLConnection         ? "DeviceSecureChannelFailed"
+                                                            : "DeviceCommunicationFailed";
     return false;
   }
   if (res->status != 200) {

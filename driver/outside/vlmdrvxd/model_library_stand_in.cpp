@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "device_client.h"
+#include "device_trust.h"
 #include "model/option_lists.h"
 #include "qapi_wire.h"
 #include "records/devoption.h"
@@ -182,46 +183,34 @@ void AnswerTrays(DWORD count, ModelLibTrayRecord* records) {
   }
 }
 
-// One MIB request to the device; false when it did not answer in time.
+// A failed exchange with the device as the thread's last error, so a caller
+// can tell why a network query failed.
+DWORD ErrorOf(const std::string& detail) {
+  if (detail == "DeviceUnreachable") return ERROR_CONNECTION_REFUSED;
+  if (detail == "DeviceNoAnswer") return ERROR_TIMEOUT;
+  if (detail == "DeviceAnswerTooLarge") return ERROR_MESSAGE_EXCEEDS_MAX_SIZE;
+  if (detail == "DeviceAnswerMalformed") return ERROR_INVALID_DATA;
+  return ERROR_UNEXP_NET_ERR;
+}
+
+// One MIB request to the device; false with the last error set when no
+// whole answer came.
 bool MibPost(LPCSTR address, const char* path, const std::string& body, std::string& answer) {
   devclient::Endpoint e;
   std::string detail;
-  return address && devclient::ParseAddress(address, e) && devclient::Post(e, path, body, answer, detail);
+  if (!address || !devclient::ParseAddress(address, e)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  if (devclient::Post(e, path, body, answer, detail)) return true;
+  SetLastError(ErrorOf(detail));
+  return false;
 }
 
-// The address the printer's port monitor gives for its port.
-bool PortMonitorAddress(LPCWSTR printerName, std::string& out) {
-  if (!printerName) return false;
-  std::u16string name = printerName;
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(name.data(), &printer, nullptr)) return false;
-  // One call in the common case: a buffer that holds most printers' record.
-  DWORD needed = 0;
-  std::vector<BYTE> info(1024);
-  BOOL got = GetPrinterW(printer, 5, info.data(), DWORD(info.size()), &needed);
-  if (!got && needed > info.size()) {
-    info.resize(needed);
-    got = GetPrinterW(printer, 5, info.data(), needed, &needed);
-  }
-  std::u16string port;
-  if (got) {
-    auto* p5 = reinterpret_cast<const PRINTER_INFO_5W*>(info.data());
-    if (p5->pPortName) port = p5->pPortName;
-  }
-  ClosePrinter(printer);
-  if (port.empty()) return false;
-  std::u16string xcvName = u",XcvPort " + port;
-  HANDLE xcv = nullptr;
-  if (!OpenPrinterW(xcvName.data(), &xcv, nullptr)) return false;
-  WCHAR text[260] = {};
-  DWORD status = 0;
-  bool ok = XcvDataW(xcv, u"IPAddress", nullptr, 0, reinterpret_cast<PBYTE>(text), sizeof text - 2, &needed,
-                     &status) &&
-            status == ERROR_SUCCESS;
-  ClosePrinter(xcv);
-  if (!ok) return false;
-  for (const WCHAR* p = text; *p; ++p) out.push_back(*p < 0x80 ? char(*p) : '?');
-  return !out.empty();
+// An answer that came whole but is not the one asked for.
+bool Malformed() {
+  SetLastError(ERROR_INVALID_DATA);
+  return false;
 }
 
 // The one status handle the USB queries hand out.
@@ -299,7 +288,8 @@ VLM_EXPORT BOOL DrawPrinterView(HDC dc, const RECT* area, const PrinterViewInfo*
 VLM_EXPORT BOOL MIB_IsAccessOK(LPCSTR address) {
   if (Cfg().network) {
     std::string answer;
-    return MibPost(address, "/mib/access", "{}", answer) && qapiwire::IsSuccess(answer);
+    if (!MibPost(address, "/mib/access", "{}", answer)) return FALSE;
+    return qapiwire::IsSuccess(answer) || Malformed();
   }
   return Cfg().bdc && address && *address;
 }
@@ -315,8 +305,8 @@ VLM_EXPORT BOOL MIB_OptionRequest(LPCSTR address, DWORD count, ModelLibOptionEnt
 VLM_EXPORT BOOL MIB_MrkSupRequest(LPCSTR address, DWORD count, ModelLibConsumable* records) {
   if (Cfg().network) {
     std::string answer;
-    return records && MibPost(address, "/mib/supplies", "{}", answer) &&
-           qapiwire::ParseSupplies(answer, count, records);
+    if (!records || !MibPost(address, "/mib/supplies", "{}", answer)) return FALSE;
+    return qapiwire::ParseSupplies(answer, count, records) || Malformed();
   }
   if (!MIB_IsAccessOK(address) || !records) return FALSE;
   for (DWORD i = 0; i < count; ++i) {
@@ -384,7 +374,7 @@ VLM_EXPORT BOOL DDProc_GetPrinterIPAddress(LPCWSTR printerName, const DevOption*
   if (found.empty() && devOption && devOption->destCustomize == 2)
     for (size_t i = 0; i < 63 && devOption->acqAddress[i]; ++i)
       found.push_back(devOption->acqAddress[i] < 0x80 ? char(devOption->acqAddress[i]) : '?');
-  if (found.empty() && Cfg().network) PortMonitorAddress(printerName, found);
+  if (found.empty() && Cfg().network) devtrust::PortMonitorAddress(printerName, found);
   if (found.empty()) return FALSE;
   CopyText(address, size, found);
   return TRUE;
@@ -414,8 +404,8 @@ VLM_EXPORT BOOL DDProc_GetPrinterInfo_MIB2(DWORD, DWORD, LPCSTR address, DWORD* 
     body += "],\"trays\":[";
     for (DWORD i = 0; trays && i < trayCount; ++i) add(trays[i].keyword, sizeof trays[i].keyword, i == 0);
     body += "]}";
-    return MibPost(address, "/mib/info", body, answer) &&
-           qapiwire::ParseMibInfo(answer, found, optionCount, options, trayCount, trays);
+    if (!MibPost(address, "/mib/info", body, answer)) return FALSE;
+    return qapiwire::ParseMibInfo(answer, found, optionCount, options, trayCount, trays) || Malformed();
   }
   if (!MIB_IsAccessOK(address)) return FALSE;
   AnswerOptions(optionCount, options);

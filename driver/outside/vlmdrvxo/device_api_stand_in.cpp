@@ -2,8 +2,10 @@
 // is one HTTP request to the device at the address the driver gives
 // (device_client.h), in the wire format of the simulated printers
 // (tools/vlmdevice); the requests of one access share a kept-open
-// connection. A device that cannot be reached, does not answer within
-// the time-out, breaks off or answers something else fails with code 4 and a
+// connection, over TLS for a secure access, verified against the certificate
+// the printer's record names (device_trust.h). A device that cannot be
+// reached, does not answer within the time-out, breaks off, answers
+// something else or presents another certificate fails with code 4 and a
 // detail text that says which.
 //
 // Built twice: the full library, and with VLMDRVXO_PARTIAL one that lacks
@@ -24,6 +26,7 @@
 #include "outside/qapi_records.h"
 #include "outside/vlmdrvxo.h"
 #include "device_client.h"
+#include "device_trust.h"
 #include "qapi_wire.h"
 
 namespace {
@@ -122,7 +125,17 @@ VLM_EXPORT DWORD QAPIAccessInit(double apiVersion, DWORD, DWORD, LPCSTR address,
     return 0;
   }
   if (port) e.port = port;
-  nlohmann::json body{{"version", apiVersion}, {"secure", secure ? 1 : 0}};
+  // A secure session is one with the device the printer's administrator
+  // named a certificate for; without one there is no telling the device from
+  // whoever answers in its place, so no session opens.
+  if (secure) {
+    e.secure = true;
+    if (!devtrust::NamedCertificate(address, e.certificate)) {
+      SetDetail(0, "DeviceCertificateUnknown");
+      return 0;
+    }
+  }
+  nlohmann::json body{{"version", apiVersion}};
   std::string answer, detail;
   auto connection = std::make_shared<Connection>(e);
   if (!Post(*connection, "/access", body.dump(), answer, 0)) return 0;

@@ -84,6 +84,12 @@ struct DRIVER_INFO_3W {
 VLMPLAT_API BOOL OpenPrinterW(LPWSTR name, HANDLE* printer, PRINTER_DEFAULTSW* defaults);
 VLMPLAT_API BOOL ClosePrinter(HANDLE printer);
 VLMPLAT_API BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+// The printers of this machine (PRINTER_ENUM_LOCAL; `name` null or empty),
+// in name order, as level 4 or 5 records followed by their strings. A buffer
+// too small fails with ERROR_INSUFFICIENT_BUFFER and *needed set; no printer
+// is success with *returned 0.
+VLMPLAT_API BOOL EnumPrintersW(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                               LPDWORD returned);
 // Level 1 only, its texts in the ANSI code page.
 VLMPLAT_API BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
 // Levels 1, 2 and 3 for the environment u"Windows x64" (or null): the

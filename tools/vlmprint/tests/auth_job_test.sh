@@ -12,7 +12,7 @@ export VLM_SYSROOT=$work/root
 trap '"$source_dir/scripts/device" stop "$work/device"' EXIT
 address=$(awk 'NR == 1 {print $NF}' "$work/device/ports")
 printf 'document Authenticated\nuser alice\n\npage\nbrush solid #000000\nrect 300 300 900 500\n' >"$work/one.job"
-"$build/bin/vlmacquire" --driver "$build/driver" "$address" >/dev/null
+"$build/bin/vlmacquire" --driver "$build/driver" --certificate "$work/device/QX380-2 office.pem" "$address" >/dev/null
 print() {
   "$build/bin/vlmprint" -d "$build/driver" -a registered -a user=alice -a department=sales \
     -a department-password=2468 "$@" "$work/one.job"

@@ -24,7 +24,8 @@ while IFS='|' read -r kind type track right wrong; do
   "$source_dir/scripts/device" start "$dir/device.json" "$dir/device" "$build"
   running=$dir/device
   address=$(awk 'NR == 1 {print $NF}' "$dir/device/ports")
-  "$build/bin/vlmacquire" --driver "$build/driver" "$address" >/dev/null
+  "$build/bin/vlmacquire" --driver "$build/driver" --certificate "$dir/device/QX380-2 office.pem" "$address" \
+    >/dev/null
   print() {
     local answers=() a
     for a in $1; do answers+=(-a "$a"); done

@@ -10,7 +10,8 @@ mkdir -p "$work/root"
 trap '"$source_dir/scripts/device" stop "$work/device"' EXIT
 address=$(awk 'NR == 1 {print $NF}' "$work/device/ports")
 # Adds the printer on the device's port (its own acquisition is not stored).
-"$build/bin/vlmacquire" --sysroot "$work/root" --driver "$build/driver" "$address" >/dev/null
+"$build/bin/vlmacquire" --sysroot "$work/root" --driver "$build/driver" \
+  --certificate "$work/device/QX380-2 office.pem" "$address" >/dev/null
 out=$("$build/bin/vlmprops" --sysroot "$work/root" --driver "$build/driver" --sheet printer --shots "$work/shots")
 for expect in "option OpFinisher OpSaddleFinisher" "option OpPaperFeeder OpPaperFeeder2Tray" \
               "option DevUserAuthentication DevUserAuthentic_Engin"; do

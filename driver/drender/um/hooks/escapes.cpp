@@ -4,15 +4,16 @@
 //
 // Every code has one row in kEscapes: the sizes and buffers it needs, and
 // whether it reads or replaces settings or credentials. Such "guarded"
-// escapes are admitted only right after the record's secret was presented:
+// escapes run only inside a call that carries the record's secret:
 //  - each record draws a random 16-byte secret at enable (carried over by
 //    DrvResetPDEV, so one DC keeps one secret);
 //  - vlmdrvxx::kEscGetSecret hands it out once per record. The printer-interface
 //    library asks for it in its DC-creation events, before CreateDC returns
 //    the DC to the application, so an application that asks later gets 0;
-//  - vlmdrvxx::kEscArmSecret with the 16 bytes admits exactly the next escape; any
-//    other escape, or a wrong secret, leaves the record disarmed.
-// A guarded escape without it answers 0 and changes nothing. The copies of
+//  - vlmdrvxx::kEscGuardedCall carries the secret and the guarded escape in
+//    one call. Nothing is left admitted between calls, so an escape another
+//    thread sends on the same DC meanwhile is judged on its own.
+// A guarded escape outside it answers 0 and changes nothing. The copies of
 // the record handed out carry no password text and no interim-input record;
 // vlmdrvxx::kEscCopyCredentials alone hands out the settings block with its
 // enciphered password fields.
@@ -435,13 +436,7 @@ ULONG GetSecret(const EscapeCall& c) {
   return 1;
 }
 
-ULONG ArmSecret(const EscapeCall& c) {
-  BYTE diff = 0;
-  for (size_t i = 0; i < sizeof c.p->native.escapeSecret; ++i) diff |= c.in[i] ^ c.p->native.escapeSecret[i];
-  if (diff) return 0;
-  c.p->native.escapeArmed = 1;
-  return 1;
-}
+ULONG GuardedCall(const EscapeCall& c);
 
 constexpr DWORD kRecordCopy = kCorePDEVSize;
 constexpr DWORD kOemDev = sizeof(OEMDEV);
@@ -511,7 +506,7 @@ constexpr EscapeRule kEscapes[] = {
   {vlmdrvxx::kEscPopState, 0, 0, 0, PopState},
   {vlmdrvxx::kEscShortText, 4, 0, kNeedIn, TakeShortText},
   {vlmdrvxx::kEscGetSecret, 0, 16, kNeedOut, GetSecret},
-  {vlmdrvxx::kEscArmSecret, 16, 0, kNeedIn, ArmSecret},
+  {vlmdrvxx::kEscGuardedCall, sizeof(vlmdrvxx::GuardedEscapeHead), 0, kNeedIn, GuardedCall},
   {vlmdrvxx::kEscCopyCredentials, 0, kOemDev, kNeedOut | kGuarded, CopyCredentials},
 };
 // clang-format on
@@ -592,6 +587,34 @@ const EscapeRule* FindRule(ULONG code) {
   return nullptr;
 }
 
+// One escape of the table after its guards; `admitted` when it came inside a
+// guarded call.
+ULONG Run(CorePDEV* p, const EscapeRule& rule, bool admitted, ULONG cjIn, const BYTE* in, ULONG cjOut, BYTE* out) {
+  if ((rule.needs & kNeedIn) && (!in || cjIn < rule.minIn)) return 0;
+  if ((rule.needs & kNeedOut) && (!out || cjOut < rule.minOut)) return 0;
+  if ((rule.needs & kOutIfGiven) && out && cjOut < rule.minOut) return 0;
+  if ((rule.needs & kGuarded) && !admitted) return 0;
+  EscapeCall call{p, cjIn, (rule.needs & kNeedIn) || cjIn ? in : nullptr, cjOut,
+                  (rule.needs & (kNeedOut | kOutIfGiven)) ? out : (cjOut ? out : nullptr)};
+  if (!call.in) call.cjIn = 0;
+  if (!call.out) call.cjOut = 0;
+  return rule.run(call);
+}
+
+ULONG GuardedCall(const EscapeCall& c) {
+  const CoreNative& n = c.p->native;
+  vlmdrvxx::GuardedEscapeHead head;
+  std::memcpy(&head, c.in, sizeof head);
+  BYTE diff = 0;
+  for (size_t i = 0; i < sizeof n.escapeSecret; ++i) diff |= head.secret[i] ^ n.escapeSecret[i];
+  std::memset(head.secret, 0, sizeof head.secret);
+  if (diff || !n.escapeSecretDrawn) return 0;
+  const EscapeRule* rule = FindRule(head.code);
+  if (!rule || rule->code == vlmdrvxx::kEscGuardedCall || rule->code == vlmdrvxx::kEscGetSecret) return 0;
+  const ULONG cjIn = c.cjIn - static_cast<ULONG>(sizeof head);
+  return Run(c.p, *rule, true, cjIn, cjIn ? c.in + sizeof head : nullptr, c.cjOut, c.out);
+}
+
 ULONG QuerySupport(ULONG cjIn, const BYTE* in) {
   if (!in || cjIn < 2) return 0;
   WORD queried;
@@ -604,16 +627,16 @@ ULONG QuerySupport(ULONG cjIn, const BYTE* in) {
 
 void Esc_InitRecord(CorePDEV* p) {
   CoreNative& n = p->native;
-  if (getrandom(n.escapeSecret, sizeof n.escapeSecret, 0) != static_cast<ssize_t>(sizeof n.escapeSecret)) {
-    // Without randomness no secret can be trusted: none is ever handed out.
-    n.escapeSecretIssued = 1;
-  }
+  // Without randomness no secret can be trusted: none is handed out or admitted.
+  n.escapeSecretDrawn =
+      getrandom(n.escapeSecret, sizeof n.escapeSecret, 0) == static_cast<ssize_t>(sizeof n.escapeSecret);
+  if (!n.escapeSecretDrawn) n.escapeSecretIssued = 1;
 }
 
 void Esc_CarryOver(CorePDEV* from, CorePDEV* to) {
   std::memcpy(to->native.escapeSecret, from->native.escapeSecret, sizeof to->native.escapeSecret);
   to->native.escapeSecretIssued = from->native.escapeSecretIssued;
-  to->native.escapeArmed = 0;
+  to->native.escapeSecretDrawn = from->native.escapeSecretDrawn;
 }
 
 void Esc_FreeRecord(CorePDEV* p) {
@@ -634,17 +657,6 @@ VLM_EXPORT ULONG DrvEscape(SURFOBJ* so, ULONG code, ULONG cjIn, PVOID pvIn, ULON
   if (code == QUERYESCSUPPORT) return QuerySupport(cjIn, in);
   if (code >= kInstallerFirst && code <= kInstallerLast) return InstallerEscape(code, cjIn, in, cjOut, out);
 
-  BYTE armed = p->native.escapeArmed;
-  p->native.escapeArmed = 0;
   const EscapeRule* rule = FindRule(code);
-  if (!rule) return 0;
-  if ((rule->needs & kNeedIn) && (!in || cjIn < rule->minIn)) return 0;
-  if ((rule->needs & kNeedOut) && (!out || cjOut < rule->minOut)) return 0;
-  if ((rule->needs & kOutIfGiven) && out && cjOut < rule->minOut) return 0;
-  if ((rule->needs & kGuarded) && !armed) return 0;
-  EscapeCall call{p, cjIn, (rule->needs & kNeedIn) || cjIn ? in : nullptr, cjOut,
-                  (rule->needs & (kNeedOut | kOutIfGiven)) ? out : (cjOut ? out : nullptr)};
-  if (!call.in) call.cjIn = 0;
-  if (!call.out) call.cjOut = 0;
-  return rule->run(call);
+  return rule ? Run(p, *rule, false, cjIn, in, cjOut, out) : 0;
 }

@@ -160,11 +160,12 @@ struct CoreNative {
   BrushCache brushCache;
   // Private escapes (hooks/escapes.cpp): the per-record secret that admits
   // the escapes reading or replacing settings and credentials, whether it
-  // was handed out, whether the next escape is admitted, and the blocks the
-  // escapes keep (inter-sheet list, start-of-job notice).
+  // was handed out, whether it was drawn at all (without randomness it admits
+  // nothing), and the blocks the escapes keep (inter-sheet list, start-of-job
+  // notice).
   BYTE escapeSecret[16];
   BYTE escapeSecretIssued;
-  BYTE escapeArmed;
+  BYTE escapeSecretDrawn;
   BYTE* interSheetList;
   BYTE* jobNotice;
   // A separator page is being drawn: page decorations keep off it.
@@ -348,6 +349,7 @@ static_assert(offsetof(CorePDEVImage, cellCounter) == CoreCopyOffsets::kCellCoun
 static_assert(offsetof(CorePDEVImage, pageListCount) == CoreCopyOffsets::kStoredPages);
 static_assert(offsetof(CorePDEVImage, sheetSideCounter) == CoreCopyOffsets::kSheetSideCounter);
 static_assert(offsetof(CorePDEVImage, lastJobId) == CoreCopyOffsets::kLastJobId);
+static_assert(offsetof(CorePDEVImage, jobIdentifier) == CoreCopyOffsets::kJobIdentifier);
 static_assert(offsetof(CorePDEVImage, job) == 8);
 static_assert(offsetof(CorePDEVImage, job) + offsetof(FullDMode, oemdev) == 232);
 static_assert(offsetof(CorePDEVImage, job) + offsetof(FullDMode, signature) == 7896);

@@ -4,14 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <regex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "answers.h"
+#include "datafile/datafile.h"
 #include "host.h"
+#include "printer_settings.h"
+#include "model/device_description.h"
+#include "model/device_options.h"
 #include "records/fulldmode.h"
+#include "spool/private_devmode.h"
 #include <vlmplat/useract.h>
 #include "testsupport/pclxl_reader.h"
 #include "testsupport/sysroot.h"
@@ -51,10 +61,13 @@ class PrinterDc : public ::testing::Test {
     return bytes;
   }
 
-  static std::vector<BYTE> UserValue(LPCWSTR name) {
+  // A value kept for spooler job `job` in the user's printer key.
+  static std::vector<BYTE> JobValue(int job, LPCWSTR name) {
+    const std::string id = std::to_string(job);
+    const std::u16string path = std::u16string(kUserKey) + u"\\Jobs\\" + std::u16string(id.begin(), id.end());
     HKEY key = nullptr;
     std::vector<BYTE> data;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kUserKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return data;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return data;
     DWORD type = 0, size = 0;
     if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
       data.resize(size);
@@ -64,10 +77,64 @@ class PrinterDc : public ::testing::Test {
     return data;
   }
 
+  // How many jobs have values kept in the user's printer key.
+  static DWORD KeptJobs() {
+    const std::u16string path = std::u16string(kUserKey) + u"\\Jobs";
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+    DWORD count = 0;
+    for (;; ++count) {
+      WCHAR name[64];
+      DWORD size = 64;
+      if (RegEnumKeyExW(key, count, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    }
+    RegCloseKey(key);
+    return count;
+  }
+
   vlmtest::TempSysRoot root_;
   vlmprint::HostOptions options_;
   std::vector<BYTE> record_;
 };
+
+// The printer's settings with device authentication and account tracking
+// in force and the user asked at print start, no device to check the answers.
+void AskForCredentialsAtPrintStart(const vlmprint::HostOptions& host) {
+  std::string error;
+  ASSERT_TRUE(vlmprint::StorePrinterSettings(host.driverFolder, host.printer,
+                                             {{"PopupAuthenticDlg", 1}, {"VerifyAuthentic", 0},
+                                              {"AutoAcquisition", 0}, {"EMFSpool", 0}},
+                                             &error))
+      << error;
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE printer = nullptr;
+  std::u16string name = host.printer;
+  ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &admin));
+  auto block = std::make_unique<DevDMode>();
+  ASSERT_TRUE(ReadChunkedPrinterData(printer, u"Private DevMode", 1, block.get(), sizeof(DevDMode)));
+  DevOption& option = block->devOption;
+  DataFile* file = DataFile_OpenW(vlmtest::U16(std::string(VLM_TEST_DRIVER_DIR) + "/VLMDRVXD.VPD").c_str());
+  ASSERT_NE(file, nullptr);
+  DeviceDescription* desc = CreateDeviceDescription(file, ModelReader::PrinterInterface);
+  DevOption scratch{};
+  DeviceOptionTable* table = desc ? LoadDeviceOptionTable(file, desc, &scratch) : nullptr;
+  ASSERT_NE(table, nullptr);
+  for (auto [item, value] : {std::pair{"DevUserAuthentication", "DevUserAuthentic_Engin"},
+                             std::pair{"DevAccountTrack", "DevAccountTrack_Ena"}}) {
+    const DeviceOptionRow* row = FindDeviceOption(table, item);
+    ASSERT_TRUE(row && row->index >= 0) << item;
+    int position = 0;
+    const OptionRecord* v = row->values;
+    while (v && v->keyword[0] && std::strcmp(v->keyword, value) != 0) v = NextOptionRow(v), ++position;
+    ASSERT_TRUE(v && v->keyword[0]) << value;
+    option.optionIndex[row->index] = DWORD(position);
+  }
+  FreeDeviceOptionTable(table);
+  DestroyDeviceDescription(desc);
+  DataFile_Close(file);
+  EXPECT_TRUE(WriteChunkedPrinterData(printer, u"Private DevMode", 1, block.get(), sizeof(DevDMode)));
+  ClosePrinter(printer);
+}
 
 std::string PjlValue(const std::string& bytes, const std::string& name) {
   const std::string key = "@PJL SET " + name + "=";
@@ -90,6 +157,37 @@ TEST_F(PrinterDc, ApplicationHasNoWayToTheGuardedEscapes) {
   WORD query = 17;  // SETCOPYCOUNT
   EXPECT_EQ(ExtEscape(dc, 8, sizeof query, reinterpret_cast<LPCSTR>(&query), 0, nullptr), 1);
   EXPECT_EQ(ExtEscape(dc, 8, 1, reinterpret_cast<LPCSTR>(&query), 0, nullptr), 0);
+  EXPECT_TRUE(DeleteDC(dc));
+}
+
+// An application's second thread sends the guarded escapes over and over on
+// the DC while its first thread prints jobs there, whose events send guarded
+// escapes of their own: none of the second thread's is ever admitted.
+TEST_F(PrinterDc, GuardedEscapesOfAnotherThreadAreRefusedWhileAJobPrints) {
+  HDC dc = Create();
+  ASSERT_NE(dc, nullptr);
+  std::atomic<bool> printing{true};
+  std::atomic<int> admitted{0}, tries{0};
+  std::thread application([&] {
+    std::vector<char> copy(35856), block(7664);
+    while (printing) {
+      if (ExtEscape(dc, 0x10001, 0, nullptr, int(copy.size()), copy.data()) > 0) ++admitted;
+      if (ExtEscape(dc, 0x7F003, 0, nullptr, int(block.size()), block.data()) > 0) ++admitted;
+      ++tries;
+    }
+  });
+  for (int job = 0; job < 6; ++job) {
+    EXPECT_GT(StartDocument(dc), 0);
+    for (int page = 0; page < 20; ++page) {
+      EXPECT_GT(StartPage(dc), 0);
+      EXPECT_GT(EndPage(dc), 0);
+    }
+    EXPECT_GT(EndDoc(dc), 0);
+  }
+  printing = false;
+  application.join();
+  EXPECT_EQ(admitted.load(), 0) << "of " << tries.load() << " tries";
+  EXPECT_GT(tries.load(), 0);
   EXPECT_TRUE(DeleteDC(dc));
 }
 
@@ -133,22 +231,79 @@ TEST_F(PrinterDc, DocumentCarriesItsIdentifierAndDate) {
 TEST_F(PrinterDc, KeptAuthenticationIsEncipheredAndEndsWithTheDocument) {
   HDC dc = Create({{"szAuthUserName", "Bartholomew"}, {"nUserType", "1"}});
   ASSERT_NE(dc, nullptr);
-  ASSERT_GT(StartDocument(dc), 0);
-  const std::vector<BYTE> kept = UserValue(u"UserAuth");
-  ASSERT_EQ(UserValue(u"UserAuthSet").size(), 4u);
-  ASSERT_EQ(UserValue(u"UserAuthSet")[0], 1);
+  const int job = StartDocument(dc);
+  ASSERT_GT(job, 0);
+  const std::vector<BYTE> kept = JobValue(job, u"UserAuth");
+  ASSERT_EQ(JobValue(job, u"UserAuthSet").size(), 4u);
+  ASSERT_EQ(JobValue(job, u"UserAuthSet")[0], 1);
   ASSERT_EQ(kept.size(), 912u);
   const std::u16string name = u"Bartholomew";
   const auto* n = reinterpret_cast<const BYTE*>(name.data());
   EXPECT_EQ(std::search(kept.begin(), kept.end(), n, n + 2 * name.size()), kept.end());
   EXPECT_EQ(std::search(kept.begin(), kept.end(), n, n + 8), kept.end());  // not even "Bart"
-  EXPECT_EQ(UserValue(u"DriverJobId").size(), 27u);
+  EXPECT_EQ(JobValue(job, u"DriverJobId").size(), 27u);
   ASSERT_GT(StartPage(dc), 0);  // the first page restores what was kept
   ASSERT_GT(EndPage(dc), 0);
   ASSERT_GT(EndDoc(dc), 0);
-  EXPECT_TRUE(UserValue(u"UserAuth").empty());
-  EXPECT_TRUE(UserValue(u"DriverJobId").empty());
+  EXPECT_TRUE(JobValue(job, u"UserAuth").empty());
+  EXPECT_TRUE(JobValue(job, u"DriverJobId").empty());
+  EXPECT_EQ(KeptJobs(), 0u);
+  // An aborted job takes its values along too.
+  const int aborted = StartDocument(dc);
+  ASSERT_GT(aborted, 0);
+  EXPECT_EQ(KeptJobs(), 1u);
+  ASSERT_GT(AbortDoc(dc), 0);
+  EXPECT_EQ(KeptJobs(), 0u);
   EXPECT_TRUE(DeleteDC(dc));
+}
+
+// Two jobs of one user at the same moment, each with the credentials its
+// user typed at print time: every header carries its own user, department
+// and job identifier, and nothing of either is kept once both have ended.
+TEST_F(PrinterDc, KeptAuthenticationBelongsToItsJob) {
+  AskForCredentialsAtPrintStart(options_);
+  std::string error;
+  ASSERT_TRUE(vlmprint::MakeSettings(options_, {}, &record_, &error)) << error;
+  const auto* mode = reinterpret_cast<const DEVMODEW*>(record_.data());
+  std::vector<vlmprint::Answer> answers;
+  auto answer = [&](const std::string& line) {
+    vlmprint::Answer a;
+    ASSERT_TRUE(vlmprint::ParseAnswer(line, &a, &error)) << error;
+    answers.push_back(a);
+  };
+  std::set<std::string> identifiers;
+  for (int pair = 0; pair < 6; ++pair) {
+    SCOPED_TRACE(pair);
+    const std::string users[2] = {"ann" + std::to_string(pair), "bob" + std::to_string(pair)};
+    const std::string departments[2] = {"north" + std::to_string(pair), "south" + std::to_string(pair)};
+    answers.clear();
+    for (int i = 0; i < 2; ++i)
+      for (const std::string& line : {std::string("registered"), "user=" + users[i], "password=pw" + users[i],
+                                      "department=" + departments[i], "department-password=d" + users[i],
+                                      std::string("ok")})
+        answer(line);
+    vlmprint::InstallAnswers(&answers);
+    HDC dcs[2] = {CreateDCW(u"WINSPOOL", kPrinter, nullptr, mode), CreateDCW(u"WINSPOOL", kPrinter, nullptr, mode)};
+    ASSERT_TRUE(dcs[0] && dcs[1]);
+    int jobs[2];
+    for (int i = 0; i < 2; ++i) ASSERT_GT(jobs[i] = StartDocument(dcs[i]), 0);  // both asked before either prints
+    for (HDC dc : dcs) {
+      ASSERT_GT(StartPage(dc), 0);
+      ASSERT_GT(EndPage(dc), 0);
+    }
+    for (HDC dc : dcs) {
+      ASSERT_GT(EndDoc(dc), 0);
+      EXPECT_TRUE(DeleteDC(dc));
+    }
+    for (int i = 0; i < 2; ++i) {
+      const std::string bytes = Spooled(jobs[i]);
+      EXPECT_EQ(PjlValue(bytes, "AUTHUSER"), "\"" + users[i] + "\"");
+      EXPECT_EQ(PjlValue(bytes, "DEPARTMENT"), "\"" + departments[i] + "\"");
+      EXPECT_TRUE(identifiers.insert(PjlValue(bytes, "DRIVERJOBID")).second) << "a job identifier twice";
+    }
+  }
+  VlmSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(KeptJobs(), 0u);
 }
 
 // A job whose output the core suppresses before STARTDOCPOST is cancelled

@@ -12,6 +12,14 @@
 #define QAPI_ENCRYPTION_SETTING_SIZE 64
 #define QAPI_MIDDLE_SERVER_SETTING_SIZE 903772
 
+// A secure access (QAPIAccessInit with `secure` 1) is a TLS session whose
+// device must present the certificate that the record of a printer whose
+// port leads to the address names: printer data of this name (REG_SZ, the
+// path of a PEM file), which only the printer's administrator can write. A
+// device that presents another, or an address no printer names one for, gets
+// no access (detail "DeviceCertificateRefused", "DeviceCertificateUnknown").
+#define QAPI_DEVICE_CERTIFICATE_VALUE u"DeviceCertificate"
+
 extern "C" {
 typedef DWORD (*PFN_QAPIConfigurationCheck)(double apiVersion, double interfaceVersion, LPCSTR address,
                                             void* result);

@@ -23,8 +23,15 @@ class Escapes : public DrawRig {
     EXPECT_EQ(Esc(vlmdrvxx::kEscGetSecret, 0, nullptr, static_cast<ULONG>(secret.size()), secret.data()), 1u);
     return secret;
   }
-  ULONG Arm(std::vector<BYTE> secret) {
-    return Esc(vlmdrvxx::kEscArmSecret, static_cast<ULONG>(secret.size()), secret.data(), 0, nullptr);
+  // `code` inside a call that carries `secret`.
+  ULONG Guarded(const std::vector<BYTE>& secret, ULONG code, ULONG cjIn, const void* in, ULONG cjOut, void* out) {
+    vlmdrvxx::GuardedEscapeHead head{};
+    std::memcpy(head.secret, secret.data(), sizeof head.secret);
+    head.code = code;
+    std::vector<BYTE> call(sizeof head + cjIn);
+    std::memcpy(call.data(), &head, sizeof head);
+    if (cjIn) std::memcpy(call.data() + sizeof head, in, cjIn);
+    return Esc(vlmdrvxx::kEscGuardedCall, static_cast<ULONG>(call.size()), call.data(), cjOut, out);
   }
   OEMDEV& Oem() { return Record()->job.oemdev; }
 };
@@ -34,7 +41,7 @@ struct GuardRow {
   ULONG code;
   ULONG cjIn;   // with an input buffer of that size; ~0u: no buffer
   ULONG cjOut;  // likewise
-  bool armed;
+  bool withSecret;  // inside a guarded call
   ULONG result;
 };
 
@@ -105,11 +112,11 @@ TEST_F(Escapes, GuardTable) {
     if (row.code == 0x20016) std::memset(in.data(), 0x7F, 4);  // far past any option list
     if (row.code == QUERYESCSUPPORT && !in.empty()) in[0] = SETCOPYCOUNT;
     std::vector<BYTE> before(reinterpret_cast<BYTE*>(Record()), reinterpret_cast<BYTE*>(Record()) + kCorePDEVSize);
-    if (row.armed) {
-      ASSERT_EQ(Arm(secret), 1u);
-    }
-    ULONG got = Esc(row.code, row.cjIn == kNone ? 0 : row.cjIn, row.cjIn == kNone ? nullptr : in.data(),
-                    row.cjOut == kNone ? 0 : row.cjOut, row.cjOut == kNone ? nullptr : out.data());
+    const ULONG cjIn = row.cjIn == kNone ? 0 : row.cjIn, cjOut = row.cjOut == kNone ? 0 : row.cjOut;
+    void* inBuffer = row.cjIn == kNone ? nullptr : in.data();
+    void* outBuffer = row.cjOut == kNone ? nullptr : out.data();
+    ULONG got = row.withSecret ? Guarded(secret, row.code, cjIn, inBuffer, cjOut, outBuffer)
+                          : Esc(row.code, cjIn, inBuffer, cjOut, outBuffer);
     EXPECT_EQ(got, row.result);
     if (got == 0) {
       EXPECT_EQ(std::memcmp(before.data(), Record(), kCorePDEVSize), 0) << "the record changed";
@@ -131,21 +138,33 @@ TEST_F(Escapes, QuerySupport) {
   }
 }
 
-// The secret is handed out once; a wrong one admits nothing, and an armed
-// context admits only the next escape.
+// The secret is handed out once; a wrong one admits nothing, and a call with
+// the right one leaves nothing admitted after it. A guarded call holds one
+// escape of the table, never another guarded call or the secret.
 TEST_F(Escapes, SecretRules) {
   std::vector<BYTE> secret = Secret();
   std::vector<BYTE> again(16);
   EXPECT_EQ(Esc(vlmdrvxx::kEscGetSecret, 0, nullptr, 16, again.data()), 0u);
   std::vector<BYTE> wrong = secret;
   wrong[7] ^= 1;
-  EXPECT_EQ(Arm(wrong), 0u);
   std::vector<BYTE> copy(kCorePDEVSize);
-  EXPECT_EQ(Esc(0x10001, 0, nullptr, kCorePDEVSize, copy.data()), 0u);
-  ASSERT_EQ(Arm(secret), 1u);
-  DWORD flag = 1;
-  EXPECT_EQ(Esc(0x20001, 4, &flag, 0, nullptr), 1u);  // any escape disarms
-  EXPECT_EQ(Esc(0x10001, 0, nullptr, kCorePDEVSize, copy.data()), 0u);
+  EXPECT_EQ(Guarded(wrong, 0x10001, 0, nullptr, kCorePDEVSize, copy.data()), 0u);
+  EXPECT_EQ(Guarded(secret, 0x10001, 0, nullptr, kCorePDEVSize, copy.data()), 1u);
+  EXPECT_EQ(Esc(0x10001, 0, nullptr, kCorePDEVSize, copy.data()), 0u);  // nothing stays admitted
+  EXPECT_EQ(Guarded(secret, vlmdrvxx::kEscGetSecret, 0, nullptr, 16, again.data()), 0u);
+  std::vector<BYTE> inner(sizeof(vlmdrvxx::GuardedEscapeHead));
+  EXPECT_EQ(Guarded(secret, vlmdrvxx::kEscGuardedCall, ULONG(inner.size()), inner.data(), 0, nullptr), 0u);
+  // A head cut short admits nothing.
+  EXPECT_EQ(Esc(vlmdrvxx::kEscGuardedCall, 19, secret.data(), kCorePDEVSize, copy.data()), 0u);
+}
+
+// A record that could draw no secret admits nothing, not even a caller that
+// presents the all-zero bytes it holds in its place.
+TEST_F(Escapes, RecordWithoutASecretAdmitsNothing) {
+  Record()->native.escapeSecretDrawn = 0;
+  std::memset(Record()->native.escapeSecret, 0, sizeof Record()->native.escapeSecret);
+  std::vector<BYTE> copy(kCorePDEVSize);
+  EXPECT_EQ(Guarded(std::vector<BYTE>(16, 0), 0x10001, 0, nullptr, kCorePDEVSize, copy.data()), 0u);
 }
 
 // The copies handed out carry no password and no interim-input record; the
@@ -160,8 +179,7 @@ TEST_F(Escapes, RecordCopiesBlankTheSecrets) {
   for (ULONG code : {0x10001u, 0x10005u}) {
     SCOPED_TRACE(code);
     std::vector<BYTE> copy(kCorePDEVSize);
-    ASSERT_EQ(Arm(secret), 1u);
-    ASSERT_EQ(Esc(code, 0, nullptr, kCorePDEVSize, copy.data()), 1u);
+    ASSERT_EQ(Guarded(secret, code, 0, nullptr, kCorePDEVSize, copy.data()), 1u);
     const auto* image = reinterpret_cast<const CorePDEVImage*>(copy.data());
     EXPECT_EQ(image->job.oemdev.nCopies, 3);
     EXPECT_EQ(image->job.oemdev.szAuthUserPass[0], 0);
@@ -172,8 +190,7 @@ TEST_F(Escapes, RecordCopiesBlankTheSecrets) {
   EXPECT_EQ(Oem().szJobPass[0], 'j');  // the record keeps them
   // The settings block for the library's own credential steps keeps them too.
   auto block = std::make_unique<OEMDEV>();
-  ASSERT_EQ(Arm(secret), 1u);
-  ASSERT_EQ(Esc(vlmdrvxx::kEscCopyCredentials, 0, nullptr, sizeof(OEMDEV), block.get()), 1u);
+  ASSERT_EQ(Guarded(secret, vlmdrvxx::kEscCopyCredentials, 0, nullptr, sizeof(OEMDEV), block.get()), 1u);
   EXPECT_EQ(block->szAuthUserPass[80], 'u');
   EXPECT_EQ(block->szJobPass[0], 'j');
   EXPECT_EQ(block->wJobPassLen, 9);
@@ -186,8 +203,7 @@ TEST_F(Escapes, UserDataRecordMap) {
   std::vector<BYTE> in(904);
   for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<BYTE>(i * 7 + 1);
   std::vector<BYTE> secret = Secret();
-  ASSERT_EQ(Arm(secret), 1u);
-  ASSERT_EQ(Esc(0x2000F, 904, in.data(), 0, nullptr), 1u);
+  ASSERT_EQ(Guarded(secret, 0x2000F, 904, in.data(), 0, nullptr), 1u);
   const BYTE* oem = reinterpret_cast<const BYTE*>(&Oem());
   struct {
     int from, to, size;
@@ -210,8 +226,7 @@ TEST_F(Escapes, UserAuthRecordMap) {
   in[1 + 7] = 0;
   std::memset(&Oem().szAuthUserName, 0x55, sizeof Oem().szAuthUserName);
   std::vector<BYTE> secret = Secret();
-  ASSERT_EQ(Arm(secret), 1u);
-  ASSERT_EQ(Esc(0x20015, 903, in.data(), 0, nullptr), 1u);
+  ASSERT_EQ(Guarded(secret, 0x20015, 903, in.data(), 0, nullptr), 1u);
   const BYTE* oem = reinterpret_cast<const BYTE*>(&Oem());
   EXPECT_EQ(oem[7132], in[0]);
   EXPECT_EQ(std::memcmp(oem + 7134, in.data() + 1, 6), 0);

@@ -331,8 +331,14 @@ LONG Bidi_PrnterEvent_Initialize(HANDLE printer, LPCWSTR printerName, QapiComRec
   LONG code = 0;
   if (!FindAddress(m, printerName, devOption, address, &code)) return code ? code : 4;
   QAPI_AccessWarmUp();
-  AcquireDeviceOptions(kAcquireFromSheets, 0, FALSE, address, m.modelLibrary, printerName, TRUE, TRUE, m.desc, m.table,
-                       GetMediaTypeLists(), devOption, nullptr, nullptr);
+  // Options the device did not give (no answer, or one refused, as one over
+  // the size limit) are no acquisition: the DevOption keeps what it had, the
+  // caller gets the acquisition's code (the model library's reason stays the
+  // thread's last error), and a machine that was never identified is not asked
+  // further.
+  if (LONG acquired = AcquireDeviceOptions(kAcquireFromSheets, 0, FALSE, address, m.modelLibrary, printerName, TRUE,
+                                           TRUE, m.desc, m.table, GetMediaTypeLists(), devOption, nullptr, nullptr))
+    return acquired;
   double version = Version(m, devOption);
   if (version == 0) return 0;
   ScopedSession session{OpenSession(printer, version, record, address)};

@@ -56,6 +56,9 @@ DWORD Bidi_VerifyLogin(HWND owner, HANDLE printer, QapiComRecord* record, const 
                        const OEMDEV* oemdev, LPSTR errorText, DWORD size, BOOL interimServer);
 
 // ---- exports of the printer-interface library's device steps ---------------------------------------
+// The printer event: 0 done or nothing to do; 1-8 the address lookup's code;
+// 9-14 the option acquisition's code (the model library's reason in the
+// thread's last error), the DevOption unchanged; 15 the device-API part failed.
 VLM_EXPORT LONG Bidi_PrnterEvent_Initialize(HANDLE printer, LPCWSTR printerName, QapiComRecord* record,
                                             OEMDEV* oemdev, DevOption* devOption);
 VLM_EXPORT LONG Bidi_DocumentEvent_CreateDC(HANDLE printer, LPCWSTR printerName, DevOption* devOption);

@@ -24,6 +24,7 @@
 #include "state/state.h"
 #include "vlmplat/useract.h"
 #include "testing/model_fixture.h"
+#include "testsupport/device_certificate.h"
 
 namespace {
 
@@ -49,6 +50,10 @@ const char kDevices[] = R"json({"printers": [
   "auth": {"type": "Device"}, "accounts": [{"user": "alice", "password": "pw1"}],
   "encryption": {"kind": "FactoryDefault", "key": "driver-key"},
   "header_footer": [{"state": "On", "name": "ForDriver"}]},
+ {"name": "refusing", "check": {"secure": 1, "refuse_driver": 1},
+  "options": {"OpFinisher": "OpSaddleFinisher"}},
+ {"name": "flood", "check": {"secure": 1}, "auth": {"type": "Device"},
+  "options": {"OpFinisher": "OpInnerFinisher"}},
  {"name": "middle", "check": {"secure": 1},
   "auth": {"type": "MiddleServer", "revision": 7},
   "middle_server": {"name": "Form", "trailer": "tr",
@@ -78,13 +83,19 @@ class Bidi : public ::testing::Test {
     SetMediaTypeLists(media_);
     devOption_.autoAcquisition = 1;
 
-    for (const char* name : {"device", "middle", "fordriver", "closed", "other", "plain"}) {
+    for (const char* name : {"device", "middle", "fordriver", "closed", "other", "plain", "flood", "refusing"}) {
       std::u16string port = u"IP_" + vlmtest::U16(name), address = vlmtest::U16(sim_.Address(name));
       VlmPortSetup setup{port.c_str(), u"Standard TCP/IP Port", address.c_str(), nullptr};
       ASSERT_TRUE(VlmAddPort(&setup));
       std::u16string printer = vlmtest::U16(name);
       VlmPrinterSetup p = {printer.c_str(), u"QX380-2 Series", port.c_str(), PRINTER_ATTRIBUTE_LOCAL};
       ASSERT_TRUE(AddPrinterWithDriverPackage(p, vlmtest::U16(VLM_TEST_DRIVER_DIR).c_str()));
+      // The administrator names the certificate of a device with secure sessions.
+      if (std::string pem = sim_.Certificate(name); !pem.empty()) {
+        HANDLE admin = drvtest::OpenAdmin(printer.c_str());
+        ASSERT_TRUE(vlmtest::NameDeviceCertificate(admin, pem, folder_.file(std::string(name) + ".pem")));
+        ClosePrinter(admin);
+      }
     }
     printer_ = drvtest::OpenAdmin(u"device");
     OemDevLoadBuiltInDefaults(*oemdev_);
@@ -279,13 +290,48 @@ TEST_F(Bidi, PrinterEventAcquiresOptionsAndTheKey) {
   EXPECT_STREQ(Selected("OpFinisher"), "OpInnerFinisher");
   EXPECT_STREQ(Selected("DevUserAuthentication"), "DevUserAuthentic_Engin");
   EXPECT_EQ(devOption_.encryptionKey, 1);
-  // A device that does not answer: the address is there, the device-API part fails.
-  setenv("VLMDRVXO_TIMEOUT_MS", "300", 1);
-  sim_.SetFaults("device", devsim::Faults{false, 1000, false, false, false});
+}
+
+// A device whose options could not be acquired is a failed printer event
+// with the reason as the last error, and the settings keep what they had;
+// one that gives its options but fails the device-API part reports that.
+TEST_F(Bidi, PrinterEventThatGotNoOptionsFails) {
+  struct Case {
+    const char16_t* printer;
+    devsim::Faults faults;
+    LONG result;
+    DWORD error;
+  } cases[] = {
+      {u"flood", {false, 0, false, false, 5000000, false}, 11, ERROR_MESSAGE_EXCEEDS_MAX_SIZE},
+      {u"device", {false, 1000, false, false, false}, 11, ERROR_TIMEOUT},
+      {u"device", {false, 0, false, true, false}, 11, ERROR_INVALID_DATA},
+      {u"closed", {}, 11, ERROR_CONNECTION_REFUSED},
+  };
+  for (const Case& c : cases) {
+    const std::string name = vlmtest::U8(c.printer);
+    SCOPED_TRACE(name);
+    sim_.SetFaults(name, c.faults);
+    if (c.faults.slowMs) setenv("VLMDRVXO_TIMEOUT_MS", "300", 1);  // a flood takes its time to refuse
+    HANDLE printer = drvtest::OpenAdmin(c.printer);
+    DevOption before = devOption_;
+    QapiComRecord* fresh = QAPICom_Create();
+    SetLastError(0);
+    EXPECT_EQ(Bidi_PrnterEvent_Initialize(printer, c.printer, fresh, oemdev_.get(), &devOption_), c.result);
+    EXPECT_EQ(GetLastError(), c.error);
+    EXPECT_EQ(std::memcmp(&before, &devOption_, sizeof before), 0) << "the settings changed";
+    EXPECT_EQ(Count(name.c_str(), "check"), 0) << "the device-API part ran";
+    QAPICom_Delete(fresh);
+    ClosePrinter(printer);
+    sim_.SetFaults(name, devsim::Faults{});
+    unsetenv("VLMDRVXO_TIMEOUT_MS");
+  }
+  // A device that refuses the driver gives its options but no session.
+  HANDLE refusing = drvtest::OpenAdmin(u"refusing");
   QapiComRecord* fresh = QAPICom_Create();
-  EXPECT_EQ(Bidi_PrnterEvent_Initialize(printer_, u"device", fresh, oemdev_.get(), &devOption_), 15);
+  EXPECT_EQ(Bidi_PrnterEvent_Initialize(refusing, u"refusing", fresh, oemdev_.get(), &devOption_), 15);
+  EXPECT_STREQ(Selected("OpFinisher"), "OpSaddleFinisher");
   QAPICom_Delete(fresh);
-  unsetenv("VLMDRVXO_TIMEOUT_MS");
+  ClosePrinter(refusing);
 }
 
 TEST_F(Bidi, NewMiddleServerRevisionRebuildsTheCacheAndWrapsTheCount) {
@@ -418,7 +464,8 @@ TEST_F(BidiSheet, PageListsLandInTheirBuffersAfterTheSync) {
 
 TEST_F(BidiSheet, FailedFetchesTellTheUserWhatTheirFormPromises) {
   Bidi_SyncAuthSettings(nullptr, printer_, record_, &devOption_, work_.get(), oemdev_.get());
-  setenv("VLMDRVXO_TIMEOUT_MS", "300", 1);
+  // Long enough for a secure session's set-up on a busy machine, shorter than the slow device.
+  setenv("VLMDRVXO_TIMEOUT_MS", "1500", 1);
   HANDLE closed = drvtest::OpenAdmin(u"closed");
   enum Fault { kNone, kWrongPassword, kNoUser, kRefused, kSlow, kGarbage, kFlood };
   struct Case {
@@ -440,7 +487,7 @@ TEST_F(BidiSheet, FailedFetchesTellTheUserWhatTheirFormPromises) {
     SetPassword(oemdev_->szAuthUserPass, &oemdev_->wAuthUserPassLen, c.fault == kWrongPassword ? "nope" : "pw1");
     oemdev_->nUserType = c.fault == kNoUser ? 0 : 1;
     devsim::Faults f;
-    f.slowMs = c.fault == kSlow ? 1000 : 0;
+    f.slowMs = c.fault == kSlow ? 3000 : 0;
     f.garbage = c.fault == kGarbage;
     f.floodBytes = c.fault == kFlood ? 32L << 20 : 0;
     sim_.SetFaults("device", f);

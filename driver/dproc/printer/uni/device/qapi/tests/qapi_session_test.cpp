@@ -4,15 +4,21 @@
 #include <vlmplat/windows.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "device_sim.h"
+#include "outside/vlmdrvxo.h"
 #include "device/qapi/qapi_binding.h"
 #include "device/qapi/qapi_session.h"
+#include "spool/driver_package.h"
+#include "startup/startup.h"
 #include "state/state.h"
+#include "testing/model_fixture.h"
+#include "testsupport/device_certificate.h"
 #include "testsupport/sysroot.h"
 
 namespace {
@@ -47,16 +53,38 @@ void BindFrom(const std::string& folder) {
   QapiLoadLibrary();
 }
 
+// A printer whose port leads to the simulated printer `name`, named alike,
+// whose record names `pem` as its device's certificate (none when empty).
+void AddPrinterOf(const devsim::Simulator& sim, const std::string& name, const std::string& pem,
+                  const std::string& file) {
+  std::u16string port = vlmtest::U16("IP_" + name), address = vlmtest::U16(sim.Address(name)),
+                 printer = vlmtest::U16(name);
+  VlmPortSetup setup{port.c_str(), u"Standard TCP/IP Port", address.c_str(), nullptr};
+  ASSERT_TRUE(VlmAddPort(&setup));
+  VlmPrinterSetup p = {printer.c_str(), u"QX380-2 Series", port.c_str(), PRINTER_ATTRIBUTE_LOCAL};
+  ASSERT_TRUE(AddPrinterWithDriverPackage(p, vlmtest::U16(VLM_TEST_DRIVER_DIR).c_str()));
+  if (pem.empty()) return;
+  HANDLE admin = drvtest::OpenAdmin(printer.c_str());
+  ASSERT_TRUE(vlmtest::NameDeviceCertificate(admin, pem, file));
+  ClosePrinter(admin);
+}
+
 class Qapi : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    root_ = new vlmtest::TempSysRoot;
     sim_ = new devsim::Simulator;
     std::string error;
     ASSERT_TRUE(sim_->Start(kDescription, error)) << error;
+    // The administrator names the certificate of each device with secure sessions.
+    for (const std::string& name : sim_->Names())
+      AddPrinterOf(*sim_, name, sim_->Certificate(name), root_->path() + "/" + name + ".pem");
   }
   static void TearDownTestSuite() {
     delete sim_;
     sim_ = nullptr;
+    delete root_;
+    root_ = nullptr;
   }
   void SetUp() override {
     QapiLock_Initialize();
@@ -76,9 +104,11 @@ class Qapi : public ::testing::Test {
   std::string Address(const char* name) { return sim_->Address(name); }
   int Count(const char* name, const char* request) { return sim_->Count(name, request); }
 
+  static vlmtest::TempSysRoot* root_;
   static devsim::Simulator* sim_;
   QapiComRecord* record_ = nullptr;
 };
+vlmtest::TempSysRoot* Qapi::root_ = nullptr;
 devsim::Simulator* Qapi::sim_ = nullptr;
 
 struct SessionCloser {
@@ -102,7 +132,7 @@ TEST_F(Qapi, RecordCachesTheCheckAndTheCapabilityForTheOperation) {
   for (int round = 0; round < 2; ++round) {
     Session s(QAPI_OpenSession(5.0, record_, Address("device").c_str()));
     ASSERT_TRUE(s) << round;
-    EXPECT_EQ(s->port, sim_->Port("device"));
+    EXPECT_EQ(s->port, sim_->SecurePort("device"));  // the device's own answer
     EXPECT_EQ(s->secure, 1);
     ASSERT_TRUE(QapiSession_QueryCapability(record_, s.get()));
     EXPECT_EQ(QAPI_GetAuthType(s.get()), 3);
@@ -186,7 +216,7 @@ TEST_F(Qapi, ListsLongerThanTheirRecordsAreCut) {
   for (int i = 1; i <= 12; ++i)
     strings += std::string(i > 1 ? "," : "") + R"({"slot":)" + std::to_string(i) + R"(,"registered":1,"name":"s"})";
   std::string error;
-  ASSERT_TRUE(big.Start(R"({"printers":[{"name":"big","check":{"secure":1},"overlays":[)" + overlays +
+  ASSERT_TRUE(big.Start(R"({"printers":[{"name":"big","overlays":[)" + overlays +
                             R"(],"copy_protect":[)" + strings + "]}]}",
                         error))
       << error;
@@ -203,7 +233,7 @@ TEST_F(Qapi, ListsLongerThanTheirRecordsAreCut) {
 
   // A device that floods its answer (over 4 MiB) is cut off with a text that says so.
   const std::string flood =
-      R"({"printers":[{"name":"flood","check":{"secure":1},"overlays":[{"number":1,"name":"a"}],)"
+      R"({"printers":[{"name":"flood","overlays":[{"number":1,"name":"a"}],)"
       R"("faults":{"flood_bytes":5000000}}]})";
   devsim::Simulator floods;
   ASSERT_TRUE(floods.Start(flood, error)) << error;
@@ -250,6 +280,56 @@ TEST_F(Qapi, FaultsFailClearlyWithinTheTimeout) {
     EXPECT_EQ(record_->checkCached, 0u) << c.name;
     if (c.printer) sim_->SetFaults(c.printer, devsim::Faults{});
   }
+}
+
+// A secure session is TLS with the device whose certificate the printer's
+// record names: a device that presents another one, a record that names
+// none or a file that holds none, and the session gets no access, so no
+// credential is ever sent.
+TEST_F(Qapi, SecureSessionsTrustOnlyTheNamedCertificate) {
+  const std::string own = sim_->Certificate("accountonly"), other = sim_->Certificate("open");
+  struct Case {
+    const char* name;
+    std::string pem;  // what the file the record names holds; empty: no file
+    bool named;
+    const char* detail;
+  } cases[] = {
+      {"another device's certificate", other, true, "DeviceCertificateRefused"},
+      {"no certificate named", "", false, "DeviceCertificateUnknown"},
+      {"a file without a certificate", "not a certificate\n", true, "DeviceCertificateUnreadable"},
+      {"a missing file", "", true, "DeviceCertificateUnreadable"},
+      {"its own certificate", own, true, nullptr},
+  };
+  HANDLE admin = drvtest::OpenAdmin(u"accountonly");
+  WCHAR value[] = QAPI_DEVICE_CERTIFICATE_VALUE;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = root_->path() + "/named.pem";
+    std::remove(file.c_str());
+    DeletePrinterDataW(admin, value);
+    if (c.named && !c.pem.empty()) ASSERT_TRUE(vlmtest::NameDeviceCertificate(admin, c.pem, file));
+    if (c.named && c.pem.empty()) {
+      std::u16string path = vlmtest::U16(file);
+      ASSERT_EQ(SetPrinterDataW(admin, value, REG_SZ, reinterpret_cast<LPBYTE>(path.data()),
+                                DWORD((path.size() + 1) * 2)),
+                DWORD(ERROR_SUCCESS));
+    }
+    sim_->ResetCounters("accountonly");
+    Session s(QAPI_OpenSession(5.0, nullptr, Address("accountonly").c_str()));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->secure, 1);
+    const BOOL loggedIn = QapiSession_AccountLogin(s.get(), "sales", "d1", 0);
+    if (c.detail) {
+      EXPECT_FALSE(loggedIn);
+      EXPECT_STREQ(s->errorText, c.detail);
+      EXPECT_EQ(Count("accountonly", "access"), 0);
+      EXPECT_EQ(Count("accountonly", "login"), 0);
+    } else {
+      EXPECT_TRUE(loggedIn) << s->errorText;
+      EXPECT_EQ(Count("accountonly", "login"), 1);
+    }
+  }
+  ClosePrinter(admin);
 }
 
 TEST_F(Qapi, RefusedAccessIsAFailureNotASuccess) {

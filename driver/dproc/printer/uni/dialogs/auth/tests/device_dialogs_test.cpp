@@ -39,6 +39,7 @@
 #include "startup/startup.h"
 #include "state/state.h"
 #include "testing/model_fixture.h"
+#include "testsupport/device_certificate.h"
 #include "testsupport/sysroot.h"
 
 namespace {
@@ -107,7 +108,8 @@ class DeviceDialogs : public ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(sim_.Start(kDevices, error)) << error;
-    setenv("VLMDRVXO_TIMEOUT_MS", "400", 1);
+    // Long enough for a secure session's set-up on a busy machine, shorter than a slow device.
+    setenv("VLMDRVXO_TIMEOUT_MS", "1500", 1);
     for (const char* file : {"VLMDRVXU.DLL", "VLMDRVXS.DLL", "VLMDRVXR.DLL", "VLMDRVXO.DLL", "VLMDRVXD.DLL",
                              "VLMDRVXK.DAT", "VLMDRVXD.VPD"})
       std::filesystem::copy_file(std::string(VLM_TEST_DRIVER_DIR) + "/" + file, folder_.file(file));
@@ -124,6 +126,9 @@ class DeviceDialogs : public ::testing::Test {
       std::u16string printer = vlmtest::U16(name);
       VlmPrinterSetup p = {printer.c_str(), u"QX380-2 Series", port.c_str(), PRINTER_ATTRIBUTE_LOCAL};
       ASSERT_TRUE(AddPrinterWithDriverPackage(p, vlmtest::U16(folder_.path()).c_str()));
+      HANDLE admin = drvtest::OpenAdmin(printer.c_str());
+      ASSERT_TRUE(vlmtest::NameDeviceCertificate(admin, sim_.Certificate(name), folder_.file(std::string(name) + ".pem")));
+      ClosePrinter(admin);
     }
     OemDevLoadBuiltInDefaults(*oemdev_);
     VlmResetMessageBoxes();
