@@ -252,6 +252,8 @@ TEST_F(Spooler, DefaultDevModesByLevel) {
   EXPECT_TRUE(read(9).empty());
   EXPECT_EQ(read(8), global);
   ClosePrinter(h);
+}
+
 // The machine's printers in name order, each record's strings inside the
 // caller's block; a block one byte short asks for the size again.
 TEST_F(Spooler, EnumPrintersListsThePrintersOfThisMachine) {

@@ -50,6 +50,23 @@ std::string DriverError(const std::string& folder, const char* what, bool loadin
   return std::string(what) + " failed: " + folder + "/" + text;
 }
 
+// A library of the driver folder, loaded by path and freed with the object.
+class Module {
+ public:
+  Module(const std::string& folder, const char* name) {
+    std::u16string path = Wide(folder + "/" + name);
+    module_ = LoadLibraryW(path.c_str());
+  }
+  ~Module() {
+    if (module_) FreeLibrary(module_);
+  }
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
+
+ private:
+  HMODULE module_ = nullptr;
+};
+
 // What a failed GDI call on the printer DC says: the driver's reason when its
 // last error names a file of the driver folder.
 std::string DcError(const std::string& folder, const char* what) { return DriverError(folder, what); }

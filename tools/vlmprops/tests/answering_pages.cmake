@@ -1,7 +1,7 @@
-# Shared by the tests that run vlmprops against a copy of the driver folder
-# whose UI library has the answering pages (PAGES).
+# Shared by the tests that run vlmprops against a copy of the driver folder,
+# with the UI library that has the answering pages (PAGES) in place when given.
 
-# WORK/driver: the build's driver folder with the answering library in place.
+# WORK/driver: the build's driver folder, with the answering library if given.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/driver)
 file(GLOB entries ${DRIVER}/*)
@@ -12,9 +12,11 @@ foreach(entry ${entries})
 endforeach()
 # file(COPY) skips a file whose time stamp matches, and the two libraries may
 # be linked in the same second: the driver folder's one goes first.
-get_filename_component(pages_name ${PAGES} NAME)
-file(REMOVE ${WORK}/driver/${pages_name})
-file(COPY ${PAGES} DESTINATION ${WORK}/driver)
+if(PAGES)
+  get_filename_component(pages_name ${PAGES} NAME)
+  file(REMOVE ${WORK}/driver/${pages_name})
+  file(COPY ${PAGES} DESTINATION ${WORK}/driver)
+endif()
 
 function(expect text what)
   string(FIND "${text}" "${what}" at)
