@@ -92,22 +92,26 @@ std::string HostPath(LPCWSTR path) {
   return out;
 }
 
-// CreateDC finds no rendering core where the printer's driver record says it
-// is (the folder it was installed from is gone): the message names that file
-// and the way out.
-std::string MissingCoreError(const std::u16string& printerName) {
+// The spooler finds no driver library where the printer's driver record says
+// it is (the folder it was installed from is gone): the message names that
+// file and the way out. `call` failed on the library the record names as its
+// settings library (DocumentProperties) or as its rendering core (CreateDC).
+std::string MissingDriverError(const std::u16string& printerName, const char* call, bool settingsLibrary) {
   const DWORD code = GetLastError();
   HANDLE printer = nullptr;
   std::string path;
   if (OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &printer, nullptr)) {
     const std::vector<BYTE> record = DriverRecord(printer);
-    if (!record.empty()) path = HostPath(reinterpret_cast<const DRIVER_INFO_2W*>(record.data())->pDriverPath);
+    if (!record.empty()) {
+      const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(record.data());
+      path = HostPath(settingsLibrary ? info->pConfigFile : info->pDriverPath);
+    }
     ClosePrinter(printer);
   }
   SetLastError(code);
-  if (path.empty()) return CallFailed("CreateDC");
-  return "CreateDC failed (error " + std::to_string(code) + "): the printer's driver is installed from " + path +
-         ", which cannot be loaded; name a driver folder with -d to install the driver from it";
+  if (path.empty()) return CallFailed(call);
+  return std::string(call) + " failed (error " + std::to_string(code) + "): the printer's driver is installed from " +
+         path + ", which cannot be loaded; name a driver folder with -d to install the driver from it";
 }
 
 // Applies settings onto a record and lets the driver merge and check them,
@@ -122,7 +126,8 @@ bool Settle(const HostOptions& options, HANDLE printer, const std::vector<Settin
   std::u16string name = options.printer;
   if (DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(merged.data()),
                           reinterpret_cast<DEVMODEW*>(record->data()), kDmInBuffer | kDmOutBuffer) < 0) {
-    *error = DriverError(options.driverFolder, "DrvDocumentProperties");
+    *error = GetLastError() == kModuleNotFound ? MissingDriverError(name, "DocumentProperties", true)
+                                               : DriverError(options.driverFolder, "DrvDocumentProperties");
     return false;
   }
   record->swap(merged);
@@ -189,7 +194,9 @@ bool MakeSettings(const HostOptions& options, const std::vector<Setting>& settin
   record->assign(kRecordSize, 0);
   bool ok = DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(record->data()), nullptr,
                                 kDmOutBuffer) >= 0;
-  if (!ok) *error = DriverError(options.driverFolder, "DrvDocumentProperties");
+  if (!ok)
+    *error = GetLastError() == kModuleNotFound ? MissingDriverError(name, "DocumentProperties", true)
+                                               : DriverError(options.driverFolder, "DrvDocumentProperties");
   ok = ok && Settle(options, printer, settings, record, error);
   ClosePrinter(printer);
   return ok;
@@ -233,7 +240,7 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
   if (!dc) {
     const DWORD code = GetLastError();
     *error = code == kDllInitFailed    ? DriverError(folder, "loading VLMDRVXX.DLL", true)
-             : code == kModuleNotFound ? MissingCoreError(name)
+             : code == kModuleNotFound ? MissingDriverError(name, "CreateDC", false)
                                        : DcError(folder, "CreateDC");
     if (acting) RevertToSelf();
     return false;

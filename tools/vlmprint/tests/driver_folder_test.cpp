@@ -114,7 +114,7 @@ TEST(DriverFolder, NamingAFolderInstallsTheDriverFromIt) {
   fs::remove_all(second);
   EXPECT_EQ(print(""), 1);
   const std::string text = ReadText(messages);
-  EXPECT_NE(text.find("the printer's driver is installed from " + second + "/VLMDRVXX.DLL, which cannot be loaded; "
+  EXPECT_NE(text.find("the printer's driver is installed from " + second + "/VLMDRVXC.DLL, which cannot be loaded; "
                       "name a driver folder with -d"),
             std::string::npos)
       << text;
