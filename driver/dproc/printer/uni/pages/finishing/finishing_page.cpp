@@ -335,9 +335,17 @@ int Validate(PageCtx& c) {
     ~Done() { PageState_SetFlag(page, kFlagFinishingValidating, FALSE); }
   } done{c.page};
   // A list the model shows must name a row: settings another driver left
-  // that name none are not passed on.
-  for (int id : {ctl::kStapleMode, ctl::kPunchMode, ctl::kOutTray, ctl::kOutputOrder, ctl::kFoldMode})
-    if (Present(w, id) && IsWindowVisible(GetDlgItem(w, id)) && !PageKit_SelectedRow(w, id)) return id;
+  // that name none are not passed on. A list the user cannot reach (its
+  // feature is off) takes the default row instead of trapping the page.
+  const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(c.page);
+  for (int id : {ctl::kStapleMode, ctl::kPunchMode, ctl::kOutTray, ctl::kOutputOrder, ctl::kFoldMode}) {
+    const HWND combo = GetDlgItem(w, id);
+    if (!combo || !IsWindowVisible(combo) || PageKit_SelectedRow(w, id)) continue;
+    if (IsWindowEnabled(combo) || !defaults) return id;
+    PageKit_WriteField(*c.oemdev, FieldOf(id), PageKit_ReadField(*defaults, FieldOf(id)));
+    if (!PageKit_SelectId(w, id, PageKit_ReadField(*c.oemdev, FieldOf(id)))) return id;
+    Notify(c);
+  }
   if (!Present(w, ctl::kDivisionCount) || !IsWindowVisible(GetDlgItem(w, ctl::kDivisionCount))) return 0;
   OEMDEV& d = *c.oemdev;
   if (!d.bPageLoop) {
