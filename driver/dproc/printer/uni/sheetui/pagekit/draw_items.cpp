@@ -63,6 +63,22 @@ void DrawOptionRowItem(const DRAWITEMSTRUCT* item) {
   if (item->itemState & ODS_FOCUS) DrawItemFocusRect(item, 0);
 }
 
+void DrawMarkedListItem(HWND, const DRAWITEMSTRUCT* item, bool focusOnChangeOnly) {
+  if (!item) return;
+  const bool focusChange = (item->itemAction & ODA_FOCUS) != 0;
+  const bool focused = (item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem;
+  if (item->itemID != UINT(-1)) {
+    DrawItemBackground(item, 0);
+    const auto* row = reinterpret_cast<const OptionRecord*>(item->itemData);
+    if (row && item->itemData != ULONG_PTR(CB_ERR)) {
+      WCHAR text[96];
+      OptionRowText(row, text, 96);
+      DrawIconListItem(item, row->iconShown ? OPTION_ICON_WARNING : 0, text);
+    }
+  }
+  if (focusChange || (!focusOnChangeOnly && focused)) DrawItemFocusRect(item, 0);
+}
+
 void DrawCenteredMaskedBitmap(const DRAWITEMSTRUCT* item, UINT imageId, UINT maskId) {
   DrawMasked(item, imageId, maskId, [&](LONG w, LONG h) {
     return POINT{(item->rcItem.left + item->rcItem.right - w) / 2, (item->rcItem.top + item->rcItem.bottom - h) / 2};

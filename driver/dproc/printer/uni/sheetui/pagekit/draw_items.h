@@ -13,6 +13,12 @@ void OptionRowText(const OptionRecord* row, LPWSTR text, int capacity);
 // An item of a list of option rows (the item data): background, the row's
 // icon when the rules marked it, the name, the focus rectangle.
 void DrawOptionRowItem(const DRAWITEMSTRUCT* item);
+// The same with the conflict-mark rule of the finishing and cover lists:
+// the warning icon only for a row the rules marked, and the focus rectangle
+// for a focus change, or (unless `focusOnChangeOnly`) for the focused item
+// while its combo has the keyboard focus. An empty selection field (item
+// -1) gets only the focus rectangle.
+void DrawMarkedListItem(HWND page, const DRAWITEMSTRUCT* item, bool focusOnChangeOnly = false);
 // A picture pair centred in the item, or centred across its top.
 void DrawCenteredMaskedBitmap(const DRAWITEMSTRUCT* item, UINT imageId, UINT maskId);
 void DrawTopCenteredMaskedBitmap(const DRAWITEMSTRUCT* item, UINT imageId, UINT maskId);

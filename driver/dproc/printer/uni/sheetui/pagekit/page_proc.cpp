@@ -128,16 +128,17 @@ void Refresh(PageCtx& c) {
   if (myTab) {
     MyTab_RefreshAfterChange(c.window, c.page, c.spec.dialogId, !layoutOrder, layoutOrder, c.spec.activationPasses);
   } else {
+    if (c.spec.prepare) c.spec.prepare(c);
     DoConstraints(0, c.window, c.tooltip, 0, -1, 0);
     if (layoutOrder) {
-      RunNormPasses(c.window, c.page, c.spec.activationPasses);
+      RunNormPasses(c.window, c.page, c.spec.activationPasses, c.spec.activationReport);
       DoConstraints(0, c.window, c.tooltip, 0, -1, 0);
     }
     DispHintControl(c.window, c.page, c.spec.dialogId);
   }
   if (c.spec.correct) c.spec.correct(c);
   if (c.spec.fill) c.spec.fill(c);
-  if (!layoutOrder && !myTab) RunNormPasses(c.window, c.page, c.spec.activationPasses);
+  if (!layoutOrder && !myTab) RunNormPasses(c.window, c.page, c.spec.activationPasses, c.spec.activationReport);
   PageKit_Update(c);
 }
 
@@ -156,8 +157,13 @@ INT_PTR OnNotify(PageCtx& c, const NMHDR* header) {
       Sheet_CallOptItemCallback(c.page, 6);
       return 0;
     case UINT(PSN_HELP): ShowHelp(c.window, HELP_CONTEXT, c.spec.helpContext); return 0;
-    default: return 0;
+    default: break;
   }
+  if (!c.spec.notify) return 0;
+  const PageControl* row = FindPageControl(c.spec, int(header->idFrom));
+  // A sheet without permission changes nothing, whatever reaches it.
+  if (row && (row->flags & kCtlSetting) && !Sheet_IsEditable(c.page)) return 0;
+  return c.spec.notify(c, header);
 }
 
 INT_PTR OnDrawItem(PageCtx& c, const DRAWITEMSTRUCT* item) {

@@ -79,6 +79,8 @@ enum class HookChain : BYTE {
 // The chain's hooks (at most 8); their number in *count.
 const PageHook* HookChainHooks(HookChain chain, int* count);
 
+enum class PassReport : BYTE;  // sheetui/mytabhooks/mytab_hooks.h
+
 // How a page brings itself up to date when it becomes active.
 enum class RefreshOrder : BYTE {
   HintsThenFill,   // constraint test, hints, correction, fill, then the passes (Basics)
@@ -116,6 +118,11 @@ struct PageSpec {
   INT_PTR (*command)(PageCtx& c, int id, WORD code);  // WM_COMMAND of a control
   BOOL (*drawItem)(PageCtx& c, const DRAWITEMSTRUCT* item);  // the page's own owner-drawn items
   UINT (*itemHeight)(int controlId);        // owner-drawn combo items: 16 or 32; 0 not the page's
+  // WM_NOTIFY of the page's own controls (an up-down's UDN_DELTAPOS); the
+  // skeleton refuses it for a setting control while the sheet may not be edited.
+  INT_PTR (*notify)(PageCtx& c, const NMHDR* header) = nullptr;
+  void (*prepare)(PageCtx& c) = nullptr;    // activation: before the first constraint test
+  PassReport activationReport = PassReport(0);  // how the activation passes report (0: each)
 };
 
 // The row of a control, or null.

@@ -137,6 +137,16 @@ TABLE(gImageCompression, Row144, OROW(Row144, "Compress_Auto", 0), OROW(Row144, 
 // id is the value of the field the buttons set.
 TABLE(gOrientation, Row144, OROW(Row144, "Portrait", 1), OROW(Row144, "Landscape", 2), OEND(Row144))
 TABLE(gZoom, Row144, OROW(Row144, "ZoomAuto", 1), OROW(Row144, "ZoomManual", 0), OEND(Row144))
+// The cover modes of the Cover Page page: the covers the driver makes, and
+// those the printer adds on its own (the second table of each).
+TABLE(gFrontCover, Row144, OROW(Row144, "Blank_FCover", 1), OROW(Row144, "Print_S_FCover", 2),
+      OROW(Row144, "Print_D_FCover", 3), OEND(Row144))
+TABLE(gFrontCover2, Row144, OROW(Row144, "Blank_FCover_PJL", 4), OROW(Row144, "Print_FCover_PJL", 5), OEND(Row144))
+TABLE(gBackCover, Row144, OROW(Row144, "Blank_BCover", 1), OROW(Row144, "Print_S_BCover", 2),
+      OROW(Row144, "Print_D_BCover", 3), OEND(Row144))
+TABLE(gBackCover2, Row144, OROW(Row144, "Blank_BCover_PJL", 4), OROW(Row144, "Print_BCover_PJL", 5), OEND(Row144))
+TABLE(gSeparatePage, Row144, OROW(Row144, "HeaderEachJob", 1), OROW(Row144, "HeaderEachCopy", 2),
+      OROW(Row144, "TrailerEachCopy", 3), OEND(Row144))
 
 #define DISP(name, var) \
   LocalizedTable{name, TableKind::DispStrings, reinterpret_cast<BYTE*>(var), reinterpret_cast<const BYTE*>(var##BuiltIn), \
@@ -181,6 +191,11 @@ const LocalizedTable kTables[] = {
     OPTS("ImageCompression", gImageCompression, 43),
     OPTS("Orientation", gOrientation, 1),
     OPTS("Zoom", gZoom, 1),
+    OPTS("FrontCover", gFrontCover, 1),
+    OPTS("FrontCover.2", gFrontCover2, 1),
+    OPTS("BackCover", gBackCover, 1),
+    OPTS("BackCover.2", gBackCover2, 1),
+    OPTS("SeparatePage", gSeparatePage, 1),
     LocalizedTable{nullptr, TableKind::Options, nullptr, nullptr, 0, 0, 0, 0},
 };
 
