@@ -116,6 +116,7 @@ struct PageSpec {
   INT_PTR (*command)(PageCtx& c, int id, WORD code);  // WM_COMMAND of a control
   BOOL (*drawItem)(PageCtx& c, const DRAWITEMSTRUCT* item);  // the page's own owner-drawn items
   UINT (*itemHeight)(int controlId);        // owner-drawn combo items: 16 or 32; 0 not the page's
+  BOOL (*help)(PageCtx& c) = nullptr;       // PSN_HELP first: TRUE when the page answered it (no help shown)
 };
 
 // The row of a control, or null.
