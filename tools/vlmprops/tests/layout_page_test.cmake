@@ -112,7 +112,7 @@ endif()
 run(chapters chapters --script ${WORK}/chapters.txt)
 expect("${chapters}" "message warning ok: These chapter pages are named more than once: 2\n")
 expect("${chapters}" "bChapterMode 1\n")
-expect("${chapters}" "szChapterPage 1-5\n")
+expect("${chapters}" "szChapterPage \"1-5\"\n")
 
 # Booklet is ruled out on A5: refused with the rule's warning.
 run(refused refused --script ${WORK}/refused.txt)
@@ -123,11 +123,11 @@ expect_not("${refused}" "nDuplex")
 # A poster at manual zoom: ticking pages per sheet asks; Yes takes 2 pages
 # per sheet with it, No leaves the poster chosen and pages per sheet off.
 run(yes yes --script ${WORK}/yes.txt --shots ${WORK}/yes-shots)
-expect("${yes}" "message question yes: Other settings change with this choice:  / Posters are printed at automatic zoom: 2 pages per sheet is chosen instead.\n")
+expect("${yes}" "message question yes: Other settings change with this choice: / Posters are printed at automatic zoom: 2 pages per sheet is chosen instead.\n")
 expect("${yes}" "bNup 1\n")
 expect_not("${yes}" "nNup")
 run(no no --script ${WORK}/no.txt)
-expect("${no}" "message question no: Other settings change with this choice:  / Posters are printed at automatic zoom: 2 pages per sheet is chosen instead.\n")
+expect("${no}" "message question no: Other settings change with this choice: / Posters are printed at automatic zoom: 2 pages per sheet is chosen instead.\n")
 expect("${no}" "nNup 7\n")
 expect_not("${no}" "bNup")
 
