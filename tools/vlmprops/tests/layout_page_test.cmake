@@ -20,29 +20,7 @@ file(WRITE ${WORK}/no.txt "${poster}answer no\nclick 1779\nok\n")
 file(WRITE ${WORK}/visit.txt "tab Layout\ncancel\n")
 file(WRITE ${WORK}/cancelled.txt "tab Layout\nclick 1779\nselect 1025 4 pages\nclick 1289\nclick 1032\ncancel\n")
 file(WRITE ${WORK}/four-pages.job "document Layout\npage 4\n")
-
-function(expect text what)
-  string(FIND "${text}" "${what}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "missing '${what}' in:\n${text}")
-  endif()
-endfunction()
-
-function(expect_not text what)
-  string(FIND "${text}" "${what}" at)
-  if(NOT at EQUAL -1)
-    message(FATAL_ERROR "unexpected '${what}' in:\n${text}")
-  endif()
-endfunction()
-
-function(run root out_var)
-  execute_process(COMMAND ${TOOL} --sysroot ${WORK}/${root} --driver ${DRIVER} ${ARGN}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "vlmprops ${ARGN}: exit ${rc}: ${err}\n${out}")
-  endif()
-  set(${out_var} "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
 
 # The four-page job printed on the root; what pxldump reads in it.
 function(print_job root out_var)
@@ -63,17 +41,6 @@ function(count_pages dump out_var)
   string(REGEX MATCHALL "BeginPage" pages "${dump}")
   list(LENGTH pages n)
   set(${out_var} ${n} PARENT_SCOPE)
-endfunction()
-
-function(root_digest root out_var)
-  file(GLOB_RECURSE files LIST_DIRECTORIES false ${WORK}/${root}/*)
-  list(SORT files)
-  set(all "")
-  foreach(f ${files})
-    file(SHA256 ${f} d)
-    string(APPEND all "${f} ${d}\n")
-  endforeach()
-  set(${out_var} "${all}" PARENT_SCOPE)
 endfunction()
 
 # 4 pages per sheet: stored, read back, pictured, and the next job prints

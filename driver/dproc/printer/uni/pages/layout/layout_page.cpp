@@ -17,6 +17,7 @@
 #include "sheetui/mytabhooks/mytab_hooks.h"
 #include "sheetui/pagekit/change.h"
 #include "sheetui/pagekit/draw_items.h"
+#include "sheetui/pagekit/option_combo.h"
 #include "sheetui/pagekit/page_proc.h"
 #include "sheetui/preview/preview.h"
 #include "state/state.h"
@@ -75,13 +76,9 @@ void RetestPage(PageCtx& c) { DoConstraints(0, c.window, c.tooltip, 0, -1, 0); }
 LONG RowId(const OptionRecord* row) { return OptionRowHead(row).id; }
 bool RowHasMark(const OptionRecord* row) { return row && OptionRowHead(row).iconShown; }
 
-const OptionRecord* NextRow(const OptionRecord* row) {
-  const DWORD size = OptionRowHead(row).rowSize;
-  return size ? reinterpret_cast<const OptionRecord*>(reinterpret_cast<const BYTE*>(row) + size) : nullptr;
-}
 template <typename Visit>
 void ForEachRow(const OptionRecord* list, Visit visit) {
-  for (const OptionRecord* row = list; row && row->keyword[0]; row = NextRow(row)) visit(row);
+  for (const OptionRecord* row = list; row && row->keyword[0]; row = NextOptionRowOf(row)) visit(row);
 }
 const OptionRecord* FindRowByKeyword(const OptionRecord* list, const char* keyword) {
   const OptionRecord* found = nullptr;
@@ -107,46 +104,15 @@ WORD NupParameter(const OptionRecord* row) {
   return row && OptionRowHead(row).rowSize >= sizeof(NupOptionRow) ? reinterpret_cast<const NupOptionRow*>(row)->parameter : 0;
 }
 
-void AddRow(HWND w, int combo, const OptionRecord* row) {
-  WCHAR text[96];
-  OptionRowText(row, text, 96);
-  const LRESULT at = ComboAddString(w, combo, 0, text);
-  if (at >= 0) ComboSetItemData(w, combo, int(at), reinterpret_cast<LPARAM>(row));
-}
-
-const OptionRecord* SelectedRow(HWND w, int combo) {
-  const LRESULT at = ComboGetCurSel(w, combo);
-  if (at < 0) return nullptr;
-  const LRESULT data = ComboGetItemData(w, combo, int(at));
-  return data == CB_ERR || data == 0 ? nullptr : reinterpret_cast<const OptionRecord*>(data);
-}
-
-bool SelectId(HWND w, int combo, LONG id) {
-  const LRESULT count = ComboGetCount(w, combo);
-  for (LRESULT i = 0; i < count; ++i) {
-    const LRESULT data = ComboGetItemData(w, combo, int(i));
-    if (data != CB_ERR && data && RowId(reinterpret_cast<const OptionRecord*>(data)) == id) {
-      ComboSetCurSel(w, combo, int(i));
-      return true;
-    }
-  }
-  ComboSetCurSel(w, combo, -1);
-  return false;
-}
-
 // A list read fails only where the user can answer it: a shown list with
 // rows and no selection (an empty or hidden list never holds the page).
 bool ListReadFails(HWND w, int combo) {
   return Present(w, combo) && IsWindowVisible(GetDlgItem(w, combo)) && ComboGetCount(w, combo) > 0 &&
-         !SelectedRow(w, combo);
+         !OptionCombo_Selected(w, combo);
 }
 
 // ---- the four lists -------------------------------------------------------------------------------
-void FillNupList(PageCtx& c) {
-  if (!Present(c.window, ctl::kNupList)) return;
-  ComboResetContent(c.window, ctl::kNupList);
-  ForEachRow(NupRows(c.page), [&](const OptionRecord* row) { AddRow(c.window, ctl::kNupList, row); });
-}
+void FillNupList(PageCtx& c) { OptionCombo_Fill(c.window, ctl::kNupList, NupRows(c.page)); }
 
 // The consolidation layouts the printed sheet's orientation allows, in the
 // order of the model's list (keywords compared exactly).
@@ -160,7 +126,7 @@ void FillConsolidationList(PageCtx& c) {
   const bool upright = GetPrintedSheetOrientation(desc, c.oemdev->nOrientation, c.oemdev) == 1;
   ForEachRow(desc->CombinationList, [&](const OptionRecord* row) {
     for (const char* keyword : upright ? kUpright : kTurned)
-      if (std::strcmp(row->keyword, keyword) == 0) AddRow(c.window, ctl::kConsolidateList, row);
+      if (std::strcmp(row->keyword, keyword) == 0) OptionCombo_AddRow(c.window, ctl::kConsolidateList, row);
   });
 }
 
@@ -172,7 +138,7 @@ void FillDoubleSidesList(PageCtx& c) {
   // A plug-in host on Windows NT 4 cannot carry the driver's booklet.
   const bool noBooklet = !Sheet_IsPropSheetData(c.page) && GetOSClass() == 0;
   ForEachRow(desc->DoubleSidesList, [&](const OptionRecord* row) {
-    if (!(noBooklet && lstrcmpiA(row->keyword, "Booklet") == 0)) AddRow(c.window, ctl::kDoubleSidesList, row);
+    if (!(noBooklet && lstrcmpiA(row->keyword, "Booklet") == 0)) OptionCombo_AddRow(c.window, ctl::kDoubleSidesList, row);
   });
 }
 
@@ -180,18 +146,15 @@ void FillDoubleSidesList(PageCtx& c) {
 // orientation on four-position models (none for an N-up the sheet does not
 // know), the model's own edges otherwise. These are the rows the rules mark.
 void FillBindingList(PageCtx& c) {
-  if (!Present(c.window, ctl::kBindingEdgeList)) return;
-  ComboResetContent(c.window, ctl::kBindingEdgeList);
   const DeviceDescription* desc = Desc();
-  if (!desc) return;
-  const OptionRecord* rows = desc->BindingEdgeMFPList;
-  if (desc->BindingEdge) {
+  const OptionRecord* rows = desc ? desc->BindingEdgeMFPList : nullptr;
+  if (desc && desc->BindingEdge) {
     const int landscape = Sheet_IsPrintedSheetLandscape(c.page);
     const LocalizedTable* table =
         landscape < 0 ? nullptr : FindLocalizedTable(landscape ? "BindingEdge_PRN_Landscape" : "BindingEdge_PRN_Portrait");
     rows = table ? reinterpret_cast<const OptionRecord*>(table->rows) : nullptr;
   }
-  ForEachRow(rows, [&](const OptionRecord* row) { AddRow(c.window, ctl::kBindingEdgeList, row); });
+  OptionCombo_Fill(c.window, ctl::kBindingEdgeList, rows);
 }
 
 // The binding edge shown; an edge the list lacks keeps the selection (or
@@ -211,7 +174,7 @@ void ShowBinding(PageCtx& c) {
   }
   if (count <= 0) return;
   if (before < 0 || before >= count) ComboSetCurSel(w, ctl::kBindingEdgeList, 0);
-  if (const OptionRecord* row = SelectedRow(w, ctl::kBindingEdgeList)) c.oemdev->nBinding = BYTE(RowId(row));
+  if (const OptionRecord* row = OptionCombo_Selected(w, ctl::kBindingEdgeList)) c.oemdev->nBinding = BYTE(RowId(row));
 }
 
 void RefillBinding(PageCtx& c) {
@@ -220,7 +183,7 @@ void RefillBinding(PageCtx& c) {
 }
 void RefillConsolidation(PageCtx& c) {
   FillConsolidationList(c);
-  if (Present(c.window, ctl::kConsolidateList)) SelectId(c.window, ctl::kConsolidateList, c.oemdev->nLayoutMode);
+  if (Present(c.window, ctl::kConsolidateList)) OptionCombo_SelectId(c.window, ctl::kConsolidateList, c.oemdev->nLayoutMode);
 }
 
 // ---- the plug-in host's items -----------------------------------------------------------------------
@@ -228,7 +191,7 @@ void RefillConsolidation(PageCtx& c) {
 // sheet for the host (its own item knows no poster parameter).
 void PushNup(PageCtx& c) {
   const OEMDEV& d = *c.oemdev;
-  const OptionRecord* row = SelectedRow(c.window, ctl::kNupList);
+  const OptionRecord* row = OptionCombo_Selected(c.window, ctl::kNupList);
   const ULONG_PTR parameter = d.bNup && row && !IsPoster(RowId(row)) && NupParameter(row) ? NupParameter(row) : kOnePagePerSheet;
   Sheet_SelectOptItemParam(c.page, kPubNup, parameter);
   if (GetOSClass() == 0)
@@ -295,10 +258,10 @@ void Fill(PageCtx& c) {
   FillBindingList(c);
   EditLimitText(w, ctl::kChapterPages, ChapterEditLimit(Desc()));
   CheckButton(w, ctl::kNupCheck, d.bNup != 0);
-  if (Present(w, ctl::kNupList)) SelectId(w, ctl::kNupList, d.nNup);
+  if (Present(w, ctl::kNupList)) OptionCombo_SelectId(w, ctl::kNupList, d.nNup);
   CheckButton(w, ctl::kConsolidateCheck, d.bLayout != 0);
-  if (Present(w, ctl::kConsolidateList)) SelectId(w, ctl::kConsolidateList, d.nLayoutMode);
-  if (Present(w, ctl::kDoubleSidesList)) SelectId(w, ctl::kDoubleSidesList, d.nDuplex);
+  if (Present(w, ctl::kConsolidateList)) OptionCombo_SelectId(w, ctl::kConsolidateList, d.nLayoutMode);
+  if (Present(w, ctl::kDoubleSidesList)) OptionCombo_SelectId(w, ctl::kDoubleSidesList, d.nDuplex);
   CheckButton(w, ctl::kAdhesiveBinding, d.bMusenToji != 0);
   ShowBinding(c);
   CheckButton(w, ctl::kBindingMarginCheck, d.bBinding != 0);
@@ -361,7 +324,7 @@ INT_PTR OnNupCheck(PageCtx& c) {
 
 INT_PTR OnNup(PageCtx& c) {
   OEMDEV& d = *c.oemdev;
-  const OptionRecord* row = SelectedRow(c.window, ctl::kNupList);
+  const OptionRecord* row = OptionCombo_Selected(c.window, ctl::kNupList);
   if (!row) return 1;
   SettingChange change(c, ctl::kNupList);
   change.Keep(OEMDEV_FIELD(nNup)).Keep(OEMDEV_FIELD(nPageLayout)).Keep(OEMDEV_FIELD(byPosterPages))
@@ -398,7 +361,7 @@ INT_PTR OnConsolidateCheck(PageCtx& c) {
 }
 
 INT_PTR OnConsolidation(PageCtx& c) {
-  const OptionRecord* row = SelectedRow(c.window, ctl::kConsolidateList);
+  const OptionRecord* row = OptionCombo_Selected(c.window, ctl::kConsolidateList);
   if (!row) return 1;
   SettingChange change(c, ctl::kConsolidateList);
   change.Keep(OEMDEV_FIELD(nLayoutMode)).Override(PaperView::LayoutMode);
@@ -410,7 +373,7 @@ INT_PTR OnConsolidation(PageCtx& c) {
 
 INT_PTR OnDoubleSides(PageCtx& c) {
   OEMDEV& d = *c.oemdev;
-  const OptionRecord* row = SelectedRow(c.window, ctl::kDoubleSidesList);
+  const OptionRecord* row = OptionCombo_Selected(c.window, ctl::kDoubleSidesList);
   if (!row) return 1;
   SettingChange change(c, ctl::kDoubleSidesList);
   change.Keep(OEMDEV_FIELD(nDuplex)).Keep(OEMDEV_FIELD(nScale)).Keep(OEMDEV_FIELD(nBinding))
@@ -432,7 +395,7 @@ INT_PTR OnDoubleSides(PageCtx& c) {
 }
 
 INT_PTR OnBindingEdge(PageCtx& c) {
-  const OptionRecord* row = SelectedRow(c.window, ctl::kBindingEdgeList);
+  const OptionRecord* row = OptionCombo_Selected(c.window, ctl::kBindingEdgeList);
   if (!row) return 1;
   SettingChange change(c, ctl::kBindingEdgeList);
   change.Keep(OEMDEV_FIELD(nBinding)).Keep(OEMDEV_FIELD(nStapleMode)).Keep(OEMDEV_FIELD(nPunchNum))
@@ -486,7 +449,7 @@ INT_PTR OnPopup(PageCtx& c, int id, INT_PTR (*launcher)(HWND, LPARAM)) {
 }
 
 void ShowNup(PageCtx& c) {
-  if (Present(c.window, ctl::kNupList)) SelectId(c.window, ctl::kNupList, c.oemdev->nNup);
+  if (Present(c.window, ctl::kNupList)) OptionCombo_SelectId(c.window, ctl::kNupList, c.oemdev->nNup);
 }
 
 // The N-up style popup may change the N-up choice itself.
@@ -534,13 +497,11 @@ INT_PTR OnDefault(PageCtx& c) {
     d.byNupPages = def.byNupPages;
   }
   take(ctl::kConsolidateCheck, &OEMDEV::bLayout);
-  const BYTE oldMode = d.nLayoutMode;
   d.nLayoutMode = def.nLayoutMode;
   Norm_LayoutMode(&d);
   take(ctl::kDoubleSidesList, &OEMDEV::nDuplex);
   take(ctl::kAdhesiveBinding, &OEMDEV::bMusenToji);
   take(ctl::kBindingMarginCheck, &OEMDEV::bBinding);
-  const BYTE oldBinding = d.nBinding;
   d.nBinding = def.nBinding;
   Norm_BindingEdge(&d);
   take(ctl::kRotate180, &OEMDEV::bRotate180);
@@ -567,9 +528,9 @@ INT_PTR OnDefault(PageCtx& c) {
     RetestPage(c);
     RunNormPasses(w, c.page, kPassStapleMode | kPassPunchNum, PassReport::Silent);
   }
+  // The lists are filled again whole: the consolidation and binding rows
+  // follow the sheet the restored choices print on.
   Fill(c);
-  if (d.nLayoutMode != oldMode) RefillConsolidation(c);
-  if (d.nBinding != oldBinding) RefillBinding(c);
   change.Finish();
   if (changed) MyTab_SetResultFlags(w, c.page, 1);
   return 1;
@@ -672,7 +633,7 @@ int Validate(PageCtx& c) {
   OEMDEV& d = *c.oemdev;
   if (Present(w, ctl::kNupCheck)) d.bNup = Checked(w, ctl::kNupCheck) ? 1 : 0;
   if (ListReadFails(w, ctl::kNupList)) return ctl::kNupList;
-  if (const OptionRecord* row = Present(w, ctl::kNupList) ? SelectedRow(w, ctl::kNupList) : nullptr) {
+  if (const OptionRecord* row = Present(w, ctl::kNupList) ? OptionCombo_Selected(w, ctl::kNupList) : nullptr) {
     d.nNup = BYTE(RowId(row));
     d.byPosterPages = BYTE(GetPosterPages(&d));
     PushNup(c);
@@ -682,17 +643,17 @@ int Validate(PageCtx& c) {
     FitScale(c);
   }
   if (d.bLayout && ListReadFails(w, ctl::kConsolidateList)) return ctl::kConsolidateList;
-  if (const OptionRecord* row = Present(w, ctl::kConsolidateList) ? SelectedRow(w, ctl::kConsolidateList) : nullptr)
+  if (const OptionRecord* row = Present(w, ctl::kConsolidateList) ? OptionCombo_Selected(w, ctl::kConsolidateList) : nullptr)
     d.nLayoutMode = BYTE(RowId(row));
   if (ListReadFails(w, ctl::kDoubleSidesList)) return ctl::kDoubleSidesList;
-  if (const OptionRecord* row = Present(w, ctl::kDoubleSidesList) ? SelectedRow(w, ctl::kDoubleSidesList) : nullptr) {
+  if (const OptionRecord* row = Present(w, ctl::kDoubleSidesList) ? OptionCombo_Selected(w, ctl::kDoubleSidesList) : nullptr) {
     d.nDuplex = BYTE(RowId(row));
     PushDuplex(c);
     FitScale(c);
   }
   // A booklet needs no binding edge.
   if (!IsBookletChoice(d) && ListReadFails(w, ctl::kBindingEdgeList)) return ctl::kBindingEdgeList;
-  if (const OptionRecord* row = Present(w, ctl::kBindingEdgeList) ? SelectedRow(w, ctl::kBindingEdgeList) : nullptr)
+  if (const OptionRecord* row = Present(w, ctl::kBindingEdgeList) ? OptionCombo_Selected(w, ctl::kBindingEdgeList) : nullptr)
     d.nBinding = BYTE(RowId(row));
   const struct {
     int id;

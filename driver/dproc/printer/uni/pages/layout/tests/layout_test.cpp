@@ -33,38 +33,16 @@ constexpr DLGPROC kLayoutPage = Trampoline<Prc_DocPaper2Proc>;
 
 // ---- the control map ------------------------------------------------------------------------------
 
-std::map<int, std::string> TemplateControls() {
-  std::map<int, std::string> controls;
-  std::ifstream in(VLM_XREF_TSV);
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string dialog, control, cls, type;
-    std::getline(fields, dialog, '\t');
-    std::getline(fields, control, '\t');
-    std::getline(fields, cls, '\t');
-    std::getline(fields, type, '\t');
-    if (dialog == "101") controls[std::stoi(control)] = cls + " " + type;
-  }
-  return controls;
-}
 
 TEST(LayoutControlMap, CoversTheTemplateAndEverySettingIsReadOnly) {
-  const std::map<int, std::string> controls = TemplateControls();
+  const std::map<int, std::string> controls = pagetest::TemplateControls(VLM_XREF_TSV, "101");
   ASSERT_EQ(controls.size(), 45u);
   std::set<int> mapped, readOnly;
   for (const PageControl* row = kLayoutControls; row->id; ++row) {
     mapped.insert(row->id);
     ASSERT_TRUE(controls.count(row->id)) << row->id << " is not on the template";
     const std::string& c = controls.at(row->id);
-    const bool fits = row->kind == ControlKind::Check   ? c.find("CHECKBOX") != std::string::npos
-                      : row->kind == ControlKind::Combo ? c.find("COMBOBOX") != std::string::npos
-                      : row->kind == ControlKind::Edit  ? c.find("EDIT") != std::string::npos
-                      : row->kind == ControlKind::Button ? c.find("BS_PUSHBUTTON") != std::string::npos
-                      : row->kind == ControlKind::Icon   ? c.find("OWNERDRAW") != std::string::npos
-                                                         : true;
-    EXPECT_TRUE(fits) << row->id << ": " << c;
+    EXPECT_TRUE(pagetest::ControlKindFits(row->kind, c)) << row->id << ": " << c;
     if (row->flags & kCtlSetting) {
       EXPECT_TRUE(row->flags & kCtlReadOnly) << row->id;
     }
@@ -365,6 +343,21 @@ TEST_F(LayoutPage, BookletRefusedOnA5AndHoldsTheBindingControls) {
     EXPECT_FALSE(Enabled(id)) << id;
   EXPECT_TRUE(Enabled(ctl::kBookletButton));
   EXPECT_TRUE(s().Leave()) << "a booklet needs no binding edge";
+}
+
+// A booklet the driver makes with covers the driver makes feeds the back
+// cover from the front cover's tray; with the device's back cover it stays.
+TEST_F(LayoutPage, DriverCoversOfABookletShareTheFrontCoversTray) {
+  for (bool driverBack : {false, true}) {
+    Start(driverBack ? pagetest::SiblingModel({{"BCoverPrint = Device", "BCoverPrint = Driver"}}) : "");
+    d().bFrontCover = 1;
+    d().nFrontCoverTray = 258;
+    d().nBackCoverTray = 257;
+    Open();
+    Choose(ctl::kDoubleSidesList, 4);
+    ASSERT_EQ(d().nDuplex, 4);
+    EXPECT_EQ(d().nBackCoverTray, driverBack ? 258 : 257) << driverBack;
+  }
 }
 
 // A poster at a manual zoom cannot stand: ticking N-up with a poster chosen
