@@ -269,7 +269,11 @@ void Fill(PageCtx& c) {
   CheckButton(w, ctl::kSaveBlankPaper, d.bStopBlankPaper != 0);
   CheckButton(w, ctl::kImageShiftCheck, d.bImgShift != 0);
   CheckButton(w, ctl::kChapterCheck, d.bChapterMode != 0);
-  if (Present(w, ctl::kChapterPages)) {
+  // My Tab's refresh after one of its own commands keeps the text being
+  // typed there.
+  const MyTabContext* myTab = MyTab_GetContext(w, c.page);
+  const bool replay = myTab && (myTab->flags & kMyTabFollowUpRefresh);
+  if (Present(w, ctl::kChapterPages) && !replay) {
     WCHAR text[kChapterUnits];
     lstrcpynW(text, d.szChapterPage, kChapterUnits);
     SetDlgItemTextW(w, ctl::kChapterPages, text);

@@ -450,27 +450,37 @@ TEST_F(LayoutPage, LeavingDerivesTheJobFieldsUnderBothSystemClasses) {
 }
 
 // Default puts back what the page shows: with the N-up box differing nNup
-// and byNupPages come along; with only nNup differing the box stays.
+// and byNupPages come along; with only nNup differing the box stays. From
+// Windows 2000 on it also resets the booklet order and the N-up border the
+// job reads; on NT 4 those stay.
 TEST_F(LayoutPage, DefaultCopiesTheNupChoiceWithItsPages) {
-  const OEMDEV* defaults = nullptr;
-  for (bool boxDiffers : {true, false}) {
+  struct Case {
+    bool boxDiffers, nt4;
+  } cases[] = {{true, false}, {false, false}, {true, true}};
+  for (const Case& k : cases) {
     Start("");
-    defaults = Sheet_GetDefaultOEMDEV(s().context());
+    if (k.nt4) VlmSetSystemVersion(4, 0, VER_PLATFORM_WIN32_NT);
+    const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(s().context());
     ASSERT_EQ(defaults->bNup, 0);
-    d().bNup = boxDiffers ? 1 : 0;
+    d().bNup = k.boxDiffers ? 1 : 0;
     d().nNup = 5;
     d().byNupPages = 4;
     d().bRotate180 = 1;
+    d().byBookletOrder = 3;
+    d().bNupBorder = 1;
     Open();
     s().changed().clear();
     EXPECT_TRUE(VlmClick(s().item(ctl::kDefaultButton)));
-    EXPECT_EQ(d().bNup, 0) << boxDiffers;
-    EXPECT_EQ(d().nNup, defaults->nNup) << boxDiffers;
-    EXPECT_EQ(d().byNupPages, defaults->byNupPages) << boxDiffers;
-    EXPECT_EQ(d().bRotate180, 0) << boxDiffers;
+    EXPECT_EQ(d().bNup, 0) << k.boxDiffers;
+    EXPECT_EQ(d().nNup, defaults->nNup) << k.boxDiffers;
+    EXPECT_EQ(d().byNupPages, defaults->byNupPages) << k.boxDiffers;
+    EXPECT_EQ(d().bRotate180, 0) << k.boxDiffers;
+    EXPECT_EQ(d().byBookletOrder, k.nt4 ? 3 : 1) << k.nt4;
+    EXPECT_EQ(d().bNupBorder, k.nt4 ? 1 : 0) << k.nt4;
     EXPECT_FALSE(Checked(ctl::kRotate180));
     EXPECT_FALSE(s().changed().empty());
     EXPECT_EQ(GetFocus(), s().item(ctl::kDefaultButton));
+    VlmResetSystemVersion();
   }
 }
 
