@@ -35,6 +35,7 @@
 #include "sheetui/mytabhooks/mytab_hooks.h"
 #include "sheetui/pagekit/change.h"
 #include "sheetui/pagekit/draw_items.h"
+#include "sheetui/pagekit/option_combo.h"
 #include "sheetui/pagekit/page_proc.h"
 #include "sheetui/pagekit/page_state.h"
 #include "state/state.h"
@@ -59,50 +60,10 @@ bool PerTrayTypes() { return Desc() && Desc()->PaperSourceTraySetting; }
 bool MediaTypeDetail() { return Desc() && Desc()->MediaTypeDetail; }
 
 // ---- lists ------------------------------------------------------------------------------------------
-const OptionRecord* NextRow(const OptionRecord* row) {
-  return row->rowSize ? reinterpret_cast<const OptionRecord*>(reinterpret_cast<const BYTE*>(row) + row->rowSize)
-                      : nullptr;
-}
-
 const OptionRecord* FindRow(const OptionRecord* list, LONG id) {
-  for (const OptionRecord* row = list; row && row->keyword[0]; row = NextRow(row))
+  for (const OptionRecord* row = list; row && row->keyword[0]; row = NextOptionRowOf(row))
     if (row->id == id) return row;
   return nullptr;
-}
-
-void AddRow(HWND w, int combo, const OptionRecord* row) {
-  WCHAR text[96];
-  OptionRowText(row, text, 96);
-  const LRESULT at = ComboAddString(w, combo, 0, text);
-  if (at >= 0) ComboSetItemData(w, combo, int(at), reinterpret_cast<LPARAM>(row));
-}
-
-void FillOptionCombo(HWND w, int combo, const OptionRecord* list) {
-  if (!Present(w, combo)) return;
-  ComboResetContent(w, combo);
-  for (const OptionRecord* row = list; row && row->keyword[0]; row = NextRow(row)) AddRow(w, combo, row);
-}
-
-// The option row of the combo's selection; null for no selection.
-const OptionRecord* SelectedRow(HWND w, int combo) {
-  const LRESULT at = ComboGetCurSel(w, combo);
-  if (at < 0) return nullptr;
-  const LRESULT data = ComboGetItemData(w, combo, int(at));
-  return data == CB_ERR || data == 0 ? nullptr : reinterpret_cast<const OptionRecord*>(data);
-}
-
-// Selects the item whose row has the id; none when no item has it. FALSE then.
-bool SelectId(HWND w, int combo, LONG id) {
-  const LRESULT count = ComboGetCount(w, combo);
-  for (LRESULT i = 0; i < count; ++i) {
-    const LRESULT data = ComboGetItemData(w, combo, int(i));
-    if (data != CB_ERR && data && reinterpret_cast<const OptionRecord*>(data)->id == id) {
-      ComboSetCurSel(w, combo, int(i));
-      return true;
-    }
-  }
-  ComboSetCurSel(w, combo, -1);
-  return false;
 }
 
 // The sheet's paper list; the user size moved to the end.
@@ -113,9 +74,9 @@ void FillPaperCombo(PageCtx& c, int combo, bool output) {
   const PaperListEntry* user = nullptr;
   for (LONG i = 0; i < list.count; ++i) {
     if (LONG(list.entries[i].paperId) == kUserPaperId) user = &list.entries[i];
-    else AddRow(c.window, combo, &list.entries[i].head);
+    else OptionCombo_AddRow(c.window, combo, &list.entries[i].head);
   }
-  if (user) AddRow(c.window, combo, &user->head);
+  if (user) OptionCombo_AddRow(c.window, combo, &user->head);
 }
 
 const PaperListEntry* FindEntry(const PaperList& list, LONG id) {
@@ -149,10 +110,10 @@ void SetPaperField(OEMDEV& d, bool output, SHORT id) { (output ? d.nOutPaperSize
 
 void SelectPaper(PageCtx& c, int combo, bool output) {
   if (!Present(c.window, combo)) return;
-  if (!SelectId(c.window, combo, PaperField(*c.oemdev, output))) {
+  if (!OptionCombo_SelectId(c.window, combo, PaperField(*c.oemdev, output))) {
     if (const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(c.page)) {
       SetPaperField(*c.oemdev, output, PaperField(*defaults, output));
-      SelectId(c.window, combo, PaperField(*c.oemdev, output));
+      OptionCombo_SelectId(c.window, combo, PaperField(*c.oemdev, output));
     }
   }
   if (!output) TakeServerPaperSize(c, c.oemdev->nPaperSize);
@@ -162,11 +123,11 @@ void SelectMediaType(PageCtx& c) {
   if (!Present(c.window, ctl::kMediaType)) return;
   if (PerTrayTypes() && c.oemdev->nDefaultSource != kAutoTrayId) {
     const int row = FindTrayPaperInfo(c.oemdev->nDefaultSource, c.oemdev);
-    if (row < 10) SelectId(c.window, ctl::kMediaType, c.oemdev->PTInfoEach[row].nPaperType2);
+    if (row < 10) OptionCombo_SelectId(c.window, ctl::kMediaType, c.oemdev->PTInfoEach[row].nPaperType2);
     else ComboSetCurSel(c.window, ctl::kMediaType, -1);
     return;
   }
-  SelectId(c.window, ctl::kMediaType, c.oemdev->nMediaType);
+  OptionCombo_SelectId(c.window, ctl::kMediaType, c.oemdev->nMediaType);
 }
 
 void CheckButton(HWND w, int id, bool on) {
@@ -230,9 +191,9 @@ void Fill(PageCtx& c) {
   FillPaperCombo(c, ctl::kPaperSize, false);
   FillPaperCombo(c, ctl::kOutPaperSize, true);
   if (const DeviceDescription* desc = Desc()) {
-    FillOptionCombo(w, ctl::kMediaType, desc->MediaTypeList);
-    FillOptionCombo(w, ctl::kInTray, desc->InTrayList);
-    FillOptionCombo(w, ctl::kOutputMethod, desc->JobRetentionList);
+    OptionCombo_Fill(w, ctl::kMediaType, desc->MediaTypeList);
+    OptionCombo_Fill(w, ctl::kInTray, desc->InTrayList);
+    OptionCombo_Fill(w, ctl::kOutputMethod, desc->JobRetentionList);
   }
   CheckButton(w, ctl::kHiddenOption, d.reserved2447[0] != 0);
   CheckButton(w, ctl::kZoomAuto, d.bScaleAuto != 0);
@@ -243,7 +204,7 @@ void Fill(PageCtx& c) {
     CheckButton(w, ctl::kLandscape, d.nOrientation == 2);
   }
   SelectMediaType(c);
-  if (Present(w, ctl::kInTray)) SelectId(w, ctl::kInTray, d.nDefaultSource);
+  if (Present(w, ctl::kInTray)) OptionCombo_SelectId(w, ctl::kInTray, d.nDefaultSource);
   SelectPaper(c, ctl::kPaperSize, false);
   SelectPaper(c, ctl::kOutPaperSize, true);
   PageKit_SetEditNumber(c, ctl::kCopies, d.nCopies, ctl::kCopiesSpin);
@@ -251,7 +212,7 @@ void Fill(PageCtx& c) {
   CheckButton(w, ctl::kJobOffset, d.bJobOffset != 0);
   CheckButton(w, ctl::kPaperOption1, d.bPaperOption1 != 0);
   CheckButton(w, ctl::kPaperOption2, d.bPaperOption2 != 0);
-  if (Present(w, ctl::kOutputMethod)) SelectId(w, ctl::kOutputMethod, d.nOutputMethod);
+  if (Present(w, ctl::kOutputMethod)) OptionCombo_SelectId(w, ctl::kOutputMethod, d.nOutputMethod);
   EnableDlgItem(w, ctl::kZoomEdit, !d.bScaleAuto);
   EnableDlgItem(w, ctl::kZoomSpin, !d.bScaleAuto);
 }
@@ -303,7 +264,7 @@ void Apply(PageCtx& c) { ApplySizes(c, true); }
 // The paper of combo 1000 into the settings, and with `publicFields` into
 // the public fields too; FALSE when nothing is selected.
 bool ReadPaper(PageCtx& c, bool publicFields) {
-  const OptionRecord* row = SelectedRow(c.window, ctl::kPaperSize);
+  const OptionRecord* row = OptionCombo_Selected(c.window, ctl::kPaperSize);
   if (!row) return false;
   c.oemdev->nPaperSize = SHORT(reinterpret_cast<const PaperListEntry*>(row)->paperId);
   TakeServerPaperSize(c, c.oemdev->nPaperSize);
@@ -313,7 +274,7 @@ bool ReadPaper(PageCtx& c, bool publicFields) {
 }
 
 bool ReadOutPaper(PageCtx& c, bool publicFields) {
-  const OptionRecord* row = SelectedRow(c.window, ctl::kOutPaperSize);
+  const OptionRecord* row = OptionCombo_Selected(c.window, ctl::kOutPaperSize);
   if (!row) return false;
   c.oemdev->nOutPaperSize = SHORT(reinterpret_cast<const PaperListEntry*>(row)->paperId);
   ApplySizes(c, publicFields);
@@ -396,7 +357,7 @@ void ClampAfterPopup(PageCtx& c, bool output) {
 INT_PTR OnPaper(PageCtx& c, bool output) {
   const int id = output ? ctl::kOutPaperSize : ctl::kPaperSize;
   OEMDEV& d = *c.oemdev;
-  const OptionRecord* row = SelectedRow(c.window, id);
+  const OptionRecord* row = OptionCombo_Selected(c.window, id);
   if (!row) return 1;
   const LONG chosen = LONG(reinterpret_cast<const PaperListEntry*>(row)->paperId);
   SettingChange change(c, id);
@@ -558,7 +519,7 @@ INT_PTR OnCopies(PageCtx& c, WORD code) {
 
 INT_PTR OnTray(PageCtx& c) {
   OEMDEV& d = *c.oemdev;
-  const OptionRecord* row = SelectedRow(c.window, ctl::kInTray);
+  const OptionRecord* row = OptionCombo_Selected(c.window, ctl::kInTray);
   if (!row) return 1;
   SettingChange change(c, ctl::kInTray);
   change.Keep(OEMDEV_FIELD(nDefaultSource)).Keep(OEMDEV_FIELD(nMediaType)).Override(PrinterView::DefaultSource);
@@ -580,7 +541,7 @@ INT_PTR OnTray(PageCtx& c) {
 INT_PTR OnMediaType(PageCtx& c) {
   if (MediaTypeDetail()) return 1;
   OEMDEV& d = *c.oemdev;
-  const OptionRecord* row = SelectedRow(c.window, ctl::kMediaType);
+  const OptionRecord* row = OptionCombo_Selected(c.window, ctl::kMediaType);
   if (!row) return 1;
   const int tray = PerTrayTypes() ? FindTrayPaperInfo(d.nDefaultSource, &d) : 10;
   SettingChange change(c, ctl::kMediaType);
@@ -615,7 +576,7 @@ bool JobPasswordEmpty(PageCtx& c) {
 }
 
 INT_PTR OnOutputMethod(PageCtx& c) {
-  const OptionRecord* row = SelectedRow(c.window, ctl::kOutputMethod);
+  const OptionRecord* row = OptionCombo_Selected(c.window, ctl::kOutputMethod);
   if (!row) return 1;
   SettingChange change(c, ctl::kOutputMethod);
   change.Keep(kWholeSettings).HintsOnlyIf(Sheet_HintAllowed(nullptr, c.page) != FALSE);
@@ -843,7 +804,7 @@ int Validate(PageCtx& c) {
     }
   }
   if (Present(w, ctl::kMediaType) && !MediaTypeDetail()) {
-    if (const OptionRecord* row = SelectedRow(w, ctl::kMediaType)) {
+    if (const OptionRecord* row = OptionCombo_Selected(w, ctl::kMediaType)) {
       const SHORT old = d.nMediaType;
       d.nMediaType = SHORT(row->id);
       if (old != d.nMediaType && !TabBasics_CheckOHPInterleave(w, c.page)) {
@@ -852,7 +813,7 @@ int Validate(PageCtx& c) {
       }
     }
   }
-  if (const OptionRecord* row = Present(w, ctl::kInTray) ? SelectedRow(w, ctl::kInTray) : nullptr)
+  if (const OptionRecord* row = Present(w, ctl::kInTray) ? OptionCombo_Selected(w, ctl::kInTray) : nullptr)
     d.nDefaultSource = SHORT(row->id);
   if (Present(w, ctl::kCopies)) {
     LONG value = 0;
@@ -873,7 +834,7 @@ int Validate(PageCtx& c) {
   }
   if (Present(w, ctl::kCollate)) d.bCollate = Checked(w, ctl::kCollate);
   if (Present(w, ctl::kOutputMethod) && IsWindowVisible(GetDlgItem(w, ctl::kOutputMethod))) {
-    const OptionRecord* row = SelectedRow(w, ctl::kOutputMethod);
+    const OptionRecord* row = OptionCombo_Selected(w, ctl::kOutputMethod);
     if (!row) return ctl::kOutputMethod;
     d.nOutputMethod = BYTE(row->id);
   }

@@ -1,6 +1,8 @@
 // Owner-drawn option rows and pictures.
 #include "sheetui/pagekit/draw_items.h"
 
+#include <cstring>
+
 #include "model/option_lists.h"
 #include "uikit/numtext/numtext.h"
 #include "state/state.h"
@@ -37,13 +39,20 @@ void DrawMasked(const DRAWITEMSTRUCT* item, UINT imageId, UINT maskId, Place pla
 
 }  // namespace
 
+OptionRecord OptionRowHead(const OptionRecord* row) {
+  OptionRecord head{};
+  if (row) std::memcpy(&head, row, sizeof head);
+  return head;
+}
+
 void OptionRowText(const OptionRecord* row, LPWSTR text, int capacity) {
   if (!text || capacity <= 0) return;
   text[0] = 0;
   if (!row) return;
   const auto* name = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(row) + sizeof(OptionRecord));
-  if (row->rowSize >= sizeof(OptionRecord) + 2 * sizeof(WCHAR) && name[0]) {
-    const int units = int((row->rowSize - sizeof(OptionRecord)) / sizeof(WCHAR));
+  const DWORD rowSize = OptionRowHead(row).rowSize;
+  if (rowSize >= sizeof(OptionRecord) + 2 * sizeof(WCHAR) && name[0]) {
+    const int units = int((rowSize - sizeof(OptionRecord)) / sizeof(WCHAR));
     lstrcpynW(text, name, capacity < units ? capacity : units);
     return;
   }
@@ -58,7 +67,8 @@ void DrawOptionRowItem(const DRAWITEMSTRUCT* item) {
   if (item->itemID != UINT(-1) && row && item->itemData != ULONG_PTR(CB_ERR)) {
     WCHAR text[96];
     OptionRowText(row, text, 96);
-    DrawIconListItem(item, row->iconShown ? (row->iconId ? row->iconId : OPTION_ICON_WARNING) : 0, text);
+    const OptionRecord head = OptionRowHead(row);
+    DrawIconListItem(item, head.iconShown ? (head.iconId ? head.iconId : OPTION_ICON_WARNING) : 0, text);
   }
   if (item->itemState & ODS_FOCUS) DrawItemFocusRect(item, 0);
 }

@@ -5,8 +5,11 @@
 
 #include <vlmplat/windows.h>
 
-struct OptionRecord;
+#include "model/option_lists.h"
 
+// The head of an option row as an aligned copy: rows of some tables are
+// packed at sizes (146, 122 bytes) that leave every second row unaligned.
+OptionRecord OptionRowHead(const OptionRecord* row);
 // The row's display name (from byte 48 of every option row), or its keyword
 // when it has none; cut to `capacity` units.
 void OptionRowText(const OptionRecord* row, LPWSTR text, int capacity);

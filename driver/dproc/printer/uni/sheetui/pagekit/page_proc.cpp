@@ -156,7 +156,9 @@ INT_PTR OnNotify(PageCtx& c, const NMHDR* header) {
       if (c.spec.apply) c.spec.apply(c);
       Sheet_CallOptItemCallback(c.page, 6);
       return 0;
-    case UINT(PSN_HELP): ShowHelp(c.window, HELP_CONTEXT, c.spec.helpContext); return 0;
+    case UINT(PSN_HELP):
+      if (!(c.spec.help && c.spec.help(c))) ShowHelp(c.window, HELP_CONTEXT, c.spec.helpContext);
+      return 0;
     default: break;
   }
   if (!c.spec.notify) return 0;

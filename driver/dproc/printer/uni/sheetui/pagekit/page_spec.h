@@ -123,6 +123,7 @@ struct PageSpec {
   INT_PTR (*notify)(PageCtx& c, const NMHDR* header) = nullptr;
   void (*prepare)(PageCtx& c) = nullptr;    // activation: before the first constraint test
   PassReport activationReport = PassReport(0);  // how the activation passes report (0: each)
+  BOOL (*help)(PageCtx& c) = nullptr;       // PSN_HELP first: TRUE when the page answered it (no help shown)
 };
 
 // The row of a control, or null.

@@ -28,45 +28,8 @@ constexpr DLGPROC kBasicsPage = Trampoline<Prc_DocPaper1Proc>;
 
 // ---- the control map ------------------------------------------------------------------------------
 
-// (control -> "class type") of template 100 from the templates' cross-reference.
-std::map<int, std::string> TemplateControls() {
-  std::map<int, std::string> controls;
-  std::ifstream in(VLM_XREF_TSV);
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string dialog, control, cls, type;
-    std::getline(fields, dialog, '\t');
-    std::getline(fields, control, '\t');
-    std::getline(fields, cls, '\t');
-    std::getline(fields, type, '\t');
-    if (dialog == "100") controls[std::stoi(control)] = cls + " " + type;
-  }
-  return controls;
-}
-
-bool KindFits(ControlKind kind, const std::string& control) {
-  auto has = [&](const char* text) { return control.find(text) != std::string::npos; };
-  switch (kind) {
-    case ControlKind::Label: return has("SS_LEFT");
-    case ControlKind::Group: return has("BS_GROUPBOX");
-    case ControlKind::Picture: return has("SS_OWNERDRAW") || has("BS_OWNERDRAW");
-    case ControlKind::Icon: return has("BS_OWNERDRAW");
-    case ControlKind::Radio: return has("RADIO");
-    case ControlKind::Check: return has("CHECKBOX");
-    case ControlKind::Combo: return has("COMBOBOX");
-    case ControlKind::Edit: return has("EDIT");
-    case ControlKind::Spin: return has("updown");
-    case ControlKind::Button: return has("BS_PUSHBUTTON");
-    case ControlKind::Pane: return has("SS_OWNERDRAW") || has("EDIT");
-    case ControlKind::Foreign: return false;
-  }
-  return false;
-}
-
 TEST(BasicsControlMap, CoversTheTemplateWithTheRightKinds) {
-  const std::map<int, std::string> controls = TemplateControls();
+  const std::map<int, std::string> controls = pagetest::TemplateControls(VLM_XREF_TSV, "100");
   ASSERT_EQ(controls.size(), 57u);
   std::set<int> mapped;
   for (const PageControl* row = kBasicsControls; row->id; ++row) {
@@ -77,7 +40,7 @@ TEST(BasicsControlMap, CoversTheTemplateWithTheRightKinds) {
     mapped.insert(row->id);
     auto it = controls.find(row->id);
     ASSERT_NE(it, controls.end()) << row->id << " is not on the template";
-    EXPECT_TRUE(KindFits(row->kind, it->second)) << row->id << ": " << it->second;
+    EXPECT_TRUE(pagetest::ControlKindFits(row->kind, it->second)) << row->id << ": " << it->second;
     // Whatever writes settings is disabled on a sheet without permission.
     if (row->flags & kCtlSetting) {
       EXPECT_TRUE(row->flags & kCtlReadOnly) << row->id;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "records/sheet_context.h"
+#include "sheetui/pagekit/page_spec.h"
 #include "stores/settings/doc_defaults.h"
 #include "stores/sheet/sheet.h"
 #include "stores/sheet/sheet_host.h"
@@ -231,6 +232,45 @@ template <INT_PTR (*Proc)(HWND, UINT, WPARAM, LPARAM)>
 INT_PTR CALLBACK Trampoline(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   if (m == WM_INITDIALOG) SetWindowLongPtrW(w, DWLP_USER, lp);
   return Proc(w, m, wp, lp);
+}
+
+// (control -> "class type") of template `dialog` from the templates'
+// cross-reference (`xref`: the path of xref.tsv).
+inline std::map<int, std::string> TemplateControls(const char* xref, const std::string& dialog) {
+  std::map<int, std::string> controls;
+  std::ifstream in(xref);
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string id, control, cls, type;
+    std::getline(fields, id, '\t');
+    std::getline(fields, control, '\t');
+    std::getline(fields, cls, '\t');
+    std::getline(fields, type, '\t');
+    if (id == dialog) controls[std::stoi(control)] = cls + " " + type;
+  }
+  return controls;
+}
+
+// Whether a control of the map has the class and type the template gives it.
+inline bool ControlKindFits(ControlKind kind, const std::string& control) {
+  auto has = [&](const char* text) { return control.find(text) != std::string::npos; };
+  switch (kind) {
+    case ControlKind::Label: return has("SS_LEFT");
+    case ControlKind::Group: return has("BS_GROUPBOX");
+    case ControlKind::Picture: return has("SS_OWNERDRAW") || has("BS_OWNERDRAW");
+    case ControlKind::Icon: return has("BS_OWNERDRAW");
+    case ControlKind::Radio: return has("RADIO");
+    case ControlKind::Check: return has("CHECKBOX");
+    case ControlKind::Combo: return has("COMBOBOX");
+    case ControlKind::Edit: return has("EDIT");
+    case ControlKind::Spin: return has("updown");
+    case ControlKind::Button: return has("BS_PUSHBUTTON");
+    case ControlKind::Pane: return has("SS_OWNERDRAW") || has("EDIT");
+    case ControlKind::Foreign: return false;
+  }
+  return false;
 }
 
 // The wParam of a control's WM_COMMAND.

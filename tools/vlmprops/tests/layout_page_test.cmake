@@ -1,0 +1,110 @@
+# The Layout page of the printing preferences on the build's own driver
+# folder, as a user meets it: 4 pages per sheet stored on OK and read back,
+# and the next job an application prints imposes four pages on a side; a
+# booklet stored and printed as one; the chapter list refused with its
+# message and stored once mended; Booklet refused on A5; a poster at manual
+# zoom forcing 2 pages per sheet, answered Yes and No; Cancel leaving every
+# file of the system root as it was. Each part starts from a system root of
+# its own.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/nup.txt "tab Layout\nclick 1779\nselect 1025 4 pages\nok\n")
+file(WRITE ${WORK}/booklet.txt "tab Basics\nselect 1000 A4 (210 x 297 mm)\ntab Layout\nselect 1286 Booklet\nok\n")
+file(WRITE ${WORK}/chapters.txt "tab Layout\nclick 1294\ntype 1147 1-3,2\nok\ntype 1147 3,1-2,5,4\nok\n")
+file(WRITE ${WORK}/refused.txt "tab Basics\nselect 1000 A5 (148 x 210 mm)\ntab Layout\nselect 1286 Booklet\nok\n")
+# A poster chosen, then manual zoom (which turns pages per sheet off), then
+# pages per sheet ticked again.
+set(poster "tab Layout\nclick 1779\nselect 1025 Poster 2 x 2\ntab Basics\nanswer yes\nclick 1228\ntab Layout\n")
+file(WRITE ${WORK}/yes.txt "${poster}answer yes\nclick 1779\nok\n")
+file(WRITE ${WORK}/no.txt "${poster}answer no\nclick 1779\nok\n")
+file(WRITE ${WORK}/visit.txt "tab Layout\ncancel\n")
+file(WRITE ${WORK}/cancelled.txt "tab Layout\nclick 1779\nselect 1025 4 pages\nclick 1289\nclick 1032\ncancel\n")
+file(WRITE ${WORK}/four-pages.job "document Layout\npage 4\n")
+include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
+
+# The four-page job printed on the root; what pxldump reads in it.
+function(print_job root out_var)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/${root}
+                          ${PRINT} -d ${DRIVER} -o ${WORK}/${root}.prn ${WORK}/four-pages.job
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}\n${out}")
+  endif()
+  execute_process(COMMAND ${DUMP} ${WORK}/${root}.prn RESULT_VARIABLE rc OUTPUT_VARIABLE dump ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "pxldump: exit ${rc}: ${err}")
+  endif()
+  set(${out_var} "${dump}" PARENT_SCOPE)
+endfunction()
+
+function(count_pages dump out_var)
+  string(REGEX MATCHALL "BeginPage" pages "${dump}")
+  list(LENGTH pages n)
+  set(${out_var} ${n} PARENT_SCOPE)
+endfunction()
+
+# 4 pages per sheet: stored, read back, pictured, and the next job prints
+# its four pages on one side.
+run(nup nup --script ${WORK}/nup.txt --shots ${WORK}/nup-shots)
+expect("${nup}" "result ok\n")
+expect("${nup}" "bNup 1\n")
+expect("${nup}" "nNup 2\n")
+if(NOT EXISTS ${WORK}/nup-shots/03-Layout.png)
+  message(FATAL_ERROR "no picture of the Layout page")
+endif()
+run(nup again)
+expect("${again}" "result cancel\n")
+print_job(nup nup_job)
+expect("${nup_job}" "@PJL SET NUP=4")
+count_pages("${nup_job}" nup_pages)
+if(NOT nup_pages EQUAL 1)
+  message(FATAL_ERROR "4-up printed ${nup_pages} sides:\n${nup_job}")
+endif()
+
+# A booklet the driver makes: stored with its public duplex field; printed
+# two-sided, two pages on each side.
+run(booklet booklet --script ${WORK}/booklet.txt --shots ${WORK}/booklet-shots)
+expect("${booklet}" "result ok\n")
+expect("${booklet}" "nDuplex 4\n")
+expect("${booklet}" "byNupPages 0\n")
+print_job(booklet booklet_job)
+expect("${booklet_job}" "@PJL SET DUPLEX=ON")
+count_pages("${booklet_job}" booklet_pages)
+if(NOT booklet_pages EQUAL 2)
+  message(FATAL_ERROR "the booklet printed ${booklet_pages} sides:\n${booklet_job}")
+endif()
+
+# Chapter pages named twice: the message, the page kept; mended, stored
+# sorted and merged.
+run(chapters chapters --script ${WORK}/chapters.txt)
+expect("${chapters}" "message warning ok: These chapter pages are named more than once: 2\n")
+expect("${chapters}" "bChapterMode 1\n")
+expect("${chapters}" "szChapterPage \"1-5\"\n")
+
+# Booklet is ruled out on A5: refused with the rule's warning.
+run(refused refused --script ${WORK}/refused.txt)
+expect("${refused}" "message warning ok: This choice is not available with the current settings:  / A booklet cannot be made on A5 paper or envelopes.\n")
+expect("${refused}" "duplex 1\n")
+expect_not("${refused}" "nDuplex")
+
+# A poster at manual zoom: ticking pages per sheet asks; Yes takes 2 pages
+# per sheet with it, No leaves the poster chosen and pages per sheet off.
+run(yes yes --script ${WORK}/yes.txt --shots ${WORK}/yes-shots)
+expect("${yes}" "message question yes: Other settings change with this choice: / Posters are printed at automatic zoom: 2 pages per sheet is chosen instead.\n")
+expect("${yes}" "bNup 1\n")
+expect_not("${yes}" "nNup")
+run(no no --script ${WORK}/no.txt)
+expect("${no}" "message question no: Other settings change with this choice: / Posters are printed at automatic zoom: 2 pages per sheet is chosen instead.\n")
+expect("${no}" "nNup 7\n")
+expect_not("${no}" "bNup")
+
+# Cancel after changes and Default: every file of the system root as it was.
+run(cancel first --script ${WORK}/visit.txt)
+run(cancel second --script ${WORK}/visit.txt)
+root_digest(cancel before)
+run(cancel cancelled --script ${WORK}/cancelled.txt)
+expect("${cancelled}" "result cancel\n")
+root_digest(cancel after)
+if(NOT before STREQUAL after)
+  message(FATAL_ERROR "Cancel changed the system root")
+endif()
