@@ -82,6 +82,7 @@ using PFN_Prc_DocFinishingProc_T2 = DLGPROC;
 using PFN_Prc_DocCoverPageProc = DLGPROC;
 using PFN_Prc_DocWOProc = DLGPROC;
 using PFN_Prc_DocQualityPrnMonoProc = DLGPROC;
+using PFN_Prc_DocQualityProc = DLGPROC;
 using PFN_Prc_DocOtherProc = DLGPROC;
 using PFN_Prc_PrnDeviceOptionProc = DLGPROC;
 using PFN_Prc_PrnSettingsProc = DLGPROC;
@@ -197,10 +198,10 @@ using PFN_Popup_FaxSendToDlg = INT_PTR (*)(LPVOID ignored);
 #define VLMDRVXU_RENAMED_EXPORTS(X) X(FindOEMDevPtr)
 // The page procedures built so far (the printer-interface library's
 // trampolines find them by name).
-#define VLMDRVXU_PAGE_EXPORTS(X) X(Prc_DocPaper1Proc)
+#define VLMDRVXU_PAGE_EXPORTS(X) X(Prc_DocPaper1Proc) X(Prc_DocQualityPrnMonoProc) X(Prc_DocQualityProc)
 #define VLMDRVXU_PLANNED_EXPORTS(X)                                                                        \
   X(Prc_DocMyTabProc) X(Prc_DocPaper2Proc)                                                                  \
-  X(Prc_DocFinishingProc_T2) X(Prc_DocCoverPageProc) X(Prc_DocWOProc) X(Prc_DocQualityPrnMonoProc)          \
+  X(Prc_DocFinishingProc_T2) X(Prc_DocCoverPageProc) X(Prc_DocWOProc)          \
   X(Prc_DocOtherProc) X(Prc_PrnDeviceOptionProc) X(Prc_PrnSettingsProc) X(SetUIAesKeyInfo)  \
   X(QAPI_Sizeof_HeaderFooter) X(QAPI_Sizeof_OverlayList) X(Popup_MiddleServerAuthenticDlg)                \
   X(Popup_ChkBlankRatioDlg)
