@@ -16,6 +16,7 @@
 #include "pages/quality/quality_controls.h"
 #include "pages/quality/quality_page.h"
 #include "sheetui/pagekit/tests/page_rig.h"
+#include "stores/sheet/tests/fixture.h"
 
 namespace {
 
@@ -355,6 +356,49 @@ TEST(QualityMonoPage, ForeignValuesSelectNothing) {
   EXPECT_TRUE(q.sheet.Leave());
   EXPECT_EQ(q.d().byResolution, 77);
   EXPECT_EQ(q.d().nColorPattern, 9);
+}
+
+// In a plug-in host's sheet a resolution change reaches the host's public
+// fields and item, and refits a watermark to every resolution row: a text
+// that prints at its size keeps it at every row and reports no reduction; a
+// face the system lacks ends the fit with nothing reported.
+TEST(QualityMonoPage, PluginResolutionAndWatermarkFit) {
+  UiLibrary lib;
+  HANDLE printer = lib.AddPrinter(u"Office");
+  for (const char16_t* face : {u"DejaVu Sans", u"No Such Face"}) {
+    sheettest::DocPluginFixture host(0);
+    host.host.uips.hPrinter = printer;
+    std::memcpy(&host.host.hostOemdev, Sheet_GetDefaultOEMDEV(&host.page), sizeof(OEMDEV));
+    host.doc->devOption = *GetDevOptionTemplate();
+    TestSheet s(printer, {{2531, kQualityPage}});
+    s.UseContext(&host.page);
+    OEMDEV& d = s.oemdev();
+    d.bWmk = 1;
+    const std::u16string text = u"CONFIDENTIAL";
+    std::memcpy(d.WmkInfo.szWmkStr, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+    std::memcpy(d.WmkInfo.szFontName, face, (std::char_traits<char16_t>::length(face) + 1) * sizeof(char16_t));
+    d.WmkInfo.wSize = 48;
+    d.WmkInfo.nStyle = 3;
+    UIWorkArea* work = Sheet_GetWorkArea(s.context());
+    ASSERT_NE(work, nullptr);
+    work->wWmkSizeByReso[0] = work->wWmkSizeByReso[1] = 7;
+    GetDeviceDescription()->QualityScratchValue = 99;
+    s.Open();
+    HWND page = s.page();
+    const LRESULT at = SendMessageW(GetDlgItem(page, ctl::kResolution), CB_FINDSTRINGEXACT, WPARAM(-1),
+                                    reinterpret_cast<LPARAM>(u"1200 dpi"));
+    ASSERT_GE(at, 0);
+    SendMessageW(GetDlgItem(page, ctl::kResolution), CB_SETCURSEL, WPARAM(at), 0);
+    SendMessageW(page, WM_COMMAND, Command(ctl::kResolution, CBN_SELENDOK), 0);
+    EXPECT_EQ(d.byResolution, 1);
+    EXPECT_EQ(host.host.publicDm.dmPrintQuality, 1200);
+    EXPECT_EQ(host.host.publicDm.dmYResolution, 1200);
+    EXPECT_EQ(GetDeviceDescription()->QualityScratchValue, 0u) << "no reduction reported";
+    const WORD fitted = face[0] == u'D' ? 48 : 7;
+    EXPECT_EQ(work->wWmkSizeByReso[0], fitted);
+    EXPECT_EQ(work->wWmkSizeByReso[1], fitted);
+  }
+  ClosePrinter(printer);
 }
 
 // ---- the colour-capable page ----------------------------------------------------------------------
