@@ -185,7 +185,8 @@ void Update(PageCtx& c) {
   EnableDlgItem(w, ctl::kTonerSave, !copyGuard);
 }
 
-int ReadColorChoice(PageCtx& c) {
+// The colour choice keeps the public colour field in step.
+int ReadColorChoice(PageCtx& c, int) {
   const int read = QualityRead(c, ListForm() ? ctl::kSelectColor : ctl::kColorModeColor);
   UpdatePublicColor(c);
   return read;
@@ -194,7 +195,7 @@ int ReadColorChoice(PageCtx& c) {
 // Leaving the page never fails. Print black, trapping and black overprint
 // are stored by their own handlers alone.
 int Validate(PageCtx& c) {
-  ReadColorChoice(c);
+  ReadColorChoice(c, 0);
   if (HasTwoColors()) QualityRead(c, ctl::kTwoColors);
   for (int id : {ctl::kColorMatch, ctl::kResolution, ctl::kGlossyMode, ctl::kTonerSave, ctl::kPoint4Char,
                  ctl::kDiminBarcode, ctl::kColorSeparation, ctl::kCompression, ctl::kPattern, ctl::kEdgeType,
@@ -203,36 +204,13 @@ int Validate(PageCtx& c) {
   return 0;
 }
 
-// A change of one quality control through the rules.
-INT_PTR OnChange(PageCtx& c, int id) {
-  SettingChange change(c, id);
-  change.Keep(QualityField(id));
-  if (id == ctl::kColorMatch) change.Keep(OEMDEV_FIELD(ColorICM));
-  const bool colour = id == ctl::kColorModeColor || id == ctl::kColorModeGray || id == ctl::kSelectColor;
-  if (!(colour ? ReadColorChoice(c) : QualityRead(c, id))) return 1;
-  change.Test();
-  if (colour && change.Refused()) UpdatePublicColor(c);
-  if (id == ctl::kResolution && !change.Refused()) FitWatermarkToResolutions(c);
-  change.Finish();
+INT_PTR OnColorChoice(PageCtx& c, int id) {
+  QualityChange(c, id, ReadColorChoice);
+  // A refusal put the mode back: the public field follows it.
+  UpdatePublicColor(c);
   // The mode that stands after the rules is the one warned about.
   if (id == ctl::kSelectColor && c.oemdev->nColorMode == kWarnedColorMode)
     PoolMessageBox(c.window, 7, 446, 0, MB_ICONWARNING, 0, 0);
-  return 1;
-}
-
-INT_PTR OnPopup(PageCtx& c, int id, INT_PTR (*launcher)(HWND, LPARAM)) {
-  SettingChange change(c, id);
-  change.Keep(kWholeSettings);
-  if (change.RunPopup(launcher) != IDOK) change.Restore();
-  change.Finish();
-  return 1;
-}
-
-INT_PTR OnColorDetail(PageCtx& c) {
-  const BYTE match = c.oemdev->nColorMatch;
-  if (match == 7) return OnPopup(c, ctl::kColorDetailButton, Popup_ICMSettingDlg);
-  if (match == 8) return OnPopup(c, ctl::kColorDetailButton, Popup_ColorSettingDlg);
-  PageKit_Update(c);
   return 1;
 }
 
@@ -256,20 +234,11 @@ INT_PTR OnDefault(PageCtx& c) {
   }
   if (Present(w, ctl::kColorMatch)) d.nColorMatch = defaults->nColorMatch;
   CopyColorSettings(*defaults, d);
-  auto take = [&](int control, FieldRef field) {
-    if (Present(w, control))
-      std::memcpy(reinterpret_cast<BYTE*>(&d) + field.offset, reinterpret_cast<const BYTE*>(defaults) + field.offset,
-                  field.size);
-  };
-  if (Present(w, ctl::kCompression) && d.nCompressMode != defaults->nCompressMode) {
-    d.nCompressMode = defaults->nCompressMode;
-    d.nJpegCompressRatio = defaults->nJpegCompressRatio;
-    d.nJpegSamplingRate = defaults->nJpegSamplingRate;
-  }
-  for (int id : {ctl::kResolution, ctl::kTonerSave, ctl::kPoint4Char, ctl::kDiminBarcode, ctl::kColorSeparation,
-                 ctl::kPattern, ctl::kTwoColors, ctl::kGlossyMode, ctl::kEdgeType, ctl::kEdgeLevel, ctl::kPrintBlack,
-                 ctl::kPrintBlackScope, ctl::kAutoTrapping, ctl::kBlackOverPrint, ctl::kBlackOverPrintScope})
-    take(id, QualityField(id));
+  QualityTakeDefaults(c, *defaults,
+                      {ctl::kResolution, ctl::kTonerSave, ctl::kPoint4Char, ctl::kDiminBarcode, ctl::kColorSeparation,
+                       ctl::kCompression, ctl::kPattern, ctl::kTwoColors, ctl::kGlossyMode, ctl::kEdgeType,
+                       ctl::kEdgeLevel, ctl::kPrintBlack, ctl::kPrintBlackScope, ctl::kAutoTrapping,
+                       ctl::kBlackOverPrint, ctl::kBlackOverPrintScope});
   SelectAll(c);
   const bool changed = change.Changed();
   if (changed) DoConstraints(0, w, c.tooltip, 0, -1, 0);
@@ -282,7 +251,7 @@ INT_PTR Command(PageCtx& c, int id, WORD code) {
   if (code == BN_CLICKED) {
     switch (id) {
       case ctl::kColorModeColor:
-      case ctl::kColorModeGray:
+      case ctl::kColorModeGray: return OnColorChoice(c, id);
       case ctl::kGlossyMode:
       case ctl::kTonerSave:
       case ctl::kPoint4Char:
@@ -291,11 +260,11 @@ INT_PTR Command(PageCtx& c, int id, WORD code) {
       case ctl::kEdgeType:
       case ctl::kPrintBlack:
       case ctl::kAutoTrapping:
-      case ctl::kBlackOverPrint: return OnChange(c, id);
-      case ctl::kColorDetailButton: return OnColorDetail(c);
+      case ctl::kBlackOverPrint: return QualityChange(c, id, QualityRead);
+      case ctl::kColorDetailButton: return QualityColorDetail(c);
       case ctl::kColorAdjustButton:
-        return OnPopup(c, id, Desc() && Desc()->Dlg_ColorAdjustType == 3 ? Popup_ColorAdjust2Dlg : Popup_ColorAdjustDlg);
-      case ctl::kFontSettingButton: return OnPopup(c, id, Popup_FontSettingDlg);
+        return QualityPopup(c, id, Desc() && Desc()->Dlg_ColorAdjustType == 3 ? Popup_ColorAdjust2Dlg : Popup_ColorAdjustDlg);
+      case ctl::kFontSettingButton: return QualityPopup(c, id, Popup_FontSettingDlg);
       case ctl::kDefaultButton: return OnDefault(c);
       case ctl::kFavoritesSave:
       case ctl::kFavoritesEdit: PageKit_Update(c); return 1;
@@ -304,18 +273,18 @@ INT_PTR Command(PageCtx& c, int id, WORD code) {
   }
   if (code == CBN_SELENDOK) {
     switch (id) {
-      case ctl::kSelectColor:
+      case ctl::kSelectColor: return OnColorChoice(c, id);
       case ctl::kTwoColors:
       case ctl::kResolution:
       case ctl::kCompression:
       case ctl::kPattern:
       case ctl::kEdgeLevel:
       case ctl::kPrintBlackScope:
-      case ctl::kBlackOverPrintScope: return OnChange(c, id);
+      case ctl::kBlackOverPrintScope: return QualityChange(c, id, QualityRead);
       default: return 0;
     }
   }
-  if (id == ctl::kColorMatch && code == LBN_SELCHANGE) return OnChange(c, id);
+  if (id == ctl::kColorMatch && code == LBN_SELCHANGE) return QualityChange(c, id, QualityRead);
   return 0;
 }
 

@@ -5,10 +5,13 @@
 
 #include <cstring>
 
+#include "dialogs/launch/launch.h"
 #include "model/device_description.h"
 #include "model/option_lists.h"
 #include "records/sheet_context.h"
 #include "sheetui/hints/stop_icons.h"
+#include "sheetui/pagekit/change.h"
+#include "sheetui/pagekit/page_proc.h"
 #include "sheetui/pagekit/draw_items.h"
 #include "state/state.h"
 #include "stores/localize/tables.h"
@@ -200,6 +203,19 @@ int QualityRead(PageCtx& c, int id) {
   return 1;
 }
 
+void QualityTakeDefaults(const PageCtx& c, const OEMDEV& defaults, std::initializer_list<int> ids) {
+  OEMDEV& d = *c.oemdev;
+  for (int id : ids) {
+    if (!Present(c.window, id)) continue;
+    if (id == ctl::kCompression && d.nCompressMode != defaults.nCompressMode) {
+      d.nJpegCompressRatio = defaults.nJpegCompressRatio;
+      d.nJpegSamplingRate = defaults.nJpegSamplingRate;
+    }
+    const FieldRef f = QualityField(id);
+    std::memcpy(reinterpret_cast<BYTE*>(&d) + f.offset, reinterpret_cast<const BYTE*>(&defaults) + f.offset, f.size);
+  }
+}
+
 void CopyColorSettings(const OEMDEV& from, OEMDEV& to) {
   // The profile source type at 3928 and the edge enhancement bytes are no
   // colour popup's.
@@ -232,6 +248,34 @@ void UpdateEdgeControls(const PageCtx& c) {
   const DeviceDescription* desc = GetDeviceDescription();
   if (!desc || !desc->EdgeType) return;
   EnableDlgItem(c.window, ctl::kEdgeLevel, c.oemdev->bEdgeType && Count(c.window, ctl::kEdgeLevel) != 1);
+}
+
+INT_PTR QualityChange(PageCtx& c, int id, int (*read)(PageCtx& c, int id)) {
+  SettingChange change(c, id);
+  change.Keep(QualityField(id));
+  // A plug-in host's ICM method follows the colour matching.
+  if (id == ctl::kColorMatch) change.Keep(OEMDEV_FIELD(ColorICM));
+  if (!read(c, id)) return 1;
+  change.Test();
+  if (id == ctl::kResolution && !change.Refused()) FitWatermarkToResolutions(c);
+  change.Finish();
+  return 1;
+}
+
+INT_PTR QualityPopup(PageCtx& c, int id, INT_PTR (*launcher)(HWND, LPARAM)) {
+  SettingChange change(c, id);
+  change.Keep(FieldRef{0, WORD(sizeof(OEMDEV))});
+  if (change.RunPopup(launcher) != IDOK) change.Restore();
+  change.Finish();
+  return 1;
+}
+
+INT_PTR QualityColorDetail(PageCtx& c) {
+  const BYTE match = c.oemdev->nColorMatch;
+  if (match == kColorMatchIcm) return QualityPopup(c, ctl::kColorDetailButton, Popup_ICMSettingDlg);
+  if (match == kColorMatchCustom) return QualityPopup(c, ctl::kColorDetailButton, Popup_ColorSettingDlg);
+  PageKit_Update(c);
+  return 1;
 }
 
 BOOL DrawQualityItem(const DRAWITEMSTRUCT* item) {

@@ -6,6 +6,8 @@
 #include <vlmplat/commctrl.h>
 #include <vlmplat/windows.h>
 
+#include <initializer_list>
+
 #include "records/oemdev.h"
 #include "sheetui/pagekit/page_spec.h"
 
@@ -27,6 +29,9 @@ int QualityRead(PageCtx& c, int id);
 // The OEMDEV field a quality control writes.
 FieldRef QualityField(int id);
 
+// Default: each control of `ids` the page has takes the default settings'
+// value (the compression with its JPEG ratio and sampling).
+void QualityTakeDefaults(const PageCtx& c, const OEMDEV& defaults, std::initializer_list<int> ids);
 // The colour settings the colour popups edit, as Default takes them back:
 // the ICM method and intent, the colour conversion of each object kind, the
 // simulation, destination and RGB profiles and the paper colour matching.
@@ -39,6 +44,15 @@ bool ColorMatchHasSettings(HWND window);
 bool ColorDetailEnabled(const PageCtx& c);
 // The edge level list follows its check box, and stays off with one level only.
 void UpdateEdgeControls(const PageCtx& c);
+
+// A user's change of one quality control through the rules; `read` stores
+// the control's value (QualityRead, or a page's own reader).
+INT_PTR QualityChange(PageCtx& c, int id, int (*read)(PageCtx& c, int id));
+// A popup that edits settings: OK reports the change, anything else leaves
+// the settings as they were.
+INT_PTR QualityPopup(PageCtx& c, int id, INT_PTR (*launcher)(HWND owner, LPARAM param));
+// Setting... of the colour matching: the ICM or the custom colour popup.
+INT_PTR QualityColorDetail(PageCtx& c);
 
 // WM_DRAWITEM of the quality lists; FALSE for another control.
 BOOL DrawQualityItem(const DRAWITEMSTRUCT* item);

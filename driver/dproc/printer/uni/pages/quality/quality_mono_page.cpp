@@ -79,37 +79,6 @@ int Validate(PageCtx& c) {
   return 0;
 }
 
-// A change of one quality control through the rules.
-INT_PTR OnChange(PageCtx& c, int id) {
-  SettingChange change(c, id);
-  change.Keep(QualityField(id));
-  // A plug-in host's ICM method follows the colour matching.
-  if (id == ctl::kColorMatch) change.Keep(OEMDEV_FIELD(ColorICM));
-  if (!QualityRead(c, id)) return 1;
-  change.Test();
-  if (id == ctl::kResolution && !change.Refused()) FitWatermarkToResolutions(c);
-  change.Finish();
-  return 1;
-}
-
-// A popup that edits settings: OK reports the change, anything else leaves
-// the settings as they were.
-INT_PTR OnPopup(PageCtx& c, int id, INT_PTR (*launcher)(HWND, LPARAM)) {
-  SettingChange change(c, id);
-  change.Keep(kWholeSettings);
-  if (change.RunPopup(launcher) != IDOK) change.Restore();
-  change.Finish();
-  return 1;
-}
-
-INT_PTR OnColorDetail(PageCtx& c) {
-  const BYTE match = c.oemdev->nColorMatch;
-  if (match == 7) return OnPopup(c, ctl::kColorDetailButton, Popup_ICMSettingDlg);
-  if (match == 8) return OnPopup(c, ctl::kColorDetailButton, Popup_ColorSettingDlg);
-  PageKit_Update(c);
-  return 1;
-}
-
 // Default 1032: the default settings of every field the page shows, and of
 // the colour conversion behind the colour popups. Whatever differed counts
 // as a change, the colour conversion too, so the sheet and the favourite
@@ -125,20 +94,9 @@ INT_PTR OnDefault(PageCtx& c) {
   d.nColorMatch = defaults->nColorMatch;
   std::memcpy(reinterpret_cast<BYTE*>(&d) + kColorObjects.offset,
               reinterpret_cast<const BYTE*>(defaults) + kColorObjects.offset, kColorObjects.size);
-  auto take = [&](int control, FieldRef field) {
-    if (Present(w, control))
-      std::memcpy(reinterpret_cast<BYTE*>(&d) + field.offset, reinterpret_cast<const BYTE*>(defaults) + field.offset,
-                  field.size);
-  };
-  take(ctl::kResolution, QualityField(ctl::kResolution));
-  take(ctl::kTonerSave, OEMDEV_FIELD(bTonerSave));
-  if (Present(w, ctl::kCompression) && d.nCompressMode != defaults->nCompressMode) {
-    d.nCompressMode = defaults->nCompressMode;
-    d.nJpegCompressRatio = defaults->nJpegCompressRatio;
-    d.nJpegSamplingRate = defaults->nJpegSamplingRate;
-  }
-  for (int id : {ctl::kPattern, ctl::kEdgeType, ctl::kEdgeLevel, ctl::kPrintBlack, ctl::kPrintBlackScope})
-    take(id, QualityField(id));
+  QualityTakeDefaults(c, *defaults,
+                      {ctl::kResolution, ctl::kTonerSave, ctl::kCompression, ctl::kPattern, ctl::kEdgeType,
+                       ctl::kEdgeLevel, ctl::kPrintBlack, ctl::kPrintBlackScope});
   const bool changed = change.Changed();
   if (changed) DoConstraints(0, w, c.tooltip, 0, -1, 0);
   if (On(&DeviceDescription::Dnst_TonerSave)) QualitySelect(c, ctl::kTonerSave);
@@ -155,11 +113,11 @@ INT_PTR Command(PageCtx& c, int id, WORD code) {
     switch (id) {
       case ctl::kTonerSave:
       case ctl::kEdgeType:
-      case ctl::kPrintBlack: return OnChange(c, id);
-      case ctl::kColorDetailButton: return OnColorDetail(c);
+      case ctl::kPrintBlack: return QualityChange(c, id, QualityRead);
+      case ctl::kColorDetailButton: return QualityColorDetail(c);
       case ctl::kColorAdjustButton:
-        return OnPopup(c, id, Desc() && Desc()->Dlg_ColorAdjustType == 3 ? Popup_ColorAdjust2Dlg : Popup_ColorAdjustDlg);
-      case ctl::kFontSettingButton: return OnPopup(c, id, Popup_FontSettingDlg);
+        return QualityPopup(c, id, Desc() && Desc()->Dlg_ColorAdjustType == 3 ? Popup_ColorAdjust2Dlg : Popup_ColorAdjustDlg);
+      case ctl::kFontSettingButton: return QualityPopup(c, id, Popup_FontSettingDlg);
       case ctl::kDefaultButton: return OnDefault(c);
       case ctl::kFavoritesSave:
       case ctl::kFavoritesEdit: PageKit_Update(c); return 1;
@@ -172,11 +130,11 @@ INT_PTR Command(PageCtx& c, int id, WORD code) {
       case ctl::kCompression:
       case ctl::kPattern:
       case ctl::kEdgeLevel:
-      case ctl::kPrintBlackScope: return OnChange(c, id);
+      case ctl::kPrintBlackScope: return QualityChange(c, id, QualityRead);
       default: return 0;
     }
   }
-  if (id == ctl::kColorMatch && code == LBN_SELCHANGE) return OnChange(c, id);
+  if (id == ctl::kColorMatch && code == LBN_SELCHANGE) return QualityChange(c, id, QualityRead);
   return 0;
 }
 
