@@ -89,6 +89,7 @@ using PFN_Prc_DocFinishingProc_T1 = DLGPROC;
 using PFN_Prc_DocQualityMonoProc = DLGPROC;
 using PFN_Prc_DocWOProc = DLGPROC;
 using PFN_Prc_DocQualityPrnMonoProc = DLGPROC;
+using PFN_Prc_DocQualityProc = DLGPROC;
 using PFN_Prc_DocOtherProc = DLGPROC;
 using PFN_Prc_PrnDeviceOptionProc = DLGPROC;
 using PFN_Prc_PrnSettingsProc = DLGPROC;
@@ -204,13 +205,12 @@ using PFN_Popup_FaxSendToDlg = INT_PTR (*)(LPVOID ignored);
 #define VLMDRVXU_RENAMED_EXPORTS(X) X(FindOEMDevPtr)
 // The page procedures built so far (the printer-interface library's
 // trampolines find them by name).
-#define VLMDRVXU_PAGE_EXPORTS(X) X(Prc_DocPaper1Proc) \
-  X(Prc_DocFinishingProc_T2) X(Prc_DocCoverPageProc) \
+#define VLMDRVXU_PAGE_EXPORTS(X) X(Prc_DocPaper1Proc) X(Prc_DocPaper2Proc) \
+  X(Prc_DocFinishingProc_T2) X(Prc_DocCoverPageProc) X(Prc_DocQualityPrnMonoProc) X(Prc_DocQualityProc) \
   X(FPB_Request_Abbr) X(Prc_DocFaxProc) X(Prc_DocCoverPageProc_T2) X(Prc_DocCoverPageProc_T3) \
   X(Prc_DocFinishingProc_T1) X(Prc_DocQualityMonoProc)
 #define VLMDRVXU_PLANNED_EXPORTS(X)                                                                        \
-  X(Prc_DocMyTabProc) X(Prc_DocPaper2Proc)                                                                  \
-  X(Prc_DocWOProc) X(Prc_DocQualityPrnMonoProc)          \
+  X(Prc_DocMyTabProc) X(Prc_DocWOProc)                                                                      \
   X(Prc_DocOtherProc) X(Prc_PrnDeviceOptionProc) X(Prc_PrnSettingsProc) X(SetUIAesKeyInfo)  \
   X(QAPI_Sizeof_HeaderFooter) X(QAPI_Sizeof_OverlayList) X(Popup_MiddleServerAuthenticDlg)                \
   X(Popup_ChkBlankRatioDlg)

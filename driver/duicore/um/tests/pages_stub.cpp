@@ -68,15 +68,15 @@ INT_PTR StubPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   VLM_EXPORT INT_PTR name(HWND w, UINT m, WPARAM wp, LPARAM lp) { return StubPage(w, m, wp, lp); }
 STUB_PAGE(Prc_DocMyTabProc)
 // The answering library links the UI library's objects, whose Basics,
-// Layout, Finishing and Cover Page pages are the driver's own.
+// Layout, Finishing, Cover Page and Quality pages are the driver's own.
 #ifndef STUB_PAGES_RUN_CONSTRAINTS
 STUB_PAGE(Prc_DocPaper1Proc)
+STUB_PAGE(Prc_DocQualityPrnMonoProc)
 STUB_PAGE(Prc_DocPaper2Proc)
 STUB_PAGE(Prc_DocFinishingProc_T2)
 STUB_PAGE(Prc_DocCoverPageProc)
 #endif
 STUB_PAGE(Prc_DocWOProc)
-STUB_PAGE(Prc_DocQualityPrnMonoProc)
 STUB_PAGE(Prc_DocOtherProc)
 STUB_PAGE(Prc_PrnDeviceOptionProc)
 STUB_PAGE(Prc_PrnSettingsProc)

@@ -87,13 +87,13 @@ LONG ListRows(const OptionRecord* list) {
   return n;
 }
 
+}  // namespace
+
 bool IsMonoDriver(const PROPSHEETPAGEW* page) {
   WCHAR name[261] = {};
   const HANDLE printer = Sheet_GetPrinter(page);
   return printer != INVALID_HANDLE_VALUE && GetDriverNameText(printer, name, 261) && IsMonoDriverName(name);
 }
-
-}  // namespace
 
 DWORD RunNormPasses(HWND window, const PROPSHEETPAGEW* page, DWORD mask, PassReport report) {
   DWORD changed = 0;

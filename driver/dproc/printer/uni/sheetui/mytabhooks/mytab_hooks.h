@@ -79,3 +79,5 @@ BOOL MyTab_GetClonePos(HWND window, DWORD controlId, MyTabClonePos* out);
 
 // 1 when the model and the sheet have the setting of that control.
 BOOL IsControlAvailable(const PROPSHEETPAGEW* page, DWORD controlId);
+// The sheet's printer uses the monochrome driver (its name ends in "Mono").
+bool IsMonoDriver(const PROPSHEETPAGEW* page);

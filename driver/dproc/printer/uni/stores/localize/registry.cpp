@@ -63,6 +63,14 @@ TABLE(gProperty1, DispStringItem, DCAPTION("Prop_Basic"), DROW(1063, "Orientatio
       DROW(2170, "AuthenticationSetting"), DROW(1064, "Copies"), DCAPTION("CopiesRange"), DROW(1014, "Collate"),
       DROW(1018, "JobOffset"), DROW(1193, "PaperOption1"), DROW(1194, "PaperOption2"),
       DROW(1287, "PaperSourceTraySetting"), DEND)
+// The Quality pages (both templates share the table).
+TABLE(gProperty6, DispStringItem, DCAPTION("Prop_Quality"), DROW(1292, "SelectColor_RB"), DROW(1060, "FullColor"),
+      DROW(1061, "Grayscale"), DROW(1832, "SelectColor"), DROW(1834, "TwoColors"), DROW(2355, "PrintWithBlack"),
+      DROW(1295, "ColorAdjustment"), DROW(1019, "ColorSetting"), DROW(1007, "Color_Detail"),
+      DROW(1165, "Resolution"), DROW(3156, "AutoTrapping"), DROW(3157, "BlackOverPrint"), DROW(1304, "Pattern"),
+      DROW(1299, "ImageCompression"), DROW(1298, "GlossyMode"), DROW(1310, "ColorSeparation"),
+      DROW(1009, "TonerSave"), DROW(2256, "Point4Character"), DROW(2258, "DiminBarcode"), DROW(2347, "EdgeType"),
+      DROW(1301, "FontSetting"), DEND)
 TABLE(gProperty2, DispStringItem, DROW(1201, "Layout_Nup"), DROW(1202, "Layout_Booklet"), DEND)
 TABLE(gSetNupStyle, DispStringItem, DCAPTION("Dlg_SetNupStyle"), DROW(1101, "NupStyle_Order"),
       DROW(1102, "Layout_Nup"), DEND)
@@ -127,12 +135,37 @@ TABLE(gServerSetting, Row145, OROW(Row145, "ServerSetting_None", 0), OROW(Row145
       OROW(Row145, "ServerSetting_Kerberos", 2), OEND(Row145))
 TABLE(gFontDownload, Row144, OROW(Row144, "FontDL_Auto", 0), OROW(Row144, "FontDL_Outline", 1),
       OROW(Row144, "FontDL_Bitmap", 2), OROW(Row144, "FontDL_Native", 3), OEND(Row144))
-TABLE(gEdgeType, Row144, OROW(Row144, "EdgeType_Off", 0), OROW(Row144, "EdgeType_Light", 1),
-      OROW(Row144, "EdgeType_Medium", 2), OROW(Row144, "EdgeType_Strong", 3), OEND(Row144))
+// The Quality pages' lists: the ids are the values the settings and the job
+// header know them by.
+TABLE(gEdgeType, Row144, OROW(Row144, "EdgeB", 0), OROW(Row144, "EdgeC", 1), OROW(Row144, "EdgeD", 2), OEND(Row144))
 TABLE(gBorderLine, Row144, OROW(Row144, "BorderLine_None", 0), OROW(Row144, "BorderLine_Solid", 1),
       OROW(Row144, "BorderLine_Dotted", 2), OEND(Row144))
-TABLE(gImageCompression, Row144, OROW(Row144, "Compress_Auto", 0), OROW(Row144, "Compress_Speed", 1),
-      OROW(Row144, "Compress_Quality", 2), OEND(Row144))
+TABLE(gImageCompression, Row144, OROW(Row144, "Comp_DeltaRow", 3), OROW(Row144, "Comp_JPEG", 4), OEND(Row144))
+TABLE(gPattern, Row144, OROW(Row144, "Pattern_Fine", 0), OROW(Row144, "Pattern_Coarse", 1), OEND(Row144))
+TABLE(gTwoColors, Row144, OROW(Row144, "BlackRed", 0), OROW(Row144, "BlackGreen", 1), OROW(Row144, "BlackBlue", 2),
+      OROW(Row144, "BlackCyan", 3), OROW(Row144, "BlackMagenta", 4), OROW(Row144, "BlackYellow", 5), OEND(Row144))
+// A model with the "BlackCNRed" feature offers this pair alone.
+TABLE(gTwoColorsCNRed, Row144, OROW(Row144, "BlackCNRed", 6), OEND(Row144))
+// The copy-protect lists the Stamp page and its editors share. The two bytes
+// after a string or pattern row's name: the row is registered on the device,
+// and the device defined it (set when the model names the row).
+constexpr Row146 FlagRow(const char* key, LONG id, BYTE device) {
+  Row146 row = MakeRow<Row146>(key, id);
+  row.extra[0] = device;
+  return row;
+}
+TABLE(gCopyProtectType, Row144, OROW(Row144, "CP_CopyGuard", 1), OROW(Row144, "CP_PasswordCopy", 2),
+      OROW(Row144, "CP_CopyProtect", 3), OROW(Row144, "CP_RepeatableStamp", 4), OEND(Row144))
+TABLE(gCopyProtectString, Row146, FlagRow("CPE_InvalidCopy", 1, 0), FlagRow("CPE_COPY", 2, 0),
+      FlagRow("CPE_Invalid", 3, 0), FlagRow("CPE_InternalUse", 4, 0), FlagRow("CPE_Confidential", 5, 0),
+      FlagRow("CPE_DRAFT", 6, 0), FlagRow("CPE_TopSecret", 7, 0), FlagRow("CPE_IllegalCopy", 8, 0),
+      FlagRow("CPE_MachineSetting1", 1, 1), FlagRow("CPE_MachineSetting2", 2, 1), FlagRow("CPE_MachineSetting3", 3, 1),
+      FlagRow("CPE_MachineSetting4", 4, 1), FlagRow("CPE_MachineSetting5", 5, 1), FlagRow("CPE_MachineSetting6", 6, 1),
+      FlagRow("CPE_MachineSetting7", 7, 1), FlagRow("CPE_MachineSetting8", 8, 1), OEND(Row146))
+TABLE(gCopyProtectPattern, Row146, FlagRow("CPE_CP_Pattern1", 1, 1), FlagRow("CPE_CP_Pattern2", 2, 1),
+      FlagRow("CPE_CP_Pattern3", 3, 1), FlagRow("CPE_CP_Pattern4", 4, 1), FlagRow("CPE_CP_Pattern5", 5, 1),
+      FlagRow("CPE_CP_Pattern6", 6, 1), FlagRow("CPE_CP_Pattern7", 7, 1), FlagRow("CPE_CP_Pattern8", 8, 1),
+      OEND(Row146))
 // The radio groups of the Basics page: each button stands for one row, whose
 // id is the value of the field the buttons set.
 TABLE(gOrientation, Row144, OROW(Row144, "Portrait", 1), OROW(Row144, "Landscape", 2), OEND(Row144))
@@ -162,6 +195,7 @@ const LocalizedTable kTables[] = {
     DISP("Property_0", gProperty0),
     DISP("Property_1", gProperty1),
     DISP("Property_2", gProperty2),
+    DISP("Property_6", gProperty6),
     DISP("Dlg_SetNupStyle", gSetNupStyle),
     DISP("Dlg_InterimAuthenticSetting", gInterimAuth1),
     DISP("Dlg_InterimAuthenticSetting.2", gInterimAuth2),
@@ -189,6 +223,12 @@ const LocalizedTable kTables[] = {
     OPTS("EdgeType_op", gEdgeType, 42),
     OPTS("BorderLine", gBorderLine, 7),
     OPTS("ImageCompression", gImageCompression, 43),
+    OPTS("Pattern", gPattern, 44),
+    OPTS("TwoColors", gTwoColors, 45),
+    OPTS("TwoColors.2", gTwoColorsCNRed, 45),
+    OPTS("CopyProtect_op", gCopyProtectType, 46),
+    OPTS("CPE_String", gCopyProtectString, 47),
+    OPTS("CPE_CP_Pattern", gCopyProtectPattern, 48),
     OPTS("Orientation", gOrientation, 1),
     OPTS("Zoom", gZoom, 1),
     OPTS("FrontCover", gFrontCover, 1),

@@ -288,8 +288,8 @@ entry FontDownload flags=0x100 elements default=FontDL_Bitmap
   FontDL_Bitmap
 end
 )VPD", TRUE, nullptr, [](const OEMDEV& t, const DeviceDescription&) { EXPECT_EQ(+t.nFontDownLoad, 2); }},
-    {"EdgeTypeOpFromBuiltInTable", "entry EdgeType_op elements default=EdgeType_Strong\n EdgeType_Off\n EdgeType_Strong\nend\n",
-     TRUE, nullptr, [](const OEMDEV& t, const DeviceDescription&) { EXPECT_EQ(+t.nEdgeType, 3); }},
+    {"EdgeTypeOpFromBuiltInTable", "entry EdgeType_op elements default=EdgeD\n EdgeB\n EdgeD\nend\n",
+     TRUE, nullptr, [](const OEMDEV& t, const DeviceDescription&) { EXPECT_EQ(+t.nEdgeType, 2); }},
     {"FontSubstituteWithoutFlagIsOff", "entry FontSubstitute elements default=FontSubstituteON\n FontSubstituteON\nend\n",
      TRUE, nullptr, [](const OEMDEV& t, const DeviceDescription&) { EXPECT_EQ(+t.nTTFont, 1); }},
     {"ExcelJobCtrlDefaultsToOne", "", TRUE, nullptr,
