@@ -77,6 +77,8 @@ STUB_PAGE(Prc_DocFinishingProc_T2)
 STUB_PAGE(Prc_DocCoverPageProc)
 STUB_PAGE(Prc_DocWOProc)
 STUB_PAGE(Prc_DocQualityPrnMonoProc)
+#ifndef STUB_PAGES_RUN_CONSTRAINTS
 STUB_PAGE(Prc_DocOtherProc)
+#endif
 STUB_PAGE(Prc_PrnDeviceOptionProc)
 STUB_PAGE(Prc_PrnSettingsProc)

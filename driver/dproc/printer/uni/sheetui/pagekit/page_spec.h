@@ -116,7 +116,14 @@ struct PageSpec {
   INT_PTR (*command)(PageCtx& c, int id, WORD code);  // WM_COMMAND of a control
   BOOL (*drawItem)(PageCtx& c, const DRAWITEMSTRUCT* item);  // the page's own owner-drawn items
   UINT (*itemHeight)(int controlId);        // owner-drawn combo items: 16 or 32; 0 not the page's
+  // Whether the sheet lets the user change what the page shows; null: the
+  // document settings' permission (Sheet_IsEditable). The printer sheet's
+  // pages name the printer's (Sheet_IsDeviceEditable).
+  BOOL (*editable)(const PROPSHEETPAGEW* page) = nullptr;
 };
+
+// The permission the page's read-only rule and its guard of setting commands follow.
+BOOL PageKit_IsEditable(const PageSpec& spec, const PROPSHEETPAGEW* page);
 
 // The row of a control, or null.
 const PageControl* FindPageControl(const PageSpec& spec, int id);
