@@ -81,4 +81,6 @@ STUB_PAGE(Prc_DocQualityPrnMonoProc)
 STUB_PAGE(Prc_DocOtherProc)
 #endif
 STUB_PAGE(Prc_PrnDeviceOptionProc)
+#ifndef STUB_PAGES_RUN_CONSTRAINTS
 STUB_PAGE(Prc_PrnSettingsProc)
+#endif
