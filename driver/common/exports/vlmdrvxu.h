@@ -85,6 +85,8 @@ using PFN_Prc_DocQualityPrnMonoProc = DLGPROC;
 using PFN_Prc_DocOtherProc = DLGPROC;
 using PFN_Prc_PrnDeviceOptionProc = DLGPROC;
 using PFN_Prc_PrnSettingsProc = DLGPROC;
+using PFN_Prc_DocVersionProc = DLGPROC;
+using PFN_Prc_DocInitializeProc = DLGPROC;
 // Sizes of the device's header-and-footer list and overlay list buffers.
 using PFN_QAPI_Sizeof_HeaderFooter = DWORD (*)();
 using PFN_QAPI_Sizeof_OverlayList = DWORD (*)();
@@ -197,7 +199,7 @@ using PFN_Popup_FaxSendToDlg = INT_PTR (*)(LPVOID ignored);
 #define VLMDRVXU_RENAMED_EXPORTS(X) X(FindOEMDevPtr)
 // The page procedures built so far (the printer-interface library's
 // trampolines find them by name).
-#define VLMDRVXU_PAGE_EXPORTS(X) X(Prc_DocPaper1Proc) X(Prc_DocOtherProc) X(Prc_PrnSettingsProc)
+#define VLMDRVXU_PAGE_EXPORTS(X) X(Prc_DocPaper1Proc) X(Prc_DocOtherProc) X(Prc_PrnSettingsProc) X(Prc_DocVersionProc)
 #define VLMDRVXU_PLANNED_EXPORTS(X)                                                                        \
   X(Prc_DocMyTabProc) X(Prc_DocPaper2Proc)                                                                  \
   X(Prc_DocFinishingProc_T2) X(Prc_DocCoverPageProc) X(Prc_DocWOProc) X(Prc_DocQualityPrnMonoProc)          \

@@ -233,6 +233,26 @@ TEST_F(OtherPage, DefaultRestoresThePageFields) {
   EXPECT_EQ(GetFocus(), s().item(ctl::kDefaultButton));
 }
 
+// Version... opens the version popup over the sheet; closing it changes nothing.
+TEST_F(OtherPage, VersionButtonOpensThePopup) {
+  s().Open();
+  const OEMDEV before = d();
+  static std::u16string line;
+  VlmSetModalScript(
+      [](HWND dialog, int, void*) -> BOOL {
+        WCHAR text[300] = {};
+        GetDlgItemTextW(dialog, ctl::kVersionLine, text, 300);
+        line = text;
+        return FALSE;
+      },
+      nullptr);
+  VlmClick(s().item(ctl::kVersionButton));
+  VlmSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(line, u"Driver version 1.2.6");
+  EXPECT_EQ(std::memcmp(&before, &d(), sizeof before), 0);
+  EXPECT_TRUE(s().changed().empty());
+}
+
 // Without permission every control that writes a setting is disabled, and a
 // command that reaches the page anyway changes nothing.
 TEST_F(OtherPage, ReadOnlySheetRefusesEveryChange) {
