@@ -199,7 +199,8 @@ using PFN_Popup_FaxSendToDlg = INT_PTR (*)(LPVOID ignored);
 #define VLMDRVXU_RENAMED_EXPORTS(X) X(FindOEMDevPtr)
 // The page procedures built so far (the printer-interface library's
 // trampolines find them by name).
-#define VLMDRVXU_PAGE_EXPORTS(X) X(Prc_DocPaper1Proc) X(Prc_DocOtherProc) X(Prc_PrnSettingsProc) X(Prc_DocVersionProc)
+#define VLMDRVXU_PAGE_EXPORTS(X) X(Prc_DocPaper1Proc) X(Prc_DocOtherProc) X(Prc_PrnSettingsProc) X(Prc_DocVersionProc) \
+  X(Prc_DocInitializeProc)
 #define VLMDRVXU_PLANNED_EXPORTS(X)                                                                        \
   X(Prc_DocMyTabProc) X(Prc_DocPaper2Proc)                                                                  \
   X(Prc_DocFinishingProc_T2) X(Prc_DocCoverPageProc) X(Prc_DocWOProc) X(Prc_DocQualityPrnMonoProc)          \
