@@ -89,6 +89,10 @@ TEST_F(Controls, EditRefusesTypingPastItsLimitAndReportsChanges) {
   VlmTypeText(ro, u"x");
   GetWindowTextW(ro, text, 16);
   EXPECT_EQ(std::u16string(text), u"fixed") << "a read-only edit refuses typing";
+  // Tab stops are a multi-line edit's only.
+  const int stop = 40;
+  EXPECT_TRUE(SendMessageW(ro, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)));
+  EXPECT_FALSE(SendMessageW(edit, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)));
 }
 
 // The restore logic of a page: remember the selection when the list opens,

@@ -19,6 +19,7 @@ struct EditData : ControlData {
   bool modified = false;
   bool focused = false;
   WCHAR password = 0;
+  int tabStop = 32;  // dialog template units between the tab stops of a multi-line edit
 };
 
 DWORD Style(HWND h) { return DWORD(GetWindowLongW(h, GWL_STYLE)); }
@@ -94,6 +95,33 @@ void OnChar(HWND h, WCHAR ch) {
   ReplaceSelection(h, std::u16string(1, ch));
 }
 
+// A multi-line edit's tabs reach the next stop: the text is padded with
+// blanks to the stop's place in the edit's font.
+std::u16string ExpandTabs(HDC dc, const std::u16string& text, int stopUnits) {
+  if (text.find(u'\t') == std::u16string::npos) return text;
+  const int stop = std::max(1, stopUnits * int(LOWORD(GetDialogBaseUnits())) / 4);
+  std::u16string out, line;
+  auto width = [&](const std::u16string& s) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, s.c_str(), int(s.size()), &size);
+    return int(size.cx);
+  };
+  for (char16_t ch : text) {
+    if (ch == u'\n' || ch == u'\r') {
+      out += line;
+      out += ch;
+      line.clear();
+    } else if (ch == u'\t') {
+      const int next = (width(line) / stop + 1) * stop;
+      do line += u' ';
+      while (width(line) < next && line.size() < 4096);
+    } else {
+      line += ch;
+    }
+  }
+  return out + line;
+}
+
 void Paint(HWND h, HDC dc) {
   auto* d = DataOf<EditData>(h);
   Window* w = Find(h, false);
@@ -107,6 +135,7 @@ void Paint(HWND h, HDC dc) {
   SelectObject(dc, WindowFont(h));
   std::u16string shown = w->text;
   if (d->password) shown.assign(shown.size(), d->password);
+  if (w->style & ES_MULTILINE) shown = ExpandTabs(dc, shown, d->tabStop);
   RECT t = c;
   InflateRect(&t, -1, 0);
   UINT fmt = DT_NOPREFIX | DT_EDITCONTROL;
@@ -191,6 +220,14 @@ LRESULT EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       auto* d = DataOf<EditData>(h);
       if (d) d->limit = wParam ? DWORD(wParam) : ((Style(h) & ES_MULTILINE) ? 0xFFFFFFFFu : 0x7FFFFFFEu);
       return 0;
+    }
+    case EM_SETTABSTOPS: {
+      auto* d = DataOf<EditData>(h);
+      if (d == nullptr || !(Style(h) & ES_MULTILINE)) return FALSE;
+      // One stop sets the distance of all; none the default; more are taken by their first.
+      const auto* stops = reinterpret_cast<const int*>(lParam);
+      d->tabStop = wParam == 0 || !stops ? 32 : std::max(1, stops[0]);
+      return TRUE;
     }
     case EM_GETLIMITTEXT: {
       auto* d = DataOf<EditData>(h);

@@ -336,6 +336,18 @@ void PrintOptions(const std::string& driver, const DevOption& options) {
   if (file) DataFile_Close(file);
 }
 
+// The printer-wide switches the Settings page stores, by their item keywords.
+void PrintPrinterSwitches(const DevOption& o) {
+  const struct {
+    const char* keyword;
+    SHORT value;
+  } words[] = {{"EMFSpool", o.emfSpool},           {"DisplayConstMsg", o.displayConstMsg},
+               {"UseServerForm", o.useServerForm}, {"FirstSheetAll", o.firstSheetAll},
+               {"HardSecurityMode", o.hardSecurityMode}, {"VerifyAuthentic", o.verifyAuthentic},
+               {"PopupAuthenticDlg", o.popupAuthenticDlg}, {"Overlay_Shared", o.overlayShared}};
+  for (const auto& w : words) std::printf("printer %s %d\n", w.keyword, int(w.value));
+}
+
 // The user's stored printing preferences, else the driver's defaults.
 bool UserSettings(const host::Driver& d, HANDLE printer, std::vector<BYTE>* out) {
   DWORD needed = 0;
@@ -457,6 +469,9 @@ int main(int argc, char** argv) {
   const auto* after = reinterpret_cast<const FullDMode*>(out.data());
   PrintPublic(after->dm);
   PrintChangedPrivate(before->oemdev, after->oemdev);
-  if (sheet == "printer") PrintOptions(driver, options);
+  if (sheet == "printer") {
+    PrintOptions(driver, options);
+    PrintPrinterSwitches(options);
+  }
   return status;
 }

@@ -93,6 +93,8 @@ using PFN_Prc_DocQualityProc = DLGPROC;
 using PFN_Prc_DocOtherProc = DLGPROC;
 using PFN_Prc_PrnDeviceOptionProc = DLGPROC;
 using PFN_Prc_PrnSettingsProc = DLGPROC;
+using PFN_Prc_DocVersionProc = DLGPROC;
+using PFN_Prc_DocInitializeProc = DLGPROC;
 // Sizes of the device's header-and-footer list and overlay list buffers.
 using PFN_QAPI_Sizeof_HeaderFooter = DWORD (*)();
 using PFN_QAPI_Sizeof_OverlayList = DWORD (*)();
@@ -207,11 +209,11 @@ using PFN_Popup_FaxSendToDlg = INT_PTR (*)(LPVOID ignored);
 // trampolines find them by name).
 #define VLMDRVXU_PAGE_EXPORTS(X) X(Prc_DocPaper1Proc) X(Prc_DocPaper2Proc) \
   X(Prc_DocFinishingProc_T2) X(Prc_DocCoverPageProc) X(Prc_DocQualityPrnMonoProc) X(Prc_DocQualityProc) \
+  X(Prc_DocOtherProc) X(Prc_PrnSettingsProc) X(Prc_DocVersionProc) X(Prc_DocInitializeProc) \
   X(FPB_Request_Abbr) X(Prc_DocFaxProc) X(Prc_DocCoverPageProc_T2) X(Prc_DocCoverPageProc_T3) \
   X(Prc_DocFinishingProc_T1) X(Prc_DocQualityMonoProc)
 #define VLMDRVXU_PLANNED_EXPORTS(X)                                                                        \
-  X(Prc_DocMyTabProc) X(Prc_DocWOProc)                                                                      \
-  X(Prc_DocOtherProc) X(Prc_PrnDeviceOptionProc) X(Prc_PrnSettingsProc) X(SetUIAesKeyInfo)  \
+  X(Prc_DocMyTabProc) X(Prc_DocWOProc) X(Prc_PrnDeviceOptionProc) X(SetUIAesKeyInfo)                        \
   X(QAPI_Sizeof_HeaderFooter) X(QAPI_Sizeof_OverlayList) X(Popup_MiddleServerAuthenticDlg)                \
   X(Popup_ChkBlankRatioDlg)
 

@@ -740,7 +740,10 @@ struct OemProfile {
   F(  char[5],    szAccessNumber,                                7482, AnsiText, 0,                              Internal) \
   F(  BYTE[1],    reserved7487,                                  7487, Reserved, 0,                              Internal) \
   F(  BYTE,       byAuthReserved,                                7488, Unsigned, 0,                              Internal) \
-  F(  BYTE[44],   reserved7489,                                  7489, Reserved, 0,                              Internal) \
+  F(  BYTE[1],    reserved7489,                                  7489, Reserved, 0,                              Internal) \
+  F(  BYTE[40],   szAccessNumberSealed,                          7490, Bytes,    0,                              Internal) \
+  F(  WORD,       wAccessNumberLen,                              7530, Unsigned, 0,                              Internal) \
+  F(  BYTE[1],    reserved7532,                                  7532, Reserved, 0,                              Internal) \
   F(  BYTE,       nLowDensity,                                   7533, Unsigned, 0,                              Carried)  \
   G(  OemSizeS, sizServerPaper, 7534)                                                                                      \
   N(  SHORT,      sizServerPaper.cx,                             7534, Signed,   2100,                           Carried)  \

@@ -77,6 +77,10 @@ STUB_PAGE(Prc_DocFinishingProc_T2)
 STUB_PAGE(Prc_DocCoverPageProc)
 #endif
 STUB_PAGE(Prc_DocWOProc)
+#ifndef STUB_PAGES_RUN_CONSTRAINTS
 STUB_PAGE(Prc_DocOtherProc)
+#endif
 STUB_PAGE(Prc_PrnDeviceOptionProc)
+#ifndef STUB_PAGES_RUN_CONSTRAINTS
 STUB_PAGE(Prc_PrnSettingsProc)
+#endif

@@ -8,6 +8,7 @@
 #include "dialogs/auth/auth_server.h"
 #include "dialogs/launch/launch.h"
 #include "dialogs/acquisition/acquisition_dialog.h"
+#include "dialogs/version/version_info.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ const ProcRow kProcs[] = {
     {"Prc_AuthServerSettingDlgProc", Prc_AuthServerSettingDlgProc},
     {"Prc_AcquisitionSettingDlgProc", Prc_AcquisitionSettingDlgProc},
     {"Prc_ConsumablesDlgProc", Prc_ConsumablesDlgProc},
+    {"Prc_VersionInfoDlgProc", Prc_VersionInfoDlgProc},
 };
 
 }  // namespace

@@ -94,6 +94,11 @@ SettingChange& SettingChange::HintsOnlyIf(bool allowed) {
   return *this;
 }
 
+SettingChange& SettingChange::OutsideFavourites() {
+  favourites_ = false;
+  return *this;
+}
+
 INT_PTR SettingChange::RunPopup(INT_PTR (*launcher)(HWND owner, LPARAM param)) {
   Sheet_SetUpdating(c_.page, 1);
   const INT_PTR result = launcher(c_.window, reinterpret_cast<LPARAM>(c_.page));
@@ -139,7 +144,7 @@ void SettingChange::Finish(DWORD passes) {
   } else if (Changed()) {
     RunNormPasses(c_.window, c_.page, passes);
     NotifySettingChanged(c_.window, c_.page);
-    EasySet_MarkChanged(c_.window, c_.oemdev);
+    if (favourites_) EasySet_MarkChanged(c_.window, c_.oemdev);
   }
   PageKit_Update(c_);
   InvalidateRect(c_.window, nullptr, FALSE);
@@ -150,8 +155,12 @@ void PageKit_Update(PageCtx& c) {
   PageKit_ApplyReadOnly(c);
 }
 
+BOOL PageKit_IsEditable(const PageSpec& spec, const PROPSHEETPAGEW* page) {
+  return spec.editable ? spec.editable(page) : Sheet_IsEditable(page);
+}
+
 void PageKit_ApplyReadOnly(PageCtx& c) {
-  if (Sheet_IsEditable(c.page)) return;
+  if (PageKit_IsEditable(c.spec, c.page)) return;
   for (const PageControl* row = c.spec.controls; row && row->id; ++row)
     if (row->flags & kCtlReadOnly) EnableDlgItem(c.window, row->id, FALSE);
 }

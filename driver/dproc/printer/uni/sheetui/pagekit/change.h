@@ -43,6 +43,9 @@ class SettingChange {
   SettingChange& Override(PrinterView slot);
   // Hints after the change only when this holds (the output method's rule).
   SettingChange& HintsOnlyIf(bool allowed);
+  // A change the favourite choice does not follow (a per-user switch, a
+  // notification switch): reported to the sheet, never to the favourites.
+  SettingChange& OutsideFavourites();
 
   // Step 3 for a change made in a popup: the launcher between the sheet's
   // in-update flag on and off; its result (IDOK when the user confirmed).
@@ -71,6 +74,7 @@ class SettingChange {
   bool refused_ = false;
   bool finished_ = false;
   bool hints_ = true;
+  bool favourites_ = true;
   void ClearOverrides();
 };
 

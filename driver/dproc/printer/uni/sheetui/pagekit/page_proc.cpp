@@ -164,7 +164,7 @@ INT_PTR OnNotify(PageCtx& c, const NMHDR* header) {
   if (!c.spec.notify) return 0;
   const PageControl* row = FindPageControl(c.spec, int(header->idFrom));
   // A sheet without permission changes nothing, whatever reaches it.
-  if (row && (row->flags & kCtlSetting) && !Sheet_IsEditable(c.page)) return 0;
+  if (row && (row->flags & kCtlSetting) && !PageKit_IsEditable(c.spec, c.page)) return 0;
   return c.spec.notify(c, header);
 }
 
@@ -286,7 +286,7 @@ INT_PTR RunPageProc(const PageSpec& spec, HWND w, UINT m, WPARAM wp, LPARAM lp) 
       const WORD code = HIWORD(wp);
       const PageControl* row = FindPageControl(spec, id);
       // A sheet without permission changes nothing, whatever reaches it.
-      if (row && (row->flags & kCtlSetting) && !Sheet_IsEditable(c->page)) return 0;
+      if (row && (row->flags & kCtlSetting) && !PageKit_IsEditable(spec, c->page)) return 0;
       if (TakeCodeEdit(c->page, row, code)) return 0;
       return spec.command ? spec.command(*c, id, code) : 0;
     }

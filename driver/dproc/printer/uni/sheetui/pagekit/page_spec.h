@@ -124,7 +124,14 @@ struct PageSpec {
   void (*prepare)(PageCtx& c) = nullptr;    // activation: before the first constraint test
   PassReport activationReport = PassReport(0);  // how the activation passes report (0: each)
   BOOL (*help)(PageCtx& c) = nullptr;       // PSN_HELP first: TRUE when the page answered it (no help shown)
+  // Whether the sheet lets the user change what the page shows; null: the
+  // document settings' permission (Sheet_IsEditable). The printer sheet's
+  // pages name the printer's (Sheet_IsDeviceEditable).
+  BOOL (*editable)(const PROPSHEETPAGEW* page) = nullptr;
 };
+
+// The permission the page's read-only rule and its guard of setting commands follow.
+BOOL PageKit_IsEditable(const PageSpec& spec, const PROPSHEETPAGEW* page);
 
 // The row of a control, or null.
 const PageControl* FindPageControl(const PageSpec& spec, int id);

@@ -9,6 +9,7 @@
 #include "stores/easyset/easyset.h"
 #include "stores/uiquery/ui_query.h"
 #include "stores/installer/installer.h"
+#include "uikit/notifyaddr/notify_address.h"
 #include "stores/installer/install_target.h"
 #include "stores/papers/papers.h"
 #include "records/devdmode.h"
@@ -215,6 +216,13 @@ LONG CheckSettingFileMatch(const EasySetParts* parts, HANDLE printer) {
   std::memcpy(language, parts->header.language, sizeof parts->header.language);
   CopyModelLanguageCode(tag, 9);
   if (lstrcmpiW(language, tag) != 0) return kInstallOtherLanguage;
+  // The notification address becomes a quoted PJL value: settings that carry
+  // one the device's command line cannot take are refused, not printed.
+  if (parts->oemdev) {
+    WCHAR address[kNotifyAddressUnits];
+    std::memcpy(address, parts->oemdev->szEmailAddress, sizeof address);
+    if (!IsNotifyAddressSafe(address)) return kInstallBadPersonalValue;
+  }
   return kInstallOk;
 }
 

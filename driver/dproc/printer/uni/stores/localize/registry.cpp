@@ -85,7 +85,8 @@ TABLE(gOverlayInfo, DispStringItem, DCAPTION("OvlInfo_FormName"), DCAPTION("OvlI
 TABLE(gCreateOzuReru, DispStringItem, DCAPTION("Dlg_CreateOzuReru"), DROW(2401, "OzuReru_FormName"), DEND)
 TABLE(gImportOzuReru, DispStringItem, DCAPTION("Dlg_ImportOzuReru"), DROW(2501, "OzuReru_FileName"), DEND)
 TABLE(gFontSetting, DispStringItem, DCAPTION("PrinterFontNotUse"), DROW(2601, "Font_Substitute"), DEND)
-TABLE(gVersionInfo, DispStringItem, DCAPTION("Version_Driver"), DROW(2701, "Version_Title"), DEND)
+TABLE(gVersionInfo, DispStringItem, DCAPTION("Version_Driver"), DROW(2701, "Version_Title"), DCAPTION("Version_Core"),
+      DCAPTION("Version_Sub"), DCAPTION("Version_VPD"), DROW(1176, "DriverInfo"), DROW(2265, "VersionInfo_Close"), DEND)
 TABLE(gChkBlankRatio, DispStringItem, DCAPTION("Pop_ChkBlankRatio"), DROW(2801, "ChkBlank_Message"), DEND)
 TABLE(gAuthSetting, DispStringItem, DCAPTION("Dlg_AuthenticationSetting"), DROW(2172, "Auth_UserGroup"),
       DROW(1871, "Auth_PublicUser"), DROW(1872, "Auth_RecordUser"), DROW(1873, "Auth_UserName"),

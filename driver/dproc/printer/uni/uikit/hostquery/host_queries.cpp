@@ -44,6 +44,11 @@ BOOL IsHostSplwow64() {
   return HostFileName(name) && IsSplwow64ExeName(name);
 }
 
+BOOL IsHostExplorer() {
+  WCHAR name[MAX_PATH];
+  return HostFileName(name) && lstrcmpiW(name, u"explorer.exe") == 0;
+}
+
 BOOL FindFontFace(HDC dc, LPVOID, LPCWSTR face, BYTE italic, LOGFONTW* out) {
   if (!face || !out) return FALSE;
   FaceSearch s{};

@@ -8,6 +8,10 @@
 // 1 when the process's executable is SPLWOW64.EXE, the 32-bit printing host
 // of 64-bit Windows. (Whether it is the spreadsheet: IsHostExcel, dmode.h.)
 BOOL IsHostSplwow64();
+// 1 when the process's executable is the shell's, explorer.exe in any case
+// (the printers folder): the per-user spreadsheet job control is the user's
+// own there, whatever the sheet lets them change.
+BOOL IsHostExplorer();
 // 1 when `exeName` (a file name without folder) is SPLWOW64.EXE, in any case.
 BOOL IsSplwow64ExeName(LPCWSTR exeName);
 // 1 and the LOGFONTW of an installed TrueType font of that face (the wanted

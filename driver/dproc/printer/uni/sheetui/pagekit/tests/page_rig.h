@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -286,5 +287,81 @@ inline std::vector<std::u16string> Boxes() {
   }
   return out;
 }
+
+#ifdef VLM_XREF_TSV
+// (control -> "class type") of a template, from the templates' cross-reference.
+inline std::map<int, std::string> TemplateControls(int dialog) {
+  std::map<int, std::string> controls;
+  std::ifstream in(VLM_XREF_TSV);
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string id, control, cls, type;
+    std::getline(fields, id, '\t');
+    std::getline(fields, control, '\t');
+    std::getline(fields, cls, '\t');
+    std::getline(fields, type, '\t');
+    if (id == std::to_string(dialog)) controls[std::stoi(control)] = cls + " " + type;
+  }
+  return controls;
+}
+
+inline bool ControlKindFits(ControlKind kind, const std::string& control) {
+  auto has = [&](const char* text) { return control.find(text) != std::string::npos; };
+  switch (kind) {
+    case ControlKind::Label: return has("SS_LEFT") || has("STATIC");
+    case ControlKind::Group: return has("BS_GROUPBOX");
+    case ControlKind::Picture: return has("SS_OWNERDRAW") || has("BS_OWNERDRAW") || has("STATIC");
+    case ControlKind::Icon: return has("BS_OWNERDRAW");
+    case ControlKind::Radio: return has("RADIO");
+    case ControlKind::Check: return has("CHECKBOX");
+    case ControlKind::Combo: return has("COMBOBOX");
+    case ControlKind::Edit: return has("EDIT");
+    case ControlKind::Spin: return has("updown");
+    case ControlKind::Button: return has("BS_PUSHBUTTON") || has("BS_DEFPUSHBUTTON");
+    case ControlKind::Pane: return has("SS_OWNERDRAW") || has("EDIT") || has("BS_OWNERDRAW");
+    case ControlKind::Foreign: return false;
+  }
+  return false;
+}
+
+// The control map covers template `dialog` with fitting kinds, names no
+// control the template lacks (but the foreign frames), and every control
+// that writes settings is disabled on a sheet without permission.
+inline void ExpectMapCoversTemplate(const PageControl* map, int dialog) {
+  const std::map<int, std::string> controls = TemplateControls(dialog);
+  ASSERT_FALSE(controls.empty());
+  std::set<int> mapped;
+  for (const PageControl* row = map; row->id; ++row) {
+    if (row->kind == ControlKind::Foreign) {
+      EXPECT_FALSE(controls.count(row->id)) << row->id;
+      continue;
+    }
+    mapped.insert(row->id);
+    auto it = controls.find(row->id);
+    ASSERT_NE(it, controls.end()) << row->id << " is not on template " << dialog;
+    EXPECT_TRUE(ControlKindFits(row->kind, it->second)) << row->id << ": " << it->second;
+    if (row->flags & kCtlSetting) {
+      EXPECT_TRUE(row->flags & kCtlReadOnly) << row->id;
+    }
+  }
+  for (const auto& [id, control] : controls) EXPECT_TRUE(mapped.count(id)) << id << " " << control << " is not in the map";
+}
+
+// The help pairs and the read-only set of a control map.
+inline std::map<int, LONG> MapHelp(const PageControl* map) {
+  std::map<int, LONG> help;
+  for (const PageControl* row = map; row->id; ++row)
+    if (row->helpContext) help[row->id] = row->helpContext;
+  return help;
+}
+inline std::set<int> MapReadOnly(const PageControl* map) {
+  std::set<int> ids;
+  for (const PageControl* row = map; row->id; ++row)
+    if (row->flags & kCtlReadOnly) ids.insert(row->id);
+  return ids;
+}
+#endif
 
 }  // namespace pagetest

@@ -183,6 +183,19 @@ TEST_F(Installer, ImportOnAnotherPrinterReproducesTheBlock) {
   EXPECT_EQ(DifferingFields(Block(source), Block(target)), "");
 }
 
+// Settings whose notification address would break the device's command
+// line are refused on import, and the printer keeps what it had.
+TEST_F(Installer, ImportRefusesAnAddressTheDeviceCannotTake) {
+  ASSERT_EQ(exportFn_("Source", File("good.vsf").c_str()), kInstallOk);
+  std::vector<BYTE> target = Current(u"Target");
+  const char16_t hostile[] = u"a\"@b\r\n@PJL";
+  std::memcpy(Block(target)->szEmailAddress, hostile, sizeof hostile);
+  SetCurrent(u"Target", target);
+  target = Current(u"Target");
+  EXPECT_EQ(importFn_("Target", File("good.vsf").c_str()), kInstallBadPersonalValue);
+  EXPECT_EQ(DifferingFields(Block(target), Block(Current(u"Target"))), "");
+}
+
 TEST_F(Installer, RefusedFilesChangeNothing) {
   ASSERT_EQ(exportFn_("Source", File("good.vsf").c_str()), kInstallOk);
   std::vector<BYTE> before = Current(u"Target");
