@@ -78,5 +78,7 @@ STUB_PAGE(Prc_DocCoverPageProc)
 STUB_PAGE(Prc_DocWOProc)
 STUB_PAGE(Prc_DocQualityPrnMonoProc)
 STUB_PAGE(Prc_DocOtherProc)
+#ifndef STUB_PAGES_RUN_CONSTRAINTS
 STUB_PAGE(Prc_PrnDeviceOptionProc)
+#endif
 STUB_PAGE(Prc_PrnSettingsProc)

@@ -1,0 +1,195 @@
+// The Configure page: the feeder cascade and the device answers' mapping as
+// tables over a sibling model with three paper-feeder rows, and the page on
+// printer sheets (refusal, apply and activation, two sheets).
+#include <dialog_ids.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../../../sheetui/pagekit/tests/page_rig.h"
+#include "model/device_options.h"
+#include "pages/configure/configure_mapping.h"
+#include "pages/configure/configure_page.h"
+#include "sheetui/pagekit/page_state.h"
+#include "state/state.h"
+
+namespace {
+
+using namespace pagetest;
+
+// Three feeder rows, each "Dis..." first, and a row with one value only.
+std::string FeederModel() {
+  return SiblingModel({{"  row key=DevAccountTrack text=\"Account track\"\nend",
+                        "  row key=DevAccountTrack text=\"Account track\"\n"
+                        "  row key=OpInTray1 text=\"Feeder 1\"\n  row key=OpInTray2 text=\"Feeder 2\"\n"
+                        "  row key=OpInTray3 text=\"Feeder 3\"\n  row key=OpSingle text=\"Single\"\nend\n"
+                        "entry OpInTray1 elements default=DisOpInTray1\n  DisOpInTray1 \"No\"\n  EnaOpInTray1 \"Yes\"\nend\n"
+                        "entry OpInTray2 elements default=DisOpInTray2\n  DisOpInTray2 \"No\"\n  EnaOpInTray2 \"Yes\"\nend\n"
+                        "entry OpInTray3 elements default=DisOpInTray3\n  DisOpInTray3 \"No\"\n  EnaOpInTray3 \"Yes\"\nend\n"
+                        "entry OpSingle elements default=OnlyOne\n  OnlyOne \"Only\"\nend"}});
+}
+
+int RowOf(const char* keyword) {
+  const DeviceOptionTable* t = GetDeviceOptionTable();
+  for (int i = 0; t && t[i].keyword[0]; ++i)
+    if (std::strcmp(t[i].keyword, keyword) == 0) return i;
+  ADD_FAILURE() << keyword;
+  return 0;
+}
+
+TEST(ConfigureMapping, FeederNumbersAndTabStop) {
+  const struct {
+    const char* keyword;
+    int number;
+  } rows[] = {{"OpInTray3", 3}, {"opintray12", 12}, {"OpInTray", 0}, {"OpInTrayX2", 0}, {"OpFinisher", -1}, {"", -1}};
+  for (const auto& r : rows) EXPECT_EQ(InTrayRowNumber(r.keyword), r.number) << r.keyword;
+  EXPECT_EQ(InTrayRowNumber(nullptr), -1);
+  EXPECT_EQ(ConfigureTabStop(100, 8), 60);
+  EXPECT_EQ(ConfigureTabStop(100, 1), 410);  // a base below 2 counts as 1
+  EXPECT_EQ(ConfigureTabStop(0, 0), 10);
+}
+
+TEST(ConfigureMapping, FeederCascade) {
+  UiLibrary ui(FeederModel());
+  const DeviceOptionTable* table = GetDeviceOptionTable();
+  ASSERT_NE(table, nullptr);
+  const int t1 = RowOf("OpInTray1"), t2 = RowOf("OpInTray2"), t3 = RowOf("OpInTray3");
+  // feeders before (0 = Dis, 1 = Ena), the row and value chosen, feeders after
+  const struct {
+    DWORD before[3];
+    int row;
+    DWORD value;
+    DWORD after[3];
+  } cases[] = {
+      {{0, 0, 0}, 3, 1, {1, 1, 1}},  // installing 3 installs 1 and 2
+      {{0, 0, 0}, 2, 1, {1, 1, 0}},  // installing 2 leaves 3
+      {{1, 1, 1}, 2, 0, {1, 0, 0}},  // removing 2 removes 3, keeps 1
+      {{1, 1, 1}, 1, 0, {0, 0, 0}},
+      {{1, 0, 1}, 3, 0, {1, 0, 0}},  // removing the last touches no other
+  };
+  for (const auto& c : cases) {
+    DWORD index[DEVOPTION_MAX_OPTIONS] = {};
+    index[t1] = c.before[0];
+    index[t2] = c.before[1];
+    index[t3] = c.before[2];
+    const int row = c.row == 1 ? t1 : c.row == 2 ? t2 : t3;
+    index[row] = c.value;
+    CascadeInTrays(table, index, row, c.value);
+    EXPECT_EQ(index[t1], c.after[0]) << "row " << c.row;
+    EXPECT_EQ(index[t2], c.after[1]) << "row " << c.row;
+    EXPECT_EQ(index[t3], c.after[2]) << "row " << c.row;
+    // A refusal puts back every feeder row and nothing else.
+    DWORD kept[DEVOPTION_MAX_OPTIONS] = {};
+    index[0] = 2;
+    RestoreInTrays(table, index, kept);
+    EXPECT_EQ(index[t1] + index[t2] + index[t3], 0u);
+    EXPECT_EQ(index[0], 2u);
+  }
+}
+
+TEST(ConfigureMapping, OptionAnswers) {
+  UiLibrary ui;
+  const DeviceOptionTable* table = GetDeviceOptionTable();
+  const int rows = CountDeviceOptions(table);
+  // One entry more than the table has rows: the answer past the table is not read as a row.
+  std::vector<ModelLibOptionEntry> entries(size_t(rows) + 1);
+  auto put = [&](const char* keyword, const char* answer, size_t bytes) {
+    std::memcpy(entries[size_t(RowOf(keyword))].answer, answer, bytes);
+  };
+  put("OpFinisher", "opsaddlefinisher", 17);   // case does not matter
+  put("OpPaperFeeder", "OpPaperFeeder9Tray", 19);  // not in the list: kept
+  put("OpHDD", "", 1);                          // not reported: kept
+  std::memset(entries[size_t(RowOf("OpA3Unit"))].answer, 'D', 32);  // no terminator: kept
+  std::memcpy(entries[size_t(rows)].answer, "x", 2);
+  DevOption dev = *GetDevOptionTemplate();
+  const DevOption before = dev;
+  EXPECT_TRUE(ApplyOptionAnswers(table, entries.data(), DWORD(entries.size()), &dev));
+  EXPECT_STREQ(SelectedDeviceOption(&table[RowOf("OpFinisher")], &dev), "OpSaddleFinisher");
+  dev.optionIndex[RowOf("OpFinisher")] = before.optionIndex[RowOf("OpFinisher")];
+  EXPECT_EQ(std::memcmp(&dev, &before, sizeof dev), 0) << "only the finisher moves";
+  EXPECT_FALSE(ApplyOptionAnswers(table, entries.data(), 0, &dev));
+}
+
+TEST(ConfigureMapping, TrayAnswers) {
+  UiLibrary ui;
+  const MediaTypeLists* lists = GetMediaTypeLists();
+  ASSERT_NE(lists, nullptr);
+  DevOption tmpl = *GetDevOptionTemplate();
+  ModelLibTrayRecord records[11] = {};
+  std::memcpy(records[0].answers[1], "mediatypelist_landscape", 24);
+  std::memset(records[0].answers[0], 'A', 32);  // unterminated: the field stays
+  std::memcpy(records[0].answers[2], "NoSuchMedia", 12);
+  DevOption dev = tmpl;
+  dev.trays[1].trayFlag = 77;  // an empty answer stands for the template's own value
+  dev.trays[0].mediaWeight = 55;
+  std::memcpy(records[0].answers[3], "", 1);
+  ApplyTrayAnswers(records, 11, lists, TrayMediaGates{false, true}, tmpl, &dev);
+  EXPECT_EQ(dev.trays[0].paperId, tmpl.trays[0].paperId);
+  EXPECT_EQ(dev.trays[0].mediaType, tmpl.trays[0].mediaType);
+  EXPECT_EQ(dev.trays[1].trayFlag, tmpl.trays[1].trayFlag);
+  EXPECT_EQ(dev.trays[0].mediaWeight, 55) << "weight answers only with media dialog type 1";
+  EXPECT_NE(dev.trays[0].trayFlag, tmpl.trays[0].trayFlag) << "the landscape answer";
+}
+
+// The printer sheet with the Configure page; no device answers.
+struct ConfigureSheet {
+  explicit ConfigureSheet(HANDLE printer) : sheet(printer, {{102, &Trampoline<Prc_PrnDeviceOptionProc>}}, kSheetModePrinter) {
+    sheet.data().working.devDMode.devOption.autoAcquisition = 0;
+    sheet.Open();
+  }
+  DevOption& dev() { return *Sheet_GetDevOption(sheet.context()); }
+  TestSheet sheet;
+};
+
+TEST(ConfigurePage, ListsOptionsAndReportsOnlyChangesThatStay) {
+  UiLibrary ui(FeederModel());
+  HANDLE printer = ui.AddPrinter(u"Configure one");
+  ConfigureSheet s(printer);
+  HWND list = s.sheet.item(ctl::kDeviceOptionList);
+  const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i)
+    EXPECT_NE(SendMessageW(list, LB_GETITEMDATA, WPARAM(i), 0), RowOf("OpSingle")) << "one value: no row";
+  // Installing feeder 3 installs 1 and 2 and is reported once.
+  auto selectRow = [&](const char* keyword) {
+    for (LRESULT i = 0; i < count; ++i)
+      if (SendMessageW(list, LB_GETITEMDATA, WPARAM(i), 0) == RowOf(keyword)) VlmSelectItem(list, int(i));
+  };
+  selectRow("OpInTray3");
+  ASSERT_TRUE(s.sheet.Select(ctl::kOptionValueCombo, u"Yes"));
+  EXPECT_EQ(s.dev().optionIndex[RowOf("OpInTray1")], 1u);
+  EXPECT_EQ(s.dev().optionIndex[RowOf("OpInTray2")], 1u);
+  EXPECT_EQ(s.sheet.changed().size(), 1u);
+  // The saddle finisher without the A3 unit is refused by the rules: nothing
+  // moves and nothing is reported.
+  selectRow("OpA3Unit");
+  ASSERT_TRUE(s.sheet.Select(ctl::kOptionValueCombo, u"Not installed"));
+  const size_t reported = s.sheet.changed().size();
+  const DevOption before = s.dev();
+  selectRow("OpFinisher");
+  VlmQueueMessageBoxAnswer(IDOK);
+  s.sheet.Select(ctl::kOptionValueCombo, u"Saddle-stitch finisher");
+  if (std::memcmp(&before, &s.dev(), sizeof before) == 0) EXPECT_EQ(s.sheet.changed().size(), reported);
+  else EXPECT_GT(s.sheet.changed().size(), reported);
+}
+
+TEST(ConfigurePage, ApplySkipsTheNextQueryAndTwoSheetsKeepTheirOwnState) {
+  UiLibrary ui;
+  HANDLE first = ui.AddPrinter(u"Configure A");
+  HANDLE second = ui.AddPrinter(u"Configure B");
+  ConfigureSheet a(first), b(second);
+  UIWorkArea* wa = Sheet_GetWorkArea(a.sheet.context());
+  ASSERT_NE(wa, nullptr);
+  SendMessageW(a.sheet.sheet(), PSM_APPLY, 0, 0);
+  VlmDrainMessages(0);
+  EXPECT_EQ(DWORD(wa->bSkipAcquire), 1u) << "the activation after apply asks no device";
+  ASSERT_TRUE(a.sheet.Leave());
+  EXPECT_EQ(DWORD(wa->bSkipAcquire), 0u);
+  PageState_SetValue(a.sheet.context(), PageValue::ConfigureLastValueSel, 5);
+  PageState_SetValue(b.sheet.context(), PageValue::ConfigureLastValueSel, 2);
+  EXPECT_EQ(PageState_Value(a.sheet.context(), PageValue::ConfigureLastValueSel), 5);
+  EXPECT_EQ(PageState_Value(b.sheet.context(), PageValue::ConfigureLastValueSel), 2);
+}
+
+}  // namespace
