@@ -161,8 +161,10 @@ TEST(ConfigurePage, ListsOptionsAndReportsOnlyChangesThatStay) {
   EXPECT_EQ(s.dev().optionIndex[RowOf("OpInTray1")], 1u);
   EXPECT_EQ(s.dev().optionIndex[RowOf("OpInTray2")], 1u);
   EXPECT_EQ(s.sheet.changed().size(), 1u);
-  // The saddle finisher without the A3 unit is refused by the rules: nothing
-  // moves and nothing is reported.
+  // The saddle finisher without the A3 unit is refused by the rules with a
+  // warning: nothing moves and nothing is reported.
+  selectRow("OpFinisher");
+  ASSERT_TRUE(s.sheet.Select(ctl::kOptionValueCombo, u"None"));
   selectRow("OpA3Unit");
   ASSERT_TRUE(s.sheet.Select(ctl::kOptionValueCombo, u"Not installed"));
   const size_t reported = s.sheet.changed().size();
@@ -170,8 +172,12 @@ TEST(ConfigurePage, ListsOptionsAndReportsOnlyChangesThatStay) {
   selectRow("OpFinisher");
   VlmQueueMessageBoxAnswer(IDOK);
   s.sheet.Select(ctl::kOptionValueCombo, u"Saddle-stitch finisher");
-  if (std::memcmp(&before, &s.dev(), sizeof before) == 0) EXPECT_EQ(s.sheet.changed().size(), reported);
-  else EXPECT_GT(s.sheet.changed().size(), reported);
+  EXPECT_EQ(std::memcmp(&before, &s.dev(), sizeof before), 0);
+  EXPECT_EQ(s.sheet.changed().size(), reported) << "a refused change is not reported";
+  EXPECT_EQ(s.sheet.Selected(ctl::kOptionValueCombo), u"None");
+  const std::vector<std::u16string> boxes = Boxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_NE(boxes.back().find(u"A3 paper unit"), std::u16string::npos);
 }
 
 TEST(ConfigurePage, ApplySkipsTheNextQueryAndTwoSheetsKeepTheirOwnState) {
