@@ -64,7 +64,7 @@ for fault in '"refuse": true' '"slow_ms": 1500' '"garbage": true' '"flood_bytes"
   add_printer "$work/root-$name" "$work/$name.json" "$work/dev-$name"
   before=$(props "$work/root-$name" | grep '^option ' || true)
   out=$(props "$work/root-$name" --script "$work/refresh.txt")
-  grep -q "^message warning ok" <<<"$out" || fail "$name: no warning:" "$out"
+  grep -q "^message warning ok: ." <<<"$out" || fail "$name: no warning:" "$out"
   [ "$(grep '^option ' <<<"$out" || true)" = "$before" ] || fail "$name: the options changed:" "$out" "before:" "$before"
   "$source_dir/scripts/device" stop "$work/dev-$name"
 done

@@ -612,8 +612,11 @@ INT_PTR Command(PageCtx& c, int id, WORD code) {
   return 0;
 }
 
-BOOL DrawItem(PageCtx&, const DRAWITEMSTRUCT* item) {
+BOOL DrawItem(PageCtx& c, const DRAWITEMSTRUCT* item) {
   switch (int(item->CtlID)) {
+    case ctl::kDevicePicture:
+      DrawPreviewPane(tpl::kConfigure, c.window, item->hDC, &item->rcItem, c.page, 0);
+      return TRUE;
     case ctl::kOptionValueCombo:
     case ctl::kDeviceToolCombo: DrawOptionRowItem(item); return TRUE;
     default: return FALSE;

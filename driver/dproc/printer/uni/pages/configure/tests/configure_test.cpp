@@ -198,4 +198,46 @@ TEST(ConfigurePage, ApplySkipsTheNextQueryAndTwoSheetsKeepTheirOwnState) {
   EXPECT_EQ(PageState_Value(b.sheet.context(), PageValue::ConfigureLastValueSel), 2);
 }
 
+TEST(ConfigurePage, StartUpOpensOnlyAnAddress) {
+  UiLibrary ui;
+  HANDLE printer = ui.AddPrinter(u"Configure web");
+  ConfigureSheet s(printer);
+  std::vector<std::string> opened;
+  VlmSetShellOpener(
+      [](const char* url, void* context) -> BOOL {
+        static_cast<std::vector<std::string>*>(context)->push_back(url);
+        return TRUE;
+      },
+      &opened);
+  UIWorkArea* work = Sheet_GetWorkArea(s.sheet.context());
+  const struct {
+    const char* host;
+    BYTE tool;
+    const char* url;  // null: nothing opens
+  } cases[] = {
+      {"fe80::1%12", 0, "http://[fe80::1]/"},
+      {"192.0.2.5", 0, "http://192.0.2.5/"},
+      {"printer.example", 0, "http://printer.example/"},
+      {"127.0.0.1:8080", 0, "http://127.0.0.1:8080/"},
+      {"evil/?x=\"", 0, nullptr},
+      {"a b", 0, nullptr},
+      {"192.0.2.5", 1, nullptr},  // another tool than the web connection
+  };
+  for (const auto& c : cases) {
+    opened.clear();
+    std::memset(work->szDeviceHost, 0, sizeof work->szDeviceHost);
+    std::memcpy(work->szDeviceHost, c.host, std::strlen(c.host));
+    s.dev().tellarex = c.tool;
+    SendMessageW(s.sheet.page(), WM_COMMAND, Command(ctl::kDeviceToolStartUp, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(s.sheet.item(ctl::kDeviceToolStartUp)));
+    if (c.url) {
+      ASSERT_EQ(opened.size(), 1u) << c.host;
+      EXPECT_EQ(opened[0], c.url);
+    } else {
+      EXPECT_TRUE(opened.empty()) << c.host;
+    }
+  }
+  VlmSetShellOpener(nullptr, nullptr);
+}
+
 }  // namespace
