@@ -320,6 +320,8 @@ void Acquire(const Ctx& x, bool afterSetting) {
   if (ApplyKey(x, r.q) && x.work->bDevKeyAcquired) ShowKey(x);
 }
 
+void LoadDevInfoPassword(const Ctx& x);
+
 // ---- the page's functions -------------------------------------------------------------------------
 void Init(PageCtx& c) {
   const Ctx x = Of(c);
@@ -339,6 +341,7 @@ void Init(PageCtx& c) {
     SendMessageW(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
   }
   if (Present(w, kKeyEdit)) LimitEditText(w, c.page, kKeyEdit, kKeyLimit);
+  LoadDevInfoPassword(x);
   if (x.dev) FillOptionList(w, *x.dev);
   ListBoxSetCurSel(w, ctl::kDeviceOptionList, 0);
 }
@@ -400,10 +403,27 @@ int Validate(PageCtx& c) {
   return 0;
 }
 
-// The device-information password: code page 1252 (the dialog refused what
-// it cannot hold), enciphered into printer data; an emptied one is deleted.
+// The stored device-information password, for the popup to show (masked) so
+// that the user can change or empty it; wiped when the page goes.
+void LoadDevInfoPassword(const Ctx& x) {
+  if (!x.work || !Desc() || !Desc()->QAPIDriverUserPassword || x.work->szDevInfoPass[0]) return;
+  DrvUserPassRecord record{};
+  if (!QAPI_GetDrvUserPass(x.printer, &record)) return;
+  BYTE buffer[80] = {};
+  std::memcpy(buffer, record.password, sizeof record.password);
+  const INT n = record.count > 0 && record.count <= 73 ? DecryptPassword(x.printer, buffer, record.count, 73) : 0;
+  if (n > 0) MultiByteToWideChar(1252, 0, reinterpret_cast<char*>(buffer), n, x.work->szDevInfoPass, 72);
+  SecureZero(buffer, sizeof buffer);
+  SecureZero(&record, sizeof record);
+}
+
+// The device-information password the user changed in the popup: code page
+// 1252 (the popup refused what it cannot hold), enciphered into printer data;
+// emptied, the stored one is deleted.
 void StoreDevInfoPassword(const Ctx& x) {
   if (!x.work || !Desc() || !Desc()->QAPIDriverUserPassword) return;
+  if (!PageState_Value(x.c.page, PageValue::ConfigurePasswordTyped)) return;
+  PageState_SetValue(x.c.page, PageValue::ConfigurePasswordTyped, 0);
   std::memset(x.work->szDevInfoPassEnc, 0, sizeof x.work->szDevInfoPassEnc);
   const int n = WideCharToMultiByte(1252, 0, x.work->szDevInfoPass, -1, x.work->szDevInfoPassEnc,
                                     sizeof x.work->szDevInfoPassEnc - 1, nullptr, nullptr);
@@ -417,11 +437,9 @@ void StoreDevInfoPassword(const Ctx& x) {
     record.count = SHORT(length);
     QAPI_SetDrvUserPass(x.printer, &record);
     SecureZero(&record, sizeof record);
-  } else if (x.work->szDevInfoPass[0] == 0) {
+  } else {
     DeletePrinterDataW(x.printer, const_cast<LPWSTR>(kDrvUserPassValueName));
   }
-  SecureZero(x.work->szDevInfoPass, sizeof x.work->szDevInfoPass);
-  x.work->nDevInfoPassLen = 0;
 }
 
 void Apply(PageCtx& c) {
@@ -569,8 +587,10 @@ void OnAcquisitionSetting(PageCtx& c) {
   const bool changed = x.dev->autoAcquisition != autoBefore || x.dev->destCustomize != modeBefore ||
                        lstrcmpW(address, addressBefore) != 0 ||
                        std::memcmp(passBefore, x.work->szDevInfoPass, sizeof passBefore) != 0;
+  const bool typed = std::memcmp(passBefore, x.work->szDevInfoPass, sizeof passBefore) != 0;
   SecureZero(passBefore, sizeof passBefore);
   if (answer != IDOK || !changed) return;
+  if (typed) PageState_SetValue(c.page, PageValue::ConfigurePasswordTyped, 1);
   NotifySettingChanged(c.window, c.page);
   Sheet_LoadDeviceHostName(c.window, c.page);
   if (x.dev->autoAcquisition) {
@@ -657,13 +677,17 @@ WORD ConfigureTabStop(LONG widestPixels, LONG baseUnitX) {
 const PageSpec& ConfigurePageSpec() { return kConfigure; }
 
 VLM_EXPORT INT_PTR Prc_PrnDeviceOptionProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  // The model library's USB status of the last acquisition goes with the page.
+  // The model library's USB status of the last acquisition and the secrets
+  // the page held in clear go with the page.
   if (message == WM_DESTROY) {
     PROPSHEETPAGEW* page = Sheet_FromWindow(window);
-    UIWorkArea* work = Sheet_IsPlaceholder(page) ? nullptr : Sheet_GetWorkArea(page);
-    if (work && work->hUsbStatus) {
-      ModelLib_DeletePrinterStatusUSB(SheetHandle(work->hUsbStatus));
+    if (UIWorkArea* work = Sheet_IsPlaceholder(page) ? nullptr : Sheet_GetWorkArea(page)) {
+      if (work->hUsbStatus) ModelLib_DeletePrinterStatusUSB(SheetHandle(work->hUsbStatus));
       work->hUsbStatus = 0;
+      SecureZero(work->szDevKey, sizeof work->szDevKey);
+      SecureZero(work->szKeyShown, sizeof work->szKeyShown);
+      SecureZero(work->szDevInfoPass, sizeof work->szDevInfoPass);
+      SecureZero(work->szDevInfoPassSaved, sizeof work->szDevInfoPassSaved);
     }
   }
   return RunPageProc(kConfigure, window, message, wParam, lParam);

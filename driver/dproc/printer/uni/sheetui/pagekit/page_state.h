@@ -22,6 +22,7 @@ enum PageFlag : DWORD {
 enum class PageValue : BYTE {
   ConfigureLastValueSel,  // Configure: the value list's selection after the last refresh
   ConfigureWasInterSV,    // Configure: intermediate-server authentication when the page was last shown
+  ConfigurePasswordTyped,  // Configure: the device-information password was changed in the popup since the last apply
   Count,
 };
 

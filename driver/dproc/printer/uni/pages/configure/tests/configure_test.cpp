@@ -14,6 +14,8 @@
 #include "pages/configure/configure_page.h"
 #include "sheetui/pagekit/page_state.h"
 #include "state/state.h"
+#include "stores/auth/drv_user_pass.h"
+#include "stores/auth/password_setup.h"
 
 namespace {
 
@@ -238,6 +240,75 @@ TEST(ConfigurePage, StartUpOpensOnlyAnAddress) {
     }
   }
   VlmSetShellOpener(nullptr, nullptr);
+}
+
+// The device-information password: typed in the Acquisition Setting dialog,
+// stored enciphered at apply, deleted when emptied; a character code page
+// 1252 cannot hold is refused in the dialog instead of being stored as '?'.
+TEST(ConfigurePage, DeviceInformationPassword) {
+  UiLibrary ui(SiblingModel({{"QAPIDriverUserPassword = Disable", "QAPIDriverUserPassword = Enable"}}));
+  HANDLE printer = ui.AddPrinter(u"Configure password");
+  ConfigureSheet s(printer);
+  UIWorkArea* work = Sheet_GetWorkArea(s.sheet.context());
+  struct Typing {
+    const char16_t* text;
+    int dialogs = 0;
+  } typing{u"caf\u00e9-\u30d1"};
+  VlmSetModalScript(
+      [](HWND dialog, int depth, void* context) -> BOOL {
+        auto* t = static_cast<Typing*>(context);
+        if (depth != 1 || t->dialogs++) return FALSE;
+        SetDlgItemTextW(dialog, 3282, t->text);
+        SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+        return FALSE;
+      },
+      &typing);
+  VlmQueueMessageBoxAnswer(IDOK);
+  SendMessageW(s.sheet.page(), WM_COMMAND, Command(ctl::kAcquisitionSetting, BN_CLICKED),
+               reinterpret_cast<LPARAM>(s.sheet.item(ctl::kAcquisitionSetting)));
+  VlmSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(work->szDevInfoPass[0], 0) << "refused in the dialog";
+  EXPECT_EQ(Boxes().size(), 1u);
+
+  auto stored = [&](std::string* text) {
+    DrvUserPassRecord record{};
+    if (!QAPI_GetDrvUserPass(printer, &record)) return false;
+    BYTE buffer[80] = {};
+    std::memcpy(buffer, record.password, sizeof record.password);
+    const INT n = DecryptPassword(printer, buffer, record.count, sizeof buffer);
+    text->assign(reinterpret_cast<char*>(buffer), n > 0 ? size_t(n) : 0);
+    return true;
+  };
+  auto type = [&](const char16_t* text) {
+    typing = Typing{text};
+    VlmSetModalScript(
+        [](HWND dialog, int depth, void* context) -> BOOL {
+          auto* t = static_cast<Typing*>(context);
+          if (depth != 1 || t->dialogs++) return FALSE;
+          SetDlgItemTextW(dialog, 3282, t->text);
+          SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+          return FALSE;
+        },
+        &typing);
+    SendMessageW(s.sheet.page(), WM_COMMAND, Command(ctl::kAcquisitionSetting, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(s.sheet.item(ctl::kAcquisitionSetting)));
+    VlmSetModalScript(nullptr, nullptr);
+    SendMessageW(s.sheet.sheet(), PSM_APPLY, 0, 0);
+    VlmDrainMessages(0);
+  };
+  type(u"caf\u00e9");
+  std::string text;
+  ASSERT_TRUE(stored(&text));
+  EXPECT_EQ(text, "caf\xe9");
+  SendMessageW(s.sheet.sheet(), PSM_APPLY, 0, 0);  // an apply without a new password keeps it
+  VlmDrainMessages(0);
+  EXPECT_TRUE(stored(&text));
+  type(u"");
+  EXPECT_FALSE(stored(&text)) << "an emptied password deletes the stored one";
+  type(u"again");
+  DestroyWindow(s.sheet.sheet());
+  VlmDrainMessages(0);
+  for (WCHAR c : work->szDevInfoPass) ASSERT_EQ(c, 0) << "the typed password is wiped when the page goes";
 }
 
 }  // namespace
