@@ -311,4 +311,26 @@ TEST(ConfigurePage, DeviceInformationPassword) {
   for (WCHAR c : work->szDevInfoPass) ASSERT_EQ(c, 0) << "the typed password is wiped when the page goes";
 }
 
+// A model with 65 installed options: the table is refused at load, the page
+// lists nothing and stores nothing past the DevOption's 64 indexes.
+TEST(ConfigurePage, SixtyFiveOptionsAreRefused) {
+  std::string rows, entries;
+  for (int i = 0; i < 57; ++i) {  // the sample has 8
+    const std::string k = "OpExtra" + std::to_string(i);
+    rows += "  row key=" + k + " text=\"" + k + "\"\n";
+    entries += "entry " + k + " elements default=Dis" + k + "\n  Dis" + k + " \"No\"\n  Ena" + k + " \"Yes\"\nend\n";
+  }
+  UiLibrary ui(SiblingModel({{"  row key=DevAccountTrack text=\"Account track\"\nend",
+                              "  row key=DevAccountTrack text=\"Account track\"\n" + rows + "end\n" + entries}}));
+  EXPECT_EQ(GetDeviceOptionTable(), nullptr);
+  HANDLE printer = ui.AddPrinter(u"Configure 65");
+  ConfigureSheet s(printer);
+  EXPECT_EQ(SendMessageW(s.sheet.item(ctl::kDeviceOptionList), LB_GETCOUNT, 0, 0), 0);
+  const DevOption before = s.dev();
+  SendMessageW(s.sheet.sheet(), PSM_APPLY, 0, 0);
+  VlmDrainMessages(0);
+  EXPECT_EQ(std::memcmp(before.optionIndex, s.dev().optionIndex, sizeof before.optionIndex), 0);
+  EXPECT_EQ(before.emfSpool, s.dev().emfSpool);
+}
+
 }  // namespace
