@@ -81,9 +81,17 @@ int SelectedRow(HWND w) {
   return row >= 0 && row < RowCount() ? int(row) : -1;
 }
 
+// An option's display name (its keyword when it has none), always terminated.
+void RowName(const DeviceOptionRow& row, WCHAR (&name)[49]) {
+  std::memset(name, 0, sizeof name);
+  std::memcpy(name, row.displayName, sizeof row.displayName);
+  if (!name[0]) MultiByteToWideChar(CP_ACP, 0, row.keyword, int(strnlen(row.keyword, sizeof row.keyword)), name, 48);
+}
+
 void RowText(const DeviceOptionRow& row, DWORD index, WCHAR* text, int capacity) {
-  lstrcpynW(text, row.displayName[0] ? row.displayName : u"", capacity);
-  if (!row.displayName[0]) MultiByteToWideChar(CP_ACP, 0, row.keyword, -1, text, capacity);
+  WCHAR name[49];
+  RowName(row, name);
+  lstrcpynW(text, name, capacity);
   if (const OptionRecord* value = ValueAt(row, index)) {
     WCHAR name[96];
     OptionRowText(value, name, 96);
@@ -191,18 +199,18 @@ void ShowKey(const Ctx& x) {
   SecureZero(key, sizeof key);
 }
 
-// Stores the key: the text of the key edit, or on a template without it the
-// text it would show, enciphered. Every clear copy is wiped.
+// Stores the key: the text of the key edit; on a template without it, the
+// key the device sent (nothing else can have changed it). Every clear copy is
+// wiped.
 void StoreKey(const Ctx& x) {
   if (!KeySwitch() || !x.dev) return;
   char text[73] = {};
   if (Present(x.c.window, kKeyEdit)) {
     GetDlgItemTextA(x.c.window, kKeyEdit, text, 73);
+  } else if (x.work && x.work->bDevKeyAcquired && (x.work->nDevKeyKind == 1 || x.work->nDevKeyKind == 2)) {
+    std::memcpy(text, x.work->szDevKey, strnlen(x.work->szDevKey, kKeyLimit));
   } else {
-    char shown[kKeyLimit + 1];
-    ShownKey(x, shown);
-    std::memcpy(text, shown, sizeof shown);
-    SecureZero(shown, sizeof shown);
+    return;
   }
   if (x.work) {
     std::memset(x.work->szKeyShown, 0, sizeof x.work->szKeyShown);
@@ -210,7 +218,7 @@ void StoreKey(const Ctx& x) {
   }
   BYTE buffer[73] = {};
   std::memcpy(buffer, text, strnlen(text, 72));
-  const INT n = EncryptPassword(x.printer, buffer, sizeof buffer);
+  const INT n = strnlen(text, 72) ? EncryptPassword(x.printer, buffer, sizeof buffer) : 0;
   std::memset(x.dev->deviceKeyText, 0, sizeof x.dev->deviceKeyText);
   if (n > 0) std::memcpy(x.dev->deviceKeyText, buffer, size_t(n) < sizeof buffer ? size_t(n) : sizeof buffer);
   x.dev->deviceKeyLength = SHORT(n > 0 ? n : 0);
@@ -333,7 +341,8 @@ void Init(PageCtx& c) {
     for (int i = 0; dc && i < RowCount(); ++i) {
       if (ValueCount(Table()[i]) <= 1) continue;
       SIZE size{};
-      const WCHAR* name = Table()[i].displayName;
+      WCHAR name[49];
+      RowName(Table()[i], name);
       if (GetTextExtentPoint32W(dc, name, lstrlenW(name), &size) && size.cx > widest) widest = size.cx;
     }
     if (dc) ReleaseDC(list, dc);
