@@ -17,12 +17,14 @@
 #include <string>
 
 #include "device/bidi/bidi.h"
+#include "device/bidi/bidi_front.h"
 #include "datafile/datafile.h"
 #include "device_sim.h"
 #include "uikit/mdlib/model_library.h"
 #include "model/device_description.h"
 #include "model/trays.h"
 #include "outside/vlmdrvxo.h"
+#include "pages/configure/configure_mapping.h"
 #include "device/qapi/qapi_binding.h"
 #include "records/devoption.h"
 #include "spool/driver_package.h"
@@ -135,6 +137,32 @@ void BM_FullOptionAcquisition(benchmark::State& state) {
   state.counters["requests"] = double(requests) / double(state.iterations());
 }
 BENCHMARK(BM_FullOptionAcquisition)->Unit(benchmark::kMicrosecond);
+
+// The Configure page's acquisition: the installed options and trays and the
+// authentication options (the sheet's user has no stored login here, so no
+// key is fetched), each answer then mapped into the DevOption as the page does.
+void BM_ConfigureAcquisition(benchmark::State& state) {
+  Setup& s = Shared();
+  if (!s.ready) return state.SkipWithError("no simulated printer");
+  auto work = std::make_unique<UIWorkArea>();
+  s.sim.ResetCounters("office");
+  for (auto _ : state) {
+    QapiComRecord* record = QAPICom_Create();
+    DevOption devOption = s.devOption;
+    OptionRequest request{};
+    if (!Bidi_AcquireDeviceInfo(nullptr, s.printer, record, &devOption, s.oemdev.get(), work.get(), &request))
+      state.SkipWithError("acquisition failed");
+    ApplyOptionAnswers(GetDeviceOptionTable(), request.pOptions, request.nOptions, &devOption);
+    ApplyTrayAnswers(request.pTrays, request.nTrays, GetMediaTypeLists(), TrayMediaGates{true, true}, s.devOption,
+                     &devOption);
+    OptionRequest_Free(&request);
+    QAPICom_Delete(record);
+  }
+  int requests = 0;
+  for (const auto& [name, count] : s.sim.Counters("office")) requests += count;
+  state.counters["requests"] = double(requests) / double(state.iterations());
+}
+BENCHMARK(BM_ConfigureAcquisition)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,12 +2,15 @@
 // driver's records: the first byte picks the request, the rest is the
 // answer. Each parse must fail cleanly or fill its record within bounds,
 // with every text terminated inside its field.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "model/device_options.h"
 #include "outside/vlmdrvxd.h"
+#include "pages/configure/configure_mapping.h"
 #include "qapi_wire.h"
 
 namespace {
@@ -15,6 +18,43 @@ namespace {
 template <size_t N>
 void Terminated(const char (&field)[N]) {
   if (!memchr(field, 0, N)) __builtin_trap();
+}
+
+// Value lists of two options and a media list, as the model loads them.
+OptionRow144 Value(const char* keyword, LONG id) {
+  OptionRow144 row{};
+  row.head.rowSize = sizeof row;
+  std::strncpy(row.head.keyword, keyword, sizeof row.head.keyword - 1);
+  row.head.id = id;
+  return row;
+}
+OptionRow144 gMachines[] = {Value("QX380-2", 0), Value("QX450-2", 1), Value("", 0)};
+OptionRow144 gFinishers[] = {Value("NoneOpFinisher", 0), Value("OpSaddleFinisher", 1), Value("", 0)};
+OptionRow144 gMedia[] = {Value("MediaTypeList_Portrait", 1), Value("MediaTypeList_Landscape", 2), Value("", 0)};
+
+DeviceOptionRow Option(const char* keyword, LONG index, OptionRow144* values) {
+  DeviceOptionRow row{};
+  row.rowSize = DEVICE_OPTION_ROW_SIZE;
+  std::strncpy(row.keyword, keyword, sizeof row.keyword - 1);
+  row.index = index;
+  row.values = &values[0].head;
+  return row;
+}
+
+// The Configure page's mapping of an answer: every index it stores names a
+// value of its row, and the trays keep ids of their lists.
+void MapAsConfigure(const ModelLibOptionEntry* options, DWORD nOptions, const ModelLibTrayRecord* trays, DWORD nTrays) {
+  static DeviceOptionRow table[] = {Option("OpMachine", 0, gMachines), Option("OpFinisher", 1, gFinishers),
+                                    Option("", 2, gMachines)};
+  table[2].keyword[0] = 0;
+  OptionRecord* media = &gMedia[0].head;
+  const MediaTypeLists lists{media, media, media, media, media, media};
+  DevOption tmpl{}, dev{};
+  ApplyOptionAnswers(table, options, nOptions, &dev);
+  ApplyTrayAnswers(trays, nTrays, &lists, TrayMediaGates{true, true}, tmpl, &dev);
+  if (dev.optionIndex[0] > 1 || dev.optionIndex[1] > 1) __builtin_trap();
+  for (const DevOptionTray& t : dev.trays)
+    if (t.paperId < 0 || t.paperId > 2 || t.prePunched > 2) __builtin_trap();
 }
 
 }  // namespace
@@ -82,6 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (auto& o : options) Terminated(o.answer);
       for (auto& t : trays)
         for (auto& a : t.answers) Terminated(a);
+      MapAsConfigure(options, 3, trays, 2);
+      // The same mapping over raw bytes: texts without terminators, any count.
+      ModelLibOptionEntry rawOptions[3] = {};
+      ModelLibTrayRecord rawTrays[2] = {};
+      std::memcpy(rawOptions, answer.data(), std::min(answer.size(), sizeof rawOptions));
+      if (answer.size() > sizeof rawOptions)
+        std::memcpy(rawTrays, answer.data() + sizeof rawOptions, std::min(answer.size() - sizeof rawOptions, sizeof rawTrays));
+      MapAsConfigure(rawOptions, 3, rawTrays, 2);
       break;
     }
     default: {

@@ -5,6 +5,7 @@
 #include <vlmplat/wingdi.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "user/itemlist.h"
 
@@ -15,6 +16,7 @@ struct ListBoxData : ControlData {
   ItemList list;
   UINT itemHeight = 13;
   bool focused = false;
+  std::vector<int> tabStops;  // dialog units; empty: every 32
 };
 
 DWORD Style(HWND h) { return DWORD(GetWindowLongW(h, GWL_STYLE)); }
@@ -48,6 +50,23 @@ LRESULT Add(HWND h, ListBoxData* d, LONG_PTR index, LPARAM lParam, bool sorted) 
   return at;
 }
 
+// Text with tab characters: each part after a tab starts at the next stop
+// (dialog units of the system font, as LB_SETTABSTOPS takes them).
+void DrawTabbed(HDC dc, const ListBoxData& d, const std::u16string& text, RECT t) {
+  const int unit = std::max<int>(1, LOWORD(GetDialogBaseUnits()));
+  const int left = t.left;
+  size_t start = 0;
+  for (size_t part = 0;; ++part) {
+    const size_t tab = text.find(u'\t', start);
+    const size_t end = tab == std::u16string::npos ? text.size() : tab;
+    DrawTextW(dc, text.c_str() + start, int(end - start), &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if (tab == std::u16string::npos) return;
+    const int stop = part < d.tabStops.size() ? d.tabStops[part] : int(part + 1) * 32;
+    t.left = std::max<LONG>(t.left, left + stop * unit / 4);
+    start = tab + 1;
+  }
+}
+
 void Paint(HWND h, HDC dc) {
   auto* d = DataOf<ListBoxData>(h);
   if (d == nullptr) return;
@@ -72,7 +91,8 @@ void Paint(HWND h, HDC dc) {
       SetTextColor(dc, GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : (IsWindowEnabled(h) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT)));
       RECT t = r;
       t.left += 2;
-      DrawTextW(dc, it.text.c_str(), int(it.text.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+      if (Style(h) & LBS_USETABSTOPS) DrawTabbed(dc, *d, it.text, t);
+      else DrawTextW(dc, it.text.c_str(), int(it.text.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
     y = r.bottom;
   }
@@ -172,6 +192,13 @@ LRESULT ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       return i;
     }
     case LB_GETTOPINDEX: return d->list.top;
+    case LB_SETTABSTOPS: {
+      const int* stops = reinterpret_cast<const int*>(lParam);
+      if (wParam > 0 && !stops) return FALSE;
+      d->tabStops.assign(stops, stops + (wParam > 0 && wParam < 1024 ? wParam : 0));
+      InvalidateRect(h, nullptr, TRUE);
+      return TRUE;
+    }
     case LB_SETTOPINDEX:
       if (!list.Valid(LONG_PTR(int(wParam))) && wParam != 0) return LB_ERR;
       d->list.top = int(wParam);

@@ -204,6 +204,23 @@ bool SelectTab(HWND sheet, const Action& a) {
   return index >= 0 && index < count && VlmSelectTab(tab, index);
 }
 
+// A row of a list box with tab stops, by the text before its first tab (the
+// option's name, as the user reads the row's first column).
+bool SelectRowByName(HWND control, const std::u16string& name) {
+  const LRESULT count = SendMessageW(control, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count && i < 4096; ++i) {
+    const LRESULT length = SendMessageW(control, LB_GETTEXTLEN, WPARAM(i), 0);
+    if (length < 0 || length > 1024) continue;
+    std::u16string text(size_t(length) + 1, u'\0');
+    SendMessageW(control, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(size_t(length));
+    if (text.find(u'\t') != std::u16string::npos && lstrcmpiW(text.substr(0, text.find(u'\t')).c_str(), name.c_str()) == 0)
+      return VlmSelectItem(control, int(i)) != FALSE;
+  }
+  return false;
+}
+
+
 // One action on the sheet (depth 1) or on a dialog opened from it.
 bool Perform(HWND dialog, int depth, const Action& a) {
   HWND target = depth == 1 ? reinterpret_cast<HWND>(SendMessageW(dialog, PSM_GETCURRENTPAGEHWND, 0, 0)) : dialog;
@@ -211,7 +228,7 @@ bool Perform(HWND dialog, int depth, const Action& a) {
   switch (a.verb) {
     case Verb::Tab: return depth == 1 && SelectTab(dialog, a);
     case Verb::Click: return control && VlmClick(control);
-    case Verb::Select: return control && VlmSelectItemByText(control, a.text.c_str());
+    case Verb::Select: return control && (VlmSelectItemByText(control, a.text.c_str()) || SelectRowByName(control, a.text));
     case Verb::Type: {
       if (!control) return false;
       SetWindowTextW(control, u"");

@@ -62,6 +62,12 @@ DeviceOptionTable* LoadDeviceOptionTable(DataFile* file, const DeviceDescription
   }
   ListEntry entry;
   if (!OpenListEntry(file, "DeviceOption", sizeof(DeviceOptionFileRecord), &entry)) return nullptr;
+  // The DevOption keeps one value index per option and has room for 64; a
+  // longer table would spill into the settings stored after them.
+  if (entry.count > DEVOPTION_MAX_OPTIONS) {
+    OutputDebugStringW(u"DeviceOption: more than 64 installable options; the model's option table is refused\n");
+    return nullptr;
+  }
   auto* table = static_cast<DeviceOptionRow*>(
       HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (static_cast<SIZE_T>(entry.count) + 1) * sizeof(DeviceOptionRow)));
   if (!table) return nullptr;

@@ -98,23 +98,33 @@ end
   }
 }
 
-TEST(DeviceOptions, SeventyOptionsKeep64DefaultIndexes) {
-  std::string source = "entry DeviceOption records record28\n";
-  std::string values;
-  for (int i = 0; i < 70; ++i) {
-    std::string k = "Op" + std::to_string(i);
-    source += "  row key=" + k + "\n";
-    values += "entry " + k + " elements default=" + k + "_B\n  " + k + "_A \"a\"\n  " + k + "_B \"b\"\nend\n";
+// The DevOption holds 64 value indexes: a table of 64 options loads, one of
+// 65 is refused whole and the template keeps no option.
+TEST(DeviceOptions, AtMost64Options) {
+  for (int count : {64, 65}) {
+    std::string source = "entry DeviceOption records record28\n";
+    std::string values;
+    for (int i = 0; i < count; ++i) {
+      std::string k = "Op" + std::to_string(i);
+      source += "  row key=" + k + "\n";
+      values += "entry " + k + " elements default=" + k + "_B\n  " + k + "_A \"a\"\n  " + k + "_B \"b\"\nend\n";
+    }
+    OpenFile file(source + "end\n" + values);
+    DevOption tmpl = {};
+    tmpl.optionIndex[0] = 7;
+    Table table(LoadDeviceOptionTable(file, nullptr, &tmpl));
+    if (count == 64) {
+      ASSERT_TRUE(table);
+      EXPECT_EQ(CountDeviceOptions(table.get()), 64);
+      EXPECT_EQ(tmpl.optionCount, 64u);
+      EXPECT_EQ(tmpl.optionIndex[63], 1u);
+    } else {
+      EXPECT_FALSE(table);
+      EXPECT_EQ(tmpl.optionCount, 0u);
+      EXPECT_EQ(tmpl.optionIndex[0], 0u);
+    }
+    EXPECT_EQ(tmpl.emfSpool, 0);  // nothing behind the 64 indexes was touched
   }
-  OpenFile file(source + "end\n" + values);
-  DevOption tmpl = {};
-  Table table(LoadDeviceOptionTable(file, nullptr, &tmpl));
-  ASSERT_TRUE(table);
-  EXPECT_EQ(CountDeviceOptions(table.get()), 70);
-  EXPECT_EQ(table.get()[69].index, 69);
-  EXPECT_EQ(tmpl.optionCount, 64u);
-  EXPECT_EQ(tmpl.optionIndex[63], 1u);
-  EXPECT_EQ(tmpl.emfSpool, 0);  // nothing behind the 64 indexes was touched
 }
 
 TEST(DeviceOptions, MissingEntriesGiveNoTable) {

@@ -79,8 +79,6 @@ STUB_PAGE(Prc_DocCoverPageProc)
 STUB_PAGE(Prc_DocWOProc)
 #ifndef STUB_PAGES_RUN_CONSTRAINTS
 STUB_PAGE(Prc_DocOtherProc)
-#endif
 STUB_PAGE(Prc_PrnDeviceOptionProc)
-#ifndef STUB_PAGES_RUN_CONSTRAINTS
 STUB_PAGE(Prc_PrnSettingsProc)
 #endif

@@ -62,6 +62,20 @@ bool PasswordSwitch() {
   return desc && desc->QAPIDriverUserPassword;
 }
 
+// Message pool texts of a refused entry.
+constexpr LONG kTextInputError = 160, kTextBadEntry = 161;
+
+bool FitsCodePage1252(HWND dialog, int id) {
+  WCHAR text[kPassStoredLimit + 1] = {};
+  GetDlgItemTextW(dialog, id, text, kPassStoredLimit + 1);
+  char narrow[2 * (kPassStoredLimit + 1)] = {};
+  BOOL lossy = FALSE;
+  WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, text, -1, narrow, sizeof narrow, nullptr, &lossy);
+  SecureZero(text, sizeof text);
+  SecureZero(narrow, sizeof narrow);
+  return !lossy;
+}
+
 void NotifyChanged(HWND dialog) {
   HWND page = GetParent(dialog);
   if (page) SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
@@ -155,6 +169,13 @@ void OnOk(HWND dialog) {
   }
   if (!ValidateFieldText(dialog, page, kAddress, FALSE, 0, 0, kAddressLimit)) return;
   if (PasswordSwitch() && !ValidateFieldText(dialog, page, kPass, FALSE, 0, 0, kPassLimit)) return;
+  // The password is stored in code page 1252: a character it cannot hold
+  // would become '?' and the stored password would not be the one typed.
+  if (PasswordSwitch() && !FitsCodePage1252(dialog, kPass)) {
+    PoolMessageBox(dialog, kTextInputError, kTextBadEntry, 0, MB_OK | MB_ICONWARNING, 0, 0);
+    SetFocus(GetDlgItem(dialog, kPass));
+    return;
+  }
   const bool byAddress = IsDlgButtonChecked(dialog, kAddressDevice) == BST_CHECKED;
   WCHAR address[kAddressLimit + 1] = {};
   GetDlgItemTextW(dialog, kAddress, address, kAddressLimit + 1);

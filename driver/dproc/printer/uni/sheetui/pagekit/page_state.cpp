@@ -13,6 +13,7 @@ constexpr int kTooltipSlots = 16;  // more than the pages of any sheet
 struct PageKitSheet {
   LONG openPages = 0;
   DWORD flags = 0;
+  LONG values[size_t(PageValue::Count)] = {};
   struct {
     WORD dialogId;
     HWND tooltip;
@@ -77,4 +78,13 @@ BOOL PageState_ToggleLatch(const PROPSHEETPAGEW* page, DWORD latch) {
   if (!state) return TRUE;
   state->flags ^= latch;
   return (state->flags & latch) ? TRUE : FALSE;
+}
+
+LONG PageState_Value(const PROPSHEETPAGEW* page, PageValue which) {
+  const PageKitSheet* state = StateOf(page);
+  return state && which < PageValue::Count ? state->values[size_t(which)] : 0;
+}
+
+void PageState_SetValue(const PROPSHEETPAGEW* page, PageValue which, LONG value) {
+  if (PageKitSheet* state = StateOf(page); state && which < PageValue::Count) state->values[size_t(which)] = value;
 }

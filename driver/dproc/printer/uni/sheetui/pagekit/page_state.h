@@ -18,6 +18,14 @@ enum PageFlag : DWORD {
   kFlagPageOpening = 0x20,  // a page of the sheet runs its WM_INITDIALOG
 };
 
+// Named per-sheet values a page remembers between messages.
+enum class PageValue : BYTE {
+  ConfigureLastValueSel,  // Configure: the value list's selection after the last refresh
+  ConfigureWasInterSV,    // Configure: intermediate-server authentication when the page was last shown
+  ConfigurePasswordTyped,  // Configure: the device-information password was changed in the popup since the last apply
+  Count,
+};
+
 // Counts an opening page of the sheet (making the block) and a closing one
 // (freeing the block with the last); false without a work area.
 bool PageState_Open(const PROPSHEETPAGEW* page);
@@ -32,3 +40,6 @@ void PageState_SetFlag(const PROPSHEETPAGEW* page, DWORD flag, BOOL on);
 // Flips the latch and returns its new state: an Enter selection passes only
 // when this returns TRUE, so every second one is let through.
 BOOL PageState_ToggleLatch(const PROPSHEETPAGEW* page, DWORD latch);
+
+LONG PageState_Value(const PROPSHEETPAGEW* page, PageValue which);
+void PageState_SetValue(const PROPSHEETPAGEW* page, PageValue which, LONG value);

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include <string>
+
 #include "model/device_description.h"
 #include "model/option_lists.h"
 #include "sheetui/preview/preview.h"
@@ -85,35 +87,74 @@ void BuildPrinterViewInfo(PrinterViewInfo* block, BOOL document, const PROPSHEET
   FillPrinterViewInfo(block, document, in);
 }
 
+namespace {
+
+bool IsDigits(const std::u16string& s) {
+  if (s.empty()) return false;
+  for (char16_t c : s)
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
+bool IsHostLabelChar(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-';
+}
+
+// A host name or an IPv4 address: dot-separated labels of letters, digits
+// and hyphens, none empty and none starting or ending with a hyphen.
+bool IsHostName(const std::u16string& h) {
+  if (h.empty()) return false;
+  size_t start = 0;
+  while (true) {
+    const size_t dot = h.find(u'.', start);
+    const std::u16string label = h.substr(start, dot == std::u16string::npos ? std::u16string::npos : dot - start);
+    if (label.empty() || label.size() > 63 || label.front() == u'-' || label.back() == u'-') return false;
+    for (char16_t c : label)
+      if (!IsHostLabelChar(c)) return false;
+    if (dot == std::u16string::npos) return true;
+    start = dot + 1;
+  }
+}
+
+// An IPv6 address: hexadecimal groups and colons (two to seven), an IPv4
+// tail allowed.
+bool IsIpv6(const std::u16string& h) {
+  int colons = 0;
+  for (char16_t c : h) {
+    const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    if (c == u':') ++colons;
+    else if (!hex && c != u'.') return false;
+  }
+  return colons >= 2 && colons <= 7;
+}
+
+}  // namespace
+
 BOOL FormatPrinterInfoUrl(const char* host, LPWSTR url, int capacity) {
   if (!host || !host[0] || !url || capacity <= 0) return FALSE;
   url[0] = 0;
   WCHAR wide[64] = {};
   if (MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, host, -1, wide, 64) <= 0) wide[63] = 0;
   wide[63] = 0;
-  // The address goes to the shell: only what a host name, an IPv4 or IPv6
-  // address, a zone index or a port can hold.
-  for (const WCHAR* p = wide; *p; ++p) {
-    const WCHAR c = *p;
-    const bool ok = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'.' ||
-                    c == u'-' || c == u':' || c == u'%' || c == u'_';
-    if (!ok) return FALSE;
-  }
-  bool literal6 = false;
-  for (const WCHAR* p = wide; *p; ++p)
-    if (*p == u':' || *p == u'%') literal6 = true;
-  WCHAR address[80];
-  if (literal6) {
-    for (WCHAR* p = wide; *p; ++p)
-      if (*p == u'%') {
-        *p = 0;
-        break;
-      }
-    VlmFormatW(address, 80, u"[%s]", wide);
+  // The address goes to the shell: a host name, an IPv4 address (either with
+  // the port the device answers on) or an IPv6 address, and nothing else.
+  std::u16string h = wide;
+  std::u16string shown;
+  const size_t colon = h.find(u':');
+  if (h.find(u'%') != std::u16string::npos || (colon != std::u16string::npos && h.find(u':', colon + 1) != std::u16string::npos)) {
+    h = h.substr(0, h.find(u'%'));
+    if (!IsIpv6(h)) return FALSE;
+    shown = u"[" + h + u"]";
   } else {
-    lstrcpyW(address, wide);
+    const std::u16string name = h.substr(0, colon);
+    if (!IsHostName(name)) return FALSE;
+    if (colon != std::u16string::npos) {
+      const std::u16string port = h.substr(colon + 1);
+      if (!IsDigits(port) || port.size() > 5 || std::stol(std::string(port.begin(), port.end())) > 65535) return FALSE;
+    }
+    shown = h;
   }
-  return VlmFormatW(url, size_t(capacity), u"http://%s/", address) > 0;
+  return VlmFormatW(url, size_t(capacity), u"http://%s/", shown.c_str()) > 0;
 }
 
 const char* PreviewPane_ViewButtonKey(int dialogId, DWORD printerView) {

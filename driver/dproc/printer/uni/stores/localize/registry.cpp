@@ -97,6 +97,11 @@ TABLE(gAuthServerSetting, DispStringItem, DCAPTION("Dlg_AuthenticationSVSetting"
 TABLE(gAcquisitionSetting, DispStringItem, DCAPTION("Dlg_AcquisitionSetting"), DROW(1851, "Acq_Auto"),
       DROW(1853, "Acq_Target"), DROW(1852, "Acq_PortDevice"), DROW(1855, "Acq_AddressDevice"),
       DROW(3281, "Acq_DevInfoPassword"), DEND)
+// The Configure page and its device-management tool table (one tool).
+TABLE(gProperty10, DispStringItem, DCAPTION("Prop_Configure"), DROW(1329, "DeviceOption"), DROW(1079, "OptionSetting"),
+      DROW(1062, "RefreshOption"), DROW(1858, "AcquisitionSetting"), DROW(1840, "Tellarex"), DROW(1842, "StartUp"),
+      DEND)
+TABLE(gTellarex, Row144, OROW(Row144, "WebConnection", 0), OEND(Row144))
 TABLE(gConsumables, DispStringItem, DCAPTION("Dlg_Consumables"), DROW(1784, "Consumable1"), DROW(1788, "Consumable2"),
       DROW(1792, "Consumable3"), DROW(1796, "Consumable4"), DROW(1800, "Consumable5"), DROW(1804, "Consumable6"),
       DROW(1808, "Consumable7"), DROW(1812, "Consumable8"), DROW(1816, "Consumable9"), DROW(1820, "Consumable10"),
@@ -211,6 +216,8 @@ const LocalizedTable kTables[] = {
     DISP("Dlg_AuthenticationSVSetting", gAuthServerSetting),
     DISP("Dlg_AcquisitionSetting", gAcquisitionSetting),
     DISP("Dlg_Consumables", gConsumables),
+    DISP("Property_10", gProperty10),
+    OPTS("Tellarex", gTellarex, 1),
     OPTS("Nup", gNup, 5),
     OPTS("Nup.All", gNupAll, 5),
     OPTS("Nup.NoPoster", gNupNoPoster, 5),

@@ -1,0 +1,336 @@
+// The Configure page: the feeder cascade and the device answers' mapping as
+// tables over a sibling model with three paper-feeder rows, and the page on
+// printer sheets (refusal, apply and activation, two sheets).
+#include <dialog_ids.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../../../sheetui/pagekit/tests/page_rig.h"
+#include "model/device_options.h"
+#include "pages/configure/configure_mapping.h"
+#include "pages/configure/configure_page.h"
+#include "sheetui/pagekit/page_state.h"
+#include "state/state.h"
+#include "stores/auth/drv_user_pass.h"
+#include "stores/auth/password_setup.h"
+
+namespace {
+
+using namespace pagetest;
+
+// Three feeder rows, each "Dis..." first, and a row with one value only.
+std::string FeederModel() {
+  return SiblingModel({{"  row key=DevAccountTrack text=\"Account track\"\nend",
+                        "  row key=DevAccountTrack text=\"Account track\"\n"
+                        "  row key=OpInTray1 text=\"Feeder 1\"\n  row key=OpInTray2 text=\"Feeder 2\"\n"
+                        "  row key=OpInTray3 text=\"Feeder 3\"\n  row key=OpSingle text=\"Single\"\nend\n"
+                        "entry OpInTray1 elements default=DisOpInTray1\n  DisOpInTray1 \"No\"\n  EnaOpInTray1 \"Yes\"\nend\n"
+                        "entry OpInTray2 elements default=DisOpInTray2\n  DisOpInTray2 \"No\"\n  EnaOpInTray2 \"Yes\"\nend\n"
+                        "entry OpInTray3 elements default=DisOpInTray3\n  DisOpInTray3 \"No\"\n  EnaOpInTray3 \"Yes\"\nend\n"
+                        "entry OpSingle elements default=OnlyOne\n  OnlyOne \"Only\"\nend"}});
+}
+
+int RowOf(const char* keyword) {
+  const DeviceOptionTable* t = GetDeviceOptionTable();
+  for (int i = 0; t && t[i].keyword[0]; ++i)
+    if (std::strcmp(t[i].keyword, keyword) == 0) return i;
+  ADD_FAILURE() << keyword;
+  return 0;
+}
+
+TEST(ConfigureMapping, FeederNumbersAndTabStop) {
+  const struct {
+    const char* keyword;
+    int number;
+  } rows[] = {{"OpInTray3", 3}, {"opintray12", 12}, {"OpInTray", 0}, {"OpInTrayX2", 0}, {"OpFinisher", -1}, {"", -1}};
+  for (const auto& r : rows) EXPECT_EQ(InTrayRowNumber(r.keyword), r.number) << r.keyword;
+  EXPECT_EQ(InTrayRowNumber(nullptr), -1);
+  EXPECT_EQ(ConfigureTabStop(100, 8), 60);
+  EXPECT_EQ(ConfigureTabStop(100, 1), 410);  // a base below 2 counts as 1
+  EXPECT_EQ(ConfigureTabStop(0, 0), 10);
+}
+
+TEST(ConfigureMapping, FeederCascade) {
+  UiLibrary ui(FeederModel());
+  const DeviceOptionTable* table = GetDeviceOptionTable();
+  ASSERT_NE(table, nullptr);
+  const int t1 = RowOf("OpInTray1"), t2 = RowOf("OpInTray2"), t3 = RowOf("OpInTray3");
+  // feeders before (0 = Dis, 1 = Ena), the row and value chosen, feeders after
+  const struct {
+    DWORD before[3];
+    int row;
+    DWORD value;
+    DWORD after[3];
+  } cases[] = {
+      {{0, 0, 0}, 3, 1, {1, 1, 1}},  // installing 3 installs 1 and 2
+      {{0, 0, 0}, 2, 1, {1, 1, 0}},  // installing 2 leaves 3
+      {{1, 1, 1}, 2, 0, {1, 0, 0}},  // removing 2 removes 3, keeps 1
+      {{1, 1, 1}, 1, 0, {0, 0, 0}},
+      {{1, 0, 1}, 3, 0, {1, 0, 0}},  // removing the last touches no other
+  };
+  for (const auto& c : cases) {
+    DWORD index[DEVOPTION_MAX_OPTIONS] = {};
+    index[t1] = c.before[0];
+    index[t2] = c.before[1];
+    index[t3] = c.before[2];
+    const int row = c.row == 1 ? t1 : c.row == 2 ? t2 : t3;
+    index[row] = c.value;
+    CascadeInTrays(table, index, row, c.value);
+    EXPECT_EQ(index[t1], c.after[0]) << "row " << c.row;
+    EXPECT_EQ(index[t2], c.after[1]) << "row " << c.row;
+    EXPECT_EQ(index[t3], c.after[2]) << "row " << c.row;
+    // A refusal puts back every feeder row and nothing else.
+    DWORD kept[DEVOPTION_MAX_OPTIONS] = {};
+    index[0] = 2;
+    RestoreInTrays(table, index, kept);
+    EXPECT_EQ(index[t1] + index[t2] + index[t3], 0u);
+    EXPECT_EQ(index[0], 2u);
+  }
+}
+
+TEST(ConfigureMapping, OptionAnswers) {
+  UiLibrary ui;
+  const DeviceOptionTable* table = GetDeviceOptionTable();
+  const int rows = CountDeviceOptions(table);
+  // One entry more than the table has rows: the answer past the table is not read as a row.
+  std::vector<ModelLibOptionEntry> entries(size_t(rows) + 1);
+  auto put = [&](const char* keyword, const char* answer, size_t bytes) {
+    std::memcpy(entries[size_t(RowOf(keyword))].answer, answer, bytes);
+  };
+  put("OpFinisher", "opsaddlefinisher", 17);   // case does not matter
+  put("OpPaperFeeder", "OpPaperFeeder9Tray", 19);  // not in the list: kept
+  put("OpHDD", "", 1);                          // not reported: kept
+  std::memset(entries[size_t(RowOf("OpA3Unit"))].answer, 'D', 32);  // no terminator: kept
+  std::memcpy(entries[size_t(rows)].answer, "x", 2);
+  DevOption dev = *GetDevOptionTemplate();
+  const DevOption before = dev;
+  EXPECT_TRUE(ApplyOptionAnswers(table, entries.data(), DWORD(entries.size()), &dev));
+  EXPECT_STREQ(SelectedDeviceOption(&table[RowOf("OpFinisher")], &dev), "OpSaddleFinisher");
+  dev.optionIndex[RowOf("OpFinisher")] = before.optionIndex[RowOf("OpFinisher")];
+  EXPECT_EQ(std::memcmp(&dev, &before, sizeof dev), 0) << "only the finisher moves";
+  EXPECT_FALSE(ApplyOptionAnswers(table, entries.data(), 0, &dev));
+}
+
+TEST(ConfigureMapping, TrayAnswers) {
+  UiLibrary ui;
+  const MediaTypeLists* lists = GetMediaTypeLists();
+  ASSERT_NE(lists, nullptr);
+  DevOption tmpl = *GetDevOptionTemplate();
+  ModelLibTrayRecord records[11] = {};
+  std::memcpy(records[0].answers[1], "mediatypelist_landscape", 24);
+  std::memset(records[0].answers[0], 'A', 32);  // unterminated: the field stays
+  std::memcpy(records[0].answers[2], "NoSuchMedia", 12);
+  DevOption dev = tmpl;
+  dev.trays[1].trayFlag = 77;  // an empty answer stands for the template's own value
+  dev.trays[0].mediaWeight = 55;
+  std::memcpy(records[0].answers[3], "", 1);
+  ApplyTrayAnswers(records, 11, lists, TrayMediaGates{false, true}, tmpl, &dev);
+  EXPECT_EQ(dev.trays[0].paperId, tmpl.trays[0].paperId);
+  EXPECT_EQ(dev.trays[0].mediaType, tmpl.trays[0].mediaType);
+  EXPECT_EQ(dev.trays[1].trayFlag, tmpl.trays[1].trayFlag);
+  EXPECT_EQ(dev.trays[0].mediaWeight, 55) << "weight answers only with media dialog type 1";
+  EXPECT_NE(dev.trays[0].trayFlag, tmpl.trays[0].trayFlag) << "the landscape answer";
+}
+
+// The printer sheet with the Configure page; no device answers.
+struct ConfigureSheet {
+  explicit ConfigureSheet(HANDLE printer) : sheet(printer, {{102, &Trampoline<Prc_PrnDeviceOptionProc>}}, kSheetModePrinter) {
+    sheet.data().working.devDMode.devOption.autoAcquisition = 0;
+    sheet.Open();
+  }
+  DevOption& dev() { return *Sheet_GetDevOption(sheet.context()); }
+  TestSheet sheet;
+};
+
+TEST(ConfigurePage, ListsOptionsAndReportsOnlyChangesThatStay) {
+  UiLibrary ui(FeederModel());
+  HANDLE printer = ui.AddPrinter(u"Configure one");
+  ConfigureSheet s(printer);
+  HWND list = s.sheet.item(ctl::kDeviceOptionList);
+  const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i)
+    EXPECT_NE(SendMessageW(list, LB_GETITEMDATA, WPARAM(i), 0), RowOf("OpSingle")) << "one value: no row";
+  // Installing feeder 3 installs 1 and 2 and is reported once.
+  auto selectRow = [&](const char* keyword) {
+    for (LRESULT i = 0; i < count; ++i)
+      if (SendMessageW(list, LB_GETITEMDATA, WPARAM(i), 0) == RowOf(keyword)) VlmSelectItem(list, int(i));
+  };
+  selectRow("OpInTray3");
+  ASSERT_TRUE(s.sheet.Select(ctl::kOptionValueCombo, u"Yes"));
+  EXPECT_EQ(s.dev().optionIndex[RowOf("OpInTray1")], 1u);
+  EXPECT_EQ(s.dev().optionIndex[RowOf("OpInTray2")], 1u);
+  EXPECT_EQ(s.sheet.changed().size(), 1u);
+  // The saddle finisher without the A3 unit is refused by the rules with a
+  // warning: nothing moves and nothing is reported.
+  selectRow("OpFinisher");
+  ASSERT_TRUE(s.sheet.Select(ctl::kOptionValueCombo, u"None"));
+  selectRow("OpA3Unit");
+  ASSERT_TRUE(s.sheet.Select(ctl::kOptionValueCombo, u"Not installed"));
+  const size_t reported = s.sheet.changed().size();
+  const DevOption before = s.dev();
+  selectRow("OpFinisher");
+  VlmQueueMessageBoxAnswer(IDOK);
+  s.sheet.Select(ctl::kOptionValueCombo, u"Saddle-stitch finisher");
+  EXPECT_EQ(std::memcmp(&before, &s.dev(), sizeof before), 0);
+  EXPECT_EQ(s.sheet.changed().size(), reported) << "a refused change is not reported";
+  EXPECT_EQ(s.sheet.Selected(ctl::kOptionValueCombo), u"None");
+  const std::vector<std::u16string> boxes = Boxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_NE(boxes.back().find(u"A3 paper unit"), std::u16string::npos);
+}
+
+TEST(ConfigurePage, ApplySkipsTheNextQueryAndTwoSheetsKeepTheirOwnState) {
+  UiLibrary ui;
+  HANDLE first = ui.AddPrinter(u"Configure A");
+  HANDLE second = ui.AddPrinter(u"Configure B");
+  ConfigureSheet a(first), b(second);
+  UIWorkArea* wa = Sheet_GetWorkArea(a.sheet.context());
+  ASSERT_NE(wa, nullptr);
+  SendMessageW(a.sheet.sheet(), PSM_APPLY, 0, 0);
+  VlmDrainMessages(0);
+  EXPECT_EQ(DWORD(wa->bSkipAcquire), 1u) << "the activation after apply asks no device";
+  ASSERT_TRUE(a.sheet.Leave());
+  EXPECT_EQ(DWORD(wa->bSkipAcquire), 0u);
+  PageState_SetValue(a.sheet.context(), PageValue::ConfigureLastValueSel, 5);
+  PageState_SetValue(b.sheet.context(), PageValue::ConfigureLastValueSel, 2);
+  EXPECT_EQ(PageState_Value(a.sheet.context(), PageValue::ConfigureLastValueSel), 5);
+  EXPECT_EQ(PageState_Value(b.sheet.context(), PageValue::ConfigureLastValueSel), 2);
+}
+
+TEST(ConfigurePage, StartUpOpensOnlyAnAddress) {
+  UiLibrary ui;
+  HANDLE printer = ui.AddPrinter(u"Configure web");
+  ConfigureSheet s(printer);
+  std::vector<std::string> opened;
+  VlmSetShellOpener(
+      [](const char* url, void* context) -> BOOL {
+        static_cast<std::vector<std::string>*>(context)->push_back(url);
+        return TRUE;
+      },
+      &opened);
+  UIWorkArea* work = Sheet_GetWorkArea(s.sheet.context());
+  const struct {
+    const char* host;
+    BYTE tool;
+    const char* url;  // null: nothing opens
+  } cases[] = {
+      {"fe80::1%12", 0, "http://[fe80::1]/"},
+      {"192.0.2.5", 0, "http://192.0.2.5/"},
+      {"printer.example", 0, "http://printer.example/"},
+      {"127.0.0.1:8080", 0, "http://127.0.0.1:8080/"},
+      {"evil/?x=\"", 0, nullptr},
+      {"a b", 0, nullptr},
+      {"192.0.2.5", 1, nullptr},  // another tool than the web connection
+  };
+  for (const auto& c : cases) {
+    opened.clear();
+    std::memset(work->szDeviceHost, 0, sizeof work->szDeviceHost);
+    std::memcpy(work->szDeviceHost, c.host, std::strlen(c.host));
+    s.dev().tellarex = c.tool;
+    SendMessageW(s.sheet.page(), WM_COMMAND, Command(ctl::kDeviceToolStartUp, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(s.sheet.item(ctl::kDeviceToolStartUp)));
+    if (c.url) {
+      ASSERT_EQ(opened.size(), 1u) << c.host;
+      EXPECT_EQ(opened[0], c.url);
+    } else {
+      EXPECT_TRUE(opened.empty()) << c.host;
+    }
+  }
+  VlmSetShellOpener(nullptr, nullptr);
+}
+
+// The device-information password: typed in the Acquisition Setting dialog,
+// stored enciphered at apply, deleted when emptied; a character code page
+// 1252 cannot hold is refused in the dialog instead of being stored as '?'.
+TEST(ConfigurePage, DeviceInformationPassword) {
+  UiLibrary ui(SiblingModel({{"QAPIDriverUserPassword = Disable", "QAPIDriverUserPassword = Enable"}}));
+  HANDLE printer = ui.AddPrinter(u"Configure password");
+  ConfigureSheet s(printer);
+  UIWorkArea* work = Sheet_GetWorkArea(s.sheet.context());
+  struct Typing {
+    const char16_t* text;
+    int dialogs = 0;
+  } typing{u"caf\u00e9-\u30d1"};
+  VlmSetModalScript(
+      [](HWND dialog, int depth, void* context) -> BOOL {
+        auto* t = static_cast<Typing*>(context);
+        if (depth != 1 || t->dialogs++) return FALSE;
+        SetDlgItemTextW(dialog, 3282, t->text);
+        SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+        return FALSE;
+      },
+      &typing);
+  VlmQueueMessageBoxAnswer(IDOK);
+  SendMessageW(s.sheet.page(), WM_COMMAND, Command(ctl::kAcquisitionSetting, BN_CLICKED),
+               reinterpret_cast<LPARAM>(s.sheet.item(ctl::kAcquisitionSetting)));
+  VlmSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(work->szDevInfoPass[0], 0) << "refused in the dialog";
+  EXPECT_EQ(Boxes().size(), 1u);
+
+  auto stored = [&](std::string* text) {
+    DrvUserPassRecord record{};
+    if (!QAPI_GetDrvUserPass(printer, &record)) return false;
+    BYTE buffer[80] = {};
+    std::memcpy(buffer, record.password, sizeof record.password);
+    const INT n = DecryptPassword(printer, buffer, record.count, sizeof buffer);
+    text->assign(reinterpret_cast<char*>(buffer), n > 0 ? size_t(n) : 0);
+    return true;
+  };
+  auto type = [&](const char16_t* text) {
+    typing = Typing{text};
+    VlmSetModalScript(
+        [](HWND dialog, int depth, void* context) -> BOOL {
+          auto* t = static_cast<Typing*>(context);
+          if (depth != 1 || t->dialogs++) return FALSE;
+          SetDlgItemTextW(dialog, 3282, t->text);
+          SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+          return FALSE;
+        },
+        &typing);
+    SendMessageW(s.sheet.page(), WM_COMMAND, Command(ctl::kAcquisitionSetting, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(s.sheet.item(ctl::kAcquisitionSetting)));
+    VlmSetModalScript(nullptr, nullptr);
+    SendMessageW(s.sheet.sheet(), PSM_APPLY, 0, 0);
+    VlmDrainMessages(0);
+  };
+  type(u"caf\u00e9");
+  std::string text;
+  ASSERT_TRUE(stored(&text));
+  EXPECT_EQ(text, "caf\xe9");
+  SendMessageW(s.sheet.sheet(), PSM_APPLY, 0, 0);  // an apply without a new password keeps it
+  VlmDrainMessages(0);
+  EXPECT_TRUE(stored(&text));
+  type(u"");
+  EXPECT_FALSE(stored(&text)) << "an emptied password deletes the stored one";
+  type(u"again");
+  DestroyWindow(s.sheet.sheet());
+  VlmDrainMessages(0);
+  for (WCHAR c : work->szDevInfoPass) ASSERT_EQ(c, 0) << "the typed password is wiped when the page goes";
+}
+
+// A model with 65 installed options: the table is refused at load, the page
+// lists nothing and stores nothing past the DevOption's 64 indexes.
+TEST(ConfigurePage, SixtyFiveOptionsAreRefused) {
+  std::string rows, entries;
+  for (int i = 0; i < 57; ++i) {  // the sample has 8
+    const std::string k = "OpExtra" + std::to_string(i);
+    rows += "  row key=" + k + " text=\"" + k + "\"\n";
+    entries += "entry " + k + " elements default=Dis" + k + "\n  Dis" + k + " \"No\"\n  Ena" + k + " \"Yes\"\nend\n";
+  }
+  UiLibrary ui(SiblingModel({{"  row key=DevAccountTrack text=\"Account track\"\nend",
+                              "  row key=DevAccountTrack text=\"Account track\"\n" + rows + "end\n" + entries}}));
+  EXPECT_EQ(GetDeviceOptionTable(), nullptr);
+  HANDLE printer = ui.AddPrinter(u"Configure 65");
+  ConfigureSheet s(printer);
+  EXPECT_EQ(SendMessageW(s.sheet.item(ctl::kDeviceOptionList), LB_GETCOUNT, 0, 0), 0);
+  const DevOption before = s.dev();
+  SendMessageW(s.sheet.sheet(), PSM_APPLY, 0, 0);
+  VlmDrainMessages(0);
+  EXPECT_EQ(std::memcmp(before.optionIndex, s.dev().optionIndex, sizeof before.optionIndex), 0);
+  EXPECT_EQ(before.emfSpool, s.dev().emfSpool);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The Configure page of the printer sheet against the simulated device: the
+# options the device reports are shown and stored on OK; with the automatic
+# acquisition off a change the model's rules refuse changes nothing; the
+# refresh under every device fault ends in its message and stores nothing new.
+# configure_page_test.sh SOURCE_DIR BUILD_DIR WORK
+set -euo pipefail
+source_dir=$1 build=$2 work=$3
+rm -rf "$work"
+mkdir -p "$work"
+fail() { echo "$1"; shift; printf '%s\n' "$@"; exit 1; }
+props() { "$build/bin/vlmprops" --sysroot "$1" --driver "$build/driver" --sheet printer "${@:2}"; }
+device_json=$source_dir/models/qx380-2/device.json
+
+# A printer on the device's port, as the printers folder adds it.
+add_printer() {  # ROOT DESCRIPTION STATE
+  mkdir -p "$1"
+  "$source_dir/scripts/device" start "$2" "$3" "$build"
+  "$build/bin/vlmacquire" --sysroot "$1" --driver "$build/driver" "$(awk 'NR == 1 {print $NF}' "$3/ports")" >/dev/null || true
+}
+trap 'for s in "$work"/dev-*; do "$source_dir/scripts/device" stop "$s"; done' EXIT
+
+# 1. Acquire and store: the page shows the device's options and OK keeps them.
+add_printer "$work/root" "$device_json" "$work/dev-ok"
+printf 'tab Configure\nok\n' >"$work/acquire.txt"
+out=$(props "$work/root" --script "$work/acquire.txt" --shots "$work/shots")
+for expect in "result ok" "option OpFinisher OpSaddleFinisher" "option OpPaperFeeder OpPaperFeeder2Tray" \
+              "option DevUserAuthentication DevUserAuthentic_Engin"; do
+  grep -qx "$expect" <<<"$out" || fail "missing '$expect' in:" "$out"
+done
+[ -s "$work/shots/01-Configure.png" ] || fail "no picture of the Configure page"
+
+# 2. Automatic acquisition off, then the user's choices: the finisher can be
+# removed; the saddle finisher without the A3 unit is refused and nothing of
+# it is stored.
+cat >"$work/choose.txt" <<'SCRIPT'
+tab Configure
+click 1858
+click 1851
+ok
+select 1078 Finisher
+select 1081 None
+select 1078 A3 paper unit
+select 1081 Not installed
+select 1078 Finisher
+answer ok
+select 1081 Saddle-stitch finisher
+ok
+SCRIPT
+out=$(props "$work/root" --script "$work/choose.txt" --shots "$work/shots-choose")
+grep -qx "result ok" <<<"$out" || fail "not stored:" "$out"
+grep -qx "option OpA3Unit DisOpA3Unit" <<<"$out" || fail "the A3 unit was not removed:" "$out"
+grep -qx "option OpFinisher OpSaddleFinisher" <<<"$out" && fail "the refused finisher was stored:" "$out"
+grep -qx "option OpFinisher NoneOpFinisher" <<<"$out" || fail "the finisher choice was lost:" "$out"
+grep -q "^message warning" <<<"$out" || fail "no warning for the refused finisher:" "$out"
+"$source_dir/scripts/device" stop "$work/dev-ok"
+
+# 3. Every fault of the device: Refresh reports it, OK stores nothing new.
+export VLMDRVXO_TIMEOUT_MS=400
+printf 'tab Configure\nanswer yes\nanswer ok\nanswer ok\nclick 1062\nok\n' >"$work/refresh.txt"
+for fault in '"refuse": true' '"slow_ms": 1500' '"garbage": true' '"flood_bytes": 5000000' '"drop": true'; do
+  name=$(tr -cd 'a-z' <<<"$fault")
+  sed "s/\"model\": \"QX450-2\",/\"model\": \"QX450-2\", \"faults\": {$fault},/" "$device_json" >"$work/$name.json"
+  add_printer "$work/root-$name" "$work/$name.json" "$work/dev-$name"
+  before=$(props "$work/root-$name" | grep '^option ' || true)
+  out=$(props "$work/root-$name" --script "$work/refresh.txt")
+  grep -q "^message warning ok: ." <<<"$out" || fail "$name: no warning:" "$out"
+  [ "$(grep '^option ' <<<"$out" || true)" = "$before" ] || fail "$name: the options changed:" "$out" "before:" "$before"
+  "$source_dir/scripts/device" stop "$work/dev-$name"
+done
