@@ -14,6 +14,7 @@
 
 #include "stores/dmode/dmode.h"
 #include "stores/easyset/easyset.h"
+#include "stores/easyset/entry_ops.h"
 #include "exports/vlmdrvxu.h"
 #include "host_common.h"
 #include "stores/installer/installer.h"
@@ -39,7 +40,7 @@ int Usage() {
                "  favourites PRINTER list                   list the printer's favourite settings\n"
                "  favourites PRINTER save NAME              save the current settings as a personal favourite\n"
                "  favourites PRINTER apply NAME             make a favourite the current settings\n"
-               "  favourites PRINTER delete NAME            delete a shared favourite\n"
+               "  favourites PRINTER delete NAME            delete a favourite (the user's own first)\n"
                "The printer is added to the system root when it is missing. Exit 0 when the\n"
                "driver reports success, 1 when it reports a failure, 2 on bad input.\n");
   return 2;
@@ -61,15 +62,6 @@ std::string Narrow(const WCHAR* text, int units) {
   return out;
 }
 
-void Unlink(EasySetList* list, EasySetRecord* r) {
-  if (r->prev) r->prev->next = r->next;
-  else list->first = r->next;
-  if (r->next) r->next->prev = r->prev;
-  else list->last = r->prev;
-  if (list->current == r) list->current = nullptr;
-  r->prev = r->next = nullptr;
-}
-
 // The entry a name picks: the user's own first, then a shared one (the
 // Default entry and presets among them).
 EasySetRecord* FindEntry(const EasySetList* list, const std::u16string& name) {
@@ -77,18 +69,16 @@ EasySetRecord* FindEntry(const EasySetList* list, const std::u16string& name) {
   return EasySet_Find(list, name.c_str(), 0);
 }
 
-// Applies an entry to the user's current settings of the printer, as the
-// strip does for a sheet: the entry's [OEMDEV] under its restore items, the
-// entry named in the settings, the public fields in step.
+// Applies an entry to the user's current settings of the printer as the
+// strip applies it to a sheet: read whole into a copy first, so a damaged
+// entry changes nothing; then the public fields in step.
 LONG ApplyEntry(const EasySetRecord* entry, const std::string& printerAnsi) {
   InstallTarget p;
   if (LONG rc = OpenForInstall(printerAnsi.c_str(), InstallAccess::Default, &p)) return rc;
-  EasySetParts* parts = LoadSettingRecordFromText(p.printer, &entry->header, entry->text, p.block);
-  if (!parts) return kInstallCannotReadFile;
-  EasySetParts_Free(parts);
-  p.block->byEasySetKind = entry->isDefault ? 0 : (entry->perUser ? 2 : 1);
-  std::memset(p.block->szEasySetEntryName, 0, sizeof p.block->szEasySetEntryName);
-  if (!entry->isDefault) std::memcpy(p.block->szEasySetEntryName, entry->header.name, 31 * sizeof(WCHAR));
+  std::vector<BYTE> read(sizeof(OEMDEV));
+  OEMDEV* working = reinterpret_cast<OEMDEV*>(read.data());
+  if (!EasySet_ReadEntry(p.printer, entry, p.block, nullptr, working, nullptr)) return kInstallCannotReadFile;
+  std::memcpy(p.block, working, sizeof(OEMDEV));
   DevDMode wide;
   DWORD error = 0;
   const bool haveWide = ReadPrivateDevModeData(&wide, p.printer, &error) == kInstallOk;
@@ -96,37 +86,46 @@ LONG ApplyEntry(const EasySetRecord* entry, const std::string& printerAnsi) {
   return CommitPrinterDevMode(p.dm(), p.printer, FALSE);
 }
 
-// Saves the user's current settings of the printer as a personal entry,
-// replacing one of the same name.
-LONG SaveEntry(EasySetList* list, const std::u16string& name, const std::string& printerAnsi,
-               const WCHAR* driver) {
+// Saves the user's current settings of the printer as a personal entry
+// under the Save dialog's rules: a name of at most 30 characters that no
+// other personal entry carries, room for it, stored or not kept.
+int SaveEntry(EasySetList* list, const std::u16string& name, const std::string& printerAnsi, HANDLE printer) {
+  if (name.size() > size_t(kEasySetNameTyped)) {
+    std::fprintf(stderr, "a favourite's name has at most %d characters\n", kEasySetNameTyped);
+    return 2;
+  }
+  switch (EasySet_CheckName(list, name.c_str(), 1, nullptr)) {
+    case kEasySetNameEmpty: std::fprintf(stderr, "a favourite needs a name\n"); return 2;
+    case kEasySetNameTaken: std::fprintf(stderr, "a personal favourite of that name exists\n"); return 1;
+    case kEasySetNameOk: break;
+  }
+  if (EasySet_Counts(list).personal >= kEasySetMaxPersonal) {
+    std::fprintf(stderr, "there is no room for another personal favourite\n");
+    return 1;
+  }
   InstallTarget p;
-  if (LONG rc = OpenForInstall(printerAnsi.c_str(), InstallAccess::Default, &p)) return rc;
+  EasySetStoreTarget target;
+  if (OpenForInstall(printerAnsi.c_str(), InstallAccess::Default, &p) || !EasySet_TargetOfPrinter(printer, &target)) {
+    std::fprintf(stderr, "cannot read the printer's settings\n");
+    return 1;
+  }
   EasySetRecord* made =
       EasySet_CreateFromSheet(name.c_str(), u"", nullptr, 0, 0, 0, p.printer, p.name.c_str(), p.block, nullptr);
-  if (!made) return kInstallOutOfMemory;
-  if (EasySetRecord* old = EasySet_Find(list, name.c_str(), 1)) {
-    Unlink(list, old);
-    EasySet_FreeRecord(old);
+  if (!made || !EasySet_AddEntry(list, made, 1, target)) {
+    std::printf("the personal favourites could not be stored\n");
+    return 1;
   }
-  if (!EasySet_Append(list, made, 1)) {
-    EasySet_FreeRecord(made);
-    return kInstallOutOfMemory;
-  }
-  return EasySet_SavePersonal(list, RegistryVendorName, p.name.c_str(), driver) &&
-                 EasySet_SaveOrder(list, RegistryVendorName, p.name.c_str(), driver)
-             ? kInstallOk
-             : kInstallCannotWriteDevMode;
+  std::printf("saved\n");
+  return 0;
 }
 
 // The favourite store of the printer: the Default entry, its shared entries
 // and the calling user's personal ones, in the user's order.
 int Favourites(const std::vector<std::string>& args) {
   std::u16string name = host::Wide(args[1]);
-  PRINTER_DEFAULTSW admin = {nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE printer = nullptr;
   const std::string& action = args[2];
-  if (!OpenPrinterW(name.data(), &printer, action == "delete" ? &admin : nullptr)) {
+  if (!OpenPrinterW(name.data(), &printer, nullptr)) {
     std::fprintf(stderr, "cannot open printer %s (error %u)\n", args[1].c_str(), GetLastError());
     return 1;
   }
@@ -145,9 +144,7 @@ int Favourites(const std::vector<std::string>& args) {
       std::printf("%s\t%s\t%u bytes\n", r->isDefault ? "default" : r->perUser ? "personal" : "shared",
                   Narrow(r->header.name, 32).c_str(), r->header.textLength);
   } else if (action == "save") {
-    const LONG result = SaveEntry(list, entry, ToAnsi(args[1]), driver);
-    std::printf("%s\n", result == kInstallOk ? "saved" : "the personal favourites could not be stored");
-    rc = result == kInstallOk ? 0 : 1;
+    rc = SaveEntry(list, entry, ToAnsi(args[1]), printer);
   } else if (action == "apply") {
     const EasySetRecord* r = FindEntry(list, entry);
     const LONG result = r ? ApplyEntry(r, ToAnsi(args[1])) : -1;
@@ -155,15 +152,17 @@ int Favourites(const std::vector<std::string>& args) {
     else std::printf("result %d: %s\n", static_cast<int>(result), result == kInstallOk ? "applied" : "not applied");
     rc = result == kInstallOk ? 0 : 1;
   } else {
-    EasySetRecord* r = EasySet_Find(list, entry.c_str(), 0);
-    if (!r || r->isDefault) {
-      std::fprintf(stderr, "no shared favourite %s\n", args[3].c_str());
+    // The user's own entry of that name first, then a shared one.
+    EasySetRecord* r = FindEntry(list, entry);
+    EasySetStoreTarget target;
+    if (!r || r->isDefault || r->header.preset) {
+      std::fprintf(stderr, "no favourite %s that may be deleted\n", args[3].c_str());
+      rc = 1;
+    } else if (!EasySet_TargetOfPrinter(printer, &target) || !EasySet_DeleteEntry(list, r, target)) {
+      std::printf("the favourites could not be stored\n");
       rc = 1;
     } else {
-      Unlink(list, r);
-      EasySet_FreeRecord(r);
-      rc = EasySet_SaveShared(list, printer) ? 0 : 1;
-      std::printf("%s\n", rc == 0 ? "deleted" : "the shared favourites could not be stored");
+      std::printf("deleted\n");
     }
   }
   EasySet_FreeList(list);

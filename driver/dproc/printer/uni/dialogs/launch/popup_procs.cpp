@@ -8,6 +8,7 @@
 #include "dialogs/auth/auth_server.h"
 #include "dialogs/launch/launch.h"
 #include "dialogs/acquisition/acquisition_dialog.h"
+#include "dialogs/easyset/easyset_dialogs.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ const ProcRow kProcs[] = {
     {"Prc_AuthServerSettingDlgProc", Prc_AuthServerSettingDlgProc},
     {"Prc_AcquisitionSettingDlgProc", Prc_AcquisitionSettingDlgProc},
     {"Prc_ConsumablesDlgProc", Prc_ConsumablesDlgProc},
+    {"Prc_SaveEasySetDlgProc", Prc_SaveEasySetDlgProc},
+    {"Prc_EditEasySetDlgProc", Prc_EditEasySetDlgProc},
+    {"Prc_EasySetOptionDlgProc", Prc_EasySetOptionDlgProc},
 };
 
 }  // namespace

@@ -1,0 +1,107 @@
+// What the favourites' dialogs share: restore-item boxes, the icon list,
+// rights and texts.
+#include <dialog_ids.h>
+
+#include <cstdio>
+
+#include "dialogs/easyset/easyset_dialogs.h"
+#include "model/device_description.h"
+#include "state/state.h"
+#include "stores/dispstr/dispstr.h"
+#include "stores/easyset/entry_ops.h"
+#include "stores/localize/tables.h"
+#include "stores/modeldefs/model_defaults.h"
+#include "stores/overlay/form_lists.h"
+#include "stores/sheet/sheet.h"
+#include "stores/uiquery/ui_query.h"
+
+namespace {
+
+constexpr int kRestoreBoxes[7] = {ctl::kFavRestorePaper,         ctl::kFavRestoreCopies,
+                                  ctl::kFavRestoreTrayTable,     ctl::kFavRestoreOverlayList,
+                                  ctl::kFavRestorePerPageList,   ctl::kFavRestoreWatermarkList,
+                                  ctl::kFavRestoreSharedWatermarks};
+
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+void ShowItem(HWND dialog, int id, bool shown) {
+  if (HWND item = GetDlgItem(dialog, id)) ShowWindow(item, shown ? SW_SHOW : SW_HIDE);
+}
+
+}  // namespace
+
+void FavDlg_SetRestoreBoxes(HWND dialog, const BYTE* items, BOOL admin) {
+  for (int i = 0; i < 7; ++i) CheckDlgButton(dialog, kRestoreBoxes[i], items[i] ? BST_CHECKED : BST_UNCHECKED);
+  if (!admin) CheckDlgButton(dialog, ctl::kFavRestoreSharedWatermarks, BST_UNCHECKED);
+  FavDlg_UpdateSharedWatermarkBox(dialog, admin);
+}
+
+void FavDlg_ReadRestoreBoxes(HWND dialog, BYTE* items, BOOL admin) {
+  for (int i = 0; i < 6; ++i) items[i] = Checked(dialog, kRestoreBoxes[i]) ? 1 : 0;
+  if (admin) items[6] = Checked(dialog, ctl::kFavRestoreSharedWatermarks) ? 1 : 0;
+}
+
+void FavDlg_UpdateSharedWatermarkBox(HWND dialog, BOOL admin) {
+  EnableWindow(GetDlgItem(dialog, ctl::kFavRestoreSharedWatermarks),
+               admin && Checked(dialog, ctl::kFavRestoreWatermarkList));
+}
+
+void FavDlg_HideRestoreBoxesByModel(HWND dialog) {
+  const DeviceDescription* desc = GetDeviceDescription();
+  ShowItem(dialog, ctl::kFavRestoreTrayTable, desc && desc->PaperSourceTraySetting);
+  ShowItem(dialog, ctl::kFavRestoreOverlayList, Overlay_ModelKeepsHostForms() != FALSE);
+  ShowItem(dialog, ctl::kFavRestorePerPageList, desc && desc->PerPageSetting);
+  ShowItem(dialog, ctl::kFavRestoreProfileList, false);
+}
+
+int FavDlg_FillIcons(HWND dialog) {
+  HWND list = GetDlgItem(dialog, ctl::kFavIcon);
+  const int count = EasySet_IconCount();
+  const DeviceDescription* desc = GetDeviceDescription();
+  int offered[256];
+  const int n = EasySet_OfferedIcons(count, desc && desc->Staple, desc && desc->HolePunch, offered, 256);
+  SendMessageW(list, CB_RESETCONTENT, 0, 0);
+  for (int i = 0; i < n && i < 256; ++i) {
+    WCHAR text[8] = {};
+    char narrow[8];
+    std::snprintf(narrow, sizeof narrow, "%03d", offered[i]);
+    for (int k = 0; narrow[k]; ++k) text[k] = WCHAR(narrow[k]);
+    SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  }
+  return count;
+}
+
+int FavDlg_SelectedIcon(HWND dialog) {
+  HWND list = GetDlgItem(dialog, ctl::kFavIcon);
+  const LRESULT at = SendMessageW(list, CB_GETCURSEL, 0, 0);
+  if (at < 0) return -1;
+  WCHAR text[16] = {};
+  if (SendMessageW(list, CB_GETLBTEXTLEN, WPARAM(at), 0) >= 15) return -1;
+  SendMessageW(list, CB_GETLBTEXT, WPARAM(at), reinterpret_cast<LPARAM>(text));
+  int icon = 0;
+  for (int i = 0; text[i] >= u'0' && text[i] <= u'9' && i < 6; ++i) icon = icon * 10 + (text[i] - u'0');
+  return icon;
+}
+
+void FavDlg_SelectIcon(HWND dialog, int icon, int iconCount) {
+  const DeviceDescription* desc = GetDeviceDescription();
+  SendDlgItemMessageW(dialog, ctl::kFavIcon, CB_SETCURSEL,
+                      WPARAM(EasySet_IconPosition(icon, iconCount, desc && desc->Staple, desc && desc->HolePunch)), 0);
+}
+
+BOOL FavDlg_IsAdmin(const PROPSHEETPAGEW* page) {
+  WCHAR name[261] = {};
+  GetPrinterNameText(Sheet_GetPrinter(page), name, 261);
+  return HasPrinterAdminAccess(name);
+}
+
+void FavDlg_ApplyTexts(HWND dialog, const char* table) {
+  const LocalizedTable* t = FindLocalizedTable(table);
+  if (t && t->rows && t->kind == TableKind::DispStrings)
+    ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(t->rows));
+}
+
+void FavDlg_GetText(HWND dialog, int id, LPWSTR out, int units) {
+  out[0] = 0;
+  GetDlgItemTextW(dialog, id, out, units);
+}
