@@ -3,6 +3,7 @@
 #include <dialog_ids.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "dialogs/easyset/easyset_dialogs.h"
 #include "model/device_description.h"
@@ -14,6 +15,8 @@
 #include "stores/overlay/form_lists.h"
 #include "stores/sheet/sheet.h"
 #include "stores/uiquery/ui_query.h"
+#include "sheetui/pagekit/draw_items.h"
+#include "uikit/numtext/numtext.h"
 
 namespace {
 
@@ -87,6 +90,70 @@ void FavDlg_SelectIcon(HWND dialog, int icon, int iconCount) {
   const DeviceDescription* desc = GetDeviceDescription();
   SendDlgItemMessageW(dialog, ctl::kFavIcon, CB_SETCURSEL,
                       WPARAM(EasySet_IconPosition(icon, iconCount, desc && desc->Staple, desc && desc->HolePunch)), 0);
+}
+
+namespace {
+
+constexpr UINT kIconImage = 480, kIconMask = 481, kSharingImage = 482, kSharingMask = 483;
+constexpr int kCell = 16;
+
+int TextOfItem(const DRAWITEMSTRUCT* item, LPWSTR text, int units) {
+  text[0] = 0;
+  const bool combo = item->CtlType == ODT_COMBOBOX;
+  const LRESULT length = SendMessageW(item->hwndItem, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, item->itemID, 0);
+  if (length < 0 || length >= units) return 0;
+  SendMessageW(item->hwndItem, combo ? CB_GETLBTEXT : LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
+  return int(length);
+}
+
+void DrawItemText(const DRAWITEMSTRUCT* item, int left, LPCWSTR text) {
+  RECT r = item->rcItem;
+  r.left = left;
+  const int mode = SetBkMode(item->hDC, TRANSPARENT);
+  const COLORREF colour = SetTextColor(
+      item->hDC, GetSysColor((item->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHTTEXT
+                             : (item->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
+                                                                 : COLOR_WINDOWTEXT));
+  DrawTextW(item->hDC, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  SetTextColor(item->hDC, colour);
+  SetBkMode(item->hDC, mode);
+}
+
+int CellTop(const DRAWITEMSTRUCT* item) { return (item->rcItem.top + item->rcItem.bottom - kCell) / 2; }
+
+}  // namespace
+
+void FavDlg_DrawIconItem(const DRAWITEMSTRUCT* item) {
+  if (!item) return;
+  DrawItemBackground(item, 0);
+  WCHAR text[16];
+  if (item->itemID != UINT(-1) && TextOfItem(item, text, 16) > 0) {
+    int icon = 0;
+    for (int i = 0; text[i] >= u'0' && text[i] <= u'9' && i < 6; ++i) icon = icon * 10 + (text[i] - u'0');
+    DrawMaskedBitmapCell(item->hDC, (item->rcItem.left + item->rcItem.right - kCell) / 2, CellTop(item), kIconImage,
+                         kIconMask, icon, kCell);
+  }
+  if (item->itemState & ODS_FOCUS) DrawItemFocusRect(item, 0);
+}
+
+void FavDlg_DrawEntryItem(const DRAWITEMSTRUCT* item) {
+  if (!item) return;
+  DrawItemBackground(item, 0);
+  const auto* r = reinterpret_cast<const EasySetRecord*>(item->itemData);
+  if (item->itemID != UINT(-1) && r && item->itemData != ULONG_PTR(LB_ERR)) {
+    const int half = LOWORD(GetDialogBaseUnits()) / 2;
+    const int left = item->rcItem.left + half;
+    DrawMaskedBitmapCell(item->hDC, left, CellTop(item), kSharingImage, kSharingMask, r->perUser ? 1 : 0, kCell);
+    if (r->header.iconShown)
+      DrawMaskedBitmapCell(item->hDC, left + 18, CellTop(item), kIconImage, kIconMask, r->header.icon, kCell);
+    WCHAR text[33];
+    if (TextOfItem(item, text, 33) == 0) {
+      std::memcpy(text, r->header.name, sizeof r->header.name);
+      text[32] = 0;
+    }
+    DrawItemText(item, left + 18 + kCell + half, text);
+  }
+  if (item->itemState & ODS_FOCUS) DrawItemFocusRect(item, 0);
 }
 
 BOOL FavDlg_IsAdmin(const PROPSHEETPAGEW* page) {

@@ -30,6 +30,11 @@ int FavDlg_FillIcons(HWND dialog);
 // The icon number of the list's selection; -1 without one.
 int FavDlg_SelectedIcon(HWND dialog);
 void FavDlg_SelectIcon(HWND dialog, int icon, int iconCount);
+// Owner-drawn items: an icon of the icon list (its number the item's
+// text), and an entry line (the item data an EasySetRecord): its sharing
+// mark, its icon when it shows one, its name.
+void FavDlg_DrawIconItem(const DRAWITEMSTRUCT* item);
+void FavDlg_DrawEntryItem(const DRAWITEMSTRUCT* item);
 // Whether the sheet's user may administer its printer.
 BOOL FavDlg_IsAdmin(const PROPSHEETPAGEW* page);
 // The dialog's display strings from its table.

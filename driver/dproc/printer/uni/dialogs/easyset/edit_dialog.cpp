@@ -4,6 +4,8 @@
 #include <dialog_ids.h>
 
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,16 @@ struct EditCtx {
   std::u16string remainingFormat;  // the text of the remaining-count label
 };
 
-EditCtx* Ctx(HWND dialog) { return reinterpret_cast<EditCtx*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
+// The dialog's own state; its user slot holds the page context, as the
+// constraint engine reads the sheet from there.
+std::map<HWND, std::unique_ptr<EditCtx>>& Contexts() {
+  static std::map<HWND, std::unique_ptr<EditCtx>> contexts;
+  return contexts;
+}
+EditCtx* Ctx(HWND dialog) {
+  auto it = Contexts().find(dialog);
+  return it == Contexts().end() ? nullptr : it->second.get();
+}
 HWND List(HWND dialog) { return GetDlgItem(dialog, ctl::kFavEditList); }
 
 EasySetRecord* LineRecord(HWND dialog, LONG line) {
@@ -320,8 +331,10 @@ bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
   EasySetList* sheetList = EasySet_SheetList(page);
   OEMDEV* oemdev = Sheet_GetOEMDEV(page);
   if (!sheetList || !oemdev) return false;
-  auto* c = new EditCtx{page, EasySet_NewList(), nullptr, 0, FavDlg_IsAdmin(page), 0, false, false, {}, {}};
-  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(c));
+  auto& slot = Contexts()[dialog];
+  slot.reset(new EditCtx{page, EasySet_NewList(), nullptr, 0, FavDlg_IsAdmin(page), 0, false, false, {}, {}});
+  EditCtx* c = slot.get();
+  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(page));
   if (!c->lines) return false;
   // What the sheet held, put back whatever the outcome.
   c->savedOemdev.assign(reinterpret_cast<const BYTE*>(oemdev), reinterpret_cast<const BYTE*>(oemdev) + sizeof(OEMDEV));
@@ -367,8 +380,7 @@ void OnDestroy(HWND dialog, EditCtx* c) {
   if (OEMDEV* oemdev = Sheet_GetOEMDEV(c->page); oemdev && c->savedOemdev.size() == sizeof(OEMDEV))
     std::memcpy(oemdev, c->savedOemdev.data(), sizeof(OEMDEV));
   EasySet_FreeList(c->lines);
-  delete c;
-  SetWindowLongPtrW(dialog, DWLP_USER, 0);
+  Contexts().erase(dialog);
 }
 
 INT_PTR OnCommand(HWND dialog, EditCtx* c, WPARAM wParam) {
@@ -420,6 +432,11 @@ INT_PTR CALLBACK Prc_EditEasySetDlgProc(HWND dialog, UINT message, WPARAM wParam
       if (!OnInit(dialog, reinterpret_cast<const PROPSHEETPAGEW*>(lParam))) EndDialog(dialog, IDCANCEL);
       return TRUE;
     case WM_COMMAND: return c ? OnCommand(dialog, c, wParam) : FALSE;
+    case WM_DRAWITEM:
+      if (wParam == WPARAM(ctl::kFavIcon)) FavDlg_DrawIconItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      else if (wParam == WPARAM(ctl::kFavEditList)) FavDlg_DrawEntryItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      else return FALSE;
+      return TRUE;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (c && header && header->idFrom == UINT_PTR(ctl::kFavEditSummaryTabs) && header->code == UINT(TCN_SELCHANGE))

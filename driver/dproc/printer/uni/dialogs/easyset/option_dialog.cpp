@@ -1,7 +1,7 @@
 // Easy Set Option Setting: one favourite's restore items.
 #include <dialog_ids.h>
 
-#include <cstring>
+#include <map>
 
 #include "dialogs/easyset/easyset_dialogs.h"
 #include "uikit/mdlib/model_calls.h"
@@ -15,7 +15,15 @@ struct OptionCtx {
   BOOL admin;
 };
 
-OptionCtx* Ctx(HWND dialog) { return reinterpret_cast<OptionCtx*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
+// The dialog's own state; its user slot holds the page context.
+std::map<HWND, OptionCtx>& Contexts() {
+  static std::map<HWND, OptionCtx> contexts;
+  return contexts;
+}
+OptionCtx* Ctx(HWND dialog) {
+  auto it = Contexts().find(dialog);
+  return it == Contexts().end() ? nullptr : &it->second;
+}
 
 }  // namespace
 
@@ -31,8 +39,8 @@ INT_PTR CALLBACK Prc_EasySetOptionDlgProc(HWND dialog, UINT message, WPARAM wPar
         EndDialog(dialog, IDCANCEL);
         return TRUE;
       }
-      c = new OptionCtx{*param, FavDlg_IsAdmin(param->sheet)};
-      SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(c));
+      c = &(Contexts()[dialog] = OptionCtx{*param, FavDlg_IsAdmin(param->sheet)});
+      SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(param->sheet));
       FavDlg_ApplyTexts(dialog, "Dlg_EasySetOpt");
       FavDlg_SetRestoreBoxes(dialog, c->param.restoreItems, c->admin);
       FavDlg_HideRestoreBoxesByModel(dialog);
@@ -58,8 +66,7 @@ INT_PTR CALLBACK Prc_EasySetOptionDlgProc(HWND dialog, UINT message, WPARAM wPar
         default: return FALSE;
       }
     case WM_DESTROY:
-      delete c;
-      SetWindowLongPtrW(dialog, DWLP_USER, 0);
+      Contexts().erase(dialog);
       return FALSE;
     default: return FALSE;
   }

@@ -1,7 +1,7 @@
 // Save Easy Set: the sheet's settings stored as a new favourite.
 #include <dialog_ids.h>
 
-#include <memory>
+#include <map>
 
 #include "dialogs/easyset/easyset_dialogs.h"
 #include "sheetui/cengine/constraint_engine.h"
@@ -30,18 +30,28 @@ struct SaveCtx {
   int iconCount;
 };
 
-SaveCtx* Ctx(HWND dialog) { return reinterpret_cast<SaveCtx*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
+// The dialog's own state; its user slot holds the page context, as the
+// constraint engine reads the sheet from there.
+std::map<HWND, SaveCtx>& Contexts() {
+  static std::map<HWND, SaveCtx> contexts;
+  return contexts;
+}
+SaveCtx* Ctx(HWND dialog) {
+  auto it = Contexts().find(dialog);
+  return it == Contexts().end() ? nullptr : &it->second;
+}
+
+WORD TemplateOf(HWND dialog) { return GetDlgItem(dialog, ctl::kFavRestoreGroup) ? kLongTemplate : 167; }
 
 void UpdateIconList(HWND dialog) {
   EnableWindow(GetDlgItem(dialog, ctl::kFavIcon), IsDlgButtonChecked(dialog, ctl::kFavIconShown) == BST_CHECKED);
 }
 
 void OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
-  auto* c = new SaveCtx{page, WORD(GetDlgCtrlID(dialog)), FavDlg_IsAdmin(page), 0};
   // The launcher's template decides which form this is: the long one has
   // the restore items.
-  c->templateId = GetDlgItem(dialog, ctl::kFavRestoreGroup) ? kLongTemplate : 167;
-  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(c));
+  SaveCtx* c = &(Contexts()[dialog] = SaveCtx{page, TemplateOf(dialog), FavDlg_IsAdmin(page), 0});
+  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(page));
   FavDlg_ApplyTexts(dialog, c->templateId == kLongTemplate ? "Dlg_SaveEasySet2" : "Dlg_SaveEasySet");
   StoreStopIconRectExp(dialog);
   DoConstraints(0, dialog, dialog, 0, 0, 0);
@@ -152,7 +162,7 @@ INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
 INT_PTR CALLBACK Prc_SaveEasySetDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   SaveCtx* c = Ctx(dialog);
   BOOL handled = FALSE;
-  const WORD id = c ? c->templateId : (GetDlgItem(dialog, ctl::kFavRestoreGroup) ? kLongTemplate : 167);
+  const WORD id = c ? c->templateId : TemplateOf(dialog);
   const LRESULT answer = ModelLib_DlgProc(id, dialog, message, wParam, lParam, &handled);
   if (handled) return answer;
   CommonDlgPreProc(dialog, message, wParam, lParam);
@@ -161,9 +171,14 @@ INT_PTR CALLBACK Prc_SaveEasySetDlgProc(HWND dialog, UINT message, WPARAM wParam
       OnInit(dialog, reinterpret_cast<const PROPSHEETPAGEW*>(lParam));
       return TRUE;
     case WM_COMMAND: return OnCommand(dialog, wParam);
+    case WM_DRAWITEM:
+      if (wParam == WPARAM(ctl::kFavIcon)) {
+        FavDlg_DrawIconItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+      }
+      return FALSE;
     case WM_DESTROY:
-      delete c;
-      SetWindowLongPtrW(dialog, DWLP_USER, 0);
+      Contexts().erase(dialog);
       return FALSE;
     default: return FALSE;
   }
