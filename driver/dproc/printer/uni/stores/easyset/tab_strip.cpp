@@ -113,21 +113,24 @@ void EasySet_FillCombo(HWND strip, EasySetList* list) {
   ComboTip_Clear(&list->comboTip);
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   LONG index = 0;
-  LRESULT selected = CB_ERR;
+  bool selected = false;
   for (EasySetRecord* r = EasySet_First(list); r; r = EasySet_Next(r), ++index) {
     WCHAR name[33] = {};
     std::memcpy(name, r->header.name, sizeof r->header.name);
-    const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0,
+    // In list order, whatever the combo's style.
+    const LRESULT at = SendMessageW(combo, CB_INSERTSTRING, WPARAM(-1),
                                     reinterpret_cast<LPARAM>(r->isDefault ? DisplayText("EasySetDefaults", name) : name));
     if (at < 0) continue;
     SendMessageW(combo, CB_SETITEMDATA, WPARAM(at), reinterpret_cast<LPARAM>(r));
     const DWORD length = DWORD(std::char_traits<char16_t>::length(r->header.comment));
     if (LPWSTR tip = ComboTip_AddText(&list->comboTip, index, length < 256 ? length : 255))
       std::memcpy(tip, r->header.comment, (length < 256 ? length : 255) * sizeof(WCHAR));
-    if (r == EasySet_GetCurrent(list)) selected = at;
+    if (r == EasySet_GetCurrent(list)) {
+      SendMessageW(combo, CB_SETCURSEL, WPARAM(at), 0);
+      selected = true;
+    }
   }
-  if (selected == CB_ERR) ShowUntitled(strip);
-  else SendMessageW(combo, CB_SETCURSEL, WPARAM(selected), 0);
+  if (!selected) ShowUntitled(strip);
 }
 
 void EasySet_UpdateButtons(HWND strip, const EasySetList* list) {
