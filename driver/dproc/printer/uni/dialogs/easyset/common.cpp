@@ -156,6 +156,49 @@ void FavDlg_DrawEntryItem(const DRAWITEMSTRUCT* item) {
   if (item->itemState & ODS_FOCUS) DrawItemFocusRect(item, 0);
 }
 
+namespace {
+
+constexpr DWORD kNoHelp = 0xFFFFFFFF;
+const HelpIdPair kSaveHelp[] = {{1900, 9600}, {1901, 9600}, {1902, 9630}, {1903, 9630},
+                                {1904, 9620}, {1905, 9610}, {1906, 9610}, {0, 0}};
+const HelpIdPair kSaveItemsHelp[] = {
+    {1900, 9601}, {1901, 9601}, {1902, 9631}, {1903, 9631}, {1904, 9621}, {1905, 9611}, {1906, 9611},
+    {1919, 9632}, {1920, 9633}, {1921, 9634}, {1922, 9635}, {1923, 9636}, {1924, 9637}, {1925, 9638},
+    {1926, 9639}, {1928, 9640}, {1034, 9642}, {1032, 9643}, {0, 0}};
+const HelpIdPair kEditHelp[] = {
+    {1917, 9650}, {1907, 9650}, {1918, 9660}, {1908, 9670}, {1909, 9680}, {1910, 9690}, {1911, 9700},
+    {1912, 9710}, {1900, 9720}, {1901, 9720}, {1905, 9730}, {1906, 9730}, {1902, 9740}, {1903, 9740},
+    {1904, 9750}, {1913, 9760}, {1914, 9770}, {1915, 9780}, {1199, kNoHelp}, {1235, kNoHelp}, {0, 0}};
+const HelpIdPair kOptionHelp[] = {
+    {1919, 9850}, {1920, 9860}, {1921, 9870}, {1922, 9880}, {1923, 9890}, {1924, 9900}, {1925, 9910},
+    {1926, 9920}, {1928, 9921}, {1034, 9923}, {1032, 9510}, {0, 0}};
+
+struct DialogHelp {
+  WORD templateId;
+  ULONG_PTR topic;
+  const HelpIdPair* pairs;
+};
+const DialogHelp kHelp[] = {
+    {167, 9595, kSaveHelp}, {220, 9596, kSaveItemsHelp}, {168, 9645, kEditHelp}, {170, 9845, kOptionHelp}};
+
+}  // namespace
+
+BOOL FavDlg_Help(WORD templateId, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  const DialogHelp* help = nullptr;
+  for (const DialogHelp& h : kHelp)
+    if (h.templateId == templateId) help = &h;
+  if (!help) return FALSE;
+  if (message == WM_COMMAND && LOWORD(wParam) == 9) {
+    ShowHelp(dialog, HELP_CONTEXT, help->topic);
+    return TRUE;
+  }
+  if (message == WM_HELP || message == WM_CONTEXTMENU) {
+    ShowDialogContextHelp(message, wParam, lParam, help->pairs);
+    return TRUE;
+  }
+  return FALSE;
+}
+
 BOOL FavDlg_IsAdmin(const PROPSHEETPAGEW* page) {
   WCHAR name[261] = {};
   GetPrinterNameText(Sheet_GetPrinter(page), name, 261);

@@ -35,6 +35,10 @@ void FavDlg_SelectIcon(HWND dialog, int icon, int iconCount);
 // mark, its icon when it shows one, its name.
 void FavDlg_DrawIconItem(const DRAWITEMSTRUCT* item);
 void FavDlg_DrawEntryItem(const DRAWITEMSTRUCT* item);
+// Help of the dialog of template `templateId` (167, 220, 168, 170): the
+// Help button (id 9) opens its topic, WM_HELP and WM_CONTEXTMENU the topic
+// of the control. TRUE when the message was help.
+BOOL FavDlg_Help(WORD templateId, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Whether the sheet's user may administer its printer.
 BOOL FavDlg_IsAdmin(const PROPSHEETPAGEW* page);
 // The dialog's display strings from its table.

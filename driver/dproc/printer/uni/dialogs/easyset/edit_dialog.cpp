@@ -427,6 +427,7 @@ INT_PTR OnCommand(HWND dialog, EditCtx* c, WPARAM wParam) {
 INT_PTR CALLBACK Prc_EditEasySetDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   CommonDlgPreProc(dialog, message, wParam, lParam);
   EditCtx* c = Ctx(dialog);
+  if (FavDlg_Help(168, dialog, message, wParam, lParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       if (!OnInit(dialog, reinterpret_cast<const PROPSHEETPAGEW*>(lParam))) EndDialog(dialog, IDCANCEL);

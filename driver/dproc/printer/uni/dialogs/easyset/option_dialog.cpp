@@ -32,6 +32,7 @@ INT_PTR CALLBACK Prc_EasySetOptionDlgProc(HWND dialog, UINT message, WPARAM wPar
   const LRESULT answer = ModelLib_DlgProc(kTemplate, dialog, message, wParam, lParam, &handled);
   if (handled) return answer;
   OptionCtx* c = Ctx(dialog);
+  if (FavDlg_Help(kTemplate, dialog, message, wParam, lParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG: {
       const auto* param = reinterpret_cast<const EasySetOptionParam*>(lParam);

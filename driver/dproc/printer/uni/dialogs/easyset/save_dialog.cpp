@@ -166,6 +166,7 @@ INT_PTR CALLBACK Prc_SaveEasySetDlgProc(HWND dialog, UINT message, WPARAM wParam
   const LRESULT answer = ModelLib_DlgProc(id, dialog, message, wParam, lParam, &handled);
   if (handled) return answer;
   CommonDlgPreProc(dialog, message, wParam, lParam);
+  if (FavDlg_Help(id, dialog, message, wParam, lParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       OnInit(dialog, reinterpret_cast<const PROPSHEETPAGEW*>(lParam));
