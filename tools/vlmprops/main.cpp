@@ -48,7 +48,7 @@ int Usage(FILE* to) {
   return to == stdout ? 0 : 2;
 }
 
-enum class Verb { Tab, Click, Select, Type, Trackbar, Ok, Apply, Cancel, Answer };
+enum class Verb { Tab, Click, Select, Type, Trackbar, Ok, Apply, Cancel, Answer, Picture };
 
 struct Action {
   Verb verb;
@@ -134,6 +134,10 @@ bool ParseScript(const std::string& path, std::vector<Action>* actions) {
     } else if (verb == "ok" || verb == "apply" || verb == "cancel") {
       a.verb = verb == "ok" ? Verb::Ok : verb == "apply" ? Verb::Apply : Verb::Cancel;
       ok = arg1.empty();
+    } else if (verb == "picture") {
+      a.verb = Verb::Picture;
+      a.text = host::Wide(arg1);
+      ok = !arg1.empty() && arg1.find_first_of("/\\") == std::string::npos;
     } else if (verb == "answer") {
       a.verb = Verb::Answer;
       a.id = arg1 == "ok" ? IDOK : arg1 == "cancel" ? IDCANCEL : arg1 == "yes" ? IDYES : arg1 == "no" ? IDNO : 0;
@@ -241,6 +245,7 @@ bool Perform(HWND dialog, int depth, const Action& a) {
     case Verb::Cancel:
       return depth == 1 ? VlmPressSheetButton(dialog, PSBTN_CANCEL) : VlmClickDlgItem(dialog, IDCANCEL);
     case Verb::Answer: VlmQueueMessageBoxAnswer(a.id); return true;
+    case Verb::Picture: return true;  // taken by Script, which knows the folder
   }
   return false;
 }
@@ -250,6 +255,16 @@ BOOL Script(HWND dialog, int depth, void* context) {
   if (depth == 1) Picture(run, dialog);
   if (run->failed || run->next >= run->actions.size()) return FALSE;
   const Action& a = run->actions[run->next++];
+  if (a.verb == Verb::Picture) {
+    // The window on show as it stands: the open dialog, or the sheet.
+    const std::string path = run->shots + "/" + Narrow(a.text) + ".png";
+    if (!run->shots.empty() && !VlmSaveWindowPng(dialog, host::Wide(path).c_str())) {
+      run->failed = true;
+      run->why = "cannot write " + path + " (error " + std::to_string(GetLastError()) + ")";
+      return FALSE;
+    }
+    return TRUE;
+  }
   if (!Perform(dialog, depth, a)) {
     run->failed = true;
     run->why = "script line " + std::to_string(a.line) + ": the action cannot be done on this sheet";

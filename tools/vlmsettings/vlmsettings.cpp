@@ -18,6 +18,7 @@
 
 #include "stores/dmode/dmode.h"
 #include "stores/easyset/easyset.h"
+#include "stores/easyset/entry_ops.h"
 #include "exports/vlmdrvxu.h"
 #include "file_io.h"
 #include "host_common.h"
@@ -48,7 +49,7 @@ int Usage() {
                "  favourites PRINTER list                   list the printer's favourite settings\n"
                "  favourites PRINTER save NAME              save the current settings as a personal favourite\n"
                "  favourites PRINTER apply NAME             make a favourite the current settings\n"
-               "  favourites PRINTER delete NAME            delete a shared favourite\n"
+               "  favourites PRINTER delete NAME            delete a favourite (the user's own first)\n"
                "The printer is added to the system root when it is missing. A relative FILE is\n"
                "taken from the current folder. Exit 0 when the driver reports success, 1 when\n"
                "it reports a failure, 2 on bad input (a FILE that cannot be read, or written\n"
@@ -150,15 +151,6 @@ std::string ShownName(const WCHAR* text, int units) {
   return out;
 }
 
-void Unlink(EasySetList* list, EasySetRecord* r) {
-  if (r->prev) r->prev->next = r->next;
-  else list->first = r->next;
-  if (r->next) r->next->prev = r->prev;
-  else list->last = r->prev;
-  if (list->current == r) list->current = nullptr;
-  r->prev = r->next = nullptr;
-}
-
 // The entry a name picks: the user's own first, then a shared one (the
 // Default entry and presets among them).
 EasySetRecord* FindEntry(const EasySetList* list, const std::u16string& name) {
@@ -166,18 +158,16 @@ EasySetRecord* FindEntry(const EasySetList* list, const std::u16string& name) {
   return EasySet_Find(list, name.c_str(), 0);
 }
 
-// Applies an entry to the user's current settings of the printer, as the
-// strip does for a sheet: the entry's [OEMDEV] under its restore items, the
-// entry named in the settings, the public fields in step.
+// Applies an entry to the user's current settings of the printer as the
+// strip applies it to a sheet: read whole into a copy first, so a damaged
+// entry changes nothing; then the public fields in step.
 LONG ApplyEntry(const EasySetRecord* entry, const std::string& printerAnsi) {
   InstallTarget p;
   if (LONG rc = OpenForInstall(printerAnsi.c_str(), InstallAccess::Default, &p)) return rc;
-  EasySetParts* parts = LoadSettingRecordFromText(p.printer, &entry->header, entry->text, p.block);
-  if (!parts) return kInstallCannotReadFile;
-  EasySetParts_Free(parts);
-  p.block->byEasySetKind = entry->isDefault ? 0 : (entry->perUser ? 2 : 1);
-  std::memset(p.block->szEasySetEntryName, 0, sizeof p.block->szEasySetEntryName);
-  if (!entry->isDefault) std::memcpy(p.block->szEasySetEntryName, entry->header.name, 31 * sizeof(WCHAR));
+  std::vector<BYTE> read(sizeof(OEMDEV));
+  OEMDEV* working = reinterpret_cast<OEMDEV*>(read.data());
+  if (!EasySet_ReadEntry(p.printer, entry, p.block, nullptr, working, nullptr)) return kInstallCannotReadFile;
+  std::memcpy(p.block, working, sizeof(OEMDEV));
   DevDMode wide;
   DWORD error = 0;
   const bool haveWide = ReadPrivateDevModeData(&wide, p.printer, &error) == kInstallOk;
@@ -185,49 +175,50 @@ LONG ApplyEntry(const EasySetRecord* entry, const std::string& printerAnsi) {
   return CommitPrinterDevMode(p.dm(), p.printer, FALSE);
 }
 
-// The user's current settings of the printer as a personal entry of that
-// name; made before the store is locked, as it takes the longest.
-EasySetRecord* MakeEntry(const std::u16string& name, const std::string& printerAnsi, std::u16string* printerName) {
+// Saves the user's current settings of the printer as a personal entry
+// under the Save dialog's rules: a name of at most 30 characters that no
+// other personal entry carries, room for it, stored or not kept.
+int SaveEntry(EasySetList* list, const std::u16string& name, const std::string& printerAnsi, HANDLE printer) {
+  if (name.size() > size_t(kEasySetNameTyped)) {
+    std::fprintf(stderr, "a favourite's name has at most %d characters\n", kEasySetNameTyped);
+    return 2;
+  }
+  switch (EasySet_CheckName(list, name.c_str(), 1, nullptr)) {
+    case kEasySetNameEmpty: std::fprintf(stderr, "a favourite needs a name\n"); return 2;
+    case kEasySetNameTaken: std::fprintf(stderr, "a personal favourite of that name exists\n"); return 1;
+    case kEasySetNameOk: break;
+  }
+  if (EasySet_Counts(list).personal >= kEasySetMaxPersonal) {
+    std::fprintf(stderr, "there is no room for another personal favourite\n");
+    return 1;
+  }
   InstallTarget p;
-  if (OpenForInstall(printerAnsi.c_str(), InstallAccess::Default, &p)) return nullptr;
-  *printerName = p.name;
-  return EasySet_CreateFromSheet(name.c_str(), u"", nullptr, 0, 0, 0, p.printer, p.name.c_str(), p.block, nullptr);
-}
-
-// Puts the entry in place of the user's entry of its name (or adds it) and
-// stores the personal entries and the order; the list takes the entry.
-bool StoreEntry(EasySetList* list, EasySetRecord* made, const std::u16string& printerName, const WCHAR* driver) {
-  if (EasySetRecord* old = EasySet_Find(list, made->header.name, 1)) {
-    Unlink(list, old);
-    EasySet_FreeRecord(old);
+  EasySetStoreTarget target;
+  if (OpenForInstall(printerAnsi.c_str(), InstallAccess::Default, &p) || !EasySet_TargetOfPrinter(printer, &target)) {
+    std::fprintf(stderr, "cannot read the printer's settings\n");
+    return 1;
   }
-  if (!EasySet_Append(list, made, 1)) {
-    EasySet_FreeRecord(made);
-    return false;
+  EasySetRecord* made =
+      EasySet_CreateFromSheet(name.c_str(), u"", nullptr, 0, 0, 0, p.printer, p.name.c_str(), p.block, nullptr);
+  if (!made || !EasySet_AddEntry(list, made, 1, target)) {
+    std::printf("the personal favourites could not be stored\n");
+    return 1;
   }
-  return EasySet_SavePersonal(list, RegistryVendorName, printerName.c_str(), driver) &&
-         EasySet_SaveOrder(list, RegistryVendorName, printerName.c_str(), driver);
+  std::printf("saved\n");
+  return 0;
 }
 
 // The favourite store of the printer: the Default entry, its shared entries
 // and the calling user's personal ones, in the user's order.
 int Favourites(const std::vector<std::string>& args) {
   std::u16string name = host::Wide(args[1]);
-  PRINTER_DEFAULTSW admin = {nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE printer = nullptr;
   const std::string& action = args[2];
-  if (!OpenPrinterW(name.data(), &printer, action == "delete" ? &admin : nullptr)) {
+  if (!OpenPrinterW(name.data(), &printer, nullptr)) {
     std::fprintf(stderr, "cannot open printer %s (error %u)\n", args[1].c_str(), GetLastError());
     return 1;
   }
   const std::u16string entry = args.size() == 4 ? host::Wide(args[3]) : std::u16string();
-  std::u16string printerName;
-  EasySetRecord* made = action == "save" ? MakeEntry(entry, ToAnsi(args[1]), &printerName) : nullptr;
-  if (action == "save" && !made) {
-    std::fprintf(stderr, "cannot read the current settings of printer %s\n", args[1].c_str());
-    ClosePrinter(printer);
-    return 1;
-  }
   // A save or a delete reads the list and writes it back: the store lock is
   // held from before the read until after the write, so a save made at the
   // same moment by another process is neither lost nor losing this one.
@@ -240,7 +231,6 @@ int Favourites(const std::vector<std::string>& args) {
                      args[1].c_str(), kEasySetStoreWaitMs);
       else
         std::fprintf(stderr, "cannot lock the favourites of %s (error %u)\n", args[1].c_str(), GetLastError());
-      EasySet_FreeRecord(made);
       ClosePrinter(printer);
       return 1;
     }
@@ -254,7 +244,6 @@ int Favourites(const std::vector<std::string>& args) {
                    kEasySetStoreWaitMs);
     else
       std::fprintf(stderr, "cannot build the favourite list of %s\n", args[1].c_str());
-    EasySet_FreeRecord(made);
     EasySet_UnlockStores(lock);
     ClosePrinter(printer);
     return 1;
@@ -265,9 +254,7 @@ int Favourites(const std::vector<std::string>& args) {
       std::printf("%s\t%s\t%u bytes\n", r->isDefault ? "default" : r->perUser ? "personal" : "shared",
                   ShownName(r->header.name, 32).c_str(), r->header.textLength);
   } else if (action == "save") {
-    const bool saved = StoreEntry(list, made, printerName, driver);
-    std::printf("%s\n", saved ? "saved" : "the personal favourites could not be stored");
-    rc = saved ? 0 : 1;
+    rc = SaveEntry(list, entry, ToAnsi(args[1]), printer);
   } else if (action == "apply") {
     const EasySetRecord* r = FindEntry(list, entry);
     const LONG result = r ? ApplyEntry(r, ToAnsi(args[1])) : -1;
@@ -275,15 +262,17 @@ int Favourites(const std::vector<std::string>& args) {
     else std::printf("result %d: %s\n", static_cast<int>(result), result == kInstallOk ? "applied" : "not applied");
     rc = result == kInstallOk ? 0 : 1;
   } else {
-    EasySetRecord* r = EasySet_Find(list, entry.c_str(), 0);
-    if (!r || r->isDefault) {
-      std::fprintf(stderr, "no shared favourite %s\n", args[3].c_str());
+    // The user's own entry of that name first, then a shared one.
+    EasySetRecord* r = FindEntry(list, entry);
+    EasySetStoreTarget target;
+    if (!r || r->isDefault || r->header.preset) {
+      std::fprintf(stderr, "no favourite %s that may be deleted\n", args[3].c_str());
+      rc = 1;
+    } else if (!EasySet_TargetOfPrinter(printer, &target) || !EasySet_DeleteEntry(list, r, target)) {
+      std::printf("the favourites could not be stored\n");
       rc = 1;
     } else {
-      Unlink(list, r);
-      EasySet_FreeRecord(r);
-      rc = EasySet_SaveShared(list, printer) ? 0 : 1;
-      std::printf("%s\n", rc == 0 ? "deleted" : "the shared favourites could not be stored");
+      std::printf("deleted\n");
     }
   }
   EasySet_FreeList(list);

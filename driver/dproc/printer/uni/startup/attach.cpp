@@ -6,9 +6,11 @@
 #include <vlmplat/trace.h>
 
 #include "device/qapi/qapi_binding.h"
+#include "dialogs/launch/launch.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
 #include "model/trays.h"
+#include "sheetui/favstrip/fav_strip.h"
 #include "startup/later_steps.h"
 #include "startup/peer_steps.h"
 #include "state/state.h"
@@ -32,6 +34,8 @@ const MessagePool kPoolOrder[MESSAGE_POOL_COUNT] = {
 void UiLibraryAttach(HINSTANCE instance) {
   VlmTraceAdd("VLMDRVXU attach 1 module handle");
   SetUiProcInst(instance);
+  // The strip on the pages opens the favourites' dialogs of the layer above.
+  FavStrip_SetPopups(Popup_SaveEasySetDlg, Popup_EditEasySetDlg);
 
   VlmTraceAdd("VLMDRVXU attach 2 resource libraries");
   SetImgResInst(LoadSiblingLibrary(u"VLMDRVXR.DLL"));

@@ -9,6 +9,7 @@
 #include "dialogs/launch/launch.h"
 #include "dialogs/acquisition/acquisition_dialog.h"
 #include "dialogs/version/version_info.h"
+#include "dialogs/easyset/easyset_dialogs.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ const ProcRow kProcs[] = {
     {"Prc_AcquisitionSettingDlgProc", Prc_AcquisitionSettingDlgProc},
     {"Prc_ConsumablesDlgProc", Prc_ConsumablesDlgProc},
     {"Prc_VersionInfoDlgProc", Prc_VersionInfoDlgProc},
+    {"Prc_SaveEasySetDlgProc", Prc_SaveEasySetDlgProc},
+    {"Prc_EditEasySetDlgProc", Prc_EditEasySetDlgProc},
+    {"Prc_EasySetOptionDlgProc", Prc_EasySetOptionDlgProc},
 };
 
 }  // namespace

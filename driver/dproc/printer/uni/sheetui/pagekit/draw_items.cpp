@@ -14,27 +14,39 @@ HBITMAP LoadImageBitmap(UINT id) {
   return LoadBitmapW(reinterpret_cast<HINSTANCE>(GetImgResInst()), MAKEINTRESOURCEW(id));
 }
 
-// Draws the pair with its top-left corner placed by `place` (given the picture's size).
-template <typename Place>
-void DrawMasked(const DRAWITEMSTRUCT* item, UINT imageId, UINT maskId, Place place) {
-  if (!item) return;
+// Draws the part of the pair that `source` picks given the picture's size
+// (its left, top, width and height, and where its top-left corner goes).
+template <typename Source>
+void DrawMaskedPart(HDC dc, UINT imageId, UINT maskId, Source source) {
   HBITMAP image = LoadImageBitmap(imageId), mask = LoadImageBitmap(maskId);
   BITMAP info{};
-  if (image && mask && GetObjectW(image, sizeof info, &info)) {
-    const POINT at = place(info.bmWidth, info.bmHeight);
-    HDC memory = CreateCompatibleDC(item->hDC);
-    const COLORREF text = SetTextColor(item->hDC, RGB(0, 0, 0)), back = SetBkColor(item->hDC, RGB(255, 255, 255));
+  RECT part{};
+  POINT at{};
+  if (image && mask && GetObjectW(image, sizeof info, &info) && source(info.bmWidth, info.bmHeight, &part, &at)) {
+    HDC memory = CreateCompatibleDC(dc);
+    const COLORREF text = SetTextColor(dc, RGB(0, 0, 0)), back = SetBkColor(dc, RGB(255, 255, 255));
     HGDIOBJ old = SelectObject(memory, mask);
-    BitBlt(item->hDC, at.x, at.y, info.bmWidth, info.bmHeight, memory, 0, 0, SRCAND);
+    BitBlt(dc, at.x, at.y, part.right, part.bottom, memory, part.left, part.top, SRCAND);
     SelectObject(memory, image);
-    BitBlt(item->hDC, at.x, at.y, info.bmWidth, info.bmHeight, memory, 0, 0, SRCINVERT);
+    BitBlt(dc, at.x, at.y, part.right, part.bottom, memory, part.left, part.top, SRCINVERT);
     SelectObject(memory, old);
-    SetBkColor(item->hDC, back);
-    SetTextColor(item->hDC, text);
+    SetBkColor(dc, back);
+    SetTextColor(dc, text);
     DeleteDC(memory);
   }
   if (mask) DeleteObject(mask);
   if (image) DeleteObject(image);
+}
+
+// Draws the whole pair with its top-left corner placed by `place` (given the picture's size).
+template <typename Place>
+void DrawMasked(const DRAWITEMSTRUCT* item, UINT imageId, UINT maskId, Place place) {
+  if (!item) return;
+  DrawMaskedPart(item->hDC, imageId, maskId, [&](LONG w, LONG h, RECT* part, POINT* at) {
+    *at = place(w, h);
+    *part = RECT{0, 0, w, h};
+    return true;
+  });
 }
 
 }  // namespace
@@ -92,6 +104,16 @@ void DrawMarkedListItem(HWND, const DRAWITEMSTRUCT* item, bool focusOnChangeOnly
 void DrawCenteredMaskedBitmap(const DRAWITEMSTRUCT* item, UINT imageId, UINT maskId) {
   DrawMasked(item, imageId, maskId, [&](LONG w, LONG h) {
     return POINT{(item->rcItem.left + item->rcItem.right - w) / 2, (item->rcItem.top + item->rcItem.bottom - h) / 2};
+  });
+}
+
+void DrawMaskedBitmapCell(HDC dc, int x, int y, UINT imageId, UINT maskId, int row, int size) {
+  if (!dc || row < 0 || size <= 0) return;
+  DrawMaskedPart(dc, imageId, maskId, [&](LONG w, LONG h, RECT* part, POINT* at) {
+    if (LONG(row + 1) * size > h || size > w) return false;
+    *part = RECT{0, row * size, size, size};
+    *at = POINT{x, y};
+    return true;
   });
 }
 

@@ -25,3 +25,7 @@ void DrawMarkedListItem(HWND page, const DRAWITEMSTRUCT* item, bool focusOnChang
 // A picture pair centred in the item, or centred across its top.
 void DrawCenteredMaskedBitmap(const DRAWITEMSTRUCT* item, UINT imageId, UINT maskId);
 void DrawTopCenteredMaskedBitmap(const DRAWITEMSTRUCT* item, UINT imageId, UINT maskId);
+// One `size` by `size` cell of a picture pair that is a column of cells
+// (cell `row` starts at pixel row `row` * `size`), its top-left corner at
+// (x, y) of `dc`. Nothing when the pair does not load or has no such cell.
+void DrawMaskedBitmapCell(HDC dc, int x, int y, UINT imageId, UINT maskId, int row, int size);

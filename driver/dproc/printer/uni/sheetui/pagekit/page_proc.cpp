@@ -9,6 +9,7 @@
 #include "sheetui/combotips/combotips.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/easyset/tab_strip.h"
+#include "sheetui/favstrip/fav_strip.h"
 #include "sheetui/hints/hint_pane.h"
 #include "sheetui/hints/stop_icons.h"
 #include "stores/localize/tables.h"
@@ -53,7 +54,10 @@ bool RunHooks(const PageSpec& spec, HWND w, UINT m, WPARAM wp, LPARAM lp, INT_PT
     switch (hooks[i]) {
       case H::Empty: PageHook_Empty(w, m, wp, lp); break;
       case H::TabTips: SetupTabTooltips(w, m, wp, lp); break;
-      case H::Favourites: EasySet_TabStripProc(w, m, wp, lp); break;
+      case H::Favourites:
+        EasySet_TabStripProc(w, m, wp, lp);
+        FavStrip_OnMessage(w, m, wp, lp);
+        break;
       case H::Preview: Prc_PreviewPaneHandler(spec.hookDialogId, w, m, wp, lp); break;
       case H::PaperLists: SheetPaperListProc(w, m, wp, lp); break;
       case H::ModelLibrary: {

@@ -61,6 +61,12 @@ struct EasySetList {
   EasySetRecord* last;
   EasySetRecord* current;
   ComboTip comboTip;  // the comments of the favourites combo
+  // What the strip decides its buttons by, taken when a page of the sheet
+  // opens; kept with the sheet's list so two sheets in one process never
+  // decide each other's buttons.
+  BOOL documentSheet;  // the sheet edits a document
+  BOOL connection;     // the printer is a printer connection
+  BOOL admin;          // the user may administer the printer
 };
 
 inline constexpr DWORD kEasySetOrderRows = 50;

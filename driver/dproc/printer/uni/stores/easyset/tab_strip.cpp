@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "stores/easyset/easyset.h"
+#include "stores/easyset/entry_ops.h"
+#include "stores/normalize/normalize.h"
 #include "stores/localize/tables.h"
 #include "stores/modeldefs/model_defaults.h"
 #include "records/oemdev.h"
@@ -19,20 +21,29 @@ namespace {
 
 constexpr DWORD kNameUnits = 260;
 
-EasySetList* SheetList(const PROPSHEETPAGEW* page) {
-  UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
-  return native ? static_cast<EasySetList*>(native->pEasySetList) : nullptr;
-}
+EasySetList* SheetList(const PROPSHEETPAGEW* page) { return EasySet_SheetList(page); }
 
 void OnInit(const PROPSHEETPAGEW* page) {
   UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
   if (!native) return;
   LoadSheetLists(page);
-  if (!native->pEasySetList) {
+  const bool built = !native->pEasySetList;
+  if (built) {
     WCHAR maker[64] = {};
     GetCompanyName(maker, 64);
     native->pEasySetList = EasySet_LoadList(page, maker);
   }
+  auto* list = static_cast<EasySetList*>(native->pEasySetList);
+  if (!list) return;
+  const HANDLE printer = Sheet_GetPrinter(page);
+  WCHAR printerName[kNameUnits] = {};
+  GetPrinterNameText(printer, printerName, kNameUnits);
+  list->documentSheet = Sheet_IsDocumentMode(page);
+  list->connection = IsPrinterConnection(printer);
+  list->admin = HasPrinterAdminAccess(printerName);
+  // A sheet opens on the entry its settings name only while they still
+  // equal it; applying it again brings back its lists.
+  if (built) EasySet_SyncSelection(page, list, TRUE);
 }
 
 void OnDestroy(const PROPSHEETPAGEW* page) {
@@ -63,6 +74,11 @@ void OnApply(HWND window, const PROPSHEETPAGEW* page) {
   SaveSheetLists(page);
 }
 
+LPCWSTR DisplayText(const char* key, LPCWSTR fallback) {
+  const GlobalText* text = FindGlobalText(key);
+  return text && text->text[0] ? text->text : fallback;
+}
+
 // "Untitled" selected in the strip combo: the item without an entry,
 // appended when the combo has none.
 void ShowUntitled(HWND strip) {
@@ -73,8 +89,7 @@ void ShowUntitled(HWND strip) {
   for (LRESULT i = 0; i < count && untitled == CB_ERR; ++i)
     if (SendMessageW(combo, CB_GETITEMDATA, WPARAM(i), 0) == 0) untitled = i;
   if (untitled == CB_ERR) {
-    const GlobalText* text = FindGlobalText("EasySetUntitled");
-    untitled = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text->text : u"Untitled"));
+    untitled = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(DisplayText("EasySetUntitled", u"Untitled")));
     if (untitled < 0) return;
     SendMessageW(combo, CB_SETITEMDATA, WPARAM(untitled), 0);
   }
@@ -83,7 +98,56 @@ void ShowUntitled(HWND strip) {
 
 }  // namespace
 
-void EasySet_StripActivate(HWND, const PROPSHEETPAGEW*) {}
+EasySetList* EasySet_SheetList(const PROPSHEETPAGEW* page) {
+  UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
+  return native ? static_cast<EasySetList*>(native->pEasySetList) : nullptr;
+}
+
+HWND EasySet_StripWindow(HWND window, const PROPSHEETPAGEW* page) {
+  return MyTab_IsHosted(page) ? GetParent(window) : window;
+}
+
+void EasySet_FillCombo(HWND strip, EasySetList* list) {
+  HWND combo = GetDlgItem(strip, ctl::kFavoritesCombo);
+  if (!combo || !list) return;
+  ComboTip_Clear(&list->comboTip);
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  LONG index = 0;
+  bool selected = false;
+  for (EasySetRecord* r = EasySet_First(list); r; r = EasySet_Next(r), ++index) {
+    WCHAR name[33] = {};
+    std::memcpy(name, r->header.name, sizeof r->header.name);
+    // In list order, whatever the combo's style.
+    const LRESULT at = SendMessageW(combo, CB_INSERTSTRING, WPARAM(-1),
+                                    reinterpret_cast<LPARAM>(r->isDefault ? DisplayText("EasySetDefaults", name) : name));
+    if (at < 0) continue;
+    SendMessageW(combo, CB_SETITEMDATA, WPARAM(at), reinterpret_cast<LPARAM>(r));
+    const DWORD length = DWORD(std::char_traits<char16_t>::length(r->header.comment));
+    if (LPWSTR tip = ComboTip_AddText(&list->comboTip, index, length < 256 ? length : 255))
+      std::memcpy(tip, r->header.comment, (length < 256 ? length : 255) * sizeof(WCHAR));
+    if (r == EasySet_GetCurrent(list)) {
+      SendMessageW(combo, CB_SETCURSEL, WPARAM(at), 0);
+      selected = true;
+    }
+  }
+  if (!selected) ShowUntitled(strip);
+}
+
+void EasySet_UpdateButtons(HWND strip, const EasySetList* list) {
+  if (!list) return;
+  const EasySetStripButtons b = EasySet_StripButtonStates(EasySet_GetCurrent(list) == nullptr, list->admin,
+                                                          EasySet_Counts(list), list->documentSheet, list->connection);
+  if (HWND save = GetDlgItem(strip, ctl::kFavoritesSave)) EnableWindow(save, b.save);
+  if (HWND edit = GetDlgItem(strip, ctl::kFavoritesEdit)) EnableWindow(edit, b.edit);
+}
+
+void EasySet_StripActivate(HWND window, const PROPSHEETPAGEW* page) {
+  EasySetList* list = SheetList(page);
+  if (!list) return;
+  EasySet_FillCombo(window, list);
+  EasySet_UpdateButtons(window, list);
+  if (OEMDEV* oemdev = Sheet_GetOEMDEV(page)) Norm_PunchNum(oemdev);
+}
 
 void EasySet_TabStripProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
   switch (message) {
@@ -119,6 +183,7 @@ void EasySet_MarkChanged(HWND window, OEMDEV* oemdev) {
   }
   EasySet_SelectIndex(list, -1);
   // A handler My Tab runs marks the strip of My Tab, its parent.
-  HWND strip = MyTab_IsHosted(page) ? GetParent(window) : window;
+  HWND strip = EasySet_StripWindow(window, page);
   ShowUntitled(strip);
+  EasySet_UpdateButtons(strip, list);
 }

@@ -1,0 +1,217 @@
+// What the favourites' dialogs share: restore-item boxes, the icon list,
+// rights and texts.
+#include <dialog_ids.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "dialogs/easyset/easyset_dialogs.h"
+#include "model/device_description.h"
+#include "state/state.h"
+#include "stores/dispstr/dispstr.h"
+#include "stores/easyset/entry_ops.h"
+#include "stores/localize/tables.h"
+#include "stores/modeldefs/model_defaults.h"
+#include "stores/overlay/form_lists.h"
+#include "stores/sheet/sheet.h"
+#include "stores/uiquery/ui_query.h"
+#include "sheetui/pagekit/draw_items.h"
+#include "uikit/numtext/numtext.h"
+
+namespace {
+
+constexpr int kRestoreBoxes[7] = {ctl::kFavRestorePaper,         ctl::kFavRestoreCopies,
+                                  ctl::kFavRestoreTrayTable,     ctl::kFavRestoreOverlayList,
+                                  ctl::kFavRestorePerPageList,   ctl::kFavRestoreWatermarkList,
+                                  ctl::kFavRestoreSharedWatermarks};
+
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+void ShowItem(HWND dialog, int id, bool shown) {
+  if (HWND item = GetDlgItem(dialog, id)) ShowWindow(item, shown ? SW_SHOW : SW_HIDE);
+}
+
+}  // namespace
+
+void FavDlg_SetRestoreBoxes(HWND dialog, const BYTE* items, BOOL admin) {
+  for (int i = 0; i < 7; ++i) CheckDlgButton(dialog, kRestoreBoxes[i], items[i] ? BST_CHECKED : BST_UNCHECKED);
+  if (!admin) CheckDlgButton(dialog, ctl::kFavRestoreSharedWatermarks, BST_UNCHECKED);
+  FavDlg_UpdateSharedWatermarkBox(dialog, admin);
+}
+
+void FavDlg_ReadRestoreBoxes(HWND dialog, BYTE* items, BOOL admin) {
+  for (int i = 0; i < 6; ++i) items[i] = Checked(dialog, kRestoreBoxes[i]) ? 1 : 0;
+  if (admin) items[6] = Checked(dialog, ctl::kFavRestoreSharedWatermarks) ? 1 : 0;
+}
+
+void FavDlg_UpdateSharedWatermarkBox(HWND dialog, BOOL admin) {
+  EnableWindow(GetDlgItem(dialog, ctl::kFavRestoreSharedWatermarks),
+               admin && Checked(dialog, ctl::kFavRestoreWatermarkList));
+}
+
+void FavDlg_HideRestoreBoxesByModel(HWND dialog) {
+  const DeviceDescription* desc = GetDeviceDescription();
+  ShowItem(dialog, ctl::kFavRestoreTrayTable, desc && desc->PaperSourceTraySetting);
+  ShowItem(dialog, ctl::kFavRestoreOverlayList, Overlay_ModelKeepsHostForms() != FALSE);
+  ShowItem(dialog, ctl::kFavRestorePerPageList, desc && desc->PerPageSetting);
+  ShowItem(dialog, ctl::kFavRestoreProfileList, false);
+}
+
+int FavDlg_FillIcons(HWND dialog) {
+  HWND list = GetDlgItem(dialog, ctl::kFavIcon);
+  const int count = EasySet_IconCount();
+  const DeviceDescription* desc = GetDeviceDescription();
+  int offered[256];
+  const int n = EasySet_OfferedIcons(count, desc && desc->Staple, desc && desc->HolePunch, offered, 256);
+  SendMessageW(list, CB_RESETCONTENT, 0, 0);
+  for (int i = 0; i < n && i < 256; ++i) {
+    WCHAR text[8] = {};
+    char narrow[8];
+    std::snprintf(narrow, sizeof narrow, "%03d", offered[i]);
+    for (int k = 0; narrow[k]; ++k) text[k] = WCHAR(narrow[k]);
+    SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  }
+  return count;
+}
+
+int FavDlg_SelectedIcon(HWND dialog) {
+  HWND list = GetDlgItem(dialog, ctl::kFavIcon);
+  const LRESULT at = SendMessageW(list, CB_GETCURSEL, 0, 0);
+  if (at < 0) return -1;
+  WCHAR text[16] = {};
+  if (SendMessageW(list, CB_GETLBTEXTLEN, WPARAM(at), 0) >= 15) return -1;
+  SendMessageW(list, CB_GETLBTEXT, WPARAM(at), reinterpret_cast<LPARAM>(text));
+  int icon = 0;
+  for (int i = 0; text[i] >= u'0' && text[i] <= u'9' && i < 6; ++i) icon = icon * 10 + (text[i] - u'0');
+  return icon;
+}
+
+void FavDlg_SelectIcon(HWND dialog, int icon, int iconCount) {
+  const DeviceDescription* desc = GetDeviceDescription();
+  SendDlgItemMessageW(dialog, ctl::kFavIcon, CB_SETCURSEL,
+                      WPARAM(EasySet_IconPosition(icon, iconCount, desc && desc->Staple, desc && desc->HolePunch)), 0);
+}
+
+namespace {
+
+constexpr UINT kIconImage = 480, kIconMask = 481, kSharingImage = 482, kSharingMask = 483;
+constexpr int kCell = 16;
+
+int TextOfItem(const DRAWITEMSTRUCT* item, LPWSTR text, int units) {
+  text[0] = 0;
+  const bool combo = item->CtlType == ODT_COMBOBOX;
+  const LRESULT length = SendMessageW(item->hwndItem, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, item->itemID, 0);
+  if (length < 0 || length >= units) return 0;
+  SendMessageW(item->hwndItem, combo ? CB_GETLBTEXT : LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
+  return int(length);
+}
+
+void DrawItemText(const DRAWITEMSTRUCT* item, int left, LPCWSTR text) {
+  RECT r = item->rcItem;
+  r.left = left;
+  const int mode = SetBkMode(item->hDC, TRANSPARENT);
+  const COLORREF colour = SetTextColor(
+      item->hDC, GetSysColor((item->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHTTEXT
+                             : (item->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
+                                                                 : COLOR_WINDOWTEXT));
+  DrawTextW(item->hDC, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  SetTextColor(item->hDC, colour);
+  SetBkMode(item->hDC, mode);
+}
+
+int CellTop(const DRAWITEMSTRUCT* item) { return (item->rcItem.top + item->rcItem.bottom - kCell) / 2; }
+
+}  // namespace
+
+void FavDlg_DrawIconItem(const DRAWITEMSTRUCT* item) {
+  if (!item) return;
+  DrawItemBackground(item, 0);
+  WCHAR text[16];
+  if (item->itemID != UINT(-1) && TextOfItem(item, text, 16) > 0) {
+    int icon = 0;
+    for (int i = 0; text[i] >= u'0' && text[i] <= u'9' && i < 6; ++i) icon = icon * 10 + (text[i] - u'0');
+    DrawMaskedBitmapCell(item->hDC, (item->rcItem.left + item->rcItem.right - kCell) / 2, CellTop(item), kIconImage,
+                         kIconMask, icon, kCell);
+  }
+  if (item->itemState & ODS_FOCUS) DrawItemFocusRect(item, 0);
+}
+
+void FavDlg_DrawEntryItem(const DRAWITEMSTRUCT* item) {
+  if (!item) return;
+  DrawItemBackground(item, 0);
+  const auto* r = reinterpret_cast<const EasySetRecord*>(item->itemData);
+  if (item->itemID != UINT(-1) && r && item->itemData != ULONG_PTR(LB_ERR)) {
+    const int half = LOWORD(GetDialogBaseUnits()) / 2;
+    const int left = item->rcItem.left + half;
+    DrawMaskedBitmapCell(item->hDC, left, CellTop(item), kSharingImage, kSharingMask, r->perUser ? 1 : 0, kCell);
+    if (r->header.iconShown)
+      DrawMaskedBitmapCell(item->hDC, left + 18, CellTop(item), kIconImage, kIconMask, r->header.icon, kCell);
+    WCHAR text[33];
+    if (TextOfItem(item, text, 33) == 0) {
+      std::memcpy(text, r->header.name, sizeof r->header.name);
+      text[32] = 0;
+    }
+    DrawItemText(item, left + 18 + kCell + half, text);
+  }
+  if (item->itemState & ODS_FOCUS) DrawItemFocusRect(item, 0);
+}
+
+namespace {
+
+constexpr DWORD kNoHelp = 0xFFFFFFFF;
+const HelpIdPair kSaveHelp[] = {{1900, 9600}, {1901, 9600}, {1902, 9630}, {1903, 9630},
+                                {1904, 9620}, {1905, 9610}, {1906, 9610}, {0, 0}};
+const HelpIdPair kSaveItemsHelp[] = {
+    {1900, 9601}, {1901, 9601}, {1902, 9631}, {1903, 9631}, {1904, 9621}, {1905, 9611}, {1906, 9611},
+    {1919, 9632}, {1920, 9633}, {1921, 9634}, {1922, 9635}, {1923, 9636}, {1924, 9637}, {1925, 9638},
+    {1926, 9639}, {1928, 9640}, {1034, 9642}, {1032, 9643}, {0, 0}};
+const HelpIdPair kEditHelp[] = {
+    {1917, 9650}, {1907, 9650}, {1918, 9660}, {1908, 9670}, {1909, 9680}, {1910, 9690}, {1911, 9700},
+    {1912, 9710}, {1900, 9720}, {1901, 9720}, {1905, 9730}, {1906, 9730}, {1902, 9740}, {1903, 9740},
+    {1904, 9750}, {1913, 9760}, {1914, 9770}, {1915, 9780}, {1199, kNoHelp}, {1235, kNoHelp}, {0, 0}};
+const HelpIdPair kOptionHelp[] = {
+    {1919, 9850}, {1920, 9860}, {1921, 9870}, {1922, 9880}, {1923, 9890}, {1924, 9900}, {1925, 9910},
+    {1926, 9920}, {1928, 9921}, {1034, 9923}, {1032, 9510}, {0, 0}};
+
+struct DialogHelp {
+  WORD templateId;
+  ULONG_PTR topic;
+  const HelpIdPair* pairs;
+};
+const DialogHelp kHelp[] = {
+    {167, 9595, kSaveHelp}, {220, 9596, kSaveItemsHelp}, {168, 9645, kEditHelp}, {170, 9845, kOptionHelp}};
+
+}  // namespace
+
+BOOL FavDlg_Help(WORD templateId, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  const DialogHelp* help = nullptr;
+  for (const DialogHelp& h : kHelp)
+    if (h.templateId == templateId) help = &h;
+  if (!help) return FALSE;
+  if (message == WM_COMMAND && LOWORD(wParam) == 9) {
+    ShowHelp(dialog, HELP_CONTEXT, help->topic);
+    return TRUE;
+  }
+  if (message == WM_HELP || message == WM_CONTEXTMENU) {
+    ShowDialogContextHelp(message, wParam, lParam, help->pairs);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL FavDlg_IsAdmin(const PROPSHEETPAGEW* page) {
+  WCHAR name[261] = {};
+  GetPrinterNameText(Sheet_GetPrinter(page), name, 261);
+  return HasPrinterAdminAccess(name);
+}
+
+void FavDlg_ApplyTexts(HWND dialog, const char* table) {
+  const LocalizedTable* t = FindLocalizedTable(table);
+  if (t && t->rows && t->kind == TableKind::DispStrings)
+    ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(t->rows));
+}
+
+void FavDlg_GetText(HWND dialog, int id, LPWSTR out, int units) {
+  out[0] = 0;
+  GetDlgItemTextW(dialog, id, out, units);
+}

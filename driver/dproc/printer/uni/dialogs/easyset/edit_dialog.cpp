@@ -1,0 +1,450 @@
+// Edit Easy Set: rename, describe, re-icon, share, reorder, delete, export
+// and import favourites. The dialog works on copies of the entries; OK
+// stores them and only then do they become the sheet's list.
+#include <dialog_ids.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/easyset/easyset_dialogs.h"
+#include "dialogs/launch/launch.h"
+#include "records/oemdev.h"
+#include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/combotips/combotips.h"
+#include "sheetui/hints/stop_icons.h"
+#include "stores/easyset/entry_files.h"
+#include "stores/easyset/entry_ops.h"
+#include "stores/easyset/tab_strip.h"
+#include "stores/inputrules/inputrules.h"
+#include "stores/sheet/sheet.h"
+#include "uikit/msgbox/msgbox.h"
+
+namespace {
+
+constexpr LONG kTitleSlot = 1;
+constexpr LONG kTakenNameSlot = 4, kTakenNameExtra = 161;
+constexpr LONG kDeleteTitleSlot = 5, kDeleteSlot = 6, kDeleteExtra = 300;
+constexpr LONG kNotStoredSlot = 12;
+
+struct EditCtx {
+  const PROPSHEETPAGEW* page;
+  EasySetList* lines;           // copies of the sheet's entries, in list order
+  EasySetRecord* wasCurrent;    // the copy of the entry current when the dialog opened
+  LONG current;                 // the line whose fields are shown
+  BOOL admin;
+  int iconCount;
+  bool expanded;
+  bool filling;                 // the dialog writes its own fields
+  std::vector<BYTE> savedOemdev;
+  std::u16string remainingFormat;  // the text of the remaining-count label
+};
+
+// The dialog's own state; its user slot holds the page context, as the
+// constraint engine reads the sheet from there.
+std::map<HWND, std::unique_ptr<EditCtx>>& Contexts() {
+  static std::map<HWND, std::unique_ptr<EditCtx>> contexts;
+  return contexts;
+}
+EditCtx* Ctx(HWND dialog) {
+  auto it = Contexts().find(dialog);
+  return it == Contexts().end() ? nullptr : it->second.get();
+}
+HWND List(HWND dialog) { return GetDlgItem(dialog, ctl::kFavEditList); }
+
+EasySetRecord* LineRecord(HWND dialog, LONG line) {
+  const LRESULT data = SendMessageW(List(dialog), LB_GETITEMDATA, WPARAM(line), 0);
+  return data == LB_ERR ? nullptr : reinterpret_cast<EasySetRecord*>(data);
+}
+
+LONG LineCount(HWND dialog) { return LONG(SendMessageW(List(dialog), LB_GETCOUNT, 0, 0)); }
+
+void NameOf(const EasySetRecord* r, WCHAR (&out)[33]) {
+  std::memset(out, 0, sizeof out);
+  std::memcpy(out, r->header.name, sizeof r->header.name);
+}
+
+void SetLineText(HWND dialog, LONG line, EasySetRecord* r) {
+  WCHAR name[33];
+  NameOf(r, name);
+  HWND list = List(dialog);
+  SendMessageW(list, LB_DELETESTRING, WPARAM(line), 0);
+  SendMessageW(list, LB_INSERTSTRING, WPARAM(line), reinterpret_cast<LPARAM>(name));
+  SendMessageW(list, LB_SETITEMDATA, WPARAM(line), reinterpret_cast<LPARAM>(r));
+}
+
+void FillList(HWND dialog, EditCtx* c) {
+  HWND list = List(dialog);
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  for (EasySetRecord* r = EasySet_First(c->lines); r; r = EasySet_Next(r)) {
+    WCHAR name[33];
+    NameOf(r, name);
+    const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    SendMessageW(list, LB_SETITEMDATA, WPARAM(at), reinterpret_cast<LPARAM>(r));
+  }
+}
+
+bool Editable(const EditCtx* c, const EasySetRecord* r) {
+  return r && EasySet_IsEditable(r->header, r->perUser, c->admin);
+}
+
+void UpdateStates(HWND dialog, EditCtx* c) {
+  const EasySetRecord* r = LineRecord(dialog, c->current);
+  const bool editable = Editable(c, r);
+  const EasySetCounts counts = EasySet_Counts(c->lines);
+  WCHAR name[kEasySetNameStored + 1];
+  FavDlg_GetText(dialog, ctl::kFavName, name, kEasySetNameStored + 1);
+  const bool named = name[0] != 0;
+  for (int id : {ctl::kFavNameLabel, ctl::kFavName, ctl::kFavCommentLabel, ctl::kFavComment, ctl::kFavIconShown,
+                 ctl::kFavEditDelete, ctl::kFavEditOption})
+    EnableWindow(GetDlgItem(dialog, id), editable);
+  EnableWindow(GetDlgItem(dialog, ctl::kFavIcon), editable && r->header.iconShown);
+  const bool sharing = editable && (r->perUser ? c->admin && counts.shared < kEasySetMaxShared
+                                               : counts.personal < kEasySetMaxPersonal);
+  EnableWindow(GetDlgItem(dialog, ctl::kFavSharing), sharing);
+  EnableWindow(GetDlgItem(dialog, ctl::kFavEditImport), named && counts.personal < kEasySetMaxPersonal);
+  EnableWindow(GetDlgItem(dialog, ctl::kFavEditExport), named && editable);
+  EnableWindow(GetDlgItem(dialog, ctl::kFavEditUp), named && c->current > 0);
+  EnableWindow(GetDlgItem(dialog, ctl::kFavEditDown), named && c->current + 1 < LineCount(dialog));
+  EnableWindow(List(dialog), named);
+  EnableWindow(GetDlgItem(dialog, IDOK), named);
+  // The remaining count, by the label's format.
+  WCHAR text[160] = {};
+  const LONG remaining = EasySet_Remaining(counts, c->admin);
+  wsprintfW(text, c->remainingFormat.find(u"%d") != std::u16string::npos ? c->remainingFormat.c_str() : u"%d",
+            int(remaining));
+  SetDlgItemTextW(dialog, ctl::kFavEditRemaining, text);
+}
+
+void ShowFields(HWND dialog, EditCtx* c) {
+  const EasySetRecord* r = LineRecord(dialog, c->current);
+  if (!r) return;
+  c->filling = true;
+  WCHAR name[33], comment[257] = {};
+  NameOf(r, name);
+  std::memcpy(comment, r->header.comment, sizeof r->header.comment);
+  SetDlgItemTextW(dialog, ctl::kFavName, name);
+  SetDlgItemTextW(dialog, ctl::kFavComment, comment);
+  CheckDlgButton(dialog, ctl::kFavIconShown, r->header.iconShown ? BST_CHECKED : BST_UNCHECKED);
+  FavDlg_SelectIcon(dialog, r->header.icon, c->iconCount);
+  CheckDlgButton(dialog, ctl::kFavSharing, r->perUser ? BST_UNCHECKED : BST_CHECKED);
+  c->filling = false;
+  SendMessageW(List(dialog), LB_SETCURSEL, WPARAM(c->current), 0);
+  EasySet_BuildSummary(dialog, c->page, r);
+}
+
+// The shown fields into the current line; false (the line stays current,
+// the focus on the name) when the name is empty or taken.
+bool CommitFields(HWND dialog, EditCtx* c) {
+  EasySetRecord* r = LineRecord(dialog, c->current);
+  if (!r) return true;
+  if (!Editable(c, r)) return true;
+  WCHAR name[kEasySetNameStored + 1], comment[kEasySetCommentChars + 1];
+  FavDlg_GetText(dialog, ctl::kFavName, name, kEasySetNameStored + 1);
+  FavDlg_GetText(dialog, ctl::kFavComment, comment, kEasySetCommentChars + 1);
+  if (EasySet_CheckName(c->lines, name, r->perUser, r) != kEasySetNameOk) {
+    PoolMessageBoxText(dialog, kTitleSlot, kTakenNameSlot, kTakenNameExtra, MB_OK | MB_ICONWARNING, name, nullptr);
+    SendMessageW(List(dialog), LB_SETCURSEL, WPARAM(c->current), 0);
+    SetFocus(GetDlgItem(dialog, ctl::kFavName));
+    return false;
+  }
+  std::memset(r->header.name, 0, sizeof r->header.name);
+  std::memcpy(r->header.name, name, size_t(lstrlenW(name)) * sizeof(WCHAR));
+  std::memset(r->header.comment, 0, sizeof r->header.comment);
+  std::memcpy(r->header.comment, comment, size_t(lstrlenW(comment)) * sizeof(WCHAR));
+  r->header.iconShown = IsDlgButtonChecked(dialog, ctl::kFavIconShown) == BST_CHECKED ? 1 : 0;
+  if (c->iconCount > 0 && FavDlg_SelectedIcon(dialog) >= 0) r->header.icon = WORD(FavDlg_SelectedIcon(dialog));
+  // The entry's text carries its header: written again in a new block that
+  // takes the old one's place in the lines.
+  EasySetRecord* prev = r->prev;
+  EasySetRecord* next = r->next;
+  const bool wasCurrent = c->wasCurrent == r;
+  const LONG perUser = r->perUser, isDefault = r->isDefault;
+  r->prev = r->next = nullptr;
+  EasySetRecord* fresh = EasySet_RewriteText(r);
+  if (fresh == r || !fresh) {
+    r->prev = prev;
+    r->next = next;
+    return true;
+  }
+  fresh->perUser = perUser;
+  fresh->isDefault = isDefault;
+  fresh->prev = prev;
+  fresh->next = next;
+  if (prev) prev->next = fresh;
+  else c->lines->first = fresh;
+  if (next) next->prev = fresh;
+  else c->lines->last = fresh;
+  if (wasCurrent) c->wasCurrent = fresh;
+  SetLineText(dialog, c->current, fresh);
+  return true;
+}
+
+void SelectLine(HWND dialog, EditCtx* c, LONG line) {
+  if (line < 0 || line >= LineCount(dialog)) return;
+  if (line != c->current && !CommitFields(dialog, c)) return;
+  c->current = line;
+  DoConstraints(0, dialog, dialog, ctl::kFavEditList, 0, 0);
+  ShowFields(dialog, c);
+  UpdateStates(dialog, c);
+}
+
+void OnNameTyped(HWND dialog, EditCtx* c) {
+  if (c->filling) return;
+  EasySetRecord* r = LineRecord(dialog, c->current);
+  if (!r || !Editable(c, r)) return;
+  WCHAR name[kEasySetNameStored + 1];
+  FavDlg_GetText(dialog, ctl::kFavName, name, kEasySetNameStored + 1);
+  std::memset(r->header.name, 0, sizeof r->header.name);
+  std::memcpy(r->header.name, name, size_t(lstrlenW(name)) * sizeof(WCHAR));
+  SetLineText(dialog, c->current, r);
+  SendMessageW(List(dialog), LB_SETCURSEL, WPARAM(c->current), 0);
+  UpdateStates(dialog, c);
+}
+
+// Swaps the current line with its neighbour (`step` -1 or 1) in the lines.
+void Move(HWND dialog, EditCtx* c, int step) {
+  if (!CommitFields(dialog, c)) return;
+  const LONG other = c->current + step;
+  if (other < 0 || other >= LineCount(dialog)) return;
+  EasySetRecord* a = LineRecord(dialog, step < 0 ? other : c->current);
+  EasySetRecord* b = LineRecord(dialog, step < 0 ? c->current : other);
+  // a comes just before b: b takes a's place.
+  EasySet_Unlink(c->lines, b);
+  b->next = a;
+  b->prev = a->prev;
+  if (a->prev) a->prev->next = b;
+  else c->lines->first = b;
+  a->prev = b;
+  const LONG first = step < 0 ? other : c->current;
+  SetLineText(dialog, first, b);
+  SetLineText(dialog, first + 1, a);
+  c->current = other;
+  SendMessageW(List(dialog), LB_SETCURSEL, WPARAM(other), 0);
+  UpdateStates(dialog, c);
+}
+
+void OnDelete(HWND dialog, EditCtx* c) {
+  EasySetRecord* r = LineRecord(dialog, c->current);
+  if (!r || !Editable(c, r)) return;
+  WCHAR name[33];
+  NameOf(r, name);
+  if (PoolMessageBoxText(dialog, kDeleteTitleSlot, kDeleteSlot, kDeleteExtra, MB_YESNO | MB_ICONQUESTION, name,
+                         nullptr) != IDYES)
+    return;
+  SendMessageW(List(dialog), LB_DELETESTRING, WPARAM(c->current), 0);
+  if (c->wasCurrent == r) c->wasCurrent = nullptr;
+  EasySet_Unlink(c->lines, r);
+  EasySet_FreeRecord(r);
+  c->filling = true;
+  SetDlgItemTextW(dialog, ctl::kFavName, u"");
+  SetDlgItemTextW(dialog, ctl::kFavComment, u"");
+  c->filling = false;
+  DoConstraints(0, dialog, dialog, 0, 0, 0);
+  const LONG count = LineCount(dialog);
+  if (count == 0) {
+    SetFocus(GetDlgItem(dialog, IDOK));
+    return;
+  }
+  c->current = c->current < count ? c->current : count - 1;
+  ShowFields(dialog, c);
+  UpdateStates(dialog, c);
+}
+
+void OnOption(HWND dialog, EditCtx* c) {
+  EasySetRecord* r = LineRecord(dialog, c->current);
+  if (!r || !Editable(c, r)) return;
+  EasySetOptionParam param{c->page, r->header.restoreItems};
+  Popup_EasySetOptionDlg(dialog, reinterpret_cast<LPARAM>(&param));
+}
+
+// Whether a personal line of the dialog carries the name (an import's check).
+BOOL PersonalLineNamed(void* context, LPCWSTR name) {
+  return EasySet_CheckName(static_cast<const EasySetList*>(context), name, 1, nullptr) == kEasySetNameTaken;
+}
+
+void OnImport(HWND dialog, EditCtx* c) {
+  if (!CommitFields(dialog, c)) return;
+  EasySetStoreTarget t;
+  const HANDLE printer = Sheet_GetPrinter(c->page);
+  if (!EasySet_TargetOfPrinter(printer, &t)) return;
+  EasySetRecord* made = EasySet_ImportEntry(dialog, printer, t.printerName, t.maker, PersonalLineNamed, c->lines);
+  if (!made) return;
+  if (!EasySet_Append(c->lines, made, 1)) {
+    EasySet_FreeRecord(made);
+    return;
+  }
+  FillList(dialog, c);
+  c->current = LineCount(dialog) - 1;
+  ShowFields(dialog, c);
+  UpdateStates(dialog, c);
+}
+
+void OnExport(HWND dialog, EditCtx* c) {
+  if (!CommitFields(dialog, c)) return;
+  EasySetStoreTarget t;
+  const HANDLE printer = Sheet_GetPrinter(c->page);
+  const EasySetRecord* r = LineRecord(dialog, c->current);
+  if (r && EasySet_TargetOfPrinter(printer, &t)) EasySet_ExportEntry(dialog, printer, t.printerName, t.maker, r);
+}
+
+void ToggleSummary(HWND dialog, EditCtx* c) {
+  c->expanded = !c->expanded;
+  for (int id : {ctl::kFavEditSummaryTabs, ctl::kFavEditSummaryList})
+    if (HWND item = GetDlgItem(dialog, id)) ShowWindow(item, c->expanded ? SW_SHOW : SW_HIDE);
+  if (c->expanded) EasySet_BuildSummary(dialog, c->page, LineRecord(dialog, c->current));
+}
+
+// OK: the lines become the sheet's list once every store took them.
+void OnOk(HWND dialog, EditCtx* c) {
+  if (!CommitFields(dialog, c)) return;
+  EasySetList* sheetList = EasySet_SheetList(c->page);
+  EasySetStoreTarget target;
+  if (!sheetList || !EasySet_TargetOfPrinter(Sheet_GetPrinter(c->page), &target)) {
+    EndDialog(dialog, IDCANCEL);
+    return;
+  }
+  EasySet_SetCurrent(c->lines, c->wasCurrent);
+  if (!c->wasCurrent) EasySet_SelectIndex(c->lines, -1);
+  // Shared entries are stored only by a user who may administer the printer.
+  const DWORD which = kEasySetStorePersonal | kEasySetStoreOrder | (c->admin ? kEasySetStoreShared : 0);
+  if (!EasySet_StoreList(c->lines, target, which)) {
+    PoolMessageBox(dialog, kTitleSlot, kNotStoredSlot, 0, MB_OK | MB_ICONWARNING, 0, 0);
+    return;
+  }
+  // The stored lines replace the sheet's entries; the combo's tips stay.
+  EasySet_Clear(sheetList);
+  while (EasySetRecord* r = EasySet_First(c->lines)) {
+    const LONG perUser = r->perUser;
+    const bool current = EasySet_GetCurrent(c->lines) == r;
+    EasySet_Unlink(c->lines, r);
+    EasySet_Append(sheetList, r, perUser);
+    if (current) EasySet_SetCurrent(sheetList, r);
+  }
+  SendMessageW(List(dialog), LB_RESETCONTENT, 0, 0);
+  EndDialog(dialog, IDOK);
+}
+
+bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
+  EasySetList* sheetList = EasySet_SheetList(page);
+  OEMDEV* oemdev = Sheet_GetOEMDEV(page);
+  if (!sheetList || !oemdev) return false;
+  auto& slot = Contexts()[dialog];
+  slot.reset(new EditCtx{page, EasySet_NewList(), nullptr, 0, FavDlg_IsAdmin(page), 0, false, false, {}, {}});
+  EditCtx* c = slot.get();
+  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(page));
+  if (!c->lines) return false;
+  // What the sheet held, put back whatever the outcome.
+  c->savedOemdev.assign(reinterpret_cast<const BYTE*>(oemdev), reinterpret_cast<const BYTE*>(oemdev) + sizeof(OEMDEV));
+  std::memcpy(Sheet_GetSavedOEMDEV(page), oemdev, sizeof(OEMDEV));
+  LONG index = 0;
+  for (EasySetRecord* r = EasySet_First(sheetList); r; r = EasySet_Next(r), ++index) {
+    EasySetRecord* copy = EasySet_Clone(r);
+    if (!copy) return false;
+    const LONG isDefault = r->isDefault;
+    copy->prev = copy->next = nullptr;
+    if (!EasySet_Append(c->lines, copy, r->perUser)) {
+      EasySet_FreeRecord(copy);
+      return false;
+    }
+    copy->isDefault = isDefault;
+    if (r == EasySet_GetCurrent(sheetList)) {
+      c->wasCurrent = copy;
+      c->current = index;
+    }
+  }
+  FavDlg_ApplyTexts(dialog, "Dlg_EditEasySet");
+  WCHAR format[128] = {};
+  GetDlgItemTextW(dialog, ctl::kFavEditRemaining, format, 128);
+  c->remainingFormat = format;
+  for (int id : {ctl::kFavEditSummaryTabs, ctl::kFavEditSummaryList})
+    if (HWND item = GetDlgItem(dialog, id)) ShowWindow(item, SW_HIDE);
+  EasySet_InitSummary(dialog);
+  StoreStopIconRectExp(dialog);
+  LimitEditText(dialog, nullptr, ctl::kFavName, kEasySetNameTyped);
+  LimitEditText(dialog, nullptr, ctl::kFavComment, kEasySetCommentChars);
+  FillList(dialog, c);
+  c->iconCount = FavDlg_FillIcons(dialog);
+  if (c->iconCount == 0)
+    for (int id : {ctl::kFavIconShown, ctl::kFavIcon}) EnableWindow(GetDlgItem(dialog, id), FALSE);
+  DoConstraints(0, dialog, dialog, 0, 0, 0);
+  ShowFields(dialog, c);
+  UpdateStates(dialog, c);
+  return true;
+}
+
+void OnDestroy(HWND dialog, EditCtx* c) {
+  if (!c) return;
+  if (OEMDEV* oemdev = Sheet_GetOEMDEV(c->page); oemdev && c->savedOemdev.size() == sizeof(OEMDEV))
+    std::memcpy(oemdev, c->savedOemdev.data(), sizeof(OEMDEV));
+  EasySet_FreeList(c->lines);
+  Contexts().erase(dialog);
+}
+
+INT_PTR OnCommand(HWND dialog, EditCtx* c, WPARAM wParam) {
+  const int id = LOWORD(wParam), code = HIWORD(wParam);
+  EasySetRecord* r = LineRecord(dialog, c->current);
+  switch (id) {
+    case IDOK: OnOk(dialog, c); return TRUE;
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+    case ctl::kFavEditList:
+      if (code == LBN_SELCHANGE) {
+        const LRESULT line = SendMessageW(List(dialog), LB_GETCURSEL, 0, 0);
+        if (line >= 0 && LONG(line) != c->current) SelectLine(dialog, c, LONG(line));
+      }
+      return TRUE;
+    case ctl::kFavName:
+      if (code == EN_CHANGE) OnNameTyped(dialog, c);
+      return TRUE;
+    case ctl::kFavIconShown:
+      if (r && Editable(c, r)) r->header.iconShown = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0;
+      UpdateStates(dialog, c);
+      return TRUE;
+    case ctl::kFavIcon:
+      if (code == CBN_SELCHANGE && r && Editable(c, r) && FavDlg_SelectedIcon(dialog) >= 0)
+        r->header.icon = WORD(FavDlg_SelectedIcon(dialog));
+      return TRUE;
+    case ctl::kFavSharing:
+      if (r && Editable(c, r)) r->perUser = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 0 : 1;
+      DoConstraints(0, dialog, dialog, 0, 0, 0);
+      UpdateStates(dialog, c);
+      return TRUE;
+    case ctl::kFavEditUp: Move(dialog, c, -1); return TRUE;
+    case ctl::kFavEditDown: Move(dialog, c, 1); return TRUE;
+    case ctl::kFavEditDelete: OnDelete(dialog, c); return TRUE;
+    case ctl::kFavEditOption: OnOption(dialog, c); return TRUE;
+    case ctl::kFavEditImport: OnImport(dialog, c); return TRUE;
+    case ctl::kFavEditExport: OnExport(dialog, c); return TRUE;
+    case ctl::kFavEditSummaryToggle: ToggleSummary(dialog, c); return TRUE;
+    default: return FALSE;
+  }
+}
+
+}  // namespace
+
+INT_PTR CALLBACK Prc_EditEasySetDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  CommonDlgPreProc(dialog, message, wParam, lParam);
+  EditCtx* c = Ctx(dialog);
+  if (FavDlg_Help(168, dialog, message, wParam, lParam)) return TRUE;
+  switch (message) {
+    case WM_INITDIALOG:
+      if (!OnInit(dialog, reinterpret_cast<const PROPSHEETPAGEW*>(lParam))) EndDialog(dialog, IDCANCEL);
+      return TRUE;
+    case WM_COMMAND: return c ? OnCommand(dialog, c, wParam) : FALSE;
+    case WM_DRAWITEM:
+      if (wParam == WPARAM(ctl::kFavIcon)) FavDlg_DrawIconItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      else if (wParam == WPARAM(ctl::kFavEditList)) FavDlg_DrawEntryItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      else return FALSE;
+      return TRUE;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (c && header && header->idFrom == UINT_PTR(ctl::kFavEditSummaryTabs) && header->code == UINT(TCN_SELCHANGE))
+        EasySet_BuildSummary(dialog, c->page, LineRecord(dialog, c->current));
+      return FALSE;
+    }
+    case WM_DESTROY: OnDestroy(dialog, c); return FALSE;
+    default: return FALSE;
+  }
+}

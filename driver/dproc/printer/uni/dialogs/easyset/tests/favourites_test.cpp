@@ -1,0 +1,290 @@
+// The favourites strip on the Basics page of a sheet and its Save and Edit
+// dialogs: applying entries under their restore items, damaged entries,
+// stores that fail, names, Cancel, and two sheets in one process.
+#include <dialog_ids.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pages/basics/basics_page.h"
+#include "records/oemdev.h"
+#include "sheetui/pagekit/tests/page_rig.h"
+#include "stores/easyset/entry_ops.h"
+#include "stores/easyset/tab_strip.h"
+#include "stores/normalize/normalize.h"
+
+namespace {
+
+using pagetest::Trampoline;
+constexpr DLGPROC kBasics = Trampoline<Prc_DocPaper1Proc>;
+constexpr SHORT kA5 = 11;
+
+// A modal dialog driven by steps, one per call of the platform's script;
+// `calls` counts the calls, so a dialog that stayed open after OK shows.
+struct Steps {
+  std::vector<std::function<void(HWND)>> steps;
+  size_t next = 0;
+  int calls = 0;
+  static BOOL Run(HWND dialog, int, void* context) {
+    auto* s = static_cast<Steps*>(context);
+    ++s->calls;
+    if (s->next >= s->steps.size()) return FALSE;
+    s->steps[s->next++](dialog);
+    return TRUE;
+  }
+};
+
+void Type(HWND dialog, int id, const char16_t* text) {
+  SetWindowTextW(GetDlgItem(dialog, id), u"");
+  VlmTypeText(GetDlgItem(dialog, id), text);
+}
+
+class Favourites : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    printer_ = lib_.AddPrinter(u"Favourites");
+    sheet_ = std::make_unique<pagetest::TestSheet>(printer_, std::vector<std::pair<WORD, DLGPROC>>{{100, kBasics}});
+    sheet_->Open();
+    ASSERT_TRUE(EasySet_TargetOfPrinter(printer_, &target_));
+  }
+  void TearDown() override {
+    VlmSetPrinterDataFault(nullptr);
+    VlmSetModalScript(nullptr, nullptr);
+    sheet_.reset();
+    ClosePrinter(printer_);
+  }
+  pagetest::TestSheet& s() { return *sheet_; }
+  OEMDEV& d() { return s().oemdev(); }
+  EasySetList* list() { return EasySet_SheetList(s().context()); }
+  // Stores an entry of the sheet's settings changed by `change`, with the
+  // restore items given, and shows it in the strip.
+  EasySetRecord* Add(const char16_t* name, const std::function<void(OEMDEV&)>& change, const BYTE items[8]) {
+    OEMDEV block = d();
+    change(block);
+    EasySetRecord* r = EasySet_CreateFromSheet(name, u"", nullptr, 0, 0, 0, printer_, target_.printerName, &block,
+                                               s().context());
+    EXPECT_NE(r, nullptr);
+    std::memcpy(r->header.restoreItems, items, 8);
+    EasySetRecord* current = EasySet_GetCurrent(list());
+    EXPECT_TRUE(EasySet_AddEntry(list(), r, 1, target_));
+    EasySet_SetCurrent(list(), current);
+    if (!current) EasySet_SelectIndex(list(), -1);
+    s().Leave();
+    s().Back();
+    return r;
+  }
+  bool Pick(const char16_t* name) { return s().Select(ctl::kFavoritesCombo, name); }
+  bool Enabled(int id) { return IsWindowEnabled(s().item(id)) != FALSE; }
+
+  pagetest::UiLibrary lib_;
+  HANDLE printer_ = nullptr;
+  std::unique_ptr<pagetest::TestSheet> sheet_;
+  EasySetStoreTarget target_;
+};
+
+// Each combination of the paper and copies restore items brings back what it
+// names and keeps the rest; a kept paper gets a fitting zoom again; the
+// rules run over the result (face-up sets go to the centre tray).
+TEST_F(Favourites, ApplyFollowsTheRestoreItems) {
+  struct Case {
+    BYTE paper, copies;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 0}, Case{0, 1}, Case{1, 1}}) {
+    SCOPED_TRACE(testing::Message() << "paper " << int(c.paper) << " copies " << int(c.copies));
+    const BYTE items[8] = {c.paper, c.copies};
+    const std::u16string name = u"Entry " + std::u16string(1, char16_t(u'0' + c.paper * 2 + c.copies));
+    Add(name.c_str(),
+        [](OEMDEV& o) {
+          o.nPaperSize = kA5;
+          o.nOrientation = 2;
+          o.nCopies = 5;
+          o.bJobOffset = 1;
+          o.nOutputMode = 1;
+          o.nOutBin = 271;
+        },
+        items);
+    ASSERT_TRUE(Pick(u"Factory Defaults"));
+    d().bScaleAuto = 1;
+    d().nScale = 55;
+    const OEMDEV before = d();
+    s().changed().clear();
+    ASSERT_TRUE(Pick(name.c_str()));
+    EXPECT_EQ(d().nPaperSize, c.paper ? kA5 : before.nPaperSize);
+    EXPECT_EQ(d().nOrientation, c.paper ? 2 : before.nOrientation);
+    EXPECT_EQ(d().nCopies, c.copies ? 5 : before.nCopies);
+    EXPECT_EQ(d().bJobOffset, 1);
+    EXPECT_EQ(d().nOutBin, 258) << "the rules' answer";
+    if (!c.paper) EXPECT_EQ(d().nScale, GetFitScale(nullptr, &d(), nullptr));
+    EXPECT_EQ(d().byEasySetKind, kEasySetKindPersonal);
+    EXPECT_EQ(EasySet_GetCurrent(list()), EasySet_Find(list(), name.c_str(), 1));
+    s().Leave();
+    s().Back();
+    EXPECT_EQ(s().Selected(ctl::kFavoritesCombo), name);
+    EXPECT_FALSE(s().changed().empty());
+  }
+}
+
+// Picking an entry removes "Untitled" and offers no Save; a change of any
+// setting brings it back.
+TEST_F(Favourites, AnyChangeMakesTheSettingsUntitled) {
+  ASSERT_TRUE(Pick(u"Factory Defaults"));
+  const LRESULT entries = SendMessageW(s().item(ctl::kFavoritesCombo), CB_GETCOUNT, 0, 0);
+  EXPECT_FALSE(Enabled(ctl::kFavoritesSave));
+  EXPECT_TRUE(VlmClick(s().item(ctl::kCollate)));
+  EXPECT_EQ(s().Selected(ctl::kFavoritesCombo), u"Unsaved Settings");
+  EXPECT_EQ(SendMessageW(s().item(ctl::kFavoritesCombo), CB_GETCOUNT, 0, 0), entries + 1);
+  EXPECT_TRUE(Enabled(ctl::kFavoritesSave));
+  EXPECT_EQ(d().byEasySetKind, kEasySetKindUntitled);
+  ASSERT_TRUE(Pick(u"Factory Defaults"));
+  EXPECT_EQ(SendMessageW(s().item(ctl::kFavoritesCombo), CB_GETCOUNT, 0, 0), entries);
+  EXPECT_EQ(d().byEasySetKind, kEasySetKindDefault);
+}
+
+// An entry whose text does not read whole changes nothing and says so.
+TEST_F(Favourites, DamagedEntryLeavesTheSheet) {
+  const BYTE none[8] = {};
+  EasySetRecord* good = Add(u"Good", [](OEMDEV& o) { o.bJobOffset = 1; }, none);
+  // A form list longer than any the driver keeps.
+  std::u16string text(good->text, good->header.textLength / 2);
+  const size_t at = text.find(u"FormListNum=");
+  if (at == std::u16string::npos) text += u"[Overlay]\r\nFormListNum=5000\r\n";
+  else text.insert(at + 12, u"5000");
+  EasySetHeader header = good->header;
+  header.restoreItems[3] = 1;
+  std::memcpy(header.name, u"Damaged", 16);
+  ASSERT_TRUE(EasySet_Append(list(), EasySet_NewRecord(&header, text.data(), DWORD(text.size() * 2)), 1));
+  s().Leave();
+  s().Back();
+  ASSERT_TRUE(Pick(u"Good"));
+  const OEMDEV before = d();
+  VlmResetMessageBoxes();
+  ASSERT_TRUE(Pick(u"Damaged"));
+  EXPECT_EQ(std::memcmp(&before, &d(), sizeof before), 0);
+  EXPECT_EQ(pagetest::Boxes(),
+            std::vector<std::u16string>{u"This favourite is damaged and was not applied. The settings are as they were."});
+  EXPECT_EQ(s().Selected(ctl::kFavoritesCombo), u"Good");
+}
+
+// The Save dialog's name rules, and a store that fails: the user is told,
+// the dialog stays, and the strip never shows the entry.
+TEST_F(Favourites, SaveChecksTheNameAndReportsAFailedStore) {
+  const BYTE none[8] = {};
+  Add(u"Taken", [](OEMDEV&) {}, none);
+  ASSERT_TRUE(VlmClick(s().item(ctl::kCollate)));
+  struct Case {
+    const char16_t* name;
+    bool failStore;
+    std::u16string message;  // the start of the box's text; empty: none
+    bool stored;
+  };
+  const Case cases[] = {
+      {u"", false, u"The device is not specified.", false},  // the pool's text 3 leads that box
+      {u"Taken", false, u"The name Taken is already used", false},
+      {u"New", true, u"The favourites could not be stored.", false},
+      {u"New", false, u"", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(vlmtest::U8(c.name));
+    VlmResetMessageBoxes();
+    // Saved personal: the sharing box is cleared first.
+    Steps steps{{[&](HWND dlg) { CheckDlgButton(dlg, ctl::kFavSharing, BST_UNCHECKED); },
+                 [&](HWND dlg) { Type(dlg, ctl::kFavName, c.name); },
+                 [&](HWND dlg) {
+                   if (c.failStore) {
+                     static VlmPrinterDataFault fault = {0, ERROR_DISK_FULL};
+                     VlmSetPrinterDataFault(&fault);
+                   }
+                   VlmClickDlgItem(dlg, IDOK);
+                   VlmSetPrinterDataFault(nullptr);
+                 }}};
+    VlmSetModalScript(&Steps::Run, &steps);
+    const LONG count = EasySet_Count(list());
+    // A failed personal store: the user's registry is kept apart, so the
+    // failure is made in the printer's data by a shared save.
+    if (c.failStore) steps.steps[0] = [](HWND) {};
+    ASSERT_TRUE(VlmClick(s().item(ctl::kFavoritesSave)));
+    VlmSetModalScript(nullptr, nullptr);
+    const std::vector<std::u16string> boxes = pagetest::Boxes();
+    if (c.message.empty()) {
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].substr(0, c.message.size()), c.message);
+      EXPECT_EQ(steps.calls, 4) << "the dialog stayed open after OK";
+    }
+    EXPECT_EQ(EasySet_Count(list()), count + (c.stored ? 1 : 0));
+    const LRESULT found = SendMessageW(s().item(ctl::kFavoritesCombo), CB_FINDSTRINGEXACT, WPARAM(-1),
+                                       reinterpret_cast<LPARAM>(u"New"));
+    EXPECT_EQ(found != CB_ERR, c.stored);
+    if (c.stored) {
+      EXPECT_EQ(s().Selected(ctl::kFavoritesCombo), u"New");
+      EXPECT_EQ(vlmtest::U8(d().szEasySetEntryName), "New");
+      EXPECT_EQ(d().byEasySetKind, kEasySetKindPersonal);
+    }
+  }
+}
+
+// Cancel in Edit drops every change and leaves the settings as they were;
+// deleting the current entry and pressing OK leaves the sheet "Untitled".
+TEST_F(Favourites, EditCancelDropsAndDeletingTheCurrentEntryUntitles) {
+  const BYTE none[8] = {};
+  Add(u"Mine", [](OEMDEV& o) { o.bJobOffset = 1; }, none);
+  ASSERT_TRUE(Pick(u"Mine"));
+  const OEMDEV before = d();
+  auto select = [](HWND dlg) { VlmSelectItemByText(GetDlgItem(dlg, ctl::kFavEditList), u"Mine"); };
+  Steps cancel{{select, [](HWND dlg) { Type(dlg, ctl::kFavName, u"Renamed"); },
+                [](HWND dlg) { VlmClickDlgItem(dlg, IDCANCEL); }}};
+  VlmSetModalScript(&Steps::Run, &cancel);
+  ASSERT_TRUE(VlmClick(s().item(ctl::kFavoritesEdit)));
+  EXPECT_EQ(std::memcmp(&before, &d(), sizeof before), 0);
+  EXPECT_NE(EasySet_Find(list(), u"Mine", 1), nullptr);
+  EXPECT_EQ(EasySet_GetCurrent(list()), EasySet_Find(list(), u"Mine", 1));
+
+  VlmQueueMessageBoxAnswer(IDYES);
+  Steps remove{{select, [](HWND dlg) { VlmClickDlgItem(dlg, ctl::kFavEditDelete); },
+                [](HWND dlg) { VlmClickDlgItem(dlg, IDOK); }}};
+  VlmSetModalScript(&Steps::Run, &remove);
+  ASSERT_TRUE(VlmClick(s().item(ctl::kFavoritesEdit)));
+  VlmSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(EasySet_Find(list(), u"Mine", 1), nullptr);
+  EXPECT_EQ(s().Selected(ctl::kFavoritesCombo), u"Unsaved Settings");
+  EXPECT_EQ(d().byEasySetKind, kEasySetKindUntitled);
+  EasySetList* stored = EasySet_NewList();
+  EasySet_LoadPersonal(target_.maker, target_.driverName, target_.printerName, stored);
+  EXPECT_EQ(EasySet_Count(stored), 0) << "the deletion was stored";
+  EasySet_FreeList(stored);
+}
+
+// Each sheet decides its own buttons: a document sheet whose printer is a
+// connection offers neither, while a preferences sheet opened after it in
+// the same process offers both, and neither changes the other's.
+TEST_F(Favourites, ButtonsBelongToEachSheet) {
+  HANDLE second = lib_.AddPrinter(u"Favourites 2");
+  pagetest::TestSheet document(second, {{100, kBasics}}, kSheetModeDocument);
+  // The flags a connection's document sheet takes when its first page opens.
+  document.Open();
+  EasySetList* docList = EasySet_SheetList(document.context());
+  ASSERT_NE(docList, nullptr);
+  EXPECT_TRUE(docList->documentSheet);
+  docList->connection = TRUE;
+  document.Leave();
+  document.Back();
+  EXPECT_FALSE(IsWindowEnabled(document.item(ctl::kFavoritesSave)));
+  EXPECT_FALSE(IsWindowEnabled(document.item(ctl::kFavoritesEdit)));
+
+  pagetest::TestSheet preferences(printer_, {{100, kBasics}});
+  preferences.Open();
+  EXPECT_TRUE(VlmClick(preferences.item(ctl::kCollate)));
+  EXPECT_TRUE(IsWindowEnabled(preferences.item(ctl::kFavoritesSave)));
+  EXPECT_TRUE(IsWindowEnabled(preferences.item(ctl::kFavoritesEdit)));
+  document.Leave();
+  document.Back();
+  EXPECT_FALSE(IsWindowEnabled(document.item(ctl::kFavoritesSave)));
+  EXPECT_FALSE(IsWindowEnabled(document.item(ctl::kFavoritesEdit)));
+  ClosePrinter(second);
+}
+
+}  // namespace

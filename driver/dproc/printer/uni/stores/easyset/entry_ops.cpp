@@ -1,0 +1,221 @@
+// Favourite operations shared by the sheet's strip and dialogs and the
+// command-line tool, and the rules they all follow.
+#include "stores/easyset/entry_ops.h"
+
+#include <cstring>
+
+#include "records/oemdev.h"
+#include "state/state.h"
+#include "stores/modeldefs/model_defaults.h"
+#include "stores/setfile/easyset_parts.h"
+
+namespace {
+
+bool SameSharing(LONG a, LONG b) { return (a != 0) == (b != 0); }
+
+// Links `record` in front of `before` (at the end when null).
+void LinkBefore(EasySetList* list, EasySetRecord* record, EasySetRecord* before) {
+  record->next = before;
+  record->prev = before ? before->prev : list->last;
+  if (record->prev) record->prev->next = record;
+  else list->first = record;
+  if (before) before->prev = record;
+  else list->last = record;
+}
+
+// A stored name (32 units, terminated or full) against a typed one, as
+// EasySet_Find compares them: exact and case-sensitive.
+bool SameStoredName(const WCHAR (&stored)[32], LPCWSTR name) {
+  for (int i = 0; i < 32; ++i) {
+    if (stored[i] != name[i]) return false;
+    if (stored[i] == 0) return true;
+  }
+  return name[32] == 0;
+}
+
+DWORD StoreOf(LONG perUser) { return perUser ? kEasySetStorePersonal : kEasySetStoreShared; }
+
+}  // namespace
+
+BOOL EasySet_TargetOfPrinter(HANDLE printer, EasySetStoreTarget* target) {
+  if (!target) return FALSE;
+  std::memset(target, 0, sizeof *target);
+  GetCompanyName(target->maker, 64);
+  if (!GetPrinterNames(printer, target->printerName, 261, nullptr, 0)) return FALSE;
+  GetPrinterInfoDriverName(printer, target->driverName, 261);
+  return TRUE;
+}
+
+BOOL EasySet_StoreList(const EasySetList* list, const EasySetStoreTarget& t, DWORD which) {
+  if (!list) return FALSE;
+  DWORD firstError = 0;
+  BOOL ok = TRUE;
+  auto note = [&](BOOL result) {
+    if (!result && ok) {
+      ok = FALSE;
+      firstError = GetLastError();
+    }
+  };
+  if (which & kEasySetStorePersonal) note(EasySet_SavePersonal(list, t.maker, t.printerName, t.driverName));
+  if (which & kEasySetStoreShared) note(EasySet_SaveSharedByName(list, t.printerName));
+  if (which & kEasySetStoreOrder) note(EasySet_SaveOrder(list, t.maker, t.printerName, t.driverName));
+  if (!ok) SetLastError(firstError ? firstError : ERROR_WRITE_FAULT);
+  return ok;
+}
+
+EasySetNameCheck EasySet_CheckName(const EasySetList* list, LPCWSTR name, LONG perUser,
+                                   const EasySetRecord* except) {
+  if (!name || !name[0]) return kEasySetNameEmpty;
+  for (const EasySetRecord* r = EasySet_First(list); r; r = EasySet_Next(r)) {
+    if (r == except || !SameSharing(r->perUser, perUser)) continue;
+    if (SameStoredName(r->header.name, name))
+      return kEasySetNameTaken;
+  }
+  return kEasySetNameOk;
+}
+
+void EasySet_Unlink(EasySetList* list, EasySetRecord* record) {
+  if (!list || !record) return;
+  if (record->prev) record->prev->next = record->next;
+  else list->first = record->next;
+  if (record->next) record->next->prev = record->prev;
+  else list->last = record->prev;
+  if (list->current == record) list->current = nullptr;
+  record->prev = record->next = nullptr;
+}
+
+BOOL EasySet_AddEntry(EasySetList* list, EasySetRecord* record, LONG perUser, const EasySetStoreTarget& target) {
+  if (!list || !record) {
+    EasySet_FreeRecord(record);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  EasySetRecord* previous = EasySet_GetCurrent(list);
+  if (!EasySet_Append(list, record, perUser)) {
+    EasySet_FreeRecord(record);
+    SetLastError(ERROR_INVALID_DATA);
+    return FALSE;
+  }
+  EasySet_SetCurrent(list, record);
+  if (EasySet_StoreList(list, target, StoreOf(perUser) | kEasySetStoreOrder)) return TRUE;
+  const DWORD error = GetLastError();
+  EasySet_Unlink(list, record);
+  EasySet_FreeRecord(record);
+  if (previous) EasySet_SetCurrent(list, previous);
+  // What the failed write may have left is written again from the list as
+  // it stands; a write that stopped part-way reads back as either list.
+  EasySet_StoreList(list, target, StoreOf(perUser) | kEasySetStoreOrder);
+  SetLastError(error);
+  return FALSE;
+}
+
+BOOL EasySet_DeleteEntry(EasySetList* list, EasySetRecord* record, const EasySetStoreTarget& target) {
+  if (!list || !record || record->isDefault) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  EasySetRecord* next = record->next;
+  const bool wasCurrent = EasySet_GetCurrent(list) == record;
+  EasySet_Unlink(list, record);
+  if (EasySet_StoreList(list, target, StoreOf(record->perUser) | kEasySetStoreOrder)) {
+    EasySet_FreeRecord(record);
+    return TRUE;
+  }
+  const DWORD error = GetLastError();
+  LinkBefore(list, record, next);
+  if (wasCurrent) EasySet_SetCurrent(list, record);
+  SetLastError(error);
+  return FALSE;
+}
+
+BYTE EasySet_KindOf(const EasySetRecord* record) {
+  if (!record || record->isDefault) return 0;
+  return record->perUser ? 2 : 1;
+}
+
+BOOL EasySet_ReadEntry(HANDLE printer, const EasySetRecord* record, const OEMDEV* current, const OEMDEV* defaults,
+                       OEMDEV* out, EasySetParts** partsOut) {
+  if (partsOut) *partsOut = nullptr;
+  if (!record || !current || !out) return FALSE;
+  if (out != current) std::memcpy(out, current, sizeof(OEMDEV));
+  EasySetParts* parts = LoadSettingRecordFromText(printer, &record->header, record->text, out);
+  if (!parts) return FALSE;
+  std::memset(out->szEasySetEntryName, 0, sizeof out->szEasySetEntryName);
+  out->byEasySetKind = EasySet_KindOf(record);
+  if (record->isDefault) {
+    if (defaults) out->nOutputMethod = defaults->nOutputMethod;
+  } else {
+    std::memcpy(out->szEasySetEntryName, record->header.name, kEasySetNameStored * sizeof(WCHAR));
+  }
+  if (partsOut) *partsOut = parts;
+  else EasySetParts_Free(parts);
+  return TRUE;
+}
+
+EasySetCounts EasySet_Counts(const EasySetList* list) {
+  EasySetCounts c{};
+  for (const EasySetRecord* r = EasySet_First(list); r; r = EasySet_Next(r)) {
+    ++c.total;
+    if (r->perUser) ++c.personal;
+    else ++c.shared;
+  }
+  return c;
+}
+
+EasySetStripButtons EasySet_StripButtonStates(BOOL untitled, BOOL admin, const EasySetCounts& counts,
+                                              BOOL documentSheet, BOOL connection) {
+  if (documentSheet && connection) return {FALSE, FALSE};
+  const bool room = admin ? counts.total < kEasySetMaxAdminEntries : counts.personal < kEasySetMaxPersonal;
+  return {untitled && room ? TRUE : FALSE, TRUE};
+}
+
+BOOL EasySet_IsEditable(const EasySetHeader& header, LONG perUser, BOOL admin) {
+  return header.preset == 0 && (perUser != 0 || admin);
+}
+
+LONG EasySet_Remaining(const EasySetCounts& counts, BOOL admin) {
+  return (admin ? kEasySetMaxShared - counts.shared : 0) + kEasySetMaxPersonal - counts.personal;
+}
+
+EasySetSharingBox EasySet_SaveSharing(BOOL admin, const EasySetCounts& counts) {
+  if (admin && counts.shared < kEasySetMaxShared) return {TRUE, counts.personal < kEasySetMaxPersonal};
+  return {FALSE, FALSE};
+}
+
+namespace {
+
+bool IconOffered(int icon, BOOL staple, BOOL punch) {
+  if (icon == 6 || icon == 7 || (icon >= 32 && icon <= 43)) return staple != FALSE;
+  if ((icon >= 3 && icon <= 5) || (icon >= 44 && icon <= 55)) return punch != FALSE;
+  return true;
+}
+
+}  // namespace
+
+int EasySet_OfferedIcons(int iconCount, BOOL staple, BOOL punch, int* out, int capacity) {
+  int n = 0;
+  for (int icon = 0; icon < iconCount; ++icon)
+    if (IconOffered(icon, staple, punch)) {
+      if (out && n < capacity) out[n] = icon;
+      ++n;
+    }
+  return n;
+}
+
+int EasySet_IconPosition(int icon, int iconCount, BOOL staple, BOOL punch) {
+  if (icon < 0 || icon >= iconCount || !IconOffered(icon, staple, punch)) return iconCount - 1;
+  int position = 0;
+  for (int i = 0; i < icon; ++i)
+    if (IconOffered(i, staple, punch)) ++position;
+  return position;
+}
+
+int EasySet_IconCount() {
+  HBITMAP bitmap = LoadBitmapW(reinterpret_cast<HINSTANCE>(GetImgResInst()), MAKEINTRESOURCEW(480));
+  if (!bitmap) return 0;
+  BITMAP info = {};
+  const int got = GetObjectW(bitmap, sizeof info, &info);
+  DeleteObject(bitmap);
+  if (!got) return 0;
+  return (info.bmWidth > info.bmHeight ? info.bmWidth : info.bmHeight) / 16;
+}
