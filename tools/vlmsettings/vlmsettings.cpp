@@ -21,6 +21,7 @@
 #include "model/switches.h"
 #include "records/devdmode.h"
 #include "records/oemdev.h"
+#include "sheetui/favfiles/favfiles.h"
 #include "stores/setfile/easyset_parts.h"
 #include "stores/settings/settings.h"
 #include "startup/tool_host.h"
@@ -40,6 +41,9 @@ int Usage() {
                "  favourites PRINTER save NAME              save the current settings as a personal favourite\n"
                "  favourites PRINTER apply NAME             make a favourite the current settings\n"
                "  favourites PRINTER delete NAME            delete a shared favourite\n"
+               "  favourites PRINTER export NAME FILE       write a favourite to a settings file\n"
+               "  favourites PRINTER import FILE [NAME]     add a settings file as a personal favourite\n"
+               "                                            (--yes: take a file of another driver version)\n"
                "The printer is added to the system root when it is missing. Exit 0 when the\n"
                "driver reports success, 1 when it reports a failure, 2 on bad input.\n");
   return 2;
@@ -119,9 +123,43 @@ LONG SaveEntry(EasySetList* list, const std::u16string& name, const std::string&
              : kInstallCannotWriteDevMode;
 }
 
+// Adds a settings file as a personal entry, after the check the import
+// dialog makes (the version question answered by `acceptVersion`), named
+// `name` or, when empty, as the file names itself.
+int ImportEntry(EasySetList* list, HANDLE printer, const std::u16string& printerName, const WCHAR* driver,
+                const std::u16string& path, std::u16string name, bool acceptVersion) {
+  EasySetHeader header;
+  const bool read = EasySet_CheckFile(path.c_str(), &header) != FALSE;
+  if (read && name.empty()) name = EasySet_HeaderText(header.name);
+  EasySetImportFacts facts;
+  EasySet_GetImportFacts(printer, &facts);
+  LONG verdict = EasySet_ImportVerdict(read ? &header : nullptr, name.c_str(),
+                                       EasySet_PersonalNameInList(list, name.c_str()), &facts);
+  if (verdict == kEasyFileMsgVersion && acceptVersion) verdict = 0;
+  EasySetRecord* made = nullptr;
+  if (verdict == 0) {
+    made = EasySet_ReadEntryFile(printer, path.c_str(), name.c_str(), nullptr);
+    if (!made) verdict = kEasyFileMsgNotMade;
+  }
+  if (verdict != 0) {
+    WCHAR text[1024] = {};
+    EasySet_ImportMessageText(verdict, read ? &header : nullptr, &facts, text, 1024);
+    std::printf("refused (%d): %s\n", static_cast<int>(verdict), Narrow(text, 1024).c_str());
+    return 1;
+  }
+  if (!EasySet_Append(list, made, 1)) {
+    EasySet_FreeRecord(made);
+    return 1;
+  }
+  const bool stored = EasySet_SavePersonal(list, RegistryVendorName, printerName.c_str(), driver) &&
+                      EasySet_SaveOrder(list, RegistryVendorName, printerName.c_str(), driver);
+  std::printf("%s\n", stored ? "imported" : "the personal favourites could not be stored");
+  return stored ? 0 : 1;
+}
+
 // The favourite store of the printer: the Default entry, its shared entries
 // and the calling user's personal ones, in the user's order.
-int Favourites(const std::vector<std::string>& args) {
+int Favourites(const std::vector<std::string>& args, bool acceptVersion) {
   std::u16string name = host::Wide(args[1]);
   PRINTER_DEFAULTSW admin = {nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE printer = nullptr;
@@ -139,8 +177,15 @@ int Favourites(const std::vector<std::string>& args) {
     return 1;
   }
   int rc = 0;
-  const std::u16string entry = args.size() == 4 ? host::Wide(args[3]) : std::u16string();
-  if (action == "list") {
+  const std::u16string entry = args.size() >= 4 ? host::Wide(args[3]) : std::u16string();
+  if (action == "export") {
+    const EasySetRecord* r = FindEntry(list, entry);
+    if (!r) std::fprintf(stderr, "no favourite %s\n", args[3].c_str());
+    rc = r && EasySet_WriteEntryFile(r, host::Wide(args[4]).c_str()) ? 0 : 1;
+    if (r) std::printf("%s\n", rc == 0 ? "exported" : "the file could not be written");
+  } else if (action == "import") {
+    rc = ImportEntry(list, printer, name, driver, entry, args.size() == 5 ? host::Wide(args[4]) : u"", acceptVersion);
+  } else if (action == "list") {
     for (EasySetRecord* r = EasySet_First(list); r; r = EasySet_Next(r))
       std::printf("%s\t%s\t%u bytes\n", r->isDefault ? "default" : r->perUser ? "personal" : "shared",
                   Narrow(r->header.name, 32).c_str(), r->header.textLength);
@@ -176,13 +221,15 @@ int Favourites(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   std::string sysroot, driverDir = VLM_DEFAULT_DRIVER_DIR;
   std::vector<std::string> args;
-  bool withCredentials = false;
+  bool withCredentials = false, acceptVersion = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if ((a == "--sysroot" || a == "--driver") && i + 1 < argc) {
       (a == "--sysroot" ? sysroot : driverDir) = argv[++i];
     } else if (a == "--with-credentials") {
       withCredentials = true;
+    } else if (a == "--yes") {
+      acceptVersion = true;
     } else if (a.rfind("--", 0) == 0) {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return Usage();
@@ -193,7 +240,9 @@ int main(int argc, char** argv) {
   if (args.size() >= 3 && args[0] == "favourites") {
     const bool list = args.size() == 3 && args[2] == "list";
     const bool named = args.size() == 4 && (args[2] == "delete" || args[2] == "save" || args[2] == "apply");
-    if (!list && !named) return Usage();
+    const bool files = (args.size() == 5 && args[2] == "export") ||
+                       ((args.size() == 4 || args.size() == 5) && args[2] == "import");
+    if (!list && !named && !files) return Usage();
     host::Driver driver;
     if (!host::Setup(sysroot, driverDir, args[1], &driver)) return 2;
     // The library's favourite code, started over the driver folder the way
@@ -203,7 +252,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot load %s/VLMDRVXU.DLL (error %u)\n", driverDir.c_str(), GetLastError());
       return 2;
     }
-    const int rc = Favourites(args);
+    const int rc = Favourites(args, acceptVersion);
     UiLibraryStop(ui);
     return rc;
   }

@@ -13,6 +13,7 @@
 #include "stores/setfile/easyset_parts.h"
 #include "stores/setfile/setting_file.h"
 #include "state/state.h"
+#include "uikit/msgbox/msgbox.h"
 
 namespace {
 
@@ -20,14 +21,6 @@ struct DocDeleter {
   void operator()(SettingFile* d) const { SettingFile_Free(d); }
 };
 using DocPtr = std::unique_ptr<SettingFile, DocDeleter>;
-
-// A header field (not always terminated) as a terminated text.
-template <size_t N>
-std::u16string FieldText(const WCHAR (&field)[N]) {
-  size_t n = 0;
-  while (n < N && field[n]) ++n;
-  return std::u16string(field, n);
-}
 
 // Fields whose value must be one of the model's choices. A model without
 // the list leaves the field unchecked.
@@ -120,13 +113,26 @@ LONG EasySet_ImportVerdict(const EasySetHeader* file, LPCWSTR typedName, BOOL na
   if (!file || !facts) return kEasyFileMsgUnreadable;
   if (!typedName || !typedName[0]) return kEasyFileMsgNoName;
   if (nameTaken) return kEasyFileMsgNameTaken;
-  const std::u16string language = FieldText(file->language);
+  const std::u16string language = EasySet_HeaderText(file->language);
   if (file->versionnum != kEasySetVersionNum || language.empty() || lstrcmpiW(language.c_str(), facts->language) != 0)
     return kEasyFileMsgUnreadable;
-  if (!EasySet_ModelMatches(facts->driverName, FieldText(file->model).c_str())) return kEasyFileMsgModel;
-  if (FieldText(file->system) != facts->system) return kEasyFileMsgSystem;
-  if (FieldText(file->version) != kEasySetDriverVersion) return kEasyFileMsgVersion;
+  if (!EasySet_ModelMatches(facts->driverName, EasySet_HeaderText(file->model).c_str())) return kEasyFileMsgModel;
+  if (EasySet_HeaderText(file->system) != facts->system) return kEasyFileMsgSystem;
+  if (EasySet_HeaderText(file->version) != kEasySetDriverVersion) return kEasyFileMsgVersion;
   return 0;
+}
+
+void EasySet_ImportMessageText(LONG message, const EasySetHeader* file, const EasySetImportFacts* facts, LPWSTR out,
+                               DWORD capacity) {
+  if (!out || capacity == 0) return;
+  WCHAR text[MESSAGE_POOL_SLOT_UNITS] = {};
+  GetPoolString(message, text, MESSAGE_POOL_SLOT_UNITS);
+  std::u16string a, b;
+  if (file && facts && message == kEasyFileMsgModel) a = EasySet_HeaderText(file->model), b = facts->driverName;
+  if (file && facts && message == kEasyFileMsgSystem) a = EasySet_HeaderText(file->system), b = facts->system;
+  if (file && message == kEasyFileMsgVersion) a = EasySet_HeaderText(file->version), b = kEasySetDriverVersion;
+  LPCWSTR args[2] = {a.c_str(), b.c_str()};
+  VlmSubstituteW(out, capacity, text, args, 2);
 }
 
 BOOL EasySet_FindRefusedSetting(const SettingFile* doc, LPWSTR key, DWORD capacity) {

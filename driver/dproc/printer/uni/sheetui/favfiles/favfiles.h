@@ -10,7 +10,17 @@
 
 #include <vlmplat/windows.h>
 
+#include <string>
+
 #include "stores/easyset/easyset.h"
+
+// A header field, which a full field leaves unterminated, as a text.
+template <size_t N>
+std::u16string EasySet_HeaderText(const WCHAR (&field)[N]) {
+  size_t n = 0;
+  while (n < N && field[n]) ++n;
+  return std::u16string(field, n);
+}
 
 // Message pool numbers of the two operations.
 enum : LONG {
@@ -58,6 +68,10 @@ void EasySet_GetImportFacts(HANDLE printer, EasySetImportFacts* facts);
 // be read.
 LONG EasySet_ImportVerdict(const EasySetHeader* file, LPCWSTR typedName, BOOL nameTaken,
                            const EasySetImportFacts* facts);
+// The text of a verdict's message, its "%s" filled from the file's header
+// and this printer's facts, cut to `capacity`.
+void EasySet_ImportMessageText(LONG message, const EasySetHeader* file, const EasySetImportFacts* facts, LPWSTR out,
+                               DWORD capacity);
 // The settings of an import file that this driver will not take in: a
 // value outside the model's choices or range, or a text holding a control
 // character (or, in a text the job header carries, a double quote). 0 when

@@ -42,21 +42,12 @@ EasySetFileRequest* RequestOf(HWND dialog) {
   return reinterpret_cast<EasySetFileRequest*>(GetWindowLongPtrW(dialog, DWLP_USER));
 }
 
-// A pool message titled with a window's caption; `a` and `b` fill its "%s".
-int Message(HWND owner, HWND captionOf, LONG slot, UINT flags, LPCWSTR a = nullptr, LPCWSTR b = nullptr) {
-  WCHAR caption[256] = {}, text[MESSAGE_POOL_SLOT_UNITS] = {}, filled[MESSAGE_POOL_SLOT_UNITS + 600] = {};
+// A pool message without arguments, titled with a window's caption.
+int Message(HWND owner, HWND captionOf, LONG slot) {
+  WCHAR caption[256] = {}, text[MESSAGE_POOL_SLOT_UNITS] = {};
   if (captionOf) GetWindowTextW(captionOf, caption, 256);
   GetPoolString(slot, text, MESSAGE_POOL_SLOT_UNITS);
-  LPCWSTR args[2] = {a ? a : u"", b ? b : u""};
-  VlmSubstituteW(filled, MESSAGE_POOL_SLOT_UNITS + 600, text, args, 2);
-  return ShowMessageBox(owner, filled, caption, flags);
-}
-
-template <size_t N>
-std::u16string FieldText(const WCHAR (&field)[N]) {
-  size_t n = 0;
-  while (n < N && field[n]) ++n;
-  return std::u16string(field, n);
+  return ShowMessageBox(owner, text, caption, MB_ICONWARNING);
 }
 
 // The labels to the left edge of the file-type label, the boxes' right
@@ -119,8 +110,8 @@ void OnSelChange(HWND dialog) {
   WCHAR path[MAX_PATH] = {};
   EasySetHeader header;
   const bool read = EasySet_GetCurrentPath(dialog, path, MAX_PATH) && EasySet_CheckFile(path, &header);
-  SetDlgItemTextW(dialog, ctl::kEasyFileName, read ? FieldText(header.name).c_str() : u"");
-  SetDlgItemTextW(dialog, ctl::kEasyFileComment, read ? FieldText(header.comment).c_str() : u"");
+  SetDlgItemTextW(dialog, ctl::kEasyFileName, read ? EasySet_HeaderText(header.name).c_str() : u"");
+  SetDlgItemTextW(dialog, ctl::kEasyFileComment, read ? EasySet_HeaderText(header.comment).c_str() : u"");
 }
 
 }  // namespace
@@ -159,30 +150,22 @@ BOOL EasySet_CheckImportFile(HWND dialog, EasySetFileRequest* request) {
   EasySetImportFacts facts;
   EasySet_GetImportFacts(request->printer, &facts);
   const LONG verdict = EasySet_ImportVerdict(read ? &header : nullptr, request->name, taken, &facts);
-  switch (verdict) {
-    case 0:
-      break;
-    case kEasyFileMsgModel:
-      Message(frame, frame, verdict, MB_ICONWARNING, FieldText(header.model).c_str(), facts.driverName);
+  if (verdict != 0) {
+    WCHAR caption[256] = {}, text[MESSAGE_POOL_SLOT_UNITS + 600] = {};
+    if (frame) GetWindowTextW(frame, caption, 256);
+    EasySet_ImportMessageText(verdict, read ? &header : nullptr, &facts, text, MESSAGE_POOL_SLOT_UNITS + 600);
+    if (verdict != kEasyFileMsgVersion) {
+      ShowMessageBox(frame, text, caption, MB_ICONWARNING);
       return FALSE;
-    case kEasyFileMsgSystem:
-      Message(frame, frame, verdict, MB_ICONWARNING, FieldText(header.system).c_str(), facts.system);
-      return FALSE;
-    case kEasyFileMsgVersion:
-      if (Message(frame, frame, verdict, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2, FieldText(header.version).c_str(),
-                  kEasySetDriverVersion) != IDYES)
-        return FALSE;
-      break;
-    default:
-      Message(frame, frame, verdict, MB_ICONWARNING);
-      return FALSE;
+    }
+    if (ShowMessageBox(frame, text, caption, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES) return FALSE;
   }
   // A file whose header fits may still carry settings this driver will not
   // take in; the user may choose another file.
   SettingFile* doc = SettingFile_Load(path);
   const bool refused = !doc || EasySet_FindRefusedSetting(doc, nullptr, 0);
   SettingFile_Free(doc);
-  if (refused) Message(frame, frame, kEasyFileMsgUnreadable, MB_ICONWARNING);
+  if (refused) Message(frame, frame, kEasyFileMsgUnreadable);
   return !refused;
 }
 
@@ -262,11 +245,11 @@ BOOL EasySet_ExportEntry(HWND editDialog, HANDLE printer, LPCWSTR printerName, L
   request.owner = editDialog;
   request.printer = printer;
   request.editDialog = editDialog;
-  lstrcpynW(request.name, FieldText(entry->header.name).c_str(), 32);
-  lstrcpynW(request.comment, FieldText(entry->header.comment).c_str(), 256);
+  lstrcpynW(request.name, EasySet_HeaderText(entry->header.name).c_str(), 32);
+  lstrcpynW(request.comment, EasySet_HeaderText(entry->header.comment).c_str(), 256);
   while (EasySet_FileDialog(&request)) {
     if (EasySet_WriteEntryFile(entry, request.path)) return TRUE;
-    Message(editDialog, editDialog, kEasyFileMsgNotWritten, MB_ICONWARNING);
+    Message(editDialog, editDialog, kEasyFileMsgNotWritten);
   }
   return FALSE;
 }
@@ -284,6 +267,6 @@ EasySetRecord* EasySet_ImportEntry(HWND editDialog, HANDLE printer, LPCWSTR prin
   request.nameContext = nameContext;
   if (!EasySet_FileDialog(&request)) return nullptr;
   EasySetRecord* made = EasySet_ReadEntryFile(printer, request.path, request.name, request.comment);
-  if (!made) Message(editDialog, editDialog, kEasyFileMsgNotMade, MB_ICONWARNING);
+  if (!made) Message(editDialog, editDialog, kEasyFileMsgNotMade);
   return made;
 }
