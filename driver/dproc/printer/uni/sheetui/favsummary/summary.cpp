@@ -158,15 +158,15 @@ std::u16string PaperText(const OEMDEV& o, LONG id, bool output) {
       wi = in.cx, li = in.cy;
       if (divisor == 100) wi /= 10, li /= 10;
     } else {
-      wi = LONG((size.width * divisor + 12700) / 25400);
-      li = LONG((size.length * divisor + 12700) / 25400);
+      wi = LONG((size.width * divisor + 127) / 254);  // tenths of a millimetre to inches
+      li = LONG((size.length * divisor + 127) / 254);
     }
     FormatScaledDecimal(wi, divisor, w, 32);
     FormatScaledDecimal(li, divisor, l, 32);
     return Field(name) + u" (" + w + u"x" + l + u"\")";
   }
-  FormatScaledDecimal(LONG((size.width + 50) / 100), 10, w, 32);
-  FormatScaledDecimal(LONG((size.length + 50) / 100), 10, l, 32);
+  FormatScaledDecimal(size.width, 10, w, 32);  // tenths of a millimetre
+  FormatScaledDecimal(size.length, 10, l, 32);
   return Field(name) + u" (" + w + u"x" + l + u"mm)";
 }
 

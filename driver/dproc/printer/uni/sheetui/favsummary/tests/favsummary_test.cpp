@@ -99,6 +99,12 @@ TEST(FavSummary, ValuesAreFormattedAsTheirKind) {
   EXPECT_EQ(Row(layout, "ES_ImgShiftPrn_FrontH")->value1, u"-1.5");
   EXPECT_EQ(Row(layout, "ES_ImgShiftPrn_FrontH")->indent, 2);
   EXPECT_EQ(Row(layout, "ES_TABImageShiftValue")->value1, u"12.5");
+  // A user size shows its size; a standard paper its name alone.
+  e.block.nPaperSize = 256;
+  e.block.sizInUserDefPaperMM = {1500, 2105};  // 0.1 mm
+  EasySet_BuildSummary(kSummaryBasic, &e.parts, &basic);
+  const std::u16string paper = Row(basic, "ES_PaperSize")->value1;
+  EXPECT_NE(paper.find(u" (150x210.5mm)"), std::u16string::npos) << vlmtest::U8(paper);
   // The model's duplex choice by its display name.
   EXPECT_FALSE(Row(layout, "ES_DoubleSides")->value1.empty());
 
@@ -141,6 +147,40 @@ TEST(FavSummary, WatermarkOffShowsTheOrderRowAtItsPosition) {
   EXPECT_EQ((list + 2)->label, u"Secret");
   EXPECT_EQ((list - 1)->data, kSummarySeparator);
   EXPECT_EQ((list - 1)->label, std::u16string(60, u'-'));
+}
+
+// Labels come from the description's table while an Edit dialog holds it;
+// without the table rows keep their values and check marks, unlabelled.
+TEST(FavSummary, LabelsComeFromTheDescription) {
+  for (bool withTable : {true, false}) {
+    UiLibrary lib(withTable ? "" : pagetest::SiblingModel({{"entry Easy_ShowSetting elements",
+                                                             "entry Easy_ShowSettingUnused elements"}}));
+    EXPECT_EQ(LoadShowSettingTable() != 0, withTable);
+    Entry e;
+    e.block.nCopies = 4;
+    e.block.bCollate = 1;
+    e.block.nOrientation = 2;
+    SummaryRows rows;
+    EasySet_BuildSummary(kSummaryBasic, &e.parts, &rows);
+    EXPECT_EQ(Row(rows, "ES_Copies")->label, withTable ? u"Copies" : u"");
+    EXPECT_EQ(Row(rows, "ES_Copies")->value1, u"4");
+    EXPECT_EQ(Row(rows, "ES_Collate")->image, kSummaryChecked);
+    EXPECT_EQ(Row(rows, "ES_Orientation")->value1, withTable ? u"Landscape" : u"");
+    EXPECT_EQ(Row(rows, "ES_Zoom")->label, withTable ? u"Zoom [25...400]" : u"");
+    FreeShowSettingTable();
+  }
+  // Freed by its last holder.
+  Entry e;
+  UiLibrary lib;
+  LoadShowSettingTable();
+  LoadShowSettingTable();
+  FreeShowSettingTable();
+  WCHAR text[64];
+  GetShowSettingText("es_copies", text, 64);
+  EXPECT_EQ(std::u16string(text), u"Copies");
+  FreeShowSettingTable();
+  GetShowSettingText("ES_Copies", text, 64);
+  EXPECT_EQ(std::u16string(text), u"");
 }
 
 TEST(FavSummary, ListViewShowsTheRowsAndNoPartsShowNothing) {
