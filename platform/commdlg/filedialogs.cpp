@@ -69,9 +69,11 @@ HWND MakeChild(LPOPENFILENAMEW ofn, HWND* frame) {
                            nullptr, nullptr, nullptr);
   if (*frame == nullptr) return nullptr;
   S().frameProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(*frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FrameProc)));
-  CreateWindowExW(0, u"STATIC", u"Files of type:", WS_CHILD | WS_VISIBLE, 10, 280, 90, 16, *frame,
+  // The dialog's own controls sit in the top part, where a child template
+  // leaves room for them (its placeholder, control 1119, when it has one).
+  CreateWindowExW(0, u"STATIC", u"Files of type:", WS_CHILD | WS_VISIBLE, 10, 180, 90, 16, *frame,
                   reinterpret_cast<HMENU>(1089), nullptr, nullptr);
-  CreateWindowExW(0, u"COMBOBOX", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 110, 278, 300, 120, *frame,
+  CreateWindowExW(0, u"COMBOBOX", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 110, 178, 300, 120, *frame,
                   reinterpret_cast<HMENU>(1136), nullptr, nullptr);
   const BYTE* data = empty.data();
   size_t size = empty.size();
@@ -84,8 +86,16 @@ HWND MakeChild(LPOPENFILENAMEW ofn, HWND* frame) {
     size = n;
   }
   auto hook = (ofn->Flags & OFN_ENABLEHOOK) ? reinterpret_cast<DLGPROC>(ofn->lpfnHook) : nullptr;
-  return CreateDialogStyled(ofn->hInstance, data, size, *frame, hook, reinterpret_cast<LPARAM>(ofn),
-                            WS_CHILD | DS_CONTROL, WS_POPUP | WS_CAPTION | WS_VISIBLE);
+  HWND child = CreateDialogStyled(ofn->hInstance, data, size, *frame, hook, reinterpret_cast<LPARAM>(ofn),
+                                  WS_CHILD | DS_CONTROL, WS_POPUP | WS_CAPTION | WS_VISIBLE);
+  // The dialog grows to hold a child template taller or wider than itself.
+  RECT c{}, f{}, client{};
+  if (child && GetWindowRect(child, &c) && GetWindowRect(*frame, &f) && GetClientRect(*frame, &client)) {
+    const LONG extraW = (f.right - f.left) - client.right, extraH = (f.bottom - f.top) - client.bottom;
+    const LONG w = std::max<LONG>(client.right, c.right - c.left), h = std::max<LONG>(client.bottom, c.bottom - c.top);
+    SetWindowPos(*frame, nullptr, 0, 0, w + extraW, h + extraH, SWP_NOMOVE | SWP_NOZORDER);
+  }
+  return child;
 }
 
 LRESULT Notify(HWND child, HWND frame, LPOPENFILENAMEW ofn, UINT code, LPWSTR file) {

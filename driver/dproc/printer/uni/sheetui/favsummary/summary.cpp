@@ -230,6 +230,7 @@ void LayoutRows(Rows& r, const EasySetParts& p) {
   }
   r.Value("ES_DoubleSides", Option(d.DoubleSidesList, o.nDuplex));
   if (d.AdhesiveBind) r.Check("ES_AdhesiveBind", o.bMusenToji);
+  r.Value("ES_BindingEdge", Option(d.BindingEdgeMFPList, o.nBinding));
   if (d.BindingShift) {
     r.Check("ES_BindingShift", o.bBinding);
     const bool inch = o.byBindingUnit != 0;
@@ -404,9 +405,8 @@ void OtherRows(Rows& r, const EasySetParts& p) {
   r.Check("ES_OverlayForPPT", o.bPPTRmvWhiteBkg);
   if (d.RectOutMode) r.Check("ES_RectOutMode", o.bRectOutMode);
   if (d.ChkBlankRatio) {
-    char key[32];
-    std::snprintf(key, sizeof key, "ChkBlankRatio_%d", int(o.nChkBlankRatio));
-    r.Check("ES_ChkBlankRatio", o.bChkBlankRatio).value1 = Number(o.nChkBlankRatio) + u"%";
+    const std::u16string ratio = TableOption("ChkBlankRatio", o.nChkBlankRatio);
+    r.Check("ES_ChkBlankRatio", o.bChkBlankRatio).value1 = ratio.empty() ? Number(o.nChkBlankRatio) + u"%" : ratio;
   }
 }
 
@@ -484,13 +484,11 @@ BOOL EasySet_BuildSummary(int tab, const EasySetParts* parts, SummaryRows* rows)
 }
 
 void InitSummaryTabs(HWND tab) {
-  const LocalizedTable* pages[7] = {};
   for (int i = 0; i < 7; ++i) {
     WCHAR text[DISP_STRING_TEXT_UNITS] = {};
     for (const LocalizedTable* t = LocalizedTables(); t && t->name && !text[0]; ++t)
       if (t->kind == TableKind::DispStrings)
         FindDispStringText(reinterpret_cast<const DispStringItem*>(t->rows), kTabKeys[i], text, DISP_STRING_TEXT_UNITS);
-    (void)pages;
     // "&x" shows as "x".
     std::u16string label;
     for (const WCHAR* c = text; *c; ++c) {

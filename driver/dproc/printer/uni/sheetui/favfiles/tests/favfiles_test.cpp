@@ -6,6 +6,7 @@
 #include <vlmplat/useract.h>
 #include <vlmplat/windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -250,6 +251,7 @@ struct UserEdits {
   const char16_t* name = nullptr;
   const char16_t* comment = nullptr;
   std::u16string shownName, shownComment;
+  const char* picture = nullptr;
 };
 HWND ExtraArea(HWND frame) {
   for (HWND c = GetWindow(frame, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
@@ -267,6 +269,9 @@ BOOL TypeIntoExtraArea(HWND frame, int, void* context) {
   edits->shownComment = text;
   if (edits->name) SetDlgItemTextW(area, ctl::kEasyFileName, edits->name);
   if (edits->comment) SetDlgItemTextW(area, ctl::kEasyFileComment, edits->comment);
+  // A picture of the dialog as the user sees it, for whoever asks for one.
+  if (const char* dir = std::getenv("VLM_PICTURE_DIR"); dir && edits->picture)
+    VlmSaveWindowPng(frame, U16(std::string(dir) + "/" + edits->picture).c_str());
   return FALSE;
 }
 
@@ -350,6 +355,7 @@ TEST_F(FavFiles, SelectedFileShowsItsNameAndTheUsersEditsAreKept) {
   const std::string typed = exported_.substr(0, exported_.size() - 4);
   UserEdits edits;
   edits.comment = u"my comment";
+  edits.picture = "favourite-import.png";
   VlmSetModalScript(TypeIntoExtraArea, &edits);
   VlmQueueFileDialogAnswer(U16(typed).c_str());
   EasySetRecord* made = EasySet_ImportEntry(nullptr, printer_, u"P1", RegistryVendorName, nullptr, nullptr);
@@ -371,6 +377,7 @@ TEST_F(FavFiles, ExportAsksAgainUntilTheFileIsWritten) {
   VlmQueueFileDialogAnswer(U16(dir_.file("no/such/folder/out.VSF")).c_str());
   VlmQueueFileDialogAnswer(U16(good).c_str());
   UserEdits edits;
+  edits.picture = "favourite-export.png";
   VlmSetModalScript(TypeIntoExtraArea, &edits);
   EXPECT_TRUE(EasySet_ExportEntry(nullptr, printer_, u"P1", RegistryVendorName, entry_));
   EXPECT_EQ(Boxes(), std::vector<std::string>{Pool(kEasyFileMsgNotWritten)});
