@@ -25,6 +25,7 @@ struct Column {
 struct Item {
   std::vector<std::u16string> texts;  // by sub-item
   int image = -1;
+  int indent = 0;  // in image widths
   LPARAM param = 0;
   UINT state = 0;
 };
@@ -106,6 +107,7 @@ bool GetItem(const ListViewData& d, LVITEMW* item) {
     }
   }
   if (item->mask & LVIF_IMAGE) item->iImage = it.image;
+  if (item->mask & LVIF_INDENT) item->iIndent = it.indent;
   if (item->mask & LVIF_PARAM) item->lParam = it.param;
   if (item->mask & LVIF_STATE) item->state = it.state & item->stateMask;
   return true;
@@ -144,9 +146,9 @@ void Paint(HWND h, HDC dc) {
     for (size_t k = 0; k < std::max<size_t>(d->columns.size(), 1); ++k) {
       LONG cx = d->columns.empty() ? c.right : d->columns[k].cx;
       RECT cell{x, y, x + cx, y + d->rowHeight};
-      LONG textLeft = cell.left + 4;
+      LONG textLeft = cell.left + 4 + (k == 0 ? it.indent * 16 : 0);
       if (k == 0 && d->images[LVSIL_SMALL] && it.image >= 0) {
-        ImageList_Draw(d->images[LVSIL_SMALL], it.image, dc, cell.left + 2, cell.top, ILD_TRANSPARENT);
+        ImageList_Draw(d->images[LVSIL_SMALL], it.image, dc, textLeft - 2, cell.top, ILD_TRANSPARENT);
         int iw = 0, ih = 0;
         ImageList_GetIconSize(d->images[LVSIL_SMALL], &iw, &ih);
         textLeft += iw + 2;
@@ -216,6 +218,26 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_GETCOLUMNWIDTH: return int(wParam) >= 0 && int(wParam) < int(d->columns.size()) ? d->columns[wParam].cx : 0;
     case LVM_SETCOLUMNWIDTH:
       if (int(wParam) < 0 || int(wParam) >= int(d->columns.size())) return FALSE;
+      if (SHORT(LOWORD(lParam)) == LVSCW_AUTOSIZE || SHORT(LOWORD(lParam)) == LVSCW_AUTOSIZE_USEHEADER) {
+        // The widest text of the column (and its header), with the first
+        // column's indent and image.
+        HDC dc = GetDC(h);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(h, WM_GETFONT, 0, 0)));
+        auto width = [&](const std::u16string& t) {
+          SIZE ext{};
+          GetTextExtentPoint32W(dc, t.c_str(), int(t.size()), &ext);
+          return int(ext.cx) + 12;
+        };
+        int cx = SHORT(LOWORD(lParam)) == LVSCW_AUTOSIZE_USEHEADER ? width(d->columns[wParam].text) : 0;
+        for (const Item& it : d->items)
+          cx = std::max(cx, width(wParam < it.texts.size() ? it.texts[wParam] : std::u16string()) +
+                                (wParam == 0 ? it.indent * 16 + (it.image >= 0 ? 18 : 0) : 0));
+        SelectObject(dc, old);
+        ReleaseDC(h, dc);
+        d->columns[wParam].cx = cx;
+        InvalidateRect(h, nullptr, TRUE);
+        return TRUE;
+      }
       d->columns[wParam].cx = std::max<int>(0, SHORT(LOWORD(lParam)));
       InvalidateRect(h, nullptr, TRUE);
       return TRUE;
@@ -225,6 +247,7 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       Item it;
       if (item->mask & LVIF_TEXT) SetText(it, 0, item->pszText);
       if (item->mask & LVIF_IMAGE) it.image = item->iImage;
+      if (item->mask & LVIF_INDENT) it.indent = std::max(0, item->iIndent);
       if (item->mask & LVIF_PARAM) it.param = item->lParam;
       if (item->mask & LVIF_STATE) it.state = item->state & item->stateMask;
       int at = std::min<int>(item->iItem, int(d->items.size()));

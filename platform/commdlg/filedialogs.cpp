@@ -27,6 +27,8 @@ struct State {
   std::deque<std::optional<std::u16string>> answers;
   std::vector<Shown> shown;
   DWORD error = 0;
+  std::u16string selected;  // the path the user has selected in the open dialog
+  WNDPROC frameProc = nullptr;
 };
 
 State& S() {
@@ -38,6 +40,18 @@ void Copy(const std::u16string& s, WCHAR* out, size_t cap) {
   size_t n = std::min(s.size(), cap - 1);
   std::copy(s.begin(), s.begin() + n, out);
   out[n] = 0;
+}
+
+// The dialog's own answer to a hook asking for the selected path: its
+// length with the terminator, the path cut to the buffer.
+LRESULT CALLBACK FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
+  State& s = S();
+  if (message == CDM_GETFILEPATH) {
+    auto* out = reinterpret_cast<WCHAR*>(lParam);
+    if (out && wParam > 0) Copy(s.selected, out, wParam);
+    return LRESULT(s.selected.size() + 1);
+  }
+  return CallWindowProcW(s.frameProc, frame, message, wParam, lParam);
 }
 
 // The child dialog of the caller (its template, or an empty one for a bare
@@ -54,6 +68,13 @@ HWND MakeChild(LPOPENFILENAMEW ofn, HWND* frame) {
   *frame = CreateWindowExW(0, u"#32770", ofn->lpstrTitle, WS_POPUP | WS_CAPTION, 0, 0, 500, 350, ofn->hwndOwner,
                            nullptr, nullptr, nullptr);
   if (*frame == nullptr) return nullptr;
+  S().frameProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(*frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FrameProc)));
+  // The dialog's own controls sit in the top part, where a child template
+  // leaves room for them (its placeholder, control 1119, when it has one).
+  CreateWindowExW(0, u"STATIC", u"Files of type:", WS_CHILD | WS_VISIBLE, 10, 180, 90, 16, *frame,
+                  reinterpret_cast<HMENU>(1089), nullptr, nullptr);
+  CreateWindowExW(0, u"COMBOBOX", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 110, 178, 300, 120, *frame,
+                  reinterpret_cast<HMENU>(1136), nullptr, nullptr);
   const BYTE* data = empty.data();
   size_t size = empty.size();
   if (ofn->Flags & OFN_ENABLETEMPLATEHANDLE) {
@@ -65,14 +86,39 @@ HWND MakeChild(LPOPENFILENAMEW ofn, HWND* frame) {
     size = n;
   }
   auto hook = (ofn->Flags & OFN_ENABLEHOOK) ? reinterpret_cast<DLGPROC>(ofn->lpfnHook) : nullptr;
-  return CreateDialogStyled(ofn->hInstance, data, size, *frame, hook, reinterpret_cast<LPARAM>(ofn),
-                            WS_CHILD | DS_CONTROL, WS_POPUP | WS_CAPTION | WS_VISIBLE);
+  HWND child = CreateDialogStyled(ofn->hInstance, data, size, *frame, hook, reinterpret_cast<LPARAM>(ofn),
+                                  WS_CHILD | DS_CONTROL, WS_POPUP | WS_CAPTION | WS_VISIBLE);
+  // The dialog grows to hold a child template taller or wider than itself.
+  RECT c{}, f{}, client{};
+  if (child && GetWindowRect(child, &c) && GetWindowRect(*frame, &f) && GetClientRect(*frame, &client)) {
+    const LONG extraW = (f.right - f.left) - client.right, extraH = (f.bottom - f.top) - client.bottom;
+    const LONG w = std::max<LONG>(client.right, c.right - c.left), h = std::max<LONG>(client.bottom, c.bottom - c.top);
+    SetWindowPos(*frame, nullptr, 0, 0, w + extraW, h + extraH, SWP_NOMOVE | SWP_NOZORDER);
+  }
+  return child;
 }
 
 LRESULT Notify(HWND child, HWND frame, LPOPENFILENAMEW ofn, UINT code, LPWSTR file) {
   if (child == nullptr) return 0;
   OFNOTIFYW n{{frame, 0, code}, ofn, file};
   return SendMessageW(child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
+}
+
+// An open dialog finds "name" typed without extension as "name.EXT" of the
+// default extension when only that file exists.
+std::u16string WithDefaultExtension(const std::u16string& path, LPOPENFILENAMEW ofn, bool save) {
+  if (save || ofn->lpstrDefExt == nullptr || *ofn->lpstrDefExt == 0) return path;
+  size_t slash = path.find_last_of(u"\\/");
+  size_t name = slash == std::u16string::npos ? 0 : slash + 1;
+  if (path.find(u'.', name) != std::u16string::npos) return path;
+  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return path;
+  std::u16string with = path + u"." + std::u16string(ofn->lpstrDefExt);
+  return GetFileAttributesW(with.c_str()) != INVALID_FILE_ATTRIBUTES ? with : path;
+}
+
+void Select(HWND child, HWND frame, LPOPENFILENAMEW ofn, const std::u16string& path) {
+  S().selected = path;
+  Notify(child, frame, ofn, CDN_SELCHANGE, nullptr);
 }
 
 BOOL Run(LPOPENFILENAMEW ofn, bool save) {
@@ -90,8 +136,14 @@ BOOL Run(LPOPENFILENAMEW ofn, bool save) {
     return FALSE;
   }
   Notify(child, frame, ofn, CDN_INITDONE, nullptr);
-  // What the user does in the dialog before choosing (typing into a
-  // caller's own controls) comes from the host's script.
+  // The user first selects the file of the first answer, then acts in the
+  // dialog (typing into a caller's own controls, from the host's script).
+  s.selected.clear();
+  bool firstSelected = false;
+  if (!s.answers.empty() && s.answers.front()) {
+    Select(child, frame, ofn, *s.answers.front());
+    firstSelected = true;
+  }
   if (frame) {
     if (child) ShowWindow(child, SW_SHOW);
     RunModalScriptSteps(frame, 64);
@@ -103,7 +155,9 @@ BOOL Run(LPOPENFILENAMEW ofn, bool save) {
     std::optional<std::u16string> answer = s.answers.front();
     s.answers.pop_front();
     if (!answer) break;
-    std::u16string path = *answer;
+    if (!firstSelected) Select(child, frame, ofn, *answer);
+    firstSelected = false;
+    std::u16string path = WithDefaultExtension(*answer, ofn, save);
     if (!save && (ofn->Flags & OFN_FILEMUSTEXIST) && GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
     if (ofn->lpstrFile == nullptr || path.size() + 1 > ofn->nMaxFile) {
       // The buffer's first two characters hold the size it needs, as on Windows.

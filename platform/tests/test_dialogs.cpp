@@ -4,6 +4,7 @@
 #include "winsys_fixture.h"
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -393,6 +394,44 @@ TEST_F(Dialogs, ShellOpensAddressesOnlyThroughTheHostsOpener) {
   VlmSetShellOpener(nullptr, nullptr);
   EXPECT_GT(result(u"open", u"http://192.0.2.8/"), 32u);
   EXPECT_EQ(seen.urls, (std::vector<std::string>{"http://[fe80::1]/caf\xC3\xA9", "https://192.0.2.7/"}));
+}
+
+// The hook hears the selection before the user acts and asks the dialog for
+// the selected path; an open dialog completes a name typed without extension.
+UINT_PTR CALLBACK SelectionHook(HWND child, UINT message, WPARAM, LPARAM lParam) {
+  if (message != WM_NOTIFY) return FALSE;
+  auto* n = reinterpret_cast<OFNOTIFYW*>(lParam);
+  if (n->hdr.code == CDN_SELCHANGE) {
+    WCHAR path[64] = {};
+    LRESULT needed = SendMessageW(GetParent(child), CDM_GETFILEPATH, 64, reinterpret_cast<LPARAM>(path));
+    Log().push_back("selchange " + vlmtest::U8(path) + " " + std::to_string(needed) +
+                    (GetDlgItem(GetParent(child), 1136) ? " with type box" : ""));
+  }
+  if (n->hdr.code == CDN_FILEOK) Log().push_back("fileok " + vlmtest::U8(n->lpOFN->lpstrFile));
+  return FALSE;
+}
+
+TEST_F(FileDialogs, SelectionIsToldAndTheDefaultExtensionCompletesAnOpenedName) {
+  vlmtest::TempDir dir;
+  const std::string file = dir.file("entry.VSF");
+  std::ofstream(file) << "x";
+  const std::u16string typed = vlmtest::U16(dir.file("entry"));
+  WCHAR buffer[260] = {};
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFile = buffer;
+  ofn.nMaxFile = 260;
+  ofn.lpstrDefExt = u"VSF";
+  ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK;
+  ofn.lpfnHook = SelectionHook;
+  VlmSetModalScript(FileDialogUser, nullptr);
+  VlmQueueFileDialogAnswer(typed.c_str());
+  ASSERT_TRUE(GetOpenFileNameW(&ofn));
+  VlmSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(vlmtest::U8(buffer), file);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"selchange " + dir.file("entry") + " " + std::to_string(typed.size() + 1) +
+                                                 " with type box",
+                                             "user at depth 1 shown", "fileok " + file}));
 }
 
 }  // namespace

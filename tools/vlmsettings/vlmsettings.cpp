@@ -27,6 +27,7 @@
 #include "model/switches.h"
 #include "records/devdmode.h"
 #include "records/oemdev.h"
+#include "sheetui/favfiles/favfiles.h"
 #include "stores/setfile/easyset_parts.h"
 #include "stores/setfile/text_lines.h"
 #include "stores/settings/settings.h"
@@ -50,6 +51,9 @@ int Usage() {
                "  favourites PRINTER save NAME              save the current settings as a personal favourite\n"
                "  favourites PRINTER apply NAME             make a favourite the current settings\n"
                "  favourites PRINTER delete NAME            delete a favourite (the user's own first)\n"
+               "  favourites PRINTER export NAME FILE       write a favourite to a settings file\n"
+               "  favourites PRINTER import FILE [NAME]     add a settings file as a personal favourite\n"
+               "                                            (--yes: take a file of another driver version)\n"
                "The printer is added to the system root when it is missing. A relative FILE is\n"
                "taken from the current folder. Exit 0 when the driver reports success, 1 when\n"
                "it reports a failure, 2 on bad input (a FILE that cannot be read, or written\n"
@@ -119,6 +123,15 @@ bool ResolveFileArgument(const std::string& command, std::string* file) {
   return false;
 }
 
+// UTF-16 text as UTF-8.
+std::string Utf8(const std::u16string& text) {
+  const int size = static_cast<int>(text.size());
+  const int n = size ? WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr) : 0;
+  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
 // A stored name as the terminal may show it: UTF-8, with every character
 // that would act instead of showing (C0 and C1 controls, DEL, the invisible
 // format and direction marks, a lone surrogate) escaped, and the backslash
@@ -144,11 +157,7 @@ std::string ShownName(const WCHAR* text, int units) {
     if (!escape[0]) shown += c;
     for (const char* e = escape; *e; ++e) shown += static_cast<char16_t>(*e);
   }
-  const int size = static_cast<int>(shown.size());
-  const int n = size ? WideCharToMultiByte(CP_UTF8, 0, shown.data(), size, nullptr, 0, nullptr, nullptr) : 0;
-  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, shown.data(), size, out.data(), n, nullptr, nullptr);
-  return out;
+  return Utf8(shown);
 }
 
 // The entry a name picks: the user's own first, then a shared one (the
@@ -208,9 +217,43 @@ int SaveEntry(EasySetList* list, const std::u16string& name, const std::string& 
   return 0;
 }
 
+// Adds a settings file as a personal entry, after the check the import
+// dialog makes (the version question answered by `acceptVersion`), named
+// `name` or, when empty, as the file names itself.
+int ImportEntry(EasySetList* list, HANDLE printer, const std::u16string& printerName, const WCHAR* driver,
+                const std::u16string& path, std::u16string name, bool acceptVersion) {
+  EasySetHeader header;
+  const bool read = EasySet_CheckFile(path.c_str(), &header) != FALSE;
+  if (read && name.empty()) name = EasySet_HeaderText(header.name);
+  EasySetImportFacts facts;
+  EasySet_GetImportFacts(printer, &facts);
+  LONG verdict = EasySet_ImportVerdict(read ? &header : nullptr, name.c_str(),
+                                       EasySet_PersonalNameInList(list, name.c_str()), &facts);
+  if (verdict == kEasyFileMsgVersion && acceptVersion) verdict = 0;
+  EasySetRecord* made = nullptr;
+  if (verdict == 0) {
+    made = EasySet_ReadEntryFile(printer, path.c_str(), name.c_str(), nullptr);
+    if (!made) verdict = kEasyFileMsgNotMade;
+  }
+  if (verdict != 0) {
+    WCHAR text[1024] = {};
+    EasySet_ImportMessageText(verdict, read ? &header : nullptr, &facts, text, 1024);
+    std::printf("refused (%d): %s\n", static_cast<int>(verdict), Utf8(text).c_str());
+    return 1;
+  }
+  if (!EasySet_Append(list, made, 1)) {
+    EasySet_FreeRecord(made);
+    return 1;
+  }
+  const bool stored = EasySet_SavePersonal(list, RegistryVendorName, printerName.c_str(), driver) &&
+                      EasySet_SaveOrder(list, RegistryVendorName, printerName.c_str(), driver);
+  std::printf("%s\n", stored ? "imported" : "the personal favourites could not be stored");
+  return stored ? 0 : 1;
+}
+
 // The favourite store of the printer: the Default entry, its shared entries
 // and the calling user's personal ones, in the user's order.
-int Favourites(const std::vector<std::string>& args) {
+int Favourites(const std::vector<std::string>& args, bool acceptVersion) {
   std::u16string name = host::Wide(args[1]);
   HANDLE printer = nullptr;
   const std::string& action = args[2];
@@ -218,12 +261,12 @@ int Favourites(const std::vector<std::string>& args) {
     std::fprintf(stderr, "cannot open printer %s (error %u)\n", args[1].c_str(), GetLastError());
     return 1;
   }
-  const std::u16string entry = args.size() == 4 ? host::Wide(args[3]) : std::u16string();
-  // A save or a delete reads the list and writes it back: the store lock is
+  const std::u16string entry = args.size() >= 4 ? host::Wide(args[3]) : std::u16string();
+  // A save, a delete or an import reads the list and writes it back: the store lock is
   // held from before the read until after the write, so a save made at the
   // same moment by another process is neither lost nor losing this one.
   HANDLE lock = nullptr;
-  if (action == "save" || action == "delete") {
+  if (action == "save" || action == "delete" || action == "import") {
     lock = EasySet_LockStores(name.c_str(), kEasySetStoreWaitMs);
     if (!lock) {
       if (GetLastError() == ERROR_BUSY)
@@ -249,7 +292,14 @@ int Favourites(const std::vector<std::string>& args) {
     return 1;
   }
   int rc = 0;
-  if (action == "list") {
+  if (action == "export") {
+    const EasySetRecord* r = FindEntry(list, entry);
+    if (!r) std::fprintf(stderr, "no favourite %s\n", args[3].c_str());
+    rc = r && EasySet_WriteEntryFile(r, host::Wide(args[4]).c_str()) ? 0 : 1;
+    if (r) std::printf("%s\n", rc == 0 ? "exported" : "the file could not be written");
+  } else if (action == "import") {
+    rc = ImportEntry(list, printer, name, driver, entry, args.size() == 5 ? host::Wide(args[4]) : u"", acceptVersion);
+  } else if (action == "list") {
     for (EasySetRecord* r = EasySet_First(list); r; r = EasySet_Next(r))
       std::printf("%s\t%s\t%u bytes\n", r->isDefault ? "default" : r->perUser ? "personal" : "shared",
                   ShownName(r->header.name, 32).c_str(), r->header.textLength);
@@ -286,13 +336,15 @@ int Favourites(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   std::string sysroot, driverDir = VLM_DEFAULT_DRIVER_DIR;
   std::vector<std::string> args;
-  bool withCredentials = false;
+  bool withCredentials = false, acceptVersion = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if ((a == "--sysroot" || a == "--driver") && i + 1 < argc) {
       (a == "--sysroot" ? sysroot : driverDir) = argv[++i];
     } else if (a == "--with-credentials") {
       withCredentials = true;
+    } else if (a == "--yes") {
+      acceptVersion = true;
     } else if (a.rfind("--", 0) == 0) {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return Usage();
@@ -303,7 +355,9 @@ int main(int argc, char** argv) {
   if (args.size() >= 3 && args[0] == "favourites") {
     const bool list = args.size() == 3 && args[2] == "list";
     const bool named = args.size() == 4 && (args[2] == "delete" || args[2] == "save" || args[2] == "apply");
-    if (!list && !named) return Usage();
+    const bool files = (args.size() == 5 && args[2] == "export") ||
+                       ((args.size() == 4 || args.size() == 5) && args[2] == "import");
+    if (!list && !named && !files) return Usage();
     // A favourite keeps 31 characters of its name: a longer one could never
     // be found again by the name the user typed.
     if (named && host::Wide(args[3]).size() > kFavouriteNameMax) {
@@ -311,6 +365,7 @@ int main(int argc, char** argv) {
                    args[3].c_str());
       return 2;
     }
+    if (files && !ResolveFileArgument(args[2], &args[args[2] == "export" ? 4 : 3])) return 2;
     host::Driver driver;
     if (!host::Setup(sysroot, driverDir, args[1], &driver)) return 2;
     // The library's favourite code, started over the driver folder the way
@@ -320,7 +375,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot load %s/VLMDRVXU.DLL (error %u)\n", driverDir.c_str(), GetLastError());
       return 2;
     }
-    const int rc = Favourites(args);
+    const int rc = Favourites(args, acceptVersion);
     UiLibraryStop(ui);
     return rc;
   }

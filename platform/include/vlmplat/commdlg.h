@@ -2,7 +2,12 @@
 // each call takes the next queued answer (a path, or none for Cancel) and
 // records what it was asked. A caller's hook and child template are made
 // and told as on Windows (WM_INITDIALOG with the OPENFILENAMEW, CDN_INITDONE,
-// CDN_FILEOK, whose non-zero result refuses the answer); nothing waits.
+// CDN_SELCHANGE when an answer is selected, CDN_FILEOK, whose non-zero
+// result refuses the answer); nothing waits. The dialog (the hook's parent)
+// answers CDM_GETFILEPATH with the selected path and has the file-type label
+// and box (1089, 1136) a child template lines up with. An open dialog's
+// answer without an extension that names no file takes the default extension
+// when the file with it exists.
 #pragma once
 
 #include "winuser.h"
@@ -58,6 +63,8 @@ typedef OPENFILENAMEW* LPOPENFILENAMEW;
 #define CDN_FOLDERCHANGE (CDN_FIRST - 2)
 #define CDN_FILEOK (CDN_FIRST - 5)
 #define CDN_TYPECHANGE (CDN_FIRST - 6)
+#define CDM_FIRST (WM_USER + 100)
+#define CDM_GETFILEPATH (CDM_FIRST + 0x0001)
 struct OFNOTIFYW {
   NMHDR hdr;
   LPOPENFILENAMEW lpOFN;

@@ -49,16 +49,6 @@ void UnescapeComment(const WCHAR* in, WCHAR* out, DWORD units) {
   out[n] = 0;
 }
 
-bool ModelMatches(const WCHAR* driverName, const WCHAR* fileModel) {
-  const std::u16string driver(driverName), model(fileModel);
-  if (IsMonoDriverName(driverName)) {
-    if (driver.size() < 5) return false;
-    const std::u16string base = driver.substr(0, driver.size() - 5);
-    return model.compare(0, base.size(), base) == 0 && model.size() >= base.size();
-  }
-  return driver == model;
-}
-
 DWORD ReadDword(HANDLE printer, const char16_t* name) {
   std::u16string n(name);
   DWORD type = 0, needed = 0, value = 0;
@@ -70,6 +60,16 @@ DWORD ReadDword(HANDLE printer, const char16_t* name) {
 }
 
 }  // namespace
+
+BOOL EasySet_ModelMatches(LPCWSTR driverName, LPCWSTR fileModel) {
+  const std::u16string driver(driverName), model(fileModel);
+  if (IsMonoDriverName(driverName)) {
+    if (driver.size() < 5) return FALSE;
+    const std::u16string base = driver.substr(0, driver.size() - 5);
+    return model.compare(0, base.size(), base) == 0 && model.size() >= base.size();
+  }
+  return driver == model;
+}
 
 PresetNameTable* EasySet_ReadPresetTable(DataFile* file) {
   auto* table = new (std::nothrow) PresetNameTable{};
@@ -192,7 +192,7 @@ BOOL SetEasySetPresetByHandle(HANDLE printer) {
       std::memcpy(fileLanguage, header.language, sizeof header.language);
       std::memcpy(model, header.model, sizeof header.model);
       if (fileLanguage[0] && lstrcmpiW(fileLanguage, language) != 0) continue;
-      if (!ModelMatches(driver, model)) continue;
+      if (!EasySet_ModelMatches(driver, model)) continue;
       EasySetRecord* record = EasySet_LoadPreset(table, path.c_str(), row.key);
       if (!record) continue;
       record->isDefault = 0;

@@ -19,6 +19,11 @@ struct PresetNameTable {
   PresetNameRow* rows;
 };
 
+// Whether a file made by the driver `fileModel` belongs to this driver: the
+// same name, or for a driver whose name ends in " Mono" the plain model's
+// name or its own (a file's model is compared over the leading characters).
+BOOL EasySet_ModelMatches(LPCWSTR driverName, LPCWSTR fileModel);
+
 // The presets the description names, in list order; an empty table without
 // an "EasySet" section; null when memory is short.
 PresetNameTable* EasySet_ReadPresetTable(DataFile* file);

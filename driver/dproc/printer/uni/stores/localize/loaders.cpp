@@ -255,6 +255,20 @@ BOOL GetDispStringByKey(DataFile* file, LPCSTR section, LPCSTR key, WCHAR* outpu
   return 0;
 }
 
+BOOL GetDispStringPairs(DataFile* file, LPCSTR section, void (*take)(void* context, const char* key, const WCHAR* text),
+                        void* context) {
+  Elements e = ChainOf(file, section);
+  if (!e.found || !take) return e.found ? 1 : 0;
+  for (DWORD at : e.offsets) {
+    char key[DATAFILE_STRING_BUFFER];
+    WCHAR text[260] = {};
+    ReadElementKey(file, at, key);
+    ReadElementText(file, at, text, 260);
+    take(context, key, text);
+  }
+  return 1;
+}
+
 BOOL GetDispStringIndexed(DataFile* file, LPCSTR section, WCHAR* base, DWORD strideUnits, DWORD slotCount) {
   Elements e = ChainOf(file, section);
   if (!e.found) return 0;

@@ -84,6 +84,12 @@ TABLE(gOverlayInfo, DispStringItem, DCAPTION("OvlInfo_FormName"), DCAPTION("OvlI
       DCAPTION("OvlInfo_OtherPages"), DEND)
 TABLE(gCreateOzuReru, DispStringItem, DCAPTION("Dlg_CreateOzuReru"), DROW(2401, "OzuReru_FormName"), DEND)
 TABLE(gImportOzuReru, DispStringItem, DCAPTION("Dlg_ImportOzuReru"), DROW(2501, "OzuReru_FileName"), DEND)
+// The extra area of the favourite file dialogs: the dialog's title, the two
+// labels, and the filter list the code takes itself.
+TABLE(gImportEasySet, DispStringItem, DCAPTION("Dlg_ImportEasySet"), DROW(1900, "ImportEasyFile_Name"),
+      DROW(1905, "ImportEasyFile_Comment"), DCAPTION("ImportEasyFile_Filter"), DEND)
+TABLE(gExportEasySet, DispStringItem, DCAPTION("Dlg_ExportEasySet"), DROW(1900, "ExportEasyFile_Name"),
+      DROW(1905, "ExportEasyFile_Comment"), DCAPTION("ExportEasyFile_Filter"), DEND)
 TABLE(gFontSetting, DispStringItem, DCAPTION("PrinterFontNotUse"), DROW(2601, "Font_Substitute"), DEND)
 TABLE(gVersionInfo, DispStringItem, DCAPTION("Version_Driver"), DROW(2701, "Version_Title"), DCAPTION("Version_Core"),
       DCAPTION("Version_Sub"), DCAPTION("Version_VPD"), DROW(1176, "DriverInfo"), DROW(2265, "VersionInfo_Close"), DEND)
@@ -228,6 +234,8 @@ const LocalizedTable kTables[] = {
     DISP("Dlg_OverlayInfo", gOverlayInfo),
     DISP("Dlg_CreateOzuReru", gCreateOzuReru),
     DISP("Dlg_ImportOzuReru", gImportOzuReru),
+    DISP("Dlg_ImportEasySet", gImportEasySet),
+    DISP("Dlg_ExportEasySet", gExportEasySet),
     DISP("Dlg_FontSetting", gFontSetting),
     DISP("Dlg_VersionInfo", gVersionInfo),
     DISP("Pop_ChkBlankRatio", gChkBlankRatio),

@@ -118,6 +118,10 @@ BOOL GetDescNumericRange(DataFile* file, LPCSTR section, LONG* minimum, LONG* ma
 BOOL GetDispStringArray(DataFile* file, LPCSTR section, BYTE* output, DWORD strideBytes, DWORD units,
                         DWORD maxElements);
 BOOL GetDispStringByKey(DataFile* file, LPCSTR section, LPCSTR key, WCHAR* output, DWORD units);
+// Every element of the section, in file order: its key and its text (cut to
+// the 260 units of a label); 1 when the section exists.
+BOOL GetDispStringPairs(DataFile* file, LPCSTR section, void (*take)(void* context, const char* key, const WCHAR* text),
+                        void* context);
 // Slot n (the first run of digits of the key) to base + n x strideUnits;
 // slots at or above slotCount are not stored; texts are cut to strideUnits - 1.
 BOOL GetDispStringIndexed(DataFile* file, LPCSTR section, WCHAR* base, DWORD strideUnits, DWORD slotCount);

@@ -1,0 +1,555 @@
+// The settings summary of a favourite entry: the label texts, one row
+// producer per document page, and the list view that shows the rows.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "datafile/datafile.h"
+#include "model/device_description.h"
+#include "model/option_lists.h"
+#include "sheetui/favsummary/favsummary.h"
+#include "state/state.h"
+#include "stores/dispstr/dispstr.h"
+#include "stores/geometry/sheet_geometry.h"
+#include "stores/localize/tables.h"
+#include "stores/normalize/normalize.h"
+#include "uikit/limits/model_limits.h"
+
+namespace {
+
+// ---- the label texts -------------------------------------------------------------------------
+struct ShowSettingRow {
+  char key[260];
+  WCHAR text[260];
+};
+struct ShowSettingTable {
+  std::mutex lock;
+  std::vector<ShowSettingRow> rows;
+  int users = 0;
+};
+ShowSettingTable& Table() {
+  static auto* t = new ShowSettingTable;
+  return *t;
+}
+
+void CollectRow(void* context, const char* key, const WCHAR* text) {
+  auto* rows = static_cast<std::vector<ShowSettingRow>*>(context);
+  ShowSettingRow row{};
+  std::strncpy(row.key, key, 259);
+  lstrcpynW(row.text, text, 260);
+  rows->push_back(row);
+}
+
+// ---- values ------------------------------------------------------------------------------------
+std::u16string Text(const char* key) {
+  WCHAR text[260] = {};
+  GetShowSettingText(key, text, 260);
+  return text;
+}
+
+std::u16string Number(LONG value) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%d", int(value));
+  return std::u16string(b, b + std::strlen(b));
+}
+
+// Tenths ("%d.%01d") or hundredths ("%d.%02d"), negative values led by "-".
+std::u16string Scaled(LONG value, int decimals) {
+  const LONG divisor = decimals == 1 ? 10 : 100;
+  const LONG whole = value < 0 ? -value : value;
+  char b[24];
+  std::snprintf(b, sizeof b, decimals == 1 ? "%s%d.%01d" : "%s%d.%02d", value < 0 ? "-" : "", int(whole / divisor),
+                int(whole % divisor));
+  return std::u16string(b, b + std::strlen(b));
+}
+
+template <size_t N>
+std::u16string Field(const WCHAR (&text)[N]) {
+  size_t n = 0;
+  while (n < N && text[n]) ++n;
+  return std::u16string(text, n);
+}
+// A text of the system's ANSI code page.
+template <size_t N>
+std::u16string Field(const char (&text)[N]) {
+  size_t n = 0;
+  while (n < N && text[n]) ++n;
+  WCHAR wide[N + 1] = {};
+  const int units = n ? MultiByteToWideChar(CP_ACP, 0, text, int(n), wide, int(N)) : 0;
+  return std::u16string(wide, units > 0 ? size_t(units) : 0);
+}
+
+const WCHAR* RowName(const OptionRecord* row) {
+  return row->rowSize > sizeof(OptionRecord) ? reinterpret_cast<const WCHAR*>(row + 1) : u"";
+}
+
+// The display name of the model list's row with that id; nothing when none.
+std::u16string Option(const OptionRecord* list, LONG id) {
+  const OptionRecord* row = list ? FindOptionById(list, id) : nullptr;
+  return row ? std::u16string(RowName(row)) : std::u16string();
+}
+// The same from one of the library's localised option tables.
+std::u16string TableOption(const char* table, LONG id) {
+  const LocalizedTable* t = FindLocalizedTable(table);
+  if (!t || t->kind != TableKind::Options) return {};
+  for (DWORD i = 0; i < t->rowCount; ++i) {
+    const auto* row = reinterpret_cast<const OptionRecord*>(t->rows + size_t(i) * t->rowSize);
+    if (!row->keyword[0]) break;
+    if (row->id == id) return RowName(row);
+  }
+  return {};
+}
+
+const DeviceDescription& Desc() {
+  static const DeviceDescription empty{};
+  const DeviceDescription* d = GetDeviceDescription();
+  return d ? *d : empty;
+}
+
+// ---- rows --------------------------------------------------------------------------------------
+class Rows {
+ public:
+  explicit Rows(SummaryRows* out) : out_(out) {}
+  SummaryRow& Add(const char* key, int indent = 0) {
+    SummaryRow r;
+    r.key = key;
+    r.label = Text(key);
+    r.indent = indent;
+    out_->push_back(r);
+    return out_->back();
+  }
+  SummaryRow& Check(const char* key, LONG on, int indent = 0) {
+    SummaryRow& r = Add(key, indent);
+    r.image = on ? kSummaryChecked : kSummaryUnchecked;
+    return r;
+  }
+  void Value(const char* key, const std::u16string& value, int indent = 0) { Add(key, indent).value1 = value; }
+  void Fixed(const char* key, bool first, const char* a, const char* b, int indent = 0) {
+    Value(key, Text(first ? a : b), indent);
+  }
+  void Separator() {
+    SummaryRow r;
+    r.data = kSummarySeparator;
+    out_->push_back(r);
+  }
+
+ private:
+  SummaryRows* out_;
+};
+
+// "%s (%sx%smm)" or, for a paper measured in inches, "%s (%sx%s\")".
+std::u16string PaperText(const OEMDEV& o, LONG id, bool output) {
+  const DeviceDescription& d = Desc();
+  WCHAR name[96] = {};
+  BYTE unit = 0;
+  GetPaperDisplayNameFromList(&d, nullptr, &o, id, name, 96, output ? kPaperNameOutput : kPaperNameInput, &unit);
+  const bool sized = id == 256 || (id >= 512 && id <= 522) || (id & 0x1000) != 0;
+  if (!sized) return name;
+  PaperSize32 size{};
+  PaperMargins32 margins{};
+  if (!GetPaperSizeAndMargins(nullptr, &o, nullptr, id, output, &size, &margins)) return name;
+  WCHAR w[32] = {}, l[32] = {};
+  if (unit == 1) {  // inches
+    const LONG divisor = d.PaperSizeFigureMFP ? 1000 : 100;
+    LONG wi = 0, li = 0;
+    if (id == 256) {
+      const auto& in = output ? o.sizOutUserDefPaperIN : o.sizInUserDefPaperIN;
+      wi = in.cx, li = in.cy;
+      if (divisor == 100) wi /= 10, li /= 10;
+    } else {
+      wi = LONG((size.width * divisor + 127) / 254);  // tenths of a millimetre to inches
+      li = LONG((size.length * divisor + 127) / 254);
+    }
+    FormatScaledDecimal(wi, divisor, w, 32);
+    FormatScaledDecimal(li, divisor, l, 32);
+    return Field(name) + u" (" + w + u"x" + l + u"\")";
+  }
+  FormatScaledDecimal(size.width, 10, w, 32);  // tenths of a millimetre
+  FormatScaledDecimal(size.length, 10, l, 32);
+  return Field(name) + u" (" + w + u"x" + l + u"mm)";
+}
+
+void BasicRows(Rows& r, const EasySetParts& p) {
+  const OEMDEV& o = *p.oemdev;
+  const DeviceDescription& d = Desc();
+  r.Fixed("ES_Orientation", o.nOrientation == 1, "ES_Portrait", "ES_Landscape");
+  r.Value("ES_PaperSize", PaperText(o, o.nPaperSize, false));
+  r.Value("ES_OutPaperSize", PaperText(o, o.nOutPaperSize, true));
+  {
+    SummaryRow& zoom = r.Add("ES_Zoom");
+    WCHAR label[300] = {};
+    const LONG range[2] = {d.ZoomMin, d.ZoomMax};
+    VlmSubstituteNumbersW(label, 300, zoom.label.c_str(), range, 2);
+    zoom.label = label;
+    zoom.value1 = Text(o.bScaleAuto ? "ES_ZoomAuto" : "ES_ZoomManual");
+    zoom.value2 = Number(o.nScale) + u"%";
+  }
+  r.Value("ES_InTray", Option(d.InTrayList, o.nDefaultSource));
+  // The paper type comes from the tray's own settings where the model keeps them.
+  const int tray = FindModelTrayPaperRow(&d, o.nDefaultSource, &o);
+  const PTInfo* row = nullptr;
+  if (tray < 10 && d.PaperSourceTraySetting) row = &o.PTInfoEach[tray];
+  else if (tray >= 10 && d.MediaTypeDetail) row = &o.PTInfoAuto;
+  r.Value("ES_MediaType", Option(d.MediaTypeList, row ? row->nPaperType2 : o.nMediaType));
+  if (row && d.MediaWeight) r.Value("ES_MediaWeight", Option(d.MediaWeightList, row->nPaperWeight));
+  if (row && d.MediaColor) r.Value("ES_MediaColor", Option(d.MediaColorList, row->nPaperColor));
+  if (row && d.MediaPrePunched) r.Value("ES_MediaPrePunched", Option(d.MediaPrePunchedList, row->nPaperPrePunched));
+  r.Value("ES_Copies", Number(o.nCopies));
+  if (d.Collate) r.Check("ES_Collate", o.bCollate);
+  if (d.JobOffset) r.Check("ES_JobOffset", o.bJobOffset);
+  if (d.PaperOption1) r.Check("ES_PaperOption1", o.bPaperOption1);
+  if (d.PaperOption2) r.Check("ES_PaperOption2", o.bPaperOption2);
+}
+
+void LayoutRows(Rows& r, const EasySetParts& p) {
+  const OEMDEV& o = *p.oemdev;
+  const DeviceDescription& d = Desc();
+  const bool poster = o.nNup >= 7 && o.nNup <= 9;
+  r.Check("ES_Nup", o.bNup).value1 = poster && !d.Poster ? u"" : TableOption("Nup", o.nNup);
+  if (!poster) {
+    r.Value("ES_NupStyle", TableOption("NupStyle", o.nPageLayout), 1);
+    r.Check("ES_BorderLine", o.bNupBorder_ui, 1).value1 = TableOption("BorderLine", o.bPageBorder);
+  } else {
+    r.Check("ES_PosterMarginLine", o.nPosterMarginLine, 1);
+  }
+  if (d.Engine2in1) r.Check("ES_Combination", o.bLayout).value1 = Option(d.CombinationList, o.nLayoutMode);
+  r.Check("ES_Rotate180", o.bRotate180);
+  if (d.SaveBlankPaper) r.Check("ES_SaveBlankPaper", o.bStopBlankPaper);
+  if (d.Chapter) {
+    r.Check("ES_Chapter", o.bChapterMode);
+    // A long page list goes on in a second row without a label.
+    const std::u16string pages = Field(o.szChapterPage);
+    r.Value("ES_ChapterText", pages.substr(0, 258), 1);
+    if (pages.size() > 260) {
+      SummaryRow more;
+      more.indent = 1;
+      more.value1 = pages.substr(258, 252);
+      r.Add("", 1) = more;
+    }
+  }
+  r.Value("ES_DoubleSides", Option(d.DoubleSidesList, o.nDuplex));
+  if (d.AdhesiveBind) r.Check("ES_AdhesiveBind", o.bMusenToji);
+  r.Value("ES_BindingEdge", Option(d.BindingEdgeMFPList, o.nBinding));
+  if (d.BindingShift) {
+    r.Check("ES_BindingShift", o.bBinding);
+    const bool inch = o.byBindingUnit != 0;
+    r.Fixed("ES_BindShift_Mode", o.nBindingMode == 0, "ES_BindShift_Auto", "ES_BindShift_Parallel", 1);
+    r.Fixed("ES_BindShift_Unit", inch, "ES_BindShift_Inch", "ES_BindShift_MM", 1);
+    r.Value("ES_BindShift_Front", inch ? Scaled(o.nBindingUp_Inch, 2) : Number(o.nBindingUp), 1);
+    r.Value("ES_BindShift_Back", inch ? Scaled(o.nBindingDown_Inch, 2) : Number(o.nBindingDown), 1);
+    r.Check("ES_BindShift_Same", o.bBindingSame, 1);
+  }
+  if (d.ImageShift) {
+    r.Check("ES_ImageShift", o.bImgShift);
+    const bool inch = o.byImageShiftUnit != 0;
+    r.Fixed("ES_ImgShiftPrn_Unit", inch, "ES_ImgShiftPrn_Inch", "ES_ImgShiftPrn_MM", 1);
+    auto shift = [&](LONG inches, LONG tenthsMm) { return inch ? Scaled(inches, 2) : Scaled(tenthsMm, 1); };
+    r.Add("ES_ImgShiftPrn_Front", 1);
+    r.Value("ES_ImgShiftPrn_FrontH", shift(o.nFrontImgShiftX_Inch, o.nFrontImgShiftX), 2);
+    r.Value("ES_ImgShiftPrn_FrontV", shift(o.nFrontImgShiftY_Inch, o.nFrontImgShiftY), 2);
+    r.Add("ES_ImgShiftPrn_Back", 1);
+    r.Value("ES_ImgShiftPrn_BackH", shift(o.nBackImgShiftX_Inch, o.nBackImgShiftX), 2);
+    r.Value("ES_ImgShiftPrn_BackV", shift(o.nBackImgShiftY_Inch, o.nBackImgShiftY), 2);
+  }
+  if (d.TABImageShift) {
+    r.Check("ES_TABImageShift", o.bTABImageShift);
+    r.Value("ES_TABImageShiftValue", Scaled(o.nTABWidth_mm, 1), 1);
+  }
+  if (d.PrintPosition) {
+    static const char* const kPositions[] = {"ES_PrnPos_TopEdge", "ES_PrnPos_Center", "ES_PrnPos_BackEdge"};
+    r.Value("ES_PrintPositionSetting", o.nPrintPosition < 3 ? Text(kPositions[o.nPrintPosition]) : u"");
+  }
+}
+
+void FinishingRows(Rows& r, const EasySetParts& p) {
+  const OEMDEV& o = *p.oemdev;
+  const DeviceDescription& d = Desc();
+  if (d.Staple) r.Check("ES_Staple", o.bStaple).value1 = Option(d.StapleList, o.nStapleMode);
+  if (d.HolePunch) r.Check("ES_HolePunch", o.bPunch).value1 = Option(d.HolePunchList, o.nPunchNum);
+  if (d.Folding) r.Check("ES_Folding", o.bFolding).value1 = Option(d.FoldingList, o.nFoldingMode);
+  if (d.CenterStaple) r.Check("ES_CenterStaple", o.bCenterStapleFold);
+  if (d.CenterErase) r.Check("ES_CenterErase", o.bCenterErase);
+  if (d.Trim) r.Check("ES_Trim", o.bTrim);
+  if (d.DivideOutput) {
+    r.Check("ES_DivideOutput", o.bPageLoop);
+    r.Value("ES_DivideFinish", Number(o.nPageLoopNum), 1);
+  }
+  if (d.OutputTray) r.Value("ES_OutputTray", Option(d.OutputTrayList, o.nOutBin));
+  if (d.OutputOrder) r.Value("ES_OutputOrder", Option(d.OutputOrderList, o.nOutputMode));
+  if (d.PaperArrangement) r.Value("ES_PaperArrangement", Option(d.PaperArrangementList, o.bPaperArrangement));
+  if (d.PileMode) r.Check("ES_PileMode", o.bPileMode);
+  if (d.Tandem) r.Check("ES_Tandem", o.bTandem);
+  if (d.PerfectBinding) {
+    r.Check("ES_PerfectBinding", o.bPerfectBinding);
+    r.Value("ES_PBCoverMode", Number(o.nCoverMode), 1);
+    r.Value("ES_PBCoverTray", Number(o.nCoverTray), 1);
+    r.Check("ES_PBCoverDuplex", o.bCoverDuplex, 1);
+    r.Check("ES_PBCoverTriming", o.bCoverTrim, 1);
+    r.Value("ES_PBSpinWidth", Scaled(o.nSpinWidth_mm, 1), 1);
+  }
+}
+
+void CoverRows(Rows& r, const EasySetParts& p) {
+  const OEMDEV& o = *p.oemdev;
+  const DeviceDescription& d = Desc();
+  r.Check("ES_FrontCover", o.bFrontCover).value1 = Option(d.PIFrontCoverList, o.nFrontCoverMode);
+  r.Value("ES_FCoverTray", Option(d.FCoverTrayList, o.nFrontCoverTray), 1);
+  r.Check("ES_BackCover", o.bBackCover).value1 = Option(d.PIBackCoverList, o.nBackCoverMode);
+  r.Value("ES_BCoverTray", Option(d.BCoverTrayList, o.nBackCoverTray), 1);
+  r.Check("ES_SeparatePage", o.CoverPrinter.bSeparator).value1 = Number(o.CoverPrinter.nSeparatorMode);
+  r.Value("ES_SeparatePageTray", Option(d.SeparatePageTrayList, o.CoverPrinter.nSeparatorTray), 1);
+  if (d.OHP_Interleave) {
+    r.Check("ES_OHP_Interleave", o.bOHP).value1 = Option(d.OHPInterleaveList, o.nOHPMode);
+    r.Value("ES_OHPIntTray", Option(d.OHPIntTrayList, o.nOHPTray), 1);
+  }
+}
+
+// The watermark of an order row: from the shared list for a shared row,
+// the personal list otherwise; null when the key is in neither.
+const WatermarkRecord* FindWatermark(const EasySetParts& p, const WatermarkOrderEntry& e) {
+  const WatermarkRecord* list = e.bPublic ? p.sharedWatermarks : p.userWatermarks;
+  const DWORD count = e.bPublic ? p.sharedWatermarkCount : p.userWatermarkCount;
+  for (DWORD i = 0; list && i < count; ++i)
+    if (std::strncmp(list[i].szKey, e.szKey, sizeof e.szKey) == 0) return &list[i];
+  return nullptr;
+}
+
+void WatermarkRows(Rows& r, const EasySetParts& p) {
+  const OEMDEV& o = *p.oemdev;
+  const DeviceDescription& d = Desc();
+  const OemWmkInfo& w = o.WmkInfo;
+  {
+    SummaryRow& row = r.Check("ES_Watermark", o.bWmk);
+    if (o.bWmk) row.value1 = Field(w.szWmkTitle);
+    else if (p.order && o.wWmkListPos < p.orderCount) row.value1 = Field(p.order[o.wWmkListPos].szName);
+  }
+  if (o.bWmk) {
+    r.Value("ES_WM_String", Field(w.szWmkStr), 1);
+    r.Value("ES_WM_Font", Field(w.szFontName), 1);
+    r.Value("ES_WM_Style", Number(w.nStyle), 1);
+    r.Value("ES_WM_TextDensity", Number(255 - LONG(w.crColor & 0xFF)), 1);
+    r.Value("ES_WM_Size", Number(w.wSize), 1);
+    r.Value("ES_WM_Box", Number(w.wFrame), 1);
+    r.Add("ES_WM_Position", 1);
+    r.Value("ES_WM_Pos_X", Number(w.ptWmkPos.x), 2);
+    r.Value("ES_WM_Pos_Y", Number(w.ptWmkPos.y), 2);
+    r.Value("ES_WM_Angle", Number(w.nAngle), 1);
+    r.Check("ES_WM_Transparent", w.bBkGrnd, 1);
+    r.Check("ES_WM_FirstPage", w.bFstPg, 1);
+    r.Check("ES_WM_Repeat", w.bMultiStamp, 1);
+  }
+  if (d.CopyProtect && d.CopyProtectDriverDlg) {
+    r.Check("ES_CopyProtect", o.bCopyProtect);
+    if (o.bCopyProtect) {
+      r.Value("ES_CPDE_String", o.nFixedStamp == 100 ? Field(o.szCPText) : Number(o.nFixedStamp), 1);
+      r.Value("ES_CPDE_Font", Field(o.szCPFontName), 1);
+    }
+  }
+  r.Separator();
+  r.Add("ES_WMList");
+  for (DWORD i = 0; p.order && i < p.orderCount; ++i) {
+    SummaryRow row;
+    row.indent = 1;
+    row.label = Field(p.order[i].szName);
+    if (const WatermarkRecord* mark = FindWatermark(p, p.order[i])) row.value1 = Field(mark->szWmkStr);
+    if (p.order[i].bPublic) row.value2 = Text("ES_WM_Sharing");
+    r.Add("", 1) = row;
+  }
+  r.Separator();
+  r.Add("ES_OvlList");
+  for (DWORD i = 0; p.forms && i < p.formCount; ++i) {
+    SummaryRow row;
+    row.indent = 1;
+    const std::u16string path = Field(p.forms[i].szPath);
+    const size_t slash = path.find_last_of(u"\\/");
+    row.label = slash == std::u16string::npos ? path : path.substr(slash + 1);
+    r.Add("", 1) = row;
+  }
+}
+
+void QualityRows(Rows& r, const EasySetParts& p) {
+  const OEMDEV& o = *p.oemdev;
+  const DeviceDescription& d = Desc();
+  if (d.Smoothing) r.Check("ES_Smoothing", o.bSmoothing).value1 = Option(d.SmoothingOpList, o.nSmoothing);
+  if (d.Dnst_TonerSave) r.Check("ES_Dnst_TonerSave", o.bTonerSave);
+  if (d.Dnst_DraftPrint) r.Check("ES_Dnst_DraftPrint", o.bDraftPrint);
+  if (d.Dlg_ColorAdjust) {
+    r.Add("ES_ColorAdjustment");
+    r.Value("ES_Dnst_Density", Number(o.nMonoDensity), 1);
+    r.Value("ES_ColAdj_Brightness", Number(o.nMonoBrightness), 1);
+    r.Value("ES_ColAdj_Contrast", Number(o.nMonoContrast), 1);
+  }
+  r.Value("ES_Resolution", Option(d.ResolutionList, o.byResolution));
+  if (d.Pattern) r.Value("ES_Pattern", Number(o.nColorPattern));
+  if (d.ImageCompression) r.Value("ES_ImageCompression", TableOption("ImageCompression", o.nCompressMode));
+  if (d.PrintWithBlack) r.Check("ES_PrintWithBlack", o.bPrintBlack).value1 = Number(o.nPrintBlack);
+  r.Add("ES_FontSetting");
+  r.Value("ES_FontDownload", TableOption("FontDownload", o.nFontDownLoad), 1);
+  r.Check("ES_FontSubstitute", o.nTTFont, 1);
+  r.Add("ES_FontSubTable", 1);
+  for (int i = 0; i < 27; ++i) {
+    const std::u16string from = Field(o.SubTTFontName[i]);
+    if (from.empty()) continue;
+    SummaryRow row;
+    row.indent = 2;
+    row.label = from;
+    row.value1 = Field(o.SubPrnFontName[i]);
+    r.Add("", 2) = row;
+  }
+}
+
+void OtherRows(Rows& r, const EasySetParts& p) {
+  const OEMDEV& o = *p.oemdev;
+  const DeviceDescription& d = Desc();
+  r.Check("ES_OverlayForPPT", o.bPPTRmvWhiteBkg);
+  if (d.RectOutMode) r.Check("ES_RectOutMode", o.bRectOutMode);
+  if (d.ChkBlankRatio) {
+    const std::u16string ratio = TableOption("ChkBlankRatio", o.nChkBlankRatio);
+    r.Check("ES_ChkBlankRatio", o.bChkBlankRatio).value1 = ratio.empty() ? Number(o.nChkBlankRatio) + u"%" : ratio;
+  }
+}
+
+// Separators of tabs 5 and 6 show dashes in each column some row fills.
+void DashSeparators(SummaryRows* rows) {
+  bool used[3] = {false, false, false};
+  for (const SummaryRow& r : *rows) {
+    used[0] |= !r.label.empty();
+    used[1] |= !r.value1.empty();
+    used[2] |= !r.value2.empty();
+  }
+  const std::u16string dashes(60, u'-');
+  for (SummaryRow& r : *rows) {
+    if (r.data != kSummarySeparator) continue;
+    if (used[0]) r.label = dashes;
+    if (used[1]) r.value1 = dashes;
+    if (used[2]) r.value2 = dashes;
+  }
+}
+
+constexpr const char* kTabKeys[] = {"Prop_Basic", "Prop_Layout", "Prop_Finisher", "Prop_CoverPage",
+                                    "Prop_WatermarksForms", "Prop_Quality", "Prop_Other"};
+
+}  // namespace
+
+BOOL LoadShowSettingTable() {
+  ShowSettingTable& t = Table();
+  std::lock_guard<std::mutex> hold(t.lock);
+  if (t.users++ > 0) return TRUE;
+  t.rows.clear();
+  WCHAR path[MAX_PATH + 1] = {};
+  DataFile* file = BuildUiSiblingPath(nullptr, u"VLMDRVXD.VPD", path, MAX_PATH + 1) ? DataFile_OpenW(path) : nullptr;
+  if (!file) return FALSE;
+  const BOOL found = GetDispStringPairs(file, "Easy_ShowSetting", CollectRow, &t.rows);
+  DataFile_Close(file);
+  return found;
+}
+
+void FreeShowSettingTable() {
+  ShowSettingTable& t = Table();
+  std::lock_guard<std::mutex> hold(t.lock);
+  if (t.users > 0 && --t.users == 0) t.rows.clear();
+}
+
+void GetShowSettingText(LPCSTR key, LPWSTR buffer, DWORD capacity) {
+  if (!buffer || capacity == 0) return;
+  buffer[0] = 0;
+  if (!key || !key[0]) return;
+  ShowSettingTable& t = Table();
+  std::lock_guard<std::mutex> hold(t.lock);
+  for (const ShowSettingRow& row : t.rows)
+    if (lstrcmpiA(row.key, key) == 0) {
+      lstrcpynW(buffer, row.text, int(capacity));
+      return;
+    }
+}
+
+BOOL EasySet_BuildSummary(int tab, const EasySetParts* parts, SummaryRows* rows) {
+  if (!rows) return FALSE;
+  rows->clear();
+  if (!parts || !parts->oemdev) return FALSE;
+  Rows r(rows);
+  switch (tab) {
+    case kSummaryBasic: BasicRows(r, *parts); break;
+    case kSummaryLayout: LayoutRows(r, *parts); break;
+    case kSummaryFinishing: FinishingRows(r, *parts); break;
+    case kSummaryCoverPage: CoverRows(r, *parts); break;
+    case kSummaryWatermarks: WatermarkRows(r, *parts); break;
+    case kSummaryQuality: QualityRows(r, *parts); break;
+    case kSummaryOther: OtherRows(r, *parts); break;
+    default: return FALSE;
+  }
+  if (tab == kSummaryWatermarks || tab == kSummaryQuality) DashSeparators(rows);
+  return TRUE;
+}
+
+void InitSummaryTabs(HWND tab) {
+  for (int i = 0; i < 7; ++i) {
+    WCHAR text[DISP_STRING_TEXT_UNITS] = {};
+    for (const LocalizedTable* t = LocalizedTables(); t && t->name && !text[0]; ++t)
+      if (t->kind == TableKind::DispStrings)
+        FindDispStringText(reinterpret_cast<const DispStringItem*>(t->rows), kTabKeys[i], text, DISP_STRING_TEXT_UNITS);
+    // "&x" shows as "x".
+    std::u16string label;
+    for (const WCHAR* c = text; *c; ++c) {
+      if (*c == u'&' && c[1]) ++c;
+      label.push_back(*c);
+    }
+    TCITEMW item{};
+    item.mask = TCIF_TEXT | TCIF_PARAM;
+    item.pszText = label.data();
+    item.lParam = i + 1;
+    SendMessageW(tab, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+  }
+}
+
+void InitSummaryColumns(HWND listView) {
+  const LocalizedTable* edit = FindLocalizedTable("Dlg_EditEasySet");
+  const auto* table = edit ? reinterpret_cast<const DispStringItem*>(edit->rows) : nullptr;
+  RECT client{};
+  GetClientRect(listView, &client);
+  const char* keys[3] = {"EditEasy_Control", "EditEasy_Value1", "EditEasy_Value2"};
+  const int widths[3] = {150, 100, std::max(0, int(client.right - client.left) - 250)};
+  for (int i = 0; i < 3; ++i) {
+    WCHAR text[DISP_STRING_TEXT_UNITS] = {};
+    if (table) FindDispStringText(table, keys[i], text, DISP_STRING_TEXT_UNITS);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    column.pszText = text;
+    column.cx = widths[i];
+    column.iSubItem = i;
+    SendMessageW(listView, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+  }
+  SendMessageW(listView, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(CreateCheckBoxImageList()));
+  SendMessageW(listView, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+}
+
+BOOL AddSummaryGroup(HWND listView, int tab, const EasySetParts* parts) {
+  SummaryRows rows;
+  EasySet_BuildSummary(tab, parts, &rows);
+  SendMessageW(listView, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(listView, LVM_DELETEALLITEMS, 0, 0);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SummaryRow& row = rows[i];
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_INDENT | LVIF_IMAGE | LVIF_PARAM;
+    item.iItem = int(i);
+    item.pszText = row.label.data();
+    item.iIndent = row.indent;
+    item.iImage = row.image;
+    item.lParam = row.data;
+    SendMessageW(listView, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    std::u16string* values[2] = {&row.value1, &row.value2};
+    for (int k = 0; k < 2; ++k) {
+      if (values[k]->empty()) continue;
+      LVITEMW sub{};
+      sub.iSubItem = k + 1;
+      sub.pszText = values[k]->data();
+      SendMessageW(listView, LVM_SETITEMTEXTW, i, reinterpret_cast<LPARAM>(&sub));
+    }
+  }
+  for (int c = 0; c < 3; ++c) SendMessageW(listView, LVM_SETCOLUMNWIDTH, c, LPARAM(LVSCW_AUTOSIZE_USEHEADER));
+  SendMessageW(listView, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(listView, nullptr, TRUE);
+  return TRUE;
+}
