@@ -141,6 +141,8 @@ struct ChkBlankRatioRequest {
 };
 using PFN_Popup_ChkBlankRatioDlg = INT (*)(ChkBlankRatioRequest* request);
 using PFN_Popup_MiddleServerAuthenticDlg = INT_PTR (*)(AuthPopupRequest* request);
+// Kept for callers of the security settings popup: answers 5 to every call.
+using PFN_Popup_UserSettingSecurityDlg = INT (*)(LPVOID ignored);
 
 // The user's authentication store of a printer, under its per-user key
 // (maker word, driver, printer).
@@ -202,8 +204,9 @@ using PFN_Popup_FaxSendToDlg = INT_PTR (*)(LPVOID ignored);
   X(Prc_DocMyTabProc) X(Prc_DocPaper2Proc)                                                                  \
   X(Prc_DocFinishingProc_T2) X(Prc_DocCoverPageProc) X(Prc_DocWOProc) X(Prc_DocQualityPrnMonoProc)          \
   X(Prc_DocOtherProc) X(Prc_PrnDeviceOptionProc) X(Prc_PrnSettingsProc) X(SetUIAesKeyInfo)  \
-  X(QAPI_Sizeof_HeaderFooter) X(QAPI_Sizeof_OverlayList) X(Popup_MiddleServerAuthenticDlg)                \
-  X(Popup_ChkBlankRatioDlg)
+  X(QAPI_Sizeof_HeaderFooter) X(QAPI_Sizeof_OverlayList) X(Popup_MiddleServerAuthenticDlg)
+// The questions asked at print time outside the authentication popups.
+#define VLMDRVXU_PROMPT_EXPORTS(X) X(Popup_ChkBlankRatioDlg) X(Popup_UserSettingSecurityDlg)
 
 VLMDRVXU_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_DEVICE_EXPORTS(VLM_EXPORT_NAME)
@@ -213,6 +216,7 @@ VLMDRVXU_DIALOG_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_HINT_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_PAGE_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_PLANNED_EXPORTS(VLM_EXPORT_NAME)
+VLMDRVXU_PROMPT_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_RENAMED_EXPORTS(VLM_EXPORT_NAME)
 
 
@@ -225,6 +229,7 @@ VLMDRVXU_DEVICE_EXPORTS(VLMDRVXU_DECLARE)
 VLMDRVXU_DIALOG_EXPORTS(VLMDRVXU_DECLARE)
 VLMDRVXU_HINT_EXPORTS(VLMDRVXU_DECLARE)
 VLMDRVXU_PAGE_EXPORTS(VLMDRVXU_DECLARE)
+VLMDRVXU_PROMPT_EXPORTS(VLMDRVXU_DECLARE)
 VLMDRVXU_DECLARE(RotateWatermarkPoint)
 #undef VLMDRVXU_DECLARE
 #endif
