@@ -204,9 +204,11 @@ using PFN_Popup_FaxSendToDlg = INT_PTR (*)(LPVOID ignored);
   X(Prc_DocMyTabProc) X(Prc_DocPaper2Proc)                                                                  \
   X(Prc_DocFinishingProc_T2) X(Prc_DocCoverPageProc) X(Prc_DocWOProc) X(Prc_DocQualityPrnMonoProc)          \
   X(Prc_DocOtherProc) X(Prc_PrnDeviceOptionProc) X(Prc_PrnSettingsProc) X(SetUIAesKeyInfo)  \
-  X(QAPI_Sizeof_HeaderFooter) X(QAPI_Sizeof_OverlayList) X(Popup_MiddleServerAuthenticDlg)
-// The questions asked at print time outside the authentication popups.
-#define VLMDRVXU_PROMPT_EXPORTS(X) X(Popup_ChkBlankRatioDlg) X(Popup_UserSettingSecurityDlg)
+  X(QAPI_Sizeof_HeaderFooter) X(QAPI_Sizeof_OverlayList)
+// The questions asked at print time: the middle server's login, the blank
+// pages, and the security settings popup.
+#define VLMDRVXU_PROMPT_EXPORTS(X) \
+  X(Popup_MiddleServerAuthenticDlg) X(Popup_ChkBlankRatioDlg) X(Popup_UserSettingSecurityDlg)
 
 VLMDRVXU_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_DEVICE_EXPORTS(VLM_EXPORT_NAME)
