@@ -1,5 +1,7 @@
 #include "dialogs/midsv/midsv_auth.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -79,7 +81,9 @@ SHORT PutSecret(HANDLE printer, char* buffer, DWORD size, const std::string& tex
   std::memset(buffer, 0, size);
   std::memcpy(buffer, text.data(), std::min<size_t>(text.size(), size - 1));
   const INT length = EncryptCacheText(printer, reinterpret_cast<BYTE*>(buffer), size);
-  return SHORT(length > 0 ? length : 0);
+  if (length > 0) return SHORT(length);
+  SecureZero(buffer, size);  // an entry that could not be enciphered is not kept
+  return 0;
 }
 
 std::string GetSecret(HANDLE printer, const char* buffer, DWORD size, SHORT length) {
@@ -138,8 +142,10 @@ int OptionCount(const BYTE* d) { return std::min<int>(d[33], 20); }
 const char* OptionKey(const BYTE* d, int i) { return reinterpret_cast<const char*>(d + 34 + 168 * i); }
 const char* OptionText(const BYTE* d, int i) { return OptionKey(d, i) + 32; }
 
+// Option keys are at most 31 bytes; the device's need not end in a NUL.
 bool SameKey(const char* a, const char* b) {
-  return strncasecmp(a, b, 31) == 0 && (strnlen(a, 32) >= 31 || strnlen(b, 32) >= 31 || strnlen(a, 32) == strnlen(b, 32));
+  const std::string x(a, strnlen(a, 31)), y(b, strnlen(b, 31));
+  return strcasecmp(x.c_str(), y.c_str()) == 0;
 }
 
 // ---- layout ---------------------------------------------------------------------------------------
@@ -306,8 +312,10 @@ void FillField(HWND dialog, MidSvAuthContext& c, const MidSvFieldNode& n) {
       std::string value = n.kind == 2 ? GetSecret(c.printer, item->value.slots[0].text, kInterimSlotTextSize,
                                                    item->value.slots[0].length)
                                       : GetSecret(c.printer, item->value.string, kInterimStringSize, item->stringLength);
-      SetDlgItemTextW(dialog, n.firstId, Wide(value).c_str());
+      std::u16string shown = Wide(value);
+      SetDlgItemTextW(dialog, n.firstId, shown.c_str());
       SecureZero(value.data(), value.size());
+      SecureZero(shown.data(), shown.size() * sizeof(char16_t));
       break;
     }
     case 3: {
@@ -471,7 +479,7 @@ bool CheckField(HWND dialog, const MidSvFieldNode& n, bool optionalDatesOnly) {
       std::u16string text = ItemText(dialog, n.firstId, kStoredTextUnits);
       const BYTE charClass = n.kind == 1 ? d[257] : d[305], minLength = n.kind == 1 ? d[258] : d[306];
       const bool pass = (text.empty() && !required) || MidSvAuth_TextPasses(text, charClass, minLength);
-      SecureZero(text.data(), text.size() * 2);
+      SecureZero(text.data(), text.size() * sizeof(char16_t));
       return pass || InputError(dialog, n, n.firstId);
     }
     case 2: {
@@ -483,7 +491,7 @@ bool CheckField(HWND dialog, const MidSvFieldNode& n, bool optionalDatesOnly) {
       std::memcpy(&maximum, d + 12, 4);
       if (pass && !text.empty() && minimum < maximum)
         pass = MidSvAuth_MeetsRule(text, MidSvRule{1, kNumberLimit, minimum, maximum});
-      SecureZero(text.data(), text.size() * 2);
+      SecureZero(text.data(), text.size() * sizeof(char16_t));
       return pass || InputError(dialog, n, n.firstId);
     }
     case 4: {
@@ -540,15 +548,19 @@ void ReadControls(HWND dialog, MidSvAuthContext& c) {
     switch (n.kind) {
       case 1: case 9: case 10: {
         if (!n.firstId) break;
-        std::string text = Utf8(ItemText(dialog, n.firstId, kStoredTextUnits));
+        std::u16string typed = ItemText(dialog, n.firstId, kStoredTextUnits);
+        std::string text = Utf8(typed);
         item.stringLength = PutSecret(c.printer, item.value.string, kInterimStringSize, text);
+        SecureZero(typed.data(), typed.size() * sizeof(char16_t));
         SecureZero(text.data(), text.size());
         break;
       }
       case 2: {
         if (!n.firstId) break;
-        std::string text = Utf8(ItemText(dialog, n.firstId, kNumberLimit));
+        std::u16string typed = ItemText(dialog, n.firstId, kNumberLimit);
+        std::string text = Utf8(typed);
         item.value.slots[0].length = PutSecret(c.printer, item.value.slots[0].text, kInterimSlotTextSize, text);
+        SecureZero(typed.data(), typed.size() * sizeof(char16_t));
         SecureZero(text.data(), text.size());
         break;
       }

@@ -99,7 +99,7 @@ Item Radio(int id, const std::u16string& title) {
   return {WS_TABSTOP | BS_AUTORADIOBUTTON, id, 0, u"Button", title};
 }
 Item Entry(int id, bool masked) {
-  return {WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | (masked ? DWORD(ES_PASSWORD) : 0), id, kEditAtom, nullptr, u""};
+  return {DWORD(WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL) | (masked ? DWORD(ES_PASSWORD) : 0), id, kEditAtom, nullptr, u""};
 }
 Item Text(int id, const std::u16string& title, bool centred = false) {
   return {centred ? DWORD(SS_CENTER) : 0, id, kStaticAtom, nullptr, title};
