@@ -44,7 +44,8 @@ const char kUsage[] =
     "                           department-password=TEXT, public, registered (the\n"
     "                           user type), then ok or cancel to close the dialog;\n"
     "                           box=yes|no|ok answers the next message box (a retry\n"
-    "                           after a refused password). Lines after a button\n"
+    "                           after a refused password); field=LABEL=VALUE fills\n"
+    "                           the middle server's field LABEL. Lines after a button\n"
     "                           fill the next dialog\n"
     "  -h, --help               this text\n"
     "The system root is $VLM_SYSROOT.\n";
