@@ -4,9 +4,9 @@
 // buffers, and the template parses and makes a dialog.
 #include <vlmplat/windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 #include "dialogs/midsv/midsv_template.h"
 
