@@ -276,6 +276,18 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         FitField(h, d);
       }
       return 0;
+    case WM_SIZE: {
+      // As on Windows, a drop-down combo box keeps its field's height: a
+      // taller size sets the height of its dropped list instead.
+      if (!d || Kind(h) == CBS_SIMPLE) break;
+      RECT r;
+      GetWindowRect(h, &r);
+      if (r.bottom - r.top != LONG(d->fieldHeight)) {
+        d->listHeight = std::max<int>(int(r.bottom - r.top) - int(d->fieldHeight), int(d->itemHeight));
+        FitField(h, d);
+      }
+      return 0;
+    }
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
       if (d && d->dropped && (wParam == VK_RETURN || wParam == VK_ESCAPE)) code |= DLGC_WANTMESSAGE;

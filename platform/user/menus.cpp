@@ -5,9 +5,12 @@
 // menu calls read and change. Popups become menus of their own, destroyed
 // with their parent.
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <vlmplat/winuser.h>
 
 #include "base/internal.h"
 #include "base/resource_directory.h"
@@ -121,10 +124,67 @@ BOOL DropItem(HMENU menu, UINT item, UINT flags, bool destroyPopup) {
   return TRUE;
 }
 
+std::map<HWND, HMENU>& SystemMenus() {
+  static auto* menus = new std::map<HWND, HMENU>;  // UI thread only
+  return *menus;
+}
+
 }  // namespace
+
+void DestroySystemMenu(HWND window) {
+  auto it = SystemMenus().find(window);
+  if (it == SystemMenus().end()) return;
+  DestroyTree(it->second);
+  SystemMenus().erase(it);
+}
+
+bool SystemCloseDisabled(HWND window) {
+  auto it = SystemMenus().find(window);
+  if (it == SystemMenus().end()) return false;
+  const UINT state = GetMenuState(it->second, SC_CLOSE, MF_BYCOMMAND);
+  return state != 0xFFFFFFFF && (state & (MF_GRAYED | MF_DISABLED));
+}
+
 }  // namespace vlmplat
 
 using namespace vlmplat;
+
+HMENU GetSystemMenu(HWND window, BOOL revert) {
+  if (!IsWindow(window)) return FailMenu(ERROR_INVALID_WINDOW_HANDLE);
+  if (revert) {
+    DestroySystemMenu(window);
+    return nullptr;
+  }
+  auto it = SystemMenus().find(window);
+  if (it != SystemMenus().end()) return it->second;
+  auto menu = std::make_shared<Menu>();
+  const struct {
+    UINT id;
+    const char16_t* text;
+  } items[] = {{SC_RESTORE, u"&Restore"},   {SC_MOVE, u"&Move"}, {SC_SIZE, u"&Size"},
+               {SC_MINIMIZE, u"Mi&nimize"}, {SC_MAXIMIZE, u"Ma&ximize"}, {0, nullptr},
+               {SC_CLOSE, u"&Close\tAlt+F4"}};
+  for (const auto& item : items) {
+    MenuItem m;
+    m.flags = item.text ? MF_STRING : MF_SEPARATOR;
+    m.id = item.id;
+    if (item.text) m.text = item.text;
+    menu->items.push_back(m);
+  }
+  HMENU handle = static_cast<HMENU>(Menus().Add(menu));
+  SystemMenus()[window] = handle;
+  return handle;
+}
+
+DWORD EnableMenuItem(HMENU menu, UINT item, UINT enable) {
+  std::shared_ptr<Menu> owner;
+  size_t index = 0;
+  MenuItem* found = FindItem(menu, item, enable & MF_BYPOSITION, &owner, &index);
+  if (found == nullptr) return 0xFFFFFFFF;
+  const DWORD previous = found->flags & (MF_GRAYED | MF_DISABLED);
+  found->flags = (found->flags & ~UINT(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
+  return previous;
+}
 
 HMENU LoadMenuIndirectW(const void* menuTemplate) {
   if (menuTemplate == nullptr) return FailMenu(ERROR_INVALID_PARAMETER);

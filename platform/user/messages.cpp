@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "base/internal.h"
+#include "user/user_internal.h"
 #include "user/window.h"
 
 using namespace vlmplat;
@@ -283,7 +284,7 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       if (w->style & WS_CHILD) return SendMessageW(w->parent, message, wParam, lParam);
       return 0;
     case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageW(window, WM_CLOSE, 0, 0);
+      if ((wParam & 0xFFF0) == SC_CLOSE && !vlmplat::SystemCloseDisabled(window)) SendMessageW(window, WM_CLOSE, 0, 0);
       return 0;
     case WM_PRINTCLIENT: return 0;
     default: return 0;

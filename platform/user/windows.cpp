@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "base/internal.h"
+#include "user/user_internal.h"
 #include "user/window.h"
 
 namespace vlmplat::user {
@@ -107,6 +108,7 @@ void SendNcDestroy(HWND h) {
   w = Find(h, false);
   if (w == nullptr) return;
   DestroyTimers(h);
+  vlmplat::DestroySystemMenu(h);
   DropPosted(h);
   ForgetFocus(h);
   if (w->surface) DeleteObject(w->surface);

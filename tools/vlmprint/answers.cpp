@@ -15,17 +15,55 @@ struct Player {
 };
 Player g_player;
 
+// The middle server's login: the field whose label (with or without the
+// required mark) is `label`, answered with `value`.
+void AnswerLabelled(HWND dialog, const std::u16string& label, const std::u16string& value) {
+  for (HWND w = GetWindow(dialog, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    WCHAR text[128] = {};
+    GetWindowTextW(w, text, 128);
+    if (text != label && text != label + u" *") continue;
+    WCHAR cls[32] = {};
+    GetClassNameW(w, cls, 32);
+    if (std::u16string(cls) == u"Static") {  // an entry or a list comes just before its label
+      HWND entry = GetWindow(w, GW_HWNDPREV);
+      GetClassNameW(entry, cls, 32);
+      if (std::u16string(cls) == u"ComboBox") {
+        VlmSelectItemByText(entry, value.c_str());
+      } else {
+        SetWindowTextW(entry, u"");
+        VlmTypeText(entry, value.c_str());
+      }
+      return;
+    }
+    // A yes/no field: its group box, then its two choices.
+    HWND choice = GetWindow(w, GW_HWNDNEXT);
+    for (int i = 0; i < 2 && choice; ++i, choice = GetWindow(choice, GW_HWNDNEXT)) {
+      GetWindowTextW(choice, text, 128);
+      if (text == value) VlmClick(choice);
+    }
+    return;
+  }
+}
+
 BOOL PlayDialog(HWND dialog, int, void* context) {
   auto* p = static_cast<Player*>(context);
   while (p->next < p->answers->size()) {
     const Answer& a = (*p->answers)[p->next++];
     if (a.kind == Answer::Box) continue;
+    if (a.kind == Answer::Labelled) {
+      AnswerLabelled(dialog, a.label, a.text);
+      continue;
+    }
     if (a.kind == Answer::Button) {
       VlmClickDlgItem(dialog, a.control);
       return FALSE;
     }
     HWND control = GetDlgItem(dialog, a.control);
-    if (a.control == 1871 || a.control == 1872) {
+    constexpr int kPublicUserBox = 999;  // the middle server's login has a check box instead
+    if ((a.control == 1871 || a.control == 1872) && !control && GetDlgItem(dialog, kPublicUserBox)) {
+      const bool checked = IsDlgButtonChecked(dialog, kPublicUserBox) == BST_CHECKED;
+      if (checked != (a.control == 1871)) VlmClickDlgItem(dialog, kPublicUserBox);
+    } else if (a.control == 1871 || a.control == 1872) {
       VlmClickDlgItem(dialog, a.control);
     } else if (control) {
       SetWindowTextW(control, u"");
@@ -55,6 +93,14 @@ bool ParseAnswer(const std::string& line, Answer* out, std::string* error) {
           return *error = "--answer " + key + " takes UTF-8 text of at most 80 characters", false;
         return true;
       }
+    if (key == "field") {
+      const size_t split = value.find('=');
+      out->kind = Answer::Labelled;
+      if (split == std::string::npos || !Utf8ToUtf16(value.substr(0, split), &out->label) ||
+          !Utf8ToUtf16(value.substr(split + 1), &out->text) || out->label.empty() || out->text.size() > 260)
+        return *error = "--answer field takes LABEL=VALUE (UTF-8, a value of at most 260 characters)", false;
+      return true;
+    }
     if (key == "box") {
       out->kind = Answer::Box;
       out->boxAnswer = value == "yes" ? IDYES : value == "no" ? IDNO : value == "ok" ? IDOK : 0;

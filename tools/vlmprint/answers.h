@@ -9,15 +9,18 @@
 namespace vlmprint {
 
 struct Answer {
-  enum Kind { Field, Button, Box } kind = Field;
+  enum Kind { Field, Button, Box, Labelled } kind = Field;
   int control = 0;      // Field: the edit or radio button; Button: IDOK or IDCANCEL
-  std::u16string text;  // Field: what is typed
+  std::u16string text;  // Field, Labelled: what is typed or chosen
+  std::u16string label;  // Labelled: the label of the middle server's field
   int boxAnswer = 0;    // Box: IDYES, IDNO or IDOK
 };
 
 // One line: "user=NAME", "password=TEXT", "department=NAME",
 // "department-password=TEXT", "public", "registered", "ok", "cancel",
-// "box=yes|no|ok". False with a message for anything else.
+// "box=yes|no|ok", and for the middle server's login "field=LABEL=VALUE"
+// (typed into the entry under LABEL, chosen in its list, or the choice
+// VALUE of a yes/no field). False with a message for anything else.
 bool ParseAnswer(const std::string& line, Answer* out, std::string* error);
 
 // The answers of a file or standard input (--answers): one line each, as

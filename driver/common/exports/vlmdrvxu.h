@@ -151,6 +151,8 @@ struct ChkBlankRatioRequest {
 };
 using PFN_Popup_ChkBlankRatioDlg = INT (*)(ChkBlankRatioRequest* request);
 using PFN_Popup_MiddleServerAuthenticDlg = INT_PTR (*)(AuthPopupRequest* request);
+// Kept for callers of the security settings popup: answers 5 to every call.
+using PFN_Popup_UserSettingSecurityDlg = INT (*)(LPVOID ignored);
 
 // The user's authentication store of a printer, under its per-user key
 // (maker word, driver, printer).
@@ -214,8 +216,11 @@ using PFN_Popup_FaxSendToDlg = INT_PTR (*)(LPVOID ignored);
   X(Prc_DocFinishingProc_T1) X(Prc_DocQualityMonoProc)
 #define VLMDRVXU_PLANNED_EXPORTS(X)                                                                        \
   X(Prc_DocMyTabProc) X(Prc_DocWOProc) X(Prc_PrnDeviceOptionProc) X(SetUIAesKeyInfo)                        \
-  X(QAPI_Sizeof_HeaderFooter) X(QAPI_Sizeof_OverlayList) X(Popup_MiddleServerAuthenticDlg)                \
-  X(Popup_ChkBlankRatioDlg)
+  X(QAPI_Sizeof_HeaderFooter) X(QAPI_Sizeof_OverlayList)
+// The questions asked at print time: the middle server's login, the blank
+// pages, and the security settings popup.
+#define VLMDRVXU_PROMPT_EXPORTS(X) \
+  X(Popup_MiddleServerAuthenticDlg) X(Popup_ChkBlankRatioDlg) X(Popup_UserSettingSecurityDlg)
 
 VLMDRVXU_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_DEVICE_EXPORTS(VLM_EXPORT_NAME)
@@ -225,6 +230,7 @@ VLMDRVXU_DIALOG_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_HINT_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_PAGE_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_PLANNED_EXPORTS(VLM_EXPORT_NAME)
+VLMDRVXU_PROMPT_EXPORTS(VLM_EXPORT_NAME)
 VLMDRVXU_RENAMED_EXPORTS(VLM_EXPORT_NAME)
 
 
@@ -237,6 +243,7 @@ VLMDRVXU_DEVICE_EXPORTS(VLMDRVXU_DECLARE)
 VLMDRVXU_DIALOG_EXPORTS(VLMDRVXU_DECLARE)
 VLMDRVXU_HINT_EXPORTS(VLMDRVXU_DECLARE)
 VLMDRVXU_PAGE_EXPORTS(VLMDRVXU_DECLARE)
+VLMDRVXU_PROMPT_EXPORTS(VLMDRVXU_DECLARE)
 VLMDRVXU_DECLARE(RotateWatermarkPoint)
 #undef VLMDRVXU_DECLARE
 #endif

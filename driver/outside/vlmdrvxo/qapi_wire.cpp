@@ -214,6 +214,86 @@ DWORD ParseFileInfo(const std::string& answer, DWORD kind, DWORD maxEntries, voi
   return kOk;
 }
 
+namespace {
+
+// A text of the answer into `width` bytes of a descriptor (cut so its NUL fits).
+void PutText(BYTE* d, size_t width, const json& value) {
+  if (!value.is_string()) return;
+  const std::string& s = value.get_ref<const std::string&>();
+  std::memcpy(d, s.data(), s.size() < width - 1 ? s.size() : width - 1);
+}
+void PutAt(BYTE* d, size_t width, const json& j, const char* key) {
+  auto it = j.find(key);
+  if (it != j.end()) PutText(d, width, *it);
+}
+
+void PutLong(BYTE* d, long v) {
+  const int32_t x = int32_t(v);
+  std::memcpy(d, &x, 4);
+}
+
+// The descriptor of a field's kind, from the answer's optional keys: the
+// default, how it is entered ("entry": 1 plain, 2 masked), the character
+// class and shortest length, a number's range, the two choices, the date's
+// shown parts, a fixed text, a list's options.
+void PutDescriptor(MiddleServerField& m, const json& f) {
+  BYTE* base = reinterpret_cast<BYTE*>(&m);
+  switch (m.kind) {
+    case 1: case 9: case 10: {
+      BYTE* d = base + (m.kind == 1 ? 364 : m.kind == 9 ? 8411 : 8719);
+      PutAt(d, 256, f, "default");
+      d[256] = BYTE(Int(f, "entry", m.kind == 1 ? 1 : 0));
+      d[m.kind == 1 ? 257 : 305] = BYTE(Int(f, "class"));
+      d[m.kind == 1 ? 258 : 306] = BYTE(Int(f, "min"));
+      break;
+    }
+    case 2: {
+      BYTE* d = base + 624;
+      PutLong(d, Int(f, "default"));
+      d[4] = BYTE(Int(f, "entry", 1));
+      PutLong(d + 8, Int(f, "min"));
+      PutLong(d + 12, Int(f, "max"));
+      break;
+    }
+    case 3: {
+      BYTE* d = base + 640;
+      d[0] = BYTE(Int(f, "default", 1));
+      auto it = f.find("choices");
+      if (it != f.end() && it->is_array())
+        for (size_t i = 0; i < 2 && i < it->size(); ++i)
+          PutText(d + 1 + 32 * i, 32, (*it)[i]);
+      break;
+    }
+    case 4: {
+      BYTE* d = base + 706;
+      const int16_t year = int16_t(Int(f, "year"));
+      std::memcpy(d, &year, 2);
+      d[50] = BYTE(Int(f, "parts", 1));
+      d[51] = BYTE(Int(f, "empty"));
+      break;
+    }
+    case 5: PutAt(base + 758, 256, f, "text"); break;
+    case 6: {
+      BYTE* d = base + 1014;
+      PutAt(d, 32, f, "default");
+      auto it = f.find("options");
+      if (it == f.end() || !it->is_array()) break;
+      BYTE n = 0;
+      for (const json& o : *it) {
+        if (n == 20) break;
+        if (!o.is_object()) continue;
+        PutAt(d + 34 + 168 * n, 32, o, "key");
+        PutAt(d + 34 + 168 * n + 32, 128, o, "text");
+        ++n;
+      }
+      d[33] = n;
+      break;
+    }
+  }
+}
+
+}  // namespace
+
 DWORD ParseMiddleServer(const std::string& answer, MiddleServerSetting* out, std::string& detail) {
   std::memset(out, 0, sizeof *out);
   json j;
@@ -236,6 +316,7 @@ DWORD ParseMiddleServer(const std::string& answer, MiddleServerSetting* out, std
     m.inputAttribute = BYTE(Int(f, "input"));
     Put(m.shortText, f, "short");
     m.kind = BYTE(Int(f, "kind"));
+    PutDescriptor(m, f);
   }
   out->fieldCount = n;
   return kOk;

@@ -113,6 +113,9 @@ VLMPLAT_API int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int buff
 #define MF_POPUP 0x00000010
 #define MF_END 0x00000080
 #define MF_SEPARATOR 0x00000800
+#define MF_ENABLED 0x00000000
+#define MF_GRAYED 0x00000001
+#define MF_DISABLED 0x00000002
 #define MFT_STRING MF_STRING
 #define MFT_SEPARATOR MF_SEPARATOR
 #define MIIM_STATE 0x00000001
@@ -155,3 +158,11 @@ VLMPLAT_API BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, const 
 // DeleteMenu destroys a popup item's menu; RemoveMenu keeps it.
 VLMPLAT_API BOOL DeleteMenu(HMENU menu, UINT item, UINT flags);
 VLMPLAT_API BOOL RemoveMenu(HMENU menu, UINT item, UINT flags);
+// The window's system menu (Restore, Move, Size, Minimize, Maximize, a
+// separator and Close), made on first use and destroyed with the window;
+// `revert` puts the standard menu back and returns null.
+VLMPLAT_API HMENU GetSystemMenu(HWND window, BOOL revert);
+// Sets MF_GRAYED / MF_DISABLED of an item; the item's previous state, or
+// 0xFFFFFFFF when it does not exist. A greyed or disabled Close item of a
+// system menu keeps SC_CLOSE from closing the window.
+VLMPLAT_API DWORD EnableMenuItem(HMENU menu, UINT item, UINT enable);

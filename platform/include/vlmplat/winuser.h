@@ -143,7 +143,12 @@ typedef int* LPINT;
 #define HTCLIENT 1
 #define HTCAPTION 2
 #define HTBORDER 18
+#define SC_SIZE 0xF000
+#define SC_MOVE 0xF010
+#define SC_MINIMIZE 0xF020
+#define SC_MAXIMIZE 0xF030
 #define SC_CLOSE 0xF060
+#define SC_RESTORE 0xF120
 
 // WM_GETDLGCODE answers.
 #define DLGC_WANTARROWS 0x0001

@@ -35,6 +35,10 @@ TEST(Answers, LinesAndRefusals) {
       {"box=maybe", false, vlmprint::Answer::Box, 0},
       {"OK", false, vlmprint::Answer::Field, 0},
       {"mail=x", false, vlmprint::Answer::Field, 0},
+      {"field=PIN=4711", true, vlmprint::Answer::Labelled, 0},
+      {"field=Note=a=b", true, vlmprint::Answer::Labelled, 0},
+      {"field=PIN", false, vlmprint::Answer::Field, 0},
+      {"field==x", false, vlmprint::Answer::Field, 0},
   };
   for (const Case& c : cases) {
     vlmprint::Answer a;
@@ -50,6 +54,9 @@ TEST(Answers, LinesAndRefusals) {
   vlmprint::Answer a;
   std::string error;
   EXPECT_FALSE(vlmprint::ParseAnswer("user=" + std::string(81, 'x'), &a, &error));
+  ASSERT_TRUE(vlmprint::ParseAnswer("field=Note=a=b", &a, &error));
+  EXPECT_EQ(a.label, u"Note");
+  EXPECT_EQ(a.text, u"a=b");
 }
 
 // The lines of --answers: comments, blank lines and CR LF line ends pass by;

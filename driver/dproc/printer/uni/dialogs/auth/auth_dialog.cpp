@@ -99,8 +99,16 @@ LONG AuthDialog_Constraints(HWND dialog, const AuthDialogData& d, DWORD controlI
 
 void AuthDialog_NotifyChanged(HWND dialog, const AuthDialogData& d) {
   if (d.popup) return;
-  HWND page = GetParent(dialog);
-  if (page) SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+  // A modal dialog is owned by the sheet frame rather than by the page that
+  // opened it; the frame names its current page.
+  HWND owner = GetParent(dialog);
+  if (!owner) return;
+  HWND page = owner, sheet = GetParent(owner);
+  if (!(GetWindowLongPtrW(owner, GWL_STYLE) & WS_CHILD)) {
+    sheet = owner;
+    page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+  }
+  if (sheet && page) SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
 }
 
 void AuthDialog_ShowPassword(HWND dialog, int id, HANDLE printer, const BYTE* field, DWORD capacity, WORD length) {

@@ -6,6 +6,8 @@
 #include "dialogs/consumables/consumables_dialog.h"
 #include "dialogs/auth/auth_popup.h"
 #include "dialogs/auth/auth_server.h"
+#include "dialogs/auth/job_settings.h"
+#include "dialogs/blankratio/blank_ratio.h"
 #include "dialogs/launch/launch.h"
 #include "dialogs/acquisition/acquisition_dialog.h"
 #include "dialogs/version/version_info.h"
@@ -28,6 +30,11 @@ const ProcRow kProcs[] = {
     {"Prc_SaveEasySetDlgProc", Prc_SaveEasySetDlgProc},
     {"Prc_EditEasySetDlgProc", Prc_EditEasySetDlgProc},
     {"Prc_EasySetOptionDlgProc", Prc_EasySetOptionDlgProc},
+    {"Prc_UserSettingDlgProc", Prc_UserSettingDlgProc},
+    {"Prc_AttestationSettingDlgProc", Prc_AttestationSettingDlgProc},
+    {"Prc_DepartmentSettingDlgProc", Prc_DepartmentSettingDlgProc},
+    {"Prc_EmailSettingDlgProc", Prc_EmailSettingDlgProc},
+    {"Prc_ChkBlankRatioDlgProc", Prc_ChkBlankRatioDlgProc},
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "sheetui/hints/hint_pane.h"
 #include "sheetui/hints/stop_icons.h"
 #include "dialogs/launch/launch.h"
+#include "dialogs/midsv/midsv_auth.h"
 #include "uikit/limits/model_limits.h"
 #include "stores/localize/localize.h"
 #include "stores/localize/tables.h"
@@ -635,8 +636,12 @@ INT_PTR OnAuthentication(PageCtx& c) {
   Bidi_SyncAuthSettings(c.window, printer, native ? static_cast<QapiComRecord*>(native->pDeviceSession) : nullptr,
                         option, Sheet_GetWorkArea(c.page), c.oemdev);
   if (IsInterServerAuth(Desc(), option, GetDeviceOptionTable())) {
-    // The middle server's login dialog is not part of this system yet: the
-    // handler ends as when the login is not confirmed.
+    if (MidSvAuth_Popup(c.page, c.window, c.oemdev, option, printer,
+                        native ? static_cast<QapiComRecord*>(native->pDeviceSession) : nullptr) != 1)
+      return 1;
+    SendMessageW(GetParent(c.window), PSM_CHANGED, reinterpret_cast<WPARAM>(c.window), 0);
+    PageKit_Update(c);
+    InvalidateRect(c.window, nullptr, FALSE);
     return 1;
   }
   Sheet_SetUpdating(c.page, 1);

@@ -1,0 +1,105 @@
+#include "dialogs/blankratio/blank_ratio.h"
+
+#include <dialog_ids.h>
+
+#include "dialogs/launch/launch.h"
+#include "model/option_lists.h"
+#include "stores/dispstr/dispstr.h"
+#include "stores/localize/builders.h"
+#include "stores/localize/tables.h"
+#include "stores/uiquery/ui_query.h"
+#include "uikit/msgbox/msgbox.h"
+
+namespace {
+
+constexpr LONG kMessageSlot = 600, kQuestionSlot = 601;
+constexpr int kIconSize = 32;
+constexpr DWORD kTextUnits = 512;
+
+const DispStringItem* Texts() {
+  const LocalizedTable* table = FindLocalizedTable("Pop_ChkBlankRatio");
+  return table && table->rows ? reinterpret_cast<const DispStringItem*>(table->rows) : nullptr;
+}
+
+std::u16string PoolText(LONG slot) {
+  WCHAR text[kTextUnits] = {};
+  GetPoolString(slot, text, kTextUnits);
+  return text;
+}
+
+void OnInitDialog(HWND dialog, LPARAM param) {
+  SetWindowLongPtrW(dialog, DWLP_USER, param);
+  const auto* request = reinterpret_cast<const vlmdrvxu::ChkBlankRatioRequest*>(param);
+  const DispStringItem* texts = Texts();
+  if (texts) ReplaceDlgDispString(dialog, texts);
+  // Only Yes or No answers the question.
+  EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  if (request && request->oemdev && request->printer) {
+    WCHAR printer[MAX_PATH] = {}, name[DISP_STRING_TEXT_UNITS] = {};
+    GetPrinterNameText(*request->printer, printer, MAX_PATH);
+    if (texts && !FindDispStringText(texts, "ChkBlankRatio", name, DISP_STRING_TEXT_UNITS))
+      lstrcpynW(name, texts[0].text, DISP_STRING_TEXT_UNITS);
+    const std::u16string caption = std::u16string(printer) + u" [" + name + u"]";
+    SetWindowTextW(dialog, caption.c_str());
+    // A threshold the model does not list leaves the sentence out rather
+    // than naming no ratio.
+    const std::u16string threshold = BlankRatio_ThresholdName(request->oemdev->nChkBlankRatio);
+    const std::u16string message = threshold.empty() ? u"" : BlankRatio_Message(PoolText(kMessageSlot), threshold);
+    SetDlgItemTextW(dialog, ctl::kBlankRatioMessage, message.c_str());
+    SetDlgItemTextW(dialog, ctl::kBlankRatioQuestion, PoolText(kQuestionSlot).c_str());
+    SetDlgItemTextW(dialog, ctl::kBlankRatioPages, request->pages ? request->pages : u"");
+  }
+  RECT desk{}, r{};
+  GetWindowRect(GetDesktopWindow(), &desk);
+  GetWindowRect(dialog, &r);
+  const LONG w = r.right - r.left, h = r.bottom - r.top;
+  MoveWindow(dialog, desk.left + (desk.right - desk.left - w) / 2, desk.top + (desk.bottom - desk.top - h) / 2, w, h,
+             FALSE);
+  SetFocus(GetDlgItem(dialog, IDYES));
+}
+
+}  // namespace
+
+std::u16string BlankRatio_ThresholdName(LONG threshold) {
+  const OptionRow144* rows = FindBuiltList("ChkBlankRatio_op");
+  if (!rows) return {};
+  for (; rows->head.keyword[0]; ++rows)
+    if (rows->head.id == threshold) {
+      std::u16string name(rows->displayName, sizeof rows->displayName / sizeof(WCHAR));
+      name.resize(std::char_traits<char16_t>::length(name.c_str()));
+      return name;
+    }
+  return {};
+}
+
+std::u16string BlankRatio_Message(const std::u16string& pattern, const std::u16string& name) {
+  const size_t at = pattern.find(u"%s");
+  if (at == std::u16string::npos || pattern.find(u"%s", at + 2) != std::u16string::npos) return pattern;
+  return pattern.substr(0, at) + name + pattern.substr(at + 2);
+}
+
+INT_PTR Prc_ChkBlankRatioDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      OnInitDialog(dialog, lParam);
+      return FALSE;  // the focus is on Yes
+    case WM_DRAWITEM: {
+      if (int(wParam) != ctl::kBlankRatioIcon) return FALSE;
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      DrawIconEx(item->hDC, item->rcItem.left, item->rcItem.top, LoadIconW(nullptr, IDI_INFORMATION), kIconSize,
+                 kIconSize, 0, nullptr, DI_NORMAL);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDYES || LOWORD(wParam) == IDNO) EndDialog(dialog, LOWORD(wParam));
+      return TRUE;  // the close box and Escape do not answer
+  }
+  return FALSE;
+}
+
+INT Popup_ChkBlankRatioDlg(vlmdrvxu::ChkBlankRatioRequest* request) {
+  const INT_PTR answer = Popup_ChkBlankRatioBox(GetActiveWindow(), reinterpret_cast<LPARAM>(request));
+  return answer == IDNO ? IDNO : IDYES;
+}
+
+INT Popup_UserSettingSecurityDlg(LPVOID) { return 5; }

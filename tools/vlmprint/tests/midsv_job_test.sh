@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# A job on a printer whose users log in through a middle server: the login
+# dialog is built from the server's field list, the user's answers go to the
+# device, right answers print and wrong ones refuse the job.
+# midsv_job_test.sh SOURCE_DIR BUILD_DIR WORK
+set -euo pipefail
+source_dir=$1 build=$2 work=$3
+rm -rf "$work"
+mkdir -p "$work/root"
+export VLM_SYSROOT=$work/root
+printf 'document Login\n\npage\nbrush solid #000000\nrect 300 300 900 500\n' >"$work/one.job"
+cat >"$work/device.json" <<'JSON'
+{"printers": [{"name": "QX380-2 campus", "model": "QX450-2", "check": {"secure": 1},
+  "auth": {"type": "MiddleServer", "revision": 3},
+  "middle_server": {"name": "Campus", "trailer": "screen-1",
+    "fields": [{"id": "uid", "label": "User", "kind": 1, "input": 3},
+               {"id": "pin", "label": "PIN", "kind": 1, "entry": 2, "input": 3, "class": 3},
+               {"id": "colour", "label": "Colour", "kind": 3, "choices": ["Yes", "No"]},
+               {"id": "project", "label": "Project", "kind": 6, "input": 3,
+                "options": [{"key": "P1", "text": "Alpha"}, {"key": "P2", "text": "Beta"}]}],
+    "accept": {"uid": "alice", "pin": "4711", "colour": "false", "project": "P2"}}}]}
+JSON
+failures=0
+fail() { echo "$*"; failures=$((failures + 1)); }
+"$source_dir/scripts/device" start "$work/device.json" "$work/device" "$build"
+trap '"$source_dir/scripts/device" stop "$work/device"' EXIT
+address=$(awk 'NR == 1 {print $NF}' "$work/device/ports")
+"$build/bin/vlmacquire" --driver "$build/driver" "$address" >/dev/null
+print() {
+  local out=$1
+  shift
+  "$build/bin/vlmprint" -d "$build/driver" -P EMFSpool=0 -P PopupAuthenticDlg=1 -P VerifyAuthentic=1 \
+    "$@" -a ok -a box=no -o "$out" "$work/one.job" 2>"$out.err"
+}
+right=(-a registered -a field=User=alice -a field=PIN=4711 -a field=Colour=No -a field=Project=Beta)
+if print "$work/refused.prn" -a registered -a field=User=alice -a field=PIN=1234 -a field=Colour=No \
+  -a field=Project=Beta; then
+  fail "a wrong PIN printed the job"
+fi
+[ ! -e "$work/refused.prn" ] || fail "a refused job left output"
+print "$work/printed.prn" "${right[@]}" || fail "the right answers were refused: $(cat "$work/printed.prn.err")"
+[ "$failures" -eq 0 ]
