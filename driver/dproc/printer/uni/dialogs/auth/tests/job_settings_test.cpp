@@ -350,7 +350,7 @@ TEST_F(JobSettings, EmailSetting) {
   EXPECT_EQ(Run(Popup_EmailSettingDlg, s), IDOK);
   auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_NE(boxes[0].find(u"Notification is on"), std::u16string::npos);
+  EXPECT_NE(boxes[0].find(u"Enter the e-mail address to notify."), std::u16string::npos);
   EXPECT_NE(boxes[1].find(u"The e-mail address is not valid."), std::u16string::npos);
   EXPECT_EQ(std::u16string(d().szEmailAddress), u"taro@example.com");
 }
