@@ -45,22 +45,14 @@ const char kUsage[] =
     "                           department-password=TEXT, public, registered (the\n"
     "                           user type), then ok or cancel to close the dialog;\n"
     "                           box=yes|no|ok answers the next message box (a retry\n"
-    "                           after a refused password); field=LABEL=VALUE fills
-"
-    "                           the middle server's field LABEL. Lines after a button
-"
-    "                           fill the next dialog. Other processes of the
-"
-    "                           machine can read a command line: give passwords
-"
-    "                           with --answers
-"
-    "      --answers FILE|-     the same lines from a file, or from standard input
-"
-    "                           for -, one a line (blank lines and # comments
-"
-    "                           skipped), in their place among the --answer lines
-"
+    "                           after a refused password); field=LABEL=VALUE fills\n"
+    "                           the middle server's field LABEL. Lines after a button\n"
+    "                           fill the next dialog. Other processes of the\n"
+    "                           machine can read a command line: give passwords\n"
+    "                           with --answers\n"
+    "      --answers FILE|-     the same lines from a file, or from standard input\n"
+    "                           for -, one a line (blank lines and # comments\n"
+    "                           skipped), in their place among the --answer lines\n"
     "  -h, --help               this text\n"
     "The system root is $VLM_SYSROOT.\n";
 

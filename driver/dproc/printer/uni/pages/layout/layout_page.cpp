@@ -778,6 +778,9 @@ const PageSpec kLayout = {
     Command,
     DrawItem,
     ItemHeight,
+    nullptr,                      // no notifications of its own
+    nullptr,                      // nothing before the first constraint test
+    PassReport(0),
     Help,
 };
 

@@ -247,6 +247,10 @@ const PageSpec kSettings = {
     Command,
     DrawItem,
     nullptr,
+    nullptr,                 // no notifications of its own
+    nullptr,                 // nothing before the first constraint test
+    PassReport(0),
+    nullptr,                 // the help of PSN_HELP
     Sheet_IsDeviceEditable,
 };
 

@@ -258,17 +258,17 @@ inline std::map<int, std::string> TemplateControls(const char* xref, const std::
 inline bool ControlKindFits(ControlKind kind, const std::string& control) {
   auto has = [&](const char* text) { return control.find(text) != std::string::npos; };
   switch (kind) {
-    case ControlKind::Label: return has("SS_LEFT");
+    case ControlKind::Label: return has("SS_LEFT") || has("STATIC");
     case ControlKind::Group: return has("BS_GROUPBOX");
-    case ControlKind::Picture: return has("SS_OWNERDRAW") || has("BS_OWNERDRAW");
+    case ControlKind::Picture: return has("SS_OWNERDRAW") || has("BS_OWNERDRAW") || has("STATIC");
     case ControlKind::Icon: return has("BS_OWNERDRAW");
     case ControlKind::Radio: return has("RADIO");
     case ControlKind::Check: return has("CHECKBOX");
     case ControlKind::Combo: return has("COMBOBOX");
     case ControlKind::Edit: return has("EDIT");
     case ControlKind::Spin: return has("updown");
-    case ControlKind::Button: return has("BS_PUSHBUTTON");
-    case ControlKind::Pane: return has("SS_OWNERDRAW") || has("EDIT");
+    case ControlKind::Button: return has("BS_PUSHBUTTON") || has("BS_DEFPUSHBUTTON");
+    case ControlKind::Pane: return has("SS_OWNERDRAW") || has("EDIT") || has("BS_OWNERDRAW");
     case ControlKind::Foreign: return false;
   }
   return false;
@@ -291,39 +291,7 @@ inline std::vector<std::u16string> Boxes() {
 #ifdef VLM_XREF_TSV
 // (control -> "class type") of a template, from the templates' cross-reference.
 inline std::map<int, std::string> TemplateControls(int dialog) {
-  std::map<int, std::string> controls;
-  std::ifstream in(VLM_XREF_TSV);
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string id, control, cls, type;
-    std::getline(fields, id, '\t');
-    std::getline(fields, control, '\t');
-    std::getline(fields, cls, '\t');
-    std::getline(fields, type, '\t');
-    if (id == std::to_string(dialog)) controls[std::stoi(control)] = cls + " " + type;
-  }
-  return controls;
-}
-
-inline bool ControlKindFits(ControlKind kind, const std::string& control) {
-  auto has = [&](const char* text) { return control.find(text) != std::string::npos; };
-  switch (kind) {
-    case ControlKind::Label: return has("SS_LEFT") || has("STATIC");
-    case ControlKind::Group: return has("BS_GROUPBOX");
-    case ControlKind::Picture: return has("SS_OWNERDRAW") || has("BS_OWNERDRAW") || has("STATIC");
-    case ControlKind::Icon: return has("BS_OWNERDRAW");
-    case ControlKind::Radio: return has("RADIO");
-    case ControlKind::Check: return has("CHECKBOX");
-    case ControlKind::Combo: return has("COMBOBOX");
-    case ControlKind::Edit: return has("EDIT");
-    case ControlKind::Spin: return has("updown");
-    case ControlKind::Button: return has("BS_PUSHBUTTON") || has("BS_DEFPUSHBUTTON");
-    case ControlKind::Pane: return has("SS_OWNERDRAW") || has("EDIT") || has("BS_OWNERDRAW");
-    case ControlKind::Foreign: return false;
-  }
-  return false;
+  return TemplateControls(VLM_XREF_TSV, std::to_string(dialog));
 }
 
 // The control map covers template `dialog` with fitting kinds, names no
