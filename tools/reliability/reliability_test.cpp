@@ -451,11 +451,11 @@ TEST_F(Reliability, SettingsFilesAndFavouritesEndInOneLineWithTheDocumentedStatu
   ASSERT_EQ(Run(settings({"export", "P", after})).status, 0);
   EXPECT_EQ(Process::Slurp(after), Process::Slurp(before)) << "a refused file changed the printer";
 
-  const std::string forged = "tab\tshared\t1 bytes\nforged\x1B[31m\x7F";
+  const std::string forged = "tab\tshared\t1 byte\nforged\x1B[31m\x7F";  // 30 characters, the most a name takes
   ASSERT_EQ(Run(settings({"favourites", "P", "save", forged})).status, 0);
   r = Run(settings({"favourites", "P", "list"}));
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("personal\ttab\\tshared\\t1 bytes\\nforged\\x1B[31m\\x7F\t"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("personal\ttab\\tshared\\t1 byte\\nforged\\x1B[31m\\x7F\t"), std::string::npos) << r.out;
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << "a row was forged: " << r.out;
   EXPECT_EQ(r.out.find('\x1B'), std::string::npos);
 }
@@ -497,6 +497,9 @@ TEST_F(Reliability, FavouriteSavesAtOnceLoseNoEntry) {
       EXPECT_NE(list.out.find("personal\t" + name + "\t"), std::string::npos) << "lost: " << name;
     EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), static_cast<long>(expected.size()) + 1)
         << list.out;
+    // A user keeps at most 20 personal favourites: each round starts empty.
+    for (const std::string& name : expected) EXPECT_EQ(Run(with({"delete", name})).status, 0) << name;
+    expected.clear();
   }
   EXPECT_LT(busy, kRounds * kSaves) << "no save got the store";
 }

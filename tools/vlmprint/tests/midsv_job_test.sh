@@ -25,7 +25,9 @@ fail() { echo "$*"; failures=$((failures + 1)); }
 "$source_dir/scripts/device" start "$work/device.json" "$work/device" "$build"
 trap '"$source_dir/scripts/device" stop "$work/device"' EXIT
 address=$(awk 'NR == 1 {print $NF}' "$work/device/ports")
-"$build/bin/vlmacquire" --driver "$build/driver" "$address" >/dev/null
+# The device serves its sessions over TLS with a certificate made at start.
+certificate=$(find "$work/device" -maxdepth 1 -name '*.pem' | head -1)
+"$build/bin/vlmacquire" --driver "$build/driver" ${certificate:+--certificate "$certificate"} "$address" >/dev/null
 print() {
   local out=$1
   shift

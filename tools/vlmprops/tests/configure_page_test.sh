@@ -16,7 +16,11 @@ device_json=$source_dir/models/qx380-2/device.json
 add_printer() {  # ROOT DESCRIPTION STATE
   mkdir -p "$1"
   "$source_dir/scripts/device" start "$2" "$3" "$build"
-  "$build/bin/vlmacquire" --sysroot "$1" --driver "$build/driver" "$(awk 'NR == 1 {print $NF}' "$3/ports")" >/dev/null || true
+  # The device serves its sessions over TLS with a certificate made at start.
+  local certificate
+  certificate=$(find "$3" -maxdepth 1 -name '*.pem' | head -1)
+  "$build/bin/vlmacquire" --sysroot "$1" --driver "$build/driver" ${certificate:+--certificate "$certificate"} \
+    "$(awk 'NR == 1 {print $NF}' "$3/ports")" >/dev/null || true
 }
 trap 'for s in "$work"/dev-*; do "$source_dir/scripts/device" stop "$s"; done' EXIT
 

@@ -1,8 +1,7 @@
-# The model's constraint rules met through the pages of the answering
-# library: a choice the rules refuse is put back after a warning, a choice
+# The model's constraint rules met through the driver's own pages: a choice the rules refuse is put back after a warning, a choice
 # that forces a dependent setting asks first and applies it on Yes, and on No
 # nothing changes. Each run starts from a fresh system root.
-include(${CMAKE_CURRENT_LIST_DIR}/answering_pages.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/driver_copy.cmake)
 
 file(WRITE ${WORK}/refused.txt
      "tab Basics\nselect 1000 A5 (148 x 210 mm)\ntab Layout\nselect 1286 Booklet\nok\n")

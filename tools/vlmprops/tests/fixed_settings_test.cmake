@@ -1,7 +1,7 @@
 # A setting an administrator fixed with vlmsettings holds in the sheet: the
 # page shows the fixed value with its control disabled, OK stores it (with
 # what the rules make of it), and the user cannot choose another.
-include(${CMAKE_CURRENT_LIST_DIR}/answering_pages.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/driver_copy.cmake)
 
 file(WRITE ${WORK}/fix.ini "[FixSetting]\nOutputOrder=Order_FaceUp\n")
 execute_process(COMMAND ${SETTINGS} --sysroot ${WORK}/root --driver ${WORK}/driver fixed "QX380-2 Series" ${WORK}/fix.ini

@@ -1,7 +1,7 @@
 # Copies typed on the real Basics page of the printing preferences and stored
 # with OK reach the next job an application prints on that printer: vlmprint
 # starts from the user's stored preferences, and its own settings still win.
-include(${CMAKE_CURRENT_LIST_DIR}/answering_pages.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/driver_copy.cmake)
 
 file(WRITE ${WORK}/three.txt "tab Basics\ntype 1011 3\nok\n")
 file(WRITE ${WORK}/two-pages.job "document Preferences\npage 2\n")

@@ -1,9 +1,8 @@
 # A user changes the copies on the Basics page of the printing preferences and
 # presses OK: the printer's stored preferences read back changed. Cancel
 # leaves every file of the system root byte for byte as it was, and a
-# document sheet on the same printer keeps its change to itself. The driver
-# folder is the build's with the UI library that has answering pages.
-include(${CMAKE_CURRENT_LIST_DIR}/answering_pages.cmake)
+# document sheet on the same printer keeps its change to itself.
+include(${CMAKE_CURRENT_LIST_DIR}/driver_copy.cmake)
 
 file(WRITE ${WORK}/three.txt "tab Basics\ntype 1011 3\nok\n")
 file(WRITE ${WORK}/nine-cancelled.txt "tab Basics\ntype 1011 9\ncancel\n")

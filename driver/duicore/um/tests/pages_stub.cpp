@@ -3,15 +3,10 @@
 // every page answers its messages, and the copies of the sheet's working
 // record change the way a page changes a setting: through a private message,
 // or from what the user typed into the copies box of a page that has one
-// when the page is left or applied. Built with STUB_PAGES_RUN_CONSTRAINTS
-// (the answering library), the pages also run the constraint engine on a
-// change.
+// when the page is left or applied.
 #include <vlmplat/windows.h>
 
 #include "records/sheet_context.h"
-#ifdef STUB_PAGES_RUN_CONSTRAINTS
-#include "constraint_pages_stub.h"
-#endif
 
 #define STUB_SET_COPIES (WM_APP + 1)
 #define STUB_COPIES_BOX 1011
@@ -39,9 +34,6 @@ void TakeTypedCopies(HWND page) {
 }
 
 INT_PTR StubPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-#ifdef STUB_PAGES_RUN_CONSTRAINTS
-  if (ConstraintStubPageMessage(page, message, wParam, lParam)) return TRUE;
-#endif
   switch (message) {
     case WM_INITDIALOG: return TRUE;
     case STUB_SET_COPIES: {
@@ -67,18 +59,12 @@ INT_PTR StubPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
 #define STUB_PAGE(name) \
   VLM_EXPORT INT_PTR name(HWND w, UINT m, WPARAM wp, LPARAM lp) { return StubPage(w, m, wp, lp); }
 STUB_PAGE(Prc_DocMyTabProc)
-// The answering library links the UI library's objects, whose Basics,
-// Layout, Finishing, Cover Page and Quality pages are the driver's own.
-#ifndef STUB_PAGES_RUN_CONSTRAINTS
 STUB_PAGE(Prc_DocPaper1Proc)
 STUB_PAGE(Prc_DocQualityPrnMonoProc)
 STUB_PAGE(Prc_DocPaper2Proc)
 STUB_PAGE(Prc_DocFinishingProc_T2)
 STUB_PAGE(Prc_DocCoverPageProc)
-#endif
 STUB_PAGE(Prc_DocWOProc)
-#ifndef STUB_PAGES_RUN_CONSTRAINTS
 STUB_PAGE(Prc_DocOtherProc)
 STUB_PAGE(Prc_PrnDeviceOptionProc)
 STUB_PAGE(Prc_PrnSettingsProc)
-#endif

@@ -29,7 +29,7 @@ const char16_t kPrinter[] = u"QX Office";
 #define STUB_SET_COPIES (WM_APP + 1)
 
 // The library attached to a copy of the driver folder; with `pages` the
-// stand-in UI library with answering pages replaces VLMDRVXU.DLL.
+// stand-in UI library of pages_stub.cpp replaces VLMDRVXU.DLL.
 class SheetLibrary : public ::testing::Test {
  protected:
   void Attach(bool pages) {

@@ -1,7 +1,6 @@
-# Shared by the tests that run vlmprops against a copy of the driver folder,
-# with the UI library that has the answering pages (PAGES) in place when given.
+# Shared by the tests that run vlmprops against a copy of the driver folder.
 
-# WORK/driver: the build's driver folder, with the answering library if given.
+# WORK/driver: a copy of the build's driver folder.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/driver)
 file(GLOB entries ${DRIVER}/*)
@@ -10,13 +9,6 @@ foreach(entry ${entries})
     file(COPY ${entry} DESTINATION ${WORK}/driver)
   endif()
 endforeach()
-# file(COPY) skips a file whose time stamp matches, and the two libraries may
-# be linked in the same second: the driver folder's one goes first.
-if(PAGES)
-  get_filename_component(pages_name ${PAGES} NAME)
-  file(REMOVE ${WORK}/driver/${pages_name})
-  file(COPY ${PAGES} DESTINATION ${WORK}/driver)
-endif()
 
 function(expect text what)
   string(FIND "${text}" "${what}" at)
