@@ -28,7 +28,6 @@ constexpr FieldRef kColorObjects{WORD(offsetof(OEMDEV, ColorImage)), 12};
 
 const DeviceDescription* Desc() { return GetDeviceDescription(); }
 bool On(LONG DeviceDescription::*member) { return Desc() && Desc()->*member; }
-bool Present(HWND w, int id) { return IsDlgItemPresent(w, id) != FALSE; }
 // The pattern and compression lists belong to the system's own sheets.
 bool OwnList(const PageCtx& c, LONG DeviceDescription::*sw) { return Sheet_IsPropSheetData(c.page) && On(sw); }
 

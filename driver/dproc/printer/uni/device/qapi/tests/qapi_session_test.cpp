@@ -307,7 +307,9 @@ TEST_F(Qapi, SecureSessionsTrustOnlyTheNamedCertificate) {
     const std::string file = root_->path() + "/named.pem";
     std::remove(file.c_str());
     DeletePrinterDataW(admin, value);
-    if (c.named && !c.pem.empty()) ASSERT_TRUE(vlmtest::NameDeviceCertificate(admin, c.pem, file));
+    if (c.named && !c.pem.empty()) {
+      ASSERT_TRUE(vlmtest::NameDeviceCertificate(admin, c.pem, file));
+    }
     if (c.named && c.pem.empty()) {
       std::u16string path = vlmtest::U16(file);
       ASSERT_EQ(SetPrinterDataW(admin, value, REG_SZ, reinterpret_cast<LPBYTE>(path.data()),
