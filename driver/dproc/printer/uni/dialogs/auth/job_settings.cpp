@@ -408,21 +408,21 @@ const JobDialog kDepartment{tpl::kDepartment, "Dlg_AccountTrackSetting", 13140, 
 const JobDialog kEmail{tpl::kEmail, "Dlg_EmailAddressSetting", 13170, MailInit, MailCommand,
                        MailOk,      MailDefaults,              kMailInputs};
 
-void OnInit(HWND dialog, const JobDialog& spec, LPARAM param) {
+void OnInit(HWND dialog, const JobDialog& def, LPARAM param) {
   AuthDialog_Attach(dialog, param);
   AuthDialogData d{};
   if (!AuthDialog_Data(dialog, &d)) return;
   AuthDialog_SaveCopy(dialog, *d.oem);
-  AuthDialog_ApplyTexts(dialog, d, spec.textTable, false);
+  AuthDialog_ApplyTexts(dialog, d, def.textTable, false);
   StoreStopIconRectExp(dialog);
   AuthDialog_Constraints(dialog, d, 0);
-  Hints(dialog, d, spec.templateId);
-  spec.init(dialog, d);
+  Hints(dialog, d, def.templateId);
+  def.init(dialog, d);
   if (!d.editable)
-    for (const int* id = spec.inputs; *id; ++id) AuthDialog_Enable(dialog, *id, false);
+    for (const int* id = def.inputs; *id; ++id) AuthDialog_Enable(dialog, *id, false);
 }
 
-INT_PTR OnCommand(HWND dialog, const JobDialog& spec, WPARAM wParam) {
+INT_PTR OnCommand(HWND dialog, const JobDialog& def, WPARAM wParam) {
   const int id = LOWORD(wParam), code = HIWORD(wParam);
   AuthDialogData d{};
   if (!AuthDialog_Data(dialog, &d)) {
@@ -431,7 +431,7 @@ INT_PTR OnCommand(HWND dialog, const JobDialog& spec, WPARAM wParam) {
   }
   switch (id) {
     case IDOK:
-      if (spec.ok(dialog, d)) EndDialog(dialog, IDOK);
+      if (def.ok(dialog, d)) EndDialog(dialog, IDOK);
       return TRUE;
     case IDCANCEL:
       AuthDialog_RestoreCopy(dialog, d.oem);
@@ -440,28 +440,28 @@ INT_PTR OnCommand(HWND dialog, const JobDialog& spec, WPARAM wParam) {
     case ctl::kDefaultButton: {
       const OEMDEV* source = d.page ? Sheet_GetDefaultOEMDEV(d.page) : nullptr;
       if (!source || !d.editable) return TRUE;
-      spec.defaults(dialog, d, *source);
+      def.defaults(dialog, d, *source);
       SetFocus(GetDlgItem(dialog, ctl::kDefaultButton));
       return TRUE;
     }
     case ctl::kHelpButton:
-      ShowHelp(dialog, HELP_CONTEXT, spec.helpContext);
+      ShowHelp(dialog, HELP_CONTEXT, def.helpContext);
       return TRUE;
   }
-  return spec.command(dialog, d, id, code) ? TRUE : FALSE;
+  return def.command(dialog, d, id, code) ? TRUE : FALSE;
 }
 
-INT_PTR RunJobDialog(const JobDialog& spec, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR RunJobDialog(const JobDialog& def, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   BOOL handled = FALSE;
-  const LRESULT answer = ModelLib_DlgProc(spec.templateId, dialog, message, wParam, lParam, &handled);
+  const LRESULT answer = ModelLib_DlgProc(def.templateId, dialog, message, wParam, lParam, &handled);
   if (handled) return answer;
   CommonDlgPreProc(dialog, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG:
-      OnInit(dialog, spec, lParam);
+      OnInit(dialog, def, lParam);
       return TRUE;
     case WM_COMMAND:
-      return OnCommand(dialog, spec, wParam);
+      return OnCommand(dialog, def, wParam);
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (int(wParam) == ctl::kHintIcon) {

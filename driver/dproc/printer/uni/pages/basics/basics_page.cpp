@@ -245,8 +245,8 @@ void Update(PageCtx& c) {
   const bool spoolBlocked = Sheet_IsPropSheetData(c.page) && desc && desc->EMFSpool && option && option->emfSpool &&
                             DeviceAuthenticates(c.page);
   if (spoolBlocked) EnableDlgItem(w, ctl::kAuthenticationButton, FALSE);
-  else EnableItemControl(w, c.spec.dialogId, ctl::kAuthenticationButton, GetSettingItemTable(), TRUE);
-  if (desc && desc->JobRetention) EnableItemControl(w, c.spec.dialogId, ctl::kOutputMethod, GetSettingItemTable(), TRUE);
+  else EnableItemControl(w, c.def.dialogId, ctl::kAuthenticationButton, GetSettingItemTable(), TRUE);
+  if (desc && desc->JobRetention) EnableItemControl(w, c.def.dialogId, ctl::kOutputMethod, GetSettingItemTable(), TRUE);
 }
 
 // The apply-time sizes, and the public lengths after them (with `publicFields`).
@@ -552,7 +552,7 @@ INT_PTR OnMediaType(PageCtx& c) {
   if (tray < 10) d.PTInfoEach[tray].nPaperType2 = SHORT(row->id);
   if (change.Changed() && !TabBasics_CheckOHPInterleave(c.window, c.page)) {
     change.Restore();
-    if (c.spec.fill) c.spec.fill(c);
+    if (c.def.fill) c.def.fill(c);
   } else {
     change.Test();
   }
@@ -908,7 +908,7 @@ UINT ItemHeight(int id) {
   }
 }
 
-const PageSpec kBasics = {
+const PageDef kBasics = {
     tpl::kBasics,                 // dialogId
     tpl::kBasics,                 // hookDialogId
     HookChain::PreviewFirst,
@@ -932,7 +932,7 @@ const PageSpec kBasics = {
 
 }  // namespace
 
-const PageSpec& BasicsPageSpec() { return kBasics; }
+const PageDef& BasicsPageDef() { return kBasics; }
 
 VLM_EXPORT INT_PTR Prc_DocPaper1Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return RunPageProc(kBasics, window, message, wParam, lParam);

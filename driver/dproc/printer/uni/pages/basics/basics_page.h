@@ -9,7 +9,7 @@
 
 #include "exports/vlmdrvxu.h"
 #include "records/oemdev.h"
-#include "sheetui/pagekit/page_spec.h"
+#include "sheetui/pagekit/page_def.h"
 
 struct DeviceDescription;
 struct PaperListEntry;
@@ -22,7 +22,7 @@ inline constexpr LONG kAutoTrayId = 7;
 // The page procedure (an export the printer-interface library's trampolines
 // find by name), the page's description and its control map.
 VLM_EXPORT INT_PTR Prc_DocPaper1Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-const PageSpec& BasicsPageSpec();
+const PageDef& BasicsPageDef();
 extern const PageControl kBasicsControls[];
 
 // The control-state update (My Tab calls it for the page's clones too).

@@ -654,7 +654,7 @@ BOOL DrawItem(PageCtx& c, const DRAWITEMSTRUCT* item) {
 
 UINT ItemHeight(int id) { return id == ctl::kOptionValueCombo || id == ctl::kDeviceToolCombo ? 16 : 0; }
 
-const PageSpec kConfigure = {
+const PageDef kConfigure = {
     tpl::kConfigure,     // dialogId
     tpl::kConfigure,     // hookDialogId
     HookChain::Configure,
@@ -683,7 +683,7 @@ WORD ConfigureTabStop(LONG widestPixels, LONG baseUnitX) {
   return WORD(widestPixels * 4 / base + 10);
 }
 
-const PageSpec& ConfigurePageSpec() { return kConfigure; }
+const PageDef& ConfigurePageDef() { return kConfigure; }
 
 VLM_EXPORT INT_PTR Prc_PrnDeviceOptionProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   // The model library's USB status of the last acquisition and the secrets

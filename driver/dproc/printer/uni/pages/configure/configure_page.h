@@ -8,10 +8,10 @@
 #include <vlmplat/windows.h>
 
 #include "exports/vlmdrvxu.h"
-#include "sheetui/pagekit/page_spec.h"
+#include "sheetui/pagekit/page_def.h"
 
 VLM_EXPORT INT_PTR Prc_PrnDeviceOptionProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-const PageSpec& ConfigurePageSpec();
+const PageDef& ConfigurePageDef();
 extern const PageControl kConfigureControls[];
 
 // The tab stop of the option list in dialog units: the widest option name

@@ -43,7 +43,7 @@ bool DriverBookletCovers() { return Desc() && Desc()->BookletPrint && DriverFron
 bool BookletJob(const OEMDEV& d) { return d.nDuplex == 3 || d.nDuplex == 4; }
 
 FieldRef FieldOf(int control) {
-  const PageControl* row = FindPageControl(CoverPageSpec(), control);
+  const PageControl* row = FindPageControl(CoverPageDef(), control);
   return row ? row->field : kNoField;
 }
 
@@ -233,7 +233,7 @@ INT_PTR OnDefault(PageCtx& c) {
 }
 
 INT_PTR Command(PageCtx& c, int id, WORD code) {
-  const PageControl* row = FindPageControl(c.spec, id);
+  const PageControl* row = FindPageControl(c.def, id);
   if (code == CBN_SELENDOK) return row && row->kind == ControlKind::Combo && row->field.size ? OnCombo(c, id) : 0;
   if (code != BN_CLICKED) return 0;
   switch (id) {
@@ -296,7 +296,7 @@ UINT ItemHeight(int id) {
   }
 }
 
-const PageSpec kCover = {
+const PageDef kCover = {
     tpl::kCover,                  // dialogId
     tpl::kCover,                  // hookDialogId
     HookChain::PreviewFirst,
@@ -323,7 +323,7 @@ const PageSpec kCover = {
 
 }  // namespace
 
-const PageSpec& CoverPageSpec() { return kCover; }
+const PageDef& CoverPageDef() { return kCover; }
 
 int CoverModePictureRow(int combo, LONG id) {
   switch (combo) {

@@ -6,10 +6,10 @@
 #include <vlmplat/windows.h>
 
 #include "exports/vlmdrvxu.h"
-#include "sheetui/pagekit/page_spec.h"
+#include "sheetui/pagekit/page_def.h"
 
 VLM_EXPORT INT_PTR Prc_DocCoverPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-const PageSpec& CoverPageSpec();
+const PageDef& CoverPageDef();
 extern const PageControl kCoverControls[];
 
 // The control-state update (My Tab calls it for the page's clones too).

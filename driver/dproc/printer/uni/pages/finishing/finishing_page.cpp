@@ -75,7 +75,7 @@ constexpr Slot kSlots[] = {
 };
 
 FieldRef FieldOf(int control) {
-  const PageControl* row = FindPageControl(FinishingPageSpec(), control);
+  const PageControl* row = FindPageControl(FinishingPageDef(), control);
   return row ? row->field : kNoField;
 }
 
@@ -181,7 +181,7 @@ INT_PTR OnCheck(PageCtx& c, int id) {
   if (id == ctl::kStaple && !on && !change.Refused() && !d.bPageLoop && ResetCountIfOutOfRange(c)) {
     DoConstraints(0, c.window, c.tooltip, 0, -1, 0);
     UpdateFinishingFigure(c.window, c.page, 0);
-    DispHintControl(c.window, c.page, c.spec.dialogId);
+    DispHintControl(c.window, c.page, c.def.dialogId);
     Notify(c);
   }
   return 1;
@@ -227,7 +227,7 @@ INT_PTR OnCountEdit(PageCtx& c, WORD code) {
       SetDlgFocus(c.window, ctl::kDivisionCount);
       SetPageMsgResult(c.window, c.page, DWLP_MSGRESULT, TRUE);
     } else {
-      DispHintControl(c.window, c.page, c.spec.dialogId);
+      DispHintControl(c.window, c.page, c.def.dialogId);
       PageKit_Update(c);
     }
     return 1;
@@ -311,7 +311,7 @@ INT_PTR OnDefault(PageCtx& c) {
 INT_PTR Command(PageCtx& c, int id, WORD code) {
   if (id == ctl::kDivisionCount) return OnCountEdit(c, code);
   if (code == CBN_SELENDOK) {
-    const PageControl* row = FindPageControl(c.spec, id);
+    const PageControl* row = FindPageControl(c.def, id);
     return row && row->kind == ControlKind::Combo && row->field.size ? OnCombo(c, id) : 0;
   }
   if (code != BN_CLICKED) return 0;
@@ -322,7 +322,7 @@ INT_PTR Command(PageCtx& c, int id, WORD code) {
     case ctl::kFavoritesEdit: PageKit_Update(c); return 1;
     default: break;
   }
-  const PageControl* row = FindPageControl(c.spec, id);
+  const PageControl* row = FindPageControl(c.def, id);
   return row && row->kind == ControlKind::Check ? OnCheck(c, id) : 0;
 }
 
@@ -400,7 +400,7 @@ UINT ItemHeight(int id) {
   }
 }
 
-const PageSpec kFinishing = {
+const PageDef kFinishing = {
     tpl::kFinish,                 // dialogId
     tpl::kFinish,                 // hookDialogId
     HookChain::PaperListFirst,
@@ -429,7 +429,7 @@ INT_PTR Idle(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 }  // namespace
 
-const PageSpec& FinishingPageSpec() { return kFinishing; }
+const PageDef& FinishingPageDef() { return kFinishing; }
 
 FoldPicture FoldingPicture(LONG id) {
   switch (id) {

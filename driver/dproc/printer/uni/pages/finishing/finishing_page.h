@@ -7,10 +7,10 @@
 #include <vlmplat/windows.h>
 
 #include "exports/vlmdrvxu.h"
-#include "sheetui/pagekit/page_spec.h"
+#include "sheetui/pagekit/page_def.h"
 
 VLM_EXPORT INT_PTR Prc_DocFinishingProc_T2(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-const PageSpec& FinishingPageSpec();
+const PageDef& FinishingPageDef();
 extern const PageControl kFinishingControls[];
 
 // The control-state update, and My Tab's entry to it for the page's clones.

@@ -179,7 +179,7 @@ INT_PTR Command(PageCtx& c, int id, WORD code) {
   }
 }
 
-const PageSpec kInitialize = {
+const PageDef kInitialize = {
     tpl::kInitialize,             // dialogId
     tpl::kInitialize,             // hookDialogId
     HookChain::Initialize,
@@ -232,7 +232,7 @@ const PageControl kInitializeControls[] = {
     {0, K::Label, 0, kNoField, 0},
 };
 
-const PageSpec& InitializePageSpec() { return kInitialize; }
+const PageDef& InitializePageDef() { return kInitialize; }
 
 VLM_EXPORT INT_PTR Prc_DocInitializeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return RunPageProc(kInitialize, window, message, wParam, lParam);

@@ -11,10 +11,10 @@
 
 #include "exports/vlmdrvxu.h"
 #include "records/oemdev.h"
-#include "sheetui/pagekit/page_spec.h"
+#include "sheetui/pagekit/page_def.h"
 
 VLM_EXPORT INT_PTR Prc_DocInitializeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-const PageSpec& InitializePageSpec();
+const PageDef& InitializePageDef();
 extern const PageControl kInitializeControls[];
 
 // An access number the device takes: none, or four digits from 0002 to 9999.

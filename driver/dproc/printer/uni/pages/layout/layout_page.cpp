@@ -758,7 +758,7 @@ void Apply(PageCtx& c) { DeriveLayoutJobFields(Desc(), GetOSClass(), c.oemdev); 
 
 BOOL Help(PageCtx& c) { return TabLayout_ClipTest(c.window, c.page); }
 
-const PageSpec kLayout = {
+const PageDef kLayout = {
     tpl::kLayout,                 // dialogId
     tpl::kLayout,                 // hookDialogId
     HookChain::PaperListFirst,
@@ -791,7 +791,7 @@ bool RowMarked(int controlId, const OptionRecord* fallback, const char* keyword)
 
 }  // namespace
 
-const PageSpec& LayoutPageSpec() { return kLayout; }
+const PageDef& LayoutPageDef() { return kLayout; }
 
 VLM_EXPORT INT_PTR Prc_DocPaper2Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return RunPageProc(kLayout, window, message, wParam, lParam);

@@ -9,14 +9,14 @@
 
 #include "exports/vlmdrvxu.h"
 #include "records/oemdev.h"
-#include "sheetui/pagekit/page_spec.h"
+#include "sheetui/pagekit/page_def.h"
 
 struct DeviceDescription;
 
 // The page procedure (an export the printer-interface library's trampolines
 // find by name), the page's description and its control map.
 VLM_EXPORT INT_PTR Prc_DocPaper2Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-const PageSpec& LayoutPageSpec();
+const PageDef& LayoutPageDef();
 extern const PageControl kLayoutControls[];
 
 // The control-state update, and the entry My Tab calls for the page's clones.

@@ -235,7 +235,7 @@ INT_PTR OnExcelJobCtrl(PageCtx& c) {
   const DWORD value = Checked(c.window, ctl::kExcelJobCtrl) ? 1 : 0;
   const bool changed = work->nExcelJobCtrl != value;
   work->nExcelJobCtrl = value;
-  DispHintControl(c.window, c.page, c.spec.dialogId);
+  DispHintControl(c.window, c.page, c.def.dialogId);
   if (changed) NotifySettingChanged(c.window, c.page);
   PageKit_Update(c);
   InvalidateRect(c.window, nullptr, FALSE);
@@ -331,7 +331,7 @@ INT_PTR OnDefault(PageCtx& c) {
   Fill(c);
   if (changed) {
     DoConstraints(0, w, c.tooltip, 0, -1, 0);
-    DispHintControl(w, c.page, c.spec.dialogId);
+    DispHintControl(w, c.page, c.def.dialogId);
     NotifySettingChanged(w, c.page);
     MyTab_SetResultFlags(w, c.page, 1);
     if (favourite) EasySet_MarkChanged(w, c.oemdev);
@@ -360,7 +360,7 @@ INT_PTR Command(PageCtx& c, int id, WORD code) {
   }
 }
 
-const PageSpec kOther = {
+const PageDef kOther = {
     tpl::kOther,                  // dialogId
     tpl::kOther,                  // hookDialogId
     HookChain::PreviewFirst,
@@ -384,7 +384,7 @@ const PageSpec kOther = {
 
 }  // namespace
 
-const PageSpec& OtherPageSpec() { return kOther; }
+const PageDef& OtherPageDef() { return kOther; }
 
 VLM_EXPORT INT_PTR Prc_DocOtherProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return RunPageProc(kOther, window, message, wParam, lParam);

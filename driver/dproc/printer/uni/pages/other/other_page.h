@@ -11,10 +11,10 @@
 #include <string>
 
 #include "exports/vlmdrvxu.h"
-#include "sheetui/pagekit/page_spec.h"
+#include "sheetui/pagekit/page_def.h"
 
 VLM_EXPORT INT_PTR Prc_DocOtherProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-const PageSpec& OtherPageSpec();
+const PageDef& OtherPageDef();
 extern const PageControl kOtherControls[];
 
 // The control states (My Tab calls it after its own changes).

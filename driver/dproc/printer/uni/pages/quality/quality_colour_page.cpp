@@ -304,7 +304,7 @@ UINT ItemHeight(int id) {
   }
 }
 
-const PageSpec kQualityColour = {
+const PageDef kQualityColour = {
     tpl::kQuality,                // dialogId
     tpl::kQuality,                // hookDialogId
     HookChain::PaperListFirst,
@@ -328,7 +328,7 @@ const PageSpec kQualityColour = {
 
 }  // namespace
 
-const PageSpec& QualityColourPageSpec() { return kQualityColour; }
+const PageDef& QualityColourPageDef() { return kQualityColour; }
 
 VLM_EXPORT INT_PTR Prc_DocQualityProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return RunPageProc(kQualityColour, window, message, wParam, lParam);

@@ -9,7 +9,7 @@
 #include <initializer_list>
 
 #include "records/oemdev.h"
-#include "sheetui/pagekit/page_spec.h"
+#include "sheetui/pagekit/page_def.h"
 
 struct OptionRecord;
 

@@ -149,7 +149,7 @@ UINT ItemHeight(int id) {
   }
 }
 
-const PageSpec kQualityMono = {
+const PageDef kQualityMono = {
     tpl::kQualityMono,            // dialogId
     tpl::kQualityMono,            // hookDialogId
     HookChain::PaperListFirst,
@@ -173,7 +173,7 @@ const PageSpec kQualityMono = {
 
 }  // namespace
 
-const PageSpec& QualityMonoPageSpec() { return kQualityMono; }
+const PageDef& QualityMonoPageDef() { return kQualityMono; }
 
 VLM_EXPORT INT_PTR Prc_DocQualityPrnMonoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return RunPageProc(kQualityMono, window, message, wParam, lParam);

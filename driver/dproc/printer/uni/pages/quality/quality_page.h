@@ -7,14 +7,14 @@
 #include <vlmplat/windows.h>
 
 #include "exports/vlmdrvxu.h"
-#include "sheetui/pagekit/page_spec.h"
+#include "sheetui/pagekit/page_def.h"
 
 VLM_EXPORT INT_PTR Prc_DocQualityPrnMonoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-const PageSpec& QualityMonoPageSpec();
+const PageDef& QualityMonoPageDef();
 extern const PageControl kQualityMonoControls[];
 
 VLM_EXPORT INT_PTR Prc_DocQualityProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-const PageSpec& QualityColourPageSpec();
+const PageDef& QualityColourPageDef();
 extern const PageControl kQualityColourControls[];
 // The control states of the colour-capable page (My Tab calls it for the
 // page's clones after its own changes).

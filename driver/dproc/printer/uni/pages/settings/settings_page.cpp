@@ -86,7 +86,7 @@ void Changed(HWND w) { SendMessageW(GetParent(w), PSM_CHANGED, WPARAM(w), 0); }
 void Init(PageCtx& c) {
   const HWND w = c.window;
   const DeviceDescription* d = Desc();
-  PreviewPane_Subclass(c.spec.dialogId, w, c.page);
+  PreviewPane_Subclass(c.def.dialogId, w, c.page);
   PreviewPane_ResetScroll(w, c.page);
   if (!ServerFormShown(c.page)) ShowDlgItem(w, ctl::kUseServerForm, FALSE);
   if (!Sheet_IsPropSheetData(c.page)) ShowDlgItem(w, ctl::kCustomPaperButton, FALSE);
@@ -161,7 +161,7 @@ INT_PTR OnBox(PageCtx& c, const Box& box, bool whole) {
   else if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) o->*box.word = before.*box.word;
   if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED)
     ButtonSetCheck(w, box.id, o->*box.word ? BST_CHECKED : BST_UNCHECKED);
-  DispHintControl(w, c.page, c.spec.dialogId);
+  DispHintControl(w, c.page, c.def.dialogId);
   if (o->*box.word != before.*box.word) Changed(w);
   PageKit_Update(c);
   return 1;
@@ -223,11 +223,11 @@ INT_PTR Command(PageCtx& c, int id, WORD code) {
 
 BOOL DrawItem(PageCtx& c, const DRAWITEMSTRUCT* item) {
   if (int(item->CtlID) != ctl::kPrinterPane) return FALSE;
-  DrawPreviewPane(c.spec.dialogId, c.window, item->hDC, &item->rcItem, c.page, 0);
+  DrawPreviewPane(c.def.dialogId, c.window, item->hDC, &item->rcItem, c.page, 0);
   return TRUE;
 }
 
-const PageSpec kSettings = {
+const PageDef kSettings = {
     tpl::kSettings,          // dialogId
     tpl::kSettings,          // hookDialogId
     HookChain::Settings,
@@ -283,7 +283,7 @@ const PageControl kSettingsControls[] = {
     {0, K::Label, 0, kNoField, 0},
 };
 
-const PageSpec& SettingsPageSpec() { return kSettings; }
+const PageDef& SettingsPageDef() { return kSettings; }
 
 VLM_EXPORT INT_PTR Prc_PrnSettingsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return RunPageProc(kSettings, window, message, wParam, lParam);

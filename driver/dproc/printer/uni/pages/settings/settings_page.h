@@ -9,10 +9,10 @@
 #include <vlmplat/windows.h>
 
 #include "exports/vlmdrvxu.h"
-#include "sheetui/pagekit/page_spec.h"
+#include "sheetui/pagekit/page_def.h"
 
 VLM_EXPORT INT_PTR Prc_PrnSettingsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-const PageSpec& SettingsPageSpec();
+const PageDef& SettingsPageDef();
 extern const PageControl kSettingsControls[];
 
 // Who opens the printer sheet, for the My Tab rights of the model.

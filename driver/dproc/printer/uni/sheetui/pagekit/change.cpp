@@ -138,9 +138,9 @@ void SettingChange::ClearOverrides() {
 void SettingChange::Finish(DWORD passes) {
   finished_ = true;
   ClearOverrides();
-  if (hints_) DispHintControl(c_.window, c_.page, c_.spec.dialogId);
+  if (hints_) DispHintControl(c_.window, c_.page, c_.def.dialogId);
   if (refused_) {
-    if (c_.spec.fill) c_.spec.fill(c_);
+    if (c_.def.fill) c_.def.fill(c_);
   } else if (Changed()) {
     RunNormPasses(c_.window, c_.page, passes);
     NotifySettingChanged(c_.window, c_.page);
@@ -151,16 +151,16 @@ void SettingChange::Finish(DWORD passes) {
 }
 
 void PageKit_Update(PageCtx& c) {
-  if (c.spec.update) c.spec.update(c);
+  if (c.def.update) c.def.update(c);
   PageKit_ApplyReadOnly(c);
 }
 
-BOOL PageKit_IsEditable(const PageSpec& spec, const PROPSHEETPAGEW* page) {
-  return spec.editable ? spec.editable(page) : Sheet_IsEditable(page);
+BOOL PageKit_IsEditable(const PageDef& def, const PROPSHEETPAGEW* page) {
+  return def.editable ? def.editable(page) : Sheet_IsEditable(page);
 }
 
 void PageKit_ApplyReadOnly(PageCtx& c) {
-  if (PageKit_IsEditable(c.spec, c.page)) return;
-  for (const PageControl* row = c.spec.controls; row && row->id; ++row)
+  if (PageKit_IsEditable(c.def, c.page)) return;
+  for (const PageControl* row = c.def.controls; row && row->id; ++row)
     if (row->flags & kCtlReadOnly) EnableDlgItem(c.window, row->id, FALSE);
 }

@@ -17,7 +17,7 @@
 
 #include <vector>
 
-#include "sheetui/pagekit/page_spec.h"
+#include "sheetui/pagekit/page_def.h"
 
 // The override slots of the paper preview (UIWorkArea::paperView), in order.
 enum class PaperView : BYTE {

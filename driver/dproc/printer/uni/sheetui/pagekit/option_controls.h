@@ -5,7 +5,7 @@
 
 #include <vlmplat/windows.h>
 
-#include "sheetui/pagekit/page_spec.h"
+#include "sheetui/pagekit/page_def.h"
 
 struct OptionRecord;
 

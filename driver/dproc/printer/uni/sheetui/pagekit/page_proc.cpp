@@ -46,11 +46,11 @@ const PageHook* Chain(const PageHook (&hooks)[N], int* count) {
 }
 
 // Runs the chain; true when the model library took the message (*result is then its answer).
-bool RunHooks(const PageSpec& spec, HWND w, UINT m, WPARAM wp, LPARAM lp, INT_PTR* result) {
+bool RunHooks(const PageDef& def, HWND w, UINT m, WPARAM wp, LPARAM lp, INT_PTR* result) {
   int count = 0;
-  const PageHook* hooks = HookChainHooks(spec.chain, &count);
+  const PageHook* hooks = HookChainHooks(def.chain, &count);
   for (int i = 0; i < count; ++i) {
-    if (g_probe) g_probe(spec.dialogId, hooks[i], m);
+    if (g_probe) g_probe(def.dialogId, hooks[i], m);
     switch (hooks[i]) {
       case H::Empty: PageHook_Empty(w, m, wp, lp); break;
       case H::TabTips: SetupTabTooltips(w, m, wp, lp); break;
@@ -58,11 +58,11 @@ bool RunHooks(const PageSpec& spec, HWND w, UINT m, WPARAM wp, LPARAM lp, INT_PT
         EasySet_TabStripProc(w, m, wp, lp);
         FavStrip_OnMessage(w, m, wp, lp);
         break;
-      case H::Preview: Prc_PreviewPaneHandler(spec.hookDialogId, w, m, wp, lp); break;
+      case H::Preview: Prc_PreviewPaneHandler(def.hookDialogId, w, m, wp, lp); break;
       case H::PaperLists: SheetPaperListProc(w, m, wp, lp); break;
       case H::ModelLibrary: {
         BOOL handled = FALSE;
-        const LRESULT answer = ModelLib_DlgProc(spec.hookDialogId, w, m, wp, lp, &handled);
+        const LRESULT answer = ModelLib_DlgProc(def.hookDialogId, w, m, wp, lp, &handled);
         if (handled) {
           *result = answer;
           return true;
@@ -76,8 +76,8 @@ bool RunHooks(const PageSpec& spec, HWND w, UINT m, WPARAM wp, LPARAM lp, INT_PT
   return false;
 }
 
-PageCtx MakeCtx(const PageSpec& spec, HWND w, PROPSHEETPAGEW* page) {
-  return PageCtx{w, page, Sheet_GetOEMDEV(page), spec, PageState_Tooltip(page, spec.dialogId)};
+PageCtx MakeCtx(const PageDef& def, HWND w, PROPSHEETPAGEW* page) {
+  return PageCtx{w, page, Sheet_GetOEMDEV(page), def, PageState_Tooltip(page, def.dialogId)};
 }
 
 const DispStringItem* DisplayTable(const char* name) {
@@ -87,33 +87,33 @@ const DispStringItem* DisplayTable(const char* name) {
 }
 
 // The page's help pairs from its control map, zero-ended.
-std::vector<HelpIdPair> HelpPairs(const PageSpec& spec) {
+std::vector<HelpIdPair> HelpPairs(const PageDef& def) {
   std::vector<HelpIdPair> pairs;
-  for (const PageControl* row = spec.controls; row && row->id; ++row)
+  for (const PageControl* row = def.controls; row && row->id; ++row)
     if (row->helpContext != 0) pairs.push_back({DWORD(row->id), DWORD(row->helpContext)});
   pairs.push_back({0, 0});
   return pairs;
 }
 
-INT_PTR OnInitDialog(const PageSpec& spec, HWND w, PROPSHEETPAGEW* page) {
+INT_PTR OnInitDialog(const PageDef& def, HWND w, PROPSHEETPAGEW* page) {
   SetWindowLongPtrW(w, DWLP_USER, reinterpret_cast<LONG_PTR>(page));
   // The constraint engine, the hints and the icons know a page by its dialog id.
-  SetWindowLongPtrW(w, GWLP_ID, spec.dialogId);
+  SetWindowLongPtrW(w, GWLP_ID, def.dialogId);
   PageState_Open(page);
-  ReplaceDlgDispStringCmnItem(w, DisplayTable("Property_0"), spec.dialogId, page);
-  if (const DispStringItem* own = DisplayTable(spec.dispTable)) ReplaceDlgDispString(w, own);
-  MyTab_CaptureGroupRects(w, page, spec.dialogId);
+  ReplaceDlgDispStringCmnItem(w, DisplayTable("Property_0"), def.dialogId, page);
+  if (const DispStringItem* own = DisplayTable(def.dispTable)) ReplaceDlgDispString(w, own);
+  MyTab_CaptureGroupRects(w, page, def.dialogId);
   if (!MyTab_IsHosted(page)) {
-    PageState_SetTooltip(page, spec.dialogId, CreateToolWnd(w));
+    PageState_SetTooltip(page, def.dialogId, CreateToolWnd(w));
     StoreStopIconRect(w, StopIconTableOfDialog(w));
   }
-  DispHintControl(w, page, spec.dialogId);
-  PageCtx c = MakeCtx(spec, w, page);
+  DispHintControl(w, page, def.dialogId);
+  PageCtx c = MakeCtx(def, w, page);
   // Texts the set-up writes (an up-down writing its buddy) are no user's change.
   PageState_SetFlag(page, kFlagPageOpening, TRUE);
-  if (c.oemdev && spec.init) spec.init(c);
+  if (c.oemdev && def.init) def.init(c);
   PageState_SetFlag(page, kFlagPageOpening, FALSE);
-  for (const PageControl* row = spec.controls; row && row->id; ++row) {
+  for (const PageControl* row = def.controls; row && row->id; ++row) {
     if (row->flags & kCtlHidden) ShowDlgItem(w, row->id, FALSE);
     else if (row->flags & kCtlShownByModel) ShowDlgItem(w, row->id, IsControlAvailable(page, DWORD(row->id)));
     else if ((row->flags & kCtlOptional) && !IsControlAvailable(page, DWORD(row->id))) ShowDlgItem(w, row->id, FALSE);
@@ -127,22 +127,22 @@ void Refresh(PageCtx& c) {
   HWND sheet = GetParent(c.window);
   const LRESULT tab = SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0);
   PostMessageW(sheet, WM_NEXTDLGCTL, WPARAM(tab), TRUE);
-  const bool layoutOrder = c.spec.refresh == RefreshOrder::PassesThenFill;
+  const bool layoutOrder = c.def.refresh == RefreshOrder::PassesThenFill;
   const bool myTab = MyTab_IsEnabled(c.window) != FALSE;
   if (myTab) {
-    MyTab_RefreshAfterChange(c.window, c.page, c.spec.dialogId, !layoutOrder, layoutOrder, c.spec.activationPasses);
+    MyTab_RefreshAfterChange(c.window, c.page, c.def.dialogId, !layoutOrder, layoutOrder, c.def.activationPasses);
   } else {
-    if (c.spec.prepare) c.spec.prepare(c);
+    if (c.def.prepare) c.def.prepare(c);
     DoConstraints(0, c.window, c.tooltip, 0, -1, 0);
     if (layoutOrder) {
-      RunNormPasses(c.window, c.page, c.spec.activationPasses, c.spec.activationReport);
+      RunNormPasses(c.window, c.page, c.def.activationPasses, c.def.activationReport);
       DoConstraints(0, c.window, c.tooltip, 0, -1, 0);
     }
-    DispHintControl(c.window, c.page, c.spec.dialogId);
+    DispHintControl(c.window, c.page, c.def.dialogId);
   }
-  if (c.spec.correct) c.spec.correct(c);
-  if (c.spec.fill) c.spec.fill(c);
-  if (!layoutOrder && !myTab) RunNormPasses(c.window, c.page, c.spec.activationPasses, c.spec.activationReport);
+  if (c.def.correct) c.def.correct(c);
+  if (c.def.fill) c.def.fill(c);
+  if (!layoutOrder && !myTab) RunNormPasses(c.window, c.page, c.def.activationPasses, c.def.activationReport);
   PageKit_Update(c);
 }
 
@@ -150,37 +150,37 @@ INT_PTR OnNotify(PageCtx& c, const NMHDR* header) {
   switch (header->code) {
     case UINT(PSN_SETACTIVE): Refresh(c); return 0;
     case UINT(PSN_KILLACTIVE): {
-      const int failed = c.spec.validate ? c.spec.validate(c) : 0;
+      const int failed = c.def.validate ? c.def.validate(c) : 0;
       if (!failed) return FALSE;
       SetDlgFocus(c.window, failed);
       SetPageMsgResult(c.window, c.page, DWLP_MSGRESULT, TRUE);
       return TRUE;
     }
     case UINT(PSN_APPLY):
-      if (c.spec.apply) c.spec.apply(c);
+      if (c.def.apply) c.def.apply(c);
       Sheet_CallOptItemCallback(c.page, 6);
       return 0;
     case UINT(PSN_HELP):
-      if (!(c.spec.help && c.spec.help(c))) ShowHelp(c.window, HELP_CONTEXT, c.spec.helpContext);
+      if (!(c.def.help && c.def.help(c))) ShowHelp(c.window, HELP_CONTEXT, c.def.helpContext);
       return 0;
     default: break;
   }
-  if (!c.spec.notify) return 0;
-  const PageControl* row = FindPageControl(c.spec, int(header->idFrom));
+  if (!c.def.notify) return 0;
+  const PageControl* row = FindPageControl(c.def, int(header->idFrom));
   // A sheet without permission changes nothing, whatever reaches it.
-  if (row && (row->flags & kCtlSetting) && !PageKit_IsEditable(c.spec, c.page)) return 0;
-  return c.spec.notify(c, header);
+  if (row && (row->flags & kCtlSetting) && !PageKit_IsEditable(c.def, c.page)) return 0;
+  return c.def.notify(c, header);
 }
 
 INT_PTR OnDrawItem(PageCtx& c, const DRAWITEMSTRUCT* item) {
   const int id = int(item->CtlID);
-  const PageControl* row = FindPageControl(c.spec, id);
+  const PageControl* row = FindPageControl(c.def, id);
   if (id == ctl::kHintIcon) DrawHintIcon(c.window, item);
   else if (id == ctl::kPreviewPane)
-    DrawPreviewPane(c.spec.dialogId, c.window, item->hDC, &item->rcItem, c.page, Sheet_IsUpdating(c.page) ? 0x10000 : 0);
+    DrawPreviewPane(c.def.dialogId, c.window, item->hDC, &item->rcItem, c.page, Sheet_IsUpdating(c.page) ? 0x10000 : 0);
   else if (id == ctl::kSettingIconGrid) DrawSettingIconGrid(item->hDC, &item->rcItem, c.window, c.tooltip);
   else if (row && row->kind == ControlKind::Icon) ReqDrawStopInfoIcon(c.window, DWORD(id), item, StopIconTableOfDialog(c.window));
-  else if (c.spec.drawItem) c.spec.drawItem(c, item);
+  else if (c.def.drawItem) c.def.drawItem(c, item);
   return TRUE;
 }
 
@@ -209,18 +209,18 @@ const PageHook* HookChainHooks(HookChain chain, int* count) {
   return nullptr;
 }
 
-const PageControl* FindPageControl(const PageSpec& spec, int id) {
-  for (const PageControl* row = spec.controls; row && row->id; ++row)
+const PageControl* FindPageControl(const PageDef& def, int id) {
+  for (const PageControl* row = def.controls; row && row->id; ++row)
     if (row->id == id) return row;
   return nullptr;
 }
 
 void PageKit_SetHookProbe(PageHookProbe probe) { g_probe = probe; }
 
-std::optional<PageCtx> PageKit_Context(const PageSpec& spec, HWND window) {
+std::optional<PageCtx> PageKit_Context(const PageDef& def, HWND window) {
   PROPSHEETPAGEW* page = Sheet_FromWindow(window);
   if (Sheet_IsPlaceholder(page) || !Sheet_GetOEMDEV(page)) return std::nullopt;
-  return MakeCtx(spec, window, page);
+  return MakeCtx(def, window, page);
 }
 
 void PageKit_SetEditNumber(PageCtx& c, int editId, LONG value, int spinId) {
@@ -235,14 +235,14 @@ void PageKit_SetEditNumber(PageCtx& c, int editId, LONG value, int spinId) {
   if (work) work->uUiFlags &= ~kUiFlagIgnoreEditChange;
 }
 
-INT_PTR RunPageProc(const PageSpec& spec, HWND w, UINT m, WPARAM wp, LPARAM lp) {
+INT_PTR RunPageProc(const PageDef& def, HWND w, UINT m, WPARAM wp, LPARAM lp) {
   INT_PTR taken = 0;
-  if (RunHooks(spec, w, m, wp, lp, &taken)) return taken;
+  if (RunHooks(def, w, m, wp, lp, &taken)) return taken;
   switch (m) {
-    case WM_INITDIALOG: return OnInitDialog(spec, w, reinterpret_cast<PROPSHEETPAGEW*>(lp));
+    case WM_INITDIALOG: return OnInitDialog(def, w, reinterpret_cast<PROPSHEETPAGEW*>(lp));
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-      const UINT height = item && item->CtlType == ODT_COMBOBOX && spec.itemHeight ? spec.itemHeight(int(item->CtlID)) : 0;
+      const UINT height = item && item->CtlType == ODT_COMBOBOX && def.itemHeight ? def.itemHeight(int(item->CtlID)) : 0;
       if (!height) return FALSE;
       item->itemHeight = height;
       return TRUE;
@@ -250,37 +250,37 @@ INT_PTR RunPageProc(const PageSpec& spec, HWND w, UINT m, WPARAM wp, LPARAM lp) 
     case WM_DESTROY: {
       PROPSHEETPAGEW* page = Sheet_FromWindow(w);
       if (Sheet_IsPlaceholder(page)) return 0;
-      MyTab_FreeGroupRects(w, page, spec.dialogId);
-      PageState_SetTooltip(page, spec.dialogId, nullptr);
+      MyTab_FreeGroupRects(w, page, def.dialogId);
+      PageState_SetTooltip(page, def.dialogId, nullptr);
       PageState_Close(page);
-      return spec.destroyResult;
+      return def.destroyResult;
     }
     case WM_PAINT: {
-      if (!spec.logoCode) return FALSE;
+      if (!def.logoCode) return FALSE;
       PAINTSTRUCT ps{};
       HDC dc = BeginPaint(w, &ps);
       RECT client{};
       GetClientRect(w, &client);
-      ModelLib_DrawLogoImage(dc, w, &client, spec.logoCode);
+      ModelLib_DrawLogoImage(dc, w, &client, def.logoCode);
       EndPaint(w, &ps);
       return TRUE;
     }
     case WM_HELP: {
       const auto* info = reinterpret_cast<const HELPINFO*>(lp);
-      if (info) ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, ULONG_PTR(HelpPairs(spec).data()));
+      if (info) ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, ULONG_PTR(HelpPairs(def).data()));
       return 0;
     }
     case WM_CONTEXTMENU: {
       const POINT at{SHORT(LOWORD(lp)), SHORT(HIWORD(lp))};
       HWND target = FindPaneHelpTarget(w, reinterpret_cast<HWND>(wp), at);
-      if (!MyTab_PageContextMenu(w, spec.dialogId, target, lp))
-        ShowHelp(target, HELP_CONTEXTMENU, ULONG_PTR(HelpPairs(spec).data()));
+      if (!MyTab_PageContextMenu(w, def.dialogId, target, lp))
+        ShowHelp(target, HELP_CONTEXTMENU, ULONG_PTR(HelpPairs(def).data()));
       return 0;
     }
     default: break;
   }
   // What follows needs the page context: a message before WM_INITDIALOG gets 0.
-  std::optional<PageCtx> c = PageKit_Context(spec, w);
+  std::optional<PageCtx> c = PageKit_Context(def, w);
   if (!c) return 0;
   switch (m) {
     case WM_DRAWITEM: return lp ? OnDrawItem(*c, reinterpret_cast<const DRAWITEMSTRUCT*>(lp)) : FALSE;
@@ -288,11 +288,11 @@ INT_PTR RunPageProc(const PageSpec& spec, HWND w, UINT m, WPARAM wp, LPARAM lp) 
     case WM_COMMAND: {
       const int id = LOWORD(wp);
       const WORD code = HIWORD(wp);
-      const PageControl* row = FindPageControl(spec, id);
+      const PageControl* row = FindPageControl(def, id);
       // A sheet without permission changes nothing, whatever reaches it.
-      if (row && (row->flags & kCtlSetting) && !PageKit_IsEditable(spec, c->page)) return 0;
+      if (row && (row->flags & kCtlSetting) && !PageKit_IsEditable(def, c->page)) return 0;
       if (TakeCodeEdit(c->page, row, code)) return 0;
-      return spec.command ? spec.command(*c, id, code) : 0;
+      return def.command ? def.command(*c, id, code) : 0;
     }
     default: return 0;
   }

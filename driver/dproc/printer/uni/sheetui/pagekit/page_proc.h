@@ -10,11 +10,11 @@
 
 #include <optional>
 
-#include "sheetui/pagekit/page_spec.h"
+#include "sheetui/pagekit/page_def.h"
 
-// The page procedure of `spec`: (window, message, wParam, lParam) -> the
+// The page procedure of `def`: (window, message, wParam, lParam) -> the
 // dialog result.
-INT_PTR RunPageProc(const PageSpec& spec, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR RunPageProc(const PageDef& def, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The hook of the chain that builds the sheet's paper lists when its first
 // page opens and frees them when its pages go away.
@@ -27,7 +27,7 @@ void PageKit_SetHookProbe(PageHookProbe probe);
 
 // The page context of a page window as RunPageProc passes it to handlers;
 // none before WM_INITDIALOG stored one (or without settings).
-std::optional<PageCtx> PageKit_Context(const PageSpec& spec, HWND window);
+std::optional<PageCtx> PageKit_Context(const PageDef& def, HWND window);
 
 // Writes a number into an edit of the page (and the position of its up-down,
 // when given) as code, not as the user: the EN_CHANGE it causes reaches no

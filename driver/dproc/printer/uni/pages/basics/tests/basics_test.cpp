@@ -91,7 +91,7 @@ TEST(BasicsControlMap, AgreesWithTheItemTable) {
     for (DWORD dialog : item->dialogIds) onBasics |= dialog == 100;
     if (!onBasics) continue;
     ++rows;
-    const PageControl* control = FindPageControl(BasicsPageSpec(), int(item->controlId));
+    const PageControl* control = FindPageControl(BasicsPageDef(), int(item->controlId));
     ASSERT_NE(control, nullptr) << item->controlId;
     EXPECT_TRUE(control->flags & kCtlSetting) << item->controlId;
     // The paper type item follows the automatic tray's own type on a model
@@ -103,7 +103,7 @@ TEST(BasicsControlMap, AgreesWithTheItemTable) {
     }
     for (DWORD companion : item->companionIds) {
       if (!companion) break;
-      EXPECT_NE(FindPageControl(BasicsPageSpec(), int(companion)), nullptr) << companion;
+      EXPECT_NE(FindPageControl(BasicsPageDef(), int(companion)), nullptr) << companion;
     }
   }
   EXPECT_EQ(rows, 19);

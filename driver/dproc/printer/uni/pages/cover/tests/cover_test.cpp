@@ -30,7 +30,7 @@ const Edits kDriverBackCover{{"BCoverPrint = Device", "BCoverPrint = Driver"}};
 TEST(CoverControlMap, CoversTheTemplateAndTheItemTable) {
   UiLibrary lib;
   pagetest::ExpectMapCoversTemplate(VLM_XREF_TSV, tpl::kCover, kCoverControls);
-  EXPECT_EQ(pagetest::ExpectMapAgreesWithItems(CoverPageSpec()), 12);
+  EXPECT_EQ(pagetest::ExpectMapAgreesWithItems(CoverPageDef()), 12);
   std::set<int> readOnly;
   for (const PageControl* row = kCoverControls; row->id; ++row)
     if (row->flags & kCtlReadOnly) readOnly.insert(row->id);

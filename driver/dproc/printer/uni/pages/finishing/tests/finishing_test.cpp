@@ -31,7 +31,7 @@ const std::pair<std::string, std::string> kThreeEdges{"BindingEdge = 4Bind", "Bi
 TEST(FinishingControlMap, CoversTheTemplateAndTheItemTable) {
   UiLibrary lib;
   pagetest::ExpectMapCoversTemplate(VLM_XREF_TSV, tpl::kFinish, kFinishingControls);
-  EXPECT_EQ(pagetest::ExpectMapAgreesWithItems(FinishingPageSpec()), 18);
+  EXPECT_EQ(pagetest::ExpectMapAgreesWithItems(FinishingPageDef()), 18);
   std::set<int> readOnly;
   for (const PageControl* row = kFinishingControls; row->id; ++row)
     if (row->flags & kCtlReadOnly) readOnly.insert(row->id);

@@ -70,7 +70,7 @@ TEST(LayoutControlMap, AgreesWithTheItemTable) {
     for (DWORD dialog : item->dialogIds) onLayout |= dialog == 101;
     if (!onLayout) continue;
     ++rows;
-    const PageControl* control = FindPageControl(LayoutPageSpec(), int(item->controlId));
+    const PageControl* control = FindPageControl(LayoutPageDef(), int(item->controlId));
     ASSERT_NE(control, nullptr) << item->controlId;
     EXPECT_TRUE(control->flags & kCtlSetting) << item->controlId;
     if (item->boundField && item->controlKind != ITEM_KIND_PUSHBUTTON) {
@@ -79,7 +79,7 @@ TEST(LayoutControlMap, AgreesWithTheItemTable) {
     }
     for (DWORD companion : item->companionIds) {
       if (!companion) break;
-      EXPECT_NE(FindPageControl(LayoutPageSpec(), int(companion)), nullptr) << companion;
+      EXPECT_NE(FindPageControl(LayoutPageDef(), int(companion)), nullptr) << companion;
     }
   }
   EXPECT_GE(rows, 19);

@@ -16,7 +16,7 @@
 
 #include "records/oemdev.h"
 #include "sheetui/cengine/setting_items.h"
-#include "sheetui/pagekit/page_spec.h"
+#include "sheetui/pagekit/page_def.h"
 #include "state/state.h"
 
 namespace pagetest {
@@ -77,17 +77,17 @@ inline void ExpectMapCoversTemplate(const char* xref, int dialog, const PageCont
 
 // Every item of the page names a setting control of the map showing the
 // item's field; returns how many items the page has.
-inline int ExpectMapAgreesWithItems(const PageSpec& spec) {
+inline int ExpectMapAgreesWithItems(const PageDef& def) {
   OEMDEV d;
   OemDevLoadBuiltInDefaults(d);
   BindItemsToSettings(nullptr, 0, GetSettingItemTable(), GetDeviceDescription(), &d, nullptr, nullptr, nullptr);
   int rows = 0;
   for (const SettingItem* item = GetSettingItemTable(); item && item->keyword[0]; ++item) {
     bool onPage = false;
-    for (DWORD dialog : item->dialogIds) onPage |= dialog == spec.dialogId;
+    for (DWORD dialog : item->dialogIds) onPage |= dialog == def.dialogId;
     if (!onPage) continue;
     ++rows;
-    const PageControl* control = FindPageControl(spec, int(item->controlId));
+    const PageControl* control = FindPageControl(def, int(item->controlId));
     if (!control) {
       ADD_FAILURE() << "control " << item->controlId << " is not on the page";
       continue;
@@ -99,10 +99,10 @@ inline int ExpectMapAgreesWithItems(const PageSpec& spec) {
     }
     for (DWORD companion : item->companionIds) {
       if (!companion) break;
-      EXPECT_NE(FindPageControl(spec, int(companion)), nullptr) << item->controlId << " companion " << companion;
+      EXPECT_NE(FindPageControl(def, int(companion)), nullptr) << item->controlId << " companion " << companion;
     }
     if (item->stopIconId) {
-      const PageControl* icon = FindPageControl(spec, int(item->stopIconId));
+      const PageControl* icon = FindPageControl(def, int(item->stopIconId));
       EXPECT_TRUE(icon && icon->kind == ControlKind::Icon) << item->controlId << " icon " << item->stopIconId;
     }
   }

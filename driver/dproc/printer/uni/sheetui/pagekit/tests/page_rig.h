@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "records/sheet_context.h"
-#include "sheetui/pagekit/page_spec.h"
+#include "sheetui/pagekit/page_def.h"
 #include "stores/settings/doc_defaults.h"
 #include "stores/sheet/sheet.h"
 #include "stores/sheet/sheet_host.h"

@@ -64,12 +64,12 @@ TEST(PageSkeleton, HookChainsRunInThePagesOrder) {
   };
   HWND window = CreateWindowExW(0, u"Static", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   for (const Case& c : cases) {
-    PageSpec spec{};
-    spec.dialogId = c.dialogId;
-    spec.hookDialogId = c.hookId;
-    spec.chain = c.chain;
+    PageDef def{};
+    def.dialogId = c.dialogId;
+    def.hookDialogId = c.hookId;
+    def.chain = c.chain;
     ProbeOn probe(WM_NULL);
-    RunPageProc(spec, window, WM_NULL, 0, 0);
+    RunPageProc(def, window, WM_NULL, 0, 0);
     std::vector<std::string> expected;
     for (const std::string& hook : c.expected) expected.push_back(std::to_string(c.dialogId) + " " + hook);
     EXPECT_EQ(Probe(), expected) << c.page;

@@ -1,7 +1,7 @@
 // What a property page is, as data: its ids, its hook chain, its control map
 // and the few functions where it departs from the shape every page shares.
 // RunPageProc (page_proc.h) is that shape; a page procedure is one line that
-// hands its PageSpec and the message to it. README.md tells how a page is
+// hands its PageDef and the message to it. README.md tells how a page is
 // written.
 #pragma once
 
@@ -88,16 +88,16 @@ enum class RefreshOrder : BYTE {
 };
 
 // ---- the departures -------------------------------------------------------------------------------
-struct PageSpec;
+struct PageDef;
 struct PageCtx {
   HWND window;
   PROPSHEETPAGEW* page;  // the page context (DWL_USER)
   OEMDEV* oemdev;        // the sheet's working settings; never null in a handler
-  const PageSpec& spec;
+  const PageDef& def;
   HWND tooltip;          // the page's hint tooltip window of this sheet (null while My Tab hosts it)
 };
 
-struct PageSpec {
+struct PageDef {
   WORD dialogId;       // the id hints, help, preview and the constraint engine know the page by
   WORD hookDialogId;   // the id the preview hook and the model library get (My Tab passes Basics')
   HookChain chain;
@@ -131,7 +131,7 @@ struct PageSpec {
 };
 
 // The permission the page's read-only rule and its guard of setting commands follow.
-BOOL PageKit_IsEditable(const PageSpec& spec, const PROPSHEETPAGEW* page);
+BOOL PageKit_IsEditable(const PageDef& def, const PROPSHEETPAGEW* page);
 
 // The row of a control, or null.
-const PageControl* FindPageControl(const PageSpec& spec, int id);
+const PageControl* FindPageControl(const PageDef& def, int id);
