@@ -117,7 +117,9 @@ TEST_F(Favourites, ApplyFollowsTheRestoreItems) {
     EXPECT_EQ(d().nCopies, c.copies ? 5 : before.nCopies);
     EXPECT_EQ(d().bJobOffset, 1);
     EXPECT_EQ(d().nOutBin, 258) << "the rules' answer";
-    if (!c.paper) EXPECT_EQ(d().nScale, GetFitScale(nullptr, &d(), nullptr));
+    if (!c.paper) {
+      EXPECT_EQ(d().nScale, GetFitScale(nullptr, &d(), nullptr));
+    }
     EXPECT_EQ(d().byEasySetKind, kEasySetKindPersonal);
     EXPECT_EQ(EasySet_GetCurrent(list()), EasySet_Find(list(), name.c_str(), 1));
     s().Leave();

@@ -201,7 +201,9 @@ TEST_F(FavFiles, ImportRefusesValuesOutsideTheModelAndHostileTexts) {
     ASSERT_NE(doc, nullptr);
     WCHAR key[64];
     EXPECT_EQ(EasySet_FindRefusedSetting(doc, key, 64) != 0, c.refused) << c.line;
-    if (c.refused) EXPECT_EQ(std::string(c.line).rfind(vlmtest::U8(key) + "=", 0), 0u) << c.line;
+    if (c.refused) {
+      EXPECT_EQ(std::string(c.line).rfind(vlmtest::U8(key) + "=", 0), 0u) << c.line;
+    }
     SettingFile_Free(doc);
   }
   // The exported settings of this printer pass.
