@@ -38,6 +38,7 @@ struct EditCtx {
   int iconCount;
   bool expanded;
   bool filling;                 // the dialog writes its own fields
+  bool summary;                 // the summary's label table is held for this dialog
   std::vector<BYTE> savedOemdev;
   std::u16string remainingFormat;  // the text of the remaining-count label
 };
@@ -132,7 +133,7 @@ void ShowFields(HWND dialog, EditCtx* c) {
   CheckDlgButton(dialog, ctl::kFavSharing, r->perUser ? BST_UNCHECKED : BST_CHECKED);
   c->filling = false;
   SendMessageW(List(dialog), LB_SETCURSEL, WPARAM(c->current), 0);
-  EasySet_BuildSummary(dialog, c->page, r);
+  EasySet_EditShowSummary(dialog, c->page, r);
 }
 
 // The shown fields into the current line; false (the line stays current,
@@ -294,7 +295,7 @@ void ToggleSummary(HWND dialog, EditCtx* c) {
   c->expanded = !c->expanded;
   for (int id : {ctl::kFavEditSummaryTabs, ctl::kFavEditSummaryList})
     if (HWND item = GetDlgItem(dialog, id)) ShowWindow(item, c->expanded ? SW_SHOW : SW_HIDE);
-  if (c->expanded) EasySet_BuildSummary(dialog, c->page, LineRecord(dialog, c->current));
+  if (c->expanded) EasySet_EditShowSummary(dialog, c->page, LineRecord(dialog, c->current));
 }
 
 // OK: the lines become the sheet's list once every store took them.
@@ -332,7 +333,7 @@ bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
   OEMDEV* oemdev = Sheet_GetOEMDEV(page);
   if (!sheetList || !oemdev) return false;
   auto& slot = Contexts()[dialog];
-  slot.reset(new EditCtx{page, EasySet_NewList(), nullptr, 0, FavDlg_IsAdmin(page), 0, false, false, {}, {}});
+  slot.reset(new EditCtx{page, EasySet_NewList(), nullptr, 0, FavDlg_IsAdmin(page), 0, false, false, false, {}, {}});
   EditCtx* c = slot.get();
   SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(page));
   if (!c->lines) return false;
@@ -361,7 +362,7 @@ bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
   c->remainingFormat = format;
   for (int id : {ctl::kFavEditSummaryTabs, ctl::kFavEditSummaryList})
     if (HWND item = GetDlgItem(dialog, id)) ShowWindow(item, SW_HIDE);
-  EasySet_InitSummary(dialog);
+  c->summary = EasySet_InitSummary(dialog) != FALSE;
   StoreStopIconRectExp(dialog);
   LimitEditText(dialog, nullptr, ctl::kFavName, kEasySetNameTyped);
   LimitEditText(dialog, nullptr, ctl::kFavComment, kEasySetCommentChars);
@@ -377,6 +378,7 @@ bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
 
 void OnDestroy(HWND dialog, EditCtx* c) {
   if (!c) return;
+  if (c->summary) EasySet_FreeSummary(dialog);
   if (OEMDEV* oemdev = Sheet_GetOEMDEV(c->page); oemdev && c->savedOemdev.size() == sizeof(OEMDEV))
     std::memcpy(oemdev, c->savedOemdev.data(), sizeof(OEMDEV));
   EasySet_FreeList(c->lines);
@@ -441,7 +443,7 @@ INT_PTR CALLBACK Prc_EditEasySetDlgProc(HWND dialog, UINT message, WPARAM wParam
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (c && header && header->idFrom == UINT_PTR(ctl::kFavEditSummaryTabs) && header->code == UINT(TCN_SELCHANGE))
-        EasySet_BuildSummary(dialog, c->page, LineRecord(dialog, c->current));
+        EasySet_EditShowSummary(dialog, c->page, LineRecord(dialog, c->current));
       return FALSE;
     }
     case WM_DESTROY: OnDestroy(dialog, c); return FALSE;

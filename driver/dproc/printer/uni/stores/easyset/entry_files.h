@@ -1,8 +1,6 @@
 // What the Edit dialog asks of the favourites-as-files and summary code:
 // Export and Import of one entry, and the settings summary under the list.
-// Until that code is part of the library the pending answers below stand
-// in (an export writes nothing, an import makes no entry, no summary shows)
-// and the dialog does nothing more.
+// The dialog sits below that code, so it reaches it through these.
 #pragma once
 
 #include <vlmplat/windows.h>
@@ -20,8 +18,11 @@ BOOL EasySet_ExportEntry(HWND editDialog, HANDLE printer, LPCWSTR printerName, L
 // accepted; null when cancelled or refused (the user was told).
 EasySetRecord* EasySet_ImportEntry(HWND editDialog, HANDLE printer, LPCWSTR printerName, LPCWSTR maker,
                                    EasySetNameTaken nameTaken, void* nameContext);
-// Sets up the summary's tabs and columns of the Edit dialog, once; 0 when
+// Sets up the summary's tabs and columns of the Edit dialog and holds the
+// summary's label table until EasySet_FreeSummary (only after a 1); 0 when
 // there is no summary.
 BOOL EasySet_InitSummary(HWND editDialog);
-// Shows the summary of `entry` for the selected tab; 0 when there is none.
-BOOL EasySet_BuildSummary(HWND editDialog, const PROPSHEETPAGEW* sheet, const EasySetRecord* entry);
+void EasySet_FreeSummary(HWND editDialog);
+// Shows the settings `entry` holds (read whole, every restore item) for the
+// selected tab; an entry that does not read shows no rows and gives 0.
+BOOL EasySet_EditShowSummary(HWND editDialog, const PROPSHEETPAGEW* sheet, const EasySetRecord* entry);

@@ -266,6 +266,41 @@ TEST_F(Favourites, EditCancelDropsAndDeletingTheCurrentEntryUntitles) {
   EasySet_FreeList(stored);
 }
 
+// The summary under the Edit list shows what the selected entry holds, read
+// whole: a landscape entry whose restore items name nothing still shows
+// landscape, while the sheet stays portrait.
+TEST_F(Favourites, EditSummaryShowsTheSelectedEntry) {
+  const BYTE none[8] = {};
+  ASSERT_EQ(d().nOrientation, 1);
+  Add(u"Wide", [](OEMDEV& o) { o.nOrientation = 2; }, none);
+  std::u16string orientation;
+  LRESULT rows = 0;
+  auto look = [&](HWND dlg) {
+    HWND list = GetDlgItem(dlg, ctl::kFavEditSummaryList);
+    rows = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    for (LRESULT i = 0; i < rows; ++i) {
+      WCHAR label[64] = {}, value[64] = {};
+      LVITEMW item{};
+      item.pszText = label;
+      item.cchTextMax = 64;
+      SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(i), reinterpret_cast<LPARAM>(&item));
+      item.iSubItem = 1;
+      item.pszText = value;
+      SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(i), reinterpret_cast<LPARAM>(&item));
+      if (std::u16string(label) == u"Orientation") orientation = value;
+    }
+  };
+  Steps steps{{[](HWND dlg) { VlmSelectItemByText(GetDlgItem(dlg, ctl::kFavEditList), u"Wide"); },
+               [](HWND dlg) { VlmClickDlgItem(dlg, ctl::kFavEditSummaryToggle); }, look,
+               [](HWND dlg) { VlmClickDlgItem(dlg, IDCANCEL); }}};
+  VlmSetModalScript(&Steps::Run, &steps);
+  ASSERT_TRUE(VlmClick(s().item(ctl::kFavoritesEdit)));
+  VlmSetModalScript(nullptr, nullptr);
+  EXPECT_GT(rows, 0);
+  EXPECT_EQ(orientation, u"Landscape");
+  EXPECT_EQ(d().nOrientation, 1);
+}
+
 // Each sheet decides its own buttons: a document sheet whose printer is a
 // connection offers neither, while a preferences sheet opened after it in
 // the same process offers both, and neither changes the other's.
