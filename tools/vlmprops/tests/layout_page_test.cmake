@@ -65,7 +65,7 @@ endif()
 # two-sided, two pages on each side.
 run(booklet booklet --script ${WORK}/booklet.txt --shots ${WORK}/booklet-shots)
 expect("${booklet}" "result ok\n")
-expect("${booklet}" "nDuplex 4\n")
+expect("${booklet}" "nDuplex 3\n")
 expect("${booklet}" "byNupPages 0\n")
 print_job(booklet booklet_job)
 expect("${booklet_job}" "@PJL SET DUPLEX=ON")

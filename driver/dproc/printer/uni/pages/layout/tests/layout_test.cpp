@@ -259,7 +259,7 @@ TEST_F(LayoutPage, ListsAndSelectionsFollowTheSettings) {
   d().nDuplex = 2;
   std::memcpy(d().szChapterPage, u"3,5", 8);
   Open();
-  EXPECT_EQ(Ids(ctl::kDoubleSidesList), (std::vector<LONG>{1, 2, 3, 4}));
+  EXPECT_EQ(Ids(ctl::kDoubleSidesList), (std::vector<LONG>{1, 2, 3}));
   EXPECT_EQ(Ids(ctl::kNupList), (std::vector<LONG>{1, 2, 3, 4, 5, 7, 8, 9})) << "the sample model makes posters";
   EXPECT_EQ(SelectedId(ctl::kNupList), 2);
   EXPECT_EQ(SelectedId(ctl::kDoubleSidesList), 2);
@@ -291,7 +291,7 @@ TEST_F(LayoutPage, ReportsOnlyRealChangesAndRefusalsLeaveNothing) {
       {"4-up", [&] { Choose(ctl::kNupList, 2); }, true, [&] { return d().nNup == 2 && d().byPosterPages == 1; }},
       {"4-up again", [&] { Choose(ctl::kNupList, 2); }, false, [] { return true; }},
       {"poster 3x3", [&] { Choose(ctl::kNupList, 8); }, true, [&] { return d().nNup == 8 && d().byPosterPages == 3; }},
-      {"2-sided long edge", [&] { Choose(ctl::kDoubleSidesList, 2); }, true,
+      {"2-sided", [&] { Choose(ctl::kDoubleSidesList, 2); }, true,
        [&] { return d().nDuplex == 2 && s().data().working.dm.dmDuplex == 2; }},
       {"rotate", [&] { VlmClick(s().item(ctl::kRotate180)); }, true, [&] { return d().bRotate180 == 1; }},
       {"chapters on", [&] { VlmClick(s().item(ctl::kChapterCheck)); }, true,
@@ -323,7 +323,7 @@ TEST_F(LayoutPage, BookletRefusedOnA5AndHoldsTheBindingControls) {
   d().bBinding = 1;
   Open();
   const OEMDEV before = d();
-  Choose(ctl::kDoubleSidesList, 4);
+  Choose(ctl::kDoubleSidesList, 3);
   ASSERT_EQ(pagetest::Boxes().size(), 1u);
   EXPECT_EQ(std::memcmp(&before, &d(), sizeof before), 0);
   EXPECT_EQ(SelectedId(ctl::kDoubleSidesList), 1);
@@ -335,8 +335,8 @@ TEST_F(LayoutPage, BookletRefusedOnA5AndHoldsTheBindingControls) {
   ASSERT_TRUE(GetDeviceDescription()->BindingShift);
   EXPECT_TRUE(Enabled(ctl::kBindingEdgeList));
   EXPECT_FALSE(Enabled(ctl::kBookletButton));
-  Choose(ctl::kDoubleSidesList, 4);
-  EXPECT_EQ(d().nDuplex, 4);
+  Choose(ctl::kDoubleSidesList, 3);
+  EXPECT_EQ(d().nDuplex, 3);
   EXPECT_EQ(d().bBinding, 0);
   EXPECT_FALSE(Checked(ctl::kBindingMarginCheck));
   for (int id : {ctl::kBindingMarginCheck, ctl::kBindingEdgeList, ctl::kBindingEdgeLabel, ctl::kBindingMarginButton})
@@ -354,8 +354,8 @@ TEST_F(LayoutPage, DriverCoversOfABookletShareTheFrontCoversTray) {
     d().nFrontCoverTray = 258;
     d().nBackCoverTray = 257;
     Open();
-    Choose(ctl::kDoubleSidesList, 4);
-    ASSERT_EQ(d().nDuplex, 4);
+    Choose(ctl::kDoubleSidesList, 3);
+    ASSERT_EQ(d().nDuplex, 3);
     EXPECT_EQ(d().nBackCoverTray, driverBack ? 258 : 257) << driverBack;
   }
 }
@@ -438,8 +438,8 @@ TEST_F(LayoutPage, LeavingDerivesTheJobFieldsUnderBothSystemClasses) {
     d().bBookletBorder = 1;
     d().byNupPages = 9;
     Open();
-    Choose(ctl::kDoubleSidesList, 4);
-    ASSERT_EQ(d().nDuplex, 4);
+    Choose(ctl::kDoubleSidesList, 3);
+    ASSERT_EQ(d().nDuplex, 3);
     EXPECT_EQ(d().byNupPages, 9) << "derived only when the page is left";
     EXPECT_TRUE(s().Leave());
     EXPECT_EQ(d().byNupPages, nt4 ? 1 : 0) << nt4;

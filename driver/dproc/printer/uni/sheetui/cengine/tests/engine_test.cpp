@@ -357,13 +357,13 @@ TEST_F(EngineTest, MarkedOptionIsRefused) {
   TestSheet* layout = OpenPage(101);
   layout->oemdev.nPaperSize = 11;  // A5
   EXPECT_EQ(Run(layout, 0), CST_RESULT_DONE);
-  const OptionRecord* booklet = OptionAt(model_.desc->DoubleSidesList, 3);
+  const OptionRecord* booklet = OptionAt(model_.desc->DoubleSidesList, 2);
   ASSERT_STREQ(booklet->keyword, "Booklet");
   EXPECT_EQ(booklet->iconShown, 1u);
   const OptionRecord* simplex = OptionAt(model_.desc->DoubleSidesList, 0);
   EXPECT_EQ(simplex->iconShown, 0u);
 
-  layout->oemdev.nDuplex = 4;
+  layout->oemdev.nDuplex = 3;
   EXPECT_EQ(Run(layout, 1286), CST_RESULT_REFUSED);
   EXPECT_EQ(LastBoxType(), UINT(MB_OK | MB_ICONWARNING));
   EXPECT_EQ(LastBoxText(), u"Not possible:text 200");
