@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 #include <mutex>
 #include <variant>
 
@@ -1268,6 +1269,35 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int srcX, int src
     return PrinterDIBits(dc, x, y, width, height, srcX, srcY, srcWidth, srcHeight, bits, info, usage, rop);
   if (!FindDC(dc) || bits == nullptr || info == nullptr || usage != DIB_RGB_COLORS) return 0;
   const BITMAPINFOHEADER& hdr = info->bmiHeader;
+  // A palette DIB is drawn through its colour table, as a 32-bit one.
+  if (hdr.biBitCount == 1 || hdr.biBitCount == 4 || hdr.biBitCount == 8) {
+    if (hdr.biCompression != BI_RGB || hdr.biWidth <= 0 || hdr.biHeight == 0) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
+    }
+    const DWORD entries = hdr.biClrUsed ? std::min<DWORD>(hdr.biClrUsed, 1u << hdr.biBitCount) : 1u << hdr.biBitCount;
+    const auto* table = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(info) + hdr.biSize);
+    const LONG rows = hdr.biHeight < 0 ? -hdr.biHeight : hdr.biHeight;
+    const size_t stride = size_t((DWORD64(hdr.biWidth) * hdr.biBitCount + 31) / 32 * 4);
+    std::vector<DWORD> expanded(size_t(hdr.biWidth) * size_t(rows));
+    const auto* src = static_cast<const BYTE*>(bits);
+    for (LONG row = 0; row < rows; ++row)
+      for (LONG col = 0; col < hdr.biWidth; ++col) {
+        const BYTE byte = src[size_t(row) * stride + size_t(col) * hdr.biBitCount / 8];
+        const int shift = 8 - hdr.biBitCount - int(size_t(col) * hdr.biBitCount % 8);
+        const DWORD index = (byte >> shift) & ((1u << hdr.biBitCount) - 1);
+        const RGBQUAD q = index < entries ? table[index] : RGBQUAD{};
+        expanded[size_t(row) * size_t(hdr.biWidth) + size_t(col)] =
+            DWORD(q.rgbBlue) | DWORD(q.rgbGreen) << 8 | DWORD(q.rgbRed) << 16;
+      }
+    BITMAPINFO wide{};
+    wide.bmiHeader = hdr;
+    wide.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    wide.bmiHeader.biBitCount = 32;
+    wide.bmiHeader.biClrUsed = 0;
+    wide.bmiHeader.biSizeImage = 0;
+    return StretchDIBits(dc, x, y, width, height, srcX, srcY, srcWidth, srcHeight, expanded.data(), &wide, usage, rop);
+  }
   if (hdr.biBitCount != 24 && hdr.biBitCount != 32) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return 0;

@@ -68,6 +68,48 @@ TEST_F(Display, BlitsCarryOutEachRasterOperation) {
   EXPECT_EQ(GetPixel(big.dc, 2, 2), src);
 }
 
+// Palette DIBs (1, 4 and 8 bits) draw through their colour table, bottom-up
+// rows first, with the raster operation asked for.
+TEST_F(Display, PaletteDibsDrawThroughTheirColourTable) {
+  struct {
+    WORD bits;
+    BYTE rows[2][4];  // bottom row first, each padded to four bytes
+  } cases[] = {
+      {1, {{0x40, 0, 0, 0}, {0x80, 0, 0, 0}}},  // pixels 0,1 / 1,0 (top row shows 1,0)
+      {4, {{0x01, 0, 0, 0}, {0x10, 0, 0, 0}}},
+      {8, {{0x00, 0x01, 0, 0}, {0x01, 0x00, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    struct {
+      BITMAPINFOHEADER h;
+      RGBQUAD colours[2];
+    } info{};
+    info.h.biSize = sizeof info.h;
+    info.h.biWidth = 2;
+    info.h.biHeight = 2;
+    info.h.biPlanes = 1;
+    info.h.biBitCount = c.bits;
+    info.h.biClrUsed = 2;
+    info.colours[0] = {0x30, 0x20, 0x10, 0};  // RGB(0x10, 0x20, 0x30)
+    info.colours[1] = {0xFF, 0xFF, 0xFF, 0};
+    MemDC d(2, 2);
+    d.Fill(RGB(0x0F, 0x0F, 0x0F));
+    ASSERT_EQ(StretchDIBits(d.dc, 0, 0, 2, 2, 0, 0, 2, 2, c.rows, reinterpret_cast<const BITMAPINFO*>(&info),
+                            DIB_RGB_COLORS, SRCCOPY),
+              2)
+        << c.bits;
+    EXPECT_EQ(GetPixel(d.dc, 0, 0), RGB(0xFF, 0xFF, 0xFF)) << c.bits;
+    EXPECT_EQ(GetPixel(d.dc, 1, 0), RGB(0x10, 0x20, 0x30)) << c.bits;
+    EXPECT_EQ(GetPixel(d.dc, 0, 1), RGB(0x10, 0x20, 0x30)) << c.bits;
+    EXPECT_EQ(GetPixel(d.dc, 1, 1), RGB(0xFF, 0xFF, 0xFF)) << c.bits;
+    d.Fill(RGB(0x0F, 0x0F, 0x0F));
+    StretchDIBits(d.dc, 0, 0, 2, 2, 0, 0, 2, 2, c.rows, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                  SRCAND);
+    EXPECT_EQ(GetPixel(d.dc, 1, 0), RGB(0x00, 0x00, 0x00)) << c.bits;
+    EXPECT_EQ(GetPixel(d.dc, 0, 0), RGB(0x0F, 0x0F, 0x0F)) << c.bits;
+  }
+}
+
 // Blits between colour bitmaps take a row-at-a-time path; it must keep what
 // the pixel-by-pixel one does at overlaps and at the edges of both bitmaps.
 TEST_F(Display, ColourBlitsHandleOverlapAndEdges) {

@@ -417,6 +417,25 @@ TEST_F(Preview, PixelsOfTheSheetAndTheStapleMatchTheTrace) {
   DeleteObject(bits);
 }
 
+// The quality view shows the colour-match sample of the settings, in colour
+// and in grey: something other than paper white lands in the pane's middle.
+TEST_F(Preview, QualityViewDrawsTheSampleOfTheSettings) {
+  for (int mode : {0, 1}) {
+    d.nColorMode = mode;
+    HDC dc = nullptr;
+    PaintTraced(
+        200, 260, [&](HDC target, const RECT& item) { DrawQualityPreview(target, &item, &sheet.page, FALSE); }, nullptr,
+        &dc);
+    int inked = 0;
+    for (int y = 100; y < 160; ++y)
+      for (int x = 70; x < 130; ++x) inked += GetPixel(dc, x, y) != RGB(255, 255, 255);
+    EXPECT_GT(inked, 100) << "colour mode " << mode;
+    HBITMAP bits = static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP));
+    DeleteDC(dc);
+    DeleteObject(bits);
+  }
+}
+
 // ---- the settings icon grid ----
 
 TEST(SettingIconGrid, CellsByModelAndSettings) {
