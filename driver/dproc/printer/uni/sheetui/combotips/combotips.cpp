@@ -211,7 +211,7 @@ void SelectionRestore(HWND dialog, WPARAM wParam, LPARAM lParam) {
         g_savedSelection = -1;
         break;
       case CBN_SELENDOK:
-        g_savedSelection = -1;
+        ComboSelectionEnded();
         break;
       case CBN_CLOSEUP:
         g_savedComboId = 0;
@@ -243,6 +243,8 @@ LONG PrintTypeEntryValue(LRESULT itemData) {
     if (row.id == itemData) return row.value;
   return -1;
 }
+
+void ComboSelectionEnded() { g_savedSelection = -1; }
 
 void CommonDlgPreProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && IsCombo(reinterpret_cast<HWND>(lParam))) OptionTipStep(dialog, wParam, lParam);

@@ -14,6 +14,10 @@ struct UIWorkAreaNative;
 
 // Called first by every page and popup procedure with each message.
 void CommonDlgPreProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// A list whose choice a handler acts on at once (redrawing the page while
+// the list is still formally open) ends its selection first, so the page's
+// own notifications are not taken for another control used meanwhile.
+void ComboSelectionEnded();
 
 // Option tips, keyed by control id and option value (the id of the option
 // row a list item holds as its item data). Add returns a zeroed buffer of

@@ -7,6 +7,7 @@
 
 #include "records/oemdev.h"
 #include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/combotips/combotips.h"
 #include "stores/easyset/easyset.h"
 #include "stores/easyset/entry_ops.h"
 #include "stores/easyset/tab_strip.h"
@@ -141,6 +142,7 @@ void FavStrip_OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         const LRESULT at = SendMessageW(reinterpret_cast<HWND>(lParam) ? reinterpret_cast<HWND>(lParam)
                                                                         : GetDlgItem(window, ctl::kFavoritesCombo),
                                         CB_GETCURSEL, 0, 0);
+        ComboSelectionEnded();
         if (at >= 0) FavStrip_ApplyPosition(window, page, LONG(at));
       }
       break;

@@ -168,9 +168,10 @@ TEST_F(Favourites, DamagedEntryLeavesTheSheet) {
   EXPECT_EQ(pagetest::Boxes(),
             std::vector<std::u16string>{u"This favourite is damaged and was not applied. The settings are as they were."});
   // The settings still name the entry they came from, and the strip shows it
-  // once the page is shown again.
+  // at once and when the page is shown again.
   EXPECT_EQ(d().byEasySetKind, kEasySetKindPersonal);
   EXPECT_EQ(std::u16string(d().szEasySetEntryName), u"Good");
+  EXPECT_EQ(s().Selected(ctl::kFavoritesCombo), u"Good") << "at once";
   s().Leave();
   s().Back();
   EXPECT_EQ(s().Selected(ctl::kFavoritesCombo), u"Good");
