@@ -305,7 +305,7 @@ const PageDef kCover = {
     3000,                         // PSN_HELP
     kLogoCoverPage,
     1,                            // WM_DESTROY
-    nullptr,                      // the template's own texts
+    "Property_3",
     kCoverControls,
     Init,
     nullptr,                      // no correction before the fill

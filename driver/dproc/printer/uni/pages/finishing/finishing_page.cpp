@@ -409,7 +409,7 @@ const PageDef kFinishing = {
     12001,                        // PSN_HELP
     kLogoLayoutFinishing,
     0,                            // WM_DESTROY
-    nullptr,                      // the template's own texts
+    "Property_12",
     kFinishingControls,
     Init,
     Correct,

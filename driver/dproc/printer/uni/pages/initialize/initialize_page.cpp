@@ -188,7 +188,7 @@ const PageDef kInitialize = {
     13000,                        // PSN_HELP
     kLogoQualityInitialize,
     TRUE,                         // WM_DESTROY
-    nullptr,                      // the template's own captions
+    "Property_13",
     kInitializeControls,
     Init,
     nullptr,

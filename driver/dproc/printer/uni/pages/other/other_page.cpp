@@ -369,7 +369,7 @@ const PageDef kOther = {
     9200,                         // PSN_HELP
     kLogoBasicsOtherMyTab,
     0,                            // WM_DESTROY
-    nullptr,                      // the template's own captions
+    "Property_Other",
     kOtherControls,
     Init,
     nullptr,

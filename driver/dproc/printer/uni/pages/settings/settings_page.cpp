@@ -236,7 +236,7 @@ const PageDef kSettings = {
     8000,                    // PSN_HELP
     0,                       // no logo
     0,                       // WM_DESTROY
-    nullptr,                 // the template's own captions
+    "Property_11",
     kSettingsControls,
     Init,
     Correct,

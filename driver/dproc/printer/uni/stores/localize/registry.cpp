@@ -107,6 +107,22 @@ TABLE(gAcquisitionSetting, DispStringItem, DCAPTION("Dlg_AcquisitionSetting"), D
 TABLE(gProperty10, DispStringItem, DCAPTION("Prop_Configure"), DROW(1329, "DeviceOption"), DROW(1079, "OptionSetting"),
       DROW(1062, "RefreshOption"), DROW(1858, "AcquisitionSetting"), DROW(1840, "Tellarex"), DROW(1842, "StartUp"),
       DEND)
+// The Finishing and Cover Page pages: only their titles, which My Tab also
+// names their groups by.
+TABLE(gProperty12, DispStringItem, DCAPTION("Prop_Finisher"), DEND)
+TABLE(gProperty3, DispStringItem, DCAPTION("Prop_CoverPage"), DEND)
+// The Other, Settings and Initialize pages.
+TABLE(gPropertyOther, DispStringItem, DCAPTION("Prop_Other"), DROW(2263, "ExcelJobCtrl"), DROW(2261, "OverlayForPPT"),
+      DROW(1218, "EmailNotify"), DROW(2527, "RectOutMode"), DROW(2597, "ChkBlankRatio"),
+      DROW(2598, "ChkBlankRatio_op"), DROW(1865, "VersionInfo"), DEND)
+TABLE(gProperty11, DispStringItem, DCAPTION("Prop_Settings"), DROW(2266, "EMFSpool"), DROW(1106, "DisplayConstMsg"),
+      DROW(1238, "UseServerForm"), DROW(1864, "FirstSheetAll"), DROW(1863, "HardSecurityMode"),
+      DROW(2189, "VerifyAuthentic"), DROW(2190, "PopupAuthenticDlg"), DROW(3287, "Overlay_Shared"),
+      DROW(3288, "OverlaySharedFolder"), DROW(860, "MT_Management"), DROW(1232, "SetCustomPaper"), DEND)
+TABLE(gProperty13, DispStringItem, DCAPTION("Prop_Initialize"), DROW(1866, "UserAuthentication"),
+      DROW(1867, "UserAuthenticationSetting"), DROW(1229, "AccountTrack"), DROW(1220, "AccountTrackSetting"),
+      DROW(1868, "DepartmentPassword"), DROW(1869, "DepartmentPasswordRange"), DROW(1218, "EmailNotify"),
+      DROW(1233, "EmailNotificationSetting"), DROW(1865, "DriverVersion"), DEND)
 TABLE(gTellarex, Row144, OROW(Row144, "WebConnection", 0), OEND(Row144))
 TABLE(gConsumables, DispStringItem, DCAPTION("Dlg_Consumables"), DROW(1784, "Consumable1"), DROW(1788, "Consumable2"),
       DROW(1792, "Consumable3"), DROW(1796, "Consumable4"), DROW(1800, "Consumable5"), DROW(1804, "Consumable6"),
@@ -244,6 +260,11 @@ const LocalizedTable kTables[] = {
     DISP("Dlg_AcquisitionSetting", gAcquisitionSetting),
     DISP("Dlg_Consumables", gConsumables),
     DISP("Property_10", gProperty10),
+    DISP("Property_11", gProperty11),
+    DISP("Property_12", gProperty12),
+    DISP("Property_13", gProperty13),
+    DISP("Property_3", gProperty3),
+    DISP("Property_Other", gPropertyOther),
     OPTS("Tellarex", gTellarex, 1),
     DISP("Dlg_SaveEasySet", gSaveEasySet),
     DISP("Dlg_SaveEasySet2", gSaveEasySet2),
