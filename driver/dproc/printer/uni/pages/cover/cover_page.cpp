@@ -24,6 +24,7 @@
 #include "uikit/hostquery/host_queries.h"
 #include "uikit/mdlib/model_calls.h"
 #include "uikit/numtext/numtext.h"
+#include "uikit/cliptest/cliptest.h"
 #include "uikit/uictl/uictl.h"
 
 namespace {
@@ -296,6 +297,8 @@ UINT ItemHeight(int id) {
   }
 }
 
+BOOL Help(PageCtx& c) { return TabCover_ClipTest(c.window, c.page); }
+
 const PageDef kCover = {
     tpl::kCover,                  // dialogId
     tpl::kCover,                  // hookDialogId
@@ -319,11 +322,31 @@ const PageDef kCover = {
     nullptr,
     nullptr,
     PassReport::Each,
+    Help,
 };
 
 }  // namespace
 
 const PageDef& CoverPageDef() { return kCover; }
+
+BOOL TabCover_ClipTest(HWND window, const PROPSHEETPAGEW* page) {
+  static constexpr int kStatics[] = {ctl::kFavoritesLabel, ctl::kFrontCoverTrayLabel, ctl::kBackCoverTrayLabel,
+                                     ctl::kSeparatorTrayLabel, ctl::kOhpTrayLabel};
+  static constexpr int kButtons[] = {ctl::kFavoritesSave, ctl::kFavoritesEdit, ctl::kDefaultButton,
+                                     ctl::kPreviewViewButton, ctl::kPrinterInfoButton};
+  static constexpr int kChecks[] = {ctl::kFrontCover, ctl::kBackCover, ctl::kSeparator, ctl::kOhpInterleave};
+  static constexpr ClipTestCombo kCombos[] = {
+      {ctl::kFavoritesCombo, u"EasySet Combo", ClipComboRoom::EvenBasePlus34},
+      {ctl::kFrontCoverMode, u"FrontCover Combo", ClipComboRoom::BasePlus32},
+      {ctl::kBackCoverMode, u"BackCover Combo", ClipComboRoom::BasePlus32},
+      {ctl::kSeparatorMode, u"SeparatePage Combo", ClipComboRoom::BasePlus32},
+      {ctl::kOhpMode, u"OHP_Interleave Combo", ClipComboRoom::BasePlus32},
+      {ctl::kFrontCoverTray, u"FCoverTray Combo", ClipComboRoom::Fixed20},
+      {ctl::kBackCoverTray, u"BCoverTray Combo", ClipComboRoom::Fixed20},
+      {ctl::kSeparatorTray, u"SeparatePageTray Combo", ClipComboRoom::Fixed20},
+      {ctl::kOhpTray, u"OHPIntTray Combo", ClipComboRoom::Fixed20}};
+  return ClipTest_RunPage(window, Sheet_GetPrinter(page), {u"Cover Page Tab", kStatics, kButtons, kChecks, kCombos});
+}
 
 int CoverModePictureRow(int combo, LONG id) {
   switch (combo) {

@@ -14,6 +14,8 @@ extern const PageControl kCoverControls[];
 
 // The control-state update (My Tab calls it for the page's clones too).
 void TabCover_UpdateControls(HWND window, const PROPSHEETPAGEW* page);
+// The text-clipping test of the page (PSN_HELP); TRUE when it is armed.
+BOOL TabCover_ClipTest(HWND window, const PROPSHEETPAGEW* page);
 
 // The strip row of a mode combo's picture by the row's id: `combo` is the
 // front or back cover, separator or transparency mode combo.

@@ -27,6 +27,7 @@
 #include "uikit/mdlib/model_calls.h"
 #include "uikit/msgbox/msgbox.h"
 #include "uikit/numtext/numtext.h"
+#include "uikit/cliptest/cliptest.h"
 #include "uikit/uictl/uictl.h"
 
 namespace {
@@ -400,6 +401,8 @@ UINT ItemHeight(int id) {
   }
 }
 
+BOOL Help(PageCtx& c) { return TabFinish_ClipTest(c.window, c.page); }
+
 const PageDef kFinishing = {
     tpl::kFinish,                 // dialogId
     tpl::kFinish,                 // hookDialogId
@@ -423,6 +426,7 @@ const PageDef kFinishing = {
     OnNotify,
     Prepare,
     PassReport::FavouriteGated,
+    Help,
 };
 
 INT_PTR Idle(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
@@ -430,6 +434,24 @@ INT_PTR Idle(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 }  // namespace
 
 const PageDef& FinishingPageDef() { return kFinishing; }
+
+BOOL TabFinish_ClipTest(HWND window, const PROPSHEETPAGEW* page) {
+  static constexpr int kStatics[] = {ctl::kFavoritesLabel, ctl::kDivisionLabel,    ctl::kDivisionRange,
+                                     ctl::kOutTrayLabel,   ctl::kOutputOrderLabel, ctl::kPaperArrangementLabel};
+  static constexpr int kButtons[] = {ctl::kFavoritesSave, ctl::kFavoritesEdit, ctl::kDefaultButton,
+                                     ctl::kPreviewViewButton, ctl::kPrinterInfoButton};
+  static constexpr int kChecks[] = {ctl::kStaple, ctl::kPunch,    ctl::kFold,     ctl::kCenterStaple, ctl::kCenterErase,
+                                    ctl::kTrim,   ctl::kDivision, ctl::kPileMode, ctl::kTandem,       ctl::kAdhesiveBinding};
+  static constexpr ClipTestCombo kCombos[] = {
+      {ctl::kFavoritesCombo, u"EasySet Combo", ClipComboRoom::EvenBasePlus34},
+      {ctl::kStapleMode, u"Staple Combo", ClipComboRoom::Fixed20},
+      {ctl::kPunchMode, u"HolePunch Combo", ClipComboRoom::Fixed20},
+      {ctl::kOutTray, u"OutputTray Combo", ClipComboRoom::Fixed20},
+      {ctl::kOutputOrder, u"OutputOrder Combo", ClipComboRoom::Fixed20},
+      {ctl::kPaperArrangement, u"PaperArrangement Combo", ClipComboRoom::Fixed20},
+      {ctl::kFoldMode, u"Folding Combo", ClipComboRoom::BasePlus32}};
+  return ClipTest_RunPage(window, Sheet_GetPrinter(page), {u"Finish Tab", kStatics, kButtons, kChecks, kCombos});
+}
 
 FoldPicture FoldingPicture(LONG id) {
   switch (id) {

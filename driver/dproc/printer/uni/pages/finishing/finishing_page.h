@@ -16,6 +16,8 @@ extern const PageControl kFinishingControls[];
 // The control-state update, and My Tab's entry to it for the page's clones.
 void TabFinish_UpdateControls(HWND window, const PROPSHEETPAGEW* page);
 void TabFinish_MyTabUpdateControls(HWND window, const PROPSHEETPAGEW* page);
+// The text-clipping test of the page (PSN_HELP); TRUE when it is armed.
+BOOL TabFinish_ClipTest(HWND window, const PROPSHEETPAGEW* page);
 
 // The picture pair (image, mask) of a folding mode's row.
 struct FoldPicture {

@@ -804,26 +804,21 @@ void TabLayout_UpdateControls(HWND window, const PROPSHEETPAGEW*) {
 void TabLayout_MyTabUpdateControls(HWND window, const PROPSHEETPAGEW* page) { TabLayout_UpdateControls(window, page); }
 
 BOOL TabLayout_ClipTest(HWND window, const PROPSHEETPAGEW* page) {
-  const DWORD mode = ClipTest_IsEnabled(nullptr, Sheet_GetPrinter(page));
-  if (!mode) return FALSE;
-  ClipTest_Banner(u"Layout Tab", TRUE);
-  for (int id : {ctl::kFavoritesLabel, ctl::kChapterExample, ctl::kDoubleSidesLabel, ctl::kBindingEdgeLabel})
-    ClipTest_CheckText(window, id, kClipStatic, 0, mode);
-  for (int id : {ctl::kFavoritesSave, ctl::kFavoritesEdit, ctl::kNupStyleButton, ctl::kBookletButton,
-                 ctl::kBindingMarginButton, ctl::kImageShiftButton, ctl::kPrintPositionButton, ctl::kDefaultButton,
-                 ctl::kPreviewViewButton, ctl::kPrinterInfoButton})
-    ClipTest_CheckText(window, id, kClipPushButton, 0, mode);
-  for (int id : {ctl::kNupCheck, ctl::kConsolidateCheck, ctl::kRotate180, ctl::kSaveBlankPaper, ctl::kChapterCheck,
-                 ctl::kBindingMarginCheck, ctl::kImageShiftCheck})
-    ClipTest_CheckText(window, id, kClipCheckBox, 0, mode);
-  const LONG base = LOWORD(GetDialogBaseUnits());
-  ClipTest_CheckComboItems(window, ctl::kFavoritesCombo, u"EasySet Combo", (base & ~1) + 34, mode);
-  ClipTest_CheckComboItems(window, ctl::kNupList, u"Nup Combo", base + 32, mode);
-  ClipTest_CheckComboItems(window, ctl::kConsolidateList, u"Combination Combo", base + 32, mode);
-  ClipTest_CheckComboItems(window, ctl::kDoubleSidesList, u"DoubleSides Combo", base + 32, mode);
-  ClipTest_CheckComboItems(window, ctl::kBindingEdgeList, u"BindingEdge Combo", base + 32, mode);
-  ClipTest_Banner(u"Layout Tab", FALSE);
-  return TRUE;
+  static constexpr int kStatics[] = {ctl::kFavoritesLabel, ctl::kChapterExample, ctl::kDoubleSidesLabel,
+                                     ctl::kBindingEdgeLabel};
+  static constexpr int kButtons[] = {ctl::kFavoritesSave,       ctl::kFavoritesEdit,     ctl::kNupStyleButton,
+                                     ctl::kBookletButton,       ctl::kBindingMarginButton, ctl::kImageShiftButton,
+                                     ctl::kPrintPositionButton, ctl::kDefaultButton,    ctl::kPreviewViewButton,
+                                     ctl::kPrinterInfoButton};
+  static constexpr int kChecks[] = {ctl::kNupCheck,     ctl::kConsolidateCheck,   ctl::kRotate180, ctl::kSaveBlankPaper,
+                                    ctl::kChapterCheck, ctl::kBindingMarginCheck, ctl::kImageShiftCheck};
+  static constexpr ClipTestCombo kCombos[] = {
+      {ctl::kFavoritesCombo, u"EasySet Combo", ClipComboRoom::EvenBasePlus34},
+      {ctl::kNupList, u"Nup Combo", ClipComboRoom::BasePlus32},
+      {ctl::kConsolidateList, u"Combination Combo", ClipComboRoom::BasePlus32},
+      {ctl::kDoubleSidesList, u"DoubleSides Combo", ClipComboRoom::BasePlus32},
+      {ctl::kBindingEdgeList, u"BindingEdge Combo", ClipComboRoom::BasePlus32}};
+  return ClipTest_RunPage(window, Sheet_GetPrinter(page), {u"Layout Tab", kStatics, kButtons, kChecks, kCombos});
 }
 
 BOOL ArePosterRowsUnmarked() {

@@ -145,3 +145,21 @@ void ClipTest_CheckComboItems(HWND dialog, int comboId, LPCWSTR label, int extra
 void ClipTest_CheckListItems(HWND dialog, int listId, LPCWSTR label, int extraMargin, DWORD mode) {
   CheckItems(dialog, listId, label, extraMargin, mode, kClipListItem, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT);
 }
+
+BOOL ClipTest_RunPage(HWND window, HANDLE printer, const ClipTestPage& page) {
+  const DWORD mode = ClipTest_IsEnabled(nullptr, printer);
+  if (!mode) return FALSE;
+  ClipTest_Banner(page.banner, TRUE);
+  for (int id : page.statics) ClipTest_CheckText(window, id, kClipStatic, 0, mode);
+  for (int id : page.buttons) ClipTest_CheckText(window, id, kClipPushButton, 0, mode);
+  for (int id : page.checks) ClipTest_CheckText(window, id, kClipCheckBox, 0, mode);
+  const LONG base = LOWORD(GetDialogBaseUnits());
+  for (const ClipTestCombo& combo : page.combos) {
+    const int room = combo.room == ClipComboRoom::EvenBasePlus34 ? int(base & ~1) + 34
+                     : combo.room == ClipComboRoom::BasePlus32   ? int(base) + 32
+                                                                 : 20;
+    ClipTest_CheckComboItems(window, combo.id, combo.label, room, mode);
+  }
+  ClipTest_Banner(page.banner, FALSE);
+  return TRUE;
+}

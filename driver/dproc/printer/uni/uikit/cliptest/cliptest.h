@@ -6,6 +6,8 @@
 
 #include <vlmplat/windows.h>
 
+#include <span>
+
 // Control kinds of the test; each has its built-in margin in pixels.
 enum ClipTestKind : int {
   kClipPushButton = 1,
@@ -33,6 +35,27 @@ void ClipTest_Report(int kind, LPCWSTR label, int controlWidth, int textWidth, i
 int ClipTest_DisplayWidth(int available);
 // 1 when the control is not visible or the dialog has none.
 BOOL IsDlgItemHidden(HWND dialog, int controlId);
+
+// A page's whole test as data: its banner, its labels, buttons and check
+// boxes, and its lists with the room their pictures take beside the text.
+enum class ClipComboRoom : BYTE {
+  EvenBasePlus34,  // the favourites list: the dialog base width rounded down to even, plus 34
+  BasePlus32,      // lists with a 32-pixel picture: the dialog base width plus 32
+  Fixed20,         // lists with a 16-pixel icon: 20
+};
+struct ClipTestCombo {
+  int id;
+  LPCWSTR label;
+  ClipComboRoom room;
+};
+struct ClipTestPage {
+  LPCWSTR banner;
+  std::span<const int> statics, buttons, checks;
+  std::span<const ClipTestCombo> combos;
+};
+// Runs the test over `window` when the printer has it armed; 0 when it is not
+// (the page then shows its help).
+BOOL ClipTest_RunPage(HWND window, HANDLE printer, const ClipTestPage& page);
 
 // A wait cursor for long operations, counted so that nested users share it.
 struct WaitCursor {

@@ -116,6 +116,36 @@ TEST(ClipArming, LeftKeysAndPrinterValue) {
   ClosePrinter(printer);
 }
 
+// A page's test as data: nothing while the printer has it unarmed (the page
+// shows its help), else the banner around one line per shown text and item.
+TEST_F(ClipDialog, APageRunsItsPlanOnlyWhenArmed) {
+  vlmtest::TempSysRoot root;
+  VlmPrinterSetup setup{u"Clip Page", u"QX380-2 Series", u"LPT1:", 0};
+  ASSERT_TRUE(AddPrinterWithDriverPackage(setup, u"/opt/drv"));
+  WCHAR name[] = u"Clip Page";
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(name, &printer, &access));
+  SendDlgItemMessageW(dialog_, 1004, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"A4"));
+  static constexpr int kStatics[] = {1002, 1003}, kButtons[] = {1001};
+  static constexpr ClipTestCombo kCombos[] = {{1004, u"Papers", ClipComboRoom::Fixed20}};
+  const ClipTestPage page{u"Clip Tab", kStatics, kButtons, {}, kCombos};
+  EXPECT_FALSE(ClipTest_RunPage(dialog_, printer, page));
+  EXPECT_TRUE(DebugLines().empty());
+
+  DWORD one = 1;
+  WCHAR value[] = u"ClipTest";
+  ASSERT_EQ(SetPrinterDataW(printer, value, REG_DWORD, reinterpret_cast<LPBYTE>(&one), 4), DWORD(ERROR_SUCCESS));
+  for (int k : {VK_LSHIFT, VK_LCONTROL, VK_LMENU}) VlmSetKeyState(k, TRUE);
+  EXPECT_TRUE(ClipTest_RunPage(dialog_, printer, page));
+  for (int k : {VK_LSHIFT, VK_LCONTROL, VK_LMENU}) VlmSetKeyState(k, FALSE);
+  const std::vector<std::u16string> lines = DebugLines();
+  ASSERT_EQ(lines.size(), 4u) << "the banner twice, the shown label and the button; the list is a list box";
+  EXPECT_EQ(lines.front(), u"********** Clip Tab Start  ********************\n");
+  EXPECT_EQ(lines.back(), u"********** Clip Tab Finish ********************\n");
+  ClosePrinter(printer);
+}
+
 TEST(WaitCursorTest, NestedUsersShareOneSavedCursor) {
   HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
   SetCursor(arrow);
