@@ -98,6 +98,12 @@ void Init(PageCtx& c) {
   UpDownSetBuddy(w, ctl::kDivisionSpin, ctl::kDivisionCount);
   UpDownSetBase(w, ctl::kDivisionSpin, 10);
   UpDownSetRange(w, ctl::kDivisionSpin, CountMax(), CountMin());
+  // The template's label names a fixed range; the model's limits are the ones
+  // the edit takes.
+  const LONG range[2] = {CountMin(), CountMax()};
+  WCHAR text[32];
+  VlmSubstituteNumbersW(text, 32, u"[%d...%d]", range, 2);
+  SetDlgItemTextW(w, ctl::kDivisionRange, text);
 }
 
 // Activation: the rules mark the rows anew from a clean list.

@@ -114,6 +114,7 @@ TEST_F(FinishingPage, ShowsTheSettingsAndWhatTheModelHas) {
   EXPECT_EQ(SelectedId(ctl::kOutTray), 271);
   EXPECT_EQ(SelectedId(ctl::kPaperArrangement), d().bPaperArrangement);
   EXPECT_EQ(s().Text(ctl::kDivisionCount), u"12");
+  EXPECT_EQ(s().Text(ctl::kDivisionRange), u"[1...9999]") << "the model's limits, not the template's";
   EXPECT_TRUE(Enabled(ctl::kStapleMode));
   EXPECT_FALSE(Enabled(ctl::kPunchMode)) << "punching is off";
   EXPECT_TRUE(Enabled(ctl::kDivisionCount));
