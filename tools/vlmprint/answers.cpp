@@ -1,5 +1,7 @@
 #include "answers.h"
 
+#include <algorithm>
+
 #include <vlmplat/useract.h>
 #include <vlmplat/windows.h>
 
@@ -14,6 +16,33 @@ struct Player {
   size_t next = 0;
 };
 Player g_player;
+
+// A date field's parts from "Y/M/D H:M ZONE" (any of the three, in any
+// order): the zone is the list's text, such as "+09:00".
+constexpr int kDateFirstId = 3000;
+void AnswerDate(HWND dialog, int firstId, const std::u16string& value) {
+  size_t at = 0;
+  while (at < value.size()) {
+    const size_t end = std::min(value.find(u' ', at), value.size());
+    const std::u16string token = value.substr(at, end - at);
+    at = end + 1;
+    if (token.empty()) continue;
+    if (token[0] == u'+' || token[0] == u'-') {
+      VlmSelectItemByText(GetDlgItem(dialog, firstId + 5), token.c_str());
+      continue;
+    }
+    const char16_t separator = token.find(u'/') != std::u16string::npos ? u'/' : u':';
+    const int first = separator == u'/' ? 0 : 3, parts = separator == u'/' ? 3 : 2;
+    size_t from = 0;
+    for (int k = 0; k < parts && from <= token.size(); ++k) {
+      const size_t to = std::min(token.find(separator, from), token.size());
+      HWND entry = GetDlgItem(dialog, firstId + first + k);
+      SetWindowTextW(entry, u"");
+      VlmTypeText(entry, token.substr(from, to - from).c_str());
+      from = to + 1;
+    }
+  }
+}
 
 // The middle server's login: the field whose label (with or without the
 // required mark) is `label`, answered with `value`.
@@ -34,6 +63,15 @@ void AnswerLabelled(HWND dialog, const std::u16string& label, const std::u16stri
         VlmTypeText(entry, value.c_str());
       }
       return;
+    }
+    // A date field: its parts (year, month, day, hour, minute, zone list),
+    // then its group box.
+    if (HWND zone = GetWindow(w, GW_HWNDPREV)) {
+      const int id = GetDlgCtrlID(zone);
+      if (id >= kDateFirstId && id < kDateFirstId + 500 && (id - kDateFirstId) % 6 == 5) {
+        AnswerDate(dialog, id - 5, value);
+        return;
+      }
     }
     // A yes/no field: its group box, then its two choices.
     HWND choice = GetWindow(w, GW_HWNDNEXT);

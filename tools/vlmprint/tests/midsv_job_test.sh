@@ -17,8 +17,10 @@ cat >"$work/device.json" <<'JSON'
                {"id": "pin", "label": "PIN", "kind": 1, "entry": 2, "input": 3, "class": 3},
                {"id": "colour", "label": "Colour", "kind": 3, "choices": ["Yes", "No"]},
                {"id": "project", "label": "Project", "kind": 6, "input": 3,
-                "options": [{"key": "P1", "text": "Alpha"}, {"key": "P2", "text": "Beta"}]}],
-    "accept": {"uid": "alice", "pin": "4711", "colour": "false", "project": "P2"}}}]}
+                "options": [{"key": "P1", "text": "Alpha"}, {"key": "P2", "text": "Beta"}]},
+               {"id": "due", "label": "Due", "kind": 4, "input": 3, "parts": 4}],
+    "accept": {"uid": "alice", "pin": "4711", "colour": "false", "project": "P2",
+               "due": "2026,12,15,10,30,09,00"}}}]}
 JSON
 failures=0
 fail() { echo "$*"; failures=$((failures + 1)); }
@@ -34,10 +36,15 @@ print() {
   "$build/bin/vlmprint" -d "$build/driver" -P EMFSpool=0 -P PopupAuthenticDlg=1 -P VerifyAuthentic=1 \
     "$@" -a ok -a box=no -o "$out" "$work/one.job" 2>"$out.err"
 }
-right=(-a registered -a field=User=alice -a field=PIN=4711 -a field=Colour=No -a field=Project=Beta)
+due='field=Due=2026/12/15 10:30 +09:00'
+right=(-a registered -a field=User=alice -a field=PIN=4711 -a field=Colour=No -a field=Project=Beta -a "$due")
 if print "$work/refused.prn" -a registered -a field=User=alice -a field=PIN=1234 -a field=Colour=No \
-  -a field=Project=Beta; then
+  -a field=Project=Beta -a "$due"; then
   fail "a wrong PIN printed the job"
+fi
+if print "$work/wrong-date.prn" -a registered -a field=User=alice -a field=PIN=4711 -a field=Colour=No \
+  -a field=Project=Beta -a 'field=Due=2026/12/15 10:30 +08:00'; then
+  fail "a wrong zone printed the job"
 fi
 [ ! -e "$work/refused.prn" ] || fail "a refused job left output"
 print "$work/printed.prn" "${right[@]}" || fail "the right answers were refused: $(cat "$work/printed.prn.err")"
