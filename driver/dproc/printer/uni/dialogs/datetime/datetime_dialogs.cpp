@@ -264,45 +264,41 @@ void EditorInit(HWND dialog, const Editor& e) {
   EditorUpdate(dialog, e);
 }
 
+// The block is packed: its fields are reached by their place, never by
+// pointers to members (which would assume their alignment).
 struct NumberField {
   int edit;
-  LONG OemDateTimePageNo::*field32;
-  SHORT OemDateTimePageNo::*field16;
+  FieldRef field;
   LONG (*minimum)();
   LONG (*maximum)();
   LONG message;
 };
-const NumberField kStartPage{ctl::kStartPageEdit, &OemDateTimePageNo::nPN_StartPage, nullptr,
+const NumberField kStartPage{ctl::kStartPageEdit, OEMDEV_FIELD(DateTimePageNo.nPN_StartPage),
                              Range_PageNumStartPageMin, Range_PageNumStartPageMax, kStartPageRange};
-const NumberField kStartNum{ctl::kStartNumEdit, &OemDateTimePageNo::nPN_StartNum, nullptr,
+const NumberField kStartNum{ctl::kStartNumEdit, OEMDEV_FIELD(DateTimePageNo.nPN_StartNum),
                             Range_DPEPageNumStartNumMin, Range_DPEPageNumStartNumMax, kStartNumRange};
-const NumberField kNumberingStart{ctl::kNumberingStartEdit, nullptr, &OemDateTimePageNo::nNM_StartNumPRN,
+const NumberField kNumberingStart{ctl::kNumberingStartEdit, OEMDEV_FIELD(DateTimePageNo.nNM_StartNumPRN),
                                   Range_DPENumberingStartNumMin, Range_DPENumberingStartNumMax, kNumberingRange};
 
-LONG Read(const OemDateTimePageNo& p, const NumberField& f) { return f.field32 ? p.*f.field32 : p.*f.field16; }
-void Write(OemDateTimePageNo& p, const NumberField& f, LONG v) {
-  if (f.field32) p.*f.field32 = v;
-  else p.*f.field16 = SHORT(v);
-}
+LONG Read(const OEMDEV& d, const NumberField& f) { return PageKit_ReadField(d, f.field); }
+void Write(OEMDEV& d, const NumberField& f, LONG v) { PageKit_WriteField(d, f.field, v); }
 
 // A number typed into its edit: cut at the first non-digit, stored when in
 // range, judged by the rules unless the rules wrote it themselves.
 void NumberTyped(HWND dialog, const NumberField& f) {
-  WCHAR text[16] = {};
-  GetDlgItemTextW(dialog, f.edit, text, 16);
-  TruncateToNumericText(dialog, f.edit, text, FALSE, FALSE);
+  PopupEdit_CutToDigits(dialog, f.edit);
   LONG value = 0;
   OEMDEV* d = PopupEdit_Settings(dialog);
   if (!d || !PopupEdit_EditNumber(dialog, f.edit, f.minimum(), f.maximum(), &value)) return;
-  if (value == Read(d->DateTimePageNo, f)) return;
+  if (value == Read(*d, f)) return;
   UIWorkArea* work = Work(dialog);
   if (work && (work->uUiFlags & kEngineWroteEdit)) {
     work->uUiFlags &= ~kEngineWroteEdit;
-    Write(d->DateTimePageNo, f, value);
+    Write(*d, f, value);
     return;
   }
-  if (!PopupEdit_Change(dialog, f.edit, [&](OEMDEV& o) { Write(o.DateTimePageNo, f, value); }))
-    ShowNumber(dialog, f.edit, Read(d->DateTimePageNo, f));
+  if (!PopupEdit_Change(dialog, f.edit, [&](OEMDEV& o) { Write(o, f, value); }))
+    ShowNumber(dialog, f.edit, Read(*d, f));
 }
 
 // With the switch off, a number left out of range in its edit is replaced by
@@ -316,8 +312,8 @@ bool ReplaceOutOfRange(HWND dialog, std::initializer_list<const NumberField*> fi
     if (!d || !defaults || !GetDlgItem(dialog, f->edit) ||
         PopupEdit_EditNumber(dialog, f->edit, f->minimum(), f->maximum(), &value))
       continue;
-    Write(d->DateTimePageNo, *f, Read(defaults->DateTimePageNo, *f));
-    ShowNumber(dialog, f->edit, Read(d->DateTimePageNo, *f));
+    Write(*d, *f, Read(*defaults, *f));
+    ShowNumber(dialog, f->edit, Read(*d, *f));
     replaced = true;
   }
   if (replaced) {
@@ -329,24 +325,24 @@ bool ReplaceOutOfRange(HWND dialog, std::initializer_list<const NumberField*> fi
 
 // A switch of the editor: stored, out-of-range numbers replaced when it goes
 // off, then the rules of its item; a refusal restores only the switch.
-void SwitchClicked(HWND dialog, int id, BYTE OemDateTimePageNo::*field, int item,
-                   std::initializer_list<const NumberField*> numbers) {
+void SwitchClicked(HWND dialog, int id, FieldRef field, int item, std::initializer_list<const NumberField*> numbers) {
   OEMDEV* d = PopupEdit_Settings(dialog);
   if (!d) return;
-  const BYTE old = d->DateTimePageNo.*field;
-  d->DateTimePageNo.*field = Checked(dialog, id) ? 1 : 0;
-  if (!(d->DateTimePageNo.*field)) ReplaceOutOfRange(dialog, numbers);
+  const LONG old = PageKit_ReadField(*d, field);
+  const bool on = Checked(dialog, id);
+  PageKit_WriteField(*d, field, on ? 1 : 0);
+  if (!on) ReplaceOutOfRange(dialog, numbers);
   OEMDEV before;
   std::memcpy(&before, d, sizeof before);
-  before.DateTimePageNo.*field = old;
+  PageKit_WriteField(before, field, old);
   if (!PopupEdit_Judge(dialog, item, before)) Check(dialog, id, old != 0);
 }
 
-bool ListChanged(HWND dialog, int id, SHORT OemDateTimePageNo::*field) {
+bool ListChanged(HWND dialog, int id, FieldRef field) {
   LONG value = 0;
   if (!PopupEdit_ListId(dialog, id, &value)) return false;
-  if (!PopupEdit_Change(dialog, id, [&](OEMDEV& o) { o.DateTimePageNo.*field = SHORT(value); }))
-    PageKit_SelectId(dialog, id, PopupEdit_Settings(dialog)->DateTimePageNo.*field);
+  if (!PopupEdit_Change(dialog, id, [&](OEMDEV& o) { PageKit_WriteField(o, field, value); }))
+    PageKit_SelectId(dialog, id, PageKit_ReadField(*PopupEdit_Settings(dialog), field));
   return true;
 }
 
@@ -392,7 +388,7 @@ void EditorDefault(HWND dialog, const Editor& e) {
 bool RangeOk(HWND dialog, const NumberField& f) {
   LONG value = 0;
   if (PopupEdit_EditNumber(dialog, f.edit, f.minimum(), f.maximum(), &value)) {
-    Write(PopupEdit_Settings(dialog)->DateTimePageNo, f, value);
+    Write(*PopupEdit_Settings(dialog), f, value);
     return true;
   }
   PoolMessageBox(dialog, kTitle, kRangeText, f.message, MB_OK | MB_ICONWARNING, f.minimum(), f.maximum());
@@ -401,7 +397,7 @@ bool RangeOk(HWND dialog, const NumberField& f) {
 }
 
 // Each list must have a choice; the first without one takes the focus.
-bool ListsChosen(HWND dialog, std::initializer_list<std::pair<int, SHORT OemDateTimePageNo::*>> lists) {
+bool ListsChosen(HWND dialog, std::initializer_list<std::pair<int, FieldRef>> lists) {
   OEMDEV* d = PopupEdit_Settings(dialog);
   for (const auto& [id, field] : lists) {
     LONG value = 0;
@@ -409,7 +405,7 @@ bool ListsChosen(HWND dialog, std::initializer_list<std::pair<int, SHORT OemDate
       Focus(dialog, id);
       return false;
     }
-    d->DateTimePageNo.*field = SHORT(value);
+    PageKit_WriteField(*d, field, value);
   }
   return true;
 }
@@ -418,39 +414,37 @@ bool EditorOk(HWND dialog, const Editor& e) {
   OEMDEV* d = PopupEdit_Settings(dialog);
   if (!d) return true;
   OemDateTimePageNo& p = d->DateTimePageNo;
-  using P = OemDateTimePageNo;
   if (e.numbering()) {
     p.bNumberingPRN = Checked(dialog, ctl::kNumberingCheck);
     if (!p.bNumberingPRN) ReplaceOutOfRange(dialog, {&kNumberingStart});
-    if (!ListsChosen(dialog, {{ctl::kNumberingDensityList, &P::nNM_DensityPRN},
-                              {ctl::kNumberingSizeList, &P::nNM_TextSizePRN}}))
+    if (!ListsChosen(dialog, {{ctl::kNumberingDensityList, OEMDEV_FIELD(DateTimePageNo.nNM_DensityPRN)},
+                              {ctl::kNumberingSizeList, OEMDEV_FIELD(DateTimePageNo.nNM_TextSizePRN)}}))
       return false;
     if (p.bNumberingPRN && !RangeOk(dialog, kNumberingStart)) return false;
     p.bDateTime = Checked(dialog, ctl::kDateCheck);
-    if (!ListsChosen(dialog, {{ctl::kDatePositionList, &P::nDT_Position}})) return false;
+    if (!ListsChosen(dialog, {{ctl::kDatePositionList, OEMDEV_FIELD(DateTimePageNo.nDT_Position)}})) return false;
     p.bPageNo = Checked(dialog, ctl::kPageNumCheck);
     if (!p.bPageNo) ReplaceOutOfRange(dialog, {&kStartNum});
     if (p.bPageNo && !RangeOk(dialog, kStartNum)) return false;
-    return ListsChosen(dialog, {{ctl::kPageNumPositionList, &P::nPN_PrintNumPos}});
+    return ListsChosen(dialog, {{ctl::kPageNumPositionList, OEMDEV_FIELD(DateTimePageNo.nPN_PrintNumPos)}});
   }
   p.bDateTime = Checked(dialog, ctl::kDateCheck);
-  if (!ListsChosen(dialog, {{ctl::kDatePagesList, &P::nDT_PagetoPrint}})) return false;
-  if (e.full() && !ListsChosen(dialog, {{ctl::kDateColorList, &P::nDT_Color}, {ctl::kDatePositionList, &P::nDT_Position}}))
+  if (!ListsChosen(dialog, {{ctl::kDatePagesList, OEMDEV_FIELD(DateTimePageNo.nDT_PagetoPrint)}})) return false;
+  if (e.full() && !ListsChosen(dialog, {{ctl::kDateColorList, OEMDEV_FIELD(DateTimePageNo.nDT_Color)}, {ctl::kDatePositionList, OEMDEV_FIELD(DateTimePageNo.nDT_Position)}}))
     return false;
   p.bPageNo = Checked(dialog, ctl::kPageNumCheck);
   if (!p.bPageNo) ReplaceOutOfRange(dialog, {&kStartPage, &kStartNum});
   if (!RangeOk(dialog, kStartPage)) return false;
   if (e.startNumberLive() && !RangeOk(dialog, kStartNum)) return false;
   if (GetDlgItem(dialog, ctl::kPrintCoverCheck)) p.bPN_PrintCoverCK = Checked(dialog, ctl::kPrintCoverCheck);
-  if (!ListsChosen(dialog, {{ctl::kCoverList, &P::nPN_PrintCover}})) return false;
-  if (e.full() && !ListsChosen(dialog, {{ctl::kPageNumColorList, &P::nPN_PrintNumColor},
-                                        {ctl::kPageNumPositionList, &P::nPN_PrintNumPos}}))
+  if (!ListsChosen(dialog, {{ctl::kCoverList, OEMDEV_FIELD(DateTimePageNo.nPN_PrintCover)}})) return false;
+  if (e.full() && !ListsChosen(dialog, {{ctl::kPageNumColorList, OEMDEV_FIELD(DateTimePageNo.nPN_PrintNumColor)},
+                                        {ctl::kPageNumPositionList, OEMDEV_FIELD(DateTimePageNo.nPN_PrintNumPos)}}))
     return false;
   return true;
 }
 
 void EditorCommand(HWND dialog, const Editor& e, int id, WORD code) {
-  using P = OemDateTimePageNo;
   switch (id) {
     case IDOK:
       if (EditorOk(dialog, e)) PopupEdit_End(dialog, IDOK);
@@ -462,13 +456,13 @@ void EditorCommand(HWND dialog, const Editor& e, int id, WORD code) {
       EditorDefault(dialog, e);
       break;
     case ctl::kDateCheck:
-      SwitchClicked(dialog, id, &P::bDateTime, kDateItem, {});
+      SwitchClicked(dialog, id, OEMDEV_FIELD(DateTimePageNo.bDateTime), kDateItem, {});
       break;
     case ctl::kPageNumCheck:
-      SwitchClicked(dialog, id, &P::bPageNo, kPageNumberItem, {&kStartPage, &kStartNum});
+      SwitchClicked(dialog, id, OEMDEV_FIELD(DateTimePageNo.bPageNo), kPageNumberItem, {&kStartPage, &kStartNum});
       break;
     case ctl::kNumberingCheck:
-      SwitchClicked(dialog, id, &P::bNumberingPRN, ctl::kNumberingCheck, {&kNumberingStart});
+      SwitchClicked(dialog, id, OEMDEV_FIELD(DateTimePageNo.bNumberingPRN), ctl::kNumberingCheck, {&kNumberingStart});
       break;
     case ctl::kStartPageEdit:
     case ctl::kStartNumEdit:
@@ -480,12 +474,12 @@ void EditorCommand(HWND dialog, const Editor& e, int id, WORD code) {
     case ctl::kDateColorList:
     case ctl::kPageNumColorList:
       if (code != CBN_SELENDOK) return;
-      ListChanged(dialog, id, id == ctl::kDateColorList ? &P::nDT_Color : &P::nPN_PrintNumColor);
+      ListChanged(dialog, id, id == ctl::kDateColorList ? OEMDEV_FIELD(DateTimePageNo.nDT_Color) : OEMDEV_FIELD(DateTimePageNo.nPN_PrintNumColor));
       break;
     case ctl::kPrintCoverCheck:
       if (code != BN_CLICKED) return;
       // The check mark itself is stored at OK; the cover choice now.
-      ListChanged(dialog, ctl::kCoverList, &P::nPN_PrintCover);
+      ListChanged(dialog, ctl::kCoverList, OEMDEV_FIELD(DateTimePageNo.nPN_PrintCover));
       break;
     case ctl::kDateEditButton:
       DateEdit(dialog);
@@ -516,6 +510,7 @@ BOOL EditorDrawItem(HWND dialog, const DRAWITEMSTRUCT* item) {
       const auto* row = reinterpret_cast<const OptionRecord*>(item->itemData);
       WCHAR text[48] = {};
       OptionRowText(row, text, 48);
+      DrawItemBackground(item, 0);
       DrawBitmapListItem32(item, kPositionStrip, kPositionMask, int(2 * OptionRowHead(row).id - 2), text);
       return TRUE;
     }

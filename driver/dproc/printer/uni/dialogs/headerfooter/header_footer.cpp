@@ -155,17 +155,17 @@ void Init(HWND dialog, WORD tpl) {
     PopupEdit_Show(dialog, ctl::kHFRefreshButton, false);
 }
 
-template <typename Field>
-void ListChanged(HWND dialog, int id, Field OEMDEV::*field) {
+// Fields by their place: the settings block is packed.
+void ListChanged(HWND dialog, int id, FieldRef field) {
   LONG value = 0;
   if (!PopupEdit_ListId(dialog, id, &value)) return;
-  if (!PopupEdit_Change(dialog, id, [&](OEMDEV& d) { d.*field = Field(value); }))
-    PageKit_SelectId(dialog, id, PopupEdit_Settings(dialog)->*field);
+  if (!PopupEdit_Change(dialog, id, [&](OEMDEV& d) { PageKit_WriteField(d, field, value); }))
+    PageKit_SelectId(dialog, id, PageKit_ReadField(*PopupEdit_Settings(dialog), field));
 }
 
-void CheckChanged(HWND dialog, int id, BYTE OEMDEV::*field) {
-  if (!PopupEdit_Change(dialog, id, [&](OEMDEV& d) { d.*field = Checked(dialog, id) ? 1 : 0; }))
-    CheckDlgButton(dialog, id, PopupEdit_Settings(dialog)->*field ? BST_CHECKED : BST_UNCHECKED);
+void CheckChanged(HWND dialog, int id, FieldRef field) {
+  if (!PopupEdit_Change(dialog, id, [&](OEMDEV& d) { PageKit_WriteField(d, field, Checked(dialog, id) ? 1 : 0); }))
+    CheckDlgButton(dialog, id, PageKit_ReadField(*PopupEdit_Settings(dialog), field) ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void Default(HWND dialog) {
@@ -189,11 +189,11 @@ void Default(HWND dialog) {
 bool Ok(HWND dialog, WORD tpl) {
   OEMDEV* d = PopupEdit_Settings(dialog);
   if (!d) return true;
-  const std::initializer_list<int> lists =
-      tpl == kDetail ? std::initializer_list<int>{ctl::kHFDeviceSettingList, ctl::kHFPagesList, ctl::kHFColorList,
-                                                  ctl::kHFHeaderPosList, ctl::kHFFooterPosList}
-                     : std::initializer_list<int>{ctl::kHFPagesList, ctl::kHFColorList};
-  for (int id : lists) {
+  static const int kDetailLists[] = {ctl::kHFDeviceSettingList, ctl::kHFPagesList, ctl::kHFColorList,
+                                     ctl::kHFHeaderPosList, ctl::kHFFooterPosList, 0};
+  static const int kShortLists[] = {ctl::kHFPagesList, ctl::kHFColorList, 0};
+  for (const int* list = tpl == kDetail ? kDetailLists : kShortLists; *list; ++list) {
+    const int id = *list;
     LONG value = 0;
     if (PopupEdit_ListId(dialog, id, &value)) continue;
     if (HWND item = GetDlgItem(dialog, id)) SetFocus(item);
@@ -220,27 +220,27 @@ void Command(HWND dialog, WORD tpl, int id, WORD code) {
       return;
     case ctl::kHFDeviceSettingList:
       if (code == CBN_SELENDOK) {
-        ListChanged(dialog, id, &OEMDEV::nHFE_DevSetting);
+        ListChanged(dialog, id, OEMDEV_FIELD(nHFE_DevSetting));
         ShowDetails(dialog);
       }
       return;
     case ctl::kHFPagesList:
-      if (code == CBN_SELENDOK) ListChanged(dialog, id, &OEMDEV::nHFE_PagetoPrint);
+      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nHFE_PagetoPrint));
       return;
     case ctl::kHFColorList:
-      if (code == CBN_SELENDOK) ListChanged(dialog, id, &OEMDEV::nHFE_TextColor);
+      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nHFE_TextColor));
       return;
     case ctl::kHFHeaderPosList:
-      if (code == CBN_SELENDOK) ListChanged(dialog, id, &OEMDEV::nHFE_HeaderPos);
+      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nHFE_HeaderPos));
       return;
     case ctl::kHFFooterPosList:
-      if (code == CBN_SELENDOK) ListChanged(dialog, id, &OEMDEV::nHFE_FooterPos);
+      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nHFE_FooterPos));
       return;
     case ctl::kHFPrintHeaderCheck:
-      CheckChanged(dialog, id, &OEMDEV::bHFE_PrintHeader);
+      CheckChanged(dialog, id, OEMDEV_FIELD(bHFE_PrintHeader));
       return;
     case ctl::kHFPrintFooterCheck:
-      CheckChanged(dialog, id, &OEMDEV::bHFE_PrintFooter);
+      CheckChanged(dialog, id, OEMDEV_FIELD(bHFE_PrintFooter));
       return;
     case ctl::kHFShareNumberButton:
       if (UIWorkArea* work = Sheet_GetWorkArea(PopupEdit_Page(dialog))) work->nNumberingEditMode = kOwnerHeaderFooter;

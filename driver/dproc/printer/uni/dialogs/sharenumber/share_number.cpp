@@ -79,9 +79,7 @@ void Init(HWND dialog) {
 }
 
 void Typed(HWND dialog) {
-  WCHAR text[16] = {};
-  GetDlgItemTextW(dialog, ctl::kShareNumberEdit, text, 16);
-  TruncateToNumericText(dialog, ctl::kShareNumberEdit, text, FALSE, FALSE);
+  PopupEdit_CutToDigits(dialog, ctl::kShareNumberEdit);
   LONG value = 0;
   OEMDEV* d = PopupEdit_Settings(dialog);
   if (d && PopupEdit_EditNumber(dialog, ctl::kShareNumberEdit, kMinimum, kMaximum, &value))

@@ -12,6 +12,7 @@
 #include "stores/localize/tables.h"
 #include "stores/sheet/sheet.h"
 #include "uikit/mdlib/model_calls.h"
+#include "uikit/numtext/numtext.h"
 
 namespace {
 
@@ -139,6 +140,16 @@ bool PopupEdit_EditNumber(HWND dialog, int edit, LONG minimum, LONG maximum, LON
   if (n < minimum || n > maximum) return false;
   *value = LONG(n);
   return true;
+}
+
+void PopupEdit_CutToDigits(HWND dialog, int edit) {
+  WCHAR text[16] = {};
+  GetDlgItemTextW(dialog, edit, text, 16);
+  for (const WCHAR* p = text; *p; ++p)
+    if (*p < u'0' || *p > u'9') {
+      TruncateToNumericText(dialog, edit, text, FALSE, FALSE);
+      return;
+    }
 }
 
 int DecimalDigits(LONG value) {

@@ -63,5 +63,8 @@ void PopupEdit_FillList(HWND dialog, int combo, const char* table, LONG id);
 bool PopupEdit_ListId(HWND dialog, int combo, LONG* id);
 // The number in an edit within [minimum, maximum]; false otherwise.
 bool PopupEdit_EditNumber(HWND dialog, int edit, LONG minimum, LONG maximum, LONG* value);
+// Cuts the edit's text at its first character that is not a digit (the
+// edit's own change notice then comes back with digits only).
+void PopupEdit_CutToDigits(HWND dialog, int edit);
 // Number of decimal digits of `value` (at least 1).
 int DecimalDigits(LONG value);
