@@ -8,6 +8,7 @@
 #include "dialogs/auth/auth_server.h"
 #include "dialogs/auth/job_settings.h"
 #include "dialogs/blankratio/blank_ratio.h"
+#include "dialogs/copyprotect/copy_protect_editors.h"
 #include "dialogs/datetime/datetime_dialogs.h"
 #include "dialogs/headerfooter/header_footer.h"
 #include "dialogs/sharenumber/share_number.h"
@@ -44,6 +45,9 @@ const ProcRow kProcs[] = {
     {"Prc_ShareNumberDlgProc", Prc_ShareNumberDlgProc},
     {"Prc_HeaderFooterDetailDlgProc", Prc_HeaderFooterDetailDlgProc},
     {"Prc_HeaderFooterDetail2DlgProc", Prc_HeaderFooterDetail2DlgProc},
+    {"Prc_CopyProtectDrvEditDlgProc", Prc_CopyProtectDrvEditDlgProc},
+    {"Prc_UCopyCAdjustDlgProc", Prc_UCopyCAdjustDlgProc},
+    {"Prc_PspCAdjustDlgProc", Prc_PspCAdjustDlgProc},
 };
 
 }  // namespace

@@ -39,7 +39,8 @@ void CopyRows(const char* table, Row* out, int capacity) {
 }
 
 StampSheetLists* Lists(const PROPSHEETPAGEW* page) {
-  UIWorkAreaNative* native = page ? Sheet_GetWorkAreaNative(page) : nullptr;
+  // The stand-in context of a window without a sheet keeps nothing.
+  UIWorkAreaNative* native = page && !Sheet_IsPlaceholder(page) ? Sheet_GetWorkAreaNative(page) : nullptr;
   if (!native) return nullptr;
   if (!native->pStampLists) native->pStampLists = GlobalAlloc(GPTR, sizeof(StampSheetLists));
   auto* lists = static_cast<StampSheetLists*>(native->pStampLists);

@@ -276,6 +276,37 @@ TABLE(gHeaderFooterEdit, DispStringItem, DCAPTION("Dlg_HeaderFooterEdit"), DROW(
       DROW(2247, "HFE_PrintHeader"), DROW(2248, "HFE_PrintFooter"), DROW(2249, "HFE_StartNumber"),
       DROW(2251, "HFE_DistributionNumEdit"), DROW(2252, "HFE_PagetoPrint"), DROW(2254, "HFE_TextColor"),
       DROW(2564, "HFE_HeaderPosition"), DROW(2566, "HFE_FooterPosition"), DROW(2582, "HFE_RefreshOption"), DEND)
+// The copy-protect editors' lists (the driver-drawn form loads its own names into them).
+TABLE(gCpeTextSize, Row144, OROW(Row144, "CPE_TextSize_Small", 0), OROW(Row144, "CPE_TextSize_Normal", 1),
+      OROW(Row144, "CPE_TextSize_Large", 3), OEND(Row144))
+TABLE(gCpeTextAngle, Row144, OROW(Row144, "CPE_TextAngle_P45", 0), OROW(Row144, "CPE_TextAngle_0", 1),
+      OROW(Row144, "CPE_TextAngle_M45", 2), OEND(Row144))
+TABLE(gCpeEffect, Row144, OROW(Row144, "CPE_CP_EmbossText", 0), OROW(Row144, "CPE_CP_EmbossBackground", 1),
+      OEND(Row144))
+TABLE(gCpePlacement, Row144, OROW(Row144, "CPE_CP_Front", 0), OROW(Row144, "CPE_CP_Back", 1), OEND(Row144))
+TABLE(gCpeColor, Row144, OROW(Row144, "CPE_CP_Black", 1), OROW(Row144, "CPE_CP_Magenta", 6),
+      OROW(Row144, "CPE_CP_Cyan", 7), OEND(Row144))
+TABLE(gSsPlacement, Row144, OROW(Row144, "CPE_SS_Front", 0), OROW(Row144, "CPE_SS_Back", 1), OEND(Row144))
+TABLE(gSsColor, Row144, OROW(Row144, "CPE_SS_Black", 1), OROW(Row144, "CPE_SS_Magenta", 6),
+      OROW(Row144, "CPE_SS_Cyan", 7), OEND(Row144))
+TABLE(gCopyProtectEdit, DispStringItem, DCAPTION("Dlg_CopyProtectEdit"), DROW(2128, "CPE_String"),
+      DROW(2130, "CPE_DateTime"), DROW(2131, "CPE_DateTimeFormat"), DROW(2133, "CPE_DateTimeEdit"),
+      DROW(2134, "CPE_SerialNumber"), DROW(2135, "CPE_DistributionNumber"), DROW(2136, "CPE_StartNumber"),
+      DROW(2138, "CPE_DistributionNumEdit"), DROW(2139, "CPE_JobNumber"), DROW(2141, "CPE_TextSize"),
+      DROW(2143, "CPE_TextAngle"), DROW(2147, "CPE_CopyProtect"), DROW(2148, "CPE_Stamp"),
+      DROW(2149, "CPE_CopyProtectSetting"), DROW(2150, "CPE_CP_Effect"), DROW(2152, "CPE_CP_Placement"),
+      DROW(2154, "CPE_CP_Pattern"), DROW(2156, "CPE_CP_Color"), DROW(2158, "CPE_CP_DensitySetting"),
+      DROW(2159, "CPE_StampSetting"), DROW(2160, "CPE_SS_Placement"), DROW(2162, "CPE_SS_Color"),
+      DROW(2164, "CPE_SS_DensitySetting"), DROW(2581, "CPE_RefreshOption"), DROW(1032, "CPE_Printitem_Default"),
+      DEND)
+// The strings of the copy protect the driver draws, copied over "CPE_String"
+// (row for row, so the table has as many rows): the model names those it
+// offers; the id 100 row asks for a text of the user's own.
+TABLE(gCopyProtectStringDriver, Row146, FlagRow("CPDE_String1", 1, 0), FlagRow("CPDE_String2", 2, 0),
+      FlagRow("CPDE_String3", 3, 0), FlagRow("CPDE_String4", 4, 0), FlagRow("CPDE_String5", 5, 0),
+      FlagRow("CPDE_String6", 6, 0), FlagRow("CPDE_String7", 7, 0), FlagRow("CPDE_String8", 8, 0),
+      FlagRow("CPDE_Custom", 100, 0), OEND(Row146), OEND(Row146), OEND(Row146), OEND(Row146), OEND(Row146),
+      OEND(Row146), OEND(Row146), OEND(Row146))
 // The copy-security strings: the registered slots are ids 101 to 108.
 TABLE(gCopySecurityString, Row146, FlagRow("CSE_InvalidCopy", 1, 0), FlagRow("CSE_COPY", 2, 0),
       FlagRow("CSE_Invalid", 3, 0), FlagRow("CSE_InternalUse", 4, 0), FlagRow("CSE_Confidential", 5, 0),
@@ -355,6 +386,15 @@ const LocalizedTable kTables[] = {
     OPTS("CopyProtect_op", gCopyProtectType, 46),
     OPTS("CPE_String", gCopyProtectString, 47),
     OPTS("CPE_CP_Pattern", gCopyProtectPattern, 48),
+    OPTS("CPE_TextSize", gCpeTextSize, 1),
+    OPTS("CPE_TextAngle", gCpeTextAngle, 1),
+    OPTS("CPE_CP_Effect", gCpeEffect, 1),
+    OPTS("CPE_CP_Placement", gCpePlacement, 1),
+    OPTS("CPE_CP_Color", gCpeColor, 1),
+    OPTS("CPE_SS_Placement", gSsPlacement, 1),
+    OPTS("CPE_SS_Color", gSsColor, 1),
+    DISP("Dlg_CopyProtectEdit", gCopyProtectEdit),
+    OPTS("CPE_String.Driver", gCopyProtectStringDriver, 47),
     OPTS("CSE_String", gCopySecurityString, 47),
     OPTS("DateFormat", gDateFormat, 1),
     OPTS("TimeFormat", gTimeFormat, 1),
