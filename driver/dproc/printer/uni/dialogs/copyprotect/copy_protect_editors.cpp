@@ -29,8 +29,9 @@
 
 namespace {
 
-constexpr WORD kDriverEditor = 3270, kPatternAdjust = 2090, kStampAdjust = 2103;
-constexpr DWORD kDriverEditorHelp = 5830, kPatternAdjustHelp = 5800, kStampAdjustHelp = 5850;
+constexpr WORD kDriverEditor = 3270, kPatternAdjust = 2090, kStampAdjust = 2103, kSecurityAdjust = 216;
+constexpr DWORD kDriverEditorHelp = 5830, kPatternAdjustHelp = 5800, kStampAdjustHelp = 5850,
+                kSecurityAdjustHelp = 5801;
 constexpr LONG kTitle = 1, kWarningTitle = 7, kRangeText = 2, kNoItem = 260, kNoText = 32, kDensityRange = 94,
                kContrastRange = 95;
 constexpr BYTE kOwnerCopyProtect = 1;
@@ -428,6 +429,11 @@ const Adjust kStamp{kStampAdjust, kStampAdjustHelp, ctl::kSSColorList, ctl::kSSA
                     ctl::kSSAdjDensityEdit, ctl::kSSAdjDensitySpin, 0, 0, 0, 0, 0,
                     OEMDEV_FIELD(nCPE_SS_Color), OEMDEV_FIELD(nCPE_SS_Density), kNoField,
                     ctl::kSSColorList, "CPE_SS_Density_Light", "CPE_SS_Density_Dark", "CPE_SS_Color"};
+const Adjust kSecurity{kSecurityAdjust, kSecurityAdjustHelp, ctl::kCSAdjColorList, ctl::kCSAdjDensitySlider,
+                       ctl::kCSAdjDensityEdit, ctl::kCSAdjDensitySpin, ctl::kCSAdjDensityLight, ctl::kCSAdjDensityDark,
+                       ctl::kCSAdjContrastSlider, ctl::kCSAdjContrastEdit, ctl::kCSAdjContrastSpin,
+                       OEMDEV_FIELD(nCPE_CP_Color), OEMDEV_FIELD(nCPE_CP_Density), OEMDEV_FIELD(nCPE_CP_Contrast),
+                       ctl::kCSColorList, "CSE_CP_Density_Light", "CSE_CP_Density_Dark", "CSE_CP_Color"};
 constexpr LONG kContrastMin = -2, kContrastMax = 2;
 
 // The density range of the box's input rule, -1 to 1 without one.
@@ -478,7 +484,8 @@ void AdjustShow(HWND dialog, const Adjust& a) {
   if (a.contrastEdit)
     SetupPair(dialog, a.contrastSlider, a.contrastEdit, a.contrastSpin, kContrastMin, kContrastMax,
               PageKit_ReadField(*d, a.contrast));
-  const LocalizedTable* t = FindLocalizedTable("Dlg_CopyProtectEdit");
+  const LocalizedTable* t =
+      FindLocalizedTable(a.dialogId == kSecurityAdjust ? "Dlg_CSE_CP_ColorSetting" : "Dlg_CopyProtectEdit");
   const auto* texts = t ? reinterpret_cast<const DispStringItem*>(t->rows) : nullptr;
   if (a.lightLabel && texts) {
     SetDlgItemDispInt(dialog, nullptr, a.lightKey, lstrlenA(a.lightKey), texts, minimum, a.lightLabel, TRUE);
@@ -531,10 +538,11 @@ INT_PTR RunAdjust(const Adjust& a, HWND dialog, UINT message, WPARAM wParam, LPA
       AdjustShow(dialog, a);
       // The colour is never offered.
       PopupEdit_Show(dialog, a.colorList, false);
-      PopupEdit_Show(dialog, a.colorList == ctl::kAdjColorList ? ctl::kAdjColorLabel : ctl::kSSAdjColorLabel, false);
-      if (a.contrastEdit && PopupEdit_Settings(dialog) && PopupEdit_Settings(dialog)->nCSE_CopyProtectOp == 4 &&
-          Model().CopyProtect == 2)
-        for (int id : {a.contrastSlider, a.contrastEdit, a.contrastSpin}) EnableWindow(GetDlgItem(dialog, id), FALSE);
+      for (int label : {ctl::kAdjColorLabel, ctl::kSSAdjColorLabel, ctl::kCSAdjColorLabel}) PopupEdit_Show(dialog, label, false);
+      // A repeatable stamp has no contrast.
+      if (a.dialogId == kSecurityAdjust && PopupEdit_Settings(dialog) &&
+          PopupEdit_Settings(dialog)->nCSE_CopyProtectOp == 4)
+        for (int id : {3222, 3223, 3224, 3225, 3226, 3227, 3228}) EnableWindow(GetDlgItem(dialog, id), FALSE);
       {
         const int readOnly[] = {a.colorList, a.slider, a.edit, a.spin, a.contrastSlider, a.contrastEdit,
                                 a.contrastSpin, ctl::kDefaultButton, 0};
@@ -633,4 +641,8 @@ INT_PTR Prc_UCopyCAdjustDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 INT_PTR Prc_PspCAdjustDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return RunAdjust(kStamp, dialog, message, wParam, lParam);
+}
+
+INT_PTR Prc_CopySecurityCAdjustDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return RunAdjust(kSecurity, dialog, message, wParam, lParam);
 }

@@ -9,6 +9,7 @@
 #include "dialogs/auth/job_settings.h"
 #include "dialogs/blankratio/blank_ratio.h"
 #include "dialogs/copyprotect/copy_protect_editors.h"
+#include "dialogs/copysecurity/copy_security.h"
 #include "dialogs/datetime/datetime_dialogs.h"
 #include "dialogs/headerfooter/header_footer.h"
 #include "dialogs/sharenumber/share_number.h"
@@ -48,6 +49,8 @@ const ProcRow kProcs[] = {
     {"Prc_CopyProtectDrvEditDlgProc", Prc_CopyProtectDrvEditDlgProc},
     {"Prc_UCopyCAdjustDlgProc", Prc_UCopyCAdjustDlgProc},
     {"Prc_PspCAdjustDlgProc", Prc_PspCAdjustDlgProc},
+    {"Prc_CopySecurityCAdjustDlgProc", Prc_CopySecurityCAdjustDlgProc},
+    {"Prc_CopySecurityDlgProc", Prc_CopySecurityDlgProc},
 };
 
 }  // namespace

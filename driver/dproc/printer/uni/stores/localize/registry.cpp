@@ -289,7 +289,7 @@ TABLE(gCpeColor, Row144, OROW(Row144, "CPE_CP_Black", 1), OROW(Row144, "CPE_CP_M
 TABLE(gSsPlacement, Row144, OROW(Row144, "CPE_SS_Front", 0), OROW(Row144, "CPE_SS_Back", 1), OEND(Row144))
 TABLE(gSsColor, Row144, OROW(Row144, "CPE_SS_Black", 1), OROW(Row144, "CPE_SS_Magenta", 6),
       OROW(Row144, "CPE_SS_Cyan", 7), OEND(Row144))
-TABLE(gCopyProtectEdit, DispStringItem, DCAPTION("Dlg_CopyProtectEdit"), DROW(2128, "CPE_String"),
+TABLE(gCopyProtectEdit, DispStringItem, DCAPTION("Dlg_CopyProtectDrvEdit"), DROW(2128, "CPE_String"),
       DROW(2130, "CPE_DateTime"), DROW(2131, "CPE_DateTimeFormat"), DROW(2133, "CPE_DateTimeEdit"),
       DROW(2134, "CPE_SerialNumber"), DROW(2135, "CPE_DistributionNumber"), DROW(2136, "CPE_StartNumber"),
       DROW(2138, "CPE_DistributionNumEdit"), DROW(2139, "CPE_JobNumber"), DROW(2141, "CPE_TextSize"),
@@ -307,6 +307,28 @@ TABLE(gCopyProtectStringDriver, Row146, FlagRow("CPDE_String1", 1, 0), FlagRow("
       FlagRow("CPDE_String6", 6, 0), FlagRow("CPDE_String7", 7, 0), FlagRow("CPDE_String8", 8, 0),
       FlagRow("CPDE_Custom", 100, 0), OEND(Row146), OEND(Row146), OEND(Row146), OEND(Row146), OEND(Row146),
       OEND(Row146), OEND(Row146), OEND(Row146))
+// The copy-security editors' lists.
+TABLE(gCseTextSize, Row144, OROW(Row144, "CSE_TextSize_Small", 0), OROW(Row144, "CSE_TextSize_Normal", 1),
+      OROW(Row144, "CSE_TextSize_Large", 3), OEND(Row144))
+TABLE(gCseTextAngle, Row144, OROW(Row144, "CSE_TextAngle_P45", 0), OROW(Row144, "CSE_TextAngle_0", 1),
+      OROW(Row144, "CSE_TextAngle_M45", 2), OEND(Row144))
+TABLE(gCseColor, Row144, OROW(Row144, "CSE_CP_Black", 1), OROW(Row144, "CSE_CP_Magenta", 6),
+      OROW(Row144, "CSE_CP_Cyan", 7), OEND(Row144))
+TABLE(gCsePlacement, Row144, OROW(Row144, "CSE_CP_Front", 0), OROW(Row144, "CSE_CP_Back", 1), OEND(Row144))
+TABLE(gCsePattern, Row146, FlagRow("CSE_CP_Pattern1", 1, 1), FlagRow("CSE_CP_Pattern2", 2, 1),
+      FlagRow("CSE_CP_Pattern3", 3, 1), FlagRow("CSE_CP_Pattern4", 4, 1), FlagRow("CSE_CP_Pattern5", 5, 1),
+      FlagRow("CSE_CP_Pattern6", 6, 1), FlagRow("CSE_CP_Pattern7", 7, 1), FlagRow("CSE_CP_Pattern8", 8, 1),
+      OEND(Row146))
+TABLE(gCseEffect, Row144, OROW(Row144, "CSE_CP_EmbossText", 0), OROW(Row144, "CSE_CP_EmbossBackground", 1),
+      OEND(Row144))
+TABLE(gCopySecurityEdit, DispStringItem, DCAPTION("Dlg_CopyProtect2Edit"), DROW(3172, "CopyProtect_op"),
+      DROW(3173, "CSE_Password"), DROW(3171, "CSE_PasswordRange"), DCAPTION("CSE_Type"), DROW(3180, "CSE_String"),
+      DROW(3182, "CSE_DateTime"), DROW(3183, "CSE_DateTimeFormat"), DROW(3185, "CSE_DateTimeEdit"),
+      DROW(3186, "CSE_SerialNumber"), DROW(3188, "CSE_DistributionNumber"), DROW(3189, "CSE_StartNumber"),
+      DROW(3191, "CSE_DistributionNumEdit"), DROW(3192, "CSE_JobNumber"), DROW(3193, "CSE_RefreshOption"),
+      DCAPTION("CSE_Detail"), DROW(3196, "CSE_TextSize"), DROW(3194, "CSE_TextAngle"), DROW(3199, "CSE_CP_Color"),
+      DROW(3201, "CSE_CP_ColorSetting"), DROW(3203, "CSE_CP_Placement"), DROW(3206, "CSE_CP_Pattern"),
+      DROW(3209, "CSE_CP_Effect"), DEND)
 // The copy-security strings: the registered slots are ids 101 to 108.
 TABLE(gCopySecurityString, Row146, FlagRow("CSE_InvalidCopy", 1, 0), FlagRow("CSE_COPY", 2, 0),
       FlagRow("CSE_Invalid", 3, 0), FlagRow("CSE_InternalUse", 4, 0), FlagRow("CSE_Confidential", 5, 0),
@@ -396,6 +418,13 @@ const LocalizedTable kTables[] = {
     DISP("Dlg_CopyProtectEdit", gCopyProtectEdit),
     OPTS("CPE_String.Driver", gCopyProtectStringDriver, 47),
     OPTS("CSE_String", gCopySecurityString, 47),
+    OPTS("CSE_TextSize", gCseTextSize, 1),
+    OPTS("CSE_TextAngle", gCseTextAngle, 1),
+    OPTS("CSE_CP_Color", gCseColor, 1),
+    OPTS("CSE_CP_Placement", gCsePlacement, 1),
+    OPTS("CSE_CP_Pattern", gCsePattern, 48),
+    OPTS("CSE_CP_Effect", gCseEffect, 1),
+    DISP("Dlg_CopyProtect2Edit", gCopySecurityEdit),
     OPTS("DateFormat", gDateFormat, 1),
     OPTS("TimeFormat", gTimeFormat, 1),
     OPTS("DPE_DateTimePagetoPrint", gDpePagetoPrint, 1),
