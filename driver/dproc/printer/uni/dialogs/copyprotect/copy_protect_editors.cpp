@@ -29,7 +29,8 @@
 
 namespace {
 
-constexpr WORD kDriverEditor = 3270, kPatternAdjust = 2090, kStampAdjust = 2103, kSecurityAdjust = 216;
+constexpr WORD kDriverEditor = tpl::kCopyProtectDriver, kPatternAdjust = tpl::kCopyPatternAdjust,
+               kStampAdjust = tpl::kStampAdjust, kSecurityAdjust = tpl::kCopySecurityAdjust;
 constexpr DWORD kDriverEditorHelp = 5830, kPatternAdjustHelp = 5800, kStampAdjustHelp = 5850,
                 kSecurityAdjustHelp = 5801;
 constexpr LONG kTitle = 1, kWarningTitle = 7, kRangeText = 2, kNoItem = 260, kNoText = 32, kDensityRange = 94,

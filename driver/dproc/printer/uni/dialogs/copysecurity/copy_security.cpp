@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr WORD kDialog = 215, kTypePage = 213, kDetailPage = 214;
+constexpr WORD kDialog = tpl::kCopySecurity, kTypePage = tpl::kCopySecurityType, kDetailPage = tpl::kCopySecurityDetail;
 constexpr DWORD kHelp = 4701;
 constexpr UINT kEnter = 0x83E9, kLeave = 0x83EA;
 constexpr LONG kPasswordCopy = 2, kRepeatableStamp = 4;

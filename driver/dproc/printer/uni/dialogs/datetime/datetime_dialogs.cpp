@@ -29,9 +29,11 @@
 
 namespace {
 
-constexpr WORD kFormatDialog = 2083, kEditorType1 = 2055, kEditorShort = 191, kEditorNumbering = 224;
+constexpr WORD kFormatDialog = tpl::kDateTimeFormat, kEditorType1 = tpl::kDateTimePage,
+               kEditorShort = tpl::kDateTimePageShort, kEditorNumbering = tpl::kNumberingDateTimePage;
 constexpr DWORD kFormatHelp = 5900, kEditorHelp = 4400;
-// The Stamp page's items whose rules the two switches answer to.
+// The rule items of the Stamp page that the two switches answer to (the
+// model's rules know them by the page's control ids).
 constexpr int kDateItem = 2113, kPageNumberItem = 2114;
 // Messages: the title, the range text and the number each range names.
 constexpr LONG kTitle = 1, kRangeText = 2, kStartPageRange = 97, kStartNumRange = 98, kNumberingRange = 99;

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr WORD kDetail = 185, kShort = 223;
+constexpr WORD kDetail = tpl::kHeaderFooter, kShort = tpl::kHeaderFooterShort;
 constexpr DWORD kHelp = 4600;
 constexpr BYTE kOwnerHeaderFooter = 2;
 constexpr int kNameUnits = 48;

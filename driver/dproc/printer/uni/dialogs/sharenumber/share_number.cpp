@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr WORD kDialog = 183;
+constexpr WORD kDialog = tpl::kShareNumber;
 constexpr DWORD kHelp = 5940;
 constexpr LONG kMinimum = 1, kMaximum = 99999999;
 constexpr LONG kTitle = 1, kRangeText = 2, kStartNumberRange = 544;

@@ -1,5 +1,7 @@
 #include "sheetui/stampedit/stamp_lists.h"
 
+#include <dialog_ids.h>
+
 #include <cstddef>
 #include <cstring>
 
@@ -7,6 +9,8 @@
 #include "outside/qapi_records.h"
 #include "records/oemdev.h"
 #include "records/sheet_context.h"
+#include "cipher/secure.h"
+#include "stores/inputrules/inputrules.h"
 #include "stores/localize/tables.h"
 #include "stores/sheet/sheet.h"
 
@@ -270,4 +274,15 @@ BOOL CopyProtect_FetchDeviceStrings(HWND owner, const PROPSHEETPAGEW* page, BOOL
   CopyRows("CSE_String", start, kCopyProtectStringRows);
   CopyProtect_MergeDeviceStrings(start, &record, lists->csStrings, kCopyProtectStringRows - 1);
   return ok;
+}
+
+BOOL CopySecurity_PasswordTooShort(const PROPSHEETPAGEW* page) {
+  const OEMDEV* d = page ? Sheet_GetOEMDEV(page) : nullptr;
+  const FieldRule* rule = FindFieldRule(ctl::kCSPasswordEdit);
+  if (!d || !rule) return FALSE;
+  WCHAR clear[sizeof d->szCopyPass] = {};
+  DecryptPasswordToWide(Sheet_GetPrinter(page), d->szCopyPass, d->wCopyPassLen, sizeof d->szCopyPass, clear);
+  const LONG length = lstrlenW(clear);
+  SecureZero(clear, sizeof clear);
+  return length < rule->minLength;
 }

@@ -89,3 +89,9 @@ const CopyProtectRow* CopyProtect_SheetStrings(const PROPSHEETPAGEW* page, BOOL 
 // Fetches the registered strings (every failure told with `report`) and
 // merges them into both of the sheet's string tables; TRUE when fetched.
 BOOL CopyProtect_FetchDeviceStrings(HWND owner, const PROPSHEETPAGEW* page, BOOL report);
+
+// ---- the copy-security password ---------------------------------------------------------------
+// Whether the stored copy-security password is shorter than the model's
+// input rule of the password box asks (false on a model without that rule).
+// The clear text lives only inside the call.
+BOOL CopySecurity_PasswordTooShort(const PROPSHEETPAGEW* page);
