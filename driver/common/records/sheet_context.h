@@ -386,6 +386,10 @@ struct UIWorkAreaNative {
   // latches, validating flags): made by the first page that opens, freed by
   // the last that goes away (sheetui/pagekit).
   void* pPageKit;
+  // The device lists of the Stamp page's editors as this sheet's printer
+  // reported them (header/footer settings, registered copy-protect strings):
+  // one GlobalAlloc block made on first use, freed with the sheet.
+  void* pStampLists;
 };
 
 struct PropSheetData;

@@ -96,6 +96,7 @@ void ResetSheetState(PropSheetData* context, ResetKind kind) {
   if (kind == ResetKind::Destroy) {
     if (work.pDevHeaderFooter) GlobalFree(work.pDevHeaderFooter);
     if (work.pDevOverlay) GlobalFree(work.pDevOverlay);
+    if (work.pStampLists) GlobalFree(work.pStampLists);
     work.pDevHeaderFooter = nullptr;
     work.pDevOverlay = nullptr;
     context->work.nDevHeaderFooterSize = 0;

@@ -8,6 +8,11 @@
 #include "dialogs/auth/auth_server.h"
 #include "dialogs/auth/job_settings.h"
 #include "dialogs/blankratio/blank_ratio.h"
+#include "dialogs/copyprotect/copy_protect_editors.h"
+#include "dialogs/copysecurity/copy_security.h"
+#include "dialogs/datetime/datetime_dialogs.h"
+#include "dialogs/headerfooter/header_footer.h"
+#include "dialogs/sharenumber/share_number.h"
 #include "dialogs/launch/launch.h"
 #include "dialogs/acquisition/acquisition_dialog.h"
 #include "dialogs/version/version_info.h"
@@ -35,6 +40,17 @@ const ProcRow kProcs[] = {
     {"Prc_DepartmentSettingDlgProc", Prc_DepartmentSettingDlgProc},
     {"Prc_EmailSettingDlgProc", Prc_EmailSettingDlgProc},
     {"Prc_ChkBlankRatioDlgProc", Prc_ChkBlankRatioDlgProc},
+    {"Prc_DateTimeDlgProc", Prc_DateTimeDlgProc},
+    {"Prc_DateTimePageEditDlgProc", Prc_DateTimePageEditDlgProc},
+    {"Prc_NumberingEditDlgProc", Prc_NumberingEditDlgProc},
+    {"Prc_ShareNumberDlgProc", Prc_ShareNumberDlgProc},
+    {"Prc_HeaderFooterDetailDlgProc", Prc_HeaderFooterDetailDlgProc},
+    {"Prc_HeaderFooterDetail2DlgProc", Prc_HeaderFooterDetail2DlgProc},
+    {"Prc_CopyProtectDrvEditDlgProc", Prc_CopyProtectDrvEditDlgProc},
+    {"Prc_UCopyCAdjustDlgProc", Prc_UCopyCAdjustDlgProc},
+    {"Prc_PspCAdjustDlgProc", Prc_PspCAdjustDlgProc},
+    {"Prc_CopySecurityCAdjustDlgProc", Prc_CopySecurityCAdjustDlgProc},
+    {"Prc_CopySecurityDlgProc", Prc_CopySecurityDlgProc},
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "sheetui/hints/stop_icons.h"
 #include "sheetui/pagekit/draw_items.h"
 #include "stores/auth/password_setup.h"
+#include "sheetui/stampedit/stamp_lists.h"
 #include "stores/localize/tables.h"
 #include "stores/sheet/sheet.h"
 #include "uikit/numtext/numtext.h"
@@ -62,10 +63,10 @@ void SelectWhere(HWND w, int id, Match match) {
   ComboSetCurSel(w, id, -1);
 }
 
-void FillFlagged(HWND w, int id, const char* table) {
+void FillFlagged(HWND w, int id, const CopyProtectRow* rows) {
   if (!Present(w, id)) return;
   ComboResetContent(w, id);
-  ForEachRow(Rows<CopyProtectRow>(table), [&](const CopyProtectRow* row) {
+  ForEachRow(rows, [&](const CopyProtectRow* row) {
     WCHAR text[kNameUnits + 2];
     if (!CopyProtectRowText(row, text, kNameUnits + 2)) return;
     const LRESULT at = ComboAddString(w, id, 0, text);
@@ -142,8 +143,15 @@ void CopyProtect_DrawTypeItem(HWND, const DRAWITEMSTRUCT* item) {
     DrawItemFocusRect(item, 0);
 }
 
-void CopyProtect_FillStringCombo(HWND w) { FillFlagged(w, ctl::kCopyProtectString, "CPE_String"); }
-void CopyProtect_FillPatternCombo(HWND w) { FillFlagged(w, ctl::kCopyProtectPattern, "CPE_CP_Pattern"); }
+// The strings the device registered are the sheet's own (another printer's
+// sheet in the process has its own device); without a sheet, the model's.
+void CopyProtect_FillStringCombo(HWND w) {
+  const CopyProtectRow* rows = CopyProtect_SheetStrings(Sheet_FromWindow(w), FALSE);
+  FillFlagged(w, ctl::kCopyProtectString, rows ? rows : Rows<CopyProtectRow>("CPE_String"));
+}
+void CopyProtect_FillPatternCombo(HWND w) {
+  FillFlagged(w, ctl::kCopyProtectPattern, Rows<CopyProtectRow>("CPE_CP_Pattern"));
+}
 
 void CopyProtect_SelectString(HWND w, const PROPSHEETPAGEW* page) {
   const OEMDEV* d = Settings(page);

@@ -16,6 +16,11 @@ LONG PageKit_ReadField(const OEMDEV& d, FieldRef f) {
     std::memcpy(&v, at, 2);
     return v;
   }
+  if (f.size == 4) {
+    LONG v;
+    std::memcpy(&v, at, 4);
+    return v;
+  }
   return 0;
 }
 
@@ -26,6 +31,8 @@ void PageKit_WriteField(OEMDEV& d, FieldRef f, LONG value) {
   } else if (f.size == 2) {
     const SHORT v = SHORT(value);
     std::memcpy(at, &v, 2);
+  } else if (f.size == 4) {
+    std::memcpy(at, &value, 4);
   }
 }
 

@@ -9,7 +9,7 @@
 
 struct OptionRecord;
 
-// The field's value: a byte unsigned, a 16-bit field signed; 0 for no field.
+// The field's value: a byte unsigned, a 16-bit or 32-bit field signed; 0 for no field.
 LONG PageKit_ReadField(const OEMDEV& d, FieldRef field);
 // Writes the low bytes of `value` into the field.
 void PageKit_WriteField(OEMDEV& d, FieldRef field, LONG value);

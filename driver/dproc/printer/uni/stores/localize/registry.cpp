@@ -213,6 +213,146 @@ TABLE(gCopyProtectPattern, Row146, FlagRow("CPE_CP_Pattern1", 1, 1), FlagRow("CP
       FlagRow("CPE_CP_Pattern3", 3, 1), FlagRow("CPE_CP_Pattern4", 4, 1), FlagRow("CPE_CP_Pattern5", 5, 1),
       FlagRow("CPE_CP_Pattern6", 6, 1), FlagRow("CPE_CP_Pattern7", 7, 1), FlagRow("CPE_CP_Pattern8", 8, 1),
       OEND(Row146))
+// The Stamp page's editors: the date/time formats (the copy protect's text
+// and the date stamp share them), the date/time/page stamp lists, and the
+// header/footer lists. The device-setting rows carry one byte more: the row
+// was renamed from the device's list.
+#define STAMP_ROWS(prefix)                                                                                          \
+  OROW(Row144, prefix "Black", 1), OROW(Row144, prefix "Red", 2), OROW(Row144, prefix "Green", 3),                 \
+      OROW(Row144, prefix "Blue", 4), OROW(Row144, prefix "Yellow", 5), OROW(Row144, prefix "Magenta", 6),           \
+      OROW(Row144, prefix "Cyan", 7), OEND(Row144)
+#define STAMP_POSITIONS(prefix)                                                                                      \
+  OROW(Row144, prefix "TopLeft", 1), OROW(Row144, prefix "Top", 2), OROW(Row144, prefix "TopRight", 3),             \
+      OROW(Row144, prefix "Left", 4), OROW(Row144, prefix "Center", 5), OROW(Row144, prefix "Right", 6),             \
+      OROW(Row144, prefix "BottomLeft", 7), OROW(Row144, prefix "Bottom", 8), OROW(Row144, prefix "BottomRight", 9), \
+      OEND(Row144)
+TABLE(gDateFormat, Row144, OROW(Row144, "DateFormat_YYMMDD", 0), OROW(Row144, "DateFormat_DDMYYYY", 3),
+      OROW(Row144, "DateFormat_MDDYYYY", 1), OROW(Row144, "DateFormat_DDMMYY", 4), OROW(Row144, "DateFormat_MMDDYY", 2),
+      OEND(Row144))
+TABLE(gTimeFormat, Row144, OROW(Row144, "TimeFormat_HMMI", 1), OROW(Row144, "TimeFormat_HHMM", 2), OEND(Row144))
+TABLE(gDpePagetoPrint, Row144, OROW(Row144, "DPE_DateTimeAllPages", 1), OROW(Row144, "DPE_DateTime1stPageOnly", 2),
+      OEND(Row144))
+TABLE(gDpeDateColor, Row144, STAMP_ROWS("DPE_DateTime"))
+TABLE(gDpeDatePosition, Row144, STAMP_POSITIONS("DPE_DateTime"))
+TABLE(gDpeNumColor, Row144, STAMP_ROWS("DPE_PageNum"))
+TABLE(gDpeNumPosition, Row144, STAMP_POSITIONS("DPE_PageNum"))
+TABLE(gDpeCoverType1, Row144, OROW(Row144, "DPE_PageNumPrintFBCover", 1), OROW(Row144, "DPE_PageNumPrintBCover", 2),
+      OEND(Row144))
+TABLE(gDpeCover, Row144, OROW(Row144, "DPE_PageNumSkipNoPages", 0), OROW(Row144, "DPE_PageNumSkip1st", 1),
+      OROW(Row144, "DPE_PageNumSkip1stLast", 2), OEND(Row144))
+TABLE(gDpeNumDensity, Row144, OROW(Row144, "DPE_NumDensityg_Dark", 0), OROW(Row144, "DPE_NumDensity_Normal", 1),
+      OROW(Row144, "DPE_NumDensity_Light", 2), OEND(Row144))
+TABLE(gDpeNumTextSize, Row144, OROW(Row144, "DPE_NumberingTextSizeL", 0), OROW(Row144, "DPE_NumberingTextSizeN", 1),
+      OROW(Row144, "DPE_NumberingTextSizeS", 2), OEND(Row144))
+#define HFE_ROW(n) OROW(Row145, "HFE_DevSetting" #n, 1##n - 100)
+TABLE(gHfeDevSetting, Row145, HFE_ROW(01), HFE_ROW(02), HFE_ROW(03), HFE_ROW(04), HFE_ROW(05), HFE_ROW(06),
+      HFE_ROW(07), HFE_ROW(08), HFE_ROW(09), HFE_ROW(10), HFE_ROW(11),
+      HFE_ROW(12), HFE_ROW(13), HFE_ROW(14), HFE_ROW(15), HFE_ROW(16), HFE_ROW(17), HFE_ROW(18), HFE_ROW(19),
+      HFE_ROW(20), OEND(Row145))
+#undef HFE_ROW
+TABLE(gHfePagetoPrint, Row144, OROW(Row144, "HFE_AllPages", 0), OROW(Row144, "HFE_1stPageOnly", 1), OEND(Row144))
+TABLE(gHfeTextColor, Row144, STAMP_ROWS("HFE_"))
+TABLE(gHfeHeaderPos, Row144, OROW(Row144, "HFE_HeaderLeft", 1), OROW(Row144, "HFE_HeaderCenter", 2),
+      OROW(Row144, "HFE_HeaderRight", 3), OEND(Row144))
+TABLE(gHfeFooterPos, Row144, OROW(Row144, "HFE_FooterLeft", 1), OROW(Row144, "HFE_FooterCenter", 2),
+      OROW(Row144, "HFE_FooterRight", 3), OEND(Row144))
+#undef STAMP_ROWS
+#undef STAMP_POSITIONS
+TABLE(gDateTimeDlg, DispStringItem, DCAPTION("Dlg_DateTimeFormat"), DROW(2084, "CPE_DateFormat"),
+      DROW(2086, "CPE_TimeFormat"), DROW(2088, "DT_Preview"), DEND)
+TABLE(gDateTimePageEdit, DispStringItem, DCAPTION("Dlg_DateTimePageEdit"), DROW(1703, "DPE_DateTimeGroup"),
+      DROW(2237, "DPE_DateTime"), DROW(1041, "DPE_DateTimePagetoPrint"), DROW(2058, "DPE_DateTimeFormat"),
+      DROW(2060, "DPE_DateTimeEdit"), DROW(2065, "DPE_DateTimePosition"), DROW(1704, "DPE_PageNumGroup"),
+      DROW(2239, "DPE_PageNum"), DROW(1604, "DPE_PageNumStartPage"), DROW(1606, "DPE_PageNumStartNum"),
+      DROW(2077, "DPE_PageNumPrintCover"), DROW(2081, "DPE_PageNumPosition"), DROW(2602, "DPE_Numbering"),
+      DROW(1712, "DPE_NumberingStartNum"), DROW(2604, "DPE_NumberingDensity"), DROW(2606, "DPE_NumberingTextSize"),
+      DROW(1032, "DPE_Default"), DEND)
+TABLE(gDateTimePageEdit1, DispStringItem, DCAPTION("Dlg_DateTimePageEdit"), DROW(1703, "DPE_DateTimeGroup"),
+      DROW(2237, "DPE_DateTime"), DROW(1041, "DPE_DateTimePagetoPrint"), DROW(2058, "DPE_DateTimeFormat"),
+      DROW(2060, "DPE_DateTimeEdit"), DROW(2065, "DPE_DateTimePosition"), DROW(1704, "DPE_PageNumGroup"),
+      DROW(2239, "DPE_PageNum"), DROW(1604, "DPE_PageNumStartPage"), DROW(1606, "DPE_PageNumStartNum"),
+      DROW(2077, "DPE_PageNumPrintCover"), DROW(2081, "DPE_PageNumPosition"), DROW(2602, "DPE_Numbering"),
+      DROW(1712, "DPE_NumberingStartNum"), DROW(2604, "DPE_NumberingDensity"), DROW(2606, "DPE_NumberingTextSize"),
+      DROW(1032, "DPE_Default"), DEND)
+TABLE(gDateTimePageEdit4, DispStringItem, DCAPTION("Dlg_DateTimePageEdit"), DROW(1703, "DPE_DateTimeGroup"),
+      DROW(2237, "DPE_DateTime"), DROW(1041, "DPE_DateTimePagetoPrint"), DROW(2058, "DPE_DateTimeFormat"),
+      DROW(2060, "DPE_DateTimeEdit"), DROW(2065, "DPE_DateTimePosition"), DROW(1704, "DPE_PageNumGroup"),
+      DROW(2239, "DPE_PageNum"), DROW(1604, "DPE_PageNumStartPage"), DROW(1606, "DPE_PageNumStartNum"),
+      DROW(2077, "DPE_PageNumPrintCover"), DROW(2081, "DPE_PageNumPosition"), DROW(2602, "DPE_Numbering"),
+      DROW(1712, "DPE_NumberingStartNum"), DROW(2604, "DPE_NumberingDensity"), DROW(2606, "DPE_NumberingTextSize"),
+      DROW(1032, "DPE_Default"), DEND)
+TABLE(gShareNumber, DispStringItem, DCAPTION("Dlg_DistributionNumEdit"), DROW(2165, "StartNumber"),
+      DROW(2166, "StartNumberRange"), DROW(2167, "StartNumber8DigitFix"), DROW(2168, "StartNumberRequireDigit"),
+      DROW(2088, "StartNumberPreview"), DEND)
+TABLE(gHeaderFooterEdit, DispStringItem, DCAPTION("Dlg_HeaderFooterEdit"), DROW(2243, "HFE_DevSetting"),
+      DCAPTION("HFE_Detail_PrintItem"), DCAPTION("HFE_Detail_Header"), DCAPTION("HFE_Detail_Footer"),
+      DCAPTION("HFE_Detail_String"), DCAPTION("HFE_Detail_DateTime"), DCAPTION("HFE_Detail_SerialNum"),
+      DCAPTION("HFE_Detail_JobNum"), DCAPTION("HFE_Detail_UserName"), DCAPTION("HFE_Detail_ON"),
+      DCAPTION("HFE_Detail_OFF"), DCAPTION("HFE_Detail_Unknown"), DROW(2246, "HFE_DistributionNumber"),
+      DROW(2247, "HFE_PrintHeader"), DROW(2248, "HFE_PrintFooter"), DROW(2249, "HFE_StartNumber"),
+      DROW(2251, "HFE_DistributionNumEdit"), DROW(2252, "HFE_PagetoPrint"), DROW(2254, "HFE_TextColor"),
+      DROW(2564, "HFE_HeaderPosition"), DROW(2566, "HFE_FooterPosition"), DROW(2582, "HFE_RefreshOption"), DEND)
+// The copy-protect editors' lists (the driver-drawn form loads its own names into them).
+TABLE(gCpeTextSize, Row144, OROW(Row144, "CPE_TextSize_Small", 0), OROW(Row144, "CPE_TextSize_Normal", 1),
+      OROW(Row144, "CPE_TextSize_Large", 3), OEND(Row144))
+TABLE(gCpeTextAngle, Row144, OROW(Row144, "CPE_TextAngle_P45", 0), OROW(Row144, "CPE_TextAngle_0", 1),
+      OROW(Row144, "CPE_TextAngle_M45", 2), OEND(Row144))
+TABLE(gCpeEffect, Row144, OROW(Row144, "CPE_CP_EmbossText", 0), OROW(Row144, "CPE_CP_EmbossBackground", 1),
+      OEND(Row144))
+TABLE(gCpePlacement, Row144, OROW(Row144, "CPE_CP_Front", 0), OROW(Row144, "CPE_CP_Back", 1), OEND(Row144))
+TABLE(gCpeColor, Row144, OROW(Row144, "CPE_CP_Black", 1), OROW(Row144, "CPE_CP_Magenta", 6),
+      OROW(Row144, "CPE_CP_Cyan", 7), OEND(Row144))
+TABLE(gSsPlacement, Row144, OROW(Row144, "CPE_SS_Front", 0), OROW(Row144, "CPE_SS_Back", 1), OEND(Row144))
+TABLE(gSsColor, Row144, OROW(Row144, "CPE_SS_Black", 1), OROW(Row144, "CPE_SS_Magenta", 6),
+      OROW(Row144, "CPE_SS_Cyan", 7), OEND(Row144))
+TABLE(gCopyProtectEdit, DispStringItem, DCAPTION("Dlg_CopyProtectDrvEdit"), DROW(2128, "CPE_String"),
+      DROW(2130, "CPE_DateTime"), DROW(2131, "CPE_DateTimeFormat"), DROW(2133, "CPE_DateTimeEdit"),
+      DROW(2134, "CPE_SerialNumber"), DROW(2135, "CPE_DistributionNumber"), DROW(2136, "CPE_StartNumber"),
+      DROW(2138, "CPE_DistributionNumEdit"), DROW(2139, "CPE_JobNumber"), DROW(2141, "CPE_TextSize"),
+      DROW(2143, "CPE_TextAngle"), DROW(2147, "CPE_CopyProtect"), DROW(2148, "CPE_Stamp"),
+      DROW(2149, "CPE_CopyProtectSetting"), DROW(2150, "CPE_CP_Effect"), DROW(2152, "CPE_CP_Placement"),
+      DROW(2154, "CPE_CP_Pattern"), DROW(2156, "CPE_CP_Color"), DROW(2158, "CPE_CP_DensitySetting"),
+      DROW(2159, "CPE_StampSetting"), DROW(2160, "CPE_SS_Placement"), DROW(2162, "CPE_SS_Color"),
+      DROW(2164, "CPE_SS_DensitySetting"), DROW(2581, "CPE_RefreshOption"), DROW(1032, "CPE_Printitem_Default"),
+      DEND)
+// The strings of the copy protect the driver draws, copied over "CPE_String"
+// (row for row, so the table has as many rows): the model names those it
+// offers; the id 100 row asks for a text of the user's own.
+TABLE(gCopyProtectStringDriver, Row146, FlagRow("CPDE_String1", 1, 0), FlagRow("CPDE_String2", 2, 0),
+      FlagRow("CPDE_String3", 3, 0), FlagRow("CPDE_String4", 4, 0), FlagRow("CPDE_String5", 5, 0),
+      FlagRow("CPDE_String6", 6, 0), FlagRow("CPDE_String7", 7, 0), FlagRow("CPDE_String8", 8, 0),
+      FlagRow("CPDE_Custom", 100, 0), OEND(Row146), OEND(Row146), OEND(Row146), OEND(Row146), OEND(Row146),
+      OEND(Row146), OEND(Row146), OEND(Row146))
+// The copy-security editors' lists.
+TABLE(gCseTextSize, Row144, OROW(Row144, "CSE_TextSize_Small", 0), OROW(Row144, "CSE_TextSize_Normal", 1),
+      OROW(Row144, "CSE_TextSize_Large", 3), OEND(Row144))
+TABLE(gCseTextAngle, Row144, OROW(Row144, "CSE_TextAngle_P45", 0), OROW(Row144, "CSE_TextAngle_0", 1),
+      OROW(Row144, "CSE_TextAngle_M45", 2), OEND(Row144))
+TABLE(gCseColor, Row144, OROW(Row144, "CSE_CP_Black", 1), OROW(Row144, "CSE_CP_Magenta", 6),
+      OROW(Row144, "CSE_CP_Cyan", 7), OEND(Row144))
+TABLE(gCsePlacement, Row144, OROW(Row144, "CSE_CP_Front", 0), OROW(Row144, "CSE_CP_Back", 1), OEND(Row144))
+TABLE(gCsePattern, Row146, FlagRow("CSE_CP_Pattern1", 1, 1), FlagRow("CSE_CP_Pattern2", 2, 1),
+      FlagRow("CSE_CP_Pattern3", 3, 1), FlagRow("CSE_CP_Pattern4", 4, 1), FlagRow("CSE_CP_Pattern5", 5, 1),
+      FlagRow("CSE_CP_Pattern6", 6, 1), FlagRow("CSE_CP_Pattern7", 7, 1), FlagRow("CSE_CP_Pattern8", 8, 1),
+      OEND(Row146))
+TABLE(gCseEffect, Row144, OROW(Row144, "CSE_CP_EmbossText", 0), OROW(Row144, "CSE_CP_EmbossBackground", 1),
+      OEND(Row144))
+TABLE(gCopySecurityEdit, DispStringItem, DCAPTION("Dlg_CopyProtect2Edit"), DROW(3172, "CopyProtect_op"),
+      DROW(3173, "CSE_Password"), DROW(3171, "CSE_PasswordRange"), DCAPTION("CSE_Type"), DROW(3180, "CSE_String"),
+      DROW(3182, "CSE_DateTime"), DROW(3183, "CSE_DateTimeFormat"), DROW(3185, "CSE_DateTimeEdit"),
+      DROW(3186, "CSE_SerialNumber"), DROW(3188, "CSE_DistributionNumber"), DROW(3189, "CSE_StartNumber"),
+      DROW(3191, "CSE_DistributionNumEdit"), DROW(3192, "CSE_JobNumber"), DROW(3193, "CSE_RefreshOption"),
+      DCAPTION("CSE_Detail"), DROW(3196, "CSE_TextSize"), DROW(3194, "CSE_TextAngle"), DROW(3199, "CSE_CP_Color"),
+      DROW(3201, "CSE_CP_ColorSetting"), DROW(3203, "CSE_CP_Placement"), DROW(3206, "CSE_CP_Pattern"),
+      DROW(3209, "CSE_CP_Effect"), DEND)
+// The copy-security strings: the registered slots are ids 101 to 108.
+TABLE(gCopySecurityString, Row146, FlagRow("CSE_InvalidCopy", 1, 0), FlagRow("CSE_COPY", 2, 0),
+      FlagRow("CSE_Invalid", 3, 0), FlagRow("CSE_InternalUse", 4, 0), FlagRow("CSE_Confidential", 5, 0),
+      FlagRow("CSE_DRAFT", 6, 0), FlagRow("CSE_TopSecret", 7, 0), FlagRow("CSE_IllegalCopy", 8, 0),
+      FlagRow("CSE_MachineSetting1", 101, 1), FlagRow("CSE_MachineSetting2", 102, 1),
+      FlagRow("CSE_MachineSetting3", 103, 1), FlagRow("CSE_MachineSetting4", 104, 1),
+      FlagRow("CSE_MachineSetting5", 105, 1), FlagRow("CSE_MachineSetting6", 106, 1),
+      FlagRow("CSE_MachineSetting7", 107, 1), FlagRow("CSE_MachineSetting8", 108, 1), OEND(Row146))
 // The radio groups of the Basics page: each button stands for one row, whose
 // id is the value of the field the buttons set.
 TABLE(gOrientation, Row144, OROW(Row144, "Portrait", 1), OROW(Row144, "Landscape", 2), OEND(Row144))
@@ -289,6 +429,45 @@ const LocalizedTable kTables[] = {
     OPTS("CopyProtect_op", gCopyProtectType, 46),
     OPTS("CPE_String", gCopyProtectString, 47),
     OPTS("CPE_CP_Pattern", gCopyProtectPattern, 48),
+    OPTS("CPE_TextSize", gCpeTextSize, 1),
+    OPTS("CPE_TextAngle", gCpeTextAngle, 1),
+    OPTS("CPE_CP_Effect", gCpeEffect, 1),
+    OPTS("CPE_CP_Placement", gCpePlacement, 1),
+    OPTS("CPE_CP_Color", gCpeColor, 1),
+    OPTS("CPE_SS_Placement", gSsPlacement, 1),
+    OPTS("CPE_SS_Color", gSsColor, 1),
+    DISP("Dlg_CopyProtectEdit", gCopyProtectEdit),
+    OPTS("CPE_String.Driver", gCopyProtectStringDriver, 47),
+    OPTS("CSE_String", gCopySecurityString, 47),
+    OPTS("CSE_TextSize", gCseTextSize, 1),
+    OPTS("CSE_TextAngle", gCseTextAngle, 1),
+    OPTS("CSE_CP_Color", gCseColor, 1),
+    OPTS("CSE_CP_Placement", gCsePlacement, 1),
+    OPTS("CSE_CP_Pattern", gCsePattern, 48),
+    OPTS("CSE_CP_Effect", gCseEffect, 1),
+    DISP("Dlg_CopyProtect2Edit", gCopySecurityEdit),
+    OPTS("DateFormat", gDateFormat, 1),
+    OPTS("TimeFormat", gTimeFormat, 1),
+    OPTS("DPE_DateTimePagetoPrint", gDpePagetoPrint, 1),
+    OPTS("DPE_DateTimeColor", gDpeDateColor, 1),
+    OPTS("DPE_DateTimePosition", gDpeDatePosition, 1),
+    OPTS("DPE_PageNumColor", gDpeNumColor, 1),
+    OPTS("DPE_PageNumPosition", gDpeNumPosition, 1),
+    OPTS("DPE_PageNumPrintCover", gDpeCoverType1, 1),
+    OPTS("DPE_PageNumSkipPages", gDpeCover, 1),
+    OPTS("DPE_NumberingDensity", gDpeNumDensity, 1),
+    OPTS("DPE_NumberingTextSize", gDpeNumTextSize, 1),
+    OPTS("HFE_SelectDevSetting", gHfeDevSetting, 1),
+    OPTS("HFE_PagetoPrint", gHfePagetoPrint, 1),
+    OPTS("HFE_TextColor", gHfeTextColor, 1),
+    OPTS("HFE_HeaderPosition", gHfeHeaderPos, 1),
+    OPTS("HFE_FooterPosition", gHfeFooterPos, 1),
+    DISP("Dlg_DateTimeFormat", gDateTimeDlg),
+    DISP("Dlg_DateTimePageEdit", gDateTimePageEdit),
+    DISP("Dlg_DateTimePageEdit.TYPE1", gDateTimePageEdit1),
+    DISP("Dlg_DateTimePageEdit.TYPE4", gDateTimePageEdit4),
+    DISP("Dlg_DistributionNumEdit", gShareNumber),
+    DISP("Dlg_HeaderFooterEdit", gHeaderFooterEdit),
     OPTS("Orientation", gOrientation, 1),
     OPTS("Zoom", gZoom, 1),
     OPTS("FrontCover", gFrontCover, 1),

@@ -21,4 +21,10 @@ struct OwnSheetContext {
   explicit OwnSheetContext(LONG mode, DWORD permission = 1, DWORD printer = 0) {
     Sheet_InitOwnContext(sheet.get(), &page, mode, permission, printer);
   }
+  // What the pages hung off the work area as blocks of their own.
+  ~OwnSheetContext() {
+    if (sheet && sheet->native.work.pStampLists) GlobalFree(sheet->native.work.pStampLists);
+  }
+  OwnSheetContext(const OwnSheetContext&) = delete;
+  OwnSheetContext& operator=(const OwnSheetContext&) = delete;
 };

@@ -1,0 +1,649 @@
+#include "dialogs/copyprotect/copy_protect_editors.h"
+
+#include <dialog_ids.h>
+#include <vlmplat/commctrl.h>
+
+#include <cstring>
+
+#include "device/qapi/qapi_version.h"
+#include "dialogs/launch/launch.h"
+#include "dialogs/sharenumber/share_number.h"
+#include "model/device_description.h"
+#include "records/sheet_context.h"
+#include "sheetui/copyprotect/copy_protect.h"
+#include "sheetui/hints/stop_icons.h"
+#include "sheetui/mytabhooks/mytab_hooks.h"
+#include "sheetui/pagekit/draw_items.h"
+#include "sheetui/pagekit/option_controls.h"
+#include "sheetui/stampedit/popup_edit.h"
+#include "sheetui/stampedit/stamp_lists.h"
+#include "state/state.h"
+#include "stores/dispstr/dispstr.h"
+#include "stores/inputrules/inputrules.h"
+#include "stores/localize/tables.h"
+#include "stores/modeldefs/model_defaults.h"
+#include "stores/sheet/sheet.h"
+#include "uikit/msgbox/msgbox.h"
+#include "uikit/numtext/numtext.h"
+#include "uikit/uictl/uictl.h"
+
+namespace {
+
+constexpr WORD kDriverEditor = tpl::kCopyProtectDriver, kPatternAdjust = tpl::kCopyPatternAdjust,
+               kStampAdjust = tpl::kStampAdjust, kSecurityAdjust = tpl::kCopySecurityAdjust;
+constexpr DWORD kDriverEditorHelp = 5830, kPatternAdjustHelp = 5800, kStampAdjustHelp = 5850,
+                kSecurityAdjustHelp = 5801;
+constexpr LONG kTitle = 1, kWarningTitle = 7, kRangeText = 2, kNoItem = 260, kNoText = 32, kDensityRange = 94,
+               kContrastRange = 95;
+constexpr BYTE kOwnerCopyProtect = 1;
+constexpr int kFreeTextUnits = 32;  // at most 31 characters are kept
+constexpr int kFaceUnits = 32;
+
+const DeviceDescription& Model() {
+  static const DeviceDescription kNone{};
+  const DeviceDescription* d = GetDeviceDescription();
+  return d ? *d : kNone;
+}
+
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+void Check(HWND dialog, int id, bool on) {
+  if (GetDlgItem(dialog, id)) CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
+}
+void Focus(HWND dialog, int id) {
+  if (HWND item = GetDlgItem(dialog, id)) SetFocus(item);
+}
+UIWorkArea* Work(HWND dialog) { return Sheet_GetWorkArea(PopupEdit_Page(dialog)); }
+
+// ---- the print items -------------------------------------------------------------------------
+
+// The five items a copy protect may print: the check box and its field.
+struct PrintItem {
+  int check;
+  FieldRef field;
+};
+const PrintItem kItems[] = {{ctl::kCPStringCheck, OEMDEV_FIELD(bStamp)},
+                            {ctl::kCPDateCheck, OEMDEV_FIELD(bTimeDate)},
+                            {ctl::kCPSerialCheck, OEMDEV_FIELD(bSerialNo)},
+                            {ctl::kCPShareCheck, OEMDEV_FIELD(bDistributionNumber)},
+                            {ctl::kCPJobCheck, OEMDEV_FIELD(bJobNumber)}};
+
+bool AnyItem(const OEMDEV& d) {
+  for (const PrintItem& item : kItems)
+    if (PageKit_ReadField(d, item.field)) return true;
+  return false;
+}
+
+LONG ChosenStringId(HWND dialog) {
+  const OptionRecord* row = PageKit_SelectedRow(dialog, ctl::kCopyProtectString);
+  return row ? OptionRowHead(row).id : -1;
+}
+
+void ShowDateText(HWND dialog) {
+  const OEMDEV* d = PopupEdit_Settings(dialog);
+  WCHAR text[kDateTimeTextUnits] = {};
+  // Nothing is shown when a format has no row.
+  if (d && !StampDateTimeText(d->CP_DateTime.wDateFormat, d->CP_DateTime.bTimeFormat != 0, d->CP_DateTime.wTimeFormat,
+                              text, kDateTimeTextUnits))
+    text[0] = 0;
+  SetDlgItemTextW(dialog, ctl::kCPDateText, text);
+}
+
+void ShowShareNumber(HWND dialog) {
+  if (const OEMDEV* d = PopupEdit_Settings(dialog))
+    SetDlgItemTextW(dialog, ctl::kCPShareNumberText, ShareNumberText(d->dwStartNumber, d->bDigit).c_str());
+}
+
+void FillFonts(HWND dialog, LPCWSTR chosen) {
+  if (!GetDlgItem(dialog, ctl::kCPFontList)) return;
+  ComboResetContent(dialog, ctl::kCPFontList);
+  const UIWorkAreaNative* native = Sheet_GetWorkAreaNative(PopupEdit_Page(dialog));
+  const auto* faces = native ? static_cast<const FontFaceList*>(native->pFontFaces) : nullptr;
+  FontFaceList own;
+  if (!faces || !faces->head) {
+    // The page had not listed the faces yet: the installed ones.
+    HDC dc = GetDC(nullptr);
+    LOGFONTW all{};
+    all.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExW(
+        dc, &all,
+        [](const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM list) -> int {
+          if (font->lfFaceName[0] != u'@') FontFaceList_Add(reinterpret_cast<FontFaceList*>(list), font->lfFaceName, font);
+          return 1;
+        },
+        reinterpret_cast<LPARAM>(&own), 0);
+    ReleaseDC(nullptr, dc);
+    faces = &own;
+  }
+  for (const FontFaceNode* n = faces->head; n; n = n->next) ComboAddString(dialog, ctl::kCPFontList, 0, n->faceName);
+  const LRESULT at = SendDlgItemMessageW(dialog, ctl::kCPFontList, CB_FINDSTRINGEXACT, WPARAM(-1),
+                                         reinterpret_cast<LPARAM>(chosen));
+  ComboSetCurSel(dialog, ctl::kCPFontList, at >= 0 ? int(at) : -1);
+}
+
+void ShowItems(HWND dialog) {
+  OEMDEV* d = PopupEdit_Settings(dialog);
+  PROPSHEETPAGEW* page = PopupEdit_Page(dialog);
+  if (!d) return;
+  for (const PrintItem& item : kItems) Check(dialog, item.check, PageKit_ReadField(*d, item.field) != 0);
+  CopyProtect_FillStringCombo(dialog);
+  CopyProtect_SelectString(dialog, page);
+  PopupEdit_FillList(dialog, ctl::kCPTextSizeList, "CPE_TextSize", d->nPatternSize);
+  PopupEdit_FillList(dialog, ctl::kCPTextAngleList, "CPE_TextAngle", d->nAngle);
+  ShowDateText(dialog);
+  ShowShareNumber(dialog);
+}
+
+void ShowComposite(HWND dialog) {
+  OEMDEV* d = PopupEdit_Settings(dialog);
+  if (!d) return;
+  CheckRadioButton(dialog, ctl::kCPMethodPattern, ctl::kCPMethodStamp,
+                   d->bCompositeMethod ? ctl::kCPMethodPattern : ctl::kCPMethodStamp);
+  PopupEdit_FillList(dialog, ctl::kCPEffectList, "CPE_CP_Effect", d->nPattern);
+  PopupEdit_FillList(dialog, ctl::kCPPlacementList, "CPE_CP_Placement", d->nCPE_CP_Placement);
+  CopyProtect_FillPatternCombo(dialog);
+  CopyProtect_SelectPattern(dialog, PopupEdit_Page(dialog));
+  PopupEdit_FillList(dialog, ctl::kCPColorList, "CPE_CP_Color", d->nCPE_CP_Color);
+  PopupEdit_FillList(dialog, ctl::kSSPlacementList, "CPE_SS_Placement", d->nCPE_SS_Placement);
+  PopupEdit_FillList(dialog, ctl::kSSColorList, "CPE_SS_Color", d->nCPE_SS_Color);
+}
+
+void ShowFreeText(HWND dialog) {
+  const OEMDEV* d = PopupEdit_Settings(dialog);
+  if (!d) return;
+  WCHAR text[kFreeTextUnits] = {};
+  std::memcpy(text, d->szCPText, sizeof text - sizeof(WCHAR));
+  SetDlgItemTextW(dialog, ctl::kCPFreeText, text);
+  WCHAR face[kFaceUnits] = {};
+  std::memcpy(face, d->szCPFontName, sizeof face - sizeof(WCHAR));
+  FillFonts(dialog, face);
+}
+
+const int kReadOnly[] = {2128, 2129, 1678, 1350, 2130, 2133, 2134, 2135, 2138, 2139, 2142, 2144, 2581, 2147, 2148,
+                         2151, 2153, 2155, 2157, 2158, 2161, 2105, 2164, 1032, 0};
+
+void Update(HWND dialog) {
+  const OEMDEV* d = PopupEdit_Settings(dialog);
+  if (!d) return;
+  const WORD rules = kDriverEditor;
+  PopupEdit_Enable(dialog, rules, ctl::kCopyProtectString, d->bStamp != 0);
+  PopupEdit_Enable(dialog, rules, ctl::kCPFreeText, d->bStamp && ChosenStringId(dialog) == kCopyProtectFreeTextId);
+  PopupEdit_Enable(dialog, rules, ctl::kCPFontList, d->bStamp != 0);
+  for (int id : {2131, 2132, 2133}) PopupEdit_Enable(dialog, rules, id, d->bTimeDate != 0);
+  for (int id : {2136, 2137, 2138}) PopupEdit_Enable(dialog, rules, id, d->bDistributionNumber != 0);
+  const bool pattern = d->bCompositeMethod != 0;
+  for (int id : {2149, 2150, 2151, 2152, 2153, 2154, 2155, 2156, 2157, 2158})
+    PopupEdit_Enable(dialog, rules, id, pattern);
+  for (int id : {2159, 2160, 2161, 2162, 2105, 2164}) PopupEdit_Enable(dialog, rules, id, !pattern);
+  if (IsMonoDriver(PopupEdit_Page(dialog)))
+    for (int id : {2157, 2105}) PopupEdit_Enable(dialog, rules, id, false);
+  PopupEdit_ApplyReadOnly(dialog, kReadOnly);
+}
+
+void Init(HWND dialog) {
+  OEMDEV* d = PopupEdit_Settings(dialog);
+  if (const LocalizedTable* t = FindLocalizedTable("Dlg_CopyProtectEdit"))
+    ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(t->rows));
+  StoreStopIconRectExp(dialog);
+  if (d && !AnyItem(*d)) {
+    d->bStamp = 1;
+    d->nStampType = 0;
+    d->nFixedStamp = 1;
+  }
+  if (UIWorkArea* work = Work(dialog)) work->nCopyProtectFocus = -1;
+  PopupEdit_Refresh(dialog);
+  SendDlgItemMessageW(dialog, ctl::kCPFreeText, EM_LIMITTEXT, kFreeTextUnits - 2, 0);
+  ShowItems(dialog);
+  ShowComposite(dialog);
+  ShowFreeText(dialog);
+  const DeviceDescription& m = Model();
+  if (QAPI_GetDeviceApiVersion(&m, Sheet_GetDevOption(PopupEdit_Page(dialog)), GetDeviceOptionTable()) == 0)
+    PopupEdit_Show(dialog, ctl::kCPRefreshButton, false);
+  for (int id : {2143, 2144, 2156, 2157, 2162, 2105, 2160, 2161}) PopupEdit_Show(dialog, id, false);
+  Update(dialog);
+}
+
+void ItemClicked(HWND dialog, const PrintItem& item) {
+  const bool on = Checked(dialog, item.check);
+  if (!PopupEdit_Change(dialog, item.check, [&](OEMDEV& d) { PageKit_WriteField(d, item.field, on ? 1 : 0); })) {
+    Check(dialog, item.check, !on);
+    return;
+  }
+  if (UIWorkArea* work = Work(dialog)) work->nCopyProtectFocus = on ? -1 : item.check;
+}
+
+void ListChanged(HWND dialog, int id, FieldRef field) {
+  LONG value = 0;
+  if (!PopupEdit_ListId(dialog, id, &value)) return;
+  if (!PopupEdit_Change(dialog, id, [&](OEMDEV& d) { PageKit_WriteField(d, field, value); }))
+    PageKit_SelectId(dialog, id, PageKit_ReadField(*PopupEdit_Settings(dialog), field));
+}
+
+void StringChosen(HWND dialog) {
+  PROPSHEETPAGEW* page = PopupEdit_Page(dialog);
+  if (!PopupEdit_Change(dialog, ctl::kCopyProtectString, [&](OEMDEV&) { CopyProtect_ReadString(dialog, page); }))
+    CopyProtect_SelectString(dialog, page);
+  if (ChosenStringId(dialog) == kCopyProtectFreeTextId) {
+    Update(dialog);
+    // After the list has closed: moving the focus while it is open would
+    // take the choice back.
+    if (HWND text = GetDlgItem(dialog, ctl::kCPFreeText))
+      PostMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(text), TRUE);
+  }
+}
+
+// Leaving the print items: at least one must print. The check never rests
+// on the message's text being there.
+bool ItemsAccepted(HWND dialog) {
+  const OEMDEV* d = PopupEdit_Settings(dialog);
+  if (!d || AnyItem(*d)) return true;
+  PoolMessageBox(dialog, kWarningTitle, kNoItem, 0, MB_OK | MB_ICONWARNING, 0, 0);
+  const UIWorkArea* work = Work(dialog);
+  int again = work && work->nCopyProtectFocus > 0 ? int(work->nCopyProtectFocus) : ctl::kCPStringCheck;
+  const PrintItem* item = &kItems[0];
+  for (const PrintItem& i : kItems)
+    if (i.check == again) item = &i;
+  Check(dialog, item->check, true);
+  PageKit_WriteField(*PopupEdit_Settings(dialog), item->field, 1);
+  Focus(dialog, item->check);
+  Update(dialog);
+  return false;
+}
+
+bool Ok(HWND dialog) {
+  OEMDEV* d = PopupEdit_Settings(dialog);
+  if (!d || !ItemsAccepted(dialog)) return false;
+  WCHAR text[kFreeTextUnits] = {};
+  GetDlgItemTextW(dialog, ctl::kCPFreeText, text, kFreeTextUnits);
+  if (d->bStamp && ChosenStringId(dialog) == kCopyProtectFreeTextId && !text[0]) {
+    PoolMessageBox(dialog, kTitle, kNoText, 0, MB_OK | MB_ICONWARNING, 0, 0);
+    Focus(dialog, ctl::kCPFreeText);
+    return false;
+  }
+  std::memset(d->szCPText, 0, sizeof d->szCPText);
+  std::memcpy(d->szCPText, text, sizeof(WCHAR) * size_t(lstrlenW(text)));
+  const LRESULT at = ComboGetCurSel(dialog, ctl::kCPFontList);
+  if (at >= 0) {
+    WCHAR face[kFaceUnits] = {};
+    WCHAR full[68] = {};
+    ComboGetLBText(dialog, ctl::kCPFontList, int(at), full, 68);
+    lstrcpynW(face, full, kFaceUnits);
+    std::memset(d->szCPFontName, 0, sizeof d->szCPFontName);
+    std::memcpy(d->szCPFontName, face, sizeof(WCHAR) * size_t(lstrlenW(face)));
+  }
+  return true;
+}
+
+void Default(HWND dialog) {
+  OEMDEV* d = PopupEdit_Settings(dialog);
+  const OEMDEV* q = Sheet_GetDefaultOEMDEV(PopupEdit_Page(dialog));
+  if (!d || !q) return;
+  // The print items, then the composite method, then the free text.
+  d->bStamp = q->bStamp;
+  d->nStampType = q->nStampType;
+  d->nFixedStamp = q->nFixedStamp;
+  d->nRecordStamp = q->nRecordStamp;
+  d->bTimeDate = q->bTimeDate;
+  d->CP_DateTime = q->CP_DateTime;
+  d->bSerialNo = q->bSerialNo;
+  d->bDistributionNumber = q->bDistributionNumber;
+  d->dwStartNumber = q->dwStartNumber;
+  d->bDigit = q->bDigit;
+  d->bJobNumber = q->bJobNumber;
+  d->nPatternSize = q->nPatternSize;
+  d->nAngle = q->nAngle;
+  d->bCompositeMethod = q->bCompositeMethod;
+  d->nPattern = q->nPattern;
+  d->nBackPattern = q->nBackPattern;
+  d->nCPE_CP_Placement = q->nCPE_CP_Placement;
+  d->nCPE_CP_Color = q->nCPE_CP_Color;
+  d->nCPE_SS_Placement = q->nCPE_SS_Placement;
+  d->nCPE_SS_Color = q->nCPE_SS_Color;
+  d->nCPE_CP_Density = q->nCPE_CP_Density;
+  d->nCPE_CP_Contrast = q->nCPE_CP_Contrast;
+  d->nCPE_SS_Density = q->nCPE_SS_Density;
+  std::memcpy(d->szCPText, q->szCPText, sizeof d->szCPText);
+  std::memcpy(d->szCPFontName, q->szCPFontName, sizeof d->szCPFontName);
+  PopupEdit_Refresh(dialog);
+  ShowItems(dialog);
+  ShowComposite(dialog);
+  ShowFreeText(dialog);
+}
+
+void Command(HWND dialog, int id, WORD code) {
+  PROPSHEETPAGEW* page = PopupEdit_Page(dialog);
+  for (const PrintItem& item : kItems)
+    if (id == item.check) {
+      ItemClicked(dialog, item);
+      Update(dialog);
+      return;
+    }
+  switch (id) {
+    case IDOK:
+      if (Ok(dialog)) PopupEdit_End(dialog, IDOK);
+      return;
+    case IDCANCEL:
+      PopupEdit_End(dialog, IDCANCEL);
+      return;
+    case ctl::kCopyProtectString:
+      if (code == CBN_SELENDOK) StringChosen(dialog);
+      break;
+    case ctl::kCPTextSizeList:
+      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nPatternSize));
+      break;
+    case ctl::kCPTextAngleList:
+      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nAngle));
+      break;
+    case ctl::kCPEffectList:
+      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nPattern));
+      break;
+    case ctl::kCPPlacementList:
+      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nCPE_CP_Placement));
+      break;
+    case ctl::kCopyProtectPattern:
+      if (code == CBN_SELENDOK &&
+          !PopupEdit_Change(dialog, id, [&](OEMDEV&) { CopyProtect_ReadPattern(dialog, page); }))
+        CopyProtect_SelectPattern(dialog, page);
+      break;
+    case ctl::kCPColorList:
+      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nCPE_CP_Color));
+      break;
+    case ctl::kSSColorList:
+      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nCPE_SS_Color));
+      break;
+    case ctl::kCPMethodPattern:
+    case ctl::kCPMethodStamp: {
+      const BYTE pattern = Checked(dialog, ctl::kCPMethodPattern) ? 1 : 0;
+      if (!PopupEdit_Change(dialog, id, [&](OEMDEV& d) { d.bCompositeMethod = pattern; })) ShowComposite(dialog);
+      break;
+    }
+    case ctl::kCPDateEditButton:
+      if (UIWorkArea* work = Work(dialog)) work->nCopyProtectEditMode = kOwnerCopyProtect;
+      if (Popup_DateTimeDlg(dialog, reinterpret_cast<LPARAM>(page)) == IDOK) ShowDateText(dialog);
+      break;
+    case ctl::kCPShareNumberButton:
+      if (UIWorkArea* work = Work(dialog)) work->nNumberingEditMode = kOwnerCopyProtect;
+      if (Popup_ShareNumberDlg(dialog, reinterpret_cast<LPARAM>(page)) == IDOK) ShowShareNumber(dialog);
+      break;
+    case ctl::kCPDensityButton:
+      if (Popup_UCopyCAdjustDlg(dialog, reinterpret_cast<LPARAM>(page)) == IDOK) ShowComposite(dialog);
+      break;
+    case ctl::kSSDensityButton:
+      if (Popup_PspCAdjustDlg(dialog, reinterpret_cast<LPARAM>(page)) == IDOK) ShowComposite(dialog);
+      break;
+    case ctl::kCPRefreshButton:
+      if (CopyProtect_FetchDeviceStrings(dialog, page, TRUE)) {
+        ShowItems(dialog);
+        ShowComposite(dialog);
+      }
+      break;
+    case ctl::kDefaultButton:
+      Default(dialog);
+      break;
+    default:
+      return;
+  }
+  Update(dialog);
+}
+
+BOOL DrawItem(HWND dialog, const DRAWITEMSTRUCT* item) {
+  if (item->CtlID == UINT(ctl::kCPJobIcon)) {
+    ReqDrawStopInfoIconExp(dialog, item->CtlID, item);
+    return TRUE;
+  }
+  if (item->itemID == UINT(-1) || !item->itemData || item->CtlType != ODT_COMBOBOX) return FALSE;
+  if (item->CtlID == UINT(ctl::kCopyProtectString) || item->CtlID == UINT(ctl::kCopyProtectPattern)) {
+    // The rows' own texts: a device's string shows as "*name".
+    WCHAR text[64] = {};
+    ComboGetLBText(dialog, int(item->CtlID), int(item->itemID), text, 64);
+    DrawItemBackground(item, 0);
+    DrawIconListItem(item, 0, text);
+    return TRUE;
+  }
+  DrawOptionRowItem(item);
+  return TRUE;
+}
+
+const HelpIdPair kHelpPairs[] = {{ctl::kCPStringCheck, kDriverEditorHelp}, {ctl::kCopyProtectString, kDriverEditorHelp},
+                                 {ctl::kCPFreeText, kDriverEditorHelp},    {ctl::kCPFontList, kDriverEditorHelp},
+                                 {ctl::kCPDateCheck, kDriverEditorHelp},   {ctl::kCPShareCheck, kDriverEditorHelp},
+                                 {ctl::kCPMethodPattern, kDriverEditorHelp}, {0, 0}};
+
+// ---- the density dialogs ---------------------------------------------------------------------
+
+struct Adjust {
+  WORD dialogId;
+  DWORD help;
+  int colorList, slider, edit, spin, lightLabel, darkLabel;
+  int contrastSlider, contrastEdit, contrastSpin;  // 0 without contrast
+  FieldRef color, density, contrast;
+  int colorRule;  // the control whose rules a colour change runs
+  const char* lightKey;
+  const char* darkKey;
+  const char* colorTable;
+};
+const Adjust kPattern{kPatternAdjust, kPatternAdjustHelp, ctl::kAdjColorList, ctl::kAdjDensitySlider,
+                      ctl::kAdjDensityEdit, ctl::kAdjDensitySpin, ctl::kAdjDensityLight, ctl::kAdjDensityDark,
+                      ctl::kAdjContrastSlider, ctl::kAdjContrastEdit, ctl::kAdjContrastSpin,
+                      OEMDEV_FIELD(nCPE_CP_Color), OEMDEV_FIELD(nCPE_CP_Density), OEMDEV_FIELD(nCPE_CP_Contrast),
+                      ctl::kCPColorList, "CPE_CP_Density_Light", "CPE_CP_Density_Dark", "CPE_CP_Color"};
+const Adjust kStamp{kStampAdjust, kStampAdjustHelp, ctl::kSSColorList, ctl::kSSAdjDensitySlider,
+                    ctl::kSSAdjDensityEdit, ctl::kSSAdjDensitySpin, 0, 0, 0, 0, 0,
+                    OEMDEV_FIELD(nCPE_SS_Color), OEMDEV_FIELD(nCPE_SS_Density), kNoField,
+                    ctl::kSSColorList, "CPE_SS_Density_Light", "CPE_SS_Density_Dark", "CPE_SS_Color"};
+const Adjust kSecurity{kSecurityAdjust, kSecurityAdjustHelp, ctl::kCSAdjColorList, ctl::kCSAdjDensitySlider,
+                       ctl::kCSAdjDensityEdit, ctl::kCSAdjDensitySpin, ctl::kCSAdjDensityLight, ctl::kCSAdjDensityDark,
+                       ctl::kCSAdjContrastSlider, ctl::kCSAdjContrastEdit, ctl::kCSAdjContrastSpin,
+                       OEMDEV_FIELD(nCPE_CP_Color), OEMDEV_FIELD(nCPE_CP_Density), OEMDEV_FIELD(nCPE_CP_Contrast),
+                       ctl::kCSColorList, "CSE_CP_Density_Light", "CSE_CP_Density_Dark", "CSE_CP_Color"};
+constexpr LONG kContrastMin = -2, kContrastMax = 2;
+
+// The density range of the box's input rule, -1 to 1 without one.
+void DensityRange(const Adjust& a, LONG* minimum, LONG* maximum) {
+  *minimum = -1;
+  *maximum = 1;
+  if (const FieldRule* rule = FindFieldRule(a.edit)) {
+    if (rule->minimum != FIELD_NO_BOUND) *minimum = rule->minimum;
+    if (rule->maximum != FIELD_NO_BOUND) *maximum = rule->maximum;
+  }
+}
+
+// The signed number in a box, the text after its first non-number dropped.
+bool SignedNumber(HWND dialog, int edit, LONG* value) {
+  WCHAR text[8] = {};
+  GetDlgItemTextW(dialog, edit, text, 8);
+  int end = text[0] == u'-' || text[0] == u'+' ? 1 : 0;
+  while (text[end] >= u'0' && text[end] <= u'9') ++end;
+  if (text[end]) {
+    text[end] = 0;
+    SetDlgItemTextW(dialog, edit, text);
+    return false;  // the edit's own notice follows with the cut text
+  }
+  const int start = text[0] == u'-' || text[0] == u'+' ? 1 : 0;
+  if (end == start) return false;
+  LONG v = 0;
+  for (int i = start; i < end; ++i) v = v * 10 + (text[i] - u'0');
+  *value = text[0] == u'-' ? -v : v;
+  return true;
+}
+
+void SetupPair(HWND dialog, int slider, int edit, int spin, LONG minimum, LONG maximum, LONG value) {
+  SendDlgItemMessageW(dialog, edit, EM_LIMITTEXT, 2, 0);
+  SendDlgItemMessageW(dialog, spin, UDM_SETBASE, 10, 0);
+  SendDlgItemMessageW(dialog, spin, UDM_SETRANGE32, WPARAM(minimum), LPARAM(maximum));
+  SendDlgItemMessageW(dialog, slider, TBM_SETRANGE, TRUE, MAKELONG(WORD(SHORT(minimum)), WORD(SHORT(maximum))));
+  SendDlgItemMessageW(dialog, slider, TBM_SETPOS, TRUE, value);
+  SetDlgItemInt(dialog, edit, UINT(value), TRUE);
+}
+
+void AdjustShow(HWND dialog, const Adjust& a) {
+  const OEMDEV* d = PopupEdit_Settings(dialog);
+  if (!d) return;
+  LONG minimum = 0, maximum = 0;
+  DensityRange(a, &minimum, &maximum);
+  PopupEdit_FillList(dialog, a.colorList, a.colorTable, PageKit_ReadField(*d, a.color));
+  SetupPair(dialog, a.slider, a.edit, a.spin, minimum, maximum, PageKit_ReadField(*d, a.density));
+  if (a.contrastEdit)
+    SetupPair(dialog, a.contrastSlider, a.contrastEdit, a.contrastSpin, kContrastMin, kContrastMax,
+              PageKit_ReadField(*d, a.contrast));
+  const LocalizedTable* t =
+      FindLocalizedTable(a.dialogId == kSecurityAdjust ? "Dlg_CSE_CP_ColorSetting" : "Dlg_CopyProtectEdit");
+  const auto* texts = t ? reinterpret_cast<const DispStringItem*>(t->rows) : nullptr;
+  if (a.lightLabel && texts) {
+    SetDlgItemDispInt(dialog, nullptr, a.lightKey, lstrlenA(a.lightKey), texts, minimum, a.lightLabel, TRUE);
+    SetDlgItemDispInt(dialog, nullptr, a.darkKey, lstrlenA(a.darkKey), texts, maximum, a.darkLabel, FALSE);
+  }
+}
+
+void AdjustTyped(HWND dialog, int edit, int slider, FieldRef field, LONG minimum, LONG maximum) {
+  LONG value = 0;
+  OEMDEV* d = PopupEdit_Settings(dialog);
+  if (!d || !SignedNumber(dialog, edit, &value)) return;
+  PageKit_WriteField(*d, field, value);
+  if (value >= minimum && value <= maximum) SendDlgItemMessageW(dialog, slider, TBM_SETPOS, TRUE, value);
+}
+
+bool AdjustOk(HWND dialog, const Adjust& a) {
+  LONG value = 0, minimum = 0, maximum = 0;
+  if (!PopupEdit_ListId(dialog, a.colorList, &value)) {
+    Focus(dialog, a.colorList);
+    return false;
+  }
+  DensityRange(a, &minimum, &maximum);
+  if (!SignedNumber(dialog, a.edit, &value) || value < minimum || value > maximum) {
+    // Out of range keeps the dialog open whether or not the model words it.
+    if (HasPoolString(kDensityRange))
+      PoolMessageBox(dialog, kTitle, kRangeText, kDensityRange, MB_OK | MB_ICONWARNING, minimum, maximum);
+    Focus(dialog, a.edit);
+    return false;
+  }
+  if (a.contrastEdit &&
+      (!SignedNumber(dialog, a.contrastEdit, &value) || value < kContrastMin || value > kContrastMax)) {
+    PoolMessageBox(dialog, kTitle, kRangeText, kContrastRange, MB_OK | MB_ICONWARNING, kContrastMin, kContrastMax);
+    Focus(dialog, a.contrastEdit);
+    return false;
+  }
+  return true;
+}
+
+INT_PTR RunAdjust(const Adjust& a, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  INT_PTR result = 0;
+  if (PopupEdit_Hooks(a.dialogId, dialog, message, wParam, lParam, false, &result)) return result;
+  if (message != WM_INITDIALOG && Sheet_IsPlaceholder(PopupEdit_Page(dialog))) return FALSE;
+  const HelpIdPair pairs[] = {{DWORD(a.slider), a.help}, {DWORD(a.edit), a.help}, {0, 0}};
+  if (PopupEdit_Help(dialog, message, wParam, lParam, pairs, a.help)) return TRUE;
+  LONG minimum = 0, maximum = 0;
+  DensityRange(a, &minimum, &maximum);
+  switch (message) {
+    case WM_INITDIALOG:
+      PopupEdit_Open(dialog, lParam);
+      AdjustShow(dialog, a);
+      // The colour is never offered.
+      PopupEdit_Show(dialog, a.colorList, false);
+      for (int label : {ctl::kAdjColorLabel, ctl::kSSAdjColorLabel, ctl::kCSAdjColorLabel}) PopupEdit_Show(dialog, label, false);
+      // A repeatable stamp has no contrast.
+      if (a.dialogId == kSecurityAdjust && PopupEdit_Settings(dialog) &&
+          PopupEdit_Settings(dialog)->nCSE_CopyProtectOp == 4)
+        for (int id : {3222, 3223, 3224, 3225, 3226, 3227, 3228}) EnableWindow(GetDlgItem(dialog, id), FALSE);
+      {
+        const int readOnly[] = {a.colorList, a.slider, a.edit, a.spin, a.contrastSlider, a.contrastEdit,
+                                a.contrastSpin, ctl::kDefaultButton, 0};
+        PopupEdit_ApplyReadOnly(dialog, readOnly);
+      }
+      return TRUE;
+    case WM_HSCROLL: {
+      const HWND from = reinterpret_cast<HWND>(lParam);
+      OEMDEV* d = PopupEdit_Settings(dialog);
+      if (!d) return FALSE;
+      const bool contrast = a.contrastSlider && from == GetDlgItem(dialog, a.contrastSlider);
+      if (!contrast && from != GetDlgItem(dialog, a.slider)) return FALSE;
+      const LONG pos = LONG(SendMessageW(from, TBM_GETPOS, 0, 0));
+      PageKit_WriteField(*d, contrast ? a.contrast : a.density, pos);
+      SetDlgItemInt(dialog, contrast ? a.contrastEdit : a.edit, UINT(pos), TRUE);
+      return TRUE;
+    }
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      const WORD code = HIWORD(wParam);
+      if (id == IDOK) {
+        if (AdjustOk(dialog, a)) PopupEdit_End(dialog, IDOK);
+      } else if (id == IDCANCEL) {
+        PopupEdit_End(dialog, IDCANCEL);
+      } else if (id == a.edit && code == EN_CHANGE) {
+        AdjustTyped(dialog, a.edit, a.slider, a.density, minimum, maximum);
+      } else if (a.contrastEdit && id == a.contrastEdit && code == EN_CHANGE) {
+        AdjustTyped(dialog, a.contrastEdit, a.contrastSlider, a.contrast, kContrastMin, kContrastMax);
+      } else if (id == a.colorList && code == CBN_SELENDOK) {
+        LONG value = 0;
+        if (PopupEdit_ListId(dialog, id, &value) &&
+            !PopupEdit_Change(dialog, a.colorRule, [&](OEMDEV& d) { PageKit_WriteField(d, a.color, value); }))
+          AdjustShow(dialog, a);
+      } else if (id == ctl::kDefaultButton) {
+        OEMDEV* d = PopupEdit_Settings(dialog);
+        const OEMDEV* q = Sheet_GetDefaultOEMDEV(PopupEdit_Page(dialog));
+        if (d && q) {
+          for (FieldRef f : {a.color, a.density, a.contrast})
+            if (f.size) PageKit_WriteField(*d, f, PageKit_ReadField(*q, f));
+          AdjustShow(dialog, a);
+        }
+      }
+      return TRUE;
+    }
+    case WM_MEASUREITEM:
+      reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 20;
+      return TRUE;
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item->itemID != UINT(-1) && item->itemData) DrawOptionRowItem(item);
+      return TRUE;
+    }
+    case WM_DESTROY:
+      PopupEdit_Close(dialog);
+      return FALSE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+INT_PTR Prc_CopyProtectDrvEditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  INT_PTR result = 0;
+  if (PopupEdit_Hooks(kDriverEditor, dialog, message, wParam, lParam, true, &result)) return result;
+  if (message != WM_INITDIALOG && Sheet_IsPlaceholder(PopupEdit_Page(dialog))) return FALSE;
+  if (PopupEdit_Help(dialog, message, wParam, lParam, kHelpPairs, kDriverEditorHelp)) return TRUE;
+  switch (message) {
+    case WM_INITDIALOG:
+      PopupEdit_Open(dialog, lParam);
+      Init(dialog);
+      return TRUE;
+    case WM_COMMAND:
+      Command(dialog, LOWORD(wParam), HIWORD(wParam));
+      return TRUE;
+    case WM_DRAWITEM:
+      return DrawItem(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    case WM_MEASUREITEM: {
+      auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      const int id = int(m->CtlID);
+      m->itemHeight = id == ctl::kCPTextAngleList || id == ctl::kCopyProtectPattern || id == ctl::kCPEffectList ||
+                              id == ctl::kCPPlacementList || id == ctl::kSSPlacementList
+                          ? 32
+                          : 16;
+      return TRUE;
+    }
+    case WM_DESTROY:
+      PopupEdit_Close(dialog);
+      return FALSE;
+  }
+  return FALSE;
+}
+
+INT_PTR Prc_UCopyCAdjustDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return RunAdjust(kPattern, dialog, message, wParam, lParam);
+}
+
+INT_PTR Prc_PspCAdjustDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return RunAdjust(kStamp, dialog, message, wParam, lParam);
+}
+
+INT_PTR Prc_CopySecurityCAdjustDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return RunAdjust(kSecurity, dialog, message, wParam, lParam);
+}

@@ -1,0 +1,608 @@
+#include "dialogs/datetime/datetime_dialogs.h"
+
+#include <dialog_ids.h>
+#include <vlmplat/commctrl.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+
+#include "dialogs/launch/launch.h"
+#include "model/device_description.h"
+#include "records/sheet_context.h"
+#include "sheetui/hints/stop_icons.h"
+#include "sheetui/mytabhooks/mytab_hooks.h"
+#include "sheetui/pagekit/draw_items.h"
+#include "sheetui/pagekit/option_controls.h"
+#include "sheetui/stampedit/popup_edit.h"
+#include "sheetui/stampedit/stamp_lists.h"
+#include "state/state.h"
+#include "stores/dispstr/dispstr.h"
+#include "stores/easyset/tab_strip.h"
+#include "stores/localize/tables.h"
+#include "stores/sheet/sheet.h"
+#include "stores/uigeom/uigeom.h"
+#include "uikit/limits/model_limits.h"
+#include "uikit/msgbox/msgbox.h"
+#include "uikit/numtext/numtext.h"
+#include "uikit/uictl/uictl.h"
+
+namespace {
+
+constexpr WORD kFormatDialog = tpl::kDateTimeFormat, kEditorType1 = tpl::kDateTimePage,
+               kEditorShort = tpl::kDateTimePageShort, kEditorNumbering = tpl::kNumberingDateTimePage;
+constexpr DWORD kFormatHelp = 5900, kEditorHelp = 4400;
+// The rule items of the Stamp page that the two switches answer to (the
+// model's rules know them by the page's control ids).
+constexpr int kDateItem = 2113, kPageNumberItem = 2114;
+// Messages: the title, the range text and the number each range names.
+constexpr LONG kTitle = 1, kRangeText = 2, kStartPageRange = 97, kStartNumRange = 98, kNumberingRange = 99;
+// The engine's mark of an edit it wrote itself (UIWorkArea::uUiFlags).
+constexpr DWORD kEngineWroteEdit = 0x80;
+// The date/time target: the copy-protect block.
+constexpr BYTE kTargetCopyProtect = 1, kTargetStamp = 2;
+constexpr UINT kPositionStrip = 1065, kPositionMask = 1064;
+
+const DeviceDescription& Model() {
+  static const DeviceDescription kNone{};
+  const DeviceDescription* d = GetDeviceDescription();
+  return d ? *d : kNone;
+}
+
+UIWorkArea* Work(HWND dialog) { return Sheet_GetWorkArea(PopupEdit_Page(dialog)); }
+
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+void Check(HWND dialog, int id, bool on) {
+  if (GetDlgItem(dialog, id)) CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
+}
+void Focus(HWND dialog, int id) {
+  if (HWND item = GetDlgItem(dialog, id)) SetFocus(item);
+}
+
+void LimitNumberEdit(HWND dialog, int edit, int spin, LONG minimum, LONG maximum) {
+  SendDlgItemMessageW(dialog, edit, EM_LIMITTEXT, WPARAM(DecimalDigits(maximum)), 0);
+  SendDlgItemMessageW(dialog, spin, UDM_SETBASE, 10, 0);
+  SendDlgItemMessageW(dialog, spin, UDM_SETRANGE32, WPARAM(minimum), LPARAM(maximum));
+}
+
+void ShowNumber(HWND dialog, int edit, LONG value) {
+  if (GetDlgItem(dialog, edit)) SetDlgItemInt(dialog, edit, UINT(value), TRUE);
+}
+
+// ---- the date/time format dialog ------------------------------------------------------------
+
+OemDateTimeFormat* Target(HWND dialog) {
+  OEMDEV* d = PopupEdit_Settings(dialog);
+  const UIWorkArea* work = Work(dialog);
+  if (!d) return nullptr;
+  return work && work->nCopyProtectEditMode == kTargetCopyProtect ? &d->CP_DateTime : &d->DPE_DateTime;
+}
+
+void FormatPreview(HWND dialog) {
+  LONG date = 0, time = 0;
+  if (!PopupEdit_ListId(dialog, ctl::kDateFormatList, &date)) return;
+  if (!PopupEdit_ListId(dialog, ctl::kTimeFormatList, &time)) time = -1;
+  WCHAR text[kDateTimeTextUnits] = {};
+  const bool timeOn = Checked(dialog, ctl::kTimeFormatCheck);
+  // Without the time its list need not hold a row.
+  if (!timeOn && time < 0) time = 1;
+  if (StampDateTimeText(date, timeOn, time, text, kDateTimeTextUnits)) SetDlgItemTextW(dialog, ctl::kDateTimePreview, text);
+}
+
+void FormatUpdate(HWND dialog) {
+  PopupEdit_Enable(dialog, kFormatDialog, ctl::kTimeFormatList, Checked(dialog, ctl::kTimeFormatCheck));
+  static const int kReadOnly[] = {2084, ctl::kDateFormatList, ctl::kTimeFormatCheck, ctl::kTimeFormatList, 2088,
+                                  ctl::kDateTimePreview, ctl::kDefaultButton, 0};
+  PopupEdit_ApplyReadOnly(dialog, kReadOnly);
+}
+
+void FormatShow(HWND dialog) {
+  const OemDateTimeFormat* t = Target(dialog);
+  if (!t) return;
+  PopupEdit_FillList(dialog, ctl::kDateFormatList, "DateFormat", t->wDateFormat);
+  PopupEdit_FillList(dialog, ctl::kTimeFormatList, "TimeFormat", t->wTimeFormat);
+  Check(dialog, ctl::kTimeFormatCheck, t->bTimeFormat != 0);
+  FormatPreview(dialog);
+  FormatUpdate(dialog);
+}
+
+bool FormatOk(HWND dialog) {
+  LONG date = 0, time = 0;
+  int failed = 0;
+  if (!PopupEdit_ListId(dialog, ctl::kDateFormatList, &date)) failed = ctl::kDateFormatList;
+  else if (!PopupEdit_ListId(dialog, ctl::kTimeFormatList, &time)) failed = ctl::kTimeFormatList;
+  if (failed) {
+    Focus(dialog, failed);
+    SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 1);
+    return false;
+  }
+  if (OemDateTimeFormat* t = Target(dialog)) {
+    t->wDateFormat = WORD(date);
+    t->wTimeFormat = WORD(time);
+    t->bTimeFormat = Checked(dialog, ctl::kTimeFormatCheck) ? 1 : 0;
+  }
+  return true;
+}
+
+void FormatCommand(HWND dialog, int id, WORD code) {
+  LONG value = 0;
+  switch (id) {
+    case ctl::kDateFormatList:
+    case ctl::kTimeFormatList:
+      if (code != CBN_SELENDOK || !PopupEdit_ListId(dialog, id, &value)) return;
+      PopupEdit_Change(dialog, id, [&](OEMDEV&) {
+        OemDateTimeFormat* t = Target(dialog);
+        (id == ctl::kDateFormatList ? t->wDateFormat : t->wTimeFormat) = WORD(value);
+      });
+      break;
+    case ctl::kTimeFormatCheck:
+      if (code != BN_CLICKED) return;
+      PopupEdit_Change(dialog, id, [&](OEMDEV&) { Target(dialog)->bTimeFormat = Checked(dialog, id) ? 1 : 0; });
+      break;
+    case ctl::kDefaultButton:
+      Focus(dialog, id);
+      if (const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(PopupEdit_Page(dialog))) {
+        const UIWorkArea* work = Work(dialog);
+        const bool cp = work && work->nCopyProtectEditMode == kTargetCopyProtect;
+        *Target(dialog) = cp ? defaults->CP_DateTime : defaults->DPE_DateTime;
+      }
+      PopupEdit_Refresh(dialog);
+      break;
+    default:
+      return;
+  }
+  FormatShow(dialog);
+}
+
+const HelpIdPair kFormatHelpPairs[] = {{ctl::kDateFormatList, kFormatHelp}, {ctl::kTimeFormatCheck, kFormatHelp},
+                                       {ctl::kTimeFormatList, kFormatHelp}, {ctl::kDateTimePreview, kFormatHelp},
+                                       {0, 0}};
+
+// ---- the date/time/page editors -------------------------------------------------------------
+
+struct Editor {
+  WORD tpl;
+  LONG type;        // DateTimePage_DlgType
+  LONG numberType;  // PageNumberType
+  bool full() const { return tpl == kEditorType1; }
+  bool numbering() const { return tpl == kEditorNumbering; }
+  // The start-number edit is live on every template but 2055 with a page
+  // number type other than 1; it is checked wherever it is live.
+  bool startNumberLive() const { return !full() || numberType == 1; }
+};
+
+Editor EditorOf() {
+  const DeviceDescription& d = Model();
+  return Editor{DateTimeEditorTemplate(&d), d.DateTimePage_DlgType, d.PageNumberType};
+}
+
+const char* CoverTable(const Editor& e) { return e.type == 1 ? "DPE_PageNumPrintCover" : "DPE_PageNumSkipPages"; }
+
+void ShowDateText(HWND dialog) {
+  const OEMDEV* d = PopupEdit_Settings(dialog);
+  WCHAR text[kDateTimeTextUnits] = {};
+  if (d && StampDateTimeText(d->DPE_DateTime.wDateFormat, d->DPE_DateTime.bTimeFormat != 0,
+                             d->DPE_DateTime.wTimeFormat, text, kDateTimeTextUnits))
+    SetDlgItemTextW(dialog, ctl::kDateFormatText, text);
+}
+
+void EditorShow(HWND dialog, const Editor& e) {
+  const OEMDEV* d = PopupEdit_Settings(dialog);
+  if (!d) return;
+  const OemDateTimePageNo& p = d->DateTimePageNo;
+  Check(dialog, ctl::kDateCheck, p.bDateTime != 0);
+  PopupEdit_FillList(dialog, ctl::kDatePagesList, "DPE_DateTimePagetoPrint", p.nDT_PagetoPrint);
+  PopupEdit_FillList(dialog, ctl::kDateColorList, "DPE_DateTimeColor", p.nDT_Color);
+  PopupEdit_FillList(dialog, ctl::kDatePositionList, "DPE_DateTimePosition", p.nDT_Position);
+  Check(dialog, ctl::kPageNumCheck, p.bPageNo != 0);
+  ShowNumber(dialog, ctl::kStartPageEdit, p.nPN_StartPage);
+  ShowNumber(dialog, ctl::kStartNumEdit, p.nPN_StartNum);
+  Check(dialog, ctl::kPrintCoverCheck, p.bPN_PrintCoverCK != 0);
+  PopupEdit_FillList(dialog, ctl::kCoverList, CoverTable(e), p.nPN_PrintCover);
+  PopupEdit_FillList(dialog, ctl::kPageNumColorList, "DPE_PageNumColor", p.nPN_PrintNumColor);
+  PopupEdit_FillList(dialog, ctl::kPageNumPositionList, "DPE_PageNumPosition", p.nPN_PrintNumPos);
+  Check(dialog, ctl::kNumberingCheck, p.bNumberingPRN != 0);
+  ShowNumber(dialog, ctl::kNumberingStartEdit, p.nNM_StartNumPRN);
+  PopupEdit_FillList(dialog, ctl::kNumberingDensityList, "DPE_NumberingDensity", p.nNM_DensityPRN);
+  PopupEdit_FillList(dialog, ctl::kNumberingSizeList, "DPE_NumberingTextSize", p.nNM_TextSizePRN);
+  if (e.full() && e.numberType == 2) SetPageNumberLabel(dialog, PopupEdit_Page(dialog), ctl::kStartNumText);
+  ShowDateText(dialog);
+}
+
+const int kEditorReadOnly[] = {1703, 2237, 2058, 2059, 1041, 2238, 2063, 2064, 2065, 2066, 1704, 2239, 1604, 2240,
+                               1376, 1390, 1606, 2241, 1378, 1392, 2077, 1051, 2079, 2080, 2081, 2082, 1032, 0};
+const int kNumberingReadOnly[] = {2602, 2603, 1712, 1714, 1715, 2604, 2605, 2606, 2607, 1703, 2237, 2058, 2059,
+                                  2065, 2066, 1704, 2239, 1606, 2241, 1378, 1392, 2081, 2082, 1032, 0};
+
+void EnableAll(HWND dialog, const Editor& e, std::initializer_list<int> ids, bool on) {
+  for (int id : ids) PopupEdit_Enable(dialog, e.tpl, id, on);
+}
+
+void EditorUpdate(HWND dialog, const Editor& e) {
+  const OEMDEV* d = PopupEdit_Settings(dialog);
+  if (!d) return;
+  const OemDateTimePageNo& p = d->DateTimePageNo;
+  const bool date = p.bDateTime != 0, page = p.bPageNo != 0;
+  if (e.numbering()) {
+    EnableAll(dialog, e, {1712, 1714, 1715, 1716, 2604, 2605, 2606, 2607}, p.bNumberingPRN != 0);
+    EnableAll(dialog, e, {2058, 2059, 2060, 2065, 2066}, date);
+    EnableAll(dialog, e, {1606, 2241, 1378, 1392, 2081, 2082}, page);
+    ShowDateText(dialog);
+    PopupEdit_ApplyReadOnly(dialog, kNumberingReadOnly);
+    return;
+  }
+  if (e.full()) EnableAll(dialog, e, {2058, 2059, 2060, 1041, 2238, 2065, 2066}, date);
+  else EnableAll(dialog, e, {1041, 2238}, date);
+  EnableAll(dialog, e, {1604, 2240, 1376, 1390}, page);
+  if (e.startNumberLive()) EnableAll(dialog, e, {1606, 2241, 1378, 1392}, page);
+  if (e.full() && e.numberType == 2) EnableAll(dialog, e, {2549, 2550}, page);
+  PopupEdit_Enable(dialog, e.tpl, ctl::kCoverList, page && (!e.full() || Checked(dialog, ctl::kPrintCoverCheck)));
+  if (e.full()) EnableAll(dialog, e, {2079, 2080, 2081, 2082}, page);
+  if (IsMonoDriver(PopupEdit_Page(dialog))) EnableAll(dialog, e, {2063, 2064, 2079, 2080}, false);
+  PopupEdit_ApplyReadOnly(dialog, kEditorReadOnly);
+}
+
+void EditorInit(HWND dialog, const Editor& e) {
+  const char* table = e.type == 1 ? "Dlg_DateTimePageEdit.TYPE1"
+                      : e.type == 4 ? "Dlg_DateTimePageEdit.TYPE4"
+                                    : "Dlg_DateTimePageEdit";
+  if (const LocalizedTable* t = FindLocalizedTable(table))
+    ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(t->rows));
+  StoreStopIconRectExp(dialog);
+  PopupEdit_Refresh(dialog);
+  LimitNumberEdit(dialog, ctl::kStartPageEdit, ctl::kStartPageSpin, Range_PageNumStartPageMin(),
+                  Range_PageNumStartPageMax());
+  LimitNumberEdit(dialog, ctl::kStartNumEdit, ctl::kStartNumSpin, Range_DPEPageNumStartNumMin(),
+                  Range_DPEPageNumStartNumMax());
+  LimitNumberEdit(dialog, ctl::kNumberingStartEdit, ctl::kNumberingStartSpin, Range_DPENumberingStartNumMin(),
+                  Range_DPENumberingStartNumMax());
+  EditorShow(dialog, e);
+  if (e.full()) {
+    if (e.numberType == 1) for (int id : {2548, 2549, 2550}) PopupEdit_Show(dialog, id, false);
+    if (e.numberType == 2) for (int id : {1606, 2241, 1378, 1392}) PopupEdit_Show(dialog, id, false);
+  }
+  // The colour lists and their labels are never offered.
+  for (int id : {2063, 2064, 2079, 2080}) PopupEdit_Show(dialog, id, false);
+  EditorUpdate(dialog, e);
+}
+
+// The block is packed: its fields are reached by their place, never by
+// pointers to members (which would assume their alignment).
+struct NumberField {
+  int edit;
+  FieldRef field;
+  LONG (*minimum)();
+  LONG (*maximum)();
+  LONG message;
+};
+const NumberField kStartPage{ctl::kStartPageEdit, OEMDEV_FIELD(DateTimePageNo.nPN_StartPage),
+                             Range_PageNumStartPageMin, Range_PageNumStartPageMax, kStartPageRange};
+const NumberField kStartNum{ctl::kStartNumEdit, OEMDEV_FIELD(DateTimePageNo.nPN_StartNum),
+                            Range_DPEPageNumStartNumMin, Range_DPEPageNumStartNumMax, kStartNumRange};
+const NumberField kNumberingStart{ctl::kNumberingStartEdit, OEMDEV_FIELD(DateTimePageNo.nNM_StartNumPRN),
+                                  Range_DPENumberingStartNumMin, Range_DPENumberingStartNumMax, kNumberingRange};
+
+LONG Read(const OEMDEV& d, const NumberField& f) { return PageKit_ReadField(d, f.field); }
+void Write(OEMDEV& d, const NumberField& f, LONG v) { PageKit_WriteField(d, f.field, v); }
+
+// A number typed into its edit: cut at the first non-digit, stored when in
+// range, judged by the rules unless the rules wrote it themselves.
+void NumberTyped(HWND dialog, const NumberField& f) {
+  PopupEdit_CutToDigits(dialog, f.edit);
+  LONG value = 0;
+  OEMDEV* d = PopupEdit_Settings(dialog);
+  if (!d || !PopupEdit_EditNumber(dialog, f.edit, f.minimum(), f.maximum(), &value)) return;
+  if (value == Read(*d, f)) return;
+  UIWorkArea* work = Work(dialog);
+  if (work && (work->uUiFlags & kEngineWroteEdit)) {
+    work->uUiFlags &= ~kEngineWroteEdit;
+    Write(*d, f, value);
+    return;
+  }
+  if (!PopupEdit_Change(dialog, f.edit, [&](OEMDEV& o) { Write(o, f, value); }))
+    ShowNumber(dialog, f.edit, Read(*d, f));
+}
+
+// With the switch off, a number left out of range in its edit is replaced by
+// the default settings' value, so it never blocks OK. True when one was.
+bool ReplaceOutOfRange(HWND dialog, std::initializer_list<const NumberField*> fields) {
+  OEMDEV* d = PopupEdit_Settings(dialog);
+  const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(PopupEdit_Page(dialog));
+  bool replaced = false;
+  for (const NumberField* f : fields) {
+    LONG value = 0;
+    if (!d || !defaults || !GetDlgItem(dialog, f->edit) ||
+        PopupEdit_EditNumber(dialog, f->edit, f->minimum(), f->maximum(), &value))
+      continue;
+    Write(*d, *f, Read(*defaults, *f));
+    ShowNumber(dialog, f->edit, Read(*d, *f));
+    replaced = true;
+  }
+  if (replaced) {
+    PopupEdit_Refresh(dialog);
+    EasySet_MarkChanged(dialog, d);
+  }
+  return replaced;
+}
+
+// A switch of the editor: stored, out-of-range numbers replaced when it goes
+// off, then the rules of its item; a refusal restores only the switch.
+void SwitchClicked(HWND dialog, int id, FieldRef field, int item, std::initializer_list<const NumberField*> numbers) {
+  OEMDEV* d = PopupEdit_Settings(dialog);
+  if (!d) return;
+  const LONG old = PageKit_ReadField(*d, field);
+  const bool on = Checked(dialog, id);
+  PageKit_WriteField(*d, field, on ? 1 : 0);
+  if (!on) ReplaceOutOfRange(dialog, numbers);
+  OEMDEV before;
+  std::memcpy(&before, d, sizeof before);
+  PageKit_WriteField(before, field, old);
+  if (!PopupEdit_Judge(dialog, item, before)) Check(dialog, id, old != 0);
+}
+
+bool ListChanged(HWND dialog, int id, FieldRef field) {
+  LONG value = 0;
+  if (!PopupEdit_ListId(dialog, id, &value)) return false;
+  if (!PopupEdit_Change(dialog, id, [&](OEMDEV& o) { PageKit_WriteField(o, field, value); }))
+    PageKit_SelectId(dialog, id, PageKit_ReadField(*PopupEdit_Settings(dialog), field));
+  return true;
+}
+
+void DateEdit(HWND dialog) {
+  if (UIWorkArea* work = Work(dialog)) work->nCopyProtectEditMode = kTargetStamp;
+  Popup_DateTimeDlg(dialog, reinterpret_cast<LPARAM>(PopupEdit_Page(dialog)));
+  ShowDateText(dialog);
+}
+
+void EditorDefault(HWND dialog, const Editor& e) {
+  Focus(dialog, ctl::kDefaultButton);
+  OEMDEV* d = PopupEdit_Settings(dialog);
+  const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(PopupEdit_Page(dialog));
+  if (!d || !defaults) return;
+  OemDateTimePageNo& p = d->DateTimePageNo;
+  const OemDateTimePageNo& q = defaults->DateTimePageNo;
+  p.bDateTime = q.bDateTime;
+  p.bPageNo = q.bPageNo;
+  // On template 2055 with the label form of the number, the number belongs
+  // to the page-number start dialog and Default leaves it.
+  if (!e.full() || e.numberType == 1 || e.numbering()) p.nPN_StartNum = q.nPN_StartNum;
+  if (e.numbering()) {
+    p.nDT_Position = q.nDT_Position;
+    p.nPN_PrintNumPos = q.nPN_PrintNumPos;
+    p.bNumberingPRN = q.bNumberingPRN;
+    p.nNM_StartNumPRN = q.nNM_StartNumPRN;
+    p.nNM_DensityPRN = q.nNM_DensityPRN;
+    p.nNM_TextSizePRN = q.nNM_TextSizePRN;
+    d->DPE_DateTime = defaults->DPE_DateTime;
+  } else {
+    p.nDT_PagetoPrint = q.nDT_PagetoPrint;
+    p.nDT_Color = q.nDT_Color;
+    p.nDT_Position = q.nDT_Position;
+    p.nPN_StartPage = q.nPN_StartPage;
+    p.bPN_PrintCoverCK = q.bPN_PrintCoverCK;
+    p.nPN_PrintCover = q.nPN_PrintCover;
+    p.nPN_PrintNumColor = q.nPN_PrintNumColor;
+    p.nPN_PrintNumPos = q.nPN_PrintNumPos;
+  }
+  EditorShow(dialog, e);
+}
+
+bool RangeOk(HWND dialog, const NumberField& f) {
+  LONG value = 0;
+  if (PopupEdit_EditNumber(dialog, f.edit, f.minimum(), f.maximum(), &value)) {
+    Write(*PopupEdit_Settings(dialog), f, value);
+    return true;
+  }
+  PoolMessageBox(dialog, kTitle, kRangeText, f.message, MB_OK | MB_ICONWARNING, f.minimum(), f.maximum());
+  Focus(dialog, f.edit);
+  return false;
+}
+
+// Each list must have a choice; the first without one takes the focus.
+bool ListsChosen(HWND dialog, std::initializer_list<std::pair<int, FieldRef>> lists) {
+  OEMDEV* d = PopupEdit_Settings(dialog);
+  for (const auto& [id, field] : lists) {
+    LONG value = 0;
+    if (!PopupEdit_ListId(dialog, id, &value)) {
+      Focus(dialog, id);
+      return false;
+    }
+    PageKit_WriteField(*d, field, value);
+  }
+  return true;
+}
+
+bool EditorOk(HWND dialog, const Editor& e) {
+  OEMDEV* d = PopupEdit_Settings(dialog);
+  if (!d) return true;
+  OemDateTimePageNo& p = d->DateTimePageNo;
+  if (e.numbering()) {
+    p.bNumberingPRN = Checked(dialog, ctl::kNumberingCheck);
+    if (!p.bNumberingPRN) ReplaceOutOfRange(dialog, {&kNumberingStart});
+    if (!ListsChosen(dialog, {{ctl::kNumberingDensityList, OEMDEV_FIELD(DateTimePageNo.nNM_DensityPRN)},
+                              {ctl::kNumberingSizeList, OEMDEV_FIELD(DateTimePageNo.nNM_TextSizePRN)}}))
+      return false;
+    if (p.bNumberingPRN && !RangeOk(dialog, kNumberingStart)) return false;
+    p.bDateTime = Checked(dialog, ctl::kDateCheck);
+    if (!ListsChosen(dialog, {{ctl::kDatePositionList, OEMDEV_FIELD(DateTimePageNo.nDT_Position)}})) return false;
+    p.bPageNo = Checked(dialog, ctl::kPageNumCheck);
+    if (!p.bPageNo) ReplaceOutOfRange(dialog, {&kStartNum});
+    if (p.bPageNo && !RangeOk(dialog, kStartNum)) return false;
+    return ListsChosen(dialog, {{ctl::kPageNumPositionList, OEMDEV_FIELD(DateTimePageNo.nPN_PrintNumPos)}});
+  }
+  p.bDateTime = Checked(dialog, ctl::kDateCheck);
+  if (!ListsChosen(dialog, {{ctl::kDatePagesList, OEMDEV_FIELD(DateTimePageNo.nDT_PagetoPrint)}})) return false;
+  if (e.full() && !ListsChosen(dialog, {{ctl::kDateColorList, OEMDEV_FIELD(DateTimePageNo.nDT_Color)}, {ctl::kDatePositionList, OEMDEV_FIELD(DateTimePageNo.nDT_Position)}}))
+    return false;
+  p.bPageNo = Checked(dialog, ctl::kPageNumCheck);
+  if (!p.bPageNo) ReplaceOutOfRange(dialog, {&kStartPage, &kStartNum});
+  if (!RangeOk(dialog, kStartPage)) return false;
+  if (e.startNumberLive() && !RangeOk(dialog, kStartNum)) return false;
+  if (GetDlgItem(dialog, ctl::kPrintCoverCheck)) p.bPN_PrintCoverCK = Checked(dialog, ctl::kPrintCoverCheck);
+  if (!ListsChosen(dialog, {{ctl::kCoverList, OEMDEV_FIELD(DateTimePageNo.nPN_PrintCover)}})) return false;
+  if (e.full() && !ListsChosen(dialog, {{ctl::kPageNumColorList, OEMDEV_FIELD(DateTimePageNo.nPN_PrintNumColor)},
+                                        {ctl::kPageNumPositionList, OEMDEV_FIELD(DateTimePageNo.nPN_PrintNumPos)}}))
+    return false;
+  return true;
+}
+
+void EditorCommand(HWND dialog, const Editor& e, int id, WORD code) {
+  switch (id) {
+    case IDOK:
+      if (EditorOk(dialog, e)) PopupEdit_End(dialog, IDOK);
+      return;
+    case IDCANCEL:
+      PopupEdit_End(dialog, IDCANCEL);
+      return;
+    case ctl::kDefaultButton:
+      EditorDefault(dialog, e);
+      break;
+    case ctl::kDateCheck:
+      SwitchClicked(dialog, id, OEMDEV_FIELD(DateTimePageNo.bDateTime), kDateItem, {});
+      break;
+    case ctl::kPageNumCheck:
+      SwitchClicked(dialog, id, OEMDEV_FIELD(DateTimePageNo.bPageNo), kPageNumberItem, {&kStartPage, &kStartNum});
+      break;
+    case ctl::kNumberingCheck:
+      SwitchClicked(dialog, id, OEMDEV_FIELD(DateTimePageNo.bNumberingPRN), ctl::kNumberingCheck, {&kNumberingStart});
+      break;
+    case ctl::kStartPageEdit:
+    case ctl::kStartNumEdit:
+    case ctl::kNumberingStartEdit:
+      if (code != EN_CHANGE) return;
+      NumberTyped(dialog, id == ctl::kStartPageEdit ? kStartPage : id == ctl::kStartNumEdit ? kStartNum
+                                                                                           : kNumberingStart);
+      break;
+    case ctl::kDateColorList:
+    case ctl::kPageNumColorList:
+      if (code != CBN_SELENDOK) return;
+      ListChanged(dialog, id, id == ctl::kDateColorList ? OEMDEV_FIELD(DateTimePageNo.nDT_Color) : OEMDEV_FIELD(DateTimePageNo.nPN_PrintNumColor));
+      break;
+    case ctl::kPrintCoverCheck:
+      if (code != BN_CLICKED) return;
+      // The check mark itself is stored at OK; the cover choice now.
+      ListChanged(dialog, ctl::kCoverList, OEMDEV_FIELD(DateTimePageNo.nPN_PrintCover));
+      break;
+    case ctl::kDateEditButton:
+      DateEdit(dialog);
+      break;
+    case ctl::kStartNumButton:
+      if (Popup_PageNumStartNumDlg(dialog, reinterpret_cast<LPARAM>(PopupEdit_Page(dialog))) == IDOK) {
+        PopupEdit_Refresh(dialog);
+        ShowNumber(dialog, ctl::kStartPageEdit, PopupEdit_Settings(dialog)->DateTimePageNo.nPN_StartPage);
+        SetPageNumberLabel(dialog, PopupEdit_Page(dialog), ctl::kStartNumText);
+      }
+      break;
+    default:
+      return;
+  }
+  EditorUpdate(dialog, e);
+}
+
+BOOL EditorDrawItem(HWND dialog, const DRAWITEMSTRUCT* item) {
+  switch (item->CtlID) {
+    case ctl::kDateInfoIcon:
+    case ctl::kPageNumInfoIcon:
+    case ctl::kCoverInfoIcon:
+      ReqDrawStopInfoIconExp(dialog, item->CtlID, item);
+      return TRUE;
+    case ctl::kDatePositionList:
+    case ctl::kPageNumPositionList: {
+      if (item->itemID == UINT(-1) || !item->itemData) return TRUE;
+      const auto* row = reinterpret_cast<const OptionRecord*>(item->itemData);
+      WCHAR text[48] = {};
+      OptionRowText(row, text, 48);
+      DrawItemBackground(item, 0);
+      DrawBitmapListItem32(item, kPositionStrip, kPositionMask, int(2 * OptionRowHead(row).id - 2), text);
+      return TRUE;
+    }
+    case ctl::kDateColorList:
+    case ctl::kPageNumColorList:
+      if (item->itemID != UINT(-1) && item->itemData) DrawOptionRowItem(item);
+      return TRUE;
+  }
+  return FALSE;
+}
+
+const HelpIdPair* EditorHelpPairs(WORD tpl) {
+  static thread_local HelpIdPair pairs[] = {{0, kEditorHelp},           {ctl::kDateCheck, kEditorHelp},
+                                            {ctl::kPageNumCheck, kEditorHelp}, {ctl::kNumberingCheck, kEditorHelp},
+                                            {ctl::kStartPageEdit, kEditorHelp}, {ctl::kStartNumEdit, kEditorHelp},
+                                            {0, 0}};
+  pairs[0].controlId = tpl;
+  return pairs;
+}
+
+INT_PTR RunEditor(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  const Editor e = EditorOf();
+  INT_PTR result = 0;
+  if (PopupEdit_Hooks(e.tpl, dialog, message, wParam, lParam, true, &result)) return result;
+  if (message != WM_INITDIALOG && Sheet_IsPlaceholder(PopupEdit_Page(dialog))) return FALSE;
+  if (PopupEdit_Help(dialog, message, wParam, lParam, EditorHelpPairs(e.tpl), kEditorHelp)) return TRUE;
+  switch (message) {
+    case WM_INITDIALOG:
+      PopupEdit_Open(dialog, lParam);
+      EditorInit(dialog, e);
+      return TRUE;
+    case WM_COMMAND:
+      EditorCommand(dialog, e, LOWORD(wParam), HIWORD(wParam));
+      return TRUE;
+    case WM_DRAWITEM:
+      return EditorDrawItem(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    case WM_MEASUREITEM: {
+      auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      const bool position = m->CtlID == UINT(ctl::kDatePositionList) || m->CtlID == UINT(ctl::kPageNumPositionList);
+      m->itemHeight = position ? 32 : 20;
+      return TRUE;
+    }
+    case WM_DESTROY:
+      PopupEdit_Close(dialog);
+      return FALSE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+WORD DateTimeEditorTemplate(const DeviceDescription* desc) {
+  const LONG type = desc ? desc->DateTimePage_DlgType : 0;
+  return type == 1 ? kEditorType1 : type == 4 ? kEditorNumbering : kEditorShort;
+}
+
+INT_PTR Prc_DateTimeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  INT_PTR result = 0;
+  if (PopupEdit_Hooks(kFormatDialog, dialog, message, wParam, lParam, false, &result)) return result;
+  if (message != WM_INITDIALOG && Sheet_IsPlaceholder(PopupEdit_Page(dialog))) return FALSE;
+  if (PopupEdit_Help(dialog, message, wParam, lParam, kFormatHelpPairs, kFormatHelp)) return TRUE;
+  switch (message) {
+    case WM_INITDIALOG:
+      PopupEdit_Open(dialog, lParam);
+      if (const LocalizedTable* t = FindLocalizedTable("Dlg_DateTimeFormat"))
+        ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(t->rows));
+      FormatShow(dialog);
+      return TRUE;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDOK:
+          if (FormatOk(dialog)) PopupEdit_End(dialog, IDOK);
+          return TRUE;
+        case IDCANCEL:
+          PopupEdit_End(dialog, IDCANCEL);
+          return TRUE;
+      }
+      FormatCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+      return TRUE;
+    case WM_DESTROY:
+      PopupEdit_Close(dialog);
+      return FALSE;
+  }
+  return FALSE;
+}
+
+INT_PTR Prc_DateTimePageEditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return RunEditor(dialog, message, wParam, lParam);
+}
+
+INT_PTR Prc_NumberingEditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return RunEditor(dialog, message, wParam, lParam);
+}

@@ -1,0 +1,70 @@
+// The shape the Stamp page's editor dialogs share: the sheet context in the
+// dialog's user slot, a copy of the settings of the dialog's own taken when it
+// opens (so a dialog opened from another one restores only its own changes),
+// each change judged by the model's rules and put back byte for byte when
+// they refuse it, and Cancel putting the whole settings block back.
+#pragma once
+
+#include <vlmplat/commctrl.h>
+#include <vlmplat/windows.h>
+
+#include <cstring>
+
+#include "model/option_lists.h"
+#include "records/oemdev.h"
+
+struct HelpIdPair;
+
+// WM_INITDIALOG: keeps the sheet context and the copy. The context.
+PROPSHEETPAGEW* PopupEdit_Open(HWND dialog, LPARAM param);
+PROPSHEETPAGEW* PopupEdit_Page(HWND dialog);
+OEMDEV* PopupEdit_Settings(HWND dialog);
+// Ends the dialog with `result`; IDCANCEL first puts the copy back.
+void PopupEdit_End(HWND dialog, INT_PTR result);
+// WM_DESTROY: drops the copy.
+void PopupEdit_Close(HWND dialog);
+// Whether the user may change the sheet's settings.
+bool PopupEdit_Editable(HWND dialog);
+
+// The model's rules for `control` over a change already written; a refusal
+// (100, 101) puts `before` back. True when the change stands.
+bool PopupEdit_Judge(HWND dialog, int control, const OEMDEV& before);
+// Writes a change through `write(OEMDEV&)` and judges it.
+template <typename Write>
+bool PopupEdit_Change(HWND dialog, int control, Write write) {
+  OEMDEV* d = PopupEdit_Settings(dialog);
+  if (!d) return false;
+  OEMDEV before;
+  std::memcpy(&before, d, sizeof before);
+  write(*d);
+  return PopupEdit_Judge(dialog, control, before);
+}
+// The rules over the whole dialog (a refresh).
+void PopupEdit_Refresh(HWND dialog);
+
+// The model library's procedure first, then (when `common`) the drop-down
+// tips; true when the model library took the message (*result its answer).
+bool PopupEdit_Hooks(WORD hookId, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, bool common,
+                     INT_PTR* result);
+// Enables the control when asked and the rules allow it (dialog `rulesId`).
+void PopupEdit_Enable(HWND dialog, WORD rulesId, int control, bool enable);
+void PopupEdit_Show(HWND dialog, int control, bool show);
+// Disables every listed control (zero-ended) while the sheet may not be changed.
+void PopupEdit_ApplyReadOnly(HWND dialog, const int* controls);
+// The Help button, F1 and right clicks.
+bool PopupEdit_Help(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const HelpIdPair* pairs,
+                    DWORD context);
+
+// The rows of a localised option table; null when the table is missing.
+const OptionRecord* StampTable(const char* name);
+// Fills the combo with the table's rows and selects `id` (none when no row has it).
+void PopupEdit_FillList(HWND dialog, int combo, const char* table, LONG id);
+// The id of the combo's selection; false without one.
+bool PopupEdit_ListId(HWND dialog, int combo, LONG* id);
+// The number in an edit within [minimum, maximum]; false otherwise.
+bool PopupEdit_EditNumber(HWND dialog, int edit, LONG minimum, LONG maximum, LONG* value);
+// Cuts the edit's text at its first character that is not a digit (the
+// edit's own change notice then comes back with digits only).
+void PopupEdit_CutToDigits(HWND dialog, int edit);
+// Number of decimal digits of `value` (at least 1).
+int DecimalDigits(LONG value);
