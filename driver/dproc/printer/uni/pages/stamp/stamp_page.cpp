@@ -139,8 +139,15 @@ bool PasswordInPlace(PageCtx& c) {
   return true;
 }
 
+// The type list is there for the driver's own copy protect and for the
+// second type's switch; a list on show is always filled.
+bool CopyProtectTypes() {
+  const LONG cp = CopyProtectSwitch();
+  return cp == kCopyProtectDriver || cp == kCopyProtectTypeSwitch;
+}
+
 void ShowCopyProtectTypes(PageCtx& c) {
-  if (CopyProtectSwitch() != kCopyProtectTypeSwitch || !Present(c.window, ctl::kCopyProtectType)) return;
+  if (!CopyProtectTypes() || !Present(c.window, ctl::kCopyProtectType)) return;
   CopyProtect_FillTypeCombo(c.window, nullptr, ctl::kCopyProtectType);
   CopyProtect_SelectType(c.window, c.page, ctl::kCopyProtectType);
 }
@@ -189,7 +196,7 @@ void Init(PageCtx& c) {
   ShowItem(w, ctl::kHeaderFooterList, desc && desc->HeaderFooterNumberHF && HeaderFooterRows());
   ShowItem(w, ctl::kNumberingSetting, desc && desc->HeaderFooterNumberNum);
   const LONG cp = CopyProtectSwitch();
-  if (cp != kCopyProtectDriver && cp != kCopyProtectTypeSwitch) {
+  if (!CopyProtectTypes()) {
     ShowItem(w, ctl::kCopyProtectType, false);
     // Without the type list the setting button sits right under the check box.
     HWND check = GetDlgItem(w, ctl::kCopyProtectCheck), button = GetDlgItem(w, ctl::kCopyProtectSetting);
@@ -236,10 +243,8 @@ void Fill(PageCtx& c) {
   ResyncWatermarkList(c);
   PageKit_SetCheck(w, ctl::kWatermarkCheck, d.bWmk != 0);
   PageKit_SetCheck(w, ctl::kCopyProtectCheck, d.bCopyProtect != 0);
-  if (CopyProtectSwitch() == kCopyProtectTypeSwitch) {
-    ResetCopyProtectTypeForSpooling(c);
-    ShowCopyProtectTypes(c);
-  }
+  ResetCopyProtectTypeForSpooling(c);
+  ShowCopyProtectTypes(c);
   FillHeaderFooterList(c);
   OverlayGroup_Fill(c);
   PageKit_SetCheck(w, ctl::kDateTimeCheck, d.DateTimePageNo.bDateTime != 0);
@@ -268,7 +273,7 @@ void Update(PageCtx& c) {
   EnableDlgItem(w, ctl::kWatermarkEditButton, d.bWmk != 0);
   OverlayGroup_Update(c);
   if (!HeaderFooterRuledOut()) EnableDlgItem(w, ctl::kHeaderFooterSetting, d.bHeadFooter != 0);
-  if (CopyProtectSwitch() == kCopyProtectTypeSwitch) EnableDlgItem(w, ctl::kCopyProtectType, d.bCopyProtect != 0);
+  if (CopyProtectTypes()) EnableDlgItem(w, ctl::kCopyProtectType, d.bCopyProtect != 0);
   const OemDateTimePageNo& stamps = d.DateTimePageNo;
   EnableDlgItem(w, ctl::kDateTimeSetting, stamps.bDateTime || stamps.bPageNo || stamps.bNumberingPRN);
   if (desc && desc->HeaderFooterNumberNum) EnableDlgItem(w, ctl::kNumberingSetting, d.bNumbering != 0);

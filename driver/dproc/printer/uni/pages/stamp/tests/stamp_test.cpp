@@ -134,6 +134,7 @@ TEST(StampEnables, CopyProtectLayoutByModel) {
     p.sheet->Open();
     EXPECT_TRUE(p.Shown(ctl::kCopyProtectCheck));
     EXPECT_TRUE(p.Shown(ctl::kCopyProtectType));
+    EXPECT_GT(SendMessageW(p.item(ctl::kCopyProtectType), CB_GETCOUNT, 0, 0), 0) << "a list on show is filled";
   }
   {
     Page p(Edits{{"CopyProtect = Driver", "CopyProtect = Enable"}});
