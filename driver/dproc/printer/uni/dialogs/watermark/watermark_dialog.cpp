@@ -20,6 +20,7 @@
 #include "sheetui/hints/hint_pane.h"
 #include "sheetui/hints/stop_icons.h"
 #include "sheetui/pagekit/option_controls.h"
+#include "sheetui/watermarkui/watermark_fit.h"
 #include "sheetui/watermarkui/watermark_sheet.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/easyset/tab_strip.h"
@@ -461,20 +462,8 @@ void Default(HWND dialog, Ctx& c) {
   WatermarkStoredName(name, stored);
   std::memcpy(r.szWmkTitle, stored, sizeof stored);
   std::memcpy(r.szWmkStr, text, sizeof r.szWmkStr - sizeof(WCHAR));
-  if (c.shareFlags == kSharedFlag && c.d->WmkInfo.szKey[0]) {
-    char key[33] = {};
-    std::memcpy(key, c.d->WmkInfo.szKey, sizeof c.d->WmkInfo.szKey);
-    const WatermarkTables& tables = GetWatermarkTables();
-    for (const OemWmkInfo& builtIn : tables.builtIn) {
-      if (!builtIn.szKey[0]) continue;
-      char other[33] = {};
-      std::memcpy(other, builtIn.szKey, sizeof builtIn.szKey);
-      if (lstrcmpiA(key, other) == 0) {
-        std::memcpy(&r, &builtIn, sizeof r);
-        break;
-      }
-    }
-  }
+  if (c.shareFlags == kSharedFlag)
+    if (const OemWmkInfo* builtIn = FindBuiltinWatermark(c.d->WmkInfo.szKey)) std::memcpy(&r, builtIn, sizeof r);
   std::memcpy(&c.d->WmkInfo, &r, sizeof r);
   // The name of the item follows a built-in's.
   if (Count(dialog) && r.szKey[0]) {
@@ -496,6 +485,17 @@ void Ok(HWND dialog, Ctx& c) {
   if (GetWindowTextLengthW(GetDlgItem(dialog, ctl::kWmkText)) &&
       !ValidateText(dialog, c))
     return;
+  // In a plug-in host's sheet the size must fit the text at the sheet's
+  // resolution; the search goes down to 1 point and says what fits.
+  if (!Sheet_IsPropSheetData(c.page)) {
+    LONG dpi = 0;
+    WORD fits = 0;
+    if (FitWatermarkSizes(c.page, *c.d, c.d->WmkInfo, &dpi, &fits)) {
+      PoolMessageBox(dialog, 7, 251, 0, MB_OK | MB_ICONWARNING, dpi, fits);
+      SetFocus(GetDlgItem(dialog, ctl::kWmkSize));
+      return;
+    }
+  }
   const WORD old = c.d->wWmkListPos;
   c.adding = false;
   if (!CommitAndSwitch(dialog, c, old)) {

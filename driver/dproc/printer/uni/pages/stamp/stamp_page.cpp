@@ -8,6 +8,7 @@
 #include <dialog_ids.h>
 
 #include <cstring>
+#include <vector>
 
 #include "dialogs/launch/launch.h"
 #include "model/device_description.h"
@@ -427,9 +428,31 @@ INT_PTR OnHeaderFooterList(PageCtx& c) {
   return 1;
 }
 
+// The sheet's shared built-in watermarks back to their factory records (and
+// their order rows to the factory names). TRUE when one changed.
+bool RestoreBuiltinWatermarks(const PROPSHEETPAGEW* page) {
+  const SheetWatermarks lists = GetSheetWatermarks(page);
+  std::vector<WatermarkRecord> shared(lists.shared, lists.shared + lists.sharedCount);
+  std::vector<WatermarkOrderEntry> order(lists.order, lists.order + lists.orderCount);
+  bool changed = false;
+  for (WatermarkRecord& r : shared) {
+    const WatermarkRecord* factory = FindBuiltinWatermark(r.szKey);
+    if (!factory || std::memcmp(factory, &r, sizeof r) == 0) continue;
+    for (WatermarkOrderEntry& row : order)
+      if (row.bPublic && WMOrder_IsSameWatermark(&row, &r)) WMOrder_FromWatermark(&row, factory, TRUE);
+    std::memcpy(&r, factory, sizeof r);
+    changed = true;
+  }
+  if (!changed) return false;
+  SetSheetSharedWatermarks(page, shared.data(), DWORD(shared.size()));
+  SetSheetWatermarkOrder(page, order.data(), DWORD(order.size()));
+  return true;
+}
+
 // Default: the page's fields from the default settings. The shared
 // watermarks are the printer's, edited by its administrator: Default on a
-// document restores the job's choice only, never the shared list.
+// document restores the job's choice only, never the shared list; on the
+// printing preferences the shared built-ins get their factory records back.
 INT_PTR OnDefault(PageCtx& c) {
   const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(c.page);
   if (!defaults) return 1;
@@ -454,12 +477,14 @@ INT_PTR OnDefault(PageCtx& c) {
   take(ctl::kDateTimeCheck, FieldOf(ctl::kDateTimeCheck));
   take(ctl::kPageNumberCheck, FieldOf(ctl::kPageNumberCheck));
   const BOOL overlayChanged = OverlayGroup_Default(c, *defaults);
-  const bool changed = change.Changed() || overlayChanged;
+  const bool listsChanged =
+      Present(w, ctl::kWatermarkCheck) && !Sheet_IsDocumentMode(c.page) && RestoreBuiltinWatermarks(c.page);
+  const bool changed = change.Changed() || overlayChanged || listsChanged;
   if (changed) DoConstraints(0, w, c.tooltip, 0, -1, 0);
   Fill(c);
   change.Finish();
   if (changed) {
-    if (overlayChanged) Changed(c);
+    if (overlayChanged || listsChanged) Changed(c);
     MyTab_SetResultFlags(w, c.page, 1);
   }
   if (changed || !MyTab_IsHosted(c.page)) RepaintDecorations(c);

@@ -5,6 +5,7 @@
 
 #include "records/sheet_context.h"
 #include "sheetui/pagekit/draw_items.h"
+#include "stores/localize/builders.h"
 #include "stores/sheet/sheet.h"
 
 namespace {
@@ -80,6 +81,18 @@ const FontFaceList* WatermarkSheet_Faces(const PROPSHEETPAGEW* page) {
     native->pFontFaces = list;
   }
   return static_cast<const FontFaceList*>(native->pFontFaces);
+}
+
+const OemWmkInfo* FindBuiltinWatermark(const char* key) {
+  char wanted[33] = {};
+  std::memcpy(wanted, key, 32);
+  if (!wanted[0]) return nullptr;
+  for (const OemWmkInfo& builtIn : GetWatermarkTables().builtIn) {
+    char other[33] = {};
+    std::memcpy(other, builtIn.szKey, sizeof builtIn.szKey);
+    if (other[0] && lstrcmpiA(wanted, other) == 0) return &builtIn;
+  }
+  return nullptr;
 }
 
 void DrawWatermarkListItem(const DRAWITEMSTRUCT* item, bool shared) {

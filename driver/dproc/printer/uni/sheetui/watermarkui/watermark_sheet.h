@@ -32,5 +32,9 @@ const FontFaceList* WatermarkSheet_Faces(const PROPSHEETPAGEW* page);
 // whose name does not begin with "$", "&" or "@", each once.
 void BuildFontFaceList(HDC dc, FontFaceList* list);
 
+// The built-in watermark whose key equals `key` (a record's 32-byte key
+// field), ignoring case; null for an empty key or none.
+const OemWmkInfo* FindBuiltinWatermark(const char* key);
+
 // A watermark list item: the shared or personal icon, then its text.
 void DrawWatermarkListItem(const DRAWITEMSTRUCT* item, bool shared);

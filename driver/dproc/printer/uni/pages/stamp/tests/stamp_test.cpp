@@ -212,20 +212,33 @@ TEST(StampWatermarkList, SelectingTakesTheRecord) {
   EXPECT_FALSE(p.sheet->changed().empty());
 }
 
-// Default on a document's page restores the page's fields but never the
-// printer's shared list.
-TEST(StampDefault, RestoresTheChoiceNotTheSharedList) {
-  Page p;
-  p.d().bWmk = 1;
-  p.d().bHeadFooter = 1;
-  p.sheet->Open();
-  std::vector<WatermarkRecord> shared(p.Lists().shared, p.Lists().shared + p.Lists().sharedCount);
-  shared[0].wSize = 11;
-  SetSheetSharedWatermarks(p.sheet->context(), shared.data(), DWORD(shared.size()));
-  EXPECT_TRUE(VlmClick(p.item(ctl::kDefaultButton)));
-  EXPECT_EQ(p.d().bWmk, 0);
-  EXPECT_EQ(p.d().bHeadFooter, 0);
-  EXPECT_EQ(p.Lists().shared[0].wSize, 11);
+// Default restores the page's fields; on the printing preferences the shared
+// built-ins get their factory records (and names) back, on a document the
+// printer's shared list is left alone.
+TEST(StampDefault, RestoresBuiltinsOnlyOutsideDocuments) {
+  for (LONG mode : {LONG(kSheetModePreferences), LONG(kSheetModeDocument)}) {
+    Page p;
+    p.sheet = std::make_unique<TestSheet>(p.printer, std::vector<std::pair<WORD, DLGPROC>>{{190, kStampPage}}, mode);
+    p.d().bWmk = 1;
+    p.d().bHeadFooter = 1;
+    p.sheet->Open();
+    ASSERT_GT(p.Lists().sharedCount, 0u);
+    ASSERT_NE(p.Lists().shared[0].szKey[0], 0);
+    std::vector<WatermarkRecord> shared(p.Lists().shared, p.Lists().shared + p.Lists().sharedCount);
+    const WatermarkRecord factory = shared[0];
+    shared[0].wSize = 11;
+    std::memcpy(shared[0].szWmkTitle, u"Renamed", sizeof u"Renamed");
+    SetSheetSharedWatermarks(p.sheet->context(), shared.data(), DWORD(shared.size()));
+    std::vector<WatermarkOrderEntry> order(p.Lists().order, p.Lists().order + p.Lists().orderCount);
+    std::memcpy(order[0].szName, u"Renamed", sizeof u"Renamed");
+    SetSheetWatermarkOrder(p.sheet->context(), order.data(), DWORD(order.size()));
+    EXPECT_TRUE(VlmClick(p.item(ctl::kDefaultButton)));
+    EXPECT_EQ(p.d().bWmk, 0);
+    EXPECT_EQ(p.d().bHeadFooter, 0);
+    const bool document = mode == kSheetModeDocument;
+    EXPECT_EQ(p.Lists().shared[0].wSize, document ? 11 : factory.wSize) << mode;
+    EXPECT_EQ(p.Order()[0], document ? u"S:Renamed" : u"S:" + NameAt(factory.szWmkTitle)) << mode;
+  }
 }
 
 // ---- the Watermark Setting dialog ------------------------------------------------------------
