@@ -414,6 +414,38 @@ TEST(WatermarkDialog, CommitRefusesBadItems) {
   }
 }
 
+// A stored watermark with hostile fields (names and text without an end,
+// sizes and places far out of range) opens, shows and is refused at OK
+// without reading past its fields; Cancel leaves the lists as they were.
+TEST(WatermarkDialog, HostileRecordIsRefusedNotRead) {
+  Page p;
+  p.d().bWmk = 1;
+  p.sheet->Open();
+  std::vector<WatermarkRecord> shared(p.Lists().shared, p.Lists().shared + p.Lists().sharedCount);
+  ASSERT_FALSE(shared.empty());
+  WatermarkRecord& bad = shared[0];
+  std::memset(bad.szKey, 'K', sizeof bad.szKey);
+  for (WCHAR* f : {bad.szWmkTitle, bad.szFontName}) std::fill(f, f + 32, u'W');
+  std::fill(bad.szWmkStr, bad.szWmkStr + 129, u'T');
+  bad.wSize = 65535;
+  bad.nAngle = 32767;
+  bad.ptWmkPos = {-2000000000, 2000000000};
+  SetSheetSharedWatermarks(p.sheet->context(), shared.data(), DWORD(shared.size()));
+  std::vector<WatermarkOrderEntry> order(p.Lists().order, p.Lists().order + p.Lists().orderCount);
+  WMOrder_FromWatermark(&order[0], &bad, TRUE);
+  SetSheetWatermarkOrder(p.sheet->context(), order.data(), DWORD(order.size()));
+  p.d().wWmkListPos = 0;
+  const std::vector<std::u16string> before = p.Order();
+  DialogRun run{p, [](HWND dialog) {
+                  VlmSelectItem(GetDlgItem(dialog, ctl::kWmkList), 0);
+                  VlmDrainMessages(0);
+                  VlmQueueMessageBoxAnswer(IDOK);
+                }};
+  run.Run();
+  EXPECT_FALSE(pagetest::Boxes().empty()) << "a size out of range is refused";
+  EXPECT_EQ(p.Order(), before);
+}
+
 // A user without rights on the printer sees shared watermarks read-only and
 // adds personal ones only, up to 20.
 TEST(WatermarkDialog, WithoutRightsAddsPersonalUpToTwenty) {
