@@ -3,7 +3,11 @@
 // bits pick the list (shared, personal, order) and the rest the value number
 // (0: the count). Reading must stay within the sheet's limits, place every
 // record once in the order, and installing the built-ins must keep every
-// record the stored list held.
+// record the stored list held. The input's last byte counts the bytes
+// before it that are, instead of stores, a run of the Watermark Setting
+// dialog's list operations (add, delete, move, rename, share) on the list
+// read: the lists OK makes of it keep the sheet's caps and every order row
+// names a record of them.
 #include <vlmplat/windows.h>
 
 #include <cstdint>
@@ -13,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/watermark/watermark_dialog.h"
 #include "stores/localize/builders.h"
 #include "spool/driver_package.h"
 #include "spool/spool.h"
@@ -47,6 +52,94 @@ HKEY UserKey(bool order) {
   return key;
 }
 
+// The dialog's list operations on the items read, one byte each (the op in
+// the low bits, its argument in the rest), then the lists OK would store.
+void RunListOperations(const uint8_t* ops, size_t count, const WatermarkRecord* shared, DWORD s,
+                       const WatermarkRecord* mine, DWORD p, const WatermarkOrderEntry* order, DWORD n) {
+  std::vector<WatermarkItem> items;
+  for (DWORD e = 0; e < n; ++e) {
+    WatermarkItem item{};
+    item.shared = order[e].bPublic ? 1 : 0;
+    const WatermarkRecord* list = item.shared ? shared : mine;
+    for (DWORD i = 0; i < (item.shared ? s : p); ++i)
+      if (WMOrder_IsSameWatermark(&order[e], &list[i])) {
+        item.record = list[i];
+        break;
+      }
+    items.push_back(item);
+  }
+  DWORD position = 0;
+  const bool mayShare = count && (ops[0] & 0x80);
+  for (size_t k = 0; k < count && k < 256; ++k) {
+    const uint8_t op = ops[k] & 7, arg = ops[k] >> 3;
+    DWORD sharedCount = 0, personalCount = 0;
+    for (const WatermarkItem& item : items) ++(item.shared ? sharedCount : personalCount);
+    const WatermarkEnables allowed = WatermarkDlgEnables(
+        {items.empty(), mayShare, !items.empty() && items[position].shared != 0,
+         !items.empty() && items[position].shared && items[position].record.szKey[0], sharedCount, personalCount,
+         position});
+    std::vector<const WatermarkItem*> view;
+    for (const WatermarkItem& item : items) view.push_back(&item);
+    switch (op) {
+      case 0:  // New Add with a name of the argument
+        if (!allowed.newAdd) break;
+        {
+          WatermarkItem item{};
+          item.shared = WatermarkNewItemShared(mayShare, sharedCount);
+          if (item.shared ? sharedCount >= kMaxSharedWatermarks : personalCount >= kMaxUserWatermarks) abort();
+          WCHAR name[32] = {u'n', WCHAR(u'A' + arg), 0};
+          if (WatermarkNameTaken(view.data(), DWORD(view.size()), DWORD(-1), name)) break;
+          std::memcpy(item.record.szWmkTitle, name, sizeof name);
+          items.push_back(item);
+          position = DWORD(items.size() - 1);
+        }
+        break;
+      case 1:
+        if (items.empty() || !allowed.remove || !allowed.editing) break;
+        items.erase(items.begin() + position);
+        if (position >= items.size() && position) --position;
+        break;
+      case 2:
+        if (allowed.up) std::swap(items[position], items[position - 1]), --position;
+        break;
+      case 3:
+        if (allowed.down) std::swap(items[position], items[position + 1]), ++position;
+        break;
+      case 4:
+        if (!items.empty()) position = arg % items.size();
+        break;
+      case 5:  // Sharing
+        if (allowed.sharing) items[position].shared = !items[position].shared;
+        break;
+      default: {  // rename: a name that stores as another's is refused
+        if (items.empty() || !allowed.editing) break;
+        std::vector<WCHAR> typed(40 + arg % 30, WCHAR(u'a' + arg % 3));
+        typed.back() = 0;
+        if (WatermarkNameTaken(view.data(), DWORD(view.size()), position, typed.data())) break;
+        WCHAR stored[32];
+        WatermarkStoredName(typed.data(), stored);
+        std::memcpy(items[position].record.szWmkTitle, stored, sizeof stored);
+        break;
+      }
+    }
+  }
+  std::vector<const WatermarkItem*> view;
+  for (const WatermarkItem& item : items) view.push_back(&item);
+  std::vector<WatermarkRecord> outShared(kMaxSharedWatermarks), outMine(kMaxUserWatermarks);
+  std::vector<WatermarkOrderEntry> outOrder(kMaxWatermarkOrder);
+  DWORD s2 = 0, p2 = 0, n2 = 0;
+  WatermarkListsFromItems(view.data(), DWORD(view.size()), outShared.data(), &s2, outMine.data(), &p2,
+                          outOrder.data(), &n2);
+  if (s2 > kMaxSharedWatermarks || p2 > kMaxUserWatermarks || n2 != s2 + p2) abort();
+  for (DWORD e = 0; e < n2; ++e) {
+    const bool isPublic = outOrder[e].bPublic != 0;
+    const WatermarkRecord* list = isPublic ? outShared.data() : outMine.data();
+    bool found = false;
+    for (DWORD i = 0; i < (isPublic ? s2 : p2) && !found; ++i) found = WMOrder_IsSameWatermark(&outOrder[e], &list[i]);
+    if (!found) abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -75,7 +168,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Name(name, 2, n);
     RegDeleteValueW(order, name);
   }
-  for (size_t at = 0, stores = 0; at + 3 <= size && stores < 64; ++stores) {
+  const size_t opCount = size ? (data[size - 1] < size - 1 ? data[size - 1] : size - 1) : 0;
+  const uint8_t* ops = data + (size ? size - 1 - opCount : 0);
+  size = size ? size - 1 - opCount : 0;
+  size_t at = 0;
+  for (size_t stores = 0; at + 3 <= size && stores < 64; ++stores) {
     const BYTE target = data[at];
     DWORD length = data[at + 1] | DWORD(data[at + 2]) << 8;
     at += 3;
@@ -105,14 +202,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (DWORD e = 0; e < n; ++e) {
     const bool isPublic = entries[e].bPublic != 0;
     const WatermarkRecord* list = isPublic ? shared : mine;
-    bool found = false;
-    for (DWORD i = 0; i < (isPublic ? s : p) && !found; ++i)
-      if (WMOrder_IsSameWatermark(&entries[e], &list[i]) && !placed[(isPublic ? 0 : s) + i]) {
+    bool found = false, named = false;
+    for (DWORD i = 0; i < (isPublic ? s : p) && !found; ++i) {
+      if (!WMOrder_IsSameWatermark(&entries[e], &list[i])) continue;
+      named = true;
+      if (!placed[(isPublic ? 0 : s) + i]) {
         placed[(isPublic ? 0 : s) + i] = 1;
         found = true;
       }
-    if (!found) abort();
+    }
+    // Two stored records an entry cannot tell apart (one key, or one title
+    // without a key) are named by the same entry; each still has its row.
+    if (!found && !named) abort();
   }
+  RunListOperations(ops, opCount, shared, s, mine, p, entries, n);
   if (entries) LocalFree(entries);
 
   // Installing the built-ins keeps the records a readable list held.

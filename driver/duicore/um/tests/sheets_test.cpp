@@ -405,11 +405,10 @@ TEST_F(SheetLibrary, CancelWithAnsweringPagesWritesNothing) {
 }
 
 TEST_F(SheetLibrary, MissingPageProcedureAnswersOne) {
-  Attach(false);  // the real UI library has no Stamp page procedure yet
+  Attach(false);  // the real UI library, asked for a page procedure it does not export
   for (UINT message : {UINT{WM_INITDIALOG}, UINT{WM_NOTIFY}, UINT{WM_COMMAND}}) {
-    EXPECT_EQ(UdcPageDlgProc(nullptr, message, 0, 0, "Prc_DocWOProc"), 1) << message;
+    EXPECT_EQ(UdcPageDlgProc(nullptr, message, 0, 0, "NoSuchExport"), 1) << message;
   }
-  EXPECT_EQ(UdcPageDlgProc(nullptr, WM_INITDIALOG, 0, 0, "NoSuchExport"), 1);
   EXPECT_NE(UdcPageTrampoline(100), nullptr);
   EXPECT_EQ(UdcPageTrampoline(999), nullptr);
 }

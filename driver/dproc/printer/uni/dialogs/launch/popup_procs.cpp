@@ -17,6 +17,7 @@
 #include "dialogs/acquisition/acquisition_dialog.h"
 #include "dialogs/version/version_info.h"
 #include "dialogs/easyset/easyset_dialogs.h"
+#include "dialogs/watermark/watermark_dialog.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ const ProcRow kProcs[] = {
     {"Prc_PspCAdjustDlgProc", Prc_PspCAdjustDlgProc},
     {"Prc_CopySecurityCAdjustDlgProc", Prc_CopySecurityCAdjustDlgProc},
     {"Prc_CopySecurityDlgProc", Prc_CopySecurityDlgProc},
+    {"Prc_WatermarkDlgProc", Prc_WatermarkDlgProc},
 };
 
 }  // namespace

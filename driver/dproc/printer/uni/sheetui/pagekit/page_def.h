@@ -36,6 +36,7 @@ enum class ControlKind : BYTE {
   Button,   // a push button (popups, Default)
   Pane,     // preview pane, settings icon grid, hint text
   Foreign,  // not on this template (a frame of a page that hosts it); help only
+  List,     // a list box
 };
 
 // PageControl::flags

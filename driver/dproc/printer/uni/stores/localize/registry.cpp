@@ -35,6 +35,7 @@ constexpr T MakeRow(const char* key, LONG id) {
   return row;
 }
 #define OROW(T, key, id) MakeRow<T>(key, id)
+#define NROW(T, key, id, name) MakeNamedRow<T>(key, id, name)
 #define OEND(T) MakeRow<T>("", 0)
 constexpr DispStringItem MakeItem(DWORD id, const char* key) {
   DispStringItem item{};
@@ -50,6 +51,14 @@ constexpr DispStringItem MakeItem(DWORD id, const char* key) {
 #define TABLE(var, T, ...)                 \
   const T var##BuiltIn[] = {__VA_ARGS__};  \
   T var[sizeof(var##BuiltIn) / sizeof(T)] = {__VA_ARGS__};
+
+// A row with the name it shows until the description names it.
+template <typename T>
+constexpr T MakeNamedRow(const char* key, LONG id, const char16_t* name) {
+  T row = MakeRow<T>(key, id);
+  for (int i = 0; name[i] != 0 && i < 47; ++i) row.displayName[i] = name[i];
+  return row;
+}
 
 // ---- display-string tables -----------------------------------------------------------------------
 TABLE(gProperty0, DispStringItem, DCAPTION("EasySetDefaults"), DCAPTION("EasySetUntitled"),
@@ -367,6 +376,11 @@ TABLE(gBackCover, Row144, OROW(Row144, "Blank_BCover", 1), OROW(Row144, "Print_S
 TABLE(gBackCover2, Row144, OROW(Row144, "Blank_BCover_PJL", 4), OROW(Row144, "Print_BCover_PJL", 5), OEND(Row144))
 TABLE(gSeparatePage, Row144, OROW(Row144, "HeaderEachJob", 1), OROW(Row144, "HeaderEachCopy", 2),
       OROW(Row144, "TrailerEachCopy", 3), OEND(Row144))
+// The watermark's font style and frame in Watermark Setting.
+TABLE(gWmStyle, Row144, NROW(Row144, "WM_Style_R", 1, u"Regular"), NROW(Row144, "WM_Style_I", 2, u"Italic"),
+      NROW(Row144, "WM_Style_B", 3, u"Bold"), NROW(Row144, "WM_Style_BI", 4, u"Bold Italic"), OEND(Row144))
+TABLE(gWmBox, Row144, NROW(Row144, "WM_NoBox", 1, u"None"), NROW(Row144, "WM_Circle", 2, u"Circle"),
+      NROW(Row144, "WM_Square", 3, u"Square"), OEND(Row144))
 
 #define DISP(name, var) \
   LocalizedTable{name, TableKind::DispStrings, reinterpret_cast<BYTE*>(var), reinterpret_cast<const BYTE*>(var##BuiltIn), \
@@ -475,6 +489,8 @@ const LocalizedTable kTables[] = {
     OPTS("BackCover", gBackCover, 1),
     OPTS("BackCover.2", gBackCover2, 1),
     OPTS("SeparatePage", gSeparatePage, 1),
+    OPTS("WM_Style", gWmStyle, 1),
+    OPTS("WM_Box", gWmBox, 1),
     LocalizedTable{nullptr, TableKind::Options, nullptr, nullptr, 0, 0, 0, 0},
 };
 

@@ -321,6 +321,35 @@ void SetSheetInterSheetLists(const PROPSHEETPAGEW* page, InterSheetList* const l
   }
 }
 
+SheetWatermarks GetSheetWatermarks(const PROPSHEETPAGEW* page) {
+  SheetWatermarks lists;
+  Cache c;
+  if (!Open(page, c, false)) return lists;
+  // A damaged count never reaches past the blocks.
+  auto capped = [](DWORD count, DWORD limit) { return count < limit ? count : limit; };
+  if (c.native->pSharedWmks) {
+    lists.shared = Records(c.native->pSharedWmks);
+    lists.sharedCount = capped(c.work->nSharedWmks, kMaxSharedWatermarks);
+  }
+  if (c.native->pUserWmks) {
+    lists.user = Records(c.native->pUserWmks);
+    lists.userCount = capped(c.work->nUserWmks, kMaxUserWatermarks);
+  }
+  if (c.native->pWmkOrder) {
+    lists.order = reinterpret_cast<const WatermarkOrderEntry*>(c.native->pWmkOrder);
+    lists.orderCount = capped(c.work->nWmkOrder, kMaxWatermarkOrder);
+  }
+  return lists;
+}
+
+const WatermarkRecord* FindOrderedWatermark(const SheetWatermarks& lists, const WatermarkOrderEntry& row) {
+  const WatermarkRecord* list = row.bPublic ? lists.shared : lists.user;
+  const DWORD count = row.bPublic ? lists.sharedCount : lists.userCount;
+  for (DWORD i = 0; list && i < count; ++i)
+    if (WMOrder_IsSameWatermark(&row, &list[i])) return &list[i];
+  return nullptr;
+}
+
 // ---- the stored watermark ----------------------------------------------------------------------
 
 void Wmk_CheckFontFace(WatermarkRecord* record) {

@@ -35,6 +35,20 @@ void SetSheetWatermarkOrder(const PROPSHEETPAGEW* page, const WatermarkOrderEntr
 // Replaces each of the ten lists whose new pointer is not null by a copy.
 void SetSheetInterSheetLists(const PROPSHEETPAGEW* page, InterSheetList* const lists[10]);
 
+// The sheet's watermark lists as loaded (null and 0 where a list is not).
+struct SheetWatermarks {
+  const WatermarkRecord* shared = nullptr;
+  DWORD sharedCount = 0;
+  const WatermarkRecord* user = nullptr;
+  DWORD userCount = 0;
+  const WatermarkOrderEntry* order = nullptr;
+  DWORD orderCount = 0;
+};
+SheetWatermarks GetSheetWatermarks(const PROPSHEETPAGEW* page);
+// The first record of the list an order row names (shared or personal) that
+// the row matches; null when there is none.
+const WatermarkRecord* FindOrderedWatermark(const SheetWatermarks& lists, const WatermarkOrderEntry& row);
+
 // Brings wWmkListPos and WmkInfo of `oemdev` in step with the sheet's lists.
 void Sheet_SyncWmkListPos(const PROPSHEETPAGEW* page, OEMDEV* oemdev);
 // Replaces the record's font face by "Arial" when no TrueType font of that

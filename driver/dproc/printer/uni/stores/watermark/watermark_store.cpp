@@ -140,11 +140,13 @@ LONG FindUnplaced(const WatermarkOrderEntry& entry, const WatermarkRecord* list,
 
 BOOL WMOrder_IsSameWatermark(const WatermarkOrderEntry* entry, const WatermarkRecord* record) {
   if (!entry || !record) return FALSE;
-  if (entry->szKey[0]) return strncmp(entry->szKey, record->szKey, sizeof entry->szKey) == 0;
+  // An entry keeps 31 characters of the key and of the title (it is made
+  // that way): a record whose field fills all 32 is still its own entry's.
+  if (entry->szKey[0]) return strncmp(entry->szKey, record->szKey, sizeof entry->szKey - 1) == 0;
   if (record->szKey[0]) return FALSE;
   // The packed records may lie at odd addresses: the titles are compared
   // unit by unit through copies.
-  for (size_t i = 0; i < 32; ++i) {
+  for (size_t i = 0; i < 31; ++i) {
     WCHAR a, b;
     memcpy(&a, reinterpret_cast<const BYTE*>(entry->szName) + 2 * i, 2);
     memcpy(&b, reinterpret_cast<const BYTE*>(record->szWmkTitle) + 2 * i, 2);

@@ -53,6 +53,7 @@ inline bool KindFits(ControlKind kind, const std::string& control) {
     case ControlKind::Spin: return has("updown");
     case ControlKind::Button: return has("BS_PUSHBUTTON");
     case ControlKind::Pane: return has("SS_OWNERDRAW") || has("EDIT");
+    case ControlKind::List: return has("LISTBOX");
     case ControlKind::Foreign: return false;
   }
   return false;

@@ -269,6 +269,7 @@ inline bool ControlKindFits(ControlKind kind, const std::string& control) {
     case ControlKind::Spin: return has("updown");
     case ControlKind::Button: return has("BS_PUSHBUTTON") || has("BS_DEFPUSHBUTTON");
     case ControlKind::Pane: return has("SS_OWNERDRAW") || has("EDIT") || has("BS_OWNERDRAW");
+    case ControlKind::List: return has("LISTBOX");
     case ControlKind::Foreign: return false;
   }
   return false;

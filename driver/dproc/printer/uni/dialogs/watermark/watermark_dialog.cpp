@@ -1,0 +1,929 @@
+// Watermark Setting: the list of the sheet's watermarks (each item owns a
+// copy of its record and its shared flag), the working copy of the current
+// item in the settings' WmkInfo, and the commit that checks the working copy
+// before another item becomes current.
+#include "dialogs/watermark/watermark_dialog.h"
+
+#include <dialog_ids.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "model/device_description.h"
+#include "model/option_lists.h"
+#include "records/sheet_context.h"
+#include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/combotips/combotips.h"
+#include "sheetui/hints/hint_pane.h"
+#include "sheetui/hints/stop_icons.h"
+#include "sheetui/pagekit/option_controls.h"
+#include "sheetui/watermarkui/watermark_fit.h"
+#include "sheetui/watermarkui/watermark_sheet.h"
+#include "stores/dispstr/dispstr.h"
+#include "stores/easyset/tab_strip.h"
+#include "stores/localize/builders.h"
+#include "stores/localize/tables.h"
+#include "stores/modeldefs/model_defaults.h"
+#include "stores/sheet/sheet.h"
+#include "stores/sheetcache/sheet_lists.h"
+#include "state/state.h"
+#include "stores/inputrules/inputrules.h"
+#include "stores/uiquery/ui_query.h"
+#include "stores/watermark/watermark_store.h"
+#include "uikit/mdlib/model_calls.h"
+#include "uikit/msgbox/msgbox.h"
+#include "uikit/numtext/numtext.h"
+#include "uikit/uictl/uictl.h"
+
+namespace {
+
+constexpr WORD kDialogId = 111;
+constexpr UINT kSwitchToSelected = WM_USER + 512;
+constexpr DWORD kSharedFlag = 0x20, kPersonalFlag = 0x40;
+constexpr LONG kMinSize = 7, kMaxSize = 600, kMinAngle = -180, kMaxAngle = 180, kMinPos = -100, kMaxPos = 100;
+constexpr DWORD kNameUnits = 32, kTextUnits = 129;
+
+struct Ctx {
+  const PROPSHEETPAGEW* page = nullptr;
+  OEMDEV* d = nullptr;
+  DWORD shareFlags = 0;
+  bool mayShare = false;
+  bool adding = false;
+  bool filling = false;  // the dialog writes its own controls
+  bool editable = true;
+};
+
+std::map<HWND, std::unique_ptr<Ctx>>& Contexts() {
+  static std::map<HWND, std::unique_ptr<Ctx>> contexts;
+  return contexts;
+}
+Ctx* CtxOf(HWND dialog) {
+  auto it = Contexts().find(dialog);
+  return it == Contexts().end() ? nullptr : it->second.get();
+}
+
+HWND List(HWND dialog) { return GetDlgItem(dialog, ctl::kWmkList); }
+DWORD Count(HWND dialog) {
+  const LRESULT n = SendMessageW(List(dialog), LB_GETCOUNT, 0, 0);
+  return n > 0 ? DWORD(n) : 0;
+}
+WatermarkItem* ItemAt(HWND dialog, DWORD index) {
+  const LRESULT data = SendMessageW(List(dialog), LB_GETITEMDATA, index, 0);
+  return data == LB_ERR || data == 0 ? nullptr : reinterpret_cast<WatermarkItem*>(data);
+}
+std::vector<WatermarkItem*> Items(HWND dialog) {
+  std::vector<WatermarkItem*> items;
+  for (DWORD i = 0; i < Count(dialog); ++i)
+    if (WatermarkItem* item = ItemAt(dialog, i)) items.push_back(item);
+  return items;
+}
+LONG Selected(HWND dialog) { return LONG(SendMessageW(List(dialog), LB_GETCURSEL, 0, 0)); }
+
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+void SetCheck(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
+
+// The text of a list item (the name the user sees, typed or stored).
+void ItemText(HWND dialog, DWORD index, WCHAR (&out)[64]) {
+  std::memset(out, 0, sizeof out);
+  const LRESULT length = SendMessageW(List(dialog), LB_GETTEXTLEN, index, 0);
+  if (length > 0 && length < 64) SendMessageW(List(dialog), LB_GETTEXT, index, reinterpret_cast<LPARAM>(out));
+}
+
+void InsertItem(HWND dialog, DWORD index, LPCWSTR text, WatermarkItem* item) {
+  const LRESULT at = SendMessageW(List(dialog), LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(text));
+  if (at >= 0) SendMessageW(List(dialog), LB_SETITEMDATA, WPARAM(at), reinterpret_cast<LPARAM>(item));
+}
+
+void RecordName(const WatermarkRecord& r, WCHAR (&out)[kNameUnits + 1]) {
+  std::memset(out, 0, sizeof out);
+  std::memcpy(out, r.szWmkTitle, sizeof r.szWmkTitle);
+}
+
+void Counts(HWND dialog, DWORD* shared, DWORD* personal) {
+  *shared = *personal = 0;
+  for (WatermarkItem* item : Items(dialog)) ++*(item->shared ? shared : personal);
+}
+
+const OptionRecord* OptionTable(const char* name) {
+  const LocalizedTable* t = FindLocalizedTable(name);
+  return t && t->kind == TableKind::Options ? reinterpret_cast<const OptionRecord*>(t->rows) : nullptr;
+}
+
+void MarkChanged(HWND dialog, Ctx& c) {
+  SendMessageW(GetParent(dialog), PSM_CHANGED, 0, 0);
+  EasySet_MarkChanged(dialog, c.d);
+}
+
+LONG Constraints(HWND dialog, int control) { return DoConstraints(0, dialog, dialog, DWORD(control), -1, 0); }
+bool Refused(LONG result) { return result == CST_RESULT_NO || result == CST_RESULT_REFUSED; }
+
+WatermarkRecord NewTemplate() {
+  WatermarkRecord r;
+  std::memcpy(&r, &GetWatermarkTables().newTemplate, sizeof r);
+  return r;
+}
+
+// ---- showing the working copy ----------------------------------------------------------------
+
+void SetNumber(HWND dialog, Ctx& c, int id, LONG value) {
+  c.filling = true;
+  WCHAR text[16];
+  wsprintfW(text, u"%d", int(value));
+  SetDlgItemTextW(dialog, id, text);
+  c.filling = false;
+}
+
+void SelectFace(HWND dialog, const WatermarkRecord& r) {
+  WCHAR face[33] = {};
+  std::memcpy(face, r.szFontName, sizeof r.szFontName);
+  const LRESULT at = SendDlgItemMessageW(dialog, ctl::kWmkFont, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(face));
+  SendDlgItemMessageW(dialog, ctl::kWmkFont, CB_SETCURSEL, at >= 0 ? WPARAM(at) : WPARAM(-1), 0);
+}
+
+void RefreshPreview(HWND dialog, Ctx& c) {
+  WatermarkSheet_Refresh(c.page, *c.d, c.d->WmkInfo);
+  InvalidateRect(GetDlgItem(dialog, ctl::kWmkPreview), nullptr, FALSE);
+}
+
+void ShowValues(HWND dialog, Ctx& c) {
+  const WatermarkRecord& r = c.d->WmkInfo;
+  WCHAR name[kNameUnits + 1];
+  RecordName(r, name);
+  WCHAR text[kTextUnits + 1] = {};
+  std::memcpy(text, r.szWmkStr, sizeof r.szWmkStr);
+  c.filling = true;
+  // A name being typed is shown as typed: the list item holds it.
+  if (Count(dialog) && c.d->wWmkListPos < Count(dialog)) {
+    WCHAR typed[64];
+    ItemText(dialog, c.d->wWmkListPos, typed);
+    SetDlgItemTextW(dialog, ctl::kWmkName, typed);
+  } else {
+    SetDlgItemTextW(dialog, ctl::kWmkName, name);
+  }
+  SetDlgItemTextW(dialog, ctl::kWmkText, text);
+  c.filling = false;
+  SetNumber(dialog, c, ctl::kWmkX, r.ptWmkPos.x);
+  SetNumber(dialog, c, ctl::kWmkY, r.ptWmkPos.y);
+  SetNumber(dialog, c, ctl::kWmkAngle, r.nAngle);
+  SetNumber(dialog, c, ctl::kWmkSize, r.wSize);
+  SendDlgItemMessageW(dialog, ctl::kWmkXBar, TBM_SETPOS, TRUE, r.ptWmkPos.x);
+  SendDlgItemMessageW(dialog, ctl::kWmkYBar, TBM_SETPOS, TRUE, -r.ptWmkPos.y);
+  SendDlgItemMessageW(dialog, ctl::kWmkDensity, TBM_SETPOS, TRUE, 255 - LONG(GetRValue(r.crColor)));
+  SelectFace(dialog, r);
+  PageKit_SelectId(dialog, ctl::kWmkStyle, r.nStyle);
+  PageKit_SelectId(dialog, ctl::kWmkFrame, r.wFrame);
+  SetCheck(dialog, ctl::kWmkTransparent, r.bBkGrnd != 0);
+  SetCheck(dialog, ctl::kWmkFirstPageOnly, r.bFstPg != 0);
+  SetCheck(dialog, ctl::kWmkRepeat, r.bMultiStamp != 0);
+  SetCheck(dialog, ctl::kWmkSharing, c.shareFlags == kSharedFlag);
+  InvalidateRect(GetDlgItem(dialog, ctl::kWmkSwatch), nullptr, FALSE);
+  RefreshPreview(dialog, c);
+}
+
+// ---- enable rules ----------------------------------------------------------------------------
+
+constexpr int kEditing[] = {ctl::kWmkName,      ctl::kWmkText,         ctl::kWmkFont,   ctl::kWmkStyle,
+                            ctl::kWmkColor,     ctl::kWmkDensity,      ctl::kWmkSize,   ctl::kWmkSizeSpin,
+                            ctl::kWmkFrame,     ctl::kWmkTransparent,  ctl::kWmkFirstPageOnly, ctl::kWmkRepeat,
+                            ctl::kWmkXBar,      ctl::kWmkYBar,         ctl::kWmkX,      ctl::kWmkXSpin,
+                            ctl::kWmkY,         ctl::kWmkYSpin,        ctl::kWmkCenter, ctl::kWmkAngle,
+                            ctl::kWmkAngleSpin, ctl::kDefaultButton};
+
+void Enable(HWND dialog, int id, bool on) {
+  HWND item = GetDlgItem(dialog, id);
+  if (!item) return;
+  // A control that loses its enabled state with the focus passes the focus on.
+  if (!on && GetFocus() == item) {
+    EnableWindow(item, FALSE);
+    if (HWND next = GetNextDlgTabItem(dialog, item, id == ctl::kWmkDown)) SetFocus(next);
+    return;
+  }
+  EnableWindow(item, on ? TRUE : FALSE);
+}
+
+void UpdateStates(HWND dialog, Ctx& c) {
+  WatermarkListState s{};
+  s.empty = Count(dialog) == 0;
+  s.mayShare = c.mayShare;
+  s.current = c.shareFlags == kSharedFlag;
+  s.builtIn = s.current && c.d->WmkInfo.szKey[0] != 0;
+  Counts(dialog, &s.shared, &s.personal);
+  s.position = c.d->wWmkListPos;
+  const WatermarkEnables e = WatermarkDlgEnables(s);
+  if (!c.editable) {
+    for (int id : kEditing) Enable(dialog, id, false);
+    for (int id : {ctl::kWmkSharing, ctl::kWmkNewAdd, ctl::kWmkDelete, ctl::kWmkUp, ctl::kWmkDown, ctl::kWmkList})
+      Enable(dialog, id, false);
+    return;
+  }
+  for (int id : kEditing) Enable(dialog, id, e.editing);
+  Enable(dialog, ctl::kWmkDelete, e.editing && e.remove);
+  Enable(dialog, ctl::kWmkSharing, e.sharing);
+  SetCheck(dialog, ctl::kWmkSharing, s.current);
+  Enable(dialog, ctl::kWmkNewAdd, e.newAdd);
+  Enable(dialog, ctl::kWmkUp, e.up);
+  Enable(dialog, ctl::kWmkDown, e.down);
+}
+
+// ---- items -----------------------------------------------------------------------------------
+
+// The item at wWmkListPos becomes the working copy (see the commit for the
+// way back).
+void LoadItem(HWND dialog, Ctx& c) {
+  const DWORD n = Count(dialog);
+  if (n && c.d->wWmkListPos >= n) {
+    c.d->wWmkListPos = 0;
+    MarkChanged(dialog, c);
+  }
+  WatermarkItem* item = n ? ItemAt(dialog, c.d->wWmkListPos) : nullptr;
+  if (!item) return;
+  WCHAR typed[64];
+  ItemText(dialog, c.d->wWmkListPos, typed);
+  if (std::memcmp(&item->record, &c.d->WmkInfo, sizeof(WatermarkRecord)) != 0 && (typed[0] || c.adding))
+    std::memcpy(&c.d->WmkInfo, &item->record, sizeof(WatermarkRecord));
+  c.shareFlags = item->shared ? kSharedFlag : kPersonalFlag;
+  SendMessageW(List(dialog), LB_SETCURSEL, c.d->wWmkListPos, 0);
+}
+
+LONG EditNumber(HWND dialog, int id, bool* ok) {
+  WCHAR text[16] = {};
+  GetDlgItemTextW(dialog, id, text, 16);
+  *ok = false;
+  if (!text[0]) return 0;
+  LONG value = 0;
+  int i = text[0] == u'-' ? 1 : 0;
+  if (!text[i]) return 0;
+  for (; text[i]; ++i) {
+    if (text[i] < u'0' || text[i] > u'9' || value > 100000) return 0;
+    value = value * 10 + (text[i] - u'0');
+  }
+  *ok = true;
+  return text[0] == u'-' ? -value : value;
+}
+
+bool InRange(HWND dialog, int id, LONG lo, LONG hi) {
+  bool ok = false;
+  const LONG v = EditNumber(dialog, id, &ok);
+  return ok && v >= lo && v <= hi;
+}
+
+bool Fail(HWND dialog, int focus, LONG textSlot, LONG extraSlot, LONG lo = 0, LONG hi = 0) {
+  PoolMessageBox(dialog, 1, textSlot, extraSlot, MB_OK | MB_ICONWARNING, lo, hi);
+  SetFocus(GetDlgItem(dialog, focus));
+  return false;
+}
+
+// Every field of the working copy, in the order the user reads them.
+bool FieldsValid(HWND dialog) {
+  if (GetWindowTextLengthW(GetDlgItem(dialog, ctl::kWmkText)) == 0) return Fail(dialog, ctl::kWmkText, 3, 141);
+  if (SendDlgItemMessageW(dialog, ctl::kWmkFont, CB_GETCURSEL, 0, 0) < 0) return Fail(dialog, ctl::kWmkFont, 0, 0);
+  if (!InRange(dialog, ctl::kWmkSize, kMinSize, kMaxSize))
+    return Fail(dialog, ctl::kWmkSize, 2, 70, kMinSize, kMaxSize);
+  if (SendDlgItemMessageW(dialog, ctl::kWmkStyle, CB_GETCURSEL, 0, 0) < 0) return Fail(dialog, ctl::kWmkStyle, 0, 0);
+  if (!InRange(dialog, ctl::kWmkAngle, kMinAngle, kMaxAngle))
+    return Fail(dialog, ctl::kWmkAngle, 2, 71, kMinAngle, kMaxAngle);
+  if (SendDlgItemMessageW(dialog, ctl::kWmkFrame, CB_GETCURSEL, 0, 0) < 0) return Fail(dialog, ctl::kWmkFrame, 0, 0);
+  if (!InRange(dialog, ctl::kWmkX, kMinPos, kMaxPos)) return Fail(dialog, ctl::kWmkX, 2, 72, kMinPos, kMaxPos);
+  if (!InRange(dialog, ctl::kWmkY, kMinPos, kMaxPos)) return Fail(dialog, ctl::kWmkY, 2, 72, kMinPos, kMaxPos);
+  return true;
+}
+
+// The working copy goes back into its item, checked, and item `next`
+// becomes current. FALSE (the old item loaded again) when a check fails.
+bool CommitAndSwitch(HWND dialog, Ctx& c, DWORD next) {
+  const DWORD n = Count(dialog);
+  if (n == 0) return true;
+  WCHAR typed[64] = {};
+  GetDlgItemTextW(dialog, ctl::kWmkName, typed, 64);
+  if (!typed[0] && !c.adding) {
+    Fail(dialog, ctl::kWmkName, 3, 140);
+    return false;
+  }
+  const std::vector<WatermarkItem*> items = Items(dialog);
+  std::vector<WatermarkItem> named(items.size());
+  std::vector<const WatermarkItem*> view(items.size());
+  for (DWORD i = 0; i < items.size(); ++i) {
+    named[i] = *items[i];
+    WCHAR text[64];
+    ItemText(dialog, i, text);
+    WCHAR stored[32];
+    WatermarkStoredName(text, stored);
+    std::memcpy(named[i].record.szWmkTitle, stored, sizeof stored);
+    view[i] = &named[i];
+  }
+  if (typed[0] && WatermarkNameTaken(view.data(), DWORD(view.size()), c.d->wWmkListPos, typed)) {
+    PoolMessageBoxText(dialog, 1, 4, 180, MB_OK | MB_ICONWARNING, typed, nullptr);
+    SetFocus(GetDlgItem(dialog, ctl::kWmkName));
+    return false;
+  }
+  WCHAR stored[32];
+  WatermarkStoredName(typed, stored);
+  std::memcpy(c.d->WmkInfo.szWmkTitle, stored, sizeof stored);
+  if (WatermarkItem* item = ItemAt(dialog, c.d->wWmkListPos)) {
+    std::memcpy(&item->record, &c.d->WmkInfo, sizeof(WatermarkRecord));
+    item->shared = c.shareFlags == kSharedFlag ? 1 : 0;
+  }
+  if (!FieldsValid(dialog)) {
+    LoadItem(dialog, c);
+    return false;
+  }
+  if (WatermarkItem* item = ItemAt(dialog, next)) {
+    std::memcpy(&c.d->WmkInfo, &item->record, sizeof(WatermarkRecord));
+    c.d->wWmkListPos = WORD(next);
+    c.shareFlags = item->shared ? kSharedFlag : kPersonalFlag;
+  }
+  return true;
+}
+
+// After a switch: the rules may refuse the new item.
+void SettleSwitch(HWND dialog, Ctx& c, WORD old) {
+  if (Refused(Constraints(dialog, ctl::kWmkList))) {
+    c.d->wWmkListPos = old;
+    LoadItem(dialog, c);
+  }
+  SendMessageW(List(dialog), LB_SETCURSEL, c.d->wWmkListPos, 0);
+  ShowValues(dialog, c);
+  UpdateStates(dialog, c);
+}
+
+void SwitchToSelected(HWND dialog, Ctx& c) {
+  const LONG at = Selected(dialog);
+  if (at < 0 || DWORD(at) == c.d->wWmkListPos) return;
+  const WORD old = c.d->wWmkListPos;
+  c.adding = false;
+  if (!CommitAndSwitch(dialog, c, DWORD(at))) {
+    SendMessageW(List(dialog), LB_SETCURSEL, c.d->wWmkListPos, 0);
+    ShowValues(dialog, c);
+    UpdateStates(dialog, c);
+    return;
+  }
+  SettleSwitch(dialog, c, old);
+}
+
+void FillList(HWND dialog, Ctx& c) {
+  const SheetWatermarks lists = GetSheetWatermarks(c.page);
+  for (DWORD i = 0; i < lists.orderCount; ++i) {
+    auto* item = new (std::nothrow) WatermarkItem{};
+    if (!item) break;
+    item->shared = lists.order[i].bPublic ? 1 : 0;
+    if (const WatermarkRecord* r = FindOrderedWatermark(lists, lists.order[i])) item->record = *r;
+    WCHAR name[kNameUnits + 1] = {};
+    std::memcpy(name, lists.order[i].szName, sizeof lists.order[i].szName);
+    InsertItem(dialog, i, name, item);
+  }
+}
+
+void FreeItems(HWND dialog) {
+  for (WatermarkItem* item : Items(dialog)) delete item;
+  SendMessageW(List(dialog), LB_RESETCONTENT, 0, 0);
+}
+
+// ---- buttons ---------------------------------------------------------------------------------
+
+void Move(HWND dialog, Ctx& c, int step) {
+  const LONG from = LONG(c.d->wWmkListPos), to = from + step;
+  if (to < 0 || DWORD(to) >= Count(dialog)) return;
+  WCHAR text[64];
+  ItemText(dialog, DWORD(from), text);
+  WatermarkItem* item = ItemAt(dialog, DWORD(from));
+  SendMessageW(List(dialog), LB_DELETESTRING, WPARAM(from), 0);
+  InsertItem(dialog, DWORD(to), text, item);
+  c.d->wWmkListPos = WORD(to);
+  SendMessageW(List(dialog), LB_SETCURSEL, WPARAM(to), 0);
+  UpdateStates(dialog, c);
+}
+
+void NewAdd(HWND dialog, Ctx& c) {
+  const WORD old = c.d->wWmkListPos;
+  c.adding = false;
+  if (!CommitAndSwitch(dialog, c, old)) {
+    ShowValues(dialog, c);
+    return;
+  }
+  if (Refused(Constraints(dialog, ctl::kWmkList))) {
+    c.d->wWmkListPos = old;
+    LoadItem(dialog, c);
+  }
+  DWORD shared = 0, personal = 0;
+  Counts(dialog, &shared, &personal);
+  auto* item = new (std::nothrow) WatermarkItem{};
+  if (!item) return;
+  item->shared = WatermarkNewItemShared(c.mayShare, shared);
+  item->record = NewTemplate();
+  const DWORD at = Count(dialog);
+  InsertItem(dialog, at, u"", item);
+  c.d->wWmkListPos = WORD(at);
+  c.adding = true;
+  LoadItem(dialog, c);
+  ShowValues(dialog, c);
+  UpdateStates(dialog, c);
+  SetFocus(GetDlgItem(dialog, ctl::kWmkName));
+  Constraints(dialog, ctl::kWmkList);
+}
+
+void Delete(HWND dialog, Ctx& c) {
+  const DWORD at = c.d->wWmkListPos;
+  WatermarkItem* item = ItemAt(dialog, at);
+  if (!item) return;
+  WCHAR name[64];
+  ItemText(dialog, at, name);
+  if (PoolMessageBoxText(dialog, 5, 6, 320, MB_YESNO | MB_ICONQUESTION, name, nullptr) != IDYES) return;
+  SendMessageW(List(dialog), LB_DELETESTRING, at, 0);
+  delete item;
+  c.adding = false;
+  const DWORD n = Count(dialog);
+  if (n == 0) {
+    c.d->wWmkListPos = 0;
+    c.d->WmkInfo = NewTemplate();
+    c.shareFlags = kPersonalFlag;
+  } else {
+    c.d->wWmkListPos = WORD(at < n ? at : n - 1);
+    WatermarkItem* now = ItemAt(dialog, c.d->wWmkListPos);
+    std::memcpy(&c.d->WmkInfo, &now->record, sizeof(WatermarkRecord));
+    c.shareFlags = now->shared ? kSharedFlag : kPersonalFlag;
+    SendMessageW(List(dialog), LB_SETCURSEL, c.d->wWmkListPos, 0);
+  }
+  ShowValues(dialog, c);
+  Constraints(dialog, 0);
+  Constraints(dialog, ctl::kWmkList);
+  UpdateStates(dialog, c);
+  if (!IsWindowEnabled(GetFocus())) SetFocus(List(dialog));
+}
+
+void Default(HWND dialog, Ctx& c) {
+  WatermarkRecord r = NewTemplate();
+  WCHAR name[64] = {}, text[kTextUnits + 1] = {};
+  GetDlgItemTextW(dialog, ctl::kWmkName, name, 64);
+  GetDlgItemTextW(dialog, ctl::kWmkText, text, kTextUnits);
+  WCHAR stored[32];
+  WatermarkStoredName(name, stored);
+  std::memcpy(r.szWmkTitle, stored, sizeof stored);
+  std::memcpy(r.szWmkStr, text, sizeof r.szWmkStr - sizeof(WCHAR));
+  if (c.shareFlags == kSharedFlag)
+    if (const OemWmkInfo* builtIn = FindBuiltinWatermark(c.d->WmkInfo.szKey)) std::memcpy(&r, builtIn, sizeof r);
+  std::memcpy(&c.d->WmkInfo, &r, sizeof r);
+  // The name of the item follows a built-in's.
+  if (Count(dialog) && r.szKey[0]) {
+    WCHAR title[kNameUnits + 1];
+    RecordName(r, title);
+    WatermarkItem* item = ItemAt(dialog, c.d->wWmkListPos);
+    SendMessageW(List(dialog), LB_DELETESTRING, c.d->wWmkListPos, 0);
+    InsertItem(dialog, c.d->wWmkListPos, title, item);
+    SendMessageW(List(dialog), LB_SETCURSEL, c.d->wWmkListPos, 0);
+  }
+  Constraints(dialog, 0);
+  ShowValues(dialog, c);
+  UpdateStates(dialog, c);
+}
+
+bool ValidateText(HWND dialog, Ctx& c);
+
+void Ok(HWND dialog, Ctx& c) {
+  if (GetWindowTextLengthW(GetDlgItem(dialog, ctl::kWmkText)) &&
+      !ValidateText(dialog, c))
+    return;
+  // In a plug-in host's sheet the size must fit the text at the sheet's
+  // resolution; the search goes down to 1 point and says what fits.
+  if (!Sheet_IsPropSheetData(c.page)) {
+    LONG dpi = 0;
+    WORD fits = 0;
+    if (FitWatermarkSizes(c.page, *c.d, c.d->WmkInfo, &dpi, &fits)) {
+      PoolMessageBox(dialog, 7, 251, 0, MB_OK | MB_ICONWARNING, dpi, fits);
+      SetFocus(GetDlgItem(dialog, ctl::kWmkSize));
+      return;
+    }
+  }
+  const WORD old = c.d->wWmkListPos;
+  c.adding = false;
+  if (!CommitAndSwitch(dialog, c, old)) {
+    ShowValues(dialog, c);
+    return;
+  }
+  if (Refused(Constraints(dialog, ctl::kWmkList))) {
+    c.d->wWmkListPos = old;
+    LoadItem(dialog, c);
+    ShowValues(dialog, c);
+    return;
+  }
+  const std::vector<WatermarkItem*> items = Items(dialog);
+  std::vector<WatermarkRecord> shared(kMaxSharedWatermarks), personal(kMaxUserWatermarks);
+  std::vector<WatermarkOrderEntry> order(kMaxWatermarkOrder);
+  DWORD s = 0, p = 0, o = 0;
+  WatermarkListsFromItems(items.data(), DWORD(items.size()), shared.data(), &s, personal.data(), &p, order.data(), &o);
+  SetSheetSharedWatermarks(c.page, shared.data(), s);
+  SetSheetUserWatermarks(c.page, personal.data(), p);
+  SetSheetWatermarkOrder(c.page, order.data(), o);
+  if (DeviceDescription* desc = GetDeviceDescription()) {
+    desc->QualityScratchValue = 0;
+    desc->QualityScratchIndex = 0;
+  }
+  EndDialog(dialog, IDOK);
+}
+
+// ---- immediate changes -----------------------------------------------------------------------
+
+void OnNameTyped(HWND dialog, Ctx& c) {
+  if (c.filling || !Count(dialog)) return;
+  WCHAR typed[64] = {}, shown[64];
+  GetDlgItemTextW(dialog, ctl::kWmkName, typed, 64);
+  const DWORD at = c.d->wWmkListPos;
+  ItemText(dialog, at, shown);
+  if (lstrcmpW(typed, shown) == 0) return;
+  WatermarkItem* item = ItemAt(dialog, at);
+  SendMessageW(List(dialog), LB_DELETESTRING, at, 0);
+  InsertItem(dialog, at, typed, item);
+  SendMessageW(List(dialog), LB_SETCURSEL, at, 0);
+}
+
+void OnTextTyped(HWND dialog, Ctx& c) {
+  if (c.filling) return;
+  WCHAR text[kTextUnits + 1] = {};
+  GetDlgItemTextW(dialog, ctl::kWmkText, text, kTextUnits);
+  std::memset(c.d->WmkInfo.szWmkStr, 0, sizeof c.d->WmkInfo.szWmkStr);
+  std::memcpy(c.d->WmkInfo.szWmkStr, text, sizeof c.d->WmkInfo.szWmkStr - sizeof(WCHAR));
+  RefreshPreview(dialog, c);
+}
+
+// A number typed into an edit: cut at its first character that is neither a
+// digit nor a leading minus, stored only within its range.
+void OnNumberTyped(HWND dialog, Ctx& c, int id) {
+  if (c.filling) return;
+  WCHAR text[16] = {};
+  GetDlgItemTextW(dialog, id, text, 16);
+  if (id != ctl::kWmkSize) {
+    c.filling = true;
+    TruncateToNumericText(dialog, id, text, TRUE, FALSE);
+    c.filling = false;
+  }
+  bool ok = false;
+  const LONG v = EditNumber(dialog, id, &ok);
+  if (!ok) return;
+  WatermarkRecord& r = c.d->WmkInfo;
+  switch (id) {
+    case ctl::kWmkSize:
+      if (v >= kMinSize && v <= kMaxSize) r.wSize = WORD(v);
+      break;
+    case ctl::kWmkAngle:
+      if (v >= kMinAngle && v <= kMaxAngle) r.nAngle = SHORT(v);
+      break;
+    case ctl::kWmkX:
+      if (v < kMinPos || v > kMaxPos) return;
+      r.ptWmkPos.x = v;
+      SendDlgItemMessageW(dialog, ctl::kWmkXBar, TBM_SETPOS, TRUE, v);
+      break;
+    case ctl::kWmkY:
+      if (v < kMinPos || v > kMaxPos) return;
+      r.ptWmkPos.y = v;
+      SendDlgItemMessageW(dialog, ctl::kWmkYBar, TBM_SETPOS, TRUE, -v);
+      break;
+    default: return;
+  }
+  RefreshPreview(dialog, c);
+}
+
+// A list choice: stored, then tested; a refusal puts the old value back.
+void OnListChoice(HWND dialog, Ctx& c, int id) {
+  WatermarkRecord& r = c.d->WmkInfo;
+  const WatermarkRecord before = r;
+  if (id == ctl::kWmkFont) {
+    const LRESULT at = SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0);
+    WCHAR face[80] = {};
+    if (at < 0 || SendDlgItemMessageW(dialog, id, CB_GETLBTEXTLEN, at, 0) >= 80) return;
+    SendDlgItemMessageW(dialog, id, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(face));
+    std::memset(r.szFontName, 0, sizeof r.szFontName);
+    std::memcpy(r.szFontName, face, sizeof r.szFontName - sizeof(WCHAR));
+  } else {
+    const OptionRecord* row = PageKit_SelectedRow(dialog, id);
+    if (!row) return;
+    if (id == ctl::kWmkStyle) r.nStyle = SHORT(row->id);
+    else r.wFrame = WORD(row->id);
+  }
+  if (Refused(Constraints(dialog, id))) {
+    r = before;
+    ShowValues(dialog, c);
+    return;
+  }
+  RefreshPreview(dialog, c);
+}
+
+void OnSwitch(HWND dialog, Ctx& c, int id) {
+  WatermarkRecord& r = c.d->WmkInfo;
+  BYTE* field = id == ctl::kWmkTransparent ? &r.bBkGrnd : id == ctl::kWmkFirstPageOnly ? &r.bFstPg : &r.bMultiStamp;
+  const BYTE old = *field;
+  *field = Checked(dialog, id) ? 1 : 0;
+  if (Refused(Constraints(dialog, id))) {
+    *field = old;
+    SetCheck(dialog, id, old != 0);
+    return;
+  }
+  if (*field != old) MarkChanged(dialog, c);
+  if (id != ctl::kWmkFirstPageOnly) RefreshPreview(dialog, c);
+}
+
+void OnSharing(HWND dialog, Ctx& c) {
+  WatermarkItem* item = ItemAt(dialog, c.d->wWmkListPos);
+  const DWORD oldFlags = c.shareFlags;
+  const LONG oldShared = item ? item->shared : 0;
+  const bool on = Checked(dialog, ctl::kWmkSharing);
+  c.shareFlags = on ? kSharedFlag : kPersonalFlag;
+  if (item) item->shared = on ? 1 : 0;
+  if (Refused(Constraints(dialog, ctl::kWmkSharing))) {
+    c.shareFlags = oldFlags;
+    if (item) item->shared = oldShared;
+  }
+  InvalidateRect(List(dialog), nullptr, FALSE);
+  UpdateStates(dialog, c);
+}
+
+bool ValidateText(HWND dialog, Ctx& c) {
+  return ValidateFieldText(dialog, const_cast<PROPSHEETPAGEW*>(c.page), ctl::kWmkText, FALSE, 0, 0, 128) != 0;
+}
+
+// ---- set-up ------------------------------------------------------------------------------------
+
+void FillFonts(HWND dialog, Ctx& c) {
+  const FontFaceList* faces = WatermarkSheet_Faces(c.page);
+  for (const FontFaceNode* node = faces ? faces->head : nullptr; node; node = node->next)
+    SendDlgItemMessageW(dialog, ctl::kWmkFont, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(node->faceName));
+}
+
+void SetRanges(HWND dialog, Ctx& c) {
+  const LONG limit = Sheet_GetContextFlag(c.page) ? 60 : 30;
+  SendDlgItemMessageW(dialog, ctl::kWmkName, EM_LIMITTEXT, WPARAM(limit), 0);
+  LimitEditText(dialog, nullptr, ctl::kWmkText, limit);
+  SendDlgItemMessageW(dialog, ctl::kWmkX, EM_LIMITTEXT, 4, 0);
+  SendDlgItemMessageW(dialog, ctl::kWmkY, EM_LIMITTEXT, 4, 0);
+  SendDlgItemMessageW(dialog, ctl::kWmkAngle, EM_LIMITTEXT, 4, 0);
+  SendDlgItemMessageW(dialog, ctl::kWmkSize, EM_LIMITTEXT, 3, 0);
+  for (int bar : {ctl::kWmkXBar, ctl::kWmkYBar}) {
+    SendDlgItemMessageW(dialog, bar, TBM_SETRANGEMIN, FALSE, kMinPos);
+    SendDlgItemMessageW(dialog, bar, TBM_SETRANGEMAX, TRUE, kMaxPos);
+    SendDlgItemMessageW(dialog, bar, TBM_SETPAGESIZE, 0, 10);
+    SendDlgItemMessageW(dialog, bar, TBM_SETLINESIZE, 0, 1);
+  }
+  SendDlgItemMessageW(dialog, ctl::kWmkDensity, TBM_SETRANGE, TRUE, MAKELONG(0, 255));
+  SendDlgItemMessageW(dialog, ctl::kWmkDensity, TBM_SETPAGESIZE, 0, 32);
+  SendDlgItemMessageW(dialog, ctl::kWmkDensity, TBM_SETTICFREQ, 32, 0);
+  SendDlgItemMessageW(dialog, ctl::kWmkXSpin, UDM_SETRANGE32, WPARAM(kMinPos), kMaxPos);
+  SendDlgItemMessageW(dialog, ctl::kWmkYSpin, UDM_SETRANGE32, WPARAM(kMinPos), kMaxPos);
+  SendDlgItemMessageW(dialog, ctl::kWmkAngleSpin, UDM_SETRANGE32, WPARAM(kMinAngle), kMaxAngle);
+  SendDlgItemMessageW(dialog, ctl::kWmkSizeSpin, UDM_SETRANGE32, WPARAM(kMinSize), kMaxSize);
+}
+
+bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
+  OEMDEV* d = page ? Sheet_GetOEMDEV(page) : nullptr;
+  OEMDEV* saved = page ? Sheet_GetSavedOEMDEV(page) : nullptr;
+  if (!d || !saved) return false;
+  auto& slot = Contexts()[dialog];
+  slot.reset(new Ctx);
+  Ctx& c = *slot;
+  c.page = page;
+  c.d = d;
+  c.editable = Sheet_IsEditable(page) != FALSE;
+  WCHAR printer[261] = {};
+  GetPrinterNameText(Sheet_GetPrinter(page), printer, 261);
+  c.mayShare = HasPrinterAdminAccess(printer) &&
+               !(Sheet_IsDocumentMode(page) && IsPrinterConnection(Sheet_GetPrinter(page)));
+  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(page));
+  if (const LocalizedTable* t = FindLocalizedTable("Dlg_Watermark"); t && t->rows && t->kind == TableKind::DispStrings)
+    ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(t->rows));
+  StoreStopIconRectExp(dialog);
+  DoConstraints(0, dialog, dialog, 0, -1, 0);
+  DispHintControl(dialog, page, kDialogId);
+  std::memcpy(saved, d, sizeof(OEMDEV));
+  if (UIWorkArea* work = Sheet_GetWorkArea(page)) {
+    bool known = false;
+    for (size_t i = 0; i < sizeof work->crCustom / sizeof(COLORREF); ++i) known |= work->crCustom[i] == d->WmkInfo.crColor;
+    if (!known) work->crCustom[0] = d->WmkInfo.crColor;
+  }
+  if (GetSheetWatermarks(page).orderCount == 0) d->WmkInfo = NewTemplate();
+  RefreshPreview(dialog, c);
+  for (int id : {ctl::kWmkColorLabel, ctl::kWmkColor}) {
+    ShowDlgItem(dialog, id, FALSE);
+    EnableDlgItem(dialog, id, FALSE);
+  }
+  SetRanges(dialog, c);
+  FillList(dialog, c);
+  FillFonts(dialog, c);
+  PageKit_FillOptionCombo(dialog, ctl::kWmkStyle, OptionTable("WM_Style"));
+  PageKit_FillOptionCombo(dialog, ctl::kWmkFrame, OptionTable("WM_Box"));
+  LoadItem(dialog, c);
+  ShowValues(dialog, c);
+  UpdateStates(dialog, c);
+  Constraints(dialog, ctl::kWmkList);
+  CbListTip_SheetAlloc(page, dialog, 1);
+  CbListTip_SheetSubclass(page, dialog, ctl::kWmkFont);
+  return true;
+}
+
+void OnCancel(HWND dialog, Ctx& c) {
+  if (const OEMDEV* saved = Sheet_GetSavedOEMDEV(c.page)) std::memcpy(c.d, saved, sizeof(OEMDEV));
+  EndDialog(dialog, IDCANCEL);
+}
+
+constexpr HelpIdPair kHelp[] = {{ctl::kWmkTransparent, 5030}, {ctl::kWmkFirstPageOnly, 5040},
+                                {ctl::kWmkRepeat, 5050},      {0, 0}};
+
+INT_PTR OnCommand(HWND dialog, Ctx& c, int id, WORD code) {
+  switch (id) {
+    case IDOK: Ok(dialog, c); return TRUE;
+    case IDCANCEL: OnCancel(dialog, c); return TRUE;
+    case 9: ShowHelp(dialog, HELP_CONTEXT, 5000); return TRUE;
+    default: break;
+  }
+  if (!c.editable) return FALSE;
+  switch (id) {
+    case ctl::kWmkList:
+      if (code == LBN_SELCHANGE) PostMessageW(dialog, kSwitchToSelected, 0, 0);
+      return TRUE;
+    case ctl::kWmkName:
+      if (code == EN_CHANGE) OnNameTyped(dialog, c);
+      return TRUE;
+    case ctl::kWmkText:
+      if (code == EN_CHANGE) OnTextTyped(dialog, c);
+      return TRUE;
+    case ctl::kWmkSize:
+    case ctl::kWmkAngle:
+    case ctl::kWmkX:
+    case ctl::kWmkY:
+      if (code == EN_CHANGE) OnNumberTyped(dialog, c, id);
+      return TRUE;
+    case ctl::kWmkFont:
+      if (code == CBN_CLOSEUP) CbListTip_SheetDestroyTip(c.page);
+      [[fallthrough]];
+    case ctl::kWmkStyle:
+    case ctl::kWmkFrame:
+      if (code == CBN_SELENDOK) OnListChoice(dialog, c, id);
+      return TRUE;
+    default: break;
+  }
+  if (code != BN_CLICKED) return FALSE;
+  switch (id) {
+    case ctl::kWmkUp: Move(dialog, c, -1); return TRUE;
+    case ctl::kWmkDown: Move(dialog, c, 1); return TRUE;
+    case ctl::kWmkNewAdd: NewAdd(dialog, c); return TRUE;
+    case ctl::kWmkDelete: Delete(dialog, c); return TRUE;
+    case ctl::kDefaultButton: Default(dialog, c); return TRUE;
+    case ctl::kWmkCenter:
+      SetDlgItemTextW(dialog, ctl::kWmkX, u"0");
+      SetDlgItemTextW(dialog, ctl::kWmkY, u"0");
+      return TRUE;
+    case ctl::kWmkTransparent:
+    case ctl::kWmkFirstPageOnly:
+    case ctl::kWmkRepeat: OnSwitch(dialog, c, id); return TRUE;
+    case ctl::kWmkSharing: OnSharing(dialog, c); return TRUE;
+    default: return FALSE;
+  }
+}
+
+void OnScroll(HWND dialog, Ctx& c, HWND bar) {
+  if (!c.editable) return;
+  const int id = GetDlgCtrlID(bar);
+  const LONG pos = LONG(SendMessageW(bar, TBM_GETPOS, 0, 0));
+  if (id == ctl::kWmkDensity) {
+    const BYTE grey = BYTE(255 - pos);
+    c.d->WmkInfo.crColor = RGB(grey, grey, grey);
+    InvalidateRect(GetDlgItem(dialog, ctl::kWmkSwatch), nullptr, FALSE);
+    RefreshPreview(dialog, c);
+  } else if (id == ctl::kWmkXBar) {
+    SetNumber(dialog, c, ctl::kWmkX, pos);
+    c.d->WmkInfo.ptWmkPos.x = pos;
+    RefreshPreview(dialog, c);
+  } else if (id == ctl::kWmkYBar) {
+    SetNumber(dialog, c, ctl::kWmkY, -pos);
+    c.d->WmkInfo.ptWmkPos.y = -pos;
+    RefreshPreview(dialog, c);
+  }
+}
+
+BOOL OnDrawItem(HWND dialog, Ctx& c, const DRAWITEMSTRUCT* item) {
+  switch (int(item->CtlID)) {
+    case ctl::kWmkList: {
+      const auto* entry = reinterpret_cast<const WatermarkItem*>(item->itemData);
+      const bool valid = item->itemID != UINT(-1) && entry && item->itemData != ULONG_PTR(LB_ERR);
+      DrawWatermarkListItem(item, valid && entry->shared);
+      // Windows selects an owner-drawn item by drawing it: the switch to the
+      // newly selected item follows the draw.
+      if ((item->itemAction & ODA_SELECT) && (item->itemState & ODS_SELECTED) && item->itemID != c.d->wWmkListPos)
+        PostMessageW(dialog, kSwitchToSelected, 0, 0);
+      return TRUE;
+    }
+    case ctl::kWmkSwatch: {
+      const BYTE grey = GetRValue(c.d->WmkInfo.crColor);
+      HBRUSH brush = CreateSolidBrush(RGB(grey, grey, grey));
+      HGDIOBJ oldBrush = SelectObject(item->hDC, brush);
+      HGDIOBJ oldPen = SelectObject(item->hDC, GetStockObject(BLACK_PEN));
+      Rectangle(item->hDC, item->rcItem.left, item->rcItem.top, item->rcItem.right, item->rcItem.bottom);
+      SelectObject(item->hDC, oldPen);
+      SelectObject(item->hDC, oldBrush);
+      DeleteObject(brush);
+      return TRUE;
+    }
+    case ctl::kWmkPreview:
+      DrawWatermarkPreview(WatermarkSheet_Drawing(c.page), dialog, ctl::kWmkPreview, c.d);
+      return TRUE;
+    default: ReqDrawStopInfoIconExp(dialog, item->CtlID, item); return TRUE;
+  }
+}
+
+}  // namespace
+
+WatermarkEnables WatermarkDlgEnables(const WatermarkListState& s) {
+  WatermarkEnables e{};
+  const bool A = s.mayShare, C = s.current, K = s.builtIn;
+  e.editing = !s.empty && (!C || A);
+  e.sharing = A && (C ? s.personal < kMaxUserWatermarks && !K : s.shared < kMaxSharedWatermarks) &&
+              (s.shared != 0 || s.personal > 0);
+  e.newAdd = A ? (s.shared < kMaxSharedWatermarks || s.personal < kMaxUserWatermarks) : s.personal < kMaxUserWatermarks;
+  e.remove = (!C || (A && !K)) && (s.shared != 0 || s.personal > 0);
+  e.up = s.position > 0;
+  e.down = s.position + 1 < s.shared + s.personal;
+  return e;
+}
+
+void WatermarkStoredName(LPCWSTR typed, WCHAR (&out)[32]) {
+  std::memset(out, 0, sizeof out);
+  for (int i = 0; typed && typed[i] && i < 31; ++i) out[i] = typed[i];
+}
+
+bool WatermarkNameTaken(const WatermarkItem* const* items, DWORD count, DWORD self, LPCWSTR typed) {
+  WCHAR name[32];
+  WatermarkStoredName(typed, name);
+  for (DWORD i = 0; i < count; ++i) {
+    if (i == self || !items[i]) continue;
+    WCHAR other[32];
+    WCHAR title[33] = {};
+    std::memcpy(title, items[i]->record.szWmkTitle, sizeof items[i]->record.szWmkTitle);
+    WatermarkStoredName(title, other);
+    if (std::memcmp(name, other, sizeof name) == 0) return true;
+  }
+  return false;
+}
+
+LONG WatermarkNewItemShared(bool mayShare, DWORD shared) { return mayShare && shared < kMaxSharedWatermarks ? 1 : 0; }
+
+void WatermarkListsFromItems(const WatermarkItem* const* items, DWORD count, WatermarkRecord* shared,
+                             DWORD* sharedCount, WatermarkRecord* personal, DWORD* personalCount,
+                             WatermarkOrderEntry* order, DWORD* orderCount) {
+  *sharedCount = *personalCount = *orderCount = 0;
+  for (DWORD i = 0; i < count; ++i) {
+    const WatermarkItem* item = items[i];
+    if (!item) continue;
+    if (item->shared ? *sharedCount >= kMaxSharedWatermarks : *personalCount >= kMaxUserWatermarks) continue;
+    if (item->shared) shared[(*sharedCount)++] = item->record;
+    else personal[(*personalCount)++] = item->record;
+    if (*orderCount < kMaxWatermarkOrder) WMOrder_FromWatermark(&order[(*orderCount)++], &item->record, item->shared);
+  }
+}
+
+INT_PTR CALLBACK Prc_WatermarkDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  BOOL handled = FALSE;
+  const LRESULT answer = ModelLib_DlgProc(kDialogId, dialog, message, wParam, lParam, &handled);
+  if (handled) return answer;
+  CommonDlgPreProc(dialog, message, wParam, lParam);
+  Ctx* c = CtxOf(dialog);
+  switch (message) {
+    case WM_INITDIALOG:
+      if (!OnInit(dialog, reinterpret_cast<const PROPSHEETPAGEW*>(lParam))) EndDialog(dialog, IDCANCEL);
+      return TRUE;
+    case WM_COMMAND: return c ? OnCommand(dialog, *c, LOWORD(wParam), HIWORD(wParam)) : FALSE;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (c && lParam) OnScroll(dialog, *c, reinterpret_cast<HWND>(lParam));
+      return TRUE;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (!c || !header || header->code != UINT(UDN_DELTAPOS)) return FALSE;
+      const auto* delta = reinterpret_cast<const NMUPDOWN*>(lParam);
+      if (header->idFrom == UINT_PTR(ctl::kWmkXSpin))
+        SendDlgItemMessageW(dialog, ctl::kWmkXBar, TBM_SETPOS, TRUE, delta->iPos + delta->iDelta);
+      else if (header->idFrom == UINT_PTR(ctl::kWmkYSpin))
+        SendDlgItemMessageW(dialog, ctl::kWmkYBar, TBM_SETPOS, TRUE, -(delta->iPos + delta->iDelta));
+      return FALSE;
+    }
+    case kSwitchToSelected:
+      if (c && c->editable) SwitchToSelected(dialog, *c);
+      return TRUE;
+    case WM_DRAWITEM: return c ? OnDrawItem(dialog, *c, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) : FALSE;
+    case WM_MEASUREITEM: {
+      auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (measure && (measure->CtlID == UINT(ctl::kWmkColor) || measure->CtlID == UINT(ctl::kWmkStyle) ||
+                      measure->CtlID == UINT(ctl::kWmkFrame))) {
+        measure->itemHeight = 16;
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WM_HELP:
+    case WM_CONTEXTMENU: return ShowDialogContextHelp(message, wParam, lParam, kHelp);
+    case WM_DESTROY:
+      if (c) CbListTip_SheetUnsubclass(c->page, dialog);
+      FreeItems(dialog);
+      Contexts().erase(dialog);
+      return FALSE;
+    default: return FALSE;
+  }
+}

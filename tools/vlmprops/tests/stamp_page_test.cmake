@@ -1,0 +1,50 @@
+# The Stamp page of the printing preferences on the build's own driver
+# folder, as a user meets it: the watermark switched on, a personal
+# watermark added in Watermark Setting and OK stores it; the next job an
+# application prints carries its text; the sheet opened again shows it
+# chosen and changes nothing. Cancel in Watermark Setting leaves every file of the system root
+# as it was.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(add "tab Overlay\nclick 1208\nclick 1255\nclick 1602\ntype 1677 Mine\ntype 1678 PRIVATE\nclick 1581\n")
+file(WRITE ${WORK}/personal.txt "${add}picture watermark-dialog\nok\npicture stamp-page\nok\n")
+file(WRITE ${WORK}/look.txt "tab Overlay\nok\n")
+file(WRITE ${WORK}/cancelled.txt "${add}cancel\ncancel\n")
+file(WRITE ${WORK}/one-page.job "document Stamped\npage 1\n")
+include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
+
+run(stored personal --script ${WORK}/personal.txt --shots ${WORK}/shots)
+expect("${personal}" "result ok\n")
+expect("${personal}" "bWmk 1\n")
+expect("${personal}" "WmkInfo.szWmkTitle \"Mine\"\n")
+expect("${personal}" "WmkInfo.szWmkStr \"PRIVATE\"\n")
+foreach(picture watermark-dialog stamp-page)
+  if(NOT EXISTS ${WORK}/shots/${picture}.png)
+    message(FATAL_ERROR "no picture ${picture}")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/stored
+                        ${PRINT} -d ${DRIVER} -o ${WORK}/job.prn ${WORK}/one-page.job
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}")
+endif()
+execute_process(COMMAND ${DUMP} ${WORK}/job.prn RESULT_VARIABLE rc OUTPUT_VARIABLE dump)
+expect("${dump}" "TextData=\"PRIVATE\"")
+
+# Opened again, the page finds the stored choice in the sheet's lists and
+# changes nothing.
+run(stored again --script ${WORK}/look.txt)
+expect("${again}" "result ok\n")
+expect_not("${again}" "WmkInfo")
+expect_not("${again}" "bWmk")
+
+run(cancelled first --script ${WORK}/look.txt)
+root_digest(cancelled before)
+run(cancelled dialog --script ${WORK}/cancelled.txt)
+expect("${dialog}" "result cancel\n")
+root_digest(cancelled after)
+if(NOT before STREQUAL after)
+  message(FATAL_ERROR "Cancel changed the system root:\n${before}\n---\n${after}")
+endif()
