@@ -12,6 +12,7 @@
 #include "dialogs/acquisition/acquisition_dialog.h"
 #include "dialogs/version/version_info.h"
 #include "dialogs/easyset/easyset_dialogs.h"
+#include "dialogs/overlay/overlay_dialogs.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ const ProcRow kProcs[] = {
     {"Prc_DepartmentSettingDlgProc", Prc_DepartmentSettingDlgProc},
     {"Prc_EmailSettingDlgProc", Prc_EmailSettingDlgProc},
     {"Prc_ChkBlankRatioDlgProc", Prc_ChkBlankRatioDlgProc},
+    {"Prc_OverlayInfoDlgProc", Prc_OverlayInfoDlgProc},
+    {"Prc_OverlayFormMgrDlgProc", Prc_OverlayFormMgrDlgProc},
 };
 
 }  // namespace

@@ -420,15 +420,17 @@ void FormHeader_Name(const BYTE* header, LPWSTR out, DWORD units) {
   if (!out || units == 0) return;
   out[0] = 0;
   if (!header) return;
-  char ansi[65] = {};
-  std::memcpy(ansi, header + 16, 64);  // a name that fills its field has no NUL in the file
+  OverlayFormHeader h;
+  std::memcpy(&h, header, sizeof h);
+  char ansi[sizeof h.name + 1] = {};  // a name that fills its field has no NUL in the file
+  std::memcpy(ansi, h.name, sizeof h.name);
   if (ansi[0]) {
     MultiByteToWideChar(CP_ACP, 0, ansi, -1, out, static_cast<int>(units));
     out[units - 1] = 0;
     return;
   }
-  WCHAR wide[65] = {};
-  std::memcpy(wide, header + 96, 64 * sizeof(WCHAR));
+  WCHAR wide[kOverlayFormNameChars + 1] = {};
+  std::memcpy(wide, h.wideName, sizeof h.wideName);
   lstrcpynW(out, wide, static_cast<int>(units));
 }
 

@@ -1,0 +1,245 @@
+// The overlay popups opened from a sheet as a user opens them: choosing,
+// importing and deleting host form files on the sample model (two forms,
+// shared folder), the one-form template on a sibling, and the device's forms
+// on a sibling that keeps them in the device, with the simulated model
+// library reporting what the device holds.
+#include <dialog_ids.h>
+#include <gtest/gtest.h>
+#include <vlmplat/commctrl.h>
+#include <vlmplat/commdlg.h>
+#include <vlmplat/useract.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dialogs/launch/launch.h"
+#include "dialogs/overlay/overlay_dialogs.h"
+#include "pages/basics/basics_page.h"
+#include "records/sheet_context.h"
+#include "sheetui/pagekit/tests/page_rig.h"
+#include "stores/overlay/form_lists.h"
+#include "stores/sheetcache/sheet_lists.h"
+#include "testsupport/form_files.h"
+
+namespace {
+
+using pagetest::TestSheet;
+using pagetest::Trampoline;
+using pagetest::UiLibrary;
+
+constexpr DLGPROC kBasicsPage = Trampoline<Prc_DocPaper1Proc>;
+
+// A user's steps in the overlay dialogs (depth 1 and 2); the file dialog
+// answers from its queue.
+struct Script {
+  std::vector<std::function<void(HWND)>> steps;
+  size_t next = 0;
+};
+
+BOOL RunStep(HWND dialog, int, void* context) {
+  auto* s = static_cast<Script*>(context);
+  WCHAR cls[64] = {};
+  GetClassNameW(dialog, cls, 64);
+  if (GetDlgItem(dialog, ctl::kOverlayFormList) == nullptr && GetDlgItem(dialog, ctl::kFormMgrDriverList) == nullptr)
+    return FALSE;  // the file dialog: its answer is queued
+  if (s->next >= s->steps.size()) return FALSE;
+  s->steps[s->next++](dialog);
+  return s->next < s->steps.size();
+}
+
+void Picture(HWND dialog, const char* name) {
+  const char* dir = std::getenv("VLM_TEST_PICTURES");
+  if (!dir || !*dir) return;
+  VlmSaveWindowPng(dialog, vlmtest::U16(std::string(dir) + "/" + name + ".png").c_str());
+}
+
+bool Enabled(HWND w, int id) { return IsWindowEnabled(GetDlgItem(w, id)) != FALSE; }
+LRESULT Rows(HWND w, int id) { return SendDlgItemMessageW(w, id, LB_GETCOUNT, 0, 0); }
+std::u16string Row(HWND w, int id, int row) {
+  WCHAR text[400] = {};
+  SendDlgItemMessageW(w, id, LB_GETTEXT, WPARAM(row), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+LRESULT ViewRows(HWND w, int id) { return SendDlgItemMessageW(w, id, LVM_GETITEMCOUNT, 0, 0); }
+std::u16string ViewText(HWND w, int id, int row, int column) {
+  WCHAR text[128] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = 128;
+  SendDlgItemMessageW(w, id, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+std::string WriteForm(const vlmtest::TempDir& dir, const char* file, const char* name, uint16_t version = 2) {
+  const std::vector<uint8_t> bytes = vlmtest::FormFileBytes(version, name);
+  const std::string path = dir.file(file);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return path;
+}
+
+class OverlayDialogs : public ::testing::Test {
+ protected:
+  void Start(const std::string& model = "", const std::string& config = "") {
+    lib_ = std::make_unique<UiLibrary>(model, config);
+    printer_ = lib_->AddPrinter(u"Office");
+    sheet_ = std::make_unique<TestSheet>(printer_, std::vector<std::pair<WORD, DLGPROC>>{{100, kBasicsPage}});
+    sheet_->Open();
+    VlmResetMessageBoxes();
+  }
+  void TearDown() override {
+    VlmSetModalScript(nullptr, nullptr);
+    sheet_.reset();
+    if (printer_) ClosePrinter(printer_);
+    lib_.reset();
+  }
+  OEMDEV& d() { return sheet_->oemdev(); }
+  INT_PTR Run(INT_PTR (*launcher)(HWND, LPARAM), Script& script) {
+    VlmSetModalScript(RunStep, &script);
+    const INT_PTR result = launcher(sheet_->page(), reinterpret_cast<LPARAM>(sheet_->context()));
+    VlmSetModalScript(nullptr, nullptr);
+    EXPECT_EQ(script.next, script.steps.size()) << "the dialog closed before the user was done";
+    return result;
+  }
+  HKEY Key() {
+    HKEY key = nullptr;
+    RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Velmora\\QX380-2 Series\\Office", 0, KEY_ALL_ACCESS, &key);
+    return key;
+  }
+  std::u16string Stored(const char16_t* name) {
+    HKEY key = Key();
+    WCHAR text[300] = {};
+    DWORD type = 0, size = sizeof text - 2;
+    if (key) RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+    if (key) RegCloseKey(key);
+    return type == REG_DWORD ? std::u16string(1, char16_t(u'0' + *reinterpret_cast<DWORD*>(text))) : text;
+  }
+
+  vlmtest::TempDir forms_;
+  std::unique_ptr<UiLibrary> lib_;
+  HANDLE printer_ = nullptr;
+  std::unique_ptr<TestSheet> sheet_;
+};
+
+// Importing puts the form file into the list and chooses it, the second
+// form follows the first when none is chosen, importing a file that is
+// listed already only chooses it; OK stores the choice; the stored list
+// names the files in list order.
+TEST_F(OverlayDialogs, ImportChoosesAndStoresForms) {
+  Start();
+  const std::string a = WriteForm(forms_, "invoice.VFO", "Invoice"), b = WriteForm(forms_, "letter.VFO", "");
+  Script s;
+  s.steps = {[&](HWND w) {
+               EXPECT_EQ(Rows(w, ctl::kOverlayFormList), 0);
+               EXPECT_FALSE(Enabled(w, ctl::kOvlInfoDelete));
+               EXPECT_FALSE(Enabled(w, ctl::kOvlInfoPages));
+               EXPECT_TRUE(Enabled(w, ctl::kOvlInfoImport));
+               VlmQueueFileDialogAnswer(vlmtest::U16(a).c_str());
+               VlmClickDlgItem(w, ctl::kOvlInfoImport);
+               VlmQueueFileDialogAnswer(vlmtest::U16(b).c_str());
+               VlmClickDlgItem(w, ctl::kOvlInfoImport);
+               VlmQueueFileDialogAnswer(vlmtest::U16(a).c_str());  // listed already
+               VlmClickDlgItem(w, ctl::kOvlInfoImport);
+             },
+             [&](HWND w) {
+               ASSERT_EQ(Rows(w, ctl::kOverlayFormList), 2);
+               EXPECT_EQ(Row(w, ctl::kOverlayFormList, 0), u"invoice.VFO (Invoice)");
+               EXPECT_EQ(Row(w, ctl::kOverlayFormList, 1), u"letter.VFO");
+               EXPECT_EQ(SendDlgItemMessageW(w, ctl::kOverlayFormList, LB_GETCURSEL, 0, 0), 0);
+               EXPECT_EQ(SendDlgItemMessageW(w, ctl::kOvlInfoFormList2p, LB_GETCURSEL, 0, 0), 0);
+               EXPECT_TRUE(Enabled(w, ctl::kOvlInfoDelete));
+               EXPECT_EQ(ViewText(w, ctl::kOvlInfoView, 0, 1), u"Invoice");
+               EXPECT_EQ(ViewText(w, ctl::kOvlInfoView, 1, 1), u"invoice.VFO");
+               VlmSelectItem(GetDlgItem(w, ctl::kOverlayFormList), 1);
+               VlmCheck(GetDlgItem(w, ctl::kOvlInfoEnable2p), BST_CHECKED);
+               EXPECT_TRUE(Enabled(w, ctl::kOvlInfoFormList2p));
+               EXPECT_EQ(ViewText(w, ctl::kOvlInfoView, 1, 2), u"invoice.VFO");
+               Picture(w, "dialog_212_overlay_information");
+               VlmClickDlgItem(w, IDOK);
+             }};
+  EXPECT_EQ(Run(Popup_OverlayInfoDlg, s), IDOK);
+  EXPECT_EQ(d().nFormListPos, 1);
+  EXPECT_EQ(d().nFormListPos2p, 0);
+  EXPECT_EQ(d().bEnable2p, 1);
+  EXPECT_EQ(Stored(u"FormCount"), u"2");
+  EXPECT_EQ(Stored(u"Form1"), vlmtest::U16(a));
+  EXPECT_EQ(Stored(u"Form2"), vlmtest::U16(b));
+}
+
+// Cancel puts every byte back, unless a form was imported or deleted: then
+// the choice of form stays (the files are gone or there whatever the user
+// answers), only the print settings go back, and the dialog reports OK.
+TEST_F(OverlayDialogs, CancelAfterListChangesKeepsTheFormChoice) {
+  Start();
+  const std::string a = WriteForm(forms_, "a.VFO", "A");
+  const OEMDEV before = d();
+  Script look;
+  look.steps = {[](HWND w) {
+    VlmSelectItem(GetDlgItem(w, ctl::kOvlInfoPlacement), 1);
+    VlmClickDlgItem(w, IDCANCEL);
+  }};
+  EXPECT_EQ(Run(Popup_OverlayInfoDlg, look), IDCANCEL);
+  EXPECT_EQ(std::memcmp(&before, &d(), sizeof before), 0);
+
+  Script import;
+  import.steps = {[&](HWND w) {
+    VlmQueueFileDialogAnswer(vlmtest::U16(a).c_str());
+    VlmClickDlgItem(w, ctl::kOvlInfoImport);
+    VlmSelectItem(GetDlgItem(w, ctl::kOvlInfoPlacement), 1);
+    VlmClickDlgItem(w, IDCANCEL);
+  }};
+  EXPECT_EQ(Run(Popup_OverlayInfoDlg, import), IDOK);
+  EXPECT_EQ(d().nFormListPos, 0);
+  EXPECT_EQ(d().nFormLaying, before.nFormLaying);
+  EXPECT_EQ(d().nOverlay, before.nOverlay);
+}
+
+// A chosen form whose file went away falls back to the first form when the
+// list still has one, else the overlay goes off; deleting asks first and
+// leaves the list empty with Delete and the print settings disabled.
+TEST_F(OverlayDialogs, MissingFileFallsBackAndDeleteEmptiesTheList) {
+  Start();
+  const std::string a = WriteForm(forms_, "a.VFO", "A"), b = WriteForm(forms_, "b.VFO", "B");
+  Script fill;
+  fill.steps = {[&](HWND w) {
+    for (const std::string& p : {a, b}) {
+      VlmQueueFileDialogAnswer(vlmtest::U16(p).c_str());
+      VlmClickDlgItem(w, ctl::kOvlInfoImport);
+    }
+    VlmClickDlgItem(w, IDOK);
+  }};
+  Run(Popup_OverlayInfoDlg, fill);
+  ASSERT_EQ(d().nFormListPos, 1);
+  d().bOverlay = 1;
+  std::filesystem::remove(b);
+  // The sheet's list is read again as a newly opened sheet reads it.
+  FreeSheetLists(sheet_->context());
+  sheet_->changed().clear();
+  Script del;
+  del.steps = {[&](HWND w) {
+    EXPECT_EQ(Rows(w, ctl::kOverlayFormList), 1);
+    EXPECT_EQ(SendDlgItemMessageW(w, ctl::kOverlayFormList, LB_GETCURSEL, 0, 0), 0);
+    VlmQueueMessageBoxAnswer(IDNO);
+    VlmClickDlgItem(w, ctl::kOvlInfoDelete);
+    EXPECT_EQ(Rows(w, ctl::kOverlayFormList), 1);
+    VlmQueueMessageBoxAnswer(IDYES);
+    VlmClickDlgItem(w, ctl::kOvlInfoDelete);
+    EXPECT_EQ(Rows(w, ctl::kOverlayFormList), 0);
+    EXPECT_FALSE(Enabled(w, ctl::kOvlInfoDelete));
+    EXPECT_FALSE(Enabled(w, ctl::kOvlInfoPages));
+    EXPECT_TRUE(Enabled(w, ctl::kOvlInfoImport));
+    VlmClickDlgItem(w, IDOK);
+  }};
+  EXPECT_EQ(Run(Popup_OverlayInfoDlg, del), IDOK);
+  EXPECT_FALSE(sheet_->changed().empty()) << "the fallback is a change the sheet hears of";
+  EXPECT_EQ(d().nFormListPos, -1);
+  EXPECT_EQ(Stored(u"FormCount"), u"0");
+  EXPECT_EQ(pagetest::Boxes().size(), 2u);
+}
+
+}  // namespace
