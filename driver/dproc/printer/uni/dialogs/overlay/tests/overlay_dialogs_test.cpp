@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <vlmplat/commctrl.h>
 #include <vlmplat/commdlg.h>
+#include <vlmplat/spooler.h>
 #include <vlmplat/useract.h>
 
 #include <cstdlib>
@@ -87,6 +88,9 @@ class OverlayDialogs : public ::testing::Test {
  protected:
   void Start(const std::string& model = "", const std::string& config = "") {
     lib_ = std::make_unique<UiLibrary>(model, config);
+    // The printer's port names the device the model library asks.
+    VlmPortSetup port{u"IP_192.0.2.10", u"Standard TCP/IP Port", u"192.0.2.10", nullptr};
+    VlmAddPort(&port);
     printer_ = lib_->AddPrinter(u"Office");
     sheet_ = std::make_unique<TestSheet>(printer_, std::vector<std::pair<WORD, DLGPROC>>{{100, kBasicsPage}});
     sheet_->Open();
@@ -240,6 +244,110 @@ TEST_F(OverlayDialogs, MissingFileFallsBackAndDeleteEmptiesTheList) {
   EXPECT_EQ(d().nFormListPos, -1);
   EXPECT_EQ(Stored(u"FormCount"), u"0");
   EXPECT_EQ(pagetest::Boxes().size(), 2u);
+}
+
+// The device's forms: a sibling that keeps its forms in the device, and a
+// model library that reports two of them.
+const std::pair<std::string, std::string> kDeviceForms = {"Overlay_DlgType = SoftAndPrinter2Overlay",
+                                                          "Overlay_DlgType = PrinterOverlay"};
+constexpr char kDeviceReports[] = "bdc 1\noverlay LOGO OzuReru_Device Company,logo\noverlay MEMO OzuReru_Host Memo pad\n";
+
+LRESULT Selected(HWND w, int id) { return SendDlgItemMessageW(w, id, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED); }
+
+// Forms the device reports are offered; one taken into the driver list
+// keeps its file name, a form entered by hand needs a name no other form
+// has at its place; OK stores only what the user took, with a comma in a
+// name kept inside its field, and the chosen form is stored by name and place.
+TEST_F(OverlayDialogs, DeviceFormsTakenFromTheDeviceAndEnteredByHand) {
+  Start(pagetest::SiblingModel({kDeviceForms}), kDeviceReports);
+  Script s;
+  s.steps = {[&](HWND w) {
+               EXPECT_EQ(Rows(w, ctl::kOverlayFormList), 0);
+               EXPECT_FALSE(Enabled(w, ctl::kOvlInfoDelete));
+               VlmClickDlgItem(w, ctl::kOvlInfoManage);
+               ASSERT_EQ(Rows(w, ctl::kOverlayFormList), 2);
+               EXPECT_EQ(Row(w, ctl::kOverlayFormList, 0), u"LOGO (Company,logo) On the printer");
+               EXPECT_EQ(Row(w, ctl::kOverlayFormList, 1), u"NEWFORM (New form) On this computer");
+               VlmSelectItem(GetDlgItem(w, ctl::kOverlayFormList), 1);
+               Picture(w, "dialog_195_overlay_information");
+               VlmClickDlgItem(w, IDOK);
+             },
+             [&](HWND w) {
+               HWND avail = GetDlgItem(w, ctl::kFormMgrAvailable), driver = GetDlgItem(w, ctl::kFormMgrDriverList);
+               ASSERT_EQ(ViewRows(w, ctl::kFormMgrAvailable), 2);
+               EXPECT_EQ(ViewRows(w, ctl::kFormMgrDriverList), 0);
+               EXPECT_EQ(ViewText(w, ctl::kFormMgrAvailable, 0, 1), u"Company,logo");
+               EXPECT_FALSE(Enabled(w, ctl::kFormMgrAddSel));
+               VlmClickListViewItem(avail, 0);
+               EXPECT_TRUE(Enabled(w, ctl::kFormMgrAddSel));
+               VlmClickDlgItem(w, ctl::kFormMgrAddSel);
+               EXPECT_EQ(ViewRows(w, ctl::kFormMgrAvailable), 1);
+               ASSERT_EQ(ViewRows(w, ctl::kFormMgrDriverList), 1);
+               VlmClickListViewItem(driver, 0);
+               EXPECT_FALSE(Enabled(w, ctl::kFormMgrFileName)) << "the device's form keeps its file name";
+               EXPECT_TRUE(Enabled(w, ctl::kFormMgrFormName));
+               VlmClickDlgItem(w, ctl::kFormMgrNew);
+               EXPECT_FALSE(Enabled(w, IDOK)) << "a new form needs a name";
+               EXPECT_TRUE(Enabled(w, ctl::kFormMgrFileName));
+               VlmTypeText(GetDlgItem(w, ctl::kFormMgrFileName), u"memo");
+               EXPECT_FALSE(Enabled(w, IDOK)) << "MEMO is on the device at that place";
+               SetDlgItemTextW(w, ctl::kFormMgrFileName, u"");
+               VlmTypeText(GetDlgItem(w, ctl::kFormMgrFileName), u"NEWFORM");
+               VlmTypeText(GetDlgItem(w, ctl::kFormMgrFormName), u"New form");
+               EXPECT_TRUE(Enabled(w, IDOK));
+               EXPECT_EQ(ViewText(w, ctl::kFormMgrDriverList, 1, 0), u"NEWFORM");
+               Picture(w, "dialog_127_form_manager");
+               VlmClickDlgItem(w, IDOK);
+             }};
+  EXPECT_EQ(Run(Popup_OverlayInfoDlg, s), IDOK);
+  EXPECT_EQ(std::u16string(d().szOvlFname_PS), u"NEWFORM");
+  EXPECT_EQ(d().dwOvlSrcType, 1u);
+  EXPECT_EQ(Stored(u"FormCount"), u"2");
+  EXPECT_EQ(Stored(u"Form1"), u"LOGO,Company\\,logo,2");
+  EXPECT_EQ(Stored(u"Form2"), u"NEWFORM,New form,1");
+  DevFormList* stored = DevFormList_Load(u"Velmora", u"Office", u"QX380-2 Series");
+  ASSERT_NE(stored, nullptr);
+  EXPECT_STREQ(DevFormList_GetFirst(stored)->displayName, "Company,logo");
+  DevFormList_Free(stored);
+}
+
+// Cancel leaves the list and every setting as they were (the model's default
+// place included); removing a device form offers it again; where the model
+// wants 8.3 names only such a name lets OK through.
+TEST_F(OverlayDialogs, FormManagerCancelRemoveAndNameRules) {
+  Start(pagetest::SiblingModel({kDeviceForms, {"PrinterOverlay_FileName = TYPE1", "PrinterOverlay_FileName = TYPE2"}}),
+        kDeviceReports);
+  d().dwOvlSrcType = 2;
+  const OEMDEV before = d();
+  Script s;
+  s.steps = {[&](HWND w) {
+    HWND avail = GetDlgItem(w, ctl::kFormMgrAvailable), driver = GetDlgItem(w, ctl::kFormMgrDriverList);
+    VlmClickDlgItem(w, ctl::kFormMgrAddAll);
+    EXPECT_EQ(ViewRows(w, ctl::kFormMgrAvailable), 0);
+    ASSERT_EQ(ViewRows(w, ctl::kFormMgrDriverList), 2);
+    VlmClickListViewItem(driver, 0);
+    VlmQueueMessageBoxAnswer(IDYES);
+    VlmClickDlgItem(w, ctl::kFormMgrRemove);
+    EXPECT_EQ(ViewRows(w, ctl::kFormMgrAvailable), 1) << "the device still holds it";
+    EXPECT_EQ(Selected(w, ctl::kFormMgrAvailable), 0);
+    (void)avail;
+    VlmClickDlgItem(w, ctl::kFormMgrNew);
+    struct Case {
+      const char16_t* name;
+      bool ok;
+    } cases[] = {{u"FORM12345.VFO", false}, {u"FORM1234.VFO", true}, {u"A*B.VFO", false}, {u"", false}};
+    for (const Case& c : cases) {
+      SetDlgItemTextW(w, ctl::kFormMgrFileName, u"");
+      VlmTypeText(GetDlgItem(w, ctl::kFormMgrFileName), c.name);
+      EXPECT_EQ(Enabled(w, IDOK), c.ok) << vlmtest::U8(c.name);
+      EXPECT_EQ(Enabled(w, ctl::kFormMgrDriverList), c.ok);
+    }
+    VlmClickDlgItem(w, IDCANCEL);
+  }};
+  EXPECT_EQ(Run(Popup_OverlayFormMgrDlg, s), IDCANCEL);
+  EXPECT_EQ(std::memcmp(&before, &d(), sizeof before), 0);
+  auto* list = static_cast<DevFormList*>(sheet_->context() ? OverlaySheetFormList(sheet_->context()) : nullptr);
+  EXPECT_EQ(DevFormList_GetFirst(list), nullptr) << "forms only offered are not kept";
 }
 
 }  // namespace
