@@ -109,10 +109,22 @@ int AddRow(Manager& m, HWND view, const DevFormNode& node) {
   return at;
 }
 
-// Column 0 and 1 as wide as their widest text (at least 50 pixels).
+// The width of a text in the view's font.
+LONG TextWidth(HWND view, LPCWSTR text) {
+  HDC dc = GetDC(view);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(view, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
+  SelectObject(dc, old);
+  ReleaseDC(view, dc);
+  return size.cx;
+}
+
+// Each column as wide as its widest text (at least 50 pixels), so a place
+// name is read whole.
 void FitColumns(HWND view) {
   if (!view) return;
-  for (int column = 0; column < 2; ++column) {
+  for (int column = 0; column < 3; ++column) {
     int widest = 0;
     for (LRESULT row = 0; row < Count(view); ++row) {
       WCHAR text[80] = {};
@@ -121,13 +133,10 @@ void FitColumns(HWND view) {
       item.pszText = text;
       item.cchTextMax = 80;
       SendMessageW(view, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
-      HDC dc = GetDC(view);
-      SIZE size{};
-      GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
-      ReleaseDC(view, dc);
-      if (size.cx > widest) widest = size.cx;
+      const LONG width = TextWidth(view, text);
+      if (width > widest) widest = width;
     }
-    widest += 6 + (column == 0 ? 16 : 0);
+    widest += 6 + (column == 0 ? 16 : 0);  // room for the device mark before the name
     SendMessageW(view, LVM_SETCOLUMNWIDTH, WPARAM(column), widest < 50 ? 50 : widest);
   }
 }
@@ -139,13 +148,9 @@ void InsertColumns(HWND view) {
   for (int i = 0; i < 3; ++i) {
     const GlobalText* g = FindGlobalText(keys[i]);
     std::u16string title = g && g->text && g->text[0] ? std::u16string(g->text) : std::u16string(builtIn[i]);
-    HDC dc = GetDC(view);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, title.c_str(), int(title.size()), &size);
-    ReleaseDC(view, dc);
     LVCOLUMNW c{};
     c.mask = LVCF_WIDTH | LVCF_TEXT;
-    c.cx = size.cx + 12;
+    c.cx = TextWidth(view, title.c_str()) + 12;
     c.pszText = const_cast<LPWSTR>(title.c_str());
     SendMessageW(view, LVM_INSERTCOLUMNW, WPARAM(i), reinterpret_cast<LPARAM>(&c));
   }
@@ -380,6 +385,7 @@ void OnEdit(Manager& m, HWND w, int id) {
     WideCharToMultiByte(CP_ACP, 0, text, -1, field, bytes, nullptr, nullptr);
     field[bytes] = 0;
     SetCell(driver, int(row), isName ? 0 : 1, text);
+    FitColumns(driver);
   }
   Validate(m, w);
 }

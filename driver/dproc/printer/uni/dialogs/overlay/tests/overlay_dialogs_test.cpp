@@ -26,6 +26,7 @@
 #include "stores/overlay/form_lists.h"
 #include "stores/sheetcache/sheet_lists.h"
 #include "testsupport/form_files.h"
+#include "testsupport/pclxl_reader.h"
 
 namespace {
 
@@ -244,6 +245,79 @@ TEST_F(OverlayDialogs, MissingFileFallsBackAndDeleteEmptiesTheList) {
   EXPECT_EQ(d().nFormListPos, -1);
   EXPECT_EQ(Stored(u"FormCount"), u"0");
   EXPECT_EQ(pagetest::Boxes().size(), 2u);
+}
+
+// Prints `job` on the test's printer with vlmprint (the same system root and
+// driver folder); the exit status.
+int Print(const std::string& folder, const std::vector<std::string>& args, const std::string& job) {
+  std::string command = "VLM_SYSROOT='" + std::string(VlmGetSystemRoot()) + "' '" + VLM_TEST_BINARY_DIR +
+                        "/bin/vlmprint' -p Office -d '" + folder + "'";
+  for (const std::string& a : args) command += " '" + a + "'";
+  command += " '" + job + "' >/dev/null";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The form placements (ExecStream) on each page of a spooled job.
+std::vector<int> FormsPerPage(const std::string& prn) {
+  std::vector<int> pages;
+  for (const std::string& op : vlmtest::OperatorNames(vlmtest::ReadJob(vlmtest::ReadFileBytes(prn)))) {
+    if (op == "BeginPage") pages.push_back(0);
+    else if (op == "ExecStream" && !pages.empty()) ++pages.back();
+  }
+  return pages;
+}
+
+// Forms captured by printing are listed, one is chosen in the dialog and
+// printed under each of ten pages. Once its file is deleted a job that
+// still names it is refused before it prints (the form check at the start
+// of the document), and the dialog, opened again, falls back to the first
+// form, which the next job prints.
+TEST_F(OverlayDialogs, CapturedFormChosenPrintedAndFallenBackFrom) {
+  Start();
+  const std::string folder = lib_->folder().path(), pages = std::string(VLM_TEST_SOURCE_DIR) + "/samples/pages10.job",
+                    prn = forms_.file("pages.prn");
+  const std::string letterhead = forms_.file("letterhead.VFO"), memo = forms_.file("memo.VFO");
+  for (const auto& [file, name] : {std::pair{letterhead, "Letterhead"}, std::pair{memo, "Memo"}})
+    ASSERT_EQ(Print(folder,
+                    {"-s", "nOverlay_Switch_op=1", "--form-save", file, "--form-name", name, "-o",
+                     forms_.file("capture.prn")},
+                    std::string(VLM_TEST_SOURCE_DIR) + "/samples/demo.job"),
+              0);
+  FreeSheetLists(sheet_->context());  // a sheet opened after the captures
+  d().nOverlay_Switch_op = 2;
+  Script choose;
+  choose.steps = {[&](HWND w) {
+    ASSERT_EQ(Rows(w, ctl::kOverlayFormList), 2);
+    EXPECT_EQ(Row(w, ctl::kOverlayFormList, 1), u"memo.VFO (Memo)");
+    VlmSelectItem(GetDlgItem(w, ctl::kOverlayFormList), 1);
+    VlmClickDlgItem(w, IDOK);
+  }};
+  ASSERT_EQ(Run(Popup_OverlayInfoDlg, choose), IDOK);
+  ASSERT_EQ(d().nFormListPos, 1);
+  auto printChosen = [&](int expected = 0) {
+    std::filesystem::remove(prn);
+    const std::string chosen = "nFormListPos=" + std::to_string(d().nFormListPos);
+    EXPECT_EQ(Print(folder, {"-s", "nOverlay_Switch_op=2", "-s", chosen, "-o", prn}, pages), expected);
+    return expected == 0 ? FormsPerPage(prn) : std::vector<int>{};
+  };
+  EXPECT_EQ(printChosen(), std::vector<int>(10, 1));
+
+  std::filesystem::remove(memo);
+  printChosen(1);
+  EXPECT_FALSE(std::filesystem::exists(prn) && std::filesystem::file_size(prn) > 0) << "nothing of the job printed";
+  FreeSheetLists(sheet_->context());
+  sheet_->changed().clear();
+  Script reopen;
+  reopen.steps = {[&](HWND w) {
+    EXPECT_EQ(Rows(w, ctl::kOverlayFormList), 1);
+    EXPECT_EQ(SendDlgItemMessageW(w, ctl::kOverlayFormList, LB_GETCURSEL, 0, 0), 0);
+    VlmClickDlgItem(w, IDOK);
+  }};
+  Run(Popup_OverlayInfoDlg, reopen);
+  EXPECT_EQ(d().nFormListPos, 0);
+  EXPECT_FALSE(sheet_->changed().empty());
+  EXPECT_EQ(printChosen(), std::vector<int>(10, 1));
 }
 
 // The device's forms: a sibling that keeps its forms in the device, and a
