@@ -156,6 +156,21 @@ void InsertColumns(HWND view) {
   }
 }
 
+// `text` in the system code page in `field`, at most `bytes` bytes and a NUL,
+// never ending inside a double-byte character.
+void CutAnsi(LPCWSTR text, char* field, int bytes) {
+  char whole[2 * MAX_PATH + 2] = {};
+  WideCharToMultiByte(CP_ACP, 0, text, -1, whole, int(sizeof whole) - 1, nullptr, nullptr);
+  int n = 0;
+  while (whole[n]) {
+    const int step = IsDBCSLeadByte(BYTE(whole[n])) && whole[n + 1] ? 2 : 1;
+    if (n + step > bytes) break;
+    n += step;
+  }
+  std::memset(field, 0, size_t(bytes) + 1);
+  std::memcpy(field, whole, size_t(n));
+}
+
 // ---- states and validation ----------------------------------------------------------------------
 
 bool LocationLocked(const Manager& m, HWND w) {
@@ -381,9 +396,7 @@ void OnEdit(Manager& m, HWND w, int id) {
     const bool isName = id == ctl::kFormMgrFileName;
     char* field = isName ? node->name : node->displayName;
     const int bytes = isName ? kNameLimit : 63;
-    std::memset(field, 0, size_t(bytes) + 1);
-    WideCharToMultiByte(CP_ACP, 0, text, -1, field, bytes, nullptr, nullptr);
-    field[bytes] = 0;
+    CutAnsi(text, field, bytes);
     SetCell(driver, int(row), isName ? 0 : 1, text);
     FitColumns(driver);
   }

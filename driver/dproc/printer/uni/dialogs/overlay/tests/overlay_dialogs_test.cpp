@@ -10,6 +10,7 @@
 #include <vlmplat/spooler.h>
 #include <vlmplat/useract.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -87,13 +88,14 @@ std::string WriteForm(const vlmtest::TempDir& dir, const char* file, const char*
 
 class OverlayDialogs : public ::testing::Test {
  protected:
-  void Start(const std::string& model = "", const std::string& config = "") {
+  void Start(const std::string& model = "", const std::string& config = "", DWORD permission = 1) {
     lib_ = std::make_unique<UiLibrary>(model, config);
     // The printer's port names the device the model library asks.
     VlmPortSetup port{u"IP_192.0.2.10", u"Standard TCP/IP Port", u"192.0.2.10", nullptr};
     VlmAddPort(&port);
     printer_ = lib_->AddPrinter(u"Office");
-    sheet_ = std::make_unique<TestSheet>(printer_, std::vector<std::pair<WORD, DLGPROC>>{{100, kBasicsPage}});
+    sheet_ = std::make_unique<TestSheet>(printer_, std::vector<std::pair<WORD, DLGPROC>>{{100, kBasicsPage}},
+                                         kSheetModePreferences, permission);
     sheet_->Open();
     VlmResetMessageBoxes();
   }
@@ -101,6 +103,7 @@ class OverlayDialogs : public ::testing::Test {
     VlmSetModalScript(nullptr, nullptr);
     sheet_.reset();
     if (printer_) ClosePrinter(printer_);
+    printer_ = nullptr;
     lib_.reset();
   }
   OEMDEV& d() { return sheet_->oemdev(); }
@@ -245,6 +248,62 @@ TEST_F(OverlayDialogs, MissingFileFallsBackAndDeleteEmptiesTheList) {
   EXPECT_EQ(d().nFormListPos, -1);
   EXPECT_EQ(Stored(u"FormCount"), u"0");
   EXPECT_EQ(pagetest::Boxes().size(), 2u);
+}
+
+// The one-form template shows a form's information as lines of a label and
+// a value; the colour line only where the model shows it.
+TEST_F(OverlayDialogs, InformationLinesOfTheOneFormTemplate) {
+  struct Case {
+    const char* colour;
+    bool shown;
+  } cases[] = {{"Disable", false}, {"Enable", true}};
+  for (const Case& c : cases) {
+    Start(pagetest::SiblingModel({{"SoftOverlay_DlgType = TYPE2", "SoftOverlay_DlgType = TYPE1"},
+                                  {"OverlayInfoColor = Disable", std::string("OverlayInfoColor = ") + c.colour}}));
+    std::vector<uint8_t> bytes = vlmtest::FormFileBytes(2, "Invoice");
+    const int32_t width = 2100, length = 2970;
+    const uint16_t colour = 1, orientation = 1, dpi = 600;
+    std::memcpy(&bytes[80], &width, 4);
+    std::memcpy(&bytes[84], &length, 4);
+    std::memcpy(&bytes[88], &colour, 2);
+    std::memcpy(&bytes[90], &orientation, 2);
+    std::memcpy(&bytes[92], &dpi, 2);
+    const std::string path = forms_.file("invoice.VFO");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    Script s;
+    s.steps = {[&](HWND w) {
+      EXPECT_EQ(GetDlgItem(w, ctl::kOvlInfoFormList2p), nullptr);
+      VlmQueueFileDialogAnswer(vlmtest::U16(path).c_str());
+      VlmClickDlgItem(w, ctl::kOvlInfoImport);
+      WCHAR text[1024] = {};
+      GetDlgItemTextW(w, ctl::kOvlInfoText, text, 1024);
+      const std::u16string info = text;
+      EXPECT_NE(info.find(u"\tInvoice\r\n"), std::u16string::npos) << vlmtest::U8(info);
+      EXPECT_NE(info.find(u"\tinvoice.VFO\r\n"), std::u16string::npos);
+      EXPECT_NE(info.find(u"A4"), std::u16string::npos);
+      EXPECT_NE(info.find(u"\tPortrait\r\n"), std::u16string::npos);
+      EXPECT_NE(info.find(u"\t600 dpi\r\n"), std::u16string::npos);
+      EXPECT_EQ(info.find(u"\tGrayscale\r\n") != std::u16string::npos, c.shown) << c.colour;
+      EXPECT_EQ(std::count(info.begin(), info.end(), u'\t'), c.shown ? 7 : 6);
+      if (c.shown) Picture(w, "dialog_119_overlay_information");
+      VlmClickDlgItem(w, IDOK);
+    }};
+    EXPECT_EQ(Run(Popup_OverlayInfoDlg, s), IDOK);
+    TearDown();
+  }
+}
+
+// A sheet the user may not change shows the dialog with its inputs disabled.
+TEST_F(OverlayDialogs, ReadOnlySheetDisablesTheInputs) {
+  Start("", "", 0);
+  Script s;
+  s.steps = {[](HWND w) {
+    for (int id : {ctl::kOverlayFormList, ctl::kOvlInfoImport, ctl::kOvlInfoDelete, ctl::kOvlInfoPages,
+                   ctl::kOvlInfoPlacement, ctl::kDefaultButton, ctl::kOvlInfoEnable2p})
+      EXPECT_FALSE(Enabled(w, id)) << id;
+    VlmClickDlgItem(w, IDCANCEL);
+  }};
+  EXPECT_EQ(Run(Popup_OverlayInfoDlg, s), IDCANCEL);
 }
 
 // Prints `job` on the test's printer with vlmprint (the same system root and
@@ -422,6 +481,30 @@ TEST_F(OverlayDialogs, FormManagerCancelRemoveAndNameRules) {
   EXPECT_EQ(std::memcmp(&before, &d(), sizeof before), 0);
   auto* list = static_cast<DevFormList*>(sheet_->context() ? OverlaySheetFormList(sheet_->context()) : nullptr);
   EXPECT_EQ(DevFormList_GetFirst(list), nullptr) << "forms only offered are not kept";
+}
+
+// Names are stored in their fields' bytes of the system code page, never
+// cut inside a double-byte character.
+TEST_F(OverlayDialogs, DeviceFormNamesFitTheirFieldsUnderCodePage932) {
+  Start(pagetest::SiblingModel({kDeviceForms}), kDeviceReports);
+  VlmLocaleSettings saved{};
+  VlmGetLocaleSettings(&saved);
+  VlmLocaleSettings locale = saved;
+  locale.ansiCodePage = 932;
+  VlmSetLocaleSettings(&locale);
+  Script s;
+  s.steps = {[&](HWND w) {
+    VlmClickDlgItem(w, ctl::kFormMgrNew);
+    const std::u16string typed = u"a" + std::u16string(30, u'\u3042');
+    VlmTypeText(GetDlgItem(w, ctl::kFormMgrFileName), typed.c_str());
+    VlmClickDlgItem(w, IDOK);
+  }};
+  EXPECT_EQ(Run(Popup_OverlayFormMgrDlg, s), IDOK);
+  auto* list = static_cast<DevFormList*>(OverlaySheetFormList(sheet_->context()));
+  const DevFormNode* node = DevFormList_GetFirst(list);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(std::strlen(node->name), 39u) << "'a' and 19 whole characters of two bytes";
+  VlmSetLocaleSettings(&saved);
 }
 
 }  // namespace
