@@ -352,7 +352,8 @@ void ShowInfoView(const Info& d) {
     WCHAR text[64] = {};
     ComboGetLBText(d.w, ctl::kOvlInfoPages, int(pages), text, 64);
     title = text;
-    if (ticked && ComboGetItemData(d.w, ctl::kOvlInfoPages, int(pages)) == kAllPage) title = Global("OvlInfo_FirstPage");
+    if (ticked && ComboGetItemData(d.w, ctl::kOvlInfoPages, int(pages)) == kAllPage)
+      title = Global("OvlInfo_FirstPage");
   }
   SetColumn(view, 0, labelWidth, u"");
   SetColumn(view, 1, ticked ? rest / 2 : rest, title);
@@ -438,7 +439,7 @@ void CheckChosenForm(const Info& d) {
   BYTE header[kFormFileHeaderSize];
   const bool usable = d.o->nFormListPos >= 0 && ReadListedFormPath(Sheet_GetPrinter(d.page), d.o->nFormListPos, path) &&
                       ReadFormFileHeader(path, header);
-  if (!usable && (d.o->bOverlay || d.o->nFormListPos != -1)) {
+  if (!usable) {
     const OEMDEV before = *d.o;
     if (!FormList_GetFirst(files)) {
       d.o->bOverlay = 0;
@@ -771,7 +772,8 @@ INT_PTR Prc_OverlayInfoDlgProc(HWND w, UINT message, WPARAM wParam, LPARAM lPara
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       const WORD code = HIWORD(wParam);
-      if ((id == ctl::kOverlayFormList || id == ctl::kOvlInfoFormList2p) && code == LBN_SELCHANGE) OnFormSelected(d, id);
+      const bool formList = id == ctl::kOverlayFormList || id == ctl::kOvlInfoFormList2p;
+      if (formList && code == LBN_SELCHANGE) OnFormSelected(d, id);
       else if (id == ctl::kOvlInfoPages && code == CBN_SELENDOK) OnOption(d, id, &d.o->nOverlay);
       else if (id == ctl::kOvlInfoPlacement && code == CBN_SELENDOK) OnOption(d, id, &d.o->nFormLaying);
       else if (id == ctl::kOvlInfoEnable2p && code == BN_CLICKED) OnEnable2p(d);
@@ -793,7 +795,8 @@ INT_PTR Prc_OverlayInfoDlgProc(HWND w, UINT message, WPARAM wParam, LPARAM lPara
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (!item) return FALSE;
-      if (item->CtlID == UINT(ctl::kOverlayFormList) || item->CtlID == UINT(ctl::kOvlInfoFormList2p)) DrawFormRow(d, item);
+      if (item->CtlID == UINT(ctl::kOverlayFormList) || item->CtlID == UINT(ctl::kOvlInfoFormList2p))
+        DrawFormRow(d, item);
       else ReqDrawStopInfoIconExp(w, item->CtlID, item);
       return TRUE;
     }
