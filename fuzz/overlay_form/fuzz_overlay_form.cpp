@@ -1,6 +1,9 @@
 // Arbitrary bytes as an overlay form file of the user's list. A header that
 // passes the check must be whole in the file; a form loads exactly when the
 // file check passes it, and then holds exactly the bytes behind the header.
+// The sheet's form lists take the file exactly when the job can print it,
+// and the same bytes read as a stored device form value keep their fields
+// through a save and a load.
 #include <vlmplat/windows.h>
 
 #include <cstdint>
@@ -16,6 +19,7 @@
 #include "model/switches.h"
 #include "pagestore/pagestore.h"
 #include "spool/driver_package.h"
+#include "stores/overlay/form_lists.h"
 
 namespace {
 
@@ -79,5 +83,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     abort();  // a form the check passes always loads: the list and the job agree
   }
   Store_Destroy(store);
+
+  // The UI's lists judge the file as the job does.
+  FormFileList* list = FormList_Load(RegistryVendorName, u"Fuzz", u"QX380-2 Series");
+  if (list) {
+    FormList_ClearShared(list);
+    const bool registered = FormList_AddFile(list, input.wide()) != nullptr;
+    const bool shared = FormList_AddSharedFile(list, input.wide()) != nullptr;
+    if (registered != bool(usable) || shared != bool(usable)) abort();
+    if (usable) {
+      WCHAR name[kOverlayFormNameChars];
+      FormHeader_Name(FormList_GetFirst(list)->header, name, kOverlayFormNameChars);
+    }
+    FormList_Free(list);
+  }
+
+  // A device form value: the fields a node can hold come back as they were.
+  WCHAR text[260] = {};
+  std::memcpy(text, data, size < sizeof text - 2 ? size : sizeof text - 2);
+  WCHAR name[260], display[260], where[260];
+  DevForm_SplitValue(text, name, display, where);
+  DevFormNode node{};
+  WideCharToMultiByte(CP_ACP, 0, name, -1, node.name, sizeof node.name - 1, nullptr, nullptr);
+  WideCharToMultiByte(CP_ACP, 0, display, -1, node.displayName, sizeof node.displayName - 1, nullptr, nullptr);
+  node.location = size >= 4 ? LONG(data[0] | data[1] << 8 | data[2] << 16 | uint32_t(data[3]) << 24) : 0;
+  WCHAR stored[260];
+  DevForm_FormatValue(node, stored, 260);
+  WCHAR name2[260], display2[260], where2[260];
+  DevForm_SplitValue(stored, name2, display2, where2);
+  WCHAR wideName[42] = {}, wideDisplay[65] = {};
+  MultiByteToWideChar(CP_ACP, 0, node.name, -1, wideName, 42);
+  MultiByteToWideChar(CP_ACP, 0, node.displayName, -1, wideDisplay, 65);
+  if (std::u16string(name2) != wideName || std::u16string(display2) != wideDisplay) abort();
+  std::string number;
+  for (const WCHAR* p = where2; *p; ++p) number += char(*p);
+  if (std::strtol(number.c_str(), nullptr, 10) != node.location) abort();
   return 0;
 }

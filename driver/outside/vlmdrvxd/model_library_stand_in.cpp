@@ -19,6 +19,7 @@
 //   field <item keyword> <OEMDEV key> <value type>   DDProc_FeatureNameValuePtr's field
 //   staple_available 0|1   punch_available 0|1   staple_message 0|1   punch_message 0|1
 //   dlgproc <dialog id> <message> <result>  DDProc_DlgProc handles that message of that dialog
+//   overlay <form name> <location keyword> <display name...>  a form MIB_OverlayRequest reports
 //
 // Built twice: the full library, and with VLMDRVXD_PARTIAL a library of an
 // older model that lacks DrawPrinterView, DDProc_DeviceCapabilities,
@@ -67,6 +68,7 @@ struct Config {
   bool punchAvailable = false;
   bool stapleMessage = false;
   bool punchMessage = false;
+  std::vector<ModelLibOverlayRecord> overlays;
 };
 
 Config* g_config = nullptr;
@@ -124,6 +126,15 @@ void ParseLine(const std::string& line, Config& cfg) {
   else if (key == "dlgproc" && w.size() == 4 && ParseLong(w[1], &a) && ParseLong(w[2], &b)) {
     LONG result = 0;
     if (ParseLong(w[3], &result)) cfg.dialogAnswers[{a, b}] = result;
+  }
+  else if (key == "overlay" && w.size() >= 3) {
+    ModelLibOverlayRecord record = {};
+    CopyText(record.formName, sizeof record.formName, w[1]);
+    CopyText(record.location, sizeof record.location, w[2]);
+    std::string display;
+    for (size_t i = 3; i < w.size(); ++i) display += (i > 3 ? " " : "") + w[i];
+    CopyText(record.displayName, sizeof record.displayName, display);
+    cfg.overlays.push_back(record);
   }
   else if (key == "list" && w.size() == 3) cfg.lists[w[1]] = BuildList(w[2]);
   else if (key == "field" && w.size() == 4 && ParseLong(w[3], &a)) {
@@ -319,9 +330,20 @@ VLM_EXPORT BOOL MIB_MrkSupRequest(LPCSTR address, DWORD count, ModelLibConsumabl
   return TRUE;
 }
 
-VLM_EXPORT ModelLibOverlayInfo* MIB_OverlayRequest(LPCSTR, DWORD) { return nullptr; }
+VLM_EXPORT ModelLibOverlayInfo* MIB_OverlayRequest(LPCSTR address, DWORD) {
+  if (!MIB_IsAccessOK(address) || Cfg().overlays.empty()) return nullptr;
+  auto* info = new ModelLibOverlayInfo{};
+  info->count = static_cast<DWORD>(Cfg().overlays.size());
+  info->records = new ModelLibOverlayRecord[info->count];
+  std::memcpy(info->records, Cfg().overlays.data(), info->count * sizeof(ModelLibOverlayRecord));
+  return info;
+}
 
-VLM_EXPORT void MIB_FreeOverlayInfo(ModelLibOverlayInfo*) {}
+VLM_EXPORT void MIB_FreeOverlayInfo(ModelLibOverlayInfo* info) {
+  if (!info) return;
+  delete[] info->records;
+  delete info;
+}
 
 VLM_EXPORT void* MIB_ProfileRequest(LPCSTR) { return nullptr; }
 

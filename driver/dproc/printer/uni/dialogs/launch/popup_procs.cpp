@@ -18,6 +18,7 @@
 #include "dialogs/version/version_info.h"
 #include "dialogs/easyset/easyset_dialogs.h"
 #include "dialogs/watermark/watermark_dialog.h"
+#include "dialogs/overlay/overlay_dialogs.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ const ProcRow kProcs[] = {
     {"Prc_CopySecurityCAdjustDlgProc", Prc_CopySecurityCAdjustDlgProc},
     {"Prc_CopySecurityDlgProc", Prc_CopySecurityDlgProc},
     {"Prc_WatermarkDlgProc", Prc_WatermarkDlgProc},
+    {"Prc_OverlayInfoDlgProc", Prc_OverlayInfoDlgProc},
+    {"Prc_OverlayFormMgrDlgProc", Prc_OverlayFormMgrDlgProc},
 };
 
 }  // namespace

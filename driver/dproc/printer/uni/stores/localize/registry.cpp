@@ -364,6 +364,11 @@ TABLE(gCopySecurityString, Row146, FlagRow("CSE_InvalidCopy", 1, 0), FlagRow("CS
       FlagRow("CSE_MachineSetting7", 107, 1), FlagRow("CSE_MachineSetting8", 108, 1), OEND(Row146))
 // The radio groups of the Basics page: each button stands for one row, whose
 // id is the value of the field the buttons set.
+// The Overlay Information dialog's pages and placement lists.
+TABLE(gOvlPages, Row144, OROW(Row144, "Ovl_AllPage", 2), OROW(Row144, "Ovl_FirstPage", 3),
+      OROW(Row144, "Ovl_EvenPage", 4), OROW(Row144, "Ovl_OddPage", 5), OROW(Row144, "Ovl_FirstPageOnly", 0),
+      OEND(Row144))
+TABLE(gOvlPlacement, Row144, OROW(Row144, "Ovl_Back", 0), OROW(Row144, "Ovl_Front", 1), OEND(Row144))
 TABLE(gOrientation, Row144, OROW(Row144, "Portrait", 1), OROW(Row144, "Landscape", 2), OEND(Row144))
 TABLE(gZoom, Row144, OROW(Row144, "ZoomAuto", 1), OROW(Row144, "ZoomManual", 0), OEND(Row144))
 // The cover modes of the Cover Page page: the covers the driver makes, and
@@ -483,6 +488,8 @@ const LocalizedTable kTables[] = {
     DISP("Dlg_DistributionNumEdit", gShareNumber),
     DISP("Dlg_HeaderFooterEdit", gHeaderFooterEdit),
     OPTS("Orientation", gOrientation, 1),
+    OPTS("Ovl_Pages", gOvlPages, 1),
+    OPTS("Ovl_Placement", gOvlPlacement, 1),
     OPTS("Zoom", gZoom, 1),
     OPTS("FrontCover", gFrontCover, 1),
     OPTS("FrontCover.2", gFrontCover2, 1),

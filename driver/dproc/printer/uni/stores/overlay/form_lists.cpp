@@ -8,8 +8,11 @@
 
 #include "model/device_description.h"
 #include "records/overlay_form.h"
+#include "spool/port_address.h"
 #include "spool/spool.h"
 #include "state/state.h"
+#include "stores/modeldefs/model_defaults.h"
+#include "uikit/mdlib/model_library.h"
 
 namespace {
 
@@ -267,13 +270,8 @@ DevFormList* DevFormList_Load(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driver
   for (DWORD n = 1; n <= count; ++n) {
     WCHAR text[260];
     if (!ReadText(list->key, n, text, 260)) continue;
-    WCHAR name[260], display[260] = {}, where[260] = {};
-    DWORD at = SplitFormField(name, text);
-    if (text[at] == u',') {
-      const LPCWSTR rest = text + at + 1;
-      const DWORD second = SplitFormField(display, rest);
-      if (rest[second] == u',') SplitFormField(where, rest + second + 1);
-    }
+    WCHAR name[260], display[260], where[260];
+    DevForm_SplitValue(text, name, display, where);
     const std::string whereAnsi = ToAnsi(where).substr(0, 7);
     const char lead = whereAnsi.empty() ? 0 : whereAnsi[0];
     if (!((lead >= 'A' && lead <= 'Z') || (lead >= 'a' && lead <= 'z'))) location = std::atoi(whereAnsi.c_str());
@@ -293,11 +291,8 @@ BOOL DevFormList_Save(DevFormList* list) {
   DWORD n = 0;
   for (DevFormNode* node = list->first; node; node = node->next) {
     if (!node->registered) continue;
-    // Texts from the device or a settings file fill the fields; the format
-    // itself is fixed.
-    const std::string joined = std::string(node->name) + "," + node->displayName + "," + std::to_string(node->location);
-    WCHAR text[260] = {};
-    MultiByteToWideChar(CP_ACP, 0, joined.c_str(), -1, text, 259);
+    WCHAR text[260];
+    DevForm_FormatValue(*node, text, 260);
     if (!WriteText(list->key, n + 1, text)) return FALSE;
     ++n;
   }
@@ -343,4 +338,190 @@ BOOL DevFormList_Remove(DevFormList* list, DevFormNode* node) {
   Unlink(list, node, &DevFormList::first, &DevFormList::last);
   LocalFree(node);
   return TRUE;
+}
+
+// ---- the shared overlay folder ------------------------------------------------------------------
+
+void FormList_ClearShared(FormFileList* list) {
+  if (!list) return;
+  FreeChain(list->firstShared);
+  list->firstShared = list->lastShared = nullptr;
+}
+
+FormFileNode* FormList_AddSharedFile(FormFileList* list, LPCWSTR path) {
+  if (!list || !path) return nullptr;
+  FormFileNode* node = NewFormNode(path, 1);
+  if (node) Link(list, node, &FormFileList::firstShared, &FormFileList::lastShared);
+  return node;
+}
+
+namespace {
+
+// One path, whichever letter case and separator each writer used.
+bool SamePath(LPCWSTR a, LPCWSTR b) {
+  for (;; ++a, ++b) {
+    WCHAR x = *a == u'/' ? u'\\' : *a, y = *b == u'/' ? u'\\' : *b;
+    CharUpperBuffW(&x, 1);
+    CharUpperBuffW(&y, 1);
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
+}  // namespace
+
+FormFileNode* FormList_FindPath(const FormFileList* list, LPCWSTR path) {
+  for (FormFileNode* node = FormList_GetFirst(list); node && path; node = node->next)
+    if (SamePath(node->path, path)) return node;
+  return nullptr;
+}
+
+DWORD ScanFormFolder(FormFileList* list, LPCWSTR folder) {
+  if (!list || !folder || !folder[0]) return 0;
+  FormList_ClearShared(list);
+  std::u16string base = folder;
+  if (base.back() != u'\\' && base.back() != u'/') base += u'\\';
+  const std::u16string pattern = base + u"*.VFO";
+  if (pattern.size() >= MAX_PATH) return 0;
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  DWORD added = 0;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    found.cFileName[MAX_PATH - 1] = 0;
+    // A path the stored values could not hold is not listed rather than cut.
+    const std::u16string path = base + found.cFileName;
+    if (path.size() >= MAX_PATH || FormList_FindPath(list, path.c_str())) continue;
+    if (FormList_AddSharedFile(list, path.c_str())) ++added;
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return added;
+}
+
+FormFileNode* FormList_NodeAt(const FormFileList* list, LONG index) {
+  if (!list || index < 0) return nullptr;
+  for (FormFileNode* chain : {list->firstShared, list->first})
+    for (FormFileNode* node = chain; node; node = node->next)
+      if (index-- == 0) return node;
+  return nullptr;
+}
+
+LONG FormList_IndexOf(const FormFileList* list, const FormFileNode* node) {
+  if (!list || !node) return -1;
+  LONG index = 0;
+  for (FormFileNode* chain : {list->firstShared, list->first})
+    for (FormFileNode* n = chain; n; n = n->next, ++index)
+      if (n == node) return index;
+  return -1;
+}
+
+void FormHeader_Name(const BYTE* header, LPWSTR out, DWORD units) {
+  if (!out || units == 0) return;
+  out[0] = 0;
+  if (!header) return;
+  OverlayFormHeader h;
+  std::memcpy(&h, header, sizeof h);
+  char ansi[sizeof h.name + 1] = {};  // a name that fills its field has no NUL in the file
+  std::memcpy(ansi, h.name, sizeof h.name);
+  if (ansi[0]) {
+    MultiByteToWideChar(CP_ACP, 0, ansi, -1, out, static_cast<int>(units));
+    out[units - 1] = 0;
+    return;
+  }
+  WCHAR wide[kOverlayFormNameChars + 1] = {};
+  std::memcpy(wide, h.wideName, sizeof h.wideName);
+  lstrcpynW(out, wide, static_cast<int>(units));
+}
+
+// ---- device forms -------------------------------------------------------------------------------
+
+DevFormNode* DevFormList_GetExtra(const DevFormList*) { return nullptr; }
+
+void DevFormList_PruneDeviceOnly(DevFormList* list) {
+  for (DevFormNode* node = DevFormList_GetFirst(list); node;) {
+    DevFormNode* next = node->next;
+    if (node->onDevice && !node->registered) DevFormList_Remove(list, node);
+    node = next;
+  }
+}
+
+void DevFormList_MergeDevice(DevFormList* list, LPCWSTR printerName) {
+  if (!list || !printerName) return;
+  char address[64] = {};
+  DWORD length = 0;
+  if (!GetPortIPAddress(printerName, address, sizeof address, &length) || !address[0]) return;
+  const ModelLibraryEntries& lib = DDProc_Entries();
+  if (!lib.MIB_IsModelOK || !lib.MIB_OverlayRequest || !lib.MIB_IsModelOK(address)) return;
+  ModelLibOverlayInfo* info = lib.MIB_OverlayRequest(address, 1);
+  if (!info) return;
+  const DWORD count = info->records ? (info->count < kMaxDeviceForms ? info->count : kMaxDeviceForms) : 0;
+  for (DWORD i = 0; i < count; ++i) {
+    const ModelLibOverlayRecord& record = info->records[i];
+    char name[41], display[64], keyword[sizeof record.location + 1];
+    CopyAnsi(name, sizeof name, record.formName);
+    CopyAnsi(display, sizeof display, record.displayName);
+    CopyAnsi(keyword, sizeof keyword, record.location);
+    DWORD location = 0;
+    FindOzuReruLocationId(keyword, &location);  // unknown keywords take the model's default location
+    DevFormNode* node = DevFormList_Find(list, name, static_cast<LONG>(location));
+    if (!node && (node = DevFormList_Add(list, name, static_cast<LONG>(location))))
+      std::memcpy(node->displayName, display, sizeof display);
+    if (node) node->onDevice = 1;
+  }
+  if (lib.MIB_FreeOverlayInfo) lib.MIB_FreeOverlayInfo(info);
+}
+
+namespace {
+
+// Appends `field` to `out` (at `n`, within `units` - 1), a comma or
+// backslash in it written with a backslash before it.
+void AppendEscaped(std::u16string& out, const WCHAR* field) {
+  for (; *field; ++field) {
+    if (*field == u',' || *field == u'\\') out += u'\\';
+    out += *field;
+  }
+}
+
+// The field starting at `text` up to the first unescaped comma, unescaped
+// into `out` (at most 259 characters); where the field ends in `text`.
+LPCWSTR TakeField(LPCWSTR text, LPWSTR out) {
+  DWORD n = 0;
+  for (; *text && *text != u','; ++text) {
+    WCHAR c = *text;
+    if (c == u'\\' && (text[1] == u',' || text[1] == u'\\')) c = *++text;
+    if (n < 259) out[n++] = c;
+  }
+  out[n] = 0;
+  return text;
+}
+
+}  // namespace
+
+void DevForm_FormatValue(const DevFormNode& node, LPWSTR out, DWORD units) {
+  WCHAR name[42] = {}, display[65] = {};
+  char nameAnsi[42] = {}, displayAnsi[65] = {};
+  CopyAnsi(nameAnsi, sizeof nameAnsi, node.name);
+  CopyAnsi(displayAnsi, sizeof displayAnsi, node.displayName);
+  MultiByteToWideChar(CP_ACP, 0, nameAnsi, -1, name, 42);
+  MultiByteToWideChar(CP_ACP, 0, displayAnsi, -1, display, 65);
+  std::u16string text;
+  AppendEscaped(text, name);
+  text += u',';
+  AppendEscaped(text, display);
+  text += u',';
+  char number[16];
+  VlmFormatA(number, sizeof number, "%d", static_cast<int>(node.location));
+  for (const char* p = number; *p; ++p) text += static_cast<WCHAR>(*p);
+  lstrcpynW(out, text.c_str(), static_cast<int>(units));
+}
+
+void DevForm_SplitValue(LPCWSTR text, LPWSTR name, LPWSTR display, LPWSTR location) {
+  name[0] = display[0] = location[0] = 0;
+  if (!text) return;
+  text = TakeField(text, name);
+  if (*text != u',') return;
+  text = TakeField(text + 1, display);
+  if (*text != u',') return;
+  TakeField(text + 1, location);
 }

@@ -49,6 +49,24 @@ FormFileNode* FormList_AddFile(FormFileList* list, LPCWSTR path);
 BOOL FormList_RemoveFile(FormFileList* list, FormFileNode* node);
 FormFileNode* FormList_GetFirst(const FormFileList* list);
 FormFileNode* FormList_GetFirstShared(const FormFileList* list);
+// Rebuilds the shared chain from the form files ("*.VFO") of `folder`, in the
+// order the system lists them: directories, invalid files, files whose path
+// a registered node has (ignoring case) and paths of MAX_PATH characters or
+// more are left out. The number of shared nodes; 0 for no folder.
+DWORD ScanFormFolder(FormFileList* list, LPCWSTR folder);
+void FormList_ClearShared(FormFileList* list);
+// Appends a shared-folder node (kind 1) for a valid form file; NULL otherwise.
+FormFileNode* FormList_AddSharedFile(FormFileList* list, LPCWSTR path);
+// The node at list position `index` (the shared chain first, then the
+// registered one), or NULL.
+FormFileNode* FormList_NodeAt(const FormFileList* list, LONG index);
+// The list position of `node` (-1 when it is not in the list).
+LONG FormList_IndexOf(const FormFileList* list, const FormFileNode* node);
+// The registered node whose path equals `path` ignoring case, or NULL.
+FormFileNode* FormList_FindPath(const FormFileList* list, LPCWSTR path);
+// The form name a header shows: the ANSI name (at most 64 bytes, converted
+// with the system code page), else the UTF-16 name of a version 2 header.
+void FormHeader_Name(const BYTE* header, LPWSTR out, DWORD units);
 
 struct DevFormNode {
   char name[41];
@@ -76,6 +94,25 @@ DevFormNode* DevFormList_Find(const DevFormList* list, LPCSTR name, LONG locatio
 // A new node (flags 0) at the end; NULL when the pair is present or memory is short.
 DevFormNode* DevFormList_Add(DevFormList* list, LPCSTR name, LONG location);
 BOOL DevFormList_Remove(DevFormList* list, DevFormNode* node);
+// Marks the forms the printer's device reports (`onDevice`), adding those the
+// list lacks; the device's answer is bounded (at most kMaxDeviceForms records,
+// each text within its field). Nothing changes when the device or the model
+// library cannot answer.
+void DevFormList_MergeDevice(DevFormList* list, LPCWSTR printerName);
+// Removes the nodes that are on the device but not registered.
+void DevFormList_PruneDeviceOnly(DevFormList* list);
+// A second chain a device list never fills: always NULL.
+DevFormNode* DevFormList_GetExtra(const DevFormList* list);
+constexpr DWORD kMaxDeviceForms = 100;
+
+// One stored device form value: name, display name and location joined by
+// commas, a comma or backslash inside a field written with a backslash
+// before it; and back. Values stored before fields were escaped read as they
+// always did (a backslash before any other character stays as it is).
+void DevForm_FormatValue(const DevFormNode& node, LPWSTR out, DWORD units);
+// The fields of a stored value: name, display name, location text (260
+// units each; a missing field is empty).
+void DevForm_SplitValue(LPCWSTR text, LPWSTR name, LPWSTR display, LPWSTR location);
 
 // The most forms a settings text carries.
 constexpr DWORD kMaxOverlayForms = 100;

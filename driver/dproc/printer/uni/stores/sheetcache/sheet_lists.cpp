@@ -217,6 +217,8 @@ BOOL FreeSheetLists(const PROPSHEETPAGEW* page) {
     else DevFormList_Free(static_cast<DevFormList*>(c.native->pFormList));
     c.native->pFormList = nullptr;
   }
+  // The chosen forms were nodes of that list.
+  c.native->pSelFormFront = c.native->pSelFormBack = nullptr;
   for (BYTE** block : {&c.native->pSharedWmks, &c.native->pUserWmks, &c.native->pWmkOrder}) {
     if (*block) LocalFree(*block);
     *block = nullptr;

@@ -27,6 +27,7 @@ LRESULT ListBoxSetCurSel(HWND dialog, int listId, int index);
 LRESULT ListBoxGetCurSel(HWND dialog, int listId);
 LRESULT ListBoxGetItemData(HWND dialog, int listId, int index);
 LRESULT ListBoxResetContent(HWND dialog, int listId);
+LRESULT ListBoxDeleteString(HWND dialog, int listId, int index);
 LRESULT ButtonSetCheck(HWND dialog, int buttonId, UINT state);
 LRESULT ButtonGetCheck(HWND dialog, int buttonId);
 LRESULT TrackbarSetPos(HWND dialog, int trackbarId, int position);

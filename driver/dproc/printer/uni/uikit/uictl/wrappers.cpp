@@ -42,6 +42,7 @@ LRESULT ListBoxSetCurSel(HWND d, int id, int index) { return Send(d, id, LB_SETC
 LRESULT ListBoxGetCurSel(HWND d, int id) { return Send(d, id, LB_GETCURSEL, 0, 0); }
 LRESULT ListBoxGetItemData(HWND d, int id, int index) { return Send(d, id, LB_GETITEMDATA, Index(index), 0); }
 LRESULT ListBoxResetContent(HWND d, int id) { return Send(d, id, LB_RESETCONTENT, 0, 0); }
+LRESULT ListBoxDeleteString(HWND d, int id, int index) { return Send(d, id, LB_DELETESTRING, WPARAM(index), 0); }
 LRESULT ButtonSetCheck(HWND d, int id, UINT state) { return Send(d, id, BM_SETCHECK, state, 0); }
 LRESULT ButtonGetCheck(HWND d, int id) { return Send(d, id, BM_GETCHECK, 0, 0); }
 LRESULT TrackbarSetPos(HWND d, int id, int position) { return Send(d, id, TBM_SETPOS, TRUE, position); }

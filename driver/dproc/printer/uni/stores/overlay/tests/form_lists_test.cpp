@@ -2,9 +2,13 @@
 #include <vlmplat/windows.h>
 
 #include <cstring>
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <vlmplat/text.h>
 
 #include "stores/overlay/form_lists.h"
 #include "testing/model_fixture.h"
@@ -74,6 +78,20 @@ TEST_F(FormLists, HeadersByVersionAndLength) {
   }
   BYTE header[kFormFileHeaderSize];
   EXPECT_FALSE(ReadFormFileHeader(vlmtest::U16(dir_.file("missing.VFO")).c_str(), header));
+  // A header size that does not belong to its version is refused here as
+  // the printing refuses it, so no listed form fails at print time.
+  for (WORD size : {WORD(96), WORD(0), WORD(0xFFFF)}) {
+    const std::string path = FormFile(dir_, "badsize", 2);
+    std::fstream(path, std::ios::binary | std::ios::in | std::ios::out).seekp(6).write(
+        reinterpret_cast<const char*>(&size), 2);
+    EXPECT_FALSE(ReadFormFileHeader(vlmtest::U16(path).c_str(), header)) << size;
+  }
+  // A huge file whose data is no form data is refused without reading it all.
+  {
+    const std::string path = FormFile(dir_, "huge", 2);
+    std::ofstream(path, std::ios::binary | std::ios::app) << std::string(8u << 20, '\xFF');
+    EXPECT_FALSE(ReadFormFileHeader(vlmtest::U16(path).c_str(), header));
+  }
 }
 
 // Stored forms that name no valid file or a network path are left out; the
@@ -136,6 +154,129 @@ TEST_F(FormLists, DeviceListRows) {
   EXPECT_EQ(std::u16string(text), u"JKL,,0");
   size = 0;
   EXPECT_EQ(RegQueryValueExW(key, u"Form4", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(key);
+}
+
+// The shared folder's forms come first; a path the user registered is
+// listed once (as registered) whatever its letter case; the save writes the
+// shared forms, then the registered ones, and counts each part.
+TEST_F(FormLists, SharedFolderFormsComeFirst) {
+  vlmtest::TempDir shared;
+  for (const char* name : {"S1", "S2", "S3"}) FormFile(shared, name, 2);
+  FormFile(shared, "bad", 2, 100);
+  std::filesystem::create_directory(shared.file("dir.VFO"));
+  const std::u16string mine = vlmtest::U16(FormFile(shared, "MINE", 1));
+  std::u16string other = mine;
+  for (auto& ch : other) ch = char16_t(std::tolower(int(ch)));  // the same file named in another case
+  const std::u16string r2 = vlmtest::U16(FormFile(dir_, "R2", 2));
+  FormFileList* list = FormList_Load(kMaker, kPrinter, kDriver);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(FormList_AddFile(list, mine.c_str()), nullptr);
+  ASSERT_NE(FormList_AddFile(list, r2.c_str()), nullptr);
+  EXPECT_EQ(ScanFormFolder(list, nullptr), 0u);
+  EXPECT_EQ(ScanFormFolder(list, vlmtest::U16(shared.path()).c_str()), 3u);
+  EXPECT_EQ(ScanFormFolder(list, vlmtest::U16(shared.path()).c_str()), 3u) << "a rescan rebuilds, never adds";
+  EXPECT_EQ(FormList_FindPath(list, other.c_str()), FormList_GetFirst(list));
+  FormFileNode* firstRegistered = FormList_NodeAt(list, 3);
+  ASSERT_NE(firstRegistered, nullptr);
+  EXPECT_EQ(firstRegistered, FormList_GetFirst(list));
+  EXPECT_EQ(FormList_IndexOf(list, firstRegistered), 3);
+  EXPECT_EQ(FormList_NodeAt(list, 5), nullptr);
+  for (FormFileNode* n = FormList_GetFirstShared(list); n; n = n->next) EXPECT_EQ(n->kind, 1u);
+  ASSERT_TRUE(FormList_Save(list));
+  FormList_Free(list);
+
+  HKEY key = Key();
+  auto number = [&](const char16_t* name) {
+    DWORD value = 0, type = 0, size = 4;
+    RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    return value;
+  };
+  EXPECT_EQ(number(u"SharedFormCount"), 3u);
+  EXPECT_EQ(number(u"FormCount"), 5u);
+  WCHAR text[MAX_PATH] = {};
+  DWORD type = 0, size = sizeof text;
+  ASSERT_EQ(RegQueryValueExW(key, u"Form4", nullptr, &type, reinterpret_cast<BYTE*>(text), &size), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(text), mine);
+  RegCloseKey(key);
+  // Loading gives the registered forms only; the folder's come back by a scan.
+  list = FormList_Load(kMaker, kPrinter, kDriver);
+  EXPECT_EQ(FormList_GetFirstShared(list), nullptr);
+  FormList_Free(list);
+}
+
+// A device text holding a comma or a backslash comes back as it was stored;
+// values written before fields were escaped read as they always did.
+TEST_F(FormLists, DeviceValuesKeepTheirFields) {
+  DevFormList* list = DevFormList_Load(kMaker, kPrinter, kDriver);
+  ASSERT_NE(list, nullptr);
+  struct Row {
+    const char* name;
+    const char* display;
+    LONG location;
+  };
+  const Row rows[] = {{"A,B", "Invoice, copy", 2}, {"C\\", "x\\,y", 3}, {"plain", "", 1}};
+  for (const Row& r : rows) {
+    DevFormNode* node = DevFormList_Add(list, r.name, r.location);
+    ASSERT_NE(node, nullptr);
+    std::strcpy(node->displayName, r.display);
+    node->registered = 1;
+  }
+  ASSERT_TRUE(DevFormList_Save(list));
+  DevFormList_Free(list);
+  list = DevFormList_Load(kMaker, kPrinter, kDriver);
+  std::string got;
+  for (DevFormNode* n = DevFormList_GetFirst(list); n; n = n->next)
+    got += std::string(n->name) + "|" + n->displayName + "|" + std::to_string(n->location) + " ";
+  EXPECT_EQ(got, "A,B|Invoice, copy|2 C\\|x\\,y|3 plain||1 ");
+  DevFormList_Free(list);
+
+  struct Old {
+    const char16_t* value;
+    const char* fields;
+  };
+  const Old old[] = {
+      {u"ABC,Invoice,2", "ABC|Invoice|2"},
+      {u"D:\\forms\\x,Logo\\1,5", "D:\\forms\\x|Logo\\1|5"},
+      {u"E,\\,,7", "E|,|7"},
+      {u"F,unterminated", "F|unterminated|"},
+  };
+  for (const Old& o : old) {
+    WCHAR name[260], display[260], where[260];
+    DevForm_SplitValue(o.value, name, display, where);
+    EXPECT_EQ(vlmtest::U8(name) + "|" + vlmtest::U8(display) + "|" + vlmtest::U8(where), o.fields);
+  }
+}
+
+// A stored count far past what a sheet lists, and values too long for their
+// fields, load bounded; forms the device reported but the user never
+// registered go when pruned.
+TEST_F(FormLists, DeviceListBoundsAndPrune) {
+  DevFormList_Free(DevFormList_Load(kMaker, kPrinter, kDriver));
+  HKEY key = Key();
+  for (int i = 1; i <= 300; ++i) {
+    char16_t name[16];
+    VlmFormatW(name, 16, u"Form%d", i);
+    // Values longer than a stored value may be are not read at all.
+    const size_t n = i == 1 ? 300 : 60, d = i == 1 ? 300 : 100;
+    Put(key, name, u"F" + std::u16string(n, u'n') + u"," + std::u16string(d, u'd') + u"," + u"1");
+  }
+  PutCount(key, 300);
+  DevFormList* list = DevFormList_Load(kMaker, kPrinter, kDriver);
+  ASSERT_NE(list, nullptr);
+  DevFormNode* first = DevFormList_GetFirst(list);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(std::strlen(first->name), 40u);
+  EXPECT_EQ(std::strlen(first->displayName), 63u);
+  EXPECT_EQ(first->next, nullptr) << "one name and location are listed once";
+  DevFormNode* device = DevFormList_Add(list, "X", 1);
+  device->onDevice = 1;
+  first->onDevice = 1;
+  DevFormList_PruneDeviceOnly(list);
+  EXPECT_EQ(DevFormList_Find(list, "X", 1), nullptr);
+  EXPECT_EQ(DevFormList_GetFirst(list), first);
+  EXPECT_EQ(DevFormList_GetExtra(list), nullptr);
+  DevFormList_Free(list);
   RegCloseKey(key);
 }
 

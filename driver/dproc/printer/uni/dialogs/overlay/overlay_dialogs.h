@@ -1,0 +1,24 @@
+// The overlay popups of the Stamp page: "Overlay Information" (choose the
+// form for the pages, how and where it prints; import and delete host form
+// files, or manage the device's forms) and "Overlay Form file Management"
+// (which of the device's forms the user can choose).
+#pragma once
+
+#include <vlmplat/windows.h>
+
+#include <string>
+
+struct PROPSHEETPAGEW;
+
+INT_PTR Prc_OverlayInfoDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR Prc_OverlayFormMgrDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The sheet's overlay form list (a FormFileList for host form models, a
+// DevFormList for device form models), loaded when the sheet has none yet;
+// null when it cannot be had.
+void* OverlaySheetFormList(const PROPSHEETPAGEW* page);
+
+// A host form's row text: "file.ext (form name)", or the file name alone.
+std::u16string OverlayHostRowText(LPCWSTR path, const BYTE* header);
+// The display name of the model's storage location `id` (empty when none).
+std::u16string OverlayLocationName(LONG id);

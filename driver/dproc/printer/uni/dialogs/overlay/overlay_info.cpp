@@ -1,0 +1,817 @@
+#include <dialog_ids.h>
+#include <vlmplat/commctrl.h>
+#include <vlmplat/text.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dialogs/formfile/form_dialog.h"
+#include "dialogs/launch/launch.h"
+#include "dialogs/overlay/overlay_dialogs.h"
+#include "model/device_description.h"
+#include "model/switches.h"
+#include "records/oemdev.h"
+#include "records/overlay_form.h"
+#include "records/paperlist.h"
+#include "records/sheet_context.h"
+#include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/combotips/combotips.h"
+#include "sheetui/hints/stop_icons.h"
+#include "sheetui/pagekit/draw_items.h"
+#include "stores/dispstr/dispstr.h"
+#include "stores/easyset/tab_strip.h"
+#include "stores/localize/tables.h"
+#include "stores/papers/papers.h"
+#include "stores/overlay/form_lists.h"
+#include "stores/sheet/sheet.h"
+#include "stores/sheetcache/sheet_lists.h"
+#include "state/state.h"
+#include "stores/uiquery/ui_query.h"
+#include "uikit/mdlib/model_calls.h"
+#include "uikit/msgbox/msgbox.h"
+#include "uikit/uictl/uictl.h"
+
+namespace {
+
+constexpr WORD kHostHookId = 119, kDeviceHookId = 195;
+constexpr ULONG_PTR kHelpContext = 4010;
+constexpr int kRowHeight = 16;
+constexpr UINT kSharedIconImage = 482, kSharedIconMask = 483;
+constexpr LONG kFirstPage = 3, kAllPage = 2;
+
+// What Cancel puts back, per open dialog.
+struct Opened {
+  PROPSHEETPAGEW* page;
+  OEMDEV saved;
+};
+std::map<HWND, Opened>& OpenDialogs() {
+  static std::map<HWND, Opened> open;
+  return open;
+}
+
+// One message's view of the dialog and its sheet.
+struct Info {
+  HWND w = nullptr;
+  PROPSHEETPAGEW* page = nullptr;
+  OEMDEV* o = nullptr;
+  UIWorkArea* work = nullptr;
+  UIWorkAreaNative* native = nullptr;
+  bool host = false;     // template 119 or 212
+  bool twoPage = false;  // template 212
+  FormFileList* files() const { return host && native ? static_cast<FormFileList*>(native->pFormList) : nullptr; }
+  DevFormList* device() const { return !host && native ? static_cast<DevFormList*>(native->pFormList) : nullptr; }
+};
+
+bool Get(HWND w, Info* d) {
+  auto it = OpenDialogs().find(w);
+  if (it == OpenDialogs().end()) return false;
+  d->w = w;
+  d->page = it->second.page;
+  d->o = Sheet_GetOEMDEV(d->page);
+  d->work = Sheet_GetWorkArea(d->page);
+  d->native = Sheet_GetWorkAreaNative(d->page);
+  d->host = GetDlgItem(w, ctl::kOvlInfoImport) != nullptr;
+  d->twoPage = GetDlgItem(w, ctl::kOvlInfoFormList2p) != nullptr;
+  return d->o && d->work && d->native;
+}
+
+void Enable(HWND w, int id, bool on) { EnableWindow(GetDlgItem(w, id), on ? TRUE : FALSE); }
+
+// ---- option rows --------------------------------------------------------------------------------
+
+const OptionRow144* Rows(const char* table) {
+  const LocalizedTable* t = FindLocalizedTable(table);
+  return t && t->rows ? reinterpret_cast<const OptionRow144*>(t->rows) : nullptr;
+}
+
+// A row's display name; the built-in English one where the model gives none.
+std::u16string RowText(const OptionRow144& row) {
+  if (row.displayName[0]) {
+    WCHAR text[49] = {};
+    std::memcpy(text, row.displayName, sizeof row.displayName);
+    return text;
+  }
+  static const std::map<std::string, std::u16string> kBuiltIn = {
+      {"Ovl_AllPage", u"All Pages"},    {"Ovl_FirstPage", u"First Page"},     {"Ovl_EvenPage", u"Even Pages"},
+      {"Ovl_OddPage", u"Odd Pages"},    {"Ovl_FirstPageOnly", u"First Page Only"}, {"Ovl_Back", u"Back"},
+      {"Ovl_Front", u"Front"}};
+  auto it = kBuiltIn.find(row.head.keyword);
+  return it == kBuiltIn.end() ? std::u16string() : it->second;
+}
+
+std::u16string FirstPageOnlyText() {
+  for (const OptionRow144* r = Rows("Ovl_Pages"); r && r->head.keyword[0]; ++r)
+    if (std::strcmp(r->head.keyword, "Ovl_FirstPageOnly") == 0) return RowText(*r);
+  return u"";
+}
+
+// The text the pages combo shows for a row: in the two-page template the
+// first-page row reads as "first page only", since the other pages then get
+// the second form.
+std::u16string PagesText(const Info& d, const OptionRow144& row) {
+  return d.twoPage && row.head.id == kFirstPage ? FirstPageOnlyText() : RowText(row);
+}
+
+void FillCombo(const Info& d, int id, const char* table, LONG current, bool stopAtZeroId) {
+  ComboResetContent(d.w, id);
+  for (const OptionRow144* r = Rows(table); r && r->head.keyword[0]; ++r) {
+    if (stopAtZeroId && r->head.id == 0) break;
+    const std::u16string text = id == ctl::kOvlInfoPages ? PagesText(d, *r) : RowText(*r);
+    const LRESULT at = ComboAddString(d.w, id, 0, text.c_str());
+    ComboSetItemData(d.w, id, int(at), r->head.id);
+    if (r->head.id == current) ComboSetCurSel(d.w, id, int(at));
+  }
+}
+
+void FillPages(const Info& d) { FillCombo(d, ctl::kOvlInfoPages, "Ovl_Pages", d.o->nOverlay, true); }
+void FillPlacement(const Info& d) {
+  if (d.host) FillCombo(d, ctl::kOvlInfoPlacement, "Ovl_Placement", d.o->nFormLaying, false);
+}
+
+// ---- the form rows ------------------------------------------------------------------------------
+
+std::u16string DeviceRowText(const DevFormNode& n) {
+  WCHAR name[42] = {}, display[65] = {};
+  MultiByteToWideChar(CP_ACP, 0, n.name, -1, name, 42);
+  MultiByteToWideChar(CP_ACP, 0, n.displayName, -1, display, 65);
+  const std::u16string where = OverlayLocationName(n.location);
+  return display[0] ? std::u16string(name) + u" (" + display + u") " + where : std::u16string(name) + u" " + where;
+}
+
+void AddRow(const Info& d, int list, const std::u16string& text, const void* node) {
+  const LRESULT at = SendDlgItemMessageW(d.w, list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  if (at >= 0) ListBoxSetItemData(d.w, list, int(at), reinterpret_cast<LPARAM>(node));
+}
+
+void SelectNode(const Info& d, int list, const void* node) {
+  const LRESULT count = SendDlgItemMessageW(d.w, list, LB_GETCOUNT, 0, 0);
+  int at = -1;
+  for (int i = 0; node && i < count; ++i)
+    if (reinterpret_cast<const void*>(ListBoxGetItemData(d.w, list, i)) == node) at = i;
+  ListBoxSetCurSel(d.w, list, at);
+}
+
+void* RowNode(const Info& d, int list, LRESULT row) {
+  if (row < 0) return nullptr;
+  const LRESULT data = ListBoxGetItemData(d.w, list, int(row));
+  return data == LB_ERR ? nullptr : reinterpret_cast<void*>(data);
+}
+
+LRESULT RowCount(const Info& d) { return SendDlgItemMessageW(d.w, ctl::kOverlayFormList, LB_GETCOUNT, 0, 0); }
+
+// Rebuilt with redraw off, so a long list does not flicker row by row.
+void FillLists(const Info& d) {
+  const int lists[2] = {ctl::kOverlayFormList, d.twoPage ? ctl::kOvlInfoFormList2p : 0};
+  for (int list : lists) {
+    if (!list) continue;
+    SendDlgItemMessageW(d.w, list, WM_SETREDRAW, FALSE, 0);
+    ListBoxResetContent(d.w, list);
+    if (const FormFileList* files = d.files()) {
+      for (const FormFileNode* chain : {FormList_GetFirstShared(files), FormList_GetFirst(files)})
+        for (const FormFileNode* n = chain; n; n = n->next) AddRow(d, list, OverlayHostRowText(n->path, n->header), n);
+    }
+    for (const DevFormNode* n = DevFormList_GetFirst(d.device()); n; n = n->next)
+      if (n->registered) AddRow(d, list, DeviceRowText(*n), n);
+    SendDlgItemMessageW(d.w, list, WM_SETREDRAW, TRUE, 0);
+  }
+  SelectNode(d, ctl::kOverlayFormList, d.native->pSelFormFront);
+  if (d.twoPage) SelectNode(d, ctl::kOvlInfoFormList2p, d.native->pSelFormBack);
+  ButtonSetCheck(d.w, ctl::kOvlInfoEnable2p, d.o->bEnable2p ? BST_CHECKED : BST_UNCHECKED);
+}
+
+// The device form the settings name, when the list has it.
+DevFormNode* ChosenDeviceForm(const Info& d) {
+  char name[42] = {};
+  WCHAR wide[42] = {};
+  std::memcpy(wide, d.o->szOvlFname_PS, sizeof d.o->szOvlFname_PS);
+  WideCharToMultiByte(CP_ACP, 0, wide, -1, name, 41, nullptr, nullptr);
+  DevFormNode* node = DevFormList_Find(d.device(), name, static_cast<LONG>(d.o->dwOvlSrcType));
+  return node && node->registered ? node : nullptr;
+}
+
+// ---- change reports -----------------------------------------------------------------------------
+
+// A modal dialog is owned by the sheet frame or by the page that opened it;
+// the frame is told which page changed.
+void NotifyChanged(const Info& d) {
+  HWND owner = GetParent(d.w);
+  if (owner) {
+    HWND page = owner, sheet = GetParent(owner);
+    if (!(GetWindowLongPtrW(owner, GWL_STYLE) & WS_CHILD)) {
+      sheet = owner;
+      page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    }
+    if (sheet && page) SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+  }
+  EasySet_MarkChanged(d.w, d.o);
+}
+
+bool Refused(LONG result) { return result == CST_RESULT_NO || result == CST_RESULT_REFUSED; }
+
+// ---- the form information -----------------------------------------------------------------------
+
+std::u16string Global(const char* key) {
+  const GlobalText* t = FindGlobalText(key);
+  return t && t->text ? std::u16string(t->text) : std::u16string();
+}
+
+const char* const kInfoKeys[] = {"OvlInfo_FormName",    "OvlInfo_FileName", "OvlInfo_Folder",    "OvlInfo_Paper",
+                                 "OvlInfo_Orientation", "OvlInfo_Color",    "OvlInfo_Resolution"};
+
+std::u16string Bounded(const WCHAR* text, size_t units) {
+  size_t n = 0;
+  while (n < units && text[n]) ++n;
+  return std::u16string(text, n);
+}
+
+bool ColourLineShown() {
+  const DeviceDescription* desc = GetDeviceDescription();
+  return !desc || desc->OverlayInfoColor != 0;
+}
+
+// The labels' values for one form (empty values when its header cannot be
+// read again), in the order of kInfoKeys; the colour line left out when the
+// model does not show it.
+std::vector<std::pair<std::u16string, std::u16string>> InfoLines(const Info& d, const FormFileNode* node) {
+  OverlayFormHeader h{};
+  if (node) {
+    BYTE header[kFormFileHeaderSize] = {};
+    if (ReadFormFileHeader(node->path, header)) std::memcpy(&h, header, sizeof h);
+  }
+  std::u16string values[7];
+  if (node) {
+    WCHAR name[kOverlayFormNameChars] = {};
+    FormHeader_Name(reinterpret_cast<const BYTE*>(&h), name, kOverlayFormNameChars);
+    values[0] = name;
+    const std::u16string path = node->path;
+    const size_t cut = path.find_last_of(u"\\/");
+    values[1] = cut == std::u16string::npos ? path : path.substr(cut + 1);
+    values[2] = cut == std::u16string::npos ? u"" : path.substr(0, cut);
+    const PaperList papers = Sheet_PaperList(d.page, FALSE);
+    for (LONG i = 0; i < papers.count; ++i) {
+      const PaperListEntry& e = papers.entries[i];
+      if (e.width == h.paperWidth && e.length == h.paperLength) {
+        values[3] = Bounded(e.name, 48);
+        break;
+      }
+      if (e.paperId == 256) values[3] = Bounded(e.name, 48);
+    }
+    values[4] = h.orientation == 1 ? u"Portrait" : h.orientation == 2 ? u"Landscape" : u"";
+    values[5] = h.colour == 1 ? u"Grayscale" : h.colour == 2 ? u"Color" : u"";
+    WCHAR dpi[16] = {};
+    VlmFormatW(dpi, 16, u"%u", unsigned(h.resolution));
+    values[6] = std::u16string(dpi) + u" dpi";
+  }
+  std::vector<std::pair<std::u16string, std::u16string>> lines;
+  for (int i = 0; i < 7; ++i)
+    if (i != 5 || ColourLineShown()) lines.emplace_back(Global(kInfoKeys[i]), values[i]);
+  return lines;
+}
+
+void ShowInfoText(const Info& d) {
+  const auto* node = static_cast<const FormFileNode*>(d.native->pSelFormFront);
+  std::u16string text;
+  if (node) {
+    const auto lines = InfoLines(d, node);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      text += lines[i].first + u"\t" + lines[i].second + u"\r\n";
+      if (i == 2) text += u"\r\n";  // the place of the file apart from what it prints
+    }
+  }
+  SetDlgItemTextW(d.w, ctl::kOvlInfoText, text.c_str());
+}
+
+void SetColumn(HWND view, int column, int width, const std::u16string& title) {
+  LVCOLUMNW c{};
+  c.mask = LVCF_WIDTH | LVCF_TEXT;
+  c.cx = width;
+  c.pszText = const_cast<LPWSTR>(title.c_str());
+  SendMessageW(view, LVM_SETCOLUMNW, WPARAM(column), reinterpret_cast<LPARAM>(&c));
+}
+
+void SetCell(HWND view, int row, int column, const std::u16string& text) {
+  LVITEMW item{};
+  item.mask = LVIF_TEXT;
+  item.iItem = row;
+  item.iSubItem = column;
+  item.pszText = const_cast<LPWSTR>(text.c_str());
+  if (column == 0) SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  else SendMessageW(view, LVM_SETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+}
+
+// The two-page template's view: the labels, the first form's values and,
+// while "Enable after 2-Page" is ticked, the second form's in a column of
+// the same width.
+void ShowInfoView(const Info& d) {
+  HWND view = GetDlgItem(d.w, ctl::kOvlInfoView);
+  DoConstraints(0, d.w, d.w, 0, 0, 0);
+  SendMessageW(view, LVM_DELETEALLITEMS, 0, 0);
+  const auto* front = static_cast<const FormFileNode*>(d.native->pSelFormFront);
+  const auto* back = static_cast<const FormFileNode*>(d.native->pSelFormBack);
+  const bool ticked = ButtonGetCheck(d.w, ctl::kOvlInfoEnable2p) == BST_CHECKED;
+  Enable(d.w, ctl::kOvlInfoDelete, RowCount(d) > 0 && front && front->kind == 0);
+  if (!front) {
+    while (SendMessageW(view, LVM_DELETECOLUMN, 0, 0)) {
+    }
+    ShowScrollBar(view, SB_HORZ, FALSE);
+    return;
+  }
+  const auto lines = InfoLines(d, front);
+  HDC dc = GetDC(view);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(view, WM_GETFONT, 0, 0)));
+  int labelWidth = 0;
+  for (const auto& line : lines) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, line.first.c_str(), int(line.first.size()), &size);
+    if (size.cx > labelWidth) labelWidth = size.cx;
+  }
+  labelWidth += 12;
+  SelectObject(dc, old);
+  ReleaseDC(view, dc);
+  RECT client{};
+  GetClientRect(view, &client);
+  const int rest = client.right - labelWidth > 0 ? client.right - labelWidth : 0;
+  LVCOLUMNW probe{};
+  probe.mask = LVCF_WIDTH;
+  if (!SendMessageW(view, LVM_GETCOLUMNW, 0, reinterpret_cast<LPARAM>(&probe))) {
+    for (int i = 0; i < 3; ++i) {
+      LVCOLUMNW c{};
+      c.mask = LVCF_WIDTH | LVCF_TEXT;
+      c.cx = i == 0 ? labelWidth : rest / 2;
+      c.pszText = const_cast<LPWSTR>(u"");
+      SendMessageW(view, LVM_INSERTCOLUMNW, WPARAM(i), reinterpret_cast<LPARAM>(&c));
+    }
+  }
+  // The first column's title: the chosen pages, or "FirstPage" when all
+  // pages print the first form but the second one takes the other pages.
+  std::u16string title;
+  const LRESULT pages = ComboGetCurSel(d.w, ctl::kOvlInfoPages);
+  if (pages >= 0) {
+    WCHAR text[64] = {};
+    ComboGetLBText(d.w, ctl::kOvlInfoPages, int(pages), text, 64);
+    title = text;
+    if (ticked && ComboGetItemData(d.w, ctl::kOvlInfoPages, int(pages)) == kAllPage)
+      title = Global("OvlInfo_FirstPage");
+  }
+  SetColumn(view, 0, labelWidth, u"");
+  SetColumn(view, 1, ticked ? rest / 2 : rest, title);
+  SetColumn(view, 2, ticked ? rest - rest / 2 : 0, ticked ? Global("OvlInfo_OtherPages") : u"");
+  const auto second = ticked ? InfoLines(d, back) : decltype(lines){};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SetCell(view, int(i), 0, lines[i].first);
+    SetCell(view, int(i), 1, lines[i].second);
+    if (ticked && i < second.size()) SetCell(view, int(i), 2, second[i].second);
+  }
+  SendMessageW(view, LVM_ENSUREVISIBLE, 0, FALSE);
+}
+
+void RefreshInfo(const Info& d) {
+  if (!d.host) return;
+  if (d.twoPage) ShowInfoView(d);
+  else ShowInfoText(d);
+}
+
+// ---- states and selections ----------------------------------------------------------------------
+
+void UpdateStates(const Info& d) {
+  const bool rows = RowCount(d) > 0;
+  const void* front = d.native->pSelFormFront;
+  const bool deletable =
+      rows && (!d.host || !front || static_cast<const FormFileNode*>(front)->kind == 0);  // shared forms stay
+  for (int id : {ctl::kOvlInfoFormGroup, ctl::kOverlayFormList, ctl::kOvlInfoPagesLabel, ctl::kOvlInfoPages,
+                 ctl::kOvlInfoPlacementLabel, ctl::kOvlInfoPlacement})
+    Enable(d.w, id, rows);
+  Enable(d.w, ctl::kOvlInfoDelete, deletable);
+  if (d.twoPage) {
+    Enable(d.w, ctl::kOvlInfoEnable2p, rows);
+    Enable(d.w, ctl::kOvlInfoFormList2p, rows && ButtonGetCheck(d.w, ctl::kOvlInfoEnable2p) == BST_CHECKED);
+  }
+  if (!Sheet_IsEditable(d.page))
+    for (int id : {ctl::kOvlInfoFormGroup, ctl::kOverlayFormList, ctl::kOvlInfoLabel, ctl::kOvlInfoText,
+                   ctl::kOvlInfoDelete, ctl::kOvlInfoImport, ctl::kOvlInfoPrintGroup, ctl::kOvlInfoPagesLabel,
+                   ctl::kOvlInfoPages, ctl::kOvlInfoPlacementLabel, ctl::kOvlInfoPlacement, ctl::kDefaultButton,
+                   ctl::kOvlInfoEnable2p, ctl::kOvlInfoFormList2p, ctl::kOvlInfoManage})
+      Enable(d.w, id, false);
+}
+
+// The second form is given up, with the pages list it shapes.
+void DropSecondForm(const Info& d) {
+  d.o->bEnable2p = 0;
+  DoConstraints(0, d.w, d.w, 0, 0, 0);
+  ButtonSetCheck(d.w, ctl::kOvlInfoEnable2p, d.o->bEnable2p ? BST_CHECKED : BST_UNCHECKED);
+  FillPages(d);
+}
+
+void StoreSelections(const Info& d) {
+  const LRESULT front = ListBoxGetCurSel(d.w, ctl::kOverlayFormList);
+  d.o->nFormListPos = static_cast<SHORT>(front < 0 ? -1 : front);
+  if (!d.host) {
+    // A device form is known by its name and where it is stored.
+    const auto* node = static_cast<const DevFormNode*>(RowNode(d, ctl::kOverlayFormList, front));
+    if (node) {
+      std::memset(d.o->szOvlFname_PS, 0, sizeof d.o->szOvlFname_PS);
+      MultiByteToWideChar(CP_ACP, 0, node->name, -1, d.o->szOvlFname_PS, 41);
+      d.o->szOvlFname_PS[40] = 0;
+      d.o->dwOvlSrcType = static_cast<DWORD>(node->location);
+    }
+  }
+  if (!d.twoPage) return;
+  const LRESULT back = ListBoxGetCurSel(d.w, ctl::kOvlInfoFormList2p);
+  d.o->nFormListPos2p = static_cast<SHORT>(back < 0 ? -1 : back);
+  if (back < 0) DropSecondForm(d);
+}
+
+void Refresh(const Info& d) {
+  UpdateStates(d);
+  RefreshInfo(d);
+  InvalidateRect(d.w, nullptr, TRUE);
+}
+
+// ---- opening ------------------------------------------------------------------------------------
+
+// A chosen host form whose file went away or became unusable while the
+// dialog was closed falls back to the first registered form, or to none.
+void CheckChosenForm(const Info& d) {
+  FormFileList* files = d.files();
+  WCHAR path[MAX_PATH] = {};
+  BYTE header[kFormFileHeaderSize];
+  const bool usable = d.o->nFormListPos >= 0 && ReadListedFormPath(Sheet_GetPrinter(d.page), d.o->nFormListPos, path) &&
+                      ReadFormFileHeader(path, header);
+  if (!usable) {
+    const OEMDEV before = *d.o;
+    if (!FormList_GetFirst(files)) {
+      d.o->bOverlay = 0;
+      d.o->nFormListPos = -1;
+    } else {
+      d.o->nFormListPos = 0;
+    }
+    if (std::memcmp(&before, d.o, sizeof before) != 0) NotifyChanged(d);
+  }
+  FormList_Save(files);
+}
+
+void SetInfoTabStop(const Info& d) {
+  HWND edit = GetDlgItem(d.w, ctl::kOvlInfoText);
+  if (!edit) return;
+  HDC dc = GetDC(edit);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+  LONG widest = 0;
+  for (const char* key : kInfoKeys) {
+    if (std::strcmp(key, "OvlInfo_Color") == 0 && !ColourLineShown()) continue;
+    const std::u16string label = Global(key);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, label.c_str(), int(label.size()), &size);
+    if (size.cx > widest) widest = size.cx;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(edit, dc);
+  const LONG base = LOWORD(GetDialogBaseUnits());
+  UINT stop = UINT(widest * 4 / (base ? base : 1) + 4);
+  SendMessageW(edit, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
+}
+
+void OnInit(HWND w, LPARAM param) {
+  auto* page = reinterpret_cast<PROPSHEETPAGEW*>(param);
+  SetWindowLongPtrW(w, DWLP_USER, param);
+  OEMDEV* o = Sheet_GetOEMDEV(page);
+  if (!o) return;
+  OpenDialogs()[w] = Opened{page, *o};
+  Info d;
+  if (!Get(w, &d)) return;
+  if (const LocalizedTable* t = FindLocalizedTable("Dlg_OverlayInfo"))
+    ReplaceDlgDispString(w, reinterpret_cast<const DispStringItem*>(t->rows));
+  CreateToolWnd(w);
+  StoreStopIconRectExp(w);
+  d.work->bFormListChanged = 0;
+  OverlaySheetFormList(d.page);
+  if (!Get(w, &d)) return;
+  SetInfoTabStop(d);
+  if (d.host) {
+    CheckChosenForm(d);
+    d.native->pSelFormFront = FormList_NodeAt(d.files(), d.o->nFormListPos);
+    d.native->pSelFormBack = d.twoPage ? FormList_NodeAt(d.files(), d.o->nFormListPos2p) : nullptr;
+  } else {
+    d.native->pSelFormFront = ChosenDeviceForm(d);
+    d.native->pSelFormBack = nullptr;
+    Enable(w, ctl::kOvlInfoDownloadMgr, IsInstalledDLManager() != FALSE);
+  }
+  FillLists(d);
+  FillPages(d);
+  FillPlacement(d);
+  DoConstraints(0, w, w, 0, 0, 0);
+  UpdateStates(d);
+  RefreshInfo(d);
+  const DeviceDescription* desc = GetDeviceDescription();
+  if (desc && !desc->PrinterOverlay_DLMgr) ShowWindow(GetDlgItem(w, ctl::kOvlInfoDownloadMgr), SW_HIDE);
+}
+
+// ---- commands -----------------------------------------------------------------------------------
+
+void OnFormSelected(const Info& d, int list) {
+  void* node = RowNode(d, list, ListBoxGetCurSel(d.w, list));
+  (list == ctl::kOverlayFormList ? d.native->pSelFormFront : d.native->pSelFormBack) = node;
+  RefreshInfo(d);
+  DoConstraints(0, d.w, d.w, DWORD(list), 0, 0);
+  UpdateStates(d);
+}
+
+// A combo's choice under the model's rules: a refusal puts the old value
+// and its row back.
+void OnOption(const Info& d, int combo, BYTE* field) {
+  const LRESULT at = ComboGetCurSel(d.w, combo);
+  if (at < 0) return;
+  const BYTE old = *field;
+  *field = static_cast<BYTE>(ComboGetItemData(d.w, combo, int(at)));
+  if (Refused(DoConstraints(0, d.w, d.w, DWORD(combo), 0, 0))) {
+    *field = old;
+    if (combo == ctl::kOvlInfoPages) FillPages(d);
+    else FillPlacement(d);
+    return;
+  }
+  if (*field != old) NotifyChanged(d);
+  RefreshInfo(d);
+}
+
+void OnEnable2p(const Info& d) {
+  const BYTE old = d.o->bEnable2p;
+  d.o->bEnable2p = ButtonGetCheck(d.w, ctl::kOvlInfoEnable2p) == BST_CHECKED ? 1 : 0;
+  if (Refused(DoConstraints(0, d.w, d.w, ctl::kOvlInfoEnable2p, 0, 0))) d.o->bEnable2p = old;
+  ButtonSetCheck(d.w, ctl::kOvlInfoEnable2p, d.o->bEnable2p ? BST_CHECKED : BST_UNCHECKED);
+  if (d.o->bEnable2p != old) {
+    FillPages(d);
+    NotifyChanged(d);
+  }
+  Refresh(d);
+}
+
+void OnDefault(const Info& d) {
+  SetFocus(GetDlgItem(d.w, ctl::kDefaultButton));
+  const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(d.page);
+  if (!defaults) return;
+  const BYTE before[3] = {d.o->nOverlay, d.o->nFormLaying, d.o->bEnable2p};
+  d.o->nOverlay = defaults->nOverlay;
+  d.o->nFormLaying = defaults->nFormLaying;
+  d.o->bEnable2p = defaults->bEnable2p;
+  ButtonSetCheck(d.w, ctl::kOvlInfoEnable2p, d.o->bEnable2p ? BST_CHECKED : BST_UNCHECKED);
+  FillPlacement(d);
+  const BYTE after[3] = {d.o->nOverlay, d.o->nFormLaying, d.o->bEnable2p};
+  if (std::memcmp(before, after, sizeof before) == 0) {
+    FillPages(d);
+    return;
+  }
+  DoConstraints(0, d.w, d.w, 0, 0, 0);
+  FillPages(d);
+  Refresh(d);
+  NotifyChanged(d);
+}
+
+void OnImport(const Info& d) {
+  FormFileList* files = d.files();
+  if (!files) return;
+  FormFileNameRequest request{};
+  WCHAR printer[MAX_PATH] = {}, driver[MAX_PATH] = {};
+  GetPrinterNameText(Sheet_GetPrinter(d.page), printer, MAX_PATH);
+  GetDriverNameText(Sheet_GetPrinter(d.page), driver, MAX_PATH);
+  request.mode = 1;
+  request.maker = RegistryVendorName;
+  request.printer = printer;
+  request.driver = driver;
+  request.owner = d.w;
+  if (const auto* front = static_cast<const FormFileNode*>(d.native->pSelFormFront)) {
+    lstrcpynW(request.path, front->path, MAX_PATH);
+    FormHeader_Name(front->header, request.formName, kOverlayFormNameChars);
+  }
+  if (!GetFormFileName(&request)) return;
+  d.work->bFormListChanged = 1;
+  if (FormFileNode* known = FormList_FindPath(files, request.path)) {
+    SelectNode(d, ctl::kOverlayFormList, known);
+    StoreSelections(d);
+    d.native->pSelFormFront = known;
+  } else if (FormFileNode* added = FormList_AddFile(files, request.path)) {
+    FillLists(d);
+    SelectNode(d, ctl::kOverlayFormList, added);
+    StoreSelections(d);
+    d.native->pSelFormFront = added;
+    if (!d.native->pSelFormBack) d.native->pSelFormBack = added;
+    if (d.twoPage) SelectNode(d, ctl::kOvlInfoFormList2p, d.native->pSelFormBack);
+    if (d.twoPage) StoreSelections(d);
+    RefreshInfo(d);
+  }
+  FormList_Save(files);
+  NotifyChanged(d);
+  Refresh(d);
+}
+
+std::u16string FileNameOf(LPCWSTR path) {
+  const std::u16string text = path ? path : u"";
+  const size_t cut = text.find_last_of(u"\\/");
+  return cut == std::u16string::npos ? text : text.substr(cut + 1);
+}
+
+void OnDelete(const Info& d) {
+  const LRESULT row = ListBoxGetCurSel(d.w, ctl::kOverlayFormList);
+  void* node = RowNode(d, ctl::kOverlayFormList, row);
+  if (!node) return;
+  std::u16string first, second;
+  if (d.host) {
+    const auto* f = static_cast<const FormFileNode*>(node);
+    if (f->kind != 0) return;  // the shared folder's forms are not the user's to remove
+    WCHAR name[kOverlayFormNameChars] = {};
+    FormHeader_Name(f->header, name, kOverlayFormNameChars);
+    first = FileNameOf(f->path);
+    second = name;
+  } else {
+    const auto* n = static_cast<const DevFormNode*>(node);
+    WCHAR name[42] = {}, display[65] = {};
+    MultiByteToWideChar(CP_ACP, 0, n->name, -1, name, 42);
+    MultiByteToWideChar(CP_ACP, 0, n->displayName, -1, display, 65);
+    first = name;
+    second = display;
+  }
+  if (PoolMessageBoxText(d.w, 5, 6, 310, MB_ICONQUESTION | MB_YESNO, first.c_str(), second.c_str()) == IDNO) return;
+  d.work->bFormListChanged = 1;
+  if (d.native->pSelFormBack == node) d.native->pSelFormBack = nullptr;
+  ListBoxDeleteString(d.w, ctl::kOverlayFormList, int(row));
+  if (d.twoPage) ListBoxDeleteString(d.w, ctl::kOvlInfoFormList2p, int(row));
+  if (d.host) {
+    FormList_RemoveFile(d.files(), static_cast<FormFileNode*>(node));
+    FormList_Save(d.files());
+  } else {
+    DevFormList_Remove(d.device(), static_cast<DevFormNode*>(node));
+    DevFormList_Save(d.device());
+  }
+  if (RowCount(d) > 0) {
+    ListBoxSetCurSel(d.w, ctl::kOverlayFormList, 0);
+    if (d.twoPage) {
+      if (ListBoxGetCurSel(d.w, ctl::kOvlInfoFormList2p) < 0) {
+        ListBoxSetCurSel(d.w, ctl::kOvlInfoFormList2p, 0);
+        d.native->pSelFormBack = RowNode(d, ctl::kOvlInfoFormList2p, 0);
+      }
+      DropSecondForm(d);
+    }
+    SetFocus(GetDlgItem(d.w, ctl::kOverlayFormList));
+    d.native->pSelFormFront = RowNode(d, ctl::kOverlayFormList, 0);
+    RefreshInfo(d);
+  } else {
+    if (!d.host) {
+      std::memset(d.o->szOvlFname_PS, 0, sizeof d.o->szOvlFname_PS);
+      if (const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(d.page)) d.o->dwOvlSrcType = defaults->dwOvlSrcType;
+    }
+    d.native->pSelFormFront = d.native->pSelFormBack = nullptr;
+    RefreshInfo(d);
+    SetFocus(GetDlgItem(d.w, d.host ? ctl::kOvlInfoImport : ctl::kOvlInfoManage));
+  }
+  StoreSelections(d);
+  NotifyChanged(d);
+  Refresh(d);
+}
+
+void OnManage(const Info& d) {
+  if (Popup_OverlayFormMgrDlg(d.w, reinterpret_cast<LPARAM>(d.page)) != IDOK) return;
+  d.native->pSelFormFront = ChosenDeviceForm(d);
+  FillLists(d);
+  FillPages(d);
+  DevFormList_Save(d.device());
+  NotifyChanged(d);
+  Refresh(d);
+}
+
+void OnOk(const Info& d) {
+  StoreSelections(d);
+  const LRESULT pages = ComboGetCurSel(d.w, ctl::kOvlInfoPages);
+  const LRESULT placement = d.host ? ComboGetCurSel(d.w, ctl::kOvlInfoPlacement) : 0;
+  if (pages < 0 || placement < 0) return;  // a choice is missing: the dialog stays
+  d.o->nOverlay = static_cast<BYTE>(ComboGetItemData(d.w, ctl::kOvlInfoPages, int(pages)));
+  if (d.host) d.o->nFormLaying = static_cast<BYTE>(ComboGetItemData(d.w, ctl::kOvlInfoPlacement, int(placement)));
+  EndDialog(d.w, IDOK);
+}
+
+// Forms imported or deleted are gone or there whatever the user answers
+// now, and the choice of form follows them; only the print settings go back.
+void OnCancel(const Info& d) {
+  const OEMDEV& saved = OpenDialogs()[d.w].saved;
+  if (d.work->bFormListChanged) {
+    d.o->nOverlay = saved.nOverlay;
+    d.o->nFormLaying = saved.nFormLaying;
+    d.o->bEnable2p = saved.bEnable2p;
+    EndDialog(d.w, IDOK);
+    return;
+  }
+  *d.o = saved;
+  EndDialog(d.w, IDCANCEL);
+}
+
+// Rows of the two-page template's lists, with the shared folder's mark.
+void DrawFormRow(const Info& d, const DRAWITEMSTRUCT* item) {
+  if (item->itemID == UINT(-1)) return;
+  const bool enabled = IsWindowEnabled(item->hwndItem) != FALSE;
+  const bool selected = (item->itemState & ODS_SELECTED) != 0;
+  FillRect(item->hDC, &item->rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  int x = item->rcItem.left + 2;
+  const DeviceDescription* desc = GetDeviceDescription();
+  if (desc && desc->Overlay_Shared == 1) {
+    const auto* node = reinterpret_cast<const FormFileNode*>(item->itemData);
+    DrawMaskedBitmapCell(item->hDC, x, item->rcItem.top + (item->rcItem.bottom - item->rcItem.top - 16) / 2,
+                         kSharedIconImage, kSharedIconMask, node && node->kind == 1 ? 0 : 1, 16);
+    x += 18;
+  }
+  WCHAR text[MAX_PATH + 80] = {};
+  SendMessageW(item->hwndItem, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
+  SetBkMode(item->hDC, TRANSPARENT);
+  SetTextColor(item->hDC, GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  RECT r = item->rcItem;
+  r.left = x;
+  DrawTextW(item->hDC, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  if (item->itemState & ODS_FOCUS) DrawFocusRect(item->hDC, &item->rcItem);
+  (void)d;
+}
+
+}  // namespace
+
+void* OverlaySheetFormList(const PROPSHEETPAGEW* page) {
+  UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
+  if (!native) return nullptr;
+  if (!native->pFormList) LoadSheetLists(page);
+  return native->pFormList;
+}
+
+std::u16string OverlayHostRowText(LPCWSTR path, const BYTE* header) {
+  WCHAR name[kOverlayFormNameChars] = {};
+  FormHeader_Name(header, name, kOverlayFormNameChars);
+  const std::u16string file = FileNameOf(path);
+  return name[0] ? file + u" (" + name + u")" : file;
+}
+
+std::u16string OverlayLocationName(LONG id) {
+  const DeviceDescription* desc = GetDeviceDescription();
+  for (const OptionRecord* r = desc ? desc->OzuReruLocationList : nullptr; r && r->keyword[0]; r = NextOptionRow(r))
+    if (r->id == id && r->rowSize == sizeof(OptionRow272)) {
+      const auto* row = reinterpret_cast<const OptionRow272*>(r);
+      WCHAR text[49] = {};
+      std::memcpy(text, row->displayName, sizeof row->displayName);
+      return text;
+    }
+  return u"";
+}
+
+INT_PTR Prc_OverlayInfoDlgProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+  BOOL handled = FALSE;
+  const WORD hookId = GetDlgItem(w, ctl::kOvlInfoManage) ? kDeviceHookId : kHostHookId;
+  const LRESULT answer = ModelLib_DlgProc(hookId, w, message, wParam, lParam, &handled);
+  if (handled) return answer;
+  CommonDlgPreProc(w, message, wParam, lParam);
+  if (message == WM_INITDIALOG) {
+    OnInit(w, lParam);
+    return TRUE;
+  }
+  Info d;
+  if (!Get(w, &d)) return FALSE;
+  switch (message) {
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      const WORD code = HIWORD(wParam);
+      const bool formList = id == ctl::kOverlayFormList || id == ctl::kOvlInfoFormList2p;
+      if (formList && code == LBN_SELCHANGE) OnFormSelected(d, id);
+      else if (id == ctl::kOvlInfoPages && code == CBN_SELENDOK) OnOption(d, id, &d.o->nOverlay);
+      else if (id == ctl::kOvlInfoPlacement && code == CBN_SELENDOK) OnOption(d, id, &d.o->nFormLaying);
+      else if (id == ctl::kOvlInfoEnable2p && code == BN_CLICKED) OnEnable2p(d);
+      else if (id == ctl::kDefaultButton) OnDefault(d);
+      else if (id == ctl::kOvlInfoImport) OnImport(d);
+      else if (id == ctl::kOvlInfoDelete) OnDelete(d);
+      else if (id == ctl::kOvlInfoManage) OnManage(d);
+      else if (id == IDOK) OnOk(d);
+      else if (id == IDCANCEL) OnCancel(d);
+      else if (id == 9) ShowHelp(w, HELP_CONTEXT, kHelpContext);
+      else return FALSE;
+      return TRUE;
+    }
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (item) item->itemHeight = kRowHeight;
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (!item) return FALSE;
+      if (item->CtlID == UINT(ctl::kOverlayFormList) || item->CtlID == UINT(ctl::kOvlInfoFormList2p))
+        DrawFormRow(d, item);
+      else ReqDrawStopInfoIconExp(w, item->CtlID, item);
+      return TRUE;
+    }
+    case WM_NOTIFY: {
+      const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+      // The information view shows values; its rows are not for choosing.
+      if (hdr && hdr->idFrom == UINT(ctl::kOvlInfoView) && hdr->code == LVN_ITEMCHANGING) {
+        SetWindowLongPtrW(w, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WM_DESTROY:
+      OpenDialogs().erase(w);
+      return FALSE;
+  }
+  return FALSE;
+}
