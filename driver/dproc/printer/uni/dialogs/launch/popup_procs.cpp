@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dialogs/consumables/consumables_dialog.h"
+#include "dialogs/devoverlay/devoverlay_dialogs.h"
 #include "dialogs/auth/auth_popup.h"
 #include "dialogs/auth/auth_server.h"
 #include "dialogs/auth/job_settings.h"
@@ -35,6 +36,8 @@ const ProcRow kProcs[] = {
     {"Prc_DepartmentSettingDlgProc", Prc_DepartmentSettingDlgProc},
     {"Prc_EmailSettingDlgProc", Prc_EmailSettingDlgProc},
     {"Prc_ChkBlankRatioDlgProc", Prc_ChkBlankRatioDlgProc},
+    {"Prc_DevOverlayInfoDlgProc", Prc_DevOverlayInfoDlgProc},
+    {"Prc_DevOvlDevFileDlgProc", Prc_DevOvlDevFileDlgProc},
 };
 
 }  // namespace
