@@ -313,7 +313,10 @@ void OnDensityChange(HWND dialog, const SideControls& s) {
   if (Writing()[dialog]) return;
   WCHAR text[8] = {};
   GetDlgItemTextW(dialog, s.density, text, 8);
+  // The cut text is written back: its own EN_CHANGE is not the user's.
+  Writing()[dialog] = true;
   TruncateToNumericText(dialog, s.density, text, FALSE, FALSE);
+  Writing()[dialog] = false;
   // The back's value waits for OK; the front's is taken as soon as it is in range.
   if (&s != &kFront || !text[0]) return;
   OEMDEV* d = Oem(dialog);
