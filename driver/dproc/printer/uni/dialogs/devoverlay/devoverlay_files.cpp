@@ -78,6 +78,8 @@ void OnInitDialog(HWND dialog, LPARAM param) {
   if (const OEMDEV* d = Sheet_GetOEMDEV(page)) s.saved = *d;
   devovl::ApplyTexts(dialog, "Dlg_DevOvlDevFile");
   HWND list = List(dialog);
+  // Rows are drawn selected over their whole width.
+  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   for (int c = 0; c < kDevOvlFileColumns; ++c)
     devovl::InsertColumn(list, c, DevOvl_TextIn("Dlg_DevOvlDevFile", kColumns[c].key),
                          kColumns[c].width > 0 ? kColumns[c].width : 60, kColumns[c].format);

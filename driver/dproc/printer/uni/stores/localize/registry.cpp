@@ -215,7 +215,7 @@ TABLE(gSeparatePage, Row144, OROW(Row144, "HeaderEachJob", 1), OROW(Row144, "Hea
 
 // The device overlay dialogs: the settings dialog's controls and the texts
 // its table and the file dialog show (the keyword tables' display keys).
-TABLE(gDevOverlayInfo, DispStringItem, DCAPTION("DevOverlayInfo"), DROW(3109, "DevOverlayInfoList"),
+TABLE(gDevOverlayInfo, DispStringItem, DROW(3108, "DevOverlayInfo"), DROW(3109, "DevOverlayInfoList"),
       DROW(3111, "DevOvlGetDevInfo"), DROW(3112, "DevOvlSurface"), DROW(3113, "DevOvlBack"),
       DROW(3114, "DevOvlSurfacePrint"), DROW(3117, "DevOvlSurfaceDev"), DROW(3126, "DevOvlbackPrint"),
       DROW(3129, "DevOvlbackDev"), DROW(3138, "DevOvlSameSurface"), DROW(3139, "DevOvlPages"),
@@ -233,7 +233,7 @@ TABLE(gDevOverlayInfo, DispStringItem, DCAPTION("DevOverlayInfo"), DROW(3109, "D
       DCAPTION("DevOvlQAPI__2qtr13qtr1"), DCAPTION("DevOvlQAPI_UserPaper"), DCAPTION("DevOvlQAPI_Landscape"),
       DCAPTION("DevOvlQAPI_Portrait"), DCAPTION("DevOvlQAPI_Black"), DCAPTION("DevOvlQAPI_FullColor"),
       DCAPTION("DevOvlQAPI_600dpi"), DEND)
-TABLE(gDevOvlDevFile, DispStringItem, DCAPTION("Dlg_DevOvlDevFile"), DROW(3142, "DevOvlDevFileList"),
+TABLE(gDevOvlDevFile, DispStringItem, DROW(3141, "Dlg_DevOvlDevFile"), DROW(3142, "DevOvlDevFileList"),
       DCAPTION("DevOvlDevListNO"), DCAPTION("DevOvlDevListName"), DCAPTION("DevOvlDevListPaper"),
       DCAPTION("DevOvlDevListOrientation"), DCAPTION("DevOvlDevListColor"), DCAPTION("DevOvlDevListResolution"),
       DCAPTION("DevOvlDevListDate"), DEND)
