@@ -271,6 +271,19 @@ bool ItemOff(const PageCtx& c, int id) {
 void Enable(PageCtx& c, int id, bool on) { EnableWindow(Item(c, id), on && !ItemOff(c, id)); }
 void Show(PageCtx& c, int id, bool on) { ShowWindow(Item(c, id), on ? SW_SHOW : SW_HIDE); }
 
+// Shows the chosen-forms text or the form list; the text takes the list's place.
+void ShowTextForList(PageCtx& c, bool text) {
+  HWND list = Item(c, ctl::kOverlayFormList), chosen = Item(c, ctl::kOverlayChosenText);
+  if (text && list && chosen) {
+    RECT r{};
+    GetWindowRect(list, &r);
+    MapWindowPoints(nullptr, c.window, reinterpret_cast<POINT*>(&r), 2);
+    MoveWindow(chosen, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  }
+  Show(c, ctl::kOverlayChosenText, text && chosen);
+  Show(c, ctl::kOverlayFormList, !(text && chosen));
+}
+
 bool AnyHostForm(const PageCtx& c) { return !HostForms(c).empty(); }
 
 void StoreDeviceChoice(PageCtx& c, int index) {
@@ -488,18 +501,14 @@ void OverlayGroup_Update(PageCtx& c) {
     const BYTE mode = d.nOverlay_Switch_op;
     Enable(c, ctl::kOverlayModeList, true);
     const bool text = mode == kModeNone || mode == kModeDevicePrint || (mode == kModeHostPrint && d.bEnable2p);
-    const bool textThere = Item(c, ctl::kOverlayChosenText) != nullptr;
-    Show(c, ctl::kOverlayChosenText, text && textThere);
-    Show(c, ctl::kOverlayFormList, !(text && textThere));
+    ShowTextForList(c, text);
     const bool listOff = mode == kModeCreate || mode == kModeDevicePrint || mode == kModeCreateShared;
     Enable(c, ctl::kOverlayFormList, !listOff);
     if (!listOff && hasItems && SendMessageW(list, LB_GETCURSEL, 0, 0) < 0) SendMessageW(list, LB_SETCURSEL, 0, 0);
     Enable(c, ctl::kOverlayChosenText, mode == kModeDevicePrint || (mode == kModeHostPrint && d.bEnable2p));
     Enable(c, ctl::kOverlayDeviceInfoButton, mode == kModeHostPrint || mode == kModeDevicePrint);
   } else {
-    const bool text = d.bOverlay && d.bEnable2p;
-    Show(c, ctl::kOverlayChosenText, text);
-    Show(c, ctl::kOverlayFormList, !text);
+    ShowTextForList(c, d.bOverlay && d.bEnable2p);
     Enable(c, ctl::kOverlayChosenText, d.bOverlay != 0);
     Enable(c, ctl::kOverlayFormList, d.bOverlay || !hasItems);
     const bool info = desc->SoftOverlay_DlgType == 2 ? (d.bOverlay || !d.bEnable2p) : !d.bCreateForm;
