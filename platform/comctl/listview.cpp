@@ -377,8 +377,25 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       SetFocus(h);
       if ((d = DataOf<ListViewData>(h)) == nullptr) return 0;
       LONG top = (Style(h) & LVS_NOCOLUMNHEADER) ? 0 : d->rowHeight + 2;
+      if (SHORT(HIWORD(lParam)) < top) {
+        // A click on the header names the column under it.
+        LONG x = 0;
+        for (size_t k = 0; k < d->columns.size(); ++k) {
+          const LONG at = SHORT(LOWORD(lParam));
+          if (at >= x && at < x + d->columns[k].cx) {
+            NMLISTVIEW nm{};
+            nm.iItem = -1;
+            nm.iSubItem = int(k);
+            nm.ptAction = POINT{at, SHORT(HIWORD(lParam))};
+            NotifyParentHdr(h, LVN_COLUMNCLICK, &nm.hdr);
+            break;
+          }
+          x += d->columns[k].cx;
+        }
+        return 0;
+      }
       int i = (SHORT(HIWORD(lParam)) - top) / int(d->rowHeight);
-      if (SHORT(HIWORD(lParam)) < top || !Valid(*d, i)) return 0;
+      if (!Valid(*d, i)) return 0;
       // A plain click selects only the item clicked.
       for (int k = 0; k < int(d->items.size()); ++k) {
         if (k != i && (d->items[size_t(k)].state & (LVIS_SELECTED | LVIS_FOCUSED))) ChangeState(h, k, 0, LVIS_SELECTED | LVIS_FOCUSED);
@@ -413,6 +430,21 @@ BOOL VlmClickListViewItem(HWND listView, int index) {
   RECT r{};
   SendMessageW(listView, LVM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r));
   LPARAM at = MAKELONG(WORD(SHORT(r.left + 4)), WORD(SHORT((r.top + r.bottom) / 2)));
+  SendMessageW(listView, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  if (IsWindow(listView)) SendMessageW(listView, WM_LBUTTONUP, 0, at);
+  VlmDrainMessages(0);
+  return TRUE;
+}
+
+BOOL VlmClickListViewColumn(HWND listView, int column) {
+  using namespace vlmplat::comctl;
+  auto* d = DataOf<ListViewData>(listView);
+  if (d == nullptr || !IsWindowVisible(listView) || !IsWindowEnabled(listView) || column < 0 ||
+      size_t(column) >= d->columns.size() || (Style(listView) & LVS_NOCOLUMNHEADER))
+    return FALSE;
+  LONG x = 0;
+  for (int k = 0; k < column; ++k) x += d->columns[size_t(k)].cx;
+  const LPARAM at = MAKELONG(WORD(SHORT(x + d->columns[size_t(column)].cx / 2)), WORD(SHORT(d->rowHeight / 2)));
   SendMessageW(listView, WM_LBUTTONDOWN, MK_LBUTTON, at);
   if (IsWindow(listView)) SendMessageW(listView, WM_LBUTTONUP, 0, at);
   VlmDrainMessages(0);

@@ -394,6 +394,7 @@ struct NMLISTVIEW {
 #define LVN_INSERTITEM (LVN_FIRST - 2)
 #define LVN_DELETEITEM (LVN_FIRST - 3)
 #define LVN_DELETEALLITEMS (LVN_FIRST - 4)
+#define LVN_COLUMNCLICK (LVN_FIRST - 8)
 
 // ---- animation -------------------------------------------------------------------------------------------------------------
 // Uncompressed AVI clips ('DIB ' frames of 8, 24 or 32 bits) from a module's

@@ -95,6 +95,8 @@ VLMPLAT_API BOOL VlmClickUpDown(HWND updown, BOOL up);
 VLMPLAT_API BOOL VlmSelectTab(HWND tab, int index);
 // Clicks a list view item (report mode), selecting only it.
 VLMPLAT_API BOOL VlmClickListViewItem(HWND listView, int index);
+// Clicks the header of column `column` of a report view (LVN_COLUMNCLICK).
+VLMPLAT_API BOOL VlmClickListViewColumn(HWND listView, int column);
 // Moves the mouse over a window (a tooltip's tool starts its delay).
 VLMPLAT_API BOOL VlmHover(HWND window);
 // Presses a property sheet's button: PSBTN_OK, PSBTN_APPLYNOW, PSBTN_CANCEL, PSBTN_HELP.

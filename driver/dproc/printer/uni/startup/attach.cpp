@@ -11,6 +11,7 @@
 #include "model/device_options.h"
 #include "model/trays.h"
 #include "sheetui/favstrip/fav_strip.h"
+#include "sheetui/overlaygroup/overlay_group.h"
 #include "startup/later_steps.h"
 #include "startup/peer_steps.h"
 #include "state/state.h"
@@ -65,6 +66,9 @@ void UiLibraryAttach(HINSTANCE instance) {
 
   VlmTraceAdd("VLMDRVXU attach 10 setting item table");
   if (GetDeviceDescription()) BuildSettingItemTableAtAttach();
+
+  // The Stamp page's overlay group opens the overlay dialogs of the layer above it.
+  OverlayGroup_SetPopups({Popup_OverlayInfoDlg, Popup_DevOverlayInfoDlg});
 
   VlmTraceAdd("VLMDRVXU attach 11 version texts");
   ReadVersionEntries();

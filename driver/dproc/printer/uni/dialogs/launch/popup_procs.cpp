@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dialogs/consumables/consumables_dialog.h"
+#include "dialogs/devoverlay/devoverlay_dialogs.h"
 #include "dialogs/auth/auth_popup.h"
 #include "dialogs/auth/auth_server.h"
 #include "dialogs/auth/job_settings.h"
@@ -56,6 +57,8 @@ const ProcRow kProcs[] = {
     {"Prc_WatermarkDlgProc", Prc_WatermarkDlgProc},
     {"Prc_OverlayInfoDlgProc", Prc_OverlayInfoDlgProc},
     {"Prc_OverlayFormMgrDlgProc", Prc_OverlayFormMgrDlgProc},
+    {"Prc_DevOverlayInfoDlgProc", Prc_DevOverlayInfoDlgProc},
+    {"Prc_DevOvlDevFileDlgProc", Prc_DevOvlDevFileDlgProc},
 };
 
 }  // namespace

@@ -33,3 +33,15 @@ UINT OverlayGroup_ItemHeight(int controlId);
 BOOL OverlayGroup_OwnsControl(int id);
 // WM_DESTROY.
 void OverlayGroup_Destroy(PageCtx& c);
+
+// Added for the group's own needs (the steps above stay as they are):
+// The popups the group opens. The launchers live in a layer above this one,
+// so start-up hands them over.
+struct OverlayGroupPopups {
+  INT_PTR (*overlayInfo)(HWND owner, LPARAM param);
+  INT_PTR (*deviceOverlayInfo)(HWND owner, LPARAM param);
+};
+void OverlayGroup_SetPopups(const OverlayGroupPopups& popups);
+// Asks the device for its stored overlays under the wait cursor (every
+// failure reported with `reportAll`, else only a refused login).
+BOOL OverlayGroup_FetchDeviceOverlays(PageCtx& c, BOOL reportAll);

@@ -1,6 +1,7 @@
 // The registry of the tables that the localisation pass fills, with the
 // built-in content of each. A dialog that brings its own tables adds them
 // here (a table definition and one registry row); the pass finds them by name.
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -387,6 +388,68 @@ TABLE(gWmStyle, Row144, NROW(Row144, "WM_Style_R", 1, u"Regular"), NROW(Row144, 
 TABLE(gWmBox, Row144, NROW(Row144, "WM_NoBox", 1, u"None"), NROW(Row144, "WM_Circle", 2, u"Circle"),
       NROW(Row144, "WM_Square", 3, u"Square"), OEND(Row144))
 
+// The device overlay dialogs: the settings dialog's controls and the texts
+// its table and the file dialog show (the keyword tables' display keys).
+TABLE(gDevOverlayInfo, DispStringItem, DROW(3108, "DevOverlayInfo"), DROW(3109, "DevOverlayInfoList"),
+      DROW(3111, "DevOvlGetDevInfo"), DROW(3112, "DevOvlSurface"), DROW(3113, "DevOvlBack"),
+      DROW(3114, "DevOvlSurfacePrint"), DROW(3117, "DevOvlSurfaceDev"), DROW(3126, "DevOvlbackPrint"),
+      DROW(3129, "DevOvlbackDev"), DROW(3138, "DevOvlSameSurface"), DROW(3139, "DevOvlPages"),
+      DCAPTION("DevOvlName"), DCAPTION("DevOvlPaper"), DCAPTION("DevOvlOrientation"), DCAPTION("DevOvlColor"),
+      DCAPTION("DevOvlResolution"), DCAPTION("DevOvlDate"), DCAPTION("DevOvl_OFF"), DCAPTION("DevOvl_Unknown"),
+      DCAPTION("DevOvlQAPI_A3"), DCAPTION("DevOvlQAPI_B4"), DCAPTION("DevOvlQAPI_A4"), DCAPTION("DevOvlQAPI_B5"),
+      DCAPTION("DevOvlQAPI_A5"), DCAPTION("DevOvlQAPI_B6"), DCAPTION("DevOvlQAPI_A6"), DCAPTION("DevOvlQAPI_8x13"),
+      DCAPTION("DevOvlQAPI_8qtr13"), DCAPTION("DevOvlQAPI_8half13"), DCAPTION("DevOvlQAPI_220330mm"),
+      DCAPTION("DevOvlQAPI_8half13half"), DCAPTION("DevOvlQAPI_8hq13qtr"), DCAPTION("DevOvlQAPI_11x17inch"),
+      DCAPTION("DevOvlQAPI_8half14"), DCAPTION("DevOvlQAPI_8half11"), DCAPTION("DevOvlQAPI_7qtr10half"),
+      DCAPTION("DevOvlQAPI_5half8half"), DCAPTION("DevOvlQAPI_JpnPostcard"), DCAPTION("DevOvlQAPI_4x6Postcard"),
+      DCAPTION("DevOvlQAPI_8K"), DCAPTION("DevOvlQAPI_16K"), DCAPTION("DevOvlQAPI_E_Size"),
+      DCAPTION("DevOvlQAPI_L_Sise"), DCAPTION("DevOvlQAPI_9cm13cm"), DCAPTION("DevOvlQAPI_10cm15cm"),
+      DCAPTION("DevOvlQAPI_13cm18cm"), DCAPTION("DevOvlQAPI_4x6inch"), DCAPTION("DevOvlQAPI_3x5inch"),
+      DCAPTION("DevOvlQAPI__2qtr13qtr1"), DCAPTION("DevOvlQAPI_UserPaper"), DCAPTION("DevOvlQAPI_Landscape"),
+      DCAPTION("DevOvlQAPI_Portrait"), DCAPTION("DevOvlQAPI_Black"), DCAPTION("DevOvlQAPI_FullColor"),
+      DCAPTION("DevOvlQAPI_600dpi"), DEND)
+TABLE(gDevOvlDevFile, DispStringItem, DROW(3141, "Dlg_DevOvlDevFile"), DROW(3142, "DevOvlDevFileList"),
+      DCAPTION("DevOvlDevListNO"), DCAPTION("DevOvlDevListName"), DCAPTION("DevOvlDevListPaper"),
+      DCAPTION("DevOvlDevListOrientation"), DCAPTION("DevOvlDevListColor"), DCAPTION("DevOvlDevListResolution"),
+      DCAPTION("DevOvlDevListDate"), DEND)
+// The 100 device overlay slots as option rows (ids 1-100), named by number
+// until the description names them.
+constexpr std::array<Row144, 101> DevOvlSlotRows() {
+  std::array<Row144, 101> rows{};
+  for (int n = 1; n <= 100; ++n) {
+    char key[OPTION_KEYWORD_SIZE] = "DevOvlDevSetting";
+    int at = 16;
+    if (n == 100) key[at++] = '1';
+    key[at++] = char('0' + (n / 10) % 10);
+    key[at++] = char('0' + n % 10);
+    key[at] = 0;
+    rows[n - 1] = MakeRow<Row144>(key, n);
+    int unit = 0;
+    if (n >= 100) rows[n - 1].displayName[unit++] = u'1';
+    if (n >= 10) rows[n - 1].displayName[unit++] = char16_t(u'0' + (n / 10) % 10);
+    rows[n - 1].displayName[unit] = char16_t(u'0' + n % 10);
+  }
+  rows[100] = MakeRow<Row144>("", 0);
+  return rows;
+}
+const std::array<Row144, 101> gDevOvlSlotsBuiltIn = DevOvlSlotRows();
+std::array<Row144, 101> gDevOvlFrontSlots = DevOvlSlotRows();
+std::array<Row144, 101> gDevOvlBackSlots = DevOvlSlotRows();
+#define DEVOVL_COLOURS(side)                                                                                    \
+  OROW(Row144, "DevOvl" side "DevSetting", 0), OROW(Row144, "DevOvl" side "Full", 1),                            \
+      OROW(Row144, "DevOvl" side "Black", 2), OROW(Row144, "DevOvl" side "Red", 3),                              \
+      OROW(Row144, "DevOvl" side "Green", 4), OROW(Row144, "DevOvl" side "Blue", 5),                             \
+      OROW(Row144, "DevOvl" side "Yellow", 6), OROW(Row144, "DevOvl" side "Magenta", 7),                         \
+      OROW(Row144, "DevOvl" side "Cyan", 8), OEND(Row144)
+TABLE(gDevOvlFrontColour, Row144, DEVOVL_COLOURS("Surface"))
+TABLE(gDevOvlBackColour, Row144, DEVOVL_COLOURS("Back"))
+#undef DEVOVL_COLOURS
+TABLE(gDevOvlFrontPlacement, Row144, OROW(Row144, "DevOvlSurfacePlacement", 0), OROW(Row144, "DevOvlSurfaceBack", 1),
+      OROW(Row144, "DevOvlSurfaceFront", 2), OEND(Row144))
+TABLE(gDevOvlBackPlacement, Row144, OROW(Row144, "DevOvlBackPlacement", 0), OROW(Row144, "DevOvlBackBack", 1),
+      OROW(Row144, "DevOvlBackFront", 2), OEND(Row144))
+TABLE(gDevOvlPages, Row144, OROW(Row144, "DevOvlAllPage", 0), OROW(Row144, "DevOvlFirstPage", 1), OEND(Row144))
+
 #define DISP(name, var) \
   LocalizedTable{name, TableKind::DispStrings, reinterpret_cast<BYTE*>(var), reinterpret_cast<const BYTE*>(var##BuiltIn), \
                  sizeof(var##BuiltIn) / sizeof(var##BuiltIn[0]), sizeof(DispStringItem), 0, 0}
@@ -498,6 +561,17 @@ const LocalizedTable kTables[] = {
     OPTS("SeparatePage", gSeparatePage, 1),
     OPTS("WM_Style", gWmStyle, 1),
     OPTS("WM_Box", gWmBox, 1),
+    DISP("Dlg_DevOverlayInfo", gDevOverlayInfo),
+    DISP("Dlg_DevOvlDevFile", gDevOvlDevFile),
+    LocalizedTable{"DevOvlSurfaceSelName", TableKind::Options, reinterpret_cast<BYTE*>(gDevOvlFrontSlots.data()),
+                   reinterpret_cast<const BYTE*>(gDevOvlSlotsBuiltIn.data()), 101, sizeof(Row144), 48, 1},
+    LocalizedTable{"DevOvlSurfaceSelName.2", TableKind::Options, reinterpret_cast<BYTE*>(gDevOvlBackSlots.data()),
+                   reinterpret_cast<const BYTE*>(gDevOvlSlotsBuiltIn.data()), 101, sizeof(Row144), 48, 1},
+    OPTS("DevOvlSurfaceSelColor", gDevOvlFrontColour, 1),
+    OPTS("DevOvlBackSelColor", gDevOvlBackColour, 1),
+    OPTS("DevOvlSurfaceSelPlacement", gDevOvlFrontPlacement, 1),
+    OPTS("DevOvlBackSelPlacement", gDevOvlBackPlacement, 1),
+    OPTS("DevOvlPages", gDevOvlPages, 1),
     LocalizedTable{nullptr, TableKind::Options, nullptr, nullptr, 0, 0, 0, 0},
 };
 

@@ -1,0 +1,64 @@
+#include "dialogs/devoverlay/devoverlay_common.h"
+
+#include "stores/dispstr/dispstr.h"
+#include "stores/easyset/tab_strip.h"
+#include "stores/localize/tables.h"
+#include "stores/sheet/sheet.h"
+
+namespace devovl {
+
+HWND OwnerPage(HWND dialog) {
+  HWND owner = GetParent(dialog);
+  if (!owner) return nullptr;
+  if (GetWindowLongPtrW(owner, GWL_STYLE) & WS_CHILD) return owner;
+  return reinterpret_cast<HWND>(SendMessageW(owner, PSM_GETCURRENTPAGEHWND, 0, 0));
+}
+
+void NotifyChanged(HWND dialog) {
+  HWND page = OwnerPage(dialog);
+  HWND sheet = page ? GetParent(page) : nullptr;
+  if (sheet) SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+}
+
+void MarkFavouritesChanged(HWND dialog) {
+  // The favourite strip belongs to the page; a dialog of a settings page
+  // opened elsewhere (a popup of another popup) has none to mark.
+  HWND page = OwnerPage(dialog);
+  if (page && Sheet_FromWindow(page) == Page(dialog)) EasySet_MarkChanged(page, Sheet_GetOEMDEV(Page(dialog)));
+}
+
+void ApplyTexts(HWND dialog, const char* tableName) {
+  const LocalizedTable* table = FindLocalizedTable(tableName);
+  if (table && table->rows) ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(table->rows));
+}
+
+void InsertColumn(HWND list, int column, const std::u16string& title, int width, int format) {
+  LVCOLUMNW c{};
+  c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
+  c.fmt = format;
+  c.cx = width;
+  c.iSubItem = column;
+  std::u16string text = title;
+  c.pszText = text.data();
+  SendMessageW(list, LVM_INSERTCOLUMNW, WPARAM(column), reinterpret_cast<LPARAM>(&c));
+}
+
+void SetCell(HWND list, int row, int column, const std::u16string& text) {
+  LVITEMW item{};
+  item.iSubItem = column;
+  std::u16string copy = text;
+  item.pszText = copy.data();
+  SendMessageW(list, LVM_SETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+}
+
+std::u16string Cell(HWND list, int row, int column) {
+  WCHAR text[128] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = 128;
+  SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+}  // namespace devovl

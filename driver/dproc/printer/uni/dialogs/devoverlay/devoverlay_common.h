@@ -1,0 +1,33 @@
+// What the two device overlay dialogs share: the sheet behind a dialog and
+// the notices a change sends to the page that opened it.
+#pragma once
+
+#include <vlmplat/commctrl.h>
+#include <vlmplat/windows.h>
+
+#include <string>
+
+#include "records/oemdev.h"
+#include "records/sheet_context.h"
+
+namespace devovl {
+
+inline PROPSHEETPAGEW* Page(HWND dialog) {
+  return reinterpret_cast<PROPSHEETPAGEW*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
+// The page a modal dialog was opened from (its owner, or the sheet frame's
+// current page when the frame owns it).
+HWND OwnerPage(HWND dialog);
+// PSM_CHANGED for the opening page; the favourite choice becomes "Untitled".
+void NotifyChanged(HWND dialog);
+void MarkFavouritesChanged(HWND dialog);
+
+// The dialog's display strings from the named table.
+void ApplyTexts(HWND dialog, const char* tableName);
+
+// Report-view helpers: a column and a row's cell.
+void InsertColumn(HWND list, int column, const std::u16string& title, int width, int format);
+void SetCell(HWND list, int row, int column, const std::u16string& text);
+std::u16string Cell(HWND list, int row, int column);
+
+}  // namespace devovl

@@ -1,0 +1,307 @@
+#include <dialog_ids.h>
+#include <gtest/gtest.h>
+#include <vlmplat/commctrl.h>
+#include <vlmplat/useract.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/devoverlay/devoverlay_dialogs.h"
+#include "dialogs/launch/launch.h"
+#include "pages/basics/basics_page.h"
+#include "sheetui/pagekit/tests/page_rig.h"
+#include "stores/devovl/devovl_table.h"
+
+namespace {
+
+using pagetest::TestSheet;
+using pagetest::Trampoline;
+using pagetest::UiLibrary;
+
+constexpr DLGPROC kBasicsPage = Trampoline<Prc_DocPaper1Proc>;
+
+// A user's steps, each at the depth of the dialog it acts on (1: the
+// settings dialog, 2: the slot list it opens).
+struct Script {
+  std::vector<std::pair<int, std::function<void(HWND)>>> steps;
+  size_t next = 0;
+};
+BOOL RunStep(HWND dialog, int depth, void* context) {
+  auto* s = static_cast<Script*>(context);
+  if (s->next >= s->steps.size()) return FALSE;
+  if (depth != s->steps[s->next].first) return TRUE;
+  s->steps[s->next++].second(dialog);
+  return s->next < s->steps.size();
+}
+
+void Picture(HWND dialog, const char* name) {
+  const char* dir = std::getenv("VLM_TEST_PICTURES");
+  if (dir && *dir) VlmSaveWindowPng(dialog, vlmtest::U16(std::string(dir) + "/" + name + ".png").c_str());
+}
+
+HWND Item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
+bool Enabled(HWND dialog, int id) { return IsWindowEnabled(Item(dialog, id)) != FALSE; }
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+std::u16string ComboText(HWND dialog, int id, int index = -1) {
+  HWND combo = Item(dialog, id);
+  const LRESULT at = index >= 0 ? index : SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  if (at < 0) return u"(none)";
+  WCHAR text[128] = {};
+  SendMessageW(combo, CB_GETLBTEXT, WPARAM(at), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+std::u16string Cell(HWND list, int row, int column) {
+  WCHAR text[128] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = 128;
+  SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+int SelectedRow(HWND list) { return int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)); }
+void Type(HWND dialog, int id, const char16_t* text) {
+  SetWindowTextW(Item(dialog, id), u"");
+  VlmTypeText(Item(dialog, id), text);
+}
+
+// The device's list: overlays in slots 5 ("Logo", A4), 37 ("Form", A3) and 60 ("Memo", A4).
+std::vector<BYTE> DeviceList() {
+  std::vector<BYTE> list(18404);
+  const SHORT count = 3;
+  std::memcpy(list.data(), &count, 2);
+  struct Slot {
+    DWORD number;
+    const char *name, *paper;
+  } slots[] = {{5, "Logo", "A4"}, {37, "Form", "A3"}, {60, "Memo", "A4"}};
+  for (int i = 0; i < 3; ++i) {
+    BYTE* r = list.data() + 4 + i * 184;
+    std::memcpy(r, &slots[i].number, 4);
+    r[4] = 1;
+    std::memcpy(r + 5, slots[i].name, std::strlen(slots[i].name));
+    std::memcpy(r + 37, slots[i].paper, std::strlen(slots[i].paper));
+    std::memcpy(r + 69, "Lef", 3);
+    std::memcpy(r + 101, "Black", 5);
+  }
+  return list;
+}
+
+class DevOverlayDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    printer_ = lib_->AddPrinter(u"Office");
+    sheet_ = std::make_unique<TestSheet>(printer_, std::vector<std::pair<WORD, DLGPROC>>{{100, kBasicsPage}});
+    sheet_->Open();
+    UIWorkArea* work = Sheet_GetWorkArea(sheet_->context());
+    const std::vector<BYTE> list = DeviceList();
+    ASSERT_TRUE(DevOvlTable_Fill(work, list.data(), list.size()));
+    work->bDevOverlayAcquired = 1;
+    VlmResetMessageBoxes();
+  }
+  void TearDown() override {
+    VlmSetModalScript(nullptr, nullptr);
+    sheet_.reset();
+    if (printer_) ClosePrinter(printer_);
+  }
+  OEMDEV& d() { return sheet_->oemdev(); }
+  INT_PTR Run(Script& script) {
+    VlmSetModalScript(RunStep, &script);
+    const INT_PTR result = Popup_DevOverlayInfoDlg(sheet_->page(), reinterpret_cast<LPARAM>(sheet_->context()));
+    VlmSetModalScript(nullptr, nullptr);
+    EXPECT_EQ(script.next, script.steps.size()) << "the dialog closed before the user was done";
+    return result;
+  }
+
+  std::unique_ptr<UiLibrary> lib_ = std::make_unique<UiLibrary>();
+  HANDLE printer_ = nullptr;
+  std::unique_ptr<TestSheet> sheet_;
+};
+
+// Changes then Cancel leave the settings as they were, byte for byte; the
+// same changes with OK are stored.
+TEST_F(DevOverlayDialogs, CancelRestoresAndOkStores) {
+  d().DevOvlInfo.bDevOvlSameSurface = 0;
+  const OEMDEV before = d();
+  auto change = [](HWND w) {
+    VlmSelectItemByText(Item(w, ctl::kDevOvlFrontNo), u"37");  // drawn as "*Form"
+    VlmSelectItemByText(Item(w, ctl::kDevOvlFrontColour), u"Red");
+    Type(w, ctl::kDevOvlFrontDensity, u"55");
+    VlmSelectItemByText(Item(w, ctl::kDevOvlBackPlacement), u"Behind the page");
+    VlmSelectItemByText(Item(w, ctl::kDevOvlPages), u"First page only");
+  };
+  Script cancel;
+  cancel.steps = {{1, [&](HWND w) {
+                     change(w);
+                     EXPECT_EQ(d().DevOvlInfo.DevOvlSurface.nDevOvlNo, 37);
+                     VlmClickDlgItem(w, IDCANCEL);
+                   }}};
+  EXPECT_EQ(Run(cancel), IDCANCEL);
+  EXPECT_EQ(std::memcmp(&before, &d(), sizeof(OEMDEV)), 0);
+
+  Script ok;
+  ok.steps = {{1, [&](HWND w) {
+                 change(w);
+                 Picture(w, "devoverlay-settings");
+                 VlmClickDlgItem(w, IDOK);
+               }}};
+  EXPECT_EQ(Run(ok), IDOK);
+  const OemDevOvlInfo& i = d().DevOvlInfo;
+  EXPECT_EQ(i.DevOvlSurface.nDevOvlNo, 37);
+  EXPECT_EQ(i.DevOvlSurface.nDevOvlColor, 3);
+  EXPECT_EQ(i.DevOvlSurface.nDevOvlDensity, 55);
+  EXPECT_EQ(i.DevOvlBack.nDevOvlPlacement, 1);
+  EXPECT_EQ(i.nDevOvlPages, 1);
+  OEMDEV rest = d(), was = before;
+  rest.DevOvlInfo = was.DevOvlInfo = OemDevOvlInfo{};
+  EXPECT_EQ(std::memcmp(&rest, &was, sizeof(OEMDEV)), 0) << "only the device overlay fields change";
+}
+
+// What the table shows and which controls a side's switches leave on.
+TEST_F(DevOverlayDialogs, TableAndEnableRules) {
+  d().DevOvlInfo.bDevOvlSameSurface = 0;
+  d().DevOvlInfo.DevOvlSurface.nDevOvlNo = 5;
+  d().DevOvlInfo.DevOvlBack.nDevOvlNo = 6;
+  Script s;
+  s.steps = {{1, [&](HWND w) {
+    HWND table = Item(w, ctl::kDevOvlList);
+    EXPECT_EQ(Cell(table, 0, 1), u"*Logo");
+    EXPECT_EQ(Cell(table, 1, 1), u"A4");
+    EXPECT_EQ(Cell(table, 2, 1), u"Portrait");
+    EXPECT_EQ(Cell(table, 0, 2), u"6");
+    EXPECT_EQ(Cell(table, 1, 2), u"Off");
+    EXPECT_EQ(ComboText(w, ctl::kDevOvlFrontNo), u"5");  // the item's text; it is drawn with the slot's name
+    EXPECT_TRUE(Enabled(w, ctl::kDevOvlBackNo));
+    EXPECT_TRUE(Enabled(w, ctl::kDevOvlFrontDensity));
+
+    VlmSelectItemByText(Item(w, ctl::kDevOvlFrontPlacement), u"Over the page");
+    EXPECT_FALSE(Enabled(w, ctl::kDevOvlFrontDensity));
+    EXPECT_FALSE(Enabled(w, ctl::kDevOvlFrontDensitySpin));
+    EXPECT_TRUE(Enabled(w, ctl::kDevOvlFrontColour));
+
+    VlmClick(Item(w, ctl::kDevOvlSameSurface));
+    EXPECT_EQ(std::memcmp(&d().DevOvlInfo.DevOvlBack, &d().DevOvlInfo.DevOvlSurface, sizeof(OemDevOvlSide)), 0);
+    EXPECT_EQ(ComboText(w, ctl::kDevOvlBackNo), u"5");
+    EXPECT_EQ(ComboText(w, ctl::kDevOvlBackPlacement), u"Over the page");
+    EXPECT_EQ(Cell(table, 0, 2), u"*Logo");
+    for (int id : {ctl::kDevOvlBackNo, ctl::kDevOvlBackColour, ctl::kDevOvlBackDensity, ctl::kDevOvlBackPlacement,
+                   ctl::kDevOvlBackChoose})
+      EXPECT_FALSE(Enabled(w, id)) << id;
+
+    VlmClick(Item(w, ctl::kDevOvlFrontPrint));
+    VlmClick(Item(w, ctl::kDevOvlBackPrint));
+    EXPECT_FALSE(Enabled(w, ctl::kDevOvlFrontNo));
+    EXPECT_FALSE(Enabled(w, ctl::kDevOvlSameSurface));
+    EXPECT_FALSE(Enabled(w, ctl::kDevOvlPages));
+    VlmClickDlgItem(w, IDCANCEL);
+  }}};
+  EXPECT_EQ(Run(s), IDCANCEL);
+}
+
+// OK refuses a dialog where neither side prints, and a density out of range
+// for a side that prints; the density of a side that does not print is held
+// in range without a word.
+TEST_F(DevOverlayDialogs, OkChecksSidesAndDensities) {
+  d().DevOvlInfo.bDevOvlSameSurface = 0;
+  Script s;
+  s.steps = {{1, [&](HWND w) {
+               VlmClick(Item(w, ctl::kDevOvlFrontPrint));
+               VlmClick(Item(w, ctl::kDevOvlBackPrint));
+               VlmClickDlgItem(w, IDOK);
+               ASSERT_EQ(VlmMessageBoxCount(), 1u);
+               EXPECT_EQ(pagetest::Boxes()[0], u"Choose the front, the back or both for the device overlay.");
+               VlmClick(Item(w, ctl::kDevOvlFrontPrint));
+               Type(w, ctl::kDevOvlFrontDensity, u"15");
+               VlmClickDlgItem(w, IDOK);
+               EXPECT_EQ(VlmMessageBoxCount(), 2u);
+               EXPECT_EQ(GetFocus(), Item(w, ctl::kDevOvlFrontDensity));
+               Type(w, ctl::kDevOvlFrontDensity, u"40");
+               Type(w, ctl::kDevOvlBackDensity, u"15");
+               VlmClickDlgItem(w, IDOK);
+             }}};
+  EXPECT_EQ(Run(s), IDOK);
+  EXPECT_EQ(VlmMessageBoxCount(), 2u);
+  EXPECT_EQ(d().DevOvlInfo.DevOvlSurface.nDevOvlDensity, 40);
+  EXPECT_EQ(d().DevOvlInfo.DevOvlBack.nDevOvlDensity, 100) << "the back kept its stored density, held in range";
+  EXPECT_EQ(d().DevOvlInfo.bDevOvlBackPrint, 0);
+}
+
+// The slot list: opened on the side's number, sorted by a column three
+// times (ascending, descending, as opened), then by paper; OK picks the
+// clicked slot, keeps the sorted order for the number combos and the next
+// opening; Cancel of the settings dialog afterwards restores the settings it
+// found.
+TEST_F(DevOverlayDialogs, SlotListPicksSortsAndRemembers) {
+  d().DevOvlInfo.bDevOvlSameSurface = 0;
+  d().DevOvlInfo.DevOvlSurface.nDevOvlNo = 37;
+  const OEMDEV before = d();
+  std::vector<std::u16string> sortedFirst;
+  Script s;
+  s.steps = {
+      {1, [](HWND w) { VlmClick(Item(w, ctl::kDevOvlFrontChoose)); }},
+      {2, [&](HWND f) {
+         HWND list = Item(f, ctl::kDevOvlFileList);
+         ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 100);
+         EXPECT_EQ(Cell(list, SelectedRow(list), 0), u"  37");
+         EXPECT_EQ(Cell(list, 4, 1), u"*Logo");
+         for (int click = 0; click < 3; ++click) {
+           VlmClickListViewColumn(list, 1);
+           sortedFirst.push_back(Cell(list, 0, 1));
+         }
+         EXPECT_EQ(Cell(list, 99, 0), u" 100");
+         EXPECT_EQ(Cell(list, SelectedRow(list), 0), u"  37") << "the selection follows its row";
+         VlmClickListViewColumn(list, 2);  // paper: "A3" < "A4" < "Off", ties by number
+         EXPECT_EQ(Cell(list, 0, 0), u"  37");
+         EXPECT_EQ(Cell(list, 1, 0), u"   5");
+         EXPECT_EQ(Cell(list, 2, 0), u"  60");
+         EXPECT_EQ(Cell(list, 3, 0), u"   1");
+         VlmClickListViewItem(list, 2);
+         Picture(f, "devoverlay-slots");
+         VlmClickDlgItem(f, IDOK);
+       }},
+      {1, [&](HWND w) {
+         EXPECT_EQ(d().DevOvlInfo.DevOvlSurface.nDevOvlNo, 60);
+         EXPECT_EQ(ComboText(w, ctl::kDevOvlFrontNo), u"60");
+         for (int id : {ctl::kDevOvlFrontNo, ctl::kDevOvlBackNo}) {
+           EXPECT_EQ(ComboText(w, id, 0), u"37");
+           EXPECT_EQ(ComboText(w, id, 1), u"5");
+           EXPECT_EQ(ComboText(w, id, 3), u"1");
+         }
+         VlmClickDlgItem(w, IDCANCEL);
+       }}};
+  EXPECT_EQ(Run(s), IDCANCEL);
+  // "*Form" < "*Logo" < "*Memo" < "1" < "10" < "100" < "11" ... < "99": ordinal.
+  EXPECT_EQ(sortedFirst, (std::vector<std::u16string>{u"*Form", u"99", u"1"}));
+  EXPECT_EQ(std::memcmp(&before, &d(), sizeof(OEMDEV)), 0);
+  DWORD order[kDevOvlSlots];
+  ASSERT_TRUE(DevOvlOrder_Load(sheet_->context(), order));
+  EXPECT_EQ(order[0], 37u);
+  EXPECT_EQ(order[1], 5u);
+  EXPECT_EQ(order[2], 60u);
+}
+
+// Cancel in the slot list leaves the chosen number and the stored order alone.
+TEST_F(DevOverlayDialogs, SlotListCancelChangesNothing) {
+  d().DevOvlInfo.DevOvlSurface.nDevOvlNo = 37;
+  Script s;
+  s.steps = {{1, [](HWND w) { VlmClick(Item(w, ctl::kDevOvlFrontChoose)); }},
+             {2, [](HWND f) {
+                HWND list = Item(f, ctl::kDevOvlFileList);
+                VlmClickListViewColumn(list, 2);
+                VlmClickListViewItem(list, 0);
+                VlmClickDlgItem(f, IDCANCEL);
+              }},
+             {1, [&](HWND w) {
+                EXPECT_EQ(d().DevOvlInfo.DevOvlSurface.nDevOvlNo, 37);
+                EXPECT_EQ(ComboText(w, ctl::kDevOvlFrontNo, 0), u"1");
+                VlmClickDlgItem(w, IDOK);
+              }}};
+  EXPECT_EQ(Run(s), IDOK);
+  DWORD order[kDevOvlSlots];
+  EXPECT_FALSE(DevOvlOrder_Load(sheet_->context(), order));
+}
+
+}  // namespace
