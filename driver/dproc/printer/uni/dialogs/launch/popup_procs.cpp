@@ -8,6 +8,7 @@
 #include "dialogs/auth/auth_server.h"
 #include "dialogs/auth/job_settings.h"
 #include "dialogs/blankratio/blank_ratio.h"
+#include "dialogs/colour/colour_dialogs.h"
 #include "dialogs/launch/launch.h"
 #include "dialogs/acquisition/acquisition_dialog.h"
 #include "dialogs/version/version_info.h"
@@ -35,6 +36,11 @@ const ProcRow kProcs[] = {
     {"Prc_DepartmentSettingDlgProc", Prc_DepartmentSettingDlgProc},
     {"Prc_EmailSettingDlgProc", Prc_EmailSettingDlgProc},
     {"Prc_ChkBlankRatioDlgProc", Prc_ChkBlankRatioDlgProc},
+    {"Prc_ColorSettingDlgProc", Prc_ColorSettingDlgProc},
+    {"Prc_ColorProfileMgrDlgProc", Prc_ColorProfileMgrDlgProc},
+    {"Prc_ICMSettingDlgProc", Prc_ICMSettingDlgProc},
+    {"Prc_ColorAdjustDlgProc", Prc_ColorAdjustDlgProc},
+    {"Prc_ColorAdjust2DlgProc", Prc_ColorAdjust2DlgProc},
 };
 
 }  // namespace
