@@ -51,6 +51,7 @@ struct AdjustState {
   const Form* form = nullptr;
   GroupInfo groups[kGroups] = {};
   LONG minimum[kGroups] = {}, maximum[kGroups] = {};
+  bool correcting = false;  // the edit's text is being put back, which reports a change again
 };
 
 AdjustState* State(HWND dialog) {
@@ -160,11 +161,13 @@ void SetBar(HWND dialog, const GroupInfo& g, LONG stored) {
 void OnEditChange(HWND dialog, int group) {
   AdjustState* s = State(dialog);
   OEMDEV* d = Sheet_GetOEMDEV(Page(dialog));
-  if (!s || !d) return;
+  if (!s || !d || s->correcting) return;
   const GroupInfo& g = s->groups[group];
   WCHAR text[64] = {};
   GetDlgItemTextW(dialog, g.controls[kEdit], text, 64);
+  s->correcting = true;
   TruncateToNumericText(dialog, g.controls[kEdit], text, TRUE, FALSE);
+  s->correcting = false;
   LONG typed = 0, stored = 0;
   if (!ReadEdit(dialog, g.controls[kEdit], &typed) ||
       !AdjustValueToStore(typed, s->minimum[group], s->maximum[group], g.step, &stored))

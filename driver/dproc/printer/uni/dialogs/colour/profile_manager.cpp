@@ -77,11 +77,15 @@ struct Lists {
   UIWorkArea* work;
   UIWorkAreaNative* native;
   ProfileEntry* edit(int k) { return static_cast<ProfileEntry*>(native->profileMgrListA[k]); }
-  DWORD& editCount(int k) { return work->profileMgrLists[k].countA; }
+  // The work area is packed: its counts are read and written by value.
+  DWORD editCount(int k) const { return work->profileMgrLists[k].countA; }
+  void setEditCount(int k, DWORD n) { work->profileMgrLists[k].countA = n; }
   ProfileEntry* device(int k) { return static_cast<ProfileEntry*>(native->profileMgrListB[k]); }
-  DWORD& deviceCount(int k) { return work->profileMgrLists[k].countB; }
+  DWORD deviceCount(int k) const { return work->profileMgrLists[k].countB; }
+  void setDeviceCount(int k, DWORD n) { work->profileMgrLists[k].countB = n; }
   ProfileEntry* user(int k) { return reinterpret_cast<ProfileEntry*>(native->residentProfileRows[k]); }
-  DWORD& userCount(int k) { return work->residentProfiles[k].count; }
+  DWORD userCount(int k) const { return work->residentProfiles[k].count; }
+  void setUserCount(int k, DWORD n) { work->residentProfiles[k].count = n; }
 };
 
 bool GetLists(HWND window, Lists* out) {
@@ -277,12 +281,13 @@ bool CheckFileName(HWND page) {
   const bool valid = FileNameValid(page);
   if (s) s->checking = !valid;
   HWND host = GetParent(page);
-  for (int id : {ctl::kProfAddSel, ctl::kProfAddAll, ctl::kProfRemove, ctl::kProfNew, ctl::kProfAvailableList,
-                 ctl::kProfDriverList})
-    Enable(page, id, valid);
+  UpdateStates(page);
+  if (!valid)
+    for (int id : {ctl::kProfAddSel, ctl::kProfAddAll, ctl::kProfRemove, ctl::kProfNew, ctl::kProfAvailableList,
+                   ctl::kProfDriverList})
+      Enable(page, id, false);
   EnableWindow(GetDlgItem(host, IDOK), valid);
   EnableWindow(GetDlgItem(host, ctl::kProfileTabs), valid);
-  if (valid) UpdateStates(page);
   DispHintControl(page, Page(page), kHintSetCheck);
   return valid;
 }
@@ -303,7 +308,7 @@ void SaveTab(HWND page, Lists& l, int kind) {
     // The kind goes with the row wherever it moved.
     e.dwProfileKind = RowKind(Data(driver, j));
   }
-  l.editCount(kind) = DWORD(count);
+  l.setEditCount(kind, DWORD(count));
 }
 
 BOOL Apply(HWND page) {
@@ -323,7 +328,7 @@ BOOL Apply(HWND page) {
     const DWORD count = l.editCount(k) < kProfileListRows ? l.editCount(k) : kProfileListRows;
     std::memset(l.user(k), 0, kProfileListRows * kProfileEntrySize);
     if (l.edit(k)) std::memcpy(l.user(k), l.edit(k), count * sizeof(ProfileEntry));
-    l.userCount(k) = count;
+    l.setUserCount(k, count);
     writers[k](printer, reinterpret_cast<const BYTE*>(l.user(k)), count);
   }
   return TRUE;
@@ -350,7 +355,8 @@ void FreeRows(Lists& l) {
     if (l.native->profileMgrListA[k]) LocalFree(l.native->profileMgrListA[k]);
     if (l.native->profileMgrListB[k]) LocalFree(l.native->profileMgrListB[k]);
     l.native->profileMgrListA[k] = l.native->profileMgrListB[k] = nullptr;
-    l.editCount(k) = l.deviceCount(k) = 0;
+    l.setEditCount(k, 0);
+    l.setDeviceCount(k, 0);
   }
 }
 
@@ -377,7 +383,7 @@ void FetchDeviceProfiles(HWND page, Lists& l) {
     if (l.native->profileMgrListB[k]) LocalFree(l.native->profileMgrListB[k]);
     const ProfileRows rows = BuildDeviceProfileRows(*list, k, Locations());
     l.native->profileMgrListB[k] = rows.rows;
-    l.deviceCount(k) = rows.rows ? rows.count : 0;
+    l.setDeviceCount(k, rows.rows ? rows.count : 0);
   }
   // Each list goes back to the allocator that made it.
   if (ours)
@@ -465,7 +471,7 @@ void OnPageInit(HWND page, LPARAM param) {
       l.native->profileMgrListA[k] = rows;
       const DWORD count = l.userCount(k) < kProfileListRows ? l.userCount(k) : kProfileListRows;
       if (rows && l.user(k)) std::memcpy(rows, l.user(k), count * sizeof(ProfileEntry));
-      l.editCount(k) = rows && l.user(k) ? count : 0;
+      l.setEditCount(k, rows && l.user(k) ? count : 0);
     }
     FetchDeviceProfiles(page, l);
   }
