@@ -392,6 +392,23 @@ void FetchDeviceProfiles(HWND page, Lists& l) {
     lib.MIB_FreeProfileInfo(list);
 }
 
+// The location list draws its own rows: the location's name on the state's colours.
+void DrawLocationItem(const DRAWITEMSTRUCT* item) {
+  if (!item) return;
+  DrawItemBackground(item, 0);
+  if (item->itemID == UINT(-1)) return;
+  WCHAR text[64] = {};
+  if (SendMessageW(item->hwndItem, CB_GETLBTEXTLEN, item->itemID, 0) < LRESULT(std::size(text)))
+    SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
+  const bool selected = (item->itemState & ODS_SELECTED) != 0, disabled = (item->itemState & ODS_DISABLED) != 0;
+  SetTextColor(item->hDC, GetSysColor(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  SetBkMode(item->hDC, TRANSPARENT);
+  RECT r = item->rcItem;
+  r.left += 2;
+  DrawTextW(item->hDC, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  if (item->itemState & ODS_FOCUS) DrawItemFocusRect(item, 0);
+}
+
 // ---- the page ----------------------------------------------------------------------------------------
 
 void FillLocations(HWND page, PageState& s, DWORD current) {
@@ -652,7 +669,8 @@ void PlacePage(HWND host) {
   GetWindowRect(tabs, &r);
   SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
   MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&r), 2);
-  SetWindowPos(page, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Above the tab control, whose display area it covers.
+  SetWindowPos(page, HWND_TOP, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
   ShowWindow(page, SW_SHOW);
   EnableWindow(page, TRUE);
 }
@@ -692,6 +710,7 @@ INT_PTR Prc_ManageProfileProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (int(wParam) == ctl::kHintIcon) DrawHintIcon(page, item);
       else if (int(wParam) == ctl::kProfLocationStopIcon) ReqDrawStopInfoIconExp(page, ctl::kProfLocationStopIcon, item);
+      else if (int(wParam) == ctl::kProfLocationCombo) DrawLocationItem(item);
       else return FALSE;
       return TRUE;
     }
