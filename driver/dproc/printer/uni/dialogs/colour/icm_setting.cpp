@@ -62,14 +62,16 @@ HWND Hints(HWND dialog) {
 void OnInitDialog(HWND dialog, LPARAM param) {
   SetWindowLongPtrW(dialog, DWLP_USER, param);
   PROPSHEETPAGEW* page = Page(dialog);
+  OEMDEV* d = Sheet_GetOEMDEV(page);
+  // Saved before the constraint run, so that Cancel also takes back what the
+  // run changed.
+  if (OEMDEV* saved = Sheet_GetSavedOEMDEV(page); saved && d) std::memcpy(saved, d, sizeof(OEMDEV));
   colourdlg::SetDialogTexts(dialog, "Dlg_ICMSetting", kTemplate);
   IcmState& state = colourdlg::States<IcmState>()[dialog];
   state.hints = CreateToolWnd(dialog);
   StoreStopIconRectExp(dialog);
   DoConstraints(0, dialog, state.hints, 0, -1, 0);
   DispHintControl(dialog, page, kTemplate);
-  OEMDEV* d = Sheet_GetOEMDEV(page);
-  if (OEMDEV* saved = Sheet_GetSavedOEMDEV(page); saved && d) std::memcpy(saved, d, sizeof(OEMDEV));
   if (d) ShowGroups(dialog, *d);
   if (!Sheet_IsEditable(page))
     for (int id : {ctl::kIcmMethodGroup, ctl::kIcmByHost, ctl::kIcmByPrinter, ctl::kIcmByPrinterCalibration,
