@@ -60,11 +60,11 @@ AdjustState* State(HWND dialog) {
   return it == states.end() ? nullptr : &it->second;
 }
 
-int8_t* Field(OEMDEV& d, int group) {
+int8_t OEMDEV::*Field(int group) {
   switch (group) {
-    case kDensity: return &d.nMonoDensity;
-    case kBrightness: return &d.nMonoBrightness;
-    default: return &d.nMonoContrast;
+    case kDensity: return &OEMDEV::nMonoDensity;
+    case kBrightness: return &OEMDEV::nMonoBrightness;
+    default: return &OEMDEV::nMonoContrast;
   }
 }
 
@@ -172,14 +172,14 @@ void OnEditChange(HWND dialog, int group) {
   if (!ReadEdit(dialog, g.controls[kEdit], &typed) ||
       !AdjustValueToStore(typed, s->minimum[group], s->maximum[group], g.step, &stored))
     return;
-  *Field(*d, group) = int8_t(stored);
+  d->*Field(group) = int8_t(stored);
   SetBar(dialog, g, stored);
 }
 
 void ShowValues(HWND dialog, const AdjustState& s, const OEMDEV& d) {
   for (int group = 0; group < kGroups; ++group) {
     const GroupInfo& g = s.groups[group];
-    const LONG value = *Field(const_cast<OEMDEV&>(d), group);
+    const LONG value = d.*Field(group);
     SendDlgItemMessageW(dialog, g.controls[kSpin], UDM_SETPOS32, 0, value);
     SetDlgItemInt(dialog, g.controls[kEdit], UINT(value), TRUE);
   }
@@ -215,7 +215,7 @@ void OnInitDialog(HWND dialog, LPARAM param, const Form& form) {
 
   OEMDEV* d = Sheet_GetOEMDEV(page);
   if (OEMDEV* saved = Sheet_GetSavedOEMDEV(page); saved && d) std::memcpy(saved, d, sizeof(OEMDEV));
-  colourdlg::SetDialogTexts(dialog, form.table, form.dialogId);
+  colourdlg::SetDialogTexts(dialog, form.table);
   DispHintControl(dialog, page, form.dialogId);
   Arrange(dialog, s, Sheet_IsPropSheetData(page) != FALSE);
 

@@ -5,7 +5,7 @@
 
 namespace colourdlg {
 
-void SetDialogTexts(HWND dialog, const char* ownTable, DWORD) {
+void SetDialogTexts(HWND dialog, const char* ownTable) {
   const LocalizedTable* table = FindLocalizedTable(ownTable);
   if (table && table->rows) ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(table->rows));
 }

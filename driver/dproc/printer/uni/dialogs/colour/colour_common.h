@@ -14,9 +14,9 @@ inline PROPSHEETPAGEW* Page(HWND dialog) {
   return reinterpret_cast<PROPSHEETPAGEW*>(GetWindowLongPtrW(dialog, DWLP_USER));
 }
 
-// Sets the texts of a dialog from the common table and its own table (by
-// name); a table the model lacks leaves the template's texts.
-void SetDialogTexts(HWND dialog, const char* ownTable, DWORD dialogId);
+// Sets the texts of a dialog from its own display-string table (by name);
+// a table the model lacks leaves the template's texts.
+void SetDialogTexts(HWND dialog, const char* ownTable);
 
 // State of each open dialog of one kind.
 template <typename T>

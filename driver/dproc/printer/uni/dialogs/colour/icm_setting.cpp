@@ -66,7 +66,7 @@ void OnInitDialog(HWND dialog, LPARAM param) {
   // Saved before the constraint run, so that Cancel also takes back what the
   // run changed.
   if (OEMDEV* saved = Sheet_GetSavedOEMDEV(page); saved && d) std::memcpy(saved, d, sizeof(OEMDEV));
-  colourdlg::SetDialogTexts(dialog, "Dlg_ICMSetting", kTemplate);
+  colourdlg::SetDialogTexts(dialog, "Dlg_ICMSetting");
   IcmState& state = colourdlg::States<IcmState>()[dialog];
   state.hints = CreateToolWnd(dialog);
   StoreStopIconRectExp(dialog);

@@ -450,7 +450,7 @@ void Refill(HWND page) {
 void OnPageInit(HWND page, LPARAM param) {
   SetWindowLongPtrW(page, DWLP_USER, param);
   PROPSHEETPAGEW* context = Page(page);
-  colourdlg::SetDialogTexts(page, "Dlg_ManageProfile", tpl::kProfilePane);
+  colourdlg::SetDialogTexts(page, "Dlg_ManageProfile");
   PageState& s = colourdlg::States<PageState>()[page];
   s.hints = CreateToolWnd(page);
   StoreStopIconRectExp(page);
@@ -654,7 +654,7 @@ void EnableThemeTexture(HWND page) {
 
 void OnHostInit(HWND host, LPARAM param) {
   SetWindowLongPtrW(host, DWLP_USER, param);
-  colourdlg::SetDialogTexts(host, "Dlg_ColorProfileMgr", tpl::kProfileManager);
+  colourdlg::SetDialogTexts(host, "Dlg_ColorProfileMgr");
   HWND page = CreateDialogParamW(GetDlgResInst(), MAKEINTRESOURCEW(tpl::kProfilePane), host, Prc_ManageProfileProc,
                                  param);
   if (UIWorkArea* work = Sheet_GetWorkArea(Page(host))) work->hProfileMgrChild = DWORD(reinterpret_cast<uintptr_t>(page));
