@@ -139,6 +139,23 @@ TEST(ColourArithmetic, IcmRadiosAndValues) {
   EXPECT_EQ(IcmRadioValue(ctl::kIcmByPrinterCalibration), 4);
 }
 
+// The model library knows Color Setting by the system's own sheet form of the
+// model's type, whichever template the sheet's form loaded.
+TEST_F(ColourDialogs, ColorSettingLibraryIdIsTheOwnSheetTemplate) {
+  auto& desc = *const_cast<DeviceDescription*>(GetDeviceDescription());
+  const LONG kept = desc.Dlg_ColorSetting;
+  const std::pair<LONG, DWORD> cases[] = {{1, 123}, {3, 123}, {4, 2506}, {5, 2508}, {6, 2530},
+                                          {7, 2590}, {8, 3296}, {2, 125},  {0, 125}};
+  for (const auto& [type, id] : cases) {
+    desc.Dlg_ColorSetting = type;
+    EXPECT_EQ(ColorSettingLibraryId(), id) << type;
+    PopupChoice plugin{};
+    ASSERT_TRUE(ChoosePopup("Popup_ColorSettingDlg", &desc, FALSE, &plugin));
+    if (type == 1) EXPECT_EQ(plugin.templateId, 122) << "a plug-in sheet loads the other form";
+  }
+  desc.Dlg_ColorSetting = kept;
+}
+
 // ---- the device's profiles ----------------------------------------------------------------------
 
 ResidentProfileEntry DeviceRow(const char* state, const char* cls, const char* space, const char* storage,
