@@ -1,3 +1,4 @@
+#include <vlmplat/useract.h>
 #include <vlmplat/windows.h>
 
 #include <gtest/gtest.h>
@@ -333,4 +334,51 @@ TEST(Files, DirectorySearch) {
     EXPECT_EQ(error, c.error) << c.name;
   }
   EXPECT_FALSE(FindClose(reinterpret_cast<HANDLE>(12345)));
+}
+
+// A program is started only when it exists; the start is recorded as given
+// and its handles are closable.
+TEST(Processes, StartIsCheckedAndRecorded) {
+  TempSysRoot root;
+  TempDir dir;
+  WriteAll(dir.file("tool.exe"), "MZ");
+  VlmResetStartedProcesses();
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  const std::u16string tool = U16(dir.file("tool.exe"));
+  ASSERT_TRUE(CreateProcessW(tool.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+  EXPECT_TRUE(CloseHandle(info.hProcess));
+  EXPECT_TRUE(CloseHandle(info.hThread));
+  ASSERT_EQ(VlmStartedProcessCount(), 1u);
+  VLM_PROCESS_RECORD r{};
+  ASSERT_TRUE(VlmGetStartedProcess(0, &r));
+  EXPECT_EQ(std::u16string(r.application), tool);
+  EXPECT_EQ(std::u16string(r.commandLine), u"");
+  EXPECT_FALSE(r.inheritHandles);
+  EXPECT_FALSE(r.ownEnvironment);
+  EXPECT_FALSE(r.ownDirectory);
+
+  struct Case {
+    std::u16string program;
+    DWORD error;
+  } refused[] = {
+      {U16(dir.file("missing.exe")), ERROR_FILE_NOT_FOUND},
+      {U16(dir.path()), ERROR_ACCESS_DENIED},
+      {U16(dir.file("t*.exe")), ERROR_INVALID_NAME},
+      {u"", ERROR_INVALID_PARAMETER},
+  };
+  for (const Case& c : refused) {
+    SetLastError(0);
+    EXPECT_FALSE(CreateProcessW(c.program.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                &info));
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  // The program may come from the command line's first (quoted) token.
+  std::u16string line = u"\"" + tool + u"\" /x";
+  EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+  CloseHandle(info.hProcess);
+  CloseHandle(info.hThread);
+  EXPECT_EQ(VlmStartedProcessCount(), 2u);
+  VlmResetStartedProcesses();
 }

@@ -229,6 +229,23 @@ bool SelectRowByName(HWND control, const std::u16string& name) {
 bool Perform(HWND dialog, int depth, const Action& a) {
   HWND target = depth == 1 ? reinterpret_cast<HWND>(SendMessageW(dialog, PSM_GETCURRENTPAGEHWND, 0, 0)) : dialog;
   HWND control = target ? GetDlgItem(target, a.id) : nullptr;
+  // A popup may hold its controls in a child page of its own (a tab's page).
+  if (!control && target && depth > 1) {
+    struct Find {
+      int id;
+      HWND found;
+    } find{a.id, nullptr};
+    EnumChildWindows(
+        target,
+        [](HWND child, LPARAM lp) -> BOOL {
+          auto* f = reinterpret_cast<Find*>(lp);
+          if (GetDlgCtrlID(child) != f->id || !IsWindowVisible(child)) return TRUE;
+          f->found = child;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&find));
+    control = find.found;
+  }
   switch (a.verb) {
     case Verb::Tab: return depth == 1 && SelectTab(dialog, a);
     case Verb::Click: return control && VlmClick(control);

@@ -168,10 +168,13 @@ using PFN_MidSvReg_SetLastUpdateCount = BOOL (*)(HANDLE printer, LPCWSTR maker, 
 using PFN_MidSvReg_GetInterimUI = BOOL (*)(HANDLE printer, LPCWSTR maker, BYTE* record);
 using PFN_MidSvReg_GetInterimUITmp = BOOL (*)(HANDLE printer, LPCWSTR maker, BYTE* record);
 using PFN_MidSvReg_SetInterimUITmp = BOOL (*)(HANDLE printer, LPCWSTR maker, const BYTE* record);
+// 1 when the colour-profile download tool is installed.
+using PFN_IsInstalledDLManager = BOOL (*)();
 #define VLMDRVXU_STORE_EXPORTS(X)                                                                           \
   X(AuthReg_LoadUserSettings) X(AuthReg_GetAuthType) X(AuthReg_SetAuthType) X(AuthReg_SetUserType)          \
   X(MidSvReg_GetUpdateCount) X(MidSvReg_GetLastUpdateCount) X(MidSvReg_SetLastUpdateCount)                  \
-  X(MidSvReg_GetInterimUI) X(MidSvReg_GetInterimUITmp) X(MidSvReg_SetInterimUITmp)
+  X(MidSvReg_GetInterimUI) X(MidSvReg_GetInterimUITmp) X(MidSvReg_SetInterimUITmp)                          \
+  X(IsInstalledDLManager)
 
 // The constraint engine run by the pages after a change (control word 0: a
 // refresh); 199 done, 100 and 101 refused, 0 for another mode or no sheet.

@@ -20,6 +20,8 @@
 //   staple_available 0|1   punch_available 0|1   staple_message 0|1   punch_message 0|1
 //   dlgproc <dialog id> <message> <result>  DDProc_DlgProc handles that message of that dialog
 //   overlay <form name> <location keyword> <display name...>  a form MIB_OverlayRequest reports
+//   profile <group 0|1|2> <kind> <location key> <file name> <profile name>
+//                                         a colour profile MIB_ProfileRequest lists (bdc 1)
 //
 // Built twice: the full library, and with VLMDRVXD_PARTIAL a library of an
 // older model that lacks DrawPrinterView, DDProc_DeviceCapabilities,
@@ -69,6 +71,7 @@ struct Config {
   bool stapleMessage = false;
   bool punchMessage = false;
   std::vector<ModelLibOverlayRecord> overlays;
+  std::vector<std::pair<int, ModelLibProfileRecord>> profiles;
 };
 
 Config* g_config = nullptr;
@@ -135,6 +138,13 @@ void ParseLine(const std::string& line, Config& cfg) {
     for (size_t i = 3; i < w.size(); ++i) display += (i > 3 ? " " : "") + w[i];
     CopyText(record.displayName, sizeof record.displayName, display);
     cfg.overlays.push_back(record);
+  else if (key == "profile" && w.size() == 6 && ParseLong(w[1], &a) && a >= 0 && a < 3 && ParseLong(w[2], &b)) {
+    ModelLibProfileRecord r = {};
+    CopyText(r.location, sizeof r.location, w[3]);
+    CopyText(r.downloadName, sizeof r.downloadName, w[4]);
+    CopyText(r.profileName, sizeof r.profileName, w[5]);
+    r.kind = static_cast<DWORD>(b);
+    cfg.profiles.push_back({static_cast<int>(a), r});
   }
   else if (key == "list" && w.size() == 3) cfg.lists[w[1]] = BuildList(w[2]);
   else if (key == "field" && w.size() == 4 && ParseLong(w[3], &a)) {
@@ -345,9 +355,25 @@ VLM_EXPORT void MIB_FreeOverlayInfo(ModelLibOverlayInfo* info) {
   delete info;
 }
 
-VLM_EXPORT void* MIB_ProfileRequest(LPCSTR) { return nullptr; }
+// The list is one block of the library's own allocator: the head, then the
+// records group by group.
+VLM_EXPORT void* MIB_ProfileRequest(LPCSTR address) {
+  if (Cfg().network || !MIB_IsAccessOK(address)) return nullptr;
+  const auto& rows = Cfg().profiles;
+  void* block = std::calloc(1, sizeof(ModelLibProfileInfo) + rows.size() * sizeof(ModelLibProfileRecord));
+  if (!block) return nullptr;
+  auto* list = static_cast<ModelLibProfileInfo*>(block);
+  auto* next = reinterpret_cast<ModelLibProfileRecord*>(list + 1);
+  for (int group = 0; group < 3; ++group) {
+    list->groups[group].records = next;
+    for (const auto& [g, record] : rows)
+      if (g == group) next[list->groups[group].count++] = record;
+    next += list->groups[group].count;
+  }
+  return list;
+}
 
-VLM_EXPORT void MIB_FreeProfileInfo(void*) {}
+VLM_EXPORT void MIB_FreeProfileInfo(void* list) { std::free(list); }
 
 VLM_EXPORT const ModelLibSupplyItem* GET_MrkSupItemList() { return kSupplyItems; }
 

@@ -242,6 +242,35 @@ VLMPLAT_API BOOL ReleaseMutex(HANDLE mutex);
 // error for a handle that is no mutex.
 VLMPLAT_API DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 
+// ---- processes --------------------------------------------------------------------------
+// No program of the system root runs on this machine: CreateProcessW checks
+// its arguments as Windows does, records the start (useract.h,
+// VlmStartedProcessCount) and answers as for a program that started and is
+// still running; the two handles it gives are the caller's to close. A missing
+// program fails with ERROR_FILE_NOT_FOUND (ERROR_PATH_NOT_FOUND for a missing
+// folder), neither name given with ERROR_INVALID_PARAMETER.
+struct STARTUPINFOW {
+  DWORD cb;
+  LPWSTR lpReserved;
+  LPWSTR lpDesktop;
+  LPWSTR lpTitle;
+  DWORD dwX, dwY, dwXSize, dwYSize, dwXCountChars, dwYCountChars, dwFillAttribute, dwFlags;
+  WORD wShowWindow;
+  WORD cbReserved2;
+  BYTE* lpReserved2;
+  HANDLE hStdInput, hStdOutput, hStdError;
+};
+struct PROCESS_INFORMATION {
+  HANDLE hProcess;
+  HANDLE hThread;
+  DWORD dwProcessId;
+  DWORD dwThreadId;
+};
+VLMPLAT_API BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine, SECURITY_ATTRIBUTES* processAttributes,
+                                SECURITY_ATTRIBUTES* threadAttributes, BOOL inheritHandles, DWORD creationFlags,
+                                void* environment, LPCWSTR currentDirectory, STARTUPINFOW* startup,
+                                PROCESS_INFORMATION* info);
+
 // ---- time -----------------------------------------------------------------------------
 VLMPLAT_API DWORD GetTickCount();
 VLMPLAT_API void GetLocalTime(SYSTEMTIME* out);

@@ -62,6 +62,22 @@ VLMPLAT_API void VlmResetMessageBoxes();
 typedef BOOL (*VLM_SHELL_OPENER)(const char* url, void* context);
 VLMPLAT_API void VlmSetShellOpener(VLM_SHELL_OPENER opener, void* context);
 
+// ---- started programs ----------------------------------------------------------------------------------
+// Every successful CreateProcessW, in order: the program and the command line
+// as given (empty for none), whether handles were inherited, the creation
+// flags, and whether an environment or a current folder was passed.
+struct VLM_PROCESS_RECORD {
+  WCHAR application[MAX_PATH];
+  WCHAR commandLine[1024];
+  BOOL inheritHandles;
+  DWORD creationFlags;
+  BOOL ownEnvironment;
+  BOOL ownDirectory;
+};
+VLMPLAT_API DWORD VlmStartedProcessCount();
+VLMPLAT_API BOOL VlmGetStartedProcess(DWORD index, VLM_PROCESS_RECORD* record);
+VLMPLAT_API void VlmResetStartedProcesses();
+
 // ---- user actions ---------------------------------------------------------------------------------------
 // A left click in the middle of a window (button down and up, focus on the way).
 VLMPLAT_API BOOL VlmClick(HWND window);

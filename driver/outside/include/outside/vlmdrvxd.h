@@ -98,6 +98,33 @@ struct ModelLibOverlayInfo {
   ModelLibOverlayRecord* records;
 };
 
+// One colour profile stored on the device, as MIB_ProfileRequest lists it
+// (texts NUL-terminated in the ANSI code page).
+#pragma pack(push, 1)
+struct ModelLibProfileRecord {
+  char profileName[128];
+  char downloadName[128];
+  char location[32];  // the key of a Prof_Location row ("Prof_HDD"), or empty
+  DWORD kind;         // 6 RGB source, 10 CMYK
+};
+#pragma pack(pop)
+static_assert(sizeof(ModelLibProfileRecord) == 292);
+static_assert(offsetof(ModelLibProfileRecord, location) == 256);
+static_assert(offsetof(ModelLibProfileRecord, kind) == 288);
+
+// Answer of MIB_ProfileRequest: three groups (RGB source, simulation,
+// destination), each a count and its records, in one block with the records
+// after the head (RGB first). On 32-bit Windows the head is three 32-bit
+// (count, pointer) pairs, 24 bytes; here each pointer is 64 bits wide and the
+// head takes 48 bytes. Released with MIB_FreeProfileInfo by whoever made it.
+struct ModelLibProfileGroup {
+  DWORD count;
+  ModelLibProfileRecord* records;
+};
+struct ModelLibProfileInfo {
+  ModelLibProfileGroup groups[3];
+};
+
 // Page contexts of the sheets are opaque to the library.
 typedef void* ModelLibPageContext;
 

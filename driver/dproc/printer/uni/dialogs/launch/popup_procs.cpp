@@ -14,6 +14,7 @@
 #include "dialogs/datetime/datetime_dialogs.h"
 #include "dialogs/headerfooter/header_footer.h"
 #include "dialogs/sharenumber/share_number.h"
+#include "dialogs/colour/colour_dialogs.h"
 #include "dialogs/launch/launch.h"
 #include "dialogs/acquisition/acquisition_dialog.h"
 #include "dialogs/version/version_info.h"
@@ -59,6 +60,11 @@ const ProcRow kProcs[] = {
     {"Prc_OverlayFormMgrDlgProc", Prc_OverlayFormMgrDlgProc},
     {"Prc_DevOverlayInfoDlgProc", Prc_DevOverlayInfoDlgProc},
     {"Prc_DevOvlDevFileDlgProc", Prc_DevOvlDevFileDlgProc},
+    {"Prc_ColorSettingDlgProc", Prc_ColorSettingDlgProc},
+    {"Prc_ColorProfileMgrDlgProc", Prc_ColorProfileMgrDlgProc},
+    {"Prc_ICMSettingDlgProc", Prc_ICMSettingDlgProc},
+    {"Prc_ColorAdjustDlgProc", Prc_ColorAdjustDlgProc},
+    {"Prc_ColorAdjust2DlgProc", Prc_ColorAdjust2DlgProc},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "model/switches.h"
+#include "stores/profiles/device_profiles.h"
 #include "spool/spool.h"
 #include "stores/uiquery/ui_query.h"
 
@@ -44,8 +45,14 @@ void Read(HANDLE printer, const CacheKind& kind, BYTE** block, DWORD* count) {
       wsprintfW(name, kind.rowFormat, i);
       BYTE row[kProfileEntrySize];
       DWORD rowType = 0, rowSize = sizeof row;
-      if (RegQueryValueExW(key, name, nullptr, &rowType, row, &rowSize) == ERROR_SUCCESS && rowSize == sizeof row)
-        std::memcpy(*block + i * kProfileEntrySize, row, sizeof row);
+      if (RegQueryValueExW(key, name, nullptr, &rowType, row, &rowSize) != ERROR_SUCCESS || rowSize != sizeof row)
+        continue;
+      // A damaged row keeps its names within their fields.
+      ProfileEntry entry;
+      std::memcpy(&entry, row, sizeof row);
+      entry.szProfileName[kProfileNameChars] = 0;
+      entry.szDownloadName[kProfileNameChars] = 0;
+      std::memcpy(*block + i * kProfileEntrySize, &entry, sizeof entry);
     }
     if (count) *count = stored;
   }

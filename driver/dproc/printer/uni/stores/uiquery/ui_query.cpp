@@ -365,17 +365,66 @@ void GetDeviceHostName(void*, HANDLE printer, const DevOption* d, LPSTR buffer, 
   }
 }
 
-BOOL IsInstalledDLManager() {
+namespace {
+
+// The tool's bare file name, wide; empty when the description's name would
+// lead out of the App Paths key.
+std::u16string DLManagerFileName() {
   const char* file = GetShopSettings().downloadToolFile;
-  // An App Paths entry is a file name: a name that climbs out of the key
-  // names nothing there.
-  if (!file[0] || std::strchr(file, '\\') || std::strcmp(file, "..") == 0) return FALSE;
-  WCHAR name[sizeof GetShopSettings().downloadToolFile] = {};
-  if (!MultiByteToWideChar(CP_ACP, 0, file, -1, name, int(std::size(name)))) return FALSE;
-  std::u16string path = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
-  path += name;
+  if (!file[0]) return u"TlxProfDL.EXE";
+  if (std::strpbrk(file, "\\/") || std::strcmp(file, "..") == 0) return {};
+  WCHAR name[sizeof GetShopSettings().downloadToolFile + 1] = {};
+  if (!MultiByteToWideChar(CP_ACP, 0, file, -1, name, int(std::size(name)) - 1)) return {};
+  return name;
+}
+
+}  // namespace
+
+void GetDLManagerPath(LPWSTR buffer, DWORD capacity) {
+  if (!buffer || capacity == 0) return;
+  std::memset(buffer, 0, capacity * sizeof(WCHAR));
+  const std::u16string name = DLManagerFileName();
+  if (name.empty()) return;
+  const std::u16string keyPath = u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + name;
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return FALSE;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+  std::vector<WCHAR> folder(capacity + 1, 0);
+  DWORD type = 0, bytes = DWORD(capacity * sizeof(WCHAR));
+  const LONG read = RegQueryValueExW(key, u"Path", nullptr, &type, reinterpret_cast<BYTE*>(folder.data()), &bytes);
   RegCloseKey(key);
+  if (read != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return;
+  std::u16string path(folder.data());
+  if (!path.empty() && path.back() != u'\\') path += u'\\';
+  path += name;
+  // A path that does not fit is no path: a cut one would name another file.
+  if (path.size() + 1 > capacity) return;
+  CopyCut(buffer, capacity, path.c_str());
+}
+
+BOOL IsInstalledDLManager() {
+  WCHAR path[kDLManagerPathChars];
+  GetDLManagerPath(path, kDLManagerPathChars);
+  if (!path[0]) return FALSE;
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(path, &found);
+  if (search == INVALID_HANDLE_VALUE) return FALSE;
+  FindClose(search);
+  return TRUE;
+}
+
+BOOL RunDLManager() {
+  const DeviceDescription* desc = GetDeviceDescription();
+  if (!desc || !desc->ColorSetting_DLMgr) return TRUE;
+  if (!IsInstalledDLManager()) return FALSE;
+  WCHAR path[kDLManagerPathChars];
+  GetDLManagerPath(path, kDLManagerPathChars);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  // The path is the program itself, never parsed out of a command line, so a
+  // folder with blanks cannot name another program.
+  if (!CreateProcessW(path, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return FALSE;
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
   return TRUE;
 }

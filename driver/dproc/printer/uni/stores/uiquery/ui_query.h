@@ -91,9 +91,20 @@ BOOL IsOvlSharedFolderWritable(const DevOption* devOption);
 // Tests the folder (with the wait cursor) and stores the result in the DevOption.
 void CheckOvlSharedFolder(DevOption* devOption);
 
-// 1 when the colour-profile download tool the description names is
-// registered under the system's App Paths.
-BOOL IsInstalledDLManager();
+// The colour-profile download tool: the file name the description gives
+// (DLFileName of DLManagerSetting, "TlxProfDL.EXE" when it gives none) in the
+// folder its App Paths entry names ("Path"). A name that is not a bare file
+// name (a separator, or "..") names no tool.
+constexpr DWORD kDLManagerPathChars = 520;
+// The tool's full path into `buffer` (at most `capacity` characters with the
+// terminator), or an empty text when the tool is not registered.
+void GetDLManagerPath(LPWSTR buffer, DWORD capacity);
+// 1 when the file at that path exists.
+VLM_EXPORT BOOL IsInstalledDLManager();
+// 1 when the model uses no tool (nothing starts); 0 when it is not
+// installed; otherwise whether it started (without arguments, inheriting
+// nothing, in the caller's environment and folder). The driver does not wait.
+BOOL RunDLManager();
 
 // ---- device host name -------------------------------------------------------------------------
 // By the DevOption's address mode: 2 the typed address in the ANSI code page

@@ -1142,7 +1142,16 @@ TEST_F(EngineTest, DownloadManagerIconUntilTheToolIsRegistered) {
   ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\dlmgr.exe", 0,
                             nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
             ERROR_SUCCESS);
+  // Installed: registered with its folder, and the program is there.
+  const std::u16string folder = vlmtest::U16(dir_.path());
+  RegSetValueExW(key, u"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                 DWORD((folder.size() + 1) * sizeof(WCHAR)));
   RegCloseKey(key);
+  EXPECT_EQ(Run(info, 0), CST_RESULT_DONE);
+  EXPECT_EQ(FindStopIconRow(info, 1192)->shown, 1u) << "registered, but the program is missing";
+  std::FILE* program = std::fopen((dir_.path() + "/dlmgr.exe").c_str(), "wb");
+  ASSERT_NE(program, nullptr);
+  std::fclose(program);
   EXPECT_EQ(Run(info, 0), CST_RESULT_DONE);
   EXPECT_EQ(FindStopIconRow(info, 1192)->shown, 0u);
   // A name that would lead out of the App Paths key is never taken as installed.

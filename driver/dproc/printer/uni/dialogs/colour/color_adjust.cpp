@@ -1,0 +1,373 @@
+// Color Adjustment (templates 197 and 225): brightness, contrast and density
+// of monochrome output, each a trackbar, an edit and an up-down that follow
+// one another.
+#include <dialog_ids.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "dialogs/colour/colour_common.h"
+#include "dialogs/colour/colour_dialogs.h"
+#include "model/device_description.h"
+#include "records/oemdev.h"
+#include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/hints/hint_pane.h"
+#include "sheetui/hints/stop_icons.h"
+#include "state/state.h"
+#include "stores/dispstr/dispstr.h"
+#include "stores/sheet/sheet.h"
+#include "uikit/limits/model_limits.h"
+#include "uikit/mdlib/model_calls.h"
+#include "uikit/msgbox/msgbox.h"
+#include "uikit/numtext/numtext.h"
+
+using colourdlg::Page;
+
+namespace {
+
+constexpr ULONG_PTR kHelpContext = 6150;
+constexpr LONG kWarnTitle = 1, kWarnText = 2;
+
+// One group: label, trackbar, minimum, maximum, middle "0", edit, up-down, unit.
+enum { kLabel, kBar, kMin, kMax, kZero, kEdit, kSpin, kUnit, kGroupControls };
+enum Group { kDensity, kBrightness, kContrast, kGroups };
+
+struct Form {
+  WORD dialogId;
+  const char* table;
+  int densityUnit;
+  bool steppedDensity;  // density limits through the stepped accessors
+};
+const Form kForm197 = {tpl::kColorAdjust197, "Dlg_ColorAdjust", ctl::kAdjDensityUnit, false};
+const Form kForm225 = {tpl::kColorAdjust225, "Dlg_ColorAdjust2", ctl::kAdjDensityUnit2, true};
+
+struct GroupInfo {
+  int controls[kGroupControls];
+  LONG step;
+  LONG warnEntry;
+};
+
+struct AdjustState {
+  const Form* form = nullptr;
+  GroupInfo groups[kGroups] = {};
+  LONG minimum[kGroups] = {}, maximum[kGroups] = {};
+  bool correcting = false;  // the edit's text is being put back, which reports a change again
+};
+
+AdjustState* State(HWND dialog) {
+  auto& states = colourdlg::States<AdjustState>();
+  auto it = states.find(dialog);
+  return it == states.end() ? nullptr : &it->second;
+}
+
+int8_t OEMDEV::*Field(int group) {
+  switch (group) {
+    case kDensity: return &OEMDEV::nMonoDensity;
+    case kBrightness: return &OEMDEV::nMonoBrightness;
+    default: return &OEMDEV::nMonoContrast;
+  }
+}
+
+RECT ClientRect(HWND dialog, int id) {
+  RECT r{};
+  GetDlgItemClientRect(dialog, id, &r);
+  return r;
+}
+
+void MoveTo(HWND dialog, int id, LONG x, LONG y) {
+  const RECT r = ClientRect(dialog, id);
+  SetWindowPos(GetDlgItem(dialog, id), nullptr, x, y, r.right - r.left, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Each control of `from` takes the place of its counterpart in `onto`; the
+// middle labels keep their own horizontal place.
+void MoveGroupOnto(HWND dialog, const GroupInfo& from, const GroupInfo& onto) {
+  for (int i = 0; i < kGroupControls; ++i) {
+    const RECT own = ClientRect(dialog, from.controls[i]);
+    const RECT target = ClientRect(dialog, onto.controls[i]);
+    MoveTo(dialog, from.controls[i], i == kZero ? own.left : target.left, target.top);
+  }
+}
+
+void ShowGroup(HWND dialog, const GroupInfo& g, bool show) {
+  for (int id : g.controls) ShowWindow(GetDlgItem(dialog, id), show ? SW_SHOW : SW_HIDE);
+}
+
+bool Shown(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; }
+
+void Arrange(HWND dialog, const AdjustState& s, bool propSheetData) {
+  const int zero[kGroups] = {s.groups[kDensity].controls[kZero], s.groups[kBrightness].controls[kZero],
+                             s.groups[kContrast].controls[kZero]};
+  // The template's places, before anything moves.
+  RECT zeroBefore[kGroups];
+  for (int g = 0; g < kGroups; ++g) zeroBefore[g] = ClientRect(dialog, zero[g]);
+  const RECT okBefore = ClientRect(dialog, IDOK);
+  RECT window{};
+  GetWindowRect(dialog, &window);
+  RECT client{};
+  GetClientRect(dialog, &client);
+  const LONG okToBottom = client.bottom - okBefore.top;
+
+  int lowest;
+  if (s.form == &kForm197) {
+    const DeviceDescription* desc = GetDeviceDescription();
+    const bool contrast = propSheetData || (desc && desc->Dlg_ColorAdjust && desc->Dlg_ColorAdjustType == 2);
+    if (contrast) MoveGroupOnto(dialog, s.groups[kContrast], s.groups[kBrightness]);
+    MoveGroupOnto(dialog, s.groups[kBrightness], s.groups[kDensity]);
+    ShowGroup(dialog, s.groups[kDensity], false);
+    if (!contrast) ShowGroup(dialog, s.groups[kContrast], false);
+    lowest = contrast ? kContrast : kBrightness;
+  } else {
+    if (!propSheetData) {
+      MoveGroupOnto(dialog, s.groups[kDensity], s.groups[kContrast]);
+      ShowGroup(dialog, s.groups[kContrast], false);
+    }
+    lowest = kDensity;
+  }
+  // The separator and the buttons follow the lowest group up, never down.
+  const LONG shift = ClientRect(dialog, zero[lowest]).top - zeroBefore[lowest].top;
+  if (shift < 0) {
+    for (int id : {int(ctl::kAdjSeparator), int(IDOK), int(IDCANCEL), int(ctl::kHelpButton), int(ctl::kDefaultButton)}) {
+      const RECT r = ClientRect(dialog, id);
+      MoveTo(dialog, id, r.left, r.top + shift);
+    }
+    const LONG okTop = ClientRect(dialog, IDOK).top;
+    const LONG frame = (window.bottom - window.top) - (client.bottom - client.top);
+    SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left, okTop + okToBottom + frame,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+// The edit's text as a number; FALSE for text that is none.
+bool ReadEdit(HWND dialog, int edit, LONG* value) {
+  WCHAR text[64] = {};
+  GetDlgItemTextW(dialog, edit, text, 64);
+  if (!text[0] || (text[0] == u'-' && !text[1])) return false;
+  LONG v = 0;
+  int i = text[0] == u'-' ? 1 : 0;
+  for (; text[i]; ++i) {
+    if (text[i] < u'0' || text[i] > u'9' || v > 100000) return false;
+    v = v * 10 + (text[i] - u'0');
+  }
+  *value = text[0] == u'-' ? -v : v;
+  return true;
+}
+
+void SetBar(HWND dialog, const GroupInfo& g, LONG stored) {
+  SendDlgItemMessageW(dialog, g.controls[kBar], TBM_SETPOS, TRUE, g.step == 5 ? stored / 5 : stored);
+}
+
+void OnEditChange(HWND dialog, int group) {
+  AdjustState* s = State(dialog);
+  OEMDEV* d = Sheet_GetOEMDEV(Page(dialog));
+  if (!s || !d || s->correcting) return;
+  const GroupInfo& g = s->groups[group];
+  WCHAR text[64] = {};
+  GetDlgItemTextW(dialog, g.controls[kEdit], text, 64);
+  s->correcting = true;
+  TruncateToNumericText(dialog, g.controls[kEdit], text, TRUE, FALSE);
+  s->correcting = false;
+  LONG typed = 0, stored = 0;
+  if (!ReadEdit(dialog, g.controls[kEdit], &typed) ||
+      !AdjustValueToStore(typed, s->minimum[group], s->maximum[group], g.step, &stored))
+    return;
+  d->*Field(group) = int8_t(stored);
+  SetBar(dialog, g, stored);
+}
+
+void ShowValues(HWND dialog, const AdjustState& s, const OEMDEV& d) {
+  for (int group = 0; group < kGroups; ++group) {
+    const GroupInfo& g = s.groups[group];
+    const LONG value = d.*Field(group);
+    SendDlgItemMessageW(dialog, g.controls[kSpin], UDM_SETPOS32, 0, value);
+    SetDlgItemInt(dialog, g.controls[kEdit], UINT(value), TRUE);
+  }
+}
+
+void ApplyEditable(HWND dialog, const AdjustState& s) {
+  if (Sheet_IsEditable(Page(dialog))) return;
+  for (const GroupInfo& g : s.groups)
+    for (int id : g.controls) EnableWindow(GetDlgItem(dialog, id), FALSE);
+}
+
+void OnInitDialog(HWND dialog, LPARAM param, const Form& form) {
+  SetWindowLongPtrW(dialog, DWLP_USER, param);
+  PROPSHEETPAGEW* page = Page(dialog);
+  AdjustState& s = colourdlg::States<AdjustState>()[dialog];
+  s.form = &form;
+  s.groups[kDensity] = {{ctl::kAdjDensityLabel, ctl::kAdjDensityBar, ctl::kAdjDensityMin, ctl::kAdjDensityMax,
+                         ctl::kAdjDensityZero, ctl::kAdjDensityEdit, ctl::kAdjDensitySpin, form.densityUnit},
+                        1, 79};
+  s.groups[kBrightness] = {{ctl::kAdjBrightnessLabel, ctl::kAdjBrightnessBar, ctl::kAdjBrightnessMin,
+                            ctl::kAdjBrightnessMax, ctl::kAdjBrightnessZero, ctl::kAdjBrightnessEdit,
+                            ctl::kAdjBrightnessSpin, ctl::kAdjBrightnessUnit},
+                           5, 80};
+  s.groups[kContrast] = {{ctl::kAdjContrastLabel, ctl::kAdjContrastBar, ctl::kAdjContrastMin, ctl::kAdjContrastMax,
+                          ctl::kAdjContrastZero, ctl::kAdjContrastEdit, ctl::kAdjContrastSpin, ctl::kAdjContrastUnit},
+                         5, 81};
+  s.minimum[kBrightness] = Range_BrightnessMinStep(5);
+  s.maximum[kBrightness] = Range_BrightnessMaxStep(5);
+  s.minimum[kContrast] = Range_ContrastMinStep(5);
+  s.maximum[kContrast] = Range_ContrastMaxStep(5);
+  s.minimum[kDensity] = form.steppedDensity ? Range_DensityMinStep(1) : Range_DensityMin();
+  s.maximum[kDensity] = form.steppedDensity ? Range_DensityMaxStep(1) : Range_DensityMax();
+
+  OEMDEV* d = Sheet_GetOEMDEV(page);
+  if (OEMDEV* saved = Sheet_GetSavedOEMDEV(page); saved && d) std::memcpy(saved, d, sizeof(OEMDEV));
+  colourdlg::SetDialogTexts(dialog, form.table);
+  DispHintControl(dialog, page, form.dialogId);
+  Arrange(dialog, s, Sheet_IsPropSheetData(page) != FALSE);
+
+  for (int group = 0; group < kGroups; ++group) {
+    const GroupInfo& g = s.groups[group];
+    const LONG lo = s.minimum[group], hi = s.maximum[group];
+    SendDlgItemMessageW(dialog, g.controls[kEdit], EM_LIMITTEXT, WPARAM(GetRangeTextLength(lo, hi)), 0);
+    SendDlgItemMessageW(dialog, g.controls[kSpin], UDM_SETRANGE32, WPARAM(lo), LPARAM(hi));
+    UDACCEL accel = {0, UINT(g.step)};
+    SendDlgItemMessageW(dialog, g.controls[kSpin], UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
+    const HWND bar = GetDlgItem(dialog, g.controls[kBar]);
+    SendMessageW(bar, TBM_SETRANGEMIN, FALSE, g.step == 5 ? lo / 5 : lo);
+    SendMessageW(bar, TBM_SETRANGEMAX, TRUE, g.step == 5 ? hi / 5 : hi);
+    SendMessageW(bar, TBM_SETTICFREQ, 1, 0);
+    SendMessageW(bar, TBM_SETLINESIZE, 0, 1);
+    SendMessageW(bar, TBM_SETPAGESIZE, 0, 1);
+    WCHAR text[32];
+    wsprintfW(text, u"%d", int(lo));
+    SetDlgItemTextW(dialog, g.controls[kMin], text);
+    wsprintfW(text, u"+%d", int(hi));
+    SetDlgItemTextW(dialog, g.controls[kMax], text);
+  }
+  if (d) ShowValues(dialog, s, *d);
+  DoConstraints(0, dialog, nullptr, 0, -1, 0);
+  if (&form == &kForm197) ShowWindow(GetDlgItem(dialog, ctl::kAdjDensityUnit), SW_HIDE);
+  ApplyEditable(dialog, s);
+}
+
+void OnScroll(HWND dialog, HWND bar) {
+  AdjustState* s = State(dialog);
+  if (!s || !bar) return;
+  for (int group = 0; group < kGroups; ++group) {
+    const GroupInfo& g = s->groups[group];
+    if (GetDlgItem(dialog, g.controls[kBar]) != bar) continue;
+    const LONG position = LONG(SendMessageW(bar, TBM_GETPOS, 0, 0)) * g.step;
+    SendDlgItemMessageW(dialog, g.controls[kSpin], UDM_SETPOS32, 0, position);
+    SetDlgItemInt(dialog, g.controls[kEdit], UINT(position), TRUE);
+    OnEditChange(dialog, group);
+  }
+}
+
+void OnOk(HWND dialog) {
+  AdjustState* s = State(dialog);
+  if (!s) return;
+  const bool propSheetData = Sheet_IsPropSheetData(Page(dialog)) != FALSE;
+  const bool checks[kGroups] = {s->form == &kForm225, true, propSheetData};
+  for (int group : {kBrightness, kContrast, kDensity}) {
+    if (!checks[group]) continue;
+    const GroupInfo& g = s->groups[group];
+    LONG typed = 0, stored = 0;
+    if (ReadEdit(dialog, g.controls[kEdit], &typed) &&
+        AdjustValueToStore(typed, s->minimum[group], s->maximum[group], g.step, &stored))
+      continue;
+    PoolMessageBox(dialog, kWarnTitle, kWarnText, g.warnEntry, MB_OK | MB_ICONWARNING, s->minimum[group],
+                   s->maximum[group]);
+    SetFocus(GetDlgItem(dialog, g.controls[kEdit]));
+    return;
+  }
+  EndDialog(dialog, IDOK);
+}
+
+void OnCancel(HWND dialog) {
+  PROPSHEETPAGEW* page = Page(dialog);
+  OEMDEV* d = Sheet_GetOEMDEV(page);
+  const OEMDEV* saved = Sheet_GetSavedOEMDEV(page);
+  if (d && saved) std::memcpy(d, saved, sizeof(OEMDEV));
+  EndDialog(dialog, IDCANCEL);
+}
+
+void OnDefault(HWND dialog) {
+  AdjustState* s = State(dialog);
+  PROPSHEETPAGEW* page = Page(dialog);
+  SetFocus(GetDlgItem(dialog, ctl::kDefaultButton));
+  OEMDEV* d = Sheet_GetOEMDEV(page);
+  const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(page);
+  if (!s || !d || !defaults) return;
+  const bool changed = d->nMonoDensity != defaults->nMonoDensity ||
+                       d->nMonoBrightness != defaults->nMonoBrightness ||
+                       d->nMonoContrast != defaults->nMonoContrast;
+  d->nMonoDensity = defaults->nMonoDensity;
+  d->nMonoBrightness = defaults->nMonoBrightness;
+  d->nMonoContrast = defaults->nMonoContrast;
+  ShowValues(dialog, *s, *d);
+  if (changed) {
+    DoConstraints(0, dialog, nullptr, 0, -1, 0);
+    DispHintControl(dialog, page, s->form->dialogId);
+  }
+  ApplyEditable(dialog, *s);
+}
+
+INT_PTR AdjustProc(const Form& form, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  BOOL handled = FALSE;
+  const LRESULT answer = ModelLib_DlgProc(form.dialogId, dialog, message, wParam, lParam, &handled);
+  if (handled) return answer;
+  switch (message) {
+    case WM_INITDIALOG:
+      OnInitDialog(dialog, lParam, form);
+      return TRUE;
+    case WM_HSCROLL:
+      OnScroll(dialog, reinterpret_cast<HWND>(lParam));
+      return TRUE;
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      switch (id) {
+        case ctl::kAdjDensityEdit:
+        case ctl::kAdjBrightnessEdit:
+        case ctl::kAdjContrastEdit:
+          if (HIWORD(wParam) != EN_CHANGE) return FALSE;
+          OnEditChange(dialog, id == ctl::kAdjDensityEdit ? kDensity
+                               : id == ctl::kAdjBrightnessEdit ? kBrightness
+                                                               : kContrast);
+          return TRUE;
+        case IDOK: OnOk(dialog); return TRUE;
+        case IDCANCEL: OnCancel(dialog); return TRUE;
+        case ctl::kDefaultButton: OnDefault(dialog); return TRUE;
+        case ctl::kHelpButton: ShowHelp(dialog, HELP_CONTEXT, kHelpContext); return TRUE;
+      }
+      return FALSE;
+    }
+    case WM_HELP:
+    case WM_CONTEXTMENU: {
+      static const HelpIdPair kPairs[] = {
+          {ctl::kAdjDensityBar, kHelpContext},    {ctl::kAdjDensityEdit, kHelpContext},
+          {ctl::kAdjDensitySpin, kHelpContext},   {ctl::kAdjBrightnessBar, kHelpContext},
+          {ctl::kAdjBrightnessEdit, kHelpContext}, {ctl::kAdjBrightnessSpin, kHelpContext},
+          {ctl::kAdjContrastBar, kHelpContext},   {ctl::kAdjContrastEdit, kHelpContext},
+          {ctl::kAdjContrastSpin, kHelpContext},  {ctl::kDefaultButton, kHelpContext},
+          {0, 0},
+      };
+      ShowDialogContextHelp(message, wParam, lParam, kPairs);
+      return TRUE;
+    }
+    case WM_DESTROY:
+      colourdlg::States<AdjustState>().erase(dialog);
+      return FALSE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+BOOL AdjustValueToStore(LONG typed, LONG minimum, LONG maximum, LONG step, LONG* stored) {
+  if (typed < minimum || typed > maximum || !stored) return FALSE;
+  // Division in C++ cuts toward zero, so -13 becomes -10 as 13 becomes 10.
+  *stored = step > 1 ? typed / step * step : typed;
+  return TRUE;
+}
+
+INT_PTR Prc_ColorAdjustDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return AdjustProc(kForm197, dialog, message, wParam, lParam);
+}
+
+INT_PTR Prc_ColorAdjust2DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return AdjustProc(kForm225, dialog, message, wParam, lParam);
+}

@@ -1,0 +1,105 @@
+# The colour popups of the Quality page on a colour sibling of the sample
+# (its description with Color Adjustment of type 2, Color Setting of type 1
+# and the profile tools switched on), as a user meets them: brightness and
+# contrast typed in Color Adjustment and stored on OK, carried by the next
+# job; a profile made by hand in Color Profile Management (opened from Color
+# Setting) stored in the user's caches; Cancel of Color Setting leaving the
+# settings as they were.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/source ${WORK}/driver)
+file(GLOB sources ${MODEL}/*.vpds)
+file(COPY ${sources} DESTINATION ${WORK}/source)
+file(READ ${WORK}/source/switches.vpds switches)
+set(colour "${switches}")
+foreach(change "Dlg_ColorAdjust = Disable|Dlg_ColorAdjust = TYPE2" "Dlg_ColorSetting = TYPE2|Dlg_ColorSetting = TYPE1"
+               "ColorSetting_DLMgr = Disable|ColorSetting_DLMgr = Enable"
+               "ColorSetting_MngProf = Disable|ColorSetting_MngProf = Enable")
+  string(REPLACE "|" ";" pair "${change}")
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  string(FIND "${colour}" "${from}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the sample's description has no '${from}' to change")
+  endif()
+  string(REPLACE "${from}" "${to}" colour "${colour}")
+endforeach()
+file(WRITE ${WORK}/source/switches.vpds "${colour}")
+file(GLOB entries LIST_DIRECTORIES false ${DRIVER}/*)
+file(COPY ${entries} DESTINATION ${WORK}/driver)
+file(REMOVE ${WORK}/driver/VLMDRVXD.VPD)
+execute_process(COMMAND ${VPDC} ${WORK}/source/model.vpds -o ${WORK}/driver/VLMDRVXD.VPD RESULT_VARIABLE rc
+                ERROR_VARIABLE err OUTPUT_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vpdc: ${rc} ${err}")
+endif()
+
+file(WRITE ${WORK}/adjust.txt
+     "tab Quality\nclick 1295\ntype 1453 27\ntype 1459 -10\npicture color-adjustment\nok\nok\n")
+file(WRITE ${WORK}/profiles.txt
+     "tab Quality\nselect 1028 Custom\nclick 1007\npicture color-setting\nclick 1528\nclick 1540\n"
+     "type 1543 OWN.ICC\ntype 1545 Own profile\npicture profile-management\nok\nok\nok\n")
+file(WRITE ${WORK}/cancel.txt "tab Quality\nselect 1028 Custom\nclick 1007\nclick 1528\nclick 1540\ncancel\ncancel\nok\n")
+file(WRITE ${WORK}/one-page.job "document Colour\npage 1\n")
+
+function(expect text what)
+  string(FIND "${text}" "${what}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "missing '${what}' in:\n${text}")
+  endif()
+endfunction()
+
+function(run out_var)
+  execute_process(COMMAND ${TOOL} --sysroot ${WORK}/root --driver ${WORK}/driver ${ARGN}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "vlmprops ${ARGN}: exit ${rc}: ${err}\n${out}")
+  endif()
+  set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()
+
+# Color Adjustment: brightness is stored cut to a multiple of 5.
+run(adjusted --script ${WORK}/adjust.txt --shots ${WORK}/shots)
+expect("${adjusted}" "result ok\n")
+expect("${adjusted}" "nMonoBrightness 25\n")
+expect("${adjusted}" "nMonoContrast -10\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/root
+                        ${PRINT} -d ${WORK}/driver -o ${WORK}/job.prn ${WORK}/one-page.job
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}\n${out}")
+endif()
+file(STRINGS ${WORK}/job.prn lines REGEX "@PJL SET (BRIGHTNESS|CONTRAST)=")
+string(JOIN "\n" header ${lines})
+expect("${header}" "@PJL SET BRIGHTNESS=+5")
+expect("${header}" "@PJL SET CONTRAST=-2")
+
+# Cancel in the profile dialog and in Color Setting changes nothing stored
+# but the custom matching chosen on the page.
+run(cancelled --script ${WORK}/cancel.txt)
+expect("${cancelled}" "result ok\n")
+expect("${cancelled}" "nColorMatch 8\n")
+string(FIND "${cancelled}" "dwProfSrcType" changed)
+if(NOT changed EQUAL -1)
+  message(FATAL_ERROR "Cancel left a change:\n${cancelled}")
+endif()
+
+# A profile made by hand is stored in the user's RGB source cache.
+run(profiles --script ${WORK}/profiles.txt --shots ${WORK}/shots)
+expect("${profiles}" "result ok\n")
+expect("${profiles}" "dwProfSrcType 1\n")
+file(GLOB_RECURSE stores ${WORK}/root/*)
+set(found FALSE)
+foreach(store ${stores})
+  file(STRINGS ${store} hits REGEX "RGBSc0" LIMIT_COUNT 1)
+  if(hits)
+    set(found TRUE)
+  endif()
+endforeach()
+if(NOT found)
+  message(FATAL_ERROR "no RGB source profile cache was written under ${WORK}/root")
+endif()
+foreach(picture color-adjustment color-setting profile-management)
+  if(NOT EXISTS ${WORK}/shots/${picture}.png)
+    message(FATAL_ERROR "no picture ${picture}.png")
+  endif()
+endforeach()
