@@ -12,6 +12,7 @@
 #include "dialogs/acquisition/acquisition_dialog.h"
 #include "dialogs/version/version_info.h"
 #include "dialogs/easyset/easyset_dialogs.h"
+#include "dialogs/sizes/sizes_dialogs.h"
 
 namespace {
 
@@ -35,6 +36,9 @@ const ProcRow kProcs[] = {
     {"Prc_DepartmentSettingDlgProc", Prc_DepartmentSettingDlgProc},
     {"Prc_EmailSettingDlgProc", Prc_EmailSettingDlgProc},
     {"Prc_ChkBlankRatioDlgProc", Prc_ChkBlankRatioDlgProc},
+    {"Prc_BindingMarginDlgProc", Prc_BindingMarginDlgProc},
+    {"Prc_ImageShiftDlgProc", Prc_ImageShiftDlgProc},
+    {"Prc_UserDefinedPaperDlgProc", Prc_UserDefinedPaperDlgProc},
 };
 
 }  // namespace

@@ -1,0 +1,19 @@
+// The size and shift popups of the document pages: Binding Margin Setting
+// and Image Shift Setting (the Layout page) and User Defined Paper (the
+// Basics page). Each works on the sheet's settings, keeps the copy taken at
+// open for Cancel, and runs the model's rules on every change.
+#pragma once
+
+#include <vlmplat/windows.h>
+
+INT_PTR CALLBACK Prc_BindingMarginDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK Prc_ImageShiftDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK Prc_UserDefinedPaperDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The binding pictures (image, mask) of the Binding Margin dialog for a
+// printed-sheet orientation (1 portrait, 2 landscape), an effective binding
+// edge and a shift mode (0 parallel, 1 stretch).
+struct BindingPicture {
+  WORD image, mask;
+};
+BindingPicture BindingMargin_Picture(int sheetOrientation, int bindingEdge, BYTE mode);
