@@ -88,7 +88,7 @@ bool Commit(HWND dialog, Frame& f, const Side& s, bool clamp) {
   LONG low, high;
   Limits(s, inch, &low, &high);
   const LONG stored = inch ? f.d->*s.inch : f.d->*s.mm;
-  if (clamp && text == Shown(stored, inch) && stored >= low && stored <= high) return true;
+  if (text == Shown(stored, inch) && stored >= low && stored <= high) return true;
   LONG v = inch ? ParseFixed2Text(text.c_str()) : ParseFixed2Text(text.c_str()) / 100;
   if (v < low || v > high) {
     if (!clamp) return false;

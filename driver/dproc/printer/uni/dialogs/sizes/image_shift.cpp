@@ -96,7 +96,7 @@ bool Commit(HWND dialog, Frame& f, const Field& x, bool clamp) {
   // re-reading a rounded inch text would move the millimetres.
   const ShiftRange r = RangeOf(x, inch);
   const LONG stored = inch ? f.d->*x.inch : f.d->*x.mm;
-  if (clamp && text == Shown(stored, inch) && stored == ClampTo(stored, r)) return true;
+  if (text == Shown(stored, inch) && stored == ClampTo(stored, r)) return true;
   LONG v = inch ? ParseFixed2Text(text.c_str()) : ParseFixed1(text.c_str());
   if (v < r.min || v > r.max) {
     if (!clamp) return false;
