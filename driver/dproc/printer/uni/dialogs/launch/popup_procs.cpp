@@ -39,6 +39,7 @@ const ProcRow kProcs[] = {
     {"Prc_BindingMarginDlgProc", Prc_BindingMarginDlgProc},
     {"Prc_ImageShiftDlgProc", Prc_ImageShiftDlgProc},
     {"Prc_UserDefinedPaperDlgProc", Prc_UserDefinedPaperDlgProc},
+    {"Prc_CustomPaperSettingDlgProc", Prc_CustomPaperSettingDlgProc},
 };
 
 }  // namespace

@@ -37,14 +37,18 @@ Frame* Open(HWND dialog, LPARAM param, const char* table, bool withTips) {
   f.d = d;
   std::memcpy(&f.saved, d, sizeof(OEMDEV));
   if (OEMDEV* area = Sheet_GetSavedOEMDEV(page)) std::memcpy(area, d, sizeof(OEMDEV));
-  const LocalizedTable* t = FindLocalizedTable(table);
-  if (t && t->rows && t->kind == TableKind::DispStrings)
-    ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(t->rows));
+  ApplyTexts(dialog, table);
   if (withTips) {
     f.tips = CreateToolWnd(dialog);
     StoreStopIconRectExp(dialog);
   }
   return &f;
+}
+
+void ApplyTexts(HWND dialog, const char* table) {
+  const LocalizedTable* t = FindLocalizedTable(table);
+  if (t && t->rows && t->kind == TableKind::DispStrings)
+    ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(t->rows));
 }
 
 Frame* Of(HWND dialog) {

@@ -28,6 +28,8 @@ struct Frame {
 // stop icons. Null when the dialog has no sheet.
 Frame* Open(HWND dialog, LPARAM param, const char* table, bool withTips);
 Frame* Of(HWND dialog);
+// The display strings of a dialog's table.
+void ApplyTexts(HWND dialog, const char* table);
 void Close(HWND dialog);
 // Cancel: the settings as they were at open.
 void RestoreSaved(const Frame& f);

@@ -1,6 +1,6 @@
 // The size and shift popups of the document pages: Binding Margin Setting
 // and Image Shift Setting (the Layout page) and User Defined Paper (the
-// Basics page). Each works on the sheet's settings, keeps the copy taken at
+// Basics page), and the printer's custom paper list. Each works on the sheet's settings, keeps the copy taken at
 // open for Cancel, and runs the model's rules on every change.
 #pragma once
 
@@ -9,6 +9,9 @@
 INT_PTR CALLBACK Prc_BindingMarginDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK Prc_ImageShiftDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK Prc_UserDefinedPaperDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Custom Paper Setting (the printer sheet's Settings page): the printer's
+// custom paper list and its spooler forms.
+INT_PTR CALLBACK Prc_CustomPaperSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The binding pictures (image, mask) of the Binding Margin dialog for a
 // printed-sheet orientation (1 portrait, 2 landscape), an effective binding
