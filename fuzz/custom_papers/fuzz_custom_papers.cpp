@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (id != 0 && (id < kCustomPaperFirstId || id > kCustomPaperLastId)) std::abort();
   const std::vector<std::u16string> forms = {u"Letter", u"A4"};
   for (size_t i = 0; i < rows.size(); ++i) {
-    CustomPaper_CheckName(rows[i].name, rows, i, nullptr, &forms);
+    CustomPaper_CheckName(rows[i].name, rows, i, nullptr, &forms, &record);
     const FORM_INFO_1W form = CustomPaper_Form(rows[i], nullptr);
     if (form.Size.cx != rows[i].width || form.Size.cy != rows[i].length) std::abort();
   }

@@ -179,7 +179,8 @@ bool Validate(HWND dialog, State& s) {
   const std::vector<std::u16string> forms = CustomPaper_FormNames(s.printer);
   std::u16string name(e.name, 0, 35);
   name.resize(std::char_traits<char16_t>::length(name.c_str()));
-  switch (CustomPaper_CheckName(name.c_str(), s.rows, size_t(s.selected), GetDeviceDescription(), &forms)) {
+  switch (CustomPaper_CheckName(name.c_str(), s.rows, size_t(s.selected), GetDeviceDescription(), &forms,
+                                &s.snapshot)) {
     case PaperNameCheck::Empty:
       PoolMessageBox(dialog, kCaptionSlot, kEmptySlot, 0, MB_OK | MB_ICONWARNING, 0, 0);
       return fail(ctl::kCustomName);

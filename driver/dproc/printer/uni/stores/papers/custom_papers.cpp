@@ -94,7 +94,8 @@ WORD CustomPaper_LowestFreeId(const std::vector<CustomPaperEntry>& rows) {
 }
 
 PaperNameCheck CustomPaper_CheckName(LPCWSTR name, const std::vector<CustomPaperEntry>& rows, size_t self,
-                                      const DeviceDescription* desc, const std::vector<std::u16string>* forms) {
+                                     const DeviceDescription* desc, const std::vector<std::u16string>* forms,
+                                     const CustomPaperData* registered) {
   const std::u16string n = name ? std::u16string(name) : std::u16string();
   if (n.empty() || IsBlank(n)) return PaperNameCheck::Empty;
   if (NamesModelPaper(n, desc)) return PaperNameCheck::Taken;
@@ -103,9 +104,10 @@ PaperNameCheck CustomPaper_CheckName(LPCWSTR name, const std::vector<CustomPaper
   if (forms) {
     for (const std::u16string& form : *forms) {
       if (!SameNoCase(n, form)) continue;
-      // The form of one of this list's papers may keep its name.
+      // The form of one of this list's stored papers may keep its name.
       bool ours = false;
-      for (const CustomPaperEntry& e : rows) ours |= SameNoCase(form, NameOf(e));
+      for (int i = 0; registered && i < CustomPaperCount(*registered); ++i)
+        ours |= SameNoCase(form, NameOf(registered->entries[i]));
       if (!ours) return PaperNameCheck::Taken;
     }
   }

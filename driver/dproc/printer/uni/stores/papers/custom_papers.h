@@ -26,10 +26,12 @@ inline bool CustomPaper_CanAdd(size_t rows) { return rows < size_t(kCustomPaperM
 enum class PaperNameCheck { Free, Empty, Taken };
 // Whether `name` may name row `self` of `rows`: not empty or blank, not the
 // display name of a paper or output paper of the model, of another row, or
-// of a spooler form (`forms`, may be none) that is not one of the rows'
-// papers. Compared without regard to case.
+// of a spooler form (`forms`, may be none) other than the forms of the
+// papers stored before (`registered`, may be none). Compared without regard
+// to case.
 PaperNameCheck CustomPaper_CheckName(LPCWSTR name, const std::vector<CustomPaperEntry>& rows, size_t self,
-                                      const DeviceDescription* desc, const std::vector<std::u16string>* forms);
+                                     const DeviceDescription* desc, const std::vector<std::u16string>* forms,
+                                     const CustomPaperData* registered);
 
 // The names of the printer's spooler forms.
 std::vector<std::u16string> CustomPaper_FormNames(HANDLE printer);

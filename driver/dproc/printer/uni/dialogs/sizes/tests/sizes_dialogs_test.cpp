@@ -17,6 +17,8 @@
 #include "dialogs/launch/launch.h"
 #include "dialogs/sizes/sizes_dialogs.h"
 #include "sheetui/pagekit/tests/page_rig.h"
+#include "stores/papers/custom_papers.h"
+#include "stores/papers/papers.h"
 
 namespace {
 
@@ -471,6 +473,157 @@ TEST_F(WholeMmPaper, InchesWithoutTypingKeepTheExactMillimetres) {
             }}),
             IDOK);
   EXPECT_EQ(+d().sizInUserDefPaperMM.cx, 2101);
+}
+
+// ---- Custom Paper Setting -------------------------------------------------------------------------
+
+CustomPaperEntry Paper(const char16_t* name, WORD id, LONG width, LONG length) {
+  CustomPaperEntry e{};
+  lstrcpynW(e.name, name, 36);
+  e.width = width;
+  e.length = length;
+  e.printableRight = width;
+  e.printableBottom = length;
+  e.paperId = id;
+  return e;
+}
+
+class CustomPapers : public SizeDialogs {
+ protected:
+  void Store(const std::vector<CustomPaperEntry>& rows) {
+    const CustomPaperData record = CustomPaper_Record(rows);
+    ASSERT_TRUE(SetCustomPaperData(printer_, &record));
+  }
+  CustomPaperData Stored() {
+    CustomPaperData record{};
+    GetCustomPaperData(printer_, &record);
+    return record;
+  }
+  LONG FormWidth(const char16_t* name) {
+    std::u16string n(name);
+    DWORD needed = 0;
+    GetFormW(printer_, n.data(), 1, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    if (!needed || !GetFormW(printer_, n.data(), 1, buffer.data(), needed, &needed)) return 0;
+    return reinterpret_cast<FORM_INFO_1W*>(buffer.data())->Size.cx;
+  }
+};
+
+// An empty list: nothing to edit; Add makes the first paper with id 512 and
+// the default size, OK stores it and registers its form.
+TEST_F(CustomPapers, TheFirstPaperOfAnEmptyList) {
+  Open();
+  bool nameEnabled = true, deleteEnabled = true, okWithoutName = true;
+  const INT_PTR answer = Run(Popup_CustomPaperDlg, {[&](HWND w) {
+    nameEnabled = Enabled(w, ctl::kCustomName);
+    deleteEnabled = Enabled(w, ctl::kCustomDelete);
+    Click(w, ctl::kCustomAdd);
+    okWithoutName = Enabled(w, IDOK);
+    Click(w, ctl::kUnitMm);
+    Type(w, ctl::kCustomName, u"Postcard");
+    Type(w, ctl::kCustomWidth, u"100");
+    Type(w, ctl::kCustomLength, u"148");
+    Click(w, IDOK);
+  }});
+  EXPECT_FALSE(nameEnabled);
+  EXPECT_FALSE(deleteEnabled);
+  EXPECT_FALSE(okWithoutName) << "a paper without a name cannot be stored";
+  EXPECT_EQ(answer, IDOK);
+  const CustomPaperData stored = Stored();
+  ASSERT_EQ(+stored.count, 1);
+  EXPECT_EQ(+stored.entries[0].paperId, 512);
+  EXPECT_EQ(+stored.entries[0].width, 100000);
+  EXPECT_EQ(+stored.entries[0].length, 148000);
+  EXPECT_EQ(+stored.entries[0].unit, 0);
+  EXPECT_EQ(FormWidth(u"Postcard"), 100000);
+}
+
+// Ten papers: Add is off and the stop icon shows; a delete brings Add back
+// and the next paper takes the freed id.
+TEST_F(CustomPapers, TenPapersAndTheFreedId) {
+  std::vector<CustomPaperEntry> rows;
+  for (WORD i = 0; i < 10; ++i) rows.push_back(Paper((u"P" + std::u16string(1, char16_t(u'0' + i))).c_str(), WORD(512 + i), 100000, 150000));
+  Store(rows);
+  Open();
+  bool addWhenFull = true, iconWhenFull = false, addAfterDelete = false;
+  const INT_PTR answer = Run(Popup_CustomPaperDlg, {[&](HWND w) {
+    addWhenFull = Enabled(w, ctl::kCustomAdd);
+    iconWhenFull = IsWindowVisible(GetDlgItem(w, ctl::kCustomStopIcon)) != FALSE;
+    VlmSelectItem(GetDlgItem(w, ctl::kCustomList), 3);
+    VlmQueueMessageBoxAnswer(IDYES);
+    Click(w, ctl::kCustomDelete);
+    addAfterDelete = Enabled(w, ctl::kCustomAdd);
+    Click(w, ctl::kCustomAdd);
+    Type(w, ctl::kCustomName, u"New");
+    Click(w, IDOK);
+  }});
+  EXPECT_FALSE(addWhenFull);
+  EXPECT_TRUE(iconWhenFull);
+  EXPECT_TRUE(addAfterDelete);
+  EXPECT_EQ(answer, IDOK);
+  const CustomPaperData stored = Stored();
+  ASSERT_EQ(+stored.count, 10);
+  EXPECT_EQ(vlmtest::U8(stored.entries[9].name), "New");
+  EXPECT_EQ(+stored.entries[9].paperId, 515) << "the id of the deleted P3";
+}
+
+// A name some other paper or form has is refused with its message; a paper
+// keeps its own name.
+TEST_F(CustomPapers, NamesOfPapersAndFormsAreRefused) {
+  Store({Paper(u"Card", 512, 100000, 150000)});
+  Open();
+  struct Case {
+    const char16_t* name;
+    bool refused;
+  } cases[] = {{u"Letter", true}, {u"A4 (210 x 297 mm)", true}, {u"CARD", false}};
+  for (const Case& c : cases) {
+    const INT_PTR answer = Run(Popup_CustomPaperDlg, {
+        [&](HWND w) {
+          Type(w, ctl::kCustomName, c.name);
+          Click(w, IDOK);
+        },
+        [](HWND w) { Click(w, IDCANCEL); },
+    });
+    EXPECT_EQ(answer, c.refused ? IDCANCEL : IDOK) << vlmtest::U8(c.name);
+    if (c.refused) {
+      ASSERT_EQ(pagetest::Boxes().size(), 1u);
+      EXPECT_EQ(pagetest::Boxes()[0], u"The name " + std::u16string(c.name) + u" is already used by a paper. Enter another name.");
+    }
+  }
+}
+
+// A list that cannot be written: the user hears of it, the dialog stays,
+// the forms and the stored list stay; Cancel after deletions writes nothing.
+TEST_F(CustomPapers, AFailedWriteAndCancelLoseNothing) {
+  Store({Paper(u"Card", 512, 100000, 150000), Paper(u"Big", 513, 200000, 300000)});
+  Open();
+  ASSERT_TRUE(CustomPaper_Store(printer_, {}, {Paper(u"Card", 512, 100000, 150000), Paper(u"Big", 513, 200000, 300000)},
+                                FALSE, nullptr));
+  const CustomPaperData before = Stored();
+  int calls = 0;
+  const INT_PTR answer = Run(Popup_CustomPaperDlg, {
+      [&](HWND w) {
+        VlmQueueMessageBoxAnswer(IDYES);
+        Click(w, ctl::kCustomDelete);
+        const VlmPrinterDataFault fault{0, ERROR_DISK_FULL};
+        VlmSetPrinterDataFault(&fault);
+        Click(w, IDOK);
+        VlmSetPrinterDataFault(nullptr);
+      },
+      [&](HWND w) {
+        ++calls;
+        Click(w, IDCANCEL);
+      },
+  });
+  EXPECT_EQ(calls, 1) << "the dialog stayed open after the failed OK";
+  EXPECT_EQ(answer, IDCANCEL);
+  ASSERT_EQ(pagetest::Boxes().size(), 2u);
+  EXPECT_EQ(pagetest::Boxes()[1],
+            u"The custom papers could not be stored. Try again, or press Cancel to leave them as they were.");
+  const CustomPaperData after = Stored();
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+  EXPECT_EQ(FormWidth(u"Card"), 100000);
+  EXPECT_EQ(FormWidth(u"Big"), 200000);
 }
 
 }  // namespace

@@ -81,9 +81,10 @@ TEST_F(CustomPaperStore, NamesAreFreeOnlyOnceAgainstPapersRowsAndForeignForms) {
   printer_.AddForm(u"Someone's card", 90000, 50000);
   const auto rows = Rows({CustomPaper(u"Card", 512, 100000, 150000), CustomPaper(u"Postcard", 513, 100000, 148000)});
   const std::vector<std::u16string> forms = CustomPaper_FormNames(printer_.handle());
-  // The list's own papers are registered as forms too.
+  // The stored papers are registered as forms too.
   std::vector<std::u16string> withOurs = forms;
   withOurs.push_back(u"Card");
+  const CustomPaperData registered = CustomPaper_Record(rows);
   struct Case {
     const char16_t* name;
     size_t self;
@@ -98,9 +99,10 @@ TEST_F(CustomPaperStore, NamesAreFreeOnlyOnceAgainstPapersRowsAndForeignForms) {
       {u"someone's CARD", 0, PaperNameCheck::Taken},  // a form that is not one of ours
       {u"Letter", 1, PaperNameCheck::Taken},          // a built-in form
       {u"Card 2", 1, PaperNameCheck::Free},
+      {u"Card", 1, PaperNameCheck::Taken},  // row 0's name
   };
   for (const Case& c : cases)
-    EXPECT_EQ(CustomPaper_CheckName(c.name, rows, c.self, model_.desc, &withOurs), c.want) << vlmtest::U8(c.name);
+    EXPECT_EQ(CustomPaper_CheckName(c.name, rows, c.self, model_.desc, &withOurs, &registered), c.want) << vlmtest::U8(c.name);
 }
 
 // OK: the list first, then the forms; a failed write touches no form.
