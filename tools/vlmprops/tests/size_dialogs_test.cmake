@@ -1,5 +1,6 @@
-# The size and shift popups of the printing preferences on the build's own
-# driver folder: a user size typed in inches on the Basics page, a binding
+# The size and shift popups on the build's own driver folder: a custom paper
+# added on the printer sheet and chosen on the Basics page; a user size typed
+# in inches on the Basics page, a binding
 # margin for each side and an image shift on the Layout page, all stored on
 # OK; the next job an application prints carries the size. Cancel inside a
 # popup and then on the sheet leaves every file of the system root as it was.
@@ -11,6 +12,9 @@ file(WRITE ${WORK}/sizes.txt "tab Basics\nselect 1000 Custom size\nclick 1241\nt
      "click 1291\nclick 1212\nclick 1240\ntype 1258 12.7\ntype 1269 -3.5\nclick 1241\npicture image-shift\nok\nok\n")
 file(WRITE ${WORK}/range.txt "tab Layout\nselect 1286 2-sided, long edge\nclick 1288\nclick 1052\nclick 1240\nclick 1423\n"
      "type 1365 51\nok\ncancel\nok\n")
+file(WRITE ${WORK}/custom.txt "tab Settings\nclick 1232\nclick 1549\nclick 1240\ntype 1553 Postcard\ntype 1555 100\n"
+     "type 1559 148\npicture custom-paper\nok\nok\n")
+file(WRITE ${WORK}/choose.txt "tab Basics\nselect 1000 Postcard\nok\n")
 file(WRITE ${WORK}/visit.txt "tab Layout\ncancel\n")
 file(WRITE ${WORK}/cancelled.txt "tab Layout\nclick 1291\nclick 1212\ntype 1258 3\ncancel\ncancel\n")
 file(WRITE ${WORK}/page.job "document Sizes\npage 1\nbrush solid #000000\nrect 100 100 300 300\n")
@@ -56,6 +60,27 @@ expect("${job}" "@PJL SET CUSTOMWIDTH=8000")
 expect("${job}" "@PJL SET CUSTOMLENGTH=10500")
 expect("${job}" "@PJL SET DUPLEX=ON")
 expect("${job}" "CustomMediaSize=(2032,2667)")
+
+# A custom paper added on the printer sheet, chosen for the document and
+# printed at its size.
+run(custom custom --sheet printer --script ${WORK}/custom.txt --shots ${WORK}/custom-shots)
+expect("${custom}" "result ok\n")
+if(NOT EXISTS ${WORK}/custom-shots/custom-paper.png)
+  message(FATAL_ERROR "no picture custom-paper")
+endif()
+run(custom chosen --script ${WORK}/choose.txt)
+expect("${chosen}" "nPaperSize 512\n")
+expect("${chosen}" "sizPaper.cx 1000\n")
+expect("${chosen}" "sizPaper.cy 1480\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/custom
+                        ${PRINT} -d ${DRIVER} -o ${WORK}/custom.prn ${WORK}/page.job
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}\n${out}")
+endif()
+execute_process(COMMAND ${DUMP} ${WORK}/custom.prn RESULT_VARIABLE rc OUTPUT_VARIABLE job ERROR_VARIABLE err)
+expect("${job}" "@PJL SET CUSTOMWIDTH=3937")
+expect("${job}" "CustomMediaSize=(1000,1480)")
 
 # The back margin past its range: OK names the back side's limits and the
 # dialog stays; its Cancel and the sheet's OK store no margin.
