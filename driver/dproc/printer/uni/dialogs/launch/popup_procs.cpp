@@ -40,6 +40,7 @@ const ProcRow kProcs[] = {
     {"Prc_ImageShiftDlgProc", Prc_ImageShiftDlgProc},
     {"Prc_UserDefinedPaperDlgProc", Prc_UserDefinedPaperDlgProc},
     {"Prc_CustomPaperSettingDlgProc", Prc_CustomPaperSettingDlgProc},
+    {"Prc_PaperSettingDlgProc", Prc_PaperSettingDlgProc},
 };
 
 }  // namespace

@@ -12,6 +12,8 @@ INT_PTR CALLBACK Prc_UserDefinedPaperDlgProc(HWND dialog, UINT message, WPARAM w
 // Custom Paper Setting (the printer sheet's Settings page): the printer's
 // custom paper list and its spooler forms.
 INT_PTR CALLBACK Prc_CustomPaperSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Paper Setting (the Basics page): the media loaded in each tray.
+INT_PTR CALLBACK Prc_PaperSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The binding pictures (image, mask) of the Binding Margin dialog for a
 // printed-sheet orientation (1 portrait, 2 landscape), an effective binding
