@@ -1,6 +1,7 @@
-# The size and shift popups on the build's own driver folder: a custom paper
-# added on the printer sheet and chosen on the Basics page; a user size typed
-# in inches on the Basics page, a binding
+# The size, paper and shift popups on the build's own driver folder: a custom
+# paper added on the printer sheet and chosen on the Basics page; a tray's
+# media set and that tray chosen; a user size typed in inches on the Basics
+# page, a binding
 # margin for each side and an image shift on the Layout page, all stored on
 # OK; the next job an application prints carries the size. Cancel inside a
 # popup and then on the sheet leaves every file of the system root as it was.
@@ -14,6 +15,8 @@ file(WRITE ${WORK}/range.txt "tab Layout\nselect 1286 2-sided, long edge\nclick 
      "type 1365 51\nok\ncancel\nok\n")
 file(WRITE ${WORK}/custom.txt "tab Settings\nclick 1232\nclick 1549\nclick 1240\ntype 1553 Postcard\ntype 1555 100\n"
      "type 1559 148\npicture custom-paper\nok\nok\n")
+file(WRITE ${WORK}/media.txt "tab Basics\nclick 1287\nselect 1848 Tray 2\nselect 1003 Thick 1\npicture paper-setting\nok\n"
+     "select 1006 Tray 2\nok\n")
 file(WRITE ${WORK}/choose.txt "tab Basics\nselect 1000 Postcard\nok\n")
 file(WRITE ${WORK}/visit.txt "tab Layout\ncancel\n")
 file(WRITE ${WORK}/cancelled.txt "tab Layout\nclick 1291\nclick 1212\ntype 1258 3\ncancel\ncancel\n")
@@ -81,6 +84,24 @@ endif()
 execute_process(COMMAND ${DUMP} ${WORK}/custom.prn RESULT_VARIABLE rc OUTPUT_VARIABLE job ERROR_VARIABLE err)
 expect("${job}" "@PJL SET CUSTOMWIDTH=3937")
 expect("${job}" "CustomMediaSize=(1000,1480)")
+
+# Tray 2 holds thick paper: stored for the tray, and a job from that tray
+# prints on it.
+run(media media --script ${WORK}/media.txt --shots ${WORK}/media-shots)
+expect("${media}" "PTInfoEach[1].nPaperType2 258\n")
+if(NOT EXISTS ${WORK}/media-shots/paper-setting.png)
+  message(FATAL_ERROR "no picture paper-setting")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/media
+                        ${PRINT} -d ${DRIVER} -o ${WORK}/media.prn ${WORK}/page.job
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}\n${out}")
+endif()
+execute_process(COMMAND ${DUMP} ${WORK}/media.prn RESULT_VARIABLE rc OUTPUT_VARIABLE job ERROR_VARIABLE err)
+expect("${job}" "@PJL SET MEDIASOURCE=TRAY2")
+expect("${job}" "@PJL SET MEDIATYPE=THICK1")
+expect("${job}" "MediaType=\"Thick1\"")
 
 # The back margin past its range: OK names the back side's limits and the
 # dialog stays; its Cancel and the sheet's OK store no margin.

@@ -626,4 +626,47 @@ TEST_F(CustomPapers, AFailedWriteAndCancelLoseNothing) {
   EXPECT_EQ(FormWidth(u"Big"), 200000);
 }
 
+// ---- Paper Setting --------------------------------------------------------------------------------
+
+// OK keeps the trays' media; OK and Cancel alike give the tray in use and
+// its media type back as they were; Cancel leaves everything as it was.
+TEST_F(SizeDialogs, PaperSettingKeepsTheTraysMediaAndGivesTheSourceBack) {
+  prepare_ = [](OEMDEV& o) {
+    o.nDefaultSource = 7;  // the automatic tray
+    o.nMediaType = 256;
+  };
+  Open();
+  const OEMDEV before = d();
+  std::u16string shown;
+  int rows = 0;
+  EXPECT_EQ(Run(Popup_PaperSettingDlg, {[&](HWND w) {
+              HWND list = GetDlgItem(w, ctl::kTrayMediaList);
+              rows = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+              VlmSelectItem(list, 1);
+              VlmSelectItemByText(GetDlgItem(w, ctl::kMediaType), u"Thick 1");
+              WCHAR text[64] = {};
+              LVITEMW item{};
+              item.iSubItem = 1;
+              item.pszText = text;
+              item.cchTextMax = 64;
+              SendMessageW(list, LVM_GETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&item));
+              shown = text;
+              Click(w, IDCANCEL);
+            }}),
+            IDCANCEL);
+  EXPECT_EQ(rows, 5) << "every listed tray but the automatic one";
+  EXPECT_EQ(shown, u"Thick 1");
+  EXPECT_EQ(std::memcmp(&before, &d(), sizeof before), 0);
+  EXPECT_EQ(Run(Popup_PaperSettingDlg, {[&](HWND w) {
+              VlmSelectItem(GetDlgItem(w, ctl::kTrayMediaList), 1);
+              VlmSelectItemByText(GetDlgItem(w, ctl::kMediaType), u"Thick 1");
+              Click(w, IDOK);
+            }}),
+            IDOK);
+  EXPECT_EQ(+d().PTInfoEach[1].nPaperType2, 258);
+  EXPECT_EQ(+d().PTInfoEach[0].nPaperType2, +before.PTInfoEach[0].nPaperType2);
+  EXPECT_EQ(+d().nDefaultSource, 7);
+  EXPECT_EQ(+d().nMediaType, 256);
+}
+
 }  // namespace

@@ -1,14 +1,17 @@
 // The custom paper list as its dialog edits it: the stored bytes of any
 // size, the ids, the name rules and the store of an edited list with the
-// spooler forms, a failed write included.
+// spooler forms, a failed write included; the media columns and tray rows
+// of the paper settings.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
 #include "stores/papers/custom_papers.h"
+#include "stores/papers/media_list.h"
 #include "stores/papers/papers.h"
 
 namespace {
@@ -158,6 +161,60 @@ TEST_F(CustomPaperStore, TypeThreeModelsPrintNoWiderThanTheMachine) {
   form = CustomPaper_Form(wide, &desc);
   EXPECT_EQ(form.ImageableArea.left, 4000);
   EXPECT_EQ(form.ImageableArea.right, 306000);
+}
+
+}  // namespace
+
+// ---- the media columns and tray rows ------------------------------------------------------------
+
+namespace {
+
+TEST(MediaColumns, ByTheSwitchesAndTheMediaDialogType) {
+  struct Case {
+    LONG type;
+    bool weight, color, hole;
+    const char* shown;  // T tray, S size, O orient, Y type, W weight, C colour, H hole
+  } cases[] = {
+      {1, true, true, true, "TYWCH"}, {1, false, true, false, "TYC"}, {2, true, true, true, "TYCH"},
+      {2, true, false, false, "TY"},  {3, true, true, true, "TY"},   {0, true, true, true, ""},
+      {4, true, true, true, ""},
+  };
+  const char letters[] = "TSOYWCH";
+  for (const Case& c : cases) {
+    DeviceDescription desc{};
+    desc.Dlg_MediaType = c.type;
+    desc.MediaWeight = c.weight;
+    desc.MediaColor = c.color;
+    desc.MediaPrePunched = c.hole;
+    std::string shown;
+    for (int k = kMediaTray; k <= kMediaHole; ++k)
+      if (IsMediaColumnShown(&desc, MediaColumn(k))) shown += letters[k];
+    EXPECT_EQ(shown, c.shown) << c.type << c.weight << c.color << c.hole;
+  }
+  EXPECT_FALSE(IsMediaColumnShown(nullptr, kMediaTray));
+}
+
+// Twelve paper sources besides the automatic tray: ten tray rows are
+// written, and the encryption key after them is left alone.
+TEST(MediaTrayRows, StopAtTenRows) {
+  std::vector<OptionRow256> rows(14);
+  for (size_t i = 0; i < 13; ++i) {
+    rows[i].head.rowSize = sizeof(OptionRow256);
+    std::snprintf(rows[i].head.keyword, sizeof rows[i].head.keyword, i == 2 ? "InTrayAuto" : "InTray%zu", i);
+    rows[i].head.id = i == 2 ? 7 : LONG(300 + i);
+  }
+  rows[13].head.rowSize = sizeof(OptionRow256);
+  DeviceDescription desc{};
+  desc.InTrayList = &rows[0].head;
+  DevOption block{};
+  block.encryptionKey = 0x5A5A;
+  std::memset(block.deviceKeyText, 0x77, sizeof block.deviceKeyText);
+  EXPECT_EQ(MediaTypeList_WriteTrayRows(&desc, &block), 10);
+  EXPECT_STREQ(block.trays[0].keyword, "InTray0");
+  EXPECT_STREQ(block.trays[2].keyword, "InTray3") << "the automatic tray has no row";
+  EXPECT_EQ(+block.trays[9].trayId, 310);
+  EXPECT_EQ(+block.encryptionKey, 0x5A5A);
+  for (BYTE b : block.deviceKeyText) ASSERT_EQ(b, 0x77);
 }
 
 }  // namespace
