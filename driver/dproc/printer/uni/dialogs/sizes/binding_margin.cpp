@@ -268,7 +268,7 @@ INT_PTR OnCommand(HWND dialog, Frame& f, WPARAM wParam) {
 INT_PTR OnSpin(HWND dialog, Frame& f, const NMUPDOWN* change) {
   const Side& s = change->hdr.idFrom == UINT_PTR(kFront.spin) ? kFront : kBack;
   f.spinSet = true;
-  SetDlgItemTextW(dialog, s.edit, Shown(sizedlg::SpinTarget(dialog, change), Inch(*f.d)).c_str());
+  SetDlgItemTextW(dialog, s.edit, Shown(sizedlg::SpinTarget(change), Inch(*f.d)).c_str());
   return FALSE;
 }
 

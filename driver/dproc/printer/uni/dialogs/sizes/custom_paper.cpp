@@ -296,7 +296,13 @@ void OnTyped(HWND dialog, State& s, int id) {
   if (sizedlg::CutToNumber(dialog, x.edit, false, Inch(e) || s.fine)) return;
   const std::u16string text = sizedlg::Text(dialog, x.edit);
   if (text.empty()) return;
-  if (s.spinSet) s.spinSet = false;
+  if (s.spinSet) {
+    s.spinSet = false;
+  } else {
+    const LONG pos = Inch(e) ? (s.fine ? ParseFixed3Text(text.c_str()) : ParseFixed2Text(text.c_str()))
+                             : (s.fine ? ParseFixed1(text.c_str()) : ParseFixed2Text(text.c_str()) / 100);
+    sizedlg::SetSpinPos(dialog, x.spin, pos);
+  }
   CommitSize(s, e, x, text);
   RewriteRow(dialog, s, s.selected);
 }
@@ -366,7 +372,7 @@ INT_PTR CALLBACK Prc_CustomPaperSettingDlgProc(HWND dialog, UINT message, WPARAM
       if (hdr->code != UDN_DELTAPOS || s.selected < 0) return FALSE;
       const Dim* x = hdr->idFrom == UINT_PTR(kWidth.spin) ? &kWidth : hdr->idFrom == UINT_PTR(kLength.spin) ? &kLength : nullptr;
       if (!x) return FALSE;
-      const LONG v = sizedlg::SpinTarget(dialog, reinterpret_cast<const NMUPDOWN*>(lParam));
+      const LONG v = sizedlg::SpinTarget(reinterpret_cast<const NMUPDOWN*>(lParam));
       const bool inch = Inch(s.rows[size_t(s.selected)]);
       s.spinSet = true;
       SetDlgItemTextW(dialog, x->edit, sizedlg::Fixed(v, inch ? InchDecimals(s) : s.fine ? 1 : 0).c_str());

@@ -235,7 +235,7 @@ INT_PTR CALLBACK Prc_ImageShiftDlgProc(HWND dialog, UINT message, WPARAM wParam,
       const Field* x = hdr->code == UDN_DELTAPOS ? FieldOf(hdr->idFrom, true) : nullptr;
       if (!x) return FALSE;
       f->spinSet = true;
-      const LONG v = sizedlg::SpinTarget(dialog, reinterpret_cast<const NMUPDOWN*>(lParam));
+      const LONG v = sizedlg::SpinTarget(reinterpret_cast<const NMUPDOWN*>(lParam));
       SetDlgItemTextW(dialog, x->edit, Shown(v, Inch(*f->d)).c_str());
       return FALSE;
     }

@@ -94,10 +94,9 @@ void SetSpin(HWND dialog, int spin, LONG low, LONG high, LONG pos) {
 
 void SetSpinPos(HWND dialog, int spin, LONG pos) { SendDlgItemMessageW(dialog, spin, UDM_SETPOS32, 0, LPARAM(pos)); }
 
-LONG SpinTarget(HWND dialog, const NMUPDOWN* change) {
+LONG SpinTarget(const NMUPDOWN* change) {
   int low = 0, high = 0;
   SendMessageW(change->hdr.hwndFrom, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
-  (void)dialog;
   if (low > high) std::swap(low, high);
   const long long target = (long long)change->iPos + change->iDelta;
   return LONG(target < low ? low : target > high ? high : target);

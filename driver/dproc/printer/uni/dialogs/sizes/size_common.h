@@ -49,7 +49,7 @@ void OwnEdit(HWND dialog, int edit, int spin);
 void SetSpin(HWND dialog, int spin, LONG low, LONG high, LONG pos);
 void SetSpinPos(HWND dialog, int spin, LONG pos);
 // UDN_DELTAPOS: the new position within the spin's range.
-LONG SpinTarget(HWND dialog, const NMUPDOWN* change);
+LONG SpinTarget(const NMUPDOWN* change);
 // EN_CHANGE filter: true when the text held characters other than digits
 // (and "-" or "." where allowed); it is then cut and written back, and the
 // change that follows carries the clean text.

@@ -315,7 +315,7 @@ INT_PTR CALLBACK Prc_UserDefinedPaperDlgProc(HWND dialog, UINT message, WPARAM w
       if (hdr->code != UDN_DELTAPOS || (hdr->idFrom != UINT_PTR(kWidth.spin) && hdr->idFrom != UINT_PTR(kLength.spin)))
         return FALSE;
       const Dim& x = hdr->idFrom == UINT_PTR(kWidth.spin) ? kWidth : kLength;
-      const LONG v = sizedlg::SpinTarget(dialog, reinterpret_cast<const NMUPDOWN*>(lParam));
+      const LONG v = sizedlg::SpinTarget(reinterpret_cast<const NMUPDOWN*>(lParam));
       const bool inch = Inch(GroupOf(*f->d, s));
       f->spinSet = true;
       const std::u16string text = inch ? InchText(v, s) : s.fine ? sizedlg::Fixed(v, 1) : sizedlg::Fixed(v, 0);

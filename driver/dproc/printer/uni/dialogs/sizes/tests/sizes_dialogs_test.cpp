@@ -186,6 +186,40 @@ TEST_F(SizeDialogs, OneSidedImageShiftLeavesTheBackSideAlone) {
   EXPECT_EQ(+d().nBackImgShiftX, 33);
 }
 
+// The spins step in the unit on show and write the edit in its format;
+// the step is stored like typing.
+TEST_F(SizeDialogs, SpinsStepInTheDisplayUnit) {
+  prepare_ = [](OEMDEV& o) {
+    o.nDuplex = 2;
+    o.byImageShiftUnit = 1;
+    o.nFrontImgShiftX = 127;
+    o.nFrontImgShiftX_Inch = 50;
+    o.byUnitInUserDefPaper = 1;
+    o.sizInUserDefPaperMM = {2100, 2970};
+    o.sizInUserDefPaperIN = {8268, 11693};
+  };
+  Open();
+  std::u16string shift, width;
+  EXPECT_EQ(Run(Popup_ImageShiftDlg, {[&](HWND w) {
+              VlmClickUpDown(GetDlgItem(w, ctl::kShiftFrontXSpin), TRUE);
+              shift = Text(w, ctl::kShiftFrontXEdit);
+              Click(w, IDOK);
+            }}),
+            IDOK);
+  EXPECT_EQ(shift, u"0.51");
+  EXPECT_EQ(+d().nFrontImgShiftX_Inch, 51);
+  EXPECT_EQ(+d().nFrontImgShiftX, 130);
+  EXPECT_EQ(Run(Popup_UserDefinedPaperDlg, {[&](HWND w) {
+              VlmClickUpDown(GetDlgItem(w, ctl::kUserWidthSpin), FALSE);
+              width = Text(w, ctl::kUserWidthEdit);
+              Click(w, IDOK);
+            }}),
+            IDOK);
+  EXPECT_EQ(width, u"8.267");
+  EXPECT_EQ(+d().sizInUserDefPaperIN.cx, 8267);
+  EXPECT_EQ(+d().sizInUserDefPaperMM.cx, 2100);
+}
+
 // ---- Binding Margin ---------------------------------------------------------------------------
 
 TEST_F(SizeDialogs, OneSidedBindingMarginOpensWithTheBackEqualToTheFront) {
