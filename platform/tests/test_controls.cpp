@@ -164,6 +164,29 @@ TEST_P(ComboOrder, EscapeRestoresTheSelectionAndEnterKeepsIt) {
   EXPECT_EQ(std::u16string(text), u"Letter");
 }
 
+// The owner answers the click's CBN_SELENDOK with a dialog of its own: the
+// focus leaves the still-dropped list, which closes without undoing the
+// choice the user confirmed.
+INT_PTR CALLBACK FocusTakingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_COMMAND && LOWORD(wParam) == 40 && HIWORD(wParam) == CBN_SELENDOK)
+    SetFocus(GetDlgItem(dialog, 41));
+  return message == WM_INITDIALOG;
+}
+
+TEST_F(Controls, AConfirmedComboChoiceSurvivesTheFocusLeavingDuringItsNotice) {
+  DlgTemplate t(false, WS_POPUP | WS_VISIBLE, 0, 0, 120, 80);
+  t.Font(8, u"MS Shell Dlg");
+  t.Item(kComboBox, 40, u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_VISIBLE | WS_TABSTOP, 5, 5, 80, 60);
+  t.Item(kButton, 41, u"Other", BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP, 5, 40, 50, 14);
+  HWND d = Dialog(t, FocusTakingProc);
+  HWND combo = GetDlgItem(d, 40);
+  for (const char16_t* s : {u"Letter", u"Legal", u"A4"}) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  ASSERT_TRUE(VlmSelectItemByText(combo, u"A4"));
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLegalOrders, ComboOrder, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? std::string("CloseUpFirst") : std::string("SelEndFirst"); });
 

@@ -101,6 +101,9 @@ BOOL ComboCloseUp(HWND h, BOOL ok) {
     d->list.cur = d->atDrop;
     SetText(h, d);
   }
+  // A confirmed choice stands: a focus loss while the owner answers the
+  // confirmation (a dialog it opens) closes the list without undoing it.
+  if (ok) d->atDrop = d->list.cur;
   const WORD end = ok ? CBN_SELENDOK : CBN_SELENDCANCEL;
   if (!g_closeUpFirst) Notify(h, end);
   if ((d = DataOf<ComboData>(h)) == nullptr) return TRUE;

@@ -211,6 +211,16 @@ bool SelectTab(HWND sheet, const Action& a) {
 // A row of a list box with tab stops, by the text before its first tab (the
 // option's name, as the user reads the row's first column).
 bool SelectRowByName(HWND control, const std::u16string& name) {
+  // A list view: the row whose first column is the name.
+  WCHAR kind[32] = {};
+  GetClassNameW(control, kind, 32);
+  if (lstrcmpiW(kind, WC_LISTVIEWW) == 0) {
+    LVFINDINFOW find{};
+    find.flags = LVFI_STRING;
+    find.psz = name.c_str();
+    const LRESULT row = SendMessageW(control, LVM_FINDITEMW, WPARAM(-1), reinterpret_cast<LPARAM>(&find));
+    return row >= 0 && VlmSelectItem(control, int(row)) != FALSE;
+  }
   const LRESULT count = SendMessageW(control, LB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < count && i < 4096; ++i) {
     const LRESULT length = SendMessageW(control, LB_GETTEXTLEN, WPARAM(i), 0);

@@ -21,6 +21,7 @@
 #include "dialogs/easyset/easyset_dialogs.h"
 #include "dialogs/watermark/watermark_dialog.h"
 #include "dialogs/overlay/overlay_dialogs.h"
+#include "dialogs/sizes/sizes_dialogs.h"
 
 namespace {
 
@@ -65,6 +66,11 @@ const ProcRow kProcs[] = {
     {"Prc_ICMSettingDlgProc", Prc_ICMSettingDlgProc},
     {"Prc_ColorAdjustDlgProc", Prc_ColorAdjustDlgProc},
     {"Prc_ColorAdjust2DlgProc", Prc_ColorAdjust2DlgProc},
+    {"Prc_BindingMarginDlgProc", Prc_BindingMarginDlgProc},
+    {"Prc_ImageShiftDlgProc", Prc_ImageShiftDlgProc},
+    {"Prc_UserDefinedPaperDlgProc", Prc_UserDefinedPaperDlgProc},
+    {"Prc_CustomPaperSettingDlgProc", Prc_CustomPaperSettingDlgProc},
+    {"Prc_PaperSettingDlgProc", Prc_PaperSettingDlgProc},
 };
 
 }  // namespace

@@ -1,0 +1,384 @@
+// Custom Paper Setting: the printer's named custom papers (at most ten),
+// each with its size in thousandths of a millimetre and the unit it is
+// edited in. OK writes the list, then registers the papers as forms.
+#include <dialog_ids.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dialogs/sizes/size_common.h"
+#include "dialogs/sizes/sizes_dialogs.h"
+#include "model/paper_ranges.h"
+#include "state/state.h"
+#include "stores/papers/custom_papers.h"
+#include "stores/papers/papers.h"
+#include "stores/sheet/sheet.h"
+#include "stores/uiquery/ui_query.h"
+#include "uikit/mdlib/model_calls.h"
+#include "uikit/msgbox/msgbox.h"
+#include "uikit/numtext/numtext.h"
+#include "uikit/units/units.h"
+
+namespace {
+
+constexpr WORD kTemplate = 115;
+constexpr ULONG_PTR kHelpContext = 8090;
+constexpr int kNameChars = 31;
+constexpr LONG kCaptionSlot = 1, kTakenSlot = 240, kEmptySlot = 241, kDeleteTitle = 244, kDeleteSlot = 245,
+               kNotStoredSlot = 248;
+constexpr int kTabStop = 200;
+
+struct Dim {
+  int edit, spin, range;
+  bool length;
+};
+const Dim kWidth{ctl::kCustomWidth, ctl::kCustomWidthSpin, ctl::kCustomWidthRange, false};
+const Dim kLength{ctl::kCustomLength, ctl::kCustomLengthSpin, ctl::kCustomLengthRange, true};
+
+struct State {
+  const PROPSHEETPAGEW* page = nullptr;
+  HANDLE printer = nullptr;
+  CustomPaperData snapshot{};
+  std::vector<CustomPaperEntry> rows;
+  int selected = -1;
+  bool fine = false;
+  PaperExtent min{}, max{};
+  bool showing = false;
+  bool spinSet = false;
+};
+std::map<HWND, State>& States() {
+  static std::map<HWND, State> states;
+  return states;
+}
+
+LONG& SizeOf(CustomPaperEntry& e, const Dim& x) { return x.length ? e.length : e.width; }
+LONG SizeOf(const CustomPaperEntry& e, const Dim& x) { return x.length ? e.length : e.width; }
+LONG MinOf(const State& s, const Dim& x) { return x.length ? s.min.length : s.min.width; }
+LONG MaxOf(const State& s, const Dim& x) { return x.length ? s.max.length : s.max.width; }
+bool Inch(const CustomPaperEntry& e) { return e.unit == 1; }
+int InchDecimals(const State& s) { return s.fine ? 3 : 2; }
+
+// A size as the edit and the row show it, in the entry's unit.
+std::u16string Shown(const State& s, const CustomPaperEntry& e, const Dim& x) {
+  const LONG v = SizeOf(e, x);
+  if (Inch(e)) return sizedlg::Fixed(CustomShownInch(v, s.fine, MinOf(s, x), MaxOf(s, x)), InchDecimals(s));
+  LONG mm = CustomShownMm(v, s.fine);
+  // Rows keep shown millimetres within the range.
+  const LONG low = s.fine ? MinOf(s, x) : WholeMm(MinOf(s, x)), high = s.fine ? MaxOf(s, x) : WholeMm(MaxOf(s, x));
+  mm = mm < low ? low : mm > high ? high : mm;
+  return sizedlg::Fixed(mm, s.fine ? 1 : 0);
+}
+
+std::u16string RowText(const State& s, const CustomPaperEntry& e) {
+  std::u16string name(e.name, 0, 35);
+  name.resize(std::char_traits<char16_t>::length(name.c_str()));
+  return name + u"\t(" + Shown(s, e, kWidth) + u" x " + Shown(s, e, kLength) + (Inch(e) ? u"inch)" : u"mm)");
+}
+
+void RewriteRow(HWND dialog, const State& s, int row) {
+  if (row < 0 || row >= int(s.rows.size())) return;
+  HWND list = GetDlgItem(dialog, ctl::kCustomList);
+  const LRESULT at = SendMessageW(list, LB_GETCURSEL, 0, 0);
+  SendMessageW(list, LB_DELETESTRING, WPARAM(row), 0);
+  SendMessageW(list, LB_INSERTSTRING, WPARAM(row), reinterpret_cast<LPARAM>(RowText(s, s.rows[row]).c_str()));
+  SendMessageW(list, LB_SETCURSEL, WPARAM(at), 0);
+}
+
+void FillList(HWND dialog, const State& s) {
+  HWND list = GetDlgItem(dialog, ctl::kCustomList);
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  for (const CustomPaperEntry& e : s.rows)
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(RowText(s, e).c_str()));
+  SendMessageW(list, LB_SETCURSEL, WPARAM(s.selected), 0);
+}
+
+void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
+
+void UpdateButtons(HWND dialog, const State& s) {
+  const bool editable = Sheet_IsEditable(s.page) != FALSE;
+  const bool full = !CustomPaper_CanAdd(s.rows.size());
+  ShowWindow(GetDlgItem(dialog, ctl::kCustomStopIcon), full ? SW_SHOW : SW_HIDE);
+  bool nameMissing = false;
+  if (s.selected >= 0) {
+    const std::u16string name = sizedlg::Text(dialog, ctl::kCustomName);
+    nameMissing = name.find_first_not_of(u' ') == std::u16string::npos;
+  }
+  Enable(dialog, ctl::kCustomAdd, editable && !full && !nameMissing);
+  Enable(dialog, ctl::kCustomDelete, editable && !s.rows.empty());
+  Enable(dialog, ctl::kCustomList, !s.rows.empty() && !nameMissing);
+  Enable(dialog, ctl::kCustomListLabel, !nameMissing);
+  Enable(dialog, IDOK, !nameMissing);
+}
+
+void ShowEntry(HWND dialog, State& s) {
+  const bool on = s.selected >= 0 && Sheet_IsEditable(s.page);
+  for (int id : {1552, ctl::kCustomName, 1554, ctl::kCustomWidth, ctl::kCustomWidthSpin, 1558, ctl::kCustomLength,
+                 ctl::kCustomLengthSpin, ctl::kUnitMm, ctl::kUnitInch})
+    Enable(dialog, id, on);
+  s.showing = true;
+  if (s.selected < 0) {
+    for (int id : {ctl::kCustomName, ctl::kCustomWidth, ctl::kCustomLength}) SetDlgItemTextW(dialog, id, u"");
+    s.showing = false;
+    return;
+  }
+  const CustomPaperEntry& e = s.rows[size_t(s.selected)];
+  std::u16string name(e.name, 0, 35);
+  name.resize(std::char_traits<char16_t>::length(name.c_str()));
+  SetDlgItemTextW(dialog, ctl::kCustomName, name.c_str());
+  sizedlg::Check(dialog, ctl::kUnitMm, !Inch(e));
+  sizedlg::Check(dialog, ctl::kUnitInch, Inch(e));
+  for (const Dim& x : {kWidth, kLength}) {
+    const LONG low = MinOf(s, x), high = MaxOf(s, x);
+    std::u16string a, b;
+    if (Inch(e)) {
+      a = sizedlg::Fixed(InchLimitMin(low, s.fine), InchDecimals(s));
+      b = sizedlg::Fixed(InchLimitMax(high, s.fine), InchDecimals(s));
+      sizedlg::SetSpin(dialog, x.spin, InchLimitMin(low, s.fine), InchLimitMax(high, s.fine),
+                       CustomShownInch(SizeOf(e, x), s.fine, low, high));
+    } else {
+      a = s.fine ? sizedlg::Fixed(low, 1) : sizedlg::Fixed(WholeMm(low), 0);
+      b = s.fine ? sizedlg::Fixed(high, 1) : sizedlg::Fixed(WholeMm(high), 0);
+      sizedlg::SetSpin(dialog, x.spin, s.fine ? low : WholeMm(low), s.fine ? high : WholeMm(high),
+                       CustomShownMm(SizeOf(e, x), s.fine));
+    }
+    SetDlgItemTextW(dialog, x.range, ((Inch(e) ? u"inch [" : u"mm [") + a + u"..." + b + u"]").c_str());
+    sizedlg::LimitToRange(dialog, x.edit, a, b);
+    SetDlgItemTextW(dialog, x.edit, Shown(s, e, x).c_str());
+  }
+  s.showing = false;
+}
+
+// A size typed in the entry's unit, to thousandths of a millimetre; the
+// printable area keeps its distances to the right and bottom edges.
+void CommitSize(State& s, CustomPaperEntry& e, const Dim& x, const std::u16string& text) {
+  LONG v;
+  if (Inch(e)) {
+    v = CustomInchToMicro(s.fine ? ParseFixed3Text(text.c_str()) : ParseFixed2Text(text.c_str()), s.fine, MaxOf(s, x));
+  } else {
+    v = CustomMmToMicro(s.fine ? ParseFixed1(text.c_str()) : ParseFixed2Text(text.c_str()) / 100, s.fine, MinOf(s, x),
+                        MaxOf(s, x));
+  }
+  LONG& size = SizeOf(e, x);
+  LONG& edge = x.length ? e.printableBottom : e.printableRight;
+  edge += v - size;
+  size = v;
+}
+
+// The remembered entry passes the name and size rules; the first failure
+// focuses its control and puts the selection back on the entry.
+bool Validate(HWND dialog, State& s) {
+  if (s.selected < 0) return true;
+  const CustomPaperEntry& e = s.rows[size_t(s.selected)];
+  auto fail = [&](int focus) {
+    SendDlgItemMessageW(dialog, ctl::kCustomList, LB_SETCURSEL, WPARAM(s.selected), 0);
+    SetFocus(GetDlgItem(dialog, focus));
+    return false;
+  };
+  const std::vector<std::u16string> forms = CustomPaper_FormNames(s.printer);
+  std::u16string name(e.name, 0, 35);
+  name.resize(std::char_traits<char16_t>::length(name.c_str()));
+  switch (CustomPaper_CheckName(name.c_str(), s.rows, size_t(s.selected), GetDeviceDescription(), &forms,
+                                &s.snapshot)) {
+    case PaperNameCheck::Empty:
+      PoolMessageBox(dialog, kCaptionSlot, kEmptySlot, 0, MB_OK | MB_ICONWARNING, 0, 0);
+      return fail(ctl::kCustomName);
+    case PaperNameCheck::Taken:
+      PoolMessageBoxText(dialog, kCaptionSlot, kTakenSlot, 0, MB_OK | MB_ICONWARNING, name.c_str(), nullptr);
+      return fail(ctl::kCustomName);
+    case PaperNameCheck::Free: break;
+  }
+  for (const Dim& x : {kWidth, kLength}) {
+    const LONG v = SizeOf(e, x), low = MinOf(s, x), high = MaxOf(s, x);
+    if (sizedlg::Text(dialog, x.edit).empty() || LONGLONG(v) < LONGLONG(low) * 100 || LONGLONG(v) > LONGLONG(high) * 100) {
+      const bool inch = Inch(e);
+      const int d = inch ? InchDecimals(s) : (s.fine ? 1 : 0);
+      const LONG a = inch ? InchLimitMin(low, s.fine) : s.fine ? low : WholeMm(low);
+      const LONG b = inch ? InchLimitMax(high, s.fine) : s.fine ? high : WholeMm(high);
+      sizedlg::RangeWarning(dialog, x.length ? (inch ? 15 : 14) : (inch ? 17 : 16), sizedlg::Fixed(a, d),
+                            sizedlg::Fixed(b, d), x.edit);
+      return fail(x.edit);
+    }
+  }
+  return true;
+}
+
+void Select(HWND dialog, State& s, int row) {
+  s.selected = row;
+  SendDlgItemMessageW(dialog, ctl::kCustomList, LB_SETCURSEL, WPARAM(row), 0);
+  ShowEntry(dialog, s);
+  UpdateButtons(dialog, s);
+}
+
+void OnInit(HWND dialog, LPARAM param) {
+  SetWindowLongPtrW(dialog, DWLP_USER, param);
+  State& s = States()[dialog] = State{};
+  s.page = reinterpret_cast<const PROPSHEETPAGEW*>(param);
+  s.printer = s.page ? Sheet_GetPrinter(s.page) : nullptr;
+  const DeviceDescription* desc = GetDeviceDescription();
+  s.fine = desc && desc->PaperSizeFigureMFP != 0;
+  if (desc) GetUserPaperSizeRange(s.page ? Sheet_GetDevOption(s.page) : nullptr, GetDeviceOptionTable(), desc, &s.min, &s.max);
+  GetCustomPaperData(s.printer, &s.snapshot);
+  s.rows.assign(s.snapshot.entries, s.snapshot.entries + CustomPaperCount(s.snapshot));
+  for (CustomPaperEntry& e : s.rows) e.name[35] = 0;
+  sizedlg::ApplyTexts(dialog, "Dlg_CustomPaper");
+  SendDlgItemMessageW(dialog, ctl::kCustomName, EM_LIMITTEXT, kNameChars, 0);
+  const int stops[] = {kTabStop};
+  SendDlgItemMessageW(dialog, ctl::kCustomList, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(stops));
+  for (const Dim& x : {kWidth, kLength}) sizedlg::OwnEdit(dialog, x.edit, x.spin);
+  s.selected = s.rows.empty() ? -1 : 0;
+  FillList(dialog, s);
+  Select(dialog, s, s.selected);
+}
+
+void OnAdd(HWND dialog, State& s) {
+  if (!Validate(dialog, s) || !CustomPaper_CanAdd(s.rows.size())) return;
+  CustomPaperEntry e{};
+  if (s.selected >= 0) {
+    e = s.rows[size_t(s.selected)];
+  } else {
+    const OEMDEV* def = Sheet_GetDefaultOEMDEV(s.page);
+    e.width = (def ? def->sizInUserDefPaperMM.cx : 2100) * 100;
+    e.length = (def ? def->sizInUserDefPaperMM.cy : 2970) * 100;
+    const DeviceDescription* desc = GetDeviceDescription();
+    const LONG* m = desc ? desc->UserPaperMargins : nullptr;
+    e.printableLeft = m ? m[0] * 100 : 0;
+    e.printableTop = m ? m[1] * 100 : 0;
+    e.printableRight = e.width - (m ? m[2] * 100 : 0);
+    e.printableBottom = e.length - (m ? m[3] * 100 : 0);
+    e.unit = IsUserMeasureInch() ? 1 : 0;
+  }
+  std::memset(e.name, 0, sizeof e.name);
+  e.paperId = CustomPaper_LowestFreeId(s.rows);
+  s.rows.push_back(e);
+  SendDlgItemMessageW(dialog, ctl::kCustomList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(RowText(s, e).c_str()));
+  Select(dialog, s, int(s.rows.size()) - 1);
+  SetFocus(GetDlgItem(dialog, ctl::kCustomName));
+}
+
+void OnDelete(HWND dialog, State& s) {
+  if (s.selected < 0) return;
+  const std::u16string name = sizedlg::Text(dialog, ctl::kCustomName);
+  if (PoolMessageBoxText(dialog, kDeleteTitle, kDeleteSlot, 0, MB_YESNO | MB_ICONQUESTION, name.c_str(), nullptr) !=
+      IDYES)
+    return;
+  const int at = s.selected;
+  s.rows.erase(s.rows.begin() + at);
+  SendDlgItemMessageW(dialog, ctl::kCustomList, LB_DELETESTRING, WPARAM(at), 0);
+  Select(dialog, s, s.rows.empty() ? -1 : at < int(s.rows.size()) ? at : int(s.rows.size()) - 1);
+  SetFocus(GetDlgItem(dialog, s.rows.empty() ? ctl::kCustomAdd : ctl::kCustomList));
+}
+
+void OnOk(HWND dialog, State& s) {
+  if (!Validate(dialog, s)) return;
+  if (!CustomPaper_Store(s.printer, s.snapshot, s.rows, Sheet_GetContextFlag(s.page) != 0, GetDeviceDescription())) {
+    // Nothing was written and no form changed: the user may try again or cancel.
+    PoolMessageBox(dialog, kCaptionSlot, kNotStoredSlot, 0, MB_OK | MB_ICONWARNING, 0, 0);
+    return;
+  }
+  EndDialog(dialog, IDOK);
+}
+
+void OnTyped(HWND dialog, State& s, int id) {
+  if (s.showing || s.selected < 0) return;
+  CustomPaperEntry& e = s.rows[size_t(s.selected)];
+  if (id == ctl::kCustomName) {
+    WCHAR text[40] = {};
+    GetDlgItemTextW(dialog, id, text, 36);
+    std::memset(e.name, 0, sizeof e.name);
+    lstrcpynW(e.name, text, 36);
+    RewriteRow(dialog, s, s.selected);
+    UpdateButtons(dialog, s);
+    return;
+  }
+  const Dim& x = id == kWidth.edit ? kWidth : kLength;
+  if (sizedlg::CutToNumber(dialog, x.edit, false, Inch(e) || s.fine)) return;
+  const std::u16string text = sizedlg::Text(dialog, x.edit);
+  if (text.empty()) return;
+  if (s.spinSet) {
+    s.spinSet = false;
+  } else {
+    const LONG pos = Inch(e) ? (s.fine ? ParseFixed3Text(text.c_str()) : ParseFixed2Text(text.c_str()))
+                             : (s.fine ? ParseFixed1(text.c_str()) : ParseFixed2Text(text.c_str()) / 100);
+    sizedlg::SetSpinPos(dialog, x.spin, pos);
+  }
+  CommitSize(s, e, x, text);
+  RewriteRow(dialog, s, s.selected);
+}
+
+void OnUnit(HWND dialog, State& s) {
+  if (s.selected < 0) return;
+  CustomPaperEntry& e = s.rows[size_t(s.selected)];
+  e.unit = sizedlg::Checked(dialog, ctl::kUnitInch) ? 1 : 0;
+  // Stored sizes stay; only a size outside the range takes the limit.
+  for (const Dim& x : {kWidth, kLength}) {
+    LONG& v = SizeOf(e, x);
+    const LONG low = MinOf(s, x) * 100, high = MaxOf(s, x) * 100;
+    const LONG held = v < low ? low : v > high ? high : v;
+    LONG& edge = x.length ? e.printableBottom : e.printableRight;
+    edge += held - v;
+    v = held;
+  }
+  ShowEntry(dialog, s);
+  RewriteRow(dialog, s, s.selected);
+}
+
+INT_PTR OnCommand(HWND dialog, State& s, WPARAM wParam) {
+  const int id = LOWORD(wParam);
+  const WORD code = HIWORD(wParam);
+  switch (id) {
+    case IDOK: OnOk(dialog, s); return TRUE;
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+    case ctl::kCustomAdd: OnAdd(dialog, s); return TRUE;
+    case ctl::kCustomDelete: OnDelete(dialog, s); return TRUE;
+    case ctl::kUnitMm:
+    case ctl::kUnitInch:
+      if (code == BN_CLICKED) OnUnit(dialog, s);
+      return TRUE;
+    case ctl::kCustomList:
+      if (code == LBN_SELCHANGE) {
+        const int row = int(SendDlgItemMessageW(dialog, ctl::kCustomList, LB_GETCURSEL, 0, 0));
+        if (row != s.selected && Validate(dialog, s)) Select(dialog, s, row);
+      }
+      return TRUE;
+    case ctl::kCustomName:
+    case ctl::kCustomWidth:
+    case ctl::kCustomLength:
+      if (code == EN_CHANGE) OnTyped(dialog, s, id);
+      return TRUE;
+    default: return FALSE;
+  }
+}
+
+}  // namespace
+
+INT_PTR CALLBACK Prc_CustomPaperSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  BOOL handled = FALSE;
+  const LRESULT answer = ModelLib_DlgProc(kTemplate, dialog, message, wParam, lParam, &handled);
+  if (handled) return answer;
+  if (message == WM_INITDIALOG) {
+    OnInit(dialog, lParam);
+    return TRUE;
+  }
+  if (sizedlg::CommonMessage(dialog, message, wParam, lParam, kHelpContext, ctl::kCustomStopIcon)) return TRUE;
+  auto it = States().find(dialog);
+  if (it == States().end()) return FALSE;
+  State& s = it->second;
+  switch (message) {
+    case WM_COMMAND: return OnCommand(dialog, s, wParam);
+    case WM_NOTIFY: {
+      const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+      if (hdr->code != UDN_DELTAPOS || s.selected < 0) return FALSE;
+      const Dim* x = hdr->idFrom == UINT_PTR(kWidth.spin) ? &kWidth : hdr->idFrom == UINT_PTR(kLength.spin) ? &kLength : nullptr;
+      if (!x) return FALSE;
+      const LONG v = sizedlg::SpinTarget(reinterpret_cast<const NMUPDOWN*>(lParam));
+      const bool inch = Inch(s.rows[size_t(s.selected)]);
+      s.spinSet = true;
+      SetDlgItemTextW(dialog, x->edit, sizedlg::Fixed(v, inch ? InchDecimals(s) : s.fine ? 1 : 0).c_str());
+      return FALSE;
+    }
+    case WM_DESTROY: States().erase(dialog); return FALSE;
+    default: return FALSE;
+  }
+}

@@ -1,0 +1,245 @@
+// Image Shift Setting: the image moved horizontally and vertically on each
+// side, in tenths of a millimetre or hundredths of an inch (both kept).
+#include <dialog_ids.h>
+
+#include "dialogs/sizes/size_common.h"
+#include "dialogs/sizes/sizes_dialogs.h"
+#include "sheetui/cengine/constraint_engine.h"
+#include "stores/sheet/sheet.h"
+#include "uikit/limits/model_limits.h"
+#include "uikit/mdlib/model_calls.h"
+#include "uikit/numtext/numtext.h"
+#include "uikit/units/units.h"
+
+namespace {
+
+using sizedlg::Frame;
+
+constexpr WORD kTemplate = 135;
+constexpr BYTE kOneSided = 1;
+constexpr LONG kMmSlot = 42, kInchSlot = 43;
+constexpr ULONG_PTR kHelpContext = 2390;
+
+struct Field {
+  int edit, spin, unit;
+  SHORT OEMDEV::*mm;
+  SHORT OEMDEV::*inch;
+  LONG (*min)();
+  LONG (*max)();
+  bool back;
+};
+// In the order OK checks them.
+const Field kFields[] = {
+    {ctl::kShiftFrontXEdit, ctl::kShiftFrontXSpin, ctl::kShiftFrontXUnit, &OEMDEV::nFrontImgShiftX,
+     &OEMDEV::nFrontImgShiftX_Inch, Range_ImgShiftPrnFrontHMin, Range_ImgShiftPrnFrontHMax, false},
+    {ctl::kShiftFrontYEdit, ctl::kShiftFrontYSpin, ctl::kShiftFrontYUnit, &OEMDEV::nFrontImgShiftY,
+     &OEMDEV::nFrontImgShiftY_Inch, Range_ImgShiftPrnFrontVMin, Range_ImgShiftPrnFrontVMax, false},
+    {ctl::kShiftBackXEdit, ctl::kShiftBackXSpin, ctl::kShiftBackXUnit, &OEMDEV::nBackImgShiftX,
+     &OEMDEV::nBackImgShiftX_Inch, Range_ImgShiftPrnBackHMin, Range_ImgShiftPrnBackHMax, true},
+    {ctl::kShiftBackYEdit, ctl::kShiftBackYSpin, ctl::kShiftBackYUnit, &OEMDEV::nBackImgShiftY,
+     &OEMDEV::nBackImgShiftY_Inch, Range_ImgShiftPrnBackVMin, Range_ImgShiftPrnBackVMax, true},
+};
+
+const int kSettingControls[] = {ctl::kShiftFrontGroup, 1257, ctl::kShiftFrontXEdit, ctl::kShiftFrontXSpin,
+                                ctl::kShiftFrontXUnit, 1261, ctl::kShiftFrontYEdit, ctl::kShiftFrontYSpin,
+                                ctl::kShiftFrontYUnit, ctl::kShiftBackGroup, 1264, ctl::kShiftBackXEdit,
+                                ctl::kShiftBackXSpin, ctl::kShiftBackXUnit, 1268, ctl::kShiftBackYEdit,
+                                ctl::kShiftBackYSpin, ctl::kShiftBackYUnit, ctl::kUnitGroup, ctl::kUnitMm,
+                                ctl::kUnitInch, ctl::kDefaultButton};
+
+bool Inch(const OEMDEV& d) { return d.byImageShiftUnit == 1; }
+ShiftRange Tenths(const Field& x) { return {x.min(), x.max()}; }
+ShiftRange RangeOf(const Field& x, bool inch) { return inch ? ShiftInchRange(Tenths(x)) : Tenths(x); }
+std::u16string Shown(LONG v, bool inch) { return sizedlg::Fixed(v, inch ? 2 : 1); }
+bool Skipped(const Frame& f, const Field& x) { return x.back && f.d->nDuplex == kOneSided; }
+
+// "+12.3" / "-12.3": the sign always shown, as the range captions write it.
+std::u16string Signed(LONG v, bool inch) { return (v < 0 ? u"-" : u"+") + Shown(v < 0 ? -v : v, inch); }
+
+// A group caption keeps its text up to "[" and gets the side's horizontal range.
+void ShowCaption(HWND dialog, int group, const Field& x, bool inch) {
+  WCHAR text[128] = {};
+  GetDlgItemTextW(dialog, group, text, 128);
+  std::u16string caption = text;
+  const size_t at = caption.find(u'[');
+  if (at == std::u16string::npos) return;
+  const ShiftRange r = RangeOf(x, inch);
+  caption = caption.substr(0, at + 1) + Signed(r.min, inch) + u"..." + Signed(r.max, inch) + (inch ? u"inch]" : u"mm]");
+  SetDlgItemTextW(dialog, group, caption.c_str());
+}
+
+void ShowAll(HWND dialog, Frame& f) {
+  const bool inch = Inch(*f.d);
+  sizedlg::Check(dialog, ctl::kUnitMm, !inch);
+  sizedlg::Check(dialog, ctl::kUnitInch, inch);
+  ShowCaption(dialog, ctl::kShiftFrontGroup, kFields[0], inch);
+  ShowCaption(dialog, ctl::kShiftBackGroup, kFields[2], inch);
+  for (const Field& x : kFields) {
+    SetDlgItemTextW(dialog, x.unit, inch ? u"inch" : u"mm");
+    const ShiftRange r = RangeOf(x, inch);
+    sizedlg::LimitToRange(dialog, x.edit, Shown(r.min, inch), Shown(r.max, inch));
+    if (Skipped(f, x)) continue;
+    const LONG v = inch ? f.d->*x.inch : f.d->*x.mm;
+    sizedlg::SetSpin(dialog, x.spin, r.min, r.max, v);
+    sizedlg::Show(dialog, f, x.edit, Shown(v, inch));
+  }
+}
+
+// One field from its edit; an empty text or (without `clamp`) a value out of
+// range fails. The back side of one-sided printing is not read and passes.
+bool Commit(HWND dialog, Frame& f, const Field& x, bool clamp) {
+  if (Skipped(f, x)) return true;
+  const std::u16string text = sizedlg::Text(dialog, x.edit);
+  if (text.empty()) return false;
+  const bool inch = Inch(*f.d);
+  // An edit that still shows the stored value leaves both units as stored:
+  // re-reading a rounded inch text would move the millimetres.
+  const ShiftRange r = RangeOf(x, inch);
+  const LONG stored = inch ? f.d->*x.inch : f.d->*x.mm;
+  if (text == Shown(stored, inch) && stored == ClampTo(stored, r)) return true;
+  LONG v = inch ? ParseFixed2Text(text.c_str()) : ParseFixed1(text.c_str());
+  if (v < r.min || v > r.max) {
+    if (!clamp) return false;
+    v = ClampTo(v, r);
+  }
+  if (inch) {
+    f.d->*x.inch = SHORT(v);
+    f.d->*x.mm = SHORT(ShiftInchToTenths(v));
+  } else {
+    f.d->*x.mm = SHORT(v);
+    f.d->*x.inch = SHORT(ClampTo(ShiftTenthsToInch(v), RangeOf(x, true)));
+  }
+  return true;
+}
+
+// The stored values held within the ranges of the unit now chosen.
+void ClampStored(Frame& f) {
+  for (const Field& x : kFields) {
+    f.d->*x.mm = SHORT(ClampTo(f.d->*x.mm, Tenths(x)));
+    f.d->*x.inch = SHORT(ClampTo(f.d->*x.inch, RangeOf(x, true)));
+  }
+}
+
+void OnInit(HWND dialog, LPARAM param) {
+  Frame* f = sizedlg::Open(dialog, param, "Dlg_SetImgShiftPrn", true);
+  if (!f) return;
+  DoConstraints(0, dialog, f->tips, 0, -1, 0);
+  sizedlg::Hints(dialog, *f, kTemplate);
+  for (const Field& x : kFields) sizedlg::OwnEdit(dialog, x.edit, x.spin);
+  ShowAll(dialog, *f);
+  if (f->d->nDuplex == kOneSided)
+    for (int id : {ctl::kShiftBackGroup, 1264, ctl::kShiftBackXEdit, ctl::kShiftBackXSpin, ctl::kShiftBackXUnit, 1268,
+                   ctl::kShiftBackYEdit, ctl::kShiftBackYSpin, ctl::kShiftBackYUnit})
+      EnableWindow(GetDlgItem(dialog, id), FALSE);
+  if (!Sheet_IsEditable(f->page))
+    for (int id : kSettingControls) EnableWindow(GetDlgItem(dialog, id), FALSE);
+}
+
+void OnTyped(HWND dialog, Frame& f, const Field& x) {
+  if (f.showing) return;
+  if (sizedlg::CutToNumber(dialog, x.edit, true, true)) return;
+  const std::u16string text = sizedlg::Text(dialog, x.edit);
+  const bool inch = Inch(*f.d);
+  if (f.spinSet) f.spinSet = false;
+  else sizedlg::SetSpinPos(dialog, x.spin, inch ? ParseFixed2Text(text.c_str()) : ParseFixed1(text.c_str()));
+  Commit(dialog, f, x, false);
+}
+
+void OnUnit(HWND dialog, Frame& f, int id) {
+  for (const Field& x : kFields) Commit(dialog, f, x, true);
+  const BYTE old = f.d->byImageShiftUnit;
+  f.d->byImageShiftUnit = sizedlg::Checked(dialog, ctl::kUnitInch) ? 1 : 0;
+  if (sizedlg::Refused(dialog, f, id)) {
+    f.d->byImageShiftUnit = old;
+    ClampStored(f);
+  }
+  ShowAll(dialog, f);
+}
+
+void OnDefault(HWND dialog, Frame& f) {
+  SetFocus(GetDlgItem(dialog, ctl::kDefaultButton));
+  if (const OEMDEV* def = Sheet_GetDefaultOEMDEV(f.page)) {
+    f.d->byImageShiftUnit = def->byImageShiftUnit;
+    for (const Field& x : kFields) {
+      f.d->*x.mm = def->*x.mm;
+      f.d->*x.inch = SHORT(ClampTo(ShiftTenthsToInch(f.d->*x.mm), RangeOf(x, true)));
+    }
+  }
+  DoConstraints(0, dialog, f.tips, 0, -1, 0);
+  sizedlg::Hints(dialog, f, kTemplate);
+  ShowAll(dialog, f);
+}
+
+void OnOk(HWND dialog, Frame& f) {
+  f.d->byImageShiftUnit = sizedlg::Checked(dialog, ctl::kUnitInch) ? 1 : 0;
+  const bool inch = Inch(*f.d);
+  for (const Field& x : kFields) {
+    if (Commit(dialog, f, x, false)) continue;
+    const ShiftRange r = RangeOf(x, inch);
+    // Millimetre limits are named in whole millimetres, inch limits in hundredths.
+    if (inch) sizedlg::RangeWarning(dialog, kInchSlot, Shown(r.min, true), Shown(r.max, true), x.edit);
+    else sizedlg::RangeWarning(dialog, kMmSlot, sizedlg::Fixed(r.min / 10, 0), sizedlg::Fixed(r.max / 10, 0), x.edit);
+    return;
+  }
+  EndDialog(dialog, IDOK);
+}
+
+const Field* FieldOf(UINT_PTR id, bool spin) {
+  for (const Field& x : kFields)
+    if (UINT_PTR(spin ? x.spin : x.edit) == id) return &x;
+  return nullptr;
+}
+
+INT_PTR OnCommand(HWND dialog, Frame& f, WPARAM wParam) {
+  const int id = LOWORD(wParam);
+  switch (id) {
+    case IDOK: OnOk(dialog, f); return TRUE;
+    case IDCANCEL:
+      sizedlg::RestoreSaved(f);
+      EndDialog(dialog, IDCANCEL);
+      return TRUE;
+    case ctl::kDefaultButton: OnDefault(dialog, f); return TRUE;
+    case ctl::kUnitMm:
+    case ctl::kUnitInch:
+      if (HIWORD(wParam) == BN_CLICKED) OnUnit(dialog, f, id);
+      return TRUE;
+    default:
+      if (const Field* x = FieldOf(UINT_PTR(id), false)) {
+        if (HIWORD(wParam) == EN_CHANGE) OnTyped(dialog, f, *x);
+        return TRUE;
+      }
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+INT_PTR CALLBACK Prc_ImageShiftDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  BOOL handled = FALSE;
+  const LRESULT answer = ModelLib_DlgProc(kTemplate, dialog, message, wParam, lParam, &handled);
+  if (handled) return answer;
+  if (message == WM_INITDIALOG) {
+    OnInit(dialog, lParam);
+    return TRUE;
+  }
+  if (sizedlg::CommonMessage(dialog, message, wParam, lParam, kHelpContext, ctl::kShiftStopIcon)) return TRUE;
+  Frame* f = sizedlg::Of(dialog);
+  if (!f) {
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) EndDialog(dialog, IDCANCEL);
+    return FALSE;
+  }
+  switch (message) {
+    case WM_COMMAND: return OnCommand(dialog, *f, wParam);
+    case WM_NOTIFY: {
+      const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+      const Field* x = hdr->code == UDN_DELTAPOS ? FieldOf(hdr->idFrom, true) : nullptr;
+      if (!x) return FALSE;
+      f->spinSet = true;
+      const LONG v = sizedlg::SpinTarget(reinterpret_cast<const NMUPDOWN*>(lParam));
+      SetDlgItemTextW(dialog, x->edit, Shown(v, Inch(*f->d)).c_str());
+      return FALSE;
+    }
+    case WM_DESTROY: sizedlg::Close(dialog); return FALSE;
+    default: return FALSE;
+  }
+}

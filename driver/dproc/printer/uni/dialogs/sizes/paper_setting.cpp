@@ -1,0 +1,314 @@
+// Paper Setting: the paper type, basis weight, colour and holes of the
+// paper in each tray (the document's per-tray records), one row per tray.
+#include <dialog_ids.h>
+
+#include <map>
+#include <string>
+
+#include "dialogs/sizes/size_common.h"
+#include "dialogs/sizes/sizes_dialogs.h"
+#include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/pagekit/draw_items.h"
+#include "sheetui/pagekit/option_combo.h"
+#include "state/state.h"
+#include "stores/papers/media_list.h"
+#include "stores/sheet/sheet.h"
+#include "uikit/mdlib/model_calls.h"
+
+namespace {
+
+using sizedlg::Frame;
+
+constexpr WORD kTemplate = 130;
+constexpr ULONG_PTR kHelpContext = 1500;
+constexpr int kTrayControl = 1006;  // the rules know a tray change by the Basics page's source list
+
+// One media field of a tray row: its combo, label, column and model list.
+struct Field {
+  int combo, label;
+  MediaColumn column;
+  OptionRecord* DeviceDescription::*list;
+};
+const Field kFields[] = {
+    {ctl::kMediaType, ctl::kMediaTypeLabel, kMediaType, &DeviceDescription::MediaTypeList},
+    {ctl::kMediaWeight, ctl::kMediaWeightLabel, kMediaWeight, &DeviceDescription::MediaWeightList},
+    {ctl::kMediaColor, ctl::kMediaColorLabel, kMediaColor, &DeviceDescription::MediaColorList},
+    {ctl::kMediaHole, ctl::kMediaHoleLabel, kMediaHole, &DeviceDescription::MediaPrePunchedList},
+};
+
+LONG Value(const PTInfo& row, MediaColumn c) {
+  switch (c) {
+    case kMediaType: return row.nPaperType2;
+    case kMediaWeight: return row.nPaperWeight;
+    case kMediaColor: return row.nPaperColor;
+    default: return row.nPaperPrePunched;
+  }
+}
+void SetValue(PTInfo& row, MediaColumn c, LONG v) {
+  switch (c) {
+    case kMediaType: row.nPaperType2 = SHORT(v); break;
+    case kMediaWeight: row.nPaperWeight = SHORT(v); break;
+    case kMediaColor: row.nPaperColor = SHORT(v); break;
+    default: row.nPaperPrePunched = BYTE(v); break;
+  }
+}
+
+struct State {
+  const OptionRecord* trays[DEVOPTION_TRAY_COUNT] = {};
+  int count = 0;
+  int selected = -1;
+  SHORT sourceAtOpen = 0;
+  SHORT mediaAtOpen = 0;
+};
+std::map<HWND, State>& States() {
+  static std::map<HWND, State> states;
+  return states;
+}
+
+std::u16string NameOf(const OptionRecord* list, LONG id) {
+  for (const OptionRecord* r = list; r && r->keyword[0]; r = NextOptionRowOf(r))
+    if (r->id == id) {
+      const WCHAR* name = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(r) + sizeof(OptionRecord));
+      size_t n = 0;
+      while (n < 32 && name[n]) ++n;
+      return std::u16string(name, n);
+    }
+  return u"";
+}
+
+void SetCell(HWND list, int row, int column, const std::u16string& text) {
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = const_cast<LPWSTR>(text.c_str());
+  SendMessageW(list, LVM_SETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+}
+
+void ShowRowTexts(HWND dialog, const Frame& f, const State& s, int row) {
+  const DeviceDescription* desc = GetDeviceDescription();
+  HWND list = GetDlgItem(dialog, ctl::kTrayMediaList);
+  int column = 1;
+  for (const Field& x : kFields) {
+    if (!IsMediaColumnShown(desc, x.column)) continue;
+    SetCell(list, row, column++, NameOf(desc->*x.list, Value(f.d->PTInfoEach[row], x.column)));
+  }
+  (void)s;
+}
+
+void FillList(HWND dialog, const Frame& f, State& s) {
+  const DeviceDescription* desc = GetDeviceDescription();
+  HWND list = GetDlgItem(dialog, ctl::kTrayMediaList);
+  RECT r{};
+  GetClientRect(list, &r);
+  const int width = r.right - r.left;
+  struct Column {
+    MediaColumn column;
+    const char16_t* title;
+    int percent;
+  } columns[] = {{kMediaTray, u"Tray", 20}, {kMediaType, u"Type", 25}, {kMediaWeight, u"Weight", 20},
+                 {kMediaColor, u"Color", 15}, {kMediaHole, u"Hole", 10}};
+  int at = 0;
+  for (const Column& c : columns) {
+    if (!IsMediaColumnShown(desc, c.column)) continue;
+    LVCOLUMNW col{};
+    col.mask = LVCF_TEXT | LVCF_WIDTH;
+    col.pszText = const_cast<LPWSTR>(c.title);
+    col.cx = width * c.percent / 100 + (c.column == kMediaTray ? 20 : 0);
+    SendMessageW(list, LVM_INSERTCOLUMNW, WPARAM(at++), reinterpret_cast<LPARAM>(&col));
+  }
+  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  s.count = MediaTrayRows(desc, s.trays);
+  for (int i = 0; i < s.count; ++i) {
+    const std::u16string name = NameOf(desc->InTrayList, s.trays[i]->id);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = i;
+    item.pszText = const_cast<LPWSTR>(name.c_str());
+    item.lParam = i;
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    ShowRowTexts(dialog, f, s, i);
+  }
+}
+
+void ShowCombos(HWND dialog, const Frame& f, const State& s) {
+  const DeviceDescription* desc = GetDeviceDescription();
+  for (const Field& x : kFields) {
+    const bool shown = IsMediaColumnShown(desc, x.column);
+    ShowWindow(GetDlgItem(dialog, x.combo), shown ? SW_SHOW : SW_HIDE);
+    ShowWindow(GetDlgItem(dialog, x.label), shown ? SW_SHOW : SW_HIDE);
+    if (!OptionCombo_SelectId(dialog, x.combo, s.selected >= 0 ? Value(f.d->PTInfoEach[s.selected], x.column) : -1))
+      SendDlgItemMessageW(dialog, x.combo, CB_SETCURSEL, WPARAM(-1), 0);
+  }
+}
+
+void SelectRow(HWND dialog, int row) {
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendDlgItemMessageW(dialog, ctl::kTrayMediaList, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+  SendDlgItemMessageW(dialog, ctl::kTrayMediaList, LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
+}
+
+RECT RectInDialog(HWND dialog, int id) {
+  RECT r{};
+  GetWindowRect(GetDlgItem(dialog, id), &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// The device group goes; what lies below it moves up by the distance
+// between the two groups and the dialog shrinks by as much.
+void HideDeviceGroup(HWND dialog) {
+  const LONG distance = RectInDialog(dialog, ctl::kTrayMediaGroup).top - RectInDialog(dialog, ctl::kDevMediaGroup).top;
+  for (int id : {ctl::kDevMediaGroup, ctl::kDevMediaList, ctl::kDevStatusCopy}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+  if (distance <= 0) return;
+  for (int id : {ctl::kTrayMediaGroup, ctl::kTrayMediaList, ctl::kMediaTypeLabel, ctl::kMediaType, ctl::kMediaColorLabel,
+                 ctl::kMediaColor, ctl::kMediaWeightLabel, ctl::kMediaWeight, ctl::kMediaHoleLabel, ctl::kMediaHole, IDOK,
+                 IDCANCEL, IDHELP, ctl::kDefaultButton}) {
+    const RECT r = RectInDialog(dialog, id);
+    SetWindowPos(GetDlgItem(dialog, id), nullptr, r.left, r.top - distance, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  }
+  RECT w{};
+  GetWindowRect(dialog, &w);
+  SetWindowPos(dialog, nullptr, 0, 0, w.right - w.left, w.bottom - w.top - distance, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void OnInit(HWND dialog, LPARAM param) {
+  Frame* f = sizedlg::Open(dialog, param, "Dlg_MediaType", false);
+  if (!f) return;
+  State& s = States()[dialog] = State{};
+  const DeviceDescription* desc = GetDeviceDescription();
+  for (const Field& x : kFields) OptionCombo_Fill(dialog, x.combo, desc ? desc->*x.list : nullptr);
+  FillList(dialog, *f, s);
+  s.sourceAtOpen = f->d->nDefaultSource;
+  s.mediaAtOpen = f->d->nMediaType;
+  // The tray in use, or the first tray when that is the automatic one.
+  int start = 0;
+  for (int i = 0; i < s.count; ++i)
+    if (s.trays[i]->id == f->d->nDefaultSource) start = i;
+  if (s.count) f->d->nDefaultSource = SHORT(s.trays[start]->id);
+  DoConstraints(0, dialog, nullptr, 0, -1, 0);
+  sizedlg::Hints(dialog, *f, kTemplate);
+  s.selected = s.count ? start : -1;
+  if (s.selected >= 0) SelectRow(dialog, s.selected);
+  // Without the device's media information the device group has nothing to show.
+  if (!desc || !desc->Dlg_MediaType_DevStatus) HideDeviceGroup(dialog);
+  ShowCombos(dialog, *f, s);
+  if (!Sheet_IsEditable(f->page))
+    for (const Field& x : kFields) {
+      EnableWindow(GetDlgItem(dialog, x.combo), FALSE);
+      EnableWindow(GetDlgItem(dialog, x.label), FALSE);
+    }
+}
+
+void OnRow(HWND dialog, Frame& f, State& s, int row) {
+  if (row < 0 || row >= s.count || row == s.selected) return;
+  const int previous = s.selected;
+  const SHORT old = f.d->nDefaultSource;
+  s.selected = row;
+  f.d->nDefaultSource = SHORT(s.trays[row]->id);
+  if (DoConstraints(0, dialog, nullptr, kTrayControl, -1, 0) == CST_RESULT_NO && previous >= 0) {
+    f.d->nDefaultSource = old;
+    s.selected = previous;
+    SelectRow(dialog, previous);
+  }
+  ShowCombos(dialog, f, s);
+}
+
+void OnCombo(HWND dialog, Frame& f, State& s, const Field& x) {
+  const OptionRecord* chosen = OptionCombo_Selected(dialog, x.combo);
+  if (!chosen || s.selected < 0) return;
+  PTInfo& row = f.d->PTInfoEach[s.selected];
+  const LONG old = Value(row, x.column);
+  const SHORT oldMedia = f.d->nMediaType;
+  SetValue(row, x.column, chosen->id);
+  if (x.column == kMediaType) f.d->nMediaType = SHORT(chosen->id);
+  if (sizedlg::Refused(dialog, f, x.combo)) {
+    SetValue(row, x.column, old);
+    f.d->nMediaType = oldMedia;
+    OptionCombo_SelectId(dialog, x.combo, old);
+  }
+  sizedlg::Hints(dialog, f, kTemplate);
+  ShowRowTexts(dialog, f, s, s.selected);
+}
+
+void OnDefault(HWND dialog, Frame& f, State& s) {
+  SetFocus(GetDlgItem(dialog, ctl::kDefaultButton));
+  const OEMDEV* def = Sheet_GetDefaultOEMDEV(f.page);
+  if (!def || s.selected < 0) return;
+  for (const Field& x : kFields)
+    SetValue(f.d->PTInfoEach[s.selected], x.column, Value(def->PTInfoEach[s.selected], x.column));
+  ShowCombos(dialog, f, s);
+  ShowRowTexts(dialog, f, s, s.selected);
+}
+
+void Close(HWND dialog, Frame& f, State& s, int answer) {
+  if (answer == IDCANCEL) sizedlg::RestoreSaved(f);
+  // The tray and media type in use are the Basics page's: the dialog only
+  // borrowed them to show each tray.
+  f.d->nDefaultSource = s.sourceAtOpen;
+  f.d->nMediaType = s.mediaAtOpen;
+  EndDialog(dialog, answer);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK Prc_PaperSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  BOOL handled = FALSE;
+  const LRESULT answer = ModelLib_DlgProc(kTemplate, dialog, message, wParam, lParam, &handled);
+  if (handled) return answer;
+  if (message == WM_INITDIALOG) {
+    OnInit(dialog, lParam);
+    return TRUE;
+  }
+  if (sizedlg::CommonMessage(dialog, message, wParam, lParam, kHelpContext, 0)) return TRUE;
+  Frame* f = sizedlg::Of(dialog);
+  auto it = States().find(dialog);
+  if (!f || it == States().end()) {
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) EndDialog(dialog, IDCANCEL);
+    return FALSE;
+  }
+  State& s = it->second;
+  switch (message) {
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      if (id == IDOK || id == IDCANCEL) {
+        Close(dialog, *f, s, id);
+        return TRUE;
+      }
+      if (id == ctl::kDefaultButton) {
+        OnDefault(dialog, *f, s);
+        return TRUE;
+      }
+      for (const Field& x : kFields)
+        if (id == x.combo && HIWORD(wParam) == CBN_SELENDOK) {
+          OnCombo(dialog, *f, s, x);
+          return TRUE;
+        }
+      return FALSE;
+    }
+    case WM_NOTIFY: {
+      const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+      if (hdr->idFrom != UINT_PTR(ctl::kTrayMediaList) || hdr->code != LVN_ITEMCHANGED) return FALSE;
+      const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+      if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED)) OnRow(dialog, *f, s, change->iItem);
+      return FALSE;
+    }
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (item->CtlType != ODT_COMBOBOX) return FALSE;
+      item->itemHeight = 16;
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item->CtlType != ODT_COMBOBOX) return FALSE;
+      DrawOptionRowItem(item);
+      return TRUE;
+    }
+    case WM_DESTROY:
+      States().erase(dialog);
+      sizedlg::Close(dialog);
+      return FALSE;
+    default: return FALSE;
+  }
+}

@@ -1,0 +1,155 @@
+#include "dialogs/sizes/size_common.h"
+
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include <vlmplat/text.h>
+
+#include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/hints/hint_pane.h"
+#include "sheetui/hints/stop_icons.h"
+#include "stores/dispstr/dispstr.h"
+#include "stores/localize/tables.h"
+#include "stores/sheet/sheet.h"
+#include "uikit/msgbox/msgbox.h"
+#include "uikit/numtext/numtext.h"
+
+namespace sizedlg {
+namespace {
+
+constexpr LONG kCaptionSlot = 1, kRangeSlot = 2;
+
+std::map<HWND, Frame>& Frames() {
+  static std::map<HWND, Frame> frames;
+  return frames;
+}
+
+}  // namespace
+
+Frame* Open(HWND dialog, LPARAM param, const char* table, bool withTips) {
+  const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(param);
+  SetWindowLongPtrW(dialog, DWLP_USER, param);
+  OEMDEV* d = page ? Sheet_GetOEMDEV(page) : nullptr;
+  if (!d) return nullptr;
+  Frame& f = Frames()[dialog] = Frame{};
+  f.page = page;
+  f.d = d;
+  std::memcpy(&f.saved, d, sizeof(OEMDEV));
+  if (OEMDEV* area = Sheet_GetSavedOEMDEV(page)) std::memcpy(area, d, sizeof(OEMDEV));
+  ApplyTexts(dialog, table);
+  if (withTips) {
+    f.tips = CreateToolWnd(dialog);
+    StoreStopIconRectExp(dialog);
+  }
+  return &f;
+}
+
+void ApplyTexts(HWND dialog, const char* table) {
+  const LocalizedTable* t = FindLocalizedTable(table);
+  if (t && t->rows && t->kind == TableKind::DispStrings)
+    ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(t->rows));
+}
+
+Frame* Of(HWND dialog) {
+  auto it = Frames().find(dialog);
+  return it == Frames().end() ? nullptr : &it->second;
+}
+
+void Close(HWND dialog) { Frames().erase(dialog); }
+
+void RestoreSaved(const Frame& f) { std::memcpy(f.d, &f.saved, sizeof(OEMDEV)); }
+
+bool Refused(HWND dialog, const Frame& f, int control) {
+  const LONG result = DoConstraints(0, dialog, f.tips, DWORD(control), -1, 0);
+  return result == CST_RESULT_NO || result == CST_RESULT_REFUSED;
+}
+
+void Hints(HWND dialog, const Frame& f, DWORD templateId) { DispHintControl(dialog, f.page, templateId); }
+
+std::u16string Text(HWND dialog, int id) {
+  WCHAR text[64] = {};
+  GetDlgItemTextW(dialog, id, text, 64);
+  return text;
+}
+
+void Show(HWND dialog, Frame& f, int id, const std::u16string& text) {
+  f.showing = true;
+  SetDlgItemTextW(dialog, id, text.c_str());
+  f.showing = false;
+}
+
+void OwnEdit(HWND dialog, int edit, int spin) {
+  if (HWND e = GetDlgItem(dialog, edit)) SetWindowLongW(e, GWL_STYLE, GetWindowLongW(e, GWL_STYLE) & ~LONG(ES_NUMBER));
+  if (HWND s = GetDlgItem(dialog, spin)) {
+    SetWindowLongW(s, GWL_STYLE, GetWindowLongW(s, GWL_STYLE) & ~LONG(UDS_SETBUDDYINT));
+    SendMessageW(s, UDM_SETBASE, 10, 0);
+  }
+}
+
+void SetSpin(HWND dialog, int spin, LONG low, LONG high, LONG pos) {
+  SendDlgItemMessageW(dialog, spin, UDM_SETRANGE32, WPARAM(low), LPARAM(high));
+  SetSpinPos(dialog, spin, pos);
+}
+
+void SetSpinPos(HWND dialog, int spin, LONG pos) { SendDlgItemMessageW(dialog, spin, UDM_SETPOS32, 0, LPARAM(pos)); }
+
+LONG SpinTarget(const NMUPDOWN* change) {
+  int low = 0, high = 0;
+  SendMessageW(change->hdr.hwndFrom, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+  if (low > high) std::swap(low, high);
+  const long long target = (long long)change->iPos + change->iDelta;
+  return LONG(target < low ? low : target > high ? high : target);
+}
+
+bool CutToNumber(HWND dialog, int edit, bool minus, bool point) {
+  WCHAR text[64] = {};
+  GetDlgItemTextW(dialog, edit, text, 64);
+  const WCHAR* p = text;
+  while ((*p >= u'0' && *p <= u'9') || (minus && *p == u'-') || (point && *p == u'.')) ++p;
+  if (!*p) return false;
+  TruncateToNumericText(dialog, edit, text, minus, point);
+  return true;
+}
+
+std::u16string Fixed(LONG value, int decimals) {
+  WCHAR text[32] = {};
+  switch (decimals) {
+    case 0: VlmFormatW(text, 32, u"%d", int(value)); break;
+    case 1: FormatFixed1(value, text, 32); break;
+    case 2: FormatFixed2(value, text, 32); break;
+    default: FormatFixed3(value, text, 32); break;
+  }
+  return text;
+}
+
+void RangeWarning(HWND dialog, LONG textSlot, const std::u16string& low, const std::u16string& high, int focus) {
+  PoolMessageBoxText(dialog, kCaptionSlot, kRangeSlot, textSlot, MB_OK | MB_ICONWARNING, low.c_str(), high.c_str());
+  SetFocus(GetDlgItem(dialog, focus));
+}
+
+void LimitToRange(HWND dialog, int edit, const std::u16string& low, const std::u16string& high) {
+  SendDlgItemMessageW(dialog, edit, EM_LIMITTEXT, WPARAM(low.size() > high.size() ? low.size() : high.size()), 0);
+}
+
+bool CommonMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, ULONG_PTR helpContext, int stopIcon) {
+  switch (message) {
+    case WM_COMMAND:
+      if (LOWORD(wParam) != IDHELP) return false;
+      ShowHelp(dialog, HELP_CONTEXT, helpContext);
+      return true;
+    case WM_HELP:
+      ShowHelp(dialog, HELP_CONTEXT, helpContext);
+      return true;
+    case WM_DRAWITEM:
+      if (!stopIcon || wParam != WPARAM(stopIcon)) return false;
+      ReqDrawStopInfoIconExp(dialog, DWORD(stopIcon), reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return true;
+    default: return false;
+  }
+}
+
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
+
+}  // namespace sizedlg

@@ -1,0 +1,706 @@
+// Binding Margin, Image Shift and User Defined Paper on a sheet of the
+// sample model (fine units) and of a sibling measuring in whole millimetres
+// with a width limit that is no whole millimetre: what each dialog shows,
+// what typing and the unit switch store in both units, the range messages
+// OK gives, one-sided printing, read-only sheets, and Cancel leaving the
+// settings byte for byte.
+#include <dialog_ids.h>
+#include <gtest/gtest.h>
+#include <vlmplat/useract.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/launch/launch.h"
+#include "dialogs/sizes/sizes_dialogs.h"
+#include "sheetui/pagekit/tests/page_rig.h"
+#include "stores/papers/custom_papers.h"
+#include "stores/papers/papers.h"
+
+namespace {
+
+using Step = std::function<void(HWND)>;
+
+struct Steps {
+  std::vector<Step> steps;
+  size_t next = 0;
+  static BOOL Run(HWND dialog, int, void* context) {
+    auto* s = static_cast<Steps*>(context);
+    if (s->next >= s->steps.size()) return FALSE;
+    s->steps[s->next++](dialog);
+    return TRUE;
+  }
+};
+
+void Type(HWND dialog, int id, const char16_t* text) {
+  SetWindowTextW(GetDlgItem(dialog, id), u"");
+  VlmTypeText(GetDlgItem(dialog, id), text);
+}
+std::u16string Text(HWND dialog, int id) {
+  WCHAR text[128] = {};
+  GetDlgItemTextW(dialog, id, text, 128);
+  return text;
+}
+void Click(HWND dialog, int id) { VlmClickDlgItem(dialog, id); }
+bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+class SizeDialogs : public ::testing::Test {
+ protected:
+  explicit SizeDialogs(const std::string& model = "") : lib_(model) {}
+  void SetUp() override { printer_ = lib_.AddPrinter(u"Sizes"); }
+  void TearDown() override {
+    VlmSetModalScript(nullptr, nullptr);
+    sheet_.reset();
+    ClosePrinter(printer_);
+  }
+  void Open(DWORD permission = 1) {
+    sheet_ = std::make_unique<pagetest::TestSheet>(printer_, std::vector<std::pair<WORD, DLGPROC>>{},
+                                                   kSheetModePreferences, permission);
+    prepare_(sheet_->oemdev());
+    sheet_->Open();
+  }
+  OEMDEV& d() { return sheet_->oemdev(); }
+  // Runs the launcher with the steps; the dialog's answer.
+  INT_PTR Run(INT_PTR (*launcher)(HWND, LPARAM), std::vector<Step> steps) {
+    Steps s{std::move(steps)};
+    VlmResetMessageBoxes();
+    VlmSetModalScript(&Steps::Run, &s);
+    const INT_PTR answer = launcher(sheet_->sheet(), reinterpret_cast<LPARAM>(sheet_->context()));
+    VlmSetModalScript(nullptr, nullptr);
+    return answer;
+  }
+
+  pagetest::UiLibrary lib_;
+  HANDLE printer_ = nullptr;
+  std::unique_ptr<pagetest::TestSheet> sheet_;
+  std::function<void(OEMDEV&)> prepare_ = [](OEMDEV&) {};
+};
+
+// ---- Image Shift ------------------------------------------------------------------------------
+
+TEST_F(SizeDialogs, ImageShiftRoundsBothUnitsAndNamesItsRangeInTheCaption) {
+  prepare_ = [](OEMDEV& o) {
+    o.nDuplex = 2;
+    o.byImageShiftUnit = 0;
+  };
+  Open();
+  std::u16string mmCaption, inchCaption, inchX, inchY, mmX, mmY;
+  const INT_PTR answer = Run(Popup_ImageShiftDlg, {
+      [&](HWND w) {
+        // The model's captions carry no range; one with "[" gets it.
+        SetDlgItemTextW(w, ctl::kShiftFrontGroup, u"Front Side [old]");
+        Click(w, ctl::kUnitMm);
+        mmCaption = Text(w, ctl::kShiftFrontGroup);
+        Type(w, ctl::kShiftFrontXEdit, u"12.7");
+        Type(w, ctl::kShiftFrontYEdit, u"-12.7");
+        Type(w, ctl::kShiftBackXEdit, u"-3.5");
+      },
+      [&](HWND w) {
+        Click(w, ctl::kUnitInch);
+        inchCaption = Text(w, ctl::kShiftFrontGroup);
+        inchX = Text(w, ctl::kShiftFrontXEdit);
+        inchY = Text(w, ctl::kShiftFrontYEdit);
+      },
+      [&](HWND w) {
+        Click(w, ctl::kUnitMm);
+        mmX = Text(w, ctl::kShiftFrontXEdit);
+        mmY = Text(w, ctl::kShiftFrontYEdit);
+        Click(w, IDOK);
+      },
+  });
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(mmCaption, u"Front Side [-500.0...+500.0mm]");
+  EXPECT_EQ(inchCaption, u"Front Side [-19.68...+19.68inch]");
+  EXPECT_EQ(inchX, u"0.50");
+  EXPECT_EQ(inchY, u"-0.50") << "halves away from zero";
+  EXPECT_EQ(mmX, u"12.7");
+  EXPECT_EQ(mmY, u"-12.7");
+  EXPECT_EQ(+d().nFrontImgShiftX, 127);
+  EXPECT_EQ(+d().nFrontImgShiftX_Inch, 50);
+  EXPECT_EQ(+d().nFrontImgShiftY, -127);
+  EXPECT_EQ(+d().nFrontImgShiftY_Inch, -50);
+  EXPECT_EQ(+d().nBackImgShiftX, -35) << "switching there and back loses nothing";
+  EXPECT_EQ(+d().nBackImgShiftX_Inch, -14);
+  EXPECT_EQ(+d().byImageShiftUnit, 0);
+}
+
+// OK names the range of the first field that fails, in the unit on show,
+// and stays open; typing out of range never stores.
+TEST_F(SizeDialogs, ImageShiftOkNamesTheFailingFieldsRange) {
+  prepare_ = [](OEMDEV& o) {
+    o.nDuplex = 2;
+    o.byImageShiftUnit = 0;
+  };
+  Open();
+  struct Case {
+    bool inch;
+    int field;
+    const char16_t* text;
+    std::u16string message;
+  } cases[] = {
+      {false, ctl::kShiftBackYEdit, u"500.1", u"Enter an image shift from -500 to 500 mm."},
+      {true, ctl::kShiftFrontYEdit, u"-19.69", u"Enter an image shift from -19.68 to 19.68 inches."},
+      {false, ctl::kShiftFrontXEdit, u"", u"Enter an image shift from -500 to 500 mm."},
+  };
+  for (const Case& c : cases) {
+    const OEMDEV before = d();
+    HWND focus = nullptr;
+    const INT_PTR answer = Run(Popup_ImageShiftDlg, {
+        [&](HWND w) {
+          if (c.inch) Click(w, ctl::kUnitInch);
+          Type(w, c.field, c.text);
+          Click(w, IDOK);
+          focus = GetFocus() == GetDlgItem(w, c.field) ? GetFocus() : nullptr;
+        },
+        [&](HWND w) { Click(w, IDCANCEL); },
+    });
+    EXPECT_EQ(answer, IDCANCEL) << "the dialog stayed open after OK";
+    ASSERT_EQ(pagetest::Boxes().size(), 1u) << vlmtest::U8(c.message);
+    EXPECT_EQ(pagetest::Boxes()[0], u"The value is out of range. \n" + c.message);
+    EXPECT_NE(focus, nullptr) << vlmtest::U8(c.message);
+    EXPECT_EQ(std::memcmp(&before, &d(), sizeof before), 0) << "Cancel leaves the settings as they were";
+  }
+}
+
+TEST_F(SizeDialogs, OneSidedImageShiftLeavesTheBackSideAlone) {
+  prepare_ = [](OEMDEV& o) {
+    o.nDuplex = 1;
+    o.byImageShiftUnit = 0;
+    o.nBackImgShiftX = 33;
+  };
+  Open();
+  bool backEnabled = true;
+  const INT_PTR answer = Run(Popup_ImageShiftDlg, {[&](HWND w) {
+    backEnabled = Enabled(w, ctl::kShiftBackXEdit) || Enabled(w, ctl::kShiftBackGroup);
+    SetDlgItemTextW(w, ctl::kShiftBackXEdit, u"");  // whatever the back edits hold
+    Type(w, ctl::kShiftFrontYEdit, u"2.5");
+    Click(w, IDOK);
+  }});
+  EXPECT_FALSE(backEnabled);
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(+d().nFrontImgShiftY, 25);
+  EXPECT_EQ(+d().nBackImgShiftX, 33);
+}
+
+// The spins step in the unit on show and write the edit in its format;
+// the step is stored like typing.
+TEST_F(SizeDialogs, SpinsStepInTheDisplayUnit) {
+  prepare_ = [](OEMDEV& o) {
+    o.nDuplex = 2;
+    o.byImageShiftUnit = 1;
+    o.nFrontImgShiftX = 127;
+    o.nFrontImgShiftX_Inch = 50;
+    o.byUnitInUserDefPaper = 1;
+    o.sizInUserDefPaperMM = {2100, 2970};
+    o.sizInUserDefPaperIN = {8268, 11693};
+  };
+  Open();
+  std::u16string shift, width;
+  EXPECT_EQ(Run(Popup_ImageShiftDlg, {[&](HWND w) {
+              VlmClickUpDown(GetDlgItem(w, ctl::kShiftFrontXSpin), TRUE);
+              shift = Text(w, ctl::kShiftFrontXEdit);
+              Click(w, IDOK);
+            }}),
+            IDOK);
+  EXPECT_EQ(shift, u"0.51");
+  EXPECT_EQ(+d().nFrontImgShiftX_Inch, 51);
+  EXPECT_EQ(+d().nFrontImgShiftX, 130);
+  EXPECT_EQ(Run(Popup_UserDefinedPaperDlg, {[&](HWND w) {
+              VlmClickUpDown(GetDlgItem(w, ctl::kUserWidthSpin), FALSE);
+              width = Text(w, ctl::kUserWidthEdit);
+              Click(w, IDOK);
+            }}),
+            IDOK);
+  EXPECT_EQ(width, u"8.267");
+  EXPECT_EQ(+d().sizInUserDefPaperIN.cx, 8267);
+  EXPECT_EQ(+d().sizInUserDefPaperMM.cx, 2100);
+}
+
+// ---- Binding Margin ---------------------------------------------------------------------------
+
+TEST_F(SizeDialogs, OneSidedBindingMarginOpensWithTheBackEqualToTheFront) {
+  prepare_ = [](OEMDEV& o) {
+    o.nDuplex = 1;
+    o.byBindingUnit = 0;
+    o.nBindingUp = 7;
+    o.nBindingUp_Inch = 28;
+    o.nBindingDown = 20;
+    o.bBindingSame = 0;
+  };
+  Open();
+  bool same = false, sameEnabled = true, backEnabled = true;
+  std::u16string back, frontRange;
+  const INT_PTR answer = Run(Popup_BindingMarginDlg, {[&](HWND w) {
+    same = Checked(w, ctl::kBindSameAsFront);
+    sameEnabled = Enabled(w, ctl::kBindSameAsFront);
+    backEnabled = Enabled(w, ctl::kBindBackEdit);
+    back = Text(w, ctl::kBindBackEdit);
+    frontRange = Text(w, ctl::kBindFrontRange);
+    Type(w, ctl::kBindFrontEdit, u"12");
+    Click(w, IDOK);
+  }});
+  EXPECT_TRUE(same);
+  EXPECT_FALSE(sameEnabled);
+  EXPECT_FALSE(backEnabled);
+  EXPECT_EQ(back, u"7");
+  EXPECT_EQ(frontRange, u"mm [0...30]");
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(+d().nBindingUp, 12);
+  EXPECT_EQ(+d().nBindingUp_Inch, 47);
+  EXPECT_EQ(+d().nBindingDown, 12);
+  EXPECT_EQ(+d().nBindingDown_Inch, 47);
+  EXPECT_EQ(+d().bBindingSame, 1);
+}
+
+// Two-sided: each side is checked against its own range, in either unit;
+// inches convert to whole millimetres through the nearest tenth.
+TEST_F(SizeDialogs, BindingMarginChecksEachSideAgainstItsOwnRange) {
+  prepare_ = [](OEMDEV& o) {
+    o.nDuplex = 2;
+    o.byBindingUnit = 0;
+    o.bBindingSame = 0;
+  };
+  Open();
+  struct Case {
+    bool inch;
+    const char16_t *front, *back;
+    std::u16string message;  // empty: OK closes
+    SHORT up, upInch, down, downInch;
+  } cases[] = {
+      {false, u"31", u"5", u"Enter a binding margin from 0 to 30 mm.", 0, 0, 0, 0},
+      {false, u"30", u"51", u"Enter a binding margin from 0 to 50 mm.", 0, 0, 0, 0},
+      {true, u"1.19", u"0", u"Enter a binding margin from 0.00 to 1.18 inches.", 0, 0, 0, 0},
+      {true, u"0.50", u"1.96", u"", 13, 50, 50, 196},
+      {false, u"30", u"50", u"", 30, 118, 50, 197},
+  };
+  for (const Case& c : cases) {
+    const INT_PTR answer = Run(Popup_BindingMarginDlg, {
+        [&](HWND w) {
+          Click(w, c.inch ? ctl::kUnitInch : ctl::kUnitMm);
+          Type(w, ctl::kBindFrontEdit, c.front);
+          Type(w, ctl::kBindBackEdit, c.back);
+          Click(w, IDOK);
+        },
+        [&](HWND w) { Click(w, IDCANCEL); },
+    });
+    if (c.message.empty()) {
+      EXPECT_EQ(answer, IDOK) << vlmtest::U8(c.front);
+      EXPECT_TRUE(pagetest::Boxes().empty());
+      EXPECT_EQ(+d().nBindingUp, c.up);
+      EXPECT_EQ(+d().nBindingUp_Inch, c.upInch);
+      EXPECT_EQ(+d().nBindingDown, c.down);
+      EXPECT_EQ(+d().nBindingDown_Inch, c.downInch);
+    } else {
+      EXPECT_EQ(answer, IDCANCEL) << vlmtest::U8(c.front);
+      ASSERT_EQ(pagetest::Boxes().size(), 1u) << vlmtest::U8(c.message);
+      EXPECT_EQ(pagetest::Boxes()[0], u"The value is out of range. \n" + c.message);
+    }
+  }
+}
+
+TEST_F(SizeDialogs, BindingMarginOnAReadOnlySheetChangesNothing) {
+  Open(0);
+  const OEMDEV before = d();
+  std::vector<int> enabled;
+  Run(Popup_BindingMarginDlg, {[&](HWND w) {
+    for (int id : {ctl::kBindParallel, ctl::kBindStretch, ctl::kBindFrontEdit, ctl::kBindBackEdit, ctl::kBindSameAsFront,
+                   ctl::kUnitMm, ctl::kUnitInch, ctl::kDefaultButton})
+      if (Enabled(w, id)) enabled.push_back(id);
+    Click(w, IDCANCEL);
+  }});
+  EXPECT_TRUE(enabled.empty());
+  EXPECT_EQ(std::memcmp(&before, &d(), sizeof before), 0);
+}
+
+TEST(BindingMarginPicture, ChosenBySheetEdgeAndMode) {
+  struct Case {
+    int sheet, edge;
+    WORD parallel, parallelMask, stretch, stretchMask;
+  } cases[] = {
+      {1, 1, 1025, 1037, 1031, 1043},  {1, 16, 1025, 1037, 1031, 1043}, {1, 6, 1026, 1038, 1032, 1044},
+      {1, 17, 1026, 1038, 1032, 1044}, {1, 7, 1074, 1075, 1078, 1079},  {1, 0, 1024, 1036, 1030, 1042},
+      {1, 15, 1024, 1036, 1030, 1042}, {2, 2, 1029, 1041, 1035, 1047},  {2, 17, 1029, 1041, 1035, 1047},
+      {2, 3, 1076, 1077, 1080, 1081},  {2, 5, 1028, 1040, 1034, 1046},  {2, 16, 1028, 1040, 1034, 1046},
+      {2, 4, 1027, 1039, 1033, 1045},  {2, 1, 1027, 1039, 1033, 1045},
+  };
+  for (const Case& c : cases) {
+    const BindingPicture p = BindingMargin_Picture(c.sheet, c.edge, 0), s = BindingMargin_Picture(c.sheet, c.edge, 1);
+    EXPECT_EQ(p.image, c.parallel) << c.sheet << "/" << c.edge;
+    EXPECT_EQ(p.mask, c.parallelMask) << c.sheet << "/" << c.edge;
+    EXPECT_EQ(s.image, c.stretch) << c.sheet << "/" << c.edge;
+    EXPECT_EQ(s.mask, c.stretchMask) << c.sheet << "/" << c.edge;
+  }
+}
+
+// ---- Cancel ----------------------------------------------------------------------------------------
+
+TEST_F(SizeDialogs, CancelLeavesTheSettingsByteForByte) {
+  prepare_ = [](OEMDEV& o) { o.nDuplex = 2; };
+  Open();
+  const OEMDEV before = d();
+  struct Case {
+    INT_PTR (*launcher)(HWND, LPARAM);
+    Step change;
+  } cases[] = {
+      {Popup_BindingMarginDlg,
+       [](HWND w) {
+         Click(w, ctl::kBindStretch);
+         Click(w, ctl::kUnitMm);
+         Type(w, ctl::kBindFrontEdit, u"9");
+         Click(w, ctl::kDefaultButton);
+         Type(w, ctl::kBindFrontEdit, u"3");
+       }},
+      {Popup_ImageShiftDlg,
+       [](HWND w) {
+         Click(w, ctl::kUnitInch);
+         Type(w, ctl::kShiftFrontXEdit, u"1.5");
+       }},
+      {Popup_UserDefinedPaperDlg,
+       [](HWND w) {
+         Click(w, ctl::kUnitInch);
+         Type(w, ctl::kUserWidthEdit, u"9");
+       }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.launcher, {c.change, [](HWND w) { Click(w, IDCANCEL); }}), IDCANCEL);
+    EXPECT_EQ(std::memcmp(&before, &d(), sizeof before), 0);
+  }
+}
+
+// ---- User Defined Paper, fine units -------------------------------------------------------------
+
+TEST_F(SizeDialogs, UserPaperInThousandthsOfAnInch) {
+  prepare_ = [](OEMDEV& o) { o.byUnitInUserDefPaper = 0; };
+  Open();
+  std::u16string width, length, mmLabel;
+  const INT_PTR answer = Run(Popup_UserDefinedPaperDlg, {[&](HWND w) {
+    mmLabel = Text(w, ctl::kUserWidthRange);
+    Click(w, ctl::kUnitInch);
+    width = Text(w, ctl::kUserWidthRange);
+    length = Text(w, ctl::kUserLengthRange);
+    Type(w, ctl::kUserWidthEdit, u"8");
+    Type(w, ctl::kUserLengthEdit, u"10.5");
+    Click(w, IDOK);
+  }});
+  EXPECT_EQ(mmLabel, u"mm [90.0...297.0]");
+  EXPECT_EQ(width, u"inch [3.544...11.692]");
+  EXPECT_EQ(length, u"inch [5.000...47.244]");
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(+d().byUnitInUserDefPaper, 1);
+  EXPECT_EQ(+d().sizInUserDefPaperMM.cx, 2032);
+  EXPECT_EQ(+d().sizInUserDefPaperMM.cy, 2667);
+  EXPECT_EQ(+d().sizInUserDefPaperIN.cx, 8000);
+  EXPECT_EQ(+d().sizInUserDefPaperIN.cy, 10500);
+}
+
+// The output size of zoomed printing is the other group of fields.
+TEST_F(SizeDialogs, UserPaperForTheOutputSizeWritesTheOutputFields) {
+  prepare_ = [](OEMDEV& o) { o.byUnitOutUserDefPaper = 0; };
+  Open();
+  const OEMDEV before = d();
+  Sheet_GetWorkArea(sheet_->context())->uUiFlags |= kUiFlagPaperPopupA;
+  EXPECT_EQ(Run(Popup_UserDefinedPaperDlg, {[](HWND w) {
+              Type(w, ctl::kUserWidthEdit, u"150.5");
+              Click(w, IDOK);
+            }}),
+            IDOK);
+  Sheet_GetWorkArea(sheet_->context())->uUiFlags &= ~kUiFlagPaperPopupA;
+  EXPECT_EQ(+d().sizOutUserDefPaperMM.cx, 1505);
+  EXPECT_EQ(+d().sizOutUserDefPaperIN.cx, 5925);
+  EXPECT_EQ(std::memcmp(&before.sizInUserDefPaperMM, &d().sizInUserDefPaperMM, sizeof before.sizInUserDefPaperMM), 0);
+}
+
+// A long paper narrower than long paper may be: Yes takes the narrowest
+// width, No keeps the dialog open.
+TEST_F(SizeDialogs, UserPaperOffersTheLongPaperWidth) {
+  prepare_ = [](OEMDEV& o) { o.byUnitInUserDefPaper = 0; };
+  Open();
+  for (int button : {IDNO, IDYES}) {
+    const INT_PTR answer = Run(Popup_UserDefinedPaperDlg, {
+        [&](HWND w) {
+          Type(w, ctl::kUserWidthEdit, u"150");
+          Type(w, ctl::kUserLengthEdit, u"600");
+          VlmQueueMessageBoxAnswer(button);
+          Click(w, IDOK);
+        },
+        [](HWND w) { Click(w, IDCANCEL); },
+    });
+    ASSERT_EQ(pagetest::Boxes().size(), 1u);
+    EXPECT_NE(pagetest::Boxes()[0].find(u"narrowest long paper"), std::u16string::npos);
+    if (button == IDYES) {
+      EXPECT_EQ(answer, IDOK);
+      EXPECT_EQ(+d().sizInUserDefPaperMM.cx, 2100);
+      EXPECT_EQ(+d().sizInUserDefPaperIN.cx, 8268);
+      EXPECT_EQ(+d().sizInUserDefPaperMM.cy, 6000);
+    } else {
+      EXPECT_EQ(answer, IDCANCEL);
+    }
+  }
+}
+
+// ---- User Defined Paper, whole millimetres -------------------------------------------------------
+
+class WholeMmPaper : public SizeDialogs {
+ protected:
+  WholeMmPaper()
+      : SizeDialogs(pagetest::SiblingModel({{"FigureType = MFP", "FigureType = PRN"},
+                                            {"range min=900 max=2970 default=2100", "range min=1394 max=2970 default=2100"}})) {}
+};
+
+TEST_F(WholeMmPaper, TheRoundedLimitMeansTheLimitAndOkNamesBoth) {
+  prepare_ = [](OEMDEV& o) {
+    o.byUnitInUserDefPaper = 0;
+    o.sizInUserDefPaperMM = {2100, 2970};
+  };
+  Open();
+  std::u16string label;
+  SHORT after139 = 0, after138 = 0;
+  const INT_PTR answer = Run(Popup_UserDefinedPaperDlg, {
+      [&](HWND w) {
+        label = Text(w, ctl::kUserWidthRange);
+        Type(w, ctl::kUserWidthEdit, u"139");
+        after139 = d().sizInUserDefPaperMM.cx;
+        Type(w, ctl::kUserWidthEdit, u"138");
+        after138 = d().sizInUserDefPaperMM.cx;
+        Click(w, IDOK);
+      },
+      [](HWND w) { Click(w, IDCANCEL); },
+  });
+  EXPECT_EQ(label, u"mm [139...297]");
+  EXPECT_EQ(after139, 1394) << "139 shows the minimum 139.4 and stores it exactly";
+  EXPECT_EQ(after138, 1394) << "out of range: not stored while typing";
+  EXPECT_EQ(answer, IDCANCEL);
+  ASSERT_EQ(pagetest::Boxes().size(), 1u);
+  EXPECT_EQ(pagetest::Boxes()[0], u"The value is out of range. \nEnter a width from 139(139.4) to 297 mm.");
+}
+
+// Hundredths of an inch do not name every tenth of a millimetre: OK without
+// typing keeps the stored millimetres; a switch there and back keeps both.
+TEST_F(WholeMmPaper, InchesWithoutTypingKeepTheExactMillimetres) {
+  prepare_ = [](OEMDEV& o) {
+    o.byUnitInUserDefPaper = 1;
+    o.sizInUserDefPaperMM = {2100, 2970};
+    o.sizInUserDefPaperIN = {827, 1169};
+  };
+  Open();
+  std::u16string shown;
+  EXPECT_EQ(Run(Popup_UserDefinedPaperDlg, {[&](HWND w) {
+              shown = Text(w, ctl::kUserWidthEdit);
+              Click(w, ctl::kUnitMm);
+              Click(w, ctl::kUnitInch);
+              Click(w, IDOK);
+            }}),
+            IDOK);
+  EXPECT_EQ(shown, u"8.27");
+  EXPECT_EQ(+d().sizInUserDefPaperMM.cx, 2100) << "8.27 in would give 210.1 mm";
+  EXPECT_EQ(+d().sizInUserDefPaperMM.cy, 2970);
+  EXPECT_EQ(+d().sizInUserDefPaperIN.cx, 827);
+  EXPECT_EQ(+d().byUnitInUserDefPaper, 1);
+  // Typed, the inch text is what counts.
+  EXPECT_EQ(Run(Popup_UserDefinedPaperDlg, {[](HWND w) {
+              Type(w, ctl::kUserWidthEdit, u"8.27");
+              Click(w, IDOK);
+            }}),
+            IDOK);
+  EXPECT_EQ(+d().sizInUserDefPaperMM.cx, 2101);
+}
+
+// ---- Custom Paper Setting -------------------------------------------------------------------------
+
+CustomPaperEntry Paper(const char16_t* name, WORD id, LONG width, LONG length) {
+  CustomPaperEntry e{};
+  lstrcpynW(e.name, name, 36);
+  e.width = width;
+  e.length = length;
+  e.printableRight = width;
+  e.printableBottom = length;
+  e.paperId = id;
+  return e;
+}
+
+class CustomPapers : public SizeDialogs {
+ protected:
+  void Store(const std::vector<CustomPaperEntry>& rows) {
+    const CustomPaperData record = CustomPaper_Record(rows);
+    ASSERT_TRUE(SetCustomPaperData(printer_, &record));
+  }
+  CustomPaperData Stored() {
+    CustomPaperData record{};
+    GetCustomPaperData(printer_, &record);
+    return record;
+  }
+  LONG FormWidth(const char16_t* name) {
+    std::u16string n(name);
+    DWORD needed = 0;
+    GetFormW(printer_, n.data(), 1, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    if (!needed || !GetFormW(printer_, n.data(), 1, buffer.data(), needed, &needed)) return 0;
+    return reinterpret_cast<FORM_INFO_1W*>(buffer.data())->Size.cx;
+  }
+};
+
+// An empty list: nothing to edit; Add makes the first paper with id 512 and
+// the default size, OK stores it and registers its form.
+TEST_F(CustomPapers, TheFirstPaperOfAnEmptyList) {
+  Open();
+  bool nameEnabled = true, deleteEnabled = true, okWithoutName = true;
+  const INT_PTR answer = Run(Popup_CustomPaperDlg, {[&](HWND w) {
+    nameEnabled = Enabled(w, ctl::kCustomName);
+    deleteEnabled = Enabled(w, ctl::kCustomDelete);
+    Click(w, ctl::kCustomAdd);
+    okWithoutName = Enabled(w, IDOK);
+    Click(w, ctl::kUnitMm);
+    Type(w, ctl::kCustomName, u"Postcard");
+    Type(w, ctl::kCustomWidth, u"100");
+    Type(w, ctl::kCustomLength, u"148");
+    Click(w, IDOK);
+  }});
+  EXPECT_FALSE(nameEnabled);
+  EXPECT_FALSE(deleteEnabled);
+  EXPECT_FALSE(okWithoutName) << "a paper without a name cannot be stored";
+  EXPECT_EQ(answer, IDOK);
+  const CustomPaperData stored = Stored();
+  ASSERT_EQ(+stored.count, 1);
+  EXPECT_EQ(+stored.entries[0].paperId, 512);
+  EXPECT_EQ(+stored.entries[0].width, 100000);
+  EXPECT_EQ(+stored.entries[0].length, 148000);
+  EXPECT_EQ(+stored.entries[0].unit, 0);
+  EXPECT_EQ(FormWidth(u"Postcard"), 100000);
+}
+
+// Ten papers: Add is off and the stop icon shows; a delete brings Add back
+// and the next paper takes the freed id.
+TEST_F(CustomPapers, TenPapersAndTheFreedId) {
+  std::vector<CustomPaperEntry> rows;
+  for (WORD i = 0; i < 10; ++i) rows.push_back(Paper((u"P" + std::u16string(1, char16_t(u'0' + i))).c_str(), WORD(512 + i), 100000, 150000));
+  Store(rows);
+  Open();
+  bool addWhenFull = true, iconWhenFull = false, addAfterDelete = false;
+  const INT_PTR answer = Run(Popup_CustomPaperDlg, {[&](HWND w) {
+    addWhenFull = Enabled(w, ctl::kCustomAdd);
+    iconWhenFull = IsWindowVisible(GetDlgItem(w, ctl::kCustomStopIcon)) != FALSE;
+    VlmSelectItem(GetDlgItem(w, ctl::kCustomList), 3);
+    VlmQueueMessageBoxAnswer(IDYES);
+    Click(w, ctl::kCustomDelete);
+    addAfterDelete = Enabled(w, ctl::kCustomAdd);
+    Click(w, ctl::kCustomAdd);
+    Type(w, ctl::kCustomName, u"New");
+    Click(w, IDOK);
+  }});
+  EXPECT_FALSE(addWhenFull);
+  EXPECT_TRUE(iconWhenFull);
+  EXPECT_TRUE(addAfterDelete);
+  EXPECT_EQ(answer, IDOK);
+  const CustomPaperData stored = Stored();
+  ASSERT_EQ(+stored.count, 10);
+  EXPECT_EQ(vlmtest::U8(stored.entries[9].name), "New");
+  EXPECT_EQ(+stored.entries[9].paperId, 515) << "the id of the deleted P3";
+}
+
+// A name some other paper or form has is refused with its message; a paper
+// keeps its own name.
+TEST_F(CustomPapers, NamesOfPapersAndFormsAreRefused) {
+  Store({Paper(u"Card", 512, 100000, 150000)});
+  Open();
+  struct Case {
+    const char16_t* name;
+    bool refused;
+  } cases[] = {{u"Letter", true}, {u"A4 (210 x 297 mm)", true}, {u"CARD", false}};
+  for (const Case& c : cases) {
+    const INT_PTR answer = Run(Popup_CustomPaperDlg, {
+        [&](HWND w) {
+          Type(w, ctl::kCustomName, c.name);
+          Click(w, IDOK);
+        },
+        [](HWND w) { Click(w, IDCANCEL); },
+    });
+    EXPECT_EQ(answer, c.refused ? IDCANCEL : IDOK) << vlmtest::U8(c.name);
+    if (c.refused) {
+      ASSERT_EQ(pagetest::Boxes().size(), 1u);
+      EXPECT_EQ(pagetest::Boxes()[0], u"The name " + std::u16string(c.name) + u" is already used by a paper. Enter another name.");
+    }
+  }
+}
+
+// A list that cannot be written: the user hears of it, the dialog stays,
+// the forms and the stored list stay; Cancel after deletions writes nothing.
+TEST_F(CustomPapers, AFailedWriteAndCancelLoseNothing) {
+  Store({Paper(u"Card", 512, 100000, 150000), Paper(u"Big", 513, 200000, 300000)});
+  Open();
+  ASSERT_TRUE(CustomPaper_Store(printer_, {}, {Paper(u"Card", 512, 100000, 150000), Paper(u"Big", 513, 200000, 300000)},
+                                FALSE, nullptr));
+  const CustomPaperData before = Stored();
+  int calls = 0;
+  const INT_PTR answer = Run(Popup_CustomPaperDlg, {
+      [&](HWND w) {
+        VlmQueueMessageBoxAnswer(IDYES);
+        Click(w, ctl::kCustomDelete);
+        const VlmPrinterDataFault fault{0, ERROR_DISK_FULL};
+        VlmSetPrinterDataFault(&fault);
+        Click(w, IDOK);
+        VlmSetPrinterDataFault(nullptr);
+      },
+      [&](HWND w) {
+        ++calls;
+        Click(w, IDCANCEL);
+      },
+  });
+  EXPECT_EQ(calls, 1) << "the dialog stayed open after the failed OK";
+  EXPECT_EQ(answer, IDCANCEL);
+  ASSERT_EQ(pagetest::Boxes().size(), 2u);
+  EXPECT_EQ(pagetest::Boxes()[1],
+            u"The custom papers could not be stored. Try again, or press Cancel to leave them as they were.");
+  const CustomPaperData after = Stored();
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+  EXPECT_EQ(FormWidth(u"Card"), 100000);
+  EXPECT_EQ(FormWidth(u"Big"), 200000);
+}
+
+// ---- Paper Setting --------------------------------------------------------------------------------
+
+// OK keeps the trays' media; OK and Cancel alike give the tray in use and
+// its media type back as they were; Cancel leaves everything as it was.
+TEST_F(SizeDialogs, PaperSettingKeepsTheTraysMediaAndGivesTheSourceBack) {
+  prepare_ = [](OEMDEV& o) {
+    o.nDefaultSource = 7;  // the automatic tray
+    o.nMediaType = 256;
+  };
+  Open();
+  const OEMDEV before = d();
+  std::u16string shown;
+  int rows = 0;
+  EXPECT_EQ(Run(Popup_PaperSettingDlg, {[&](HWND w) {
+              HWND list = GetDlgItem(w, ctl::kTrayMediaList);
+              rows = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+              VlmSelectItem(list, 1);
+              VlmSelectItemByText(GetDlgItem(w, ctl::kMediaType), u"Thick 1");
+              WCHAR text[64] = {};
+              LVITEMW item{};
+              item.iSubItem = 1;
+              item.pszText = text;
+              item.cchTextMax = 64;
+              SendMessageW(list, LVM_GETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&item));
+              shown = text;
+              Click(w, IDCANCEL);
+            }}),
+            IDCANCEL);
+  EXPECT_EQ(rows, 5) << "every listed tray but the automatic one";
+  EXPECT_EQ(shown, u"Thick 1");
+  EXPECT_EQ(std::memcmp(&before, &d(), sizeof before), 0);
+  EXPECT_EQ(Run(Popup_PaperSettingDlg, {[&](HWND w) {
+              VlmSelectItem(GetDlgItem(w, ctl::kTrayMediaList), 1);
+              VlmSelectItemByText(GetDlgItem(w, ctl::kMediaType), u"Thick 1");
+              Click(w, IDOK);
+            }}),
+            IDOK);
+  EXPECT_EQ(+d().PTInfoEach[1].nPaperType2, 258);
+  EXPECT_EQ(+d().PTInfoEach[0].nPaperType2, +before.PTInfoEach[0].nPaperType2);
+  EXPECT_EQ(+d().nDefaultSource, 7);
+  EXPECT_EQ(+d().nMediaType, 256);
+}
+
+}  // namespace

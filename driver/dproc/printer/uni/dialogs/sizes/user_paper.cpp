@@ -1,0 +1,331 @@
+// User Defined Paper: the width and length of the document's user size, for
+// the paper itself or for the output paper of zoomed printing, in
+// millimetres or inches (both sizes always stored).
+#include <dialog_ids.h>
+
+#include <map>
+
+#include "dialogs/sizes/size_common.h"
+#include "dialogs/sizes/sizes_dialogs.h"
+#include "model/paper_ranges.h"
+#include "sheetui/cengine/constraint_engine.h"
+#include "state/state.h"
+#include "stores/sheet/sheet.h"
+#include "uikit/mdlib/model_calls.h"
+#include "uikit/msgbox/msgbox.h"
+#include "uikit/numtext/numtext.h"
+#include "uikit/units/units.h"
+
+namespace {
+
+using sizedlg::Frame;
+
+constexpr WORD kTemplate = 151;
+constexpr ULONG_PTR kHelpContext = 1190;
+// Range messages (after MessageStr 2): width in mm and inch, length in mm and inch.
+constexpr LONG kWidthMmSlot = 16, kWidthInchSlot = 17, kLengthMmSlot = 14, kLengthInchSlot = 15;
+constexpr LONG kLongTitle = 0, kLongText = 1, kLongAbove = 506, kLongBelow = 507;
+
+// Per dialog, beside the frame: which size it edits, the model's precision
+// and the flags of what the user typed in inches.
+struct State {
+  bool output = false;
+  bool fine = false;
+  PaperExtent min{}, max{};
+  bool typedInch[2] = {};
+};
+std::map<HWND, State>& States() {
+  static std::map<HWND, State> states;
+  return states;
+}
+
+struct Dim {
+  int edit, spin, range;
+  bool length;
+};
+const Dim kWidth{ctl::kUserWidthEdit, ctl::kUserWidthSpin, ctl::kUserWidthRange, false};
+const Dim kLength{ctl::kUserLengthEdit, ctl::kUserLengthSpin, ctl::kUserLengthRange, true};
+
+// The size group of the purpose.
+struct Group {
+  BYTE* unit;
+  OemSizeS* mm;
+  OemSizeL* inch;
+};
+Group GroupOf(OEMDEV& d, const State& s) {
+  return s.output ? Group{&d.byUnitOutUserDefPaper, &d.sizOutUserDefPaperMM, &d.sizOutUserDefPaperIN}
+                  : Group{&d.byUnitInUserDefPaper, &d.sizInUserDefPaperMM, &d.sizInUserDefPaperIN};
+}
+LONG MmOf(const Group& g, const Dim& x) { return x.length ? g.mm->cy : g.mm->cx; }
+LONG InchOf(const Group& g, const Dim& x) { return x.length ? g.inch->cy : g.inch->cx; }
+void Store(const Group& g, const Dim& x, LONG mm, LONG inch) {
+  if (x.length) {
+    g.mm->cy = SHORT(mm);
+    g.inch->cy = inch;
+  } else {
+    g.mm->cx = SHORT(mm);
+    g.inch->cx = inch;
+  }
+}
+bool Inch(const Group& g) { return *g.unit == 1; }
+
+struct Limits {
+  LONG min, max;  // tenths of a millimetre
+  LONG inchMin, inchMax;
+};
+Limits LimitsOf(const State& s, const Dim& x) {
+  Limits l{x.length ? s.min.length : s.min.width, x.length ? s.max.length : s.max.width, 0, 0};
+  l.inchMin = InchLimitMin(l.min, s.fine);
+  l.inchMax = InchLimitMax(l.max, s.fine);
+  return l;
+}
+
+std::u16string InchText(LONG v, const State& s) { return sizedlg::Fixed(v, s.fine ? 3 : 2); }
+// A millimetre value in the display unit: "%d.%d" with fine units, else whole.
+std::u16string MmText(LONG tenths, const State& s) {
+  return s.fine ? sizedlg::Fixed(tenths, 1) : sizedlg::Fixed(WholeMm(tenths), 0);
+}
+LONG MmSpin(LONG tenths, const State& s) { return s.fine ? tenths : WholeMm(tenths); }
+
+void ShowDim(HWND dialog, Frame& f, const State& s, const Dim& x) {
+  const Group g = GroupOf(*f.d, s);
+  const Limits l = LimitsOf(s, x);
+  const bool inch = Inch(g);
+  const std::u16string a = inch ? InchText(l.inchMin, s) : MmText(l.min, s);
+  const std::u16string b = inch ? InchText(l.inchMax, s) : MmText(l.max, s);
+  SetDlgItemTextW(dialog, x.range, ((inch ? u"inch [" : u"mm [") + a + u"..." + b + u"]").c_str());
+  sizedlg::LimitToRange(dialog, x.edit, a, b);
+  if (inch) {
+    sizedlg::SetSpin(dialog, x.spin, l.inchMin, l.inchMax, InchOf(g, x));
+    sizedlg::Show(dialog, f, x.edit, InchText(InchOf(g, x), s));
+  } else {
+    sizedlg::SetSpin(dialog, x.spin, MmSpin(l.min, s), MmSpin(l.max, s), MmSpin(MmOf(g, x), s));
+    sizedlg::Show(dialog, f, x.edit, MmText(MmOf(g, x), s));
+  }
+}
+
+void ShowAll(HWND dialog, Frame& f, const State& s) {
+  const bool inch = Inch(GroupOf(*f.d, s));
+  sizedlg::Check(dialog, ctl::kUnitMm, !inch);
+  sizedlg::Check(dialog, ctl::kUnitInch, inch);
+  ShowDim(dialog, f, s, kWidth);
+  ShowDim(dialog, f, s, kLength);
+}
+
+// The number typed, in the unit's spin steps.
+LONG Parsed(const std::u16string& text, bool inch, const State& s) {
+  if (inch) return s.fine ? ParseFixed3Text(text.c_str()) : ParseFixed2Text(text.c_str());
+  return s.fine ? ParseFixed1(text.c_str()) : ParseFixed2Text(text.c_str()) / 100;
+}
+
+// A dimension from its edit, without clamping: an empty text or a value out
+// of range stores nothing and fails.
+bool Commit(HWND dialog, Frame& f, const State& s, const Dim& x) {
+  const std::u16string text = sizedlg::Text(dialog, x.edit);
+  if (text.empty()) return false;
+  const Group g = GroupOf(*f.d, s);
+  const Limits l = LimitsOf(s, x);
+  const LONG v = Parsed(text, Inch(g), s);
+  if (Inch(g)) {
+    if (v < l.inchMin || v > l.inchMax) return false;
+    Store(g, x, UserInchToTenths(v, s.fine), v);
+    return true;
+  }
+  const LONG tenths = s.fine ? v : WholeMmToTenths(v, l.min, l.max);
+  if (tenths < l.min || tenths > l.max) return false;
+  Store(g, x, tenths, UserTenthsToInch(tenths, s.fine, l.inchMin, l.inchMax));
+  return true;
+}
+
+// After a unit switch: a size inside the range of the new unit stays as
+// stored; one outside takes the limit, in both units.
+void HoldInRange(Frame& f, const State& s, const Dim& x) {
+  const Group g = GroupOf(*f.d, s);
+  const Limits l = LimitsOf(s, x);
+  const LONG v = Inch(g) ? InchOf(g, x) : MmOf(g, x);
+  const LONG low = Inch(g) ? l.inchMin : l.min, high = Inch(g) ? l.inchMax : l.max;
+  if (v < low) Store(g, x, l.min, l.inchMin);
+  else if (v > high) Store(g, x, l.max, l.inchMax);
+}
+
+void OnInit(HWND dialog, LPARAM param) {
+  Frame* f = sizedlg::Open(dialog, param, "Dlg_UserPaper", false);
+  if (!f) return;
+  State& s = States()[dialog] = State{};
+  const UIWorkArea* work = Sheet_GetWorkArea(f->page);
+  s.output = work && (work->uUiFlags & kUiFlagPaperPopupA);
+  const DeviceDescription* desc = GetDeviceDescription();
+  s.fine = desc && desc->PaperSizeFigureMFP != 0;
+  if (desc) GetUserPaperSizeRange(Sheet_GetDevOption(f->page), GetDeviceOptionTable(), desc, &s.min, &s.max);
+  sizedlg::Hints(dialog, *f, kTemplate);
+  for (const Dim& x : {kWidth, kLength}) sizedlg::OwnEdit(dialog, x.edit, x.spin);
+  ShowAll(dialog, *f, s);
+}
+
+void OnTyped(HWND dialog, Frame& f, State& s, const Dim& x) {
+  if (f.showing) return;
+  const bool inch = Inch(GroupOf(*f.d, s));
+  if (sizedlg::CutToNumber(dialog, x.edit, false, inch || s.fine)) return;
+  const std::u16string text = sizedlg::Text(dialog, x.edit);
+  if (f.spinSet) f.spinSet = false;
+  else sizedlg::SetSpinPos(dialog, x.spin, Parsed(text, inch, s));
+  Commit(dialog, f, s, x);
+  if (inch) s.typedInch[x.length] = true;
+}
+
+void OnUnit(HWND dialog, Frame& f, State& s, int id) {
+  const Group g = GroupOf(*f.d, s);
+  const BYTE old = *g.unit;
+  *g.unit = sizedlg::Checked(dialog, ctl::kUnitInch) ? 1 : 0;
+  const LONG result = DoConstraints(0, dialog, nullptr, DWORD(id), -1, 0);
+  if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) *g.unit = old;
+  if (*g.unit == 1 && old != 1) s.typedInch[0] = s.typedInch[1] = false;
+  sizedlg::Hints(dialog, f, kTemplate);
+  HoldInRange(f, s, kWidth);
+  HoldInRange(f, s, kLength);
+  ShowAll(dialog, f, s);
+}
+
+void OnDefault(HWND dialog, Frame& f, State& s) {
+  SetFocus(GetDlgItem(dialog, ctl::kDefaultButton));
+  if (OEMDEV* def = Sheet_GetDefaultOEMDEV(f.page)) {
+    const Group from = GroupOf(*def, s), to = GroupOf(*f.d, s);
+    *to.unit = *from.unit;
+    *to.mm = *from.mm;
+    const LONG scale = InchScale(s.fine);
+    *to.inch = {(LONG(from.mm->cx) * scale + 127) / 254, (LONG(from.mm->cy) * scale + 127) / 254};
+  }
+  DoConstraints(0, dialog, nullptr, 0, -1, 0);
+  sizedlg::Hints(dialog, f, kTemplate);
+  ShowAll(dialog, f, s);
+}
+
+// A limit as the range message names it: whole millimetres show the exact
+// limit in brackets when the rounded one lies outside the range.
+std::u16string LimitText(const State& s, LONG tenths, bool low, bool inch, LONG inchLimit) {
+  if (inch) return InchText(inchLimit, s);
+  if (s.fine) return sizedlg::Fixed(tenths, 1);
+  const LONG whole = WholeMm(tenths);
+  const bool outside = low ? whole * 10 < tenths : whole * 10 > tenths;
+  return outside ? sizedlg::Fixed(whole, 0) + u"(" + sizedlg::Fixed(tenths, 1) + u")" : sizedlg::Fixed(whole, 0);
+}
+
+bool RangeRefused(HWND dialog, const State& s, const Dim& x, bool inch) {
+  const Limits l = LimitsOf(s, x);
+  const LONG slot = x.length ? (inch ? kLengthInchSlot : kLengthMmSlot) : (inch ? kWidthInchSlot : kWidthMmSlot);
+  sizedlg::RangeWarning(dialog, slot, LimitText(s, l.min, true, inch, l.inchMin),
+                        LimitText(s, l.max, false, inch, l.inchMax), x.edit);
+  return true;
+}
+
+// A long paper narrower or wider than long paper may be: the user may take
+// the width limit. False when the dialog stays open.
+bool LongLengthAccepted(HWND dialog, Frame& f, const State& s) {
+  const DeviceDescription* desc = GetDeviceDescription();
+  if (!desc || !desc->UseLongLengthPaper) return true;
+  const Group g = GroupOf(*f.d, s);
+  const LONG width = g.mm->cx, length = g.mm->cy;
+  if (length < desc->LongLengthLengthMin || length > desc->LongLengthLengthMax) return true;
+  const bool below = width < desc->LongLengthWidthMin, above = width > desc->LongLengthWidthMax;
+  if (!below && !above) return true;
+  if (ChgPoolMessageBox(dialog, kLongTitle, kLongText, below ? kLongBelow : kLongAbove,
+                        MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    SetFocus(GetDlgItem(dialog, kWidth.edit));
+    return false;
+  }
+  const LONG limit = below ? desc->LongLengthWidthMin : desc->LongLengthWidthMax;
+  Store(g, kWidth, limit, below ? InchLimitMin(limit, s.fine) : InchLimitMax(limit, s.fine));
+  return true;
+}
+
+void OnOk(HWND dialog, Frame& f, State& s) {
+  // What the edits stand for now; every other change made while the dialog
+  // was open (the rules' adjustments included) is dropped.
+  Group g = GroupOf(*f.d, s);
+  const OemSizeS mm = *g.mm;
+  const OemSizeL inch = *g.inch;
+  sizedlg::RestoreSaved(f);
+  g = GroupOf(*f.d, s);
+  *g.unit = sizedlg::Checked(dialog, ctl::kUnitInch) ? 1 : 0;
+  *g.mm = mm;
+  *g.inch = inch;
+  for (const Dim& x : {kWidth, kLength}) {
+    // Hundredths of an inch do not name every tenth of a millimetre: a size
+    // the user did not type keeps its exact stored values.
+    if (Inch(g) && !s.fine && !s.typedInch[x.length] && !sizedlg::Text(dialog, x.edit).empty()) continue;
+    if (!Commit(dialog, f, s, x)) {
+      RangeRefused(dialog, s, x, Inch(g));
+      return;
+    }
+  }
+  if (!LongLengthAccepted(dialog, f, s)) return;
+  // The rules see the final size and unit before the dialog closes on it.
+  const int paperControl = s.output ? ctl::kOutPaperSize : ctl::kPaperSize;
+  const LONG result = DoConstraints(0, dialog, nullptr, DWORD(paperControl), -1, 0);
+  if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) {
+    SetFocus(GetDlgItem(dialog, kWidth.edit));
+    return;
+  }
+  EndDialog(dialog, IDOK);
+}
+
+INT_PTR OnCommand(HWND dialog, Frame& f, State& s, WPARAM wParam) {
+  const int id = LOWORD(wParam);
+  switch (id) {
+    case IDOK: OnOk(dialog, f, s); return TRUE;
+    case IDCANCEL:
+      sizedlg::RestoreSaved(f);
+      EndDialog(dialog, IDCANCEL);
+      return TRUE;
+    case ctl::kDefaultButton: OnDefault(dialog, f, s); return TRUE;
+    case ctl::kUnitMm:
+    case ctl::kUnitInch:
+      if (HIWORD(wParam) == BN_CLICKED) OnUnit(dialog, f, s, id);
+      return TRUE;
+    case ctl::kUserWidthEdit:
+    case ctl::kUserLengthEdit:
+      if (HIWORD(wParam) == EN_CHANGE) OnTyped(dialog, f, s, id == kWidth.edit ? kWidth : kLength);
+      return TRUE;
+    default: return FALSE;
+  }
+}
+
+}  // namespace
+
+INT_PTR CALLBACK Prc_UserDefinedPaperDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  BOOL handled = FALSE;
+  const LRESULT answer = ModelLib_DlgProc(kTemplate, dialog, message, wParam, lParam, &handled);
+  if (handled) return answer;
+  if (message == WM_INITDIALOG) {
+    OnInit(dialog, lParam);
+    return TRUE;
+  }
+  if (sizedlg::CommonMessage(dialog, message, wParam, lParam, kHelpContext, 0)) return TRUE;
+  Frame* f = sizedlg::Of(dialog);
+  auto it = States().find(dialog);
+  if (!f || it == States().end()) {
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) EndDialog(dialog, IDCANCEL);
+    return FALSE;
+  }
+  State& s = it->second;
+  switch (message) {
+    case WM_COMMAND: return OnCommand(dialog, *f, s, wParam);
+    case WM_NOTIFY: {
+      const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+      if (hdr->code != UDN_DELTAPOS || (hdr->idFrom != UINT_PTR(kWidth.spin) && hdr->idFrom != UINT_PTR(kLength.spin)))
+        return FALSE;
+      const Dim& x = hdr->idFrom == UINT_PTR(kWidth.spin) ? kWidth : kLength;
+      const LONG v = sizedlg::SpinTarget(reinterpret_cast<const NMUPDOWN*>(lParam));
+      const bool inch = Inch(GroupOf(*f->d, s));
+      f->spinSet = true;
+      const std::u16string text = inch ? InchText(v, s) : s.fine ? sizedlg::Fixed(v, 1) : sizedlg::Fixed(v, 0);
+      SetDlgItemTextW(dialog, x.edit, text.c_str());
+      return FALSE;
+    }
+    case WM_DESTROY:
+      States().erase(dialog);
+      sizedlg::Close(dialog);
+      return FALSE;
+    default: return FALSE;
+  }
+}

@@ -1,0 +1,120 @@
+# The size, paper and shift popups on the build's own driver folder: a custom
+# paper added on the printer sheet and chosen on the Basics page; a tray's
+# media set and that tray chosen; a user size typed in inches on the Basics
+# page, a binding
+# margin for each side and an image shift on the Layout page, all stored on
+# OK; the next job an application prints carries the size. Cancel inside a
+# popup and then on the sheet leaves every file of the system root as it was.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/sizes.txt "tab Basics\nselect 1000 Custom size\nclick 1241\ntype 1336 8\ntype 1337 10.5\npicture user-paper\nok\n"
+     "tab Layout\nselect 1286 2-sided, long edge\nclick 1288\nclick 1052\nclick 1240\nclick 1423\ntype 1362 10\n"
+     "type 1365 12\npicture binding-margin\nok\n"
+     "click 1291\nclick 1212\nclick 1240\ntype 1258 12.7\ntype 1269 -3.5\nclick 1241\npicture image-shift\nok\nok\n")
+file(WRITE ${WORK}/range.txt "tab Layout\nselect 1286 2-sided, long edge\nclick 1288\nclick 1052\nclick 1240\nclick 1423\n"
+     "type 1365 51\nok\ncancel\nok\n")
+file(WRITE ${WORK}/custom.txt "tab Settings\nclick 1232\nclick 1549\nclick 1240\ntype 1553 Postcard\ntype 1555 100\n"
+     "type 1559 148\npicture custom-paper\nok\nok\n")
+file(WRITE ${WORK}/media.txt "tab Basics\nclick 1287\nselect 1848 Tray 2\nselect 1003 Thick 1\npicture paper-setting\nok\n"
+     "select 1006 Tray 2\nok\n")
+file(WRITE ${WORK}/choose.txt "tab Basics\nselect 1000 Postcard\nok\n")
+file(WRITE ${WORK}/visit.txt "tab Layout\ncancel\n")
+file(WRITE ${WORK}/cancelled.txt "tab Layout\nclick 1291\nclick 1212\ntype 1258 3\ncancel\ncancel\n")
+file(WRITE ${WORK}/page.job "document Sizes\npage 1\nbrush solid #000000\nrect 100 100 300 300\n")
+include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
+
+run(sizes sizes --script ${WORK}/sizes.txt --shots ${WORK}/sizes-shots)
+expect("${sizes}" "result ok\n")
+expect("${sizes}" "nPaperSize 256\n")
+expect("${sizes}" "sizInUserDefPaperMM.cx 2032\n")
+expect("${sizes}" "sizInUserDefPaperMM.cy 2667\n")
+expect("${sizes}" "sizInUserDefPaperIN.cx 8000\n")
+expect("${sizes}" "sizInUserDefPaperIN.cy 10500\n")
+expect("${sizes}" "nBindingUp 10\n")
+expect("${sizes}" "nBindingDown 12\n")
+expect("${sizes}" "nBindingUp_Inch 39\n")
+expect("${sizes}" "nBindingDown_Inch 47\n")
+expect("${sizes}" "nFrontImgShiftX 127\n")
+expect("${sizes}" "nFrontImgShiftX_Inch 50\n")
+expect("${sizes}" "nFrontImgShiftY -35\n")
+expect("${sizes}" "nFrontImgShiftY_Inch -14\n")
+expect_not("${sizes}" "byImageShiftUnit") # inch, as it was
+foreach(picture user-paper binding-margin image-shift)
+  if(NOT EXISTS ${WORK}/sizes-shots/${picture}.png)
+    message(FATAL_ERROR "no picture ${picture}")
+  endif()
+endforeach()
+# Read back: the stored settings open again.
+run(sizes again)
+expect("${again}" "result cancel\n")
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/sizes
+                        ${PRINT} -d ${DRIVER} -o ${WORK}/sizes.prn ${WORK}/page.job
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}\n${out}")
+endif()
+execute_process(COMMAND ${DUMP} ${WORK}/sizes.prn RESULT_VARIABLE rc OUTPUT_VARIABLE job ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "pxldump: exit ${rc}: ${err}")
+endif()
+expect("${job}" "@PJL SET PAPER=CUSTOM")
+expect("${job}" "@PJL SET CUSTOMWIDTH=8000")
+expect("${job}" "@PJL SET CUSTOMLENGTH=10500")
+expect("${job}" "@PJL SET DUPLEX=ON")
+expect("${job}" "CustomMediaSize=(2032,2667)")
+
+# A custom paper added on the printer sheet, chosen for the document and
+# printed at its size.
+run(custom custom --sheet printer --script ${WORK}/custom.txt --shots ${WORK}/custom-shots)
+expect("${custom}" "result ok\n")
+if(NOT EXISTS ${WORK}/custom-shots/custom-paper.png)
+  message(FATAL_ERROR "no picture custom-paper")
+endif()
+run(custom chosen --script ${WORK}/choose.txt)
+expect("${chosen}" "nPaperSize 512\n")
+expect("${chosen}" "sizPaper.cx 1000\n")
+expect("${chosen}" "sizPaper.cy 1480\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/custom
+                        ${PRINT} -d ${DRIVER} -o ${WORK}/custom.prn ${WORK}/page.job
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}\n${out}")
+endif()
+execute_process(COMMAND ${DUMP} ${WORK}/custom.prn RESULT_VARIABLE rc OUTPUT_VARIABLE job ERROR_VARIABLE err)
+expect("${job}" "@PJL SET CUSTOMWIDTH=3937")
+expect("${job}" "CustomMediaSize=(1000,1480)")
+
+# Tray 2 holds thick paper: stored for the tray, and a job from that tray
+# prints on it.
+run(media media --script ${WORK}/media.txt --shots ${WORK}/media-shots)
+expect("${media}" "PTInfoEach[1].nPaperType2 258\n")
+if(NOT EXISTS ${WORK}/media-shots/paper-setting.png)
+  message(FATAL_ERROR "no picture paper-setting")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/media
+                        ${PRINT} -d ${DRIVER} -o ${WORK}/media.prn ${WORK}/page.job
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}\n${out}")
+endif()
+execute_process(COMMAND ${DUMP} ${WORK}/media.prn RESULT_VARIABLE rc OUTPUT_VARIABLE job ERROR_VARIABLE err)
+expect("${job}" "@PJL SET MEDIASOURCE=TRAY2")
+expect("${job}" "@PJL SET MEDIATYPE=THICK1")
+expect("${job}" "MediaType=\"Thick1\"")
+
+# The back margin past its range: OK names the back side's limits and the
+# dialog stays; its Cancel and the sheet's OK store no margin.
+run(range range --script ${WORK}/range.txt)
+expect("${range}" "message warning ok: The value is out of range.  / Enter a binding margin from 0 to 50 mm.\n")
+expect_not("${range}" "nBindingDown")
+
+# Cancel in the popup, then on the sheet: the system root as it was.
+run(cancel first --script ${WORK}/visit.txt)
+root_digest(cancel before)
+run(cancel cancelled --script ${WORK}/cancelled.txt)
+expect("${cancelled}" "result cancel\n")
+root_digest(cancel after)
+if(NOT before STREQUAL after)
+  message(FATAL_ERROR "Cancel changed the system root")
+endif()
