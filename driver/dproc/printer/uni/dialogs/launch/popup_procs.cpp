@@ -12,6 +12,8 @@
 #include "dialogs/acquisition/acquisition_dialog.h"
 #include "dialogs/version/version_info.h"
 #include "dialogs/easyset/easyset_dialogs.h"
+#include "dialogs/fontset/font_setting.h"
+#include "dialogs/layoutsets/layout_sets.h"
 
 namespace {
 
@@ -35,6 +37,10 @@ const ProcRow kProcs[] = {
     {"Prc_DepartmentSettingDlgProc", Prc_DepartmentSettingDlgProc},
     {"Prc_EmailSettingDlgProc", Prc_EmailSettingDlgProc},
     {"Prc_ChkBlankRatioDlgProc", Prc_ChkBlankRatioDlgProc},
+    {"Prc_StyleSettingDlgProc", Prc_StyleSettingDlgProc},
+    {"Prc_BookletSettingDlgProc", Prc_BookletSettingDlgProc},
+    {"Prc_PrintPositionDlgProc", Prc_PrintPositionDlgProc},
+    {"Prc_FontSettingDlgProc", Prc_FontSettingDlgProc},
 };
 
 }  // namespace

@@ -171,6 +171,9 @@ TABLE(gFontDownload, Row144, OROW(Row144, "FontDL_Auto", 0), OROW(Row144, "FontD
 TABLE(gEdgeType, Row144, OROW(Row144, "EdgeB", 0), OROW(Row144, "EdgeC", 1), OROW(Row144, "EdgeD", 2), OEND(Row144))
 TABLE(gBorderLine, Row144, OROW(Row144, "BorderLine_None", 0), OROW(Row144, "BorderLine_Solid", 1),
       OROW(Row144, "BorderLine_Dotted", 2), OEND(Row144))
+// The booklet's opening directions: those of an upright page, those of a turned one.
+TABLE(gBookletPort, Row144, OROW(Row144, "BookletLeft", 1), OROW(Row144, "BookletRight", 2), OEND(Row144))
+TABLE(gBookletLand, Row144, OROW(Row144, "BookletTop", 3), OROW(Row144, "BookletBottom", 4), OEND(Row144))
 TABLE(gImageCompression, Row144, OROW(Row144, "Comp_DeltaRow", 3), OROW(Row144, "Comp_JPEG", 4), OEND(Row144))
 TABLE(gPattern, Row144, OROW(Row144, "Pattern_Fine", 0), OROW(Row144, "Pattern_Coarse", 1), OEND(Row144))
 TABLE(gTwoColors, Row144, OROW(Row144, "BlackRed", 0), OROW(Row144, "BlackGreen", 1), OROW(Row144, "BlackBlue", 2),
@@ -261,6 +264,8 @@ const LocalizedTable kTables[] = {
     OPTS("FontDownload", gFontDownload, 41),
     OPTS("EdgeType_op", gEdgeType, 42),
     OPTS("BorderLine", gBorderLine, 7),
+    OPTS("BookletBinding_Port", gBookletPort, 1),
+    OPTS("BookletBinding_Land", gBookletLand, 1),
     OPTS("ImageCompression", gImageCompression, 43),
     OPTS("Pattern", gPattern, 44),
     OPTS("TwoColors", gTwoColors, 45),
