@@ -14,6 +14,7 @@
 #include "dialogs/easyset/easyset_dialogs.h"
 #include "dialogs/fontset/font_setting.h"
 #include "dialogs/layoutsets/layout_sets.h"
+#include "dialogs/smallsets/small_sets.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ const ProcRow kProcs[] = {
     {"Prc_BookletSettingDlgProc", Prc_BookletSettingDlgProc},
     {"Prc_PrintPositionDlgProc", Prc_PrintPositionDlgProc},
     {"Prc_FontSettingDlgProc", Prc_FontSettingDlgProc},
+    {"Prc_NumberingDlgProc", Prc_NumberingDlgProc},
+    {"Prc_CopyProtectShortDlgProc", Prc_CopyProtectShortDlgProc},
 };
 
 }  // namespace
