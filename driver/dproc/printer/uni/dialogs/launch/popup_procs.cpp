@@ -44,6 +44,8 @@ const ProcRow kProcs[] = {
     {"Prc_FontSettingDlgProc", Prc_FontSettingDlgProc},
     {"Prc_NumberingDlgProc", Prc_NumberingDlgProc},
     {"Prc_CopyProtectShortDlgProc", Prc_CopyProtectShortDlgProc},
+    {"Prc_PerfectBindingDlgProc", Prc_PerfectBindingDlgProc},
+    {"Prc_TabImageShiftDlgProc", Prc_TabImageShiftDlgProc},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "sheetui/popupkit/popup_kit.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "sheetui/cengine/constraint_engine.h"
@@ -105,4 +106,84 @@ bool PopupChange::Changed() const {
     if (std::memcmp(reinterpret_cast<const BYTE*>(c_.oemdev) + field.offset, bytes.data(), field.size) != 0)
       return true;
   return false;
+}
+
+// ---- tenths of a millimetre ----------------------------------------------------------------------
+namespace {
+
+std::u16string Tenths(LONG value) {
+  WCHAR text[32] = {};
+  FormatFixed1(value, text, 32);
+  return text;
+}
+
+std::u16string EditText(HWND dialog, int id) {
+  WCHAR text[64] = {};
+  GetDlgItemTextW(dialog, id, text, 64);
+  return text;
+}
+
+BOOL ParseTenths(const std::u16string& text, const TenthsField& f, LONG* value) {
+  if (text.empty() || text == u"-" || text == u".") return FALSE;
+  const LONG v = ParseFixed1(text.c_str());
+  if (v < f.minimum || v > f.maximum) return FALSE;
+  *value = v;
+  return TRUE;
+}
+
+}  // namespace
+
+std::u16string TenthsRangeLabel(LONG minimum, LONG maximum) {
+  if (minimum == 0 && maximum == 0) return u"mm";
+  const LONG values[4] = {minimum / 10, minimum % 10, maximum / 10, maximum % 10};
+  WCHAR text[64] = {};
+  VlmSubstituteNumbersW(text, 64, u"[%d.%0d...%d.%0d]", values, 4);
+  return u"mm " + std::u16string(text);
+}
+
+void TenthsField_Init(HWND dialog, const TenthsField& f, LONG value) {
+  // The dialog writes the edit itself in tenths ("12.5"): the up-down's own
+  // integer text ("125") would lose the point and come back as a new value.
+  if (HWND spin = GetDlgItem(dialog, f.spin))
+    SetWindowLongPtrW(spin, GWL_STYLE, GetWindowLongPtrW(spin, GWL_STYLE) & ~LONG_PTR(UDS_SETBUDDYINT));
+  EditLimitText(dialog, f.edit, int(std::max(Tenths(f.minimum).size(), Tenths(f.maximum).size())));
+  UpDownSetBase(dialog, f.spin, 10);
+  UpDownSetRange(dialog, f.spin, f.maximum, f.minimum);
+  SetDlgItemTextW(dialog, f.label, TenthsRangeLabel(f.minimum, f.maximum).c_str());
+  TenthsField_Show(dialog, f, value);
+}
+
+void TenthsField_Show(HWND dialog, const TenthsField& f, LONG value) {
+  UpDownSetPos(dialog, f.spin, value);
+  UIWorkArea* work = Sheet_GetWorkArea(PopupKit_Ctx(dialog).page);
+  if (work) work->uUiFlags |= kUiFlagIgnoreEditChange;
+  SetDlgItemTextW(dialog, f.edit, Tenths(value).c_str());
+}
+
+BOOL TenthsField_OnUpdate(const PopupCtx& c, const TenthsField& f, LONG* value) {
+  const std::u16string text = EditText(c.dialog, f.edit);
+  std::u16string number;
+  for (char16_t ch : text)
+    if ((ch >= u'0' && ch <= u'9') || ch == u'-' || ch == u'.') number += ch;
+  if (number != text) {
+    SetDlgItemTextW(c.dialog, f.edit, number.c_str());
+    return FALSE;  // the text set here comes back through EN_UPDATE
+  }
+  UIWorkArea* work = Sheet_GetWorkArea(c.page);
+  if (work && (work->uUiFlags & kUiFlagIgnoreEditChange))
+    work->uUiFlags &= ~kUiFlagIgnoreEditChange;
+  else if (!number.empty())
+    UpDownSetPos(c.dialog, f.spin, ParseFixed1(number.c_str()));
+  return ParseTenths(number, f, value);
+}
+
+void TenthsField_OnSpin(const PopupCtx& c, const TenthsField& f, const NMHDR* header) {
+  const auto* change = reinterpret_cast<const NMUPDOWN*>(header);
+  const LONG at = std::clamp<LONG>(LONG(change->iPos) + change->iDelta, f.minimum, f.maximum);
+  TenthsField_Show(c.dialog, f, at);
+  SetWindowLongPtrW(c.dialog, DWLP_MSGRESULT, 1);
+}
+
+BOOL TenthsField_Read(HWND dialog, const TenthsField& f, LONG* value) {
+  return ParseTenths(EditText(dialog, f.edit), f, value);
 }

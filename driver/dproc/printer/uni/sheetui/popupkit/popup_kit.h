@@ -8,6 +8,7 @@
 #include <vlmplat/commctrl.h>
 #include <vlmplat/windows.h>
 
+#include <string>
 #include <vector>
 
 #include "model/option_lists.h"
@@ -54,6 +55,29 @@ const OptionRecord* PopupKit_ItemRow(const DRAWITEMSTRUCT* item);
 
 // Disables the controls while the sheet may not be edited.
 void PopupKit_ReadOnly(const PopupCtx& c, std::initializer_list<int> controls);
+
+// A width in tenths of a millimetre typed in an edit with an up-down beside
+// it and a range label after them ("mm [1.0...30.0]"), as the binding
+// popups show it.
+struct TenthsField {
+  int edit, spin, label;
+  LONG minimum, maximum;  // tenths of a millimetre
+};
+// The range label's numbers: "mm" and "[%d.%0d...%d.%0d]" of the limits;
+// "mm" alone when both limits are 0.
+std::u16string TenthsRangeLabel(LONG minimum, LONG maximum);
+// Edit limit, spin base and range, label; the edit and spin show `value`.
+void TenthsField_Init(HWND dialog, const TenthsField& f, LONG value);
+void TenthsField_Show(HWND dialog, const TenthsField& f, LONG value);
+// EN_UPDATE: the text cut to a number (digits, a minus, a point), the spin
+// following it unless the spin itself wrote the text; TRUE with *value when
+// the text is a number in range (an empty or out-of-range text is not taken).
+BOOL TenthsField_OnUpdate(const PopupCtx& c, const TenthsField& f, LONG* value);
+// UDN_DELTAPOS: the new position, within the range, written into the edit;
+// the up-down's own change is refused (the dialog wrote it).
+void TenthsField_OnSpin(const PopupCtx& c, const TenthsField& f, const NMHDR* header);
+// The value the edit holds, when it is a number in range.
+BOOL TenthsField_Read(HWND dialog, const TenthsField& f, LONG* value);
 
 // One user change: keep every field it may write, write them, test.
 //   PopupChange change(c, ctl::kNupStyleList, hintOwner);

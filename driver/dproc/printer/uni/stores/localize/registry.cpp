@@ -182,6 +182,13 @@ TABLE(gNmeType, Row144, OROW(Row144, "NME_Type_Stamp", 0), OROW(Row144, "NME_Typ
 TABLE(gNmePages, Row144, OROW(Row144, "NME_PTP_AllPages", 0), OROW(Row144, "NME_PTP_1stPageOnly", 1), OEND(Row144))
 TABLE(gNmeColor, Row144, OROW(Row144, "NME_Color_Black", 0), OROW(Row144, "NME_Color_Red", 1),
       OROW(Row144, "NME_Color_Blue", 2), OEND(Row144))
+// Perfect binding: how the cover is made and the tray it comes from.
+TABLE(gPBCoverMode, Row144, OROW(Row144, "Cover_Blank", 1), OROW(Row144, "Cover_Print_1", 2),
+      OROW(Row144, "Cover_Print_2", 3), OROW(Row144, "Cover_Print_3", 4), OEND(Row144))
+TABLE(gPBCoverTray, Row144, OROW(Row144, "Cover_Tray_1", 1), OROW(Row144, "Cover_Tray_2", 2),
+      OROW(Row144, "Cover_Tray_3", 3), OROW(Row144, "Cover_Tray_4", 4), OROW(Row144, "Cover_Tray_5", 5),
+      OROW(Row144, "Cover_Tray_PI1", 9), OROW(Row144, "Cover_Tray_PI2", 10), OROW(Row144, "Cover_Tray_PB", 14),
+      OEND(Row144))
 TABLE(gImageCompression, Row144, OROW(Row144, "Comp_DeltaRow", 3), OROW(Row144, "Comp_JPEG", 4), OEND(Row144))
 TABLE(gPattern, Row144, OROW(Row144, "Pattern_Fine", 0), OROW(Row144, "Pattern_Coarse", 1), OEND(Row144))
 TABLE(gTwoColors, Row144, OROW(Row144, "BlackRed", 0), OROW(Row144, "BlackGreen", 1), OROW(Row144, "BlackBlue", 2),
@@ -278,6 +285,8 @@ const LocalizedTable kTables[] = {
     OPTS("NME_Type", gNmeType, 1),
     OPTS("NME_PagetoPrint", gNmePages, 1),
     OPTS("NME_Color", gNmeColor, 1),
+    OPTS("PBCoverMode", gPBCoverMode, 1),
+    OPTS("PBCoverTray", gPBCoverTray, 1),
     OPTS("ImageCompression", gImageCompression, 43),
     OPTS("Pattern", gPattern, 44),
     OPTS("TwoColors", gTwoColors, 45),

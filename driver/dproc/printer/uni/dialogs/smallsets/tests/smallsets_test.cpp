@@ -14,6 +14,7 @@
 #include "dialogs/smallsets/small_sets.h"
 #include "sheetui/pagekit/tests/page_rig.h"
 #include "sheetui/pagekit/tests/popup_rig.h"
+#include "sheetui/popupkit/popup_kit.h"
 
 namespace {
 
@@ -36,6 +37,15 @@ TEST(Numbering, StartNumberParse) {
     if (c.ok) EXPECT_EQ(value, c.value);
   }
   EXPECT_FALSE(ParseStartNumber(nullptr, 1, 9999, nullptr));
+}
+
+TEST(BindingWidths, RangeLabel) {
+  struct Case {
+    LONG lo, hi;
+    const char16_t* text;
+  } cases[] = {{10, 300, u"mm [1.0...30.0]"}, {100, 150, u"mm [10.0...15.0]"}, {0, 55, u"mm [0.0...5.5]"},
+               {0, 0, u"mm"}};
+  for (const Case& c : cases) EXPECT_EQ(TenthsRangeLabel(c.lo, c.hi), c.text) << c.lo << ".." << c.hi;
 }
 
 class SmallSets : public ::testing::Test {
@@ -114,18 +124,22 @@ TEST_F(SmallSets, NumberingLabelIsNeverAFormat) {
   });
 }
 
-// Cancel puts back the record as it was before the dialog opened (both keep
-// it before their opening check).
+// Cancel puts back the record the dialog kept: Numbering and the
+// copy-protect editor keep it before their opening check, the binding popups
+// after it.
 TEST_F(SmallSets, CancelLeavesTheRecordAsOpened) {
   struct Case {
     INT_PTR (*launcher)(HWND, LPARAM);
     pagetest::PopupAct act;
+    bool keptAfterCheck = false;
   } cases[] = {
       {Popup_NumberingDlg,
        [](HWND w) {
          ChooseRowId(w, ctl::kNumberingPagesList, 1);
          SetDlgItemTextW(w, ctl::kNumberingStartEdit, u"77");
        }},
+      {Popup_PerfectBindingDlg, [](HWND w) { ChooseRowId(w, ctl::kPBCoverModeList, 4); VlmClickDlgItem(w, ctl::kPBCoverTrim); }, true},
+      {Popup_TabImageShiftDlg, [](HWND w) { SetDlgItemTextW(w, ctl::kTabWidthEdit, u"11.0"); }, true},
       {Popup_CopyProtectSimpleDlg,
        [](HWND w) {
          VlmSelectItem(GetDlgItem(w, ctl::kCopyProtectString), 1);
@@ -133,8 +147,9 @@ TEST_F(SmallSets, CancelLeavesTheRecordAsOpened) {
        }},
   };
   for (const Case& c : cases) {
-    const OEMDEV opened = d();
+    OEMDEV opened = d();
     const INT_PTR answer = Run(c.launcher, [&](HWND w) {
+      if (c.keptAfterCheck) opened = d();
       c.act(w);
       VlmClickDlgItem(w, IDCANCEL);
     });
@@ -161,6 +176,64 @@ TEST_F(SmallSets, CopyProtectShortStoresThePattern) {
     VlmClickDlgItem(w, IDOK);
   });
   EXPECT_EQ(d().nBackPattern, chosen);
+}
+
+// Perfect Binding: the spine width waits for a cover printed on the spine;
+// a width past the model's limits (0.0 to 12.7 mm: the tab width's range
+// follows the spine's and replaces it) is not taken while typed, and OK names
+// the range in whole millimetres.
+TEST_F(SmallSets, PerfectBindingSpineWidth) {
+  d().nCoverMode = 1;
+  d().nSpinWidth_mm = 100;  // past the limits: shown, not refused until OK
+  const INT_PTR answer = Run(Popup_PerfectBindingDlg, [&](HWND w) {
+    EXPECT_EQ(Text(w, ctl::kPBSpineEdit), u"10.0");
+    EXPECT_EQ(Text(w, ctl::kPBSpineRange), u"mm [0.0...12.7]");
+    struct Case {
+      LONG mode;
+      bool spine;
+    } cases[] = {{2, false}, {3, true}, {1, false}, {4, true}};
+    for (const Case& c : cases) {
+      ASSERT_TRUE(ChooseRowId(w, ctl::kPBCoverModeList, c.mode));
+      EXPECT_EQ(d().nCoverMode, c.mode);
+      EXPECT_EQ(IsWindowEnabled(GetDlgItem(w, ctl::kPBSpineEdit)) != FALSE, c.spine) << c.mode;
+    }
+    Type(w, ctl::kPBSpineEdit, u"12.5");
+    EXPECT_EQ(d().nSpinWidth_mm, 125);
+    Type(w, ctl::kPBSpineEdit, u"-5");
+    EXPECT_EQ(d().nSpinWidth_mm, 125) << "out of range: not taken";
+    VlmClickDlgItem(w, IDOK);
+    ASSERT_EQ(pagetest::Boxes().size(), 1u);
+    EXPECT_EQ(pagetest::Boxes()[0], u"The value is out of range. \nEnter a spine width of 0 to 12 mm.");
+    EXPECT_EQ(GetFocus(), GetDlgItem(w, ctl::kPBSpineEdit));
+    Type(w, ctl::kPBSpineEdit, u"12.7");
+    VlmClickDlgItem(w, IDOK);
+  });
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(d().nSpinWidth_mm, 127);
+  EXPECT_EQ(d().nCoverMode, 4);
+}
+
+// TAB image shift: the up-down steps a tenth and stops at the limits.
+TEST_F(SmallSets, TabWidthSpinAndOk) {
+  d().nTABWidth_mm = 149;
+  const INT_PTR answer = Run(Popup_TabImageShiftDlg, [&](HWND w) {
+    EXPECT_EQ(Text(w, ctl::kTabWidthRange), u"mm [10.0...15.0]");
+    NMUPDOWN step{};
+    step.hdr = {GetDlgItem(w, ctl::kTabWidthSpin), UINT_PTR(ctl::kTabWidthSpin), UINT(UDN_DELTAPOS)};
+    step.iPos = 149;
+    step.iDelta = 5;
+    SendMessageW(w, WM_NOTIFY, WPARAM(ctl::kTabWidthSpin), reinterpret_cast<LPARAM>(&step));
+    EXPECT_EQ(Text(w, ctl::kTabWidthEdit), u"15.0");
+    EXPECT_EQ(d().nTABWidth_mm, 150);
+    Type(w, ctl::kTabWidthEdit, u"16");
+    VlmClickDlgItem(w, IDOK);
+    ASSERT_EQ(pagetest::Boxes().size(), 1u);
+    EXPECT_EQ(pagetest::Boxes()[0], u"The value is out of range. \nEnter a tab width of 10 to 15 mm.");
+    Type(w, ctl::kTabWidthEdit, u"11.5");
+    VlmClickDlgItem(w, IDOK);
+  });
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(d().nTABWidth_mm, 115);
 }
 
 }  // namespace
