@@ -114,13 +114,14 @@ void OnInit(HWND dialog, LPARAM param) {
   InvalidateRect(dialog, nullptr, FALSE);
 }
 
-// The common UI of a plug-in host shows its own N-up item: it follows.
-void SyncHostNup(const PopupCtx& c, const OptionRecord* row) {
+// The common UI of a plug-in host shows its own N-up item: it follows the
+// choice the settings hold (the row's parameter, or "one page" without N-up).
+void SyncHostNup(const PopupCtx& c) {
   if (Sheet_IsPropSheetData(c.page)) return;
-  const bool pages = c.oemdev->bNup && NupActive(c.oemdev->nNup);
-  const WORD parameter =
-      row && OptionRowHead(row).rowSize >= sizeof(NupOptionRow) ? reinterpret_cast<const NupOptionRow*>(row)->parameter : 0;
-  Sheet_SelectOptItemParam(c.page, kNupPubId, pages && parameter ? parameter : kNupItemOff);
+  WORD parameter = 0;
+  for (const NupOptionRow* row = GetNupOptionTable(c.page, !PosterModel()); row && row->head.keyword[0]; ++row)
+    if (row->head.id == c.oemdev->nNup) parameter = row->parameter;
+  Sheet_SelectOptItemParam(c.page, kNupPubId, c.oemdev->bNup ? parameter : kNupItemOff);
 }
 
 void OnNup(const PopupCtx& c) {
@@ -134,9 +135,9 @@ void OnNup(const PopupCtx& c) {
   change.Keep(OEMDEV_FIELD(nNup)).Keep(OEMDEV_FIELD(nPageLayout)).Keep(OEMDEV_FIELD(byPosterPages));
   c.oemdev->nNup = BYTE(RowId(row));
   c.oemdev->byPosterPages = BYTE(GetPosterPages(c.oemdev));
-  SyncHostNup(c, row);
+  SyncHostNup(c);
   Sheet_NormPageLayout(c.page);
-  if (!change.Test()) SyncHostNup(c, nullptr);
+  if (!change.Test()) SyncHostNup(c);
   SetPaperViewOverride(c.page, PaperView::Nup, false);
   SetPaperViewOverride(c.page, PaperView::PageLayout, false);
   if (c.oemdev->nNup != before) {
