@@ -22,6 +22,9 @@
 #include "dialogs/watermark/watermark_dialog.h"
 #include "dialogs/overlay/overlay_dialogs.h"
 #include "dialogs/sizes/sizes_dialogs.h"
+#include "dialogs/fontset/font_setting.h"
+#include "dialogs/layoutsets/layout_sets.h"
+#include "dialogs/smallsets/small_sets.h"
 
 namespace {
 
@@ -71,6 +74,14 @@ const ProcRow kProcs[] = {
     {"Prc_UserDefinedPaperDlgProc", Prc_UserDefinedPaperDlgProc},
     {"Prc_CustomPaperSettingDlgProc", Prc_CustomPaperSettingDlgProc},
     {"Prc_PaperSettingDlgProc", Prc_PaperSettingDlgProc},
+    {"Prc_StyleSettingDlgProc", Prc_StyleSettingDlgProc},
+    {"Prc_BookletSettingDlgProc", Prc_BookletSettingDlgProc},
+    {"Prc_PrintPositionDlgProc", Prc_PrintPositionDlgProc},
+    {"Prc_FontSettingDlgProc", Prc_FontSettingDlgProc},
+    {"Prc_NumberingDlgProc", Prc_NumberingDlgProc},
+    {"Prc_CopyProtectShortDlgProc", Prc_CopyProtectShortDlgProc},
+    {"Prc_PerfectBindingDlgProc", Prc_PerfectBindingDlgProc},
+    {"Prc_TabImageShiftDlgProc", Prc_TabImageShiftDlgProc},
 };
 
 }  // namespace

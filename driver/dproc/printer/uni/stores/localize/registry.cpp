@@ -100,6 +100,9 @@ TABLE(gImportEasySet, DispStringItem, DCAPTION("Dlg_ImportEasySet"), DROW(1900, 
       DROW(1905, "ImportEasyFile_Comment"), DCAPTION("ImportEasyFile_Filter"), DEND)
 TABLE(gExportEasySet, DispStringItem, DCAPTION("Dlg_ExportEasySet"), DROW(1900, "ExportEasyFile_Name"),
       DROW(1905, "ExportEasyFile_Comment"), DCAPTION("ExportEasyFile_Filter"), DEND)
+// The Numbering dialog: its start number's range label is a text with two
+// "%d" the limits fill.
+TABLE(gNumberingEdit, DispStringItem, DCAPTION("Dlg_NumberingEdit"), DROW(1716, "NME_StartNumberRange"), DEND)
 TABLE(gFontSetting, DispStringItem, DCAPTION("PrinterFontNotUse"), DROW(2601, "Font_Substitute"), DEND)
 TABLE(gVersionInfo, DispStringItem, DCAPTION("Version_Driver"), DROW(2701, "Version_Title"), DCAPTION("Version_Core"),
       DCAPTION("Version_Sub"), DCAPTION("Version_VPD"), DROW(1176, "DriverInfo"), DROW(2265, "VersionInfo_Close"), DEND)
@@ -197,6 +200,21 @@ TABLE(gFontDownload, Row144, OROW(Row144, "FontDL_Auto", 0), OROW(Row144, "FontD
 TABLE(gEdgeType, Row144, OROW(Row144, "EdgeB", 0), OROW(Row144, "EdgeC", 1), OROW(Row144, "EdgeD", 2), OEND(Row144))
 TABLE(gBorderLine, Row144, OROW(Row144, "BorderLine_None", 0), OROW(Row144, "BorderLine_Solid", 1),
       OROW(Row144, "BorderLine_Dotted", 2), OEND(Row144))
+// The booklet's opening directions: those of an upright page, those of a turned one.
+TABLE(gBookletPort, Row144, OROW(Row144, "BookletLeft", 1), OROW(Row144, "BookletRight", 2), OEND(Row144))
+TABLE(gBookletLand, Row144, OROW(Row144, "BookletTop", 3), OROW(Row144, "BookletBottom", 4), OEND(Row144))
+// The Numbering dialog's lists: the ids are the values of the settings.
+TABLE(gNmeType, Row144, OROW(Row144, "NME_Type_Stamp", 0), OROW(Row144, "NME_Type_WM", 1), OEND(Row144))
+TABLE(gNmePages, Row144, OROW(Row144, "NME_PTP_AllPages", 0), OROW(Row144, "NME_PTP_1stPageOnly", 1), OEND(Row144))
+TABLE(gNmeColor, Row144, OROW(Row144, "NME_Color_Black", 0), OROW(Row144, "NME_Color_Red", 1),
+      OROW(Row144, "NME_Color_Blue", 2), OEND(Row144))
+// Perfect binding: how the cover is made and the tray it comes from.
+TABLE(gPBCoverMode, Row144, OROW(Row144, "Cover_Blank", 1), OROW(Row144, "Cover_Print_1", 2),
+      OROW(Row144, "Cover_Print_2", 3), OROW(Row144, "Cover_Print_3", 4), OEND(Row144))
+TABLE(gPBCoverTray, Row144, OROW(Row144, "Cover_Tray_1", 1), OROW(Row144, "Cover_Tray_2", 2),
+      OROW(Row144, "Cover_Tray_3", 3), OROW(Row144, "Cover_Tray_4", 4), OROW(Row144, "Cover_Tray_5", 5),
+      OROW(Row144, "Cover_Tray_PI1", 9), OROW(Row144, "Cover_Tray_PI2", 10), OROW(Row144, "Cover_Tray_PB", 14),
+      OEND(Row144))
 TABLE(gImageCompression, Row144, OROW(Row144, "Comp_DeltaRow", 3), OROW(Row144, "Comp_JPEG", 4), OEND(Row144))
 TABLE(gPattern, Row144, OROW(Row144, "Pattern_Fine", 0), OROW(Row144, "Pattern_Coarse", 1), OEND(Row144))
 TABLE(gTwoColors, Row144, OROW(Row144, "BlackRed", 0), OROW(Row144, "BlackGreen", 1), OROW(Row144, "BlackBlue", 2),
@@ -474,6 +492,7 @@ const LocalizedTable kTables[] = {
     DISP("Dlg_ImportOzuReru", gImportOzuReru),
     DISP("Dlg_ImportEasySet", gImportEasySet),
     DISP("Dlg_ExportEasySet", gExportEasySet),
+    DISP("Dlg_NumberingEdit", gNumberingEdit),
     DISP("Dlg_FontSetting", gFontSetting),
     DISP("Dlg_VersionInfo", gVersionInfo),
     DISP("Pop_ChkBlankRatio", gChkBlankRatio),
@@ -504,6 +523,13 @@ const LocalizedTable kTables[] = {
     OPTS("FontDownload", gFontDownload, 41),
     OPTS("EdgeType_op", gEdgeType, 42),
     OPTS("BorderLine", gBorderLine, 7),
+    OPTS("BookletBinding_Port", gBookletPort, 1),
+    OPTS("BookletBinding_Land", gBookletLand, 1),
+    OPTS("NME_Type", gNmeType, 1),
+    OPTS("NME_PagetoPrint", gNmePages, 1),
+    OPTS("NME_Color", gNmeColor, 1),
+    OPTS("PBCoverMode", gPBCoverMode, 1),
+    OPTS("PBCoverTray", gPBCoverTray, 1),
     OPTS("ImageCompression", gImageCompression, 43),
     OPTS("Pattern", gPattern, 44),
     OPTS("TwoColors", gTwoColors, 45),

@@ -1,0 +1,52 @@
+#include "dialogs/layoutsets/layout_sets.h"
+
+bool IsPosterNup(LONG nup) { return nup >= 7 && nup <= 9; }
+
+// The strip holds a pair of rows (upright, turned) per picture: 2up to 16up
+// in pairs 1-5, the posters in pairs 8-10, and the posters again in pairs
+// 11-13 drawn for a model that prints posters. Only the poster rows move with
+// the model's poster switch: a shift of the other rows by six would land
+// 2up-16up on each other's and the posters' pictures, so a model without
+// posters and one with them draw 2up-16up from the same first six pairs.
+int StyleNupPictureRow(LONG id, bool portrait, bool posterModel) {
+  const int turned = portrait ? 0 : 1;
+  switch (id) {
+    case 1: return turned + 2;
+    case 2: return turned + 4;
+    case 3: return turned + 6;
+    case 4: return turned + 8;
+    case 5: return turned + 10;
+    case 7: return turned + 16 + (posterModel ? 6 : 0);
+    case 8: return turned + 18 + (posterModel ? 6 : 0);
+    case 9: return turned + 20 + (posterModel ? 6 : 0);
+    default: return 0;
+  }
+}
+
+int StylePageLayoutPictureRow(LONG layout, LONG nup, bool portrait) {
+  switch (layout) {
+    case 0: return 1;  // left to right
+    case 1: return 3;  // right to left
+    case 2: return 0;  // top to bottom
+    case 3: return 2;  // bottom to top
+    default: break;
+  }
+  if (layout < 4 || layout > 7) return 0;
+  // The corner orders draw the grid as the sheet shows it: 4, 9 and 16 pages
+  // on an upright page and 2 or 6 on a turned one give a grid whose rows run
+  // across; the rest (a poster counts as one page) run the other way.
+  const bool across = portrait ? (nup == 2 || nup == 4 || nup == 5) : (nup == 1 || nup == 3);
+  static const int kAcross[4] = {4, 8, 6, 10};
+  return kAcross[layout - 4] + (across ? 0 : 1);
+}
+
+int StyleBorderPictureRow(LONG type, bool sheetPortrait) { return (sheetPortrait ? 0 : 1) + (type != 1 ? 2 : 0); }
+
+PicturePair PrintPositionPicture(LONG position) {
+  switch (position) {
+    case 0: return {469, 470};
+    case 1: return {1020, 1021};
+    case 2: return {1022, 1023};
+    default: return {0, 0};
+  }
+}

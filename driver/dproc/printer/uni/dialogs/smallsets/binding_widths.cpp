@@ -1,0 +1,227 @@
+// Perfect Binding and TAB image shift: two popups around a width in tenths
+// of a millimetre that is taken while typed only when it is in range, and
+// refused at OK with the range in whole millimetres.
+#include <dialog_ids.h>
+
+#include "dialogs/smallsets/small_sets.h"
+#include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/hints/hint_pane.h"
+#include "sheetui/hints/stop_icons.h"
+#include "sheetui/pagekit/draw_items.h"
+#include "sheetui/pagekit/option_combo.h"
+#include "sheetui/pagekit/option_controls.h"
+#include "sheetui/popupkit/popup_kit.h"
+#include "stores/dispstr/dispstr.h"
+#include "stores/localize/tables.h"
+#include "stores/sheet/sheet.h"
+#include "uikit/limits/model_limits.h"
+#include "uikit/msgbox/msgbox.h"
+#include "uikit/uictl/uictl.h"
+
+namespace {
+
+constexpr LONG kCaptionSlot = 1, kRangeSlot = 2, kSpineRangeSlot = 57, kTabRangeSlot = 55;
+
+TenthsField Spine() {
+  return {ctl::kPBSpineEdit, ctl::kPBSpineSpin, ctl::kPBSpineRange, Range_PBSpinWidthMin(), Range_PBSpinWidthMax()};
+}
+TenthsField Tab() {
+  return {ctl::kTabWidthEdit, ctl::kTabWidthSpin, ctl::kTabWidthRange, Range_TabImageShiftMin(),
+          Range_TabImageShiftMax()};
+}
+
+// OK: a width out of range names the range in whole millimetres.
+bool CommitWidth(const PopupCtx& c, const TenthsField& f, LONG slot, SHORT* field) {
+  LONG value = 0;
+  if (!TenthsField_Read(c.dialog, f, &value)) {
+    PoolMessageBox(c.dialog, kCaptionSlot, kRangeSlot, slot, MB_OK | MB_ICONWARNING, f.minimum / 10, f.maximum / 10);
+    SetDlgFocus(c.dialog, f.edit);
+    return false;
+  }
+  *field = SHORT(value);
+  return true;
+}
+
+// ---- Perfect Binding ------------------------------------------------------------------------------
+constexpr WORD kBinding = tpl::kPerfectBinding;
+
+const OptionRecord* Table(const char* name) {
+  const LocalizedTable* t = FindLocalizedTable(name);
+  return t && t->kind == TableKind::Options ? reinterpret_cast<const OptionRecord*>(t->rows) : nullptr;
+}
+
+void EnableSpine(const PopupCtx& c) {
+  const bool spine = c.oemdev->nCoverMode > 2;
+  for (int id : {ctl::kPBSpineLabel, ctl::kPBSpineEdit, ctl::kPBSpineSpin, ctl::kPBSpineRange})
+    EnableDlgItem(c.dialog, id, spine);
+  PopupKit_ReadOnly(c, {ctl::kPBCoverModeLabel, ctl::kPBCoverModeList, ctl::kPBCoverTrayLabel, ctl::kPBCoverTrayList,
+                        ctl::kPBCoverDuplex, ctl::kPBCoverTrim, ctl::kPBSpineEdit, ctl::kPBSpineSpin,
+                        ctl::kDefaultButton});
+}
+
+void ShowBinding(const PopupCtx& c) {
+  const OEMDEV& d = *c.oemdev;
+  OptionCombo_SelectId(c.dialog, ctl::kPBCoverModeList, d.nCoverMode);
+  OptionCombo_SelectId(c.dialog, ctl::kPBCoverTrayList, d.nCoverTray);
+  PageKit_SetCheck(c.dialog, ctl::kPBCoverDuplex, d.bCoverDuplex != 0);
+  PageKit_SetCheck(c.dialog, ctl::kPBCoverTrim, d.bCoverTrim != 0);
+  TenthsField_Show(c.dialog, Spine(), d.nSpinWidth_mm);
+}
+
+void BindingInit(HWND dialog, LPARAM param) {
+  const PopupCtx c = PopupKit_Begin(dialog, kBinding, param, "Dlg_PerfectBinding");
+  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(CreateToolWnd(dialog)));
+  StoreStopIconRectExp(dialog);
+  if (!c.oemdev) return;
+  DoConstraints(0, dialog, nullptr, 0, -1, 0);
+  OptionCombo_Fill(dialog, ctl::kPBCoverModeList, Table("PBCoverMode"));
+  OptionCombo_Fill(dialog, ctl::kPBCoverTrayList, Table("PBCoverTray"));
+  TenthsField_Init(dialog, Spine(), c.oemdev->nSpinWidth_mm);
+  ShowBinding(c);
+  EnableSpine(c);
+  PopupKit_Save(c);
+}
+
+void BindingChoice(const PopupCtx& c, int id) {
+  OEMDEV& d = *c.oemdev;
+  PopupChange change(c, id, nullptr);
+  switch (id) {
+    case ctl::kPBCoverModeList:
+    case ctl::kPBCoverTrayList: {
+      const OptionRecord* row = OptionCombo_Selected(c.dialog, id);
+      if (!row) return;
+      BYTE& field = id == ctl::kPBCoverModeList ? d.nCoverMode : d.nCoverTray;
+      change.Keep(id == ctl::kPBCoverModeList ? OEMDEV_FIELD(nCoverMode) : OEMDEV_FIELD(nCoverTray));
+      field = BYTE(OptionRowHead(row).id);
+      break;
+    }
+    case ctl::kPBCoverDuplex:
+      change.Keep(OEMDEV_FIELD(bCoverDuplex));
+      d.bCoverDuplex = PageKit_Checked(c.dialog, id) ? 1 : 0;
+      break;
+    default:
+      change.Keep(OEMDEV_FIELD(bCoverTrim));
+      d.bCoverTrim = PageKit_Checked(c.dialog, id) ? 1 : 0;
+      break;
+  }
+  if (!change.Test()) ShowBinding(c);
+  DispHintControl(c.dialog, c.page, kBinding);
+  if ((id == ctl::kPBCoverDuplex || id == ctl::kPBCoverTrim) && change.Changed())
+    SendMessageW(GetWindow(c.dialog, GW_OWNER), PSM_CHANGED, reinterpret_cast<WPARAM>(c.dialog), 0);
+  EnableSpine(c);
+}
+
+void BindingDefault(const PopupCtx& c) {
+  SetDlgFocus(c.dialog, ctl::kDefaultButton);
+  const OEMDEV* def = Sheet_GetDefaultOEMDEV(c.page);
+  if (!def) return;
+  OEMDEV& d = *c.oemdev;
+  d.nCoverMode = def->nCoverMode;
+  d.nCoverTray = def->nCoverTray;
+  d.bCoverDuplex = def->bCoverDuplex;
+  d.bCoverTrim = def->bCoverTrim;
+  d.nSpinWidth_mm = def->nSpinWidth_mm;
+  ShowBinding(c);
+  DoConstraints(0, c.dialog, nullptr, 0, -1, 0);
+  DispHintControl(c.dialog, c.page, kBinding);
+  EnableSpine(c);
+}
+
+// ---- TAB image shift ------------------------------------------------------------------------------
+constexpr WORD kTab = tpl::kTabImageShift;
+
+void TabInit(HWND dialog, LPARAM param) {
+  const PopupCtx c = PopupKit_Begin(dialog, kTab, param, "Dlg_TABImageShift");
+  StoreStopIconRectExp(dialog);
+  if (!c.oemdev) return;
+  DoConstraints(0, dialog, nullptr, 0, -1, 0);
+  TenthsField_Init(dialog, Tab(), c.oemdev->nTABWidth_mm);
+  PopupKit_Save(c);
+  PopupKit_ReadOnly(c, {ctl::kTabWidthEdit, ctl::kTabWidthSpin, ctl::kDefaultButton});
+}
+
+void TabDefault(const PopupCtx& c) {
+  SetDlgFocus(c.dialog, ctl::kDefaultButton);
+  if (const OEMDEV* def = Sheet_GetDefaultOEMDEV(c.page)) c.oemdev->nTABWidth_mm = def->nTABWidth_mm;
+  TenthsField_Show(c.dialog, Tab(), c.oemdev->nTABWidth_mm);
+  DoConstraints(0, c.dialog, nullptr, 0, -1, 0);
+  DispHintControl(c.dialog, c.page, kTab);
+}
+
+// What the two share: the width typed and spun, OK, Cancel.
+INT_PTR WidthMessage(const PopupCtx& c, const TenthsField& f, SHORT* field, LONG slot, UINT message, WPARAM wParam,
+                     LPARAM lParam) {
+  if (message == WM_NOTIFY) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header->idFrom != UINT_PTR(f.spin) || header->code != UDN_DELTAPOS) return FALSE;
+    TenthsField_OnSpin(c, f, header);
+    return TRUE;
+  }
+  if (message != WM_COMMAND) return FALSE;
+  const int id = LOWORD(wParam);
+  if (id == f.edit && HIWORD(wParam) == EN_UPDATE) {
+    LONG value = 0;
+    if (TenthsField_OnUpdate(c, f, &value)) *field = SHORT(value);
+    return TRUE;
+  }
+  if (id == IDOK) {
+    if (CommitWidth(c, f, slot, field)) EndDialog(c.dialog, IDOK);
+    return TRUE;
+  }
+  if (id == IDCANCEL) {
+    PopupKit_Cancel(c);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+INT_PTR Prc_PerfectBindingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  INT_PTR result = 0;
+  if (PopupKit_PreProc(kBinding, dialog, message, wParam, lParam, FALSE, &result)) return result;
+  if (message == WM_INITDIALOG) {
+    BindingInit(dialog, lParam);
+    return TRUE;
+  }
+  const PopupCtx c = PopupKit_Ctx(dialog);
+  if (!c.oemdev) return FALSE;
+  if (WidthMessage(c, Spine(), &c.oemdev->nSpinWidth_mm, kSpineRangeSlot, message, wParam, lParam)) return TRUE;
+  if (message == WM_DRAWITEM) return FALSE;
+  if (message != WM_COMMAND) return FALSE;
+  const int id = LOWORD(wParam);
+  const WORD code = HIWORD(wParam);
+  switch (id) {
+    case ctl::kDefaultButton: BindingDefault(c); return TRUE;
+    case ctl::kPBCoverModeList:
+    case ctl::kPBCoverTrayList:
+      if (code == CBN_SELENDOK) BindingChoice(c, id);
+      return TRUE;
+    case ctl::kPBCoverDuplex:
+    case ctl::kPBCoverTrim:
+      if (code == BN_CLICKED) BindingChoice(c, id);
+      return TRUE;
+  }
+  return FALSE;
+}
+
+INT_PTR Prc_TabImageShiftDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  INT_PTR result = 0;
+  if (PopupKit_PreProc(kTab, dialog, message, wParam, lParam, FALSE, &result)) return result;
+  if (message == WM_INITDIALOG) {
+    TabInit(dialog, lParam);
+    return TRUE;
+  }
+  const PopupCtx c = PopupKit_Ctx(dialog);
+  if (!c.oemdev) return FALSE;
+  if (WidthMessage(c, Tab(), &c.oemdev->nTABWidth_mm, kTabRangeSlot, message, wParam, lParam)) return TRUE;
+  if (message == WM_HELP || (message == WM_COMMAND && LOWORD(wParam) == ctl::kHelpButton)) {
+    ShowHelp(dialog, HELP_CONTEXT, 12430);
+    return TRUE;
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == ctl::kDefaultButton) {
+    TabDefault(c);
+    return TRUE;
+  }
+  return FALSE;
+}

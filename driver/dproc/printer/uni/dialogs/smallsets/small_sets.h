@@ -1,0 +1,18 @@
+// The Stamp page's small popups: Numbering (type, pages, colour and start
+// number of the page numbers) and the short copy-protect editor (its string
+// and background pattern).
+#pragma once
+
+#include <vlmplat/windows.h>
+
+INT_PTR Prc_NumberingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR Prc_CopyProtectShortDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The start number the edit's text gives: digits only, in [minimum, maximum];
+// FALSE for anything else (nothing is stored).
+BOOL ParseStartNumber(LPCWSTR text, LONG minimum, LONG maximum, LONG* value);
+
+// Perfect Binding (the cover's mode, tray, two-sided printing, trimming and
+// the spine width) and TAB image shift (the tab width).
+INT_PTR Prc_PerfectBindingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR Prc_TabImageShiftDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

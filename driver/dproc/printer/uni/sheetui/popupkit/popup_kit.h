@@ -1,0 +1,101 @@
+// What every settings popup of the document pages does the same way: the
+// sheet context in the dialog's user slot, the model library and the common
+// drop-down handling before the dialog's own switch, the copy of the
+// settings taken at open and put back on Cancel, and a change the rules may
+// refuse (the old bytes come back on 100 or 101).
+#pragma once
+
+#include <vlmplat/commctrl.h>
+#include <vlmplat/windows.h>
+
+#include <string>
+#include <vector>
+
+#include "model/option_lists.h"
+#include "records/oemdev.h"
+#include "sheetui/pagekit/page_def.h"
+
+struct DispStringItem;
+
+struct PopupCtx {
+  HWND dialog;
+  PROPSHEETPAGEW* page;  // the sheet's page context (the popup's parameter)
+  OEMDEV* oemdev;        // the sheet's working settings; never null for a sheet
+};
+
+// The context of a popup that stored one (PopupKit_Begin); oemdev is null
+// before that.
+PopupCtx PopupKit_Ctx(HWND dialog);
+
+// WM_INITDIALOG: keeps the page context in the user slot and makes the
+// template id the window's id (the rules, hints and help know the popup by
+// it); applies the display-string table `dispTable` when the model has it.
+PopupCtx PopupKit_Begin(HWND dialog, WORD templateId, LPARAM param, const char* dispTable);
+
+// The model library first; then, with `dropDowns`, the common drop-down
+// handling. TRUE when the library took the message (its answer in *result).
+BOOL PopupKit_PreProc(WORD templateId, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, BOOL dropDowns,
+                      INT_PTR* result);
+
+// The sheet's save area: the settings as the popup found them.
+void PopupKit_Save(const PopupCtx& c);
+// Cancel: the settings from the save area, then the dialog ends with IDCANCEL.
+void PopupKit_Cancel(const PopupCtx& c);
+
+// WM_MEASUREITEM of owner-drawn lists: `height` for the listed controls.
+// Answered before the dialog's WM_INITDIALOG (lists measure their items as
+// they are made), so it needs no context.
+BOOL PopupKit_MeasureItem(LPARAM lParam, std::initializer_list<int> controls, UINT height);
+
+// An owner-drawn option row (the item's data): background in the item's
+// state, row `row` of the 32-pixel picture strip, the row's name, focus.
+BOOL PopupKit_DrawPictureRow(const DRAWITEMSTRUCT* item, UINT imageId, UINT maskId, int row);
+// The option row of an owner-drawn item; none for the empty selection field.
+const OptionRecord* PopupKit_ItemRow(const DRAWITEMSTRUCT* item);
+
+// Disables the controls while the sheet may not be edited.
+void PopupKit_ReadOnly(const PopupCtx& c, std::initializer_list<int> controls);
+
+// A width in tenths of a millimetre typed in an edit with an up-down beside
+// it and a range label after them ("mm [1.0...30.0]"), as the binding
+// popups show it.
+struct TenthsField {
+  int edit, spin, label;
+  LONG minimum, maximum;  // tenths of a millimetre
+};
+// The range label's numbers: "mm" and "[%d.%0d...%d.%0d]" of the limits;
+// "mm" alone when both limits are 0.
+std::u16string TenthsRangeLabel(LONG minimum, LONG maximum);
+// Edit limit, spin base and range, label; the edit and spin show `value`.
+void TenthsField_Init(HWND dialog, const TenthsField& f, LONG value);
+void TenthsField_Show(HWND dialog, const TenthsField& f, LONG value);
+// EN_UPDATE: the text cut to a number (digits, a minus, a point), the spin
+// following it unless the spin itself wrote the text; TRUE with *value when
+// the text is a number in range (an empty or out-of-range text is not taken).
+BOOL TenthsField_OnUpdate(const PopupCtx& c, const TenthsField& f, LONG* value);
+// UDN_DELTAPOS: the new position, within the range, written into the edit;
+// the up-down's own change is refused (the dialog wrote it).
+void TenthsField_OnSpin(const PopupCtx& c, const TenthsField& f, const NMHDR* header);
+// The value the edit holds, when it is a number in range.
+BOOL TenthsField_Read(HWND dialog, const TenthsField& f, LONG* value);
+
+// One user change: keep every field it may write, write them, test.
+//   PopupChange change(c, ctl::kNupStyleList, hintOwner);
+//   change.Keep(OEMDEV_FIELD(nPageLayout));
+//   c.oemdev->nPageLayout = id;
+//   if (!change.Test()) reselect...
+class PopupChange {
+ public:
+  PopupChange(const PopupCtx& c, int controlId, HWND hintOwner);
+  PopupChange& Keep(FieldRef field);
+  // DoConstraints with the control; FALSE (and the kept bytes back) on 100
+  // or 101.
+  bool Test();
+  bool Changed() const;
+
+ private:
+  const PopupCtx& c_;
+  int control_;
+  HWND hintOwner_;
+  std::vector<std::pair<FieldRef, std::vector<BYTE>>> kept_;
+};

@@ -1,0 +1,60 @@
+# The Layout page's Style and Booklet dialogs and the Quality page's Font
+# Setting dialog on the build's driver folder, as a user meets them: a booklet
+# opening to the right with its border, 2 pages per sheet right to left with
+# border lines, and DejaVu Sans printed as the printer's Courier; OK stores
+# them, the next job carries them; a booklet direction and a print position
+# chosen and cancelled leave every file of the system root as it was.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/all.txt "tab Basics\nselect 1000 A4 (210 x 297 mm)\ntab Layout\nselect 1286 Booklet\n"
+                           "click 1128\nselect 1590 Right\nclick 1406\npicture booklet\nok\n"
+                           "click 1779\nselect 1025 2 pages\nclick 1124\nselect 1405 Right to left\nclick 1837\n"
+                           "picture style\nok\n"
+                           "tab Quality\nclick 1301\nselect 1496 DejaVu Sans\nselect 1283 Courier\npicture font\nok\nok\n")
+file(WRITE ${WORK}/visit.txt "tab Layout\ncancel\n")
+file(WRITE ${WORK}/cancelled.txt "tab Layout\nselect 1286 Booklet\nclick 1128\nselect 1590 Right\ncancel\n"
+                                 "click 1204\nclick 1894\ncancel\ncancel\n")
+file(WRITE ${WORK}/text.job "document Layout dialogs\npage 4\nfont \"DejaVu Sans\" 100\ntext 300 400 Hello\n")
+include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
+
+run(all all --script ${WORK}/all.txt --shots ${WORK}/shots)
+expect("${all}" "result ok\n")
+foreach(line "nDuplex 4" "nBookletOrder 2" "bBookletBorder 1" "bNup 1" "nPageLayout 1" "bNupBorder_ui 1"
+             "SubTTFontName[2] \"DejaVu Sans\"" "SubPrnFontName[2] \"Courier\"")
+  expect("${all}" "${line}\n")
+endforeach()
+foreach(picture booklet style font)
+  if(NOT EXISTS ${WORK}/shots/${picture}.png)
+    message(FATAL_ERROR "no picture of the ${picture} dialog")
+  endif()
+endforeach()
+run(all again)
+expect("${again}" "result cancel\n")
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/all ${PRINT} -d ${DRIVER} -o ${WORK}/all.prn
+                        ${WORK}/text.job RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}\n${out}")
+endif()
+execute_process(COMMAND ${DUMP} ${WORK}/all.prn RESULT_VARIABLE rc OUTPUT_VARIABLE dump ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "pxldump: exit ${rc}: ${err}")
+endif()
+expect("${dump}" "@PJL SET NUP=2")
+expect("${dump}" "@PJL SET DUPLEX=ON")
+expect("${dump}" "SetFont FontName=\"Courier")
+string(REGEX MATCHALL "BeginPage" pages "${dump}")
+list(LENGTH pages sides)
+if(NOT sides EQUAL 2)
+  message(FATAL_ERROR "the booklet printed ${sides} sides:\n${dump}")
+endif()
+
+run(cancel first --script ${WORK}/visit.txt)
+run(cancel second --script ${WORK}/visit.txt)
+root_digest(cancel before)
+run(cancel cancelled --script ${WORK}/cancelled.txt)
+expect("${cancelled}" "result cancel\n")
+root_digest(cancel after)
+if(NOT before STREQUAL after)
+  message(FATAL_ERROR "Cancel changed the system root")
+endif()
