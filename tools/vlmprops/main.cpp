@@ -225,10 +225,20 @@ bool SelectRowByName(HWND control, const std::u16string& name) {
 }
 
 
+// A control of the window by its id; a page that holds its controls in a
+// child dialog (My Tab's clones) is searched one level down as well.
+HWND FindControl(HWND window, int id) {
+  if (!window) return nullptr;
+  if (HWND control = GetDlgItem(window, id)) return control;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (HWND control = GetDlgItem(child, id)) return control;
+  return nullptr;
+}
+
 // One action on the sheet (depth 1) or on a dialog opened from it.
 bool Perform(HWND dialog, int depth, const Action& a) {
   HWND target = depth == 1 ? reinterpret_cast<HWND>(SendMessageW(dialog, PSM_GETCURRENTPAGEHWND, 0, 0)) : dialog;
-  HWND control = target ? GetDlgItem(target, a.id) : nullptr;
+  HWND control = FindControl(target, a.id);
   switch (a.verb) {
     case Verb::Tab: return depth == 1 && SelectTab(dialog, a);
     case Verb::Click: return control && VlmClick(control);
