@@ -42,6 +42,9 @@ constexpr LONG kChildHeightDlu = 195;
 constexpr LONG kScrollLine = 20;  // pixels
 constexpr LONG kFocusMargin = 4;  // pixels kept around a focused clone's group
 constexpr UINT kMouseWheel = 0x020A;  // WM_MOUSEWHEEL
+// MyTabContext::flags: the clones are being made. What they send then (an
+// up-down writing its buddy) is no user's change and reaches no page.
+constexpr DWORD kMyTabBuilding = 0x100;
 
 // The pages My Tab can host, in the tab table's order. This driver's
 // document sheet shows the monochrome Quality page, so My Tab hosts that
@@ -321,7 +324,9 @@ INT_PTR ChildInit(HWND child, PROPSHEETPAGEW* page) {
     native->pMyTab = c;
   }
   c->hChild = child;
+  c->flags |= kMyTabBuilding;
   BuildClones(child, page, c);
+  c->flags &= ~kMyTabBuilding;
   c->tag = kMyTabTag;
   MyTab_Dispatch(child, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(page), page);
   SetUpScrollBar(child, c);
@@ -499,6 +504,7 @@ INT_PTR MyTab_Dispatch(HWND child, UINT message, WPARAM wParam, LPARAM lParam, c
   MyTabContext* c = MyTab_GetContext(child, page);
   const CloneBuild* build = BuildOf(c);
   if (!c || !build || build->layout.hostedPages.empty()) return 0;
+  if ((c->flags & kMyTabBuilding) && (message == WM_COMMAND || message == WM_NOTIFY)) return 0;
   auto* procs = static_cast<WNDPROC*>(c->pCloneProcs);
   auto swap = [&] {
     for (DWORD i = 0; procs && c->pCloneWnds && i < c->nClones; ++i)

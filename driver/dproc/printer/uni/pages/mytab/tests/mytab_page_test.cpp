@@ -44,6 +44,7 @@ struct MyTabSheet : ::testing::Test {
     StoreArrangement(printer, std::move(arrangement));
     sheet = std::make_unique<TestSheet>(printer, std::vector<std::pair<WORD, DLGPROC>>{{800, kMyTab}, {100, kBasics}});
     sheet->data().work.bMyTabEnabled = 1;
+    VlmResetMessageBoxes();
     sheet->Open();
   }
   void TearDown() override {
@@ -59,6 +60,9 @@ TEST_F(MyTabSheet, ClonesActThroughTheOwningPage) {
   // The groups' controls are there, filled by the Basics procedure.
   for (int id : {1063, 1020, 1023, 1001, 1000, 1064, 1011, 1012}) EXPECT_TRUE(CloneOf(page, id)) << id;
   EXPECT_FALSE(CloneOf(page, 1008)) << "a group not arranged";
+  // Making the clones (an up-down writing its buddy) is no user's change.
+  EXPECT_EQ(VlmMessageBoxCount(), 0u);
+  EXPECT_TRUE(sheet->changed().empty());
   EXPECT_TRUE(Checked(CloneOf(page, 1020)));
   EXPECT_GT(SendMessageW(CloneOf(page, 1000), CB_GETCOUNT, 0, 0), 0);
   // A click on the cloned Landscape turns the page through the Basics handler.
