@@ -11,6 +11,7 @@
 #include "pages/mytab/mytab_page.h"
 #include "sheetui/mytabhooks/mytab_hooks.h"
 #include "sheetui/pagekit/tests/page_rig.h"
+#include "stores/mytab/mytab_arrangement.h"
 #include "stores/mytab/mytab_store.h"
 #include "stores/mytab_context/mytab_context.h"
 
@@ -235,6 +236,41 @@ TEST_F(MyTabSheet, TheStampGroupsComeWithTheStampPage) {
     sheet.reset();
   }
   MyTab_SetHostedProc(190, stamp);
+}
+
+// Two printers' sheets open in one process: each caller's rights come from
+// the description's values and its own printer's management bytes; neither
+// sheet's management reaches the other or the description.
+TEST(MyTabRightsPerSheet, TwoSheetsOfDifferentPrinters) {
+  UiLibrary ui;
+  HANDLE shared = ui.AddPrinter(u"QX Shared"), own = ui.AddPrinter(u"QX Own");
+  const BYTE editBefore = GetDeviceDescription()->MyTab_Edit;
+  ASSERT_EQ(editBefore, 1);
+  auto open = [](HANDLE printer, BYTE mngOpen) {
+    auto sheet = std::make_unique<TestSheet>(printer, std::vector<std::pair<WORD, DLGPROC>>{{800, kMyTab}});
+    sheet->data().work.bMyTabEnabled = 1;
+    DevOption& option = sheet->data().working.devDMode.devOption;
+    MyTabMngByte(&option, kMyTabMngOpen) = mngOpen;
+    MyTabMngByte(&option, kMyTabMngShare) = 1;
+    MyTabMngByte(&option, kMyTabMngEdit) = 0;
+    sheet->Open();
+    return sheet;
+  };
+  auto a = open(shared, 1);  // managed and shared: the administrator's edit right is MT_MngEdit (none)
+  auto b = open(own, 0);     // management not applied: the description's rights
+  MyTabRights ra{}, rb{};
+  ASSERT_TRUE(MyTab_GetRights(a->context(), reinterpret_cast<BYTE*>(&ra), sizeof ra));
+  ASSERT_TRUE(MyTab_GetRights(b->context(), reinterpret_cast<BYTE*>(&rb), sizeof rb));
+  EXPECT_EQ(ra.edit, 0);
+  EXPECT_EQ(rb.edit, 1);
+  EXPECT_EQ(ra.callerClass, rb.callerClass);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(a->page(), ctl::kMyTabEditButton)));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(b->page(), ctl::kMyTabEditButton)));
+  EXPECT_EQ(GetDeviceDescription()->MyTab_Edit, editBefore);
+  a.reset();
+  b.reset();
+  ClosePrinter(shared);
+  ClosePrinter(own);
 }
 
 }  // namespace
