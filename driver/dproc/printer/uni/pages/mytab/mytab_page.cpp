@@ -45,6 +45,10 @@ constexpr UINT kMouseWheel = 0x020A;  // WM_MOUSEWHEEL
 // MyTabContext::flags: the clones are being made. What they send then (an
 // up-down writing its buddy) is no user's change and reaches no page.
 constexpr DWORD kMyTabBuilding = 0x100;
+// The child is being destroyed and made again around the same context. (The
+// rebuild request alone, 0x01, must not keep the context alive: a sheet may
+// close with a request from another page's menu still pending.)
+constexpr DWORD kMyTabRebuilding = 0x200;
 
 // The pages My Tab can host, in the tab table's order. This driver's
 // document sheet shows the monochrome Quality page, so My Tab hosts that
@@ -342,7 +346,7 @@ void ChildDestroy(HWND child) {
   FreeClones(c);
   if (c->pRights) GlobalFree(c->pRights);
   c->pRights = nullptr;
-  if (!(c->flags & kMyTabRebuild)) FreeContext(native, c);
+  if (!(c->flags & kMyTabRebuilding)) FreeContext(native, c);
 }
 
 // The activation and the follow-up refresh: every hosted page fills its
@@ -403,6 +407,50 @@ INT_PTR ChildNotify(HWND child, WPARAM wParam, LPARAM lParam) {
     case UINT(PSN_KILLACTIVE): return MyTab_Dispatch(child, WM_NOTIFY, wParam, lParam, page);
     default: return 0;
   }
+}
+
+// The child made again from the current arrangement, around the same context.
+void Rebuild(HWND child) {
+  PROPSHEETPAGEW* page = PageOfChild(child);
+  MyTabContext* c = page ? MyTab_GetContext(nullptr, page) : nullptr;
+  if (!c) return;
+  c->flags |= kMyTabRebuild | kMyTabRebuilding;
+  HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  MyTab_ScrollTo(GetParent(child), 0);
+  Prc_DocMyTabChildProc(child, WM_DESTROY, 0, reinterpret_cast<LPARAM>(page));
+  Prc_DocMyTabChildProc(child, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(page));
+  NMHDR header{nullptr, 0, UINT(PSN_SETACTIVE)};
+  Prc_DocMyTabChildProc(child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+  SetCursor(before);
+  c->flags &= ~(kMyTabRebuild | kMyTabRebuilding);
+  InvalidateRect(child, nullptr, TRUE);
+}
+
+// A right click in the child: on a clone (a disabled one found by its
+// place), the My Tab menu; elsewhere, help.
+void ChildContextMenu(HWND child, HWND named, LPARAM lParam) {
+  PROPSHEETPAGEW* page = PageOfChild(child);
+  MyTabContext* c = page ? MyTab_GetContext(nullptr, page) : nullptr;
+  if (!c) return;
+  // Page 800 hears the same click next and leaves it alone.
+  c->flags |= kMyTabRightClickDone;
+  HWND target = named;
+  if (!named || named == child || !GetDlgCtrlID(named)) {
+    POINT at{SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam))};
+    for (DWORD i = 0; c->pCloneWnds && i < c->nClones; ++i) {
+      RECT r{};
+      if (c->pCloneWnds[i] && GetWindowRect(c->pCloneWnds[i], &r) && PtInRect(&r, at)) {
+        target = c->pCloneWnds[i];
+        break;
+      }
+    }
+  }
+  if (MyTab_MayEdit(page) && MyTab_ContextMenu(child, target, lParam)) {
+    if (c->flags & kMyTabRebuild) Rebuild(child);
+    return;
+  }
+  UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
+  if (native && native->pMyTabHelpIds) ShowHelp(named, HELP_CONTEXTMENU, ULONG_PTR(native->pMyTabHelpIds));
 }
 
 // ---- page 800 -----------------------------------------------------------------------------------------------
@@ -468,6 +516,8 @@ INT_PTR PageNotify(HWND window, WPARAM wParam, LPARAM lParam) {
       if (c) {
         c->tag = kMyTabTag;
         c->popupOpen = 0;
+        // Another page's menu changed the arrangement.
+        if ((c->flags & kMyTabRebuild) && child) Rebuild(child);
       }
       HWND sheet = GetParent(window);
       PostMessageW(sheet, WM_NEXTDLGCTL, WPARAM(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)), TRUE);
@@ -584,6 +634,7 @@ INT_PTR Prc_DocMyTabChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lP
     case WM_MEASUREITEM: return MyTab_Dispatch(child, message, wParam, lParam, nullptr);
     case WM_NOTIFY: return ChildNotify(child, wParam, lParam);
     case WM_COMMAND: return ChildCommand(child, wParam, lParam);
+    case WM_CONTEXTMENU: ChildContextMenu(child, reinterpret_cast<HWND>(wParam), lParam); return 0;
     case WM_HELP: {
       const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
       PROPSHEETPAGEW* page = PageOfChild(child);
@@ -611,6 +662,12 @@ VLM_EXPORT INT_PTR Prc_DocMyTabProc(HWND window, UINT message, WPARAM wParam, LP
       if (HWND child = ChildOf(window)) DestroyWindow(child);
       break;
     case WM_NOTIFY: return PageNotify(window, wParam, lParam);
+    case WM_CONTEXTMENU:
+      if (MyTabContext* c = ContextOfPage(window); c && (c->flags & kMyTabRightClickDone)) {
+        c->flags &= ~kMyTabRightClickDone;
+        return 0;
+      }
+      break;
     case WM_COMMAND:
       if (LOWORD(wParam) == ctl::kDefaultButton && HIWORD(wParam) == BN_CLICKED) {
         HWND child = ChildOf(window);

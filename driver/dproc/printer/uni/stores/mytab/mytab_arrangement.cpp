@@ -145,6 +145,40 @@ std::vector<LONG> MyTab_FilterImportedKeys(const std::vector<LONG>& keys, std::v
   return out;
 }
 
+bool MyTab_ApplyMenuCommand(std::vector<LONG>* a, LONG key, UINT command) {
+  if (!a || key <= 0) return false;
+  auto brk = std::find(a->begin(), a->end(), kColumnBreak);
+  if (brk == a->end()) brk = a->insert(a->end(), kColumnBreak);
+  const auto at = std::find(a->begin(), a->end(), key);
+  const bool present = at != a->end();
+  const bool left = present && at < brk;
+  auto isKey = [](LONG v) { return v > 0; };
+  switch (command) {
+    case kMyTabMenuToLeft:
+    case kMyTabMenuToRight: {
+      const bool toLeft = command == kMyTabMenuToLeft;
+      if (present && left == toLeft) return false;
+      if (present) a->erase(at);
+      if (toLeft) a->insert(std::find(a->begin(), a->end(), kColumnBreak), key);
+      else a->push_back(key);
+      return true;
+    }
+    case kMyTabMenuUp:
+      if (!present || at == a->begin() || !isKey(*(at - 1))) return false;
+      std::iter_swap(at, at - 1);
+      return true;
+    case kMyTabMenuDown:
+      if (!present || at + 1 == a->end() || !isKey(*(at + 1))) return false;
+      std::iter_swap(at, at + 1);
+      return true;
+    case kMyTabMenuDelete:
+      if (!present) return false;
+      a->erase(at);
+      return true;
+    default: return false;
+  }
+}
+
 // ---- loading and saving -------------------------------------------------------------------------------
 
 BYTE* MyTab_LoadManagement(const PROPSHEETPAGEW* page, int flag, DWORD* size) {
@@ -272,4 +306,21 @@ BOOL MyTab_GetRights(const PROPSHEETPAGEW* page, BYTE* out, DWORD length) {
   }
   if (out) std::memcpy(out, context->pRights, std::min<DWORD>(length, sizeof(MyTabRights)));
   return TRUE;
+}
+
+BOOL MyTab_IsSharedEditClient(const PROPSHEETPAGEW* page) {
+  const DeviceDescription* desc = GetDeviceDescription();
+  const DevOption* option = Sheet_GetDevOption(page);
+  if (!desc || desc->MyTab_Management != 1 || !option || !MyTabMngByte(option, kMyTabMngShare) ||
+      !MyTabMngByte(option, kMyTabMngEdit))
+    return FALSE;
+  const HANDLE printer = Sheet_GetPrinter(page);
+  WCHAR name[261] = {};
+  return GetPrinterNameText(printer, name, 261) && HasPrinterAdminAccess(name) && IsPrinterConnection(printer);
+}
+
+bool MyTab_MayEdit(const PROPSHEETPAGEW* page) {
+  MyTabRights rights{};
+  const bool known = MyTab_GetRights(page, reinterpret_cast<BYTE*>(&rights), sizeof rights) != FALSE;
+  return MyTab_AllowsEditing(known ? &rights : nullptr) || MyTab_IsSharedEditClient(page);
 }

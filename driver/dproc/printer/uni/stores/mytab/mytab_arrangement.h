@@ -44,6 +44,20 @@ std::vector<LONG> MyTab_FilterImportedKeys(const std::vector<LONG>& keys, std::v
 // The number of groups in the group table: the most keys an arrangement holds.
 size_t MyTab_GroupCount();
 
+// The commands of the My Tab menu.
+enum MyTabMenuCommand : UINT {
+  kMyTabMenuHelp = 901,
+  kMyTabMenuToLeft = 902,
+  kMyTabMenuToRight = 903,
+  kMyTabMenuUp = 904,
+  kMyTabMenuDown = 905,
+  kMyTabMenuDelete = 906,
+};
+// Carries out a menu command on `key` in an arrangement (left, -1, right;
+// no closing 0): to the end of a column, one place up or down within its
+// column, or out. False when nothing changed.
+bool MyTab_ApplyMenuCommand(std::vector<LONG>* arrangement, LONG key, UINT command);
+
 // ---- loading and saving for a sheet ----------------------------------------------------------------
 // Fills the context's arrangement block: the printer's shared record when
 // the management shares one, else the user's record, else the default.
@@ -81,3 +95,8 @@ bool MyTab_AllowsEditing(const MyTabRights* rights);
 // description's values and the sheet's DevOption (never written back to the
 // description, which every sheet of the process shares). FALSE without a context.
 BOOL MyTab_GetRights(const PROPSHEETPAGEW* page, BYTE* out, DWORD length);
+// A client of a printer connection that may administer the server's printer
+// edits the shared arrangement: the management shares it with an edit right.
+BOOL MyTab_IsSharedEditClient(const PROPSHEETPAGEW* page);
+// The sheet's caller may change the arrangement.
+bool MyTab_MayEdit(const PROPSHEETPAGEW* page);

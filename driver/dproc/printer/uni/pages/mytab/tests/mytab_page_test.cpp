@@ -5,6 +5,7 @@
 #include <dialog_ids.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "pages/basics/basics_page.h"
@@ -236,6 +237,60 @@ TEST_F(MyTabSheet, TheStampGroupsComeWithTheStampPage) {
     sheet.reset();
   }
   MyTab_SetHostedProc(190, stamp);
+}
+
+std::vector<UINT> LastMenu() {
+  UINT ids[16];
+  const DWORD n = VlmLastMenuCommands(ids, 16);
+  return std::vector<UINT>(ids, ids + std::min<DWORD>(n, 16));
+}
+
+std::vector<LONG> StoredArrangement(HANDLE printer) {
+  DWORD size = 0;
+  BYTE* block = MyTab_ReadLayout(printer, &size, kMyTabData);
+  std::vector<LONG> out = MyTab_RecordEntries(block, size);
+  if (block) GlobalFree(block);
+  return out;
+}
+
+void RightClick(HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  SendMessageW(control, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control),
+               MAKELONG(WORD((r.left + r.right) / 2), WORD((r.top + r.bottom) / 2)));
+}
+
+// The menu on a clone moves its group; My Tab is built again at once. On
+// another page the menu only adds to a column, and My Tab shows the group
+// when the user comes back.
+TEST_F(MyTabSheet, TheMenuMovesGroupsOnMyTabAndAddsThemFromOtherPages) {
+  Open({1063, 1001, -1, 1064});
+  HWND page = sheet->page();
+  RECT before{}, after{};
+  GetWindowRect(CloneOf(page, 1000), &before);
+  VlmQueueMenuAnswer(904);  // up
+  RightClick(CloneOf(page, 1000));
+  EXPECT_EQ(LastMenu(), (std::vector<UINT>{902, 903, 904, 905, 906}));
+  EXPECT_EQ(StoredArrangement(printer), (std::vector<LONG>{1001, 1063, -1, 1064}));
+  GetWindowRect(CloneOf(page, 1000), &after);
+  EXPECT_LT(after.top, before.top) << "rebuilt with Original Size first";
+  EXPECT_FALSE(MyTab_GetContext(page, nullptr)->flags & kMyTabRebuild);
+
+  // Dismissed: nothing changes.
+  VlmQueueMenuAnswer(0);
+  RightClick(CloneOf(page, 1064));
+  EXPECT_EQ(StoredArrangement(printer), (std::vector<LONG>{1001, 1063, -1, 1064}));
+
+  // On the Basics page, over the paper source's combo.
+  sheet->Back(1);
+  VlmQueueMenuAnswer(903);
+  RightClick(GetDlgItem(sheet->page(), 1006));
+  EXPECT_EQ(LastMenu(), (std::vector<UINT>{902, 903}));
+  EXPECT_EQ(StoredArrangement(printer), (std::vector<LONG>{1001, 1063, -1, 1064, 1008}));
+  EXPECT_FALSE(CloneOf(sheet->page(), 1006));
+  sheet->Back(0);
+  EXPECT_TRUE(CloneOf(sheet->page(), 1006)) << "built again at the activation";
+  EXPECT_GT(SendMessageW(CloneOf(sheet->page(), 1006), CB_GETCOUNT, 0, 0), 0);
 }
 
 // Two printers' sheets open in one process: each caller's rights come from

@@ -130,4 +130,35 @@ TEST(MyTabRights, WhenARecordAllowsEditing) {
   EXPECT_TRUE(MyTab_AllowsEditing(nullptr)) << "without a rights record";
 }
 
+TEST(MyTabRecord, MenuCommandsAsATable) {
+  struct Case {
+    const char* what;
+    std::vector<LONG> before;
+    LONG key;
+    UINT command;
+    std::vector<LONG> after;  // equal to before: nothing changed
+  } cases[] = {
+      {"to left from the right", {1008, -1, 1779, 1001}, 1779, kMyTabMenuToLeft, {1008, 1779, -1, 1001}},
+      {"to left of a left key", {1008, 1063, -1, 1779}, 1008, kMyTabMenuToLeft, {1008, 1063, -1, 1779}},
+      {"to right of a new key", {1008, -1, 1779}, 1064, kMyTabMenuToRight, {1008, -1, 1779, 1064}},
+      {"to right from the left", {1008, 1063, -1}, 1008, kMyTabMenuToRight, {1063, -1, 1008}},
+      {"to left of a new key", {-1, 1779}, 1063, kMyTabMenuToLeft, {1063, -1, 1779}},
+      {"up", {1008, 1063, -1, 1779}, 1063, kMyTabMenuUp, {1063, 1008, -1, 1779}},
+      {"up of the first key", {1008, 1063, -1}, 1008, kMyTabMenuUp, {1008, 1063, -1}},
+      {"up of the first right key stays", {1008, -1, 1779, 1001}, 1779, kMyTabMenuUp, {1008, -1, 1779, 1001}},
+      {"down", {-1, 1779, 1001}, 1779, kMyTabMenuDown, {-1, 1001, 1779}},
+      {"down of the last left key stays", {1008, 1063, -1, 1779}, 1063, kMyTabMenuDown, {1008, 1063, -1, 1779}},
+      {"down of the last key", {-1, 1779}, 1779, kMyTabMenuDown, {-1, 1779}},
+      {"delete", {1008, -1, 1779}, 1008, kMyTabMenuDelete, {-1, 1779}},
+      {"delete of an absent key", {1008, -1, 1779}, 1001, kMyTabMenuDelete, {1008, -1, 1779}},
+      {"up of an absent key", {1008, -1}, 1001, kMyTabMenuUp, {1008, -1}},
+      {"help changes nothing", {1008, -1}, 1008, kMyTabMenuHelp, {1008, -1}},
+  };
+  for (const Case& c : cases) {
+    std::vector<LONG> a = c.before;
+    EXPECT_EQ(MyTab_ApplyMenuCommand(&a, c.key, c.command), c.after != c.before) << c.what;
+    EXPECT_EQ(a, c.after) << c.what;
+  }
+}
+
 }  // namespace
