@@ -3,7 +3,8 @@
 # "MyTab_Left"/"MyTab_Right" rows added), as a user meets it: My Tab first
 # with the description's groups; the cloned Landscape turns the page through
 # the Basics handler, the Basics page shows it, OK stores it and the next job
-# prints landscape; Default puts back what the hosted pages changed; a turn
+# prints landscape; the menu of a right click on the Basics page's paper
+# source adds its group to My Tab, where the next sheet changes it; Default puts back what the hosted pages changed; a turn
 # the rules refuse leaves portrait on My Tab and on Basics.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/source ${WORK}/driver)
@@ -30,6 +31,8 @@ endif()
 file(WRITE ${WORK}/landscape.txt "picture mytab-before\nclick 1023\npicture mytab-after\ntab Basics\nok\n")
 file(WRITE ${WORK}/default.txt "click 1023\nclick 1779\nclick 1032\nok\n")
 file(WRITE ${WORK}/refused.txt "select 1000 Env #10 (4.125 x 9.5 in)\nclick 1023\ntab Basics\nok\n")
+file(WRITE ${WORK}/add.txt "tab Basics\nmenu 903\nrightclick 1006\ntab My TAB\npicture mytab-added\nok\n")
+file(WRITE ${WORK}/added.txt "select 1006 Tray 2\nok\n")
 file(WRITE ${WORK}/one-page.job "document MyTab\npage 1\n")
 
 function(expect text what)
@@ -90,3 +93,14 @@ refuse("${out}" "bNup 1")
 run(refused out --script ${WORK}/refused.txt --shots ${WORK}/refused-shots)
 expect("${out}" "message warning ok: This choice is not available with the current settings:")
 expect("${out}" "orientation 1\n")
+
+# The paper source's group added from the Basics page's menu: on My Tab at
+# once, and on the next sheet, whose clone changes the setting.
+run(added out --script ${WORK}/add.txt --shots ${WORK}/added-shots)
+expect("${out}" "result ok\n")
+if(NOT EXISTS ${WORK}/added-shots/mytab-added.png)
+  message(FATAL_ERROR "no picture of My Tab with the added group")
+endif()
+run(added out --script ${WORK}/added.txt)
+expect("${out}" "result ok\n")
+expect("${out}" "source 258\n")
