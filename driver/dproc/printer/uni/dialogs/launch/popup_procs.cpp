@@ -12,6 +12,7 @@
 #include "dialogs/acquisition/acquisition_dialog.h"
 #include "dialogs/version/version_info.h"
 #include "dialogs/easyset/easyset_dialogs.h"
+#include "dialogs/mytabsetting/mytab_setting.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ const ProcRow kProcs[] = {
     {"Prc_DepartmentSettingDlgProc", Prc_DepartmentSettingDlgProc},
     {"Prc_EmailSettingDlgProc", Prc_EmailSettingDlgProc},
     {"Prc_ChkBlankRatioDlgProc", Prc_ChkBlankRatioDlgProc},
+    {"Prc_MyTabSettingDlgProc", Prc_MyTabSettingDlgProc},
 };
 
 }  // namespace
