@@ -327,7 +327,11 @@ BOOL IsControlAvailable(const PROPSHEETPAGEW* page, DWORD id) {
   if (Has(id, {1044, 2202})) return on(d->Trim);
   if (Has(id, {1052, 1288, 2224})) return on(d->BindingShift);
   if (Has(id, {1055, 2208})) return on(d->Tandem);
-  if (Has(id, {1060, 1061, 1292, 1832, 1833})) return d->SelectColorUI == 1;
+  // The colour choice comes as radios (SelectColorUI 2) or as a list (1):
+  // each form's controls exist on its own models only. A radio-form model
+  // offers its radios, as its Quality page shows them as its only choice.
+  if (Has(id, {1060, 1061, 1292})) return d->SelectColorUI == 2;
+  if (Has(id, {1832, 1833})) return d->SelectColorUI == 1;
   if (id == 1108) {
     if (on(d->PaperSourceTraySetting)) {
       const OEMDEV* oemdev = Sheet_GetOEMDEV(page);

@@ -148,12 +148,12 @@ TEST_F(MyTab, AnImportedArrangementKeepsOnlyGroupKeysOnce) {
   DWORD size = 0;
   EXPECT_EQ(Record(MyTab_ReadLayout(p2_, &size, kMyTabData), &size), (std::vector<LONG>{1008, 1063, -1, 1779, 0}));
 
-  // 10,000 keys: the column is read to its cap and holds each group once.
-  for (int n = 1; n <= 10000; n += 1) {
+  // A column longer than any arrangement (300 keys, two groups named in
+  // turn): read to the reader's cap, each group kept once.
+  for (int n = 1; n <= 300; ++n) {
     WCHAR key[32], value[16];
     VlmFormatW(key, 32, u"MyTab_Left%.2d", n);
     VlmFormatW(value, 16, u"%d", n % 2 ? 1008 : 1063);
-    if (n > 300) break;  // the reader stops long before; writing more only slows the test
     put(key, value);
   }
   ASSERT_TRUE(MyTab_ImportSettings(p2_, u"P2", path_.c_str(), &to));
