@@ -342,7 +342,12 @@ void ChildDestroy(HWND child) {
   UIWorkAreaNative* native = page ? Sheet_GetWorkAreaNative(page) : nullptr;
   MyTabContext* c = native ? static_cast<MyTabContext*>(native->pMyTab) : nullptr;
   if (!c) return;
+  // The hosted pages leave as hosted pages even when the user is elsewhere:
+  // what their own pages keep (group rectangles, hint windows) stays theirs.
+  const DWORD tag = c->tag;
+  c->tag = kMyTabTag;
   MyTab_Dispatch(child, WM_DESTROY, 0, 0, page);
+  c->tag = tag;
   FreeClones(c);
   if (c->pRights) GlobalFree(c->pRights);
   c->pRights = nullptr;
