@@ -460,6 +460,25 @@ void ChildContextMenu(HWND child, HWND named, LPARAM lParam) {
 
 // ---- page 800 -----------------------------------------------------------------------------------------------
 
+// The owner-drawn Edit button: a push button's face, pressed while held,
+// its caption centred, the focus shown.
+BOOL DrawEditButton(PageCtx&, const DRAWITEMSTRUCT* item) {
+  if (int(item->CtlID) != ctl::kMyTabEditButton) return FALSE;
+  RECT r = item->rcItem;
+  FillRect(item->hDC, &r, GetSysColorBrush(COLOR_BTNFACE));
+  DrawEdge(item->hDC, &r, (item->itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+  WCHAR caption[128] = {};
+  GetWindowTextW(item->hwndItem, caption, 128);
+  SetBkMode(item->hDC, TRANSPARENT);
+  RECT text = r;
+  DrawTextW(item->hDC, caption, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  if (item->itemState & ODS_FOCUS) {
+    InflateRect(&r, -3, -3);
+    DrawFocusRect(item->hDC, &r);
+  }
+  return TRUE;
+}
+
 const PageDef kDef = {
     800,                          // dialogId
     100,                          // hookDialogId: the preview and the model library see the Basics page
@@ -471,7 +490,9 @@ const PageDef kDef = {
     0,                            // destroyResult
     "Prop_MyTab1",
     kMyTabControls,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    DrawEditButton,               // drawItem
+    nullptr,
 };
 
 MyTabContext* ContextOfPage(HWND window) {
