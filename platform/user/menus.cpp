@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <vlmplat/useract.h>
+#include <vlmplat/user.h>
 #include <vlmplat/winuser.h>
+#include <deque>
 
 #include "base/internal.h"
 #include "base/resource_directory.h"
@@ -292,3 +295,54 @@ BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFO
 BOOL DeleteMenu(HMENU menu, UINT item, UINT flags) { return DropItem(menu, item, flags, true); }
 
 BOOL RemoveMenu(HMENU menu, UINT item, UINT flags) { return DropItem(menu, item, flags, false); }
+
+namespace {
+
+struct MenuScript {
+  std::deque<UINT> answers;
+  std::vector<UINT> lastShown;
+};
+MenuScript& Script() {
+  static auto* script = new MenuScript;
+  return *script;
+}
+
+void Commands(HMENU menu, std::vector<UINT>* out, int depth) {
+  std::shared_ptr<vlmplat::Menu> m = vlmplat::Menus().Get(menu);
+  if (!m || depth > 8) return;
+  for (const vlmplat::MenuItem& item : m->items) {
+    if (item.popup) Commands(item.popup, out, depth + 1);
+    else if (!(item.flags & MF_SEPARATOR)) out->push_back(item.id);
+  }
+}
+
+}  // namespace
+
+void VlmQueueMenuAnswer(UINT command) { Script().answers.push_back(command); }
+
+DWORD VlmLastMenuCommands(UINT* commands, DWORD capacity) {
+  const std::vector<UINT>& shown = Script().lastShown;
+  for (DWORD i = 0; commands && i < capacity && i < shown.size(); ++i) commands[i] = shown[i];
+  return DWORD(shown.size());
+}
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int, int, int, HWND owner, const RECT*) {
+  if (!vlmplat::Menus().Get(menu)) {
+    SetLastError(ERROR_INVALID_MENU_HANDLE);
+    return FALSE;
+  }
+  std::vector<UINT> shown;
+  Commands(menu, &shown, 0);
+  Script().lastShown = shown;
+  UINT chosen = 0;
+  if (!Script().answers.empty()) {
+    chosen = Script().answers.front();
+    Script().answers.pop_front();
+  }
+  bool offered = false;
+  for (UINT id : shown) offered = offered || id == chosen;
+  if (!offered || (GetMenuState(menu, chosen, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED))) chosen = 0;
+  if (flags & TPM_RETURNCMD) return BOOL(chosen);
+  if (chosen && owner) PostMessageW(owner, WM_COMMAND, WPARAM(chosen), 0);
+  return TRUE;
+}

@@ -48,7 +48,7 @@ int Usage(FILE* to) {
   return to == stdout ? 0 : 2;
 }
 
-enum class Verb { Tab, Click, Select, Type, Trackbar, Ok, Apply, Cancel, Answer, Picture };
+enum class Verb { Tab, Click, Select, Type, Trackbar, Ok, Apply, Cancel, Answer, Picture, RightClick, Menu };
 
 struct Action {
   Verb verb;
@@ -119,9 +119,12 @@ bool ParseScript(const std::string& path, std::vector<Action>* actions) {
         a.text = host::Wide(arg1);
         ok = !arg1.empty();
       }
-    } else if (verb == "click") {
-      a.verb = Verb::Click;
+    } else if (verb == "click" || verb == "rightclick") {
+      a.verb = verb == "click" ? Verb::Click : Verb::RightClick;
       ok = ParseNumber(arg1, &a.id);
+    } else if (verb == "menu") {
+      a.verb = Verb::Menu;
+      ok = ParseNumber(arg1, &a.id) && a.id >= 0;
     } else if (verb == "select" || verb == "type") {
       a.verb = verb == "select" ? Verb::Select : Verb::Type;
       ok = ParseNumber(arg1Word, &a.id) && (verb == "type" || !arg2.empty());
@@ -235,6 +238,16 @@ bool SelectRowByName(HWND control, const std::u16string& name) {
 }
 
 
+// A control of the window by its id; a page that holds its controls in a
+// child dialog (My Tab's clones) is searched one level down as well.
+HWND FindControl(HWND window, int id) {
+  if (!window) return nullptr;
+  if (HWND control = GetDlgItem(window, id)) return control;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (HWND control = GetDlgItem(child, id)) return control;
+  return nullptr;
+}
+
 // One action on the sheet (depth 1) or on a dialog opened from it.
 bool Perform(HWND dialog, int depth, const Action& a) {
   HWND target = depth == 1 ? reinterpret_cast<HWND>(SendMessageW(dialog, PSM_GETCURRENTPAGEHWND, 0, 0)) : dialog;
@@ -256,6 +269,7 @@ bool Perform(HWND dialog, int depth, const Action& a) {
         reinterpret_cast<LPARAM>(&find));
     control = find.found;
   }
+  HWND control = FindControl(target, a.id);
   switch (a.verb) {
     case Verb::Tab: return depth == 1 && SelectTab(dialog, a);
     case Verb::Click: return control && VlmClick(control);
@@ -272,6 +286,16 @@ bool Perform(HWND dialog, int depth, const Action& a) {
     case Verb::Cancel:
       return depth == 1 ? VlmPressSheetButton(dialog, PSBTN_CANCEL) : VlmClickDlgItem(dialog, IDCANCEL);
     case Verb::Answer: VlmQueueMessageBoxAnswer(a.id); return true;
+    case Verb::Menu: VlmQueueMenuAnswer(UINT(a.id)); return true;
+    case Verb::RightClick: {
+      // The right button released over the control's centre.
+      RECT r{};
+      if (!control || !GetWindowRect(control, &r)) return false;
+      const LPARAM at = LPARAM(MAKELONG(WORD((r.left + r.right) / 2), WORD((r.top + r.bottom) / 2)));
+      SendMessageW(control, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control), at);
+      VlmDrainMessages(0);
+      return true;
+    }
     case Verb::Picture: return true;  // taken by Script, which knows the folder
   }
   return false;

@@ -219,6 +219,9 @@ using PFN_Popup_FaxSendToDlg = INT_PTR (*)(LPVOID ignored);
   X(Prc_DocFinishingProc_T1) X(Prc_DocQualityMonoProc) X(Prc_DocWOProc)
 #define VLMDRVXU_PLANNED_EXPORTS(X)                                                                        \
   X(Prc_DocMyTabProc) X(Prc_PrnDeviceOptionProc) X(SetUIAesKeyInfo)                        \
+  X(Prc_DocFinishingProc_T1) X(Prc_DocQualityMonoProc) X(Prc_DocMyTabProc)
+#define VLMDRVXU_PLANNED_EXPORTS(X)                                                                        \
+  X(Prc_DocWOProc) X(Prc_PrnDeviceOptionProc) X(SetUIAesKeyInfo)                        \
   X(QAPI_Sizeof_HeaderFooter) X(QAPI_Sizeof_OverlayList)
 // The questions asked at print time: the middle server's login, the blank
 // pages, and the security settings popup.

@@ -166,3 +166,12 @@ VLMPLAT_API HMENU GetSystemMenu(HWND window, BOOL revert);
 // 0xFFFFFFFF when it does not exist. A greyed or disabled Close item of a
 // system menu keeps SC_CLOSE from closing the window.
 VLMPLAT_API DWORD EnableMenuItem(HMENU menu, UINT item, UINT enable);
+// A shortcut menu: the host's queued choice (VlmQueueMenuAnswer) when it is
+// an enabled command of the menu or of its popups, else none, as when the
+// user clicks outside. With TPM_RETURNCMD the command is returned (0: none);
+// otherwise it is posted to the owner as WM_COMMAND and the call returns TRUE.
+#define TPM_LEFTALIGN 0x0000L
+#define TPM_RIGHTBUTTON 0x0002L
+#define TPM_NONOTIFY 0x0080L
+#define TPM_RETURNCMD 0x0100L
+VLMPLAT_API BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);

@@ -54,6 +54,14 @@ VLMPLAT_API BOOL VlmGetMessageBox(DWORD index, VLM_MESSAGEBOX_RECORD* record);
 // Forgets the recorded boxes and the answers still queued.
 VLMPLAT_API void VlmResetMessageBoxes();
 
+// ---- shortcut menus ------------------------------------------------------------------------------------
+// The choices for the next shortcut menus (TrackPopupMenu), in order: a
+// command id, or 0 to dismiss the menu.
+VLMPLAT_API void VlmQueueMenuAnswer(UINT command);
+// The commands of the last menu shown, its popups' included, in order
+// (separators and popups left out); their number, at most `capacity` written.
+VLMPLAT_API DWORD VlmLastMenuCommands(UINT* commands, DWORD capacity);
+
 // ---- the shell ---------------------------------------------------------------------------------------
 // ShellExecuteW records what it is asked to open and opens nothing. A host
 // that wants addresses opened sets an opener: each "open" of an address

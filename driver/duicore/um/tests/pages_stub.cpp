@@ -58,7 +58,6 @@ INT_PTR StubPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
 
 #define STUB_PAGE(name) \
   VLM_EXPORT INT_PTR name(HWND w, UINT m, WPARAM wp, LPARAM lp) { return StubPage(w, m, wp, lp); }
-STUB_PAGE(Prc_DocMyTabProc)
 STUB_PAGE(Prc_DocPaper1Proc)
 STUB_PAGE(Prc_DocQualityPrnMonoProc)
 STUB_PAGE(Prc_DocPaper2Proc)

@@ -25,6 +25,7 @@
 #include "dialogs/fontset/font_setting.h"
 #include "dialogs/layoutsets/layout_sets.h"
 #include "dialogs/smallsets/small_sets.h"
+#include "dialogs/mytabsetting/mytab_setting.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ const ProcRow kProcs[] = {
     {"Prc_CopyProtectShortDlgProc", Prc_CopyProtectShortDlgProc},
     {"Prc_PerfectBindingDlgProc", Prc_PerfectBindingDlgProc},
     {"Prc_TabImageShiftDlgProc", Prc_TabImageShiftDlgProc},
+    {"Prc_MyTabSettingDlgProc", Prc_MyTabSettingDlgProc},
 };
 
 }  // namespace

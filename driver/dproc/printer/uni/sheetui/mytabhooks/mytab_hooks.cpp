@@ -2,9 +2,12 @@
 #include "sheetui/mytabhooks/mytab_hooks.h"
 
 #include <cstring>
+#include <vector>
 
 #include "sheetui/cengine/constraint_engine.h"
 #include "stores/easyset/easyset.h"
+#include "stores/dispstr/dispstr.h"
+#include "stores/mytab/mytab_arrangement.h"
 #include "stores/easyset/tab_strip.h"
 #include "sheetui/hints/hint_pane.h"
 #include "sheetui/hints/stop_icons.h"
@@ -182,7 +185,89 @@ LONG MyTab_RefreshAfterChange(HWND window, const PROPSHEETPAGEW* page, DWORD dia
   return 0;
 }
 
-BOOL MyTab_ContextMenu(HWND, HWND, LPARAM) { return FALSE; }
+namespace {
+
+// The key of the offered group that holds control `id`, or 0.
+LONG GroupKeyOf(const LONG* groups, DWORD id) {
+  for (const LONG* v = groups; v && *v != 0;) {
+    for (++v; *v != -2; ++v) {
+      const LONG* key = v;
+      for (; *v != -1; ++v)
+        if (DWORD(*v) == id) return *key;
+    }
+    ++v;
+  }
+  return 0;
+}
+
+void SetMenuText(HMENU menu, UINT item, BOOL byPosition, const DispStringItem* table, const char* key) {
+  WCHAR text[351] = {};
+  if (!table || !FindDispStringText(table, key, text, 351) || !text[0]) return;
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_STRING;
+  info.dwTypeData = text;
+  SetMenuItemInfoW(menu, item, byPosition, &info);
+}
+
+}  // namespace
+
+BOOL MyTab_ContextMenu(HWND window, HWND control, LPARAM screenPoint) {
+  PROPSHEETPAGEW* page = Sheet_FromWindow(window);
+  if (Sheet_IsPlaceholder(page)) return FALSE;
+  MyTabContext* c = MyTab_GetContext(nullptr, page);
+  if (!c || !c->pAvailGroups || !c->pArrangement || !MyTab_MayEdit(page)) return FALSE;
+  const int id = control ? GetDlgCtrlID(control) : 0;
+  const LONG key = id ? GroupKeyOf(static_cast<const LONG*>(c->pAvailGroups), DWORD(id)) : 0;
+  if (!key) return FALSE;
+  HMENU menu = LoadMenuW(reinterpret_cast<HINSTANCE>(GetDlgResInst()), MAKEINTRESOURCEW(900));
+  HMENU popup = menu ? GetSubMenu(menu, 0) : nullptr;
+  if (!popup) {
+    if (menu) DestroyMenu(menu);
+    return FALSE;
+  }
+  const LocalizedTable* found = FindLocalizedTable("MyTab_Right_Menu");
+  const auto* table = found && found->kind == TableKind::DispStrings ? reinterpret_cast<const DispStringItem*>(found->rows)
+                                                                    : nullptr;
+  SetMenuText(popup, 0, TRUE, table, "MRM_Help");
+  SetMenuText(popup, 2, TRUE, table, "MRM_MyTab");
+  const struct {
+    UINT command;
+    const char* key;
+  } texts[] = {{902, "MRM_AddLeft"}, {903, "MRM_AddRight"}, {904, "MRM_Up"}, {905, "MRM_Down"}, {906, "MRM_Delete"}};
+  for (const auto& t : texts) SetMenuText(popup, t.command, FALSE, table, t.key);
+  if (IsVistaOrLater()) {
+    DeleteMenu(popup, 1, MF_BYPOSITION);
+    DeleteMenu(popup, kMyTabMenuHelp, MF_BYCOMMAND);
+  }
+  // Asked for on another page: only adding to a column makes sense there.
+  if (!c->tag)
+    for (UINT command : {kMyTabMenuUp, kMyTabMenuDown, kMyTabMenuDelete}) DeleteMenu(popup, command, MF_BYCOMMAND);
+  RECT r{};
+  GetWindowRect(control, &r);
+  POINT at{SHORT(LOWORD(screenPoint)), SHORT(HIWORD(screenPoint))};
+  if (screenPoint == LPARAM(-1)) at = {r.left + (r.bottom - r.top) / 2, (r.top + r.bottom) / 2};
+  const UINT command = UINT(TrackPopupMenu(popup, TPM_RETURNCMD, at.x, at.y, 0, control, nullptr));
+  DestroyMenu(menu);
+  if (command == kMyTabMenuHelp) {
+    HELPINFO info{};
+    info.cbSize = sizeof info;
+    info.iContextType = HELPINFO_WINDOW;
+    info.iCtrlId = id;
+    info.hItemHandle = control;
+    SendMessageW(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    return TRUE;
+  }
+  auto* block = static_cast<LONG*>(c->pArrangement);
+  std::vector<LONG> entries;
+  for (DWORD i = 0; i < c->arrangementCapacity && block[i] != 0; ++i) entries.push_back(block[i]);
+  if (command && MyTab_ApplyMenuCommand(&entries, key, command)) {
+    MyTab_FitArrangement(entries, block, c->arrangementCapacity);
+    MyTab_SaveArrangement(page, c);
+    c->flags |= kMyTabRebuild;
+  }
+  return TRUE;
+}
 
 BOOL MyTab_PageContextMenu(HWND window, DWORD dialogId, HWND control, LPARAM screenPoint) {
   if (!MyTab_IsEnabled(window)) return FALSE;
@@ -242,7 +327,11 @@ BOOL IsControlAvailable(const PROPSHEETPAGEW* page, DWORD id) {
   if (Has(id, {1044, 2202})) return on(d->Trim);
   if (Has(id, {1052, 1288, 2224})) return on(d->BindingShift);
   if (Has(id, {1055, 2208})) return on(d->Tandem);
-  if (Has(id, {1060, 1061, 1292, 1832, 1833})) return d->SelectColorUI == 1;
+  // The colour choice comes as radios (SelectColorUI 2) or as a list (1):
+  // each form's controls exist on its own models only. A radio-form model
+  // offers its radios, as its Quality page shows them as its only choice.
+  if (Has(id, {1060, 1061, 1292})) return d->SelectColorUI == 2;
+  if (Has(id, {1832, 1833})) return d->SelectColorUI == 1;
   if (id == 1108) {
     if (on(d->PaperSourceTraySetting)) {
       const OEMDEV* oemdev = Sheet_GetOEMDEV(page);

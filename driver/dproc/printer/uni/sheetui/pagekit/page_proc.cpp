@@ -251,7 +251,8 @@ INT_PTR RunPageProc(const PageDef& def, HWND w, UINT m, WPARAM wp, LPARAM lp) {
       PROPSHEETPAGEW* page = Sheet_FromWindow(w);
       if (Sheet_IsPlaceholder(page)) return 0;
       MyTab_FreeGroupRects(w, page, def.dialogId);
-      PageState_SetTooltip(page, def.dialogId, nullptr);
+      // Hosted by My Tab the page made no hint window; the one its own page keeps stays.
+      if (!MyTab_IsHosted(page)) PageState_SetTooltip(page, def.dialogId, nullptr);
       PageState_Close(page);
       return def.destroyResult;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "stores/easyset/easyset.h"
+#include "stores/mytab/mytab_arrangement.h"
 #include "model/switches.h"
 #include "spool/spool.h"
 #include "state/state.h"
@@ -141,9 +142,13 @@ BOOL MyTab_XchgSettings(int direction, SettingFile* doc, HANDLE printer, DevOpti
     }
     return keys;
   };
-  std::vector<LONG> record = column(u"MyTab_Left%.2d");
+  // A file is outside input: only keys of groups, each once, at most one
+  // per group, so a stray -1 cannot split the columns.
+  std::vector<LONG> seen;
+  const size_t room = MyTab_GroupCount();
+  std::vector<LONG> record = MyTab_FilterImportedKeys(column(u"MyTab_Left%.2d"), &seen, room);
   record.push_back(-1);
-  for (LONG key : column(u"MyTab_Right%.2d")) record.push_back(key);
+  for (LONG key : MyTab_FilterImportedKeys(column(u"MyTab_Right%.2d"), &seen, room)) record.push_back(key);
   record.push_back(0);
   const DWORD bytes = static_cast<DWORD>(record.size() * sizeof(LONG));
   if (MyTabMngByte(devOption, kMyTabMngShare) != 0) MyTab_WritePrinterData(printer, record.data(), bytes, kMyTabData);

@@ -42,6 +42,7 @@ struct MyTabContext {
   HWND* pCloneWnds;
   void* pCloneProcs;
   void* pRights;
+  DWORD arrangementCapacity;  // entries pArrangement has room for
 };
 
 // One row of a page's recorded group rectangles; a zero row ends the block.

@@ -43,7 +43,10 @@ TEST(MyTabHooks, ControlAvailabilityFollowsTheModel) {
       {1287, [](bool on) { Model().PaperSourceTraySetting = on; }},
       {1138, [](bool on) { Model().JobRetention = on; }},
       {1164, [](bool on) { Model().CopyProtect = on ? 256 : 1; }},
-      {1060, [](bool on) { Model().SelectColorUI = on ? 1 : 2; }},
+      // Radio form (2) and list form (1): each offers its own controls.
+      {1060, [](bool on) { Model().SelectColorUI = on ? 2 : 1; }},
+      {1292, [](bool on) { Model().SelectColorUI = on ? 2 : 1; }},
+      {1833, [](bool on) { Model().SelectColorUI = on ? 1 : 2; }},
       {2170, [](bool on) { Model().UserAuthentication = 0, Model().AccountTrackSetting = on; }},
       {2338, [](bool on) { Model().DateTimePage = 1, Model().DateTimePage_DlgType = on ? 4 : 3; }},
       {1319, [](bool on) { Model().OHP_Interleave = 1, Model().OHP_Interleave_op = on; }},

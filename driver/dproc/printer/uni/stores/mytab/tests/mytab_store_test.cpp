@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <vlmplat/text.h>
 #include <vlmplat/windows.h>
 
 #include <cstring>
@@ -123,6 +124,40 @@ TEST_F(MyTab, UnmanagedModelsAndMissingKeys) {
   EXPECT_EQ(+MyTabMngByte(&block, kMyTabMngEdit), 5);
   DWORD size = 0;
   EXPECT_EQ(MyTab_ReadLayout(p2_, &size, kMyTabData), nullptr);
+}
+
+// A settings file is outside input: a stray -1, a 0, unknown or repeated
+// keys and a column without end are cut to the keys of groups, each once.
+TEST_F(MyTab, AnImportedArrangementKeepsOnlyGroupKeysOnce) {
+  auto put = [&](const char16_t* key, const char16_t* value) {
+    WritePrivateProfileStringW(u"MyTab_Arrangement", key, value, path_.c_str());
+  };
+  WritePrivateProfileStringW(u"MyTab_Management", u"MT_MngOpen", u"1", path_.c_str());
+  put(u"Is_MyTab_Arrangement", u"1");
+  put(u"MyTab_Left01", u"1008");
+  put(u"MyTab_Left02", u"-1");
+  put(u"MyTab_Left03", u"9999");
+  put(u"MyTab_Left04", u"1020");  // a control of a group, not its key
+  put(u"MyTab_Left05", u"1063");
+  put(u"MyTab_Left06", u"1008");
+  put(u"MyTab_Right01", u"1063");
+  put(u"MyTab_Right02", u"1779");
+  put(u"MyTab_Right04", u"1001");  // after a gap: not read
+  DevOption to{};
+  ASSERT_TRUE(MyTab_ImportSettings(p2_, u"P2", path_.c_str(), &to));
+  DWORD size = 0;
+  EXPECT_EQ(Record(MyTab_ReadLayout(p2_, &size, kMyTabData), &size), (std::vector<LONG>{1008, 1063, -1, 1779, 0}));
+
+  // A column longer than any arrangement (300 keys, two groups named in
+  // turn): read to the reader's cap, each group kept once.
+  for (int n = 1; n <= 300; ++n) {
+    WCHAR key[32], value[16];
+    VlmFormatW(key, 32, u"MyTab_Left%.2d", n);
+    VlmFormatW(value, 16, u"%d", n % 2 ? 1008 : 1063);
+    put(key, value);
+  }
+  ASSERT_TRUE(MyTab_ImportSettings(p2_, u"P2", path_.c_str(), &to));
+  EXPECT_EQ(Record(MyTab_ReadLayout(p2_, &size, kMyTabData), &size), (std::vector<LONG>{1008, 1063, -1, 1779, 0}));
 }
 
 }  // namespace

@@ -1,0 +1,729 @@
+// The My Tab page (800), its child window (802) that holds the clones, the
+// dispatch of the child's messages to the hosted pages' procedures, the
+// clone builder and scrolling.
+#include "pages/mytab/mytab_page.h"
+
+#include <dialog_ids.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "pages/basics/basics_page.h"
+#include "pages/cover/cover_page.h"
+#include "pages/finishing/finishing_page.h"
+#include "pages/layout/layout_page.h"
+#include "pages/mytab/mytab_layout.h"
+#include "pages/other/other_page.h"
+#include "pages/quality/quality_page.h"
+#include "records/sheet_context.h"
+#include "sheetui/combotips/combotips.h"
+#include "sheetui/mytabhooks/mytab_hooks.h"
+#include "sheetui/pagekit/change.h"
+#include "sheetui/pagekit/page_proc.h"
+#include "sheetui/preview/preview.h"
+#include "state/state.h"
+#include "stores/dispstr/dispstr.h"
+#include "stores/easyset/tab_strip.h"
+#include "stores/mytab/mytab_arrangement.h"
+#include "stores/mytab/mytab_store.h"
+#include "stores/mytab_context/mytab_context.h"
+#include "stores/normalize/normalize.h"
+#include "stores/optitems/opt_items.h"
+#include "stores/sheet/sheet.h"
+#include "uikit/mdlib/model_calls.h"
+
+namespace {
+
+constexpr DWORD kHelpMyTab = 200;
+constexpr WORD kStampPage = 190;
+constexpr LONG kChildHeightDlu = 195;
+constexpr LONG kScrollLine = 20;  // pixels
+constexpr LONG kFocusMargin = 4;  // pixels kept around a focused clone's group
+constexpr UINT kMouseWheel = 0x020A;  // WM_MOUSEWHEEL
+// MyTabContext::flags: the clones are being made. What they send then (an
+// up-down writing its buddy) is no user's change and reaches no page.
+constexpr DWORD kMyTabBuilding = 0x100;
+// The child is being destroyed and made again around the same context. (The
+// rebuild request alone, 0x01, must not keep the context alive: a sheet may
+// close with a request from another page's menu still pending.)
+constexpr DWORD kMyTabRebuilding = 0x200;
+
+// The pages My Tab can host, in the tab table's order. This driver's
+// document sheet shows the monochrome Quality page, so My Tab hosts that
+// one for the Quality groups. The Stamp page joins when it is built.
+MyTabHostedPage g_hosted[kMyTabPages] = {
+    {100, 100, Prc_DocPaper1Proc},           {101, 101, Prc_DocPaper2Proc},
+    {110, 110, Prc_DocFinishingProc_T2},     {105, 2531, Prc_DocQualityPrnMonoProc},
+    {112, 112, Prc_DocCoverPageProc},        {kStampPage, 190, nullptr},
+    {187, 187, Prc_DocOtherProc},
+};
+
+MyTabHostedPage* Hosted(WORD groupPage) {
+  for (MyTabHostedPage& row : g_hosted)
+    if (row.groupPage == groupPage) return &row;
+  return nullptr;
+}
+
+// What a build of the clones keeps beside the context's blocks.
+struct CloneBuild {
+  std::map<WORD, std::vector<MyTabTemplateItem>> items;  // by group-table page
+  std::vector<LONG> availableGroups;
+  MyTabLayout layout;
+  std::vector<HelpIdPair> help;
+};
+
+CloneBuild* BuildOf(const MyTabContext* c) { return c ? static_cast<CloneBuild*>(c->pTemplates) : nullptr; }
+
+PROPSHEETPAGEW* PageOfChild(HWND child) {
+  PROPSHEETPAGEW* page = Sheet_FromWindow(child);
+  return Sheet_IsPlaceholder(page) ? nullptr : page;
+}
+
+MyTabContext* ContextOfChild(HWND child) {
+  PROPSHEETPAGEW* page = PageOfChild(child);
+  return page ? MyTab_GetContext(nullptr, page) : nullptr;
+}
+
+bool Offered(const PROPSHEETPAGEW* page, DWORD id) { return IsControlAvailable(page, id) != FALSE; }
+
+// ---- the clones ----------------------------------------------------------------------------------------
+
+LRESULT CALLBACK CloneSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+int CloneIndex(const MyTabContext* c, HWND window) {
+  if (!c || !c->pCloneWnds) return -1;
+  for (DWORD i = 0; i < c->nClones; ++i)
+    if (c->pCloneWnds[i] == window) return int(i);
+  return -1;
+}
+
+void LoadTemplates(CloneBuild& build) {
+  HMODULE library = GetDlgResInst();
+  for (WORD pageId : build.layout.hostedPages) {
+    const MyTabHostedPage* row = Hosted(pageId);
+    if (!row || build.items.count(pageId)) continue;
+    HRSRC found = library ? FindResourceW(library, MAKEINTRESOURCEW(row->templateId), RT_DIALOG) : nullptr;
+    HGLOBAL loaded = found ? LoadResource(library, found) : nullptr;
+    const auto* bytes = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+    std::vector<MyTabTemplateItem>& items = build.items[pageId];
+    // A damaged template keeps the items read before the damage.
+    if (bytes) MyTab_ParseTemplate(bytes, SizeofResource(library, found), &items);
+  }
+}
+
+// The help ids of the hosted pages' maps, for the clones.
+LONG CloneHelpId(DWORD id) {
+  for (const PageControl* map : {kBasicsControls, kLayoutControls, kFinishingControls, kQualityMonoControls,
+                                 kOtherControls}) {
+    for (const PageControl* row = map; row && row->id; ++row)
+      if (DWORD(row->id) == id && row->helpContext != 0) return row->helpContext;
+  }
+  return -1;
+}
+
+void FreeClones(MyTabContext* c) {
+  if (!c) return;
+  for (DWORD i = 0; c->pCloneWnds && i < c->nClones; ++i) {
+    HWND clone = c->pCloneWnds[i];
+    if (!clone) continue;
+    // The clone leaves with its own procedure, not through the subclass.
+    auto* procs = static_cast<WNDPROC*>(c->pCloneProcs);
+    if (procs && procs[i]) SetWindowLongPtrW(clone, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procs[i]));
+    DestroyWindow(clone);
+  }
+  if (c->pCloneWnds) GlobalFree(c->pCloneWnds);
+  if (c->pCloneProcs) GlobalFree(c->pCloneProcs);
+  if (c->pCloneList) GlobalFree(c->pCloneList);
+  c->pCloneWnds = nullptr;
+  c->pCloneProcs = nullptr;
+  c->pCloneList = nullptr;
+  c->nClones = 0;
+  c->nHostedPages = 0;
+}
+
+void FreeContext(UIWorkAreaNative* native, MyTabContext* c) {
+  FreeClones(c);
+  delete BuildOf(c);
+  if (c->pArrangement) GlobalFree(c->pArrangement);
+  if (c->pRights) GlobalFree(c->pRights);
+  GlobalFree(c);
+  native->pMyTab = nullptr;
+  native->pMyTabHelpIds = nullptr;
+}
+
+// The available groups, the arrangement, the templates, the layout and the
+// clone windows.
+void BuildClones(HWND child, PROPSHEETPAGEW* page, MyTabContext* c) {
+  CloneBuild* build = BuildOf(c);
+  if (!build) {
+    build = new (std::nothrow) CloneBuild;
+    if (!build) return;
+    c->pTemplates = build;
+    build->availableGroups = MyTab_AvailableGroups([&](DWORD id) { return Offered(page, id); });
+    // Pages that are not built offer no groups.
+    std::vector<LONG> offered;
+    const std::vector<LONG>& all = build->availableGroups;
+    for (size_t i = 0; i < all.size() && all[i] != 0;) {
+      const MyTabHostedPage* row = Hosted(WORD(all[i]));
+      size_t end = i;
+      while (end < all.size() && all[end] != -2) ++end;
+      if (row && row->proc) offered.insert(offered.end(), all.begin() + long(i), all.begin() + long(end) + 1);
+      i = end + 1;
+    }
+    offered.push_back(0);
+    build->availableGroups = offered;
+    c->pAvailGroups = build->availableGroups.data();
+  }
+  if (!c->pArrangement) {
+    const DWORD ids = DWORD(std::count_if(build->availableGroups.begin(), build->availableGroups.end(),
+                                          [](LONG v) { return v > 0; }));
+    c->arrangementCapacity = ids + 2;
+    c->pArrangement = GlobalAlloc(GPTR, c->arrangementCapacity * sizeof(LONG));
+    if (!c->pArrangement) return;
+    MyTab_LoadArrangement(page, c);
+  }
+  MyTabLayoutInput in;
+  for (const LONG* a = static_cast<const LONG*>(c->pArrangement); *a != 0; ++a) in.arrangement.push_back(*a);
+  in.availableGroups = build->availableGroups;
+  in.available = [&](DWORD id) { return Offered(page, id); };
+  const DeviceDescription* desc = GetDeviceDescription();
+  in.colourCombo = desc && desc->DmColor == 3;
+  // The first pass names the hosted pages; their templates are read once.
+  build->layout = MyTab_Layout(in);
+  LoadTemplates(*build);
+  in.findItem = [&](WORD pageId, DWORD id) -> const MyTabTemplateItem* {
+    auto it = build->items.find(pageId);
+    if (it == build->items.end()) return nullptr;
+    for (const MyTabTemplateItem& item : it->second)
+      if (item.id == id) return &item;
+    return nullptr;
+  };
+  build->layout = MyTab_Layout(in);
+
+  const auto& clones = build->layout.clones;
+  const DWORD n = DWORD(clones.size());
+  c->nHostedPages = DWORD(build->layout.hostedPages.size());
+  c->pCloneList = GlobalAlloc(GPTR, sizeof(DWORD) + (n + 1) * sizeof(MyTabCloneList::Entry));
+  c->pCloneWnds = static_cast<HWND*>(GlobalAlloc(GPTR, (n + 1) * sizeof(HWND)));
+  c->pCloneProcs = GlobalAlloc(GPTR, (n + 1) * sizeof(WNDPROC));
+  if (!c->pCloneList || !c->pCloneWnds || !c->pCloneProcs) {
+    FreeClones(c);
+    return;
+  }
+  auto* list = static_cast<MyTabCloneList*>(c->pCloneList);
+  auto* procs = static_cast<WNDPROC*>(c->pCloneProcs);
+  list->count = n;
+  c->nClones = n;
+  build->help = {{1135, DWORD(-1)}, {812, DWORD(-1)}, {815, 202}, {816, 202}, {813, 202}, {814, 203}};
+  OEMDEV* oemdev = Sheet_GetOEMDEV(page);
+  for (DWORD i = 0; i < n; ++i) {
+    const MyTabClone& clone = clones[i];
+    list->entries[i] = {clone.id, clone.item};
+    if (!clone.item) continue;
+    RECT px = clone.dlu;
+    MapDialogRect(child, &px);
+    DWORD style = (clone.item->style | WS_CHILD | WS_VISIBLE) & ~DWORD(WS_GROUP);
+    DWORD exStyle = clone.item->exStyle;
+    if (clone.item->classCode == kClassEdit || clone.item->classCode == kClassListBox) {
+      style &= ~DWORD(WS_BORDER);
+      exStyle |= WS_EX_CLIENTEDGE;
+    }
+    // Notifications sent while the window is made must not change the settings.
+    OEMDEV saved{};
+    if (oemdev) std::memcpy(&saved, oemdev, sizeof saved);
+    HWND window = CreateWindowExW(exStyle, MyTabClassName(clone.item->classCode), clone.item->text.c_str(), style,
+                                  px.left, px.top, px.right - px.left, px.bottom - px.top, child,
+                                  reinterpret_cast<HMENU>(UINT_PTR(clone.id)), GetDlgResInst(),
+                                  reinterpret_cast<LPVOID>(page));
+    if (oemdev) std::memcpy(oemdev, &saved, sizeof saved);
+    if (!window) continue;
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    build->help.push_back({clone.id, DWORD(CloneHelpId(clone.id))});
+    c->pCloneWnds[i] = window;
+    procs[i] = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CloneSubclassProc)));
+  }
+  build->help.push_back({0, 0});
+  if (UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page)) native->pMyTabHelpIds = build->help.data();
+  c->contentHeight = build->layout.contentHeight;
+}
+
+// The rectangle (child client pixels, unscrolled) of the group of clone `index`.
+RECT GroupRect(const MyTabContext* c, int index) {
+  const CloneBuild* build = BuildOf(c);
+  RECT all{};
+  if (!build) return all;
+  const auto& clones = build->layout.clones;
+  int first = index;
+  while (first > 0 && !(clones[size_t(first)].flags & kCloneGroupKey)) --first;
+  for (size_t i = size_t(first); i < clones.size(); ++i) {
+    if (i != size_t(first) && (clones[i].flags & kCloneGroupKey)) break;
+    HWND w = c->pCloneWnds[i];
+    if (!w) continue;
+    RECT r{};
+    GetWindowRect(w, &r);
+    MapWindowPoints(nullptr, c->hChild, reinterpret_cast<POINT*>(&r), 2);
+    if (IsRectEmpty(&all)) all = r;
+    else UnionRect(&all, &all, &r);
+  }
+  return all;
+}
+
+LRESULT CALLBACK CloneSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  MyTabContext* c = ContextOfChild(GetParent(window));
+  const int index = CloneIndex(c, window);
+  // Not one of this sheet's clones: it gets the default handling rather
+  // than losing its messages.
+  if (index < 0) return DefWindowProcW(window, message, wParam, lParam);
+  auto* procs = static_cast<WNDPROC*>(c->pCloneProcs);
+  WNDPROC own = procs[index];
+  if (message == WM_SETFOCUS && c->scrollMax > 0) {
+    const RECT group = GroupRect(c, index);
+    RECT client{};
+    GetClientRect(c->hChild, &client);
+    LONG position = c->scrollPos;
+    if (group.bottom + kFocusMargin > client.bottom) position += group.bottom + kFocusMargin - client.bottom;
+    else if (group.top < client.top + kFocusMargin) position -= client.top + kFocusMargin - group.top;
+    MyTab_ScrollTo(GetParent(c->hChild), position);
+  }
+  return own ? CallWindowProcW(own, window, message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+}
+
+// ---- the child window -----------------------------------------------------------------------------------
+
+void SetUpScrollBar(HWND child, MyTabContext* c) {
+  HWND bar = GetDlgItem(GetParent(child), ctl::kMyTabScrollBar);
+  c->scrollPos = 0;
+  c->scrollMax = c->scrollPage = c->scrollStep = 0;
+  if (c->contentHeight <= kChildHeightDlu) {
+    if (bar) ShowWindow(bar, SW_HIDE);
+    return;
+  }
+  RECT page{0, 0, 0, kChildHeightDlu}, content{0, 0, 0, c->contentHeight + 2};
+  MapDialogRect(child, &page);
+  MapDialogRect(child, &content);
+  c->scrollPage = page.bottom;
+  c->scrollMax = content.bottom;
+  c->scrollStep = std::min(c->scrollMax - c->scrollPage, c->scrollPage - c->scrollPage / 5);
+  if (!bar) return;
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMax = c->scrollMax;
+  info.nPage = UINT(c->scrollPage);
+  SetScrollInfo(bar, SB_CTL, &info, FALSE);
+  ShowWindow(bar, SW_SHOW);
+}
+
+INT_PTR ChildInit(HWND child, PROPSHEETPAGEW* page) {
+  SetWindowLongPtrW(child, DWLP_USER, reinterpret_cast<LONG_PTR>(page));
+  UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
+  if (!native) return 0;
+  auto* c = static_cast<MyTabContext*>(native->pMyTab);
+  if (!c) {
+    c = static_cast<MyTabContext*>(GlobalAlloc(GPTR, sizeof(MyTabContext)));
+    if (!c) return 0;
+    native->pMyTab = c;
+  }
+  c->hChild = child;
+  c->flags |= kMyTabBuilding;
+  BuildClones(child, page, c);
+  c->flags &= ~kMyTabBuilding;
+  c->tag = kMyTabTag;
+  MyTab_Dispatch(child, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(page), page);
+  SetUpScrollBar(child, c);
+  return 0;
+}
+
+void ChildDestroy(HWND child) {
+  PROPSHEETPAGEW* page = PageOfChild(child);
+  UIWorkAreaNative* native = page ? Sheet_GetWorkAreaNative(page) : nullptr;
+  MyTabContext* c = native ? static_cast<MyTabContext*>(native->pMyTab) : nullptr;
+  if (!c) return;
+  // The hosted pages leave as hosted pages even when the user is elsewhere:
+  // what their own pages keep (group rectangles, hint windows) stays theirs.
+  const DWORD tag = c->tag;
+  c->tag = kMyTabTag;
+  MyTab_Dispatch(child, WM_DESTROY, 0, 0, page);
+  c->tag = tag;
+  FreeClones(c);
+  if (c->pRights) GlobalFree(c->pRights);
+  c->pRights = nullptr;
+  if (!(c->flags & kMyTabRebuilding)) FreeContext(native, c);
+}
+
+// The activation and the follow-up refresh: every hosted page fills its
+// clones again from the settings.
+void DispatchActivation(HWND child, PROPSHEETPAGEW* page, MyTabContext* c, DWORD flag) {
+  NMHDR header{nullptr, 0, UINT(PSN_SETACTIVE)};
+  c->flags |= flag;
+  MyTab_Dispatch(child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header), page);
+  c->flags &= ~flag;
+}
+
+bool DroppedUncheckedClick(HWND child, int id, WORD code) {
+  if (code != BN_CLICKED) return false;
+  HWND control = GetDlgItem(child, id);
+  WCHAR cls[16] = {};
+  if (!control || !GetClassNameW(control, cls, 16) || lstrcmpiW(cls, u"Button") != 0) return false;
+  const DWORD style = DWORD(GetWindowLongPtrW(control, GWL_STYLE));
+  // Radio buttons, three-state boxes and the like also notify when a click
+  // takes their check away; only the click that checks one is a choice.
+  const bool choice = (style & 0x04) || (style & 0x09) == 0x09;
+  return choice && SendMessageW(control, BM_GETCHECK, 0, 0) != BST_CHECKED;
+}
+
+INT_PTR ChildCommand(HWND child, WPARAM wParam, LPARAM lParam) {
+  PROPSHEETPAGEW* page = PageOfChild(child);
+  MyTabContext* c = page ? MyTab_GetContext(nullptr, page) : nullptr;
+  if (!c) return 0;
+  const int id = LOWORD(wParam);
+  const WORD code = HIWORD(wParam);
+  if (DroppedUncheckedClick(child, id, code)) return 0;
+  if (!MyTab_Dispatch(child, WM_COMMAND, wParam, lParam, page)) return 0;
+  UpdateFinishingFigure(child, page, 0);
+  if (code == EN_KILLFOCUS || code == EN_CHANGE || code == EN_UPDATE) return 1;
+  // Default refreshes only when some page's Default changed something.
+  if (id == ctl::kDefaultButton && c->resultFlags == 0) return 1;
+  MyTab_RefreshAfterChange(child, page, 0, TRUE, TRUE, 0xFF);
+  DispatchActivation(child, page, c, kMyTabFollowUpRefresh);
+  InvalidateRect(GetParent(child), nullptr, FALSE);
+  return 1;
+}
+
+INT_PTR ChildNotify(HWND child, WPARAM wParam, LPARAM lParam) {
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  PROPSHEETPAGEW* page = PageOfChild(child);
+  MyTabContext* c = page ? MyTab_GetContext(nullptr, page) : nullptr;
+  if (!header || !c) return 0;
+  switch (header->code) {
+    case UINT(PSN_SETACTIVE): {
+      MyTab_RefreshAfterChange(child, page, 0, FALSE, TRUE, 0xFF);
+      c->flags |= kMyTabActivating;
+      const INT_PTR result = MyTab_Dispatch(child, WM_NOTIFY, wParam, lParam, page);
+      c->flags &= ~kMyTabActivating;
+      return result;
+    }
+    case UINT(UDN_DELTAPOS):
+    case UINT(PSN_HELP):
+    case UINT(PSN_APPLY):
+    case UINT(PSN_KILLACTIVE): return MyTab_Dispatch(child, WM_NOTIFY, wParam, lParam, page);
+    default: return 0;
+  }
+}
+
+// The child made again from the current arrangement, around the same context.
+void Rebuild(HWND child) {
+  PROPSHEETPAGEW* page = PageOfChild(child);
+  MyTabContext* c = page ? MyTab_GetContext(nullptr, page) : nullptr;
+  if (!c) return;
+  c->flags |= kMyTabRebuild | kMyTabRebuilding;
+  HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  MyTab_ScrollTo(GetParent(child), 0);
+  Prc_DocMyTabChildProc(child, WM_DESTROY, 0, reinterpret_cast<LPARAM>(page));
+  Prc_DocMyTabChildProc(child, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(page));
+  NMHDR header{nullptr, 0, UINT(PSN_SETACTIVE)};
+  Prc_DocMyTabChildProc(child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+  SetCursor(before);
+  c->flags &= ~(kMyTabRebuild | kMyTabRebuilding);
+  InvalidateRect(child, nullptr, TRUE);
+}
+
+// A right click in the child: on a clone (a disabled one found by its
+// place), the My Tab menu; elsewhere, help.
+void ChildContextMenu(HWND child, HWND named, LPARAM lParam) {
+  PROPSHEETPAGEW* page = PageOfChild(child);
+  MyTabContext* c = page ? MyTab_GetContext(nullptr, page) : nullptr;
+  if (!c) return;
+  // Page 800 hears the same click next and leaves it alone.
+  c->flags |= kMyTabRightClickDone;
+  HWND target = named;
+  if (!named || named == child || !GetDlgCtrlID(named)) {
+    POINT at{SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam))};
+    for (DWORD i = 0; c->pCloneWnds && i < c->nClones; ++i) {
+      RECT r{};
+      if (c->pCloneWnds[i] && GetWindowRect(c->pCloneWnds[i], &r) && PtInRect(&r, at)) {
+        target = c->pCloneWnds[i];
+        break;
+      }
+    }
+  }
+  if (MyTab_MayEdit(page) && MyTab_ContextMenu(child, target, lParam)) {
+    if (c->flags & kMyTabRebuild) Rebuild(child);
+    return;
+  }
+  UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
+  if (native && native->pMyTabHelpIds) ShowHelp(named, HELP_CONTEXTMENU, ULONG_PTR(native->pMyTabHelpIds));
+}
+
+// ---- page 800 -----------------------------------------------------------------------------------------------
+
+// The owner-drawn Edit button: a push button's face, pressed while held,
+// its caption centred, the focus shown.
+BOOL DrawEditButton(PageCtx&, const DRAWITEMSTRUCT* item) {
+  if (int(item->CtlID) != ctl::kMyTabEditButton) return FALSE;
+  RECT r = item->rcItem;
+  FillRect(item->hDC, &r, GetSysColorBrush(COLOR_BTNFACE));
+  DrawEdge(item->hDC, &r, (item->itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+  WCHAR caption[128] = {};
+  GetWindowTextW(item->hwndItem, caption, 128);
+  SetBkMode(item->hDC, TRANSPARENT);
+  RECT text = r;
+  DrawTextW(item->hDC, caption, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  if (item->itemState & ODS_FOCUS) {
+    InflateRect(&r, -3, -3);
+    DrawFocusRect(item->hDC, &r);
+  }
+  return TRUE;
+}
+
+const PageDef kDef = {
+    800,                          // dialogId
+    100,                          // hookDialogId: the preview and the model library see the Basics page
+    HookChain::PreviewFirst,
+    RefreshOrder::HintsThenFill,
+    0,                            // activationPasses: the child's refresh runs them
+    kHelpMyTab,
+    kLogoBasicsOtherMyTab,
+    0,                            // destroyResult
+    "Prop_MyTab1",
+    kMyTabControls,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    DrawEditButton,               // drawItem
+    nullptr,
+};
+
+MyTabContext* ContextOfPage(HWND window) {
+  PROPSHEETPAGEW* page = Sheet_FromWindow(window);
+  return Sheet_IsPlaceholder(page) ? nullptr : MyTab_GetContext(nullptr, page);
+}
+
+HWND ChildOf(HWND window) {
+  const MyTabContext* c = ContextOfPage(window);
+  return c && IsWindow(c->hChild) ? c->hChild : nullptr;
+}
+
+void CreateChild(HWND window, PROPSHEETPAGEW* page) {
+  HMODULE library = GetDlgResInst();
+  HWND child = CreateDialogParamW(reinterpret_cast<HINSTANCE>(library), MAKEINTRESOURCEW(tpl::kMytabChild), window,
+                                  Prc_DocMyTabChildProc, reinterpret_cast<LPARAM>(page));
+  if (!child) return;
+  HWND frame = GetDlgItem(window, ctl::kMyTabPlaceholder);
+  RECT r{};
+  if (frame) {
+    GetWindowRect(frame, &r);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+    MoveWindow(child, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+  }
+  ShowWindow(child, SW_SHOW);
+}
+
+// The Edit button: hidden unless this sheet's caller may edit the arrangement.
+void ShowEditButton(HWND window, PROPSHEETPAGEW* page) {
+  MyTabRights rights{};
+  const bool known = MyTab_GetRights(page, reinterpret_cast<BYTE*>(&rights), sizeof rights) != FALSE;
+  ShowWindow(GetDlgItem(window, ctl::kMyTabEditButton),
+             MyTab_AllowsEditing(known ? &rights : nullptr) ? SW_SHOW : SW_HIDE);
+}
+
+INT_PTR PageNotify(HWND window, WPARAM wParam, LPARAM lParam) {
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  PROPSHEETPAGEW* page = Sheet_FromWindow(window);
+  if (!header || Sheet_IsPlaceholder(page) || header->idFrom == UINT_PTR(ctl::kMyTabEditButton))
+    return RunPageProc(kDef, window, WM_NOTIFY, wParam, lParam);
+  MyTabContext* c = MyTab_GetContext(nullptr, page);
+  HWND child = ChildOf(window);
+  switch (header->code) {
+    case UINT(PSN_HELP): ShowHelp(window, HELP_CONTEXT, kHelpMyTab); return 0;
+    case UINT(PSN_APPLY): Sheet_CallOptItemCallback(page, 6); return 0;
+    case UINT(PSN_SETACTIVE): {
+      if (c) {
+        c->tag = kMyTabTag;
+        c->popupOpen = 0;
+        // Another page's menu changed the arrangement.
+        if ((c->flags & kMyTabRebuild) && child) Rebuild(child);
+      }
+      HWND sheet = GetParent(window);
+      PostMessageW(sheet, WM_NEXTDLGCTL, WPARAM(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)), TRUE);
+      UpdatePrinterInfoButton(window, page);
+      if (auto ctx = PageKit_Context(kDef, window)) PageKit_ApplyReadOnly(*ctx);
+      return child ? Prc_DocMyTabChildProc(child, WM_NOTIFY, wParam, lParam) : 0;
+    }
+    default: break;
+  }
+  // The child's procedure answers for the page: a hosted page's refusal is
+  // in the page's DWL_MSGRESULT and the procedure's TRUE.
+  const INT_PTR result = child ? Prc_DocMyTabChildProc(child, WM_NOTIFY, wParam, lParam) : 0;
+  if (header->code == UINT(PSN_KILLACTIVE) && c && GetWindowLongPtrW(window, DWLP_MSGRESULT) != 1 &&
+      !(c->flags & kMyTabFavouritesCheck)) {
+    c->tag = 0;
+    c->popupOpen = 0;
+  }
+  return result;
+}
+
+}  // namespace
+
+const MyTabHostedPage* MyTab_HostedPage(WORD groupPage) { return Hosted(groupPage); }
+
+DLGPROC MyTab_SetHostedProc(WORD groupPage, DLGPROC proc) {
+  MyTabHostedPage* row = Hosted(groupPage);
+  if (!row) return nullptr;
+  DLGPROC old = row->proc;
+  row->proc = proc;
+  return old;
+}
+
+INT_PTR MyTab_Dispatch(HWND child, UINT message, WPARAM wParam, LPARAM lParam, const PROPSHEETPAGEW* page) {
+  MyTabContext* c = MyTab_GetContext(child, page);
+  const CloneBuild* build = BuildOf(c);
+  if (!c || !build || build->layout.hostedPages.empty()) return 0;
+  if ((c->flags & kMyTabBuilding) && (message == WM_COMMAND || message == WM_NOTIFY)) return 0;
+  auto* procs = static_cast<WNDPROC*>(c->pCloneProcs);
+  auto swap = [&] {
+    for (DWORD i = 0; procs && c->pCloneWnds && i < c->nClones; ++i)
+      if (c->pCloneWnds[i])
+        procs[i] = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(c->pCloneWnds[i], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procs[i])));
+  };
+  swap();
+  const LONG_PTR ownId = GetWindowLongPtrW(child, GWLP_ID);
+  const auto* header = message == WM_NOTIFY ? reinterpret_cast<const NMHDR*>(lParam) : nullptr;
+  DWORD collected = 0;
+  INT_PTR result = 0;
+  for (WORD pageId : build->layout.hostedPages) {
+    const MyTabHostedPage* row = Hosted(pageId);
+    if (!row || !row->proc) continue;
+    c->resultFlags = 0;
+    // The constraint engine, the hints and the icons know a page by its id.
+    SetWindowLongPtrW(child, GWLP_ID, row->templateId);
+    result = row->proc(child, message, wParam, lParam);
+    if (!result) continue;
+    if (message == WM_COMMAND && LOWORD(wParam) != ctl::kDefaultButton) break;
+    if (header && header->code == UINT(PSN_KILLACTIVE)) break;
+    collected |= c->resultFlags;
+  }
+  SetWindowLongPtrW(child, GWLP_ID, ownId);
+  c->resultFlags = collected;
+  swap();
+  return result;
+}
+
+void MyTab_ScrollTo(HWND window, LONG position) {
+  MyTabContext* c = ContextOfPage(window);
+  if (!c || !IsWindow(c->hChild)) return;
+  position = std::clamp(position, LONG{0}, std::max(LONG{0}, c->scrollMax - c->scrollPage));
+  if (position == c->scrollPos) return;
+  const LONG delta = c->scrollPos - position;
+  // The child's windows move together, as a scrolled child window shows them.
+  for (HWND w = GetWindow(c->hChild, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    MapWindowPoints(nullptr, c->hChild, reinterpret_cast<POINT*>(&r), 2);
+    SetWindowPos(w, nullptr, r.left, r.top + delta, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (HWND bar = GetDlgItem(window, ctl::kMyTabScrollBar)) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_POS;
+    info.nPos = position;
+    SetScrollInfo(bar, SB_CTL, &info, TRUE);
+  }
+  c->scrollPos = position;
+  InvalidateRect(c->hChild, nullptr, TRUE);
+  UpdateWindow(c->hChild);
+}
+
+INT_PTR Prc_DocMyTabChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND page800 = GetParent(child);
+  EasySet_TabStripProc(page800, message, wParam, lParam);
+  SheetPaperListProc(page800, message, wParam, lParam);
+  BOOL handled = FALSE;
+  const LRESULT taken = ModelLib_DlgProc(802, child, message, wParam, lParam, &handled);
+  if (handled) return taken;
+  CommonDlgPreProc(child, message, wParam, lParam);
+  switch (message) {
+    case WM_INITDIALOG: return ChildInit(child, reinterpret_cast<PROPSHEETPAGEW*>(lParam));
+    case WM_DESTROY: ChildDestroy(child); return 0;
+    case WM_DRAWITEM: {
+      MyTabContext* c = ContextOfChild(child);
+      if (!c) return 0;
+      // A clone may be drawn while My Tab is not the page on show.
+      const DWORD tag = c->tag;
+      c->tag = kMyTabTag;
+      const INT_PTR result = MyTab_Dispatch(child, message, wParam, lParam, nullptr);
+      c->tag = tag;
+      return result;
+    }
+    case WM_MEASUREITEM: return MyTab_Dispatch(child, message, wParam, lParam, nullptr);
+    case WM_NOTIFY: return ChildNotify(child, wParam, lParam);
+    case WM_COMMAND: return ChildCommand(child, wParam, lParam);
+    case WM_CONTEXTMENU: ChildContextMenu(child, reinterpret_cast<HWND>(wParam), lParam); return 0;
+    case WM_HELP: {
+      const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+      PROPSHEETPAGEW* page = PageOfChild(child);
+      UIWorkAreaNative* native = page ? Sheet_GetWorkAreaNative(page) : nullptr;
+      if (info && native && native->pMyTabHelpIds)
+        ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, ULONG_PTR(native->pMyTabHelpIds));
+      return 1;
+    }
+    default: return 0;
+  }
+}
+
+VLM_EXPORT INT_PTR Prc_DocMyTabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      const INT_PTR result = RunPageProc(kDef, window, message, wParam, lParam);
+      auto* page = reinterpret_cast<PROPSHEETPAGEW*>(lParam);
+      if (Sheet_IsPlaceholder(page)) return result;
+      MyTab_LoadManagement(page, 1);
+      CreateChild(window, page);
+      ShowEditButton(window, page);
+      return result;
+    }
+    case WM_DESTROY:
+      if (HWND child = ChildOf(window)) DestroyWindow(child);
+      break;
+    case WM_NOTIFY: return PageNotify(window, wParam, lParam);
+    case WM_CONTEXTMENU:
+      if (MyTabContext* c = ContextOfPage(window); c && (c->flags & kMyTabRightClickDone)) {
+        c->flags &= ~kMyTabRightClickDone;
+        return 0;
+      }
+      break;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == ctl::kDefaultButton && HIWORD(wParam) == BN_CLICKED) {
+        HWND child = ChildOf(window);
+        return child ? Prc_DocMyTabChildProc(child, WM_COMMAND, wParam, lParam) : 0;
+      }
+      break;
+    case WM_VSCROLL: {
+      MyTabContext* c = ContextOfPage(window);
+      if (!c || reinterpret_cast<HWND>(lParam) != GetDlgItem(window, ctl::kMyTabScrollBar)) break;
+      LONG to = c->scrollPos;
+      switch (LOWORD(wParam)) {
+        case SB_LINEUP: to -= kScrollLine; break;
+        case SB_LINEDOWN: to += kScrollLine; break;
+        case SB_PAGEUP: to -= c->scrollStep; break;
+        case SB_PAGEDOWN: to += c->scrollStep; break;
+        case SB_THUMBPOSITION: to = SHORT(HIWORD(wParam)); break;
+        case SB_TOP: to = 0; break;
+        case SB_BOTTOM: to = c->scrollMax; break;
+        default: return 0;
+      }
+      MyTab_ScrollTo(window, to);
+      return 0;
+    }
+    case kMouseWheel: {
+      MyTabContext* c = ContextOfPage(window);
+      if (!c || GetFocus() != GetDlgItem(window, ctl::kMyTabScrollBar)) break;
+      MyTab_ScrollTo(window, c->scrollPos - SHORT(HIWORD(wParam)) / 4);
+      return 0;
+    }
+    default: break;
+  }
+  return RunPageProc(kDef, window, message, wParam, lParam);
+}

@@ -1,0 +1,106 @@
+# The My Tab page of the printing preferences on a driver folder whose
+# description arranges a default My Tab (the sample's description with
+# "MyTab_Left"/"MyTab_Right" rows added), as a user meets it: My Tab first
+# with the description's groups; the cloned Landscape turns the page through
+# the Basics handler, the Basics page shows it, OK stores it and the next job
+# prints landscape; the menu of a right click on the Basics page's paper
+# source adds its group to My Tab, where the next sheet changes it; Default puts back what the hosted pages changed; a turn
+# the rules refuse leaves portrait on My Tab and on Basics.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/source ${WORK}/driver)
+file(GLOB sources ${MODEL}/*.vpds)
+file(COPY ${sources} DESTINATION ${WORK}/source)
+file(READ ${WORK}/source/switches.vpds switches)
+# Rows in this order give the left column 1063, 1001 and the right 1064, 1779.
+string(REPLACE "  MyTab_Management = Enable\n"
+               "  MyTab_Management = Enable\n  MyTab_Left1 = 1001\n  MyTab_Right0 = 1064\n  MyTab_Left0 = 1063\n  MyTab_Right1 = 1779\n"
+               arranged "${switches}")
+if(arranged STREQUAL switches)
+  message(FATAL_ERROR "the sample's description has no My Tab rows to extend")
+endif()
+file(WRITE ${WORK}/source/switches.vpds "${arranged}")
+file(GLOB entries LIST_DIRECTORIES false ${DRIVER}/*)
+file(COPY ${entries} DESTINATION ${WORK}/driver)
+file(REMOVE ${WORK}/driver/VLMDRVXD.VPD)
+execute_process(COMMAND ${VPDC} ${WORK}/source/model.vpds -o ${WORK}/driver/VLMDRVXD.VPD RESULT_VARIABLE rc
+                ERROR_VARIABLE err OUTPUT_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vpdc: ${rc} ${err}")
+endif()
+
+file(WRITE ${WORK}/landscape.txt "picture mytab-before\nclick 1023\npicture mytab-after\ntab Basics\nok\n")
+file(WRITE ${WORK}/default.txt "click 1023\nclick 1779\nclick 1032\nok\n")
+file(WRITE ${WORK}/refused.txt "select 1000 Env #10 (4.125 x 9.5 in)\nclick 1023\ntab Basics\nok\n")
+file(WRITE ${WORK}/add.txt "tab Basics\nmenu 903\nrightclick 1006\ntab My TAB\npicture mytab-added\nok\n")
+file(WRITE ${WORK}/added.txt "select 1006 Tray 2\nok\n")
+file(WRITE ${WORK}/one-page.job "document MyTab\npage 1\n")
+
+function(expect text what)
+  string(FIND "${text}" "${what}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "missing '${what}' in:\n${text}")
+  endif()
+endfunction()
+function(refuse text what)
+  string(FIND "${text}" "${what}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "unexpected '${what}' in:\n${text}")
+  endif()
+endfunction()
+
+function(run root out_var)
+  execute_process(COMMAND ${TOOL} --sysroot ${WORK}/${root} --driver ${WORK}/driver ${ARGN}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "vlmprops ${ARGN}: exit ${rc}: ${err}\n${out}")
+  endif()
+  set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()
+
+# My Tab is the first page and shows the description's groups; the cloned
+# Landscape is the Basics page's own choice; nothing is asked on the way.
+run(landscape out --script ${WORK}/landscape.txt --shots ${WORK}/shots)
+expect("${out}" "result ok\n")
+expect("${out}" "orientation 2\n")
+refuse("${out}" "message ")
+foreach(picture 01-My_TAB mytab-before mytab-after 02-Basics)
+  if(NOT EXISTS ${WORK}/shots/${picture}.png)
+    message(FATAL_ERROR "no picture ${picture}")
+  endif()
+endforeach()
+run(landscape again)
+expect("${again}" "result cancel\n")
+expect("${again}" "orientation 2\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/landscape
+                        ${PRINT} -d ${WORK}/driver -o ${WORK}/landscape.prn ${WORK}/one-page.job
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}\n${out}")
+endif()
+execute_process(COMMAND ${DUMP} ${WORK}/landscape.prn RESULT_VARIABLE rc OUTPUT_VARIABLE dump ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "pxldump: exit ${rc}: ${err}")
+endif()
+expect("${dump}" "@PJL SET ORIENTATION=LANDSCAPE")
+
+# Default on My Tab reaches every hosted page: the turn and pages per sheet go.
+run(default out --script ${WORK}/default.txt)
+expect("${out}" "result ok\n")
+expect("${out}" "orientation 1\n")
+refuse("${out}" "bNup 1")
+
+# Landscape on an envelope: the rules' warning, and portrait stays.
+run(refused out --script ${WORK}/refused.txt --shots ${WORK}/refused-shots)
+expect("${out}" "message warning ok: This choice is not available with the current settings:")
+expect("${out}" "orientation 1\n")
+
+# The paper source's group added from the Basics page's menu: on My Tab at
+# once, and on the next sheet, whose clone changes the setting.
+run(added out --script ${WORK}/add.txt --shots ${WORK}/added-shots)
+expect("${out}" "result ok\n")
+if(NOT EXISTS ${WORK}/added-shots/mytab-added.png)
+  message(FATAL_ERROR "no picture of My Tab with the added group")
+endif()
+run(added out --script ${WORK}/added.txt)
+expect("${out}" "result ok\n")
+expect("${out}" "source 258\n")
