@@ -101,7 +101,7 @@ TEST_F(SmallSets, NumberingListsRangeAndOk) {
     Type(w, ctl::kNumberingStartEdit, u"0");
     VlmClickDlgItem(w, IDOK);
     ASSERT_EQ(pagetest::Boxes().size(), 1u);
-    EXPECT_EQ(pagetest::Boxes()[0], u"The value is out of range. \nEnter a start number from 1 to 9999.");
+    EXPECT_EQ(pagetest::Boxes()[0], u"The value is out of range. \nEnter a value from 1 to 9999.");
     EXPECT_EQ(GetFocus(), GetDlgItem(w, ctl::kNumberingStartEdit));
     Type(w, ctl::kNumberingStartEdit, u"250");
     VlmClickDlgItem(w, IDOK);
