@@ -17,6 +17,7 @@
 #include "pages/mytab/mytab_layout.h"
 #include "pages/other/other_page.h"
 #include "pages/quality/quality_page.h"
+#include "pages/stamp/stamp_page.h"
 #include "records/sheet_context.h"
 #include "sheetui/combotips/combotips.h"
 #include "sheetui/mytabhooks/mytab_hooks.h"
@@ -52,11 +53,11 @@ constexpr DWORD kMyTabRebuilding = 0x200;
 
 // The pages My Tab can host, in the tab table's order. This driver's
 // document sheet shows the monochrome Quality page, so My Tab hosts that
-// one for the Quality groups. The Stamp page joins when it is built.
+// one for the Quality groups.
 MyTabHostedPage g_hosted[kMyTabPages] = {
     {100, 100, Prc_DocPaper1Proc},           {101, 101, Prc_DocPaper2Proc},
     {110, 110, Prc_DocFinishingProc_T2},     {105, 2531, Prc_DocQualityPrnMonoProc},
-    {112, 112, Prc_DocCoverPageProc},        {kStampPage, 190, nullptr},
+    {112, 112, Prc_DocCoverPageProc},        {kStampPage, 190, Prc_DocWOProc},
     {187, 187, Prc_DocOtherProc},
 };
 

@@ -22,6 +22,7 @@
 #include "sheetui/mytabhooks/mytab_hooks.h"
 #include "sheetui/overlaygroup/overlay_group.h"
 #include "sheetui/pagekit/change.h"
+#include "sheetui/stampedit/stamp_lists.h"
 #include "sheetui/pagekit/draw_items.h"
 #include "sheetui/pagekit/option_controls.h"
 #include "sheetui/pagekit/page_proc.h"
@@ -160,11 +161,9 @@ const OptionRecord* HeaderFooterRows() {
   return rows ? &rows->head : nullptr;
 }
 
-// HOOK(header/footer device list): fetching the device's header/footer list
-// for the sheet and loading its settings into the rows belongs to the
-// header/footer editors; until they provide it the rows stay as the model
-// gives them.
-void FetchDeviceHeaderFooterList(PageCtx&) {}
+// The device's header/footer list, fetched for the sheet and loaded into its
+// rows, which the header/footer editor shows.
+void FetchDeviceHeaderFooterList(PageCtx& c) { HFList_Fetch(c.window, c.page, FALSE); }
 
 void FillHeaderFooterList(PageCtx& c) {
   if (!Present(c.window, ctl::kHeaderFooterList)) return;
