@@ -34,7 +34,7 @@ constexpr WORD kFormatDialog = tpl::kDateTimeFormat, kEditorType1 = tpl::kDateTi
 constexpr DWORD kFormatHelp = 5900, kEditorHelp = 4400;
 // The rule items of the Stamp page that the two switches answer to (the
 // model's rules know them by the page's control ids).
-constexpr int kDateItem = 2113, kPageNumberItem = 2114;
+constexpr int kDateItem = ctl::kDateTimeCheck, kPageNumberItem = ctl::kPageNumberCheck;
 // Messages: the title, the range text and the number each range names.
 constexpr LONG kTitle = 1, kRangeText = 2, kStartPageRange = 97, kStartNumRange = 98, kNumberingRange = 99;
 // The engine's mark of an edit it wrote itself (UIWorkArea::uUiFlags).
