@@ -237,38 +237,31 @@ bool SelectRowByName(HWND control, const std::u16string& name) {
   return false;
 }
 
-
-// A control of the window by its id; a page that holds its controls in a
-// child dialog (My Tab's clones) is searched one level down as well.
+// A control of the window by its id; a page or popup that holds its controls
+// in a child dialog of its own (My Tab's clones, a tab's page) is searched
+// too, taking the control that is shown.
 HWND FindControl(HWND window, int id) {
   if (!window) return nullptr;
   if (HWND control = GetDlgItem(window, id)) return control;
-  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-    if (HWND control = GetDlgItem(child, id)) return control;
-  return nullptr;
+  struct Find {
+    int id;
+    HWND found;
+  } find{id, nullptr};
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM lp) -> BOOL {
+        auto* f = reinterpret_cast<Find*>(lp);
+        if (GetDlgCtrlID(child) != f->id || !IsWindowVisible(child)) return TRUE;
+        f->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
 }
 
 // One action on the sheet (depth 1) or on a dialog opened from it.
 bool Perform(HWND dialog, int depth, const Action& a) {
   HWND target = depth == 1 ? reinterpret_cast<HWND>(SendMessageW(dialog, PSM_GETCURRENTPAGEHWND, 0, 0)) : dialog;
-  HWND control = target ? GetDlgItem(target, a.id) : nullptr;
-  // A popup may hold its controls in a child page of its own (a tab's page).
-  if (!control && target && depth > 1) {
-    struct Find {
-      int id;
-      HWND found;
-    } find{a.id, nullptr};
-    EnumChildWindows(
-        target,
-        [](HWND child, LPARAM lp) -> BOOL {
-          auto* f = reinterpret_cast<Find*>(lp);
-          if (GetDlgCtrlID(child) != f->id || !IsWindowVisible(child)) return TRUE;
-          f->found = child;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&find));
-    control = find.found;
-  }
   HWND control = FindControl(target, a.id);
   switch (a.verb) {
     case Verb::Tab: return depth == 1 && SelectTab(dialog, a);
