@@ -216,13 +216,9 @@ using PFN_Popup_FaxSendToDlg = INT_PTR (*)(LPVOID ignored);
   X(Prc_DocFinishingProc_T2) X(Prc_DocCoverPageProc) X(Prc_DocQualityPrnMonoProc) X(Prc_DocQualityProc) \
   X(Prc_DocOtherProc) X(Prc_PrnSettingsProc) X(Prc_DocVersionProc) X(Prc_DocInitializeProc) \
   X(FPB_Request_Abbr) X(Prc_DocFaxProc) X(Prc_DocCoverPageProc_T2) X(Prc_DocCoverPageProc_T3) \
-  X(Prc_DocFinishingProc_T1) X(Prc_DocQualityMonoProc) X(Prc_DocWOProc)
+  X(Prc_DocFinishingProc_T1) X(Prc_DocQualityMonoProc) X(Prc_DocWOProc) X(Prc_DocMyTabProc)
 #define VLMDRVXU_PLANNED_EXPORTS(X)                                                                        \
-  X(Prc_DocMyTabProc) X(Prc_PrnDeviceOptionProc) X(SetUIAesKeyInfo)                        \
-  X(Prc_DocFinishingProc_T1) X(Prc_DocQualityMonoProc) X(Prc_DocMyTabProc)
-#define VLMDRVXU_PLANNED_EXPORTS(X)                                                                        \
-  X(Prc_DocWOProc) X(Prc_PrnDeviceOptionProc) X(SetUIAesKeyInfo)                        \
-  X(QAPI_Sizeof_HeaderFooter) X(QAPI_Sizeof_OverlayList)
+  X(Prc_PrnDeviceOptionProc) X(SetUIAesKeyInfo) X(QAPI_Sizeof_HeaderFooter) X(QAPI_Sizeof_OverlayList)
 // The questions asked at print time: the middle server's login, the blank
 // pages, and the security settings popup.
 #define VLMDRVXU_PROMPT_EXPORTS(X) \

@@ -138,7 +138,7 @@ void ParseLine(const std::string& line, Config& cfg) {
     for (size_t i = 3; i < w.size(); ++i) display += (i > 3 ? " " : "") + w[i];
     CopyText(record.displayName, sizeof record.displayName, display);
     cfg.overlays.push_back(record);
-  else if (key == "profile" && w.size() == 6 && ParseLong(w[1], &a) && a >= 0 && a < 3 && ParseLong(w[2], &b)) {
+  } else if (key == "profile" && w.size() == 6 && ParseLong(w[1], &a) && a >= 0 && a < 3 && ParseLong(w[2], &b)) {
     ModelLibProfileRecord r = {};
     CopyText(r.location, sizeof r.location, w[3]);
     CopyText(r.downloadName, sizeof r.downloadName, w[4]);

@@ -422,8 +422,8 @@ struct Adjust {
   const char* colorTable;
 };
 const Adjust kPattern{kPatternAdjust, kPatternAdjustHelp, ctl::kAdjColorList, ctl::kAdjDensitySlider,
-                      ctl::kAdjDensityEdit, ctl::kAdjDensitySpin, ctl::kAdjDensityLight, ctl::kAdjDensityDark,
-                      ctl::kAdjContrastSlider, ctl::kAdjContrastEdit, ctl::kAdjContrastSpin,
+                      ctl::kCpAdjDensityEdit, ctl::kCpAdjDensitySpin, ctl::kAdjDensityLight, ctl::kAdjDensityDark,
+                      ctl::kAdjContrastSlider, ctl::kCpAdjContrastEdit, ctl::kCpAdjContrastSpin,
                       OEMDEV_FIELD(nCPE_CP_Color), OEMDEV_FIELD(nCPE_CP_Density), OEMDEV_FIELD(nCPE_CP_Contrast),
                       ctl::kCPColorList, "CPE_CP_Density_Light", "CPE_CP_Density_Dark", "CPE_CP_Color"};
 const Adjust kStamp{kStampAdjust, kStampAdjustHelp, ctl::kSSColorList, ctl::kSSAdjDensitySlider,

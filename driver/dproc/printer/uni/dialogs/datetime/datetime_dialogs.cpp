@@ -201,9 +201,9 @@ void EditorShow(HWND dialog, const Editor& e) {
   PopupEdit_FillList(dialog, ctl::kCoverList, CoverTable(e), p.nPN_PrintCover);
   PopupEdit_FillList(dialog, ctl::kPageNumColorList, "DPE_PageNumColor", p.nPN_PrintNumColor);
   PopupEdit_FillList(dialog, ctl::kPageNumPositionList, "DPE_PageNumPosition", p.nPN_PrintNumPos);
-  Check(dialog, ctl::kNumberingCheck, p.bNumberingPRN != 0);
+  Check(dialog, ctl::kNumberingEditCheck, p.bNumberingPRN != 0);
   ShowNumber(dialog, ctl::kNumberingStartEdit, p.nNM_StartNumPRN);
-  PopupEdit_FillList(dialog, ctl::kNumberingDensityList, "DPE_NumberingDensity", p.nNM_DensityPRN);
+  PopupEdit_FillList(dialog, ctl::kNumberingEditDensityList, "DPE_NumberingDensity", p.nNM_DensityPRN);
   PopupEdit_FillList(dialog, ctl::kNumberingSizeList, "DPE_NumberingTextSize", p.nNM_TextSizePRN);
   if (e.full() && e.numberType == 2) SetPageNumberLabel(dialog, PopupEdit_Page(dialog), ctl::kStartNumText);
   ShowDateText(dialog);
@@ -417,9 +417,9 @@ bool EditorOk(HWND dialog, const Editor& e) {
   if (!d) return true;
   OemDateTimePageNo& p = d->DateTimePageNo;
   if (e.numbering()) {
-    p.bNumberingPRN = Checked(dialog, ctl::kNumberingCheck);
+    p.bNumberingPRN = Checked(dialog, ctl::kNumberingEditCheck);
     if (!p.bNumberingPRN) ReplaceOutOfRange(dialog, {&kNumberingStart});
-    if (!ListsChosen(dialog, {{ctl::kNumberingDensityList, OEMDEV_FIELD(DateTimePageNo.nNM_DensityPRN)},
+    if (!ListsChosen(dialog, {{ctl::kNumberingEditDensityList, OEMDEV_FIELD(DateTimePageNo.nNM_DensityPRN)},
                               {ctl::kNumberingSizeList, OEMDEV_FIELD(DateTimePageNo.nNM_TextSizePRN)}}))
       return false;
     if (p.bNumberingPRN && !RangeOk(dialog, kNumberingStart)) return false;
@@ -463,8 +463,8 @@ void EditorCommand(HWND dialog, const Editor& e, int id, WORD code) {
     case ctl::kPageNumCheck:
       SwitchClicked(dialog, id, OEMDEV_FIELD(DateTimePageNo.bPageNo), kPageNumberItem, {&kStartPage, &kStartNum});
       break;
-    case ctl::kNumberingCheck:
-      SwitchClicked(dialog, id, OEMDEV_FIELD(DateTimePageNo.bNumberingPRN), ctl::kNumberingCheck, {&kNumberingStart});
+    case ctl::kNumberingEditCheck:
+      SwitchClicked(dialog, id, OEMDEV_FIELD(DateTimePageNo.bNumberingPRN), ctl::kNumberingEditCheck, {&kNumberingStart});
       break;
     case ctl::kStartPageEdit:
     case ctl::kStartNumEdit:
@@ -526,7 +526,7 @@ BOOL EditorDrawItem(HWND dialog, const DRAWITEMSTRUCT* item) {
 
 const HelpIdPair* EditorHelpPairs(WORD tpl) {
   static thread_local HelpIdPair pairs[] = {{0, kEditorHelp},           {ctl::kDateCheck, kEditorHelp},
-                                            {ctl::kPageNumCheck, kEditorHelp}, {ctl::kNumberingCheck, kEditorHelp},
+                                            {ctl::kPageNumCheck, kEditorHelp}, {ctl::kNumberingEditCheck, kEditorHelp},
                                             {ctl::kStartPageEdit, kEditorHelp}, {ctl::kStartNumEdit, kEditorHelp},
                                             {0, 0}};
   pairs[0].controlId = tpl;

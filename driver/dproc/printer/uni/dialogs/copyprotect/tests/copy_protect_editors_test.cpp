@@ -137,8 +137,8 @@ TEST_F(DriverCopyProtect, TheDensityDialogKeepsItsRanges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::vector<BYTE> before = Bytes(host_.oemdev());
-    EXPECT_EQ(host_.Run(Popup_UCopyCAdjustDlg, {Type(ctl::kAdjDensityEdit, c.density),
-                                                Type(ctl::kAdjContrastEdit, c.contrast),
+    EXPECT_EQ(host_.Run(Popup_UCopyCAdjustDlg, {Type(ctl::kCpAdjDensityEdit, c.density),
+                                                Type(ctl::kCpAdjContrastEdit, c.contrast),
                                                 Picture("dialog-2090-copy-protect-density"), Click(IDOK)}),
               c.result);
     if (c.message) {

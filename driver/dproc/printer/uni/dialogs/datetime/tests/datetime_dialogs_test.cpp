@@ -197,8 +197,8 @@ TEST(DateTimeEditorTypes, NumberingAndFullEditorsCheckTheirNumbers) {
   {
     PopupHost host(pagetest::SiblingModel({{"DateTimePage_DlgType = TYPE2", "DateTimePage_DlgType = TYPE4"}}));
     EXPECT_EQ(host.Run(Popup_DateTimePageEditDlg,
-                       {Click(ctl::kNumberingCheck), Click(ctl::kDateCheck), Click(ctl::kPageNumCheck),
-                        Select(ctl::kNumberingDensityList, u"Dark"),
+                       {Click(ctl::kNumberingEditCheck), Click(ctl::kDateCheck), Click(ctl::kPageNumCheck),
+                        Select(ctl::kNumberingEditDensityList, u"Dark"),
                         Select(ctl::kNumberingSizeList, u"Large"), Type(ctl::kNumberingStartEdit, u"0"),
                         Select(ctl::kDatePositionList, u"Top right"), Select(ctl::kPageNumPositionList, u"Bottom"),
                         Picture("dialog-224-numbering-date-time-page"), Click(IDOK),
