@@ -94,8 +94,6 @@ void ShowGroup(HWND dialog, const GroupInfo& g, bool show) {
   for (int id : g.controls) ShowWindow(GetDlgItem(dialog, id), show ? SW_SHOW : SW_HIDE);
 }
 
-bool Shown(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; }
-
 void Arrange(HWND dialog, const AdjustState& s, bool propSheetData) {
   const int zero[kGroups] = {s.groups[kDensity].controls[kZero], s.groups[kBrightness].controls[kZero],
                              s.groups[kContrast].controls[kZero]};

@@ -647,7 +647,7 @@ void EnableThemeTexture(HWND page) {
   HMODULE theme = LoadLibraryW(u"uxtheme.dll");
   if (!theme) return;
   using EnableTexture = HRESULT (*)(HWND, DWORD);
-  if (auto enable = reinterpret_cast<EnableTexture>(GetProcAddress(theme, "EnableThemeDialogTexture")))
+  if (auto enable = reinterpret_cast<EnableTexture>(reinterpret_cast<void*>(GetProcAddress(theme, "EnableThemeDialogTexture"))))
     enable(page, 6);  // ETDT_ENABLETAB
   FreeLibrary(theme);
 }

@@ -120,7 +120,7 @@ TEST(ColourArithmetic, AdjustValuesAreCutTowardZero) {
   for (const Case& c : cases) {
     LONG stored = 0;
     EXPECT_EQ(AdjustValueToStore(c.typed, c.minimum, c.maximum, c.step, &stored), c.stored) << c.typed;
-    if (c.stored) EXPECT_EQ(stored, c.value) << c.typed;
+    if (c.stored) { EXPECT_EQ(stored, c.value) << c.typed; }
   }
 }
 
@@ -132,7 +132,7 @@ TEST(ColourArithmetic, IcmRadiosAndValues) {
     EXPECT_EQ(IcmMethodRadio(v), methods[v]) << int(v);
     EXPECT_EQ(IcmIntentRadio(v), intents[v]) << int(v);
     // Every radio stores the value that shows it again (the host radio stores 2, not "none").
-    if (intents[v]) EXPECT_EQ(IcmRadioValue(intents[v]), v);
+    if (intents[v]) { EXPECT_EQ(IcmRadioValue(intents[v]), v); }
   }
   EXPECT_EQ(IcmRadioValue(ctl::kIcmByHost), 2);
   EXPECT_EQ(IcmRadioValue(ctl::kIcmByPrinter), 3);
@@ -151,7 +151,7 @@ TEST_F(ColourDialogs, ColorSettingLibraryIdIsTheOwnSheetTemplate) {
     EXPECT_EQ(ColorSettingLibraryId(), id) << type;
     PopupChoice plugin{};
     ASSERT_TRUE(ChoosePopup("Popup_ColorSettingDlg", &desc, FALSE, &plugin));
-    if (type == 1) EXPECT_EQ(plugin.templateId, 122) << "a plug-in sheet loads the other form";
+    if (type == 1) { EXPECT_EQ(plugin.templateId, 122) << "a plug-in sheet loads the other form"; }
   }
   desc.Dlg_ColorSetting = kept;
 }

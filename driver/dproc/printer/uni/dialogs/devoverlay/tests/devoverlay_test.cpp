@@ -45,7 +45,6 @@ void Picture(HWND dialog, const char* name) {
 
 HWND Item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
 bool Enabled(HWND dialog, int id) { return IsWindowEnabled(Item(dialog, id)) != FALSE; }
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 std::u16string ComboText(HWND dialog, int id, int index = -1) {
   HWND combo = Item(dialog, id);
   const LRESULT at = index >= 0 ? index : SendMessageW(combo, CB_GETCURSEL, 0, 0);

@@ -34,7 +34,7 @@ TEST(Numbering, StartNumberParse) {
   for (const Case& c : cases) {
     LONG value = -1;
     EXPECT_EQ(ParseStartNumber(c.text, 1, 9999, &value), c.ok) << vlmtest::U8(c.text);
-    if (c.ok) EXPECT_EQ(value, c.value);
+    if (c.ok) { EXPECT_EQ(value, c.value); }
   }
   EXPECT_FALSE(ParseStartNumber(nullptr, 1, 9999, nullptr));
 }

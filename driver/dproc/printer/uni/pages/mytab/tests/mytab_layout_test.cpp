@@ -156,7 +156,7 @@ TEST(MyTabTemplate, ItemsOfPlainAndExtendedTemplatesWithClassesByAtomAndName) {
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
       std::vector<BYTE> part(bytes.begin(), bytes.begin() + long(cut));
       std::vector<MyTabTemplateItem> some;
-      if (MyTab_ParseTemplate(part.data(), DWORD(part.size()), &some)) EXPECT_GE(cut + 3, bytes.size()) << extended;
+      if (MyTab_ParseTemplate(part.data(), DWORD(part.size()), &some)) { EXPECT_GE(cut + 3, bytes.size()) << extended; }
     }
   }
   EXPECT_EQ(MyTabClassName(kClassOther), nullptr);

@@ -132,7 +132,7 @@ TEST_F(OverlayGroup, ModesDecideListTextAndButtons) {
     ASSERT_TRUE(sheet_->Select(ctl::kOverlayModeList, k.mode)) << vlmtest::U8(k.mode);
     EXPECT_EQ(Shown(ctl::kOverlayChosenText), k.text) << vlmtest::U8(k.mode);
     EXPECT_EQ(Shown(ctl::kOverlayFormList), !k.text) << vlmtest::U8(k.mode);
-    if (!k.text) EXPECT_EQ(Enabled(ctl::kOverlayFormList), k.listEnabled) << vlmtest::U8(k.mode);
+    if (!k.text) { EXPECT_EQ(Enabled(ctl::kOverlayFormList), k.listEnabled) << vlmtest::U8(k.mode); }
     EXPECT_EQ(Enabled(ctl::kOverlayDeviceInfoButton), k.infoEnabled) << vlmtest::U8(k.mode);
   }
   EXPECT_FALSE(Enabled(ctl::kOverlayCheck)) << "no host form to print over";
