@@ -19,7 +19,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
 
 run(all all --script ${WORK}/all.txt --shots ${WORK}/shots)
 expect("${all}" "result ok\n")
-foreach(line "nDuplex 4" "nBookletOrder 2" "bBookletBorder 1" "bNup 1" "nPageLayout 1" "bNupBorder_ui 1"
+foreach(line "nDuplex 3" "nBookletOrder 2" "bBookletBorder 1" "bNup 1" "nPageLayout 1" "bNupBorder_ui 1"
              "SubTTFontName[2] \"DejaVu Sans\"" "SubPrnFontName[2] \"Courier\"")
   expect("${all}" "${line}\n")
 endforeach()

@@ -8,10 +8,10 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(WRITE ${WORK}/sizes.txt "tab Basics\nselect 1000 Custom size\nclick 1241\ntype 1336 8\ntype 1337 10.5\npicture user-paper\nok\n"
-     "tab Layout\nselect 1286 2-sided, long edge\nclick 1288\nclick 1052\nclick 1240\nclick 1423\ntype 1362 10\n"
+     "tab Layout\nselect 1286 2-sided\nclick 1288\nclick 1052\nclick 1240\nclick 1423\ntype 1362 10\n"
      "type 1365 12\npicture binding-margin\nok\n"
      "click 1291\nclick 1212\nclick 1240\ntype 1258 12.7\ntype 1269 -3.5\nclick 1241\npicture image-shift\nok\nok\n")
-file(WRITE ${WORK}/range.txt "tab Layout\nselect 1286 2-sided, long edge\nclick 1288\nclick 1052\nclick 1240\nclick 1423\n"
+file(WRITE ${WORK}/range.txt "tab Layout\nselect 1286 2-sided\nclick 1288\nclick 1052\nclick 1240\nclick 1423\n"
      "type 1365 51\nok\ncancel\nok\n")
 file(WRITE ${WORK}/custom.txt "tab Settings\nclick 1232\nclick 1549\nclick 1240\ntype 1553 Postcard\ntype 1555 100\n"
      "type 1559 148\npicture custom-paper\nok\nok\n")

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "model/device_description.h"
@@ -34,8 +35,20 @@ bool ReadCount(HKEY key, LPCWSTR name, DWORD* out) {
          size == sizeof *out;
 }
 
+// The pages save the list each time they fill it; a value that already holds
+// the same bytes is left alone, so opening a page and cancelling writes
+// nothing.
+bool SetValue(HKEY key, LPCWSTR name, DWORD type, const BYTE* data, DWORD bytes) {
+  std::vector<BYTE> stored(bytes);
+  DWORD storedType = 0, storedBytes = bytes;
+  if (RegQueryValueExW(key, name, nullptr, &storedType, stored.data(), &storedBytes) == ERROR_SUCCESS &&
+      storedType == type && storedBytes == bytes && std::memcmp(stored.data(), data, bytes) == 0)
+    return true;
+  return RegSetValueExW(key, name, 0, type, data, bytes) == ERROR_SUCCESS;
+}
+
 bool WriteCount(HKEY key, LPCWSTR name, DWORD value) {
-  return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) == ERROR_SUCCESS;
+  return SetValue(key, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
 
 void FormName(WCHAR (&name)[32], DWORD n) { VlmFormatW(name, 32, u"Form%d", n); }
@@ -44,7 +57,7 @@ bool WriteText(HKEY key, DWORD n, const WCHAR* text) {
   WCHAR name[32];
   FormName(name, n);
   const DWORD bytes = (static_cast<DWORD>(lstrlenW(text)) + 1) * sizeof(WCHAR);
-  return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes) == ERROR_SUCCESS;
+  return SetValue(key, name, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes);
 }
 
 // A text value of at most `units` - 1 characters, terminated; false when it

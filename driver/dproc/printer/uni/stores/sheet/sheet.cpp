@@ -65,10 +65,12 @@ BOOL PluginCoreItemTest(const DocPluginContext* doc) {
 
 FullDMode* Working(const PropSheetData* sheet) { return sheet->native.working; }
 
-// The placeholder page and its zeroed sheet context.
+// The placeholder page and its zeroed sheet context; static storage, so a
+// library unloaded after a message reached a page before its set-up leaves
+// nothing behind.
 PropSheetData* PlaceholderSheet() {
-  static PropSheetData* sheet = new PropSheetData();
-  return sheet;
+  static PropSheetData sheet{};
+  return &sheet;
 }
 PROPSHEETPAGEW* PlaceholderPage() {
   static PROPSHEETPAGEW page{};

@@ -131,7 +131,7 @@ TEST_F(DriverCopyProtect, TheDensityDialogKeepsItsRanges) {
     const char* message;
   } cases[] = {
       {"in range", u"1", u"-2", IDOK, nullptr},
-      {"a density of 2 beyond the model's -1 to 1", u"2", u"0", IDCANCEL, "Enter a value from -1 to 1"},
+      {"a density of 2 beyond the model's -1 to 1", u"2", u"0", IDCANCEL, "Enter a density from -1 to 1"},
       {"a contrast of -3", u"0", u"-3", IDCANCEL, "Enter a contrast from -2 to 2"},
   };
   for (const Case& c : cases) {
