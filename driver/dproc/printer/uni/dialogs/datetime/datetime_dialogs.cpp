@@ -209,10 +209,59 @@ void EditorShow(HWND dialog, const Editor& e) {
   ShowDateText(dialog);
 }
 
-const int kEditorReadOnly[] = {1703, 2237, 2058, 2059, 1041, 2238, 2063, 2064, 2065, 2066, 1704, 2239, 1604, 2240,
-                               1376, 1390, 1606, 2241, 1378, 1392, 2077, 1051, 2079, 2080, 2081, 2082, 1032, 0};
-const int kNumberingReadOnly[] = {2602, 2603, 1712, 1714, 1715, 2604, 2605, 2606, 2607, 1703, 2237, 2058, 2059,
-                                  2065, 2066, 1704, 2239, 1606, 2241, 1378, 1392, 2081, 2082, 1032, 0};
+const int kEditorReadOnly[] = {ctl::kDateGroup,
+                               ctl::kDateCheck,
+                               ctl::kDateFormatLabel,
+                               ctl::kDateFormatText,
+                               ctl::kDatePagesLabel,
+                               ctl::kDatePagesList,
+                               ctl::kDateColorLabel,
+                               ctl::kDateColorList,
+                               ctl::kDatePositionLabel,
+                               ctl::kDatePositionList,
+                               ctl::kPageNumGroup,
+                               ctl::kPageNumCheck,
+                               ctl::kStartPageLabel,
+                               ctl::kStartPageEdit,
+                               ctl::kStartPageSpin,
+                               ctl::kStartPageRange,
+                               ctl::kStartNumLabel,
+                               ctl::kStartNumEdit,
+                               ctl::kStartNumSpin,
+                               ctl::kStartNumRange,
+                               ctl::kPrintCoverCheck,
+                               ctl::kCoverList,
+                               ctl::kPageNumColorLabel,
+                               ctl::kPageNumColorList,
+                               ctl::kPageNumPositionLabel,
+                               ctl::kPageNumPositionList,
+                               ctl::kDefaultButton,
+                               0};
+const int kNumberingReadOnly[] = {ctl::kNumberingEditCheck,
+                                  ctl::kNumberingEditGroup,
+                                  ctl::kNumberingStartLabel,
+                                  ctl::kNumberingStartEdit,
+                                  ctl::kNumberingStartSpin,
+                                  ctl::kNumberingEditDensityLabel,
+                                  ctl::kNumberingEditDensityList,
+                                  ctl::kNumberingSizeLabel,
+                                  ctl::kNumberingSizeList,
+                                  ctl::kDateGroup,
+                                  ctl::kDateCheck,
+                                  ctl::kDateFormatLabel,
+                                  ctl::kDateFormatText,
+                                  ctl::kDatePositionLabel,
+                                  ctl::kDatePositionList,
+                                  ctl::kPageNumGroup,
+                                  ctl::kPageNumCheck,
+                                  ctl::kStartNumLabel,
+                                  ctl::kStartNumEdit,
+                                  ctl::kStartNumSpin,
+                                  ctl::kStartNumRange,
+                                  ctl::kPageNumPositionLabel,
+                                  ctl::kPageNumPositionList,
+                                  ctl::kDefaultButton,
+                                  0};
 
 void EnableAll(HWND dialog, const Editor& e, std::initializer_list<int> ids, bool on) {
   for (int id : ids) PopupEdit_Enable(dialog, e.tpl, id, on);
@@ -224,26 +273,47 @@ void EditorUpdate(HWND dialog, const Editor& e) {
   const OemDateTimePageNo& p = d->DateTimePageNo;
   const bool date = p.bDateTime != 0, page = p.bPageNo != 0;
   if (e.numbering()) {
-    EnableAll(dialog, e, {1712, 1714, 1715, 1716, 2604, 2605, 2606, 2607}, p.bNumberingPRN != 0);
-    EnableAll(dialog, e, {2058, 2059, 2060, 2065, 2066}, date);
-    EnableAll(dialog, e, {1606, 2241, 1378, 1392, 2081, 2082}, page);
+    EnableAll(dialog, e,
+              {ctl::kNumberingStartLabel, ctl::kNumberingStartEdit, ctl::kNumberingStartSpin, ctl::kNumberingStartRange,
+               ctl::kNumberingEditDensityLabel, ctl::kNumberingEditDensityList, ctl::kNumberingSizeLabel,
+               ctl::kNumberingSizeList},
+              p.bNumberingPRN != 0);
+    EnableAll(dialog, e,
+              {ctl::kDateFormatLabel, ctl::kDateFormatText, ctl::kDateEditButton, ctl::kDatePositionLabel,
+               ctl::kDatePositionList},
+              date);
+    EnableAll(dialog, e,
+              {ctl::kStartNumLabel, ctl::kStartNumEdit, ctl::kStartNumSpin, ctl::kStartNumRange,
+               ctl::kPageNumPositionLabel, ctl::kPageNumPositionList},
+              page);
     ShowDateText(dialog);
     PopupEdit_ApplyReadOnly(dialog, kNumberingReadOnly);
     return;
   }
-  if (e.full()) EnableAll(dialog, e, {2058, 2059, 2060, 1041, 2238, 2065, 2066}, date);
-  else EnableAll(dialog, e, {1041, 2238}, date);
-  EnableAll(dialog, e, {1604, 2240, 1376, 1390}, page);
-  if (e.startNumberLive()) EnableAll(dialog, e, {1606, 2241, 1378, 1392}, page);
-  if (e.full() && e.numberType == 2) EnableAll(dialog, e, {2549, 2550}, page);
+  if (e.full())
+    EnableAll(dialog, e,
+              {ctl::kDateFormatLabel, ctl::kDateFormatText, ctl::kDateEditButton, ctl::kDatePagesLabel,
+               ctl::kDatePagesList, ctl::kDatePositionLabel, ctl::kDatePositionList},
+              date);
+  else
+    EnableAll(dialog, e, {ctl::kDatePagesLabel, ctl::kDatePagesList}, date);
+  EnableAll(dialog, e, {ctl::kStartPageLabel, ctl::kStartPageEdit, ctl::kStartPageSpin, ctl::kStartPageRange}, page);
+  if (e.startNumberLive())
+    EnableAll(dialog, e, {ctl::kStartNumLabel, ctl::kStartNumEdit, ctl::kStartNumSpin, ctl::kStartNumRange}, page);
+  if (e.full() && e.numberType == 2) EnableAll(dialog, e, {ctl::kStartNumText, ctl::kStartNumButton}, page);
   PopupEdit_Enable(dialog, e.tpl, ctl::kCoverList, page && (!e.full() || Checked(dialog, ctl::kPrintCoverCheck)));
-  if (e.full()) EnableAll(dialog, e, {2079, 2080, 2081, 2082}, page);
-  if (IsMonoDriver(PopupEdit_Page(dialog))) EnableAll(dialog, e, {2063, 2064, 2079, 2080}, false);
+  if (e.full())
+    EnableAll(dialog, e,
+              {ctl::kPageNumColorLabel, ctl::kPageNumColorList, ctl::kPageNumPositionLabel, ctl::kPageNumPositionList},
+              page);
+  if (IsMonoDriver(PopupEdit_Page(dialog)))
+    EnableAll(dialog, e, {ctl::kDateColorLabel, ctl::kDateColorList, ctl::kPageNumColorLabel, ctl::kPageNumColorList},
+              false);
   PopupEdit_ApplyReadOnly(dialog, kEditorReadOnly);
 }
 
 void EditorInit(HWND dialog, const Editor& e) {
-  const char* table = e.type == 1 ? "Dlg_DateTimePageEdit.TYPE1"
+  const char* table = e.type == 1   ? "Dlg_DateTimePageEdit.TYPE1"
                       : e.type == 4 ? "Dlg_DateTimePageEdit.TYPE4"
                                     : "Dlg_DateTimePageEdit";
   if (const LocalizedTable* t = FindLocalizedTable(table))
