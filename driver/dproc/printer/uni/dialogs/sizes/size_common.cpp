@@ -6,11 +6,10 @@
 
 #include <vlmplat/text.h>
 
-#include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/hints/hint_pane.h"
 #include "sheetui/hints/stop_icons.h"
+#include "sheetui/popupkit/popup_kit.h"
 #include "stores/dispstr/dispstr.h"
-#include "stores/localize/tables.h"
 #include "stores/sheet/sheet.h"
 #include "uikit/msgbox/msgbox.h"
 #include "uikit/numtext/numtext.h"
@@ -33,11 +32,12 @@ Frame* Open(HWND dialog, LPARAM param, const char* table, bool withTips) {
   OEMDEV* d = page ? Sheet_GetOEMDEV(page) : nullptr;
   if (!d) return nullptr;
   Frame& f = Frames()[dialog] = Frame{};
+  f.dialog = dialog;
   f.page = page;
   f.d = d;
-  std::memcpy(&f.saved, d, sizeof(OEMDEV));
   if (OEMDEV* area = Sheet_GetSavedOEMDEV(page)) std::memcpy(area, d, sizeof(OEMDEV));
-  ApplyTexts(dialog, table);
+  PopupKit_KeepCopy(dialog, *d);
+  PopupKit_ApplyTexts(dialog, table);
   if (withTips) {
     f.tips = CreateToolWnd(dialog);
     StoreStopIconRectExp(dialog);
@@ -45,25 +45,21 @@ Frame* Open(HWND dialog, LPARAM param, const char* table, bool withTips) {
   return &f;
 }
 
-void ApplyTexts(HWND dialog, const char* table) {
-  const LocalizedTable* t = FindLocalizedTable(table);
-  if (t && t->rows && t->kind == TableKind::DispStrings)
-    ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(t->rows));
-}
+void ApplyTexts(HWND dialog, const char* table) { PopupKit_ApplyTexts(dialog, table); }
 
 Frame* Of(HWND dialog) {
   auto it = Frames().find(dialog);
   return it == Frames().end() ? nullptr : &it->second;
 }
 
-void Close(HWND dialog) { Frames().erase(dialog); }
-
-void RestoreSaved(const Frame& f) { std::memcpy(f.d, &f.saved, sizeof(OEMDEV)); }
-
-bool Refused(HWND dialog, const Frame& f, int control) {
-  const LONG result = DoConstraints(0, dialog, f.tips, DWORD(control), -1, 0);
-  return result == CST_RESULT_NO || result == CST_RESULT_REFUSED;
+void Close(HWND dialog) {
+  PopupKit_DropCopy(dialog);
+  Frames().erase(dialog);
 }
+
+void RestoreSaved(const Frame& f) { PopupKit_RestoreCopy(f.dialog, f.d); }
+
+bool Refused(HWND dialog, const Frame& f, int control) { return PopupKit_Refused(dialog, f.tips, control); }
 
 void Hints(HWND dialog, const Frame& f, DWORD templateId) { DispHintControl(dialog, f.page, templateId); }
 
@@ -103,13 +99,7 @@ LONG SpinTarget(const NMUPDOWN* change) {
 }
 
 bool CutToNumber(HWND dialog, int edit, bool minus, bool point) {
-  WCHAR text[64] = {};
-  GetDlgItemTextW(dialog, edit, text, 64);
-  const WCHAR* p = text;
-  while ((*p >= u'0' && *p <= u'9') || (minus && *p == u'-') || (point && *p == u'.')) ++p;
-  if (!*p) return false;
-  TruncateToNumericText(dialog, edit, text, minus, point);
-  return true;
+  return PopupKit_CutToNumber(dialog, edit, minus, point);
 }
 
 std::u16string Fixed(LONG value, int decimals) {

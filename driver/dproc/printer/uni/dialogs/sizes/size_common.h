@@ -14,17 +14,17 @@ namespace sizedlg {
 
 // Per dialog: the sheet it edits and the guards of its edit notifications.
 struct Frame {
+  HWND dialog = nullptr;
   const PROPSHEETPAGEW* page = nullptr;
   OEMDEV* d = nullptr;
   HWND tips = nullptr;  // the tooltip window the rules report to; none for a popup without one
   bool spinSet = false;   // the edit's text was written by its spin
   bool showing = false;   // the dialog is writing its edits itself
-  OEMDEV saved{};         // the settings at open: the dialog's own copy, so a
-                          // popup opened over another keeps its own
 };
 
 // WM_INITDIALOG: the page in the user slot, the display strings of `table`,
-// the save area taken; `withTips` makes the tooltip window and records the
+// the save area and the dialog's own copy of the settings taken (so a popup
+// opened over another cancels to what it found); `withTips` makes the tooltip window and records the
 // stop icons. Null when the dialog has no sheet.
 Frame* Open(HWND dialog, LPARAM param, const char* table, bool withTips);
 Frame* Of(HWND dialog);

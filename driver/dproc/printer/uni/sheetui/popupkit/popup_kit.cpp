@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/combotips/combotips.h"
@@ -18,12 +21,16 @@ PopupCtx PopupKit_Ctx(HWND dialog) {
   return PopupCtx{dialog, page, page ? Sheet_GetOEMDEV(page) : nullptr};
 }
 
-PopupCtx PopupKit_Begin(HWND dialog, WORD templateId, LPARAM param, const char* dispTable) {
-  SetWindowLongPtrW(dialog, DWLP_USER, param);
-  SetWindowLongPtrW(dialog, GWLP_ID, templateId);
+void PopupKit_ApplyTexts(HWND dialog, const char* dispTable) {
   const LocalizedTable* table = dispTable ? FindLocalizedTable(dispTable) : nullptr;
   if (table && table->kind == TableKind::DispStrings && table->rows)
     ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(table->rows));
+}
+
+PopupCtx PopupKit_Begin(HWND dialog, WORD templateId, LPARAM param, const char* dispTable) {
+  SetWindowLongPtrW(dialog, DWLP_USER, param);
+  SetWindowLongPtrW(dialog, GWLP_ID, templateId);
+  PopupKit_ApplyTexts(dialog, dispTable);
   return PopupKit_Ctx(dialog);
 }
 
@@ -39,15 +46,74 @@ BOOL PopupKit_PreProc(WORD templateId, HWND dialog, UINT message, WPARAM wParam,
   return FALSE;
 }
 
+namespace {
+
+struct Copies {
+  std::mutex lock;
+  std::map<HWND, std::unique_ptr<OEMDEV>> byDialog;
+};
+Copies& TheCopies() {
+  static Copies copies;
+  return copies;
+}
+
+}  // namespace
+
+void PopupKit_KeepCopy(HWND dialog, const OEMDEV& settings) {
+  Copies& c = TheCopies();
+  std::lock_guard<std::mutex> guard(c.lock);
+  // Dialogs that ended with OK never drop their copy themselves.
+  for (auto it = c.byDialog.begin(); it != c.byDialog.end();)
+    it = it->first != dialog && !IsWindow(it->first) ? c.byDialog.erase(it) : std::next(it);
+  auto& copy = c.byDialog[dialog];
+  if (!copy) copy = std::make_unique<OEMDEV>();
+  std::memcpy(copy.get(), &settings, sizeof(OEMDEV));
+}
+
+bool PopupKit_RestoreCopy(HWND dialog, OEMDEV* settings) {
+  Copies& c = TheCopies();
+  std::lock_guard<std::mutex> guard(c.lock);
+  auto it = c.byDialog.find(dialog);
+  if (it == c.byDialog.end() || !settings) return false;
+  std::memcpy(settings, it->second.get(), sizeof(OEMDEV));
+  return true;
+}
+
+void PopupKit_DropCopy(HWND dialog) {
+  Copies& c = TheCopies();
+  std::lock_guard<std::mutex> guard(c.lock);
+  c.byDialog.erase(dialog);
+}
+
 void PopupKit_Save(const PopupCtx& c) {
+  if (!c.oemdev) return;
   OEMDEV* saved = Sheet_GetSavedOEMDEV(c.page);
-  if (saved && c.oemdev && saved != c.oemdev) std::memcpy(saved, c.oemdev, sizeof(OEMDEV));
+  if (saved && saved != c.oemdev) std::memcpy(saved, c.oemdev, sizeof(OEMDEV));
+  PopupKit_KeepCopy(c.dialog, *c.oemdev);
 }
 
 void PopupKit_Cancel(const PopupCtx& c) {
-  const OEMDEV* saved = Sheet_GetSavedOEMDEV(c.page);
-  if (saved && c.oemdev && saved != c.oemdev) std::memcpy(c.oemdev, saved, sizeof(OEMDEV));
+  if (!PopupKit_RestoreCopy(c.dialog, c.oemdev)) {
+    const OEMDEV* saved = Sheet_GetSavedOEMDEV(c.page);
+    if (saved && c.oemdev && saved != c.oemdev) std::memcpy(c.oemdev, saved, sizeof(OEMDEV));
+  }
+  PopupKit_DropCopy(c.dialog);
   EndDialog(c.dialog, IDCANCEL);
+}
+
+bool PopupKit_Refused(HWND dialog, HWND hintOwner, int control) {
+  const LONG answer = DoConstraints(0, dialog, hintOwner, DWORD(control), -1, 0);
+  return answer == CST_RESULT_NO || answer == CST_RESULT_REFUSED;
+}
+
+bool PopupKit_CutToNumber(HWND dialog, int edit, bool minus, bool point) {
+  WCHAR text[64] = {};
+  GetDlgItemTextW(dialog, edit, text, 64);
+  const WCHAR* p = text;
+  while ((*p >= u'0' && *p <= u'9') || (minus && *p == u'-') || (point && *p == u'.')) ++p;
+  if (!*p) return false;
+  TruncateToNumericText(dialog, edit, text, minus, point);
+  return true;
 }
 
 BOOL PopupKit_MeasureItem(LPARAM lParam, std::initializer_list<int> controls, UINT height) {
@@ -83,6 +149,11 @@ void PopupKit_ReadOnly(const PopupCtx& c, std::initializer_list<int> controls) {
   for (int id : controls) EnableDlgItem(c.dialog, id, FALSE);
 }
 
+void PopupKit_ReadOnly(HWND dialog, const int* controls) {
+  if (Sheet_IsEditable(PopupKit_Ctx(dialog).page)) return;
+  for (; *controls; ++controls) EnableDlgItem(dialog, *controls, FALSE);
+}
+
 PopupChange::PopupChange(const PopupCtx& c, int controlId, HWND hintOwner)
     : c_(c), control_(controlId), hintOwner_(hintOwner) {}
 
@@ -94,8 +165,7 @@ PopupChange& PopupChange::Keep(FieldRef field) {
 }
 
 bool PopupChange::Test() {
-  const LONG answer = DoConstraints(0, c_.dialog, hintOwner_, DWORD(control_), -1, 0);
-  if (answer != CST_RESULT_NO && answer != CST_RESULT_REFUSED) return true;
+  if (!PopupKit_Refused(c_.dialog, hintOwner_, control_)) return true;
   for (const auto& [field, bytes] : kept_)
     std::memcpy(reinterpret_cast<BYTE*>(c_.oemdev) + field.offset, bytes.data(), field.size);
   return false;

@@ -37,10 +37,30 @@ PopupCtx PopupKit_Begin(HWND dialog, WORD templateId, LPARAM param, const char* 
 BOOL PopupKit_PreProc(WORD templateId, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, BOOL dropDowns,
                       INT_PTR* result);
 
-// The sheet's save area: the settings as the popup found them.
+// The sheet's save area: the settings as the popup found them. The popup
+// also keeps its own copy, so a popup opened over another one (which writes
+// the save area again) still cancels to what it found.
 void PopupKit_Save(const PopupCtx& c);
-// Cancel: the settings from the save area, then the dialog ends with IDCANCEL.
+// Cancel: the settings from the popup's copy, then the dialog ends with IDCANCEL.
 void PopupKit_Cancel(const PopupCtx& c);
+
+// The copy of the settings a popup took when it opened. A copy belongs to its
+// dialog, never to the sheet; copies of dialogs that are gone are dropped the
+// next time one is kept.
+void PopupKit_KeepCopy(HWND dialog, const OEMDEV& settings);
+// Puts the dialog's copy back into `settings`; false when it has none.
+bool PopupKit_RestoreCopy(HWND dialog, OEMDEV* settings);
+void PopupKit_DropCopy(HWND dialog);
+
+// The display strings of table `dispTable`, when the model has it.
+void PopupKit_ApplyTexts(HWND dialog, const char* dispTable);
+// The model's rules over a change of `control` already written; true when
+// they refuse it (100 or 101). The caller puts its own bytes back.
+bool PopupKit_Refused(HWND dialog, HWND hintOwner, int control);
+// EN_CHANGE filter of a number edit: true when the text held characters other
+// than digits (and "-" or "." where allowed); the text is then cut and written
+// back, and the change that follows carries the clean text.
+bool PopupKit_CutToNumber(HWND dialog, int edit, bool minus, bool point);
 
 // WM_MEASUREITEM of owner-drawn lists: `height` for the listed controls.
 // Answered before the dialog's WM_INITDIALOG (lists measure their items as
@@ -55,6 +75,8 @@ const OptionRecord* PopupKit_ItemRow(const DRAWITEMSTRUCT* item);
 
 // Disables the controls while the sheet may not be edited.
 void PopupKit_ReadOnly(const PopupCtx& c, std::initializer_list<int> controls);
+// The same over a zero-ended list.
+void PopupKit_ReadOnly(HWND dialog, const int* controls);
 
 // A width in tenths of a millimetre typed in an edit with an up-down beside
 // it and a range label after them ("mm [1.0...30.0]"), as the binding
