@@ -2,7 +2,8 @@
 // session, authentication sync and options, login, key fetch, logout) against
 // a simulated printer on loopback, and, as the reference in the same run, one
 // request of the same HTTP library to the same simulator, over a connection of
-// its own and over a kept one (as a session's requests travel). The counter
+// its own, over a kept one (as a session's requests travel) and over a secure
+// one of its own (as the device's secure sessions travel). The counter
 // "requests" is the number of requests the protocol needs per acquisition;
 // the acquisition's time divided by the round trip's, less that number, is
 // the driver's own overhead in round trips.
@@ -43,6 +44,7 @@ struct Setup {
   std::unique_ptr<OEMDEV> oemdev = std::make_unique<OEMDEV>();
   DevOption devOption{};
   HANDLE printer = nullptr;
+  std::string certificate;  // the device's certificate file, the only one trusted
   bool ready = false;
 
   Setup() {
@@ -75,6 +77,7 @@ struct Setup {
     // The device's sessions are secure: its certificate, named in the printer's record.
     const std::string pem = folder + "/office.pem";
     std::ofstream(pem) << sim.Certificate("office");
+    certificate = pem;
     std::u16string pem16(pem.begin(), pem.end());
     WCHAR value[] = QAPI_DEVICE_CERTIFICATE_VALUE;
     if (SetPrinterDataW(printer, value, REG_SZ, reinterpret_cast<LPBYTE>(pem16.data()),
@@ -119,6 +122,23 @@ void BM_LoopbackRoundTripKeptConnection(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoopbackRoundTripKeptConnection)->Unit(benchmark::kMicrosecond);
+
+// The device's sessions are secure: the reference for the acquisition is one
+// request over a secure connection of its own, handshake included.
+void BM_LoopbackSecureRoundTrip(benchmark::State& state) {
+  Setup& s = Shared();
+  if (!s.ready) return state.SkipWithError("no simulated printer");
+  for (auto _ : state) {
+    httplib::Client client("https://127.0.0.1:" + std::to_string(s.sim.SecurePort("office")));
+    client.set_ca_cert_path(s.certificate);
+    client.enable_server_certificate_verification(true);
+    client.set_keep_alive(false);
+    client.set_tcp_nodelay(true);  // as the driver's client: the body does not wait for the head's ack
+    auto res = client.Post("/mib/access", "{}", "application/json");
+    if (!res) state.SkipWithError("no answer");
+  }
+}
+BENCHMARK(BM_LoopbackSecureRoundTrip)->Unit(benchmark::kMicrosecond);
 
 void BM_FullOptionAcquisition(benchmark::State& state) {
   Setup& s = Shared();
