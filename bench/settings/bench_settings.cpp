@@ -154,7 +154,7 @@ void BM_PreferencesOpenOk(benchmark::State& state) {
 // whole visit, the longest page switch, and the visit over one stored round
 // trip of an application timed in the same run.
 struct Visit {
-  double longestSwitch = 0;
+  double longestSwitch = 0, switches = 0;
   int step = 0;
 };
 
@@ -168,6 +168,7 @@ BOOL VisitPages(HWND sheet, int depth, void* context) {
     VlmSelectTab(tab, v->step);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (seconds > v->longestSwitch) v->longestSwitch = seconds;
+    v->switches += seconds;
     return TRUE;
   }
   VlmPressSheetButton(sheet, PSBTN_OK);
@@ -186,7 +187,8 @@ void BM_PreferencesVisitPagesOk(benchmark::State& state) {
   auto start = Clock::now();
   for (int i = 0; i < kReferenceRuns; ++i) StoredRoundTrip(d, rec, tmp);
   const double roundTrip = std::chrono::duration<double>(Clock::now() - start).count() / kReferenceRuns;
-  double total = 0, longest = 0;
+  double total = 0, longest = 0, switchTotal = 0;
+  int switchCount = 0;
   for (auto _ : state) {
     Visit visit;
     VlmSetModalScript(VisitPages, &visit);
@@ -197,11 +199,15 @@ void BM_PreferencesVisitPagesOk(benchmark::State& state) {
     VlmSetModalScript(nullptr, nullptr);
     if (r < 0) return state.SkipWithError("the sheet did not open");
     if (visit.longestSwitch > longest) longest = visit.longestSwitch;
+    switchTotal += visit.switches;
+    switchCount += visit.step - 1;
     benchmark::DoNotOptimize(out.data());
   }
   const double perVisit = total / static_cast<double>(state.iterations());
   state.counters["visit_ms"] = perVisit * 1000;
+  // The longest switch of a loaded machine is the scheduler's; the mean is the pages'.
   state.counters["longest_switch_ms"] = longest * 1000;
+  state.counters["mean_switch_ms"] = switchCount > 0 ? switchTotal / switchCount * 1000 : 0;
   state.counters["round_trip_ms"] = roundTrip * 1000;
   state.counters["ratio_to_round_trip"] = roundTrip > 0 ? perVisit / roundTrip : 0;
 }
