@@ -1,6 +1,8 @@
 // The setting item table: building, binding and lookups.
 #include "sheetui/cengine/setting_items.h"
 
+#include <dialog_ids.h>
+
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -522,7 +524,7 @@ void BindItemsToSettings(HWND dialog, DWORD controlWord, SettingItem* table, con
   const LONG options = optionTable ? CountDeviceOptions(optionTable) : 0;
   const WORD controlId = LOWORD(controlWord);
   const bool customPaperSelected =
-      sheet && sheet->selectedCustomPaper && dialog && controlId && GetDlgItem(dialog, 1547);
+      sheet && sheet->selectedCustomPaper && dialog && controlId && GetDlgItem(dialog, ctl::kCustomList);
   for (SettingItem* item = table; item->keyword[0]; ++item) {
     if (oemdev && !item->featureCallbackId && !item->isInstallableOption) {
       BindOemDevItem(*item, desc, oemdev);

@@ -1,6 +1,8 @@
 // The hint pane and the information icons.
 #include "sheetui/hints/hint_pane.h"
 
+#include <dialog_ids.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -140,7 +142,7 @@ DWORD NameEditReason(HWND dialog, int nameId, LONG fileNameType, int firstList, 
 // The favourite selected in the Edit Easy Set list, when the row's data is
 // an entry of the sheet's list.
 const EasySetRecord* SelectedFavourite(HWND dialog, const PROPSHEETPAGEW* page) {
-  HWND list = GetDlgItem(dialog, 1907);
+  HWND list = GetDlgItem(dialog, ctl::kFavEditList);
   UIWorkAreaNative* native = page ? Sheet_GetWorkAreaNative(page) : nullptr;
   if (!list || !native || !native->pEasySetList) return nullptr;
   const LRESULT row = SendMessageW(list, LB_GETCURSEL, 0, 0);
@@ -252,7 +254,7 @@ BOOL ComposeHintReason(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId, 
       break;
     }
     case 2516: {
-      HWND list = GetDlgItem(dialog, 1563);
+      HWND list = GetDlgItem(dialog, ctl::kFormMgrAvailable);
       add(list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0 ? 201 : 200);
       break;
     }

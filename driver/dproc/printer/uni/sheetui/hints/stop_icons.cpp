@@ -1,6 +1,8 @@
 // The information icons and the tooltips of the hint module.
 #include "sheetui/hints/stop_icons.h"
 
+#include <dialog_ids.h>
+
 #include <cstring>
 #include <vector>
 
@@ -330,7 +332,7 @@ void FormatWatermarkTip(LPWSTR out, int capacity, LPCWSTR text, LPCWSTR title) {
 void AddViewTipTooltipEx(HWND dialog, HWND tooltip, LONG left, LONG top, LONG right, LONG bottom, const int* slots,
                          int count, UINT_PTR toolId) {
   if (!dialog || !tooltip || !slots || count <= 0) return;
-  HWND grid = GetDlgItem(dialog, 1123);
+  HWND grid = GetDlgItem(dialog, ctl::kSettingIconGrid);
   if (!grid) return;
   const RECT box = WindowRectInDialog(dialog, grid);
   const RECT cell{box.left + left, box.top + top, box.left + right, box.top + bottom};
