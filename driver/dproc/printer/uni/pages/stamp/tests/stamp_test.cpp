@@ -361,6 +361,48 @@ TEST(WatermarkDialog, AddPersonalAndOk) {
   EXPECT_EQ(std::memcmp(&p.d().WmkInfo, mine, sizeof *mine), 0);
 }
 
+// The tip a tooltip window of the process holds for a control; empty when none.
+std::u16string TipOf(HWND control) {
+  for (HWND tip = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); tip;
+       tip = FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr)) {
+    const LRESULT count = SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      WCHAR text[256] = {};
+      TOOLINFOW tool{};
+      tool.cbSize = sizeof tool;
+      tool.lpszText = text;
+      if (SendMessageW(tip, TTM_ENUMTOOLSW, WPARAM(i), reinterpret_cast<LPARAM>(&tool)) && tool.hwnd == control)
+        return text;
+    }
+  }
+  return u"";
+}
+
+// The two information icons beside Sharing show, each with its own tip, and
+// their tips go with the dialog.
+TEST(WatermarkDialog, InformationIconsExplainSharing) {
+  Page p;
+  p.d().bWmk = 1;
+  p.sheet->Open();
+  std::vector<std::u16string> tips;
+  std::vector<bool> shown;
+  HWND icon = nullptr;
+  DialogRun run{p, [&](HWND dialog) {
+                  for (int id : {ctl::kWmkInfoIcon1, ctl::kWmkInfoIcon2}) {
+                    icon = GetDlgItem(dialog, id);
+                    shown.push_back(IsWindowVisible(icon) != FALSE);
+                    tips.push_back(TipOf(icon));
+                  }
+                },
+                IDCANCEL};
+  run.Run();
+  EXPECT_EQ(shown, (std::vector<bool>{true, true}));
+  EXPECT_EQ(tips, (std::vector<std::u16string>{
+                      u"A shared watermark is kept for every user of this printer.",
+                      u"A watermark that is not shared is kept for you alone."}));
+  EXPECT_EQ(TipOf(icon), u"") << "the tooltip outlives the dialog";
+}
+
 TEST(WatermarkDialog, CancelLeavesEverythingAsItWas) {
   Page p;
   p.d().bWmk = 1;
