@@ -550,6 +550,9 @@ void OnNameTyped(HWND dialog, Ctx& c) {
 
 void OnTextTyped(HWND dialog, Ctx& c) {
   if (c.filling) return;
+  // The model's rule may count the text in the ANSI code page, where one
+  // character can take two bytes: the edit's own limit counts characters.
+  CorrectFieldText(dialog, const_cast<PROPSHEETPAGEW*>(c.page), ctl::kWmkText, FALSE, 0, 0, 128);
   WCHAR text[kTextUnits + 1] = {};
   GetDlgItemTextW(dialog, ctl::kWmkText, text, kTextUnits);
   std::memset(c.d->WmkInfo.szWmkStr, 0, sizeof c.d->WmkInfo.szWmkStr);
