@@ -4,8 +4,11 @@
 #pragma once
 
 #include <vlmplat/spooler.h>
+#include <vlmplat/winddiui.h>
 
 #include <string>
+
+#include "exports/vlmdrvxc.h"
 
 // Installs (or refreshes) the driver `driverName` with the files of `folder`.
 inline BOOL InstallDriverPackage(LPCWSTR driverName, LPCWSTR folder) {
@@ -45,4 +48,30 @@ inline BOOL KeepDriverPackage(HANDLE printer, LPCWSTR driverName, LPCWSTR folder
 // adds the printer.
 inline BOOL AddPrinterWithDriverPackage(const VlmPrinterSetup& setup, LPCWSTR folder) {
   return InstallDriverPackage(setup.driverName, folder) && VlmAddPrinter(&setup);
+}
+
+// What the spooler does once a printer is added: it hands the printer's
+// configuration library the initialisation event, in which the driver sets
+// the printer up (its printer-wide block, the model's built-in watermarks,
+// the preset favourites, the key material). The library of `folder` is loaded
+// for the call only. FALSE when it cannot be loaded or refuses the event.
+inline BOOL SendPrinterInitializeEvent(LPCWSTR printerName, LPCWSTR folder) {
+  if (!printerName || !folder) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  HMODULE module = LoadLibraryW((std::u16string(folder) + u"/VLMDRVXC.DLL").c_str());
+  if (!module) return FALSE;
+  auto event = BindExport(module, vlmdrvxc::kDrvPrinterEvent);
+  std::u16string name(printerName);
+  const BOOL ok = event && event(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0);
+  FreeLibrary(module);
+  return ok;
+}
+
+// A printer added from the printers folder: the driver package, the printer,
+// then the initialisation event the spooler sends. A printer that another
+// host added first is left to that host's event.
+inline BOOL AddPrinterAsInstalled(const VlmPrinterSetup& setup, LPCWSTR folder) {
+  return AddPrinterWithDriverPackage(setup, folder) && SendPrinterInitializeEvent(setup.printerName, folder);
 }

@@ -191,7 +191,7 @@ void Init(HWND dialog) {
   }
   if (UIWorkArea* work = Work(dialog)) work->nCopyProtectFocus = -1;
   PopupEdit_Refresh(dialog);
-  SendDlgItemMessageW(dialog, ctl::kCPFreeText, EM_LIMITTEXT, kFreeTextUnits - 2, 0);
+  LimitEditText(dialog, nullptr, ctl::kCPFreeText, kFreeTextUnits - 2);
   ShowItems(dialog);
   ShowComposite(dialog);
   ShowFreeText(dialog);
@@ -326,6 +326,10 @@ void Command(HWND dialog, int id, WORD code) {
       return;
     case ctl::kCopyProtectString:
       if (code == CBN_SELENDOK) StringChosen(dialog);
+      break;
+    case ctl::kCPFreeText:
+      // As the watermark text of the same rule: counted as the rule counts.
+      if (code == EN_CHANGE) CorrectFieldText(dialog, page, id, FALSE, 0, 0, kFreeTextUnits - 1);
       break;
     case ctl::kCPTextSizeList:
       if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nPatternSize));

@@ -51,18 +51,7 @@ bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST
 
 // The device-setting list: the sheet's rows, those the device renamed as "*name".
 void FillDeviceSettings(HWND dialog, LONG chosen) {
-  if (!GetDlgItem(dialog, ctl::kHFDeviceSettingList)) return;
-  ComboResetContent(dialog, ctl::kHFDeviceSettingList);
-  for (const HFDeviceRow* row = HF_DeviceRows(PopupEdit_Page(dialog)); row && row->head.keyword[0]; ++row) {
-    WCHAR name[kNameUnits + 2] = {};
-    if (row->fromDevice) name[0] = u'*';
-    const int at = row->fromDevice ? 1 : 0;
-    for (int i = 0; i < kNameUnits - 1 && row->displayName[i]; ++i) name[at + i] = row->displayName[i];
-    if (!name[at]) OptionRowText(&row->head, name + at, kNameUnits);
-    const LRESULT index = ComboAddString(dialog, ctl::kHFDeviceSettingList, 0, name);
-    if (index >= 0) ComboSetItemData(dialog, ctl::kHFDeviceSettingList, int(index), reinterpret_cast<LPARAM>(row));
-  }
-  PageKit_SelectId(dialog, ctl::kHFDeviceSettingList, chosen);
+  HF_FillDeviceSettingCombo(dialog, ctl::kHFDeviceSettingList, PopupEdit_Page(dialog), chosen);
 }
 
 void ShowDetails(HWND dialog) {

@@ -54,7 +54,17 @@ struct Ctx {
   bool adding = false;
   bool filling = false;  // the dialog writes its own controls
   bool editable = true;
+  HWND infoTips = nullptr;  // the tooltips of the two information icons
 };
+
+// The two information icons beside the name and the text: each always shown,
+// in its own bitmap pair, with its own tooltip text.
+struct InfoIcon {
+  int id;
+  WORD image, mask;
+  LONG tip;  // "ToolChipStr" slot
+};
+constexpr InfoIcon kInfoIcons[] = {{ctl::kWmkInfoIcon1, 405, 406, 180}, {ctl::kWmkInfoIcon2, 200, 201, 181}};
 
 std::map<HWND, std::unique_ptr<Ctx>>& Contexts() {
   static std::map<HWND, std::unique_ptr<Ctx>> contexts;
@@ -540,6 +550,9 @@ void OnNameTyped(HWND dialog, Ctx& c) {
 
 void OnTextTyped(HWND dialog, Ctx& c) {
   if (c.filling) return;
+  // The model's rule may count the text in the ANSI code page, where one
+  // character can take two bytes: the edit's own limit counts characters.
+  CorrectFieldText(dialog, const_cast<PROPSHEETPAGEW*>(c.page), ctl::kWmkText, FALSE, 0, 0, 128);
   WCHAR text[kTextUnits + 1] = {};
   GetDlgItemTextW(dialog, ctl::kWmkText, text, kTextUnits);
   std::memset(c.d->WmkInfo.szWmkStr, 0, sizeof c.d->WmkInfo.szWmkStr);
@@ -716,6 +729,14 @@ bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
   Constraints(dialog, ctl::kWmkList);
   CbListTip_SheetAlloc(page, dialog, 1);
   CbListTip_SheetSubclass(page, dialog, ctl::kWmkFont);
+  c.infoTips = CreateHintTooltipWindow(dialog);
+  // The template keeps the icons hidden until their tips exist.
+  for (const InfoIcon& icon : kInfoIcons) {
+    HWND control = GetDlgItem(dialog, icon.id);
+    if (!control) continue;
+    AddPoolTextTooltip(control, c.infoTips, icon.tip);
+    ShowWindow(control, SW_SHOWNA);
+  }
   return true;
 }
 
@@ -825,8 +846,15 @@ BOOL OnDrawItem(HWND dialog, Ctx& c, const DRAWITEMSTRUCT* item) {
     case ctl::kWmkPreview:
       DrawWatermarkPreview(WatermarkSheet_Drawing(c.page), dialog, ctl::kWmkPreview, c.d);
       return TRUE;
-    default: ReqDrawStopInfoIconExp(dialog, item->CtlID, item); return TRUE;
+    default: break;
   }
+  for (const InfoIcon& icon : kInfoIcons) {
+    if (int(item->CtlID) != icon.id) continue;
+    ShowMaskedIconCtrl(dialog, icon.id, item, RECT{}, TRUE, icon.image, icon.mask);
+    return TRUE;
+  }
+  ReqDrawStopInfoIconExp(dialog, item->CtlID, item);
+  return TRUE;
 }
 
 }  // namespace
@@ -921,6 +949,7 @@ INT_PTR CALLBACK Prc_WatermarkDlgProc(HWND dialog, UINT message, WPARAM wParam, 
     case WM_CONTEXTMENU: return ShowDialogContextHelp(message, wParam, lParam, kHelp);
     case WM_DESTROY:
       if (c) CbListTip_SheetUnsubclass(c->page, dialog);
+      if (c && c->infoTips) DestroyWindow(c->infoTips);
       FreeItems(dialog);
       Contexts().erase(dialog);
       return FALSE;

@@ -156,19 +156,18 @@ void ShowCopyProtectTypes(PageCtx& c) {
 
 // ---- header / footer -------------------------------------------------------------------------
 
-const OptionRecord* HeaderFooterRows() {
-  const OptionRow144* rows = FindBuiltList("HFE_DevSetting");
-  return rows ? &rows->head : nullptr;
-}
-
 // The device's header/footer list, fetched for the sheet and loaded into its
-// rows, which the header/footer editor shows.
+// rows; the page and the header/footer editor show the same rows.
 void FetchDeviceHeaderFooterList(PageCtx& c) { HFList_Fetch(c.window, c.page, FALSE); }
+
+bool HasHeaderFooterRows(const PageCtx& c) {
+  const HFDeviceRow* rows = HF_DeviceRows(c.page);
+  return rows && rows->head.keyword[0];
+}
 
 void FillHeaderFooterList(PageCtx& c) {
   if (!Present(c.window, ctl::kHeaderFooterList)) return;
-  PageKit_FillOptionCombo(c.window, ctl::kHeaderFooterList, HeaderFooterRows());
-  PageKit_SelectId(c.window, ctl::kHeaderFooterList, c.oemdev->nHFE_DevSetting);
+  HF_FillDeviceSettingCombo(c.window, ctl::kHeaderFooterList, c.page, c.oemdev->nHFE_DevSetting);
 }
 
 bool HeaderFooterRuledOut() {
@@ -190,10 +189,12 @@ void Init(PageCtx& c) {
   const HWND w = c.window;
   const DeviceDescription* desc = Desc();
   WatermarkSheet_Attach(c.page);
+  // A list the sheet fetched before this page opened names the page's rows.
+  if (desc && desc->HeaderFooterNumberHF) HF_LoadDeviceSettings(nullptr, c.page);
   if (UIWorkArea* work = Sheet_GetWorkArea(c.page))
     for (size_t i = 0; i < sizeof work->crCustom / sizeof(COLORREF); ++i) work->crCustom[i] = 0xFFFFFF;
   // Controls of the second layout the model may not use.
-  ShowItem(w, ctl::kHeaderFooterList, desc && desc->HeaderFooterNumberHF && HeaderFooterRows());
+  ShowItem(w, ctl::kHeaderFooterList, desc && desc->HeaderFooterNumberHF && HasHeaderFooterRows(c));
   ShowItem(w, ctl::kNumberingSetting, desc && desc->HeaderFooterNumberNum);
   const LONG cp = CopyProtectSwitch();
   if (!CopyProtectTypes()) {
@@ -511,7 +512,9 @@ INT_PTR Command(PageCtx& c, int id, WORD code) {
     case ctl::kNumberingSetting: RunSettingPopup(c, id, Popup_NumberingDlg); return 1;
     case ctl::kHeaderFooterCheck: return OnHeaderFooter(c);
     case ctl::kHeaderFooterSetting:
-      if (RunSettingPopup(c, id, Popup_HeaderFooterDetailDlg) == IDOK) FillHeaderFooterList(c);
+      // The editor's Refresh may have renamed the rows even when it was cancelled.
+      RunSettingPopup(c, id, Popup_HeaderFooterDetailDlg);
+      FillHeaderFooterList(c);
       return 1;
     case ctl::kDefaultButton: return OnDefault(c);
     case ctl::kFavoritesSave:
@@ -531,7 +534,7 @@ BOOL DrawItem(PageCtx& c, const DRAWITEMSTRUCT* item) {
       return TRUE;
     }
     case ctl::kCopyProtectType: CopyProtect_DrawTypeItem(c.window, item); return TRUE;
-    case ctl::kHeaderFooterList: DrawMarkedListItem(c.window, item); return TRUE;
+    case ctl::kHeaderFooterList: HF_DrawDeviceSettingItem(item); return TRUE;
     default: return OverlayGroup_DrawItem(c, item);
   }
 }

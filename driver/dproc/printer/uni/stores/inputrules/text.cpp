@@ -288,7 +288,14 @@ LONG CorrectFieldText(HWND dialog, LPVOID, LONG controlId, BOOL, int, int, LONG 
   }
   std::u16string cut = text;
   CutToLengthRule(*rule, cut, longest);
-  if (cut.size() != text.size()) g_host->setText(dialog, controlId, cut);
+  if (cut.size() != text.size()) {
+    DWORD start = 0, end = 0;
+    g_host->getSelection(dialog, controlId, &start, &end);
+    g_host->setText(dialog, controlId, cut);
+    // A new text puts the caret first: typing goes on where it stopped.
+    const DWORD caret = start < cut.size() ? start : DWORD(cut.size());
+    g_host->setSelection(dialog, controlId, caret, caret);
+  }
   return 1;
 }
 

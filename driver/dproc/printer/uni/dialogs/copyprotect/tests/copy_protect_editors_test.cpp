@@ -87,6 +87,25 @@ TEST_F(DriverCopyProtect, TheFreeTextIsAskedForAndStored) {
   EXPECT_EQ(+d.bSerialNo, 1);
 }
 
+// The free text shares the watermark text's rule: under 932 a kana counts two
+// bytes of the ten, under 1252 one.
+TEST(DriverCopyProtectText, FreeTextCountsTheAnsiCodePage) {
+  VlmLocaleSettings saved{};
+  VlmGetLocaleSettings(&saved);
+  const std::u16string kana = u"\u3042\u3044\u3046\u3048\u304A\u304B";
+  for (const auto& [codePage, kept] : std::vector<std::pair<UINT, std::u16string>>{{932, kana.substr(0, 5)}, {1252, kana}}) {
+    VlmLocaleSettings locale = saved;
+    locale.ansiCodePage = codePage;
+    VlmSetLocaleSettings(&locale);
+    PopupHost host(pagetest::SiblingModel(AnsiStampTextRule()));
+    EXPECT_EQ(host.Run(Popup_CopyProtectEditDlg,
+                       {Select(ctl::kCopyProtectString, u"Custom"), Type(ctl::kCPFreeText, kana.c_str()), Click(IDOK)}),
+              IDOK);
+    EXPECT_EQ(Wide(host.oemdev().szCPText, 32), kept) << codePage;
+  }
+  VlmSetLocaleSettings(&saved);
+}
+
 TEST_F(DriverCopyProtect, LeavingWithNoItemBringsTheLastOneBack) {
   const std::vector<BYTE> before = Bytes(host_.oemdev());
   bool again = false;

@@ -13,8 +13,10 @@
 
 #include "dialogs/watermark/watermark_dialog.h"
 #include "pages/stamp/stamp_page.h"
+#include "records/dev_header_footer.h"
 #include "records/sheet_context.h"
 #include "sheetui/pagekit/tests/page_rig.h"
+#include "sheetui/stampedit/tests/popup_host.h"
 #include "sheetui/watermarkui/watermark_sheet.h"
 #include "stores/sheet/sheet.h"
 #include "stores/sheetcache/sheet_lists.h"
@@ -215,6 +217,55 @@ TEST(StampWatermarkList, SelectingTakesTheRecord) {
 // Default restores the page's fields; on the printing preferences the shared
 // built-ins get their factory records (and names) back, on a document the
 // printer's shared list is left alone.
+// The page's own header/footer list shows the rows the device renamed (as
+// the editor does), within the row count and the name's field, on the sheet
+// that fetched them only; choosing a row stores its number.
+TEST(StampHeaderFooterList, ShowsTheDevicesNamesOfThisSheet) {
+  std::vector<BYTE> bytes(kDevHeaderFooterListSize);
+  auto* list = reinterpret_cast<DevHeaderFooterList*>(bytes.data());
+  list->count = 300;  // more than the list holds
+  for (DevHeaderFooterEntry& e : list->entries) std::memcpy(e.state, "On", 2);
+  std::memcpy(list->entries[0].name, "Reception", 9);
+  std::memset(list->entries[1].name, 'W', sizeof list->entries[1].name);  // never ended
+  std::memcpy(list->entries[2].state, "Off", 3);
+  std::memcpy(list->entries[2].name, "Hidden", 6);
+  Page p;
+  HANDLE lab = p.lib.AddPrinter(u"Lab");  // a second printer's sheet in the same process
+  TestSheet other(lab, {{190, kStampPage}}, kSheetModePreferences, 1);
+  PropSheetData& s = p.sheet->data();
+  s.native.work.pDevHeaderFooter = bytes.data();
+  s.work.nDevHeaderFooterSize = DWORD(bytes.size());
+  s.work.bDevHeaderFooterAcquired = 1;
+  p.d().bHeadFooter = 1;
+  p.sheet->Open();
+  other.Open();
+  auto items = [](const TestSheet& sheet) {
+    std::vector<std::u16string> texts;
+    HWND combo = sheet.item(ctl::kHeaderFooterList);
+    for (LRESULT i = 0; i < SendMessageW(combo, CB_GETCOUNT, 0, 0); ++i) {
+      WCHAR text[80] = {};
+      SendMessageW(combo, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+      texts.push_back(text);
+    }
+    return texts;
+  };
+  const std::vector<std::u16string> mine = items(*p.sheet);
+  ASSERT_EQ(mine.size(), 20u);
+  EXPECT_EQ(mine[0], u"*Reception");
+  EXPECT_EQ(mine[1], u"*" + std::u16string(47, u'W'));
+  EXPECT_EQ(mine[2], u"Device setting 3");
+  EXPECT_TRUE(p.Shown(ctl::kHeaderFooterList));
+  const std::vector<std::u16string> theirs = items(other);
+  ClosePrinter(lab);
+  ASSERT_EQ(theirs.size(), 20u);
+  EXPECT_EQ(theirs[0], u"Device setting 1");
+  EXPECT_EQ(theirs[1], u"Device setting 2");
+
+  VlmSelectItemByText(p.item(ctl::kHeaderFooterList), u"*Reception");
+  EXPECT_EQ(+p.d().nHFE_DevSetting, 1);
+  s.native.work.pDevHeaderFooter = nullptr;
+}
+
 TEST(StampDefault, RestoresBuiltinsOnlyOutsideDocuments) {
   for (LONG mode : {LONG(kSheetModePreferences), LONG(kSheetModeDocument)}) {
     Page p;
@@ -359,6 +410,85 @@ TEST(WatermarkDialog, AddPersonalAndOk) {
   EXPECT_EQ(NameAt(mine->szWmkStr), u"PRIVATE");
   EXPECT_EQ(p.d().wWmkListPos, lists.orderCount - 1);
   EXPECT_EQ(std::memcmp(&p.d().WmkInfo, mine, sizeof *mine), 0);
+}
+
+// The tip a tooltip window of the process holds for a control; empty when none.
+std::u16string TipOf(HWND control) {
+  for (HWND tip = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); tip;
+       tip = FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr)) {
+    const LRESULT count = SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      WCHAR text[256] = {};
+      TOOLINFOW tool{};
+      tool.cbSize = sizeof tool;
+      tool.lpszText = text;
+      if (SendMessageW(tip, TTM_ENUMTOOLSW, WPARAM(i), reinterpret_cast<LPARAM>(&tool)) && tool.hwnd == control)
+        return text;
+    }
+  }
+  return u"";
+}
+
+// The two information icons beside Sharing show, each with its own tip, and
+// their tips go with the dialog.
+TEST(WatermarkDialog, InformationIconsExplainSharing) {
+  Page p;
+  p.d().bWmk = 1;
+  p.sheet->Open();
+  std::vector<std::u16string> tips;
+  std::vector<bool> shown;
+  HWND icon = nullptr;
+  DialogRun run{p, [&](HWND dialog) {
+                  for (int id : {ctl::kWmkInfoIcon1, ctl::kWmkInfoIcon2}) {
+                    icon = GetDlgItem(dialog, id);
+                    shown.push_back(IsWindowVisible(icon) != FALSE);
+                    tips.push_back(TipOf(icon));
+                  }
+                },
+                IDCANCEL};
+  run.Run();
+  EXPECT_EQ(shown, (std::vector<bool>{true, true}));
+  EXPECT_EQ(tips, (std::vector<std::u16string>{
+                      u"A shared watermark is kept for every user of this printer.",
+                      u"A watermark that is not shared is kept for you alone."}));
+  EXPECT_EQ(TipOf(icon), u"") << "the tooltip outlives the dialog";
+}
+
+// Typing a watermark's text stops where the ANSI form would pass the rule's
+// bytes: under 932 a kana takes two, under 1252 every character one.
+TEST(WatermarkDialog, TextLimitCountsTheAnsiCodePage) {
+  VlmLocaleSettings saved{};
+  VlmGetLocaleSettings(&saved);
+  const std::u16string kana = u"\u3042\u3044\u3046\u3048\u304A\u304B";  // six
+  struct Case {
+    UINT codePage;
+    std::u16string typed, kept;
+  } cases[] = {
+      {932, kana, kana.substr(0, 5)},                       // 10 bytes
+      {932, u"a" + kana, u"a" + kana.substr(0, 4)},         // 9 bytes: a fifth kana would make 11
+      {932, u"abcdefghijkl", u"abcdefghij"},
+      {1252, kana, kana},                                   // six bytes ("?" each)
+      {1252, u"abcdefghijkl", u"abcdefghij"},
+  };
+  for (const Case& c : cases) {
+    VlmLocaleSettings locale = saved;
+    locale.ansiCodePage = c.codePage;
+    VlmSetLocaleSettings(&locale);
+    Page p(popuptest::AnsiStampTextRule());
+    p.d().bWmk = 1;
+    p.sheet->Open();
+    std::u16string shown;
+    DialogRun run{p, [&](HWND dialog) {
+                    Type(dialog, ctl::kWmkText, c.typed.c_str());
+                    WCHAR text[140] = {};
+                    GetDlgItemTextW(dialog, ctl::kWmkText, text, 140);
+                    shown = text;
+                  }};
+    run.Run();
+    EXPECT_EQ(shown, c.kept) << c.codePage << " " << c.typed.size();
+    EXPECT_EQ(NameAt(p.d().WmkInfo.szWmkStr), c.kept) << c.codePage;
+  }
+  VlmSetLocaleSettings(&saved);
 }
 
 TEST(WatermarkDialog, CancelLeavesEverythingAsItWas) {

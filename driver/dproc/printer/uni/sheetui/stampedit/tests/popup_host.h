@@ -104,4 +104,33 @@ inline Action Picture(const char* name) {
   };
 }
 
+// A model whose rule counts the stamp texts (control 1678: the watermark text
+// and the copy-protect free text) in bytes of the ANSI code page, 10 at most,
+// checked while typing.
+inline std::vector<std::pair<std::string, std::string>> AnsiStampTextRule() {
+  return {{"# Eight digits, checked on commit.", R"(entry WM_String none
+  range set3=102,0,10 min=-2147483648 max=-2147483648 default=0
+  at 112 u32 0
+  at 116 u32 0
+  at 120 u32 0
+  at 124 u32 0
+  at 128 u32 0
+  at 132 u32 0
+  at 136 u32 0
+  at 140 u32 0
+  at 144 s32 112
+  at 148 s32 0
+  at 152 s32 0
+  at 156 s32 0
+  at 160 s32 0
+  at 164 s32 114
+  at 168 s32 0
+  at 172 s32 0
+  at 176 s32 0
+  at 180 s32 0
+end
+
+# Eight digits, checked on commit.)"}};
+}
+
 }  // namespace popuptest

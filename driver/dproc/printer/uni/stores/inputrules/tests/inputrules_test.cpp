@@ -163,7 +163,7 @@ TEST_F(InputRules, TypingRemovesRefusedCharactersAndCuts) {
   } rows[] = {
       {u"ab12c", 5, u"ab12", 4},      // 'c' is not in the letter allow list
       {u"a-1", 2, u"a1", 1},          // '-' is refused
-      {u"12345678", 8, u"123456", 8},  // cut to six
+      {u"12345678", 8, u"123456", 6},  // cut to six, the caret after them
       {u"abab", 4, u"abab", 4},
   };
   for (const auto& r : rows) {
