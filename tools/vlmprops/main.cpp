@@ -199,8 +199,19 @@ void Picture(Run* run, HWND sheet) {
   }
 }
 
-bool SelectTab(HWND sheet, const Action& a) {
-  HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+// The sheet's tabs, or the tab control of an open dialog (the first one it has).
+HWND TabControlOf(HWND window, int depth) {
+  if (depth == 1) return reinterpret_cast<HWND>(SendMessageW(window, PSM_GETTABCONTROL, 0, 0));
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    WCHAR kind[32] = {};
+    GetClassNameW(child, kind, 32);
+    if (lstrcmpiW(kind, WC_TABCONTROLW) == 0) return child;
+  }
+  return nullptr;
+}
+
+bool SelectTab(HWND window, int depth, const Action& a) {
+  HWND tab = TabControlOf(window, depth);
   if (!tab) return false;
   int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
   int index = a.id;
@@ -264,7 +275,7 @@ bool Perform(HWND dialog, int depth, const Action& a) {
   HWND target = depth == 1 ? reinterpret_cast<HWND>(SendMessageW(dialog, PSM_GETCURRENTPAGEHWND, 0, 0)) : dialog;
   HWND control = FindControl(target, a.id);
   switch (a.verb) {
-    case Verb::Tab: return depth == 1 && SelectTab(dialog, a);
+    case Verb::Tab: return SelectTab(dialog, depth, a);
     case Verb::Click: return control && VlmClick(control);
     case Verb::Select: return control && (VlmSelectItemByText(control, a.text.c_str()) || SelectRowByName(control, a.text));
     case Verb::Type: {

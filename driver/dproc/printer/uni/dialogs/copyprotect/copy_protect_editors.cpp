@@ -3,6 +3,7 @@
 #include <dialog_ids.h>
 #include <vlmplat/commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "device/qapi/qapi_version.h"
@@ -15,6 +16,7 @@
 #include "sheetui/mytabhooks/mytab_hooks.h"
 #include "sheetui/pagekit/draw_items.h"
 #include "sheetui/pagekit/option_controls.h"
+#include "sheetui/popupkit/popup_kit.h"
 #include "sheetui/stampedit/popup_edit.h"
 #include "sheetui/stampedit/stamp_lists.h"
 #include "state/state.h"
@@ -23,6 +25,7 @@
 #include "stores/localize/tables.h"
 #include "stores/modeldefs/model_defaults.h"
 #include "stores/sheet/sheet.h"
+#include "uikit/mdlib/model_library.h"
 #include "uikit/msgbox/msgbox.h"
 #include "uikit/numtext/numtext.h"
 #include "uikit/uictl/uictl.h"
@@ -38,6 +41,11 @@ constexpr LONG kTitle = 1, kWarningTitle = 7, kRangeText = 2, kNoItem = 260, kNo
 constexpr BYTE kOwnerCopyProtect = 1;
 constexpr int kFreeTextUnits = 32;  // at most 31 characters are kept
 constexpr int kFaceUnits = 32;
+// Pictures of the image library, each with its mask at the next id.
+constexpr UINT kPatternMethodPicture = 11110, kStampMethodPicture = 11108, kEffectStrip = 11106,
+               kPlacementStrip = 11104;
+constexpr UINT kSwatchBlack = 1068, kSwatchMagenta = 1071, kSwatchCyan = 1069, kSwatchMask = 1063;
+constexpr UINT kNoIconColumn = 0xFFFF;
 
 const DeviceDescription& Model() {
   static const DeviceDescription kNone{};
@@ -53,6 +61,28 @@ void Focus(HWND dialog, int id) {
   if (HWND item = GetDlgItem(dialog, id)) SetFocus(item);
 }
 UIWorkArea* Work(HWND dialog) { return Sheet_GetWorkArea(PopupEdit_Page(dialog)); }
+
+// What a window of the editors holds: the one-page editor the driver draws
+// for holds everything, each tab page of the tabbed editor its own part. The
+// rules of a window are those of its template.
+enum EditorPart : unsigned { kItemsPart = 1, kCompositePart = 2, kFreeTextPart = 4 };
+struct EditorForm {
+  WORD rules;
+  unsigned parts;
+};
+constexpr EditorForm kDriverForm{kDriverEditor, kItemsPart | kCompositePart | kFreeTextPart};
+constexpr EditorForm kItemPageForm{tpl::kCopyProtectItems, kItemsPart};
+
+// The second form of the composite page, for models whose copy protect
+// dialog is of the second type: no share or job number, and the method,
+// pattern and stamp lists are not the editor's to set.
+bool SecondType() {
+  const DeviceDescription& m = Model();
+  return m.CopyProtect_DlgType == 2 && !m.CopyProtectDriverDlg;
+}
+EditorForm CompositePageForm() {
+  return {SecondType() ? tpl::kCopyProtectComposite2 : tpl::kCopyProtectComposite, kCompositePart};
+}
 
 // ---- the print items -------------------------------------------------------------------------
 
@@ -136,15 +166,24 @@ void ShowItems(HWND dialog) {
 void ShowComposite(HWND dialog) {
   OEMDEV* d = PopupEdit_Settings(dialog);
   if (!d) return;
-  CheckRadioButton(dialog, ctl::kCPMethodPattern, ctl::kCPMethodStamp,
-                   d->bCompositeMethod ? ctl::kCPMethodPattern : ctl::kCPMethodStamp);
+  // The second type's device keeps the method, pattern and stamp lists as
+  // it has them: the editor neither shows nor stores them.
+  const bool own = !SecondType();
+  if (own)
+    CheckRadioButton(dialog, ctl::kCPMethodPattern, ctl::kCPMethodStamp,
+                     d->bCompositeMethod ? ctl::kCPMethodPattern : ctl::kCPMethodStamp);
   PopupEdit_FillList(dialog, ctl::kCPEffectList, "CPE_CP_Effect", d->nPattern);
   PopupEdit_FillList(dialog, ctl::kCPPlacementList, "CPE_CP_Placement", d->nCPE_CP_Placement);
-  CopyProtect_FillPatternCombo(dialog);
-  CopyProtect_SelectPattern(dialog, PopupEdit_Page(dialog));
+  if (own) {
+    CopyProtect_FillPatternCombo(dialog);
+    CopyProtect_SelectPattern(dialog, PopupEdit_Page(dialog));
+  }
   PopupEdit_FillList(dialog, ctl::kCPColorList, "CPE_CP_Color", d->nCPE_CP_Color);
-  PopupEdit_FillList(dialog, ctl::kSSPlacementList, "CPE_SS_Placement", d->nCPE_SS_Placement);
-  PopupEdit_FillList(dialog, ctl::kSSColorList, "CPE_SS_Color", d->nCPE_SS_Color);
+  if (own) {
+    PopupEdit_FillList(dialog, ctl::kSSPlacementList, "CPE_SS_Placement", d->nCPE_SS_Placement);
+    PopupEdit_FillList(dialog, ctl::kSSColorList, "CPE_SS_Color", d->nCPE_SS_Color);
+  }
+  if (HWND picture = GetDlgItem(dialog, ctl::kCPMethodPicture)) InvalidateRect(picture, nullptr, TRUE);
 }
 
 void ShowFreeText(HWND dialog) {
@@ -161,10 +200,9 @@ void ShowFreeText(HWND dialog) {
 const int kReadOnly[] = {2128, 2129, 1678, 1350, 2130, 2133, 2134, 2135, 2138, 2139, 2142, 2144, 2581, 2147, 2148,
                          2151, 2153, 2155, 2157, 2158, 2161, 2105, 2164, 1032, 0};
 
-void Update(HWND dialog) {
+void Update(HWND dialog, WORD rules) {
   const OEMDEV* d = PopupEdit_Settings(dialog);
   if (!d) return;
-  const WORD rules = kDriverEditor;
   PopupEdit_Enable(dialog, rules, ctl::kCopyProtectString, d->bStamp != 0);
   PopupEdit_Enable(dialog, rules, ctl::kCPFreeText, d->bStamp && ChosenStringId(dialog) == kCopyProtectFreeTextId);
   PopupEdit_Enable(dialog, rules, ctl::kCPFontList, d->bStamp != 0);
@@ -179,27 +217,57 @@ void Update(HWND dialog) {
   PopupEdit_ApplyReadOnly(dialog, kReadOnly);
 }
 
-void Init(HWND dialog) {
+const DispStringItem* EditorTexts() {
+  const LocalizedTable* t = FindLocalizedTable("Dlg_CopyProtectEdit");
+  return t ? reinterpret_cast<const DispStringItem*>(t->rows) : nullptr;
+}
+
+// The editor's texts; its caption by `captionKey` (the table serves both
+// editors, and names each one's caption).
+void ShowEditorTexts(HWND editor, const char* captionKey) {
+  const DispStringItem* texts = EditorTexts();
+  ReplaceDlgDispString(editor, texts);
+  WCHAR caption[DISP_STRING_TEXT_UNITS] = {};
+  if (texts && FindDispStringText(texts, captionKey, caption, DISP_STRING_TEXT_UNITS) && caption[0])
+    SetWindowTextW(editor, caption);
+}
+
+// With nothing to print, the first fixed string prints.
+void TurnFirstStringOn(HWND dialog) {
   OEMDEV* d = PopupEdit_Settings(dialog);
-  if (const LocalizedTable* t = FindLocalizedTable("Dlg_CopyProtectEdit"))
-    ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(t->rows));
-  StoreStopIconRectExp(dialog);
   if (d && !AnyItem(*d)) {
     d->bStamp = 1;
     d->nStampType = 0;
     d->nFixedStamp = 1;
   }
-  if (UIWorkArea* work = Work(dialog)) work->nCopyProtectFocus = -1;
-  PopupEdit_Refresh(dialog);
-  LimitEditText(dialog, nullptr, ctl::kCPFreeText, kFreeTextUnits - 2);
-  ShowItems(dialog);
-  ShowComposite(dialog);
-  ShowFreeText(dialog);
+}
+
+// Controls every form hides: the angle, and the colours and stamp placement
+// a black-and-white device does not offer; the refresh button without a
+// device interface to ask.
+void HideUnused(HWND dialog) {
   const DeviceDescription& m = Model();
   if (QAPI_GetDeviceApiVersion(&m, Sheet_GetDevOption(PopupEdit_Page(dialog)), GetDeviceOptionTable()) == 0)
     PopupEdit_Show(dialog, ctl::kCPRefreshButton, false);
   for (int id : {2143, 2144, 2156, 2157, 2162, 2105, 2160, 2161}) PopupEdit_Show(dialog, id, false);
-  Update(dialog);
+}
+
+void ShowParts(HWND dialog, const EditorForm& form) {
+  if (form.parts & kItemsPart) ShowItems(dialog);
+  if (form.parts & kCompositePart) ShowComposite(dialog);
+  if (form.parts & kFreeTextPart) ShowFreeText(dialog);
+}
+
+void Init(HWND dialog) {
+  ShowEditorTexts(dialog, "Dlg_CopyProtectDrvEdit");
+  StoreStopIconRectExp(dialog);
+  TurnFirstStringOn(dialog);
+  if (UIWorkArea* work = Work(dialog)) work->nCopyProtectFocus = -1;
+  PopupEdit_Refresh(dialog);
+  LimitEditText(dialog, nullptr, ctl::kCPFreeText, kFreeTextUnits - 2);
+  ShowParts(dialog, kDriverForm);
+  HideUnused(dialog);
+  Update(dialog, kDriverForm.rules);
 }
 
 void ItemClicked(HWND dialog, const PrintItem& item) {
@@ -218,12 +286,12 @@ void ListChanged(HWND dialog, int id, FieldRef field) {
     PageKit_SelectId(dialog, id, PageKit_ReadField(*PopupEdit_Settings(dialog), field));
 }
 
-void StringChosen(HWND dialog) {
+void StringChosen(HWND dialog, WORD rules) {
   PROPSHEETPAGEW* page = PopupEdit_Page(dialog);
   if (!PopupEdit_Change(dialog, ctl::kCopyProtectString, [&](OEMDEV&) { CopyProtect_ReadString(dialog, page); }))
     CopyProtect_SelectString(dialog, page);
   if (ChosenStringId(dialog) == kCopyProtectFreeTextId) {
-    Update(dialog);
+    Update(dialog, rules);
     // After the list has closed: moving the focus while it is open would
     // take the choice back.
     if (HWND text = GetDlgItem(dialog, ctl::kCPFreeText))
@@ -233,7 +301,7 @@ void StringChosen(HWND dialog) {
 
 // Leaving the print items: at least one must print. The check never rests
 // on the message's text being there.
-bool ItemsAccepted(HWND dialog) {
+bool ItemsAccepted(HWND dialog, WORD rules) {
   const OEMDEV* d = PopupEdit_Settings(dialog);
   if (!d || AnyItem(*d)) return true;
   PoolMessageBox(dialog, kWarningTitle, kNoItem, 0, MB_OK | MB_ICONWARNING, 0, 0);
@@ -245,13 +313,13 @@ bool ItemsAccepted(HWND dialog) {
   Check(dialog, item->check, true);
   PageKit_WriteField(*PopupEdit_Settings(dialog), item->field, 1);
   Focus(dialog, item->check);
-  Update(dialog);
+  Update(dialog, rules);
   return false;
 }
 
 bool Ok(HWND dialog) {
   OEMDEV* d = PopupEdit_Settings(dialog);
-  if (!d || !ItemsAccepted(dialog)) return false;
+  if (!d || !ItemsAccepted(dialog, kDriverEditor)) return false;
   WCHAR text[kFreeTextUnits] = {};
   GetDlgItemTextW(dialog, ctl::kCPFreeText, text, kFreeTextUnits);
   if (d->bStamp && ChosenStringId(dialog) == kCopyProtectFreeTextId && !text[0]) {
@@ -273,48 +341,43 @@ bool Ok(HWND dialog) {
   return true;
 }
 
-void Default(HWND dialog) {
+// The fields "Default" takes back, by the part that shows them.
+const FieldRef kItemDefaults[] = {
+    OEMDEV_FIELD(bStamp),      OEMDEV_FIELD(nStampType),          OEMDEV_FIELD(nFixedStamp),
+    OEMDEV_FIELD(nRecordStamp), OEMDEV_FIELD(bTimeDate),          OEMDEV_FIELD(CP_DateTime),
+    OEMDEV_FIELD(bSerialNo),   OEMDEV_FIELD(bDistributionNumber), OEMDEV_FIELD(dwStartNumber),
+    OEMDEV_FIELD(bDigit),      OEMDEV_FIELD(bJobNumber),          OEMDEV_FIELD(nPatternSize),
+    OEMDEV_FIELD(nAngle)};
+const FieldRef kCompositeDefaults[] = {
+    OEMDEV_FIELD(bCompositeMethod),  OEMDEV_FIELD(nPattern),        OEMDEV_FIELD(nBackPattern),
+    OEMDEV_FIELD(nCPE_CP_Placement), OEMDEV_FIELD(nCPE_CP_Color),   OEMDEV_FIELD(nCPE_SS_Placement),
+    OEMDEV_FIELD(nCPE_SS_Color),     OEMDEV_FIELD(nCPE_CP_Density), OEMDEV_FIELD(nCPE_CP_Contrast),
+    OEMDEV_FIELD(nCPE_SS_Density)};
+const FieldRef kFreeTextDefaults[] = {OEMDEV_FIELD(szCPText), OEMDEV_FIELD(szCPFontName)};
+
+template <size_t N>
+void CopyFields(OEMDEV& to, const OEMDEV& from, const FieldRef (&fields)[N]) {
+  for (const FieldRef& f : fields)
+    std::memcpy(reinterpret_cast<BYTE*>(&to) + f.offset, reinterpret_cast<const BYTE*>(&from) + f.offset, f.size);
+}
+
+void Default(HWND dialog, const EditorForm& form) {
   OEMDEV* d = PopupEdit_Settings(dialog);
   const OEMDEV* q = Sheet_GetDefaultOEMDEV(PopupEdit_Page(dialog));
   if (!d || !q) return;
-  // The print items, then the composite method, then the free text.
-  d->bStamp = q->bStamp;
-  d->nStampType = q->nStampType;
-  d->nFixedStamp = q->nFixedStamp;
-  d->nRecordStamp = q->nRecordStamp;
-  d->bTimeDate = q->bTimeDate;
-  d->CP_DateTime = q->CP_DateTime;
-  d->bSerialNo = q->bSerialNo;
-  d->bDistributionNumber = q->bDistributionNumber;
-  d->dwStartNumber = q->dwStartNumber;
-  d->bDigit = q->bDigit;
-  d->bJobNumber = q->bJobNumber;
-  d->nPatternSize = q->nPatternSize;
-  d->nAngle = q->nAngle;
-  d->bCompositeMethod = q->bCompositeMethod;
-  d->nPattern = q->nPattern;
-  d->nBackPattern = q->nBackPattern;
-  d->nCPE_CP_Placement = q->nCPE_CP_Placement;
-  d->nCPE_CP_Color = q->nCPE_CP_Color;
-  d->nCPE_SS_Placement = q->nCPE_SS_Placement;
-  d->nCPE_SS_Color = q->nCPE_SS_Color;
-  d->nCPE_CP_Density = q->nCPE_CP_Density;
-  d->nCPE_CP_Contrast = q->nCPE_CP_Contrast;
-  d->nCPE_SS_Density = q->nCPE_SS_Density;
-  std::memcpy(d->szCPText, q->szCPText, sizeof d->szCPText);
-  std::memcpy(d->szCPFontName, q->szCPFontName, sizeof d->szCPFontName);
+  if (form.parts & kItemsPart) CopyFields(*d, *q, kItemDefaults);
+  if (form.parts & kCompositePart) CopyFields(*d, *q, kCompositeDefaults);
+  if (form.parts & kFreeTextPart) CopyFields(*d, *q, kFreeTextDefaults);
   PopupEdit_Refresh(dialog);
-  ShowItems(dialog);
-  ShowComposite(dialog);
-  ShowFreeText(dialog);
+  ShowParts(dialog, form);
 }
 
-void Command(HWND dialog, int id, WORD code) {
+void Command(HWND dialog, const EditorForm& form, int id, WORD code) {
   PROPSHEETPAGEW* page = PopupEdit_Page(dialog);
   for (const PrintItem& item : kItems)
     if (id == item.check) {
       ItemClicked(dialog, item);
-      Update(dialog);
+      Update(dialog, form.rules);
       return;
     }
   switch (id) {
@@ -325,7 +388,7 @@ void Command(HWND dialog, int id, WORD code) {
       PopupEdit_End(dialog, IDCANCEL);
       return;
     case ctl::kCopyProtectString:
-      if (code == CBN_SELENDOK) StringChosen(dialog);
+      if (code == CBN_SELENDOK) StringChosen(dialog, form.rules);
       break;
     case ctl::kCPFreeText:
       // As the watermark text of the same rule: counted as the rule counts.
@@ -358,6 +421,7 @@ void Command(HWND dialog, int id, WORD code) {
     case ctl::kCPMethodStamp: {
       const BYTE pattern = Checked(dialog, ctl::kCPMethodPattern) ? 1 : 0;
       if (!PopupEdit_Change(dialog, id, [&](OEMDEV& d) { d.bCompositeMethod = pattern; })) ShowComposite(dialog);
+      if (HWND picture = GetDlgItem(dialog, ctl::kCPMethodPicture)) InvalidateRect(picture, nullptr, TRUE);
       break;
     }
     case ctl::kCPDateEditButton:
@@ -375,33 +439,107 @@ void Command(HWND dialog, int id, WORD code) {
       if (Popup_PspCAdjustDlg(dialog, reinterpret_cast<LPARAM>(page)) == IDOK) ShowComposite(dialog);
       break;
     case ctl::kCPRefreshButton:
-      if (CopyProtect_FetchDeviceStrings(dialog, page, TRUE)) {
-        ShowItems(dialog);
-        ShowComposite(dialog);
-      }
+      if (CopyProtect_FetchDeviceStrings(dialog, page, TRUE)) ShowParts(dialog, form);
       break;
     case ctl::kDefaultButton:
-      Default(dialog);
+      Default(dialog, form);
       break;
     default:
       return;
   }
-  Update(dialog);
+  Update(dialog, form.rules);
+}
+
+// A row with a 16-pixel picture (a cell of a strip, or a colour swatch)
+// before its name.
+void DrawSmallPictureRow(const DRAWITEMSTRUCT* item, UINT imageId, UINT maskId, int row) {
+  DrawItemBackground(item, 0);
+  if (const OptionRecord* option = PopupKit_ItemRow(item)) {
+    WCHAR text[96];
+    OptionRowText(option, text, 96);
+    DrawBitmapListItem(item, kNoIconColumn, imageId, maskId, row, text, 16, 16);
+  }
+  if (item->itemState & ODS_FOCUS) DrawItemFocusRect(item, 0);
+}
+
+// A background pattern of the model library as the driver draws it: the
+// top-left square of its picture (at most 84 pixels) at 28 x 28, grey ink on
+// white, then the name.
+void DrawPatternRow(const DRAWITEMSTRUCT* item, LONG id, LPCWSTR text) {
+  constexpr int kCell = 28, kLargest = 84;
+  const HMODULE models = DDProc_GetModule();
+  const bool own = id >= 2 && id <= 8;
+  HBITMAP picture = models ? LoadBitmapW(models, MAKEINTRESOURCEW(own ? 1021 + (id - 1) : 1021)) : nullptr;
+  if (!picture && models) picture = LoadBitmapW(models, MAKEINTRESOURCEW(own ? 1011 + (id - 1) : 1011));
+  const RECT& r = item->rcItem;
+  const int x = r.left + 2, top = r.top + (r.bottom - r.top - kCell) / 2;
+  if (picture) {
+    BITMAP info{};
+    GetObjectW(picture, sizeof info, &info);
+    const int side = std::min({int(info.bmWidth), int(info.bmHeight), kLargest});
+    HDC source = CreateCompatibleDC(item->hDC);
+    const HGDIOBJ old = SelectObject(source, picture);
+    const COLORREF ink = SetTextColor(item->hDC, RGB(128, 128, 128));
+    const COLORREF paper = SetBkColor(item->hDC, RGB(255, 255, 255));
+    StretchBlt(item->hDC, x, top, kCell, kCell, source, 0, 0, side, side, SRCCOPY);
+    SetBkColor(item->hDC, paper);
+    SetTextColor(item->hDC, ink);
+    SelectObject(source, old);
+    DeleteDC(source);
+    DeleteObject(picture);
+  }
+  DRAWITEMSTRUCT after = *item;
+  after.rcItem.left = x + kCell + 2;
+  DrawIconListItem(&after, 0, text);
+}
+
+UINT ColourSwatch(LONG id) {
+  switch (id) {
+    case 6: return kSwatchMagenta;
+    case 7: return kSwatchCyan;
+    default: return kSwatchBlack;
+  }
 }
 
 BOOL DrawItem(HWND dialog, const DRAWITEMSTRUCT* item) {
-  if (item->CtlID == UINT(ctl::kCPJobIcon)) {
+  const int id = int(item->CtlID);
+  if (id == ctl::kCPJobIcon) {
     ReqDrawStopInfoIconExp(dialog, item->CtlID, item);
     return TRUE;
   }
-  if (item->itemID == UINT(-1) || !item->itemData || item->CtlType != ODT_COMBOBOX) return FALSE;
-  if (item->CtlID == UINT(ctl::kCopyProtectString) || item->CtlID == UINT(ctl::kCopyProtectPattern)) {
-    // The rows' own texts: a device's string shows as "*name".
-    WCHAR text[64] = {};
-    ComboGetLBText(dialog, int(item->CtlID), int(item->itemID), text, 64);
-    DrawItemBackground(item, 0);
-    DrawIconListItem(item, 0, text);
+  if (id == ctl::kCPMethodPicture) {
+    const OEMDEV* d = PopupEdit_Settings(dialog);
+    const bool pattern = d && d->bCompositeMethod;
+    DrawCenteredMaskedBitmap(item, pattern ? kPatternMethodPicture : kStampMethodPicture,
+                             pattern ? kPatternMethodPicture + 1 : kStampMethodPicture + 1);
     return TRUE;
+  }
+  if (item->itemID == UINT(-1) || !item->itemData || item->CtlType != ODT_COMBOBOX) return FALSE;
+  const OptionRecord* row = PopupKit_ItemRow(item);
+  const LONG rowId = row ? OptionRowHead(row).id : -1;
+  switch (id) {
+    case ctl::kCopyProtectString:
+    case ctl::kCopyProtectPattern: {
+      // The rows' own texts: a device's string shows as "*name".
+      WCHAR text[64] = {};
+      ComboGetLBText(dialog, id, int(item->itemID), text, 64);
+      DrawItemBackground(item, 0);
+      if (id == ctl::kCopyProtectPattern && GetDlgItem(dialog, ctl::kCPFreeText))
+        DrawPatternRow(item, rowId, text);
+      else
+        DrawIconListItem(item, 0, text);
+      return TRUE;
+    }
+    case ctl::kCPEffectList:
+      DrawSmallPictureRow(item, kEffectStrip, kEffectStrip + 1, rowId == 1 ? 1 : 0);
+      return TRUE;
+    case ctl::kCPPlacementList:
+    case ctl::kSSPlacementList:
+      return PopupKit_DrawPictureRow(item, kPlacementStrip, kPlacementStrip + 1, rowId == 1 ? 1 : 0);
+    case ctl::kCPColorList:
+    case ctl::kSSColorList:
+      DrawSmallPictureRow(item, ColourSwatch(rowId), kSwatchMask, 0);
+      return TRUE;
   }
   DrawOptionRowItem(item);
   return TRUE;
@@ -411,6 +549,181 @@ const HelpIdPair kHelpPairs[] = {{ctl::kCPStringCheck, kDriverEditorHelp}, {ctl:
                                  {ctl::kCPFreeText, kDriverEditorHelp},    {ctl::kCPFontList, kDriverEditorHelp},
                                  {ctl::kCPDateCheck, kDriverEditorHelp},   {ctl::kCPShareCheck, kDriverEditorHelp},
                                  {ctl::kCPMethodPattern, kDriverEditorHelp}, {0, 0}};
+
+// ---- the tabbed editor (2124) and its two pages -------------------------------------------------
+
+constexpr WORD kTabbedEditor = tpl::kCopyProtectEditor;
+constexpr DWORD kTabbedEditorHelp = 4700;
+// The editor asks the page on show: "leave" (the page checks what it shows
+// and answers non-zero to stay) and "enter" (it shows the settings again).
+constexpr UINT kLeavePage = WM_APP + 1000, kEnterPage = WM_APP + 1001;
+
+const HelpIdPair kTabbedHelpPairs[] = {{ctl::kCPStringCheck, kTabbedEditorHelp},
+                                       {ctl::kCopyProtectString, kTabbedEditorHelp},
+                                       {ctl::kCPDateCheck, kTabbedEditorHelp},
+                                       {ctl::kCPShareCheck, kTabbedEditorHelp},
+                                       {ctl::kCPMethodPattern, kTabbedEditorHelp},
+                                       {ctl::kCopyProtectPattern, kTabbedEditorHelp},
+                                       {0, 0}};
+
+// Rows with pictures are 32 pixels high; the pattern list has pictures only
+// where the driver draws the pattern.
+void MeasureItem(MEASUREITEMSTRUCT* m, const EditorForm& form) {
+  const int id = int(m->CtlID);
+  const bool pictures = id == ctl::kCPTextAngleList || id == ctl::kCPEffectList || id == ctl::kCPPlacementList ||
+                        id == ctl::kSSPlacementList ||
+                        (id == ctl::kCopyProtectPattern && (form.parts & kFreeTextPart));
+  m->itemHeight = pictures ? 32 : 16;
+}
+
+void EnterPage(HWND page, const EditorForm& form) {
+  PopupEdit_Refresh(page);
+  ShowParts(page, form);
+  Update(page, form.rules);
+}
+
+void OpenPage(HWND page, const EditorForm& form) {
+  ReplaceDlgDispString(page, EditorTexts());
+  if (form.parts & kItemsPart) {
+    StoreStopIconRectExp(page);
+    TurnFirstStringOn(page);
+    if (UIWorkArea* work = Work(page)) work->nCopyProtectFocus = -1;
+    // The second type prints no share or job number.
+    if (SecondType())
+      for (int id : {2135, 2136, 2137, 2138, 2139, int(ctl::kCPJobIcon)}) PopupEdit_Show(page, id, false);
+  }
+  HideUnused(page);
+  EnterPage(page, form);
+}
+
+INT_PTR RunEditorPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam, const EditorForm& form) {
+  // Lists measure their items as they are made, before the page has its context.
+  if (message == WM_MEASUREITEM) {
+    MeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam), form);
+    return TRUE;
+  }
+  INT_PTR result = 0;
+  if (PopupEdit_Hooks(form.rules, page, message, wParam, lParam, true, &result)) return result;
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(page, DWLP_USER, lParam);
+    OpenPage(page, form);
+    return FALSE;
+  }
+  if (Sheet_IsPlaceholder(PopupEdit_Page(page))) return FALSE;
+  if (PopupEdit_Help(page, message, wParam, lParam, kTabbedHelpPairs, kTabbedEditorHelp)) return TRUE;
+  switch (message) {
+    case kEnterPage:
+      EnterPage(page, form);
+      return TRUE;
+    case kLeavePage: {
+      // What the page shows is stored as it changes; only the print items
+      // have a check to pass.
+      const bool stay = (form.parts & kItemsPart) && !ItemsAccepted(page, form.rules);
+      SetWindowLongPtrW(page, DWLP_MSGRESULT, stay ? 1 : 0);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      Command(page, form, LOWORD(wParam), HIWORD(wParam));
+      return TRUE;
+    case WM_DRAWITEM:
+      return DrawItem(page, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+  }
+  return FALSE;
+}
+
+HWND CurrentPage(HWND editor) {
+  HWND tabs = GetDlgItem(editor, ctl::kCPTabs);
+  const LRESULT at = tabs ? SendMessageW(tabs, TCM_GETCURSEL, 0, 0) : -1;
+  TCITEMW item{};
+  item.mask = TCIF_PARAM;
+  if (at < 0 || !SendMessageW(tabs, TCM_GETITEMW, WPARAM(at), reinterpret_cast<LPARAM>(&item))) return nullptr;
+  return reinterpret_cast<HWND>(item.lParam);
+}
+
+// True when the page on show lets the user leave it.
+bool LeavePage(HWND page) {
+  if (!page) return true;
+  SendMessageW(page, kLeavePage, 0, 0);
+  return GetWindowLongPtrW(page, DWLP_MSGRESULT) == 0;
+}
+
+
+// The two pages, each under its tab, centred across the tab's display area
+// and just below the tabs. False when a page cannot be made.
+bool MakePages(HWND editor, PROPSHEETPAGEW* context) {
+  HWND tabs = GetDlgItem(editor, ctl::kCPTabs);
+  if (!tabs) return false;
+  RECT area{};
+  GetWindowRect(tabs, &area);
+  MapWindowPoints(nullptr, editor, reinterpret_cast<POINT*>(&area), 2);
+  SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+  const struct {
+    WORD id;
+    DLGPROC proc;
+    const char* caption;
+  } pages[] = {{kItemPageForm.rules, Prc_CopyProtectItemPageProc, "CPE_PrintItem"},
+               {CompositePageForm().rules, Prc_CopyProtectCompositePageProc, "CPE_CompositeMethod"}};
+  int index = 0;
+  for (const auto& p : pages) {
+    HWND page = CreatePageDialog(editor, p.id, p.proc, reinterpret_cast<LPARAM>(context));
+    if (!page) return false;
+    WCHAR text[DISP_STRING_TEXT_UNITS] = {};
+    const DispStringItem* texts = EditorTexts();
+    if (!texts || !FindDispStringText(texts, p.caption, text, DISP_STRING_TEXT_UNITS) || !text[0])
+      MultiByteToWideChar(CP_ACP, 0, p.caption, -1, text, DISP_STRING_TEXT_UNITS);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT | TCIF_PARAM;
+    item.pszText = text;
+    item.lParam = reinterpret_cast<LPARAM>(page);
+    SendMessageW(tabs, TCM_INSERTITEMW, WPARAM(index++), reinterpret_cast<LPARAM>(&item));
+    RECT own{};
+    GetWindowRect(page, &own);
+    const LONG width = own.right - own.left;
+    SetWindowPos(page, HWND_TOP, area.left + (area.right - area.left - width) / 2, area.top, 0, 0, SWP_NOSIZE);
+    ShowWindow(page, SW_HIDE);
+  }
+  SendMessageW(tabs, TCM_SETCURSEL, 0, 0);
+  if (HWND first = CurrentPage(editor)) {
+    SendMessageW(first, kEnterPage, 0, 0);
+    ShowWindow(first, SW_SHOW);
+  }
+  return true;
+}
+
+BOOL EditorNotify(HWND editor, const NMHDR* header) {
+  if (header->idFrom != UINT_PTR(ctl::kCPTabs)) return FALSE;
+  HWND current = CurrentPage(editor);
+  if (header->code == TCN_SELCHANGING) {
+    const bool leave = LeavePage(current);
+    if (leave && current) ShowWindow(current, SW_HIDE);
+    SetWindowLongPtrW(editor, DWLP_MSGRESULT, leave ? FALSE : TRUE);
+    return TRUE;
+  }
+  if (header->code == TCN_SELCHANGE && current) {
+    SendMessageW(current, kEnterPage, 0, 0);
+    ShowWindow(current, SW_SHOW);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void EditorCommand(HWND editor, int id) {
+  switch (id) {
+    case IDOK:
+      if (LeavePage(CurrentPage(editor))) PopupEdit_End(editor, IDOK);
+      return;
+    case IDCANCEL:
+      PopupEdit_End(editor, IDCANCEL);
+      return;
+    case ctl::kDefaultButton:
+    case ctl::kCPDateEditButton:
+    case ctl::kCPShareNumberButton:
+    case ctl::kCPDensityButton:
+    case ctl::kSSDensityButton:
+      if (HWND page = CurrentPage(editor)) SendMessageW(page, WM_COMMAND, WPARAM(id), 0);
+      return;
+  }
+}
 
 // ---- the density dialogs ---------------------------------------------------------------------
 
@@ -620,19 +933,54 @@ INT_PTR Prc_CopyProtectDrvEditDlgProc(HWND dialog, UINT message, WPARAM wParam, 
       Init(dialog);
       return TRUE;
     case WM_COMMAND:
-      Command(dialog, LOWORD(wParam), HIWORD(wParam));
+      Command(dialog, kDriverForm, LOWORD(wParam), HIWORD(wParam));
       return TRUE;
     case WM_DRAWITEM:
       return DrawItem(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-    case WM_MEASUREITEM: {
-      auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-      const int id = int(m->CtlID);
-      m->itemHeight = id == ctl::kCPTextAngleList || id == ctl::kCopyProtectPattern || id == ctl::kCPEffectList ||
-                              id == ctl::kCPPlacementList || id == ctl::kSSPlacementList
-                          ? 32
-                          : 16;
+    case WM_MEASUREITEM:
+      MeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam), kDriverForm);
       return TRUE;
+    case WM_DESTROY:
+      PopupEdit_Close(dialog);
+      return FALSE;
+  }
+  return FALSE;
+}
+
+INT_PTR Prc_CopyProtectItemPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return RunEditorPage(page, message, wParam, lParam, kItemPageForm);
+}
+
+INT_PTR Prc_CopyProtectCompositePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return RunEditorPage(page, message, wParam, lParam, CompositePageForm());
+}
+
+INT_PTR Prc_CopyProtectEditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  INT_PTR result = 0;
+  if (PopupEdit_Hooks(kTabbedEditor, dialog, message, wParam, lParam, true, &result)) return result;
+  if (message != WM_INITDIALOG && Sheet_IsPlaceholder(PopupEdit_Page(dialog))) return FALSE;
+  if (PopupEdit_Help(dialog, message, wParam, lParam, kTabbedHelpPairs, kTabbedEditorHelp)) return TRUE;
+  switch (message) {
+    case WM_INITDIALOG: {
+      // The copy for Cancel is taken before the pages open: a page that
+      // turns the first string on when nothing prints changes the settings.
+      PROPSHEETPAGEW* page = PopupEdit_Open(dialog, lParam);
+      CopyProtect_FetchWhenAutomatic(dialog, page);
+      ShowEditorTexts(dialog, "Dlg_CopyProtectEdit");
+      StoreStopIconRectExp(dialog);
+      if (!MakePages(dialog, page)) {
+        PopupEdit_End(dialog, IDCANCEL);
+        return FALSE;
+      }
+      SetFocus(GetDlgItem(dialog, ctl::kCPTabs));
+      if (!PopupEdit_Editable(dialog)) EnableWindow(GetDlgItem(dialog, ctl::kDefaultButton), FALSE);
+      return FALSE;
     }
+    case WM_NOTIFY:
+      return EditorNotify(dialog, reinterpret_cast<const NMHDR*>(lParam));
+    case WM_COMMAND:
+      EditorCommand(dialog, LOWORD(wParam));
+      return TRUE;
     case WM_DESTROY:
       PopupEdit_Close(dialog);
       return FALSE;

@@ -318,6 +318,7 @@ void MakePages(HWND dialog, PROPSHEETPAGEW* page) {
 
 void EditorInit(HWND dialog) {
   PROPSHEETPAGEW* page = PopupEdit_Page(dialog);
+  CopyProtect_FetchWhenAutomatic(dialog, page);
   if (const DispStringItem* texts = Texts()) ReplaceDlgDispString(dialog, texts);
   CopyProtect_FillTypeCombo(dialog, nullptr, ctl::kCSTypeList);
   CopyProtect_SelectType(dialog, page, ctl::kCSTypeList);

@@ -49,6 +49,9 @@ DWORD LoadDlgTemplateGuiFont(HMODULE module, WORD dialogId, void* buffer, DWORD 
 // The exported launcher and the fax entry points this system answers with fixed results.
 extern "C" {
 VLM_EXPORT INT_PTR MyDialogBox(HINSTANCE module, HWND owner, WORD dialogId, DLGPROC procedure, LPARAM param);
+// A modeless child dialog (a tab page inside a popup) from the template
+// library, made from a loaded copy of the template where MyDialogBox uses one.
+HWND CreatePageDialog(HWND parent, WORD dialogId, DLGPROC procedure, LPARAM param);
 VLM_EXPORT INT_PTR FaxCoverSheet_PopupDialog();
 VLM_EXPORT INT_PTR Popup_FaxSendToDlg(LPVOID ignored);
 }

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "dialogs/launch/launch.h"
+#include "state/state.h"
 #include "stores/uiquery/ui_query.h"
 
 namespace {
@@ -73,6 +74,15 @@ INT_PTR MyDialogBox(HINSTANCE module, HWND owner, WORD dialogId, DLGPROC procedu
     myTab->popupOpen = 0;
   }
   return result;
+}
+
+HWND CreatePageDialog(HWND parent, WORD dialogId, DLGPROC procedure, LPARAM param) {
+  const auto module = reinterpret_cast<HINSTANCE>(GetDlgResInst());
+  HLOCAL block = TemplateCopy(module, dialogId);
+  HWND page = block ? CreateDialogIndirectParamW(module, static_cast<LPCDLGTEMPLATEW>(block), parent, procedure, param)
+                    : CreateDialogParamW(module, MAKEINTRESOURCEW(dialogId), parent, procedure, param);
+  if (block) LocalFree(block);
+  return page;
 }
 
 INT_PTR FaxCoverSheet_PopupDialog() { return -1; }

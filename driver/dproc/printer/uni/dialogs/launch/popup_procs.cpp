@@ -56,6 +56,7 @@ const ProcRow kProcs[] = {
     {"Prc_HeaderFooterDetailDlgProc", Prc_HeaderFooterDetailDlgProc},
     {"Prc_HeaderFooterDetail2DlgProc", Prc_HeaderFooterDetail2DlgProc},
     {"Prc_CopyProtectDrvEditDlgProc", Prc_CopyProtectDrvEditDlgProc},
+    {"Prc_CopyProtectEditDlgProc", Prc_CopyProtectEditDlgProc},
     {"Prc_UCopyCAdjustDlgProc", Prc_UCopyCAdjustDlgProc},
     {"Prc_PspCAdjustDlgProc", Prc_PspCAdjustDlgProc},
     {"Prc_CopySecurityCAdjustDlgProc", Prc_CopySecurityCAdjustDlgProc},

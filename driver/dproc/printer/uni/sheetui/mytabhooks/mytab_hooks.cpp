@@ -346,7 +346,12 @@ BOOL IsControlAvailable(const PROPSHEETPAGEW* page, DWORD id) {
   if (Has(id, {1154, 1155, 1214, 1321, 1322})) return on(d->OHP_Interleave);
   if (Has(id, {1319, 1320})) return on(d->OHP_Interleave) && on(d->OHP_Interleave_op);
   if (Has(id, {1162, 1202, 2194})) return on(d->HeaderFooterNumberHF);
-  if (Has(id, {1164, 1166})) return d->CopyProtect == 256;
+  // Every kind of copy protect is set through the check box and its button:
+  // the button opens the editor of the model's kind (the tabbed one, the
+  // driver's own, the short one or the copy-security one), so hiding them
+  // outside the driver-drawn kind would leave a device's copy protect
+  // unreachable.
+  if (Has(id, {1164, 1166})) return on(d->CopyProtect);
   if (id == 2191) return on(d->CopyProtect);
   if (Has(id, {1168, 1310})) return on(d->ColorSeparation);
   if (Has(id, {1177, 1179, 2204})) return on(d->OutputTray);

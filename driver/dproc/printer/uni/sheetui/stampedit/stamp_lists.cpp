@@ -323,6 +323,14 @@ BOOL CopyProtect_FetchDeviceStrings(HWND owner, const PROPSHEETPAGEW* page, BOOL
   return ok;
 }
 
+void CopyProtect_FetchWhenAutomatic(HWND owner, const PROPSHEETPAGEW* page) {
+  const DevOption* option = page ? Sheet_GetDevOption(page) : nullptr;
+  if (!option || !option->autoAcquisition) return;
+  const HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  CopyProtect_FetchDeviceStrings(owner, page, FALSE);
+  SetCursor(previous);
+}
+
 BOOL CopySecurity_PasswordTooShort(const PROPSHEETPAGEW* page) {
   const OEMDEV* d = page ? Sheet_GetOEMDEV(page) : nullptr;
   const FieldRule* rule = FindFieldRule(ctl::kCSPasswordEdit);

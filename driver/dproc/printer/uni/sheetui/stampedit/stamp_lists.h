@@ -97,6 +97,11 @@ const CopyProtectRow* CopyProtect_SheetStrings(const PROPSHEETPAGEW* page, BOOL 
 // Fetches the registered strings (every failure told with `report`) and
 // merges them into both of the sheet's string tables; TRUE when fetched.
 BOOL CopyProtect_FetchDeviceStrings(HWND owner, const PROPSHEETPAGEW* page, BOOL report);
+// An editor of the registered strings opening on a sheet whose printer
+// acquires from the device automatically: the strings fetched under a wait
+// cursor without a word to the user (a device that does not answer leaves
+// the rows as they were).
+void CopyProtect_FetchWhenAutomatic(HWND owner, const PROPSHEETPAGEW* page);
 
 // ---- the copy-security password ---------------------------------------------------------------
 // Whether the stored copy-security password is shorter than the model's

@@ -342,7 +342,7 @@ TABLE(gCopyProtectEdit, DispStringItem, DCAPTION("Dlg_CopyProtectDrvEdit"), DROW
       DROW(2154, "CPE_CP_Pattern"), DROW(2156, "CPE_CP_Color"), DROW(2158, "CPE_CP_DensitySetting"),
       DROW(2159, "CPE_StampSetting"), DROW(2160, "CPE_SS_Placement"), DROW(2162, "CPE_SS_Color"),
       DROW(2164, "CPE_SS_DensitySetting"), DROW(2581, "CPE_RefreshOption"), DROW(1032, "CPE_Printitem_Default"),
-      DEND)
+      DROW(2124, "Dlg_CopyProtectEdit"), DROW(2126, "CPE_PrintItem"), DROW(2145, "CPE_CompositeMethod"), DEND)
 // The strings of the copy protect the driver draws, copied over "CPE_String"
 // (row for row, so the table has as many rows): the model names those it
 // offers; the id 100 row asks for a text of the user's own.

@@ -10,6 +10,7 @@
 #include <vlmplat/trace.h>
 #include <vlmplat/windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "dialogs/consumables/consumables_dialog.h"
 #include "dialogs/auth/auth_dialog.h"
 #include "dialogs/auth/auth_popup.h"
+#include "dialogs/copysecurity/copy_security.h"
 #include "device/bidi/bidi.h"
 #include "sheetui/cengine/engine_internal.h"
 #include "sheetui/combotips/combotips.h"
@@ -53,7 +55,9 @@ const char kDevices[] = R"json({"printers": [
                   {"kind": 1, "value": 30, "color": 0}, {"kind": 3, "value": 0}]},
  {"name": "server", "check": {"secure": 1},
   "auth": {"type": "Server", "account_track": "None",
-           "servers": [{"number": 1, "name": "directory"}, {"number": 2, "name": ""}]}}
+           "servers": [{"number": 1, "name": "directory"}, {"number": 2, "name": ""}]}},
+ {"name": "strings", "check": {"secure": 1},
+  "copy_protect": [{"slot": 2, "registered": 1, "name": "Payroll"}]}
 ]})json";
 
 std::u16string Text(HWND dialog, int id) {
@@ -119,7 +123,7 @@ class DeviceDialogs : public ::testing::Test {
     UiLibraryAttach(self_);
     ASSERT_NE(GetDeviceDescription(), nullptr);
     InitCommonControls();
-    for (const char* name : {"device", "server"}) {
+    for (const char* name : {"device", "server", "strings"}) {
       std::u16string port = u"IP_" + vlmtest::U16(name), address = vlmtest::U16(sim_.Address(name));
       VlmPortSetup setup{port.c_str(), u"Standard TCP/IP Port", address.c_str(), nullptr};
       ASSERT_TRUE(VlmAddPort(&setup));
@@ -760,6 +764,58 @@ TEST_F(SheetDialogs, ConsumablesShowTheDevicesLevels) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, u"Printer is not support.");
   EXPECT_EQ(boxes[0].caption, u"device");
+}
+
+// The copy-security editor opening under automatic acquisition fetches the
+// device's registered strings without a word; without it nothing is asked,
+// and a device that does not answer leaves the dialog usable with the rows
+// the sheet had.
+TEST_F(SheetDialogs, CopyProtectEditorsFetchTheDevicesStringsQuietly) {
+  OpenSheet(u"strings");
+  OEMDEV& settings = sheet_->sheet->working.oemdev;
+  OemDevLoadBuiltInDefaults(settings);
+  // The fetch logs in with the sheet's user.
+  settings.nUserType = 1;
+  lstrcpynW(settings.szAuthUserName, u"alice", 6);
+  auto strings = [&](std::vector<std::u16string>* out) {
+    Script s;
+    s.steps = {[out](HWND d) {
+      HWND page = nullptr;
+      for (HWND child = GetWindow(d, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetDlgItem(child, 3181)) page = child;  // the string list of the print-item page
+      ASSERT_NE(page, nullptr);
+      const LRESULT count = SendDlgItemMessageW(page, 3181, CB_GETCOUNT, 0, 0);
+      for (LRESULT i = 0; i < count; ++i) {
+        WCHAR text[64] = {};
+        SendDlgItemMessageW(page, 3181, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+        out->push_back(text);
+      }
+      VlmClickDlgItem(d, IDCANCEL);
+    }};
+    EXPECT_EQ(Run(Popup_CopySecurityDlg, s), IDCANCEL);
+  };
+  auto has = [](const std::vector<std::u16string>& rows, const std::u16string& row) {
+    return std::find(rows.begin(), rows.end(), row) != rows.end();
+  };
+
+  Option().autoAcquisition = 0;
+  std::vector<std::u16string> manual;
+  strings(&manual);
+  EXPECT_EQ(sim_.Count("strings", "fileinfo"), 0) << "nothing asked without automatic acquisition";
+  EXPECT_FALSE(has(manual, u"*Payroll"));
+
+  Option().autoAcquisition = 1;
+  std::vector<std::u16string> fetched;
+  strings(&fetched);
+  EXPECT_EQ(sim_.Count("strings", "fileinfo"), 1);
+  EXPECT_TRUE(has(fetched, u"*Payroll"));
+  EXPECT_TRUE(Boxes().empty()) << "a quiet fetch";
+
+  sim_.SetFaults("strings", devsim::Faults{true, 0, false, false, 0, false});
+  std::vector<std::u16string> refused;
+  strings(&refused);
+  EXPECT_FALSE(refused.empty()) << "the dialog still lists the strings";
+  EXPECT_TRUE(Boxes().empty()) << "a device that does not answer is not reported on opening";
 }
 
 }  // namespace

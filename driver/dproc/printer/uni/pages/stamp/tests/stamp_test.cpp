@@ -141,6 +141,8 @@ TEST(StampEnables, CopyProtectLayoutByModel) {
   {
     Page p(Edits{{"CopyProtect = Driver", "CopyProtect = Enable"}});
     p.sheet->Open();
+    EXPECT_TRUE(p.Shown(ctl::kCopyProtectCheck)) << "the device's copy protect is set here too";
+    EXPECT_TRUE(p.Shown(ctl::kCopyProtectSetting));
     EXPECT_FALSE(p.Shown(ctl::kCopyProtectType));
     RECT check{}, button{};
     GetWindowRect(p.item(ctl::kCopyProtectCheck), &check);

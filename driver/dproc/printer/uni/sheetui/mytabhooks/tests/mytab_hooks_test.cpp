@@ -42,7 +42,8 @@ TEST(MyTabHooks, ControlAvailabilityFollowsTheModel) {
       {1194, [](bool on) { Model().PaperOption2 = on; }},
       {1287, [](bool on) { Model().PaperSourceTraySetting = on; }},
       {1138, [](bool on) { Model().JobRetention = on; }},
-      {1164, [](bool on) { Model().CopyProtect = on ? 256 : 1; }},
+      {1164, [](bool on) { Model().CopyProtect = on ? 1 : 0; }},
+      {1166, [](bool on) { Model().CopyProtect = on ? 256 : 0; }},
       // Radio form (2) and list form (1): each offers its own controls.
       {1060, [](bool on) { Model().SelectColorUI = on ? 2 : 1; }},
       {1292, [](bool on) { Model().SelectColorUI = on ? 2 : 1; }},
