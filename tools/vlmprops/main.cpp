@@ -3,6 +3,7 @@
 // printer through the driver's own entry points, runs a script of user
 // actions on the sheet, writes a picture of each page it visits and prints
 // the resulting settings when the sheet closes.
+#include <vlmplat/commdlg.h>
 #include <vlmplat/windows.h>
 
 #include <cctype>
@@ -42,13 +43,13 @@ int Usage(FILE* to) {
       "page) is given to xdg-open; without it nothing is opened.\n"
       "Script lines (blank lines and lines starting with # are skipped):\n"
       "  tab INDEX|TITLE   click ID   select ID TEXT   type ID TEXT   trackbar ID POS\n"
-      "  ok   apply   cancel   answer ok|cancel|yes|no\n"
+      "  ok   apply   cancel   answer ok|cancel|yes|no   file PATH\n"
       "exit status: 0 the sheet closed, 1 the driver or the system failed, 2 bad input\n",
       to);
   return to == stdout ? 0 : 2;
 }
 
-enum class Verb { Tab, Click, Select, Type, Trackbar, Ok, Apply, Cancel, Answer, Picture, RightClick, Menu };
+enum class Verb { Tab, Click, Select, Type, Trackbar, Ok, Apply, Cancel, Answer, Picture, RightClick, Menu, File };
 
 struct Action {
   Verb verb;
@@ -141,6 +142,10 @@ bool ParseScript(const std::string& path, std::vector<Action>* actions) {
       a.verb = Verb::Picture;
       a.text = host::Wide(arg1);
       ok = !arg1.empty() && arg1.find_first_of("/\\") == std::string::npos;
+    } else if (verb == "file") {
+      a.verb = Verb::File;
+      a.text = host::Wide(arg1);
+      ok = !arg1.empty();
     } else if (verb == "answer") {
       a.verb = Verb::Answer;
       a.id = arg1 == "ok" ? IDOK : arg1 == "cancel" ? IDCANCEL : arg1 == "yes" ? IDYES : arg1 == "no" ? IDNO : 0;
@@ -290,6 +295,7 @@ bool Perform(HWND dialog, int depth, const Action& a) {
       return true;
     }
     case Verb::Picture: return true;  // taken by Script, which knows the folder
+    case Verb::File: VlmQueueFileDialogAnswer(a.text.c_str()); return true;
   }
   return false;
 }
@@ -314,6 +320,10 @@ BOOL Script(HWND dialog, int depth, void* context) {
     run->why = "script line " + std::to_string(a.line) + ": the action cannot be done on this sheet";
     return FALSE;
   }
+  // In an open or save dialog the file chosen is also the user's last step
+  // there: the dialog closes with it. A file dialog answers its own query
+  // for the chosen path; other dialogs leave it unanswered (0).
+  if (a.verb == Verb::File && depth > 1 && SendMessageW(dialog, CDM_GETFILEPATH, 0, 0) > 0) return FALSE;
   if (depth == 1 && IsWindow(dialog)) Picture(run, dialog);
   return TRUE;
 }
