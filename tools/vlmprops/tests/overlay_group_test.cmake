@@ -15,7 +15,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
 # can be told from the others by its stream.
 set(form_job "document Form\npage\nbrush solid #000000\n")
 foreach(bars 1 2 3)
-  string(APPEND form_job "rect 200 ${bars}00 4600 ${bars}60\n")
+  math(EXPR top "5400 + ${bars} * 250")
+  math(EXPR bottom "${top} + 80")
+  string(APPEND form_job "rect 400 ${top} 4400 ${bottom}\n")
   file(WRITE ${WORK}/form${bars}.job "${form_job}")
 endforeach()
 
