@@ -227,7 +227,20 @@ bool SelectRowByName(HWND control, const std::u16string& name) {
     find.flags = LVFI_STRING;
     find.psz = name.c_str();
     const LRESULT row = SendMessageW(control, LVM_FINDITEMW, WPARAM(-1), reinterpret_cast<LPARAM>(&find));
-    return row >= 0 && VlmSelectItem(control, int(row)) != FALSE;
+    if (row >= 0) return VlmSelectItem(control, int(row)) != FALSE;
+    // A column of numbers is padded to align them; the user reads the number.
+    const LRESULT rows = SendMessageW(control, LVM_GETITEMCOUNT, 0, 0);
+    for (LRESULT i = 0; i < rows && i < 4096; ++i) {
+      WCHAR text[260] = {};
+      LVITEMW item{};
+      item.pszText = text;
+      item.cchTextMax = 260;
+      SendMessageW(control, LVM_GETITEMTEXTW, WPARAM(i), reinterpret_cast<LPARAM>(&item));
+      const WCHAR* start = text;
+      while (*start == u' ') ++start;
+      if (lstrcmpiW(start, name.c_str()) == 0) return VlmSelectItem(control, int(i)) != FALSE;
+    }
+    return false;
   }
   const LRESULT count = SendMessageW(control, LB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < count && i < 4096; ++i) {
