@@ -436,6 +436,9 @@ void OverlayGroup_Init(PageCtx& c) {
     pair(ctl::kOverlayCreateCheck, ctl::kOverlayStopIcon);
     pair(ctl::kOverlayCheck, ctl::kOverlayDeviceInfoButton);
     pair(ctl::kOverlayInfoButton, ctl::kOverlayFormList);
+    // The device overlays' button belongs to the mode list's models; here it
+    // would be a second way into the same form information.
+    if (!IsControlAvailable(c.page, ctl::kOverlayDeviceInfoButton)) Show(c, ctl::kOverlayDeviceInfoButton, false);
   }
   UIWorkArea* work = Sheet_GetWorkArea(c.page);
   UIWorkAreaNative* native = Sheet_GetWorkAreaNative(c.page);

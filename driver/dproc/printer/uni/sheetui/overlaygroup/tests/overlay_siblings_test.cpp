@@ -121,6 +121,7 @@ TEST(OverlaySiblings, ControlsAndTheInformationTemplateFollowTheModel) {
     // With the mode list the host forms' information is the mode's own
     // button, for host printing; the button under the list is gone.
     EXPECT_EQ(p.Shown(ctl::kOverlayInfoButton), !c.modeList);
+    EXPECT_EQ(p.Shown(ctl::kOverlayDeviceInfoButton), c.modeList) << "one information button";
     if (c.modeList) ASSERT_TRUE(p.sheet->Select(ctl::kOverlayModeList, u"Print with form"));
     const int button = c.modeList ? ctl::kOverlayDeviceInfoButton : ctl::kOverlayInfoButton;
     Template opened = Template::None, managed = Template::None;
