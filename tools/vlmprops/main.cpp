@@ -3,6 +3,7 @@
 // printer through the driver's own entry points, runs a script of user
 // actions on the sheet, writes a picture of each page it visits and prints
 // the resulting settings when the sheet closes.
+#include <vlmplat/commdlg.h>
 #include <vlmplat/windows.h>
 
 #include <cctype>
@@ -42,13 +43,13 @@ int Usage(FILE* to) {
       "page) is given to xdg-open; without it nothing is opened.\n"
       "Script lines (blank lines and lines starting with # are skipped):\n"
       "  tab INDEX|TITLE   click ID   select ID TEXT   type ID TEXT   trackbar ID POS\n"
-      "  ok   apply   cancel   answer ok|cancel|yes|no\n"
+      "  ok   apply   cancel   answer ok|cancel|yes|no   file PATH\n"
       "exit status: 0 the sheet closed, 1 the driver or the system failed, 2 bad input\n",
       to);
   return to == stdout ? 0 : 2;
 }
 
-enum class Verb { Tab, Click, Select, Type, Trackbar, Ok, Apply, Cancel, Answer, Picture, RightClick, Menu };
+enum class Verb { Tab, Click, Select, Type, Trackbar, Ok, Apply, Cancel, Answer, Picture, RightClick, Menu, File };
 
 struct Action {
   Verb verb;
@@ -141,6 +142,10 @@ bool ParseScript(const std::string& path, std::vector<Action>* actions) {
       a.verb = Verb::Picture;
       a.text = host::Wide(arg1);
       ok = !arg1.empty() && arg1.find_first_of("/\\") == std::string::npos;
+    } else if (verb == "file") {
+      a.verb = Verb::File;
+      a.text = host::Wide(arg1);
+      ok = !arg1.empty();
     } else if (verb == "answer") {
       a.verb = Verb::Answer;
       a.id = arg1 == "ok" ? IDOK : arg1 == "cancel" ? IDCANCEL : arg1 == "yes" ? IDYES : arg1 == "no" ? IDNO : 0;
@@ -233,7 +238,20 @@ bool SelectRowByName(HWND control, const std::u16string& name) {
     find.flags = LVFI_STRING;
     find.psz = name.c_str();
     const LRESULT row = SendMessageW(control, LVM_FINDITEMW, WPARAM(-1), reinterpret_cast<LPARAM>(&find));
-    return row >= 0 && VlmSelectItem(control, int(row)) != FALSE;
+    if (row >= 0) return VlmSelectItem(control, int(row)) != FALSE;
+    // A column of numbers is padded to align them; the user reads the number.
+    const LRESULT rows = SendMessageW(control, LVM_GETITEMCOUNT, 0, 0);
+    for (LRESULT i = 0; i < rows && i < 4096; ++i) {
+      WCHAR text[260] = {};
+      LVITEMW item{};
+      item.pszText = text;
+      item.cchTextMax = 260;
+      SendMessageW(control, LVM_GETITEMTEXTW, WPARAM(i), reinterpret_cast<LPARAM>(&item));
+      const WCHAR* start = text;
+      while (*start == u' ') ++start;
+      if (lstrcmpiW(start, name.c_str()) == 0) return VlmSelectItem(control, int(i)) != FALSE;
+    }
+    return false;
   }
   const LRESULT count = SendMessageW(control, LB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < count && i < 4096; ++i) {
@@ -301,6 +319,7 @@ bool Perform(HWND dialog, int depth, const Action& a) {
       return true;
     }
     case Verb::Picture: return true;  // taken by Script, which knows the folder
+    case Verb::File: VlmQueueFileDialogAnswer(a.text.c_str()); return true;
   }
   return false;
 }
@@ -325,6 +344,10 @@ BOOL Script(HWND dialog, int depth, void* context) {
     run->why = "script line " + std::to_string(a.line) + ": the action cannot be done on this sheet";
     return FALSE;
   }
+  // In an open or save dialog the file chosen is also the user's last step
+  // there: the dialog closes with it. A file dialog answers its own query
+  // for the chosen path; other dialogs leave it unanswered (0).
+  if (a.verb == Verb::File && depth > 1 && SendMessageW(dialog, CDM_GETFILEPATH, 0, 0) > 0) return FALSE;
   if (depth == 1 && IsWindow(dialog)) Picture(run, dialog);
   return TRUE;
 }

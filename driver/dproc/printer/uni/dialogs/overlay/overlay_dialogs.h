@@ -17,8 +17,3 @@ INT_PTR Prc_OverlayFormMgrDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 // DevFormList for device form models), loaded when the sheet has none yet;
 // null when it cannot be had.
 void* OverlaySheetFormList(const PROPSHEETPAGEW* page);
-
-// A host form's row text: "file.ext (form name)", or the file name alone.
-std::u16string OverlayHostRowText(LPCWSTR path, const BYTE* header);
-// The display name of the model's storage location `id` (empty when none).
-std::u16string OverlayLocationName(LONG id);

@@ -19,6 +19,7 @@
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/combotips/combotips.h"
 #include "sheetui/hints/stop_icons.h"
+#include "sheetui/overlaygroup/overlay_text.h"
 #include "sheetui/pagekit/draw_items.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/easyset/tab_strip.h"
@@ -132,14 +133,6 @@ void FillPlacement(const Info& d) {
 
 // ---- the form rows ------------------------------------------------------------------------------
 
-std::u16string DeviceRowText(const DevFormNode& n) {
-  WCHAR name[42] = {}, display[65] = {};
-  MultiByteToWideChar(CP_ACP, 0, n.name, -1, name, 42);
-  MultiByteToWideChar(CP_ACP, 0, n.displayName, -1, display, 65);
-  const std::u16string where = OverlayLocationName(n.location);
-  return display[0] ? std::u16string(name) + u" (" + display + u") " + where : std::u16string(name) + u" " + where;
-}
-
 void AddRow(const Info& d, int list, const std::u16string& text, const void* node) {
   const LRESULT at = SendDlgItemMessageW(d.w, list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   if (at >= 0) ListBoxSetItemData(d.w, list, int(at), reinterpret_cast<LPARAM>(node));
@@ -173,7 +166,7 @@ void FillLists(const Info& d) {
         for (const FormFileNode* n = chain; n; n = n->next) AddRow(d, list, OverlayHostRowText(n->path, n->header), n);
     }
     for (const DevFormNode* n = DevFormList_GetFirst(d.device()); n; n = n->next)
-      if (n->registered) AddRow(d, list, DeviceRowText(*n), n);
+      if (n->registered) AddRow(d, list, OverlayDeviceRowText(*n), n);
     SendDlgItemMessageW(d.w, list, WM_SETREDRAW, TRUE, 0);
   }
   SelectNode(d, ctl::kOverlayFormList, d.native->pSelFormFront);
@@ -735,25 +728,6 @@ void* OverlaySheetFormList(const PROPSHEETPAGEW* page) {
   if (!native) return nullptr;
   if (!native->pFormList) LoadSheetLists(page);
   return native->pFormList;
-}
-
-std::u16string OverlayHostRowText(LPCWSTR path, const BYTE* header) {
-  WCHAR name[kOverlayFormNameChars] = {};
-  FormHeader_Name(header, name, kOverlayFormNameChars);
-  const std::u16string file = FileNameOf(path);
-  return name[0] ? file + u" (" + name + u")" : file;
-}
-
-std::u16string OverlayLocationName(LONG id) {
-  const DeviceDescription* desc = GetDeviceDescription();
-  for (const OptionRecord* r = desc ? desc->OzuReruLocationList : nullptr; r && r->keyword[0]; r = NextOptionRow(r))
-    if (r->id == id && r->rowSize == sizeof(OptionRow272)) {
-      const auto* row = reinterpret_cast<const OptionRow272*>(r);
-      WCHAR text[49] = {};
-      std::memcpy(text, row->displayName, sizeof row->displayName);
-      return text;
-    }
-  return u"";
 }
 
 INT_PTR Prc_OverlayInfoDlgProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -98,26 +98,6 @@ bool NamesOf(const PageCtx& c, Names& n) {
   return GetPrinterNames(Sheet_GetPrinter(c.page), n.printer, 261, n.driver, 261) != FALSE;
 }
 
-std::u16string FormName(const BYTE* header) {
-  OverlayFormHeader h{};
-  std::memcpy(&h, header, sizeof h);
-  char narrow[sizeof h.name + 1] = {};
-  std::memcpy(narrow, h.name, sizeof h.name);
-  if (narrow[0]) {
-    WCHAR wide[kOverlayFormNameChars + 1] = {};
-    MultiByteToWideChar(CP_ACP, 0, narrow, -1, wide, int(kOverlayFormNameChars));
-    return wide;
-  }
-  size_t n = 0;
-  while (n < kOverlayFormNameChars && h.wideName[n]) ++n;
-  return std::u16string(h.wideName, n);
-}
-
-std::u16string FileName(const std::u16string& path) {
-  const size_t slash = path.find_last_of(u"\\/");
-  return slash == std::u16string::npos ? path : path.substr(slash + 1);
-}
-
 // The forms the settings' indexes count: with shared forms, the shared
 // folder's first.
 std::vector<FormItem> HostForms(const PageCtx& c) {
@@ -135,8 +115,7 @@ std::vector<FormItem> HostForms(const PageCtx& c) {
     for (const FormFileNode* f = chains[chain]; f && forms.size() < kMaxOverlayForms; f = f->next) {
       FormItem item;
       item.path = f->path;
-      const std::u16string name = FormName(f->header);
-      item.text = FileName(item.path) + (name.empty() ? u"" : u" (" + name + u")");
+      item.text = OverlayHostRowText(f->path, f->header);
       item.form = int(forms.size());
       item.shared = chain == 0;
       forms.push_back(item);
@@ -154,15 +133,13 @@ std::vector<FormItem> DeviceForms(const PageCtx& c) {
   if (!list) return forms;
   for (const DevFormNode* f = DevFormList_GetFirst(list); f && forms.size() < kMaxOverlayForms; f = f->next) {
     if (!f->registered) continue;
-    char name[sizeof f->name + 1] = {}, display[sizeof f->displayName + 1] = {};
+    char name[sizeof f->name + 1] = {};
     std::memcpy(name, f->name, sizeof f->name);
-    std::memcpy(display, f->displayName, sizeof f->displayName);
-    WCHAR wideName[64] = {}, wideDisplay[80] = {};
+    WCHAR wideName[64] = {};
     MultiByteToWideChar(CP_ACP, 0, name, -1, wideName, 63);
-    MultiByteToWideChar(CP_ACP, 0, display, -1, wideDisplay, 79);
     FormItem item;
     item.path = wideName;
-    item.text = std::u16string(wideName) + (wideDisplay[0] ? u" (" + std::u16string(wideDisplay) + u")" : u"");
+    item.text = OverlayDeviceRowText(*f);
     item.form = int(forms.size());
     forms.push_back(item);
   }
@@ -459,6 +436,9 @@ void OverlayGroup_Init(PageCtx& c) {
     pair(ctl::kOverlayCreateCheck, ctl::kOverlayStopIcon);
     pair(ctl::kOverlayCheck, ctl::kOverlayDeviceInfoButton);
     pair(ctl::kOverlayInfoButton, ctl::kOverlayFormList);
+    // The device overlays' button belongs to the mode list's models; here it
+    // would be a second way into the same form information.
+    if (!IsControlAvailable(c.page, ctl::kOverlayDeviceInfoButton)) Show(c, ctl::kOverlayDeviceInfoButton, false);
   }
   UIWorkArea* work = Sheet_GetWorkArea(c.page);
   UIWorkAreaNative* native = Sheet_GetWorkAreaNative(c.page);

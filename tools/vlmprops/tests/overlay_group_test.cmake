@@ -1,0 +1,139 @@
+# The Stamp page's overlay group on the build's driver folder, as a user
+# meets it. Two forms captured by printing; "Print with form" chosen and the
+# second form picked in the page's list, OK: the next job prints every page
+# over that form. A form made on another computer imported through Overlay
+# Information's file dialog and chosen there reaches the page and the next
+# job. The chosen form's file deleted: the job that names it is refused, and
+# the sheet opened again falls back to the first form, which then prints.
+# Host printing with no form at all cannot leave the page; Default puts the
+# group back; Cancel leaves the system root as it was.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/forms ${WORK}/elsewhere)
+include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
+
+# Each form draws its own number of bars, so that the form a job carries
+# can be told from the others by its stream.
+set(form_job "document Form\npage\nbrush solid #000000\n")
+foreach(bars 1 2 3)
+  math(EXPR top "5400 + ${bars} * 250")
+  math(EXPR bottom "${top} + 80")
+  string(APPEND form_job "rect 400 ${top} 4400 ${bottom}\n")
+  file(WRITE ${WORK}/form${bars}.job "${form_job}")
+endforeach()
+
+# Prints JOB on the system root WORK/ROOT with the extra vlmprint ARGN into
+# WORK/OUT.prn; the exit status in RC_VAR.
+function(print root job out rc_var)
+  file(REMOVE ${WORK}/${out}.prn)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/${root}
+                          ${PRINT} -d ${DRIVER} ${ARGN} -o ${WORK}/${out}.prn ${job}
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  set(${rc_var} "${rc}" PARENT_SCOPE)
+endfunction()
+function(capture root bars path name)
+  print(${root} ${WORK}/form${bars}.job capture rc -s nOverlay_Switch_op=1 --form-save ${path} --form-name ${name})
+  if(NOT rc EQUAL 0 OR NOT EXISTS ${path})
+    message(FATAL_ERROR "capturing ${name}: exit ${rc}")
+  endif()
+endfunction()
+# The ten-page job printed on ROOT (ARGN: settings of the job): each page
+# must place the form once; the form's stream (its ReadStream lengths) in OUT_VAR.
+function(print_ten_pages_over_a_form root out_var)
+  print(${root} ${SAMPLES}/pages10.job ten rc ${ARGN})
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "vlmprint ${ARGN}: exit ${rc}")
+  endif()
+  execute_process(COMMAND ${DUMP} ${WORK}/ten.prn RESULT_VARIABLE rc OUTPUT_VARIABLE dump)
+  string(REGEX MATCHALL " BeginPage " begun "${dump}")
+  string(REGEX MATCHALL " ExecStream " placed "${dump}")
+  string(REGEX MATCHALL "ReadStream StreamDataLength=[0-9]+" stream "${dump}")
+  list(LENGTH begun n)
+  list(LENGTH placed m)
+  if(NOT n EQUAL 10 OR NOT m EQUAL 10 OR stream STREQUAL "")
+    message(FATAL_ERROR "${n} pages with ${m} form placements in:\n${dump}")
+  endif()
+  set(${out_var} "${stream}" PARENT_SCOPE)
+endfunction()
+# The stored settings print every page over the form at INDEX of the list:
+# the stream a job naming that form carries.
+function(expect_pages_over_form root index)
+  print_ten_pages_over_a_form(${root} stored)
+  print_ten_pages_over_a_form(${root} named -s nOverlay_Switch_op=2 -s nFormListPos=${index})
+  if(NOT stored STREQUAL named)
+    message(FATAL_ERROR "the pages carry ${stored}, form ${index} is ${named}")
+  endif()
+endfunction()
+
+capture(stored 1 ${WORK}/forms/letterhead.VFO Letterhead)
+capture(stored 2 ${WORK}/forms/memo.VFO Memo)
+print_ten_pages_over_a_form(stored first -s nOverlay_Switch_op=2 -s nFormListPos=0)
+print_ten_pages_over_a_form(stored second -s nOverlay_Switch_op=2 -s nFormListPos=1)
+if(first STREQUAL second)
+  message(FATAL_ERROR "the two forms print alike: ${first}")
+endif()
+
+# The form chosen in the page's list.
+file(WRITE ${WORK}/choose.txt
+     "tab Overlay\nselect 3104 Print with form\nselect 1326 memo.VFO (Memo)\npicture overlay-group\nok\n")
+run(stored chosen --script ${WORK}/choose.txt --shots ${WORK}/shots)
+expect("${chosen}" "result ok\n")
+expect("${chosen}" "nOverlay_Switch_op 2\n")
+expect("${chosen}" "nFormListPos 1\n")
+expect_pages_over_form(stored 1)
+
+# Opened again, the page finds the stored choice and changes nothing.
+file(WRITE ${WORK}/look.txt "tab Overlay\nok\n")
+run(stored again --script ${WORK}/look.txt)
+expect_not("${again}" "nFormListPos")
+expect_not("${again}" "nOverlay_Switch_op")
+
+# A form from another computer, imported in Overlay Information and chosen there.
+capture(elsewhere 3 ${WORK}/elsewhere/invoice.VFO Invoice)
+file(WRITE ${WORK}/import.txt
+     "tab Overlay\nclick 3107\nclick 1277\nfile ${WORK}/elsewhere/invoice.VFO\n"
+     "picture overlay-information\nok\npicture overlay-group-imported\nok\n")
+run(stored imported --script ${WORK}/import.txt --shots ${WORK}/shots)
+expect("${imported}" "result ok\n")
+expect("${imported}" "nFormListPos 2\n")
+expect_pages_over_form(stored 2)
+
+# The chosen file gone: the job naming it is refused before it prints; the
+# sheet opened again falls back to the first form.
+file(REMOVE ${WORK}/elsewhere/invoice.VFO)
+print(stored ${SAMPLES}/pages10.job refused rc)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "a job over a deleted form printed")
+endif()
+run(stored fallen --script ${WORK}/look.txt)
+expect("${fallen}" "nFormListPos 0\n")
+expect_pages_over_form(stored 0)
+
+# Default: the group back to the model's settings.
+file(WRITE ${WORK}/default.txt "tab Overlay\nclick 1032\npicture overlay-group-default\nok\n")
+run(stored defaulted --script ${WORK}/default.txt --shots ${WORK}/shots)
+expect("${defaulted}" "nOverlay_Switch_op 0\n")
+
+# No form at all: host printing cannot leave the page (the tab stays, so the
+# mode list is still there to be put back).
+file(WRITE ${WORK}/refused.txt
+     "tab Overlay\nselect 3104 Print with form\nanswer ok\ntab Basics\nselect 3104 Off\ntab Basics\nok\n")
+run(empty refused --script ${WORK}/refused.txt)
+expect("${refused}" "result ok\n")
+expect("${refused}" "message warning ok: No overlay form is registered.")
+expect_not("${refused}" "nOverlay_Switch_op")
+
+# Cancel after choosing leaves every file as it was.
+root_digest(stored before)
+file(WRITE ${WORK}/cancelled.txt "tab Overlay\nselect 3104 Print with form\nselect 1326 memo.VFO (Memo)\ncancel\n")
+run(stored cancelled --script ${WORK}/cancelled.txt)
+expect("${cancelled}" "result cancel\n")
+root_digest(stored after)
+if(NOT before STREQUAL after)
+  message(FATAL_ERROR "Cancel changed the system root:\n${before}\n---\n${after}")
+endif()
+
+foreach(picture overlay-group overlay-information overlay-group-imported overlay-group-default)
+  if(NOT EXISTS ${WORK}/shots/${picture}.png)
+    message(FATAL_ERROR "no picture ${picture}")
+  endif()
+endforeach()
