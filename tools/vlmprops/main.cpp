@@ -4,6 +4,7 @@
 // actions on the sheet, writes a picture of each page it visits and prints
 // the resulting settings when the sheet closes.
 #include <vlmplat/windows.h>
+#include <vlmplat/shlobj.h>
 
 #include <cctype>
 #include <cstdio>
@@ -42,13 +43,13 @@ int Usage(FILE* to) {
       "page) is given to xdg-open; without it nothing is opened.\n"
       "Script lines (blank lines and lines starting with # are skipped):\n"
       "  tab INDEX|TITLE   click ID   select ID TEXT   type ID TEXT   trackbar ID POS\n"
-      "  ok   apply   cancel   answer ok|cancel|yes|no\n"
+      "  ok   apply   cancel   answer ok|cancel|yes|no   folder PATH|cancel\n"
       "exit status: 0 the sheet closed, 1 the driver or the system failed, 2 bad input\n",
       to);
   return to == stdout ? 0 : 2;
 }
 
-enum class Verb { Tab, Click, Select, Type, Trackbar, Ok, Apply, Cancel, Answer, Picture, RightClick, Menu };
+enum class Verb { Tab, Click, Select, Type, Trackbar, Ok, Apply, Cancel, Answer, Picture, RightClick, Menu, Folder };
 
 struct Action {
   Verb verb;
@@ -141,6 +142,12 @@ bool ParseScript(const std::string& path, std::vector<Action>* actions) {
       a.verb = Verb::Picture;
       a.text = host::Wide(arg1);
       ok = !arg1.empty() && arg1.find_first_of("/\\") == std::string::npos;
+    } else if (verb == "folder") {
+      // The folder the user picks in the next folder browser; "cancel" closes it.
+      a.verb = Verb::Folder;
+      a.id = arg1 == "cancel" ? IDCANCEL : IDOK;
+      a.text = host::Wide(arg1);
+      ok = !arg1.empty();
     } else if (verb == "answer") {
       a.verb = Verb::Answer;
       a.id = arg1 == "ok" ? IDOK : arg1 == "cancel" ? IDCANCEL : arg1 == "yes" ? IDYES : arg1 == "no" ? IDNO : 0;
@@ -279,6 +286,7 @@ bool Perform(HWND dialog, int depth, const Action& a) {
     case Verb::Cancel:
       return depth == 1 ? VlmPressSheetButton(dialog, PSBTN_CANCEL) : VlmClickDlgItem(dialog, IDCANCEL);
     case Verb::Answer: VlmQueueMessageBoxAnswer(a.id); return true;
+    case Verb::Folder: VlmQueueFolderBrowserAnswer(a.id == IDCANCEL ? nullptr : a.text.c_str()); return true;
     case Verb::Menu: VlmQueueMenuAnswer(UINT(a.id)); return true;
     case Verb::RightClick: {
       // The right button released over the control's centre.
@@ -422,6 +430,9 @@ void PrintPrinterSwitches(const DevOption& o) {
                {"HardSecurityMode", o.hardSecurityMode}, {"VerifyAuthentic", o.verifyAuthentic},
                {"PopupAuthenticDlg", o.popupAuthenticDlg}, {"Overlay_Shared", o.overlayShared}};
   for (const auto& w : words) std::printf("printer %s %d\n", w.keyword, int(w.value));
+  WCHAR folder[kDevOptionSharedFolderUnits + 1];
+  DevOptionGetSharedFolder(o, folder);
+  if (folder[0]) std::printf("printer OverlaySharedFolder %s\n", Narrow(folder).c_str());
 }
 
 // The user's stored printing preferences, else the driver's defaults.
