@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/sizes/long_paper.h"
 #include "dialogs/sizes/size_common.h"
 #include "dialogs/sizes/sizes_dialogs.h"
 #include "model/paper_ranges.h"
@@ -30,8 +31,6 @@ constexpr ULONG_PTR kHelpContext = 8090;
 constexpr int kNameChars = 31;
 constexpr LONG kCaptionSlot = 1, kTakenSlot = 240, kEmptySlot = 241, kDeleteTitle = 244, kDeleteSlot = 245,
                kNotStoredSlot = 248, kShorterThanWideSlot = 220;
-// The long paper question: ChgMessageStr title, text and the limit passed.
-constexpr LONG kLongTitle = 0, kLongText = 1, kLongAbove = 506, kLongBelow = 507;
 constexpr int kTabStop = 200;
 
 struct Dim {
@@ -221,20 +220,16 @@ bool Validate(HWND dialog, State& s) {
 // A long paper narrower or wider than long paper may be: the user may take
 // the width limit. False when the action stops.
 bool LongLengthAccepted(HWND dialog, State& s) {
-  const DeviceDescription* desc = GetDeviceDescription();
-  if (!desc || !desc->UseLongLengthPaper || s.selected < 0) return true;
+  if (s.selected < 0) return true;
   CustomPaperEntry& e = s.rows[size_t(s.selected)];
-  const LONG width = e.width / 100, length = e.length / 100;
-  if (length < desc->LongLengthLengthMin || length > desc->LongLengthLengthMax) return true;
-  const bool below = width < desc->LongLengthWidthMin, above = width > desc->LongLengthWidthMax;
-  if (!below && !above) return true;
-  if (ChgPoolMessageBox(dialog, kLongTitle, kLongText, below ? kLongBelow : kLongAbove, MB_YESNO | MB_ICONQUESTION) !=
-      IDYES) {
+  const sizedlg::LongPaperAnswer a = sizedlg::AskLongPaperWidth(dialog, e.width / 100, e.length / 100);
+  if (!a.asked) return true;
+  if (!a.accepted) {
     SendDlgItemMessageW(dialog, ctl::kCustomList, LB_SETCURSEL, WPARAM(s.selected), 0);
     SetFocus(GetDlgItem(dialog, kWidth.edit));
     return false;
   }
-  SetSize(e, kWidth, LONG(below ? desc->LongLengthWidthMin : desc->LongLengthWidthMax) * 100);
+  SetSize(e, kWidth, a.limit * 100);
   ShowEntry(dialog, s);
   RewriteRow(dialog, s, s.selected);
   return true;
