@@ -1,8 +1,12 @@
 // Path translation between the Windows paths the driver uses and host paths.
 // A Windows path may use "\" or "/", may start with a drive ("C:", dropped),
 // and is matched component by component ignoring case, as NTFS matches it.
+// A network path "\\server\share\..." names the share's folder of the
+// simulated network, "<system root>/network/server/share", when that server
+// and share exist there.
 #include "base/internal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -13,6 +17,7 @@
 namespace vlmplat {
 
 #define ERROR_BAD_NETPATH_ 53L
+#define ERROR_BAD_NET_NAME_ 67L
 #define ERROR_DIR_NOT_EMPTY_ 145L
 #define ERROR_FILENAME_EXCED_RANGE_ 206L
 
@@ -92,11 +97,31 @@ bool ResolvePath(LPCWSTR path, std::string* host, DWORD* error) {
   for (auto& c : p)
     if (c == u'\\') c = u'/';
   if (p.rfind(u"//?/", 0) == 0) p.erase(0, 4);  // the long-path prefix changes nothing here
+  // The share is the root of a network path: ".." never leaves it.
+  std::string share;
   if (p.size() >= 2 && p[0] == u'/' && p[1] == u'/') {
-    *error = ERROR_BAD_NETPATH_;  // no network shares on this machine
-    return false;
+    const size_t serverEnd = std::min(p.find(u'/', 2), p.size());
+    const size_t shareEnd = std::min(p.find(u'/', serverEnd + 1), p.size());
+    const std::u16string server = p.substr(2, serverEnd - 2);
+    const std::u16string name = serverEnd < p.size() ? p.substr(serverEnd + 1, shareEnd - serverEnd - 1) : u"";
+    auto plain = [](const std::u16string& part) {
+      return !part.empty() && part != u"." && part != u".." && ValidComponent(part);
+    };
+    const std::string network = std::string(VlmGetSystemRoot()) + "/network";
+    std::string found;
+    if (!plain(server) || !FindNoCase(network, server, &found)) {
+      *error = ERROR_BAD_NETPATH_;
+      return false;
+    }
+    const std::string host = network + "/" + found;
+    if (!plain(name) || !FindNoCase(host, name, &found)) {
+      *error = ERROR_BAD_NET_NAME_;
+      return false;
+    }
+    share = host + "/" + found;
+    p = shareEnd < p.size() ? p.substr(shareEnd) : u"/";
   }
-  if (p.size() >= 2 && p[1] == u':' && ((p[0] >= u'A' && p[0] <= u'Z') || (p[0] >= u'a' && p[0] <= u'z'))) {
+  if (share.empty() && p.size() >= 2 && p[1] == u':' && ((p[0] >= u'A' && p[0] <= u'Z') || (p[0] >= u'a' && p[0] <= u'z'))) {
     // A drive names no folder here: "C:x" and "C:/x" are both "/x".
     const size_t rest = p.size() > 2 && p[2] == u'/' ? 3 : 2;
     p = u"/" + p.substr(rest);
@@ -129,7 +154,7 @@ bool ResolvePath(LPCWSTR path, std::string* host, DWORD* error) {
     }
     parts.push_back(std::move(part));
   }
-  std::string out;
+  std::string out = share;
   bool missing = false;
   for (const auto& part : parts) {
     std::string name = ToUtf8(part);

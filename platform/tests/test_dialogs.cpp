@@ -3,7 +3,10 @@
 // Windows' procedure rules; modal loops nest under the host's script.
 #include "winsys_fixture.h"
 
+#include <vlmplat/shlobj.h>
+
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -432,6 +435,60 @@ TEST_F(FileDialogs, SelectionIsToldAndTheDefaultExtensionCompletesAnOpenedName) 
   EXPECT_EQ(Log(), (std::vector<std::string>{"selchange " + dir.file("entry") + " " + std::to_string(typed.size() + 1) +
                                                  " with type box",
                                              "user at depth 1 shown", "fileok " + file}));
+}
+
+
+// The folder browser: the caller's callback sets the title and the status
+// line; a queued folder that does not exist cannot be picked; no answer is
+// Cancel; the item list gives the path back and is freed by its caller.
+int CALLBACK FolderEvent(HWND browser, UINT message, LPARAM lParam, LPARAM data) {
+  Log().push_back("event " + std::to_string(message) + " data " + std::to_string(data));
+  if (message == BFFM_INITIALIZED) SetWindowTextW(browser, u"Shared Folder");
+  WCHAR path[MAX_PATH] = {};
+  if (message == BFFM_SELCHANGED && SHGetPathFromIDListW(reinterpret_cast<LPCITEMIDLIST>(lParam), path))
+    SendMessageW(browser, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(path));
+  return 0;
+}
+
+TEST_F(FileDialogs, FolderBrowserAnswersFromTheQueue) {
+  vlmtest::TempDir dir;
+  std::filesystem::create_directories(dir.file("forms"));
+  const std::u16string forms = vlmtest::U16(dir.file("forms"));
+  VlmResetFolderBrowsers();
+  WCHAR name[MAX_PATH] = {};
+  BROWSEINFOW info{};
+  info.pszDisplayName = name;
+  info.lpszTitle = u"Choose the folder";
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT;
+  info.lpfn = FolderEvent;
+  info.lParam = 7;
+  VlmQueueFolderBrowserAnswer(vlmtest::U16(dir.file("missing")).c_str());
+  VlmQueueFolderBrowserAnswer(forms.c_str());
+  LPITEMIDLIST chosen = SHBrowseForFolderW(&info);
+  ASSERT_NE(chosen, nullptr);
+  WCHAR path[MAX_PATH] = {};
+  EXPECT_TRUE(SHGetPathFromIDListW(chosen, path));
+  EXPECT_EQ(std::u16string(path), forms);
+  EXPECT_EQ(std::u16string(name), u"forms");
+  CoTaskMemFree(chosen);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"event 1 data 7", "event 2 data 7"}));
+
+  VlmQueueFolderBrowserAnswer(nullptr);
+  EXPECT_EQ(SHBrowseForFolderW(&info), nullptr);
+  EXPECT_EQ(SHBrowseForFolderW(&info), nullptr) << "nothing queued: the user cancels";
+  EXPECT_EQ(SHBrowseForFolderW(nullptr), nullptr);
+  EXPECT_FALSE(SHGetPathFromIDListW(nullptr, path));
+
+  ASSERT_EQ(VlmFolderBrowserCount(), 3u);
+  VLM_FOLDERBROWSER_RECORD rec;
+  ASSERT_TRUE(VlmGetFolderBrowser(0, &rec));
+  EXPECT_EQ(std::u16string(rec.title), u"Choose the folder");
+  EXPECT_EQ(std::u16string(rec.caption), u"Shared Folder");
+  EXPECT_EQ(std::u16string(rec.status), forms);
+  EXPECT_EQ(std::u16string(rec.answer), forms);
+  ASSERT_TRUE(VlmGetFolderBrowser(1, &rec));
+  EXPECT_EQ(std::u16string(rec.answer), u"");
+  EXPECT_FALSE(VlmGetFolderBrowser(3, &rec));
 }
 
 }  // namespace

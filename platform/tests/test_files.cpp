@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 #include <string>
@@ -14,6 +15,7 @@
 #include "testsupport/sysroot.h"
 
 using vlmtest::TempDir;
+using vlmtest::U8;
 using vlmtest::TempSysRoot;
 using vlmtest::U16;
 
@@ -178,6 +180,28 @@ TEST(Files, DeleteOnCloseAndCaseInsensitivePaths) {
   EXPECT_NE(GetFileAttributesW(spelled.c_str()), INVALID_FILE_ATTRIBUTES);  // still open elsewhere
   CloseHandle(h2);
   EXPECT_EQ(GetFileAttributesW(spelled.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Network paths name the shares of the simulated network under the system
+// root; a missing server or share fails as Windows fails, and ".." stops at
+// the share.
+TEST(Files, NetworkPathsReachTheSharesOfTheSystemRoot) {
+  TempSysRoot root;
+  std::filesystem::create_directories(root.path() + "/network/Host1/Forms/sub");
+  WriteAll(root.path() + "/network/Host1/Forms/a.txt", "a");
+  char resolved[4096];
+  ASSERT_TRUE(VlmHostPath(u"\\\\host1\\forms\\sub\\..\\..\\..\\A.TXT", resolved, sizeof resolved));
+  EXPECT_EQ(std::string(resolved), root.path() + "/network/Host1/Forms/a.txt");
+  EXPECT_EQ(GetFileAttributesW(u"\\\\HOST1\\forms"), DWORD(FILE_ATTRIBUTE_DIRECTORY));
+  struct Case {
+    const char16_t* path;
+    DWORD error;
+  } cases[] = {{u"\\\\nohost\\forms", 53}, {u"\\\\host1\\noshare\\a.txt", 67}, {u"\\\\host1", 67},
+               {u"\\\\", 53},             {u"\\\\..\\network", 53},         {u"\\\\host1\\..", 67}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetFileAttributesW(c.path), INVALID_FILE_ATTRIBUTES) << U8(c.path);
+    EXPECT_EQ(GetLastError(), c.error) << U8(c.path);
+  }
 }
 
 TEST(Files, CopyMoveDeleteAndFolders) {

@@ -5,6 +5,7 @@
 // the resulting settings when the sheet closes.
 #include <vlmplat/commdlg.h>
 #include <vlmplat/windows.h>
+#include <vlmplat/shlobj.h>
 
 #include <cctype>
 #include <cstdio>
@@ -43,13 +44,13 @@ int Usage(FILE* to) {
       "page) is given to xdg-open; without it nothing is opened.\n"
       "Script lines (blank lines and lines starting with # are skipped):\n"
       "  tab INDEX|TITLE   click ID   select ID TEXT   type ID TEXT   trackbar ID POS\n"
-      "  ok   apply   cancel   answer ok|cancel|yes|no   file PATH\n"
+      "  ok   apply   cancel   answer ok|cancel|yes|no   file PATH   folder PATH|cancel\n"
       "exit status: 0 the sheet closed, 1 the driver or the system failed, 2 bad input\n",
       to);
   return to == stdout ? 0 : 2;
 }
 
-enum class Verb { Tab, Click, Select, Type, Trackbar, Ok, Apply, Cancel, Answer, Picture, RightClick, Menu, File };
+enum class Verb { Tab, Click, Select, Type, Trackbar, Ok, Apply, Cancel, Answer, Picture, RightClick, Menu, File, Folder };
 
 struct Action {
   Verb verb;
@@ -144,6 +145,12 @@ bool ParseScript(const std::string& path, std::vector<Action>* actions) {
       ok = !arg1.empty() && arg1.find_first_of("/\\") == std::string::npos;
     } else if (verb == "file") {
       a.verb = Verb::File;
+      a.text = host::Wide(arg1);
+      ok = !arg1.empty();
+    } else if (verb == "folder") {
+      // The folder the user picks in the next folder browser; "cancel" closes it.
+      a.verb = Verb::Folder;
+      a.id = arg1 == "cancel" ? IDCANCEL : IDOK;
       a.text = host::Wide(arg1);
       ok = !arg1.empty();
     } else if (verb == "answer") {
@@ -308,6 +315,7 @@ bool Perform(HWND dialog, int depth, const Action& a) {
     case Verb::Cancel:
       return depth == 1 ? VlmPressSheetButton(dialog, PSBTN_CANCEL) : VlmClickDlgItem(dialog, IDCANCEL);
     case Verb::Answer: VlmQueueMessageBoxAnswer(a.id); return true;
+    case Verb::Folder: VlmQueueFolderBrowserAnswer(a.id == IDCANCEL ? nullptr : a.text.c_str()); return true;
     case Verb::Menu: VlmQueueMenuAnswer(UINT(a.id)); return true;
     case Verb::RightClick: {
       // The right button released over the control's centre.
@@ -456,6 +464,9 @@ void PrintPrinterSwitches(const DevOption& o) {
                {"HardSecurityMode", o.hardSecurityMode}, {"VerifyAuthentic", o.verifyAuthentic},
                {"PopupAuthenticDlg", o.popupAuthenticDlg}, {"Overlay_Shared", o.overlayShared}};
   for (const auto& w : words) std::printf("printer %s %d\n", w.keyword, int(w.value));
+  WCHAR folder[kDevOptionSharedFolderUnits + 1];
+  DevOptionGetSharedFolder(o, folder);
+  if (folder[0]) std::printf("printer OverlaySharedFolder %s\n", Narrow(folder).c_str());
 }
 
 // The user's stored printing preferences, else the driver's defaults.

@@ -76,6 +76,7 @@ const ProcRow kProcs[] = {
     {"Prc_UserDefinedPaperDlgProc", Prc_UserDefinedPaperDlgProc},
     {"Prc_CustomPaperSettingDlgProc", Prc_CustomPaperSettingDlgProc},
     {"Prc_PaperSettingDlgProc", Prc_PaperSettingDlgProc},
+    {"Prc_PaperAutoTrayDlgProc", Prc_PaperAutoTrayDlgProc},
     {"Prc_StyleSettingDlgProc", Prc_StyleSettingDlgProc},
     {"Prc_BookletSettingDlgProc", Prc_BookletSettingDlgProc},
     {"Prc_PrintPositionDlgProc", Prc_PrintPositionDlgProc},
@@ -84,6 +85,8 @@ const ProcRow kProcs[] = {
     {"Prc_CopyProtectShortDlgProc", Prc_CopyProtectShortDlgProc},
     {"Prc_PerfectBindingDlgProc", Prc_PerfectBindingDlgProc},
     {"Prc_TabImageShiftDlgProc", Prc_TabImageShiftDlgProc},
+    {"Prc_PageNumStartNumDlgProc", Prc_PageNumStartNumDlgProc},
+    {"Prc_OvlSharedFolderDlgProc", Prc_OvlSharedFolderDlgProc},
     {"Prc_MyTabSettingDlgProc", Prc_MyTabSettingDlgProc},
 };
 

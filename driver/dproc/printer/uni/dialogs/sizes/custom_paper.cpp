@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/sizes/long_paper.h"
 #include "dialogs/sizes/size_common.h"
 #include "dialogs/sizes/sizes_dialogs.h"
 #include "model/paper_ranges.h"
+#include "records/paperlist.h"
+#include "sheetui/cengine/constraint_engine.h"
 #include "state/state.h"
 #include "stores/papers/custom_papers.h"
 #include "stores/papers/papers.h"
@@ -27,7 +30,7 @@ constexpr WORD kTemplate = 115;
 constexpr ULONG_PTR kHelpContext = 8090;
 constexpr int kNameChars = 31;
 constexpr LONG kCaptionSlot = 1, kTakenSlot = 240, kEmptySlot = 241, kDeleteTitle = 244, kDeleteSlot = 245,
-               kNotStoredSlot = 248;
+               kNotStoredSlot = 248, kShorterThanWideSlot = 220;
 constexpr int kTabStop = 200;
 
 struct Dim {
@@ -150,8 +153,16 @@ void ShowEntry(HWND dialog, State& s) {
   s.showing = false;
 }
 
-// A size typed in the entry's unit, to thousandths of a millimetre; the
-// printable area keeps its distances to the right and bottom edges.
+// A new size; the printable area keeps its distances to the right and
+// bottom edges.
+void SetSize(CustomPaperEntry& e, const Dim& x, LONG v) {
+  LONG& size = SizeOf(e, x);
+  LONG& edge = x.length ? e.printableBottom : e.printableRight;
+  edge += v - size;
+  size = v;
+}
+
+// A size typed in the entry's unit, to thousandths of a millimetre.
 void CommitSize(State& s, CustomPaperEntry& e, const Dim& x, const std::u16string& text) {
   LONG v;
   if (Inch(e)) {
@@ -160,10 +171,7 @@ void CommitSize(State& s, CustomPaperEntry& e, const Dim& x, const std::u16strin
     v = CustomMmToMicro(s.fine ? ParseFixed1(text.c_str()) : ParseFixed2Text(text.c_str()) / 100, s.fine, MinOf(s, x),
                         MaxOf(s, x));
   }
-  LONG& size = SizeOf(e, x);
-  LONG& edge = x.length ? e.printableBottom : e.printableRight;
-  edge += v - size;
-  size = v;
+  SetSize(e, x, v);
 }
 
 // The remembered entry passes the name and size rules; the first failure
@@ -189,6 +197,11 @@ bool Validate(HWND dialog, State& s) {
       return fail(ctl::kCustomName);
     case PaperNameCheck::Free: break;
   }
+  const DeviceDescription* desc = GetDeviceDescription();
+  if (desc && desc->Paper_L_LargerThan_W && e.length < e.width) {
+    PoolMessageBox(dialog, kCaptionSlot, kShorterThanWideSlot, 0, MB_OK | MB_ICONWARNING, 0, 0);
+    return fail(kWidth.edit);
+  }
   for (const Dim& x : {kWidth, kLength}) {
     const LONG v = SizeOf(e, x), low = MinOf(s, x), high = MaxOf(s, x);
     if (sizedlg::Text(dialog, x.edit).empty() || LONGLONG(v) < LONGLONG(low) * 100 || LONGLONG(v) > LONGLONG(high) * 100) {
@@ -202,6 +215,64 @@ bool Validate(HWND dialog, State& s) {
     }
   }
   return true;
+}
+
+// A long paper narrower or wider than long paper may be: the user may take
+// the width limit. False when the action stops.
+bool LongLengthAccepted(HWND dialog, State& s) {
+  if (s.selected < 0) return true;
+  CustomPaperEntry& e = s.rows[size_t(s.selected)];
+  const sizedlg::LongPaperAnswer a = sizedlg::AskLongPaperWidth(dialog, e.width / 100, e.length / 100);
+  if (!a.asked) return true;
+  if (!a.accepted) {
+    SendDlgItemMessageW(dialog, ctl::kCustomList, LB_SETCURSEL, WPARAM(s.selected), 0);
+    SetFocus(GetDlgItem(dialog, kWidth.edit));
+    return false;
+  }
+  SetSize(e, kWidth, a.limit * 100);
+  ShowEntry(dialog, s);
+  RewriteRow(dialog, s, s.selected);
+  return true;
+}
+
+// The paper size rules over the entry in tenths of a millimetre. A size the
+// rules changed takes their value; one they left keeps its exact value (a
+// round trip through tenths would move an inch size). False when refused.
+bool RulesAccepted(HWND dialog, State& s) {
+  if (s.selected < 0) return true;
+  CustomPaperEntry& e = s.rows[size_t(s.selected)];
+  PaperListEntry paper{};
+  paper.paperId = e.paperId;
+  paper.width = e.width / 100;
+  paper.length = e.length / 100;
+  paper.widthMicrons = e.width;
+  paper.lengthMicrons = e.length;
+  paper.unit = e.unit;
+  SetConstraintCustomPaper(dialog, &paper);
+  const LONG result = DoConstraints(0, dialog, nullptr, DWORD(kLength.edit), -1, 0);
+  SetConstraintCustomPaper(dialog, nullptr);
+  if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) {
+    SendDlgItemMessageW(dialog, ctl::kCustomList, LB_SETCURSEL, WPARAM(s.selected), 0);
+    SetFocus(GetDlgItem(dialog, kWidth.edit));
+    return false;
+  }
+  bool changed = false;
+  for (const Dim& x : {kWidth, kLength}) {
+    const LONG ruled = x.length ? paper.length : paper.width;
+    if (ruled == SizeOf(e, x) / 100) continue;
+    SetSize(e, x, ruled * 100);
+    changed = true;
+  }
+  if (changed) {
+    ShowEntry(dialog, s);
+    RewriteRow(dialog, s, s.selected);
+  }
+  return true;
+}
+
+// Every check an entry passes before the list moves on from it.
+bool Accepted(HWND dialog, State& s) {
+  return Validate(dialog, s) && LongLengthAccepted(dialog, s) && RulesAccepted(dialog, s);
 }
 
 void Select(HWND dialog, State& s, int row) {
@@ -233,7 +304,7 @@ void OnInit(HWND dialog, LPARAM param) {
 }
 
 void OnAdd(HWND dialog, State& s) {
-  if (!Validate(dialog, s) || !CustomPaper_CanAdd(s.rows.size())) return;
+  if (!Accepted(dialog, s) || !CustomPaper_CanAdd(s.rows.size())) return;
   CustomPaperEntry e{};
   if (s.selected >= 0) {
     e = s.rows[size_t(s.selected)];
@@ -271,7 +342,7 @@ void OnDelete(HWND dialog, State& s) {
 }
 
 void OnOk(HWND dialog, State& s) {
-  if (!Validate(dialog, s)) return;
+  if (!Accepted(dialog, s)) return;
   if (!CustomPaper_Store(s.printer, s.snapshot, s.rows, Sheet_GetContextFlag(s.page) != 0, GetDeviceDescription())) {
     // Nothing was written and no form changed: the user may try again or cancel.
     PoolMessageBox(dialog, kCaptionSlot, kNotStoredSlot, 0, MB_OK | MB_ICONWARNING, 0, 0);
@@ -313,12 +384,9 @@ void OnUnit(HWND dialog, State& s) {
   e.unit = sizedlg::Checked(dialog, ctl::kUnitInch) ? 1 : 0;
   // Stored sizes stay; only a size outside the range takes the limit.
   for (const Dim& x : {kWidth, kLength}) {
-    LONG& v = SizeOf(e, x);
+    const LONG v = SizeOf(e, x);
     const LONG low = MinOf(s, x) * 100, high = MaxOf(s, x) * 100;
-    const LONG held = v < low ? low : v > high ? high : v;
-    LONG& edge = x.length ? e.printableBottom : e.printableRight;
-    edge += held - v;
-    v = held;
+    SetSize(e, x, v < low ? low : v > high ? high : v);
   }
   ShowEntry(dialog, s);
   RewriteRow(dialog, s, s.selected);
@@ -339,7 +407,7 @@ INT_PTR OnCommand(HWND dialog, State& s, WPARAM wParam) {
     case ctl::kCustomList:
       if (code == LBN_SELCHANGE) {
         const int row = int(SendDlgItemMessageW(dialog, ctl::kCustomList, LB_GETCURSEL, 0, 0));
-        if (row != s.selected && Validate(dialog, s)) Select(dialog, s, row);
+        if (row != s.selected && Accepted(dialog, s)) Select(dialog, s, row);
       }
       return TRUE;
     case ctl::kCustomName:

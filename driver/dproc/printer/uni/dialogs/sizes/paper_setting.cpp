@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "dialogs/sizes/media_fields.h"
 #include "dialogs/sizes/size_common.h"
 #include "dialogs/sizes/sizes_dialogs.h"
 #include "sheetui/cengine/constraint_engine.h"
@@ -18,40 +19,14 @@
 namespace {
 
 using sizedlg::Frame;
+using sizedlg::kMediaFields;
+using sizedlg::MediaField;
+using sizedlg::MediaValue;
+using sizedlg::SetMediaValue;
 
 constexpr WORD kTemplate = 130;
 constexpr ULONG_PTR kHelpContext = 1500;
 constexpr int kTrayControl = 1006;  // the rules know a tray change by the Basics page's source list
-
-// One media field of a tray row: its combo, label, column and model list.
-struct Field {
-  int combo, label;
-  MediaColumn column;
-  OptionRecord* DeviceDescription::*list;
-};
-const Field kFields[] = {
-    {ctl::kMediaType, ctl::kMediaTypeLabel, kMediaType, &DeviceDescription::MediaTypeList},
-    {ctl::kMediaWeight, ctl::kMediaWeightLabel, kMediaWeight, &DeviceDescription::MediaWeightList},
-    {ctl::kMediaColor, ctl::kMediaColorLabel, kMediaColor, &DeviceDescription::MediaColorList},
-    {ctl::kMediaHole, ctl::kMediaHoleLabel, kMediaHole, &DeviceDescription::MediaPrePunchedList},
-};
-
-LONG Value(const PTInfo& row, MediaColumn c) {
-  switch (c) {
-    case kMediaType: return row.nPaperType2;
-    case kMediaWeight: return row.nPaperWeight;
-    case kMediaColor: return row.nPaperColor;
-    default: return row.nPaperPrePunched;
-  }
-}
-void SetValue(PTInfo& row, MediaColumn c, LONG v) {
-  switch (c) {
-    case kMediaType: row.nPaperType2 = SHORT(v); break;
-    case kMediaWeight: row.nPaperWeight = SHORT(v); break;
-    case kMediaColor: row.nPaperColor = SHORT(v); break;
-    default: row.nPaperPrePunched = BYTE(v); break;
-  }
-}
 
 struct State {
   const OptionRecord* trays[DEVOPTION_TRAY_COUNT] = {};
@@ -87,9 +62,9 @@ void ShowRowTexts(HWND dialog, const Frame& f, const State& s, int row) {
   const DeviceDescription* desc = GetDeviceDescription();
   HWND list = GetDlgItem(dialog, ctl::kTrayMediaList);
   int column = 1;
-  for (const Field& x : kFields) {
+  for (const MediaField& x : kMediaFields) {
     if (!IsMediaColumnShown(desc, x.column)) continue;
-    SetCell(list, row, column++, NameOf(desc->*x.list, Value(f.d->PTInfoEach[row], x.column)));
+    SetCell(list, row, column++, NameOf(desc->*x.list, MediaValue(f.d->PTInfoEach[row], x.column)));
   }
   (void)s;
 }
@@ -130,14 +105,7 @@ void FillList(HWND dialog, const Frame& f, State& s) {
 }
 
 void ShowCombos(HWND dialog, const Frame& f, const State& s) {
-  const DeviceDescription* desc = GetDeviceDescription();
-  for (const Field& x : kFields) {
-    const bool shown = IsMediaColumnShown(desc, x.column);
-    ShowWindow(GetDlgItem(dialog, x.combo), shown ? SW_SHOW : SW_HIDE);
-    ShowWindow(GetDlgItem(dialog, x.label), shown ? SW_SHOW : SW_HIDE);
-    if (!OptionCombo_SelectId(dialog, x.combo, s.selected >= 0 ? Value(f.d->PTInfoEach[s.selected], x.column) : -1))
-      SendDlgItemMessageW(dialog, x.combo, CB_SETCURSEL, WPARAM(-1), 0);
-  }
+  sizedlg::ShowMediaCombos(dialog, s.selected >= 0 ? &f.d->PTInfoEach[s.selected] : nullptr);
 }
 
 void SelectRow(HWND dialog, int row) {
@@ -177,7 +145,7 @@ void OnInit(HWND dialog, LPARAM param) {
   if (!f) return;
   State& s = States()[dialog] = State{};
   const DeviceDescription* desc = GetDeviceDescription();
-  for (const Field& x : kFields) OptionCombo_Fill(dialog, x.combo, desc ? desc->*x.list : nullptr);
+  sizedlg::FillMediaCombos(dialog);
   FillList(dialog, *f, s);
   s.sourceAtOpen = f->d->nDefaultSource;
   s.mediaAtOpen = f->d->nMediaType;
@@ -193,11 +161,7 @@ void OnInit(HWND dialog, LPARAM param) {
   // Without the device's media information the device group has nothing to show.
   if (!desc || !desc->Dlg_MediaType_DevStatus) HideDeviceGroup(dialog);
   ShowCombos(dialog, *f, s);
-  if (!Sheet_IsEditable(f->page))
-    for (const Field& x : kFields) {
-      EnableWindow(GetDlgItem(dialog, x.combo), FALSE);
-      EnableWindow(GetDlgItem(dialog, x.label), FALSE);
-    }
+  sizedlg::MediaCombosReadOnly(dialog, f->page);
 }
 
 void OnRow(HWND dialog, Frame& f, State& s, int row) {
@@ -214,16 +178,16 @@ void OnRow(HWND dialog, Frame& f, State& s, int row) {
   ShowCombos(dialog, f, s);
 }
 
-void OnCombo(HWND dialog, Frame& f, State& s, const Field& x) {
+void OnCombo(HWND dialog, Frame& f, State& s, const MediaField& x) {
   const OptionRecord* chosen = OptionCombo_Selected(dialog, x.combo);
   if (!chosen || s.selected < 0) return;
   PTInfo& row = f.d->PTInfoEach[s.selected];
-  const LONG old = Value(row, x.column);
+  const LONG old = MediaValue(row, x.column);
   const SHORT oldMedia = f.d->nMediaType;
-  SetValue(row, x.column, chosen->id);
+  SetMediaValue(row, x.column, chosen->id);
   if (x.column == kMediaType) f.d->nMediaType = SHORT(chosen->id);
   if (sizedlg::Refused(dialog, f, x.combo)) {
-    SetValue(row, x.column, old);
+    SetMediaValue(row, x.column, old);
     f.d->nMediaType = oldMedia;
     OptionCombo_SelectId(dialog, x.combo, old);
   }
@@ -235,8 +199,8 @@ void OnDefault(HWND dialog, Frame& f, State& s) {
   SetFocus(GetDlgItem(dialog, ctl::kDefaultButton));
   const OEMDEV* def = Sheet_GetDefaultOEMDEV(f.page);
   if (!def || s.selected < 0) return;
-  for (const Field& x : kFields)
-    SetValue(f.d->PTInfoEach[s.selected], x.column, Value(def->PTInfoEach[s.selected], x.column));
+  for (const MediaField& x : kMediaFields)
+    SetMediaValue(f.d->PTInfoEach[s.selected], x.column, MediaValue(def->PTInfoEach[s.selected], x.column));
   ShowCombos(dialog, f, s);
   ShowRowTexts(dialog, f, s, s.selected);
 }
@@ -279,7 +243,7 @@ INT_PTR CALLBACK Prc_PaperSettingDlgProc(HWND dialog, UINT message, WPARAM wPara
         OnDefault(dialog, *f, s);
         return TRUE;
       }
-      for (const Field& x : kFields)
+      for (const MediaField& x : kMediaFields)
         if (id == x.combo && HIWORD(wParam) == CBN_SELENDOK) {
           OnCombo(dialog, *f, s, x);
           return TRUE;

@@ -14,6 +14,9 @@ INT_PTR CALLBACK Prc_UserDefinedPaperDlgProc(HWND dialog, UINT message, WPARAM w
 INT_PTR CALLBACK Prc_CustomPaperSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Paper Setting (the Basics page): the media loaded in each tray.
 INT_PTR CALLBACK Prc_PaperSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Paper Settings - auto tray (the Basics page): the media the automatic tray
+// looks for.
+INT_PTR CALLBACK Prc_PaperAutoTrayDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The binding pictures (image, mask) of the Binding Margin dialog for a
 // printed-sheet orientation (1 portrait, 2 landscape), an effective binding

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "dialogs/sizes/long_paper.h"
 #include "dialogs/sizes/size_common.h"
 #include "dialogs/sizes/sizes_dialogs.h"
 #include "model/paper_ranges.h"
@@ -24,7 +25,6 @@ constexpr WORD kTemplate = 151;
 constexpr ULONG_PTR kHelpContext = 1190;
 // Range messages (after MessageStr 2): width in mm and inch, length in mm and inch.
 constexpr LONG kWidthMmSlot = 16, kWidthInchSlot = 17, kLengthMmSlot = 14, kLengthInchSlot = 15;
-constexpr LONG kLongTitle = 0, kLongText = 1, kLongAbove = 506, kLongBelow = 507;
 
 // Per dialog, beside the frame: which size it edits, the model's precision
 // and the flags of what the user typed in inches.
@@ -221,20 +221,14 @@ bool RangeRefused(HWND dialog, const State& s, const Dim& x, bool inch) {
 // A long paper narrower or wider than long paper may be: the user may take
 // the width limit. False when the dialog stays open.
 bool LongLengthAccepted(HWND dialog, Frame& f, const State& s) {
-  const DeviceDescription* desc = GetDeviceDescription();
-  if (!desc || !desc->UseLongLengthPaper) return true;
   const Group g = GroupOf(*f.d, s);
-  const LONG width = g.mm->cx, length = g.mm->cy;
-  if (length < desc->LongLengthLengthMin || length > desc->LongLengthLengthMax) return true;
-  const bool below = width < desc->LongLengthWidthMin, above = width > desc->LongLengthWidthMax;
-  if (!below && !above) return true;
-  if (ChgPoolMessageBox(dialog, kLongTitle, kLongText, below ? kLongBelow : kLongAbove,
-                        MB_YESNO | MB_ICONQUESTION) != IDYES) {
+  const sizedlg::LongPaperAnswer a = sizedlg::AskLongPaperWidth(dialog, g.mm->cx, g.mm->cy);
+  if (!a.asked) return true;
+  if (!a.accepted) {
     SetFocus(GetDlgItem(dialog, kWidth.edit));
     return false;
   }
-  const LONG limit = below ? desc->LongLengthWidthMin : desc->LongLengthWidthMax;
-  Store(g, kWidth, limit, below ? InchLimitMin(limit, s.fine) : InchLimitMax(limit, s.fine));
+  Store(g, kWidth, a.limit, a.below ? InchLimitMin(a.limit, s.fine) : InchLimitMax(a.limit, s.fine));
   return true;
 }
 

@@ -3,6 +3,7 @@
 // and background pattern).
 #pragma once
 
+#include <vlmplat/commctrl.h>
 #include <vlmplat/windows.h>
 
 INT_PTR Prc_NumberingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -16,3 +17,13 @@ BOOL ParseStartNumber(LPCWSTR text, LONG minimum, LONG maximum, LONG* value);
 // the spine width) and TAB image shift (the tab width).
 INT_PTR Prc_PerfectBindingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR Prc_TabImageShiftDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Page-number start (opened from the date/time and page-number editor): the
+// page numbers' form, the chapter number and the first number.
+INT_PTR Prc_PageNumStartNumDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Writes the sheet's first page number into edit 2241 (its up-down follows).
+void ShowPageNumStartNum(HWND dialog, const PROPSHEETPAGEW* page);
+
+// Overlay Shared Folder (the printer sheet's Settings page, My Tab): the
+// network folder of the shared overlay forms.
+INT_PTR Prc_OvlSharedFolderDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

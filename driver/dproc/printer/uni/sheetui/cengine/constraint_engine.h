@@ -67,6 +67,17 @@ typedef BOOL (*ConstraintSheetResolver)(HWND dialog, ConstraintSheet* sheet);
 void SetConstraintSheetResolver(ConstraintSheetResolver resolver);
 // The built-in resolver: the sheet context in the dialog's DWL_USER slot.
 BOOL ResolveSheetFromContext(HWND dialog, ConstraintSheet* sheet);
+// Which tray record the media items (type, weight, colour, holes) bind to
+// while a paper settings popup of the dialog's sheet is open: the automatic
+// tray's own record whatever tray the document uses (its popup), each tray's
+// row as the tray in use moves (the per-tray popup), or the tray in use.
+#define MEDIA_BINDING_TRAY_IN_USE 0
+#define MEDIA_BINDING_AUTO_TRAY 1
+#define MEDIA_BINDING_TRAY_ROWS 2
+void SetConstraintMediaBinding(HWND dialog, LONG mode);
+// The custom paper entry (sizes in 0.1 mm) the paper size rules judge while
+// the custom paper list of the dialog's sheet checks it; null when done.
+void SetConstraintCustomPaper(HWND dialog, const PaperListEntry* paper);
 // Frees the engine state of a sheet that is going away.
 void ForgetConstraintSheet(const void* key);
 

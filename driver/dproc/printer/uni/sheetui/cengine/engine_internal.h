@@ -34,6 +34,8 @@ inline bool IsUserPaperState(LONG s) { return s >= STATE_LARGE_PAPER && s <= STA
 struct SheetEngineState {
   std::vector<OptionRecord*> conflictMarks;  // marks a rule decided since the last refresh, in order
   std::vector<StopIconRow> stopIcons;  // the sheet's copy of the stop-icon table, closing row included
+  LONG mediaBinding = MEDIA_BINDING_TRAY_IN_USE;  // which tray record the media items bind to
+  const PaperListEntry* customPaper = nullptr;     // the custom paper entry being judged, or null
 };
 
 // A forced change the hand-written checks make.

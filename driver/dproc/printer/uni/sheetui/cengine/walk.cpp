@@ -45,6 +45,14 @@ SheetEngineState* StateOf(const void* key) {
   return slot.get();
 }
 
+// The state of the sheet behind a dialog (made on first use); null for a
+// dialog without a sheet.
+SheetEngineState* StateOfDialog(HWND dialog) {
+  ConstraintSheetResolver resolver = g_resolver ? g_resolver : ResolveSheetFromContext;
+  ConstraintSheet sheet{};
+  return dialog && resolver(dialog, &sheet) && sheet.key ? StateOf(sheet.key) : nullptr;
+}
+
 void GatherFacts(Run& run) {
   VlmQueryHostFacts(run.sheet.printer, &run.facts);
   run.host32 = IsSplwow64ExeName(run.facts.hostExeName);
@@ -69,6 +77,14 @@ void ForgetConstraintSheet(const void* key) {
   g_sheetStates.erase(it);
 }
 
+void SetConstraintMediaBinding(HWND dialog, LONG mode) {
+  if (SheetEngineState* state = StateOfDialog(dialog)) state->mediaBinding = mode;
+}
+
+void SetConstraintCustomPaper(HWND dialog, const PaperListEntry* paper) {
+  if (SheetEngineState* state = StateOfDialog(dialog)) state->customPaper = paper;
+}
+
 StopIconRow* FindStopIconRow(const void* sheetKey, DWORD iconId) {
   auto it = g_sheetStates.find(sheetKey);
   if (it == g_sheetStates.end()) return nullptr;
@@ -78,9 +94,7 @@ StopIconRow* FindStopIconRow(const void* sheetKey, DWORD iconId) {
 }
 
 StopIconRow* StopIconTableOfDialog(HWND dialog) {
-  ConstraintSheetResolver resolver = g_resolver ? g_resolver : ResolveSheetFromContext;
-  ConstraintSheet sheet{};
-  if (dialog && resolver(dialog, &sheet) && sheet.key) return StateOf(sheet.key)->stopIcons.data();
+  if (SheetEngineState* state = StateOfDialog(dialog)) return state->stopIcons.data();
   return GlobalStopIconTable();
 }
 
@@ -508,6 +522,10 @@ LONG DoConstraints(LONG mode, HWND dialog, HWND /*hintOwner*/, DWORD controlWord
   if (run.ruleCount > GetRuleMapCount()) run.ruleCount = GetRuleMapCount();
   std::memcpy(run.ranges, GetRuleGroupRanges(), sizeof run.ranges);
 
+  if (const SheetEngineState* state = ConstraintSheetState(run.sheet.key)) {
+    if (state->mediaBinding == MEDIA_BINDING_AUTO_TRAY) run.sheet.binding.trayPopupIsAuto = TRUE;
+    if (state->customPaper) run.sheet.binding.selectedCustomPaper = state->customPaper;
+  }
   BindItemsToSettings(dialog, controlWord, run.items, run.desc, run.sheet.oemdev, run.sheet.devOption,
                       &run.sheet.binding, run.optionTable);
   run.displayConstMsg = run.sheet.devOption ? run.sheet.devOption->displayConstMsg : 0;

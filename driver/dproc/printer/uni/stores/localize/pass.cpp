@@ -333,6 +333,7 @@ void LoadDispStringTablesFromFile(DataFile* file, HMODULE uiModule, LocalizeStat
   OptionNames(file, {desc->DateTimePage_DlgType == 1 ? "DPE_PageNumPrintCover" : "DPE_PageNumSkipPages"});
   OptionNames(file, {"DPE_PageNumColor", "DPE_PageNumPosition"});
   LoadDispTable(file, "Dlg_PageNumStartNum", "Dlg_PageNumStartNum");
+  LoadDispTable(file, "Dlg_OvlSharedFolder", "Dlg_OvlSharedFolder");
   OptionNames(file, {"DPE_PN_PageNumFormat"});
   if (GlobalText* g = FindGlobalText("DPE_PN_Preview_PageNum"))
     GetDispStringByKey(file, "DPE_PN_Preview", "DPE_PN_Preview_PageNum", g->text, g->units);

@@ -309,6 +309,17 @@ TABLE(gDateTimePageEdit4, DispStringItem, DCAPTION("Dlg_DateTimePageEdit"), DROW
       DROW(2077, "DPE_PageNumPrintCover"), DROW(2081, "DPE_PageNumPosition"), DROW(2602, "DPE_Numbering"),
       DROW(1712, "DPE_NumberingStartNum"), DROW(2604, "DPE_NumberingDensity"), DROW(2606, "DPE_NumberingTextSize"),
       DROW(1032, "DPE_Default"), DEND)
+// The page-number start dialog: the texts it shares with the editor that
+// opens it are copied from the editor's table when it opens.
+TABLE(gPageNumStartNum, DispStringItem, DROW(2551, "Dlg_PageNumStartNum"), DROW(2552, "DPE_PN_PageNumFormat"),
+      DROW(2554, "DPE_PN_ChapterNum"), DROW(2561, "DPE_PN_ChapterPages"), DROW(1606, "DPE_PageNumStartNum"),
+      DROW(1392, "DPE_PageNumStartNumRange"), DROW(2559, "DPE_PN_PreviewLabel"), DROW(1032, "DPE_Default"), DEND)
+TABLE(gPnPageNumFormat, Row144, NROW(Row144, "DPE_PN_PageNum_Pn", 0, u"P1"), NROW(Row144, "DPE_PN_PageNum_n_n", 1, u"1/n"),
+      NROW(Row144, "DPE_PN_PageNum_n", 2, u"1"), NROW(Row144, "DPE_PN_PageNum_-n-", 3, u"-1-"),
+      NROW(Row144, "DPE_PN_PageNum_n-n", 4, u"1-1"), OEND(Row144))
+// Overlay Shared Folder; the folder browser's title line and caption (222).
+TABLE(gOvlSharedFolder, DispStringItem, DROW(221, "Dlg_OvlSharedFolder"), DCAPTION("OSFF_Folder_Select"),
+      DROW(222, "OSFF_Folder_Caption"), DEND)
 TABLE(gShareNumber, DispStringItem, DCAPTION("Dlg_DistributionNumEdit"), DROW(2165, "StartNumber"),
       DROW(2166, "StartNumberRange"), DROW(2167, "StartNumber8DigitFix"), DROW(2168, "StartNumberRequireDigit"),
       DROW(2088, "StartNumberPreview"), DEND)
@@ -574,6 +585,9 @@ const LocalizedTable kTables[] = {
     DISP("Dlg_DateTimePageEdit", gDateTimePageEdit),
     DISP("Dlg_DateTimePageEdit.TYPE1", gDateTimePageEdit1),
     DISP("Dlg_DateTimePageEdit.TYPE4", gDateTimePageEdit4),
+    DISP("Dlg_PageNumStartNum", gPageNumStartNum),
+    DISP("Dlg_OvlSharedFolder", gOvlSharedFolder),
+    OPTS("DPE_PN_PageNumFormat", gPnPageNumFormat, 1),
     DISP("Dlg_DistributionNumEdit", gShareNumber),
     DISP("Dlg_HeaderFooterEdit", gHeaderFooterEdit),
     OPTS("Orientation", gOrientation, 1),

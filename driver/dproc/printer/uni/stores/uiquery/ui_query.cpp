@@ -335,14 +335,18 @@ void CheckOvlSharedFolder(DevOption* d) {
   WCHAR folder[kDevOptionSharedFolderUnits + 1];
   DevOptionGetSharedFolder(*d, folder);
   if (!IsOvlSharedFolderOn(d) || !folder[0]) return;
+  DevOptionSetSharedCheck(*d, TestSharedFolder(folder));
+}
+
+DWORD TestSharedFolder(LPCWSTR folder) {
   HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   DWORD result = 0;
   if (IsFolderWritable(folder))
     result = kSharedFolderReadWrite;
   else if (IsFolderListable(folder))
     result = kSharedFolderReadOnly;
-  DevOptionSetSharedCheck(*d, result);
   SetCursor(previous);
+  return result;
 }
 
 // ---- device host name -----------------------------------------------------------------------------

@@ -90,6 +90,8 @@ BOOL IsOvlSharedFolderReadable(const DevOption* devOption);
 BOOL IsOvlSharedFolderWritable(const DevOption* devOption);
 // Tests the folder (with the wait cursor) and stores the result in the DevOption.
 void CheckOvlSharedFolder(DevOption* devOption);
+// Tests a folder with the wait cursor: kSharedFolderReadWrite, kSharedFolderReadOnly or 0.
+DWORD TestSharedFolder(LPCWSTR folder);
 
 // The colour-profile download tool: the file name the description gives
 // (DLFileName of DLManagerSetting, "TlxProfDL.EXE" when it gives none) in the

@@ -16,6 +16,8 @@
 
 #include "dialogs/launch/launch.h"
 #include "dialogs/sizes/sizes_dialogs.h"
+#include "sheetui/cengine/constraint_engine.h"
+#include "state/state.h"
 #include "sheetui/pagekit/tests/page_rig.h"
 #include "stores/papers/custom_papers.h"
 #include "stores/papers/papers.h"
@@ -626,6 +628,51 @@ TEST_F(CustomPapers, NamesOfPapersAndFormsAreRefused) {
   }
 }
 
+// The size rules of an entry at OK: never shorter than wide on this model,
+// and a long paper narrower than long paper may be takes the width limit
+// only when the user says so; a refusal keeps the dialog open and stores
+// nothing.
+TEST_F(CustomPapers, ShorterThanWideAndLongPapersAreCheckedAtOk) {
+  struct Case {
+    const char16_t *width, *length;
+    int answer;  // to the long paper question; 0 when none is asked
+    const char16_t* box;
+    LONG storedWidth, storedLength;  // 0: the dialog stayed open
+  } cases[] = {
+      {u"200", u"150", 0, u"A custom paper may not be shorter than it is wide.", 0, 0},
+      {u"150", u"600", IDNO, u"narrowest long paper", 0, 0},
+      {u"150", u"600", IDYES, u"narrowest long paper", 210000, 600000},
+      {u"100", u"148", 0, nullptr, 100000, 148000},
+      {u"150", u"150", 0, nullptr, 150000, 150000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(vlmtest::U8(c.width) + " x " + vlmtest::U8(c.length));
+    Store({Paper(u"Card", 512, 100000, 150000)});
+    Open();
+    const INT_PTR answer = Run(Popup_CustomPaperDlg, {
+        [&](HWND w) {
+          Click(w, ctl::kUnitMm);
+          Type(w, ctl::kCustomWidth, c.width);
+          Type(w, ctl::kCustomLength, c.length);
+          if (c.answer) VlmQueueMessageBoxAnswer(c.answer);
+          Click(w, IDOK);
+        },
+        [](HWND w) { Click(w, IDCANCEL); },
+    });
+    const CustomPaperData stored = Stored();
+    if (c.box) {
+      ASSERT_EQ(pagetest::Boxes().size(), 1u);
+      EXPECT_NE(pagetest::Boxes()[0].find(c.box), std::u16string::npos) << vlmtest::U8(pagetest::Boxes()[0]);
+    } else {
+      EXPECT_TRUE(pagetest::Boxes().empty());
+    }
+    EXPECT_EQ(answer, c.storedWidth ? IDOK : IDCANCEL);
+    EXPECT_EQ(+stored.entries[0].width, c.storedWidth ? c.storedWidth : 100000);
+    EXPECT_EQ(+stored.entries[0].length, c.storedLength ? c.storedLength : 150000);
+    sheet_.reset();
+  }
+}
+
 // A list that cannot be written: the user hears of it, the dialog stays,
 // the forms and the stored list stay; Cancel after deletions writes nothing.
 TEST_F(CustomPapers, AFailedWriteAndCancelLoseNothing) {
@@ -701,6 +748,68 @@ TEST_F(SizeDialogs, PaperSettingKeepsTheTraysMediaAndGivesTheSourceBack) {
   EXPECT_EQ(+d().PTInfoEach[0].nPaperType2, +before.PTInfoEach[0].nPaperType2);
   EXPECT_EQ(+d().nDefaultSource, 7);
   EXPECT_EQ(+d().nMediaType, 256);
+}
+
+// ---- Paper Settings - auto tray ------------------------------------------------------------------
+
+// OK keeps the automatic tray's media and leaves every tray's row alone;
+// Cancel and Default; the combos the model's media dialog offers.
+TEST_F(SizeDialogs, AutoTrayKeepsItsOwnMedia) {
+  prepare_ = [](OEMDEV& o) { o.nDefaultSource = 7; };
+  Open();
+  const OEMDEV before = d();
+  EXPECT_EQ(Run(Popup_PaperAutoTrayDlg, {[&](HWND w) {
+              VlmSelectItemByText(GetDlgItem(w, ctl::kMediaType), u"Thick 1");
+              Click(w, IDCANCEL);
+            }}),
+            IDCANCEL);
+  EXPECT_EQ(std::memcmp(&before, &d(), sizeof before), 0);
+  bool shown[4] = {};
+  EXPECT_EQ(Run(Popup_PaperAutoTrayDlg, {[&](HWND w) {
+              const int combos[] = {ctl::kMediaType, ctl::kMediaWeight, ctl::kMediaColor, ctl::kMediaHole};
+              for (int i = 0; i < 4; ++i) shown[i] = IsWindowVisible(GetDlgItem(w, combos[i])) != FALSE;
+              VlmSelectItemByText(GetDlgItem(w, ctl::kMediaType), u"Thick 1");
+              Click(w, IDOK);
+            }}),
+            IDOK);
+  EXPECT_TRUE(shown[0] && shown[1] && shown[2] && shown[3]) << "media dialog type 1 with every media switch";
+  EXPECT_EQ(+d().PTInfoAuto.nPaperType2, 258);
+  EXPECT_EQ(std::memcmp(d().PTInfoEach, before.PTInfoEach, sizeof before.PTInfoEach), 0);
+  EXPECT_EQ(+d().nDefaultSource, 7);
+  // Default puts the default media back without asking the rules.
+  EXPECT_EQ(Run(Popup_PaperAutoTrayDlg, {[&](HWND w) {
+              Click(w, ctl::kDefaultButton);
+              Click(w, IDOK);
+            }}),
+            IDOK);
+  EXPECT_EQ(+d().PTInfoAuto.nPaperType2, +before.PTInfoAuto.nPaperType2);
+}
+
+// While the dialog is open the rules judge the automatic tray's media even
+// when the document prints from another tray; once it is closed, the media
+// of the tray in use again.
+TEST_F(SizeDialogs, AutoTrayMediaIsWhatTheRulesJudge) {
+  Open();
+  d().nDefaultSource = SHORT(d().PTInfoEach[0].nValue);
+  const LONG item = FindItemByKeyword(GetSettingItemTable(), u"MediaType", nullptr, GetDeviceDescription());
+  ASSERT_GE(item, 0);
+  const BYTE* base = reinterpret_cast<const BYTE*>(&d());
+  const void* judged = nullptr;
+  EXPECT_EQ(Run(Popup_PaperAutoTrayDlg, {[&](HWND w) {
+              VlmSelectItemByText(GetDlgItem(w, ctl::kMediaType), u"Thick 1");
+              judged = ItemAt(item)->boundField;
+              Click(w, IDOK);
+            }}),
+            IDOK);
+  EXPECT_EQ(judged, base + offsetof(OEMDEV, PTInfoAuto.nPaperType2));
+  EXPECT_EQ(Run(Popup_PaperSettingDlg, {[&](HWND w) {
+              VlmSelectItem(GetDlgItem(w, ctl::kTrayMediaList), 0);
+              VlmSelectItemByText(GetDlgItem(w, ctl::kMediaType), u"Thick 2");
+              judged = ItemAt(item)->boundField;
+              Click(w, IDCANCEL);
+            }}),
+            IDCANCEL);
+  EXPECT_EQ(judged, base + offsetof(OEMDEV, PTInfoEach[0].nPaperType2));
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+#include "dialogs/sizes/long_paper.h"
+
+#include "model/device_description.h"
+#include "state/state.h"
+#include "uikit/msgbox/msgbox.h"
+
+namespace sizedlg {
+namespace {
+
+// ChgMessageStr: the title, the text and the limit the width passed.
+constexpr LONG kLongTitle = 0, kLongText = 1, kLongAbove = 506, kLongBelow = 507;
+
+}  // namespace
+
+LongPaperAnswer AskLongPaperWidth(HWND dialog, LONG width, LONG length) {
+  LongPaperAnswer a;
+  const DeviceDescription* desc = GetDeviceDescription();
+  if (!desc || !desc->UseLongLengthPaper) return a;
+  if (length < desc->LongLengthLengthMin || length > desc->LongLengthLengthMax) return a;
+  a.below = width < desc->LongLengthWidthMin;
+  if (!a.below && width <= desc->LongLengthWidthMax) return a;
+  a.asked = true;
+  a.limit = a.below ? desc->LongLengthWidthMin : desc->LongLengthWidthMax;
+  a.accepted = ChgPoolMessageBox(dialog, kLongTitle, kLongText, a.below ? kLongBelow : kLongAbove,
+                                 MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return a;
+}
+
+}  // namespace sizedlg

@@ -1,0 +1,48 @@
+# The automatic tray's paper and the overlay shared folder on the build's own
+# driver folder. Basics: the automatic tray's media type set in its popup and
+# stored on OK; the next job from the automatic tray prints on it. Settings
+# (printer sheet, "Folder Setting..."): a drive path for the shared folder is
+# refused and Cancel stores no folder; a folder picked in the folder browser
+# from the shares under the system root is stored for the printer.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/auto.txt "tab Basics\nclick 1898\nselect 1003 Thick 1\npicture paper-auto-tray\nok\nok\n")
+file(WRITE ${WORK}/page.job "document Auto\npage 1\nbrush solid #000000\nrect 100 100 300 300\n")
+file(WRITE ${WORK}/refused.txt "tab Settings\nclick 3288\ntype 3291 C:\\forms\nok\ncancel\nok\n")
+file(WRITE ${WORK}/shared.txt "tab Settings\nclick 3288\nfolder \\\\FileServer\\Forms\nclick 3292\n"
+     "picture overlay-shared-folder\nok\nok\n")
+include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
+
+run(auto auto --script ${WORK}/auto.txt --shots ${WORK}/auto-shots)
+expect("${auto}" "result ok\n")
+expect("${auto}" "PTInfoAuto.nPaperType2 258\n")
+if(NOT EXISTS ${WORK}/auto-shots/paper-auto-tray.png)
+  message(FATAL_ERROR "no picture paper-auto-tray")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/auto
+                        ${PRINT} -d ${DRIVER} -o ${WORK}/auto.prn ${WORK}/page.job
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}\n${out}")
+endif()
+execute_process(COMMAND ${DUMP} ${WORK}/auto.prn RESULT_VARIABLE rc OUTPUT_VARIABLE job ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "pxldump: exit ${rc}: ${err}")
+endif()
+expect("${job}" "@PJL SET MEDIATYPE=THICK1")
+expect("${job}" "MediaType=\"Thick1\"")
+
+run(shared refused --sheet printer --script ${WORK}/refused.txt)
+expect("${refused}" "message warning ok: Enter the shared folder as a network path that begins with two backslashes.\n")
+expect_not("${refused}" "printer OverlaySharedFolder")
+file(MAKE_DIRECTORY ${WORK}/shared/network/FileServer/Forms)
+run(shared chosen --sheet printer --script ${WORK}/shared.txt --shots ${WORK}/shared-shots)
+expect("${chosen}" "result ok\n")
+expect("${chosen}" "printer Overlay_Shared 1\n")
+expect("${chosen}" "printer OverlaySharedFolder \\\\FileServer\\Forms\n")
+if(NOT EXISTS ${WORK}/shared-shots/overlay-shared-folder.png)
+  message(FATAL_ERROR "no picture overlay-shared-folder")
+endif()
+# Read back: the next printer sheet shows the stored folder.
+run(shared again --sheet printer)
+expect("${again}" "printer OverlaySharedFolder \\\\FileServer\\Forms\n")
