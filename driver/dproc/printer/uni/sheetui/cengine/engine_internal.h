@@ -34,6 +34,7 @@ inline bool IsUserPaperState(LONG s) { return s >= STATE_LARGE_PAPER && s <= STA
 struct SheetEngineState {
   std::vector<OptionRecord*> conflictMarks;  // marks a rule decided since the last refresh, in order
   std::vector<StopIconRow> stopIcons;  // the sheet's copy of the stop-icon table, closing row included
+  WatermarkReduction reduction;        // what the last watermark fit reduced, for the watermark icon
 };
 
 // A forced change the hand-written checks make.
