@@ -138,7 +138,7 @@ int MediaTypeList_Fill(HWND window, const PROPSHEETPAGEW* sheet, int listId) {
       bool shown;
     } cells[] = {
         {lists ? lists->sizes : nullptr, tray.paperId, true},
-        {lists ? lists->orientations : nullptr, LONG(tray.trayFlag), true},
+        {lists ? lists->orientations : nullptr, LONG(SHORT(tray.trayFlag)), true},  // "unknown" is -1
         {lists ? lists->types : nullptr, tray.mediaType, true},
         {lists ? lists->weights : nullptr, tray.mediaWeight, desc->MediaWeight != 0},
         {lists ? lists->colours : nullptr, tray.mediaColor, desc->MediaColor != 0},

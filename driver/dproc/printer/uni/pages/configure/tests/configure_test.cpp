@@ -376,10 +376,12 @@ TEST(ConfigurePage, TrayListShowsEachTraysMedia) {
   EXPECT_EQ(MediaTypeList_Fill(s.sheet.page(), s.sheet.context(), ctl::kDevMediaList), 6);
 
   s.dev().trays[1].trayFlag = 2;
+  s.dev().trays[2].trayFlag = 0xFFFF;  // the device did not know: the list's "unknown" row, id -1
   EXPECT_EQ(Cell(list, 1, 2), u"Portrait");
   SendMessageW(s.sheet.page(), WM_COMMAND, Command(ctl::kTrayListRefresh, BN_CLICKED),
                reinterpret_cast<LPARAM>(s.sheet.item(ctl::kTrayListRefresh)));
   EXPECT_EQ(Cell(list, 1, 2), u"Landscape");
+  EXPECT_EQ(Cell(list, 2, 2), u"Unknown orientation");
   EXPECT_TRUE(s.sheet.changed().empty()) << "showing the trays changes no setting";
   // The sheet's answer from its opening replaces the tray rows only when it is valid.
   BidiInitResult& bidi = s.sheet.data().bidi;
