@@ -187,7 +187,8 @@ void ShownKey(const Ctx& x, char (&out)[kKeyLimit + 1]) {
 
 void ShowKey(const Ctx& x) {
   HWND w = x.c.window;
-  if (Present(w, ctl::kEncryptionKeyCheck) && KeySwitch()) CheckDlgButton(w, ctl::kEncryptionKeyCheck, x.dev->encryptionKey ? BST_CHECKED : BST_UNCHECKED);
+  if (Present(w, ctl::kEncryptionKeyCheck) && KeySwitch())
+    CheckDlgButton(w, ctl::kEncryptionKeyCheck, x.dev->encryptionKey ? BST_CHECKED : BST_UNCHECKED);
   if (!Present(w, ctl::kEncryptionKeyEdit)) return;
   if (x.work && x.work->bDevKeyAcquired && x.work->nDevKeyKind != 1 && x.work->nDevKeyKind != 2) return;
   char key[kKeyLimit + 1];
@@ -239,7 +240,8 @@ void Update(PageCtx& c) {
   EnableDlgItem(w, ctl::kTrayListRefresh, !answered);
   const bool keyFromDevice = x.work->bDevKeyAcquired && x.dev->autoAcquisition;
   EnableDlgItem(w, ctl::kEncryptionKeyCheck, !keyFromDevice);
-  EnableDlgItem(w, ctl::kEncryptionKeyEdit, !keyFromDevice && IsDlgButtonChecked(w, ctl::kEncryptionKeyCheck) == BST_CHECKED);
+  EnableDlgItem(w, ctl::kEncryptionKeyEdit,
+                !keyFromDevice && IsDlgButtonChecked(w, ctl::kEncryptionKeyCheck) == BST_CHECKED);
   EnableDlgItem(w, ctl::kDeviceToolStartUp, x.dev->tellarex != 0 || x.work->szDeviceHost[0] != 0);
   if (!Sheet_IsDeviceEditable(c.page))
     for (const PageControl* row = kConfigureControls; row->id; ++row)
@@ -361,7 +363,8 @@ void Init(PageCtx& c) {
   // the printer's: the user is told once, when the page is made.
   if (GetOSClass() == 0) {
     if (!Sheet_IsPropSheetData(c.page)) PoolMessageBox(w, 254, 255, 0, MB_OK | MB_ICONWARNING, 0, 0);
-    SendDlgItemMessageW(w, ctl::kDeviceOptionList, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    SendDlgItemMessageW(w, ctl::kDeviceOptionList, WM_SETFONT,
+                        reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   }
 }
 
@@ -647,7 +650,9 @@ INT_PTR Command(PageCtx& c, int id, WORD code) {
     case ctl::kDeviceToolCombo: if (code == CBN_SELENDOK) OnToolChosen(c); break;
     case ctl::kEncryptionKeyCheck: if (code == BN_CLICKED) OnKeyChecked(c); break;
     case ctl::kEncryptionKeyEdit: if (code == EN_UPDATE) OnKeyTyped(c); break;
-    case ctl::kTrayListRefresh: if (code == BN_CLICKED) MediaTypeList_Fill(c.window, c.page, ctl::kDevMediaList); break;
+    case ctl::kTrayListRefresh:
+      if (code == BN_CLICKED) MediaTypeList_Fill(c.window, c.page, ctl::kDevMediaList);
+      break;
     default: break;
   }
   return 0;

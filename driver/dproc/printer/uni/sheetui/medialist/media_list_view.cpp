@@ -75,10 +75,10 @@ int MediaTypeList_SetupColumns(HWND window, int listId) {
   for (const Column& c : kColumns) {
     if (!Shown(desc, c)) continue;
     SIZE extent{};
-    if (dc) GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(c.title), lstrlenW(reinterpret_cast<LPCWSTR>(c.title)), &extent);
+    if (dc) GetTextExtentPoint32W(dc, c.title, lstrlenW(c.title), &extent);
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.pszText = const_cast<LPWSTR>(reinterpret_cast<LPCWSTR>(c.title));
+    column.pszText = const_cast<LPWSTR>(c.title);
     column.cx = extent.cx + 2 * margin + 36;
     SendMessageW(list, LVM_INSERTCOLUMNW, WPARAM(at++), reinterpret_cast<LPARAM>(&column));
   }
