@@ -349,6 +349,8 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case LVM_GETEXTENDEDLISTVIEWSTYLE: return d->exStyle;
     case LVM_ENSUREVISIBLE: return Valid(*d, int(wParam));
+    // The view never scrolls: its first row is always the top one.
+    case LVM_GETTOPINDEX: return 0;
     case LVM_FINDITEMW: {
       auto* f = reinterpret_cast<const LVFINDINFOW*>(lParam);
       if (f == nullptr) return -1;

@@ -454,6 +454,16 @@ void PrintOptions(const std::string& driver, const DevOption& options) {
   if (file) DataFile_Close(file);
 }
 
+// The paper each tray holds as stored for the printer (ids of the model's
+// media lists; the device's answer when the sheet asked it).
+void PrintTrays(const DevOption& o) {
+  for (const DevOptionTray& t : o.trays) {
+    if (!t.keyword[0]) continue;
+    std::printf("tray %.*s size %d orientation %d type %d weight %d colour %d hole %d\n", int(strnlen(t.keyword, 32)),
+                t.keyword, t.paperId, SHORT(t.trayFlag), t.mediaType, t.mediaWeight, t.mediaColor, t.prePunched);
+  }
+}
+
 // The printer-wide switches the Settings page stores, by their item keywords.
 void PrintPrinterSwitches(const DevOption& o) {
   const struct {
@@ -592,6 +602,7 @@ int main(int argc, char** argv) {
   PrintChangedPrivate(before->oemdev, after->oemdev);
   if (sheet == "printer") {
     PrintOptions(driver, options);
+    PrintTrays(options);
     PrintPrinterSwitches(options);
   }
   return status;

@@ -169,7 +169,7 @@ struct DeviceDescription {
   LONG DPENumberingStartNumMax, DPENumberingStartNumMin;
   LONG PageNumChapterNumMax, PageNumChapterNumMin;
   OptionRecord* SelectColorList;
-  DWORD QualityScratchValue, QualityScratchIndex;  // working values of the Quality page
+  DWORD QualityScratchValue, QualityScratchIndex;  // always 0: the watermark reduction is kept per sheet
   LONG CPEStartNumberMax, CPEStartNumberMin;
 };
 

@@ -22,6 +22,8 @@ constexpr PageEntry kDocumentPages[] = {
     {187, "Prc_DocOtherProc"},
 };
 constexpr PageEntry kPrinterPages[] = {{102, "Prc_PrnDeviceOptionProc"}, {107, "Prc_PrnSettingsProc"}};
+// The larger Configure templates: one procedure serves all three.
+constexpr PageEntry kConfigureVariants[] = {{156, "Prc_PrnDeviceOptionProc"}, {207, "Prc_PrnDeviceOptionProc"}};
 
 struct TitleEntry {
   DWORD ids[4];
@@ -194,13 +196,20 @@ const char* UdcPageProcName(DWORD pageId) {
     if (p.id == pageId) return p.proc;
   for (const PageEntry& p : kPrinterPages)
     if (p.id == pageId) return p.proc;
+  for (const PageEntry& p : kConfigureVariants)
+    if (p.id == pageId) return p.proc;
   return nullptr;
+}
+
+DWORD UdcConfigureTemplate(const DeviceDescription* desc) {
+  if (!desc || !desc->Dlg_MediaType_DevStatus) return 102;
+  return desc->Dlg_MediaType == 1 ? 207 : 156;
 }
 
 PageSet UdcChoosePages(LONG mode, LONG callerClass, BYTE openMode, BYTE sameForAll, const DeviceDescription* desc) {
   PageSet set{};
   if (mode == kSheetModePrinter) {
-    for (const PageEntry& p : kPrinterPages) set.pageIds[set.count++] = p.id;
+    for (const PageEntry& p : kPrinterPages) set.pageIds[set.count++] = p.id == 102 ? UdcConfigureTemplate(desc) : p.id;
     return set;
   }
   LONG m = 0;
@@ -235,7 +244,7 @@ LONG UdcCallerClass(HANDLE printer, LPCWSTR printerName) {
 void UdcBuildPageTable(PropSheetData* context, LPCWSTR printerName, LONG mode) {
   PageSet set;
   if (mode == kSheetModePrinter) {
-    set = UdcChoosePages(mode, 0, 0, 0, nullptr);
+    set = UdcChoosePages(mode, 0, 0, 0, Dui().desc);
   } else {
     const LONG callerClass = UdcCallerClass(SheetHandle(context->hPrinter), printerName);
     const DevOption& option = context->working.devDMode.devOption;

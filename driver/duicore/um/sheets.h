@@ -32,6 +32,11 @@ struct PageSet {
 // management bytes (DevOption bytes 972 and 973) and the model's rights; the
 // printer sheet's two pages for mode 3.
 PageSet UdcChoosePages(LONG mode, LONG callerClass, BYTE openMode, BYTE sameForAll, const DeviceDescription* desc);
+// The Configure page's template for the model: 102 when the model does not
+// report the media in its trays; else a larger page with the per-tray list
+// and the encryption key, 207 (wide enough for every media column) for a
+// model whose media dialog shows them all, 156 for the others.
+DWORD UdcConfigureTemplate(const DeviceDescription* desc);
 // The caller class of a document sheet on `printer`.
 LONG UdcCallerClass(HANDLE printer, LPCWSTR printerName);
 void UdcBuildPageTable(PropSheetData* context, LPCWSTR printerName, LONG mode);

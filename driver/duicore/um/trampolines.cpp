@@ -45,7 +45,7 @@ struct TrampolineEntry {
 constexpr TrampolineEntry kTrampolines[] = {
     {800, Trampoline<800>}, {100, Trampoline<100>}, {101, Trampoline<101>}, {2531, Trampoline<2531>},
     {110, Trampoline<110>}, {112, Trampoline<112>}, {190, Trampoline<190>}, {187, Trampoline<187>},
-    {102, Trampoline<102>}, {107, Trampoline<107>},
+    {102, Trampoline<102>}, {156, Trampoline<156>}, {207, Trampoline<207>}, {107, Trampoline<107>},
 };
 
 }  // namespace

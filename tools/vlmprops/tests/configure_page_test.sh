@@ -9,7 +9,8 @@ source_dir=$1 build=$2 work=$3
 rm -rf "$work"
 mkdir -p "$work"
 fail() { echo "$1"; shift; printf '%s\n' "$@"; exit 1; }
-props() { "$build/bin/vlmprops" --sysroot "$1" --driver "$build/driver" --sheet printer "${@:2}"; }
+driver=$build/driver
+props() { "$build/bin/vlmprops" --sysroot "$1" --driver "$driver" --sheet printer "${@:2}"; }
 device_json=$source_dir/models/qx380-2/device.json
 
 # A printer on the device's port, as the printers folder adds it.
@@ -19,7 +20,7 @@ add_printer() {  # ROOT DESCRIPTION STATE
   # The device serves its sessions over TLS with a certificate made at start.
   local certificate
   certificate=$(find "$3" -maxdepth 1 -name '*.pem' | head -1)
-  "$build/bin/vlmacquire" --sysroot "$1" --driver "$build/driver" ${certificate:+--certificate "$certificate"} \
+  "$build/bin/vlmacquire" --sysroot "$1" --driver "$driver" ${certificate:+--certificate "$certificate"} \
     "$(awk 'NR == 1 {print $NF}' "$3/ports")" >/dev/null || true
 }
 trap 'for s in "$work"/dev-*; do "$source_dir/scripts/device" stop "$s"; done' EXIT
@@ -72,3 +73,35 @@ for fault in '"refuse": true' '"slow_ms": 1500' '"garbage": true' '"flood_bytes"
   [ "$(grep '^option ' <<<"$out" || true)" = "$before" ] || fail "$name: the options changed:" "$out" "before:" "$before"
   "$source_dir/scripts/device" stop "$work/dev-$name"
 done
+
+# 4. A model that reports the paper in its trays (a sibling of the sample
+# with that switch on) shows the larger page: each tray with what the device
+# reported for it, stored on OK. After the device's trays change, pointing
+# the acquisition at it fills the list again from its answer.
+unset VLMDRVXO_TIMEOUT_MS
+sibling=$work/trays
+mkdir -p "$sibling/source" "$sibling/driver"
+cp "$source_dir"/models/qx380-2/*.vpds "$sibling/source/"
+sed -i 's/^\( *Dlg_MediaType_DevStatus = \)Disable$/\1Enable/' "$sibling/source/switches.vpds"
+grep -q '^ *Dlg_MediaType_DevStatus = Enable$' "$sibling/source/switches.vpds" || fail "no tray switch to change"
+find "$build/driver" -maxdepth 1 -type f -exec cp {} "$sibling/driver/" \;
+"$build/bin/vpdc" "$sibling/source/model.vpds" -o "$sibling/driver/VLMDRVXD.VPD" >/dev/null
+driver=$sibling/driver
+add_printer "$work/root-trays" "$device_json" "$work/dev-trays"
+out=$(props "$work/root-trays" --script "$work/acquire.txt" --shots "$work/shots-trays")
+grep -qx "result ok" <<<"$out" || fail "not stored:" "$out"
+grep -qx "tray InTray2 size -1 orientation 2 type 256 weight 257 colour 257 hole 0" <<<"$out" ||
+  fail "the device's landscape tray 2 was not stored:" "$out"
+grep -qx "tray InTray1 size -1 orientation 1 type 256 weight 257 colour 257 hole 0" <<<"$out" ||
+  fail "tray 1 not as the device reported it:" "$out"
+[ -s "$work/shots-trays/01-Configure.png" ] || fail "no picture of the larger Configure page"
+sed 's/"InTray1": \["MediaTypeList_Size_Unknown", "MediaTypeList_Portrait"/"InTray1": ["MediaTypeList_Size_Unknown", "MediaTypeList_Landscape"/' \
+  "$device_json" >"$work/trays-changed.json"
+"$source_dir/scripts/device" start "$work/trays-changed.json" "$work/dev-changed" "$build"
+address=$(awk 'NR == 1 {print $NF}' "$work/dev-changed/ports")
+printf 'tab Configure\nclick 1858\nclick 1855\ntype 1857 %s\nok\npicture configure-trays-changed\nok\n' "$address" \
+  >"$work/changed.txt"
+out=$(props "$work/root-trays" --script "$work/changed.txt" --shots "$work/shots-trays")
+grep -qx "tray InTray1 size -1 orientation 2 type 256 weight 257 colour 257 hole 0" <<<"$out" ||
+  fail "tray 1 did not follow the device:" "$out"
+[ -s "$work/shots-trays/configure-trays-changed.png" ] || fail "no picture after the change"

@@ -111,6 +111,27 @@ TEST(PageSet, ByCallerClassMyTabRightsAndPrinterBytes) {
   EXPECT_EQ(std::vector<DWORD>(printer.pageIds, printer.pageIds + printer.count), (std::vector<DWORD>{102, 107}));
 }
 
+// The Configure page grows its tray list only for a model that reports the
+// trays' media, and widens it when every media column can be shown.
+TEST(PageSet, ConfigureTemplateFollowsTheModelsTrayMedia) {
+  auto desc = std::make_unique<DeviceDescription>();
+  struct Case {
+    LONG devStatus, mediaDialog;
+    DWORD page;
+  } cases[] = {{0, 1, 102}, {0, 3, 102}, {1, 1, 207}, {1, 2, 156}, {1, 3, 156}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.devStatus << "/" << c.mediaDialog);
+    *desc = DeviceDescription{};
+    desc->Dlg_MediaType_DevStatus = c.devStatus;
+    desc->Dlg_MediaType = c.mediaDialog;
+    const PageSet printer = UdcChoosePages(kSheetModePrinter, kCallerUser, 0, 0, desc.get());
+    EXPECT_EQ(std::vector<DWORD>(printer.pageIds, printer.pageIds + printer.count), (std::vector<DWORD>{c.page, 107}));
+    EXPECT_STREQ(UdcPageProcName(c.page), "Prc_PrnDeviceOptionProc");
+    EXPECT_NE(UdcPageTrampoline(c.page), nullptr);
+  }
+  EXPECT_EQ(UdcConfigureTemplate(nullptr), 102u);
+}
+
 TEST(PageTitles, CutTo47Characters) {
   for (int length : {46, 47, 48, 60}) {
     SCOPED_TRACE(length);

@@ -94,13 +94,13 @@ const WORD kOpenedTemplates[] = {
     163,  164,  167,  168,  170,  183,  185,  186,  191,  193,  194,  195,  197,  198,  212,  215,  216,  218,
     220,  221,  223,  224,  225,  2055, 2083, 2090, 2103, 2124, 2171, 2178, 2308, 2322, 2505, 2506, 2507, 2508,
     2529, 2530, 2551, 2589, 2590, 3108, 3141, 3229, 3270, 3295, 3296, 861,  820,  802,  840,  2126, 2145, 192,
-    213,  214,  126,  2524, 147,  148,  149,  162,  189,  211,  108,  169};
+    213,  214,  126,  2524, 147,  148,  149,  162,  189,  211,  108,  169,  156,  207};
 
 bool In(WORD id, std::initializer_list<WORD> ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
 // The window style each group of templates has.
 DWORD ExpectedStyle(WORD id) {
-  if (In(id, {800, 100, 101, 110, 112, 190, 187, 102, 107, 105, 106, 161, 3229})) return 0x90C800C0;
+  if (In(id, {800, 100, 101, 110, 112, 190, 187, 102, 156, 107, 105, 106, 161, 3229})) return 0x90C800C0;
   if (In(id, {178, 179, 180, 181, 188, 207, 208, 219, 861, 2529, 2530, 2531, 2575, 3002, 3295, 3296})) return 0x80C800C0;
   if (In(id, {199, 2171})) return 0x90C820C0;
   if (In(id, {2126, 2145, 192, 213, 214, 126, 2524, 147, 148, 149, 162, 189})) return 0x40000440;
@@ -148,6 +148,7 @@ TEST_F(ResourceLibraries, PagesAndWindowsHaveTheirCaptionsAndSizes) {
       {211, u"", 179, 60},              {108, u"", 220, 164},           {169, u"", 225, 211},
       {2171, u"Authentication / Department Setting", 298, 240},       {154, u"Acquisition Setting", 289, 196},
       {152, u"Consumables", 260, 270},  {3229, u"ChkBlankRatio", 309, 123},
+      {156, u"Configure", 420, 358},    {207, u"Configure", 454, 358},
   };
   for (const Case& c : cases) {
     vlmtest::DialogTemplate t;

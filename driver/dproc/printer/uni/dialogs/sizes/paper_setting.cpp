@@ -9,6 +9,7 @@
 #include "dialogs/sizes/size_common.h"
 #include "dialogs/sizes/sizes_dialogs.h"
 #include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/medialist/media_list_view.h"
 #include "sheetui/pagekit/draw_items.h"
 #include "sheetui/pagekit/option_combo.h"
 #include "state/state.h"
@@ -158,8 +159,15 @@ void OnInit(HWND dialog, LPARAM param) {
   sizedlg::Hints(dialog, *f, kTemplate);
   s.selected = s.count ? start : -1;
   if (s.selected >= 0) SelectRow(dialog, s.selected);
-  // Without the device's media information the device group has nothing to show.
-  if (!desc || !desc->Dlg_MediaType_DevStatus) HideDeviceGroup(dialog);
+  // Without the device's media information the device group has nothing to
+  // show; with it, the trays the device reported when the sheet opened.
+  if (!desc || !desc->Dlg_MediaType_DevStatus) {
+    HideDeviceGroup(dialog);
+  } else {
+    MediaTypeList_TakeAcquiredTrays(f->page);
+    MediaTypeList_SetupColumns(dialog, ctl::kDevMediaList);
+    MediaTypeList_Fill(dialog, f->page, ctl::kDevMediaList);
+  }
   ShowCombos(dialog, *f, s);
   sizedlg::MediaCombosReadOnly(dialog, f->page);
 }

@@ -526,10 +526,7 @@ void Ok(HWND dialog, Ctx& c) {
   SetSheetSharedWatermarks(c.page, shared.data(), s);
   SetSheetUserWatermarks(c.page, personal.data(), p);
   SetSheetWatermarkOrder(c.page, order.data(), o);
-  if (DeviceDescription* desc = GetDeviceDescription()) {
-    desc->QualityScratchValue = 0;
-    desc->QualityScratchIndex = 0;
-  }
+  SetSheetWatermarkReduction(c.page, {});
   EndDialog(dialog, IDOK);
 }
 

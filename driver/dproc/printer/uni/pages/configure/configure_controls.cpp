@@ -32,10 +32,10 @@ const PageControl kConfigureControls[] = {
     {ctl::kConfigureIcon4, K::Icon, 0, kNoField, 0},
     {ctl::kConfigureIcon5, K::Icon, 0, kNoField, 0},
     // the tray list and the encryption key of the larger variants
-    {1845, K::Foreign, 0, kNoField, 7070},
-    {1844, K::Foreign, 0, kNoField, 7070},
-    {1847, K::Foreign, RO | SET, kNoField, 7080},
-    {2187, K::Foreign, RO | SET, kNoField, 7110},
-    {2188, K::Foreign, RO | SET, kNoField, 7110},
+    {ctl::kDevMediaGroup, K::Foreign, 0, kNoField, 7070},
+    {ctl::kDevMediaList, K::Foreign, 0, kNoField, 7070},
+    {ctl::kTrayListRefresh, K::Foreign, RO | SET, kNoField, 7080},
+    {ctl::kEncryptionKeyCheck, K::Foreign, RO | SET, kNoField, 7110},
+    {ctl::kEncryptionKeyEdit, K::Foreign, RO | SET, kNoField, 7110},
     {0, K::Label, 0, kNoField, 0},
 };

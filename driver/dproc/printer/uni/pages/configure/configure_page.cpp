@@ -22,6 +22,7 @@
 #include "sheetui/cengine/constraint_engine.h"
 #include "spool/spool.h"
 #include "sheetui/hints/hint_pane.h"
+#include "sheetui/medialist/media_list_view.h"
 #include "sheetui/mytabhooks/mytab_hooks.h"
 #include "sheetui/pagekit/draw_items.h"
 #include "sheetui/pagekit/page_proc.h"
@@ -38,6 +39,7 @@
 #include "stores/settings/doc_defaults.h"
 #include "stores/sheet/sheet.h"
 #include "stores/uigeom/uigeom.h"
+#include "stores/uiquery/ui_query.h"
 #include "uikit/mdlib/model_calls.h"
 #include "uikit/mdlib/model_library.h"
 #include "uikit/msgbox/msgbox.h"
@@ -45,8 +47,6 @@
 
 namespace {
 
-constexpr int kKeyCheck = 2187;  // the variant templates' encryption key controls
-constexpr int kKeyEdit = 2188;
 constexpr int kKeyLimit = 20;
 
 const DeviceDescription* Desc() { return GetDeviceDescription(); }
@@ -187,14 +187,15 @@ void ShownKey(const Ctx& x, char (&out)[kKeyLimit + 1]) {
 
 void ShowKey(const Ctx& x) {
   HWND w = x.c.window;
-  if (Present(w, kKeyCheck) && KeySwitch()) CheckDlgButton(w, kKeyCheck, x.dev->encryptionKey ? BST_CHECKED : BST_UNCHECKED);
-  if (!Present(w, kKeyEdit)) return;
+  if (Present(w, ctl::kEncryptionKeyCheck) && KeySwitch())
+    CheckDlgButton(w, ctl::kEncryptionKeyCheck, x.dev->encryptionKey ? BST_CHECKED : BST_UNCHECKED);
+  if (!Present(w, ctl::kEncryptionKeyEdit)) return;
   if (x.work && x.work->bDevKeyAcquired && x.work->nDevKeyKind != 1 && x.work->nDevKeyKind != 2) return;
   char key[kKeyLimit + 1];
   ShownKey(x, key);
   WCHAR wide[kKeyLimit + 1] = {};
   MultiByteToWideChar(CP_ACP, 0, key, -1, wide, kKeyLimit + 1);
-  SetDlgItemTextW(w, kKeyEdit, wide);
+  SetDlgItemTextW(w, ctl::kEncryptionKeyEdit, wide);
   SecureZero(wide, sizeof wide);
   SecureZero(key, sizeof key);
 }
@@ -205,8 +206,8 @@ void ShowKey(const Ctx& x) {
 void StoreKey(const Ctx& x) {
   if (!KeySwitch() || !x.dev) return;
   char text[73] = {};
-  if (Present(x.c.window, kKeyEdit)) {
-    GetDlgItemTextA(x.c.window, kKeyEdit, text, 73);
+  if (Present(x.c.window, ctl::kEncryptionKeyEdit)) {
+    GetDlgItemTextA(x.c.window, ctl::kEncryptionKeyEdit, text, 73);
   } else if (x.work && x.work->bDevKeyAcquired && (x.work->nDevKeyKind == 1 || x.work->nDevKeyKind == 2)) {
     std::memcpy(text, x.work->szDevKey, strnlen(x.work->szDevKey, kKeyLimit));
   } else {
@@ -235,9 +236,12 @@ void Update(PageCtx& c) {
   // A machine that speaks the device API reports its options itself.
   EnableDlgItem(w, ctl::kOptionValueCombo,
                 !answered || QAPI_GetDeviceApiVersion(Desc(), x.dev, Table()) == 0);
+  // The automatic acquisition keeps the tray list current itself.
+  EnableDlgItem(w, ctl::kTrayListRefresh, !answered);
   const bool keyFromDevice = x.work->bDevKeyAcquired && x.dev->autoAcquisition;
-  EnableDlgItem(w, kKeyCheck, !keyFromDevice);
-  EnableDlgItem(w, kKeyEdit, !keyFromDevice && IsDlgButtonChecked(w, kKeyCheck) == BST_CHECKED);
+  EnableDlgItem(w, ctl::kEncryptionKeyCheck, !keyFromDevice);
+  EnableDlgItem(w, ctl::kEncryptionKeyEdit,
+                !keyFromDevice && IsDlgButtonChecked(w, ctl::kEncryptionKeyCheck) == BST_CHECKED);
   EnableDlgItem(w, ctl::kDeviceToolStartUp, x.dev->tellarex != 0 || x.work->szDeviceHost[0] != 0);
   if (!Sheet_IsDeviceEditable(c.page))
     for (const PageControl* row = kConfigureControls; row->id; ++row)
@@ -324,6 +328,7 @@ void Acquire(const Ctx& x, bool afterSetting) {
                       : Bidi_AcquireDeviceInfo(x.c.window, x.printer, Session(x.c), x.dev, x.c.oemdev, x.work, &r.q);
   if (!ok) return;
   ApplyTrays(x, r.q);
+  MediaTypeList_Fill(x.c.window, x.c.page, ctl::kDevMediaList);
   ApplyOptions(x, r.q);
   if (ApplyKey(x, r.q) && x.work->bDevKeyAcquired) ShowKey(x);
 }
@@ -349,10 +354,18 @@ void Init(PageCtx& c) {
     int stop = ConfigureTabStop(widest, LOWORD(GetDialogBaseUnits()));
     SendMessageW(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
   }
-  if (Present(w, kKeyEdit)) LimitEditText(w, c.page, kKeyEdit, kKeyLimit);
+  if (Present(w, ctl::kEncryptionKeyEdit)) LimitEditText(w, c.page, ctl::kEncryptionKeyEdit, kKeyLimit);
   LoadDevInfoPassword(x);
   if (x.dev) FillOptionList(w, *x.dev);
   ListBoxSetCurSel(w, ctl::kDeviceOptionList, 0);
+  if (MediaTypeList_SetupColumns(w, ctl::kDevMediaList)) MediaTypeList_Fill(w, c.page, ctl::kDevMediaList);
+  // Opened by an application on Windows NT 4.0, the page's options may not be
+  // the printer's: the user is told once, when the page is made.
+  if (GetOSClass() == 0) {
+    if (!Sheet_IsPropSheetData(c.page)) PoolMessageBox(w, 254, 255, 0, MB_OK | MB_ICONWARNING, 0, 0);
+    SendDlgItemMessageW(w, ctl::kDeviceOptionList, WM_SETFONT,
+                        reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  }
 }
 
 // Activation: the device is asked (unless the apply just before said not
@@ -405,9 +418,9 @@ int Validate(PageCtx& c) {
     if (tool && ComboGetItemData(c.window, ctl::kDeviceToolCombo, int(at)) != CB_ERR) x.dev->tellarex = BYTE(tool->id);
   }
   if (!KeySwitch()) return 0;
-  if (x.dev->encryptionKey && Present(c.window, kKeyEdit) &&
-      !ValidateFieldText(c.window, c.page, kKeyEdit, FALSE, 0, 0, kKeyLimit))
-    return kKeyEdit;
+  if (x.dev->encryptionKey && Present(c.window, ctl::kEncryptionKeyEdit) &&
+      !ValidateFieldText(c.window, c.page, ctl::kEncryptionKeyEdit, FALSE, 0, 0, kKeyLimit))
+    return ctl::kEncryptionKeyEdit;
   StoreKey(x);
   return 0;
 }
@@ -542,11 +555,11 @@ void OnKeyChecked(PageCtx& c) {
   const Ctx x = Of(c);
   if (!KeySwitch()) return;
   const SHORT kept = x.dev->encryptionKey;
-  x.dev->encryptionKey = IsDlgButtonChecked(c.window, kKeyCheck) == BST_CHECKED ? 1 : 0;
-  const LONG result = DoConstraints(0, c.window, nullptr, kKeyCheck, -1, 0);
+  x.dev->encryptionKey = IsDlgButtonChecked(c.window, ctl::kEncryptionKeyCheck) == BST_CHECKED ? 1 : 0;
+  const LONG result = DoConstraints(0, c.window, nullptr, ctl::kEncryptionKeyCheck, -1, 0);
   if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) {
     x.dev->encryptionKey = kept;
-    CheckDlgButton(c.window, kKeyCheck, kept ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(c.window, ctl::kEncryptionKeyCheck, kept ? BST_CHECKED : BST_UNCHECKED);
   }
   DispHintControl(c.window, c.page, tpl::kConfigure);
   if (x.dev->encryptionKey != kept) NotifySettingChanged(c.window, c.page);
@@ -556,9 +569,9 @@ void OnKeyChecked(PageCtx& c) {
 void OnKeyTyped(PageCtx& c) {
   const Ctx x = Of(c);
   if (!x.dev->autoAcquisition) x.work->bDevKeyAcquired = 0;
-  if (CorrectFieldText(c.window, c.page, kKeyEdit, FALSE, 0, 0, kKeyLimit) != 1) return;
+  if (CorrectFieldText(c.window, c.page, ctl::kEncryptionKeyEdit, FALSE, 0, 0, kKeyLimit) != 1) return;
   char text[kKeyLimit + 2] = {};
-  GetDlgItemTextA(c.window, kKeyEdit, text, sizeof text);
+  GetDlgItemTextA(c.window, ctl::kEncryptionKeyEdit, text, sizeof text);
   if (std::strncmp(text, x.work->szKeyShown, sizeof x.work->szKeyShown) != 0) NotifySettingChanged(c.window, c.page);
   SecureZero(text, sizeof text);
 }
@@ -580,6 +593,7 @@ void OnRefresh(PageCtx& c) {
     ApplyTrays(x, r.q);
   }
   InvalidateRect(c.window, nullptr, FALSE);
+  MediaTypeList_Fill(c.window, c.page, ctl::kDevMediaList);
 }
 
 void OnAcquisitionSetting(PageCtx& c) {
@@ -634,8 +648,11 @@ INT_PTR Command(PageCtx& c, int id, WORD code) {
     case ctl::kDeviceOptionList: if (code == LBN_SELCHANGE) OnRowSelected(c); break;
     case ctl::kOptionValueCombo: if (code == CBN_SELENDOK) OnValueChosen(c); break;
     case ctl::kDeviceToolCombo: if (code == CBN_SELENDOK) OnToolChosen(c); break;
-    case kKeyCheck: if (code == BN_CLICKED) OnKeyChecked(c); break;
-    case kKeyEdit: if (code == EN_UPDATE) OnKeyTyped(c); break;
+    case ctl::kEncryptionKeyCheck: if (code == BN_CLICKED) OnKeyChecked(c); break;
+    case ctl::kEncryptionKeyEdit: if (code == EN_UPDATE) OnKeyTyped(c); break;
+    case ctl::kTrayListRefresh:
+      if (code == BN_CLICKED) MediaTypeList_Fill(c.window, c.page, ctl::kDevMediaList);
+      break;
     default: break;
   }
   return 0;

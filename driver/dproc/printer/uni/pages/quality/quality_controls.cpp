@@ -9,6 +9,7 @@
 #include "model/device_description.h"
 #include "model/option_lists.h"
 #include "records/sheet_context.h"
+#include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/hints/stop_icons.h"
 #include "sheetui/pagekit/change.h"
 #include "sheetui/pagekit/page_proc.h"
@@ -287,13 +288,10 @@ BOOL DrawQualityItem(const DRAWITEMSTRUCT* item) {
 
 void FitWatermarkToResolutions(const PageCtx& c) {
   OEMDEV& d = *c.oemdev;
-  DeviceDescription* desc = GetDeviceDescription();
-  if (Sheet_IsPropSheetData(c.page) || !d.bWmk || !desc || !Sheet_GetWorkArea(c.page)) return;
-  desc->QualityScratchValue = 0;
-  desc->QualityScratchIndex = 0;
+  if (Sheet_IsPropSheetData(c.page) || !d.bWmk || !GetDeviceDescription() || !Sheet_GetWorkArea(c.page)) return;
+  SetSheetWatermarkReduction(c.page, {});
   LONG dpi = 0;
   WORD size = 0;
   if (!FitWatermarkSizes(c.page, d, d.WmkInfo, &dpi, &size)) return;
-  desc->QualityScratchValue = DWORD(dpi);
-  desc->QualityScratchIndex = size;
+  SetSheetWatermarkReduction(c.page, {dpi, LONG(size)});
 }

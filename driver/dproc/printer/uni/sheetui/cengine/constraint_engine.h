@@ -81,6 +81,17 @@ void SetConstraintCustomPaper(HWND dialog, const PaperListEntry* paper);
 // Frees the engine state of a sheet that is going away.
 void ForgetConstraintSheet(const void* key);
 
+// A watermark that does not fit at some resolution of the model: the first
+// such resolution and the size the text was reduced to there (both 0: none).
+// Each sheet keeps its own, so a fit on one printer's sheet never shows on
+// another's watermark icon.
+struct WatermarkReduction {
+  LONG resolution;
+  LONG size;
+};
+void SetSheetWatermarkReduction(const PROPSHEETPAGEW* page, WatermarkReduction reduction);
+WatermarkReduction SheetWatermarkReduction(const PROPSHEETPAGEW* page);
+
 // The engine state of a sheet, for the dialogs that draw it.
 StopIconRow* FindStopIconRow(const void* sheetKey, DWORD iconId);
 // The stop-icon table of a dialog's sheet (made on first use), or the

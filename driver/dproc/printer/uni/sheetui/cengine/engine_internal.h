@@ -36,6 +36,7 @@ struct SheetEngineState {
   std::vector<StopIconRow> stopIcons;  // the sheet's copy of the stop-icon table, closing row included
   LONG mediaBinding = MEDIA_BINDING_TRAY_IN_USE;  // which tray record the media items bind to
   const PaperListEntry* customPaper = nullptr;     // the custom paper entry being judged, or null
+  WatermarkReduction reduction;        // what the last watermark fit reduced, for the watermark icon
 };
 
 // A forced change the hand-written checks make.

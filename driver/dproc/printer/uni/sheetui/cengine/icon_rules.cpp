@@ -312,9 +312,10 @@ constexpr IconRule kIconRules[] = {
      // The text comes from the description: only its number placeholders
      // are filled, whatever else it holds is shown as it stands.
      const std::u16string reduced = c.icon.Text(164);
-     if (c.m->QualityScratchValue > 0 && c.m->QualityScratchIndex > 0 && !reduced.empty()) {
+     const WatermarkReduction r = c.run.state ? c.run.state->reduction : WatermarkReduction{};
+     if (r.resolution > 0 && r.size > 0 && !reduced.empty()) {
        WCHAR text[MESSAGE_POOL_SLOT_UNITS] = {};
-       const LONG values[2] = {LONG(c.m->QualityScratchValue), LONG(c.m->QualityScratchIndex)};
+       const LONG values[2] = {r.resolution, r.size};
        VlmSubstituteNumbersW(text, MESSAGE_POOL_SLOT_UNITS, reduced.c_str(), values, 2);
        c.row().shown = 1;
        AddStopReason(c.row(), text);

@@ -85,6 +85,16 @@ void SetConstraintCustomPaper(HWND dialog, const PaperListEntry* paper) {
   if (SheetEngineState* state = StateOfDialog(dialog)) state->customPaper = paper;
 }
 
+// The key the resolver gives a page's sheet: its context.
+void SetSheetWatermarkReduction(const PROPSHEETPAGEW* page, WatermarkReduction reduction) {
+  if (page) StateOf(reinterpret_cast<const void*>(page->lParam))->reduction = reduction;
+}
+
+WatermarkReduction SheetWatermarkReduction(const PROPSHEETPAGEW* page) {
+  const SheetEngineState* state = page ? ConstraintSheetState(reinterpret_cast<const void*>(page->lParam)) : nullptr;
+  return state ? state->reduction : WatermarkReduction{};
+}
+
 StopIconRow* FindStopIconRow(const void* sheetKey, DWORD iconId) {
   auto it = g_sheetStates.find(sheetKey);
   if (it == g_sheetStates.end()) return nullptr;

@@ -812,4 +812,49 @@ TEST_F(SizeDialogs, AutoTrayMediaIsWhatTheRulesJudge) {
   EXPECT_EQ(judged, base + offsetof(OEMDEV, PTInfoEach[0].nPaperType2));
 }
 
+// A model that reports the trays' media shows, read-only above the trays,
+// what the device reported when the sheet opened; without a valid answer,
+// what the printer's installed options hold.
+class DeviceTrayMedia : public SizeDialogs {
+ protected:
+  DeviceTrayMedia()
+      : SizeDialogs(pagetest::SiblingModel({{"Dlg_MediaType_DevStatus = Disable", "Dlg_MediaType_DevStatus = Enable"}})) {}
+};
+
+TEST_F(DeviceTrayMedia, PaperSettingShowsTheAcquiredTrays) {
+  for (const bool acquired : {false, true}) {
+    SCOPED_TRACE(acquired ? "acquired" : "stored");
+    Open();
+    BidiInitResult& bidi = sheet_->data().bidi;
+    DevOption answer = *Sheet_GetDevOption(sheet_->context());
+    answer.trays[1].trayFlag = 2;  // tray 2 holds landscape paper
+    std::memcpy(bidi.devOptionHead, &answer, sizeof bidi.devOptionHead);
+    bidi.valid = acquired ? 1 : 0;
+    const OEMDEV before = d();
+    std::u16string tray, orientation;
+    bool shown = false;
+    int rows = 0;
+    Run(Popup_PaperSettingDlg, {[&](HWND w) {
+          HWND list = GetDlgItem(w, ctl::kDevMediaList);
+          shown = IsWindowVisible(list) != FALSE;
+          rows = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+          WCHAR text[64] = {};
+          LVITEMW item{};
+          item.pszText = text;
+          item.cchTextMax = 64;
+          SendMessageW(list, LVM_GETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&item));
+          tray = text;
+          item.iSubItem = 2;
+          SendMessageW(list, LVM_GETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&item));
+          orientation = text;
+          Click(w, IDCANCEL);
+        }});
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(rows, 5);
+    EXPECT_EQ(tray, u"Tray 2");
+    EXPECT_EQ(orientation, acquired ? u"Landscape" : u"Portrait");
+    EXPECT_EQ(std::memcmp(&before, &d(), sizeof before), 0) << "the document's settings stay";
+  }
+}
+
 }  // namespace

@@ -12,10 +12,12 @@
 #include "model/device_options.h"
 #include "pages/configure/configure_mapping.h"
 #include "pages/configure/configure_page.h"
+#include "sheetui/medialist/media_list_view.h"
 #include "sheetui/pagekit/page_state.h"
 #include "state/state.h"
 #include "stores/auth/drv_user_pass.h"
 #include "stores/auth/password_setup.h"
+#include "stores/sheet/tests/fixture.h"
 
 namespace {
 
@@ -137,8 +139,10 @@ TEST(ConfigureMapping, TrayAnswers) {
 
 // The printer sheet with the Configure page; no device answers.
 struct ConfigureSheet {
-  explicit ConfigureSheet(HANDLE printer) : sheet(printer, {{102, &Trampoline<Prc_PrnDeviceOptionProc>}}, kSheetModePrinter) {
+  explicit ConfigureSheet(HANDLE printer, WORD page = 102, PROPSHEETPAGEW* context = nullptr)
+      : sheet(printer, {{page, &Trampoline<Prc_PrnDeviceOptionProc>}}, kSheetModePrinter) {
     sheet.data().working.devDMode.devOption.autoAcquisition = 0;
+    if (context) sheet.UseContext(context);
     sheet.Open();
   }
   DevOption& dev() { return *Sheet_GetDevOption(sheet.context()); }
@@ -331,6 +335,93 @@ TEST(ConfigurePage, SixtyFiveOptionsAreRefused) {
   VlmDrainMessages(0);
   EXPECT_EQ(std::memcmp(before.optionIndex, s.dev().optionIndex, sizeof before.optionIndex), 0);
   EXPECT_EQ(before.emfSpool, s.dev().emfSpool);
+}
+
+// A model that reports the media in its trays, without the colour column.
+std::string TrayMediaModel() {
+  return SiblingModel({{"Dlg_MediaType_DevStatus = Disable", "Dlg_MediaType_DevStatus = Enable"},
+                       {"MediaColor = Enable", "MediaColor = Disable"}});
+}
+
+std::u16string Cell(HWND list, int row, int column) {
+  WCHAR text[128] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = 128;
+  SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+// The larger page lists every paper source but the automatic one with the
+// media of its tray row, writes each source into its row, and the refresh
+// button shows what the row holds now.
+TEST(ConfigurePage, TrayListShowsEachTraysMedia) {
+  UiLibrary ui(TrayMediaModel());
+  HANDLE printer = ui.AddPrinter(u"Configure trays");
+  ConfigureSheet s(printer, 156);
+  HWND list = s.sheet.item(ctl::kDevMediaList);
+  ASSERT_NE(list, nullptr);
+  const std::vector<std::u16string> trays = {u"Tray 1", u"Tray 2", u"Tray 3", u"Tray 4", u"Bypass tray"};
+  ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), LRESULT(trays.size()));
+  for (size_t i = 0; i < trays.size(); ++i) EXPECT_EQ(Cell(list, int(i), 0), trays[i]);
+  EXPECT_STREQ(s.dev().trays[0].keyword, "InTray1");
+  EXPECT_EQ(s.dev().trays[0].trayId, 257);
+  EXPECT_STREQ(s.dev().trays[4].keyword, "InTrayManual");
+  // Tray, size, orientation, type, then weight and hole: no colour on this model.
+  const std::vector<std::u16string> row = {u"Tray 1",      u"Letter (8.5 x 11 in)", u"Portrait",
+                                           u"Plain paper", u"Normal (60-90 g/m2)",  u"Not punched"};
+  for (size_t k = 0; k < row.size(); ++k) EXPECT_EQ(Cell(list, 0, int(k)), row[k]) << k;
+  EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 6, 0), 0) << "six columns";
+  EXPECT_EQ(MediaTypeList_Fill(s.sheet.page(), s.sheet.context(), ctl::kDevMediaList), 6);
+
+  s.dev().trays[1].trayFlag = 2;
+  s.dev().trays[2].trayFlag = 0xFFFF;  // the device did not know: the list's "unknown" row, id -1
+  EXPECT_EQ(Cell(list, 1, 2), u"Portrait");
+  SendMessageW(s.sheet.page(), WM_COMMAND, Command(ctl::kTrayListRefresh, BN_CLICKED),
+               reinterpret_cast<LPARAM>(s.sheet.item(ctl::kTrayListRefresh)));
+  EXPECT_EQ(Cell(list, 1, 2), u"Landscape");
+  EXPECT_EQ(Cell(list, 2, 2), u"Unknown orientation");
+  EXPECT_TRUE(s.sheet.changed().empty()) << "showing the trays changes no setting";
+  // The sheet's answer from its opening replaces the tray rows only when it is valid.
+  BidiInitResult& bidi = s.sheet.data().bidi;
+  DevOption acquired = s.dev();
+  acquired.trays[0].mediaType = 42;
+  std::memcpy(bidi.devOptionHead, &acquired, sizeof bidi.devOptionHead);
+  EXPECT_FALSE(MediaTypeList_TakeAcquiredTrays(s.sheet.context()));
+  EXPECT_NE(s.dev().trays[0].mediaType, 42);
+  bidi.valid = 1;
+  EXPECT_TRUE(MediaTypeList_TakeAcquiredTrays(s.sheet.context()));
+  EXPECT_EQ(s.dev().trays[0].mediaType, 42);
+}
+
+// Windows NT 4.0 warns once that an application's Configure page may not be
+// the printer's; the printer's own sheet and later systems say nothing.
+TEST(ConfigurePage, WindowsNt4Warning) {
+  UiLibrary ui;
+  HANDLE printer = ui.AddPrinter(u"Configure NT4");
+  const struct {
+    DWORD major, minor;
+    bool plugin, warned;
+  } cases[] = {{4, 0, true, true}, {4, 0, false, false}, {5, 1, true, false}, {10, 0, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.major << "." << c.minor << (c.plugin ? " plug-in" : " own sheet"));
+    VlmSetSystemVersion(c.major, c.minor, VER_PLATFORM_WIN32_NT);
+    VlmResetMessageBoxes();
+    sheettest::PrinterPluginFixture host(0);
+    host.printer->hPrinter = SheetHandleValue(printer);
+    host.printer->devOption = *GetDevOptionTemplate();
+    host.printer->devOption.autoAcquisition = 0;
+    ConfigureSheet s(printer, 102, c.plugin ? &host.page : nullptr);
+    const std::vector<std::u16string> boxes = Boxes();
+    EXPECT_EQ(boxes.size(), c.warned ? 1u : 0u);
+    if (c.warned && !boxes.empty()) {
+      EXPECT_NE(boxes[0].find(u"Windows NT 4.0"), std::u16string::npos);
+    }
+    const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(s.sheet.item(ctl::kDeviceOptionList), WM_GETFONT, 0, 0));
+    EXPECT_EQ(font == GetStockObject(DEFAULT_GUI_FONT), c.major == 4);
+  }
+  VlmResetSystemVersion();
 }
 
 }  // namespace

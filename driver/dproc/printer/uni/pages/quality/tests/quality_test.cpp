@@ -15,6 +15,7 @@
 #include "model/device_description.h"
 #include "pages/quality/quality_controls.h"
 #include "pages/quality/quality_page.h"
+#include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/pagekit/tests/page_rig.h"
 #include "stores/sheet/tests/fixture.h"
 
@@ -382,7 +383,7 @@ TEST(QualityMonoPage, PluginResolutionAndWatermarkFit) {
     UIWorkArea* work = Sheet_GetWorkArea(s.context());
     ASSERT_NE(work, nullptr);
     work->wWmkSizeByReso[0] = work->wWmkSizeByReso[1] = 7;
-    GetDeviceDescription()->QualityScratchValue = 99;
+    SetSheetWatermarkReduction(s.context(), {99, 9});
     s.Open();
     HWND page = s.page();
     const LRESULT at = SendMessageW(GetDlgItem(page, ctl::kResolution), CB_FINDSTRINGEXACT, WPARAM(-1),
@@ -393,7 +394,7 @@ TEST(QualityMonoPage, PluginResolutionAndWatermarkFit) {
     EXPECT_EQ(d.byResolution, 1);
     EXPECT_EQ(host.host.publicDm.dmPrintQuality, 1200);
     EXPECT_EQ(host.host.publicDm.dmYResolution, 1200);
-    EXPECT_EQ(GetDeviceDescription()->QualityScratchValue, 0u) << "no reduction reported";
+    EXPECT_EQ(SheetWatermarkReduction(s.context()).resolution, 0) << "no reduction reported";
     const WORD fitted = face[0] == u'D' ? 48 : 7;
     EXPECT_EQ(work->wWmkSizeByReso[0], fitted);
     EXPECT_EQ(work->wWmkSizeByReso[1], fitted);

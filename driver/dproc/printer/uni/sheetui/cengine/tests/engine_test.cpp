@@ -761,23 +761,29 @@ TEST_F(EngineTest, AuthenticationSpoolingIconWithItsHeading) {
 }
 
 // A reason text from the description is never a format: only the number
-// placeholders it is expected to hold are filled.
-TEST_F(EngineTest, ReasonTextsAreNotFormats) {
+// placeholders it is expected to hold are filled. The reduction it names is
+// the sheet's own: a second sheet open beside it shows none.
+TEST_F(EngineTest, ReasonTextsAreNotFormatsAndTheReductionIsPerSheet) {
   LoadRules("");
   SetText(MessagePool::ToolChipStr, 164, u"Reduced to %d dpi (%s), step %u %n%x");
-  model_.desc->QualityScratchValue = 600;
-  model_.desc->QualityScratchIndex = 2;
-  TestSheet* sheet = OpenPage(100);
-  // A dialog of its own with only the icon that names the reduction.
-  DestroyWindow(sheet->dialog);
-  sheet->dialog = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
-  CreateWindowExW(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 10, 10, 20, 20, sheet->dialog,
-                  reinterpret_cast<HMENU>(2216), nullptr, nullptr);
-  EXPECT_EQ(Run(sheet, 0), CST_RESULT_DONE);
-  StopIconRow* icon = FindStopIconRow(sheet, 2216);
-  ASSERT_NE(icon, nullptr);
-  EXPECT_EQ(icon->shown, 1u);
-  EXPECT_EQ(std::u16string(icon->reason), u"Reduced to 600 dpi (%s), step 2 %n%x");
+  TestSheet* sheets[2] = {OpenPage(100), OpenPage(100)};
+  for (TestSheet* sheet : sheets) {
+    // A dialog of its own with only the icon that names the reduction.
+    DestroyWindow(sheet->dialog);
+    sheet->dialog = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    CreateWindowExW(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 10, 10, 20, 20, sheet->dialog,
+                    reinterpret_cast<HMENU>(2216), nullptr, nullptr);
+  }
+  PROPSHEETPAGEW page{};
+  page.lParam = reinterpret_cast<LPARAM>(sheets[0]);
+  SetSheetWatermarkReduction(&page, {600, 2});
+  for (TestSheet* sheet : sheets) EXPECT_EQ(Run(sheet, 0), CST_RESULT_DONE);
+  const std::u16string reduced = u"Reduced to 600 dpi (%s), step 2 %n%x";
+  EXPECT_EQ(IconReason(sheets[0], 2216), reduced);
+  EXPECT_NE(IconReason(sheets[1], 2216), reduced);
+  SetSheetWatermarkReduction(&page, {});
+  EXPECT_EQ(Run(sheets[0], 0), CST_RESULT_DONE);
+  EXPECT_NE(IconReason(sheets[0], 2216), reduced);
 }
 
 // Transparencies interleaved with several uncollated copies: the icon gives
