@@ -375,6 +375,8 @@ void Poster_PlaceTile(CorePDEV* pdev, DWORD tiles, DWORD column, DWORD row) {
   XLWriter* w = &pdev->native.job->xl;
   const LONG* g = pdev->geometry;
   const OEMDEV& o = pdev->job.oemdev;
+  // The tiles are never shifted: no earlier page's shift may narrow their clip.
+  pdev->native.clip.pageShiftX = pdev->native.clip.pageShiftY = 0;
   w->originX = static_cast<SHORT>(g[kGeoLeftDots]);
   w->originY = static_cast<SHORT>(g[kGeoTopDots]);
   XL_SetPageOrigin(w);

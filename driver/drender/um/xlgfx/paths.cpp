@@ -221,7 +221,11 @@ BOOL Gfx_PrintableSize(const PrintableArea& a, LONG* width, LONG* length) {
   return TRUE;
 }
 
-BOOL Gfx_PrintableBox(const PrintableArea& a, XLBox* box) {
+namespace {
+
+// The part of the printable area that stays on the sheet after the shift, in
+// the page's units; FALSE when no clip is needed.
+BOOL PrintableBox(const PrintableArea& a, XLBox* box) {
   LONG w = 0, h = 0;
   const bool shifted = !a.nupOrBooklet && (a.shiftX != 0 || a.shiftY != 0);
   if (!Gfx_PrintableSize(a, &w, &h)) {
@@ -242,9 +246,11 @@ BOOL Gfx_PrintableBox(const PrintableArea& a, XLBox* box) {
   return TRUE;
 }
 
+}  // namespace
+
 BOOL Gfx_ClipToPrintable(XLGfx* g, BYTE region, const PrintableArea& area) {
   XLBox box{};
-  if (!Gfx_PrintableBox(area, &box)) return TRUE;
+  if (!PrintableBox(area, &box)) return TRUE;
   BOOL ok = XL_RectanglePathUnsigned(g, box, FALSE);
   return XL_SetClipIntersect(g, region) && ok;
 }

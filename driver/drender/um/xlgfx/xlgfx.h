@@ -236,11 +236,9 @@ struct PrintableArea {
 };
 // The area's width and length; 0 when no clip is needed.
 BOOL Gfx_PrintableSize(const PrintableArea& area, LONG* width, LONG* length);
-// The part of the printable area that stays on the sheet after the shift, in
-// the page's units; FALSE when no clip is needed.
-BOOL Gfx_PrintableBox(const PrintableArea& area, XLBox* box);
-// RectanglePath over the printable box as an unsigned box and SetClipIntersect
-// with `region`; nothing when no clip is needed.
+// RectanglePath over the printable area (the part a page placed alone keeps
+// on the sheet after its shift) as an unsigned box and SetClipIntersect with
+// `region`; nothing when no clip is needed.
 BOOL Gfx_ClipToPrintable(XLGfx* g, BYTE region, const PrintableArea& area);
 
 // ---- pens and brushes -----------------------------------------------------------------------

@@ -284,17 +284,18 @@ TEST_F(ImposedJob, ShiftsMoveASinglePage) {
   const std::string twoSided = "set duplex 2\nset nDuplex 2\n";
   struct Row {
     const char* name;
+    bool twoSided;
     std::string settings;
     double frontX, frontY, backX, backY;
   } rows[] = {
-      {"left edge (long)", twoSided + binding(0), dots(100), 0, -dots(50), 0},
-      {"right edge (long)", twoSided + binding(1), -dots(100), 0, dots(50), 0},
-      {"one-sided, top edge (short): both pages are front sides", binding(6), 0, dots(100), 0, dots(100)},
-      {"one-sided, bottom edge (short)", binding(7), 0, -dots(100), 0, -dots(100)},
-      {"image shift: y up", twoSided + imageShift, dots(127), dots(35), -dots(100), -dots(20)},
-      {"margin and image shift add up", twoSided + binding(0) + imageShift, dots(100) + dots(127), dots(35),
+      {"left edge (long)", true, binding(0), dots(100), 0, -dots(50), 0},
+      {"right edge (long)", true, binding(1), -dots(100), 0, dots(50), 0},
+      {"one-sided, top edge (short): both pages are front sides", false, binding(6), 0, dots(100), 0, dots(100)},
+      {"one-sided, bottom edge (short)", false, binding(7), 0, -dots(100), 0, -dots(100)},
+      {"image shift: y up", true, imageShift, dots(127), dots(35), -dots(100), -dots(20)},
+      {"margin and image shift add up", true, binding(0) + imageShift, dots(100) + dots(127), dots(35),
        -dots(50) - dots(100), -dots(20)},
-      {"image shift switched off", twoSided + "set nFrontImgShiftX 127\nset nBackImgShiftY 20\n", 0, 0, 0, 0},
+      {"image shift switched off", true, "set nFrontImgShiftX 127\nset nBackImgShiftY 20\n", 0, 0, 0, 0},
   };
   auto pages = [&](const std::string& settings) {
     std::vector<Cell> out;
@@ -306,8 +307,9 @@ TEST_F(ImposedJob, ShiftsMoveASinglePage) {
   double printable[2] = {0, 0};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::vector<Cell> plain = pages(row.settings.find("nDuplex") != std::string::npos ? twoSided : "");
-    const std::vector<Cell> moved = pages(row.settings);
+    const std::string sides = row.twoSided ? twoSided : "";
+    const std::vector<Cell> plain = pages(sides);
+    const std::vector<Cell> moved = pages(sides + row.settings);
     ASSERT_EQ(plain.size(), 2u);
     ASSERT_EQ(moved.size(), 2u);
     const double want[2][2] = {{row.frontX, row.frontY}, {row.backX, row.backY}};
