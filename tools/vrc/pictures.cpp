@@ -501,6 +501,55 @@ void IconCard(Canvas& c, int family, const std::string& text) {
   Text(c, line, (c.w - TextWidth(line)) / 2, c.h - 8, kBlack);
 }
 
+// The binding margin picture (variant = landscape x 8 + edge x 2 + stretch;
+// edge 0 left, 1 right, 2 top, 3 bottom): the sheet with a hatched strip
+// along its binding edge, the page image moved away from the edge (Parallel,
+// its far side running off the sheet) or shrunk into the rest of the sheet
+// (Stretch), an arrow for the move, the mode's name and the text.
+void Binding(Canvas& c, int v, const std::string& text) {
+  const bool landscape = v / 8 % 2, stretch = v % 2;
+  const int edge = v / 2 % 4;
+  const int sh = std::max(8, c.h - (landscape ? 4 : 2)), sw = landscape ? sh * 7 / 5 : sh * 5 / 7;
+  const int x0 = 1, y0 = 1, x1 = x0 + sw, y1 = y0 + sh;
+  c.Fill(x0, y0, x1, y1, kWhite);
+  // The page image: text lines over the sheet's inside, moved or shrunk.
+  const int m = std::max(3, std::min(sw, sh) / 5);  // the margin
+  const bool across = edge < 2;                     // the move runs along x
+  const int sign = edge == 0 || edge == 2 ? 1 : -1;
+  int ix0 = x0 + 3, iy0 = y0 + 3, ix1 = x1 - 3, iy1 = y1 - 3;
+  if (!stretch) {
+    (across ? ix0 : iy0) += sign * m, (across ? ix1 : iy1) += sign * m;
+  } else {
+    // Shrunk to leave the margin free, proportions kept, centred across.
+    if (sign > 0) (across ? ix0 : iy0) += m;
+    else (across ? ix1 : iy1) -= m;
+    const int along = across ? ix1 - ix0 : iy1 - iy0, full = across ? sw - 6 : sh - 6;
+    const int other = across ? iy1 - iy0 : ix1 - ix0, kept = other * along / std::max(1, full);
+    if (across) iy0 += (other - kept) / 2, iy1 = iy0 + kept;
+    else ix0 += (other - kept) / 2, ix1 = ix0 + kept;
+  }
+  for (int y = iy0, line = 0; y + 1 < iy1; y += 3, ++line) {
+    const int end = line % 4 == 3 ? (ix0 + ix1) / 2 : ix1;
+    for (int x = std::max(ix0, x0 + 1); x < std::min(end, x1 - 1); ++x)
+      if (y > y0 && y < y1 - 1) c.Put(x, y, kGrey);
+  }
+  if (stretch) c.Frame(ix0 - 1, iy0 - 1, ix1 + 1, iy1 + 1, kTeal);
+  // The binding strip over the margin, then the sheet's frame.
+  const int bx0 = edge == 1 ? x1 - m : x0, bx1 = edge == 0 ? x0 + m : x1;
+  const int by0 = edge == 3 ? y1 - m : y0, by1 = edge == 2 ? y0 + m : y1;
+  for (int y = by0; y < by1; ++y)
+    for (int x = bx0; x < bx1; ++x)
+      if ((x + y) % 4 < 2) c.Put(x, y, kNavy);
+  c.Frame(x0, y0, x1, y1, kBlack);
+  // The arrow of the move, away from the binding edge.
+  const int ax = x1 + 12, ay = 9, dx = across ? sign : 0, dy = across ? 0 : sign;
+  for (int i = -7; i <= 7; ++i) c.Put(ax + dx * i, ay + dy * i, kRed), c.Put(ax + dx * i + dy, ay + dy * i + dx, kRed);
+  for (int k = 0; k < 4; ++k)
+    for (int j = -k; j <= k + 1; ++j) c.Put(ax + dx * (7 - k) + dy * j, ay + dy * (7 - k) + dx * j, kRed);
+  Text(c, stretch ? "STRETCH" : "PARALLEL", x1 + 4, ay + 11, kBlack);
+  if (!text.empty()) Text(c, text, x1 + 4, ay + 19, kBlack);
+}
+
 using Recipe = void (*)(Canvas&, int);
 using TextRecipe = void (*)(Canvas&, int, const std::string&);
 const std::map<std::string, TextRecipe>& TextRecipes() {
@@ -509,6 +558,7 @@ const std::map<std::string, TextRecipe>& TextRecipes() {
       {"frame", Frame},          {"overlay", Overlay},   {"number", NumberLabel}, {"hatch", Hatch},
       {"staples", StapleStrip},  {"turn", TurnMark},     {"spine", Spine}, {"foldline", FoldLine},
       {"badge", Badge},          {"twocolour", TwoColour}, {"icon", IconCard},
+      {"binding", Binding},
   };
   return m;
 }

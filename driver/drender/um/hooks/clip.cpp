@@ -35,6 +35,10 @@ void Gfx_GetPrintableArea(CorePDEV* p, PrintableArea* area) {
   area->pageLength = p->geometry[kGeoPrintLDots];
   area->outputWidth = area->pageWidth;
   area->outputLength = area->pageLength;
+  if (!area->nupOrBooklet) {
+    area->shiftX = p->native.clip.pageShiftX;
+    area->shiftY = p->native.clip.pageShiftY;
+  }
 }
 
 void Gfx_ForgetClipId(CorePDEV* p) {
@@ -92,7 +96,8 @@ BOOL Gfx_ClipToPage(CorePDEV* p) {
     }
   } else {
     const bool poster = oem.bNup && (oem.nNup == 7 || oem.nNup == 8 || oem.nNup == 9);
-    if (area.sameAsOutput && oem.bScaleAuto && !poster) {
+    const bool shifted = area.shiftX != 0 || area.shiftY != 0;
+    if (area.sameAsOutput && oem.bScaleAuto && !poster && !shifted) {
       BOOL ok = XL_SetClipToPage(Core_Gfx(p));
       c.pageClipSent = TRUE;
       return ok;

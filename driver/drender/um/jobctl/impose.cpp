@@ -16,6 +16,10 @@ namespace {
 
 constexpr LONG kScaleOne = 1000000;
 
+// PCL XL page origins are 16-bit: a shift from a damaged record must not
+// wrap the page to the far side of the sheet.
+SHORT ClampToShort(LONG v) { return static_cast<SHORT>(std::clamp<LONG>(v, -32768, 32767)); }
+
 // clang-format off
 // cells; sheet orientation for a portrait / landscape page; cols x rows on a
 // landscape sheet; cols x rows on a portrait sheet.
@@ -150,16 +154,30 @@ void Page_PlaceSingle(CorePDEV* pdev, const PageSettings& ps, BOOL withZoom) {
   XLWriter* w = &pdev->native.job->xl;
   const OEMDEV& o = pdev->job.oemdev;
   const SinglePlacement place = GetPlacement(pdev, ps);
-  const BindingShrink shrink =
-      Page_GetBindingScale(pdev, ps, ps.nOrientation == 2 ? 2 : 1, (pdev->native.job->sideCounter & 1) != 0);
-  w->originX = static_cast<SHORT>(place.originX + shrink.dx);
-  w->originY = static_cast<SHORT>(place.originY + shrink.dy);
+  // Without imposition the sheet takes the page's own orientation.
+  const BYTE sheetOrientation = ps.nOrientation == 2 ? 2 : 1;
+  const BOOL backSide = (pdev->native.job->sideCounter & 1) != 0;
+  const BindingShrink shrink = Page_GetBindingScale(pdev, ps, sheetOrientation, backSide);
+  // A poster's tiles enlarge the page over several sheets: no margin or
+  // shift belongs to one tile.
+  LONG dx = 0, dy = 0;
+  const bool poster = ps.bNup && ps.nNup >= 7 && ps.nNup <= 9;
+  if (!poster) Page_GetShifts(pdev, ps, sheetOrientation, backSide, &dx, &dy);
+  w->originX = ClampToShort(place.originX + shrink.dx + dx);
+  w->originY = ClampToShort(place.originY + shrink.dy + dy);
   XL_SetPageOrigin(w);
   // The fit under automatic zoom, else the manual zoom.
   LONG scale = place.fitScale;
   if (withZoom && !o.bScaleAuto) scale = o.nScale > 0 ? static_cast<LONG>(o.nScale) * 10000 : kScaleOne;
   if (scale != kScaleOne) XL_SetPageScale(w, scale, scale);
   if (shrink.factor != kScaleOne) XL_SetPageScale(w, shrink.factor, shrink.factor);
+  // The clip to the printable area is drawn in the page's own units, which
+  // the shift moved: it needs the shift in those units to keep the moved
+  // image inside the sheet's printable area.
+  const LONGLONG total = static_cast<LONGLONG>(scale) * shrink.factor / kScaleOne;
+  CoreClipState& clip = pdev->native.clip;
+  clip.pageShiftX = total > 0 ? static_cast<LONG>(static_cast<LONGLONG>(dx) * kScaleOne / total) : 0;
+  clip.pageShiftY = total > 0 ? static_cast<LONG>(static_cast<LONGLONG>(dy) * kScaleOne / total) : 0;
 }
 
 // The sheet's coordinates follow its BeginPage orientation, and each kind's
@@ -357,6 +375,8 @@ void Poster_PlaceTile(CorePDEV* pdev, DWORD tiles, DWORD column, DWORD row) {
   XLWriter* w = &pdev->native.job->xl;
   const LONG* g = pdev->geometry;
   const OEMDEV& o = pdev->job.oemdev;
+  // The tiles are never shifted: no earlier page's shift may narrow their clip.
+  pdev->native.clip.pageShiftX = pdev->native.clip.pageShiftY = 0;
   w->originX = static_cast<SHORT>(g[kGeoLeftDots]);
   w->originY = static_cast<SHORT>(g[kGeoTopDots]);
   XL_SetPageOrigin(w);

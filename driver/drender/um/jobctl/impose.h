@@ -80,9 +80,10 @@ BindingShrink Page_GetBindingScale(const CorePDEV* pdev, const PageSettings& ps,
 // Places a page without imposition on its sheet. On its own paper the page
 // stays at the printable corner at scale 1.0; on another output paper it is
 // fitted into the sheet's printable area and centred there (at the printable
-// corner under binding shrink, which moves it off the binding itself). Then
-// the binding shrink; `withZoom` takes the job's manual zoom instead of the
-// fit when automatic zoom is off.
+// corner under binding shrink, which moves it off the binding itself),
+// moved by the binding margin and image shift of its side (not a poster's
+// tiles). Then the binding shrink; `withZoom` takes the job's manual zoom
+// instead of the fit when automatic zoom is off.
 void Page_PlaceSingle(CorePDEV* pdev, const PageSettings& ps, BOOL withZoom);
 // Enlarges the page `tiles` times and shows the tile at (column, row).
 void Poster_PlaceTile(CorePDEV* pdev, DWORD tiles, DWORD column, DWORD row);

@@ -98,6 +98,10 @@ struct CoreClipState {
   BYTE* path;
   DWORD pathBytes;
   DWORD subpathCount;
+  // The binding margin and image shift of a page placed without imposition,
+  // in the page's own units: the printable-area clip leaves out what the
+  // shift moved past the sheet's printable area.
+  LONG pageShiftX, pageShiftY;
 };
 
 // In-process state of a device record (see the layout note at the top).

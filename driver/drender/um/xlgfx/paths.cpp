@@ -1,4 +1,5 @@
 // Path construction and painting, the cursor, and the clip operators.
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -220,9 +221,36 @@ BOOL Gfx_PrintableSize(const PrintableArea& a, LONG* width, LONG* length) {
   return TRUE;
 }
 
-BOOL Gfx_ClipToPrintable(XLGfx* g, BYTE region, const PrintableArea& area) {
+namespace {
+
+// The part of the printable area that stays on the sheet after the shift, in
+// the page's units; FALSE when no clip is needed.
+BOOL PrintableBox(const PrintableArea& a, XLBox* box) {
   LONG w = 0, h = 0;
-  if (!Gfx_PrintableSize(area, &w, &h)) return TRUE;
-  BOOL ok = XL_RectanglePathUnsigned(g, XLBox{0, 0, w, h}, FALSE);
+  const bool shifted = !a.nupOrBooklet && (a.shiftX != 0 || a.shiftY != 0);
+  if (!Gfx_PrintableSize(a, &w, &h)) {
+    // The page on its own paper needs no clip of its own, unless a shift
+    // moved it: then the sheet's printable area is where it must stop.
+    if (!shifted) return FALSE;
+    w = a.pageWidth;
+    h = a.pageLength;
+  }
+  *box = XLBox{0, 0, w, h};
+  if (!shifted) return TRUE;
+  // The sheet's printable area lies at (-shift) in the moved page's units.
+  const LONGLONG left = std::max<LONGLONG>(0, -LONGLONG(a.shiftX)), top = std::max<LONGLONG>(0, -LONGLONG(a.shiftY));
+  const LONGLONG right = std::max<LONGLONG>(left, LONGLONG(w) - std::max<LONGLONG>(0, a.shiftX));
+  const LONGLONG bottom = std::max<LONGLONG>(top, LONGLONG(h) - std::max<LONGLONG>(0, a.shiftY));
+  auto fit = [](LONGLONG v) { return static_cast<LONG>(std::min<LONGLONG>(v, 0x7FFFFFFF)); };
+  *box = XLBox{fit(left), fit(top), fit(right), fit(bottom)};
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL Gfx_ClipToPrintable(XLGfx* g, BYTE region, const PrintableArea& area) {
+  XLBox box{};
+  if (!PrintableBox(area, &box)) return TRUE;
+  BOOL ok = XL_RectanglePathUnsigned(g, box, FALSE);
   return XL_SetClipIntersect(g, region) && ok;
 }

@@ -230,11 +230,15 @@ struct PrintableArea {
   BOOL sameAsOutput;     // a user size of the model list, or the output paper itself
   LONG pageWidth, pageLength;      // the page's printable area
   LONG outputWidth, outputLength;  // the output paper's printable area
+  // A page placed alone and moved by its binding margin or image shift (page
+  // units): the clip keeps only what stays on the sheet's printable area.
+  LONG shiftX, shiftY;
 };
 // The area's width and length; 0 when no clip is needed.
 BOOL Gfx_PrintableSize(const PrintableArea& area, LONG* width, LONG* length);
-// RectanglePath (0, 0, width, length) as an unsigned box and SetClipIntersect
-// with `region`; nothing when no clip is needed.
+// RectanglePath over the printable area (the part a page placed alone keeps
+// on the sheet after its shift) as an unsigned box and SetClipIntersect with
+// `region`; nothing when no clip is needed.
 BOOL Gfx_ClipToPrintable(XLGfx* g, BYTE region, const PrintableArea& area);
 
 // ---- pens and brushes -----------------------------------------------------------------------

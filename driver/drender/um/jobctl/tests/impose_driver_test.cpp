@@ -168,7 +168,7 @@ TEST_F(ImposedJob, PosterThreeByThreeTilesOneStream) {
 TEST_F(ImposedJob, BindingShrinkMakesRoomForTheMargin) {
   const std::string binding = "set bBinding 1\nset nBinding 0\nset nBindingUp 10\n";
   const double d = (600 * 10 * 10 + 253) / 254;
-  std::vector<Sheet> plain = vlmtest::ImposedSheets(Print(binding, 1).ops);
+  std::vector<Sheet> plain = vlmtest::ImposedSheets(Print("", 1).ops);
   std::vector<Sheet> shrunk = vlmtest::ImposedSheets(Print(binding + "set nBindingMode 1\n", 1).ops);
   ASSERT_EQ(plain.size(), 1u);
   ASSERT_EQ(shrunk.size(), 1u);
@@ -266,6 +266,70 @@ TEST_F(ImposedJob, PosterTakesTheManualScale) {
   const double plainStep = plain[0].cells[0].originX - plain[1].cells[0].originX;
   const double halfStep = half[0].cells[0].originX - half[1].cells[0].originX;
   EXPECT_NEAR(halfStep, plainStep / 2, 1.0);
+}
+
+// A page printed without imposition moves by its binding margin away from
+// the binding edge and by its image shift, the front side of a sheet by the
+// front values and the back side by the back values (a one-sided job's pages
+// are all front sides). The clip to the printable area moves back by the
+// same amount, so what the shift pushes past the sheet's printable area is
+// cut there: its first rectangle is the printable area less the shift.
+TEST_F(ImposedJob, ShiftsMoveASinglePage) {
+  auto dots = [](int tenths) { return double((600 * tenths + 253) / 254); };
+  auto binding = [](int edge) {
+    return "set bBinding 1\nset nBinding " + std::to_string(edge) + "\nset nBindingUp 10\nset nBindingDown 5\n";
+  };
+  const std::string imageShift =
+      "set bImgShift 1\nset nFrontImgShiftX 127\nset nFrontImgShiftY -35\nset nBackImgShiftX -100\nset nBackImgShiftY 20\n";
+  const std::string twoSided = "set duplex 2\nset nDuplex 2\n";
+  struct Row {
+    const char* name;
+    bool twoSided;
+    std::string settings;
+    double frontX, frontY, backX, backY;
+  } rows[] = {
+      {"left edge (long)", true, binding(0), dots(100), 0, -dots(50), 0},
+      {"right edge (long)", true, binding(1), -dots(100), 0, dots(50), 0},
+      {"one-sided, top edge (short): both pages are front sides", false, binding(6), 0, dots(100), 0, dots(100)},
+      {"one-sided, bottom edge (short)", false, binding(7), 0, -dots(100), 0, -dots(100)},
+      {"image shift: y up", true, imageShift, dots(127), dots(35), -dots(100), -dots(20)},
+      {"margin and image shift add up", true, binding(0) + imageShift, dots(100) + dots(127), dots(35),
+       -dots(50) - dots(100), -dots(20)},
+      {"image shift switched off", true, "set nFrontImgShiftX 127\nset nBackImgShiftY 20\n", 0, 0, 0, 0},
+  };
+  auto pages = [&](const std::string& settings) {
+    std::vector<Cell> out;
+    for (const Sheet& sheet : vlmtest::ImposedSheets(Print(settings, 2).ops))
+      for (const Cell& c : sheet.cells)
+        if (c.hasCursor) out.push_back(c);
+    return out;
+  };
+  double printable[2] = {0, 0};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string sides = row.twoSided ? twoSided : "";
+    const std::vector<Cell> plain = pages(sides);
+    const std::vector<Cell> moved = pages(sides + row.settings);
+    ASSERT_EQ(plain.size(), 2u);
+    ASSERT_EQ(moved.size(), 2u);
+    const double want[2][2] = {{row.frontX, row.frontY}, {row.backX, row.backY}};
+    for (size_t i = 0; i < 2; ++i) {
+      EXPECT_NEAR(moved[i].originX - plain[i].originX, want[i][0], 0.5) << "page " << i + 1;
+      EXPECT_NEAR(moved[i].originY - plain[i].originY, want[i][1], 0.5) << "page " << i + 1;
+      EXPECT_EQ(moved[i].scale, plain[i].scale);
+      if (want[i][0] == 0 && want[i][1] == 0) continue;
+      ASSERT_TRUE(moved[i].hasBox) << "page " << i + 1;
+      EXPECT_NEAR(moved[i].boxLeft, std::max(0.0, -want[i][0]), 0.5) << "page " << i + 1;
+      EXPECT_NEAR(moved[i].boxTop, std::max(0.0, -want[i][1]), 0.5) << "page " << i + 1;
+      // The far edges: the same printable area on every page, less the shift.
+      const double width = moved[i].boxRight + std::max(0.0, want[i][0]);
+      const double length = moved[i].boxBottom + std::max(0.0, want[i][1]);
+      if (printable[0] == 0) printable[0] = width, printable[1] = length;
+      EXPECT_NEAR(width, printable[0], 0.5) << "page " << i + 1;
+      EXPECT_NEAR(length, printable[1], 0.5) << "page " << i + 1;
+    }
+  }
+  EXPECT_GT(printable[0], 4000);  // a whole A4 or Letter width at 600 dpi
 }
 
 // Shifts of the cells on a front side: a binding margin on the left edge

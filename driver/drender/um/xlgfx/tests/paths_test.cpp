@@ -210,6 +210,16 @@ TEST(XLPaths, ClipToPrintable) {
          a->scalePercent = 50, a->fitPercent = 100;
        },
        "E1 00 00 00 00 10 27 B0 36 F8 42 A1 C0 00 F8 53 67"},
+      // A page placed alone and shifted: what the shift moves past the
+      // sheet's printable area is cut, on its own paper too.
+      {"same paper moved right: its right end is cut",
+       [](PrintableArea* a) { a->sameAsOutput = TRUE, a->shiftX = 100; },
+       "E1 00 00 00 00 5C 12 C8 19 F8 42 A1 C0 00 F8 53 67"},
+      {"moved left and up: its left and top ends are cut",
+       [](PrintableArea* a) { a->shiftX = -100, a->shiftY = -200; },
+       "E1 64 00 C8 00 C0 12 C8 19 F8 42 A1 C0 00 F8 53 67"},
+      {"moved past the whole page: an empty area, never a reversed one",
+       [](PrintableArea* a) { a->shiftX = 5000; }, "E1 00 00 00 00 00 00 C8 19 F8 42 A1 C0 00 F8 53 67"},
   };
   for (const Case& c : cases) {
     Rig rig;

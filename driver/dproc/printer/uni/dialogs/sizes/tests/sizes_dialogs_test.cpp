@@ -304,6 +304,57 @@ TEST_F(SizeDialogs, BindingMarginChecksEachSideAgainstItsOwnRange) {
   }
 }
 
+// The shift-mode picture is the resource library's masked pair drawn over
+// the dialog's face: the corners the figure leaves free keep the face, the
+// sheet's binding strip lies on the binding edge, and Stretch draws another
+// picture than Parallel.
+TEST_F(SizeDialogs, BindingPictureShowsTheEdgeAndTheMode) {
+  prepare_ = [](OEMDEV& o) {
+    o.nDuplex = 2;
+    o.bBinding = 1;
+    o.nBinding = 15;  // LeftBinding
+    o.nBindingMode = 0;
+  };
+  Open();
+  auto draw = [](HWND w) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bits = CreateCompatibleBitmap(screen, 104, 40);
+    HGDIOBJ old = SelectObject(dc, bits);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_STATIC;
+    item.CtlID = ctl::kBindPicture;
+    item.hwndItem = GetDlgItem(w, ctl::kBindPicture);
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, 104, 40};
+    SendMessageW(w, WM_DRAWITEM, ctl::kBindPicture, reinterpret_cast<LPARAM>(&item));
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 104; ++x) pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(bits);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+  };
+  std::vector<COLORREF> parallel, stretch;
+  Run(Popup_BindingMarginDlg, {[&](HWND w) {
+                                 parallel = draw(w);
+                                 Click(w, ctl::kBindStretch);
+                                 stretch = draw(w);
+                               },
+                               [](HWND w) { Click(w, IDCANCEL); }});
+  ASSERT_EQ(parallel.size(), 104u * 40u);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  EXPECT_EQ(parallel[0], face);               // free corner, top left
+  EXPECT_EQ(parallel[39 * 104 + 103], face);  // and bottom right
+  // The left edge's hatched strip: navy and white pixels next to the frame.
+  int navy = 0;
+  for (int y = 5; y < 30; ++y) navy += parallel[y * 104 + 3] == RGB(0, 0, 128);
+  EXPECT_GT(navy, 5);
+  EXPECT_NE(parallel, stretch);
+}
+
 TEST_F(SizeDialogs, BindingMarginOnAReadOnlySheetChangesNothing) {
   Open(0);
   const OEMDEV before = d();
