@@ -16,7 +16,7 @@ file(WRITE ${WORK}/add.txt "tab Basics\nmenu 903\nrightclick 1006\ntab My TAB\np
 file(WRITE ${WORK}/added.txt "select 1006 Tray 2\nok\n")
 file(WRITE ${WORK}/edit.txt
      "click 811\nselect 822 Paper Source:\nclick 828\npicture mytab-editor\nok\npicture mytab-edited\nselect 1006 Tray 2\nok\n")
-file(WRITE ${WORK}/edit-cancel.txt "click 811\nselect 822 Paper Type:\nclick 827\ncancel\nok\n")
+file(WRITE ${WORK}/edit-cancel.txt "click 811\nclick 1032\ncancel\nok\n")
 file(WRITE ${WORK}/guide.txt "click 814\nok\n")
 file(WRITE ${WORK}/one-page.job "document MyTab\npage 1\n")
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "records/sheet_context.h"
@@ -29,6 +30,7 @@ constexpr WORD kIconAcross = 923;
 constexpr WORD kIconLeft = 925;
 constexpr WORD kIconRight = 926;
 constexpr UINT kGroupItemHeight = 13;
+constexpr int kMarkerWidth = 14, kMarkerHeight = 11;  // the column markers' own size
 constexpr LONG kZoomKey = 1178, kDateKey = 2113, kTimeKey = 2114, kNumberingKey = 2338;
 
 const HelpIdPair kHelp[] = {
@@ -261,9 +263,9 @@ void ShowDefault(HWND dialog) {
   FillLists(dialog, c, block.data(), DWORD(block.size()), false);
 }
 
-HICON SharedIcon(WORD id, int size) {
+HICON SharedIcon(WORD id, int cx, int cy) {
   return static_cast<HICON>(
-      LoadImageW(reinterpret_cast<HINSTANCE>(GetDlgResInst()), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_SHARED));
+      LoadImageW(reinterpret_cast<HINSTANCE>(GetDlgResInst()), MAKEINTRESOURCEW(id), IMAGE_ICON, cx, cy, LR_SHARED));
 }
 
 // A group of the list with the marker of the column that holds it.
@@ -286,9 +288,9 @@ void DrawGroupItem(HWND dialog, const DRAWITEMSTRUCT* item) {
       marker = kIconRight;
     const int base = LOWORD(GetDialogBaseUnits());
     const RECT& r = item->rcItem;
-    if (HICON icon = marker ? SharedIcon(marker, 0) : nullptr)
-      DrawIconEx(item->hDC, r.left + base / 2, r.top + (r.bottom - r.top - 16) / 2 + 2, icon, 0, 0, 0, nullptr,
-                 DI_NORMAL);
+    if (HICON icon = marker ? SharedIcon(marker, kMarkerWidth, kMarkerHeight) : nullptr)
+      DrawIconEx(item->hDC, r.left + base / 2, r.top + (r.bottom - r.top - 16) / 2 + 2, icon, kMarkerWidth,
+                 kMarkerHeight, 0, nullptr, DI_NORMAL);
     RECT textRect = r;
     textRect.left += (base & ~1) + 16;
     DrawTextW(item->hDC, text, -1, &textRect, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
@@ -433,13 +435,17 @@ BOOL MyTab_DrawIconButton(const DRAWITEMSTRUCT* item, WORD icon) {
   WCHAR caption[261] = {};
   GetWindowTextW(item->hwndItem, caption, 261);
   RECT text{r.left + 3, r.top + 3, r.right - 2, r.bottom - 2};
-  if (HICON picture = icon ? SharedIcon(icon, 16) : nullptr) {
+  if (HICON picture = icon ? SharedIcon(icon, 16, 16) : nullptr) {
     DrawIconEx(item->hDC, text.left, text.top + (r.bottom - r.top - 21) / 2, picture, 16, 16, 0, nullptr, DI_NORMAL);
     text.left += 16;
   }
   const int mode = SetBkMode(item->hDC, TRANSPARENT);
   SetTextColor(item->hDC, GetSysColor((item->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+  // The caption in the button's own font, as a push button writes it.
+  auto own = reinterpret_cast<HGDIOBJ>(SendMessageW(item->hwndItem, WM_GETFONT, 0, 0));
+  HGDIOBJ font = own ? SelectObject(item->hDC, own) : nullptr;
   DrawTextW(item->hDC, caption, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  if (font) SelectObject(item->hDC, font);
   SetBkMode(item->hDC, mode);
   if (item->itemState & ODS_FOCUS) {
     InflateRect(&r, -3, -3);
@@ -456,9 +462,16 @@ INT_PTR Prc_MyTabEditProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
       ReplaceDlgDispStringCmnItem(dialog, Table("Property_0"), 820, page);
       if (const DispStringItem* own = Table("Dlg_MyTab_Setting")) ReplaceDlgDispString(dialog, own);
       // The lists stay the dialog's own children (their notifications and
-      // drawing reach this procedure); the panes over the tabs are not needed.
+      // drawing reach this procedure): the tab controls go below every other
+      // control instead of the lists moving into panes over them.
       ShowWindow(Item(dialog, ctl::kMyTabGroupPane), SW_HIDE);
       ShowWindow(Item(dialog, ctl::kMyTabColumnPane), SW_HIDE);
+      for (int tabs : {ctl::kMyTabColumnTab, ctl::kMyTabPageTabs})
+        SetWindowPos(Item(dialog, tabs), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      // The column markers at their own size, as the group list draws them.
+      for (const auto& [marker, icon] : {std::pair{ctl::kMyTabLeftMarker, kIconLeft}, std::pair{ctl::kMyTabRightMarker, kIconRight}})
+        SendMessageW(Item(dialog, marker), STM_SETICON,
+                     reinterpret_cast<WPARAM>(SharedIcon(icon, kMarkerWidth, kMarkerHeight)), 0);
       const MyTabContext* c = ContextOf(dialog);
       if (c) FillLists(dialog, c, static_cast<const LONG*>(c->pArrangement), c->arrangementCapacity, true);
       return 0;

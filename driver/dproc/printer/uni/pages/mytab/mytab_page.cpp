@@ -651,7 +651,8 @@ void ShowEditButton(HWND window, PROPSHEETPAGEW* page) {
 void PopupEditDialog(HWND window) {
   PROPSHEETPAGEW* page = Sheet_FromWindow(window);
   HWND child = ChildOf(window);
-  if (Sheet_IsPlaceholder(page) || !child) return;
+  // The button is hidden from a caller who may not edit; a click sent to it anyway opens nothing.
+  if (Sheet_IsPlaceholder(page) || !child || !MyTab_MayEdit(page)) return;
   const INT_PTR result = MyDialogBox(reinterpret_cast<HINSTANCE>(GetDlgResInst()), window, kEditDialog,
                                      FindPopupProc("Prc_MyTabEditProc"), reinterpret_cast<LPARAM>(page));
   if (result == IDOK) Rebuild(child);
