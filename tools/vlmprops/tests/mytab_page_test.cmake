@@ -1,38 +1,23 @@
-# The My Tab page of the printing preferences on a driver folder whose
-# description arranges a default My Tab (the sample's description with
-# "MyTab_Left"/"MyTab_Right" rows added), as a user meets it: My Tab first
-# with the description's groups; the cloned Landscape turns the page through
-# the Basics handler, the Basics page shows it, OK stores it and the next job
-# prints landscape; the menu of a right click on the Basics page's paper
-# source adds its group to My Tab, where the next sheet changes it; Default puts back what the hosted pages changed; a turn
-# the rules refuse leaves portrait on My Tab and on Basics.
+# The My Tab page of the printing preferences on the build's driver folder,
+# as a user meets it: My Tab first with the description's default groups
+# (orientation and paper size left, copies and pages per sheet right); the
+# cloned Landscape turns the page through the Basics handler, the Basics page
+# shows it, OK stores it and the next job prints landscape; the menu of a
+# right click on the Basics page's paper source adds its group to My Tab,
+# where the next sheet changes it; Default puts back what the hosted pages
+# changed; a turn the rules refuse leaves portrait on My Tab and on Basics.
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/source ${WORK}/driver)
-file(GLOB sources ${MODEL}/*.vpds)
-file(COPY ${sources} DESTINATION ${WORK}/source)
-file(READ ${WORK}/source/switches.vpds switches)
-# Rows in this order give the left column 1063, 1001 and the right 1064, 1779.
-string(REPLACE "  MyTab_Management = Enable\n"
-               "  MyTab_Management = Enable\n  MyTab_Left1 = 1001\n  MyTab_Right0 = 1064\n  MyTab_Left0 = 1063\n  MyTab_Right1 = 1779\n"
-               arranged "${switches}")
-if(arranged STREQUAL switches)
-  message(FATAL_ERROR "the sample's description has no My Tab rows to extend")
-endif()
-file(WRITE ${WORK}/source/switches.vpds "${arranged}")
-file(GLOB entries LIST_DIRECTORIES false ${DRIVER}/*)
-file(COPY ${entries} DESTINATION ${WORK}/driver)
-file(REMOVE ${WORK}/driver/VLMDRVXD.VPD)
-execute_process(COMMAND ${VPDC} ${WORK}/source/model.vpds -o ${WORK}/driver/VLMDRVXD.VPD RESULT_VARIABLE rc
-                ERROR_VARIABLE err OUTPUT_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vpdc: ${rc} ${err}")
-endif()
+file(MAKE_DIRECTORY ${WORK})
 
 file(WRITE ${WORK}/landscape.txt "picture mytab-before\nclick 1023\npicture mytab-after\ntab Basics\nok\n")
 file(WRITE ${WORK}/default.txt "click 1023\nclick 1779\nclick 1032\nok\n")
 file(WRITE ${WORK}/refused.txt "select 1000 Env #10 (4.125 x 9.5 in)\nclick 1023\ntab Basics\nok\n")
 file(WRITE ${WORK}/add.txt "tab Basics\nmenu 903\nrightclick 1006\ntab My TAB\npicture mytab-added\nok\n")
 file(WRITE ${WORK}/added.txt "select 1006 Tray 2\nok\n")
+file(WRITE ${WORK}/edit.txt
+     "click 811\nselect 822 Paper Source:\nclick 828\npicture mytab-editor\nok\npicture mytab-edited\nselect 1006 Tray 2\nok\n")
+file(WRITE ${WORK}/edit-cancel.txt "click 811\nclick 1032\ncancel\nok\n")
+file(WRITE ${WORK}/guide.txt "click 814\nok\n")
 file(WRITE ${WORK}/one-page.job "document MyTab\npage 1\n")
 
 function(expect text what)
@@ -49,7 +34,7 @@ function(refuse text what)
 endfunction()
 
 function(run root out_var)
-  execute_process(COMMAND ${TOOL} --sysroot ${WORK}/${root} --driver ${WORK}/driver ${ARGN}
+  execute_process(COMMAND ${TOOL} --sysroot ${WORK}/${root} --driver ${DRIVER} ${ARGN}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "vlmprops ${ARGN}: exit ${rc}: ${err}\n${out}")
@@ -72,7 +57,7 @@ run(landscape again)
 expect("${again}" "result cancel\n")
 expect("${again}" "orientation 2\n")
 execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/landscape
-                        ${PRINT} -d ${WORK}/driver -o ${WORK}/landscape.prn ${WORK}/one-page.job
+                        ${PRINT} -d ${DRIVER} -o ${WORK}/landscape.prn ${WORK}/one-page.job
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}\n${out}")
@@ -104,3 +89,35 @@ endif()
 run(added out --script ${WORK}/added.txt)
 expect("${out}" "result ok\n")
 expect("${out}" "source 258\n")
+
+# Edit My Tab: the paper source's group added to the right column and OK;
+# My Tab shows its clone at once, a tray chosen there reaches the next job.
+# Cancel in the editor leaves the arrangement as OK stored it.
+run(edited out --script ${WORK}/edit.txt --shots ${WORK}/edit-shots)
+expect("${out}" "result ok\n")
+expect("${out}" "source 258\n")
+foreach(picture mytab-editor mytab-edited)
+  if(NOT EXISTS ${WORK}/edit-shots/${picture}.png)
+    message(FATAL_ERROR "no picture ${picture}")
+  endif()
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/edited
+                        ${PRINT} -d ${DRIVER} -o ${WORK}/edited.prn ${WORK}/one-page.job
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}\n${out}")
+endif()
+execute_process(COMMAND ${DUMP} ${WORK}/edited.prn RESULT_VARIABLE rc OUTPUT_VARIABLE dump ERROR_VARIABLE err)
+string(REGEX MATCH "BeginPage[^\n]*" page "${dump}")
+if(NOT page MATCHES "MediaSource=5")
+  message(FATAL_ERROR "the page is not fed from tray 2:\n${dump}")
+endif()
+run(edited out --script ${WORK}/edit-cancel.txt)
+expect("${out}" "result ok\n")
+run(edited out --script ${WORK}/edit.txt)
+expect("${out}" "result ok\n")
+
+# The guide panel: "do not show again" and OK; the next sheet has no guide.
+run(guide out --script ${WORK}/guide.txt --shots ${WORK}/guide-shots)
+expect("${out}" "result ok\n")
+run(guide out --shots ${WORK}/guide-after)

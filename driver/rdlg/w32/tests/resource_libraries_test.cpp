@@ -207,6 +207,14 @@ TEST_F(ResourceLibraries, TemplateControlsDoNotOverlap) {
         const auto &p = t.items[a], &q = t.items[b];
         auto isGroup = [](const vlmtest::TemplateItem& i) { return i.classAtom == 0x80 && (i.style & 0xF) == 7; };
         if (isGroup(p) || isGroup(q) || p.id == 1119 || q.id == 1119) continue;
+        // A tab control, and a static pane laid exactly over one, hold the controls of their tab.
+        auto isTabOrPane = [&t](const vlmtest::TemplateItem& i) {
+          for (const auto& tab : t.items)
+            if (tab.className == u"SysTabControl32" && tab.x == i.x && tab.y == i.y && tab.cx == i.cx && tab.cy == i.cy)
+              return true;
+          return false;
+        };
+        if (isTabOrPane(p) || isTabOrPane(q)) continue;
         // A drop-down combo's rectangle includes its list: only its edit line (14 units) counts.
         auto height = [](const vlmtest::TemplateItem& i) { return i.classAtom == 0x85 ? short(14) : i.cy; };
         const bool apart = p.x + p.cx <= q.x || q.x + q.cx <= p.x || p.y + height(p) <= q.y || q.y + height(q) <= p.y;

@@ -26,6 +26,7 @@
 #include "dialogs/layoutsets/layout_sets.h"
 #include "dialogs/smallsets/small_sets.h"
 #include "dialogs/mytabsetting/mytab_setting.h"
+#include "dialogs/mytabedit/mytab_edit.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ const ProcRow kProcs[] = {
     {"Prc_PageNumStartNumDlgProc", Prc_PageNumStartNumDlgProc},
     {"Prc_OvlSharedFolderDlgProc", Prc_OvlSharedFolderDlgProc},
     {"Prc_MyTabSettingDlgProc", Prc_MyTabSettingDlgProc},
+    {"Prc_MyTabEditProc", Prc_MyTabEditProc},
 };
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <map>
 #include <vector>
 
+#include "dialogs/launch/launch.h"
+#include "dialogs/mytabedit/mytab_edit.h"
 #include "pages/basics/basics_page.h"
 #include "pages/cover/cover_page.h"
 #include "pages/finishing/finishing_page.h"
@@ -18,8 +20,10 @@
 #include "pages/other/other_page.h"
 #include "pages/quality/quality_page.h"
 #include "pages/stamp/stamp_page.h"
+#include "model/switches.h"
 #include "records/sheet_context.h"
 #include "sheetui/combotips/combotips.h"
+#include "sheetui/hints/stop_icons.h"
 #include "sheetui/mytabhooks/mytab_hooks.h"
 #include "sheetui/pagekit/change.h"
 #include "sheetui/pagekit/page_proc.h"
@@ -33,11 +37,18 @@
 #include "stores/normalize/normalize.h"
 #include "stores/optitems/opt_items.h"
 #include "stores/sheet/sheet.h"
+#include "stores/uiquery/ui_query.h"
 #include "uikit/mdlib/model_calls.h"
+#include "uikit/msgbox/msgbox.h"
 
 namespace {
 
 constexpr DWORD kHelpMyTab = 200;
+constexpr WORD kMyTabIcon = 920;
+constexpr WORD kEditDialog = 820;
+constexpr WORD kWaitingWindow = 840;
+constexpr LONG kGuideText = 20;  // the hint pool's text of the guide panel
+constexpr DWORD kGuideTextUnits = 351;
 constexpr WORD kStampPage = 190;
 constexpr LONG kChildHeightDlu = 195;
 constexpr LONG kScrollLine = 20;  // pixels
@@ -154,6 +165,56 @@ void FreeContext(UIWorkAreaNative* native, MyTabContext* c) {
   native->pMyTabHelpIds = nullptr;
 }
 
+// The guide panel shows to a caller who arranges My Tab alone, beside the
+// other pages, until the user asks not to see it again.
+bool GuideShown(const PROPSHEETPAGEW* page) {
+  MyTabRights rights{};
+  if (MyTab_GetRights(page, reinterpret_cast<BYTE*>(&rights), sizeof rights) && !(rights.open == 1 && rights.edit == 1))
+    return false;
+  const DevOption* option = Sheet_GetDevOption(page);
+  if (option && MyTabMngByte(option, kMyTabMngShare) != 0) return false;
+  const UIWorkArea* work = Sheet_GetWorkArea(page);
+  if (work && work->bMyTabOnly) return false;
+  DWORD size = 0;
+  BYTE* info = MyTab_ReadLayout(Sheet_GetPrinter(page), &size, kMyTabInfo);
+  DWORD hidden = 0;
+  if (info) std::memcpy(&hidden, info, std::min<DWORD>(size, sizeof hidden));
+  if (info) GlobalFree(info);
+  return hidden == 0;
+}
+
+void SetUpGuide(HWND child, PROPSHEETPAGEW* page, bool shown) {
+  UIWorkArea* work = Sheet_GetWorkArea(page);
+  RECT frame{};
+  if (shown) {
+    WCHAR text[kGuideTextUnits] = {};
+    GetHintPoolString(kGuideText, text, kGuideTextUnits);
+    SetDlgItemTextW(child, ctl::kMyTabGuideText, text);
+    for (int id : {ctl::kMyTabGuideIcon, ctl::kMyTabGuideText, ctl::kMyTabGuideHelp, ctl::kMyTabGuideHide})
+      ShowWindow(GetDlgItem(child, id), SW_SHOW);
+    if (HWND box = GetDlgItem(child, ctl::kMyTabGuideFrame)) {
+      GetWindowRect(box, &frame);
+      MapWindowPoints(nullptr, child, reinterpret_cast<POINT*>(&frame), 2);
+      ShowWindow(box, SW_HIDE);
+    }
+  } else {
+    for (int id : {ctl::kMyTabGuideFrame, ctl::kMyTabGuideIcon, ctl::kMyTabGuideText, ctl::kMyTabGuideHelp,
+                   ctl::kMyTabGuideHide})
+      ShowWindow(GetDlgItem(child, id), SW_HIDE);
+  }
+  if (work) work->rcMyTabGuide = frame;
+}
+
+// The line between the columns, from below the guide to the longer column's end.
+void PlaceSeparator(HWND child, const MyTabLayout& layout) {
+  HWND line = GetDlgItem(child, ctl::kMyTabSeparator);
+  if (!line) return;
+  const MyTabColumns columns;
+  RECT r{columns.separatorX, layout.guideBottom + 4, columns.separatorX + 1, layout.contentHeight};
+  MapDialogRect(child, &r);
+  MoveWindow(line, r.left, r.top, std::max(LONG{1}, r.right - r.left), std::max(LONG{0}, r.bottom - r.top), TRUE);
+}
+
 // The available groups, the arrangement, the templates, the layout and the
 // clone windows.
 void BuildClones(HWND child, PROPSHEETPAGEW* page, MyTabContext* c) {
@@ -191,6 +252,8 @@ void BuildClones(HWND child, PROPSHEETPAGEW* page, MyTabContext* c) {
   in.available = [&](DWORD id) { return Offered(page, id); };
   const DeviceDescription* desc = GetDeviceDescription();
   in.colourCombo = desc && desc->DmColor == 3;
+  in.guide = GuideShown(page);
+  SetUpGuide(child, page, in.guide);
   // The first pass names the hosted pages; their templates are read once.
   build->layout = MyTab_Layout(in);
   LoadTemplates(*build);
@@ -249,6 +312,7 @@ void BuildClones(HWND child, PROPSHEETPAGEW* page, MyTabContext* c) {
   build->help.push_back({0, 0});
   if (UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page)) native->pMyTabHelpIds = build->help.data();
   c->contentHeight = build->layout.contentHeight;
+  PlaceSeparator(child, build->layout);
 }
 
 // The rectangle (child client pixels, unscrolled) of the group of clone `index`.
@@ -318,6 +382,26 @@ void SetUpScrollBar(HWND child, MyTabContext* c) {
   ShowWindow(bar, SW_SHOW);
 }
 
+// The waiting window's bar runs to its end while the clones are built again.
+void AnimateWaitingWindow(const PROPSHEETPAGEW* page, const MyTabContext* c) {
+  const UIWorkArea* work = Sheet_GetWorkArea(page);
+  HWND waiting = work ? static_cast<HWND>(SheetHandle(work->hMyTabWaitWnd)) : nullptr;
+  HWND bar = waiting && IsWindow(waiting) ? GetDlgItem(waiting, ctl::kMyTabWaitProgress) : nullptr;
+  if (!bar) return;
+  if (IsVistaOrLater()) {
+    for (int i = 0; i < 100; ++i) {
+      SendMessageW(bar, PBM_SETPOS, WPARAM(i + 1), 0);
+      Sleep(1);
+    }
+    return;
+  }
+  const int step = std::max(1, 1000 / int(std::max<DWORD>(c->nClones, 1)));
+  for (int at = 0; at <= 1000; at += step) {
+    SendMessageW(bar, PBM_SETPOS, WPARAM(at), 0);
+    Sleep(1);
+  }
+}
+
 INT_PTR ChildInit(HWND child, PROPSHEETPAGEW* page) {
   SetWindowLongPtrW(child, DWLP_USER, reinterpret_cast<LONG_PTR>(page));
   UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
@@ -334,6 +418,7 @@ INT_PTR ChildInit(HWND child, PROPSHEETPAGEW* page) {
   c->flags &= ~kMyTabBuilding;
   c->tag = kMyTabTag;
   MyTab_Dispatch(child, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(page), page);
+  AnimateWaitingWindow(page, c);
   SetUpScrollBar(child, c);
   return 0;
 }
@@ -382,6 +467,15 @@ INT_PTR ChildCommand(HWND child, WPARAM wParam, LPARAM lParam) {
   if (!c) return 0;
   const int id = LOWORD(wParam);
   const WORD code = HIWORD(wParam);
+  if (id == ctl::kMyTabGuideHelp) {
+    ShowHelp(child, HELP_CONTEXT, kHelpMyTab);
+    return 1;
+  }
+  if (id == ctl::kMyTabGuideHide) {
+    // Stored for the user when the sheet is applied.
+    NotifySettingChanged(child, page);
+    return 1;
+  }
   if (DroppedUncheckedClick(child, id, code)) return 0;
   if (!MyTab_Dispatch(child, WM_COMMAND, wParam, lParam, page)) return 0;
   UpdateFinishingFigure(child, page, 0);
@@ -452,32 +546,56 @@ void ChildContextMenu(HWND child, HWND named, LPARAM lParam) {
     }
   }
   if (MyTab_MayEdit(page) && MyTab_ContextMenu(child, target, lParam)) {
-    if (c->flags & kMyTabRebuild) Rebuild(child);
+    if (c->flags & kMyTabRebuild) {
+      UIWorkArea* work = Sheet_GetWorkArea(page);
+      HWND waiting = CreateDialogParamW(reinterpret_cast<HINSTANCE>(GetDlgResInst()), MAKEINTRESOURCEW(kWaitingWindow),
+                                        child, Prc_DocMyTabWaitingProc, reinterpret_cast<LPARAM>(page));
+      if (work) work->hMyTabWaitWnd = SheetHandleValue(waiting);
+      Rebuild(child);
+      if (waiting) DestroyWindow(waiting);
+      if (work) work->hMyTabWaitWnd = 0;
+    }
     return;
   }
+  // The guide's own buttons have no context help.
+  const int namedId = named ? GetDlgCtrlID(named) : 0;
+  if (namedId == ctl::kMyTabGuideHelp || namedId == ctl::kMyTabGuideHide) return;
   UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
   if (native && native->pMyTabHelpIds) ShowHelp(named, HELP_CONTEXTMENU, ULONG_PTR(native->pMyTabHelpIds));
 }
 
+// The guide panel's double rounded frame, scrolled with the clones.
+INT_PTR PaintGuide(HWND child) {
+  PROPSHEETPAGEW* page = PageOfChild(child);
+  const UIWorkArea* work = page ? Sheet_GetWorkArea(page) : nullptr;
+  const MyTabContext* c = page ? MyTab_GetContext(nullptr, page) : nullptr;
+  if (!work || !c) return 0;
+  RECT r = work->rcMyTabGuide;  // the record is packed: work on a copy
+  if (IsRectEmpty(&r)) return 0;
+  PAINTSTRUCT paint{};
+  HDC dc = BeginPaint(child, &paint);
+  OffsetRect(&r, 0, -c->scrollPos);
+  for (const auto& [colour, inset] : {std::pair{RGB(0, 0, 255), 0}, std::pair{RGB(132, 132, 255), 2}}) {
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HGDIOBJ old = SelectObject(dc, pen);
+    // A frame with its corners rounded off (a 5 x 5 corner ellipse is two pixels deep).
+    const LONG l = r.left + inset, t = r.top + inset, rr = r.right - inset - 1, b = r.bottom - inset - 1;
+    const POINT frame[] = {{l + 2, t}, {rr - 2, t}, {rr, t + 2}, {rr, b - 2}, {rr - 2, b},
+                           {l + 2, b}, {l, b - 2}, {l, t + 2}, {l + 2, t}};
+    Polyline(dc, frame, int(sizeof frame / sizeof frame[0]));
+    SelectObject(dc, old);
+    DeleteObject(pen);
+  }
+  EndPaint(child, &paint);
+  return 1;
+}
+
 // ---- page 800 -----------------------------------------------------------------------------------------------
 
-// The owner-drawn Edit button: a push button's face, pressed while held,
-// its caption centred, the focus shown.
+// The owner-drawn Edit button: a push button's face with the My Tab icon.
 BOOL DrawEditButton(PageCtx&, const DRAWITEMSTRUCT* item) {
   if (int(item->CtlID) != ctl::kMyTabEditButton) return FALSE;
-  RECT r = item->rcItem;
-  FillRect(item->hDC, &r, GetSysColorBrush(COLOR_BTNFACE));
-  DrawEdge(item->hDC, &r, (item->itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-  WCHAR caption[128] = {};
-  GetWindowTextW(item->hwndItem, caption, 128);
-  SetBkMode(item->hDC, TRANSPARENT);
-  RECT text = r;
-  DrawTextW(item->hDC, caption, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  if (item->itemState & ODS_FOCUS) {
-    InflateRect(&r, -3, -3);
-    DrawFocusRect(item->hDC, &r);
-  }
-  return TRUE;
+  return MyTab_DrawIconButton(item, kMyTabIcon);
 }
 
 const PageDef kDef = {
@@ -529,6 +647,17 @@ void ShowEditButton(HWND window, PROPSHEETPAGEW* page) {
              MyTab_AllowsEditing(known ? &rights : nullptr) ? SW_SHOW : SW_HIDE);
 }
 
+// Edit My Tab; its OK has stored the arrangement, which the clones follow.
+void PopupEditDialog(HWND window) {
+  PROPSHEETPAGEW* page = Sheet_FromWindow(window);
+  HWND child = ChildOf(window);
+  // The button is hidden from a caller who may not edit; a click sent to it anyway opens nothing.
+  if (Sheet_IsPlaceholder(page) || !child || !MyTab_MayEdit(page)) return;
+  const INT_PTR result = MyDialogBox(reinterpret_cast<HINSTANCE>(GetDlgResInst()), window, kEditDialog,
+                                     FindPopupProc("Prc_MyTabEditProc"), reinterpret_cast<LPARAM>(page));
+  if (result == IDOK) Rebuild(child);
+}
+
 INT_PTR PageNotify(HWND window, WPARAM wParam, LPARAM lParam) {
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   PROPSHEETPAGEW* page = Sheet_FromWindow(window);
@@ -538,7 +667,19 @@ INT_PTR PageNotify(HWND window, WPARAM wParam, LPARAM lParam) {
   HWND child = ChildOf(window);
   switch (header->code) {
     case UINT(PSN_HELP): ShowHelp(window, HELP_CONTEXT, kHelpMyTab); return 0;
-    case UINT(PSN_APPLY): Sheet_CallOptItemCallback(page, 6); return 0;
+    case UINT(PSN_APPLY): {
+      Sheet_CallOptItemCallback(page, 6);
+      if (const UIWorkArea* work = Sheet_GetWorkArea(page))
+        SetExcelJobCtrl(Sheet_GetPrinter(page), work->nExcelJobCtrl, RegistryVendorName);
+      // Only a guide on show speaks for the user: a hidden box would undo
+      // an earlier "do not show again".
+      HWND hide = child ? GetDlgItem(child, ctl::kMyTabGuideHide) : nullptr;
+      if (hide && IsWindowEnabled(hide) && IsWindowVisible(hide)) {
+        const DWORD flag = SendMessageW(hide, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+        MyTab_WriteLayout(Sheet_GetPrinter(page), &flag, sizeof flag, kMyTabInfo);
+      }
+      return 0;
+    }
     case UINT(PSN_SETACTIVE): {
       if (c) {
         c->tag = kMyTabTag;
@@ -648,9 +789,15 @@ INT_PTR Prc_DocMyTabChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lP
   switch (message) {
     case WM_INITDIALOG: return ChildInit(child, reinterpret_cast<PROPSHEETPAGEW*>(lParam));
     case WM_DESTROY: ChildDestroy(child); return 0;
+    case WM_PAINT: return PaintGuide(child);
     case WM_DRAWITEM: {
       MyTabContext* c = ContextOfChild(child);
       if (!c) return 0;
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item && int(item->CtlID) == ctl::kMyTabGuideIcon) {
+        DrawHintIcon(child, item);
+        return 1;
+      }
       // A clone may be drawn while My Tab is not the page on show.
       const DWORD tag = c->tag;
       c->tag = kMyTabTag;
@@ -666,7 +813,8 @@ INT_PTR Prc_DocMyTabChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lP
       const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
       PROPSHEETPAGEW* page = PageOfChild(child);
       UIWorkAreaNative* native = page ? Sheet_GetWorkAreaNative(page) : nullptr;
-      if (info && native && native->pMyTabHelpIds)
+      if (info && native && native->pMyTabHelpIds && info->iCtrlId != ctl::kMyTabGuideHelp &&
+          info->iCtrlId != ctl::kMyTabGuideHide)
         ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, ULONG_PTR(native->pMyTabHelpIds));
       return 1;
     }
@@ -696,6 +844,10 @@ VLM_EXPORT INT_PTR Prc_DocMyTabProc(HWND window, UINT message, WPARAM wParam, LP
       }
       break;
     case WM_COMMAND:
+      if (LOWORD(wParam) == ctl::kMyTabEditButton && HIWORD(wParam) == BN_CLICKED) {
+        PopupEditDialog(window);
+        return TRUE;
+      }
       if (LOWORD(wParam) == ctl::kDefaultButton && HIWORD(wParam) == BN_CLICKED) {
         HWND child = ChildOf(window);
         return child ? Prc_DocMyTabChildProc(child, WM_COMMAND, wParam, lParam) : 0;
@@ -727,4 +879,16 @@ VLM_EXPORT INT_PTR Prc_DocMyTabProc(HWND window, UINT message, WPARAM wParam, LP
     default: break;
   }
   return RunPageProc(kDef, window, message, wParam, lParam);
+}
+
+INT_PTR Prc_DocMyTabWaitingProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
+  if (message != WM_INITDIALOG) return 0;
+  HWND bar = GetDlgItem(window, ctl::kMyTabWaitProgress);
+  SendMessageW(bar, PBM_SETRANGE, 0, LPARAM(MAKELONG(0, IsVistaOrLater() ? 100 : 1000)));
+  SendMessageW(bar, PBM_SETSTEP, 10, 0);
+  SetWindowLongPtrW(window, DWLP_USER, lParam);
+  const LocalizedTable* table = FindLocalizedTable("PgBar_MyTab_Waiting");
+  if (table && table->kind == TableKind::DispStrings)
+    ReplaceDlgDispString(window, reinterpret_cast<const DispStringItem*>(table->rows));
+  return 0;
 }

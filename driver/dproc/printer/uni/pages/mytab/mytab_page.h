@@ -13,6 +13,9 @@ VLM_EXPORT INT_PTR Prc_DocMyTabProc(HWND window, UINT message, WPARAM wParam, LP
 }
 // The child window 802 that holds the clones.
 INT_PTR Prc_DocMyTabChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The waiting window 840, shown while a change from My Tab's own menu
+// builds the clones again.
+INT_PTR Prc_DocMyTabWaitingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 extern const PageControl kMyTabControls[];
 

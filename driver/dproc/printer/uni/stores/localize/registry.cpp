@@ -81,7 +81,12 @@ TABLE(gProperty6, DispStringItem, DCAPTION("Prop_Quality"), DROW(1292, "SelectCo
       DROW(1299, "ImageCompression"), DROW(1298, "GlossyMode"), DROW(1310, "ColorSeparation"),
       DROW(1009, "TonerSave"), DROW(2256, "Point4Character"), DROW(2258, "DiminBarcode"), DROW(2347, "EdgeType"),
       DROW(1301, "FontSetting"), DEND)
-TABLE(gProperty2, DispStringItem, DROW(1201, "Layout_Nup"), DROW(1202, "Layout_Booklet"), DEND)
+// The Layout page's group keys name the groups in Edit My Tab.
+TABLE(gProperty2, DispStringItem, DROW(1201, "Layout_Nup"), DROW(1202, "Layout_Booklet"), DCAPTION("Prop_Layout"),
+      DROW(1779, "Nup"), DROW(1296, "Combination"), DROW(1289, "Rotate180"), DROW(1290, "SaveBlankPaper"),
+      DROW(1294, "Chapter"), DROW(1204, "PrintPositionSetting"), DROW(1065, "DoubleSides"),
+      DROW(1230, "AdhesiveBind"), DROW(1128, "DriverBooklet"), DROW(1049, "BindingEdge"),
+      DROW(1288, "BindingShift"), DROW(1291, "ImageShift"), DEND)
 TABLE(gSetNupStyle, DispStringItem, DCAPTION("Dlg_SetNupStyle"), DROW(1101, "NupStyle_Order"),
       DROW(1102, "Layout_Nup"), DEND)
 TABLE(gInterimAuth1, DispStringItem, DCAPTION("Dlg_InterimAuthenticSetting"), DROW(2201, "Interim_UserName"), DEND)
@@ -123,7 +128,19 @@ TABLE(gProperty10, DispStringItem, DCAPTION("Prop_Configure"), DROW(1329, "Devic
 // The Finishing and Cover Page pages: only their titles, which My Tab also
 // names their groups by.
 TABLE(gProperty12, DispStringItem, DCAPTION("Prop_Finisher"), DEND)
-TABLE(gProperty3, DispStringItem, DCAPTION("Prop_CoverPage"), DEND)
+TABLE(gProperty3, DispStringItem, DCAPTION("Prop_CoverPage"), DROW(1148, "FrontCover"), DROW(1150, "BackCover"),
+      DROW(1149, "SeparatePage"), DROW(1214, "OHP_Interleave"), DEND)
+// The Stamp page's title and group keys: the names Edit My Tab shows.
+TABLE(gProperty4, DispStringItem, DCAPTION("Prop_WatermarksForms"), DROW(1208, "Watermark"),
+      DROW(1164, "CopyProtect"), DROW(1202, "HeaderFooter"), DROW(3103, "Overlay_Switch"), DROW(1276, "Ovl_Create"),
+      DROW(1205, "Overlay"), DROW(2338, "Numbering"), DEND)
+// My Tab's own texts and those of Edit My Tab and My Tab Setting.
+TABLE(gPropertyMT1, DispStringItem, DCAPTION("Prop_MyTab1"), DEND)
+TABLE(gMyTabEdit, DispStringItem, DROW(820, "Dlg_MyTab_Setting"), DROW(821, "MT_ControlList"),
+      DROW(823, "MT_LeftList"), DROW(825, "MT_RightList"), DROW(827, "MT_AddLeft"), DROW(828, "MT_AddRight"),
+      DROW(829, "MT_Delete"), DROW(830, "MT_Up"), DROW(831, "MT_Down"), DROW(838, "MT_Move"), DEND)
+TABLE(gMyTabManagement, DispStringItem, DROW(861, "Dlg_MyTab_Management"), DROW(862, "MT_MngOpen"),
+      DROW(863, "MT_MngShare"), DROW(864, "MT_MngEdit"), DROW(865, "MT_MngGuide"), DEND)
 // The Other, Settings and Initialize pages.
 TABLE(gPropertyOther, DispStringItem, DCAPTION("Prop_Other"), DROW(2263, "ExcelJobCtrl"), DROW(2261, "OverlayForPPT"),
       DROW(1218, "EmailNotify"), DROW(2527, "RectOutMode"), DROW(2597, "ChkBlankRatio"),
@@ -516,6 +533,10 @@ const LocalizedTable kTables[] = {
     DISP("Property_12", gProperty12),
     DISP("Property_13", gProperty13),
     DISP("Property_3", gProperty3),
+    DISP("Property_4", gProperty4),
+    DISP("Property_MT1", gPropertyMT1),
+    DISP("Dlg_MyTab_Setting", gMyTabEdit),
+    DISP("Dlg_MyTab_Management", gMyTabManagement),
     DISP("Property_Other", gPropertyOther),
     OPTS("Tellarex", gTellarex, 1),
     DISP("Dlg_SaveEasySet", gSaveEasySet),

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "pages/basics/basics_page.h"
@@ -15,6 +16,9 @@
 #include "stores/mytab/mytab_arrangement.h"
 #include "stores/mytab/mytab_store.h"
 #include "stores/mytab_context/mytab_context.h"
+#include "stores/uiquery/ui_query.h"
+#include "model/switches.h"
+#include "records/sheet_context.h"
 
 namespace {
 
@@ -263,13 +267,30 @@ void RightClick(HWND control) {
 // The menu on a clone moves its group; My Tab is built again at once. On
 // another page the menu only adds to a column, and My Tab shows the group
 // when the user comes back.
+// The Basics procedure, noting whether the waiting window stands while the
+// clones are made.
+bool g_waitingSeen = false;
+INT_PTR WaitingWatcher(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_INITDIALOG) {
+    const UIWorkArea* work = Sheet_GetWorkArea(reinterpret_cast<PROPSHEETPAGEW*>(lp));
+    HWND waiting = work ? static_cast<HWND>(SheetHandle(work->hMyTabWaitWnd)) : nullptr;
+    g_waitingSeen |= waiting && IsWindow(waiting) && GetDlgItem(waiting, ctl::kMyTabWaitProgress);
+  }
+  return Prc_DocPaper1Proc(w, m, wp, lp);
+}
+
 TEST_F(MyTabSheet, TheMenuMovesGroupsOnMyTabAndAddsThemFromOtherPages) {
   Open({1063, 1001, -1, 1064});
   HWND page = sheet->page();
   RECT before{}, after{};
   GetWindowRect(CloneOf(page, 1000), &before);
   VlmQueueMenuAnswer(904);  // up
+  g_waitingSeen = false;
+  const DLGPROC basics = MyTab_SetHostedProc(100, WaitingWatcher);
   RightClick(CloneOf(page, 1000));
+  MyTab_SetHostedProc(100, basics);
+  EXPECT_TRUE(g_waitingSeen) << "the waiting window stands while My Tab is built again";
+  EXPECT_EQ(DWORD{sheet->data().work.hMyTabWaitWnd}, 0u);
   EXPECT_EQ(LastMenu(), (std::vector<UINT>{902, 903, 904, 905, 906}));
   EXPECT_EQ(StoredArrangement(printer), (std::vector<LONG>{1001, 1063, -1, 1064}));
   GetWindowRect(CloneOf(page, 1000), &after);
@@ -326,6 +347,59 @@ TEST(MyTabRightsPerSheet, TwoSheetsOfDifferentPrinters) {
   b.reset();
   ClosePrinter(shared);
   ClosePrinter(own);
+}
+
+// The guide panel above the columns until the user checks "do not show
+// again" and applies; a later sheet without the guide leaves that choice.
+// Applying also stores the Excel job control for the user.
+TEST_F(MyTabSheet, TheGuideShowsUntilTheUserHidesItAndApplyStoresIt) {
+  Open({1063});
+  HWND child = ChildOf(sheet->page());
+  const RECT guide = sheet->data().work.rcMyTabGuide;
+  ASSERT_FALSE(IsRectEmpty(&guide));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(child, ctl::kMyTabGuideText)));
+  WCHAR text[400] = {};
+  GetDlgItemTextW(child, ctl::kMyTabGuideText, text, 400);
+  EXPECT_NE(text[0], 0) << "the hint pool's guide text";
+  RECT clone{};
+  GetWindowRect(CloneOf(sheet->page(), 1063), &clone);
+  MapWindowPoints(nullptr, child, reinterpret_cast<POINT*>(&clone), 2);
+  EXPECT_GE(clone.top, guide.bottom) << "the columns start below the guide";
+
+  sheet->data().work.nExcelJobCtrl = 1;
+  ASSERT_TRUE(VlmClick(GetDlgItem(child, ctl::kMyTabGuideHide)));
+  EXPECT_FALSE(sheet->changed().empty());
+  NMHDR apply{sheet->sheet(), 0, UINT(PSN_APPLY)};
+  SendMessageW(sheet->page(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&apply));
+  auto guideFlag = [&] {
+    DWORD size = 0, flag = 7;
+    BYTE* info = MyTab_ReadLayout(printer, &size, kMyTabInfo);
+    if (info && size == sizeof flag) std::memcpy(&flag, info, sizeof flag);
+    if (info) GlobalFree(info);
+    return flag;
+  };
+  EXPECT_EQ(guideFlag(), 1u);
+  EXPECT_EQ(GetExcelJobCtrl(printer, RegistryVendorName), 1u);
+
+  sheet.reset();
+  sheet = std::make_unique<TestSheet>(printer, std::vector<std::pair<WORD, DLGPROC>>{{800, kMyTab}, {100, kBasics}});
+  sheet->data().work.bMyTabEnabled = 1;
+  sheet->Open();
+  child = ChildOf(sheet->page());
+  const RECT none = sheet->data().work.rcMyTabGuide;
+  EXPECT_TRUE(IsRectEmpty(&none));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(child, ctl::kMyTabGuideText)));
+  SendMessageW(sheet->page(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&apply));
+  EXPECT_EQ(guideFlag(), 1u) << "the hidden box does not bring the guide back";
+}
+
+TEST(MyTabWaitingWindow, ItsBarRunsToAHundred) {
+  UiLibrary ui;
+  HWND waiting = CreateDialogParamW(reinterpret_cast<HINSTANCE>(GetDlgResInst()), MAKEINTRESOURCEW(840), nullptr,
+                                    Prc_DocMyTabWaitingProc, 0);
+  ASSERT_TRUE(waiting);
+  EXPECT_EQ(SendMessageW(GetDlgItem(waiting, ctl::kMyTabWaitProgress), PBM_GETRANGE, FALSE, 0), 100);
+  DestroyWindow(waiting);
 }
 
 }  // namespace

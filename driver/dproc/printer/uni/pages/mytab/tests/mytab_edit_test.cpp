@@ -1,0 +1,241 @@
+// Edit My Tab on the sample model: the lists it shows, its list operations
+// as a table of cases, and what OK and Cancel leave in the store and on My
+// Tab (a group added through it is cloned and acts on the settings).
+#include <dialog_ids.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dialogs/mytabedit/mytab_edit.h"
+#include "pages/basics/basics_page.h"
+#include "pages/mytab/mytab_page.h"
+#include "sheetui/pagekit/tests/page_rig.h"
+#include "stores/mytab/mytab_arrangement.h"
+#include "stores/mytab/mytab_store.h"
+#include "stores/mytab_context/mytab_context.h"
+
+namespace {
+
+using pagetest::Command;
+using pagetest::TestSheet;
+using pagetest::Trampoline;
+using pagetest::UiLibrary;
+
+constexpr DLGPROC kMyTab = Trampoline<Prc_DocMyTabProc>;
+constexpr DLGPROC kBasics = Trampoline<Prc_DocPaper1Proc>;
+
+std::vector<std::u16string> Texts(HWND list) {
+  std::vector<std::u16string> out;
+  const LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    WCHAR text[256] = {};
+    SendMessageW(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+    out.push_back(text);
+  }
+  return out;
+}
+
+std::vector<LONG> Stored(HANDLE printer) {
+  DWORD size = 0;
+  BYTE* record = MyTab_ReadLayout(printer, &size, kMyTabData);
+  if (!record) return {};
+  std::vector<LONG> entries = MyTab_RecordEntries(record, size);
+  GlobalFree(record);
+  return entries;
+}
+
+struct EditMyTab : ::testing::Test {
+  UiLibrary ui;
+  HANDLE printer = ui.AddPrinter(u"QX Edit My Tab");
+  std::unique_ptr<TestSheet> sheet;
+  HWND dialog = nullptr;
+
+  void Open(std::vector<LONG> arrangement) {
+    arrangement.push_back(0);
+    ASSERT_TRUE(MyTab_WriteLayout(printer, arrangement.data(), DWORD(arrangement.size() * 4), kMyTabData));
+    sheet = std::make_unique<TestSheet>(printer, std::vector<std::pair<WORD, DLGPROC>>{{800, kMyTab}, {100, kBasics}});
+    sheet->data().work.bMyTabEnabled = 1;
+    sheet->Open();
+  }
+  // The dialog modeless on the sheet's context, to act on it step by step.
+  void Show() {
+    dialog = CreateDialogParamW(reinterpret_cast<HINSTANCE>(GetDlgResInst()), MAKEINTRESOURCEW(tpl::kMytabEditor),
+                                sheet->page(), Prc_MyTabEditProc, reinterpret_cast<LPARAM>(sheet->context()));
+    ASSERT_TRUE(dialog);
+    ShowWindow(dialog, SW_SHOW);
+  }
+  HWND List(int id) const { return GetDlgItem(dialog, id); }
+  std::vector<std::u16string> Left() const { return Texts(List(ctl::kMyTabLeftList)); }
+  std::vector<std::u16string> Right() const { return Texts(List(ctl::kMyTabRightList)); }
+  // kSource stands for the paper source's place in the group list.
+  static constexpr int kSource = -2;
+  int Resolve(int list, int index) const {
+    if (index != kSource) return index;
+    return int(SendMessageW(List(list), LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(u"Paper Source:")));
+  }
+  void Pick(int list, int index) { SendMessageW(List(list), LB_SETCURSEL, WPARAM(Resolve(list, index)), 0); }
+  LRESULT Selected(int list) const { return SendMessageW(List(list), LB_GETCURSEL, 0, 0); }
+  void Press(int id, WORD code = BN_CLICKED) {
+    SendMessageW(dialog, WM_COMMAND, Command(id, code), reinterpret_cast<LPARAM>(List(id)));
+  }
+  void TearDown() override {
+    if (dialog) DestroyWindow(dialog);
+    sheet.reset();
+    ClosePrinter(printer);
+  }
+};
+
+TEST_F(EditMyTab, ShowsTheColumnsThePagesAndTheGroupsOfThePageChosen) {
+  Open({1063, 1001, -1, 1064});
+  Show();
+  EXPECT_EQ(Left(), (std::vector<std::u16string>{u"Orientation", u"Original Size:"}));
+  EXPECT_EQ(Right(), (std::vector<std::u16string>{u"Copies:"}));
+  // One tab per page offering groups, Basics first; its groups listed.
+  HWND tabs = List(ctl::kMyTabPageTabs);
+  ASSERT_GE(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 2);
+  WCHAR title[64] = {};
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = title;
+  item.cchTextMax = 64;
+  SendMessageW(tabs, TCM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(std::u16string(title), u"Basics");
+  SendMessageW(tabs, TCM_GETITEMW, 1, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(std::u16string(title), u"Layout");
+  const std::vector<std::u16string> basics = Texts(List(ctl::kMyTabGroupList));
+  ASSERT_GE(basics.size(), 4u);
+  EXPECT_EQ(basics[0], u"Orientation");
+  EXPECT_NE(std::find(basics.begin(), basics.end(), u"Paper Source:"), basics.end());
+  // Another tab lists that page's groups.
+  EXPECT_TRUE(VlmSelectTab(tabs, 1));
+  const std::vector<std::u16string> layout = Texts(List(ctl::kMyTabGroupList));
+  EXPECT_NE(std::find(layout.begin(), layout.end(), u"Double Sides"), layout.end());
+  EXPECT_EQ(std::find(layout.begin(), layout.end(), u"Orientation"), layout.end());
+}
+
+// The list operations, each from the columns {Orientation, Original Size:}
+// and {Copies:} and the Basics group list.
+TEST_F(EditMyTab, ListOperations) {
+  Open({1063, 1001, -1, 1064});
+  Show();
+  struct Case {
+    const char* what;
+    int pickList, pickIndex;  // -1: no selection anywhere
+    int button;
+    WORD code;
+    std::vector<std::u16string> left, right;
+    int selectedList, selectedIndex;  // where the selection is afterwards
+  } cases[] = {
+      {"add a group to the right column", ctl::kMyTabGroupList, kSource, ctl::kMyTabAddRight, BN_CLICKED,
+       {u"Orientation", u"Original Size:"}, {u"Copies:", u"Paper Source:"}, ctl::kMyTabRightList, 1},
+      {"a group already listed is not added twice", ctl::kMyTabGroupList, 0, ctl::kMyTabAddLeft, BN_CLICKED,
+       {u"Orientation", u"Original Size:"}, {u"Copies:"}, ctl::kMyTabGroupList, 1},
+      {"a double click does not add", ctl::kMyTabGroupList, kSource, ctl::kMyTabAddLeft, BN_DOUBLECLICKED,
+       {u"Orientation", u"Original Size:"}, {u"Copies:"}, ctl::kMyTabGroupList, kSource},
+      {"up", ctl::kMyTabLeftList, 1, ctl::kMyTabUp, BN_CLICKED, {u"Original Size:", u"Orientation"}, {u"Copies:"},
+       ctl::kMyTabLeftList, 0},
+      {"up on the first of a column", ctl::kMyTabRightList, 0, ctl::kMyTabUp, BN_CLICKED,
+       {u"Orientation", u"Original Size:"}, {u"Copies:"}, ctl::kMyTabRightList, 0},
+      {"down on the last of a column", ctl::kMyTabLeftList, 1, ctl::kMyTabDown, BN_CLICKED,
+       {u"Orientation", u"Original Size:"}, {u"Copies:"}, ctl::kMyTabLeftList, 1},
+      {"move across from the left", ctl::kMyTabLeftList, 0, ctl::kMyTabMoveAcross, BN_CLICKED, {u"Original Size:"},
+       {u"Copies:", u"Orientation"}, ctl::kMyTabRightList, 1},
+      {"move across from the right", ctl::kMyTabRightList, 0, ctl::kMyTabMoveAcross, BN_CLICKED,
+       {u"Orientation", u"Original Size:", u"Copies:"}, {}, ctl::kMyTabLeftList, 2},
+      {"delete the last entry selects the new last", ctl::kMyTabLeftList, 1, ctl::kMyTabDelete, BN_CLICKED,
+       {u"Orientation"}, {u"Copies:"}, ctl::kMyTabLeftList, 0},
+      {"delete without a selection", -1, 0, ctl::kMyTabDelete, BN_CLICKED, {u"Orientation", u"Original Size:"},
+       {u"Copies:"}, -1, 0},
+  };
+  for (const Case& c : cases) {
+    // Back to the starting lists (Cancel has stored nothing).
+    DestroyWindow(dialog);
+    Show();
+    for (int list : {ctl::kMyTabGroupList, ctl::kMyTabLeftList, ctl::kMyTabRightList}) Pick(list, -1);
+    if (c.pickList > 0) Pick(c.pickList, c.pickIndex);
+    Press(c.button, c.code);
+    EXPECT_EQ(Left(), c.left) << c.what;
+    EXPECT_EQ(Right(), c.right) << c.what;
+    if (c.selectedList > 0) EXPECT_EQ(Selected(c.selectedList), Resolve(c.selectedList, c.selectedIndex)) << c.what;
+    if (c.button == ctl::kMyTabMoveAcross) EXPECT_EQ(GetFocus(), List(c.selectedList)) << c.what;
+  }
+  EXPECT_EQ(Stored(printer), (std::vector<LONG>{1063, 1001, -1, 1064})) << "only OK stores";
+}
+
+// Default shows the description's arrangement; only OK stores it. A group
+// the description names nowhere stays where it is.
+TEST_F(EditMyTab, DefaultAndOkStoreTheListsAndKeepUnnamedGroups) {
+  Open({1026, 1064, -1});
+  Show();
+  EXPECT_EQ(Left().size(), 2u) << "the unnamed staple group is listed under its number";
+  Press(ctl::kDefaultButton);
+  EXPECT_EQ(Left(), (std::vector<std::u16string>{u"Orientation", u"Original Size:"}));
+  EXPECT_EQ(Right(), (std::vector<std::u16string>{u"Copies:", u"Pages per Sheet ... N in 1, Poster"}));
+  EXPECT_EQ(Stored(printer), (std::vector<LONG>{1026, 1064, -1}));
+  DestroyWindow(dialog);
+  Show();
+  Pick(ctl::kMyTabLeftList, 1);
+  Press(ctl::kMyTabMoveAcross);
+  Press(IDOK);
+  dialog = nullptr;
+  EXPECT_EQ(Stored(printer), (std::vector<LONG>{1026, -1, 1064}));
+}
+
+// Through the Edit button: OK stores the lists and My Tab is built again
+// with the added group, whose clone changes the setting.
+TEST_F(EditMyTab, TheEditButtonOpensTheEditorAndOkRebuildsMyTab) {
+  Open({1063, -1, 1064});
+  struct Script {
+    int calls = 0;
+    std::u16string caption;
+  } script;
+  VlmSetModalScript(
+      [](HWND d, int, void* context) -> BOOL {
+        auto* s = static_cast<Script*>(context);
+        if (s->calls++ > 0) return FALSE;
+        WCHAR caption[64] = {};
+        GetWindowTextW(d, caption, 64);
+        s->caption = caption;
+        EXPECT_TRUE(VlmSelectItemByText(GetDlgItem(d, ctl::kMyTabGroupList), u"Paper Source:"));
+        EXPECT_TRUE(VlmClick(GetDlgItem(d, ctl::kMyTabAddLeft)));
+        EXPECT_TRUE(VlmClick(GetDlgItem(d, IDOK)));
+        return FALSE;
+      },
+      &script);
+  const HWND page = sheet->page();
+  ASSERT_TRUE(VlmClick(GetDlgItem(page, ctl::kMyTabEditButton)));
+  VlmSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(script.caption, u"Edit My Tab");
+  EXPECT_EQ(Stored(printer), (std::vector<LONG>{1063, 1008, -1, 1064}));
+  const MyTabContext* c = MyTab_GetContext(page, nullptr);
+  ASSERT_TRUE(c && c->hChild);
+  HWND source = GetDlgItem(c->hChild, 1006);
+  ASSERT_TRUE(source) << "the paper source is cloned";
+  ASSERT_TRUE(VlmSelectItemByText(source, u"Tray 2"));
+  EXPECT_EQ(sheet->oemdev().nDefaultSource, 258);
+
+  // Cancel stores nothing and leaves the clones.
+  VlmSetModalScript([](HWND, int, void*) -> BOOL { return FALSE; }, nullptr);
+  ASSERT_TRUE(VlmClick(GetDlgItem(page, ctl::kMyTabEditButton)));
+  VlmSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(Stored(printer), (std::vector<LONG>{1063, 1008, -1, 1064}));
+  EXPECT_EQ(GetDlgItem(c->hChild, 1006), source);
+}
+
+TEST(MyTabGroupNames, NamesComeFromThePagesTables) {
+  UiLibrary ui;
+  struct Case {
+    LONG key;
+    const char16_t* name;
+  } cases[] = {
+      {1063, u"Orientation"}, {1001, u"Original Size:"}, {1779, u"Pages per Sheet ... N in 1, Poster"},
+      {1009, u"Toner Save"},  {1208, u"Watermark"},      {2263, u"MS-Excel Job Control"},
+      {1026, u""},  // the description names no finishing group
+  };
+  for (const Case& c : cases) EXPECT_EQ(MyTab_GroupDisplayName(c.key), c.name) << c.key;
+}
+
+}  // namespace
