@@ -11,6 +11,10 @@ namespace vlmprint {
 
 namespace {
 
+// Both login dialogs name their Verify button alike; it answers in a box and
+// leaves the dialog open.
+constexpr int kVerifyButton = 2177;
+
 struct Player {
   const std::vector<Answer>* answers = nullptr;
   size_t next = 0;
@@ -98,7 +102,7 @@ BOOL PlayDialog(HWND dialog, int, void* context) {
     }
     if (a.kind == Answer::Button) {
       VlmClickDlgItem(dialog, a.control);
-      if (a.control == IDOK || a.control == IDCANCEL) return FALSE;
+      if (a.control != kVerifyButton) return FALSE;
       continue;  // Verify answers in a box and leaves the dialog open
     }
     HWND control = GetDlgItem(dialog, a.control);
@@ -160,11 +164,13 @@ bool ParseAnswer(const std::string& line, Answer* out, std::string* error) {
     out->kind = Answer::Field;
     out->control = line == "public" ? 1871 : 1872;
     return true;
-  } else if (line == "ok" || line == "cancel" || line == "verify") {
-    // Both login dialogs name their Verify button alike.
-    constexpr int kVerifyButton = 2177;
+  } else if (line == "ok" || line == "cancel" || line == "verify" || line == "yes" || line == "no") {
     out->kind = Answer::Button;
-    out->control = line == "ok" ? IDOK : line == "cancel" ? IDCANCEL : kVerifyButton;
+    out->control = line == "ok"       ? IDOK
+                   : line == "cancel" ? IDCANCEL
+                   : line == "yes"    ? IDYES
+                   : line == "no"     ? IDNO
+                                      : kVerifyButton;
     return true;
   }
   *error = "--answer: unknown line \"" + line + "\"";

@@ -32,6 +32,7 @@ TEST(Answers, LinesAndRefusals) {
       {"ok", true, vlmprint::Answer::Button, IDOK},
       {"cancel", true, vlmprint::Answer::Button, IDCANCEL},
       {"verify", true, vlmprint::Answer::Button, 2177},
+      {"no", true, vlmprint::Answer::Button, IDNO},
       {"picture=login.png", true, vlmprint::Answer::Picture, 0},
       {"picture=", false, vlmprint::Answer::Picture, 0},
       {"box=yes", true, vlmprint::Answer::Box, 0},

@@ -10,22 +10,9 @@ rm -rf "$work"
 mkdir -p "$work/root"
 export VLM_SYSROOT=$work/root
 printf 'document Login\n\npage\nbrush solid #000000\nrect 300 300 900 500\n' >"$work/one.job"
-cat >"$work/device.json" <<'JSON'
-{"printers": [{"name": "QX380-2 campus", "model": "QX450-2", "check": {"secure": 1},
-  "auth": {"type": "MiddleServer", "revision": 3},
-  "middle_server": {"name": "Campus", "trailer": "screen-1",
-    "fields": [{"id": "uid", "label": "User", "kind": 1, "input": 3},
-               {"id": "pin", "label": "PIN", "kind": 1, "entry": 2, "input": 3, "class": 3},
-               {"id": "colour", "label": "Colour", "kind": 3, "choices": ["Yes", "No"]},
-               {"id": "project", "label": "Project", "kind": 6, "input": 3,
-                "options": [{"key": "P1", "text": "Alpha"}, {"key": "P2", "text": "Beta"}]},
-               {"id": "due", "label": "Due", "kind": 4, "input": 3, "parts": 4}],
-    "accept": {"uid": "alice", "pin": "4711", "colour": "false", "project": "P2",
-               "due": "2026,12,15,10,30,09,00"}}}]}
-JSON
 failures=0
 fail() { echo "$*"; failures=$((failures + 1)); }
-"$source_dir/scripts/device" start "$work/device.json" "$work/device" "$build"
+"$source_dir/scripts/device" start "$source_dir/samples/middle-server.json" "$work/device" "$build"
 trap '"$source_dir/scripts/device" stop "$work/device"' EXIT
 address=$(awk 'NR == 1 {print $NF}' "$work/device/ports")
 # The device serves its sessions over TLS with a certificate made at start.
