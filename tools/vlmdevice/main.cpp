@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,7 +18,7 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: vlmdevice DESCRIPTION.json [--ports FILE] [--certificates DIR]\n");
+  std::fprintf(stderr, "usage: vlmdevice DESCRIPTION.json [--ports FILE] [--certificates DIR] [--requests FILE]\n");
   return 2;
 }
 
@@ -35,11 +36,12 @@ constexpr std::streamoff kMaxDescription = 16 << 20;
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string description, portsFile, certificates;
+  std::string description, portsFile, certificates, requestsFile;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--ports" && i + 1 < argc) portsFile = argv[++i];
     else if (a == "--certificates" && i + 1 < argc) certificates = argv[++i];
+    else if (a == "--requests" && i + 1 < argc) requestsFile = argv[++i];
     else if (!a.empty() && a[0] != '-' && description.empty()) description = a;
     else return Usage();
   }
@@ -86,8 +88,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vlmdevice: %s: cannot be written\n", portsFile.c_str());
     return 1;
   }
-  int signal = 0;
-  sigwait(&stop, &signal);
+  // The requests answered so far, rewritten whenever they change, so that a
+  // test can tell what the driver asked a printer while the simulator runs.
+  std::string written;
+  const timespec tick{0, 50 * 1000 * 1000};
+  while (sigtimedwait(&stop, nullptr, &tick) < 0) {
+    if (requestsFile.empty()) continue;
+    std::string counts;
+    for (const std::string& name : sim.Names())
+      for (const auto& [request, count] : sim.Counters(name))
+        counts += name + "\t" + request + "\t" + std::to_string(count) + "\n";
+    if (counts != written && WriteWhole(requestsFile, counts)) written = counts;
+  }
   sim.Stop();
   return 0;
 }

@@ -11,6 +11,10 @@ namespace vlmprint {
 
 namespace {
 
+// Both login dialogs name their Verify button alike; it answers in a box and
+// leaves the dialog open.
+constexpr int kVerifyButton = 2177;
+
 struct Player {
   const std::vector<Answer>* answers = nullptr;
   size_t next = 0;
@@ -92,9 +96,14 @@ BOOL PlayDialog(HWND dialog, int, void* context) {
       AnswerLabelled(dialog, a.label, a.text);
       continue;
     }
+    if (a.kind == Answer::Picture) {
+      VlmSaveWindowPng(dialog, a.text.c_str());
+      continue;
+    }
     if (a.kind == Answer::Button) {
       VlmClickDlgItem(dialog, a.control);
-      return FALSE;
+      if (a.control != kVerifyButton) return FALSE;
+      continue;  // Verify answers in a box and leaves the dialog open
     }
     HWND control = GetDlgItem(dialog, a.control);
     constexpr int kPublicUserBox = 999;  // the middle server's login has a check box instead
@@ -139,6 +148,12 @@ bool ParseAnswer(const std::string& line, Answer* out, std::string* error) {
         return *error = "--answer field takes LABEL=VALUE (UTF-8, a value of at most 260 characters)", false;
       return true;
     }
+    if (key == "picture") {
+      out->kind = Answer::Picture;
+      if (value.empty() || !Utf8ToUtf16(value, &out->text))
+        return *error = "--answer picture takes the path of a PNG file", false;
+      return true;
+    }
     if (key == "box") {
       out->kind = Answer::Box;
       out->boxAnswer = value == "yes" ? IDYES : value == "no" ? IDNO : value == "ok" ? IDOK : 0;
@@ -149,9 +164,13 @@ bool ParseAnswer(const std::string& line, Answer* out, std::string* error) {
     out->kind = Answer::Field;
     out->control = line == "public" ? 1871 : 1872;
     return true;
-  } else if (line == "ok" || line == "cancel") {
+  } else if (line == "ok" || line == "cancel" || line == "verify" || line == "yes" || line == "no") {
     out->kind = Answer::Button;
-    out->control = line == "ok" ? IDOK : IDCANCEL;
+    out->control = line == "ok"       ? IDOK
+                   : line == "cancel" ? IDCANCEL
+                   : line == "yes"    ? IDYES
+                   : line == "no"     ? IDNO
+                                      : kVerifyButton;
     return true;
   }
   *error = "--answer: unknown line \"" + line + "\"";

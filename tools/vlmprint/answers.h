@@ -9,15 +9,18 @@
 namespace vlmprint {
 
 struct Answer {
-  enum Kind { Field, Button, Box, Labelled } kind = Field;
-  int control = 0;      // Field: the edit or radio button; Button: IDOK or IDCANCEL
-  std::u16string text;  // Field, Labelled: what is typed or chosen
+  enum Kind { Field, Button, Box, Labelled, Picture } kind = Field;
+  int control = 0;      // Field: the edit or radio button; Button: IDOK, IDCANCEL, IDYES, IDNO or Verify
+  std::u16string text;  // Field, Labelled: what is typed or chosen; Picture: the PNG file
   std::u16string label;  // Labelled: the label of the middle server's field
   int boxAnswer = 0;    // Box: IDYES, IDNO or IDOK
 };
 
 // One line: "user=NAME", "password=TEXT", "department=NAME",
 // "department-password=TEXT", "public", "registered", "ok", "cancel",
+// "verify" (the login's Verify button; the dialog stays open), "yes" and
+// "no" (the buttons of the blank-page question),
+// "picture=FILE.png" (the open dialog as the user sees it),
 // "box=yes|no|ok", and for the middle server's login "field=LABEL=VALUE"
 // (typed into the entry under LABEL, chosen in its list, or the choice
 // VALUE of a yes/no field). False with a message for anything else.

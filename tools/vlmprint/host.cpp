@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include <vlmplat/useract.h>
+
 #include "draw.h"
 #include "exports/vlmdrvxx.h"
 #include "folder/driver_files.h"
@@ -214,6 +216,47 @@ std::vector<std::string> DriverNotes(DWORD from) {
     if (!note.empty()) notes.push_back(note);
   }
   return notes;
+}
+
+namespace {
+std::string Utf8Of(const WCHAR* text) {
+  char utf8[4096] = {};
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+  return utf8;
+}
+const char* ButtonName(int answer) {
+  switch (answer) {
+    case IDOK: return "OK";
+    case IDCANCEL: return "Cancel";
+    case IDYES: return "Yes";
+    case IDNO: return "No";
+    case IDRETRY: return "Retry";
+    case IDABORT: return "Abort";
+    case IDIGNORE: return "Ignore";
+    default: return "?";
+  }
+}
+}  // namespace
+
+std::vector<std::string> MessageBoxesShown(DWORD from) {
+  std::vector<std::string> lines;
+  for (DWORD i = from; i < VlmMessageBoxCount(); ++i) {
+    VLM_MESSAGEBOX_RECORD box{};
+    if (!VlmGetMessageBox(i, &box)) continue;
+    lines.push_back("message box [" + Utf8Of(box.caption) + "] answered " + ButtonName(box.answer) + ":");
+    // A box breaks its text at CR LF and at LF alike.
+    std::string text = Utf8Of(box.text);
+    size_t at = 0;
+    while (at <= text.size()) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(at, end - at);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back("  " + line);
+      at = end + 1;
+    }
+  }
+  return lines;
 }
 
 bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result, std::string* error,

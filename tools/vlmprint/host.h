@@ -51,6 +51,11 @@ bool MakeSettings(const HostOptions& options, const std::vector<Setting>& settin
 // one line each (a decoration it left out and why, a form that refused a job).
 std::vector<std::string> DriverNotes(DWORD from);
 
+// The message boxes shown from box number `from` on, as a user read them:
+// "message box [CAPTION] answered BUTTON:" and then each line of the text,
+// indented by two spaces.
+std::vector<std::string> MessageBoxesShown(DWORD from);
+
 // Prints the job. Safe to call from several threads at once (each call has
 // its own device contexts and spooler job). The spooler's job is then printed
 // to `output` (without one, into result->bytes), which deletes its spool file.

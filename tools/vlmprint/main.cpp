@@ -47,7 +47,13 @@ const char kUsage[] =
     "                           box=yes|no|ok answers the next message box (a retry\n"
     "                           after a refused password); field=LABEL=VALUE fills\n"
     "                           the middle server's field LABEL (a date as\n"
-    "                           Y/M/D H:M ZONE, such as 2026/12/15 10:30 +09:00).\n"
+    "                           Y/M/D H:M ZONE, such as 2026/12/15 10:30 +09:00);\n"
+    "                           verify presses the dialog's Verify button and\n"
+    "                           leaves it open (its answer box takes the next\n"
+    "                           box= line); yes or no answers the blank-page\n"
+    "                           question; picture=FILE.png writes a picture of\n"
+    "                           the open dialog. Every message box shown is reported\n"
+    "                           on standard error with the button that closed it.\n"
     "                           Lines after a button\n"
     "                           fill the next dialog. Other processes of the\n"
     "                           machine can read a command line: give passwords\n"
@@ -258,11 +264,20 @@ int main(int argc, char** argv) {
   }
   vlmprint::JobResult result;
   const DWORD notesFrom = VlmDebugOutputCount();
+  const DWORD boxesFrom = VlmMessageBoxCount();
+  // What the printer asked or told the user, as the user read it, whether
+  // the job printed or not.
+  auto reportBoxes = [boxesFrom] {
+    for (const std::string& line : vlmprint::MessageBoxesShown(boxesFrom))
+      std::fprintf(stderr, "vlmprint: %s\n", line.c_str());
+  };
   auto write = [&out](const BYTE* bytes, size_t count, std::string* why) { return out.Write(bytes, count, why); };
   if (!vlmprint::PrintJob(options, job, &result, &error, write) || !out.Commit(&error)) {
+    reportBoxes();
     std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
     return 1;
   }
+  reportBoxes();
   std::printf("vlmprint: %u page(s), %llu bytes to %s\n", result.pages, static_cast<unsigned long long>(result.size),
               output.c_str());
   // What the driver told a debugger while it printed (a decoration it left

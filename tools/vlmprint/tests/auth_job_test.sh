@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A printer whose device requires authentication, set up to ask the user and
 # to have the device check the answer before anything prints: a wrong
-# password refuses the job, the right one prints it.
+# password refuses the job, the right one prints it, and Verify tells the
+# user the device's answer before OK.
 # auth_job_test.sh SOURCE_DIR BUILD_DIR WORK
 set -euo pipefail
 source_dir=$1 build=$2 work=$3
@@ -27,6 +28,11 @@ fi
 [ ! -e "$work/refused.prn" ] || { echo "a refused job left output"; exit 1; }
 printf 'password=alice-secret\nok\n' | print --answers - -o "$work/printed.prn"
 grep -qa '@PJL SET AUTHUSER="alice"' "$work/printed.prn" || { echo "no authenticated user in the job"; exit 1; }
+# Verify asks the device with what is typed and answers in a box, as the
+# user reads it; the dialog stays open for OK.
+printf 'password=alice-secret\nverify\nbox=ok\nok\n' | print --answers - -o "$work/verified.prn" 2>"$work/verified.err"
+grep -qx 'vlmprint:   Communication with the device succeeded.' "$work/verified.err" ||
+  { echo "Verify gave no answer:"; cat "$work/verified.err"; exit 1; }
 # A bad printer setting is bad input.
 if "$build/bin/vlmprint" -d "$build/driver" -P Nonsense=1 -o "$work/x.prn" "$work/one.job" \
      2>/dev/null; then

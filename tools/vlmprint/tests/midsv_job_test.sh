@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A job on a printer whose users log in through a middle server: the login
 # dialog is built from the server's field list, the user's answers go to the
-# device, right answers print and wrong ones refuse the job.
+# device, right answers print and wrong ones refuse the job; Verify shows the
+# device's answer to what is typed before the user presses OK.
 # midsv_job_test.sh SOURCE_DIR BUILD_DIR WORK
 set -euo pipefail
 source_dir=$1 build=$2 work=$3
@@ -9,22 +10,9 @@ rm -rf "$work"
 mkdir -p "$work/root"
 export VLM_SYSROOT=$work/root
 printf 'document Login\n\npage\nbrush solid #000000\nrect 300 300 900 500\n' >"$work/one.job"
-cat >"$work/device.json" <<'JSON'
-{"printers": [{"name": "QX380-2 campus", "model": "QX450-2", "check": {"secure": 1},
-  "auth": {"type": "MiddleServer", "revision": 3},
-  "middle_server": {"name": "Campus", "trailer": "screen-1",
-    "fields": [{"id": "uid", "label": "User", "kind": 1, "input": 3},
-               {"id": "pin", "label": "PIN", "kind": 1, "entry": 2, "input": 3, "class": 3},
-               {"id": "colour", "label": "Colour", "kind": 3, "choices": ["Yes", "No"]},
-               {"id": "project", "label": "Project", "kind": 6, "input": 3,
-                "options": [{"key": "P1", "text": "Alpha"}, {"key": "P2", "text": "Beta"}]},
-               {"id": "due", "label": "Due", "kind": 4, "input": 3, "parts": 4}],
-    "accept": {"uid": "alice", "pin": "4711", "colour": "false", "project": "P2",
-               "due": "2026,12,15,10,30,09,00"}}}]}
-JSON
 failures=0
 fail() { echo "$*"; failures=$((failures + 1)); }
-"$source_dir/scripts/device" start "$work/device.json" "$work/device" "$build"
+"$source_dir/scripts/device" start "$source_dir/samples/middle-server.json" "$work/device" "$build"
 trap '"$source_dir/scripts/device" stop "$work/device"' EXIT
 address=$(awk 'NR == 1 {print $NF}' "$work/device/ports")
 # The device serves its sessions over TLS with a certificate made at start.
@@ -48,4 +36,17 @@ if print "$work/wrong-date.prn" -a registered -a field=User=alice -a field=PIN=4
 fi
 [ ! -e "$work/refused.prn" ] || fail "a refused job left output"
 print "$work/printed.prn" "${right[@]}" || fail "the right answers were refused: $(cat "$work/printed.prn.err")"
+# Verify asks the device with what is typed and answers in a box the user
+# reads; the dialog stays open for OK or Cancel.
+if print "$work/verify-wrong.prn" -a registered -a field=User=alice -a field=PIN=1234 -a field=Colour=No \
+  -a field=Project=Beta -a "$due" -a verify -a box=ok -a cancel; then
+  fail "a cancelled login printed the job"
+fi
+grep -q '^vlmprint: message box \[.*\] answered OK:$' "$work/verify-wrong.prn.err" || fail "Verify showed no box"
+grep -qx 'vlmprint:   The user account is not valid.' "$work/verify-wrong.prn.err" ||
+  fail "a wrong PIN verified: $(cat "$work/verify-wrong.prn.err")"
+print "$work/verified.prn" "${right[@]}" -a verify -a box=ok ||
+  fail "the job after a Verify did not print: $(cat "$work/verified.prn.err")"
+grep -qx 'vlmprint:   Communication with the device succeeded.' "$work/verified.prn.err" ||
+  fail "the right answers did not verify: $(cat "$work/verified.prn.err")"
 [ "$failures" -eq 0 ]

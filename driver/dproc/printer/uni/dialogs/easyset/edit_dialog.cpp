@@ -15,6 +15,7 @@
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/combotips/combotips.h"
 #include "sheetui/hints/stop_icons.h"
+#include "sheetui/preview/preview.h"
 #include "stores/easyset/entry_files.h"
 #include "stores/easyset/entry_ops.h"
 #include "stores/easyset/tab_strip.h"
@@ -119,7 +120,22 @@ void UpdateStates(HWND dialog, EditCtx* c) {
   SetDlgItemTextW(dialog, ctl::kFavEditRemaining, text);
 }
 
+// The preview paints the sheet's settings: the current line's, read over
+// what the sheet held when the dialog opened (that copy itself when the line
+// does not read), go into the sheet until the dialog closes.
+void ShowPreview(HWND dialog, EditCtx* c) {
+  OEMDEV* oemdev = Sheet_GetOEMDEV(c->page);
+  if (!oemdev || c->savedOemdev.size() != sizeof(OEMDEV)) return;
+  auto block = std::make_unique<OEMDEV>();
+  std::memcpy(block.get(), c->savedOemdev.data(), sizeof(OEMDEV));
+  if (!EasySet_ReadWhole(c->page, LineRecord(dialog, c->current), block.get()))
+    std::memcpy(block.get(), c->savedOemdev.data(), sizeof(OEMDEV));
+  std::memcpy(oemdev, block.get(), sizeof(OEMDEV));
+  for (int id : {ctl::kPreviewPane, ctl::kHintIcon}) InvalidateRect(GetDlgItem(dialog, id), nullptr, FALSE);
+}
+
 void ShowFields(HWND dialog, EditCtx* c) {
+  ShowPreview(dialog, c);
   const EasySetRecord* r = LineRecord(dialog, c->current);
   if (!r) return;
   c->filling = true;
@@ -246,6 +262,7 @@ void OnDelete(HWND dialog, EditCtx* c) {
   DoConstraints(0, dialog, dialog, 0, 0, 0);
   const LONG count = LineCount(dialog);
   if (count == 0) {
+    ShowPreview(dialog, c);
     SetFocus(GetDlgItem(dialog, IDOK));
     return;
   }
@@ -258,7 +275,7 @@ void OnOption(HWND dialog, EditCtx* c) {
   EasySetRecord* r = LineRecord(dialog, c->current);
   if (!r || !Editable(c, r)) return;
   EasySetOptionParam param{c->page, r->header.restoreItems};
-  Popup_EasySetOptionDlg(dialog, reinterpret_cast<LPARAM>(&param));
+  if (Popup_EasySetOptionDlg(dialog, reinterpret_cast<LPARAM>(&param)) == IDOK) ShowPreview(dialog, c);
 }
 
 // Whether a personal line of the dialog carries the name (an import's check).
@@ -363,6 +380,7 @@ bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
   for (int id : {ctl::kFavEditSummaryTabs, ctl::kFavEditSummaryList})
     if (HWND item = GetDlgItem(dialog, id)) ShowWindow(item, SW_HIDE);
   c->summary = EasySet_InitSummary(dialog) != FALSE;
+  CreateToolWnd(dialog);
   StoreStopIconRectExp(dialog);
   LimitEditText(dialog, nullptr, ctl::kFavName, kEasySetNameTyped);
   LimitEditText(dialog, nullptr, ctl::kFavComment, kEasySetCommentChars);
@@ -435,11 +453,15 @@ INT_PTR CALLBACK Prc_EditEasySetDlgProc(HWND dialog, UINT message, WPARAM wParam
       if (!OnInit(dialog, reinterpret_cast<const PROPSHEETPAGEW*>(lParam))) EndDialog(dialog, IDCANCEL);
       return TRUE;
     case WM_COMMAND: return c ? OnCommand(dialog, c, wParam) : FALSE;
-    case WM_DRAWITEM:
-      if (wParam == WPARAM(ctl::kFavIcon)) FavDlg_DrawIconItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-      else if (wParam == WPARAM(ctl::kFavEditList)) FavDlg_DrawEntryItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (wParam == WPARAM(ctl::kFavIcon)) FavDlg_DrawIconItem(item);
+      else if (wParam == WPARAM(ctl::kFavEditList)) FavDlg_DrawEntryItem(item);
+      else if (wParam == WPARAM(ctl::kPreviewPane) && c && item) DrawPaperPreview(item->hDC, &item->rcItem, c->page, FALSE);
+      else if (wParam == WPARAM(ctl::kHintIcon)) DrawHintIcon(dialog, item);
       else return FALSE;
       return TRUE;
+    }
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (c && header && header->idFrom == UINT_PTR(ctl::kFavEditSummaryTabs) && header->code == UINT(TCN_SELCHANGE))

@@ -53,6 +53,8 @@ void OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
   SaveCtx* c = &(Contexts()[dialog] = SaveCtx{page, TemplateOf(dialog), FavDlg_IsAdmin(page), 0});
   SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(page));
   FavDlg_ApplyTexts(dialog, c->templateId == kLongTemplate ? "Dlg_SaveEasySet2" : "Dlg_SaveEasySet");
+  // The stop icons explain themselves in tooltips (owned by the dialog).
+  CreateToolWnd(dialog);
   StoreStopIconRectExp(dialog);
   DoConstraints(0, dialog, dialog, 0, 0, 0);
   LimitEditText(dialog, nullptr, ctl::kFavName, kEasySetNameTyped);

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "device/bidi/bidi_front.h"
+#include "records/devoption.h"
 #include "records/oemdev.h"
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/combotips/combotips.h"
@@ -31,6 +33,17 @@ void Reactivate(HWND window) {
   NMHDR header = {nullptr, 0, UINT(PSN_SETACTIVE)};
   SendMessageW(window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
   InvalidateRect(window, nullptr, TRUE);
+}
+
+// The header/footer and overlay lists of the device depend on the settings
+// an entry brings; its answer is not shown here (the pages that use the
+// lists say so when they open).
+void RefreshDeviceLists(HWND window, const PROPSHEETPAGEW* page) {
+  DevOption* option = Sheet_GetDevOption(page);
+  UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
+  if (!option || !option->autoAcquisition || !native) return;
+  Bidi_UpdateDeviceLists(window, Sheet_GetPrinter(page), nullptr, static_cast<QapiComRecord*>(native->pDeviceSession),
+                         option, Sheet_GetOEMDEV(page), Sheet_GetWorkArea(page), native);
 }
 
 void Refill(HWND window, const PROPSHEETPAGEW* page, EasySetList* list) {
@@ -114,12 +127,14 @@ BOOL FavStrip_ApplyPosition(HWND window, const PROPSHEETPAGEW* page, LONG positi
   if (chosen) {
     if (EasySet_ApplyToSheet(chosen, page)) {
       applied = TRUE;
+      SyncDocOptionItems(page);
       DoConstraints(0, window, nullptr, 0, -1, 0);
       // Without its paper the entry keeps the sheet's, and a fitting zoom
       // follows that paper.
       if (!chosen->header.restoreItems[0] && oemdev->bScaleAuto)
         oemdev->nScale = static_cast<SHORT>(GetFitScale(nullptr, oemdev, nullptr));
       Changed(window);
+      RefreshDeviceLists(window, page);
     } else {
       // A damaged entry changes nothing; the strip goes back to where the
       // settings came from.

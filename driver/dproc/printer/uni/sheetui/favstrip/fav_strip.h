@@ -21,9 +21,16 @@ void FavStrip_SetPopups(FavStripPopup save, FavStripPopup edit);
 // pick does: the entry (read whole, else the sheet stays as it was and the
 // user is told), the constraint engine's answer, the zoom that fits a kept
 // paper, the sheet told of the change, the page refreshed. 1 when an entry
-// was applied.
+// was applied. In a plug-in sheet the host's core items follow; with
+// automatic acquisition the device lists the new settings want are fetched
+// again (a failed fetch leaves them marked not acquired, and is not shown).
 BOOL FavStrip_ApplyPosition(HWND window, const PROPSHEETPAGEW* page, LONG position);
 
 // Writes the current entry's kind and name into the sheet's settings (kind
 // "none" without one); the sheet hears of a change.
 void FavStrip_SyncKind(HWND window, const PROPSHEETPAGEW* page, const EasySetList* list);
+
+// In a plug-in sheet (the host's core owns the paper, orientation, tray,
+// copies, N-up, duplex, colour and font items), the core's items and the
+// public DEVMODE follow the sheet's settings; nothing in our own sheet.
+void SyncDocOptionItems(const PROPSHEETPAGEW* page);

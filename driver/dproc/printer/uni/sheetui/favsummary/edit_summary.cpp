@@ -25,7 +25,21 @@ int SelectedTab(HWND tabs) {
   return int(item.lParam);
 }
 
+EasySetParts* ReadWhole(const PROPSHEETPAGEW* sheet, const EasySetRecord* entry, OEMDEV* block) {
+  EasySetHeader header = entry->header;
+  std::memset(header.restoreItems, 1, sizeof header.restoreItems);
+  return LoadSettingRecordFromText(Sheet_GetPrinter(sheet), &header, entry->text, block);
+}
+
 }  // namespace
+
+BOOL EasySet_ReadWhole(const PROPSHEETPAGEW* sheet, const EasySetRecord* entry, OEMDEV* block) {
+  if (!entry || !block) return FALSE;
+  EasySetParts* parts = ReadWhole(sheet, entry, block);
+  if (!parts) return FALSE;
+  EasySetParts_Free(parts);
+  return TRUE;
+}
 
 BOOL EasySet_InitSummary(HWND editDialog) {
   HWND tabs = GetDlgItem(editDialog, ctl::kFavEditSummaryTabs);
@@ -51,9 +65,7 @@ BOOL EasySet_EditShowSummary(HWND editDialog, const PROPSHEETPAGEW* sheet, const
   // Settings the entry does not name show as the sheet holds them; the
   // restore items decide what a pick applies, not what the entry contains.
   auto block = std::make_unique<OEMDEV>(*current);
-  EasySetHeader header = entry->header;
-  std::memset(header.restoreItems, 1, sizeof header.restoreItems);
-  EasySetParts* parts = LoadSettingRecordFromText(Sheet_GetPrinter(sheet), &header, entry->text, block.get());
+  EasySetParts* parts = ReadWhole(sheet, entry, block.get());
   if (!parts) {
     ClearRows(list);
     return FALSE;

@@ -26,3 +26,6 @@ void EasySet_FreeSummary(HWND editDialog);
 // Shows the settings `entry` holds (read whole, every restore item) for the
 // selected tab; an entry that does not read shows no rows and gives 0.
 BOOL EasySet_EditShowSummary(HWND editDialog, const PROPSHEETPAGEW* sheet, const EasySetRecord* entry);
+// `entry` read whole (every restore item) over `block`: 1, or 0 when its text
+// does not read (what was read before the failure stays in `block`).
+BOOL EasySet_ReadWhole(const PROPSHEETPAGEW* sheet, const EasySetRecord* entry, OEMDEV* block);

@@ -10,7 +10,14 @@
 #include <vector>
 
 #include "pages/basics/basics_page.h"
+#include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/hints/stop_icons.h"
+#include "records/devoption.h"
 #include "records/oemdev.h"
+#include "stores/localize/tables.h"
+#include "stores/sheet/tests/fixture.h"
+#include "stores/uigeom/uigeom.h"
+#include "uikit/limits/model_limits.h"
 #include "sheetui/pagekit/tests/page_rig.h"
 #include "stores/easyset/entry_ops.h"
 #include "stores/easyset/tab_strip.h"
@@ -267,6 +274,31 @@ TEST_F(Favourites, EditCancelDropsAndDeletingTheCurrentEntryUntitles) {
   EasySet_FreeList(stored);
 }
 
+// The Edit dialog's preview paints the selected line's settings: they stand
+// in the sheet while the dialog is open and the sheet's own come back when it
+// closes, whichever button closed it.
+TEST_F(Favourites, EditPreviewShowsTheSelectedLine) {
+  const BYTE none[8] = {};
+  Add(u"Landscape", [](OEMDEV& o) { o.nOrientation = 2; }, none);
+  ASSERT_EQ(d().nOrientation, 1);
+  const OEMDEV before = d();
+  for (int button : {IDOK, IDCANCEL}) {
+    BYTE previewed = 0;
+    Steps steps{{[](HWND dlg) { VlmSelectItemByText(GetDlgItem(dlg, ctl::kFavEditList), u"Landscape"); },
+                 [&](HWND dlg) {
+                   previewed = d().nOrientation;
+                   EXPECT_TRUE(IsWindowVisible(GetDlgItem(dlg, ctl::kPreviewPane)));
+                   VlmClickDlgItem(dlg, button);
+                 }}};
+    VlmSetModalScript(&Steps::Run, &steps);
+    ASSERT_TRUE(VlmClick(s().item(ctl::kFavoritesEdit)));
+    VlmSetModalScript(nullptr, nullptr);
+    EXPECT_EQ(previewed, 2) << button;
+    EXPECT_EQ(d().nOrientation, 1) << button;
+  }
+  EXPECT_EQ(std::memcmp(&before, &d(), sizeof before), 0);
+}
+
 // The summary under the Edit list shows what the selected entry holds, read
 // whole: a landscape entry whose restore items name nothing still shows
 // landscape, while the sheet stays portrait.
@@ -302,6 +334,37 @@ TEST_F(Favourites, EditSummaryShowsTheSelectedEntry) {
   EXPECT_EQ(d().nOrientation, 1);
 }
 
+// The Save dialog's stop icon tells a user who may not administer the
+// printer why Sharing is off, in the icon's tooltip.
+TEST_F(Favourites, SaveStopIconExplainsSharingInItsTooltip) {
+  ASSERT_TRUE(VlmClick(s().item(ctl::kCollate)));
+  VlmSetUserIsAdmin(FALSE);
+  std::u16string tip;
+  bool shown = false, sharingEnabled = true;
+  Steps save{{[&](HWND dlg) {
+                HWND icon = GetDlgItem(dlg, 1995);
+                shown = (GetWindowLongW(icon, GWL_STYLE) & WS_VISIBLE) != 0;
+                sharingEnabled = IsWindowEnabled(GetDlgItem(dlg, ctl::kFavSharing)) != FALSE;
+                const StopIconRow* table = StopIconTableOfDialog(dlg);
+                const int row = FindStopIconRowIndex(table, 1995);
+                ASSERT_GE(row, 0);
+                WCHAR text[512] = {};
+                TOOLINFOW tool{};
+                tool.cbSize = sizeof tool;
+                tool.hwnd = icon;
+                tool.lpszText = text;
+                SendMessageW(table[row].tooltip, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&tool));
+                tip = text;
+              },
+              [](HWND dlg) { VlmClickDlgItem(dlg, IDCANCEL); }}};
+  VlmSetModalScript(&Steps::Run, &save);
+  ASSERT_TRUE(VlmClick(s().item(ctl::kFavoritesSave)));
+  VlmSetUserIsAdmin(TRUE);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(sharingEnabled);
+  EXPECT_NE(tip.find(u"Only an administrator can share favourites."), std::u16string::npos) << vlmtest::U8(tip);
+}
+
 // Each sheet decides its own buttons: a document sheet whose printer is a
 // connection offers neither, while a preferences sheet opened after it in
 // the same process offers both, and neither changes the other's.
@@ -329,6 +392,99 @@ TEST_F(Favourites, ButtonsBelongToEachSheet) {
   EXPECT_FALSE(IsWindowEnabled(document.item(ctl::kFavoritesSave)));
   EXPECT_FALSE(IsWindowEnabled(document.item(ctl::kFavoritesEdit)));
   ClosePrinter(second);
+}
+
+// A host's core item with its choices named by text (a resource id, or a
+// string that must outlive the item).
+struct CoreItem {
+  std::vector<OPTPARAM> params;
+  OPTTYPE type{};
+  explicit CoreItem(const std::vector<ULONG_PTR>& names) {
+    for (ULONG_PTR name : names) {
+      OPTPARAM p{};
+      p.pData = reinterpret_cast<LPWSTR>(name);
+      params.push_back(p);
+    }
+    type.Count = WORD(params.size());
+    type.pOptParam = params.data();
+  }
+};
+
+// In a plug-in sheet the host's core items and its public DEVMODE follow the
+// entry a user picks: the host would otherwise print with the settings from
+// before the pick.
+TEST(FavouritesInAPlugin, HostItemsFollowThePickedEntry) {
+  pagetest::UiLibrary lib;
+  HANDLE printer = lib.AddPrinter(u"Plug-in");
+  sheettest::DocPluginFixture host(0);
+  host.host.uips.hPrinter = printer;
+  std::memcpy(&host.host.hostOemdev, Sheet_GetDefaultOEMDEV(&host.page), sizeof(OEMDEV));
+  host.doc->devOption = *GetDevOptionTemplate();
+  host.host.publicDm.dmFields = DM_DUPLEX;
+
+  WCHAR simplex[64] = {}, longEdge[64] = {}, shortEdge[64] = {};
+  LoadStr_DuplexNone(&host.page, simplex, 64);
+  LoadStr_DuplexNoTumble(&host.page, longEdge, 64);
+  LoadStr_DuplexTumble(&host.page, shortEdge, 64);
+  std::vector<ULONG_PTR> nupNames{64865};
+  WORD twoUp = 0;
+  for (const NupOptionRow* row = GetNupOptionTable(&host.page, FALSE); row->head.keyword[0]; ++row) {
+    if (!row->parameter) continue;
+    if (row->head.id == 2) twoUp = WORD(nupNames.size());
+    nupNames.push_back(row->parameter);
+  }
+  ASSERT_NE(twoUp, 0);
+  CoreItem orientation({64753, 64754}), nup(nupNames),
+      duplex({reinterpret_cast<ULONG_PTR>(simplex), reinterpret_cast<ULONG_PTR>(longEdge),
+              reinterpret_cast<ULONG_PTR>(shortEdge)});
+  enum { kOrientation, kCopies, kQuality, kDuplex, kTrueType, kIntent, kNup, kItems };
+  OPTITEM items[kItems]{};
+  const BYTE pubIds[kItems] = {1, 3, 5, 7, 8, 11, 16};
+  for (int i = 0; i < kItems; ++i) items[i].DMPubID = pubIds[i];
+  items[kOrientation].pOptType = &orientation.type;
+  items[kDuplex].pOptType = &duplex.type;
+  items[kNup].pOptType = &nup.type;
+  host.host.cuip.pDrvOptItems = items;
+  host.host.cuip.cDrvOptItems = kItems;
+
+  pagetest::TestSheet s(printer, {{100, kBasics}});
+  s.UseContext(&host.page);
+  s.Open();
+  EasySetStoreTarget target;
+  ASSERT_TRUE(EasySet_TargetOfPrinter(printer, &target));
+  OEMDEV block = s.oemdev();
+  block.nOrientation = 2;
+  block.nCopies = 4;
+  block.bCollate = 0;
+  block.bNup = 1;
+  block.nNup = 2;
+  block.nDuplex = 2;
+  block.nTTFont = 1;
+  EasySetRecord* r = EasySet_CreateFromSheet(u"Handout", u"", nullptr, 0, 0, 0, printer, target.printerName, &block,
+                                             s.context());
+  ASSERT_NE(r, nullptr);
+  const BYTE all[8] = {1, 1, 1, 1, 1, 1, 1, 0};
+  std::memcpy(r->header.restoreItems, all, 8);
+  ASSERT_TRUE(EasySet_AddEntry(EasySet_SheetList(s.context()), r, 1, target));
+  s.Leave();
+  s.Back();
+  ASSERT_TRUE(s.Select(ctl::kFavoritesCombo, u"Handout"));
+
+  const OEMDEV& d = s.oemdev();
+  ASSERT_EQ(d.nOrientation, 2);
+  EXPECT_EQ(items[kOrientation].Sel, 1);
+  EXPECT_EQ(host.host.publicDm.dmOrientation, 2);
+  EXPECT_EQ(items[kCopies].Sel, 4);
+  EXPECT_FALSE(items[kCopies].Flags & OPTIF_ECB_CHECKED);
+  EXPECT_EQ(items[kNup].Sel, twoUp);
+  ASSERT_NE(d.nDuplex, 1);
+  EXPECT_NE(items[kDuplex].Sel, 0);
+  EXPECT_EQ(host.host.publicDm.dmDuplex, items[kDuplex].Sel + 1) << "the public field names the same edge";
+  EXPECT_EQ(items[kTrueType].Sel, 1);
+  EXPECT_EQ(items[kQuality].Sel, d.byResolution);
+  EXPECT_EQ(items[kIntent].Sel, LONG_PTR(d.ColorICM.nIntent) - 1);
+  EXPECT_EQ(host.host.publicDm.dmPaperSize, d.nPaperSize);
+  ClosePrinter(printer);
 }
 
 }  // namespace

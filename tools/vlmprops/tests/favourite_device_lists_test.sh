@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# A favourite applied in the sheet of a printer that talks to its device
+# fetches the device lists its settings want: a favourite with the header and
+# footer on asks the device for its header/footer list once, after logging in
+# with the user's stored credentials. A refused login fetches nothing and
+# tells the user nothing.
+# favourite_device_lists_test.sh SOURCE_DIR BUILD_DIR WORK
+set -euo pipefail
+source_dir=$1 build=$2 work=$3
+rm -rf "$work"
+mkdir -p "$work"
+cat >"$work/device.json" <<'JSON'
+{"printers": [
+  {"name": "guarded", "model": "QX450-2", "check": {"secure": 1}, "auth": {"type": "Device"},
+   "accounts": [{"user": "alice", "password": "alice-secret"}],
+   "options": {"OpMachine": "QX450-2", "OpHDD": "EnaOpHDD"},
+   "header_footer": [{"state": "On", "name": "Confidential", "header": "Confidential", "footer": "Office"}]}]}
+JSON
+"$source_dir/scripts/device" start "$work/device.json" "$work/device" "$build"
+trap '"$source_dir/scripts/device" stop "$work/device"' EXIT
+address=$(awk '$1 == "guarded" {print $NF}' "$work/device/ports")
+
+# How often the printer answered a request so far (the simulator writes its
+# counts within a tick).
+asked() {
+  sleep 0.3
+  awk -F'\t' -v r="$1" '$1 == "guarded" && $2 == r {n = $3} END {print n + 0}' "$work/device/requests" 2>/dev/null ||
+    echo 0
+}
+# The credentials go through the Basics page's authentication popup (spooling
+# as EMF keeps it closed: the printer sheet turns that off first). Header and
+# footer on, saved as the favourite "Footer", then off again, so that the
+# stored settings want no list when the next sheet opens.
+printf 'tab Settings\nclick 2266\nok\n' >"$work/raw.txt"
+save_script() {
+  printf 'tab Basics\nclick 2170\ntype 1874 alice\ntype 2028 %s\nok\n' "$1"
+  printf 'tab Overlay\nclick 1202\nclick 1133\ntype 1901 Footer\nok\nclick 1202\nok\n'
+}
+printf 'tab Basics\nselect 1132 Footer\npicture strip-footer\nok\n' >"$work/apply.txt"
+
+failures=0
+fail() { echo "$*"; failures=$((failures + 1)); }
+for password in alice-secret wrong; do
+  root=$work/root-$password
+  mkdir -p "$root"
+  props() { "$build/bin/vlmprops" --sysroot "$root" --driver "$build/driver" --printer guarded "$@"; }
+  "$build/bin/vlmacquire" --sysroot "$root" --driver "$build/driver" -p guarded \
+    --certificate "$work/device/guarded.pem" "$address" >/dev/null
+  props --sheet printer --script "$work/raw.txt" >/dev/null
+  save_script "$password" >"$work/save-$password.txt"
+  out=$(props --script "$work/save-$password.txt") || { fail "$password: saving failed: $out"; continue; }
+  grep -q "^result ok" <<<"$out" || fail "$password: the favourite was not saved: $out"
+  lists=$(asked permanent)
+  logins=$(asked login)
+  out=$(props --script "$work/apply.txt" --shots "$work/shots-$password") || { fail "$password: apply: $out"; continue; }
+  grep -qx "bHeadFooter 1" <<<"$out" || fail "$password: the favourite was not applied: $out"
+  [ "$(asked login)" -eq $((logins + 1)) ] || fail "$password: the device was not asked to log in once"
+  if [ "$password" = alice-secret ]; then
+    [ "$(asked permanent)" -eq $((lists + 1)) ] || fail "the header/footer list was not fetched once"
+  else
+    [ "$(asked permanent)" -eq "$lists" ] || fail "a refused login fetched the list"
+    if grep -q "^message " <<<"$out"; then fail "the refusal was shown: $out"; fi
+  fi
+done
+[ "$failures" -eq 0 ]
