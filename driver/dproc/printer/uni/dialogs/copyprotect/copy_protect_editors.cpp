@@ -74,7 +74,7 @@ constexpr EditorForm kDriverForm{kDriverEditor, kItemsPart | kCompositePart | kF
 constexpr EditorForm kItemPageForm{tpl::kCopyProtectItems, kItemsPart};
 
 // The second form of the composite page, for models whose copy protect
-// dialog is of the second type: no share or job number, and the method,
+// dialog is of the second type: no share or job number, and the
 // pattern and stamp lists are not the editor's to set.
 bool SecondType() {
   const DeviceDescription& m = Model();
@@ -166,12 +166,11 @@ void ShowItems(HWND dialog) {
 void ShowComposite(HWND dialog) {
   OEMDEV* d = PopupEdit_Settings(dialog);
   if (!d) return;
-  // The second type's device keeps the method, pattern and stamp lists as
-  // it has them: the editor neither shows nor stores them.
+  CheckRadioButton(dialog, ctl::kCPMethodPattern, ctl::kCPMethodStamp,
+                   d->bCompositeMethod ? ctl::kCPMethodPattern : ctl::kCPMethodStamp);
+  // The second type's device keeps the pattern and stamp lists as it has
+  // them: the editor neither shows nor stores them.
   const bool own = !SecondType();
-  if (own)
-    CheckRadioButton(dialog, ctl::kCPMethodPattern, ctl::kCPMethodStamp,
-                     d->bCompositeMethod ? ctl::kCPMethodPattern : ctl::kCPMethodStamp);
   PopupEdit_FillList(dialog, ctl::kCPEffectList, "CPE_CP_Effect", d->nPattern);
   PopupEdit_FillList(dialog, ctl::kCPPlacementList, "CPE_CP_Placement", d->nCPE_CP_Placement);
   if (own) {
