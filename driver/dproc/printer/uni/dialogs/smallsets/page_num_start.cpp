@@ -25,7 +25,9 @@ namespace {
 
 constexpr WORD kTemplate = tpl::kPageNumberStart;
 constexpr DWORD kHelpContext = 4560;
-constexpr LONG kTitle = 1, kRangeText = 2, kStartNumRange = 98, kChapterRange = 447;
+// The chapter range follows the shared range text: pool entry 447 is the
+// device-information password's refusal, which the same sheet can show.
+constexpr LONG kTitle = 1, kRangeText = 2, kStartNumRange = 98, kChapterRange = 96;
 constexpr LONG kChapterMin = 1, kChapterMax = 100;
 constexpr int kChapterDigits = 3, kStartDigits = 5;
 // The engine's mark of an edit it wrote itself (UIWorkArea::uUiFlags).

@@ -75,6 +75,7 @@ TEST(PageNumberStart, NumbersOutOfRangeAndCancel) {
   EXPECT_EQ(afterCancel, chapter);
   const std::vector<std::u16string> boxes = pagetest::Boxes();
   ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find(u"Enter a value from 1 to 100."), std::u16string::npos) << "not the password refusal";
   EXPECT_NE(boxes[1].find(u"Enter a first page number from 1 to "), std::u16string::npos);
   EXPECT_EQ(Bytes(host.oemdev()), before);
 }
