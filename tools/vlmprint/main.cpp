@@ -266,8 +266,11 @@ int main(int argc, char** argv) {
   const DWORD notesFrom = VlmDebugOutputCount();
   const DWORD boxesFrom = VlmMessageBoxCount();
   // What the printer asked or told the user, as the user read it, whether
-  // the job printed or not.
-  auto reportBoxes = [boxesFrom] {
+  // the job printed or not: for a run that answers it. Without answers a
+  // failed job keeps to its one line of status.
+  const bool answering = !answers.empty();
+  auto reportBoxes = [boxesFrom, answering] {
+    if (!answering) return;
     for (const std::string& line : vlmprint::MessageBoxesShown(boxesFrom))
       std::fprintf(stderr, "vlmprint: %s\n", line.c_str());
   };

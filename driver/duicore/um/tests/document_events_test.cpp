@@ -400,7 +400,7 @@ TEST_F(PrinterDc, StartOfJobNoticeAsksAndNoRefuses) {
     VLM_MESSAGEBOX_RECORD box{};
     ASSERT_TRUE(VlmGetMessageBox(0, &box));
     EXPECT_EQ(box.type, UINT(MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2));
-    EXPECT_EQ(std::u16string(box.caption), u"The printer could not be reached.");
+    EXPECT_EQ(std::u16string(box.caption), u"QX380-2 Series");
     EXPECT_EQ(vlmtest::U8(box.text),
               "This job prints with these changes: \n"  // "\n" of the description text: a blank and a line feed
               "The spreadsheet's print jobs are not combined.\n"  // the user's spreadsheet control, on by default

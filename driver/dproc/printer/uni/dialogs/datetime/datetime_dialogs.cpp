@@ -313,10 +313,7 @@ void EditorUpdate(HWND dialog, const Editor& e) {
 }
 
 void EditorInit(HWND dialog, const Editor& e) {
-  const char* table = e.type == 1   ? "Dlg_DateTimePageEdit.TYPE1"
-                      : e.type == 4 ? "Dlg_DateTimePageEdit.TYPE4"
-                                    : "Dlg_DateTimePageEdit";
-  if (const LocalizedTable* t = FindLocalizedTable(table))
+  if (const LocalizedTable* t = FindLocalizedTable(DateTimePageEditTableName(e.type)))
     ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(t->rows));
   StoreStopIconRectExp(dialog);
   PopupEdit_Refresh(dialog);

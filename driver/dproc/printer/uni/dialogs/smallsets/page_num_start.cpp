@@ -13,6 +13,7 @@
 #include "sheetui/hints/stop_icons.h"
 #include "sheetui/pagekit/option_controls.h"
 #include "sheetui/stampedit/popup_edit.h"
+#include "state/state.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/localize/tables.h"
 #include "stores/sheet/sheet.h"
@@ -54,7 +55,9 @@ DispStringItem* FindRow(const LocalizedTable* t, const char* key) {
 // dialog words them.
 void ApplyTexts(HWND dialog) {
   const LocalizedTable* own = FindLocalizedTable("Dlg_PageNumStartNum");
-  const LocalizedTable* editor = FindLocalizedTable("Dlg_DateTimePageEdit");
+  const DeviceDescription* model = GetDeviceDescription();
+  const LocalizedTable* editor =
+      FindLocalizedTable(DateTimePageEditTableName(model ? model->DateTimePage_DlgType : 0));
   if (!own || own->kind != TableKind::DispStrings) return;
   for (const char* key : {"DPE_PageNumStartNum", "DPE_PageNumStartNumRange"}) {
     DispStringItem* to = FindRow(own, key);

@@ -325,10 +325,7 @@ void LoadDispStringTablesFromFile(DataFile* file, HMODULE uiModule, LocalizeStat
 
   LoadDispTable(file, "Dlg_DateTimeFormat", "Dlg_DateTimeFormat");  // 28
   OptionNames(file, {"DateFormat", "TimeFormat"});
-  LoadDispTable(file, "Dlg_DateTimePageEdit",
-                desc->DateTimePage_DlgType == 1   ? "Dlg_DateTimePageEdit.TYPE1"
-                : desc->DateTimePage_DlgType == 4 ? "Dlg_DateTimePageEdit.TYPE4"
-                                                  : "Dlg_DateTimePageEdit");
+  LoadDispTable(file, "Dlg_DateTimePageEdit", DateTimePageEditTableName(desc->DateTimePage_DlgType));
   OptionNames(file, {"DPE_DateTimePagetoPrint", "DPE_DateTimeColor", "DPE_DateTimePosition"});
   OptionNames(file, {desc->DateTimePage_DlgType == 1 ? "DPE_PageNumPrintCover" : "DPE_PageNumSkipPages"});
   OptionNames(file, {"DPE_PageNumColor", "DPE_PageNumPosition"});

@@ -337,7 +337,7 @@ TABLE(gPnPageNumFormat, Row144, NROW(Row144, "DPE_PN_PageNum_Pn", 0, u"P1"), NRO
 // Overlay Shared Folder; the folder browser's title line and caption (222).
 TABLE(gOvlSharedFolder, DispStringItem, DROW(221, "Dlg_OvlSharedFolder"), DCAPTION("OSFF_Folder_Select"),
       DROW(222, "OSFF_Folder_Caption"), DEND)
-TABLE(gShareNumber, DispStringItem, DCAPTION("Dlg_DistributionNumEdit"), DROW(2165, "StartNumber"),
+TABLE(gShareNumber, DispStringItem, DROW(183, "Dlg_DistributionNumEdit"), DROW(2165, "StartNumber"),
       DROW(2166, "StartNumberRange"), DROW(2167, "StartNumber8DigitFix"), DROW(2168, "StartNumberRequireDigit"),
       DROW(2088, "StartNumberPreview"), DEND)
 TABLE(gHeaderFooterEdit, DispStringItem, DCAPTION("Dlg_HeaderFooterEdit"), DROW(2243, "HFE_DevSetting"),
@@ -720,6 +720,12 @@ const LocalizedTable* FindLocalizedTable(const char* name) {
   for (const LocalizedTable* t = LocalizedTables(); t->name; ++t)
     if (std::strcmp(t->name, name) == 0) return t;
   return nullptr;
+}
+
+const char* DateTimePageEditTableName(LONG dialogType) {
+  return dialogType == 1   ? "Dlg_DateTimePageEdit.TYPE1"
+         : dialogType == 4 ? "Dlg_DateTimePageEdit.TYPE4"
+                           : "Dlg_DateTimePageEdit";
 }
 
 GlobalText* FindGlobalText(const char* key) {

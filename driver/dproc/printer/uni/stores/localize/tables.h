@@ -60,6 +60,9 @@ struct LocalizedTable {
 };
 
 const LocalizedTable* FindLocalizedTable(const char* name);
+// The table the date/time and page-number editor's texts are loaded into:
+// one per editor type the model's "DateTimePage_DlgType" chooses.
+const char* DateTimePageEditTableName(LONG dialogType);
 // Every registered table, ended by an entry with a null name.
 const LocalizedTable* LocalizedTables();
 
