@@ -1,5 +1,6 @@
 #include "dialogs/sizes/media_fields.h"
 
+#include "sheetui/pagekit/draw_items.h"
 #include "sheetui/pagekit/option_combo.h"
 #include "state/state.h"
 #include "stores/sheet/sheet.h"
@@ -28,6 +29,20 @@ void MediaCombosReadOnly(HWND dialog, const PROPSHEETPAGEW* page) {
     EnableWindow(GetDlgItem(dialog, x.combo), FALSE);
     EnableWindow(GetDlgItem(dialog, x.label), FALSE);
   }
+}
+
+BOOL MediaCombosDrawMessage(UINT message, LPARAM lParam) {
+  if (message == WM_MEASUREITEM) {
+    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+    if (item->CtlType != ODT_COMBOBOX) return FALSE;
+    item->itemHeight = 16;
+    return TRUE;
+  }
+  if (message != WM_DRAWITEM) return FALSE;
+  const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+  if (item->CtlType != ODT_COMBOBOX) return FALSE;
+  DrawOptionRowItem(item);
+  return TRUE;
 }
 
 }  // namespace sizedlg

@@ -49,5 +49,8 @@ void FillMediaCombos(HWND dialog);
 void ShowMediaCombos(HWND dialog, const PTInfo* row);
 // On a sheet that may not be changed the combos and labels are disabled.
 void MediaCombosReadOnly(HWND dialog, const PROPSHEETPAGEW* page);
+// WM_MEASUREITEM and WM_DRAWITEM of the owner-drawn combos: their option rows.
+// TRUE when the message was a combo's.
+BOOL MediaCombosDrawMessage(UINT message, LPARAM lParam);
 
 }  // namespace sizedlg

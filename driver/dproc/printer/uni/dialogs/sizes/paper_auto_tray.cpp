@@ -6,7 +6,6 @@
 #include "dialogs/sizes/size_common.h"
 #include "dialogs/sizes/sizes_dialogs.h"
 #include "sheetui/cengine/constraint_engine.h"
-#include "sheetui/pagekit/draw_items.h"
 #include "sheetui/pagekit/option_combo.h"
 #include "stores/sheet/sheet.h"
 #include "uikit/mdlib/model_calls.h"
@@ -95,18 +94,9 @@ INT_PTR CALLBACK Prc_PaperAutoTrayDlgProc(HWND dialog, UINT message, WPARAM wPar
         }
       return FALSE;
     }
-    case WM_MEASUREITEM: {
-      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-      if (item->CtlType != ODT_COMBOBOX) return FALSE;
-      item->itemHeight = 16;
-      return TRUE;
-    }
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (item->CtlType != ODT_COMBOBOX) return FALSE;
-      DrawOptionRowItem(item);
-      return TRUE;
-    }
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM:
+      return sizedlg::MediaCombosDrawMessage(message, lParam);
     case WM_DESTROY:
       SetConstraintMediaBinding(dialog, MEDIA_BINDING_TRAY_IN_USE);
       sizedlg::Close(dialog);

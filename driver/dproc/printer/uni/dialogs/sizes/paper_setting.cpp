@@ -10,7 +10,6 @@
 #include "dialogs/sizes/sizes_dialogs.h"
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/medialist/media_list_view.h"
-#include "sheetui/pagekit/draw_items.h"
 #include "sheetui/pagekit/option_combo.h"
 #include "state/state.h"
 #include "stores/papers/media_list.h"
@@ -265,18 +264,9 @@ INT_PTR CALLBACK Prc_PaperSettingDlgProc(HWND dialog, UINT message, WPARAM wPara
       if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED)) OnRow(dialog, *f, s, change->iItem);
       return FALSE;
     }
-    case WM_MEASUREITEM: {
-      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-      if (item->CtlType != ODT_COMBOBOX) return FALSE;
-      item->itemHeight = 16;
-      return TRUE;
-    }
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (item->CtlType != ODT_COMBOBOX) return FALSE;
-      DrawOptionRowItem(item);
-      return TRUE;
-    }
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM:
+      return sizedlg::MediaCombosDrawMessage(message, lParam);
     case WM_DESTROY:
       States().erase(dialog);
       sizedlg::Close(dialog);
