@@ -159,8 +159,12 @@ TEST_F(EditMyTab, ListOperations) {
     Press(c.button, c.code);
     EXPECT_EQ(Left(), c.left) << c.what;
     EXPECT_EQ(Right(), c.right) << c.what;
-    if (c.selectedList > 0) EXPECT_EQ(Selected(c.selectedList), Resolve(c.selectedList, c.selectedIndex)) << c.what;
-    if (c.button == ctl::kMyTabMoveAcross) EXPECT_EQ(GetFocus(), List(c.selectedList)) << c.what;
+    if (c.selectedList > 0) {
+      EXPECT_EQ(Selected(c.selectedList), Resolve(c.selectedList, c.selectedIndex)) << c.what;
+    }
+    if (c.button == ctl::kMyTabMoveAcross) {
+      EXPECT_EQ(GetFocus(), List(c.selectedList)) << c.what;
+    }
   }
   EXPECT_EQ(Stored(printer), (std::vector<LONG>{1063, 1001, -1, 1064})) << "only OK stores";
 }

@@ -122,7 +122,9 @@ TEST(OverlaySiblings, ControlsAndTheInformationTemplateFollowTheModel) {
     // button, for host printing; the button under the list is gone.
     EXPECT_EQ(p.Shown(ctl::kOverlayInfoButton), !c.modeList);
     EXPECT_EQ(p.Shown(ctl::kOverlayDeviceInfoButton), c.modeList) << "one information button";
-    if (c.modeList) ASSERT_TRUE(p.sheet->Select(ctl::kOverlayModeList, u"Print with form"));
+    if (c.modeList) {
+      ASSERT_TRUE(p.sheet->Select(ctl::kOverlayModeList, u"Print with form"));
+    }
     const int button = c.modeList ? ctl::kOverlayDeviceInfoButton : ctl::kOverlayInfoButton;
     Template opened = Template::None, managed = Template::None;
     bool download = false;
