@@ -104,11 +104,13 @@ TEST(SecureEndpoint, TrustsOnlyTheNamedCertificate) {
     std::string answer, detail;
     const bool ok = devclient::Post(e, "/access", "{}", answer, detail);
     EXPECT_EQ(ok, c.detail == nullptr) << detail;
-    if (c.detail) EXPECT_EQ(detail, c.detail);
+    if (c.detail) {
+      EXPECT_EQ(detail, c.detail);
+    }
     EXPECT_EQ(sim.Count("a", "access"), ok ? 1 : 0);
   }
   // The secure port speaks nothing but TLS.
-  devclient::Endpoint plain{"127.0.0.1", sim.SecurePort("a")};
+  devclient::Endpoint plain{"127.0.0.1", sim.SecurePort("a"), false, {}};
   std::string answer, detail;
   EXPECT_FALSE(devclient::Post(plain, "/check", "{}", answer, detail));
 }
