@@ -109,14 +109,20 @@ TEST(QualityMonoControlMap, HelpAndReadOnlyTables) {
 // A sheet with the page on a model (the sample, or a sibling of it).
 struct QualitySheet {
   explicit QualitySheet(const std::string& model = "", LONG mode = kSheetModePreferences, DWORD permission = 1,
-                        std::pair<WORD, DLGPROC> page = {2531, kQualityPage})
-      : lib(model), printer(lib.AddPrinter(u"Office")),
+                        std::pair<WORD, DLGPROC> page = {2531, kQualityPage}, const char16_t* driver = nullptr)
+      : lib(model), printer(AddPrinter(lib, driver)),
         sheet(printer, std::vector<std::pair<WORD, DLGPROC>>{page}, mode, permission) {
     VlmResetMessageBoxes();
   }
   ~QualitySheet() {
     if (IsWindow(sheet.sheet())) DestroyWindow(sheet.sheet());
     ClosePrinter(printer);
+  }
+  // The printer of the sample's driver, or of a driver of that name.
+  static HANDLE AddPrinter(UiLibrary& lib, const char16_t* driver) {
+    if (!driver) return lib.AddPrinter(u"Office");
+    drvtest::AddPrinter(u"Office", lib.folder().path(), driver);
+    return drvtest::OpenAdmin(u"Office");
   }
   OEMDEV& d() { return sheet.oemdev(); }
   HWND item(int id) { return sheet.item(id); }
@@ -551,6 +557,72 @@ TEST(QualityColourPage, DefaultAndReadOnly) {
     }
     EXPECT_EQ(std::memcmp(&before, &q.d(), sizeof before), 0);
     EXPECT_TRUE(q.sheet.changed().empty());
+  }
+}
+
+// What the colour page does beyond its enable table: a driver for
+// monochrome printers offers no colour choice whatever the model says; the
+// ICM popup stays closed where the host forbids it; without an ICM or custom
+// matching the colour matching list takes the place of Setting...; a colour
+// mode the administrator fixed survives Default, which still takes the
+// colour settings back.
+TEST(QualityColourPage, MonoDriverHostFlagLayoutAndFixedColour) {
+  {
+    std::unique_ptr<QualitySheet> q(new QualitySheet(ColourModel("ComboBox"), kSheetModePreferences, 1,
+                                                     {105, kColourPage}, u"QX380-2 SeriesMono"));
+    q->d().nColorMode = 2;
+    q->sheet.Open();
+    for (int id : {ctl::kSelectColorLabel, ctl::kSelectColor, ctl::kSelectColorIcon, ctl::kTwoColorsLabel,
+                   ctl::kTwoColors, ctl::kColorModeColor, ctl::kColorModeGray, ctl::kColorModeGroup})
+      EXPECT_FALSE(q->Enabled(id)) << id;
+    EXPECT_FALSE(q->Visible(ctl::kTwoColorsIcon));
+  }
+  {
+    // The sample's matching has a custom row but no ICM row: the rule alone.
+    struct Case {
+      BYTE match;
+      DWORD hostFlag;
+      bool enabled;
+    } cases[] = {{7, 0, true}, {7, 1, false}, {8, 1, true}, {0, 0, false}};
+    for (const Case& c : cases) {
+      std::unique_ptr<QualitySheet> q(ColourSheet(ColourModel("ComboBox")));
+      q->d().nColorMatch = c.match;
+      q->sheet.data().contextFlag = c.hostFlag;
+      q->sheet.Open();
+      EXPECT_EQ(q->Enabled(ctl::kColorDetailButton), c.enabled) << int(c.match) << " flag " << c.hostFlag;
+    }
+  }
+  {
+    auto bottom = [](HWND item) {
+      RECT r{};
+      GetWindowRect(item, &r);
+      return r.bottom;
+    };
+    std::unique_ptr<QualitySheet> with(ColourSheet(ColourModel("ComboBox")));
+    with->sheet.Open();
+    const LONG buttonBottom = bottom(with->item(ctl::kColorDetailButton));
+    std::unique_ptr<QualitySheet> without(
+        ColourSheet(ColourModel("ComboBox", {{"  Color_Custom \"Custom\"\n", ""}})));
+    without->sheet.Open();
+    EXPECT_EQ(without->Ids(ctl::kColorMatch), (std::vector<LONG>{0, 1}));
+    EXPECT_FALSE(without->Visible(ctl::kColorDetailButton));
+    EXPECT_FALSE(without->Visible(ctl::kColorDetailIcon));
+    EXPECT_EQ(bottom(without->item(ctl::kColorMatch)), buttonBottom) << "the list ends where the button ended";
+  }
+  {
+    std::unique_ptr<QualitySheet> q(ColourSheet(ColourModel("ComboBox")));
+    const OEMDEV defaults = *Sheet_GetDefaultOEMDEV(q->sheet.context());
+    q->d().nColorMode = 3;
+    q->d().nSimProfileMode = BYTE(defaults.nSimProfileMode + 1);
+    q->sheet.Open();
+    UIWorkArea* work = Sheet_GetWorkArea(q->sheet.context());
+    ASSERT_NE(work, nullptr);
+    work->FixSetting.count = 1;
+    std::strcpy(work->FixSetting.rows[0].key, "SelectColor");
+    std::strcpy(work->FixSetting.rows[0].value, "Vivid");
+    q->Click(ctl::kDefaultButton);
+    EXPECT_EQ(q->d().nColorMode, 3) << "the fixed colour mode stays";
+    EXPECT_EQ(q->d().nSimProfileMode, defaults.nSimProfileMode);
   }
 }
 
