@@ -109,20 +109,14 @@ TEST(QualityMonoControlMap, HelpAndReadOnlyTables) {
 // A sheet with the page on a model (the sample, or a sibling of it).
 struct QualitySheet {
   explicit QualitySheet(const std::string& model = "", LONG mode = kSheetModePreferences, DWORD permission = 1,
-                        std::pair<WORD, DLGPROC> page = {2531, kQualityPage}, const char16_t* driver = nullptr)
-      : lib(model), printer(AddPrinter(lib, driver)),
+                        std::pair<WORD, DLGPROC> page = {2531, kQualityPage})
+      : lib(model), printer(lib.AddPrinter(u"Office")),
         sheet(printer, std::vector<std::pair<WORD, DLGPROC>>{page}, mode, permission) {
     VlmResetMessageBoxes();
   }
   ~QualitySheet() {
     if (IsWindow(sheet.sheet())) DestroyWindow(sheet.sheet());
     ClosePrinter(printer);
-  }
-  // The printer of the sample's driver, or of a driver of that name.
-  static HANDLE AddPrinter(UiLibrary& lib, const char16_t* driver) {
-    if (!driver) return lib.AddPrinter(u"Office");
-    drvtest::AddPrinter(u"Office", lib.folder().path(), driver);
-    return drvtest::OpenAdmin(u"Office");
   }
   OEMDEV& d() { return sheet.oemdev(); }
   HWND item(int id) { return sheet.item(id); }
@@ -568,14 +562,28 @@ TEST(QualityColourPage, DefaultAndReadOnly) {
 // colour settings back.
 TEST(QualityColourPage, MonoDriverHostFlagLayoutAndFixedColour) {
   {
-    std::unique_ptr<QualitySheet> q(new QualitySheet(ColourModel("ComboBox"), kSheetModePreferences, 1,
-                                                     {105, kColourPage}, u"QX380-2 SeriesMono"));
-    q->d().nColorMode = 2;
-    q->sheet.Open();
-    for (int id : {ctl::kSelectColorLabel, ctl::kSelectColor, ctl::kSelectColorIcon, ctl::kTwoColorsLabel,
-                   ctl::kTwoColors, ctl::kColorModeColor, ctl::kColorModeGray, ctl::kColorModeGroup})
-      EXPECT_FALSE(q->Enabled(id)) << id;
-    EXPECT_FALSE(q->Visible(ctl::kTwoColorsIcon));
+    // Two sheets in one process, of a monochrome printer's driver and of the
+    // colour one: each page knows its own printer.
+    UiLibrary lib(ColourModel("ComboBox"));
+    drvtest::AddPrinter(u"Mono", lib.folder().path(), u"QX380-2 SeriesMono");
+    const HANDLE mono = drvtest::OpenAdmin(u"Mono");
+    const HANDLE colour = lib.AddPrinter(u"Colour");
+    {
+      TestSheet monoSheet(mono, {{105, kColourPage}});
+      TestSheet colourSheet(colour, {{105, kColourPage}});
+      monoSheet.oemdev().nColorMode = colourSheet.oemdev().nColorMode = 2;
+      monoSheet.Open();
+      colourSheet.Open();
+      VlmClick(colourSheet.item(ctl::kDefaultButton));
+      VlmClick(monoSheet.item(ctl::kDefaultButton));
+      for (int id : {ctl::kSelectColorLabel, ctl::kSelectColor, ctl::kSelectColorIcon, ctl::kTwoColorsLabel,
+                     ctl::kTwoColors, ctl::kColorModeColor, ctl::kColorModeGray, ctl::kColorModeGroup})
+        EXPECT_FALSE(IsWindowEnabled(monoSheet.item(id))) << id;
+      EXPECT_FALSE(IsWindowVisible(monoSheet.item(ctl::kTwoColorsIcon)));
+      EXPECT_TRUE(IsWindowEnabled(colourSheet.item(ctl::kSelectColor)));
+    }
+    ClosePrinter(mono);
+    ClosePrinter(colour);
   }
   {
     // The sample's matching has a custom row but no ICM row: the rule alone.
