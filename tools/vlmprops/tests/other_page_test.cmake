@@ -15,6 +15,7 @@ file(WRITE ${WORK}/one-page.job "document Notified\npage 1\n")
 file(WRITE ${WORK}/emf-off.txt "tab Settings\nclick 2266\nok\n")
 file(WRITE ${WORK}/blank.txt "tab Other\nclick 2597\nselect 2598 50 %\nok\n")
 file(WRITE ${WORK}/blank-greyed.txt "tab Other\nclick 2597\nok\n")
+file(WRITE ${WORK}/other-ok.txt "tab Other\nok\n")
 file(WRITE ${WORK}/version.txt "tab Other\nclick 1865\npicture version-popup\nclick 2265\nok\n")
 file(WRITE ${WORK}/sparse.job "document Sparse\n\npage\nbrush solid #000000\nrect 300 300 900 500\npage\n")
 
@@ -91,7 +92,6 @@ if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/accepted.prn)
   message(FATAL_ERROR "Yes did not print the sparse job: ${err}")
 endif()
 
-file(WRITE ${WORK}/other-ok.txt "tab Other\nok\n")
 # A sheet closed with OK and nothing done, before and after, against the
 # one that went through the popup (the printer handle's value aside).
 run(version first --script ${WORK}/other-ok.txt)
