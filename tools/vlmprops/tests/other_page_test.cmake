@@ -2,12 +2,22 @@
 # e-mail notification switched on with an address in the printing
 # preferences is stored by OK and printed by the next job; an address that
 # would break the device's command line keeps the user on the page and
-# stores nothing; a document sheet keeps its own change.
+# stores nothing; a document sheet keeps its own change. The blank-ratio
+# check, which EMF spooling excludes, is switched on after the printer sheet
+# turned spooling off: the next job with a nearly blank page asks first, and
+# No drops it. Version... shows the driver's version popup, whose Close
+# changes nothing.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(WRITE ${WORK}/notify.txt "tab Other\nclick 1218\ntype 1880 me@example.com\nok\n")
 file(WRITE ${WORK}/hostile.txt "tab Other\nclick 1218\ntype 1880 a\"@b\nok\n")
 file(WRITE ${WORK}/one-page.job "document Notified\npage 1\n")
+file(WRITE ${WORK}/emf-off.txt "tab Settings\nclick 2266\nok\n")
+file(WRITE ${WORK}/blank.txt "tab Other\nclick 2597\nselect 2598 50 %\nok\n")
+file(WRITE ${WORK}/blank-greyed.txt "tab Other\nclick 2597\nok\n")
+file(WRITE ${WORK}/other-ok.txt "tab Other\nok\n")
+file(WRITE ${WORK}/version.txt "tab Other\nclick 1865\npicture version-popup\nclick 2265\nok\n")
+file(WRITE ${WORK}/sparse.job "document Sparse\n\npage\nbrush solid #000000\nrect 300 300 900 500\npage\n")
 
 function(expect text what)
   string(FIND "${text}" "${what}" at)
@@ -54,3 +64,44 @@ endif()
 run(document doc --sheet document --script ${WORK}/notify.txt)
 expect("${doc}" "result ok\n")
 expect("${doc}" "szEmailAddress \"me@example.com\"\n")
+
+# EMF spooling on (the printer's default): the check is greyed, a user
+# cannot click it.
+execute_process(COMMAND ${TOOL} --sysroot ${WORK}/blank --driver ${DRIVER} --script ${WORK}/blank-greyed.txt
+                RESULT_VARIABLE rc OUTPUT_VARIABLE greyed ERROR_VARIABLE err)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "script line 2: the action cannot be done")
+  message(FATAL_ERROR "the blank-ratio check was usable under EMF spooling: exit ${rc}: ${err}\n${greyed}")
+endif()
+run(blank spooling --sheet printer --script ${WORK}/emf-off.txt)
+expect("${spooling}" "printer EMFSpool 0\n")
+run(blank checked --script ${WORK}/blank.txt --shots ${WORK}/blank-shots)
+expect("${checked}" "result ok\n")
+expect("${checked}" "bChkBlankRatio 1\n")
+expect("${checked}" "nChkBlankRatio 50\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/blank
+                        ${PRINT} -d ${DRIVER} -a no -o ${WORK}/declined.prn ${WORK}/sparse.job
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(rc EQUAL 0 OR EXISTS ${WORK}/declined.prn)
+  message(FATAL_ERROR "the stored blank-ratio check did not ask before the sparse job: ${err}")
+endif()
+expect("${err}" "cancelled")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/blank
+                        ${PRINT} -d ${DRIVER} -a yes -o ${WORK}/accepted.prn ${WORK}/sparse.job
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/accepted.prn)
+  message(FATAL_ERROR "Yes did not print the sparse job: ${err}")
+endif()
+
+# A sheet closed with OK and nothing done, before and after, against the
+# one that went through the popup (the printer handle's value aside).
+run(version first --script ${WORK}/other-ok.txt)
+run(version popup --script ${WORK}/version.txt --shots ${WORK}/version-shots)
+run(version plain --script ${WORK}/other-ok.txt)
+if(NOT EXISTS ${WORK}/version-shots/version-popup.png)
+  message(FATAL_ERROR "no picture of the version popup")
+endif()
+string(REGEX REPLACE "hPrinter [0-9]+\n" "" popup "${popup}")
+string(REGEX REPLACE "hPrinter [0-9]+\n" "" plain "${plain}")
+if(NOT popup STREQUAL plain)
+  message(FATAL_ERROR "the version popup changed the settings:\n${popup}\nagainst\n${plain}")
+endif()

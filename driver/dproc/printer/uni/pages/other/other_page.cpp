@@ -106,13 +106,17 @@ void MoveUp(HWND w, int id, LONG by) {
   MoveWindow(GetDlgItem(w, id), r.left, r.top - by, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
-// Without the e-mail row the rows below it close the gap.
+// Without the e-mail row the rows below it close the gap. Only rows that
+// lie below it move: the column beside it would otherwise climb over the
+// favourites strip.
 void CloseEmailGap(HWND w) {
-  const LONG iconShift = ItemRect(w, ctl::kRectOutModeIcon).top - ItemRect(w, ctl::kEmailNotifyIcon).top;
-  const LONG controlShift = ItemRect(w, ctl::kRectOutMode).top - ItemRect(w, ctl::kEmailNotify).top;
-  for (int id : {ctl::kRectOutModeIcon, ctl::kTwoColorGradationIcon, ctl::kChkBlankRatioIcon}) MoveUp(w, id, iconShift);
+  const LONG iconTop = ItemRect(w, ctl::kEmailNotifyIcon).top, controlTop = ItemRect(w, ctl::kEmailNotify).top;
+  const LONG iconShift = ItemRect(w, ctl::kRectOutModeIcon).top - iconTop;
+  const LONG controlShift = ItemRect(w, ctl::kRectOutMode).top - controlTop;
+  for (int id : {ctl::kRectOutModeIcon, ctl::kTwoColorGradationIcon, ctl::kChkBlankRatioIcon})
+    if (ItemRect(w, id).top > iconTop) MoveUp(w, id, iconShift);
   for (int id : {ctl::kRectOutMode, ctl::kTwoColorGradation, ctl::kChkBlankRatio, ctl::kChkBlankRatioLevel})
-    MoveUp(w, id, controlShift);
+    if (ItemRect(w, id).top > controlTop) MoveUp(w, id, controlShift);
 }
 
 void ShortenCaptions(HWND w) {

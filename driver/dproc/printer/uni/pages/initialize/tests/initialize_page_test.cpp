@@ -91,6 +91,8 @@ TEST_F(InitializePage, ButtonsFollowTheirSwitches) {
   EXPECT_EQ(d().byAccountTrack, 1);
   EXPECT_EQ(d().byEmailNotify, 1);
   EXPECT_EQ(s().changed().size(), 3u);
+  s().Type(ctl::kAccessNumber, u"0042");
+  EXPECT_TRUE(VlmSaveWindowPng(s().sheet(), vlmtest::U16(std::string(VLM_SHOTS_DIR) + "/initialize.png").c_str()));
 }
 
 // The number typed is kept enciphered, never in clear; leaving checks it,

@@ -299,4 +299,42 @@ TEST(OtherCaptions, ShortenedToTheirWidth) {
   EXPECT_EQ(ShortenOtherCaption(longest, 40, width), u"xxxx...(&X)");
 }
 
+// The other side of the model's switches: a sibling without e-mail
+// notification and with the rectangle output mode. The e-mail row is gone
+// and the rows under it close the gap; the rectangle switch is a setting the
+// favourites follow.
+TEST(OtherPageSibling, WithoutEmailTheRowsBelowCloseUp) {
+  UiLibrary lib(pagetest::SiblingModel({{"EmailNotify = Enable", "EmailNotify = Disable"},
+                                        {"RectOutMode = Disable", "RectOutMode = Enable"}}));
+  HANDLE printer = lib.AddPrinter(u"Office");
+  {
+    TestSheet s(printer, {{187, kOtherPage}});
+    s.Open();
+    auto rect = [&](int id) {
+      RECT r{};
+      GetWindowRect(s.item(id), &r);
+      MapWindowPoints(nullptr, s.page(), reinterpret_cast<POINT*>(&r), 2);
+      return r;
+    };
+    for (int id : {ctl::kEmailNotify, ctl::kEmailAddress, ctl::kEmailNotifyIcon})
+      EXPECT_FALSE(IsWindowVisible(s.item(id))) << id;
+    EXPECT_TRUE(IsWindowVisible(s.item(ctl::kRectOutMode)));
+    EXPECT_EQ(rect(ctl::kRectOutMode).top, rect(ctl::kEmailNotify).top) << "in the e-mail row's place";
+    EXPECT_EQ(rect(ctl::kRectOutModeIcon).top, rect(ctl::kEmailNotifyIcon).top);
+    // The rows beside the e-mail row are not under it: they stay.
+    RECT unit{0, 0, 4, 38};
+    MapDialogRect(s.page(), &unit);
+    EXPECT_EQ(rect(ctl::kChkBlankRatio).top, unit.bottom);
+    EXPECT_GT(rect(ctl::kChkBlankRatioLevel).top, rect(ctl::kChkBlankRatio).bottom);
+    EXPECT_TRUE(VlmSaveWindowPng(s.sheet(), vlmtest::U16(std::string(VLM_SHOTS_DIR) + "/other-no-email.png").c_str()));
+    s.oemdev().byEasySetKind = 1;
+    const BYTE before = s.oemdev().bRectOutMode;
+    VlmClick(s.item(ctl::kRectOutMode));
+    EXPECT_EQ(s.oemdev().bRectOutMode, before ? 0 : 1);
+    EXPECT_FALSE(s.changed().empty());
+    EXPECT_EQ(s.oemdev().byEasySetKind, 3) << "the favourite choice follows it";
+  }
+  ClosePrinter(printer);
+}
+
 }  // namespace

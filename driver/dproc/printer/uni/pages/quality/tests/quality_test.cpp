@@ -554,4 +554,84 @@ TEST(QualityColourPage, DefaultAndReadOnly) {
   }
 }
 
+// What the colour page does beyond its enable table: a driver for
+// monochrome printers offers no colour choice whatever the model says; the
+// ICM popup stays closed where the host forbids it; without an ICM or custom
+// matching the colour matching list takes the place of Setting...; a colour
+// mode the administrator fixed survives Default, which still takes the
+// colour settings back.
+TEST(QualityColourPage, MonoDriverHostFlagLayoutAndFixedColour) {
+  {
+    // Two sheets in one process, of a monochrome printer's driver and of the
+    // colour one: each page knows its own printer.
+    UiLibrary lib(ColourModel("ComboBox"));
+    drvtest::AddPrinter(u"Mono", lib.folder().path(), u"QX380-2 SeriesMono");
+    const HANDLE mono = drvtest::OpenAdmin(u"Mono");
+    const HANDLE colour = lib.AddPrinter(u"Colour");
+    {
+      TestSheet monoSheet(mono, {{105, kColourPage}});
+      TestSheet colourSheet(colour, {{105, kColourPage}});
+      monoSheet.oemdev().nColorMode = colourSheet.oemdev().nColorMode = 2;
+      monoSheet.Open();
+      colourSheet.Open();
+      VlmClick(colourSheet.item(ctl::kDefaultButton));
+      VlmClick(monoSheet.item(ctl::kDefaultButton));
+      for (int id : {ctl::kSelectColorLabel, ctl::kSelectColor, ctl::kSelectColorIcon, ctl::kTwoColorsLabel,
+                     ctl::kTwoColors, ctl::kColorModeColor, ctl::kColorModeGray, ctl::kColorModeGroup})
+        EXPECT_FALSE(IsWindowEnabled(monoSheet.item(id))) << id;
+      EXPECT_FALSE(IsWindowVisible(monoSheet.item(ctl::kTwoColorsIcon)));
+      EXPECT_TRUE(IsWindowEnabled(colourSheet.item(ctl::kSelectColor)));
+    }
+    ClosePrinter(mono);
+    ClosePrinter(colour);
+  }
+  {
+    // The sample's matching has a custom row but no ICM row: the rule alone.
+    struct Case {
+      BYTE match;
+      DWORD hostFlag;
+      bool enabled;
+    } cases[] = {{7, 0, true}, {7, 1, false}, {8, 1, true}, {0, 0, false}};
+    for (const Case& c : cases) {
+      std::unique_ptr<QualitySheet> q(ColourSheet(ColourModel("ComboBox")));
+      q->d().nColorMatch = c.match;
+      q->sheet.data().contextFlag = c.hostFlag;
+      q->sheet.Open();
+      EXPECT_EQ(q->Enabled(ctl::kColorDetailButton), c.enabled) << int(c.match) << " flag " << c.hostFlag;
+    }
+  }
+  {
+    auto bottom = [](HWND item) {
+      RECT r{};
+      GetWindowRect(item, &r);
+      return r.bottom;
+    };
+    std::unique_ptr<QualitySheet> with(ColourSheet(ColourModel("ComboBox")));
+    with->sheet.Open();
+    const LONG buttonBottom = bottom(with->item(ctl::kColorDetailButton));
+    std::unique_ptr<QualitySheet> without(
+        ColourSheet(ColourModel("ComboBox", {{"  Color_Custom \"Custom\"\n", ""}})));
+    without->sheet.Open();
+    EXPECT_EQ(without->Ids(ctl::kColorMatch), (std::vector<LONG>{0, 1}));
+    EXPECT_FALSE(without->Visible(ctl::kColorDetailButton));
+    EXPECT_FALSE(without->Visible(ctl::kColorDetailIcon));
+    EXPECT_EQ(bottom(without->item(ctl::kColorMatch)), buttonBottom) << "the list ends where the button ended";
+  }
+  {
+    std::unique_ptr<QualitySheet> q(ColourSheet(ColourModel("ComboBox")));
+    const OEMDEV defaults = *Sheet_GetDefaultOEMDEV(q->sheet.context());
+    q->d().nColorMode = 3;
+    q->d().nSimProfileMode = BYTE(defaults.nSimProfileMode + 1);
+    q->sheet.Open();
+    UIWorkArea* work = Sheet_GetWorkArea(q->sheet.context());
+    ASSERT_NE(work, nullptr);
+    work->FixSetting.count = 1;
+    std::strcpy(work->FixSetting.rows[0].key, "SelectColor");
+    std::strcpy(work->FixSetting.rows[0].value, "Vivid");
+    q->Click(ctl::kDefaultButton);
+    EXPECT_EQ(q->d().nColorMode, 3) << "the fixed colour mode stays";
+    EXPECT_EQ(q->d().nSimProfileMode, defaults.nSimProfileMode);
+  }
+}
+
 }  // namespace

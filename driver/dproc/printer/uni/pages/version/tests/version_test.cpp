@@ -97,6 +97,7 @@ TEST_F(Version, PageShowsTheLinesWithoutLabels) {
     WCHAR text[400] = {};
     GetWindowTextW(sheet.item(ctl::kVersionComponents), text, 400);
     EXPECT_EQ(std::u16string(text).rfind(u"\t: 2.05.167-0.04-0.02\r\n\t: 1.0.0.0\r\n\t: ", 0), 0u);
+    EXPECT_TRUE(VlmSaveWindowPng(sheet.sheet(), vlmtest::U16(std::string(VLM_SHOTS_DIR) + "/version-page.png").c_str()));
   }
   ClosePrinter(printer);
 }
