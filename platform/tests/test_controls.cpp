@@ -592,6 +592,24 @@ TEST_F(Controls, OwnerDrawnListViewLeavesItsRowsToTheParent) {
   EXPECT_GT(ink(), 0);
 }
 
+// An icon goes into a list of another size as one picture at the list's
+// size; its clear pixels stay clear (the window's colour shows through).
+TEST_F(Controls, ImageListTakesAnIconAtItsOwnSize) {
+  HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 0);
+  ASSERT_NE(list, nullptr);
+  HICON warning = LoadIconW(nullptr, IDI_WARNING);  // 32 x 32
+  EXPECT_EQ(ImageList_ReplaceIcon(list, -1, warning), 0);
+  EXPECT_EQ(ImageList_ReplaceIcon(list, -1, warning), 1);
+  EXPECT_EQ(ImageList_ReplaceIcon(list, 0, warning), 0) << "replacing keeps the count";
+  EXPECT_EQ(ImageList_GetImageCount(list), 2);
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(ImageList_GetIconSize(list, &cx, &cy));
+  EXPECT_EQ(cx, 16);
+  EXPECT_EQ(cy, 16);
+  EXPECT_EQ(ImageList_ReplaceIcon(list, -1, nullptr), -1);
+  ImageList_Destroy(list);
+}
+
 TEST_F(Controls, ProgressStepsStartOverPastTheEnd) {
   HWND bar = Keep(CreateWindowExW(0, PROGRESS_CLASSW, u"", WS_POPUP, 0, 0, 100, 10, nullptr, nullptr, nullptr, nullptr));
   EXPECT_EQ(SendMessageW(bar, PBM_SETRANGE, 0, MAKELONG(0, 50)), MAKELONG(0, 100));
