@@ -14,7 +14,10 @@ void RegisterCommonControlClasses(DWORD icc) {
   if (icc & ICC_UPDOWN_CLASS) comctl::RegisterUpDownClass();
   if (icc & ICC_PROGRESS_CLASS) comctl::RegisterProgressClass();
   if (icc & ICC_TAB_CLASSES) comctl::RegisterTabClass();
-  if (icc & ICC_LISTVIEW_CLASSES) comctl::RegisterListViewClass();
+  if (icc & ICC_LISTVIEW_CLASSES) {
+    comctl::RegisterHeaderClass();
+    comctl::RegisterListViewClass();
+  }
   if (icc & ICC_ANIMATE_CLASS) comctl::RegisterAnimateClass();
 }
 

@@ -115,11 +115,41 @@ int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask) {
   return AddPictures(list, image, nullptr, true, mask);
 }
 
+// An icon as one picture of the list: colour and mask drawn at the list's
+// size, as Windows draws a larger or smaller icon into it.
+bool IconPicture(const ImageList& l, HICON icon, Image* out) {
+  ICONINFO info{};
+  if (!GetIconInfo(icon, &info)) return false;
+  LONG w = 0, h = 0, mw = 0, mh = 0;
+  std::vector<DWORD> px, mk;
+  const bool read = ReadBitmap(info.hbmColor, &w, &h, &px) && ReadBitmap(info.hbmMask, &mw, &mh, &mk);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  if (!read || w <= 0 || h <= 0 || mw != w || mh != h) return false;
+  out->pixels.assign(size_t(l.cx) * size_t(l.cy), 0);
+  out->clear.assign(out->pixels.size(), 0);
+  for (LONG y = 0; y < l.cy; ++y)
+    for (LONG x = 0; x < l.cx; ++x) {
+      const size_t from = size_t(y * h / l.cy) * size_t(w) + size_t(x * w / l.cx);
+      const size_t at = size_t(y) * size_t(l.cx) + size_t(x);
+      out->pixels[at] = px[from];
+      out->clear[at] = (l.flags & ILC_MASK) && mk[from] == 0xFFFFFF;
+    }
+  return true;
+}
+
 int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon) {
   auto l = Get(list);
   if (!l) return -1;
-  // An icon of this platform is a bitmap; its black pixels are not made clear.
-  int at = AddPictures(list, reinterpret_cast<HBITMAP>(icon), nullptr, false, 0);
+  Image picture;
+  int at = -1;
+  if (IconPicture(*l, icon, &picture)) {
+    at = int(l->images.size());
+    l->images.push_back(std::move(picture));
+  } else {
+    // A bitmap handed over as an icon: its black pixels are not made clear.
+    at = AddPictures(list, reinterpret_cast<HBITMAP>(icon), nullptr, false, 0);
+  }
   if (at < 0) return -1;
   if (index >= 0 && index < at) {
     l->images[size_t(index)] = l->images.back();

@@ -1,7 +1,10 @@
 // The list view in report mode: columns, items with sub-item texts, images
 // from an image list, selection and focus states. Each state change, from
 // the program or the user, is asked for with LVN_ITEMCHANGING (non-zero
-// refuses it) and reported with LVN_ITEMCHANGED.
+// refuses it) and reported with LVN_ITEMCHANGED. The column titles are a
+// header control, the view's child (LVM_GETHEADER); with LVS_OWNERDRAWFIXED
+// the parent measures the rows once (WM_MEASUREITEM) and paints each row
+// (WM_DRAWITEM of type ODT_LISTVIEW).
 #include <vlmplat/useract.h>
 
 #include <algorithm>
@@ -36,9 +39,66 @@ struct ListViewData : ControlData {
   HIMAGELIST images[3] = {};
   DWORD exStyle = 0;
   LONG rowHeight = 17;
+  LONG ownerHeight = 0;  // the row height the parent gave an owner-drawn view
+  HWND header = nullptr;
 };
 
 DWORD Style(HWND h) { return DWORD(GetWindowLongW(h, GWL_STYLE)); }
+bool OwnerDrawn(HWND h) { return (Style(h) & (LVS_TYPEMASK | LVS_OWNERDRAWFIXED)) == (LVS_REPORT | LVS_OWNERDRAWFIXED); }
+
+// Where the rows start: below the header while it shows.
+LONG RowsTop(const ListViewData& d) {
+  if (d.header == nullptr || !IsWindowVisible(d.header)) return 0;
+  RECT r{};
+  GetWindowRect(d.header, &r);
+  return r.bottom - r.top;
+}
+
+LONG RowsWidth(const ListViewData& d) {
+  LONG width = 0;
+  for (const auto& c : d.columns) width += c.cx;
+  return width;
+}
+
+// The header mirrors the view's columns; it is rebuilt after each change of
+// them (a few columns at most).
+void MirrorColumns(const ListViewData& d) {
+  if (d.header == nullptr) return;
+  while (SendMessageW(d.header, HDM_DELETEITEM, 0, 0)) {
+  }
+  int at = 0;
+  for (const auto& c : d.columns) {
+    HDITEMW item{};
+    item.mask = HDI_WIDTH | HDI_TEXT | HDI_FORMAT;
+    item.cxy = c.cx;
+    item.pszText = const_cast<LPWSTR>(c.text.c_str());
+    item.fmt = HDF_STRING | ((c.fmt & 3) == LVCFMT_RIGHT ? HDF_RIGHT : (c.fmt & 3) == LVCFMT_CENTER ? HDF_CENTER : HDF_LEFT);
+    SendMessageW(d.header, HDM_INSERTITEMW, WPARAM(at++), reinterpret_cast<LPARAM>(&item));
+  }
+}
+
+// The header takes the top band the layout gives it.
+void LayOut(HWND h, const ListViewData& d) {
+  if (d.header == nullptr) return;
+  RECT c;
+  GetClientRect(h, &c);
+  WINDOWPOS pos{};
+  HDLAYOUT layout{&c, &pos};
+  if (!SendMessageW(d.header, HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&layout))) return;
+  SetWindowPos(d.header, nullptr, pos.x, pos.y, pos.cx, pos.cy, pos.flags | SWP_NOACTIVATE);
+}
+
+// An owner-drawn view asks its parent for the row height (the parent may
+// leave it as it is).
+void MeasureRows(HWND h) {
+  if (!OwnerDrawn(h)) return;
+  auto* d = DataOf<ListViewData>(h);
+  if (d == nullptr) return;
+  MEASUREITEMSTRUCT mi{ODT_LISTVIEW, UINT(GetDlgCtrlID(h)), 0, 0, UINT(d->rowHeight), 0};
+  SendMessageW(GetParent(h), WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
+  if ((d = DataOf<ListViewData>(h)) == nullptr) return;
+  if (mi.itemHeight > 0 && mi.itemHeight < 0x8000) d->ownerHeight = d->rowHeight = LONG(mi.itemHeight);
+}
 
 bool Valid(const ListViewData& d, int i) { return i >= 0 && i < int(d.items.size()); }
 
@@ -119,28 +179,13 @@ void SetText(Item& it, int sub, LPCWSTR text) {
   it.texts[size_t(sub)] = (text && text != LPSTR_TEXTCALLBACKW) ? text : u"";
 }
 
-void Paint(HWND h, HDC dc) {
-  auto* d = DataOf<ListViewData>(h);
+// The view's own drawing of one row, its top at `y`.
+void DrawRow(HWND h, HDC dc, const ListViewData* d, const Item& it, LONG y) {
   RECT c;
   GetClientRect(h, &c);
-  FillRect(dc, &c, GetSysColorBrush(COLOR_WINDOW));
   SelectObject(dc, WindowFont(h));
   SetBkMode(dc, TRANSPARENT);
-  LONG y = 0;
-  if (!(Style(h) & LVS_NOCOLUMNHEADER)) {
-    LONG x = 0;
-    for (const Column& col : d->columns) {
-      RECT r{x, 0, x + col.cx, d->rowHeight + 2};
-      DrawButtonFace(dc, r, false, false);
-      RECT t{r.left + 4, r.top, r.right - 4, r.bottom};
-      SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-      DrawTextW(dc, col.text.c_str(), int(col.text.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
-      x += col.cx;
-    }
-    y = d->rowHeight + 2;
-  }
-  for (const Item& it : d->items) {
-    if (y >= c.bottom) break;
+  {
     bool sel = it.state & LVIS_SELECTED;
     LONG x = 0;
     for (size_t k = 0; k < std::max<size_t>(d->columns.size(), 1); ++k) {
@@ -168,8 +213,48 @@ void Paint(HWND h, HDC dc) {
       DrawTextW(dc, t.c_str(), int(t.size()), &tr, fmt);
       x += cx;
     }
-    y += d->rowHeight;
   }
+}
+
+void Paint(HWND h, HDC dc) {
+  auto* d = DataOf<ListViewData>(h);
+  RECT c;
+  GetClientRect(h, &c);
+  FillRect(dc, &c, GetSysColorBrush(COLOR_WINDOW));
+  const bool owner = OwnerDrawn(h);
+  const bool focused = GetFocus() == h;
+  const bool enabled = IsWindowEnabled(h) != FALSE;
+  LONG y = RowsTop(*d);
+  for (size_t i = 0; i < d->items.size() && y < c.bottom; ++i, y += d->rowHeight) {
+    const Item& it = d->items[i];
+    if (!owner) {
+      DrawRow(h, dc, d, it, y);
+      continue;
+    }
+    SelectObject(dc, WindowFont(h));
+    DRAWITEMSTRUCT di{ODT_LISTVIEW, UINT(GetDlgCtrlID(h)), UINT(i), ODA_DRAWENTIRE,
+                      UINT(((it.state & LVIS_SELECTED) ? ODS_SELECTED : 0) |
+                           ((it.state & LVIS_FOCUSED) && focused ? ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED)),
+                      h, dc, RECT{0, y, std::max(RowsWidth(*d), c.right), y + d->rowHeight}, ULONG_PTR(it.param)};
+    SendMessageW(GetParent(h), WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
+    if ((d = DataOf<ListViewData>(h)) == nullptr) return;
+  }
+}
+
+// A cell's rectangle: column `sub` of row `i` (the whole row for LVIR_BOUNDS
+// of column 0, as Windows answers), its icon or its label part.
+bool CellRect(const ListViewData& d, int i, int sub, int code, RECT* r) {
+  if (!Valid(d, i) || sub < 0 || (sub >= int(d.columns.size()) && sub != 0)) return false;
+  const LONG top = RowsTop(d) + LONG(i) * d.rowHeight;
+  LONG left = 0;
+  for (int k = 0; k < sub; ++k) left += d.columns[size_t(k)].cx;
+  const LONG right = d.columns.empty() ? RowsWidth(d) : left + d.columns[size_t(sub)].cx;
+  *r = RECT{left, top, sub == 0 && code == LVIR_BOUNDS ? RowsWidth(d) : right, top + d.rowHeight};
+  int iw = 0, ih = 0;
+  if (sub == 0 && d.images[LVSIL_SMALL]) ImageList_GetIconSize(d.images[LVSIL_SMALL], &iw, &ih);
+  if (code == LVIR_ICON) r->right = std::min(right, left + iw);
+  if (code == LVIR_LABEL) r->left = std::min(right, left + iw), r->right = right;
+  return true;
 }
 
 LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -186,6 +271,7 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       if ((col->mask & LVCF_TEXT) && col->pszText) c.text = col->pszText;
       int at = std::min<int>(int(wParam), int(d->columns.size()));
       d->columns.insert(d->columns.begin() + at, c);
+      MirrorColumns(*d);
       return at;
     }
     case LVM_SETCOLUMNW:
@@ -208,12 +294,15 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
           col->pszText[n] = 0;
         }
       }
+      if (message == LVM_SETCOLUMNW) MirrorColumns(*d);
       InvalidateRect(h, nullptr, TRUE);
       return TRUE;
     }
     case LVM_DELETECOLUMN:
       if (int(wParam) < 0 || int(wParam) >= int(d->columns.size())) return FALSE;
       d->columns.erase(d->columns.begin() + int(wParam));
+      MirrorColumns(*d);
+      InvalidateRect(h, nullptr, TRUE);
       return TRUE;
     case LVM_GETCOLUMNWIDTH: return int(wParam) >= 0 && int(wParam) < int(d->columns.size()) ? d->columns[wParam].cx : 0;
     case LVM_SETCOLUMNWIDTH:
@@ -235,10 +324,12 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         SelectObject(dc, old);
         ReleaseDC(h, dc);
         d->columns[wParam].cx = cx;
+        MirrorColumns(*d);
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
       }
       d->columns[wParam].cx = std::max<int>(0, SHORT(LOWORD(lParam)));
+      MirrorColumns(*d);
       InvalidateRect(h, nullptr, TRUE);
       return TRUE;
     case LVM_INSERTITEMW: {
@@ -337,7 +428,8 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       HIMAGELIST old = d->images[wParam];
       d->images[wParam] = reinterpret_cast<HIMAGELIST>(lParam);
       int iw = 0, ih = 0;
-      if (wParam == LVSIL_SMALL && ImageList_GetIconSize(d->images[wParam], &iw, &ih)) d->rowHeight = std::max<LONG>(d->rowHeight, ih + 1);
+      if (wParam == LVSIL_SMALL && !d->ownerHeight && ImageList_GetIconSize(d->images[wParam], &iw, &ih))
+        d->rowHeight = std::max<LONG>(d->rowHeight, ih + 1);
       return reinterpret_cast<LRESULT>(old);
     }
     case LVM_GETIMAGELIST: return wParam <= 2 ? reinterpret_cast<LRESULT>(d->images[wParam]) : 0;
@@ -366,36 +458,63 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case LVM_GETITEMRECT: {
       auto* r = reinterpret_cast<RECT*>(lParam);
-      if (r == nullptr || !Valid(*d, int(wParam))) return FALSE;
-      LONG top = (Style(h) & LVS_NOCOLUMNHEADER) ? 0 : d->rowHeight + 2;
-      LONG width = 0;
-      for (const Column& c : d->columns) width += c.cx;
-      *r = RECT{0, top + LONG(wParam) * d->rowHeight, width, top + LONG(wParam + 1) * d->rowHeight};
-      return TRUE;
+      return r != nullptr && CellRect(*d, int(wParam), 0, r->left, r);
+    }
+    case LVM_GETSUBITEMRECT: {
+      auto* r = reinterpret_cast<RECT*>(lParam);
+      return r != nullptr && CellRect(*d, int(wParam), r->top, r->left, r);
+    }
+    case LVM_GETHEADER: return reinterpret_cast<LRESULT>(d->header);
+    case kListViewDrawDefault: {
+      // The parent left an owner-drawn row to the view.
+      auto* di = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (di != nullptr && Valid(*d, int(di->itemID))) DrawRow(h, di->hDC, d, d->items[di->itemID], di->rcItem.top);
+      return 0;
+    }
+    case WM_CREATE: {
+      if ((Style(h) & LVS_TYPEMASK) != LVS_REPORT) return 0;
+      // Windows' header of a report view: hidden with LVS_NOCOLUMNHEADER,
+      // flat titles with LVS_NOSORTHEADER.
+      const DWORD style = Style(h);
+      d->header = CreateWindowExW(0, WC_HEADERW, u"",
+                                  WS_CHILD | HDS_HORZ | ((style & LVS_NOSORTHEADER) ? 0 : HDS_BUTTONS) |
+                                      ((style & LVS_NOCOLUMNHEADER) ? HDS_HIDDEN : WS_VISIBLE),
+                                  0, 0, 0, 0, h, nullptr, nullptr, nullptr);
+      if ((d = DataOf<ListViewData>(h)) == nullptr) return -1;
+      if (d->header) SendMessageW(d->header, WM_SETFONT, SendMessageW(h, WM_GETFONT, 0, 0), FALSE);
+      LayOut(h, *d);
+      MeasureRows(h);
+      return 0;
+    }
+    case WM_SIZE:
+      LayOut(h, *d);
+      return DefWindowProcW(h, message, wParam, lParam);
+    case WM_NOTIFY: {
+      const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+      if (hdr == nullptr || d->header == nullptr || hdr->hwndFrom != d->header) return 0;
+      const auto* nm = reinterpret_cast<const NMHEADERW*>(lParam);
+      if (hdr->code == HDN_ITEMCLICKW) {
+        NMLISTVIEW click{};
+        click.iItem = -1;
+        click.iSubItem = nm->iItem;
+        NotifyParentHdr(h, LVN_COLUMNCLICK, &click.hdr);
+      } else if (hdr->code == HDN_ITEMCHANGEDW && nm->pitem && nm->iItem >= 0 && nm->iItem < int(d->columns.size())) {
+        // A title changed at the header itself: the column follows it.
+        Column& c = d->columns[size_t(nm->iItem)];
+        if (nm->pitem->mask & HDI_WIDTH) c.cx = std::max(0, nm->pitem->cxy);
+        if ((nm->pitem->mask & HDI_TEXT) && nm->pitem->pszText && nm->pitem->pszText != LPSTR_TEXTCALLBACKW)
+          c.text = nm->pitem->pszText;
+        InvalidateRect(h, nullptr, TRUE);
+      }
+      return 0;
     }
     case LVM_SETBKCOLOR: return TRUE;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN: {
       SetFocus(h);
       if ((d = DataOf<ListViewData>(h)) == nullptr) return 0;
-      LONG top = (Style(h) & LVS_NOCOLUMNHEADER) ? 0 : d->rowHeight + 2;
-      if (SHORT(HIWORD(lParam)) < top) {
-        // A click on the header names the column under it.
-        LONG x = 0;
-        for (size_t k = 0; k < d->columns.size(); ++k) {
-          const LONG at = SHORT(LOWORD(lParam));
-          if (at >= x && at < x + d->columns[k].cx) {
-            NMLISTVIEW nm{};
-            nm.iItem = -1;
-            nm.iSubItem = int(k);
-            nm.ptAction = POINT{at, SHORT(HIWORD(lParam))};
-            NotifyParentHdr(h, LVN_COLUMNCLICK, &nm.hdr);
-            break;
-          }
-          x += d->columns[k].cx;
-        }
-        return 0;
-      }
+      const LONG top = RowsTop(*d);
+      if (SHORT(HIWORD(lParam)) < top) return 0;
       int i = (SHORT(HIWORD(lParam)) - top) / int(d->rowHeight);
       if (!Valid(*d, i)) return 0;
       // A plain click selects only the item clicked.
@@ -411,7 +530,12 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: return PaintWith(h, Paint);
     case WM_SETFONT: {
       DefWindowProcW(h, message, wParam, lParam);
-      d->rowHeight = std::max<LONG>(d->rowHeight, FontMetricsOf(h).tmHeight + 4);
+      if (!d->ownerHeight) d->rowHeight = std::max<LONG>(d->rowHeight, FontMetricsOf(h).tmHeight + 4);
+      if (d->header) SendMessageW(d->header, WM_SETFONT, wParam, lParam);
+      LayOut(h, *d);
+      // Windows measures an owner-drawn view again for its new font.
+      d->ownerHeight = 0;
+      MeasureRows(h);
       return 0;
     }
     case WM_ERASEBKGND: return 1;
@@ -442,13 +566,14 @@ BOOL VlmClickListViewColumn(HWND listView, int column) {
   using namespace vlmplat::comctl;
   auto* d = DataOf<ListViewData>(listView);
   if (d == nullptr || !IsWindowVisible(listView) || !IsWindowEnabled(listView) || column < 0 ||
-      size_t(column) >= d->columns.size() || (Style(listView) & LVS_NOCOLUMNHEADER))
+      size_t(column) >= d->columns.size() || d->header == nullptr || !IsWindowVisible(d->header))
     return FALSE;
-  LONG x = 0;
-  for (int k = 0; k < column; ++k) x += d->columns[size_t(k)].cx;
-  const LPARAM at = MAKELONG(WORD(SHORT(x + d->columns[size_t(column)].cx / 2)), WORD(SHORT(d->rowHeight / 2)));
-  SendMessageW(listView, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  if (IsWindow(listView)) SendMessageW(listView, WM_LBUTTONUP, 0, at);
+  HWND header = d->header;
+  RECT r{};
+  if (!SendMessageW(header, HDM_GETITEMRECT, WPARAM(column), reinterpret_cast<LPARAM>(&r))) return FALSE;
+  const LPARAM at = MAKELONG(WORD(SHORT((r.left + r.right) / 2)), WORD(SHORT((r.top + r.bottom) / 2)));
+  SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  if (IsWindow(header)) SendMessageW(header, WM_LBUTTONUP, 0, at);
   VlmDrainMessages(0);
   return TRUE;
 }

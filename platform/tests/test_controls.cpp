@@ -437,6 +437,179 @@ TEST_F(Controls, ListViewReportsEachStateChange) {
                                              Notify(95, NM_CLICK)}));
 }
 
+// The column titles are the view's header child: it mirrors the columns,
+// takes the top band (the rows start below it), and acts as buttons only
+// without LVS_NOSORTHEADER.
+TEST_F(Controls, ListViewHeaderMirrorsColumnsAndTakesTheTopBand) {
+  DlgTemplate t(false, WS_POPUP | WS_VISIBLE, 0, 0, 300, 90);
+  t.Item(u"SysListView32", 95, u"", WS_VISIBLE | LVS_REPORT, 5, 5, 140, 70);
+  t.Item(u"SysListView32", 96, u"", WS_VISIBLE | LVS_REPORT | LVS_NOSORTHEADER, 150, 5, 140, 30);
+  t.Item(u"SysListView32", 97, u"", WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER, 150, 40, 140, 30);
+  HWND d = Dialog(t);
+  for (int id : {95, 96, 97}) {
+    HWND lv = GetDlgItem(d, id);
+    LVCOLUMNW col{LVCF_TEXT | LVCF_WIDTH, 0, 50, const_cast<LPWSTR>(u"Tray"), 0, 0, 0, 0, 0, 0, 0};
+    SendMessageW(lv, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+    col.pszText = const_cast<LPWSTR>(u"Size");
+    SendMessageW(lv, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&col));
+    LVITEMW it{};
+    it.mask = LVIF_TEXT;
+    it.pszText = const_cast<LPWSTR>(u"Tray 1");
+    SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+  }
+  HWND lv = GetDlgItem(d, 95);
+  HWND header = reinterpret_cast<HWND>(SendMessageW(lv, LVM_GETHEADER, 0, 0));
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(GetParent(header), lv);
+  SendMessageW(lv, LVM_SETCOLUMNWIDTH, 1, 70);
+  SendMessageW(lv, LVM_DELETECOLUMN, 0, 0);
+  ASSERT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 1);
+  WCHAR text[16] = {};
+  HDITEMW item{};
+  item.mask = HDI_TEXT | HDI_WIDTH;
+  item.pszText = text;
+  item.cchTextMax = 16;
+  ASSERT_TRUE(SendMessageW(header, HDM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  EXPECT_EQ(std::u16string(text), u"Size");
+  EXPECT_EQ(item.cxy, 70);
+  // A width set at the header reaches the view.
+  item.mask = HDI_WIDTH;
+  item.cxy = 90;
+  SendMessageW(header, HDM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(SendMessageW(lv, LVM_GETCOLUMNWIDTH, 0, 0), 90);
+
+  RECT band{}, row{};
+  GetWindowRect(header, &band);
+  SendMessageW(lv, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+  EXPECT_GT(band.bottom - band.top, 0);
+  EXPECT_EQ(row.top, band.bottom - band.top) << "the first row starts under the header";
+  row.left = LVIR_BOUNDS;
+  row.top = 0;
+  SendMessageW(GetDlgItem(d, 97), LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+  EXPECT_EQ(row.top, 0) << "a view without column header starts its rows at the top";
+  row.left = LVIR_BOUNDS;
+  row.top = 1;
+  ASSERT_TRUE(SendMessageW(GetDlgItem(d, 96), LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&row)));
+  EXPECT_EQ(row.left, 50) << "the second column starts after the first";
+  EXPECT_EQ(row.right, 100);
+  row.top = 2;
+  EXPECT_FALSE(SendMessageW(GetDlgItem(d, 96), LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&row))) << "no third column";
+
+  // Sorting headers are buttons; the others are flat and click nothing.
+  struct Case {
+    int id;
+    bool buttons, clicks;
+  } cases[] = {{95, true, true}, {96, false, false}, {97, true, false}};  // 97: hidden
+  for (const Case& c : cases) {
+    HWND view = GetDlgItem(d, c.id);
+    HWND h = reinterpret_cast<HWND>(SendMessageW(view, LVM_GETHEADER, 0, 0));
+    ASSERT_NE(h, nullptr) << c.id;
+    EXPECT_EQ((GetWindowLongW(h, GWL_STYLE) & HDS_BUTTONS) != 0, c.buttons) << c.id;
+    Log().clear();
+    VlmClickListViewColumn(view, 0);
+    EXPECT_EQ(Log() == std::vector<std::string>{Notify(c.id, LVN_COLUMNCLICK)}, c.clicks) << c.id;
+  }
+  EXPECT_FALSE(IsWindowVisible(reinterpret_cast<HWND>(SendMessageW(GetDlgItem(d, 97), LVM_GETHEADER, 0, 0))));
+}
+
+// An owner-drawn report view: the parent gives the row height once and
+// paints each row (its index, data, state and the row's whole width); a
+// parent that leaves a row undrawn gets the view's own drawing.
+struct OwnerDraw {
+  static inline std::vector<DRAWITEMSTRUCT> drawn;
+  static inline UINT measuredType = 0;
+  static inline bool draw = true;
+  static INT_PTR CALLBACK Proc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_MEASUREITEM) {
+      auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      measuredType = mi->CtlType;
+      mi->itemHeight = 24;
+      return TRUE;
+    }
+    if (message == WM_DRAWITEM && draw) {
+      auto* di = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      drawn.push_back(*di);
+      FillRect(di->hDC, &di->rcItem, GetSysColorBrush(COLOR_HIGHLIGHT));
+      return TRUE;
+    }
+    return winsys::RecordingProc(d, message, wParam, lParam);
+  }
+};
+
+TEST_F(Controls, OwnerDrawnListViewLeavesItsRowsToTheParent) {
+  DlgTemplate t(false, WS_POPUP | WS_VISIBLE, 0, 0, 150, 80);
+  t.Item(u"SysListView32", 95, u"", WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDRAWFIXED, 5, 5, 140, 70);
+  OwnerDraw::drawn.clear();
+  OwnerDraw::draw = true;
+  HWND d = Dialog(t, OwnerDraw::Proc);
+  EXPECT_EQ(OwnerDraw::measuredType, UINT(ODT_LISTVIEW));
+  HWND lv = GetDlgItem(d, 95);
+  LVCOLUMNW col{LVCF_TEXT | LVCF_WIDTH, 0, 60, const_cast<LPWSTR>(u"Tray"), 0, 0, 0, 0, 0, 0, 0};
+  SendMessageW(lv, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+  SendMessageW(lv, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&col));
+  for (int i = 0; i < 2; ++i) {
+    LVITEMW it{};
+    it.mask = LVIF_TEXT | LVIF_PARAM;
+    it.iItem = i;
+    it.lParam = 40 + i;
+    it.pszText = const_cast<LPWSTR>(u"WWWW");
+    SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+  }
+  VlmClickListViewItem(lv, 1);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED), 1) << "rows 24 high are hit where they are";
+  OwnerDraw::drawn.clear();
+  SIZE size{};
+  std::vector<BYTE> px(400 * 300 * 4);
+  ASSERT_TRUE(VlmPaintWindowPixels(lv, px.data(), DWORD(px.size()), &size));
+  ASSERT_EQ(OwnerDraw::drawn.size(), 2u);
+  for (UINT i = 0; i < 2; ++i) {
+    const DRAWITEMSTRUCT& di = OwnerDraw::drawn[i];
+    EXPECT_EQ(di.CtlType, UINT(ODT_LISTVIEW));
+    EXPECT_EQ(di.CtlID, 95u);
+    EXPECT_EQ(di.itemID, i);
+    EXPECT_EQ(di.itemData, ULONG_PTR(40 + i));
+    EXPECT_EQ(di.hwndItem, lv);
+    EXPECT_EQ((di.itemState & ODS_SELECTED) != 0, i == 1);
+    EXPECT_EQ(di.rcItem.bottom - di.rcItem.top, 24);
+    EXPECT_GE(di.rcItem.right, 120) << "the row spans its columns";
+  }
+  EXPECT_EQ(OwnerDraw::drawn[1].rcItem.top, OwnerDraw::drawn[0].rcItem.bottom);
+
+  // Left undrawn, the rows still show their texts (dark ink on the window).
+  auto ink = [&] {
+    std::vector<BYTE> pixels(400 * 300 * 4);
+    SIZE s{};
+    EXPECT_TRUE(VlmPaintWindowPixels(lv, pixels.data(), DWORD(pixels.size()), &s));
+    int dark = 0;
+    for (LONG y = OwnerDraw::drawn[0].rcItem.top; y < OwnerDraw::drawn[0].rcItem.bottom && y < s.cy; ++y)
+      for (LONG x = 0; x < s.cx; ++x) {
+        const BYTE* p = pixels.data() + (size_t(y) * size_t(s.cx) + size_t(x)) * 4;
+        dark += p[0] < 80 && p[1] < 80 && p[2] < 80;
+      }
+    return dark;
+  };
+  OwnerDraw::draw = false;
+  EXPECT_GT(ink(), 0);
+}
+
+// An icon goes into a list of another size as one picture at the list's
+// size; its clear pixels stay clear (the window's colour shows through).
+TEST_F(Controls, ImageListTakesAnIconAtItsOwnSize) {
+  HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 0);
+  ASSERT_NE(list, nullptr);
+  HICON warning = LoadIconW(nullptr, IDI_WARNING);  // 32 x 32
+  EXPECT_EQ(ImageList_ReplaceIcon(list, -1, warning), 0);
+  EXPECT_EQ(ImageList_ReplaceIcon(list, -1, warning), 1);
+  EXPECT_EQ(ImageList_ReplaceIcon(list, 0, warning), 0) << "replacing keeps the count";
+  EXPECT_EQ(ImageList_GetImageCount(list), 2);
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(ImageList_GetIconSize(list, &cx, &cy));
+  EXPECT_EQ(cx, 16);
+  EXPECT_EQ(cy, 16);
+  EXPECT_EQ(ImageList_ReplaceIcon(list, -1, nullptr), -1);
+  ImageList_Destroy(list);
+}
+
 TEST_F(Controls, ProgressStepsStartOverPastTheEnd) {
   HWND bar = Keep(CreateWindowExW(0, PROGRESS_CLASSW, u"", WS_POPUP, 0, 0, 100, 10, nullptr, nullptr, nullptr, nullptr));
   EXPECT_EQ(SendMessageW(bar, PBM_SETRANGE, 0, MAKELONG(0, 50)), MAKELONG(0, 100));

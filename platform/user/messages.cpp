@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "base/internal.h"
+#include "comctl/comctl.h"
 #include "user/user_internal.h"
 #include "user/window.h"
 
@@ -233,6 +234,15 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       if (LOWORD(lParam)) InvalidateRect(window, nullptr, TRUE);
       return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
+    case WM_DRAWITEM: {
+      // An owner-drawn list view row its parent did not draw: our list view
+      // draws it as it would without the style, so that a window giving a
+      // list the style but no drawing code still shows its rows.
+      auto* di = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (di && di->CtlType == ODT_LISTVIEW && IsWindow(di->hwndItem))
+        SendMessageW(di->hwndItem, vlmplat::comctl::kListViewDrawDefault, 0, lParam);
+      return 0;
+    }
     case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;

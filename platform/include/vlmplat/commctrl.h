@@ -27,6 +27,7 @@
 #define PROGRESS_CLASSW u"msctls_progress32"
 #define WC_TABCONTROLW u"SysTabControl32"
 #define WC_LISTVIEWW u"SysListView32"
+#define WC_HEADERW u"SysHeader32"
 #define ANIMATE_CLASSW u"SysAnimate32"
 
 // Notification codes shared by the controls.
@@ -282,6 +283,7 @@ typedef TCITEMW* LPTCITEMW;
 #define LVS_TYPEMASK 0x0003
 #define LVS_SINGLESEL 0x0004
 #define LVS_SHOWSELALWAYS 0x0008
+#define LVS_OWNERDRAWFIXED 0x0400
 #define LVS_NOCOLUMNHEADER 0x4000
 #define LVS_NOSORTHEADER 0x8000
 #define LVS_EX_GRIDLINES 0x00000001
@@ -371,6 +373,7 @@ struct NMLISTVIEW {
 #define LVM_GETNEXTITEM (LVM_FIRST + 12)
 #define LVM_GETITEMRECT (LVM_FIRST + 14)
 #define LVM_ENSUREVISIBLE (LVM_FIRST + 19)
+#define LVM_GETHEADER (LVM_FIRST + 31)
 #define LVM_DELETECOLUMN (LVM_FIRST + 28)
 #define LVM_GETCOLUMNWIDTH (LVM_FIRST + 29)
 #define LVM_SETCOLUMNWIDTH (LVM_FIRST + 30)
@@ -380,6 +383,10 @@ struct NMLISTVIEW {
 #define LVM_GETSELECTEDCOUNT (LVM_FIRST + 50)
 #define LVM_SETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 54)
 #define LVM_GETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 55)
+#define LVM_GETSUBITEMRECT (LVM_FIRST + 56)
+#define LVIR_BOUNDS 0
+#define LVIR_ICON 1
+#define LVIR_LABEL 2
 #define LVM_GETITEMW (LVM_FIRST + 75)
 #define LVM_SETITEMW (LVM_FIRST + 76)
 #define LVM_INSERTITEMW (LVM_FIRST + 77)
@@ -396,6 +403,59 @@ struct NMLISTVIEW {
 #define LVN_DELETEITEM (LVN_FIRST - 3)
 #define LVN_DELETEALLITEMS (LVN_FIRST - 4)
 #define LVN_COLUMNCLICK (LVN_FIRST - 8)
+
+// ---- header controls ----------------------------------------------------------------------------------------------------------
+// The column titles of a report list view (LVM_GETHEADER) or a control of its own.
+#define ODT_LISTVIEW 102
+#define HDS_HORZ 0x0000
+#define HDS_BUTTONS 0x0002
+#define HDS_HIDDEN 0x0008
+#define HDI_WIDTH 0x0001
+#define HDI_HEIGHT HDI_WIDTH
+#define HDI_TEXT 0x0002
+#define HDI_FORMAT 0x0004
+#define HDI_LPARAM 0x0008
+#define HDF_LEFT 0x0000
+#define HDF_RIGHT 0x0001
+#define HDF_CENTER 0x0002
+#define HDF_JUSTIFYMASK 0x0003
+#define HDF_STRING 0x4000
+struct HDITEMW {
+  UINT mask;
+  int cxy;
+  LPWSTR pszText;
+  HBITMAP hbm;
+  int cchTextMax;
+  int fmt;
+  LPARAM lParam;
+  int iImage;
+  int iOrder;
+  UINT type;
+  void* pvFilter;
+  UINT state;
+};
+struct HDLAYOUT {
+  RECT* prc;
+  WINDOWPOS* pwpos;
+};
+struct NMHEADERW {
+  NMHDR hdr;
+  int iItem;
+  int iButton;
+  HDITEMW* pitem;
+};
+#define HDM_FIRST 0x1200
+#define HDM_GETITEMCOUNT (HDM_FIRST + 0)
+#define HDM_DELETEITEM (HDM_FIRST + 2)
+#define HDM_LAYOUT (HDM_FIRST + 5)
+#define HDM_GETITEMRECT (HDM_FIRST + 7)
+#define HDM_INSERTITEMW (HDM_FIRST + 10)
+#define HDM_GETITEMW (HDM_FIRST + 11)
+#define HDM_SETITEMW (HDM_FIRST + 12)
+#define HDM_GETBITMAPMARGIN (HDM_FIRST + 21)
+#define HDN_FIRST (0U - 300U)
+#define HDN_ITEMCHANGEDW (HDN_FIRST - 21)
+#define HDN_ITEMCLICKW (HDN_FIRST - 22)
 
 // ---- animation -------------------------------------------------------------------------------------------------------------
 // Uncompressed AVI clips ('DIB ' frames of 8, 24 or 32 bits) from a module's

@@ -346,6 +346,16 @@ struct PAINTSTRUCT {
 #define SWP_FRAMECHANGED 0x0020
 #define SWP_SHOWWINDOW 0x0040
 #define SWP_HIDEWINDOW 0x0080
+// A window's place as a layout answer gives it (HDM_LAYOUT).
+struct WINDOWPOS {
+  HWND hwnd;
+  HWND hwndInsertAfter;
+  int x;
+  int y;
+  int cx;
+  int cy;
+  UINT flags;
+};
 #define SWP_NOOWNERZORDER 0x0200
 #define HWND_TOP ((HWND)(LONG_PTR)0)
 #define HWND_BOTTOM ((HWND)(LONG_PTR)1)

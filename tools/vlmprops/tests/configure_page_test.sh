@@ -105,3 +105,21 @@ out=$(props "$work/root-trays" --script "$work/changed.txt" --shots "$work/shots
 grep -qx "tray InTray1 size -1 orientation 2 type 256 weight 257 colour 257 hole 0" <<<"$out" ||
   fail "tray 1 did not follow the device:" "$out"
 [ -s "$work/shots-trays/configure-trays-changed.png" ] || fail "no picture after the change"
+
+# 5. On that model the document's Paper Setting shows the trays as the printer
+# stored them; DevStatus Copy takes the thick paper the device reported in
+# tray 2 as the document's paper of that tray, and a job from tray 2 prints on it.
+sed 's/"InTray2": \["MediaTypeList_Size_Unknown", "MediaTypeList_Landscape", ""/"InTray2": ["MediaTypeList_Size_Unknown", "MediaTypeList_Landscape", "Thick1"/' \
+  "$device_json" >"$work/trays-thick.json"
+grep -q '"Thick1"' "$work/trays-thick.json" || fail "no tray media to change in the device description"
+add_printer "$work/root-thick" "$work/trays-thick.json" "$work/dev-thick"
+out=$(props "$work/root-thick" --script "$work/acquire.txt")
+grep -qx "tray InTray2 size -1 orientation 2 type 258 weight 257 colour 257 hole 0" <<<"$out" ||
+  fail "the device's thick paper in tray 2 was not stored:" "$out"
+printf 'tab Basics\nclick 1287\nclick 1899\npicture paper-setting-device\nok\nselect 1006 Tray 2\nok\n' >"$work/copy.txt"
+out=$("$build/bin/vlmprops" --sysroot "$work/root-thick" --driver "$driver" --script "$work/copy.txt" --shots "$work/shots-copy")
+grep -qx "PTInfoEach\[1\].nPaperType2 258" <<<"$out" || fail "DevStatus Copy did not take tray 2's paper:" "$out"
+grep -q "^PTInfoEach\[0\].nPaperType2" <<<"$out" && fail "tray 1, reported without a type, changed:" "$out"
+[ -s "$work/shots-copy/paper-setting-device.png" ] || fail "no picture of Paper Setting"
+VLM_SYSROOT="$work/root-thick" "$build/bin/vlmprint" -d "$driver" -o "$work/thick.prn" "$source_dir/samples/pages10.job"
+grep -aq '@PJL SET MEDIATYPE=THICK1' "$work/thick.prn" || fail "the job from tray 2 is not on thick paper"

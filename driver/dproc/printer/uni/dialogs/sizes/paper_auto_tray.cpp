@@ -6,6 +6,7 @@
 #include "dialogs/sizes/size_common.h"
 #include "dialogs/sizes/sizes_dialogs.h"
 #include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/medialist/media_list_view.h"
 #include "sheetui/pagekit/option_combo.h"
 #include "stores/sheet/sheet.h"
 #include "uikit/mdlib/model_calls.h"
@@ -96,6 +97,7 @@ INT_PTR CALLBACK Prc_PaperAutoTrayDlgProc(HWND dialog, UINT message, WPARAM wPar
     }
     case WM_MEASUREITEM:
     case WM_DRAWITEM:
+      if (message == WM_DRAWITEM && MediaTypeList_DrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
       return sizedlg::MediaCombosDrawMessage(message, lParam);
     case WM_DESTROY:
       SetConstraintMediaBinding(dialog, MEDIA_BINDING_TRAY_IN_USE);

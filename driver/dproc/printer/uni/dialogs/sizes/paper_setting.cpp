@@ -2,6 +2,7 @@
 // paper in each tray (the document's per-tray records), one row per tray.
 #include <dialog_ids.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -91,6 +92,15 @@ void FillList(HWND dialog, const Frame& f, State& s) {
     SendMessageW(list, LVM_INSERTCOLUMNW, WPARAM(at++), reinterpret_cast<LPARAM>(&col));
   }
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  MediaTypeList_Subclass(list);
+  // The rows are drawn here (TrayRowDraw): the one image is the warning a
+  // marked tray carries before its name.
+  if (HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 1, 0)) {
+    ImageList_ReplaceIcon(images, -1, LoadIconW(nullptr, IDI_WARNING));
+    auto* previous = reinterpret_cast<HIMAGELIST>(
+        SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images)));
+    if (previous && previous != images) ImageList_Destroy(previous);
+  }
   s.count = MediaTrayRows(desc, s.trays);
   for (int i = 0; i < s.count; ++i) {
     const std::u16string name = NameOf(desc->InTrayList, s.trays[i]->id);
@@ -102,6 +112,14 @@ void FillList(HWND dialog, const Frame& f, State& s) {
     SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     ShowRowTexts(dialog, f, s, i);
   }
+}
+
+// A row of the tray list: the warning before a marked tray's name, the
+// texts in the row's state colours, the focus rectangle.
+BOOL TrayRowDraw(const State& s, const DRAWITEMSTRUCT* item) {
+  const int warning = item->itemData < ULONG_PTR(s.count) && s.trays[item->itemData]->iconShown ? 0 : -1;
+  MediaTypeList_DrawRow(item, &warning, 1, true);
+  return TRUE;
 }
 
 void ShowCombos(HWND dialog, const Frame& f, const State& s) {
@@ -169,6 +187,8 @@ void OnInit(HWND dialog, LPARAM param) {
   }
   ShowCombos(dialog, *f, s);
   sizedlg::MediaCombosReadOnly(dialog, f->page);
+  // The copy changes the document's trays: not on a sheet that may not be changed.
+  if (!Sheet_IsEditable(f->page)) EnableWindow(GetDlgItem(dialog, ctl::kDevStatusCopy), FALSE);
 }
 
 void OnRow(HWND dialog, Frame& f, State& s, int row) {
@@ -212,6 +232,45 @@ void OnDefault(HWND dialog, Frame& f, State& s) {
   ShowRowTexts(dialog, f, s, s.selected);
 }
 
+// DevStatus Copy: what the device reported loaded in each tray becomes the
+// document's paper of that tray, field by field; a field the device left
+// unreported (or the model does not show) keeps the document's value.
+void OnDevStatusCopy(HWND dialog, Frame& f, State& s) {
+  const DeviceDescription* desc = GetDeviceDescription();
+  const DevOption* dev = Sheet_GetDevOption(f.page);
+  if (!desc || !dev) return;
+  auto same = [](const char (&a)[32], const char* b) { return std::strncmp(a, b, sizeof a) == 0; };
+  for (int i = 0; i < s.count; ++i) {
+    const char* key = s.trays[i]->keyword;
+    const DevOptionTray* from = nullptr;
+    for (const DevOptionTray& t : dev->trays)
+      if (t.keyword[0] && same(t.keyword, key)) {
+        from = &t;
+        break;
+      }
+    PTInfo* to = nullptr;
+    for (PTInfo& row : f.d->PTInfoEach) {
+      if (!row.szKey[0]) break;
+      if (same(row.szKey, key)) {
+        to = &row;
+        break;
+      }
+    }
+    if (!from || !to) continue;
+    const struct {
+      MediaColumn column;
+      LONG value, unset;
+    } reported[] = {{kMediaType, from->mediaType, -1},
+                    {kMediaWeight, from->mediaWeight, -1},
+                    {kMediaColor, from->mediaColor, -1},
+                    {kMediaHole, from->prePunched, 255}};
+    for (const auto& r : reported)
+      if (IsMediaColumnShown(desc, r.column) && r.value != r.unset) SetMediaValue(*to, r.column, r.value);
+  }
+  for (int i = 0; i < s.count; ++i) ShowRowTexts(dialog, f, s, i);
+  ShowCombos(dialog, f, s);
+}
+
 void Close(HWND dialog, Frame& f, State& s, int answer) {
   if (answer == IDCANCEL) sizedlg::RestoreSaved(f);
   // The tray and media type in use are the Basics page's: the dialog only
@@ -250,6 +309,10 @@ INT_PTR CALLBACK Prc_PaperSettingDlgProc(HWND dialog, UINT message, WPARAM wPara
         OnDefault(dialog, *f, s);
         return TRUE;
       }
+      if (id == ctl::kDevStatusCopy && HIWORD(wParam) == BN_CLICKED) {
+        OnDevStatusCopy(dialog, *f, s);
+        return TRUE;
+      }
       for (const MediaField& x : kMediaFields)
         if (id == x.combo && HIWORD(wParam) == CBN_SELENDOK) {
           OnCombo(dialog, *f, s, x);
@@ -264,9 +327,13 @@ INT_PTR CALLBACK Prc_PaperSettingDlgProc(HWND dialog, UINT message, WPARAM wPara
       if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED)) OnRow(dialog, *f, s, change->iItem);
       return FALSE;
     }
-    case WM_MEASUREITEM:
-    case WM_DRAWITEM:
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item->CtlType == ODT_LISTVIEW && item->CtlID == UINT(ctl::kTrayMediaList)) return TrayRowDraw(s, item);
+      if (MediaTypeList_DrawItem(item)) return TRUE;
       return sizedlg::MediaCombosDrawMessage(message, lParam);
+    }
+    case WM_MEASUREITEM: return sizedlg::MediaCombosDrawMessage(message, lParam);
     case WM_DESTROY:
       States().erase(dialog);
       sizedlg::Close(dialog);

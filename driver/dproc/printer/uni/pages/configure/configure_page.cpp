@@ -339,6 +339,10 @@ void LoadDevInfoPassword(const Ctx& x);
 void Init(PageCtx& c) {
   const Ctx x = Of(c);
   HWND w = c.window;
+  // The printer's picture scrolls as the Settings page's does: one pane id
+  // for both pages of the printer sheet.
+  PreviewPane_Subclass(tpl::kSettings, w, c.page);
+  PreviewPane_ResetScroll(w, c.page);
   if (x.work) x.work->bSkipAcquire = 0;
   if (HWND list = GetDlgItem(w, ctl::kDeviceOptionList)) {
     HDC dc = GetDC(list);
@@ -373,6 +377,7 @@ void Init(PageCtx& c) {
 void Correct(PageCtx& c) {
   const Ctx x = Of(c);
   if (!x.dev || !x.work) return;
+  PreviewPane_ResetScroll(c.window, c.page);
   Sheet_LoadDeviceHostName(c.window, c.page);
   if (x.work->bSkipAcquire) {
     x.work->bSkipAcquire = 0;
@@ -665,6 +670,7 @@ BOOL DrawItem(PageCtx& c, const DRAWITEMSTRUCT* item) {
       return TRUE;
     case ctl::kOptionValueCombo:
     case ctl::kDeviceToolCombo: DrawOptionRowItem(item); return TRUE;
+    case ctl::kDevMediaList: return MediaTypeList_DrawItem(item);
     default: return FALSE;
   }
 }

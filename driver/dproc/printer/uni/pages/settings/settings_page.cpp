@@ -73,9 +73,9 @@ bool MyTabButtonShown(const PROPSHEETPAGEW* page) {
   WCHAR name[260] = {};
   GetPrinterNameText(Sheet_GetPrinter(page), name, 260);
   switch (SettingsPage_Caller(Sheet_GetPrinter(page), name)) {
-    case MyTabCaller::Client: return d->MyTab_Open_Client == kMyTabOpenOn;
-    case MyTabCaller::Administrator: return d->MyTab_Open == kMyTabOpenOn;
-    case MyTabCaller::User: return d->MyTab_Open_User == kMyTabOpenOn;
+    case kMyTabClient: return d->MyTab_Open_Client == kMyTabOpenOn;
+    case kMyTabAdministrator: return d->MyTab_Open == kMyTabOpenOn;
+    case kMyTabUser: return d->MyTab_Open_User == kMyTabOpenOn;
   }
   return false;
 }
@@ -97,12 +97,19 @@ void Init(PageCtx& c) {
   for (int id : {ctl::kOverlaySharedIcon, ctl::kOverlayShared, ctl::kOverlayFolderButton})
     ShowDlgItem(w, id, SharedOverlayModel());
   if (!MyTabButtonShown(c.page)) ShowDlgItem(w, ctl::kMyTabSettingButton, FALSE);
+  // The My Tab management of the printer: the guide flag follows the user.
+  MyTab_LoadManagement(c.page, 1);
 }
 
 void Correct(PageCtx& c) {
   PreviewPane_ResetScroll(c.window, c.page);
   CheckOvlSharedFolder(Sheet_GetDevOption(c.page));
+  MyTab_LoadManagement(c.page, 1);
 }
+
+// The My Tab management the sheet now holds reaches the users: the guide
+// flag, or the shared arrangement.
+void Apply(PageCtx& c) { MyTab_PublishArrangement(c.page, 1); }
 
 void Fill(PageCtx& c) {
   const DevOption* o = Sheet_GetDevOption(c.page);
@@ -243,7 +250,7 @@ const PageDef kSettings = {
     Fill,
     Update,
     Validate,
-    nullptr,                 // the My Tab arrangement is stored by its own dialog
+    Apply,
     Command,
     DrawItem,
     nullptr,
@@ -290,12 +297,12 @@ VLM_EXPORT INT_PTR Prc_PrnSettingsProc(HWND window, UINT message, WPARAM wParam,
 }
 
 MyTabCaller SettingsPage_Caller(HANDLE printer, LPCWSTR printerName) {
-  if (IsPrinterConnection(printer)) return MyTabCaller::Client;
+  if (IsPrinterConnection(printer)) return kMyTabClient;
   PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
   HANDLE admin = nullptr;
   if (printerName && printerName[0] && OpenPrinterW(const_cast<LPWSTR>(printerName), &admin, &access)) {
     ClosePrinter(admin);
-    return MyTabCaller::Administrator;
+    return kMyTabAdministrator;
   }
-  return MyTabCaller::User;
+  return kMyTabUser;
 }

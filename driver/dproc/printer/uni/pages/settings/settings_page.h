@@ -10,11 +10,11 @@
 
 #include "exports/vlmdrvxu.h"
 #include "sheetui/pagekit/page_def.h"
+#include "stores/mytab/mytab_arrangement.h"
 
 VLM_EXPORT INT_PTR Prc_PrnSettingsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 const PageDef& SettingsPageDef();
 extern const PageControl kSettingsControls[];
 
 // Who opens the printer sheet, for the My Tab rights of the model.
-enum class MyTabCaller : BYTE { Administrator, User, Client };
 MyTabCaller SettingsPage_Caller(HANDLE printer, LPCWSTR printerName);

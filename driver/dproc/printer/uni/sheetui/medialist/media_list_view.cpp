@@ -1,6 +1,7 @@
 #include "sheetui/medialist/media_list_view.h"
 
 #include <cstring>
+#include <map>
 
 #include "model/device_description.h"
 #include "model/option_lists.h"
@@ -16,8 +17,53 @@ namespace {
 
 constexpr WORD kPortraitIcon = 473;
 constexpr WORD kLandscapeIcon = 474;
-constexpr int kWarningImage = 2;  // after the two orientation icons
+// The list's small images: the two orientation icons, then the warning icon.
+constexpr int kPortraitImage = 0;
+constexpr int kLandscapeImage = 1;
+constexpr int kWarningImage = 2;
+constexpr int kOrientColumn = 2;  // Tray, Size, Orientation: always shown
 constexpr int kNameUnits = 96;
+constexpr int kIconSpace = 16;
+
+// What the drawing of a device list's row needs of its tray, kept per list
+// window when the list is filled (two sheets' lists never share it).
+struct TrayMark {
+  bool warning = false;
+  LONG orientation = -1;
+};
+struct ListState {
+  WNDPROC previous = nullptr;
+  TrayMark rows[DEVOPTION_TRAY_COUNT];
+  int count = 0;
+  bool device = false;  // filled by MediaTypeList_Fill
+};
+std::map<HWND, ListState>& Lists() {
+  static std::map<HWND, ListState> lists;
+  return lists;
+}
+
+// The painter of a subclassed list: the band a paint covers is widened to
+// the full width before the list paints, so each row is drawn whole.
+LRESULT CALLBACK WholeRowPainter(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto it = Lists().find(list);
+  if (it == Lists().end()) return DefWindowProcW(list, message, wParam, lParam);
+  const WNDPROC previous = it->second.previous;
+  if (message == WM_PAINT) {
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(list, &ps);
+    RECT band{}, client{};
+    if (dc) GetClipBox(dc, &band);
+    GetClientRect(list, &client);
+    band.left = client.left;
+    band.right = client.right;
+    EndPaint(list, &ps);
+    InvalidateRect(list, &band, FALSE);
+  } else if (message == WM_DESTROY) {
+    SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+    Lists().erase(it);
+  }
+  return CallWindowProcW(previous, list, message, wParam, lParam);
+}
 
 // A column of the list, the model switch that keeps it (none: always shown).
 struct Column {
@@ -55,22 +101,35 @@ void SetCell(HWND list, int row, int column, LPCWSTR text) {
 
 HICON TrayIcon(WORD id) {
   const auto library = reinterpret_cast<HINSTANCE>(GetImgResInst());
-  return library ? LoadIconW(library, MAKEINTRESOURCEW(id)) : nullptr;
+  // The icon's own small picture, not the large one shrunk.
+  return library ? static_cast<HICON>(LoadImageW(library, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, LR_SHARED)) : nullptr;
 }
 
 }  // namespace
 
+void MediaTypeList_Subclass(HWND list) {
+  if (!list) return;
+  ListState& state = Lists()[list];
+  if (state.previous) return;
+  state.previous = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WholeRowPainter)));
+}
+
 int MediaTypeList_SetupColumns(HWND window, int listId) {
   HWND list = GetDlgItem(window, listId);
   if (!list) return 0;
+  MediaTypeList_Subclass(list);
   const DeviceDescription* desc = GetDeviceDescription();
   while (SendMessageW(list, LVM_DELETECOLUMN, 0, 0)) {
   }
+  // The titles only name the columns: the list is not sorted by them.
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  if (header) SetWindowLongW(header, GWL_STYLE, GetWindowLongW(header, GWL_STYLE) & ~LONG(HDS_BUTTONS));
   HDC dc = GetDC(list);
   if (dc) SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
   // The header's bitmap margin on either side of the title, and room for the
   // icon a row carries before its text.
-  const int margin = 3 * GetSystemMetrics(SM_CXEDGE);
+  const int margin = header ? int(SendMessageW(header, HDM_GETBITMAPMARGIN, 0, 0)) : 3 * GetSystemMetrics(SM_CXEDGE);
   int at = 0;
   for (const Column& c : kColumns) {
     if (!Shown(desc, c)) continue;
@@ -119,6 +178,12 @@ int MediaTypeList_Fill(HWND window, const PROPSHEETPAGEW* sheet, int listId) {
   const OptionRecord* sources[DEVOPTION_TRAY_COUNT] = {};
   MediaTrayRows(desc, sources);
   const MediaTypeLists* lists = GetMediaTypeLists();
+  auto known = Lists().find(list);
+  ListState* marks = known != Lists().end() ? &known->second : nullptr;
+  if (marks) {
+    marks->device = true;
+    marks->count = count;
+  }
   for (int i = 0; i < count; ++i) {
     const DevOptionTray& tray = devOption->trays[i];
     WCHAR name[kNameUnits];
@@ -130,6 +195,7 @@ int MediaTypeList_Fill(HWND window, const PROPSHEETPAGEW* sheet, int listId) {
     item.lParam = i;
     // A tray the model's rules marked carries the warning before its name.
     item.iImage = sources[i]->iconShown ? kWarningImage : -1;
+    if (marks) marks->rows[i] = TrayMark{sources[i]->iconShown != 0, LONG(SHORT(tray.trayFlag))};
     const int row = int(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
     if (row < 0) continue;
     struct Cell {
@@ -158,4 +224,57 @@ int MediaTypeList_Fill(HWND window, const PROPSHEETPAGEW* sheet, int listId) {
     SendMessageW(list, LVM_ENSUREVISIBLE, WPARAM(hscroll ? top - 1 : top), FALSE);
   }
   return columns;
+}
+
+BOOL MediaTypeList_DrawItem(const DRAWITEMSTRUCT* item) {
+  if (!item || item->CtlType != ODT_LISTVIEW) return FALSE;
+  auto it = Lists().find(item->hwndItem);
+  if (it == Lists().end() || !it->second.device) return FALSE;
+  const ListState& state = it->second;
+  int images[kOrientColumn + 1] = {-1, kMediaListNoIcon, -1};
+  if (item->itemData < ULONG_PTR(state.count)) {
+    const TrayMark& mark = state.rows[item->itemData];
+    if (mark.warning) images[0] = kWarningImage;
+    // An orientation the device did not know gets no icon: neither picture
+    // would be true.
+    if (mark.orientation != -1) images[kOrientColumn] = mark.orientation == 1 ? kPortraitImage : kLandscapeImage;
+  }
+  MediaTypeList_DrawRow(item, images, kOrientColumn + 1, false);
+  return TRUE;
+}
+
+void MediaTypeList_DrawRow(const DRAWITEMSTRUCT* item, const int* images, int count, bool focusRect) {
+  HWND list = item->hwndItem;
+  HDC dc = item->hDC;
+  const bool disabled = (item->itemState & ODS_DISABLED) != 0 || !IsWindowEnabled(list);
+  const bool selected = !disabled && (item->itemState & ODS_SELECTED) != 0;
+  FillRect(dc, &item->rcItem, GetSysColorBrush(disabled ? COLOR_BTNFACE : selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  const auto icons = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  const int columns = header ? int(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+  const LONG top = item->rcItem.top, bottom = item->rcItem.bottom;
+  LONG x = item->rcItem.left;
+  for (int k = 0; k < columns; ++k) {
+    const LONG width = LONG(SendMessageW(list, LVM_GETCOLUMNWIDTH, WPARAM(k), 0));
+    RECT text{x + 2, top, x + width - 2, bottom};
+    const int image = k < count ? images[k] : kMediaListNoIcon;
+    if (k == 0 || image != kMediaListNoIcon) {
+      // The icon stays inside its column, like the text.
+      if (image >= 0 && icons && text.left + kIconSpace <= text.right)
+        ImageList_Draw(icons, image, dc, text.left, top + (bottom - top - kIconSpace) / 2, ILD_TRANSPARENT);
+      text.left += kIconSpace + 2;
+    }
+    WCHAR cell[kNameUnits] = {};
+    LVITEMW get{};
+    get.iSubItem = k;
+    get.pszText = cell;
+    get.cchTextMax = kNameUnits;
+    SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(item->itemID), reinterpret_cast<LPARAM>(&get));
+    if (text.right > text.left)
+      DrawTextW(dc, cell, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+    x += width;
+  }
+  if (focusRect && (item->itemState & ODS_FOCUS)) DrawFocusRect(dc, &item->rcItem);
 }

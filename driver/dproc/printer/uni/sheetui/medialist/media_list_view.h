@@ -10,9 +10,29 @@
 
 // The columns of the list (Tray, Size, Orientation, Type, then Weight, Color
 // and Hole as the model's switches allow), the header without button style
-// and the small image list with the tray icons and the warning icon.
-// Returns the number of columns.
+// and the small image list with the tray icons and the warning icon; the
+// list is subclassed (MediaTypeList_Subclass). Returns the number of columns.
 int MediaTypeList_SetupColumns(HWND window, int listId);
+
+// Subclasses an owner-drawn tray list so that each paint repaints whole rows
+// (a row is drawn as one piece across its columns). The list's own procedure
+// comes back when it is destroyed. Calling it again changes nothing.
+void MediaTypeList_Subclass(HWND list);
+
+// WM_DRAWITEM of a device list filled by MediaTypeList_Fill: the warning
+// icon before a marked tray's name and the orientation icon before its
+// orientation. FALSE when `item` is not one of its rows.
+BOOL MediaTypeList_DrawItem(const DRAWITEMSTRUCT* item);
+
+// Paints one owner-drawn row of a report list view: background and texts in
+// the colours of the row's state (a disabled list on the button face), each
+// column's text clipped to its column and centred vertically. For k below
+// `count`, `images[k]` is the icon in front of column k's text (an index of
+// the list's small image list), -1 keeps its 16 pixels empty, and
+// kMediaListNoIcon gives the column no room for one; column 0 always has the
+// room. A focused row gets the focus rectangle when `focusRect`.
+inline constexpr int kMediaListNoIcon = -2;
+void MediaTypeList_DrawRow(const DRAWITEMSTRUCT* item, const int* images, int count, bool focusRect);
 
 // When the sheet holds a valid device answer from its opening, the acquired
 // tray rows replace the ten tray rows of the sheet's installed options.

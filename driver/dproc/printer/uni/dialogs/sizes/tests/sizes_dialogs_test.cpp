@@ -908,4 +908,66 @@ TEST_F(DeviceTrayMedia, PaperSettingShowsTheAcquiredTrays) {
   }
 }
 
+// DevStatus Copy takes, tray by tray, the media the device reported into the
+// document's tray rows: a field the device left unreported (-1, or 255 for
+// the holes) keeps the document's value. Both lists draw their rows
+// themselves, with the titles on a header that is not a button row.
+TEST_F(DeviceTrayMedia, DevStatusCopyTakesWhatTheDeviceReported) {
+  Open();
+  DevOption& dev = *Sheet_GetDevOption(sheet_->context());
+  dev.trays[0].mediaType = 258;   // Thick 1
+  dev.trays[0].mediaWeight = -1;  // not reported
+  dev.trays[0].prePunched = 255;  // not reported
+  dev.trays[1].mediaType = -1;
+  dev.trays[1].mediaWeight = 259;  // Heavy 1
+  const OEMDEV before = d();
+  std::u16string typeCell, typeCombo;
+  DWORD headerStyle = HDS_BUTTONS;
+  bool ownerDrawn[2] = {};
+  EXPECT_EQ(Run(Popup_PaperSettingDlg, {[&](HWND w) {
+              HWND trays = GetDlgItem(w, ctl::kTrayMediaList);
+              for (int i = 0; i < 2; ++i)
+                ownerDrawn[i] = (GetWindowLongW(GetDlgItem(w, i ? ctl::kTrayMediaList : ctl::kDevMediaList), GWL_STYLE) &
+                                 LVS_OWNERDRAWFIXED) != 0;
+              headerStyle = DWORD(GetWindowLongW(
+                  reinterpret_cast<HWND>(SendDlgItemMessageW(w, ctl::kDevMediaList, LVM_GETHEADER, 0, 0)), GWL_STYLE));
+              VlmSelectItem(trays, 0);
+              Click(w, ctl::kDevStatusCopy);
+              WCHAR text[64] = {};
+              LVITEMW item{};
+              item.iSubItem = 1;
+              item.pszText = text;
+              item.cchTextMax = 64;
+              SendMessageW(trays, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+              typeCell = text;
+              GetDlgItemTextW(w, ctl::kMediaType, text, 64);
+              typeCombo = text;
+              // Both lists paint through the dialog's drawing.
+              SIZE size{};
+              std::vector<BYTE> px(1000 * 400 * 4);
+              for (HWND list : {trays, GetDlgItem(w, ctl::kDevMediaList)})
+                EXPECT_TRUE(VlmPaintWindowPixels(list, px.data(), DWORD(px.size()), &size));
+              Click(w, IDOK);
+            }}),
+            IDOK);
+  EXPECT_TRUE(ownerDrawn[0] && ownerDrawn[1]);
+  EXPECT_EQ(headerStyle & HDS_BUTTONS, 0u) << "the titles only name the columns";
+  EXPECT_EQ(+d().PTInfoEach[0].nPaperType2, 258);
+  EXPECT_EQ(+d().PTInfoEach[0].nPaperWeight, +before.PTInfoEach[0].nPaperWeight);
+  EXPECT_EQ(+d().PTInfoEach[0].nPaperPrePunched, +before.PTInfoEach[0].nPaperPrePunched);
+  EXPECT_EQ(+d().PTInfoEach[1].nPaperType2, +before.PTInfoEach[1].nPaperType2);
+  EXPECT_EQ(+d().PTInfoEach[1].nPaperWeight, 259);
+  EXPECT_EQ(typeCell, u"Thick 1") << "the row shows the copied type";
+  EXPECT_EQ(typeCombo, u"Thick 1") << "and so does the selected row's combo";
+
+  // A sheet that may not be changed offers no copy.
+  sheet_->data().permission = 0;
+  bool enabled = true;
+  Run(Popup_PaperSettingDlg, {[&](HWND w) {
+        enabled = IsWindowEnabled(GetDlgItem(w, ctl::kDevStatusCopy)) != FALSE;
+        Click(w, IDCANCEL);
+      }});
+  EXPECT_FALSE(enabled);
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "state/state.h"
 #include "stores/auth/drv_user_pass.h"
 #include "stores/auth/password_setup.h"
+#include "stores/papers/media_list.h"
 #include "stores/sheet/tests/fixture.h"
 
 namespace {
@@ -393,6 +394,70 @@ TEST(ConfigurePage, TrayListShowsEachTraysMedia) {
   bidi.valid = 1;
   EXPECT_TRUE(MediaTypeList_TakeAcquiredTrays(s.sheet.context()));
   EXPECT_EQ(s.dev().trays[0].mediaType, 42);
+}
+
+// The tray list draws its own rows: the header names the columns without
+// being a button row; a tray the model's rules marked carries the warning
+// before its name; the orientation column shows the portrait icon for
+// orientation 1, the landscape icon for another known one, and none for an
+// orientation the device did not know.
+TEST(ConfigurePage, TrayRowsCarryTheirIcons) {
+  UiLibrary ui(TrayMediaModel());
+  HANDLE printer = ui.AddPrinter(u"Configure icons");
+  ConfigureSheet s(printer, 207);
+  HWND list = s.sheet.item(ctl::kDevMediaList);
+  ASSERT_NE(list, nullptr);
+  EXPECT_NE(GetWindowLongW(list, GWL_STYLE) & LVS_OWNERDRAWFIXED, 0);
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(GetWindowLongW(header, GWL_STYLE) & HDS_BUTTONS, 0);
+  ASSERT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 6);
+  WCHAR title[32] = {};
+  HDITEMW item{};
+  item.mask = HDI_TEXT;
+  item.pszText = title;
+  item.cchTextMax = 32;
+  SendMessageW(header, HDM_GETITEMW, 2, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(std::u16string(title), u"Orientation");
+
+  const OptionRecord* sources[DEVOPTION_TRAY_COUNT] = {};
+  ASSERT_GE(MediaTrayRows(GetDeviceDescription(), sources), 5);
+  auto* marked = const_cast<OptionRecord*>(sources[3]);
+  marked->iconShown = 1;
+  s.dev().trays[0].trayFlag = 1;
+  s.dev().trays[1].trayFlag = 2;
+  s.dev().trays[2].trayFlag = 0xFFFF;
+  MediaTypeList_Fill(s.sheet.page(), s.sheet.context(), ctl::kDevMediaList);
+  marked->iconShown = 0;
+
+  SIZE size{};
+  std::vector<BYTE> px(1200 * 400 * 4);
+  ASSERT_TRUE(VlmPaintWindowPixels(list, px.data(), DWORD(px.size()), &size));
+  // The 16 x 16 box in front of a cell's text, as pixels.
+  auto box = [&](int row, int column) {
+    RECT cell{LVIR_BOUNDS, column, 0, 0};
+    SendMessageW(list, LVM_GETSUBITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&cell));
+    if (column == 0) cell.right = cell.left + SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0);
+    std::vector<BYTE> out;
+    const LONG top = cell.top + (cell.bottom - cell.top - 16) / 2;
+    for (LONG y = top; y < top + 16; ++y)
+      for (LONG x = cell.left + 2; x < cell.left + 18; ++x) {
+        const BYTE* p = px.data() + (size_t(y) * size_t(size.cx) + size_t(x)) * 4;
+        out.insert(out.end(), p, p + 3);
+      }
+    return out;
+  };
+  auto blank = [](const std::vector<BYTE>& b) {
+    for (size_t i = 3; i < b.size(); ++i)
+      if (b[i] != b[i % 3]) return false;
+    return true;
+  };
+  EXPECT_FALSE(blank(box(0, 2))) << "portrait";
+  EXPECT_FALSE(blank(box(1, 2))) << "landscape";
+  EXPECT_NE(box(0, 2), box(1, 2)) << "two different icons";
+  EXPECT_TRUE(blank(box(2, 2))) << "unknown orientation: no icon";
+  EXPECT_FALSE(blank(box(3, 0))) << "the marked tray's warning";
+  EXPECT_TRUE(blank(box(4, 0))) << "an unmarked tray: only the room for it";
 }
 
 // Windows NT 4.0 warns once that an application's Configure page may not be

@@ -10,6 +10,7 @@
 
 #include "pages/settings/settings_page.h"
 #include "records/devoption.h"
+#include "stores/mytab/mytab_store.h"
 #include "sheetui/pagekit/tests/page_rig.h"
 #include "stores/sheet/tests/fixture.h"
 
@@ -145,6 +146,37 @@ TEST_F(SettingsPage, CancelledFolderLeavesTheSharedFormOff) {
   EXPECT_EQ(std::memcmp(&before, &option(), sizeof before), 0);
   EXPECT_FALSE(Enabled(ctl::kOverlayFolderButton));
   EXPECT_TRUE(s().changed().empty());
+}
+
+// A printer whose My Tab management is on but not shared: opening the page
+// takes the guide from the user's flag (none stored: shown), and Apply
+// writes the user's flag back from the sheet; with the management off
+// nothing is written.
+TEST_F(SettingsPage, MyTabManagementFollowsTheUserAndIsPublishedOnApply) {
+  auto guideFlag = [&] {
+    DWORD size = 0, flag = 7;
+    BYTE* info = MyTab_ReadLayout(printer_, &size, kMyTabInfo);
+    if (info && size == sizeof flag) std::memcpy(&flag, info, sizeof flag);
+    if (info) GlobalFree(info);
+    return flag;
+  };
+  NMHDR apply{nullptr, 0, UINT(PSN_APPLY)};
+  MyTabMngByte(&option(), kMyTabMngOpen) = 0;
+  s().Open();
+  apply.hwndFrom = s().sheet();
+  SendMessageW(s().page(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&apply));
+  EXPECT_EQ(guideFlag(), 7u) << "management off: nothing stored";
+
+  Make();
+  MyTabMngByte(&option(), kMyTabMngOpen) = 1;
+  MyTabMngByte(&option(), kMyTabMngShare) = 0;
+  MyTabMngByte(&option(), kMyTabMngGuide) = 0;
+  s().Open();
+  EXPECT_EQ(MyTabMngByte(&option(), kMyTabMngGuide), 1) << "no flag stored: the guide shows";
+  MyTabMngByte(&option(), kMyTabMngGuide) = 0;
+  apply.hwndFrom = s().sheet();
+  SendMessageW(s().page(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&apply));
+  EXPECT_EQ(guideFlag(), 1u) << "the guide switched off reaches the user's flag";
 }
 
 // Without the printer's permission every control that changes a setting is
