@@ -344,14 +344,15 @@ TEST_F(Favourites, EditSummaryShowsTheSelectedEntry) {
   EXPECT_EQ(d().nOrientation, 1);
 }
 
-// The Edit dialog opens collapsed with the focus on the preview's frame;
-// Show Setting lays the summary out under the toggle's row and moves OK,
-// Cancel and Help below it, and the second click folds it away again.
+// The Edit dialog opens collapsed, under the model's caption, with the focus
+// on the preview's frame; Show Settings lays the summary out under the
+// toggle's row and moves OK, Cancel and Help below it, and the second click
+// folds it away again.
 TEST_F(Favourites, EditDialogCollapsesAndExpandsTheSummary) {
   struct Form {
     bool summaryShown;
     LONG buttonsTop, buttonsBottom, clientBottom, toggleTop, toggleBottom, tabsBottom;
-    std::u16string toggleText;
+    std::u16string toggleText, caption;
     int focus;
   };
   auto rect = [](HWND dlg, int id) {
@@ -380,6 +381,8 @@ TEST_F(Favourites, EditDialogCollapsesAndExpandsTheSummary) {
     GetDlgItemTextW(dlg, ctl::kFavEditSummaryToggle, text, 64);
     f.toggleText = text;
     f.focus = GetDlgCtrlID(GetFocus());
+    GetWindowTextW(dlg, text, 64);
+    f.caption = text;
     forms.push_back(f);
   };
   auto toggle = [](HWND dlg) { VlmClickDlgItem(dlg, ctl::kFavEditSummaryToggle); };
@@ -397,6 +400,7 @@ TEST_F(Favourites, EditDialogCollapsesAndExpandsTheSummary) {
     EXPECT_EQ(f.toggleText, u"Show Settings >>") << "the model's text";
   }
   EXPECT_EQ(forms[0].focus, ctl::kFavEditPreviewFrame);
+  EXPECT_EQ(forms[0].caption, u"Edit Favourites") << "the model's caption";
   const Form& open = forms[1];
   EXPECT_TRUE(open.summaryShown);
   EXPECT_EQ(open.buttonsTop, open.tabsBottom + 5);
