@@ -16,7 +16,8 @@ file(WRITE ${WORK}/portrait.txt "tab Basics\nclick 1020\nok\n")
 file(WRITE ${WORK}/draft.txt "tab Basics\nselect 1132 ${draft}\npicture strip-applied\nok\n")
 file(WRITE ${WORK}/untitled.txt "tab Basics\nclick 1014\npicture strip-untitled\nok\n")
 file(WRITE ${WORK}/rename.txt "tab Basics\nselect 1132 ${draft}\nclick 1134\nselect 1907 ${draft}\n"
-                              "type 1901 Draft landscape\npicture edit-dialog\nok\nok\n")
+                              "type 1901 Draft landscape\npicture edit-dialog\nclick 1914\npicture edit-summary\n"
+                              "click 1914\npicture edit-collapsed\nok\nok\n")
 file(WRITE ${WORK}/delete.txt "tab Basics\nclick 1134\nselect 1907 Draft landscape\nanswer yes\nclick 1910\n"
                               "picture edit-deleted\nok\npicture strip-deleted\nok\n")
 file(WRITE ${WORK}/faceup.txt "tab Basics\nselect 1132 Face up\npicture strip-face-up\nok\n")

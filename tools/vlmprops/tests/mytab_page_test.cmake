@@ -16,6 +16,7 @@ file(WRITE ${WORK}/add.txt "tab Basics\nmenu 903\nrightclick 1006\ntab My TAB\np
 file(WRITE ${WORK}/added.txt "select 1006 Tray 2\nok\n")
 file(WRITE ${WORK}/edit.txt
      "click 811\nselect 822 Paper Source:\nclick 828\npicture mytab-editor\nok\npicture mytab-edited\nselect 1006 Tray 2\nok\n")
+file(WRITE ${WORK}/rebuilt.txt "click 811\nselect 822 Paper Source:\nclick 828\nok\npicture mytab-rebuilt\nok\n")
 file(WRITE ${WORK}/edit-cancel.txt "click 811\nclick 1032\ncancel\nok\n")
 file(WRITE ${WORK}/guide.txt "click 814\nok\n")
 file(WRITE ${WORK}/one-page.job "document MyTab\npage 1\n")
@@ -116,6 +117,13 @@ run(edited out --script ${WORK}/edit-cancel.txt)
 expect("${out}" "result ok\n")
 run(edited out --script ${WORK}/edit.txt)
 expect("${out}" "result ok\n")
+
+# A rebuild changes no setting: the favourites strip keeps the entry the
+# settings came from, and OK stores no other.
+run(rebuilt out --script ${WORK}/rebuilt.txt --shots ${WORK}/rebuilt-shots)
+expect("${out}" "result ok\n")
+refuse("${out}" "byEasySetKind")
+refuse("${out}" "szEasySetEntryName")
 
 # The guide panel: "do not show again" and OK; the next sheet has no guide.
 run(guide out --script ${WORK}/guide.txt --shots ${WORK}/guide-shots)

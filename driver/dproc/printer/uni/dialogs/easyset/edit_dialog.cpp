@@ -3,10 +3,12 @@
 // stores them and only then do they become the sheet's list.
 #include <dialog_ids.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogs/easyset/easyset_dialogs.h"
@@ -19,7 +21,9 @@
 #include "stores/easyset/entry_files.h"
 #include "stores/easyset/entry_ops.h"
 #include "stores/easyset/tab_strip.h"
+#include "stores/dispstr/dispstr.h"
 #include "stores/inputrules/inputrules.h"
+#include "stores/localize/tables.h"
 #include "stores/sheet/sheet.h"
 #include "uikit/msgbox/msgbox.h"
 
@@ -108,8 +112,16 @@ void UpdateStates(HWND dialog, EditCtx* c) {
   EnableWindow(GetDlgItem(dialog, ctl::kFavSharing), sharing);
   EnableWindow(GetDlgItem(dialog, ctl::kFavEditImport), named && counts.personal < kEasySetMaxPersonal);
   EnableWindow(GetDlgItem(dialog, ctl::kFavEditExport), named && editable);
-  EnableWindow(GetDlgItem(dialog, ctl::kFavEditUp), named && c->current > 0);
-  EnableWindow(GetDlgItem(dialog, ctl::kFavEditDown), named && c->current + 1 < LineCount(dialog));
+  // Up at the top or Down at the bottom goes grey under the user's focus:
+  // the focus moves on to the list rather than into nowhere.
+  HWND focus = GetFocus();
+  const std::pair<int, bool> moves[] = {{ctl::kFavEditUp, named && c->current > 0},
+                                        {ctl::kFavEditDown, named && c->current + 1 < LineCount(dialog)}};
+  for (const auto& [id, enabled] : moves) {
+    HWND button = GetDlgItem(dialog, id);
+    EnableWindow(button, enabled);
+    if (!enabled && button && button == focus) SetFocus(List(dialog));
+  }
   EnableWindow(List(dialog), named);
   EnableWindow(GetDlgItem(dialog, IDOK), named);
   // The remaining count, by the label's format.
@@ -308,10 +320,58 @@ void OnExport(HWND dialog, EditCtx* c) {
   if (r && EasySet_TargetOfPrinter(printer, &t)) EasySet_ExportEntry(dialog, printer, t.printerName, t.maker, r);
 }
 
+// A control's rectangle in the dialog's client coordinates.
+RECT ItemRect(HWND dialog, int id) {
+  RECT r{};
+  if (HWND item = GetDlgItem(dialog, id)) {
+    GetWindowRect(item, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  }
+  return r;
+}
+
+// The summary toggle's label for the form the dialog is in, from the
+// model's texts ("EditEasy_ShowSetting" / "EditEasy_HideSetting").
+void SetToggleText(HWND dialog, bool expanded) {
+  WCHAR text[64] = {};
+  const LocalizedTable* t = FindLocalizedTable("Dlg_EditEasySet");
+  const auto* rows = t && t->kind == TableKind::DispStrings ? reinterpret_cast<const DispStringItem*>(t->rows) : nullptr;
+  if (!rows || !FindDispStringText(rows, expanded ? "EditEasy_HideSetting" : "EditEasy_ShowSetting", text, 64) ||
+      !text[0])
+    lstrcpyW(text, expanded ? u"<< Hide Setting" : u"Show Setting >>");
+  SetDlgItemTextW(dialog, ctl::kFavEditSummaryToggle, text);
+}
+
+// Collapsed, OK, Cancel and Help sit in the toggle's row and the dialog
+// ends a little below it; expanded, the summary shows under that row and
+// the buttons move below it.
+void LayOutSummary(HWND dialog, bool expanded) {
+  constexpr LONG kBelowToggle = 12, kBelowTabs = 5, kBelowButtons = 17;  // pixels
+  for (int id : {ctl::kFavEditSummaryTabs, ctl::kFavEditSummaryList})
+    if (HWND item = GetDlgItem(dialog, id)) ShowWindow(item, expanded ? SW_SHOW : SW_HIDE);
+  const RECT toggle = ItemRect(dialog, ctl::kFavEditSummaryToggle);
+  const LONG top = expanded ? ItemRect(dialog, ctl::kFavEditSummaryTabs).bottom + kBelowTabs : toggle.top;
+  LONG buttonsBottom = top;
+  for (int id : {IDOK, IDCANCEL, int(IDHELP)}) {
+    HWND button = GetDlgItem(dialog, id);
+    if (!button) continue;
+    const RECT r = ItemRect(dialog, id);
+    SetWindowPos(button, nullptr, r.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    buttonsBottom = std::max(buttonsBottom, top + (r.bottom - r.top));
+  }
+  const LONG clientBottom = expanded ? buttonsBottom + kBelowButtons : toggle.bottom + kBelowToggle;
+  RECT window{}, client{};
+  GetWindowRect(dialog, &window);
+  GetClientRect(dialog, &client);
+  const LONG frame = (window.bottom - window.top) - (client.bottom - client.top);
+  SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left, clientBottom + frame,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetToggleText(dialog, expanded);
+}
+
 void ToggleSummary(HWND dialog, EditCtx* c) {
   c->expanded = !c->expanded;
-  for (int id : {ctl::kFavEditSummaryTabs, ctl::kFavEditSummaryList})
-    if (HWND item = GetDlgItem(dialog, id)) ShowWindow(item, c->expanded ? SW_SHOW : SW_HIDE);
+  LayOutSummary(dialog, c->expanded);
   if (c->expanded) EasySet_EditShowSummary(dialog, c->page, LineRecord(dialog, c->current));
 }
 
@@ -377,8 +437,10 @@ bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
   WCHAR format[128] = {};
   GetDlgItemTextW(dialog, ctl::kFavEditRemaining, format, 128);
   c->remainingFormat = format;
-  for (int id : {ctl::kFavEditSummaryTabs, ctl::kFavEditSummaryList})
-    if (HWND item = GetDlgItem(dialog, id)) ShowWindow(item, SW_HIDE);
+  // The dialog opens collapsed; it is laid out out of sight.
+  ShowWindow(dialog, SW_HIDE);
+  LayOutSummary(dialog, false);
+  ShowWindow(dialog, SW_SHOW);
   c->summary = EasySet_InitSummary(dialog) != FALSE;
   CreateToolWnd(dialog);
   StoreStopIconRectExp(dialog);
@@ -391,6 +453,9 @@ bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
   DoConstraints(0, dialog, dialog, 0, 0, 0);
   ShowFields(dialog, c);
   UpdateStates(dialog, c);
+  // The focus rests on the preview's frame, so that no field of the line
+  // opens selected for typing over.
+  PostMessageW(dialog, WM_NEXTDLGCTL, WPARAM(GetDlgItem(dialog, ctl::kFavEditPreviewFrame)), TRUE);
   return true;
 }
 

@@ -43,7 +43,7 @@ namespace {
 
 // The core option items of a plug-in host (DMPubID), and the N-up item's
 // parameter for one page per sheet.
-enum : BYTE { kPubDuplex = 7, kPubNup = 16 };
+enum : BYTE { kPubNup = 16 };
 constexpr ULONG_PTR kOnePagePerSheet = 64865;
 // The N-up item of the oldest hosts, by its name's resource.
 constexpr ULONG_PTR kNamedNupItem = 464;
@@ -198,29 +198,7 @@ void PushNup(PageCtx& c) {
     Sheet_SetNamedOptItemSel(c.page, kNamedNupItem, d.bNup && d.nNup >= 1 && d.nNup <= 5 ? d.nNup : 0);
 }
 
-// The public duplex field and the host's duplex item follow the choice,
-// except for the spreadsheet host whose job control keeps its own.
-void PushDuplex(PageCtx& c) {
-  const UIWorkArea* work = Sheet_GetWorkArea(c.page);
-  if (IsHostExcel() && work && work->nExcelJobCtrl) return;
-  const DeviceDescription* desc = Desc();
-  const OEMDEV& d = *c.oemdev;
-  short duplex = 1;
-  void (*text)(const PROPSHEETPAGEW*, LPWSTR, int) = LoadStr_DuplexNone;
-  if (desc && d.nDuplex != 1) {
-    if (IsDuplexLongEdge(desc, d.nOrientation, &d) || IsBookletLongEdge(desc, d.nOrientation, &d)) {
-      duplex = 2;
-      text = LoadStr_DuplexNoTumble;
-    } else if (IsDuplexShortEdge(desc, d.nOrientation, &d) || IsBookletShortEdge(desc, d.nOrientation, &d)) {
-      duplex = 3;
-      text = LoadStr_DuplexTumble;
-    }
-  }
-  if (DEVMODEW* dm = Sheet_GetPublicDevMode(c.page)) dm->dmDuplex = duplex;
-  WCHAR name[64] = {};
-  text(c.page, name, 64);
-  Sheet_SelectOptItemParam(c.page, kPubDuplex, reinterpret_cast<ULONG_PTR>(name));
-}
+void PushDuplex(PageCtx& c) { Sheet_PushDuplex(c.page, *c.oemdev, PublicDuplex::InStep); }
 
 void FitScale(PageCtx& c) {
   if (!c.oemdev->bScaleAuto) return;

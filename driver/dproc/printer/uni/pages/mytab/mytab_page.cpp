@@ -57,10 +57,6 @@ constexpr UINT kMouseWheel = 0x020A;  // WM_MOUSEWHEEL
 // MyTabContext::flags: the clones are being made. What they send then (an
 // up-down writing its buddy) is no user's change and reaches no page.
 constexpr DWORD kMyTabBuilding = 0x100;
-// The child is being destroyed and made again around the same context. (The
-// rebuild request alone, 0x01, must not keep the context alive: a sheet may
-// close with a request from another page's menu still pending.)
-constexpr DWORD kMyTabRebuilding = 0x200;
 
 // The pages My Tab can host, in the tab table's order. This driver's
 // document sheet shows the monochrome Quality page, so My Tab hosts that

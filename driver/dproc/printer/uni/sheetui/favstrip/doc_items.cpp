@@ -30,7 +30,6 @@ enum : BYTE {
   kPubCopies = 3,
   kPubDefaultSource = 4,
   kPubPrintQuality = 5,
-  kPubDuplex = 7,
   kPubTrueType = 8,
   kPubPaper = 9,
   kPubIcmMethod = 10,
@@ -77,28 +76,6 @@ void SyncNup(const PROPSHEETPAGEW* page, const OEMDEV& d) {
     Sheet_SetNamedOptItemSel(page, kNamedNupItem, d.bNup && d.nNup >= 1 && d.nNup <= 5 ? d.nNup : 0);
 }
 
-// The spreadsheet host's own job control keeps its duplex.
-void SyncDuplex(const PROPSHEETPAGEW* page, const OEMDEV& d, DEVMODEW* dm) {
-  const UIWorkArea* work = Sheet_GetWorkArea(page);
-  if (IsHostExcel() && work && work->nExcelJobCtrl) return;
-  const DeviceDescription* desc = GetDeviceDescription();
-  short duplex = 1;
-  void (*text)(const PROPSHEETPAGEW*, LPWSTR, int) = LoadStr_DuplexNone;
-  if (desc && d.nDuplex != 1) {
-    if (IsDuplexLongEdge(desc, d.nOrientation, &d) || IsBookletLongEdge(desc, d.nOrientation, &d)) {
-      duplex = 2;
-      text = LoadStr_DuplexNoTumble;
-    } else if (IsDuplexShortEdge(desc, d.nOrientation, &d) || IsBookletShortEdge(desc, d.nOrientation, &d)) {
-      duplex = 3;
-      text = LoadStr_DuplexTumble;
-    }
-  }
-  WCHAR name[64] = {};
-  text(page, name, 64);
-  Sheet_SelectOptItemParam(page, kPubDuplex, reinterpret_cast<ULONG_PTR>(name));
-  if (dm && (dm->dmFields & DM_DUPLEX)) dm->dmDuplex = duplex;
-}
-
 }  // namespace
 
 void SyncDocOptionItems(const PROPSHEETPAGEW* page) {
@@ -124,7 +101,7 @@ void SyncDocOptionItems(const PROPSHEETPAGEW* page) {
   Sheet_SetOptItemSel(page, kPubCopies, d.nCopies);
   Sheet_SetOptItemExtChecked(page, kPubCopies, d.bCollate);
   SyncNup(page, d);
-  SyncDuplex(page, d, dm);
+  Sheet_PushDuplex(page, d, PublicDuplex::Declared);
   Sheet_SetOptItemSel(page, kPubIcmMethod, 0);
   Sheet_SetOptItemSel(page, kPubIcmIntent, LONG_PTR(d.ColorICM.nIntent) - 1);
   Sheet_SetOptItemSel(page, kPubTrueType, d.nTTFont ? 1 : 0);

@@ -13,6 +13,7 @@
 #include "stores/easyset/easyset.h"
 #include "stores/easyset/entry_ops.h"
 #include "stores/easyset/tab_strip.h"
+#include "stores/mytab_context/mytab_context.h"
 #include "stores/normalize/normalize.h"
 #include "stores/sheet/sheet.h"
 #include "uikit/msgbox/msgbox.h"
@@ -53,10 +54,15 @@ void Refill(HWND window, const PROPSHEETPAGEW* page, EasySetList* list) {
 }
 
 // The page's own check of its input before a dialog takes the settings.
-bool PageInputValid(HWND window) {
+// My Tab is told that this check is no leaving of the page, so its hosted
+// pages stay hosted.
+bool PageInputValid(HWND window, const PROPSHEETPAGEW* page) {
+  MyTabContext* myTab = MyTab_GetContext(nullptr, page);
+  if (myTab) myTab->flags |= kMyTabFavouritesCheck;
   NMHDR header = {GetParent(window), 0, UINT(PSN_KILLACTIVE)};
   SetWindowLongPtrW(window, DWLP_MSGRESULT, 0);
   SendMessageW(window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+  if (myTab) myTab->flags &= ~kMyTabFavouritesCheck;
   return GetWindowLongPtrW(window, DWLP_MSGRESULT) == 0;
 }
 
@@ -75,7 +81,7 @@ void AfterDialog(HWND window, const PROPSHEETPAGEW* page) {
 
 void OnSave(HWND window, const PROPSHEETPAGEW* page) {
   EasySetList* list = EasySet_SheetList(page);
-  if (!list || !PageInputValid(window)) return;
+  if (!list || !PageInputValid(window, page)) return;
   if (RunDialog(g_save, window, page) == IDOK) {
     FavStrip_SyncKind(window, page, list);
     Refill(window, page, list);

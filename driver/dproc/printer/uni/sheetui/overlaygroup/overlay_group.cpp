@@ -446,12 +446,7 @@ void OverlayGroup_Init(PageCtx& c) {
   if (work && native && work->bDevOverlayAcquired && native->pDevOverlay)
     DevOvlTable_Fill(work, native->pDevOverlay, work->nDevOverlaySize);
   // Creating shared forms needs the folder; the correction is the sheet's to know of.
-  const DevOption* option = Sheet_GetDevOption(c.page);
-  if (d.nOverlay_Switch_op == kModeCreateShared &&
-      !(IsOvlSharedFolderOn(option) && IsOvlSharedFolderWritable(option))) {
-    d.nOverlay_Switch_op = kModeCreate;
-    MarkChanged(c);
-  }
+  if (Overlay_CheckSharedFolder(Sheet_GetDevOption(c.page), &d)) MarkChanged(c);
 }
 
 void OverlayGroup_Prepare(PageCtx& c) {

@@ -72,6 +72,9 @@ BOOL EasySet_ApplyToSheet(const EasySetRecord* record, const PROPSHEETPAGEW* pag
   TakeLists(page, *parts, record->header.restoreItems);
   EasySetParts_Free(parts);
   std::memcpy(sheet, working, sizeof(OEMDEV));
+  // An entry saved with shared overlays meets a printer whose folder may be
+  // gone since.
+  Overlay_CheckSharedFolder(Sheet_GetDevOption(page), sheet);
   EasySet_BringIntoRules(page, sheet);
   WCHAR printerName[261] = {};
   GetPrinterNameText(Sheet_GetPrinter(page), printerName, 261);

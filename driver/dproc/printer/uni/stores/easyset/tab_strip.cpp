@@ -157,8 +157,11 @@ void EasySet_TabStripProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
       OnInit(reinterpret_cast<const PROPSHEETPAGEW*>(lParam));
       break;
     case WM_DESTROY: {
+      // A My Tab rebuild destroys and remakes the hosted pages' clones while
+      // the sheet lives on: its favourites, their current entry and the
+      // cached lists stay as the user left them.
       const PROPSHEETPAGEW* page = Sheet_FromWindow(window);
-      if (!Sheet_IsPlaceholder(page)) OnDestroy(page);
+      if (!Sheet_IsPlaceholder(page) && !MyTab_IsRebuilding(page)) OnDestroy(page);
       break;
     }
     case WM_NOTIFY: {

@@ -160,21 +160,21 @@ TABLE(gConsumables, DispStringItem, DCAPTION("Dlg_Consumables"), DROW(1784, "Con
       DROW(1824, "Consumable11"), DROW(1828, "Consumable12"), DROW(1782, "Consum_Refresh"),
       DROW(1783, "Consum_Order"), DCAPTION("ConsumEmpty"), DCAPTION("ConsumNearEmpty"), DCAPTION("ConsumNearFull"),
       DCAPTION("ConsumFull"), DCAPTION("ConsumReady"), DEND)
-TABLE(gSaveEasySet, DispStringItem, DCAPTION("Dlg_SaveEasySet"), DROW(1900, "SaveEasy_Name"),
+TABLE(gSaveEasySet, DispStringItem, DROW(167, "Dlg_SaveEasySet"), DROW(1900, "SaveEasy_Name"),
       DROW(1905, "SaveEasy_Comment"), DROW(1902, "SaveEasy_Icon"), DROW(1904, "SaveEasy_Sharing"), DEND)
-TABLE(gSaveEasySet2, DispStringItem, DCAPTION("Dlg_SaveEasySet2"), DROW(1900, "SaveEasy2_Name"),
+TABLE(gSaveEasySet2, DispStringItem, DROW(220, "Dlg_SaveEasySet2"), DROW(1900, "SaveEasy2_Name"),
       DROW(1905, "SaveEasy2_Comment"), DROW(1902, "SaveEasy2_Icon"), DROW(1904, "SaveEasy2_Sharing"),
       DROW(1919, "SaveEasy2_CallItem"), DROW(1920, "SaveEasy2_Paper"), DROW(1921, "SaveEasy2_Copies"),
       DROW(1922, "SaveEasy2_PaperTypeList"), DROW(1923, "SaveEasy2_OverlayList"), DROW(1924, "SaveEasy2_PerPageList"),
       DROW(1925, "SaveEasy2_WMList"), DROW(1926, "SaveEasy2_WMPub"), DROW(1928, "SaveEasy2_ColorProfile"),
       DROW(1034, "SaveEasy2_SelectAll"), DROW(1032, "SaveEasy2_Default"), DEND)
-TABLE(gEditEasySet, DispStringItem, DCAPTION("Dlg_EditEasySet"), DROW(1917, "EditEasy_List"),
+TABLE(gEditEasySet, DispStringItem, DROW(168, "Dlg_EditEasySet"), DROW(1917, "EditEasy_List"),
       DROW(1918, "EditEasy_Num"), DROW(1908, "EditEasy_Up"), DROW(1909, "EditEasy_Down"), DROW(1910, "EditEasy_Del"),
       DROW(1911, "EditEasy_Import"), DROW(1912, "EditEasy_Export"), DROW(1900, "EditEasy_Name"),
       DROW(1902, "EditEasy_Icon"), DROW(1904, "EditEasy_Sharing"), DROW(1905, "EditEasy_Comment"),
       DROW(1913, "EditEasy_Option"), DROW(1914, "EditEasy_ShowSetting"), DCAPTION("EditEasy_HideSetting"),
       DCAPTION("EditEasy_Control"), DCAPTION("EditEasy_Value1"), DCAPTION("EditEasy_Value2"), DEND)
-TABLE(gEasySetOpt, DispStringItem, DCAPTION("Dlg_EasySetOpt"), DROW(1919, "EasyOpt_CallItem"),
+TABLE(gEasySetOpt, DispStringItem, DROW(170, "Dlg_EasySetOpt"), DROW(1919, "EasyOpt_CallItem"),
       DROW(1920, "EasyOpt_Paper"), DROW(1921, "EasyOpt_Copies"), DROW(1922, "EasyOpt_PaperTypeList"),
       DROW(1923, "EasyOpt_OverlayList"), DROW(1924, "EasyOpt_PerPageList"), DROW(1925, "EasyOpt_WMList"),
       DROW(1926, "EasyOpt_WMPub"), DROW(1928, "EasyOpt_ColorProfile"), DROW(3149, "EasyOpt_MyTabSetting"),

@@ -26,6 +26,11 @@ BOOL MyTab_IsHosted(const PROPSHEETPAGEW* page) {
   return context && context->tag != 0 ? TRUE : FALSE;
 }
 
+BOOL MyTab_IsRebuilding(const PROPSHEETPAGEW* page) {
+  const MyTabContext* context = page ? MyTab_GetContext(nullptr, page) : nullptr;
+  return context && (context->flags & kMyTabRebuilding) ? TRUE : FALSE;
+}
+
 namespace {
 
 const MyTabPageRow kPages[kMyTabPages] = {

@@ -21,6 +21,11 @@ inline constexpr DWORD kMyTabFollowUpRefresh = 0x02;   // the refresh after a co
 inline constexpr DWORD kMyTabFavouritesCheck = 0x04;   // the favourites strip is validating the page
 inline constexpr DWORD kMyTabRightClickDone = 0x08;    // the child already answered a right click
 inline constexpr DWORD kMyTabActivating = 0x10;        // an activation is being dispatched
+// The child is being destroyed and made again around the same context: what
+// the hosted pages hear of it is no end of the sheet. (The rebuild request
+// alone, kMyTabRebuild, must not keep the context alive: a sheet may close
+// with a request from another page's menu still pending.)
+inline constexpr DWORD kMyTabRebuilding = 0x200;
 
 inline constexpr int kMyTabPages = 7;  // rows of the tab table
 
@@ -60,6 +65,8 @@ BOOL MyTab_IsEnabled(HWND window);
 MyTabContext* MyTab_GetContext(HWND window, const PROPSHEETPAGEW* page);
 // 1 while My Tab runs the caller's handler: the context exists and carries a tag.
 BOOL MyTab_IsHosted(const PROPSHEETPAGEW* page);
+// 1 while My Tab's clones are being made again (kMyTabRebuilding).
+BOOL MyTab_IsRebuilding(const PROPSHEETPAGEW* page);
 
 // ---- the tab table -----------------------------------------------------------------------------
 struct MyTabPageRow {

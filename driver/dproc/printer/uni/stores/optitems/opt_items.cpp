@@ -9,10 +9,13 @@
 #include "model/option_lists.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
+#include "stores/dmode/dmode.h"
+#include "stores/geometry/sheet_geometry.h"
 #include "stores/settings/doc_defaults.h"
 #include "stores/sheet/sheet.h"
 #include "state/state.h"
 #include "stores/uiquery/ui_query.h"
+#include "uikit/limits/model_limits.h"
 
 namespace {
 
@@ -216,4 +219,31 @@ BOOL PluginFixBooklet(DocPluginContext* context) {
   if (d->nDuplex == 1 && context->native.oemCuipParam && context->native.oemCuipParam->pPublicDM)
     context->native.oemCuipParam->pPublicDM->dmDuplex = 1;
   return TRUE;
+}
+
+void Sheet_PushDuplex(const PROPSHEETPAGEW* page, const OEMDEV& d, PublicDuplex field) {
+  constexpr BYTE kPubDuplex = 7;
+  DEVMODEW* dm = Sheet_GetPublicDevMode(page);
+  const bool declared = dm && (dm->dmFields & DM_DUPLEX);
+  const UIWorkArea* work = Sheet_GetWorkArea(page);
+  if (IsHostExcel() && work && work->nExcelJobCtrl) {
+    if (field == PublicDuplex::Declared && declared) dm->dmDuplex = DMDUP_SIMPLEX;
+    return;
+  }
+  const DeviceDescription* desc = GetDeviceDescription();
+  short duplex = DMDUP_SIMPLEX;
+  void (*text)(const PROPSHEETPAGEW*, LPWSTR, int) = LoadStr_DuplexNone;
+  if (desc && d.nDuplex != 1) {
+    if (IsDuplexLongEdge(desc, d.nOrientation, &d) || IsBookletLongEdge(desc, d.nOrientation, &d)) {
+      duplex = DMDUP_VERTICAL;
+      text = LoadStr_DuplexNoTumble;
+    } else if (IsDuplexShortEdge(desc, d.nOrientation, &d) || IsBookletShortEdge(desc, d.nOrientation, &d)) {
+      duplex = DMDUP_HORIZONTAL;
+      text = LoadStr_DuplexTumble;
+    }
+  }
+  if (dm && (field == PublicDuplex::InStep || declared)) dm->dmDuplex = duplex;
+  WCHAR name[64] = {};
+  text(page, name, 64);
+  Sheet_SelectOptItemParam(page, kPubDuplex, reinterpret_cast<ULONG_PTR>(name));
 }

@@ -17,6 +17,7 @@ struct DataFile;
 struct DeviceDescription;
 struct DevOption;
 struct DocPluginContext;
+struct OEMDEV;
 struct PROPSHEETPAGEW;
 
 // ---- pushing one item to the host (document mode) --------------------------------------------
@@ -25,6 +26,16 @@ void Sheet_SelectOptItemParam(const PROPSHEETPAGEW* page, BYTE pubId, ULONG_PTR 
 void Sheet_SetNamedOptItemSel(const PROPSHEETPAGEW* page, ULONG_PTR name, LONG_PTR selection);
 void Sheet_SelectLastOptParam(const PROPSHEETPAGEW* page, BYTE pubId);
 void Sheet_SetOptItemExtChecked(const PROPSHEETPAGEW* page, BYTE pubId, BOOL checked);
+
+// How the public dmDuplex follows when the duplex is pushed: kept in step
+// whenever the host's item is (a change on the Layout page), or only when
+// the public settings declare the field, and then also to simplex under the
+// spreadsheet host's own job control (a favourite replacing the settings).
+enum class PublicDuplex { InStep, Declared };
+// The host's duplex item and the public dmDuplex follow `nDuplex` and the
+// binding edge: one-sided, long-edge (duplex or booklet) or short-edge. The
+// spreadsheet host whose job control is on keeps its own duplex item.
+void Sheet_PushDuplex(const PROPSHEETPAGEW* page, const OEMDEV& oemdev, PublicDuplex field);
 
 // The pages' apply: the host's OEMCUIPCallback with `reason` (6 apply now)
 // and a block {poemuiobj, 0, public DEVMODE, printer name, DevOption, device

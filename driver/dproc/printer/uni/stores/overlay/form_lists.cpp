@@ -8,11 +8,13 @@
 #include <string>
 
 #include "model/device_description.h"
+#include "records/oemdev.h"
 #include "records/overlay_form.h"
 #include "spool/port_address.h"
 #include "spool/spool.h"
 #include "state/state.h"
 #include "stores/modeldefs/model_defaults.h"
+#include "stores/uiquery/ui_query.h"
 #include "uikit/mdlib/model_library.h"
 
 namespace {
@@ -155,6 +157,14 @@ std::string ToAnsi(const WCHAR* text) {
 
 HKEY FormList_OpenUserKey(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName) {
   return OpenListKey(maker, printerName, driverName);
+}
+
+BOOL Overlay_CheckSharedFolder(const DevOption* option, OEMDEV* d) {
+  constexpr BYTE kModeCreate = 1, kModeCreateShared = 4;
+  if (!d || d->nOverlay_Switch_op != kModeCreateShared) return FALSE;
+  if (IsOvlSharedFolderOn(option) && IsOvlSharedFolderWritable(option)) return FALSE;
+  d->nOverlay_Switch_op = kModeCreate;
+  return TRUE;
 }
 
 BOOL Overlay_ModelKeepsHostForms() {

@@ -10,6 +10,13 @@
 // 1 when the model keeps overlay forms as files on the computer.
 BOOL Overlay_ModelKeepsHostForms();
 
+struct DevOption;
+struct OEMDEV;
+// Creating overlays in the shared folder needs that folder switched on and
+// writable: otherwise the mode falls back to creating them on this
+// computer. 1 when the settings changed.
+BOOL Overlay_CheckSharedFolder(const DevOption* option, OEMDEV* settings);
+
 // The printer's per-user key (created when missing), or NULL.
 HKEY FormList_OpenUserKey(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName);
 

@@ -152,6 +152,16 @@ TEST_F(Favourites, AnyChangeMakesTheSettingsUntitled) {
   EXPECT_EQ(d().byEasySetKind, kEasySetKindDefault);
 }
 
+// An entry saved while overlays were created in the shared folder meets a
+// printer without that folder: it creates them on this computer instead.
+TEST_F(Favourites, AppliedEntryCreatesOverlaysLocallyWithoutTheSharedFolder) {
+  const BYTE all[8] = {1, 1, 1, 1, 1, 1, 1, 0};
+  Add(u"Shared overlays", [](OEMDEV& o) { o.nOverlay_Switch_op = 4; }, all);
+  ASSERT_TRUE(Pick(u"Shared overlays"));
+  EXPECT_EQ(d().nOverlay_Switch_op, 1);
+  EXPECT_EQ(d().byEasySetKind, kEasySetKindPersonal);
+}
+
 // An entry whose text does not read whole changes nothing and says so.
 TEST_F(Favourites, DamagedEntryLeavesTheSheet) {
   const BYTE none[8] = {};
@@ -334,6 +344,70 @@ TEST_F(Favourites, EditSummaryShowsTheSelectedEntry) {
   EXPECT_EQ(d().nOrientation, 1);
 }
 
+// The Edit dialog opens collapsed, under the model's caption, with the focus
+// on the preview's frame; Show Settings lays the summary out under the
+// toggle's row and moves OK, Cancel and Help below it, and the second click
+// folds it away again.
+TEST_F(Favourites, EditDialogCollapsesAndExpandsTheSummary) {
+  struct Form {
+    bool summaryShown;
+    LONG buttonsTop, buttonsBottom, clientBottom, toggleTop, toggleBottom, tabsBottom;
+    std::u16string toggleText, caption;
+    int focus;
+  };
+  auto rect = [](HWND dlg, int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(dlg, id), &r);
+    MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  std::vector<Form> forms;
+  auto look = [&](HWND dlg) {
+    Form f{};
+    f.summaryShown = IsWindowVisible(GetDlgItem(dlg, ctl::kFavEditSummaryTabs)) &&
+                     IsWindowVisible(GetDlgItem(dlg, ctl::kFavEditSummaryList));
+    const LONG ok = rect(dlg, IDOK).top;
+    EXPECT_EQ(rect(dlg, IDCANCEL).top, ok);
+    EXPECT_EQ(rect(dlg, IDHELP).top, ok);
+    f.buttonsTop = ok;
+    f.buttonsBottom = rect(dlg, IDOK).bottom;
+    RECT client{};
+    GetClientRect(dlg, &client);
+    f.clientBottom = client.bottom;
+    f.toggleTop = rect(dlg, ctl::kFavEditSummaryToggle).top;
+    f.toggleBottom = rect(dlg, ctl::kFavEditSummaryToggle).bottom;
+    f.tabsBottom = rect(dlg, ctl::kFavEditSummaryTabs).bottom;
+    WCHAR text[64] = {};
+    GetDlgItemTextW(dlg, ctl::kFavEditSummaryToggle, text, 64);
+    f.toggleText = text;
+    f.focus = GetDlgCtrlID(GetFocus());
+    GetWindowTextW(dlg, text, 64);
+    f.caption = text;
+    forms.push_back(f);
+  };
+  auto toggle = [](HWND dlg) { VlmClickDlgItem(dlg, ctl::kFavEditSummaryToggle); };
+  Steps steps{{look, toggle, look, toggle, look, [](HWND dlg) { VlmClickDlgItem(dlg, IDCANCEL); }}};
+  VlmSetModalScript(&Steps::Run, &steps);
+  ASSERT_TRUE(VlmClick(s().item(ctl::kFavoritesEdit)));
+  VlmSetModalScript(nullptr, nullptr);
+  ASSERT_EQ(forms.size(), 3u);
+  for (size_t i : {size_t(0), size_t(2)}) {
+    SCOPED_TRACE(i);
+    const Form& f = forms[i];
+    EXPECT_FALSE(f.summaryShown);
+    EXPECT_EQ(f.buttonsTop, f.toggleTop);
+    EXPECT_EQ(f.clientBottom, f.toggleBottom + 12);
+    EXPECT_EQ(f.toggleText, u"Show Settings >>") << "the model's text";
+  }
+  EXPECT_EQ(forms[0].focus, ctl::kFavEditPreviewFrame);
+  EXPECT_EQ(forms[0].caption, u"Edit Favourites") << "the model's caption";
+  const Form& open = forms[1];
+  EXPECT_TRUE(open.summaryShown);
+  EXPECT_EQ(open.buttonsTop, open.tabsBottom + 5);
+  EXPECT_EQ(open.clientBottom, open.buttonsBottom + 17);
+  EXPECT_EQ(open.toggleText, u"<< Hide Settings");
+}
+
 // The Save dialog's stop icon tells a user who may not administer the
 // printer why Sharing is off, in the icon's tooltip.
 TEST_F(Favourites, SaveStopIconExplainsSharingInItsTooltip) {
@@ -484,6 +558,18 @@ TEST(FavouritesInAPlugin, HostItemsFollowThePickedEntry) {
   EXPECT_EQ(items[kQuality].Sel, d.byResolution);
   EXPECT_EQ(items[kIntent].Sel, LONG_PTR(d.ColorICM.nIntent) - 1);
   EXPECT_EQ(host.host.publicDm.dmPaperSize, d.nPaperSize);
+
+  // The spreadsheet program's own job control keeps its duplex item; the
+  // public field it declares says one-sided.
+  VlmSetProcessImageName(u"C:\\Office\\EXCEL.EXE");
+  Sheet_GetWorkArea(s.context())->nExcelJobCtrl = 1;
+  items[kDuplex].Sel = 0;
+  ASSERT_TRUE(s.Select(ctl::kFavoritesCombo, u"Factory Defaults"));
+  ASSERT_TRUE(s.Select(ctl::kFavoritesCombo, u"Handout"));
+  EXPECT_NE(d.nDuplex, 1);
+  EXPECT_EQ(items[kDuplex].Sel, 0);
+  EXPECT_EQ(host.host.publicDm.dmDuplex, DMDUP_SIMPLEX);
+  VlmSetProcessImageName(nullptr);
   ClosePrinter(printer);
 }
 

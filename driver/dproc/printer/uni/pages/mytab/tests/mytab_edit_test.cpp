@@ -15,7 +15,10 @@
 #include "sheetui/pagekit/tests/page_rig.h"
 #include "stores/mytab/mytab_arrangement.h"
 #include "stores/mytab/mytab_store.h"
+#include "stores/easyset/easyset.h"
+#include "stores/easyset/tab_strip.h"
 #include "stores/mytab_context/mytab_context.h"
+#include "stores/sheet/sheet.h"
 
 namespace {
 
@@ -210,9 +213,33 @@ TEST_F(EditMyTab, TheEditButtonOpensTheEditorAndOkRebuildsMyTab) {
       },
       &script);
   const HWND page = sheet->page();
+  // The favourites strip keeps showing the entry the settings came from: a
+  // rebuild is no change of a setting.
+  auto strip = [&] {
+    HWND combo = GetDlgItem(page, ctl::kFavoritesCombo);
+    WCHAR text[64] = {};
+    const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (at >= 0) SendMessageW(combo, CB_GETLBTEXT, WPARAM(at), reinterpret_cast<LPARAM>(text));
+    return std::u16string(text);
+  };
+  const std::u16string entry = strip();
+  const EasySetList* favourites = EasySet_SheetList(sheet->context());
+  ASSERT_TRUE(favourites && EasySet_GetCurrent(favourites));
+  const EasySetRecord* current = EasySet_GetCurrent(favourites);
+  // Nor are the sheet's cached lists read again from the store: changes not
+  // yet applied stay.
+  const UIWorkAreaNative* native = Sheet_GetWorkAreaNative(sheet->context());
+  ASSERT_TRUE(native && native->pWmkOrder);
+  const void* order = native->pWmkOrder;
+  const void* interSheets = native->pInterSheetLists[0];
   ASSERT_TRUE(VlmClick(GetDlgItem(page, ctl::kMyTabEditButton)));
   VlmSetModalScript(nullptr, nullptr);
   EXPECT_EQ(script.caption, u"Edit My Tab");
+  EXPECT_EQ(EasySet_SheetList(sheet->context()), favourites);
+  EXPECT_EQ(EasySet_GetCurrent(favourites), current);
+  EXPECT_EQ(strip(), entry);
+  EXPECT_EQ(native->pWmkOrder, order);
+  EXPECT_EQ(native->pInterSheetLists[0], interSheets);
   EXPECT_EQ(Stored(printer), (std::vector<LONG>{1063, 1008, -1, 1064}));
   const MyTabContext* c = MyTab_GetContext(page, nullptr);
   ASSERT_TRUE(c && c->hChild);

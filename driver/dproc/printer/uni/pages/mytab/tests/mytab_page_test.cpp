@@ -230,6 +230,28 @@ TEST_F(Recorded, ARefusalToLeaveKeepsTheUserAndTheTag) {
   EXPECT_EQ(MyTab_GetContext(page, nullptr)->tag, 0u) << "left: the pages run as themselves again";
 }
 
+// The favourites strip checks the page's input before Save: on My Tab that
+// check is no leaving of the page, and the hosted pages stay hosted.
+TEST_F(MyTabSheet, SavingAFavouriteKeepsMyTabHosting) {
+  Open({1063});
+  const HWND page = sheet->page();
+  ASSERT_TRUE(VlmClick(CloneOf(page, 1023)));  // a change: Save is offered
+  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, ctl::kFavoritesSave)));
+  int opened = 0;
+  VlmSetModalScript(
+      [](HWND dialog, int, void* context) -> BOOL {
+        if ((*static_cast<int*>(context))++ > 0) return FALSE;
+        VlmClickDlgItem(dialog, IDCANCEL);
+        return TRUE;
+      },
+      &opened);
+  ASSERT_TRUE(VlmClick(GetDlgItem(page, ctl::kFavoritesSave)));
+  VlmSetModalScript(nullptr, nullptr);
+  EXPECT_GT(opened, 0) << "the Save dialog opened";
+  EXPECT_EQ(MyTab_GetContext(page, nullptr)->tag, kMyTabTag);
+  EXPECT_FALSE(MyTab_GetContext(page, nullptr)->flags & kMyTabFavouritesCheck);
+}
+
 TEST_F(MyTabSheet, TheStampGroupsComeWithTheStampPage) {
   DLGPROC stamp = MyTab_SetHostedProc(190, nullptr);
   for (bool built : {false, true}) {
