@@ -495,8 +495,11 @@ TEST_F(Reliability, FavouriteSavesAtOnceLoseNoEntry) {
     ASSERT_EQ(list.status, 0) << list.err;
     for (const std::string& name : expected)
       EXPECT_NE(list.out.find("personal\t" + name + "\t"), std::string::npos) << "lost: " << name;
-    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), static_cast<long>(expected.size()) + 1)
-        << list.out;
+    // Besides the default and the model's shared presets, the personal rows
+    // are the saves that reported "saved", each once.
+    size_t personal = 0;
+    for (size_t at = 0; (at = list.out.find("\npersonal\t", at)) != std::string::npos; ++at) ++personal;
+    EXPECT_EQ(personal, expected.size()) << list.out;
     // A user keeps at most 20 personal favourites: each round starts empty.
     for (const std::string& name : expected) EXPECT_EQ(Run(with({"delete", name})).status, 0) << name;
     expected.clear();

@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
   PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (!OpenPrinterW(printer16.data(), &handle, &admin)) {
     VlmPrinterSetup setup{printer16.c_str(), u"QX380-2 Series", port.c_str(), PRINTER_ATTRIBUTE_LOCAL};
-    if (!AddPrinterWithDriverPackage(setup, driver16.c_str()) || !OpenPrinterW(printer16.data(), &handle, &admin)) {
+    if (!AddPrinterAsInstalled(setup, driver16.c_str()) || !OpenPrinterW(printer16.data(), &handle, &admin)) {
       std::fprintf(stderr, "vlmacquire: the printer \"%s\" cannot be added\n", printer.c_str());
       return 1;
     }
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
         ClosePrinter(handle);
         VlmDeletePrinter(printer16.c_str());
         VlmPrinterSetup setup{printer16.c_str(), u"QX380-2 Series", port.c_str(), PRINTER_ATTRIBUTE_LOCAL};
-        if (!AddPrinterWithDriverPackage(setup, driver16.c_str()) ||
+        if (!AddPrinterAsInstalled(setup, driver16.c_str()) ||
             !OpenPrinterW(printer16.data(), &handle, &admin)) {
           std::fprintf(stderr, "vlmacquire: the printer \"%s\" cannot be moved to the device's port\n",
                        printer.c_str());

@@ -174,7 +174,7 @@ bool EnsurePrinter(const HostOptions& options, std::string* error) {
   }
   VlmPrinterSetup setup = {name.c_str(), options.driverName.c_str(), u"IP_192.0.2.10", 0};
   // Another job on the same root may add it first.
-  if (!AddPrinterWithDriverPackage(setup, folder.c_str()) && GetLastError() != ERROR_PRINTER_ALREADY_EXISTS) {
+  if (!AddPrinterAsInstalled(setup, folder.c_str()) && GetLastError() != ERROR_PRINTER_ALREADY_EXISTS) {
     *error = LastError("adding the printer");
     return false;
   }

@@ -107,7 +107,9 @@ run(0 favourites "First" list)
 run(1 favourites "First" delete "Nothing")
 run(0 favourites "First" save "Mine")
 run(0 favourites "First" list)
-if(NOT last_output MATCHES "^default\tDefault\t[0-9]+ bytes\npersonal\tMine\t")
+# The model's preset favourites, which the printer got when it was added,
+# are listed shared between the default and the user's own.
+if(NOT last_output MATCHES "^default\tDefault\t[0-9]+ bytes\n(shared\t[^\n]+\n)+personal\tMine\t")
   message(FATAL_ERROR "unexpected list: ${last_output}")
 endif()
 run(0 favourites "First" apply "Mine")

@@ -57,7 +57,7 @@ bool Setup(const std::string& sysroot, const std::string& driverDir, const std::
   } else {
     VlmPrinterSetup setup = {out->printer.c_str(), u"QX380-2 Series", u"IP_192.0.2.10", 0};
     // Another host on the same root may add it first.
-    if (!AddPrinterWithDriverPackage(setup, folder.c_str()) && GetLastError() != ERROR_PRINTER_ALREADY_EXISTS) {
+    if (!AddPrinterAsInstalled(setup, folder.c_str()) && GetLastError() != ERROR_PRINTER_ALREADY_EXISTS) {
       std::fprintf(stderr, "cannot add printer %s (%s)\n", printer.c_str(), LastErrorText().c_str());
       return false;
     }

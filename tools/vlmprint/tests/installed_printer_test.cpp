@@ -24,9 +24,6 @@ class InstalledPrinter : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(vlmprint::EnsurePrinter(options_, &error)) << error;
     std::u16string name = options_.printer;
-    // As the spooler sets a printer up once it is added.
-    const std::string folder = VLM_TEST_DRIVER_DIR;
-    ASSERT_TRUE(SendPrinterInitializeEvent(name.c_str(), std::u16string(folder.begin(), folder.end()).c_str()));
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, &all));
   }

@@ -48,3 +48,20 @@ root_digest(cancelled after)
 if(NOT before STREQUAL after)
   message(FATAL_ERROR "Cancel changed the system root:\n${before}\n---\n${after}")
 endif()
+
+# A printer added to a fresh system root starts with the model's built-in
+# watermarks: the page lists them, a user chooses one and OK stores it; the
+# next job prints it.
+file(WRITE ${WORK}/builtin.txt "tab Overlay\nclick 1208\nselect 1280 Draft\nok\n")
+run(fresh builtin --script ${WORK}/builtin.txt)
+expect("${builtin}" "result ok\n")
+expect("${builtin}" "WmkInfo.szKey \"WM_Draft\"\n")
+expect("${builtin}" "wWmkListPos 1\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/fresh
+                        ${PRINT} -d ${DRIVER} -o ${WORK}/builtin.prn ${WORK}/one-page.job
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}")
+endif()
+execute_process(COMMAND ${DUMP} ${WORK}/builtin.prn RESULT_VARIABLE rc OUTPUT_VARIABLE dump)
+expect("${dump}" "TextData=\"DRAFT\"")

@@ -19,6 +19,7 @@
 #include "jobfile.h"
 #include "testsupport/page_transform.h"
 #include "testsupport/pclxl_reader.h"
+#include "testsupport/shared_watermarks.h"
 #include "testsupport/sysroot.h"
 
 namespace {
@@ -141,6 +142,7 @@ std::vector<uint8_t> GlyphsOf(const pxl::Job& job) {
 // library at each page's end: its text as text in a downloaded font, its
 // frames as paths; one it cannot draw leaves the pages plain and says why.
 TEST_F(DecoratedJob, TiledWatermarkDrawnOnEveryPageAndBadOnesLeavePagesPlain) {
+  ASSERT_TRUE(vlmtest::ListNoSharedWatermarks(options_.printer));  // the jobs' own records print
   const std::string watermark =
       "set bWmk 1\nset WmkInfo.wSize 48\nset WmkInfo.nAngle 30\nset WmkInfo.bMultiStamp 1\nset WmkInfo.wFrame 3\n"
       "set WmkInfo.szWmkStr DRAFT\n";
@@ -176,6 +178,7 @@ TEST_F(DecoratedJob, TiledWatermarkDrawnOnEveryPageAndBadOnesLeavePagesPlain) {
 // A bold watermark in a face with a bold form of its own prints that form's
 // glyphs as text; in a face without one it is drawn as outlines.
 TEST_F(DecoratedJob, BoldWatermarkPrintsTheFacesBoldFormOrAnOutline) {
+  ASSERT_TRUE(vlmtest::ListNoSharedWatermarks(options_.printer));  // the jobs' own records print
   const std::string watermark = "set bWmk 1\nset WmkInfo.szWmkStr DRAFT\nset WmkInfo.wSize 48\n";
   const pxl::Job regular = Print(watermark + "set WmkInfo.szFontName DejaVu Sans\nset WmkInfo.nStyle 1\n", 1);
   const pxl::Job bold = Print(watermark + "set WmkInfo.szFontName DejaVu Sans\nset WmkInfo.nStyle 3\n", 1);

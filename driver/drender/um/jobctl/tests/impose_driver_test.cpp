@@ -12,6 +12,7 @@
 #include "jobfile.h"
 #include "testsupport/page_transform.h"
 #include "testsupport/pclxl_reader.h"
+#include "testsupport/shared_watermarks.h"
 #include "testsupport/sysroot.h"
 
 namespace {
@@ -199,6 +200,8 @@ TEST_F(ImposedJob, BindingShrinkMakesRoomForTheMargin) {
 // The watermark's drawing bracket (PushGS ... PopGS at each page's end): with
 // "first page only" the first page of the document alone, imposed or not.
 TEST_F(ImposedJob, FirstPageWatermarkRule) {
+  // The jobs carry their own record, first page flag included.
+  ASSERT_TRUE(vlmtest::ListNoSharedWatermarks(options_.printer));
   struct Row {
     const char* settings;
     size_t brackets;

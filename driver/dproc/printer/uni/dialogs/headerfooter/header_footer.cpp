@@ -28,7 +28,6 @@ namespace {
 constexpr WORD kDetail = tpl::kHeaderFooter, kShort = tpl::kHeaderFooterShort;
 constexpr DWORD kHelp = 4600;
 constexpr BYTE kOwnerHeaderFooter = 2;
-constexpr int kNameUnits = 48;
 
 const DeviceDescription& Model() {
   static const DeviceDescription kNone{};
@@ -253,13 +252,10 @@ BOOL DrawItem(HWND dialog, const DRAWITEMSTRUCT* item) {
     case ctl::kHFFooterPosIcon:
       ReqDrawStopInfoIconExp(dialog, item->CtlID, item);
       return TRUE;
-    case ctl::kHFDeviceSettingList: {
-      if (item->itemID == UINT(-1)) return TRUE;
-      WCHAR text[kNameUnits + 2] = {};
-      ComboGetLBText(dialog, ctl::kHFDeviceSettingList, int(item->itemID), text, kNameUnits + 2);
-      DrawIconListItem(item, 0, text);
+    case ctl::kHFDeviceSettingList:
+      // The same rows as the Stamp page's list, drawn from their records.
+      HF_DrawDeviceSettingItem(item);
       return TRUE;
-    }
     case ctl::kHFColorList:
       if (item->itemID != UINT(-1) && item->itemData) DrawOptionRowItem(item);
       return TRUE;

@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# The Stamp page's device lists from the simulated printer, for a user who
+# logs in to the device with stored credentials and a printer that acquires
+# its device's information automatically: switching the header/footer on
+# fetches the device's settings quietly and lists them as "*name"; the
+# tabbed copy-protect editor (on a sibling whose device draws the copy
+# protect) lists the device's registered strings when it opens. Under every
+# fault of the device the quiet fetch tells the user nothing and the lists
+# keep their own names; the editors' Refresh reports the fault, and Cancel
+# leaves the system root as it was.
+# stamp_device_test.sh SOURCE_DIR BUILD_DIR WORK
+set -euo pipefail
+source_dir=$1 build=$2 work=$3
+rm -rf "$work"
+mkdir -p "$work"
+fail() { echo "$1"; shift; printf '%s\n' "$@"; exit 1; }
+
+# The sibling: CopyProtect Enable with the tabbed editor, and the header/footer
+# editor that shows the device's settings and refreshes them.
+sibling=$work/sibling
+mkdir -p "$sibling/source" "$sibling/driver"
+cp "$source_dir"/models/qx380-2/*.vpds "$sibling/source/"
+sed -i -e 's/^\( *CopyProtect = \)Driver$/\1Enable/' -e 's/^\( *CopyProtect_DlgType = \)DriverTYPE3$/\1TYPE1/' \
+  -e 's/^\( *HeaderFooter_DlgType = \)TYPE2$/\1TYPE1/' "$sibling/source/switches.vpds"
+for switch in 'CopyProtect = Enable' 'CopyProtect_DlgType = TYPE1' 'HeaderFooter_DlgType = TYPE1'; do
+  grep -q "^ *$switch\$" "$sibling/source/switches.vpds" || fail "no switch to change to '$switch'"
+done
+find "$build/driver" -maxdepth 1 -type f -exec cp {} "$sibling/driver/" \;
+"$build/bin/vpdc" "$sibling/source/model.vpds" -o "$sibling/driver/VLMDRVXD.VPD" >/dev/null
+
+# A device that asks for a login: its second header/footer setting is in use,
+# its third string slot registered.
+cat >"$work/device.json" <<'JSON'
+{"printers": [
+  {"name": "guarded", "model": "QX450-2", "check": {"secure": 1}, "auth": {"type": "Device"},
+   "accounts": [{"user": "alice", "password": "alice-secret"}],
+   "options": {"OpMachine": "QX450-2", "OpHDD": "EnaOpHDD"},
+   "header_footer": [{"state": "Off", "name": "Unused"},
+                     {"state": "On", "name": "Board", "header": "Board minutes", "footer": "Internal"}],
+   "copy_protect": [{"slot": 3, "registered": 1, "name": "SECRET"}]}]}
+JSON
+
+# A printer on the device's port as the printers folder adds it, a user with
+# stored credentials (the authentication popup of the Basics page opens when
+# the job is not spooled as EMF, which the printer sheet turns off first).
+add_printer() {  # ROOT DRIVER DESCRIPTION STATE
+  mkdir -p "$1"
+  "$source_dir/scripts/device" start "$3" "$4" "$build"
+  "$build/bin/vlmacquire" --sysroot "$1" --driver "$2" -p guarded --certificate "$4/guarded.pem" \
+    "$(awk '$1 == "guarded" {print $NF}' "$4/ports")" >/dev/null || true
+  printf 'tab Settings\nclick 2266\nok\n' >"$work/raw.txt"
+  props "$1" "$2" --sheet printer --script "$work/raw.txt" >/dev/null
+  printf 'tab Basics\nclick 2170\ntype 1874 alice\ntype 2028 alice-secret\nok\nok\n' >"$work/login.txt"
+  props "$1" "$2" --sheet preferences --script "$work/login.txt" >/dev/null
+}
+props() { "$build/bin/vlmprops" --sysroot "$1" --driver "$2" --printer guarded "${@:3}"; }
+trap 'for s in "$work"/dev-*; do "$source_dir/scripts/device" stop "$s"; done' EXIT
+
+# 1. The device's rows: "*Board" chosen on the page and stored.
+add_printer "$work/root" "$build/driver" "$work/device.json" "$work/dev-ok"
+cat >"$work/rows.txt" <<'SCRIPT'
+tab Overlay
+click 1202
+select 2116 *Board
+picture stamp-device-rows
+click 1162
+picture header-footer-device
+ok
+ok
+SCRIPT
+out=$(props "$work/root" "$build/driver" --script "$work/rows.txt" --shots "$work/shots")
+for expect in "result ok" "bHeadFooter 1" "nHFE_DevSetting 2"; do
+  grep -qx "$expect" <<<"$out" || fail "missing '$expect' in:" "$out"
+done
+grep -q "^message" <<<"$out" && fail "the quiet fetch showed a message:" "$out"
+# On the sibling: the tabbed copy-protect editor lists the device's string
+# when it opens; the header/footer editor shows the device's settings.
+add_printer "$work/root-sibling" "$sibling/driver" "$work/device.json" "$work/dev-sibling"
+cat >"$work/strings.txt" <<'SCRIPT'
+tab Overlay
+click 1164
+click 1166
+select 2129 *SECRET
+picture copy-protect-device-strings
+ok
+click 1202
+click 1162
+select 2244 *Board
+picture header-footer-device-details
+ok
+ok
+SCRIPT
+out=$(props "$work/root-sibling" "$sibling/driver" --script "$work/strings.txt" --shots "$work/shots")
+for expect in "result ok" "bCopyProtect 1" "bHeadFooter 1" "nHFE_DevSetting 2"; do
+  grep -qx "$expect" <<<"$out" || fail "missing '$expect' in:" "$out"
+done
+grep -q "^message" <<<"$out" && fail "the quiet fetch showed a message:" "$out"
+for picture in stamp-device-rows header-footer-device copy-protect-device-strings header-footer-device-details; do
+  [ -s "$work/shots/$picture.png" ] || fail "no picture $picture"
+done
+"$source_dir/scripts/device" stop "$work/dev-ok"
+
+# 2. Every fault of the device, met by the sibling's printer on its port: the
+# quiet fetches tell the user nothing and the lists keep their own names; each
+# editor's Refresh reports the fault; Cancel leaves the system root as it was.
+# (The header/footer stored on in step 1 is switched off and on again.)
+export VLMDRVXO_TIMEOUT_MS=400
+cat >"$work/fault.txt" <<'SCRIPT'
+tab Overlay
+click 1202
+click 1202
+select 2116 Device setting 2
+click 1162
+answer ok
+click 2582
+select 2244 Device setting 2
+cancel
+click 1166
+select 2129 Device string 3
+answer ok
+click 2581
+cancel
+cancel
+SCRIPT
+digest() { find "$1" -type f ! -name '*.png' -exec sha256sum {} + | sed "s|$1||" | sort; }
+port=$(awk '$1 == "guarded" {sub(/.*:/, "", $NF); print $NF}' "$work/dev-sibling/ports")
+"$source_dir/scripts/device" stop "$work/dev-sibling"
+before=$(digest "$work/root-sibling")
+# fault | the messages, in order (the two Refreshes warn that the device could
+# not be reached; an oversized answer of the device's middle-server list ends
+# the sheet's login state when it opens, so every fetch, quiet or not, says
+# the login failed)
+while IFS='|' read -r fault messages; do
+  name=$(tr -cd 'a-z' <<<"$fault")
+  sed "s/\"model\": \"QX450-2\",/\"model\": \"QX450-2\", \"port\": $port, \"faults\": {$fault},/" \
+    "$work/device.json" >"$work/$name.json"
+  # Nothing listening on the port is the refusal.
+  [ "$name" = refusetrue ] || "$source_dir/scripts/device" start "$work/$name.json" "$work/dev-sibling" "$build"
+  out=$(props "$work/root-sibling" "$sibling/driver" --script "$work/fault.txt") ||
+    fail "$name: the script failed:" "$out"
+  grep -qx "result cancel" <<<"$out" || fail "$name: not cancelled:" "$out"
+  shown=$(grep '^message' <<<"$out" | cut -d' ' -f2 | paste -sd' ')
+  [ "$shown" = "$messages" ] || fail "$name: messages '$shown', not '$messages':" "$out"
+  [ "$(digest "$work/root-sibling")" = "$before" ] || fail "$name: the system root changed"
+  "$source_dir/scripts/device" stop "$work/dev-sibling"
+done <<'TABLE'
+"refuse": true|warning warning
+"slow_ms": 1500|warning warning
+"garbage": true|warning warning
+"drop": true|warning warning
+"flood_bytes": 5000000|information information information information
+TABLE
+exit 0
