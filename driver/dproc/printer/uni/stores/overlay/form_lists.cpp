@@ -13,7 +13,6 @@
 #include "spool/spool.h"
 #include "state/state.h"
 #include "stores/modeldefs/model_defaults.h"
-#include "stores/uiquery/ui_query.h"
 #include "uikit/mdlib/model_library.h"
 
 namespace {
@@ -211,19 +210,15 @@ BOOL ReadFormFileHeader(LPCWSTR path, BYTE* header) {
 }
 
 BOOL FormStore_UsesIniFile() {
-  OSVERSIONINFOW v{};
-  v.dwOSVersionInfoSize = sizeof v;
-  return GetVersionExW(&v) && v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion == 4;
+  WCHAR path[MAX_PATH];
+  return Form_ListIniFile(path, MAX_PATH);
 }
 
 BOOL FormStore_Open(FormStore* store, LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName, BOOL create) {
   if (!store) return FALSE;
   std::memset(store, 0, sizeof *store);
-  if (FormStore_UsesIniFile()) {
+  if (Form_ListIniFile(store->iniPath, MAX_PATH)) {
     if (!printerName) return FALSE;
-    WCHAR windows[MAX_PATH] = {};
-    GetWindowsDirectoryW(windows, MAX_PATH);
-    if (!JoinPath(store->iniPath, MAX_PATH, windows, u"ZURERU.INI")) return FALSE;
     lstrcpynW(store->iniSection, printerName, MAX_PATH);
     store->iniMode = 1;
     return TRUE;

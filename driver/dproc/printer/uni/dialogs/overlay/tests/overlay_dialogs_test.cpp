@@ -462,6 +462,11 @@ TEST_F(OverlayDialogs, DeviceFormsTakenFromTheDeviceAndEnteredByHand) {
                HWND avail = GetDlgItem(w, ctl::kFormMgrAvailable), driver = GetDlgItem(w, ctl::kFormMgrDriverList);
                ASSERT_EQ(ViewRows(w, ctl::kFormMgrAvailable), 2);
                EXPECT_EQ(ViewRows(w, ctl::kFormMgrDriverList), 0);
+               WCHAR hint[512] = {};
+               GetDlgItemTextW(w, ctl::kHintText, hint, 512);
+               EXPECT_NE(std::u16string(hint).find(u"Add Sel"), std::u16string::npos)
+                   << "the hint tells what to do with the forms the printer offers: " << vlmtest::U8(hint);
+               Picture(w, "dialog_127_form_manager_opened");
                EXPECT_EQ(ViewText(w, ctl::kFormMgrAvailable, 0, 1), u"Company,logo");
                EXPECT_FALSE(Enabled(w, ctl::kFormMgrAddSel));
                VlmClickListViewItem(avail, 0);
