@@ -1,16 +1,19 @@
 // Arbitrary bytes as the per-user values a sheet loads its lists from. The
 // input is cut into values: a count (u32), then values of a length byte and
 // four times that many bytes, stored as the list's page rows and form
-// texts. Every list must load within its bounds and free cleanly.
+// texts; on Windows NT 4.0 the bytes are the host form list's INI section.
+// Every list must load within its bounds and free cleanly.
 #include <vlmplat/windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "stores/overlay/form_lists.h"
 #include "records/intersheet.h"
+#include "records/overlay_form.h"
 #include "stores/uiquery/ui_query.h"
 
 namespace {
@@ -63,5 +66,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::memchr(node->name, 0, sizeof node->name) == nullptr) std::abort();
   DevFormList_Free(forms);
   FormList_Free(FormList_Load(u"Velmora", u"Fuzz", u"QX380-2 Series"));
+  // Windows NT 4.0 keeps the host list in ZURERU.INI: the input as the
+  // printer's section of that file, loaded and saved back.
+  VlmSetSystemVersion(4, 0, VER_PLATFORM_WIN32_NT);
+  WCHAR ini[MAX_PATH];
+  char host[1024];
+  if (Form_ListIniFile(ini, MAX_PATH) && VlmHostPath(ini, host, sizeof host)) {
+    if (FILE* f = std::fopen(host, "wb")) {
+      std::fputs("[Fuzz]\r\n", f);
+      std::fwrite(data, 1, size, f);
+      std::fclose(f);
+    }
+    FormFileList* hostForms = FormList_Load(u"Velmora", u"Fuzz", u"QX380-2 Series");
+    FormList_Save(hostForms);
+    FormList_Free(hostForms);
+  }
+  VlmResetSystemVersion();
   return 0;
 }

@@ -70,3 +70,21 @@ BOOL Form_CheckFile(LPCWSTR path, OverlayFormHeader* header, FormDataCheck* resu
   if (result) *result = check;
   return ok;
 }
+
+BOOL Form_ListIniFile(LPWSTR path, DWORD capacity) {
+  OSVERSIONINFOW v{};
+  v.dwOSVersionInfoSize = sizeof v;
+  if (!path || capacity == 0 || !GetVersionExW(&v) || v.dwPlatformId != VER_PLATFORM_WIN32_NT ||
+      v.dwMajorVersion != 4)
+    return FALSE;
+  static constexpr WCHAR kName[] = u"ZURERU.INI";
+  WCHAR windows[MAX_PATH] = {};
+  DWORD n = GetWindowsDirectoryW(windows, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return FALSE;
+  const bool separator = windows[n - 1] == u'\\' || windows[n - 1] == u'/';
+  if (n + (separator ? 0 : 1) + (sizeof kName / sizeof kName[0]) > capacity) return FALSE;
+  std::memcpy(path, windows, n * sizeof(WCHAR));
+  if (!separator) path[n++] = u'\\';
+  std::memcpy(path + n, kName, sizeof kName);
+  return TRUE;
+}

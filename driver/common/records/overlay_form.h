@@ -53,6 +53,12 @@ inline bool Form_IsNetworkPath(LPCWSTR path) {
   return (path[0] == u'\\' && path[1] == u'\\') || (path[0] == u'/' && path[1] == u'/');
 }
 
+// Windows NT 4.0 keeps a printer's host form list ("FormCount", "Form%d",
+// "SharedFormCount", "FormInitialDir") in the printer's section (its name as
+// it stands) of ZURERU.INI in the Windows folder instead of the per-user key.
+// On NT 4.0 the file's path and TRUE; FALSE elsewhere or when it does not fit.
+BOOL Form_ListIniFile(LPWSTR path, DWORD capacity);
+
 // The request the rendering core hands to the UI procedure library's
 // GetFormFileName, and the Import button of the overlay dialogs too.
 // 64-bit layout: the four address and handle fields are 8 bytes wide, so the

@@ -14,9 +14,11 @@ fail() { echo "$1"; shift; printf '%s\n' "$@"; exit 1; }
 props() { "$build/bin/vlmprops" --sysroot "$1" --driver "$build/driver" "${@:2}"; }
 
 # The sample's device without authentication or account tracking, holding
-# two overlays (one named with a comma).
+# two overlays (one named with a comma). The sheet's user is the public user,
+# who has nothing to log in with: such a device lists its overlays without a
+# login.
 overlays='[{"number": 1, "name": "Letterhead", "paper": "A4", "orientation": "Lef", "colour": "Black"}, {"number": 7, "name": "Seal, red", "paper": "A5", "orientation": "Sef"}]'
-sed -e 's/"auth": {"type": "Device"/"auth": {"type": "None", "account_only": true/' \
+sed -e 's/"auth": {"type": "Device"/"auth": {"type": "None"/' \
     -e 's/"account_track": "Password"/"account_track": "None"/' \
     -e "s/\"overlays\": \[[^]]*\]/\"overlays\": $overlays/" \
     "$source_dir/models/qx380-2/device.json" >"$work/device.json"
@@ -54,6 +56,7 @@ for expect in "result ok" "nOverlay_Switch_op 3" "DevOvlInfo.DevOvlSurface.nDevO
   grep -qx "$expect" <<<"$out" || fail "missing '$expect' in:" "$out"
 done
 grep -q "^message" <<<"$out" && fail "the quiet fetch showed a message:" "$out"
+grep -q "$(printf '\tlogin\t')" "$work/dev-ok/requests" && fail "the public user logged in:" "$(cat "$work/dev-ok/requests")"
 for picture in device-overlay-slots device-overlay overlay-group-device; do
   [ -s "$work/shots/$picture.png" ] || fail "no picture $picture"
 done

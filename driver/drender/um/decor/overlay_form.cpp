@@ -65,6 +65,24 @@ BOOL ReadValue(HKEY key, DWORD number, LPWSTR buffer, DWORD capacity) {
   return rc == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ);
 }
 
+// Windows NT 4.0's list: the path appended after the listed forms unless it
+// is listed already (ignoring case) or lies in the shared folder.
+BOOL WriteIniList(LPCWSTR ini, LPCWSTR printerName, LPCWSTR path, DWORD shared) {
+  if (!printerName) return FALSE;
+  const UINT count = GetPrivateProfileIntW(printerName, u"FormCount", 0, ini);
+  WCHAR name[24], listed[MAX_PATH];
+  for (UINT n = 1; n <= count && n <= 1000; ++n)  // the most a sheet lists
+    if (FormValueName(n, name) && GetPrivateProfileStringW(printerName, name, u"", listed, MAX_PATH, ini) > 0 &&
+        lstrcmpiW(listed, path) == 0)
+      return TRUE;
+  if (shared) return TRUE;  // the UI finds files of the shared folder there itself
+  WCHAR number[16];
+  if (count >= 0x7FFFFFFF || !FormValueName(count + 1, name) || VlmFormatW(number, 16, u"%u", count + 1) <= 0)
+    return FALSE;
+  return WritePrivateProfileStringW(printerName, name, path, ini) &&
+         WritePrivateProfileStringW(printerName, u"FormCount", number, ini);
+}
+
 // The sibling "<path>.partial" that a form is written to before it takes its name.
 BOOL TemporaryName(LPCWSTR path, WCHAR (&out)[MAX_PATH + 16]) {
   return VlmFormatW(out, MAX_PATH + 16, u"%s.partial", path) > 0;
@@ -168,6 +186,13 @@ BOOL Core_BuildUserKeyPath(LPCWSTR format, LPCWSTR maker, LPCWSTR printerName, L
 BOOL Form_ReadRegistry(LPCWSTR maker, LPCWSTR printerName, DWORD number, LPWSTR buffer, DWORD capacity) {
   if (!buffer || capacity == 0) return FALSE;
   buffer[0] = 0;
+  WCHAR ini[MAX_PATH], name[24];
+  if (Form_ListIniFile(ini, MAX_PATH)) {
+    // An empty key counts as none, as the sheet reads it.
+    return printerName && FormValueName(number, name) &&
+           GetPrivateProfileStringW(printerName, name, u"", buffer, capacity < MAX_PATH ? capacity : MAX_PATH, ini) >
+               0;
+  }
   Key key;
   if (!OpenFormKey(maker, printerName, FALSE, &key)) return FALSE;
   return ReadValue(key.h, number, buffer, capacity);
@@ -175,6 +200,8 @@ BOOL Form_ReadRegistry(LPCWSTR maker, LPCWSTR printerName, DWORD number, LPWSTR 
 
 BOOL Form_WriteRegistry(LPCWSTR maker, LPCWSTR printerName, LPCWSTR path, DWORD length, DWORD shared) {
   if (!path) return FALSE;
+  WCHAR ini[MAX_PATH];
+  if (Form_ListIniFile(ini, MAX_PATH)) return WriteIniList(ini, printerName, path, shared);
   Key key;
   if (!OpenFormKey(maker, printerName, TRUE, &key)) return FALSE;
   DWORD count = 0, type = 0, bytes = sizeof count;

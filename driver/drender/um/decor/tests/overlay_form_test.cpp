@@ -147,54 +147,67 @@ TEST(OverlayForm, FileRoundTripAndFailedSaves) {
   Store_Destroy(loaded);
 }
 
+// The list is the printer's per-user key, or on Windows NT 4.0 its section
+// of ZURERU.INI in the Windows folder, where the sheet lists it too.
 TEST(OverlayForm, PerUserListAndLoadingByPosition) {
   jobtest::Rig rig;
-  vlmtest::TempDir dir;
   LPCWSTR printer = rig.pdev()->printerName;
+  for (const DWORD major : {10u, 4u}) {
+    SCOPED_TRACE(major);
+    VlmSetSystemVersion(major, 0, VER_PLATFORM_WIN32_NT);
+    vlmtest::TempDir dir;
 
-  PageStore* recorded = Store_Create(1, kStoreMemory);
-  const std::vector<uint8_t> ops = vlmtest::SmallFormData();
-  ASSERT_TRUE(Store_Write(recorded, 0, ops.data(), DWORD(ops.size())));
-  OverlayFormHeader header;
-  Form_BuildHeader(u"A", 2100, 2970, 1, 1, 600, &header);
-  std::u16string a = U16(dir.file("a.vfo"));
-  ASSERT_TRUE(Form_CreateFile(a.c_str(), header, {recorded, 0, DWORD(ops.size())}));
+    PageStore* recorded = Store_Create(1, kStoreMemory);
+    const std::vector<uint8_t> ops = vlmtest::SmallFormData();
+    ASSERT_TRUE(Store_Write(recorded, 0, ops.data(), DWORD(ops.size())));
+    OverlayFormHeader header;
+    Form_BuildHeader(u"A", 2100, 2970, 1, 1, 600, &header);
+    std::u16string a = U16(dir.file("a.vfo"));
+    ASSERT_TRUE(Form_CreateFile(a.c_str(), header, {recorded, 0, DWORD(ops.size())}));
 
-  // Listed once, whatever the letter case; a shared-folder file is not listed.
-  ASSERT_TRUE(Form_WriteRegistry(RegistryVendorName, printer, a.c_str(), static_cast<DWORD>(a.size()), 0));
-  std::u16string upper = a;
-  for (auto& c : upper)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-  ASSERT_TRUE(Form_WriteRegistry(RegistryVendorName, printer, upper.c_str(), static_cast<DWORD>(upper.size()), 0));
-  ASSERT_TRUE(Form_WriteRegistry(RegistryVendorName, printer, u"C:\\shared\\b.vfo", 16, 1));
-  WCHAR value[MAX_PATH];
-  ASSERT_TRUE(Form_ReadRegistry(RegistryVendorName, printer, 1, value, MAX_PATH));
-  EXPECT_EQ(std::u16string(value), a);
-  EXPECT_FALSE(Form_ReadRegistry(RegistryVendorName, printer, 2, value, MAX_PATH));
-  EXPECT_EQ(value[0], 0);
+    // Listed once, whatever the letter case; a shared-folder file is not listed.
+    ASSERT_TRUE(Form_WriteRegistry(RegistryVendorName, printer, a.c_str(), static_cast<DWORD>(a.size()), 0));
+    std::u16string upper = a;
+    for (auto& c : upper)
+      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    ASSERT_TRUE(Form_WriteRegistry(RegistryVendorName, printer, upper.c_str(), static_cast<DWORD>(upper.size()), 0));
+    ASSERT_TRUE(Form_WriteRegistry(RegistryVendorName, printer, u"C:\\shared\\b.vfo", 16, 1));
+    WCHAR value[MAX_PATH];
+    ASSERT_TRUE(Form_ReadRegistry(RegistryVendorName, printer, 1, value, MAX_PATH));
+    EXPECT_EQ(std::u16string(value), a);
+    EXPECT_FALSE(Form_ReadRegistry(RegistryVendorName, printer, 2, value, MAX_PATH));
+    EXPECT_EQ(value[0], 0);
 
-  PageStore* store = Store_Create(2, kStoreMemory);
-  ASSERT_TRUE(Form_LoadIntoStore(rig.pdev(), store, 0));
-  EXPECT_EQ(StoreBytes(store), ops);
-  // The file damaged after the job was let through: the bytes loaded are
-  // checked before they are sent, and the form is left off with a note.
-  std::vector<uint8_t> cut = ReadAll(dir.file("a.vfo"));
-  cut.pop_back();
-  WriteAll(dir.file("a.vfo"), cut);
-  const DWORD notes = VlmDebugOutputCount();
-  EXPECT_FALSE(Form_LoadIntoStore(rig.pdev(), store, 0));
-  EXPECT_EQ(store->length, 0u);
-  ASSERT_EQ(VlmDebugOutputCount(), notes + 1);
-  WCHAR note[1024] = {};
-  VlmGetDebugOutput(notes, note, 1024);
-  EXPECT_NE(std::u16string(note).find(a), std::u16string::npos);
-  // A position with no value, and a network path written into the list.
-  EXPECT_FALSE(Form_LoadIntoStore(rig.pdev(), store, 1));
-  EXPECT_FALSE(Form_LoadIntoStore(rig.pdev(), store, -1));
-  ASSERT_TRUE(Form_WriteRegistry(RegistryVendorName, printer, u"\\\\server\\forms\\a.vfo", 20, 0));
-  EXPECT_FALSE(Form_LoadIntoStore(rig.pdev(), store, 1));
-  Store_Destroy(store);
-  Store_Destroy(recorded);
+    PageStore* store = Store_Create(2, kStoreMemory);
+    ASSERT_TRUE(Form_LoadIntoStore(rig.pdev(), store, 0));
+    EXPECT_EQ(StoreBytes(store), ops);
+    // The file damaged after the job was let through: the bytes loaded are
+    // checked before they are sent, and the form is left off with a note.
+    std::vector<uint8_t> cut = ReadAll(dir.file("a.vfo"));
+    cut.pop_back();
+    WriteAll(dir.file("a.vfo"), cut);
+    const DWORD notes = VlmDebugOutputCount();
+    EXPECT_FALSE(Form_LoadIntoStore(rig.pdev(), store, 0));
+    EXPECT_EQ(store->length, 0u);
+    ASSERT_EQ(VlmDebugOutputCount(), notes + 1);
+    WCHAR note[1024] = {};
+    VlmGetDebugOutput(notes, note, 1024);
+    EXPECT_NE(std::u16string(note).find(a), std::u16string::npos);
+    // A position with no value, and a network path written into the list.
+    EXPECT_FALSE(Form_LoadIntoStore(rig.pdev(), store, 1));
+    EXPECT_FALSE(Form_LoadIntoStore(rig.pdev(), store, -1));
+    ASSERT_TRUE(Form_WriteRegistry(RegistryVendorName, printer, u"\\\\server\\forms\\a.vfo", 20, 0));
+    EXPECT_FALSE(Form_LoadIntoStore(rig.pdev(), store, 1));
+    Store_Destroy(store);
+    Store_Destroy(recorded);
+    WCHAR ini[MAX_PATH] = {}, listed[MAX_PATH] = {};
+    EXPECT_EQ(Form_ListIniFile(ini, MAX_PATH), major == 4 ? TRUE : FALSE);
+    if (major == 4) {
+      GetPrivateProfileStringW(printer, u"FormCount", u"", listed, MAX_PATH, ini);
+      EXPECT_EQ(std::u16string(listed), u"2");
+    }
+  }
+  VlmResetSystemVersion();
 }
 
 TEST(OverlayForm, SaveWithoutTheUiLibraryIsAFailureNotACancel) {

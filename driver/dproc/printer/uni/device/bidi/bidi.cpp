@@ -204,6 +204,12 @@ BOOL QAPI_ApplyAuthOptions(const QapiSession* s, const BidiModel& m, DevOption* 
   return TRUE;
 }
 
+namespace {
+
+bool NoLoginNeeded(const QapiSession* s) { return QAPI_GetAuthType(s) == 1 && QapiSession_GetAccountTrackType(s) == 1; }
+
+}  // namespace
+
 BOOL QAPI_LoginUser(BOOL explicitMode, QapiSession* s, HANDLE printer, const BidiModel& m, const OEMDEV* oemdev,
                     const DevOption* devOption, BOOL interimServer) {
   if (!s || !oemdev) return FALSE;
@@ -249,6 +255,11 @@ BOOL QAPI_LoginUser(BOOL explicitMode, QapiSession* s, HANDLE printer, const Bid
     if (accountOnly) ok = QapiSession_AccountLogin(s, dept.text, deptPw.text, server);
     else if (oemdev->nUserType == 1)
       ok = QapiSession_Login(s, FALSE, 1, user.text, userPw.text, dept.text, deptPw.text, server, setting, items);
+    else
+      // A public user has nothing to log in with; a device that neither
+      // authenticates users nor tracks accounts answers its lists without
+      // a login, so the fetch goes on. Any other device still refuses.
+      ok = NoLoginNeeded(s);
   }
   FreeLoginItemList(items);
   if (!interim.empty()) SecureZero(interim.data(), interim.size());

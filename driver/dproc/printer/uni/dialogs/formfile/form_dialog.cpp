@@ -4,7 +4,9 @@
 #include <vlmplat/text.h>
 
 #include <cstring>
+#include <vector>
 
+#include "dialogs/launch/launch.h"
 #include "model/device_description.h"
 #include "stores/modeldefs/model_defaults.h"
 #include "uikit/msgbox/msgbox.h"
@@ -23,13 +25,6 @@ constexpr WORD kFormFileTemplate = 108;
 constexpr int kFormNameEdit = 1281;
 constexpr int kFormNameLabel = 1282;
 constexpr DWORD kMakerChars = 64;
-
-struct Key {
-  HKEY h = nullptr;
-  ~Key() {
-    if (h) RegCloseKey(h);
-  }
-};
 
 bool IsSeparator(WCHAR c) { return c == u'\\' || c == u'/'; }
 
@@ -157,18 +152,32 @@ void GetFormFileFilter(LPWSTR buffer, DWORD capacity) {
   buffer[(i < capacity ? i : capacity) - 1] = 0;
 }
 
+namespace {
+
+// A printer's form store, closed when it goes.
+struct Store {
+  FormStore s{};
+  bool open = false;
+  Store(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName) {
+    open = FormStore_Open(&s, maker, printerName, driverName, TRUE);
+  }
+  explicit Store(HANDLE printer) {
+    PrinterNames names;
+    NamesOf(printer, &names);
+    open = FormStore_Open(&s, names.maker, names.printer, names.driver, TRUE);
+  }
+  ~Store() { FormStore_Close(&s); }
+};
+
+}  // namespace
+
 void FormList_GetInitialDir(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName, LPWSTR buffer, DWORD capacity) {
   if (!buffer || capacity == 0) return;
   buffer[0] = 0;
-  Key key;
-  key.h = FormList_OpenUserKey(maker, printerName, driverName);
-  DWORD type = 0, bytes = (capacity - 1) * sizeof(WCHAR);
-  if (key.h && RegQueryValueExW(key.h, kInitialDir, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes) ==
-                   ERROR_SUCCESS &&
-      type == REG_SZ) {
-    buffer[bytes / sizeof(WCHAR) < capacity ? bytes / sizeof(WCHAR) : capacity - 1] = 0;
+  Store store(maker, printerName, driverName);
+  if (store.open && FormStore_ReadText(&store.s, kInitialDir, buffer, capacity) &&
+      (buffer[0] != 0 || !store.s.iniMode))
     return;
-  }
   // The drive root of the Windows folder.
   WCHAR windows[MAX_PATH] = {};
   GetWindowsDirectoryW(windows, MAX_PATH);
@@ -177,44 +186,24 @@ void FormList_GetInitialDir(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverNa
 
 void FormList_SetInitialDir(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName, LPCWSTR folder) {
   if (!folder) return;
-  Key key;
-  key.h = FormList_OpenUserKey(maker, printerName, driverName);
-  if (!key.h) return;
-  RegSetValueExW(key.h, kInitialDir, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder),
-                 (static_cast<DWORD>(lstrlenW(folder)) + 1) * sizeof(WCHAR));
+  Store store(maker, printerName, driverName);
+  if (store.open) FormStore_WriteText(&store.s, kInitialDir, folder);
 }
 
 BOOL IsSharedFormIndex(HANDLE printer, LONG index) {
-  PrinterNames names;
-  NamesOf(printer, &names);
-  Key key;
-  key.h = FormList_OpenUserKey(names.maker, names.printer, names.driver);
-  DWORD count = 0, type = 0, bytes = sizeof count;
-  if (!key.h ||
-      RegQueryValueExW(key.h, u"SharedFormCount", nullptr, &type, reinterpret_cast<BYTE*>(&count), &bytes) !=
-          ERROR_SUCCESS ||
-      type != REG_DWORD)
-    count = 0;
+  Store store(printer);
+  DWORD count = 0;
+  if (!store.open || !FormStore_ReadCount(&store.s, u"SharedFormCount", &count)) count = 0;
   return index >= 0 && static_cast<DWORD>(index) < count;
 }
 
 BOOL ReadListedFormPath(HANDLE printer, LONG index, LPWSTR path) {
   if (!path || index < 0) return FALSE;
   path[0] = 0;
-  PrinterNames names;
-  NamesOf(printer, &names);
-  Key key;
-  key.h = FormList_OpenUserKey(names.maker, names.printer, names.driver);
-  if (!key.h) return FALSE;
+  Store store(printer);
   WCHAR name[24];
   VlmFormatW(name, 24, u"Form%d", index + 1);
-  DWORD type = 0, bytes = (MAX_PATH - 1) * sizeof(WCHAR);
-  std::memset(path, 0, MAX_PATH * sizeof(WCHAR));
-  if (RegQueryValueExW(key.h, name, nullptr, &type, reinterpret_cast<BYTE*>(path), &bytes) != ERROR_SUCCESS) {
-    path[0] = 0;
-    return FALSE;
-  }
-  return TRUE;
+  return store.open && FormStore_ReadText(&store.s, name, path, MAX_PATH);
 }
 
 BOOL ReadSelectedFormPath(const OEMDEV*, const DevOption* devOption, HANDLE printer, LONG index, LPWSTR path) {
@@ -225,8 +214,8 @@ BOOL ReadSelectedFormPath(const OEMDEV*, const DevOption* devOption, HANDLE prin
   }
   WCHAR folder[MAX_PATH + 2];
   FolderWithoutDrive(path, folder, MAX_PATH + 2);
-  WCHAR shared[MAX_PATH + 2];
-  lstrcpynW(shared, devOption->overlaySharedFolder, MAX_PATH);
+  WCHAR shared[kDevOptionSharedFolderUnits + 1];
+  DevOptionGetSharedFolder(*devOption, shared);
   if (lstrlenW(folder) < 2 || lstrlenW(shared) < 2) return TRUE;
   WCHAR whole[MAX_PATH + 2];
   DriveAndFolder(path, whole, MAX_PATH + 2);
@@ -306,8 +295,12 @@ VLM_EXPORT BOOL GetFormFileName(FormFileNameRequest* request) {
   }
   const BOOL save = request->mode == 0;
 
+  OSVERSIONINFOW os{};
+  os.dwOSVersionInfoSize = sizeof os;
+  GetVersionExW(&os);
   OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof ofn;
+  // Systems before Windows 2000 refuse the longer record.
+  ofn.lStructSize = os.dwMajorVersion < 5 ? OPENFILENAME_SIZE_VERSION_400W : sizeof ofn;
   ofn.hwndOwner = request->owner;
   ofn.hInstance = reinterpret_cast<HINSTANCE>(GetDlgResInst());
   ofn.lpstrFilter = filter;
@@ -322,6 +315,18 @@ VLM_EXPORT BOOL GetFormFileName(FormFileNameRequest* request) {
   ofn.lpTemplateName = MAKEINTRESOURCEW(kFormFileTemplate);
   ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_HIDEREADONLY |
               (save ? OFN_OVERWRITEPROMPT : OFN_PATHMUSTEXIST);
+  // Windows 9x draws the name field in the system GUI font only when the
+  // child template comes in memory with that font.
+  std::vector<BYTE> child;
+  if (os.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) {
+    const HMODULE module = reinterpret_cast<HMODULE>(GetDlgResInst());
+    const DWORD needed = LoadDlgTemplateGuiFont(module, kFormFileTemplate, nullptr, 0);
+    child.resize(needed);
+    if (needed && LoadDlgTemplateGuiFont(module, kFormFileTemplate, child.data(), needed) == needed) {
+      ofn.hInstance = reinterpret_cast<HINSTANCE>(child.data());
+      ofn.Flags = (ofn.Flags & ~DWORD(OFN_ENABLETEMPLATE)) | OFN_ENABLETEMPLATEHANDLE;
+    }
+  }
 
   BOOL chosen = FALSE;
   if (!save) {

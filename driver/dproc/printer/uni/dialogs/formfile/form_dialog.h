@@ -9,8 +9,9 @@
 struct OEMDEV;
 struct DevOption;
 
-// The remembered start folder "FormInitialDir" of the printer's per-user
-// key; the drive root of the Windows folder when there is none.
+// The remembered start folder "FormInitialDir" of the printer's form store
+// (per-user key, or ZURERU.INI on Windows NT 4.0); the drive root of the
+// Windows folder when there is none (or, in the INI file, it is empty).
 void FormList_GetInitialDir(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName, LPWSTR buffer, DWORD capacity);
 // Remembers the start folder (failures are ignored).
 void FormList_SetInitialDir(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName, LPCWSTR folder);

@@ -661,6 +661,12 @@ void OnDelete(const Info& d) {
   Refresh(d);
 }
 
+// The tool that stores forms in the device; a tool that went away since the
+// dialog opened is reported.
+void OnDownloadManager(const Info& d) {
+  if (!RunDLManager()) PoolMessageBox(d.w, 8, 410, 0, MB_OK | MB_ICONWARNING, 0, 0);
+}
+
 void OnManage(const Info& d) {
   if (Popup_OverlayFormMgrDlg(d.w, reinterpret_cast<LPARAM>(d.page)) != IDOK) return;
   d.native->pSelFormFront = ChosenDeviceForm(d);
@@ -755,6 +761,7 @@ INT_PTR Prc_OverlayInfoDlgProc(HWND w, UINT message, WPARAM wParam, LPARAM lPara
       else if (id == ctl::kOvlInfoImport) OnImport(d);
       else if (id == ctl::kOvlInfoDelete) OnDelete(d);
       else if (id == ctl::kOvlInfoManage) OnManage(d);
+      else if (id == ctl::kOvlInfoDownloadMgr) OnDownloadManager(d);
       else if (id == IDOK) OnOk(d);
       else if (id == IDCANCEL) OnCancel(d);
       else if (id == 9) ShowHelp(w, HELP_CONTEXT, kHelpContext);

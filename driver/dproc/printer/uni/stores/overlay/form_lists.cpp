@@ -64,12 +64,17 @@ bool WriteText(HKEY key, DWORD n, const WCHAR* text) {
 
 // A text value of at most `units` - 1 characters, terminated; false when it
 // cannot be read.
+bool ReadKeyText(HKEY key, LPCWSTR name, WCHAR* out, DWORD units, DWORD* type) {
+  DWORD size = (units - 1) * sizeof(WCHAR);
+  std::memset(out, 0, units * sizeof(WCHAR));
+  return RegQueryValueExW(key, name, nullptr, type, reinterpret_cast<LPBYTE>(out), &size) == ERROR_SUCCESS;
+}
+
 bool ReadText(HKEY key, DWORD n, WCHAR* out, DWORD units) {
   WCHAR name[32];
   FormName(name, n);
-  DWORD type = 0, size = (units - 1) * sizeof(WCHAR);
-  std::memset(out, 0, units * sizeof(WCHAR));
-  return RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(out), &size) == ERROR_SUCCESS;
+  DWORD type = 0;
+  return ReadKeyText(key, name, out, units, &type);
 }
 
 // The stored count of a list that shrank: the values past it go.
@@ -214,13 +219,105 @@ BOOL ReadFormFileHeader(LPCWSTR path, BYTE* header) {
   return valid;
 }
 
+BOOL FormStore_UsesIniFile() {
+  WCHAR path[MAX_PATH];
+  return Form_ListIniFile(path, MAX_PATH);
+}
+
+BOOL FormStore_Open(FormStore* store, LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName, BOOL create) {
+  if (!store) return FALSE;
+  std::memset(store, 0, sizeof *store);
+  if (Form_ListIniFile(store->iniPath, MAX_PATH)) {
+    if (!printerName) return FALSE;
+    lstrcpynW(store->iniSection, printerName, MAX_PATH);
+    store->iniMode = 1;
+    return TRUE;
+  }
+  WCHAR path[600];
+  if (!maker || !printerName || !driverName || !UdcGetUserPrinterKeyPath(maker, driverName, printerName, path, 560) ||
+      OpenThreadUserRegKey(create, path, &store->key) != ERROR_SUCCESS) {
+    store->key = nullptr;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void FormStore_Close(FormStore* store) {
+  if (store && store->key) RegCloseKey(store->key);
+  if (store) store->key = nullptr;
+}
+
+BOOL FormStore_ReadText(const FormStore* store, LPCWSTR name, LPWSTR out, DWORD units) {
+  if (!store || !out || units == 0) return FALSE;
+  std::memset(out, 0, units * sizeof(WCHAR));
+  if (store->iniMode)
+    return GetPrivateProfileStringW(store->iniSection, name, u"", out, units < MAX_PATH ? units : MAX_PATH,
+                                    store->iniPath) > 0;
+  DWORD type = 0;
+  if (store->key && ReadKeyText(store->key, name, out, units, &type) && (type == REG_SZ || type == REG_EXPAND_SZ))
+    return TRUE;
+  out[0] = 0;
+  return FALSE;
+}
+
+BOOL FormStore_ReadCount(const FormStore* store, LPCWSTR name, DWORD* out) {
+  if (!store || !out) return FALSE;
+  *out = 0;
+  if (store->iniMode) {
+    *out = GetPrivateProfileIntW(store->iniSection, name, 0, store->iniPath);
+    return TRUE;
+  }
+  return store->key && ReadCount(store->key, name, out);
+}
+
+BOOL FormStore_WriteText(const FormStore* store, LPCWSTR name, LPCWSTR text) {
+  if (!store || !text) return FALSE;
+  if (!store->iniMode)
+    return store->key && SetValue(store->key, name, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                                  (static_cast<DWORD>(lstrlenW(text)) + 1) * sizeof(WCHAR));
+  WCHAR stored[MAX_PATH];
+  if (!FormStore_ReadText(store, name, stored, MAX_PATH) || lstrcmpW(stored, text) != 0)
+    WritePrivateProfileStringW(store->iniSection, name, text, store->iniPath);
+  return TRUE;
+}
+
+BOOL FormStore_WriteCount(const FormStore* store, LPCWSTR name, DWORD value) {
+  if (!store) return FALSE;
+  if (!store->iniMode) return store->key && WriteCount(store->key, name, value);
+  WCHAR text[16], stored[16];
+  VlmFormatW(text, 16, u"%u", value);
+  // A count is written anew (deleted first) only when it changed.
+  if (GetPrivateProfileStringW(store->iniSection, name, u"", stored, 16, store->iniPath) == 0 ||
+      lstrcmpW(stored, text) != 0) {
+    WritePrivateProfileStringW(store->iniSection, name, nullptr, store->iniPath);
+    WritePrivateProfileStringW(store->iniSection, name, text, store->iniPath);
+  }
+  return TRUE;
+}
+
+void FormStore_Delete(const FormStore* store, LPCWSTR name) {
+  if (!store) return;
+  if (store->iniMode) {
+    WritePrivateProfileStringW(store->iniSection, name, nullptr, store->iniPath);
+  } else if (store->key) {
+    RegDeleteValueW(store->key, name);
+  }
+}
+
 FormFileList* FormList_Load(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName) {
-  DWORD count = 0;
-  auto* list = NewList<FormFileList>(maker, printerName, driverName, &count);
+  auto* list = static_cast<FormFileList*>(LocalAlloc(LPTR, sizeof(FormFileList)));
   if (!list) return nullptr;
+  if (!FormStore_Open(&list->store, maker, printerName, driverName, TRUE)) {
+    LocalFree(list);
+    return nullptr;
+  }
+  DWORD count = 0;
+  FormStore_ReadCount(&list->store, kCount, &count);
+  if (count > kMaxStoredForms) count = kMaxStoredForms;
   for (DWORD n = 1; n <= count; ++n) {
-    WCHAR path[520];
-    if (!ReadText(list->key, n, path, 520)) continue;
+    WCHAR name[32], path[520];
+    FormName(name, n);
+    if (!FormStore_ReadText(&list->store, name, path, 520) || path[0] == 0) continue;
     if (path[0] == u'\\' && path[1] == u'\\') continue;  // network paths are never opened
     FormList_AddFile(list, path);
   }
@@ -228,25 +325,36 @@ FormFileList* FormList_Load(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverNa
 }
 
 DWORD FormList_SaveShared(FormFileList* list) {
+  if (!list) return 0;
   DWORD n = 0;
-  for (FormFileNode* node = list ? list->firstShared : nullptr; node; node = node->next) {
-    if (!WriteText(list->key, n + 1, node->path)) break;
+  for (FormFileNode* node = list->firstShared; node; node = node->next) {
+    WCHAR name[32];
+    FormName(name, n + 1);
+    if (!FormStore_WriteText(&list->store, name, node->path)) break;
     ++n;
   }
-  if (list && !WriteCount(list->key, kSharedCount, n)) return 0;
+  if (!FormStore_WriteCount(&list->store, kSharedCount, n)) return 0;
   return n;
 }
 
 BOOL FormList_Save(FormFileList* list) {
   if (!list) return FALSE;
-  const DWORD old = StoredCount(list->key);
+  DWORD old = 0;
+  FormStore_ReadCount(&list->store, kCount, &old);
+  if (old > kMaxStoredForms) old = kMaxStoredForms;
   DWORD n = FormList_SaveShared(list);
   for (FormFileNode* node = list->first; node; node = node->next) {
-    if (!WriteText(list->key, n + 1, node->path)) return FALSE;
+    WCHAR name[32];
+    FormName(name, n + 1);
+    if (!FormStore_WriteText(&list->store, name, node->path)) return FALSE;
     ++n;
   }
-  if (!WriteCount(list->key, kCount, n)) return FALSE;
-  RemoveFrom(list->key, n + 1, old);
+  if (!FormStore_WriteCount(&list->store, kCount, n)) return FALSE;
+  for (DWORD k = n + 1; k <= old; ++k) {
+    WCHAR name[32];
+    FormName(name, k);
+    FormStore_Delete(&list->store, name);
+  }
   return TRUE;
 }
 
@@ -254,7 +362,7 @@ void FormList_Free(FormFileList* list) {
   if (!list) return;
   FreeChain(list->first);
   FreeChain(list->firstShared);
-  if (list->key) RegCloseKey(list->key);
+  FormStore_Close(&list->store);
   LocalFree(list);
 }
 

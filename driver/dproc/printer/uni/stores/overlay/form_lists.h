@@ -20,6 +20,33 @@ BOOL Overlay_CheckSharedFolder(const DevOption* option, OEMDEV* settings);
 // The printer's per-user key (created when missing), or NULL.
 HKEY FormList_OpenUserKey(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName);
 
+// Where a printer's host form values live: the per-user key, or on Windows
+// NT 4.0 the printer's section (its name unchanged) of ZURERU.INI in the
+// Windows folder. Device form lists always use the key.
+struct FormStore {
+  DWORD iniMode;
+  HKEY key;
+  WCHAR iniPath[MAX_PATH];
+  WCHAR iniSection[MAX_PATH];
+};
+// 1 on Windows NT 4.0.
+BOOL FormStore_UsesIniFile();
+// FALSE when the per-user key cannot be opened (or, with `create`, created).
+BOOL FormStore_Open(FormStore* store, LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName, BOOL create);
+void FormStore_Close(FormStore* store);
+// A text value of at most `units` - 1 characters, terminated: found when the
+// registry holds it as text, or when the INI key is not empty (at most
+// MAX_PATH - 1 characters there).
+BOOL FormStore_ReadText(const FormStore* store, LPCWSTR name, LPWSTR out, DWORD units);
+// A count: a 4-byte registry value, or the INI key read as an integer (0
+// when absent, which counts as read).
+BOOL FormStore_ReadCount(const FormStore* store, LPCWSTR name, DWORD* out);
+// Writes leave a value holding the same text or number alone. INI writes
+// report nothing (always TRUE); a count is written there as "%u".
+BOOL FormStore_WriteText(const FormStore* store, LPCWSTR name, LPCWSTR text);
+BOOL FormStore_WriteCount(const FormStore* store, LPCWSTR name, DWORD value);
+void FormStore_Delete(const FormStore* store, LPCWSTR name);
+
 // The first 96 bytes of a form file (224 for version 2, bytes 96-223 zero
 // for version 1) when the file is a usable overlay form file: a valid header
 // and data that pass the form data check (Form_CheckFile).
@@ -35,16 +62,16 @@ struct FormFileNode {
 };
 
 struct FormFileList {
-  HKEY key;
+  FormStore store;
   FormFileNode* first;
   FormFileNode* last;
   FormFileNode* firstShared;
   FormFileNode* lastShared;
 };
 
-// The registered forms in stored order: values that cannot be read, name no
-// valid form file or are network (UNC) paths are left out. NULL when the key
-// cannot be opened or created or memory is short.
+// The registered forms in stored order: values that cannot be read or are
+// empty, name no valid form file or are network (UNC) paths are left out.
+// NULL when the key cannot be opened or created or memory is short.
 FormFileList* FormList_Load(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName);
 // The shared forms then the registered ones as "Form1"..., the counts, and
 // the removal of values past the new count; 0 at the first failed write.

@@ -40,6 +40,7 @@ const char kDevices[] = R"json({"printers": [
   "copy_protect": [{"slot": 2, "registered": 1, "name": "COPY"}],
   "profiles": [{"state": "On", "name": "Proof", "class": "Prtr", "space": "CMYK"}]},
  {"name": "closed", "faults": {"refuse": 1}},
+ {"name": "open", "check": {"secure": 0}, "overlays": [{"number": 5, "name": "Invoice", "paper": "A4"}]},
  {"name": "plain", "check": {"secure": 0}, "auth": {"type": "Device"},
   "accounts": [{"user": "alice", "password": "pw1"}]},
  {"name": "other", "check": {"secure": 1}, "auth": {"type": "Device"},
@@ -83,7 +84,7 @@ class Bidi : public ::testing::Test {
     SetMediaTypeLists(media_);
     devOption_.autoAcquisition = 1;
 
-    for (const char* name : {"device", "middle", "fordriver", "closed", "other", "plain", "flood", "refusing"}) {
+    for (const char* name : {"device", "middle", "fordriver", "closed", "other", "plain", "flood", "refusing", "open"}) {
       std::u16string port = u"IP_" + vlmtest::U16(name), address = vlmtest::U16(sim_.Address(name));
       VlmPortSetup setup{port.c_str(), u"Standard TCP/IP Port", address.c_str(), nullptr};
       ASSERT_TRUE(VlmAddPort(&setup));
@@ -508,6 +509,34 @@ TEST_F(BidiSheet, FailedFetchesTellTheUserWhatTheirFormPromises) {
   sim_.SetFaults("device", devsim::Faults{});
   unsetenv("VLMDRVXO_TIMEOUT_MS");
   ClosePrinter(closed);
+}
+
+// A public user has no credentials for a list fetch: a device that neither
+// authenticates nor tracks accounts lists its overlays without a login, one
+// that authenticates still refuses with the login message.
+TEST_F(BidiSheet, PublicUserFetchesWithoutLoginOnlyFromAnOpenDevice) {
+  oemdev_->nUserType = 0;
+  const struct {
+    const char16_t* printer;
+    BOOL result;
+    const char* boxes;
+    int logins;
+  } cases[] = {{u"device", 0, "#8/#441 i", 0}, {u"open", 1, "", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(vlmtest::U8(c.printer));
+    HANDLE printer = drvtest::OpenAdmin(c.printer);
+    QapiComRecord* fresh = QAPICom_Create();
+    work_->bDevOverlayAcquired = 0;
+    EXPECT_EQ(Bidi_RefreshOverlayList(nullptr, printer, fresh, &devOption_, oemdev_.get(), work_.get(),
+                                      native_.get()), c.result);
+    EXPECT_EQ(Boxes(), c.boxes);
+    EXPECT_EQ(work_->bDevOverlayAcquired, DWORD(c.result));
+    EXPECT_EQ(Count(vlmtest::U8(c.printer).c_str(), "login"), c.logins);
+    QAPICom_Delete(fresh);
+    ClosePrinter(printer);
+  }
+  EXPECT_EQ(Overlays().count, 1);
+  EXPECT_STREQ(Overlays().entries[0].name, "Invoice");
 }
 
 TEST_F(BidiSheet, DriverPasswordFetchesSkipTheLogin) {

@@ -37,17 +37,33 @@ class FormCheck : public ::testing::Test {
     std::memset(&dev_, 0, sizeof dev_);
   }
   void TearDown() override {
+    UseNt4(false);
     RegCloseKey(key_);
     ClosePrinter(printer_);
     SetDeviceDescription(nullptr);
   }
+  // Windows NT 4.0 keeps the list in ZURERU.INI in the Windows folder.
+  void UseNt4(bool on) {
+    if (on) VlmSetSystemVersion(4, 0, VER_PLATFORM_WIN32_NT);
+    else VlmResetSystemVersion();
+    ini_ = on;
+  }
+  std::u16string Ini() const {
+    WCHAR windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    return std::u16string(windows) + u"\\ZURERU.INI";
+  }
   void Form(DWORD n, const std::u16string& path) {
     std::u16string name = u"Form" + vlmtest::U16(std::to_string(n));
-    RegSetValueExW(key_, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
-                   DWORD((path.size() + 1) * 2));
+    if (ini_) WritePrivateProfileStringW(u"P1", name.c_str(), path.c_str(), Ini().c_str());
+    else
+      RegSetValueExW(key_, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                     DWORD((path.size() + 1) * 2));
   }
   void SharedCount(DWORD count) {
-    RegSetValueExW(key_, u"SharedFormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4);
+    if (ini_) WritePrivateProfileStringW(u"P1", u"SharedFormCount", vlmtest::U16(std::to_string(count)).c_str(),
+                                         Ini().c_str());
+    else RegSetValueExW(key_, u"SharedFormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4);
   }
   void SharedFolder(BOOL on, const std::u16string& folder) {
     dev_.overlayShared = SHORT(on);
@@ -71,6 +87,7 @@ class FormCheck : public ::testing::Test {
   std::unique_ptr<drvtest::OpenModel> model_;
   HANDLE printer_ = nullptr;
   HKEY key_ = nullptr;
+  bool ini_ = false;
   OEMDEV oem_;
   DevOption dev_;
 };
@@ -96,14 +113,42 @@ TEST_F(FormCheck, SharedFolderFormsAreOpenedAndTested) {
       {"folder on, form inside it is gone", TRUE, 0, missing, 0, FALSE},
       {"no stored path", TRUE, 0, u"", 5, FALSE},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    SharedFolder(c.folderOn, folder);
-    SharedCount(c.sharedCount);
-    Form(1, c.form1);
-    Form(3, good);
-    oem_.nFormListPos = c.position;
-    EXPECT_EQ(Check(), c.accepted);
+  for (const bool nt4 : {false, true}) {
+    UseNt4(nt4);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (nt4 ? ", NT 4.0" : ""));
+      SharedFolder(c.folderOn, folder);
+      SharedCount(c.sharedCount);
+      Form(1, c.form1);
+      Form(3, good);
+      oem_.nFormListPos = c.position;
+      EXPECT_EQ(Check(), c.accepted);
+    }
+  }
+}
+
+// The form file dialog starts where the user last picked a file; with
+// nothing remembered (on NT 4.0 also an empty value) at the drive root of
+// the Windows folder.
+TEST_F(FormCheck, StartFolderIsRememberedWhereTheListLives) {
+  WCHAR windows[MAX_PATH] = {};
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  const std::u16string root(windows, 3);
+  for (const bool nt4 : {false, true}) {
+    SCOPED_TRACE(nt4 ? "NT 4.0" : "registry");
+    UseNt4(nt4);
+    WCHAR dir[MAX_PATH] = {};
+    FormList_GetInitialDir(u"Velmora", u"P1", u"QX380-2 Series", dir, MAX_PATH);
+    EXPECT_EQ(std::u16string(dir), root);
+    FormList_SetInitialDir(u"Velmora", u"P1", u"QX380-2 Series", u"D:\\forms\\");
+    FormList_GetInitialDir(u"Velmora", u"P1", u"QX380-2 Series", dir, MAX_PATH);
+    EXPECT_EQ(std::u16string(dir), u"D:\\forms\\");
+    WCHAR line[MAX_PATH] = {};
+    GetPrivateProfileStringW(u"P1", u"FormInitialDir", u"", line, MAX_PATH, Ini().c_str());
+    EXPECT_EQ(std::u16string(line), nt4 ? u"D:\\forms\\" : u"");
+    FormList_SetInitialDir(u"Velmora", u"P1", u"QX380-2 Series", u"");
+    FormList_GetInitialDir(u"Velmora", u"P1", u"QX380-2 Series", dir, MAX_PATH);
+    EXPECT_EQ(std::u16string(dir), nt4 ? root : u"");
   }
 }
 

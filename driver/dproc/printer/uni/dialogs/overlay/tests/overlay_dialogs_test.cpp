@@ -11,6 +11,7 @@
 #include <vlmplat/useract.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "pages/basics/basics_page.h"
 #include "records/sheet_context.h"
 #include "sheetui/pagekit/tests/page_rig.h"
+#include "stores/localize/builders.h"
 #include "stores/overlay/form_lists.h"
 #include "stores/sheetcache/sheet_lists.h"
 #include "testsupport/form_files.h"
@@ -177,6 +179,57 @@ TEST_F(OverlayDialogs, ImportChoosesAndStoresForms) {
   EXPECT_EQ(Stored(u"FormCount"), u"2");
   EXPECT_EQ(Stored(u"Form1"), vlmtest::U16(a));
   EXPECT_EQ(Stored(u"Form2"), vlmtest::U16(b));
+}
+
+// On the older systems the import still works as a user sees it: Windows NT
+// 4.0 stores the list in the printer's section of ZURERU.INI in the Windows
+// folder (the registry stays empty); Windows 9x gets the name field's
+// template in memory.
+class OverlayDialogsOnOlderSystems : public OverlayDialogs {
+ protected:
+  void Import(DWORD major, DWORD minor, DWORD platform, bool inIni, DWORD templateFlag) {
+    VlmSetSystemVersion(major, minor, platform);
+    Start();
+    WCHAR windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    const std::u16string ini = std::u16string(windows) + u"\\ZURERU.INI";
+    const std::string a = WriteForm(forms_, "invoice.VFO", "Invoice");
+    VlmResetFileDialogs();
+    Script s;
+    s.steps = {[&](HWND w) {
+                 VlmQueueFileDialogAnswer(vlmtest::U16(a).c_str());
+                 VlmClickDlgItem(w, ctl::kOvlInfoImport);
+               },
+               [&](HWND w) {
+                 ASSERT_EQ(Rows(w, ctl::kOverlayFormList), 1);
+                 EXPECT_EQ(Row(w, ctl::kOverlayFormList, 0), u"invoice.VFO (Invoice)");
+                 VlmClickDlgItem(w, IDOK);
+               }};
+    EXPECT_EQ(Run(Popup_OverlayInfoDlg, s), IDOK);
+    ASSERT_EQ(VlmFileDialogCount(), 1u);
+    VLM_FILEDIALOG_RECORD shown{};
+    VlmGetFileDialog(0, &shown);
+    EXPECT_EQ(shown.flags & (OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE), templateFlag);
+    EXPECT_EQ(d().nFormListPos, 0);
+    WCHAR text[MAX_PATH] = {};
+    GetPrivateProfileStringW(u"Office", u"Form1", u"", text, MAX_PATH, ini.c_str());
+    EXPECT_EQ(std::u16string(text), inIni ? vlmtest::U16(a) : u"");
+    GetPrivateProfileStringW(u"Office", u"FormCount", u"", text, MAX_PATH, ini.c_str());
+    EXPECT_EQ(std::u16string(text), inIni ? u"1" : u"");
+    EXPECT_EQ(Stored(u"Form1"), inIni ? u"" : vlmtest::U16(a));
+  }
+  void TearDown() override {
+    OverlayDialogs::TearDown();
+    VlmResetSystemVersion();
+  }
+};
+
+TEST_F(OverlayDialogsOnOlderSystems, WindowsNt4KeepsTheListInItsIniFile) {
+  Import(4, 0, VER_PLATFORM_WIN32_NT, true, OFN_ENABLETEMPLATE);
+}
+
+TEST_F(OverlayDialogsOnOlderSystems, Windows9xGetsTheTemplateInMemory) {
+  Import(4, 10, VER_PLATFORM_WIN32_WINDOWS, false, OFN_ENABLETEMPLATEHANDLE);
 }
 
 // Cancel puts every byte back, unless a form was imported or deleted: then
@@ -409,6 +462,11 @@ TEST_F(OverlayDialogs, DeviceFormsTakenFromTheDeviceAndEnteredByHand) {
                HWND avail = GetDlgItem(w, ctl::kFormMgrAvailable), driver = GetDlgItem(w, ctl::kFormMgrDriverList);
                ASSERT_EQ(ViewRows(w, ctl::kFormMgrAvailable), 2);
                EXPECT_EQ(ViewRows(w, ctl::kFormMgrDriverList), 0);
+               WCHAR hint[512] = {};
+               GetDlgItemTextW(w, ctl::kHintText, hint, 512);
+               EXPECT_NE(std::u16string(hint).find(u"Add Sel"), std::u16string::npos)
+                   << "the hint tells what to do with the forms the printer offers: " << vlmtest::U8(hint);
+               Picture(w, "dialog_127_form_manager_opened");
                EXPECT_EQ(ViewText(w, ctl::kFormMgrAvailable, 0, 1), u"Company,logo");
                EXPECT_FALSE(Enabled(w, ctl::kFormMgrAddSel));
                VlmClickListViewItem(avail, 0);
@@ -442,6 +500,44 @@ TEST_F(OverlayDialogs, DeviceFormsTakenFromTheDeviceAndEnteredByHand) {
   ASSERT_NE(stored, nullptr);
   EXPECT_STREQ(DevFormList_GetFirst(stored)->displayName, "Company,logo");
   DevFormList_Free(stored);
+}
+
+// Download Manager starts the model's download tool; a tool that went away
+// after the dialog opened is reported with its message.
+TEST_F(OverlayDialogs, DownloadManagerStartsTheToolOrSaysItIsMissing) {
+  Start(pagetest::SiblingModel({kDeviceForms, {"ColorSetting_DLMgr = Disable", "ColorSetting_DLMgr = Enable"}}),
+        kDeviceReports);
+  const ShopSettings shop = GetShopSettings();
+  std::snprintf(GetShopSettings().downloadToolFile, sizeof GetShopSettings().downloadToolFile, "%s", "Dl.exe");
+  vlmtest::TempDir tools;
+  const std::u16string folder = vlmtest::U16(tools.path());
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Dl.exe",
+                            0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, u"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                 DWORD((folder.size() + 1) * sizeof(WCHAR)));
+  RegCloseKey(key);
+  std::ofstream(tools.file("Dl.exe")) << "MZ";
+  VlmResetStartedProcesses();
+  Script s;
+  s.steps = {[&](HWND w) {
+    ASSERT_TRUE(Enabled(w, ctl::kOvlInfoDownloadMgr));
+    VlmClickDlgItem(w, ctl::kOvlInfoDownloadMgr);
+    EXPECT_EQ(VlmStartedProcessCount(), 1u);
+    EXPECT_EQ(VlmMessageBoxCount(), 0u);
+    std::filesystem::remove(tools.file("Dl.exe"));
+    VlmClickDlgItem(w, ctl::kOvlInfoDownloadMgr);
+    EXPECT_EQ(VlmStartedProcessCount(), 1u);
+    ASSERT_EQ(VlmMessageBoxCount(), 1u);
+    VLM_MESSAGEBOX_RECORD box{};
+    VlmGetMessageBox(0, &box);
+    EXPECT_EQ(box.type & 0xF0u, UINT(MB_ICONWARNING));
+    VlmClickDlgItem(w, IDCANCEL);
+  }};
+  EXPECT_EQ(Run(Popup_OverlayInfoDlg, s), IDCANCEL);
+  GetShopSettings() = shop;
+  VlmResetStartedProcesses();
 }
 
 // Cancel leaves the list and every setting as they were (the model's default

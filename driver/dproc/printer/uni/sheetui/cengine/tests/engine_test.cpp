@@ -438,8 +438,8 @@ TEST_F(EngineTest, DisabledControlsIconsAndHints) {
     if (row->dialogId != 110) continue;
     ASSERT_EQ(row->messageCount, 2u);
     auto* numbers = static_cast<DWORD*>(GlobalLock(row->messageBlock));
-    EXPECT_EQ(numbers[0], 200u);
-    EXPECT_EQ(numbers[1], 201u);
+    EXPECT_EQ(numbers[0], 210u);
+    EXPECT_EQ(numbers[1], 211u);
     GlobalUnlock(row->messageBlock);
   }
 }
@@ -600,8 +600,8 @@ end
 // line breaks, and goes away when there are none.
 TEST_F(EngineTest, HintPaneShownAndHidden) {
   LoadRules("");
-  SetText(MessagePool::HintStr, 200, u"Stapled and punched.");
-  SetText(MessagePool::HintStr, 201, u"Check the holes\\nand staples.");
+  SetText(MessagePool::HintStr, 210, u"Stapled and punched.");
+  SetText(MessagePool::HintStr, 211, u"Check the holes\\nand staples.");
   TestSheet* finishing = OpenPage(110);
   finishing->devOption.optionIndex[OptionRow(options_, "OpFinisher")] = 1;
   finishing->oemdev.nStapleMode = 3;

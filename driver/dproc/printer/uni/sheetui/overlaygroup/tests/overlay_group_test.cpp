@@ -6,18 +6,23 @@
 #include <vlmplat/useract.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "model/switches.h"
 #include "pages/basics/basics_page.h"
 #include "sheetui/overlaygroup/overlay_group.h"
 #include "sheetui/overlaygroup/overlay_text.h"
 #include "sheetui/pagekit/page_proc.h"
 #include "sheetui/pagekit/tests/page_rig.h"
 #include "stores/devovl/devovl_table.h"
+#include "stores/overlay/form_lists.h"
+#include "testsupport/form_files.h"
 
 namespace {
 
@@ -93,13 +98,14 @@ TEST(OverlayText, DeviceSidesAndTwoPageForms) {
 
 class OverlayGroup : public ::testing::Test {
  protected:
-  void Open(BYTE mode) {
-    printer_ = lib_->AddPrinter(u"Office");
+  void Open(BYTE mode, const char16_t* name = u"Office", const std::function<void(OEMDEV&)>& prepare = {}) {
+    printer_ = lib_->AddPrinter(name);
     // The group's page comes second, so that what it tells the sheet at its
     // opening reaches the sheet's log.
     sheet_ = std::make_unique<TestSheet>(printer_,
                                          std::vector<std::pair<WORD, DLGPROC>>{{100, kBasicsPage}, {190, kPage}});
     sheet_->data().working.oemdev.nOverlay_Switch_op = mode;
+    if (prepare) prepare(sheet_->data().working.oemdev);
     sheet_->Open();
     sheet_->Back(1);
   }
@@ -181,6 +187,43 @@ TEST_F(OverlayGroup, HostPrintWithoutFormsAndSharedModeFallback) {
   VlmResetMessageBoxes();
   EXPECT_FALSE(sheet_->Leave());
   ASSERT_EQ(VlmMessageBoxCount(), 1u);
+}
+
+// A chosen form whose file went away falls back to the first form when the
+// page opens, and the sheet hears of it. Windows NT 4.0 keeps the list in
+// ZURERU.INI; it is checked the same way there.
+TEST_F(OverlayGroup, VanishedFormFallsBackWhereverTheListLives) {
+  for (const DWORD major : {10u, 4u}) {
+    SCOPED_TRACE(major);
+    VlmSetSystemVersion(major, 0, VER_PLATFORM_WIN32_NT);
+    vlmtest::TempDir forms;
+    std::u16string paths[2];
+    for (int i = 0; i < 2; ++i) {
+      const std::string path = forms.file(i ? "b.VFO" : "a.VFO");
+      const std::vector<uint8_t> bytes = vlmtest::FormFileBytes(2, i ? "B" : "A");
+      std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                  std::streamsize(bytes.size()));
+      paths[i] = vlmtest::U16(path);
+    }
+    const std::u16string printer = major == 4 ? u"Office NT4" : u"Office";
+    Open(2, printer.c_str(), [&](OEMDEV& d) {
+      FormFileList* list = FormList_Load(RegistryVendorName, printer.c_str(), u"QX380-2 Series");
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(list->store.iniMode, major == 4 ? 1u : 0u);
+      for (const std::u16string& path : paths) EXPECT_NE(FormList_AddFile(list, path.c_str()), nullptr);
+      EXPECT_TRUE(FormList_Save(list));
+      FormList_Free(list);
+      std::remove(vlmtest::U8(paths[1]).c_str());
+      d.bOverlay = 1;
+      d.nFormListPos = 1;
+    });
+    EXPECT_EQ(sheet_->oemdev().nFormListPos, 0);
+    EXPECT_FALSE(sheet_->changed().empty());
+    sheet_.reset();
+    ClosePrinter(printer_);
+    printer_ = nullptr;
+  }
+  VlmResetSystemVersion();
 }
 
 }  // namespace

@@ -123,6 +123,81 @@ TEST_F(FormLists, HostListKeepsValidLocalFiles) {
   RegCloseKey(key);
 }
 
+// On Windows NT 4.0 the host list lives in the printer's section of
+// ZURERU.INI in the Windows folder, with the same names; the registry is left
+// alone. Later systems keep it under the per-user key. Both drop what cannot
+// be listed and renumber on save.
+TEST_F(FormLists, HostListStoreFollowsTheSystemVersion) {
+  vlmtest::TempDir shared;
+  FormFile(shared, "S1", 2);
+  const std::u16string a = vlmtest::U16(FormFile(dir_, "A", 1)), b = vlmtest::U16(FormFile(dir_, "B", 2));
+  WCHAR windows[MAX_PATH] = {};
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  const std::u16string ini = std::u16string(windows) + u"\\ZURERU.INI";
+  const char16_t* section = u"\\\\srv\\P1";  // a shared printer's name, backslashes kept
+  for (const DWORD major : {4u, 5u, 10u}) {
+    SCOPED_TRACE(major);
+    VlmSetSystemVersion(major, 0, VER_PLATFORM_WIN32_NT);
+    const bool inIni = major == 4;
+    EXPECT_EQ(FormStore_UsesIniFile(), inIni ? TRUE : FALSE);
+    FormStore store{};
+    ASSERT_TRUE(FormStore_Open(&store, kMaker, section, kDriver, TRUE));
+    const std::pair<const char16_t*, std::u16string> stored[] = {
+        {u"Form1", a}, {u"Form2", vlmtest::U16(dir_.file("gone.VFO"))}, {u"Form3", u"\\\\server\\share\\C.VFO"},
+        {u"Form4", u""}, {u"Form5", b}, {u"Form6", a}};
+    for (const auto& [name, text] : stored) EXPECT_TRUE(FormStore_WriteText(&store, name, text.c_str()));
+    EXPECT_TRUE(FormStore_WriteCount(&store, u"FormCount", 6));
+    FormStore_Close(&store);
+
+    FormFileList* list = FormList_Load(kMaker, section, kDriver);
+    ASSERT_NE(list, nullptr);
+    std::vector<std::u16string> paths;
+    for (FormFileNode* n = FormList_GetFirst(list); n; n = n->next) paths.push_back(n->path);
+    EXPECT_EQ(paths, (std::vector<std::u16string>{a, b, a}));
+    EXPECT_EQ(ScanFormFolder(list, vlmtest::U16(shared.path()).c_str()), 1u);
+    ASSERT_TRUE(FormList_Save(list));
+    FormList_Free(list);
+
+    ASSERT_TRUE(FormStore_Open(&store, kMaker, section, kDriver, FALSE));
+    EXPECT_EQ(store.iniMode, inIni ? 1u : 0u);
+    DWORD count = 0, shares = 0;
+    EXPECT_TRUE(FormStore_ReadCount(&store, u"FormCount", &count));
+    EXPECT_TRUE(FormStore_ReadCount(&store, u"SharedFormCount", &shares));
+    EXPECT_EQ(count, 4u);
+    EXPECT_EQ(shares, 1u);
+    WCHAR text[MAX_PATH];
+    EXPECT_TRUE(FormStore_ReadText(&store, u"Form2", text, MAX_PATH));
+    EXPECT_EQ(std::u16string(text), a);
+    EXPECT_FALSE(FormStore_ReadText(&store, u"Form5", text, MAX_PATH)) << "past the count: deleted";
+    FormStore_Close(&store);
+    // Where it went: the INI file holds it exactly on NT 4.0.
+    WCHAR line[MAX_PATH] = {};
+    GetPrivateProfileStringW(section, u"FormCount", u"", line, MAX_PATH, ini.c_str());
+    EXPECT_EQ(std::u16string(line), inIni ? u"4" : u"");
+    HKEY key = nullptr;
+    const LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Velmora\\QX380-2 Series\\srv\\P1", 0,
+                                      KEY_READ, &key);
+    EXPECT_EQ(opened == ERROR_SUCCESS, !inIni);
+    if (key) RegCloseKey(key);
+    // Saving an unchanged list leaves the file as it is (the first save
+    // counts the folder's form among the registered ones: nothing scanned).
+    if (inIni) {
+      char host[1024] = {};
+      ASSERT_TRUE(VlmHostPath(ini.c_str(), host, sizeof host));
+      std::filesystem::file_time_type written;
+      for (int round = 0; round < 2; ++round) {
+        if (round == 1) written = std::filesystem::last_write_time(host);
+        list = FormList_Load(kMaker, section, kDriver);
+        FormList_Save(list);
+        FormList_Free(list);
+      }
+      EXPECT_EQ(std::filesystem::last_write_time(host), written);
+      WritePrivateProfileStringW(section, nullptr, nullptr, ini.c_str());
+    }
+  }
+  VlmResetSystemVersion();
+}
+
 // "name,display,location" rows: missing fields are empty, a location that
 // starts with a letter keeps the one before, a pair is listed once.
 TEST_F(FormLists, DeviceListRows) {
