@@ -6,6 +6,7 @@
 #include "dialogs/sizes/size_common.h"
 #include "dialogs/sizes/sizes_dialogs.h"
 #include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/medialist/media_list_view.h"
 #include "sheetui/pagekit/option_combo.h"
 #include "stores/sheet/sheet.h"
 #include "uikit/mdlib/model_calls.h"
@@ -22,7 +23,7 @@ constexpr WORD kTemplate = tpl::kPaperAutoTray;
 constexpr ULONG_PTR kHelpContext = 1560;
 
 void OnInit(HWND dialog, LPARAM param) {
-  Frame* f = sizedlg::Open(dialog, param, "Dlg_MediaTypeAuto", false);
+  Frame* f = sizedlg::Open(dialog, kTemplate, param, "Dlg_MediaTypeAuto", false);
   if (!f) return;
   // The rules judge the automatic tray's record while this dialog is open,
   // whichever tray the document uses.
@@ -30,6 +31,12 @@ void OnInit(HWND dialog, LPARAM param) {
   DoConstraints(0, dialog, nullptr, 0, -1, 0);
   sizedlg::Hints(dialog, *f, kTemplate);
   sizedlg::FillMediaCombos(dialog);
+  // What the device holds in each tray, read-only beside the choice: the
+  // answer of the sheet's opening when there is one, else the installed
+  // options as stored.
+  MediaTypeList_TakeAcquiredTrays(f->page);
+  MediaTypeList_SetupColumns(dialog, ctl::kDevMediaList);
+  MediaTypeList_Fill(dialog, f->page, ctl::kDevMediaList);
   sizedlg::ShowMediaCombos(dialog, &f->d->PTInfoAuto);
   sizedlg::MediaCombosReadOnly(dialog, f->page);
 }

@@ -141,7 +141,7 @@ void HideDeviceGroup(HWND dialog) {
 }
 
 void OnInit(HWND dialog, LPARAM param) {
-  Frame* f = sizedlg::Open(dialog, param, "Dlg_MediaType", false);
+  Frame* f = sizedlg::Open(dialog, kTemplate, param, "Dlg_MediaType", false);
   if (!f) return;
   State& s = States()[dialog] = State{};
   const DeviceDescription* desc = GetDeviceDescription();
