@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <vlmplat/useract.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -921,6 +922,41 @@ TEST_F(SizeDialogs, PaperSettingKeepsTheTraysMediaAndGivesTheSourceBack) {
   EXPECT_EQ(+d().PTInfoEach[0].nPaperType2, +before.PTInfoEach[0].nPaperType2);
   EXPECT_EQ(+d().nDefaultSource, 7);
   EXPECT_EQ(+d().nMediaType, 256);
+}
+
+// Paper Setting opens on the tray in use; past the automatic tray and past
+// a tray the rules marked, on the next tray of the model's order.
+TEST_F(SizeDialogs, PaperSettingOpensOnTheTrayInUseUnlessMarked) {
+  struct Case {
+    SHORT inUse;
+    std::vector<LONG> marked;
+    SHORT opensOn;
+  } cases[] = {
+      {258, {}, 258},          // Tray 2
+      {7, {}, 257},            // the automatic tray: Tray 1
+      {258, {258}, 259},       // Tray 2 marked: Tray 3
+      {260, {260, 4}, 257},    // nothing unmarked after Tray 4: the first row
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inUse);
+    prepare_ = [&](OEMDEV& o) { o.nDefaultSource = c.inUse; };
+    Open();
+    std::vector<OptionRecord*> marks;
+    for (OptionRecord* r = GetDeviceDescription()->InTrayList; r && r->keyword[0];
+         r = const_cast<OptionRecord*>(NextOptionRow(r)))
+      if (std::find(c.marked.begin(), c.marked.end(), r->id) != c.marked.end()) marks.push_back(r);
+    for (OptionRecord* r : marks) r->iconShown = 1;
+    SHORT shown = 0;
+    EXPECT_EQ(Run(Popup_PaperSettingDlg, {[&](HWND w) {
+                shown = d().nDefaultSource;
+                Click(w, IDCANCEL);
+              }}),
+              IDCANCEL);
+    for (OptionRecord* r : marks) r->iconShown = 0;
+    EXPECT_EQ(shown, c.opensOn);
+    EXPECT_EQ(+d().nDefaultSource, c.inUse) << "given back at the close";
+    sheet_.reset();
+  }
 }
 
 // ---- Paper Settings - auto tray ------------------------------------------------------------------
