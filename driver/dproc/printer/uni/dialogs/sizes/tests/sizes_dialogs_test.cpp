@@ -705,6 +705,35 @@ TEST_F(CustomPapers, TenPapersAndTheFreedId) {
   EXPECT_EQ(+stored.entries[9].paperId, 515) << "the id of the deleted P3";
 }
 
+// The sheet's working list, which the rules and hints count papers by,
+// follows Add and Delete while the dialog is open; Cancel puts it back as it
+// was and OK leaves it as stored.
+TEST_F(CustomPapers, TheSheetsWorkingListFollowsTheRows) {
+  std::vector<CustomPaperEntry> rows;
+  for (WORD i = 0; i < 9; ++i) rows.push_back(Paper((u"P" + std::u16string(1, char16_t(u'0' + i))).c_str(), WORD(512 + i), 100000, 150000));
+  Store(rows);
+  Open();
+  const CustomPaperData& working = Sheet_GetWorkArea(sheet_->context())->customPaperData;
+  for (const int button : {IDCANCEL, IDOK}) {
+    WORD afterAdd = 0, afterDelete = 0;
+    EXPECT_EQ(Run(Popup_CustomPaperDlg, {[&](HWND w) {
+                Click(w, ctl::kCustomAdd);
+                Type(w, ctl::kCustomName, u"Tenth");
+                afterAdd = working.count;
+                VlmSelectItem(GetDlgItem(w, ctl::kCustomList), 0);
+                VlmQueueMessageBoxAnswer(IDYES);
+                Click(w, ctl::kCustomDelete);
+                afterDelete = working.count;
+                Click(w, button);
+              }}),
+              button);
+    EXPECT_EQ(afterAdd, 10);
+    EXPECT_EQ(afterDelete, 9);
+    const CustomPaperData stored = Stored();
+    EXPECT_EQ(std::memcmp(&working, &stored, sizeof stored), 0) << (button == IDOK ? "as stored" : "as at open");
+  }
+}
+
 // A name some other paper or form has is refused with its message; a paper
 // keeps its own name.
 TEST_F(CustomPapers, NamesOfPapersAndFormsAreRefused) {
