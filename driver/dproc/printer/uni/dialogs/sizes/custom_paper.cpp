@@ -17,6 +17,7 @@
 #include "sheetui/hints/hint_pane.h"
 #include "sheetui/hints/stop_icons.h"
 #include "state/state.h"
+#include "stores/inputrules/inputrules.h"
 #include "stores/papers/custom_papers.h"
 #include "stores/papers/papers.h"
 #include "stores/sheet/sheet.h"
@@ -312,7 +313,7 @@ void OnInit(HWND dialog, LPARAM param) {
   sizedlg::ApplyTexts(dialog, "Dlg_CustomPaper");
   s.tips = CreateToolWnd(dialog);
   StoreStopIconRectExp(dialog);
-  SendDlgItemMessageW(dialog, ctl::kCustomName, EM_LIMITTEXT, kNameChars, 0);
+  LimitEditText(dialog, nullptr, ctl::kCustomName, kNameChars);
   const int stops[] = {kTabStop};
   SendDlgItemMessageW(dialog, ctl::kCustomList, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(stops));
   for (const Dim& x : {kWidth, kLength}) sizedlg::OwnEdit(dialog, x.edit, x.spin);
@@ -448,6 +449,9 @@ INT_PTR OnCommand(HWND dialog, State& s, WPARAM wParam) {
     case ctl::kCustomName:
     case ctl::kCustomWidth:
     case ctl::kCustomLength:
+      // A model's input rule for the name cuts what may not be typed.
+      if (code == EN_UPDATE && id == ctl::kCustomName)
+        CorrectFieldText(dialog, const_cast<PROPSHEETPAGEW*>(s.page), id, FALSE, 0, 0, kNameChars);
       if (code == EN_CHANGE) OnTyped(dialog, s, id);
       return TRUE;
     default: return FALSE;
