@@ -112,6 +112,16 @@ bool DeleteBlocked(const std::string& host) {
   return false;
 }
 
+// A folder that nobody may write to (a share or folder given read access
+// only) takes no new file, whoever asks: a process with every right on this
+// machine would otherwise create one where Windows refuses it.
+bool ReadOnlyFolder(const std::string& host) {
+  const size_t slash = host.find_last_of('/');
+  struct stat folder;
+  return slash != std::string::npos && stat(host.substr(0, slash ? slash : 1).c_str(), &folder) == 0 &&
+         S_ISDIR(folder.st_mode) && (folder.st_mode & 0222) == 0;
+}
+
 HANDLE Fail(DWORD error) {
   SetLastError(error);
   return INVALID_HANDLE_VALUE;
@@ -146,6 +156,7 @@ HANDLE OpenHost(const std::string& host, DWORD access, DWORD share, DWORD dispos
   bool existed = stat(host.c_str(), &before) == 0;
   if (existed && S_ISDIR(before.st_mode)) return Fail(ERROR_ACCESS_DENIED);
   if (existed && disposition == CREATE_NEW) return Fail(ERROR_FILE_EXISTS);
+  if (!existed && (oflags & O_CREAT) && ReadOnlyFolder(host)) return Fail(ERROR_ACCESS_DENIED);
   int fd = ::open(host.c_str(), oflags, mode);
   if (fd < 0) {
     int err = errno;

@@ -204,6 +204,27 @@ TEST(Files, NetworkPathsReachTheSharesOfTheSystemRoot) {
   }
 }
 
+// A share with read access only lists and opens its files but takes no new
+// one, whoever the process runs as.
+TEST(Files, AReadOnlyShareTakesNoNewFile) {
+  TempSysRoot root;
+  const std::string share = root.path() + "/network/Host1/Public";
+  std::filesystem::create_directories(share);
+  WriteAll(share + "/a.txt", "a");
+  chmod(share.c_str(), 0555);
+  HANDLE existing = CreateFileW(u"\\\\host1\\public\\a.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+  EXPECT_NE(existing, INVALID_HANDLE_VALUE);
+  CloseHandle(existing);
+  for (const DWORD disposition : {DWORD(CREATE_NEW), DWORD(CREATE_ALWAYS), DWORD(OPEN_ALWAYS)}) {
+    EXPECT_EQ(CreateFileW(u"\\\\host1\\public\\new.tmp", GENERIC_WRITE, 0, nullptr, disposition, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED)) << disposition;
+  }
+  EXPECT_FALSE(std::filesystem::exists(share + "/new.tmp"));
+  chmod(share.c_str(), 0755);
+}
+
 TEST(Files, CopyMoveDeleteAndFolders) {
   TempSysRoot root;
   TempDir dir;

@@ -17,6 +17,8 @@ file(WRITE ${WORK}/custom.txt "tab Settings\nclick 1232\nclick 1549\nclick 1240\
      "type 1559 148\npicture custom-paper\nok\nok\n")
 file(WRITE ${WORK}/media.txt "tab Basics\nclick 1287\nselect 1848 Tray 2\nselect 1003 Thick 1\npicture paper-setting\nok\n"
      "select 1006 Tray 2\nok\n")
+file(WRITE ${WORK}/wide.txt "tab Basics\nselect 1000 Custom size\nclick 1240\ntype 1336 200\ntype 1337 150\nok\n"
+     "type 1337 250\nok\nok\n")
 file(WRITE ${WORK}/choose.txt "tab Basics\nselect 1000 Postcard\nok\n")
 file(WRITE ${WORK}/visit.txt "tab Layout\ncancel\n")
 file(WRITE ${WORK}/cancelled.txt "tab Layout\nclick 1291\nclick 1212\ntype 1258 3\ncancel\ncancel\n")
@@ -102,6 +104,13 @@ execute_process(COMMAND ${DUMP} ${WORK}/media.prn RESULT_VARIABLE rc OUTPUT_VARI
 expect("${job}" "@PJL SET MEDIASOURCE=TRAY2")
 expect("${job}" "@PJL SET MEDIATYPE=THICK1")
 expect("${job}" "MediaType=\"Thick1\"")
+
+# A user size wider than long: OK is refused with the model's reason and
+# the dialog stays; a longer length then goes through.
+run(wide wide --script ${WORK}/wide.txt)
+expect("${wide}" "message warning ok: A custom paper may not be shorter than it is wide.")
+expect("${wide}" "sizInUserDefPaperMM.cx 2000\n")
+expect("${wide}" "sizInUserDefPaperMM.cy 2500\n")
 
 # The back margin past its range: OK names the back side's limits and the
 # dialog stays; its Cancel and the sheet's OK store no margin.

@@ -127,7 +127,7 @@ void ShowAll(HWND dialog, Frame& f) {
 }
 
 void OnInit(HWND dialog, LPARAM param) {
-  Frame* f = sizedlg::Open(dialog, param, "Dlg_SetBindShift", true);
+  Frame* f = sizedlg::Open(dialog, kTemplate, param, "Dlg_SetBindShift", true);
   if (!f) return;
   DoConstraints(0, dialog, f->tips, 0, -1, 0);
   sizedlg::Hints(dialog, *f, kTemplate);

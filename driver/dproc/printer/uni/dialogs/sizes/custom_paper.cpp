@@ -14,10 +14,14 @@
 #include "model/paper_ranges.h"
 #include "records/paperlist.h"
 #include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/hints/hint_pane.h"
+#include "sheetui/hints/stop_icons.h"
 #include "state/state.h"
+#include "stores/inputrules/inputrules.h"
 #include "stores/papers/custom_papers.h"
 #include "stores/papers/papers.h"
 #include "stores/sheet/sheet.h"
+#include "stores/uigeom/uigeom.h"
 #include "stores/uiquery/ui_query.h"
 #include "uikit/mdlib/model_calls.h"
 #include "uikit/msgbox/msgbox.h"
@@ -30,7 +34,7 @@ constexpr WORD kTemplate = 115;
 constexpr ULONG_PTR kHelpContext = 8090;
 constexpr int kNameChars = 31;
 constexpr LONG kCaptionSlot = 1, kTakenSlot = 240, kEmptySlot = 241, kDeleteTitle = 244, kDeleteSlot = 245,
-               kNotStoredSlot = 248, kShorterThanWideSlot = 220;
+               kNotStoredSlot = 248;
 constexpr int kTabStop = 200;
 
 struct Dim {
@@ -43,6 +47,7 @@ const Dim kLength{ctl::kCustomLength, ctl::kCustomLengthSpin, ctl::kCustomLength
 struct State {
   const PROPSHEETPAGEW* page = nullptr;
   HANDLE printer = nullptr;
+  HWND tips = nullptr;  // the hint owner the rules report to
   CustomPaperData snapshot{};
   std::vector<CustomPaperEntry> rows;
   int selected = -1;
@@ -98,6 +103,20 @@ void FillList(HWND dialog, const State& s) {
 }
 
 void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
+
+// The sheet's working list follows the rows: the rules and the hints judge
+// the number of papers (room for another, the stop icon of a full list) by it.
+void SyncWorkingList(const State& s) {
+  UIWorkArea* work = Sheet_GetWorkArea(s.page);
+  if (!work) return;
+  work->customPaperData = CustomPaper_Record(s.rows);
+}
+
+LONG RunRules(HWND dialog, const State& s, int control) {
+  const LONG result = DoConstraints(0, dialog, s.tips, DWORD(control), -1, 0);
+  DispHintControl(dialog, s.page, kTemplate);
+  return result;
+}
 
 void UpdateButtons(HWND dialog, const State& s) {
   const bool editable = Sheet_IsEditable(s.page) != FALSE;
@@ -197,11 +216,7 @@ bool Validate(HWND dialog, State& s) {
       return fail(ctl::kCustomName);
     case PaperNameCheck::Free: break;
   }
-  const DeviceDescription* desc = GetDeviceDescription();
-  if (desc && desc->Paper_L_LargerThan_W && e.length < e.width) {
-    PoolMessageBox(dialog, kCaptionSlot, kShorterThanWideSlot, 0, MB_OK | MB_ICONWARNING, 0, 0);
-    return fail(kWidth.edit);
-  }
+  if (sizedlg::ShorterThanWideRefused(dialog, e.width, e.length)) return fail(kWidth.edit);
   for (const Dim& x : {kWidth, kLength}) {
     const LONG v = SizeOf(e, x), low = MinOf(s, x), high = MaxOf(s, x);
     if (sizedlg::Text(dialog, x.edit).empty() || LONGLONG(v) < LONGLONG(low) * 100 || LONGLONG(v) > LONGLONG(high) * 100) {
@@ -249,7 +264,7 @@ bool RulesAccepted(HWND dialog, State& s) {
   paper.lengthMicrons = e.length;
   paper.unit = e.unit;
   SetConstraintCustomPaper(dialog, &paper);
-  const LONG result = DoConstraints(0, dialog, nullptr, DWORD(kLength.edit), -1, 0);
+  const LONG result = DoConstraints(0, dialog, s.tips, DWORD(kLength.edit), -1, 0);
   SetConstraintCustomPaper(dialog, nullptr);
   if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) {
     SendDlgItemMessageW(dialog, ctl::kCustomList, LB_SETCURSEL, WPARAM(s.selected), 0);
@@ -284,6 +299,8 @@ void Select(HWND dialog, State& s, int row) {
 
 void OnInit(HWND dialog, LPARAM param) {
   SetWindowLongPtrW(dialog, DWLP_USER, param);
+  // The rules find the items of a change by the dialog's id.
+  SetWindowLongPtrW(dialog, GWLP_ID, kTemplate);
   State& s = States()[dialog] = State{};
   s.page = reinterpret_cast<const PROPSHEETPAGEW*>(param);
   s.printer = s.page ? Sheet_GetPrinter(s.page) : nullptr;
@@ -294,13 +311,17 @@ void OnInit(HWND dialog, LPARAM param) {
   s.rows.assign(s.snapshot.entries, s.snapshot.entries + CustomPaperCount(s.snapshot));
   for (CustomPaperEntry& e : s.rows) e.name[35] = 0;
   sizedlg::ApplyTexts(dialog, "Dlg_CustomPaper");
-  SendDlgItemMessageW(dialog, ctl::kCustomName, EM_LIMITTEXT, kNameChars, 0);
+  s.tips = CreateToolWnd(dialog);
+  StoreStopIconRectExp(dialog);
+  LimitEditText(dialog, nullptr, ctl::kCustomName, kNameChars);
   const int stops[] = {kTabStop};
   SendDlgItemMessageW(dialog, ctl::kCustomList, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(stops));
   for (const Dim& x : {kWidth, kLength}) sizedlg::OwnEdit(dialog, x.edit, x.spin);
   s.selected = s.rows.empty() ? -1 : 0;
+  SyncWorkingList(s);
   FillList(dialog, s);
   Select(dialog, s, s.selected);
+  RunRules(dialog, s, 0);
 }
 
 void OnAdd(HWND dialog, State& s) {
@@ -323,6 +344,7 @@ void OnAdd(HWND dialog, State& s) {
   std::memset(e.name, 0, sizeof e.name);
   e.paperId = CustomPaper_LowestFreeId(s.rows);
   s.rows.push_back(e);
+  SyncWorkingList(s);
   SendDlgItemMessageW(dialog, ctl::kCustomList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(RowText(s, e).c_str()));
   Select(dialog, s, int(s.rows.size()) - 1);
   SetFocus(GetDlgItem(dialog, ctl::kCustomName));
@@ -338,16 +360,22 @@ void OnDelete(HWND dialog, State& s) {
   s.rows.erase(s.rows.begin() + at);
   SendDlgItemMessageW(dialog, ctl::kCustomList, LB_DELETESTRING, WPARAM(at), 0);
   Select(dialog, s, s.rows.empty() ? -1 : at < int(s.rows.size()) ? at : int(s.rows.size()) - 1);
+  SyncWorkingList(s);
+  RunRules(dialog, s, 0);
   SetFocus(GetDlgItem(dialog, s.rows.empty() ? ctl::kCustomAdd : ctl::kCustomList));
 }
 
 void OnOk(HWND dialog, State& s) {
   if (!Accepted(dialog, s)) return;
-  if (!CustomPaper_Store(s.printer, s.snapshot, s.rows, Sheet_GetContextFlag(s.page) != 0, GetDeviceDescription())) {
+  const bool keepForms = Sheet_GetContextFlag(s.page) != 0;
+  // The forms' printable area follows the machine installed now.
+  if (!keepForms) ApplyMachinePrintableWidth(Sheet_GetDevOption(s.page), GetDeviceOptionTable());
+  if (!CustomPaper_Store(s.printer, s.snapshot, s.rows, keepForms, GetDeviceDescription())) {
     // Nothing was written and no form changed: the user may try again or cancel.
     PoolMessageBox(dialog, kCaptionSlot, kNotStoredSlot, 0, MB_OK | MB_ICONWARNING, 0, 0);
     return;
   }
+  SyncWorkingList(s);
   EndDialog(dialog, IDOK);
 }
 
@@ -378,10 +406,14 @@ void OnTyped(HWND dialog, State& s, int id) {
   RewriteRow(dialog, s, s.selected);
 }
 
-void OnUnit(HWND dialog, State& s) {
+void OnUnit(HWND dialog, State& s, int radio) {
   if (s.selected < 0) return;
   CustomPaperEntry& e = s.rows[size_t(s.selected)];
+  const BYTE old = e.unit;
   e.unit = sizedlg::Checked(dialog, ctl::kUnitInch) ? 1 : 0;
+  // ShowEntry below puts the radios back with a refused unit.
+  const LONG result = RunRules(dialog, s, radio);
+  if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) e.unit = old;
   // Stored sizes stay; only a size outside the range takes the limit.
   for (const Dim& x : {kWidth, kLength}) {
     const LONG v = SizeOf(e, x);
@@ -397,12 +429,16 @@ INT_PTR OnCommand(HWND dialog, State& s, WPARAM wParam) {
   const WORD code = HIWORD(wParam);
   switch (id) {
     case IDOK: OnOk(dialog, s); return TRUE;
-    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+    case IDCANCEL:
+      // The sheet's working list as it was: nothing of this visit stays.
+      if (UIWorkArea* work = Sheet_GetWorkArea(s.page)) work->customPaperData = s.snapshot;
+      EndDialog(dialog, IDCANCEL);
+      return TRUE;
     case ctl::kCustomAdd: OnAdd(dialog, s); return TRUE;
     case ctl::kCustomDelete: OnDelete(dialog, s); return TRUE;
     case ctl::kUnitMm:
     case ctl::kUnitInch:
-      if (code == BN_CLICKED) OnUnit(dialog, s);
+      if (code == BN_CLICKED) OnUnit(dialog, s, id);
       return TRUE;
     case ctl::kCustomList:
       if (code == LBN_SELCHANGE) {
@@ -413,6 +449,9 @@ INT_PTR OnCommand(HWND dialog, State& s, WPARAM wParam) {
     case ctl::kCustomName:
     case ctl::kCustomWidth:
     case ctl::kCustomLength:
+      // A model's input rule for the name cuts what may not be typed.
+      if (code == EN_UPDATE && id == ctl::kCustomName)
+        CorrectFieldText(dialog, const_cast<PROPSHEETPAGEW*>(s.page), id, FALSE, 0, 0, kNameChars);
       if (code == EN_CHANGE) OnTyped(dialog, s, id);
       return TRUE;
     default: return FALSE;

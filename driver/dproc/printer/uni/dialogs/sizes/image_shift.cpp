@@ -121,7 +121,7 @@ void ClampStored(Frame& f) {
 }
 
 void OnInit(HWND dialog, LPARAM param) {
-  Frame* f = sizedlg::Open(dialog, param, "Dlg_SetImgShiftPrn", true);
+  Frame* f = sizedlg::Open(dialog, kTemplate, param, "Dlg_SetImgShiftPrn", true);
   if (!f) return;
   DoConstraints(0, dialog, f->tips, 0, -1, 0);
   sizedlg::Hints(dialog, *f, kTemplate);

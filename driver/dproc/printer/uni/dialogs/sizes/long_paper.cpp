@@ -9,8 +9,17 @@ namespace {
 
 // ChgMessageStr: the title, the text and the limit the width passed.
 constexpr LONG kLongTitle = 0, kLongText = 1, kLongAbove = 506, kLongBelow = 507;
+// MessageStr: the warning caption and the shorter-than-wide refusal.
+constexpr LONG kCaptionSlot = 1, kShorterThanWideSlot = 220;
 
 }  // namespace
+
+bool ShorterThanWideRefused(HWND dialog, LONG width, LONG length) {
+  const DeviceDescription* desc = GetDeviceDescription();
+  if (!desc || !desc->Paper_L_LargerThan_W || length >= width) return false;
+  PoolMessageBox(dialog, kCaptionSlot, kShorterThanWideSlot, 0, MB_OK | MB_ICONWARNING, 0, 0);
+  return true;
+}
 
 LongPaperAnswer AskLongPaperWidth(HWND dialog, LONG width, LONG length) {
   LongPaperAnswer a;

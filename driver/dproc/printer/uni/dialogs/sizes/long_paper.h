@@ -1,5 +1,7 @@
-// The question both paper size dialogs ask of a paper as long as a long
-// paper but narrower or wider than long papers may be: take the width limit?
+// What both paper size dialogs check of a size beyond its range: a model
+// that feeds paper only the long way refuses a paper shorter than it is
+// wide, and a paper as long as a long paper but narrower or wider than long
+// papers may be calls for the question: take the width limit?
 #pragma once
 
 #include <vlmplat/windows.h>
@@ -12,6 +14,10 @@ struct LongPaperAnswer {
   bool below = false;     // the width was below the narrowest long paper
   LONG limit = 0;         // the width limit, 0.1 mm
 };
+// True when the model refuses the size for being shorter than wide; the
+// user has been told. Width and length in any one unit.
+bool ShorterThanWideRefused(HWND dialog, LONG width, LONG length);
+
 // Width and length in 0.1 mm; asks only on a model with long papers.
 LongPaperAnswer AskLongPaperWidth(HWND dialog, LONG width, LONG length);
 

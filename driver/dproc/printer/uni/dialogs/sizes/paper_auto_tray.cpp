@@ -23,7 +23,7 @@ constexpr WORD kTemplate = tpl::kPaperAutoTray;
 constexpr ULONG_PTR kHelpContext = 1560;
 
 void OnInit(HWND dialog, LPARAM param) {
-  Frame* f = sizedlg::Open(dialog, param, "Dlg_MediaTypeAuto", false);
+  Frame* f = sizedlg::Open(dialog, kTemplate, param, "Dlg_MediaTypeAuto", false);
   if (!f) return;
   // The rules judge the automatic tray's record while this dialog is open,
   // whichever tray the document uses.
@@ -31,6 +31,12 @@ void OnInit(HWND dialog, LPARAM param) {
   DoConstraints(0, dialog, nullptr, 0, -1, 0);
   sizedlg::Hints(dialog, *f, kTemplate);
   sizedlg::FillMediaCombos(dialog);
+  // What the device holds in each tray, read-only beside the choice: the
+  // answer of the sheet's opening when there is one, else the installed
+  // options as stored.
+  MediaTypeList_TakeAcquiredTrays(f->page);
+  MediaTypeList_SetupColumns(dialog, ctl::kDevMediaList);
+  MediaTypeList_Fill(dialog, f->page, ctl::kDevMediaList);
   sizedlg::ShowMediaCombos(dialog, &f->d->PTInfoAuto);
   sizedlg::MediaCombosReadOnly(dialog, f->page);
 }

@@ -159,7 +159,7 @@ void HideDeviceGroup(HWND dialog) {
 }
 
 void OnInit(HWND dialog, LPARAM param) {
-  Frame* f = sizedlg::Open(dialog, param, "Dlg_MediaType", false);
+  Frame* f = sizedlg::Open(dialog, kTemplate, param, "Dlg_MediaType", false);
   if (!f) return;
   State& s = States()[dialog] = State{};
   const DeviceDescription* desc = GetDeviceDescription();
@@ -167,10 +167,7 @@ void OnInit(HWND dialog, LPARAM param) {
   FillList(dialog, *f, s);
   s.sourceAtOpen = f->d->nDefaultSource;
   s.mediaAtOpen = f->d->nMediaType;
-  // The tray in use, or the first tray when that is the automatic one.
-  int start = 0;
-  for (int i = 0; i < s.count; ++i)
-    if (s.trays[i]->id == f->d->nDefaultSource) start = i;
+  const int start = s.count ? MediaTrayStartRow(desc, f->d->nDefaultSource) : 0;
   if (s.count) f->d->nDefaultSource = SHORT(s.trays[start]->id);
   DoConstraints(0, dialog, nullptr, 0, -1, 0);
   sizedlg::Hints(dialog, *f, kTemplate);

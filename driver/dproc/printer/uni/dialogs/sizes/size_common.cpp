@@ -26,9 +26,10 @@ std::map<HWND, Frame>& Frames() {
 
 }  // namespace
 
-Frame* Open(HWND dialog, LPARAM param, const char* table, bool withTips) {
+Frame* Open(HWND dialog, WORD templateId, LPARAM param, const char* table, bool withTips) {
   const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(param);
   SetWindowLongPtrW(dialog, DWLP_USER, param);
+  SetWindowLongPtrW(dialog, GWLP_ID, templateId);
   OEMDEV* d = page ? Sheet_GetOEMDEV(page) : nullptr;
   if (!d) return nullptr;
   Frame& f = Frames()[dialog] = Frame{};

@@ -22,11 +22,12 @@ struct Frame {
   bool showing = false;   // the dialog is writing its edits itself
 };
 
-// WM_INITDIALOG: the page in the user slot, the display strings of `table`,
+// WM_INITDIALOG: the page in the user slot, the template id as the dialog's
+// id (the rules find the items of a change by it), the display strings of `table`,
 // the save area and the dialog's own copy of the settings taken (so a popup
 // opened over another cancels to what it found); `withTips` makes the tooltip window and records the
 // stop icons. Null when the dialog has no sheet.
-Frame* Open(HWND dialog, LPARAM param, const char* table, bool withTips);
+Frame* Open(HWND dialog, WORD templateId, LPARAM param, const char* table, bool withTips);
 Frame* Of(HWND dialog);
 // The display strings of a dialog's table.
 void ApplyTexts(HWND dialog, const char* table);

@@ -149,7 +149,7 @@ void HoldInRange(Frame& f, const State& s, const Dim& x) {
 }
 
 void OnInit(HWND dialog, LPARAM param) {
-  Frame* f = sizedlg::Open(dialog, param, "Dlg_UserPaper", false);
+  Frame* f = sizedlg::Open(dialog, kTemplate, param, "Dlg_UserPaper", false);
   if (!f) return;
   State& s = States()[dialog] = State{};
   const UIWorkArea* work = Sheet_GetWorkArea(f->page);
@@ -251,6 +251,12 @@ void OnOk(HWND dialog, Frame& f, State& s) {
       RangeRefused(dialog, s, x, Inch(g));
       return;
     }
+  }
+  // Compared in the unit shown: the numbers the user sees decide.
+  const LONG width = Inch(g) ? g.inch->cx : g.mm->cx, length = Inch(g) ? g.inch->cy : g.mm->cy;
+  if (sizedlg::ShorterThanWideRefused(dialog, width, length)) {
+    SetFocus(GetDlgItem(dialog, kWidth.edit));
+    return;
   }
   if (!LongLengthAccepted(dialog, f, s)) return;
   // The rules see the final size and unit before the dialog closes on it.

@@ -31,6 +31,19 @@ int MediaTrayRows(const DeviceDescription* desc, const OptionRecord* rows[10]) {
   return n;
 }
 
+int MediaTrayStartRow(const DeviceDescription* desc, LONG source) {
+  bool reached = false;
+  int row = 0;
+  for (const OptionRecord* r = desc ? desc->InTrayList : nullptr; r && r->keyword[0] && row < DEVOPTION_TRAY_COUNT;
+       r = NextOptionRow(r)) {
+    const bool automatic = r->id == kAutoTrayId;
+    reached = reached || r->id == source;
+    if (reached && !automatic && !r->iconShown) return row;
+    if (!automatic) ++row;
+  }
+  return 0;
+}
+
 int MediaTypeList_WriteTrayRows(const DeviceDescription* desc, DevOption* devOption) {
   if (!devOption) return 0;
   const OptionRecord* rows[DEVOPTION_TRAY_COUNT] = {};

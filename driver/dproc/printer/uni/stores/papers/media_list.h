@@ -19,6 +19,12 @@ bool IsMediaColumnShown(const DeviceDescription* desc, MediaColumn column);
 // at most the ten rows the settings and the installed-options block hold.
 int MediaTrayRows(const DeviceDescription* desc, const OptionRecord* rows[10]);
 
+// The row of those sources (0-based) that the per-tray media dialog opens
+// on for the source in use `source`: that source, unless it is the
+// automatic tray or the rules marked it with their warning; then the next
+// source of the model's order that is neither. 0 when none is.
+int MediaTrayStartRow(const DeviceDescription* desc, LONG source);
+
 // Writes the keyword and id of each such source into its tray row of the
 // installed-options block (never past its ten rows: the encryption key
 // follows them); returns the rows written.

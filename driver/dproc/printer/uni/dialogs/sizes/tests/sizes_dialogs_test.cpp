@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 #include <vlmplat/useract.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "sheetui/pagekit/tests/page_rig.h"
 #include "stores/papers/custom_papers.h"
 #include "stores/papers/papers.h"
+#include "vpdc-cst/vpdccst.h"
 
 namespace {
 
@@ -52,7 +56,7 @@ bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST
 
 class SizeDialogs : public ::testing::Test {
  protected:
-  explicit SizeDialogs(const std::string& model = "") : lib_(model) {}
+  explicit SizeDialogs(const std::string& model = "", const std::string& rules = "") : lib_(model, "", rules) {}
   void SetUp() override { printer_ = lib_.AddPrinter(u"Sizes"); }
   void TearDown() override {
     VlmSetModalScript(nullptr, nullptr);
@@ -495,6 +499,52 @@ TEST_F(SizeDialogs, UserPaperOffersTheLongPaperWidth) {
   }
 }
 
+// This model feeds paper only the long way: a size shorter than it is wide
+// is refused at OK in either unit (the numbers shown decide), the dialog
+// stays with the width focused and nothing is stored; a square is fine.
+TEST_F(SizeDialogs, UserPaperShorterThanWideIsRefused) {
+  struct Case {
+    int unit;
+    const char16_t *width, *length;
+    bool refused;
+  } cases[] = {
+      {ctl::kUnitMm, u"200", u"150", true},
+      {ctl::kUnitInch, u"8", u"7.99", true},
+      {ctl::kUnitMm, u"150", u"150", false},
+      {ctl::kUnitInch, u"6", u"6", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(vlmtest::U8(c.width) + " x " + vlmtest::U8(c.length));
+    Open();
+    const OEMDEV before = d();
+    HWND focused = nullptr, width = nullptr;
+    const INT_PTR answer = Run(Popup_UserDefinedPaperDlg, {
+        [&](HWND w) {
+          Click(w, c.unit);
+          Type(w, ctl::kUserWidthEdit, c.width);
+          Type(w, ctl::kUserLengthEdit, c.length);
+          Click(w, IDOK);
+          focused = GetFocus();
+          width = GetDlgItem(w, ctl::kUserWidthEdit);
+        },
+        [](HWND w) { Click(w, IDCANCEL); },
+    });
+    if (c.refused) {
+      EXPECT_EQ(answer, IDCANCEL) << "the dialog stayed open";
+      ASSERT_EQ(pagetest::Boxes().size(), 1u);
+      EXPECT_EQ(pagetest::Boxes()[0],
+                u"A custom paper may not be shorter than it is wide. Enter a length at least as large as the width.");
+      EXPECT_EQ(focused, width);
+      EXPECT_EQ(std::memcmp(&before, &d(), sizeof before), 0);
+    } else {
+      EXPECT_EQ(answer, IDOK);
+      EXPECT_TRUE(pagetest::Boxes().empty());
+      EXPECT_EQ(+d().sizInUserDefPaperMM.cx, +d().sizInUserDefPaperMM.cy);
+    }
+    sheet_.reset();
+  }
+}
+
 // ---- User Defined Paper, whole millimetres -------------------------------------------------------
 
 class WholeMmPaper : public SizeDialogs {
@@ -577,6 +627,7 @@ CustomPaperEntry Paper(const char16_t* name, WORD id, LONG width, LONG length) {
 
 class CustomPapers : public SizeDialogs {
  protected:
+  explicit CustomPapers(const std::string& rules = "") : SizeDialogs("", rules) {}
   void Store(const std::vector<CustomPaperEntry>& rows) {
     const CustomPaperData record = CustomPaper_Record(rows);
     ASSERT_TRUE(SetCustomPaperData(printer_, &record));
@@ -652,6 +703,35 @@ TEST_F(CustomPapers, TenPapersAndTheFreedId) {
   ASSERT_EQ(+stored.count, 10);
   EXPECT_EQ(vlmtest::U8(stored.entries[9].name), "New");
   EXPECT_EQ(+stored.entries[9].paperId, 515) << "the id of the deleted P3";
+}
+
+// The sheet's working list, which the rules and hints count papers by,
+// follows Add and Delete while the dialog is open; Cancel puts it back as it
+// was and OK leaves it as stored.
+TEST_F(CustomPapers, TheSheetsWorkingListFollowsTheRows) {
+  std::vector<CustomPaperEntry> rows;
+  for (WORD i = 0; i < 9; ++i) rows.push_back(Paper((u"P" + std::u16string(1, char16_t(u'0' + i))).c_str(), WORD(512 + i), 100000, 150000));
+  Store(rows);
+  Open();
+  const CustomPaperData& working = Sheet_GetWorkArea(sheet_->context())->customPaperData;
+  for (const int button : {IDCANCEL, IDOK}) {
+    WORD afterAdd = 0, afterDelete = 0;
+    EXPECT_EQ(Run(Popup_CustomPaperDlg, {[&](HWND w) {
+                Click(w, ctl::kCustomAdd);
+                Type(w, ctl::kCustomName, u"Tenth");
+                afterAdd = working.count;
+                VlmSelectItem(GetDlgItem(w, ctl::kCustomList), 0);
+                VlmQueueMessageBoxAnswer(IDYES);
+                Click(w, ctl::kCustomDelete);
+                afterDelete = working.count;
+                Click(w, button);
+              }}),
+              button);
+    EXPECT_EQ(afterAdd, 10);
+    EXPECT_EQ(afterDelete, 9);
+    const CustomPaperData stored = Stored();
+    EXPECT_EQ(std::memcmp(&working, &stored, sizeof stored), 0) << (button == IDOK ? "as stored" : "as at open");
+  }
 }
 
 // A name some other paper or form has is refused with its message; a paper
@@ -758,6 +838,78 @@ TEST_F(CustomPapers, AFailedWriteAndCancelLoseNothing) {
   EXPECT_EQ(FormWidth(u"Big"), 200000);
 }
 
+// The sample model's rules and one more: no custom paper wider than 200 mm
+// (the width is cut back once the user agrees). The dialog asks the rules
+// as a change of the length, so the rule names the length too.
+class CustomPaperRules : public CustomPapers {
+ protected:
+  CustomPaperRules() : CustomPapers(Rules()) {}
+  static std::string Rules() {
+    static vlmtest::TempDir dir;
+    static const std::string path = [] {
+      std::ifstream sample(std::string(VLM_TEST_SOURCE_DIR) + "/models/qx380-2/constraints.vpcs");
+      std::stringstream text;
+      text << sample.rdbuf();
+      std::string source = text.str();
+      const std::string forcing = "# ---- forcing rules";
+      const size_t at = source.find(forcing);
+      EXPECT_NE(at, std::string::npos);
+      source.insert(source.find('\n', at) + 1,
+                    "rule forcing\n  subject Paper_Width\n  target Paper_Width = 2000\n"
+                    "  if Paper_Width > 2000\n  if Paper_Length > 0\n  expr 0 1 and end\n"
+                    "  action message 202\nend\n\n");
+      std::string error;
+      EXPECT_TRUE(vpdccst::CompileToFile(source, dir.file("VLMDRVXC.VPD"), error)) << error;
+      return dir.file("VLMDRVXC.VPD");
+    }();
+    return path;
+  }
+};
+
+// The rules see the entry's size at OK: a width they cut back is stored at
+// their limit while the length the user typed stays exact; declining their
+// change keeps the dialog open on the width with nothing stored.
+TEST_F(CustomPaperRules, ACutBackWidthAndADeclinedChange) {
+  struct Case {
+    int answer;  // to the rules' question
+    INT_PTR result;
+    LONG width, length;  // stored, thousandths of a millimetre
+  } cases[] = {
+      {IDYES, IDOK, 200000, 299999},  // 11.811 in, not rounded to 299.9 mm
+      {IDNO, IDCANCEL, 100000, 150000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer == IDYES ? "yes" : "no");
+    Store({Paper(u"Card", 512, 100000, 150000)});
+    Open();
+    HWND focused = nullptr, width = nullptr;
+    std::u16string shown;
+    const INT_PTR answer = Run(Popup_CustomPaperDlg, {
+        [&](HWND w) {
+          Click(w, ctl::kUnitInch);
+          Type(w, ctl::kCustomWidth, u"9.843");
+          Type(w, ctl::kCustomLength, u"11.811");
+          VlmQueueMessageBoxAnswer(c.answer);
+          Click(w, IDOK);
+          focused = GetFocus();
+          width = GetDlgItem(w, ctl::kCustomWidth);
+          shown = Text(w, ctl::kCustomWidth);
+        },
+        [](HWND w) { Click(w, IDCANCEL); },
+    });
+    ASSERT_EQ(pagetest::Boxes().size(), 1u) << "the rules asked";
+    EXPECT_EQ(answer, c.result);
+    const CustomPaperData stored = Stored();
+    EXPECT_EQ(+stored.entries[0].width, c.width);
+    EXPECT_EQ(+stored.entries[0].length, c.length);
+    if (c.answer == IDNO) {
+      EXPECT_EQ(focused, width);
+      EXPECT_EQ(shown, u"9.843") << "what the user typed stays to be mended";
+    }
+    sheet_.reset();
+  }
+}
+
 // ---- Paper Setting --------------------------------------------------------------------------------
 
 // OK keeps the trays' media; OK and Cancel alike give the tray in use and
@@ -799,6 +951,41 @@ TEST_F(SizeDialogs, PaperSettingKeepsTheTraysMediaAndGivesTheSourceBack) {
   EXPECT_EQ(+d().PTInfoEach[0].nPaperType2, +before.PTInfoEach[0].nPaperType2);
   EXPECT_EQ(+d().nDefaultSource, 7);
   EXPECT_EQ(+d().nMediaType, 256);
+}
+
+// Paper Setting opens on the tray in use; past the automatic tray and past
+// a tray the rules marked, on the next tray of the model's order.
+TEST_F(SizeDialogs, PaperSettingOpensOnTheTrayInUseUnlessMarked) {
+  struct Case {
+    SHORT inUse;
+    std::vector<LONG> marked;
+    SHORT opensOn;
+  } cases[] = {
+      {258, {}, 258},          // Tray 2
+      {7, {}, 257},            // the automatic tray: Tray 1
+      {258, {258}, 259},       // Tray 2 marked: Tray 3
+      {260, {260, 4}, 257},    // nothing unmarked after Tray 4: the first row
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inUse);
+    prepare_ = [&](OEMDEV& o) { o.nDefaultSource = c.inUse; };
+    Open();
+    std::vector<OptionRecord*> marks;
+    for (OptionRecord* r = GetDeviceDescription()->InTrayList; r && r->keyword[0];
+         r = const_cast<OptionRecord*>(NextOptionRow(r)))
+      if (std::find(c.marked.begin(), c.marked.end(), r->id) != c.marked.end()) marks.push_back(r);
+    for (OptionRecord* r : marks) r->iconShown = 1;
+    SHORT shown = 0;
+    EXPECT_EQ(Run(Popup_PaperSettingDlg, {[&](HWND w) {
+                shown = d().nDefaultSource;
+                Click(w, IDCANCEL);
+              }}),
+              IDCANCEL);
+    for (OptionRecord* r : marks) r->iconShown = 0;
+    EXPECT_EQ(shown, c.opensOn);
+    EXPECT_EQ(+d().nDefaultSource, c.inUse) << "given back at the close";
+    sheet_.reset();
+  }
 }
 
 // ---- Paper Settings - auto tray ------------------------------------------------------------------
@@ -863,8 +1050,8 @@ TEST_F(SizeDialogs, AutoTrayMediaIsWhatTheRulesJudge) {
   EXPECT_EQ(judged, base + offsetof(OEMDEV, PTInfoEach[0].nPaperType2));
 }
 
-// A model that reports the trays' media shows, read-only above the trays,
-// what the device reported when the sheet opened; without a valid answer,
+// A model that reports the trays' media shows, read-only in both paper
+// settings popups, what the device reported when the sheet opened; without a valid answer,
 // what the printer's installed options hold.
 class DeviceTrayMedia : public SizeDialogs {
  protected:
@@ -872,9 +1059,11 @@ class DeviceTrayMedia : public SizeDialogs {
       : SizeDialogs(pagetest::SiblingModel({{"Dlg_MediaType_DevStatus = Disable", "Dlg_MediaType_DevStatus = Enable"}})) {}
 };
 
-TEST_F(DeviceTrayMedia, PaperSettingShowsTheAcquiredTrays) {
+TEST_F(DeviceTrayMedia, BothPaperSettingsShowTheAcquiredTrays) {
+  for (const auto launcher : {Popup_PaperSettingDlg, Popup_PaperAutoTrayDlg})
   for (const bool acquired : {false, true}) {
-    SCOPED_TRACE(acquired ? "acquired" : "stored");
+    SCOPED_TRACE(std::string(launcher == Popup_PaperSettingDlg ? "trays, " : "auto tray, ") +
+                 (acquired ? "acquired" : "stored"));
     Open();
     BidiInitResult& bidi = sheet_->data().bidi;
     DevOption answer = *Sheet_GetDevOption(sheet_->context());
@@ -885,7 +1074,7 @@ TEST_F(DeviceTrayMedia, PaperSettingShowsTheAcquiredTrays) {
     std::u16string tray, orientation;
     bool shown = false;
     int rows = 0;
-    Run(Popup_PaperSettingDlg, {[&](HWND w) {
+    Run(launcher, {[&](HWND w) {
           HWND list = GetDlgItem(w, ctl::kDevMediaList);
           shown = IsWindowVisible(list) != FALSE;
           rows = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));

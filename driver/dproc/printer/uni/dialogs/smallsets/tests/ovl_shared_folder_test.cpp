@@ -22,6 +22,11 @@ class SharedFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(std::string(VlmGetSystemRoot()) + "/network/FileServer/Forms/" + kLongName);
+    const std::string readOnly = std::string(VlmGetSystemRoot()) + "/network/FileServer/Public";
+    std::filesystem::create_directories(readOnly);
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                               std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                               std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
     VlmResetFolderBrowsers();
   }
   DevOption& dev() { return *Sheet_GetDevOption(host_.context()); }
@@ -47,6 +52,7 @@ TEST_F(SharedFolder, OkTakesOnlyAReadableAndWritableNetworkFolder) {
       {u"\\\\x", IDCANCEL, u"The shared folder cannot be read."},
       {u"\\\\NoServer\\Forms", IDCANCEL, u"The shared folder cannot be read."},
       {u"\\\\FileServer\\Missing", IDCANCEL, u"The shared folder cannot be read."},
+      {u"\\\\FileServer\\Public", IDCANCEL, u"The shared folder cannot be written to."},
       {u"\\\\fileserver\\forms", IDOK, nullptr},
   };
   for (const Case& c : cases) {

@@ -62,8 +62,10 @@ inline std::string SiblingModel(const std::vector<std::pair<std::string, std::st
 class UiLibrary {
  public:
   // `model`: the source of a sibling model, or empty for the sample model;
-  // `modelLibraryConfig`: VLMDRVXD.CFG, or empty for none.
-  explicit UiLibrary(const std::string& model = "", const std::string& modelLibraryConfig = "") {
+  // `modelLibraryConfig`: VLMDRVXD.CFG, or empty for none; `rules`: a
+  // compiled constraint file to use instead of the sample model's, or empty.
+  explicit UiLibrary(const std::string& model = "", const std::string& modelLibraryConfig = "",
+                     const std::string& rules = "") {
     for (const char* name : {"VLMDRVXU.DLL", "VLMDRVXS.DLL", "VLMDRVXR.DLL", "VLMDRVXD.DLL", "VLMDRVXC.DLL",
                              "VLMDRVXX.DLL", "VLMDRVXJ.DLL", "VLMDRVXF.DLL", "VLMDRVXD.VPD", "VLMDRVXC.VPD",
                              "VLMDRVXM.VPD", "VLMDRVX_.VPD", "VLMDRVXK.DAT"}) {
@@ -71,6 +73,12 @@ class UiLibrary {
       std::filesystem::copy_file(std::string(VLM_TEST_DRIVER_DIR) + "/" + name, folder_.file(name), error);
     }
     if (!model.empty()) drvtest::CompileModel(folder_, model, "model.vpds", false);
+    if (!rules.empty()) {
+      std::error_code error;
+      std::filesystem::copy_file(rules, folder_.file("VLMDRVXC.VPD"), std::filesystem::copy_options::overwrite_existing,
+                                 error);
+      EXPECT_FALSE(error) << rules;
+    }
     if (!modelLibraryConfig.empty()) std::ofstream(folder_.file("VLMDRVXD.CFG")) << modelLibraryConfig;
     self_ = LoadLibraryExW(vlmtest::U16(folder_.file("VLMDRVXU.DLL")).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     EXPECT_NE(self_, nullptr);
