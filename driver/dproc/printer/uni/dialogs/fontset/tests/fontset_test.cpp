@@ -7,15 +7,22 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "dialogs/fontset/font_setting.h"
 #include "dialogs/launch/launch.h"
+#include "sheetui/cengine/rule_map.h"
+#include "sheetui/cengine/setting_items.h"
+#include "state/state.h"
+#include "stores/constraints/constraint_file.h"
 #include "sheetui/pagekit/tests/page_rig.h"
 #include "sheetui/pagekit/tests/popup_rig.h"
 #include "stores/sheet/tests/fixture.h"
+#include "vpdc-cst/vpdccst.h"
 
 namespace {
 
@@ -253,6 +260,74 @@ TEST_F(FontDialog, DefaultRestoresTheModelsTable) {
     ++restored;
   }
   EXPECT_GT(restored, 0) << "the sample model pairs faces this system has";
+}
+
+// The model's rules judge a new download mode: a refused mode (101) and a
+// declined change of another setting (100) put the mode back, an accepted
+// one (199) keeps it with the change the rules made.
+TEST_F(FontDialog, RulesJudgeTheDownloadMode) {
+  std::ifstream sample(std::string(VLM_TEST_SOURCE_DIR) + "/models/qx380-2/constraints.vpcs");
+  std::stringstream read;
+  read << sample.rdbuf();
+  std::string source = read.str();
+  // Each rule goes in among the sample's rules of its kind.
+  auto insertBefore = [&](const std::string& mark, const std::string& rule) {
+    const size_t at = source.find(mark);
+    ASSERT_NE(at, std::string::npos) << mark;
+    source.insert(at, rule);
+  };
+  insertBefore("rule marking", R"(rule forcing
+  subject Resolution
+  target Resolution = Reso1200
+  if FontDownload = FontDL_Bitmap
+  action message 200
+end
+
+)");
+  insertBefore("rule hint", R"(rule marking
+  subject FontDownload
+  target FontDownload = FontDL_Bitmap
+  if Copies > 1
+  action mark 200
+  action icon 400
+end
+
+)");
+  vlmtest::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(vpdccst::CompileToFile(source, dir.file("VLMDRVXC.VPD"), error)) << error;
+  LoadConstraintTablesFromPath(vlmtest::U16(dir.file("VLMDRVXC.VPD")).c_str(), GetConstraintHeader());
+  FreeRuleItemMap();
+  BuildRuleItemMap(GetConstraintRules(), LONG(GetConstraintRuleCount()), GetSettingItemTable(),
+                   GetDeviceDescription(), GetDeviceOptionTable());
+  struct Case {
+    const char* what;
+    WORD copies;
+    int answer;  // to the rules' question; 0: none asked
+    BYTE mode;
+    BYTE resolution;
+  } cases[] = {
+      {"refused: the mode is marked", 2, 0, 1, 0},
+      {"the forced resolution declined", 1, IDNO, 1, 0},
+      {"the forced resolution accepted", 1, IDYES, 2, 1},
+  };
+  for (const Case& c : cases) {
+    d().nFontDownLoad = 1;
+    d().byResolution = 0;
+    d().nCopies = c.copies;
+    VlmResetMessageBoxes();
+    if (c.answer) VlmQueueMessageBoxAnswer(c.answer);
+    Run([&](HWND w) {
+      VlmSelectItemByText(GetDlgItem(w, ctl::kFontDownloadList), u"Bitmap");
+      WCHAR shown[32] = {};
+      GetDlgItemTextW(w, ctl::kFontDownloadList, shown, 32);
+      EXPECT_EQ(std::u16string(shown), c.mode == 2 ? u"Bitmap" : u"Outline") << c.what;
+      VlmClickDlgItem(w, IDOK);
+    });
+    EXPECT_EQ(d().nFontDownLoad, c.mode) << c.what;
+    EXPECT_EQ(d().byResolution, c.resolution) << c.what;
+    EXPECT_EQ(VlmMessageBoxCount(), 1u) << c.what << ": the warning or the question";
+  }
 }
 
 // A plug-in host's sheet: only the download mode and the switch, the buttons
