@@ -6,32 +6,46 @@
 # Setting) stored in the user's caches; Cancel of Color Setting leaving the
 # settings as they were.
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/source ${WORK}/driver)
-file(GLOB sources ${MODEL}/*.vpds)
-file(COPY ${sources} DESTINATION ${WORK}/source)
-file(READ ${WORK}/source/switches.vpds switches)
-set(colour "${switches}")
-foreach(change "Dlg_ColorAdjust = Disable|Dlg_ColorAdjust = TYPE2" "Dlg_ColorSetting = TYPE2|Dlg_ColorSetting = TYPE1"
-               "ColorSetting_DLMgr = Disable|ColorSetting_DLMgr = Enable"
-               "ColorSetting_MngProf = Disable|ColorSetting_MngProf = Enable")
-  string(REPLACE "|" ";" pair "${change}")
-  list(GET pair 0 from)
-  list(GET pair 1 to)
-  string(FIND "${colour}" "${from}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "the sample's description has no '${from}' to change")
+
+# A driver folder under ${WORK}/${name} whose description is the sample's with
+# each "file|from|to" change made (the text must be there to change).
+function(sibling name)
+  file(MAKE_DIRECTORY ${WORK}/${name}/source ${WORK}/${name}/driver)
+  file(GLOB sources ${MODEL}/*.vpds)
+  file(COPY ${sources} DESTINATION ${WORK}/${name}/source)
+  foreach(change ${ARGN})
+    string(REPLACE "|" ";" parts "${change}")
+    list(GET parts 0 part)
+    list(GET parts 1 from)
+    list(GET parts 2 to)
+    file(READ ${WORK}/${name}/source/${part} text)
+    string(FIND "${text}" "${from}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "the sample's ${part} has no '${from}' to change")
+    endif()
+    string(REPLACE "${from}" "${to}" text "${text}")
+    file(WRITE ${WORK}/${name}/source/${part} "${text}")
+  endforeach()
+  file(GLOB entries LIST_DIRECTORIES false ${DRIVER}/*)
+  file(COPY ${entries} DESTINATION ${WORK}/${name}/driver)
+  file(REMOVE ${WORK}/${name}/driver/VLMDRVXD.VPD)
+  execute_process(COMMAND ${VPDC} ${WORK}/${name}/source/model.vpds -o ${WORK}/${name}/driver/VLMDRVXD.VPD
+                  RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "vpdc: ${rc} ${err}")
   endif()
-  string(REPLACE "${from}" "${to}" colour "${colour}")
-endforeach()
-file(WRITE ${WORK}/source/switches.vpds "${colour}")
-file(GLOB entries LIST_DIRECTORIES false ${DRIVER}/*)
-file(COPY ${entries} DESTINATION ${WORK}/driver)
-file(REMOVE ${WORK}/driver/VLMDRVXD.VPD)
-execute_process(COMMAND ${VPDC} ${WORK}/source/model.vpds -o ${WORK}/driver/VLMDRVXD.VPD RESULT_VARIABLE rc
-                ERROR_VARIABLE err OUTPUT_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vpdc: ${rc} ${err}")
-endif()
+endfunction()
+
+# The colour sibling: Color Adjustment of type 2, Color Setting of type 1, the
+# profile tools, and ICM among the colour matchings.
+set(colour_switches "switches.vpds|Dlg_ColorSetting = TYPE2|Dlg_ColorSetting = TYPE1"
+    "switches.vpds|ColorSetting_DLMgr = Disable|ColorSetting_DLMgr = Enable"
+    "switches.vpds|ColorSetting_MngProf = Disable|ColorSetting_MngProf = Enable"
+    "texts.vpds|  Color_Custom \"Custom\"|  Color_ICM \"ICM\"\n  Color_Custom \"Custom\"")
+sibling(colour "switches.vpds|Dlg_ColorAdjust = Disable|Dlg_ColorAdjust = TYPE2" ${colour_switches})
+# Its brother with the second form of Color Adjustment (density too).
+sibling(colour3 "switches.vpds|Dlg_ColorAdjust = Disable|Dlg_ColorAdjust = TYPE3" ${colour_switches})
+file(RENAME ${WORK}/colour/driver ${WORK}/driver)
 
 file(WRITE ${WORK}/adjust.txt
      "tab Quality\nclick 1295\ntype 1453 27\ntype 1459 -10\npicture color-adjustment\nok\nok\n")
@@ -39,6 +53,9 @@ file(WRITE ${WORK}/profiles.txt
      "tab Quality\nselect 1028 Custom\nclick 1007\npicture color-setting\nclick 1528\nclick 1540\n"
      "type 1543 OWN.ICC\ntype 1545 Own profile\npicture profile-management\nok\nok\nok\n")
 file(WRITE ${WORK}/cancel.txt "tab Quality\nselect 1028 Custom\nclick 1007\nclick 1528\nclick 1540\ncancel\ncancel\nok\n")
+file(WRITE ${WORK}/icm.txt "tab Quality\nselect 1028 ICM\nclick 1007\nclick 1360\npicture icm-setting\nok\nok\n")
+file(WRITE ${WORK}/adjust2.txt
+     "tab Quality\nclick 1295\ntype 1453 -5\ntype 1459 15\ntype 2360 -2\npicture color-adjustment-2\nok\nok\n")
 file(WRITE ${WORK}/one-page.job "document Colour\npage 1\n")
 
 function(expect text what)
@@ -99,6 +116,31 @@ if(NOT found)
   message(FATAL_ERROR "no RGB source profile cache was written under ${WORK}/root")
 endif()
 foreach(picture color-adjustment color-setting profile-management)
+  if(NOT EXISTS ${WORK}/shots/${picture}.png)
+    message(FATAL_ERROR "no picture ${picture}.png")
+  endif()
+endforeach()
+
+# ICM matching: ICM Setting opens from the same button and stores the intent
+# clicked; the method no radio could change stays.
+run(icm --script ${WORK}/icm.txt --shots ${WORK}/shots)
+expect("${icm}" "result ok\n")
+expect("${icm}" "nColorMatch 7\n")
+expect("${icm}" "ColorICM.nIntent 3\n")
+
+# The second form of Color Adjustment: brightness, contrast and density, each
+# within its own limits; the next job asks for the density.
+execute_process(COMMAND ${TOOL} --sysroot ${WORK}/root3 --driver ${WORK}/colour3/driver --script ${WORK}/adjust2.txt
+                        --shots ${WORK}/shots
+                RESULT_VARIABLE rc OUTPUT_VARIABLE adjusted2 ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vlmprops (second form): exit ${rc}: ${err}\n${adjusted2}")
+endif()
+expect("${adjusted2}" "result ok\n")
+expect("${adjusted2}" "nMonoBrightness -5\n")
+expect("${adjusted2}" "nMonoContrast 15\n")
+expect("${adjusted2}" "nMonoDensity -2\n")
+foreach(picture icm-setting color-adjustment-2)
   if(NOT EXISTS ${WORK}/shots/${picture}.png)
     message(FATAL_ERROR "no picture ${picture}.png")
   endif()

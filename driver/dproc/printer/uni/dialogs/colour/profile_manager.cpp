@@ -41,7 +41,9 @@ constexpr ULONG_PTR kHelpContext = 6900;
 constexpr DWORD kHintSet = 2287, kHintSetCheck = 2286;
 constexpr int kMaxDriverRows = 10;
 constexpr int kMinColumnWidth = 50, kRowPicture = 16;
-constexpr LONG kRemoveTitle = 5, kRemoveText = 6, kRemoveExtra = 325;
+// The removal question has texts of its own: 5 and 6 are the favourites'
+// "Delete the favourite %s?", whose placeholder would take the file name.
+constexpr LONG kRemoveTitle = 326, kRemoveText = 327, kRemoveExtra = 325;
 constexpr int kWorkRows = int(kProfileListRows);
 
 // Item data of a list row: whether the device stores the profile (bit 0)
@@ -281,11 +283,11 @@ bool CheckFileName(HWND page) {
   const bool valid = FileNameValid(page);
   if (s) s->checking = !valid;
   HWND host = GetParent(page);
+  // The list views are given back here: the control states leave them alone.
+  for (int id : {ctl::kProfAvailableList, ctl::kProfDriverList}) Enable(page, id, valid);
   UpdateStates(page);
   if (!valid)
-    for (int id : {ctl::kProfAddSel, ctl::kProfAddAll, ctl::kProfRemove, ctl::kProfNew, ctl::kProfAvailableList,
-                   ctl::kProfDriverList})
-      Enable(page, id, false);
+    for (int id : {ctl::kProfAddSel, ctl::kProfAddAll, ctl::kProfRemove, ctl::kProfNew}) Enable(page, id, false);
   EnableWindow(GetDlgItem(host, IDOK), valid);
   EnableWindow(GetDlgItem(host, ctl::kProfileTabs), valid);
   DispHintControl(page, Page(page), kHintSetCheck);

@@ -127,12 +127,15 @@ void ShowRow(const PopupCtx& c) {
 
 void EnableRules(const PopupCtx& c) {
   const FontDialog* s = State(c.dialog);
-  if (!s || !s->own) return;
-  int assigned = 0;
-  for (int i = 0, n = RowCount(c.dialog); i < n; ++i) assigned += RowFont(c.dialog, i) >= 0;
-  const int row = int(ListBoxGetCurSel(c.dialog, ctl::kFontTableList));
-  EnableDlgItem(c.dialog, ctl::kFontPrinterList,
-                assigned < kSubstitutionRows || (row >= 0 && RowFont(c.dialog, row) >= 0));
+  if (!s) return;
+  if (s->own) {
+    int assigned = 0;
+    for (int i = 0, n = RowCount(c.dialog); i < n; ++i) assigned += RowFont(c.dialog, i) >= 0;
+    const int row = int(ListBoxGetCurSel(c.dialog, ctl::kFontTableList));
+    EnableDlgItem(c.dialog, ctl::kFontPrinterList,
+                  assigned < kSubstitutionRows || (row >= 0 && RowFont(c.dialog, row) >= 0));
+  }
+  // A plug-in host's read-only sheet locks the download mode and the switch too.
   PopupKit_ReadOnly(c, {ctl::kFontDownloadLabel, ctl::kFontDownloadList, ctl::kFontSubstituteCheck,
                         ctl::kFontTableGroup, ctl::kFontTrueTypeLabel, ctl::kFontPrinterLabel, ctl::kFontEditGroup,
                         1498, ctl::kFontTrueTypeEdit, 1500, ctl::kFontPrinterList, ctl::kDefaultButton});

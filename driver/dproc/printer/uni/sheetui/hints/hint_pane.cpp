@@ -245,6 +245,8 @@ BOOL ComposeHintReason(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId, 
       if (work && work->customPaperData.count < 10) add(290);
       break;
     case 2286:
+      // Without a selected Driver row the name check passes: the empty edit is no reason.
+      if (SendDlgItemMessageW(dialog, 1538, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED) < 0) break;
       if (DWORD slot = NameEditReason(dialog, 1543, desc ? desc->ColorProfile_FileName : 0, 1538, 1533)) add(slot);
       break;
     case 2287: {

@@ -63,12 +63,15 @@ void Write(HANDLE printer, const CacheKind& kind, const BYTE* rows, DWORD count)
   HKEY key = nullptr;
   if (OpenCache(printer, kind, TRUE, &key) != ERROR_SUCCESS) return;
   if (!rows || count > kProfileListRows) count = rows ? kProfileListRows : 0;
-  RegSetValueExW(key, kind.countName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count);
-  for (DWORD i = 0; i < count; ++i) {
-    WCHAR name[32];
-    wsprintfW(name, kind.rowFormat, i);
-    RegSetValueExW(key, name, 0, REG_BINARY, rows + i * kProfileEntrySize, kProfileEntrySize);
-  }
+  // Rows of an earlier, longer list stay behind the count, where no reader looks.
+  if (RegSetValueExW(key, kind.countName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count) ==
+      ERROR_SUCCESS)
+    for (DWORD i = 0; i < count; ++i) {
+      WCHAR name[32];
+      wsprintfW(name, kind.rowFormat, i);
+      if (RegSetValueExW(key, name, 0, REG_BINARY, rows + i * kProfileEntrySize, kProfileEntrySize) != ERROR_SUCCESS)
+        break;
+    }
   RegCloseKey(key);
 }
 

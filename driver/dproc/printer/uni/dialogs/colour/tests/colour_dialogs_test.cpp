@@ -9,7 +9,9 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dialogs/colour/colour_dialogs.h"
@@ -21,6 +23,7 @@
 #include "stores/profiles/device_profiles.h"
 #include "stores/profiles/resident_profiles.h"
 #include "stores/sheetcache/sheet_lists.h"
+#include "stores/sheet/tests/fixture.h"
 #include "stores/uiquery/ui_query.h"
 
 namespace {
@@ -462,6 +465,62 @@ TEST_F(ColourDialogs, SecondAdjustmentFormChecksDensityAtOk) {
   EXPECT_EQ(d().nMonoDensity, 0);
 }
 
+// On a plug-in host's sheet the groups close up: Color Adjustment shows
+// brightness alone (type 1) or brightness and contrast (type 2), the second
+// form brightness and density; the buttons follow the lowest group up and
+// the dialog shortens with them. The system's own sheet keeps the template.
+TEST_F(ColourDialogs, AdjustmentGroupsCloseUpOnAPluginSheet) {
+  auto& desc = *const_cast<DeviceDescription*>(GetDeviceDescription());
+  const LONG kept = desc.Dlg_ColorAdjustType;
+  struct Case {
+    INT_PTR (*launcher)(HWND, LPARAM);
+    LONG type;
+    bool plugin;
+    std::vector<int> shown, hidden;  // edits, top to bottom
+  } cases[] = {
+      {Popup_ColorAdjustDlg, 1, true, {ctl::kAdjBrightnessEdit}, {ctl::kAdjContrastEdit, ctl::kAdjDensityEdit}},
+      {Popup_ColorAdjustDlg, 2, true, {ctl::kAdjBrightnessEdit, ctl::kAdjContrastEdit}, {ctl::kAdjDensityEdit}},
+      {Popup_ColorAdjust2Dlg, 3, true, {ctl::kAdjBrightnessEdit, ctl::kAdjDensityEdit}, {ctl::kAdjContrastEdit}},
+      {Popup_ColorAdjust2Dlg, 3, false, {ctl::kAdjBrightnessEdit, ctl::kAdjContrastEdit, ctl::kAdjDensityEdit}, {}},
+  };
+  std::set<LONG> tops, pluginSeparators, ownSeparators, bottoms;
+  for (const Case& c : cases) {
+    desc.Dlg_ColorAdjustType = c.type;
+    sheettest::DocPluginFixture host(0);
+    host.host.uips.hPrinter = printer_;
+    std::memcpy(&host.host.hostOemdev, Sheet_GetDefaultOEMDEV(&host.page), sizeof(OEMDEV));
+    host.doc->devOption = *GetDevOptionTemplate();
+    const LPARAM context = c.plugin ? reinterpret_cast<LPARAM>(&host.page) : this->context();
+    script_.step = [&](HWND dialog, int) {
+      const std::string label = std::to_string(c.type) + (c.plugin ? " plug-in" : " own");
+      LONG above = -1;
+      for (int id : c.shown) {
+        EXPECT_TRUE(Shown(dialog, id)) << label << " " << id;
+        EXPECT_GT(Place(dialog, id).top, above) << label << " " << id;
+        above = Place(dialog, id).top;
+      }
+      for (int id : c.hidden) EXPECT_FALSE(Shown(dialog, id)) << label << " " << id;
+      // The first group at the top row, the separator moved up with the
+      // lowest group, the dialog's bottom at its distance under OK.
+      tops.insert(Place(dialog, c.shown[0]).top);
+      (c.plugin ? pluginSeparators : ownSeparators).insert(Place(dialog, ctl::kAdjSeparator).top);
+      RECT client{};
+      GetClientRect(dialog, &client);
+      bottoms.insert(client.bottom - Place(dialog, IDOK).top);
+      VlmClickDlgItem(dialog, IDCANCEL);
+      return FALSE;
+    };
+    VlmSetModalScript(&Script::Run, &script_);
+    c.launcher(nullptr, context);
+    VlmSetModalScript(nullptr, nullptr);
+  }
+  desc.Dlg_ColorAdjustType = kept;
+  EXPECT_EQ(tops.size(), 1u);
+  ASSERT_EQ(ownSeparators.size(), 1u);
+  EXPECT_LT(*pluginSeparators.rbegin(), *ownSeparators.begin()) << "every plug-in form is shorter";
+  EXPECT_EQ(bottoms.size(), 1u);
+}
+
 TEST_F(ColourDialogs, ReadOnlySheetDisablesTheValues) {
   sheet_ = std::make_unique<TestSheet>(printer_, std::vector<std::pair<WORD, DLGPROC>>{}, kSheetModeDocument, 0);
   Run(Popup_ICMSettingDlg, [](HWND dialog, int) {
@@ -487,6 +546,7 @@ class ProfileManager : public ColourDialogs {
   HWND PageOf() {
     return reinterpret_cast<HWND>(uintptr_t(Sheet_GetWorkArea(sheet_->context())->hProfileMgrChild));
   }
+  static int Count(HWND list) { return int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
   static std::vector<std::u16string> Column(HWND list, int column) {
     std::vector<std::u16string> out;
     for (int i = 0; i < int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); ++i) {
@@ -585,6 +645,84 @@ TEST_F(ProfileManager, DeviceProfilesMoveIntoTheDriverListsAndOkWritesTheCaches)
   rows = reinterpret_cast<ProfileEntry*>(block);
   EXPECT_EQ(std::u16string(rows[0].szDownloadName), u"OWN.ICC");
   EXPECT_EQ(rows[0].dwSrcType, 1u);
+  LocalFree(block);
+}
+
+// The user's RGB source list as stored rows (file name, profile name, location id).
+void StoreRgbList(HANDLE printer, const std::vector<std::tuple<std::u16string, std::u16string, DWORD>>& list) {
+  std::vector<ProfileEntry> rows(kProfileListRows);
+  for (size_t i = 0; i < list.size(); ++i) {
+    lstrcpynW(rows[i].szDownloadName, std::get<0>(list[i]).c_str(), 41);
+    lstrcpynW(rows[i].szProfileName, std::get<1>(list[i]).c_str(), 41);
+    rows[i].dwSrcType = std::get<2>(list[i]);
+  }
+  WriteResidentRGBProfiles(printer, reinterpret_cast<const BYTE*>(rows.data()), DWORD(list.size()));
+}
+
+// What the device stores is told apart from rows made by hand: a device
+// profile shows as available unless the same file on the same location is
+// listed already; removing the device's row offers it again, removing a row
+// made by hand drops it; the ten-row limit closes New, Add Sel and Add All.
+TEST_F(ProfileManager, ResidentRowsAndTheTenRowLimit) {
+  std::vector<std::tuple<std::u16string, std::u16string, DWORD>> list = {
+      {u"photo.icc", u"On the disk", 1},  // the device keeps PHOTO.ICC in its flash ROM, not here
+  };
+  for (int i = 1; i < 8; ++i) list.push_back({u"HAND" + vlmtest::U16(std::to_string(i)) + u".ICC", u"Mine", 1});
+  StoreRgbList(printer_, list);
+  LoadSheetLists(sheet_->context());
+  int reloads = 0;
+  VlmResetMessageBoxes();
+  Manage(
+      [&](HWND host, HWND page) {
+        HWND available = GetDlgItem(page, ctl::kProfAvailableList);
+        HWND driver = GetDlgItem(page, ctl::kProfDriverList);
+        EXPECT_EQ(Column(available, 0), (std::vector<std::u16string>{u"SRGB.ICC", u"PHOTO.ICC"}));
+        // 8 rows and 2 available: both fit.
+        EXPECT_TRUE(Enabled(page, ctl::kProfAddAll));
+        VlmClickDlgItem(page, ctl::kProfNew);
+        Type(page, ctl::kProfFileNameEdit, u"NINTH.ICC");
+        EXPECT_EQ(Count(driver), 9);
+        // 9 rows and 2 available: not all fit, one does.
+        VlmClickListViewItem(available, 1);
+        EXPECT_FALSE(Enabled(page, ctl::kProfAddAll));
+        EXPECT_TRUE(Enabled(page, ctl::kProfAddSel));
+        EXPECT_TRUE(Enabled(page, ctl::kProfNew));
+        VlmClickDlgItem(page, ctl::kProfAddSel);
+        EXPECT_EQ(Column(driver, 0).back(), u"PHOTO.ICC");
+        EXPECT_EQ(Column(available, 0), (std::vector<std::u16string>{u"SRGB.ICC"}));
+        // 10 rows: nothing more goes in.
+        VlmClickListViewItem(available, 0);
+        for (int id : {ctl::kProfNew, ctl::kProfAddSel, ctl::kProfAddAll}) EXPECT_FALSE(Enabled(page, id)) << id;
+        // The device's row: its file name and location stay as the device has them.
+        VlmClickListViewItem(driver, 9);
+        EXPECT_FALSE(Enabled(page, ctl::kProfFileNameEdit));
+        EXPECT_TRUE(Enabled(page, ctl::kProfNameEdit));
+        VlmQueueMessageBoxAnswer(IDNO);
+        VlmClickDlgItem(page, ctl::kProfRemove);
+        EXPECT_EQ(Count(driver), 10) << "No keeps the row";
+        VlmQueueMessageBoxAnswer(IDYES);
+        VlmClickDlgItem(page, ctl::kProfRemove);
+        EXPECT_EQ(Column(available, 0), (std::vector<std::u16string>{u"SRGB.ICC", u"PHOTO.ICC"}));
+        // A row made by hand is gone once removed.
+        VlmClickListViewItem(driver, 8);
+        EXPECT_TRUE(Enabled(page, ctl::kProfFileNameEdit));
+        VlmQueueMessageBoxAnswer(IDYES);
+        VlmClickDlgItem(page, ctl::kProfRemove);
+        EXPECT_EQ(Count(driver), 8);
+        EXPECT_EQ(Column(available, 0), (std::vector<std::u16string>{u"SRGB.ICC", u"PHOTO.ICC"}));
+        VlmClickDlgItem(host, IDOK);
+        return FALSE;
+      },
+      &reloads);
+  ASSERT_EQ(VlmMessageBoxCount(), 3u);
+  VLM_MESSAGEBOX_RECORD box{};
+  VlmGetMessageBox(0, &box);
+  EXPECT_NE(std::u16string(box.text).find(u"PHOTO.ICC"), std::u16string::npos) << vlmtest::U8(box.text);
+  EXPECT_EQ(reloads, 1);
+  BYTE* block = nullptr;
+  DWORD count = 0;
+  ReadResidentRGBProfiles(printer_, &block, &count);
+  EXPECT_EQ(count, 8u);
   LocalFree(block);
 }
 

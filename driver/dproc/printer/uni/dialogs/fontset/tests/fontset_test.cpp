@@ -5,15 +5,24 @@
 #include <dialog_ids.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "dialogs/fontset/font_setting.h"
 #include "dialogs/launch/launch.h"
+#include "sheetui/cengine/rule_map.h"
+#include "sheetui/cengine/setting_items.h"
+#include "state/state.h"
+#include "stores/constraints/constraint_file.h"
 #include "sheetui/pagekit/tests/page_rig.h"
 #include "sheetui/pagekit/tests/popup_rig.h"
+#include "stores/sheet/tests/fixture.h"
+#include "vpdc-cst/vpdccst.h"
 
 namespace {
 
@@ -192,6 +201,203 @@ TEST_F(FontDialog, CancelLeavesEveryByte) {
   });
   EXPECT_EQ(answer, IDCANCEL);
   EXPECT_EQ(std::memcmp(&before, &d(), sizeof before), 0);
+}
+
+// With 27 rows assigned, the printer font list follows the row:
+// the 27th assignment can still be made, the 28th row has no list to choose
+// from, and an assigned row can always be changed.
+TEST_F(FontDialog, PrinterFontListClosesAtTwentySevenAssignments) {
+  Run([&](HWND w) {
+    HWND list = GetDlgItem(w, ctl::kFontTableList);
+    // A system with more faces than the table holds pairs.
+    for (int i = 0; Rows(w) < 29; ++i)
+      SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>((u"Extra Face " + vlmtest::U16(std::to_string(i))).c_str()));
+    auto assign = [&](int row, int font) {
+      VlmSelectItem(list, row);
+      VlmSelectItem(GetDlgItem(w, ctl::kFontPrinterList), font);
+    };
+    auto open = [&](int row) {
+      VlmSelectItem(list, row);
+      return IsWindowEnabled(GetDlgItem(w, ctl::kFontPrinterList)) != FALSE;
+    };
+    for (int row = 0; row < Rows(w); ++row) assign(row, 0);  // start from no pairs
+    for (int row = 0; row < 26; ++row) assign(row, 1);
+    EXPECT_TRUE(open(27)) << "26 pairs: a 27th may be made";
+    assign(27, 1);
+    EXPECT_FALSE(open(28)) << "27 pairs: an unassigned row cannot get one";
+    EXPECT_TRUE(open(3)) << "an assigned row can still change";
+    assign(3, 0);
+    EXPECT_TRUE(open(28)) << "one pair removed: the list opens again";
+    VlmClickDlgItem(w, IDOK);
+  });
+  EXPECT_EQ(d().SubFontEntryNum, 26);
+}
+
+// Default brings back the model's download mode, switch and table (the
+// pairs of the faces this system has).
+TEST_F(FontDialog, DefaultRestoresTheModelsTable) {
+  const OEMDEV* def = Sheet_GetDefaultOEMDEV(sheet_->context());
+  d().nTTFont = def->nTTFont ? 0 : 1;
+  d().SubFontEntryNum = 0;
+  std::memset(d().SubTTFontName, 0, sizeof d().SubTTFontName);
+  std::vector<std::string> faces;
+  Run([&](HWND w) {
+    for (int i = 0; i < Rows(w); ++i) faces.push_back(vlmtest::U8(Face(w, i)));
+    VlmClickDlgItem(w, ctl::kDefaultButton);
+    EXPECT_EQ(IsDlgButtonChecked(w, ctl::kFontSubstituteCheck) == BST_CHECKED, def->nTTFont == 0);
+    VlmClickDlgItem(w, IDOK);
+  });
+  EXPECT_EQ(d().nTTFont, def->nTTFont);
+  EXPECT_EQ(d().nFontDownLoad, def->nFontDownLoad);
+  int restored = 0;
+  for (int k = 0; k < def->SubFontEntryNum; ++k) {
+    if (std::find(faces.begin(), faces.end(), Name(def->SubTTFontName[k])) == faces.end()) continue;
+    bool found = false;
+    for (int j = 0; j < d().SubFontEntryNum; ++j)
+      found |= Name(d().SubTTFontName[j]) == Name(def->SubTTFontName[k]) &&
+               Name(d().SubPrnFontName[j]) == Name(def->SubPrnFontName[k]);
+    EXPECT_TRUE(found) << Name(def->SubTTFontName[k]);
+    ++restored;
+  }
+  EXPECT_GT(restored, 0) << "the sample model pairs faces this system has";
+}
+
+// The model's rules judge a new download mode: a refused mode (101) and a
+// declined change of another setting (100) put the mode back, an accepted
+// one (199) keeps it with the change the rules made.
+TEST_F(FontDialog, RulesJudgeTheDownloadMode) {
+  std::ifstream sample(std::string(VLM_TEST_SOURCE_DIR) + "/models/qx380-2/constraints.vpcs");
+  std::stringstream read;
+  read << sample.rdbuf();
+  std::string source = read.str();
+  // Each rule goes in among the sample's rules of its kind.
+  auto insertBefore = [&](const std::string& mark, const std::string& rule) {
+    const size_t at = source.find(mark);
+    ASSERT_NE(at, std::string::npos) << mark;
+    source.insert(at, rule);
+  };
+  insertBefore("rule marking", R"(rule forcing
+  subject Resolution
+  target Resolution = Reso1200
+  if FontDownload = FontDL_Bitmap
+  action message 200
+end
+
+)");
+  insertBefore("rule hint", R"(rule marking
+  subject FontDownload
+  target FontDownload = FontDL_Bitmap
+  if Copies > 1
+  action mark 200
+  action icon 400
+end
+
+)");
+  vlmtest::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(vpdccst::CompileToFile(source, dir.file("VLMDRVXC.VPD"), error)) << error;
+  LoadConstraintTablesFromPath(vlmtest::U16(dir.file("VLMDRVXC.VPD")).c_str(), GetConstraintHeader());
+  FreeRuleItemMap();
+  BuildRuleItemMap(GetConstraintRules(), LONG(GetConstraintRuleCount()), GetSettingItemTable(),
+                   GetDeviceDescription(), GetDeviceOptionTable());
+  struct Case {
+    const char* what;
+    WORD copies;
+    int answer;  // to the rules' question; 0: none asked
+    BYTE mode;
+    BYTE resolution;
+  } cases[] = {
+      {"refused: the mode is marked", 2, 0, 1, 0},
+      {"the forced resolution declined", 1, IDNO, 1, 0},
+      {"the forced resolution accepted", 1, IDYES, 2, 1},
+  };
+  for (const Case& c : cases) {
+    d().nFontDownLoad = 1;
+    d().byResolution = 0;
+    d().nCopies = c.copies;
+    VlmResetMessageBoxes();
+    if (c.answer) VlmQueueMessageBoxAnswer(c.answer);
+    Run([&](HWND w) {
+      VlmSelectItemByText(GetDlgItem(w, ctl::kFontDownloadList), u"Bitmap");
+      WCHAR shown[32] = {};
+      GetDlgItemTextW(w, ctl::kFontDownloadList, shown, 32);
+      EXPECT_EQ(std::u16string(shown), c.mode == 2 ? u"Bitmap" : u"Outline") << c.what;
+      VlmClickDlgItem(w, IDOK);
+    });
+    EXPECT_EQ(d().nFontDownLoad, c.mode) << c.what;
+    EXPECT_EQ(d().byResolution, c.resolution) << c.what;
+    EXPECT_EQ(VlmMessageBoxCount(), 1u) << c.what << ": the warning or the question";
+  }
+}
+
+// A plug-in host's sheet: only the download mode and the switch, the buttons
+// moved up to where the table began; the choices reach the host's items.
+TEST(FontDialogPlugin, OffersModeAndSwitchAndTellsTheHost) {
+  UiLibrary lib;
+  HANDLE printer = lib.AddPrinter(u"Office");
+  constexpr ULONG_PTR kDownloadItem = 459;
+  for (DWORD flags : {DWORD(0), kSheetFlagNoPermission}) {
+    sheettest::DocPluginFixture host(flags);
+    host.host.uips.hPrinter = printer;
+    std::memcpy(&host.host.hostOemdev, Sheet_GetDefaultOEMDEV(&host.page), sizeof(OEMDEV));
+    host.doc->devOption = *GetDevOptionTemplate();
+    host.host.items[0].pName = reinterpret_cast<LPWSTR>(kDownloadItem);
+    host.host.items[2].DMPubID = 8;  // the TrueType item
+    host.host.items[2].Sel = -1;
+    OEMDEV& d = host.host.hostOemdev;
+    d.nFontDownLoad = 1;
+    d.nTTFont = 0;
+    OEMDEV before{};
+    RECT frame{}, frameBefore{}, okPlace{}, okBefore{};
+    const bool editable = flags == 0;
+    INT_PTR answer = 0;
+    pagetest::InModal([&] { answer = Popup_FontSettingDlg(nullptr, reinterpret_cast<LPARAM>(&host.page)); },
+                      [&](HWND w) {
+      before = d;  // after the opening check
+      EXPECT_FALSE(IsWindowVisible(GetDlgItem(w, ctl::kFontTableList)));
+      EXPECT_FALSE(IsWindowVisible(GetDlgItem(w, ctl::kFontPrinterList)));
+      GetWindowRect(w, &frame);
+      GetWindowRect(GetDlgItem(w, IDOK), &okPlace);
+      HWND modes = GetDlgItem(w, ctl::kFontDownloadList);
+      EXPECT_EQ(SendMessageW(modes, CB_GETCOUNT, 0, 0), 2) << "every mode of the model";
+      EXPECT_EQ(IsWindowEnabled(modes) != FALSE, editable);
+      EXPECT_EQ(IsWindowEnabled(GetDlgItem(w, ctl::kFontSubstituteCheck)) != FALSE, editable);
+      if (!editable) {
+        VlmClickDlgItem(w, IDCANCEL);
+        return;
+      }
+      VlmSelectItemByText(modes, u"Bitmap");
+      EXPECT_EQ(d.nFontDownLoad, 2);
+      EXPECT_EQ(host.host.items[0].Sel, 1) << "the hidden download item takes the list's index";
+      VlmClickDlgItem(w, ctl::kFontSubstituteCheck);
+      EXPECT_EQ(d.nTTFont, 1);
+      VlmClickDlgItem(w, IDOK);
+    });
+    if (!editable) {
+      EXPECT_EQ(answer, IDCANCEL);
+      EXPECT_EQ(std::memcmp(&before, &d, sizeof d), 0);
+      continue;
+    }
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_EQ(host.host.items[2].Sel, 1) << "TrueType fonts are not substituted";
+    EXPECT_EQ(std::memcmp(d.SubTTFontName, before.SubTTFontName, sizeof d.SubTTFontName), 0) << "no table here";
+    // The same dialog on the system's own sheet, to compare the places with.
+    TestSheet own(printer, {});
+    pagetest::InModal([&] { Popup_FontSettingDlg(nullptr, reinterpret_cast<LPARAM>(own.context())); },
+                      [&](HWND w) {
+      GetWindowRect(w, &frameBefore);
+      GetWindowRect(GetDlgItem(w, IDOK), &okBefore);
+      RECT group{}, separator{};
+      GetWindowRect(GetDlgItem(w, ctl::kFontTableGroup), &group);
+      GetWindowRect(GetDlgItem(w, ctl::kFontSeparator), &separator);
+      const LONG up = separator.top - group.top;
+      EXPECT_GT(up, 0);
+      EXPECT_EQ(okBefore.top - okPlace.top, up);
+      EXPECT_EQ((frameBefore.bottom - frameBefore.top) - (frame.bottom - frame.top), up);
+      VlmClickDlgItem(w, IDCANCEL);
+    });
+  }
+  ClosePrinter(printer);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // position; with the overlay form and resident profile stores underneath.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -275,7 +276,7 @@ TEST_F(SheetLists, DamagedFormCountReadsWhatIsThere) {
   DevFormList_Free(list);
 }
 
-TEST(ResidentProfiles, DamagedCountReadsAtMostTwelveRows) {
+TEST(ResidentProfiles, TheStoredCountBoundsTheRowsRead) {
   vlmtest::TempSysRoot root;
   VlmSetUserIsAdmin(TRUE);
   drvtest::AddPrinter(u"Office", "/opt/driver");
@@ -295,12 +296,24 @@ TEST(ResidentProfiles, DamagedCountReadsAtMostTwelveRows) {
             ERROR_SUCCESS);
   DWORD huge = 0xFFFFFFFF;
   RegSetValueExW(key, u"ICCSmNum", 0, REG_DWORD, reinterpret_cast<BYTE*>(&huge), 4);
-  RegCloseKey(key);
   ReadResidentSimulationProfiles(printer, &block, &count);
   EXPECT_EQ(count, kProfileListRows);
   EXPECT_EQ(block[2 * kProfileEntrySize], 0x22);
   EXPECT_EQ(block[3 * kProfileEntrySize], 0) << "rows that were never stored stay zero";
   LocalFree(block);
+  // A shorter list after a longer one: the count says how many rows there are.
+  WriteResidentSimulationProfiles(printer, rows.data(), 5);
+  std::fill(rows.begin(), rows.end(), BYTE(0x33));
+  WriteResidentSimulationProfiles(printer, rows.data(), 2);
+  DWORD type = 0, size = 0;
+  EXPECT_EQ(RegQueryValueExW(key, u"ICCSm4", nullptr, &type, nullptr, &size), ERROR_SUCCESS) << "left behind";
+  count = 0;
+  ReadResidentSimulationProfiles(printer, &block, &count);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(block[1 * kProfileEntrySize], 0x33);
+  EXPECT_EQ(block[2 * kProfileEntrySize], 0) << "the old third row is not read";
+  LocalFree(block);
+  RegCloseKey(key);
   ClosePrinter(printer);
 }
 
