@@ -62,8 +62,11 @@ inline std::string SiblingModel(const std::vector<std::pair<std::string, std::st
 class UiLibrary {
  public:
   // `model`: the source of a sibling model, or empty for the sample model;
-  // `modelLibraryConfig`: VLMDRVXD.CFG, or empty for none.
-  explicit UiLibrary(const std::string& model = "", const std::string& modelLibraryConfig = "") {
+  // `modelLibraryConfig`: VLMDRVXD.CFG, or empty for none; `prepare`, when
+  // given, changes the folder's files before the library starts (a sibling's
+  // own constraint rules).
+  explicit UiLibrary(const std::string& model = "", const std::string& modelLibraryConfig = "",
+                     const std::function<void(const vlmtest::TempDir&)>& prepare = {}) {
     for (const char* name : {"VLMDRVXU.DLL", "VLMDRVXS.DLL", "VLMDRVXR.DLL", "VLMDRVXD.DLL", "VLMDRVXC.DLL",
                              "VLMDRVXX.DLL", "VLMDRVXJ.DLL", "VLMDRVXF.DLL", "VLMDRVXD.VPD", "VLMDRVXC.VPD",
                              "VLMDRVXM.VPD", "VLMDRVX_.VPD", "VLMDRVXK.DAT"}) {
@@ -72,6 +75,7 @@ class UiLibrary {
     }
     if (!model.empty()) drvtest::CompileModel(folder_, model, "model.vpds", false);
     if (!modelLibraryConfig.empty()) std::ofstream(folder_.file("VLMDRVXD.CFG")) << modelLibraryConfig;
+    if (prepare) prepare(folder_);
     self_ = LoadLibraryExW(vlmtest::U16(folder_.file("VLMDRVXU.DLL")).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     EXPECT_NE(self_, nullptr);
     UiLibraryAttach(self_);
