@@ -566,17 +566,18 @@ LONG HostDocumentSheet(const host::Driver& d, HANDLE printer, DEVMODEW* out, DEV
   const std::u16string folder = host::Wide(d.folder);
   host->ui = LoadLibraryW((folder + u"/VLMDRVXU.DLL").c_str());
   host->dialogs = LoadLibraryW((folder + u"/VLMDRVXS.DLL").c_str());
-  if (!host->driverProc || !host->ui || !host->dialogs) {
-    host->failed = "the driver folder lacks the sheet procedure, VLMDRVXU.DLL or VLMDRVXS.DLL";
-    return -1;
-  }
-  DOCUMENTPROPERTYHEADER header = {28, 0, printer, const_cast<LPWSTR>(d.printer.c_str()), in, out, 0, mode};
-  g_hostSheet = host;
+  LONG shown = -1;
   DWORD result = 0;
-  const LONG shown = CommonPropertySheetUIW(nullptr, HostSheetProc, reinterpret_cast<LPARAM>(&header), &result);
-  g_hostSheet = nullptr;
-  FreeLibrary(host->dialogs);
-  FreeLibrary(host->ui);
+  if (host->driverProc && host->ui && host->dialogs) {
+    DOCUMENTPROPERTYHEADER header = {28, 0, printer, const_cast<LPWSTR>(d.printer.c_str()), in, out, 0, mode};
+    g_hostSheet = host;
+    shown = CommonPropertySheetUIW(nullptr, HostSheetProc, reinterpret_cast<LPARAM>(&header), &result);
+    g_hostSheet = nullptr;
+  } else {
+    host->failed = "the driver folder lacks the sheet procedure, VLMDRVXU.DLL or VLMDRVXS.DLL";
+  }
+  if (host->dialogs) FreeLibrary(host->dialogs);
+  if (host->ui) FreeLibrary(host->ui);
   if (!host->failed.empty() || shown < 0) return -1;
   return LONG(result);
 }
