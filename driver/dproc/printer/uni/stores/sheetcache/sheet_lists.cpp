@@ -1,7 +1,9 @@
 #include "stores/sheetcache/sheet_lists.h"
 
 #include <cstring>
+#include <memory>
 
+#include "cipher/secure.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
 #include "model/switches.h"
@@ -171,11 +173,16 @@ BOOL LoadSheetLists(const PROPSHEETPAGEW* page) {
   }
 
   // The user's credentials and output method from the per-user store, once
-  // per sheet (a sheet that talked to its device has read them already); and
-  // the middle server's last entries as the sheet's working copy.
+  // per sheet (a sheet that talked to its device has read them already); a
+  // store that does not hold them all yet leaves the sheet's own values (the
+  // model's defaults) rather than put built-in ones in their place. And the
+  // middle server's last entries as the sheet's working copy.
   if (d && !c.work->bAuthUserLoaded) {
-    AuthReg_LoadUserSettings(c.printer, maker, d, GetDeviceDescription(), Sheet_GetDevOption(page),
-                             GetDeviceOptionTable());
+    auto stored = std::make_unique<OEMDEV>(*d);
+    if (AuthReg_LoadUserSettings(c.printer, maker, stored.get(), GetDeviceDescription(), Sheet_GetDevOption(page),
+                                 GetDeviceOptionTable()))
+      *d = *stored;
+    SecureZero(stored.get(), sizeof(OEMDEV));
     c.work->bAuthUserLoaded = 1;
   }
   if (!c.work->bInterimUICopied) {
