@@ -6,6 +6,8 @@
 #include <vlmplat/commdlg.h>
 #include <vlmplat/windows.h>
 #include <vlmplat/shlobj.h>
+#include <vlmplat/winddiui.h>
+#include <vlmplat/compstui.h>
 
 #include <cctype>
 #include <cstdio>
@@ -37,11 +39,14 @@ int Usage(FILE* to) {
   std::fputs(
       "usage: vlmprops [--printer NAME] [--sheet document|preferences|printer] [--script FILE]\n"
       "                [--shots DIR] [--driver DIR] [--sysroot DIR] [--open-urls]\n"
+      "                [--add-page EXPORT=TEMPLATE]...\n"
       "Opens a property sheet of the printer (default \"QX380-2 Series\", added from the\n"
       "driver folder when missing), runs the script's user actions on it, writes\n"
       "DIR/NN-TITLE.png for every page it visits and prints the resulting settings.\n"
       "With --open-urls an http or https address the driver opens (the printer's own\n"
       "page) is given to xdg-open; without it nothing is opened.\n"
+      "--add-page adds to a document or preferences sheet, after the driver's pages, the\n"
+      "page of VLMDRVXU's procedure EXPORT on VLMDRVXS's template TEMPLATE.\n"
       "Script lines (blank lines and lines starting with # are skipped):\n"
       "  tab INDEX|TITLE   click ID   select ID TEXT   type ID TEXT   trackbar ID POS\n"
       "  ok   apply   cancel   answer ok|cancel|yes|no   file PATH   folder PATH|cancel\n"
@@ -498,12 +503,92 @@ bool UserSettings(const host::Driver& d, HANDLE printer, std::vector<BYTE>* out)
   return d.convert(const_cast<LPWSTR>(d.printer.c_str()), nullptr, reinterpret_cast<DEVMODEW*>(out->data()), &size, 4) != FALSE;
 }
 
+// A page the host adds to the driver's document sheet, as an application
+// adds its own pages beside the driver's: the page procedure by its export
+// of VLMDRVXU, the template by its id in VLMDRVXS.
+struct AddedPage {
+  std::string proc;
+  WORD templateId = 0;
+};
+
+bool ParseAddedPage(const std::string& value, AddedPage* out) {
+  const size_t eq = value.find('=');
+  int id = 0;
+  if (eq == 0 || eq == std::string::npos || !ParseNumber(value.substr(eq + 1), &id) || id <= 0 || id > 0xFFFF)
+    return false;
+  out->proc = value.substr(0, eq);
+  out->templateId = WORD(id);
+  return true;
+}
+
+// The sheet procedure of a host with added pages: the driver's own, and on
+// INIT the added pages after the driver's. An added page gets the driver's
+// sheet context, which the driver keeps in the sheet's user data, in its
+// PROPSHEETPAGEW's lParam as the driver's own pages do.
+struct HostSheet {
+  vlmdrvxc::PFN_DrvDocumentPropertySheets driverProc = nullptr;
+  std::vector<AddedPage> pages;
+  HMODULE ui = nullptr;
+  HMODULE dialogs = nullptr;
+  std::string failed;
+};
+HostSheet* g_hostSheet = nullptr;
+
+LONG HostSheetProc(PROPSHEETUI_INFO* info, LPARAM lParam) {
+  HostSheet& host = *g_hostSheet;
+  const LONG result = host.driverProc(info, lParam);
+  if (!info || info->Reason != PROPSHEETUI_REASON_INIT || result <= 0 || !info->UserData) return result;
+  for (const AddedPage& p : host.pages) {
+    PROPSHEETPAGEW psp{};
+    psp.dwSize = sizeof psp;
+    psp.hInstance = host.dialogs;
+    psp.pszTemplate = MAKEINTRESOURCEW(p.templateId);
+    psp.pfnDlgProc = host.ui ? BindExport<DLGPROC>(host.ui, p.proc.c_str()) : nullptr;
+    psp.lParam = LPARAM(info->UserData);
+    if (!psp.pfnDlgProc) {
+      host.failed = "VLMDRVXU.DLL has no page procedure " + p.proc;
+      break;
+    }
+    if (!info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PROPSHEETPAGEW, reinterpret_cast<LPARAM>(&psp), 0)) {
+      host.failed = "the page " + p.proc + " on template " + std::to_string(p.templateId) + " cannot be added (" +
+                    host::LastErrorText() + ")";
+      break;
+    }
+  }
+  return result;
+}
+
+// DocumentProperties with DM_PROMPT as an application with its own pages
+// runs it: the common property sheet UI over the host's sheet procedure.
+LONG HostDocumentSheet(const host::Driver& d, HANDLE printer, DEVMODEW* out, DEVMODEW* in, DWORD mode,
+                       HostSheet* host) {
+  host->driverProc = BindExport(d.module, vlmdrvxc::kDrvDocumentPropertySheets);
+  const std::u16string folder = host::Wide(d.folder);
+  host->ui = LoadLibraryW((folder + u"/VLMDRVXU.DLL").c_str());
+  host->dialogs = LoadLibraryW((folder + u"/VLMDRVXS.DLL").c_str());
+  LONG shown = -1;
+  DWORD result = 0;
+  if (host->driverProc && host->ui && host->dialogs) {
+    DOCUMENTPROPERTYHEADER header = {28, 0, printer, const_cast<LPWSTR>(d.printer.c_str()), in, out, 0, mode};
+    g_hostSheet = host;
+    shown = CommonPropertySheetUIW(nullptr, HostSheetProc, reinterpret_cast<LPARAM>(&header), &result);
+    g_hostSheet = nullptr;
+  } else {
+    host->failed = "the driver folder lacks the sheet procedure, VLMDRVXU.DLL or VLMDRVXS.DLL";
+  }
+  if (host->dialogs) FreeLibrary(host->dialogs);
+  if (host->ui) FreeLibrary(host->ui);
+  if (!host->failed.empty() || shown < 0) return -1;
+  return LONG(result);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string printer = "QX380-2 Series", sheet = "preferences", script, shots, sysroot;
   std::string driver = VLMPROPS_DRIVER_DIR;
   bool openUrls = false;
+  HostSheet hostSheet;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "-h" || a == "--help") return Usage(stdout);
@@ -519,9 +604,14 @@ int main(int argc, char** argv) {
     else if (a == "--shots") shots = v;
     else if (a == "--driver") driver = v;
     else if (a == "--sysroot") sysroot = v;
-    else return Usage(stderr);
+    else if (a == "--add-page") {
+      AddedPage page;
+      if (!ParseAddedPage(v, &page)) return Usage(stderr);
+      hostSheet.pages.push_back(page);
+    } else return Usage(stderr);
   }
   if (sheet != "document" && sheet != "preferences" && sheet != "printer") return Usage(stderr);
+  if (sheet == "printer" && !hostSheet.pages.empty()) return Usage(stderr);
   Run run;
   run.shots = shots;
   if (!script.empty() && !ParseScript(script, &run.actions)) return 2;
@@ -571,10 +661,13 @@ int main(int argc, char** argv) {
     }
     DWORD mode = DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT | (sheet == "preferences" ? DM_USER_DEFAULT_MODE : 0);
     std::memcpy(out.data(), in.data(), kWireDModeSize);
-    LONG result = d.documentProperties(nullptr, h, d.printer.data(), reinterpret_cast<DEVMODEW*>(out.data()),
-                                       reinterpret_cast<DEVMODEW*>(in.data()), mode);
+    auto* outDm = reinterpret_cast<DEVMODEW*>(out.data());
+    auto* inDm = reinterpret_cast<DEVMODEW*>(in.data());
+    LONG result = hostSheet.pages.empty() ? d.documentProperties(nullptr, h, d.printer.data(), outDm, inDm, mode)
+                                          : HostDocumentSheet(d, h, outDm, inDm, mode, &hostSheet);
     if (result < 0) {
-      host::ReportFailure(d, "opening the sheet");
+      if (!hostSheet.failed.empty()) std::fprintf(stderr, "vlmprops: %s\n", hostSheet.failed.c_str());
+      else host::ReportFailure(d, "opening the sheet");
       ClosePrinter(h);
       return 1;
     }

@@ -94,7 +94,9 @@ void AuthDialog_ApplyTexts(HWND dialog, const AuthDialogData& d, const char* tab
 
 LONG AuthDialog_Constraints(HWND dialog, const AuthDialogData& d, DWORD controlId) {
   if (d.popup) return CST_RESULT_NONE;
-  return DoConstraints(0, dialog, dialog, controlId, 0, 0);
+  // No installable option changed here (-1): 0 would name the model's first
+  // option, and every rule whose subject is not that option would be skipped.
+  return DoConstraints(0, dialog, dialog, controlId, -1, 0);
 }
 
 void AuthDialog_NotifyChanged(HWND dialog, const AuthDialogData& d) {

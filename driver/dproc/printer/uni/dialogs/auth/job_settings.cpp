@@ -11,6 +11,7 @@
 #include "dialogs/auth/auth_dialog.h"
 #include "dialogs/auth/auth_popup.h"
 #include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/cengine/setting_items.h"
 #include "sheetui/combotips/combotips.h"
 #include "sheetui/hints/hint_pane.h"
 #include "sheetui/hints/stop_icons.h"
@@ -105,7 +106,9 @@ void UserSetUpdate(HWND dialog, const AuthDialogData& d) {
   auto it = PasswordTemplateEnabled().find(dialog);
   const bool templateEnabled = it == PasswordTemplateEnabled().end() || it->second;
   const UserSetEnabling e = UserSetDlg_Enabling(UiFlags(d), templateEnabled, d.oem->nJobNameMode, d.editable);
-  for (int id : kJobNameGroup) AuthDialog_Enable(dialog, id, e.jobNameGroup);
+  // A choice the model's rules turned off stays off whatever the locks allow.
+  const SettingItem* items = d.popup ? nullptr : GetSettingItemTable();
+  for (int id : kJobNameGroup) EnableItemControl(dialog, tpl::kUserSetting, DWORD(id), items, e.jobNameGroup);
   AuthDialog_Enable(dialog, ctl::kJobName, e.jobNameEdit);
   if (templateEnabled)
     for (int id : kPasswordGroup) AuthDialog_Enable(dialog, id, e.password);

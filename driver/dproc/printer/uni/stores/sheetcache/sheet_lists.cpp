@@ -1,10 +1,14 @@
 #include "stores/sheetcache/sheet_lists.h"
 
 #include <cstring>
+#include <memory>
 
+#include "cipher/secure.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
 #include "model/switches.h"
+#include "stores/auth/auth_store.h"
+#include "stores/localize/localize.h"
 #include "stores/optitems/opt_items.h"
 #include "stores/overlay/form_lists.h"
 #include "uikit/hostquery/host_queries.h"
@@ -168,6 +172,29 @@ BOOL LoadSheetLists(const PROPSHEETPAGEW* page) {
     c.work->residentProfiles[k].count = count;
   }
 
+  // The user's credentials and output method from the per-user store, once
+  // per sheet (a sheet that talked to its device has read them already); a
+  // store that does not hold them all yet leaves the sheet's own values (the
+  // model's defaults) rather than put built-in ones in their place. And the
+  // middle server's last entries as the sheet's working copy.
+  if (d && !c.work->bAuthUserLoaded) {
+    auto stored = std::make_unique<OEMDEV>(*d);
+    if (AuthReg_LoadUserSettings(c.printer, maker, stored.get(), GetDeviceDescription(), Sheet_GetDevOption(page),
+                                 GetDeviceOptionTable()))
+      *d = *stored;
+    SecureZero(stored.get(), sizeof(OEMDEV));
+    c.work->bAuthUserLoaded = 1;
+  }
+  if (!c.work->bInterimUICopied) {
+    const DeviceDescription* model = GetDeviceDescription();
+    DWORD count = 0;
+    if (model && model->InterimAuthenticSetting && MidSvReg_GetInterimUI(c.printer, maker, c.work->InterimUI)) {
+      MidSvReg_SetInterimUITmp(c.printer, maker, c.work->InterimUI);
+      if (MidSvReg_GetUpdateCount(c.printer, maker, &count)) c.work->nInterimUIStamp = count;
+    }
+    c.work->bInterimUICopied = 1;
+  }
+
   // Copy protect of a shared printer before Vista is made by the server's
   // EMF spooling, which cannot make the driver's second type of it.
   const DeviceDescription* desc = GetDeviceDescription();
@@ -206,6 +233,21 @@ BOOL SaveSheetLists(const PROPSHEETPAGEW* page) {
   for (int k = 0; k < 3; ++k)
     if (c.native->residentProfileRows[k])
       kProfileWriters[k](c.printer, c.native->residentProfileRows[k], c.work->residentProfiles[k].count);
+  // The user's credentials and output method live in the per-user store, where
+  // the next job reads them; a sheet that never read the store leaves it alone
+  // rather than overwrite it with what its settings happened to hold.
+  const OEMDEV* d = Sheet_GetOEMDEV(page);
+  if (d && c.work->bAuthUserLoaded) ok &= AuthReg_SaveUserSettings(c.printer, maker, d) != FALSE;
+  // The middle server's entries of this sheet, while they belong to the
+  // server's current field list.
+  const DeviceDescription* desc = GetDeviceDescription();
+  DWORD count = 0;
+  if (desc && desc->InterimAuthenticSetting &&
+      IsInterServerAuth(desc, Sheet_GetDevOption(page), GetDeviceOptionTable()) &&
+      MidSvReg_GetUpdateCount(c.printer, maker, &count) && count != 0 && count == c.work->nInterimUIStamp) {
+    ok &= MidSvReg_SetInterimUI(c.printer, maker, c.work->InterimUI) != FALSE;
+    ok &= MidSvReg_SetInterimUITmp(c.printer, maker, c.work->InterimUI) != FALSE;
+  }
   return ok ? TRUE : FALSE;
 }
 

@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <string.h>
 #include <vector>
@@ -17,7 +19,10 @@
 #include "dialogs/launch/launch.h"
 #include "pages/basics/basics_page.h"
 #include "sheetui/pagekit/tests/page_rig.h"
+#include "sheetui/pagekit/tests/sibling_rules.h"
 #include "stores/auth/password_setup.h"
+#include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/hints/stop_icons.h"
 
 namespace {
 
@@ -390,6 +395,73 @@ TEST_F(JobSettings, ReadOnlySheetDisablesTheInputs) {
       VlmClickDlgItem(w, IDCANCEL);
     }};
     EXPECT_EQ(Run(c.launcher, s), IDCANCEL);
+  }
+}
+
+// ---- the job name's stop icon on a sibling whose rules keep the automatic name --------------------
+
+// The sample's rules with one more: a job that is not kept on the printer
+// takes the automatic name, so "Custom" is off and its icon says why.
+std::string JobNameRule() {
+  static const std::string path = pagetest::SiblingRules(
+      "rule forcing\n"
+      "  subject JobName JobNameCustom\n"
+      "  target JobName = JobNameAuto\n"
+      "  if JobRetention = JobRetention_Off\n"
+      "  if JobName = JobNameCustom\n"
+      "  action disable\n"
+      "  action icon 409\n"
+      "end\n");
+  return path;
+}
+
+class JobNameRule : public JobSettings {
+ protected:
+  void SetUp() override {
+    lib_.reset();
+    lib_ = std::make_unique<UiLibrary>(
+        pagetest::SiblingModel({{"  Too_410 ", "  Too_409 \"Only a job kept on the printer has a name of its own.\"\n  Too_410 "}}),
+        "", JobNameRule());
+    JobSettings::SetUp();
+  }
+};
+
+TEST_F(JobNameRule, StopIconExplainsWhyCustomIsOff) {
+  const struct {
+    BYTE outputMethod;  // 0: not kept (JobRetention_Off)
+    bool ruled;
+  } cases[] = {{0, true}, {1, false}};
+  for (const auto& c : cases) {
+    d().nOutputMethod = c.outputMethod;
+    bool shown = false, customEnabled = false;
+    std::u16string tip;
+    Script s;
+    s.steps = {[&](HWND w) {
+      HWND icon = GetDlgItem(w, ctl::kJobNameStopIcon);
+      customEnabled = Enabled(w, ctl::kJobNameCustom);
+      // The icon control stays; the table decides whether it is drawn.
+      const StopIconRow* table = StopIconTableOfDialog(w);
+      const int row = FindStopIconRowIndex(table, ctl::kJobNameStopIcon);
+      shown = row >= 0 && table[row].shown;
+      if (shown && table[row].tooltip) {
+        WCHAR text[512] = {};
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = icon;
+        tool.lpszText = text;
+        SendMessageW(table[row].tooltip, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&tool));
+        tip = text;
+      }
+      if (c.ruled) Picture(w, "dialog_131_user_setting_stop_icon");
+      VlmClickDlgItem(w, IDCANCEL);
+    }};
+    EXPECT_EQ(Run(Popup_UserSettingDlg, s), IDCANCEL);
+    EXPECT_EQ(shown, c.ruled) << int(c.outputMethod);
+    EXPECT_EQ(customEnabled, !c.ruled) << int(c.outputMethod);
+    if (c.ruled) {
+      EXPECT_NE(tip.find(u"Only a job kept on the printer has a name of its own."), std::u16string::npos)
+          << vlmtest::U8(tip);
+    }
   }
 }
 

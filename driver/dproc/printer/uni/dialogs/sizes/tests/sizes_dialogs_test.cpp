@@ -24,7 +24,7 @@
 #include "sheetui/pagekit/tests/page_rig.h"
 #include "stores/papers/custom_papers.h"
 #include "stores/papers/papers.h"
-#include "vpdc-cst/vpdccst.h"
+#include "sheetui/pagekit/tests/sibling_rules.h"
 
 namespace {
 
@@ -845,23 +845,10 @@ class CustomPaperRules : public CustomPapers {
  protected:
   CustomPaperRules() : CustomPapers(Rules()) {}
   static std::string Rules() {
-    static vlmtest::TempDir dir;
-    static const std::string path = [] {
-      std::ifstream sample(std::string(VLM_TEST_SOURCE_DIR) + "/models/qx380-2/constraints.vpcs");
-      std::stringstream text;
-      text << sample.rdbuf();
-      std::string source = text.str();
-      const std::string forcing = "# ---- forcing rules";
-      const size_t at = source.find(forcing);
-      EXPECT_NE(at, std::string::npos);
-      source.insert(source.find('\n', at) + 1,
-                    "rule forcing\n  subject Paper_Width\n  target Paper_Width = 2000\n"
-                    "  if Paper_Width > 2000\n  if Paper_Length > 0\n  expr 0 1 and end\n"
-                    "  action message 202\nend\n\n");
-      std::string error;
-      EXPECT_TRUE(vpdccst::CompileToFile(source, dir.file("VLMDRVXC.VPD"), error)) << error;
-      return dir.file("VLMDRVXC.VPD");
-    }();
+    static const std::string path = pagetest::SiblingRules(
+        "rule forcing\n  subject Paper_Width\n  target Paper_Width = 2000\n"
+        "  if Paper_Width > 2000\n  if Paper_Length > 0\n  expr 0 1 and end\n"
+        "  action message 202\nend\n");
     return path;
   }
 };

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "model/device_description.h"
+#include "state/state.h"
+#include "stores/auth/auth_store.h"
 #include "stores/overlay/form_lists.h"
 #include "stores/profiles/resident_profiles.h"
 #include "records/oemdev.h"
@@ -112,6 +114,38 @@ TEST_F(SheetLists, LoadsOnceSavesAndFrees) {
   EXPECT_EQ(+Native().pInterSheetLists[2]->TabPaper.nGap, 77);
   EXPECT_EQ(+Work().residentProfiles[0].count, 1u);
   EXPECT_EQ(Native().residentProfileRows[0][171], 0x41);
+}
+
+// The user's credentials: read from the per-user store into the sheet once,
+// stored back on save, where the next job reads them; a sheet that never read
+// them leaves the store as it was.
+TEST_F(SheetLists, UserCredentialsComeFromAndGoToThePerUserStore) {
+  OEMDEV stored = Oemdev();
+  stored.nUserType = 1;
+  lstrcpynW(stored.szAuthUserName, u"alice", 81);
+  lstrcpynW(stored.szDeptName, u"sales", 13);
+  ASSERT_TRUE(AuthReg_SaveUserSettings(printer_, kMaker, &stored));
+  const auto readBack = [&] {
+    OEMDEV back = Oemdev();
+    AuthReg_LoadUserSettings(printer_, kMaker, &back, GetDeviceDescription(), Sheet_GetDevOption(Page()),
+                             GetDeviceOptionTable());
+    return back;
+  };
+
+  LoadSheetLists(Page());
+  EXPECT_EQ(Oemdev().nUserType, 1);
+  EXPECT_EQ(std::u16string(Oemdev().szAuthUserName), u"alice");
+  EXPECT_EQ(std::u16string(Oemdev().szDeptName), u"sales");
+  lstrcpynW(Oemdev().szAuthUserName, u"bob", 81);
+  LoadSheetLists(Page());  // once per sheet: the change stays
+  EXPECT_EQ(std::u16string(Oemdev().szAuthUserName), u"bob");
+  EXPECT_TRUE(SaveSheetLists(Page()));
+  EXPECT_EQ(std::u16string(readBack().szAuthUserName), u"bob");
+
+  Work().bAuthUserLoaded = 0;
+  lstrcpynW(Oemdev().szAuthUserName, u"eve", 81);
+  SaveSheetLists(Page());
+  EXPECT_EQ(std::u16string(readBack().szAuthUserName), u"bob");
 }
 
 TEST_F(SheetLists, DocumentSheetOfAConnectionKeepsTheSharedWatermarks) {

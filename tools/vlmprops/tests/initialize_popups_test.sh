@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The Initialize page added to the printing preferences by a host, as an
+# application adds a page of its own: its Attestation, Department and Email
+# Setting popups opened from their buttons, typed into and confirmed; OK
+# stores them (passwords only enciphered), and the next job carries them in
+# its header, the passwords enciphered for the device. A popup left with
+# Cancel changes nothing.
+# initialize_popups_test.sh SOURCE_DIR BUILD_DIR WORK
+set -euo pipefail
+source_dir=$1 build=$2 work=$3
+rm -rf "$work"
+mkdir -p "$work/root" "$work/shots"
+export VLM_SYSROOT=$work/root
+"$source_dir/scripts/device" start "$source_dir/models/qx380-2/device.json" "$work/device" "$build"
+trap '"$source_dir/scripts/device" stop "$work/device"' EXIT
+address=$(awk 'NR == 1 {print $NF}' "$work/device/ports")
+"$build/bin/vlmacquire" --driver "$build/driver" --certificate "$work/device/QX380-2 office.pem" "$address" \
+  >/dev/null
+fail() { echo "$*"; exit 1; }
+expect() { grep -qxF -- "$1" <<<"$2" || fail "missing '$1' in:"$'\n'"$2"; }
+refuse() { if grep -qF -- "$1" <<<"$2"; then fail "unexpected '$1' in:"$'\n'"$2"; fi; }
+props() {
+  "$build/bin/vlmprops" --driver "$build/driver" --add-page Prc_DocInitializeProc=161 "$@"
+}
+digest() { (cd "$work/root" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
+
+# Cancel in each popup after typing, then Cancel of the sheet: every file of
+# the system root stays as it was.
+cat >"$work/cancel.txt" <<'SCRIPT'
+tab Initialize
+click 1866
+click 1867
+click 1872
+type 1874 mallory
+type 2028 never-stored
+cancel
+click 1229
+click 1220
+type 1870 nobody
+cancel
+click 1218
+click 1233
+type 1880 mallory@example.com
+cancel
+cancel
+SCRIPT
+# The first sheet makes what any sheet makes once (the device's answers,
+# the stores' lock); the root is compared from there.
+printf 'cancel\n' >"$work/close.txt"
+props --script "$work/close.txt" >/dev/null
+before=$(digest)
+out=$(props --script "$work/cancel.txt")
+expect "result cancel" "$out"
+[ "$(digest)" = "$before" ] || fail "Cancel changed the system root"
+
+# The popups confirmed: the settings as stored.
+cat >"$work/set.txt" <<'SCRIPT'
+tab Initialize
+click 1866
+click 1867
+click 1872
+type 1874 alice
+type 2028 alice-secret
+picture 158-Attestation_Setting
+ok
+click 1229
+click 1220
+type 1870 sales
+type 2029 2468
+picture 160-Department_Setting
+ok
+click 1218
+click 1233
+type 1880 alice@example.com
+picture 159-Email_Setting
+ok
+ok
+SCRIPT
+out=$(props --script "$work/set.txt" --shots "$work/shots")
+expect "result ok" "$out"
+expect "nUserType 1" "$out"
+expect 'szAuthUserName "alice"' "$out"
+expect "szAuthUserPass (changed)" "$out"
+expect 'szDeptName "sales"' "$out"
+expect "szDeptPass (changed)" "$out"
+expect 'szEmailAddress "alice@example.com"' "$out"
+refuse alice-secret "$out"
+if grep -rqaF alice-secret "$work/root"; then fail "the password is stored in clear"; fi
+for picture in 158-Attestation_Setting 159-Email_Setting 160-Department_Setting; do
+  [ -s "$work/shots/$picture.png" ] || fail "no picture $picture"
+done
+ls "$work/shots"/*-Initialize.png >/dev/null || fail "no picture of the Initialize page"
+
+# The next job: what the user set, in the header where the device expects it.
+printf 'document Initialized\n\npage\nbrush solid #000000\nrect 300 300 900 500\n' >"$work/one.job"
+"$build/bin/vlmprint" -d "$build/driver" -P EMFSpool=0 -P PopupAuthenticDlg=0 -P VerifyAuthentic=0 \
+  -o "$work/job.prn" "$work/one.job" 2>"$work/job.err" || fail "vlmprint: $(cat "$work/job.err")"
+has() { grep -qa "^@PJL SET $1" "$work/job.prn" || fail "no '@PJL SET $1' in the job"; }
+has 'AUTHUSER="alice"'
+has 'AUTHPASSWORD="[0-9A-F]\{32\}"'
+has 'DEPARTMENT="sales"'
+has 'DEPARTMENTPASSWORD="[0-9A-F]\{32\}"'
+has 'NOTIFYADDRESS="alice@example.com"'
+if grep -qaF alice-secret "$work/job.prn"; then fail "the job carries the password in clear"; fi
