@@ -402,7 +402,7 @@ TEST_F(JobSettings, ReadOnlySheetDisablesTheInputs) {
 
 // The sample's rules with one more: a job that is not kept on the printer
 // takes the automatic name, so "Custom" is off and its icon says why.
-std::string JobNameRule() {
+std::string JobNameRuleFile() {
   static const std::string path = pagetest::SiblingRules(
       "rule forcing\n"
       "  subject JobName JobNameCustom\n"
@@ -421,7 +421,7 @@ class JobNameRule : public JobSettings {
     lib_.reset();
     lib_ = std::make_unique<UiLibrary>(
         pagetest::SiblingModel({{"  Too_410 ", "  Too_409 \"Only a job kept on the printer has a name of its own.\"\n  Too_410 "}}),
-        "", JobNameRule());
+        "", JobNameRuleFile());
     JobSettings::SetUp();
   }
 };
