@@ -198,7 +198,8 @@ TEST_F(ResourceLibraries, EveryCrossReferencedControlIsInItsTemplate) {
 }
 
 TEST_F(ResourceLibraries, TemplateControlsDoNotOverlap) {
-  // Group boxes hold other controls; the hidden file-dialog placeholder 1119 is the standard dialog's place.
+  // Group boxes hold other controls; the hidden file-dialog placeholder 1119 is the standard dialog's place;
+  // the preview's frame 1199 lies around its pane.
   for (WORD id : CrossReferencedTemplates()) {
     vlmtest::DialogTemplate t;
     ASSERT_TRUE(Template(id, &t));
@@ -206,7 +207,7 @@ TEST_F(ResourceLibraries, TemplateControlsDoNotOverlap) {
       for (size_t b = a + 1; b < t.items.size(); ++b) {
         const auto &p = t.items[a], &q = t.items[b];
         auto isGroup = [](const vlmtest::TemplateItem& i) { return i.classAtom == 0x80 && (i.style & 0xF) == 7; };
-        if (isGroup(p) || isGroup(q) || p.id == 1119 || q.id == 1119) continue;
+        if (isGroup(p) || isGroup(q) || p.id == 1119 || q.id == 1119 || p.id == 1199 || q.id == 1199) continue;
         // A tab control, and a static pane laid exactly over one, hold the controls of their tab.
         auto isTabOrPane = [&t](const vlmtest::TemplateItem& i) {
           for (const auto& tab : t.items)
