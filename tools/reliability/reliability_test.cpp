@@ -456,7 +456,13 @@ TEST_F(Reliability, SettingsFilesAndFavouritesEndInOneLineWithTheDocumentedStatu
   r = Run(settings({"favourites", "P", "list"}));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("personal\ttab\\tshared\\t1 byte\\nforged\\x1B[31m\\x7F\t"), std::string::npos) << r.out;
-  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << "a row was forged: " << r.out;
+  // The default and the one personal row; the model's shared presets aside.
+  size_t rows = 0;
+  for (size_t at = 0; at < r.out.size(); at = r.out.find('\n', at) + 1) {
+    if (r.out.compare(at, 7, "shared\t") != 0) ++rows;
+    if (r.out.find('\n', at) == std::string::npos) break;
+  }
+  EXPECT_EQ(rows, 2u) << "a row was forged: " << r.out;
   EXPECT_EQ(r.out.find('\x1B'), std::string::npos);
 }
 
