@@ -3,6 +3,7 @@
 // under the printer's per-user key as "FormCount" and "Form%d" (from 1);
 // host lists put the forms of a shared overlay folder first and count them
 // in "SharedFormCount". Device values read "name,display name,location".
+// On Windows NT 4.0 a host list lives in ZURERU.INI instead (FormStore).
 #pragma once
 
 #include <vlmplat/windows.h>
