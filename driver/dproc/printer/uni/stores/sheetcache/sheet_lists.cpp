@@ -172,16 +172,19 @@ BOOL LoadSheetLists(const PROPSHEETPAGEW* page) {
     c.work->residentProfiles[k].count = count;
   }
 
-  // The user's credentials and output method from the per-user store, once
-  // per sheet (a sheet that talked to its device has read them already); a
-  // store that does not hold them all yet leaves the sheet's own values (the
-  // model's defaults) rather than put built-in ones in their place. And the
+  // The user's credentials from the per-user store, once per sheet (a sheet
+  // that talked to its device has read them already); a store that does not
+  // hold them all yet leaves the sheet's own values (the model's defaults)
+  // rather than put built-in ones in their place. The output method stays the
+  // one the settings carry, which the Basics page shows and checks. And the
   // middle server's last entries as the sheet's working copy.
   if (d && !c.work->bAuthUserLoaded) {
     auto stored = std::make_unique<OEMDEV>(*d);
     if (AuthReg_LoadUserSettings(c.printer, maker, stored.get(), GetDeviceDescription(), Sheet_GetDevOption(page),
-                                 GetDeviceOptionTable()))
+                                 GetDeviceOptionTable())) {
+      stored->nOutputMethod = d->nOutputMethod;
       *d = *stored;
+    }
     SecureZero(stored.get(), sizeof(OEMDEV));
     c.work->bAuthUserLoaded = 1;
   }
