@@ -390,6 +390,9 @@ struct UIWorkAreaNative {
   // reported them (header/footer settings, registered copy-protect strings):
   // one GlobalAlloc block made on first use, freed with the sheet.
   void* pStampLists;
+  // Which of the two form lists pFormList holds: decided by the model when the
+  // list is made, so the free never depends on the model still being loaded.
+  bool formListIsHost;
 };
 
 struct PropSheetData;

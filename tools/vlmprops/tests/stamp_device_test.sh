@@ -127,9 +127,10 @@ port=$(awk '$1 == "guarded" {sub(/.*:/, "", $NF); print $NF}' "$work/dev-sibling
 "$source_dir/scripts/device" stop "$work/dev-sibling"
 before=$(digest "$work/root-sibling")
 # fault | the messages, in order (the two Refreshes warn that the device could
-# not be reached; an oversized answer of the device's middle-server list ends
-# the sheet's login state when it opens, so every fetch, quiet or not, says
-# the login failed)
+# not be reached). The simulator oversizes only its list answers (middle
+# server, file and MIB lists), not the header/footer or copy-protect ones, so
+# an oversized answer is not a fault of these lists; the session tests cover
+# answers over the size limit.
 while IFS='|' read -r fault messages; do
   name=$(tr -cd 'a-z' <<<"$fault")
   sed "s/\"model\": \"QX450-2\",/\"model\": \"QX450-2\", \"port\": $port, \"faults\": {$fault},/" \
@@ -148,6 +149,5 @@ done <<'TABLE'
 "slow_ms": 1500|warning warning
 "garbage": true|warning warning
 "drop": true|warning warning
-"flood_bytes": 5000000|information information information information
 TABLE
 exit 0

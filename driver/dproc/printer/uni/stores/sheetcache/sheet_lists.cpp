@@ -124,6 +124,7 @@ BOOL LoadSheetLists(const PROPSHEETPAGEW* page) {
     if (HostForms()) {
       FormFileList* list = FormList_Load(maker, c.printerName, c.driverName);
       c.native->pFormList = list;
+      c.native->formListIsHost = true;
       // An overlay that names no registered form any more is switched off.
       if (list && !FormList_GetFirst(list) && d && d->bOverlay) {
         d->bOverlay = 0;
@@ -258,9 +259,10 @@ BOOL FreeSheetLists(const PROPSHEETPAGEW* page) {
   Cache c;
   if (!Open(page, c, false)) return FALSE;
   if (c.native->pFormList) {
-    if (HostForms()) FormList_Free(static_cast<FormFileList*>(c.native->pFormList));
+    if (c.native->formListIsHost) FormList_Free(static_cast<FormFileList*>(c.native->pFormList));
     else DevFormList_Free(static_cast<DevFormList*>(c.native->pFormList));
     c.native->pFormList = nullptr;
+    c.native->formListIsHost = false;
   }
   // The chosen forms were nodes of that list.
   c.native->pSelFormFront = c.native->pSelFormBack = nullptr;
