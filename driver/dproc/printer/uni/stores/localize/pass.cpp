@@ -151,6 +151,9 @@ void CopyProtectSteps(DataFile* file, const DeviceDescription* desc, LocalizeSta
     LoadOptionNames(file, "CPDE_Placement", "CPE_CP_Placement");
     LoadOptionFiltered(file, "CPDE_Pattern", "CPE_CP_Pattern", FALSE);
     LoadOptionNames(file, "CPDE_Color", "CPE_CP_Color");
+    // The Stamp page lists the protection types on these models too; without
+    // their names the list would show its keywords.
+    LoadOptionFiltered(file, "CopyProtect_op", "CopyProtect_op", FALSE);
     return;
   }
   DispTables(file, {"Dlg_CPE_CP_ColorSetting", "Dlg_CPE_SS_ColorSetting"});

@@ -450,6 +450,8 @@ TEST_F(Localize, PassOverTheSampleModel) {
   EXPECT_EQ(OptionRowIn(noPoster->rows, 146, 5)->keyword[0], 0);
   const LocalizedTable* corner = FindLocalizedTable("NupStyle.Corner");
   EXPECT_EQ(U8(OptionRowName(OptionRowIn(corner->rows, 144, 0))), "From the top left");
+  // The sample draws copy protect itself and still lists its protection types by name.
+  EXPECT_EQ(U8(OptionRowName(OptionRowIn(FindLocalizedTable("CopyProtect_op")->rows, 144, 0))), "Copy guard");
   // FontDownload has the filter flag: two rows in the section's order.
   const LocalizedTable* fonts = FindLocalizedTable("FontDownload");
   EXPECT_STREQ(OptionRowIn(fonts->rows, 144, 0)->keyword, "FontDL_Outline");
