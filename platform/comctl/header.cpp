@@ -19,10 +19,12 @@ struct HeaderItem {
   int fmt = HDF_LEFT | HDF_STRING;
   std::u16string text;
   LPARAM param = 0;
+  int image = 0;
 };
 
 struct HeaderData : ControlData {
   std::vector<HeaderItem> items;
+  HIMAGELIST images = nullptr;  // not the header's: its owner destroys it
 };
 
 DWORD Style(HWND h) { return DWORD(GetWindowLongW(h, GWL_STYLE)); }
@@ -34,12 +36,14 @@ void Store(HeaderItem& it, const HDITEMW& in) {
   if (in.mask & HDI_FORMAT) it.fmt = in.fmt;
   if ((in.mask & HDI_TEXT) && in.pszText && in.pszText != LPSTR_TEXTCALLBACKW) it.text = in.pszText;
   if (in.mask & HDI_LPARAM) it.param = in.lParam;
+  if (in.mask & HDI_IMAGE) it.image = in.iImage;
 }
 
 void Load(const HeaderItem& it, HDITEMW& out) {
   if (out.mask & HDI_WIDTH) out.cxy = it.cxy;
   if (out.mask & HDI_FORMAT) out.fmt = it.fmt;
   if (out.mask & HDI_LPARAM) out.lParam = it.param;
+  if (out.mask & HDI_IMAGE) out.iImage = it.image;
   if ((out.mask & HDI_TEXT) && out.pszText && out.cchTextMax > 0) {
     const size_t n = std::min<size_t>(it.text.size(), size_t(out.cchTextMax) - 1);
     std::copy(it.text.begin(), it.text.begin() + n, out.pszText);
@@ -79,7 +83,32 @@ void Paint(HWND h, HDC dc) {
     UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
     if ((it.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT) fmt |= DT_RIGHT;
     if ((it.fmt & HDF_JUSTIFYMASK) == HDF_CENTER) fmt |= DT_CENTER;
-    DrawTextW(dc, it.text.c_str(), int(it.text.size()), &t, fmt);
+    int iw = 0, ih = 0;
+    const bool image = (it.fmt & HDF_IMAGE) && d->images && it.image >= 0 && it.image < ImageList_GetImageCount(d->images) &&
+                       ImageList_GetIconSize(d->images, &iw, &ih);
+    if (!image) {
+      DrawTextW(dc, it.text.c_str(), int(it.text.size()), &t, fmt);
+      continue;
+    }
+    // The image takes its width and a margin out of the title's room: after
+    // the title with HDF_BITMAP_ON_RIGHT, before it otherwise. The title
+    // keeps its alignment in what is left, and the image follows it there.
+    SIZE ext{};
+    GetTextExtentPoint32W(dc, it.text.c_str(), int(it.text.size()), &ext);
+    const LONG room = std::max<LONG>(0, t.right - t.left - iw - margin);
+    const LONG textWidth = std::min<LONG>(ext.cx, room);
+    LONG textLeft = t.left;
+    if ((it.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT) textLeft = t.left + room - textWidth;
+    if ((it.fmt & HDF_JUSTIFYMASK) == HDF_CENTER) textLeft = t.left + (room - textWidth) / 2;
+    if (!(it.fmt & HDF_BITMAP_ON_RIGHT)) textLeft += iw + margin;
+    const LONG imageLeft = (it.fmt & HDF_BITMAP_ON_RIGHT) ? textLeft + textWidth + margin : textLeft - iw - margin;
+    RECT tr{textLeft, t.top, textLeft + textWidth, t.bottom};
+    DrawTextW(dc, it.text.c_str(), int(it.text.size()), &tr, (fmt & ~UINT(DT_RIGHT | DT_CENTER)));
+    // An image that does not fit the item is cut at its edge.
+    SaveDC(dc);
+    IntersectClipRect(dc, r.left, r.top, r.right - 1, r.bottom);
+    ImageList_Draw(d->images, it.image, dc, imageLeft, r.top + (r.bottom - r.top - ih) / 2, ILD_TRANSPARENT);
+    RestoreDC(dc, -1);
   }
   if (!buttons) {
     RECT line{c.left, c.bottom - 1, c.right, c.bottom};
@@ -143,6 +172,14 @@ LRESULT HeaderProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       r.top += height;
       return TRUE;
     }
+    case HDM_SETIMAGELIST: {
+      if (wParam != HDSIL_NORMAL) return 0;
+      HIMAGELIST old = d->images;
+      d->images = reinterpret_cast<HIMAGELIST>(lParam);
+      InvalidateRect(h, nullptr, TRUE);
+      return reinterpret_cast<LRESULT>(old);
+    }
+    case HDM_GETIMAGELIST: return wParam == HDSIL_NORMAL ? reinterpret_cast<LRESULT>(d->images) : 0;
     case HDM_GETBITMAPMARGIN: return 3 * GetSystemMetrics(SM_CXEDGE);
     case WM_LBUTTONDOWN: {
       if (!(Style(h) & HDS_BUTTONS)) return 0;

@@ -41,7 +41,11 @@ struct ListViewData : ControlData {
   LONG rowHeight = 17;
   LONG ownerHeight = 0;  // the row height the parent gave an owner-drawn view
   HWND header = nullptr;
+  COLORREF background = CLR_DEFAULT;      // the window colour until set
+  COLORREF textBackground = CLR_DEFAULT;  // the background's until set
 };
+
+COLORREF Background(const ListViewData& d) { return d.background == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : d.background; }
 
 DWORD Style(HWND h) { return DWORD(GetWindowLongW(h, GWL_STYLE)); }
 bool OwnerDrawn(HWND h) { return (Style(h) & (LVS_TYPEMASK | LVS_OWNERDRAWFIXED)) == (LVS_REPORT | LVS_OWNERDRAWFIXED); }
@@ -60,21 +64,65 @@ LONG RowsWidth(const ListViewData& d) {
   return width;
 }
 
-// The header mirrors the view's columns; it is rebuilt after each change of
-// them (a few columns at most).
+// The header mirrors the view's columns: titles, widths and alignment. What
+// a program set at the header itself (an image beside a title) stays.
 void MirrorColumns(const ListViewData& d) {
   if (d.header == nullptr) return;
-  while (SendMessageW(d.header, HDM_DELETEITEM, 0, 0)) {
-  }
-  int at = 0;
-  for (const auto& c : d.columns) {
+  int count = int(SendMessageW(d.header, HDM_GETITEMCOUNT, 0, 0));
+  for (; count > int(d.columns.size()); --count) SendMessageW(d.header, HDM_DELETEITEM, WPARAM(count - 1), 0);
+  for (int at = 0; at < int(d.columns.size()); ++at) {
+    const Column& c = d.columns[size_t(at)];
     HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    if (at < count) SendMessageW(d.header, HDM_GETITEMW, WPARAM(at), reinterpret_cast<LPARAM>(&item));
     item.mask = HDI_WIDTH | HDI_TEXT | HDI_FORMAT;
     item.cxy = c.cx;
     item.pszText = const_cast<LPWSTR>(c.text.c_str());
-    item.fmt = HDF_STRING | ((c.fmt & 3) == LVCFMT_RIGHT ? HDF_RIGHT : (c.fmt & 3) == LVCFMT_CENTER ? HDF_CENTER : HDF_LEFT);
-    SendMessageW(d.header, HDM_INSERTITEMW, WPARAM(at++), reinterpret_cast<LPARAM>(&item));
+    item.fmt = (at < count ? item.fmt & ~HDF_JUSTIFYMASK : 0) | HDF_STRING |
+               ((c.fmt & 3) == LVCFMT_RIGHT ? HDF_RIGHT : (c.fmt & 3) == LVCFMT_CENTER ? HDF_CENTER : HDF_LEFT);
+    SendMessageW(d.header, at < count ? HDM_SETITEMW : HDM_INSERTITEMW, WPARAM(at), reinterpret_cast<LPARAM>(&item));
   }
+}
+
+// A column inserted or deleted in the middle takes or drops its header item
+// there, so the others keep what was set on theirs.
+void InsertHeaderItem(const ListViewData& d, int at) {
+  if (d.header == nullptr) return;
+  HDITEMW item{};
+  item.mask = HDI_FORMAT;
+  item.fmt = HDF_STRING;
+  SendMessageW(d.header, HDM_INSERTITEMW, WPARAM(at), reinterpret_cast<LPARAM>(&item));
+}
+
+// LVM_SORTITEMS: a stable merge of the items' data by the caller's
+// comparison. The items stay where they are until the order is known, so the
+// comparison may read the view by the positions it holds; a comparison that
+// changes the view's items leaves them as it made them.
+bool SortItems(HWND h, PFNLVCOMPARE compare, LPARAM extra) {
+  auto* d = DataOf<ListViewData>(h);
+  if (d == nullptr || compare == nullptr) return false;
+  const size_t n = d->items.size();
+  std::vector<LPARAM> params(n);
+  for (size_t i = 0; i < n; ++i) params[i] = d->items[i].param;
+  std::vector<size_t> order(n), merged(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  for (size_t width = 1; width < n; width *= 2) {
+    for (size_t lo = 0; lo < n; lo += 2 * width) {
+      const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+      size_t a = lo, b = mid, out = lo;
+      while (a < mid && b < hi) merged[out++] = compare(params[order[a]], params[order[b]], extra) > 0 ? order[b++] : order[a++];
+      while (a < mid) merged[out++] = order[a++];
+      while (b < hi) merged[out++] = order[b++];
+    }
+    order.swap(merged);
+  }
+  if ((d = DataOf<ListViewData>(h)) == nullptr || d->items.size() != n) return false;
+  std::vector<Item> sorted;
+  sorted.reserve(n);
+  for (size_t i : order) sorted.push_back(std::move(d->items[i]));
+  d->items.swap(sorted);
+  InvalidateRect(h, nullptr, TRUE);
+  return true;
 }
 
 // The header takes the top band the layout gives it.
@@ -186,6 +234,16 @@ void DrawRow(HWND h, HDC dc, const ListViewData* d, const Item& it, LONG y) {
   SelectObject(dc, WindowFont(h));
   SetBkMode(dc, TRANSPARENT);
   {
+    // The row's own background first: a paint without erasing draws over the old row.
+    const COLORREF back = d->textBackground != CLR_DEFAULT ? d->textBackground
+                          : d->background == CLR_NONE   ? CLR_NONE
+                                                        : Background(*d);
+    if (back != CLR_NONE) {
+      RECT row{0, y, std::max(RowsWidth(*d), c.right), y + d->rowHeight};
+      HBRUSH brush = CreateSolidBrush(back);
+      FillRect(dc, &row, brush);
+      DeleteObject(brush);
+    }
     bool sel = it.state & LVIS_SELECTED;
     LONG x = 0;
     for (size_t k = 0; k < std::max<size_t>(d->columns.size(), 1); ++k) {
@@ -216,11 +274,11 @@ void DrawRow(HWND h, HDC dc, const ListViewData* d, const Item& it, LONG y) {
   }
 }
 
+// The background is the erase's (WM_ERASEBKGND): a paint draws the rows only.
 void Paint(HWND h, HDC dc) {
   auto* d = DataOf<ListViewData>(h);
   RECT c;
   GetClientRect(h, &c);
-  FillRect(dc, &c, GetSysColorBrush(COLOR_WINDOW));
   const bool owner = OwnerDrawn(h);
   const bool focused = GetFocus() == h;
   const bool enabled = IsWindowEnabled(h) != FALSE;
@@ -271,6 +329,7 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       if ((col->mask & LVCF_TEXT) && col->pszText) c.text = col->pszText;
       int at = std::min<int>(int(wParam), int(d->columns.size()));
       d->columns.insert(d->columns.begin() + at, c);
+      InsertHeaderItem(*d, at);
       MirrorColumns(*d);
       return at;
     }
@@ -301,6 +360,7 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_DELETECOLUMN:
       if (int(wParam) < 0 || int(wParam) >= int(d->columns.size())) return FALSE;
       d->columns.erase(d->columns.begin() + int(wParam));
+      if (d->header) SendMessageW(d->header, HDM_DELETEITEM, wParam, 0);
       MirrorColumns(*d);
       InvalidateRect(h, nullptr, TRUE);
       return TRUE;
@@ -508,7 +568,15 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
-    case LVM_SETBKCOLOR: return TRUE;
+    case LVM_SETBKCOLOR:
+      d->background = COLORREF(lParam);
+      return TRUE;
+    case LVM_GETBKCOLOR: return d->background == CLR_NONE ? CLR_NONE : Background(*d);
+    case LVM_SETTEXTBKCOLOR:
+      d->textBackground = COLORREF(lParam);
+      return TRUE;
+    case LVM_GETTEXTBKCOLOR: return d->textBackground;
+    case LVM_SORTITEMS: return SortItems(h, reinterpret_cast<PFNLVCOMPARE>(lParam), LPARAM(wParam));
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN: {
       SetFocus(h);
@@ -538,7 +606,16 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       MeasureRows(h);
       return 0;
     }
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND: {
+      // CLR_NONE: what lies under the view shows.
+      if (d->background == CLR_NONE || wParam == 0) return 1;
+      RECT c;
+      GetClientRect(h, &c);
+      HBRUSH brush = CreateSolidBrush(Background(*d));
+      FillRect(reinterpret_cast<HDC>(wParam), &c, brush);
+      DeleteObject(brush);
+      return 1;
+    }
     default: return DefWindowProcW(h, message, wParam, lParam);
   }
 }

@@ -512,6 +512,156 @@ TEST_F(Controls, ListViewHeaderMirrorsColumnsAndTakesTheTopBand) {
   EXPECT_FALSE(IsWindowVisible(reinterpret_cast<HWND>(SendMessageW(GetDlgItem(d, 97), LVM_GETHEADER, 0, 0))));
 }
 
+// LVM_SORTITEMS hands the comparison each item's data; the items keep their
+// places until the order is known, so a comparison may read the view by
+// positions held in the data. Equal items keep their order.
+struct ByText {
+  static inline HWND view = nullptr;
+  static inline int calls = 0;
+  static int CALLBACK Compare(LPARAM a, LPARAM b, LPARAM column) {
+    ++calls;
+    WCHAR x[16] = {}, y[16] = {};
+    LVITEMW get{};
+    get.iSubItem = int(column);
+    get.cchTextMax = 16;
+    get.pszText = x;
+    SendMessageW(view, LVM_GETITEMTEXTW, WPARAM(a), reinterpret_cast<LPARAM>(&get));
+    get.pszText = y;
+    SendMessageW(view, LVM_GETITEMTEXTW, WPARAM(b), reinterpret_cast<LPARAM>(&get));
+    return std::u16string(x).compare(y);
+  }
+};
+
+TEST_F(Controls, ListViewSortsByItemDataWithTheCallersComparison) {
+  DlgTemplate t(false, WS_POPUP | WS_VISIBLE, 0, 0, 150, 80);
+  t.Item(u"SysListView32", 95, u"", WS_VISIBLE | LVS_REPORT, 5, 5, 140, 70);
+  HWND d = Dialog(t);
+  HWND lv = ByText::view = GetDlgItem(d, 95);
+  LVCOLUMNW col{LVCF_TEXT | LVCF_WIDTH, 0, 60, const_cast<LPWSTR>(u"No"), 0, 0, 0, 0, 0, 0, 0};
+  SendMessageW(lv, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+  SendMessageW(lv, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&col));
+  const char16_t* rows[][2] = {{u"1", u"b"}, {u"2", u"a"}, {u"3", u"b"}, {u"4", u"a"}, {u"5", u"c"}};
+  for (int i = 0; i < 5; ++i) {
+    LVITEMW it{};
+    it.mask = LVIF_TEXT | LVIF_PARAM;
+    it.iItem = i;
+    it.lParam = i;  // the item's position
+    it.pszText = const_cast<LPWSTR>(rows[i][0]);
+    SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+    it.iSubItem = 1;
+    it.pszText = const_cast<LPWSTR>(rows[i][1]);
+    SendMessageW(lv, LVM_SETITEMTEXTW, WPARAM(i), reinterpret_cast<LPARAM>(&it));
+  }
+  auto column0 = [&] {
+    std::u16string all;
+    for (int i = 0; i < 5; ++i) {
+      WCHAR text[8] = {};
+      LVITEMW get{};
+      get.pszText = text;
+      get.cchTextMax = 8;
+      SendMessageW(lv, LVM_GETITEMTEXTW, WPARAM(i), reinterpret_cast<LPARAM>(&get));
+      all += text;
+    }
+    return all;
+  };
+  ByText::calls = 0;
+  ASSERT_TRUE(SendMessageW(lv, LVM_SORTITEMS, 1, reinterpret_cast<LPARAM>(&ByText::Compare)));
+  EXPECT_GT(ByText::calls, 0);
+  EXPECT_EQ(column0(), u"24135") << "a, a, b, b, c: equal texts in their old order";
+  LVITEMW data{};
+  data.mask = LVIF_PARAM;
+  data.iItem = 0;
+  SendMessageW(lv, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data));
+  EXPECT_EQ(data.lParam, 1) << "the data moves with its item";
+  EXPECT_FALSE(SendMessageW(lv, LVM_SORTITEMS, 0, 0)) << "no comparison";
+  EXPECT_EQ(column0(), u"24135");
+}
+
+// The view's background is its erase's (LVM_SETBKCOLOR); the rows' text
+// background stays CLR_DEFAULT until set. The header keeps an image list of
+// its owner's and draws an item's image after its title with
+// HDF_BITMAP_ON_RIGHT; the image stays when the view changes the column.
+TEST_F(Controls, ListViewColoursAndHeaderImages) {
+  DlgTemplate t(false, WS_POPUP | WS_VISIBLE, 0, 0, 150, 80);
+  t.Item(u"SysListView32", 95, u"", WS_VISIBLE | LVS_REPORT, 5, 5, 140, 70);
+  HWND d = Dialog(t);
+  HWND lv = GetDlgItem(d, 95);
+  EXPECT_EQ(COLORREF(SendMessageW(lv, LVM_GETBKCOLOR, 0, 0)), GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(COLORREF(SendMessageW(lv, LVM_GETTEXTBKCOLOR, 0, 0)), COLORREF(CLR_DEFAULT));
+  SendMessageW(lv, LVM_SETBKCOLOR, 0, RGB(0, 128, 0));
+  EXPECT_EQ(COLORREF(SendMessageW(lv, LVM_GETBKCOLOR, 0, 0)), RGB(0, 128, 0));
+  LVCOLUMNW col{LVCF_TEXT | LVCF_WIDTH, 0, 100, const_cast<LPWSTR>(u"Name"), 0, 0, 0, 0, 0, 0, 0};
+  SendMessageW(lv, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+  SendMessageW(lv, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&col));
+  HWND header = reinterpret_cast<HWND>(SendMessageW(lv, LVM_GETHEADER, 0, 0));
+  ASSERT_NE(header, nullptr);
+
+  // A red 16 x 16 image.
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24, 1, 0);
+  ASSERT_NE(images, nullptr);
+  HDC screen = GetDC(nullptr);
+  HBITMAP red = CreateCompatibleBitmap(screen, 16, 16);
+  HDC mem = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(mem, red);
+  RECT all{0, 0, 16, 16};
+  HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(mem, &all, brush);
+  SelectObject(mem, old);
+  ASSERT_EQ(ImageList_Add(images, red, nullptr), 0);
+  EXPECT_EQ(SendMessageW(header, HDM_SETIMAGELIST, HDSIL_NORMAL, reinterpret_cast<LPARAM>(images)), 0);
+  EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageW(header, HDM_GETIMAGELIST, HDSIL_NORMAL, 0)), images);
+
+  HDITEMW item{};
+  item.mask = HDI_FORMAT | HDI_IMAGE;
+  item.fmt = HDF_STRING | HDF_LEFT | HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
+  item.iImage = 0;
+  ASSERT_TRUE(SendMessageW(header, HDM_SETITEMW, 1, reinterpret_cast<LPARAM>(&item)));
+  SendMessageW(lv, LVM_SETCOLUMNWIDTH, 1, 110);
+  HDITEMW back{};
+  back.mask = HDI_FORMAT | HDI_IMAGE | HDI_WIDTH;
+  ASSERT_TRUE(SendMessageW(header, HDM_GETITEMW, 1, reinterpret_cast<LPARAM>(&back)));
+  EXPECT_EQ(back.fmt & (HDF_IMAGE | HDF_BITMAP_ON_RIGHT), HDF_IMAGE | HDF_BITMAP_ON_RIGHT);
+  EXPECT_EQ(back.iImage, 0);
+  EXPECT_EQ(back.cxy, 110);
+
+  // Where red shows in the header: in column 1 only, right of its title.
+  std::vector<BYTE> px(600 * 400 * 4);
+  SIZE size{};
+  ASSERT_TRUE(VlmPaintWindowPixels(lv, px.data(), DWORD(px.size()), &size));
+  RECT band{};
+  GetWindowRect(header, &band);
+  const LONG headerHeight = band.bottom - band.top;
+  LONG redLeft = size.cx, redRight = -1;
+  for (LONG y = 0; y < headerHeight; ++y)
+    for (LONG x = 0; x < size.cx; ++x) {
+      const BYTE* p = px.data() + (size_t(y) * size_t(size.cx) + size_t(x)) * 4;
+      if (p[2] > 200 && p[1] < 60 && p[0] < 60) redLeft = std::min(redLeft, x), redRight = std::max(redRight, x);
+    }
+  SIZE title{};
+  HDC dc = GetDC(header);
+  SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(header, WM_GETFONT, 0, 0)));
+  GetTextExtentPoint32W(dc, u"Name", 4, &title);
+  ReleaseDC(header, dc);
+  // The view's own frame may shift the picture: measure from column 1's left edge.
+  RECT item1{};
+  SendMessageW(header, HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item1));
+  POINT origin{item1.left, 0};
+  MapWindowPoints(header, lv, &origin, 1);
+  EXPECT_GE(redLeft, origin.x + title.cx) << "the image follows the title";
+  EXPECT_LT(redRight, origin.x + 110);
+  EXPECT_EQ(redRight - redLeft, 15);
+  // Below the header, the erase's colour.
+  const BYTE* below = px.data() + (size_t(size.cy - 4) * size_t(size.cx) + size_t(size.cx / 2)) * 4;
+  EXPECT_EQ(RGB(below[2], below[1], below[0]), RGB(0, 128, 0));
+
+  SendMessageW(header, HDM_SETIMAGELIST, HDSIL_NORMAL, 0);
+  ImageList_Destroy(images);
+  DeleteObject(brush);
+  DeleteObject(red);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+}
+
 // An owner-drawn report view: the parent gives the row height once and
 // paints each row (its index, data, state and the row's whole width); a
 // parent that leaves a row undrawn gets the view's own drawing.

@@ -364,6 +364,7 @@ struct NMLISTVIEW {
   LPARAM lParam;
 };
 #define LVM_FIRST 0x1000
+#define LVM_GETBKCOLOR (LVM_FIRST + 0)
 #define LVM_SETBKCOLOR (LVM_FIRST + 1)
 #define LVM_GETIMAGELIST (LVM_FIRST + 2)
 #define LVM_SETIMAGELIST (LVM_FIRST + 3)
@@ -377,10 +378,16 @@ struct NMLISTVIEW {
 #define LVM_DELETECOLUMN (LVM_FIRST + 28)
 #define LVM_GETCOLUMNWIDTH (LVM_FIRST + 29)
 #define LVM_SETCOLUMNWIDTH (LVM_FIRST + 30)
+// The rows' text background: CLR_DEFAULT until set (the view's background shows).
+#define LVM_GETTEXTBKCOLOR (LVM_FIRST + 37)
+#define LVM_SETTEXTBKCOLOR (LVM_FIRST + 38)
 #define LVM_GETTOPINDEX (LVM_FIRST + 39)
 #define LVM_SETITEMSTATE (LVM_FIRST + 43)
 #define LVM_GETITEMSTATE (LVM_FIRST + 44)
+#define LVM_SORTITEMS (LVM_FIRST + 48)  // wParam: passed on to the comparison; lParam: PFNLVCOMPARE
 #define LVM_GETSELECTEDCOUNT (LVM_FIRST + 50)
+// Compares two items by their item data (lParam); the third argument is LVM_SORTITEMS's wParam.
+typedef int (CALLBACK* PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);
 #define LVM_SETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 54)
 #define LVM_GETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 55)
 #define LVM_GETSUBITEMRECT (LVM_FIRST + 56)
@@ -415,11 +422,15 @@ struct NMLISTVIEW {
 #define HDI_TEXT 0x0002
 #define HDI_FORMAT 0x0004
 #define HDI_LPARAM 0x0008
+#define HDI_IMAGE 0x0020
 #define HDF_LEFT 0x0000
 #define HDF_RIGHT 0x0001
 #define HDF_CENTER 0x0002
 #define HDF_JUSTIFYMASK 0x0003
+#define HDF_IMAGE 0x0800            // iImage of the header's image list beside the title
+#define HDF_BITMAP_ON_RIGHT 0x1000  // the image after the title instead of before it
 #define HDF_STRING 0x4000
+#define HDSIL_NORMAL 0
 struct HDITEMW {
   UINT mask;
   int cxy;
@@ -449,6 +460,8 @@ struct NMHEADERW {
 #define HDM_DELETEITEM (HDM_FIRST + 2)
 #define HDM_LAYOUT (HDM_FIRST + 5)
 #define HDM_GETITEMRECT (HDM_FIRST + 7)
+#define HDM_SETIMAGELIST (HDM_FIRST + 8)  // wParam HDSIL_NORMAL; returns the previous list
+#define HDM_GETIMAGELIST (HDM_FIRST + 9)
 #define HDM_INSERTITEMW (HDM_FIRST + 10)
 #define HDM_GETITEMW (HDM_FIRST + 11)
 #define HDM_SETITEMW (HDM_FIRST + 12)
