@@ -61,4 +61,24 @@ std::u16string Cell(HWND list, int row, int column) {
   return text;
 }
 
+void DrawRowTexts(const DRAWITEMSTRUCT* item) {
+  HWND list = item->hwndItem;
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  const int columns = header ? int(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+  const int row = int(item->itemID);
+  SetBkMode(item->hDC, TRANSPARENT);
+  for (int c = 0; c < columns; ++c) {
+    RECT cell{};
+    cell.top = c;
+    // Column 0's bounds are the whole row; its label is its own column.
+    cell.left = c == 0 ? LVIR_LABEL : LVIR_BOUNDS;
+    if (!SendMessageW(list, LVM_GETSUBITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&cell))) continue;
+    cell.top = item->rcItem.top;
+    cell.bottom = item->rcItem.bottom;
+    const std::u16string text = Cell(list, row, c);
+    ExtTextOutW(item->hDC, int(cell.left + (c == 0 ? 1 : 3)), int(cell.top + 2), ETO_CLIPPED, &cell, text.c_str(),
+                UINT(text.size()), nullptr);
+  }
+}
+
 }  // namespace devovl

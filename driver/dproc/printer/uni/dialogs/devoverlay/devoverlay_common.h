@@ -30,4 +30,9 @@ void InsertColumn(HWND list, int column, const std::u16string& title, int width,
 void SetCell(HWND list, int row, int column, const std::u16string& text);
 std::u16string Cell(HWND list, int row, int column);
 
+// The texts of an owner-drawn report row in the DC's text colour over what
+// is there: each clipped to its column, 1 pixel (column 0) or 3 pixels
+// (the others) right of the column's edge and 2 below the row's top.
+void DrawRowTexts(const DRAWITEMSTRUCT* item);
+
 }  // namespace devovl

@@ -3,16 +3,16 @@
 // opened it and keeps the order of the rows for the next time.
 #include <dialog_ids.h>
 
-#include <algorithm>
 #include <map>
-#include <vector>
 
 #include "dialogs/devoverlay/devoverlay_common.h"
 #include "dialogs/devoverlay/devoverlay_dialogs.h"
+#include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/medialist/media_list_view.h"
+#include "state/state.h"
 #include "stores/devovl/devovl_table.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/sheet/sheet.h"
-#include "sheetui/cengine/constraint_engine.h"
 #include "uikit/mdlib/model_calls.h"
 
 using devovl::Page;
@@ -21,6 +21,9 @@ namespace {
 
 constexpr WORD kTemplate = tpl::kDeviceOverlayFiles;
 constexpr ULONG_PTR kHelpContext = 13480;
+constexpr UINT kRowHeight = 16;
+// The header's sort marks, in the order of the steps that show them.
+constexpr WORD kAscendingIcon = 1092, kDescendingIcon = 1091;
 const HelpIdPair kHelpPairs[] = {
     {ctl::kDevOvlFileLabel, kHelpContext}, {ctl::kDevOvlFileList, kHelpContext}, {0, 0}};
 
@@ -44,6 +47,7 @@ struct State {
   DWORD openingRow[kDevOvlSlots];
   int column;
   int step;
+  HWND list;
 };
 std::map<HWND, State>& States() {
   static std::map<HWND, State> states;
@@ -61,13 +65,51 @@ void Select(HWND list, int row, bool on) {
   SendMessageW(list, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&item));
 }
 
-void WriteRow(HWND list, int row, const DevOvlFileRow& r) {
+HWND Header(HWND list) { return reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)); }
+
+void SetCells(HWND list, int row, const DevOvlFileRow& r) {
   for (int c = 0; c < kDevOvlFileColumns; ++c) devovl::SetCell(list, row, c, r.text[c]);
-  LVITEMW item{};
-  item.mask = LVIF_PARAM;
-  item.iItem = row;
-  item.lParam = row;
-  SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+// The header's two sort marks; an image list the header had is freed first.
+void SetSortImages(HWND list) {
+  HWND header = Header(list);
+  if (!header) return;
+  if (auto* earlier = reinterpret_cast<HIMAGELIST>(SendMessageW(header, HDM_GETIMAGELIST, HDSIL_NORMAL, 0))) {
+    SendMessageW(header, HDM_SETIMAGELIST, HDSIL_NORMAL, 0);
+    ImageList_Destroy(earlier);
+  }
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 0);
+  if (!images) return;
+  const auto library = reinterpret_cast<HINSTANCE>(GetImgResInst());
+  for (WORD id : {kAscendingIcon, kDescendingIcon}) {
+    HICON icon = library ? static_cast<HICON>(LoadImageW(library, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, LR_SHARED))
+                         : nullptr;
+    ImageList_ReplaceIcon(images, -1, icon);
+  }
+  SendMessageW(header, HDM_SETIMAGELIST, HDSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+}
+
+void FreeSortImages(HWND list) {
+  HWND header = Header(list);
+  if (!header) return;
+  if (auto* images = reinterpret_cast<HIMAGELIST>(SendMessageW(header, HDM_SETIMAGELIST, HDSIL_NORMAL, 0)))
+    ImageList_Destroy(images);
+}
+
+// The sort mark of step 1 or 2 after the column's title; step 0 shows none.
+void ShowSortMark(HWND list, int column, int step) {
+  HWND header = Header(list);
+  HDITEMW item{};
+  item.mask = HDI_FORMAT;
+  if (!header || !SendMessageW(header, HDM_GETITEMW, WPARAM(column), reinterpret_cast<LPARAM>(&item))) return;
+  item.mask = HDI_FORMAT | HDI_IMAGE;
+  item.fmt &= ~(HDF_IMAGE | HDF_BITMAP_ON_RIGHT);
+  if (step == 1 || step == 2) {
+    item.fmt |= HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
+    item.iImage = step - 1;
+  }
+  SendMessageW(header, HDM_SETITEMW, WPARAM(column), reinterpret_cast<LPARAM>(&item));
 }
 
 void OnInitDialog(HWND dialog, LPARAM param) {
@@ -77,12 +119,13 @@ void OnInitDialog(HWND dialog, LPARAM param) {
   s = State{};
   if (const OEMDEV* d = Sheet_GetOEMDEV(page)) s.saved = *d;
   devovl::ApplyTexts(dialog, "Dlg_DevOvlDevFile");
-  HWND list = List(dialog);
-  // Rows are drawn selected over their whole width.
-  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  HWND list = s.list = List(dialog);
+  // Each paint redraws whole rows: a row is one piece across its columns.
+  MediaTypeList_Subclass(list);
   for (int c = 0; c < kDevOvlFileColumns; ++c)
     devovl::InsertColumn(list, c, DevOvl_TextIn("Dlg_DevOvlDevFile", kColumns[c].key),
                          kColumns[c].width > 0 ? kColumns[c].width : 60, kColumns[c].format);
+  SetSortImages(list);
 
   DWORD order[kDevOvlSlots];
   DevOvlOrder_Load(page, order);
@@ -91,13 +134,14 @@ void OnInitDialog(HWND dialog, LPARAM param) {
   int chosenRow = -1;
   for (int j = 0; j < kDevOvlSlots; ++j) {
     const LONG number = LONG(order[j]);
+    const DevOvlFileRow row = DevOvlFile_Row(work, number);
     LVITEMW item{};
     item.mask = LVIF_TEXT | LVIF_PARAM;
     item.iItem = j;
-    std::u16string text;
-    item.pszText = text.data();
+    item.lParam = j;
+    item.pszText = const_cast<LPWSTR>(row.text[0].c_str());
     SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    WriteRow(list, j, DevOvlFile_Row(work, number));
+    SetCells(list, j, row);
     s.openingRow[number - 1] = DWORD(j);
     if (DWORD(number) == chosen) chosenRow = j;
   }
@@ -111,35 +155,69 @@ void OnInitDialog(HWND dialog, LPARAM param) {
     for (int id : {ctl::kDevOvlFileLabel, ctl::kDevOvlFileList}) EnableWindow(GetDlgItem(dialog, id), FALSE);
 }
 
+// The rows' comparison: each row's item data is its place when the sort
+// began, so its texts are read there.
+int CALLBACK CompareRows(LPARAM a, LPARAM b, LPARAM context) {
+  const State& s = *reinterpret_cast<const State*>(context);
+  auto texts = [&](LPARAM row) {
+    DevOvlFileRow r;
+    r.text[0] = devovl::Cell(s.list, int(row), 0);
+    if (s.column > 0 && s.column < kDevOvlFileColumns) r.text[s.column] = devovl::Cell(s.list, int(row), s.column);
+    return r;
+  };
+  return DevOvlFile_Compare(texts(a), texts(b), s.column, s.step, s.openingRow);
+}
+
 void OnColumnClick(HWND dialog, int column) {
   auto it = States().find(dialog);
   if (it == States().end() || column < 0 || column >= kDevOvlFileColumns) return;
   State& s = it->second;
+  HWND list = s.list;
+  ShowSortMark(list, s.column, 0);
   s.step = DevOvlFile_NextStep(s.column, s.step, column);
   s.column = column;
+  ShowSortMark(list, s.column, s.step);
 
-  HWND list = List(dialog);
+  SendMessageW(list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&CompareRows));
   const int count = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-  struct Row {
-    DevOvlFileRow texts;
-    bool selected;
-  };
-  std::vector<Row> rows(size_t(count > 0 ? count : 0));
   for (int i = 0; i < count; ++i) {
-    for (int c = 0; c < kDevOvlFileColumns; ++c) rows[size_t(i)].texts.text[c] = devovl::Cell(list, i, c);
-    rows[size_t(i)].selected = Selected(list, i);
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = i;
+    item.lParam = i;
+    SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
   }
-  std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
-    return DevOvlFile_Compare(a.texts, b.texts, s.column, s.step, s.openingRow) < 0;
-  });
-  int firstSelected = -1;
-  for (int i = 0; i < count; ++i) {
-    WriteRow(list, i, rows[size_t(i)].texts);
-    Select(list, i, rows[size_t(i)].selected);
-    if (rows[size_t(i)].selected && firstSelected < 0) firstSelected = i;
-  }
+  const int firstSelected = int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
   if (firstSelected >= 0) SendMessageW(list, LVM_ENSUREVISIBLE, WPARAM(firstSelected), FALSE);
-  InvalidateRect(list, nullptr, TRUE);
+}
+
+// A row: highlight for a selected one, else the view's text background (the
+// window's when it has none); filled from just inside its left edge to just
+// inside the view's right edge, whatever the columns' widths.
+void DrawRow(const DRAWITEMSTRUCT* item) {
+  HWND list = item->hwndItem;
+  HDC dc = item->hDC;
+  const bool focus = (item->itemState & ODS_FOCUS) && GetFocus() == list;
+  RECT client{};
+  GetClientRect(list, &client);
+  RECT row{item->rcItem.left + 1, item->rcItem.top, client.right - 1, item->rcItem.bottom};
+  if (item->itemID == UINT(-1)) {
+    DrawFocusRect(dc, &row);
+    return;
+  }
+  const bool selected = (item->itemState & ODS_SELECTED) != 0;
+  COLORREF back = GetSysColor(COLOR_HIGHLIGHT);
+  if (!selected) {
+    back = COLORREF(SendMessageW(list, LVM_GETTEXTBKCOLOR, 0, 0));
+    if (back == CLR_NONE || back == CLR_DEFAULT) back = GetSysColor(COLOR_WINDOW);
+  }
+  HBRUSH brush = CreateSolidBrush(back);
+  FillRect(dc, &row, brush);
+  DeleteObject(brush);
+  const COLORREF ink = SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  devovl::DrawRowTexts(item);
+  SetTextColor(dc, ink);
+  if (focus) DrawFocusRect(dc, &row);
 }
 
 void OnOk(HWND dialog) {
@@ -175,6 +253,15 @@ INT_PTR Prc_DevOvlDevFileDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     case WM_INITDIALOG:
       OnInitDialog(dialog, lParam);
       return TRUE;
+    case WM_MEASUREITEM:
+      reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = kRowHeight;
+      return TRUE;
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (!item || item->CtlType != ODT_LISTVIEW || item->CtlID != UINT(ctl::kDevOvlFileList)) return FALSE;
+      DrawRow(item);
+      return TRUE;
+    }
     case WM_NOTIFY: {
       const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
       if (hdr && hdr->idFrom == UINT_PTR(ctl::kDevOvlFileList) && hdr->code == LVN_COLUMNCLICK)
@@ -192,9 +279,15 @@ INT_PTR Prc_DevOvlDevFileDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     case WM_CONTEXTMENU:
       ShowDialogContextHelp(message, wParam, lParam, kHelpPairs);
       return TRUE;
-    case WM_DESTROY:
+    case WM_DESTROY: {
+      // The order map goes with the dialog; the list gets its own procedure
+      // back and the header's sort marks are freed.
       States().erase(dialog);
+      HWND list = List(dialog);
+      MediaTypeList_Unsubclass(list);
+      FreeSortImages(list);
       return FALSE;
+    }
   }
   return FALSE;
 }

@@ -84,6 +84,44 @@ std::map<HWND, bool>& Writing() {
   return writing;
 }
 
+// The table's own procedure, replaced at opening by the painter below.
+std::map<HWND, WNDPROC>& TableProcs() {
+  static std::map<HWND, WNDPROC> procs;
+  return procs;
+}
+
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+// The table's background: the labels' column on the button face, a side's
+// column on the window colour while that side prints (the button face
+// otherwise), and the rest of the width in the last column's colour. The
+// header keeps its own band.
+LRESULT CALLBACK TablePainter(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto it = TableProcs().find(list);
+  if (it == TableProcs().end()) return DefWindowProcW(list, message, wParam, lParam);
+  const WNDPROC own = it->second;
+  if (message != WM_ERASEBKGND || !wParam) return CallWindowProcW(own, list, message, wParam, lParam);
+  HDC dc = reinterpret_cast<HDC>(wParam);
+  HWND dialog = GetParent(list);
+  RECT client{}, band{};
+  GetClientRect(list, &client);
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  if (header && IsWindowVisible(header)) GetWindowRect(header, &band);
+  RECT area{client.left, client.top + (band.bottom - band.top), client.left, client.bottom};
+  const int sideBoxes[] = {0, ctl::kDevOvlFrontPrint, ctl::kDevOvlBackPrint};
+  int colour = COLOR_BTNFACE;
+  for (int c = 0; c < 3; ++c) {
+    colour = c > 0 && Checked(dialog, sideBoxes[c]) ? COLOR_WINDOW : COLOR_BTNFACE;
+    area.left = area.right;
+    area.right = area.left + LONG(SendMessageW(list, LVM_GETCOLUMNWIDTH, WPARAM(c), 0));
+    FillRect(dc, &area, GetSysColorBrush(colour));
+  }
+  area.left = area.right;
+  area.right = client.right;
+  if (area.left < area.right) FillRect(dc, &area, GetSysColorBrush(colour));
+  return 1;
+}
+
 OEMDEV* Oem(HWND dialog) { return Sheet_GetOEMDEV(Page(dialog)); }
 OemDevOvlSide& SideOf(OEMDEV& d, const SideControls& s) {
   return &s == &kFront ? d.DevOvlInfo.DevOvlSurface : d.DevOvlInfo.DevOvlBack;
@@ -91,7 +129,6 @@ OemDevOvlSide& SideOf(OEMDEV& d, const SideControls& s) {
 BYTE& PrintOf(OEMDEV& d, const SideControls& s) {
   return &s == &kFront ? d.DevOvlInfo.bDevOvlSurfacePrint : d.DevOvlInfo.bDevOvlBackPrint;
 }
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
 const OptionRecord* Table(const char* name) {
@@ -207,6 +244,9 @@ void AfterChange(HWND dialog, bool changed) {
 void InitTable(HWND dialog) {
   HWND list = GetDlgItem(dialog, ctl::kDevOvlList);
   if (!list) return;
+  // The titles only name the sides: the table is not sorted by them.
+  if (HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)))
+    SetWindowLongW(header, GWL_STYLE, GetWindowLongW(header, GWL_STYLE) & ~LONG(HDS_BUTTONS));
   RECT r{};
   GetClientRect(list, &r);
   const int width = int((r.right - r.left - 3) / 3);
@@ -227,6 +267,9 @@ void InitTable(HWND dialog) {
 
 void OnInitDialog(HWND dialog, LPARAM param) {
   SetWindowLongPtrW(dialog, DWLP_USER, param);
+  if (HWND list = GetDlgItem(dialog, ctl::kDevOvlList))
+    TableProcs()[list] = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TablePainter)));
   PROPSHEETPAGEW* page = Page(dialog);
   OEMDEV* d = Oem(dialog);
   if (OEMDEV* saved = Sheet_GetSavedOEMDEV(page); saved && d) *saved = *d;
@@ -274,6 +317,8 @@ void OnPrintBox(HWND dialog, int id) {
     ShowTable(dialog);
     Rules(dialog, id);
   }
+  // The table's side columns follow the print boxes' colours.
+  InvalidateRect(GetDlgItem(dialog, ctl::kDevOvlList), nullptr, TRUE);
   AfterChange(dialog, std::memcmp(&before.DevOvlInfo, &d->DevOvlInfo, sizeof d->DevOvlInfo) != 0);
 }
 
@@ -486,7 +531,20 @@ void DrawNumberItem(HWND dialog, const DRAWITEMSTRUCT* item) {
     DrawItemFocusRect(item, 0);
 }
 
+// A table row: its texts in the window-text colour over the columns'
+// background; the table marks no row as chosen.
+void DrawTableRow(const DRAWITEMSTRUCT* item) {
+  if (item->itemID == UINT(-1)) return;
+  const COLORREF ink = SetTextColor(item->hDC, GetSysColor(COLOR_WINDOWTEXT));
+  devovl::DrawRowTexts(item);
+  SetTextColor(item->hDC, ink);
+}
+
 BOOL OnDrawItem(HWND dialog, int id, const DRAWITEMSTRUCT* item) {
+  if (id == ctl::kDevOvlList) {
+    DrawTableRow(item);
+    return TRUE;
+  }
   if (id == ctl::kDevOvlFrontStopIcon || id == ctl::kDevOvlBackStopIcon) {
     ReqDrawStopInfoIconExp(dialog, DWORD(id), item);
     return TRUE;
@@ -557,6 +615,10 @@ INT_PTR Prc_DevOverlayInfoDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
       return TRUE;
     case WM_DESTROY:
       Writing().erase(dialog);
+      if (HWND list = GetDlgItem(dialog, ctl::kDevOvlList); list && TableProcs().count(list)) {
+        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TableProcs()[list]));
+        TableProcs().erase(list);
+      }
       return FALSE;
   }
   return FALSE;

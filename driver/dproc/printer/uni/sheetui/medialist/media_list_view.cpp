@@ -115,6 +115,13 @@ void MediaTypeList_Subclass(HWND list) {
       SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WholeRowPainter)));
 }
 
+void MediaTypeList_Unsubclass(HWND list) {
+  auto it = Lists().find(list);
+  if (it == Lists().end()) return;
+  if (it->second.previous) SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.previous));
+  Lists().erase(it);
+}
+
 int MediaTypeList_SetupColumns(HWND window, int listId) {
   HWND list = GetDlgItem(window, listId);
   if (!list) return 0;

@@ -18,6 +18,9 @@ int MediaTypeList_SetupColumns(HWND window, int listId);
 // (a row is drawn as one piece across its columns). The list's own procedure
 // comes back when it is destroyed. Calling it again changes nothing.
 void MediaTypeList_Subclass(HWND list);
+// Gives a subclassed list its own procedure back before it is destroyed
+// (a dialog that tidies its controls at its own WM_DESTROY).
+void MediaTypeList_Unsubclass(HWND list);
 
 // WM_DRAWITEM of a device list filled by MediaTypeList_Fill: the warning
 // icon before a marked tray's name and the orientation icon before its
