@@ -62,6 +62,22 @@ std::u16string Cell(HWND list, int row, int column) {
   SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
   return text;
 }
+// The colour of the window's pixel at (x, y) of its client area.
+COLORREF PixelAt(HWND window, LONG x, LONG y) {
+  SIZE size{};
+  VlmPaintWindowPixels(window, nullptr, 0, &size);
+  std::vector<BYTE> px(size_t(size.cx) * size_t(size.cy) * 4);
+  if (!VlmPaintWindowPixels(window, px.data(), DWORD(px.size()), &size)) return CLR_NONE;
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  POINT at{x, y};
+  ClientToScreen(window, &at);
+  at.x -= frame.left;
+  at.y -= frame.top;
+  if (at.x < 0 || at.y < 0 || at.x >= size.cx || at.y >= size.cy) return CLR_NONE;
+  const BYTE* p = px.data() + (size_t(at.y) * size_t(size.cx) + size_t(at.x)) * 4;
+  return RGB(p[2], p[1], p[0]);
+}
 int SelectedRow(HWND list) { return int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)); }
 void Type(HWND dialog, int id, const char16_t* text) {
   SetWindowTextW(Item(dialog, id), u"");
@@ -107,6 +123,18 @@ class DevOverlayDialogs : public ::testing::Test {
     if (printer_) ClosePrinter(printer_);
   }
   OEMDEV& d() { return sheet_->oemdev(); }
+  // Opens the slot list from the settings dialog, lets `act` work on its
+  // list, and cancels both.
+  void InSlotList(const std::function<void(HWND dialog, HWND list)>& act) {
+    Script s;
+    s.steps = {{1, [](HWND w) { VlmClick(Item(w, ctl::kDevOvlFrontChoose)); }},
+               {2, [&](HWND f) {
+                  act(f, Item(f, ctl::kDevOvlFileList));
+                  VlmClickDlgItem(f, IDCANCEL);
+                }},
+               {1, [](HWND w) { VlmClickDlgItem(w, IDCANCEL); }}};
+    Run(s);
+  }
   INT_PTR Run(Script& script) {
     VlmSetModalScript(RunStep, &script);
     const INT_PTR result = Popup_DevOverlayInfoDlg(sheet_->page(), reinterpret_cast<LPARAM>(sheet_->context()));
@@ -301,6 +329,121 @@ TEST_F(DevOverlayDialogs, SlotListCancelChangesNothing) {
   EXPECT_EQ(Run(s), IDOK);
   DWORD order[kDevOvlSlots];
   EXPECT_FALSE(DevOvlOrder_Load(sheet_->context(), order));
+}
+
+// The slot list sorts by the column clicked: ascending, descending, then
+// back to the order it opened in (here a stored order, not the numbers'),
+// equal texts in ascending number order both ways; another column starts
+// ascending. Only the sort column's title carries a mark: image 0 ascending,
+// image 1 descending, none as opened.
+TEST_F(DevOverlayDialogs, SlotListSortTable) {
+  DWORD stored[kDevOvlSlots];
+  for (int i = 0; i < kDevOvlSlots; ++i) stored[i] = DWORD(kDevOvlSlots - i);
+  ASSERT_TRUE(DevOvlOrder_Save(sheet_->context(), stored));
+  const std::vector<std::u16string> asOpened = {u" 100", u"  99", u"  98", u"  97"};
+  struct Case {
+    std::vector<int> clicks;
+    std::vector<std::u16string> first, last;
+    int markColumn, markImage;  // -1: no mark anywhere
+  } cases[] = {
+      // colour: "Black" (5, 37, 60) before "Off"
+      {{4}, {u"   5", u"  37", u"  60", u"   1", u"   2"}, {u" 100"}, 4, 0},
+      {{4, 4}, {u"   1", u"   2", u"   3", u"   4", u"   6"}, {u"   5", u"  37", u"  60"}, 4, 1},
+      {{4, 4, 4}, asOpened, {u"   3", u"   2", u"   1"}, -1, -1},
+      {{1, 1, 1}, asOpened, {u"   1"}, -1, -1},
+      {{4, 2}, {u"  37", u"   5", u"  60", u"   1"}, {u" 100"}, 2, 0},
+      {{0, 0}, {u" 100", u"  99"}, {u"   2", u"   1"}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    InSlotList([&](HWND, HWND list) {
+      for (int column : c.clicks) ASSERT_TRUE(VlmClickListViewColumn(list, column));
+      const int count = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+      for (size_t i = 0; i < c.first.size(); ++i)
+        EXPECT_EQ(Cell(list, int(i), 0), c.first[i]) << "row " << i << " after " << ::testing::PrintToString(c.clicks);
+      for (size_t i = 0; i < c.last.size(); ++i)
+        EXPECT_EQ(Cell(list, count - int(c.last.size() - i), 0), c.last[i])
+            << "row " << count - int(c.last.size() - i) << " after " << ::testing::PrintToString(c.clicks);
+      for (int i = 0; i < count; ++i) {
+        LVITEMW item{};
+        item.mask = LVIF_PARAM;
+        item.iItem = i;
+        SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        ASSERT_EQ(item.lParam, i) << "the item data is the row's place again";
+      }
+      HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+      auto* images = reinterpret_cast<HIMAGELIST>(SendMessageW(header, HDM_GETIMAGELIST, HDSIL_NORMAL, 0));
+      ASSERT_NE(images, nullptr);
+      EXPECT_EQ(ImageList_GetImageCount(images), 2);
+      for (int column = 0; column < kDevOvlFileColumns; ++column) {
+        HDITEMW h{};
+        h.mask = HDI_FORMAT | HDI_IMAGE;
+        SendMessageW(header, HDM_GETITEMW, WPARAM(column), reinterpret_cast<LPARAM>(&h));
+        const bool marked = column == c.markColumn;
+        EXPECT_EQ((h.fmt & HDF_IMAGE) != 0, marked) << "column " << column;
+        if (marked) {
+          EXPECT_TRUE(h.fmt & HDF_BITMAP_ON_RIGHT);
+          EXPECT_EQ(h.iImage, c.markImage);
+        }
+      }
+    });
+  }
+}
+
+// The slot list's rows are the dialog's drawing: a selected row in the
+// highlight colour across the view's whole width (beyond the columns), the
+// others on the window colour, the selected row's text in the highlight
+// text colour. The settings table shades its side columns by the print
+// boxes: the labels on the button face, a printing side on the window
+// colour, and the width past the last column as the last column.
+TEST_F(DevOverlayDialogs, ListsAreDrawnByTheirDialogs) {
+  d().DevOvlInfo.bDevOvlSameSurface = 0;
+  d().DevOvlInfo.bDevOvlSurfacePrint = 1;
+  d().DevOvlInfo.bDevOvlBackPrint = 0;
+  d().DevOvlInfo.DevOvlSurface.nDevOvlNo = 1;
+  InSlotList([&](HWND, HWND list) {
+    const int selected = SelectedRow(list);
+    ASSERT_EQ(selected, 0);
+    RECT row{}, client{};
+    row.left = LVIR_BOUNDS;
+    SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    SetFocus(GetParent(list));  // no focus rectangle over the edges looked at
+    GetClientRect(list, &client);
+    // Filled from one pixel inside the row's left edge to one inside the view's right edge.
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT), window = GetSysColor(COLOR_WINDOW);
+    EXPECT_EQ(PixelAt(list, row.left, row.top + 1), window);
+    EXPECT_EQ(PixelAt(list, row.left + 1, row.top + 1), highlight);
+    EXPECT_EQ(PixelAt(list, 240, row.top + 1), highlight) << "inside a later column";
+    EXPECT_EQ(PixelAt(list, client.right - 2, row.top + 1), highlight);
+    EXPECT_EQ(PixelAt(list, client.right - 2, row.bottom + 1), window);
+    Picture(GetParent(list), "devoverlay-slots-opened");
+  });
+
+  Script s;
+  s.steps = {{1, [&](HWND w) {
+    HWND table = Item(w, ctl::kDevOvlList);
+    RECT client{}, row{};
+    GetClientRect(table, &client);
+    row.left = LVIR_BOUNDS;
+    SendMessageW(table, LVM_GETITEMRECT, 5, reinterpret_cast<LPARAM>(&row));
+    const LONG y = row.bottom + 4;
+    ASSERT_LT(y, client.bottom);
+    const LONG width = LONG(SendMessageW(table, LVM_GETCOLUMNWIDTH, 0, 0));
+    auto shades = [&] {
+      return std::vector<COLORREF>{PixelAt(table, width / 2, y), PixelAt(table, width + width / 2, y),
+                                   PixelAt(table, 2 * width + width / 2, y), PixelAt(table, client.right - 1, y)};
+    };
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), window = GetSysColor(COLOR_WINDOW);
+    EXPECT_EQ(shades(), (std::vector<COLORREF>{face, window, face, face})) << "front prints";
+    VlmClick(Item(w, ctl::kDevOvlBackPrint));
+    EXPECT_EQ(shades(), (std::vector<COLORREF>{face, window, window, window})) << "both print";
+    Picture(w, "devoverlay-settings-both");
+    VlmClick(Item(w, ctl::kDevOvlFrontPrint));
+    EXPECT_EQ(shades(), (std::vector<COLORREF>{face, face, window, window})) << "back prints";
+    // Row texts are drawn in the window-text colour, never highlighted.
+    EXPECT_EQ(SendMessageW(table, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+    VlmClickDlgItem(w, IDCANCEL);
+  }}};
+  Run(s);
 }
 
 }  // namespace
