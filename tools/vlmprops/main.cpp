@@ -48,14 +48,14 @@ int Usage(FILE* to) {
       "--add-page adds to a document or preferences sheet, after the driver's pages, the\n"
       "page of VLMDRVXU's procedure EXPORT on VLMDRVXS's template TEMPLATE.\n"
       "Script lines (blank lines and lines starting with # are skipped):\n"
-      "  tab INDEX|TITLE   click ID   select ID TEXT   type ID TEXT   trackbar ID POS\n"
+      "  tab INDEX|TITLE   click ID   select ID TEXT   type ID TEXT   trackbar ID POS   column ID INDEX\n"
       "  ok   apply   cancel   answer ok|cancel|yes|no   file PATH   folder PATH|cancel\n"
       "exit status: 0 the sheet closed, 1 the driver or the system failed, 2 bad input\n",
       to);
   return to == stdout ? 0 : 2;
 }
 
-enum class Verb { Tab, Click, Select, Type, Trackbar, Ok, Apply, Cancel, Answer, Picture, RightClick, Menu, File, Folder };
+enum class Verb { Tab, Click, Select, Type, Trackbar, Column, Ok, Apply, Cancel, Answer, Picture, RightClick, Menu, File, Folder };
 
 struct Action {
   Verb verb;
@@ -141,6 +141,11 @@ bool ParseScript(const std::string& path, std::vector<Action>* actions) {
       int pos = 0;
       ok = ParseNumber(arg1Word, &a.id) && ParseNumber(arg2, &pos);
       a.text = host::Wide(std::to_string(pos));
+    } else if (verb == "column") {
+      a.verb = Verb::Column;
+      int column = 0;
+      ok = ParseNumber(arg1Word, &a.id) && ParseNumber(arg2, &column) && column >= 0;
+      a.text = host::Wide(std::to_string(column));
     } else if (verb == "ok" || verb == "apply" || verb == "cancel") {
       a.verb = verb == "ok" ? Verb::Ok : verb == "apply" ? Verb::Apply : Verb::Cancel;
       ok = arg1.empty();
@@ -314,6 +319,7 @@ bool Perform(HWND dialog, int depth, const Action& a) {
       return VlmTypeText(control, a.text.c_str());
     }
     case Verb::Trackbar: return control && VlmMoveTrackbar(control, std::atoi(Narrow(a.text).c_str()));
+    case Verb::Column: return control && VlmClickListViewColumn(control, std::atoi(Narrow(a.text).c_str()));
     case Verb::Ok:
       return depth == 1 ? VlmPressSheetButton(dialog, PSBTN_OK) : VlmClickDlgItem(dialog, IDOK);
     case Verb::Apply: return depth == 1 && VlmPressSheetButton(dialog, PSBTN_APPLYNOW);

@@ -34,13 +34,15 @@ add_printer() {  # ROOT DESCRIPTION STATE
 }
 trap 'for s in "$work"/dev-*; do "$source_dir/scripts/device" stop "$s"; done' EXIT
 
-# 1. The device's overlays listed in the slot list; the front's choice stored.
+# 1. The device's overlays listed in the slot list, sorted by paper (A4, A5,
+# then the empty slots); the front's choice stored.
 add_printer "$work/root" "$work/device.json" "$work/dev-ok"
 cat >"$work/choose.txt" <<'SCRIPT'
 tab Overlay
 select 3104 Print with device form
 click 3107
 click 3117
+column 3143 2
 select 3143 7
 picture device-overlay-slots
 ok
