@@ -41,6 +41,7 @@ struct ListViewData : ControlData {
   LONG rowHeight = 17;
   LONG ownerHeight = 0;  // the row height the parent gave an owner-drawn view
   HWND header = nullptr;
+  int top = 0;                            // the first row shown
   COLORREF background = CLR_DEFAULT;      // the window colour until set
   COLORREF textBackground = CLR_DEFAULT;  // the background's until set
 };
@@ -50,12 +51,25 @@ COLORREF Background(const ListViewData& d) { return d.background == CLR_DEFAULT 
 DWORD Style(HWND h) { return DWORD(GetWindowLongW(h, GWL_STYLE)); }
 bool OwnerDrawn(HWND h) { return (Style(h) & (LVS_TYPEMASK | LVS_OWNERDRAWFIXED)) == (LVS_REPORT | LVS_OWNERDRAWFIXED); }
 
-// Where the rows start: below the header while it shows.
+// Where the rows start: below the header while it shows (its own style: a
+// view in a dialog not shown yet already keeps its rows below it).
 LONG RowsTop(const ListViewData& d) {
-  if (d.header == nullptr || !IsWindowVisible(d.header)) return 0;
+  if (d.header == nullptr || !(GetWindowLongW(d.header, GWL_STYLE) & WS_VISIBLE)) return 0;
   RECT r{};
   GetWindowRect(d.header, &r);
   return r.bottom - r.top;
+}
+
+// How many whole rows the client area below the header shows (at least one).
+int PerPage(HWND h, const ListViewData& d) {
+  RECT c;
+  GetClientRect(h, &c);
+  return std::max<int>(1, int((c.bottom - RowsTop(d)) / std::max<LONG>(1, d.rowHeight)));
+}
+
+// The first row shown stays where rows are: the last page ends with the last row.
+void ClampTop(HWND h, ListViewData& d) {
+  d.top = std::clamp(d.top, 0, std::max(0, int(d.items.size()) - PerPage(h, d)));
 }
 
 LONG RowsWidth(const ListViewData& d) {
@@ -283,7 +297,7 @@ void Paint(HWND h, HDC dc) {
   const bool focused = GetFocus() == h;
   const bool enabled = IsWindowEnabled(h) != FALSE;
   LONG y = RowsTop(*d);
-  for (size_t i = 0; i < d->items.size() && y < c.bottom; ++i, y += d->rowHeight) {
+  for (size_t i = size_t(std::max(0, d->top)); i < d->items.size() && y < c.bottom; ++i, y += d->rowHeight) {
     const Item& it = d->items[i];
     if (!owner) {
       DrawRow(h, dc, d, it, y);
@@ -303,7 +317,7 @@ void Paint(HWND h, HDC dc) {
 // of column 0, as Windows answers), its icon or its label part.
 bool CellRect(const ListViewData& d, int i, int sub, int code, RECT* r) {
   if (!Valid(d, i) || sub < 0 || (sub >= int(d.columns.size()) && sub != 0)) return false;
-  const LONG top = RowsTop(d) + LONG(i) * d.rowHeight;
+  const LONG top = RowsTop(d) + LONG(i - d.top) * d.rowHeight;
   LONG left = 0;
   for (int k = 0; k < sub; ++k) left += d.columns[size_t(k)].cx;
   const LONG right = d.columns.empty() ? RowsWidth(d) : left + d.columns[size_t(sub)].cx;
@@ -445,6 +459,7 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       NotifyParentHdr(h, LVN_DELETEITEM, &nm.hdr);
       if ((d = DataOf<ListViewData>(h)) == nullptr || !Valid(*d, i)) return FALSE;
       d->items.erase(d->items.begin() + i);
+      ClampTop(h, *d);
       InvalidateRect(h, nullptr, TRUE);
       return TRUE;
     }
@@ -460,6 +475,7 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         }
       }
       d->items.clear();
+      d->top = 0;
       InvalidateRect(h, nullptr, TRUE);
       return TRUE;
     }
@@ -500,9 +516,21 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       return old;
     }
     case LVM_GETEXTENDEDLISTVIEWSTYLE: return d->exStyle;
-    case LVM_ENSUREVISIBLE: return Valid(*d, int(wParam));
-    // The view never scrolls: its first row is always the top one.
-    case LVM_GETTOPINDEX: return 0;
+    case LVM_ENSUREVISIBLE: {
+      // The view scrolls by whole rows, as little as brings the row in.
+      const int i = int(wParam);
+      if (!Valid(*d, i)) return FALSE;
+      const int page = PerPage(h, *d);
+      const int before = d->top;
+      if (i < d->top) d->top = i;
+      else if (i >= d->top + page) d->top = i - page + 1;
+      ClampTop(h, *d);
+      if (d->top != before) InvalidateRect(h, nullptr, TRUE);
+      return TRUE;
+    }
+    case LVM_GETTOPINDEX: return d->top;
+    case LVM_GETCOUNTPERPAGE: return PerPage(h, *d);
+
     case LVM_FINDITEMW: {
       auto* f = reinterpret_cast<const LVFINDINFOW*>(lParam);
       if (f == nullptr) return -1;
@@ -583,7 +611,7 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       if ((d = DataOf<ListViewData>(h)) == nullptr) return 0;
       const LONG top = RowsTop(*d);
       if (SHORT(HIWORD(lParam)) < top) return 0;
-      int i = (SHORT(HIWORD(lParam)) - top) / int(d->rowHeight);
+      int i = d->top + (SHORT(HIWORD(lParam)) - top) / int(d->rowHeight);
       if (!Valid(*d, i)) return 0;
       // A plain click selects only the item clicked.
       for (int k = 0; k < int(d->items.size()); ++k) {
@@ -630,6 +658,8 @@ BOOL VlmClickListViewItem(HWND listView, int index) {
   using namespace vlmplat::comctl;
   auto* d = DataOf<ListViewData>(listView);
   if (d == nullptr || !IsWindowVisible(listView) || !IsWindowEnabled(listView) || !Valid(*d, index)) return FALSE;
+  // The user scrolls the row into view first.
+  SendMessageW(listView, LVM_ENSUREVISIBLE, WPARAM(index), FALSE);
   RECT r{};
   SendMessageW(listView, LVM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r));
   LPARAM at = MAKELONG(WORD(SHORT(r.left + 4)), WORD(SHORT((r.top + r.bottom) / 2)));

@@ -512,6 +512,51 @@ TEST_F(Controls, ListViewHeaderMirrorsColumnsAndTakesTheTopBand) {
   EXPECT_FALSE(IsWindowVisible(reinterpret_cast<HWND>(SendMessageW(GetDlgItem(d, 97), LVM_GETHEADER, 0, 0))));
 }
 
+// A view with more rows than it shows scrolls by whole rows: LVM_ENSUREVISIBLE
+// moves as little as brings a row in, the rows' rectangles and the clicks
+// follow the first row shown, and emptying the view starts it over.
+TEST_F(Controls, ListViewScrollsARowIntoView) {
+  DlgTemplate t(false, WS_POPUP | WS_VISIBLE, 0, 0, 150, 80);
+  t.Item(u"SysListView32", 95, u"", WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, 5, 5, 140, 70);
+  HWND d = Dialog(t);
+  HWND lv = GetDlgItem(d, 95);
+  LVCOLUMNW col{LVCF_TEXT | LVCF_WIDTH, 0, 80, const_cast<LPWSTR>(u"No"), 0, 0, 0, 0, 0, 0, 0};
+  SendMessageW(lv, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+  for (int i = 0; i < 30; ++i) {
+    LVITEMW it{};
+    it.mask = LVIF_TEXT;
+    it.iItem = i;
+    std::u16string name = vlmtest::U16(std::to_string(i));
+    it.pszText = name.data();
+    SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+  }
+  const int page = int(SendMessageW(lv, LVM_GETCOUNTPERPAGE, 0, 0));
+  ASSERT_GT(page, 1);
+  ASSERT_LT(page, 20);
+  RECT client{};
+  GetClientRect(lv, &client);
+  struct Case {
+    int row, top;
+  } cases[] = {{page - 1, 0}, {20, 20 - page + 1}, {18, 20 - page + 1}, {2, 2}, {29, 30 - page}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SendMessageW(lv, LVM_ENSUREVISIBLE, WPARAM(c.row), FALSE));
+    EXPECT_EQ(SendMessageW(lv, LVM_GETTOPINDEX, 0, 0), c.top) << c.row;
+    RECT r{};
+    r.left = LVIR_BOUNDS;
+    SendMessageW(lv, LVM_GETITEMRECT, WPARAM(c.row), reinterpret_cast<LPARAM>(&r));
+    EXPECT_GT(r.top, 0) << c.row;
+    EXPECT_LE(r.bottom, client.bottom) << c.row;
+  }
+  EXPECT_FALSE(SendMessageW(lv, LVM_ENSUREVISIBLE, 30, FALSE));
+  VlmClickListViewItem(lv, 25);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED), 25) << "a click lands on the row shown there";
+  VlmClickListViewItem(lv, 3);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETTOPINDEX, 0, 0), 3);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED), 3);
+  SendMessageW(lv, LVM_DELETEALLITEMS, 0, 0);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETTOPINDEX, 0, 0), 0);
+}
+
 // LVM_SORTITEMS hands the comparison each item's data; the items keep their
 // places until the order is known, so a comparison may read the view by
 // positions held in the data. Equal items keep their order.

@@ -273,6 +273,11 @@ TEST_F(DevOverlayDialogs, SlotListPicksSortsAndRemembers) {
          HWND list = Item(f, ctl::kDevOvlFileList);
          ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 100);
          EXPECT_EQ(Cell(list, SelectedRow(list), 0), u"  37");
+         RECT shown{}, client{};
+         shown.left = LVIR_BOUNDS;
+         SendMessageW(list, LVM_GETITEMRECT, WPARAM(SelectedRow(list)), reinterpret_cast<LPARAM>(&shown));
+         GetClientRect(list, &client);
+         EXPECT_TRUE(shown.top > 0 && shown.bottom <= client.bottom) << "scrolled into view";
          EXPECT_EQ(Cell(list, 4, 1), u"*Logo");
          for (int click = 0; click < 3; ++click) {
            VlmClickListViewColumn(list, 1);
