@@ -530,8 +530,9 @@ INT_PTR Prc_MyTabEditProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
         const auto* draw = reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
         const WORD icon = ButtonIcon(int(header->idFrom));
         if (icon == 0 || draw->dwDrawStage != CDDS_PREPAINT) return 0;
-        MyTab_CustomDrawButton(draw, draw->rc.left + 5, -1, icon);
-        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, CDRF_SKIPDEFAULT);
+        // Without its icon the button keeps its own caption.
+        const BOOL painted = MyTab_CustomDrawButton(draw, draw->rc.left + 5, -1, icon);
+        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, painted ? CDRF_SKIPDEFAULT : CDRF_DODEFAULT);
         return 1;
       }
       return 0;

@@ -661,8 +661,9 @@ INT_PTR CustomDrawEditButton(HWND window, WPARAM wParam, LPARAM lParam) {
   if (const INT_PTR hooked = RunPageProc(kDef, window, WM_NOTIFY, wParam, lParam)) return hooked;
   const auto* draw = reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
   if (draw->dwDrawStage != CDDS_PREPAINT) return 0;
-  MyTab_CustomDrawButton(draw, draw->rc.left + 5, -1, kMyTabCustomDrawIcon);
-  SetWindowLongPtrW(window, DWLP_MSGRESULT, CDRF_SKIPDEFAULT);
+  // Without its icon the button keeps its own caption.
+  const BOOL painted = MyTab_CustomDrawButton(draw, draw->rc.left + 5, -1, kMyTabCustomDrawIcon);
+  SetWindowLongPtrW(window, DWLP_MSGRESULT, painted ? CDRF_SKIPDEFAULT : CDRF_DODEFAULT);
   return 1;
 }
 
