@@ -5,6 +5,7 @@
 // header control, the view's child (LVM_GETHEADER); with LVS_OWNERDRAWFIXED
 // the parent measures the rows once (WM_MEASUREITEM) and paints each row
 // (WM_DRAWITEM of type ODT_LISTVIEW).
+#include <vlmplat/customdraw.h>
 #include <vlmplat/useract.h>
 
 #include <algorithm>
@@ -241,51 +242,138 @@ void SetText(Item& it, int sub, LPCWSTR text) {
   it.texts[size_t(sub)] = (text && text != LPSTR_TEXTCALLBACKW) ? text : u"";
 }
 
-// The view's own drawing of one row, its top at `y`.
-void DrawRow(HWND h, HDC dc, const ListViewData* d, const Item& it, LONG y) {
+// What a row is filled with: the text background set for the view, else
+// the view's own background (CLR_NONE: nothing).
+COLORREF RowBackground(const ListViewData& d) {
+  return d.textBackground != CLR_DEFAULT ? d.textBackground : d.background == CLR_NONE ? CLR_NONE : Background(d);
+}
+
+// The colours a cell is drawn in; the parent may change them at a custom-draw stage.
+struct CellColours {
+  COLORREF text = CLR_DEFAULT;
+  COLORREF back = CLR_DEFAULT;  // CLR_NONE: the cell is not filled
+};
+
+// The view's own drawing of cell `k` of a row, its top at `y`: selected
+// cells in the highlight colours, the others in `colours`.
+void DrawCell(HWND h, HDC dc, const ListViewData* d, const Item& it, size_t k, LONG y, const CellColours& colours) {
   RECT c;
   GetClientRect(h, &c);
   SelectObject(dc, WindowFont(h));
   SetBkMode(dc, TRANSPARENT);
-  {
-    // The row's own background first: a paint without erasing draws over the old row.
-    const COLORREF back = d->textBackground != CLR_DEFAULT ? d->textBackground
-                          : d->background == CLR_NONE   ? CLR_NONE
-                                                        : Background(*d);
+  LONG x = 0;
+  for (size_t j = 0; j < k && j < d->columns.size(); ++j) x += d->columns[j].cx;
+  const bool sel = (it.state & LVIS_SELECTED) && (k == 0 || (d->exStyle & LVS_EX_FULLROWSELECT));
+  LONG cx = d->columns.empty() ? c.right : d->columns[k].cx;
+  RECT cell{x, y, x + cx, y + d->rowHeight};
+  LONG textLeft = cell.left + 4 + (k == 0 ? it.indent * 16 : 0);
+  if (k == 0 && d->images[LVSIL_SMALL] && it.image >= 0) {
+    ImageList_Draw(d->images[LVSIL_SMALL], it.image, dc, textLeft - 2, cell.top, ILD_TRANSPARENT);
+    int iw = 0, ih = 0;
+    ImageList_GetIconSize(d->images[LVSIL_SMALL], &iw, &ih);
+    textLeft += iw + 2;
+  }
+  const std::u16string& t = k < it.texts.size() ? it.texts[k] : std::u16string();
+  RECT tr{textLeft, cell.top, cell.right - 2, cell.bottom};
+  if (sel) {
+    SIZE ext{};
+    GetTextExtentPoint32W(dc, t.c_str(), int(t.size()), &ext);
+    RECT hl = (d->exStyle & LVS_EX_FULLROWSELECT) ? cell : RECT{tr.left - 2, tr.top, std::min(tr.left + ext.cx + 2, cell.right), tr.bottom};
+    FillRect(dc, &hl, GetSysColorBrush(COLOR_HIGHLIGHT));
+  } else if (colours.back != CLR_NONE) {
+    // The label part of the cell, right of the item's picture.
+    RECT label{std::min(tr.left - 2, cell.right), cell.top, cell.right, cell.bottom};
+    const COLORREF back = colours.back == CLR_DEFAULT ? RowBackground(*d) : colours.back;
     if (back != CLR_NONE) {
-      RECT row{0, y, std::max(RowsWidth(*d), c.right), y + d->rowHeight};
       HBRUSH brush = CreateSolidBrush(back);
-      FillRect(dc, &row, brush);
+      FillRect(dc, &label, brush);
       DeleteObject(brush);
     }
-    bool sel = it.state & LVIS_SELECTED;
-    LONG x = 0;
-    for (size_t k = 0; k < std::max<size_t>(d->columns.size(), 1); ++k) {
-      LONG cx = d->columns.empty() ? c.right : d->columns[k].cx;
-      RECT cell{x, y, x + cx, y + d->rowHeight};
-      LONG textLeft = cell.left + 4 + (k == 0 ? it.indent * 16 : 0);
-      if (k == 0 && d->images[LVSIL_SMALL] && it.image >= 0) {
-        ImageList_Draw(d->images[LVSIL_SMALL], it.image, dc, textLeft - 2, cell.top, ILD_TRANSPARENT);
-        int iw = 0, ih = 0;
-        ImageList_GetIconSize(d->images[LVSIL_SMALL], &iw, &ih);
-        textLeft += iw + 2;
-      }
-      const std::u16string& t = k < it.texts.size() ? it.texts[k] : std::u16string();
-      RECT tr{textLeft, cell.top, cell.right - 2, cell.bottom};
-      if (sel && (k == 0 || (d->exStyle & LVS_EX_FULLROWSELECT))) {
-        SIZE ext{};
-        GetTextExtentPoint32W(dc, t.c_str(), int(t.size()), &ext);
-        RECT hl = (d->exStyle & LVS_EX_FULLROWSELECT) ? cell : RECT{tr.left - 2, tr.top, std::min(tr.left + ext.cx + 2, cell.right), tr.bottom};
-        FillRect(dc, &hl, GetSysColorBrush(COLOR_HIGHLIGHT));
-      }
-      SetTextColor(dc, GetSysColor(sel && (k == 0 || (d->exStyle & LVS_EX_FULLROWSELECT)) ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-      UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
-      if (k < d->columns.size() && (d->columns[k].fmt & 3) == LVCFMT_RIGHT) fmt |= DT_RIGHT;
-      if (k < d->columns.size() && (d->columns[k].fmt & 3) == LVCFMT_CENTER) fmt |= DT_CENTER;
-      DrawTextW(dc, t.c_str(), int(t.size()), &tr, fmt);
-      x += cx;
+  }
+  SetTextColor(dc, sel ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                       : colours.text == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : colours.text);
+  UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+  if (k < d->columns.size() && (d->columns[k].fmt & 3) == LVCFMT_RIGHT) fmt |= DT_RIGHT;
+  if (k < d->columns.size() && (d->columns[k].fmt & 3) == LVCFMT_CENTER) fmt |= DT_CENTER;
+  DrawTextW(dc, t.c_str(), int(t.size()), &tr, fmt);
+}
+
+size_t CellCount(const ListViewData& d) { return std::max<size_t>(d.columns.size(), 1); }
+
+// The view's own drawing of one row, its top at `y`.
+void DrawRow(HWND h, HDC dc, const ListViewData* d, const Item& it, LONG y) {
+  // The row's own background first: a paint without erasing draws over the old row.
+  const COLORREF back = RowBackground(*d);
+  if (back != CLR_NONE) {
+    RECT c;
+    GetClientRect(h, &c);
+    RECT row{0, y, std::max(RowsWidth(*d), c.right), y + d->rowHeight};
+    HBRUSH brush = CreateSolidBrush(back);
+    FillRect(dc, &row, brush);
+    DeleteObject(brush);
+  }
+  for (size_t k = 0; k < CellCount(*d); ++k) DrawCell(h, dc, d, it, k, y, CellColours{CLR_DEFAULT, CLR_NONE});
+}
+
+bool CellRect(const ListViewData& d, int i, int sub, int code, RECT* r);
+
+// One stage of custom drawing told to the parent; its answer (CDRF_*).
+LRESULT CustomDraw(HWND h, NMLVCUSTOMDRAW& cd, DWORD stage) {
+  cd.nmcd.dwDrawStage = stage;
+  return NotifyParentHdr(h, NM_CUSTOMDRAW, &cd.nmcd.hdr);
+}
+
+// A stage's record, with the view's own colours for the parent to change.
+NMLVCUSTOMDRAW CustomDrawRecord(HDC dc, const RECT& rc, DWORD_PTR item, UINT state, LPARAM param, int sub) {
+  NMLVCUSTOMDRAW cd{};
+  cd.nmcd.hdc = dc;
+  cd.nmcd.rc = rc;
+  cd.nmcd.dwItemSpec = item;
+  cd.nmcd.uItemState = state;
+  cd.nmcd.lItemlParam = param;
+  cd.clrText = GetSysColor(COLOR_WINDOWTEXT);
+  cd.clrTextBk = GetSysColor(COLOR_WINDOW);
+  cd.iSubItem = sub;
+  return cd;
+}
+
+// One row of a view whose parent asked for item stages: the row's stage,
+// then, when the parent asks for them, each cell's, each cell in the colours
+// the parent left in the record. False when the view went away.
+bool CustomDrawRow(HWND h, HDC dc, size_t i, LONG y, bool focused) {
+  auto* d = DataOf<ListViewData>(h);
+  if (d == nullptr || i >= d->items.size()) return d != nullptr;
+  const Item& it = d->items[i];
+  const UINT state = ((it.state & LVIS_SELECTED) ? CDIS_SELECTED : 0) |
+                     ((it.state & LVIS_FOCUSED) && focused ? CDIS_FOCUS : 0) | (IsWindowEnabled(h) ? 0 : CDIS_DISABLED);
+  const LPARAM param = it.param;
+  RECT bounds{};
+  CellRect(*d, int(i), 0, LVIR_BOUNDS, &bounds);
+  NMLVCUSTOMDRAW row = CustomDrawRecord(dc, bounds, i, state, param, 0);
+  const LRESULT answer = CustomDraw(h, row, CDDS_ITEMPREPAINT);
+  if ((d = DataOf<ListViewData>(h)) == nullptr) return false;
+  if (answer & CDRF_SKIPDEFAULT) return true;
+  for (size_t k = 0; k < CellCount(*d) && i < d->items.size(); ++k) {
+    CellColours colours{row.clrText, row.clrTextBk};
+    NMLVCUSTOMDRAW cell = row;
+    LRESULT cellAnswer = 0;
+    if (answer & CDRF_NOTIFYSUBITEMDRAW) {
+      RECT r{};
+      CellRect(*d, int(i), int(k), LVIR_LABEL, &r);
+      cell = CustomDrawRecord(dc, r, i, state, param, int(k));
+      cellAnswer = CustomDraw(h, cell, CDDS_ITEMPREPAINT | CDDS_SUBITEM);
+      if ((d = DataOf<ListViewData>(h)) == nullptr) return false;
+      if (i >= d->items.size() || k >= CellCount(*d)) break;
+      colours = CellColours{cell.clrText, cell.clrTextBk};
+    }
+    if (!(cellAnswer & CDRF_SKIPDEFAULT)) DrawCell(h, dc, d, d->items[i], k, y, colours);
+    if (cellAnswer & CDRF_NOTIFYPOSTPAINT) {
+      CustomDraw(h, cell, CDDS_ITEMPOSTPAINT | CDDS_SUBITEM);
+      if ((d = DataOf<ListViewData>(h)) == nullptr) return false;
     }
   }
+  if (answer & CDRF_NOTIFYPOSTPAINT) CustomDraw(h, row, CDDS_ITEMPOSTPAINT);
+  return DataOf<ListViewData>(h) != nullptr;
 }
 
 // The background is the erase's (WM_ERASEBKGND): a paint draws the rows only.
@@ -296,8 +384,20 @@ void Paint(HWND h, HDC dc) {
   const bool owner = OwnerDrawn(h);
   const bool focused = GetFocus() == h;
   const bool enabled = IsWindowEnabled(h) != FALSE;
+  // The parent hears of the paint first: it may paint the view itself, or
+  // ask to hear of each row (not of an owner-drawn view's: it paints them).
+  RECT paint = c;
+  if (GetClipBox(dc, &paint) == ERROR) paint = c;
+  NMLVCUSTOMDRAW whole = CustomDrawRecord(dc, paint, 0, 0, 0, 0);
+  const LRESULT answer = CustomDraw(h, whole, CDDS_PREPAINT);
+  if ((d = DataOf<ListViewData>(h)) == nullptr || (answer & CDRF_SKIPDEFAULT)) return;
+  const bool perRow = !owner && (answer & CDRF_NOTIFYITEMDRAW);
   LONG y = RowsTop(*d);
   for (size_t i = size_t(std::max(0, d->top)); i < d->items.size() && y < c.bottom; ++i, y += d->rowHeight) {
+    if (perRow) {
+      if (!CustomDrawRow(h, dc, i, y, focused) || (d = DataOf<ListViewData>(h)) == nullptr) return;
+      continue;
+    }
     const Item& it = d->items[i];
     if (!owner) {
       DrawRow(h, dc, d, it, y);
@@ -311,6 +411,7 @@ void Paint(HWND h, HDC dc) {
     SendMessageW(GetParent(h), WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
     if ((d = DataOf<ListViewData>(h)) == nullptr) return;
   }
+  if (answer & CDRF_NOTIFYPOSTPAINT) CustomDraw(h, whole, CDDS_POSTPAINT);
 }
 
 // A cell's rectangle: column `sub` of row `i` (the whole row for LVIR_BOUNDS

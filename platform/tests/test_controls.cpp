@@ -2,6 +2,9 @@
 // Windows' order, on small fixture dialogs.
 #include "winsys_fixture.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 using namespace winsys;
@@ -974,6 +977,212 @@ TEST_F(Controls, OwnerDrawnComboMeasuresAndDrawsThroughItsOwner) {
   RECT r;
   GetWindowRect(combo, &r);
   EXPECT_EQ(r.bottom - r.top, 26) << "the field is as tall as measured, with its frame";
+}
+
+// A parent that answers each paint stage from a table (by stage, item and
+// sub-item), paints cell backgrounds it is told to, and records what it heard.
+struct CustomDrawParent {
+  struct Heard {
+    DWORD stage;
+    DWORD_PTR item;
+    int sub;
+    RECT rc;
+    UINT state;
+    LPARAM param;
+    bool hdc;
+    int id;
+  };
+  static inline std::vector<Heard> heard;
+  static inline std::function<LRESULT(NMLVCUSTOMDRAW&)> answer;
+  static INT_PTR CALLBACK Proc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == NM_CUSTOMDRAW) {
+      // A button's record is the shorter one: only its common part is read.
+      auto* cd = reinterpret_cast<NMCUSTOMDRAW*>(lParam);
+      const bool view = GetDlgCtrlID(cd->hdr.hwndFrom) == 95;  // the fixtures' list view
+      heard.push_back({cd->dwDrawStage, cd->dwItemSpec, view ? reinterpret_cast<NMLVCUSTOMDRAW*>(lParam)->iSubItem : 0,
+                       cd->rc, cd->uItemState, cd->lItemlParam, cd->hdc != nullptr, GetDlgCtrlID(cd->hdr.hwndFrom)});
+      LRESULT a = 0;
+      if (answer && view) a = answer(*reinterpret_cast<NMLVCUSTOMDRAW*>(lParam));
+      else if (answer) {
+        NMLVCUSTOMDRAW copy{};
+        copy.nmcd = *cd;
+        a = answer(copy);
+      }
+      SetWindowLongPtrW(d, DWLP_MSGRESULT, a);
+      return TRUE;
+    }
+    return winsys::RecordingProc(d, message, wParam, lParam);
+  }
+};
+
+COLORREF PixelAt(const std::vector<BYTE>& px, SIZE size, LONG x, LONG y) {
+  const BYTE* p = px.data() + (size_t(y) * size_t(size.cx) + size_t(x)) * 4;  // blue, green, red
+  return RGB(p[2], p[1], p[0]);
+}
+
+// Dark pixels (text) inside a rectangle of the painted window.
+int InkIn(const std::vector<BYTE>& px, SIZE size, RECT r) {
+  int dark = 0;
+  for (LONG y = std::max<LONG>(r.top, 0); y < r.bottom && y < size.cy; ++y)
+    for (LONG x = std::max<LONG>(r.left, 0); x < r.right && x < size.cx; ++x) {
+      const COLORREF c = PixelAt(px, size, x, y);
+      dark += GetRValue(c) < 80 && GetGValue(c) < 80 && GetBValue(c) < 80;
+    }
+  return dark;
+}
+
+// A report view tells its parent of the paint, of each row and of each cell
+// as the parent asks; the colours the parent leaves in a cell's record are
+// the cell's, and a row or cell the parent draws itself is left alone.
+TEST_F(Controls, ListViewCustomDrawAsksForRowsAndCells) {
+  DlgTemplate t(false, WS_POPUP | WS_VISIBLE, 0, 0, 200, 80);
+  t.Item(u"SysListView32", 95, u"", WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER, 5, 5, 180, 70);
+  CustomDrawParent::heard.clear();
+  CustomDrawParent::answer = nullptr;
+  HWND d = Dialog(t, CustomDrawParent::Proc);
+  HWND lv = GetDlgItem(d, 95);
+  for (int i = 0; i < 2; ++i) {
+    LVCOLUMNW col{LVCF_TEXT | LVCF_WIDTH, 0, 80, const_cast<LPWSTR>(u""), 0, 0, 0, 0, 0, 0, 0};
+    SendMessageW(lv, LVM_INSERTCOLUMNW, WPARAM(i), reinterpret_cast<LPARAM>(&col));
+  }
+  for (int i = 0; i < 3; ++i) {
+    LVITEMW it{};
+    it.mask = LVIF_TEXT | LVIF_PARAM;
+    it.iItem = i;
+    it.lParam = 70 + i;
+    it.pszText = const_cast<LPWSTR>(u"WWWW");
+    SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+    it.iSubItem = 1;
+    SendMessageW(lv, LVM_SETITEMTEXTW, WPARAM(i), reinterpret_cast<LPARAM>(&it));
+  }
+  RECT row0{}, row1{}, row2{};
+  for (auto [i, r] : {std::pair{0, &row0}, std::pair{1, &row1}, std::pair{2, &row2}}) {
+    r->left = LVIR_BOUNDS;
+    SendMessageW(lv, LVM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(r));
+  }
+  const COLORREF red = RGB(255, 0, 0), green = RGB(0, 160, 0);
+  auto paint = [&](std::vector<BYTE>& px) {
+    CustomDrawParent::heard.clear();
+    SIZE size{};
+    px.assign(400 * 300 * 4, 0);
+    EXPECT_TRUE(VlmPaintWindowPixels(lv, px.data(), DWORD(px.size()), &size));
+    return size;
+  };
+  std::vector<BYTE> px;
+
+  // Not asked: one stage for the whole paint, every row drawn the view's way.
+  SIZE size = paint(px);
+  ASSERT_EQ(CustomDrawParent::heard.size(), 1u);
+  EXPECT_EQ(CustomDrawParent::heard[0].stage, DWORD(CDDS_PREPAINT));
+  EXPECT_TRUE(CustomDrawParent::heard[0].hdc);
+  EXPECT_GE(CustomDrawParent::heard[0].rc.bottom, row2.bottom) << "the paint covers the rows";
+  EXPECT_GT(InkIn(px, size, row1), 0);
+
+  // Row 0 asks for its cells (cell 0 red on green, cell 1 the view's own),
+  // row 1 is the parent's, row 2 is drawn the view's way; the end of each
+  // row drawn and of the paint are told when asked for.
+  CustomDrawParent::answer = [&](NMLVCUSTOMDRAW& cd) -> LRESULT {
+    switch (cd.nmcd.dwDrawStage) {
+      case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
+      case CDDS_ITEMPREPAINT:
+        return cd.nmcd.dwItemSpec == 0 ? CDRF_NOTIFYSUBITEMDRAW | CDRF_NOTIFYPOSTPAINT
+               : cd.nmcd.dwItemSpec == 1 ? CDRF_SKIPDEFAULT
+                                         : CDRF_DODEFAULT;
+      case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
+        if (cd.iSubItem == 0) cd.clrText = red, cd.clrTextBk = green;
+        return CDRF_DODEFAULT;
+      default: return CDRF_DODEFAULT;
+    }
+  };
+  size = paint(px);
+  struct Want {
+    DWORD stage;
+    DWORD_PTR item;
+    int sub;
+  };
+  const Want want[] = {{CDDS_PREPAINT, 0, 0},
+                       {CDDS_ITEMPREPAINT, 0, 0},
+                       {CDDS_ITEMPREPAINT | CDDS_SUBITEM, 0, 0},
+                       {CDDS_ITEMPREPAINT | CDDS_SUBITEM, 0, 1},
+                       {CDDS_ITEMPOSTPAINT, 0, 0},
+                       {CDDS_ITEMPREPAINT, 1, 0},
+                       {CDDS_ITEMPREPAINT, 2, 0},
+                       {CDDS_POSTPAINT, 0, 0}};
+  ASSERT_EQ(CustomDrawParent::heard.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    const auto& h = CustomDrawParent::heard[i];
+    EXPECT_EQ(h.stage, want[i].stage) << i;
+    EXPECT_EQ(h.item, want[i].item) << i;
+    EXPECT_EQ(h.sub, want[i].sub) << i;
+    if (h.stage & CDDS_ITEM) {
+      EXPECT_EQ(h.param, LPARAM(70 + h.item)) << i;
+    }
+  }
+  const RECT& rowStage = CustomDrawParent::heard[1].rc;
+  EXPECT_EQ(rowStage.top, row0.top);
+  EXPECT_EQ(rowStage.right, row0.right) << "a row's stage has the row's bounds";
+  EXPECT_EQ(CustomDrawParent::heard[3].rc.left, 80) << "a cell's stage has the cell's rectangle";
+  const LONG mid = (row0.top + row0.bottom) / 2;
+  EXPECT_EQ(PixelAt(px, size, 78, mid), green) << "cell 0 on the parent's background";
+  EXPECT_EQ(PixelAt(px, size, 158, mid), GetSysColor(COLOR_WINDOW)) << "cell 1 on the view's own";
+  bool redInk = false;
+  for (LONG x = 0; x < 80; ++x) redInk |= PixelAt(px, size, x, mid) == red;
+  EXPECT_TRUE(redInk) << "cell 0's text in the parent's colour";
+  EXPECT_EQ(InkIn(px, size, row1), 0) << "the parent's row is not drawn over";
+  EXPECT_GT(InkIn(px, size, row2), 0);
+
+  // Taken whole by the parent: nothing more is told and no row drawn.
+  CustomDrawParent::answer = [](NMLVCUSTOMDRAW&) -> LRESULT { return CDRF_SKIPDEFAULT | CDRF_NOTIFYPOSTPAINT; };
+  size = paint(px);
+  EXPECT_EQ(CustomDrawParent::heard.size(), 1u);
+  EXPECT_EQ(InkIn(px, size, RECT{0, 0, size.cx, size.cy}), 0);
+  CustomDrawParent::answer = nullptr;
+}
+
+// A push button tells its parent before its face and before its caption;
+// skipping the default at the caption keeps the face. An owner-drawn
+// button is the parent's already and tells nothing.
+TEST_F(Controls, PushButtonCustomDrawSkipsItsCaption) {
+  DlgTemplate t(false, WS_POPUP | WS_VISIBLE, 0, 0, 200, 60);
+  t.Item(kButton, 97, u"WWWW", BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP, 5, 5, 80, 20);
+  t.Item(kButton, 98, u"Own", BS_OWNERDRAW | WS_VISIBLE, 100, 5, 80, 20);
+  CustomDrawParent::heard.clear();
+  CustomDrawParent::answer = nullptr;
+  HWND d = Dialog(t, CustomDrawParent::Proc);
+  HWND button = GetDlgItem(d, 97);
+  SetFocus(button);
+  auto paint = [&](HWND w, std::vector<BYTE>& px) {
+    CustomDrawParent::heard.clear();
+    SIZE size{};
+    px.assign(400 * 300 * 4, 0);
+    EXPECT_TRUE(VlmPaintWindowPixels(w, px.data(), DWORD(px.size()), &size));
+    return size;
+  };
+  std::vector<BYTE> px;
+  SIZE size = paint(button, px);
+  RECT client{};
+  GetClientRect(button, &client);
+  ASSERT_EQ(CustomDrawParent::heard.size(), 2u);
+  EXPECT_EQ(CustomDrawParent::heard[0].stage, DWORD(CDDS_PREERASE));
+  EXPECT_EQ(CustomDrawParent::heard[1].stage, DWORD(CDDS_PREPAINT));
+  EXPECT_TRUE(EqualRect(&CustomDrawParent::heard[1].rc, &client));
+  EXPECT_EQ(CustomDrawParent::heard[1].state & (CDIS_FOCUS | CDIS_DISABLED), UINT(CDIS_FOCUS));
+  EXPECT_GT(InkIn(px, size, RECT{8, 4, client.right - 8, client.bottom - 4}), 0) << "its caption";
+
+  CustomDrawParent::answer = [](NMLVCUSTOMDRAW& cd) -> LRESULT {
+    return cd.nmcd.dwDrawStage == CDDS_PREPAINT ? CDRF_SKIPDEFAULT : CDRF_DODEFAULT;
+  };
+  EnableWindow(button, FALSE);
+  size = paint(button, px);
+  ASSERT_EQ(CustomDrawParent::heard.size(), 2u);
+  EXPECT_EQ(CustomDrawParent::heard[1].state & CDIS_DISABLED, UINT(CDIS_DISABLED));
+  EXPECT_EQ(InkIn(px, size, RECT{8, 4, client.right - 8, client.bottom - 4}), 0) << "no caption";
+  EXPECT_EQ(PixelAt(px, size, client.right / 2, client.bottom / 2), GetSysColor(COLOR_BTNFACE)) << "the face stays";
+
+  paint(GetDlgItem(d, 98), px);
+  EXPECT_TRUE(std::none_of(CustomDrawParent::heard.begin(), CustomDrawParent::heard.end(),
+                           [](const CustomDrawParent::Heard& h) { return h.id == 98; }));
+  CustomDrawParent::answer = nullptr;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <vlmplat/customdraw.h>
 #include <vlmplat/windows.h>
 
 #include <functional>
@@ -33,7 +34,7 @@ inline std::string CodeName(UINT code) {
 }
 
 // A dialog procedure that logs commands ("cmd <id> <code>"), notifications
-// ("notify <id> <code>") and scroll messages, answers WM_INITDIALOG with TRUE.
+// ("notify <id> <code>", paint stages left out) and scroll messages, answers WM_INITDIALOG with TRUE.
 inline INT_PTR CALLBACK RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: Log().push_back("init " + std::to_string(lParam)); return TRUE;
@@ -42,6 +43,8 @@ inline INT_PTR CALLBACK RecordingProc(HWND dialog, UINT message, WPARAM wParam, 
       return TRUE;
     case WM_NOTIFY: {
       auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+      // Paint stages come with every repaint, not from what the user did.
+      if (hdr->code == NM_CUSTOMDRAW) return FALSE;
       Log().push_back("notify " + std::to_string(hdr->idFrom) + " " + std::to_string(int(hdr->code)));
       return FALSE;
     }

@@ -1,6 +1,7 @@
 // The button class: push buttons, check boxes, radio buttons, group boxes
 // and owner-drawn buttons. A click changes an automatic button's state
 // before BN_CLICKED reaches the parent, as on Windows.
+#include <vlmplat/customdraw.h>
 #include <vlmplat/wingdi.h>
 
 #include "user/window.h"
@@ -61,6 +62,56 @@ void Click(HWND h) {
   if (IsWindow(h)) NotifyParent(h, BN_CLICKED);
 }
 
+// One stage of a push button's custom drawing told to the parent; its answer (CDRF_*).
+LRESULT CustomDraw(HWND h, HDC dc, const RECT& c, DWORD stage, bool down, bool enabled) {
+  auto* d = DataOf<ButtonData>(h);
+  NMCUSTOMDRAW cd{};
+  cd.dwDrawStage = stage;
+  cd.hdc = dc;
+  cd.rc = c;
+  cd.uItemState = UINT((down ? CDIS_SELECTED : 0) | (d && d->focused ? CDIS_FOCUS : 0) | (enabled ? 0 : CDIS_DISABLED) |
+                       (Type(h) == BS_DEFPUSHBUTTON ? CDIS_DEFAULT : 0) | CDIS_SHOWKEYBOARDCUES);
+  return NotifyParentHdr(h, NM_CUSTOMDRAW, &cd.hdr);
+}
+
+// A push button tells its parent of each stage of its paint: before its
+// face (CDRF_SKIPDEFAULT there leaves the whole button to the parent) and
+// before its caption and focus rectangle (CDRF_SKIPDEFAULT there keeps the
+// face and leaves the rest to the parent).
+void PaintPushButton(HWND h, HDC dc, const RECT& c, bool enabled) {
+  auto* d = DataOf<ButtonData>(h);
+  Window* w = Find(h, false);
+  if (d == nullptr || w == nullptr) return;
+  const bool down = d->pushed || ((w->style & BS_PUSHLIKE) && d->check == BST_CHECKED);
+  const LRESULT erase = CustomDraw(h, dc, c, CDDS_PREERASE, down, enabled);
+  if ((erase & CDRF_SKIPDEFAULT) || (w = Find(h, false)) == nullptr) return;
+  DrawButtonFace(dc, c, down, (w->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+  if (erase & CDRF_NOTIFYPOSTERASE) CustomDraw(h, dc, c, CDDS_POSTERASE, down, enabled);
+  SelectObject(dc, WindowFont(h));
+  const LRESULT paint = CustomDraw(h, dc, c, CDDS_PREPAINT, down, enabled);
+  if ((paint & CDRF_SKIPDEFAULT) || (w = Find(h, false)) == nullptr || (d = DataOf<ButtonData>(h)) == nullptr) return;
+  RECT t = c;
+  if (down) OffsetRect(&t, 1, 1);
+  if (d->image && (w->style & BS_BITMAP)) {
+    BITMAP bm{};
+    GetObjectW(d->image, sizeof bm, &bm);
+    HDC mem = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(mem, d->image);
+    BitBlt(dc, (t.left + t.right - bm.bmWidth) / 2, (t.top + t.bottom - bm.bmHeight) / 2, bm.bmWidth, bm.bmHeight, mem, 0,
+           0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+  } else {
+    DrawControlText(dc, h, t, w->text, DT_CENTER | DT_VCENTER | DT_SINGLELINE, enabled);
+  }
+  if (d->focused) {
+    RECT f = c;
+    InflateRect(&f, -4, -4);
+    DrawFocusRect(dc, &f);
+  }
+  if (paint & CDRF_NOTIFYPOSTPAINT) CustomDraw(h, dc, c, CDDS_POSTPAINT, down, enabled);
+}
+
 void Paint(HWND h, HDC dc) {
   auto* d = DataOf<ButtonData>(h);
   Window* w = Find(h, false);
@@ -80,27 +131,7 @@ void Paint(HWND h, HDC dc) {
   HBRUSH bg = ControlColour(h, dc, type == BS_GROUPBOX ? WM_CTLCOLORSTATIC : WM_CTLCOLORBTN);
   SelectObject(dc, WindowFont(h));
   if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || (w->style & BS_PUSHLIKE)) {
-    bool down = d->pushed || ((w->style & BS_PUSHLIKE) && d->check == BST_CHECKED);
-    DrawButtonFace(dc, c, down, type == BS_DEFPUSHBUTTON);
-    RECT t = c;
-    if (down) OffsetRect(&t, 1, 1);
-    if (d->image && (w->style & BS_BITMAP)) {
-      BITMAP bm{};
-      GetObjectW(d->image, sizeof bm, &bm);
-      HDC mem = CreateCompatibleDC(dc);
-      HGDIOBJ old = SelectObject(mem, d->image);
-      BitBlt(dc, (t.left + t.right - bm.bmWidth) / 2, (t.top + t.bottom - bm.bmHeight) / 2, bm.bmWidth, bm.bmHeight, mem,
-             0, 0, SRCCOPY);
-      SelectObject(mem, old);
-      DeleteDC(mem);
-    } else {
-      DrawControlText(dc, h, t, w->text, DT_CENTER | DT_VCENTER | DT_SINGLELINE, enabled);
-    }
-    if (d->focused) {
-      RECT f = c;
-      InflateRect(&f, -4, -4);
-      DrawFocusRect(dc, &f);
-    }
+    PaintPushButton(h, dc, c, enabled);
     return;
   }
   // A group box leaves its inside to the controls it frames.

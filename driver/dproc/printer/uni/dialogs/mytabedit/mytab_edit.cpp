@@ -17,6 +17,7 @@
 #include "stores/mytab/mytab_arrangement.h"
 #include "stores/mytab_context/mytab_context.h"
 #include "stores/sheet/sheet.h"
+#include "stores/uiquery/ui_query.h"
 #include "uikit/limits/model_limits.h"
 #include "uikit/numtext/numtext.h"
 
@@ -427,31 +428,73 @@ bool MyTabEdit_MoveItem(HWND dialog, int source, int target, int offset) {
   return true;
 }
 
+namespace {
+
+// What both button painters draw over the face: the caption centred on one
+// line in `text`, and the focus rectangle 3 inside the button.
+void DrawButtonCaption(HWND button, HDC dc, RECT text, RECT item, UINT prefix, bool disabled, bool focused) {
+  WCHAR caption[261] = {};
+  GetWindowTextW(button, caption, 261);
+  const int mode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF colour = SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+  // The caption in the button's own font, as a push button writes it.
+  auto own = reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0));
+  HGDIOBJ font = own ? SelectObject(dc, own) : nullptr;
+  DrawTextW(dc, caption, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | prefix);
+  if (font) SelectObject(dc, font);
+  SetTextColor(dc, colour);
+  SetBkMode(dc, mode);
+  if (focused) {
+    InflateRect(&item, -3, -3);
+    DrawFocusRect(dc, &item);
+  }
+}
+
+}  // namespace
+
 BOOL MyTab_DrawIconButton(const DRAWITEMSTRUCT* item, WORD icon) {
   if (!item || item->CtlType != ODT_BUTTON) return FALSE;
   RECT r = item->rcItem;
   FillRect(item->hDC, &r, GetSysColorBrush(COLOR_BTNFACE));
   DrawEdge(item->hDC, &r, (item->itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-  WCHAR caption[261] = {};
-  GetWindowTextW(item->hwndItem, caption, 261);
   RECT text{r.left + 3, r.top + 3, r.right - 2, r.bottom - 2};
   if (HICON picture = icon ? SharedIcon(icon, 16, 16) : nullptr) {
     DrawIconEx(item->hDC, text.left, text.top + (r.bottom - r.top - 21) / 2, picture, 16, 16, 0, nullptr, DI_NORMAL);
     text.left += 16;
   }
-  const int mode = SetBkMode(item->hDC, TRANSPARENT);
-  SetTextColor(item->hDC, GetSysColor((item->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
-  // The caption in the button's own font, as a push button writes it.
-  auto own = reinterpret_cast<HGDIOBJ>(SendMessageW(item->hwndItem, WM_GETFONT, 0, 0));
-  HGDIOBJ font = own ? SelectObject(item->hDC, own) : nullptr;
-  DrawTextW(item->hDC, caption, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  if (font) SelectObject(item->hDC, font);
-  SetBkMode(item->hDC, mode);
-  if (item->itemState & ODS_FOCUS) {
-    InflateRect(&r, -3, -3);
-    DrawFocusRect(item->hDC, &r);
-  }
+  DrawButtonCaption(item->hwndItem, item->hDC, text, r, 0, item->itemState & ODS_DISABLED, item->itemState & ODS_FOCUS);
   return TRUE;
+}
+
+BOOL MyTab_CustomDrawButton(const NMCUSTOMDRAW* draw, int x, int y, WORD icon) {
+  if (!draw || !draw->hdc) return FALSE;
+  HICON picture = SharedIcon(icon, 0, 0);
+  if (!picture) return FALSE;
+  const RECT& r = draw->rc;
+  if (y == -1) {
+    ICONINFO info{};
+    int height = 0;
+    if (GetIconInfo(picture, &info)) {
+      BITMAP bm{};
+      if (info.hbmColor && GetObjectW(info.hbmColor, sizeof bm, &bm)) height = bm.bmHeight;
+      if (info.hbmColor) DeleteObject(info.hbmColor);
+      if (info.hbmMask) DeleteObject(info.hbmMask);
+    }
+    y = r.top + (r.bottom - r.top - height) / 2;
+  }
+  DrawIconEx(draw->hdc, x, y, picture, 0, 0, 0, nullptr, DI_NORMAL);
+  DrawButtonCaption(draw->hdr.hwndFrom, draw->hdc, RECT{r.left + 19, r.top + 3, r.right - 2, r.bottom - 2},
+                    r, (draw->uItemState & CDIS_SHOWKEYBOARDCUES) ? 0 : DT_HIDEPREFIX, draw->uItemState & CDIS_DISABLED,
+                    draw->uItemState & CDIS_FOCUS);
+  return TRUE;
+}
+
+void MyTab_UseCustomDrawnButtons(HWND parent, std::initializer_list<int> ids) {
+  if (GetOSClass() <= 1) return;
+  for (int id : ids) {
+    HWND button = GetDlgItem(parent, id);
+    if (button) SetWindowLongW(button, GWL_STYLE, GetWindowLongW(button, GWL_STYLE) & ~LONG(BS_OWNERDRAW));
+  }
 }
 
 INT_PTR Prc_MyTabEditProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -472,6 +515,8 @@ INT_PTR Prc_MyTabEditProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
       for (const auto& [marker, icon] : {std::pair{ctl::kMyTabLeftMarker, kIconLeft}, std::pair{ctl::kMyTabRightMarker, kIconRight}})
         SendMessageW(Item(dialog, marker), STM_SETICON,
                      reinterpret_cast<WPARAM>(SharedIcon(icon, kMarkerWidth, kMarkerHeight)), 0);
+      MyTab_UseCustomDrawnButtons(dialog, {ctl::kMyTabAddLeft, ctl::kMyTabAddRight, ctl::kMyTabUp, ctl::kMyTabDown,
+                                           ctl::kMyTabMoveAcross});
       const MyTabContext* c = ContextOf(dialog);
       if (c) FillLists(dialog, c, static_cast<const LONG*>(c->pArrangement), c->arrangementCapacity, true);
       return 0;
@@ -481,6 +526,15 @@ INT_PTR Prc_MyTabEditProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header && header->idFrom == UINT_PTR(ctl::kMyTabPageTabs) && header->code == UINT(TCN_SELCHANGE))
         FillGroupList(dialog);
+      if (header && header->code == UINT(NM_CUSTOMDRAW)) {
+        const auto* draw = reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
+        const WORD icon = ButtonIcon(int(header->idFrom));
+        if (icon == 0 || draw->dwDrawStage != CDDS_PREPAINT) return 0;
+        // Without its icon the button keeps its own caption.
+        const BOOL painted = MyTab_CustomDrawButton(draw, draw->rc.left + 5, -1, icon);
+        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, painted ? CDRF_SKIPDEFAULT : CDRF_DODEFAULT);
+        return 1;
+      }
       return 0;
     }
     case WM_DRAWITEM: {

@@ -4,8 +4,10 @@
 // copy; OK stores them as the sheet's arrangement, Cancel leaves it.
 #pragma once
 
+#include <vlmplat/customdraw.h>
 #include <vlmplat/windows.h>
 
+#include <initializer_list>
 #include <string>
 
 INT_PTR Prc_MyTabEditProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -27,3 +29,14 @@ bool MyTabEdit_MoveItem(HWND dialog, int source, int target, int offset);
 // An owner-drawn push button's face with a 16 x 16 icon of the dialog
 // library left of its centred caption (no icon when `icon` is 0).
 BOOL MyTab_DrawIconButton(const DRAWITEMSTRUCT* item, WORD icon);
+
+// A custom-drawn push button's caption stage (NMCUSTOMDRAW at CDDS_PREPAINT):
+// the icon of the dialog library at its own size at `x` and `y` (-1: centred
+// vertically), the caption centred right of it and the focus rectangle. The
+// face is the button's own. FALSE when the icon cannot be loaded.
+BOOL MyTab_CustomDrawButton(const NMCUSTOMDRAW* draw, int x, int y, WORD icon);
+
+// On systems of class 2 and later the icon buttons are push buttons that
+// the parent paints through NM_CUSTOMDRAW; older systems keep them
+// owner-drawn (MyTab_DrawIconButton).
+void MyTab_UseCustomDrawnButtons(HWND parent, std::initializer_list<int> ids);

@@ -1,5 +1,6 @@
 #include <dialog_ids.h>
 #include <vlmplat/commctrl.h>
+#include <vlmplat/customdraw.h>
 #include <vlmplat/text.h>
 
 #include <cstring>
@@ -358,6 +359,34 @@ void ShowInfoView(const Info& d) {
     if (ticked && i < second.size()) SetCell(view, int(i), 2, second[i].second);
   }
   SendMessageW(view, LVM_ENSUREVISIBLE, 0, FALSE);
+}
+
+// The view reads as a form: the labels' column on the button face, the
+// values on the window's colour.
+LRESULT CustomDrawInfoView(NMLVCUSTOMDRAW* draw) {
+  HWND view = draw->nmcd.hdr.hwndFrom;
+  switch (draw->nmcd.dwDrawStage) {
+    case CDDS_PREPAINT: {
+      RECT face{};
+      GetClientRect(view, &face);
+      RECT label{};
+      label.left = LVIR_LABEL;
+      if (SendMessageW(view, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&label))) face.right = label.right;
+      face.bottom = draw->nmcd.rc.bottom;
+      FillRect(draw->nmcd.hdc, &face, GetSysColorBrush(COLOR_BTNFACE));
+      return CDRF_NOTIFYITEMDRAW;
+    }
+    case CDDS_ITEMPREPAINT: return CDRF_NOTIFYSUBITEMDRAW;
+    case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
+      if (draw->iSubItem == 0) {
+        draw->clrTextBk = GetSysColor(COLOR_BTNFACE);
+      } else {
+        draw->clrText = CLR_DEFAULT;
+        draw->clrTextBk = CLR_DEFAULT;
+      }
+      return CDRF_DODEFAULT;
+    default: return CDRF_DODEFAULT;
+  }
 }
 
 void RefreshInfo(const Info& d) {
@@ -786,6 +815,10 @@ INT_PTR Prc_OverlayInfoDlgProc(HWND w, UINT message, WPARAM wParam, LPARAM lPara
       // The information view shows values; its rows are not for choosing.
       if (hdr && hdr->idFrom == UINT(ctl::kOvlInfoView) && hdr->code == LVN_ITEMCHANGING) {
         SetWindowLongPtrW(w, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+      }
+      if (hdr && hdr->idFrom == UINT(ctl::kOvlInfoView) && hdr->code == NM_CUSTOMDRAW) {
+        SetWindowLongPtrW(w, DWLP_MSGRESULT, CustomDrawInfoView(reinterpret_cast<NMLVCUSTOMDRAW*>(lParam)));
         return TRUE;
       }
       return FALSE;

@@ -45,6 +45,7 @@ namespace {
 
 constexpr DWORD kHelpMyTab = 200;
 constexpr WORD kMyTabIcon = 920;
+constexpr WORD kMyTabCustomDrawIcon = 927;  // the tab picture of the custom-drawn Edit button
 constexpr WORD kEditDialog = 820;
 constexpr WORD kWaitingWindow = 840;
 constexpr LONG kGuideText = 20;  // the hint pool's text of the guide panel
@@ -654,9 +655,23 @@ void PopupEditDialog(HWND window) {
   if (result == IDOK) Rebuild(child);
 }
 
+// The Edit button's caption stage on systems that paint it through custom
+// drawing, unless a hook answered for it.
+INT_PTR CustomDrawEditButton(HWND window, WPARAM wParam, LPARAM lParam) {
+  if (const INT_PTR hooked = RunPageProc(kDef, window, WM_NOTIFY, wParam, lParam)) return hooked;
+  const auto* draw = reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
+  if (draw->dwDrawStage != CDDS_PREPAINT) return 0;
+  // Without its icon the button keeps its own caption.
+  const BOOL painted = MyTab_CustomDrawButton(draw, draw->rc.left + 5, -1, kMyTabCustomDrawIcon);
+  SetWindowLongPtrW(window, DWLP_MSGRESULT, painted ? CDRF_SKIPDEFAULT : CDRF_DODEFAULT);
+  return 1;
+}
+
 INT_PTR PageNotify(HWND window, WPARAM wParam, LPARAM lParam) {
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   PROPSHEETPAGEW* page = Sheet_FromWindow(window);
+  if (header && header->idFrom == UINT_PTR(ctl::kMyTabEditButton) && header->code == UINT(NM_CUSTOMDRAW))
+    return CustomDrawEditButton(window, wParam, lParam);
   if (!header || Sheet_IsPlaceholder(page) || header->idFrom == UINT_PTR(ctl::kMyTabEditButton))
     return RunPageProc(kDef, window, WM_NOTIFY, wParam, lParam);
   MyTabContext* c = MyTab_GetContext(nullptr, page);
@@ -825,6 +840,7 @@ VLM_EXPORT INT_PTR Prc_DocMyTabProc(HWND window, UINT message, WPARAM wParam, LP
       auto* page = reinterpret_cast<PROPSHEETPAGEW*>(lParam);
       if (Sheet_IsPlaceholder(page)) return result;
       MyTab_LoadManagement(page, 1);
+      MyTab_UseCustomDrawnButtons(window, {ctl::kMyTabEditButton});
       CreateChild(window, page);
       ShowEditButton(window, page);
       return result;

@@ -346,6 +346,51 @@ TEST_F(OverlayDialogs, InformationLinesOfTheOneFormTemplate) {
   }
 }
 
+// The information view reads as a form: the labels' column on the button
+// face, the values on the window's colour, the whole view the button face
+// while no form is chosen; its rows are not for choosing.
+TEST_F(OverlayDialogs, InformationViewShowsItsLabelsOnTheButtonFace) {
+  Start();
+  const std::string a = WriteForm(forms_, "invoice.VFO", "Invoice");
+  // A point of the view's client area as the view paints it.
+  auto colourAt = [](HWND view, LONG x, LONG y) {
+    std::vector<BYTE> px(1024 * 256 * 4);
+    SIZE size{};
+    EXPECT_TRUE(VlmPaintWindowPixels(view, px.data(), DWORD(px.size()), &size));
+    RECT frame{};
+    GetWindowRect(view, &frame);
+    POINT origin{0, 0};
+    ClientToScreen(view, &origin);
+    x += origin.x - frame.left;
+    y += origin.y - frame.top;
+    if (x < 0 || y < 0 || x >= size.cx || y >= size.cy) return COLORREF(CLR_NONE);
+    const BYTE* p = px.data() + (size_t(y) * size_t(size.cx) + size_t(x)) * 4;  // blue, green, red
+    return RGB(p[2], p[1], p[0]);
+  };
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), window = GetSysColor(COLOR_WINDOW);
+  ASSERT_NE(face, window);
+  Script s;
+  s.steps = {[&](HWND w) {
+    HWND view = GetDlgItem(w, ctl::kOvlInfoView);
+    RECT client{};
+    GetClientRect(view, &client);
+    EXPECT_EQ(colourAt(view, client.right / 2, client.bottom / 2), face) << "no form: all button face";
+    VlmQueueFileDialogAnswer(vlmtest::U16(a).c_str());
+    VlmClickDlgItem(w, ctl::kOvlInfoImport);
+    ASSERT_GT(ViewRows(w, ctl::kOvlInfoView), 0);
+    RECT label{};
+    label.left = LVIR_LABEL;
+    ASSERT_TRUE(SendMessageW(view, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&label)));
+    const LONG row = (label.top + label.bottom) / 2;
+    EXPECT_EQ(colourAt(view, label.right - 2, row), face) << "the label's cell";
+    EXPECT_EQ(colourAt(view, client.right - 3, row), window) << "the value's cell";
+    VlmClickListViewItem(view, 1);
+    EXPECT_EQ(SendMessageW(view, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+    VlmClickDlgItem(w, IDCANCEL);
+  }};
+  Run(Popup_OverlayInfoDlg, s);
+}
+
 // A sheet the user may not change shows the dialog with its inputs disabled.
 TEST_F(OverlayDialogs, ReadOnlySheetDisablesTheInputs) {
   Start("", "", 0);

@@ -256,6 +256,88 @@ TEST_F(EditMyTab, TheEditButtonOpensTheEditorAndOkRebuildsMyTab) {
   EXPECT_EQ(GetDlgItem(c->hChild, 1006), source);
 }
 
+// How many pixels of `icon` (16 x 16) placed at (x, y) differ from the
+// button as it paints itself; -1 when there is nothing to compare.
+int IconMismatches(HWND button, WORD icon, LONG x, LONG y) {
+  std::vector<BYTE> px(512 * 128 * 4);
+  SIZE size{};
+  if (!VlmPaintWindowPixels(button, px.data(), DWORD(px.size()), &size)) return -1;
+  HICON picture = static_cast<HICON>(
+      LoadImageW(reinterpret_cast<HINSTANCE>(GetDlgResInst()), MAKEINTRESOURCEW(icon), IMAGE_ICON, 16, 16, LR_SHARED));
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const COLORREF key = RGB(255, 0, 255);
+  HBRUSH brush = CreateSolidBrush(key);
+  RECT all{0, 0, 16, 16};
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  DrawIconEx(dc, 0, 0, picture, 16, 16, 0, nullptr, DI_NORMAL);
+  int opaque = 0, wrong = 0;
+  for (LONG j = 0; j < 16; ++j)
+    for (LONG i = 0; i < 16; ++i) {
+      const COLORREF want = GetPixel(dc, i, j);
+      if (want == key) continue;
+      ++opaque;
+      const LONG bx = x + i, by = y + j;
+      if (bx < 0 || by < 0 || bx >= size.cx || by >= size.cy) {
+        ++wrong;
+        continue;
+      }
+      const BYTE* p = px.data() + (size_t(by) * size_t(size.cx) + size_t(bx)) * 4;  // blue, green, red
+      wrong += RGB(p[2], p[1], p[0]) != want;
+    }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return opaque > 0 ? wrong : -1;
+}
+
+// Up to class 1 systems the icon buttons are owner-drawn; from class 2 on
+// they are push buttons the page and the editor paint through custom
+// drawing, with the icon at its own place (the Edit button with its own
+// picture); either way the icon is where its painter puts it.
+TEST_F(EditMyTab, IconButtonsOwnerDrawnOnOlderSystemsCustomDrawnOnLaterOnes) {
+  struct Case {
+    DWORD major, minor;
+    bool custom;
+  } cases[] = {{5, 0, false}, {5, 1, true}, {10, 0, true}};
+  struct Button {
+    int id;
+    WORD ownerIcon, customIcon;
+  };
+  const Button editor[] = {{ctl::kMyTabAddLeft, 922, 922},
+                           {ctl::kMyTabAddRight, 922, 922},
+                           {ctl::kMyTabUp, 921, 921},
+                           {ctl::kMyTabDown, 922, 922},
+                           {ctl::kMyTabMoveAcross, 923, 923}};
+  for (const Case& c : cases) {
+    VlmSetSystemVersion(c.major, c.minor, VER_PLATFORM_WIN32_NT);
+    Open({1063, -1, 1064});
+    Show();
+    auto check = [&](HWND button, const Button& b) {
+      ASSERT_TRUE(button) << b.id;
+      const LONG style = GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK;
+      EXPECT_EQ(style, c.custom ? BS_PUSHBUTTON : BS_OWNERDRAW) << b.id << " on " << c.major << "." << c.minor;
+      RECT r{};
+      GetClientRect(button, &r);
+      // Owner-drawn: 16 x 16 left in the inset caption rectangle; custom:
+      // 5 from the left, centred on its own height.
+      const LONG x = c.custom ? 5 : 3, y = c.custom ? (r.bottom - 16) / 2 : 3 + (r.bottom - 21) / 2;
+      EXPECT_EQ(IconMismatches(button, c.custom ? b.customIcon : b.ownerIcon, x, y), 0)
+          << b.id << " on " << c.major << "." << c.minor;
+    };
+    for (const Button& b : editor) check(GetDlgItem(dialog, b.id), b);
+    check(GetDlgItem(sheet->page(), ctl::kMyTabEditButton), Button{ctl::kMyTabEditButton, 920, 927});
+    DestroyWindow(dialog);
+    dialog = nullptr;
+    sheet.reset();
+  }
+  VlmResetSystemVersion();
+}
+
 TEST(MyTabGroupNames, NamesComeFromThePagesTables) {
   UiLibrary ui;
   struct Case {
