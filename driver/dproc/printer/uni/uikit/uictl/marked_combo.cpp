@@ -30,6 +30,12 @@ void MarkedComboRowText(const void* row, LPWSTR out, int capacity) {
   constexpr int kNameUnits = int(sizeof r.displayName / sizeof(WCHAR));
   WCHAR name[kNameUnits + 1] = {};
   std::memcpy(name, r.displayName, sizeof r.displayName);
+  // A row the description left unnamed shows its keyword, never a blank item.
+  if (!name[0]) {
+    const int units = MultiByteToWideChar(CP_ACP, 0, r.head.keyword, int(strnlen(r.head.keyword, sizeof r.head.keyword)),
+                                          name, kNameUnits);
+    name[units > 0 ? units : 0] = 0;
+  }
   if (r.deviceMark) {
     if (capacity < 2) return;
     out[0] = u'*';

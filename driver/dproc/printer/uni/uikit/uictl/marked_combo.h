@@ -34,7 +34,8 @@ inline constexpr int kUnmarkedNameChars = 47;
 
 // What the row shows: "*" and its display name when the device marked it,
 // else its display name cut to 47 characters; cut to `capacity` - 1 units.
-// The name is read within its field (rows may lie at odd addresses).
+// A row without a display name shows its keyword instead. The name is read
+// within its field (rows may lie at odd addresses).
 void MarkedComboRowText(const void* row, LPWSTR out, int capacity);
 // Adds `row` to the combo: its text and, as item data, the row itself.
 // Returns the item's index, or CB_ERR/CB_ERRSPACE.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -184,6 +183,7 @@ struct MarkedRowCase {
   std::u16string name;  // written within the 48-unit field
   BYTE mark;
   std::u16string shown;
+  std::string keyword = "Row";  // at most 32 bytes, ended only when shorter
 };
 
 std::vector<BYTE> MarkedRows(const std::vector<MarkedRowCase>& cases, size_t rowSize) {
@@ -191,7 +191,7 @@ std::vector<BYTE> MarkedRows(const std::vector<MarkedRowCase>& cases, size_t row
   for (size_t i = 0; i < cases.size(); ++i) {
     MarkedOptionRow row{};
     row.head.rowSize = DWORD(rowSize);
-    std::snprintf(row.head.keyword, sizeof row.head.keyword, "Row%zu", i);
+    std::memcpy(row.head.keyword, cases[i].keyword.data(), std::min(sizeof row.head.keyword, cases[i].keyword.size()));
     row.head.id = LONG(i + 1);
     std::memcpy(row.displayName, cases[i].name.data(),
                 std::min(sizeof row.displayName, cases[i].name.size() * sizeof(WCHAR)));
@@ -210,8 +210,10 @@ const std::vector<MarkedRowCase>& MarkedCases() {
       {"100 characters end at the field", std::u16string(100, u'c'), 0, std::u16string(47, u'c')},
       {"device entry keeps a full field", std::u16string(100, u'd'), 1, u"*" + std::u16string(48, u'd')},
       {"device entry of 47", std::u16string(47, u'e'), 2, u"*" + std::u16string(47, u'e')},
-      {"empty name", u"", 0, u""},
-      {"empty device name", u"", 1, u"*"},
+      {"empty name: the keyword", u"", 0, u"Row"},
+      {"empty device name: the keyword", u"", 1, u"*Row"},
+      {"no name, a keyword without its end", u"", 0, std::u16string(32, u'K'), std::string(32, 'K')},
+      {"neither name nor keyword", u"", 0, u"", ""},
   };
   return cases;
 }
