@@ -221,8 +221,8 @@ TEST(StampWatermarkList, SelectingTakesTheRecord) {
 // built-ins get their factory records (and names) back, on a document the
 // printer's shared list is left alone.
 // The page's own header/footer list shows and draws the rows the device
-// renamed (as the editor does), within the row count and the name's field, on the sheet
-// that fetched them only; choosing a row stores its number.
+// renamed (as the editor does), within the row count and the name's field,
+// on the sheet that fetched them only; choosing a row stores its number.
 TEST(StampHeaderFooterList, ShowsTheDevicesNamesOfThisSheet) {
   std::vector<BYTE> bytes(kDevHeaderFooterListSize);
   auto* list = reinterpret_cast<DevHeaderFooterList*>(bytes.data());
