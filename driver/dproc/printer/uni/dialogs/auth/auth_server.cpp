@@ -3,6 +3,7 @@
 // code and its password.
 #include "dialogs/auth/auth_server.h"
 
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -18,6 +19,8 @@
 #include "stores/inputrules/inputrules.h"
 #include "stores/localize/tables.h"
 #include "uikit/mdlib/model_calls.h"
+#include "uikit/uictl/marked_combo.h"
+#include "uikit/uictl/uictl.h"
 #include "model/device_description.h"
 #include "device/qapi/qapi_session.h"
 #include "records/devoption.h"
@@ -46,6 +49,7 @@ const HelpIdPair kHelpPairs[] = {
     {kExpensePassLabel, kHelpContext}, {kExpensePass, kHelpContext}, {0, 0},
 };
 constexpr DWORD kDeviceNameUnits = 48;
+constexpr UINT kServerItemHeight = 16;
 
 // The server rows: an option row, its display name and a byte that marks a
 // name the device reported. Rows of 145 bytes leave the name unaligned: it
@@ -58,6 +62,9 @@ struct ServerRow {
 };
 #pragma pack(pop)
 static_assert(sizeof(ServerRow) == 145);
+// The list draws these rows with the shared marked-row painter.
+static_assert(offsetof(ServerRow, name) == offsetof(MarkedOptionRow, displayName) &&
+              offsetof(ServerRow, fromDevice) == offsetof(MarkedOptionRow, deviceMark));
 constexpr DWORD kRowNameUnits = 48;
 
 void RowName(const ServerRow& row, WCHAR (&out)[kRowNameUnits + 1]) {
@@ -154,7 +161,7 @@ void OnInitDialog(HWND dialog, LPARAM param) {
   SendDlgItemMessageW(dialog, kExpense, EM_LIMITTEXT, kExpenseLimit, 0);
   SendDlgItemMessageW(dialog, kExpensePass, EM_LIMITTEXT, kExpensePassLimit, 0);
   AuthDialog_SaveCopy(dialog, *d.oem);
-  AuthSvDlg_FillServerList(GetDlgItem(dialog, kServerList), d.oem->nAuthServer);
+  AuthSvDlg_FillServerList(dialog, d.oem->nAuthServer);
   WCHAR text[kTreeLimit + 1] = {};
   lstrcpynW(text, d.oem->szAuthDomainName, kTreeLimit + 1);
   SetDlgItemTextW(dialog, kTree, text);
@@ -171,9 +178,9 @@ void OnOk(HWND dialog, const AuthDialogData& d) {
       !ValidateFieldText(dialog, d.page, kExpense, FALSE, 0, 0, kExpenseLimit) ||
       !ValidateFieldText(dialog, d.page, kExpensePass, FALSE, 0, 0, kExpensePassLimit))
     return;
-  HWND list = GetDlgItem(dialog, kServerList);
-  const LRESULT chosen = SendMessageW(list, CB_GETCURSEL, 0, 0);
-  if (chosen != CB_ERR) d.oem->nAuthServer = WORD(SendMessageW(list, CB_GETITEMDATA, WPARAM(chosen), 0));
+  const LRESULT chosen = ComboGetCurSel(dialog, kServerList);
+  const LRESULT row = chosen == CB_ERR ? CB_ERR : ComboGetItemData(dialog, kServerList, int(chosen));
+  if (row && row != CB_ERR) d.oem->nAuthServer = WORD(reinterpret_cast<const ServerRow*>(row)->head.id);
   AuthDialog_StoreText(dialog, kTree, d.oem->szAuthDomainName, 81, kTreeLimit);
   AuthDialog_StoreText(dialog, kExpense, d.oem->szExpenseCode, 9, kExpenseLimit);
   AuthDialog_StoreSecret(dialog, kExpensePass, kExpensePassLimit, d.printer, d.oem->szExpensePass,
@@ -207,24 +214,16 @@ void AuthSvDlg_MergeDeviceServers(const DeviceCapability* capability) {
   }
 }
 
-void AuthSvDlg_FillServerList(HWND list, WORD selectedRow) {
-  SendMessageW(list, CB_RESETCONTENT, 0, 0);
+void AuthSvDlg_FillServerList(HWND dialog, WORD selectedRow) {
+  ComboResetContent(dialog, kServerList);
   DWORD count = 0;
   const ServerRow* rows = ServerRows(&count);
   for (DWORD i = 0; rows && i < count; ++i) {
     WCHAR name[kRowNameUnits + 1];
     RowName(rows[i], name);
-    WCHAR text[64] = {};
-    if (rows[i].fromDevice) {
-      if (!name[0]) continue;
-      VlmFormatW(text, 64, u"*%s", name);
-    } else {
-      lstrcpynW(text, name, kRowNameUnits);
-    }
-    const LRESULT at = SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-    if (at < 0) continue;
-    SendMessageW(list, CB_SETITEMDATA, WPARAM(at), LPARAM(rows[i].head.id));
-    if (rows[i].head.id == LONG(selectedRow)) SendMessageW(list, CB_SETCURSEL, WPARAM(at), 0);
+    if (rows[i].fromDevice && !name[0]) continue;
+    const LRESULT at = ComboAddMarkedRow(dialog, kServerList, &rows[i]);
+    if (at >= 0 && rows[i].head.id == LONG(selectedRow)) ComboSetCurSel(dialog, kServerList, int(at));
   }
 }
 
@@ -266,6 +265,18 @@ INT_PTR Prc_AuthServerSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, L
           return TRUE;
       }
       return FALSE;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (!item || item->CtlID != UINT(kServerList)) return FALSE;
+      DrawMarkedIconComboItem(item);
+      return TRUE;
+    }
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (!item || item->CtlID != UINT(kServerList)) return FALSE;
+      item->itemHeight = kServerItemHeight;
+      return TRUE;
     }
     case WM_HELP:
     case WM_CONTEXTMENU:

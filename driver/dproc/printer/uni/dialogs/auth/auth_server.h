@@ -14,7 +14,8 @@ VLM_EXPORT INT_PTR Prc_AuthServerSettingDlgProc(HWND dialog, UINT message, WPARA
 // the same number (the device lists its servers in row order); such a row is
 // marked as the device's.
 void AuthSvDlg_MergeDeviceServers(const DeviceCapability* capability);
-// Every server row as a list item carrying its row number: a device's row
-// with a leading "*", left out when the device gave it no name. The row
-// numbered `selectedRow` is selected; none when no row has that number.
-void AuthSvDlg_FillServerList(HWND list, WORD selectedRow);
+// Fills the dialog's server list with every server row, each item carrying
+// its row (a device's row shows a leading "*" and is left out when the
+// device gave it no name). The row numbered `selectedRow` is selected; none
+// when no row has that number.
+void AuthSvDlg_FillServerList(HWND dialog, WORD selectedRow);

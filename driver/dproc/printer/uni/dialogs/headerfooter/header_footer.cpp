@@ -21,6 +21,7 @@
 #include "stores/dispstr/dispstr.h"
 #include "stores/localize/tables.h"
 #include "stores/sheet/sheet.h"
+#include "uikit/uictl/marked_combo.h"
 #include "uikit/uictl/uictl.h"
 
 namespace {
@@ -254,7 +255,7 @@ BOOL DrawItem(HWND dialog, const DRAWITEMSTRUCT* item) {
       return TRUE;
     case ctl::kHFDeviceSettingList:
       // The same rows as the Stamp page's list, drawn from their records.
-      HF_DrawDeviceSettingItem(item);
+      DrawMarkedIconComboItem(item);
       return TRUE;
     case ctl::kHFColorList:
       if (item->itemID != UINT(-1) && item->itemData) DrawOptionRowItem(item);

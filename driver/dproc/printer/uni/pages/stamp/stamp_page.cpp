@@ -39,6 +39,7 @@
 #include "stores/watermark/watermark_store.h"
 #include "uikit/hostquery/host_queries.h"
 #include "uikit/mdlib/model_calls.h"
+#include "uikit/uictl/marked_combo.h"
 #include "uikit/uictl/uictl.h"
 
 namespace {
@@ -534,7 +535,7 @@ BOOL DrawItem(PageCtx& c, const DRAWITEMSTRUCT* item) {
       return TRUE;
     }
     case ctl::kCopyProtectType: CopyProtect_DrawTypeItem(c.window, item); return TRUE;
-    case ctl::kHeaderFooterList: HF_DrawDeviceSettingItem(item); return TRUE;
+    case ctl::kHeaderFooterList: DrawMarkedIconComboItem(item); return TRUE;
     default: return OverlayGroup_DrawItem(c, item);
   }
 }

@@ -16,6 +16,7 @@
 #include "stores/localize/tables.h"
 #include "stores/sheet/sheet.h"
 #include "uikit/numtext/numtext.h"
+#include "uikit/uictl/marked_combo.h"
 #include "uikit/uictl/uictl.h"
 
 namespace {
@@ -230,47 +231,16 @@ const DeviceHeaderFooter* HF_DeviceSettings(const PROPSHEETPAGEW* page) {
   return lists ? lists->settings : nullptr;
 }
 
-// A row's shown text: the mark, its 47 characters and the end.
-constexpr int kRowTextUnits = int(sizeof(HFDeviceRow::displayName) / sizeof(WCHAR)) + 1;
-
-void HF_DeviceRowText(const HFDeviceRow* row, LPWSTR out, int capacity) {
-  if (!out || capacity <= 0) return;
-  out[0] = 0;
-  if (!row) return;
-  // The 145-byte rows lie at odd addresses: the name is copied out whole first.
-  WCHAR name[sizeof row->displayName / sizeof(WCHAR) + 1] = {};
-  std::memcpy(name, row->displayName, sizeof row->displayName);
-  if (!name[0]) MultiByteToWideChar(CP_ACP, 0, row->head.keyword, -1, name, int(std::size(name)) - 1);
-  const int at = row->fromDevice && capacity > 1 ? 1 : 0;
-  if (at) out[0] = u'*';
-  lstrcpynW(out + at, name, capacity - at);
-}
+// The editors' combos draw these rows with the shared marked-row painter.
+static_assert(offsetof(HFDeviceRow, displayName) == offsetof(MarkedOptionRow, displayName) &&
+              offsetof(HFDeviceRow, fromDevice) == offsetof(MarkedOptionRow, deviceMark));
 
 void HF_FillDeviceSettingCombo(HWND dialog, int combo, const PROPSHEETPAGEW* page, LONG chosen) {
   if (!GetDlgItem(dialog, combo)) return;
   ComboResetContent(dialog, combo);
-  for (const HFDeviceRow* row = HF_DeviceRows(page); row && row->head.keyword[0]; ++row) {
-    WCHAR text[kRowTextUnits];
-    HF_DeviceRowText(row, text, kRowTextUnits);
-    const LRESULT index = ComboAddString(dialog, combo, 0, text);
-    if (index >= 0) ComboSetItemData(dialog, combo, int(index), reinterpret_cast<LPARAM>(row));
-  }
+  for (const HFDeviceRow* row = HF_DeviceRows(page); row && row->head.keyword[0]; ++row)
+    ComboAddMarkedRow(dialog, combo, row);
   PageKit_SelectId(dialog, combo, chosen);
-}
-
-void HF_DrawDeviceSettingItem(const DRAWITEMSTRUCT* item) {
-  if (!item) return;
-  if (item->itemID != UINT(-1)) {
-    DrawItemBackground(item, 0);
-    const auto* row = reinterpret_cast<const HFDeviceRow*>(item->itemData);
-    if (row && item->itemData != ULONG_PTR(CB_ERR)) {
-      WCHAR text[kRowTextUnits];
-      HF_DeviceRowText(row, text, kRowTextUnits);
-      DrawIconListItem(item, row->head.iconShown ? OPTION_ICON_WARNING : 0, text);
-    }
-  }
-  if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
-    DrawItemFocusRect(item, 0);
 }
 
 void CopyProtect_MergeDeviceStrings(const CopyProtectRow* startRows, const CopyProtectList* record,

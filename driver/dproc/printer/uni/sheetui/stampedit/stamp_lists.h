@@ -75,14 +75,9 @@ BOOL HFList_Fetch(HWND owner, const PROPSHEETPAGEW* page, BOOL report);
 // null without a sheet.
 const HFDeviceRow* HF_DeviceRows(const PROPSHEETPAGEW* page);
 const DeviceHeaderFooter* HF_DeviceSettings(const PROPSHEETPAGEW* page);
-// The name a device-setting row shows: "*" and the device's name for a row
-// the device renamed, else the row's description name; cut to `capacity` - 1.
-void HF_DeviceRowText(const HFDeviceRow* row, LPWSTR out, int capacity);
 // Fills `combo` with the sheet's device-setting rows (each item's data is its
-// row) and selects the row whose id is `chosen`.
+// row, drawn by DrawMarkedIconComboItem) and selects the row whose id is `chosen`.
 void HF_FillDeviceSettingCombo(HWND dialog, int combo, const PROPSHEETPAGEW* page, LONG chosen);
-// Draws an item of an owner-drawn combo that HF_FillDeviceSettingCombo filled.
-void HF_DrawDeviceSettingItem(const DRAWITEMSTRUCT* item);
 
 // ---- registered copy-protect strings --------------------------------------------------------
 // Puts the first `rowCount` rows' names and present bytes back from

@@ -30,6 +30,7 @@
 #include "sheetui/cengine/engine_internal.h"
 #include "sheetui/combotips/combotips.h"
 #include "sheetui/hints/hint_pane.h"
+#include "sheetui/pagekit/tests/popup_rig.h"
 #include "device_sim.h"
 #include "fixture.h"
 #include "dialogs/launch/launch.h"
@@ -259,7 +260,7 @@ TEST_F(DeviceDialogs, FieldChecksKeepTheDialogOpen) {
 }
 
 // The server dialog lists the device's servers with a star and leaves out
-// one the device named empty; a server index that matches no row selects
+// one the device named empty, drawn as the list's items say; a server index that matches no row selects
 // nothing and OK keeps it. Cancel of the outer dialog then undoes everything,
 // while Cancel of the server dialog undoes only the server settings.
 TEST_F(DeviceDialogs, ServerDialogAndCancels) {
@@ -267,7 +268,7 @@ TEST_F(DeviceDialogs, ServerDialogAndCancels) {
   oemdev_->nAuthServer = 7;
   std::memcpy(oemdev_->szAuthUserName, u"bob", 8);
   const OEMDEV before = *oemdev_;
-  std::vector<std::u16string> items;
+  std::vector<std::u16string> items, drawn;
   Script s;
   s.steps = {[](HWND d) {
                EXPECT_TRUE(Enabled(d, 2174));
@@ -283,6 +284,9 @@ TEST_F(DeviceDialogs, ServerDialogAndCancels) {
                  SendMessageW(list, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
                  items.push_back(text);
                }
+               const char* pictures = std::getenv("VLM_TEST_PICTURES");
+               drawn = pagetest::DrawnComboTexts(
+                   list, pictures && *pictures ? std::string(pictures) + "/dialog_2178_list.png" : std::string());
                EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), CB_ERR);
                Picture(d, "dialog_2178");
                VlmClickDlgItem(d, IDOK);
@@ -303,6 +307,7 @@ TEST_F(DeviceDialogs, ServerDialogAndCancels) {
              },
              [](HWND d) {
                VlmSelectItemByText(GetDlgItem(d, 2180), u"*directory");
+               Picture(d, "dialog_2178_device_server");
                VlmClickDlgItem(d, IDOK);
              },
              [&](HWND d) {
@@ -312,6 +317,7 @@ TEST_F(DeviceDialogs, ServerDialogAndCancels) {
   s.depths = {1, 2, 1, 2, 1, 2, 1};
   EXPECT_EQ(Popup(s), IDCANCEL);
   EXPECT_EQ(items, (std::vector<std::u16string>{u"None", u"*directory"}));
+  EXPECT_EQ(drawn, items);
   EXPECT_EQ(std::memcmp(&before, oemdev_.get(), sizeof before), 0);
 }
 

@@ -2,6 +2,7 @@
 #include <dialog_ids.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "dialogs/sharenumber/share_number.h"
 #include "model/device_description.h"
 #include "sheetui/stampedit/stamp_lists.h"
+#include "sheetui/pagekit/tests/popup_rig.h"
 #include "sheetui/stampedit/tests/popup_host.h"
 #include "stores/localize/tables.h"
 
@@ -146,7 +148,7 @@ TEST(HeaderFooterDetail, ListsTheDevicesSettingsAndTheirDetails) {
   s.work.nDevHeaderFooterSize = DWORD(list.size());
   s.work.bDevHeaderFooterAcquired = 1;
   HF_LoadDeviceSettings(nullptr, host.context());
-  std::vector<std::u16string> items;
+  std::vector<std::u16string> items, drawn;
   std::u16string dateCell;
   EXPECT_EQ(host.Run(Popup_HeaderFooterDetailDlg,
                      {Look([&](HWND d) {
@@ -156,6 +158,8 @@ TEST(HeaderFooterDetail, ListsTheDevicesSettingsAndTheirDetails) {
                                               reinterpret_cast<LPARAM>(text));
                           items.push_back(text);
                         }
+                        drawn = pagetest::DrawnComboTexts(GetDlgItem(d, ctl::kHFDeviceSettingList));
+                        drawn.resize(std::min<size_t>(drawn.size(), 4));
                       }),
                       Select(ctl::kHFDeviceSettingList, u"*Reception"),
                       Look([&](HWND d) {
@@ -170,6 +174,7 @@ TEST(HeaderFooterDetail, ListsTheDevicesSettingsAndTheirDetails) {
                       Select(ctl::kHFFooterPosList, u"Right"), Picture("dialog-185-header-footer"), Click(IDOK)}),
             IDOK);
   EXPECT_EQ(items, (std::vector<std::u16string>{u"*Reception", u"*Second", u"Device setting 3", u"Device setting 4"}));
+  EXPECT_EQ(drawn, items);  // what the open list shows, drawn by the rows' painter
   EXPECT_EQ(dateCell, u"Mon DD, YYYY H:MM AM");
   EXPECT_EQ(+host.oemdev().nHFE_DevSetting, 1);
   EXPECT_EQ(+host.oemdev().nHFE_FooterPos, 3);

@@ -16,6 +16,7 @@
 #include "records/dev_header_footer.h"
 #include "records/sheet_context.h"
 #include "sheetui/pagekit/tests/page_rig.h"
+#include "sheetui/pagekit/tests/popup_rig.h"
 #include "sheetui/stampedit/tests/popup_host.h"
 #include "sheetui/watermarkui/watermark_sheet.h"
 #include "stores/sheet/sheet.h"
@@ -219,9 +220,9 @@ TEST(StampWatermarkList, SelectingTakesTheRecord) {
 // Default restores the page's fields; on the printing preferences the shared
 // built-ins get their factory records (and names) back, on a document the
 // printer's shared list is left alone.
-// The page's own header/footer list shows the rows the device renamed (as
-// the editor does), within the row count and the name's field, on the sheet
-// that fetched them only; choosing a row stores its number.
+// The page's own header/footer list shows and draws the rows the device
+// renamed (as the editor does), within the row count and the name's field,
+// on the sheet that fetched them only; choosing a row stores its number.
 TEST(StampHeaderFooterList, ShowsTheDevicesNamesOfThisSheet) {
   std::vector<BYTE> bytes(kDevHeaderFooterListSize);
   auto* list = reinterpret_cast<DevHeaderFooterList*>(bytes.data());
@@ -256,6 +257,11 @@ TEST(StampHeaderFooterList, ShowsTheDevicesNamesOfThisSheet) {
   EXPECT_EQ(mine[0], u"*Reception");
   EXPECT_EQ(mine[1], u"*" + std::u16string(47, u'W'));
   EXPECT_EQ(mine[2], u"Device setting 3");
+  // The open list shows what the items say, as the rows' painter draws them.
+  const std::vector<std::u16string> drawn = pagetest::DrawnComboTexts(
+      p.item(ctl::kHeaderFooterList), std::string(VLM_TEST_BINARY_DIR) + "/stamp-header-footer-list.png");
+  ASSERT_GE(drawn.size(), 3u);
+  EXPECT_EQ(drawn, std::vector<std::u16string>(mine.begin(), mine.begin() + std::ptrdiff_t(drawn.size())));
   EXPECT_TRUE(p.Shown(ctl::kHeaderFooterList));
   const std::vector<std::u16string> theirs = items(other);
   ClosePrinter(lab);

@@ -6,6 +6,8 @@
 #include <vlmplat/windows.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "sheetui/pagekit/draw_items.h"
 
@@ -52,6 +54,42 @@ inline bool ChooseRowId(HWND dialog, int combo, LONG id) {
   for (size_t i = 0; i < ids.size(); ++i)
     if (ids[i] == id) return VlmSelectItem(GetDlgItem(dialog, combo), int(i)) != FALSE;
   return false;
+}
+
+// The texts an owner-drawn combo's open list draws, top to bottom, as its
+// owner paints them: what the user reads, not the item strings. The list is
+// opened and closed again with Escape (the selection stays); with a
+// `picture` path, a picture of the open list is written there.
+inline std::vector<std::u16string> DrawnComboTexts(HWND combo, const std::string& picture = {}) {
+  std::vector<std::u16string> texts;
+  if (!VlmComboDropDown(combo)) return texts;
+  VlmGdiRecord(TRUE);
+  HWND shown = nullptr;
+  for (HWND list = FindWindowExW(nullptr, nullptr, u"ComboLBox", nullptr); list && !shown;
+       list = FindWindowExW(nullptr, list, u"ComboLBox", nullptr))
+    if (IsWindowVisible(list)) {
+      shown = list;
+      InvalidateRect(list, nullptr, TRUE);
+      UpdateWindow(list);
+    }
+  VlmGdiRecord(FALSE);
+  if (shown && !picture.empty()) VlmSaveWindowPng(shown, std::u16string(picture.begin(), picture.end()).c_str());
+  std::string log(VlmGdiRecordText(nullptr, 0) + 1, '\0');
+  log.resize(VlmGdiRecordText(log.data(), DWORD(log.size())));
+  VlmComboCloseUp(combo, FALSE);
+  const std::string kText = "TextOutW ";
+  for (size_t at = 0, end; at < log.size(); at = end + 1) {
+    end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(at, end - at);
+    const size_t open = line.find('"'), close = line.rfind('"');
+    if (line.compare(0, kText.size(), kText) != 0 || open == std::string::npos || close <= open) continue;
+    const std::string utf8 = line.substr(open + 1, close - open - 1);
+    std::u16string text(utf8.size() + 1, u'\0');
+    text.resize(size_t(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), text.data(), int(text.size()))));
+    texts.push_back(text);
+  }
+  return texts;
 }
 
 }  // namespace pagetest

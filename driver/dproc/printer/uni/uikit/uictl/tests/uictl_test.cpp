@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "state/state.h"
 #include "testsupport/dlgtemplate.h"
 #include "testsupport/sysroot.h"
+#include "uikit/uictl/marked_combo.h"
 #include "uikit/uictl/uictl.h"
 
 namespace {
@@ -170,6 +174,102 @@ TEST_F(OwnerItems, IconItemTextPlaceAndColour) {
   EXPECT_TRUE(Has(log, "TextOutW 30,1 \"Warn\"")) << log;
   DRAWITEMSTRUCT none{};
   EXPECT_TRUE(DrawIconListItem2(&none, 0, nullptr));
+}
+
+// Rows the device may mark, laid out as the lists keep them: 145 bytes, or
+// 146 with the present byte, packed so that every second row is unaligned.
+struct MarkedRowCase {
+  const char* what;
+  std::u16string name;  // written within the 48-unit field
+  BYTE mark;
+  std::u16string shown;
+  std::string keyword = "Row";  // at most 32 bytes, ended only when shorter
+};
+
+std::vector<BYTE> MarkedRows(const std::vector<MarkedRowCase>& cases, size_t rowSize) {
+  std::vector<BYTE> bytes(1 + cases.size() * rowSize, 0xEE);  // odd start; filler past every field
+  for (size_t i = 0; i < cases.size(); ++i) {
+    MarkedOptionRow row{};
+    row.head.rowSize = DWORD(rowSize);
+    std::memcpy(row.head.keyword, cases[i].keyword.data(), std::min(sizeof row.head.keyword, cases[i].keyword.size()));
+    row.head.id = LONG(i + 1);
+    std::memcpy(row.displayName, cases[i].name.data(),
+                std::min(sizeof row.displayName, cases[i].name.size() * sizeof(WCHAR)));
+    row.deviceMark = cases[i].mark;
+    std::memcpy(&bytes[1 + i * rowSize], &row, sizeof row);
+  }
+  return bytes;
+}
+
+const std::vector<MarkedRowCase>& MarkedCases() {
+  static const std::vector<MarkedRowCase> cases = {
+      {"device entry", u"Reception", 1, u"*Reception"},
+      {"model row", u"Device setting 3", 0, u"Device setting 3"},
+      {"47 characters", std::u16string(47, u'a'), 0, std::u16string(47, u'a')},
+      {"48 characters cut to 47", std::u16string(48, u'b'), 0, std::u16string(47, u'b')},
+      {"100 characters end at the field", std::u16string(100, u'c'), 0, std::u16string(47, u'c')},
+      {"device entry keeps a full field", std::u16string(100, u'd'), 1, u"*" + std::u16string(48, u'd')},
+      {"device entry of 47", std::u16string(47, u'e'), 2, u"*" + std::u16string(47, u'e')},
+      {"empty name: the keyword", u"", 0, u"Row"},
+      {"empty device name: the keyword", u"", 1, u"*Row"},
+      {"no name, a keyword without its end", u"", 0, std::u16string(32, u'K'), std::string(32, 'K')},
+      {"neither name nor keyword", u"", 0, u"", ""},
+  };
+  return cases;
+}
+
+TEST(MarkedComboRows, TextOfEachRowOfEitherSize) {
+  for (size_t rowSize : {size_t(145), size_t(146)}) {
+    const std::vector<BYTE> bytes = MarkedRows(MarkedCases(), rowSize);
+    for (size_t i = 0; i < MarkedCases().size(); ++i) {
+      const MarkedRowCase& c = MarkedCases()[i];
+      WCHAR text[kMarkedRowTextUnits];
+      MarkedComboRowText(&bytes[1 + i * rowSize], text, kMarkedRowTextUnits);
+      EXPECT_EQ(std::u16string(text), c.shown) << c.what << ", rows of " << rowSize;
+    }
+  }
+  // A short buffer cuts the text and still ends it; nothing without room.
+  const std::vector<BYTE> bytes = MarkedRows(MarkedCases(), 145);
+  WCHAR text[4] = {u'x', u'x', u'x', u'x'};
+  MarkedComboRowText(&bytes[1], text, 4);
+  EXPECT_EQ(std::u16string(text), u"*Re");
+  MarkedComboRowText(&bytes[1], text, 1);
+  EXPECT_EQ(text[0], 0);
+  MarkedComboRowText(nullptr, text, 4);
+  EXPECT_EQ(text[0], 0);
+}
+
+// The painter draws the row the item data points at, with the warning icon
+// of a row the rules marked; item -1 and an item without a row draw no text.
+TEST_F(OwnerItems, MarkedComboItemDrawsTheRowsText) {
+  std::vector<MarkedRowCase> cases = {{"device", u"Reception", 1, u""}, {"ruled out", u"Second", 0, u""}};
+  std::vector<BYTE> bytes = MarkedRows(cases, 145);
+  const DWORD shown = 1;
+  std::memcpy(&bytes[1 + 145 + offsetof(OptionRecord, iconShown)], &shown, sizeof shown);
+  static ULONG_PTR data;
+  static UINT id;
+  auto draw = [](const DRAWITEMSTRUCT* i) {
+    DRAWITEMSTRUCT item = *i;
+    item.CtlType = ODT_COMBOBOX;
+    item.itemID = id;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemData = data;
+    DrawMarkedIconComboItem(&item);
+  };
+  data = reinterpret_cast<ULONG_PTR>(&bytes[1]), id = 0;
+  std::string log = Draw(draw);
+  EXPECT_TRUE(Has(log, "TextOutW 30,1 \"*Reception\"")) << log;
+  EXPECT_FALSE(Has(log, "StretchBlt")) << log;
+  data = reinterpret_cast<ULONG_PTR>(&bytes[1 + 145]), id = 1;
+  log = Draw(draw);
+  EXPECT_TRUE(Has(log, "StretchBlt 10,0 40x40 <- 0,0 32x32 rop=EE0086")) << log;  // the warning icon
+  EXPECT_TRUE(Has(log, "TextOutW 30,1 \"Second\"")) << log;
+  for (const auto& [itemData, itemId] : {std::pair<ULONG_PTR, UINT>{0, 0}, {ULONG_PTR(CB_ERR), 0},
+                                         {reinterpret_cast<ULONG_PTR>(&bytes[1]), UINT(-1)}}) {
+    data = itemData, id = itemId;
+    log = Draw(draw);
+    EXPECT_FALSE(Has(log, "TextOutW")) << log;
+  }
 }
 
 }  // namespace
