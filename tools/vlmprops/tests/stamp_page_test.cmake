@@ -24,13 +24,7 @@ foreach(picture watermark-dialog stamp-page)
   endif()
 endforeach()
 
-execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/stored
-                        ${PRINT} -d ${DRIVER} -o ${WORK}/job.prn ${WORK}/one-page.job
-                RESULT_VARIABLE rc ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}")
-endif()
-execute_process(COMMAND ${DUMP} ${WORK}/job.prn RESULT_VARIABLE rc OUTPUT_VARIABLE dump)
+print_job(stored ${WORK}/one-page.job dump)
 expect("${dump}" "TextData=\"PRIVATE\"")
 
 # Opened again, the page finds the stored choice in the sheet's lists and
@@ -57,11 +51,5 @@ run(fresh builtin --script ${WORK}/builtin.txt)
 expect("${builtin}" "result ok\n")
 expect("${builtin}" "WmkInfo.szKey \"WM_Draft\"\n")
 expect("${builtin}" "wWmkListPos 1\n")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/fresh
-                        ${PRINT} -d ${DRIVER} -o ${WORK}/builtin.prn ${WORK}/one-page.job
-                RESULT_VARIABLE rc ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}")
-endif()
-execute_process(COMMAND ${DUMP} ${WORK}/builtin.prn RESULT_VARIABLE rc OUTPUT_VARIABLE dump)
+print_job(fresh ${WORK}/one-page.job dump)
 expect("${dump}" "TextData=\"DRAFT\"")
