@@ -46,10 +46,7 @@ expect("${job}" "@PJL SET CONTRAST=-2")
 run(root cancelled --script ${WORK}/cancel.txt)
 expect("${cancelled}" "result ok\n")
 expect("${cancelled}" "nColorMatch 8\n")
-string(FIND "${cancelled}" "dwProfSrcType" changed)
-if(NOT changed EQUAL -1)
-  message(FATAL_ERROR "Cancel left a change:\n${cancelled}")
-endif()
+expect_not("${cancelled}" "dwProfSrcType")
 
 # A profile made by hand is stored in the user's RGB source cache.
 run(root profiles --script ${WORK}/profiles.txt --shots ${WORK}/shots)

@@ -45,10 +45,7 @@ endif()
 # Four holes on A5 are refused: a warning, and the holes stay as they were.
 run(refused refused --script ${WORK}/refused.txt)
 expect("${refused}" "message warning ok: This choice is not available with the current settings:  / Four holes need A4 paper or larger.\n")
-string(FIND "${refused}" "nPunchNum" at)
-if(NOT at EQUAL -1)
-  message(FATAL_ERROR "the refused holes were stored:\n${refused}")
-endif()
+expect_not("${refused}" "nPunchNum")
 
 # Face-up sets go to the centre tray: Yes takes both, No neither.
 run(yes yes --script ${WORK}/yes.txt)
@@ -56,18 +53,9 @@ expect("${yes}" "message question yes: Other settings change with this choice:  
 expect("${yes}" "nOutBin 258\nnOutputMode 1\n")
 run(no no --script ${WORK}/no.txt)
 expect("${no}" "message question no: Other settings change with this choice:  / Face-up sets are delivered to the centre tray.\n")
-string(FIND "${no}" "nOutputMode" at)
-if(NOT at EQUAL -1)
-  message(FATAL_ERROR "No changed the output order:\n${no}")
-endif()
+expect_not("${no}" "nOutputMode")
 
 # Cancel after changes and Default: every file of the system root as it was.
 run(cancel first --script ${WORK}/visit.txt)
 run(cancel second --script ${WORK}/visit.txt)
-root_digest(cancel before)
-run(cancel cancelled --script ${WORK}/cancelled.txt)
-expect("${cancelled}" "result cancel\n")
-root_digest(cancel after)
-if(NOT before STREQUAL after)
-  message(FATAL_ERROR "Cancel changed the system root:\n${before}---\n${after}")
-endif()
+expect_cancel_keeps_root(cancel --script ${WORK}/cancelled.txt)

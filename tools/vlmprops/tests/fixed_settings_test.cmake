@@ -17,10 +17,7 @@ run(root visited --script ${WORK}/visit.txt --shots ${WORK}/visit-shots)
 expect("${visited}" "result ok\n")
 expect("${visited}" "nOutputMode 1\n")
 expect("${visited}" "nOutBin 258\n")
-string(FIND "${visited}" "message " asked)
-if(NOT asked EQUAL -1)
-  message(FATAL_ERROR "a fixed setting asked the user:\n${visited}")
-endif()
+expect_not("${visited}" "message ")
 
 # The order's list is disabled: choosing face-down is an action the sheet
 # cannot do.

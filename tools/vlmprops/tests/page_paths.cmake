@@ -40,6 +40,18 @@ function(root_digest root out_var)
   set(${out_var} "${all}" PARENT_SCOPE)
 endfunction()
 
+# Runs vlmprops on the system root WORK/ROOT (the arguments after ROOT): the
+# sheet ends with Cancel and every file below the root is as it was.
+function(expect_cancel_keeps_root root)
+  root_digest(${root} before)
+  run(${root} out ${ARGN})
+  expect("${out}" "result cancel\n")
+  root_digest(${root} after)
+  if(NOT before STREQUAL after)
+    message(FATAL_ERROR "Cancel changed the system root:\n${before}---\n${after}")
+  endif()
+endfunction()
+
 # Prints JOB for the user of the system root WORK/ROOT into WORK/ROOT.prn
 # (further vlmprint arguments after the output variable); the job as pxldump
 # reads it, its job header included. A failing vlmprint or pxldump fails the test.

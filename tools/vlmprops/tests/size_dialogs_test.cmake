@@ -99,10 +99,4 @@ expect_not("${range}" "nBindingDown")
 
 # Cancel in the popup, then on the sheet: the system root as it was.
 run(cancel first --script ${WORK}/visit.txt)
-root_digest(cancel before)
-run(cancel cancelled --script ${WORK}/cancelled.txt)
-expect("${cancelled}" "result cancel\n")
-root_digest(cancel after)
-if(NOT before STREQUAL after)
-  message(FATAL_ERROR "Cancel changed the system root")
-endif()
+expect_cancel_keeps_root(cancel --script ${WORK}/cancelled.txt)

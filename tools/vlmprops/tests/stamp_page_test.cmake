@@ -35,13 +35,7 @@ expect_not("${again}" "WmkInfo")
 expect_not("${again}" "bWmk")
 
 run(cancelled first --script ${WORK}/look.txt)
-root_digest(cancelled before)
-run(cancelled dialog --script ${WORK}/cancelled.txt)
-expect("${dialog}" "result cancel\n")
-root_digest(cancelled after)
-if(NOT before STREQUAL after)
-  message(FATAL_ERROR "Cancel changed the system root:\n${before}\n---\n${after}")
-endif()
+expect_cancel_keeps_root(cancelled --script ${WORK}/cancelled.txt)
 
 # A printer added to a fresh system root starts with the model's built-in
 # watermarks: the page lists them, a user chooses one and OK stores it; the
