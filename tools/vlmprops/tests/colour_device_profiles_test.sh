@@ -6,44 +6,28 @@
 # takes them into the user's list and OK writes the user's caches. A device
 # that refuses the session leaves the lists empty and the dialog usable.
 # colour_device_profiles_test.sh SOURCE_DIR BUILD_DIR WORK
-set -euo pipefail
-source_dir=$1 build=$2 work=$3
-rm -rf "$work"
-mkdir -p "$work/source" "$work/driver"
-fail() { echo "$1"; shift; printf '%s\n' "$@"; exit 1; }
+source "$(dirname "$0")/device_rig.sh" "$@"
 
 # The sibling: Color Setting of type 1 with Manage Profiles, profiles from the
 # device's interface, and the device's storage places as profile locations.
-cp "$source_dir"/models/qx380-2/*.vpds "$work/source/"
-sed -i -e 's/^\( *Dlg_ColorSetting = \)TYPE2$/\1TYPE1/' -e 's/^\( *ColorSetting_MngProf = \)Disable$/\1Enable/' \
-  -e 's/^\( *ColorProfileSource = \)Driver$/\1QuorAPI/' "$work/source/switches.vpds"
-grep -q '^ *ColorProfileSource = QuorAPI$' "$work/source/switches.vpds" || fail "the switch was not changed"
+sibling_source "$work/sibling" 'Dlg_ColorSetting = TYPE1' 'ColorSetting_MngProf = Enable' \
+  'ColorProfileSource = QuorAPI'
 sed -i -e 's/^entry Prof_Location records option_record default=Prof_Host$/entry Prof_Location records option_record default=Prof_HDD/' \
   -e 's/^  row key=Prof_Host text="On this computer" id=1 note=HOST$/  row key=Prof_HDD text="Hard disk" id=1 note=HDD/' \
   -e 's/^  row key=Prof_Device text="On the printer" id=2 note=DEVICE$/  row key=Prof_Flash text="Flash ROM" id=2 note=FLASH/' \
-  "$work/source/lists.vpds"
-grep -q 'key=Prof_Flash' "$work/source/lists.vpds" || fail "the locations were not changed"
-find "$build/driver" -maxdepth 1 -type f -exec cp {} "$work/driver/" \;
-"$build/bin/vpdc" "$work/source/model.vpds" -o "$work/driver/VLMDRVXD.VPD"
+  "$work/sibling/source/lists.vpds"
+grep -q 'key=Prof_Flash' "$work/sibling/source/lists.vpds" || fail "the locations were not changed"
+sibling_compile "$work/sibling"
+driver=$work/sibling/driver
 
 # The sample's device without a login, storing three profiles.
 profiles='[{"state": "On", "name": "Office RGB", "file": "OFFICE.ICC", "storage": "DownloadHdd", "class": "Mntr", "space": "RGB"}, {"state": "On", "name": "Press", "file": "PRESS.ICC", "storage": "DownloadFlashRom", "class": "Prtr", "space": "CMYK"}, {"state": "Off", "name": "Old", "file": "OLD.ICC", "storage": "DownloadHdd", "class": "Scnr", "space": "RGB"}]'
 sed -e 's/"auth": {"type": "Device"/"auth": {"type": "None", "account_only": true/' \
     -e 's/"account_track": "Password"/"account_track": "None"/' \
     -e "s/\"profiles\": \[\]/\"profiles\": $profiles/" \
-    "$source_dir/models/qx380-2/device.json" >"$work/device.json"
+    "$device_json" >"$work/device.json"
 grep -q 'OFFICE.ICC' "$work/device.json" || fail "the profiles were not put in"
 
-add_printer() {  # ROOT DESCRIPTION STATE
-  mkdir -p "$1"
-  "$source_dir/scripts/device" start "$2" "$3" "$build"
-  local certificate
-  certificate=$(find "$3" -maxdepth 1 -name '*.pem' | head -1)
-  "$build/bin/vlmacquire" --sysroot "$1" --driver "$work/driver" ${certificate:+--certificate "$certificate"} \
-    "$(awk 'NR == 1 {print $NF}' "$3/ports")" >/dev/null || true
-}
-trap 'for s in "$work"/dev-*; do "$source_dir/scripts/device" stop "$s"; done' EXIT
-props() { "$build/bin/vlmprops" --sysroot "$1" --driver "$work/driver" "${@:2}"; }
 # The user's caches of the printer, as the registry holds them.
 stored() { find "$1" -type f -exec grep -l -a "$2" {} + 2>/dev/null | head -1; }
 
@@ -73,13 +57,12 @@ for picture in profile-management-device profile-management-device-simulation; d
   [ -s "$work/shots/$picture.png" ] || fail "no picture $picture"
 done
 grep -q "fileinfo" "$work/dev-ok/requests" || fail "the device was not asked:" "$(cat "$work/dev-ok/requests")"
-"$source_dir/scripts/device" stop "$work/dev-ok"
+stop_device "$work/dev-ok"
 
 # 2. A device that refuses: nothing offered, the dialog still closes with OK
 # and stores an empty list.
 export VLMDRVXO_TIMEOUT_MS=400
-sed "s/\"model\": \"QX450-2\",/\"model\": \"QX450-2\", \"faults\": {\"refuse\": true},/" "$work/device.json" \
-  >"$work/refuse.json"
+with_fault "$work/device.json" "$work/refuse.json" '"refuse": true'
 add_printer "$work/root-refuse" "$work/refuse.json" "$work/dev-refuse"
 printf 'tab Quality\nselect 1028 Custom\nclick 1007\nanswer ok\nclick 1528\npicture profile-management-refused\nok\nok\nok\n' >"$work/refused.txt"
 out=$(props "$work/root-refuse" --script "$work/refused.txt" --shots "$work/shots")

@@ -7,34 +7,7 @@
 # settings as they were.
 file(REMOVE_RECURSE ${WORK})
 
-# A driver folder under ${WORK}/${name} whose description is the sample's with
-# each "file|from|to" change made (the text must be there to change).
-function(sibling name)
-  file(MAKE_DIRECTORY ${WORK}/${name}/source ${WORK}/${name}/driver)
-  file(GLOB sources ${MODEL}/*.vpds)
-  file(COPY ${sources} DESTINATION ${WORK}/${name}/source)
-  foreach(change ${ARGN})
-    string(REPLACE "|" ";" parts "${change}")
-    list(GET parts 0 part)
-    list(GET parts 1 from)
-    list(GET parts 2 to)
-    file(READ ${WORK}/${name}/source/${part} text)
-    string(FIND "${text}" "${from}" at)
-    if(at EQUAL -1)
-      message(FATAL_ERROR "the sample's ${part} has no '${from}' to change")
-    endif()
-    string(REPLACE "${from}" "${to}" text "${text}")
-    file(WRITE ${WORK}/${name}/source/${part} "${text}")
-  endforeach()
-  file(GLOB entries LIST_DIRECTORIES false ${DRIVER}/*)
-  file(COPY ${entries} DESTINATION ${WORK}/${name}/driver)
-  file(REMOVE ${WORK}/${name}/driver/VLMDRVXD.VPD)
-  execute_process(COMMAND ${VPDC} ${WORK}/${name}/source/model.vpds -o ${WORK}/${name}/driver/VLMDRVXD.VPD
-                  RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "vpdc: ${rc} ${err}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
 
 # The colour sibling: Color Adjustment of type 2, Color Setting of type 1, the
 # profile tools, and ICM among the colour matchings.
@@ -46,6 +19,7 @@ sibling(colour "switches.vpds|Dlg_ColorAdjust = Disable|Dlg_ColorAdjust = TYPE2"
 # Its brother with the second form of Color Adjustment (density too).
 sibling(colour3 "switches.vpds|Dlg_ColorAdjust = Disable|Dlg_ColorAdjust = TYPE3" ${colour_switches})
 file(RENAME ${WORK}/colour/driver ${WORK}/driver)
+set(DRIVER ${WORK}/driver)
 
 file(WRITE ${WORK}/adjust.txt
      "tab Quality\nclick 1295\ntype 1453 27\ntype 1459 -10\npicture color-adjustment\nok\nok\n")
@@ -58,50 +32,24 @@ file(WRITE ${WORK}/adjust2.txt
      "tab Quality\nclick 1295\ntype 1453 -5\ntype 1459 15\ntype 2360 -2\npicture color-adjustment-2\nok\nok\n")
 file(WRITE ${WORK}/one-page.job "document Colour\npage 1\n")
 
-function(expect text what)
-  string(FIND "${text}" "${what}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "missing '${what}' in:\n${text}")
-  endif()
-endfunction()
-
-function(run out_var)
-  execute_process(COMMAND ${TOOL} --sysroot ${WORK}/root --driver ${WORK}/driver ${ARGN}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "vlmprops ${ARGN}: exit ${rc}: ${err}\n${out}")
-  endif()
-  set(${out_var} "${out}" PARENT_SCOPE)
-endfunction()
-
 # Color Adjustment: brightness is stored cut to a multiple of 5.
-run(adjusted --script ${WORK}/adjust.txt --shots ${WORK}/shots)
+run(root adjusted --script ${WORK}/adjust.txt --shots ${WORK}/shots)
 expect("${adjusted}" "result ok\n")
 expect("${adjusted}" "nMonoBrightness 25\n")
 expect("${adjusted}" "nMonoContrast -10\n")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/root
-                        ${PRINT} -d ${WORK}/driver -o ${WORK}/job.prn ${WORK}/one-page.job
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}\n${out}")
-endif()
-file(STRINGS ${WORK}/job.prn lines REGEX "@PJL SET (BRIGHTNESS|CONTRAST)=")
-string(JOIN "\n" header ${lines})
-expect("${header}" "@PJL SET BRIGHTNESS=+5")
-expect("${header}" "@PJL SET CONTRAST=-2")
+print_job(root ${WORK}/one-page.job job)
+expect("${job}" "@PJL SET BRIGHTNESS=+5")
+expect("${job}" "@PJL SET CONTRAST=-2")
 
 # Cancel in the profile dialog and in Color Setting changes nothing stored
 # but the custom matching chosen on the page.
-run(cancelled --script ${WORK}/cancel.txt)
+run(root cancelled --script ${WORK}/cancel.txt)
 expect("${cancelled}" "result ok\n")
 expect("${cancelled}" "nColorMatch 8\n")
-string(FIND "${cancelled}" "dwProfSrcType" changed)
-if(NOT changed EQUAL -1)
-  message(FATAL_ERROR "Cancel left a change:\n${cancelled}")
-endif()
+expect_not("${cancelled}" "dwProfSrcType")
 
 # A profile made by hand is stored in the user's RGB source cache.
-run(profiles --script ${WORK}/profiles.txt --shots ${WORK}/shots)
+run(root profiles --script ${WORK}/profiles.txt --shots ${WORK}/shots)
 expect("${profiles}" "result ok\n")
 expect("${profiles}" "dwProfSrcType 1\n")
 file(GLOB_RECURSE stores ${WORK}/root/*)
@@ -123,19 +71,15 @@ endforeach()
 
 # ICM matching: ICM Setting opens from the same button and stores the intent
 # clicked; the method no radio could change stays.
-run(icm --script ${WORK}/icm.txt --shots ${WORK}/shots)
+run(root icm --script ${WORK}/icm.txt --shots ${WORK}/shots)
 expect("${icm}" "result ok\n")
 expect("${icm}" "nColorMatch 7\n")
 expect("${icm}" "ColorICM.nIntent 3\n")
 
 # The second form of Color Adjustment: brightness, contrast and density, each
 # within its own limits; the next job asks for the density.
-execute_process(COMMAND ${TOOL} --sysroot ${WORK}/root3 --driver ${WORK}/colour3/driver --script ${WORK}/adjust2.txt
-                        --shots ${WORK}/shots
-                RESULT_VARIABLE rc OUTPUT_VARIABLE adjusted2 ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vlmprops (second form): exit ${rc}: ${err}\n${adjusted2}")
-endif()
+set(DRIVER ${WORK}/colour3/driver)
+run(root3 adjusted2 --script ${WORK}/adjust2.txt --shots ${WORK}/shots)
 expect("${adjusted2}" "result ok\n")
 expect("${adjusted2}" "nMonoBrightness -5\n")
 expect("${adjusted2}" "nMonoContrast 15\n")

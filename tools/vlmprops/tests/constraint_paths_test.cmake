@@ -12,16 +12,10 @@ file(WRITE ${WORK}/radio.txt "tab Basics\nclick 1023\nok\n")
 file(WRITE ${WORK}/radio-refused.txt
      "tab Basics\nselect 1000 Env #10 (4.125 x 9.5 in)\nclick 1023\nok\n")
 
-function(run name out_var)
-  run_in(${name}-root out --script ${WORK}/${name}.txt --shots ${WORK}/${name}-shots)
+# Runs the script NAME.txt on a system root of its own.
+function(visit name out_var)
+  run(${name}-root out --script ${WORK}/${name}.txt --shots ${WORK}/${name}-shots)
   set(${out_var} "${out}" PARENT_SCOPE)
-endfunction()
-
-function(expect_not text what)
-  string(FIND "${text}" "${what}" at)
-  if(NOT at EQUAL -1)
-    message(FATAL_ERROR "unexpected '${what}' in:\n${text}")
-  endif()
 endfunction()
 
 function(expect_picture name page)
@@ -32,7 +26,7 @@ endfunction()
 
 # Booklet is marked on A5: choosing it is refused with the rule's warning and
 # the page keeps 1-sided; the paper size chosen before stands.
-run(refused refused)
+visit(refused refused)
 expect("${refused}" "result ok\n")
 expect("${refused}" "message warning ok: This choice is not available with the current settings:  / A booklet cannot be made on A5 paper or envelopes.\n")
 expect("${refused}" "papersize 11\n")
@@ -42,15 +36,15 @@ expect_picture(refused 03-Layout)
 
 # Face-up output forces the centre tray: one question with the heading, and
 # Yes applies both.
-run(forced-yes yes)
+visit(forced-yes yes)
 expect("${yes}" "message question yes: Other settings change with this choice:  / Face-up sets are delivered to the centre tray.\n")
 expect("${yes}" "nOutputMode 1\n")
 expect("${yes}" "nOutBin 258\n")
 expect_picture(forced-yes 04-Finish)
 
 # No: the same question, and the settings end as if the user had only looked.
-run(forced-no no)
-run(visit visited)
+visit(forced-no no)
+visit(visit visited)
 expect("${no}" "message question no: Other settings change with this choice:  / Face-up sets are delivered to the centre tray.\n")
 string(REGEX REPLACE "message [^\n]*\n" "" no_settings "${no}")
 if(NOT no_settings STREQUAL visited)
@@ -59,9 +53,9 @@ endif()
 
 # The orientation buttons go through the rules like the lists: Landscape
 # stands on A4, and on an envelope it is refused and Portrait comes back.
-run(radio radio)
+visit(radio radio)
 expect("${radio}" "orientation 2\n")
-run(radio-refused radio_refused)
+visit(radio-refused radio_refused)
 expect("${radio_refused}" "message warning ok: This choice is not available with the current settings:  / Envelopes are printed in portrait orientation.\n")
 expect("${radio_refused}" "orientation 1\n")
 expect("${radio_refused}" "papersize 20\n")

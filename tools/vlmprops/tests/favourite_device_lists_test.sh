@@ -5,10 +5,8 @@
 # with the user's stored credentials. A refused login fetches nothing and
 # tells the user nothing.
 # favourite_device_lists_test.sh SOURCE_DIR BUILD_DIR WORK
-set -euo pipefail
-source_dir=$1 build=$2 work=$3
-rm -rf "$work"
-mkdir -p "$work"
+source "$(dirname "$0")/device_rig.sh" "$@"
+printer=guarded
 cat >"$work/device.json" <<'JSON'
 {"printers": [
   {"name": "guarded", "model": "QX450-2", "check": {"secure": 1}, "auth": {"type": "Device"},
@@ -16,15 +14,13 @@ cat >"$work/device.json" <<'JSON'
    "options": {"OpMachine": "QX450-2", "OpHDD": "EnaOpHDD"},
    "header_footer": [{"state": "On", "name": "Confidential", "header": "Confidential", "footer": "Office"}]}]}
 JSON
-"$source_dir/scripts/device" start "$work/device.json" "$work/device" "$build"
-trap '"$source_dir/scripts/device" stop "$work/device"' EXIT
-address=$(awk '$1 == "guarded" {print $NF}' "$work/device/ports")
+start_device "$work/device.json" "$work/dev-ok"
 
 # How often the printer answered a request so far (the simulator writes its
 # counts within a tick).
 asked() {
   sleep 0.3
-  awk -F'\t' -v r="$1" '$1 == "guarded" && $2 == r {n = $3} END {print n + 0}' "$work/device/requests" 2>/dev/null ||
+  awk -F'\t' -v r="$1" '$1 == "guarded" && $2 == r {n = $3} END {print n + 0}' "$work/dev-ok/requests" 2>/dev/null ||
     echo 0
 }
 # The credentials go through the Basics page's authentication popup (spooling
@@ -42,17 +38,14 @@ failures=0
 fail() { echo "$*"; failures=$((failures + 1)); }
 for password in alice-secret wrong; do
   root=$work/root-$password
-  mkdir -p "$root"
-  props() { "$build/bin/vlmprops" --sysroot "$root" --driver "$build/driver" --printer guarded "$@"; }
-  "$build/bin/vlmacquire" --sysroot "$root" --driver "$build/driver" -p guarded \
-    --certificate "$work/device/guarded.pem" "$address" >/dev/null
-  props --sheet printer --script "$work/raw.txt" >/dev/null
+  acquire "$root" "$work/dev-ok"
+  props "$root" --sheet printer --script "$work/raw.txt" >/dev/null
   save_script "$password" >"$work/save-$password.txt"
-  out=$(props --script "$work/save-$password.txt") || { fail "$password: saving failed: $out"; continue; }
+  out=$(props "$root" --script "$work/save-$password.txt") || { fail "$password: saving failed: $out"; continue; }
   grep -q "^result ok" <<<"$out" || fail "$password: the favourite was not saved: $out"
   lists=$(asked permanent)
   logins=$(asked login)
-  out=$(props --script "$work/apply.txt" --shots "$work/shots-$password") || { fail "$password: apply: $out"; continue; }
+  out=$(props "$root" --script "$work/apply.txt" --shots "$work/shots-$password") || { fail "$password: apply: $out"; continue; }
   grep -qx "bHeadFooter 1" <<<"$out" || fail "$password: the favourite was not applied: $out"
   [ "$(asked login)" -eq $((logins + 1)) ] || fail "$password: the device was not asked to log in once"
   if [ "$password" = alice-secret ]; then

@@ -5,24 +5,9 @@
 # a choice the model's rules refuse; a choice that forces another setting,
 # answered Yes and No; Cancel leaving every file of the system root as it was.
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/source ${WORK}/driver)
-file(GLOB sources ${MODEL}/*.vpds)
-file(COPY ${sources} DESTINATION ${WORK}/source)
-file(READ ${WORK}/source/options.vpds options)
-string(REPLACE "entry OpFinisher elements default=NoneOpFinisher" "entry OpFinisher elements default=OpInnerFinisher"
-               finisher "${options}")
-if(finisher STREQUAL options)
-  message(FATAL_ERROR "the sample's description has no finisher default to change")
-endif()
-file(WRITE ${WORK}/source/options.vpds "${finisher}")
-file(GLOB entries LIST_DIRECTORIES false ${DRIVER}/*)
-file(COPY ${entries} DESTINATION ${WORK}/driver)
-file(REMOVE ${WORK}/driver/VLMDRVXD.VPD)
-execute_process(COMMAND ${VPDC} ${WORK}/source/model.vpds -o ${WORK}/driver/VLMDRVXD.VPD RESULT_VARIABLE rc
-                ERROR_VARIABLE err OUTPUT_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vpdc: ${rc} ${err}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
+sibling(finisher "options.vpds|entry OpFinisher elements default=NoneOpFinisher|entry OpFinisher elements default=OpInnerFinisher")
+set(DRIVER ${WORK}/finisher/driver)
 
 file(WRITE ${WORK}/staple.txt "tab Finish\nclick 1026\ntab Cover Page\nclick 1148\nselect 1311 Tray 2\nok\n")
 file(WRITE ${WORK}/refused.txt "tab Basics\nselect 1000 A5 (148 x 210 mm)\ntab Finish\nclick 1029\nselect 1050 4 holes\nok\n")
@@ -31,33 +16,6 @@ file(WRITE ${WORK}/no.txt "tab Finish\nanswer no\nselect 1144 Face up\nok\n")
 file(WRITE ${WORK}/visit.txt "tab Finish\ntab Cover Page\ncancel\n")
 file(WRITE ${WORK}/cancelled.txt "tab Finish\nclick 1026\nclick 1037\nclick 1032\ntab Cover Page\nclick 1149\ncancel\n")
 file(WRITE ${WORK}/two-pages.job "document Finishing\npage 2\n")
-
-function(expect text what)
-  string(FIND "${text}" "${what}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "missing '${what}' in:\n${text}")
-  endif()
-endfunction()
-
-function(run root out_var)
-  execute_process(COMMAND ${TOOL} --sysroot ${WORK}/${root} --driver ${WORK}/driver ${ARGN}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "vlmprops ${ARGN}: exit ${rc}: ${err}\n${out}")
-  endif()
-  set(${out_var} "${out}" PARENT_SCOPE)
-endfunction()
-
-function(root_digest root out_var)
-  file(GLOB_RECURSE files LIST_DIRECTORIES false ${WORK}/${root}/*)
-  list(SORT files)
-  set(all "")
-  foreach(f ${files})
-    file(SHA256 ${f} d)
-    string(APPEND all "${f} ${d}\n")
-  endforeach()
-  set(${out_var} "${all}" PARENT_SCOPE)
-endfunction()
 
 # Staple and a front cover from tray 2, stored on OK and pictured.
 run(stored staple --script ${WORK}/staple.txt --shots ${WORK}/shots)
@@ -73,16 +31,7 @@ endforeach()
 
 # The next job carries them: stapled at the top left in the finisher tray,
 # and a blank front cover fed from tray 2 before the document's two pages.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/stored
-                        ${PRINT} -d ${WORK}/driver -o ${WORK}/job.prn ${WORK}/two-pages.job
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}\n${out}")
-endif()
-execute_process(COMMAND ${DUMP} ${WORK}/job.prn RESULT_VARIABLE rc OUTPUT_VARIABLE dump ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "pxldump: exit ${rc}: ${err}")
-endif()
+print_job(stored ${WORK}/two-pages.job dump)
 expect("${dump}" "@PJL SET STAPLE=TOPLEFT\n")
 expect("${dump}" "@PJL SET OUTBIN=FINISHER\n")
 string(REGEX MATCHALL "BeginPage[^\n]*" pages "${dump}")
@@ -96,10 +45,7 @@ endif()
 # Four holes on A5 are refused: a warning, and the holes stay as they were.
 run(refused refused --script ${WORK}/refused.txt)
 expect("${refused}" "message warning ok: This choice is not available with the current settings:  / Four holes need A4 paper or larger.\n")
-string(FIND "${refused}" "nPunchNum" at)
-if(NOT at EQUAL -1)
-  message(FATAL_ERROR "the refused holes were stored:\n${refused}")
-endif()
+expect_not("${refused}" "nPunchNum")
 
 # Face-up sets go to the centre tray: Yes takes both, No neither.
 run(yes yes --script ${WORK}/yes.txt)
@@ -107,18 +53,9 @@ expect("${yes}" "message question yes: Other settings change with this choice:  
 expect("${yes}" "nOutBin 258\nnOutputMode 1\n")
 run(no no --script ${WORK}/no.txt)
 expect("${no}" "message question no: Other settings change with this choice:  / Face-up sets are delivered to the centre tray.\n")
-string(FIND "${no}" "nOutputMode" at)
-if(NOT at EQUAL -1)
-  message(FATAL_ERROR "No changed the output order:\n${no}")
-endif()
+expect_not("${no}" "nOutputMode")
 
 # Cancel after changes and Default: every file of the system root as it was.
 run(cancel first --script ${WORK}/visit.txt)
 run(cancel second --script ${WORK}/visit.txt)
-root_digest(cancel before)
-run(cancel cancelled --script ${WORK}/cancelled.txt)
-expect("${cancelled}" "result cancel\n")
-root_digest(cancel after)
-if(NOT before STREQUAL after)
-  message(FATAL_ERROR "Cancel changed the system root:\n${before}---\n${after}")
-endif()
+expect_cancel_keeps_root(cancel --script ${WORK}/cancelled.txt)

@@ -4,7 +4,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/driver_copy.cmake)
 
 file(WRITE ${WORK}/fix.ini "[FixSetting]\nOutputOrder=Order_FaceUp\n")
-execute_process(COMMAND ${SETTINGS} --sysroot ${WORK}/root --driver ${WORK}/driver fixed "QX380-2 Series" ${WORK}/fix.ini
+execute_process(COMMAND ${SETTINGS} --sysroot ${WORK}/root --driver ${DRIVER} fixed "QX380-2 Series" ${WORK}/fix.ini
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "vlmsettings fixed: exit ${rc}: ${out}${err}")
@@ -13,19 +13,16 @@ endif()
 # Visiting the page forces the fixed face-up order, and the centre tray that
 # face-up sets go to, without a question.
 file(WRITE ${WORK}/visit.txt "tab Finish\nok\n")
-run_in(root visited --script ${WORK}/visit.txt --shots ${WORK}/visit-shots)
+run(root visited --script ${WORK}/visit.txt --shots ${WORK}/visit-shots)
 expect("${visited}" "result ok\n")
 expect("${visited}" "nOutputMode 1\n")
 expect("${visited}" "nOutBin 258\n")
-string(FIND "${visited}" "message " asked)
-if(NOT asked EQUAL -1)
-  message(FATAL_ERROR "a fixed setting asked the user:\n${visited}")
-endif()
+expect_not("${visited}" "message ")
 
 # The order's list is disabled: choosing face-down is an action the sheet
 # cannot do.
 file(WRITE ${WORK}/choose.txt "tab Finish\nselect 1144 Face down\nok\n")
-execute_process(COMMAND ${TOOL} --sysroot ${WORK}/root --driver ${WORK}/driver --script ${WORK}/choose.txt
+execute_process(COMMAND ${TOOL} --sysroot ${WORK}/root --driver ${DRIVER} --script ${WORK}/choose.txt
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 2 OR NOT err MATCHES "script line 2: the action cannot be done on this sheet")
   message(FATAL_ERROR "choosing the fixed setting: exit ${rc}: ${err}\n${out}")

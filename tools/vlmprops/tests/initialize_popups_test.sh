@@ -6,22 +6,14 @@
 # its header, the passwords enciphered for the device. A popup left with
 # Cancel changes nothing.
 # initialize_popups_test.sh SOURCE_DIR BUILD_DIR WORK
-set -euo pipefail
-source_dir=$1 build=$2 work=$3
-rm -rf "$work"
-mkdir -p "$work/root" "$work/shots"
+source "$(dirname "$0")/device_rig.sh" "$@"
+mkdir -p "$work/shots"
 export VLM_SYSROOT=$work/root
-"$source_dir/scripts/device" start "$source_dir/models/qx380-2/device.json" "$work/device" "$build"
-trap '"$source_dir/scripts/device" stop "$work/device"' EXIT
-address=$(awk 'NR == 1 {print $NF}' "$work/device/ports")
-"$build/bin/vlmacquire" --driver "$build/driver" --certificate "$work/device/QX380-2 office.pem" "$address" \
-  >/dev/null
-fail() { echo "$*"; exit 1; }
-expect() { grep -qxF -- "$1" <<<"$2" || fail "missing '$1' in:"$'\n'"$2"; }
-refuse() { if grep -qF -- "$1" <<<"$2"; then fail "unexpected '$1' in:"$'\n'"$2"; fi; }
-props() {
-  "$build/bin/vlmprops" --driver "$build/driver" --add-page Prc_DocInitializeProc=161 "$@"
-}
+start_device "$device_json" "$work/dev-ok"
+acquire "$work/root" "$work/dev-ok"
+expect() { grep -qxF -- "$1" <<<"$2" || fail "missing '$1' in:" "$2"; }
+refuse() { if grep -qF -- "$1" <<<"$2"; then fail "unexpected '$1' in:" "$2"; fi; }
+initialize() { props "$work/root" --add-page Prc_DocInitializeProc=161 "$@"; }
 digest() { (cd "$work/root" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
 
 # Cancel in each popup after typing, then Cancel of the sheet: every file of
@@ -47,9 +39,9 @@ SCRIPT
 # The first sheet makes what any sheet makes once (the device's answers,
 # the stores' lock); the root is compared from there.
 printf 'cancel\n' >"$work/close.txt"
-props --script "$work/close.txt" >/dev/null
+initialize --script "$work/close.txt" >/dev/null
 before=$(digest)
-out=$(props --script "$work/cancel.txt")
+out=$(initialize --script "$work/cancel.txt")
 expect "result cancel" "$out"
 [ "$(digest)" = "$before" ] || fail "Cancel changed the system root"
 
@@ -76,7 +68,7 @@ picture 159-Email_Setting
 ok
 ok
 SCRIPT
-out=$(props --script "$work/set.txt" --shots "$work/shots")
+out=$(initialize --script "$work/set.txt" --shots "$work/shots")
 expect "result ok" "$out"
 expect "nUserType 1" "$out"
 expect 'szAuthUserName "alice"' "$out"

@@ -21,34 +21,14 @@ file(WRITE ${WORK}/edit-cancel.txt "click 811\nclick 1032\ncancel\nok\n")
 file(WRITE ${WORK}/guide.txt "click 814\nok\n")
 file(WRITE ${WORK}/one-page.job "document MyTab\npage 1\n")
 
-function(expect text what)
-  string(FIND "${text}" "${what}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "missing '${what}' in:\n${text}")
-  endif()
-endfunction()
-function(refuse text what)
-  string(FIND "${text}" "${what}" at)
-  if(NOT at EQUAL -1)
-    message(FATAL_ERROR "unexpected '${what}' in:\n${text}")
-  endif()
-endfunction()
-
-function(run root out_var)
-  execute_process(COMMAND ${TOOL} --sysroot ${WORK}/${root} --driver ${DRIVER} ${ARGN}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "vlmprops ${ARGN}: exit ${rc}: ${err}\n${out}")
-  endif()
-  set(${out_var} "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
 
 # My Tab is the first page and shows the description's groups; the cloned
 # Landscape is the Basics page's own choice; nothing is asked on the way.
 run(landscape out --script ${WORK}/landscape.txt --shots ${WORK}/shots)
 expect("${out}" "result ok\n")
 expect("${out}" "orientation 2\n")
-refuse("${out}" "message ")
+expect_not("${out}" "message ")
 foreach(picture 01-My_TAB mytab-before mytab-after 02-Basics)
   if(NOT EXISTS ${WORK}/shots/${picture}.png)
     message(FATAL_ERROR "no picture ${picture}")
@@ -57,23 +37,14 @@ endforeach()
 run(landscape again)
 expect("${again}" "result cancel\n")
 expect("${again}" "orientation 2\n")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/landscape
-                        ${PRINT} -d ${DRIVER} -o ${WORK}/landscape.prn ${WORK}/one-page.job
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}\n${out}")
-endif()
-execute_process(COMMAND ${DUMP} ${WORK}/landscape.prn RESULT_VARIABLE rc OUTPUT_VARIABLE dump ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "pxldump: exit ${rc}: ${err}")
-endif()
+print_job(landscape ${WORK}/one-page.job dump)
 expect("${dump}" "@PJL SET ORIENTATION=LANDSCAPE")
 
 # Default on My Tab reaches every hosted page: the turn and pages per sheet go.
 run(default out --script ${WORK}/default.txt)
 expect("${out}" "result ok\n")
 expect("${out}" "orientation 1\n")
-refuse("${out}" "bNup 1")
+expect_not("${out}" "bNup 1")
 
 # Landscape on an envelope: the rules' warning, and portrait stays.
 run(refused out --script ${WORK}/refused.txt --shots ${WORK}/refused-shots)
@@ -102,13 +73,7 @@ foreach(picture mytab-editor mytab-edited)
     message(FATAL_ERROR "no picture ${picture}")
   endif()
 endforeach()
-execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/edited
-                        ${PRINT} -d ${DRIVER} -o ${WORK}/edited.prn ${WORK}/one-page.job
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}\n${out}")
-endif()
-execute_process(COMMAND ${DUMP} ${WORK}/edited.prn RESULT_VARIABLE rc OUTPUT_VARIABLE dump ERROR_VARIABLE err)
+print_job(edited ${WORK}/one-page.job dump)
 string(REGEX MATCH "BeginPage[^\n]*" page "${dump}")
 if(NOT page MATCHES "MediaSource=5")
   message(FATAL_ERROR "the page is not fed from tray 2:\n${dump}")
@@ -122,8 +87,8 @@ expect("${out}" "result ok\n")
 # settings came from, and OK stores no other.
 run(rebuilt out --script ${WORK}/rebuilt.txt --shots ${WORK}/rebuilt-shots)
 expect("${out}" "result ok\n")
-refuse("${out}" "byEasySetKind")
-refuse("${out}" "szEasySetEntryName")
+expect_not("${out}" "byEasySetKind")
+expect_not("${out}" "szEasySetEntryName")
 
 # The guide panel: "do not show again" and OK; the next sheet has no guide.
 run(guide out --script ${WORK}/guide.txt --shots ${WORK}/guide-shots)

@@ -19,21 +19,7 @@ file(WRITE ${WORK}/other-ok.txt "tab Other\nok\n")
 file(WRITE ${WORK}/version.txt "tab Other\nclick 1865\npicture version-popup\nclick 2265\nok\n")
 file(WRITE ${WORK}/sparse.job "document Sparse\n\npage\nbrush solid #000000\nrect 300 300 900 500\npage\n")
 
-function(expect text what)
-  string(FIND "${text}" "${what}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "missing '${what}' in:\n${text}")
-  endif()
-endfunction()
-
-function(run root out_var)
-  execute_process(COMMAND ${TOOL} --sysroot ${WORK}/${root} --driver ${DRIVER} ${ARGN}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "vlmprops ${ARGN}: exit ${rc}: ${err}\n${out}")
-  endif()
-  set(${out_var} "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
 
 run(stored notify --script ${WORK}/notify.txt --shots ${WORK}/shots)
 expect("${notify}" "result ok\n")
@@ -43,23 +29,14 @@ if(NOT EXISTS ${WORK}/shots/08-Other.png)
   message(FATAL_ERROR "no picture of the Other page")
 endif()
 
-execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/stored
-                        ${PRINT} -d ${DRIVER} -o ${WORK}/job.prn ${WORK}/one-page.job
-                RESULT_VARIABLE rc ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}")
-endif()
-execute_process(COMMAND ${DUMP} ${WORK}/job.prn RESULT_VARIABLE rc OUTPUT_VARIABLE dump)
+print_job(stored ${WORK}/one-page.job dump)
 expect("${dump}" "@PJL SET NOTIFY=ON")
 expect("${dump}" "@PJL SET NOTIFYADDRESS=\"me@example.com\"")
 
 run(hostile refused --script ${WORK}/hostile.txt)
 expect("${refused}" "message warning ok: The e-mail address is not valid.")
 expect("${refused}" "result cancel\n")
-string(FIND "${refused}" "szEmailAddress" at)
-if(NOT at EQUAL -1)
-  message(FATAL_ERROR "a refused address was stored:\n${refused}")
-endif()
+expect_not("${refused}" "szEmailAddress")
 
 run(document doc --sheet document --script ${WORK}/notify.txt)
 expect("${doc}" "result ok\n")

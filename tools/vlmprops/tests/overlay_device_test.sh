@@ -6,12 +6,7 @@
 # Information" under every fault of the device ends in its message and
 # Cancel stores nothing.
 # overlay_device_test.sh SOURCE_DIR BUILD_DIR WORK
-set -euo pipefail
-source_dir=$1 build=$2 work=$3
-rm -rf "$work"
-mkdir -p "$work"
-fail() { echo "$1"; shift; printf '%s\n' "$@"; exit 1; }
-props() { "$build/bin/vlmprops" --sysroot "$1" --driver "$build/driver" "${@:2}"; }
+source "$(dirname "$0")/device_rig.sh" "$@"
 
 # The sample's device without authentication or account tracking, holding
 # two overlays (one named with a comma). The sheet's user is the public user,
@@ -21,18 +16,8 @@ overlays='[{"number": 1, "name": "Letterhead", "paper": "A4", "orientation": "Le
 sed -e 's/"auth": {"type": "Device"/"auth": {"type": "None"/' \
     -e 's/"account_track": "Password"/"account_track": "None"/' \
     -e "s/\"overlays\": \[[^]]*\]/\"overlays\": $overlays/" \
-    "$source_dir/models/qx380-2/device.json" >"$work/device.json"
+    "$device_json" >"$work/device.json"
 grep -q 'Seal, red' "$work/device.json" || fail "the overlays were not replaced"
-
-add_printer() {  # ROOT DESCRIPTION STATE
-  mkdir -p "$1"
-  "$source_dir/scripts/device" start "$2" "$3" "$build"
-  local certificate
-  certificate=$(find "$3" -maxdepth 1 -name '*.pem' | head -1)
-  "$build/bin/vlmacquire" --sysroot "$1" --driver "$build/driver" ${certificate:+--certificate "$certificate"} \
-    "$(awk 'NR == 1 {print $NF}' "$3/ports")" >/dev/null || true
-}
-trap 'for s in "$work"/dev-*; do "$source_dir/scripts/device" stop "$s"; done' EXIT
 
 # 1. The device's overlays listed in the slot list, sorted by paper (A4, A5,
 # then the empty slots); the front's choice stored.
@@ -62,7 +47,7 @@ grep -q "$(printf '\tlogin\t')" "$work/dev-ok/requests" && fail "the public user
 for picture in device-overlay-slots device-overlay overlay-group-device; do
   [ -s "$work/shots/$picture.png" ] || fail "no picture $picture"
 done
-"$source_dir/scripts/device" stop "$work/dev-ok"
+stop_device "$work/dev-ok"
 
 # 2. Every fault of the device: "Get Device Information" reports it; Cancel
 # leaves the stored settings alone.
@@ -71,12 +56,12 @@ printf 'tab Overlay\nselect 3104 Print with device form\nclick 3107\nanswer ok\n
   >"$work/refresh.txt"
 for fault in '"refuse": true' '"slow_ms": 1500' '"garbage": true' '"drop": true'; do
   name=$(tr -cd 'a-z' <<<"$fault")
-  sed "s/\"model\": \"QX450-2\",/\"model\": \"QX450-2\", \"faults\": {$fault},/" "$work/device.json" >"$work/$name.json"
+  with_fault "$work/device.json" "$work/$name.json" "$fault"
   add_printer "$work/root-$name" "$work/$name.json" "$work/dev-$name"
   out=$(props "$work/root-$name" --script "$work/refresh.txt")
   grep -qx "result cancel" <<<"$out" || fail "$name: not cancelled:" "$out"
   grep -q "^message warning ok: ." <<<"$out" || fail "$name: no warning:" "$out"
   grep -q "^DevOvlInfo\|^nOverlay_Switch_op" <<<"$out" && fail "$name: settings changed:" "$out"
-  "$source_dir/scripts/device" stop "$work/dev-$name"
+  stop_device "$work/dev-$name"
 done
 exit 0

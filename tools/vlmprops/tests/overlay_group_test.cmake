@@ -123,14 +123,8 @@ expect("${refused}" "message warning ok: No overlay form is registered.")
 expect_not("${refused}" "nOverlay_Switch_op")
 
 # Cancel after choosing leaves every file as it was.
-root_digest(stored before)
 file(WRITE ${WORK}/cancelled.txt "tab Overlay\nselect 3104 Print with form\nselect 1326 memo.VFO (Memo)\ncancel\n")
-run(stored cancelled --script ${WORK}/cancelled.txt)
-expect("${cancelled}" "result cancel\n")
-root_digest(stored after)
-if(NOT before STREQUAL after)
-  message(FATAL_ERROR "Cancel changed the system root:\n${before}\n---\n${after}")
-endif()
+expect_cancel_keeps_root(stored --script ${WORK}/cancelled.txt)
 
 foreach(picture overlay-group overlay-information overlay-group-imported overlay-group-default)
   if(NOT EXISTS ${WORK}/shots/${picture}.png)

@@ -6,22 +6,6 @@ include(${CMAKE_CURRENT_LIST_DIR}/driver_copy.cmake)
 file(WRITE ${WORK}/three.txt "tab Basics\ntype 1011 3\nok\n")
 file(WRITE ${WORK}/two-pages.job "document Preferences\npage 2\n")
 
-# Prints the job on the root with the copied driver folder; returns what
-# pxldump reads in it.
-function(print_job out_var)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/root
-                          ${PRINT} -d ${WORK}/driver ${ARGN} -o ${WORK}/job.prn ${WORK}/two-pages.job
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "vlmprint ${ARGN}: exit ${rc}: ${err}\n${out}")
-  endif()
-  execute_process(COMMAND ${DUMP} ${WORK}/job.prn RESULT_VARIABLE rc OUTPUT_VARIABLE dump ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "pxldump: exit ${rc}: ${err}")
-  endif()
-  set(${out_var} "${dump}" PARENT_SCOPE)
-endfunction()
-
 # Each page of the job in `dump` is printed `copies` times, by the device
 # (QTY) or page by page (PageCopies), as the stored collation says.
 function(expect_copies dump copies)
@@ -33,15 +17,15 @@ function(expect_copies dump copies)
   endif()
 endfunction()
 
-run_in(root before)
+run(root before)
 expect("${before}" "copies 1\n")
-print_job(plain)
+print_job(root ${WORK}/two-pages.job plain)
 expect_copies("${plain}" 1)
 
-run_in(root stored --script ${WORK}/three.txt)
+run(root stored --script ${WORK}/three.txt)
 expect("${stored}" "result ok")
 expect("${stored}" "copies 3\n")
-print_job(preferred)
+print_job(root ${WORK}/two-pages.job preferred)
 expect_copies("${preferred}" 3)
-print_job(own -s copies=2)
+print_job(root ${WORK}/two-pages.job own -s copies=2)
 expect_copies("${own}" 2)

@@ -19,16 +19,7 @@ expect("${auto}" "PTInfoAuto.nPaperType2 258\n")
 if(NOT EXISTS ${WORK}/auto-shots/paper-auto-tray.png)
   message(FATAL_ERROR "no picture paper-auto-tray")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/auto
-                        ${PRINT} -d ${DRIVER} -o ${WORK}/auto.prn ${WORK}/page.job
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}\n${out}")
-endif()
-execute_process(COMMAND ${DUMP} ${WORK}/auto.prn RESULT_VARIABLE rc OUTPUT_VARIABLE job ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "pxldump: exit ${rc}: ${err}")
-endif()
+print_job(auto ${WORK}/page.job job)
 expect("${job}" "@PJL SET MEDIATYPE=THICK1")
 expect("${job}" "MediaType=\"Thick1\"")
 

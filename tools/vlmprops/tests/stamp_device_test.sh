@@ -9,24 +9,14 @@
 # keep their own names; the editors' Refresh reports the fault, and Cancel
 # leaves the system root as it was.
 # stamp_device_test.sh SOURCE_DIR BUILD_DIR WORK
-set -euo pipefail
-source_dir=$1 build=$2 work=$3
-rm -rf "$work"
-mkdir -p "$work"
-fail() { echo "$1"; shift; printf '%s\n' "$@"; exit 1; }
+source "$(dirname "$0")/device_rig.sh" "$@"
+printer=guarded
 
 # The sibling: CopyProtect Enable with the tabbed editor, and the header/footer
 # editor that shows the device's settings and refreshes them.
 sibling=$work/sibling
-mkdir -p "$sibling/source" "$sibling/driver"
-cp "$source_dir"/models/qx380-2/*.vpds "$sibling/source/"
-sed -i -e 's/^\( *CopyProtect = \)Driver$/\1Enable/' -e 's/^\( *CopyProtect_DlgType = \)DriverTYPE3$/\1TYPE1/' \
-  -e 's/^\( *HeaderFooter_DlgType = \)TYPE2$/\1TYPE1/' "$sibling/source/switches.vpds"
-for switch in 'CopyProtect = Enable' 'CopyProtect_DlgType = TYPE1' 'HeaderFooter_DlgType = TYPE1'; do
-  grep -q "^ *$switch\$" "$sibling/source/switches.vpds" || fail "no switch to change to '$switch'"
-done
-find "$build/driver" -maxdepth 1 -type f -exec cp {} "$sibling/driver/" \;
-"$build/bin/vpdc" "$sibling/source/model.vpds" -o "$sibling/driver/VLMDRVXD.VPD" >/dev/null
+sibling_source "$sibling" 'CopyProtect = Enable' 'CopyProtect_DlgType = TYPE1' 'HeaderFooter_DlgType = TYPE1'
+sibling_compile "$sibling"
 
 # A device that asks for a login: its second header/footer setting is in use,
 # its third string slot registered.
@@ -43,21 +33,16 @@ JSON
 # A printer on the device's port as the printers folder adds it, a user with
 # stored credentials (the authentication popup of the Basics page opens when
 # the job is not spooled as EMF, which the printer sheet turns off first).
-add_printer() {  # ROOT DRIVER DESCRIPTION STATE
-  mkdir -p "$1"
-  "$source_dir/scripts/device" start "$3" "$4" "$build"
-  "$build/bin/vlmacquire" --sysroot "$1" --driver "$2" -p guarded --certificate "$4/guarded.pem" \
-    "$(awk '$1 == "guarded" {print $NF}' "$4/ports")" >/dev/null || true
+add_user_printer() {  # ROOT DESCRIPTION STATE
+  add_printer "$@"
   printf 'tab Settings\nclick 2266\nok\n' >"$work/raw.txt"
-  props "$1" "$2" --sheet printer --script "$work/raw.txt" >/dev/null
+  props "$1" --sheet printer --script "$work/raw.txt" >/dev/null
   printf 'tab Basics\nclick 2170\ntype 1874 alice\ntype 2028 alice-secret\nok\nok\n' >"$work/login.txt"
-  props "$1" "$2" --sheet preferences --script "$work/login.txt" >/dev/null
+  props "$1" --sheet preferences --script "$work/login.txt" >/dev/null
 }
-props() { "$build/bin/vlmprops" --sysroot "$1" --driver "$2" --printer guarded "${@:3}"; }
-trap 'for s in "$work"/dev-*; do "$source_dir/scripts/device" stop "$s"; done' EXIT
 
 # 1. The device's rows: "*Board" chosen on the page and stored.
-add_printer "$work/root" "$build/driver" "$work/device.json" "$work/dev-ok"
+add_user_printer "$work/root" "$work/device.json" "$work/dev-ok"
 cat >"$work/rows.txt" <<'SCRIPT'
 tab Overlay
 click 1202
@@ -68,14 +53,15 @@ picture header-footer-device
 ok
 ok
 SCRIPT
-out=$(props "$work/root" "$build/driver" --script "$work/rows.txt" --shots "$work/shots")
+out=$(props "$work/root" --script "$work/rows.txt" --shots "$work/shots")
 for expect in "result ok" "bHeadFooter 1" "nHFE_DevSetting 2"; do
   grep -qx "$expect" <<<"$out" || fail "missing '$expect' in:" "$out"
 done
 grep -q "^message" <<<"$out" && fail "the quiet fetch showed a message:" "$out"
 # On the sibling: the tabbed copy-protect editor lists the device's string
 # when it opens; the header/footer editor shows the device's settings.
-add_printer "$work/root-sibling" "$sibling/driver" "$work/device.json" "$work/dev-sibling"
+driver=$sibling/driver
+add_user_printer "$work/root-sibling" "$work/device.json" "$work/dev-sibling"
 cat >"$work/strings.txt" <<'SCRIPT'
 tab Overlay
 click 1164
@@ -90,7 +76,7 @@ picture header-footer-device-details
 ok
 ok
 SCRIPT
-out=$(props "$work/root-sibling" "$sibling/driver" --script "$work/strings.txt" --shots "$work/shots")
+out=$(props "$work/root-sibling" --script "$work/strings.txt" --shots "$work/shots")
 for expect in "result ok" "bCopyProtect 1" "bHeadFooter 1" "nHFE_DevSetting 2"; do
   grep -qx "$expect" <<<"$out" || fail "missing '$expect' in:" "$out"
 done
@@ -98,7 +84,7 @@ grep -q "^message" <<<"$out" && fail "the quiet fetch showed a message:" "$out"
 for picture in stamp-device-rows header-footer-device copy-protect-device-strings header-footer-device-details; do
   [ -s "$work/shots/$picture.png" ] || fail "no picture $picture"
 done
-"$source_dir/scripts/device" stop "$work/dev-ok"
+stop_device "$work/dev-ok"
 
 # 2. Every fault of the device, met by the sibling's printer on its port: the
 # quiet fetches tell the user nothing and the lists keep their own names; each
@@ -124,7 +110,7 @@ cancel
 SCRIPT
 digest() { find "$1" -type f ! -name '*.png' -exec sha256sum {} + | sed "s|$1||" | sort; }
 port=$(awk '$1 == "guarded" {sub(/.*:/, "", $NF); print $NF}' "$work/dev-sibling/ports")
-"$source_dir/scripts/device" stop "$work/dev-sibling"
+stop_device "$work/dev-sibling"
 before=$(digest "$work/root-sibling")
 # fault | the messages, in order (the two Refreshes warn that the device could
 # not be reached). The simulator oversizes only its list answers (middle
@@ -133,17 +119,16 @@ before=$(digest "$work/root-sibling")
 # answers over the size limit.
 while IFS='|' read -r fault messages; do
   name=$(tr -cd 'a-z' <<<"$fault")
-  sed "s/\"model\": \"QX450-2\",/\"model\": \"QX450-2\", \"port\": $port, \"faults\": {$fault},/" \
-    "$work/device.json" >"$work/$name.json"
+  with_fault "$work/device.json" "$work/$name.json" "$fault" "\"port\": $port"
   # Nothing listening on the port is the refusal.
-  [ "$name" = refusetrue ] || "$source_dir/scripts/device" start "$work/$name.json" "$work/dev-sibling" "$build"
-  out=$(props "$work/root-sibling" "$sibling/driver" --script "$work/fault.txt") ||
+  [ "$name" = refusetrue ] || start_device "$work/$name.json" "$work/dev-sibling"
+  out=$(props "$work/root-sibling" --script "$work/fault.txt") ||
     fail "$name: the script failed:" "$out"
   grep -qx "result cancel" <<<"$out" || fail "$name: not cancelled:" "$out"
   shown=$(grep '^message' <<<"$out" | cut -d' ' -f2 | paste -sd' ')
   [ "$shown" = "$messages" ] || fail "$name: messages '$shown', not '$messages':" "$out"
   [ "$(digest "$work/root-sibling")" = "$before" ] || fail "$name: the system root changed"
-  "$source_dir/scripts/device" stop "$work/dev-sibling"
+  stop_device "$work/dev-sibling"
 done <<'TABLE'
 "refuse": true|warning warning
 "slow_ms": 1500|warning warning

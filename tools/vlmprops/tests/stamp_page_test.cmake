@@ -24,13 +24,7 @@ foreach(picture watermark-dialog stamp-page)
   endif()
 endforeach()
 
-execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/stored
-                        ${PRINT} -d ${DRIVER} -o ${WORK}/job.prn ${WORK}/one-page.job
-                RESULT_VARIABLE rc ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}")
-endif()
-execute_process(COMMAND ${DUMP} ${WORK}/job.prn RESULT_VARIABLE rc OUTPUT_VARIABLE dump)
+print_job(stored ${WORK}/one-page.job dump)
 expect("${dump}" "TextData=\"PRIVATE\"")
 
 # Opened again, the page finds the stored choice in the sheet's lists and
@@ -41,13 +35,7 @@ expect_not("${again}" "WmkInfo")
 expect_not("${again}" "bWmk")
 
 run(cancelled first --script ${WORK}/look.txt)
-root_digest(cancelled before)
-run(cancelled dialog --script ${WORK}/cancelled.txt)
-expect("${dialog}" "result cancel\n")
-root_digest(cancelled after)
-if(NOT before STREQUAL after)
-  message(FATAL_ERROR "Cancel changed the system root:\n${before}\n---\n${after}")
-endif()
+expect_cancel_keeps_root(cancelled --script ${WORK}/cancelled.txt)
 
 # A printer added to a fresh system root starts with the model's built-in
 # watermarks: the page lists them, a user chooses one and OK stores it; the
@@ -57,11 +45,5 @@ run(fresh builtin --script ${WORK}/builtin.txt)
 expect("${builtin}" "result ok\n")
 expect("${builtin}" "WmkInfo.szKey \"WM_Draft\"\n")
 expect("${builtin}" "wWmkListPos 1\n")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/fresh
-                        ${PRINT} -d ${DRIVER} -o ${WORK}/builtin.prn ${WORK}/one-page.job
-                RESULT_VARIABLE rc ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}")
-endif()
-execute_process(COMMAND ${DUMP} ${WORK}/builtin.prn RESULT_VARIABLE rc OUTPUT_VARIABLE dump)
+print_job(fresh ${WORK}/one-page.job dump)
 expect("${dump}" "TextData=\"DRAFT\"")

@@ -285,13 +285,3 @@ BOOL DrawQualityItem(const DRAWITEMSTRUCT* item) {
   DrawOptionRowItem(item);
   return TRUE;
 }
-
-void FitWatermarkToResolutions(const PageCtx& c) {
-  OEMDEV& d = *c.oemdev;
-  if (Sheet_IsPropSheetData(c.page) || !d.bWmk || !GetDeviceDescription() || !Sheet_GetWorkArea(c.page)) return;
-  SetSheetWatermarkReduction(c.page, {});
-  LONG dpi = 0;
-  WORD size = 0;
-  if (!FitWatermarkSizes(c.page, d, d.WmkInfo, &dpi, &size)) return;
-  SetSheetWatermarkReduction(c.page, {dpi, LONG(size)});
-}

@@ -1,6 +1,6 @@
 // What the Quality pages share: each quality control's list, how it is
 // filled from its table, selected from the settings and read back, the
-// owner-drawn items and the watermark size fit after a resolution change.
+// owner-drawn items.
 #pragma once
 
 #include <vlmplat/commctrl.h>
@@ -56,10 +56,3 @@ INT_PTR QualityColorDetail(PageCtx& c);
 
 // WM_DRAWITEM of the quality lists; FALSE for another control.
 BOOL DrawQualityItem(const DRAWITEMSTRUCT* item);
-
-// After a resolution change on a plug-in host's sheet with a watermark: the
-// largest size at or below the watermark's own at which its text prints on
-// the paper, per resolution row (at most the 32 rows the work area holds,
-// never below 1 point), and the first reduced size at the chosen vertical
-// resolution reported to the rules as the model's reduction pair.
-void FitWatermarkToResolutions(const PageCtx& c);

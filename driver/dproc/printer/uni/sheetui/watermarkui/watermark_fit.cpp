@@ -5,6 +5,8 @@
 #include "model/device_description.h"
 #include "model/option_lists.h"
 #include "records/sheet_context.h"
+#include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/pagekit/page_def.h"
 #include "state/state.h"
 #include "stores/sheet/sheet.h"
 #include "stores/uigeom/uigeom.h"
@@ -128,4 +130,14 @@ BOOL FitWatermarkSizes(const PROPSHEETPAGEW* page, const OEMDEV& d, const OemWmk
     }
   }
   return FALSE;
+}
+
+void FitWatermarkToResolutions(const PageCtx& c) {
+  OEMDEV& d = *c.oemdev;
+  if (Sheet_IsPropSheetData(c.page) || !d.bWmk || !GetDeviceDescription() || !Sheet_GetWorkArea(c.page)) return;
+  SetSheetWatermarkReduction(c.page, {});
+  LONG dpi = 0;
+  WORD size = 0;
+  if (!FitWatermarkSizes(c.page, d, d.WmkInfo, &dpi, &size)) return;
+  SetSheetWatermarkReduction(c.page, {dpi, LONG(size)});
 }

@@ -7,9 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,9 +18,9 @@
 #include "state/state.h"
 #include "stores/constraints/constraint_file.h"
 #include "sheetui/pagekit/tests/page_rig.h"
+#include "sheetui/pagekit/tests/sibling_rules.h"
 #include "sheetui/pagekit/tests/popup_rig.h"
 #include "stores/sheet/tests/fixture.h"
-#include "vpdc-cst/vpdccst.h"
 
 namespace {
 
@@ -266,37 +264,24 @@ TEST_F(FontDialog, DefaultRestoresTheModelsTable) {
 // declined change of another setting (100) put the mode back, an accepted
 // one (199) keeps it with the change the rules made.
 TEST_F(FontDialog, RulesJudgeTheDownloadMode) {
-  std::ifstream sample(std::string(VLM_TEST_SOURCE_DIR) + "/models/qx380-2/constraints.vpcs");
-  std::stringstream read;
-  read << sample.rdbuf();
-  std::string source = read.str();
   // Each rule goes in among the sample's rules of its kind.
-  auto insertBefore = [&](const std::string& mark, const std::string& rule) {
-    const size_t at = source.find(mark);
-    ASSERT_NE(at, std::string::npos) << mark;
-    source.insert(at, rule);
-  };
-  insertBefore("rule marking", R"(rule forcing
+  const std::string rules = pagetest::SiblingRules({{"# ---- forcing rules", R"(rule forcing
   subject Resolution
   target Resolution = Reso1200
   if FontDownload = FontDL_Bitmap
   action message 200
 end
-
-)");
-  insertBefore("rule hint", R"(rule marking
+)"},
+                                                    {"# ---- marking rules", R"(rule marking
   subject FontDownload
   target FontDownload = FontDL_Bitmap
   if Copies > 1
   action mark 200
   action icon 400
 end
-
-)");
-  vlmtest::TempDir dir;
-  std::string error;
-  ASSERT_TRUE(vpdccst::CompileToFile(source, dir.file("VLMDRVXC.VPD"), error)) << error;
-  LoadConstraintTablesFromPath(vlmtest::U16(dir.file("VLMDRVXC.VPD")).c_str(), GetConstraintHeader());
+)"}});
+  ASSERT_FALSE(rules.empty());
+  LoadConstraintTablesFromPath(vlmtest::U16(rules).c_str(), GetConstraintHeader());
   FreeRuleItemMap();
   BuildRuleItemMap(GetConstraintRules(), LONG(GetConstraintRuleCount()), GetSettingItemTable(),
                    GetDeviceDescription(), GetDeviceOptionTable());
