@@ -43,6 +43,7 @@ inline INT_PTR CALLBACK RecordingProc(HWND dialog, UINT message, WPARAM wParam, 
     case WM_NOTIFY: {
       auto* hdr = reinterpret_cast<NMHDR*>(lParam);
       Log().push_back("notify " + std::to_string(hdr->idFrom) + " " + std::to_string(int(hdr->code)));
+      if (hdr->code == LVN_KEYDOWN) Log().back() += " key " + std::to_string(reinterpret_cast<NMLVKEYDOWN*>(lParam)->wVKey);
       return FALSE;
     }
     case WM_HSCROLL:

@@ -1037,6 +1037,65 @@ TEST_F(SizeDialogs, AutoTrayMediaIsWhatTheRulesJudge) {
   EXPECT_EQ(judged, base + offsetof(OEMDEV, PTInfoEach[0].nPaperType2));
 }
 
+// After a refused tray change the next row change is put back once, unasked,
+// unless a key was pressed in the list in between; the change after that is
+// judged again. Tray 3 holds transparencies, which several uncollated copies
+// cannot interleave: choosing it asks, and No refuses the change.
+TEST_F(SizeDialogs, PaperSettingPutsTheChangeAfterARefusalBackOnce) {
+  using Act = std::function<void(HWND list)>;
+  const Act refused = [](HWND list) {
+    VlmQueueMessageBoxAnswer(IDNO);
+    VlmClickListViewItem(list, 2);  // Tray 3
+  };
+  const Act click1 = [](HWND list) { VlmClickListViewItem(list, 1); };
+  const Act up = [](HWND list) {
+    SetFocus(list);
+    VlmPressKey(VK_UP);
+  };
+  const Act down = [](HWND list) {
+    SetFocus(list);
+    VlmPressKey(VK_DOWN);
+  };
+  struct Case {
+    const char* name;
+    std::vector<Act> acts;
+    int row;             // selected at the end
+    SHORT source;        // the tray the rules judged last
+    size_t questions;
+  } cases[] = {
+      {"a click after the refusal is put back", {refused, click1}, 0, 257, 1},
+      {"only once", {refused, click1, click1}, 1, 258, 1},
+      {"Up lets the next click through", {refused, up, click1}, 1, 258, 1},
+      {"a key that moves is judged", {refused, down}, 1, 258, 1},
+      {"each refusal puts one change back", {refused, click1, refused, click1}, 0, 257, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prepare_ = [](OEMDEV& o) {
+      o.nDefaultSource = 257;
+      o.PTInfoEach[2].nPaperType2 = 261;  // Transparency
+      o.bOHP = 1;
+      o.bCollate = 0;
+      o.nCopies = 2;
+    };
+    Open();
+    int row = -1;
+    SHORT source = 0;
+    EXPECT_EQ(Run(Popup_PaperSettingDlg, {[&](HWND w) {
+                HWND list = GetDlgItem(w, ctl::kTrayMediaList);
+                for (const Act& act : c.acts) act(list);
+                row = int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+                source = d().nDefaultSource;
+                Click(w, IDCANCEL);
+              }}),
+              IDCANCEL);
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(source, c.source);
+    EXPECT_EQ(pagetest::Boxes().size(), c.questions);
+    sheet_.reset();
+  }
+}
+
 // A model that reports the trays' media shows, read-only in both paper
 // settings popups, what the device reported when the sheet opened; without a valid answer,
 // what the printer's installed options hold.
