@@ -55,7 +55,7 @@ int Usage(FILE* to) {
   return to == stdout ? 0 : 2;
 }
 
-enum class Verb { Tab, Click, Select, Type, Trackbar, Ok, Apply, Cancel, Answer, Picture, RightClick, Menu, File, Folder };
+enum class Verb { Tab, Click, Select, Type, Trackbar, Key, Ok, Apply, Cancel, Answer, Picture, RightClick, Menu, File, Folder };
 
 struct Action {
   Verb verb;
@@ -141,6 +141,20 @@ bool ParseScript(const std::string& path, std::vector<Action>* actions) {
       int pos = 0;
       ok = ParseNumber(arg1Word, &a.id) && ParseNumber(arg2, &pos);
       a.text = host::Wide(std::to_string(pos));
+    } else if (verb == "key") {
+      // A key pressed in the control: the arrows, Home and End.
+      a.verb = Verb::Key;
+      const struct {
+        const char* name;
+        int key;
+      } keys[] = {{"up", VK_UP}, {"down", VK_DOWN}, {"home", VK_HOME}, {"end", VK_END}};
+      a.text = host::Wide(arg2);
+      ok = false;
+      for (const auto& k : keys)
+        if (arg2 == k.name) {
+          a.text = host::Wide(std::to_string(k.key));
+          ok = ParseNumber(arg1Word, &a.id);
+        }
     } else if (verb == "ok" || verb == "apply" || verb == "cancel") {
       a.verb = verb == "ok" ? Verb::Ok : verb == "apply" ? Verb::Apply : Verb::Cancel;
       ok = arg1.empty();
@@ -314,6 +328,11 @@ bool Perform(HWND dialog, int depth, const Action& a) {
       return VlmTypeText(control, a.text.c_str());
     }
     case Verb::Trackbar: return control && VlmMoveTrackbar(control, std::atoi(Narrow(a.text).c_str()));
+    case Verb::Key: {
+      if (!control || !IsWindowEnabled(control)) return false;
+      SetFocus(control);
+      return VlmPressKey(std::atoi(Narrow(a.text).c_str()));
+    }
     case Verb::Ok:
       return depth == 1 ? VlmPressSheetButton(dialog, PSBTN_OK) : VlmClickDlgItem(dialog, IDOK);
     case Verb::Apply: return depth == 1 && VlmPressSheetButton(dialog, PSBTN_APPLYNOW);
