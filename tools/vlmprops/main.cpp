@@ -148,7 +148,6 @@ bool ParseScript(const std::string& path, std::vector<Action>* actions) {
         const char* name;
         int key;
       } keys[] = {{"up", VK_UP}, {"down", VK_DOWN}, {"home", VK_HOME}, {"end", VK_END}};
-      a.text = host::Wide(arg2);
       ok = false;
       for (const auto& k : keys)
         if (arg2 == k.name) {
