@@ -4,7 +4,8 @@
 // refuses it) and reported with LVN_ITEMCHANGED. The column titles are a
 // header control, the view's child (LVM_GETHEADER); with LVS_OWNERDRAWFIXED
 // the parent measures the rows once (WM_MEASUREITEM) and paints each row
-// (WM_DRAWITEM of type ODT_LISTVIEW).
+// (WM_DRAWITEM of type ODT_LISTVIEW). A key pressed in the view is told to
+// the parent (LVN_KEYDOWN) before the view acts on it.
 #include <vlmplat/customdraw.h>
 #include <vlmplat/useract.h>
 
@@ -190,6 +191,19 @@ bool ChangeState(HWND h, int i, UINT state, UINT mask) {
   nm = Info(i, old, next, LVIF_STATE, d->items[size_t(i)].param);
   NotifyParentHdr(h, LVN_ITEMCHANGED, &nm.hdr);
   return true;
+}
+
+// Selects and focuses item i alone: the others let go first. False when the
+// view went away on the way.
+bool SelectOnly(HWND h, int i) {
+  auto* d = DataOf<ListViewData>(h);
+  for (int k = 0; d != nullptr && k < int(d->items.size()); ++k) {
+    if (k != i && (d->items[size_t(k)].state & (LVIS_SELECTED | LVIS_FOCUSED))) ChangeState(h, k, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    d = DataOf<ListViewData>(h);
+  }
+  if (d == nullptr) return false;
+  ChangeState(h, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  return DataOf<ListViewData>(h) != nullptr;
 }
 
 void SetState(HWND h, int i, UINT state, UINT mask) {
@@ -715,13 +729,31 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       int i = d->top + (SHORT(HIWORD(lParam)) - top) / int(d->rowHeight);
       if (!Valid(*d, i)) return 0;
       // A plain click selects only the item clicked.
-      for (int k = 0; k < int(d->items.size()); ++k) {
-        if (k != i && (d->items[size_t(k)].state & (LVIS_SELECTED | LVIS_FOCUSED))) ChangeState(h, k, 0, LVIS_SELECTED | LVIS_FOCUSED);
-        if ((d = DataOf<ListViewData>(h)) == nullptr) return 0;
-      }
-      ChangeState(h, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+      if (!SelectOnly(h, i)) return 0;
       NMHDR hdr{};
       NotifyParentHdr(h, NM_CLICK, &hdr);
+      return 0;
+    }
+    case WM_KEYDOWN: {
+      // The parent hears of every key first; the arrows, Home and End then
+      // move the focus and the selection as a plain click would.
+      NMLVKEYDOWN key{};
+      key.wVKey = WORD(wParam);
+      NotifyParentHdr(h, LVN_KEYDOWN, &key.hdr);
+      if ((d = DataOf<ListViewData>(h)) == nullptr || d->items.empty()) return 0;
+      const int last = int(d->items.size()) - 1;
+      int at = -1;
+      for (int k = 0; k <= last && at < 0; ++k)
+        if (d->items[size_t(k)].state & LVIS_FOCUSED) at = k;
+      int to;
+      switch (wParam) {
+        case VK_UP: to = at < 0 ? 0 : std::max(at - 1, 0); break;
+        case VK_DOWN: to = at < 0 ? 0 : std::min(at + 1, last); break;
+        case VK_HOME: to = 0; break;
+        case VK_END: to = last; break;
+        default: return 0;
+      }
+      SelectOnly(h, to);
       return 0;
     }
     case WM_PAINT: return PaintWith(h, Paint);

@@ -1,5 +1,7 @@
 // The controls answer a user's actions with Windows' notifications, in
 // Windows' order, on small fixture dialogs.
+#include <algorithm>
+
 #include "winsys_fixture.h"
 
 #include <algorithm>
@@ -438,6 +440,46 @@ TEST_F(Controls, ListViewReportsEachStateChange) {
   EXPECT_EQ(Log(), (std::vector<std::string>{Notify(95, LVN_ITEMCHANGING), Notify(95, LVN_ITEMCHANGED),
                                              Notify(95, LVN_ITEMCHANGING), Notify(95, LVN_ITEMCHANGED),
                                              Notify(95, NM_CLICK)}));
+}
+
+// A key pressed in a list view is told to the parent first; the arrows,
+// Home and End then move the focus and the selection, stopping at the ends.
+TEST_F(Controls, ListViewTellsKeysBeforeMovingOnThem) {
+  DlgTemplate t(false, WS_POPUP | WS_VISIBLE, 0, 0, 150, 80);
+  t.Item(u"SysListView32", 95, u"", WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL, 5, 5, 140, 70);
+  HWND d = Dialog(t);
+  HWND lv = GetDlgItem(d, 95);
+  LVCOLUMNW col{LVCF_TEXT | LVCF_WIDTH, 0, 80, const_cast<LPWSTR>(u"Name"), 0, 0, 0, 0, 0, 0, 0};
+  SendMessageW(lv, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+  for (int i = 0; i < 3; ++i) {
+    LVITEMW it{};
+    it.mask = LVIF_TEXT;
+    it.iItem = i;
+    it.pszText = const_cast<LPWSTR>(u"row");
+    SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+  }
+  SetFocus(lv);
+  auto selected = [&] { return int(SendMessageW(lv, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)); };
+  const std::string changed = Notify(95, LVN_ITEMCHANGED);
+  struct Step {
+    int key;
+    int selected;
+    size_t changes;  // LVN_ITEMCHANGED after the key's own notice
+  } steps[] = {
+      {VK_DOWN, 0, 1},  // nothing focused: the first row
+      {VK_DOWN, 1, 2},  {VK_END, 2, 2}, {VK_DOWN, 2, 0}, {VK_UP, 1, 2},
+      {VK_HOME, 0, 2},  {VK_UP, 0, 0},  {'A', 0, 0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.key);
+    Log().clear();
+    VlmPressKey(s.key);
+    ASSERT_FALSE(Log().empty());
+    EXPECT_EQ(Log()[0], Notify(95, LVN_KEYDOWN) + " key " + std::to_string(s.key));
+    EXPECT_EQ(size_t(std::count(Log().begin(), Log().end(), changed)), s.changes);
+    EXPECT_EQ(selected(), s.selected);
+    EXPECT_EQ(SendMessageW(lv, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+  }
 }
 
 // The column titles are the view's header child: it mirrors the columns,

@@ -46,6 +46,7 @@ inline INT_PTR CALLBACK RecordingProc(HWND dialog, UINT message, WPARAM wParam, 
       // Paint stages come with every repaint, not from what the user did.
       if (hdr->code == NM_CUSTOMDRAW) return FALSE;
       Log().push_back("notify " + std::to_string(hdr->idFrom) + " " + std::to_string(int(hdr->code)));
+      if (hdr->code == LVN_KEYDOWN) Log().back() += " key " + std::to_string(reinterpret_cast<NMLVKEYDOWN*>(lParam)->wVKey);
       return FALSE;
     }
     case WM_HSCROLL:

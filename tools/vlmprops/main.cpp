@@ -55,7 +55,7 @@ int Usage(FILE* to) {
   return to == stdout ? 0 : 2;
 }
 
-enum class Verb { Tab, Click, Select, Type, Trackbar, Column, Ok, Apply, Cancel, Answer, Picture, RightClick, Menu, File, Folder };
+enum class Verb { Tab, Click, Select, Type, Trackbar, Column, Key, Ok, Apply, Cancel, Answer, Picture, RightClick, Menu, File, Folder };
 
 struct Action {
   Verb verb;
@@ -146,6 +146,19 @@ bool ParseScript(const std::string& path, std::vector<Action>* actions) {
       int column = 0;
       ok = ParseNumber(arg1Word, &a.id) && ParseNumber(arg2, &column) && column >= 0;
       a.text = host::Wide(std::to_string(column));
+    } else if (verb == "key") {
+      // A key pressed in the control: the arrows, Home and End.
+      a.verb = Verb::Key;
+      const struct {
+        const char* name;
+        int key;
+      } keys[] = {{"up", VK_UP}, {"down", VK_DOWN}, {"home", VK_HOME}, {"end", VK_END}};
+      ok = false;
+      for (const auto& k : keys)
+        if (arg2 == k.name) {
+          a.text = host::Wide(std::to_string(k.key));
+          ok = ParseNumber(arg1Word, &a.id);
+        }
     } else if (verb == "ok" || verb == "apply" || verb == "cancel") {
       a.verb = verb == "ok" ? Verb::Ok : verb == "apply" ? Verb::Apply : Verb::Cancel;
       ok = arg1.empty();
@@ -320,6 +333,11 @@ bool Perform(HWND dialog, int depth, const Action& a) {
     }
     case Verb::Trackbar: return control && VlmMoveTrackbar(control, std::atoi(Narrow(a.text).c_str()));
     case Verb::Column: return control && VlmClickListViewColumn(control, std::atoi(Narrow(a.text).c_str()));
+    case Verb::Key: {
+      if (!control || !IsWindowEnabled(control)) return false;
+      SetFocus(control);
+      return VlmPressKey(std::atoi(Narrow(a.text).c_str()));
+    }
     case Verb::Ok:
       return depth == 1 ? VlmPressSheetButton(dialog, PSBTN_OK) : VlmClickDlgItem(dialog, IDOK);
     case Verb::Apply: return depth == 1 && VlmPressSheetButton(dialog, PSBTN_APPLYNOW);

@@ -411,6 +411,15 @@ typedef int (CALLBACK* PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);
 #define LVN_DELETEITEM (LVN_FIRST - 3)
 #define LVN_DELETEALLITEMS (LVN_FIRST - 4)
 #define LVN_COLUMNCLICK (LVN_FIRST - 8)
+#define LVN_KEYDOWN (LVN_FIRST - 55)
+// LVN_KEYDOWN: the key pressed in the view, before the view moves on it.
+#pragma pack(push, 1)
+struct NMLVKEYDOWN {
+  NMHDR hdr;
+  WORD wVKey;
+  UINT flags;
+};
+#pragma pack(pop)
 
 // ---- header controls ----------------------------------------------------------------------------------------------------------
 // The column titles of a report list view (LVM_GETHEADER) or a control of its own.

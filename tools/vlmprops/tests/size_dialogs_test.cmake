@@ -1,6 +1,7 @@
 # The size, paper and shift popups on the build's own driver folder: a custom
 # paper added on the printer sheet and chosen on the Basics page; a tray's
-# media set and that tray chosen; a user size typed in inches on the Basics
+# media set and that tray chosen; a refused tray in Paper Setting putting the
+# next click back once; a user size typed in inches on the Basics
 # page, a binding
 # margin for each side and an image shift on the Layout page, all stored on
 # OK; the next job an application prints carries the size. Cancel inside a
@@ -20,6 +21,10 @@ file(WRITE ${WORK}/media.txt "tab Basics\nclick 1287\nselect 1848 Tray 2\nselect
 file(WRITE ${WORK}/wide.txt "tab Basics\nselect 1000 Custom size\nclick 1240\ntype 1336 200\ntype 1337 150\nok\n"
      "type 1337 250\nok\nok\n")
 file(WRITE ${WORK}/choose.txt "tab Basics\nselect 1000 Postcard\nok\n")
+file(WRITE ${WORK}/ohp.txt "tab Basics\nclick 1287\nselect 1848 Tray 3\nselect 1003 Transparency\nok\ntype 1011 2\n"
+     "tab Cover Page\nclick 1214\nok\n")
+file(WRITE ${WORK}/rows.txt "tab Basics\nclick 1287\nanswer no\nselect 1848 Tray 3\nselect 1848 Tray 2\n"
+     "select 1003 Thick 1\npicture paper-setting-put-back\nkey 1848 up\nselect 1848 Tray 2\nselect 1003 Thick 1\nok\nok\n")
 file(WRITE ${WORK}/visit.txt "tab Layout\ncancel\n")
 file(WRITE ${WORK}/cancelled.txt "tab Layout\nclick 1291\nclick 1212\ntype 1258 3\ncancel\ncancel\n")
 file(WRITE ${WORK}/page.job "document Sizes\npage 1\nbrush solid #000000\nrect 100 100 300 300\n")
@@ -83,6 +88,22 @@ print_job(media ${WORK}/page.job job)
 expect("${job}" "@PJL SET MEDIASOURCE=TRAY2")
 expect("${job}" "@PJL SET MEDIATYPE=THICK1")
 expect("${job}" "MediaType=\"Thick1\"")
+
+# Tray 3 holds transparencies that two uncollated copies cannot interleave:
+# choosing it in Paper Setting asks, and No keeps Tray 1. The click on Tray 2
+# that follows is put back once (Thick 1 goes to Tray 1); after Up in the
+# list the next click chooses Tray 2.
+run(rows ohp --script ${WORK}/ohp.txt)
+expect("${ohp}" "PTInfoEach[2].nPaperType2 261\n")
+expect("${ohp}" "bOHP 1\n")
+run(rows put_back --script ${WORK}/rows.txt --shots ${WORK}/rows-shots)
+expect("${put_back}" "message question no: Other settings change with this choice:")
+expect("${put_back}" "result ok\n")
+expect("${put_back}" "PTInfoEach[0].nPaperType2 258\n")
+expect("${put_back}" "PTInfoEach[1].nPaperType2 258\n")
+if(NOT EXISTS ${WORK}/rows-shots/paper-setting-put-back.png)
+  message(FATAL_ERROR "no picture paper-setting-put-back")
+endif()
 
 # A user size wider than long: OK is refused with the model's reason and
 # the dialog stays; a longer length then goes through.

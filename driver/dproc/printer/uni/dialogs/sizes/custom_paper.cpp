@@ -219,8 +219,16 @@ bool Validate(HWND dialog, State& s) {
   if (sizedlg::ShorterThanWideRefused(dialog, e.width, e.length)) return fail(kWidth.edit);
   for (const Dim& x : {kWidth, kLength}) {
     const LONG v = SizeOf(e, x), low = MinOf(s, x), high = MaxOf(s, x);
-    if (sizedlg::Text(dialog, x.edit).empty() || LONGLONG(v) < LONGLONG(low) * 100 || LONGLONG(v) > LONGLONG(high) * 100) {
-      const bool inch = Inch(e);
+    const bool inch = Inch(e);
+    const std::u16string text = sizedlg::Text(dialog, x.edit);
+    bool outside = LONGLONG(v) < LONGLONG(low) * 100 || LONGLONG(v) > LONGLONG(high) * 100;
+    // Typed inches were capped at the maximum when stored: the text itself
+    // tells whether the user asked for more.
+    if (inch) {
+      const LONG typed = s.fine ? ParseFixed3Text(text.c_str()) : ParseFixed2Text(text.c_str());
+      outside = outside || typed < InchLimitMin(low, s.fine) || typed > InchLimitMax(high, s.fine);
+    }
+    if (text.empty() || outside) {
       const int d = inch ? InchDecimals(s) : (s.fine ? 1 : 0);
       const LONG a = inch ? InchLimitMin(low, s.fine) : s.fine ? low : WholeMm(low);
       const LONG b = inch ? InchLimitMax(high, s.fine) : s.fine ? high : WholeMm(high);
@@ -297,6 +305,26 @@ void Select(HWND dialog, State& s, int row) {
   UpdateButtons(dialog, s);
 }
 
+// The size range the edits offer and check: the custom paper range of the
+// printer's options, unless the model gives the width or length edit an
+// input rule of its own, whose limits then hold. Such a rule's maximum length
+// is the longest ordinary custom paper the installed options allow.
+void TakeSizeRange(State& s, const DeviceDescription* desc) {
+  const DevOption* options = s.page ? Sheet_GetDevOption(s.page) : nullptr;
+  GetUserPaperSizeRange(options, GetDeviceOptionTable(), desc, &s.min, &s.max);
+  auto take = [](LONG bound, LONG& into) {
+    if (bound != FIELD_NO_BOUND) into = bound;
+  };
+  if (const FieldRule* width = FindFieldRule(kWidth.edit)) {
+    take(width->minimum, s.min.width);
+    take(width->maximum, s.max.width);
+  }
+  if (const FieldRule* length = FindFieldRule(kLength.edit)) {
+    take(length->minimum, s.min.length);
+    s.max.length = GetMaxUserPaperLength(options, GetDeviceOptionTable(), desc);
+  }
+}
+
 void OnInit(HWND dialog, LPARAM param) {
   SetWindowLongPtrW(dialog, DWLP_USER, param);
   // The rules find the items of a change by the dialog's id.
@@ -306,7 +334,7 @@ void OnInit(HWND dialog, LPARAM param) {
   s.printer = s.page ? Sheet_GetPrinter(s.page) : nullptr;
   const DeviceDescription* desc = GetDeviceDescription();
   s.fine = desc && desc->PaperSizeFigureMFP != 0;
-  if (desc) GetUserPaperSizeRange(s.page ? Sheet_GetDevOption(s.page) : nullptr, GetDeviceOptionTable(), desc, &s.min, &s.max);
+  if (desc) TakeSizeRange(s, desc);
   GetCustomPaperData(s.printer, &s.snapshot);
   s.rows.assign(s.snapshot.entries, s.snapshot.entries + CustomPaperCount(s.snapshot));
   for (CustomPaperEntry& e : s.rows) e.name[35] = 0;

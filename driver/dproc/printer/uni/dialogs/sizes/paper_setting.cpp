@@ -35,6 +35,10 @@ struct State {
   int selected = -1;
   SHORT sourceAtOpen = 0;
   SHORT mediaAtOpen = 0;
+  // After a refused tray change the list may still carry the user's
+  // gesture on to another row: the next change that no key press in the
+  // list explains is put back once, unasked.
+  bool undoNextChange = false;
 };
 std::map<HWND, State>& States() {
   static std::map<HWND, State> states;
@@ -190,6 +194,11 @@ void OnInit(HWND dialog, LPARAM param) {
 
 void OnRow(HWND dialog, Frame& f, State& s, int row) {
   if (row < 0 || row >= s.count || row == s.selected) return;
+  if (s.undoNextChange && s.selected >= 0) {
+    s.undoNextChange = false;
+    SelectRow(dialog, s.selected);
+    return;
+  }
   const int previous = s.selected;
   const SHORT old = f.d->nDefaultSource;
   s.selected = row;
@@ -198,6 +207,7 @@ void OnRow(HWND dialog, Frame& f, State& s, int row) {
     f.d->nDefaultSource = old;
     s.selected = previous;
     SelectRow(dialog, previous);
+    s.undoNextChange = true;
   }
   ShowCombos(dialog, f, s);
 }
@@ -319,7 +329,11 @@ INT_PTR CALLBACK Prc_PaperSettingDlgProc(HWND dialog, UINT message, WPARAM wPara
     }
     case WM_NOTIFY: {
       const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-      if (hdr->idFrom != UINT_PTR(ctl::kTrayMediaList) || hdr->code != LVN_ITEMCHANGED) return FALSE;
+      if (hdr->idFrom != UINT_PTR(ctl::kTrayMediaList)) return FALSE;
+      // A key pressed in the list (Up among them) is the user moving on:
+      // the change it brings is judged, not put back.
+      if (hdr->code == LVN_KEYDOWN) s.undoNextChange = false;
+      if (hdr->code != LVN_ITEMCHANGED) return FALSE;
       const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
       if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED)) OnRow(dialog, *f, s, change->iItem);
       return FALSE;

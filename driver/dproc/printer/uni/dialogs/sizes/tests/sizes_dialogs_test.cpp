@@ -25,6 +25,7 @@
 #include "stores/papers/custom_papers.h"
 #include "stores/papers/papers.h"
 #include "sheetui/pagekit/tests/sibling_rules.h"
+#include "stores/inputrules/inputrules.h"
 
 namespace {
 
@@ -627,7 +628,7 @@ CustomPaperEntry Paper(const char16_t* name, WORD id, LONG width, LONG length) {
 
 class CustomPapers : public SizeDialogs {
  protected:
-  explicit CustomPapers(const std::string& rules = "") : SizeDialogs("", rules) {}
+  explicit CustomPapers(const std::string& rules = "", const std::string& model = "") : SizeDialogs(model, rules) {}
   void Store(const std::vector<CustomPaperEntry>& rows) {
     const CustomPaperData record = CustomPaper_Record(rows);
     ASSERT_TRUE(SetCustomPaperData(printer_, &record));
@@ -644,6 +645,38 @@ class CustomPapers : public SizeDialogs {
     std::vector<BYTE> buffer(needed ? needed : 1);
     if (!needed || !GetFormW(printer_, n.data(), 1, buffer.data(), needed, &needed)) return 0;
     return reinterpret_cast<FORM_INFO_1W*>(buffer.data())->Size.cx;
+  }
+  // The size range as the dialog offers it, in millimetres and in inches,
+  // and what OK makes of a paper 210 x 500 mm typed in `inch` or not: the
+  // boxes shown and the length stored.
+  struct Offered {
+    std::u16string mm[2], inch[2];  // width, length labels
+    std::vector<std::u16string> boxes;
+    LONG storedLength = 0;
+  };
+  Offered Offer(bool inch) {
+    Store({Paper(u"Card", 512, 100000, 150000)});
+    Open();
+    Offered o;
+    Run(Popup_CustomPaperDlg, {
+        [&](HWND w) {
+          Click(w, ctl::kUnitMm);
+          o.mm[0] = Text(w, ctl::kCustomWidthRange);
+          o.mm[1] = Text(w, ctl::kCustomLengthRange);
+          Click(w, ctl::kUnitInch);
+          o.inch[0] = Text(w, ctl::kCustomWidthRange);
+          o.inch[1] = Text(w, ctl::kCustomLengthRange);
+          if (!inch) Click(w, ctl::kUnitMm);
+          Type(w, ctl::kCustomWidth, inch ? u"8.268" : u"210");
+          Type(w, ctl::kCustomLength, inch ? u"19.685" : u"500");
+          Click(w, IDOK);
+        },
+        [](HWND w) { Click(w, IDCANCEL); },
+    });
+    o.boxes = pagetest::Boxes();
+    o.storedLength = Stored().entries[0].length;
+    sheet_.reset();
+    return o;
   }
 };
 
@@ -836,6 +869,59 @@ TEST_F(CustomPapers, AFailedWriteAndCancelLoseNothing) {
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
   EXPECT_EQ(FormWidth(u"Card"), 100000);
   EXPECT_EQ(FormWidth(u"Big"), 200000);
+}
+
+// The sample offers long papers: the length runs to 1200 mm.
+TEST_F(CustomPapers, TheSizeRangeOfTheModel) {
+  for (const bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inch" : "mm");
+    const Offered o = Offer(inch);
+    EXPECT_EQ(o.mm[0], u"mm [90.0...297.0]");
+    EXPECT_EQ(o.mm[1], u"mm [127.0...1200.0]");
+    EXPECT_EQ(o.inch[0], u"inch [3.544...11.692]");
+    EXPECT_EQ(o.inch[1], u"inch [5.000...47.244]");
+    EXPECT_TRUE(o.boxes.empty());
+    EXPECT_EQ(o.storedLength, inch ? 499999 : 500000);
+  }
+}
+
+// The width and length edits with input rules of their own (a sibling of
+// the sample): the rules' limits hold, and the length's is the longest
+// ordinary custom paper, so long papers are no longer offered.
+std::string SizeEditRule(const std::string& entry, const std::string& range, int lineMm, int lineInch) {
+  std::string s = "entry " + entry + " none\n  " + range + " set3=104,0,6\n";
+  for (int at = 112; at < 144; at += 4) s += "  at " + std::to_string(at) + " u32 0\n";
+  const int tail[] = {FIELD_CHECK_RANGE, 1, 2, lineMm, lineInch, 0, 0, 0, 0, 0};
+  for (int k = 0; k < 10; ++k) s += "  at " + std::to_string(144 + 4 * k) + " s32 " + std::to_string(tail[k]) + "\n";
+  return s + "end";
+}
+
+class CustomPaperFieldRules : public CustomPapers {
+ protected:
+  CustomPaperFieldRules()
+      : CustomPapers("", pagetest::SiblingModel({
+                             {"entry UserPaper_Width none\n  range min=900 max=2970 default=2100\nend",
+                              SizeEditRule("UserPaper_Width", "range min=900 max=2970 default=2100", 16, 17)},
+                             {"entry UserPaper_Length none\n  range min=1270 max=4320 default=2970\nend",
+                              SizeEditRule("UserPaper_Length", "range min=1270 max=4320 default=2970", 14, 15)},
+                         })) {}
+};
+
+TEST_F(CustomPaperFieldRules, TheRulesLimitsHold) {
+  ASSERT_NE(FindFieldRule(ctl::kCustomWidth), nullptr);
+  ASSERT_NE(FindFieldRule(ctl::kCustomLength), nullptr);
+  for (const bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inch" : "mm");
+    const Offered o = Offer(inch);
+    EXPECT_EQ(o.mm[0], u"mm [90.0...297.0]");
+    EXPECT_EQ(o.mm[1], u"mm [127.0...432.0]");
+    EXPECT_EQ(o.inch[0], u"inch [3.544...11.692]");
+    EXPECT_EQ(o.inch[1], u"inch [5.000...17.007]");
+    ASSERT_EQ(o.boxes.size(), 1u);
+    EXPECT_EQ(o.boxes[0], inch ? u"The value is out of range. \nEnter a length from 5.000 to 17.007 inches."
+                               : u"The value is out of range. \nEnter a length from 127.0 to 432.0 mm.");
+    EXPECT_EQ(o.storedLength, 150000) << "refused: nothing stored";
+  }
 }
 
 // The sample model's rules and one more: no custom paper wider than 200 mm
@@ -1035,6 +1121,65 @@ TEST_F(SizeDialogs, AutoTrayMediaIsWhatTheRulesJudge) {
             }}),
             IDCANCEL);
   EXPECT_EQ(judged, base + offsetof(OEMDEV, PTInfoEach[0].nPaperType2));
+}
+
+// After a refused tray change the next row change is put back once, unasked,
+// unless a key was pressed in the list in between; the change after that is
+// judged again. Tray 3 holds transparencies, which several uncollated copies
+// cannot interleave: choosing it asks, and No refuses the change.
+TEST_F(SizeDialogs, PaperSettingPutsTheChangeAfterARefusalBackOnce) {
+  using Act = std::function<void(HWND list)>;
+  const Act refused = [](HWND list) {
+    VlmQueueMessageBoxAnswer(IDNO);
+    VlmClickListViewItem(list, 2);  // Tray 3
+  };
+  const Act click1 = [](HWND list) { VlmClickListViewItem(list, 1); };
+  const Act up = [](HWND list) {
+    SetFocus(list);
+    VlmPressKey(VK_UP);
+  };
+  const Act down = [](HWND list) {
+    SetFocus(list);
+    VlmPressKey(VK_DOWN);
+  };
+  struct Case {
+    const char* name;
+    std::vector<Act> acts;
+    int row;             // selected at the end
+    SHORT source;        // the tray the rules judged last
+    size_t questions;
+  } cases[] = {
+      {"a click after the refusal is put back", {refused, click1}, 0, 257, 1},
+      {"only once", {refused, click1, click1}, 1, 258, 1},
+      {"Up lets the next click through", {refused, up, click1}, 1, 258, 1},
+      {"a key that moves is judged", {refused, down}, 1, 258, 1},
+      {"each refusal puts one change back", {refused, click1, refused, click1}, 0, 257, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prepare_ = [](OEMDEV& o) {
+      o.nDefaultSource = 257;
+      o.PTInfoEach[2].nPaperType2 = 261;  // Transparency
+      o.bOHP = 1;
+      o.bCollate = 0;
+      o.nCopies = 2;
+    };
+    Open();
+    int row = -1;
+    SHORT source = 0;
+    EXPECT_EQ(Run(Popup_PaperSettingDlg, {[&](HWND w) {
+                HWND list = GetDlgItem(w, ctl::kTrayMediaList);
+                for (const Act& act : c.acts) act(list);
+                row = int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+                source = d().nDefaultSource;
+                Click(w, IDCANCEL);
+              }}),
+              IDCANCEL);
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(source, c.source);
+    EXPECT_EQ(pagetest::Boxes().size(), c.questions);
+    sheet_.reset();
+  }
 }
 
 // A model that reports the trays' media shows, read-only in both paper
