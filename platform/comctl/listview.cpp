@@ -753,7 +753,8 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         case VK_END: to = last; break;
         default: return 0;
       }
-      SelectOnly(h, to);
+      // The row the keys moved to is scrolled into view, as a user expects.
+      if (SelectOnly(h, to)) SendMessageW(h, LVM_ENSUREVISIBLE, WPARAM(to), FALSE);
       return 0;
     }
     case WM_PAINT: return PaintWith(h, Paint);
