@@ -3,15 +3,12 @@
 # rule data added): the dialog offers the rules' range, a length past it is
 # refused with the range message, a size inside it is stored on OK, chosen on
 # the Basics page and printed at its size by the next job.
-include(${CMAKE_CURRENT_LIST_DIR}/driver_copy.cmake)
+file(REMOVE_RECURSE ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
 
 # The sibling's description: each custom size entry followed by a numeric rule
 # checked on commit (no character lists, no length rule), whose range message
 # is the dialog's own for that dimension.
-file(MAKE_DIRECTORY ${WORK}/source)
-file(GLOB sources ${MODEL}/*.vpds)
-file(COPY ${sources} DESTINATION ${WORK}/source)
-file(READ ${WORK}/source/facts.vpds facts)
 function(with_rule entry range line_mm line_inch out_var)
   set(rule "entry ${entry} none\n  ${range} set3=104,0,6\n")
   foreach(at RANGE 112 140 4)
@@ -22,49 +19,28 @@ function(with_rule entry range line_mm line_inch out_var)
     string(APPEND rule "  at ${at} s32 ${value}\n")
     math(EXPR at "${at} + 4")
   endforeach()
-  set(${out_var} "${rule}end" PARENT_SCOPE)
+  set(${out_var} "entry ${entry} none\n  ${range}\nend|${rule}end" PARENT_SCOPE)
 endfunction()
-set(ruled "${facts}")
 with_rule(UserPaper_Width "range min=900 max=2970 default=2100" 16 17 width)
-string(REPLACE "entry UserPaper_Width none\n  range min=900 max=2970 default=2100\nend" "${width}" ruled "${ruled}")
 with_rule(UserPaper_Length "range min=1270 max=4320 default=2970" 14 15 length)
-string(REPLACE "entry UserPaper_Length none\n  range min=1270 max=4320 default=2970\nend" "${length}" ruled "${ruled}")
-string(FIND "${ruled}" "at 144 s32 113" first)
-string(FIND "${ruled}" "at 144 s32 113" last REVERSE)
-if(first EQUAL -1 OR first EQUAL last)
-  message(FATAL_ERROR "the sample's facts.vpds has no custom size entries to give rules")
-endif()
-file(WRITE ${WORK}/source/facts.vpds "${ruled}")
-execute_process(COMMAND ${VPDC} ${WORK}/source/model.vpds -o ${WORK}/driver/VLMDRVXD.VPD RESULT_VARIABLE rc
-                ERROR_VARIABLE err OUTPUT_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vpdc: ${rc} ${err}")
-endif()
+sibling(rules "facts.vpds|${width}" "facts.vpds|${length}")
+set(DRIVER ${WORK}/rules/driver)
 
 file(WRITE ${WORK}/custom.txt "tab Settings\nclick 1232\nclick 1549\nclick 1240\ntype 1553 Long card\ntype 1555 210\n"
      "type 1559 500\nok\ntype 1559 400\npicture custom-paper-rules\nok\nok\n")
 file(WRITE ${WORK}/choose.txt "tab Basics\nselect 1000 Long card\nok\n")
 file(WRITE ${WORK}/page.job "document Long card\npage 1\nbrush solid #000000\nrect 100 100 300 300\n")
 
-run_in(root custom --sheet printer --script ${WORK}/custom.txt --shots ${WORK}/shots)
+run(root custom --sheet printer --script ${WORK}/custom.txt --shots ${WORK}/shots)
 expect("${custom}" "message warning ok: The value is out of range.")
 expect("${custom}" "Enter a length from 127.0 to 432.0 mm.")
 expect("${custom}" "result ok\n")
 if(NOT EXISTS ${WORK}/shots/custom-paper-rules.png)
   message(FATAL_ERROR "no picture custom-paper-rules")
 endif()
-run_in(root chosen --script ${WORK}/choose.txt)
+run(root chosen --script ${WORK}/choose.txt)
 expect("${chosen}" "nPaperSize 512\n")
 expect("${chosen}" "sizPaper.cx 2100\n")
 expect("${chosen}" "sizPaper.cy 4000\n")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/root
-                        ${PRINT} -d ${WORK}/driver -o ${WORK}/long.prn ${WORK}/page.job
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vlmprint: exit ${rc}: ${err}\n${out}")
-endif()
-execute_process(COMMAND ${DUMP} ${WORK}/long.prn RESULT_VARIABLE rc OUTPUT_VARIABLE job ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "pxldump: exit ${rc}: ${err}")
-endif()
+print_job(root ${WORK}/page.job job)
 expect("${job}" "CustomMediaSize=(2100,4000)")
