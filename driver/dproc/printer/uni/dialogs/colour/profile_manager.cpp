@@ -559,6 +559,8 @@ void OnEditChange(HWND page, int id) {
     WCHAR text[kProfileNameChars + 1] = {};
     GetDlgItemTextW(page, id, text, int(std::size(text)));
     SetText(driver, row, id == ctl::kProfFileNameEdit ? 0 : 1, text);
+    // The row shows the name whole while it is typed, as the form manager's does.
+    FitListViewColumns(driver);
   }
   CheckFileName(page);
 }
