@@ -10,6 +10,7 @@
 #include <vlmplat/useract.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "base/internal.h"
 #include "comctl/comctl.h"
@@ -493,6 +494,18 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       MirrorColumns(*d);
       InvalidateRect(h, nullptr, TRUE);
       return TRUE;
+    case LVM_GETSTRINGWIDTHW: {
+      // The text's width in the view's font, without the cell's padding.
+      auto* text = reinterpret_cast<LPCWSTR>(lParam);
+      if (text == nullptr) return 0;
+      HDC dc = GetDC(h);
+      HGDIOBJ old = SelectObject(dc, WindowFont(h));
+      SIZE ext{};
+      GetTextExtentPoint32W(dc, text, int(std::u16string_view(text).size()), &ext);
+      SelectObject(dc, old);
+      ReleaseDC(h, dc);
+      return ext.cx;
+    }
     case LVM_GETCOLUMNWIDTH: return int(wParam) >= 0 && int(wParam) < int(d->columns.size()) ? d->columns[wParam].cx : 0;
     case LVM_SETCOLUMNWIDTH:
       if (int(wParam) < 0 || int(wParam) >= int(d->columns.size())) return FALSE;

@@ -540,6 +540,17 @@ TEST_F(Controls, ListViewHeaderMirrorsColumnsAndTakesTheTopBand) {
   row.top = 2;
   EXPECT_FALSE(SendMessageW(GetDlgItem(d, 96), LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&row))) << "no third column";
 
+  // A text's width is measured in the view's font, without padding.
+  HDC dc = GetDC(lv);
+  SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(lv, WM_GETFONT, 0, 0)));
+  SIZE ext{};
+  GetTextExtentPoint32W(dc, u"Tray 1", 6, &ext);
+  ReleaseDC(lv, dc);
+  EXPECT_GT(ext.cx, 0);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(u"Tray 1")), ext.cx);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(u"")), 0);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETSTRINGWIDTHW, 0, 0), 0);
+
   // Sorting headers are buttons; the others are flat and click nothing.
   struct Case {
     int id;

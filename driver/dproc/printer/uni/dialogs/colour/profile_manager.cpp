@@ -31,6 +31,7 @@
 #include "uikit/mdlib/model_library.h"
 #include "uikit/msgbox/msgbox.h"
 #include "uikit/numtext/numtext.h"
+#include "uikit/uictl/listview_rows.h"
 
 using colourdlg::Page;
 
@@ -40,7 +41,7 @@ constexpr UINT kLeave = 0x83E8, kEnter = 0x83E9, kApply = 0x83EA, kActivate = 0x
 constexpr ULONG_PTR kHelpContext = 6900;
 constexpr DWORD kHintSet = 2287, kHintSetCheck = 2286;
 constexpr int kMaxDriverRows = 10;
-constexpr int kMinColumnWidth = 50, kRowPicture = 16;
+constexpr int kRowPicture = 16;
 // The removal question has texts of its own: 5 and 6 are the favourites'
 // "Delete the favourite %s?", whose placeholder would take the file name.
 constexpr LONG kRemoveTitle = 326, kRemoveText = 327, kRemoveExtra = 325;
@@ -166,31 +167,6 @@ void Select(HWND list, int row) {
 }
 void ClearSelection(HWND list) { Select(list, -1); }
 
-// The header's bitmap margin: three edge widths, as the header control keeps it.
-int BitmapMargin() { return 3 * GetSystemMetrics(SM_CXEDGE); }
-
-int TextWidth(HWND list, const std::u16string& text) {
-  HDC dc = GetDC(list);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
-  SIZE size{};
-  GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(list, dc);
-  return size.cx;
-}
-
-void SizeColumns(HWND list) {
-  int widths[2] = {0, 0};
-  for (int row = 0; row < Count(list); ++row)
-    for (int column = 0; column < 2; ++column) {
-      const int w = TextWidth(list, Text(list, row, column));
-      if (w > widths[column]) widths[column] = w;
-    }
-  const int first = widths[0] + BitmapMargin() + kRowPicture, second = widths[1] + BitmapMargin();
-  SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, first < kMinColumnWidth ? kMinColumnWidth : first);
-  SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, second < kMinColumnWidth ? kMinColumnWidth : second);
-}
-
 // ---- the lists of the current tab ------------------------------------------------------------------
 
 bool OnDevice(Lists& l, int kind, LPCWSTR file, DWORD location) {
@@ -215,7 +191,7 @@ void FillAvailable(HWND page, Lists& l, int kind) {
     if (e.dwProfileKind != ProfileKindOfList(kind) || InEditList(l, kind, e)) continue;
     Append(list, e.szDownloadName, e.szProfileName, LocationName(e.dwSrcType), RowData(true, e.dwProfileKind));
   }
-  SizeColumns(list);
+  FitListViewColumns(list);
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 }
 
@@ -229,7 +205,7 @@ void FillDriver(HWND page, Lists& l, int kind) {
   }
   SetDlgItemTextW(page, ctl::kProfFileNameEdit, u"");
   SetDlgItemTextW(page, ctl::kProfNameEdit, u"");
-  SizeColumns(list);
+  FitListViewColumns(list);
 }
 
 // ---- control states ----------------------------------------------------------------------------------
@@ -470,18 +446,8 @@ void OnPageInit(HWND page, LPARAM param) {
     tab.pszText = const_cast<LPWSTR>(names[i]);
     SendMessageW(tabs, TCM_INSERTITEMW, WPARAM(i), reinterpret_cast<LPARAM>(&tab));
   }
-  for (int id : {ctl::kProfAvailableList, ctl::kProfDriverList}) {
-    HWND list = Item(page, id);
-    const char16_t* titles[] = {u"File Name", u"Profile Name", u"Location"};
-    for (int c = 0; c < 3; ++c) {
-      LVCOLUMNW column{};
-      column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-      column.pszText = const_cast<LPWSTR>(titles[c]);
-      column.cx = TextWidth(list, titles[c]) + 2 * BitmapMargin();
-      column.iSubItem = c;
-      SendMessageW(list, LVM_INSERTCOLUMNW, WPARAM(c), reinterpret_cast<LPARAM>(&column));
-    }
-  }
+  const LPCWSTR titles[] = {u"File Name", u"Profile Name", u"Location"};
+  for (int id : {ctl::kProfAvailableList, ctl::kProfDriverList}) InsertListViewColumns(Item(page, id), titles, 3);
   Lists l{};
   if (GetLists(page, &l)) {
     FreeRows(l);
@@ -526,7 +492,7 @@ void OnAddSel(HWND page) {
   const int row = Selected(available);
   if (row < 0 || Count(driver) >= kMaxDriverRows) return;
   MoveToDriver(page, row);
-  SizeColumns(driver);
+  FitListViewColumns(driver);
   AfterMove(page, available, row, IDOK);
   UpdateStates(page);
 }
@@ -538,7 +504,7 @@ void OnAddAll(HWND page) {
   SendMessageW(available, WM_SETREDRAW, FALSE, 0);
   SendMessageW(driver, WM_SETREDRAW, FALSE, 0);
   while (Count(available) > 0) MoveToDriver(page, 0);
-  SizeColumns(driver);
+  FitListViewColumns(driver);
   SendMessageW(available, WM_SETREDRAW, TRUE, 0);
   SendMessageW(driver, WM_SETREDRAW, TRUE, 0);
   UpdateStates(page);
@@ -563,7 +529,7 @@ void OnRemove(HWND page) {
   if (RowResident(data)) {
     const int at = Append(available, texts[0], texts[1], texts[2], data);
     Select(available, at);
-    SizeColumns(available);
+    FitListViewColumns(available);
   }
   AfterMove(page, driver, row, IDOK);
   UpdateStates(page);
@@ -593,6 +559,8 @@ void OnEditChange(HWND page, int id) {
     WCHAR text[kProfileNameChars + 1] = {};
     GetDlgItemTextW(page, id, text, int(std::size(text)));
     SetText(driver, row, id == ctl::kProfFileNameEdit ? 0 : 1, text);
+    // The row shows the name whole while it is typed, as the form manager's does.
+    FitListViewColumns(driver);
   }
   CheckFileName(page);
 }
@@ -708,9 +676,14 @@ INT_PTR Prc_ManageProfileProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
       if (hdr && hdr->code == LVN_ITEMCHANGED) OnItemChanged(page, *reinterpret_cast<const NMLISTVIEW*>(lParam));
       return FALSE;
     }
+    case WM_MEASUREITEM: return MeasureListViewRow(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (int(wParam) == ctl::kHintIcon) DrawHintIcon(page, item);
+      // Every profile offered is on the device; a driver row carries the mark
+      // only when the device holds its profile.
+      else if (int(wParam) == ctl::kProfAvailableList) DrawListViewRow(item, true);
+      else if (int(wParam) == ctl::kProfDriverList) DrawListViewRow(item, item && RowResident(LPARAM(item->itemData)));
       else if (int(wParam) == ctl::kProfLocationStopIcon) ReqDrawStopInfoIconExp(page, ctl::kProfLocationStopIcon, item);
       else if (int(wParam) == ctl::kProfLocationCombo) DrawLocationItem(item);
       else return FALSE;

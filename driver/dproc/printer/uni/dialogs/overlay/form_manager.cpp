@@ -27,6 +27,7 @@
 #include "uikit/mdlib/model_calls.h"
 #include "uikit/msgbox/msgbox.h"
 #include "uikit/numtext/numtext.h"
+#include "uikit/uictl/listview_rows.h"
 #include "uikit/uictl/uictl.h"
 
 namespace {
@@ -110,51 +111,16 @@ int AddRow(Manager& m, HWND view, const DevFormNode& node) {
   return at;
 }
 
-// The width of a text in the view's font.
-LONG TextWidth(HWND view, LPCWSTR text) {
-  HDC dc = GetDC(view);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(view, WM_GETFONT, 0, 0)));
-  SIZE size{};
-  GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
-  SelectObject(dc, old);
-  ReleaseDC(view, dc);
-  return size.cx;
-}
-
-// Each column as wide as its widest text (at least 50 pixels), so a place
-// name is read whole.
-void FitColumns(HWND view) {
-  if (!view) return;
-  for (int column = 0; column < 3; ++column) {
-    int widest = 0;
-    for (LRESULT row = 0; row < Count(view); ++row) {
-      WCHAR text[80] = {};
-      LVITEMW item{};
-      item.iSubItem = column;
-      item.pszText = text;
-      item.cchTextMax = 80;
-      SendMessageW(view, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
-      const LONG width = TextWidth(view, text);
-      if (width > widest) widest = width;
-    }
-    widest += 6 + (column == 0 ? 16 : 0);  // room for the device mark before the name
-    SendMessageW(view, LVM_SETCOLUMNWIDTH, WPARAM(column), widest < 50 ? 50 : widest);
-  }
-}
-
 void InsertColumns(HWND view) {
   if (!view) return;
   const char* keys[3] = {"OzuReru_FileNameList", "OzuReru_FormNameList", "OzuReru_LocationList"};
   const char16_t* builtIn[3] = {u"File Name", u"Overlay Name", u"Location"};
+  LPCWSTR titles[3] = {};
   for (int i = 0; i < 3; ++i) {
     const GlobalText* g = FindGlobalText(keys[i]);
-    std::u16string title = g && g->text && g->text[0] ? std::u16string(g->text) : std::u16string(builtIn[i]);
-    LVCOLUMNW c{};
-    c.mask = LVCF_WIDTH | LVCF_TEXT;
-    c.cx = TextWidth(view, title.c_str()) + 12;
-    c.pszText = const_cast<LPWSTR>(title.c_str());
-    SendMessageW(view, LVM_INSERTCOLUMNW, WPARAM(i), reinterpret_cast<LPARAM>(&c));
+    titles[i] = g && g->text && g->text[0] ? g->text : builtIn[i];
   }
+  InsertListViewColumns(view, titles, 3);
 }
 
 // `text` in the system code page in `field`, at most `bytes` bytes and a NUL,
@@ -256,8 +222,8 @@ void FillLists(Manager& m, HWND w) {
     if (n->registered) AddRow(m, driver, *n);
     else if (n->onDevice && avail) AddRow(m, avail, *n);
   }
-  FitColumns(avail);
-  FitColumns(driver);
+  FitListViewColumns(avail);
+  FitListViewColumns(driver);
 }
 
 void FillLocations(Manager& m, HWND w) {
@@ -318,7 +284,7 @@ void OnAddSelected(Manager& m, HWND w) {
   const int at = MoveToDriver(m, w, row);
   if (at < 0) return;
   Select(driver, at);
-  FitColumns(driver);
+  FitListViewColumns(driver);
   if (Count(avail) == 0) {
     SetFocus(GetDlgItem(w, IDOK));
   } else {
@@ -337,7 +303,7 @@ void OnAddAll(Manager& m, HWND w) {
     if (at < 0) break;
     Select(driver, at);
   }
-  FitColumns(driver);
+  FitListViewColumns(driver);
   SendMessageW(driver, WM_SETREDRAW, TRUE, 0);
   ShowRow(m, w);
 }
@@ -362,7 +328,7 @@ void OnRemove(Manager& m, HWND w) {
     back.registered = 0;
     const int at = AddRow(m, avail, back);
     Select(avail, at);
-    FitColumns(avail);
+    FitListViewColumns(avail);
   }
   if (Count(driver) == 0) {
     SetFocus(GetDlgItem(w, IDOK));
@@ -399,7 +365,7 @@ void OnEdit(Manager& m, HWND w, int id) {
     const int bytes = isName ? kNameLimit : 63;
     CutAnsi(text, field, bytes);
     SetCell(driver, int(row), isName ? 0 : 1, text);
-    FitColumns(driver);
+    FitListViewColumns(driver);
   }
   Validate(m, w);
 }
@@ -451,6 +417,8 @@ INT_PTR Prc_OverlayFormMgrDlgProc(HWND w, UINT message, WPARAM wParam, LPARAM lP
     OnInit(w, lParam);
     return TRUE;
   }
+  // The rows are measured while the views are made, before the dialog's own set-up.
+  if (message == WM_MEASUREITEM) return MeasureListViewRow(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
   it = Managers().find(w);
   if (it == Managers().end()) return FALSE;
   Manager& m = it->second;
@@ -490,6 +458,13 @@ INT_PTR Prc_OverlayFormMgrDlgProc(HWND w, UINT message, WPARAM wParam, LPARAM lP
       if (item && item->CtlID == UINT(ctl::kFormMgrStopIcon)) {
         ReqDrawStopInfoIconExp(w, item->CtlID, item);
         return TRUE;
+      }
+      if (item && (item->CtlID == UINT(ctl::kFormMgrAvailable) || item->CtlID == UINT(ctl::kFormMgrDriverList))) {
+        // Every form offered is on the device; a driver row carries the mark
+        // only when the device holds its form.
+        const DevFormNode* node = RowNode(item->hwndItem, LRESULT(item->itemID));
+        const bool marked = item->CtlID == UINT(ctl::kFormMgrAvailable) || (node && node->onDevice);
+        return DrawListViewRow(item, marked);
       }
       return FALSE;
     }

@@ -25,6 +25,7 @@
 #include "stores/sheetcache/sheet_lists.h"
 #include "stores/sheet/tests/fixture.h"
 #include "stores/uiquery/ui_query.h"
+#include "testsupport/listview_rows.h"
 
 namespace {
 
@@ -603,9 +604,12 @@ TEST_F(ProfileManager, DeviceProfilesMoveIntoTheDriverListsAndOkWritesTheCaches)
                   EXPECT_EQ(Column(available, 0), (std::vector<std::u16string>{u"PHOTO.ICC"}));
                   EXPECT_EQ(Column(available, 2), (std::vector<std::u16string>{u"Flash ROM"}));
                   EXPECT_EQ(Column(driver, 0), (std::vector<std::u16string>{u"srgb.icc"}));
+                  // The rows are the page's own drawing: the device mark on what the device stores.
+                  vlmtest::ExpectListRows(page, {{ctl::kProfAvailableList, 0, COLOR_WINDOW, true}});
                   EXPECT_TRUE(Enabled(page, ctl::kProfAddAll));
                   VlmClickDlgItem(page, ctl::kProfAddAll);
                   EXPECT_EQ(Column(driver, 0), (std::vector<std::u16string>{u"srgb.icc", u"PHOTO.ICC"}));
+                  vlmtest::ExpectListRows(page, {{ctl::kProfDriverList, 1, COLOR_HIGHLIGHT, true}});
                   EXPECT_TRUE(Column(available, 0).empty());
                   // A CMYK profile is offered on the Simulation tab.
                   VlmSelectTab(GetDlgItem(host, ctl::kProfileTabs), 1);
@@ -615,6 +619,8 @@ TEST_F(ProfileManager, DeviceProfilesMoveIntoTheDriverListsAndOkWritesTheCaches)
                   VlmClickDlgItem(page, ctl::kProfNew);
                   EXPECT_FALSE(Enabled(host, IDOK));
                   EXPECT_FALSE(Enabled(host, ctl::kProfileTabs));
+                  vlmtest::ExpectListRows(page, {{ctl::kProfAvailableList, 0, COLOR_BTNFACE, true},
+                                                 {ctl::kProfDriverList, 0, COLOR_INACTIVECAPTION, false}});
                   Type(page, ctl::kProfFileNameEdit, u"LONGNAME9.ICC");
                   EXPECT_FALSE(Enabled(host, IDOK));
                   Type(page, ctl::kProfFileNameEdit, u"PRESS.ICC");
@@ -622,6 +628,7 @@ TEST_F(ProfileManager, DeviceProfilesMoveIntoTheDriverListsAndOkWritesTheCaches)
                   Type(page, ctl::kProfFileNameEdit, u"OWN.ICC");
                   Type(page, ctl::kProfNameEdit, u"Own");
                   EXPECT_TRUE(Enabled(host, IDOK));
+                  vlmtest::ExpectListRows(page, {{ctl::kProfDriverList, 0, COLOR_HIGHLIGHT, false}});
                   VlmClickDlgItem(host, IDOK);
                   return FALSE;
                 },

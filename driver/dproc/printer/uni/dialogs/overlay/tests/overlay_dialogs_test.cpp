@@ -29,6 +29,7 @@
 #include "stores/overlay/form_lists.h"
 #include "stores/sheetcache/sheet_lists.h"
 #include "testsupport/form_files.h"
+#include "testsupport/listview_rows.h"
 #include "testsupport/pclxl_reader.h"
 
 namespace {
@@ -485,6 +486,7 @@ constexpr char kDeviceReports[] = "bdc 1\noverlay LOGO OzuReru_Device Company,lo
 
 LRESULT Selected(HWND w, int id) { return SendDlgItemMessageW(w, id, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED); }
 
+
 // Forms the device reports are offered; one taken into the driver list
 // keeps its file name, a form entered by hand needs a name no other form
 // has at its place; OK stores only what the user took, with a comma in a
@@ -524,6 +526,9 @@ TEST_F(OverlayDialogs, DeviceFormsTakenFromTheDeviceAndEnteredByHand) {
                EXPECT_TRUE(Enabled(w, ctl::kFormMgrFormName));
                VlmClickDlgItem(w, ctl::kFormMgrNew);
                EXPECT_FALSE(Enabled(w, IDOK)) << "a new form needs a name";
+               vlmtest::ExpectListRows(w, {{ctl::kFormMgrAvailable, 0, COLOR_BTNFACE, true},
+                              {ctl::kFormMgrDriverList, 0, COLOR_BTNFACE, true},
+                              {ctl::kFormMgrDriverList, 1, COLOR_INACTIVECAPTION, false}});
                EXPECT_TRUE(Enabled(w, ctl::kFormMgrFileName));
                VlmTypeText(GetDlgItem(w, ctl::kFormMgrFileName), u"memo");
                EXPECT_FALSE(Enabled(w, IDOK)) << "MEMO is on the device at that place";
@@ -532,6 +537,8 @@ TEST_F(OverlayDialogs, DeviceFormsTakenFromTheDeviceAndEnteredByHand) {
                VlmTypeText(GetDlgItem(w, ctl::kFormMgrFormName), u"New form");
                EXPECT_TRUE(Enabled(w, IDOK));
                EXPECT_EQ(ViewText(w, ctl::kFormMgrDriverList, 1, 0), u"NEWFORM");
+               vlmtest::ExpectListRows(w, {{ctl::kFormMgrDriverList, 0, COLOR_WINDOW, true},
+                              {ctl::kFormMgrDriverList, 1, COLOR_HIGHLIGHT, false}});
                Picture(w, "dialog_127_form_manager");
                VlmClickDlgItem(w, IDOK);
              }};

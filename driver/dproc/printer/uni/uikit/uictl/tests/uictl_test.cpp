@@ -10,6 +10,7 @@
 #include "testsupport/dlgtemplate.h"
 #include "testsupport/sysroot.h"
 #include "uikit/uictl/marked_combo.h"
+#include "uikit/uictl/listview_rows.h"
 #include "uikit/uictl/uictl.h"
 
 namespace {
@@ -270,6 +271,135 @@ TEST_F(OwnerItems, MarkedComboItemDrawsTheRowsText) {
     log = Draw(draw);
     EXPECT_FALSE(Has(log, "TextOutW")) << log;
   }
+
+// Rows of an owner-drawn report view painted onto a bitmap and read back:
+// the fill, the device mark and the text colour follow the row's state.
+class ListRows : public OwnerItems {
+ protected:
+  static constexpr int kList = 1010, kWidth = 180;
+  void SetUp() override {
+    InitCommonControls();
+    vlmtest::DlgTemplate t(false, WS_POPUP | WS_VISIBLE, 0, 0, 200, 100);
+    t.Font(9, u"MS Shell Dlg");
+    t.Item(u"SysListView32", kList, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, 5, 5, 180, 80);
+    bytes_ = t.Build();
+    dialog_ = VlmCreateDialogFromBytes(nullptr, bytes_.data(), DWORD(bytes_.size()), nullptr,
+                                       [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    ASSERT_NE(dialog_, nullptr);
+    list_ = GetDlgItem(dialog_, kList);
+    const LPCWSTR titles[] = {u"File", u"Name", u"Place"};
+    InsertListViewColumns(list_, titles, 3);
+    for (int k = 0; k < 3; ++k) SendMessageW(list_, LVM_SETCOLUMNWIDTH, WPARAM(k), kWidth / 3);
+    AddRow({u"WWWW", u"WWWW", u"W"});
+    AddRow({u"WWWWWWWWWWWWWWWWWWWWWWWW", u"", u""});  // longer than its column
+  }
+  void TearDown() override { DestroyWindow(dialog_); }
+  void AddRow(std::vector<std::u16string> texts) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = int(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0));
+    item.pszText = texts[0].data();
+    const int row = int(SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    for (int k = 1; k < 3; ++k) {
+      item.iSubItem = k;
+      item.pszText = texts[size_t(k)].data();
+      SendMessageW(list_, LVM_SETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+    }
+  }
+  // Row `row` painted by DrawListViewRow at the top of a fresh bitmap.
+  struct Painted {
+    std::vector<COLORREF> px;
+    COLORREF at(int x, int y) const { return px[size_t(y * kWidth + x)]; }
+    int count(int x0, int x1, auto match) const {
+      int n = 0;
+      for (int y = 0; y < int(kListViewRowHeight); ++y)
+        for (int x = x0; x < x1; ++x) n += match(at(x, y));
+      return n;
+    }
+  };
+  Painted Paint(int row, UINT state, bool marked) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bits = CreateCompatibleBitmap(screen, kWidth, int(kListViewRowHeight));
+    HGDIOBJ oldBits = SelectObject(dc, bits);
+    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list_, WM_GETFONT, 0, 0)));
+    DRAWITEMSTRUCT item{ODT_LISTVIEW, UINT(kList), UINT(row), ODA_DRAWENTIRE, state, list_, dc,
+                        RECT{0, 0, kWidth, LONG(kListViewRowHeight)}, 0};
+    EXPECT_TRUE(DrawListViewRow(&item, marked));
+    Painted p;
+    for (int y = 0; y < int(kListViewRowHeight); ++y)
+      for (int x = 0; x < kWidth; ++x) p.px.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBits);
+    DeleteObject(bits);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return p;
+  }
+  std::vector<BYTE> bytes_;
+  HWND dialog_ = nullptr, list_ = nullptr;
+};
+
+TEST_F(ListRows, FillMarkAndTextFollowTheRowState) {
+  ASSERT_NE(images_, nullptr);
+  struct Case {
+    bool selected, disabled, marked;
+    int fill, text;
+  } cases[] = {
+      {false, false, false, COLOR_WINDOW, COLOR_WINDOWTEXT},
+      {true, false, true, COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT},
+      {false, true, true, COLOR_BTNFACE, COLOR_GRAYTEXT},
+      {true, true, false, COLOR_INACTIVECAPTION, COLOR_GRAYTEXT},
+      {false, false, true, COLOR_WINDOW, COLOR_WINDOWTEXT},
+      {true, false, false, COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "selected " << c.selected << " disabled " << c.disabled << " marked " << c.marked);
+    EnableWindow(list_, c.disabled ? FALSE : TRUE);
+    const Painted p = Paint(0, (c.selected ? ODS_SELECTED : 0) | (c.disabled ? ODS_DISABLED : 0), c.marked);
+    const COLORREF fill = GetSysColor(c.fill), text = GetSysColor(c.text);
+    EXPECT_EQ(p.at(kWidth - 1, 0), fill);
+    // The mark's place is the row's colour unless the row carries the mark.
+    const int markPixels = p.count(0, 16, [&](COLORREF px) { return px != fill; });
+    EXPECT_EQ(markPixels > 0, c.marked) << markPixels;
+    // Each column shows its text in the state's colour, past its left edge
+    // (the classic colours give the selected row of a disabled view grey on grey).
+    for (int column = 0; column < 3 && text != fill; ++column) {
+      const int left = column * kWidth / 3 + (column == 0 ? 16 : 0);
+      EXPECT_GT(p.count(left, left + kWidth / 3 - 16, [&](COLORREF px) { return px == text; }), 0) << column;
+      EXPECT_EQ(p.count(left, left + 1, [&](COLORREF px) { return px == text; }), 0) << "text starts inside, " << column;
+    }
+  }
+  EnableWindow(list_, TRUE);
+}
+
+TEST_F(ListRows, LongTextStaysInItsColumnAndFocusNeedsTheView) {
+  const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT), window = GetSysColor(COLOR_WINDOW);
+  Painted p = Paint(1, 0, false);
+  EXPECT_GT(p.count(16, kWidth / 3, [&](COLORREF px) { return px == ink; }), 0);
+  EXPECT_EQ(p.count(kWidth / 3, kWidth, [&](COLORREF px) { return px == ink; }), 0) << "clipped to column 0";
+  // The focus rectangle is drawn only while the view itself has the focus.
+  SetFocus(nullptr);
+  p = Paint(1, ODS_FOCUS, false);
+  EXPECT_EQ(p.at(kWidth - 1, 0), window);
+  SetFocus(list_);
+  ASSERT_EQ(GetFocus(), list_);
+  p = Paint(1, ODS_FOCUS, false);
+  EXPECT_NE(p.count(kWidth / 3, kWidth, [&](COLORREF px) { return px != window; }), 0) << "the focus rectangle's edges";
+}
+
+// Column fitting: the two text columns follow their widest text (at least
+// 50 pixels, column 0 with the mark's place); the place column keeps its width.
+TEST_F(ListRows, FittingSizesTheTextColumnsOnly) {
+  FitListViewColumns(list_);
+  const int margin = 3 * GetSystemMetrics(SM_CXEDGE);
+  const int longest = int(SendMessageW(list_, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(u"WWWWWWWWWWWWWWWWWWWWWWWW")));
+  EXPECT_EQ(SendMessageW(list_, LVM_GETCOLUMNWIDTH, 0, 0), longest + margin + 16);
+  EXPECT_EQ(SendMessageW(list_, LVM_GETCOLUMNWIDTH, 1, 0), 50) << "WWWW is narrower than the least width";
+  EXPECT_EQ(SendMessageW(list_, LVM_GETCOLUMNWIDTH, 2, 0), kWidth / 3);
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list_, LVM_GETHEADER, 0, 0));
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(GetWindowLongW(header, GWL_STYLE) & HDS_BUTTONS, 0) << "the titles are not buttons";
 }
 
 }  // namespace
