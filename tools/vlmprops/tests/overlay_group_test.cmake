@@ -125,6 +125,11 @@ file(WRITE ${WORK}/look.txt "tab Overlay\nok\n")
 run(stored again --script ${WORK}/look.txt)
 expect_not("${again}" "nFormListPos")
 expect_not("${again}" "nOverlay_Switch_op")
+# An application's document sheet lists the same forms.
+file(WRITE ${WORK}/document.txt "tab Overlay\nselect 1326 letterhead.VFO (Letterhead)\nok\n")
+run(stored document --sheet document --script ${WORK}/document.txt)
+expect("${document}" "result ok\n")
+expect("${document}" "nFormListPos 0\n")
 
 # A form from another computer, imported in Overlay Information and chosen there.
 capture(elsewhere 3 ${WORK}/elsewhere/invoice.VFO Invoice)
