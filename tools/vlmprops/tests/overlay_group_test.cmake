@@ -153,6 +153,15 @@ run(stored fallen --script ${WORK}/look.txt)
 expect("${fallen}" "nFormListPos 0\n")
 expect_ini_list(stored FormCount=2)
 expect_pages_over_form(stored 0)
+# An administrator's settings export carries the list as it now stands.
+execute_process(COMMAND ${SETTINGS} --sysroot ${WORK}/stored --driver ${DRIVER} export "QX380-2 Series"
+                        ${WORK}/exported.txt RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vlmsettings export: exit ${rc}: ${out}")
+endif()
+file(READ ${WORK}/exported.txt exported)
+string(REPLACE "\r" "" exported "${exported}")
+expect("${exported}" "FormListNum=2\nForm1.szPath=\"${WORK}/forms/letterhead.VFO\"\nForm2.szPath=\"${WORK}/forms/memo.VFO\"\n")
 
 # Default: the group back to the model's settings.
 file(WRITE ${WORK}/default.txt "tab Overlay\nclick 1032\npicture overlay-group-default\nok\n")
