@@ -1,7 +1,10 @@
 #include <vlmplat/windows.h>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -154,6 +157,55 @@ TEST(Locale, GetLocaleInfo) {
   EXPECT_EQ(v.dwMajorVersion, 10u);
   EXPECT_EQ(v.dwMinorVersion, 0u);
   EXPECT_EQ(v.dwPlatformId, DWORD(VER_PLATFORM_WIN32_NT));
+}
+
+// A process starts as the system VLM_SYSTEM_VERSION names; a text that
+// cannot be read leaves the default and says so. Each case runs this binary
+// again with the variable set, its child test printing what it started as.
+TEST(SystemVersion, StartsAsTheEnvironmentNames) {
+  const struct {
+    const char* text;
+    const char* started;  // "MAJOR.MINOR.BUILD.PLATFORM"
+  } cases[] = {
+      {"4.0", "4.0.0.2"},       {"5.1.2", "5.1.0.2"},     {"4.10.1", "4.10.0.1"},   {"", "10.0.19045.2"},
+      {"4", "10.0.19045.2"},    {"4.", "10.0.19045.2"},   {".0", "10.0.19045.2"},   {"4.0.3", "10.0.19045.2"},
+      {"4.0.2.", "10.0.19045.2"}, {"4.0 ", "10.0.19045.2"}, {"-4.0", "10.0.19045.2"}, {"4294967300.0", "10.0.19045.2"},
+  };
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  self[n] = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string command = std::string("VLM_SYSTEM_VERSION='") + c.text + "' '" + self +
+                                "' --gtest_filter=SystemVersion.ChildPrintsItsVersion 2>&1";
+    FILE* child = popen(command.c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    std::string out;
+    char buf[512];
+    while (size_t got = fread(buf, 1, sizeof buf, child)) out.append(buf, got);
+    EXPECT_EQ(pclose(child), 0) << out;
+    EXPECT_NE(out.find(std::string("started as ") + c.started + "\n"), std::string::npos) << out;
+    const bool warned = out.find("is not MAJOR.MINOR[.PLATFORM]") != std::string::npos;
+    EXPECT_EQ(warned, *c.text && std::string(c.started) == "10.0.19045.2") << out;
+  }
+}
+
+TEST(SystemVersion, ChildPrintsItsVersion) {
+  if (!getenv("VLM_SYSTEM_VERSION")) GTEST_SKIP() << "run by StartsAsTheEnvironmentNames";
+  OSVERSIONINFOW v{};
+  v.dwOSVersionInfoSize = sizeof v;
+  ASSERT_TRUE(GetVersionExW(&v));
+  const OSVERSIONINFOW started = v;
+  // A test's own choice ends with a reset back to the start-up version.
+  VlmSetSystemVersion(6, 3, VER_PLATFORM_WIN32_NT);
+  VlmResetSystemVersion();
+  ASSERT_TRUE(GetVersionExW(&v));
+  EXPECT_EQ(v.dwMajorVersion, started.dwMajorVersion);
+  EXPECT_EQ(v.dwMinorVersion, started.dwMinorVersion);
+  EXPECT_EQ(v.dwPlatformId, started.dwPlatformId);
+  printf("started as %u.%u.%u.%u\n", unsigned(started.dwMajorVersion), unsigned(started.dwMinorVersion),
+         unsigned(started.dwBuildNumber), unsigned(started.dwPlatformId));
 }
 
 // Texts far longer than one conversion step come out whole, multi-byte

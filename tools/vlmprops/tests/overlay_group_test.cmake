@@ -7,9 +7,46 @@
 # the sheet opened again falls back to the first form, which then prints.
 # Host printing with no form at all cannot leave the page; Default puts the
 # group back; Cancel leaves the system root as it was.
+# With SYSTEM_VERSION (such as 4.0) every tool runs as that system. On
+# Windows NT 4.0 the form list lives in the printer's section of ZURERU.INI
+# in the Windows folder: captured forms are listed there, the page's choice
+# and import land there, and the user's registry key holds no list, so the
+# same root opened as a later system has no form.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/forms ${WORK}/elsewhere)
 include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
+if(SYSTEM_VERSION)
+  set(ENV{VLM_SYSTEM_VERSION} ${SYSTEM_VERSION})
+  string(REGEX MATCH "^4\\.0(\\.2)?$" nt4 "${SYSTEM_VERSION}")
+else()
+  unset(ENV{VLM_SYSTEM_VERSION})
+  set(nt4 "")
+endif()
+
+# The printer's section of ROOT's ZURERU.INI must hold each of ARGN (lines
+# such as "FormCount=2") on NT 4.0; on other systems there is no such file.
+function(expect_ini_list root)
+  set(ini ${WORK}/${root}/Windows/ZURERU.INI)
+  if(NOT nt4)
+    if(EXISTS ${ini})
+      message(FATAL_ERROR "a form list in ${ini} on ${SYSTEM_VERSION}")
+    endif()
+    return()
+  endif()
+  if(NOT EXISTS ${ini})
+    message(FATAL_ERROR "no ${ini}")
+  endif()
+  file(READ ${ini} text)
+  string(REPLACE "\r" "" text "${text}")
+  string(FIND "${text}" "[QX380-2 Series]\n" section)
+  if(section EQUAL -1)
+    message(FATAL_ERROR "no printer section in ${ini}:\n${text}")
+  endif()
+  string(SUBSTRING "${text}" ${section} -1 text)
+  foreach(line ${ARGN})
+    expect("${text}" "\n${line}\n")
+  endforeach()
+endfunction()
 
 # Each form draws its own number of bars, so that the form a job carries
 # can be told from the others by its stream.
@@ -66,6 +103,7 @@ endfunction()
 
 capture(stored 1 ${WORK}/forms/letterhead.VFO Letterhead)
 capture(stored 2 ${WORK}/forms/memo.VFO Memo)
+expect_ini_list(stored FormCount=2)
 print_ten_pages_over_a_form(stored first -s nOverlay_Switch_op=2 -s nFormListPos=0)
 print_ten_pages_over_a_form(stored second -s nOverlay_Switch_op=2 -s nFormListPos=1)
 if(first STREQUAL second)
@@ -79,6 +117,7 @@ run(stored chosen --script ${WORK}/choose.txt --shots ${WORK}/shots)
 expect("${chosen}" "result ok\n")
 expect("${chosen}" "nOverlay_Switch_op 2\n")
 expect("${chosen}" "nFormListPos 1\n")
+expect_ini_list(stored SharedFormCount=0 FormCount=2 Form2=${WORK}/forms/memo.VFO)
 expect_pages_over_form(stored 1)
 
 # Opened again, the page finds the stored choice and changes nothing.
@@ -86,6 +125,11 @@ file(WRITE ${WORK}/look.txt "tab Overlay\nok\n")
 run(stored again --script ${WORK}/look.txt)
 expect_not("${again}" "nFormListPos")
 expect_not("${again}" "nOverlay_Switch_op")
+# An application's document sheet lists the same forms.
+file(WRITE ${WORK}/document.txt "tab Overlay\nselect 1326 letterhead.VFO (Letterhead)\nok\n")
+run(stored document --sheet document --script ${WORK}/document.txt)
+expect("${document}" "result ok\n")
+expect("${document}" "nFormListPos 0\n")
 
 # A form from another computer, imported in Overlay Information and chosen there.
 capture(elsewhere 3 ${WORK}/elsewhere/invoice.VFO Invoice)
@@ -95,6 +139,7 @@ file(WRITE ${WORK}/import.txt
 run(stored imported --script ${WORK}/import.txt --shots ${WORK}/shots)
 expect("${imported}" "result ok\n")
 expect("${imported}" "nFormListPos 2\n")
+expect_ini_list(stored FormCount=3 Form3=${WORK}/elsewhere/invoice.VFO FormInitialDir=${WORK}/elsewhere/)
 expect_pages_over_form(stored 2)
 
 # The chosen file gone: the job naming it is refused before it prints; the
@@ -106,7 +151,17 @@ if(rc EQUAL 0)
 endif()
 run(stored fallen --script ${WORK}/look.txt)
 expect("${fallen}" "nFormListPos 0\n")
+expect_ini_list(stored FormCount=2)
 expect_pages_over_form(stored 0)
+# An administrator's settings export carries the list as it now stands.
+execute_process(COMMAND ${SETTINGS} --sysroot ${WORK}/stored --driver ${DRIVER} export "QX380-2 Series"
+                        ${WORK}/exported.txt RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vlmsettings export: exit ${rc}: ${out}")
+endif()
+file(READ ${WORK}/exported.txt exported)
+string(REPLACE "\r" "" exported "${exported}")
+expect("${exported}" "FormListNum=2\nForm1.szPath=\"${WORK}/forms/letterhead.VFO\"\nForm2.szPath=\"${WORK}/forms/memo.VFO\"\n")
 
 # Default: the group back to the model's settings.
 file(WRITE ${WORK}/default.txt "tab Overlay\nclick 1032\npicture overlay-group-default\nok\n")
@@ -125,6 +180,18 @@ expect_not("${refused}" "nOverlay_Switch_op")
 # Cancel after choosing leaves every file as it was.
 file(WRITE ${WORK}/cancelled.txt "tab Overlay\nselect 3104 Print with form\nselect 1326 memo.VFO (Memo)\ncancel\n")
 expect_cancel_keeps_root(stored --script ${WORK}/cancelled.txt)
+
+# The list stayed out of the user's registry key: the same root opened as a
+# later system has no form to print with.
+if(nt4)
+  file(WRITE ${WORK}/later.txt "tab Overlay\nselect 3104 Print with form\nanswer ok\ntab Basics\ncancel\n")
+  run(stored same --script ${WORK}/later.txt)
+  expect_not("${same}" "No overlay form is registered.")
+  set(ENV{VLM_SYSTEM_VERSION} 5.0)
+  run(stored later --script ${WORK}/later.txt)
+  set(ENV{VLM_SYSTEM_VERSION} ${SYSTEM_VERSION})
+  expect("${later}" "message warning ok: No overlay form is registered.")
+endif()
 
 foreach(picture overlay-group overlay-information overlay-group-imported overlay-group-default)
   if(NOT EXISTS ${WORK}/shots/${picture}.png)
