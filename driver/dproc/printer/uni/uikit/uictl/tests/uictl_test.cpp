@@ -9,8 +9,8 @@
 #include "state/state.h"
 #include "testsupport/dlgtemplate.h"
 #include "testsupport/sysroot.h"
-#include "uikit/uictl/marked_combo.h"
 #include "uikit/uictl/listview_rows.h"
+#include "uikit/uictl/marked_combo.h"
 #include "uikit/uictl/uictl.h"
 
 namespace {
