@@ -271,6 +271,7 @@ TEST_F(OwnerItems, MarkedComboItemDrawsTheRowsText) {
     log = Draw(draw);
     EXPECT_FALSE(Has(log, "TextOutW")) << log;
   }
+}
 
 // Rows of an owner-drawn report view painted onto a bitmap and read back:
 // the fill, the device mark and the text colour follow the row's state.
