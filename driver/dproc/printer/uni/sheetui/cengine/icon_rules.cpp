@@ -197,7 +197,9 @@ void CheckOhpInterleave(Run& run, std::vector<ChangeRecord>& changes) {
   changes.push_back(ChangeRecord{kOhpInterleaveCheck, it->boundField, it->valueType, 0, item});
   if (!run.displayConstMsg) return;
   if (run.changeText.empty()) AppendLine(run.changeText, PoolText(MessagePool::ChgMessageStr, 1), CST_TEXT_CAPACITY);
-  AppendLine(run.changeText, PoolText(MessagePool::ToolChipStr, 132), CST_TEXT_CAPACITY);
+  // The announcement says what changes; the icon's own reason (the tooltip
+  // text of the same number) says why it is refused.
+  AppendLine(run.changeText, PoolText(MessagePool::ChgMessageStr, 132), CST_TEXT_CAPACITY);
 }
 
 namespace {

@@ -792,6 +792,7 @@ TEST_F(EngineTest, ReasonTextsAreNotFormatsAndTheReductionIsPerSheet) {
 TEST_F(EngineTest, OhpInterleaveIsAForcedChange) {
   LoadRules("");
   SetText(MessagePool::ToolChipStr, 132, u"no interleave");
+  SetText(MessagePool::ChgMessageStr, 132, u"interleaving off");
   model_.desc->OHP_Interleave = 1;
   model_.desc->OHPPrint = 1;
   model_.desc->MediaTypeDetail = 0;
@@ -803,10 +804,11 @@ TEST_F(EngineTest, OhpInterleaveIsAForcedChange) {
   VlmQueueMessageBoxAnswer(IDNO);
   EXPECT_EQ(DoConstraints(0, cover->dialog, nullptr, 1214, -1, 0), CST_RESULT_NO);
   EXPECT_EQ(cover->oemdev.bOHP, 1);
-  EXPECT_NE(LastBoxText().find(u"no interleave"), std::u16string::npos);
+  EXPECT_NE(LastBoxText().find(u"interleaving off"), std::u16string::npos);
   EXPECT_EQ(Run(cover, 0), CST_RESULT_DONE);
   EXPECT_EQ(cover->oemdev.bOHP, 0);
   EXPECT_EQ(FindStopIconRow(cover, 1154)->shown, 1u);
+  EXPECT_NE(IconReason(cover, 1154).find(u"no interleave"), std::u16string::npos);
   EXPECT_EQ(GetOhpInterleaveAllowed(), 0);
 }
 
