@@ -10,7 +10,7 @@
 #include "sheetui/pagekit/draw_items.h"
 #include "sheetui/pagekit/option_combo.h"
 #include "sheetui/pagekit/option_controls.h"
-#include "sheetui/popupkit/popup_kit.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/localize/tables.h"
 #include "stores/sheet/sheet.h"
@@ -68,11 +68,16 @@ void ShowBinding(const PopupCtx& c) {
   TenthsField_Show(c.dialog, Spine(), d.nSpinWidth_mm);
 }
 
-void BindingInit(HWND dialog, LPARAM param) {
-  const PopupCtx c = PopupKit_Begin(dialog, kBinding, param, "Dlg_PerfectBinding");
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(CreateToolWnd(dialog)));
+// The hint tooltip lives as long as the popup.
+struct Hints {
+  HWND tooltip;
+};
+
+BOOL BindingInit(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  if (Hints* hints = PopupKit_State<Hints>(dialog)) hints->tooltip = CreateToolWnd(dialog);
   StoreStopIconRectExp(dialog);
-  if (!c.oemdev) return;
+  if (!c.oemdev) return TRUE;
   DoConstraints(0, dialog, nullptr, 0, -1, 0);
   OptionCombo_Fill(dialog, ctl::kPBCoverModeList, Table("PBCoverMode"));
   OptionCombo_Fill(dialog, ctl::kPBCoverTrayList, Table("PBCoverTray"));
@@ -80,9 +85,10 @@ void BindingInit(HWND dialog, LPARAM param) {
   ShowBinding(c);
   EnableSpine(c);
   PopupKit_Save(c);
+  return TRUE;
 }
 
-void BindingChoice(const PopupCtx& c, int id) {
+void BindingChoice(const PopupCtx& c, int id, WORD) {
   OEMDEV& d = *c.oemdev;
   PopupChange change(c, id, nullptr);
   switch (id) {
@@ -130,14 +136,15 @@ void BindingDefault(const PopupCtx& c) {
 // ---- TAB image shift ------------------------------------------------------------------------------
 constexpr WORD kTab = tpl::kTabImageShift;
 
-void TabInit(HWND dialog, LPARAM param) {
-  const PopupCtx c = PopupKit_Begin(dialog, kTab, param, "Dlg_TABImageShift");
+BOOL TabInit(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
   StoreStopIconRectExp(dialog);
-  if (!c.oemdev) return;
+  if (!c.oemdev) return TRUE;
   DoConstraints(0, dialog, nullptr, 0, -1, 0);
   TenthsField_Init(dialog, Tab(), c.oemdev->nTABWidth_mm);
   PopupKit_Save(c);
   PopupKit_ReadOnly(c, {ctl::kTabWidthEdit, ctl::kTabWidthSpin, ctl::kDefaultButton});
+  return TRUE;
 }
 
 void TabDefault(const PopupCtx& c) {
@@ -148,80 +155,67 @@ void TabDefault(const PopupCtx& c) {
   DispHintControl(c.dialog, c.page, kTab);
 }
 
-// What the two share: the width typed and spun, OK, Cancel.
-INT_PTR WidthMessage(const PopupCtx& c, const TenthsField& f, SHORT* field, LONG slot, UINT message, WPARAM wParam,
-                     LPARAM lParam) {
-  if (message == WM_NOTIFY) {
-    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header->idFrom != UINT_PTR(f.spin) || header->code != UDN_DELTAPOS) return FALSE;
-    TenthsField_OnSpin(c, f, header);
-    return TRUE;
-  }
-  if (message != WM_COMMAND) return FALSE;
-  const int id = LOWORD(wParam);
-  if (id == f.edit && HIWORD(wParam) == EN_UPDATE) {
-    LONG value = 0;
-    if (TenthsField_OnUpdate(c, f, &value)) *field = SHORT(value);
-    return TRUE;
-  }
-  if (id == IDOK) {
-    if (CommitWidth(c, f, slot, field)) EndDialog(c.dialog, IDOK);
-    return TRUE;
-  }
-  if (id == IDCANCEL) {
-    PopupKit_Cancel(c);
-    return TRUE;
-  }
-  return FALSE;
+// What the two share: the width typed and spun, and OK.
+template <TenthsField (*Field)(), SHORT OEMDEV::*Width>
+void OnWidthTyped(const PopupCtx& c, int, WORD) {
+  LONG value = 0;
+  if (TenthsField_OnUpdate(c, Field(), &value)) c.oemdev->*Width = SHORT(value);
 }
+
+template <TenthsField (*Field)()>
+INT_PTR OnWidthSpun(const PopupCtx& c, const NMHDR* header) {
+  if (header->idFrom != UINT_PTR(Field().spin) || header->code != UDN_DELTAPOS) return FALSE;
+  TenthsField_OnSpin(c, Field(), header);
+  return TRUE;
+}
+
+template <TenthsField (*Field)(), SHORT OEMDEV::*Width, LONG kRangeText>
+bool CommitWidthOk(const PopupCtx& c) {
+  return CommitWidth(c, Field(), kRangeText, &(c.oemdev->*Width));
+}
+
+const PopupCommand kBindingCommands[] = {
+    {ctl::kPBSpineEdit, EN_UPDATE, OnWidthTyped<Spine, &OEMDEV::nSpinWidth_mm>},
+    {ctl::kPBCoverModeList, CBN_SELENDOK, BindingChoice},
+    {ctl::kPBCoverTrayList, CBN_SELENDOK, BindingChoice},
+    {ctl::kPBCoverDuplex, BN_CLICKED, BindingChoice},
+    {ctl::kPBCoverTrim, BN_CLICKED, BindingChoice},
+    {},
+};
+
+const PopupDef kBindingDef{
+    .templateId = kBinding,
+    .dispTable = "Dlg_PerfectBinding",
+    .init = BindingInit,
+    .commands = kBindingCommands,
+    .defaults = BindingDefault,
+    .ok = CommitWidthOk<Spine, &OEMDEV::nSpinWidth_mm, kSpineRangeSlot>,
+    .notify = OnWidthSpun<Spine>,
+};
+
+const PopupCommand kTabCommands[] = {
+    {ctl::kTabWidthEdit, EN_UPDATE, OnWidthTyped<Tab, &OEMDEV::nTABWidth_mm>},
+    {},
+};
+
+const PopupDef kTabDef{
+    .templateId = kTab,
+    .dispTable = "Dlg_TABImageShift",
+    .helpContext = 12430,
+    .helpButton = ctl::kHelpButton,
+    .init = TabInit,
+    .commands = kTabCommands,
+    .defaults = TabDefault,
+    .ok = CommitWidthOk<Tab, &OEMDEV::nTABWidth_mm, kTabRangeSlot>,
+    .notify = OnWidthSpun<Tab>,
+};
 
 }  // namespace
 
 INT_PTR Prc_PerfectBindingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  INT_PTR result = 0;
-  if (PopupKit_PreProc(kBinding, dialog, message, wParam, lParam, FALSE, &result)) return result;
-  if (message == WM_INITDIALOG) {
-    BindingInit(dialog, lParam);
-    return TRUE;
-  }
-  const PopupCtx c = PopupKit_Ctx(dialog);
-  if (!c.oemdev) return FALSE;
-  if (WidthMessage(c, Spine(), &c.oemdev->nSpinWidth_mm, kSpineRangeSlot, message, wParam, lParam)) return TRUE;
-  if (message == WM_DRAWITEM) return FALSE;
-  if (message != WM_COMMAND) return FALSE;
-  const int id = LOWORD(wParam);
-  const WORD code = HIWORD(wParam);
-  switch (id) {
-    case ctl::kDefaultButton: BindingDefault(c); return TRUE;
-    case ctl::kPBCoverModeList:
-    case ctl::kPBCoverTrayList:
-      if (code == CBN_SELENDOK) BindingChoice(c, id);
-      return TRUE;
-    case ctl::kPBCoverDuplex:
-    case ctl::kPBCoverTrim:
-      if (code == BN_CLICKED) BindingChoice(c, id);
-      return TRUE;
-  }
-  return FALSE;
+  return RunPopupProc(kBindingDef, dialog, message, wParam, lParam);
 }
 
 INT_PTR Prc_TabImageShiftDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  INT_PTR result = 0;
-  if (PopupKit_PreProc(kTab, dialog, message, wParam, lParam, FALSE, &result)) return result;
-  if (message == WM_INITDIALOG) {
-    TabInit(dialog, lParam);
-    return TRUE;
-  }
-  const PopupCtx c = PopupKit_Ctx(dialog);
-  if (!c.oemdev) return FALSE;
-  if (WidthMessage(c, Tab(), &c.oemdev->nTABWidth_mm, kTabRangeSlot, message, wParam, lParam)) return TRUE;
-  if (message == WM_HELP || (message == WM_COMMAND && LOWORD(wParam) == ctl::kHelpButton)) {
-    ShowHelp(dialog, HELP_CONTEXT, 12430);
-    return TRUE;
-  }
-  if (message == WM_COMMAND && LOWORD(wParam) == ctl::kDefaultButton) {
-    TabDefault(c);
-    return TRUE;
-  }
-  return FALSE;
+  return RunPopupProc(kTabDef, dialog, message, wParam, lParam);
 }

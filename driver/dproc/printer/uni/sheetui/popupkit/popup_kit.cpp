@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <memory>
-#include <mutex>
 
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/combotips/combotips.h"
@@ -44,45 +41,6 @@ BOOL PopupKit_PreProc(WORD templateId, HWND dialog, UINT message, WPARAM wParam,
   }
   if (dropDowns) CommonDlgPreProc(dialog, message, wParam, lParam);
   return FALSE;
-}
-
-namespace {
-
-struct Copies {
-  std::mutex lock;
-  std::map<HWND, std::unique_ptr<OEMDEV>> byDialog;
-};
-Copies& TheCopies() {
-  static Copies copies;
-  return copies;
-}
-
-}  // namespace
-
-void PopupKit_KeepCopy(HWND dialog, const OEMDEV& settings) {
-  Copies& c = TheCopies();
-  std::lock_guard<std::mutex> guard(c.lock);
-  // Dialogs that ended with OK never drop their copy themselves.
-  for (auto it = c.byDialog.begin(); it != c.byDialog.end();)
-    it = it->first != dialog && !IsWindow(it->first) ? c.byDialog.erase(it) : std::next(it);
-  auto& copy = c.byDialog[dialog];
-  if (!copy) copy = std::make_unique<OEMDEV>();
-  std::memcpy(copy.get(), &settings, sizeof(OEMDEV));
-}
-
-bool PopupKit_RestoreCopy(HWND dialog, OEMDEV* settings) {
-  Copies& c = TheCopies();
-  std::lock_guard<std::mutex> guard(c.lock);
-  auto it = c.byDialog.find(dialog);
-  if (it == c.byDialog.end() || !settings) return false;
-  std::memcpy(settings, it->second.get(), sizeof(OEMDEV));
-  return true;
-}
-
-void PopupKit_DropCopy(HWND dialog) {
-  Copies& c = TheCopies();
-  std::lock_guard<std::mutex> guard(c.lock);
-  c.byDialog.erase(dialog);
 }
 
 void PopupKit_Save(const PopupCtx& c) {

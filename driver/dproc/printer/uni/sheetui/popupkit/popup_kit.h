@@ -17,10 +17,13 @@
 
 struct DispStringItem;
 
+struct PopupDef;
 struct PopupCtx {
   HWND dialog;
   PROPSHEETPAGEW* page;  // the sheet's page context (the popup's parameter)
   OEMDEV* oemdev;        // the sheet's working settings; never null for a sheet
+  const PopupDef* def = nullptr;  // the popup's definition (popups RunPopupProc runs)
+  LPARAM param = 0;               // the parameter the popup was opened with
 };
 
 // The context of a popup that stored one (PopupKit_Begin); oemdev is null
@@ -45,8 +48,8 @@ void PopupKit_Save(const PopupCtx& c);
 void PopupKit_Cancel(const PopupCtx& c);
 
 // The copy of the settings a popup took when it opened. A copy belongs to its
-// dialog, never to the sheet; copies of dialogs that are gone are dropped the
-// next time one is kept.
+// dialog, never to the sheet: it lives in the popup's slot and goes with its
+// window. Only popups RunPopupProc runs have a slot.
 void PopupKit_KeepCopy(HWND dialog, const OEMDEV& settings);
 // Puts the dialog's copy back into `settings`; false when it has none.
 bool PopupKit_RestoreCopy(HWND dialog, OEMDEV* settings);

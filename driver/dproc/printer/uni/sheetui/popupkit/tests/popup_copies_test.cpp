@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <vector>
 
-#include "sheetui/popupkit/popup_kit.h"
+#include "sheetui/popupkit/popup_def.h"
+#include "testsupport/dlgtemplate.h"
 
 namespace {
-
-HWND NewWindow() {
-  return CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-}
 
 OEMDEV Settings(WORD copies) {
   OEMDEV d{};
@@ -16,11 +13,31 @@ OEMDEV Settings(WORD copies) {
   return d;
 }
 
+// Counts the states alive, so a test sees the slot freed with its window.
+struct Counted {
+  Counted() { ++alive; }
+  ~Counted() { --alive; }
+  static inline int alive = 0;
+  int value = 0;
+};
+
+const PopupDef kDef{.templateId = 4242, .source = PopupSource::Own, .modelLibrary = false};
+
+INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
+}
+
+HWND NewPopup(LPARAM param = 0) {
+  vlmtest::DlgTemplate t(false, WS_POPUP, 0, 0, 100, 60);
+  t.Font(9, u"MS Shell Dlg");
+  const std::vector<BYTE> bytes = t.Build();
+  return CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr, Proc, param);
+}
+
 // A popup opened over another one keeps the settings it found; each cancels
-// to its own, and the copy of a dialog that is gone is not handed out again
-// when a new window gets its handle.
+// to its own, and what a popup kept goes with its window.
 TEST(PopupCopies, EachDialogCancelsToWhatItFound) {
-  HWND outer = NewWindow(), inner = NewWindow();
+  HWND outer = NewPopup(), inner = NewPopup();
   ASSERT_TRUE(outer && inner);
   PopupKit_KeepCopy(outer, Settings(3));
   PopupKit_KeepCopy(inner, Settings(7));
@@ -33,17 +50,43 @@ TEST(PopupCopies, EachDialogCancelsToWhatItFound) {
   ASSERT_TRUE(PopupKit_RestoreCopy(outer, &working));
   EXPECT_EQ(working.nCopies, 3);
 
-  // The outer one ended with OK: it never dropped its copy.
+  // The outer one ended with OK: it never dropped its copy, its window did.
   DestroyWindow(outer);
   DestroyWindow(inner);
-  HWND next = NewWindow();
-  ASSERT_NE(next, outer);
+  HWND next = NewPopup();
   PopupKit_KeepCopy(next, Settings(5));
   EXPECT_FALSE(PopupKit_RestoreCopy(outer, &working));
   EXPECT_EQ(working.nCopies, 3);
   EXPECT_FALSE(PopupKit_RestoreCopy(nullptr, &working));
   DestroyWindow(next);
-  PopupKit_DropCopy(next);
+
+  // A window the kit does not run keeps nothing.
+  HWND plain = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  PopupKit_KeepCopy(plain, Settings(4));
+  EXPECT_FALSE(PopupKit_RestoreCopy(plain, &working));
+  EXPECT_EQ(PopupKit_State<Counted>(plain), nullptr);
+  DestroyWindow(plain);
+}
+
+// The popup's state is one object of its own type, made at first use and
+// freed with the window; its parameter and definition reach every handler.
+TEST(PopupState, OneTypedSlotFreedWithTheWindow) {
+  HWND popup = NewPopup(1234);
+  ASSERT_TRUE(popup);
+  const PopupCtx c = PopupKit_Context(popup);
+  EXPECT_EQ(c.param, 1234);
+  EXPECT_EQ(c.def, &kDef);
+  EXPECT_EQ(GetWindowLongPtrW(popup, GWLP_ID), 4242);
+
+  Counted* state = PopupKit_State<Counted>(popup);
+  ASSERT_NE(state, nullptr);
+  state->value = 8;
+  EXPECT_EQ(PopupKit_State<Counted>(popup), state);
+  EXPECT_EQ(Counted::alive, 1);
+  EXPECT_EQ(PopupKit_State<int>(popup), nullptr);  // another type than the one stored
+
+  DestroyWindow(popup);
+  EXPECT_EQ(Counted::alive, 0);
 }
 
 }  // namespace
