@@ -34,6 +34,14 @@ expect("${again}" "result ok\n")
 expect_not("${again}" "WmkInfo")
 expect_not("${again}" "bWmk")
 
+# Two personal watermarks, the second chosen: the stored records lie 449
+# bytes apart, so the job reads the second one's name at an odd address.
+file(WRITE ${WORK}/two.txt "${add}click 1602\ntype 1677 Second\ntype 1678 SECOND\nclick 1581\nok\nok\n")
+run(two personal_two --script ${WORK}/two.txt)
+expect("${personal_two}" "WmkInfo.szWmkTitle \"Second\"\n")
+print_job(two ${WORK}/one-page.job dump)
+expect("${dump}" "TextData=\"SECOND\"")
+
 run(cancelled first --script ${WORK}/look.txt)
 expect_cancel_keeps_root(cancelled --script ${WORK}/cancelled.txt)
 
