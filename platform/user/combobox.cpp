@@ -151,10 +151,11 @@ BOOL ComboCloseUp(HWND h, BOOL ok) {
 BOOL ComboHover(HWND h, int index) {
   auto* d = DataOf<ComboData>(h);
   if (d == nullptr || !d->dropped || !d->list.Valid(index)) return FALSE;
+  ShowRow(d, index);
+  FitBar(h, d);
+  if (d->popup) InvalidateRect(d->popup, nullptr, TRUE);
   if (d->list.cur != index) {
     d->list.cur = index;
-    ShowRow(d, index);
-    FitBar(h, d);
     SetText(h, d);
     if (d->popup) InvalidateRect(d->popup, nullptr, TRUE);
     Notify(h, CBN_SELCHANGE);
