@@ -129,9 +129,7 @@ TEST_P(ComboOrder, EscapeRestoresTheSelectionAndEnterKeepsIt) {
   for (const char16_t* s : {u"Letter", u"Legal", u"A4", u"A5"}) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
   SendMessageW(combo, CB_SETCURSEL, 1, 0);
   SendMessageW(combo, CB_SETEXTENDEDUI, TRUE, 0);
-  auto closing = [&](const char* end) {
-    return closeUpFirst ? std::vector<std::string>{"CBN_CLOSEUP", end} : std::vector<std::string>{end, "CBN_CLOSEUP"};
-  };
+  auto closing = [&](const char* end) { return ClosingNotices(closeUpFirst, end); };
 
   struct Case {
     const char* name;

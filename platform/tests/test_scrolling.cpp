@@ -49,9 +49,7 @@ TEST_F(Scrolling, ComboKeysSendAChoicesNotifications) {
     SendMessageW(combo, CB_SETCURSEL, 0, 0);
     SetFocus(combo);
     const std::vector<std::string> choice{"CBN_SELENDOK", "CBN_SELCHANGE"};
-    auto closed = [&](const char* end) {
-      return closeUpFirst ? std::vector<std::string>{"CBN_CLOSEUP", end} : std::vector<std::string>{end, "CBN_CLOSEUP"};
-    };
+    auto closed = [&](const char* end) { return ClosingNotices(closeUpFirst, end); };
     struct Step {
       const char* name;
       int key;
