@@ -272,16 +272,7 @@ TEST_F(Scrolling, ListViewBarsFollowRowsAndColumns) {
     LVCOLUMNW col{LVCF_TEXT | LVCF_WIDTH, 0, 60, const_cast<LPWSTR>(u"Name"), 0, 0, 0, 0, 0, 0, 0};
     SendMessageW(lv, LVM_INSERTCOLUMNW, WPARAM(k), reinterpret_cast<LPARAM>(&col));
   }
-  auto rows = [&](int n) {
-    for (int i = 0; i < n; ++i) {
-      LVITEMW it{};
-      it.mask = LVIF_TEXT;
-      it.iItem = i;
-      std::u16string name = vlmtest::U16(std::to_string(i));
-      it.pszText = name.data();
-      SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
-    }
-  };
+  auto rows = [&](int n) { AddNumberedRows(lv, n); };
   rows(2);
   const LONG style = GetWindowLongW(lv, GWL_STYLE);
   EXPECT_FALSE(style & (WS_VSCROLL | WS_HSCROLL)) << "two rows and two narrow columns fit";

@@ -39,6 +39,18 @@ inline std::vector<std::string> ClosingNotices(bool closeUpFirst, const char* en
   return closeUpFirst ? std::vector<std::string>{"CBN_CLOSEUP", end} : std::vector<std::string>{end, "CBN_CLOSEUP"};
 }
 
+// Appends rows named "0", "1", ... to a list view.
+inline void AddNumberedRows(HWND view, int count) {
+  for (int i = 0; i < count; ++i) {
+    LVITEMW it{};
+    it.mask = LVIF_TEXT;
+    it.iItem = i;
+    std::u16string name = vlmtest::U16(std::to_string(i));
+    it.pszText = name.data();
+    SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+  }
+}
+
 // A dialog procedure that logs commands ("cmd <id> <code>"), notifications
 // ("notify <id> <code>", paint stages left out) and scroll messages, answers WM_INITDIALOG with TRUE.
 inline INT_PTR CALLBACK RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
