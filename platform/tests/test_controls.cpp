@@ -129,9 +129,7 @@ TEST_P(ComboOrder, EscapeRestoresTheSelectionAndEnterKeepsIt) {
   for (const char16_t* s : {u"Letter", u"Legal", u"A4", u"A5"}) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
   SendMessageW(combo, CB_SETCURSEL, 1, 0);
   SendMessageW(combo, CB_SETEXTENDEDUI, TRUE, 0);
-  auto closing = [&](const char* end) {
-    return closeUpFirst ? std::vector<std::string>{"CBN_CLOSEUP", end} : std::vector<std::string>{end, "CBN_CLOSEUP"};
-  };
+  auto closing = [&](const char* end) { return ClosingNotices(closeUpFirst, end); };
 
   struct Case {
     const char* name;
@@ -578,14 +576,7 @@ TEST_F(Controls, ListViewScrollsARowIntoView) {
   HWND lv = GetDlgItem(d, 95);
   LVCOLUMNW col{LVCF_TEXT | LVCF_WIDTH, 0, 80, const_cast<LPWSTR>(u"No"), 0, 0, 0, 0, 0, 0, 0};
   SendMessageW(lv, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
-  for (int i = 0; i < 30; ++i) {
-    LVITEMW it{};
-    it.mask = LVIF_TEXT;
-    it.iItem = i;
-    std::u16string name = vlmtest::U16(std::to_string(i));
-    it.pszText = name.data();
-    SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
-  }
+  AddNumberedRows(lv, 30);
   const int page = int(SendMessageW(lv, LVM_GETCOUNTPERPAGE, 0, 0));
   ASSERT_GT(page, 1);
   ASSERT_LT(page, 20);
