@@ -147,7 +147,7 @@ TEST_F(ResourceLibraries, PagesAndWindowsHaveTheirCaptionsAndSizes) {
       {149, u"", 273, 172},             {162, u"", 274, 173},           {189, u"", 274, 173},
       {211, u"", 179, 60},              {108, u"", 220, 164},           {169, u"", 225, 211},
       {2171, u"Authentication / Department Setting", 298, 240},       {154, u"Acquisition Setting", 289, 196},
-      {152, u"Consumables", 260, 270},  {3229, u"ChkBlankRatio", 309, 123},
+      {152, u"Consumables", 260, 270},  {3229, u"Blank Page Check", 309, 123},
       {156, u"Configure", 420, 358},    {207, u"Configure", 454, 358},
   };
   for (const Case& c : cases) {
