@@ -4,12 +4,14 @@
 // other dialog.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
 #include "testsupport/dialog_template_reader.h"
+#include "testsupport/shown_text.h"
 #include "stores/localize/localize.h"
 #include "stores/localize/tables.h"
 #include "model/device_description.h"
@@ -242,6 +244,47 @@ TEST_F(SampleBoxes, EngineTextsAreThere) {
     EXPECT_NE(Slot(MessagePool::CstMessageStr, 0), title) << table;
     EXPECT_NE(Slot(MessagePool::ChgMessageStr, 0), title) << table;
   }
+}
+
+// Every display text and list name of the sample reads as text: no
+// resource key, no words run together, no range of its own where a dialog
+// fills the model's limits, and no misspelt label.
+TEST_F(SampleBoxes, DisplayTextsReadAsText) {
+  size_t checked = 0;
+  auto check = [&](const std::string& where, const void* at) {
+    // Option rows hold their names at odd offsets: read unit by unit.
+    std::u16string shown;
+    for (const BYTE* p = static_cast<const BYTE*>(at);; p += 2) {
+      char16_t unit;
+      std::memcpy(&unit, p, 2);
+      if (!unit) break;
+      shown += unit;
+    }
+    const WCHAR* text = shown.c_str();
+    if (shown.empty()) return;
+    ++checked;
+    EXPECT_FALSE(vlmtest::LooksLikeResourceKey(shown)) << where << ": " << U8(text);
+    // The access number's four digits are the system's own range.
+    if (where.find("DepartmentPasswordRange") == std::string::npos)
+      EXPECT_FALSE(vlmtest::HasLiteralRange(shown)) << where << ": " << U8(text);
+    for (const char16_t* typo : {u"Chnge", u"Forbit", u"Favorite", u"Easy Set"})
+      EXPECT_EQ(shown.find(typo), std::u16string::npos) << where << ": " << U8(text);
+  };
+  for (const LocalizedTable* t = LocalizedTables(); t->name; ++t) {
+    for (DWORD i = 0; t->rows && i + 1 < t->rowCount; ++i) {
+      if (t->kind == TableKind::DispStrings) {
+        const auto* item = reinterpret_cast<const DispStringItem*>(t->rows + size_t(i) * t->rowSize);
+        check(std::string(t->name) + "/" + item->key, item->text);
+      } else if (t->rowSize > sizeof(OptionRecord)) {
+        OptionRecord* row = OptionRowIn(t->rows, t->rowSize, i);
+        if (row->keyword[0]) check(std::string(t->name) + "/" + row->keyword, OptionRowName(row));
+      }
+    }
+  }
+  EXPECT_GT(checked, 300u);
+  // The check catches what it is for.
+  EXPECT_TRUE(vlmtest::LooksLikeResourceKey(u"CSE_CP_Density"));
+  EXPECT_TRUE(vlmtest::LooksLikeResourceKey(u"PaperArrangement"));
 }
 
 }  // namespace
