@@ -181,6 +181,12 @@ TEST_F(ResourceLibraries, TemplateTextsReadAsText) {
         EXPECT_FALSE(literalRange(item.text)) << id << "/" << item.id << " " << vlmtest::U8(item.text);
     }
   }
+  // The image shift says which way its numbers move the image.
+  vlmtest::DialogTemplate shift;
+  ASSERT_TRUE(Template(135, &shift));
+  EXPECT_TRUE(std::any_of(shift.items.begin(), shift.items.end(), [](const vlmtest::TemplateItem& i) {
+    return i.text.find(u"positive Y moves it up") != std::u16string::npos;
+  }));
   // The check itself catches what it is for.
   for (const char16_t* bad : {u"Dlg_DateTime", u"CSE_CP_Density", u"PrintPositionSetting", u"BackEdge",
                               u"TABImageShift setting"})
