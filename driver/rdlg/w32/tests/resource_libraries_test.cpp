@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "testsupport/dialog_template_reader.h"
+#include "testsupport/shown_text.h"
 #include "testsupport/sysroot.h"
 #include "vrc/styles.h"
 
@@ -147,7 +148,7 @@ TEST_F(ResourceLibraries, PagesAndWindowsHaveTheirCaptionsAndSizes) {
       {149, u"", 273, 172},             {162, u"", 274, 173},           {189, u"", 274, 173},
       {211, u"", 179, 60},              {108, u"", 220, 164},           {169, u"", 225, 211},
       {2171, u"Authentication / Department Setting", 298, 240},       {154, u"Acquisition Setting", 289, 196},
-      {152, u"Consumables", 260, 270},  {3229, u"ChkBlankRatio", 309, 123},
+      {152, u"Consumables", 260, 270},  {3229, u"Blank Page Check", 309, 123},
       {156, u"Configure", 420, 358},    {207, u"Configure", 454, 358},
   };
   for (const Case& c : cases) {
@@ -157,6 +158,41 @@ TEST_F(ResourceLibraries, PagesAndWindowsHaveTheirCaptionsAndSizes) {
     EXPECT_EQ(t.cx, c.cx) << c.id;
     EXPECT_EQ(t.cy, c.cy) << c.id;
   }
+}
+
+// What a template shows before (or without) the model's texts reads as
+// text: no resource key ("Dlg_DateTime", "CSE_CP_Density"), no words run
+// together ("PrintPositionSetting", "BackEdge"), and no range of its own
+// where the model's limits belong ("[1...9999]"): range labels are formats
+// the dialog fills.
+TEST_F(ResourceLibraries, TemplateTextsReadAsText) {
+  // Ranges the system fixes, not the model: the four-digit access number and
+  // the device overlay's density in percent.
+  const std::set<std::pair<WORD, DWORD>> fixedRanges = {{161, 1869}, {3108, 3123}, {3108, 3135}};
+  auto runTogether = vlmtest::LooksLikeResourceKey;
+  auto literalRange = vlmtest::HasLiteralRange;
+  for (WORD id : kOpenedTemplates) {
+    vlmtest::DialogTemplate t;
+    ASSERT_TRUE(Template(id, &t)) << id;
+    EXPECT_FALSE(runTogether(t.caption)) << id << " caption " << vlmtest::U8(t.caption);
+    for (const vlmtest::TemplateItem& item : t.items) {
+      EXPECT_FALSE(runTogether(item.text)) << id << "/" << item.id << " " << vlmtest::U8(item.text);
+      if (!fixedRanges.count({id, item.id}))
+        EXPECT_FALSE(literalRange(item.text)) << id << "/" << item.id << " " << vlmtest::U8(item.text);
+    }
+  }
+  // The image shift says which way its numbers move the image.
+  vlmtest::DialogTemplate shift;
+  ASSERT_TRUE(Template(135, &shift));
+  EXPECT_TRUE(std::any_of(shift.items.begin(), shift.items.end(), [](const vlmtest::TemplateItem& i) {
+    return i.text.find(u"positive Y moves it up") != std::u16string::npos;
+  }));
+  // The check itself catches what it is for.
+  for (const char16_t* bad : {u"Dlg_DateTime", u"CSE_CP_Density", u"PrintPositionSetting", u"BackEdge",
+                              u"TABImageShift setting"})
+    EXPECT_TRUE(runTogether(bad)) << vlmtest::U8(bad);
+  EXPECT_TRUE(literalRange(u"[148.0...297.0]"));
+  EXPECT_FALSE(runTogether(u"Tab Image Shift Setting..."));
 }
 
 TEST_F(ResourceLibraries, TemplatesNothingOpensAreNotBuilt) {

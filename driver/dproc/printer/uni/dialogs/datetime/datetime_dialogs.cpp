@@ -323,6 +323,11 @@ void EditorInit(HWND dialog, const Editor& e) {
                   Range_DPEPageNumStartNumMax());
   LimitNumberEdit(dialog, ctl::kNumberingStartEdit, ctl::kNumberingStartSpin, Range_DPENumberingStartNumMin(),
                   Range_DPENumberingStartNumMax());
+  // The range labels name the model's limits, not the template's.
+  FormatDlgItemRange(dialog, ctl::kStartPageRange, Range_PageNumStartPageMin(), Range_PageNumStartPageMax());
+  FormatDlgItemRange(dialog, ctl::kStartNumRange, Range_DPEPageNumStartNumMin(), Range_DPEPageNumStartNumMax());
+  FormatDlgItemRange(dialog, ctl::kNumberingStartRange, Range_DPENumberingStartNumMin(),
+                     Range_DPENumberingStartNumMax());
   EditorShow(dialog, e);
   if (e.full()) {
     if (e.numberType == 1) for (int id : {2548, 2549, 2550}) PopupEdit_Show(dialog, id, false);

@@ -35,7 +35,13 @@ void AppendLine(std::u16string& text, const std::u16string& line, size_t capacit
   if (capacity == 0) return;
   std::vector<WCHAR> buffer(capacity, 0);
   lstrcpynW(buffer.data(), text.c_str(), int(capacity));
-  AppendTextLine(buffer.data(), int(capacity), line.c_str());
+  // A heading that ends in its own line break (it is also shown joined
+  // straight to a reason) takes no second one: no empty line in the box.
+  const size_t length = size_t(lstrlenW(buffer.data()));
+  if (length > 0 && buffer[length - 1] == u'\n')
+    lstrcpynW(buffer.data() + length, line.c_str(), int(capacity - length));
+  else
+    AppendTextLine(buffer.data(), int(capacity), line.c_str());
   text = buffer.data();
 }
 

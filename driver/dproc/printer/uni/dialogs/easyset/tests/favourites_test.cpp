@@ -207,8 +207,8 @@ TEST_F(Favourites, SaveChecksTheNameAndReportsAFailedStore) {
     bool stored;
   };
   const Case cases[] = {
-      {u"", false, u"The device is not specified.", false},  // the pool's text 3 leads that box
-      {u"Taken", false, u"The name Taken is already used", false},
+      {u"", false, u"This entry is empty. \nEnter a name", false},  // the pool's texts 3 and 100
+      {u"Taken", false, u"The name \"Taken\" is already used", false},
       {u"New", true, u"The favourites could not be stored.", false},
       {u"New", false, u"", true},
   };

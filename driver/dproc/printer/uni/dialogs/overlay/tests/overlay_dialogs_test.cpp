@@ -379,6 +379,7 @@ TEST_F(OverlayDialogs, InformationViewShowsItsLabelsOnTheButtonFace) {
     VlmQueueFileDialogAnswer(vlmtest::U16(a).c_str());
     VlmClickDlgItem(w, ctl::kOvlInfoImport);
     ASSERT_GT(ViewRows(w, ctl::kOvlInfoView), 0);
+    EXPECT_GE(SendMessageW(view, LVM_GETCOUNTPERPAGE, 0, 0), ViewRows(w, ctl::kOvlInfoView)) << "every line shows";
     RECT label{};
     label.left = LVIR_LABEL;
     ASSERT_TRUE(SendMessageW(view, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&label)));

@@ -685,7 +685,10 @@ class CustomPapers : public SizeDialogs {
 TEST_F(CustomPapers, TheFirstPaperOfAnEmptyList) {
   Open();
   bool nameEnabled = true, deleteEnabled = true, okWithoutName = true;
+  std::u16string widthRange, lengthRange;
   const INT_PTR answer = Run(Popup_CustomPaperDlg, {[&](HWND w) {
+    widthRange = Text(w, ctl::kCustomWidthRange);
+    lengthRange = Text(w, ctl::kCustomLengthRange);
     nameEnabled = Enabled(w, ctl::kCustomName);
     deleteEnabled = Enabled(w, ctl::kCustomDelete);
     Click(w, ctl::kCustomAdd);
@@ -699,6 +702,9 @@ TEST_F(CustomPapers, TheFirstPaperOfAnEmptyList) {
   EXPECT_FALSE(nameEnabled);
   EXPECT_FALSE(deleteEnabled);
   EXPECT_FALSE(okWithoutName) << "a paper without a name cannot be stored";
+  // With nothing chosen the labels give the model's range, not the template's.
+  EXPECT_EQ(widthRange, u"mm [90.0...297.0]");
+  EXPECT_EQ(lengthRange, u"mm [127.0...1200.0]");
   EXPECT_EQ(answer, IDOK);
   const CustomPaperData stored = Stored();
   ASSERT_EQ(+stored.count, 1);

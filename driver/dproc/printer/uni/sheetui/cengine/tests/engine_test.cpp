@@ -431,7 +431,9 @@ TEST_F(EngineTest, DisabledControlsIconsAndHints) {
   // Stapling and punching together: the hint rule names its messages for
   // the dialogs of its first condition's item (the Finishing page).
   basics->devOption.optionIndex[OptionRow(options_, "OpFinisher")] = 1;
+  basics->oemdev.bStaple = 1;
   basics->oemdev.nStapleMode = 3;
+  basics->oemdev.bPunch = 1;
   basics->oemdev.nPunchNum = 1;
   EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
   for (DialogHintRow* row = DialogHintTable; row->dialogId; ++row) {
@@ -604,7 +606,9 @@ TEST_F(EngineTest, HintPaneShownAndHidden) {
   SetText(MessagePool::HintStr, 211, u"Check the holes\\nand staples.");
   TestSheet* finishing = OpenPage(110);
   finishing->devOption.optionIndex[OptionRow(options_, "OpFinisher")] = 1;
+  finishing->oemdev.bStaple = 1;
   finishing->oemdev.nStapleMode = 3;
+  finishing->oemdev.bPunch = 1;
   finishing->oemdev.nPunchNum = 1;
   EXPECT_EQ(Run(finishing, 0), CST_RESULT_DONE);
   DispHintControlEx(finishing->dialog, nullptr, 110, FALSE);
@@ -616,7 +620,8 @@ TEST_F(EngineTest, HintPaneShownAndHidden) {
   GetClientRect(text, &r);
   EXPECT_GT(r.right, 0);
 
-  finishing->oemdev.nStapleMode = 0;
+  // A punch position stays while its box is clear: no hint then.
+  finishing->oemdev.bPunch = 0;
   EXPECT_EQ(Run(finishing, 0), CST_RESULT_DONE);
   DispHintControlEx(finishing->dialog, nullptr, 110, FALSE);
   GetClientRect(text, &r);
@@ -849,6 +854,26 @@ TEST_F(EngineTest, PosterRefusedWhereThePrinterOrHostSpoolsRaw) {
       EXPECT_EQ(LastBoxText(), std::u16string(u"Not possible:\r\n") + c.text) << c.name;
     }
   }
+}
+
+// A heading that ends in its own line break (the model's texts are also
+// joined straight to a reason) gets no second one: no empty line.
+TEST_F(EngineTest, HeadingWithItsOwnLineBreakLeavesNoEmptyLine) {
+  LoadRules("");
+  SetText(MessagePool::CstMessageStr, 1, u"Not possible:\\n");
+  SetText(MessagePool::CstMessageStr, 72, u"manual zoom");
+  model_.desc->Poster = 1;
+  VlmHostFacts facts{};
+  facts.isVistaOrLater = TRUE;
+  VlmSetHostFacts(&facts);
+  VlmResetMessageBoxes();
+  TestSheet* layout = OpenPage(101);
+  layout->core = true;
+  layout->oemdev.bNup = 1;
+  layout->oemdev.nNup = 7;
+  layout->oemdev.bScaleAuto = 0;
+  EXPECT_EQ(Run(layout, 1025), CST_RESULT_REFUSED);
+  EXPECT_EQ(LastBoxText(), u"Not possible: \nmanual zoom");
 }
 
 // Secure printing forced by the device cannot go with EMF spooling through a

@@ -452,6 +452,10 @@ TEST_F(Localize, PassOverTheSampleModel) {
   EXPECT_EQ(U8(OptionRowName(OptionRowIn(corner->rows, 144, 0))), "From the top left");
   // The sample draws copy protect itself and still lists its protection types by name.
   EXPECT_EQ(U8(OptionRowName(OptionRowIn(FindLocalizedTable("CopyProtect_op")->rows, 144, 0))), "Copy guard");
+  // The short editor's backgrounds the driver draws: all eight, by name.
+  const LocalizedTable* patterns = FindLocalizedTable("CPE_CP_Pattern");
+  for (DWORD i = 0; i < 8; ++i)
+    EXPECT_EQ(U8(OptionRowName(OptionRowIn(patterns->rows, patterns->rowSize, i))), "Background " + std::to_string(i + 1));
   // FontDownload has the filter flag: two rows in the section's order.
   const LocalizedTable* fonts = FindLocalizedTable("FontDownload");
   EXPECT_STREQ(OptionRowIn(fonts->rows, 144, 0)->keyword, "FontDL_Outline");
