@@ -47,3 +47,11 @@ expect("${builtin}" "WmkInfo.szKey \"WM_Draft\"\n")
 expect("${builtin}" "wWmkListPos 1\n")
 print_job(fresh ${WORK}/one-page.job dump)
 expect("${dump}" "TextData=\"DRAFT\"")
+
+# Page numbers switched on with "Start on page" 3 and "First number" 5 in
+# Date / Time / Page Edit: the next job tells the device both.
+file(WRITE ${WORK}/page-numbers.txt "tab Overlay\nclick 2114\nclick 2115\ntype 2240 3\ntype 2241 5\nok\nok\n")
+run(numbered numbered --script ${WORK}/page-numbers.txt)
+expect("${numbered}" "DateTimePageNo.nPN_StartPage 3\nDateTimePageNo.nPN_StartNum 5\n")
+print_job(numbered ${WORK}/one-page.job dump)
+expect("${dump}" "@PJL SET DPE_PAGENUMSTART=3,5\n")
