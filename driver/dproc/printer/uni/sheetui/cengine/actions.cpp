@@ -251,19 +251,23 @@ void ApplyForcedValues(Run& run) {
 
   // All rules were judged on the values before any was applied, so a later
   // rule can take away the condition of an earlier one (stapling forced off
-  // after it forced the finisher tray). A forced value whose rule no longer
-  // holds, and that no other rule of its item holds, goes back to what it
-  // was; each pass may take away further conditions, and each pass undoes at
-  // least one forcing, so the loop ends.
+  // after it forced the finisher tray). A forced value that no rule of its
+  // item holds for any more goes back to what it was. The rules are judged
+  // with the item at that earlier value, as when they forced it: a rule that
+  // tests its own item ("staple only while stapling") is not undone by its
+  // own change. Each pass may take away further conditions, and each pass
+  // undoes at least one forcing, so the loop ends.
   for (bool undone = true; undone;) {
     undone = false;
     for (Forced& f : forced) {
       SettingItem* item = ItemAt(f.item);
-      if (f.rule < 0 || ReadItemValue(item) != f.value || ForcingHolds(run, f.rule)) continue;
+      if (f.rule < 0 || ReadItemValue(item) != f.value) continue;
+      WriteItemValue(item, f.before);
       bool held = false;
       ForRange(run, RULE_RANGE_FORCING, [&](LONG i) {
-        held = held || (i != f.rule && GetRuleSubjectItem(run.items, run.printerSheet, i) == f.item && ForcingHolds(run, i));
+        held = held || (GetRuleSubjectItem(run.items, run.printerSheet, i) == f.item && ForcingHolds(run, i));
       });
+      WriteItemValue(item, f.value);
       if (held) continue;
       item->pendingValue = f.before;
       BYTE flag = 1;

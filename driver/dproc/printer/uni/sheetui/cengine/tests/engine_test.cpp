@@ -353,7 +353,8 @@ end
 
 // Every rule is judged on the values before the walk. A value forced by a
 // rule that a later forced value made false goes back, unless another rule
-// of the same item still holds.
+// of the same item still holds; a rule that tests its own item keeps what it
+// forced.
 TEST_F(EngineTest, ForcedValueWhoseConditionALaterRuleTookAwayGoesBack) {
   LoadRules(R"(
 rule forcing
@@ -365,6 +366,8 @@ rule forcing
   subject Staple_op
   target Staple_op = Staple_Off
   if MediaType = Labels
+  if Staple_op != Staple_Off
+  expr 0 1 and end
 end
 rule forcing
   subject OutputTray
