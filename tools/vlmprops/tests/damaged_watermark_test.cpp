@@ -7,13 +7,12 @@
 
 #include <vlmplat/windows.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "host.h"
 #include "jobfile.h"
+#include "props_run.h"
 #include "testsupport/sysroot.h"
 
 namespace {
@@ -24,17 +23,7 @@ class DamagedWatermark : public ::testing::Test {
 
   // Runs the user's actions on the printing preferences; vlmprops' output.
   std::string Props(const std::string& script) {
-    const std::string file = dir_.file("script.txt");
-    std::ofstream(file) << script;
-    const std::string command = std::string(VLMPROPS_PATH) + " --sysroot " + root_.path() + " --driver " +
-                                VLM_TEST_DRIVER_DIR + " --script " + file + " 2>&1";
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << out;
-    return out;
+    return vlmtest::RunVlmprops(root_.path(), dir_.file("script.txt"), script);
   }
 
   vlmtest::TempSysRoot root_;
