@@ -466,13 +466,7 @@ LONG RunConstraintRules(Run& run) {
     return CST_RESULT_NO;
   }
 
-  ForRange(run, RULE_RANGE_FORCING, [&](LONG i) {
-    LONG item = GetRuleSubjectItem(run.items, run.printerSheet, i);
-    if (item < 0) return;
-    LONG state = GetOptionState(run, run.rules[i].target.value, item);
-    if (state == LONG(STATE_NOT_FOUND) || IsUserPaperState(state)) return;
-    if (run.changed[size_t(i)]) ApplyPendingValue(run, item, run.changed[size_t(i)]);
-  });
+  ApplyForcedValues(run);
 
   if (!finishing.empty()) ApplyChangeList(run, finishing);
   std::vector<ChangeRecord> others;

@@ -27,12 +27,15 @@ namespace {
 const char16_t kMaker[] = u"Velmora";
 const char16_t kDriver[] = u"QX380-2 Series";
 
+// A record Watermark Setting would take: its title printed in `font`.
 WatermarkRecord Wmk(const char* key, const char16_t* title, const char16_t* font = u"Arial") {
   WatermarkRecord r = {};
   std::strncpy(r.szKey, key, sizeof r.szKey - 1);
-  for (int i = 0; title[i] && i < 31; ++i) r.szWmkTitle[i] = title[i];
+  for (int i = 0; title[i] && i < 31; ++i) r.szWmkTitle[i] = r.szWmkStr[i] = title[i];
   for (int i = 0; font[i] && i < 31; ++i) r.szFontName[i] = font[i];
   r.wSize = 72;
+  r.nStyle = 1;
+  r.wFrame = 1;
   return r;
 }
 
