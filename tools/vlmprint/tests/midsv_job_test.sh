@@ -36,6 +36,11 @@ if print "$work/wrong-date.prn" -a registered -a field=User=alice -a field=PIN=4
 fi
 [ ! -e "$work/refused.prn" ] || fail "a refused job left output"
 print "$work/printed.prn" "${right[@]}" || fail "the right answers were refused: $(cat "$work/printed.prn.err")"
+# The entries reach the job's header: the printer's stored options knew
+# nothing of the middle server (the device reports it when the job starts).
+for line in 'AUTHINPUTCOUNT=5' 'AUTHINPUTVALUE1="alice"' 'AUTHINPUTVALUE4="P2"' 'AUTHSCREENID="screen-1"'; do
+  grep -qaF "@PJL SET $line" "$work/printed.prn" || fail "no $line in the job's header"
+done
 # Verify asks the device with what is typed and answers in a box the user
 # reads; the dialog stays open for OK or Cancel.
 if print "$work/verify-wrong.prn" -a registered -a field=User=alice -a field=PIN=1234 -a field=Colour=No \
