@@ -76,7 +76,7 @@ expect("${economy_job}" "@PJL SET NUP=2")
 file(WRITE ${WORK}/kept.vsf "kept")
 file(CHMOD ${WORK}/kept.vsf PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
 file(WRITE ${WORK}/export.txt "tab Basics\nclick 1134\nselect 1907 Mine\nanswer yes\nanswer ok\nfile ${WORK}/kept.vsf\n"
-                              "click 1912\ncancel\ncancel\n")
+                              "click 1912\n")
 run(root exported --script ${WORK}/export.txt)
 expect("${exported}" "The file could not be written. Choose another file. / The file is read-only, or you may not change it.")
 file(READ ${WORK}/kept.vsf kept)
