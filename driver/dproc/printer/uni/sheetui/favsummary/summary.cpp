@@ -15,6 +15,7 @@
 #include "stores/localize/builders.h"
 #include "stores/localize/tables.h"
 #include "stores/normalize/normalize.h"
+#include "stores/overlay/form_lists.h"
 #include "stores/uiquery/ui_query.h"
 #include "uikit/limits/model_limits.h"
 
@@ -359,14 +360,27 @@ std::u16string FormFileName(const OverlayFormRow& form) {
   return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
+// The form's own name from its file header; nothing when the file is gone
+// or no usable form file.
+std::u16string FormHeaderName(const OverlayFormRow& form) {
+  const std::u16string path = Field(form.szPath);
+  BYTE header[kFormFileHeaderSize] = {};
+  WCHAR name[80] = {};
+  if (!path.empty() && ReadFormFileHeader(path.c_str(), header)) FormHeader_Name(header, name, 80);
+  return name;
+}
+
 void OverlayRows(Rows& r, const EasySetParts& p) {
   const OEMDEV& o = *p.oemdev;
   const DeviceDescription& d = Desc();
   r.Check("ES_Ovl_Create", o.bCreateForm);
   {
     SummaryRow& row = r.Check("ES_Overlay", o.bOverlay);
-    if (p.forms && o.nFormListPos >= 0 && DWORD(o.nFormListPos) < p.formCount)
-      row.value1 = FormFileName(p.forms[o.nFormListPos]);
+    if (p.forms && o.nFormListPos >= 0 && DWORD(o.nFormListPos) < p.formCount) {
+      const OverlayFormRow& form = p.forms[o.nFormListPos];
+      const std::u16string name = FormHeaderName(form);
+      row.value1 = FormFileName(form) + (name.empty() ? u"" : u" (" + name + u")");
+    }
   }
   r.Value("ES_Overlay_Switch", Option(reinterpret_cast<const OptionRecord*>(FindBuiltList("Overlay_Switch")),
                                       o.nOverlay_Switch_op));
@@ -474,6 +488,7 @@ void WatermarkRows(Rows& r, const EasySetParts& p) {
     SummaryRow row;
     row.indent = 1;
     row.label = FormFileName(p.forms[i]);
+    row.value1 = FormHeaderName(p.forms[i]);
     r.Add("", 1) = row;
   }
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "sheetui/favsummary/favsummary.h"
 #include "sheetui/pagekit/tests/page_rig.h"
 #include "stores/localize/tables.h"
+#include "stores/overlay/form_lists.h"
+#include "testsupport/form_files.h"
 
 namespace {
 
@@ -237,6 +240,32 @@ TEST(FavSummary, StampBookletAndColourRowsAreThere) {
       EXPECT_FALSE(row->value1.empty()) << c.key << " shows its option's name";
     }
   }
+  // The form list names each form by its file and, beside it, by the name
+  // in its header; the chosen form shows both.
+  vlmtest::TempDir dir;
+  {
+    const std::vector<uint8_t> bytes = vlmtest::FormFileBytes(2, "Invoice");
+    std::ofstream(dir.file("INVOICE.VFO"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                    std::streamsize(bytes.size()));
+  }
+  std::vector<OverlayFormRow> forms(2);
+  const std::u16string good = vlmtest::U16(dir.file("INVOICE.VFO")), gone = vlmtest::U16(dir.file("GONE.VFO"));
+  std::memcpy(forms[0].szPath, good.c_str(), good.size() * 2);
+  std::memcpy(forms[1].szPath, gone.c_str(), gone.size() * 2);
+  e.parts.forms = forms.data();
+  e.parts.formCount = 2;
+  e.block.bOverlay = 1;
+  e.block.nFormListPos = 0;
+  EasySet_BuildSummary(kSummaryWatermarks, &e.parts, &stamps);
+  EXPECT_EQ(vlmtest::U8(Row(stamps, "ES_Overlay")->value1), "INVOICE.VFO (Invoice)");
+  const auto listed = std::find_if(stamps.begin(), stamps.end(), [](const SummaryRow& r) { return r.key == "ES_OvlList"; });
+  ASSERT_NE(listed, stamps.end());
+  ASSERT_GE(stamps.end() - listed, 3);
+  EXPECT_EQ(vlmtest::U8((listed + 1)->label), "INVOICE.VFO");
+  EXPECT_EQ(vlmtest::U8((listed + 1)->value1), "Invoice");
+  EXPECT_EQ(vlmtest::U8((listed + 2)->label), "GONE.VFO");
+  EXPECT_EQ(vlmtest::U8((listed + 2)->value1), "");
+
   // Matching by ICM names its method.
   EXPECT_FALSE(Has(quality, "ES_ICM_Method"));
   e.block.nColorMatch = 7;
