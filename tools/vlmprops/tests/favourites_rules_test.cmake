@@ -3,7 +3,8 @@
 # page, My Tab among them; the Default entry is "Factory Defaults" in the
 # strip, in the Edit dialog and to the duplicate-name check; the Economy
 # preset prints what its name says; Export from the Edit dialog leaves a
-# read-only file whole and says why.
+# read-only file whole and says why. And a damaged store: an empty stored
+# My Tab arrangement opens as an empty one.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -83,3 +84,17 @@ file(READ ${WORK}/kept.vsf kept)
 if(NOT kept STREQUAL "kept")
   message(FATAL_ERROR "the read-only file was replaced")
 endif()
+
+# An empty stored My Tab arrangement (a damaged store) opens as empty: the
+# sheet opens and closes as always (the sanitizers watch the copy).
+file(WRITE ${WORK}/mytab-add.txt "tab Basics\nmenu 903\nrightclick 1006\ntab My TAB\nok\n")
+run(mytab added --script ${WORK}/mytab-add.txt)
+execute_process(COMMAND ${SQLITE3} ${WORK}/mytab/registry.db
+                        "UPDATE reg_values SET data = zeroblob(0) WHERE lower(name) = 'mytabdata'; SELECT changes();"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE changed ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT changed MATCHES "^1")
+  message(FATAL_ERROR "cannot empty the stored arrangement: ${rc} ${changed}${err}")
+endif()
+file(WRITE ${WORK}/mytab-open.txt "picture mytab-empty\nok\n")
+run(mytab opened --script ${WORK}/mytab-open.txt --shots ${WORK}/shots)
+expect("${opened}" "result ok\n")
