@@ -38,13 +38,15 @@ namespace {
 int Usage(FILE* to) {
   std::fputs(
       "usage: vlmprops [--printer NAME] [--sheet document|preferences|printer] [--script FILE]\n"
-      "                [--shots DIR] [--driver DIR] [--sysroot DIR] [--open-urls]\n"
+      "                [--shots DIR] [--driver DIR] [--sysroot DIR] [--open-urls] [--no-permission]\n"
       "                [--add-page EXPORT=TEMPLATE]...\n"
       "Opens a property sheet of the printer (default \"QX380-2 Series\", added from the\n"
       "driver folder when missing), runs the script's user actions on it, writes\n"
       "DIR/NN-TITLE.png for every page it visits and prints the resulting settings.\n"
       "With --open-urls an http or https address the driver opens (the printer's own\n"
       "page) is given to xdg-open; without it nothing is opened.\n"
+      "--no-permission opens a document or preferences sheet as a caller without the\n"
+      "right to change the settings (DM_NOPERMISSION).\n"
       "--add-page adds to a document or preferences sheet, after the driver's pages, the\n"
       "page of VLMDRVXU's procedure EXPORT on VLMDRVXS's template TEMPLATE.\n"
       "Script lines (blank lines and lines starting with # are skipped):\n"
@@ -667,13 +669,17 @@ LONG HostDocumentSheet(const host::Driver& d, HANDLE printer, DEVMODEW* out, DEV
 int main(int argc, char** argv) {
   std::string printer = "QX380-2 Series", sheet = "preferences", script, shots, sysroot;
   std::string driver = VLMPROPS_DRIVER_DIR;
-  bool openUrls = false;
+  bool openUrls = false, noPermission = false;
   HostSheet hostSheet;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "-h" || a == "--help") return Usage(stdout);
     if (a == "--open-urls") {
       openUrls = true;
+      continue;
+    }
+    if (a == "--no-permission") {
+      noPermission = true;
       continue;
     }
     if (i + 1 >= argc) return Usage(stderr);
@@ -691,7 +697,7 @@ int main(int argc, char** argv) {
     } else return Usage(stderr);
   }
   if (sheet != "document" && sheet != "preferences" && sheet != "printer") return Usage(stderr);
-  if (sheet == "printer" && !hostSheet.pages.empty()) return Usage(stderr);
+  if (sheet == "printer" && (!hostSheet.pages.empty() || noPermission)) return Usage(stderr);
   Run run;
   run.shots = shots;
   if (!script.empty() && !ParseScript(script, &run.actions)) return 2;
@@ -739,7 +745,8 @@ int main(int argc, char** argv) {
       host::ReportFailure(d, "reading the settings");
       return 1;
     }
-    DWORD mode = DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT | (sheet == "preferences" ? DM_USER_DEFAULT_MODE : 0);
+    DWORD mode = DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT | (sheet == "preferences" ? DM_USER_DEFAULT_MODE : 0) |
+                 (noPermission ? DM_NOPERMISSION : 0);
     std::memcpy(out.data(), in.data(), kWireDModeSize);
     auto* outDm = reinterpret_cast<DEVMODEW*>(out.data());
     auto* inDm = reinterpret_cast<DEVMODEW*>(in.data());

@@ -190,6 +190,12 @@ void Check(Canvas& c, int variant) {
     for (int i = 0; i < c.w - 6; ++i) c.Fill(3 + i, c.h / 2 + (i < c.w / 3 ? i : c.w / 3 * 2 - i) - 1, 4 + i, c.h / 2 + (i < c.w / 3 ? i : c.w / 3 * 2 - i) + 1, kBlack);
 }
 
+// The three cells of a list's check marks: none (nothing drawn), an empty
+// box, a ticked box.
+void CheckCell(Canvas& c, int variant) {
+  if (variant == 1 || variant == 2) Check(c, variant == 2 ? 1 : 0);
+}
+
 void Landscape(Canvas& c, int v) { Sheet(c, 0, c.h / 6, c.w, c.h * 2 / 3, v); }
 void Portrait(Canvas& c, int v) { Sheet(c, c.w / 6, 0, c.w * 2 / 3, c.h, v); }
 void Page(Canvas& c, int v) { Sheet(c, 0, 0, c.w, c.h, v); }
@@ -568,7 +574,7 @@ const std::map<std::string, Recipe>& Recipes() {
       {"sheet", Page},   {"portrait", Portrait}, {"landscape", Landscape}, {"pages", Pages},
       {"staple", Staple}, {"punch", Punch},      {"fold", Fold},           {"label", Label},
       {"arrow", Arrow},  {"swatch", Swatch},     {"checker", Checker},     {"tab", Tab},
-      {"marker", Marker}, {"marker-right", [](Canvas& c, int) { Marker(c, 1); }}, {"bubble", Bubble},    {"bulb", Bulb},           {"check", Check},
+      {"marker", Marker}, {"marker-right", [](Canvas& c, int) { Marker(c, 1); }}, {"bubble", Bubble},    {"bulb", Bulb},           {"check", Check}, {"checkcell", CheckCell},
   };
   return m;
 }

@@ -643,7 +643,7 @@ WORD DateTimeEditorTemplate(const DeviceDescription* desc) {
 
 INT_PTR Prc_DateTimeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   INT_PTR result = 0;
-  if (PopupEdit_Hooks(kFormatDialog, dialog, message, wParam, lParam, false, &result)) return result;
+  if (PopupEdit_Hooks(kFormatDialog, dialog, message, wParam, lParam, true, &result)) return result;
   if (message != WM_INITDIALOG && Sheet_IsPlaceholder(PopupEdit_Page(dialog))) return FALSE;
   if (PopupEdit_Help(dialog, message, wParam, lParam, kFormatHelpPairs, kFormatHelp)) return TRUE;
   switch (message) {

@@ -100,6 +100,26 @@ TEST_F(DateTimeFormat, CancelAndARefusedOkLeaveTheSettingsAsTheyWere) {
   EXPECT_EQ(Bytes(host_.oemdev()), unknown);
 }
 
+// Default puts the sheet's default format back, and the lists take the
+// drop-down handling every popup shares.
+TEST_F(DateTimeFormat, DefaultBringsBackTheDefaultFormat) {
+  host_.work().nCopyProtectEditMode = 2;
+  const OemDateTimeFormat before = host_.oemdev().DPE_DateTime;
+  bool extended = false;
+  std::u16string preview;
+  EXPECT_EQ(host_.Run(Popup_DateTimeDlg,
+                      {Select(ctl::kDateFormatList, u"[DD/MM/YY]"), Click(ctl::kTimeFormatCheck),
+                       Look([&](HWND d) {
+                         extended = SendMessageW(GetDlgItem(d, ctl::kDateFormatList), CB_GETEXTENDEDUI, 0, 0) != 0;
+                       }),
+                       Click(ctl::kDefaultButton), Look([&](HWND d) { preview = ItemText(d, ctl::kDateTimePreview); }),
+                       Picture("dialog-2083-date-time-format-default"), Click(IDOK)}),
+            IDOK);
+  EXPECT_TRUE(extended);
+  EXPECT_EQ(std::memcmp(&host_.oemdev().DPE_DateTime, &before, sizeof before), 0);
+  EXPECT_NE(preview, u"DD/MM/YY HH:MM");
+}
+
 // The sample model's editor: template 191, page numbers of type 2.
 class DateTimePageEditor : public ::testing::Test {
  protected:

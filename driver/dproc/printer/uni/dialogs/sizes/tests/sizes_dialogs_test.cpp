@@ -1071,6 +1071,21 @@ TEST_F(SizeDialogs, PaperSettingOpensOnTheTrayInUseUnlessMarked) {
 
 // OK keeps the automatic tray's media and leaves every tray's row alone;
 // Cancel and Default; the combos the model's media dialog offers.
+// Both paper settings take the drop-down handling every popup shares: their
+// lists open with the extended interface (the arrow keys do not choose).
+TEST_F(SizeDialogs, PaperSettingsTakeTheCommonDropDownHandling) {
+  Open();
+  for (auto popup : {Popup_PaperSettingDlg, Popup_PaperAutoTrayDlg}) {
+    bool extended = false;
+    EXPECT_EQ(Run(popup, {[&](HWND w) {
+                extended = SendMessageW(GetDlgItem(w, ctl::kMediaType), CB_GETEXTENDEDUI, 0, 0) != 0;
+                Click(w, IDCANCEL);
+              }}),
+              IDCANCEL);
+    EXPECT_TRUE(extended);
+  }
+}
+
 TEST_F(SizeDialogs, AutoTrayKeepsItsOwnMedia) {
   prepare_ = [](OEMDEV& o) { o.nDefaultSource = 7; };
   Open();
