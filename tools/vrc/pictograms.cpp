@@ -231,7 +231,7 @@ void Cover(Canvas& c, int v) {
   }
 }
 
-// Separator sheets: 0 a plain set, 1 a sheet before the job, 2 before each
+// Separator sheets: 0 sets without separators, 1 a sheet before the job, 2 before each
 // copy, 3 after each copy, 4 any other placement.
 void Separator(Canvas& c, int v) {
   const Rgb slip = kYellow;
@@ -241,7 +241,7 @@ void Separator(Canvas& c, int v) {
     if (before) Sheet(c, x - 2, y + 2, x + 11, y + 22, false, slip);
   };
   switch (v) {
-    case 0: Stack(c, 10, 10, 28, 32, 3); break;
+    case 0: set(4, 10, false, false), set(21, 10, false, false); break;
     case 1: Stack(c, 12, 10, 30, 32, 3), Sheet(c, 7, 13, 25, 33, false, slip); break;
     case 2: set(4, 10, true, false), set(21, 10, true, false); break;
     case 3: set(4, 10, false, true), set(21, 10, false, true); break;
@@ -283,13 +283,13 @@ void Overlay(Canvas& c, int v) {
   if (state == 2) Pencil(c, 23, 30, 12);
 }
 
-// Copy protection: 0 a plain page, 1 a stamp on it, 2 a hidden pattern that
+// Copy protection: 0 a page with a pale stamp (off), 1 a stamp on it, 2 a hidden pattern that
 // shows on copies.
 void Protect(Canvas& c, int v) {
   Sheet(c, 7, 2, 32, 32, v != 2);
-  if (v == 1) {
-    c.Ring(24, 22, 6.5, 2, kRed);
-    c.Fill(21, 21, 28, 23, kRed);
+  if (v <= 1) {  // the stamp, pale while copy protection is off
+    c.Ring(24, 22, 6.5, 2, v ? kRed : kLight);
+    c.Fill(21, 21, 28, 23, v ? kRed : kLight);
   }
   if (v == 2) {
     for (int y = 4; y < 30; y += 2)
@@ -358,14 +358,16 @@ void DateTime(Canvas& c, int v) {
     c.Fill(19, 27, 20, 30, kNavy);  // the page number
   }
   if (v & 2) Clock(c, 26, 8, 6.5);
+  if (v == 0) c.Ring(26, 8, 6.5, 1.5, kLight);  // the place of the date, pale while off
 }
 
-// Header and footer: 0 none, 1 a footer, 2 a header, 3 both.
+// Header and footer: 0 none, 1 a footer, 2 a header, 3 both; the bands that
+// do not print are pale.
 void HeadFoot(Canvas& c, int v) {
   Sheet(c, 7, 2, 32, 32, false);
   for (int y = 10; y < 25; y += 3) c.Fill(10, y, 29, y + 1, kGrey);
-  if (v & 2) c.Fill(9, 4, 30, 7, kBlue);
-  if (v & 1) c.Fill(9, 27, 30, 30, kBlue);
+  c.Fill(9, 4, 30, 7, v & 2 ? kBlue : kLight);
+  c.Fill(9, 27, 30, 30, v & 1 ? kBlue : kLight);
 }
 
 // ---- the favourite icons (16 x 16 cells of a strip) ----
