@@ -370,6 +370,108 @@ void HeadFoot(Canvas& c, int v) {
   c.Fill(9, 27, 30, 30, v & 1 ? kBlue : kLight);
 }
 
+// ---- the quality samples (a page of the kind of document a colour
+// matching suits; 144 x 135) ----
+
+// Variant = kind + 10 for the grey set. Kinds: 0 a mixed document, 1 a
+// presentation, 2 a page layout of columns, 3 a photograph, 4 business
+// graphics, 5 text, 6 a web page, 8 a technical drawing, 9 colour bars.
+void Sample(Canvas& c, int v) {
+  const bool grey = v >= 10;
+  const int kind = v % 10;
+  auto ink = [&](Rgb colour) {
+    if (!grey) return colour;
+    const BYTE y = BYTE((30 * colour.r + 59 * colour.g + 11 * colour.b) / 100);
+    return Rgb{y, y, y};
+  };
+  const int x0 = 30, y0 = 8, x1 = 110, y1 = 124;  // the page, portrait
+  c.Fill(x0 + 5, y0 + 5, x1 + 5, y1 + 5, kGrey);  // its shadow
+  c.Fill(x0, y0, x1, y1, kWhite);
+  c.Frame(x0, y0, x1, y1, kBlack);
+  auto lines = [&](int l, int t, int r, int b, int step) {
+    for (int y = t, k = 0; y + 1 < b; y += step, ++k) c.Fill(l, y, k % 4 == 3 ? (l + r) / 2 : r, y + 2, kGrey);
+  };
+  switch (kind) {
+    case 1:  // presentation: a title band and a bar chart
+      c.Fill(x0 + 6, y0 + 6, x1 - 6, y0 + 20, ink(kNavy));
+      c.Fill(x0 + 10, y0 + 11, x0 + 50, y0 + 15, kWhite);
+      for (int i = 0; i < 5; ++i) {
+        static const Rgb kBars[5] = {kRed, kBlue, kGreen, kYellow, kPurple};
+        const int h = 18 + (i * 37) % 50;
+        c.Fill(x0 + 12 + i * 12, y1 - 14 - h, x0 + 21 + i * 12, y1 - 14, ink(kBars[i]));
+      }
+      c.Fill(x0 + 8, y1 - 14, x1 - 8, y1 - 13, kBlack);
+      break;
+    case 2:  // page layout: a heading, two columns and a picture
+      c.Fill(x0 + 6, y0 + 6, x1 - 6, y0 + 14, kBlack);
+      lines(x0 + 6, y0 + 20, (x0 + x1) / 2 - 3, y1 - 6, 5);
+      c.Fill((x0 + x1) / 2 + 3, y0 + 20, x1 - 6, y0 + 56, ink(kTeal));
+      c.Disc((x0 + x1) / 2 + 22, y0 + 34, 8, ink(kYellow));
+      lines((x0 + x1) / 2 + 3, y0 + 62, x1 - 6, y1 - 6, 5);
+      break;
+    case 3:  // photograph: sky, sun, hills
+      c.Fill(x0 + 6, y0 + 6, x1 - 6, y1 - 6, ink({120, 190, 255}));
+      c.Disc(x1 - 24, y0 + 26, 10, ink({255, 220, 0}));
+      for (int x = x0 + 6; x < x1 - 6; ++x) {
+        const int hill = int(18 * std::sin((x - x0) / 11.0) + 22 * std::sin((x - x0) / 29.0));
+        c.Fill(x, y1 - 50 - hill / 2, x + 1, y1 - 6, ink({40, 140, 40}));
+      }
+      break;
+    case 4:  // business graphics: a pie chart and its legend
+      for (int y = -28; y <= 28; ++y)
+        for (int x = -28; x <= 28; ++x) {
+          if (x * x + y * y > 28 * 28) continue;
+          const double a = std::atan2(y, x);
+          const Rgb part = a < -1.2 ? kRed : a < 0.9 ? kBlue : a < 2.2 ? kYellow : kGreen;
+          c.Put((x0 + x1) / 2 + x, y0 + 42 + y, ink(part));
+        }
+      for (int i = 0; i < 4; ++i) {
+        static const Rgb kKey[4] = {kRed, kBlue, kYellow, kGreen};
+        c.Fill(x0 + 12, y0 + 82 + 8 * i, x0 + 18, y0 + 88 + 8 * i, ink(kKey[i]));
+        c.Fill(x0 + 22, y0 + 84 + 8 * i, x1 - 20, y0 + 86 + 8 * i, kGrey);
+      }
+      break;
+    case 5:  // text
+      c.Fill(x0 + 8, y0 + 8, x0 + 50, y0 + 12, kBlack);
+      lines(x0 + 8, y0 + 18, x1 - 8, y1 - 8, 5);
+      break;
+    case 6:  // web page: a header bar, a menu, blocks and links
+      c.Fill(x0 + 1, y0 + 1, x1 - 1, y0 + 14, ink({0, 102, 204}));
+      c.Fill(x0 + 1, y0 + 14, x0 + 22, y1 - 1, ink({230, 230, 230}));
+      for (int y = y0 + 20; y < y1 - 10; y += 8) c.Fill(x0 + 4, y, x0 + 18, y + 2, ink(kBlue));
+      c.Fill(x0 + 28, y0 + 20, x1 - 6, y0 + 50, ink({255, 160, 60}));
+      lines(x0 + 28, y0 + 56, x1 - 6, y1 - 6, 5);
+      break;
+    case 8:  // technical drawing: a part with centre lines and dimensions
+      c.Frame(x0 + 20, y0 + 30, x1 - 20, y1 - 40, ink(kNavy));
+      c.Ring((x0 + x1) / 2.0, (y0 + 30 + y1 - 40) / 2.0, 12, 1.2, ink(kNavy));
+      for (int x = x0 + 12; x < x1 - 12; x += 6) c.Fill(x, (y0 + y1 - 10) / 2, x + 3, (y0 + y1 - 10) / 2 + 1, ink(kRed));
+      c.Fill(x0 + 20, y1 - 30, x1 - 20, y1 - 29, kBlack);
+      c.Fill(x0 + 20, y1 - 33, x0 + 21, y1 - 26, kBlack), c.Fill(x1 - 21, y1 - 33, x1 - 20, y1 - 26, kBlack);
+      c.Frame(x1 - 40, y1 - 20, x1 - 6, y1 - 6, kBlack);  // the title block
+      break;
+    case 9:  // colour bars
+      for (int i = 0; i < 6; ++i) {
+        static const Rgb kBars[6] = {{0, 255, 255}, {255, 0, 255}, {255, 255, 0}, kRed, kGreen, kBlue};
+        c.Fill(x0 + 8 + i * 11, y0 + 10, x0 + 18 + i * 11, y0 + 60, ink(kBars[i]));
+      }
+      for (int i = 0; i < 8; ++i) {
+        const BYTE g = BYTE(255 - i * 36);
+        c.Fill(x0 + 8 + i * 8, y0 + 70, x0 + 16 + i * 8, y0 + 90, {g, g, g});
+      }
+      break;
+    default:  // a mixed document: heading, text, a chart and a photo
+      c.Fill(x0 + 8, y0 + 8, x0 + 56, y0 + 13, kBlack);
+      lines(x0 + 8, y0 + 18, x1 - 8, y0 + 50, 5);
+      c.Fill(x0 + 8, y0 + 56, x0 + 38, y0 + 86, ink({120, 190, 255}));
+      c.Disc(x0 + 30, y0 + 64, 4, ink(kYellow));
+      c.Fill(x0 + 8, y0 + 76, x0 + 38, y0 + 86, ink(kGreen));
+      for (int i = 0; i < 3; ++i) c.Fill(x0 + 46 + 9 * i, y0 + 86 - 10 * (i + 1), x0 + 53 + 9 * i, y0 + 86, ink(i ? kBlue : kRed));
+      lines(x0 + 8, y0 + 92, x1 - 8, y1 - 8, 5);
+      break;
+  }
+}
+
 // ---- the favourite icons (16 x 16 cells of a strip) ----
 
 // A small page.
@@ -451,7 +553,7 @@ const std::map<std::string, Draw>& Families() {
       {"folding", Folding},   {"cover", Cover},       {"separator", Separator}, {"ohp", Ohp},
       {"watermark", Watermark}, {"overlaycell", Overlay}, {"protect", Protect}, {"colour", Colour},
       {"grey", Grey},         {"auth", Auth},         {"account", Account}, {"datetime", DateTime},
-      {"headfoot", HeadFoot}, {"favourite", Favourite},
+      {"headfoot", HeadFoot}, {"favourite", Favourite}, {"sample", Sample},
   };
   return m;
 }
