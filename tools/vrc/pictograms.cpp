@@ -370,6 +370,19 @@ void HeadFoot(Canvas& c, int v) {
   c.Fill(9, 27, 30, 30, v & 1 ? kBlue : kLight);
 }
 
+// The fold pictures of the folding list (32 x 32 at the top of a 32 x 128
+// strip): the grid's fold of the same variant, scaled down.
+void FoldCell(Canvas& c, int v) {
+  Canvas big(39, 34, c.back);
+  Folding(big, v);
+  const int side = std::min(c.w, 32);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const size_t at = size_t(y * 34 / side) * 39 + size_t(x * 39 / side);
+      if (big.figure[at]) c.Put(x, y, big.px[at]);
+    }
+}
+
 // ---- the quality samples (a page of the kind of document a colour
 // matching suits; 144 x 135) ----
 
@@ -554,6 +567,7 @@ const std::map<std::string, Draw>& Families() {
       {"watermark", Watermark}, {"overlaycell", Overlay}, {"protect", Protect}, {"colour", Colour},
       {"grey", Grey},         {"auth", Auth},         {"account", Account}, {"datetime", DateTime},
       {"headfoot", HeadFoot}, {"favourite", Favourite}, {"sample", Sample},
+      {"foldcell", FoldCell},
   };
   return m;
 }

@@ -373,7 +373,9 @@ TEST(ResourceCompiler, SampleBitmapsArePicturesWithTheirMasks) {
   std::map<int, std::vector<BYTE>> dibs;
   for (const vrc::Resource& r : Compile(text.str()))
     if (r.type.ordinal == 2) dibs[r.name.ordinal] = r.data;
-  std::vector<std::pair<int, int>> pairs = {{897, 898}, {899, 898}, {900, 898}, {907, 906}, {908, 906}, {909, 906}};
+  // Shared masks and pairs named out of order, as the drawing code names them.
+  std::vector<std::pair<int, int>> pairs = {{897, 898}, {899, 898}, {900, 898}, {907, 906}, {908, 906}, {909, 906},
+                                            {988, 979}, {998, 989}, {1006, 999}};
   for (const auto& [id, recipe] : recipes)
     if (recipe.rfind("cut:", 0) == 0 && recipes.count(id + 1) && recipes[id + 1] == "mask:" + recipe.substr(4))
       pairs.push_back({id, id + 1});
