@@ -241,33 +241,48 @@ LONG SheetProc(PPROPSHEETUI_INFO info, LPARAM lParam) {
   }
 }
 
+// Runs the common UI over `proc` with OK pressed (after visiting the second
+// tab when asked); the sheet's caption and whether it had an Apply button.
+struct CommonUiRun {
+  LONG outcome = 0;
+  DWORD result = 99;
+  std::u16string caption;
+  bool apply = false;
+};
+CommonUiRun RunCommonUi(PFNPROPSHEETUI proc, LPARAM param, bool visitSecondTab) {
+  CommonUiRun run;
+  Script script = [&](HWND sheet, int) {
+    WCHAR text[64];
+    GetWindowTextW(sheet, text, 64);
+    run.caption = text;
+    run.apply = GetDlgItem(sheet, ID_APPLY_NOW) != nullptr;
+    if (visitSecondTab) VlmSelectTab(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)), 1);
+    VlmPressSheetButton(sheet, PSBTN_OK);
+    return true;
+  };
+  VlmSetModalScript(RunScript, &script);
+  run.outcome = CommonPropertySheetUIW(nullptr, proc, param, &run.result);
+  VlmSetModalScript(nullptr, nullptr);
+  return run;
+}
+
 TEST_F(PropertySheets, CommonUiRunsTheReasonsInOrderAroundTheSheet) {
   CpsuiCase c;
   vlmtest::DlgTemplate t(false, WS_CHILD | DS_CONTROL, 0, 0, 120, 60);
   t.Font(8, u"MS Shell Dlg");
   c.bytes = t.Build();
   g_case = &c;
-  std::u16string caption;
-  Script script = [&](HWND sheet, int) {
-    WCHAR text[64];
-    GetWindowTextW(sheet, text, 64);
-    caption = text;
-    EXPECT_EQ(GetDlgItem(sheet, ID_APPLY_NOW), nullptr) << "PSUIHDRF_NOAPPLYNOW";
-    VlmSelectTab(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)), 1);
-    VlmPressSheetButton(sheet, PSBTN_OK);
-    return true;
-  };
-  VlmSetModalScript(RunScript, &script);
-  DWORD result = 99;
-  EXPECT_EQ(CommonPropertySheetUIW(nullptr, SheetProc, 5, &result), CPSUI_OK);
-  EXPECT_EQ(result, DWORD(CPSUI_OK));
-  EXPECT_EQ(caption, u"QX Properties");
+  const CommonUiRun run = RunCommonUi(SheetProc, 5, true);
+  EXPECT_FALSE(run.apply) << "PSUIHDRF_NOAPPLYNOW";
+  EXPECT_EQ(run.outcome, CPSUI_OK);
+  EXPECT_EQ(run.result, DWORD(CPSUI_OK));
+  EXPECT_EQ(run.caption, u"QX Properties");
   EXPECT_EQ(Log(), (std::vector<std::string>{"INIT 5", "pages 2 added 1", "GET_INFO_HEADER", "page apply",
                                              "SET_RESULT 1", "page apply", "SET_RESULT 1", "callback 6 items 1",
                                              "DESTROY"}));
   // Cancelled at once: the result is CPSUI_CANCEL, reported once.
   Log().clear();
-  VlmSetModalScript(nullptr, nullptr);
+  DWORD result = 99;
   EXPECT_EQ(CommonPropertySheetUIW(nullptr, SheetProc, 6, &result), CPSUI_CANCEL);
   EXPECT_EQ(Log().back(), "DESTROY");
   EXPECT_EQ(Log()[Log().size() - 2], "SET_RESULT 0");
@@ -307,20 +322,10 @@ TEST_F(PropertySheets, AnOuterProcedureNamesTheSheetAroundAnAddedOne) {
   t.Font(8, u"MS Shell Dlg");
   c.bytes = t.Build();
   g_case = &c;
-  std::u16string caption;
-  Script script = [&](HWND sheet, int) {
-    WCHAR text[64];
-    GetWindowTextW(sheet, text, 64);
-    caption = text;
-    VlmPressSheetButton(sheet, PSBTN_OK);
-    return true;
-  };
-  VlmSetModalScript(RunScript, &script);
-  DWORD result = 99;
-  EXPECT_EQ(CommonPropertySheetUIW(nullptr, OuterProc, 5, &result), CPSUI_OK);
-  VlmSetModalScript(nullptr, nullptr);
-  EXPECT_EQ(caption, u"QX380-2 Series Printing Preferences");
-  EXPECT_EQ(result, DWORD(CPSUI_OK));
+  const CommonUiRun run = RunCommonUi(OuterProc, 5, false);
+  EXPECT_EQ(run.outcome, CPSUI_OK);
+  EXPECT_EQ(run.caption, u"QX380-2 Series Printing Preferences");
+  EXPECT_EQ(run.result, DWORD(CPSUI_OK));
   EXPECT_EQ(Log(), (std::vector<std::string>{"outer INIT", "INIT 7", "pages 2 added 1", "outer GET_INFO_HEADER",
                                              "page apply", "SET_RESULT 1", "outer SET_RESULT 1", "DESTROY",
                                              "outer DESTROY"}));
