@@ -241,6 +241,14 @@ LONG SheetProc(PPROPSHEETUI_INFO info, LPARAM lParam) {
   }
 }
 
+// The case the sheet procedures build their pages from: an empty page.
+void UseCase(CpsuiCase& c) {
+  vlmtest::DlgTemplate t(false, WS_CHILD | DS_CONTROL, 0, 0, 120, 60);
+  t.Font(8, u"MS Shell Dlg");
+  c.bytes = t.Build();
+  g_case = &c;
+}
+
 // Runs the common UI over `proc` with OK pressed (after visiting the second
 // tab when asked); the sheet's caption and whether it had an Apply button.
 struct CommonUiRun {
@@ -268,10 +276,7 @@ CommonUiRun RunCommonUi(PFNPROPSHEETUI proc, LPARAM param, bool visitSecondTab) 
 
 TEST_F(PropertySheets, CommonUiRunsTheReasonsInOrderAroundTheSheet) {
   CpsuiCase c;
-  vlmtest::DlgTemplate t(false, WS_CHILD | DS_CONTROL, 0, 0, 120, 60);
-  t.Font(8, u"MS Shell Dlg");
-  c.bytes = t.Build();
-  g_case = &c;
+  UseCase(c);
   const CommonUiRun run = RunCommonUi(SheetProc, 5, true);
   EXPECT_FALSE(run.apply) << "PSUIHDRF_NOAPPLYNOW";
   EXPECT_EQ(run.outcome, CPSUI_OK);
@@ -318,10 +323,7 @@ LONG OuterProc(PPROPSHEETUI_INFO info, LPARAM lParam) {
 
 TEST_F(PropertySheets, AnOuterProcedureNamesTheSheetAroundAnAddedOne) {
   CpsuiCase c;
-  vlmtest::DlgTemplate t(false, WS_CHILD | DS_CONTROL, 0, 0, 120, 60);
-  t.Font(8, u"MS Shell Dlg");
-  c.bytes = t.Build();
-  g_case = &c;
+  UseCase(c);
   const CommonUiRun run = RunCommonUi(OuterProc, 5, false);
   EXPECT_EQ(run.outcome, CPSUI_OK);
   EXPECT_EQ(run.caption, u"QX380-2 Series Printing Preferences");
