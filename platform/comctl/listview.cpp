@@ -289,8 +289,14 @@ void SetText(Item& it, int sub, LPCWSTR text) {
 
 // What a row is filled with: the text background set for the view, else
 // the view's own background (CLR_NONE: nothing).
-COLORREF RowBackground(const ListViewData& d) {
-  return d.textBackground != CLR_DEFAULT ? d.textBackground : d.background == CLR_NONE ? CLR_NONE : Background(d);
+// A disabled view with the default colours is painted in the face colour,
+// its text greyed and its selection no longer highlighted.
+COLORREF ShownBackground(HWND h, const ListViewData& d) {
+  return d.background == CLR_DEFAULT && !IsWindowEnabled(h) ? GetSysColor(COLOR_BTNFACE) : Background(d);
+}
+
+COLORREF RowBackground(HWND h, const ListViewData& d) {
+  return d.textBackground != CLR_DEFAULT ? d.textBackground : d.background == CLR_NONE ? CLR_NONE : ShownBackground(h, d);
 }
 
 // The colours a cell is drawn in; the parent may change them at a custom-draw stage.
@@ -308,7 +314,8 @@ void DrawCell(HWND h, HDC dc, const ListViewData* d, const Item& it, size_t k, L
   SetBkMode(dc, TRANSPARENT);
   LONG x = 0;
   for (size_t j = 0; j < k && j < d->columns.size(); ++j) x += d->columns[j].cx;
-  const bool sel = (it.state & LVIS_SELECTED) && (k == 0 || (d->exStyle & LVS_EX_FULLROWSELECT));
+  const bool enabled = IsWindowEnabled(h) != FALSE;
+  const bool sel = enabled && (it.state & LVIS_SELECTED) && (k == 0 || (d->exStyle & LVS_EX_FULLROWSELECT));
   LONG cx = d->columns.empty() ? c.right : d->columns[k].cx;
   RECT cell{x, y, x + cx, y + d->rowHeight};
   LONG textLeft = cell.left + 4 + (k == 0 ? it.indent * 16 : 0);
@@ -328,15 +335,17 @@ void DrawCell(HWND h, HDC dc, const ListViewData* d, const Item& it, size_t k, L
   } else if (colours.back != CLR_NONE) {
     // The label part of the cell, right of the item's picture.
     RECT label{std::min(tr.left - 2, cell.right), cell.top, cell.right, cell.bottom};
-    const COLORREF back = colours.back == CLR_DEFAULT ? RowBackground(*d) : colours.back;
+    const COLORREF back = colours.back == CLR_DEFAULT ? RowBackground(h, *d) : colours.back;
     if (back != CLR_NONE) {
       HBRUSH brush = CreateSolidBrush(back);
       FillRect(dc, &label, brush);
       DeleteObject(brush);
     }
   }
-  SetTextColor(dc, sel ? GetSysColor(COLOR_HIGHLIGHTTEXT)
-                       : colours.text == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : colours.text);
+  SetTextColor(dc, sel                              ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                  : !enabled                       ? GetSysColor(COLOR_GRAYTEXT)
+                  : colours.text == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT)
+                                                   : colours.text);
   UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
   if (k < d->columns.size() && (d->columns[k].fmt & 3) == LVCFMT_RIGHT) fmt |= DT_RIGHT;
   if (k < d->columns.size() && (d->columns[k].fmt & 3) == LVCFMT_CENTER) fmt |= DT_CENTER;
@@ -348,7 +357,7 @@ size_t CellCount(const ListViewData& d) { return std::max<size_t>(d.columns.size
 // The view's own drawing of one row, its top at `y`.
 void DrawRow(HWND h, HDC dc, const ListViewData* d, const Item& it, LONG y) {
   // The row's own background first: a paint without erasing draws over the old row.
-  const COLORREF back = RowBackground(*d);
+  const COLORREF back = RowBackground(h, *d);
   if (back != CLR_NONE) {
     RECT c;
     GetClientRect(h, &c);
@@ -837,7 +846,7 @@ LRESULT ListViewMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       if (d->background == CLR_NONE || wParam == 0) return 1;
       RECT c;
       GetClientRect(h, &c);
-      HBRUSH brush = CreateSolidBrush(Background(*d));
+      HBRUSH brush = CreateSolidBrush(ShownBackground(h, *d));
       FillRect(reinterpret_cast<HDC>(wParam), &c, brush);
       DeleteObject(brush);
       return 1;

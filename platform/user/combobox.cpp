@@ -277,7 +277,7 @@ void PaintField(HWND h, HDC dc) {
   } else {
     Window* w = Find(h, false);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetTextColor(dc, GetSysColor(IsWindowEnabled(h) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
     DrawTextW(dc, w->text.c_str(), int(w->text.size()), &f, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   }
 }

@@ -121,9 +121,12 @@ void Paint(HWND h, HDC dc) {
                         UINT((sel ? ODS_SELECTED : 0) | (IsWindowEnabled(h) ? 0 : ODS_DISABLED)), h, dc, r, it.data};
       SendMessageW(GetParent(h), WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
     } else {
-      if (sel) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+      // A disabled list greys its text and keeps its selection only as a
+      // face-coloured band: nothing in it looks as if it could be chosen.
+      const bool enabled = IsWindowEnabled(h) != FALSE;
+      if (sel) FillRect(dc, &r, GetSysColorBrush(enabled ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
       SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : (IsWindowEnabled(h) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT)));
+      SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
       RECT t = r;
       t.left += 2;
       if (Style(h) & LBS_USETABSTOPS) DrawTabbed(dc, *d, it.text, t);

@@ -712,7 +712,6 @@ int main(int argc, char** argv) {
   if (!host::CheckDriverFolder(driver)) return 2;
   host::Driver d;
   if (!host::Setup(sysroot, driver, printer, &d)) return 1;
-  auto printerProperties = BindExport(d.module, vlmdrvxc::kPrinterProperties);
   HANDLE h = nullptr;
   PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (!OpenPrinterW(d.printer.data(), &h, &defaults)) {
@@ -735,7 +734,7 @@ int main(int argc, char** argv) {
       host::ReportFailure(d, "reading the settings");
       return 1;
     }
-    BOOL changed = printerProperties ? printerProperties(nullptr, h) : FALSE;
+    BOOL changed = PrinterPropertiesW(nullptr, h);
     options = StoredDevOption(h);
     std::printf("result %s\n", changed ? "ok" : "cancel");
     LONG size = static_cast<LONG>(out.size());
@@ -750,7 +749,9 @@ int main(int argc, char** argv) {
     std::memcpy(out.data(), in.data(), kWireDModeSize);
     auto* outDm = reinterpret_cast<DEVMODEW*>(out.data());
     auto* inDm = reinterpret_cast<DEVMODEW*>(in.data());
-    LONG result = hostSheet.pages.empty() ? d.documentProperties(nullptr, h, d.printer.data(), outDm, inDm, mode)
+    // As an application and the printers folder do: through the spooler,
+    // whose sheet holds the driver's and names the printer.
+    LONG result = hostSheet.pages.empty() ? DocumentPropertiesW(nullptr, h, d.printer.data(), outDm, inDm, mode)
                                           : HostDocumentSheet(d, h, outDm, inDm, mode, &hostSheet);
     if (result < 0) {
       if (!hostSheet.failed.empty()) std::fprintf(stderr, "vlmprops: %s\n", hostSheet.failed.c_str());

@@ -458,6 +458,64 @@ TEST_F(ResourceLibraries, BitmapsAndTheAnimation) {
   }
 }
 
+// A masked pair drawn as the lists draw it (mask with SRCAND, then the
+// picture with SRCINVERT) over a coloured item leaves the item's colour
+// wherever the mask is clear, and draws its figure where the mask is set:
+// no black square, no black background, no block on a highlighted item.
+TEST_F(ResourceLibraries, MaskedPairsShowTheItemAroundTheirFigure) {
+  const WORD pairs[][2] = {{178, 180}, {181, 182}, {183, 184}, {185, 186}, {198, 199}, {192, 193}, {408, 409},
+                           {410, 411}, {767, 768}, {779, 780}};
+  const COLORREF fills[] = {GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_BTNFACE)};
+  HDC screen = GetDC(nullptr);
+  for (const auto& pair : pairs) {
+    HBITMAP image = LoadBitmapW(Img(), MAKEINTRESOURCEW(pair[0])), mask = LoadBitmapW(Img(), MAKEINTRESOURCEW(pair[1]));
+    ASSERT_NE(image, nullptr) << pair[0];
+    ASSERT_NE(mask, nullptr) << pair[1];
+    BITMAP size{}, maskSize{};
+    GetObjectW(image, sizeof size, &size);
+    GetObjectW(mask, sizeof maskSize, &maskSize);
+    ASSERT_EQ(size.bmWidth, maskSize.bmWidth) << pair[0];
+    ASSERT_EQ(size.bmHeight, maskSize.bmHeight) << pair[0];
+    HDC maskDc = CreateCompatibleDC(screen), pictureDc = CreateCompatibleDC(screen), target = CreateCompatibleDC(screen);
+    HGDIOBJ oldMask = SelectObject(maskDc, mask);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, size.bmWidth, size.bmHeight);
+    HGDIOBJ oldCanvas = SelectObject(target, canvas);
+    for (COLORREF fill : fills) {
+      HBRUSH brush = CreateSolidBrush(fill);
+      RECT all{0, 0, size.bmWidth, size.bmHeight};
+      FillRect(target, &all, brush);
+      DeleteObject(brush);
+      SetTextColor(target, RGB(0, 0, 0));
+      SetBkColor(target, RGB(255, 255, 255));
+      BitBlt(target, 0, 0, size.bmWidth, size.bmHeight, maskDc, 0, 0, SRCAND);
+      HGDIOBJ oldPicture = SelectObject(pictureDc, image);
+      BitBlt(target, 0, 0, size.bmWidth, size.bmHeight, pictureDc, 0, 0, SRCINVERT);
+      SelectObject(pictureDc, oldPicture);
+      int clear = 0, wrong = 0, figure = 0;
+      for (LONG y = 0; y < size.bmHeight; ++y)
+        for (LONG x = 0; x < size.bmWidth; ++x) {
+          const bool see = GetPixel(maskDc, x, y) == RGB(255, 255, 255);
+          const COLORREF shown = GetPixel(target, x, y);
+          clear += see;
+          wrong += see && shown != fill;
+          figure += !see && shown != fill;
+        }
+      EXPECT_GT(clear, 0) << pair[0] << ": the mask hides the whole item";
+      EXPECT_EQ(wrong, 0) << pair[0] << ": the item's colour is lost where the mask is clear";
+      EXPECT_GT(figure, 0) << pair[0] << ": no figure";
+    }
+    SelectObject(target, oldCanvas);
+    SelectObject(maskDc, oldMask);
+    DeleteObject(canvas);
+    DeleteDC(target);
+    DeleteDC(pictureDc);
+    DeleteDC(maskDc);
+    DeleteObject(image);
+    DeleteObject(mask);
+  }
+  ReleaseDC(nullptr, screen);
+}
+
 }  // namespace
 
 // Picture statics draw what the loaders hand out: icons through their mask
