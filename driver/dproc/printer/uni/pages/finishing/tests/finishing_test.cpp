@@ -243,16 +243,19 @@ TEST_F(FinishingPage, BindingEdgeMarksStaplePositions) {
 }
 
 // A ticked box never stands with its position "Off": ticking takes the
-// default position, choosing "Off" clears the box. The hint about stapled
+// default position (the list's first one where the default is Off),
+// choosing "Off" clears the box. The hint about stapled
 // and punched sets shows only while both boxes are ticked, though the
 // punch list keeps a position while its box is clear.
 TEST_F(FinishingPage, PositionsFollowTheirBoxesAndTheHintBoth) {
-  const OEMDEV* defaults = nullptr;
   d().nStapleMode = 0;
   d().nPunchNum = 1;
   s().Open();
-  defaults = Sheet_GetDefaultOEMDEV(s().context());
-  ASSERT_NE(defaults->nStapleMode, 0);
+  const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(s().context());
+  const OptionRecord* first = GetDeviceDescription()->StapleList;
+  while (first && first->keyword[0] && first->id == 0) first = NextOptionRow(first);
+  ASSERT_TRUE(first && first->keyword[0]);
+  const LONG expected = defaults->nStapleMode != 0 ? defaults->nStapleMode : first->id;
   // The pane keeps its last text while it is collapsed.
   auto hint = [&] {
     RECT r{};
@@ -261,8 +264,8 @@ TEST_F(FinishingPage, PositionsFollowTheirBoxesAndTheHintBoth) {
   };
   VlmClick(s().item(ctl::kStaple));
   EXPECT_EQ(d().bStaple, 1);
-  EXPECT_EQ(d().nStapleMode, defaults->nStapleMode);
-  EXPECT_EQ(SelectedId(ctl::kStapleMode), defaults->nStapleMode);
+  EXPECT_EQ(d().nStapleMode, expected);
+  EXPECT_EQ(SelectedId(ctl::kStapleMode), expected);
   EXPECT_EQ(hint().find(u"punched"), std::u16string::npos) << "only Staple is ticked";
   VlmClick(s().item(ctl::kPunch));
   EXPECT_NE(hint().find(u"punched"), std::u16string::npos) << "both are ticked";
