@@ -41,8 +41,6 @@ const ListControl kLists[] = {
     {3362, 3363, "SimulationProf", "nSimProfileMode"},  {3365, 3366, "Simu_CMYKGray", "nSimCMYKGray"},
     {3367, 3368, "DestinationProf", "nDestProfileMode"},
 };
-// Sections whose rows are numbered by their place in the list.
-const char* const kByPosition[] = {"Simu_CMYKGray", "DestinationProf"};
 
 struct Row {
   LONG id;
@@ -67,8 +65,9 @@ std::map<HWND, Open>& Dialogs() {
   return dialogs;
 }
 
+// Sections whose rows are numbered by their place in the list.
 bool ByPosition(const char* section) {
-  for (const char* name : kByPosition)
+  for (const char* name : fixedkeys::kPositionSettings)
     if (model_io::EqualsNoCase(name, section)) return true;
   return false;
 }

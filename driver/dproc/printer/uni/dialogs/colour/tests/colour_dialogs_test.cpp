@@ -340,16 +340,7 @@ TEST_F(DownloadTool, ColorSettingWarnsOfAMissingTool) {
 
 class ColorSettingControls : public ColourDialogs {
  protected:
-  static std::vector<std::u16string> Items(HWND dialog, int id) {
-    std::vector<std::u16string> out;
-    const LRESULT count = SendDlgItemMessageW(dialog, id, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-      WCHAR text[256] = {};
-      SendDlgItemMessageW(dialog, id, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
-      out.push_back(text);
-    }
-    return out;
-  }
+  static std::vector<std::u16string> Items(HWND dialog, int id) { return popuptest::ComboItems(dialog, id); }
   // Runs Color Setting with one look-and-act step, ended by the button `end`.
   INT_PTR Open(std::function<void(HWND)> act, int end) {
     return Run(Popup_ColorSettingDlg, [act, end](HWND dialog, int) {
