@@ -368,7 +368,7 @@ TEST_F(ColorSettingControls, ListsComeFromTheModelAndOkStoresTheChoices) {
                   seen = dialog;
                   EXPECT_EQ(GetWindowLongPtrW(dialog, DWLP_USER), context()) << "the slot holds the sheet context";
                   EXPECT_EQ(Items(dialog, ctl::kColourTextProfile),
-                            (std::vector<std::u16string>{u"sRGB", u"AdobeRGB (1998)", u"Device RGB", u"Same as text"}));
+                            (std::vector<std::u16string>{u"sRGB", u"AdobeRGB (1998)", u"Device RGB"}));
                   EXPECT_EQ(Items(dialog, ctl::kColourImageIntent),
                             (std::vector<std::u16string>{u"Vivid", u"Photographic"}));
                   const std::pair<int, const char16_t*> shown[] = {
