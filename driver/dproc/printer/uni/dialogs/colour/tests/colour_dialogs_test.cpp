@@ -457,6 +457,26 @@ TEST_F(ColorSettingControls, LargerFormStoresTheSimulation) {
   EXPECT_EQ(d().bMatchPaperColor, 1);
 }
 
+// A plug-in host's sheet loads the other template; the library serves it by
+// the own sheet's id and works on the host's settings.
+TEST_F(ColorSettingControls, PluginSheetStoresIntoTheHostSettings) {
+  sheettest::DocPluginFixture host(0);
+  host.host.uips.hPrinter = printer_;
+  std::memcpy(&host.host.hostOemdev, Sheet_GetDefaultOEMDEV(&host.page), sizeof(OEMDEV));
+  host.doc->devOption = *GetDevOptionTemplate();
+  host.host.hostOemdev.nCharRGBColor = 128;
+  script_.step = [&](HWND dialog, int) {
+    EXPECT_EQ(popuptest::SelectedText(dialog, ctl::kColourTextProfile), u"AdobeRGB (1998)");
+    Pick(dialog, ctl::kColourTextProfile, u"Device RGB");
+    VlmClickDlgItem(dialog, IDOK);
+    return FALSE;
+  };
+  VlmSetModalScript(&Script::Run, &script_);
+  EXPECT_EQ(Popup_ColorSettingDlg(nullptr, reinterpret_cast<LPARAM>(&host.page)), IDOK);
+  VlmSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(host.host.hostOemdev.nCharRGBColor, 0);
+}
+
 // ---- ICM Setting ------------------------------------------------------------------------------------
 
 TEST_F(ColourDialogs, IcmShowsTheStoredChoicesAndKeepsAMethodNoRadioShows) {
