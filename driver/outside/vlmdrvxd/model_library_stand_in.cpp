@@ -19,6 +19,8 @@
 //   field <item keyword> <OEMDEV key> <value type>   DDProc_FeatureNameValuePtr's field
 //   staple_available 0|1   punch_available 0|1   staple_message 0|1   punch_message 0|1
 //   dlgproc <dialog id> <message> <result>  DDProc_DlgProc handles that message of that dialog
+//                                         (before the library's own Color Setting dialog,
+//                                         colour_setting.h, whose lists come from VLMDRVXD.VPD)
 //   overlay <form name> <location keyword> <display name...>  a form MIB_OverlayRequest reports
 //   profile <group 0|1|2> <kind> <location key> <file name> <profile name>
 //                                         a colour profile MIB_ProfileRequest lists (bdc 1)
@@ -40,6 +42,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "colour_setting.h"
 #include "device_client.h"
 #include "device_trust.h"
 #include "model/device_options.h"
@@ -165,18 +168,22 @@ void ParseLine(const std::string& line, Config& cfg) {
   }
 }
 
-void LoadConfig(HINSTANCE self) {
+// The path of a file named `name` beside the library; empty when too long.
+std::u16string Beside(HINSTANCE self, const std::u16string& name) {
   WCHAR path[MAX_PATH + 1];
   DWORD n = GetModuleFileNameW(self, path, MAX_PATH + 1);
-  if (n == 0 || n > MAX_PATH) return;
+  if (n == 0 || n > MAX_PATH) return {};
   DWORD slash = 0;
   for (DWORD i = 0; i < n; ++i)
     if (path[i] == u'\\' || path[i] == u'/') slash = i + 1;
-  const WCHAR name[] = u"VLMDRVXD.CFG";
-  if (slash + sizeof(name) / sizeof(WCHAR) > MAX_PATH + 1) return;
-  std::memcpy(path + slash, name, sizeof(name));
+  if (slash + name.size() > MAX_PATH) return {};
+  return std::u16string(path, slash) + name;
+}
+
+void LoadConfig(HINSTANCE self) {
+  const std::u16string path = Beside(self, u"VLMDRVXD.CFG");
   char host[4096];
-  if (!VlmHostPath(path, host, sizeof(host))) return;
+  if (path.empty() || !VlmHostPath(path.c_str(), host, sizeof(host))) return;
   std::ifstream file(host);
   if (!file) return;
   for (std::string line; std::getline(file, line);) ParseLine(line, *g_config);
@@ -252,6 +259,8 @@ VLM_EXPORT BOOL DllMain(HINSTANCE self, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     g_config = new Config;
     LoadConfig(self);
+    // The model description the driver installs beside this library.
+    colourset::SetDescriptionPath(Beside(self, u"VLMDRVXD.VPD"));
   } else if (reason == DLL_PROCESS_DETACH) {
     delete g_config;
     g_config = nullptr;
@@ -476,12 +485,15 @@ VLM_EXPORT BOOL DDProc_DeviceCapabilities(const DeviceDescription*, const Device
 }
 #endif
 
-VLM_EXPORT LRESULT DDProc_DlgProc(DWORD dialogId, HWND, UINT message, WPARAM, LPARAM, BOOL* handled) {
+// A configured answer first; else the dialogs this library serves itself.
+VLM_EXPORT LRESULT DDProc_DlgProc(DWORD dialogId, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                  BOOL* handled) {
   auto it = Cfg().dialogAnswers.find({static_cast<LONG>(dialogId), static_cast<LONG>(message)});
+  LRESULT result = 0;
   const bool found = it != Cfg().dialogAnswers.end();
-  if (handled) *handled = found ? TRUE : FALSE;
-  if (!found) return 0;
-  return it->second;
+  const bool served = !found && colourset::DialogProc(dialogId, window, message, wParam, lParam, &result);
+  if (handled) *handled = found || served ? TRUE : FALSE;
+  return found ? it->second : result;
 }
 
 VLM_EXPORT OptionRecord* DDProc_FeatureNameItemTable(LPCWSTR keyword) {
