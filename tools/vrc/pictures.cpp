@@ -137,6 +137,22 @@ void Marker(Canvas& c, int variant) {
   }
 }
 
+// The owner mark of a favourite in a list: two people for a shared entry,
+// one for a personal one.
+void Person(Canvas& c, double cx, Rgb colour) {
+  c.Disc(cx, c.h * 0.3, c.h * 0.15, colour);
+  c.Disc(cx, c.h * 0.9, c.h * 0.27, colour);
+}
+
+void Owner(Canvas& c, int variant) {
+  if (variant % 2) {
+    Person(c, c.w / 2.0, kMaroon);
+    return;
+  }
+  Person(c, c.w * 0.7, kBlue);
+  Person(c, c.w * 0.3, kNavy);
+}
+
 void Bubble(Canvas& c, int) {
   c.Fill(0, 0, c.w, c.h * 3 / 4, kWhite);
   c.Frame(0, 0, c.w, c.h * 3 / 4, kBlack);
@@ -522,7 +538,7 @@ const std::map<std::string, Recipe>& Recipes() {
       {"sheet", Page},   {"portrait", Portrait}, {"landscape", Landscape}, {"pages", Pages},
       {"staple", Staple}, {"punch", Punch},      {"fold", Fold},           {"label", Label},
       {"arrow", Arrow},  {"swatch", Swatch},     {"checker", Checker},     {"backdrop", Backdrop},     {"tab", Tab},
-      {"marker", Marker}, {"marker-right", [](Canvas& c, int) { Marker(c, 1); }}, {"bubble", Bubble},    {"bulb", Bulb},           {"check", Check}, {"checkcell", CheckCell},
+      {"marker", Marker}, {"owner", Owner}, {"marker-right", [](Canvas& c, int) { Marker(c, 1); }}, {"bubble", Bubble},    {"bulb", Bulb},           {"check", Check}, {"checkcell", CheckCell},
   };
   return m;
 }
