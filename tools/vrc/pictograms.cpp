@@ -298,6 +298,32 @@ void Protect(Canvas& c, int v) {
   }
 }
 
+// The kinds of copy protection in their list (32 x 32 cells): 0 copy guard
+// (a shield over the page), 1 password copy (a padlock), 2 copy protect (a
+// hidden pattern), 3 repeatable stamp (stamps across the page); 4-7 the same
+// kinds not available: pale, with a warning corner.
+void ProtectKind(Canvas& c, int v) {
+  const int kind = v % 4;
+  const bool unavailable = v >= 4;
+  const Rgb ink = unavailable ? kLight : kBlue, red = unavailable ? kLight : kRed;
+  Sheet(c, 5, 2, 27, 30, kind != 2, kWhite);
+  if (kind == 0) c.Polygon({{16, 8}, {24, 11}, {23, 20}, {16, 26}, {9, 20}, {8, 11}}, ink, unavailable ? kGrey : kNavy);
+  if (kind == 1) {
+    if (unavailable) c.Fill(12, 14, 23, 23, kLight), c.Frame(12, 14, 23, 23, kGrey);
+    else Padlock(c, 11, 8);
+  }
+  if (kind == 2)
+    for (int y = 4; y < 29; y += 2)
+      for (int x = 7 + (y / 2) % 2; x < 26; x += 2) c.Put(x, y, unavailable ? kLight : kGrey);
+  if (kind == 3)
+    for (int i = 0; i < 3; ++i) c.Ring(11 + 5 * i, 9 + 8 * i, 3.5, 1.2, red);
+  if (unavailable) {
+    c.Polygon({{24, 18}, {31, 31}, {17, 31}}, kYellow, kBlack);
+    c.Fill(24, 22, 25, 27, kBlack);
+    c.Fill(24, 28, 25, 30, kBlack);
+  }
+}
+
 // Colour matching: the three colour circles, or three greys, with the mark of
 // the matching kind (variant = the row: 0 any other, 1-9 nColorMatch).
 void ColourCell(Canvas& c, int v, bool grey) {
@@ -564,7 +590,7 @@ const std::map<std::string, Draw>& Families() {
   static const std::map<std::string, Draw> m = {
       {"output", Output},     {"shift", Shift},       {"chapter", Chapter}, {"divide", Divide},
       {"folding", Folding},   {"cover", Cover},       {"separator", Separator}, {"ohp", Ohp},
-      {"watermark", Watermark}, {"overlaycell", Overlay}, {"protect", Protect}, {"colour", Colour},
+      {"watermark", Watermark}, {"overlaycell", Overlay}, {"protect", Protect}, {"protectkind", ProtectKind}, {"colour", Colour},
       {"grey", Grey},         {"auth", Auth},         {"account", Account}, {"datetime", DateTime},
       {"headfoot", HeadFoot}, {"favourite", Favourite}, {"sample", Sample},
       {"foldcell", FoldCell},
