@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "datafile/datafile.h"
 #include "model/device_description.h"
 #include "model/option_lists.h"
 #include "sheetui/favsummary/favsummary.h"
+#include "sheetui/overlaygroup/overlay_text.h"
 #include "state/state.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/geometry/sheet_geometry.h"
@@ -353,15 +355,13 @@ void HeaderFooterRows(Rows& r, const OEMDEV& o) {
   if (d.FooterPosition) r.Value("ES_HFE_FooterPosition", TableOption("HFE_FooterPosition", o.nHFE_FooterPos), 1);
 }
 
-// The file name of a form path, without its folder.
+// A host form: its file name, and the form's own name from the file's
+// header (nothing when the file is gone or no usable form file).
 std::u16string FormFileName(const OverlayFormRow& form) {
   const std::u16string path = Field(form.szPath);
   const size_t slash = path.find_last_of(u"\\/");
   return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
-
-// The form's own name from its file header; nothing when the file is gone
-// or no usable form file.
 std::u16string FormHeaderName(const OverlayFormRow& form) {
   const std::u16string path = Field(form.szPath);
   BYTE header[kFormFileHeaderSize] = {};
@@ -370,16 +370,32 @@ std::u16string FormHeaderName(const OverlayFormRow& form) {
   return name;
 }
 
+// A stored device form as the overlay dialogs know it.
+DevFormNode DeviceFormNode(const OverlayFormRow& form) {
+  DevFormNode node{};
+  std::memcpy(node.name, form.device.szFname, sizeof node.name);
+  std::memcpy(node.displayName, form.device.szFormName, sizeof node.displayName);
+  node.location = LONG(form.device.dwSrcType);
+  return node;
+}
+
 void OverlayRows(Rows& r, const EasySetParts& p) {
   const OEMDEV& o = *p.oemdev;
   const DeviceDescription& d = Desc();
-  r.Check("ES_Ovl_Create", o.bCreateForm);
+  // The entry's forms are files on this computer or forms kept in the
+  // device, whichever the model uses.
+  const bool host = Overlay_ModelKeepsHostForms() != 0;
+  if (host) r.Check("ES_Ovl_Create", o.bCreateForm);
   {
     SummaryRow& row = r.Check("ES_Overlay", o.bOverlay);
     if (p.forms && o.nFormListPos >= 0 && DWORD(o.nFormListPos) < p.formCount) {
       const OverlayFormRow& form = p.forms[o.nFormListPos];
-      const std::u16string name = FormHeaderName(form);
-      row.value1 = FormFileName(form) + (name.empty() ? u"" : u" (" + name + u")");
+      if (host) {
+        const std::u16string name = FormHeaderName(form);
+        row.value1 = FormFileName(form) + (name.empty() ? u"" : u" (" + name + u")");
+      } else {
+        row.value1 = OverlayDeviceRowText(DeviceFormNode(form));
+      }
     }
   }
   r.Value("ES_Overlay_Switch", Option(reinterpret_cast<const OptionRecord*>(FindBuiltList("Overlay_Switch")),
@@ -484,12 +500,68 @@ void WatermarkRows(Rows& r, const EasySetParts& p) {
   }
   r.Separator();
   r.Add("ES_OvlList");
+  const bool hostForms = Overlay_ModelKeepsHostForms() != 0;
   for (DWORD i = 0; p.forms && i < p.formCount; ++i) {
     SummaryRow row;
     row.indent = 1;
-    row.label = FormFileName(p.forms[i]);
-    row.value1 = FormHeaderName(p.forms[i]);
+    if (hostForms) {
+      row.label = FormFileName(p.forms[i]);
+      row.value1 = FormHeaderName(p.forms[i]);
+    } else {
+      // Name, second text, and the form type's name from the model's list.
+      const OverlayFormRow& form = p.forms[i];
+      row.label = Field(form.device.szFname);
+      row.value1 = Field(form.device.szFormName);
+      row.value2 = OverlayLocationName(LONG(form.device.dwSrcType));
+    }
     r.Add("", 1) = row;
+  }
+}
+
+constexpr BYTE kColorMatchCustom = 8;
+
+// A built colour list of the model, or nothing when it lists no rows.
+const OptionRecord* ColourList(const std::string& name) {
+  const OptionRow144* list = FindBuiltList(name.c_str());
+  return list && list->head.keyword[0] ? &list->head : nullptr;
+}
+
+// The source profile, matching, grey treatment, halftone and edge of each
+// kind of object, each named from the model's list of that kind.
+void ColourProfileRows(Rows& r, const OEMDEV& o) {
+  const DeviceDescription& d = Desc();
+  if (const OptionRecord* list = ColourList("RGBProf")) r.Value("ES_RGBProf", Option(list, o.nCommonRGBColor), 1);
+  struct Kind {
+    const char* group;
+    const char* prefix;  // of the model's lists and of the row keys
+    LONG profile;
+    const OemColorObject& colour;
+    BYTE edge;
+    LONG edgeOffered;
+  };
+  const Kind kinds[] = {
+      {"ES_Image", "Img", o.nImageRGBColor, o.ColorImage, o.bImageEdgeEnhance, d.Img_EdgeEnhance},
+      {"ES_Text", "Text", o.nCharRGBColor, o.ColorChar, o.bCharEdgeEnhance, d.Text_EdgeEnhance},
+      {"ES_Graphics", "Graph", o.nGraphicsRGBColor, o.ColorGraphics, o.bGraphEdgeEnhance, d.Graph_EdgeEnhance},
+  };
+  for (const Kind& k : kinds) {
+    const std::string prefix = k.prefix;
+    r.Add(k.group, 1);
+    if (prefix == "Graph") r.Add(o.nColorGraphics ? "ES_Graph_MatchImage" : "ES_Graph_MatchText", 2);
+    const struct {
+      const char* setting;
+      LONG value;
+    } choices[] = {{"RGBProf", k.profile},
+                   {"RGBColorMatch", k.colour.nColorChg},
+                   {"RGBGray", k.colour.nMkBlack},
+                   {"Halftone", k.colour.nScreen}};
+    for (const auto& c : choices) {
+      // The full profile list: the short one holds only its first rows.
+      const std::string list = prefix + "_" + c.setting + (std::strcmp(c.setting, "RGBProf") == 0 ? ".Full" : "");
+      const std::string key = "ES_" + prefix + "_" + c.setting;
+      if (const OptionRecord* rows = ColourList(list)) r.Value(key.c_str(), Option(rows, c.value), 2);
+    }
+    if (k.edgeOffered) r.Check(("ES_" + prefix + "_Edge").c_str(), k.edge, 2);
   }
 }
 
@@ -514,6 +586,9 @@ void QualityRows(Rows& r, const EasySetParts& p) {
       r.Value("ES_ICM_Method", method >= 1 && method <= 4 ? Text(kMethods[method - 1]) : u"", 1);
       r.Value("ES_ICM_Intent", intent >= 1 && intent <= 4 ? Text(kIntents[intent - 1]) : u"", 1);
     }
+    // The profile choices of the Color Setting dialog are the entry's own
+    // only with custom matching; every other mode prints its preset.
+    if (o.nColorMatch == kColorMatchCustom) ColourProfileRows(r, o);
   }
   r.Value("ES_Resolution", Option(d.ResolutionList, o.byResolution));
   if (d.Pattern) r.Value("ES_Pattern", TableOption("Pattern", o.nColorPattern));

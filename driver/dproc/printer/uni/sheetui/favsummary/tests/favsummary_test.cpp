@@ -289,6 +289,126 @@ TEST(FavSummary, StampBookletAndColourRowsAreThere) {
   FreeShowSettingTable();
 }
 
+// With custom matching the quality tab shows the entry's own profile
+// choices of each kind of object, named from the model's lists; any other
+// matching prints its preset, so there are none to show.
+TEST(FavSummary, CustomColourShowsTheProfileChoicesByName) {
+  UiLibrary lib;
+  LoadShowSettingTable();
+  Entry e;
+  e.block.nColorMatch = BYTE(TableId("ColorSetting", "Color_Custom"));
+  e.block.nCommonRGBColor = 0;      // by its place in the list
+  e.block.nImageRGBColor = 2;       // the image list's "same as text"
+  e.block.nCharRGBColor = 128;
+  e.block.ColorImage.nColorChg = 1;
+  e.block.ColorImage.nScreen = 0;
+  e.block.ColorChar.nMkBlack = 2;
+  e.block.ColorGraphics.nScreen = 2;
+  e.block.nColorGraphics = 0;
+  e.block.bImageEdgeEnhance = 1;
+  SummaryRows quality;
+  EasySet_BuildSummary(kSummaryQuality, &e.parts, &quality);
+  const struct {
+    const char* key;
+    int indent;
+    const char* label;
+    const char* value;
+  } cases[] = {
+      {"ES_RGBProf", 1, "Source Profile", "Device RGB"},
+      {"ES_Image", 1, "Images", ""},
+      {"ES_Img_RGBProf", 2, "Source Profile", "Same as text"},
+      {"ES_Img_RGBColorMatch", 2, "Color Matching", "Photographic"},
+      {"ES_Img_Halftone", 2, "Halftone", "Ultra fine"},
+      {"ES_Text_RGBProf", 2, "Source Profile", "AdobeRGB (1998)"},
+      {"ES_Text_RGBGray", 2, "Gray Treatment", "Black only"},
+      {"ES_Graph_MatchText", 2, "As text", ""},
+      {"ES_Graph_Halftone", 2, "Halftone", "Smooth"},
+  };
+  for (const auto& c : cases) {
+    const SummaryRow* row = Row(quality, c.key);
+    ASSERT_NE(row, nullptr) << c.key;
+    EXPECT_EQ(row->indent, c.indent) << c.key;
+    EXPECT_EQ(vlmtest::U8(row->label), c.label) << c.key;
+    EXPECT_EQ(vlmtest::U8(row->value1), c.value) << c.key;
+  }
+  // The groups in order, each after the common profile; edges only where
+  // the model offers them, as on/off rows.
+  const std::vector<std::string> keys = Keys(quality);
+  const auto at = [&](const char* key) { return std::find(keys.begin(), keys.end(), key) - keys.begin(); };
+  EXPECT_LT(at("ES_RGBProf"), at("ES_Image"));
+  EXPECT_LT(at("ES_Img_Halftone"), at("ES_Text"));
+  EXPECT_LT(at("ES_Text_Halftone"), at("ES_Graphics"));
+  EXPECT_LT(at("ES_Graphics"), at("ES_Graph_MatchText"));
+  EXPECT_LT(at("ES_Graph_Halftone"), at("ES_Resolution"));
+  EXPECT_FALSE(Has(quality, "ES_Graph_MatchImage"));
+  EXPECT_EQ(Row(quality, "ES_Img_Edge")->image, kSummaryChecked);
+  EXPECT_FALSE(Has(quality, "ES_Text_Edge"));  // the sample's text has none
+
+  // The quality tab as a user sees it.
+  HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_POPUP | WS_VISIBLE | LVS_REPORT, 0, 0, 520, 760, nullptr,
+                              nullptr, nullptr, nullptr);
+  InitSummaryColumns(list);
+  AddSummaryGroup(list, kSummaryQuality, &e.parts);
+  const std::string picture = std::string(VLM_TEST_BINARY_DIR) + "/favsummary-quality.png";
+  EXPECT_TRUE(VlmSaveWindowPng(list, std::u16string(picture.begin(), picture.end()).c_str()));
+  DestroyWindow(list);
+
+  const BYTE icm = 7;  // the sample does not list it
+  for (BYTE match : {BYTE(TableId("ColorSetting", "Color_Doc")), icm}) {
+    e.block.nColorMatch = match;
+    EasySet_BuildSummary(kSummaryQuality, &e.parts, &quality);
+    EXPECT_FALSE(Has(quality, "ES_RGBProf")) << int(match);
+    EXPECT_FALSE(Has(quality, "ES_Img_RGBProf")) << int(match);
+  }
+  FreeShowSettingTable();
+}
+
+// On a model that keeps its forms in the device, the chosen form and the
+// form list show each form's name, its second text and its form type by
+// name; there is no form to create.
+TEST(FavSummary, DeviceOverlayRowsNameTheFormAndItsType) {
+  UiLibrary lib(
+      pagetest::SiblingModel({{"  Overlay_DlgType = SoftAndPrinter2Overlay", "  Overlay_DlgType = PrinterOverlay"}}));
+  LoadShowSettingTable();
+  Entry e;
+  std::vector<OverlayFormRow> forms(2);
+  std::strcpy(forms[0].device.szFname, "LOGO");
+  std::strcpy(forms[0].device.szFormName, "Letterhead");
+  forms[0].device.dwSrcType = 2;  // the sample's "On the printer"
+  std::strcpy(forms[1].device.szFname, "GRID");
+  forms[1].device.dwSrcType = 1;
+  e.parts.forms = forms.data();
+  e.parts.formCount = 2;
+  e.block.bOverlay = 1;
+  e.block.nFormListPos = 0;
+  SummaryRows stamps;
+  EasySet_BuildSummary(kSummaryWatermarks, &e.parts, &stamps);
+  EXPECT_FALSE(Has(stamps, "ES_Ovl_Create"));
+  ASSERT_TRUE(Has(stamps, "ES_Overlay"));
+  EXPECT_EQ(vlmtest::U8(Row(stamps, "ES_Overlay")->value1), "LOGO (Letterhead) On the printer");
+  const auto listed = std::find_if(stamps.begin(), stamps.end(), [](const SummaryRow& r) { return r.key == "ES_OvlList"; });
+  ASSERT_NE(listed, stamps.end());
+  ASSERT_GE(stamps.end() - listed, 3);
+  const struct {
+    const char *name, *text, *type;
+  } rows[] = {{"LOGO", "Letterhead", "On the printer"}, {"GRID", "", "On this computer"}};
+  for (int i = 0; i < 2; ++i) {
+    const SummaryRow& row = *(listed + 1 + i);
+    EXPECT_EQ(vlmtest::U8(row.label), rows[i].name);
+    EXPECT_EQ(vlmtest::U8(row.value1), rows[i].text) << rows[i].name;
+    EXPECT_EQ(vlmtest::U8(row.value2), rows[i].type) << rows[i].name;
+  }
+
+  HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_POPUP | WS_VISIBLE | LVS_REPORT, 0, 0, 860, 600, nullptr,
+                              nullptr, nullptr, nullptr);
+  InitSummaryColumns(list);
+  AddSummaryGroup(list, kSummaryWatermarks, &e.parts);
+  const std::string picture = std::string(VLM_TEST_BINARY_DIR) + "/favsummary-device-forms.png";
+  EXPECT_TRUE(VlmSaveWindowPng(list, std::u16string(picture.begin(), picture.end()).c_str()));
+  DestroyWindow(list);
+  FreeShowSettingTable();
+}
+
 // The check images: row image 0 draws nothing, 1 an empty box, 2 a ticked
 // box, so "on" and "off" rows differ and value rows carry no box.
 TEST(FavSummary, CheckImagesMatchTheRowsStates) {
