@@ -43,6 +43,18 @@ struct Entry {
   EasySetParts parts{};
 };
 
+// Writes a tab as a user sees it to build/favsummary-<name>.png.
+void SaveTabPicture(int tab, const EasySetParts& parts, int width, int height, const char* name) {
+  HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_POPUP | WS_VISIBLE | LVS_REPORT, 0, 0, width, height, nullptr,
+                              nullptr, nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  InitSummaryColumns(list);
+  AddSummaryGroup(list, tab, &parts);
+  const std::string picture = std::string(VLM_TEST_BINARY_DIR) + "/favsummary-" + name + ".png";
+  EXPECT_TRUE(VlmSaveWindowPng(list, std::u16string(picture.begin(), picture.end()).c_str()));
+  DestroyWindow(list);
+}
+
 // Which rows a switch set shows, page by page.
 TEST(FavSummary, RowsFollowTheModelsSwitches) {
   struct Switches {
@@ -278,14 +290,8 @@ TEST(FavSummary, StampBookletAndColourRowsAreThere) {
   EXPECT_FALSE(Has(layout, "ES_BookletBinding"));
 
   // The stamp tab as a user sees it.
-  HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_POPUP | WS_VISIBLE | LVS_REPORT, 0, 0, 520, 900, nullptr,
-                              nullptr, nullptr, nullptr);
-  InitSummaryColumns(list);
   e.block.nDuplex = 3;
-  AddSummaryGroup(list, kSummaryWatermarks, &e.parts);
-  const std::string picture = std::string(VLM_TEST_BINARY_DIR) + "/favsummary-stamps.png";
-  EXPECT_TRUE(VlmSaveWindowPng(list, std::u16string(picture.begin(), picture.end()).c_str()));
-  DestroyWindow(list);
+  SaveTabPicture(kSummaryWatermarks, e.parts, 520, 900, "stamps");
   FreeShowSettingTable();
 }
 
@@ -345,13 +351,7 @@ TEST(FavSummary, CustomColourShowsTheProfileChoicesByName) {
   EXPECT_FALSE(Has(quality, "ES_Text_Edge"));  // the sample's text has none
 
   // The quality tab as a user sees it.
-  HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_POPUP | WS_VISIBLE | LVS_REPORT, 0, 0, 520, 760, nullptr,
-                              nullptr, nullptr, nullptr);
-  InitSummaryColumns(list);
-  AddSummaryGroup(list, kSummaryQuality, &e.parts);
-  const std::string picture = std::string(VLM_TEST_BINARY_DIR) + "/favsummary-quality.png";
-  EXPECT_TRUE(VlmSaveWindowPng(list, std::u16string(picture.begin(), picture.end()).c_str()));
-  DestroyWindow(list);
+  SaveTabPicture(kSummaryQuality, e.parts, 520, 760, "quality");
 
   const BYTE icm = 7;  // the sample does not list it
   for (BYTE match : {BYTE(TableId("ColorSetting", "Color_Doc")), icm}) {
@@ -399,13 +399,7 @@ TEST(FavSummary, DeviceOverlayRowsNameTheFormAndItsType) {
     EXPECT_EQ(vlmtest::U8(row.value2), rows[i].type) << rows[i].name;
   }
 
-  HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_POPUP | WS_VISIBLE | LVS_REPORT, 0, 0, 860, 600, nullptr,
-                              nullptr, nullptr, nullptr);
-  InitSummaryColumns(list);
-  AddSummaryGroup(list, kSummaryWatermarks, &e.parts);
-  const std::string picture = std::string(VLM_TEST_BINARY_DIR) + "/favsummary-device-forms.png";
-  EXPECT_TRUE(VlmSaveWindowPng(list, std::u16string(picture.begin(), picture.end()).c_str()));
-  DestroyWindow(list);
+  SaveTabPicture(kSummaryWatermarks, e.parts, 860, 600, "device-forms");
   FreeShowSettingTable();
 }
 
