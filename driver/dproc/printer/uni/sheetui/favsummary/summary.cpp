@@ -85,6 +85,26 @@ std::u16string Field(const char (&text)[N]) {
   return std::u16string(wide, units > 0 ? size_t(units) : 0);
 }
 
+// A TrueType face of the substitution table. The built-in Japanese rows are
+// written in code page 932 whatever the system's code page (so that they
+// match the faces of a Japanese system); every other row is the system's.
+std::u16string SubstitutedFace(const char (&name)[32]) {
+  static const OEMDEV builtIn = [] {
+    OEMDEV block{};
+    OemDevLoadBuiltInDefaults(block);
+    return block;
+  }();
+  size_t n = 0;
+  while (n < 32 && name[n]) ++n;
+  for (const auto& row : builtIn.SubTTFontName) {
+    if (!row[0] || std::memcmp(row, name, 32) != 0) continue;
+    WCHAR wide[33] = {};
+    const int units = n ? MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, name, int(n), wide, 32) : 0;
+    if (units > 0) return std::u16string(wide, size_t(units));
+  }
+  return Field(name);
+}
+
 const WCHAR* RowName(const OptionRecord* row) {
   return row->rowSize > sizeof(OptionRecord) ? reinterpret_cast<const WCHAR*>(row + 1) : u"";
 }
@@ -599,7 +619,7 @@ void QualityRows(Rows& r, const EasySetParts& p) {
   r.Check("ES_FontSubstitute", o.nTTFont, 1);
   r.Add("ES_FontSubTable", 1);
   for (int i = 0; i < 27; ++i) {
-    const std::u16string from = Field(o.SubTTFontName[i]);
+    const std::u16string from = SubstitutedFace(o.SubTTFontName[i]);
     if (from.empty()) continue;
     SummaryRow row;
     row.indent = 2;

@@ -225,7 +225,7 @@ TEST(FavSummary, StampBookletAndColourRowsAreThere) {
       {&stamps, "ES_CPDE_Effect", kSummaryNoCheck, "Effect", nullptr},
       {&stamps, "ES_CPDE_Placement", kSummaryNoCheck, "Placement", nullptr},
       {&stamps, "ES_CPDE_Pattern", kSummaryNoCheck, "Pattern", ""},
-      {&stamps, "ES_CPDE_Color", kSummaryNoCheck, "Color", nullptr},
+      {&stamps, "ES_CPDE_Color", kSummaryNoCheck, "Colour", nullptr},
       {&stamps, "ES_CPDE_TextSize", kSummaryNoCheck, "Text Size", nullptr},
       {&stamps, "ES_HeaderFooter", kSummaryChecked, "Header / Footer", nullptr},
       {&stamps, "ES_HFE_StartNumber", kSummaryNoCheck, "Start Number", "00000042"},
@@ -237,7 +237,7 @@ TEST(FavSummary, StampBookletAndColourRowsAreThere) {
       {&stamps, "ES_DPE_DateTime", kSummaryChecked, "Date and Time", nullptr},
       {&stamps, "ES_DPE_DateTimeFormat", kSummaryNoCheck, "Format", nullptr},
       {&stamps, "ES_DPE_PageNumber", kSummaryUnchecked, "Page Numbers", nullptr},
-      {&quality, "ES_ColorSetting", kSummaryNoCheck, "Color Matching", "Documents"},
+      {&quality, "ES_ColorSetting", kSummaryNoCheck, "Colour Matching", "Documents"},
   };
   for (const Case& c : cases) {
     const SummaryRow* row = Row(*c.rows, c.key);
@@ -295,6 +295,32 @@ TEST(FavSummary, StampBookletAndColourRowsAreThere) {
   FreeShowSettingTable();
 }
 
+// The substitution table's built-in Japanese faces are stored in code page
+// 932; the summary shows their names, not their bytes read as the system's
+// code page, while a face of the system's code page reads as it stands.
+TEST(FavSummary, SubstitutedFacesShowTheirNames) {
+  UiLibrary lib;
+  LoadShowSettingTable();
+  Entry e;
+  std::memset(e.block.SubTTFontName[9], 0, 32);
+  std::memcpy(e.block.SubTTFontName[9], "Caf\xe9 Sans", 9);
+  std::memcpy(e.block.SubPrnFontName[9], "Arial", 6);
+  SummaryRows quality;
+  EasySet_BuildSummary(kSummaryQuality, &e.parts, &quality);
+  const auto faceFor = [&](const std::u16string& device) {
+    for (const SummaryRow& r : quality)
+      if (r.value1 == device) return r.label;
+    return std::u16string(u"(none)");
+  };
+  EXPECT_EQ(faceFor(u"HGGothic-Bold"), u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF");
+  EXPECT_EQ(faceFor(u"HGPMincho-Light"), u"\uFF2D\uFF33 \uFF30\u660E\u671D");
+  EXPECT_EQ(faceFor(u"Courier"), u"Courier New");
+  EXPECT_EQ(faceFor(u"Arial"), u"Arial");  // the first Arial row
+  bool latin = false;
+  for (const SummaryRow& r : quality) latin |= r.label == u"Caf\u00E9 Sans";
+  EXPECT_TRUE(latin);
+}
+
 // With custom matching the quality tab shows the entry's own profile
 // choices of each kind of object, named from the model's lists; any other
 // matching prints its preset, so there are none to show.
@@ -323,10 +349,10 @@ TEST(FavSummary, CustomColourShowsTheProfileChoicesByName) {
       {"ES_RGBProf", 1, "Source Profile", "Device RGB"},
       {"ES_Image", 1, "Images", ""},
       {"ES_Img_RGBProf", 2, "Source Profile", "Same as text"},
-      {"ES_Img_RGBColorMatch", 2, "Color Matching", "Photographic"},
+      {"ES_Img_RGBColorMatch", 2, "Colour Matching", "Photographic"},
       {"ES_Img_Halftone", 2, "Halftone", "Ultra fine"},
       {"ES_Text_RGBProf", 2, "Source Profile", "AdobeRGB (1998)"},
-      {"ES_Text_RGBGray", 2, "Gray Treatment", "Black only"},
+      {"ES_Text_RGBGray", 2, "Grey Treatment", "Black only"},
       {"ES_Graph_MatchText", 2, "As text", ""},
       {"ES_Graph_Halftone", 2, "Halftone", "Smooth"},
   };
