@@ -1,10 +1,8 @@
 # Opening the printing preferences of a fresh printer, looking at every page
 # and pressing OK changes nothing a job shows: the next job equals one printed
 # before the sheet was ever opened (its job identifier and date aside), no
-# private setting changes but the sheet's current watermark record (which
-# the Stamp page takes from the watermark list while no watermark is
-# printed) and the printer handle, and opened again the sheet changes
-# nothing at all and keeps "Factory Defaults" chosen. Run on the sample and
+# private setting changes but the printer handle, and opened again the sheet
+# changes nothing at all and keeps "Factory Defaults" chosen. Run on the sample and
 # on the siblings the other scenarios compile.
 file(REMOVE_RECURSE ${WORK})
 include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
@@ -37,8 +35,7 @@ function(changed_keys out text var)
   set(keys "")
   foreach(line ${lines})
     string(REGEX REPLACE "^\n([^ ]*) .*" "\\1" key "${line}")
-    if(key MATCHES "^(result|fields|orientation|papersize|copies|source|duplex|collate|mediatype|message|hPrinter)$"
-       OR key MATCHES "^WmkInfo\\.")
+    if(key MATCHES "^(result|fields|orientation|papersize|copies|source|duplex|collate|mediatype|message|hPrinter)$")
       continue()
     endif()
     list(APPEND keys "${line}")

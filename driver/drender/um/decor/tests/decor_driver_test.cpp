@@ -160,7 +160,7 @@ TEST_F(DecoratedJob, TiledWatermarkDrawnOnEveryPageAndBadOnesLeavePagesPlain) {
     std::string settings;
     const char* note;
   } spoilt[] = {
-      {"", "it names no font"},  // the settings' own record has an empty face
+      {"set WmkInfo.szFontName \"\"\n", "it names no font"},
       {"set WmkInfo.szFontName NoSuchFace\n", "not installed as a TrueType font"},
       {face + "set WmkInfo.nAngle 720\n", "size or angle is out of range"},
       {face + "set WmkInfo.wSize 20000\n", "size or angle is out of range"},

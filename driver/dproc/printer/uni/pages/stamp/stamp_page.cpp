@@ -587,9 +587,7 @@ BOOL Stamp_ResyncWatermark(const PROPSHEETPAGEW* page, OEMDEV* d) {
   if (d->wWmkListPos >= lists.orderCount) return changed;
   const WatermarkRecord* record = FindOrderedWatermark(lists, lists.order[d->wWmkListPos]);
   if (!record) return changed;
-  const OemWmkInfo& now = d->WmkInfo;
-  if (std::memcmp(record->szWmkTitle, now.szWmkTitle, sizeof now.szWmkTitle) != 0 ||
-      std::memcmp(record->szWmkStr, now.szWmkStr, sizeof now.szWmkStr) != 0) {
+  if (!Wmk_SameTitleAndText(*record, d->WmkInfo)) {
     std::memcpy(&d->WmkInfo, record, sizeof(WatermarkRecord));
     changed = TRUE;
   }

@@ -625,6 +625,50 @@ TEST(WatermarkDialog, HostileRecordIsRefusedNotRead) {
   EXPECT_EQ(p.Order(), before);
 }
 
+// A watermark whose face, style or frame the dialog's lists lack (the
+// vertical form of an installed face, values from an imported settings file)
+// shows no choice in that list; OK says which list to choose from, puts the
+// focus on it and stores nothing.
+TEST(WatermarkDialog, OkNamesTheListWithoutAChoice) {
+  struct Case {
+    std::function<void(WatermarkRecord&)> spoil;
+    std::u16string text;
+  } cases[] = {
+      {[](WatermarkRecord& r) { std::memcpy(r.szFontName, u"@MS Gothic", sizeof u"@MS Gothic"); },
+       u"Choose a font for the watermark from the list."},
+      {[](WatermarkRecord& r) { r.nStyle = 0; }, u"Choose a style for the watermark from the list."},
+      {[](WatermarkRecord& r) { r.wFrame = 0; }, u"Choose a frame for the watermark from the list."},
+  };
+  for (const Case& k : cases) {
+    Page p;
+    p.d().bWmk = 1;
+    p.sheet->Open();
+    std::vector<WatermarkRecord> shared(p.Lists().shared, p.Lists().shared + p.Lists().sharedCount);
+    ASSERT_FALSE(shared.empty());
+    k.spoil(shared[0]);
+    SetSheetSharedWatermarks(p.sheet->context(), shared.data(), DWORD(shared.size()));
+    p.d().wWmkListPos = 0;
+    const std::vector<std::u16string> before = p.Order();
+    int focus = 0;
+    DialogRun run{p, [&](HWND dialog) {
+                    VlmSelectItem(GetDlgItem(dialog, ctl::kWmkList), 0);
+                    VlmDrainMessages(0);
+                    VlmQueueMessageBoxAnswer(IDOK);
+                    SendMessageW(dialog, WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
+                    focus = GetDlgCtrlID(GetFocus());
+                  },
+                  IDCANCEL};
+    run.Run();
+    const std::vector<std::u16string> boxes = pagetest::Boxes();
+    const std::string at = std::to_string(&k - cases);
+    ASSERT_EQ(boxes.size(), 1u) << at;
+    EXPECT_NE(boxes[0].find(k.text), std::u16string::npos) << at;
+    const int lists[] = {ctl::kWmkFont, ctl::kWmkStyle, ctl::kWmkFrame};
+    EXPECT_EQ(focus, lists[&k - cases]) << at << ": the focus goes to the list without a choice";
+    EXPECT_EQ(p.Order(), before) << at;
+  }
+}
+
 // A user without rights on the printer sees shared watermarks read-only and
 // adds personal ones only, up to 20.
 TEST(WatermarkDialog, WithoutRightsAddsPersonalUpToTwenty) {

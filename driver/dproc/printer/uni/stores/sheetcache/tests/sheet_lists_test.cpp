@@ -274,6 +274,14 @@ TEST_F(SheetLists, StoredWatermarkFindsItsRow) {
   Sheet_SyncWmkListPos(Page(), &d);
   EXPECT_EQ(+d.wWmkListPos, 0) << "a position beyond the order falls back to row 0";
   EXPECT_EQ(std::u16string(d.WmkInfo.szWmkTitle), u"Alpha");
+
+  // Off, the record showing its row's name and text stays as it is.
+  d.wWmkListPos = 1;
+  d.WmkInfo = shared[1];
+  d.WmkInfo.wSize = 9;
+  Sheet_SyncWmkListPos(Page(), &d);
+  EXPECT_EQ(+d.wWmkListPos, 1);
+  EXPECT_EQ(d.WmkInfo.wSize, 9);
 }
 
 WORD g_reason = 0;
