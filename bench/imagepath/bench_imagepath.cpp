@@ -23,7 +23,8 @@
 //                printed grey (the driver's grey conversion);
 //   Text1bit:    4200 x 6000 one-bit lines of glyphs, one source pixel per dot.
 //
-// Counters: driver_ms and gs_ms (the image's share of each side's job),
+// Counters (medians over the iterations): driver_ms and gs_ms (the image's
+// share of each side's job),
 // gs_page_ms (Ghostscript's whole process for the image page), ratio_to_gs
 // (driver_ms / gs_ms) and ratio_to_gs_page (driver_ms / gs_page_ms),
 // driver_ns_per_dot and gs_ns_per_dot over the 4200 x 6000 dots drawn.
@@ -148,6 +149,13 @@ void WritePostScript(const Picture& p, const std::string& path) {
 double Seconds(const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); }
 double Cpu(const rusage& r) { return Seconds(r.ru_utime) + Seconds(r.ru_stime); }
 
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 double SelfCpu() {
   rusage r{};
   getrusage(RUSAGE_SELF, &r);
@@ -226,7 +234,8 @@ void ImagePage(benchmark::State& state, const Picture& picture, const char* comm
   };
   if (driver(image) < 0 || driver(empty) < 0) return state.SkipWithError(error.c_str());  // warm-up
 
-  double driverImage = 0, driverEmpty = 0, gsImage = 0, gsBlank = 0;
+  // Each iteration's image share of each side; the medians are quoted.
+  std::vector<double> driverShare, gsShare, gsPage;
   DWORD64 imageBytes = 0;
   bool reverse = false;
   for (auto _ : state) {
@@ -243,15 +252,15 @@ void ImagePage(benchmark::State& state, const Picture& picture, const char* comm
     reverse = !reverse;
     if (d[0] < 0 || d[1] < 0) return state.SkipWithError(error.c_str());
     if (g[0] < 0 || g[1] < 0) withGs = false;
-    driverImage += d[0], driverEmpty += d[1], gsImage += g[0], gsBlank += g[1];
+    driverShare.push_back(d[0] - d[1]), gsShare.push_back(g[0] - g[1]), gsPage.push_back(g[0]);
   }
-  const double n = double(state.iterations()), dots = double(kDestWidth) * kDestHeight;
-  const double driverMs = 1000 * (driverImage - driverEmpty) / n;
+  const double dots = double(kDestWidth) * kDestHeight;
+  const double driverMs = 1000 * Median(driverShare);
   state.counters["driver_ms"] = driverMs;
   state.counters["driver_ns_per_dot"] = driverMs * 1e6 / dots;
   state.counters["job_bytes"] = double(imageBytes);
   if (!withGs) return;
-  const double gsMs = 1000 * (gsImage - gsBlank) / n, gsPageMs = 1000 * gsImage / n;
+  const double gsMs = 1000 * Median(gsShare), gsPageMs = 1000 * Median(gsPage);
   state.counters["gs_ms"] = gsMs;
   state.counters["gs_page_ms"] = gsPageMs;
   state.counters["gs_ns_per_dot"] = gsMs * 1e6 / dots;
@@ -267,8 +276,8 @@ void Text1bit(benchmark::State& state) { ImagePage(state, Text(), kStretch); }
 
 }  // namespace
 
-BENCHMARK(GreyPhoto)->Unit(benchmark::kMillisecond)->Iterations(6);
-BENCHMARK(ColourPhoto)->Unit(benchmark::kMillisecond)->Iterations(6);
-BENCHMARK(Text1bit)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(GreyPhoto)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(ColourPhoto)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(Text1bit)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 BENCHMARK_MAIN();
