@@ -333,34 +333,41 @@ BOOL Gfx_WriteImage(DrawImageContext* c, const RECTL* clip, SURFOBJ* so, LONG wi
     SmallestBlocks sb{SendBlock, w, rawRow, paddedRow, maxRows, raw, block, packed, seed, blockCapacity};
     BOOL painted = FALSE, marked = FALSE;
     const DWORD srcStep = indexed ? 0 : bits / 8;
+    // Palette rows that start on a byte and fill the padded row with whole
+    // bytes are sent from the source as they stand, without a copy.
+    const BOOL wholeSourceRows = indexed && bitOffset == 0 && rawRow == paddedRow && (DWORD(width) * bits) % 8 == 0;
     for (LONG r = 0; r < height; ++r) {
       const BYTE* src = Row(so, y + r);
-      std::memset(row + rawRow, 0, paddedRow - rawRow);
-      if (indexed) {
+      const BYTE* line = row;
+      if (wholeSourceRows) {
+        line = src + (DWORD64(x) * bits) / 8;
+      } else if (indexed) {
+        std::memset(row + rawRow, 0, paddedRow - rawRow);
         Gfx_ShiftRow(src + (DWORD64(x) * bits) / 8, row, DWORD(width) * bits, bitOffset);
         const DWORD tail = (DWORD(width) * bits) % 8;
         if (tail) row[rawRow - 1] &= static_cast<BYTE>(0xFF << (8 - tail));
       } else {
+        std::memset(row + rawRow, 0, paddedRow - rawRow);
         Gfx_ConvertRowToRgb24(src + DWORD64(x) * srcStep, row, xlo, flags, bits, width);
       }
       if (!marked) {
         INT ink;
         if (paletteBytes)
-          ink = XL_IsWhitePaletteRow(c->raster, row, rawRow, space == XL_SPACE_RGB ? 2 : 1, palette, paletteBytes,
+          ink = XL_IsWhitePaletteRow(c->raster, line, rawRow, space == XL_SPACE_RGB ? 2 : 1, palette, paletteBytes,
                                      XL_PixelFormatOfBits(bits), width);
         else
-          ink = XL_IsWhiteRow(row, outBits, DWORD(width) * outBits);
+          ink = XL_IsWhiteRow(line, outBits, DWORD(width) * outBits);
         if (ink) MarkImage(c, &painted), marked = TRUE;
       }
 
       if (byBlock) {
-        sb.Add(row);
+        sb.Add(line);
         continue;
       }
       // Run-length jobs: each row packed, or uncompressed where packing would make it longer.
-      const DWORD n = Gfx_CompressRLE(packed, paddedRow, row, paddedRow);
+      const DWORD n = Gfx_CompressRLE(packed, paddedRow, line, paddedRow);
       if (n) bw.Add(packed, n, XL_COMPRESS_RLE, nullptr, 0);
-      else bw.Add(row, paddedRow, XL_COMPRESS_NONE, nullptr, 0);
+      else bw.Add(line, paddedRow, XL_COMPRESS_NONE, nullptr, 0);
     }
     bw.Flush();
     sb.Flush();
