@@ -13,9 +13,10 @@
 // drawing the same pixels into the same place of an A4 page, timed from
 // wait4's accounting of the child, less the same for an empty page.
 //
-// Each iteration runs the four (driver image, driver empty, Ghostscript
-// image, Ghostscript empty), the next in reverse order, so a change in the
-// machine's load falls on both sides alike.
+// Each iteration runs both sides (the driver's image and empty jobs,
+// Ghostscript's image and empty pages), the driver first in one iteration and
+// Ghostscript first in the next (A B B A ...), so a change in the machine's
+// load falls on both alike.
 //
 // Pages (all drawn onto 300,300 - 4500,6300 at 600 dpi, 4200 x 6000 dots):
 //   GreyPhoto:   1200 x 1600 grey photo (8 bits, noise +-4), stretched;
@@ -24,8 +25,8 @@
 //   Text1bit:    4200 x 6000 one-bit lines of glyphs, one source pixel per dot.
 //
 // Counters (medians over the iterations): driver_ms and gs_ms (the image's
-// share of each side's job),
-// gs_page_ms (Ghostscript's whole process for the image page), ratio_to_gs
+// share of each side's job), gs_page_ms (Ghostscript's whole process for the
+// image page), ratio_to_gs
 // (driver_ms / gs_ms) and ratio_to_gs_page (driver_ms / gs_page_ms),
 // driver_ns_per_dot and gs_ns_per_dot over the 4200 x 6000 dots drawn.
 #include <benchmark/benchmark.h>
