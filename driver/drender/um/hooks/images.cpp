@@ -5,6 +5,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
 #include "pdev/corepdev.h"
 #include "hooks/hooks.h"
 #include "raster/image_blocks.h"
@@ -125,6 +129,10 @@ void Gfx_ShiftRow(const BYTE* source, BYTE* target, DWORD bitCount, DWORD bitOff
   source += bitOffset / 8;
   bitOffset %= 8;
   const DWORD bytes = (bitCount + 7) / 8;
+  if (bitOffset == 0) {
+    std::memcpy(target, source, bytes);
+    return;
+  }
   const DWORD available = (bitOffset + bitCount + 7) / 8;  // source bytes that may be read
   for (DWORD i = 0; i < bytes; ++i) {
     const BYTE hi = source[i];
@@ -325,34 +333,41 @@ BOOL Gfx_WriteImage(DrawImageContext* c, const RECTL* clip, SURFOBJ* so, LONG wi
     SmallestBlocks sb{SendBlock, w, rawRow, paddedRow, maxRows, raw, block, packed, seed, blockCapacity};
     BOOL painted = FALSE, marked = FALSE;
     const DWORD srcStep = indexed ? 0 : bits / 8;
+    // Palette rows that start on a byte and fill the padded row with whole
+    // bytes are sent from the source as they stand, without a copy.
+    const BOOL wholeSourceRows = indexed && bitOffset == 0 && rawRow == paddedRow && (DWORD(width) * bits) % 8 == 0;
     for (LONG r = 0; r < height; ++r) {
       const BYTE* src = Row(so, y + r);
-      std::memset(row + rawRow, 0, paddedRow - rawRow);
-      if (indexed) {
+      const BYTE* line = row;
+      if (wholeSourceRows) {
+        line = src + (DWORD64(x) * bits) / 8;
+      } else if (indexed) {
+        std::memset(row + rawRow, 0, paddedRow - rawRow);
         Gfx_ShiftRow(src + (DWORD64(x) * bits) / 8, row, DWORD(width) * bits, bitOffset);
         const DWORD tail = (DWORD(width) * bits) % 8;
         if (tail) row[rawRow - 1] &= static_cast<BYTE>(0xFF << (8 - tail));
       } else {
+        std::memset(row + rawRow, 0, paddedRow - rawRow);
         Gfx_ConvertRowToRgb24(src + DWORD64(x) * srcStep, row, xlo, flags, bits, width);
       }
       if (!marked) {
         INT ink;
         if (paletteBytes)
-          ink = XL_IsWhitePaletteRow(c->raster, row, rawRow, space == XL_SPACE_RGB ? 2 : 1, palette, paletteBytes,
+          ink = XL_IsWhitePaletteRow(c->raster, line, rawRow, space == XL_SPACE_RGB ? 2 : 1, palette, paletteBytes,
                                      XL_PixelFormatOfBits(bits), width);
         else
-          ink = XL_IsWhiteRow(row, outBits, DWORD(width) * outBits);
+          ink = XL_IsWhiteRow(line, outBits, DWORD(width) * outBits);
         if (ink) MarkImage(c, &painted), marked = TRUE;
       }
 
       if (byBlock) {
-        sb.Add(row);
+        sb.Add(line);
         continue;
       }
       // Run-length jobs: each row packed, or uncompressed where packing would make it longer.
-      const DWORD n = Gfx_CompressRLE(packed, paddedRow, row, paddedRow);
+      const DWORD n = Gfx_CompressRLE(packed, paddedRow, line, paddedRow);
       if (n) bw.Add(packed, n, XL_COMPRESS_RLE, nullptr, 0);
-      else bw.Add(row, paddedRow, XL_COMPRESS_NONE, nullptr, 0);
+      else bw.Add(line, paddedRow, XL_COMPRESS_NONE, nullptr, 0);
     }
     bw.Flush();
     sb.Flush();
@@ -370,10 +385,59 @@ BOOL Gfx_WriteImage(DrawImageContext* c, const RECTL* clip, SURFOBJ* so, LONG wi
 // ---- conversions to 8 bits ---------------------------------------------------------------------
 
 namespace {
-// Grey levels of a row of 3- or 4-byte pixels with red at byte kRed; fixed
-// steps let the compiler widen the loop.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VLM_GREY_ROWS_SSSE3 1
+#define VLM_SSSE3_INLINE __attribute__((target("ssse3"), always_inline)) inline
+
+// Gfx_GreyLevel of eight pixels in 16-bit lanes.
+VLM_SSSE3_INLINE __m128i GreyLevels(__m128i red, __m128i green, __m128i blue) {
+  const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(red, _mm_set1_epi16(30)),
+                                                  _mm_mullo_epi16(green, _mm_set1_epi16(59))),
+                                    _mm_mullo_epi16(blue, _mm_set1_epi16(11)));
+  return _mm_srli_epi16(_mm_mulhi_epu16(sum, _mm_set1_epi16(static_cast<short>(41944))), 6);
+}
+
+// Sixteen pixels at a time: each channel's bytes are gathered out of the
+// pixels' kStep 16-byte loads by byte shuffles (the compiler does not widen
+// a loop whose pixels are 3 bytes apart), the rest one by one.
+template <DWORD kStep, DWORD kRed>
+__attribute__((target("ssse3"))) void GreyRowSsse3(const BYTE* p, BYTE* t, LONG width) {
+  // pick[v][c]: where channel c of each of the 16 pixels lies in load v (0x80: not in it).
+  alignas(16) BYTE pick[kStep][3][16];
+  for (DWORD v = 0; v < kStep; ++v)
+    for (DWORD c = 0; c < 3; ++c)
+      for (DWORD j = 0; j < 16; ++j) {
+        const DWORD at = j * kStep + c;
+        pick[v][c][j] = at / 16 == v ? static_cast<BYTE>(at % 16) : 0x80;
+      }
+  const __m128i zero = _mm_setzero_si128();
+  LONG i = 0;
+  for (; i + 16 <= width; i += 16, p += 16 * kStep) {
+    __m128i channel[3] = {zero, zero, zero};
+    for (DWORD v = 0; v < kStep; ++v) {
+      const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * v));
+      for (DWORD c = 0; c < 3; ++c)
+        channel[c] = _mm_or_si128(channel[c],
+                                  _mm_shuffle_epi8(in, _mm_load_si128(reinterpret_cast<const __m128i*>(pick[v][c]))));
+    }
+    const __m128i red = channel[kRed], green = channel[1], blue = channel[2 - kRed];
+    const __m128i low = GreyLevels(_mm_unpacklo_epi8(red, zero), _mm_unpacklo_epi8(green, zero),
+                                   _mm_unpacklo_epi8(blue, zero));
+    const __m128i high = GreyLevels(_mm_unpackhi_epi8(red, zero), _mm_unpackhi_epi8(green, zero),
+                                    _mm_unpackhi_epi8(blue, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i), _mm_packus_epi16(low, high));
+  }
+  for (; i < width; ++i, p += kStep) t[i] = Gfx_GreyLevel(p[kRed], p[1], p[2 - kRed]);
+}
+#endif
+
+// Grey levels of a row of 3- or 4-byte pixels with red at byte kRed.
 template <DWORD kStep, DWORD kRed>
 void GreyRow(const BYTE* p, BYTE* t, LONG width) {
+#ifdef VLM_GREY_ROWS_SSSE3
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) return GreyRowSsse3<kStep, kRed>(p, t, width);
+#endif
   for (LONG i = 0; i < width; ++i, p += kStep) t[i] = Gfx_GreyLevel(p[kRed], p[1], p[2 - kRed]);
 }
 
