@@ -382,32 +382,30 @@ TEST_P(TallGradient, ShowsTheWholeFill) {
   for (int i = 0; i < 3; ++i) local[i] = given[i], local[i].x -= left, local[i].y -= top;
   POINTL org{0, 0};
   ASSERT_TRUE(EngGradientFill(whole.so, nullptr, nullptr, local, 3, &tri, 1, &all, &org, GRADIENT_FILL_TRIANGLE));
-  {
-    CoreOemDev(Record()).nColorMode = grey ? 1 : 0;
-    TRIVERTEX v[3] = {given[0], given[1], given[2]};
-    RECTL bounds{left, top, left + w, top + h};
-    StartPage();
-    ASSERT_TRUE(Hook(vlmdrvxx::kDrvGradientFill)(so, Trivial(), nullptr, v, 3, &tri, 1, &bounds, &org,
-                                                  GRADIENT_FILL_TRIANGLE));
-    EndPage();
-    EXPECT_EQ(std::memcmp(v, given, sizeof v), 0);
-    const std::vector<pxl::Op> ops = Finish();
-    size_t at = 0;
-    while (at < ops.size() && NameOf(ops[at]) != "BeginImage") ++at;
-    pxl::Image image;
-    std::string error;
-    ASSERT_TRUE(pxl::DecodeImage(ops, at, &image, &error)) << error;
-    ASSERT_EQ(image.width, uint32_t(w));
-    ASSERT_EQ(image.height, uint32_t(h));
-    ASSERT_EQ(image.components, grey ? 1 : 3);
-    for (LONG y = 0; y < h; ++y)
-      for (LONG x = 0; x < w; ++x) {
-        const BYTE* s = whole.Row(y) + 4 * x;
-        const uint8_t* d = image.pixels.data() + y * image.rowBytes + x * image.components;
-        if (grey) ASSERT_EQ(d[0], Gfx_GreyLevel(s[0], s[1], s[2])) << x << "," << y;
-        else ASSERT_TRUE(d[0] == s[0] && d[1] == s[1] && d[2] == s[2]) << x << "," << y;
-      }
-  }
+  CoreOemDev(Record()).nColorMode = grey ? 1 : 0;
+  TRIVERTEX v[3] = {given[0], given[1], given[2]};
+  RECTL bounds{left, top, left + w, top + h};
+  StartPage();
+  ASSERT_TRUE(Hook(vlmdrvxx::kDrvGradientFill)(so, Trivial(), nullptr, v, 3, &tri, 1, &bounds, &org,
+                                                GRADIENT_FILL_TRIANGLE));
+  EndPage();
+  EXPECT_EQ(std::memcmp(v, given, sizeof v), 0);
+  const std::vector<pxl::Op> ops = Finish();
+  size_t at = 0;
+  while (at < ops.size() && NameOf(ops[at]) != "BeginImage") ++at;
+  pxl::Image image;
+  std::string error;
+  ASSERT_TRUE(pxl::DecodeImage(ops, at, &image, &error)) << error;
+  ASSERT_EQ(image.width, uint32_t(w));
+  ASSERT_EQ(image.height, uint32_t(h));
+  ASSERT_EQ(image.components, grey ? 1 : 3);
+  for (LONG y = 0; y < h; ++y)
+    for (LONG x = 0; x < w; ++x) {
+      const BYTE* s = whole.Row(y) + 4 * x;
+      const uint8_t* d = image.pixels.data() + y * image.rowBytes + x * image.components;
+      if (grey) ASSERT_EQ(d[0], Gfx_GreyLevel(s[0], s[1], s[2])) << x << "," << y;
+      else ASSERT_TRUE(d[0] == s[0] && d[1] == s[1] && d[2] == s[2]) << x << "," << y;
+    }
 }
 INSTANTIATE_TEST_SUITE_P(ColourAndGrey, TallGradient, testing::Bool());
 
