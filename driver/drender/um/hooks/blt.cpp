@@ -315,7 +315,8 @@ BOOL Gfx_StretchImage(CorePDEV* p, CLIPOBJ* clip, SURFOBJ* src, LONG sw, LONG sh
   if (c.grey && VlmBitsOfFormat(send->iBitmapFormat) > 8) {
     TempBitmap grey;
     if (!grey.Create(p, sw, sh, BMF_8BPP, send->lDelta < 0)) return FALSE;
-    if (ConvertForGreyJob(c, send, sw, sh, at, xlo, grey.so)) ok = Gfx_WriteImage(&c, clipRect, grey.so, sw, sh, POINTL{0, 0}, &dest, nullptr, FALSE, form);
+    if (ConvertForGreyJob(c, send, sw, sh, at, xlo, grey.so))
+      ok = Gfx_WriteImage(&c, clipRect, grey.so, sw, sh, POINTL{0, 0}, &dest, nullptr, FALSE, form);
     ok = grey.Delete() && ok;
   } else {
     ok = Gfx_WriteImage(&c, clipRect, send, sw, sh, at, &dest, xlo, FALSE, form);
@@ -552,7 +553,6 @@ BOOL SendGradientBands(CorePDEV* p, const GradientCall& call, TempBitmap* bmp, C
   if (c.grey && !ConvertForGreyJob(c, bmp->so, w, std::min(band, h), POINTL{0, 0}, nullptr, grey.so)) return TRUE;
   RowImage* image = Gfx_BeginRowImage(&c, clipRect, rows->iBitmapFormat, w, h, &dest, nullptr, FALSE, TRUE);
   if (!image) return FALSE;
-  BOOL ok = TRUE;
   for (LONG top = 0; top < h; top += band) {
     const LONG n = std::min(band, h - top);
     if (top > 0) {
@@ -561,7 +561,7 @@ BOOL SendGradientBands(CorePDEV* p, const GradientCall& call, TempBitmap* bmp, C
     }
     Gfx_AddImageRows(image, rows, n);
   }
-  ok = Gfx_EndRowImage(image) && ok;
+  const BOOL ok = Gfx_EndRowImage(image);
   return grey.Delete() && ok;
 }
 
