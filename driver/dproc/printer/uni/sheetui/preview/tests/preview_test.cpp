@@ -614,6 +614,16 @@ INT_PTR CALLBACK KeepContext(HWND page, UINT message, WPARAM, LPARAM lParam) {
   return message == WM_INITDIALOG;
 }
 
+// A page holding only the settings icon grid 1123 at the given place (dialog
+// units), its context the sheet's page.
+HWND GridPage(LPARAM context, short x, short y, short cx, short cy) {
+  vlmtest::DlgTemplate t(false, WS_POPUP, 0, 0, 200, 150);
+  t.Item(vlmtest::kButton, 1123, u"Summary", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, x, y, cx, cy);
+  const std::vector<BYTE> bytes = t.Build();
+  return CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr, KeepContext,
+                                    context);
+}
+
 TEST(PreviewPane, ThirtyOneScrollRegistrationsAndTheirScrolling) {
   sheettest::SheetFixture sheet(kSheetModeDocument);
   vlmtest::DlgTemplate t(false, WS_POPUP, 0, 0, 200, 150);
@@ -708,11 +718,7 @@ TEST_F(Preview, HeaderFooterCellReadsTheChosenDeviceEntry) {
   d.nHFE_DevSetting = 2;
   d.bHFE_PrintFooter = 0;
   work.nDevHeaderFooterSize = kDevHeaderFooterListSize;
-  vlmtest::DlgTemplate t(false, WS_POPUP, 0, 0, 200, 150);
-  t.Item(vlmtest::kButton, 1123, u"Summary", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 5, 5, 159, 74);
-  const std::vector<BYTE> bytes = t.Build();
-  HWND page = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr,
-                                         KeepContext, reinterpret_cast<LPARAM>(&sheet.page));
+  HWND page = GridPage(reinterpret_cast<LPARAM>(&sheet.page), 5, 5, 159, 74);
   ASSERT_NE(page, nullptr);
   std::string gdi;
   const std::string trace =
@@ -766,11 +772,7 @@ TEST_F(Preview, IconGridIsOneSizeOnEveryPageAndShowsBetweenItsPictures) {
   d.nColorMode = 1;
   d.bWmk = 1;
   d.bFrontCover = 1, d.nFrontCoverMode = 2;
-  vlmtest::DlgTemplate t(false, WS_POPUP, 0, 0, 200, 150);
-  t.Item(vlmtest::kButton, 1123, u"Summary", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 7, 145, 150, 74);
-  const std::vector<BYTE> bytes = t.Build();
-  HWND page = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr,
-                                         KeepContext, reinterpret_cast<LPARAM>(&sheet.page));
+  HWND page = GridPage(reinterpret_cast<LPARAM>(&sheet.page), 7, 145, 150, 74);
   ASSERT_NE(page, nullptr);
   const int w = first.right - first.left, h = first.bottom - first.top;
   HDC dc = nullptr;
