@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "datafile/datafile.h"
+#include "dialog_id_names.h"
 #include "host_common.h"
 #include "url_opener.h"
 #include "model/device_options.h"
@@ -49,7 +50,8 @@ int Usage(FILE* to) {
       "right to change the settings (DM_NOPERMISSION).\n"
       "--add-page adds to a document or preferences sheet, after the driver's pages, the\n"
       "page of VLMDRVXU's procedure EXPORT on VLMDRVXS's template TEMPLATE.\n"
-      "Script lines (blank lines and lines starting with # are skipped):\n"
+      "Script lines (blank lines and lines starting with # are skipped); an ID is a control's\n"
+      "number or name (ctl::kPaperSize), a TEMPLATE a template's number or name (tpl::kBasics):\n"
       "  tab INDEX|TITLE   click ID   select ID TEXT   type ID TEXT   trackbar ID POS   column ID INDEX\n"
       "  key ID KEY   scroll ID PART   wheel ID up|down [N]\n"
       "  ok   apply   cancel   answer ok|cancel|yes|no   file PATH   folder PATH|cancel\n"
@@ -105,6 +107,23 @@ bool ParseNumber(const std::string& s, int* out) {
   return true;
 }
 
+// A control or template id as a script or the command line gives it: its
+// number, or its name as the code spells it (ctl::kPaperSize, tpl::kBasics).
+// A word that reads as a name but names nothing of the table is left in
+// *unknown for the error.
+template <size_t N>
+bool ParseNamedId(const std::string& word, const dialog_id_names::Named (&table)[N], int* out,
+                  std::string* unknown) {
+  if (ParseNumber(word, out)) return true;
+  for (const auto& named : table)
+    if (word == named.name) {
+      *out = named.id;
+      return true;
+    }
+  if (unknown && !word.empty() && std::isalpha(static_cast<unsigned char>(word[0]))) *unknown = word;
+  return false;
+}
+
 // The rest of the line after the first `words` words.
 std::string Rest(const std::string& line, int words) {
   size_t at = 0;
@@ -142,6 +161,10 @@ bool ParseScript(const std::string& path, std::vector<Action>* actions) {
     Action a{};
     a.line = number;
     bool ok = true;
+    std::string unknown;
+    auto control = [&](const std::string& word) {
+      return ParseNamedId(word, dialog_id_names::kControls, &a.id, &unknown);
+    };
     if (verb == "tab") {
       a.verb = Verb::Tab;
       if (!ParseNumber(arg1, &a.id)) {
@@ -151,23 +174,23 @@ bool ParseScript(const std::string& path, std::vector<Action>* actions) {
       }
     } else if (verb == "click" || verb == "rightclick") {
       a.verb = verb == "click" ? Verb::Click : Verb::RightClick;
-      ok = ParseNumber(arg1, &a.id);
+      ok = control(arg1);
     } else if (verb == "menu") {
       a.verb = Verb::Menu;
       ok = ParseNumber(arg1, &a.id) && a.id >= 0;
     } else if (verb == "select" || verb == "type") {
       a.verb = verb == "select" ? Verb::Select : Verb::Type;
-      ok = ParseNumber(arg1Word, &a.id) && (verb == "type" || !arg2.empty());
+      ok = control(arg1Word) && (verb == "type" || !arg2.empty());
       a.text = host::Wide(arg2);
     } else if (verb == "trackbar") {
       a.verb = Verb::Trackbar;
       int pos = 0;
-      ok = ParseNumber(arg1Word, &a.id) && ParseNumber(arg2, &pos);
+      ok = control(arg1Word) && ParseNumber(arg2, &pos);
       a.text = host::Wide(std::to_string(pos));
     } else if (verb == "column") {
       a.verb = Verb::Column;
       int column = 0;
-      ok = ParseNumber(arg1Word, &a.id) && ParseNumber(arg2, &column) && column >= 0;
+      ok = control(arg1Word) && ParseNumber(arg2, &column) && column >= 0;
       a.text = host::Wide(std::to_string(column));
     } else if (verb == "key") {
       // A key pressed in the control: a named key, alt+ a named key, or a
@@ -181,7 +204,7 @@ bool ParseScript(const std::string& path, std::vector<Action>* actions) {
       if (key == 0 && !alt && name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
         key = std::toupper(static_cast<unsigned char>(name[0]));
       a.text = host::Wide(std::to_string(key | (alt ? kAltKey : 0)));
-      ok = key != 0 && ParseNumber(arg1Word, &a.id);
+      ok = key != 0 && control(arg1Word);
     } else if (verb == "scroll") {
       // A click on a part of the control's scroll bar, or its thumb dragged.
       a.verb = Verb::Scroll;
@@ -192,7 +215,7 @@ bool ParseScript(const std::string& path, std::vector<Action>* actions) {
         if (part == kBarParts[k].name) {
           const bool thumb = kBarParts[k].part == SB_THUMBPOSITION;
           int at = 0;
-          ok = ParseNumber(arg1Word, &a.id) && (thumb ? ParseNumber(pos, &at) && at >= 0 : pos.empty());
+          ok = control(arg1Word) && (thumb ? ParseNumber(pos, &at) && at >= 0 : pos.empty());
           a.text = host::Wide(std::to_string(k) + " " + std::to_string(at));
         }
     } else if (verb == "wheel") {
@@ -201,7 +224,7 @@ bool ParseScript(const std::string& path, std::vector<Action>* actions) {
       const std::string way = arg2.substr(0, arg2.find(' '));
       const std::string count = Rest(arg2, 1);
       int notches = 1;
-      ok = ParseNumber(arg1Word, &a.id) && (way == "up" || way == "down") &&
+      ok = control(arg1Word) && (way == "up" || way == "down") &&
            (count.empty() || (ParseNumber(count, &notches) && notches > 0 && notches <= 100));
       a.text = host::Wide(std::to_string(way == "up" ? -notches : notches));
     } else if (verb == "ok" || verb == "apply" || verb == "cancel") {
@@ -227,6 +250,10 @@ bool ParseScript(const std::string& path, std::vector<Action>* actions) {
       ok = a.id != 0;
     } else {
       ok = false;
+    }
+    if (!ok && !unknown.empty()) {
+      std::fprintf(stderr, "vlmprops: %s:%d: no control is named %s\n", path.c_str(), number, unknown.c_str());
+      return false;
     }
     if (!ok) {
       std::fprintf(stderr, "vlmprops: %s:%d: not an action: %s\n", path.c_str(), number, line.c_str());
@@ -596,8 +623,12 @@ struct AddedPage {
 bool ParseAddedPage(const std::string& value, AddedPage* out) {
   const size_t eq = value.find('=');
   int id = 0;
-  if (eq == 0 || eq == std::string::npos || !ParseNumber(value.substr(eq + 1), &id) || id <= 0 || id > 0xFFFF)
+  std::string unknown;
+  if (eq == 0 || eq == std::string::npos ||
+      !ParseNamedId(value.substr(eq + 1), dialog_id_names::kTemplates, &id, &unknown) || id <= 0 || id > 0xFFFF) {
+    if (!unknown.empty()) std::fprintf(stderr, "vlmprops: no template is named %s\n", unknown.c_str());
     return false;
+  }
   out->proc = value.substr(0, eq);
   out->templateId = WORD(id);
   return true;

@@ -6,7 +6,7 @@
 # takes them into the user's list and OK writes the user's caches. A device
 # that refuses the session leaves the lists empty and the dialog usable.
 # colour_device_profiles_test.sh SOURCE_DIR BUILD_DIR WORK
-source "$(dirname "$0")/device_rig.sh" "$@"
+source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 
 # The sibling: Color Setting of type 1 with Manage Profiles, profiles from the
 # device's interface, and the device's storage places as profile locations.
@@ -53,9 +53,7 @@ grep -q "^message" <<<"$out" && fail "the fetch showed a message:" "$out"
 [ -n "$(stored "$work/root" RGBSc0)" ] || fail "no RGB source profile was stored"
 [ -n "$(stored "$work/root" ICCSm0)" ] || fail "no simulation profile was stored"
 [ -z "$(stored "$work/root" RGBSc1)" ] || fail "a profile switched off was stored"
-for picture in profile-management-device profile-management-device-simulation; do
-  [ -s "$work/shots/$picture.png" ] || fail "no picture $picture"
-done
+expect_pictures "$work/shots" profile-management-device profile-management-device-simulation
 grep -q "fileinfo" "$work/dev-ok/requests" || fail "the device was not asked:" "$(cat "$work/dev-ok/requests")"
 stop_device "$work/dev-ok"
 

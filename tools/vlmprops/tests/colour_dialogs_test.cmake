@@ -6,9 +6,7 @@
 # Setting) stored in the user's caches; colour matching chosen in Color
 # Setting's lists stored and carried by the next job; Cancel of Color Setting
 # leaving the settings as they were.
-file(REMOVE_RECURSE ${WORK})
-
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 
 # The colour sibling: Color Adjustment of type 2, Color Setting of type 1, the
 # profile tools, and ICM among the colour matchings.
@@ -77,11 +75,11 @@ foreach(store ${stores})
   endif()
 endforeach()
 if(NOT found)
-  message(FATAL_ERROR "no RGB source profile cache was written under ${WORK}/root")
+  fail("no RGB source profile cache was written under ${WORK}/root")
 endif()
 foreach(picture color-adjustment color-setting color-setting-chosen profile-management)
   if(NOT EXISTS ${WORK}/shots/${picture}.png)
-    message(FATAL_ERROR "no picture ${picture}.png")
+    fail("no picture ${picture}.png")
   endif()
 endforeach()
 
@@ -102,6 +100,6 @@ expect("${adjusted2}" "nMonoContrast 15\n")
 expect("${adjusted2}" "nMonoDensity -2\n")
 foreach(picture icm-setting color-adjustment-2)
   if(NOT EXISTS ${WORK}/shots/${picture}.png)
-    message(FATAL_ERROR "no picture ${picture}.png")
+    fail("no picture ${picture}.png")
   endif()
 endforeach()

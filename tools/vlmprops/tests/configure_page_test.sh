@@ -4,18 +4,18 @@
 # acquisition off a change the model's rules refuse changes nothing; the
 # refresh under every device fault ends in its message and stores nothing new.
 # configure_page_test.sh SOURCE_DIR BUILD_DIR WORK
-source "$(dirname "$0")/device_rig.sh" "$@"
+source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 sheet() { props "$1" --sheet printer "${@:2}"; }
 
 # 1. Acquire and store: the page shows the device's options and OK keeps them.
 add_printer "$work/root" "$device_json" "$work/dev-ok"
 printf 'tab Configure\nok\n' >"$work/acquire.txt"
 out=$(sheet "$work/root" --script "$work/acquire.txt" --shots "$work/shots")
-for expect in "result ok" "option OpFinisher OpSaddleFinisher" "option OpPaperFeeder OpPaperFeeder2Tray" \
-              "option DevUserAuthentication DevUserAuthentic_Engin"; do
-  grep -qx "$expect" <<<"$out" || fail "missing '$expect' in:" "$out"
+for line in "result ok" "option OpFinisher OpSaddleFinisher" "option OpPaperFeeder OpPaperFeeder2Tray" \
+            "option DevUserAuthentication DevUserAuthentic_Engin"; do
+  expect "$line" "$out"
 done
-[ -s "$work/shots/01-Configure.png" ] || fail "no picture of the Configure page"
+expect_pictures "$work/shots" 01-Configure
 
 # 2. Automatic acquisition off, then the user's choices: the finisher can be
 # removed; the saddle finisher without the A3 unit is refused and nothing of
@@ -71,7 +71,7 @@ grep -qx "tray InTray2 size -1 orientation 2 type 256 weight 257 colour 257 hole
   fail "the device's landscape tray 2 was not stored:" "$out"
 grep -qx "tray InTray1 size -1 orientation 1 type 256 weight 257 colour 257 hole 0" <<<"$out" ||
   fail "tray 1 not as the device reported it:" "$out"
-[ -s "$work/shots-trays/01-Configure.png" ] || fail "no picture of the larger Configure page"
+expect_pictures "$work/shots-trays" 01-Configure
 sed 's/"InTray1": \["MediaTypeList_Size_Unknown", "MediaTypeList_Portrait"/"InTray1": ["MediaTypeList_Size_Unknown", "MediaTypeList_Landscape"/' \
   "$device_json" >"$work/trays-changed.json"
 start_device "$work/trays-changed.json" "$work/dev-changed"
@@ -81,7 +81,7 @@ printf 'tab Configure\nclick 1858\nclick 1855\ntype 1857 %s\nok\npicture configu
 out=$(sheet "$work/root-trays" --script "$work/changed.txt" --shots "$work/shots-trays")
 grep -qx "tray InTray1 size -1 orientation 2 type 256 weight 257 colour 257 hole 0" <<<"$out" ||
   fail "tray 1 did not follow the device:" "$out"
-[ -s "$work/shots-trays/configure-trays-changed.png" ] || fail "no picture after the change"
+expect_pictures "$work/shots-trays" configure-trays-changed
 
 # 5. On that model the document's Paper Setting shows the trays as the printer
 # stored them; DevStatus Copy takes the thick paper the device reported in
@@ -97,6 +97,6 @@ printf 'tab Basics\nclick 1287\nclick 1899\npicture paper-setting-device\nok\nse
 out=$(props "$work/root-thick" --script "$work/copy.txt" --shots "$work/shots-copy")
 grep -qx "PTInfoEach\[1\].nPaperType2 258" <<<"$out" || fail "DevStatus Copy did not take tray 2's paper:" "$out"
 grep -q "^PTInfoEach\[0\].nPaperType2" <<<"$out" && fail "tray 1, reported without a type, changed:" "$out"
-[ -s "$work/shots-copy/paper-setting-device.png" ] || fail "no picture of Paper Setting"
+expect_pictures "$work/shots-copy" paper-setting-device
 VLM_SYSROOT="$work/root-thick" "$build/bin/vlmprint" -d "$driver" -o "$work/thick.prn" "$source_dir/samples/pages10.job"
 grep -aq '@PJL SET MEDIATYPE=THICK1' "$work/thick.prn" || fail "the job from tray 2 is not on thick paper"

@@ -1,7 +1,8 @@
 # The model's constraint rules met through the driver's own pages: a choice the rules refuse is put back after a warning, a choice
 # that forces a dependent setting asks first and applies it on Yes, and on No
 # nothing changes. Each run starts from a fresh system root.
-include(${CMAKE_CURRENT_LIST_DIR}/driver_copy.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
+driver_copy()
 
 file(WRITE ${WORK}/refused.txt
      "tab Basics\nselect 1000 A5 (148 x 210 mm)\ntab Layout\nselect 1286 Booklet\nok\n")
@@ -20,7 +21,7 @@ endfunction()
 
 function(expect_picture name page)
   if(NOT EXISTS ${WORK}/${name}-shots/${page}.png)
-    message(FATAL_ERROR "${name}: no picture ${page}.png")
+    fail("${name}: no picture ${page}.png")
   endif()
 endfunction()
 
@@ -48,7 +49,7 @@ visit(visit visited)
 expect("${no}" "message question no: Other settings change with this choice:  / Face-up sets are delivered to the centre tray.\n")
 string(REGEX REPLACE "message [^\n]*\n" "" no_settings "${no}")
 if(NOT no_settings STREQUAL visited)
-  message(FATAL_ERROR "No changed the settings:\n${no}\n--- only looking gives:\n${visited}")
+  fail("No changed the settings:\n${no}\n--- only looking gives:\n${visited}")
 endif()
 
 # The orientation buttons go through the rules like the lists: Landscape

@@ -4,8 +4,7 @@
 # the serial number chosen on the print-item tab, a background on the method
 # tab, OK; the settings are stored and the next job asks the device for that
 # copy protect. Cancel in the editor keeps what the sheet had.
-file(REMOVE_RECURSE ${WORK})
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 sibling(protect "switches.vpds|CopyProtect = Driver|CopyProtect = Enable"
         "switches.vpds|CopyProtect_DlgType = DriverTYPE3|CopyProtect_DlgType = TYPE1")
 set(DRIVER ${WORK}/protect/driver)
@@ -25,7 +24,7 @@ expect("${edited}" "bSerialNo 1\n")
 expect("${edited}" "nBackPattern 4\n")
 foreach(picture copy-protect-items copy-protect-method stamp-page)
   if(NOT EXISTS ${WORK}/shots/${picture}.png)
-    message(FATAL_ERROR "no picture ${picture}.png")
+    fail("no picture ${picture}.png")
   endif()
 endforeach()
 
@@ -41,7 +40,7 @@ expect("${cancelled}" "bCopyProtect 1\n")
 foreach(field nFixedStamp nBackPattern)
   string(FIND "${cancelled}" "${field} " changed)
   if(NOT changed EQUAL -1)
-    message(FATAL_ERROR "Cancel left ${field} changed:\n${cancelled}")
+    fail("Cancel left ${field} changed:\n${cancelled}")
   endif()
 endforeach()
 
@@ -62,7 +61,7 @@ run(empty empty --script ${WORK}/empty.txt --shots ${WORK}/shots)
 expect("${empty}" "result ok\n" "message warning ok: The entry is empty or too long. / Enter 1 to 8 characters.\n")
 expect_not("${empty}" "nCSE_CopyProtectOp" "szCopyPass")
 if(NOT EXISTS ${WORK}/shots/copy-security-refused.png)
-  message(FATAL_ERROR "no picture copy-security-refused.png")
+  fail("no picture copy-security-refused.png")
 endif()
 print_job(empty ${WORK}/one-page.job job)
 expect("${job}" "@PJL SET CPMODE=COPYGUARD")

@@ -3,8 +3,7 @@
 # rule data added): the dialog offers the rules' range, a length past it is
 # refused with the range message, a size inside it is stored on OK, chosen on
 # the Basics page and printed at its size by the next job.
-file(REMOVE_RECURSE ${WORK})
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 
 # The sibling's description: each custom size entry followed by a numeric rule
 # checked on commit (no character lists, no length rule), whose range message
@@ -36,7 +35,7 @@ expect("${custom}" "message warning ok: The value is out of range.")
 expect("${custom}" "Enter a length from 127.0 to 432.0 mm.")
 expect("${custom}" "result ok\n")
 if(NOT EXISTS ${WORK}/shots/custom-paper-rules.png)
-  message(FATAL_ERROR "no picture custom-paper-rules")
+  fail("no picture custom-paper-rules")
 endif()
 run(root chosen --script ${WORK}/choose.txt)
 expect("${chosen}" "nPaperSize 512\n")

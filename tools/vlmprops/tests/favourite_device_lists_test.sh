@@ -5,7 +5,7 @@
 # with the user's stored credentials. A refused login fetches nothing and
 # tells the user nothing.
 # favourite_device_lists_test.sh SOURCE_DIR BUILD_DIR WORK
-source "$(dirname "$0")/device_rig.sh" "$@"
+source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 printer=guarded
 cat >"$work/device.json" <<'JSON'
 {"printers": [
@@ -34,25 +34,22 @@ save_script() {
 }
 printf 'tab Basics\nselect 1132 Footer\npicture strip-footer\nok\n' >"$work/apply.txt"
 
-failures=0
-fail() { echo "$*"; failures=$((failures + 1)); }
 for password in alice-secret wrong; do
   root=$work/root-$password
   acquire "$root" "$work/dev-ok"
   props "$root" --sheet printer --script "$work/raw.txt" >/dev/null
   save_script "$password" >"$work/save-$password.txt"
-  out=$(props "$root" --script "$work/save-$password.txt") || { fail "$password: saving failed: $out"; continue; }
-  grep -q "^result ok" <<<"$out" || fail "$password: the favourite was not saved: $out"
+  out=$(props "$root" --script "$work/save-$password.txt") || fail "$password: saving failed:" "$out"
+  grep -q "^result ok" <<<"$out" || fail "$password: the favourite was not saved:" "$out"
   lists=$(asked permanent)
   logins=$(asked login)
-  out=$(props "$root" --script "$work/apply.txt" --shots "$work/shots-$password") || { fail "$password: apply: $out"; continue; }
-  grep -qx "bHeadFooter 1" <<<"$out" || fail "$password: the favourite was not applied: $out"
+  out=$(props "$root" --script "$work/apply.txt" --shots "$work/shots-$password") || fail "$password: apply:" "$out"
+  expect "bHeadFooter 1" "$out"
   [ "$(asked login)" -eq $((logins + 1)) ] || fail "$password: the device was not asked to log in once"
   if [ "$password" = alice-secret ]; then
     [ "$(asked permanent)" -eq $((lists + 1)) ] || fail "the header/footer list was not fetched once"
   else
     [ "$(asked permanent)" -eq "$lists" ] || fail "a refused login fetched the list"
-    if grep -q "^message " <<<"$out"; then fail "the refusal was shown: $out"; fi
+    if grep -q "^message " <<<"$out"; then fail "the refusal was shown:" "$out"; fi
   fi
 done
-[ "$failures" -eq 0 ]

@@ -5,27 +5,15 @@
 # preset prints what its name says; Export from the Edit dialog leaves a
 # read-only file whole and says why. And a damaged store: an empty stored
 # My Tab arrangement opens as an empty one.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
-
-function(settings out_var)
-  execute_process(COMMAND ${SETTINGS} --sysroot ${WORK}/root --driver ${DRIVER} ${ARGN}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "vlmsettings ${ARGN}: exit ${rc}: ${err}\n${out}")
-  endif()
-  set(${out_var} "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 
 # Stored settings that name no favourite ("Untitled"), so Save is offered,
 # and one personal favourite.
 file(WRITE ${WORK}/untitled.txt "tab Basics\nclick 1014\nok\n")
 run(root untitled --script ${WORK}/untitled.txt)
 expect("${untitled}" "byEasySetKind 3\n")
-settings(ignored favourites "QX380-2 Series" save "Mine")
-settings(before favourites "QX380-2 Series" list)
+settings(root ignored favourites "QX380-2 Series" save "Mine")
+settings(root before favourites "QX380-2 Series" list)
 
 # With permission the strip's Save opens its dialog (the fixture is sound).
 file(WRITE ${WORK}/save-offered.txt "tab Basics\nclick 1133\ncancel\ncancel\n")
@@ -36,17 +24,13 @@ run(root offered --script ${WORK}/save-offered.txt)
 foreach(tab "My TAB" Basics Layout Finish "Cover Page" Overlay Quality Other)
   foreach(button 1133 1134)
     file(WRITE ${WORK}/grey.txt "tab ${tab}\nclick ${button}\ntype 1901 Sneaked in\nok\nok\n")
-    execute_process(COMMAND ${TOOL} --sysroot ${WORK}/root --driver ${DRIVER} --no-permission
-                            --script ${WORK}/grey.txt --shots ${WORK}/shots-grey
-                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT rc EQUAL 2 OR NOT err MATCHES "script line 2: the action cannot be done")
-      message(FATAL_ERROR "${tab}: button ${button} of a sheet without permission: exit ${rc}\n${out}${err}")
-    endif()
+    run_status(root 2 out --no-permission --script ${WORK}/grey.txt --shots ${WORK}/shots-grey)
+    expect("${out}" "script line 2: the action cannot be done")
   endforeach()
 endforeach()
-settings(after favourites "QX380-2 Series" list)
+settings(root after favourites "QX380-2 Series" list)
 if(NOT before STREQUAL after)
-  message(FATAL_ERROR "a sheet without permission changed the favourites:\n${before}---\n${after}")
+  fail("a sheet without permission changed the favourites:\n${before}---\n${after}")
 endif()
 
 # The name the user sees is the one checked: a shared "Factory Defaults" is
@@ -59,7 +43,7 @@ run(root names --script ${WORK}/names.txt --shots ${WORK}/shots)
 expect("${names}" "message warning ok: ")
 expect("${names}" "Factory Defaults")
 expect("${names}" "szEasySetEntryName \"Default\"\n")
-settings(listed favourites "QX380-2 Series" list)
+settings(root listed favourites "QX380-2 Series" list)
 expect("${listed}" "shared\tDefault\t")
 expect_not("${listed}" "Factory Defaults")
 
@@ -82,7 +66,7 @@ run(root exported --script ${WORK}/export.txt)
 expect("${exported}" "The file could not be written. Choose another file. / The file is read-only, or you may not change it.")
 file(READ ${WORK}/kept.vsf kept)
 if(NOT kept STREQUAL "kept")
-  message(FATAL_ERROR "the read-only file was replaced")
+  fail("the read-only file was replaced")
 endif()
 
 # An empty stored My Tab arrangement (a damaged store) opens as empty: the
@@ -93,7 +77,7 @@ execute_process(COMMAND ${SQLITE3} ${WORK}/mytab/registry.db
                         "UPDATE reg_values SET data = zeroblob(0) WHERE lower(name) = 'mytabdata'; SELECT changes();"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE changed ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT changed MATCHES "^1")
-  message(FATAL_ERROR "cannot empty the stored arrangement: ${rc} ${changed}${err}")
+  fail("cannot empty the stored arrangement: ${rc} ${changed}${err}")
 endif()
 file(WRITE ${WORK}/mytab-open.txt "picture mytab-empty\nok\n")
 run(mytab opened --script ${WORK}/mytab-open.txt --shots ${WORK}/shots)

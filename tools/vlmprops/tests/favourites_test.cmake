@@ -5,8 +5,7 @@
 # the settings back, and the next job prints them; any change makes the
 # settings "Untitled"; Edit renames and deletes; a favourite whose settings
 # break a rule is applied with the engine's answer.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 set(draft "Draft copies")
 file(WRITE ${WORK}/save.txt "tab Basics\nclick 1023\nclick 1018\nclick 1193\nclick 1133\ntype 1901 ${draft}\n"
                             "type 1906 Landscape, offset and paper option 1\nclick 1920\nselect 1903 005\n"
@@ -22,16 +21,6 @@ file(WRITE ${WORK}/delete.txt "tab Basics\nclick 1134\nselect 1907 Draft landsca
                               "picture edit-deleted\nok\npicture strip-deleted\nok\n")
 file(WRITE ${WORK}/faceup.txt "tab Basics\nselect 1132 Face up\npicture strip-face-up\nok\n")
 file(WRITE ${WORK}/one.job "document Favourite\npage 1\n")
-
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
-
-function(settings)
-  execute_process(COMMAND ${SETTINGS} --sysroot ${WORK}/root --driver ${DRIVER} ${ARGN}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "vlmsettings ${ARGN}: exit ${rc}: ${err}\n${out}")
-  endif()
-endfunction()
 
 function(job_orientation expected)
   print_job(root ${WORK}/one.job dump)
@@ -70,12 +59,12 @@ expect("${deleted}" "byEasySetKind 3\n")
 
 # Face-up sets belong in the centre tray: an entry that says otherwise is
 # applied with the tray the rules force.
-settings(export "QX380-2 Series" ${WORK}/faceup.vsf)
+settings(root ignored export "QX380-2 Series" ${WORK}/faceup.vsf)
 # Edited byte for byte: the file's mark and line ends stay as written.
 execute_process(COMMAND sed -i -e "s/^nOutputMode=0/nOutputMode=1/" -e "s/^nOutBin=[0-9]*/nOutBin=271/"
                         ${WORK}/faceup.vsf RESULT_VARIABLE rc)
-settings(import "QX380-2 Series" ${WORK}/faceup.vsf)
-settings(favourites "QX380-2 Series" save "Face up")
+settings(root ignored import "QX380-2 Series" ${WORK}/faceup.vsf)
+settings(root ignored favourites "QX380-2 Series" save "Face up")
 run(root faceup --script ${WORK}/faceup.txt --shots ${WORK}/shots)
 expect("${faceup}" "nOutBin 258\n")
 expect("${faceup}" "szEasySetEntryName \"Face up\"\n")

@@ -4,8 +4,7 @@
 # stored on OK, pictured, and carried by the next job an application prints;
 # a choice the model's rules refuse; a choice that forces another setting,
 # answered Yes and No; Cancel leaving every file of the system root as it was.
-file(REMOVE_RECURSE ${WORK})
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 sibling(finisher "options.vpds|entry OpFinisher elements default=NoneOpFinisher|entry OpFinisher elements default=OpInnerFinisher")
 set(DRIVER ${WORK}/finisher/driver)
 
@@ -25,7 +24,7 @@ expect("${staple}" "nOutBin 271\n")
 expect("${staple}" "bFrontCover 1\nnFrontCoverTray 258\n")
 foreach(shot 04-Finish 05-Cover_Page)
   if(NOT EXISTS ${WORK}/shots/${shot}.png)
-    message(FATAL_ERROR "no picture ${shot}")
+    fail("no picture ${shot}")
   endif()
 endforeach()
 
@@ -39,7 +38,7 @@ list(LENGTH pages count)
 list(GET pages 0 cover)
 list(GET pages 1 body)
 if(NOT count EQUAL 3 OR NOT cover MATCHES "MediaSource=5" OR NOT body MATCHES "MediaSource=1")
-  message(FATAL_ERROR "no front cover from tray 2 before the two pages:\n${dump}")
+  fail("no front cover from tray 2 before the two pages:\n${dump}")
 endif()
 
 # Four holes on A5 are refused: a warning, and the holes stay as they were.

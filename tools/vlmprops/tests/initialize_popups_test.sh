@@ -6,15 +6,12 @@
 # its header, the passwords enciphered for the device. A popup left with
 # Cancel changes nothing.
 # initialize_popups_test.sh SOURCE_DIR BUILD_DIR WORK
-source "$(dirname "$0")/device_rig.sh" "$@"
+source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 mkdir -p "$work/shots"
 export VLM_SYSROOT=$work/root
 start_device "$device_json" "$work/dev-ok"
 acquire "$work/root" "$work/dev-ok"
-expect() { grep -qxF -- "$1" <<<"$2" || fail "missing '$1' in:" "$2"; }
-refuse() { if grep -qF -- "$1" <<<"$2"; then fail "unexpected '$1' in:" "$2"; fi; }
-initialize() { props "$work/root" --add-page Prc_DocInitializeProc=161 "$@"; }
-digest() { (cd "$work/root" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
+initialize() { props "$work/root" --add-page Prc_DocInitializeProc=tpl::kInitialize "$@"; }
 
 # Cancel in each popup after typing, then Cancel of the sheet: every file of
 # the system root stays as it was.
@@ -40,10 +37,10 @@ SCRIPT
 # the stores' lock); the root is compared from there.
 printf 'cancel\n' >"$work/close.txt"
 initialize --script "$work/close.txt" >/dev/null
-before=$(digest)
+before=$(digest "$work/root")
 out=$(initialize --script "$work/cancel.txt")
 expect "result cancel" "$out"
-[ "$(digest)" = "$before" ] || fail "Cancel changed the system root"
+[ "$(digest "$work/root")" = "$before" ] || fail "Cancel changed the system root"
 
 # The popups confirmed: the settings as stored.
 cat >"$work/set.txt" <<'SCRIPT'
@@ -78,9 +75,7 @@ expect "szDeptPass (changed)" "$out"
 expect 'szEmailAddress "alice@example.com"' "$out"
 refuse alice-secret "$out"
 if grep -rqaF alice-secret "$work/root"; then fail "the password is stored in clear"; fi
-for picture in 158-Attestation_Setting 159-Email_Setting 160-Department_Setting; do
-  [ -s "$work/shots/$picture.png" ] || fail "no picture $picture"
-done
+expect_pictures "$work/shots" 158-Attestation_Setting 159-Email_Setting 160-Department_Setting
 ls "$work/shots"/*-Initialize.png >/dev/null || fail "no picture of the Initialize page"
 
 # The next job: what the user set, in the header where the device expects it.

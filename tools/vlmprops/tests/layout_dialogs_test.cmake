@@ -4,8 +4,7 @@
 # border lines, and DejaVu Sans printed as the printer's Courier; OK stores
 # them, the next job carries them; a booklet direction and a print position
 # chosen and cancelled leave every file of the system root as it was.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 file(WRITE ${WORK}/all.txt "tab Basics\nselect 1000 A4 (210 x 297 mm)\ntab Layout\nselect 1286 Booklet\n"
                            "click 1128\nselect 1590 Right\nclick 1406\npicture booklet\nok\n"
                            "click 1779\nselect 1025 2 pages\nclick 1124\nselect 1405 Right to left\nclick 1837\n"
@@ -15,7 +14,6 @@ file(WRITE ${WORK}/visit.txt "tab Layout\ncancel\n")
 file(WRITE ${WORK}/cancelled.txt "tab Layout\nselect 1286 Booklet\nclick 1128\nselect 1590 Right\ncancel\n"
                                  "click 1204\nclick 1894\ncancel\ncancel\n")
 file(WRITE ${WORK}/text.job "document Layout dialogs\npage 4\nfont \"DejaVu Sans\" 100\ntext 300 400 Hello\n")
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
 
 run(all all --script ${WORK}/all.txt --shots ${WORK}/shots)
 expect("${all}" "result ok\n")
@@ -25,7 +23,7 @@ foreach(line "nDuplex 3" "nBookletOrder 2" "bBookletBorder 1" "bNup 1" "nPageLay
 endforeach()
 foreach(picture booklet style font)
   if(NOT EXISTS ${WORK}/shots/${picture}.png)
-    message(FATAL_ERROR "no picture of the ${picture} dialog")
+    fail("no picture of the ${picture} dialog")
   endif()
 endforeach()
 run(all again)
@@ -38,7 +36,7 @@ expect("${dump}" "SetFont FontName=\"Courier")
 string(REGEX MATCHALL "BeginPage" pages "${dump}")
 list(LENGTH pages sides)
 if(NOT sides EQUAL 2)
-  message(FATAL_ERROR "the booklet printed ${sides} sides:\n${dump}")
+  fail("the booklet printed ${sides} sides:\n${dump}")
 endif()
 
 run(cancel first --script ${WORK}/visit.txt)

@@ -4,8 +4,7 @@
 # private setting changes but the printer handle, and opened again the sheet
 # changes nothing at all and keeps "Factory Defaults" chosen. Run on the sample and
 # on the siblings the other scenarios compile.
-file(REMOVE_RECURSE ${WORK})
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 
 set(colour_switches "switches.vpds|Dlg_ColorSetting = TYPE2|Dlg_ColorSetting = TYPE1"
     "switches.vpds|ColorSetting_DLMgr = Disable|ColorSetting_DLMgr = Enable"
@@ -58,12 +57,12 @@ foreach(model sample finisher saddle colour protect)
   expect_not("${first}" "message ")
   changed_keys("${first}" "" changed)
   if(changed)
-    message(FATAL_ERROR "${model}: OK with nothing changed stored:${changed}")
+    fail("${model}: OK with nothing changed stored:${changed}")
   endif()
 
   job_without_identity(${model}-root after)
   if(NOT before STREQUAL after)
-    message(FATAL_ERROR "${model}: the job after OK differs from the job before:\n${before}\n---\n${after}")
+    fail("${model}: the job after OK differs from the job before:\n${before}\n---\n${after}")
   endif()
 
   # Opened again the sheet finds the settings it stored, the favourite
@@ -74,7 +73,7 @@ foreach(model sample finisher saddle colour protect)
   expect_not("${again}" "byEasySetKind")
   changed_keys("${again}" "" changed)
   if(changed)
-    message(FATAL_ERROR "${model}: the second OK stored:${changed}")
+    fail("${model}: the second OK stored:${changed}")
   endif()
   set(DRIVER ${saved_driver})
 endforeach()

@@ -6,7 +6,7 @@
 # Information" under every fault of the device ends in its message and
 # Cancel stores nothing.
 # overlay_device_test.sh SOURCE_DIR BUILD_DIR WORK
-source "$(dirname "$0")/device_rig.sh" "$@"
+source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 
 # The sample's device without authentication or account tracking, holding
 # two overlays (one named with a comma). The sheet's user is the public user,
@@ -38,15 +38,13 @@ picture overlay-group-device
 ok
 SCRIPT
 out=$(props "$work/root" --script "$work/choose.txt" --shots "$work/shots")
-for expect in "result ok" "nOverlay_Switch_op 3" "DevOvlInfo.DevOvlSurface.nDevOvlNo 7" \
-              "DevOvlInfo.DevOvlSurface.nDevOvlDensity 80"; do
-  grep -qx "$expect" <<<"$out" || fail "missing '$expect' in:" "$out"
+for line in "result ok" "nOverlay_Switch_op 3" "DevOvlInfo.DevOvlSurface.nDevOvlNo 7" \
+            "DevOvlInfo.DevOvlSurface.nDevOvlDensity 80"; do
+  expect "$line" "$out"
 done
 grep -q "^message" <<<"$out" && fail "the quiet fetch showed a message:" "$out"
 grep -q "$(printf '\tlogin\t')" "$work/dev-ok/requests" && fail "the public user logged in:" "$(cat "$work/dev-ok/requests")"
-for picture in device-overlay-slots device-overlay overlay-group-device; do
-  [ -s "$work/shots/$picture.png" ] || fail "no picture $picture"
-done
+expect_pictures "$work/shots" device-overlay-slots device-overlay overlay-group-device
 stop_device "$work/dev-ok"
 
 # 2. Every fault of the device: "Get Device Information" reports it; Cancel

@@ -6,8 +6,7 @@
 # margin for each side and an image shift on the Layout page, all stored on
 # OK; the next job an application prints carries the size. Cancel inside a
 # popup and then on the sheet leaves every file of the system root as it was.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 file(WRITE ${WORK}/sizes.txt "tab Basics\nselect 1000 Custom size\nclick 1241\ntype 1336 8\ntype 1337 10.5\npicture user-paper\nok\n"
      "tab Layout\nselect 1286 2-sided\nclick 1288\nclick 1052\nclick 1240\nclick 1423\ntype 1362 10\n"
      "type 1365 12\npicture binding-margin\nok\n"
@@ -28,7 +27,6 @@ file(WRITE ${WORK}/rows.txt "tab Basics\nclick 1287\nanswer no\nselect 1848 Tray
 file(WRITE ${WORK}/visit.txt "tab Layout\ncancel\n")
 file(WRITE ${WORK}/cancelled.txt "tab Layout\nclick 1291\nclick 1212\ntype 1258 3\ncancel\ncancel\n")
 file(WRITE ${WORK}/page.job "document Sizes\npage 1\nbrush solid #000000\nrect 100 100 300 300\n")
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
 
 run(sizes sizes --script ${WORK}/sizes.txt --shots ${WORK}/sizes-shots)
 expect("${sizes}" "result ok\n")
@@ -48,7 +46,7 @@ expect("${sizes}" "nFrontImgShiftY_Inch -14\n")
 expect_not("${sizes}" "byImageShiftUnit") # inch, as it was
 foreach(picture user-paper binding-margin image-shift)
   if(NOT EXISTS ${WORK}/sizes-shots/${picture}.png)
-    message(FATAL_ERROR "no picture ${picture}")
+    fail("no picture ${picture}")
   endif()
 endforeach()
 # Read back: the stored settings open again.
@@ -67,7 +65,7 @@ expect("${job}" "CustomMediaSize=(2032,2667)")
 run(custom custom --sheet printer --script ${WORK}/custom.txt --shots ${WORK}/custom-shots)
 expect("${custom}" "result ok\n")
 if(NOT EXISTS ${WORK}/custom-shots/custom-paper.png)
-  message(FATAL_ERROR "no picture custom-paper")
+  fail("no picture custom-paper")
 endif()
 run(custom chosen --script ${WORK}/choose.txt)
 expect("${chosen}" "nPaperSize 512\n")
@@ -82,7 +80,7 @@ expect("${job}" "CustomMediaSize=(1000,1480)")
 run(media media --script ${WORK}/media.txt --shots ${WORK}/media-shots)
 expect("${media}" "PTInfoEach[1].nPaperType2 258\n")
 if(NOT EXISTS ${WORK}/media-shots/paper-setting.png)
-  message(FATAL_ERROR "no picture paper-setting")
+  fail("no picture paper-setting")
 endif()
 print_job(media ${WORK}/page.job job)
 expect("${job}" "@PJL SET MEDIASOURCE=TRAY2")
@@ -102,7 +100,7 @@ expect("${put_back}" "result ok\n")
 expect("${put_back}" "PTInfoEach[0].nPaperType2 258\n")
 expect("${put_back}" "PTInfoEach[1].nPaperType2 258\n")
 if(NOT EXISTS ${WORK}/rows-shots/paper-setting-put-back.png)
-  message(FATAL_ERROR "no picture paper-setting-put-back")
+  fail("no picture paper-setting-put-back")
 endif()
 
 # A user size wider than long: OK is refused with the model's reason and

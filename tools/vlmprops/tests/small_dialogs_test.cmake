@@ -4,20 +4,18 @@
 # (printer sheet, "Folder Setting..."): a drive path for the shared folder is
 # refused and Cancel stores no folder; a folder picked in the folder browser
 # from the shares under the system root is stored for the printer.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 file(WRITE ${WORK}/auto.txt "tab Basics\nclick 1898\nselect 1003 Thick 1\npicture paper-auto-tray\nok\nok\n")
 file(WRITE ${WORK}/page.job "document Auto\npage 1\nbrush solid #000000\nrect 100 100 300 300\n")
 file(WRITE ${WORK}/refused.txt "tab Settings\nclick 3288\ntype 3291 C:\\forms\nok\ncancel\nok\n")
 file(WRITE ${WORK}/shared.txt "tab Settings\nclick 3288\nfolder \\\\FileServer\\Forms\nclick 3292\n"
      "picture overlay-shared-folder\nok\nok\n")
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
 
 run(auto auto --script ${WORK}/auto.txt --shots ${WORK}/auto-shots)
 expect("${auto}" "result ok\n")
 expect("${auto}" "PTInfoAuto.nPaperType2 258\n")
 if(NOT EXISTS ${WORK}/auto-shots/paper-auto-tray.png)
-  message(FATAL_ERROR "no picture paper-auto-tray")
+  fail("no picture paper-auto-tray")
 endif()
 print_job(auto ${WORK}/page.job job)
 expect("${job}" "@PJL SET MEDIATYPE=THICK1")
@@ -32,7 +30,7 @@ expect("${chosen}" "result ok\n")
 expect("${chosen}" "printer Overlay_Shared 1\n")
 expect("${chosen}" "printer OverlaySharedFolder \\\\FileServer\\Forms\n")
 if(NOT EXISTS ${WORK}/shared-shots/overlay-shared-folder.png)
-  message(FATAL_ERROR "no picture overlay-shared-folder")
+  fail("no picture overlay-shared-folder")
 endif()
 # Read back: the next printer sheet shows the stored folder.
 run(shared again --sheet printer)

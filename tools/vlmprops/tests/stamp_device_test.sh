@@ -9,7 +9,7 @@
 # keep their own names; the editors' Refresh reports the fault, and Cancel
 # leaves the system root as it was.
 # stamp_device_test.sh SOURCE_DIR BUILD_DIR WORK
-source "$(dirname "$0")/device_rig.sh" "$@"
+source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 printer=guarded
 
 # The sibling: CopyProtect Enable with the tabbed editor, and the header/footer
@@ -54,9 +54,7 @@ ok
 ok
 SCRIPT
 out=$(props "$work/root" --script "$work/rows.txt" --shots "$work/shots")
-for expect in "result ok" "bHeadFooter 1" "nHFE_DevSetting 2"; do
-  grep -qx "$expect" <<<"$out" || fail "missing '$expect' in:" "$out"
-done
+for line in "result ok" "bHeadFooter 1" "nHFE_DevSetting 2"; do expect "$line" "$out"; done
 grep -q "^message" <<<"$out" && fail "the quiet fetch showed a message:" "$out"
 # On the sibling: the tabbed copy-protect editor lists the device's string
 # when it opens; the header/footer editor shows the device's settings.
@@ -77,13 +75,10 @@ ok
 ok
 SCRIPT
 out=$(props "$work/root-sibling" --script "$work/strings.txt" --shots "$work/shots")
-for expect in "result ok" "bCopyProtect 1" "bHeadFooter 1" "nHFE_DevSetting 2"; do
-  grep -qx "$expect" <<<"$out" || fail "missing '$expect' in:" "$out"
-done
+for line in "result ok" "bCopyProtect 1" "bHeadFooter 1" "nHFE_DevSetting 2"; do expect "$line" "$out"; done
 grep -q "^message" <<<"$out" && fail "the quiet fetch showed a message:" "$out"
-for picture in stamp-device-rows header-footer-device copy-protect-device-strings header-footer-device-details; do
-  [ -s "$work/shots/$picture.png" ] || fail "no picture $picture"
-done
+expect_pictures "$work/shots" stamp-device-rows header-footer-device copy-protect-device-strings \
+  header-footer-device-details
 stop_device "$work/dev-ok"
 
 # 2. Every fault of the device, met by the sibling's printer on its port: the
@@ -108,7 +103,6 @@ click 2581
 cancel
 cancel
 SCRIPT
-digest() { find "$1" -type f ! -name '*.png' -exec sha256sum {} + | sed "s|$1||" | sort; }
 port=$(awk '$1 == "guarded" {sub(/.*:/, "", $NF); print $NF}' "$work/dev-sibling/ports")
 stop_device "$work/dev-sibling"
 before=$(digest "$work/root-sibling")

@@ -4,14 +4,12 @@
 # application prints carries its text; the sheet opened again shows it
 # chosen and changes nothing. Cancel in Watermark Setting leaves every file of the system root
 # as it was.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 set(add "tab Overlay\nclick 1208\nclick 1255\nclick 1602\ntype 1677 Mine\ntype 1678 PRIVATE\nclick 1581\n")
 file(WRITE ${WORK}/personal.txt "${add}picture watermark-dialog\nok\npicture stamp-page\nok\n")
 file(WRITE ${WORK}/look.txt "tab Overlay\nok\n")
 file(WRITE ${WORK}/cancelled.txt "${add}cancel\ncancel\n")
 file(WRITE ${WORK}/one-page.job "document Stamped\npage 1\n")
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
 
 run(stored personal --script ${WORK}/personal.txt --shots ${WORK}/shots)
 expect("${personal}" "result ok\n")
@@ -20,7 +18,7 @@ expect("${personal}" "WmkInfo.szWmkTitle \"Mine\"\n")
 expect("${personal}" "WmkInfo.szWmkStr \"PRIVATE\"\n")
 foreach(picture watermark-dialog stamp-page)
   if(NOT EXISTS ${WORK}/shots/${picture}.png)
-    message(FATAL_ERROR "no picture ${picture}")
+    fail("no picture ${picture}")
   endif()
 endforeach()
 

@@ -2,7 +2,8 @@
 # presses OK: the printer's stored preferences read back changed. Cancel
 # leaves every file of the system root byte for byte as it was, and a
 # document sheet on the same printer keeps its change to itself.
-include(${CMAKE_CURRENT_LIST_DIR}/driver_copy.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
+driver_copy()
 
 file(WRITE ${WORK}/three.txt "tab Basics\ntype 1011 3\nok\n")
 file(WRITE ${WORK}/nine-cancelled.txt "tab Basics\ntype 1011 9\ncancel\n")
@@ -17,14 +18,14 @@ expect("${stored}" "result ok")
 expect("${stored}" "copies 3\n")
 expect("${stored}" "nCopies 3\n")
 if(NOT EXISTS ${WORK}/shots/02-Basics.png)
-  message(FATAL_ERROR "no picture of the Basics page")
+  fail("no picture of the Basics page")
 endif()
 run(root readback --script ${WORK}/look.txt)
 expect("${readback}" "copies 3\n")
 
-root_digest(root files)
+digest(root files)
 if(files STREQUAL "")
-  message(FATAL_ERROR "the system root holds no files")
+  fail("the system root holds no files")
 endif()
 expect_cancel_keeps_root(root --script ${WORK}/nine-cancelled.txt)
 
