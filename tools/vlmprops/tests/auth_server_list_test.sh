@@ -17,19 +17,19 @@ cat >"$work/device.json" <<'JSON'
 JSON
 start_device "$work/device.json" "$work/dev-ok"
 acquire "$work/root" "$work/dev-ok"
-printf 'tab Settings\nclick 2266\nok\n' >"$work/raw.txt"  # not spooled as EMF: the popup opens
+printf 'tab Settings\nclick ctl::kEmfSpool\nok\n' >"$work/raw.txt"  # not spooled as EMF: the popup opens
 props "$work/root" --sheet printer --script "$work/raw.txt" >/dev/null
 
 cat >"$work/servers.txt" <<'SCRIPT'
 tab Basics
-click 2170
+click ctl::kAuthenticationButton
 click 2174
 select 2180 *directory
 picture server-device
 select 2180 None
 ok
-type 1874 alice
-type 2028 alice-secret
+type ctl::kAttestUserName alice
+type ctl::kAttestUserPassword alice-secret
 ok
 ok
 SCRIPT
@@ -40,7 +40,7 @@ grep -q "^message" <<<"$out" && fail "the popups showed a message:" "$out"
 expect_pictures "$work/shots" server-device
 # The server the device named empty is not listed, neither bare nor marked.
 for name in '*' 'Server02' '*Server02'; do
-  printf 'tab Basics\nclick 2170\nclick 2174\nselect 2180 %s\n' "$name" >"$work/empty.txt"
+  printf 'tab Basics\nclick ctl::kAuthenticationButton\nclick 2174\nselect 2180 %s\n' "$name" >"$work/empty.txt"
   status=0
   props "$work/root" --script "$work/empty.txt" >/dev/null 2>&1 || status=$?
   [ "$status" -eq 2 ] || fail "the server list offers '$name' (exit $status)"

@@ -35,14 +35,14 @@ stored() { find "$1" -type f -exec grep -l -a "$2" {} + 2>/dev/null | head -1; }
 add_printer "$work/root" "$work/device.json" "$work/dev-ok"
 cat >"$work/take.txt" <<'SCRIPT'
 tab Quality
-select 1028 Custom
-click 1007
-click 1528
+select ctl::kColorMatch Custom
+click ctl::kColorDetailButton
+click ctl::kManageProfilesButton
 picture profile-management-device
-click 1535
+click ctl::kProfAddAll
 tab Simulation
 picture profile-management-device-simulation
-click 1535
+click ctl::kProfAddAll
 ok
 ok
 ok
@@ -62,7 +62,7 @@ stop_device "$work/dev-ok"
 export VLMDRVXO_TIMEOUT_MS=400
 with_fault "$work/device.json" "$work/refuse.json" '"refuse": true'
 add_printer "$work/root-refuse" "$work/refuse.json" "$work/dev-refuse"
-printf 'tab Quality\nselect 1028 Custom\nclick 1007\nanswer ok\nclick 1528\npicture profile-management-refused\nok\nok\nok\n' >"$work/refused.txt"
+printf 'tab Quality\nselect ctl::kColorMatch Custom\nclick ctl::kColorDetailButton\nanswer ok\nclick ctl::kManageProfilesButton\npicture profile-management-refused\nok\nok\nok\n' >"$work/refused.txt"
 out=$(props "$work/root-refuse" --script "$work/refused.txt" --shots "$work/shots")
 grep -qx "result ok" <<<"$out" || fail "refused: not stored:" "$out"
 [ -z "$(stored "$work/root-refuse" RGBSc0)" ] || fail "refused: a profile was stored"

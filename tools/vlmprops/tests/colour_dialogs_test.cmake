@@ -21,17 +21,17 @@ file(RENAME ${WORK}/colour/driver ${WORK}/driver)
 set(DRIVER ${WORK}/driver)
 
 file(WRITE ${WORK}/adjust.txt
-     "tab Quality\nclick 1295\ntype 1453 27\ntype 1459 -10\npicture color-adjustment\nok\nok\n")
+     "tab Quality\nclick ctl::kColorAdjustButton\ntype ctl::kAdjBrightnessEdit 27\ntype ctl::kAdjContrastEdit -10\npicture color-adjustment\nok\nok\n")
 file(WRITE ${WORK}/profiles.txt
-     "tab Quality\nselect 1028 Custom\nclick 1007\npicture color-setting\nclick 1528\nclick 1540\n"
-     "type 1543 OWN.ICC\ntype 1545 Own profile\npicture profile-management\nok\nok\nok\n")
-file(WRITE ${WORK}/cancel.txt "tab Quality\nselect 1028 Custom\nclick 1007\nclick 1528\nclick 1540\ncancel\ncancel\nok\n")
+     "tab Quality\nselect ctl::kColorMatch Custom\nclick ctl::kColorDetailButton\npicture color-setting\nclick ctl::kManageProfilesButton\nclick ctl::kProfNew\n"
+     "type ctl::kProfFileNameEdit OWN.ICC\ntype ctl::kProfNameEdit Own profile\npicture profile-management\nok\nok\nok\n")
+file(WRITE ${WORK}/cancel.txt "tab Quality\nselect ctl::kColorMatch Custom\nclick ctl::kColorDetailButton\nclick ctl::kManageProfilesButton\nclick ctl::kProfNew\ncancel\ncancel\nok\n")
 file(WRITE ${WORK}/matching.txt
-     "tab Quality\nselect 1028 Custom\nclick 1007\nselect 3347 Vivid\nselect 3359 Smooth\nclick 3361\n"
+     "tab Quality\nselect ctl::kColorMatch Custom\nclick ctl::kColorDetailButton\nselect ctl::kColourImageIntent Vivid\nselect ctl::kColourTextHalftone Smooth\nclick ctl::kColourGraphicsAsText\n"
      "picture color-setting-chosen\nok\nok\n")
-file(WRITE ${WORK}/icm.txt "tab Quality\nselect 1028 ICM\nclick 1007\nclick 1360\npicture icm-setting\nok\nok\n")
+file(WRITE ${WORK}/icm.txt "tab Quality\nselect ctl::kColorMatch ICM\nclick ctl::kColorDetailButton\nclick ctl::kIcmIntentProof\npicture icm-setting\nok\nok\n")
 file(WRITE ${WORK}/adjust2.txt
-     "tab Quality\nclick 1295\ntype 1453 -5\ntype 1459 15\ntype 2360 -2\npicture color-adjustment-2\nok\nok\n")
+     "tab Quality\nclick ctl::kColorAdjustButton\ntype ctl::kAdjBrightnessEdit -5\ntype ctl::kAdjContrastEdit 15\ntype ctl::kAdjDensityEdit -2\npicture color-adjustment-2\nok\nok\n")
 file(WRITE ${WORK}/one-page.job "document Colour\npage 1\n")
 
 # Color Adjustment: brightness is stored cut to a multiple of 5.

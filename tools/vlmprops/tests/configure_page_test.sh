@@ -22,16 +22,16 @@ expect_pictures "$work/shots" 01-Configure
 # it is stored.
 cat >"$work/choose.txt" <<'SCRIPT'
 tab Configure
-click 1858
+click ctl::kAcquisitionSetting
 click 1851
 ok
-select 1078 Finisher
-select 1081 None
-select 1078 A3 paper unit
-select 1081 Not installed
-select 1078 Finisher
+select ctl::kDeviceOptionList Finisher
+select ctl::kOptionValueCombo None
+select ctl::kDeviceOptionList A3 paper unit
+select ctl::kOptionValueCombo Not installed
+select ctl::kDeviceOptionList Finisher
 answer ok
-select 1081 Saddle-stitch finisher
+select ctl::kOptionValueCombo Saddle-stitch finisher
 ok
 SCRIPT
 out=$(sheet "$work/root" --script "$work/choose.txt" --shots "$work/shots-choose")
@@ -44,7 +44,7 @@ stop_device "$work/dev-ok"
 
 # 3. Every fault of the device: Refresh reports it, OK stores nothing new.
 export VLMDRVXO_TIMEOUT_MS=400
-printf 'tab Configure\nanswer yes\nanswer ok\nanswer ok\nclick 1062\nok\n' >"$work/refresh.txt"
+printf 'tab Configure\nanswer yes\nanswer ok\nanswer ok\nclick ctl::kRefreshOptions\nok\n' >"$work/refresh.txt"
 for fault in '"refuse": true' '"slow_ms": 1500' '"garbage": true' '"flood_bytes": 5000000' '"drop": true'; do
   name=$(tr -cd 'a-z' <<<"$fault")
   with_fault "$device_json" "$work/$name.json" "$fault"
@@ -76,7 +76,7 @@ sed 's/"InTray1": \["MediaTypeList_Size_Unknown", "MediaTypeList_Portrait"/"InTr
   "$device_json" >"$work/trays-changed.json"
 start_device "$work/trays-changed.json" "$work/dev-changed"
 address=$(awk 'NR == 1 {print $NF}' "$work/dev-changed/ports")
-printf 'tab Configure\nclick 1858\nclick 1855\ntype 1857 %s\nok\npicture configure-trays-changed\nok\n' "$address" \
+printf 'tab Configure\nclick ctl::kAcquisitionSetting\nclick 1855\ntype 1857 %s\nok\npicture configure-trays-changed\nok\n' "$address" \
   >"$work/changed.txt"
 out=$(sheet "$work/root-trays" --script "$work/changed.txt" --shots "$work/shots-trays")
 grep -qx "tray InTray1 size -1 orientation 2 type 256 weight 257 colour 257 hole 0" <<<"$out" ||
@@ -93,7 +93,7 @@ add_printer "$work/root-thick" "$work/trays-thick.json" "$work/dev-thick"
 out=$(sheet "$work/root-thick" --script "$work/acquire.txt")
 grep -qx "tray InTray2 size -1 orientation 2 type 258 weight 257 colour 257 hole 0" <<<"$out" ||
   fail "the device's thick paper in tray 2 was not stored:" "$out"
-printf 'tab Basics\nclick 1287\nclick 1899\npicture paper-setting-device\nok\nselect 1006 Tray 2\nok\n' >"$work/copy.txt"
+printf 'tab Basics\nclick ctl::kPaperSettingButton\nclick ctl::kDevStatusCopy\npicture paper-setting-device\nok\nselect ctl::kInTray Tray 2\nok\n' >"$work/copy.txt"
 out=$(props "$work/root-thick" --script "$work/copy.txt" --shots "$work/shots-copy")
 grep -qx "PTInfoEach\[1\].nPaperType2 258" <<<"$out" || fail "DevStatus Copy did not take tray 2's paper:" "$out"
 grep -q "^PTInfoEach\[0\].nPaperType2" <<<"$out" && fail "tray 1, reported without a type, changed:" "$out"

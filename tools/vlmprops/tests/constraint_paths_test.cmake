@@ -5,13 +5,13 @@ include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 driver_copy()
 
 file(WRITE ${WORK}/refused.txt
-     "tab Basics\nselect 1000 A5 (148 x 210 mm)\ntab Layout\nselect 1286 Booklet\nok\n")
-file(WRITE ${WORK}/forced-yes.txt "tab Finish\nanswer yes\nselect 1144 Face up\nok\n")
-file(WRITE ${WORK}/forced-no.txt "tab Finish\nanswer no\nselect 1144 Face up\nok\n")
+     "tab Basics\nselect ctl::kPaperSize A5 (148 x 210 mm)\ntab Layout\nselect ctl::kDoubleSidesList Booklet\nok\n")
+file(WRITE ${WORK}/forced-yes.txt "tab Finish\nanswer yes\nselect ctl::kOutputOrder Face up\nok\n")
+file(WRITE ${WORK}/forced-no.txt "tab Finish\nanswer no\nselect ctl::kOutputOrder Face up\nok\n")
 file(WRITE ${WORK}/visit.txt "tab Finish\nok\n")
-file(WRITE ${WORK}/radio.txt "tab Basics\nclick 1023\nok\n")
+file(WRITE ${WORK}/radio.txt "tab Basics\nclick ctl::kLandscape\nok\n")
 file(WRITE ${WORK}/radio-refused.txt
-     "tab Basics\nselect 1000 Env #10 (4.125 x 9.5 in)\nclick 1023\nok\n")
+     "tab Basics\nselect ctl::kPaperSize Env #10 (4.125 x 9.5 in)\nclick ctl::kLandscape\nok\n")
 
 # Runs the script NAME.txt on a system root of its own.
 function(visit name out_var)

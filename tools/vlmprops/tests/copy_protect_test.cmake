@@ -9,11 +9,11 @@ sibling(protect "switches.vpds|CopyProtect = Driver|CopyProtect = Enable"
         "switches.vpds|CopyProtect_DlgType = DriverTYPE3|CopyProtect_DlgType = TYPE1")
 set(DRIVER ${WORK}/protect/driver)
 
-set(open "tab Overlay\nclick 1164\nclick 1166\n")
+set(open "tab Overlay\nclick ctl::kCopyProtectCheck\nclick ctl::kCopyProtectSetting\n")
 file(WRITE ${WORK}/edit.txt
-     "${open}select 2129 CONFIDENTIAL\nclick 2134\npicture copy-protect-items\ntab 1\n"
-     "select 2155 Background 4\npicture copy-protect-method\nok\npicture stamp-page\nok\n")
-file(WRITE ${WORK}/cancel.txt "${open}select 2129 DRAFT\ntab 1\nselect 2155 Background 2\ncancel\nok\n")
+     "${open}select ctl::kCopyProtectString CONFIDENTIAL\nclick ctl::kCPSerialCheck\npicture copy-protect-items\ntab 1\n"
+     "select ctl::kCopyProtectPattern Background 4\npicture copy-protect-method\nok\npicture stamp-page\nok\n")
+file(WRITE ${WORK}/cancel.txt "${open}select ctl::kCopyProtectString DRAFT\ntab 1\nselect ctl::kCopyProtectPattern Background 2\ncancel\nok\n")
 file(WRITE ${WORK}/one-page.job "document Protected\npage 1\n")
 
 run(root edited --script ${WORK}/edit.txt --shots ${WORK}/shots)
@@ -53,9 +53,9 @@ endforeach()
 sibling(security "switches.vpds|CopyProtect = Driver|CopyProtect = TYPE2"
         "switches.vpds|CopyProtect_DlgType = DriverTYPE3|CopyProtect_DlgType = TYPE1")
 set(DRIVER ${WORK}/security/driver)
-set(open "tab Overlay\nclick 1164\nclick 1166\nselect 3175 Password copy\n")
+set(open "tab Overlay\nclick ctl::kCopyProtectCheck\nclick ctl::kCopyProtectSetting\nselect ctl::kCSTypeList Password copy\n")
 file(WRITE ${WORK}/empty.txt "${open}answer ok\nok\npicture copy-security-refused\ncancel\nok\n")
-file(WRITE ${WORK}/typed.txt "${open}type 3174 abc123\nok\nok\n")
+file(WRITE ${WORK}/typed.txt "${open}type ctl::kCSPasswordEdit abc123\nok\nok\n")
 
 run(empty empty --script ${WORK}/empty.txt --shots ${WORK}/shots)
 expect("${empty}" "result ok\n" "message warning ok: The entry is empty or too long. / Enter 1 to 8 characters.\n")

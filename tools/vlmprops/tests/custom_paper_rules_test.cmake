@@ -25,9 +25,9 @@ with_rule(UserPaper_Length "range min=1270 max=4320 default=2970" 14 15 length)
 sibling(rules "facts.vpds|${width}" "facts.vpds|${length}")
 set(DRIVER ${WORK}/rules/driver)
 
-file(WRITE ${WORK}/custom.txt "tab Settings\nclick 1232\nclick 1549\nclick 1240\ntype 1553 Long card\ntype 1555 210\n"
-     "type 1559 500\nok\ntype 1559 400\npicture custom-paper-rules\nok\nok\n")
-file(WRITE ${WORK}/choose.txt "tab Basics\nselect 1000 Long card\nok\n")
+file(WRITE ${WORK}/custom.txt "tab Settings\nclick ctl::kCustomPaperButton\nclick ctl::kCustomAdd\nclick ctl::kUnitMm\ntype ctl::kCustomName Long card\ntype ctl::kCustomWidth 210\n"
+     "type ctl::kCustomLength 500\nok\ntype ctl::kCustomLength 400\npicture custom-paper-rules\nok\nok\n")
+file(WRITE ${WORK}/choose.txt "tab Basics\nselect ctl::kPaperSize Long card\nok\n")
 file(WRITE ${WORK}/page.job "document Long card\npage 1\nbrush solid #000000\nrect 100 100 300 300\n")
 
 run(root custom --sheet printer --script ${WORK}/custom.txt --shots ${WORK}/shots)

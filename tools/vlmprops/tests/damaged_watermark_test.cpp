@@ -50,7 +50,7 @@ TEST_F(DamagedWatermark, IsLeftOutOfTheSettings) {
   // The sheet's current watermark is the sound record that follows.
   EXPECT_NE(shown.find("WmkInfo.szKey \"WM_Draft\"\n"), std::string::npos) << shown;
 
-  const std::string on = Props("tab Overlay\nclick 1208\nok\n");
+  const std::string on = Props("tab Overlay\nclick ctl::kWatermarkCheck\nok\n");
   EXPECT_NE(on.find("bWmk 1\n"), std::string::npos) << on;
 
   vlmprint::JobFile job;

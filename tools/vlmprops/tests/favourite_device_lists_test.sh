@@ -27,12 +27,12 @@ asked() {
 # as EMF keeps it closed: the printer sheet turns that off first). Header and
 # footer on, saved as the favourite "Footer", then off again, so that the
 # stored settings want no list when the next sheet opens.
-printf 'tab Settings\nclick 2266\nok\n' >"$work/raw.txt"
+printf 'tab Settings\nclick ctl::kEmfSpool\nok\n' >"$work/raw.txt"
 save_script() {
-  printf 'tab Basics\nclick 2170\ntype 1874 alice\ntype 2028 %s\nok\n' "$1"
-  printf 'tab Overlay\nclick 1202\nclick 1133\ntype 1901 Footer\nok\nclick 1202\nok\n'
+  printf 'tab Basics\nclick ctl::kAuthenticationButton\ntype ctl::kAttestUserName alice\ntype ctl::kAttestUserPassword %s\nok\n' "$1"
+  printf 'tab Overlay\nclick ctl::kHeaderFooterCheck\nclick ctl::kFavoritesSave\ntype ctl::kFavName Footer\nok\nclick ctl::kHeaderFooterCheck\nok\n'
 }
-printf 'tab Basics\nselect 1132 Footer\npicture strip-footer\nok\n' >"$work/apply.txt"
+printf 'tab Basics\nselect ctl::kFavoritesCombo Footer\npicture strip-footer\nok\n' >"$work/apply.txt"
 
 for password in alice-secret wrong; do
   root=$work/root-$password

@@ -7,19 +7,19 @@
 # break a rule is applied with the engine's answer.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 set(draft "Draft copies")
-file(WRITE ${WORK}/save.txt "tab Basics\nclick 1023\nclick 1018\nclick 1193\nclick 1133\ntype 1901 ${draft}\n"
-                            "type 1906 Landscape, offset and paper option 1\nclick 1920\nselect 1903 005\n"
+file(WRITE ${WORK}/save.txt "tab Basics\nclick ctl::kLandscape\nclick ctl::kJobOffset\nclick ctl::kPaperOption1\nclick ctl::kFavoritesSave\ntype ctl::kFavName ${draft}\n"
+                            "type ctl::kFavComment Landscape, offset and paper option 1\nclick ctl::kFavRestorePaper\nselect ctl::kFavIcon 005\n"
                             "picture save-dialog\nok\npicture strip-saved\nok\n")
-file(WRITE ${WORK}/default.txt "tab Basics\npicture strip-reopened\nselect 1132 Factory Defaults\npicture strip-default\nok\n")
-file(WRITE ${WORK}/portrait.txt "tab Basics\nclick 1020\nok\n")
-file(WRITE ${WORK}/draft.txt "tab Basics\nselect 1132 ${draft}\npicture strip-applied\nok\n")
-file(WRITE ${WORK}/untitled.txt "tab Basics\nclick 1014\npicture strip-untitled\nok\n")
-file(WRITE ${WORK}/rename.txt "tab Basics\nselect 1132 ${draft}\nclick 1134\nselect 1907 ${draft}\n"
-                              "type 1901 Draft landscape\npicture edit-dialog\nclick 1914\npicture edit-summary\n"
-                              "click 1914\npicture edit-collapsed\nok\nok\n")
-file(WRITE ${WORK}/delete.txt "tab Basics\nclick 1134\nselect 1907 Draft landscape\nanswer yes\nclick 1910\n"
+file(WRITE ${WORK}/default.txt "tab Basics\npicture strip-reopened\nselect ctl::kFavoritesCombo Factory Defaults\npicture strip-default\nok\n")
+file(WRITE ${WORK}/portrait.txt "tab Basics\nclick ctl::kPortrait\nok\n")
+file(WRITE ${WORK}/draft.txt "tab Basics\nselect ctl::kFavoritesCombo ${draft}\npicture strip-applied\nok\n")
+file(WRITE ${WORK}/untitled.txt "tab Basics\nclick ctl::kCollate\npicture strip-untitled\nok\n")
+file(WRITE ${WORK}/rename.txt "tab Basics\nselect ctl::kFavoritesCombo ${draft}\nclick ctl::kFavoritesEdit\nselect ctl::kFavEditList ${draft}\n"
+                              "type ctl::kFavName Draft landscape\npicture edit-dialog\nclick ctl::kFavEditSummaryToggle\npicture edit-summary\n"
+                              "click ctl::kFavEditSummaryToggle\npicture edit-collapsed\nok\nok\n")
+file(WRITE ${WORK}/delete.txt "tab Basics\nclick ctl::kFavoritesEdit\nselect ctl::kFavEditList Draft landscape\nanswer yes\nclick ctl::kFavEditDelete\n"
                               "picture edit-deleted\nok\npicture strip-deleted\nok\n")
-file(WRITE ${WORK}/faceup.txt "tab Basics\nselect 1132 Face up\npicture strip-face-up\nok\n")
+file(WRITE ${WORK}/faceup.txt "tab Basics\nselect ctl::kFavoritesCombo Face up\npicture strip-face-up\nok\n")
 file(WRITE ${WORK}/one.job "document Favourite\npage 1\n")
 
 function(job_orientation expected)

@@ -18,6 +18,6 @@ expect_not("${visited}" "message ")
 
 # The order's list is disabled: choosing face-down is an action the sheet
 # cannot do.
-file(WRITE ${WORK}/choose.txt "tab Finish\nselect 1144 Face down\nok\n")
+file(WRITE ${WORK}/choose.txt "tab Finish\nselect ctl::kOutputOrder Face down\nok\n")
 run_status(root 2 out --script ${WORK}/choose.txt)
 expect("${out}" "script line 2: the action cannot be done on this sheet")

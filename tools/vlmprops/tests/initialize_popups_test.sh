@@ -17,19 +17,19 @@ initialize() { props "$work/root" --add-page Prc_DocInitializeProc=tpl::kInitial
 # the system root stays as it was.
 cat >"$work/cancel.txt" <<'SCRIPT'
 tab Initialize
-click 1866
-click 1867
-click 1872
-type 1874 mallory
-type 2028 never-stored
+click ctl::kUserAuthCheck
+click ctl::kUserAuthButton
+click ctl::kAttestRecordUser
+type ctl::kAttestUserName mallory
+type ctl::kAttestUserPassword never-stored
 cancel
-click 1229
-click 1220
-type 1870 nobody
+click ctl::kAccountTrackCheck
+click ctl::kAccountTrackButton
+type ctl::kDeptName nobody
 cancel
-click 1218
-click 1233
-type 1880 mallory@example.com
+click ctl::kEmailNotify
+click ctl::kEmailSettingButton
+type ctl::kMailAddress mallory@example.com
 cancel
 cancel
 SCRIPT
@@ -45,22 +45,22 @@ expect "result cancel" "$out"
 # The popups confirmed: the settings as stored.
 cat >"$work/set.txt" <<'SCRIPT'
 tab Initialize
-click 1866
-click 1867
-click 1872
-type 1874 alice
-type 2028 alice-secret
+click ctl::kUserAuthCheck
+click ctl::kUserAuthButton
+click ctl::kAttestRecordUser
+type ctl::kAttestUserName alice
+type ctl::kAttestUserPassword alice-secret
 picture 158-Attestation_Setting
 ok
-click 1229
-click 1220
-type 1870 sales
-type 2029 2468
+click ctl::kAccountTrackCheck
+click ctl::kAccountTrackButton
+type ctl::kDeptName sales
+type ctl::kDeptPassword 2468
 picture 160-Department_Setting
 ok
-click 1218
-click 1233
-type 1880 alice@example.com
+click ctl::kEmailNotify
+click ctl::kEmailSettingButton
+type ctl::kMailAddress alice@example.com
 picture 159-Email_Setting
 ok
 ok

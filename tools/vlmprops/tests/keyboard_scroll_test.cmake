@@ -9,20 +9,20 @@
 # for the rows it cannot show and scrolls them. PROBE names vlmprops_barprobe.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 
-set(custom "click 1241\ntype 1336 8\ntype 1337 10.5\nok\npicture basics\nok\n")
-file(WRITE ${WORK}/end-keys.txt "tab Basics\nkey 1000 end\n${custom}")
-file(WRITE ${WORK}/end-mouse.txt "tab Basics\nselect 1000 Custom size\n${custom}")
-file(WRITE ${WORK}/end-dropped.txt "tab Basics\nkey 1000 alt+down\nkey 1000 end\nkey 1000 enter\n${custom}")
-file(WRITE ${WORK}/letter-keys.txt "tab Basics\nkey 1000 a\npicture basics\nok\n")
-file(WRITE ${WORK}/letter-mouse.txt "tab Basics\nselect 1000 A3 double (420 x 594 mm)\npicture basics\nok\n")
-file(WRITE ${WORK}/down-keys.txt "tab Basics\nkey 1000 down\nkey 1000 down\nkey 1000 enter\npicture basics\nok\n")
-file(WRITE ${WORK}/down-mouse.txt "tab Basics\nselect 1000 Legal (8.5 x 14 in)\npicture basics\nok\n")
-file(WRITE ${WORK}/escape-keys.txt "tab Basics\nclick 1000\nkey 1000 down\nkey 1000 down\nkey 1000 escape\nok\n")
+set(custom "click ctl::kUnitInch\ntype ctl::kUserWidthEdit 8\ntype ctl::kUserLengthEdit 10.5\nok\npicture basics\nok\n")
+file(WRITE ${WORK}/end-keys.txt "tab Basics\nkey ctl::kPaperSize end\n${custom}")
+file(WRITE ${WORK}/end-mouse.txt "tab Basics\nselect ctl::kPaperSize Custom size\n${custom}")
+file(WRITE ${WORK}/end-dropped.txt "tab Basics\nkey ctl::kPaperSize alt+down\nkey ctl::kPaperSize end\nkey ctl::kPaperSize enter\n${custom}")
+file(WRITE ${WORK}/letter-keys.txt "tab Basics\nkey ctl::kPaperSize a\npicture basics\nok\n")
+file(WRITE ${WORK}/letter-mouse.txt "tab Basics\nselect ctl::kPaperSize A3 double (420 x 594 mm)\npicture basics\nok\n")
+file(WRITE ${WORK}/down-keys.txt "tab Basics\nkey ctl::kPaperSize down\nkey ctl::kPaperSize down\nkey ctl::kPaperSize enter\npicture basics\nok\n")
+file(WRITE ${WORK}/down-mouse.txt "tab Basics\nselect ctl::kPaperSize Legal (8.5 x 14 in)\npicture basics\nok\n")
+file(WRITE ${WORK}/escape-keys.txt "tab Basics\nclick ctl::kPaperSize\nkey ctl::kPaperSize down\nkey ctl::kPaperSize down\nkey ctl::kPaperSize escape\nok\n")
 file(WRITE ${WORK}/untouched.txt "tab Basics\nok\n")
-file(WRITE ${WORK}/summary.txt "tab Basics\nclick 1134\nclick 1914\npicture summary\nscroll 1916 pagedown\n"
-     "wheel 1916 down 3\npicture summary-scrolled\ncancel\nok\n")
-file(WRITE ${WORK}/drop.txt "tab Basics\npicture closed\nclick 1000\npicture dropped\nscroll 1000 pagedown\n"
-     "wheel 1000 down 2\nscroll 1000 thumb 100\npicture dropped-end\nscroll 1000 up\nselect 1000 Custom size\n"
+file(WRITE ${WORK}/summary.txt "tab Basics\nclick ctl::kFavoritesEdit\nclick ctl::kFavEditSummaryToggle\npicture summary\nscroll ctl::kFavEditSummaryList pagedown\n"
+     "wheel ctl::kFavEditSummaryList down 3\npicture summary-scrolled\ncancel\nok\n")
+file(WRITE ${WORK}/drop.txt "tab Basics\npicture closed\nclick ctl::kPaperSize\npicture dropped\nscroll ctl::kPaperSize pagedown\n"
+     "wheel ctl::kPaperSize down 2\nscroll ctl::kPaperSize thumb 100\npicture dropped-end\nscroll ctl::kPaperSize up\nselect ctl::kPaperSize Custom size\n"
      "${custom}")
 
 # Runs a script on a fresh system root of its own; its output (the settings)

@@ -5,14 +5,14 @@
 # them, the next job carries them; a booklet direction and a print position
 # chosen and cancelled leave every file of the system root as it was.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
-file(WRITE ${WORK}/all.txt "tab Basics\nselect 1000 A4 (210 x 297 mm)\ntab Layout\nselect 1286 Booklet\n"
-                           "click 1128\nselect 1590 Right\nclick 1406\npicture booklet\nok\n"
-                           "click 1779\nselect 1025 2 pages\nclick 1124\nselect 1405 Right to left\nclick 1837\n"
+file(WRITE ${WORK}/all.txt "tab Basics\nselect ctl::kPaperSize A4 (210 x 297 mm)\ntab Layout\nselect ctl::kDoubleSidesList Booklet\n"
+                           "click ctl::kBookletButton\nselect ctl::kBookletDirectionList Right\nclick ctl::kBookletBorderCheck\npicture booklet\nok\n"
+                           "click ctl::kNupCheck\nselect ctl::kNupList 2 pages\nclick ctl::kNupStyleButton\nselect ctl::kStylePageLayoutList Right to left\nclick ctl::kStyleBorderCheck\n"
                            "picture style\nok\n"
-                           "tab Quality\nclick 1301\nselect 1496 DejaVu Sans\nselect 1283 Courier\npicture font\nok\nok\n")
+                           "tab Quality\nclick ctl::kFontSettingButton\nselect ctl::kFontTableList DejaVu Sans\nselect ctl::kFontPrinterList Courier\npicture font\nok\nok\n")
 file(WRITE ${WORK}/visit.txt "tab Layout\ncancel\n")
-file(WRITE ${WORK}/cancelled.txt "tab Layout\nselect 1286 Booklet\nclick 1128\nselect 1590 Right\ncancel\n"
-                                 "click 1204\nclick 1894\ncancel\ncancel\n")
+file(WRITE ${WORK}/cancelled.txt "tab Layout\nselect ctl::kDoubleSidesList Booklet\nclick ctl::kBookletButton\nselect ctl::kBookletDirectionList Right\ncancel\n"
+                                 "click ctl::kPrintPositionButton\nclick ctl::kPositionBackEdge\ncancel\ncancel\n")
 file(WRITE ${WORK}/text.job "document Layout dialogs\npage 4\nfont \"DejaVu Sans\" 100\ntext 300 400 Hello\n")
 
 run(all all --script ${WORK}/all.txt --shots ${WORK}/shots)

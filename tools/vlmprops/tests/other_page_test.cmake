@@ -8,14 +8,14 @@
 # No drops it. Version... shows the driver's version popup, whose Close
 # changes nothing.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
-file(WRITE ${WORK}/notify.txt "tab Other\nclick 1218\ntype 1880 me@example.com\nok\n")
-file(WRITE ${WORK}/hostile.txt "tab Other\nclick 1218\ntype 1880 a\"@b\nok\n")
+file(WRITE ${WORK}/notify.txt "tab Other\nclick ctl::kEmailNotify\ntype ctl::kEmailAddress me@example.com\nok\n")
+file(WRITE ${WORK}/hostile.txt "tab Other\nclick ctl::kEmailNotify\ntype ctl::kEmailAddress a\"@b\nok\n")
 file(WRITE ${WORK}/one-page.job "document Notified\npage 1\n")
-file(WRITE ${WORK}/emf-off.txt "tab Settings\nclick 2266\nok\n")
-file(WRITE ${WORK}/blank.txt "tab Other\nclick 2597\nselect 2598 50 %\nok\n")
-file(WRITE ${WORK}/blank-greyed.txt "tab Other\nclick 2597\nok\n")
+file(WRITE ${WORK}/emf-off.txt "tab Settings\nclick ctl::kEmfSpool\nok\n")
+file(WRITE ${WORK}/blank.txt "tab Other\nclick ctl::kChkBlankRatio\nselect ctl::kChkBlankRatioLevel 50 %\nok\n")
+file(WRITE ${WORK}/blank-greyed.txt "tab Other\nclick ctl::kChkBlankRatio\nok\n")
 file(WRITE ${WORK}/other-ok.txt "tab Other\nok\n")
-file(WRITE ${WORK}/version.txt "tab Other\nclick 1865\npicture version-popup\nclick 2265\nok\n")
+file(WRITE ${WORK}/version.txt "tab Other\nclick ctl::kVersionButton\npicture version-popup\nclick ctl::kVersionClose\nok\n")
 file(WRITE ${WORK}/sparse.job "document Sparse\n\npage\nbrush solid #000000\nrect 300 300 900 500\npage\n")
 
 run(stored notify --script ${WORK}/notify.txt --shots ${WORK}/shots)

@@ -24,14 +24,14 @@ grep -q 'Seal, red' "$work/device.json" || fail "the overlays were not replaced"
 add_printer "$work/root" "$work/device.json" "$work/dev-ok"
 cat >"$work/choose.txt" <<'SCRIPT'
 tab Overlay
-select 3104 Print with device form
-click 3107
-click 3117
-column 3143 2
-select 3143 7
+select ctl::kOverlayModeList Print with device form
+click ctl::kOverlayDeviceInfoButton
+click ctl::kDevOvlFrontChoose
+column ctl::kDevOvlFileList 2
+select ctl::kDevOvlFileList 7
 picture device-overlay-slots
 ok
-type 3121 80
+type ctl::kDevOvlFrontDensity 80
 picture device-overlay
 ok
 picture overlay-group-device
@@ -50,7 +50,7 @@ stop_device "$work/dev-ok"
 # 2. Every fault of the device: "Get Device Information" reports it; Cancel
 # leaves the stored settings alone.
 export VLMDRVXO_TIMEOUT_MS=400
-printf 'tab Overlay\nselect 3104 Print with device form\nclick 3107\nanswer ok\nclick 3111\ncancel\ncancel\n' \
+printf 'tab Overlay\nselect ctl::kOverlayModeList Print with device form\nclick ctl::kOverlayDeviceInfoButton\nanswer ok\nclick ctl::kDevOvlFetch\ncancel\ncancel\n' \
   >"$work/refresh.txt"
 for fault in '"refuse": true' '"slow_ms": 1500' '"garbage": true' '"drop": true'; do
   name=$(tr -cd 'a-z' <<<"$fault")

@@ -112,7 +112,7 @@ endif()
 
 # The form chosen in the page's list.
 file(WRITE ${WORK}/choose.txt
-     "tab Overlay\nselect 3104 Print with form\nselect 1326 memo.VFO (Memo)\npicture overlay-group\nok\n")
+     "tab Overlay\nselect ctl::kOverlayModeList Print with form\nselect ctl::kOverlayFormList memo.VFO (Memo)\npicture overlay-group\nok\n")
 run(stored chosen --script ${WORK}/choose.txt --shots ${WORK}/shots)
 expect("${chosen}" "result ok\n")
 expect("${chosen}" "nOverlay_Switch_op 2\n")
@@ -126,7 +126,7 @@ run(stored again --script ${WORK}/look.txt)
 expect_not("${again}" "nFormListPos")
 expect_not("${again}" "nOverlay_Switch_op")
 # An application's document sheet lists the same forms.
-file(WRITE ${WORK}/document.txt "tab Overlay\nselect 1326 letterhead.VFO (Letterhead)\nok\n")
+file(WRITE ${WORK}/document.txt "tab Overlay\nselect ctl::kOverlayFormList letterhead.VFO (Letterhead)\nok\n")
 run(stored document --sheet document --script ${WORK}/document.txt)
 expect("${document}" "result ok\n")
 expect("${document}" "nFormListPos 0\n")
@@ -134,7 +134,7 @@ expect("${document}" "nFormListPos 0\n")
 # A form from another computer, imported in Overlay Information and chosen there.
 capture(elsewhere 3 ${WORK}/elsewhere/invoice.VFO Invoice)
 file(WRITE ${WORK}/import.txt
-     "tab Overlay\nclick 3107\nclick 1277\nfile ${WORK}/elsewhere/invoice.VFO\n"
+     "tab Overlay\nclick ctl::kOverlayDeviceInfoButton\nclick ctl::kOvlInfoImport\nfile ${WORK}/elsewhere/invoice.VFO\n"
      "picture overlay-information\nok\npicture overlay-group-imported\nok\n")
 run(stored imported --script ${WORK}/import.txt --shots ${WORK}/shots)
 expect("${imported}" "result ok\n")
@@ -168,41 +168,41 @@ expect("${exported}" "FormListNum=2\nForm1.szPath=\"${WORK}/forms/letterhead.VFO
 # "Create form" stored, a form captured by printing with it, then "Print
 # with form" chosen: the captured form is the chosen one, and the next job
 # prints over it.
-file(WRITE ${WORK}/create.txt "tab Overlay\nselect 3104 Create form\nok\n")
+file(WRITE ${WORK}/create.txt "tab Overlay\nselect ctl::kOverlayModeList Create form\nok\n")
 run(created create --script ${WORK}/create.txt)
 expect("${create}" "nOverlay_Switch_op 1\n")
 print(created ${WORK}/form2.job capture rc --form-save ${WORK}/forms/created.VFO --form-name Created)
 if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/forms/created.VFO)
   fail("the stored \"Create form\" captured no form: exit ${rc}: ${print_err}")
 endif()
-file(WRITE ${WORK}/print-with.txt "tab Overlay\nselect 3104 Print with form\nok\n")
+file(WRITE ${WORK}/print-with.txt "tab Overlay\nselect ctl::kOverlayModeList Print with form\nok\n")
 run(created print_with --script ${WORK}/print-with.txt)
 expect("${print_with}" "nOverlay_Switch_op 2\n")
 expect("${print_with}" "nFormListPos 0\n")
 expect_pages_over_form(created 0)
 
 # Default: the group back to the model's settings.
-file(WRITE ${WORK}/default.txt "tab Overlay\nclick 1032\npicture overlay-group-default\nok\n")
+file(WRITE ${WORK}/default.txt "tab Overlay\nclick ctl::kDefaultButton\npicture overlay-group-default\nok\n")
 run(stored defaulted --script ${WORK}/default.txt --shots ${WORK}/shots)
 expect("${defaulted}" "nOverlay_Switch_op 0\n")
 
 # No form at all: host printing cannot leave the page (the tab stays, so the
 # mode list is still there to be put back).
 file(WRITE ${WORK}/refused.txt
-     "tab Overlay\nselect 3104 Print with form\nanswer ok\ntab Basics\nselect 3104 Off\ntab Basics\nok\n")
+     "tab Overlay\nselect ctl::kOverlayModeList Print with form\nanswer ok\ntab Basics\nselect ctl::kOverlayModeList Off\ntab Basics\nok\n")
 run(empty refused --script ${WORK}/refused.txt)
 expect("${refused}" "result ok\n")
 expect("${refused}" "message warning ok: No overlay form is registered.")
 expect_not("${refused}" "nOverlay_Switch_op")
 
 # Cancel after choosing leaves every file as it was.
-file(WRITE ${WORK}/cancelled.txt "tab Overlay\nselect 3104 Print with form\nselect 1326 memo.VFO (Memo)\ncancel\n")
+file(WRITE ${WORK}/cancelled.txt "tab Overlay\nselect ctl::kOverlayModeList Print with form\nselect ctl::kOverlayFormList memo.VFO (Memo)\ncancel\n")
 expect_cancel_keeps_root(stored --script ${WORK}/cancelled.txt)
 
 # The list stayed out of the user's registry key: the same root opened as a
 # later system has no form to print with.
 if(nt4)
-  file(WRITE ${WORK}/later.txt "tab Overlay\nselect 3104 Print with form\nanswer ok\ntab Basics\ncancel\n")
+  file(WRITE ${WORK}/later.txt "tab Overlay\nselect ctl::kOverlayModeList Print with form\nanswer ok\ntab Basics\ncancel\n")
   run(stored same --script ${WORK}/later.txt)
   expect_not("${same}" "No overlay form is registered.")
   set(ENV{VLM_SYSTEM_VERSION} 5.0)

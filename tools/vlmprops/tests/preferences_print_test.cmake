@@ -4,7 +4,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 driver_copy()
 
-file(WRITE ${WORK}/three.txt "tab Basics\ntype 1011 3\nok\n")
+file(WRITE ${WORK}/three.txt "tab Basics\ntype ctl::kCopies 3\nok\n")
 file(WRITE ${WORK}/two-pages.job "document Preferences\npage 2\n")
 
 # Each page of the job in `dump` is printed `copies` times, by the device

@@ -4,9 +4,9 @@
 # header asks the printer for that resolution and toner save, and its pages
 # are drawn at 1200 dpi); Default takes both back for the job after.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
-file(WRITE ${WORK}/quality.txt "tab Quality\nselect 1013 1200 dpi\nclick 1009\nok\n")
+file(WRITE ${WORK}/quality.txt "tab Quality\nselect ctl::kResolution 1200 dpi\nclick ctl::kTonerSave\nok\n")
 file(WRITE ${WORK}/look.txt "tab Quality\ncancel\n")
-file(WRITE ${WORK}/default.txt "tab Quality\nclick 1032\nok\n")
+file(WRITE ${WORK}/default.txt "tab Quality\nclick ctl::kDefaultButton\nok\n")
 file(WRITE ${WORK}/one-page.job "document Quality\npage 1\n")
 
 run(root first --script ${WORK}/look.txt)

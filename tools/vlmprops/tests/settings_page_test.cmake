@@ -2,8 +2,8 @@
 # spooling and the constraint message switched off are stored for the
 # printer by OK and shown by the next sheet; Cancel stores nothing.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
-file(WRITE ${WORK}/change.txt "tab Settings\nclick 2266\nclick 1106\nok\n")
-file(WRITE ${WORK}/cancelled.txt "tab Settings\nclick 1106\ncancel\n")
+file(WRITE ${WORK}/change.txt "tab Settings\nclick ctl::kEmfSpool\nclick ctl::kDisplayConstMsg\nok\n")
+file(WRITE ${WORK}/cancelled.txt "tab Settings\nclick ctl::kDisplayConstMsg\ncancel\n")
 
 run(root first --sheet printer --script ${WORK}/cancelled.txt)
 expect("${first}" "result cancel\n")

@@ -35,9 +35,9 @@ JSON
 # the job is not spooled as EMF, which the printer sheet turns off first).
 add_user_printer() {  # ROOT DESCRIPTION STATE
   add_printer "$@"
-  printf 'tab Settings\nclick 2266\nok\n' >"$work/raw.txt"
+  printf 'tab Settings\nclick ctl::kEmfSpool\nok\n' >"$work/raw.txt"
   props "$1" --sheet printer --script "$work/raw.txt" >/dev/null
-  printf 'tab Basics\nclick 2170\ntype 1874 alice\ntype 2028 alice-secret\nok\nok\n' >"$work/login.txt"
+  printf 'tab Basics\nclick ctl::kAuthenticationButton\ntype ctl::kAttestUserName alice\ntype ctl::kAttestUserPassword alice-secret\nok\nok\n' >"$work/login.txt"
   props "$1" --sheet preferences --script "$work/login.txt" >/dev/null
 }
 
@@ -45,10 +45,10 @@ add_user_printer() {  # ROOT DESCRIPTION STATE
 add_user_printer "$work/root" "$work/device.json" "$work/dev-ok"
 cat >"$work/rows.txt" <<'SCRIPT'
 tab Overlay
-click 1202
-select 2116 *Board
+click ctl::kHeaderFooterCheck
+select ctl::kHeaderFooterList *Board
 picture stamp-device-rows
-click 1162
+click ctl::kHeaderFooterSetting
 picture header-footer-device
 ok
 ok
@@ -62,14 +62,14 @@ driver=$sibling/driver
 add_user_printer "$work/root-sibling" "$work/device.json" "$work/dev-sibling"
 cat >"$work/strings.txt" <<'SCRIPT'
 tab Overlay
-click 1164
-click 1166
-select 2129 *SECRET
+click ctl::kCopyProtectCheck
+click ctl::kCopyProtectSetting
+select ctl::kCopyProtectString *SECRET
 picture copy-protect-device-strings
 ok
-click 1202
-click 1162
-select 2244 *Board
+click ctl::kHeaderFooterCheck
+click ctl::kHeaderFooterSetting
+select ctl::kHFDeviceSettingList *Board
 picture header-footer-device-details
 ok
 ok
@@ -88,18 +88,18 @@ stop_device "$work/dev-ok"
 export VLMDRVXO_TIMEOUT_MS=400
 cat >"$work/fault.txt" <<'SCRIPT'
 tab Overlay
-click 1202
-click 1202
-select 2116 Device setting 2
-click 1162
+click ctl::kHeaderFooterCheck
+click ctl::kHeaderFooterCheck
+select ctl::kHeaderFooterList Device setting 2
+click ctl::kHeaderFooterSetting
 answer ok
-click 2582
-select 2244 Device setting 2
+click ctl::kHFRefreshButton
+select ctl::kHFDeviceSettingList Device setting 2
 cancel
-click 1166
-select 2129 Device string 3
+click ctl::kCopyProtectSetting
+select ctl::kCopyProtectString Device string 3
 answer ok
-click 2581
+click ctl::kCPRefreshButton
 cancel
 cancel
 SCRIPT

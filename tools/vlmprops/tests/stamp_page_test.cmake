@@ -5,7 +5,7 @@
 # chosen and changes nothing. Cancel in Watermark Setting leaves every file of the system root
 # as it was.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
-set(add "tab Overlay\nclick 1208\nclick 1255\nclick 1602\ntype 1677 Mine\ntype 1678 PRIVATE\nclick 1581\n")
+set(add "tab Overlay\nclick ctl::kWatermarkCheck\nclick ctl::kWatermarkEditButton\nclick ctl::kWmkNewAdd\ntype ctl::kWmkName Mine\ntype ctl::kWmkText PRIVATE\nclick ctl::kWmkSharing\n")
 file(WRITE ${WORK}/personal.txt "${add}picture watermark-dialog\nok\npicture stamp-page\nok\n")
 file(WRITE ${WORK}/look.txt "tab Overlay\nok\n")
 file(WRITE ${WORK}/cancelled.txt "${add}cancel\ncancel\n")
@@ -34,7 +34,7 @@ expect_not("${again}" "bWmk")
 
 # Two personal watermarks, the second chosen: the stored records lie 449
 # bytes apart, so the job reads the second one's name at an odd address.
-file(WRITE ${WORK}/two.txt "${add}click 1602\ntype 1677 Second\ntype 1678 SECOND\nclick 1581\nok\nok\n")
+file(WRITE ${WORK}/two.txt "${add}click ctl::kWmkNewAdd\ntype ctl::kWmkName Second\ntype ctl::kWmkText SECOND\nclick ctl::kWmkSharing\nok\nok\n")
 run(two personal_two --script ${WORK}/two.txt)
 expect("${personal_two}" "WmkInfo.szWmkTitle \"Second\"\n")
 print_job(two ${WORK}/one-page.job dump)
@@ -46,7 +46,7 @@ expect_cancel_keeps_root(cancelled --script ${WORK}/cancelled.txt)
 # A printer added to a fresh system root starts with the model's built-in
 # watermarks: the page lists them, a user chooses one and OK stores it; the
 # next job prints it.
-file(WRITE ${WORK}/builtin.txt "tab Overlay\nclick 1208\nselect 1280 Draft\nok\n")
+file(WRITE ${WORK}/builtin.txt "tab Overlay\nclick ctl::kWatermarkCheck\nselect ctl::kWatermarkList Draft\nok\n")
 run(fresh builtin --script ${WORK}/builtin.txt)
 expect("${builtin}" "result ok\n")
 expect("${builtin}" "WmkInfo.szKey \"WM_Draft\"\n")
@@ -56,7 +56,7 @@ expect("${dump}" "TextData=\"DRAFT\"")
 
 # The built-in "Draft" confirmed as shipped in Watermark Setting: OK takes
 # it without a word.
-file(WRITE ${WORK}/draft.txt "tab Overlay\nclick 1208\nselect 1280 Draft\nclick 1255\nok\nok\n")
+file(WRITE ${WORK}/draft.txt "tab Overlay\nclick ctl::kWatermarkCheck\nselect ctl::kWatermarkList Draft\nclick ctl::kWatermarkEditButton\nok\nok\n")
 run(draft draft --script ${WORK}/draft.txt)
 expect("${draft}" "result ok\n")
 expect_not("${draft}" "message ")
@@ -67,13 +67,13 @@ expect("${draft}" "WmkInfo.szKey \"WM_Draft\"\n")
 # (written here as they are) in the text.
 string(ASCII 127 del)
 file(WRITE ${WORK}/controls.txt
-     "tab Overlay\nclick 1208\nclick 1255\nclick 1602\ntype 1677 Mi\tne${del}\ntype 1678 PRI‮VATE\nok\nok\n")
+     "tab Overlay\nclick ctl::kWatermarkCheck\nclick ctl::kWatermarkEditButton\nclick ctl::kWmkNewAdd\ntype ctl::kWmkName Mi\tne${del}\ntype ctl::kWmkText PRI‮VATE\nok\nok\n")
 run(controls controls --script ${WORK}/controls.txt)
 expect("${controls}" "WmkInfo.szWmkTitle \"Mine\"\nWmkInfo.szWmkStr \"PRIVATE\"\n")
 
 # Page numbers switched on with "Start on page" 3 and "First number" 5 in
 # Date / Time / Page Edit: the next job tells the device both.
-file(WRITE ${WORK}/page-numbers.txt "tab Overlay\nclick 2114\nclick 2115\ntype 2240 3\ntype 2241 5\nok\nok\n")
+file(WRITE ${WORK}/page-numbers.txt "tab Overlay\nclick ctl::kPageNumberCheck\nclick ctl::kDateTimeSetting\ntype ctl::kStartPageEdit 3\ntype ctl::kStartNumEdit 5\nok\nok\n")
 run(numbered numbered --script ${WORK}/page-numbers.txt)
 expect("${numbered}" "DateTimePageNo.nPN_StartPage 3\nDateTimePageNo.nPN_StartNum 5\n")
 print_job(numbered ${WORK}/one-page.job dump)

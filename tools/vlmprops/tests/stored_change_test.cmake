@@ -5,9 +5,9 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 driver_copy()
 
-file(WRITE ${WORK}/three.txt "tab Basics\ntype 1011 3\nok\n")
-file(WRITE ${WORK}/nine-cancelled.txt "tab Basics\ntype 1011 9\ncancel\n")
-file(WRITE ${WORK}/five-in-document.txt "tab Basics\ntype 1011 5\nok\n")
+file(WRITE ${WORK}/three.txt "tab Basics\ntype ctl::kCopies 3\nok\n")
+file(WRITE ${WORK}/nine-cancelled.txt "tab Basics\ntype ctl::kCopies 9\ncancel\n")
+file(WRITE ${WORK}/five-in-document.txt "tab Basics\ntype ctl::kCopies 5\nok\n")
 file(WRITE ${WORK}/look.txt "cancel\n")
 
 run(root first --script ${WORK}/look.txt)
