@@ -49,14 +49,27 @@ function(expect_pictures dir)
   endforeach()
 endfunction()
 
-# run(ROOT OUT_VAR ARG...): vlmprops on the system root WORK/ROOT; its output.
-# A failing run fails the test.
-function(run root out_var)
-  execute_process(COMMAND ${TOOL} --sysroot ${WORK}/${root} --driver ${DRIVER} ${ARGN}
+# run_tool(TOOL ROOT OUT_VAR ARG...): TOOL (vlmprops, vlmsettings) on the
+# system root WORK/ROOT and the driver folder; its output. A failing run
+# fails the test. run(ROOT OUT_VAR ARG...) runs vlmprops so, settings(...)
+# vlmsettings.
+function(run_tool tool root out_var)
+  execute_process(COMMAND ${tool} --sysroot ${WORK}/${root} --driver ${DRIVER} ${ARGN}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
-    fail("vlmprops ${ARGN}: exit ${rc}: ${err}\n${out}")
+    get_filename_component(name ${tool} NAME)
+    fail("${name} ${ARGN}: exit ${rc}: ${err}\n${out}")
   endif()
+  set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()
+
+function(run root out_var)
+  run_tool(${TOOL} ${root} out ${ARGN})
+  set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()
+
+function(settings root out_var)
+  run_tool(${SETTINGS} ${root} out ${ARGN})
   set(${out_var} "${out}" PARENT_SCOPE)
 endfunction()
 
@@ -113,17 +126,6 @@ function(print_job root job out_var)
     fail("pxldump: exit ${rc}: ${err}")
   endif()
   set(${out_var} "${dump}" PARENT_SCOPE)
-endfunction()
-
-# settings(ROOT OUT_VAR ARG...): vlmsettings ARG... for the system root
-# WORK/ROOT; its output. A failing run fails the test.
-function(settings root out_var)
-  execute_process(COMMAND ${SETTINGS} --sysroot ${WORK}/${root} --driver ${DRIVER} ${ARGN}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    fail("vlmsettings ${ARGN}: exit ${rc}: ${err}\n${out}")
-  endif()
-  set(${out_var} "${out}" PARENT_SCOPE)
 endfunction()
 
 # driver_copy(): DRIVER becomes WORK/driver, a copy of the build's, for a

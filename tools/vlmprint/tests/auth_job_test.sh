@@ -4,6 +4,7 @@
 # password refuses the job, the right one prints it, and Verify tells the
 # user the device's answer before OK.
 # auth_job_test.sh SOURCE_DIR BUILD_DIR WORK
+# shellcheck source=../../scenario/scenario.sh
 source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 export VLM_SYSROOT=$work/root
 start_device "$device_json" "$work/dev-ok"

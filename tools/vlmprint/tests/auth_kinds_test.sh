@@ -3,6 +3,7 @@
 # answers the dialog, the device checks the answer, and the job header
 # carries what that kind needs; a wrong password refuses the job.
 # auth_kinds_test.sh SOURCE_DIR BUILD_DIR WORK
+# shellcheck source=../../scenario/scenario.sh
 source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 printf 'document Authenticated\n\npage\nbrush solid #000000\nrect 300 300 900 500\n' >"$work/one.job"
 has() { grep -qa "^@PJL SET $1" "$2"; }

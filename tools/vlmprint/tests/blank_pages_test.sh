@@ -2,6 +2,7 @@
 # The question before nearly blank pages print, as the user answers it at the
 # end of the document: Yes prints the job, No drops it and leaves no output.
 # blank_pages_test.sh SOURCE_DIR BUILD_DIR WORK
+# shellcheck source=../../scenario/scenario.sh
 source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 mkdir -p "$work/root"
 export VLM_SYSROOT=$work/root

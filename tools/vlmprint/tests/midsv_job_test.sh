@@ -4,6 +4,7 @@
 # device, right answers print and wrong ones refuse the job; Verify shows the
 # device's answer to what is typed before the user presses OK.
 # midsv_job_test.sh SOURCE_DIR BUILD_DIR WORK
+# shellcheck source=../../scenario/scenario.sh
 source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 export VLM_SYSROOT=$work/root
 printf 'document Login\n\npage\nbrush solid #000000\nrect 300 300 900 500\n' >"$work/one.job"

@@ -4,6 +4,7 @@
 # "*name" (drawn by the list's owner) and leaves out the one it named empty;
 # the server chosen there is stored on OK.
 # auth_server_list_test.sh SOURCE_DIR BUILD_DIR WORK
+# shellcheck source=../../scenario/scenario.sh
 source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 printer=guarded
 

@@ -6,6 +6,7 @@
 # takes them into the user's list and OK writes the user's caches. A device
 # that refuses the session leaves the lists empty and the dialog usable.
 # colour_device_profiles_test.sh SOURCE_DIR BUILD_DIR WORK
+# shellcheck source=../../scenario/scenario.sh
 source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 
 # The sibling: Color Setting of type 1 with Manage Profiles, profiles from the

@@ -4,6 +4,7 @@
 # acquisition off a change the model's rules refuse changes nothing; the
 # refresh under every device fault ends in its message and stores nothing new.
 # configure_page_test.sh SOURCE_DIR BUILD_DIR WORK
+# shellcheck source=../../scenario/scenario.sh
 source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 sheet() { props "$1" --sheet printer "${@:2}"; }
 

@@ -2,6 +2,7 @@
 # The printer sheet of a printer on the network asks its simulated device when
 # it opens and stores the installed options the device reported.
 # device_sheet_test.sh SOURCE_DIR BUILD_DIR WORK
+# shellcheck source=../../scenario/scenario.sh
 source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 start_device "$device_json" "$work/dev-ok"
 # Adds the printer on the device's port (its own acquisition is not stored).

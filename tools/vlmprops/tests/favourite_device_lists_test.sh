@@ -5,6 +5,7 @@
 # with the user's stored credentials. A refused login fetches nothing and
 # tells the user nothing.
 # favourite_device_lists_test.sh SOURCE_DIR BUILD_DIR WORK
+# shellcheck source=../../scenario/scenario.sh
 source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 printer=guarded
 cat >"$work/device.json" <<'JSON'

@@ -6,6 +6,7 @@
 # its header, the passwords enciphered for the device. A popup left with
 # Cancel changes nothing.
 # initialize_popups_test.sh SOURCE_DIR BUILD_DIR WORK
+# shellcheck source=../../scenario/scenario.sh
 source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 mkdir -p "$work/shots"
 export VLM_SYSROOT=$work/root

@@ -6,6 +6,7 @@
 # Information" under every fault of the device ends in its message and
 # Cancel stores nothing.
 # overlay_device_test.sh SOURCE_DIR BUILD_DIR WORK
+# shellcheck source=../../scenario/scenario.sh
 source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 
 # The sample's device without authentication or account tracking, holding

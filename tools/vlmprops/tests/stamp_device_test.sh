@@ -9,6 +9,7 @@
 # keep their own names; the editors' Refresh reports the fault, and Cancel
 # leaves the system root as it was.
 # stamp_device_test.sh SOURCE_DIR BUILD_DIR WORK
+# shellcheck source=../../scenario/scenario.sh
 source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 printer=guarded
 
