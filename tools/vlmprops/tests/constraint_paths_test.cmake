@@ -19,12 +19,6 @@ function(visit name out_var)
   set(${out_var} "${out}" PARENT_SCOPE)
 endfunction()
 
-function(expect_picture name page)
-  if(NOT EXISTS ${WORK}/${name}-shots/${page}.png)
-    fail("${name}: no picture ${page}.png")
-  endif()
-endfunction()
-
 # Booklet is marked on A5: choosing it is refused with the rule's warning and
 # the page keeps 1-sided; the paper size chosen before stands.
 visit(refused refused)
@@ -33,7 +27,7 @@ expect("${refused}" "message warning ok: This choice is not available with the c
 expect("${refused}" "papersize 11\n")
 expect("${refused}" "duplex 1\n")
 expect_not("${refused}" "nDuplex")
-expect_picture(refused 03-Layout)
+expect_pictures(${WORK}/refused-shots 03-Layout)
 
 # Face-up output forces the centre tray: one question with the heading, and
 # Yes applies both.
@@ -41,7 +35,7 @@ visit(forced-yes yes)
 expect("${yes}" "message question yes: Other settings change with this choice:  / Face-up sets are delivered to the centre tray.\n")
 expect("${yes}" "nOutputMode 1\n")
 expect("${yes}" "nOutBin 258\n")
-expect_picture(forced-yes 04-Finish)
+expect_pictures(${WORK}/forced-yes-shots 04-Finish)
 
 # No: the same question, and the settings end as if the user had only looked.
 visit(forced-no no)
@@ -60,4 +54,4 @@ visit(radio-refused radio_refused)
 expect("${radio_refused}" "message warning ok: This choice is not available with the current settings:  / Envelopes are printed in portrait orientation.\n")
 expect("${radio_refused}" "orientation 1\n")
 expect("${radio_refused}" "papersize 20\n")
-expect_picture(radio-refused 02-Basics)
+expect_pictures(${WORK}/radio-refused-shots 02-Basics)

@@ -22,11 +22,7 @@ expect("${staple}" "result ok\n")
 expect("${staple}" "bStaple 1\n")
 expect("${staple}" "nOutBin 271\n")
 expect("${staple}" "bFrontCover 1\nnFrontCoverTray 258\n")
-foreach(shot 04-Finish 05-Cover_Page)
-  if(NOT EXISTS ${WORK}/shots/${shot}.png)
-    fail("no picture ${shot}")
-  endif()
-endforeach()
+expect_pictures(${WORK}/shots 04-Finish 05-Cover_Page)
 
 # The next job carries them: stapled at the top left in the finisher tray,
 # and a blank front cover fed from tray 2 before the document's two pages.

@@ -21,11 +21,7 @@ foreach(line "nDuplex 3" "nBookletOrder 2" "bBookletBorder 1" "bNup 1" "nPageLay
              "SubTTFontName[2] \"DejaVu Sans\"" "SubPrnFontName[2] \"Courier\"")
   expect("${all}" "${line}\n")
 endforeach()
-foreach(picture booklet style font)
-  if(NOT EXISTS ${WORK}/shots/${picture}.png)
-    fail("no picture of the ${picture} dialog")
-  endif()
-endforeach()
+expect_pictures(${WORK}/shots booklet style font)
 run(all again)
 expect("${again}" "result cancel\n")
 
