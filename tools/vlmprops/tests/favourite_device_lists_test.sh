@@ -45,7 +45,7 @@ for password in alice-secret wrong; do
   lists=$(asked permanent)
   logins=$(asked login)
   out=$(props "$root" --script "$work/apply.txt" --shots "$work/shots-$password") || fail "$password: apply:" "$out"
-  expect "bHeadFooter 1" "$out"
+  grep -qx "bHeadFooter 1" <<<"$out" || fail "$password: the favourite was not applied:" "$out"
   [ "$(asked login)" -eq $((logins + 1)) ] || fail "$password: the device was not asked to log in once"
   if [ "$password" = alice-secret ]; then
     [ "$(asked permanent)" -eq $((lists + 1)) ] || fail "the header/footer list was not fetched once"
