@@ -41,6 +41,10 @@ expect_pictures() {
   for name in "${@:2}"; do [ -s "$1/$name.png" ] || fail "no picture $name.png in $1"; done
 }
 
+# job_sets JOB SETTING: the job's header has a line "@PJL SET SETTING" (a
+# grep pattern, matched from the line's start).
+job_sets() { grep -qa "^@PJL SET $2" "$1"; }
+
 # digest ROOT: every file below ROOT by its path there, with its SHA-256,
 # one line each.
 digest() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 -r sha256sum); }

@@ -23,7 +23,7 @@ if print -P EMFSpool=0 -P PopupAuthenticDlg=1 -P VerifyAuthentic=1 --answers "$w
 fi
 [ ! -e "$work/refused.prn" ] || fail "a refused job left output"
 printf 'password=alice-secret\nok\n' | print --answers - -o "$work/printed.prn"
-grep -qa '@PJL SET AUTHUSER="alice"' "$work/printed.prn" || fail "no authenticated user in the job"
+job_sets "$work/printed.prn" 'AUTHUSER="alice"' || fail "no authenticated user in the job"
 # Verify asks the device with what is typed and answers in a box, as the
 # user reads it; the dialog stays open for OK.
 printf 'password=alice-secret\nverify\nbox=ok\nok\n' | print --answers - -o "$work/verified.prn" 2>"$work/verified.err"

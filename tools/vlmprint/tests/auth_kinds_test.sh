@@ -6,7 +6,6 @@
 # shellcheck source=../../scenario/scenario.sh
 source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 printf 'document Authenticated\n\npage\nbrush solid #000000\nrect 300 300 900 500\n' >"$work/one.job"
-has() { grep -qa "^@PJL SET $1" "$2"; }
 
 # kind | device's authentication | account track | the user's answers, right then wrong
 while IFS='|' read -r kind type track right wrong; do
@@ -28,14 +27,14 @@ while IFS='|' read -r kind type track right wrong; do
   print "$right" "$dir/printed.prn" || fail "$kind: the right answers were refused:" "$(cat "$dir/printed.prn.err")"
   job=$dir/printed.prn
   case $type in
-    None) if has USERAUTH=ON "$job"; then fail "$kind: user authentication without a user"; fi ;;
-    *) has 'AUTHUSER="alice"' "$job" || fail "$kind: no authenticated user"
-       has 'AUTHPASSWORD="[0-9A-F]\{32\}"' "$job" || fail "$kind: no enciphered user password" ;;
+    None) if job_sets "$job" USERAUTH=ON; then fail "$kind: user authentication without a user"; fi ;;
+    *) job_sets "$job" 'AUTHUSER="alice"' || fail "$kind: no authenticated user"
+       job_sets "$job" 'AUTHPASSWORD="[0-9A-F]\{32\}"' || fail "$kind: no enciphered user password" ;;
   esac
   case $track in
-    None) if has DEPARTMENT "$job"; then fail "$kind: a department without account track"; fi ;;
-    *) has 'DEPARTMENT="sales"' "$job" || fail "$kind: no department"
-       has 'DEPARTMENTPASSWORD="[0-9A-F]\{32\}"' "$job" || fail "$kind: no enciphered department password" ;;
+    None) if job_sets "$job" DEPARTMENT; then fail "$kind: a department without account track"; fi ;;
+    *) job_sets "$job" 'DEPARTMENT="sales"' || fail "$kind: no department"
+       job_sets "$job" 'DEPARTMENTPASSWORD="[0-9A-F]\{32\}"' || fail "$kind: no enciphered department password" ;;
   esac
   user=$(grep -a '^@PJL SET AUTHPASSWORD=' "$job" || true)
   dept=$(grep -a '^@PJL SET DEPARTMENTPASSWORD=' "$job" || true)

@@ -32,7 +32,7 @@ print "$work/printed.prn" "${right[@]}" || fail "the right answers were refused:
 # The entries reach the job's header: the printer's stored options knew
 # nothing of the middle server (the device reports it when the job starts).
 for line in 'AUTHINPUTCOUNT=5' 'AUTHINPUTVALUE1="alice"' 'AUTHINPUTVALUE4="P2"' 'AUTHSCREENID="screen-1"'; do
-  grep -qaF "@PJL SET $line" "$work/printed.prn" || fail "no $line in the job's header"
+  job_sets "$work/printed.prn" "$line" || fail "no $line in the job's header"
 done
 # Verify asks the device with what is typed and answers in a box the user
 # reads; the dialog stays open for OK or Cancel.

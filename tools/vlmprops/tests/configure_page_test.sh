@@ -100,4 +100,4 @@ grep -qx "PTInfoEach\[1\].nPaperType2 258" <<<"$out" || fail "DevStatus Copy did
 grep -q "^PTInfoEach\[0\].nPaperType2" <<<"$out" && fail "tray 1, reported without a type, changed:" "$out"
 expect_pictures "$work/shots-copy" paper-setting-device
 VLM_SYSROOT="$work/root-thick" "$build/bin/vlmprint" -d "$driver" -o "$work/thick.prn" "$source_dir/samples/pages10.job"
-grep -aq '@PJL SET MEDIATYPE=THICK1' "$work/thick.prn" || fail "the job from tray 2 is not on thick paper"
+job_sets "$work/thick.prn" MEDIATYPE=THICK1 || fail "the job from tray 2 is not on thick paper"

@@ -83,10 +83,8 @@ ls "$work/shots"/*-Initialize.png >/dev/null || fail "no picture of the Initiali
 printf 'document Initialized\n\npage\nbrush solid #000000\nrect 300 300 900 500\n' >"$work/one.job"
 "$build/bin/vlmprint" -d "$build/driver" -P EMFSpool=0 -P PopupAuthenticDlg=0 -P VerifyAuthentic=0 \
   -o "$work/job.prn" "$work/one.job" 2>"$work/job.err" || fail "vlmprint: $(cat "$work/job.err")"
-has() { grep -qa "^@PJL SET $1" "$work/job.prn" || fail "no '@PJL SET $1' in the job"; }
-has 'AUTHUSER="alice"'
-has 'AUTHPASSWORD="[0-9A-F]\{32\}"'
-has 'DEPARTMENT="sales"'
-has 'DEPARTMENTPASSWORD="[0-9A-F]\{32\}"'
-has 'NOTIFYADDRESS="alice@example.com"'
+for setting in 'AUTHUSER="alice"' 'AUTHPASSWORD="[0-9A-F]\{32\}"' 'DEPARTMENT="sales"' \
+               'DEPARTMENTPASSWORD="[0-9A-F]\{32\}"' 'NOTIFYADDRESS="alice@example.com"'; do
+  job_sets "$work/job.prn" "$setting" || fail "no '@PJL SET $setting' in the job"
+done
 if grep -qaF alice-secret "$work/job.prn"; then fail "the job carries the password in clear"; fi
