@@ -4,13 +4,16 @@
 # setting, answered Yes and No; Cancel leaving every file of the system root
 # as it was. Each part starts from a system root of its own.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
-file(WRITE ${WORK}/a4.txt "tab Basics\nselect ctl::kPaperSize A4 (210 x 297 mm)\nclick ctl::kLandscape\ntype ctl::kCopies 3\nok\n")
+file(WRITE ${WORK}/a4.txt "tab Basics\nselect ctl::kPaperSize A4 (210 x 297 mm)\nclick ctl::kLandscape\n"
+                          "type ctl::kCopies 3\nok\n")
 file(WRITE ${WORK}/look.txt "cancel\n")
 file(WRITE ${WORK}/visit.txt "tab Basics\ncancel\n")
-file(WRITE ${WORK}/refused.txt "tab Basics\nselect ctl::kPaperSize Env #10 (4.125 x 9.5 in)\nclick ctl::kLandscape\nok\n")
+file(WRITE ${WORK}/refused.txt "tab Basics\nselect ctl::kPaperSize Env #10 (4.125 x 9.5 in)\nclick ctl::kLandscape\n"
+                               "ok\n")
 file(WRITE ${WORK}/yes.txt "tab Basics\ntype ctl::kCopies 50\nanswer yes\ntype ctl::kCopies 501\nok\n")
 file(WRITE ${WORK}/no.txt "tab Basics\ntype ctl::kCopies 50\nanswer no\ntype ctl::kCopies 501\nok\n")
-file(WRITE ${WORK}/cancelled.txt "tab Basics\nselect ctl::kPaperSize A4 (210 x 297 mm)\nclick ctl::kLandscape\ntype ctl::kCopies 7\nclick ctl::kDefaultButton\ncancel\n")
+file(WRITE ${WORK}/cancelled.txt "tab Basics\nselect ctl::kPaperSize A4 (210 x 297 mm)\nclick ctl::kLandscape\n"
+                                 "type ctl::kCopies 7\nclick ctl::kDefaultButton\ncancel\n")
 
 # Stored on OK, read back by the next sheet, pictured as the user left it.
 run(stored a4 --script ${WORK}/a4.txt --shots ${WORK}/shots)

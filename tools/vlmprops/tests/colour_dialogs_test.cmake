@@ -21,17 +21,24 @@ file(RENAME ${WORK}/colour/driver ${WORK}/driver)
 set(DRIVER ${WORK}/driver)
 
 file(WRITE ${WORK}/adjust.txt
-     "tab Quality\nclick ctl::kColorAdjustButton\ntype ctl::kAdjBrightnessEdit 27\ntype ctl::kAdjContrastEdit -10\npicture color-adjustment\nok\nok\n")
+     "tab Quality\nclick ctl::kColorAdjustButton\ntype ctl::kAdjBrightnessEdit 27\ntype ctl::kAdjContrastEdit -10\n"
+     "picture color-adjustment\nok\nok\n")
 file(WRITE ${WORK}/profiles.txt
-     "tab Quality\nselect ctl::kColorMatch Custom\nclick ctl::kColorDetailButton\npicture color-setting\nclick ctl::kManageProfilesButton\nclick ctl::kProfNew\n"
-     "type ctl::kProfFileNameEdit OWN.ICC\ntype ctl::kProfNameEdit Own profile\npicture profile-management\nok\nok\nok\n")
-file(WRITE ${WORK}/cancel.txt "tab Quality\nselect ctl::kColorMatch Custom\nclick ctl::kColorDetailButton\nclick ctl::kManageProfilesButton\nclick ctl::kProfNew\ncancel\ncancel\nok\n")
+     "tab Quality\nselect ctl::kColorMatch Custom\nclick ctl::kColorDetailButton\npicture color-setting\n"
+     "click ctl::kManageProfilesButton\nclick ctl::kProfNew\n"
+     "type ctl::kProfFileNameEdit OWN.ICC\ntype ctl::kProfNameEdit Own profile\npicture profile-management\nok\nok\n"
+     "ok\n")
+file(WRITE ${WORK}/cancel.txt "tab Quality\nselect ctl::kColorMatch Custom\nclick ctl::kColorDetailButton\n"
+                              "click ctl::kManageProfilesButton\nclick ctl::kProfNew\ncancel\ncancel\nok\n")
 file(WRITE ${WORK}/matching.txt
-     "tab Quality\nselect ctl::kColorMatch Custom\nclick ctl::kColorDetailButton\nselect ctl::kColourImageIntent Vivid\nselect ctl::kColourTextHalftone Smooth\nclick ctl::kColourGraphicsAsText\n"
+     "tab Quality\nselect ctl::kColorMatch Custom\nclick ctl::kColorDetailButton\n"
+     "select ctl::kColourImageIntent Vivid\nselect ctl::kColourTextHalftone Smooth\nclick ctl::kColourGraphicsAsText\n"
      "picture color-setting-chosen\nok\nok\n")
-file(WRITE ${WORK}/icm.txt "tab Quality\nselect ctl::kColorMatch ICM\nclick ctl::kColorDetailButton\nclick ctl::kIcmIntentProof\npicture icm-setting\nok\nok\n")
+file(WRITE ${WORK}/icm.txt "tab Quality\nselect ctl::kColorMatch ICM\nclick ctl::kColorDetailButton\n"
+                           "click ctl::kIcmIntentProof\npicture icm-setting\nok\nok\n")
 file(WRITE ${WORK}/adjust2.txt
-     "tab Quality\nclick ctl::kColorAdjustButton\ntype ctl::kAdjBrightnessEdit -5\ntype ctl::kAdjContrastEdit 15\ntype ctl::kAdjDensityEdit -2\npicture color-adjustment-2\nok\nok\n")
+     "tab Quality\nclick ctl::kColorAdjustButton\ntype ctl::kAdjBrightnessEdit -5\ntype ctl::kAdjContrastEdit 15\n"
+     "type ctl::kAdjDensityEdit -2\npicture color-adjustment-2\nok\nok\n")
 file(WRITE ${WORK}/one-page.job "document Colour\npage 1\n")
 
 # Color Adjustment: brightness is stored cut to a multiple of 5.

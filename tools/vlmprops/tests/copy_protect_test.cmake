@@ -11,9 +11,11 @@ set(DRIVER ${WORK}/protect/driver)
 
 set(open "tab Overlay\nclick ctl::kCopyProtectCheck\nclick ctl::kCopyProtectSetting\n")
 file(WRITE ${WORK}/edit.txt
-     "${open}select ctl::kCopyProtectString CONFIDENTIAL\nclick ctl::kCPSerialCheck\npicture copy-protect-items\ntab 1\n"
+     "${open}select ctl::kCopyProtectString CONFIDENTIAL\nclick ctl::kCPSerialCheck\npicture copy-protect-items\n"
+     "tab 1\n"
      "select ctl::kCopyProtectPattern Background 4\npicture copy-protect-method\nok\npicture stamp-page\nok\n")
-file(WRITE ${WORK}/cancel.txt "${open}select ctl::kCopyProtectString DRAFT\ntab 1\nselect ctl::kCopyProtectPattern Background 2\ncancel\nok\n")
+file(WRITE ${WORK}/cancel.txt "${open}select ctl::kCopyProtectString DRAFT\ntab 1\n"
+                              "select ctl::kCopyProtectPattern Background 2\ncancel\nok\n")
 file(WRITE ${WORK}/one-page.job "document Protected\npage 1\n")
 
 run(root edited --script ${WORK}/edit.txt --shots ${WORK}/shots)
@@ -49,7 +51,8 @@ endforeach()
 sibling(security "switches.vpds|CopyProtect = Driver|CopyProtect = TYPE2"
         "switches.vpds|CopyProtect_DlgType = DriverTYPE3|CopyProtect_DlgType = TYPE1")
 set(DRIVER ${WORK}/security/driver)
-set(open "tab Overlay\nclick ctl::kCopyProtectCheck\nclick ctl::kCopyProtectSetting\nselect ctl::kCSTypeList Password copy\n")
+string(CONCAT open "tab Overlay\nclick ctl::kCopyProtectCheck\nclick ctl::kCopyProtectSetting\n"
+       "select ctl::kCSTypeList Password copy\n")
 file(WRITE ${WORK}/empty.txt "${open}answer ok\nok\npicture copy-security-refused\ncancel\nok\n")
 file(WRITE ${WORK}/typed.txt "${open}type ctl::kCSPasswordEdit abc123\nok\nok\n")
 

@@ -25,7 +25,8 @@ with_rule(UserPaper_Length "range min=1270 max=4320 default=2970" 14 15 length)
 sibling(rules "facts.vpds|${width}" "facts.vpds|${length}")
 set(DRIVER ${WORK}/rules/driver)
 
-file(WRITE ${WORK}/custom.txt "tab Settings\nclick ctl::kCustomPaperButton\nclick ctl::kCustomAdd\nclick ctl::kUnitMm\ntype ctl::kCustomName Long card\ntype ctl::kCustomWidth 210\n"
+file(WRITE ${WORK}/custom.txt "tab Settings\nclick ctl::kCustomPaperButton\nclick ctl::kCustomAdd\nclick ctl::kUnitMm\n"
+                              "type ctl::kCustomName Long card\ntype ctl::kCustomWidth 210\n"
      "type ctl::kCustomLength 500\nok\ntype ctl::kCustomLength 400\npicture custom-paper-rules\nok\nok\n")
 file(WRITE ${WORK}/choose.txt "tab Basics\nselect ctl::kPaperSize Long card\nok\n")
 file(WRITE ${WORK}/page.job "document Long card\npage 1\nbrush solid #000000\nrect 100 100 300 300\n")

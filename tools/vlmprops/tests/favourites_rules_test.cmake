@@ -36,8 +36,10 @@ endif()
 # The name the user sees is the one checked: a shared "Factory Defaults" is
 # refused, "Default" is a name like any other. The Edit dialog lists the
 # built-in entry as the strip does.
-file(WRITE ${WORK}/names.txt "tab Basics\nclick ctl::kFavoritesSave\ntype ctl::kFavName Factory Defaults\nanswer ok\nok\n"
-                             "type ctl::kFavName Default\nok\nclick ctl::kFavoritesEdit\nselect ctl::kFavEditList Factory Defaults\n"
+file(WRITE ${WORK}/names.txt "tab Basics\nclick ctl::kFavoritesSave\ntype ctl::kFavName Factory Defaults\nanswer ok\n"
+                             "ok\n"
+                             "type ctl::kFavName Default\nok\nclick ctl::kFavoritesEdit\n"
+                             "select ctl::kFavEditList Factory Defaults\n"
                              "picture edit-factory-defaults\nok\nok\n")
 run(root names --script ${WORK}/names.txt --shots ${WORK}/shots)
 expect("${names}" "message warning ok: ")
@@ -60,7 +62,8 @@ expect("${economy_job}" "@PJL SET NUP=2")
 # Export over a read-only file: refused with the reason, the file whole.
 file(WRITE ${WORK}/kept.vsf "kept")
 file(CHMOD ${WORK}/kept.vsf PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
-file(WRITE ${WORK}/export.txt "tab Basics\nclick ctl::kFavoritesEdit\nselect ctl::kFavEditList Mine\nanswer yes\nanswer ok\nfile ${WORK}/kept.vsf\n"
+file(WRITE ${WORK}/export.txt "tab Basics\nclick ctl::kFavoritesEdit\nselect ctl::kFavEditList Mine\nanswer yes\n"
+                              "answer ok\nfile ${WORK}/kept.vsf\n"
                               "click ctl::kFavEditExport\n")
 run(root exported --script ${WORK}/export.txt)
 expect("${exported}" "The file could not be written. Choose another file. / The file is read-only, or you may not change it.")

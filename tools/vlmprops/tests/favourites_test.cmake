@@ -7,17 +7,23 @@
 # break a rule is applied with the engine's answer.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 set(draft "Draft copies")
-file(WRITE ${WORK}/save.txt "tab Basics\nclick ctl::kLandscape\nclick ctl::kJobOffset\nclick ctl::kPaperOption1\nclick ctl::kFavoritesSave\ntype ctl::kFavName ${draft}\n"
-                            "type ctl::kFavComment Landscape, offset and paper option 1\nclick ctl::kFavRestorePaper\nselect ctl::kFavIcon 005\n"
+file(WRITE ${WORK}/save.txt "tab Basics\nclick ctl::kLandscape\nclick ctl::kJobOffset\nclick ctl::kPaperOption1\n"
+                            "click ctl::kFavoritesSave\ntype ctl::kFavName ${draft}\n"
+                            "type ctl::kFavComment Landscape, offset and paper option 1\nclick ctl::kFavRestorePaper\n"
+                            "select ctl::kFavIcon 005\n"
                             "picture save-dialog\nok\npicture strip-saved\nok\n")
-file(WRITE ${WORK}/default.txt "tab Basics\npicture strip-reopened\nselect ctl::kFavoritesCombo Factory Defaults\npicture strip-default\nok\n")
+file(WRITE ${WORK}/default.txt "tab Basics\npicture strip-reopened\nselect ctl::kFavoritesCombo Factory Defaults\n"
+                               "picture strip-default\nok\n")
 file(WRITE ${WORK}/portrait.txt "tab Basics\nclick ctl::kPortrait\nok\n")
 file(WRITE ${WORK}/draft.txt "tab Basics\nselect ctl::kFavoritesCombo ${draft}\npicture strip-applied\nok\n")
 file(WRITE ${WORK}/untitled.txt "tab Basics\nclick ctl::kCollate\npicture strip-untitled\nok\n")
-file(WRITE ${WORK}/rename.txt "tab Basics\nselect ctl::kFavoritesCombo ${draft}\nclick ctl::kFavoritesEdit\nselect ctl::kFavEditList ${draft}\n"
-                              "type ctl::kFavName Draft landscape\npicture edit-dialog\nclick ctl::kFavEditSummaryToggle\npicture edit-summary\n"
+file(WRITE ${WORK}/rename.txt "tab Basics\nselect ctl::kFavoritesCombo ${draft}\nclick ctl::kFavoritesEdit\n"
+                              "select ctl::kFavEditList ${draft}\n"
+                              "type ctl::kFavName Draft landscape\npicture edit-dialog\n"
+                              "click ctl::kFavEditSummaryToggle\npicture edit-summary\n"
                               "click ctl::kFavEditSummaryToggle\npicture edit-collapsed\nok\nok\n")
-file(WRITE ${WORK}/delete.txt "tab Basics\nclick ctl::kFavoritesEdit\nselect ctl::kFavEditList Draft landscape\nanswer yes\nclick ctl::kFavEditDelete\n"
+file(WRITE ${WORK}/delete.txt "tab Basics\nclick ctl::kFavoritesEdit\nselect ctl::kFavEditList Draft landscape\n"
+                              "answer yes\nclick ctl::kFavEditDelete\n"
                               "picture edit-deleted\nok\npicture strip-deleted\nok\n")
 file(WRITE ${WORK}/faceup.txt "tab Basics\nselect ctl::kFavoritesCombo Face up\npicture strip-face-up\nok\n")
 file(WRITE ${WORK}/one.job "document Favourite\npage 1\n")

@@ -8,12 +8,15 @@ include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 sibling(finisher "options.vpds|entry OpFinisher elements default=NoneOpFinisher|entry OpFinisher elements default=OpInnerFinisher")
 set(DRIVER ${WORK}/finisher/driver)
 
-file(WRITE ${WORK}/staple.txt "tab Finish\nclick ctl::kStaple\nselect ctl::kStapleMode Top left\ntab Cover Page\nclick ctl::kFrontCover\nselect ctl::kFrontCoverTray Tray 2\nok\n")
-file(WRITE ${WORK}/refused.txt "tab Basics\nselect ctl::kPaperSize A5 (148 x 210 mm)\ntab Finish\nclick ctl::kPunch\nselect ctl::kPunchMode 4 holes\nok\n")
+file(WRITE ${WORK}/staple.txt "tab Finish\nclick ctl::kStaple\nselect ctl::kStapleMode Top left\ntab Cover Page\n"
+                              "click ctl::kFrontCover\nselect ctl::kFrontCoverTray Tray 2\nok\n")
+file(WRITE ${WORK}/refused.txt "tab Basics\nselect ctl::kPaperSize A5 (148 x 210 mm)\ntab Finish\nclick ctl::kPunch\n"
+                               "select ctl::kPunchMode 4 holes\nok\n")
 file(WRITE ${WORK}/yes.txt "tab Finish\nanswer yes\nselect ctl::kOutputOrder Face up\nok\n")
 file(WRITE ${WORK}/no.txt "tab Finish\nanswer no\nselect ctl::kOutputOrder Face up\nok\n")
 file(WRITE ${WORK}/visit.txt "tab Finish\ntab Cover Page\ncancel\n")
-file(WRITE ${WORK}/cancelled.txt "tab Finish\nclick ctl::kStaple\nclick ctl::kFold\nclick ctl::kDefaultButton\ntab Cover Page\nclick ctl::kSeparator\ncancel\n")
+file(WRITE ${WORK}/cancelled.txt "tab Finish\nclick ctl::kStaple\nclick ctl::kFold\nclick ctl::kDefaultButton\n"
+                                 "tab Cover Page\nclick ctl::kSeparator\ncancel\n")
 file(WRITE ${WORK}/two-pages.job "document Finishing\npage 2\n")
 
 # Staple and a front cover from tray 2, stored on OK and pictured.

@@ -3,8 +3,10 @@
 # next job's header, and a popup left with Cancel changes nothing.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 file(WRITE ${WORK}/name.txt
-     "tab Basics\nclick ctl::kUserSettingButton\nclick ctl::kJobNameCustom\ntype ctl::kJobName Quarterly report\ntype ctl::kJobPassword 8642\nok\nok\n")
-file(WRITE ${WORK}/cancelled.txt "tab Basics\nclick ctl::kUserSettingButton\nclick ctl::kJobNameAuto\ntype ctl::kJobPassword 1111\ncancel\nok\n")
+     "tab Basics\nclick ctl::kUserSettingButton\nclick ctl::kJobNameCustom\ntype ctl::kJobName Quarterly report\n"
+     "type ctl::kJobPassword 8642\nok\nok\n")
+file(WRITE ${WORK}/cancelled.txt "tab Basics\nclick ctl::kUserSettingButton\nclick ctl::kJobNameAuto\n"
+                                 "type ctl::kJobPassword 1111\ncancel\nok\n")
 file(WRITE ${WORK}/one-page.job "document Preferences\npage 1\n")
 
 run(root stored --script ${WORK}/name.txt)

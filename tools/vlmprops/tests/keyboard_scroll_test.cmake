@@ -12,18 +12,23 @@ include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 set(custom "click ctl::kUnitInch\ntype ctl::kUserWidthEdit 8\ntype ctl::kUserLengthEdit 10.5\nok\npicture basics\nok\n")
 file(WRITE ${WORK}/end-keys.txt "tab Basics\nkey ctl::kPaperSize end\n${custom}")
 file(WRITE ${WORK}/end-mouse.txt "tab Basics\nselect ctl::kPaperSize Custom size\n${custom}")
-file(WRITE ${WORK}/end-dropped.txt "tab Basics\nkey ctl::kPaperSize alt+down\nkey ctl::kPaperSize end\nkey ctl::kPaperSize enter\n${custom}")
+file(WRITE ${WORK}/end-dropped.txt "tab Basics\nkey ctl::kPaperSize alt+down\nkey ctl::kPaperSize end\n"
+                                   "key ctl::kPaperSize enter\n${custom}")
 file(WRITE ${WORK}/letter-keys.txt "tab Basics\nkey ctl::kPaperSize a\npicture basics\nok\n")
 file(WRITE ${WORK}/letter-mouse.txt "tab Basics\nselect ctl::kPaperSize A3 double (420 x 594 mm)\npicture basics\nok\n")
-file(WRITE ${WORK}/down-keys.txt "tab Basics\nkey ctl::kPaperSize down\nkey ctl::kPaperSize down\nkey ctl::kPaperSize enter\npicture basics\nok\n")
+file(WRITE ${WORK}/down-keys.txt "tab Basics\nkey ctl::kPaperSize down\nkey ctl::kPaperSize down\n"
+                                 "key ctl::kPaperSize enter\npicture basics\nok\n")
 file(WRITE ${WORK}/down-mouse.txt "tab Basics\nselect ctl::kPaperSize Legal (8.5 x 14 in)\npicture basics\nok\n")
-file(WRITE ${WORK}/escape-keys.txt "tab Basics\nclick ctl::kPaperSize\nkey ctl::kPaperSize down\nkey ctl::kPaperSize down\nkey ctl::kPaperSize escape\nok\n")
+file(WRITE ${WORK}/escape-keys.txt "tab Basics\nclick ctl::kPaperSize\nkey ctl::kPaperSize down\n"
+                                   "key ctl::kPaperSize down\nkey ctl::kPaperSize escape\nok\n")
 file(WRITE ${WORK}/untouched.txt "tab Basics\nok\n")
-file(WRITE ${WORK}/summary.txt "tab Basics\nclick ctl::kFavoritesEdit\nclick ctl::kFavEditSummaryToggle\npicture summary\nscroll ctl::kFavEditSummaryList pagedown\n"
+file(WRITE ${WORK}/summary.txt "tab Basics\nclick ctl::kFavoritesEdit\nclick ctl::kFavEditSummaryToggle\n"
+                               "picture summary\nscroll ctl::kFavEditSummaryList pagedown\n"
      "wheel ctl::kFavEditSummaryList down 3\npicture summary-scrolled\ncancel\nok\n")
-file(WRITE ${WORK}/drop.txt "tab Basics\npicture closed\nclick ctl::kPaperSize\npicture dropped\nscroll ctl::kPaperSize pagedown\n"
-     "wheel ctl::kPaperSize down 2\nscroll ctl::kPaperSize thumb 100\npicture dropped-end\nscroll ctl::kPaperSize up\nselect ctl::kPaperSize Custom size\n"
-     "${custom}")
+file(WRITE ${WORK}/drop.txt
+     "tab Basics\npicture closed\nclick ctl::kPaperSize\npicture dropped\nscroll ctl::kPaperSize pagedown\n"
+     "wheel ctl::kPaperSize down 2\nscroll ctl::kPaperSize thumb 100\npicture dropped-end\nscroll ctl::kPaperSize up\n"
+     "select ctl::kPaperSize Custom size\n${custom}")
 
 # Runs a script on a fresh system root of its own; its output (the settings)
 # and the picture it took of the Basics page.

@@ -5,13 +5,18 @@
 # them, the next job carries them; a booklet direction and a print position
 # chosen and cancelled leave every file of the system root as it was.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
-file(WRITE ${WORK}/all.txt "tab Basics\nselect ctl::kPaperSize A4 (210 x 297 mm)\ntab Layout\nselect ctl::kDoubleSidesList Booklet\n"
-                           "click ctl::kBookletButton\nselect ctl::kBookletDirectionList Right\nclick ctl::kBookletBorderCheck\npicture booklet\nok\n"
-                           "click ctl::kNupCheck\nselect ctl::kNupList 2 pages\nclick ctl::kNupStyleButton\nselect ctl::kStylePageLayoutList Right to left\nclick ctl::kStyleBorderCheck\n"
+file(WRITE ${WORK}/all.txt "tab Basics\nselect ctl::kPaperSize A4 (210 x 297 mm)\ntab Layout\n"
+                           "select ctl::kDoubleSidesList Booklet\n"
+                           "click ctl::kBookletButton\nselect ctl::kBookletDirectionList Right\n"
+                           "click ctl::kBookletBorderCheck\npicture booklet\nok\n"
+                           "click ctl::kNupCheck\nselect ctl::kNupList 2 pages\nclick ctl::kNupStyleButton\n"
+                           "select ctl::kStylePageLayoutList Right to left\nclick ctl::kStyleBorderCheck\n"
                            "picture style\nok\n"
-                           "tab Quality\nclick ctl::kFontSettingButton\nselect ctl::kFontTableList DejaVu Sans\nselect ctl::kFontPrinterList Courier\npicture font\nok\nok\n")
+                           "tab Quality\nclick ctl::kFontSettingButton\nselect ctl::kFontTableList DejaVu Sans\n"
+                           "select ctl::kFontPrinterList Courier\npicture font\nok\nok\n")
 file(WRITE ${WORK}/visit.txt "tab Layout\ncancel\n")
-file(WRITE ${WORK}/cancelled.txt "tab Layout\nselect ctl::kDoubleSidesList Booklet\nclick ctl::kBookletButton\nselect ctl::kBookletDirectionList Right\ncancel\n"
+file(WRITE ${WORK}/cancelled.txt "tab Layout\nselect ctl::kDoubleSidesList Booklet\nclick ctl::kBookletButton\n"
+                                 "select ctl::kBookletDirectionList Right\ncancel\n"
                                  "click ctl::kPrintPositionButton\nclick ctl::kPositionBackEdge\ncancel\ncancel\n")
 file(WRITE ${WORK}/text.job "document Layout dialogs\npage 4\nfont \"DejaVu Sans\" 100\ntext 300 400 Hello\n")
 

@@ -8,16 +8,21 @@
 # its own.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 file(WRITE ${WORK}/nup.txt "tab Layout\nclick ctl::kNupCheck\nselect ctl::kNupList 4 pages\nok\n")
-file(WRITE ${WORK}/booklet.txt "tab Basics\nselect ctl::kPaperSize A4 (210 x 297 mm)\ntab Layout\nselect ctl::kDoubleSidesList Booklet\nok\n")
-file(WRITE ${WORK}/chapters.txt "tab Layout\nclick ctl::kChapterCheck\ntype ctl::kChapterPages 1-3,2\nok\ntype ctl::kChapterPages 3,1-2,5,4\nok\n")
-file(WRITE ${WORK}/refused.txt "tab Basics\nselect ctl::kPaperSize A5 (148 x 210 mm)\ntab Layout\nselect ctl::kDoubleSidesList Booklet\nok\n")
+file(WRITE ${WORK}/booklet.txt "tab Basics\nselect ctl::kPaperSize A4 (210 x 297 mm)\ntab Layout\n"
+                               "select ctl::kDoubleSidesList Booklet\nok\n")
+file(WRITE ${WORK}/chapters.txt "tab Layout\nclick ctl::kChapterCheck\ntype ctl::kChapterPages 1-3,2\nok\n"
+                                "type ctl::kChapterPages 3,1-2,5,4\nok\n")
+file(WRITE ${WORK}/refused.txt "tab Basics\nselect ctl::kPaperSize A5 (148 x 210 mm)\ntab Layout\n"
+                               "select ctl::kDoubleSidesList Booklet\nok\n")
 # A poster chosen, then manual zoom (which turns pages per sheet off), then
 # pages per sheet ticked again.
-set(poster "tab Layout\nclick ctl::kNupCheck\nselect ctl::kNupList Poster 2 x 2\ntab Basics\nanswer yes\nclick ctl::kZoomManual\ntab Layout\n")
+string(CONCAT poster "tab Layout\nclick ctl::kNupCheck\nselect ctl::kNupList Poster 2 x 2\ntab Basics\nanswer yes\n"
+       "click ctl::kZoomManual\ntab Layout\n")
 file(WRITE ${WORK}/yes.txt "${poster}answer yes\nclick ctl::kNupCheck\nok\n")
 file(WRITE ${WORK}/no.txt "${poster}answer no\nclick ctl::kNupCheck\nok\n")
 file(WRITE ${WORK}/visit.txt "tab Layout\ncancel\n")
-file(WRITE ${WORK}/cancelled.txt "tab Layout\nclick ctl::kNupCheck\nselect ctl::kNupList 4 pages\nclick ctl::kRotate180\nclick ctl::kDefaultButton\ncancel\n")
+file(WRITE ${WORK}/cancelled.txt "tab Layout\nclick ctl::kNupCheck\nselect ctl::kNupList 4 pages\n"
+                                 "click ctl::kRotate180\nclick ctl::kDefaultButton\ncancel\n")
 file(WRITE ${WORK}/four-pages.job "document Layout\npage 4\n")
 
 function(count_pages dump out_var)

@@ -10,12 +10,15 @@ include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 
 file(WRITE ${WORK}/landscape.txt "picture mytab-before\nclick ctl::kLandscape\npicture mytab-after\ntab Basics\nok\n")
 file(WRITE ${WORK}/default.txt "click ctl::kLandscape\nclick ctl::kNupCheck\nclick ctl::kDefaultButton\nok\n")
-file(WRITE ${WORK}/refused.txt "select ctl::kPaperSize Env #10 (4.125 x 9.5 in)\nclick ctl::kLandscape\ntab Basics\nok\n")
+file(WRITE ${WORK}/refused.txt "select ctl::kPaperSize Env #10 (4.125 x 9.5 in)\nclick ctl::kLandscape\ntab Basics\n"
+                               "ok\n")
 file(WRITE ${WORK}/add.txt "tab Basics\nmenu 903\nrightclick ctl::kInTray\ntab My TAB\npicture mytab-added\nok\n")
 file(WRITE ${WORK}/added.txt "select ctl::kInTray Tray 2\nok\n")
 file(WRITE ${WORK}/edit.txt
-     "click ctl::kMyTabEditButton\nselect ctl::kMyTabGroupList Paper Source:\nclick ctl::kMyTabAddRight\npicture mytab-editor\nok\npicture mytab-edited\nselect ctl::kInTray Tray 2\nok\n")
-file(WRITE ${WORK}/rebuilt.txt "click ctl::kMyTabEditButton\nselect ctl::kMyTabGroupList Paper Source:\nclick ctl::kMyTabAddRight\nok\npicture mytab-rebuilt\nok\n")
+     "click ctl::kMyTabEditButton\nselect ctl::kMyTabGroupList Paper Source:\nclick ctl::kMyTabAddRight\n"
+     "picture mytab-editor\nok\npicture mytab-edited\nselect ctl::kInTray Tray 2\nok\n")
+file(WRITE ${WORK}/rebuilt.txt "click ctl::kMyTabEditButton\nselect ctl::kMyTabGroupList Paper Source:\n"
+                               "click ctl::kMyTabAddRight\nok\npicture mytab-rebuilt\nok\n")
 file(WRITE ${WORK}/edit-cancel.txt "click ctl::kMyTabEditButton\nclick ctl::kDefaultButton\ncancel\nok\n")
 file(WRITE ${WORK}/guide.txt "click ctl::kMyTabGuideHide\nok\n")
 file(WRITE ${WORK}/one-page.job "document MyTab\npage 1\n")

@@ -15,7 +15,8 @@ file(WRITE ${WORK}/emf-off.txt "tab Settings\nclick ctl::kEmfSpool\nok\n")
 file(WRITE ${WORK}/blank.txt "tab Other\nclick ctl::kChkBlankRatio\nselect ctl::kChkBlankRatioLevel 50 %\nok\n")
 file(WRITE ${WORK}/blank-greyed.txt "tab Other\nclick ctl::kChkBlankRatio\nok\n")
 file(WRITE ${WORK}/other-ok.txt "tab Other\nok\n")
-file(WRITE ${WORK}/version.txt "tab Other\nclick ctl::kVersionButton\npicture version-popup\nclick ctl::kVersionClose\nok\n")
+file(WRITE ${WORK}/version.txt "tab Other\nclick ctl::kVersionButton\npicture version-popup\nclick ctl::kVersionClose\n"
+                               "ok\n")
 file(WRITE ${WORK}/sparse.job "document Sparse\n\npage\nbrush solid #000000\nrect 300 300 900 500\npage\n")
 
 run(stored notify --script ${WORK}/notify.txt --shots ${WORK}/shots)

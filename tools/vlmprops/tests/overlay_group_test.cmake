@@ -112,7 +112,8 @@ endif()
 
 # The form chosen in the page's list.
 file(WRITE ${WORK}/choose.txt
-     "tab Overlay\nselect ctl::kOverlayModeList Print with form\nselect ctl::kOverlayFormList memo.VFO (Memo)\npicture overlay-group\nok\n")
+     "tab Overlay\nselect ctl::kOverlayModeList Print with form\nselect ctl::kOverlayFormList memo.VFO (Memo)\n"
+     "picture overlay-group\nok\n")
 run(stored chosen --script ${WORK}/choose.txt --shots ${WORK}/shots)
 expect("${chosen}" "result ok\n")
 expect("${chosen}" "nOverlay_Switch_op 2\n")
@@ -189,20 +190,23 @@ expect("${defaulted}" "nOverlay_Switch_op 0\n")
 # No form at all: host printing cannot leave the page (the tab stays, so the
 # mode list is still there to be put back).
 file(WRITE ${WORK}/refused.txt
-     "tab Overlay\nselect ctl::kOverlayModeList Print with form\nanswer ok\ntab Basics\nselect ctl::kOverlayModeList Off\ntab Basics\nok\n")
+     "tab Overlay\nselect ctl::kOverlayModeList Print with form\nanswer ok\ntab Basics\n"
+     "select ctl::kOverlayModeList Off\ntab Basics\nok\n")
 run(empty refused --script ${WORK}/refused.txt)
 expect("${refused}" "result ok\n")
 expect("${refused}" "message warning ok: No overlay form is registered.")
 expect_not("${refused}" "nOverlay_Switch_op")
 
 # Cancel after choosing leaves every file as it was.
-file(WRITE ${WORK}/cancelled.txt "tab Overlay\nselect ctl::kOverlayModeList Print with form\nselect ctl::kOverlayFormList memo.VFO (Memo)\ncancel\n")
+file(WRITE ${WORK}/cancelled.txt "tab Overlay\nselect ctl::kOverlayModeList Print with form\n"
+                                 "select ctl::kOverlayFormList memo.VFO (Memo)\ncancel\n")
 expect_cancel_keeps_root(stored --script ${WORK}/cancelled.txt)
 
 # The list stayed out of the user's registry key: the same root opened as a
 # later system has no form to print with.
 if(nt4)
-  file(WRITE ${WORK}/later.txt "tab Overlay\nselect ctl::kOverlayModeList Print with form\nanswer ok\ntab Basics\ncancel\n")
+  file(WRITE ${WORK}/later.txt
+       "tab Overlay\nselect ctl::kOverlayModeList Print with form\nanswer ok\ntab Basics\ncancel\n")
   run(stored same --script ${WORK}/later.txt)
   expect_not("${same}" "No overlay form is registered.")
   set(ENV{VLM_SYSTEM_VERSION} 5.0)

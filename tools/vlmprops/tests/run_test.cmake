@@ -39,7 +39,8 @@ expect("${noitem}" "script line 2")
 
 # A control named or numbered is the same control: the same actions by
 # number and by name store the same settings, each on a root of its own.
-file(WRITE ${WORK}/numbered.txt "tab Basics\ntype ctl::kCopies 4\nclick ctl::kLandscape\nselect ctl::kPaperSize A5 (148 x 210 mm)\nok\n")
+file(WRITE ${WORK}/numbered.txt "tab Basics\ntype ctl::kCopies 4\nclick ctl::kLandscape\n"
+                                "select ctl::kPaperSize A5 (148 x 210 mm)\nok\n")
 file(WRITE ${WORK}/named.txt
      "tab Basics\ntype ctl::kCopies 4\nclick ctl::kLandscape\nselect ctl::kPaperSize A5 (148 x 210 mm)\nok\n")
 run(numbered numbered --script ${WORK}/numbered.txt)

@@ -7,25 +7,38 @@
 # OK; the next job an application prints carries the size. Cancel inside a
 # popup and then on the sheet leaves every file of the system root as it was.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
-file(WRITE ${WORK}/sizes.txt "tab Basics\nselect ctl::kPaperSize Custom size\nclick ctl::kUnitInch\ntype ctl::kUserWidthEdit 8\ntype ctl::kUserLengthEdit 10.5\npicture user-paper\nok\n"
-     "tab Layout\nselect ctl::kDoubleSidesList 2-sided\nclick ctl::kBindingMarginCheck\nclick ctl::kBindingMarginButton\nclick ctl::kUnitMm\nclick ctl::kBindSameAsFront\ntype ctl::kBindFrontEdit 10\n"
+file(WRITE ${WORK}/sizes.txt
+     "tab Basics\nselect ctl::kPaperSize Custom size\nclick ctl::kUnitInch\n"
+     "type ctl::kUserWidthEdit 8\ntype ctl::kUserLengthEdit 10.5\npicture user-paper\nok\n"
+     "tab Layout\nselect ctl::kDoubleSidesList 2-sided\nclick ctl::kBindingMarginCheck\n"
+     "click ctl::kBindingMarginButton\nclick ctl::kUnitMm\nclick ctl::kBindSameAsFront\ntype ctl::kBindFrontEdit 10\n"
      "type ctl::kBindBackEdit 12\npicture binding-margin\nok\n"
-     "click ctl::kImageShiftCheck\nclick ctl::kImageShiftButton\nclick ctl::kUnitMm\ntype ctl::kShiftFrontXEdit 12.7\ntype ctl::kShiftFrontYEdit -3.5\nclick ctl::kUnitInch\npicture image-shift\nok\nok\n")
-file(WRITE ${WORK}/range.txt "tab Layout\nselect ctl::kDoubleSidesList 2-sided\nclick ctl::kBindingMarginCheck\nclick ctl::kBindingMarginButton\nclick ctl::kUnitMm\nclick ctl::kBindSameAsFront\n"
+     "click ctl::kImageShiftCheck\nclick ctl::kImageShiftButton\nclick ctl::kUnitMm\ntype ctl::kShiftFrontXEdit 12.7\n"
+     "type ctl::kShiftFrontYEdit -3.5\nclick ctl::kUnitInch\npicture image-shift\nok\nok\n")
+file(WRITE ${WORK}/range.txt "tab Layout\nselect ctl::kDoubleSidesList 2-sided\nclick ctl::kBindingMarginCheck\n"
+                             "click ctl::kBindingMarginButton\nclick ctl::kUnitMm\nclick ctl::kBindSameAsFront\n"
      "type ctl::kBindBackEdit 51\nok\ncancel\nok\n")
-file(WRITE ${WORK}/custom.txt "tab Settings\nclick ctl::kCustomPaperButton\nclick ctl::kCustomAdd\nclick ctl::kUnitMm\ntype ctl::kCustomName Postcard\ntype ctl::kCustomWidth 100\n"
+file(WRITE ${WORK}/custom.txt "tab Settings\nclick ctl::kCustomPaperButton\nclick ctl::kCustomAdd\nclick ctl::kUnitMm\n"
+                              "type ctl::kCustomName Postcard\ntype ctl::kCustomWidth 100\n"
      "type ctl::kCustomLength 148\npicture custom-paper\nok\nok\n")
-file(WRITE ${WORK}/media.txt "tab Basics\nclick ctl::kPaperSettingButton\nselect ctl::kTrayMediaList Tray 2\nselect ctl::kMediaType Thick 1\npicture paper-setting\nok\n"
+file(WRITE ${WORK}/media.txt "tab Basics\nclick ctl::kPaperSettingButton\nselect ctl::kTrayMediaList Tray 2\n"
+                             "select ctl::kMediaType Thick 1\npicture paper-setting\nok\n"
      "select ctl::kInTray Tray 2\nok\n")
-file(WRITE ${WORK}/wide.txt "tab Basics\nselect ctl::kPaperSize Custom size\nclick ctl::kUnitMm\ntype ctl::kUserWidthEdit 200\ntype ctl::kUserLengthEdit 150\nok\n"
+file(WRITE ${WORK}/wide.txt "tab Basics\nselect ctl::kPaperSize Custom size\nclick ctl::kUnitMm\n"
+                            "type ctl::kUserWidthEdit 200\ntype ctl::kUserLengthEdit 150\nok\n"
      "type ctl::kUserLengthEdit 250\nok\nok\n")
 file(WRITE ${WORK}/choose.txt "tab Basics\nselect ctl::kPaperSize Postcard\nok\n")
-file(WRITE ${WORK}/ohp.txt "tab Basics\nclick ctl::kPaperSettingButton\nselect ctl::kTrayMediaList Tray 3\nselect ctl::kMediaType Transparency\nok\ntype ctl::kCopies 2\n"
+file(WRITE ${WORK}/ohp.txt "tab Basics\nclick ctl::kPaperSettingButton\nselect ctl::kTrayMediaList Tray 3\n"
+                           "select ctl::kMediaType Transparency\nok\ntype ctl::kCopies 2\n"
      "tab Cover Page\nclick ctl::kOhpInterleave\nok\n")
-file(WRITE ${WORK}/rows.txt "tab Basics\nclick ctl::kPaperSettingButton\nanswer no\nselect ctl::kTrayMediaList Tray 3\nselect ctl::kTrayMediaList Tray 2\n"
-     "select ctl::kMediaType Thick 1\npicture paper-setting-put-back\nkey ctl::kTrayMediaList up\nselect ctl::kTrayMediaList Tray 2\nselect ctl::kMediaType Thick 1\nok\nok\n")
+file(WRITE ${WORK}/rows.txt
+     "tab Basics\nclick ctl::kPaperSettingButton\nanswer no\nselect ctl::kTrayMediaList Tray 3\n"
+     "select ctl::kTrayMediaList Tray 2\nselect ctl::kMediaType Thick 1\npicture paper-setting-put-back\n"
+     "key ctl::kTrayMediaList up\n"
+     "select ctl::kTrayMediaList Tray 2\nselect ctl::kMediaType Thick 1\nok\nok\n")
 file(WRITE ${WORK}/visit.txt "tab Layout\ncancel\n")
-file(WRITE ${WORK}/cancelled.txt "tab Layout\nclick ctl::kImageShiftCheck\nclick ctl::kImageShiftButton\ntype ctl::kShiftFrontXEdit 3\ncancel\ncancel\n")
+file(WRITE ${WORK}/cancelled.txt "tab Layout\nclick ctl::kImageShiftCheck\nclick ctl::kImageShiftButton\n"
+                                 "type ctl::kShiftFrontXEdit 3\ncancel\ncancel\n")
 file(WRITE ${WORK}/page.job "document Sizes\npage 1\nbrush solid #000000\nrect 100 100 300 300\n")
 
 run(sizes sizes --script ${WORK}/sizes.txt --shots ${WORK}/sizes-shots)

@@ -5,10 +5,13 @@
 # refused and Cancel stores no folder; a folder picked in the folder browser
 # from the shares under the system root is stored for the printer.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
-file(WRITE ${WORK}/auto.txt "tab Basics\nclick ctl::kPaperAutoTrayButton\nselect ctl::kMediaType Thick 1\npicture paper-auto-tray\nok\nok\n")
+file(WRITE ${WORK}/auto.txt "tab Basics\nclick ctl::kPaperAutoTrayButton\nselect ctl::kMediaType Thick 1\n"
+                            "picture paper-auto-tray\nok\nok\n")
 file(WRITE ${WORK}/page.job "document Auto\npage 1\nbrush solid #000000\nrect 100 100 300 300\n")
-file(WRITE ${WORK}/refused.txt "tab Settings\nclick ctl::kOverlayFolderButton\ntype ctl::kSharedFolderEdit C:\\forms\nok\ncancel\nok\n")
-file(WRITE ${WORK}/shared.txt "tab Settings\nclick ctl::kOverlayFolderButton\nfolder \\\\FileServer\\Forms\nclick ctl::kSharedFolderBrowse\n"
+file(WRITE ${WORK}/refused.txt "tab Settings\nclick ctl::kOverlayFolderButton\ntype ctl::kSharedFolderEdit C:\\forms\n"
+                               "ok\ncancel\nok\n")
+file(WRITE ${WORK}/shared.txt "tab Settings\nclick ctl::kOverlayFolderButton\nfolder \\\\FileServer\\Forms\n"
+                              "click ctl::kSharedFolderBrowse\n"
      "picture overlay-shared-folder\nok\nok\n")
 
 run(auto auto --script ${WORK}/auto.txt --shots ${WORK}/auto-shots)

@@ -5,7 +5,8 @@
 # chosen and changes nothing. Cancel in Watermark Setting leaves every file of the system root
 # as it was.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
-set(add "tab Overlay\nclick ctl::kWatermarkCheck\nclick ctl::kWatermarkEditButton\nclick ctl::kWmkNewAdd\ntype ctl::kWmkName Mine\ntype ctl::kWmkText PRIVATE\nclick ctl::kWmkSharing\n")
+string(CONCAT add "tab Overlay\nclick ctl::kWatermarkCheck\nclick ctl::kWatermarkEditButton\nclick ctl::kWmkNewAdd\n"
+       "type ctl::kWmkName Mine\ntype ctl::kWmkText PRIVATE\nclick ctl::kWmkSharing\n")
 file(WRITE ${WORK}/personal.txt "${add}picture watermark-dialog\nok\npicture stamp-page\nok\n")
 file(WRITE ${WORK}/look.txt "tab Overlay\nok\n")
 file(WRITE ${WORK}/cancelled.txt "${add}cancel\ncancel\n")
@@ -30,7 +31,8 @@ expect_not("${again}" "bWmk")
 
 # Two personal watermarks, the second chosen: the stored records lie 449
 # bytes apart, so the job reads the second one's name at an odd address.
-file(WRITE ${WORK}/two.txt "${add}click ctl::kWmkNewAdd\ntype ctl::kWmkName Second\ntype ctl::kWmkText SECOND\nclick ctl::kWmkSharing\nok\nok\n")
+file(WRITE ${WORK}/two.txt "${add}click ctl::kWmkNewAdd\ntype ctl::kWmkName Second\ntype ctl::kWmkText SECOND\n"
+                           "click ctl::kWmkSharing\nok\nok\n")
 run(two personal_two --script ${WORK}/two.txt)
 expect("${personal_two}" "WmkInfo.szWmkTitle \"Second\"\n")
 print_job(two ${WORK}/one-page.job dump)
@@ -52,7 +54,8 @@ expect("${dump}" "TextData=\"DRAFT\"")
 
 # The built-in "Draft" confirmed as shipped in Watermark Setting: OK takes
 # it without a word.
-file(WRITE ${WORK}/draft.txt "tab Overlay\nclick ctl::kWatermarkCheck\nselect ctl::kWatermarkList Draft\nclick ctl::kWatermarkEditButton\nok\nok\n")
+file(WRITE ${WORK}/draft.txt "tab Overlay\nclick ctl::kWatermarkCheck\nselect ctl::kWatermarkList Draft\n"
+                             "click ctl::kWatermarkEditButton\nok\nok\n")
 run(draft draft --script ${WORK}/draft.txt)
 expect("${draft}" "result ok\n")
 expect_not("${draft}" "message ")
@@ -63,13 +66,15 @@ expect("${draft}" "WmkInfo.szKey \"WM_Draft\"\n")
 # (written here as they are) in the text.
 string(ASCII 127 del)
 file(WRITE ${WORK}/controls.txt
-     "tab Overlay\nclick ctl::kWatermarkCheck\nclick ctl::kWatermarkEditButton\nclick ctl::kWmkNewAdd\ntype ctl::kWmkName Mi\tne${del}\ntype ctl::kWmkText PRI‮VATE\nok\nok\n")
+     "tab Overlay\nclick ctl::kWatermarkCheck\nclick ctl::kWatermarkEditButton\nclick ctl::kWmkNewAdd\n"
+     "type ctl::kWmkName Mi\tne${del}\ntype ctl::kWmkText PRI‮VATE\nok\nok\n")
 run(controls controls --script ${WORK}/controls.txt)
 expect("${controls}" "WmkInfo.szWmkTitle \"Mine\"\nWmkInfo.szWmkStr \"PRIVATE\"\n")
 
 # Page numbers switched on with "Start on page" 3 and "First number" 5 in
 # Date / Time / Page Edit: the next job tells the device both.
-file(WRITE ${WORK}/page-numbers.txt "tab Overlay\nclick ctl::kPageNumberCheck\nclick ctl::kDateTimeSetting\ntype ctl::kStartPageEdit 3\ntype ctl::kStartNumEdit 5\nok\nok\n")
+file(WRITE ${WORK}/page-numbers.txt "tab Overlay\nclick ctl::kPageNumberCheck\nclick ctl::kDateTimeSetting\n"
+                                    "type ctl::kStartPageEdit 3\ntype ctl::kStartNumEdit 5\nok\nok\n")
 run(numbered numbered --script ${WORK}/page-numbers.txt)
 expect("${numbered}" "DateTimePageNo.nPN_StartPage 3\nDateTimePageNo.nPN_StartNum 5\n")
 print_job(numbered ${WORK}/one-page.job dump)
