@@ -52,7 +52,7 @@ sibling(security "switches.vpds|CopyProtect = Driver|CopyProtect = TYPE2"
         "switches.vpds|CopyProtect_DlgType = DriverTYPE3|CopyProtect_DlgType = TYPE1")
 set(DRIVER ${WORK}/security/driver)
 string(CONCAT open "tab Overlay\nclick ctl::kCopyProtectCheck\nclick ctl::kCopyProtectSetting\n"
-       "select ctl::kCSTypeList Password copy\n")
+                   "select ctl::kCSTypeList Password copy\n")
 file(WRITE ${WORK}/empty.txt "${open}answer ok\nok\npicture copy-security-refused\ncancel\nok\n")
 file(WRITE ${WORK}/typed.txt "${open}type ctl::kCSPasswordEdit abc123\nok\nok\n")
 

@@ -24,7 +24,7 @@ file(WRITE ${WORK}/escape-keys.txt "tab Basics\nclick ctl::kPaperSize\nkey ctl::
 file(WRITE ${WORK}/untouched.txt "tab Basics\nok\n")
 file(WRITE ${WORK}/summary.txt "tab Basics\nclick ctl::kFavoritesEdit\nclick ctl::kFavEditSummaryToggle\n"
                                "picture summary\nscroll ctl::kFavEditSummaryList pagedown\n"
-     "wheel ctl::kFavEditSummaryList down 3\npicture summary-scrolled\ncancel\nok\n")
+                               "wheel ctl::kFavEditSummaryList down 3\npicture summary-scrolled\ncancel\nok\n")
 file(WRITE ${WORK}/drop.txt
      "tab Basics\npicture closed\nclick ctl::kPaperSize\npicture dropped\nscroll ctl::kPaperSize pagedown\n"
      "wheel ctl::kPaperSize down 2\nscroll ctl::kPaperSize thumb 100\npicture dropped-end\nscroll ctl::kPaperSize up\n"

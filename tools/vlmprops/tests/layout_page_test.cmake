@@ -17,7 +17,7 @@ file(WRITE ${WORK}/refused.txt "tab Basics\nselect ctl::kPaperSize A5 (148 x 210
 # A poster chosen, then manual zoom (which turns pages per sheet off), then
 # pages per sheet ticked again.
 string(CONCAT poster "tab Layout\nclick ctl::kNupCheck\nselect ctl::kNupList Poster 2 x 2\ntab Basics\nanswer yes\n"
-       "click ctl::kZoomManual\ntab Layout\n")
+                     "click ctl::kZoomManual\ntab Layout\n")
 file(WRITE ${WORK}/yes.txt "${poster}answer yes\nclick ctl::kNupCheck\nok\n")
 file(WRITE ${WORK}/no.txt "${poster}answer no\nclick ctl::kNupCheck\nok\n")
 file(WRITE ${WORK}/visit.txt "tab Layout\ncancel\n")

@@ -17,20 +17,20 @@ file(WRITE ${WORK}/sizes.txt
      "type ctl::kShiftFrontYEdit -3.5\nclick ctl::kUnitInch\npicture image-shift\nok\nok\n")
 file(WRITE ${WORK}/range.txt "tab Layout\nselect ctl::kDoubleSidesList 2-sided\nclick ctl::kBindingMarginCheck\n"
                              "click ctl::kBindingMarginButton\nclick ctl::kUnitMm\nclick ctl::kBindSameAsFront\n"
-     "type ctl::kBindBackEdit 51\nok\ncancel\nok\n")
+                             "type ctl::kBindBackEdit 51\nok\ncancel\nok\n")
 file(WRITE ${WORK}/custom.txt "tab Settings\nclick ctl::kCustomPaperButton\nclick ctl::kCustomAdd\nclick ctl::kUnitMm\n"
                               "type ctl::kCustomName Postcard\ntype ctl::kCustomWidth 100\n"
-     "type ctl::kCustomLength 148\npicture custom-paper\nok\nok\n")
+                              "type ctl::kCustomLength 148\npicture custom-paper\nok\nok\n")
 file(WRITE ${WORK}/media.txt "tab Basics\nclick ctl::kPaperSettingButton\nselect ctl::kTrayMediaList Tray 2\n"
                              "select ctl::kMediaType Thick 1\npicture paper-setting\nok\n"
-     "select ctl::kInTray Tray 2\nok\n")
+                             "select ctl::kInTray Tray 2\nok\n")
 file(WRITE ${WORK}/wide.txt "tab Basics\nselect ctl::kPaperSize Custom size\nclick ctl::kUnitMm\n"
                             "type ctl::kUserWidthEdit 200\ntype ctl::kUserLengthEdit 150\nok\n"
-     "type ctl::kUserLengthEdit 250\nok\nok\n")
+                            "type ctl::kUserLengthEdit 250\nok\nok\n")
 file(WRITE ${WORK}/choose.txt "tab Basics\nselect ctl::kPaperSize Postcard\nok\n")
 file(WRITE ${WORK}/ohp.txt "tab Basics\nclick ctl::kPaperSettingButton\nselect ctl::kTrayMediaList Tray 3\n"
                            "select ctl::kMediaType Transparency\nok\ntype ctl::kCopies 2\n"
-     "tab Cover Page\nclick ctl::kOhpInterleave\nok\n")
+                           "tab Cover Page\nclick ctl::kOhpInterleave\nok\n")
 file(WRITE ${WORK}/rows.txt
      "tab Basics\nclick ctl::kPaperSettingButton\nanswer no\nselect ctl::kTrayMediaList Tray 3\n"
      "select ctl::kTrayMediaList Tray 2\nselect ctl::kMediaType Thick 1\npicture paper-setting-put-back\n"

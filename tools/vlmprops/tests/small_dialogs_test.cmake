@@ -12,7 +12,7 @@ file(WRITE ${WORK}/refused.txt "tab Settings\nclick ctl::kOverlayFolderButton\nt
                                "ok\ncancel\nok\n")
 file(WRITE ${WORK}/shared.txt "tab Settings\nclick ctl::kOverlayFolderButton\nfolder \\\\FileServer\\Forms\n"
                               "click ctl::kSharedFolderBrowse\n"
-     "picture overlay-shared-folder\nok\nok\n")
+                              "picture overlay-shared-folder\nok\nok\n")
 
 run(auto auto --script ${WORK}/auto.txt --shots ${WORK}/auto-shots)
 expect("${auto}" "result ok\n")

@@ -6,7 +6,7 @@
 # as it was.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 string(CONCAT add "tab Overlay\nclick ctl::kWatermarkCheck\nclick ctl::kWatermarkEditButton\nclick ctl::kWmkNewAdd\n"
-       "type ctl::kWmkName Mine\ntype ctl::kWmkText PRIVATE\nclick ctl::kWmkSharing\n")
+                  "type ctl::kWmkName Mine\ntype ctl::kWmkText PRIVATE\nclick ctl::kWmkSharing\n")
 file(WRITE ${WORK}/personal.txt "${add}picture watermark-dialog\nok\npicture stamp-page\nok\n")
 file(WRITE ${WORK}/look.txt "tab Overlay\nok\n")
 file(WRITE ${WORK}/cancelled.txt "${add}cancel\ncancel\n")
