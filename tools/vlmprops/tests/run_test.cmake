@@ -39,8 +39,7 @@ expect("${noitem}" "script line 2")
 
 # A control named or numbered is the same control: the same actions by
 # number and by name store the same settings, each on a root of its own.
-file(WRITE ${WORK}/numbered.txt "tab Basics\ntype ctl::kCopies 4\nclick ctl::kLandscape\n"
-                                "select ctl::kPaperSize A5 (148 x 210 mm)\nok\n")
+file(WRITE ${WORK}/numbered.txt "tab Basics\ntype 1011 4\nclick 1023\nselect 1000 A5 (148 x 210 mm)\nok\n")
 file(WRITE ${WORK}/named.txt
      "tab Basics\ntype ctl::kCopies 4\nclick ctl::kLandscape\nselect ctl::kPaperSize A5 (148 x 210 mm)\nok\n")
 run(numbered numbered --script ${WORK}/numbered.txt)
