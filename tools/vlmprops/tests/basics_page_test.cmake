@@ -3,16 +3,17 @@
 # back; a choice the model's rules refuse; a choice that forces another
 # setting, answered Yes and No; Cancel leaving every file of the system root
 # as it was. Each part starts from a system root of its own.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-file(WRITE ${WORK}/a4.txt "tab Basics\nselect 1000 A4 (210 x 297 mm)\nclick 1023\ntype 1011 3\nok\n")
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
+file(WRITE ${WORK}/a4.txt "tab Basics\nselect ctl::kPaperSize A4 (210 x 297 mm)\nclick ctl::kLandscape\n"
+                          "type ctl::kCopies 3\nok\n")
 file(WRITE ${WORK}/look.txt "cancel\n")
 file(WRITE ${WORK}/visit.txt "tab Basics\ncancel\n")
-file(WRITE ${WORK}/refused.txt "tab Basics\nselect 1000 Env #10 (4.125 x 9.5 in)\nclick 1023\nok\n")
-file(WRITE ${WORK}/yes.txt "tab Basics\ntype 1011 50\nanswer yes\ntype 1011 501\nok\n")
-file(WRITE ${WORK}/no.txt "tab Basics\ntype 1011 50\nanswer no\ntype 1011 501\nok\n")
-file(WRITE ${WORK}/cancelled.txt "tab Basics\nselect 1000 A4 (210 x 297 mm)\nclick 1023\ntype 1011 7\nclick 1032\ncancel\n")
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
+file(WRITE ${WORK}/refused.txt "tab Basics\nselect ctl::kPaperSize Env #10 (4.125 x 9.5 in)\nclick ctl::kLandscape\n"
+                               "ok\n")
+file(WRITE ${WORK}/yes.txt "tab Basics\ntype ctl::kCopies 50\nanswer yes\ntype ctl::kCopies 501\nok\n")
+file(WRITE ${WORK}/no.txt "tab Basics\ntype ctl::kCopies 50\nanswer no\ntype ctl::kCopies 501\nok\n")
+file(WRITE ${WORK}/cancelled.txt "tab Basics\nselect ctl::kPaperSize A4 (210 x 297 mm)\nclick ctl::kLandscape\n"
+                                 "type ctl::kCopies 7\nclick ctl::kDefaultButton\ncancel\n")
 
 # Stored on OK, read back by the next sheet, pictured as the user left it.
 run(stored a4 --script ${WORK}/a4.txt --shots ${WORK}/shots)
@@ -20,9 +21,7 @@ expect("${a4}" "result ok\n")
 expect("${a4}" "orientation 2\npapersize 9\ncopies 3\n")
 expect("${a4}" "nOrientation 2\n")
 expect("${a4}" "nCopies 3\n")
-if(NOT EXISTS ${WORK}/shots/02-Basics.png)
-  message(FATAL_ERROR "no picture of the Basics page")
-endif()
+expect_pictures(${WORK}/shots 02-Basics)
 run(stored again --script ${WORK}/look.txt)
 expect("${again}" "result cancel\n")
 expect("${again}" "orientation 2\npapersize 9\ncopies 3\n")

@@ -6,7 +6,8 @@
 # takes them into the user's list and OK writes the user's caches. A device
 # that refuses the session leaves the lists empty and the dialog usable.
 # colour_device_profiles_test.sh SOURCE_DIR BUILD_DIR WORK
-source "$(dirname "$0")/device_rig.sh" "$@"
+# shellcheck source=../../scenario/scenario.sh
+source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 
 # The sibling: Color Setting of type 1 with Manage Profiles, profiles from the
 # device's interface, and the device's storage places as profile locations.
@@ -35,14 +36,14 @@ stored() { find "$1" -type f -exec grep -l -a "$2" {} + 2>/dev/null | head -1; }
 add_printer "$work/root" "$work/device.json" "$work/dev-ok"
 cat >"$work/take.txt" <<'SCRIPT'
 tab Quality
-select 1028 Custom
-click 1007
-click 1528
+select ctl::kColorMatch Custom
+click ctl::kColorDetailButton
+click ctl::kManageProfilesButton
 picture profile-management-device
-click 1535
+click ctl::kProfAddAll
 tab Simulation
 picture profile-management-device-simulation
-click 1535
+click ctl::kProfAddAll
 ok
 ok
 ok
@@ -53,9 +54,7 @@ grep -q "^message" <<<"$out" && fail "the fetch showed a message:" "$out"
 [ -n "$(stored "$work/root" RGBSc0)" ] || fail "no RGB source profile was stored"
 [ -n "$(stored "$work/root" ICCSm0)" ] || fail "no simulation profile was stored"
 [ -z "$(stored "$work/root" RGBSc1)" ] || fail "a profile switched off was stored"
-for picture in profile-management-device profile-management-device-simulation; do
-  [ -s "$work/shots/$picture.png" ] || fail "no picture $picture"
-done
+expect_pictures "$work/shots" profile-management-device profile-management-device-simulation
 grep -q "fileinfo" "$work/dev-ok/requests" || fail "the device was not asked:" "$(cat "$work/dev-ok/requests")"
 stop_device "$work/dev-ok"
 
@@ -64,7 +63,7 @@ stop_device "$work/dev-ok"
 export VLMDRVXO_TIMEOUT_MS=400
 with_fault "$work/device.json" "$work/refuse.json" '"refuse": true'
 add_printer "$work/root-refuse" "$work/refuse.json" "$work/dev-refuse"
-printf 'tab Quality\nselect 1028 Custom\nclick 1007\nanswer ok\nclick 1528\npicture profile-management-refused\nok\nok\nok\n' >"$work/refused.txt"
+printf 'tab Quality\nselect ctl::kColorMatch Custom\nclick ctl::kColorDetailButton\nanswer ok\nclick ctl::kManageProfilesButton\npicture profile-management-refused\nok\nok\nok\n' >"$work/refused.txt"
 out=$(props "$work/root-refuse" --script "$work/refused.txt" --shots "$work/shots")
 grep -qx "result ok" <<<"$out" || fail "refused: not stored:" "$out"
 [ -z "$(stored "$work/root-refuse" RGBSc0)" ] || fail "refused: a profile was stored"

@@ -3,11 +3,10 @@
 # and the profile tools switched on), as a user meets them: brightness and
 # contrast typed in Color Adjustment and stored on OK, carried by the next
 # job; a profile made by hand in Color Profile Management (opened from Color
-# Setting) stored in the user's caches; Cancel of Color Setting leaving the
-# settings as they were.
-file(REMOVE_RECURSE ${WORK})
-
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
+# Setting) stored in the user's caches; colour matching chosen in Color
+# Setting's lists stored and carried by the next job; Cancel of Color Setting
+# leaving the settings as they were.
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 
 # The colour sibling: Color Adjustment of type 2, Color Setting of type 1, the
 # profile tools, and ICM among the colour matchings.
@@ -22,14 +21,24 @@ file(RENAME ${WORK}/colour/driver ${WORK}/driver)
 set(DRIVER ${WORK}/driver)
 
 file(WRITE ${WORK}/adjust.txt
-     "tab Quality\nclick 1295\ntype 1453 27\ntype 1459 -10\npicture color-adjustment\nok\nok\n")
+     "tab Quality\nclick ctl::kColorAdjustButton\ntype ctl::kAdjBrightnessEdit 27\ntype ctl::kAdjContrastEdit -10\n"
+     "picture color-adjustment\nok\nok\n")
 file(WRITE ${WORK}/profiles.txt
-     "tab Quality\nselect 1028 Custom\nclick 1007\npicture color-setting\nclick 1528\nclick 1540\n"
-     "type 1543 OWN.ICC\ntype 1545 Own profile\npicture profile-management\nok\nok\nok\n")
-file(WRITE ${WORK}/cancel.txt "tab Quality\nselect 1028 Custom\nclick 1007\nclick 1528\nclick 1540\ncancel\ncancel\nok\n")
-file(WRITE ${WORK}/icm.txt "tab Quality\nselect 1028 ICM\nclick 1007\nclick 1360\npicture icm-setting\nok\nok\n")
+     "tab Quality\nselect ctl::kColorMatch Custom\nclick ctl::kColorDetailButton\npicture color-setting\n"
+     "click ctl::kManageProfilesButton\nclick ctl::kProfNew\n"
+     "type ctl::kProfFileNameEdit OWN.ICC\ntype ctl::kProfNameEdit Own profile\npicture profile-management\nok\nok\n"
+     "ok\n")
+file(WRITE ${WORK}/cancel.txt "tab Quality\nselect ctl::kColorMatch Custom\nclick ctl::kColorDetailButton\n"
+                              "click ctl::kManageProfilesButton\nclick ctl::kProfNew\ncancel\ncancel\nok\n")
+file(WRITE ${WORK}/matching.txt
+     "tab Quality\nselect ctl::kColorMatch Custom\nclick ctl::kColorDetailButton\n"
+     "select ctl::kColourImageIntent Vivid\nselect ctl::kColourTextHalftone Smooth\nclick ctl::kColourGraphicsAsText\n"
+     "picture color-setting-chosen\nok\nok\n")
+file(WRITE ${WORK}/icm.txt "tab Quality\nselect ctl::kColorMatch ICM\nclick ctl::kColorDetailButton\n"
+                           "click ctl::kIcmIntentProof\npicture icm-setting\nok\nok\n")
 file(WRITE ${WORK}/adjust2.txt
-     "tab Quality\nclick 1295\ntype 1453 -5\ntype 1459 15\ntype 2360 -2\npicture color-adjustment-2\nok\nok\n")
+     "tab Quality\nclick ctl::kColorAdjustButton\ntype ctl::kAdjBrightnessEdit -5\ntype ctl::kAdjContrastEdit 15\n"
+     "type ctl::kAdjDensityEdit -2\npicture color-adjustment-2\nok\nok\n")
 file(WRITE ${WORK}/one-page.job "document Colour\npage 1\n")
 
 # Color Adjustment: brightness is stored cut to a multiple of 5.
@@ -48,6 +57,18 @@ expect("${cancelled}" "result ok\n")
 expect("${cancelled}" "nColorMatch 8\n")
 expect_not("${cancelled}" "dwProfSrcType")
 
+# Custom matching chosen in Color Setting's lists is stored on OK and asked
+# for by the next job.
+run(root matched --script ${WORK}/matching.txt --shots ${WORK}/shots)
+expect("${matched}" "result ok\n")
+expect("${matched}" "ColorImage.nColorChg 0\n")
+expect("${matched}" "ColorChar.nScreen 2\n")
+expect("${matched}" "nColorGraphics 0\n")
+print_job(root ${WORK}/one-page.job matchedjob)
+expect("${matchedjob}" "@PJL SET IMG_RGBCOLORMATCH=IMG_VIVID")
+expect("${matchedjob}" "@PJL SET TEXT_HALFTONE=TEXT_SMOOTH")
+expect("${matchedjob}" "@PJL SET GRAPHICS=GRAPH_MATCHTEXT")
+
 # A profile made by hand is stored in the user's RGB source cache.
 run(root profiles --script ${WORK}/profiles.txt --shots ${WORK}/shots)
 expect("${profiles}" "result ok\n")
@@ -61,13 +82,9 @@ foreach(store ${stores})
   endif()
 endforeach()
 if(NOT found)
-  message(FATAL_ERROR "no RGB source profile cache was written under ${WORK}/root")
+  fail("no RGB source profile cache was written under ${WORK}/root")
 endif()
-foreach(picture color-adjustment color-setting profile-management)
-  if(NOT EXISTS ${WORK}/shots/${picture}.png)
-    message(FATAL_ERROR "no picture ${picture}.png")
-  endif()
-endforeach()
+expect_pictures(${WORK}/shots color-adjustment color-setting color-setting-chosen profile-management)
 
 # ICM matching: ICM Setting opens from the same button and stores the intent
 # clicked; the method no radio could change stays.
@@ -84,8 +101,4 @@ expect("${adjusted2}" "result ok\n")
 expect("${adjusted2}" "nMonoBrightness -5\n")
 expect("${adjusted2}" "nMonoContrast 15\n")
 expect("${adjusted2}" "nMonoDensity -2\n")
-foreach(picture icm-setting color-adjustment-2)
-  if(NOT EXISTS ${WORK}/shots/${picture}.png)
-    message(FATAL_ERROR "no picture ${picture}.png")
-  endif()
-endforeach()
+expect_pictures(${WORK}/shots icm-setting color-adjustment-2)

@@ -4,34 +4,35 @@
 # acquisition off a change the model's rules refuse changes nothing; the
 # refresh under every device fault ends in its message and stores nothing new.
 # configure_page_test.sh SOURCE_DIR BUILD_DIR WORK
-source "$(dirname "$0")/device_rig.sh" "$@"
+# shellcheck source=../../scenario/scenario.sh
+source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 sheet() { props "$1" --sheet printer "${@:2}"; }
 
 # 1. Acquire and store: the page shows the device's options and OK keeps them.
 add_printer "$work/root" "$device_json" "$work/dev-ok"
 printf 'tab Configure\nok\n' >"$work/acquire.txt"
 out=$(sheet "$work/root" --script "$work/acquire.txt" --shots "$work/shots")
-for expect in "result ok" "option OpFinisher OpSaddleFinisher" "option OpPaperFeeder OpPaperFeeder2Tray" \
-              "option DevUserAuthentication DevUserAuthentic_Engin"; do
-  grep -qx "$expect" <<<"$out" || fail "missing '$expect' in:" "$out"
+for line in "result ok" "option OpFinisher OpSaddleFinisher" "option OpPaperFeeder OpPaperFeeder2Tray" \
+            "option DevUserAuthentication DevUserAuthentic_Engin"; do
+  expect "$line" "$out"
 done
-[ -s "$work/shots/01-Configure.png" ] || fail "no picture of the Configure page"
+expect_pictures "$work/shots" 01-Configure
 
 # 2. Automatic acquisition off, then the user's choices: the finisher can be
 # removed; the saddle finisher without the A3 unit is refused and nothing of
 # it is stored.
 cat >"$work/choose.txt" <<'SCRIPT'
 tab Configure
-click 1858
+click ctl::kAcquisitionSetting
 click 1851
 ok
-select 1078 Finisher
-select 1081 None
-select 1078 A3 paper unit
-select 1081 Not installed
-select 1078 Finisher
+select ctl::kDeviceOptionList Finisher
+select ctl::kOptionValueCombo None
+select ctl::kDeviceOptionList A3 paper unit
+select ctl::kOptionValueCombo Not installed
+select ctl::kDeviceOptionList Finisher
 answer ok
-select 1081 Saddle-stitch finisher
+select ctl::kOptionValueCombo Saddle-stitch finisher
 ok
 SCRIPT
 out=$(sheet "$work/root" --script "$work/choose.txt" --shots "$work/shots-choose")
@@ -44,7 +45,7 @@ stop_device "$work/dev-ok"
 
 # 3. Every fault of the device: Refresh reports it, OK stores nothing new.
 export VLMDRVXO_TIMEOUT_MS=400
-printf 'tab Configure\nanswer yes\nanswer ok\nanswer ok\nclick 1062\nok\n' >"$work/refresh.txt"
+printf 'tab Configure\nanswer yes\nanswer ok\nanswer ok\nclick ctl::kRefreshOptions\nok\n' >"$work/refresh.txt"
 for fault in '"refuse": true' '"slow_ms": 1500' '"garbage": true' '"flood_bytes": 5000000' '"drop": true'; do
   name=$(tr -cd 'a-z' <<<"$fault")
   with_fault "$device_json" "$work/$name.json" "$fault"
@@ -71,17 +72,17 @@ grep -qx "tray InTray2 size -1 orientation 2 type 256 weight 257 colour 257 hole
   fail "the device's landscape tray 2 was not stored:" "$out"
 grep -qx "tray InTray1 size -1 orientation 1 type 256 weight 257 colour 257 hole 0" <<<"$out" ||
   fail "tray 1 not as the device reported it:" "$out"
-[ -s "$work/shots-trays/01-Configure.png" ] || fail "no picture of the larger Configure page"
+expect_pictures "$work/shots-trays" 01-Configure
 sed 's/"InTray1": \["MediaTypeList_Size_Unknown", "MediaTypeList_Portrait"/"InTray1": ["MediaTypeList_Size_Unknown", "MediaTypeList_Landscape"/' \
   "$device_json" >"$work/trays-changed.json"
 start_device "$work/trays-changed.json" "$work/dev-changed"
 address=$(awk 'NR == 1 {print $NF}' "$work/dev-changed/ports")
-printf 'tab Configure\nclick 1858\nclick 1855\ntype 1857 %s\nok\npicture configure-trays-changed\nok\n' "$address" \
+printf 'tab Configure\nclick ctl::kAcquisitionSetting\nclick 1855\ntype 1857 %s\nok\npicture configure-trays-changed\nok\n' "$address" \
   >"$work/changed.txt"
 out=$(sheet "$work/root-trays" --script "$work/changed.txt" --shots "$work/shots-trays")
 grep -qx "tray InTray1 size -1 orientation 2 type 256 weight 257 colour 257 hole 0" <<<"$out" ||
   fail "tray 1 did not follow the device:" "$out"
-[ -s "$work/shots-trays/configure-trays-changed.png" ] || fail "no picture after the change"
+expect_pictures "$work/shots-trays" configure-trays-changed
 
 # 5. On that model the document's Paper Setting shows the trays as the printer
 # stored them; DevStatus Copy takes the thick paper the device reported in
@@ -93,10 +94,10 @@ add_printer "$work/root-thick" "$work/trays-thick.json" "$work/dev-thick"
 out=$(sheet "$work/root-thick" --script "$work/acquire.txt")
 grep -qx "tray InTray2 size -1 orientation 2 type 258 weight 257 colour 257 hole 0" <<<"$out" ||
   fail "the device's thick paper in tray 2 was not stored:" "$out"
-printf 'tab Basics\nclick 1287\nclick 1899\npicture paper-setting-device\nok\nselect 1006 Tray 2\nok\n' >"$work/copy.txt"
+printf 'tab Basics\nclick ctl::kPaperSettingButton\nclick ctl::kDevStatusCopy\npicture paper-setting-device\nok\nselect ctl::kInTray Tray 2\nok\n' >"$work/copy.txt"
 out=$(props "$work/root-thick" --script "$work/copy.txt" --shots "$work/shots-copy")
 grep -qx "PTInfoEach\[1\].nPaperType2 258" <<<"$out" || fail "DevStatus Copy did not take tray 2's paper:" "$out"
 grep -q "^PTInfoEach\[0\].nPaperType2" <<<"$out" && fail "tray 1, reported without a type, changed:" "$out"
-[ -s "$work/shots-copy/paper-setting-device.png" ] || fail "no picture of Paper Setting"
+expect_pictures "$work/shots-copy" paper-setting-device
 VLM_SYSROOT="$work/root-thick" "$build/bin/vlmprint" -d "$driver" -o "$work/thick.prn" "$source_dir/samples/pages10.job"
-grep -aq '@PJL SET MEDIATYPE=THICK1' "$work/thick.prn" || fail "the job from tray 2 is not on thick paper"
+job_sets "$work/thick.prn" MEDIATYPE=THICK1 || fail "the job from tray 2 is not on thick paper"

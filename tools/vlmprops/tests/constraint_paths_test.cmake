@@ -1,27 +1,22 @@
 # The model's constraint rules met through the driver's own pages: a choice the rules refuse is put back after a warning, a choice
 # that forces a dependent setting asks first and applies it on Yes, and on No
 # nothing changes. Each run starts from a fresh system root.
-include(${CMAKE_CURRENT_LIST_DIR}/driver_copy.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
+driver_copy()
 
 file(WRITE ${WORK}/refused.txt
-     "tab Basics\nselect 1000 A5 (148 x 210 mm)\ntab Layout\nselect 1286 Booklet\nok\n")
-file(WRITE ${WORK}/forced-yes.txt "tab Finish\nanswer yes\nselect 1144 Face up\nok\n")
-file(WRITE ${WORK}/forced-no.txt "tab Finish\nanswer no\nselect 1144 Face up\nok\n")
+     "tab Basics\nselect ctl::kPaperSize A5 (148 x 210 mm)\ntab Layout\nselect ctl::kDoubleSidesList Booklet\nok\n")
+file(WRITE ${WORK}/forced-yes.txt "tab Finish\nanswer yes\nselect ctl::kOutputOrder Face up\nok\n")
+file(WRITE ${WORK}/forced-no.txt "tab Finish\nanswer no\nselect ctl::kOutputOrder Face up\nok\n")
 file(WRITE ${WORK}/visit.txt "tab Finish\nok\n")
-file(WRITE ${WORK}/radio.txt "tab Basics\nclick 1023\nok\n")
+file(WRITE ${WORK}/radio.txt "tab Basics\nclick ctl::kLandscape\nok\n")
 file(WRITE ${WORK}/radio-refused.txt
-     "tab Basics\nselect 1000 Env #10 (4.125 x 9.5 in)\nclick 1023\nok\n")
+     "tab Basics\nselect ctl::kPaperSize Env #10 (4.125 x 9.5 in)\nclick ctl::kLandscape\nok\n")
 
 # Runs the script NAME.txt on a system root of its own.
 function(visit name out_var)
   run(${name}-root out --script ${WORK}/${name}.txt --shots ${WORK}/${name}-shots)
   set(${out_var} "${out}" PARENT_SCOPE)
-endfunction()
-
-function(expect_picture name page)
-  if(NOT EXISTS ${WORK}/${name}-shots/${page}.png)
-    message(FATAL_ERROR "${name}: no picture ${page}.png")
-  endif()
 endfunction()
 
 # Booklet is marked on A5: choosing it is refused with the rule's warning and
@@ -32,7 +27,7 @@ expect("${refused}" "message warning ok: This choice is not available with the c
 expect("${refused}" "papersize 11\n")
 expect("${refused}" "duplex 1\n")
 expect_not("${refused}" "nDuplex")
-expect_picture(refused 03-Layout)
+expect_pictures(${WORK}/refused-shots 03-Layout)
 
 # Face-up output forces the centre tray: one question with the heading, and
 # Yes applies both.
@@ -40,7 +35,7 @@ visit(forced-yes yes)
 expect("${yes}" "message question yes: Other settings change with this choice:  / Face-up sets are delivered to the centre tray.\n")
 expect("${yes}" "nOutputMode 1\n")
 expect("${yes}" "nOutBin 258\n")
-expect_picture(forced-yes 04-Finish)
+expect_pictures(${WORK}/forced-yes-shots 04-Finish)
 
 # No: the same question, and the settings end as if the user had only looked.
 visit(forced-no no)
@@ -48,7 +43,7 @@ visit(visit visited)
 expect("${no}" "message question no: Other settings change with this choice:  / Face-up sets are delivered to the centre tray.\n")
 string(REGEX REPLACE "message [^\n]*\n" "" no_settings "${no}")
 if(NOT no_settings STREQUAL visited)
-  message(FATAL_ERROR "No changed the settings:\n${no}\n--- only looking gives:\n${visited}")
+  fail("No changed the settings:\n${no}\n--- only looking gives:\n${visited}")
 endif()
 
 # The orientation buttons go through the rules like the lists: Landscape
@@ -59,4 +54,4 @@ visit(radio-refused radio_refused)
 expect("${radio_refused}" "message warning ok: This choice is not available with the current settings:  / Envelopes are printed in portrait orientation.\n")
 expect("${radio_refused}" "orientation 1\n")
 expect("${radio_refused}" "papersize 20\n")
-expect_picture(radio-refused 02-Basics)
+expect_pictures(${WORK}/radio-refused-shots 02-Basics)

@@ -3,8 +3,7 @@
 # rule data added): the dialog offers the rules' range, a length past it is
 # refused with the range message, a size inside it is stored on OK, chosen on
 # the Basics page and printed at its size by the next job.
-file(REMOVE_RECURSE ${WORK})
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 
 # The sibling's description: each custom size entry followed by a numeric rule
 # checked on commit (no character lists, no length rule), whose range message
@@ -26,18 +25,17 @@ with_rule(UserPaper_Length "range min=1270 max=4320 default=2970" 14 15 length)
 sibling(rules "facts.vpds|${width}" "facts.vpds|${length}")
 set(DRIVER ${WORK}/rules/driver)
 
-file(WRITE ${WORK}/custom.txt "tab Settings\nclick 1232\nclick 1549\nclick 1240\ntype 1553 Long card\ntype 1555 210\n"
-     "type 1559 500\nok\ntype 1559 400\npicture custom-paper-rules\nok\nok\n")
-file(WRITE ${WORK}/choose.txt "tab Basics\nselect 1000 Long card\nok\n")
+file(WRITE ${WORK}/custom.txt "tab Settings\nclick ctl::kCustomPaperButton\nclick ctl::kCustomAdd\nclick ctl::kUnitMm\n"
+                              "type ctl::kCustomName Long card\ntype ctl::kCustomWidth 210\n"
+     "type ctl::kCustomLength 500\nok\ntype ctl::kCustomLength 400\npicture custom-paper-rules\nok\nok\n")
+file(WRITE ${WORK}/choose.txt "tab Basics\nselect ctl::kPaperSize Long card\nok\n")
 file(WRITE ${WORK}/page.job "document Long card\npage 1\nbrush solid #000000\nrect 100 100 300 300\n")
 
 run(root custom --sheet printer --script ${WORK}/custom.txt --shots ${WORK}/shots)
 expect("${custom}" "message warning ok: The value is out of range.")
 expect("${custom}" "Enter a length from 127.0 to 432.0 mm.")
 expect("${custom}" "result ok\n")
-if(NOT EXISTS ${WORK}/shots/custom-paper-rules.png)
-  message(FATAL_ERROR "no picture custom-paper-rules")
-endif()
+expect_pictures(${WORK}/shots custom-paper-rules)
 run(root chosen --script ${WORK}/choose.txt)
 expect("${chosen}" "nPaperSize 512\n")
 expect("${chosen}" "sizPaper.cx 2100\n")

@@ -5,7 +5,8 @@
 # with the user's stored credentials. A refused login fetches nothing and
 # tells the user nothing.
 # favourite_device_lists_test.sh SOURCE_DIR BUILD_DIR WORK
-source "$(dirname "$0")/device_rig.sh" "$@"
+# shellcheck source=../../scenario/scenario.sh
+source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 printer=guarded
 cat >"$work/device.json" <<'JSON'
 {"printers": [
@@ -27,32 +28,29 @@ asked() {
 # as EMF keeps it closed: the printer sheet turns that off first). Header and
 # footer on, saved as the favourite "Footer", then off again, so that the
 # stored settings want no list when the next sheet opens.
-printf 'tab Settings\nclick 2266\nok\n' >"$work/raw.txt"
+printf 'tab Settings\nclick ctl::kEmfSpool\nok\n' >"$work/raw.txt"
 save_script() {
-  printf 'tab Basics\nclick 2170\ntype 1874 alice\ntype 2028 %s\nok\n' "$1"
-  printf 'tab Overlay\nclick 1202\nclick 1133\ntype 1901 Footer\nok\nclick 1202\nok\n'
+  printf 'tab Basics\nclick ctl::kAuthenticationButton\ntype ctl::kAttestUserName alice\ntype ctl::kAttestUserPassword %s\nok\n' "$1"
+  printf 'tab Overlay\nclick ctl::kHeaderFooterCheck\nclick ctl::kFavoritesSave\ntype ctl::kFavName Footer\nok\nclick ctl::kHeaderFooterCheck\nok\n'
 }
-printf 'tab Basics\nselect 1132 Footer\npicture strip-footer\nok\n' >"$work/apply.txt"
+printf 'tab Basics\nselect ctl::kFavoritesCombo Footer\npicture strip-footer\nok\n' >"$work/apply.txt"
 
-failures=0
-fail() { echo "$*"; failures=$((failures + 1)); }
 for password in alice-secret wrong; do
   root=$work/root-$password
   acquire "$root" "$work/dev-ok"
   props "$root" --sheet printer --script "$work/raw.txt" >/dev/null
   save_script "$password" >"$work/save-$password.txt"
-  out=$(props "$root" --script "$work/save-$password.txt") || { fail "$password: saving failed: $out"; continue; }
-  grep -q "^result ok" <<<"$out" || fail "$password: the favourite was not saved: $out"
+  out=$(props "$root" --script "$work/save-$password.txt") || fail "$password: saving failed:" "$out"
+  grep -q "^result ok" <<<"$out" || fail "$password: the favourite was not saved:" "$out"
   lists=$(asked permanent)
   logins=$(asked login)
-  out=$(props "$root" --script "$work/apply.txt" --shots "$work/shots-$password") || { fail "$password: apply: $out"; continue; }
-  grep -qx "bHeadFooter 1" <<<"$out" || fail "$password: the favourite was not applied: $out"
+  out=$(props "$root" --script "$work/apply.txt" --shots "$work/shots-$password") || fail "$password: apply:" "$out"
+  grep -qx "bHeadFooter 1" <<<"$out" || fail "$password: the favourite was not applied:" "$out"
   [ "$(asked login)" -eq $((logins + 1)) ] || fail "$password: the device was not asked to log in once"
   if [ "$password" = alice-secret ]; then
     [ "$(asked permanent)" -eq $((lists + 1)) ] || fail "the header/footer list was not fetched once"
   else
     [ "$(asked permanent)" -eq "$lists" ] || fail "a refused login fetched the list"
-    if grep -q "^message " <<<"$out"; then fail "the refusal was shown: $out"; fi
+    if grep -q "^message " <<<"$out"; then fail "the refusal was shown:" "$out"; fi
   fi
 done
-[ "$failures" -eq 0 ]

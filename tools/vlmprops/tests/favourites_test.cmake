@@ -5,33 +5,28 @@
 # the settings back, and the next job prints them; any change makes the
 # settings "Untitled"; Edit renames and deletes; a favourite whose settings
 # break a rule is applied with the engine's answer.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 set(draft "Draft copies")
-file(WRITE ${WORK}/save.txt "tab Basics\nclick 1023\nclick 1018\nclick 1193\nclick 1133\ntype 1901 ${draft}\n"
-                            "type 1906 Landscape, offset and paper option 1\nclick 1920\nselect 1903 005\n"
+file(WRITE ${WORK}/save.txt "tab Basics\nclick ctl::kLandscape\nclick ctl::kJobOffset\nclick ctl::kPaperOption1\n"
+                            "click ctl::kFavoritesSave\ntype ctl::kFavName ${draft}\n"
+                            "type ctl::kFavComment Landscape, offset and paper option 1\nclick ctl::kFavRestorePaper\n"
+                            "select ctl::kFavIcon 005\n"
                             "picture save-dialog\nok\npicture strip-saved\nok\n")
-file(WRITE ${WORK}/default.txt "tab Basics\npicture strip-reopened\nselect 1132 Factory Defaults\npicture strip-default\nok\n")
-file(WRITE ${WORK}/portrait.txt "tab Basics\nclick 1020\nok\n")
-file(WRITE ${WORK}/draft.txt "tab Basics\nselect 1132 ${draft}\npicture strip-applied\nok\n")
-file(WRITE ${WORK}/untitled.txt "tab Basics\nclick 1014\npicture strip-untitled\nok\n")
-file(WRITE ${WORK}/rename.txt "tab Basics\nselect 1132 ${draft}\nclick 1134\nselect 1907 ${draft}\n"
-                              "type 1901 Draft landscape\npicture edit-dialog\nclick 1914\npicture edit-summary\n"
-                              "click 1914\npicture edit-collapsed\nok\nok\n")
-file(WRITE ${WORK}/delete.txt "tab Basics\nclick 1134\nselect 1907 Draft landscape\nanswer yes\nclick 1910\n"
+file(WRITE ${WORK}/default.txt "tab Basics\npicture strip-reopened\nselect ctl::kFavoritesCombo Factory Defaults\n"
+                               "picture strip-default\nok\n")
+file(WRITE ${WORK}/portrait.txt "tab Basics\nclick ctl::kPortrait\nok\n")
+file(WRITE ${WORK}/draft.txt "tab Basics\nselect ctl::kFavoritesCombo ${draft}\npicture strip-applied\nok\n")
+file(WRITE ${WORK}/untitled.txt "tab Basics\nclick ctl::kCollate\npicture strip-untitled\nok\n")
+file(WRITE ${WORK}/rename.txt "tab Basics\nselect ctl::kFavoritesCombo ${draft}\nclick ctl::kFavoritesEdit\n"
+                              "select ctl::kFavEditList ${draft}\n"
+                              "type ctl::kFavName Draft landscape\npicture edit-dialog\n"
+                              "click ctl::kFavEditSummaryToggle\npicture edit-summary\n"
+                              "click ctl::kFavEditSummaryToggle\npicture edit-collapsed\nok\nok\n")
+file(WRITE ${WORK}/delete.txt "tab Basics\nclick ctl::kFavoritesEdit\nselect ctl::kFavEditList Draft landscape\n"
+                              "answer yes\nclick ctl::kFavEditDelete\n"
                               "picture edit-deleted\nok\npicture strip-deleted\nok\n")
-file(WRITE ${WORK}/faceup.txt "tab Basics\nselect 1132 Face up\npicture strip-face-up\nok\n")
+file(WRITE ${WORK}/faceup.txt "tab Basics\nselect ctl::kFavoritesCombo Face up\npicture strip-face-up\nok\n")
 file(WRITE ${WORK}/one.job "document Favourite\npage 1\n")
-
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
-
-function(settings)
-  execute_process(COMMAND ${SETTINGS} --sysroot ${WORK}/root --driver ${DRIVER} ${ARGN}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "vlmsettings ${ARGN}: exit ${rc}: ${err}\n${out}")
-  endif()
-endfunction()
 
 function(job_orientation expected)
   print_job(root ${WORK}/one.job dump)
@@ -64,17 +59,18 @@ expect("${untitled}" "szEasySetEntryName \"\"\n")
 run(root renamed --script ${WORK}/rename.txt --shots ${WORK}/shots)
 expect("${renamed}" "szEasySetEntryName \"Draft landscape\"\n")
 run(root deleted --script ${WORK}/delete.txt --shots ${WORK}/shots)
-expect("${deleted}" "message question yes: Delete the favourite Draft landscape?")
+expect("${deleted}" "message question yes: Delete \"Draft landscape\"?")
+expect("${deleted}" "The favourite cannot be restored once it is deleted.")
 expect("${deleted}" "byEasySetKind 3\n")
 
 # Face-up sets belong in the centre tray: an entry that says otherwise is
 # applied with the tray the rules force.
-settings(export "QX380-2 Series" ${WORK}/faceup.vsf)
+settings(root ignored export "QX380-2 Series" ${WORK}/faceup.vsf)
 # Edited byte for byte: the file's mark and line ends stay as written.
 execute_process(COMMAND sed -i -e "s/^nOutputMode=0/nOutputMode=1/" -e "s/^nOutBin=[0-9]*/nOutBin=271/"
                         ${WORK}/faceup.vsf RESULT_VARIABLE rc)
-settings(import "QX380-2 Series" ${WORK}/faceup.vsf)
-settings(favourites "QX380-2 Series" save "Face up")
+settings(root ignored import "QX380-2 Series" ${WORK}/faceup.vsf)
+settings(root ignored favourites "QX380-2 Series" save "Face up")
 run(root faceup --script ${WORK}/faceup.txt --shots ${WORK}/shots)
 expect("${faceup}" "nOutBin 258\n")
 expect("${faceup}" "szEasySetEntryName \"Face up\"\n")

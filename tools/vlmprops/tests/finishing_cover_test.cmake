@@ -4,17 +4,19 @@
 # stored on OK, pictured, and carried by the next job an application prints;
 # a choice the model's rules refuse; a choice that forces another setting,
 # answered Yes and No; Cancel leaving every file of the system root as it was.
-file(REMOVE_RECURSE ${WORK})
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 sibling(finisher "options.vpds|entry OpFinisher elements default=NoneOpFinisher|entry OpFinisher elements default=OpInnerFinisher")
 set(DRIVER ${WORK}/finisher/driver)
 
-file(WRITE ${WORK}/staple.txt "tab Finish\nclick 1026\ntab Cover Page\nclick 1148\nselect 1311 Tray 2\nok\n")
-file(WRITE ${WORK}/refused.txt "tab Basics\nselect 1000 A5 (148 x 210 mm)\ntab Finish\nclick 1029\nselect 1050 4 holes\nok\n")
-file(WRITE ${WORK}/yes.txt "tab Finish\nanswer yes\nselect 1144 Face up\nok\n")
-file(WRITE ${WORK}/no.txt "tab Finish\nanswer no\nselect 1144 Face up\nok\n")
+file(WRITE ${WORK}/staple.txt "tab Finish\nclick ctl::kStaple\nselect ctl::kStapleMode Top left\ntab Cover Page\n"
+                              "click ctl::kFrontCover\nselect ctl::kFrontCoverTray Tray 2\nok\n")
+file(WRITE ${WORK}/refused.txt "tab Basics\nselect ctl::kPaperSize A5 (148 x 210 mm)\ntab Finish\nclick ctl::kPunch\n"
+                               "select ctl::kPunchMode 4 holes\nok\n")
+file(WRITE ${WORK}/yes.txt "tab Finish\nanswer yes\nselect ctl::kOutputOrder Face up\nok\n")
+file(WRITE ${WORK}/no.txt "tab Finish\nanswer no\nselect ctl::kOutputOrder Face up\nok\n")
 file(WRITE ${WORK}/visit.txt "tab Finish\ntab Cover Page\ncancel\n")
-file(WRITE ${WORK}/cancelled.txt "tab Finish\nclick 1026\nclick 1037\nclick 1032\ntab Cover Page\nclick 1149\ncancel\n")
+file(WRITE ${WORK}/cancelled.txt "tab Finish\nclick ctl::kStaple\nclick ctl::kFold\nclick ctl::kDefaultButton\n"
+                                 "tab Cover Page\nclick ctl::kSeparator\ncancel\n")
 file(WRITE ${WORK}/two-pages.job "document Finishing\npage 2\n")
 
 # Staple and a front cover from tray 2, stored on OK and pictured.
@@ -23,11 +25,7 @@ expect("${staple}" "result ok\n")
 expect("${staple}" "bStaple 1\n")
 expect("${staple}" "nOutBin 271\n")
 expect("${staple}" "bFrontCover 1\nnFrontCoverTray 258\n")
-foreach(shot 04-Finish 05-Cover_Page)
-  if(NOT EXISTS ${WORK}/shots/${shot}.png)
-    message(FATAL_ERROR "no picture ${shot}")
-  endif()
-endforeach()
+expect_pictures(${WORK}/shots 04-Finish 05-Cover_Page)
 
 # The next job carries them: stapled at the top left in the finisher tray,
 # and a blank front cover fed from tray 2 before the document's two pages.
@@ -39,7 +37,7 @@ list(LENGTH pages count)
 list(GET pages 0 cover)
 list(GET pages 1 body)
 if(NOT count EQUAL 3 OR NOT cover MATCHES "MediaSource=5" OR NOT body MATCHES "MediaSource=1")
-  message(FATAL_ERROR "no front cover from tray 2 before the two pages:\n${dump}")
+  fail("no front cover from tray 2 before the two pages:\n${dump}")
 endif()
 
 # Four holes on A5 are refused: a warning, and the holes stay as they were.

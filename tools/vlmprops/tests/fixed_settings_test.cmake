@@ -1,14 +1,11 @@
 # A setting an administrator fixed with vlmsettings holds in the sheet: the
 # page shows the fixed value with its control disabled, OK stores it (with
 # what the rules make of it), and the user cannot choose another.
-include(${CMAKE_CURRENT_LIST_DIR}/driver_copy.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
+driver_copy()
 
 file(WRITE ${WORK}/fix.ini "[FixSetting]\nOutputOrder=Order_FaceUp\n")
-execute_process(COMMAND ${SETTINGS} --sysroot ${WORK}/root --driver ${DRIVER} fixed "QX380-2 Series" ${WORK}/fix.ini
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vlmsettings fixed: exit ${rc}: ${out}${err}")
-endif()
+settings(root ignored fixed "QX380-2 Series" ${WORK}/fix.ini)
 
 # Visiting the page forces the fixed face-up order, and the centre tray that
 # face-up sets go to, without a question.
@@ -21,9 +18,6 @@ expect_not("${visited}" "message ")
 
 # The order's list is disabled: choosing face-down is an action the sheet
 # cannot do.
-file(WRITE ${WORK}/choose.txt "tab Finish\nselect 1144 Face down\nok\n")
-execute_process(COMMAND ${TOOL} --sysroot ${WORK}/root --driver ${DRIVER} --script ${WORK}/choose.txt
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 2 OR NOT err MATCHES "script line 2: the action cannot be done on this sheet")
-  message(FATAL_ERROR "choosing the fixed setting: exit ${rc}: ${err}\n${out}")
-endif()
+file(WRITE ${WORK}/choose.txt "tab Finish\nselect ctl::kOutputOrder Face down\nok\n")
+run_status(root 2 out --script ${WORK}/choose.txt)
+expect("${out}" "script line 2: the action cannot be done on this sheet")

@@ -6,33 +6,31 @@
 # its header, the passwords enciphered for the device. A popup left with
 # Cancel changes nothing.
 # initialize_popups_test.sh SOURCE_DIR BUILD_DIR WORK
-source "$(dirname "$0")/device_rig.sh" "$@"
+# shellcheck source=../../scenario/scenario.sh
+source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 mkdir -p "$work/shots"
 export VLM_SYSROOT=$work/root
 start_device "$device_json" "$work/dev-ok"
 acquire "$work/root" "$work/dev-ok"
-expect() { grep -qxF -- "$1" <<<"$2" || fail "missing '$1' in:" "$2"; }
-refuse() { if grep -qF -- "$1" <<<"$2"; then fail "unexpected '$1' in:" "$2"; fi; }
-initialize() { props "$work/root" --add-page Prc_DocInitializeProc=161 "$@"; }
-digest() { (cd "$work/root" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
+initialize() { props "$work/root" --add-page Prc_DocInitializeProc=tpl::kInitialize "$@"; }
 
 # Cancel in each popup after typing, then Cancel of the sheet: every file of
 # the system root stays as it was.
 cat >"$work/cancel.txt" <<'SCRIPT'
 tab Initialize
-click 1866
-click 1867
-click 1872
-type 1874 mallory
-type 2028 never-stored
+click ctl::kUserAuthCheck
+click ctl::kUserAuthButton
+click ctl::kAttestRecordUser
+type ctl::kAttestUserName mallory
+type ctl::kAttestUserPassword never-stored
 cancel
-click 1229
-click 1220
-type 1870 nobody
+click ctl::kAccountTrackCheck
+click ctl::kAccountTrackButton
+type ctl::kDeptName nobody
 cancel
-click 1218
-click 1233
-type 1880 mallory@example.com
+click ctl::kEmailNotify
+click ctl::kEmailSettingButton
+type ctl::kMailAddress mallory@example.com
 cancel
 cancel
 SCRIPT
@@ -40,30 +38,30 @@ SCRIPT
 # the stores' lock); the root is compared from there.
 printf 'cancel\n' >"$work/close.txt"
 initialize --script "$work/close.txt" >/dev/null
-before=$(digest)
+before=$(digest "$work/root")
 out=$(initialize --script "$work/cancel.txt")
 expect "result cancel" "$out"
-[ "$(digest)" = "$before" ] || fail "Cancel changed the system root"
+[ "$(digest "$work/root")" = "$before" ] || fail "Cancel changed the system root"
 
 # The popups confirmed: the settings as stored.
 cat >"$work/set.txt" <<'SCRIPT'
 tab Initialize
-click 1866
-click 1867
-click 1872
-type 1874 alice
-type 2028 alice-secret
+click ctl::kUserAuthCheck
+click ctl::kUserAuthButton
+click ctl::kAttestRecordUser
+type ctl::kAttestUserName alice
+type ctl::kAttestUserPassword alice-secret
 picture 158-Attestation_Setting
 ok
-click 1229
-click 1220
-type 1870 sales
-type 2029 2468
+click ctl::kAccountTrackCheck
+click ctl::kAccountTrackButton
+type ctl::kDeptName sales
+type ctl::kDeptPassword 2468
 picture 160-Department_Setting
 ok
-click 1218
-click 1233
-type 1880 alice@example.com
+click ctl::kEmailNotify
+click ctl::kEmailSettingButton
+type ctl::kMailAddress alice@example.com
 picture 159-Email_Setting
 ok
 ok
@@ -78,19 +76,15 @@ expect "szDeptPass (changed)" "$out"
 expect 'szEmailAddress "alice@example.com"' "$out"
 refuse alice-secret "$out"
 if grep -rqaF alice-secret "$work/root"; then fail "the password is stored in clear"; fi
-for picture in 158-Attestation_Setting 159-Email_Setting 160-Department_Setting; do
-  [ -s "$work/shots/$picture.png" ] || fail "no picture $picture"
-done
+expect_pictures "$work/shots" 158-Attestation_Setting 159-Email_Setting 160-Department_Setting
 ls "$work/shots"/*-Initialize.png >/dev/null || fail "no picture of the Initialize page"
 
 # The next job: what the user set, in the header where the device expects it.
 printf 'document Initialized\n\npage\nbrush solid #000000\nrect 300 300 900 500\n' >"$work/one.job"
 "$build/bin/vlmprint" -d "$build/driver" -P EMFSpool=0 -P PopupAuthenticDlg=0 -P VerifyAuthentic=0 \
   -o "$work/job.prn" "$work/one.job" 2>"$work/job.err" || fail "vlmprint: $(cat "$work/job.err")"
-has() { grep -qa "^@PJL SET $1" "$work/job.prn" || fail "no '@PJL SET $1' in the job"; }
-has 'AUTHUSER="alice"'
-has 'AUTHPASSWORD="[0-9A-F]\{32\}"'
-has 'DEPARTMENT="sales"'
-has 'DEPARTMENTPASSWORD="[0-9A-F]\{32\}"'
-has 'NOTIFYADDRESS="alice@example.com"'
+for setting in 'AUTHUSER="alice"' 'AUTHPASSWORD="[0-9A-F]\{32\}"' 'DEPARTMENT="sales"' \
+               'DEPARTMENTPASSWORD="[0-9A-F]\{32\}"' 'NOTIFYADDRESS="alice@example.com"'; do
+  job_sets "$work/job.prn" "$setting" || fail "no '@PJL SET $setting' in the job"
+done
 if grep -qaF alice-secret "$work/job.prn"; then fail "the job carries the password in clear"; fi

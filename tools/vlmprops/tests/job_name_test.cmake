@@ -1,13 +1,13 @@
 # The job name and password a user sets in the User Setting popup of the
 # Basics page: stored with OK (the password only enciphered), carried by the
 # next job's header, and a popup left with Cancel changes nothing.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 file(WRITE ${WORK}/name.txt
-     "tab Basics\nclick 1285\nclick 1416\ntype 1417 Quarterly report\ntype 2027 8642\nok\nok\n")
-file(WRITE ${WORK}/cancelled.txt "tab Basics\nclick 1285\nclick 1414\ntype 2027 1111\ncancel\nok\n")
+     "tab Basics\nclick ctl::kUserSettingButton\nclick ctl::kJobNameCustom\ntype ctl::kJobName Quarterly report\n"
+     "type ctl::kJobPassword 8642\nok\nok\n")
+file(WRITE ${WORK}/cancelled.txt "tab Basics\nclick ctl::kUserSettingButton\nclick ctl::kJobNameAuto\n"
+                                 "type ctl::kJobPassword 1111\ncancel\nok\n")
 file(WRITE ${WORK}/one-page.job "document Preferences\npage 1\n")
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
 
 run(root stored --script ${WORK}/name.txt)
 expect("${stored}" "result ok\n")

@@ -4,18 +4,21 @@
 # border lines, and DejaVu Sans printed as the printer's Courier; OK stores
 # them, the next job carries them; a booklet direction and a print position
 # chosen and cancelled leave every file of the system root as it was.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-file(WRITE ${WORK}/all.txt "tab Basics\nselect 1000 A4 (210 x 297 mm)\ntab Layout\nselect 1286 Booklet\n"
-                           "click 1128\nselect 1590 Right\nclick 1406\npicture booklet\nok\n"
-                           "click 1779\nselect 1025 2 pages\nclick 1124\nselect 1405 Right to left\nclick 1837\n"
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
+file(WRITE ${WORK}/all.txt "tab Basics\nselect ctl::kPaperSize A4 (210 x 297 mm)\ntab Layout\n"
+                           "select ctl::kDoubleSidesList Booklet\n"
+                           "click ctl::kBookletButton\nselect ctl::kBookletDirectionList Right\n"
+                           "click ctl::kBookletBorderCheck\npicture booklet\nok\n"
+                           "click ctl::kNupCheck\nselect ctl::kNupList 2 pages\nclick ctl::kNupStyleButton\n"
+                           "select ctl::kStylePageLayoutList Right to left\nclick ctl::kStyleBorderCheck\n"
                            "picture style\nok\n"
-                           "tab Quality\nclick 1301\nselect 1496 DejaVu Sans\nselect 1283 Courier\npicture font\nok\nok\n")
+                           "tab Quality\nclick ctl::kFontSettingButton\nselect ctl::kFontTableList DejaVu Sans\n"
+                           "select ctl::kFontPrinterList Courier\npicture font\nok\nok\n")
 file(WRITE ${WORK}/visit.txt "tab Layout\ncancel\n")
-file(WRITE ${WORK}/cancelled.txt "tab Layout\nselect 1286 Booklet\nclick 1128\nselect 1590 Right\ncancel\n"
-                                 "click 1204\nclick 1894\ncancel\ncancel\n")
+file(WRITE ${WORK}/cancelled.txt "tab Layout\nselect ctl::kDoubleSidesList Booklet\nclick ctl::kBookletButton\n"
+                                 "select ctl::kBookletDirectionList Right\ncancel\n"
+                                 "click ctl::kPrintPositionButton\nclick ctl::kPositionBackEdge\ncancel\ncancel\n")
 file(WRITE ${WORK}/text.job "document Layout dialogs\npage 4\nfont \"DejaVu Sans\" 100\ntext 300 400 Hello\n")
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
 
 run(all all --script ${WORK}/all.txt --shots ${WORK}/shots)
 expect("${all}" "result ok\n")
@@ -23,11 +26,7 @@ foreach(line "nDuplex 3" "nBookletOrder 2" "bBookletBorder 1" "bNup 1" "nPageLay
              "SubTTFontName[2] \"DejaVu Sans\"" "SubPrnFontName[2] \"Courier\"")
   expect("${all}" "${line}\n")
 endforeach()
-foreach(picture booklet style font)
-  if(NOT EXISTS ${WORK}/shots/${picture}.png)
-    message(FATAL_ERROR "no picture of the ${picture} dialog")
-  endif()
-endforeach()
+expect_pictures(${WORK}/shots booklet style font)
 run(all again)
 expect("${again}" "result cancel\n")
 
@@ -38,7 +37,7 @@ expect("${dump}" "SetFont FontName=\"Courier")
 string(REGEX MATCHALL "BeginPage" pages "${dump}")
 list(LENGTH pages sides)
 if(NOT sides EQUAL 2)
-  message(FATAL_ERROR "the booklet printed ${sides} sides:\n${dump}")
+  fail("the booklet printed ${sides} sides:\n${dump}")
 endif()
 
 run(cancel first --script ${WORK}/visit.txt)

@@ -6,21 +6,24 @@
 # zoom forcing 2 pages per sheet, answered Yes and No; Cancel leaving every
 # file of the system root as it was. Each part starts from a system root of
 # its own.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-file(WRITE ${WORK}/nup.txt "tab Layout\nclick 1779\nselect 1025 4 pages\nok\n")
-file(WRITE ${WORK}/booklet.txt "tab Basics\nselect 1000 A4 (210 x 297 mm)\ntab Layout\nselect 1286 Booklet\nok\n")
-file(WRITE ${WORK}/chapters.txt "tab Layout\nclick 1294\ntype 1147 1-3,2\nok\ntype 1147 3,1-2,5,4\nok\n")
-file(WRITE ${WORK}/refused.txt "tab Basics\nselect 1000 A5 (148 x 210 mm)\ntab Layout\nselect 1286 Booklet\nok\n")
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
+file(WRITE ${WORK}/nup.txt "tab Layout\nclick ctl::kNupCheck\nselect ctl::kNupList 4 pages\nok\n")
+file(WRITE ${WORK}/booklet.txt "tab Basics\nselect ctl::kPaperSize A4 (210 x 297 mm)\ntab Layout\n"
+                               "select ctl::kDoubleSidesList Booklet\nok\n")
+file(WRITE ${WORK}/chapters.txt "tab Layout\nclick ctl::kChapterCheck\ntype ctl::kChapterPages 1-3,2\nok\n"
+                                "type ctl::kChapterPages 3,1-2,5,4\nok\n")
+file(WRITE ${WORK}/refused.txt "tab Basics\nselect ctl::kPaperSize A5 (148 x 210 mm)\ntab Layout\n"
+                               "select ctl::kDoubleSidesList Booklet\nok\n")
 # A poster chosen, then manual zoom (which turns pages per sheet off), then
 # pages per sheet ticked again.
-set(poster "tab Layout\nclick 1779\nselect 1025 Poster 2 x 2\ntab Basics\nanswer yes\nclick 1228\ntab Layout\n")
-file(WRITE ${WORK}/yes.txt "${poster}answer yes\nclick 1779\nok\n")
-file(WRITE ${WORK}/no.txt "${poster}answer no\nclick 1779\nok\n")
+string(CONCAT poster "tab Layout\nclick ctl::kNupCheck\nselect ctl::kNupList Poster 2 x 2\ntab Basics\nanswer yes\n"
+                     "click ctl::kZoomManual\ntab Layout\n")
+file(WRITE ${WORK}/yes.txt "${poster}answer yes\nclick ctl::kNupCheck\nok\n")
+file(WRITE ${WORK}/no.txt "${poster}answer no\nclick ctl::kNupCheck\nok\n")
 file(WRITE ${WORK}/visit.txt "tab Layout\ncancel\n")
-file(WRITE ${WORK}/cancelled.txt "tab Layout\nclick 1779\nselect 1025 4 pages\nclick 1289\nclick 1032\ncancel\n")
+file(WRITE ${WORK}/cancelled.txt "tab Layout\nclick ctl::kNupCheck\nselect ctl::kNupList 4 pages\n"
+                                 "click ctl::kRotate180\nclick ctl::kDefaultButton\ncancel\n")
 file(WRITE ${WORK}/four-pages.job "document Layout\npage 4\n")
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
 
 function(count_pages dump out_var)
   string(REGEX MATCHALL "BeginPage" pages "${dump}")
@@ -34,16 +37,14 @@ run(nup nup --script ${WORK}/nup.txt --shots ${WORK}/nup-shots)
 expect("${nup}" "result ok\n")
 expect("${nup}" "bNup 1\n")
 expect("${nup}" "nNup 2\n")
-if(NOT EXISTS ${WORK}/nup-shots/03-Layout.png)
-  message(FATAL_ERROR "no picture of the Layout page")
-endif()
+expect_pictures(${WORK}/nup-shots 03-Layout)
 run(nup again)
 expect("${again}" "result cancel\n")
 print_job(nup ${WORK}/four-pages.job nup_job)
 expect("${nup_job}" "@PJL SET NUP=4")
 count_pages("${nup_job}" nup_pages)
 if(NOT nup_pages EQUAL 1)
-  message(FATAL_ERROR "4-up printed ${nup_pages} sides:\n${nup_job}")
+  fail("4-up printed ${nup_pages} sides:\n${nup_job}")
 endif()
 
 # A booklet the driver makes: stored with its public duplex field; printed
@@ -56,7 +57,7 @@ print_job(booklet ${WORK}/four-pages.job booklet_job)
 expect("${booklet_job}" "@PJL SET DUPLEX=ON")
 count_pages("${booklet_job}" booklet_pages)
 if(NOT booklet_pages EQUAL 2)
-  message(FATAL_ERROR "the booklet printed ${booklet_pages} sides:\n${booklet_job}")
+  fail("the booklet printed ${booklet_pages} sides:\n${booklet_job}")
 endif()
 
 # Chapter pages named twice: the message, the page kept; mended, stored

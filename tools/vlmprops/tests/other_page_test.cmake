@@ -7,27 +7,23 @@
 # turned spooling off: the next job with a nearly blank page asks first, and
 # No drops it. Version... shows the driver's version popup, whose Close
 # changes nothing.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-file(WRITE ${WORK}/notify.txt "tab Other\nclick 1218\ntype 1880 me@example.com\nok\n")
-file(WRITE ${WORK}/hostile.txt "tab Other\nclick 1218\ntype 1880 a\"@b\nok\n")
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
+file(WRITE ${WORK}/notify.txt "tab Other\nclick ctl::kEmailNotify\ntype ctl::kEmailAddress me@example.com\nok\n")
+file(WRITE ${WORK}/hostile.txt "tab Other\nclick ctl::kEmailNotify\ntype ctl::kEmailAddress a\"@b\nok\n")
 file(WRITE ${WORK}/one-page.job "document Notified\npage 1\n")
-file(WRITE ${WORK}/emf-off.txt "tab Settings\nclick 2266\nok\n")
-file(WRITE ${WORK}/blank.txt "tab Other\nclick 2597\nselect 2598 50 %\nok\n")
-file(WRITE ${WORK}/blank-greyed.txt "tab Other\nclick 2597\nok\n")
+file(WRITE ${WORK}/emf-off.txt "tab Settings\nclick ctl::kEmfSpool\nok\n")
+file(WRITE ${WORK}/blank.txt "tab Other\nclick ctl::kChkBlankRatio\nselect ctl::kChkBlankRatioLevel 50 %\nok\n")
+file(WRITE ${WORK}/blank-greyed.txt "tab Other\nclick ctl::kChkBlankRatio\nok\n")
 file(WRITE ${WORK}/other-ok.txt "tab Other\nok\n")
-file(WRITE ${WORK}/version.txt "tab Other\nclick 1865\npicture version-popup\nclick 2265\nok\n")
+file(WRITE ${WORK}/version.txt "tab Other\nclick ctl::kVersionButton\npicture version-popup\nclick ctl::kVersionClose\n"
+                               "ok\n")
 file(WRITE ${WORK}/sparse.job "document Sparse\n\npage\nbrush solid #000000\nrect 300 300 900 500\npage\n")
-
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
 
 run(stored notify --script ${WORK}/notify.txt --shots ${WORK}/shots)
 expect("${notify}" "result ok\n")
 expect("${notify}" "byEmailNotify 1\n")
 expect("${notify}" "szEmailAddress \"me@example.com\"\n")
-if(NOT EXISTS ${WORK}/shots/08-Other.png)
-  message(FATAL_ERROR "no picture of the Other page")
-endif()
+expect_pictures(${WORK}/shots 08-Other)
 
 print_job(stored ${WORK}/one-page.job dump)
 expect("${dump}" "@PJL SET NOTIFY=ON")
@@ -44,11 +40,8 @@ expect("${doc}" "szEmailAddress \"me@example.com\"\n")
 
 # EMF spooling on (the printer's default): the check is greyed, a user
 # cannot click it.
-execute_process(COMMAND ${TOOL} --sysroot ${WORK}/blank --driver ${DRIVER} --script ${WORK}/blank-greyed.txt
-                RESULT_VARIABLE rc OUTPUT_VARIABLE greyed ERROR_VARIABLE err)
-if(NOT rc EQUAL 2 OR NOT err MATCHES "script line 2: the action cannot be done")
-  message(FATAL_ERROR "the blank-ratio check was usable under EMF spooling: exit ${rc}: ${err}\n${greyed}")
-endif()
+run_status(blank 2 greyed --script ${WORK}/blank-greyed.txt)
+expect("${greyed}" "script line 2: the action cannot be done")
 run(blank spooling --sheet printer --script ${WORK}/emf-off.txt)
 expect("${spooling}" "printer EMFSpool 0\n")
 run(blank checked --script ${WORK}/blank.txt --shots ${WORK}/blank-shots)
@@ -59,14 +52,14 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/blank
                         ${PRINT} -d ${DRIVER} -a no -o ${WORK}/declined.prn ${WORK}/sparse.job
                 RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(rc EQUAL 0 OR EXISTS ${WORK}/declined.prn)
-  message(FATAL_ERROR "the stored blank-ratio check did not ask before the sparse job: ${err}")
+  fail("the stored blank-ratio check did not ask before the sparse job: ${err}")
 endif()
 expect("${err}" "cancelled")
 execute_process(COMMAND ${CMAKE_COMMAND} -E env VLM_SYSROOT=${WORK}/blank
                         ${PRINT} -d ${DRIVER} -a yes -o ${WORK}/accepted.prn ${WORK}/sparse.job
                 RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/accepted.prn)
-  message(FATAL_ERROR "Yes did not print the sparse job: ${err}")
+  fail("Yes did not print the sparse job: ${err}")
 endif()
 
 # A sheet closed with OK and nothing done, before and after, against the
@@ -74,11 +67,9 @@ endif()
 run(version first --script ${WORK}/other-ok.txt)
 run(version popup --script ${WORK}/version.txt --shots ${WORK}/version-shots)
 run(version plain --script ${WORK}/other-ok.txt)
-if(NOT EXISTS ${WORK}/version-shots/version-popup.png)
-  message(FATAL_ERROR "no picture of the version popup")
-endif()
+expect_pictures(${WORK}/version-shots version-popup)
 string(REGEX REPLACE "hPrinter [0-9]+\n" "" popup "${popup}")
 string(REGEX REPLACE "hPrinter [0-9]+\n" "" plain "${plain}")
 if(NOT popup STREQUAL plain)
-  message(FATAL_ERROR "the version popup changed the settings:\n${popup}\nagainst\n${plain}")
+  fail("the version popup changed the settings:\n${popup}\nagainst\n${plain}")
 endif()

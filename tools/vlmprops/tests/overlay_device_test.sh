@@ -6,7 +6,8 @@
 # Information" under every fault of the device ends in its message and
 # Cancel stores nothing.
 # overlay_device_test.sh SOURCE_DIR BUILD_DIR WORK
-source "$(dirname "$0")/device_rig.sh" "$@"
+# shellcheck source=../../scenario/scenario.sh
+source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 
 # The sample's device without authentication or account tracking, holding
 # two overlays (one named with a comma). The sheet's user is the public user,
@@ -24,35 +25,33 @@ grep -q 'Seal, red' "$work/device.json" || fail "the overlays were not replaced"
 add_printer "$work/root" "$work/device.json" "$work/dev-ok"
 cat >"$work/choose.txt" <<'SCRIPT'
 tab Overlay
-select 3104 Print with device form
-click 3107
-click 3117
-column 3143 2
-select 3143 7
+select ctl::kOverlayModeList Print with device form
+click ctl::kOverlayDeviceInfoButton
+click ctl::kDevOvlFrontChoose
+column ctl::kDevOvlFileList 2
+select ctl::kDevOvlFileList 7
 picture device-overlay-slots
 ok
-type 3121 80
+type ctl::kDevOvlFrontDensity 80
 picture device-overlay
 ok
 picture overlay-group-device
 ok
 SCRIPT
 out=$(props "$work/root" --script "$work/choose.txt" --shots "$work/shots")
-for expect in "result ok" "nOverlay_Switch_op 3" "DevOvlInfo.DevOvlSurface.nDevOvlNo 7" \
-              "DevOvlInfo.DevOvlSurface.nDevOvlDensity 80"; do
-  grep -qx "$expect" <<<"$out" || fail "missing '$expect' in:" "$out"
+for line in "result ok" "nOverlay_Switch_op 3" "DevOvlInfo.DevOvlSurface.nDevOvlNo 7" \
+            "DevOvlInfo.DevOvlSurface.nDevOvlDensity 80"; do
+  expect "$line" "$out"
 done
 grep -q "^message" <<<"$out" && fail "the quiet fetch showed a message:" "$out"
 grep -q "$(printf '\tlogin\t')" "$work/dev-ok/requests" && fail "the public user logged in:" "$(cat "$work/dev-ok/requests")"
-for picture in device-overlay-slots device-overlay overlay-group-device; do
-  [ -s "$work/shots/$picture.png" ] || fail "no picture $picture"
-done
+expect_pictures "$work/shots" device-overlay-slots device-overlay overlay-group-device
 stop_device "$work/dev-ok"
 
 # 2. Every fault of the device: "Get Device Information" reports it; Cancel
 # leaves the stored settings alone.
 export VLMDRVXO_TIMEOUT_MS=400
-printf 'tab Overlay\nselect 3104 Print with device form\nclick 3107\nanswer ok\nclick 3111\ncancel\ncancel\n' \
+printf 'tab Overlay\nselect ctl::kOverlayModeList Print with device form\nclick ctl::kOverlayDeviceInfoButton\nanswer ok\nclick ctl::kDevOvlFetch\ncancel\ncancel\n' \
   >"$work/refresh.txt"
 for fault in '"refuse": true' '"slow_ms": 1500' '"garbage": true' '"drop": true'; do
   name=$(tr -cd 'a-z' <<<"$fault")

@@ -12,9 +12,8 @@
 # in the Windows folder: captured forms are listed there, the page's choice
 # and import land there, and the user's registry key holds no list, so the
 # same root opened as a later system has no form.
-file(REMOVE_RECURSE ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 file(MAKE_DIRECTORY ${WORK}/forms ${WORK}/elsewhere)
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
 if(SYSTEM_VERSION)
   set(ENV{VLM_SYSTEM_VERSION} ${SYSTEM_VERSION})
   string(REGEX MATCH "^4\\.0(\\.2)?$" nt4 "${SYSTEM_VERSION}")
@@ -29,18 +28,18 @@ function(expect_ini_list root)
   set(ini ${WORK}/${root}/Windows/ZURERU.INI)
   if(NOT nt4)
     if(EXISTS ${ini})
-      message(FATAL_ERROR "a form list in ${ini} on ${SYSTEM_VERSION}")
+      fail("a form list in ${ini} on ${SYSTEM_VERSION}")
     endif()
     return()
   endif()
   if(NOT EXISTS ${ini})
-    message(FATAL_ERROR "no ${ini}")
+    fail("no ${ini}")
   endif()
   file(READ ${ini} text)
   string(REPLACE "\r" "" text "${text}")
   string(FIND "${text}" "[QX380-2 Series]\n" section)
   if(section EQUAL -1)
-    message(FATAL_ERROR "no printer section in ${ini}:\n${text}")
+    fail("no printer section in ${ini}:\n${text}")
   endif()
   string(SUBSTRING "${text}" ${section} -1 text)
   foreach(line ${ARGN})
@@ -66,11 +65,12 @@ function(print root job out rc_var)
                           ${PRINT} -d ${DRIVER} ${ARGN} -o ${WORK}/${out}.prn ${job}
                   RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
   set(${rc_var} "${rc}" PARENT_SCOPE)
+  set(print_err "${err}" PARENT_SCOPE)
 endfunction()
 function(capture root bars path name)
   print(${root} ${WORK}/form${bars}.job capture rc -s nOverlay_Switch_op=1 --form-save ${path} --form-name ${name})
   if(NOT rc EQUAL 0 OR NOT EXISTS ${path})
-    message(FATAL_ERROR "capturing ${name}: exit ${rc}")
+    fail("capturing ${name}: exit ${rc}")
   endif()
 endfunction()
 # The ten-page job printed on ROOT (ARGN: settings of the job): each page
@@ -78,7 +78,7 @@ endfunction()
 function(print_ten_pages_over_a_form root out_var)
   print(${root} ${SAMPLES}/pages10.job ten rc ${ARGN})
   if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "vlmprint ${ARGN}: exit ${rc}")
+    fail("vlmprint ${ARGN}: exit ${rc}")
   endif()
   execute_process(COMMAND ${DUMP} ${WORK}/ten.prn RESULT_VARIABLE rc OUTPUT_VARIABLE dump)
   string(REGEX MATCHALL " BeginPage " begun "${dump}")
@@ -87,7 +87,7 @@ function(print_ten_pages_over_a_form root out_var)
   list(LENGTH begun n)
   list(LENGTH placed m)
   if(NOT n EQUAL 10 OR NOT m EQUAL 10 OR stream STREQUAL "")
-    message(FATAL_ERROR "${n} pages with ${m} form placements in:\n${dump}")
+    fail("${n} pages with ${m} form placements in:\n${dump}")
   endif()
   set(${out_var} "${stream}" PARENT_SCOPE)
 endfunction()
@@ -97,7 +97,7 @@ function(expect_pages_over_form root index)
   print_ten_pages_over_a_form(${root} stored)
   print_ten_pages_over_a_form(${root} named -s nOverlay_Switch_op=2 -s nFormListPos=${index})
   if(NOT stored STREQUAL named)
-    message(FATAL_ERROR "the pages carry ${stored}, form ${index} is ${named}")
+    fail("the pages carry ${stored}, form ${index} is ${named}")
   endif()
 endfunction()
 
@@ -107,12 +107,13 @@ expect_ini_list(stored FormCount=2)
 print_ten_pages_over_a_form(stored first -s nOverlay_Switch_op=2 -s nFormListPos=0)
 print_ten_pages_over_a_form(stored second -s nOverlay_Switch_op=2 -s nFormListPos=1)
 if(first STREQUAL second)
-  message(FATAL_ERROR "the two forms print alike: ${first}")
+  fail("the two forms print alike: ${first}")
 endif()
 
 # The form chosen in the page's list.
 file(WRITE ${WORK}/choose.txt
-     "tab Overlay\nselect 3104 Print with form\nselect 1326 memo.VFO (Memo)\npicture overlay-group\nok\n")
+     "tab Overlay\nselect ctl::kOverlayModeList Print with form\nselect ctl::kOverlayFormList memo.VFO (Memo)\n"
+     "picture overlay-group\nok\n")
 run(stored chosen --script ${WORK}/choose.txt --shots ${WORK}/shots)
 expect("${chosen}" "result ok\n")
 expect("${chosen}" "nOverlay_Switch_op 2\n")
@@ -126,7 +127,7 @@ run(stored again --script ${WORK}/look.txt)
 expect_not("${again}" "nFormListPos")
 expect_not("${again}" "nOverlay_Switch_op")
 # An application's document sheet lists the same forms.
-file(WRITE ${WORK}/document.txt "tab Overlay\nselect 1326 letterhead.VFO (Letterhead)\nok\n")
+file(WRITE ${WORK}/document.txt "tab Overlay\nselect ctl::kOverlayFormList letterhead.VFO (Letterhead)\nok\n")
 run(stored document --sheet document --script ${WORK}/document.txt)
 expect("${document}" "result ok\n")
 expect("${document}" "nFormListPos 0\n")
@@ -134,7 +135,7 @@ expect("${document}" "nFormListPos 0\n")
 # A form from another computer, imported in Overlay Information and chosen there.
 capture(elsewhere 3 ${WORK}/elsewhere/invoice.VFO Invoice)
 file(WRITE ${WORK}/import.txt
-     "tab Overlay\nclick 3107\nclick 1277\nfile ${WORK}/elsewhere/invoice.VFO\n"
+     "tab Overlay\nclick ctl::kOverlayDeviceInfoButton\nclick ctl::kOvlInfoImport\nfile ${WORK}/elsewhere/invoice.VFO\n"
      "picture overlay-information\nok\npicture overlay-group-imported\nok\n")
 run(stored imported --script ${WORK}/import.txt --shots ${WORK}/shots)
 expect("${imported}" "result ok\n")
@@ -142,49 +143,70 @@ expect("${imported}" "nFormListPos 2\n")
 expect_ini_list(stored FormCount=3 Form3=${WORK}/elsewhere/invoice.VFO FormInitialDir=${WORK}/elsewhere/)
 expect_pages_over_form(stored 2)
 
-# The chosen file gone: the job naming it is refused before it prints; the
-# sheet opened again falls back to the first form.
+# The chosen file gone: the printer's shared overlay folder is on (the
+# model's default) with no folder set, so the form is opened and found
+# missing, and the job naming it is refused before it prints, saying which
+# form and what to do; the sheet opened again falls back to the first form.
 file(REMOVE ${WORK}/elsewhere/invoice.VFO)
-print(stored ${SAMPLES}/pages10.job refused rc)
+print(stored ${SAMPLES}/pages10.job refused rc -a box=ok)
 if(rc EQUAL 0)
-  message(FATAL_ERROR "a job over a deleted form printed")
+  fail("a job over a deleted form printed")
 endif()
+expect("${print_err}" "vlmprint:   The overlay form file ${WORK}/elsewhere/invoice.VFO cannot be used: the file is missing or cannot be read.")
+expect("${print_err}" "\nvlmprint:   Choose another form on the Overlay tab, or add the form again in Overlay Information.")
+expect("${print_err}" "cancelled before it printed: The overlay form file ${WORK}/elsewhere/invoice.VFO cannot be used")
+expect_not("${print_err}" "did not answer in time")
 run(stored fallen --script ${WORK}/look.txt)
 expect("${fallen}" "nFormListPos 0\n")
 expect_ini_list(stored FormCount=2)
 expect_pages_over_form(stored 0)
 # An administrator's settings export carries the list as it now stands.
-execute_process(COMMAND ${SETTINGS} --sysroot ${WORK}/stored --driver ${DRIVER} export "QX380-2 Series"
-                        ${WORK}/exported.txt RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vlmsettings export: exit ${rc}: ${out}")
-endif()
+settings(stored ignored export "QX380-2 Series" ${WORK}/exported.txt)
 file(READ ${WORK}/exported.txt exported)
 string(REPLACE "\r" "" exported "${exported}")
 expect("${exported}" "FormListNum=2\nForm1.szPath=\"${WORK}/forms/letterhead.VFO\"\nForm2.szPath=\"${WORK}/forms/memo.VFO\"\n")
 
+# "Create form" stored, a form captured by printing with it, then "Print
+# with form" chosen: the captured form is the chosen one, and the next job
+# prints over it.
+file(WRITE ${WORK}/create.txt "tab Overlay\nselect ctl::kOverlayModeList Create form\nok\n")
+run(created create --script ${WORK}/create.txt)
+expect("${create}" "nOverlay_Switch_op 1\n")
+print(created ${WORK}/form2.job capture rc --form-save ${WORK}/forms/created.VFO --form-name Created)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/forms/created.VFO)
+  fail("the stored \"Create form\" captured no form: exit ${rc}: ${print_err}")
+endif()
+file(WRITE ${WORK}/print-with.txt "tab Overlay\nselect ctl::kOverlayModeList Print with form\nok\n")
+run(created print_with --script ${WORK}/print-with.txt)
+expect("${print_with}" "nOverlay_Switch_op 2\n")
+expect("${print_with}" "nFormListPos 0\n")
+expect_pages_over_form(created 0)
+
 # Default: the group back to the model's settings.
-file(WRITE ${WORK}/default.txt "tab Overlay\nclick 1032\npicture overlay-group-default\nok\n")
+file(WRITE ${WORK}/default.txt "tab Overlay\nclick ctl::kDefaultButton\npicture overlay-group-default\nok\n")
 run(stored defaulted --script ${WORK}/default.txt --shots ${WORK}/shots)
 expect("${defaulted}" "nOverlay_Switch_op 0\n")
 
 # No form at all: host printing cannot leave the page (the tab stays, so the
 # mode list is still there to be put back).
 file(WRITE ${WORK}/refused.txt
-     "tab Overlay\nselect 3104 Print with form\nanswer ok\ntab Basics\nselect 3104 Off\ntab Basics\nok\n")
+     "tab Overlay\nselect ctl::kOverlayModeList Print with form\nanswer ok\ntab Basics\n"
+     "select ctl::kOverlayModeList Off\ntab Basics\nok\n")
 run(empty refused --script ${WORK}/refused.txt)
 expect("${refused}" "result ok\n")
 expect("${refused}" "message warning ok: No overlay form is registered.")
 expect_not("${refused}" "nOverlay_Switch_op")
 
 # Cancel after choosing leaves every file as it was.
-file(WRITE ${WORK}/cancelled.txt "tab Overlay\nselect 3104 Print with form\nselect 1326 memo.VFO (Memo)\ncancel\n")
+file(WRITE ${WORK}/cancelled.txt "tab Overlay\nselect ctl::kOverlayModeList Print with form\n"
+                                 "select ctl::kOverlayFormList memo.VFO (Memo)\ncancel\n")
 expect_cancel_keeps_root(stored --script ${WORK}/cancelled.txt)
 
 # The list stayed out of the user's registry key: the same root opened as a
 # later system has no form to print with.
 if(nt4)
-  file(WRITE ${WORK}/later.txt "tab Overlay\nselect 3104 Print with form\nanswer ok\ntab Basics\ncancel\n")
+  file(WRITE ${WORK}/later.txt
+       "tab Overlay\nselect ctl::kOverlayModeList Print with form\nanswer ok\ntab Basics\ncancel\n")
   run(stored same --script ${WORK}/later.txt)
   expect_not("${same}" "No overlay form is registered.")
   set(ENV{VLM_SYSTEM_VERSION} 5.0)
@@ -193,8 +215,4 @@ if(nt4)
   expect("${later}" "message warning ok: No overlay form is registered.")
 endif()
 
-foreach(picture overlay-group overlay-information overlay-group-imported overlay-group-default)
-  if(NOT EXISTS ${WORK}/shots/${picture}.png)
-    message(FATAL_ERROR "no picture ${picture}")
-  endif()
-endforeach()
+expect_pictures(${WORK}/shots overlay-group overlay-information overlay-group-imported overlay-group-default)

@@ -1,9 +1,10 @@
 # Copies typed on the real Basics page of the printing preferences and stored
 # with OK reach the next job an application prints on that printer: vlmprint
 # starts from the user's stored preferences, and its own settings still win.
-include(${CMAKE_CURRENT_LIST_DIR}/driver_copy.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
+driver_copy()
 
-file(WRITE ${WORK}/three.txt "tab Basics\ntype 1011 3\nok\n")
+file(WRITE ${WORK}/three.txt "tab Basics\ntype ctl::kCopies 3\nok\n")
 file(WRITE ${WORK}/two-pages.job "document Preferences\npage 2\n")
 
 # Each page of the job in `dump` is printed `copies` times, by the device
@@ -13,7 +14,7 @@ function(expect_copies dump copies)
   string(REGEX MATCHALL "EndPage PageCopies=${copies}\n" uncollated "${dump}")
   list(LENGTH uncollated pages)
   if(NOT collated AND NOT pages EQUAL 2)
-    message(FATAL_ERROR "the job does not print ${copies} copies:\n${dump}")
+    fail("the job does not print ${copies} copies:\n${dump}")
   endif()
 endfunction()
 

@@ -3,13 +3,11 @@
 # next sheet, and carried by the next job an application prints (the job
 # header asks the printer for that resolution and toner save, and its pages
 # are drawn at 1200 dpi); Default takes both back for the job after.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-file(WRITE ${WORK}/quality.txt "tab Quality\nselect 1013 1200 dpi\nclick 1009\nok\n")
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
+file(WRITE ${WORK}/quality.txt "tab Quality\nselect ctl::kResolution 1200 dpi\nclick ctl::kTonerSave\nok\n")
 file(WRITE ${WORK}/look.txt "tab Quality\ncancel\n")
-file(WRITE ${WORK}/default.txt "tab Quality\nclick 1032\nok\n")
+file(WRITE ${WORK}/default.txt "tab Quality\nclick ctl::kDefaultButton\nok\n")
 file(WRITE ${WORK}/one-page.job "document Quality\npage 1\n")
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
 
 run(root first --script ${WORK}/look.txt)
 print_job(root ${WORK}/one-page.job before)
@@ -24,7 +22,7 @@ expect("${stored}" "nResoH 1200\n")
 expect("${stored}" "bTonerSave 1\n")
 file(GLOB pictures ${WORK}/shots/*Quality*.png)
 if(NOT pictures)
-  message(FATAL_ERROR "no picture of the Quality page")
+  fail("no picture of the Quality page")
 endif()
 
 run(root again --script ${WORK}/look.txt)

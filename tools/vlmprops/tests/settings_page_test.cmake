@@ -1,11 +1,9 @@
 # The printer sheet's Settings page on the build's own driver folder: EMF
 # spooling and the constraint message switched off are stored for the
 # printer by OK and shown by the next sheet; Cancel stores nothing.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-file(WRITE ${WORK}/change.txt "tab Settings\nclick 2266\nclick 1106\nok\n")
-file(WRITE ${WORK}/cancelled.txt "tab Settings\nclick 1106\ncancel\n")
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
+file(WRITE ${WORK}/change.txt "tab Settings\nclick ctl::kEmfSpool\nclick ctl::kDisplayConstMsg\nok\n")
+file(WRITE ${WORK}/cancelled.txt "tab Settings\nclick ctl::kDisplayConstMsg\ncancel\n")
 
 run(root first --sheet printer --script ${WORK}/cancelled.txt)
 expect("${first}" "result cancel\n")
@@ -13,8 +11,6 @@ expect("${first}" "printer EMFSpool 1\nprinter DisplayConstMsg 1\n")
 run(root changed --sheet printer --script ${WORK}/change.txt --shots ${WORK}/shots)
 expect("${changed}" "result ok\n")
 expect("${changed}" "printer EMFSpool 0\nprinter DisplayConstMsg 0\n")
-if(NOT EXISTS ${WORK}/shots/02-Settings.png)
-  message(FATAL_ERROR "no picture of the Settings page")
-endif()
+expect_pictures(${WORK}/shots 02-Settings)
 run(root again --sheet printer --script ${WORK}/cancelled.txt --shots ${WORK}/again)
 expect("${again}" "printer EMFSpool 0\nprinter DisplayConstMsg 0\n")

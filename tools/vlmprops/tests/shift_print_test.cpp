@@ -14,6 +14,7 @@
 
 #include "host.h"
 #include "jobfile.h"
+#include "props_run.h"
 #include "testsupport/page_transform.h"
 #include "testsupport/pclxl_reader.h"
 #include "testsupport/sysroot.h"
@@ -36,17 +37,7 @@ class ShiftPrint : public ::testing::Test {
 
   // Runs the user's actions on the document sheet; its printed output.
   std::string Props(const std::string& script) {
-    const std::string file = dir_.file("script.txt");
-    std::ofstream(file) << script;
-    const std::string command = std::string(VLMPROPS_PATH) + " --sysroot " + root_.path() + " --driver " +
-                                VLM_TEST_DRIVER_DIR + " --script " + file + " 2>&1";
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << out;
-    return out;
+    return vlmtest::RunVlmprops(root_.path(), dir_.file("script.txt"), script);
   }
 
   // Two numbered pages as an application prints them; where each page's
@@ -82,18 +73,25 @@ struct Row {
 
 const Row kRows[] = {
     {"LeftEdgeMm", true,
-     "select 1046 Long edge (left)\nclick 1288\nclick 1052\nclick 1240\nclick 1423\ntype 1362 10\ntype 1365 12\nok\nok\n",
+     "select ctl::kBindingEdgeList Long edge (left)\nclick ctl::kBindingMarginCheck\nclick ctl::kBindingMarginButton\n"
+     "click ctl::kUnitMm\nclick ctl::kBindSameAsFront\ntype ctl::kBindFrontEdit 10\ntype ctl::kBindBackEdit 12\nok\nok\n",
      "nBindingDown 12\n", Dots(100), 0, -Dots(120), 0},
     {"RightEdgeInchBackAsFront", true,
-     "select 1046 Long edge (right)\nclick 1288\nclick 1052\nclick 1241\ntype 1362 0.50\nok\nok\n",
+     "select ctl::kBindingEdgeList Long edge (right)\nclick ctl::kBindingMarginCheck\nclick ctl::kBindingMarginButton\n"
+     "click ctl::kUnitInch\ntype ctl::kBindFrontEdit 0.50\nok\nok\n",
      "nBindingUp_Inch 50\n", -Dots(130), 0, Dots(130), 0},
     {"OneSidedTopEdgeMm", false,
-     "select 1046 Short edge (top)\nclick 1288\nclick 1052\nclick 1240\ntype 1362 5\nok\nok\n", "nBindingUp 5\n", 0,
+     "select ctl::kBindingEdgeList Short edge (top)\nclick ctl::kBindingMarginCheck\nclick ctl::kBindingMarginButton\n"
+     "click ctl::kUnitMm\ntype ctl::kBindFrontEdit 5\nok\nok\n",
+     "nBindingUp 5\n", 0,
      Dots(50), 0, Dots(50)},
     {"ImageShiftMm", true,
-     "click 1291\nclick 1212\nclick 1240\ntype 1258 12.7\ntype 1269 -3.5\ntype 1265 -5\ntype 1363 2\nok\nok\n",
+     "click ctl::kImageShiftCheck\nclick ctl::kImageShiftButton\nclick ctl::kUnitMm\ntype ctl::kShiftFrontXEdit 12.7\n"
+     "type ctl::kShiftFrontYEdit -3.5\ntype ctl::kShiftBackXEdit -5\ntype ctl::kShiftBackYEdit 2\nok\nok\n",
      "nFrontImgShiftX 127\n", Dots(127), Dots(35), -Dots(50), -Dots(20)},
-    {"ImageShiftInch", true, "click 1291\nclick 1212\nclick 1241\ntype 1258 0.50\ntype 1363 -0.10\nok\nok\n",
+    {"ImageShiftInch", true,
+     "click ctl::kImageShiftCheck\nclick ctl::kImageShiftButton\nclick ctl::kUnitInch\ntype ctl::kShiftFrontXEdit 0.50\n"
+     "type ctl::kShiftBackYEdit -0.10\nok\nok\n",
      "nFrontImgShiftX_Inch 50\n", Dots(127), 0, 0, Dots(25)},
 };
 
@@ -101,7 +99,7 @@ class ShiftRow : public ShiftPrint, public ::testing::WithParamInterface<Row> {}
 
 TEST_P(ShiftRow, MovesThePrintedPage) {
   const Row& row = GetParam();
-  const std::string layout = row.twoSided ? "tab Layout\nselect 1286 2-sided\n" : "tab Layout\n";
+  const std::string layout = row.twoSided ? "tab Layout\nselect ctl::kDoubleSidesList 2-sided\n" : "tab Layout\n";
   EXPECT_NE(Props(layout + "ok\n").find("result ok\n"), std::string::npos);
   const std::vector<Cell> plain = PrintTwoPages();
   const std::string out = Props(layout + row.script);

@@ -6,29 +6,40 @@
 # margin for each side and an image shift on the Layout page, all stored on
 # OK; the next job an application prints carries the size. Cancel inside a
 # popup and then on the sheet leaves every file of the system root as it was.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-file(WRITE ${WORK}/sizes.txt "tab Basics\nselect 1000 Custom size\nclick 1241\ntype 1336 8\ntype 1337 10.5\npicture user-paper\nok\n"
-     "tab Layout\nselect 1286 2-sided\nclick 1288\nclick 1052\nclick 1240\nclick 1423\ntype 1362 10\n"
-     "type 1365 12\npicture binding-margin\nok\n"
-     "click 1291\nclick 1212\nclick 1240\ntype 1258 12.7\ntype 1269 -3.5\nclick 1241\npicture image-shift\nok\nok\n")
-file(WRITE ${WORK}/range.txt "tab Layout\nselect 1286 2-sided\nclick 1288\nclick 1052\nclick 1240\nclick 1423\n"
-     "type 1365 51\nok\ncancel\nok\n")
-file(WRITE ${WORK}/custom.txt "tab Settings\nclick 1232\nclick 1549\nclick 1240\ntype 1553 Postcard\ntype 1555 100\n"
-     "type 1559 148\npicture custom-paper\nok\nok\n")
-file(WRITE ${WORK}/media.txt "tab Basics\nclick 1287\nselect 1848 Tray 2\nselect 1003 Thick 1\npicture paper-setting\nok\n"
-     "select 1006 Tray 2\nok\n")
-file(WRITE ${WORK}/wide.txt "tab Basics\nselect 1000 Custom size\nclick 1240\ntype 1336 200\ntype 1337 150\nok\n"
-     "type 1337 250\nok\nok\n")
-file(WRITE ${WORK}/choose.txt "tab Basics\nselect 1000 Postcard\nok\n")
-file(WRITE ${WORK}/ohp.txt "tab Basics\nclick 1287\nselect 1848 Tray 3\nselect 1003 Transparency\nok\ntype 1011 2\n"
-     "tab Cover Page\nclick 1214\nok\n")
-file(WRITE ${WORK}/rows.txt "tab Basics\nclick 1287\nanswer no\nselect 1848 Tray 3\nselect 1848 Tray 2\n"
-     "select 1003 Thick 1\npicture paper-setting-put-back\nkey 1848 up\nselect 1848 Tray 2\nselect 1003 Thick 1\nok\nok\n")
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
+file(WRITE ${WORK}/sizes.txt
+     "tab Basics\nselect ctl::kPaperSize Custom size\nclick ctl::kUnitInch\n"
+     "type ctl::kUserWidthEdit 8\ntype ctl::kUserLengthEdit 10.5\npicture user-paper\nok\n"
+     "tab Layout\nselect ctl::kDoubleSidesList 2-sided\nclick ctl::kBindingMarginCheck\n"
+     "click ctl::kBindingMarginButton\nclick ctl::kUnitMm\nclick ctl::kBindSameAsFront\ntype ctl::kBindFrontEdit 10\n"
+     "type ctl::kBindBackEdit 12\npicture binding-margin\nok\n"
+     "click ctl::kImageShiftCheck\nclick ctl::kImageShiftButton\nclick ctl::kUnitMm\ntype ctl::kShiftFrontXEdit 12.7\n"
+     "type ctl::kShiftFrontYEdit -3.5\nclick ctl::kUnitInch\npicture image-shift\nok\nok\n")
+file(WRITE ${WORK}/range.txt "tab Layout\nselect ctl::kDoubleSidesList 2-sided\nclick ctl::kBindingMarginCheck\n"
+                             "click ctl::kBindingMarginButton\nclick ctl::kUnitMm\nclick ctl::kBindSameAsFront\n"
+                             "type ctl::kBindBackEdit 51\nok\ncancel\nok\n")
+file(WRITE ${WORK}/custom.txt "tab Settings\nclick ctl::kCustomPaperButton\nclick ctl::kCustomAdd\nclick ctl::kUnitMm\n"
+                              "type ctl::kCustomName Postcard\ntype ctl::kCustomWidth 100\n"
+                              "type ctl::kCustomLength 148\npicture custom-paper\nok\nok\n")
+file(WRITE ${WORK}/media.txt "tab Basics\nclick ctl::kPaperSettingButton\nselect ctl::kTrayMediaList Tray 2\n"
+                             "select ctl::kMediaType Thick 1\npicture paper-setting\nok\n"
+                             "select ctl::kInTray Tray 2\nok\n")
+file(WRITE ${WORK}/wide.txt "tab Basics\nselect ctl::kPaperSize Custom size\nclick ctl::kUnitMm\n"
+                            "type ctl::kUserWidthEdit 200\ntype ctl::kUserLengthEdit 150\nok\n"
+                            "type ctl::kUserLengthEdit 250\nok\nok\n")
+file(WRITE ${WORK}/choose.txt "tab Basics\nselect ctl::kPaperSize Postcard\nok\n")
+file(WRITE ${WORK}/ohp.txt "tab Basics\nclick ctl::kPaperSettingButton\nselect ctl::kTrayMediaList Tray 3\n"
+                           "select ctl::kMediaType Transparency\nok\ntype ctl::kCopies 2\n"
+                           "tab Cover Page\nclick ctl::kOhpInterleave\nok\n")
+file(WRITE ${WORK}/rows.txt
+     "tab Basics\nclick ctl::kPaperSettingButton\nanswer no\nselect ctl::kTrayMediaList Tray 3\n"
+     "select ctl::kTrayMediaList Tray 2\nselect ctl::kMediaType Thick 1\npicture paper-setting-put-back\n"
+     "key ctl::kTrayMediaList up\n"
+     "select ctl::kTrayMediaList Tray 2\nselect ctl::kMediaType Thick 1\nok\nok\n")
 file(WRITE ${WORK}/visit.txt "tab Layout\ncancel\n")
-file(WRITE ${WORK}/cancelled.txt "tab Layout\nclick 1291\nclick 1212\ntype 1258 3\ncancel\ncancel\n")
+file(WRITE ${WORK}/cancelled.txt "tab Layout\nclick ctl::kImageShiftCheck\nclick ctl::kImageShiftButton\n"
+                                 "type ctl::kShiftFrontXEdit 3\ncancel\ncancel\n")
 file(WRITE ${WORK}/page.job "document Sizes\npage 1\nbrush solid #000000\nrect 100 100 300 300\n")
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
 
 run(sizes sizes --script ${WORK}/sizes.txt --shots ${WORK}/sizes-shots)
 expect("${sizes}" "result ok\n")
@@ -46,11 +57,7 @@ expect("${sizes}" "nFrontImgShiftX_Inch 50\n")
 expect("${sizes}" "nFrontImgShiftY -35\n")
 expect("${sizes}" "nFrontImgShiftY_Inch -14\n")
 expect_not("${sizes}" "byImageShiftUnit") # inch, as it was
-foreach(picture user-paper binding-margin image-shift)
-  if(NOT EXISTS ${WORK}/sizes-shots/${picture}.png)
-    message(FATAL_ERROR "no picture ${picture}")
-  endif()
-endforeach()
+expect_pictures(${WORK}/sizes-shots user-paper binding-margin image-shift)
 # Read back: the stored settings open again.
 run(sizes again)
 expect("${again}" "result cancel\n")
@@ -66,9 +73,7 @@ expect("${job}" "CustomMediaSize=(2032,2667)")
 # printed at its size.
 run(custom custom --sheet printer --script ${WORK}/custom.txt --shots ${WORK}/custom-shots)
 expect("${custom}" "result ok\n")
-if(NOT EXISTS ${WORK}/custom-shots/custom-paper.png)
-  message(FATAL_ERROR "no picture custom-paper")
-endif()
+expect_pictures(${WORK}/custom-shots custom-paper)
 run(custom chosen --script ${WORK}/choose.txt)
 expect("${chosen}" "nPaperSize 512\n")
 expect("${chosen}" "sizPaper.cx 1000\n")
@@ -81,9 +86,7 @@ expect("${job}" "CustomMediaSize=(1000,1480)")
 # prints on it.
 run(media media --script ${WORK}/media.txt --shots ${WORK}/media-shots)
 expect("${media}" "PTInfoEach[1].nPaperType2 258\n")
-if(NOT EXISTS ${WORK}/media-shots/paper-setting.png)
-  message(FATAL_ERROR "no picture paper-setting")
-endif()
+expect_pictures(${WORK}/media-shots paper-setting)
 print_job(media ${WORK}/page.job job)
 expect("${job}" "@PJL SET MEDIASOURCE=TRAY2")
 expect("${job}" "@PJL SET MEDIATYPE=THICK1")
@@ -97,13 +100,11 @@ run(rows ohp --script ${WORK}/ohp.txt)
 expect("${ohp}" "PTInfoEach[2].nPaperType2 261\n")
 expect("${ohp}" "bOHP 1\n")
 run(rows put_back --script ${WORK}/rows.txt --shots ${WORK}/rows-shots)
-expect("${put_back}" "message question no: Other settings change with this choice:  /  / Uncollated copies cannot be interleaved with transparencies: interleaving is turned off.")
+expect("${put_back}" "message question no: Other settings change with this choice:  / Uncollated copies cannot be interleaved with transparencies: interleaving is turned off.")
 expect("${put_back}" "result ok\n")
 expect("${put_back}" "PTInfoEach[0].nPaperType2 258\n")
 expect("${put_back}" "PTInfoEach[1].nPaperType2 258\n")
-if(NOT EXISTS ${WORK}/rows-shots/paper-setting-put-back.png)
-  message(FATAL_ERROR "no picture paper-setting-put-back")
-endif()
+expect_pictures(${WORK}/rows-shots paper-setting-put-back)
 
 # A user size wider than long: OK is refused with the model's reason and
 # the dialog stays; a longer length then goes through.

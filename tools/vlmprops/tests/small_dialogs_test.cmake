@@ -4,21 +4,20 @@
 # (printer sheet, "Folder Setting..."): a drive path for the shared folder is
 # refused and Cancel stores no folder; a folder picked in the folder browser
 # from the shares under the system root is stored for the printer.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-file(WRITE ${WORK}/auto.txt "tab Basics\nclick 1898\nselect 1003 Thick 1\npicture paper-auto-tray\nok\nok\n")
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
+file(WRITE ${WORK}/auto.txt "tab Basics\nclick ctl::kPaperAutoTrayButton\nselect ctl::kMediaType Thick 1\n"
+                            "picture paper-auto-tray\nok\nok\n")
 file(WRITE ${WORK}/page.job "document Auto\npage 1\nbrush solid #000000\nrect 100 100 300 300\n")
-file(WRITE ${WORK}/refused.txt "tab Settings\nclick 3288\ntype 3291 C:\\forms\nok\ncancel\nok\n")
-file(WRITE ${WORK}/shared.txt "tab Settings\nclick 3288\nfolder \\\\FileServer\\Forms\nclick 3292\n"
-     "picture overlay-shared-folder\nok\nok\n")
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
+file(WRITE ${WORK}/refused.txt "tab Settings\nclick ctl::kOverlayFolderButton\ntype ctl::kSharedFolderEdit C:\\forms\n"
+                               "ok\ncancel\nok\n")
+file(WRITE ${WORK}/shared.txt "tab Settings\nclick ctl::kOverlayFolderButton\nfolder \\\\FileServer\\Forms\n"
+                              "click ctl::kSharedFolderBrowse\n"
+                              "picture overlay-shared-folder\nok\nok\n")
 
 run(auto auto --script ${WORK}/auto.txt --shots ${WORK}/auto-shots)
 expect("${auto}" "result ok\n")
 expect("${auto}" "PTInfoAuto.nPaperType2 258\n")
-if(NOT EXISTS ${WORK}/auto-shots/paper-auto-tray.png)
-  message(FATAL_ERROR "no picture paper-auto-tray")
-endif()
+expect_pictures(${WORK}/auto-shots paper-auto-tray)
 print_job(auto ${WORK}/page.job job)
 expect("${job}" "@PJL SET MEDIATYPE=THICK1")
 expect("${job}" "MediaType=\"Thick1\"")
@@ -31,9 +30,7 @@ run(shared chosen --sheet printer --script ${WORK}/shared.txt --shots ${WORK}/sh
 expect("${chosen}" "result ok\n")
 expect("${chosen}" "printer Overlay_Shared 1\n")
 expect("${chosen}" "printer OverlaySharedFolder \\\\FileServer\\Forms\n")
-if(NOT EXISTS ${WORK}/shared-shots/overlay-shared-folder.png)
-  message(FATAL_ERROR "no picture overlay-shared-folder")
-endif()
+expect_pictures(${WORK}/shared-shots overlay-shared-folder)
 # Read back: the next printer sheet shows the stored folder.
 run(shared again --sheet printer)
 expect("${again}" "printer OverlaySharedFolder \\\\FileServer\\Forms\n")

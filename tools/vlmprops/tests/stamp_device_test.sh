@@ -9,7 +9,8 @@
 # keep their own names; the editors' Refresh reports the fault, and Cancel
 # leaves the system root as it was.
 # stamp_device_test.sh SOURCE_DIR BUILD_DIR WORK
-source "$(dirname "$0")/device_rig.sh" "$@"
+# shellcheck source=../../scenario/scenario.sh
+source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 printer=guarded
 
 # The sibling: CopyProtect Enable with the tabbed editor, and the header/footer
@@ -35,9 +36,9 @@ JSON
 # the job is not spooled as EMF, which the printer sheet turns off first).
 add_user_printer() {  # ROOT DESCRIPTION STATE
   add_printer "$@"
-  printf 'tab Settings\nclick 2266\nok\n' >"$work/raw.txt"
+  printf 'tab Settings\nclick ctl::kEmfSpool\nok\n' >"$work/raw.txt"
   props "$1" --sheet printer --script "$work/raw.txt" >/dev/null
-  printf 'tab Basics\nclick 2170\ntype 1874 alice\ntype 2028 alice-secret\nok\nok\n' >"$work/login.txt"
+  printf 'tab Basics\nclick ctl::kAuthenticationButton\ntype ctl::kAttestUserName alice\ntype ctl::kAttestUserPassword alice-secret\nok\nok\n' >"$work/login.txt"
   props "$1" --sheet preferences --script "$work/login.txt" >/dev/null
 }
 
@@ -45,18 +46,16 @@ add_user_printer() {  # ROOT DESCRIPTION STATE
 add_user_printer "$work/root" "$work/device.json" "$work/dev-ok"
 cat >"$work/rows.txt" <<'SCRIPT'
 tab Overlay
-click 1202
-select 2116 *Board
+click ctl::kHeaderFooterCheck
+select ctl::kHeaderFooterList *Board
 picture stamp-device-rows
-click 1162
+click ctl::kHeaderFooterSetting
 picture header-footer-device
 ok
 ok
 SCRIPT
 out=$(props "$work/root" --script "$work/rows.txt" --shots "$work/shots")
-for expect in "result ok" "bHeadFooter 1" "nHFE_DevSetting 2"; do
-  grep -qx "$expect" <<<"$out" || fail "missing '$expect' in:" "$out"
-done
+for line in "result ok" "bHeadFooter 1" "nHFE_DevSetting 2"; do expect "$line" "$out"; done
 grep -q "^message" <<<"$out" && fail "the quiet fetch showed a message:" "$out"
 # On the sibling: the tabbed copy-protect editor lists the device's string
 # when it opens; the header/footer editor shows the device's settings.
@@ -64,26 +63,23 @@ driver=$sibling/driver
 add_user_printer "$work/root-sibling" "$work/device.json" "$work/dev-sibling"
 cat >"$work/strings.txt" <<'SCRIPT'
 tab Overlay
-click 1164
-click 1166
-select 2129 *SECRET
+click ctl::kCopyProtectCheck
+click ctl::kCopyProtectSetting
+select ctl::kCopyProtectString *SECRET
 picture copy-protect-device-strings
 ok
-click 1202
-click 1162
-select 2244 *Board
+click ctl::kHeaderFooterCheck
+click ctl::kHeaderFooterSetting
+select ctl::kHFDeviceSettingList *Board
 picture header-footer-device-details
 ok
 ok
 SCRIPT
 out=$(props "$work/root-sibling" --script "$work/strings.txt" --shots "$work/shots")
-for expect in "result ok" "bCopyProtect 1" "bHeadFooter 1" "nHFE_DevSetting 2"; do
-  grep -qx "$expect" <<<"$out" || fail "missing '$expect' in:" "$out"
-done
+for line in "result ok" "bCopyProtect 1" "bHeadFooter 1" "nHFE_DevSetting 2"; do expect "$line" "$out"; done
 grep -q "^message" <<<"$out" && fail "the quiet fetch showed a message:" "$out"
-for picture in stamp-device-rows header-footer-device copy-protect-device-strings header-footer-device-details; do
-  [ -s "$work/shots/$picture.png" ] || fail "no picture $picture"
-done
+expect_pictures "$work/shots" stamp-device-rows header-footer-device copy-protect-device-strings \
+  header-footer-device-details
 stop_device "$work/dev-ok"
 
 # 2. Every fault of the device, met by the sibling's printer on its port: the
@@ -93,22 +89,21 @@ stop_device "$work/dev-ok"
 export VLMDRVXO_TIMEOUT_MS=400
 cat >"$work/fault.txt" <<'SCRIPT'
 tab Overlay
-click 1202
-click 1202
-select 2116 Device setting 2
-click 1162
+click ctl::kHeaderFooterCheck
+click ctl::kHeaderFooterCheck
+select ctl::kHeaderFooterList Device setting 2
+click ctl::kHeaderFooterSetting
 answer ok
-click 2582
-select 2244 Device setting 2
+click ctl::kHFRefreshButton
+select ctl::kHFDeviceSettingList Device setting 2
 cancel
-click 1166
-select 2129 Device string 3
+click ctl::kCopyProtectSetting
+select ctl::kCopyProtectString Device string 3
 answer ok
-click 2581
+click ctl::kCPRefreshButton
 cancel
 cancel
 SCRIPT
-digest() { find "$1" -type f ! -name '*.png' -exec sha256sum {} + | sed "s|$1||" | sort; }
 port=$(awk '$1 == "guarded" {sub(/.*:/, "", $NF); print $NF}' "$work/dev-sibling/ports")
 stop_device "$work/dev-sibling"
 before=$(digest "$work/root-sibling")

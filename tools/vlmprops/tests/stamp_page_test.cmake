@@ -4,25 +4,20 @@
 # application prints carries its text; the sheet opened again shows it
 # chosen and changes nothing. Cancel in Watermark Setting leaves every file of the system root
 # as it was.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-set(add "tab Overlay\nclick 1208\nclick 1255\nclick 1602\ntype 1677 Mine\ntype 1678 PRIVATE\nclick 1581\n")
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
+string(CONCAT add "tab Overlay\nclick ctl::kWatermarkCheck\nclick ctl::kWatermarkEditButton\nclick ctl::kWmkNewAdd\n"
+                  "type ctl::kWmkName Mine\ntype ctl::kWmkText PRIVATE\nclick ctl::kWmkSharing\n")
 file(WRITE ${WORK}/personal.txt "${add}picture watermark-dialog\nok\npicture stamp-page\nok\n")
 file(WRITE ${WORK}/look.txt "tab Overlay\nok\n")
 file(WRITE ${WORK}/cancelled.txt "${add}cancel\ncancel\n")
 file(WRITE ${WORK}/one-page.job "document Stamped\npage 1\n")
-include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
 
 run(stored personal --script ${WORK}/personal.txt --shots ${WORK}/shots)
 expect("${personal}" "result ok\n")
 expect("${personal}" "bWmk 1\n")
 expect("${personal}" "WmkInfo.szWmkTitle \"Mine\"\n")
 expect("${personal}" "WmkInfo.szWmkStr \"PRIVATE\"\n")
-foreach(picture watermark-dialog stamp-page)
-  if(NOT EXISTS ${WORK}/shots/${picture}.png)
-    message(FATAL_ERROR "no picture ${picture}")
-  endif()
-endforeach()
+expect_pictures(${WORK}/shots watermark-dialog stamp-page)
 
 print_job(stored ${WORK}/one-page.job dump)
 expect("${dump}" "TextData=\"PRIVATE\"")
@@ -34,16 +29,53 @@ expect("${again}" "result ok\n")
 expect_not("${again}" "WmkInfo")
 expect_not("${again}" "bWmk")
 
+# Two personal watermarks, the second chosen: the stored records lie 449
+# bytes apart, so the job reads the second one's name at an odd address.
+file(WRITE ${WORK}/two.txt "${add}click ctl::kWmkNewAdd\ntype ctl::kWmkName Second\ntype ctl::kWmkText SECOND\n"
+                           "click ctl::kWmkSharing\nok\nok\n")
+run(two personal_two --script ${WORK}/two.txt)
+expect("${personal_two}" "WmkInfo.szWmkTitle \"Second\"\n")
+print_job(two ${WORK}/one-page.job dump)
+expect("${dump}" "TextData=\"SECOND\"")
+
 run(cancelled first --script ${WORK}/look.txt)
 expect_cancel_keeps_root(cancelled --script ${WORK}/cancelled.txt)
 
 # A printer added to a fresh system root starts with the model's built-in
 # watermarks: the page lists them, a user chooses one and OK stores it; the
 # next job prints it.
-file(WRITE ${WORK}/builtin.txt "tab Overlay\nclick 1208\nselect 1280 Draft\nok\n")
+file(WRITE ${WORK}/builtin.txt "tab Overlay\nclick ctl::kWatermarkCheck\nselect ctl::kWatermarkList Draft\nok\n")
 run(fresh builtin --script ${WORK}/builtin.txt)
 expect("${builtin}" "result ok\n")
 expect("${builtin}" "WmkInfo.szKey \"WM_Draft\"\n")
 expect("${builtin}" "wWmkListPos 1\n")
 print_job(fresh ${WORK}/one-page.job dump)
 expect("${dump}" "TextData=\"DRAFT\"")
+
+# The built-in "Draft" confirmed as shipped in Watermark Setting: OK takes
+# it without a word.
+file(WRITE ${WORK}/draft.txt "tab Overlay\nclick ctl::kWatermarkCheck\nselect ctl::kWatermarkList Draft\n"
+                             "click ctl::kWatermarkEditButton\nok\nok\n")
+run(draft draft --script ${WORK}/draft.txt)
+expect("${draft}" "result ok\n")
+expect_not("${draft}" "message ")
+expect("${draft}" "WmkInfo.szKey \"WM_Draft\"\n")
+
+# Characters the device cannot print leave the name and the text as they
+# are typed: a tab and DEL in the name, a right-to-left override and NEL
+# (written here as they are) in the text.
+string(ASCII 127 del)
+file(WRITE ${WORK}/controls.txt
+     "tab Overlay\nclick ctl::kWatermarkCheck\nclick ctl::kWatermarkEditButton\nclick ctl::kWmkNewAdd\n"
+     "type ctl::kWmkName Mi\tne${del}\ntype ctl::kWmkText PRI‮VATE\nok\nok\n")
+run(controls controls --script ${WORK}/controls.txt)
+expect("${controls}" "WmkInfo.szWmkTitle \"Mine\"\nWmkInfo.szWmkStr \"PRIVATE\"\n")
+
+# Page numbers switched on with "Start on page" 3 and "First number" 5 in
+# Date / Time / Page Edit: the next job tells the device both.
+file(WRITE ${WORK}/page-numbers.txt "tab Overlay\nclick ctl::kPageNumberCheck\nclick ctl::kDateTimeSetting\n"
+                                    "type ctl::kStartPageEdit 3\ntype ctl::kStartNumEdit 5\nok\nok\n")
+run(numbered numbered --script ${WORK}/page-numbers.txt)
+expect("${numbered}" "DateTimePageNo.nPN_StartPage 3\nDateTimePageNo.nPN_StartNum 5\n")
+print_job(numbered ${WORK}/one-page.job dump)
+expect("${dump}" "@PJL SET DPE_PAGENUMSTART=3,5\n")

@@ -2,11 +2,12 @@
 # presses OK: the printer's stored preferences read back changed. Cancel
 # leaves every file of the system root byte for byte as it was, and a
 # document sheet on the same printer keeps its change to itself.
-include(${CMAKE_CURRENT_LIST_DIR}/driver_copy.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
+driver_copy()
 
-file(WRITE ${WORK}/three.txt "tab Basics\ntype 1011 3\nok\n")
-file(WRITE ${WORK}/nine-cancelled.txt "tab Basics\ntype 1011 9\ncancel\n")
-file(WRITE ${WORK}/five-in-document.txt "tab Basics\ntype 1011 5\nok\n")
+file(WRITE ${WORK}/three.txt "tab Basics\ntype ctl::kCopies 3\nok\n")
+file(WRITE ${WORK}/nine-cancelled.txt "tab Basics\ntype ctl::kCopies 9\ncancel\n")
+file(WRITE ${WORK}/five-in-document.txt "tab Basics\ntype ctl::kCopies 5\nok\n")
 file(WRITE ${WORK}/look.txt "cancel\n")
 
 run(root first --script ${WORK}/look.txt)
@@ -16,15 +17,13 @@ run(root stored --script ${WORK}/three.txt --shots ${WORK}/shots)
 expect("${stored}" "result ok")
 expect("${stored}" "copies 3\n")
 expect("${stored}" "nCopies 3\n")
-if(NOT EXISTS ${WORK}/shots/02-Basics.png)
-  message(FATAL_ERROR "no picture of the Basics page")
-endif()
+expect_pictures(${WORK}/shots 02-Basics)
 run(root readback --script ${WORK}/look.txt)
 expect("${readback}" "copies 3\n")
 
-root_digest(root files)
+digest(root files)
 if(files STREQUAL "")
-  message(FATAL_ERROR "the system root holds no files")
+  fail("the system root holds no files")
 endif()
 expect_cancel_keeps_root(root --script ${WORK}/nine-cancelled.txt)
 

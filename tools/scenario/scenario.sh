@@ -1,9 +1,11 @@
 # shellcheck shell=bash disable=SC2034
-# Sourced by the vlmprops scenario tests that run against the simulated
-# device: `source device_rig.sh SOURCE_DIR BUILD_DIR WORK` empties WORK and
-# gives a script what every such test needs, so each keeps only its own steps.
-#   driver       the driver folder props and acquire use (the build's; a
-#                script may point it at a sibling's)
+# The helpers of every scenario shell script (scenario.cmake holds the same
+# for the cmake scripts): `source scenario.sh SOURCE_DIR BUILD_DIR WORK`
+# first; it empties WORK and gives the script what every scenario needs, so
+# each keeps only its own steps.
+#   source_dir build work   the arguments
+#   driver       the driver folder the tools use (the build's; a script may
+#                point it at a sibling's)
 #   device_json  the sample model's device description
 #   printer      the device's printer the test talks to, added to the system
 #                under the same name (empty: the device's first printer, added
@@ -17,13 +19,42 @@ driver=$build/driver
 device_json=$source_dir/models/qx380-2/device.json
 printer=
 
-# fail MESSAGE [DETAIL...]: the test fails with the message, each detail on
-# lines of its own.
-fail() { echo "$1"; shift; printf '%s\n' "$@"; exit 1; }
+# fail MESSAGE [DETAIL...]: the test fails: the message and each detail on
+# lines of their own to stderr, exit status 1.
+fail() {
+  {
+    echo "$1"
+    shift
+    printf '%s\n' "$@"
+  } >&2
+  exit 1
+}
+
+# expect LINE TEXT: TEXT holds LINE as a whole line; refuse PART TEXT: TEXT
+# holds PART nowhere.
+expect() { grep -qxF -- "$1" <<<"$2" || fail "missing '$1' in:" "$2"; }
+refuse() { if grep -qF -- "$1" <<<"$2"; then fail "unexpected '$1' in:" "$2"; fi; }
+
+# expect_pictures DIR NAME...: vlmprops wrote DIR/NAME.png for each NAME.
+expect_pictures() {
+  local name
+  for name in "${@:2}"; do [ -s "$1/$name.png" ] || fail "no picture $name.png in $1"; done
+}
+
+# job_sets JOB SETTING: the job's header has a line "@PJL SET SETTING" (a
+# grep pattern, matched from the line's start).
+job_sets() { grep -qa "^@PJL SET $2" "$1"; }
+
+# digest ROOT: every file below ROOT by its path there, with its SHA-256,
+# one line each.
+digest() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 -r sha256sum); }
 
 start_device() { "$source_dir/scripts/device" start "$1" "$2" "$build"; }  # DESCRIPTION STATE
 stop_device() { "$source_dir/scripts/device" stop "$1"; }  # STATE
-stop_devices() { local s; for s in "$work"/dev-*; do stop_device "$s"; done; }
+stop_devices() {
+  local s
+  for s in "$work"/dev-*; do [ ! -d "$s" ] || stop_device "$s"; done
+}
 trap stop_devices EXIT
 
 # acquire ROOT STATE: adds the printer on the port of the device started in
