@@ -6,6 +6,7 @@
 #include "model/device_description.h"
 #include "model/option_lists.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "records/paperlist.h"
 
 namespace layout {
@@ -13,9 +14,11 @@ namespace layout {
 namespace {
 
 int Turn(int orientation) { return orientation == 1 ? 2 : 1; }
-bool IsBooklet(const OEMDEV& d) { return d.nDuplex == 3 || d.nDuplex == 4; }
-bool IsPoster(const OEMDEV& d) { return d.bNup && d.nNup >= 7 && d.nNup <= 9; }
 bool IsCustomOrForm(LONG id) { return IsServerFormId(id) || IsCustomPaperId(id); }
+// No N-up, 4-up, 9-up and 16-up keep the pages upright on the sheet.
+bool UprightNup(int code) {
+  return code == 0 || code == oemval::kNup4 || code == oemval::kNup9 || code == oemval::kNup16;
+}
 bool DriverBooklet(const DeviceDescription* desc) { return desc != nullptr && desc->BookletPrint; }
 bool FourBindingPositions(const DeviceDescription* desc) { return desc != nullptr && desc->BindingEdge; }
 
@@ -33,10 +36,7 @@ bool BindsLongEdge(int e, int s) {
   return false;
 }
 
-int NupCode(const OEMDEV& d) {
-  if (!d.bNup || IsPoster(d)) return 0;
-  return d.nNup;
-}
+int NupCode(const OEMDEV& d) { return oemval::NupCode(d); }
 
 LONG DoubleSizePaperId(const DeviceDescription* desc, LONG id) {
   if (IsCustomOrForm(id) || id == DMPAPER_USER) return id;
@@ -61,30 +61,30 @@ LONG ResolveOutPaperId(const DeviceDescription* desc, LONG paperId, LONG outId) 
 }
 
 int PrintedSheetOrientation(const DeviceDescription* desc, int o, const OEMDEV& d) {
-  if (IsBooklet(d) && DriverBooklet(desc)) return Turn(o);
+  if (oemval::IsBooklet(d) && DriverBooklet(desc)) return Turn(o);
   const int n = NupCode(d);
   int r;
-  if (n == 1 || n == 3)
+  if (oemval::IsSidewaysNup(n))
     r = Turn(o);
-  else if (n == 0 || n == 2 || n == 4 || n == 5)
+  else if (UprightNup(n))
     r = o == 1 ? 1 : 2;
   else
     return o;
-  if (d.bLayout && !IsPoster(d)) r = Turn(r);
+  if (d.bLayout && !oemval::IsPoster(d)) r = Turn(r);
   return r;
 }
 
 int IsPrintedSheetLandscape(const OEMDEV& d) {
   const int n = NupCode(d);
   const bool portrait = d.nOrientation == 1;
-  if (n == 0 || n == 2 || n == 4 || n == 5) return portrait ? 0 : 1;
-  if (n == 1 || n == 3) return portrait ? 1 : 0;
+  if (UprightNup(n)) return portrait ? 0 : 1;
+  if (oemval::IsSidewaysNup(n)) return portrait ? 1 : 0;
   return -1;
 }
 
 int AutoBindingEdge(const DeviceDescription* desc, LONG paperId, int s, const OEMDEV& d) {
   if (IsCustomOrForm(paperId)) paperId = DMPAPER_USER;
-  if (IsBooklet(d) && !DriverBooklet(desc)) return s == 1 ? kBindLeft : kBindTop;
+  if (oemval::IsBooklet(d) && !DriverBooklet(desc)) return s == 1 ? kBindLeft : kBindTop;
   const PaperRow* row = FindPaperRow(desc, static_cast<SHORT>(paperId));
   if (!row) return kBindLeft;
   // The paper row's short-edge flag puts automatic binding on the short edge.
@@ -93,7 +93,7 @@ int AutoBindingEdge(const DeviceDescription* desc, LONG paperId, int s, const OE
 }
 
 int EffectiveBinding(const DeviceDescription* desc, int o, const OEMDEV& d) {
-  if (d.nBinding == kBindAuto || (DriverBooklet(desc) && IsBooklet(d))) {
+  if (d.nBinding == kBindAuto || (DriverBooklet(desc) && oemval::IsBooklet(d))) {
     const int s = PrintedSheetOrientation(desc, o, d);
     return AutoBindingEdge(desc, ResolveOutPaperId(desc, d.nPaperSize, d.nOutPaperSize), s, d);
   }
@@ -101,18 +101,18 @@ int EffectiveBinding(const DeviceDescription* desc, int o, const OEMDEV& d) {
 }
 
 bool IsDuplexLongEdge(const DeviceDescription* desc, int o, const OEMDEV& d) {
-  return d.nDuplex == 2 && IsLongEdgeBinding(desc, o, d);
+  return d.nDuplex == oemval::kDuplexTwoSided && IsLongEdgeBinding(desc, o, d);
 }
 
 bool IsDuplexShortEdge(const DeviceDescription* desc, int o, const OEMDEV& d) {
-  return d.nDuplex == 2 && !IsLongEdgeBinding(desc, o, d);
+  return d.nDuplex == oemval::kDuplexTwoSided && !IsLongEdgeBinding(desc, o, d);
 }
 
 bool CoupleFourPositionBinding(OEMDEV& d, int duplex) {
   const int n = NupCode(d);
   const bool portrait = d.nOrientation == 1;
-  const bool plain = n == 0 || n == 2 || n == 4 || n == 5;
-  const bool turned = n == 1 || n == 3;
+  const bool plain = UprightNup(n);
+  const bool turned = oemval::IsSidewaysNup(n);
   if (!plain && !turned) return false;
   int first;
   if (duplex == 2)
@@ -130,12 +130,11 @@ bool CoupleAutoBinding(const DeviceDescription* desc, OEMDEV& d, int x, int o) {
   if (d.nBinding != kBindAuto) return false;
   const int s = PrintedSheetOrientation(desc, d.nOrientation, d);
   const int edge = AutoBindingEdge(desc, ResolveOutPaperId(desc, d.nPaperSize, d.nOutPaperSize), s, d);
-  int n = d.nNup;
-  if (n >= 7 && n <= 9) n = 0;
+  const int n = NupCode(d);
   bool ruleA;
-  if (!d.bNup || n == 2 || n == 4 || n == 5)
+  if (!d.bNup || n == oemval::kNup4 || n == oemval::kNup9 || n == oemval::kNup16)
     ruleA = true;
-  else if (n == 1 || n == 3)
+  else if (oemval::IsSidewaysNup(n))
     ruleA = false;
   else
     return false;
@@ -151,8 +150,8 @@ bool CoupleAutoBinding(const DeviceDescription* desc, OEMDEV& d, int x, int o) {
 
 void MergeDuplex(const DeviceDescription* desc, OEMDEV& d, SHORT dmDuplex, SHORT dmOrientation) {
   const int duplex = (dmDuplex == DMDUP_VERTICAL || dmDuplex == DMDUP_HORIZONTAL) ? dmDuplex : 1;
-  if (IsBooklet(d)) return;
-  d.nDuplex = static_cast<BYTE>(duplex == 1 ? 1 : 2);
+  if (oemval::IsBooklet(d)) return;
+  d.nDuplex = static_cast<BYTE>(duplex == 1 ? oemval::kDuplexOneSided : oemval::kDuplexTwoSided);
   if (FourBindingPositions(desc))
     CoupleFourPositionBinding(d, duplex);
   else if (duplex != 1)
@@ -173,12 +172,12 @@ SHORT PublicDuplex(const DeviceDescription* desc, const OEMDEV& d, bool excelRul
   if (excelRule) return d.dwAppMajorVersion >= 14 ? DMDUP_SIMPLEX : current;
   const int o = d.nOrientation;
   if (FourBindingPositions(desc)) {
-    if (IsDuplexLongEdge(desc, o, d) || IsBooklet(d)) return DMDUP_VERTICAL;
+    if (IsDuplexLongEdge(desc, o, d) || oemval::IsBooklet(d)) return DMDUP_VERTICAL;
     if (IsDuplexShortEdge(desc, o, d)) return DMDUP_HORIZONTAL;
     return DMDUP_SIMPLEX;
   }
-  if (d.nDuplex == 1) return DMDUP_SIMPLEX;
-  if (IsBooklet(d) || d.bMusenToji) return DMDUP_VERTICAL;
+  if (d.nDuplex == oemval::kDuplexOneSided) return DMDUP_SIMPLEX;
+  if (oemval::IsBooklet(d) || d.bMusenToji) return DMDUP_VERTICAL;
   if (IsDuplexLongEdge(desc, o, d)) return DMDUP_VERTICAL;
   if (IsDuplexShortEdge(desc, o, d)) return DMDUP_HORIZONTAL;
   return current;

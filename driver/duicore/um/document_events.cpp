@@ -26,6 +26,7 @@
 #include "model/device_options.h"
 #include "model/switches.h"
 #include "records/core_copy.h"
+#include "records/oemdev_values.h"
 #include "records/sheet_context.h"
 #include "records/user_auth.h"
 #include "spool/spool.h"
@@ -309,10 +310,8 @@ void OnEndPage(HDC dc) {
   CoreCopy c(copy.data());
   const OEMDEV& o = c.Oem();
   if (!o.bWmk) return;
-  int nup = o.bNup ? o.nNup : 0;
-  if (nup == 7 || nup == 8 || nup == 9) nup = 0;
-  const bool booklet = (o.nDuplex == 3 || o.nDuplex == 4) && Desc() && Desc()->BookletPrint;
-  const bool imposed = nup != 0 || booklet;
+  const bool booklet = oemval::IsBooklet(o) && Desc() && Desc()->BookletPrint;
+  const bool imposed = oemval::NupCode(o) != 0 || booklet;
   const bool first = imposed ? c.U16(CoreCopyOffsets::kCellCounter) == 1
                              : c.U32(CoreCopyOffsets::kSheetSideCounter) == 0;
   if (o.WmkInfo.bFstPg && !first) return;
@@ -429,7 +428,7 @@ bool UdcJobFromOtherComputer(HANDLE printer, DWORD jobId) {
 }
 
 bool UdcCopyProtectReleaseApplies(const DeviceDescription* desc, HANDLE printer, DWORD jobId) {
-  if (!desc || desc->CopyProtect != 2 || !desc->EMFSpool || !NtBeforeVista()) return false;
+  if (!desc || desc->CopyProtect != oemval::kCopyProtectType2 || !desc->EMFSpool || !NtBeforeVista()) return false;
   return UdcIsPrinterConnection(printer) || UdcJobFromOtherComputer(printer, jobId);
 }
 
@@ -441,7 +440,7 @@ bool UdcCopyProtectRelease(const DeviceDescription* desc, HANDLE printer, const 
   if (jobId == 0) jobId = c.U32(CoreCopyOffsets::kLastJobId);
   if (!UdcCopyProtectReleaseApplies(desc, printer, jobId)) return false;
   const OEMDEV& job = c.Oem();
-  if (!EmfSpoolOn(c) || !job.bCopyProtect || job.nCSE_CopyProtectOp != 2) return false;
+  if (!EmfSpoolOn(c) || !oemval::IsPasswordCopy(desc->CopyProtect, job)) return false;
   *oem = job;
   oem->bCopyProtect = 0;
   return true;
@@ -455,7 +454,8 @@ void UdcBuildJobNoticeFlags(const JobNoticeInputs& in, BYTE* record) {
   const bool beforeVista = !IsVistaOrLater(o);
   const bool watermark = o.bWmk != 0;
   const bool separator = o.CoverPrinter.bSeparator && o.CoverPrinter.nSeparatorMode;
-  const bool copyProtect = o.bCopyProtect && d && d->CopyProtect == 256 && d->CopyProtect_DlgType == 1;
+  const bool copyProtect =
+      o.bCopyProtect && d && d->CopyProtect == oemval::kCopyProtectDriver && d->CopyProtect_DlgType == 1;
   const bool overlay = d && ((d->Overlay_DlgType == 1 && o.bOverlay) ||
                              (d->Overlay_DlgType == 2 && o.nOverlay_Switch_op == 2)) &&
                        o.nFormListPos != -1;

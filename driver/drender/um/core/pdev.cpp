@@ -18,6 +18,7 @@
 #include "spool/spool.h"
 #include "model/option_lists.h"
 #include "model/switches.h"
+#include "records/oemdev_values.h"
 
 namespace {
 
@@ -459,7 +460,7 @@ bool NeedsJournaling(const CorePDEV* p) {
   const DeviceDescription* d = p->native.desc;
   if (o.bWmk) return true;
   if (o.CoverPrinter.bSeparator && o.CoverPrinter.nSeparatorMode) return true;
-  return o.bCopyProtect && d != nullptr && d->CopyProtect == 256 && d->CopyProtect_DlgType == 1;
+  return o.bCopyProtect && d != nullptr && d->CopyProtect == oemval::kCopyProtectDriver && d->CopyProtect_DlgType == 1;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "model/switches.h"
 
 #include "pjl/pjl.h"
+#include "records/oemdev_values.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ BOOL Model_Load(LPCWSTR folder) {
   const PjlUiEncryption ui = PJL_ReadUiEncryption(file);
   r.uiEncryption = ModelUiEncryption{ui.mode, ui.encKeyId, ui.modelId};
   Model_DefaultCopyProtectTexts(r.copyProtectTexts);
-  if (r.desc->CopyProtect == 256) {
+  if (r.desc->CopyProtect == oemval::kCopyProtectDriver) {
     Model_ApplyCopyProtectSection(file, r.copyProtectTexts);
     Model_ReadWatermarkFace(file, r.watermarkFace, 32);
   }
@@ -183,7 +184,7 @@ LONG Model_HasCapability(const DeviceDescription* d, int index) {
 }
 
 BOOL Model_IsBookletJob(const DeviceDescription* d, const OEMDEV& o) {
-  return (o.nDuplex == 3 || o.nDuplex == 4) && Model_HasCapability(d, kCapBookletPrint) != 0;
+  return oemval::IsBooklet(o) && Model_HasCapability(d, kCapBookletPrint) != 0;
 }
 
 LONG Model_GetNupCode(const OEMDEV& o) { return layout::NupCode(o); }

@@ -12,14 +12,8 @@
 #include "pclxl/xlwriter.h"
 #include "raster/bitmap_helpers.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "xlgfx/xlgfx.h"
-
-
-namespace {
-
-constexpr LONG kCopyProtectDriver = 256;
-
-}  // namespace
 
 CopyProtectState& Decor_CopyProtectState(CorePDEV* pdev) {
   return *reinterpret_cast<CopyProtectState*>(pdev->copyProtect);
@@ -135,7 +129,7 @@ void Decor_OnResetPDEV(CorePDEV* oldPdev, CorePDEV* newPdev) {
 BOOL Decor_TileCopyProtect(CorePDEV* pdev, BYTE phase) {
   if (!pdev || !pdev->native.desc || !pdev->native.job) return FALSE;
   const OEMDEV& o = CoreOemDev(pdev);
-  if (pdev->native.desc->CopyProtect != kCopyProtectDriver || !o.bCopyProtect) return FALSE;
+  if (pdev->native.desc->CopyProtect != oemval::kCopyProtectDriver || !o.bCopyProtect) return FALSE;
   const BYTE placement = ComposeModeIsComposite(o) ? o.nCPE_CP_Placement : o.nCPE_SS_Placement;
   if ((placement ? 1 : 0) != phase || pdev->native.drawingSeparator) return FALSE;
   // Recorded pages get their pattern when they are replayed.

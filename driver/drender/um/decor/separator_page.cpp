@@ -10,6 +10,7 @@
 #include "model/device_description.h"
 #include "coremodel/model.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "xlgfx/xlgfx.h"
 
 namespace {
@@ -232,7 +233,7 @@ BOOL Decor_DrawSeparatorPage(CorePDEV* pdev, LONG left, LONG top, LONG width, LO
   auto titleFont = Fit(pdev, display.dc, titleRow.value, {titleRow.text}, width, 0);
   if (!titleFont) return FALSE;
   XL_NewPath(g);
-  XL_SetColorSpace(g, o.nColorMode == 1 ? 1 : 2, nullptr, 0);
+  XL_SetColorSpace(g, o.nColorMode == oemval::kColorModeGrey ? 1 : 2, nullptr, 0);
   const BYTE black[3] = {0, 0, 0};
   XL_SetBrushSource(g, black, 0, 0, 0, FALSE);
   LONG titleWidth = 0;

@@ -14,6 +14,7 @@
 #include "hooks/geometry.h"
 #include "hooks/hooks.h"
 #include "pdev/images.h"
+#include "records/oemdev_values.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ DrawImageContext ContextOf(CorePDEV* p, WCHAR* jpegPath) {
     c.raster.pdlClass = p->native.desc->PDLClass;
     c.raster.pdlRevision = p->native.desc->PDLRevision;
   }
-  c.grey = o.nColorMode == 1;
+  c.grey = o.nColorMode == oemval::kColorModeGrey;
   c.blackOnly = BlackOnlyJob(p);
   c.pdev = p;
   if (VlmFormatW(jpegPath, MAX_PATH, u"%sVLMDRVXJ.DLL", Core_LibraryFolder()) >= 0) c.jpegLibrary = jpegPath;

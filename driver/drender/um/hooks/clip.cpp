@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "coremodel/model.h"
+#include "records/oemdev_values.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ BOOL Gfx_ClipToPage(CorePDEV* p) {
       }
     }
   } else {
-    const bool poster = oem.bNup && (oem.nNup == 7 || oem.nNup == 8 || oem.nNup == 9);
+    const bool poster = oemval::IsPoster(oem);
     const bool shifted = area.shiftX != 0 || area.shiftY != 0;
     if (area.sameAsOutput && oem.bScaleAuto && !poster && !shifted) {
       BOOL ok = XL_SetClipToPage(Core_Gfx(p));

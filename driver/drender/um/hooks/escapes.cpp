@@ -34,6 +34,7 @@
 #include "coremodel/model.h"
 #include "records/interim_ui.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "records/user_auth.h"
 
 namespace {
@@ -332,7 +333,7 @@ ULONG OutputMethodToBox(const EscapeCall& c) {
   FixSettingRecord fixed{};
   BOOL haveFixed = GetFixSetting(CorePrinter(c.p), &fixed);
   if (!haveFixed || !IsFixSettingKey(&fixed, "OutputMethod")) {
-    CoreOemDev(c.p).nOutputMethod = 3;
+    CoreOemDev(c.p).nOutputMethod = oemval::kOutputSecurePrint;
     OemDevStoreChecksum(CoreOemDev(c.p));
   }
   return 1;

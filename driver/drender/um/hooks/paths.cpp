@@ -15,6 +15,7 @@
 #include "hooks/hooks.h"
 #include "pdev/images.h"
 #include "coremodel/model.h"
+#include "records/oemdev_values.h"
 
 namespace {
 
@@ -413,7 +414,7 @@ BOOL RealizePattern(CorePDEV* p, BRUSHOBJ* brush, SURFOBJ* pattern, XLATEOBJ* xl
   HBITMAP grey = nullptr;
   SURFOBJ* greySurface = nullptr;
   const OEMDEV& oem = Oem(p);
-  if (oem.nColorMode == 1 && bits > 8) {
+  if (oem.nColorMode == oemval::kColorModeGrey && bits > 8) {
     grey = EngCreateBitmap(SIZEL{cx, cy}, 0, BMF_8BPP, BMF_TOPDOWN, nullptr);
     greySurface = grey ? EngLockSurface(reinterpret_cast<HSURF>(grey)) : nullptr;
     const bool blackOnly = oem.bPrintBlack && oem.nPrintBlack == 1 && p->uiDrawing == 0;
@@ -543,7 +544,7 @@ BOOL WriteList(CorePDEV* p, const PathList& list, int mode) {
 void FillImageContext(CorePDEV* p, DrawImageContext* c) {
   const OEMDEV& oem = CoreOemDev(p);
   c->g = Core_Gfx(p);
-  c->grey = oem.nColorMode == 1;
+  c->grey = oem.nColorMode == oemval::kColorModeGrey;
   c->blackOnly = oem.bPrintBlack && oem.nPrintBlack == 1 && p->uiDrawing == 0;
   c->pdev = Page_PaintedListActive(p) ? p : nullptr;
   c->raster.compressKind = p->compressMode;

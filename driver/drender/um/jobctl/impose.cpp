@@ -11,6 +11,7 @@
 #include "jobctl/jobctl_internal.h"
 #include "model/device_description.h"
 #include "coremodel/model.h"
+#include "records/oemdev_values.h"
 
 namespace {
 
@@ -39,10 +40,10 @@ constexpr SheetLayout kBookletLayout = {2, 2, 1, 2, 1, 1, 2};
 int Nup_Kind(const CorePDEV* pdev) {
   if (Job_IsBooklet(pdev)) return kNupBooklet;
   LONG n = Model_GetNupCode(pdev->job.oemdev);
-  return n >= 1 && n <= 5 ? static_cast<int>(n) : 0;
+  return oemval::IsListedNupCode(n) ? static_cast<int>(n) : 0;
 }
 
-int Nup_KindOf(const PageSettings& ps) { return ps.bNup && ps.nNup >= 1 && ps.nNup <= 5 ? ps.nNup : 0; }
+int Nup_KindOf(const PageSettings& ps) { return oemval::ListedNup(ps.bNup, ps.nNup); }
 
 const SheetLayout& Nup_LayoutOf(int kind) {
   if (kind == kNupBooklet) return kBookletLayout;
@@ -60,7 +61,7 @@ BYTE Nup_GetSheetOrientation(CorePDEV* pdev, BYTE pageOrientation) {
 // columns from the upper right, every other value rows from the upper left;
 // 2-up and the booklet only know right-to-left (1, 3) and left-to-right.
 DWORD Nup_CellOrder(int kind, BYTE pageLayout, DWORD cols, DWORD rows, BYTE* order) {
-  if (kind == 1 || kind == kNupBooklet) {
+  if (kind == oemval::kNup2 || kind == kNupBooklet) {
     BOOL reversed = pageLayout == 1 || pageLayout == 3;
     order[0] = reversed ? 1 : 0;
     order[1] = reversed ? 0 : 1;
@@ -161,7 +162,7 @@ void Page_PlaceSingle(CorePDEV* pdev, const PageSettings& ps, BOOL withZoom) {
   // A poster's tiles enlarge the page over several sheets: no margin or
   // shift belongs to one tile.
   LONG dx = 0, dy = 0;
-  const bool poster = ps.bNup && ps.nNup >= 7 && ps.nNup <= 9;
+  const bool poster = oemval::IsPoster(ps.bNup, ps.nNup);
   if (!poster) Page_GetShifts(pdev, ps, sheetOrientation, backSide, &dx, &dy);
   w->originX = ClampToShort(place.originX + shrink.dx + dx);
   w->originY = ClampToShort(place.originY + shrink.dy + dy);
@@ -186,7 +187,7 @@ void Page_PlaceSingle(CorePDEV* pdev, const PageSettings& ps, BOOL withZoom) {
 // chosen for (a page whose orientation changed within the sheet).
 static BOOL PageIsTurned(const NupState* s, BYTE pageOrientation) {
   BYTE expected = s->sheetOrientation;
-  if (s->kind == 1 || s->kind == 3 || s->kind == kNupBooklet) expected = expected == 2 ? 1 : 2;
+  if (oemval::IsSidewaysNup(s->kind) || s->kind == kNupBooklet) expected = expected == 2 ? 1 : 2;
   return (pageOrientation == 2 ? 2 : 1) != expected;
 }
 
@@ -345,7 +346,7 @@ void Nup_TransformToCell(CorePDEV* pdev, const NupState* s, const PageSettings& 
   if (PageIsTurned(s, pageOrientation)) {
     BOOL portrait = pageOrientation == 1;
     SHORT angle;
-    if (s->kind == 1 || s->kind == 3 || s->kind == kNupBooklet) {
+    if (oemval::IsSidewaysNup(s->kind) || s->kind == kNupBooklet) {
       w->originX = static_cast<SHORT>(portrait ? 0 : placedW);
       w->originY = static_cast<SHORT>(portrait ? placedH : 0);
       angle = portrait ? 90 : -90;
@@ -425,7 +426,7 @@ void Nup_DrawCellBorder(CorePDEV* pdev, const NupState* s, const PageSettings& p
   w->originY = static_cast<SHORT>(s->cellY[0] + dy + shrink.dy);
   XL_SetPageOrigin(w);
   if (shrink.factor != kScaleOne) XL_SetPageScale(w, shrink.factor, shrink.factor);
-  const BOOL grey = pdev->job.oemdev.nColorMode == 1;
+  const BOOL grey = pdev->job.oemdev.nColorMode == oemval::kColorModeGrey;
   XL_SetColorSpace(g, grey ? 1 : 2, nullptr, 0);
   XL_SetBrushSource(g, nullptr, 0, 0, 0, TRUE);
   XL_SetROP(g, 240);
@@ -462,7 +463,7 @@ void Poster_MaskTile(CorePDEV* pdev, DWORD tiles, DWORD column, DWORD row) {
   const LONG n = static_cast<LONG>(tiles);
   XL_SetClipToPage(g);
   // White over the enlarged page except the tile's own share (even-odd).
-  const BOOL grey = pdev->job.oemdev.nColorMode == 1;
+  const BOOL grey = pdev->job.oemdev.nColorMode == oemval::kColorModeGrey;
   XL_SetColorSpace(g, grey ? 1 : 2, nullptr, 0);
   const BYTE white[3] = {255, 255, 255};
   XL_SetBrushSource(g, white, 0, 0, 0, FALSE);
@@ -480,7 +481,7 @@ void Poster_DrawCutLines(CorePDEV* pdev) {
   XLGfx* g = &pdev->native.gfx;
   const LONG* geo = pdev->geometry;
   static const WORD kDots[2] = {8, 8};
-  XL_SetColorSpace(g, pdev->job.oemdev.nColorMode == 1 ? 1 : 2, nullptr, 0);
+  XL_SetColorSpace(g, pdev->job.oemdev.nColorMode == oemval::kColorModeGrey ? 1 : 2, nullptr, 0);
   XL_SetBrushSource(g, nullptr, 0, 0, 0, TRUE);
   const BYTE black[3] = {0, 0, 0};
   XL_SetPenSource(g, black, FALSE);

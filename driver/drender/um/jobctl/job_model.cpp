@@ -8,6 +8,7 @@
 #include "model/device_options.h"
 #include "model/option_lists.h"
 #include "coremodel/model.h"
+#include "records/oemdev_values.h"
 
 namespace {
 
@@ -38,10 +39,7 @@ BOOL HostOverlay(const CorePDEV* pdev) {
   return inUse && o.nFormListPos != -1 && !FormCapture(pdev);
 }
 
-BOOL Poster(const CorePDEV* pdev) {
-  const OEMDEV& o = Oem(pdev);
-  return o.bNup && o.nNup >= 7 && o.nNup <= 9;
-}
+BOOL Poster(const CorePDEV* pdev) { return oemval::IsPoster(Oem(pdev)); }
 
 BOOL SeparatorJob(const CorePDEV* pdev) { return Model_IsSeparatorJob(Desc(pdev), Oem(pdev)); }
 BOOL OhpJob(const CorePDEV* pdev) { return Model_IsOhpJob(Desc(pdev), Oem(pdev)) && Oem(pdev).nOHPMode; }

@@ -24,6 +24,7 @@
 #include "model/device_description.h"
 #include "coremodel/model.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 
 namespace {
 
@@ -519,7 +520,7 @@ struct Replay {
   WORD pageCopies;
 };
 
-BOOL IsPosterPage(const PageSettings& ps) { return ps.bNup && ps.nNup >= 7 && ps.nNup <= 9; }
+BOOL IsPosterPage(const PageSettings& ps) { return oemval::IsPoster(ps.bNup, ps.nNup); }
 
 // One page on a sheet of its own, placed without imposition.
 BOOL ReplaySingle(Replay& r, const StoredPage& page) {
@@ -546,7 +547,7 @@ BOOL ReplayPoster(Replay& r, const StoredPage& page, DWORD position) {
   char name[16];
   std::snprintf(name, sizeof name, "P%u", static_cast<unsigned>(position));
   if (!Store_DefineStream(pdev, page.store, page.start, page.length, name, r.scratch, kStoreBlockSize)) return FALSE;
-  const DWORD tiles = page.settings.nNup - 5;  // 7, 8, 9: 2, 3, 4 tiles a side
+  const DWORD tiles = DWORD(oemval::PosterSheetsPerSide(page.settings.nNup));
   pdev->pageSettings = page.settings;
   for (DWORD row = 0; row < tiles; ++row) {
     for (DWORD column = 0; column < tiles; ++column) {

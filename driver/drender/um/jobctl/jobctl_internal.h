@@ -8,6 +8,7 @@
 #include "jobctl/impose.h"
 #include "pagestore/pagestore.h"
 #include "pclxl/xlwriter.h"
+#include "records/oemdev_values.h"
 
 struct PjlCommandTemplate;
 
@@ -16,7 +17,7 @@ struct PjlCommandTemplate;
 // always writes both.
 constexpr SHORT kNoneWritten = -1;
 
-constexpr BYTE kDuplexSimplex = 1;
+constexpr BYTE kDuplexSimplex = oemval::kDuplexOneSided;
 constexpr SHORT kAutoTray = 7;
 
 struct JobControl {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "layout/layout.h"
+#include "records/oemdev_values.h"
 
 namespace pjl {
 
@@ -147,11 +148,12 @@ void InterimSequence(const Walk& w) {
 void UserAuthentication(const Walk& w) {
   PjlJob* job = w.job;
   if (AuthenticationOff(job)) {
-    int m = w.o.nOutputMethod;
-    if (m != 3 && m != 9 && m != 10) w.T("UserAuthenticationOFF");
+    const int m = w.o.nOutputMethod;
+    if (m != oemval::kOutputSecurePrint && m != oemval::kOutputWaitMode && m != oemval::kOutputProofAndPrint)
+      w.T("UserAuthenticationOFF");
     return;
   }
-  if (w.o.nUserType != 1) {
+  if (w.o.nUserType != oemval::kUserRecorded) {
     w.T("PublicUser");
     w.T("PublicUserPassword");
     w.T("UserAuthSVType_None");
@@ -263,7 +265,7 @@ bool DateTimeOn(const Walk& w) { return w.o.DateTimePageNo.bDateTime != 0; }
 bool PageNumberOn(const Walk& w) { return w.o.DateTimePageNo.bPageNo != 0; }
 
 void OutputMethod(const Walk& w) {
-  if (w.o.nOutputMethod == 3) {
+  if (w.o.nOutputMethod == oemval::kOutputSecurePrint) {
     w.T("SecurePrint");
     w.T("SecurePrintId");
     w.T("SecPassword");
@@ -276,7 +278,7 @@ void OutputMethod(const Walk& w) {
 void AccountTrack(const Walk& w) {
   PjlJob* job = w.job;
   if (OptionIs(job, "DevAccountTrack", "DevAccountTrack_Dis") || !HasDeviceStorage(job)) return;
-  if (!OptionIs(job, "DevUserAuthentication", "DevUserAuthentic_Dis") && w.o.nUserType != 1) return;
+  if (!OptionIs(job, "DevUserAuthentication", "DevUserAuthentic_Dis") && w.o.nUserType != oemval::kUserRecorded) return;
   w.T("DepartmentName");
   w.T("DepartmentPassword");
 }
@@ -307,8 +309,6 @@ void MediaTypeTemplate(const Walk& w) {
   if (const OptionRecord* row = FindOptionById(w.d.MediaTypeList, media)) w.T(row->keyword);
 }
 
-bool BookletJob(const OEMDEV& o) { return o.nDuplex == 3 || o.nDuplex == 4; }
-
 void BindingEdge(const Walk& w) {
   const OEMDEV& o = w.o;
   if (w.d.BindingEdge) {
@@ -316,7 +316,7 @@ void BindingEdge(const Walk& w) {
                                {5, "ShortEdgeRight"}, {6, "ShortEdgeTop"}, {7, "ShortEdgeBottom"}}, "LongEdgeLeft");
   }
   int side = o.nBinding;
-  if (side == layout::kBindAuto || (w.d.BookletPrint && BookletJob(o))) side = RecomputedBindingSide(w.job);
+  if (side == layout::kBindAuto || (w.d.BookletPrint && oemval::IsBooklet(o))) side = RecomputedBindingSide(w.job);
   w.Pick(side, {{layout::kBindRight, "RightBinding"}, {layout::kBindTop, "TopBinding"}}, "LeftBinding");
 }
 
@@ -326,7 +326,7 @@ void Layout(const Walk& w) {
     return w.Pick(o.nLayoutMode, {{1, "LayoutRpt2in1"}, {2, "TwoRepeatR_L"}, {3, "TwoRepeatR_R"}, {4, "TwoRepeatR_U"},
                                   {5, "TwoRepeatR_D"}}, "LayoutNormal2in1");
   }
-  if (BookletJob(o) && !w.d.BookletPrint) w.T("LayoutBooklet4in1");
+  if (oemval::IsBooklet(o) && !w.d.BookletPrint) w.T("LayoutBooklet4in1");
   else w.T(o.bMusenToji ? "LayoutAdhesive" : "LayoutNormal");
 }
 
@@ -387,7 +387,8 @@ void DistributionNumber(const Walk& w) {
 }
 
 bool CopyProtectVivid(const Walk& w) {
-  return w.d.CopyProtect == 256 && w.d.CopyProtectDriverDlg == 1 && w.d.CopyProtect_DlgType == 1 && w.o.bCopyProtect;
+  return w.d.CopyProtect == oemval::kCopyProtectDriver && w.d.CopyProtectDriverDlg == 1 &&
+         w.d.CopyProtect_DlgType == 1 && w.o.bCopyProtect;
 }
 
 // The object groups "Img_", "Text_" and "Graph_" of one part. Only images
@@ -435,7 +436,7 @@ const GroupRow kGroups[] = {
     {"OutputMethod", OutputMethod},
     {"BoxHold",
      [](const Walk& w) {
-       if (w.o.nOutputMethod != 7 && w.o.nOutputMethod != 8) return;
+       if (!oemval::IsBoxOutput(w.o.nOutputMethod)) return;
        w.T("BoxNum");
        w.T("BoxFileName");
      }},
@@ -460,7 +461,7 @@ const GroupRow kGroups[] = {
      }},
     {"TwoColors",
      [](const Walk& w) {
-       if (w.o.nColorMode != 2) return;
+       if (w.o.nColorMode != oemval::kColorModeTwoColor) return;
        w.Pick(w.o.nSelectTwoColors, {{1, "BlackGreen"}, {2, "BlackBlue"}, {3, "BlackCyan"}, {4, "BlackMagenta"},
                                      {5, "BlackYellow"}, {6, "BlackCNRed"}}, "BlackRed");
      }},
@@ -586,13 +587,13 @@ const GroupRow kGroups[] = {
     {"Nup",
      [](const Walk& w) {
        const OEMDEV& o = w.o;
-       if (!o.bNup || o.nNup == 7 || o.nNup == 8 || o.nNup == 9) return;
+       if (!o.bNup || oemval::IsPosterCode(o.nNup)) return;
        w.Pick(o.nNup, {{1, "2up"}, {2, "4up"}, {3, "6up"}, {4, "9up"}, {5, "16up"}}, nullptr);
      }},
     {"Duplex",
      [](const Walk& w) {
-       if (w.o.nDuplex == 1) w.T("DuplexOFF");
-       else if (BookletJob(w.o)) w.OnOff(w.d.BookletPrint != 0, "DuplexON", "DuplexOFF");
+       if (w.o.nDuplex == oemval::kDuplexOneSided) w.T("DuplexOFF");
+       else if (oemval::IsBooklet(w.o)) w.OnOff(w.d.BookletPrint != 0, "DuplexON", "DuplexOFF");
        else w.T("DuplexON");
      }},
     {"BindingEdge", BindingEdge},
@@ -742,7 +743,7 @@ const GroupRow kGroups[] = {
      }},
     {"CSE_Password",
      [](const Walk& w) {
-       if (CopyProtectActive(w.o) && w.o.nCSE_CopyProtectOp == 2) w.T("CSE_Password");
+       if (CopyProtectActive(w.o) && w.o.nCSE_CopyProtectOp == oemval::kCopyProtectOpPasswordCopy) w.T("CSE_Password");
      }},
 };
 

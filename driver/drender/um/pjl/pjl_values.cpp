@@ -10,6 +10,7 @@
 #include "cipher/secure.h"
 #include "model/trays.h"
 #include "pclxl/xlwriter.h"
+#include "records/oemdev_values.h"
 
 namespace pjl {
 
@@ -275,7 +276,7 @@ int DriverJobId(KeyArgs& a) {
 
 // ---- copy protect ----
 
-bool Type2(const KeyArgs& a) { return D(a).CopyProtect == 2; }
+bool Type2(const KeyArgs& a) { return D(a).CopyProtect == oemval::kCopyProtectType2; }
 
 // The eight pattern words. On TYPE2 models the stamp type follows the fixed
 // stamp number and is kept in the job's settings.
@@ -568,8 +569,9 @@ const KeyRow kKeys[] = {
     {"Binding", [](KeyArgs& a) { return Text(a, BindingWord(a.job)); }, 0},
     {"Duplex",
      [](KeyArgs& a) {
-       int x = O(a).nDuplex;
-       return Text(a, x == 1 ? "OFF" : (x == 3 || x == 4) ? (D(a).BookletPrint ? "ON" : "OFF") : "ON");
+       const OEMDEV& o = O(a);
+       if (o.nDuplex == oemval::kDuplexOneSided) return Text(a, "OFF");
+       return Text(a, oemval::IsBooklet(o) && !D(a).BookletPrint ? "OFF" : "ON");
      },
      0},
     {"Chapter", Chapter, 0},
@@ -645,7 +647,8 @@ const KeyRow kKeys[] = {
      [](KeyArgs& a) { int s = O(a).nPatternSize; return Text(a, s == 1 ? "NORMAL" : s == 3 ? "LARGE" : "SMALL"); }, 0},
     {"CP_Effect",
      [](KeyArgs& a) {
-       return Text(a, (Type2(a) && O(a).nCSE_CopyProtectOp == 4) || O(a).nPattern != 1 ? "EFFECT1" : "EFFECT2");
+       const bool repeatable = Type2(a) && O(a).nCSE_CopyProtectOp == oemval::kCopyProtectOpRepeatableStamp;
+       return Text(a, repeatable || O(a).nPattern != 1 ? "EFFECT1" : "EFFECT2");
      },
      0},
     {"CP_Composition",
@@ -668,7 +671,7 @@ const KeyRow kKeys[] = {
      0},
     {"CP_Contrast",
      [](KeyArgs& a) {
-       if (Type2(a) && O(a).nCSE_CopyProtectOp == 4) return Text(a, "CONTRASTN");
+       if (Type2(a) && O(a).nCSE_CopyProtectOp == oemval::kCopyProtectOpRepeatableStamp) return Text(a, "CONTRASTN");
        int v = Composite(a) ? O(a).nCPE_CP_Contrast : 0;
        return Text(a, v == 1    ? "CONTRASTP1"
                       : v == 2  ? "CONTRASTP2"

@@ -25,6 +25,7 @@
 #include "records/interim_ui.h"
 #include "spool/spool.h"
 #include "state/state.h"
+#include "records/oemdev_values.h"
 
 namespace {
 
@@ -232,7 +233,7 @@ BOOL QAPI_LoginUser(BOOL explicitMode, QapiSession* s, HANDLE printer, const Bid
 
   std::vector<BYTE> interim;
   LoginItemList* items = nullptr;
-  if (interimServer && oemdev->nUserType == 1) {
+  if (interimServer && oemdev->nUserType == oemval::kUserRecorded) {
     interim.resize(kInterimUIRecordSize);
     if (!MidSvReg_GetInterimUITmp(printer, m.maker, interim.data())) return FALSE;
     items = BuildLoginItemList(printer, interim.data());
@@ -253,7 +254,7 @@ BOOL QAPI_LoginUser(BOOL explicitMode, QapiSession* s, HANDLE printer, const Bid
     ClearUnusedCredentials(accountOnly, userOn, trackOn, serverOn, user.text, userPw.text, dept.text, deptPw.text,
                            &server);
     if (accountOnly) ok = QapiSession_AccountLogin(s, dept.text, deptPw.text, server);
-    else if (oemdev->nUserType == 1)
+    else if (oemdev->nUserType == oemval::kUserRecorded)
       ok = QapiSession_Login(s, FALSE, 1, user.text, userPw.text, dept.text, deptPw.text, server, setting, items);
     else
       // A public user has nothing to log in with; a device that neither
@@ -285,9 +286,10 @@ BOOL Bidi_FetchEncryptionKey(QapiSession* s, HANDLE printer, const BidiModel& m,
 
 BOOL Bidi_KeyNeededAtPrintStart(const BidiModel& m, const OEMDEV* oemdev, const DevOption* devOption) {
   if (!oemdev) return FALSE;
-  return oemdev->nOutputMethod == 3 || IsUserAuthenticationOn(m.desc, devOption, m.table) ||
+  return oemdev->nOutputMethod == oemval::kOutputSecurePrint || IsUserAuthenticationOn(m.desc, devOption, m.table) ||
          IsAccountTrackOn(m.desc, devOption, m.table) ||
-         (m.desc && m.desc->CopyProtect == 2 && oemdev->bCopyProtect == 1 && oemdev->nCSE_CopyProtectOp == 2);
+         (m.desc && m.desc->CopyProtect == oemval::kCopyProtectType2 && oemdev->bCopyProtect == 1 &&
+          oemdev->nCSE_CopyProtectOp == oemval::kCopyProtectOpPasswordCopy);
 }
 
 void GetDriverPasswordText(DWORD size, HANDLE printer, const BidiModel& m, LPSTR out) {

@@ -41,6 +41,7 @@
 #include "sheetui/pagekit/page_state.h"
 #include "state/state.h"
 #include "uikit/uictl/uictl.h"
+#include "records/oemdev_values.h"
 
 namespace {
 
@@ -48,8 +49,6 @@ namespace {
 enum : BYTE { kPubOrientation = 1, kPubCopies = 3, kPubDefaultSource = 4, kPubDuplex = 7, kPubPaper = 9, kPubMediaType = 12 };
 // Text ids of the orientation choices in the host's item.
 constexpr ULONG_PTR kPortraitText = 64753, kLandscapeText = 64754;
-// Output methods whose job carries a password.
-constexpr LONG kSecurePrint = 3, kSecuredJob = 17;
 constexpr FieldRef kWholeSettings{0, WORD(sizeof(OEMDEV))};
 
 const DeviceDescription* Desc() { return GetDeviceDescription(); }
@@ -431,7 +430,7 @@ INT_PTR OnPaper(PageCtx& c, bool output) {
 bool LeaveBookletForManualZoom(PageCtx& c) {
   OEMDEV& d = *c.oemdev;
   const DeviceDescription* desc = Desc();
-  if (Sheet_IsPropSheetData(c.page) || !(d.nDuplex == 3 || d.nDuplex == 4) || !desc || !desc->BookletPrint) return true;
+  if (Sheet_IsPropSheetData(c.page) || !oemval::IsBooklet(d) || !desc || !desc->BookletPrint) return true;
   const DevOption* option = Sheet_GetDevOption(c.page);
   if (option && option->displayConstMsg &&
       ChgPoolMessageBox(c.window, 0, 1, 72, MB_ICONQUESTION | MB_YESNO) != IDYES)
@@ -582,11 +581,11 @@ INT_PTR OnOutputMethod(PageCtx& c) {
   SettingChange change(c, ctl::kOutputMethod);
   change.Keep(kWholeSettings).HintsOnlyIf(Sheet_HintAllowed(nullptr, c.page) != FALSE);
   c.oemdev->nOutputMethod = BYTE(row->id);
-  const bool secured = row->id == kSecurePrint || row->id == kSecuredJob;
+  const bool secured = oemval::IsSecuredOutput(row->id);
   if (secured && JobPasswordEmpty(c) &&
       !(IsEnterKeyDown() && !PageState_ToggleLatch(c.page, kLatchOutputMethodEnter))) {
     UIWorkArea* work = Sheet_GetWorkArea(c.page);
-    if (work) work->uUiFlags |= row->id == kSecurePrint ? kUiFlagOutSizeA : kUiFlagOutSizeB;
+    if (work) work->uUiFlags |= row->id == oemval::kOutputSecurePrint ? kUiFlagOutSizeA : kUiFlagOutSizeB;
     const INT_PTR answer = change.RunPopup(Popup_UserSettingDlg);
     if (work) work->uUiFlags &= ~(kUiFlagOutSizeA | kUiFlagOutSizeB);
     if (answer != IDOK) {

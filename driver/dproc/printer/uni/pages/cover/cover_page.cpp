@@ -26,6 +26,7 @@
 #include "uikit/numtext/numtext.h"
 #include "uikit/cliptest/cliptest.h"
 #include "uikit/uictl/uictl.h"
+#include "records/oemdev_values.h"
 
 namespace {
 
@@ -41,7 +42,6 @@ bool DriverBack() { return Desc() && Desc()->BCoverPrint; }
 // The driver makes the booklet and both covers: the back cover comes from
 // the front cover's tray.
 bool DriverBookletCovers() { return Desc() && Desc()->BookletPrint && DriverFront() && DriverBack(); }
-bool BookletJob(const OEMDEV& d) { return d.nDuplex == 3 || d.nDuplex == 4; }
 
 FieldRef FieldOf(int control) {
   const PageControl* row = FindPageControl(CoverPageDef(), control);
@@ -153,7 +153,8 @@ void Update(PageCtx& c) {
   for (int id : {ctl::kFrontCoverMode, ctl::kFrontCoverTray, ctl::kFrontCoverTrayLabel}) EnableDlgItem(w, id, front);
   const bool back = Checked(w, ctl::kBackCover) && IsWindowEnabled(GetDlgItem(w, ctl::kBackCover));
   for (int id : {ctl::kBackCoverMode, ctl::kBackCoverTray, ctl::kBackCoverTrayLabel}) EnableDlgItem(w, id, back);
-  if (DriverBookletCovers() && BookletJob(*c.oemdev) && front && back) EnableDlgItem(w, ctl::kBackCoverTray, FALSE);
+  if (DriverBookletCovers() && oemval::IsBooklet(*c.oemdev) && front && back)
+    EnableDlgItem(w, ctl::kBackCoverTray, FALSE);
   const bool separator = Checked(w, ctl::kSeparator);
   for (int id : {ctl::kSeparatorMode, ctl::kSeparatorTray, ctl::kSeparatorTrayLabel}) EnableDlgItem(w, id, separator);
   if (desc && desc->OHPPrint) EnableDlgItem(w, ctl::kOhpInterleave, GetOhpInterleaveAllowed() != 0);
@@ -178,7 +179,7 @@ INT_PTR OnCheck(PageCtx& c, int id) {
   change.Keep(field).Keep(OEMDEV_FIELD(nBackCoverTray));
   PageKit_WriteField(d, field, Checked(c.window, id) ? 1 : 0);
   change.Test();
-  if (id == ctl::kFrontCover && !change.Refused() && DriverBookletCovers() && BookletJob(d) && d.bFrontCover)
+  if (id == ctl::kFrontCover && !change.Refused() && DriverBookletCovers() && oemval::IsBooklet(d) && d.bFrontCover)
     CopyFrontTrayToBack(c);
   change.Finish();
   switch (id) {
@@ -203,7 +204,7 @@ INT_PTR OnCombo(PageCtx& c, int id) {
   PageKit_WriteField(d, FieldOf(id), row->id);
   change.Test();
   // A booklet's back cover is fed from the front cover's tray on every model.
-  if (id == ctl::kFrontCoverTray && !change.Refused() && d.nFrontCoverTray != oldFront && BookletJob(d))
+  if (id == ctl::kFrontCoverTray && !change.Refused() && d.nFrontCoverTray != oldFront && oemval::IsBooklet(d))
     CopyFrontTrayToBack(c);
   change.Finish();
   return 1;

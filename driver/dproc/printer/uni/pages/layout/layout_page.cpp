@@ -38,6 +38,7 @@
 #include "uikit/numtext/numtext.h"
 #include "uikit/pagerange/page_range.h"
 #include "uikit/uictl/uictl.h"
+#include "records/oemdev_values.h"
 
 namespace {
 
@@ -59,10 +60,8 @@ void CheckButton(HWND w, int id, bool on) {
 }
 bool Checked(HWND w, int id) { return ButtonGetCheck(w, id) == BST_CHECKED; }
 
-bool IsPoster(LONG nup) { return nup >= 7 && nup <= 9; }
-bool IsBookletChoice(const OEMDEV& d) { return d.nDuplex == 3 || d.nDuplex == 4; }
 // The driver itself imposes the booklet.
-bool DriverBooklet(const OEMDEV& d) { return IsBookletChoice(d) && Desc() && Desc()->BookletPrint; }
+bool DriverBooklet(const OEMDEV& d) { return oemval::IsBooklet(d) && Desc() && Desc()->BookletPrint; }
 
 void Notify(PageCtx& c) {
   NotifySettingChanged(c.window, c.page);
@@ -192,10 +191,11 @@ void RefillConsolidation(PageCtx& c) {
 void PushNup(PageCtx& c) {
   const OEMDEV& d = *c.oemdev;
   const OptionRecord* row = OptionCombo_Selected(c.window, ctl::kNupList);
-  const ULONG_PTR parameter = d.bNup && row && !IsPoster(RowId(row)) && NupParameter(row) ? NupParameter(row) : kOnePagePerSheet;
+  const ULONG_PTR parameter =
+      d.bNup && row && !oemval::IsPosterCode(RowId(row)) && NupParameter(row) ? NupParameter(row) : kOnePagePerSheet;
   Sheet_SelectOptItemParam(c.page, kPubNup, parameter);
   if (GetOSClass() == 0)
-    Sheet_SetNamedOptItemSel(c.page, kNamedNupItem, d.bNup && d.nNup >= 1 && d.nNup <= 5 ? d.nNup : 0);
+    Sheet_SetNamedOptItemSel(c.page, kNamedNupItem, oemval::ListedNup(d));
 }
 
 void PushDuplex(PageCtx& c) { Sheet_PushDuplex(c.page, *c.oemdev, PublicDuplex::InStep); }
@@ -211,7 +211,7 @@ void FitScale(PageCtx& c) {
 void CoverTrayRule(PageCtx& c) {
   const DeviceDescription* desc = Desc();
   OEMDEV& d = *c.oemdev;
-  if (IsBookletChoice(d) && desc && desc->BookletPrint && desc->FCoverPrint && desc->BCoverPrint && d.bFrontCover)
+  if (oemval::IsBooklet(d) && desc && desc->BookletPrint && desc->FCoverPrint && desc->BCoverPrint && d.bFrontCover)
     d.nBackCoverTray = d.nFrontCoverTray;
 }
 
@@ -634,7 +634,7 @@ int Validate(PageCtx& c) {
     FitScale(c);
   }
   // A booklet needs no binding edge.
-  if (!IsBookletChoice(d) && ListReadFails(w, ctl::kBindingEdgeList)) return ctl::kBindingEdgeList;
+  if (!oemval::IsBooklet(d) && ListReadFails(w, ctl::kBindingEdgeList)) return ctl::kBindingEdgeList;
   if (const OptionRecord* row = Present(w, ctl::kBindingEdgeList) ? OptionCombo_Selected(w, ctl::kBindingEdgeList) : nullptr)
     d.nBinding = BYTE(RowId(row));
   const struct {
@@ -678,7 +678,7 @@ const OptionRecord* ItemRow(const DRAWITEMSTRUCT* item) {
 // turns it unless 2 or 6 pages share a side.
 BYTE DoubleSidesSheetOrientation(const OEMDEV& d) {
   const BYTE sheet = GetPrintedSheetOrientation(Desc(), d.nOrientation, &d);
-  if (!DriverBooklet(d) || (d.bNup && (d.nNup == 1 || d.nNup == 3))) return sheet;
+  if (!DriverBooklet(d) || oemval::IsSidewaysNup(oemval::NupCode(d))) return sheet;
   return sheet == 1 ? 2 : 1;
 }
 
@@ -700,7 +700,8 @@ BOOL DrawItem(PageCtx& c, const DRAWITEMSTRUCT* item) {
       LONG edge = id;
       if (edge == 14 && desc)
         edge = GetAutoBindingEdge(desc, ResolveOutPaperId(desc, d.nPaperSize, d.nOutPaperSize), sheet, &d);
-      return DrawRow(item, d.nDuplex == 1 ? 6069 : 6071, d.nDuplex == 1 ? 6070 : 6072, BindingPictureRow(edge, sheet),
+      const bool oneSided = d.nDuplex == oemval::kDuplexOneSided;
+      return DrawRow(item, oneSided ? 6069 : 6071, oneSided ? 6070 : 6072, BindingPictureRow(edge, sheet),
                      RowHasMark(row) ? 779 : 0);
     }
     case ctl::kConsolidateList: {
@@ -817,14 +818,14 @@ BOOL IsBookletNoReductionRowUnmarked() {
 
 void DeriveLayoutJobFields(const DeviceDescription* desc, LONG osClass, OEMDEV* d) {
   if (!d) return;
-  const bool poster = IsPoster(d->nNup);
+  const bool poster = oemval::IsPosterCode(d->nNup);
   d->bNupBorder = 0;
   d->byNupPages = 1;
   d->byBookletOrder = 1;
   d->bPosterBorder = 0;
   if (d->bNup && !poster) d->bNupBorder = d->bNupBorder_ui ? 1 : 0;
   if (osClass >= 1) {
-    if (IsBookletChoice(*d) && desc && desc->BookletPrint) {
+    if (oemval::IsBooklet(*d) && desc && desc->BookletPrint) {
       d->byBookletOrder = d->nBookletOrder;
       d->byNupPages = 0;
       d->bNupBorder = d->bBookletBorder ? 1 : 0;

@@ -23,6 +23,7 @@
 #include "uikit/mdlib/model_calls.h"
 #include "uikit/msgbox/msgbox.h"
 #include "uikit/uictl/uictl.h"
+#include "records/oemdev_values.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ void Update(PageCtx& c) {
     EnableDlgItem(w, ctl::kPrintBlackIcon, PrintBlackByDriver());
   }
   const DeviceDescription* desc = Desc();
-  const bool copyGuard = Sheet_IsPropSheetData(c.page) && desc && desc->CopyProtect == 256 &&
+  const bool copyGuard = Sheet_IsPropSheetData(c.page) && desc && desc->CopyProtect == oemval::kCopyProtectDriver &&
                          desc->CopyProtectDriverDlg && desc->CopyProtect_DlgType == 1 && d.bCopyProtect;
   EnableDlgItem(w, ctl::kTonerSave, !copyGuard);
 }

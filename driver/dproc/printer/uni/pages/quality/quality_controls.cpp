@@ -22,6 +22,7 @@
 #include "stores/uigeom/uigeom.h"
 #include "uikit/hostquery/host_queries.h"
 #include "uikit/uictl/uictl.h"
+#include "records/oemdev_values.h"
 
 namespace {
 
@@ -170,8 +171,8 @@ void QualitySelect(const PageCtx& c, int id) {
   if (id == ctl::kColorModeColor || id == ctl::kColorModeGray) {
     // Only the two modes the radios stand for move them.
     if (d.nColorMode > 1) return;
-    ButtonSetCheck(w, ctl::kColorModeColor, d.nColorMode == 0 ? BST_CHECKED : BST_UNCHECKED);
-    ButtonSetCheck(w, ctl::kColorModeGray, d.nColorMode == 1 ? BST_CHECKED : BST_UNCHECKED);
+    ButtonSetCheck(w, ctl::kColorModeColor, d.nColorMode == oemval::kColorModeFull ? BST_CHECKED : BST_UNCHECKED);
+    ButtonSetCheck(w, ctl::kColorModeGray, d.nColorMode == oemval::kColorModeGrey ? BST_CHECKED : BST_UNCHECKED);
     return;
   }
   const FieldRef field = QualityField(id);

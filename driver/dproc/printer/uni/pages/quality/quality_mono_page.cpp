@@ -18,6 +18,7 @@
 #include "stores/sheet/sheet.h"
 #include "uikit/mdlib/model_calls.h"
 #include "uikit/uictl/uictl.h"
+#include "records/oemdev_values.h"
 
 namespace {
 
@@ -60,8 +61,8 @@ void Update(PageCtx& c) {
   const HWND w = c.window;
   const OEMDEV& d = *c.oemdev;
   EnableDlgItem(w, ctl::kColorDetailButton, ColorDetailEnabled(c));
-  const bool compression =
-      !(Sheet_IsPropSheetData(c.page) && On(&DeviceDescription::ImageCompression) && d.nColorMode == 1);
+  const bool compression = !(Sheet_IsPropSheetData(c.page) && On(&DeviceDescription::ImageCompression) &&
+                             d.nColorMode == oemval::kColorModeGrey);
   EnableDlgItem(w, ctl::kCompressionLabel, compression);
   EnableDlgItem(w, ctl::kCompression, compression);
   EnableDlgItem(w, ctl::kPrintBlackScope, d.bPrintBlack != 0);

@@ -41,12 +41,11 @@
 #include "uikit/mdlib/model_calls.h"
 #include "uikit/uictl/marked_combo.h"
 #include "uikit/uictl/uictl.h"
+#include "records/oemdev_values.h"
 
 namespace {
 
 constexpr FieldRef kWholeSettings{0, WORD(sizeof(OEMDEV))};
-constexpr LONG kCopyProtectDriver = 256;
-constexpr int kCopyProtectTypeSwitch = 2;
 constexpr int kSettingGap = 5;  // pixels between "Copy Protect" and its moved button
 
 const DeviceDescription* Desc() { return GetDeviceDescription(); }
@@ -139,7 +138,7 @@ bool PasswordInPlace(PageCtx& c) {
 // second type's switch; a list on show is always filled.
 bool CopyProtectTypes() {
   const LONG cp = CopyProtectSwitch();
-  return cp == kCopyProtectDriver || cp == kCopyProtectTypeSwitch;
+  return cp == oemval::kCopyProtectDriver || cp == oemval::kCopyProtectType2;
 }
 
 void ShowCopyProtectTypes(PageCtx& c) {
@@ -207,7 +206,7 @@ void Init(PageCtx& c) {
   OverlayGroup_Init(c);
   if (WatermarkBlocked(c)) EnableDlgItem(w, ctl::kWatermarkCheck, FALSE);
   const HANDLE printer = Sheet_GetPrinter(c.page);
-  if (cp == kCopyProtectDriver && IsPrinterConnection(printer) && Sheet_IsPropSheetData(c.page) &&
+  if (cp == oemval::kCopyProtectDriver && IsPrinterConnection(printer) && Sheet_IsPropSheetData(c.page) &&
       !IsVistaOrLater() && IsHostSplwow64())
     EnableDlgItem(w, ctl::kCopyProtectCheck, FALSE);
 }
@@ -225,7 +224,8 @@ void ResetCopyProtectTypeForSpooling(PageCtx& c) {
   OEMDEV& d = *c.oemdev;
   if (!desc || !options || !Sheet_IsPropSheetData(c.page) || IsVistaOrLater() ||
       !IsPrinterConnection(Sheet_GetPrinter(c.page)) || !desc->EMFSpool || !options->emfSpool ||
-      desc->CopyProtect != kCopyProtectTypeSwitch || d.bCopyProtect || d.nCSE_CopyProtectOp != 2)
+      desc->CopyProtect != oemval::kCopyProtectType2 || d.bCopyProtect ||
+      d.nCSE_CopyProtectOp != oemval::kCopyProtectOpPasswordCopy)
     return;
   if (const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(c.page)) d.nCSE_CopyProtectOp = defaults->nCSE_CopyProtectOp;
 }
@@ -344,7 +344,8 @@ INT_PTR OnCopyProtect(PageCtx& c) {
   change.Keep(OEMDEV_FIELD(bCopyProtect));
   d.bCopyProtect = Checked(c.window, ctl::kCopyProtectCheck) ? 1 : 0;
   change.Test();
-  if (!change.Refused() && d.bCopyProtect && d.nCSE_CopyProtectOp == 2 && !PasswordInPlace(c)) {
+  if (!change.Refused() && d.bCopyProtect && d.nCSE_CopyProtectOp == oemval::kCopyProtectOpPasswordCopy &&
+      !PasswordInPlace(c)) {
     d.bCopyProtect = 0;
     PageKit_SetCheck(c.window, ctl::kCopyProtectCheck, false);
   }
@@ -359,7 +360,9 @@ INT_PTR OnCopyProtectType(PageCtx& c) {
   const BYTE old = d.nCSE_CopyProtectOp;
   if (!CopyProtect_ReadType(c.window, c.page, ctl::kCopyProtectType)) return 1;
   change.Test();
-  if (!change.Refused() && d.nCSE_CopyProtectOp == 2 && old != 2 && !PasswordInPlace(c)) change.Restore();
+  if (!change.Refused() && d.nCSE_CopyProtectOp == oemval::kCopyProtectOpPasswordCopy &&
+      old != oemval::kCopyProtectOpPasswordCopy && !PasswordInPlace(c))
+    change.Restore();
   CopyProtect_SelectType(c.window, c.page, ctl::kCopyProtectType);
   change.Finish();
   return 1;
@@ -379,7 +382,7 @@ INT_PTR OnCopyProtectSetting(PageCtx& c) {
   const DeviceDescription* desc = Desc();
   if (desc && desc->CopyProtect_DlgType == 3)
     RunSettingPopup(c, ctl::kCopyProtectSetting, Popup_CopyProtectSimpleDlg);
-  else if (CopyProtectSwitch() != kCopyProtectTypeSwitch)
+  else if (CopyProtectSwitch() != oemval::kCopyProtectType2)
     RunSettingPopup(c, ctl::kCopyProtectSetting, Popup_CopyProtectEditDlg);
   else if (RunSettingPopup(c, ctl::kCopyProtectSetting, Popup_CopySecurityDlg, false) == IDOK)
     CopyProtect_SelectType(c.window, c.page, ctl::kCopyProtectType);

@@ -14,6 +14,7 @@
 #include "model/paper_ranges.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "records/paperlist.h"
 
 // ---- texts ---------------------------------------------------------------------------------------
@@ -291,7 +292,7 @@ bool ApplyChangeList(Run& run, const std::vector<ChangeRecord>& changes) {
   for (const ChangeRecord& c : changes) {
     const bool check = std::find(std::begin(kChecks), std::end(kChecks), c.controlId) != std::end(kChecks);
     bool drop = std::find(std::begin(kDrops), std::end(kDrops), c.controlId) != std::end(kDrops);
-    if (c.controlId == 2157 && !(run.desc && run.desc->CopyProtect == 256)) drop = false;
+    if (c.controlId == 2157 && !(run.desc && run.desc->CopyProtect == oemval::kCopyProtectDriver)) drop = false;
     if (!check && !drop) continue;
     // Item 0 is a real item: only a record without one ends the list.
     if (c.item < 0) break;
@@ -445,7 +446,8 @@ void ResetOverlayAndCopyMarks(Run& run) {
     SetOptionMark(run, "Overlay_Switch", "Ovl_Host_Create", false);
     SetOptionMark(run, "Overlay_Switch", "Ovl_Host_Print", false);
   }
-  if (run.desc->CopyProtect == 2) SetOptionMark(run, "CopyProtect_op", "CP_PasswordCopy", false);
+  if (run.desc->CopyProtect == oemval::kCopyProtectType2)
+    SetOptionMark(run, "CopyProtect_op", "CP_PasswordCopy", false);
 }
 
 void ResetBookletNupMarks(Run& run) {

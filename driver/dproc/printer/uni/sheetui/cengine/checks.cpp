@@ -11,11 +11,11 @@
 #include "model/paper_ranges.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 
 bool EmfSpoolOn(const Run& run) {
   return run.desc && run.desc->EMFSpool && run.sheet.devOption && run.sheet.devOption->emfSpool;
 }
-bool IsBooklet(const OEMDEV* d) { return d->nDuplex == 3 || d->nDuplex == 4; }
 
 namespace {
 
@@ -43,8 +43,6 @@ void AddChange(Run& run, std::vector<ChangeRecord>& changes, LONG controlId, LON
   if (!it || !it->boundField) return;
   changes.push_back(ChangeRecord{controlId, it->boundField, it->valueType, value, item});
 }
-
-bool IsPoster(const OEMDEV* d) { return d->bNup && d->nNup >= 7 && d->nNup <= 9; }
 
 bool IsLargeUserPaperSelected(Run& run) {
   const OEMDEV* d = run.sheet.oemdev;
@@ -194,15 +192,16 @@ bool CheckLayoutWarnings(Run& run, bool compose) {
   // A raw-only printer, or a plug-in sheet whose host spools raw, can print
   // neither posters nor booklets.
   if (d && !core && (run.facts.isRawOnly || run.sheet.hostSpoolsRaw)) {
-    if ((control == 1025 && IsPoster(d)) || (control == 1286 && IsBooklet(d) && run.desc->BookletPrint == 1))
+    if ((control == 1025 && oemval::IsPoster(*d)) ||
+        (control == 1286 && oemval::IsBooklet(*d) && run.desc->BookletPrint == 1))
       warn(run.facts.isRawOnly ? 71 : 70);
     markNup(run.desc->BookletPrint != 0);
   } else if (d && !d->bScaleAuto) {
-    if (!core && control == 1286 && IsBooklet(d) && run.desc->BookletPrint) warn(72);
+    if (!core && control == 1286 && oemval::IsBooklet(*d) && run.desc->BookletPrint) warn(72);
     if (!core && run.desc->BookletPrint) SetOptionMark(run, "DoubleSides", "Booklet", true);
   }
   if (d && !d->bScaleAuto) {
-    if (control == 1025 && IsPoster(d) && run.desc->Poster) warn(72);
+    if (control == 1025 && oemval::IsPoster(*d) && run.desc->Poster) warn(72);
     markNup(false);
   }
   if (d && run.desc->Overlay_DlgType == 2 && core && run.host32 && run.facts.isConnection) {
@@ -226,9 +225,9 @@ bool CheckLayoutWarnings(Run& run, bool compose) {
     }
   }
   if (d && core && !run.facts.isVistaOrLater && run.facts.isConnection && EmfSpoolOn(run) && run.host32 &&
-      run.desc->CopyProtect == 2 && d->bCopyProtect) {
+      run.desc->CopyProtect == oemval::kCopyProtectType2 && d->bCopyProtect) {
     SetOptionMark(run, "CopyProtect_op", "CP_PasswordCopy", true);
-    if (control == 3175 && d->nCSE_CopyProtectOp == 2) warn(141);
+    if (control == 3175 && d->nCSE_CopyProtectOp == oemval::kCopyProtectOpPasswordCopy) warn(141);
   }
   if (d && run.desc->SoftOverlay_DlgType == 2 && d->bEnable2p && control == 1272 && d->nOverlay != 2) warn(145);
   if (d && run.desc->UseLargeCustomPaper) {
@@ -241,7 +240,8 @@ bool CheckLayoutWarnings(Run& run, bool compose) {
       warned = true;
     }
   }
-  if (d && run.desc->CopyProtect == 256 && control == 2157 && (d->nColorMode == 1 || d->nColorMode == 2) &&
+  if (d && run.desc->CopyProtect == oemval::kCopyProtectDriver && control == 2157 &&
+      (d->nColorMode == oemval::kColorModeGrey || d->nColorMode == oemval::kColorModeTwoColor) &&
       d->nCPE_CP_Color != 1 && compose) {
     AppendLine(text, PoolText(MessagePool::CstMessageStr, 1), CST_TEXT_CAPACITY);
     AppendLine(text, PoolText(MessagePool::CstMessageStr, 147), CST_TEXT_CAPACITY);
@@ -283,8 +283,9 @@ bool CheckFinishingChanges(Run& run, std::vector<ChangeRecord>& changes) {
     const ModelLibraryEntries& lib = DDProc_Entries();
     void* page = const_cast<void*>(run.sheet.key);
     const LONG before = run.sheet.paperSizeBefore, outBefore = run.sheet.outPaperSizeBefore;
-    const bool quietCase = IsPaperSizeTwiceListed() && (control == 1296 || control == 1230 || control == 1286 ||
-                                                        d->bLayout || d->bMusenToji || d->nDuplex == 4);
+    const bool quietCase =
+        IsPaperSizeTwiceListed() && (control == 1296 || control == 1230 || control == 1286 || d->bLayout ||
+                                     d->bMusenToji || d->nDuplex == oemval::kDuplexBookletNoReduction);
     SettingItem* staple = ItemAt(FindItemByControl(run.items, 1047));
     if (staple && staple->boundField && staple->pendingValue == NO_PENDING_VALUE && lib.DDProc_Chk_AvailableStaple &&
         lib.DDProc_Chk_AvailableStaple(page, control, before, outBefore)) {
@@ -311,12 +312,12 @@ bool CheckFinishingChanges(Run& run, std::vector<ChangeRecord>& changes) {
     }
   }
   if (control == 2266 && core && !run.facts.isVistaOrLater && run.facts.isConnection && EmfSpoolOn(run) &&
-      run.desc->CopyProtect == 2 && d->bCopyProtect && d->nCSE_CopyProtectOp == 2) {
+      oemval::IsPasswordCopy(run.desc->CopyProtect, *d)) {
     trimmed(168);
     found = true;
   }
-  if (control == 1164 && core && run.desc->CopyProtect == 256 && run.desc->CopyProtectDriverDlg == 1 &&
-      run.desc->CopyProtect_DlgType == 1 && d->bTonerSave && d->bCopyProtect) {
+  if (control == 1164 && core && run.desc->CopyProtect == oemval::kCopyProtectDriver &&
+      run.desc->CopyProtectDriverDlg == 1 && run.desc->CopyProtect_DlgType == 1 && d->bTonerSave && d->bCopyProtect) {
     trimmed(174);
     AddChange(run, changes, 1009, 0);
     found = true;
@@ -343,12 +344,12 @@ bool CheckFinishingChanges(Run& run, std::vector<ChangeRecord>& changes) {
     trimmed(166);
     found = true;
   }
-  if ((control == 1228 || control == 1227) && IsPoster(d) && run.desc->Poster && !d->bScaleAuto) {
+  if ((control == 1228 || control == 1227) && oemval::IsPoster(*d) && run.desc->Poster && !d->bScaleAuto) {
     trimmed(73);
     AddChange(run, changes, 1779, 0);
     found = true;
   }
-  if (control == 1779 && IsPoster(d) && run.desc->Poster && !d->bScaleAuto) {
+  if (control == 1779 && oemval::IsPoster(*d) && run.desc->Poster && !d->bScaleAuto) {
     trimmed(74);
     AddChange(run, changes, 1025, 1);
     found = true;
@@ -364,13 +365,14 @@ bool CheckFinishingChanges(Run& run, std::vector<ChangeRecord>& changes) {
     AddChange(run, changes, 1040, DEFAULT_PAPER_ID);
     found = true;
   }
-  if ((control == 1060 || control == 1061 || control == 1833) && run.desc->CopyProtect == 256 &&
-      (d->nColorMode == 1 || d->nColorMode == 2) && d->nCPE_CP_Color != 1) {
+  if ((control == 1060 || control == 1061 || control == 1833) && run.desc->CopyProtect == oemval::kCopyProtectDriver &&
+      (d->nColorMode == oemval::kColorModeGrey || d->nColorMode == oemval::kColorModeTwoColor) &&
+      d->nCPE_CP_Color != 1) {
     plain(1, 173);
     AddChange(run, changes, 2157, 1);
     found = true;
   }
-  if (control == 1286 && run.desc->BookletPrint && IsBooklet(d) && d->bOverlay) {
+  if (control == 1286 && run.desc->BookletPrint && oemval::IsBooklet(*d) && d->bOverlay) {
     plain(1, 160);
     AddChange(run, changes, 1205, 0);
     found = true;
@@ -398,7 +400,9 @@ void CheckOtherForcedChanges(Run& run, std::vector<ChangeRecord>& changes) {
   if (run.desc->UseLargeCustomPaper && IsLargeUserPaperSelected(run) &&
       (d->nOutPaperSize == 357 || d->nOutPaperSize == 358))
     AddChange(run, changes, 1040, DEFAULT_PAPER_ID);
-  if (run.desc->CopyProtect == 256 && (run.controlId == 1060 || run.controlId == 1061 || run.controlId == 1833) &&
-      (d->nColorMode == 1 || d->nColorMode == 2) && d->nCPE_CP_Color != 1)
+  if (run.desc->CopyProtect == oemval::kCopyProtectDriver &&
+      (run.controlId == 1060 || run.controlId == 1061 || run.controlId == 1833) &&
+      (d->nColorMode == oemval::kColorModeGrey || d->nColorMode == oemval::kColorModeTwoColor) &&
+      d->nCPE_CP_Color != 1)
     AddChange(run, changes, 2157, 1);
 }

@@ -122,7 +122,6 @@ void AddStopReason(StopIconRow& row, const std::u16string& line);
 // EMF spooling on in the model and in the printer's settings.
 bool EmfSpoolOn(const Run& run);
 // A driver booklet (nDuplex 3 or 4).
-bool IsBooklet(const OEMDEV* d);
 
 // ---- hand-written checks (checks.cpp, icon_rules.cpp) ------------------------------------------------
 bool CheckMarkedSelection(Run& run);

@@ -13,6 +13,7 @@
 #include "device/qapi/qapi_version.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "stores/uigeom/uigeom.h"
 #include "stores/uiquery/ui_query.h"
 
@@ -226,12 +227,13 @@ struct IconRule {
 
 // Booklet spreads on the layout icons (2223 the front, 2224 the back).
 void BookletSpread(IconCase& c) {
-  if (IsBooklet(c.d) && c.m->BookletPrint) c.icon.Show(c.id == 2223 ? 73 : 74);
+  if (oemval::IsBooklet(*c.d) && c.m->BookletPrint) c.icon.Show(c.id == 2223 ? 73 : 74);
 }
 
 // The copy-security edit fields while the copy protect does not print them.
 void CopySecurityFields(IconCase& c) {
-  if (c.m->CopyProtect == 2 && c.d->nCSE_CopyProtectOp == 4) {
+  if (c.m->CopyProtect == oemval::kCopyProtectType2 &&
+      c.d->nCSE_CopyProtectOp == oemval::kCopyProtectOpRepeatableStamp) {
     c.row().shown = 1;
     c.icon.Heading(2, 1);
     c.icon.Add(231);
@@ -249,7 +251,7 @@ constexpr IconRule kIconRules[] = {
      if (c.m->PaperSourceTraySetting && c.d->nDefaultSource != AUTO_TRAY_ID) c.icon.Show(40);
    }},
   {.icon = 1113, .decide = [](IconCase& c) {
-     if (!c.core && c.m->BookletPrint && IsBooklet(c.d)) c.icon.Show(154);
+     if (!c.core && c.m->BookletPrint && oemval::IsBooklet(*c.d)) c.icon.Show(154);
    }},
   {.icon = 1119, .decide = [](IconCase& c) {
      const LONG match = c.d->nColorMatch;
@@ -263,7 +265,7 @@ constexpr IconRule kIconRules[] = {
      }
    }},
   {.icon = 1153, .decide = [](IconCase& c) {
-     if (c.m->BCoverPrint && IsBooklet(c.d) && c.d->bFrontCover && c.d->bBackCover) c.icon.Show(131);
+     if (c.m->BCoverPrint && oemval::IsBooklet(*c.d) && c.d->bFrontCover && c.d->bBackCover) c.icon.Show(131);
    }},
   {.icon = 1154, .decide = [](IconCase& c) {
      if (c.m->OHP_Interleave) {
@@ -279,8 +281,8 @@ constexpr IconRule kIconRules[] = {
      if (c.m->SeparatePagePrint && c.core && HostRule(c.run)) c.icon.Show(311);
    }},
   {.icon = 1167, .decide = [](IconCase& c) {
-     if (c.core && c.m->CopyProtect == 256 && c.m->CopyProtectDriverDlg == 1 && c.m->CopyProtect_DlgType == 1 &&
-         c.d->bCopyProtect && !c.icon.Text(332).empty()) {
+     if (c.core && c.m->CopyProtect == oemval::kCopyProtectDriver && c.m->CopyProtectDriverDlg == 1 &&
+         c.m->CopyProtect_DlgType == 1 && c.d->bCopyProtect && !c.icon.Text(332).empty()) {
        c.row().shown = 1;
        c.icon.Heading(1, 0);
        c.icon.Add(332);
@@ -291,17 +293,17 @@ constexpr IconRule kIconRules[] = {
      if (reso && !reso->ruleDisabled && c.run.hostExcel && c.run.sheet.excelJobControl) c.icon.Show(253);
    }},
   {.icon = 1399, .decide = [](IconCase& c) {
-     if (c.d->nDuplex == 1) c.icon.Show(91);
+     if (c.d->nDuplex == oemval::kDuplexOneSided) c.icon.Show(91);
      else if (c.d->bBindingSame) c.icon.Show(90);
    }},
   {.icon = 1425, .decide = [](IconCase& c) {
-     if (c.d->nDuplex == 1) c.icon.Show(101);
+     if (c.d->nDuplex == oemval::kDuplexOneSided) c.icon.Show(101);
    }},
   {.icon = 1548, .decide = [](IconCase& c) {
      if (c.run.sheet.customPaperCount == 10) c.icon.Show(292);
    }},
   {.icon = 2191, .decide = [](IconCase& c) {
-     if (c.m->CopyProtect == 256 && c.core && HostRule(c.run)) c.icon.Show(311);
+     if (c.m->CopyProtect == oemval::kCopyProtectDriver && c.core && HostRule(c.run)) c.icon.Show(311);
    }},
   {.icon = 2214, .decide = [](IconCase& c) {
      if (c.core && EmfSpoolOn(c.run) && !c.vista && c.connection && c.run.host32) {
@@ -323,14 +325,14 @@ constexpr IconRule kIconRules[] = {
        AddStopReason(c.row(), text);
        return;
      }
-     if (!c.m->BookletPrint && !c.run.sheet.isMonoDriver && c.d->nColorMode == 1) c.icon.Show(152);
+     if (!c.m->BookletPrint && !c.run.sheet.isMonoDriver && c.d->nColorMode == oemval::kColorModeGrey) c.icon.Show(152);
      if (c.m->BookletPrint) {
-       if (!c.core && IsBooklet(c.d)) c.icon.Show(154);
-       else if (!c.run.sheet.isMonoDriver && c.d->nColorMode == 1) c.icon.Show(153);
+       if (!c.core && oemval::IsBooklet(*c.d)) c.icon.Show(154);
+       else if (!c.run.sheet.isMonoDriver && c.d->nColorMode == oemval::kColorModeGrey) c.icon.Show(153);
      }
    }},
   {.icon = 2220, .decide = [](IconCase& c) {
-     if (c.m->SelectColor2Color && c.d->nColorMode != 2) c.icon.Show(250);
+     if (c.m->SelectColor2Color && c.d->nColorMode != oemval::kColorModeTwoColor) c.icon.Show(250);
    }},
   {.icon = 2221, .decide = [](IconCase& c) {
      if (c.d->ColorAdjustMFP.nMatchSettings == 1 && c.d->ColorAdjustMFP.nMatchType == 0) c.icon.Show(270);
@@ -356,7 +358,7 @@ constexpr IconRule kIconRules[] = {
      if (c.m->DmColor == 3 && c.run.sheet.excelJobControl) c.icon.Show(255);
    }},
   {.icon = 2354, .decide = [](IconCase& c) {
-     if (c.m->PrintWithBlack && c.d->nColorMode != 1) {
+     if (c.m->PrintWithBlack && c.d->nColorMode != oemval::kColorModeGrey) {
        c.row().shown = 1;
        c.icon.Heading(1, 0);
        c.icon.Add(271);
@@ -432,7 +434,7 @@ constexpr IconRule kIconRules[] = {
      }
    }},
   {.icon = 2544, .decide = [](IconCase& c) {
-     if (c.core && c.m->ImageCompression && c.d->nColorMode == 1) {
+     if (c.core && c.m->ImageCompression && c.d->nColorMode == oemval::kColorModeGrey) {
        c.row().shown = 1;
        c.icon.Heading(2, 1);
        c.icon.Add(254);
@@ -454,11 +456,12 @@ constexpr IconRule kIconRules[] = {
      const DevOption* dev = c.run.sheet.devOption;
      if (c.m->Overlay && dev && dev->overlayShared && !IsOvlSharedFolderReadable(dev)) c.icon.AddWithSharedFolder(336);
      if (c.m->Overlay_DlgType == 2 && c.d->nOverlay_Switch_op == 2 && !c.m->BookletPrint && !c.run.sheet.isMonoDriver &&
-         c.d->nColorMode == 1)
+         c.d->nColorMode == oemval::kColorModeGrey)
        c.icon.Show(155);
    }},
   {.icon = 3179, .decide = [](IconCase& c) {
-     if (c.m->CopyProtect == 2 && c.d->nCSE_CopyProtectOp != 2) {
+     if (c.m->CopyProtect == oemval::kCopyProtectType2 &&
+         c.d->nCSE_CopyProtectOp != oemval::kCopyProtectOpPasswordCopy) {
        c.row().shown = 1;
        c.icon.Heading(1, 0);
        c.icon.Add(230);
@@ -486,11 +489,11 @@ constexpr IconRule kIconRules[] = {
   {.icon = 1219, .decide = [](IconCase& c) {
      // Without a form to print the overlay cannot be used.
      const bool noForm = c.m->Overlay_DlgType > 2 || c.run.sheet.overlayForms <= 0;
-     const bool colour = !c.run.sheet.isMonoDriver && c.d->nColorMode == 1;
+     const bool colour = !c.run.sheet.isMonoDriver && c.d->nColorMode == oemval::kColorModeGrey;
      if (!c.m->BookletPrint && colour) c.icon.Add(155);
-     if (c.m->BookletPrint && colour && (!IsBooklet(c.d) || !noForm)) c.icon.Add(156);
+     if (c.m->BookletPrint && colour && (!oemval::IsBooklet(*c.d) || !noForm)) c.icon.Add(156);
      if (noForm) c.icon.Show(158);
-     else if (c.m->BookletPrint && IsBooklet(c.d)) c.icon.Show(157);
+     else if (c.m->BookletPrint && oemval::IsBooklet(*c.d)) c.icon.Show(157);
    }},
   {.icon = 1927, .decide = [](IconCase& c) {
      const EasySetRecord* entry = SelectedFavourite(c.run.dialog);

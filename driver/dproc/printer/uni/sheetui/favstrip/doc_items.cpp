@@ -7,6 +7,7 @@
 #include "model/device_description.h"
 #include "model/option_lists.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "records/paperlist.h"
 #include "records/sheet_context.h"
 #include "sheetui/favstrip/fav_strip.h"
@@ -73,7 +74,7 @@ void SyncNup(const PROPSHEETPAGEW* page, const OEMDEV& d) {
       }
   Sheet_SelectOptItemParam(page, kPubNup, parameter);
   if (GetOSClass() == 0)
-    Sheet_SetNamedOptItemSel(page, kNamedNupItem, d.bNup && d.nNup >= 1 && d.nNup <= 5 ? d.nNup : 0);
+    Sheet_SetNamedOptItemSel(page, kNamedNupItem, oemval::ListedNup(d));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "stores/overlay/form_lists.h"
 #include "stores/uiquery/ui_query.h"
 #include "uikit/limits/model_limits.h"
+#include "records/oemdev_values.h"
 
 namespace {
 
@@ -230,7 +231,7 @@ void BasicRows(Rows& r, const EasySetParts& p) {
 void LayoutRows(Rows& r, const EasySetParts& p) {
   const OEMDEV& o = *p.oemdev;
   const DeviceDescription& d = Desc();
-  const bool poster = o.nNup >= 7 && o.nNup <= 9;
+  const bool poster = oemval::IsPosterCode(o.nNup);
   r.Check("ES_Nup", o.bNup).value1 = poster && !d.Poster ? u"" : TableOption("Nup", o.nNup);
   if (!poster) {
     r.Value("ES_NupStyle", TableOption("NupStyle", o.nPageLayout), 1);
@@ -257,7 +258,7 @@ void LayoutRows(Rows& r, const EasySetParts& p) {
   if (d.AdhesiveBind) r.Check("ES_AdhesiveBind", o.bMusenToji);
   // The driver's own booklet: its binding side by the page orientation and
   // its border. Windows NT 4.0's own sheets offer no driver booklet.
-  if (d.BookletPrint && (o.nDuplex == 3 || o.nDuplex == 4) && GetOSClass() != 0) {
+  if (d.BookletPrint && oemval::IsBooklet(o) && GetOSClass() != 0) {
     r.Value("ES_BookletBinding",
             TableOption(o.nOrientation == 1 ? "BookletBinding_Port" : "BookletBinding_Land", o.nBookletOrder), 1);
     r.Check("ES_BookletBorder", o.bBookletBorder, 1);

@@ -16,6 +16,7 @@
 #include "model/device_description.h"
 #include "uikit/numtext/numtext.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "stores/sheet/sheet.h"
 #include "state/state.h"
 #include "uikit/uictl/uictl.h"
@@ -208,7 +209,7 @@ BOOL ComposeHintReason(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId, 
   BOOL wrote = FALSE;
   switch (dialogId) {
     case 101:
-      if (d && d->nDuplex == 3) add(75);
+      if (d && d->nDuplex == oemval::kDuplexBooklet) add(75);
       break;
     case 102: case 156: case 177: case 207:
       if (!HintText(pool, 304).empty()) add(304);

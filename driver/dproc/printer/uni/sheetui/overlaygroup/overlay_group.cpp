@@ -35,6 +35,7 @@
 #include "uikit/msgbox/msgbox.h"
 #include "uikit/numtext/numtext.h"
 #include "uikit/uictl/uictl.h"
+#include "records/oemdev_values.h"
 
 namespace {
 
@@ -494,7 +495,7 @@ void OverlayGroup_Update(PageCtx& c) {
     Enable(c, ctl::kOverlayInfoButton, info);
   }
   Enable(c, ctl::kOverlayCreateCheck, !d.bOverlay);
-  const bool booklet = desc->BookletPrint && (d.nDuplex == 3 || d.nDuplex == 4);
+  const bool booklet = desc->BookletPrint && oemval::IsBooklet(d);
   Enable(c, ctl::kOverlayCheck, !d.bCreateForm && hasItems && !booklet);
 }
 

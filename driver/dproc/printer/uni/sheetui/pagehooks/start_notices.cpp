@@ -8,6 +8,7 @@
 #include "sheetui/pagehooks/pagehooks.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "stores/sheet/sheet.h"
 #include "state/state.h"
 #include "stores/uiquery/ui_query.h"
@@ -58,8 +59,8 @@ void SettingsResetNotices(const PROPSHEETPAGEW* page) {
   if (o) {
     if (row(connection && !(vista && core) && o->bWmk, 190)) o->bWmk = 0;
     if (row(connection && !vista && core && o->CoverPrinter.bSeparator, 192)) o->CoverPrinter.bSeparator = 0;
-    if (row(desc && desc->CopyProtect == 256 && connection && !vista && core && o->bCopyProtect, 193))
-      o->bCopyProtect = 0;
+    const bool driverCopyProtect = desc && desc->CopyProtect == oemval::kCopyProtectDriver;
+    if (row(driverCopyProtect && connection && !vista && core && o->bCopyProtect, 193)) o->bCopyProtect = 0;
   }
   if (work && row(work->nExcelJobCtrl != 0, 194)) work->nExcelJobCtrl = 0;
   if (o) {
@@ -86,7 +87,8 @@ void AuthenticationCheck(HWND window, const PROPSHEETPAGEW* page) {
     if (!desc || !desc->InterimAuthenticSetting) return;
     userSet = true;
   } else {
-    userSet = o->nUserType == 0 || (o->nUserType == 1 && o->szAuthUserName[0] != 0);
+    userSet = o->nUserType == oemval::kUserPublic ||
+              (o->nUserType == oemval::kUserRecorded && o->szAuthUserName[0] != 0);
   }
   if (!userSet) PoolMessageBox(window, 7, 281, 0, MB_ICONWARNING, 0, 0);
 }

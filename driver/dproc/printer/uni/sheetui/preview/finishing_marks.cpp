@@ -5,6 +5,7 @@
 #include "stores/papers/papers.h"
 #include "sheetui/preview/preview.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "state/state.h"
 
 namespace {
@@ -14,8 +15,6 @@ struct Model {
   bool driverBooklet = desc && desc->BookletPrint;
   bool fourBind = desc && desc->BindingEdge;
 };
-
-bool IsBooklet(const OEMDEV& d) { return d.nDuplex == 3 || d.nDuplex == 4; }
 
 bool IsReversedBooklet(const Model& m, const OEMDEV& d, BOOL landscape) {
   if (m.driverBooklet) return landscape ? d.nBookletOrder == 2 : d.nBookletOrder == 4;
@@ -49,7 +48,7 @@ void DrawCentredMoved(HDC dc, UINT image, UINT mask, const RECT& on, int dx, int
 }  // namespace
 
 void DrawBookletSpine(const OEMDEV& d, HDC dc, const RECT& s, BOOL landscape) {
-  if (!IsBooklet(d)) return;
+  if (!oemval::IsBooklet(d)) return;
   const Model m;
   const bool reversed = IsReversedBooklet(m, d, landscape) && (landscape || m.driverBooklet);
   if (landscape)
@@ -63,7 +62,7 @@ void DrawBindingMark(const RECT& p, HDC dc, const OEMDEV& d, BOOL landscape) {
   const Model m;
   const RECT r = Shrunk(p);
   const UINT extra = d.bBinding ? 2 : 0;
-  if (IsBooklet(d)) {
+  if (oemval::IsBooklet(d)) {
     const bool reversed = IsReversedBooklet(m, d, landscape);
     if (landscape)
       DrawCentredMoved(dc, d.bBinding ? 11023 : 11063, 0, r, reversed ? 4 : -4, -2, SRCAND);
@@ -103,7 +102,7 @@ void DrawBindingMark(const RECT& p, HDC dc, const OEMDEV& d, BOOL landscape) {
 
 void DrawPunchMarks(const RECT& p, HDC dc, const OEMDEV& d, BOOL landscape) {
   const Model m;
-  if (!d.bPunch || IsBooklet(d) || d.bMusenToji || m.fourBind) return;
+  if (!d.bPunch || oemval::IsBooklet(d) || d.bMusenToji || m.fourBind) return;
   const int e = GetEffectiveBinding(m.desc, d.nOrientation, &d);
   // Which table: side edge (vertical strips) or top edge, on which sheet.
   enum { kSideLandscape, kSidePortrait, kTopLandscape, kTopPortrait, kNone } table = kNone;
@@ -135,7 +134,7 @@ void DrawStapleMarks(HDC dc, const RECT& p, const OEMDEV& d, BOOL landscape) {
   const int e = GetEffectiveBinding(m.desc, d.nOrientation, &d);
   const int mode = d.nStapleMode;
   const RECT r = Shrunk(p);
-  if (IsBooklet(d)) {
+  if (oemval::IsBooklet(d)) {
     const bool reversed = IsReversedBooklet(m, d, landscape);
     if (landscape) {
       if (!m.driverBooklet && !(e >= 14 && e <= 17)) return;
@@ -184,7 +183,7 @@ void DrawStapleMarks(HDC dc, const RECT& p, const OEMDEV& d, BOOL landscape) {
 }
 
 void DrawDuplexMark(BOOL landscape, const OEMDEV& d, const RECT& p, HDC dc) {
-  if (d.nDuplex < 2 || d.nDuplex > 4) return;
+  if (d.nDuplex != oemval::kDuplexTwoSided && !oemval::IsBooklet(d)) return;
   const Model m;
   int g = d.nBinding;
   if (g == 14) {
@@ -200,12 +199,12 @@ void DrawDuplexMark(BOOL landscape, const OEMDEV& d, const RECT& p, HDC dc) {
     case 17: r = landscape ? 2 : 6; break;
     default: break;
   }
-  if (m.driverBooklet && IsBooklet(d) && d.nBookletOrder >= 1 && d.nBookletOrder <= 4) {
+  if (m.driverBooklet && oemval::IsBooklet(d) && d.nBookletOrder >= 1 && d.nBookletOrder <= 4) {
     static const int kOrder[4][2] = {{4, 0}, {5, 1}, {2, 6}, {3, 7}};
     r = kOrder[d.nBookletOrder - 1][landscape ? 0 : 1];
   }
   if (r < 0 || r > 7) return;
-  const bool colour = d.nColorMode == 0 || d.nColorMode == 2 || d.nColorMode == 3 || d.nColorMode == 4;
+  const bool colour = oemval::IsColourPictureMode(d.nColorMode);
   static const UINT kColour[8] = {425, 423, 421, 419, 417, 415, 429, 427};
   static const UINT kGrey[8] = {11008, 11006, 11004, 11048, 11002, 11000, 11010, 11050};
   const UINT id = (colour ? kColour : kGrey)[r];
@@ -219,7 +218,7 @@ void DrawDuplexMark(BOOL landscape, const OEMDEV& d, const RECT& p, HDC dc) {
 }
 
 void DrawBookletFinishingBadge(const OEMDEV& d, HDC dc, const RECT& s, BOOL landscape) {
-  if (!IsBooklet(d)) return;
+  if (!oemval::IsBooklet(d)) return;
   const Model m;
   const bool reversed = IsReversedBooklet(m, d, landscape);
   int b = landscape ? (reversed ? 1 : 0) : (reversed && m.driverBooklet ? 3 : 2);

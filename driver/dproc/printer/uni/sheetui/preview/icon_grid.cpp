@@ -7,14 +7,13 @@
 #include "sheetui/preview/preview.h"
 #include "records/dev_header_footer.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "records/sheet_context.h"
 #include "stores/sheet/sheet.h"
 #include "state/state.h"
 #include "stores/uigeom/uigeom.h"
 
 namespace {
-
-constexpr LONG kCopyProtectDriver = 256;
 
 bool FormCreation(const DeviceDescription& m, const OEMDEV& d) {
   return (m.Overlay_DlgType == 1 && d.bCreateForm) ||
@@ -23,7 +22,7 @@ bool FormCreation(const DeviceDescription& m, const OEMDEV& d) {
 
 bool WatermarkShown(const SettingIconInputs& in) {
   const OEMDEV& d = *in.oemdev;
-  return d.bWmk && (in.coreSheet || !in.model->BookletPrint || (d.nDuplex != 3 && d.nDuplex != 4));
+  return d.bWmk && (in.coreSheet || !in.model->BookletPrint || !oemval::IsBooklet(d));
 }
 
 void Put(SettingIconCell& c, UINT picture, UINT mask = 0) {
@@ -43,12 +42,12 @@ SettingIconCell OutputMethod(const SettingIconInputs& in) {
   const bool tandem = in.model->Tandem && d.bTandem;
   if (tandem) Put(c, 813);
   switch (d.nOutputMethod) {
-    case 1: case 7: Put(c, 807), Tip(c, 2); break;
-    case 2: case 8: Put(c, 809), Tip(c, 3); break;
-    case 3: case 17: Put(c, 803), Put(c, 811), Tip(c, 4); break;
-    case 4: case 10: Put(c, 805), Tip(c, 5); break;
-    case 9: Put(c, 803), Put(c, 815), Tip(c, 6); break;
-    case 11: Put(c, 1086), Tip(c, 9); break;
+    case oemval::kOutputStoreJob: case oemval::kOutputSaveBox: Put(c, 807), Tip(c, 2); break;
+    case oemval::kOutputPrintHold: case oemval::kOutputSaveBoxAndPrint: Put(c, 809), Tip(c, 3); break;
+    case oemval::kOutputSecurePrint: case oemval::kOutputSecuredJob: Put(c, 803), Put(c, 811), Tip(c, 4); break;
+    case oemval::kOutputProofPrint: case oemval::kOutputProofAndPrint: Put(c, 805), Tip(c, 5); break;
+    case oemval::kOutputWaitMode: Put(c, 803), Put(c, 815), Tip(c, 6); break;
+    case oemval::kOutputTouchAndPrint: Put(c, 1086), Tip(c, 9); break;
     default: Put(c, 803), Tip(c, 1); break;
   }
   if (tandem) Tip(c, 7);
@@ -157,7 +156,7 @@ SettingIconCell Overlay(const SettingIconInputs& in) {
 
 SettingIconCell Colour(const OEMDEV& d) {
   SettingIconCell c;
-  const bool colour = d.nColorMode == 0 || d.nColorMode == 2 || d.nColorMode == 3 || d.nColorMode == 4;
+  const bool colour = oemval::IsColourPictureMode(d.nColorMode);
   static const UINT kColour[10] = {910, 910, 922, 924, 918, 928, 912, 920, 914, 916};
   static const UINT kGrey[10] = {930, 930, 940, 942, 938, 946, 932, 930, 934, 936};
   const int match = d.nColorMatch <= 9 ? d.nColorMatch : 0;
@@ -237,7 +236,7 @@ SettingIconCell SettingIconCellFor(int row, int column, const SettingIconInputs&
       return c;
     }
     case 9: {
-      if (m.CopyProtect != kCopyProtectDriver) return {};
+      if (m.CopyProtect != oemval::kCopyProtectDriver) return {};
       SettingIconCell c;
       if (!d.bCopyProtect) Put(c, 956), Tip(c, 226);
       else if (d.bCompositeMethod) Put(c, 11110), Tip(c, 250);

@@ -9,12 +9,11 @@
 #include "model/device_description.h"
 #include "sheetui/preview/preview.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "state/state.h"
 #include "sheetui/preview/watermark_drawing.h"
 
 namespace {
-
-bool IsBooklet(const OEMDEV& d) { return d.nDuplex == 3 || d.nDuplex == 4; }
 
 struct Label {
   RECT cell;
@@ -195,7 +194,7 @@ int GetLayoutKind(const OEMDEV& d) {
 void DrawPageOrderLabels(const RECT& frame, HDC dc, const OEMDEV& d, BOOL landscape) {
   const int n = PreviewNupCode(d);
   bool drawn = false;
-  if (IsBooklet(d))
+  if (oemval::IsBooklet(d))
     drawn = DrawTwoPageLabels(frame, dc, d, landscape, n, true);
   else if (IsLayoutTwoPages(d, landscape))
     drawn = DrawTwoPageLabels(frame, dc, d, landscape, n, false);
@@ -222,16 +221,16 @@ int WatermarkEscapement(int angle) {
 COLORREF WatermarkColour(const OEMDEV& d) {
   int r = GetRValue(d.WmkInfo.crColor), g = GetGValue(d.WmkInfo.crColor), b = GetBValue(d.WmkInfo.crColor);
   if (d.WmkInfo.bBkGrnd) r = r * 5 / 10 + 125, g = g * 5 / 10 + 125, b = b * 5 / 10 + 125;
-  if (d.nColorMode == 1) r = g = b = (30 * r + 59 * g + 11 * b) / 100;
+  if (d.nColorMode == oemval::kColorModeGrey) r = g = b = (30 * r + 59 * g + 11 * b) / 100;
   return RGB(r, g, b);
 }
 
 void DrawWatermarkMarks(const RECT& frame, HDC dc, const OEMDEV& d, BOOL landscape, BOOL coreSheet) {
   const DeviceDescription* desc = GetDeviceDescription();
-  if (!coreSheet && IsBooklet(d) && desc && desc->BookletPrint) return;
+  if (!coreSheet && oemval::IsBooklet(d) && desc && desc->BookletPrint) return;
   RECT pages[2] = {frame, frame};
   int count = 1, turned = -1;
-  bool divided = IsBooklet(d);
+  bool divided = oemval::IsBooklet(d);
   if (d.bLayout) {
     const int m = d.nLayoutMode;
     if (landscape ? m <= 3 : (m <= 1 || m == 4 || m == 5)) divided = true;
@@ -305,7 +304,7 @@ void DrawOverlayMark(const RECT& paper, HDC dc, const OEMDEV& d, BOOL landscape)
   const bool shown = ((type == 0 || type == 1) && d.bOverlay) ||
                      (type == 2 && (d.nOverlay_Switch_op == 2 || d.nOverlay_Switch_op == 3));
   if (!shown) return;
-  if (!IsBooklet(d)) {
+  if (!oemval::IsBooklet(d)) {
     DrawLibraryPictureCentred(dc, landscape ? 331 : 332, 0, paper, SRCAND);
     return;
   }

@@ -14,14 +14,13 @@
 #include "stores/papers/papers.h"
 #include "sheetui/preview/preview.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "records/sheet_context.h"
 #include "stores/sheet/sheet.h"
 #include "state/state.h"
 
 namespace {
 
-bool IsBooklet(const OEMDEV& d) { return d.nDuplex == 3 || d.nDuplex == 4; }
-bool IsPoster(const OEMDEV& d) { return d.bNup && d.nNup >= 7 && d.nNup <= 9; }
 bool IsLayout(const OEMDEV& d) { return d.bLayout && d.nLayoutMode <= 5; }
 bool IsDriverBookletModel() {
   const DeviceDescription* desc = GetDeviceDescription();
@@ -138,26 +137,23 @@ BOOL DrawLibraryPictureCentred(HDC dc, UINT image, UINT mask, const RECT& r, DWO
   return DrawLibraryPicture(dc, image, mask, x, y, rop);
 }
 
-int PreviewNupCode(const OEMDEV& d) {
-  if (!d.bNup) return 0;
-  return d.nNup <= 5 ? d.nNup : 0;
-}
+int PreviewNupCode(const OEMDEV& d) { return oemval::ListedNup(d); }
 
 PreviewSheet ChoosePreviewSheet(const OEMDEV& d) {
   PreviewSheet s;
   const int o = d.nOrientation;
   const int n = PreviewNupCode(d);
-  const bool turned = n == 1 || n == 3;
-  if (IsBooklet(d))
+  const bool turned = oemval::IsSidewaysNup(n);
+  if (oemval::IsBooklet(d))
     s.landscape = (o == 1 && !turned) || (o == 2 && turned);
-  else if (IsPoster(d))
+  else if (oemval::IsPoster(d))
     s.landscape = o != 1;
   else if (IsLayout(d))
     s.landscape = (o == 1 && !turned) || (o != 1 && turned);
   else
     s.landscape = (o == 1 && turned) || (o == 2 && !turned);
   s.insets = {0, 0, 4, 4};
-  if (IsPoster(d)) {
+  if (oemval::IsPoster(d)) {
     // Poster pictures keep their mask one id below the image.
     static const UINT kMargin[2][3] = {{536, 538, 540}, {530, 532, 534}};
     static const UINT kPlain[2][3] = {{9983, 9985, 9987}, {9977, 9979, 9981}};
@@ -166,7 +162,7 @@ PreviewSheet ChoosePreviewSheet(const OEMDEV& d) {
     s.mask = id - 1;
     return s;
   }
-  const bool lastTwoCases = !IsBooklet(d);  // layout or any other setting
+  const bool lastTwoCases = !oemval::IsBooklet(d);  // layout or any other setting
   if (d.bMusenToji && lastTwoCases) {
     const int b = d.nBinding;
     if (s.landscape) {
@@ -226,7 +222,7 @@ void DrawPreviewBackground(HDC dc, const RECT& inner, const OEMDEV& d) {
     if (memory) DeleteDC(memory);
     DeleteObject(tile);
   }
-  if (d.nColorMode != 2) return;
+  if (d.nColorMode != oemval::kColorModeTwoColor) return;
   static const UINT kBadge[7][2] = {{9956, 9957}, {9964, 9965}, {9960, 9961}, {9962, 9963},
                                     {9966, 9967}, {9958, 9959}, {11150, 11151}};
   if (d.nSelectTwoColors > 6) return;
@@ -262,13 +258,13 @@ int PreviewContentRow(const OEMDEV& d, BOOL landscape) {
       default: break;
     }
   }
-  if (IsBooklet(d)) row = landscape ? 2 : 3;
+  if (oemval::IsBooklet(d)) row = landscape ? 2 : 3;
   if (row == -1) row = landscape ? 0 : 1;
   return row;
 }
 
 void DrawPageContent(const PROPSHEETPAGEW* page, const OEMDEV& d, const RECT& paper, HDC dc, BOOL landscape) {
-  const bool grey = !(d.nColorMode == 0 || d.nColorMode == 2 || d.nColorMode == 3 || d.nColorMode == 4);
+  const bool grey = !oemval::IsColourPictureMode(d.nColorMode);
   int column = 0;
   if (!d.bScaleAuto) {
     (void)page;
@@ -277,13 +273,13 @@ void DrawPageContent(const PROPSHEETPAGEW* page, const OEMDEV& d, const RECT& pa
     else if (d.nScale > fit) column = 1;
   }
   const UINT id = PreviewContentId(PreviewNupCode(d), PreviewContentRow(d, landscape), column, grey);
-  if (id) DrawLibraryPictureCentred(dc, id, 0, paper, IsPoster(d) ? SRCAND : SRCCOPY);
+  if (id) DrawLibraryPictureCentred(dc, id, 0, paper, oemval::IsPoster(d) ? SRCAND : SRCCOPY);
 }
 
 void DrawPageFrames(const RECT& paper, HDC dc, const OEMDEV& d, BOOL landscape, RECT* frame) {
   const bool two = d.bLayout && (d.nLayoutMode <= 1 || (landscape && (d.nLayoutMode == 2 || d.nLayoutMode == 3)) ||
                                  (!landscape && (d.nLayoutMode == 4 || d.nLayoutMode == 5)));
-  const bool bk = IsBooklet(d);
+  const bool bk = oemval::IsBooklet(d);
   const int n = PreviewNupCode(d);
   const UINT frameId = (two || bk) ? (landscape ? 348 : 350) : (landscape ? 295 : 296);
   const SIZE s = LibraryPictureSize(frameId);

@@ -5,6 +5,7 @@
 
 #include "sheetui/preview/preview.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "stores/sheet/sheet.h"
 #include "state/state.h"
 #include "stores/uigeom/uigeom.h"
@@ -23,7 +24,7 @@ SampleIds Sample(const OEMDEV& d) {
   static const int kEntry[10] = {0, 0, 5, 6, 3, 8, 1, 4, 2, 9};
   const int match = d.nColorMatch;
   const int entry = match >= 1 && match <= 9 ? kEntry[match] : 0;
-  const bool colour = d.nColorMode == 0 || d.nColorMode == 2 || d.nColorMode == 3 || d.nColorMode == 4;
+  const bool colour = oemval::IsColourPictureMode(d.nColorMode);
   return (colour ? kColour : kGrey)[entry];
 }
 
@@ -83,7 +84,7 @@ HPALETTE DrawColorMatchPicture(HDC dc, const OEMDEV& d, int cx, int cy) {
 }
 
 void DrawTwoColorBadge(HDC dc, const RECT& r, const OEMDEV& d) {
-  if (d.nColorMode != 2) return;
+  if (d.nColorMode != oemval::kColorModeTwoColor) return;
   static const UINT kBadge[7] = {9956, 9964, 9960, 9962, 9966, 9958, 11150};
   if (d.nSelectTwoColors > 6) return;
   const Dib sample = LoadDib(Sample(d).image);

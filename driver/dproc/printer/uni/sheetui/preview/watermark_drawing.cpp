@@ -9,6 +9,7 @@
 #include "state/state.h"
 
 #include "exports/vlmdrvxu.h"
+#include "records/oemdev_values.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ void DrawOverlayCorners(HDC dc, const RECT& page, const OEMDEV& o) {
   const bool shown = ((type == 0 || type == 1) && o.bOverlay) ||
                      (type == 2 && (o.nOverlay_Switch_op == 2 || o.nOverlay_Switch_op == 3));
   if (!shown) return;
-  HPEN pen = CreatePen(PS_SOLID, 1, o.nColorMode == 1 ? RGB(128, 128, 128) : RGB(0, 0, 0));
+  HPEN pen = CreatePen(PS_SOLID, 1, o.nColorMode == oemval::kColorModeGrey ? RGB(128, 128, 128) : RGB(0, 0, 0));
   if (!pen) return;
   HGDIOBJ old = SelectObject(dc, pen);
   constexpr LONG kSide = 5, kEnd = 8, kStroke = 12;

@@ -16,6 +16,7 @@
 #include "stores/papers/papers.h"
 #include "records/devdmode.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "stores/settings/opened_printer.h"
 #include "stores/settings/settings.h"
 #include "state/state.h"
@@ -100,9 +101,10 @@ void MergeResolution(const DeviceDescription& desc, OEMDEV& d, const DEVMODEW& i
 void MergeColor(const DeviceDescription& desc, OEMDEV& d, SHORT color) {
   if (desc.DmColor != 3) return;
   if (color == DMCOLOR_COLOR) {
-    d.nColorMode = 0;
-  } else if (color == DMCOLOR_MONOCHROME && d.nColorMode != 1) {
-    if (const OptionRecord* row = FindOptionById(desc.SelectColorList, 1)) d.nColorMode = static_cast<BYTE>(row->id);
+    d.nColorMode = oemval::kColorModeFull;
+  } else if (color == DMCOLOR_MONOCHROME && d.nColorMode != oemval::kColorModeGrey) {
+    if (const OptionRecord* row = FindOptionById(desc.SelectColorList, oemval::kColorModeGrey))
+      d.nColorMode = static_cast<BYTE>(row->id);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "model/option_lists.h"
 #include "stores/papers/papers.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "records/paperlist.h"
 #include "stores/sheet/sheet.h"
 #include "state/state.h"
@@ -17,8 +18,6 @@ namespace {
 
 // The automatic tray ("InTrayAuto").
 constexpr LONG kAutoTray = 7;
-
-bool IsBooklet(const OEMDEV& d) { return d.nDuplex == 3 || d.nDuplex == 4; }
 
 // A ceiling on the characters of a formatted decimal: sign, ten digits, point, ten digits.
 constexpr int kDecimalChars = 32;
@@ -63,10 +62,10 @@ BOOL IsDuplexLongEdge(const DeviceDescription* desc, int o, const OEMDEV* d) {
   return layout::IsDuplexLongEdge(desc, o, *d);
 }
 BOOL IsBookletShortEdge(const DeviceDescription* desc, int o, const OEMDEV* d) {
-  return IsBooklet(*d) && !IsLongEdgeBinding(desc, o, d);
+  return oemval::IsBooklet(*d) && !IsLongEdgeBinding(desc, o, d);
 }
 BOOL IsBookletLongEdge(const DeviceDescription* desc, int o, const OEMDEV* d) {
-  return IsBooklet(*d) && IsLongEdgeBinding(desc, o, d);
+  return oemval::IsBooklet(*d) && IsLongEdgeBinding(desc, o, d);
 }
 
 WORD GetTrayPaperType(LONG tray, const OEMDEV* d) {

@@ -13,6 +13,7 @@
 #include "model/device_description.h"
 #include "model/switches.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "stores/setfile/ini_file.h"
 #include "state/state.h"
 
@@ -147,7 +148,7 @@ LONG SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR iniPath) {
     if (!ok) result = kInstallBadPersonalValue;
   }
   if (present[kUserName]) {
-    if (block->nUserType == 0) block->byUserAuthentication = 1;
+    if (block->nUserType == oemval::kUserPublic) block->byUserAuthentication = 1;
     else if (present[kUserKey])
       block->byUserAuthentication = block->szAuthUserName[0] != 0 && block->wAuthUserPassLen > 0 ? 1 : 0;
   }

@@ -9,6 +9,7 @@
 #include "model/device_description.h"
 #include "model/device_options.h"
 #include "model/trays.h"
+#include "records/oemdev_values.h"
 
 namespace {
 
@@ -131,8 +132,8 @@ void FillPools(DataFile* file, LocalizeState* st) {
 }
 
 void CopyProtectSteps(DataFile* file, const DeviceDescription* desc, LocalizeState* st) {
-  bool driver = desc->CopyProtect == 256;
-  bool type2 = desc->CopyProtect == 2;
+  bool driver = desc->CopyProtect == oemval::kCopyProtectDriver;
+  bool type2 = desc->CopyProtect == oemval::kCopyProtectType2;
   // Step 29.
   if (driver) {
     for (const char* t : {"CPE_String", "CPE_TextSize", "CPE_TextAngle", "CPE_CP_Effect", "CPE_CP_Placement",
@@ -285,7 +286,7 @@ void LoadDispStringTablesFromFile(DataFile* file, HMODULE uiModule, LocalizeStat
                      "HFE_FooterPosition"});
   DispTables(file, {"Dlg_NumberingEdit", "Dlg_CopyProtect"});
 
-  if (desc->CopyProtect == 256) {                           // 22
+  if (desc->CopyProtect == oemval::kCopyProtectDriver) {    // 22
     CopyRows("Dlg_CopyProtectDrvEdit", "Dlg_CopyProtectEdit");
     LoadDispTable(file, "Dlg_CopyProtectDrvEdit", "Dlg_CopyProtectEdit");
   } else {

@@ -9,6 +9,7 @@
 #include "model/option_lists.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "stores/dmode/dmode.h"
 #include "stores/geometry/sheet_geometry.h"
 #include "stores/settings/doc_defaults.h"
@@ -203,7 +204,7 @@ BOOL PluginFixNup(DocPluginContext* context) {
   OEMDEV* d = Sheet_GetPluginOEMDM(context);
   const DeviceDescription* desc = GetDeviceDescription();
   if (!d || !desc) return FALSE;
-  if (d->nNup < 7 || d->nNup > 9) return FALSE;
+  if (!oemval::IsPosterCode(d->nNup)) return FALSE;
   if (desc->Poster && HostCanImpose(context)) return FALSE;
   d->nNup = GetDocumentTemplate()->nNup;
   return TRUE;
@@ -213,10 +214,10 @@ BOOL PluginFixBooklet(DocPluginContext* context) {
   OEMDEV* d = Sheet_GetPluginOEMDM(context);
   const DeviceDescription* desc = GetDeviceDescription();
   if (!d || !desc || !desc->BookletPrint) return FALSE;
-  if (d->nDuplex != 3 && d->nDuplex != 4) return FALSE;
+  if (!oemval::IsBooklet(*d)) return FALSE;
   if (HostCanImpose(context)) return FALSE;
   d->nDuplex = GetDocumentTemplate()->nDuplex;
-  if (d->nDuplex == 1 && context->native.oemCuipParam && context->native.oemCuipParam->pPublicDM)
+  if (d->nDuplex == oemval::kDuplexOneSided && context->native.oemCuipParam && context->native.oemCuipParam->pPublicDM)
     context->native.oemCuipParam->pPublicDM->dmDuplex = 1;
   return TRUE;
 }
@@ -233,7 +234,7 @@ void Sheet_PushDuplex(const PROPSHEETPAGEW* page, const OEMDEV& d, PublicDuplex 
   const DeviceDescription* desc = GetDeviceDescription();
   short duplex = DMDUP_SIMPLEX;
   void (*text)(const PROPSHEETPAGEW*, LPWSTR, int) = LoadStr_DuplexNone;
-  if (desc && d.nDuplex != 1) {
+  if (desc && d.nDuplex != oemval::kDuplexOneSided) {
     if (IsDuplexLongEdge(desc, d.nOrientation, &d) || IsBookletLongEdge(desc, d.nOrientation, &d)) {
       duplex = DMDUP_VERTICAL;
       text = LoadStr_DuplexNoTumble;

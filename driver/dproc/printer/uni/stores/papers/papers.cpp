@@ -8,6 +8,7 @@
 #include "model/paper_ranges.h"
 #include "records/devdmode.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "state/state.h"
 
 namespace {
@@ -509,8 +510,7 @@ BOOL GetBookletPageRecord(const OEMDEV* oemdev, LONG paperId, BookletPageRecord*
 BOOL GetBookletPagePaper(const DeviceDescription* desc, const OEMDEV* oemdev, char* outKeyword, LONG* outId,
                          BookletPageRecord* out, char* outTail) {
   if (!desc || !oemdev) return FALSE;
-  const BYTE duplex = oemdev->nDuplex;
-  const bool deviceBooklet = (duplex == 3 || duplex == 4) && !desc->BookletPrint;
+  const bool deviceBooklet = oemval::IsBooklet(*oemdev) && !desc->BookletPrint;
   if (!oemdev->bLayout && !oemdev->bMusenToji && !deviceBooklet) return FALSE;
   const LONG outPaper = oemdev->nOutPaperSize;
   const BOOL outputSide = !layout::IsSpecialOutPaper(outPaper);

@@ -10,6 +10,7 @@
 #include "model/device_options.h"
 #include "model/option_lists.h"
 #include "state/state.h"
+#include "records/oemdev_values.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ struct ModelSwitches {
 ModelSwitches SwitchesOf(const DeviceDescription* desc) {
   ModelSwitches s;
   if (!desc) return s;
-  s.copyProtectType2 = desc->CopyProtect == 2;
+  s.copyProtectType2 = desc->CopyProtect == oemval::kCopyProtectType2;
   s.colorAdjustType2 = desc->Dlg_ColorAdjust != 0 && desc->Dlg_ColorAdjustType == 2;
   s.mediaFollowsTray = desc->MediaTypeDetail == 0 && desc->PaperSourceTraySetting != 0;
   return s;
@@ -254,7 +255,9 @@ BOOL SettingFile_XchgOEMDEV(SettingFile* doc, OEMDEV* block, int direction, int 
     const BYTE copyProtect = block->bCopyProtect;
     const BYTE copyProtectOp = block->nCSE_CopyProtectOp;
     const OemSizeS outPaper = block->sizOutPaper;
-    if (sw.copyProtectType2 && block->bCopyProtect != 0 && block->nCSE_CopyProtectOp == 2) block->bCopyProtect = 0;
+    if (sw.copyProtectType2 && block->bCopyProtect != 0 &&
+        block->nCSE_CopyProtectOp == oemval::kCopyProtectOpPasswordCopy)
+      block->bCopyProtect = 0;
     // An output paper that follows the paper is written with the size reading
     // gives it, so that a file the driver wrote reads back to itself.
     if (FollowsPaper(block->nOutPaperSize)) block->sizOutPaper = block->sizPaper;

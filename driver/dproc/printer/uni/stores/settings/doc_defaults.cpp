@@ -16,6 +16,7 @@
 #include "model/option_records.h"
 #include "model/trays.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "stores/localize/tables.h"
 #include "settings_internal.h"
 
@@ -437,7 +438,7 @@ void LoadColour(const Context& c) {
 void LoadCopyProtect(const Context& c) {
   OEMDEV& t = *c.t;
   if (!c.desc) return;
-  if (c.desc->CopyProtect == 256) {
+  if (c.desc->CopyProtect == oemval::kCopyProtectDriver) {
     SetKeyword(c, "CPDE_String", t.nFixedStamp);
     SetKeyword(c, "CPDE_Pattern", t.nBackPattern);
     return;

@@ -15,6 +15,7 @@
 #include "stores/profiles/resident_profiles.h"
 #include "records/intersheet.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "stores/sheet/sheet.h"
 #include "state/state.h"
 #include "stores/uiquery/ui_query.h"
@@ -204,8 +205,7 @@ BOOL LoadSheetLists(const PROPSHEETPAGEW* page) {
   const DeviceDescription* desc = GetDeviceDescription();
   const DevOption* devOption = Sheet_GetDevOption(page);
   if (d && desc && Sheet_IsPropSheetData(page) && IsPrinterConnection(c.printer) && !IsVistaOrLater() &&
-      desc->EMFSpool && devOption && devOption->emfSpool && desc->CopyProtect == 2 && d->bCopyProtect &&
-      d->nCSE_CopyProtectOp == 2) {
+      desc->EMFSpool && devOption && devOption->emfSpool && oemval::IsPasswordCopy(desc->CopyProtect, *d)) {
     d->bCopyProtect = 0;
     if (const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(page)) d->nCSE_CopyProtectOp = defaults->nCSE_CopyProtectOp;
   }

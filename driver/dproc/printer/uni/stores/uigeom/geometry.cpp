@@ -2,19 +2,10 @@
 #include "stores/geometry/sheet_geometry.h"
 #include "stores/localize/tables.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "stores/sheet/sheet.h"
 #include "stores/uigeom/uigeom.h"
 #include "stores/uiquery/ui_query.h"
-
-namespace {
-
-// N-up code in effect: none when N-up is off, and the poster codes count as none.
-int EffectiveNup(const OEMDEV& o) {
-  const int code = o.bNup ? o.nNup : 0;
-  return code >= 7 && code <= 9 ? 0 : code;
-}
-
-}  // namespace
 
 int Sheet_IsPrintedSheetLandscape(const PROPSHEETPAGEW* page) {
   const OEMDEV* o = Sheet_GetOEMDEV(page);
@@ -23,20 +14,14 @@ int Sheet_IsPrintedSheetLandscape(const PROPSHEETPAGEW* page) {
 
 int GetNupStyleSet(const OEMDEV* oemdev) {
   if (!oemdev) return -1;
-  const int code = EffectiveNup(*oemdev);
-  if (code == 1) return oemdev->nOrientation == DMORIENT_LANDSCAPE ? 1 : 0;
-  if (code >= 2 && code <= 5) return 2;
+  const int code = oemval::NupCode(*oemdev);
+  if (code == oemval::kNup2) return oemdev->nOrientation == DMORIENT_LANDSCAPE ? 1 : 0;
+  if (code >= oemval::kNup4 && code <= oemval::kNup16) return 2;
   return -1;
 }
 
 int GetPosterPages(const OEMDEV* oemdev) {
-  if (!oemdev) return 1;
-  switch (oemdev->nNup) {
-    case 7: return 2;
-    case 8: return 3;
-    case 9: return 4;
-    default: return 1;
-  }
+  return oemdev ? oemval::PosterSheetsPerSide(oemdev->nNup) : 1;
 }
 
 const NupOptionRow* GetNupOptionTable(const PROPSHEETPAGEW* page, BOOL noPoster) {
