@@ -2,7 +2,7 @@
 # file may include headers of its own layer and of the layers below it, never
 # of a layer above. Run as a script:
 #
-#   cmake -DROOT=<library folder> -DLAYERS="bottom;...;top" -P layer_check.cmake
+#   cmake -DROOT=<library folder> -DLAYERS="bottom;...;top" [-DMAP=<file>] -P layer_check.cmake
 #
 # ROOT's first-level folders are the layers; an include names its layer by its
 # first path component ("stores/papers/papers.h"). A layer may be several
@@ -11,9 +11,12 @@
 # including file's folder, as the compiler finds it, and checked as the path it
 # reaches ("../../pages/basics/basics_page.h" is "pages/basics/..."). Includes
 # of other roots (the common code, the platform) and of the file's own folder
-# are not checked. Tests (any "tests" folder) and test support ("testing" folders) may
-# include anything, but a library source must not include them. A folder at
-# ROOT that is not a layer fails, so every new folder takes its place.
+# are not checked. Tests (any "tests" folder) and test support ("testing"
+# folders) may include anything, but a library source must not include them. A
+# folder at ROOT that is not a layer fails, so every new folder takes its
+# place. With MAP (a Markdown file), every folder that holds a library source
+# must have its row there ("| `stores/papers/` |"), so the map of the layers
+# keeps up with the tree.
 #
 # Fails (exit code 1) with one line per upward include. On success it prints
 # the count of includes checked and the include cycles left between the
@@ -128,6 +131,19 @@ foreach(source ${sources})
     endif()
   endforeach()
 endforeach()
+
+if(MAP)
+  file(READ ${MAP} map_text)
+  set(mapped ${folders})
+  list(REMOVE_DUPLICATES mapped)
+  list(SORT mapped)
+  foreach(folder ${mapped})
+    string(FIND "${map_text}" "| `${folder}/` |" row)
+    if(row EQUAL -1)
+      list(APPEND problems "${folder}/: no row in ${MAP}")
+    endif()
+  endforeach()
+endif()
 
 if(problems)
   list(LENGTH problems count)

@@ -2,9 +2,11 @@
 # in each way the check knows: one with layer folders ("low" below "high"), as
 # the UI library has, and one whose first-level folders are the layers
 # ("base", "mid" and "side" of one rank, "top"), as the rendering core has.
+# Each tree's map is the Markdown file beside it (<tree>.md).
 #   cmake -DCHECK=<layer_check.cmake> -DTREES=<folder of the trees> -P layer_check_test.cmake
 function(run_check tree layers result output)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${TREES}/${tree} -DLAYERS=${layers} -P ${CHECK}
+  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${TREES}/${tree} -DLAYERS=${layers} -DMAP=${TREES}/${tree}.md
+                          -P ${CHECK}
                   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
   set(${result} ${code} PARENT_SCOPE)
   set(${output} "${out}${err}" PARENT_SCOPE)
@@ -52,7 +54,8 @@ expect_line("${out}" "low/a/a.h: includes \"high/b/b.h\" of layer high, above it
 expect_line("${out}" "low/a/reach.cpp: includes \"../../high/b/b.h\" (high/b/b.h) of layer high, above its own layer low")
 expect_line("${out}" "high/b/b.cpp: includes test support \"high/b/tests/helper.h\"")
 expect_line("${out}" "stray/: a folder outside the layers")
-expect_line("${out}" "4 fault(s) in the layers")
+expect_line("${out}" "high/b/: no row in ${TREES}/broken.md")
+expect_line("${out}" "5 fault(s) in the layers")
 # A test of the lower layer may include the higher one.
 expect_no_line("${out}" "a_test.cpp")
 
