@@ -270,7 +270,8 @@ void FixResolution(const DeviceDescription* desc, OEMDEV& o) {
 
 // The size (0.1 mm) of paper number `paper` as the UI procedure library
 // answers DC_PAPERS and DC_PAPERSIZE for the printer; 1 when it lists it.
-static BOOL Core_GetDeviceCapabilities(const FullDMode* dm, LONG paper, LONG* width, LONG* length, LPCWSTR printerName) {
+static BOOL Core_GetDeviceCapabilities(const FullDMode* dm, LONG paper, LONG* width, LONG* length,
+                                       LPCWSTR printerName) {
   WCHAR path[MAX_PATH + 16];
   if (VlmFormatW(path, MAX_PATH, u"%sVLMDRVXU.DLL", Core_LibraryFolder()) < 0) return FALSE;
   HMODULE lib = LoadLibraryW(path);
