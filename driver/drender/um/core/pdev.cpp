@@ -27,16 +27,7 @@ namespace {
 
 // What job control calls up to: the core's PJL header and trailer and the
 // page decorations.
-const JobCalls& JobCallsOfCore() {
-  static const JobCalls calls = [] {
-    JobCalls c{};
-    Decor_FillJobCalls(&c);
-    c.writeHeader = Core_WriteJobHeader;
-    c.writeTrailer = Core_WriteJobTrailer;
-    return c;
-  }();
-  return calls;
-}
+const JobCalls kJobCalls = Decor_JobCalls(Core_WriteJobHeader, Core_WriteJobTrailer);
 
 // The built-in halftone threshold matrix (palette kind 3).
 const BYTE kThresholds[64] = {
@@ -536,7 +527,7 @@ VLM_EXPORT DHPDEV DrvEnablePDEV(DEVMODEW* app, LPWSTR logicalAddress, ULONG patt
   bool ok = Core_InitPDEV(p, printer, printerName, logicalAddress) != 0;
   ok = ok && Job_ApplySettings(p, &p->job, kSettingsEnable);
   ok = ok && Font_SetupDeviceFonts(p, &p->job, 1);
-  ok = ok && Job_CreateContext(p, &JobCallsOfCore());
+  ok = ok && Job_CreateContext(p, &kJobCalls);
   if (!ok) {
     AbandonRecord(p);
     Model_Free();

@@ -1,5 +1,5 @@
 // Making the copy-protect tile: the model library's patterns, the text's
-// glyph bitmaps and the tile sent as the stream "CP0" through the core's blit.
+// glyph bitmaps and the tile sent as the stream "CP0" through the hooks' blit.
 #include <cstring>
 
 #include "pdev/library_folder.h"

@@ -4,11 +4,15 @@
 #include "decor/overlay_form.h"
 #include "decor/separator_page.h"
 
-void Decor_FillJobCalls(JobCalls* calls) {
-  calls->tileCopyProtect = Decor_TileCopyProtect;
-  calls->resetCopyProtect = Decor_ResetCopyProtect;
-  calls->copyProtectOnReset = Decor_OnResetPDEV;
-  calls->drawSeparatorPage = Decor_DrawSeparatorPage;
-  calls->saveOverlayForm = Form_SaveOverlayForm;
-  calls->loadOverlayForm = Form_LoadIntoStore;
+JobCalls Decor_JobCalls(BOOL (*writeHeader)(CorePDEV* pdev), void (*writeTrailer)(CorePDEV* pdev)) {
+  JobCalls calls{};
+  calls.writeHeader = writeHeader;
+  calls.writeTrailer = writeTrailer;
+  calls.tileCopyProtect = Decor_TileCopyProtect;
+  calls.resetCopyProtect = Decor_ResetCopyProtect;
+  calls.copyProtectOnReset = Decor_OnResetPDEV;
+  calls.drawSeparatorPage = Decor_DrawSeparatorPage;
+  calls.saveOverlayForm = Form_SaveOverlayForm;
+  calls.loadOverlayForm = Form_LoadIntoStore;
+  return calls;
 }

@@ -1,8 +1,7 @@
-// The page decorations job control calls at its points of a job.
+// The calls job control makes up the layers: the page decorations of this
+// folder, with the PJL job header and trailer its caller gives.
 #pragma once
 
 #include "jobctl/jobctl.h"
 
-// Sets the decoration entries of `calls`; the PJL header and trailer are the
-// caller's to set.
-void Decor_FillJobCalls(JobCalls* calls);
+JobCalls Decor_JobCalls(BOOL (*writeHeader)(CorePDEV* pdev), void (*writeTrailer)(CorePDEV* pdev));

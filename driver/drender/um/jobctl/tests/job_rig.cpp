@@ -20,16 +20,7 @@ BOOL MarkHeader(CorePDEV* pdev) {
 }
 void MarkTrailer(CorePDEV* pdev) { Out_Write(pdev, "\x1B%-12345X@PJL TAIL\r\n", 20); }
 
-const JobCalls& RigCalls() {
-  static const JobCalls calls = [] {
-    JobCalls c{};
-    Decor_FillJobCalls(&c);
-    c.writeHeader = MarkHeader;
-    c.writeTrailer = MarkTrailer;
-    return c;
-  }();
-  return calls;
-}
+const JobCalls kRigCalls = Decor_JobCalls(MarkHeader, MarkTrailer);
 
 const char16_t kPrinter[] = u"Job Rig";
 
@@ -98,7 +89,7 @@ Rig::Rig(const BeginPageEntries& entries) {
   pdev_->geometry[kGeoLeftDots] = 100;
   pdev_->geometry[kGeoTopDots] = 120;
   Out_Init(&pdev_->native.out, outData_, sizeof outData_, printer_, &pdev_->jobState, &pdev_->suppress);
-  EXPECT_TRUE(Job_CreateContext(pdev_, &RigCalls()));
+  EXPECT_TRUE(Job_CreateContext(pdev_, &kRigCalls));
 }
 
 Rig::~Rig() {
