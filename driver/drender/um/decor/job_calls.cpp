@@ -5,14 +5,12 @@
 #include "decor/separator_page.h"
 
 JobCalls Decor_JobCalls(BOOL (*writeHeader)(CorePDEV* pdev), void (*writeTrailer)(CorePDEV* pdev)) {
-  JobCalls calls{};
-  calls.writeHeader = writeHeader;
-  calls.writeTrailer = writeTrailer;
-  calls.tileCopyProtect = Decor_TileCopyProtect;
-  calls.resetCopyProtect = Decor_ResetCopyProtect;
-  calls.copyProtectOnReset = Decor_OnResetPDEV;
-  calls.drawSeparatorPage = Decor_DrawSeparatorPage;
-  calls.saveOverlayForm = Form_SaveOverlayForm;
-  calls.loadOverlayForm = Form_LoadIntoStore;
-  return calls;
+  return JobCalls{.writeHeader = writeHeader,
+                  .writeTrailer = writeTrailer,
+                  .tileCopyProtect = Decor_TileCopyProtect,
+                  .resetCopyProtect = Decor_ResetCopyProtect,
+                  .copyProtectOnReset = Decor_OnResetPDEV,
+                  .drawSeparatorPage = Decor_DrawSeparatorPage,
+                  .saveOverlayForm = Form_SaveOverlayForm,
+                  .loadOverlayForm = Form_LoadIntoStore};
 }
