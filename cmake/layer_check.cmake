@@ -2,14 +2,21 @@
 # file may include headers of its own layer and of the layers below it, never
 # of a layer above. Run as a script:
 #
-#   cmake -DROOT=<library folder> -DLAYERS="bottom;...;top" -P layer_check.cmake
+#   cmake -DROOT=<library folder> -DLAYERS="bottom;...;top" [-DMAP=<file>] -P layer_check.cmake
 #
 # ROOT's first-level folders are the layers; an include names its layer by its
-# first path component ("stores/papers/papers.h"). Includes of other roots
-# (the common code, the platform) and of the file's own folder are not
-# checked. Tests (any "tests" folder) and test support ("testing" folders) may
-# include anything, but a library source must not include them. A folder at
-# ROOT that is not a layer fails, so every new folder takes its place.
+# first path component ("stores/papers/papers.h"). A layer may be several
+# first-level folders of one rank, joined by "+" ("text+jobctl"): the folders
+# of a library without layer folders. An include with ".." is taken from the
+# including file's folder, as the compiler finds it, and checked as the path it
+# reaches ("../../pages/basics/basics_page.h" is "pages/basics/..."). Includes
+# of other roots (the common code, the platform) and of the file's own folder
+# are not checked. Tests (any "tests" folder) and test support ("testing"
+# folders) may include anything, but a library source must not include them. A
+# folder at ROOT that is not a layer fails, so every new folder takes its
+# place. With MAP (a Markdown file), every folder that holds a library source
+# must have its row there ("| `stores/papers/` |"), so the map of the layers
+# keeps up with the tree.
 #
 # Fails (exit code 1) with one line per upward include. On success it prints
 # the count of includes checked and the include cycles left between the
@@ -22,13 +29,35 @@ endif()
 string(REPLACE " " ";" LAYERS "${LAYERS}")
 list(JOIN LAYERS ", " layer_text)
 
+# The rank of each layer folder, bottom 0.
+set(layer_folders)
+set(rank 0)
+foreach(group ${LAYERS})
+  string(REPLACE "+" ";" names "${group}")
+  foreach(name ${names})
+    list(APPEND layer_folders ${name})
+    set(rank_${name} ${rank})
+  endforeach()
+  math(EXPR rank "${rank} + 1")
+endforeach()
+
+# The rank of a first-level folder, -1 for one outside the layers.
+function(rank_of name out)
+  list(FIND layer_folders "${name}" known)
+  if(known EQUAL -1)
+    set(${out} -1 PARENT_SCOPE)
+  else()
+    set(${out} ${rank_${name}} PARENT_SCOPE)
+  endif()
+endfunction()
+
 set(problems)
 
 # The layer folders, and nothing else at the top.
 file(GLOB top RELATIVE ${ROOT} ${ROOT}/*)
 foreach(entry ${top})
   if(IS_DIRECTORY ${ROOT}/${entry})
-    list(FIND LAYERS ${entry} known)
+    rank_of(${entry} known)
     if(known EQUAL -1)
       list(APPEND problems "${entry}/: a folder outside the layers (${layer_text})")
     endif()
@@ -59,7 +88,7 @@ foreach(source ${sources})
   endif()
   string(REPLACE "/" ";" parts "${source}")
   list(GET parts 0 own_layer)
-  list(FIND LAYERS ${own_layer} own_rank)
+  rank_of(${own_layer} own_rank)
   if(own_rank EQUAL -1)
     continue()  # reported above as a folder outside the layers
   endif()
@@ -67,23 +96,33 @@ foreach(source ${sources})
   list(APPEND folders ${own_folder})
   file(STRINGS ${ROOT}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line ${includes})
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" written "${line}")
+    set(header "${written}")
+    set(shown "\"${written}\"")
+    if(written MATCHES "(^|/)\\.\\.(/|$)")
+      get_filename_component(own_dir "${ROOT}/${source}" DIRECTORY)
+      cmake_path(ABSOLUTE_PATH written BASE_DIRECTORY "${own_dir}" NORMALIZE OUTPUT_VARIABLE reached)
+      file(RELATIVE_PATH header "${ROOT}" "${reached}")
+      if(header MATCHES "^\\.\\./")
+        continue()  # outside the library: another include root
+      endif()
+      set(shown "\"${written}\" (${header})")
+    endif()
     string(REPLACE "/" ";" header_parts "${header}")
     list(LENGTH header_parts header_depth)
     if(header_depth LESS 2)
       continue()  # a header of the file's own folder
     endif()
     list(GET header_parts 0 header_layer)
-    list(FIND LAYERS ${header_layer} header_rank)
+    rank_of(${header_layer} header_rank)
     if(header_rank EQUAL -1)
       continue()  # another include root
     endif()
     math(EXPR checked "${checked} + 1")
     if(header MATCHES "(^|/)(tests|testing)/")
-      list(APPEND problems "${source}: includes test support \"${header}\"")
+      list(APPEND problems "${source}: includes test support ${shown}")
     elseif(header_rank GREATER own_rank)
-      list(APPEND problems
-           "${source}: includes \"${header}\" of layer ${header_layer}, above its own layer ${own_layer}")
+      list(APPEND problems "${source}: includes ${shown} of layer ${header_layer}, above its own layer ${own_layer}")
     endif()
     folder_of(${header} header_folder)
     if(NOT header_folder STREQUAL own_folder AND header_rank EQUAL own_rank)
@@ -92,6 +131,19 @@ foreach(source ${sources})
     endif()
   endforeach()
 endforeach()
+
+if(MAP)
+  file(READ ${MAP} map_text)
+  set(mapped ${folders})
+  list(REMOVE_DUPLICATES mapped)
+  list(SORT mapped)
+  foreach(folder ${mapped})
+    string(FIND "${map_text}" "| `${folder}/` |" row)
+    if(row EQUAL -1)
+      list(APPEND problems "${folder}/: no row in ${MAP}")
+    endif()
+  endforeach()
+endif()
 
 if(problems)
   list(LENGTH problems count)

@@ -4,7 +4,9 @@
 #include <memory>
 #include <new>
 
-#include "pdev/core_internal.h"
+#include "core/job_pjl.h"
+#include "pdev/corepdev.h"
+#include "coremodel/model.h"
 #include "folder/driver_files.h"
 #include "jobctl/jobctl.h"
 #include "layout/layout.h"

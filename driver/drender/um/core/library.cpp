@@ -2,7 +2,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "pdev/core_internal.h"
+#include "pdev/library_folder.h"
+#include "pdev/corepdev.h"
+#include "coremodel/model.h"
 #include "exports/vlmdrvxx.h"
 
 namespace {

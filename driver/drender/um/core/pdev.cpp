@@ -4,12 +4,16 @@
 #include <cstring>
 #include <memory>
 
-#include "pdev/core_internal.h"
+#include "pdev/library_folder.h"
+#include "pdev/corepdev.h"
+#include "coremodel/model.h"
 #include "dmmerge/dmmerge.h"
 #include "exports/vlmdrvxc.h"
 #include "exports/vlmdrvxu.h"
 #include "hooks/escapes.h"
 #include "hooks/hooks.h"
+#include "core/job_pjl.h"
+#include "decor/job_calls.h"
 #include "intake/intake.h"
 #include "jobctl/jobctl.h"
 #include "text/device_fonts.h"
@@ -21,6 +25,10 @@
 #include "records/oemdev_values.h"
 
 namespace {
+
+// What job control calls up to: the core's PJL header and trailer and the
+// page decorations.
+const JobCalls kJobCalls = Decor_JobCalls(Core_WriteJobHeader, Core_WriteJobTrailer);
 
 // The built-in halftone threshold matrix (palette kind 3).
 const BYTE kThresholds[64] = {
@@ -152,7 +160,7 @@ void AbandonRecord(CorePDEV* p) {
 
 // ---- DEVMODE intake ---------------------------------------------------------------------------------
 
-BOOL Core_CheckDevmode(const DEVMODEW* dm) {
+static BOOL Core_CheckDevmode(const DEVMODEW* dm) {
   if (dm == nullptr || dm->dmSpecVersion != DM_SPECVERSION || dm->dmSize != kWireDModePublicSize ||
       dm->dmDriverExtra != kWireDModeDriverExtra)
     return FALSE;
@@ -164,7 +172,7 @@ BOOL Core_CheckDevmode(const DEVMODEW* dm) {
   return OemDevChecksumValid(o) ? TRUE : FALSE;
 }
 
-BOOL Core_ResetSelfDevmode(FullDMode* dm, HANDLE printer, LPCWSTR printerName) {
+static BOOL Core_ResetSelfDevmode(FullDMode* dm, HANDLE printer, LPCWSTR printerName) {
   // The printer's own default DEVMODE, then its printer-wide block.
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);
@@ -254,7 +262,8 @@ void FixResolution(const DeviceDescription* desc, OEMDEV& o) {
 
 // The size (0.1 mm) of paper number `paper` as the UI procedure library
 // answers DC_PAPERS and DC_PAPERSIZE for the printer; 1 when it lists it.
-BOOL Core_GetDeviceCapabilities(const FullDMode* dm, LONG paper, LONG* width, LONG* length, LPCWSTR printerName) {
+static BOOL Core_GetDeviceCapabilities(const FullDMode* dm, LONG paper, LONG* width, LONG* length,
+                                       LPCWSTR printerName) {
   WCHAR path[MAX_PATH + 16];
   if (VlmFormatW(path, MAX_PATH, u"%sVLMDRVXU.DLL", Core_LibraryFolder()) < 0) return FALSE;
   HMODULE lib = LoadLibraryW(path);
@@ -285,7 +294,7 @@ BOOL Core_GetDeviceCapabilities(const FullDMode* dm, LONG paper, LONG* width, LO
   return found;
 }
 
-void Core_MergePublicFields(FullDMode* dm, const DEVMODEW* f, HANDLE printer, LPCWSTR printerName) {
+static void Core_MergePublicFields(FullDMode* dm, const DEVMODEW* f, HANDLE printer, LPCWSTR printerName) {
   if (f == nullptr) return;
   const DeviceDescription* desc = Model_Description();
   OEMDEV& o = dm->oemdev;
@@ -352,7 +361,7 @@ void Core_MergePublicFields(FullDMode* dm, const DEVMODEW* f, HANDLE printer, LP
   if (const PaperRow* row = Model_FindPaperRow(desc, o.nPaperSize)) Str_CopyWideTerm(pub.dmFormName, row->displayName, CCHFORMNAME);
 }
 
-BOOL Core_LoadDevmode(FullDMode* target, const DEVMODEW* app, HANDLE printer, LPCWSTR printerName) {
+static BOOL Core_LoadDevmode(FullDMode* target, const DEVMODEW* app, HANDLE printer, LPCWSTR printerName) {
   std::unique_ptr<FullDMode> work(new (std::nothrow) FullDMode{});
   if (!work) return FALSE;
   if (!Core_ResetSelfDevmode(work.get(), printer, printerName)) return FALSE;
@@ -370,7 +379,7 @@ BOOL Core_LoadDevmode(FullDMode* target, const DEVMODEW* app, HANDLE printer, LP
 
 // ---- GDIINFO and DEVINFO -----------------------------------------------------------------------------
 
-void Core_FillGdiInfo(void* out, ULONG size, const CorePDEV* p) {
+static void Core_FillGdiInfo(void* out, ULONG size, const CorePDEV* p) {
   if (out == nullptr) return;
   GDIINFO g{};
   const bool landscape = p->job.oemdev.nOrientation == 2;
@@ -465,7 +474,7 @@ bool NeedsJournaling(const CorePDEV* p) {
 
 }  // namespace
 
-void Core_FillDevInfo(void* out, ULONG size, const CorePDEV* p) {
+static void Core_FillDevInfo(void* out, ULONG size, const CorePDEV* p) {
   if (out == nullptr) return;
   DEVINFO di{};
   di.lfDefaultFont = p->fontDefault;
@@ -519,7 +528,7 @@ VLM_EXPORT DHPDEV DrvEnablePDEV(DEVMODEW* app, LPWSTR logicalAddress, ULONG patt
   bool ok = Core_InitPDEV(p, printer, printerName, logicalAddress) != 0;
   ok = ok && Job_ApplySettings(p, &p->job, kSettingsEnable);
   ok = ok && Font_SetupDeviceFonts(p, &p->job, 1);
-  ok = ok && Job_CreateContext(p);
+  ok = ok && Job_CreateContext(p, &kJobCalls);
   if (!ok) {
     AbandonRecord(p);
     Model_Free();

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "pdev/core_internal.h"
+#include "coremodel/model.h"
 #include "pdev/corepdev.h"
 #include "pdev/images.h"
 #include "jobctl/impose.h"

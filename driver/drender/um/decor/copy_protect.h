@@ -22,10 +22,6 @@ static_assert(sizeof(CopyProtectState) == 12);
 // The user stream of the tile.
 inline constexpr char kCopyProtectStream[] = "CP0";
 
-// Phases of a page.
-constexpr BYTE kCopyProtectAtPageEnd = 0;
-constexpr BYTE kCopyProtectAtPageBegin = 1;
-
 // ---- the parts a test can check on their own ---------------------------------------------------
 // The resource id of pattern A (`patternB` 0) or B for a colour (6 magenta,
 // 7 cyan, other black) at `attempt` 0, 1 or 2: the colour's own picture, the

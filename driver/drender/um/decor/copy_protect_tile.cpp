@@ -1,12 +1,13 @@
 // Making the copy-protect tile: the model library's patterns, the text's
-// glyph bitmaps and the tile sent as the stream "CP0" through the core's blit.
+// glyph bitmaps and the tile sent as the stream "CP0" through the hooks' blit.
 #include <cstring>
 
-#include "pdev/core_internal.h"
+#include "pdev/library_folder.h"
+#include "coremodel/model.h"
 #include "pdev/corepdev.h"
 #include "decor/copy_protect.h"
 #include "decor/owned_bitmap.h"
-#include "pdev/images.h"
+#include "hooks/images.h"
 #include "jobctl/jobctl.h"
 #include "pclxl/xlwriter.h"
 #include "raster/bitmap_helpers.h"

@@ -4,7 +4,8 @@
 #include <memory>
 #include <new>
 
-#include "pdev/core_internal.h"
+#include "pdev/library_folder.h"
+#include "coremodel/model.h"
 #include "pdev/corepdev.h"
 #include "exports/vlmdrvxu.h"
 #include "jobctl/jobctl.h"

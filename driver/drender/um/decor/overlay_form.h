@@ -6,6 +6,7 @@
 
 #include <vlmplat/windows.h>
 
+#include "jobctl/jobctl.h"
 #include "records/overlay_form.h"
 
 struct CorePDEV;
@@ -16,12 +17,6 @@ constexpr LONG kOverlayDevice = 0;   // forms are kept in the device
 constexpr LONG kOverlayHost = 1;     // forms are files of this computer
 constexpr LONG kOverlayHostAndDevice = 2;
 
-// The recorded bytes of a captured page: `length` bytes of `store` from `offset`.
-struct RecordedForm {
-  PageStore* store;
-  DWORD offset;
-  DWORD length;
-};
 
 // Appends the form data of the file (from byte `headerSize` to its end) to the
 // emptied store. 1 when all of it is there.

@@ -9,11 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "pdev/core_internal.h"
+#include "pdev/library_folder.h"
+#include "pdev/corepdev.h"
+#include "coremodel/model.h"
 #include "hooks/clip.h"
 #include "hooks/geometry.h"
 #include "hooks/hooks.h"
-#include "pdev/images.h"
+#include "hooks/images.h"
 #include "records/oemdev_values.h"
 
 namespace {

@@ -2,7 +2,8 @@
 // DrvEndDoc, DrvStartBanding, DrvNextBand.
 #include <cstring>
 
-#include "pdev/core_internal.h"
+#include "pdev/corepdev.h"
+#include "coremodel/model.h"
 #include "hooks/hooks.h"
 #include "intake/intake.h"
 #include "jobctl/jobctl.h"

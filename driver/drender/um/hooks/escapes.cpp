@@ -23,7 +23,8 @@
 #include <cstring>
 #include <string>
 
-#include "pdev/core_internal.h"
+#include "pdev/library_folder.h"
+#include "pdev/corepdev.h"
 #include "hooks/clip.h"
 #include "hooks/escapes.h"
 #include "hooks/hooks.h"

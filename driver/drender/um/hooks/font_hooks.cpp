@@ -1,5 +1,6 @@
 // The trivial and font hooks.
-#include "pdev/core_internal.h"
+#include "pdev/corepdev.h"
+#include "coremodel/model.h"
 #include "hooks/hooks.h"
 #include "text/device_fonts.h"
 

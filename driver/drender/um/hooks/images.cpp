@@ -1,5 +1,5 @@
 // Images and brushes: see images.h.
-#include "pdev/images.h"
+#include "hooks/images.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -9,11 +9,11 @@
 #include <new>
 #include <vector>
 
-#include "pdev/core_internal.h"
+#include "pdev/corepdev.h"
 #include "hooks/clip.h"
 #include "hooks/geometry.h"
 #include "hooks/hooks.h"
-#include "pdev/images.h"
+#include "hooks/images.h"
 #include "coremodel/model.h"
 #include "records/oemdev_values.h"
 

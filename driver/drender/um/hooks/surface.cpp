@@ -2,7 +2,8 @@
 // DrvDisableSurface).
 #include <cstring>
 
-#include "pdev/core_internal.h"
+#include "pdev/corepdev.h"
+#include "coremodel/model.h"
 #include "hooks/hooks.h"
 #include "intake/intake.h"
 #include "text/device_fonts.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pdev/core_internal.h"
+#include "pdev/corepdev.h"
 #include "coremodel/model.h"
 #include "hooks/clip.h"
 #include "hooks/hooks.h"

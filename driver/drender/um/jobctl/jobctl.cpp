@@ -15,12 +15,9 @@
 #include <cstring>
 #include <utility>
 
-#include "decor/copy_protect.h"
-#include "decor/overlay_form.h"
-#include "decor/separator_page.h"
 #include "jobctl/jobctl_internal.h"
 #include "jobctl/overlay.h"
-#include "pdev/core_internal.h"
+#include "pdev/corepdev.h"
 #include "model/device_description.h"
 #include "coremodel/model.h"
 #include "records/oemdev.h"
@@ -186,10 +183,11 @@ BOOL BeginNupCell(CorePDEV* pdev, int kind) {
 
 // ---- context -------------------------------------------------------------------------------
 
-BOOL Job_CreateContext(CorePDEV* pdev) {
+BOOL Job_CreateContext(CorePDEV* pdev, const JobCalls* calls) {
   auto* job = static_cast<JobControl*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(JobControl)));
   if (!job) return FALSE;
   job->pdev = pdev;
+  job->calls = calls;
   job->xl.out = WriterOut;
   job->xl.sink = pdev;
   const OEMDEV& oem = CoreOemDev(pdev);
@@ -236,7 +234,7 @@ LONG Job_StartSession(CorePDEV* pdev) {
 
   job->recording = Job_NeedsRecording(pdev) ? 1 : 0;
   // A new session: the printer no longer holds the copy-protect stream.
-  Decor_ResetCopyProtect(pdev);
+  job->calls->resetCopyProtect(pdev);
   job->selfContained = Job_NeedsSelfContainedPages(pdev) ? 1 : 0;
   if (job->recording) {
     if (!job->pageBuffer) job->pageBuffer = Store_Create(Job_GetJobId(pdev), kStoreMemory);
@@ -260,7 +258,7 @@ LONG Job_StartSession(CorePDEV* pdev) {
   BindGraphics(pdev);
   ForgetClip(pdev);
 
-  if (!Core_WriteJobHeader(pdev)) return -1;
+  if (!job->calls->writeHeader(pdev)) return -1;
 
   const DeviceDescription* desc = pdev->native.desc;
   int n = std::snprintf(job->streamHeader, sizeof job->streamHeader, ") HP-PCL XL;%d;%d;\n",
@@ -382,7 +380,7 @@ BOOL Job_SaveCapturedForm(CorePDEV* pdev) {
   JobControl* job = pdev->native.job;
   if (!Job_IsFormCapture(pdev) || job->pageLost || job->pageCount == 0) return FALSE;
   const StoredPage& page = job->pages[0];
-  if (Form_SaveOverlayForm(pdev, RecordedForm{page.store, page.start, page.length})) return TRUE;
+  if (job->calls->saveOverlayForm(pdev, RecordedForm{page.store, page.start, page.length})) return TRUE;
   return GetLastError() == ERROR_CANCELLED;
 }
 
@@ -401,7 +399,7 @@ SHORT Job_EndSession(CorePDEV* pdev) {
   Font_FreeTable(&pdev->native.font);
   XL_CloseDataSource(W(pdev));
   XL_EndSession(W(pdev));
-  Core_WriteJobTrailer(pdev);
+  job->calls->writeTrailer(pdev);
 
   job->sideCounter = 0;
   job->sheetOpen = 0;
@@ -782,7 +780,7 @@ void WriteSeparatorSheet(Replay& r, BOOL after, BOOL last) {
   if (Model_SeparatorByDriver(pdev->native.desc)) {
     pdev->native.separatorSheets = Job_GetSheetCount(pdev) - pdev->native.separatorSheetMark;
     // A page without its text is still a separator: the job goes on.
-    Decor_DrawSeparatorPage(pdev, 0, 0, m.printWidth, m.printHeight, after);
+    pdev->native.job->calls->drawSeparatorPage(pdev, 0, 0, m.printWidth, m.printHeight, after);
   }
   Page_WriteEndPage(pdev, 1);
   pdev->native.drawingSeparator = 0;
@@ -949,7 +947,7 @@ void Job_OnResetPDEV(CorePDEV* oldPdev, CorePDEV* newPdev) {
   BindGraphics(newPdev);
   BindGraphics(oldPdev);
   ForgetClip(newPdev);
-  Decor_OnResetPDEV(oldPdev, newPdev);
+  oldJob->calls->copyProtectOnReset(oldPdev, newPdev);
 
   newPdev->cellCounter = oldPdev->cellCounter;
   newPdev->sheetOrientationSet = oldPdev->sheetOrientationSet;

@@ -10,10 +10,41 @@
 #include "records/oemdev.h"
 
 struct CorePDEV;
+struct PageStore;
+
+// The recorded bytes of a captured page: `length` bytes of `store` from `offset`.
+struct RecordedForm {
+  PageStore* store;
+  DWORD offset;
+  DWORD length;
+};
+
+// The phases of a page at which the copy-protect pattern may be tiled.
+constexpr BYTE kCopyProtectAtPageEnd = 0;
+constexpr BYTE kCopyProtectAtPageBegin = 1;
+
+// What the layers above job control do at its points of a job: the core
+// writes the PJL job header and trailer, the page decorations (decor/) tile
+// the copy-protect pattern, draw the separator page and keep the overlay
+// forms. Handed in with the record so job control never calls up by name;
+// every entry is set.
+struct JobCalls {
+  // FALSE when the header cannot be written as the settings ask (the last
+  // error says why); nothing was written then.
+  BOOL (*writeHeader)(CorePDEV* pdev);
+  void (*writeTrailer)(CorePDEV* pdev);
+  BOOL (*tileCopyProtect)(CorePDEV* pdev, BYTE phase);
+  void (*resetCopyProtect)(CorePDEV* pdev);
+  void (*copyProtectOnReset)(CorePDEV* oldPdev, CorePDEV* newPdev);
+  BOOL (*drawSeparatorPage)(CorePDEV* pdev, LONG left, LONG top, LONG width, LONG height, BOOL end);
+  BOOL (*saveOverlayForm)(CorePDEV* pdev, const RecordedForm& data);
+  BOOL (*loadOverlayForm)(CorePDEV* pdev, PageStore* store, LONG position);
+};
 
 // Creates job control's state for a new device record (CorePDEV::native.job)
 // at DrvEnablePDEV, after the record is initialised; FALSE fails the enable.
-BOOL Job_CreateContext(CorePDEV* pdev);
+// `calls` outlives the state.
+BOOL Job_CreateContext(CorePDEV* pdev, const JobCalls* calls);
 // Frees it at DrvDisablePDEV (and when an enable fails after creating it).
 void Job_DestroyContext(CorePDEV* pdev);
 

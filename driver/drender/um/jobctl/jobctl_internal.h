@@ -22,6 +22,7 @@ constexpr SHORT kAutoTray = 7;
 
 struct JobControl {
   CorePDEV* pdev;      // the record this state serves (changes at DrvResetPDEV)
+  const JobCalls* calls;  // the layers above, at the job's points
   XLWriter xl;         // the PCL XL writer of the job; its output is Out_Write
 
   // Recording.

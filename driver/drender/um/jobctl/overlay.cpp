@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-#include "decor/overlay_form.h"
 #include "jobctl/jobctl_internal.h"
 #include "records/oemdev.h"
 
@@ -31,7 +30,7 @@ void StreamName(SHORT position, char (&name)[16]) { std::snprintf(name, sizeof n
 BOOL DefineForm(CorePDEV* pdev, SHORT position, BYTE* scratch) {
   JobControl* job = pdev->native.job;
   PageStore* store = job->pageBuffer;
-  if (!store || position < 0 || !Form_LoadIntoStore(pdev, store, position)) return FALSE;
+  if (!store || position < 0 || !job->calls->loadOverlayForm(pdev, store, position)) return FALSE;
   char name[16];
   StreamName(position, name);
   BOOL ok = Store_DefineStream(pdev, store, 0, store->length, name, scratch, kStoreBlockSize);

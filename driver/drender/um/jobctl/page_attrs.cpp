@@ -5,7 +5,6 @@
 // "BP_DoubleSides", each a list of {keyword, text} records.
 #include <cstring>
 
-#include "decor/copy_protect.h"
 #include "jobctl/jobctl_internal.h"
 #include "layout/layout.h"
 #include "pjl/pjl.h"
@@ -221,7 +220,7 @@ BOOL Page_WriteBeginPage(CorePDEV* pdev, const PageSettings& ps) {
   }
 
   if (!XL_WriteOperator(w, XLOP_BeginPage)) return FALSE;
-  Decor_TileCopyProtect(pdev, kCopyProtectAtPageBegin);
+  pdev->native.job->calls->tileCopyProtect(pdev, kCopyProtectAtPageBegin);
   return TRUE;
 }
 
@@ -255,7 +254,7 @@ DWORD Job_GetSheetCount(const CorePDEV* pdev) {
 
 BOOL Page_WriteEndPage(CorePDEV* pdev, WORD copies) {
   JobControl* job = pdev->native.job;
-  Decor_TileCopyProtect(pdev, kCopyProtectAtPageEnd);
+  job->calls->tileCopyProtect(pdev, kCopyProtectAtPageEnd);
   Job_CountSides(pdev, pdev->pageSettings, copies);
   WORD pageCopies = job->pageCopiesOverride ? job->pageCopiesOverride : copies;
   XL_WriteUInt16(&job->xl, pageCopies, FALSE);

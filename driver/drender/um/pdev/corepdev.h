@@ -156,7 +156,8 @@ struct CoreNative {
   JobControl* job;
 
   // The PCL XL graphics and font operators of the job, bound to the job's
-  // writer at the job start (Core_BindGraphics).
+  // writer by job control (jobctl.cpp): when its state is made, at each job
+  // start and at DrvResetPDEV.
   XLGfx gfx;
   XLFont font;
   CoreClipState clip;

@@ -6,7 +6,8 @@
 
 #include <cstring>
 
-#include "pdev/core_internal.h"
+#include "pdev/corepdev.h"
+#include "coremodel/model.h"
 #include "fonts/device_font_records.h"
 #include "xlgfx/xlfont.h"
 

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "pdev/core_internal.h"
+#include "pdev/library_folder.h"
+#include "pdev/corepdev.h"
+#include "coremodel/model.h"
 #include "decor/overlay_form.h"
 #include "job_rig.h"
 #include "model/switches.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pdev/images.h"
+#include "hooks/images.h"
 #include "testsupport/pclxl_reader.h"
 
 namespace {

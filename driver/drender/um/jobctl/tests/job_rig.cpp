@@ -4,20 +4,23 @@
 
 #include <cstring>
 
+#include "decor/job_calls.h"
 #include "records/oemdev.h"
 #include "spool/driver_package.h"
 #include "testsupport/pclxl_reader.h"
 
+namespace jobtest {
+namespace {
+
 // The PJL header and trailer belong to the core; these tests frame the
-// stream with two marker lines instead.
-BOOL Core_WriteJobHeader(CorePDEV* pdev) {
+// stream with two marker lines instead. The page decorations are the real ones.
+BOOL MarkHeader(CorePDEV* pdev) {
   Out_Write(pdev, "@PJL HEAD\r\n", 11);
   return TRUE;
 }
-void Core_WriteJobTrailer(CorePDEV* pdev) { Out_Write(pdev, "\x1B%-12345X@PJL TAIL\r\n", 20); }
+void MarkTrailer(CorePDEV* pdev) { Out_Write(pdev, "\x1B%-12345X@PJL TAIL\r\n", 20); }
 
-namespace jobtest {
-namespace {
+const JobCalls kRigCalls = Decor_JobCalls(MarkHeader, MarkTrailer);
 
 const char16_t kPrinter[] = u"Job Rig";
 
@@ -86,7 +89,7 @@ Rig::Rig(const BeginPageEntries& entries) {
   pdev_->geometry[kGeoLeftDots] = 100;
   pdev_->geometry[kGeoTopDots] = 120;
   Out_Init(&pdev_->native.out, outData_, sizeof outData_, printer_, &pdev_->jobState, &pdev_->suppress);
-  EXPECT_TRUE(Job_CreateContext(pdev_));
+  EXPECT_TRUE(Job_CreateContext(pdev_, &kRigCalls));
 }
 
 Rig::~Rig() {

@@ -1,3 +1,5 @@
 #include "high/b/b.h"
 #include "low/a/a.h"
 #include "low/c/c.h"
+#include "../../low/c/c.h"
+#include "../../../elsewhere/outside.h"

@@ -34,7 +34,6 @@ BOOL OverlayGroup_OwnsControl(int id);
 // WM_DESTROY.
 void OverlayGroup_Destroy(PageCtx& c);
 
-// Added for the group's own needs (the steps above stay as they are):
 // The popups the group opens. The launchers live in a layer above this one,
 // so start-up hands them over.
 struct OverlayGroupPopups {

@@ -1,6 +1,8 @@
 // What the Edit dialog asks of the favourites-as-files and summary code:
 // Export and Import of one entry, and the settings summary under the list.
-// The dialog sits below that code, so it reaches it through these.
+// Defined above this layer (sheetui/favfiles, sheetui/favsummary) and
+// declared here again only for the dialog, which sits above both and is to
+// include their own headers instead; nothing in this layer calls them.
 #pragma once
 
 #include <vlmplat/windows.h>

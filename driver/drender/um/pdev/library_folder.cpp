@@ -2,7 +2,7 @@
 // other driver libraries and data files.
 #include <cstring>
 
-#include "pdev/core_internal.h"
+#include "pdev/library_folder.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The check every hook makes before it trusts the record GDI hands it.
-#include "pdev/core_internal.h"
+#include "pdev/corepdev.h"
 
 BOOL Core_IsValidPDEV(const void* p) {
   if (p == nullptr) return FALSE;
