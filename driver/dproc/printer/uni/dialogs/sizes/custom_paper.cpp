@@ -35,10 +35,7 @@ constexpr LONG kCaptionSlot = 1, kTakenSlot = 240, kEmptySlot = 241, kDeleteTitl
                kNotStoredSlot = 248;
 constexpr int kTabStop = 200;
 
-struct Dim {
-  int edit, spin, range;
-  bool length;
-};
+using sizedlg::Dim;
 const Dim kWidth{ctl::kCustomWidth, ctl::kCustomWidthSpin, ctl::kCustomWidthRange, false};
 const Dim kLength{ctl::kCustomLength, ctl::kCustomLengthSpin, ctl::kCustomLengthRange, true};
 

@@ -94,20 +94,15 @@ const PopupCommand kCommands[] = {
     {},
 };
 
-const PopupDef kDef{
+const PopupDef kDef = sizedlg::SizePopup<Frame, OnDefault, OnOk>({
     .templateId = kTemplate,
-    .source = PopupSource::Own,
     .helpContext = kHelpContext,
-    .helpButton = IDHELP,
     .init = OnInit,
     .commands = kCommands,
-    .defaults = sizedlg::DefaultOf<Frame, OnDefault>,
-    .ok = sizedlg::OkOf<Frame, OnOk>,
-    .cancel = sizedlg::CancelOf<Frame, sizedlg::CancelFrame<Frame>>,
     .drawItem = OnDrawItem,
     .message = OnMessage,
     .destroy = OnDestroy,
-};
+});
 
 }  // namespace
 

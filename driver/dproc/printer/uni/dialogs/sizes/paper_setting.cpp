@@ -331,20 +331,15 @@ const PopupCommand kCommands[] = {
     {},
 };
 
-const PopupDef kDef{
+const PopupDef kDef = sizedlg::SizePopup<Popup, Default, Ok, Cancel>({
     .templateId = kTemplate,
-    .source = PopupSource::Own,
     .helpContext = kHelpContext,
-    .helpButton = IDHELP,
     .init = OnInit,
     .commands = kCommands,
-    .defaults = sizedlg::DefaultOf<Popup, Default>,
-    .ok = sizedlg::OkOf<Popup, Ok>,
-    .cancel = sizedlg::CancelOf<Popup, Cancel>,
     .notify = OnNotify,
     .drawItem = OnDrawItem,
     .message = OnMessage,
-};
+});
 
 }  // namespace
 

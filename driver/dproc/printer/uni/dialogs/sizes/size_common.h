@@ -74,6 +74,27 @@ void CancelFrame(HWND dialog, T& f) {
   RestoreSaved(f);
   EndDialog(dialog, IDCANCEL);
 }
+// A size popup's PopupDef: `own` with what every size popup shares filled
+// in: the parameter is the page context its frame reads (the kit keeps it and
+// makes the template id the dialog's id, the rules finding the items of a
+// change by it), help on F1 and on the Help button, and Default, OK and
+// Cancel run only with a frame.
+template <class T, void (*Default)(HWND, T&), bool (*Ok)(HWND, T&), void (*Cancel)(HWND, T&) = CancelFrame<T>>
+constexpr PopupDef SizePopup(PopupDef own) {
+  own.source = PopupSource::Own;
+  own.helpButton = IDHELP;
+  own.defaults = DefaultOf<T, Default>;
+  own.ok = OkOf<T, Ok>;
+  own.cancel = CancelOf<T, Cancel>;
+  return own;
+}
+
+// A width or length edit with its up-down and range label.
+struct Dim {
+  int edit, spin, range;
+  bool length;
+};
+
 // The stop icon `stopIcon` (0 for none), drawn with or without a sheet.
 bool DrawStopIcon(HWND dialog, const DRAWITEMSTRUCT* item, int stopIcon);
 // Cancel: the settings as they were at open.

@@ -35,10 +35,7 @@ struct Popup : Frame {
   State s;
 };
 
-struct Dim {
-  int edit, spin, range;
-  bool length;
-};
+using sizedlg::Dim;
 const Dim kWidth{ctl::kUserWidthEdit, ctl::kUserWidthSpin, ctl::kUserWidthRange, false};
 const Dim kLength{ctl::kUserLengthEdit, ctl::kUserLengthSpin, ctl::kUserLengthRange, true};
 
@@ -294,18 +291,13 @@ const PopupCommand kCommands[] = {
     {},
 };
 
-const PopupDef kDef{
+const PopupDef kDef = sizedlg::SizePopup<Popup, Default, Ok>({
     .templateId = kTemplate,
-    .source = PopupSource::Own,
     .helpContext = kHelpContext,
-    .helpButton = IDHELP,
     .init = OnInit,
     .commands = kCommands,
-    .defaults = sizedlg::DefaultOf<Popup, Default>,
-    .ok = sizedlg::OkOf<Popup, Ok>,
-    .cancel = sizedlg::CancelOf<Popup, sizedlg::CancelFrame<Popup>>,
     .notify = OnSpin,
-};
+});
 
 }  // namespace
 
