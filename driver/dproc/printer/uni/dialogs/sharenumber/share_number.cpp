@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "records/sheet_context.h"
-#include "sheetui/popupkit/popup_def.h"
+#include "dialogs/sharenumber/editor_popup.h"
 #include "sheetui/stampedit/popup_edit.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/localize/tables.h"
@@ -69,9 +69,7 @@ void Show(HWND dialog) {
 
 BOOL Init(const PopupCtx& c) {
   const HWND dialog = c.dialog;
-  // The editor's rules find no item by this popup's id: its window keeps none.
-  SetWindowLongPtrW(dialog, GWLP_ID, 0);
-  PopupEdit_Open(dialog, c.param);
+  EditorPopup_Open(c);
   if (const LocalizedTable* t = FindLocalizedTable("Dlg_DistributionNumEdit"))
     ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(t->rows));
   SendDlgItemMessageW(dialog, ctl::kShareNumberEdit, EM_LIMITTEXT, 8, 0);
@@ -126,28 +124,16 @@ const HelpIdPair kHelpPairs[] = {{ctl::kShareNumberEdit, kHelp}, {ctl::kShareEig
                                  {ctl::kShareAsNeeded, kHelp},   {ctl::kShareNumberPreview, kHelp},
                                  {0, 0}};
 
-// A sheet that is only a placeholder takes no message after the first.
-bool Live(HWND dialog) { return !Sheet_IsPlaceholder(PopupEdit_Page(dialog)); }
-
 void OnTyped(const PopupCtx& c, int, WORD) {
-  if (Live(c.dialog)) Typed(c.dialog);
+  if (EditorPopup_Live(c.dialog)) Typed(c.dialog);
 }
 void OnStyle(const PopupCtx& c, int, WORD) {
-  if (Live(c.dialog)) Preview(c.dialog);
+  if (EditorPopup_Live(c.dialog)) Preview(c.dialog);
 }
 void OnDefault(const PopupCtx& c) {
-  if (Live(c.dialog)) Default(c.dialog);
+  if (EditorPopup_Live(c.dialog)) Default(c.dialog);
 }
-bool OnOk(const PopupCtx& c) { return Live(c.dialog) && Ok(c.dialog); }
-void OnCancel(const PopupCtx& c) {
-  if (Live(c.dialog)) PopupEdit_End(c.dialog, IDCANCEL);
-}
-
-BOOL OnHelp(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
-  if (!Live(c.dialog) || !PopupEdit_Help(c.dialog, message, wParam, lParam, kHelpPairs, kHelp)) return FALSE;
-  *result = TRUE;
-  return TRUE;
-}
+bool OnOk(const PopupCtx& c) { return EditorPopup_Live(c.dialog) && Ok(c.dialog); }
 
 const PopupCommand kCommands[] = {
     {ctl::kShareNumberEdit, EN_CHANGE, OnTyped},
@@ -163,8 +149,8 @@ const PopupDef kDef{
     .commands = kCommands,
     .defaults = OnDefault,
     .ok = OnOk,
-    .cancel = OnCancel,
-    .message = OnHelp,
+    .cancel = EditorPopup_Cancel,
+    .message = EditorPopup_Help<kHelpPairs, kHelp>,
 };
 
 }  // namespace

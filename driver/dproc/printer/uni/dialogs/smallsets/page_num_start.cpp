@@ -6,13 +6,13 @@
 
 #include <cstring>
 
+#include "dialogs/sharenumber/editor_popup.h"
 #include "dialogs/smallsets/small_sets.h"
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/cengine/setting_items.h"
 #include "sheetui/hints/hint_pane.h"
 #include "sheetui/hints/stop_icons.h"
 #include "sheetui/pagekit/option_controls.h"
-#include "sheetui/popupkit/popup_def.h"
 #include "sheetui/stampedit/popup_edit.h"
 #include "state/state.h"
 #include "stores/dispstr/dispstr.h"
@@ -102,9 +102,7 @@ struct Hints {
 
 BOOL OnInit(const PopupCtx& c) {
   const HWND dialog = c.dialog;
-  // The editor's rules find no item by this popup's id: its window keeps none.
-  SetWindowLongPtrW(dialog, GWLP_ID, 0);
-  PopupEdit_Open(dialog, c.param);
+  EditorPopup_Open(c);
   ApplyTexts(dialog);
   if (Hints* hints = PopupKit_State<Hints>(dialog)) hints->tooltip = CreateToolWnd(dialog);
   StoreStopIconRectExp(dialog);
@@ -205,29 +203,17 @@ bool OnOk(HWND dialog) {
 const HelpIdPair kHelpPairs[] = {{ctl::kPageNumFormatList, kHelpContext}, {ctl::kChapterNumEdit, kHelpContext},
                                  {ctl::kStartNumEdit, kHelpContext}, {0, 0}};
 
-// A sheet that is only a placeholder takes no message after the first.
-bool Live(HWND dialog) { return !Sheet_IsPlaceholder(PopupEdit_Page(dialog)); }
-
 // Every change shows the preview and the chapter pages again.
 template <void (*Change)(HWND)>
 void Changed(const PopupCtx& c, int, WORD) {
-  if (!Live(c.dialog)) return;
+  if (!EditorPopup_Live(c.dialog)) return;
   Change(c.dialog);
   Preview(c.dialog);
   ChapterState(c.dialog);
 }
 
 void Default(const PopupCtx& c) { Changed<OnDefault>(c, 0, 0); }
-bool Ok(const PopupCtx& c) { return Live(c.dialog) && OnOk(c.dialog); }
-void Cancel(const PopupCtx& c) {
-  if (Live(c.dialog)) PopupEdit_End(c.dialog, IDCANCEL);
-}
-
-BOOL Message(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
-  if (!Live(c.dialog) || !PopupEdit_Help(c.dialog, message, wParam, lParam, kHelpPairs, kHelpContext)) return FALSE;
-  *result = TRUE;
-  return TRUE;
-}
+bool Ok(const PopupCtx& c) { return EditorPopup_Live(c.dialog) && OnOk(c.dialog); }
 
 const PopupCommand kCommands[] = {
     {ctl::kPageNumFormatList, CBN_SELENDOK, Changed<OnFormat>},
@@ -244,8 +230,8 @@ const PopupDef kDef{
     .commands = kCommands,
     .defaults = Default,
     .ok = Ok,
-    .cancel = Cancel,
-    .message = Message,
+    .cancel = EditorPopup_Cancel,
+    .message = EditorPopup_Help<kHelpPairs, kHelpContext>,
 };
 
 }  // namespace
