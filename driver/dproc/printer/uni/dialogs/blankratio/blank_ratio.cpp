@@ -4,6 +4,7 @@
 
 #include "dialogs/launch/launch.h"
 #include "model/option_lists.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/localize/builders.h"
 #include "stores/localize/tables.h"
@@ -27,8 +28,9 @@ std::u16string PoolText(LONG slot) {
   return text;
 }
 
-void OnInitDialog(HWND dialog, LPARAM param) {
-  SetWindowLongPtrW(dialog, DWLP_USER, param);
+BOOL OnInitDialog(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  const LPARAM param = c.param;
   const auto* request = reinterpret_cast<const vlmdrvxu::ChkBlankRatioRequest*>(param);
   const DispStringItem* texts = Texts();
   if (texts) ReplaceDlgDispString(dialog, texts);
@@ -56,7 +58,45 @@ void OnInitDialog(HWND dialog, LPARAM param) {
   MoveWindow(dialog, desk.left + (desk.right - desk.left - w) / 2, desk.top + (desk.bottom - desk.top - h) / 2, w, h,
              FALSE);
   SetFocus(GetDlgItem(dialog, IDYES));
+  return FALSE;  // the focus is on Yes
 }
+
+BOOL OnDrawItem(const PopupCtx&, const DRAWITEMSTRUCT* item) {
+  if (int(item->CtlID) != ctl::kBlankRatioIcon) return FALSE;
+  DrawIconEx(item->hDC, item->rcItem.left, item->rcItem.top, LoadIconW(nullptr, IDI_INFORMATION), kIconSize, kIconSize,
+             0, nullptr, DI_NORMAL);
+  return TRUE;
+}
+
+void OnAnswer(const PopupCtx& c, int id, WORD) { EndDialog(c.dialog, id); }
+
+// The close box, Escape and Enter do not answer: only Yes or No.
+bool NoAnswer(const PopupCtx&) { return false; }
+void NoCancel(const PopupCtx&) {}
+
+BOOL OtherCommand(const PopupCtx&, UINT message, WPARAM, LPARAM, INT_PTR* result) {
+  if (message != WM_COMMAND) return FALSE;
+  *result = TRUE;
+  return TRUE;
+}
+
+const PopupCommand kCommands[] = {
+    {IDYES, kAnyCode, OnAnswer},
+    {IDNO, kAnyCode, OnAnswer},
+    {},
+};
+
+const PopupDef kDef{
+    .templateId = tpl::kBlankRatio,
+    .source = PopupSource::Own,
+    .modelLibrary = false,
+    .init = OnInitDialog,
+    .commands = kCommands,
+    .ok = NoAnswer,
+    .cancel = NoCancel,
+    .drawItem = OnDrawItem,
+    .message = OtherCommand,
+};
 
 }  // namespace
 
@@ -79,22 +119,7 @@ std::u16string BlankRatio_Message(const std::u16string& pattern, const std::u16s
 }
 
 INT_PTR Prc_ChkBlankRatioDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      OnInitDialog(dialog, lParam);
-      return FALSE;  // the focus is on Yes
-    case WM_DRAWITEM: {
-      if (int(wParam) != ctl::kBlankRatioIcon) return FALSE;
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      DrawIconEx(item->hDC, item->rcItem.left, item->rcItem.top, LoadIconW(nullptr, IDI_INFORMATION), kIconSize,
-                 kIconSize, 0, nullptr, DI_NORMAL);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDYES || LOWORD(wParam) == IDNO) EndDialog(dialog, LOWORD(wParam));
-      return TRUE;  // the close box and Escape do not answer
-  }
-  return FALSE;
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }
 
 INT Popup_ChkBlankRatioDlg(vlmdrvxu::ChkBlankRatioRequest* request) {

@@ -3,9 +3,11 @@
 #include <vlmplat/commctrl.h>
 
 #include <cstring>
+#include <dialog_ids.h>
 #include <outside/vlmdrvxd.h>
 
 #include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/localize/builders.h"
 #include "stores/localize/tables.h"
@@ -17,15 +19,13 @@
 
 namespace {
 
-constexpr WORD kTemplate = 152;
 constexpr int kRows = 12;
-constexpr int kFirstLabel = 1784;  // label, status, bar and percentage of a row, rows 4 ids apart
-constexpr int kOrder = 1783, kRefresh = 1782;
 constexpr int kIndentBlanks = 3;
 // Used when the model names no shop of its own.
 constexpr char kDefaultShop[] = "https://shop.example.invalid/consumables";
 
-int Label(int row) { return kFirstLabel + 4 * row; }
+// Label, status, bar and percentage of a row; rows 4 ids apart.
+int Label(int row) { return ctl::kConsumablesFirstLabel + 4 * row; }
 int Status(int row) { return Label(row) + 1; }
 int Bar(int row) { return Label(row) + 2; }
 int Percent(int row) { return Label(row) + 3; }
@@ -125,8 +125,10 @@ void OpenShop(HWND dialog) {
   ShellExecuteW(dialog, u"open", wide, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-void OnInitDialog(HWND dialog, LPARAM param) {
-  SetWindowLongPtrW(dialog, DWLP_USER, param);
+BOOL OnInitDialog(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  // The rules find no item by this popup's id: its window keeps none.
+  SetWindowLongPtrW(dialog, GWLP_ID, 0);
   PROPSHEETPAGEW* page = Page(dialog);
   if (UIWorkArea* work = Sheet_GetWorkArea(page); work && !work->bDeviceHostLoaded) {
     Sheet_LoadDeviceHostName(dialog, page);
@@ -136,11 +138,32 @@ void OnInitDialog(HWND dialog, LPARAM param) {
   Consumables_Refresh(dialog);
   DoConstraints(0, dialog, dialog, 0, 0, 0);
   if (!GetShopSettings().consumablesShop) {
-    HWND order = GetDlgItem(dialog, kOrder);
+    HWND order = GetDlgItem(dialog, ctl::kConsumablesOrder);
     SetWindowPos(order, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
     EnableWindow(order, FALSE);
   }
+  return TRUE;
 }
+
+void OnRefresh(const PopupCtx& c, int, WORD) { Consumables_Refresh(c.dialog); }
+void OnOrder(const PopupCtx& c, int, WORD) { OpenShop(c.dialog); }
+
+// The dialog has no OK: Enter does not close it.
+bool NoOk(const PopupCtx&) { return false; }
+
+const PopupCommand kCommands[] = {
+    {ctl::kConsumablesRefresh, kAnyCode, OnRefresh},
+    {ctl::kConsumablesOrder, kAnyCode, OnOrder},
+    {},
+};
+
+const PopupDef kDef{
+    .templateId = tpl::kConsumables,
+    .source = PopupSource::Own,
+    .init = OnInitDialog,
+    .commands = kCommands,
+    .ok = NoOk,
+};
 
 }  // namespace
 
@@ -164,26 +187,5 @@ void Consumables_Refresh(HWND dialog) {
 }
 
 INT_PTR Prc_ConsumablesDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  BOOL handled = FALSE;
-  const LRESULT answer = ModelLib_DlgProc(kTemplate, dialog, message, wParam, lParam, &handled);
-  if (handled) return answer;
-  switch (message) {
-    case WM_INITDIALOG:
-      OnInitDialog(dialog, lParam);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case kRefresh:
-          Consumables_Refresh(dialog);
-          return TRUE;
-        case kOrder:
-          OpenShop(dialog);
-          return TRUE;
-        case IDCANCEL:
-          EndDialog(dialog, IDCANCEL);
-          return TRUE;
-      }
-      return FALSE;
-  }
-  return FALSE;
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

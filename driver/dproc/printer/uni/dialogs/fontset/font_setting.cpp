@@ -14,7 +14,7 @@
 #include "sheetui/pagekit/draw_items.h"
 #include "sheetui/pagekit/option_combo.h"
 #include "sheetui/pagekit/option_controls.h"
-#include "sheetui/popupkit/popup_kit.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "state/state.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/localize/tables.h"
@@ -28,16 +28,16 @@ constexpr WORD kTemplate = tpl::kFont;
 constexpr DWORD kHelpContext = 6350;
 constexpr ULONG_PTR kDownloadItemName = 459;  // the core's hidden download item
 constexpr BYTE kTrueTypePubId = 8;            // the core's TrueType item
-constexpr int kSubstitutionGroup[] = {ctl::kFontTableGroup, ctl::kFontTrueTypeLabel, ctl::kFontPrinterLabel,
-                                      ctl::kFontTableList,  ctl::kFontEditGroup,     1498,
-                                      ctl::kFontTrueTypeEdit, 1500,                  ctl::kFontPrinterList};
+constexpr int kSubstitutionGroup[] = {ctl::kFontTableGroup,    ctl::kFontTrueTypeLabel, ctl::kFontPrinterLabel,
+                                      ctl::kFontTableList,     ctl::kFontEditGroup,     ctl::kFontTrueTypeEdit,
+                                      ctl::kFontPrinterList};
 
 struct FontDialog {
   std::vector<PrinterFont> fonts;
   bool own = true;  // the driver's own sheet, not a plug-in host's
 };
 
-FontDialog* State(HWND dialog) { return reinterpret_cast<FontDialog*>(GetWindowLongPtrW(dialog, GWLP_USERDATA)); }
+FontDialog* State(HWND dialog) { return PopupKit_State<FontDialog>(dialog); }
 
 std::u16string NotUse() {
   const GlobalText* g = FindGlobalText("PrinterFontNotUse");
@@ -163,11 +163,10 @@ void HideSubstitution(HWND dialog) {
   SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top - up, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-void OnInit(HWND dialog, LPARAM param) {
-  const PopupCtx c = PopupKit_Begin(dialog, kTemplate, param, "Dlg_FontSetting");
-  auto* s = new FontDialog;
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(s));
-  if (!c.oemdev) return;
+BOOL OnInit(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  FontDialog* s = State(dialog);
+  if (!c.oemdev || !s) return TRUE;
   s->own = Sheet_IsPropSheetData(c.page) != FALSE;
   DoConstraints(0, dialog, nullptr, 0, -1, 0);
   DispHintControl(dialog, c.page, kTemplate);
@@ -184,9 +183,10 @@ void OnInit(HWND dialog, LPARAM param) {
   PageKit_SetCheck(dialog, ctl::kFontSubstituteCheck, c.oemdev->nTTFont == 0);
   ShowRow(c);
   EnableRules(c);
+  return TRUE;
 }
 
-void OnDownload(const PopupCtx& c) {
+void OnDownload(const PopupCtx& c, int, WORD) {
   const OptionRecord* row = OptionCombo_Selected(c.dialog, ctl::kFontDownloadList);
   if (!row) return;
   PopupChange change(c, ctl::kFontDownloadList, nullptr);
@@ -200,14 +200,14 @@ void OnDownload(const PopupCtx& c) {
   EnableRules(c);
 }
 
-void OnSubstitute(const PopupCtx& c) {
+void OnSubstitute(const PopupCtx& c, int, WORD) {
   PopupChange change(c, ctl::kFontSubstituteCheck, nullptr);
   change.Keep(OEMDEV_FIELD(nTTFont));
   c.oemdev->nTTFont = PageKit_Checked(c.dialog, ctl::kFontSubstituteCheck) ? 0 : 1;
   if (!change.Test()) PageKit_SetCheck(c.dialog, ctl::kFontSubstituteCheck, c.oemdev->nTTFont == 0);
 }
 
-void OnPrinterFont(const PopupCtx& c) {
+void OnPrinterFont(const PopupCtx& c, int, WORD) {
   const int row = int(ListBoxGetCurSel(c.dialog, ctl::kFontTableList));
   const int at = int(ComboGetCurSel(c.dialog, ctl::kFontPrinterList));
   if (row < 0 || at < 0) return;
@@ -244,7 +244,7 @@ void OnDefault(const PopupCtx& c) {
   EnableRules(c);
 }
 
-void OnOk(const PopupCtx& c) {
+bool OnOk(const PopupCtx& c) {
   const FontDialog* s = State(c.dialog);
   if (const OptionRecord* row = OptionCombo_Selected(c.dialog, ctl::kFontDownloadList))
     c.oemdev->nFontDownLoad = BYTE(OptionRowHead(row).id);
@@ -257,7 +257,12 @@ void OnOk(const PopupCtx& c) {
     for (int i = 0, n = RowCount(c.dialog); i < n; ++i) rows.push_back(FontRow{RowFace(c.dialog, i), RowFont(c.dialog, i)});
     StoreFontTable(*c.oemdev, rows, s->fonts);
   }
-  EndDialog(c.dialog, IDOK);
+  return true;
+}
+
+void OnRow(const PopupCtx& c, int, WORD) {
+  ShowRow(c);
+  EnableRules(c);
 }
 
 BOOL OnDrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
@@ -289,53 +294,34 @@ BOOL OnDrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
   return TRUE;
 }
 
+BOOL OnMeasureItem(MEASUREITEMSTRUCT* item) {
+  return PopupKit_MeasureItem(reinterpret_cast<LPARAM>(item), {ctl::kFontDownloadList, ctl::kFontTableList}, 16);
+}
+
+const PopupCommand kCommands[] = {
+    {ctl::kFontDownloadList, CBN_SELENDOK, OnDownload},
+    {ctl::kFontSubstituteCheck, BN_CLICKED, OnSubstitute},
+    {ctl::kFontTableList, LBN_SELCHANGE, OnRow},
+    {ctl::kFontPrinterList, CBN_SELENDOK, OnPrinterFont},
+    {},
+};
+
+const PopupDef kDef{
+    .templateId = kTemplate,
+    .dispTable = "Dlg_FontSetting",
+    .dropDowns = true,
+    .helpContext = kHelpContext,
+    .helpButton = ctl::kHelpButton,
+    .init = OnInit,
+    .commands = kCommands,
+    .defaults = OnDefault,
+    .ok = OnOk,
+    .drawItem = OnDrawItem,
+    .measureItem = OnMeasureItem,
+};
+
 }  // namespace
 
 INT_PTR Prc_FontSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  INT_PTR result = 0;
-  if (PopupKit_PreProc(kTemplate, dialog, message, wParam, lParam, TRUE, &result)) return result;
-  if (message == WM_INITDIALOG) {
-    OnInit(dialog, lParam);
-    return TRUE;
-  }
-  if (message == WM_NCDESTROY) {
-    delete State(dialog);
-    SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
-    return FALSE;
-  }
-  if (message == WM_MEASUREITEM)
-    return PopupKit_MeasureItem(lParam, {ctl::kFontDownloadList, ctl::kFontTableList}, 16);
-  const PopupCtx c = PopupKit_Ctx(dialog);
-  if (!c.oemdev || !State(dialog)) return FALSE;
-  switch (message) {
-    case WM_DRAWITEM: return OnDrawItem(c, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-    case WM_HELP: ShowHelp(dialog, HELP_CONTEXT, kHelpContext); return TRUE;
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      const WORD code = HIWORD(wParam);
-      switch (id) {
-        case IDOK: OnOk(c); return TRUE;
-        case IDCANCEL: PopupKit_Cancel(c); return TRUE;
-        case ctl::kHelpButton: ShowHelp(dialog, HELP_CONTEXT, kHelpContext); return TRUE;
-        case ctl::kDefaultButton: OnDefault(c); return TRUE;
-        case ctl::kFontDownloadList:
-          if (code == CBN_SELENDOK) OnDownload(c);
-          return TRUE;
-        case ctl::kFontSubstituteCheck:
-          if (code == BN_CLICKED) OnSubstitute(c);
-          return TRUE;
-        case ctl::kFontTableList:
-          if (code == LBN_SELCHANGE) {
-            ShowRow(c);
-            EnableRules(c);
-          }
-          return TRUE;
-        case ctl::kFontPrinterList:
-          if (code == CBN_SELENDOK) OnPrinterFont(c);
-          return TRUE;
-      }
-      return FALSE;
-    }
-  }
-  return FALSE;
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

@@ -11,7 +11,7 @@
 #include "sheetui/pagekit/option_combo.h"
 #include "sheetui/pagekit/option_controls.h"
 #include "sheetui/pagekit/page_state.h"
-#include "sheetui/popupkit/popup_kit.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "sheetui/preview/preview.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/localize/tables.h"
@@ -22,11 +22,6 @@
 namespace {
 
 HWND LayoutTooltip(const PopupCtx& c) { return PageState_Tooltip(c.page, tpl::kLayout); }
-
-INT_PTR Help(HWND dialog, DWORD context) {
-  ShowHelp(dialog, HELP_CONTEXT, context);
-  return TRUE;
-}
 
 // ---- Booklet Setting ------------------------------------------------------------------------------
 constexpr WORD kBooklet = tpl::kBooklet;
@@ -41,19 +36,20 @@ void ShowBooklet(const PopupCtx& c) {
   PageKit_SetCheck(c.dialog, ctl::kBookletBorderCheck, c.oemdev->bBookletBorder != 0);
 }
 
-void BookletInit(HWND dialog, LPARAM param) {
-  const PopupCtx c = PopupKit_Begin(dialog, kBooklet, param, "Dlg_SetBookletStyle");
+BOOL BookletInit(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
   StoreStopIconRectExp(dialog);
-  if (!c.oemdev) return;
+  if (!c.oemdev) return TRUE;
   OptionCombo_Fill(dialog, ctl::kBookletDirectionList, DirectionRows(*c.oemdev));
   Sheet_NormBookletOrder(c.page);
   ShowBooklet(c);
   PopupKit_Save(c);
   PopupKit_ReadOnly(c, {ctl::kPreviewPane, ctl::kBookletDirectionLabel, ctl::kBookletDirectionList,
                         ctl::kBookletBorderCheck, ctl::kDefaultButton});
+  return TRUE;
 }
 
-void BookletChange(const PopupCtx& c, int id) {
+void BookletChange(const PopupCtx& c, int id, WORD) {
   const BYTE order = c.oemdev->nBookletOrder;
   PopupChange change(c, id, LayoutTooltip(c));
   if (id == ctl::kBookletDirectionList) {
@@ -107,6 +103,37 @@ BOOL BookletDraw(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
   return FALSE;
 }
 
+BOOL BookletMeasure(MEASUREITEMSTRUCT* item) {
+  return PopupKit_MeasureItem(reinterpret_cast<LPARAM>(item), {ctl::kBookletDirectionList}, 32);
+}
+
+// OK waits for a direction.
+bool BookletOk(const PopupCtx& c) {
+  const OptionRecord* row = OptionCombo_Selected(c.dialog, ctl::kBookletDirectionList);
+  if (!row) return false;
+  c.oemdev->nBookletOrder = BYTE(OptionRowHead(row).id);
+  c.oemdev->bBookletBorder = PageKit_Checked(c.dialog, ctl::kBookletBorderCheck) ? 1 : 0;
+  return true;
+}
+
+const PopupCommand kBookletCommands[] = {
+    {ctl::kBookletDirectionList, CBN_SELENDOK, BookletChange},
+    {ctl::kBookletBorderCheck, BN_CLICKED, BookletChange},
+    {},
+};
+
+const PopupDef kBookletDef{
+    .templateId = kBooklet,
+    .dispTable = "Dlg_SetBookletStyle",
+    .helpContext = 2800,
+    .init = BookletInit,
+    .commands = kBookletCommands,
+    .defaults = BookletDefault,
+    .ok = BookletOk,
+    .drawItem = BookletDraw,
+    .measureItem = BookletMeasure,
+};
+
 // ---- Print Position -------------------------------------------------------------------------------
 constexpr WORD kPosition = tpl::kPrintPosition;
 constexpr int kRadios[3] = {ctl::kPositionTopEdge, ctl::kPositionCenter, ctl::kPositionBackEdge};
@@ -122,19 +149,20 @@ int CheckedPosition(HWND dialog) {
   return -1;
 }
 
-void PositionInit(HWND dialog, LPARAM param) {
-  const PopupCtx c = PopupKit_Begin(dialog, kPosition, param, "Dlg_PrintPosition");
+BOOL PositionInit(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
   StoreStopIconRectExp(dialog);
-  if (!c.oemdev) return;
+  if (!c.oemdev) return TRUE;
   DoConstraints(0, dialog, LayoutTooltip(c), 0, -1, 0);
   DispHintControl(dialog, c.page, kPosition);
   PopupKit_Save(c);
   ShowRadios(c);
   PopupKit_ReadOnly(c, {ctl::kPositionTopEdge, ctl::kPositionCenter, ctl::kPositionBackEdge,
                         ctl::kPositionDirectionLabel, ctl::kDefaultButton});
+  return TRUE;
 }
 
-void PositionClick(const PopupCtx& c, int id) {
+void PositionClick(const PopupCtx& c, int id, WORD) {
   const int position = CheckedPosition(c.dialog);
   if (position < 0) return;
   PopupChange change(c, id, LayoutTooltip(c));
@@ -168,75 +196,36 @@ BOOL PositionDraw(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
   return FALSE;
 }
 
+bool PositionOk(const PopupCtx& c) {
+  const int position = CheckedPosition(c.dialog);
+  if (position >= 0) c.oemdev->nPrintPosition = BYTE(position);
+  return true;
+}
+
+const PopupCommand kPositionCommands[] = {
+    {ctl::kPositionTopEdge, BN_CLICKED, PositionClick},
+    {ctl::kPositionCenter, BN_CLICKED, PositionClick},
+    {ctl::kPositionBackEdge, BN_CLICKED, PositionClick},
+    {},
+};
+
+const PopupDef kPositionDef{
+    .templateId = kPosition,
+    .dispTable = "Dlg_PrintPosition",
+    .helpContext = 9300,
+    .init = PositionInit,
+    .commands = kPositionCommands,
+    .defaults = PositionDefault,
+    .ok = PositionOk,
+    .drawItem = PositionDraw,
+};
+
 }  // namespace
 
 INT_PTR Prc_BookletSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  INT_PTR result = 0;
-  if (PopupKit_PreProc(kBooklet, dialog, message, wParam, lParam, FALSE, &result)) return result;
-  if (message == WM_INITDIALOG) {
-    BookletInit(dialog, lParam);
-    return TRUE;
-  }
-  if (message == WM_MEASUREITEM) return PopupKit_MeasureItem(lParam, {ctl::kBookletDirectionList}, 32);
-  const PopupCtx c = PopupKit_Ctx(dialog);
-  if (!c.oemdev) return FALSE;
-  switch (message) {
-    case WM_DRAWITEM: return BookletDraw(c, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-    case WM_HELP: return Help(dialog, 2800);
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK:
-          if (const OptionRecord* row = OptionCombo_Selected(dialog, ctl::kBookletDirectionList)) {
-            c.oemdev->nBookletOrder = BYTE(OptionRowHead(row).id);
-            c.oemdev->bBookletBorder = PageKit_Checked(dialog, ctl::kBookletBorderCheck) ? 1 : 0;
-            EndDialog(dialog, IDOK);
-          }
-          return TRUE;
-        case IDCANCEL: PopupKit_Cancel(c); return TRUE;
-        case ctl::kDefaultButton: BookletDefault(c); return TRUE;
-        case ctl::kBookletDirectionList:
-          if (HIWORD(wParam) == CBN_SELENDOK) BookletChange(c, ctl::kBookletDirectionList);
-          return TRUE;
-        case ctl::kBookletBorderCheck:
-          if (HIWORD(wParam) == BN_CLICKED) BookletChange(c, ctl::kBookletBorderCheck);
-          return TRUE;
-      }
-      return FALSE;
-  }
-  return FALSE;
+  return RunPopupProc(kBookletDef, dialog, message, wParam, lParam);
 }
 
 INT_PTR Prc_PrintPositionDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  INT_PTR result = 0;
-  if (PopupKit_PreProc(kPosition, dialog, message, wParam, lParam, FALSE, &result)) return result;
-  if (message == WM_INITDIALOG) {
-    PositionInit(dialog, lParam);
-    return TRUE;
-  }
-  const PopupCtx c = PopupKit_Ctx(dialog);
-  if (!c.oemdev) return FALSE;
-  switch (message) {
-    case WM_DRAWITEM: return PositionDraw(c, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-    case WM_HELP: return Help(dialog, 9300);
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      switch (id) {
-        case IDOK: {
-          const int position = CheckedPosition(dialog);
-          if (position >= 0) c.oemdev->nPrintPosition = BYTE(position);
-          EndDialog(dialog, IDOK);
-          return TRUE;
-        }
-        case IDCANCEL: PopupKit_Cancel(c); return TRUE;
-        case ctl::kDefaultButton: PositionDefault(c); return TRUE;
-        case ctl::kPositionTopEdge:
-        case ctl::kPositionCenter:
-        case ctl::kPositionBackEdge:
-          if (HIWORD(wParam) == BN_CLICKED) PositionClick(c, id);
-          return TRUE;
-      }
-      return FALSE;
-    }
-  }
-  return FALSE;
+  return RunPopupProc(kPositionDef, dialog, message, wParam, lParam);
 }

@@ -1,6 +1,10 @@
 #include "dialogs/layoutsets/layout_sets.h"
 
-bool IsPosterNup(LONG nup) { return nup >= 7 && nup <= 9; }
+#include "records/oemdev_values.h"
+
+using namespace oemval;
+
+bool IsPosterNup(LONG nup) { return IsPosterCode(nup); }
 
 // The strip holds a pair of rows (upright, turned) per picture: 2up to 16up
 // in pairs 1-5, the posters in pairs 8-10, and the posters again in pairs
@@ -11,14 +15,14 @@ bool IsPosterNup(LONG nup) { return nup >= 7 && nup <= 9; }
 int StyleNupPictureRow(LONG id, bool portrait, bool posterModel) {
   const int turned = portrait ? 0 : 1;
   switch (id) {
-    case 1: return turned + 2;
-    case 2: return turned + 4;
-    case 3: return turned + 6;
-    case 4: return turned + 8;
-    case 5: return turned + 10;
-    case 7: return turned + 16 + (posterModel ? 6 : 0);
-    case 8: return turned + 18 + (posterModel ? 6 : 0);
-    case 9: return turned + 20 + (posterModel ? 6 : 0);
+    case kNup2: return turned + 2;
+    case kNup4: return turned + 4;
+    case kNup6: return turned + 6;
+    case kNup9: return turned + 8;
+    case kNup16: return turned + 10;
+    case kPoster2x2: return turned + 16 + (posterModel ? 6 : 0);
+    case kPoster3x3: return turned + 18 + (posterModel ? 6 : 0);
+    case kPoster4x4: return turned + 20 + (posterModel ? 6 : 0);
     default: return 0;
   }
 }
@@ -35,7 +39,7 @@ int StylePageLayoutPictureRow(LONG layout, LONG nup, bool portrait) {
   // The corner orders draw the grid as the sheet shows it: 4, 9 and 16 pages
   // on an upright page and 2 or 6 on a turned one give a grid whose rows run
   // across; the rest (a poster counts as one page) run the other way.
-  const bool across = portrait ? (nup == 2 || nup == 4 || nup == 5) : (nup == 1 || nup == 3);
+  const bool across = portrait ? (nup == kNup4 || nup == kNup9 || nup == kNup16) : IsSidewaysNup(int(nup));
   static const int kAcross[4] = {4, 8, 6, 10};
   return kAcross[layout - 4] + (across ? 0 : 1);
 }

@@ -11,7 +11,7 @@
 #include "sheetui/pagekit/draw_items.h"
 #include "sheetui/pagekit/option_combo.h"
 #include "sheetui/pagekit/option_controls.h"
-#include "sheetui/popupkit/popup_kit.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "sheetui/preview/preview.h"
 #include "state/state.h"
 #include "stores/dispstr/dispstr.h"
@@ -52,7 +52,14 @@ LONG RowId(const OptionRecord* row) { return OptionRowHead(row).id; }
 // Whether pages share a side (the page-order and border controls apply).
 bool NupActive(LONG nup) { return nup != 0 && !IsPosterNup(nup); }
 
-HWND Tooltip(HWND dialog) { return reinterpret_cast<HWND>(GetWindowLongPtrW(dialog, GWLP_USERDATA)); }
+// The hint tooltip the rules report to lives as long as the popup.
+struct Hints {
+  HWND tooltip;
+};
+HWND Tooltip(HWND dialog) {
+  const Hints* hints = PopupKit_State<Hints>(dialog);
+  return hints ? hints->tooltip : nullptr;
+}
 
 void FillLists(const PopupCtx& c) {
   const OEMDEV& d = *c.oemdev;
@@ -98,11 +105,11 @@ void Refresh(const PopupCtx& c) {
   InvalidateRect(c.dialog, nullptr, FALSE);
 }
 
-void OnInit(HWND dialog, LPARAM param) {
-  const PopupCtx c = PopupKit_Begin(dialog, kTemplate, param, "Dlg_SetNupStyle");
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(CreateToolWnd(dialog)));
+BOOL OnInit(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  if (Hints* hints = PopupKit_State<Hints>(dialog)) hints->tooltip = CreateToolWnd(dialog);
   StoreStopIconRectExp(dialog);
-  if (!c.oemdev) return;
+  if (!c.oemdev) return TRUE;
   FillBorderList(c);
   Sheet_NormPageLayout(c.page);
   FillLists(c);
@@ -112,6 +119,7 @@ void OnInit(HWND dialog, LPARAM param) {
   // the normalisation the opening made.
   PopupKit_Save(c);
   InvalidateRect(dialog, nullptr, FALSE);
+  return TRUE;
 }
 
 // The common UI of a plug-in host shows its own N-up item: it follows the
@@ -124,7 +132,7 @@ void SyncHostNup(const PopupCtx& c) {
   Sheet_SelectOptItemParam(c.page, kNupPubId, c.oemdev->bNup ? parameter : kNupItemOff);
 }
 
-void OnNup(const PopupCtx& c) {
+void OnNup(const PopupCtx& c, int, WORD) {
   const OptionRecord* row = OptionCombo_Selected(c.dialog, ctl::kNupList);
   if (!row) return;
   const BYTE before = c.oemdev->nNup;
@@ -148,7 +156,7 @@ void OnNup(const PopupCtx& c) {
   Refresh(c);
 }
 
-void OnPageLayout(const PopupCtx& c) {
+void OnPageLayout(const PopupCtx& c, int, WORD) {
   const OptionRecord* row = OptionCombo_Selected(c.dialog, ctl::kStylePageLayoutList);
   if (!row) return;
   SetPaperViewOverride(c.page, PaperView::PageLayout, true);
@@ -160,7 +168,7 @@ void OnPageLayout(const PopupCtx& c) {
   Refresh(c);
 }
 
-void OnBorder(const PopupCtx& c, int id) {
+void OnBorder(const PopupCtx& c, int id, WORD) {
   PopupChange change(c, id, Tooltip(c.dialog));
   switch (id) {
     case ctl::kStyleBorderList: {
@@ -202,7 +210,7 @@ void OnDefault(const PopupCtx& c) {
 }
 
 // OK keeps the dialog open on a list without a choice, with the focus there.
-bool OnOk(const PopupCtx& c) {
+bool TakeChoices(const PopupCtx& c) {
   const OptionRecord* nup = OptionCombo_Selected(c.dialog, ctl::kNupList);
   if (!nup) {
     SetDlgFocus(c.dialog, ctl::kNupList);
@@ -227,8 +235,14 @@ bool OnOk(const PopupCtx& c) {
   } else {
     c.oemdev->nPosterMarginLine = PageKit_Checked(c.dialog, ctl::kStylePasteBorder) ? 1 : 0;
   }
-  EndDialog(c.dialog, IDOK);
   return true;
+}
+
+// A refused OK answers 1.
+bool OnOk(const PopupCtx& c) {
+  if (TakeChoices(c)) return true;
+  SetWindowLongPtrW(c.dialog, DWLP_MSGRESULT, 1);
+  return false;
 }
 
 BOOL OnDrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
@@ -261,47 +275,35 @@ BOOL OnDrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
   return FALSE;
 }
 
+BOOL OnMeasureItem(MEASUREITEMSTRUCT* item) {
+  return PopupKit_MeasureItem(reinterpret_cast<LPARAM>(item),
+                              {ctl::kNupList, ctl::kStylePageLayoutList, ctl::kStyleBorderList}, 32);
+}
+
+const PopupCommand kCommands[] = {
+    {ctl::kNupList, CBN_SELENDOK, OnNup},
+    {ctl::kStylePageLayoutList, CBN_SELENDOK, OnPageLayout},
+    {ctl::kStyleBorderList, CBN_SELENDOK, OnBorder},
+    {ctl::kStyleBorderCheck, BN_CLICKED, OnBorder},
+    {ctl::kStylePasteBorder, BN_CLICKED, OnBorder},
+    {},
+};
+
+const PopupDef kDef{
+    .templateId = kTemplate,
+    .dispTable = "Dlg_SetNupStyle",
+    .dropDowns = true,
+    .helpContext = kHelpContext,
+    .init = OnInit,
+    .commands = kCommands,
+    .defaults = OnDefault,
+    .ok = OnOk,
+    .drawItem = OnDrawItem,
+    .measureItem = OnMeasureItem,
+};
+
 }  // namespace
 
 INT_PTR Prc_StyleSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  INT_PTR result = 0;
-  if (PopupKit_PreProc(kTemplate, dialog, message, wParam, lParam, TRUE, &result)) return result;
-  if (message == WM_INITDIALOG) {
-    OnInit(dialog, lParam);
-    return TRUE;
-  }
-  if (message == WM_MEASUREITEM)
-    return PopupKit_MeasureItem(lParam, {ctl::kNupList, ctl::kStylePageLayoutList, ctl::kStyleBorderList}, 32);
-  const PopupCtx c = PopupKit_Ctx(dialog);
-  if (!c.oemdev) return FALSE;
-  switch (message) {
-    case WM_DRAWITEM: return OnDrawItem(c, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-    case WM_HELP: ShowHelp(dialog, HELP_CONTEXT, kHelpContext); return TRUE;
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      const WORD code = HIWORD(wParam);
-      switch (id) {
-        case IDOK:
-          if (!OnOk(c)) SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 1);
-          return TRUE;
-        case IDCANCEL: PopupKit_Cancel(c); return TRUE;
-        case ctl::kDefaultButton: OnDefault(c); return TRUE;
-        case ctl::kNupList:
-          if (code == CBN_SELENDOK) OnNup(c);
-          return TRUE;
-        case ctl::kStylePageLayoutList:
-          if (code == CBN_SELENDOK) OnPageLayout(c);
-          return TRUE;
-        case ctl::kStyleBorderList:
-          if (code == CBN_SELENDOK) OnBorder(c, id);
-          return TRUE;
-        case ctl::kStyleBorderCheck:
-        case ctl::kStylePasteBorder:
-          if (code == BN_CLICKED) OnBorder(c, id);
-          return TRUE;
-      }
-      return FALSE;
-    }
-  }
-  return FALSE;
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

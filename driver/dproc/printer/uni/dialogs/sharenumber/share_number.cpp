@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "records/sheet_context.h"
+#include "dialogs/sharenumber/editor_popup.h"
 #include "sheetui/stampedit/popup_edit.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/localize/tables.h"
@@ -66,7 +67,9 @@ void Show(HWND dialog) {
   Preview(dialog);
 }
 
-void Init(HWND dialog) {
+BOOL Init(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  EditorPopup_Open(c);
   if (const LocalizedTable* t = FindLocalizedTable("Dlg_DistributionNumEdit"))
     ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(t->rows));
   SendDlgItemMessageW(dialog, ctl::kShareNumberEdit, EM_LIMITTEXT, 8, 0);
@@ -76,6 +79,7 @@ void Init(HWND dialog) {
   static const int kReadOnly[] = {ctl::kShareNumberEdit, ctl::kShareNumberSpin, ctl::kShareEightDigits,
                                   ctl::kShareAsNeeded, ctl::kDefaultButton, 0};
   PopupEdit_ApplyReadOnly(dialog, kReadOnly);
+  return TRUE;
 }
 
 void Typed(HWND dialog) {
@@ -120,6 +124,35 @@ const HelpIdPair kHelpPairs[] = {{ctl::kShareNumberEdit, kHelp}, {ctl::kShareEig
                                  {ctl::kShareAsNeeded, kHelp},   {ctl::kShareNumberPreview, kHelp},
                                  {0, 0}};
 
+void OnTyped(const PopupCtx& c, int, WORD) {
+  if (EditorPopup_Live(c.dialog)) Typed(c.dialog);
+}
+void OnStyle(const PopupCtx& c, int, WORD) {
+  if (EditorPopup_Live(c.dialog)) Preview(c.dialog);
+}
+void OnDefault(const PopupCtx& c) {
+  if (EditorPopup_Live(c.dialog)) Default(c.dialog);
+}
+bool OnOk(const PopupCtx& c) { return EditorPopup_Live(c.dialog) && Ok(c.dialog); }
+
+const PopupCommand kCommands[] = {
+    {ctl::kShareNumberEdit, EN_CHANGE, OnTyped},
+    {ctl::kShareEightDigits, kAnyCode, OnStyle},
+    {ctl::kShareAsNeeded, kAnyCode, OnStyle},
+    {},
+};
+
+const PopupDef kDef{
+    .templateId = kDialog,
+    .source = PopupSource::Own,
+    .init = Init,
+    .commands = kCommands,
+    .defaults = OnDefault,
+    .ok = OnOk,
+    .cancel = EditorPopup_Cancel,
+    .message = EditorPopup_Help<kHelpPairs, kHelp>,
+};
+
 }  // namespace
 
 std::u16string ShareNumberText(DWORD number, LONG digitStyle) {
@@ -129,38 +162,5 @@ std::u16string ShareNumberText(DWORD number, LONG digitStyle) {
 }
 
 INT_PTR Prc_ShareNumberDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  INT_PTR result = 0;
-  if (PopupEdit_Hooks(kDialog, dialog, message, wParam, lParam, false, &result)) return result;
-  if (message != WM_INITDIALOG && Sheet_IsPlaceholder(PopupEdit_Page(dialog))) return FALSE;
-  if (PopupEdit_Help(dialog, message, wParam, lParam, kHelpPairs, kHelp)) return TRUE;
-  switch (message) {
-    case WM_INITDIALOG:
-      PopupEdit_Open(dialog, lParam);
-      Init(dialog);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK:
-          if (Ok(dialog)) PopupEdit_End(dialog, IDOK);
-          break;
-        case IDCANCEL:
-          PopupEdit_End(dialog, IDCANCEL);
-          break;
-        case ctl::kShareNumberEdit:
-          if (HIWORD(wParam) == EN_CHANGE) Typed(dialog);
-          break;
-        case ctl::kShareEightDigits:
-        case ctl::kShareAsNeeded:
-          Preview(dialog);
-          break;
-        case ctl::kDefaultButton:
-          Default(dialog);
-          break;
-      }
-      return TRUE;
-    case WM_DESTROY:
-      PopupEdit_Close(dialog);
-      return FALSE;
-  }
-  return FALSE;
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

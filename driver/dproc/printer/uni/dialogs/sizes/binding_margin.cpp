@@ -5,13 +5,13 @@
 
 #include "dialogs/sizes/size_common.h"
 #include "dialogs/sizes/sizes_dialogs.h"
+#include "records/oemdev_values.h"
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/preview/preview.h"
 #include "state/state.h"
 #include "stores/geometry/sheet_geometry.h"
 #include "stores/sheet/sheet.h"
 #include "uikit/limits/model_limits.h"
-#include "uikit/mdlib/model_calls.h"
 #include "uikit/numtext/numtext.h"
 #include "uikit/units/units.h"
 
@@ -19,8 +19,7 @@ namespace {
 
 using sizedlg::Frame;
 
-constexpr WORD kTemplate = 117;
-constexpr BYTE kOneSided = 1;
+constexpr WORD kTemplate = tpl::kBindingMargin;
 constexpr LONG kMmSlot = 40, kInchSlot = 41;
 constexpr ULONG_PTR kHelpContext = 2290;
 
@@ -37,8 +36,7 @@ const Side kBack{ctl::kBindBackEdit, ctl::kBindBackSpin, ctl::kBindBackRange, &O
                  &OEMDEV::nBindingDown_Inch, Range_BindShiftBackMin, Range_BindShiftBackMax};
 
 // Everything a sheet without permission may not touch.
-const int kSettingControls[] = {1235,
-                                ctl::kBindModeGroup,
+const int kSettingControls[] = {ctl::kBindModeGroup,
                                 ctl::kBindParallel,
                                 ctl::kBindStretch,
                                 ctl::kBindFrontLabel,
@@ -56,7 +54,6 @@ const int kSettingControls[] = {1235,
                                 ctl::kDefaultButton};
 
 bool Inch(const OEMDEV& d) { return d.byBindingUnit == 1; }
-sizedlg::Frame* F(HWND dialog) { return sizedlg::Of(dialog); }
 
 // The side's limits in the unit on show.
 void Limits(const Side& s, bool inch, LONG* low, LONG* high) {
@@ -106,7 +103,7 @@ void CopyFrontToBack(OEMDEV& d) {
 
 void EnableBack(HWND dialog, const Frame& f) {
   if (!Sheet_IsEditable(f.page)) return;
-  const bool oneSided = f.d->nDuplex == kOneSided;
+  const bool oneSided = f.d->nDuplex == oemval::kDuplexOneSided;
   EnableWindow(GetDlgItem(dialog, ctl::kBindSameAsFront), !oneSided);
   const bool back = !oneSided && !f.d->bBindingSame;
   for (int id : {ctl::kBindBackLabel, ctl::kBindBackEdit, ctl::kBindBackSpin, ctl::kBindBackRange})
@@ -126,13 +123,14 @@ void ShowAll(HWND dialog, Frame& f) {
   InvalidateRect(GetDlgItem(dialog, ctl::kBindPicture), nullptr, TRUE);
 }
 
-void OnInit(HWND dialog, LPARAM param) {
-  Frame* f = sizedlg::Open(dialog, kTemplate, param, "Dlg_SetBindShift", true);
-  if (!f) return;
+BOOL OnInit(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  Frame* f = sizedlg::Open(c, "Dlg_SetBindShift", true);
+  if (!f) return TRUE;
   DoConstraints(0, dialog, f->tips, 0, -1, 0);
   sizedlg::Hints(dialog, *f, kTemplate);
   // One-sided printing has one margin: the back side follows the front.
-  if (f->d->nDuplex == kOneSided) {
+  if (f->d->nDuplex == oemval::kDuplexOneSided) {
     CopyFrontToBack(*f->d);
     f->d->bBindingSame = 1;
   }
@@ -141,9 +139,11 @@ void OnInit(HWND dialog, LPARAM param) {
   ShowAll(dialog, *f);
   if (!Sheet_IsEditable(f->page))
     for (int id : kSettingControls) EnableWindow(GetDlgItem(dialog, id), FALSE);
+  return TRUE;
 }
 
-void OnTyped(HWND dialog, Frame& f, const Side& s) {
+void OnTyped(HWND dialog, Frame& f, int id, WORD) {
+  const Side& s = id == ctl::kBindFrontEdit ? kFront : kBack;
   if (f.showing) return;
   const bool inch = Inch(*f.d);
   if (sizedlg::CutToNumber(dialog, s.edit, false, inch)) return;
@@ -164,7 +164,7 @@ void CommitClamped(HWND dialog, Frame& f) {
   else Commit(dialog, f, kBack, true);
 }
 
-void OnUnit(HWND dialog, Frame& f, int id) {
+void OnUnit(HWND dialog, Frame& f, int id, WORD) {
   CommitClamped(dialog, f);
   const BYTE old = f.d->byBindingUnit;
   f.d->byBindingUnit = sizedlg::Checked(dialog, ctl::kUnitInch) ? 1 : 0;
@@ -174,7 +174,7 @@ void OnUnit(HWND dialog, Frame& f, int id) {
   ShowAll(dialog, f);
 }
 
-void OnMode(HWND dialog, Frame& f, int id) {
+void OnMode(HWND dialog, Frame& f, int id, WORD) {
   const BYTE old = f.d->nBindingMode;
   f.d->nBindingMode = sizedlg::Checked(dialog, ctl::kBindParallel) ? 0 : 1;
   if (sizedlg::Refused(dialog, f, id)) {
@@ -185,7 +185,7 @@ void OnMode(HWND dialog, Frame& f, int id) {
   InvalidateRect(GetDlgItem(dialog, ctl::kBindPicture), nullptr, TRUE);
 }
 
-void OnSame(HWND dialog, Frame& f) {
+void OnSame(HWND dialog, Frame& f, int, WORD) {
   const BYTE old = f.d->bBindingSame;
   f.d->bBindingSame = sizedlg::Checked(dialog, ctl::kBindSameAsFront) ? 1 : 0;
   if (sizedlg::Refused(dialog, f, ctl::kBindSameAsFront)) f.d->bBindingSame = old;
@@ -204,7 +204,7 @@ void OnDefault(HWND dialog, Frame& f) {
     d.byBindingUnit = def->byBindingUnit;
     d.nBindingUp_Inch = SHORT(BindInchFromMm(d.nBindingUp));
     d.nBindingDown_Inch = SHORT(BindInchFromMm(d.nBindingDown));
-    if (d.bBindingSame || d.nDuplex == kOneSided) CopyFrontToBack(d);
+    if (d.bBindingSame || d.nDuplex == oemval::kDuplexOneSided) CopyFrontToBack(d);
   }
   ShowAll(dialog, f);
   DoConstraints(0, dialog, f.tips, 0, -1, 0);
@@ -217,15 +217,22 @@ void RangeWarning(HWND dialog, const Side& s, bool inch) {
   sizedlg::RangeWarning(dialog, inch ? kInchSlot : kMmSlot, Shown(low, inch), Shown(high, inch), s.edit);
 }
 
-void OnOk(HWND dialog, Frame& f) {
+bool OnOk(HWND dialog, Frame& f) {
   OEMDEV& d = *f.d;
   d.byBindingUnit = sizedlg::Checked(dialog, ctl::kUnitInch) ? 1 : 0;
   d.bBindingSame = sizedlg::Checked(dialog, ctl::kBindSameAsFront) ? 1 : 0;
-  if (!Commit(dialog, f, kFront, false)) return RangeWarning(dialog, kFront, Inch(d));
-  if (d.bBindingSame) CopyFrontToBack(d);
-  else if (!Commit(dialog, f, kBack, false)) return RangeWarning(dialog, kBack, Inch(d));
+  if (!Commit(dialog, f, kFront, false)) {
+    RangeWarning(dialog, kFront, Inch(d));
+    return false;
+  }
+  if (d.bBindingSame) {
+    CopyFrontToBack(d);
+  } else if (!Commit(dialog, f, kBack, false)) {
+    RangeWarning(dialog, kBack, Inch(d));
+    return false;
+  }
   d.nBindingMode = sizedlg::Checked(dialog, ctl::kBindParallel) ? 0 : 1;
-  EndDialog(dialog, IDOK);
+  return true;
 }
 
 void OnDrawPicture(const Frame& f, const DRAWITEMSTRUCT* item) {
@@ -237,40 +244,44 @@ void OnDrawPicture(const Frame& f, const DRAWITEMSTRUCT* item) {
   DrawLibraryPicture(item->hDC, p.image, p.mask, item->rcItem.left, item->rcItem.top, SRCCOPY);
 }
 
-INT_PTR OnCommand(HWND dialog, Frame& f, WPARAM wParam) {
-  const int id = LOWORD(wParam);
-  switch (id) {
-    case IDOK: OnOk(dialog, f); return TRUE;
-    case IDCANCEL:
-      sizedlg::RestoreSaved(f);
-      EndDialog(dialog, IDCANCEL);
-      return TRUE;
-    case ctl::kDefaultButton: OnDefault(dialog, f); return TRUE;
-    case ctl::kUnitMm:
-    case ctl::kUnitInch:
-      if (HIWORD(wParam) == BN_CLICKED) OnUnit(dialog, f, id);
-      return TRUE;
-    case ctl::kBindParallel:
-    case ctl::kBindStretch:
-      if (HIWORD(wParam) == BN_CLICKED) OnMode(dialog, f, id);
-      return TRUE;
-    case ctl::kBindSameAsFront:
-      if (HIWORD(wParam) == BN_CLICKED) OnSame(dialog, f);
-      return TRUE;
-    case ctl::kBindFrontEdit:
-    case ctl::kBindBackEdit:
-      if (HIWORD(wParam) == EN_CHANGE) OnTyped(dialog, f, id == ctl::kBindFrontEdit ? kFront : kBack);
-      return TRUE;
-    default: return FALSE;
-  }
-}
-
-INT_PTR OnSpin(HWND dialog, Frame& f, const NMUPDOWN* change) {
+INT_PTR OnSpin(const PopupCtx& c, const NMHDR* hdr) {
+  Frame* f = sizedlg::Of(c.dialog);
+  if (!f || hdr->code != UDN_DELTAPOS || (hdr->idFrom != UINT_PTR(kFront.spin) && hdr->idFrom != UINT_PTR(kBack.spin)))
+    return FALSE;
+  const auto* change = reinterpret_cast<const NMUPDOWN*>(hdr);
   const Side& s = change->hdr.idFrom == UINT_PTR(kFront.spin) ? kFront : kBack;
-  f.spinSet = true;
-  SetDlgItemTextW(dialog, s.edit, Shown(sizedlg::SpinTarget(change), Inch(*f.d)).c_str());
+  f->spinSet = true;
+  SetDlgItemTextW(c.dialog, s.edit, Shown(sizedlg::SpinTarget(change), Inch(*f->d)).c_str());
   return FALSE;
 }
+
+BOOL OnDrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
+  if (sizedlg::DrawStopIcon(c.dialog, item, ctl::kBindStopIcon)) return TRUE;
+  const Frame* f = sizedlg::Of(c.dialog);
+  if (!f || item->CtlID != UINT(ctl::kBindPicture)) return FALSE;
+  OnDrawPicture(*f, item);
+  return TRUE;
+}
+
+const PopupCommand kCommands[] = {
+    {ctl::kUnitMm, BN_CLICKED, sizedlg::OnFrame<Frame, OnUnit>},
+    {ctl::kUnitInch, BN_CLICKED, sizedlg::OnFrame<Frame, OnUnit>},
+    {ctl::kBindParallel, BN_CLICKED, sizedlg::OnFrame<Frame, OnMode>},
+    {ctl::kBindStretch, BN_CLICKED, sizedlg::OnFrame<Frame, OnMode>},
+    {ctl::kBindSameAsFront, BN_CLICKED, sizedlg::OnFrame<Frame, OnSame>},
+    {ctl::kBindFrontEdit, EN_CHANGE, sizedlg::OnFrame<Frame, OnTyped>},
+    {ctl::kBindBackEdit, EN_CHANGE, sizedlg::OnFrame<Frame, OnTyped>},
+    {},
+};
+
+const PopupDef kDef = sizedlg::SizePopup<Frame, OnDefault, OnOk>({
+    .templateId = kTemplate,
+    .helpContext = kHelpContext,
+    .init = OnInit,
+    .commands = kCommands,
+    .notify = OnSpin,
+    .drawItem = OnDrawItem,
+});
 
 }  // namespace
 
@@ -296,32 +307,5 @@ BindingPicture BindingMargin_Picture(int sheetOrientation, int edge, BYTE mode) 
 }
 
 INT_PTR CALLBACK Prc_BindingMarginDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  BOOL handled = FALSE;
-  const LRESULT answer = ModelLib_DlgProc(kTemplate, dialog, message, wParam, lParam, &handled);
-  if (handled) return answer;
-  if (message == WM_INITDIALOG) {
-    OnInit(dialog, lParam);
-    return TRUE;
-  }
-  if (sizedlg::CommonMessage(dialog, message, wParam, lParam, kHelpContext, ctl::kBindStopIcon)) return TRUE;
-  Frame* f = F(dialog);
-  if (!f) {
-    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) EndDialog(dialog, IDCANCEL);
-    return FALSE;
-  }
-  switch (message) {
-    case WM_COMMAND: return OnCommand(dialog, *f, wParam);
-    case WM_NOTIFY: {
-      const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-      if (hdr->code == UDN_DELTAPOS && (hdr->idFrom == UINT_PTR(kFront.spin) || hdr->idFrom == UINT_PTR(kBack.spin)))
-        return OnSpin(dialog, *f, reinterpret_cast<const NMUPDOWN*>(lParam));
-      return FALSE;
-    }
-    case WM_DRAWITEM:
-      if (wParam != WPARAM(ctl::kBindPicture)) return FALSE;
-      OnDrawPicture(*f, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-      return TRUE;
-    case WM_DESTROY: sizedlg::Close(dialog); return FALSE;
-    default: return FALSE;
-  }
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

@@ -4,7 +4,6 @@
 #include <dialog_ids.h>
 
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -23,24 +22,20 @@
 #include "stores/sheet/sheet.h"
 #include "stores/uigeom/uigeom.h"
 #include "stores/uiquery/ui_query.h"
-#include "uikit/mdlib/model_calls.h"
 #include "uikit/msgbox/msgbox.h"
 #include "uikit/numtext/numtext.h"
 #include "uikit/units/units.h"
 
 namespace {
 
-constexpr WORD kTemplate = 115;
+constexpr WORD kTemplate = tpl::kCustomPaper;
 constexpr ULONG_PTR kHelpContext = 8090;
 constexpr int kNameChars = 31;
 constexpr LONG kCaptionSlot = 1, kTakenSlot = 240, kEmptySlot = 241, kDeleteTitle = 244, kDeleteSlot = 245,
                kNotStoredSlot = 248;
 constexpr int kTabStop = 200;
 
-struct Dim {
-  int edit, spin, range;
-  bool length;
-};
+using sizedlg::Dim;
 const Dim kWidth{ctl::kCustomWidth, ctl::kCustomWidthSpin, ctl::kCustomWidthRange, false};
 const Dim kLength{ctl::kCustomLength, ctl::kCustomLengthSpin, ctl::kCustomLengthRange, true};
 
@@ -56,10 +51,7 @@ struct State {
   bool showing = false;
   bool spinSet = false;
 };
-std::map<HWND, State>& States() {
-  static std::map<HWND, State> states;
-  return states;
-}
+State* Of(HWND dialog) { return PopupKit_State<State>(dialog); }
 
 LONG& SizeOf(CustomPaperEntry& e, const Dim& x) { return x.length ? e.length : e.width; }
 LONG SizeOf(const CustomPaperEntry& e, const Dim& x) { return x.length ? e.length : e.width; }
@@ -344,12 +336,14 @@ void TakeSizeRange(State& s, const DeviceDescription* desc) {
   }
 }
 
-void OnInit(HWND dialog, LPARAM param) {
-  SetWindowLongPtrW(dialog, DWLP_USER, param);
-  // The rules find the items of a change by the dialog's id.
-  SetWindowLongPtrW(dialog, GWLP_ID, kTemplate);
-  State& s = States()[dialog] = State{};
-  s.page = reinterpret_cast<const PROPSHEETPAGEW*>(param);
+// The kit keeps the parameter and makes the template id the dialog's id (the
+// rules find the items of a change by it).
+BOOL OnInit(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  State* state = Of(dialog);
+  if (!state) return TRUE;
+  State& s = *state;
+  s.page = reinterpret_cast<const PROPSHEETPAGEW*>(c.param);
   s.printer = s.page ? Sheet_GetPrinter(s.page) : nullptr;
   const DeviceDescription* desc = GetDeviceDescription();
   s.fine = desc && desc->PaperSizeFigureMFP != 0;
@@ -369,6 +363,7 @@ void OnInit(HWND dialog, LPARAM param) {
   FillList(dialog, s);
   Select(dialog, s, s.selected);
   RunRules(dialog, s, 0);
+  return TRUE;
 }
 
 void OnAdd(HWND dialog, State& s) {
@@ -412,18 +407,18 @@ void OnDelete(HWND dialog, State& s) {
   SetFocus(GetDlgItem(dialog, s.rows.empty() ? ctl::kCustomAdd : ctl::kCustomList));
 }
 
-void OnOk(HWND dialog, State& s) {
-  if (!Accepted(dialog, s)) return;
+bool OnOk(HWND dialog, State& s) {
+  if (!Accepted(dialog, s)) return false;
   const bool keepForms = Sheet_GetContextFlag(s.page) != 0;
   // The forms' printable area follows the machine installed now.
   if (!keepForms) ApplyMachinePrintableWidth(Sheet_GetDevOption(s.page), GetDeviceOptionTable());
   if (!CustomPaper_Store(s.printer, s.snapshot, s.rows, keepForms, GetDeviceDescription())) {
     // Nothing was written and no form changed: the user may try again or cancel.
     PoolMessageBox(dialog, kCaptionSlot, kNotStoredSlot, 0, MB_OK | MB_ICONWARNING, 0, 0);
-    return;
+    return false;
   }
   SyncWorkingList(s);
-  EndDialog(dialog, IDOK);
+  return true;
 }
 
 void OnTyped(HWND dialog, State& s, int id) {
@@ -471,68 +466,84 @@ void OnUnit(HWND dialog, State& s, int radio) {
   RewriteRow(dialog, s, s.selected);
 }
 
-INT_PTR OnCommand(HWND dialog, State& s, WPARAM wParam) {
-  const int id = LOWORD(wParam);
-  const WORD code = HIWORD(wParam);
-  switch (id) {
-    case IDOK: OnOk(dialog, s); return TRUE;
-    case IDCANCEL:
-      // The sheet's working list as it was: nothing of this visit stays.
-      if (UIWorkArea* work = Sheet_GetWorkArea(s.page)) work->customPaperData = s.snapshot;
-      EndDialog(dialog, IDCANCEL);
-      return TRUE;
-    case ctl::kCustomAdd: OnAdd(dialog, s); return TRUE;
-    case ctl::kCustomDelete: OnDelete(dialog, s); return TRUE;
-    case ctl::kUnitMm:
-    case ctl::kUnitInch:
-      if (code == BN_CLICKED) OnUnit(dialog, s, id);
-      return TRUE;
-    case ctl::kCustomList:
-      if (code == LBN_SELCHANGE) {
-        const int row = int(SendDlgItemMessageW(dialog, ctl::kCustomList, LB_GETCURSEL, 0, 0));
-        if (row != s.selected && Accepted(dialog, s)) Select(dialog, s, row);
-      }
-      return TRUE;
-    case ctl::kCustomName:
-    case ctl::kCustomWidth:
-    case ctl::kCustomLength:
-      // A model's input rule for the name cuts what may not be typed.
-      if (code == EN_UPDATE && id == ctl::kCustomName)
-        CorrectFieldText(dialog, const_cast<PROPSHEETPAGEW*>(s.page), id, FALSE, 0, 0, kNameChars);
-      if (code == EN_CHANGE) OnTyped(dialog, s, id);
-      return TRUE;
-    default: return FALSE;
-  }
+// The handlers of the popup's own state (made when it opens).
+template <void (*Run)(HWND, State&, int, WORD)>
+void With(const PopupCtx& c, int id, WORD code) {
+  if (State* s = Of(c.dialog)) Run(c.dialog, *s, id, code);
 }
+
+void Add(HWND dialog, State& s, int, WORD) { OnAdd(dialog, s); }
+void Delete(HWND dialog, State& s, int, WORD) { OnDelete(dialog, s); }
+void Unit(HWND dialog, State& s, int id, WORD) { OnUnit(dialog, s, id); }
+
+void Row(HWND dialog, State& s, int, WORD) {
+  const int row = int(SendDlgItemMessageW(dialog, ctl::kCustomList, LB_GETCURSEL, 0, 0));
+  if (row != s.selected && Accepted(dialog, s)) Select(dialog, s, row);
+}
+
+void Field(HWND dialog, State& s, int id, WORD code) {
+  // A model's input rule for the name cuts what may not be typed.
+  if (code == EN_UPDATE && id == ctl::kCustomName)
+    CorrectFieldText(dialog, const_cast<PROPSHEETPAGEW*>(s.page), id, FALSE, 0, 0, kNameChars);
+  if (code == EN_CHANGE) OnTyped(dialog, s, id);
+}
+
+bool Ok(const PopupCtx& c) {
+  State* s = Of(c.dialog);
+  return s && OnOk(c.dialog, *s);
+}
+
+void Cancel(const PopupCtx& c) {
+  // The sheet's working list as it was: nothing of this visit stays.
+  if (State* s = Of(c.dialog))
+    if (UIWorkArea* work = Sheet_GetWorkArea(s->page)) work->customPaperData = s->snapshot;
+  EndDialog(c.dialog, IDCANCEL);
+}
+
+INT_PTR OnSpin(const PopupCtx& c, const NMHDR* hdr) {
+  State* state = Of(c.dialog);
+  if (!state || hdr->code != UDN_DELTAPOS || state->selected < 0) return FALSE;
+  State& s = *state;
+  const Dim* x = hdr->idFrom == UINT_PTR(kWidth.spin) ? &kWidth : hdr->idFrom == UINT_PTR(kLength.spin) ? &kLength : nullptr;
+  if (!x) return FALSE;
+  const LONG v = sizedlg::SpinTarget(reinterpret_cast<const NMUPDOWN*>(hdr));
+  const bool inch = Inch(s.rows[size_t(s.selected)]);
+  s.spinSet = true;
+  SetDlgItemTextW(c.dialog, x->edit, sizedlg::Fixed(v, inch ? InchDecimals(s) : s.fine ? 1 : 0).c_str());
+  return FALSE;
+}
+
+BOOL OnDrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
+  return sizedlg::DrawStopIcon(c.dialog, item, ctl::kCustomStopIcon);
+}
+
+const PopupCommand kCommands[] = {
+    {ctl::kCustomAdd, kAnyCode, With<Add>},
+    {ctl::kCustomDelete, kAnyCode, With<Delete>},
+    {ctl::kUnitMm, BN_CLICKED, With<Unit>},
+    {ctl::kUnitInch, BN_CLICKED, With<Unit>},
+    {ctl::kCustomList, LBN_SELCHANGE, With<Row>},
+    {ctl::kCustomName, kAnyCode, With<Field>},
+    {ctl::kCustomWidth, kAnyCode, With<Field>},
+    {ctl::kCustomLength, kAnyCode, With<Field>},
+    {},
+};
+
+const PopupDef kDef{
+    .templateId = kTemplate,
+    .source = PopupSource::Own,
+    .helpContext = kHelpContext,
+    .helpButton = IDHELP,
+    .init = OnInit,
+    .commands = kCommands,
+    .ok = Ok,
+    .cancel = Cancel,
+    .notify = OnSpin,
+    .drawItem = OnDrawItem,
+};
 
 }  // namespace
 
 INT_PTR CALLBACK Prc_CustomPaperSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  BOOL handled = FALSE;
-  const LRESULT answer = ModelLib_DlgProc(kTemplate, dialog, message, wParam, lParam, &handled);
-  if (handled) return answer;
-  if (message == WM_INITDIALOG) {
-    OnInit(dialog, lParam);
-    return TRUE;
-  }
-  if (sizedlg::CommonMessage(dialog, message, wParam, lParam, kHelpContext, ctl::kCustomStopIcon)) return TRUE;
-  auto it = States().find(dialog);
-  if (it == States().end()) return FALSE;
-  State& s = it->second;
-  switch (message) {
-    case WM_COMMAND: return OnCommand(dialog, s, wParam);
-    case WM_NOTIFY: {
-      const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-      if (hdr->code != UDN_DELTAPOS || s.selected < 0) return FALSE;
-      const Dim* x = hdr->idFrom == UINT_PTR(kWidth.spin) ? &kWidth : hdr->idFrom == UINT_PTR(kLength.spin) ? &kLength : nullptr;
-      if (!x) return FALSE;
-      const LONG v = sizedlg::SpinTarget(reinterpret_cast<const NMUPDOWN*>(lParam));
-      const bool inch = Inch(s.rows[size_t(s.selected)]);
-      s.spinSet = true;
-      SetDlgItemTextW(dialog, x->edit, sizedlg::Fixed(v, inch ? InchDecimals(s) : s.fine ? 1 : 0).c_str());
-      return FALSE;
-    }
-    case WM_DESTROY: States().erase(dialog); return FALSE;
-    default: return FALSE;
-  }
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

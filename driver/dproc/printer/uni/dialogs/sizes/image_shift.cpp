@@ -4,10 +4,10 @@
 
 #include "dialogs/sizes/size_common.h"
 #include "dialogs/sizes/sizes_dialogs.h"
+#include "records/oemdev_values.h"
 #include "sheetui/cengine/constraint_engine.h"
 #include "stores/sheet/sheet.h"
 #include "uikit/limits/model_limits.h"
-#include "uikit/mdlib/model_calls.h"
 #include "uikit/numtext/numtext.h"
 #include "uikit/units/units.h"
 
@@ -15,8 +15,7 @@ namespace {
 
 using sizedlg::Frame;
 
-constexpr WORD kTemplate = 135;
-constexpr BYTE kOneSided = 1;
+constexpr WORD kTemplate = tpl::kImageShift;
 constexpr LONG kMmSlot = 42, kInchSlot = 43;
 constexpr ULONG_PTR kHelpContext = 2390;
 
@@ -40,18 +39,18 @@ const Field kFields[] = {
      &OEMDEV::nBackImgShiftY_Inch, Range_ImgShiftPrnBackVMin, Range_ImgShiftPrnBackVMax, true},
 };
 
-const int kSettingControls[] = {ctl::kShiftFrontGroup, 1257, ctl::kShiftFrontXEdit, ctl::kShiftFrontXSpin,
-                                ctl::kShiftFrontXUnit, 1261, ctl::kShiftFrontYEdit, ctl::kShiftFrontYSpin,
-                                ctl::kShiftFrontYUnit, ctl::kShiftBackGroup, 1264, ctl::kShiftBackXEdit,
-                                ctl::kShiftBackXSpin, ctl::kShiftBackXUnit, 1268, ctl::kShiftBackYEdit,
-                                ctl::kShiftBackYSpin, ctl::kShiftBackYUnit, ctl::kUnitGroup, ctl::kUnitMm,
-                                ctl::kUnitInch, ctl::kDefaultButton};
+const int kSettingControls[] = {ctl::kShiftFrontGroup, ctl::kShiftFrontXEdit, ctl::kShiftFrontXSpin,
+                                ctl::kShiftFrontXUnit, ctl::kShiftFrontYEdit, ctl::kShiftFrontYSpin,
+                                ctl::kShiftFrontYUnit, ctl::kShiftBackGroup,  ctl::kShiftBackXEdit,
+                                ctl::kShiftBackXSpin,  ctl::kShiftBackXUnit,  ctl::kShiftBackYEdit,
+                                ctl::kShiftBackYSpin,  ctl::kShiftBackYUnit,  ctl::kUnitGroup,
+                                ctl::kUnitMm,          ctl::kUnitInch,        ctl::kDefaultButton};
 
 bool Inch(const OEMDEV& d) { return d.byImageShiftUnit == 1; }
 ShiftRange Tenths(const Field& x) { return {x.min(), x.max()}; }
 ShiftRange RangeOf(const Field& x, bool inch) { return inch ? ShiftInchRange(Tenths(x)) : Tenths(x); }
 std::u16string Shown(LONG v, bool inch) { return sizedlg::Fixed(v, inch ? 2 : 1); }
-bool Skipped(const Frame& f, const Field& x) { return x.back && f.d->nDuplex == kOneSided; }
+bool Skipped(const Frame& f, const Field& x) { return x.back && f.d->nDuplex == oemval::kDuplexOneSided; }
 
 // "+12.3" / "-12.3": the sign always shown, as the range captions write it.
 std::u16string Signed(LONG v, bool inch) { return (v < 0 ? u"-" : u"+") + Shown(v < 0 ? -v : v, inch); }
@@ -120,22 +119,31 @@ void ClampStored(Frame& f) {
   }
 }
 
-void OnInit(HWND dialog, LPARAM param) {
-  Frame* f = sizedlg::Open(dialog, kTemplate, param, "Dlg_SetImgShiftPrn", true);
-  if (!f) return;
+BOOL OnInit(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  Frame* f = sizedlg::Open(c, "Dlg_SetImgShiftPrn", true);
+  if (!f) return TRUE;
   DoConstraints(0, dialog, f->tips, 0, -1, 0);
   sizedlg::Hints(dialog, *f, kTemplate);
   for (const Field& x : kFields) sizedlg::OwnEdit(dialog, x.edit, x.spin);
   ShowAll(dialog, *f);
-  if (f->d->nDuplex == kOneSided)
-    for (int id : {ctl::kShiftBackGroup, 1264, ctl::kShiftBackXEdit, ctl::kShiftBackXSpin, ctl::kShiftBackXUnit, 1268,
+  if (f->d->nDuplex == oemval::kDuplexOneSided)
+    for (int id : {ctl::kShiftBackGroup, ctl::kShiftBackXEdit, ctl::kShiftBackXSpin, ctl::kShiftBackXUnit,
                    ctl::kShiftBackYEdit, ctl::kShiftBackYSpin, ctl::kShiftBackYUnit})
       EnableWindow(GetDlgItem(dialog, id), FALSE);
   if (!Sheet_IsEditable(f->page))
     for (int id : kSettingControls) EnableWindow(GetDlgItem(dialog, id), FALSE);
+  return TRUE;
 }
 
-void OnTyped(HWND dialog, Frame& f, const Field& x) {
+const Field* FieldOf(UINT_PTR id, bool spin) {
+  for (const Field& x : kFields)
+    if (UINT_PTR(spin ? x.spin : x.edit) == id) return &x;
+  return nullptr;
+}
+
+void OnTyped(HWND dialog, Frame& f, int id, WORD) {
+  const Field& x = *FieldOf(UINT_PTR(id), false);
   if (f.showing) return;
   if (sizedlg::CutToNumber(dialog, x.edit, true, true)) return;
   const std::u16string text = sizedlg::Text(dialog, x.edit);
@@ -145,7 +153,7 @@ void OnTyped(HWND dialog, Frame& f, const Field& x) {
   Commit(dialog, f, x, false);
 }
 
-void OnUnit(HWND dialog, Frame& f, int id) {
+void OnUnit(HWND dialog, Frame& f, int id, WORD) {
   for (const Field& x : kFields) Commit(dialog, f, x, true);
   const BYTE old = f.d->byImageShiftUnit;
   f.d->byImageShiftUnit = sizedlg::Checked(dialog, ctl::kUnitInch) ? 1 : 0;
@@ -170,7 +178,7 @@ void OnDefault(HWND dialog, Frame& f) {
   ShowAll(dialog, f);
 }
 
-void OnOk(HWND dialog, Frame& f) {
+bool OnOk(HWND dialog, Frame& f) {
   f.d->byImageShiftUnit = sizedlg::Checked(dialog, ctl::kUnitInch) ? 1 : 0;
   const bool inch = Inch(*f.d);
   for (const Field& x : kFields) {
@@ -179,67 +187,46 @@ void OnOk(HWND dialog, Frame& f) {
     // Millimetre limits are named in whole millimetres, inch limits in hundredths.
     if (inch) sizedlg::RangeWarning(dialog, kInchSlot, Shown(r.min, true), Shown(r.max, true), x.edit);
     else sizedlg::RangeWarning(dialog, kMmSlot, sizedlg::Fixed(r.min / 10, 0), sizedlg::Fixed(r.max / 10, 0), x.edit);
-    return;
+    return false;
   }
-  EndDialog(dialog, IDOK);
+  return true;
 }
 
-const Field* FieldOf(UINT_PTR id, bool spin) {
-  for (const Field& x : kFields)
-    if (UINT_PTR(spin ? x.spin : x.edit) == id) return &x;
-  return nullptr;
+INT_PTR OnSpin(const PopupCtx& c, const NMHDR* hdr) {
+  Frame* f = sizedlg::Of(c.dialog);
+  const Field* x = f && hdr->code == UDN_DELTAPOS ? FieldOf(hdr->idFrom, true) : nullptr;
+  if (!x) return FALSE;
+  f->spinSet = true;
+  const LONG v = sizedlg::SpinTarget(reinterpret_cast<const NMUPDOWN*>(hdr));
+  SetDlgItemTextW(c.dialog, x->edit, Shown(v, Inch(*f->d)).c_str());
+  return FALSE;
 }
 
-INT_PTR OnCommand(HWND dialog, Frame& f, WPARAM wParam) {
-  const int id = LOWORD(wParam);
-  switch (id) {
-    case IDOK: OnOk(dialog, f); return TRUE;
-    case IDCANCEL:
-      sizedlg::RestoreSaved(f);
-      EndDialog(dialog, IDCANCEL);
-      return TRUE;
-    case ctl::kDefaultButton: OnDefault(dialog, f); return TRUE;
-    case ctl::kUnitMm:
-    case ctl::kUnitInch:
-      if (HIWORD(wParam) == BN_CLICKED) OnUnit(dialog, f, id);
-      return TRUE;
-    default:
-      if (const Field* x = FieldOf(UINT_PTR(id), false)) {
-        if (HIWORD(wParam) == EN_CHANGE) OnTyped(dialog, f, *x);
-        return TRUE;
-      }
-      return FALSE;
-  }
+BOOL OnDrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
+  return sizedlg::DrawStopIcon(c.dialog, item, ctl::kShiftStopIcon);
 }
+
+const PopupCommand kCommands[] = {
+    {ctl::kUnitMm, BN_CLICKED, sizedlg::OnFrame<Frame, OnUnit>},
+    {ctl::kUnitInch, BN_CLICKED, sizedlg::OnFrame<Frame, OnUnit>},
+    {ctl::kShiftFrontXEdit, EN_CHANGE, sizedlg::OnFrame<Frame, OnTyped>},
+    {ctl::kShiftFrontYEdit, EN_CHANGE, sizedlg::OnFrame<Frame, OnTyped>},
+    {ctl::kShiftBackXEdit, EN_CHANGE, sizedlg::OnFrame<Frame, OnTyped>},
+    {ctl::kShiftBackYEdit, EN_CHANGE, sizedlg::OnFrame<Frame, OnTyped>},
+    {},
+};
+
+const PopupDef kDef = sizedlg::SizePopup<Frame, OnDefault, OnOk>({
+    .templateId = kTemplate,
+    .helpContext = kHelpContext,
+    .init = OnInit,
+    .commands = kCommands,
+    .notify = OnSpin,
+    .drawItem = OnDrawItem,
+});
 
 }  // namespace
 
 INT_PTR CALLBACK Prc_ImageShiftDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  BOOL handled = FALSE;
-  const LRESULT answer = ModelLib_DlgProc(kTemplate, dialog, message, wParam, lParam, &handled);
-  if (handled) return answer;
-  if (message == WM_INITDIALOG) {
-    OnInit(dialog, lParam);
-    return TRUE;
-  }
-  if (sizedlg::CommonMessage(dialog, message, wParam, lParam, kHelpContext, ctl::kShiftStopIcon)) return TRUE;
-  Frame* f = sizedlg::Of(dialog);
-  if (!f) {
-    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) EndDialog(dialog, IDCANCEL);
-    return FALSE;
-  }
-  switch (message) {
-    case WM_COMMAND: return OnCommand(dialog, *f, wParam);
-    case WM_NOTIFY: {
-      const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-      const Field* x = hdr->code == UDN_DELTAPOS ? FieldOf(hdr->idFrom, true) : nullptr;
-      if (!x) return FALSE;
-      f->spinSet = true;
-      const LONG v = sizedlg::SpinTarget(reinterpret_cast<const NMUPDOWN*>(lParam));
-      SetDlgItemTextW(dialog, x->edit, Shown(v, Inch(*f->d)).c_str());
-      return FALSE;
-    }
-    case WM_DESTROY: sizedlg::Close(dialog); return FALSE;
-    default: return FALSE;
-  }
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

@@ -25,6 +25,13 @@ inline constexpr MediaField kMediaFields[] = {
     {ctl::kMediaHole, ctl::kMediaHoleLabel, kMediaHole, &DeviceDescription::MediaPrePunchedList},
 };
 
+// The field of a combo; null for another control.
+inline const MediaField* FindMediaField(int combo) {
+  for (const MediaField& x : kMediaFields)
+    if (x.combo == combo) return &x;
+  return nullptr;
+}
+
 inline LONG MediaValue(const PTInfo& row, MediaColumn c) {
   switch (c) {
     case kMediaType: return row.nPaperType2;

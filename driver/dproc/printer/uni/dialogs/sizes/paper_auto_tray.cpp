@@ -8,7 +8,6 @@
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/medialist/media_list_view.h"
 #include "sheetui/pagekit/option_combo.h"
-#include "sheetui/popupkit/popup_kit.h"
 #include "stores/sheet/sheet.h"
 
 namespace {
@@ -22,9 +21,10 @@ using sizedlg::SetMediaValue;
 constexpr WORD kTemplate = tpl::kPaperAutoTray;
 constexpr ULONG_PTR kHelpContext = 1560;
 
-void OnInit(HWND dialog, LPARAM param) {
-  Frame* f = sizedlg::Open(dialog, kTemplate, param, "Dlg_MediaTypeAuto", false);
-  if (!f) return;
+BOOL OnInit(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  Frame* f = sizedlg::Open(c, "Dlg_MediaTypeAuto", false);
+  if (!f) return TRUE;
   // The rules judge the automatic tray's record while this dialog is open,
   // whichever tray the document uses.
   SetConstraintMediaBinding(dialog, MEDIA_BINDING_AUTO_TRAY);
@@ -39,9 +39,11 @@ void OnInit(HWND dialog, LPARAM param) {
   MediaTypeList_Fill(dialog, f->page, ctl::kDevMediaList);
   sizedlg::ShowMediaCombos(dialog, &f->d->PTInfoAuto);
   sizedlg::MediaCombosReadOnly(dialog, f->page);
+  return TRUE;
 }
 
-void OnCombo(HWND dialog, Frame& f, const MediaField& x) {
+void OnCombo(HWND dialog, Frame& f, int id, WORD) {
+  const MediaField& x = *sizedlg::FindMediaField(id);
   const OptionRecord* chosen = OptionCombo_Selected(dialog, x.combo);
   if (!chosen) return;
   PTInfo& row = f.d->PTInfoAuto;
@@ -66,48 +68,45 @@ void OnDefault(HWND dialog, Frame& f) {
   sizedlg::ShowMediaCombos(dialog, &f.d->PTInfoAuto);
 }
 
+bool OnOk(HWND, Frame&) { return true; }
+
+BOOL OnDrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
+  if (!sizedlg::Of(c.dialog)) return FALSE;
+  return MediaTypeList_DrawItem(item) || sizedlg::MediaCombosDrawMessage(WM_DRAWITEM, reinterpret_cast<LPARAM>(item));
+}
+
+// The combos measure their rows once the dialog has its sheet.
+BOOL OnMessage(const PopupCtx& c, UINT message, WPARAM, LPARAM lParam, INT_PTR* result) {
+  if (message != WM_MEASUREITEM || !sizedlg::Of(c.dialog)) return FALSE;
+  *result = sizedlg::MediaCombosDrawMessage(message, lParam);
+  return TRUE;
+}
+
+void OnDestroy(const PopupCtx& c) {
+  if (sizedlg::Of(c.dialog)) SetConstraintMediaBinding(c.dialog, MEDIA_BINDING_TRAY_IN_USE);
+}
+
+const PopupCommand kCommands[] = {
+    {ctl::kMediaType, CBN_SELENDOK, sizedlg::OnFrame<Frame, OnCombo>},
+    {ctl::kMediaWeight, CBN_SELENDOK, sizedlg::OnFrame<Frame, OnCombo>},
+    {ctl::kMediaColor, CBN_SELENDOK, sizedlg::OnFrame<Frame, OnCombo>},
+    {ctl::kMediaHole, CBN_SELENDOK, sizedlg::OnFrame<Frame, OnCombo>},
+    {},
+};
+
+const PopupDef kDef = sizedlg::SizePopup<Frame, OnDefault, OnOk>({
+    .templateId = kTemplate,
+    .dropDowns = true,
+    .helpContext = kHelpContext,
+    .init = OnInit,
+    .commands = kCommands,
+    .drawItem = OnDrawItem,
+    .message = OnMessage,
+    .destroy = OnDestroy,
+});
+
 }  // namespace
 
 INT_PTR CALLBACK Prc_PaperAutoTrayDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  INT_PTR answer = 0;
-  if (PopupKit_PreProc(kTemplate, dialog, message, wParam, lParam, TRUE, &answer)) return answer;
-  if (message == WM_INITDIALOG) {
-    OnInit(dialog, lParam);
-    return TRUE;
-  }
-  if (sizedlg::CommonMessage(dialog, message, wParam, lParam, kHelpContext, 0)) return TRUE;
-  Frame* f = sizedlg::Of(dialog);
-  if (!f) {
-    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) EndDialog(dialog, IDCANCEL);
-    return FALSE;
-  }
-  switch (message) {
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      if (id == IDOK || id == IDCANCEL) {
-        if (id == IDCANCEL) sizedlg::RestoreSaved(*f);
-        EndDialog(dialog, id);
-        return TRUE;
-      }
-      if (id == ctl::kDefaultButton) {
-        OnDefault(dialog, *f);
-        return TRUE;
-      }
-      for (const MediaField& x : kMediaFields)
-        if (id == x.combo && HIWORD(wParam) == CBN_SELENDOK) {
-          OnCombo(dialog, *f, x);
-          return TRUE;
-        }
-      return FALSE;
-    }
-    case WM_MEASUREITEM:
-    case WM_DRAWITEM:
-      if (message == WM_DRAWITEM && MediaTypeList_DrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
-      return sizedlg::MediaCombosDrawMessage(message, lParam);
-    case WM_DESTROY:
-      SetConstraintMediaBinding(dialog, MEDIA_BINDING_TRAY_IN_USE);
-      sizedlg::Close(dialog);
-      return FALSE;
-    default: return FALSE;
-  }
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

@@ -3,7 +3,6 @@
 #include <dialog_ids.h>
 
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "dialogs/sizes/media_fields.h"
@@ -12,7 +11,6 @@
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/medialist/media_list_view.h"
 #include "sheetui/pagekit/option_combo.h"
-#include "sheetui/popupkit/popup_kit.h"
 #include "state/state.h"
 #include "stores/papers/media_list.h"
 #include "stores/sheet/sheet.h"
@@ -25,9 +23,9 @@ using sizedlg::MediaField;
 using sizedlg::MediaValue;
 using sizedlg::SetMediaValue;
 
-constexpr WORD kTemplate = 130;
+constexpr WORD kTemplate = tpl::kPaperSetting;
 constexpr ULONG_PTR kHelpContext = 1500;
-constexpr int kTrayControl = 1006;  // the rules know a tray change by the Basics page's source list
+constexpr int kTrayControl = ctl::kInTray;  // the rules know a tray change by the Basics page's source list
 
 struct State {
   const OptionRecord* trays[DEVOPTION_TRAY_COUNT] = {};
@@ -40,10 +38,9 @@ struct State {
   // list explains is put back once, unasked.
   bool undoNextChange = false;
 };
-std::map<HWND, State>& States() {
-  static std::map<HWND, State> states;
-  return states;
-}
+struct Popup : Frame {
+  State s;
+};
 
 std::u16string NameOf(const OptionRecord* list, LONG id) {
   for (const OptionRecord* r = list; r && r->keyword[0]; r = NextOptionRowOf(r))
@@ -162,10 +159,11 @@ void HideDeviceGroup(HWND dialog) {
   SetWindowPos(dialog, nullptr, 0, 0, w.right - w.left, w.bottom - w.top - distance, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-void OnInit(HWND dialog, LPARAM param) {
-  Frame* f = sizedlg::Open(dialog, kTemplate, param, "Dlg_MediaType", false);
-  if (!f) return;
-  State& s = States()[dialog] = State{};
+BOOL OnInit(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  Popup* f = sizedlg::Open<Popup>(c, "Dlg_MediaType", false);
+  if (!f) return TRUE;
+  State& s = f->s;
   const DeviceDescription* desc = GetDeviceDescription();
   sizedlg::FillMediaCombos(dialog);
   FillList(dialog, *f, s);
@@ -190,6 +188,7 @@ void OnInit(HWND dialog, LPARAM param) {
   sizedlg::MediaCombosReadOnly(dialog, f->page);
   // The copy changes the document's trays: not on a sheet that may not be changed.
   if (!Sheet_IsEditable(f->page)) EnableWindow(GetDlgItem(dialog, ctl::kDevStatusCopy), FALSE);
+  return TRUE;
 }
 
 void OnRow(HWND dialog, Frame& f, State& s, int row) {
@@ -287,67 +286,64 @@ void Close(HWND dialog, Frame& f, State& s, int answer) {
   EndDialog(dialog, answer);
 }
 
+void Combo(HWND dialog, Popup& p, int id, WORD) { OnCombo(dialog, p, p.s, *sizedlg::FindMediaField(id)); }
+void Copy(HWND dialog, Popup& p, int, WORD) { OnDevStatusCopy(dialog, p, p.s); }
+void Default(HWND dialog, Popup& p) { OnDefault(dialog, p, p.s); }
+bool Ok(HWND dialog, Popup& p) {
+  Close(dialog, p, p.s, IDOK);
+  return false;
+}
+void Cancel(HWND dialog, Popup& p) { Close(dialog, p, p.s, IDCANCEL); }
+
+INT_PTR OnNotify(const PopupCtx& c, const NMHDR* hdr) {
+  Popup* f = sizedlg::Of<Popup>(c.dialog);
+  if (!f || hdr->idFrom != UINT_PTR(ctl::kTrayMediaList)) return FALSE;
+  State& s = f->s;
+  // A key pressed in the list (Up among them) is the user moving on:
+  // the change it brings is judged, not put back.
+  if (hdr->code == LVN_KEYDOWN) s.undoNextChange = false;
+  if (hdr->code != LVN_ITEMCHANGED) return FALSE;
+  const auto* change = reinterpret_cast<const NMLISTVIEW*>(hdr);
+  if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED)) OnRow(c.dialog, *f, s, change->iItem);
+  return FALSE;
+}
+
+BOOL OnDrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
+  const Popup* f = sizedlg::Of<Popup>(c.dialog);
+  if (!f) return FALSE;
+  if (item->CtlType == ODT_LISTVIEW && item->CtlID == UINT(ctl::kTrayMediaList)) return TrayRowDraw(f->s, item);
+  return MediaTypeList_DrawItem(item) || sizedlg::MediaCombosDrawMessage(WM_DRAWITEM, reinterpret_cast<LPARAM>(item));
+}
+
+// The combos measure their rows once the dialog has its sheet.
+BOOL OnMessage(const PopupCtx& c, UINT message, WPARAM, LPARAM lParam, INT_PTR* result) {
+  if (message != WM_MEASUREITEM || !sizedlg::Of<Popup>(c.dialog)) return FALSE;
+  *result = sizedlg::MediaCombosDrawMessage(message, lParam);
+  return TRUE;
+}
+
+const PopupCommand kCommands[] = {
+    {ctl::kDevStatusCopy, BN_CLICKED, sizedlg::OnFrame<Popup, Copy>},
+    {ctl::kMediaType, CBN_SELENDOK, sizedlg::OnFrame<Popup, Combo>},
+    {ctl::kMediaWeight, CBN_SELENDOK, sizedlg::OnFrame<Popup, Combo>},
+    {ctl::kMediaColor, CBN_SELENDOK, sizedlg::OnFrame<Popup, Combo>},
+    {ctl::kMediaHole, CBN_SELENDOK, sizedlg::OnFrame<Popup, Combo>},
+    {},
+};
+
+const PopupDef kDef = sizedlg::SizePopup<Popup, Default, Ok, Cancel>({
+    .templateId = kTemplate,
+    .dropDowns = true,
+    .helpContext = kHelpContext,
+    .init = OnInit,
+    .commands = kCommands,
+    .notify = OnNotify,
+    .drawItem = OnDrawItem,
+    .message = OnMessage,
+});
+
 }  // namespace
 
 INT_PTR CALLBACK Prc_PaperSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  INT_PTR answer = 0;
-  if (PopupKit_PreProc(kTemplate, dialog, message, wParam, lParam, TRUE, &answer)) return answer;
-  if (message == WM_INITDIALOG) {
-    OnInit(dialog, lParam);
-    return TRUE;
-  }
-  if (sizedlg::CommonMessage(dialog, message, wParam, lParam, kHelpContext, 0)) return TRUE;
-  Frame* f = sizedlg::Of(dialog);
-  auto it = States().find(dialog);
-  if (!f || it == States().end()) {
-    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) EndDialog(dialog, IDCANCEL);
-    return FALSE;
-  }
-  State& s = it->second;
-  switch (message) {
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      if (id == IDOK || id == IDCANCEL) {
-        Close(dialog, *f, s, id);
-        return TRUE;
-      }
-      if (id == ctl::kDefaultButton) {
-        OnDefault(dialog, *f, s);
-        return TRUE;
-      }
-      if (id == ctl::kDevStatusCopy && HIWORD(wParam) == BN_CLICKED) {
-        OnDevStatusCopy(dialog, *f, s);
-        return TRUE;
-      }
-      for (const MediaField& x : kMediaFields)
-        if (id == x.combo && HIWORD(wParam) == CBN_SELENDOK) {
-          OnCombo(dialog, *f, s, x);
-          return TRUE;
-        }
-      return FALSE;
-    }
-    case WM_NOTIFY: {
-      const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-      if (hdr->idFrom != UINT_PTR(ctl::kTrayMediaList)) return FALSE;
-      // A key pressed in the list (Up among them) is the user moving on:
-      // the change it brings is judged, not put back.
-      if (hdr->code == LVN_KEYDOWN) s.undoNextChange = false;
-      if (hdr->code != LVN_ITEMCHANGED) return FALSE;
-      const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
-      if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED)) OnRow(dialog, *f, s, change->iItem);
-      return FALSE;
-    }
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (item->CtlType == ODT_LISTVIEW && item->CtlID == UINT(ctl::kTrayMediaList)) return TrayRowDraw(s, item);
-      if (MediaTypeList_DrawItem(item)) return TRUE;
-      return sizedlg::MediaCombosDrawMessage(message, lParam);
-    }
-    case WM_MEASUREITEM: return sizedlg::MediaCombosDrawMessage(message, lParam);
-    case WM_DESTROY:
-      States().erase(dialog);
-      sizedlg::Close(dialog);
-      return FALSE;
-    default: return FALSE;
-  }
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

@@ -1,7 +1,6 @@
 #include "dialogs/sizes/size_common.h"
 
 #include <cstring>
-#include <map>
 #include <utility>
 
 #include <vlmplat/text.h>
@@ -19,20 +18,12 @@ namespace {
 
 constexpr LONG kCaptionSlot = 1, kRangeSlot = 2;
 
-std::map<HWND, Frame>& Frames() {
-  static std::map<HWND, Frame> frames;
-  return frames;
-}
-
 }  // namespace
 
-Frame* Open(HWND dialog, WORD templateId, LPARAM param, const char* table, bool withTips) {
+bool OpenFrame(Frame& f, HWND dialog, LPARAM param, const char* table, bool withTips) {
   const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(param);
-  SetWindowLongPtrW(dialog, DWLP_USER, param);
-  SetWindowLongPtrW(dialog, GWLP_ID, templateId);
   OEMDEV* d = page ? Sheet_GetOEMDEV(page) : nullptr;
-  if (!d) return nullptr;
-  Frame& f = Frames()[dialog] = Frame{};
+  if (!d) return false;
   f.dialog = dialog;
   f.page = page;
   f.d = d;
@@ -43,22 +34,18 @@ Frame* Open(HWND dialog, WORD templateId, LPARAM param, const char* table, bool 
     f.tips = CreateToolWnd(dialog);
     StoreStopIconRectExp(dialog);
   }
-  return &f;
+  return true;
 }
 
 void ApplyTexts(HWND dialog, const char* table) { PopupKit_ApplyTexts(dialog, table); }
 
-Frame* Of(HWND dialog) {
-  auto it = Frames().find(dialog);
-  return it == Frames().end() ? nullptr : &it->second;
-}
-
-void Close(HWND dialog) {
-  PopupKit_DropCopy(dialog);
-  Frames().erase(dialog);
-}
-
 void RestoreSaved(const Frame& f) { PopupKit_RestoreCopy(f.dialog, f.d); }
+
+bool DrawStopIcon(HWND dialog, const DRAWITEMSTRUCT* item, int stopIcon) {
+  if (!stopIcon || item->CtlID != UINT(stopIcon)) return false;
+  ReqDrawStopInfoIconExp(dialog, DWORD(stopIcon), item);
+  return true;
+}
 
 bool Refused(HWND dialog, const Frame& f, int control) { return PopupKit_Refused(dialog, f.tips, control); }
 
@@ -121,23 +108,6 @@ void RangeWarning(HWND dialog, LONG textSlot, const std::u16string& low, const s
 
 void LimitToRange(HWND dialog, int edit, const std::u16string& low, const std::u16string& high) {
   SendDlgItemMessageW(dialog, edit, EM_LIMITTEXT, WPARAM(low.size() > high.size() ? low.size() : high.size()), 0);
-}
-
-bool CommonMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, ULONG_PTR helpContext, int stopIcon) {
-  switch (message) {
-    case WM_COMMAND:
-      if (LOWORD(wParam) != IDHELP) return false;
-      ShowHelp(dialog, HELP_CONTEXT, helpContext);
-      return true;
-    case WM_HELP:
-      ShowHelp(dialog, HELP_CONTEXT, helpContext);
-      return true;
-    case WM_DRAWITEM:
-      if (!stopIcon || wParam != WPARAM(stopIcon)) return false;
-      ReqDrawStopInfoIconExp(dialog, DWORD(stopIcon), reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-      return true;
-    default: return false;
-  }
 }
 
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }

@@ -3,8 +3,6 @@
 // millimetres or inches (both sizes always stored).
 #include <dialog_ids.h>
 
-#include <map>
-
 #include "dialogs/sizes/long_paper.h"
 #include "dialogs/sizes/size_common.h"
 #include "dialogs/sizes/sizes_dialogs.h"
@@ -12,7 +10,6 @@
 #include "sheetui/cengine/constraint_engine.h"
 #include "state/state.h"
 #include "stores/sheet/sheet.h"
-#include "uikit/mdlib/model_calls.h"
 #include "uikit/msgbox/msgbox.h"
 #include "uikit/numtext/numtext.h"
 #include "uikit/units/units.h"
@@ -21,7 +18,7 @@ namespace {
 
 using sizedlg::Frame;
 
-constexpr WORD kTemplate = 151;
+constexpr WORD kTemplate = tpl::kUserPaper;
 constexpr ULONG_PTR kHelpContext = 1190;
 // Range messages (after MessageStr 2): width in mm and inch, length in mm and inch.
 constexpr LONG kWidthMmSlot = 16, kWidthInchSlot = 17, kLengthMmSlot = 14, kLengthInchSlot = 15;
@@ -34,15 +31,11 @@ struct State {
   PaperExtent min{}, max{};
   bool typedInch[2] = {};
 };
-std::map<HWND, State>& States() {
-  static std::map<HWND, State> states;
-  return states;
-}
-
-struct Dim {
-  int edit, spin, range;
-  bool length;
+struct Popup : Frame {
+  State s;
 };
+
+using sizedlg::Dim;
 const Dim kWidth{ctl::kUserWidthEdit, ctl::kUserWidthSpin, ctl::kUserWidthRange, false};
 const Dim kLength{ctl::kUserLengthEdit, ctl::kUserLengthSpin, ctl::kUserLengthRange, true};
 
@@ -148,10 +141,11 @@ void HoldInRange(Frame& f, const State& s, const Dim& x) {
   else if (v > high) Store(g, x, l.max, l.inchMax);
 }
 
-void OnInit(HWND dialog, LPARAM param) {
-  Frame* f = sizedlg::Open(dialog, kTemplate, param, "Dlg_UserPaper", false);
-  if (!f) return;
-  State& s = States()[dialog] = State{};
+BOOL OnInit(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  Popup* f = sizedlg::Open<Popup>(c, "Dlg_UserPaper", false);
+  if (!f) return TRUE;
+  State& s = f->s;
   const UIWorkArea* work = Sheet_GetWorkArea(f->page);
   s.output = work && (work->uUiFlags & kUiFlagPaperPopupA);
   const DeviceDescription* desc = GetDeviceDescription();
@@ -160,6 +154,7 @@ void OnInit(HWND dialog, LPARAM param) {
   sizedlg::Hints(dialog, *f, kTemplate);
   for (const Dim& x : {kWidth, kLength}) sizedlg::OwnEdit(dialog, x.edit, x.spin);
   ShowAll(dialog, *f, s);
+  return TRUE;
 }
 
 void OnTyped(HWND dialog, Frame& f, State& s, const Dim& x) {
@@ -232,7 +227,7 @@ bool LongLengthAccepted(HWND dialog, Frame& f, const State& s) {
   return true;
 }
 
-void OnOk(HWND dialog, Frame& f, State& s) {
+bool OnOk(HWND dialog, Frame& f, State& s) {
   // What the edits stand for now; every other change made while the dialog
   // was open (the rules' adjustments included) is dropped.
   Group g = GroupOf(*f.d, s);
@@ -249,83 +244,63 @@ void OnOk(HWND dialog, Frame& f, State& s) {
     if (Inch(g) && !s.fine && !s.typedInch[x.length] && !sizedlg::Text(dialog, x.edit).empty()) continue;
     if (!Commit(dialog, f, s, x)) {
       RangeRefused(dialog, s, x, Inch(g));
-      return;
+      return false;
     }
   }
   // Compared in the unit shown: the numbers the user sees decide.
   const LONG width = Inch(g) ? g.inch->cx : g.mm->cx, length = Inch(g) ? g.inch->cy : g.mm->cy;
   if (sizedlg::ShorterThanWideRefused(dialog, width, length)) {
     SetFocus(GetDlgItem(dialog, kWidth.edit));
-    return;
+    return false;
   }
-  if (!LongLengthAccepted(dialog, f, s)) return;
+  if (!LongLengthAccepted(dialog, f, s)) return false;
   // The rules see the final size and unit before the dialog closes on it.
   const int paperControl = s.output ? ctl::kOutPaperSize : ctl::kPaperSize;
   const LONG result = DoConstraints(0, dialog, nullptr, DWORD(paperControl), -1, 0);
   if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) {
     SetFocus(GetDlgItem(dialog, kWidth.edit));
-    return;
+    return false;
   }
-  EndDialog(dialog, IDOK);
+  return true;
 }
 
-INT_PTR OnCommand(HWND dialog, Frame& f, State& s, WPARAM wParam) {
-  const int id = LOWORD(wParam);
-  switch (id) {
-    case IDOK: OnOk(dialog, f, s); return TRUE;
-    case IDCANCEL:
-      sizedlg::RestoreSaved(f);
-      EndDialog(dialog, IDCANCEL);
-      return TRUE;
-    case ctl::kDefaultButton: OnDefault(dialog, f, s); return TRUE;
-    case ctl::kUnitMm:
-    case ctl::kUnitInch:
-      if (HIWORD(wParam) == BN_CLICKED) OnUnit(dialog, f, s, id);
-      return TRUE;
-    case ctl::kUserWidthEdit:
-    case ctl::kUserLengthEdit:
-      if (HIWORD(wParam) == EN_CHANGE) OnTyped(dialog, f, s, id == kWidth.edit ? kWidth : kLength);
-      return TRUE;
-    default: return FALSE;
-  }
+void Typed(HWND dialog, Popup& p, int id, WORD) { OnTyped(dialog, p, p.s, id == kWidth.edit ? kWidth : kLength); }
+void Unit(HWND dialog, Popup& p, int id, WORD) { OnUnit(dialog, p, p.s, id); }
+void Default(HWND dialog, Popup& p) { OnDefault(dialog, p, p.s); }
+bool Ok(HWND dialog, Popup& p) { return OnOk(dialog, p, p.s); }
+
+INT_PTR OnSpin(const PopupCtx& c, const NMHDR* hdr) {
+  Popup* f = sizedlg::Of<Popup>(c.dialog);
+  if (!f || hdr->code != UDN_DELTAPOS || (hdr->idFrom != UINT_PTR(kWidth.spin) && hdr->idFrom != UINT_PTR(kLength.spin)))
+    return FALSE;
+  const State& s = f->s;
+  const Dim& x = hdr->idFrom == UINT_PTR(kWidth.spin) ? kWidth : kLength;
+  const LONG v = sizedlg::SpinTarget(reinterpret_cast<const NMUPDOWN*>(hdr));
+  const bool inch = Inch(GroupOf(*f->d, s));
+  f->spinSet = true;
+  const std::u16string text = inch ? InchText(v, s) : s.fine ? sizedlg::Fixed(v, 1) : sizedlg::Fixed(v, 0);
+  SetDlgItemTextW(c.dialog, x.edit, text.c_str());
+  return FALSE;
 }
+
+const PopupCommand kCommands[] = {
+    {ctl::kUnitMm, BN_CLICKED, sizedlg::OnFrame<Popup, Unit>},
+    {ctl::kUnitInch, BN_CLICKED, sizedlg::OnFrame<Popup, Unit>},
+    {ctl::kUserWidthEdit, EN_CHANGE, sizedlg::OnFrame<Popup, Typed>},
+    {ctl::kUserLengthEdit, EN_CHANGE, sizedlg::OnFrame<Popup, Typed>},
+    {},
+};
+
+const PopupDef kDef = sizedlg::SizePopup<Popup, Default, Ok>({
+    .templateId = kTemplate,
+    .helpContext = kHelpContext,
+    .init = OnInit,
+    .commands = kCommands,
+    .notify = OnSpin,
+});
 
 }  // namespace
 
 INT_PTR CALLBACK Prc_UserDefinedPaperDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  BOOL handled = FALSE;
-  const LRESULT answer = ModelLib_DlgProc(kTemplate, dialog, message, wParam, lParam, &handled);
-  if (handled) return answer;
-  if (message == WM_INITDIALOG) {
-    OnInit(dialog, lParam);
-    return TRUE;
-  }
-  if (sizedlg::CommonMessage(dialog, message, wParam, lParam, kHelpContext, 0)) return TRUE;
-  Frame* f = sizedlg::Of(dialog);
-  auto it = States().find(dialog);
-  if (!f || it == States().end()) {
-    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) EndDialog(dialog, IDCANCEL);
-    return FALSE;
-  }
-  State& s = it->second;
-  switch (message) {
-    case WM_COMMAND: return OnCommand(dialog, *f, s, wParam);
-    case WM_NOTIFY: {
-      const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-      if (hdr->code != UDN_DELTAPOS || (hdr->idFrom != UINT_PTR(kWidth.spin) && hdr->idFrom != UINT_PTR(kLength.spin)))
-        return FALSE;
-      const Dim& x = hdr->idFrom == UINT_PTR(kWidth.spin) ? kWidth : kLength;
-      const LONG v = sizedlg::SpinTarget(reinterpret_cast<const NMUPDOWN*>(lParam));
-      const bool inch = Inch(GroupOf(*f->d, s));
-      f->spinSet = true;
-      const std::u16string text = inch ? InchText(v, s) : s.fine ? sizedlg::Fixed(v, 1) : sizedlg::Fixed(v, 0);
-      SetDlgItemTextW(dialog, x.edit, text.c_str());
-      return FALSE;
-    }
-    case WM_DESTROY:
-      States().erase(dialog);
-      sizedlg::Close(dialog);
-      return FALSE;
-    default: return FALSE;
-  }
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

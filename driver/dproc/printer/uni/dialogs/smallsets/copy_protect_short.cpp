@@ -7,7 +7,7 @@
 #include "sheetui/copyprotect/copy_protect.h"
 #include "sheetui/hints/hint_pane.h"
 #include "sheetui/hints/stop_icons.h"
-#include "sheetui/popupkit/popup_kit.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/sheet/sheet.h"
 #include "uikit/numtext/numtext.h"
@@ -23,10 +23,10 @@ void Show(const PopupCtx& c) {
   CopyProtect_SelectPattern(c.dialog, c.page);
 }
 
-void OnInit(HWND dialog, LPARAM param) {
-  const PopupCtx c = PopupKit_Begin(dialog, kTemplate, param, "Dlg_CopyProtect");
+BOOL OnInit(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
   StoreStopIconRectExp(dialog);
-  if (!c.oemdev) return;
+  if (!c.oemdev) return TRUE;
   PopupKit_Save(c);
   CopyProtect_FillStringCombo(dialog);
   CopyProtect_FillPatternCombo(dialog);
@@ -35,16 +35,17 @@ void OnInit(HWND dialog, LPARAM param) {
   Show(c);
   PopupKit_ReadOnly(c, {ctl::kCopyProtectString, ctl::kCopyProtectPatternLabel, ctl::kCopyProtectPattern,
                         ctl::kDefaultButton});
+  return TRUE;
 }
 
-void OnString(const PopupCtx& c) {
+void OnString(const PopupCtx& c, int, WORD) {
   PopupChange change(c, ctl::kCopyProtectString, nullptr);
   change.Keep(OEMDEV_FIELD(nStampType)).Keep(OEMDEV_FIELD(nFixedStamp)).Keep(OEMDEV_FIELD(nRecordStamp));
   if (!CopyProtect_ReadString(c.dialog, c.page)) return;
   if (!change.Test()) Show(c);
 }
 
-void OnPattern(const PopupCtx& c) {
+void OnPattern(const PopupCtx& c, int, WORD) {
   PopupChange change(c, ctl::kCopyProtectPattern, nullptr);
   change.Keep(OEMDEV_FIELD(nBackPattern));
   if (!CopyProtect_ReadPattern(c.dialog, c.page)) return;
@@ -64,7 +65,7 @@ void OnDefault(const PopupCtx& c) {
   DispHintControl(c.dialog, c.page, kTemplate);
 }
 
-BOOL OnDrawItem(const DRAWITEMSTRUCT* item) {
+BOOL OnDrawItem(const PopupCtx&, const DRAWITEMSTRUCT* item) {
   if (item->CtlID != UINT(ctl::kCopyProtectString) && item->CtlID != UINT(ctl::kCopyProtectPattern)) return FALSE;
   DrawItemBackground(item, 0);
   WCHAR text[64] = {};
@@ -75,40 +76,38 @@ BOOL OnDrawItem(const DRAWITEMSTRUCT* item) {
   return TRUE;
 }
 
+BOOL OnMeasureItem(MEASUREITEMSTRUCT* item) {
+  return PopupKit_MeasureItem(reinterpret_cast<LPARAM>(item), {ctl::kCopyProtectString, ctl::kCopyProtectPattern}, 16);
+}
+
+bool OnOk(const PopupCtx& c) {
+  CopyProtect_ReadString(c.dialog, c.page);
+  CopyProtect_ReadPattern(c.dialog, c.page);
+  return true;
+}
+
+const PopupCommand kCommands[] = {
+    {ctl::kCopyProtectString, CBN_SELENDOK, OnString},
+    {ctl::kCopyProtectPattern, CBN_SELENDOK, OnPattern},
+    {},
+};
+
+const PopupDef kDef{
+    .templateId = kTemplate,
+    .dispTable = "Dlg_CopyProtect",
+    .dropDowns = true,
+    .helpContext = kHelpContext,
+    .helpButton = ctl::kHelpButton,
+    .init = OnInit,
+    .commands = kCommands,
+    .defaults = OnDefault,
+    .ok = OnOk,
+    .drawItem = OnDrawItem,
+    .measureItem = OnMeasureItem,
+};
+
 }  // namespace
 
 INT_PTR Prc_CopyProtectShortDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  INT_PTR result = 0;
-  if (PopupKit_PreProc(kTemplate, dialog, message, wParam, lParam, TRUE, &result)) return result;
-  if (message == WM_INITDIALOG) {
-    OnInit(dialog, lParam);
-    return TRUE;
-  }
-  if (message == WM_MEASUREITEM)
-    return PopupKit_MeasureItem(lParam, {ctl::kCopyProtectString, ctl::kCopyProtectPattern}, 16);
-  const PopupCtx c = PopupKit_Ctx(dialog);
-  if (!c.oemdev) return FALSE;
-  switch (message) {
-    case WM_DRAWITEM: return OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-    case WM_HELP: ShowHelp(dialog, HELP_CONTEXT, kHelpContext); return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK:
-          CopyProtect_ReadString(dialog, c.page);
-          CopyProtect_ReadPattern(dialog, c.page);
-          EndDialog(dialog, IDOK);
-          return TRUE;
-        case IDCANCEL: PopupKit_Cancel(c); return TRUE;
-        case ctl::kHelpButton: ShowHelp(dialog, HELP_CONTEXT, kHelpContext); return TRUE;
-        case ctl::kDefaultButton: OnDefault(c); return TRUE;
-        case ctl::kCopyProtectString:
-          if (HIWORD(wParam) == CBN_SELENDOK) OnString(c);
-          return TRUE;
-        case ctl::kCopyProtectPattern:
-          if (HIWORD(wParam) == CBN_SELENDOK) OnPattern(c);
-          return TRUE;
-      }
-      return FALSE;
-  }
-  return FALSE;
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

@@ -11,7 +11,7 @@
 #include "sheetui/hints/stop_icons.h"
 #include "sheetui/pagekit/draw_items.h"
 #include "sheetui/pagekit/option_combo.h"
-#include "sheetui/popupkit/popup_kit.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "state/state.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/localize/tables.h"
@@ -56,11 +56,16 @@ void ShowLists(const PopupCtx& c) {
 
 void ShowStart(const PopupCtx& c) { UpDownSetPos(c.dialog, ctl::kNumberingStartSpin, c.oemdev->nNumberingStartNum); }
 
-void OnInit(HWND dialog, LPARAM param) {
-  const PopupCtx c = PopupKit_Begin(dialog, kTemplate, param, "Dlg_NumberingEdit");
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(CreateToolWnd(dialog)));
+// The hint tooltip lives as long as the popup.
+struct Hints {
+  HWND tooltip;
+};
+
+BOOL OnInit(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  if (Hints* hints = PopupKit_State<Hints>(dialog)) hints->tooltip = CreateToolWnd(dialog);
   StoreStopIconRectExp(dialog);
-  if (!c.oemdev) return;
+  if (!c.oemdev) return TRUE;
   PopupKit_Save(c);
   const LONG lo = Range_NMEStartNumberMin(), hi = Range_NMEStartNumberMax();
   EditLimitText(dialog, ctl::kNumberingStartEdit, GetRangeTextLength(lo, hi));
@@ -83,9 +88,11 @@ void OnInit(HWND dialog, LPARAM param) {
                         ctl::kNumberingDensityLabel, ctl::kNumberingDensityList, ctl::kNumberingStartLabel,
                         ctl::kNumberingStartEdit, ctl::kNumberingStartSpin, ctl::kNumberingRangeLabel,
                         ctl::kNumberingGroup, ctl::kDefaultButton});
+  return TRUE;
 }
 
-void OnList(const PopupCtx& c, const ListField& l) {
+void OnList(const PopupCtx& c, int combo, WORD) {
+  const ListField& l = *FindList(combo);
   const OptionRecord* row = OptionCombo_Selected(c.dialog, l.combo);
   if (!row) return;
   PopupChange change(c, l.combo, nullptr);
@@ -155,19 +162,42 @@ bool ReadList(const PopupCtx& c, const ListField& l) {
   return true;
 }
 
-void OnOk(const PopupCtx& c) {
+bool OnOk(const PopupCtx& c) {
   for (const int combo : {ctl::kNumberingTypeList, ctl::kNumberingColorList, ctl::kNumberingPagesList})
-    if (!ReadList(c, *FindList(combo))) return;
+    if (!ReadList(c, *FindList(combo))) return false;
   const LONG lo = Range_NMEStartNumberMin(), hi = Range_NMEStartNumberMax();
   LONG value = 0;
   if (!ParseStartNumber(EditText(c.dialog).c_str(), lo, hi, &value)) {
     PoolMessageBox(c.dialog, kCaptionSlot, kRangeSlot, kStartRangeSlot, MB_OK | MB_ICONWARNING, lo, hi);
     SetDlgFocus(c.dialog, ctl::kNumberingStartEdit);
-    return;
+    return false;
   }
   c.oemdev->nNumberingStartNum = SHORT(value);
-  EndDialog(c.dialog, IDOK);
+  return true;
 }
+
+void OnStart(const PopupCtx& c, int, WORD code) {
+  if (code == EN_CHANGE) OnStartChange(c);
+  if (code == EN_KILLFOCUS) OnStartLeave(c);
+}
+
+const PopupCommand kCommands[] = {
+    {ctl::kNumberingStartEdit, kAnyCode, OnStart},
+    {ctl::kNumberingTypeList, CBN_SELENDOK, OnList},
+    {ctl::kNumberingPagesList, CBN_SELENDOK, OnList},
+    {ctl::kNumberingColorList, CBN_SELENDOK, OnList},
+    {},
+};
+
+const PopupDef kDef{
+    .templateId = kTemplate,
+    .dispTable = "Dlg_NumberingEdit",
+    .dropDowns = true,
+    .init = OnInit,
+    .commands = kCommands,
+    .defaults = OnDefault,
+    .ok = OnOk,
+};
 
 }  // namespace
 
@@ -185,33 +215,5 @@ BOOL ParseStartNumber(LPCWSTR text, LONG minimum, LONG maximum, LONG* value) {
 }
 
 INT_PTR Prc_NumberingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  INT_PTR result = 0;
-  if (PopupKit_PreProc(kTemplate, dialog, message, wParam, lParam, TRUE, &result)) return result;
-  if (message == WM_INITDIALOG) {
-    OnInit(dialog, lParam);
-    return TRUE;
-  }
-  const PopupCtx c = PopupKit_Ctx(dialog);
-  if (!c.oemdev) return FALSE;
-  switch (message) {
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      const WORD code = HIWORD(wParam);
-      switch (id) {
-        case IDOK: OnOk(c); return TRUE;
-        case IDCANCEL: PopupKit_Cancel(c); return TRUE;
-        case ctl::kDefaultButton: OnDefault(c); return TRUE;
-        case ctl::kNumberingStartEdit:
-          if (code == EN_CHANGE) OnStartChange(c);
-          if (code == EN_KILLFOCUS) OnStartLeave(c);
-          return TRUE;
-      }
-      if (const ListField* l = FindList(id)) {
-        if (code == CBN_SELENDOK) OnList(c, *l);
-        return TRUE;
-      }
-      return FALSE;
-    }
-  }
-  return FALSE;
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

@@ -4,7 +4,6 @@
 #include <dialog_ids.h>
 #include <vlmplat/shlobj.h>
 
-#include <map>
 #include <string>
 
 #include "dialogs/smallsets/small_sets.h"
@@ -12,7 +11,7 @@
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/hints/hint_pane.h"
 #include "sheetui/hints/stop_icons.h"
-#include "sheetui/popupkit/popup_kit.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/inputrules/inputrules.h"
 #include "stores/localize/tables.h"
@@ -34,12 +33,12 @@ constexpr LONG kStatusWidth = 420;
 
 using Path = std::u16string;
 
-// The folder as the dialog found it, for Cancel; per dialog, so two sheets'
-// dialogs never share it.
-std::map<HWND, Path>& Opened() {
-  static std::map<HWND, Path> opened;
-  return opened;
-}
+// What the popup keeps: the folder as it found it, for Cancel, and the hint
+// tooltip.
+struct Kept {
+  Path opened;
+  HWND tooltip = nullptr;
+};
 
 Path FolderOf(const DevOption& o) {
   WCHAR folder[kDevOptionSharedFolderUnits + 1];
@@ -96,21 +95,32 @@ int CALLBACK BrowserEvent(HWND browser, UINT message, LPARAM lParam, LPARAM) {
   return 0;
 }
 
-void OnInit(HWND dialog, LPARAM param) {
-  const PopupCtx c = PopupKit_Begin(dialog, kTemplate, param, kTable);
+// The popup reads its sheet itself: without a sheet (or its device options)
+// it still closes, on OK as on Cancel, and shows its help.
+PopupCtx SheetOf(const PopupCtx& own) { return PopupKit_Ctx(own.dialog); }
+DevOption* OptionsOf(const PopupCtx& c) { return c.page && c.oemdev ? Sheet_GetDevOption(c.page) : nullptr; }
+
+BOOL OnInit(const PopupCtx& own) {
+  const HWND dialog = own.dialog;
+  const PopupCtx c = SheetOf(own);
   DevOption* o = Sheet_GetDevOption(c.page);
-  if (!c.oemdev || !o) return;
-  Opened()[dialog] = FolderOf(*o);
+  Kept* kept = PopupKit_State<Kept>(dialog);
+  if (!c.oemdev || !o || !kept) return TRUE;
+  kept->opened = FolderOf(*o);
   PopupKit_Save(c);
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(CreateToolWnd(dialog)));
+  kept->tooltip = CreateToolWnd(dialog);
   StoreStopIconRectExp(dialog);
   DoConstraints(0, dialog, nullptr, 0, -1, 0);
   DispHintControl(dialog, c.page, kTemplate);
   LimitEditText(dialog, nullptr, ctl::kSharedFolderEdit, kPathLimit);
-  SetDlgItemTextW(dialog, ctl::kSharedFolderEdit, Opened()[dialog].c_str());
+  SetDlgItemTextW(dialog, ctl::kSharedFolderEdit, kept->opened.c_str());
+  return TRUE;
 }
 
-void OnBrowse(const PopupCtx& c, DevOption& o) {
+void OnBrowse(const PopupCtx& own, int, WORD) {
+  const PopupCtx c = SheetOf(own);
+  DevOption* o = OptionsOf(c);
+  if (!o) return;
   const Path title = TextOfKey("OSFF_Folder_Select");
   WCHAR name[MAX_PATH] = {};
   BROWSEINFOW info{};
@@ -123,7 +133,7 @@ void OnBrowse(const PopupCtx& c, DevOption& o) {
   if (!chosen) return;
   WCHAR folder[MAX_PATH] = {};
   if (SHGetPathFromIDListW(chosen, folder)) {
-    DevOptionSetSharedFolder(o, folder);
+    DevOptionSetSharedFolder(*o, folder);
     SetDlgItemTextW(c.dialog, ctl::kSharedFolderEdit, folder);
   }
   CoTaskMemFree(chosen);
@@ -131,7 +141,7 @@ void OnBrowse(const PopupCtx& c, DevOption& o) {
 
 // Only a network folder ("\\server\share...") is taken, and only one the
 // user can list and write to: the forms are read and stored there.
-bool OnOk(const PopupCtx& c, DevOption& o) {
+bool TakeFolder(const PopupCtx& c, DevOption& o) {
   WCHAR text[kDevOptionSharedFolderUnits] = {};
   GetDlgItemTextW(c.dialog, ctl::kSharedFolderEdit, text, kDevOptionSharedFolderUnits);
   DevOptionSetSharedFolder(o, text);
@@ -152,56 +162,59 @@ bool OnOk(const PopupCtx& c, DevOption& o) {
   return true;
 }
 
-void OnCancel(const PopupCtx& c, DevOption& o) {
-  auto it = Opened().find(c.dialog);
-  if (it != Opened().end()) DevOptionSetSharedFolder(o, it->second.c_str());
+bool OnOk(const PopupCtx& own) {
+  const PopupCtx c = SheetOf(own);
+  DevOption* o = OptionsOf(c);
+  if (!o) {
+    EndDialog(own.dialog, IDCANCEL);
+    return false;
+  }
+  return TakeFolder(c, *o);
+}
+
+void OnCancel(const PopupCtx& own) {
+  const PopupCtx c = SheetOf(own);
+  DevOption* o = OptionsOf(c);
+  if (!o) {
+    EndDialog(own.dialog, IDCANCEL);
+    return;
+  }
+  if (const Kept* kept = PopupKit_State<Kept>(c.dialog)) DevOptionSetSharedFolder(*o, kept->opened.c_str());
   PopupKit_Cancel(c);
 }
+
+void OnEdit(const PopupCtx& own, int, WORD) {
+  const PopupCtx c = SheetOf(own);
+  if (OptionsOf(c)) CorrectFieldText(c.dialog, c.page, ctl::kSharedFolderEdit, FALSE, 0, 0, kPathLimit);
+}
+
+BOOL OnDrawItem(const PopupCtx& own, const DRAWITEMSTRUCT* item) {
+  if (!OptionsOf(SheetOf(own)) || item->CtlID != UINT(ctl::kHintIcon)) return FALSE;
+  ReqDrawStopInfoIconExp(own.dialog, DWORD(ctl::kHintIcon), item);
+  return TRUE;
+}
+
+const PopupCommand kCommands[] = {
+    {ctl::kSharedFolderBrowse, kAnyCode, OnBrowse},
+    {ctl::kSharedFolderEdit, EN_UPDATE, OnEdit},
+    {},
+};
+
+const PopupDef kDef{
+    .templateId = kTemplate,
+    .dispTable = kTable,
+    .source = PopupSource::Own,
+    .helpContext = kHelpContext,
+    .helpButton = IDHELP,
+    .init = OnInit,
+    .commands = kCommands,
+    .ok = OnOk,
+    .cancel = OnCancel,
+    .drawItem = OnDrawItem,
+};
 
 }  // namespace
 
 INT_PTR Prc_OvlSharedFolderDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  INT_PTR result = 0;
-  if (PopupKit_PreProc(kTemplate, dialog, message, wParam, lParam, FALSE, &result)) return result;
-  if (message == WM_INITDIALOG) {
-    OnInit(dialog, lParam);
-    return TRUE;
-  }
-  if (message == WM_HELP || (message == WM_COMMAND && LOWORD(wParam) == IDHELP)) {
-    ShowHelp(dialog, HELP_CONTEXT, kHelpContext);
-    return TRUE;
-  }
-  const PopupCtx c = PopupKit_Ctx(dialog);
-  DevOption* o = c.page ? Sheet_GetDevOption(c.page) : nullptr;
-  if (!c.oemdev || !o) {
-    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) EndDialog(dialog, IDCANCEL);
-    return FALSE;
-  }
-  switch (message) {
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK:
-          if (OnOk(c, *o)) EndDialog(dialog, IDOK);
-          return TRUE;
-        case IDCANCEL:
-          OnCancel(c, *o);
-          return TRUE;
-        case ctl::kSharedFolderBrowse:
-          OnBrowse(c, *o);
-          return TRUE;
-        case ctl::kSharedFolderEdit:
-          if (HIWORD(wParam) == EN_UPDATE)
-            CorrectFieldText(dialog, c.page, ctl::kSharedFolderEdit, FALSE, 0, 0, kPathLimit);
-          return TRUE;
-      }
-      return FALSE;
-    case WM_DRAWITEM:
-      if (wParam != WPARAM(ctl::kHintIcon)) return FALSE;
-      ReqDrawStopInfoIconExp(dialog, DWORD(ctl::kHintIcon), reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-      return TRUE;
-    case WM_DESTROY:
-      Opened().erase(dialog);
-      return FALSE;
-  }
-  return FALSE;
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

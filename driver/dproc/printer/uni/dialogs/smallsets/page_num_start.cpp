@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "dialogs/sharenumber/editor_popup.h"
 #include "dialogs/smallsets/small_sets.h"
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/cengine/setting_items.h"
@@ -94,15 +95,21 @@ void ShowNumbers(HWND dialog) {
   ShowPageNumStartNum(dialog, PopupEdit_Page(dialog));
 }
 
-void OnInit(HWND dialog, LPARAM param) {
-  PopupEdit_Open(dialog, param);
+// The hint tooltip lives as long as the popup.
+struct Hints {
+  HWND tooltip;
+};
+
+BOOL OnInit(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  EditorPopup_Open(c);
   ApplyTexts(dialog);
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(CreateToolWnd(dialog)));
+  if (Hints* hints = PopupKit_State<Hints>(dialog)) hints->tooltip = CreateToolWnd(dialog);
   StoreStopIconRectExp(dialog);
   PopupEdit_Refresh(dialog);
   DispHintControl(dialog, PopupEdit_Page(dialog), kTemplate);
   const OEMDEV* d = PopupEdit_Settings(dialog);
-  if (!d) return;
+  if (!d) return TRUE;
   EditLimitText(dialog, ctl::kChapterNumEdit, kChapterDigits);
   UpDownSetBase(dialog, ctl::kChapterNumSpin, 10);
   UpDownSetRange(dialog, ctl::kChapterNumSpin, kChapterMax, kChapterMin);
@@ -115,6 +122,7 @@ void OnInit(HWND dialog, LPARAM param) {
   ShowNumbers(dialog);
   Preview(dialog);
   ChapterState(dialog);
+  return TRUE;
 }
 
 void OnFormat(HWND dialog) {
@@ -197,6 +205,37 @@ bool OnOk(HWND dialog) {
 const HelpIdPair kHelpPairs[] = {{ctl::kPageNumFormatList, kHelpContext}, {ctl::kChapterNumEdit, kHelpContext},
                                  {ctl::kStartNumEdit, kHelpContext}, {0, 0}};
 
+// Every change shows the preview and the chapter pages again.
+template <void (*Change)(HWND)>
+void Changed(const PopupCtx& c, int, WORD) {
+  if (!EditorPopup_Live(c.dialog)) return;
+  Change(c.dialog);
+  Preview(c.dialog);
+  ChapterState(c.dialog);
+}
+
+void Default(const PopupCtx& c) { Changed<OnDefault>(c, 0, 0); }
+bool Ok(const PopupCtx& c) { return EditorPopup_Live(c.dialog) && OnOk(c.dialog); }
+
+const PopupCommand kCommands[] = {
+    {ctl::kPageNumFormatList, CBN_SELENDOK, Changed<OnFormat>},
+    {ctl::kChapterNumEdit, EN_CHANGE, Changed<OnChapter>},
+    {ctl::kStartNumEdit, EN_CHANGE, Changed<OnStartNumber>},
+    {},
+};
+
+const PopupDef kDef{
+    .templateId = kTemplate,
+    .source = PopupSource::Own,
+    .dropDowns = true,
+    .init = OnInit,
+    .commands = kCommands,
+    .defaults = Default,
+    .ok = Ok,
+    .cancel = EditorPopup_Cancel,
+    .message = EditorPopup_Help<kHelpPairs, kHelpContext>,
+};
+
 }  // namespace
 
 void ShowPageNumStartNum(HWND dialog, const PROPSHEETPAGEW* page) {
@@ -207,49 +246,5 @@ void ShowPageNumStartNum(HWND dialog, const PROPSHEETPAGEW* page) {
 }
 
 INT_PTR Prc_PageNumStartNumDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  INT_PTR result = 0;
-  if (PopupEdit_Hooks(kTemplate, dialog, message, wParam, lParam, true, &result)) return result;
-  if (message != WM_INITDIALOG && Sheet_IsPlaceholder(PopupEdit_Page(dialog))) return FALSE;
-  if (PopupEdit_Help(dialog, message, wParam, lParam, kHelpPairs, kHelpContext)) return TRUE;
-  switch (message) {
-    case WM_INITDIALOG:
-      OnInit(dialog, lParam);
-      return TRUE;
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      const WORD code = HIWORD(wParam);
-      switch (id) {
-        case IDOK:
-          if (OnOk(dialog)) PopupEdit_End(dialog, IDOK);
-          return TRUE;
-        case IDCANCEL:
-          PopupEdit_End(dialog, IDCANCEL);
-          return TRUE;
-        case ctl::kDefaultButton:
-          OnDefault(dialog);
-          break;
-        case ctl::kPageNumFormatList:
-          if (code != CBN_SELENDOK) return TRUE;
-          OnFormat(dialog);
-          break;
-        case ctl::kChapterNumEdit:
-          if (code != EN_CHANGE) return TRUE;
-          OnChapter(dialog);
-          break;
-        case ctl::kStartNumEdit:
-          if (code != EN_CHANGE) return TRUE;
-          OnStartNumber(dialog);
-          break;
-        default:
-          return FALSE;
-      }
-      Preview(dialog);
-      ChapterState(dialog);
-      return TRUE;
-    }
-    case WM_DESTROY:
-      PopupEdit_Close(dialog);
-      return FALSE;
-  }
-  return FALSE;
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

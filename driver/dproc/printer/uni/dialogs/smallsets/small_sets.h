@@ -21,7 +21,7 @@ INT_PTR Prc_TabImageShiftDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 // Page-number start (opened from the date/time and page-number editor): the
 // page numbers' form, the chapter number and the first number.
 INT_PTR Prc_PageNumStartNumDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// Writes the sheet's first page number into edit 2241 (its up-down follows).
+// Writes the sheet's first page number into the start-number edit (its up-down follows).
 void ShowPageNumStartNum(HWND dialog, const PROPSHEETPAGEW* page);
 
 // Overlay Shared Folder (the printer sheet's Settings page, My Tab): the

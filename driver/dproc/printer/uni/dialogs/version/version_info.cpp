@@ -3,6 +3,7 @@
 #include <dialog_ids.h>
 
 #include "records/sheet_context.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/localize/localize.h"
 #include "stores/localize/tables.h"
@@ -119,36 +120,49 @@ void VersionInfo_Paint(HWND w) {
   }
 }
 
-INT_PTR CALLBACK Prc_VersionInfoDlgProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  BOOL handled = FALSE;
-  const LRESULT answer = ModelLib_DlgProc(tpl::kVersion186, w, m, wp, lp, &handled);
-  if (handled) return answer;
-  switch (m) {
-    case WM_INITDIALOG: {
-      SetWindowLongPtrW(w, DWLP_USER, lp);
-      const LocalizedTable* t = FindLocalizedTable("Dlg_VersionInfo");
-      const DispStringItem* table = t ? reinterpret_cast<const DispStringItem*>(t->rows) : nullptr;
-      if (table) ReplaceDlgDispString(w, table);
-      VersionInfo_Fill(w, reinterpret_cast<const PROPSHEETPAGEW*>(lp), table);
-      return TRUE;
-    }
-    case WM_PAINT: VersionInfo_Paint(w); return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wp) == IDOK || LOWORD(wp) == ctl::kVersionClose) {
-        EndDialog(w, IDOK);
-        return TRUE;
-      }
-      if (LOWORD(wp) == IDCANCEL) {
-        EndDialog(w, IDCANCEL);
-        return TRUE;
-      }
-      return FALSE;
+namespace {
+
+BOOL OnInit(const PopupCtx& c) {
+  const LocalizedTable* t = FindLocalizedTable("Dlg_VersionInfo");
+  const DispStringItem* table = t ? reinterpret_cast<const DispStringItem*>(t->rows) : nullptr;
+  if (table) ReplaceDlgDispString(c.dialog, table);
+  VersionInfo_Fill(c.dialog, reinterpret_cast<const PROPSHEETPAGEW*>(c.param), table);
+  return TRUE;
+}
+
+void OnClose(const PopupCtx& c, int, WORD) { EndDialog(c.dialog, IDOK); }
+
+// The picture painted over the dialog, and help on the Close button.
+BOOL OnMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
+  switch (message) {
+    case WM_PAINT: VersionInfo_Paint(c.dialog); break;
     case WM_HELP:
     case WM_CONTEXTMENU: {
       static const HelpIdPair pairs[] = {{DWORD(ctl::kVersionClose), 9110}, {0, 0}};
-      ShowDialogContextHelp(m, wp, lp, pairs);
-      return TRUE;
+      ShowDialogContextHelp(message, wParam, lParam, pairs);
+      break;
     }
     default: return FALSE;
   }
+  *result = TRUE;
+  return TRUE;
+}
+
+const PopupCommand kCommands[] = {
+    {ctl::kVersionClose, kAnyCode, OnClose},
+    {},
+};
+
+const PopupDef kDef{
+    .templateId = tpl::kVersion186,
+    .source = PopupSource::Own,
+    .init = OnInit,
+    .commands = kCommands,
+    .message = OnMessage,
+};
+
+}  // namespace
+
+INT_PTR CALLBACK Prc_VersionInfoDlgProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return RunPopupProc(kDef, w, m, wp, lp);
 }
