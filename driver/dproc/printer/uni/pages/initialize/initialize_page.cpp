@@ -180,25 +180,21 @@ INT_PTR Command(PageCtx& c, int id, WORD code) {
 }
 
 const PageDef kInitialize = {
-    tpl::kInitialize,             // dialogId
-    tpl::kInitialize,             // hookDialogId
-    HookChain::Initialize,
-    RefreshOrder::HintsThenFill,
-    0,                            // no passes
-    13000,                        // PSN_HELP
-    kLogoQualityInitialize,
-    TRUE,                         // WM_DESTROY
-    "Property_13",
-    kInitializeControls,
-    Init,
-    nullptr,
-    Fill,
-    Update,
-    Validate,
-    nullptr,
-    Command,
-    nullptr,
-    nullptr,
+    .dialogId = tpl::kInitialize,
+    .hookDialogId = tpl::kInitialize,
+    .chain = HookChain::Initialize,
+    .refresh = RefreshOrder::HintsThenFill,
+    .activationPasses = 0,  // no passes
+    .helpContext = 13000,
+    .logoCode = kLogoQualityInitialize,
+    .destroyResult = TRUE,
+    .dispTable = "Property_13",
+    .controls = kInitializeControls,
+    .init = Init,
+    .fill = Fill,
+    .update = Update,
+    .validate = Validate,
+    .command = Command,
 };
 
 }  // namespace

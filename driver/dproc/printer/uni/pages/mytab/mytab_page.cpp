@@ -596,19 +596,17 @@ BOOL DrawEditButton(PageCtx&, const DRAWITEMSTRUCT* item) {
 }
 
 const PageDef kDef = {
-    800,                          // dialogId
-    100,                          // hookDialogId: the preview and the model library see the Basics page
-    HookChain::PreviewFirst,
-    RefreshOrder::HintsThenFill,
-    0,                            // activationPasses: the child's refresh runs them
-    kHelpMyTab,
-    kLogoBasicsOtherMyTab,
-    0,                            // destroyResult
-    "Prop_MyTab1",
-    kMyTabControls,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    DrawEditButton,               // drawItem
-    nullptr,
+    .dialogId = tpl::kMytab,
+    .hookDialogId = tpl::kBasics,  // the preview and the model library see the Basics page
+    .chain = HookChain::PreviewFirst,
+    .refresh = RefreshOrder::HintsThenFill,
+    .activationPasses = 0,         // the child's refresh runs them
+    .helpContext = kHelpMyTab,
+    .logoCode = kLogoBasicsOtherMyTab,
+    .destroyResult = 0,
+    .dispTable = "Prop_MyTab1",
+    .controls = kMyTabControls,
+    .drawItem = DrawEditButton,
 };
 
 MyTabContext* ContextOfPage(HWND window) {
