@@ -46,11 +46,8 @@ namespace {
 constexpr DWORD kHelpMyTab = 200;
 constexpr WORD kMyTabIcon = 920;
 constexpr WORD kMyTabCustomDrawIcon = 927;  // the tab picture of the custom-drawn Edit button
-constexpr WORD kEditDialog = 820;
-constexpr WORD kWaitingWindow = 840;
 constexpr LONG kGuideText = 20;  // the hint pool's text of the guide panel
 constexpr DWORD kGuideTextUnits = 351;
-constexpr WORD kStampPage = 190;
 constexpr LONG kChildHeightDlu = 195;
 constexpr LONG kScrollLine = 20;  // pixels
 constexpr LONG kFocusMargin = 4;  // pixels kept around a focused clone's group
@@ -63,10 +60,13 @@ constexpr DWORD kMyTabBuilding = 0x100;
 // document sheet shows the monochrome Quality page, so My Tab hosts that
 // one for the Quality groups.
 MyTabHostedPage g_hosted[kMyTabPages] = {
-    {100, 100, Prc_DocPaper1Proc},           {101, 101, Prc_DocPaper2Proc},
-    {110, 110, Prc_DocFinishingProc_T2},     {105, 2531, Prc_DocQualityPrnMonoProc},
-    {112, 112, Prc_DocCoverPageProc},        {kStampPage, 190, Prc_DocWOProc},
-    {187, 187, Prc_DocOtherProc},
+    {tpl::kBasics, tpl::kBasics, Prc_DocPaper1Proc},
+    {tpl::kLayout, tpl::kLayout, Prc_DocPaper2Proc},
+    {tpl::kFinish, tpl::kFinish, Prc_DocFinishingProc_T2},
+    {tpl::kQuality, tpl::kQualityMono, Prc_DocQualityPrnMonoProc},
+    {tpl::kCover, tpl::kCover, Prc_DocCoverPageProc},
+    {tpl::kOverlay, tpl::kOverlay, Prc_DocWOProc},
+    {tpl::kOther, tpl::kOther, Prc_DocOtherProc},
 };
 
 MyTabHostedPage* Hosted(WORD groupPage) {
@@ -545,7 +545,7 @@ void ChildContextMenu(HWND child, HWND named, LPARAM lParam) {
   if (MyTab_MayEdit(page) && MyTab_ContextMenu(child, target, lParam)) {
     if (c->flags & kMyTabRebuild) {
       UIWorkArea* work = Sheet_GetWorkArea(page);
-      HWND waiting = CreateDialogParamW(reinterpret_cast<HINSTANCE>(GetDlgResInst()), MAKEINTRESOURCEW(kWaitingWindow),
+      HWND waiting = CreateDialogParamW(reinterpret_cast<HINSTANCE>(GetDlgResInst()), MAKEINTRESOURCEW(tpl::kMytabWaiting),
                                         child, Prc_DocMyTabWaitingProc, reinterpret_cast<LPARAM>(page));
       if (work) work->hMyTabWaitWnd = SheetHandleValue(waiting);
       Rebuild(child);
@@ -648,7 +648,7 @@ void PopupEditDialog(HWND window) {
   HWND child = ChildOf(window);
   // The button is hidden from a caller who may not edit; a click sent to it anyway opens nothing.
   if (Sheet_IsPlaceholder(page) || !child || !MyTab_MayEdit(page)) return;
-  const INT_PTR result = MyDialogBox(reinterpret_cast<HINSTANCE>(GetDlgResInst()), window, kEditDialog,
+  const INT_PTR result = MyDialogBox(reinterpret_cast<HINSTANCE>(GetDlgResInst()), window, tpl::kMytabEditor,
                                      FindPopupProc("Prc_MyTabEditProc"), reinterpret_cast<LPARAM>(page));
   if (result == IDOK) Rebuild(child);
 }

@@ -30,7 +30,6 @@ constexpr BYTE RO = kCtlReadOnly;
 constexpr BYTE SET = kCtlSetting;
 
 // The My Tab Setting dialog and its procedure's name.
-constexpr WORD kMyTabSettingDialog = 861;
 constexpr char kMyTabSettingProc[] = "Prc_MyTabSettingDlgProc";
 // "MyTab_Open" values.
 constexpr BYTE kMyTabOpenOn = 1;
@@ -208,7 +207,7 @@ INT_PTR OnFolder(PageCtx& c) {
 }
 
 INT_PTR OnMyTabSetting(PageCtx& c) {
-  const INT_PTR result = MyDialogBox(reinterpret_cast<HINSTANCE>(GetDlgResInst()), c.window, kMyTabSettingDialog,
+  const INT_PTR result = MyDialogBox(reinterpret_cast<HINSTANCE>(GetDlgResInst()), c.window, tpl::kMytabSetting,
                                      FindPopupProc(kMyTabSettingProc), reinterpret_cast<LPARAM>(c.page));
   if (result == 1) Changed(c.window);
   return 1;
