@@ -277,7 +277,8 @@ void BuildClones(HWND child, PROPSHEETPAGEW* page, MyTabContext* c) {
   auto* procs = static_cast<WNDPROC*>(c->pCloneProcs);
   list->count = n;
   c->nClones = n;
-  build->help = {{1135, DWORD(-1)}, {812, DWORD(-1)}, {815, 202}, {816, 202}, {813, 202}, {814, 203}};
+  build->help = {{ctl::kMyTabSeparator, DWORD(-1)}, {ctl::kMyTabGuideFrame, DWORD(-1)}, {ctl::kMyTabGuideIcon, 202},
+                 {ctl::kMyTabGuideText, 202},       {ctl::kMyTabGuideHelp, 202},        {ctl::kMyTabGuideHide, 203}};
   OEMDEV* oemdev = Sheet_GetOEMDEV(page);
   for (DWORD i = 0; i < n; ++i) {
     const MyTabClone& clone = clones[i];
@@ -545,8 +546,9 @@ void ChildContextMenu(HWND child, HWND named, LPARAM lParam) {
   if (MyTab_MayEdit(page) && MyTab_ContextMenu(child, target, lParam)) {
     if (c->flags & kMyTabRebuild) {
       UIWorkArea* work = Sheet_GetWorkArea(page);
-      HWND waiting = CreateDialogParamW(reinterpret_cast<HINSTANCE>(GetDlgResInst()), MAKEINTRESOURCEW(tpl::kMytabWaiting),
-                                        child, Prc_DocMyTabWaitingProc, reinterpret_cast<LPARAM>(page));
+      HWND waiting =
+          CreateDialogParamW(reinterpret_cast<HINSTANCE>(GetDlgResInst()), MAKEINTRESOURCEW(tpl::kMytabWaiting), child,
+                             Prc_DocMyTabWaitingProc, reinterpret_cast<LPARAM>(page));
       if (work) work->hMyTabWaitWnd = SheetHandleValue(waiting);
       Rebuild(child);
       if (waiting) DestroyWindow(waiting);

@@ -450,7 +450,7 @@ constexpr IconRule kIconRules[] = {
          c.d->nColorMode == 1)
        c.icon.Show(155);
    }},
-  {.icon = ctl::kCSPasswordGroup, .decide = [](IconCase& c) {
+  {.icon = 3179, .decide = [](IconCase& c) {
      if (c.m->CopyProtect == 2 && c.d->nCSE_CopyProtectOp != 2) {
        c.row().shown = 1;
        c.icon.Heading(1, 0);
