@@ -217,7 +217,7 @@ struct IconRule {
   void (*decide)(IconCase& c);
 };
 
-// Booklet spreads on the layout icons (2223 the front, 2224 the back).
+// Booklet spreads on the layout icons (the binding edge icon the front, the binding margin icon the back).
 void BookletSpread(IconCase& c) {
   if (IsBooklet(c.d) && c.m->BookletPrint) c.icon.Show(c.id == ctl::kBindingEdgeIcon ? 73 : 74);
 }
