@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "dialog_ids.h"
 #include "stores/localize/localize.h"
 #include "state/state.h"
 
@@ -12,8 +13,6 @@
 namespace {
 
 constexpr LONG kMessageText = 543;
-constexpr int kAnimationPlace = 3166;
-constexpr int kMessageControl = 3167;
 
 bool Alive(const CommProgress* p) { return p && memcmp(p->signature, "VLWD", 4) == 0; }
 
@@ -45,7 +44,7 @@ void CommProgress_Start(CommProgress* p) {
   if (!Alive(p)) return;
   if (p->count++ > 0) return;
   HMODULE templates = GetDlgResInst();
-  p->window = templates ? CreateDialogParamW(templates, MAKEINTRESOURCEW(kCommProgressTemplate), nullptr,
+  p->window = templates ? CreateDialogParamW(templates, MAKEINTRESOURCEW(tpl::kProgress), nullptr,
                                              reinterpret_cast<DLGPROC>(Prc_CommProgressProc),
                                              reinterpret_cast<LPARAM>(p))
                         : nullptr;
@@ -81,10 +80,10 @@ INT_PTR Prc_CommProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_INITDIALOG: {
       auto* p = reinterpret_cast<CommProgress*>(lParam);
       SetWindowTextW(window, p && p->title ? p->title : u"");
-      SetDlgItemTextW(window, kMessageControl, p ? p->message : u"");
+      SetDlgItemTextW(window, ctl::kProgressMessage, p ? p->message : u"");
       // The animation plays where the template keeps its place.
       RECT place{};
-      HWND placeholder = GetDlgItem(window, kAnimationPlace);
+      HWND placeholder = GetDlgItem(window, ctl::kProgressAnimationPlace);
       if (placeholder) {
         GetWindowRect(placeholder, &place);
         MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);

@@ -7,7 +7,6 @@
 
 #include <vlmplat/windows.h>
 
-inline constexpr DWORD kCommProgressTemplate = 211;
 inline constexpr DWORD kCommProgressAnimation = 11141;
 inline constexpr int kCommProgressAnimationControl = 12345;
 

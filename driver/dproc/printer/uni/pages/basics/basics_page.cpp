@@ -908,25 +908,25 @@ UINT ItemHeight(int id) {
 }
 
 const PageDef kBasics = {
-    tpl::kBasics,                 // dialogId
-    tpl::kBasics,                 // hookDialogId
-    HookChain::PreviewFirst,
-    RefreshOrder::HintsThenFill,
-    kPassesOfActivation,
-    1000,                         // PSN_HELP
-    kLogoBasicsOtherMyTab,
-    0,                            // WM_DESTROY
-    "Property_1",
-    kBasicsControls,
-    Init,
-    nullptr,                      // no correction before the fill
-    Fill,
-    Update,
-    Validate,
-    Apply,
-    Command,
-    DrawItem,
-    ItemHeight,
+    .dialogId = tpl::kBasics,
+    .hookDialogId = tpl::kBasics,
+    .chain = HookChain::PreviewFirst,
+    .refresh = RefreshOrder::HintsThenFill,
+    .activationPasses = kPassesOfActivation,
+    .helpContext = 1000,
+    .logoCode = kLogoBasicsOtherMyTab,
+    .destroyResult = 0,
+    .dispTable = "Property_1",
+    .controls = kBasicsControls,
+    .init = Init,
+    .correct = nullptr,  // no correction before the fill
+    .fill = Fill,
+    .update = Update,
+    .validate = Validate,
+    .apply = Apply,
+    .command = Command,
+    .drawItem = DrawItem,
+    .itemHeight = ItemHeight,
 };
 
 }  // namespace

@@ -13,7 +13,7 @@ constexpr BYTE SET = kCtlSetting;
 }  // namespace
 
 const PageControl kConfigureControls[] = {
-    {1200, K::Foreign, 0, kNoField, 11100},
+    {ctl::kPrinterPaneFrame, K::Foreign, 0, kNoField, 11100},
     {ctl::kDevicePicture, K::Pane, 0, kNoField, 11100},
     {ctl::kHintIcon, K::Icon, 0, kNoField, -1},
     {ctl::kHintText, K::Pane, 0, kNoField, -1},

@@ -678,25 +678,25 @@ BOOL DrawItem(PageCtx& c, const DRAWITEMSTRUCT* item) {
 UINT ItemHeight(int id) { return id == ctl::kOptionValueCombo || id == ctl::kDeviceToolCombo ? 16 : 0; }
 
 const PageDef kConfigure = {
-    tpl::kConfigure,     // dialogId
-    tpl::kConfigure,     // hookDialogId
-    HookChain::Configure,
-    RefreshOrder::HintsThenFill,
-    0,                   // no normalisation passes: the page edits no document setting
-    7000,                // PSN_HELP
-    0,                   // no logo
-    0,                   // WM_DESTROY
-    "Property_10",
-    kConfigureControls,
-    Init,
-    Correct,
-    Fill,
-    Update,
-    Validate,
-    Apply,
-    Command,
-    DrawItem,
-    ItemHeight,
+    .dialogId = tpl::kConfigure,
+    .hookDialogId = tpl::kConfigure,
+    .chain = HookChain::Configure,
+    .refresh = RefreshOrder::HintsThenFill,
+    .activationPasses = 0,  // no normalisation passes: the page edits no document setting
+    .helpContext = 7000,
+    .logoCode = 0,          // no logo
+    .destroyResult = 0,
+    .dispTable = "Property_10",
+    .controls = kConfigureControls,
+    .init = Init,
+    .correct = Correct,
+    .fill = Fill,
+    .update = Update,
+    .validate = Validate,
+    .apply = Apply,
+    .command = Command,
+    .drawItem = DrawItem,
+    .itemHeight = ItemHeight,
 };
 
 }  // namespace

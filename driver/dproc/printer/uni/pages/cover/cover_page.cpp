@@ -301,29 +301,27 @@ UINT ItemHeight(int id) {
 BOOL Help(PageCtx& c) { return TabCover_ClipTest(c.window, c.page); }
 
 const PageDef kCover = {
-    tpl::kCover,                  // dialogId
-    tpl::kCover,                  // hookDialogId
-    HookChain::PreviewFirst,
-    RefreshOrder::HintsThenFill,
-    kPassFixNup | kPassFixBooklet,
-    3000,                         // PSN_HELP
-    kLogoCoverPage,
-    1,                            // WM_DESTROY
-    "Property_3",
-    kCoverControls,
-    Init,
-    nullptr,                      // no correction before the fill
-    Fill,
-    Update,
-    nullptr,                      // nothing keeps the sheet on this page
-    nullptr,                      // nothing to apply beyond the plug-in host's callback
-    Command,
-    DrawItem,
-    ItemHeight,
-    nullptr,
-    nullptr,
-    PassReport::Each,
-    Help,
+    .dialogId = tpl::kCover,
+    .hookDialogId = tpl::kCover,
+    .chain = HookChain::PreviewFirst,
+    .refresh = RefreshOrder::HintsThenFill,
+    .activationPasses = kPassFixNup | kPassFixBooklet,
+    .helpContext = 3000,
+    .logoCode = kLogoCoverPage,
+    .destroyResult = 1,
+    .dispTable = "Property_3",
+    .controls = kCoverControls,
+    .init = Init,
+    .correct = nullptr,   // no correction before the fill
+    .fill = Fill,
+    .update = Update,
+    .validate = nullptr,  // nothing keeps the sheet on this page
+    .apply = nullptr,     // nothing to apply beyond the plug-in host's callback
+    .command = Command,
+    .drawItem = DrawItem,
+    .itemHeight = ItemHeight,
+    .activationReport = PassReport::Each,
+    .help = Help,
 };
 
 }  // namespace

@@ -458,29 +458,29 @@ UINT ItemHeight(int id) {
 BOOL Help(PageCtx& c) { return TabFinish_ClipTest(c.window, c.page); }
 
 const PageDef kFinishing = {
-    tpl::kFinish,                 // dialogId
-    tpl::kFinish,                 // hookDialogId
-    HookChain::PaperListFirst,
-    RefreshOrder::PassesThenFill,
-    kFinishingPasses,
-    12001,                        // PSN_HELP
-    kLogoLayoutFinishing,
-    0,                            // WM_DESTROY
-    "Property_12",
-    kFinishingControls,
-    Init,
-    Correct,
-    Fill,
-    Update,
-    Validate,
-    nullptr,                      // nothing to apply beyond the plug-in host's callback
-    Command,
-    DrawItem,
-    ItemHeight,
-    OnNotify,
-    Prepare,
-    PassReport::FavouriteGated,
-    Help,
+    .dialogId = tpl::kFinish,
+    .hookDialogId = tpl::kFinish,
+    .chain = HookChain::PaperListFirst,
+    .refresh = RefreshOrder::PassesThenFill,
+    .activationPasses = kFinishingPasses,
+    .helpContext = 12001,
+    .logoCode = kLogoLayoutFinishing,
+    .destroyResult = 0,
+    .dispTable = "Property_12",
+    .controls = kFinishingControls,
+    .init = Init,
+    .correct = Correct,
+    .fill = Fill,
+    .update = Update,
+    .validate = Validate,
+    .apply = nullptr,  // nothing to apply beyond the plug-in host's callback
+    .command = Command,
+    .drawItem = DrawItem,
+    .itemHeight = ItemHeight,
+    .notify = OnNotify,
+    .prepare = Prepare,
+    .activationReport = PassReport::FavouriteGated,
+    .help = Help,
 };
 
 INT_PTR Idle(HWND, UINT, WPARAM, LPARAM) { return FALSE; }

@@ -180,25 +180,21 @@ INT_PTR Command(PageCtx& c, int id, WORD code) {
 }
 
 const PageDef kInitialize = {
-    tpl::kInitialize,             // dialogId
-    tpl::kInitialize,             // hookDialogId
-    HookChain::Initialize,
-    RefreshOrder::HintsThenFill,
-    0,                            // no passes
-    13000,                        // PSN_HELP
-    kLogoQualityInitialize,
-    TRUE,                         // WM_DESTROY
-    "Property_13",
-    kInitializeControls,
-    Init,
-    nullptr,
-    Fill,
-    Update,
-    Validate,
-    nullptr,
-    Command,
-    nullptr,
-    nullptr,
+    .dialogId = tpl::kInitialize,
+    .hookDialogId = tpl::kInitialize,
+    .chain = HookChain::Initialize,
+    .refresh = RefreshOrder::HintsThenFill,
+    .activationPasses = 0,  // no passes
+    .helpContext = 13000,
+    .logoCode = kLogoQualityInitialize,
+    .destroyResult = TRUE,
+    .dispTable = "Property_13",
+    .controls = kInitializeControls,
+    .init = Init,
+    .fill = Fill,
+    .update = Update,
+    .validate = Validate,
+    .command = Command,
 };
 
 }  // namespace
@@ -206,7 +202,7 @@ const PageDef kInitialize = {
 const PageControl kInitializeControls[] = {
     {1199, K::Foreign, 0, kNoField, -1},
     {1069, K::Foreign, 0, kNoField, -1},
-    {1135, K::Foreign, 0, kNoField, -1},
+    {ctl::kMyTabSeparator, K::Foreign, 0, kNoField, -1},
     {1074, K::Foreign, 0, kNoField, -1},
     {ctl::kFavoritesLabel, K::Label, 0, kNoField, 9570},
     {ctl::kFavoritesCombo, K::Combo, RO, kNoField, 9570},

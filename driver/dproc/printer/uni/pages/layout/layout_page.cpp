@@ -738,29 +738,28 @@ void Apply(PageCtx& c) { DeriveLayoutJobFields(Desc(), GetOSClass(), c.oemdev); 
 BOOL Help(PageCtx& c) { return TabLayout_ClipTest(c.window, c.page); }
 
 const PageDef kLayout = {
-    tpl::kLayout,                 // dialogId
-    tpl::kLayout,                 // hookDialogId
-    HookChain::PaperListFirst,
-    RefreshOrder::PassesThenFill,
-    kPassesOfActivation,
-    2000,                         // PSN_HELP
-    kLogoLayoutFinishing,
-    1,                            // WM_DESTROY
-    "Property_2",
-    kLayoutControls,
-    Init,
-    nullptr,                      // no correction before the fill
-    Fill,
-    Update,
-    Validate,
-    Apply,
-    Command,
-    DrawItem,
-    ItemHeight,
-    nullptr,                      // no notifications of its own
-    nullptr,                      // nothing before the first constraint test
-    PassReport(0),
-    Help,
+    .dialogId = tpl::kLayout,
+    .hookDialogId = tpl::kLayout,
+    .chain = HookChain::PaperListFirst,
+    .refresh = RefreshOrder::PassesThenFill,
+    .activationPasses = kPassesOfActivation,
+    .helpContext = 2000,
+    .logoCode = kLogoLayoutFinishing,
+    .destroyResult = 1,
+    .dispTable = "Property_2",
+    .controls = kLayoutControls,
+    .init = Init,
+    .correct = nullptr,  // no correction before the fill
+    .fill = Fill,
+    .update = Update,
+    .validate = Validate,
+    .apply = Apply,
+    .command = Command,
+    .drawItem = DrawItem,
+    .itemHeight = ItemHeight,
+    .notify = nullptr,   // no notifications of its own
+    .prepare = nullptr,  // nothing before the first constraint test
+    .help = Help,
 };
 
 bool RowMarked(int controlId, const OptionRecord* fallback, const char* keyword) {

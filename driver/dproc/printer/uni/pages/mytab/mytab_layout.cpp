@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "dialog_ids.h"
 #include "stores/mytab_context/mytab_context.h"
 
 namespace {
@@ -60,20 +61,25 @@ const struct {
   DWORD id;
   Offset offset;
 } kGroupOffsets[] = {
-    {1036, {12, 0}}, {1014, {46, 5}}, {1018, {46, 5}}, {1298, {0, 5}}, {2213, {0, 5}}, {1009, {0, 5}},
-    {1167, {0, 5}},  {1310, {0, 5}},  {1168, {0, 5}},  {2256, {0, 5}}, {2257, {0, 5}}, {2258, {0, 5}},
-    {2259, {0, 5}},  {1295, {-1, 0}}, {1834, {-1, 0}}, {2355, {-1, 0}},
+    {ctl::kOutPaperSizeLabel, {12, 0}}, {ctl::kCollate, {46, 5}},           {ctl::kJobOffset, {46, 5}},
+    {ctl::kGlossyMode, {0, 5}},         {ctl::kGlossyModeIcon, {0, 5}},     {ctl::kTonerSave, {0, 5}},
+    {ctl::kTonerSaveIcon, {0, 5}},      {ctl::kColorSeparation, {0, 5}},    {ctl::kColorSeparationIcon, {0, 5}},
+    {ctl::kPoint4Char, {0, 5}},         {ctl::kPoint4CharIcon, {0, 5}},     {ctl::kDiminBarcode, {0, 5}},
+    {ctl::kDiminBarcodeIcon, {0, 5}},   {ctl::kColorAdjustButton, {-1, 0}}, {ctl::kTwoColorsLabel, {-1, 0}},
+    {ctl::kPrintBlack, {-1, 0}},
 };
 // Keys whose group offset applies only at the top of a column.
-constexpr DWORD kFirstInColumn[] = {1298, 2213, 1310, 1009, 1167, 1168, 2256, 2257, 2258, 2259};
+constexpr DWORD kFirstInColumn[] = {
+    ctl::kGlossyMode,          ctl::kGlossyModeIcon, ctl::kColorSeparation, ctl::kTonerSave,    ctl::kTonerSaveIcon,
+    ctl::kColorSeparationIcon, ctl::kPoint4Char,     ctl::kPoint4CharIcon,  ctl::kDiminBarcode, ctl::kDiminBarcodeIcon};
 const struct {
   DWORD id;
   Offset offset;
-} kControlOffsets[] = {{2264, {5, 1}}, {2262, {5, 1}}, {2501, {5, 1}}, {2528, {5, 1}},
-                       {2596, {5, 1}}, {3298, {5, 1}}, {2354, {0, 5}}};
-constexpr DWORD kTallCombo = 1053;
-constexpr LONG kTallComboHeight = 27, kComboHeight = 16;
-constexpr DWORD kColourCombo = 1833, kOverlayKeepsHeight = 3107;
+} kControlOffsets[] = {{ctl::kExcelJobCtrlIcon, {5, 1}},  {ctl::kPptJobCtrlIcon, {5, 1}},
+                       {ctl::kEmailNotifyIcon, {5, 1}},   {ctl::kRectOutModeIcon, {5, 1}},
+                       {ctl::kChkBlankRatioIcon, {5, 1}}, {ctl::kPrintPreviewIcon, {5, 1}},
+                       {ctl::kPrintBlackIcon, {0, 5}}};
+constexpr LONG kTallComboHeight = 27, kComboHeight = 16;  // the Fold Mode combo is tall
 
 template <typename Table>
 const Offset* Find(const Table& table, DWORD id) {
@@ -264,10 +270,10 @@ MyTabLayout MyTab_Layout(const MyTabLayoutInput& in, const MyTabColumns& columns
     r.right = r.left + item->cx;
     r.bottom = r.top + item->cy;
     const LONG extent = item->classCode == kClassComboBox
-                            ? (clone.id == kTallCombo || (item->style & 0x20) ? kTallComboHeight : kComboHeight)
+                            ? (clone.id == ctl::kFoldMode || (item->style & 0x20) ? kTallComboHeight : kComboHeight)
                             : item->cy;
     if (in.available && !in.available(clone.id)) shrink += std::max(LONG{0}, r.top + extent - bottom[column]);
-    if ((clone.id == kColourCombo && in.colourCombo) || clone.id == kOverlayKeepsHeight) shrink = 0;
+    if ((clone.id == ctl::kSelectColor && in.colourCombo) || clone.id == ctl::kOverlayDeviceInfoButton) shrink = 0;
     bottom[column] = std::max(bottom[column], r.top + extent);
     r.right = std::min(r.right, colRight);
     r.top -= shrink;

@@ -46,11 +46,8 @@ namespace {
 constexpr DWORD kHelpMyTab = 200;
 constexpr WORD kMyTabIcon = 920;
 constexpr WORD kMyTabCustomDrawIcon = 927;  // the tab picture of the custom-drawn Edit button
-constexpr WORD kEditDialog = 820;
-constexpr WORD kWaitingWindow = 840;
 constexpr LONG kGuideText = 20;  // the hint pool's text of the guide panel
 constexpr DWORD kGuideTextUnits = 351;
-constexpr WORD kStampPage = 190;
 constexpr LONG kChildHeightDlu = 195;
 constexpr LONG kScrollLine = 20;  // pixels
 constexpr LONG kFocusMargin = 4;  // pixels kept around a focused clone's group
@@ -63,10 +60,13 @@ constexpr DWORD kMyTabBuilding = 0x100;
 // document sheet shows the monochrome Quality page, so My Tab hosts that
 // one for the Quality groups.
 MyTabHostedPage g_hosted[kMyTabPages] = {
-    {100, 100, Prc_DocPaper1Proc},           {101, 101, Prc_DocPaper2Proc},
-    {110, 110, Prc_DocFinishingProc_T2},     {105, 2531, Prc_DocQualityPrnMonoProc},
-    {112, 112, Prc_DocCoverPageProc},        {kStampPage, 190, Prc_DocWOProc},
-    {187, 187, Prc_DocOtherProc},
+    {tpl::kBasics, tpl::kBasics, Prc_DocPaper1Proc},
+    {tpl::kLayout, tpl::kLayout, Prc_DocPaper2Proc},
+    {tpl::kFinish, tpl::kFinish, Prc_DocFinishingProc_T2},
+    {tpl::kQuality, tpl::kQualityMono, Prc_DocQualityPrnMonoProc},
+    {tpl::kCover, tpl::kCover, Prc_DocCoverPageProc},
+    {tpl::kOverlay, tpl::kOverlay, Prc_DocWOProc},
+    {tpl::kOther, tpl::kOther, Prc_DocOtherProc},
 };
 
 MyTabHostedPage* Hosted(WORD groupPage) {
@@ -277,7 +277,8 @@ void BuildClones(HWND child, PROPSHEETPAGEW* page, MyTabContext* c) {
   auto* procs = static_cast<WNDPROC*>(c->pCloneProcs);
   list->count = n;
   c->nClones = n;
-  build->help = {{1135, DWORD(-1)}, {812, DWORD(-1)}, {815, 202}, {816, 202}, {813, 202}, {814, 203}};
+  build->help = {{ctl::kMyTabSeparator, DWORD(-1)}, {ctl::kMyTabGuideFrame, DWORD(-1)}, {ctl::kMyTabGuideIcon, 202},
+                 {ctl::kMyTabGuideText, 202},       {ctl::kMyTabGuideHelp, 202},        {ctl::kMyTabGuideHide, 203}};
   OEMDEV* oemdev = Sheet_GetOEMDEV(page);
   for (DWORD i = 0; i < n; ++i) {
     const MyTabClone& clone = clones[i];
@@ -545,8 +546,9 @@ void ChildContextMenu(HWND child, HWND named, LPARAM lParam) {
   if (MyTab_MayEdit(page) && MyTab_ContextMenu(child, target, lParam)) {
     if (c->flags & kMyTabRebuild) {
       UIWorkArea* work = Sheet_GetWorkArea(page);
-      HWND waiting = CreateDialogParamW(reinterpret_cast<HINSTANCE>(GetDlgResInst()), MAKEINTRESOURCEW(kWaitingWindow),
-                                        child, Prc_DocMyTabWaitingProc, reinterpret_cast<LPARAM>(page));
+      HWND waiting =
+          CreateDialogParamW(reinterpret_cast<HINSTANCE>(GetDlgResInst()), MAKEINTRESOURCEW(tpl::kMytabWaiting), child,
+                             Prc_DocMyTabWaitingProc, reinterpret_cast<LPARAM>(page));
       if (work) work->hMyTabWaitWnd = SheetHandleValue(waiting);
       Rebuild(child);
       if (waiting) DestroyWindow(waiting);
@@ -596,19 +598,17 @@ BOOL DrawEditButton(PageCtx&, const DRAWITEMSTRUCT* item) {
 }
 
 const PageDef kDef = {
-    800,                          // dialogId
-    100,                          // hookDialogId: the preview and the model library see the Basics page
-    HookChain::PreviewFirst,
-    RefreshOrder::HintsThenFill,
-    0,                            // activationPasses: the child's refresh runs them
-    kHelpMyTab,
-    kLogoBasicsOtherMyTab,
-    0,                            // destroyResult
-    "Prop_MyTab1",
-    kMyTabControls,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    DrawEditButton,               // drawItem
-    nullptr,
+    .dialogId = tpl::kMytab,
+    .hookDialogId = tpl::kBasics,  // the preview and the model library see the Basics page
+    .chain = HookChain::PreviewFirst,
+    .refresh = RefreshOrder::HintsThenFill,
+    .activationPasses = 0,         // the child's refresh runs them
+    .helpContext = kHelpMyTab,
+    .logoCode = kLogoBasicsOtherMyTab,
+    .destroyResult = 0,
+    .dispTable = "Prop_MyTab1",
+    .controls = kMyTabControls,
+    .drawItem = DrawEditButton,
 };
 
 MyTabContext* ContextOfPage(HWND window) {
@@ -650,7 +650,7 @@ void PopupEditDialog(HWND window) {
   HWND child = ChildOf(window);
   // The button is hidden from a caller who may not edit; a click sent to it anyway opens nothing.
   if (Sheet_IsPlaceholder(page) || !child || !MyTab_MayEdit(page)) return;
-  const INT_PTR result = MyDialogBox(reinterpret_cast<HINSTANCE>(GetDlgResInst()), window, kEditDialog,
+  const INT_PTR result = MyDialogBox(reinterpret_cast<HINSTANCE>(GetDlgResInst()), window, tpl::kMytabEditor,
                                      FindPopupProc("Prc_MyTabEditProc"), reinterpret_cast<LPARAM>(page));
   if (result == IDOK) Rebuild(child);
 }

@@ -22,7 +22,7 @@ constexpr BYTE HIDDEN = kCtlHidden;
 const PageControl kOtherControls[] = {
     {1199, K::Foreign, 0, kNoField, -1},
     {1069, K::Foreign, 0, kNoField, -1},
-    {1135, K::Foreign, 0, kNoField, -1},
+    {ctl::kMyTabSeparator, K::Foreign, 0, kNoField, -1},
     {1074, K::Foreign, 0, kNoField, -1},
     {ctl::kFavoritesLabel, K::Label, RO, kNoField, 9570},
     {ctl::kFavoritesCombo, K::Combo, RO, kNoField, 9570},

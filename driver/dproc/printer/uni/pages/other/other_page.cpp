@@ -365,25 +365,22 @@ INT_PTR Command(PageCtx& c, int id, WORD code) {
 }
 
 const PageDef kOther = {
-    tpl::kOther,                  // dialogId
-    tpl::kOther,                  // hookDialogId
-    HookChain::PreviewFirst,
-    RefreshOrder::HintsThenFill,
-    kPassesOfOtherActivation,
-    9200,                         // PSN_HELP
-    kLogoBasicsOtherMyTab,
-    0,                            // WM_DESTROY
-    "Property_Other",
-    kOtherControls,
-    Init,
-    nullptr,
-    Fill,
-    Update,
-    Validate,
-    Apply,
-    Command,
-    nullptr,
-    nullptr,
+    .dialogId = tpl::kOther,
+    .hookDialogId = tpl::kOther,
+    .chain = HookChain::PreviewFirst,
+    .refresh = RefreshOrder::HintsThenFill,
+    .activationPasses = kPassesOfOtherActivation,
+    .helpContext = 9200,
+    .logoCode = kLogoBasicsOtherMyTab,
+    .destroyResult = 0,
+    .dispTable = "Property_Other",
+    .controls = kOtherControls,
+    .init = Init,
+    .fill = Fill,
+    .update = Update,
+    .validate = Validate,
+    .apply = Apply,
+    .command = Command,
 };
 
 }  // namespace

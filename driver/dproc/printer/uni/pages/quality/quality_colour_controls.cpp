@@ -24,7 +24,7 @@ const PageControl kQualityColourControls[] = {
     // the frames of My Tab, help only
     {1199, K::Foreign, 0, kNoField, -1},
     {1069, K::Foreign, 0, kNoField, -1},
-    {1135, K::Foreign, 0, kNoField, -1},
+    {ctl::kMyTabSeparator, K::Foreign, 0, kNoField, -1},
     {1074, K::Foreign, 0, kNoField, -1},
     {1129, K::Foreign, 0, kNoField, 6100},
     // favourites strip, preview, icon grid, hint

@@ -306,25 +306,25 @@ UINT ItemHeight(int id) {
 }
 
 const PageDef kQualityColour = {
-    tpl::kQuality,                // dialogId
-    tpl::kQuality,                // hookDialogId
-    HookChain::PaperListFirst,
-    RefreshOrder::PassesThenFill,
-    kPassFixNup | kPassFixBooklet,
-    6000,                         // PSN_HELP
-    kLogoQualityInitialize,
-    0,                            // WM_DESTROY
-    "Property_6",
-    kQualityColourControls,
-    Init,
-    nullptr,                      // no correction before the fill
-    Fill,
-    Update,
-    Validate,
-    nullptr,                      // apply: the plug-in host's callback alone
-    Command,
-    DrawItem,
-    ItemHeight,
+    .dialogId = tpl::kQuality,
+    .hookDialogId = tpl::kQuality,
+    .chain = HookChain::PaperListFirst,
+    .refresh = RefreshOrder::PassesThenFill,
+    .activationPasses = kPassFixNup | kPassFixBooklet,
+    .helpContext = 6000,
+    .logoCode = kLogoQualityInitialize,
+    .destroyResult = 0,
+    .dispTable = "Property_6",
+    .controls = kQualityColourControls,
+    .init = Init,
+    .correct = nullptr,  // no correction before the fill
+    .fill = Fill,
+    .update = Update,
+    .validate = Validate,
+    .apply = nullptr,    // the plug-in host's callback alone
+    .command = Command,
+    .drawItem = DrawItem,
+    .itemHeight = ItemHeight,
 };
 
 }  // namespace

@@ -151,25 +151,25 @@ UINT ItemHeight(int id) {
 }
 
 const PageDef kQualityMono = {
-    tpl::kQualityMono,            // dialogId
-    tpl::kQualityMono,            // hookDialogId
-    HookChain::PaperListFirst,
-    RefreshOrder::PassesThenFill,
-    kPassFixNup | kPassFixBooklet,
-    6000,                         // PSN_HELP
-    kLogoQualityInitialize,
-    0,                            // WM_DESTROY
-    "Property_6",
-    kQualityMonoControls,
-    nullptr,                      // nothing to set up beyond the skeleton
-    nullptr,                      // no correction before the fill
-    Fill,
-    Update,
-    Validate,
-    nullptr,                      // apply: the plug-in host's callback alone
-    Command,
-    DrawItem,
-    ItemHeight,
+    .dialogId = tpl::kQualityMono,
+    .hookDialogId = tpl::kQualityMono,
+    .chain = HookChain::PaperListFirst,
+    .refresh = RefreshOrder::PassesThenFill,
+    .activationPasses = kPassFixNup | kPassFixBooklet,
+    .helpContext = 6000,
+    .logoCode = kLogoQualityInitialize,
+    .destroyResult = 0,
+    .dispTable = "Property_6",
+    .controls = kQualityMonoControls,
+    .init = nullptr,     // nothing to set up beyond the skeleton
+    .correct = nullptr,  // no correction before the fill
+    .fill = Fill,
+    .update = Update,
+    .validate = Validate,
+    .apply = nullptr,    // the plug-in host's callback alone
+    .command = Command,
+    .drawItem = DrawItem,
+    .itemHeight = ItemHeight,
 };
 
 }  // namespace

@@ -30,7 +30,6 @@ constexpr BYTE RO = kCtlReadOnly;
 constexpr BYTE SET = kCtlSetting;
 
 // The My Tab Setting dialog and its procedure's name.
-constexpr WORD kMyTabSettingDialog = 861;
 constexpr char kMyTabSettingProc[] = "Prc_MyTabSettingDlgProc";
 // "MyTab_Open" values.
 constexpr BYTE kMyTabOpenOn = 1;
@@ -208,7 +207,7 @@ INT_PTR OnFolder(PageCtx& c) {
 }
 
 INT_PTR OnMyTabSetting(PageCtx& c) {
-  const INT_PTR result = MyDialogBox(reinterpret_cast<HINSTANCE>(GetDlgResInst()), c.window, kMyTabSettingDialog,
+  const INT_PTR result = MyDialogBox(reinterpret_cast<HINSTANCE>(GetDlgResInst()), c.window, tpl::kMytabSetting,
                                      FindPopupProc(kMyTabSettingProc), reinterpret_cast<LPARAM>(c.page));
   if (result == 1) Changed(c.window);
   return 1;
@@ -235,30 +234,28 @@ BOOL DrawItem(PageCtx& c, const DRAWITEMSTRUCT* item) {
 }
 
 const PageDef kSettings = {
-    tpl::kSettings,          // dialogId
-    tpl::kSettings,          // hookDialogId
-    HookChain::Settings,
-    RefreshOrder::HintsThenFill,
-    0,                       // no passes: no document settings here
-    8000,                    // PSN_HELP
-    0,                       // no logo
-    0,                       // WM_DESTROY
-    "Property_11",
-    kSettingsControls,
-    Init,
-    Correct,
-    Fill,
-    Update,
-    Validate,
-    Apply,
-    Command,
-    DrawItem,
-    nullptr,
-    nullptr,                 // no notifications of its own
-    nullptr,                 // nothing before the first constraint test
-    PassReport(0),
-    nullptr,                 // the help of PSN_HELP
-    Sheet_IsDeviceEditable,
+    .dialogId = tpl::kSettings,
+    .hookDialogId = tpl::kSettings,
+    .chain = HookChain::Settings,
+    .refresh = RefreshOrder::HintsThenFill,
+    .activationPasses = 0,  // no passes: no document settings here
+    .helpContext = 8000,
+    .logoCode = 0,          // no logo
+    .destroyResult = 0,
+    .dispTable = "Property_11",
+    .controls = kSettingsControls,
+    .init = Init,
+    .correct = Correct,
+    .fill = Fill,
+    .update = Update,
+    .validate = Validate,
+    .apply = Apply,
+    .command = Command,
+    .drawItem = DrawItem,
+    .notify = nullptr,      // no notifications of its own
+    .prepare = nullptr,     // nothing before the first constraint test
+    .help = nullptr,        // the help of PSN_HELP
+    .editable = Sheet_IsDeviceEditable,
 };
 
 }  // namespace

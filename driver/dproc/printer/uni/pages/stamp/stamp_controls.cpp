@@ -65,8 +65,8 @@ const PageControl kStampControls[] = {
     {ctl::kOverlayInfoButton, K::Button, 0, kNoField, 4080},
     {ctl::kDefaultButton, K::Button, RO | SET, kNoField, 9510},
     // help of the watermark dialog's switches, kept in the page's table
-    {1056, K::Foreign, 0, kNoField, 5030},
-    {1054, K::Foreign, 0, kNoField, 5040},
-    {1234, K::Foreign, 0, kNoField, 5050},
+    {ctl::kWmkTransparent, K::Foreign, 0, kNoField, 5030},
+    {ctl::kWmkFirstPageOnly, K::Foreign, 0, kNoField, 5040},
+    {ctl::kWmkRepeat, K::Foreign, 0, kNoField, 5050},
     {0, K::Label, 0, kNoField, 0},
 };

@@ -546,28 +546,26 @@ UINT ItemHeight(int id) {
 }
 
 const PageDef kStamp = {
-    tpl::kOverlay,                // dialogId: the page is template 190
-    tpl::kOverlay,                // hookDialogId
-    HookChain::PaperListFirst,
-    RefreshOrder::PassesThenFill,
-    kPassFixNup | kPassFixBooklet,
-    4000,                         // PSN_HELP
-    kLogoStamp,
-    1,                            // WM_DESTROY
-    nullptr,                      // the template's own texts
-    kStampControls,
-    Init,
-    nullptr,
-    Fill,
-    Update,
-    Validate,
-    nullptr,                      // nothing to apply beyond the plug-in host's callback
-    Command,
-    DrawItem,
-    ItemHeight,
-    nullptr,
-    Prepare,
-    PassReport::Each,
+    .dialogId = tpl::kOverlay,  // the page is template 190
+    .hookDialogId = tpl::kOverlay,
+    .chain = HookChain::PaperListFirst,
+    .refresh = RefreshOrder::PassesThenFill,
+    .activationPasses = kPassFixNup | kPassFixBooklet,
+    .helpContext = 4000,
+    .logoCode = kLogoStamp,
+    .destroyResult = 1,
+    .dispTable = nullptr,       // the template's own texts
+    .controls = kStampControls,
+    .init = Init,
+    .fill = Fill,
+    .update = Update,
+    .validate = Validate,
+    .apply = nullptr,           // nothing to apply beyond the plug-in host's callback
+    .command = Command,
+    .drawItem = DrawItem,
+    .itemHeight = ItemHeight,
+    .prepare = Prepare,
+    .activationReport = PassReport::Each,
 };
 
 }  // namespace

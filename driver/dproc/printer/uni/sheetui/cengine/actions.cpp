@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dialog_ids.h"
 #include "sheetui/cengine/engine_internal.h"
 #include "sheetui/combotips/combotips.h"
 #include "sheetui/hints/hint_pane.h"
@@ -97,12 +98,12 @@ bool ConditionTests(const ConstraintRule& rule, const char16_t* keyword) {
 LONG EvaluateForcing(Run& run, LONG i, LONG* outcome, bool checkChanged) {
   const ConstraintRule& rule = run.rules[i];
   LONG subject = GetRuleSubjectItem(run.items, run.printerSheet, i);
-  if (ControlOnDialog(run, 1848) && subject >= 0 && run.sheet.oemdev) {
-    if (run.controlId == 1006) return 0;
+  if (ControlOnDialog(run, ctl::kTrayMediaList) && subject >= 0 && run.sheet.oemdev) {
+    if (run.controlId == ctl::kInTray) return 0;
     LONG mediaIndex = FindItemByKeyword(run.items, u"MediaType", nullptr, run.desc);
     SettingItem* media = ItemAt(mediaIndex);
     const bool swap = media && media->boundField && run.sheet.editedTray >= 0 &&
-                      ((run.controlId == 1003 && run.sheet.oemdev->nDefaultSource != run.sheet.editedTray &&
+                      ((run.controlId == ctl::kMediaType && run.sheet.oemdev->nDefaultSource != run.sheet.editedTray &&
                         subject != mediaIndex) ||
                        (run.controlId == 0 && ConditionTests(rule, u"MediaType")));
     if (swap) {
@@ -286,13 +287,18 @@ void ApplyForcedValues(Run& run) {
 }
 
 bool ApplyChangeList(Run& run, const std::vector<ChangeRecord>& changes) {
-  static const LONG kChecks[] = {1009, 1159, 1205, 1214, 1276, 1779, 2189, 2190, 2266, 2597};
-  static const LONG kDrops[] = {1025, 1040, 1047, 1050, 1081, 1272, 3104, 2157};
+  static const LONG kChecks[] = {ctl::kTonerSave,          1159,
+                                 ctl::kOverlayCheck,       ctl::kOhpInterleave,
+                                 ctl::kOverlayCreateCheck, ctl::kNupCheck,
+                                 ctl::kVerifyAuthentic,    ctl::kPopupAuthenticDlg,
+                                 ctl::kEmfSpool,           ctl::kChkBlankRatio};
+  static const LONG kDrops[] = {ctl::kNupList,          ctl::kOutPaperSize, ctl::kStapleMode,      ctl::kPunchMode,
+                                ctl::kOptionValueCombo, ctl::kOvlInfoPages, ctl::kOverlayModeList, ctl::kCPColorList};
   bool selected = false;
   for (const ChangeRecord& c : changes) {
     const bool check = std::find(std::begin(kChecks), std::end(kChecks), c.controlId) != std::end(kChecks);
     bool drop = std::find(std::begin(kDrops), std::end(kDrops), c.controlId) != std::end(kDrops);
-    if (c.controlId == 2157 && !(run.desc && run.desc->CopyProtect == oemval::kCopyProtectDriver)) drop = false;
+    if (c.controlId == ctl::kCPColorList && !(run.desc && run.desc->CopyProtect == oemval::kCopyProtectDriver)) drop = false;
     if (!check && !drop) continue;
     // Item 0 is a real item: only a record without one ends the list.
     if (c.item < 0) break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dialog_ids.h"
 #include "sheetui/cengine/engine_internal.h"
 #include "layout/layout.h"
 #include "uikit/mdlib/model_library.h"
@@ -115,12 +116,12 @@ int BindingCode(Run& run) {
 bool AppendFinishingBindingMessage(Run& run, std::u16string& text) {
   const OEMDEV* d = run.sheet.oemdev;
   DWORD number = 0;
-  if (run.controlId == 1047 || run.controlId == 1050) {
-    const bool staple = run.controlId == 1047;
+  if (run.controlId == ctl::kStapleMode || run.controlId == ctl::kPunchMode) {
+    const bool staple = run.controlId == ctl::kStapleMode;
     const FinishingGroup* group = GroupOf(staple ? run.desc->StapleList : run.desc->HolePunchList,
                                           staple ? d->nStapleMode : d->nPunchNum, BindingCode(run));
     number = group ? group->bindingMessage : 0;
-  } else if (run.controlId == 3104 && d->nOverlay_Switch_op == 4) {
+  } else if (run.controlId == ctl::kOverlayModeList && d->nOverlay_Switch_op == 4) {
     number = run.sheet.devOption && run.sheet.devOption->overlayShared ? 149 : 148;
   }
   if (!number) return false;
@@ -185,23 +186,23 @@ bool CheckLayoutWarnings(Run& run, bool compose) {
   // The shared overlay folder's state is not known here; the check stands
   // on the model's switch and the device setting.
   if (compose && d &&
-      (((control == 1047 || control == 1050) && !run.desc->BindingEdge) ||
-       (control == 3104 && !(run.sheet.devOption && run.sheet.devOption->overlayShared))) &&
+      (((control == ctl::kStapleMode || control == ctl::kPunchMode) && !run.desc->BindingEdge) ||
+       (control == ctl::kOverlayModeList && !(run.sheet.devOption && run.sheet.devOption->overlayShared))) &&
       AppendFinishingBindingMessage(run, text))
     warned = true;
   // A raw-only printer, or a plug-in sheet whose host spools raw, can print
   // neither posters nor booklets.
   if (d && !core && (run.facts.isRawOnly || run.sheet.hostSpoolsRaw)) {
-    if ((control == 1025 && oemval::IsPoster(*d)) ||
-        (control == 1286 && oemval::IsBooklet(*d) && run.desc->BookletPrint == 1))
+    if ((control == ctl::kNupList && oemval::IsPoster(*d)) ||
+        (control == ctl::kDoubleSidesList && oemval::IsBooklet(*d) && run.desc->BookletPrint == 1))
       warn(run.facts.isRawOnly ? 71 : 70);
     markNup(run.desc->BookletPrint != 0);
   } else if (d && !d->bScaleAuto) {
-    if (!core && control == 1286 && oemval::IsBooklet(*d) && run.desc->BookletPrint) warn(72);
+    if (!core && control == ctl::kDoubleSidesList && oemval::IsBooklet(*d) && run.desc->BookletPrint) warn(72);
     if (!core && run.desc->BookletPrint) SetOptionMark(run, "DoubleSides", "Booklet", true);
   }
   if (d && !d->bScaleAuto) {
-    if (control == 1025 && oemval::IsPoster(*d) && run.desc->Poster) warn(72);
+    if (control == ctl::kNupList && oemval::IsPoster(*d) && run.desc->Poster) warn(72);
     markNup(false);
   }
   if (d && run.desc->Overlay_DlgType == 2 && core && run.host32 && run.facts.isConnection) {
@@ -209,39 +210,39 @@ bool CheckLayoutWarnings(Run& run, bool compose) {
     const LONG op = d->nOverlay_Switch_op;
     if (!run.facts.isVistaOrLater && emf) {
       SetOptionMark(run, "Overlay_Switch", "Ovl_Host_Create", true);
-      if (control == 3104 && (op == 1 || op == 4)) warn(141);
+      if (control == ctl::kOverlayModeList && (op == 1 || op == 4)) warn(141);
     }
     if (emf) {
       SetOptionMark(run, "Overlay_Switch", "Ovl_Host_Print", true);
-      if (control == 3104 && op == 2) warn(141);
+      if (control == ctl::kOverlayModeList && op == 2) warn(141);
     }
     if (run.facts.isVistaOrLater && d->bWmk) {
       SetOptionMark(run, "Overlay_Switch", "Ovl_Host_Print", true);
-      if (control == 3104 && op == 2) warn(142);
+      if (control == ctl::kOverlayModeList && op == 2) warn(142);
     }
     if (run.facts.isVistaOrLater && d->CoverPrinter.bSeparator) {
       SetOptionMark(run, "Overlay_Switch", "Ovl_Host_Print", true);
-      if (control == 3104 && op == 2) warn(144);
+      if (control == ctl::kOverlayModeList && op == 2) warn(144);
     }
   }
   if (d && core && !run.facts.isVistaOrLater && run.facts.isConnection && EmfSpoolOn(run) && run.host32 &&
       run.desc->CopyProtect == oemval::kCopyProtectType2 && d->bCopyProtect) {
     SetOptionMark(run, "CopyProtect_op", "CP_PasswordCopy", true);
-    if (control == 3175 && d->nCSE_CopyProtectOp == oemval::kCopyProtectOpPasswordCopy) warn(141);
+    if (control == ctl::kCSTypeList && d->nCSE_CopyProtectOp == oemval::kCopyProtectOpPasswordCopy) warn(141);
   }
-  if (d && run.desc->SoftOverlay_DlgType == 2 && d->bEnable2p && control == 1272 && d->nOverlay != 2) warn(145);
+  if (d && run.desc->SoftOverlay_DlgType == 2 && d->bEnable2p && control == ctl::kOvlInfoPages && d->nOverlay != 2)
+    warn(145);
   if (d && run.desc->UseLargeCustomPaper) {
     const bool large = IsLargeUserPaperSelected(run);
     SetOptionMark(run, "OutPaperSize", "UsePaperSize", large);
     SetOptionMark(run, "OutPaperSize", "PaperSizeTwice", large);
-    if (large && control == 1040 && (d->nOutPaperSize == 357 || d->nOutPaperSize == 358) && compose) {
+    if (large && control == ctl::kOutPaperSize && (d->nOutPaperSize == 357 || d->nOutPaperSize == 358) && compose) {
       AppendLine(text, PoolText(MessagePool::CstMessageStr, 2), CST_TEXT_CAPACITY);
       AppendLine(text, PoolText(MessagePool::CstMessageStr, 146), CST_TEXT_CAPACITY);
       warned = true;
     }
   }
-  if (d && run.desc->CopyProtect == oemval::kCopyProtectDriver && control == 2157 &&
-      (d->nColorMode == oemval::kColorModeGrey || d->nColorMode == oemval::kColorModeTwoColor) &&
+  if (d && run.desc->CopyProtect == oemval::kCopyProtectDriver && control == ctl::kCPColorList && (d->nColorMode == oemval::kColorModeGrey || d->nColorMode == oemval::kColorModeTwoColor) &&
       d->nCPE_CP_Color != 1 && compose) {
     AppendLine(text, PoolText(MessagePool::CstMessageStr, 1), CST_TEXT_CAPACITY);
     AppendLine(text, PoolText(MessagePool::CstMessageStr, 147), CST_TEXT_CAPACITY);
@@ -251,9 +252,31 @@ bool CheckLayoutWarnings(Run& run, bool compose) {
 }
 
 bool IsFinishingRelatedControl(Run& run, WORD controlId) {
-  static const WORD kWithoutFourBind[] = {1000, 1020, 1023, 1025, 1040, 1046, 1296, 1779};
-  static const WORD kAlways[] = {1000, 1060, 1061, 1078, 1081, 1138, 1149, 1164, 1208, 1227, 1228,
-                                 1230, 1286, 1610, 1779, 1833, 2189, 2190, 2266, 2583, 2585, 3168};
+  static const WORD kWithoutFourBind[] = {ctl::kPaperSize,        ctl::kPortrait,     ctl::kLandscape,
+                                          ctl::kNupList,          ctl::kOutPaperSize, ctl::kBindingEdgeList,
+                                          ctl::kConsolidateCheck, ctl::kNupCheck};
+  static const WORD kAlways[] = {ctl::kPaperSize,
+                                 ctl::kColorModeColor,
+                                 ctl::kColorModeGray,
+                                 ctl::kDeviceOptionList,
+                                 ctl::kOptionValueCombo,
+                                 ctl::kOutputMethod,
+                                 ctl::kSeparator,
+                                 ctl::kCopyProtectCheck,
+                                 ctl::kWatermarkCheck,
+                                 ctl::kZoomAuto,
+                                 ctl::kZoomManual,
+                                 ctl::kAdhesiveBinding,
+                                 ctl::kDoubleSidesList,
+                                 1610,
+                                 ctl::kNupCheck,
+                                 ctl::kSelectColor,
+                                 ctl::kVerifyAuthentic,
+                                 ctl::kPopupAuthenticDlg,
+                                 ctl::kEmfSpool,
+                                 2583,
+                                 2585,
+                                 ctl::kOvlInfoEnable2p};
   if (!controlId) return false;
   if (!(run.desc && run.desc->BindingEdge) &&
       std::find(std::begin(kWithoutFourBind), std::end(kWithoutFourBind), controlId) != std::end(kWithoutFourBind))
@@ -278,48 +301,48 @@ bool CheckFinishingChanges(Run& run, std::vector<ChangeRecord>& changes) {
   bool found = false;
   // Staple and punch positions that clash with the binding edge in effect
   // are replaced, announced when stapling (punching) is on.
-  if (control == 1046 || d->nBinding == 14) {
+  if (control == ctl::kBindingEdgeList || d->nBinding == 14) {
     const int code = BindingCode(run);
     const ModelLibraryEntries& lib = DDProc_Entries();
     void* page = const_cast<void*>(run.sheet.key);
     const LONG before = run.sheet.paperSizeBefore, outBefore = run.sheet.outPaperSizeBefore;
-    const bool quietCase =
-        IsPaperSizeTwiceListed() && (control == 1296 || control == 1230 || control == 1286 || d->bLayout ||
-                                     d->bMusenToji || d->nDuplex == oemval::kDuplexBookletNoReduction);
-    SettingItem* staple = ItemAt(FindItemByControl(run.items, 1047));
+    const bool quietCase = IsPaperSizeTwiceListed() &&
+                           (control == ctl::kConsolidateCheck || control == ctl::kAdhesiveBinding ||
+                            control == ctl::kDoubleSidesList || d->bLayout || d->bMusenToji || d->nDuplex == oemval::kDuplexBookletNoReduction);
+    SettingItem* staple = ItemAt(FindItemByControl(run.items, ctl::kStapleMode));
     if (staple && staple->boundField && staple->pendingValue == NO_PENDING_VALUE && lib.DDProc_Chk_AvailableStaple &&
         lib.DDProc_Chk_AvailableStaple(page, control, before, outBefore)) {
       const FinishingGroup* group = GroupOf(run.desc->StapleList, d->nStapleMode, code);
       if (group && group->flag) {
-        staplePunch.push_back(ChangeRecord{1047, staple->boundField, staple->valueType, LONG(group->replacement),
-                                           FindItemByControl(run.items, 1047)});
+        staplePunch.push_back(ChangeRecord{ctl::kStapleMode, staple->boundField, staple->valueType,
+                                           LONG(group->replacement), FindItemByControl(run.items, ctl::kStapleMode)});
         const bool quiet = quietCase && lib.DDProc_Chk_ChangeMessage_Staple &&
                            !lib.DDProc_Chk_ChangeMessage_Staple(page, control, before, outBefore, -1);
         if (d->bStaple && !quiet) ComposeHeaded(run, text, MessagePool::ChgMessageStr, group->changeMessage);
       }
     }
-    SettingItem* punch = ItemAt(FindItemByControl(run.items, 1050));
+    SettingItem* punch = ItemAt(FindItemByControl(run.items, ctl::kPunchMode));
     if (punch && punch->boundField && punch->pendingValue == NO_PENDING_VALUE && lib.DDProc_Chk_AvailablePunch &&
         lib.DDProc_Chk_AvailablePunch(page, code, before, outBefore, control, run.optionTable)) {
       const FinishingGroup* group = GroupOf(run.desc->HolePunchList, d->nPunchNum, code);
       if (group && group->flag) {
-        staplePunch.push_back(ChangeRecord{1050, punch->boundField, punch->valueType, LONG(group->replacement),
-                                           FindItemByControl(run.items, 1050)});
+        staplePunch.push_back(ChangeRecord{ctl::kPunchMode, punch->boundField, punch->valueType,
+                                           LONG(group->replacement), FindItemByControl(run.items, ctl::kPunchMode)});
         const bool quiet = quietCase && lib.DDProc_Chk_ChangeMessage_Punch &&
                            !lib.DDProc_Chk_ChangeMessage_Punch(page, control, before, outBefore);
         if (d->bPunch && !quiet) ComposeHeaded(run, text, MessagePool::ChgMessageStr, group->changeMessage);
       }
     }
   }
-  if (control == 2266 && core && !run.facts.isVistaOrLater && run.facts.isConnection && EmfSpoolOn(run) &&
+  if (control == ctl::kEmfSpool && core && !run.facts.isVistaOrLater && run.facts.isConnection && EmfSpoolOn(run) &&
       oemval::IsPasswordCopy(run.desc->CopyProtect, *d)) {
     trimmed(168);
     found = true;
   }
-  if (control == 1164 && core && run.desc->CopyProtect == oemval::kCopyProtectDriver &&
+  if (control == ctl::kCopyProtectCheck && core && run.desc->CopyProtect == oemval::kCopyProtectDriver &&
       run.desc->CopyProtectDriverDlg == 1 && run.desc->CopyProtect_DlgType == 1 && d->bTonerSave && d->bCopyProtect) {
     trimmed(174);
-    AddChange(run, changes, 1009, 0);
+    AddChange(run, changes, ctl::kTonerSave, 0);
     found = true;
   }
   if (core && run.facts.isConnection && !run.facts.isVistaOrLater && dev && dev->emfSpool && text.empty()) {
@@ -328,53 +351,52 @@ bool CheckFinishingChanges(Run& run, std::vector<ChangeRecord>& changes) {
                               IsDevOptionSet(dev, run.optionTable, "OpFixSecurePrint", "EnaOpFixSecurePrint");
     if ((control == 2583 && fixedMode) || enabledMode2) trimmed(149);
   }
-  if (control == 2266 && core && dev && EmfSpoolOn(run)) {
+  if (control == ctl::kEmfSpool && core && dev && EmfSpoolOn(run)) {
     if (run.desc->VerifyAuthentic && dev->verifyAuthentic) {
       trimmed(157);
-      AddChange(run, changes, 2189, 0);
+      AddChange(run, changes, ctl::kVerifyAuthentic, 0);
       found = true;
     }
     if (dev->popupAuthenticDlg) {
       trimmed(158);
-      AddChange(run, changes, 2190, 0);
+      AddChange(run, changes, ctl::kPopupAuthenticDlg, 0);
       found = true;
     }
   }
-  if (control == 2266 && EmfSpoolOn(run) && run.desc->ChkBlankRatio) {
+  if (control == ctl::kEmfSpool && EmfSpoolOn(run) && run.desc->ChkBlankRatio) {
     trimmed(166);
     found = true;
   }
-  if ((control == 1228 || control == 1227) && oemval::IsPoster(*d) && run.desc->Poster && !d->bScaleAuto) {
+  if ((control == ctl::kZoomManual || control == ctl::kZoomAuto) && oemval::IsPoster(*d) && run.desc->Poster && !d->bScaleAuto) {
     trimmed(73);
-    AddChange(run, changes, 1779, 0);
+    AddChange(run, changes, ctl::kNupCheck, 0);
     found = true;
   }
-  if (control == 1779 && oemval::IsPoster(*d) && run.desc->Poster && !d->bScaleAuto) {
+  if (control == ctl::kNupCheck && oemval::IsPoster(*d) && run.desc->Poster && !d->bScaleAuto) {
     trimmed(74);
-    AddChange(run, changes, 1025, 1);
+    AddChange(run, changes, ctl::kNupList, 1);
     found = true;
   }
-  if (run.desc->SoftOverlay_DlgType == 2 && control == 3168 && d->bEnable2p && d->nOverlay != 2) {
+  if (run.desc->SoftOverlay_DlgType == 2 && control == ctl::kOvlInfoEnable2p && d->bEnable2p && d->nOverlay != 2) {
     trimmed(165);
-    AddChange(run, changes, 1272, 2);
+    AddChange(run, changes, ctl::kOvlInfoPages, 2);
     found = true;
   }
-  if (control == 1000 && run.desc->UseLargeCustomPaper && IsLargeUserPaperSelected(run) &&
+  if (control == ctl::kPaperSize && run.desc->UseLargeCustomPaper && IsLargeUserPaperSelected(run) &&
       (d->nOutPaperSize == 357 || d->nOutPaperSize == 358)) {
     plain(d->nOutPaperSize == 357 ? 170 : 171, 172);
-    AddChange(run, changes, 1040, DEFAULT_PAPER_ID);
+    AddChange(run, changes, ctl::kOutPaperSize, DEFAULT_PAPER_ID);
     found = true;
   }
-  if ((control == 1060 || control == 1061 || control == 1833) && run.desc->CopyProtect == oemval::kCopyProtectDriver &&
-      (d->nColorMode == oemval::kColorModeGrey || d->nColorMode == oemval::kColorModeTwoColor) &&
-      d->nCPE_CP_Color != 1) {
+  if ((control == ctl::kColorModeColor || control == ctl::kColorModeGray || control == ctl::kSelectColor) &&
+      run.desc->CopyProtect == oemval::kCopyProtectDriver && (d->nColorMode == oemval::kColorModeGrey || d->nColorMode == oemval::kColorModeTwoColor) && d->nCPE_CP_Color != 1) {
     plain(1, 173);
-    AddChange(run, changes, 2157, 1);
+    AddChange(run, changes, ctl::kCPColorList, 1);
     found = true;
   }
-  if (control == 1286 && run.desc->BookletPrint && oemval::IsBooklet(*d) && d->bOverlay) {
+  if (control == ctl::kDoubleSidesList && run.desc->BookletPrint && oemval::IsBooklet(*d) && d->bOverlay) {
     plain(1, 160);
-    AddChange(run, changes, 1205, 0);
+    AddChange(run, changes, ctl::kOverlayCheck, 0);
     found = true;
   }
   (void)found;
@@ -393,16 +415,16 @@ void CheckOtherForcedChanges(Run& run, std::vector<ChangeRecord>& changes) {
   if (run.desc->Overlay_DlgType == 2 && core && run.host32 && connection && op != 0) {
     if ((!vista && emf && (op == 1 || op == 4)) || (emf && op == 2) || (vista && d->bWmk && op == 2) ||
         (vista && d->CoverPrinter.bSeparator && op == 2))
-      AddChange(run, changes, 3104, 0);
+      AddChange(run, changes, ctl::kOverlayModeList, 0);
   }
   if (core && connection && !vista && IsFixSecurePrint(run.desc, run.sheet.devOption, run.optionTable))
-    AddChange(run, changes, 2266, 0);
+    AddChange(run, changes, ctl::kEmfSpool, 0);
   if (run.desc->UseLargeCustomPaper && IsLargeUserPaperSelected(run) &&
       (d->nOutPaperSize == 357 || d->nOutPaperSize == 358))
-    AddChange(run, changes, 1040, DEFAULT_PAPER_ID);
+    AddChange(run, changes, ctl::kOutPaperSize, DEFAULT_PAPER_ID);
   if (run.desc->CopyProtect == oemval::kCopyProtectDriver &&
-      (run.controlId == 1060 || run.controlId == 1061 || run.controlId == 1833) &&
-      (d->nColorMode == oemval::kColorModeGrey || d->nColorMode == oemval::kColorModeTwoColor) &&
-      d->nCPE_CP_Color != 1)
-    AddChange(run, changes, 2157, 1);
+      (run.controlId == ctl::kColorModeColor || run.controlId == ctl::kColorModeGray ||
+       run.controlId == ctl::kSelectColor) &&
+      (d->nColorMode == oemval::kColorModeGrey || d->nColorMode == oemval::kColorModeTwoColor) && d->nCPE_CP_Color != 1)
+    AddChange(run, changes, ctl::kCPColorList, 1);
 }

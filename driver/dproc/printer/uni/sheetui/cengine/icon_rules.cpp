@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "dialog_ids.h"
 #include "sheetui/cengine/engine_internal.h"
 #include "stores/easyset/easyset.h"
 #include "model/device_description.h"
@@ -18,14 +19,6 @@
 #include "stores/uiquery/ui_query.h"
 
 namespace {
-
-// The controls the rules read, besides the icons themselves.
-constexpr DWORD kOhpInterleaveCheck = 1214;  // Cover Page: transparencies interleaved
-constexpr int kEmailNotifyCheck = 1218;
-constexpr int kOverlayFormList = 1326;
-constexpr int kWatermarkList = 1681;          // Watermark Setting
-constexpr int kFavouriteList = 1907;          // Edit Easy Set
-constexpr DWORD kPageNumStartDialog = 2551, kPageNumStartEdit = 2555;
 
 LONG g_ohpInterleaveAllowed;
 
@@ -125,7 +118,7 @@ struct WatermarkList {
   const BYTE* selected = nullptr;
 
   explicit WatermarkList(HWND dialog) {
-    list = GetDlgItem(dialog, kWatermarkList);
+    list = GetDlgItem(dialog, ctl::kWmkList);
     if (!list) return;
     const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
     for (LRESULT k = 0; k < count; ++k) {
@@ -150,7 +143,7 @@ struct WatermarkList {
 // The favourite selected in the Edit dialog's list: each line's data
 // starts with a copy of the entry's record.
 const EasySetRecord* SelectedFavourite(HWND dialog) {
-  HWND list = ListOfDialogOrOpener(dialog, kFavouriteList);
+  HWND list = ListOfDialogOrOpener(dialog, ctl::kFavEditList);
   if (!list) return nullptr;
   return reinterpret_cast<const EasySetRecord*>(ListLineData(list, SendMessageW(list, LB_GETCURSEL, 0, 0)));
 }
@@ -192,10 +185,10 @@ LONG GetOhpInterleaveAllowed() { return g_ohpInterleaveAllowed; }
 // others, instead of silently while the icon is drawn.
 void CheckOhpInterleave(Run& run, std::vector<ChangeRecord>& changes) {
   if (!OhpInterleaveRefused(run) || !run.sheet.oemdev->bOHP) return;
-  LONG item = FindItemByControl(run.items, kOhpInterleaveCheck);
+  LONG item = FindItemByControl(run.items, ctl::kOhpInterleave);
   SettingItem* it = ItemAt(item);
   if (!it || !it->boundField) return;
-  changes.push_back(ChangeRecord{kOhpInterleaveCheck, it->boundField, it->valueType, 0, item});
+  changes.push_back(ChangeRecord{ctl::kOhpInterleave, it->boundField, it->valueType, 0, item});
   if (!run.displayConstMsg) return;
   if (run.changeText.empty()) AppendLine(run.changeText, PoolText(MessagePool::ChgMessageStr, 1), CST_TEXT_CAPACITY);
   // The announcement says what changes; the icon's own reason (the tooltip
@@ -225,9 +218,9 @@ struct IconRule {
   void (*decide)(IconCase& c);
 };
 
-// Booklet spreads on the layout icons (2223 the front, 2224 the back).
+// Booklet spreads on the layout icons (the binding edge icon the front, the binding margin icon the back).
 void BookletSpread(IconCase& c) {
-  if (oemval::IsBooklet(*c.d) && c.m->BookletPrint) c.icon.Show(c.id == 2223 ? 73 : 74);
+  if (oemval::IsBooklet(*c.d) && c.m->BookletPrint) c.icon.Show(c.id == ctl::kBindingEdgeIcon ? 73 : 74);
 }
 
 // The copy-security edit fields while the copy protect does not print them.
@@ -247,29 +240,29 @@ bool WatermarkSharedMode(const IconCase& c) {
 
 // clang-format off
 constexpr IconRule kIconRules[] = {
-  {.icon = 1108, .decide = [](IconCase& c) {
+  {.icon = ctl::kMediaTypeIcon, .decide = [](IconCase& c) {
      if (c.m->PaperSourceTraySetting && c.d->nDefaultSource != AUTO_TRAY_ID) c.icon.Show(40);
    }},
-  {.icon = 1113, .decide = [](IconCase& c) {
+  {.icon = ctl::kDoubleSidesIcon, .decide = [](IconCase& c) {
      if (!c.core && c.m->BookletPrint && oemval::IsBooklet(*c.d)) c.icon.Show(154);
    }},
-  {.icon = 1119, .decide = [](IconCase& c) {
+  {.icon = ctl::kColorDetailIcon, .decide = [](IconCase& c) {
      const LONG match = c.d->nColorMatch;
      if (c.core ? match != 8 : (match != 8 && match != 7)) c.icon.Show(c.core ? 252 : 251);
    }},
-  {.icon = 1140, .decide = [](IconCase& c) {
+  {.icon = ctl::kOutputMethodIcon, .decide = [](IconCase& c) {
      if (c.core && EmfSpoolOn(c.run) && !c.vista && c.connection && !c.icon.Text(315).empty()) {
        c.row().shown = 1;
        c.icon.Heading(8, 7, true);
        c.icon.Add(315);
      }
    }},
-  {.icon = 1153, .decide = [](IconCase& c) {
+  {.icon = ctl::kBackCoverTrayIcon, .decide = [](IconCase& c) {
      if (c.m->BCoverPrint && oemval::IsBooklet(*c.d) && c.d->bFrontCover && c.d->bBackCover) c.icon.Show(131);
    }},
-  {.icon = 1154, .decide = [](IconCase& c) {
+  {.icon = ctl::kOhpInterleaveIcon, .decide = [](IconCase& c) {
      if (c.m->OHP_Interleave) {
-       SettingItem* ohp = ItemAt(FindItemByControl(c.run.items, kOhpInterleaveCheck));
+       SettingItem* ohp = ItemAt(FindItemByControl(c.run.items, ctl::kOhpInterleave));
        g_ohpInterleaveAllowed = ohp && !ohp->ruleDisabled;
      }
      if (OhpInterleaveRefused(c.run)) {
@@ -277,32 +270,32 @@ constexpr IconRule kIconRules[] = {
        g_ohpInterleaveAllowed = 0;
      }
    }},
-  {.icon = 1158, .decide = [](IconCase& c) {
+  {.icon = ctl::kSeparatorIcon, .decide = [](IconCase& c) {
      if (c.m->SeparatePagePrint && c.core && HostRule(c.run)) c.icon.Show(311);
    }},
-  {.icon = 1167, .decide = [](IconCase& c) {
-     if (c.core && c.m->CopyProtect == oemval::kCopyProtectDriver && c.m->CopyProtectDriverDlg == 1 &&
-         c.m->CopyProtect_DlgType == 1 && c.d->bCopyProtect && !c.icon.Text(332).empty()) {
+  {.icon = ctl::kTonerSaveIcon, .decide = [](IconCase& c) {
+     if (c.core && c.m->CopyProtect == oemval::kCopyProtectDriver && c.m->CopyProtectDriverDlg == 1 && c.m->CopyProtect_DlgType == 1 &&
+         c.d->bCopyProtect && !c.icon.Text(332).empty()) {
        c.row().shown = 1;
        c.icon.Heading(1, 0);
        c.icon.Add(332);
      }
    }},
-  {.icon = 1297, .decide = [](IconCase& c) {
+  {.icon = ctl::kResolutionIcon, .decide = [](IconCase& c) {
      SettingItem* reso = ItemAt(GetSpecialItemIndexes().resolution);
      if (reso && !reso->ruleDisabled && c.run.hostExcel && c.run.sheet.excelJobControl) c.icon.Show(253);
    }},
-  {.icon = 1399, .decide = [](IconCase& c) {
+  {.icon = ctl::kBindStopIcon, .decide = [](IconCase& c) {
      if (c.d->nDuplex == oemval::kDuplexOneSided) c.icon.Show(91);
      else if (c.d->bBindingSame) c.icon.Show(90);
    }},
-  {.icon = 1425, .decide = [](IconCase& c) {
+  {.icon = ctl::kShiftStopIcon, .decide = [](IconCase& c) {
      if (c.d->nDuplex == oemval::kDuplexOneSided) c.icon.Show(101);
    }},
-  {.icon = 1548, .decide = [](IconCase& c) {
+  {.icon = ctl::kCustomStopIcon, .decide = [](IconCase& c) {
      if (c.run.sheet.customPaperCount == 10) c.icon.Show(292);
    }},
-  {.icon = 2191, .decide = [](IconCase& c) {
+  {.icon = ctl::kCopyProtectIcon, .decide = [](IconCase& c) {
      if (c.m->CopyProtect == oemval::kCopyProtectDriver && c.core && HostRule(c.run)) c.icon.Show(311);
    }},
   {.icon = 2214, .decide = [](IconCase& c) {
@@ -331,43 +324,43 @@ constexpr IconRule kIconRules[] = {
        else if (!c.run.sheet.isMonoDriver && c.d->nColorMode == oemval::kColorModeGrey) c.icon.Show(153);
      }
    }},
-  {.icon = 2220, .decide = [](IconCase& c) {
+  {.icon = ctl::kTwoColorsIcon, .decide = [](IconCase& c) {
      if (c.m->SelectColor2Color && c.d->nColorMode != oemval::kColorModeTwoColor) c.icon.Show(250);
    }},
   {.icon = 2221, .decide = [](IconCase& c) {
      if (c.d->ColorAdjustMFP.nMatchSettings == 1 && c.d->ColorAdjustMFP.nMatchType == 0) c.icon.Show(270);
    }},
-  {.icon = 2222, .decide = [](IconCase& c) {
+  {.icon = ctl::kConfigureIcon4, .decide = [](IconCase& c) {
      if (c.run.sheet.devOption && c.run.sheet.devOption->tellarex == 0 && !c.run.sheet.hasDeviceHostName)
        c.icon.Show(282);
    }},
-  {.icon = 2223, .decide = BookletSpread},
-  {.icon = 2224, .decide = BookletSpread},
-  {.icon = 2260, .decide = [](IconCase& c) {
+  {.icon = ctl::kBindingEdgeIcon, .decide = BookletSpread},
+  {.icon = ctl::kBindingMarginIcon, .decide = BookletSpread},
+  {.icon = ctl::kCopiesIcon, .decide = [](IconCase& c) {
      if (c.run.hostExcel && c.run.sheet.excelJobControl) c.icon.Show(41);
    }},
-  {.icon = 2262, .decide = [](IconCase& c) {
+  {.icon = ctl::kPptJobCtrlIcon, .decide = [](IconCase& c) {
      if (c.core && (c.run.hostExplorer || c.run.host32) && !c.icon.Text(311).empty()) c.icon.Show(311);
    }},
-  {.icon = 2264, .decide = [](IconCase& c) {
+  {.icon = ctl::kExcelJobCtrlIcon, .decide = [](IconCase& c) {
      c.row().shown = 1;
      if (c.run.hostExplorer || c.run.host32) c.icon.Add(311);
      c.icon.Add(c.run.hostExplorer ? 301 : 300);
    }},
-  {.icon = 2280, .decide = [](IconCase& c) {
+  {.icon = ctl::kSelectColorIcon, .decide = [](IconCase& c) {
      if (c.m->DmColor == 3 && c.run.sheet.excelJobControl) c.icon.Show(255);
    }},
-  {.icon = 2354, .decide = [](IconCase& c) {
+  {.icon = ctl::kPrintBlackIcon, .decide = [](IconCase& c) {
      if (c.m->PrintWithBlack && c.d->nColorMode != oemval::kColorModeGrey) {
        c.row().shown = 1;
        c.icon.Heading(1, 0);
        c.icon.Add(271);
      }
    }},
-  {.icon = 2501, .decide = [](IconCase& c) {
-     if (c.m->EmailNotify && IsWindowEnabled(GetDlgItem(c.run.dialog, kEmailNotifyCheck))) c.icon.Show(301);
+  {.icon = ctl::kEmailNotifyIcon, .decide = [](IconCase& c) {
+     if (c.m->EmailNotify && IsWindowEnabled(GetDlgItem(c.run.dialog, ctl::kEmailNotify))) c.icon.Show(301);
    }},
-  {.icon = 2502, .decide = [](IconCase& c) {
+  {.icon = ctl::kConfigureIcon5, .decide = [](IconCase& c) {
      if (c.core && EmfSpoolOn(c.run) && IsAuthOptionSelected(c.run.dialog, c.run.optionTable) &&
          !c.icon.Text(315).empty()) {
        c.row().shown = 1;
@@ -375,7 +368,7 @@ constexpr IconRule kIconRules[] = {
        c.icon.Add(315);
      }
    }},
-  {.icon = 2503, .decide = [](IconCase& c) {
+  {.icon = ctl::kEmfSpoolIcon, .decide = [](IconCase& c) {
      if (!c.m->EMFSpool || !c.core) return;
      std::vector<DWORD> auth;
      if (c.m->UserAuthentication) auth = {316, 317, 318};
@@ -409,7 +402,7 @@ constexpr IconRule kIconRules[] = {
        c.icon.Add(327);
      }
    }},
-  {.icon = 2504, .decide = [](IconCase& c) {
+  {.icon = ctl::kAuthenticationIcon, .decide = [](IconCase& c) {
      const DevOption* dev = c.run.sheet.devOption;
      const DeviceOptionTable* table = c.run.optionTable;
      const bool auth = IsDevOptionSet(dev, table, "DevUserAuthentication", "DevUserAuthentic_Engin") ||
@@ -426,14 +419,14 @@ constexpr IconRule kIconRules[] = {
      if (c.connection && (c.core ? HostRule(c.run) : (c.run.hostExplorer || c.run.host32) && !c.icon.Text(311).empty()))
        c.icon.Show(311);
    }},
-  {.icon = 2534, .decide = [](IconCase& c) {
+  {.icon = ctl::kVerifyAuthenticIcon, .decide = [](IconCase& c) {
      if (c.m->VerifyAuthentic && c.core && EmfSpoolOn(c.run) && !c.icon.Text(304).empty()) {
        c.row().shown = 1;
        c.icon.Heading(1, 0);
        c.icon.Add(304);
      }
    }},
-  {.icon = 2544, .decide = [](IconCase& c) {
+  {.icon = ctl::kCompressionIcon, .decide = [](IconCase& c) {
      if (c.core && c.m->ImageCompression && c.d->nColorMode == oemval::kColorModeGrey) {
        c.row().shown = 1;
        c.icon.Heading(2, 1);
@@ -442,9 +435,9 @@ constexpr IconRule kIconRules[] = {
    }},
   {.icon = 2563, .decide = [](IconCase& c) {
      c.row().shown = 1;
-     c.icon.Add(IsItemDisabled(kPageNumStartDialog, kPageNumStartEdit, c.run.items) ? 170 : 171);
+     c.icon.Add(IsItemDisabled(tpl::kPageNumberStart, ctl::kChapterNumEdit, c.run.items) ? 170 : 171);
    }},
-  {.icon = 2596, .decide = [](IconCase& c) {
+  {.icon = ctl::kChkBlankRatioIcon, .decide = [](IconCase& c) {
      if (!c.core) return;
      c.row().shown = 1;
      c.icon.Heading(1, 0);
@@ -452,7 +445,7 @@ constexpr IconRule kIconRules[] = {
      if (c.vista && c.run.host32 && c.d->bWmk) c.icon.Add(312);
      if (c.vista && c.run.host32 && c.d->CoverPrinter.bSeparator) c.icon.Add(314);
    }},
-  {.icon = 3105, .decide = [](IconCase& c) {
+  {.icon = ctl::kOverlayModeStopIcon, .decide = [](IconCase& c) {
      const DevOption* dev = c.run.sheet.devOption;
      if (c.m->Overlay && dev && dev->overlayShared && !IsOvlSharedFolderReadable(dev)) c.icon.AddWithSharedFolder(336);
      if (c.m->Overlay_DlgType == 2 && c.d->nOverlay_Switch_op == 2 && !c.m->BookletPrint && !c.run.sheet.isMonoDriver &&
@@ -470,23 +463,23 @@ constexpr IconRule kIconRules[] = {
   {.icon = 3205, .decide = CopySecurityFields},
   {.icon = 3208, .decide = CopySecurityFields},
   {.icon = 3221, .decide = CopySecurityFields},
-  {.icon = 3286, .decide = [](IconCase& c) {
+  {.icon = ctl::kOverlaySharedIcon, .decide = [](IconCase& c) {
      const DevOption* dev = c.run.sheet.devOption;
      if (c.m->Overlay && dev && dev->overlayShared && !IsOvlSharedFolderWritable(dev)) c.icon.AddWithSharedFolder(334);
    }},
-  {.icon = 1995, .decide = [](IconCase& c) {
+  {.icon = ctl::kFavSharingStopIcon, .decide = [](IconCase& c) {
      // Sharing a favourite needs the administrator, and room on the side it goes to.
      if (!c.run.facts.isAdmin) c.icon.Show(20);
      else if (c.run.sheet.sharedFavourites >= 30) c.icon.Show(22);
      else if (c.run.sheet.personalFavourites >= 20) c.icon.Show(21);
    }},
-  {.icon = 1192, .decide = [](IconCase& c) {
+  {.icon = ctl::kOvlInfoInfoIcon, .decide = [](IconCase& c) {
      if (c.m->PrinterOverlay_DLMgr && c.m->Overlay_DlgType == 0 && !IsInstalledDLManager()) c.icon.Show(205);
    }},
   {.icon = 1530, .decide = [](IconCase& c) {
      if (c.m->ColorSetting_DLMgr && !IsInstalledDLManager()) c.icon.Show(205);
    }},
-  {.icon = 1219, .decide = [](IconCase& c) {
+  {.icon = ctl::kOverlayStopIcon, .decide = [](IconCase& c) {
      // Without a form to print the overlay cannot be used.
      const bool noForm = c.m->Overlay_DlgType > 2 || c.run.sheet.overlayForms <= 0;
      const bool colour = !c.run.sheet.isMonoDriver && c.d->nColorMode == oemval::kColorModeGrey;
@@ -495,7 +488,7 @@ constexpr IconRule kIconRules[] = {
      if (noForm) c.icon.Show(158);
      else if (c.m->BookletPrint && oemval::IsBooklet(*c.d)) c.icon.Show(157);
    }},
-  {.icon = 1927, .decide = [](IconCase& c) {
+  {.icon = ctl::kFavLineSharingStopIcon, .decide = [](IconCase& c) {
      const EasySetRecord* entry = SelectedFavourite(c.run.dialog);
      if (!entry) return;
      if (!c.run.facts.isAdmin) {
@@ -506,7 +499,7 @@ constexpr IconRule kIconRules[] = {
        c.icon.Show(22);
      }
    }},
-  {.icon = 1929, .decide = [](IconCase& c) {
+  {.icon = ctl::kFavImportStopIcon, .decide = [](IconCase& c) {
      if (SelectedFavourite(c.run.dialog) && c.run.sheet.personalFavourites > 19) c.icon.Show(4);
    }},
   {.icon = 2217, .decide = [](IconCase& c) {
@@ -545,9 +538,9 @@ constexpr IconRule kIconRules[] = {
   {.icon = 3283, .decide = [](IconCase& c) {
      if (c.m->QAPIDriverUserPassword && !c.run.sheet.devicePasswordUsable) AddDevicePasswordReasons(c.run, c.row());
    }},
-  {.icon = 3289, .decide = [](IconCase& c) {
+  {.icon = ctl::kOvlInfoSharedIcon, .decide = [](IconCase& c) {
      const DevOption* dev = c.run.sheet.devOption;
-     HWND list = ListOfDialogOrOpener(c.run.dialog, kOverlayFormList);
+     HWND list = ListOfDialogOrOpener(c.run.dialog, ctl::kOverlayFormList);
      const LRESULT line = list ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
      // The shared folder's forms come first in the list.
      if (c.m->Overlay && dev && dev->overlayShared && line >= 0 && line < c.run.sheet.sharedOverlayForms)

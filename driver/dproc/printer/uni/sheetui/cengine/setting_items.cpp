@@ -370,10 +370,10 @@ void BindMediaItem(SettingItem& item, const DeviceDescription* desc, OEMDEV* oem
     bool enabled;
     DWORD control;
   };
-  const Media media[] = {{"MediaType", 171, 216, 5, true, 1003},
-                         {"MediaWeight", 173, 218, 5, desc->MediaWeight != 0, 1086},
+  const Media media[] = {{"MediaType", 171, 216, 5, true, ctl::kMediaType},
+                         {"MediaWeight", 173, 218, 5, desc->MediaWeight != 0, ctl::kMediaWeight},
                          {"MediaColor", 177, 222, 5, desc->MediaColor != 0, 0},
-                         {"MediaPrePunched", 179, 224, 4, desc->MediaPrePunched != 0, 1094}};
+                         {"MediaPrePunched", 179, 224, 4, desc->MediaPrePunched != 0, ctl::kMediaHole}};
   const bool autoTray = (sheet && sheet->trayPopupIsAuto) || oemdev->nDefaultSource == AUTO_TRAY_ID;
   LONG k = autoTray ? -1 : GetTrayRowIndex(desc, oemdev->nDefaultSource);
   for (const Media& m : media) {
@@ -440,7 +440,7 @@ SettingItem* BuildItemTable(const SettingItemDef* defs, const DeviceDescription*
     item.stopIconId = ModelLacksIconFeature(d->keyword, desc) ? 0 : d->stopIconId;
     CopyIds(item.dialogIds, d->dialogIds);
     item.controlKind = d->controlKind;
-    const bool bindingEdge = d->controlId == 1046 && NoCase(d->keyword, "BindingEdge");
+    const bool bindingEdge = d->controlId == ctl::kBindingEdgeList && NoCase(d->keyword, "BindingEdge");
     Widen(item.keyword, bindingEdge ? g_bindingEdgeKeyword : d->keyword);
     Widen(item.optionKeyword, d->optionKeyword);
     item.featureCallbackId = d->featureCallbackId;
@@ -492,7 +492,7 @@ BOOL SelectBindingEdgeItem(const DeviceDescription* desc, const OEMDEV* oemdev) 
   std::strncpy(g_bindingEdgeKeyword, keyword, ITEM_TEXT_UNITS - 1);
   if (!g_items) return TRUE;
   SpecialItemIndexes& special = GetSpecialItemIndexes();
-  LONG index = special.bindingEdge > 0 ? special.bindingEdge : FindItemByControl(g_items, 1046);
+  LONG index = special.bindingEdge > 0 ? special.bindingEdge : FindItemByControl(g_items, ctl::kBindingEdgeList);
   if (index < 0) return TRUE;
   special.bindingEdge = index;
   SettingItem& item = g_items[index];
@@ -569,7 +569,7 @@ LONG FindItemByKeyword(const SettingItem* table, LPCWSTR keyword, LPCWSTR value,
   for (LONG i = 0; table[i].keyword[0]; ++i) {
     const SettingItem& item = table[i];
     bool match = WideEquals(item.keyword, keyword);
-    if (!match && fourBind && item.controlId == 1046) {
+    if (!match && fourBind && item.controlId == ctl::kBindingEdgeList) {
       match = lstrcmpW(keyword, u"BindingEdge_PRN_Portrait") == 0 ||
               lstrcmpW(keyword, u"BindingEdge_PRN_Landscape") == 0 || lstrcmpW(keyword, u"BindingEdge_PS") == 0;
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "dialog_ids.h"
 #include "sheetui/cengine/engine_internal.h"
 #include "sheetui/combotips/combotips.h"
 #include "uikit/numtext/numtext.h"
@@ -454,9 +455,11 @@ LONG RunConstraintRules(Run& run) {
 
   if (composed && run.changeFlag && !AskConstraintChange(run, run.changeText)) {
     const SpecialItemIndexes& special = GetSpecialItemIndexes();
-    if (SettingItem* staple = ItemAt(special.stapleOp > 0 ? special.stapleOp : FindItemByControl(run.items, 1047)))
+    if (SettingItem* staple =
+            ItemAt(special.stapleOp > 0 ? special.stapleOp : FindItemByControl(run.items, ctl::kStapleMode)))
       staple->pendingValue = NO_PENDING_VALUE;
-    if (SettingItem* punch = ItemAt(special.holePunchOp > 0 ? special.holePunchOp : FindItemByControl(run.items, 1050)))
+    if (SettingItem* punch =
+            ItemAt(special.holePunchOp > 0 ? special.holePunchOp : FindItemByControl(run.items, ctl::kPunchMode)))
       punch->pendingValue = NO_PENDING_VALUE;
     // Pending values of this walk's rules must not be applied by a later one.
     ForRange(run, RULE_RANGE_FORCING, [&](LONG i) {

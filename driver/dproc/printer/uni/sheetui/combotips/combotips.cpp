@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "dialog_ids.h"
 #include "stores/easyset/easyset.h"
 #include "model/option_lists.h"
 #include "uikit/numtext/numtext.h"
@@ -112,7 +113,7 @@ constexpr DuplexRow kDuplexRows[] = {{"Simplex", 1, 1}, {"Duplex", 2, 2}, {"Book
 // their item data, the print type combo its duplex row id.
 LONG ItemOptionValue(HWND combo, LONG index) {
   LRESULT data = SendMessageW(combo, CB_GETITEMDATA, WPARAM(index), 0);
-  if (GetDlgCtrlID(combo) == 1286) return PrintTypeEntryValue(data);
+  if (GetDlgCtrlID(combo) == ctl::kDoubleSidesList) return PrintTypeEntryValue(data);
   if (data == CB_ERR || data == 0) return -1;
   return reinterpret_cast<const OptionRecord*>(data)->id;
 }
@@ -284,9 +285,9 @@ BOOL CbListTip_TextFits(HWND dialog, HWND combo, HWND list, LPCWSTR text) {
   if (!combo || !IsWindowVisible(combo) || !text || !list) return TRUE;
   LONG margin;
   switch (GetDlgCtrlID(combo)) {
-    case 1053: margin = LOWORD(GetDialogBaseUnits()) + 32; break;
-    case 1144: case 1179: margin = 20; break;
-    case 1350: case 2180: margin = 0; break;
+    case ctl::kFoldMode: margin = LOWORD(GetDialogBaseUnits()) + 32; break;
+    case ctl::kOutputOrder: case ctl::kOutTray: margin = 20; break;
+    case ctl::kWmkFont: case 2180: margin = 0; break;  // 1350 is ctl::kCPFontList too
     default: return TRUE;
   }
   const LONG allowance = (GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL) ? 23 : 23 - GetSystemMetrics(SM_CXVSCROLL);

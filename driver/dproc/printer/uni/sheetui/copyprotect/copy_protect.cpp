@@ -25,7 +25,6 @@ namespace {
 constexpr UINT kTypePictures = 11142, kTypePictureMask = 11143;
 constexpr int kTypeItemHeight = 32;
 constexpr int kNameUnits = 47;  // at most 47 characters of a name are shown
-constexpr int kCopyPasswordControl = 3174;  // whose input rule the password follows
 
 bool Present(HWND w, int id) { return IsDlgItemPresent(w, id) != FALSE; }
 
@@ -222,7 +221,7 @@ void DecryptPasswordToWide(HANDLE printer, const BYTE* stored, LONG storedLength
 BOOL CopyPassword_InPlace(HANDLE printer, const OEMDEV& settings) {
   WCHAR password[80] = {};
   DecryptPasswordToWide(printer, settings.szCopyPass, settings.wCopyPassLen, 80, password);
-  const FieldRule* rule = FindFieldRule(kCopyPasswordControl);
+  const FieldRule* rule = FindFieldRule(ctl::kCSPasswordEdit);
   const LONG minimum = rule && rule->minLength > 0 ? rule->minLength : 1;
   const bool longEnough = lstrlenW(password) >= minimum;
   SecureZero(password, sizeof password);

@@ -55,8 +55,8 @@ bool Layout(HWND dialog, DialogHintRow* row, HintPaneLayout* out) {
   auto* layout = static_cast<HintPaneLayout*>(GlobalLock(row->extraBlock));
   if (!layout) return false;
   if (!layout->computed) {
-    layout->text = ClientRectInDialog(dialog, 1016);
-    RECT icon = ClientRectInDialog(dialog, 1015);
+    layout->text = ClientRectInDialog(dialog, ctl::kHintText);
+    RECT icon = ClientRectInDialog(dialog, ctl::kHintIcon);
     const LONG cx = icon.left + (icon.right - icon.left) / 2, cy = icon.top + (icon.bottom - icon.top) / 2;
     const LONG halfW = std::max<LONG>(HINT_ICON_SIZE, icon.right - icon.left) / 2;
     const LONG halfH = std::max<LONG>(HINT_ICON_SIZE, icon.bottom - icon.top) / 2;
@@ -80,8 +80,8 @@ void ShowPane(HWND dialog, DialogHintRow* row, bool show) {
   HDC dc = GetDC(dialog);
   const int mode = dc ? SetMapMode(dc, MM_TEXT) : 0;
   const RECT none{};
-  MoveTo(dialog, 1016, show ? layout.text : none);
-  MoveTo(dialog, 1015, show ? layout.icon : none);
+  MoveTo(dialog, ctl::kHintText, show ? layout.text : none);
+  MoveTo(dialog, ctl::kHintIcon, show ? layout.icon : none);
   if (dc) {
     if (mode) SetMapMode(dc, mode);
     ReleaseDC(dialog, dc);
@@ -165,7 +165,7 @@ void ComposeEasySetReason(HWND dialog, const PROPSHEETPAGEW* page, const std::fu
   const EasySetRecord* entry = SelectedFavourite(dialog, page);
   if (!entry) return;
   char name[32] = {};
-  GetDlgItemTextA(dialog, 1901, name, 32);
+  GetDlgItemTextA(dialog, ctl::kFavName, name, 32);
   bool skipName = false;
   if (PrinterAdmin(page)) {
     if (entry->header.preset) add(33), skipName = true;
@@ -208,38 +208,38 @@ BOOL ComposeHintReason(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId, 
   };
   BOOL wrote = FALSE;
   switch (dialogId) {
-    case 101:
+    case tpl::kLayout:
       if (d && d->nDuplex == oemval::kDuplexBooklet) add(75);
       break;
-    case 102: case 156: case 177: case 207:
+    case tpl::kConfigure: case tpl::kConfigureTrays: case 177: case tpl::kConfigureAllMedia:
       if (!HintText(pool, 304).empty()) add(304);
       break;
     case 104:
       if (d && d->DateTimePageNo.bNumberingPRN) add(322);
       break;
-    case 112:
+    case tpl::kCover:
       if (d && d->bNup && (d->bFrontCover || d->bBackCover)) add(130);
       break;
-    case 115: {
-      const std::u16string name = ItemText(dialog, 1553);
+    case tpl::kCustomPaper: {
+      const std::u16string name = ItemText(dialog, ctl::kCustomName);
       if (work && work->customPaperData.count > 0 && (name.empty() || IsAllBlanks(name.c_str(), int(name.size()))))
         add(291);
       break;
     }
-    case 131: {
+    case tpl::kUserSetting: {
       const DWORD flags = work ? work->uUiFlags : 0;
       add(flags & kUiFlagOutSizeA ? 51 : flags & kUiFlagOutSizeB ? 12 : 50);
       break;
     }
-    case 151:
+    case tpl::kUserPaper:
       // Outside this system's own sheets the dialog says where it comes from.
       if (!page || !Sheet_IsPropSheetData(page)) add(13), wrote = out[0] != 0;
       if (!HintText(pool, 306).empty()) add(306), wrote = TRUE;
       break;
-    case 168:
+    case tpl::kEditEasyset:
       ComposeEasySetReason(dialog, page, add);
       break;
-    case 221:
+    case tpl::kOverlaySharedFolder:
       if (!HintText(pool, 307).empty()) add(307);
       break;
     case 2225:
@@ -247,8 +247,10 @@ BOOL ComposeHintReason(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId, 
       break;
     case 2286:
       // Without a selected Driver row the name check passes: the empty edit is no reason.
-      if (SendDlgItemMessageW(dialog, 1538, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED) < 0) break;
-      if (DWORD slot = NameEditReason(dialog, 1543, desc ? desc->ColorProfile_FileName : 0, 1538, 1533)) add(slot);
+      if (SendDlgItemMessageW(dialog, ctl::kProfDriverList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED) < 0) break;
+      if (DWORD slot = NameEditReason(dialog, ctl::kProfFileNameEdit, desc ? desc->ColorProfile_FileName : 0,
+                                      ctl::kProfDriverList, ctl::kProfAvailableList))
+        add(slot);
       break;
     case 2287: {
       bool any = false;
@@ -262,13 +264,15 @@ BOOL ComposeHintReason(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId, 
       break;
     }
     case 2517:
-      if (DWORD slot = NameEditReason(dialog, 1572, desc ? desc->PrinterOverlay_FileName : 0, 1568, 1563)) add(slot);
+      if (DWORD slot = NameEditReason(dialog, ctl::kFormMgrFileName, desc ? desc->PrinterOverlay_FileName : 0,
+                                      ctl::kFormMgrDriverList, ctl::kFormMgrAvailable))
+        add(slot);
       break;
     default:
       break;
   }
   if (pool) GlobalUnlock(block);
-  return dialogId == 151 ? wrote : out[0] != 0;
+  return dialogId == tpl::kUserPaper ? wrote : out[0] != 0;
 }
 
 void AddDialogHintReasons(DWORD dialogId, const DWORD* slots, int count) {
@@ -286,11 +290,11 @@ void AddDialogHintReasons(DWORD dialogId, const DWORD* slots, int count) {
 
 DWORD HintRowDialogId(DWORD dialogId) {
   switch (dialogId) {
-    case 2286: case 2287: return 126;
-    case 2225: return 115;
+    case 2286: case 2287: return tpl::kProfilePane;
+    case 2225: return tpl::kCustomPaper;
     case 2516: case 2517: {
       const DeviceDescription* desc = GetDeviceDescription();
-      return desc && desc->PrinterOverlay_MgrType == 2 ? 194 : 127;
+      return desc && desc->PrinterOverlay_MgrType == 2 ? tpl::kFormManagerDevice : tpl::kFormManager;
     }
     default: return dialogId;
   }
@@ -315,10 +319,10 @@ void DispHintControlEx(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId, 
       GlobalUnlock(row->messageBlock);
     }
     ShowPane(dialog, row, true);
-    SetHintText(dialog, 1016, text, HINT_TEXT_BYTES);
+    SetHintText(dialog, ctl::kHintText, text, HINT_TEXT_BYTES);
   } else if (own) {
     ShowPane(dialog, row, true);
-    SetHintText(dialog, 1016, text, HINT_TEXT_BYTES);
+    SetHintText(dialog, ctl::kHintText, text, HINT_TEXT_BYTES);
   } else {
     ShowPane(dialog, row, false);
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dialog_ids.h"
 #include "sheetui/cengine/constraint_engine.h"
 #include "stores/easyset/easyset.h"
 #include "stores/dispstr/dispstr.h"
@@ -273,7 +274,7 @@ BOOL MyTab_PageContextMenu(HWND window, DWORD dialogId, HWND control, LPARAM scr
   if (!MyTab_IsEnabled(window)) return FALSE;
   const PROPSHEETPAGEW* page = Sheet_FromWindow(window);
   HWND sheet = GetParent(window);
-  if (!MyTab_GetContext(window, page) && SendMessageW(sheet, PSM_SETCURSELID, 0, 800)) {
+  if (!MyTab_GetContext(window, page) && SendMessageW(sheet, PSM_SETCURSELID, 0, tpl::kMytab)) {
     // Making the My Tab page creates its context; then back to this page.
     const LRESULT index = SendMessageW(sheet, PSM_HWNDTOINDEX, reinterpret_cast<WPARAM>(window), 0);
     if (index >= 0) SendMessageW(sheet, PSM_SETCURSEL, WPARAM(index), 0);
@@ -311,92 +312,110 @@ BOOL IsControlAvailable(const PROPSHEETPAGEW* page, DWORD id) {
   const bool own = Sheet_IsPropSheetData(page) != FALSE;
   const LONG overlayKind = d->Overlay_DlgType;
   auto on = [](LONG v) { return v != 0; };
-  if (Has(id, {1003, 1005})) return !on(d->MediaTypeDetail);
-  if (id == 1898) return on(d->MediaTypeDetail);
-  if (Has(id, {1007, 1119})) return ColourModesWithIcm();
-  if (Has(id, {1009, 1167})) return on(d->Dnst_TonerSave);
-  if (Has(id, {1013, 1165, 1297})) return ListRows(d->ResolutionList) >= 2;
-  if (Has(id, {1014, 1111, 1203})) return on(d->Collate);
-  if (Has(id, {1018, 1145, 2242})) return on(d->JobOffset);
-  if (Has(id, {1021, 1182, 1184, 1185, 1186, 2203})) return on(d->DivideOutput);
-  if (Has(id, {1026, 1047, 2197})) return on(d->Staple);
-  if (Has(id, {1029, 1050, 2198})) return on(d->HolePunch);
-  if (Has(id, {1031, 1296, 2210})) return on(d->Engine2in1);
-  if (Has(id, {1035, 1147, 1294, 2211})) return on(d->Chapter);
-  if (Has(id, {1037, 1053, 2199})) return on(d->Folding);
-  if (Has(id, {1044, 2202})) return on(d->Trim);
-  if (Has(id, {1052, 1288, 2224})) return on(d->BindingShift);
-  if (Has(id, {1055, 2208})) return on(d->Tandem);
+  if (Has(id, {ctl::kMediaType, ctl::kMediaTypeLabel})) return !on(d->MediaTypeDetail);
+  if (id == ctl::kPaperAutoTrayButton) return on(d->MediaTypeDetail);
+  if (Has(id, {ctl::kColorDetailButton, ctl::kColorDetailIcon})) return ColourModesWithIcm();
+  if (Has(id, {ctl::kTonerSave, ctl::kTonerSaveIcon})) return on(d->Dnst_TonerSave);
+  if (Has(id, {ctl::kResolution, ctl::kResolutionLabel, ctl::kResolutionIcon})) return ListRows(d->ResolutionList) >= 2;
+  if (Has(id, {ctl::kCollate, ctl::kCollateIcon, ctl::kCollatePicture})) return on(d->Collate);
+  if (Has(id, {ctl::kJobOffset, ctl::kJobOffsetPicture, ctl::kJobOffsetIcon})) return on(d->JobOffset);
+  if (Has(id, {ctl::kDivisionLabel, ctl::kDivision, ctl::kDivisionCount, ctl::kDivisionSpin, ctl::kDivisionRange,
+               ctl::kDivisionIcon}))
+    return on(d->DivideOutput);
+  if (Has(id, {ctl::kStaple, ctl::kStapleMode, ctl::kStapleIcon})) return on(d->Staple);
+  if (Has(id, {ctl::kPunch, ctl::kPunchMode, ctl::kPunchIcon})) return on(d->HolePunch);
+  if (Has(id, {ctl::kConsolidateList, ctl::kConsolidateCheck, ctl::kConsolidateIcon})) return on(d->Engine2in1);
+  if (Has(id, {ctl::kChapterExample, ctl::kChapterPages, ctl::kChapterCheck, ctl::kChapterIcon})) return on(d->Chapter);
+  if (Has(id, {ctl::kFold, ctl::kFoldMode, ctl::kFoldIcon})) return on(d->Folding);
+  if (Has(id, {ctl::kTrim, ctl::kTrimIcon})) return on(d->Trim);
+  if (Has(id, {ctl::kBindingMarginButton, ctl::kBindingMarginCheck, ctl::kBindingMarginIcon}))
+    return on(d->BindingShift);
+  if (Has(id, {ctl::kTandem, ctl::kTandemIcon})) return on(d->Tandem);
   // The colour choice comes as radios (SelectColorUI 2) or as a list (1):
   // each form's controls exist on its own models only. A radio-form model
   // offers its radios, as its Quality page shows them as its only choice.
-  if (Has(id, {1060, 1061, 1292})) return d->SelectColorUI == 2;
-  if (Has(id, {1832, 1833})) return d->SelectColorUI == 1;
-  if (id == 1108) {
+  if (Has(id, {ctl::kColorModeColor, ctl::kColorModeGray, ctl::kColorModeGroup})) return d->SelectColorUI == 2;
+  if (Has(id, {ctl::kSelectColorLabel, ctl::kSelectColor})) return d->SelectColorUI == 1;
+  if (id == ctl::kMediaTypeIcon) {
     if (on(d->PaperSourceTraySetting)) {
       const OEMDEV* oemdev = Sheet_GetOEMDEV(page);
       return !oemdev || oemdev->nDefaultSource != AUTO_TRAY_ID;
     }
     return on(d->MediaTypeDetail);
   }
-  if (id == 1128) return on(d->BookletPrint) && (own || GetOSClass() != 0);
+  if (id == ctl::kBookletButton) return on(d->BookletPrint) && (own || GetOSClass() != 0);
   if (id == 1129) return on(d->QualityOption);
-  if (Has(id, {1136, 1138, 1140, 1285})) return on(d->JobRetention);
-  if (Has(id, {1142, 1144, 2205})) return on(d->OutputOrder);
-  if (Has(id, {1154, 1155, 1214, 1321, 1322})) return on(d->OHP_Interleave);
-  if (Has(id, {1319, 1320})) return on(d->OHP_Interleave) && on(d->OHP_Interleave_op);
-  if (Has(id, {1162, 1202, 2194})) return on(d->HeaderFooterNumberHF);
+  if (Has(id, {ctl::kOutputMethodLabel, ctl::kOutputMethod, ctl::kOutputMethodIcon, ctl::kUserSettingButton}))
+    return on(d->JobRetention);
+  if (Has(id, {ctl::kOutputOrderLabel, ctl::kOutputOrder, ctl::kOutputOrderIcon})) return on(d->OutputOrder);
+  if (Has(id, {ctl::kOhpInterleaveIcon, ctl::kOhpTrayIcon, ctl::kOhpInterleave, ctl::kOhpTrayLabel, ctl::kOhpTray}))
+    return on(d->OHP_Interleave);
+  if (Has(id, {1319, ctl::kOhpMode})) return on(d->OHP_Interleave) && on(d->OHP_Interleave_op);
+  if (Has(id, {ctl::kHeaderFooterSetting, ctl::kHeaderFooterCheck, 2194})) return on(d->HeaderFooterNumberHF);
   // Every kind of copy protect is set through the check box and its button:
   // the button opens the editor of the model's kind (the tabbed one, the
   // driver's own, the short one or the copy-security one), so hiding them
   // outside the driver-drawn kind would leave a device's copy protect
   // unreachable.
-  if (Has(id, {1164, 1166})) return on(d->CopyProtect);
-  if (id == 2191) return on(d->CopyProtect);
-  if (Has(id, {1168, 1310})) return on(d->ColorSeparation);
-  if (Has(id, {1177, 1179, 2204})) return on(d->OutputTray);
-  if (Has(id, {1183, 2207})) return on(d->PileMode);
-  if (Has(id, {1193, 1195})) return on(d->PaperOption1);
-  if (Has(id, {1194, 1196})) return on(d->PaperOption2);
-  if (id == 1204) return on(d->PrintPosition);
-  if (Has(id, {1205, 1219, 1279})) return on(d->Overlay) && overlayKind != 2;
-  if (id == 1276) return on(d->Overlay) && overlayKind != 0 && overlayKind != 2;
-  if (id == 2533) return !on(d->Overlay) || overlayKind != 2;
-  if (Has(id, {3103, 3104, 3105})) return on(d->Overlay) && overlayKind != 0 && overlayKind != 1;
-  if (id == 3106) return on(d->Overlay) && overlayKind != 0;
-  if (id == 3107) return on(d->Overlay) && overlayKind >= 2;
-  if (id == 1326) return on(d->Overlay);
-  if (id == 1210) return on(d->PrinterOverlay_DLMgr);
-  if (Has(id, {1212, 1291, 2212})) return on(d->ImageShift);
-  if (Has(id, {1218, 1233, 1880, 2501})) return on(d->EmailNotify);
-  if (Has(id, {1230, 2209})) return on(d->AdhesiveBind);
-  if (id == 1287) return on(d->PaperSourceTraySetting);
-  if (id == 1290) return own && on(d->SaveBlankPaper);
-  if (id == 2279) return own;
-  if (id == 1295) return on(d->Dlg_ColorAdjust);
-  if (Has(id, {1298, 2213})) return on(d->GlossyMode);
-  if (Has(id, {1299, 1300, 2544})) return own && on(d->ImageCompression);
-  if (Has(id, {1304, 1307})) return own && on(d->Pattern);
-  if (Has(id, {1780, 2200})) return on(d->CenterStaple);
-  if (Has(id, {1781, 2201})) return on(d->CenterErase);
+  if (Has(id, {ctl::kCopyProtectCheck, ctl::kCopyProtectSetting})) return on(d->CopyProtect);
+  if (id == ctl::kCopyProtectIcon) return on(d->CopyProtect);
+  if (Has(id, {ctl::kColorSeparationIcon, ctl::kColorSeparation})) return on(d->ColorSeparation);
+  if (Has(id, {ctl::kOutTrayLabel, ctl::kOutTray, ctl::kOutTrayIcon})) return on(d->OutputTray);
+  if (Has(id, {ctl::kPileMode, ctl::kPileModeIcon})) return on(d->PileMode);
+  if (Has(id, {ctl::kPaperOption1, ctl::kPaperOption1Icon})) return on(d->PaperOption1);
+  if (Has(id, {ctl::kPaperOption2, ctl::kPaperOption2Icon})) return on(d->PaperOption2);
+  if (id == ctl::kPrintPositionButton) return on(d->PrintPosition);
+  if (Has(id, {ctl::kOverlayCheck, ctl::kOverlayStopIcon, ctl::kOverlayInfoButton}))
+    return on(d->Overlay) && overlayKind != 2;
+  if (id == ctl::kOverlayCreateCheck) return on(d->Overlay) && overlayKind != 0 && overlayKind != 2;
+  if (id == ctl::kOverlayCreateStopIcon) return !on(d->Overlay) || overlayKind != 2;
+  if (Has(id, {ctl::kOverlayModeLabel, ctl::kOverlayModeList, ctl::kOverlayModeStopIcon}))
+    return on(d->Overlay) && overlayKind != 0 && overlayKind != 1;
+  if (id == ctl::kOverlayChosenText) return on(d->Overlay) && overlayKind != 0;
+  if (id == ctl::kOverlayDeviceInfoButton) return on(d->Overlay) && overlayKind >= 2;
+  if (id == ctl::kOverlayFormList) return on(d->Overlay);
+  if (id == ctl::kOvlInfoDownloadMgr) return on(d->PrinterOverlay_DLMgr);
+  if (Has(id, {ctl::kImageShiftButton, ctl::kImageShiftCheck, ctl::kImageShiftIcon})) return on(d->ImageShift);
+  if (Has(id, {ctl::kEmailNotify, ctl::kEmailSettingButton, ctl::kEmailAddress, ctl::kEmailNotifyIcon}))
+    return on(d->EmailNotify);
+  if (Has(id, {ctl::kAdhesiveBinding, ctl::kAdhesiveBindingIcon})) return on(d->AdhesiveBind);
+  if (id == ctl::kPaperSettingButton) return on(d->PaperSourceTraySetting);
+  if (id == ctl::kSaveBlankPaper) return own && on(d->SaveBlankPaper);
+  if (id == ctl::kSaveBlankPaperIcon) return own;
+  if (id == ctl::kColorAdjustButton) return on(d->Dlg_ColorAdjust);
+  if (Has(id, {ctl::kGlossyMode, ctl::kGlossyModeIcon})) return on(d->GlossyMode);
+  if (Has(id, {ctl::kCompressionLabel, ctl::kCompression, ctl::kCompressionIcon}))
+    return own && on(d->ImageCompression);
+  if (Has(id, {ctl::kPatternLabel, ctl::kPattern})) return own && on(d->Pattern);
+  if (Has(id, {ctl::kCenterStaple, ctl::kCenterStapleIcon})) return on(d->CenterStaple);
+  if (Has(id, {ctl::kCenterErase, ctl::kCenterEraseIcon})) return on(d->CenterErase);
   // The model's colour choice ("UI_SelectColor" of DevInfo).
-  if (Has(id, {1834, 1835})) return d->DmColor == 3;
-  if (Has(id, {1866, 1867})) return on(d->UserAuthentication);
-  if (Has(id, {2113, 2114, 2115, 2192, 2193})) return on(d->DateTimePage);
-  if (Has(id, {2338, 2340})) return on(d->DateTimePage) && d->DateTimePage_DlgType == 4;
-  if (Has(id, {2117, 2118, 2206})) return on(d->PaperArrangement);
-  if (Has(id, {2170, 2504})) return on(d->UserAuthentication) || on(d->AccountTrackSetting);
-  if (id == 2220) return !IsMonoDriver(page);
-  if (Has(id, {2263, 2264})) return on(d->ExcelJobCtrl);
-  if (id == 2280) return d->DmColor != 3 ? d->SelectColorUI == 1 : !IsMonoDriver(page) && d->SelectColorUI != 0;
+  if (Has(id, {ctl::kTwoColorsLabel, ctl::kTwoColors})) return d->DmColor == 3;
+  if (Has(id, {ctl::kUserAuthCheck, ctl::kUserAuthButton})) return on(d->UserAuthentication);
+  if (Has(id, {ctl::kDateTimeCheck, ctl::kPageNumberCheck, ctl::kDateTimeSetting, 2192, 2193}))
+    return on(d->DateTimePage);
+  if (Has(id, {ctl::kNumberingCheck, 2340})) return on(d->DateTimePage) && d->DateTimePage_DlgType == 4;
+  if (Has(id, {ctl::kPaperArrangementLabel, ctl::kPaperArrangement, ctl::kPaperArrangementIcon}))
+    return on(d->PaperArrangement);
+  if (Has(id, {ctl::kAuthenticationButton, ctl::kAuthenticationIcon}))
+    return on(d->UserAuthentication) || on(d->AccountTrackSetting);
+  if (id == ctl::kTwoColorsIcon) return !IsMonoDriver(page);
+  if (Has(id, {ctl::kExcelJobCtrl, ctl::kExcelJobCtrlIcon})) return on(d->ExcelJobCtrl);
+  if (id == ctl::kSelectColorIcon)
+    return d->DmColor != 3 ? d->SelectColorUI == 1 : !IsMonoDriver(page) && d->SelectColorUI != 0;
   if (id >= 2289 && id <= 2296) return on(d->PICover_InsertPage);
-  if (Has(id, {2303, 2304, 2305})) return on(d->PerfectBinding);
-  if (Has(id, {2306, 2307})) return on(d->TABImageShift);
-  if (Has(id, {2346, 2347})) return on(d->EdgeType);
-  if (id == 2348) return on(d->EdgeType) && on(d->EdgeType_op);
-  if (Has(id, {2354, 2355, 2356})) return on(d->PrintWithBlack);
-  if (Has(id, {2527, 2528})) return on(d->RectOutMode);
-  if (Has(id, {2596, 2597, 2598})) return on(d->ChkBlankRatio);
-  if (Has(id, {2591, 2592, 2256, 2257, 2258, 2259, 3051, 3156, 3157, 3158, 3159, 3160, 3297, 3298})) return FALSE;
+  if (Has(id, {ctl::kPerfectBindingIcon, ctl::kPerfectBinding, ctl::kPerfectBindingButton}))
+    return on(d->PerfectBinding);
+  if (Has(id, {ctl::kTabImageShiftCheck, ctl::kTabImageShiftButton})) return on(d->TABImageShift);
+  if (Has(id, {ctl::kEdgeTypeIcon, ctl::kEdgeType})) return on(d->EdgeType);
+  if (id == ctl::kEdgeLevel) return on(d->EdgeType) && on(d->EdgeType_op);
+  if (Has(id, {ctl::kPrintBlackIcon, ctl::kPrintBlack, ctl::kPrintBlackScope})) return on(d->PrintWithBlack);
+  if (Has(id, {ctl::kRectOutMode, ctl::kRectOutModeIcon})) return on(d->RectOutMode);
+  if (Has(id, {ctl::kChkBlankRatioIcon, ctl::kChkBlankRatio, ctl::kChkBlankRatioLevel})) return on(d->ChkBlankRatio);
+  if (Has(id, {ctl::kTwoColorGradationIcon, ctl::kTwoColorGradation, ctl::kPoint4Char, ctl::kPoint4CharIcon,
+               ctl::kDiminBarcode, ctl::kDiminBarcodeIcon, 3051, ctl::kAutoTrapping, ctl::kBlackOverPrint,
+               ctl::kBlackOverPrintScope, ctl::kAutoTrappingIcon, ctl::kBlackOverPrintIcon, ctl::kPrintPreviewCheck,
+               ctl::kPrintPreviewIcon}))
+    return FALSE;
   return TRUE;
 }

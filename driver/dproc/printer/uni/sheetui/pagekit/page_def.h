@@ -109,16 +109,16 @@ struct PageDef {
   INT_PTR destroyResult;   // WM_DESTROY's answer
   const char* dispTable;   // the page's own display-string table (its registry name), or null
   const PageControl* controls;
-  // Each may be null.
-  void (*init)(PageCtx& c);                 // page set-up at WM_INITDIALOG (limits, buddies, ranges)
-  void (*correct)(PageCtx& c);              // activation: a correction of the settings before the fill
-  void (*fill)(PageCtx& c);                 // every control from the settings
-  void (*update)(PageCtx& c);               // enabled and shown states from the settings and the model
-  int (*validate)(PageCtx& c);              // PSN_KILLACTIVE: the first failing control, 0 when all pass
-  void (*apply)(PageCtx& c);                // PSN_APPLY upkeep of the public fields
-  INT_PTR (*command)(PageCtx& c, int id, WORD code);  // WM_COMMAND of a control
-  BOOL (*drawItem)(PageCtx& c, const DRAWITEMSTRUCT* item);  // the page's own owner-drawn items
-  UINT (*itemHeight)(int controlId);        // owner-drawn combo items: 16 or 32; 0 not the page's
+  // Each may be null (left out).
+  void (*init)(PageCtx& c) = nullptr;       // page set-up at WM_INITDIALOG (limits, buddies, ranges)
+  void (*correct)(PageCtx& c) = nullptr;    // activation: a correction of the settings before the fill
+  void (*fill)(PageCtx& c) = nullptr;       // every control from the settings
+  void (*update)(PageCtx& c) = nullptr;     // enabled and shown states from the settings and the model
+  int (*validate)(PageCtx& c) = nullptr;    // PSN_KILLACTIVE: the first failing control, 0 when all pass
+  void (*apply)(PageCtx& c) = nullptr;      // PSN_APPLY upkeep of the public fields
+  INT_PTR (*command)(PageCtx& c, int id, WORD code) = nullptr;  // WM_COMMAND of a control
+  BOOL (*drawItem)(PageCtx& c, const DRAWITEMSTRUCT* item) = nullptr;  // the page's own owner-drawn items
+  UINT (*itemHeight)(int controlId) = nullptr;  // owner-drawn combo items: 16 or 32; 0 not the page's
   // WM_NOTIFY of the page's own controls (an up-down's UDN_DELTAPOS); the
   // skeleton refuses it for a setting control while the sheet may not be edited.
   INT_PTR (*notify)(PageCtx& c, const NMHDR* header) = nullptr;

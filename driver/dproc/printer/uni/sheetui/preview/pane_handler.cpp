@@ -3,6 +3,7 @@
 // button and the scrolling of registered panes.
 #include <cstring>
 
+#include "dialog_ids.h"
 #include "stores/localize/tables.h"
 #include "uikit/mdlib/model_calls.h"
 #include "sheetui/preview/preview.h"
@@ -14,10 +15,9 @@
 
 namespace {
 
-constexpr int kViewButton = 1130;
-constexpr int kInfoButton = 1201;
-
-bool IsQualityPage(int dialogId) { return dialogId == 105 || dialogId == 196 || dialogId == 2531; }
+bool IsQualityPage(int dialogId) {
+  return dialogId == tpl::kQuality || dialogId == 196 || dialogId == tpl::kQualityMono;
+}
 
 const PROPSHEETPAGEW* PageContext(HWND page) {
   return reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER));
@@ -65,8 +65,8 @@ void PreviewPane_SetViewButtonText(int dialogId, HWND page, DWORD printerView) {
   if (!table || !table->rows) return;
   for (DWORD i = 0; i < table->rowCount; ++i) {
     const auto* row = reinterpret_cast<const DispStringItem*>(table->rows + size_t(i) * table->rowSize);
-    if (row->controlIds[0] == DWORD(kViewButton) && strncmp(row->key, key, sizeof row->key) == 0) {
-      SetWindowTextW(GetDlgItem(page, kViewButton), row->text);
+    if (row->controlIds[0] == DWORD(ctl::kPreviewViewButton) && strncmp(row->key, key, sizeof row->key) == 0) {
+      SetWindowTextW(GetDlgItem(page, ctl::kPreviewViewButton), row->text);
       return;
     }
   }
@@ -122,7 +122,7 @@ void PreviewPane_OnVScroll(WPARAM request, HWND pane) { Scroll(SB_VERT, request,
 
 void UpdatePrinterInfoButton(HWND page, const PROPSHEETPAGEW* context) {
   const UIWorkArea* work = Sheet_GetWorkArea(context);
-  EnableDlgItem(page, kInfoButton, work && work->szDeviceHost[0] != 0);
+  EnableDlgItem(page, ctl::kPrinterInfoButton, work && work->szDeviceHost[0] != 0);
 }
 
 void Prc_PreviewPaneHandler(int dialogId, HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -152,12 +152,12 @@ void Prc_PreviewPaneHandler(int dialogId, HWND page, UINT message, WPARAM wParam
       const PROPSHEETPAGEW* context = PageContext(page);
       UIWorkArea* work = Sheet_GetWorkArea(context);
       if (!work) break;
-      if (LOWORD(wParam) == kViewButton) {
+      if (LOWORD(wParam) == ctl::kPreviewViewButton) {
         work->bPrinterView = work->bPrinterView ? 0 : 1;
         PreviewPane_ResetScroll(page, context);
         PreviewPane_SetViewButtonText(dialogId, page, work->bPrinterView);
         InvalidateRect(page, nullptr, TRUE);
-      } else if (LOWORD(wParam) == kInfoButton && work->szDeviceHost[0]) {
+      } else if (LOWORD(wParam) == ctl::kPrinterInfoButton && work->szDeviceHost[0]) {
         OpenPrinterInfo(page, *work);
       }
       break;
@@ -168,7 +168,7 @@ void Prc_PreviewPaneHandler(int dialogId, HWND page, UINT message, WPARAM wParam
 
 void DrawPreviewPane(int dialogId, HWND page, HDC dc, const RECT* item, const PROPSHEETPAGEW* context, DWORD flags) {
   if (!dc || !item) return;
-  const bool printerPage = dialogId == 102 || dialogId == 107;
+  const bool printerPage = dialogId == tpl::kConfigure || dialogId == tpl::kSettings;
   const UIWorkArea* work = Sheet_GetWorkArea(context);
   const DWORD printerView = work ? work->bPrinterView : 0;
   if (!printerPage && printerView == 0) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "dialog_ids.h"
 #include "model/device_description.h"
 #include "model/option_lists.h"
 #include "sheetui/preview/preview.h"
@@ -159,7 +160,7 @@ BOOL FormatPrinterInfoUrl(const char* host, LPWSTR url, int capacity) {
 
 const char* PreviewPane_ViewButtonKey(int dialogId, DWORD printerView) {
   if (printerView == 0) return "ViewPrinter";
-  return (dialogId == 105 || dialogId == 196 || dialogId == 2531) ? "ViewQuality" : "ViewPaper";
+  return (dialogId == tpl::kQuality || dialogId == 196 || dialogId == tpl::kQualityMono) ? "ViewQuality" : "ViewPaper";
 }
 
 int PreviewPane_PaneControlId(int dialogId) {

@@ -1,5 +1,6 @@
 // The help file beside the library, showing help, and the hit tests of the
 // help targets on a page.
+#include "dialog_ids.h"
 #include "stores/dispstr/dispstr.h"
 #include "state/state.h"
 #include "stores/uiquery/ui_query.h"
@@ -16,7 +17,7 @@ bool PointInControl(HWND dialog, int id, POINT screen) {
 
 HWND FindPaneHelpTarget(HWND dialog, HWND target, POINT point) {
   if (target != dialog) return target;
-  static const int kPaneButtons[] = {1130, 1201, 0};
+  static const int kPaneButtons[] = {ctl::kPreviewViewButton, ctl::kPrinterInfoButton, 0};
   for (int i = 0; i < 3 && kPaneButtons[i]; ++i)
     if (PointInControl(dialog, kPaneButtons[i], point)) return GetDlgItem(dialog, kPaneButtons[i]);
   return target;

@@ -6,25 +6,29 @@
 #include <cstring>
 #include <memory>
 
+#include "dialog_ids.h"
 #include "datafile/datafile.h"
 #include "stores/inputrules/inputrules.h"
 #include "model/device_description.h"
 #include "model/paper_ranges.h"
 
 const FieldRuleRow kFieldRuleRows[38] = {
-    {"Paper_Name", 1553},          {"UserPaper_Width", 1555},      {"UserPaper_Length", 1559},
-    {"Copies", 1011},              {"SecurePrintId", 1424},        {"JobNameCustom", 1417},
-    {"PasswordDigits", 2027},      {"BoxFileName", 1421},          {"BoxNum", 1419},
-    {"BindShift_Front", 1362},     {"BindShift_Back", 1365},       {"ImgShiftPrn_FrontH", 1258},
-    {"ImgShiftPrn_FrontV", 1269},  {"ImgShiftPrn_BackH", 1265},    {"ImgShiftPrn_BackV", 1363},
-    {"RecipientUserName", 1874},   {"RecipientPassword", 2028},    {"DepartmentName", 1870},
-    {"DepartmentPassword", 2029},  {"PerPageEditListName", 1626},  {"PerPageNumber", 1614},
-    {"PerPageCaption", 1146},      {"WM_String", 1678},            {"SaveEasy_Name", 1901},
-    {"SaveEasy_Comment", 1906},    {"DestPrinterName", 1857},      {"EncryptionKey_op", 2188},
-    {"Prof_FileName", 1543},       {"Prof_ProfName", 1545},        {"OzuReru_FileName", 1572},
-    {"OzuReru_FormName", 1574},    {"PBSpinWidth", 2319},          {"TABImageShiftValue", 2325},
-    {"CPE_CP_Density", 2095},      {"CPE_SS_Density", 2109},       {"CSE_Password", 3174},
-    {"CSE_CP_Density", 3216},      {"QAPIDriverUserPassword", 3282},
+    {"Paper_Name", ctl::kCustomName}, {"UserPaper_Width", ctl::kCustomWidth}, {"UserPaper_Length", ctl::kCustomLength},
+    {"Copies", ctl::kCopies}, {"SecurePrintId", 1424}, {"JobNameCustom", ctl::kJobName},
+    {"PasswordDigits", ctl::kJobPassword}, {"BoxFileName", 1421}, {"BoxNum", 1419},
+    {"BindShift_Front", ctl::kBindFrontEdit}, {"BindShift_Back", ctl::kBindBackEdit},
+    {"ImgShiftPrn_FrontH", ctl::kShiftFrontXEdit}, {"ImgShiftPrn_FrontV", ctl::kShiftFrontYEdit},
+    {"ImgShiftPrn_BackH", ctl::kShiftBackXEdit}, {"ImgShiftPrn_BackV", ctl::kShiftBackYEdit},
+    {"RecipientUserName", ctl::kAttestUserName}, {"RecipientPassword", ctl::kAttestUserPassword},
+    {"DepartmentName", ctl::kDeptName}, {"DepartmentPassword", ctl::kDeptPassword}, {"PerPageEditListName", 1626},
+    {"PerPageNumber", 1614}, {"PerPageCaption", 1146}, {"WM_String", ctl::kWmkText}, {"SaveEasy_Name", ctl::kFavName},
+    {"SaveEasy_Comment", ctl::kFavComment}, {"DestPrinterName", 1857}, {"EncryptionKey_op", ctl::kEncryptionKeyEdit},
+    {"Prof_FileName", ctl::kProfFileNameEdit}, {"Prof_ProfName", ctl::kProfNameEdit},
+    {"OzuReru_FileName", ctl::kFormMgrFileName}, {"OzuReru_FormName", ctl::kFormMgrFormName},
+    {"PBSpinWidth", ctl::kPBSpineEdit}, {"TABImageShiftValue", ctl::kTabWidthEdit},
+    {"CPE_CP_Density", ctl::kCpAdjDensityEdit}, {"CPE_SS_Density", ctl::kSSAdjDensityEdit},
+    {"CSE_Password", ctl::kCSPasswordEdit}, {"CSE_CP_Density", ctl::kCSAdjDensityEdit},
+    {"QAPIDriverUserPassword", 3282},
 };
 
 namespace {
@@ -157,11 +161,11 @@ void LoadFieldRules(DataFile* file, DeviceDescription* desc) {
     FieldRule* rule = ReadRule(file, entry);
     if (!rule) continue;
     LONG id = kFieldRuleRows[i].controlId;
-    if (desc && (id == 1555 || id == 1559)) {
+    if (desc && (id == ctl::kCustomWidth || id == ctl::kCustomLength)) {
       PaperExtent low = {}, high = {};
       GetModelCustomSizeRange(desc, &low, &high);
-      rule->minimum = id == 1555 ? low.width : low.length;
-      rule->maximum = id == 1555 ? high.width : high.length;
+      rule->minimum = id == ctl::kCustomWidth ? low.width : low.length;
+      rule->maximum = id == ctl::kCustomWidth ? high.width : high.length;
     }
     g_rules[i] = rule;
   }

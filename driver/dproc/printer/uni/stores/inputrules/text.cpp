@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "dialog_ids.h"
 #include "stores/inputrules/inputrules.h"
 #include "stores/inputrules/window_host.h"
 #include "uikit/msgbox/msgbox.h"
@@ -128,7 +129,7 @@ std::u16string LabelBound(LONG v, int shownUnit) {
 
 // The maximum of the rule; for the custom length, what the sheet's installed options allow.
 LONG RuleMaximum(const FieldRule& rule, LONG controlId, LPVOID page) {
-  if (controlId != 1559 || !g_host || !g_host->sheetDevOption) return rule.maximum;
+  if (controlId != ctl::kCustomLength || !g_host || !g_host->sheetDevOption) return rule.maximum;
   const DeviceDescription* desc = GetDeviceDescription();
   if (!desc) return rule.maximum;
   return GetUserPaperSizeRange(g_host->sheetDevOption(page), GetDeviceOptionTable(), desc, nullptr, nullptr);

@@ -1,5 +1,6 @@
 #include "stores/normalize/normalize.h"
 
+#include "dialog_ids.h"
 #include "stores/dmode/layout.h"
 #include "stores/geometry/sheet_geometry.h"
 #include "layout/layout.h"
@@ -115,6 +116,6 @@ void MarkFinishingConflicts(const DeviceDescription* desc, const OEMDEV& d, int 
     for (OptionRecord* r = list; r && r->keyword[0]; r = NextOptionRow(r))
       if (const PositionAlternative* alt = Alternative(r, binding)) r->iconShown |= alt->unavailable ? 1 : 0;
   };
-  if (controlId == 0 || controlId == 1026 || controlId == 1047) mark(desc->StapleList);
-  if (controlId == 0 || controlId == 1029 || controlId == 1050) mark(desc->HolePunchList);
+  if (controlId == 0 || controlId == ctl::kStaple || controlId == ctl::kStapleMode) mark(desc->StapleList);
+  if (controlId == 0 || controlId == ctl::kPunch || controlId == ctl::kPunchMode) mark(desc->HolePunchList);
 }

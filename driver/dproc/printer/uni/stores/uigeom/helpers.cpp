@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dialog_ids.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
 #include "uikit/msgbox/msgbox.h"
@@ -129,9 +130,10 @@ BOOL IsInstalledOptionSet(const DevOption* devOption, LPCSTR option, LPCSTR valu
 }
 
 BOOL IsAuthOptionSelected(HWND dialog, const DeviceOptionRow* table) {
-  const LRESULT selected = SendDlgItemMessageW(dialog, 1078, LB_GETCURSEL, 0, 0);
+  const LRESULT selected = SendDlgItemMessageW(dialog, ctl::kDeviceOptionList, LB_GETCURSEL, 0, 0);
   if (selected < 0 || !table) return FALSE;
-  const LRESULT id = SendDlgItemMessageW(dialog, 1078, LB_GETITEMDATA, static_cast<WPARAM>(selected), 0);
+  const LRESULT id =
+      SendDlgItemMessageW(dialog, ctl::kDeviceOptionList, LB_GETITEMDATA, static_cast<WPARAM>(selected), 0);
   for (const DeviceOptionRow* row = table; row->keyword[0]; ++row) {
     if (row->index != id) continue;
     return lstrcmpiA(row->keyword, "DevUserAuthentication") == 0 || lstrcmpiA(row->keyword, "DevAccountTrack") == 0;
@@ -140,7 +142,7 @@ BOOL IsAuthOptionSelected(HWND dialog, const DeviceOptionRow* table) {
 }
 
 void* GetSelectedCustomPaper(HWND dialog) {
-  HWND list = GetDlgItem(dialog, 1547);
+  HWND list = GetDlgItem(dialog, ctl::kCustomList);
   if (!list) return nullptr;
   const LRESULT selected = SendMessageW(list, LB_GETCURSEL, 0, 0);
   if (selected < 0) return nullptr;

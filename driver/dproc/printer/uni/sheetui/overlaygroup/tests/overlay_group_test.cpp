@@ -43,13 +43,27 @@ const PageControl kControls[] = {
     {0, ControlKind::Label, 0, kNoField, 0},
 };
 
-const PageDef kTestPage = [] {
-  PageDef d{190, 190, HookChain::Settings, RefreshOrder::HintsThenFill, 0, 0, 0, 0, nullptr, kControls,
-            OverlayGroup_Init, nullptr, OverlayGroup_Fill, OverlayGroup_Update, OverlayGroup_Validate, nullptr,
-            Command, Draw, OverlayGroup_ItemHeight};
-  d.prepare = OverlayGroup_Prepare;
-  return d;
-}();
+const PageDef kTestPage = {
+    .dialogId = tpl::kOverlay,
+    .hookDialogId = tpl::kOverlay,
+    .chain = HookChain::Settings,
+    .refresh = RefreshOrder::HintsThenFill,
+    .activationPasses = 0,
+    .helpContext = 0,
+    .logoCode = 0,
+    .destroyResult = 0,
+    .dispTable = nullptr,
+    .controls = kControls,
+    .init = OverlayGroup_Init,
+    .fill = OverlayGroup_Fill,
+    .update = OverlayGroup_Update,
+    .validate = OverlayGroup_Validate,
+    .command = Command,
+    .drawItem = Draw,
+    .itemHeight = OverlayGroup_ItemHeight,
+    .prepare = OverlayGroup_Prepare,
+};
+
 INT_PTR TestPageProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return RunPageProc(kTestPage, w, m, wp, lp); }
 constexpr DLGPROC kPage = Trampoline<TestPageProc>;
 constexpr DLGPROC kBasicsPage = Trampoline<Prc_DocPaper1Proc>;
