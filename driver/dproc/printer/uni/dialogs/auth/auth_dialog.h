@@ -6,9 +6,12 @@
 #include <vlmplat/commctrl.h>
 #include <vlmplat/windows.h>
 
+#include <memory>
+
 #include "records/oemdev.h"
 #include "records/popup_record.h"
 #include "records/sheet_context.h"
+#include "sheetui/popupkit/popup_kit.h"
 
 struct DevOption;
 struct QapiComRecord;
@@ -33,16 +36,44 @@ struct AuthDialogData {
   bool editable;  // a sheet that may not be edited disables every input
 };
 
+// What an authentication dialog keeps between messages, in its popup slot
+// (the dialogs run through RunPopupProc).
+struct AuthDialogState {
+  bool popup = false;  // opened at print time with a popup context in its user slot
+  // The OEMDEV as the dialog found it, so a dialog opened from another undoes
+  // only its own changes; wiped when dropped (it holds passwords).
+  std::unique_ptr<OEMDEV> copy;
+  bool passwordTemplateEnabled = true;  // User Setting: the template left the password group enabled
+  // Server Setting: the list-tooltip block the work area held before the
+  // dialog, put back when it closes.
+  bool listTipTaken = false;
+  void* earlierListTip = nullptr;
+  ~AuthDialogState();
+};
+// The dialog's state; null for a window RunPopupProc does not run.
+AuthDialogState* AuthDialog_State(HWND dialog);
+
 // The records of the dialog from its user slot; false when it holds none.
 bool AuthDialog_Data(HWND dialog, AuthDialogData* out);
 // Marks a print-time popup and keeps the parameter in the user slot.
 void AuthDialog_Attach(HWND dialog, LPARAM param);
 
-// One saved OEMDEV per open dialog, so a dialog opened from another undoes
-// only its own changes. Drop wipes it.
+// The saved OEMDEV of the dialog (its state's copy). Drop wipes it.
 void AuthDialog_SaveCopy(HWND dialog, const OEMDEV& oem);
 bool AuthDialog_RestoreCopy(HWND dialog, OEMDEV* oem);
 void AuthDialog_DropCopy(HWND dialog);
+
+// A control's handler over the dialog's records, as a row of the popup's
+// control table; a dialog without records ignores its controls.
+template <void (*Run)(HWND dialog, const AuthDialogData& d, int id)>
+void AuthDialog_Command(const PopupCtx& c, int id, WORD) {
+  AuthDialogData d{};
+  if (AuthDialog_Data(c.dialog, &d)) Run(c.dialog, d, id);
+}
+// Cancel: the saved OEMDEV back (when the dialog has records), then the
+// dialog ends with IDCANCEL. WM_DESTROY: the copy wiped.
+void AuthDialog_Cancel(const PopupCtx& c);
+void AuthDialog_Destroy(const PopupCtx& c);
 
 // The dialog's display strings; with `driverTitle` in a popup the caption
 // becomes the driver name, a blank and the table's first text.

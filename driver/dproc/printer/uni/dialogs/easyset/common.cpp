@@ -16,6 +16,7 @@
 #include "stores/sheet/sheet.h"
 #include "stores/uiquery/ui_query.h"
 #include "sheetui/pagekit/draw_items.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "uikit/numtext/numtext.h"
 
 namespace {
@@ -214,4 +215,32 @@ void FavDlg_ApplyTexts(HWND dialog, const char* table) {
 void FavDlg_GetText(HWND dialog, int id, LPWSTR out, int units) {
   out[0] = 0;
   GetDlgItemTextW(dialog, id, out, units);
+}
+
+FavPopupState* FavDlg_State(HWND dialog) {
+  FavPopupState* state = PopupKit_State<FavPopupState>(dialog);
+  return state && state->live ? state : nullptr;
+}
+
+void FavDlg_OnWatermarkBox(const PopupCtx& c, int, WORD) {
+  if (const FavPopupState* state = FavDlg_State(c.dialog)) FavDlg_UpdateSharedWatermarkBox(c.dialog, state->admin);
+}
+
+void FavDlg_OnSelectAll(const PopupCtx& c, int, WORD) {
+  const BYTE all[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  if (const FavPopupState* state = FavDlg_State(c.dialog)) FavDlg_SetRestoreBoxes(c.dialog, all, state->admin);
+}
+
+void FavDlg_ClearRestoreBoxes(const PopupCtx& c) {
+  const FavPopupState* state = FavDlg_State(c.dialog);
+  if (!state) return;
+  const BYTE none[8] = {};
+  FavDlg_SetRestoreBoxes(c.dialog, none, state->admin);
+  SetFocus(GetDlgItem(c.dialog, ctl::kDefaultButton));
+}
+
+BOOL FavDlg_HelpMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
+  if (!c.def || !FavDlg_Help(c.def->templateId, c.dialog, message, wParam, lParam)) return FALSE;
+  *result = TRUE;
+  return TRUE;
 }
