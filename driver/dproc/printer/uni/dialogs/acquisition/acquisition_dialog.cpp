@@ -27,10 +27,11 @@ constexpr BYTE kModePort = 0, kModeAddress = 2;
 constexpr ULONG_PTR kHelpContext = 14000;
 // Every setting leads to the dialog's topic; the stop icon has none.
 const HelpIdPair kHelpPairs[] = {
-    {ctl::kAcqAuto, kHelpContext},     {ctl::kAcqDestGroup, kHelpContext},      {ctl::kAcqPortDevice, kHelpContext},
-    {ctl::kAcqAddressDevice, kHelpContext}, {ctl::kAcqAddress, kHelpContext}, {ctl::kAcqPassLabel, kHelpContext},
-    {ctl::kAcqPass, kHelpContext},     {ctl::kDefaultButton, kHelpContext},  {ctl::kAcqStopIcon, 0xFFFFFFFF},
-    {0, 0},
+    {ctl::kAcqAuto, kHelpContext},       {ctl::kAcqDestGroup, kHelpContext},
+    {ctl::kAcqPortDevice, kHelpContext}, {ctl::kAcqAddressDevice, kHelpContext},
+    {ctl::kAcqAddress, kHelpContext},    {ctl::kAcqPassLabel, kHelpContext},
+    {ctl::kAcqPass, kHelpContext},       {ctl::kDefaultButton, kHelpContext},
+    {ctl::kAcqStopIcon, 0xFFFFFFFF},     {0, 0},
 };
 
 // What Cancel puts back.
@@ -146,7 +147,8 @@ void OnChoice(const PopupCtx& c, int id, WORD) {
     option->autoAcquisition = oldAuto;
     option->destCustomize = oldMode;
     CheckDlgButton(dialog, ctl::kAcqAuto, oldAuto ? BST_CHECKED : BST_UNCHECKED);
-    CheckRadioButton(dialog, ctl::kAcqPortDevice, ctl::kAcqAddressDevice, oldMode == kModeAddress ? ctl::kAcqAddressDevice : ctl::kAcqPortDevice);
+    CheckRadioButton(dialog, ctl::kAcqPortDevice, ctl::kAcqAddressDevice,
+                     oldMode == kModeAddress ? ctl::kAcqAddressDevice : ctl::kAcqPortDevice);
   }
   if (option->autoAcquisition != oldAuto || option->destCustomize != oldMode) NotifyChanged(dialog);
   UpdateAddress(dialog, *option, true);

@@ -41,16 +41,27 @@ constexpr ULONG_PTR kHelpContext = 13002;
 constexpr DWORD kNoHelp = 0xFFFFFFFF;
 // Every field leads to the dialog's topic; the hint pane has none.
 const HelpIdPair kHelpPairs[] = {
-    {ctl::kAuthUserGroup, kHelpContext},     {ctl::kAuthPublicUser, kHelpContext},    {ctl::kAuthRecordUser, kHelpContext},
-    {ctl::kAuthUserNameLabel, kHelpContext}, {ctl::kAuthUserName, kHelpContext},      {ctl::kAuthUserPassLabel, kHelpContext},
-    {ctl::kAuthUserPass, kHelpContext},      {ctl::kAuthServerButton, kHelpContext}, {ctl::kAuthDeptGroup, kHelpContext},
-    {ctl::kAuthDeptNameLabel, kHelpContext}, {ctl::kAuthDeptName, kHelpContext},      {ctl::kAuthDeptPassLabel, kHelpContext},
-    {ctl::kAuthDeptPass, kHelpContext},      {ctl::kAuthVerify, kHelpContext},        {ctl::kHintIcon, kNoHelp},
-    {ctl::kHintText, kNoHelp},           {0, 0},
+    {ctl::kAuthUserGroup, kHelpContext},
+    {ctl::kAuthPublicUser, kHelpContext},
+    {ctl::kAuthRecordUser, kHelpContext},
+    {ctl::kAuthUserNameLabel, kHelpContext},
+    {ctl::kAuthUserName, kHelpContext},
+    {ctl::kAuthUserPassLabel, kHelpContext},
+    {ctl::kAuthUserPass, kHelpContext},
+    {ctl::kAuthServerButton, kHelpContext},
+    {ctl::kAuthDeptGroup, kHelpContext},
+    {ctl::kAuthDeptNameLabel, kHelpContext},
+    {ctl::kAuthDeptName, kHelpContext},
+    {ctl::kAuthDeptPassLabel, kHelpContext},
+    {ctl::kAuthDeptPass, kHelpContext},
+    {ctl::kAuthVerify, kHelpContext},
+    {ctl::kHintIcon, kNoHelp},
+    {ctl::kHintText, kNoHelp},
+    {0, 0},
 };
 
-constexpr int kInputs[] = {ctl::kAuthPublicUser, ctl::kAuthRecordUser, ctl::kAuthUserName, ctl::kAuthUserPass, ctl::kAuthServerButton, ctl::kAuthDeptName, ctl::kAuthDeptPass,
-                           ctl::kAuthVerify};
+constexpr int kInputs[] = {ctl::kAuthPublicUser,   ctl::kAuthRecordUser, ctl::kAuthUserName, ctl::kAuthUserPass,
+                           ctl::kAuthServerButton, ctl::kAuthDeptName,   ctl::kAuthDeptPass, ctl::kAuthVerify};
 
 bool AccountTrackOn(const DevOption* option) {
   return !IsDevOptionSet(option, GetDeviceOptionTable(), "DevAccountTrack", "DevAccountTrack_Dis");
@@ -71,7 +82,8 @@ void UpdateControls(HWND dialog, const AuthDialogData& d) {
   AuthDialog_Show(dialog, ctl::kAuthServerButton, serverButton);
   AuthDialog_Enable(dialog, ctl::kAuthServerButton, serverButton && (kind == 2 || kind == 3));
   const bool department = accountTrack && !(userAuth && !recordUser);
-  for (int id : {ctl::kAuthDeptNameLabel, ctl::kAuthDeptName, ctl::kAuthDeptPassLabel, ctl::kAuthDeptPass}) AuthDialog_Enable(dialog, id, department);
+  for (int id : {ctl::kAuthDeptNameLabel, ctl::kAuthDeptName, ctl::kAuthDeptPassLabel, ctl::kAuthDeptPass})
+    AuthDialog_Enable(dialog, id, department);
   const bool verify = desc && desc->AuthenticationVerify;
   const bool cached = d.record && d.record->checkCached && d.record->capabilityCached;
   AuthDialog_Show(dialog, ctl::kAuthVerify, verify);
@@ -126,7 +138,8 @@ void OnInitDialog(HWND dialog, LPARAM param) {
     AuthDialog_Show(dialog, ctl::kAuthRecordUser, false);
     MoveUserRowsUp(dialog);
   }
-  CheckRadioButton(dialog, ctl::kAuthPublicUser, ctl::kAuthRecordUser, d.oem->nUserType == oemval::kUserRecorded ? ctl::kAuthRecordUser : ctl::kAuthPublicUser);
+  CheckRadioButton(dialog, ctl::kAuthPublicUser, ctl::kAuthRecordUser,
+                   d.oem->nUserType == oemval::kUserRecorded ? ctl::kAuthRecordUser : ctl::kAuthPublicUser);
   WCHAR text[kUserNameLimit + 1] = {};
   lstrcpynW(text, d.oem->szAuthUserName, kUserNameLimit + 1);
   SetDlgItemTextW(dialog, ctl::kAuthUserName, text);
@@ -150,8 +163,8 @@ void OnInitDialog(HWND dialog, LPARAM param) {
                h, FALSE);
   }
   if (!desc || !desc->UserAuthentication_M)
-    for (int id : {ctl::kAuthUserGroup, ctl::kAuthPublicUser, ctl::kAuthRecordUser, ctl::kAuthUserNameLabel, ctl::kAuthUserName, ctl::kAuthUserPassLabel, ctl::kAuthUserPass,
-                   ctl::kAuthServerButton})
+    for (int id : {ctl::kAuthUserGroup, ctl::kAuthPublicUser, ctl::kAuthRecordUser, ctl::kAuthUserNameLabel,
+                   ctl::kAuthUserName, ctl::kAuthUserPassLabel, ctl::kAuthUserPass, ctl::kAuthServerButton})
       AuthDialog_Show(dialog, id, false);
 }
 
@@ -177,8 +190,8 @@ void StoreTextFields(HWND dialog, const AuthDialogData& d) {
   AuthDialog_StoreText(dialog, ctl::kAuthDeptName, d.oem->szDeptName, 13, kDeptNameLimit);
   AuthDialog_StoreSecret(dialog, ctl::kAuthUserPass, kUserPassLimit, d.printer, d.oem->szAuthUserPass,
                          sizeof d.oem->szAuthUserPass, &d.oem->wAuthUserPassLen);
-  AuthDialog_StoreSecret(dialog, ctl::kAuthDeptPass, kDeptPassLimit, d.printer, d.oem->szDeptPass, sizeof d.oem->szDeptPass,
-                         &d.oem->wDeptPassLen);
+  AuthDialog_StoreSecret(dialog, ctl::kAuthDeptPass, kDeptPassLimit, d.printer, d.oem->szDeptPass,
+                         sizeof d.oem->szDeptPass, &d.oem->wDeptPassLen);
 }
 
 void StoreFields(HWND dialog, const AuthDialogData& d) {
@@ -201,12 +214,13 @@ void OnVerify(HWND dialog, const AuthDialogData& d) {
 void OnUserType(HWND dialog, const AuthDialogData& d) {
   const BYTE old = d.oem->nUserType;
   d.oem->nUserType = RecordUserChosen(dialog) ? oemval::kUserRecorded : oemval::kUserPublic;
-  const LONG answer = AuthDialog_Constraints(dialog, d, IsDlgButtonChecked(dialog, ctl::kAuthPublicUser) == BST_CHECKED
-                                                            ? ctl::kAuthPublicUser
-                                                            : ctl::kAuthRecordUser);
+  const LONG answer = AuthDialog_Constraints(
+      dialog, d,
+      IsDlgButtonChecked(dialog, ctl::kAuthPublicUser) == BST_CHECKED ? ctl::kAuthPublicUser : ctl::kAuthRecordUser);
   if (answer == CST_RESULT_NO || answer == CST_RESULT_REFUSED) {
     d.oem->nUserType = old;
-    CheckRadioButton(dialog, ctl::kAuthPublicUser, ctl::kAuthRecordUser, old == oemval::kUserRecorded ? ctl::kAuthRecordUser : ctl::kAuthPublicUser);
+    CheckRadioButton(dialog, ctl::kAuthPublicUser, ctl::kAuthRecordUser,
+                     old == oemval::kUserRecorded ? ctl::kAuthRecordUser : ctl::kAuthPublicUser);
   }
   DispHintControlEx(dialog, d.page, tpl::kAuthDept, FALSE);
   if (d.oem->nUserType != old) AuthDialog_NotifyChanged(dialog, d);
@@ -215,10 +229,18 @@ void OnUserType(HWND dialog, const AuthDialogData& d) {
 
 void ClipTest(HWND dialog, DWORD mode) {
   static constexpr ClipTestItem kTexts[] = {
-      {ctl::kAuthUserGroup, kClipGroupBox},    {ctl::kAuthPublicUser, kClipRadioButton}, {ctl::kAuthRecordUser, kClipRadioButton},
-      {ctl::kAuthUserNameLabel, kClipStatic},  {ctl::kAuthUserPassLabel, kClipStatic},   {ctl::kAuthServerButton, kClipPushButton},
-      {ctl::kAuthDeptGroup, kClipGroupBox},          {ctl::kAuthDeptNameLabel, kClipStatic},   {ctl::kAuthDeptPassLabel, kClipStatic},
-      {ctl::kAuthVerify, kClipPushButton},     {IDOK, kClipPushButton},         {IDCANCEL, kClipPushButton},
+      {ctl::kAuthUserGroup, kClipGroupBox},
+      {ctl::kAuthPublicUser, kClipRadioButton},
+      {ctl::kAuthRecordUser, kClipRadioButton},
+      {ctl::kAuthUserNameLabel, kClipStatic},
+      {ctl::kAuthUserPassLabel, kClipStatic},
+      {ctl::kAuthServerButton, kClipPushButton},
+      {ctl::kAuthDeptGroup, kClipGroupBox},
+      {ctl::kAuthDeptNameLabel, kClipStatic},
+      {ctl::kAuthDeptPassLabel, kClipStatic},
+      {ctl::kAuthVerify, kClipPushButton},
+      {IDOK, kClipPushButton},
+      {IDCANCEL, kClipPushButton},
       {ctl::kHelpButton, kClipPushButton},
   };
   AuthDialog_ClipTestTexts(dialog, mode, kTexts, std::size(kTexts));
@@ -227,7 +249,7 @@ void ClipTest(HWND dialog, DWORD mode) {
 void OnUserTypeClicked(HWND dialog, const AuthDialogData& d, int) { OnUserType(dialog, d); }
 
 void OnTyped(HWND dialog, const AuthDialogData& d, int id) {
-  const LONG longest = id == ctl::kAuthUserName ? kUserNameLimit
+  const LONG longest = id == ctl::kAuthUserName   ? kUserNameLimit
                        : id == ctl::kAuthUserPass ? kUserPassLimit
                        : id == ctl::kAuthDeptName ? kDeptNameTypingLimit
                                                   : kDeptPassLimit;

@@ -34,9 +34,15 @@ namespace {
 constexpr int kTreeLimit = 80, kExpenseLimit = 8, kExpensePassLimit = 8;
 constexpr ULONG_PTR kHelpContext = 13200;
 const HelpIdPair kHelpPairs[] = {
-    {ctl::kAuthServerLabel, kHelpContext},  {ctl::kAuthServerList, kHelpContext},      {ctl::kAuthTreeLabel, kHelpContext},
-    {ctl::kAuthTree, kHelpContext},         {ctl::kAuthExpenseLabel, kHelpContext},    {ctl::kAuthExpense, kHelpContext},
-    {ctl::kAuthExpensePassLabel, kHelpContext}, {ctl::kAuthExpensePass, kHelpContext}, {0, 0},
+    {ctl::kAuthServerLabel, kHelpContext},
+    {ctl::kAuthServerList, kHelpContext},
+    {ctl::kAuthTreeLabel, kHelpContext},
+    {ctl::kAuthTree, kHelpContext},
+    {ctl::kAuthExpenseLabel, kHelpContext},
+    {ctl::kAuthExpense, kHelpContext},
+    {ctl::kAuthExpensePassLabel, kHelpContext},
+    {ctl::kAuthExpensePass, kHelpContext},
+    {0, 0},
 };
 constexpr DWORD kDeviceNameUnits = 48;
 constexpr UINT kServerItemHeight = 16;
@@ -129,8 +135,12 @@ void UnsubclassServerList(HWND dialog, const AuthDialogData& d) {
 
 void ClipTest(HWND dialog, DWORD mode) {
   static constexpr ClipTestItem kTexts[] = {
-      {ctl::kAuthServerLabel, kClipStatic}, {ctl::kAuthTreeLabel, kClipStatic},   {ctl::kAuthExpenseLabel, kClipStatic},
-      {ctl::kAuthExpensePassLabel, kClipStatic}, {IDOK, kClipPushButton}, {IDCANCEL, kClipPushButton},
+      {ctl::kAuthServerLabel, kClipStatic},
+      {ctl::kAuthTreeLabel, kClipStatic},
+      {ctl::kAuthExpenseLabel, kClipStatic},
+      {ctl::kAuthExpensePassLabel, kClipStatic},
+      {IDOK, kClipPushButton},
+      {IDCANCEL, kClipPushButton},
       {ctl::kHelpButton, kClipPushButton},
   };
   AuthDialog_ClipTestTexts(dialog, mode, kTexts, std::size(kTexts), ctl::kAuthServerList, ctl::kAuthServerLabel);

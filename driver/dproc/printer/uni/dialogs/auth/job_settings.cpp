@@ -154,7 +154,8 @@ void UserSetJobNameMode(HWND dialog, const AuthDialogData& d, int id) {
   d.oem->nJobNameMode = id == ctl::kJobNameCustom ? 1 : 0;
   if (Refused(AuthDialog_Constraints(dialog, d, DWORD(id)))) {
     d.oem->nJobNameMode = old;
-    CheckRadioButton(dialog, ctl::kJobNameAuto, ctl::kJobNameCustom, old == 1 ? ctl::kJobNameCustom : ctl::kJobNameAuto);
+    CheckRadioButton(dialog, ctl::kJobNameAuto, ctl::kJobNameCustom,
+                     old == 1 ? ctl::kJobNameCustom : ctl::kJobNameAuto);
   }
   Hints(dialog, d, tpl::kUserSetting);
   UserSetUpdate(dialog, d);

@@ -524,11 +524,16 @@ void Cancel(const PopupCtx& p) {
 BOOL DrawItem(const PopupCtx& p, const DRAWITEMSTRUCT* item) {
   const EditCtx* c = Ctx(p.dialog);
   const int id = int(item->CtlID);
-  if (id == ctl::kFavIcon) FavDlg_DrawIconItem(item);
-  else if (id == ctl::kFavEditList) FavDlg_DrawEntryItem(item);
-  else if (id == ctl::kPreviewPane && c) DrawPaperPreview(item->hDC, &item->rcItem, c->page, FALSE);
-  else if (id == ctl::kHintIcon) DrawHintIcon(p.dialog, item);
-  else return FALSE;
+  if (id == ctl::kFavIcon)
+    FavDlg_DrawIconItem(item);
+  else if (id == ctl::kFavEditList)
+    FavDlg_DrawEntryItem(item);
+  else if (id == ctl::kPreviewPane && c)
+    DrawPaperPreview(item->hDC, &item->rcItem, c->page, FALSE);
+  else if (id == ctl::kHintIcon)
+    DrawHintIcon(p.dialog, item);
+  else
+    return FALSE;
   return TRUE;
 }
 

@@ -1,7 +1,6 @@
 // Save Easy Set: the sheet's settings stored as a new favourite.
 #include <dialog_ids.h>
 
-
 #include "dialogs/easyset/easyset_dialogs.h"
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/combotips/combotips.h"

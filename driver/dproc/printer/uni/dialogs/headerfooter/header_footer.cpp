@@ -125,7 +125,17 @@ void Show(HWND dialog) {
   ShowDetails(dialog);
 }
 
-const int kReadOnly[] = {ctl::kHFDeviceSettingList, ctl::kHFRefreshButton, ctl::kHFPrintHeaderCheck, ctl::kHFPrintFooterCheck, ctl::kHFShareNumberButton, ctl::kHFPagesList, ctl::kHFColorList, ctl::kHFHeaderPosList, ctl::kHFFooterPosList, ctl::kDefaultButton, 0};
+const int kReadOnly[] = {ctl::kHFDeviceSettingList,
+                         ctl::kHFRefreshButton,
+                         ctl::kHFPrintHeaderCheck,
+                         ctl::kHFPrintFooterCheck,
+                         ctl::kHFShareNumberButton,
+                         ctl::kHFPagesList,
+                         ctl::kHFColorList,
+                         ctl::kHFHeaderPosList,
+                         ctl::kHFFooterPosList,
+                         ctl::kDefaultButton,
+                         0};
 
 void Init(HWND dialog, WORD tpl) {
   if (const DispStringItem* texts = Texts()) ReplaceDlgDispString(dialog, texts);
@@ -137,8 +147,12 @@ void Init(HWND dialog, WORD tpl) {
   if (IsMonoDriver(PopupEdit_Page(dialog)))
     for (int id : {ctl::kHFColorLabel, ctl::kHFColorList}) PopupEdit_Enable(dialog, tpl, id, false);
   const DeviceDescription& m = Model();
-  if (!m.HeaderPosition) for (int id : {ctl::kHFHeaderPosLabel, ctl::kHFHeaderPosList, ctl::kHFHeaderPosIcon}) PopupEdit_Show(dialog, id, false);
-  if (!m.FooterPosition) for (int id : {ctl::kHFFooterPosLabel, ctl::kHFFooterPosList, ctl::kHFFooterPosIcon}) PopupEdit_Show(dialog, id, false);
+  if (!m.HeaderPosition)
+    for (int id : {ctl::kHFHeaderPosLabel, ctl::kHFHeaderPosList, ctl::kHFHeaderPosIcon})
+      PopupEdit_Show(dialog, id, false);
+  if (!m.FooterPosition)
+    for (int id : {ctl::kHFFooterPosLabel, ctl::kHFFooterPosList, ctl::kHFFooterPosIcon})
+      PopupEdit_Show(dialog, id, false);
   // The colour is never offered; its hint icon follows it.
   for (int id : {ctl::kHFColorLabel, ctl::kHFColorList, ctl::kHFColorIcon}) PopupEdit_Show(dialog, id, false);
   if (QAPI_GetDeviceApiVersion(&m, Sheet_GetDevOption(PopupEdit_Page(dialog)), GetDeviceOptionTable()) == 0)

@@ -331,8 +331,8 @@ void OnHelpButton(const PopupCtx& c, int, WORD) { ShowHelp(c.dialog, HELP_CONTEX
 // The buttons act on a click only (their rows take BN_CLICKED): a double
 // click on an owner-drawn button must move an entry once.
 void OnAdd(const PopupCtx& c, int id, WORD) {
-  MyTabEdit_MoveItem(c.dialog, ctl::kMyTabGroupList, id == ctl::kMyTabAddLeft ? ctl::kMyTabLeftList : ctl::kMyTabRightList,
-                     0);
+  MyTabEdit_MoveItem(c.dialog, ctl::kMyTabGroupList,
+                     id == ctl::kMyTabAddLeft ? ctl::kMyTabLeftList : ctl::kMyTabRightList, 0);
 }
 
 void OnDelete(const PopupCtx& c, int, WORD) {
@@ -359,7 +359,8 @@ void OnDefault(const PopupCtx& c, int, WORD) { ShowDefault(c.dialog); }
 
 BOOL Init(const PopupCtx& p) {
   const HWND dialog = p.dialog;
-  ReplaceDlgDispStringCmnItem(dialog, Table("Property_0"), tpl::kMytabEditor, reinterpret_cast<PROPSHEETPAGEW*>(p.param));
+  ReplaceDlgDispStringCmnItem(dialog, Table("Property_0"), tpl::kMytabEditor,
+                              reinterpret_cast<PROPSHEETPAGEW*>(p.param));
   if (const DispStringItem* own = Table("Dlg_MyTab_Setting")) ReplaceDlgDispString(dialog, own);
   // The lists stay the dialog's own children (their notifications and
   // drawing reach this procedure): the tab controls go below every other
@@ -369,11 +370,12 @@ BOOL Init(const PopupCtx& p) {
   for (int tabs : {ctl::kMyTabColumnTab, ctl::kMyTabPageTabs})
     SetWindowPos(Item(dialog, tabs), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   // The column markers at their own size, as the group list draws them.
-  for (const auto& [marker, icon] : {std::pair{ctl::kMyTabLeftMarker, kIconLeft}, std::pair{ctl::kMyTabRightMarker, kIconRight}})
-    SendMessageW(Item(dialog, marker), STM_SETICON, reinterpret_cast<WPARAM>(SharedIcon(icon, kMarkerWidth, kMarkerHeight)),
-                 0);
-  MyTab_UseCustomDrawnButtons(dialog, {ctl::kMyTabAddLeft, ctl::kMyTabAddRight, ctl::kMyTabUp, ctl::kMyTabDown,
-                                       ctl::kMyTabMoveAcross});
+  for (const auto& [marker, icon] :
+       {std::pair{ctl::kMyTabLeftMarker, kIconLeft}, std::pair{ctl::kMyTabRightMarker, kIconRight}})
+    SendMessageW(Item(dialog, marker), STM_SETICON,
+                 reinterpret_cast<WPARAM>(SharedIcon(icon, kMarkerWidth, kMarkerHeight)), 0);
+  MyTab_UseCustomDrawnButtons(
+      dialog, {ctl::kMyTabAddLeft, ctl::kMyTabAddRight, ctl::kMyTabUp, ctl::kMyTabDown, ctl::kMyTabMoveAcross});
   const MyTabContext* c = ContextOf(dialog);
   if (c) FillLists(dialog, c, static_cast<const LONG*>(c->pArrangement), c->arrangementCapacity, true);
   return FALSE;

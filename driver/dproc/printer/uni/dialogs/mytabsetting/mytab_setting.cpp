@@ -43,7 +43,8 @@ namespace {
 
 BOOL Init(const PopupCtx& c) {
   const HWND dialog = c.dialog;
-  ReplaceDlgDispStringCmnItem(dialog, Table("Property_0"), tpl::kMytabSetting, reinterpret_cast<PROPSHEETPAGEW*>(c.param));
+  ReplaceDlgDispStringCmnItem(dialog, Table("Property_0"), tpl::kMytabSetting,
+                              reinterpret_cast<PROPSHEETPAGEW*>(c.param));
   if (const DispStringItem* own = Table("Dlg_MyTab_Management")) ReplaceDlgDispString(dialog, own);
   if (const DevOption* o = OptionOf(dialog)) {
     CheckDlgButton(dialog, ctl::kMyTabShow, MyTabMngByte(o, kMyTabMngOpen) ? BST_CHECKED : BST_UNCHECKED);
@@ -98,7 +99,6 @@ const PopupDef kDef{
 };
 
 }  // namespace
-
 
 INT_PTR Prc_MyTabSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return RunPopupProc(kDef, dialog, message, wParam, lParam);
