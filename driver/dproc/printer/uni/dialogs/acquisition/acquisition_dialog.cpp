@@ -238,18 +238,9 @@ void OnTyped(const PopupCtx& c, int id, WORD) {
   CorrectFieldText(c.dialog, Page(c.dialog), id, FALSE, 0, 0, id == ctl::kAcqAddress ? kAddressLimit : kPassLimit);
 }
 
-void OnHelpButton(const PopupCtx& c, int, WORD) { ShowHelp(c.dialog, HELP_CONTEXT, kHelpContext); }
-
 BOOL DrawStopIcon(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
   if (int(item->CtlID) != ctl::kAcqStopIcon) return FALSE;
   ReqDrawStopInfoIconExp(c.dialog, ctl::kAcqStopIcon, item);
-  return TRUE;
-}
-
-BOOL ContextHelp(const PopupCtx&, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
-  if (message != WM_HELP && message != WM_CONTEXTMENU) return FALSE;
-  ShowDialogContextHelp(message, wParam, lParam, kHelpPairs);
-  *result = TRUE;
   return TRUE;
 }
 
@@ -259,13 +250,15 @@ const PopupCommand kCommands[] = {
     {ctl::kAcqAddressDevice, BN_CLICKED, OnChoice},
     {ctl::kAcqAddress, EN_UPDATE, OnTyped},
     {ctl::kAcqPass, EN_UPDATE, OnTyped},
-    {ctl::kHelpButton, kAnyCode, OnHelpButton},
     {},
 };
 
 const PopupDef kDef{
     .templateId = tpl::kAcquisition,
     .source = PopupSource::Own,
+    .helpContext = kHelpContext,
+    .helpButton = ctl::kHelpButton,
+    .helpPairs = kHelpPairs,
     .windowId = false,
     .init = OnInitDialog,
     .commands = kCommands,
@@ -273,7 +266,6 @@ const PopupDef kDef{
     .ok = OnOk,
     .cancel = OnCancel,
     .drawItem = DrawStopIcon,
-    .message = ContextHelp,
 };
 
 }  // namespace

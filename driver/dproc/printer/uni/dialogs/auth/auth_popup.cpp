@@ -285,13 +285,6 @@ BOOL DrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
   return TRUE;
 }
 
-BOOL ContextHelp(const PopupCtx&, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
-  if (message != WM_HELP && message != WM_CONTEXTMENU) return FALSE;
-  ShowDialogContextHelp(message, wParam, lParam, kHelpPairs);
-  *result = TRUE;
-  return TRUE;
-}
-
 const PopupCommand kCommands[] = {
     {ctl::kAuthPublicUser, BN_CLICKED, AuthDialog_Command<OnUserTypeClicked>},
     {ctl::kAuthRecordUser, BN_CLICKED, AuthDialog_Command<OnUserTypeClicked>},
@@ -308,13 +301,13 @@ const PopupCommand kCommands[] = {
 const PopupDef kDef{
     .templateId = tpl::kAuthDept,
     .source = PopupSource::Own,
+    .helpPairs = kHelpPairs,
     .windowId = false,
     .init = Init,
     .commands = kCommands,
     .ok = Ok,
     .cancel = AuthDialog_Cancel,
     .drawItem = DrawItem,
-    .message = ContextHelp,
     .destroy = AuthDialog_Destroy,
 };
 

@@ -213,13 +213,6 @@ BOOL MeasureItem(MEASUREITEMSTRUCT* item) {
   return TRUE;
 }
 
-BOOL ContextHelp(const PopupCtx&, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
-  if (message != WM_HELP && message != WM_CONTEXTMENU) return FALSE;
-  ShowDialogContextHelp(message, wParam, lParam, kHelpPairs);
-  *result = TRUE;
-  return TRUE;
-}
-
 void Destroy(const PopupCtx& c) {
   AuthDialogData d{};
   if (AuthDialog_Data(c.dialog, &d)) UnsubclassServerList(c.dialog, d);
@@ -238,6 +231,7 @@ const PopupCommand kCommands[] = {
 const PopupDef kDef{
     .templateId = tpl::kAuthServer,
     .source = PopupSource::Own,
+    .helpPairs = kHelpPairs,
     .windowId = false,
     .init = Init,
     .commands = kCommands,
@@ -245,7 +239,6 @@ const PopupDef kDef{
     .cancel = AuthDialog_Cancel,
     .drawItem = DrawItem,
     .measureItem = MeasureItem,
-    .message = ContextHelp,
     .destroy = Destroy,
 };
 

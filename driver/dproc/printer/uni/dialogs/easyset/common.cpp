@@ -279,6 +279,10 @@ void FavDlg_ClearRestoreBoxes(const PopupCtx& c) {
   SetFocus(GetDlgItem(c.dialog, ctl::kDefaultButton));
 }
 
+void FavDlg_Cancel(const PopupCtx& c) {
+  if (FavDlg_State(c.dialog)) EndDialog(c.dialog, IDCANCEL);
+}
+
 BOOL FavDlg_HelpMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
   if (!c.def || !FavDlg_Help(c.def->templateId, c.dialog, message, wParam, lParam)) return FALSE;
   *result = TRUE;

@@ -65,5 +65,7 @@ FavPopupState* FavDlg_State(HWND dialog);
 void FavDlg_OnWatermarkBox(const PopupCtx& c, int id, WORD code);
 void FavDlg_OnSelectAll(const PopupCtx& c, int id, WORD code);
 void FavDlg_ClearRestoreBoxes(const PopupCtx& c);
+// Cancel closes a dialog that opened with what it needs.
+void FavDlg_Cancel(const PopupCtx& c);
 // The popup's message slot: FavDlg_Help of the popup's template.
 BOOL FavDlg_HelpMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result);

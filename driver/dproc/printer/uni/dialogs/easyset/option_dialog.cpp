@@ -27,10 +27,6 @@ bool Ok(const PopupCtx& c) {
   return state != nullptr;
 }
 
-void Cancel(const PopupCtx& c) {
-  if (FavDlg_State(c.dialog)) EndDialog(c.dialog, IDCANCEL);
-}
-
 const PopupCommand kCommands[] = {
     {ctl::kFavRestoreWatermarkList, kAnyCode, FavDlg_OnWatermarkBox},
     {ctl::kFavRestoreSelectAll, kAnyCode, FavDlg_OnSelectAll},
@@ -45,7 +41,7 @@ const PopupDef kDef{
     .commands = kCommands,
     .defaults = FavDlg_ClearRestoreBoxes,
     .ok = Ok,
-    .cancel = Cancel,
+    .cancel = FavDlg_Cancel,
     .message = FavDlg_HelpMessage,
 };
 

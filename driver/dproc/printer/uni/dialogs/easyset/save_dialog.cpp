@@ -118,10 +118,6 @@ bool Ok(const PopupCtx& p) {
   return false;  // OnOk ends the dialog
 }
 
-void Cancel(const PopupCtx& p) {
-  if (FavDlg_State(p.dialog)) EndDialog(p.dialog, IDCANCEL);
-}
-
 void OnIconShown(const PopupCtx& p, int, WORD) {
   if (FavDlg_State(p.dialog)) UpdateIconList(p.dialog);
 }
@@ -159,7 +155,7 @@ const PopupDef kDef{
     .commands = kCommands,
     .defaults = FavDlg_ClearRestoreBoxes,
     .ok = Ok,
-    .cancel = Cancel,
+    .cancel = FavDlg_Cancel,
     .drawItem = DrawItem,
     .message = FavDlg_HelpMessage,
 };

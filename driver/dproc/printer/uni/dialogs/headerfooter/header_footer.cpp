@@ -282,13 +282,9 @@ void OnCancel(const PopupCtx& c) { PopupEdit_End(c.dialog, IDCANCEL); }
 
 void OnDefault(const PopupCtx& c) { Default(c.dialog); }
 
-// Help, and the list rows' height (measured after the dialog opened only: the
-// lists made before it keep their own).
-BOOL OnMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
-  if (PopupEdit_Help(c.dialog, message, wParam, lParam, kHelpPairs, kHelp)) {
-    *result = TRUE;
-    return TRUE;
-  }
+// The list rows' height, measured after the dialog opened only: the lists
+// made before it keep their own.
+BOOL OnMessage(const PopupCtx&, UINT message, WPARAM, LPARAM lParam, INT_PTR* result) {
   if (message == WM_MEASUREITEM) {
     reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 16;
     *result = TRUE;
@@ -316,6 +312,9 @@ const PopupCommand kCommands[] = {
 template <WORD kTemplate>
 const PopupDef kDef{
     .templateId = kTemplate,
+    .helpContext = kHelp,
+    .helpButton = ctl::kHelpButton,
+    .helpPairs = kHelpPairs,
     .windowId = false,
     .init = OnInit,
     .commands = kCommands,

@@ -326,8 +326,6 @@ void ColumnNotice(HWND dialog, int list, WORD code) {
 
 void OnColumn(const PopupCtx& c, int id, WORD code) { ColumnNotice(c.dialog, id, code); }
 
-void OnHelpButton(const PopupCtx& c, int, WORD) { ShowHelp(c.dialog, HELP_CONTEXT, kHelpEditor); }
-
 // The buttons act on a click only (their rows take BN_CLICKED): a double
 // click on an owner-drawn button must move an entry once.
 void OnAdd(const PopupCtx& c, int id, WORD) {
@@ -417,19 +415,12 @@ BOOL MeasureItem(MEASUREITEMSTRUCT* item) {
   return TRUE;
 }
 
-BOOL ContextHelp(const PopupCtx&, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
-  if (message != WM_HELP && message != WM_CONTEXTMENU) return FALSE;
-  *result = ShowDialogContextHelp(message, wParam, lParam, kHelp);
-  return TRUE;
-}
-
 void Destroy(const PopupCtx& c) {
   auto images = reinterpret_cast<HIMAGELIST>(ListCall(c.dialog, ctl::kMyTabColumnTab, TCM_GETIMAGELIST));
   if (images) ImageList_Destroy(images);
 }
 
 const PopupCommand kCommands[] = {
-    {ctl::kHelpButton, kAnyCode, OnHelpButton},
     {ctl::kMyTabLeftList, kAnyCode, OnColumn},
     {ctl::kMyTabRightList, kAnyCode, OnColumn},
     {ctl::kMyTabAddLeft, BN_CLICKED, OnAdd},
@@ -446,6 +437,9 @@ const PopupDef kDef{
     .templateId = tpl::kMytabEditor,
     .source = PopupSource::Own,
     .modelLibrary = false,
+    .helpContext = kHelpEditor,
+    .helpButton = ctl::kHelpButton,
+    .helpPairs = kHelp,
     .windowId = false,
     .init = Init,
     .commands = kCommands,
@@ -453,7 +447,6 @@ const PopupDef kDef{
     .notify = Notify,
     .drawItem = DrawItem,
     .measureItem = MeasureItem,
-    .message = ContextHelp,
     .destroy = Destroy,
 };
 

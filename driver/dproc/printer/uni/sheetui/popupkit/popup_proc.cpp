@@ -43,7 +43,11 @@ PopupCtx Context(HWND dialog, const PopupSlot* slot) {
   return c;
 }
 
-bool Help(const PopupDef& def, HWND dialog, UINT message, WPARAM wParam) {
+bool Help(const PopupDef& def, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (def.helpPairs && (message == WM_HELP || message == WM_CONTEXTMENU)) {
+    ShowDialogContextHelp(message, wParam, lParam, def.helpPairs);
+    return true;
+  }
   if (!def.helpContext) return false;
   const bool asked = message == WM_HELP ||
                      (message == WM_COMMAND && def.helpButton && LOWORD(wParam) == def.helpButton);
@@ -149,7 +153,7 @@ INT_PTR RunPopupProc(const PopupDef& def, HWND dialog, UINT message, WPARAM wPar
   }
   const PopupCtx c = Context(dialog, slot);
   if (def.source == PopupSource::Sheet && !c.oemdev) return FALSE;
-  if (Help(def, dialog, message, wParam)) return TRUE;
+  if (Help(def, dialog, message, wParam, lParam)) return TRUE;
   INT_PTR result = 0;
   switch (message) {
     case WM_COMMAND:
