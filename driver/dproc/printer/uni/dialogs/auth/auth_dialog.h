@@ -55,7 +55,8 @@ AuthDialogState* AuthDialog_State(HWND dialog);
 
 // The records of the dialog from its user slot; false when it holds none.
 bool AuthDialog_Data(HWND dialog, AuthDialogData* out);
-// Marks a print-time popup and keeps the parameter in the user slot.
+// Keeps the parameter in the user slot and, in the dialog's state, whether it
+// is a print-time popup context.
 void AuthDialog_Attach(HWND dialog, LPARAM param);
 
 // The saved OEMDEV of the dialog (its state's copy). Drop wipes it.

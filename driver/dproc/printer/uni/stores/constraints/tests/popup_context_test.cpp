@@ -1,4 +1,4 @@
-// The print-time popup context and the popup window marker.
+// The print-time popup context.
 #include "stores/constraints/popup_context.h"
 
 #include <gtest/gtest.h>
