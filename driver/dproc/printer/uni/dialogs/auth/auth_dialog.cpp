@@ -11,6 +11,7 @@
 #include "uikit/cliptest/cliptest.h"
 #include "stores/constraints/popup_context.h"
 #include "stores/dispstr/dispstr.h"
+#include "stores/inputrules/inputrules.h"
 #include "stores/localize/tables.h"
 #include "stores/sheet/sheet.h"
 #include "stores/uiquery/ui_query.h"
@@ -76,6 +77,10 @@ void AuthDialog_DropCopy(HWND dialog) {
   if (!state || !state->copy) return;
   SecureZero(state->copy.get(), sizeof(OEMDEV));
   state->copy.reset();
+}
+
+void AuthDialog_CorrectTyped(HWND dialog, const AuthDialogData& d, int id, int limit) {
+  CorrectFieldText(dialog, d.page, id, FALSE, 0, 0, limit);
 }
 
 void AuthDialog_Cancel(const PopupCtx& c) {

@@ -71,6 +71,13 @@ void AuthDialog_Command(const PopupCtx& c, int id, WORD) {
   AuthDialogData d{};
   if (AuthDialog_Data(c.dialog, &d)) Run(c.dialog, d, id);
 }
+// EN_UPDATE of a text edit: its text corrected and cut to `limit` characters.
+void AuthDialog_CorrectTyped(HWND dialog, const AuthDialogData& d, int id, int limit);
+template <int kLimit>
+void AuthDialog_Typed(const PopupCtx& c, int id, WORD) {
+  AuthDialogData d{};
+  if (AuthDialog_Data(c.dialog, &d)) AuthDialog_CorrectTyped(c.dialog, d, id, kLimit);
+}
 // Cancel: the saved OEMDEV back (when the dialog has records), then the
 // dialog ends with IDCANCEL. WM_DESTROY: the copy wiped.
 void AuthDialog_Cancel(const PopupCtx& c);
@@ -98,6 +105,12 @@ void AuthDialog_StoreSecret(HWND dialog, int id, int limit, HANDLE printer, BYTE
 // dialog's own check routine, given the report mode), else the help topic.
 void AuthDialog_Help(HWND dialog, const AuthDialogData& d, ULONG_PTR helpContext,
                      void (*clipTest)(HWND dialog, DWORD mode));
+// The same as the Help button's row of the popup's control table.
+template <ULONG_PTR kHelpContext, void (*kClipTest)(HWND dialog, DWORD mode)>
+void AuthDialog_HelpButton(const PopupCtx& c, int, WORD) {
+  AuthDialogData d{};
+  if (AuthDialog_Data(c.dialog, &d)) AuthDialog_Help(c.dialog, d, kHelpContext, kClipTest);
+}
 // The clipping test's report over the dialog's texts: the banner with the
 // dialog's caption around the check of each listed control of its kind.
 struct ClipTestItem {

@@ -112,10 +112,11 @@ void MoveUserRowsUp(HWND dialog) {
   }
 }
 
-void OnInitDialog(HWND dialog, LPARAM param) {
-  AuthDialog_Attach(dialog, param);
+BOOL Init(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  AuthDialog_Attach(dialog, c.param);
   AuthDialogData d{};
-  if (!AuthDialog_Data(dialog, &d)) return;
+  if (!AuthDialog_Data(dialog, &d)) return TRUE;
   static constexpr BYTE kAuthTypeOfKind[] = {1, 3, 2, 4};
   const LONG kind = GetDeviceAuthKind(d.option);
   WCHAR maker[64] = {};
@@ -166,6 +167,7 @@ void OnInitDialog(HWND dialog, LPARAM param) {
     for (int id : {ctl::kAuthUserGroup, ctl::kAuthPublicUser, ctl::kAuthRecordUser, ctl::kAuthUserNameLabel,
                    ctl::kAuthUserName, ctl::kAuthUserPassLabel, ctl::kAuthUserPass, ctl::kAuthServerButton})
       AuthDialog_Show(dialog, id, false);
+  return TRUE;
 }
 
 // The checks of OK and Verify; a failing field has shown its message and
@@ -248,14 +250,6 @@ void ClipTest(HWND dialog, DWORD mode) {
 
 void OnUserTypeClicked(HWND dialog, const AuthDialogData& d, int) { OnUserType(dialog, d); }
 
-void OnTyped(HWND dialog, const AuthDialogData& d, int id) {
-  const LONG longest = id == ctl::kAuthUserName   ? kUserNameLimit
-                       : id == ctl::kAuthUserPass ? kUserPassLimit
-                       : id == ctl::kAuthDeptName ? kDeptNameTypingLimit
-                                                  : kDeptPassLimit;
-  CorrectFieldText(dialog, d.page, id, FALSE, 0, 0, longest);
-}
-
 void OnServerSetting(HWND dialog, const AuthDialogData& d, int) {
   StoreTextFields(dialog, d);
   if (Popup_AuthServerSettingDlg(dialog, GetWindowLongPtrW(dialog, DWLP_USER)) == IDOK)
@@ -264,13 +258,6 @@ void OnServerSetting(HWND dialog, const AuthDialogData& d, int) {
 }
 
 void OnVerifyClicked(HWND dialog, const AuthDialogData& d, int) { OnVerify(dialog, d); }
-
-void OnHelp(HWND dialog, const AuthDialogData& d, int) { AuthDialog_Help(dialog, d, kHelpContext, ClipTest); }
-
-BOOL Init(const PopupCtx& c) {
-  OnInitDialog(c.dialog, c.param);
-  return TRUE;
-}
 
 bool Ok(const PopupCtx& c) {
   AuthDialogData d{};
@@ -288,13 +275,13 @@ BOOL DrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
 const PopupCommand kCommands[] = {
     {ctl::kAuthPublicUser, BN_CLICKED, AuthDialog_Command<OnUserTypeClicked>},
     {ctl::kAuthRecordUser, BN_CLICKED, AuthDialog_Command<OnUserTypeClicked>},
-    {ctl::kAuthUserName, EN_UPDATE, AuthDialog_Command<OnTyped>},
-    {ctl::kAuthUserPass, EN_UPDATE, AuthDialog_Command<OnTyped>},
-    {ctl::kAuthDeptName, EN_UPDATE, AuthDialog_Command<OnTyped>},
-    {ctl::kAuthDeptPass, EN_UPDATE, AuthDialog_Command<OnTyped>},
+    {ctl::kAuthUserName, EN_UPDATE, AuthDialog_Typed<kUserNameLimit>},
+    {ctl::kAuthUserPass, EN_UPDATE, AuthDialog_Typed<kUserPassLimit>},
+    {ctl::kAuthDeptName, EN_UPDATE, AuthDialog_Typed<kDeptNameTypingLimit>},
+    {ctl::kAuthDeptPass, EN_UPDATE, AuthDialog_Typed<kDeptPassLimit>},
     {ctl::kAuthServerButton, kAnyCode, AuthDialog_Command<OnServerSetting>},
     {ctl::kAuthVerify, kAnyCode, AuthDialog_Command<OnVerifyClicked>},
-    {ctl::kHelpButton, kAnyCode, AuthDialog_Command<OnHelp>},
+    {ctl::kHelpButton, kAnyCode, AuthDialog_HelpButton<kHelpContext, ClipTest>},
     {},
 };
 

@@ -146,10 +146,12 @@ void ClipTest(HWND dialog, DWORD mode) {
   AuthDialog_ClipTestTexts(dialog, mode, kTexts, std::size(kTexts), ctl::kAuthServerList, ctl::kAuthServerLabel);
 }
 
-void OnInitDialog(HWND dialog, LPARAM param) {
+BOOL Init(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  const LPARAM param = c.param;
   AuthDialog_Attach(dialog, param);
   AuthDialogData d{};
-  if (!AuthDialog_Data(dialog, &d)) return;
+  if (!AuthDialog_Data(dialog, &d)) return TRUE;
   if (d.record && d.record->capabilityCached && d.record->capability)
     AuthSvDlg_MergeDeviceServers(d.record->capability);
   AuthDialog_ApplyTexts(dialog, d, "Dlg_AuthenticationSVSetting", false);
@@ -168,6 +170,7 @@ void OnInitDialog(HWND dialog, LPARAM param) {
                           d.oem->wExpensePassLen);
   UpdateControls(dialog, d);
   SubclassServerList(dialog, d, param);
+  return TRUE;
 }
 
 bool Ok(const PopupCtx& c) {
@@ -188,18 +191,7 @@ bool Ok(const PopupCtx& c) {
   return true;
 }
 
-BOOL Init(const PopupCtx& c) {
-  OnInitDialog(c.dialog, c.param);
-  return TRUE;
-}
-
-void OnTyped(HWND dialog, const AuthDialogData& d, int id) {
-  CorrectFieldText(dialog, d.page, id, FALSE, 0, 0, id == ctl::kAuthTree ? kTreeLimit : kExpenseLimit);
-}
-
 void OnListClosed(HWND dialog, const AuthDialogData& d, int) { CbListTip_DestroyTip(ListTipWorkArea(dialog, d)); }
-
-void OnHelp(HWND dialog, const AuthDialogData& d, int) { AuthDialog_Help(dialog, d, kHelpContext, ClipTest); }
 
 BOOL DrawItem(const PopupCtx&, const DRAWITEMSTRUCT* item) {
   if (!item || item->CtlID != UINT(ctl::kAuthServerList)) return FALSE;
@@ -220,11 +212,11 @@ void Destroy(const PopupCtx& c) {
 }
 
 const PopupCommand kCommands[] = {
-    {ctl::kAuthTree, EN_UPDATE, AuthDialog_Command<OnTyped>},
-    {ctl::kAuthExpense, EN_UPDATE, AuthDialog_Command<OnTyped>},
-    {ctl::kAuthExpensePass, EN_UPDATE, AuthDialog_Command<OnTyped>},
+    {ctl::kAuthTree, EN_UPDATE, AuthDialog_Typed<kTreeLimit>},
+    {ctl::kAuthExpense, EN_UPDATE, AuthDialog_Typed<kExpenseLimit>},
+    {ctl::kAuthExpensePass, EN_UPDATE, AuthDialog_Typed<kExpenseLimit>},
     {ctl::kAuthServerList, CBN_CLOSEUP, AuthDialog_Command<OnListClosed>},
-    {ctl::kHelpButton, kAnyCode, AuthDialog_Command<OnHelp>},
+    {ctl::kHelpButton, kAnyCode, AuthDialog_HelpButton<kHelpContext, ClipTest>},
     {},
 };
 

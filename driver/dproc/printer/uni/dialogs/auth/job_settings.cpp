@@ -176,10 +176,6 @@ void UserSetHidePassword(HWND dialog, const AuthDialogData& d, int id) {
   UserSetUpdate(dialog, d);
 }
 
-void UserSetTyped(HWND dialog, const AuthDialogData& d, int id) {
-  CorrectFieldText(dialog, d.page, id, FALSE, 0, 0, id == ctl::kJobName ? kJobNameLimit : kJobPassLimit);
-}
-
 bool UserSetOk(HWND dialog, const AuthDialogData& d) {
   const BYTE mode = IsDlgButtonChecked(dialog, ctl::kJobNameCustom) == BST_CHECKED ? 1 : 0;
   if (mode == 1) {
@@ -251,10 +247,6 @@ void AttestUserType(HWND dialog, const AuthDialogData& d, int id) {
   AttestUpdate(dialog, d);
 }
 
-void AttestTyped(HWND dialog, const AuthDialogData& d, int id) {
-  CorrectFieldText(dialog, d.page, id, FALSE, 0, 0, id == ctl::kAttestUserName ? kUserNameLimit : kUserPassLimit);
-}
-
 bool AttestOk(HWND dialog, const AuthDialogData& d) {
   // A public user has no name or password to give: the disabled fields are
   // neither checked nor stored.
@@ -294,10 +286,6 @@ void DeptInit(HWND dialog, const AuthDialogData& d) {
   SendDlgItemMessageW(dialog, ctl::kDeptName, EM_LIMITTEXT, kDeptNameLimit, 0);
   SendDlgItemMessageW(dialog, ctl::kDeptPassword, EM_LIMITTEXT, kDeptPassLimit, 0);
   DeptFill(dialog, d);
-}
-
-void DeptTyped(HWND dialog, const AuthDialogData& d, int id) {
-  CorrectFieldText(dialog, d.page, id, FALSE, 0, 0, id == ctl::kDeptName ? kDeptNameTypingLimit : kDeptPassLimit);
 }
 
 bool DeptOk(HWND dialog, const AuthDialogData& d) {
@@ -434,22 +422,22 @@ const PopupCommand kUserSetCommands[] = {
     {ctl::kJobNameAuto, BN_CLICKED, AuthDialog_Command<UserSetJobNameMode>},
     {ctl::kJobNameCustom, BN_CLICKED, AuthDialog_Command<UserSetJobNameMode>},
     {ctl::kHideJobPassword, BN_CLICKED, AuthDialog_Command<UserSetHidePassword>},
-    {ctl::kJobName, EN_UPDATE, AuthDialog_Command<UserSetTyped>},
-    {ctl::kJobPassword, EN_UPDATE, AuthDialog_Command<UserSetTyped>},
+    {ctl::kJobName, EN_UPDATE, AuthDialog_Typed<kJobNameLimit>},
+    {ctl::kJobPassword, EN_UPDATE, AuthDialog_Typed<kJobPassLimit>},
     {ctl::kHelpButton, kAnyCode, JobHelp},
     {},
 };
 const PopupCommand kAttestCommands[] = {
     {ctl::kAttestPublicUser, BN_CLICKED, AuthDialog_Command<AttestUserType>},
     {ctl::kAttestRecordUser, BN_CLICKED, AuthDialog_Command<AttestUserType>},
-    {ctl::kAttestUserName, EN_UPDATE, AuthDialog_Command<AttestTyped>},
-    {ctl::kAttestUserPassword, EN_UPDATE, AuthDialog_Command<AttestTyped>},
+    {ctl::kAttestUserName, EN_UPDATE, AuthDialog_Typed<kUserNameLimit>},
+    {ctl::kAttestUserPassword, EN_UPDATE, AuthDialog_Typed<kUserPassLimit>},
     {ctl::kHelpButton, kAnyCode, JobHelp},
     {},
 };
 const PopupCommand kDeptCommands[] = {
-    {ctl::kDeptName, EN_UPDATE, AuthDialog_Command<DeptTyped>},
-    {ctl::kDeptPassword, EN_UPDATE, AuthDialog_Command<DeptTyped>},
+    {ctl::kDeptName, EN_UPDATE, AuthDialog_Typed<kDeptNameTypingLimit>},
+    {ctl::kDeptPassword, EN_UPDATE, AuthDialog_Typed<kDeptPassLimit>},
     {ctl::kHelpButton, kAnyCode, JobHelp},
     {},
 };
