@@ -26,6 +26,11 @@ struct PopupWorkArea {
   PopupContext context;
 };
 
+// The lengths of the user's and the department's entries (characters) that
+// OK takes; while typing, the department name is cut at the user name's.
+inline constexpr int kAuthUserNameLimit = 80, kAuthUserPassLimit = 64;
+inline constexpr int kAuthDeptNameLimit = 12, kAuthDeptPassLimit = 8, kAuthDeptNameTypingLimit = 80;
+
 struct AuthDialogData {
   OEMDEV* oem;
   DevOption* option;

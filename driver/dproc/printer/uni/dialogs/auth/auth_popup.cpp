@@ -32,10 +32,6 @@
 
 namespace {
 
-constexpr int kUserNameLimit = 80, kUserPassLimit = 64, kDeptNameLimit = 12, kDeptPassLimit = 8;
-// While typing the department name is cut at the user name's length; its own
-// limit is the edit's and OK's.
-constexpr int kDeptNameTypingLimit = 80;
 constexpr DWORD kVerifyErrorUnits = 260;
 constexpr ULONG_PTR kHelpContext = 13002;
 constexpr DWORD kNoHelp = 0xFFFFFFFF;
@@ -126,10 +122,10 @@ BOOL Init(const PopupCtx& c) {
   AuthDialog_ApplyTexts(dialog, d, "Dlg_AuthenticationSetting", true);
   AuthDialog_Constraints(dialog, d, 0);
   DispHintControlEx(dialog, d.page, tpl::kAuthDept, FALSE);
-  SendDlgItemMessageW(dialog, ctl::kAuthUserName, EM_LIMITTEXT, kUserNameLimit, 0);
-  SendDlgItemMessageW(dialog, ctl::kAuthUserPass, EM_LIMITTEXT, kUserPassLimit, 0);
-  SendDlgItemMessageW(dialog, ctl::kAuthDeptName, EM_LIMITTEXT, kDeptNameLimit, 0);
-  SendDlgItemMessageW(dialog, ctl::kAuthDeptPass, EM_LIMITTEXT, kDeptPassLimit, 0);
+  SendDlgItemMessageW(dialog, ctl::kAuthUserName, EM_LIMITTEXT, kAuthUserNameLimit, 0);
+  SendDlgItemMessageW(dialog, ctl::kAuthUserPass, EM_LIMITTEXT, kAuthUserPassLimit, 0);
+  SendDlgItemMessageW(dialog, ctl::kAuthDeptName, EM_LIMITTEXT, kAuthDeptNameLimit, 0);
+  SendDlgItemMessageW(dialog, ctl::kAuthDeptPass, EM_LIMITTEXT, kAuthDeptPassLimit, 0);
   AuthDialog_SaveCopy(dialog, *d.oem);
 
   const DeviceDescription* desc = GetDeviceDescription();
@@ -141,10 +137,10 @@ BOOL Init(const PopupCtx& c) {
   }
   CheckRadioButton(dialog, ctl::kAuthPublicUser, ctl::kAuthRecordUser,
                    d.oem->nUserType == oemval::kUserRecorded ? ctl::kAuthRecordUser : ctl::kAuthPublicUser);
-  WCHAR text[kUserNameLimit + 1] = {};
-  lstrcpynW(text, d.oem->szAuthUserName, kUserNameLimit + 1);
+  WCHAR text[kAuthUserNameLimit + 1] = {};
+  lstrcpynW(text, d.oem->szAuthUserName, kAuthUserNameLimit + 1);
   SetDlgItemTextW(dialog, ctl::kAuthUserName, text);
-  lstrcpynW(text, d.oem->szDeptName, kDeptNameLimit + 1);
+  lstrcpynW(text, d.oem->szDeptName, kAuthDeptNameLimit + 1);
   SetDlgItemTextW(dialog, ctl::kAuthDeptName, text);
   // Stored passwords are shown inside the sheet only; at print time the
   // fields start empty.
@@ -176,23 +172,23 @@ bool FieldsPass(HWND dialog, const AuthDialogData& d) {
   const LONG kind = GetDeviceAuthKind(d.option);
   const bool userAuth = kind >= 1 && kind <= 3;
   if (userAuth && RecordUserChosen(dialog)) {
-    if (!ValidateFieldText(dialog, d.page, ctl::kAuthUserName, FALSE, 0, 0, kUserNameLimit)) return false;
-    if (!ValidateFieldText(dialog, d.page, ctl::kAuthUserPass, FALSE, 0, 0, kUserPassLimit)) return false;
+    if (!ValidateFieldText(dialog, d.page, ctl::kAuthUserName, FALSE, 0, 0, kAuthUserNameLimit)) return false;
+    if (!ValidateFieldText(dialog, d.page, ctl::kAuthUserPass, FALSE, 0, 0, kAuthUserPassLimit)) return false;
   }
   if (AccountTrackOn(d.option)) {
-    if (!ValidateFieldText(dialog, d.page, ctl::kAuthDeptName, FALSE, 0, 0, kDeptNameLimit)) return false;
-    if (!ValidateFieldText(dialog, d.page, ctl::kAuthDeptPass, FALSE, 0, 0, kDeptPassLimit)) return false;
+    if (!ValidateFieldText(dialog, d.page, ctl::kAuthDeptName, FALSE, 0, 0, kAuthDeptNameLimit)) return false;
+    if (!ValidateFieldText(dialog, d.page, ctl::kAuthDeptPass, FALSE, 0, 0, kAuthDeptPassLimit)) return false;
   }
   return true;
 }
 
 // The four fields as typed (Verify and the server dialog see them too).
 void StoreTextFields(HWND dialog, const AuthDialogData& d) {
-  AuthDialog_StoreText(dialog, ctl::kAuthUserName, d.oem->szAuthUserName, 81, kUserNameLimit);
-  AuthDialog_StoreText(dialog, ctl::kAuthDeptName, d.oem->szDeptName, 13, kDeptNameLimit);
-  AuthDialog_StoreSecret(dialog, ctl::kAuthUserPass, kUserPassLimit, d.printer, d.oem->szAuthUserPass,
+  AuthDialog_StoreText(dialog, ctl::kAuthUserName, d.oem->szAuthUserName, 81, kAuthUserNameLimit);
+  AuthDialog_StoreText(dialog, ctl::kAuthDeptName, d.oem->szDeptName, 13, kAuthDeptNameLimit);
+  AuthDialog_StoreSecret(dialog, ctl::kAuthUserPass, kAuthUserPassLimit, d.printer, d.oem->szAuthUserPass,
                          sizeof d.oem->szAuthUserPass, &d.oem->wAuthUserPassLen);
-  AuthDialog_StoreSecret(dialog, ctl::kAuthDeptPass, kDeptPassLimit, d.printer, d.oem->szDeptPass,
+  AuthDialog_StoreSecret(dialog, ctl::kAuthDeptPass, kAuthDeptPassLimit, d.printer, d.oem->szDeptPass,
                          sizeof d.oem->szDeptPass, &d.oem->wDeptPassLen);
 }
 
@@ -275,10 +271,10 @@ BOOL DrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
 const PopupCommand kCommands[] = {
     {ctl::kAuthPublicUser, BN_CLICKED, AuthDialog_Command<OnUserTypeClicked>},
     {ctl::kAuthRecordUser, BN_CLICKED, AuthDialog_Command<OnUserTypeClicked>},
-    {ctl::kAuthUserName, EN_UPDATE, AuthDialog_Typed<kUserNameLimit>},
-    {ctl::kAuthUserPass, EN_UPDATE, AuthDialog_Typed<kUserPassLimit>},
-    {ctl::kAuthDeptName, EN_UPDATE, AuthDialog_Typed<kDeptNameTypingLimit>},
-    {ctl::kAuthDeptPass, EN_UPDATE, AuthDialog_Typed<kDeptPassLimit>},
+    {ctl::kAuthUserName, EN_UPDATE, AuthDialog_Typed<kAuthUserNameLimit>},
+    {ctl::kAuthUserPass, EN_UPDATE, AuthDialog_Typed<kAuthUserPassLimit>},
+    {ctl::kAuthDeptName, EN_UPDATE, AuthDialog_Typed<kAuthDeptNameTypingLimit>},
+    {ctl::kAuthDeptPass, EN_UPDATE, AuthDialog_Typed<kAuthDeptPassLimit>},
     {ctl::kAuthServerButton, kAnyCode, AuthDialog_Command<OnServerSetting>},
     {ctl::kAuthVerify, kAnyCode, AuthDialog_Command<OnVerifyClicked>},
     {ctl::kHelpButton, kAnyCode, AuthDialog_HelpButton<kHelpContext, ClipTest>},

@@ -26,11 +26,6 @@
 namespace {
 
 constexpr int kJobNameLimit = 64, kJobPassLimit = 16;
-constexpr int kUserNameLimit = 80, kUserPassLimit = 64;
-constexpr int kDeptNameLimit = 12, kDeptPassLimit = 8;
-// While typing, the department name is cut at the user name's length (as
-// in the authentication dialog); its own limit is the edit's and OK's.
-constexpr int kDeptNameTypingLimit = 80;
 constexpr int kMailLimit = 128;
 constexpr DWORD kLockJobName = kUiFlagOutSizeA, kLockAll = kUiFlagOutSizeB;
 constexpr LONG kTitleSlot = 1, kHeadSlot = 3;
@@ -129,11 +124,11 @@ void UserSetShowUserName(HWND dialog, const AuthDialogData& d) {
   DWORD units = 257;
   if (!GetUserNameW(name, &units)) name[0] = 0;
   std::u16string text(name);
-  MailDlg_TrimText(text, kUserNameLimit);
+  MailDlg_TrimText(text, kAuthUserNameLimit);
   if (char* stored = d.page ? Sheet_GetDevUserName(d.page) : nullptr) {
-    std::memset(stored, 0, kUserNameLimit + 1);
-    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, stored, kUserNameLimit + 1, nullptr, nullptr);
-    stored[kUserNameLimit] = 0;
+    std::memset(stored, 0, kAuthUserNameLimit + 1);
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, stored, kAuthUserNameLimit + 1, nullptr, nullptr);
+    stored[kAuthUserNameLimit] = 0;
   }
   SetDlgItemTextW(dialog, ctl::kUserSetUserName, text.c_str());
 }
@@ -222,14 +217,14 @@ void AttestUpdate(HWND dialog, const AuthDialogData& d) {
 void AttestFill(HWND dialog, const AuthDialogData& d) {
   CheckRadioButton(dialog, ctl::kAttestPublicUser, ctl::kAttestRecordUser,
                    d.oem->nUserType == oemval::kUserRecorded ? ctl::kAttestRecordUser : ctl::kAttestPublicUser);
-  SetText(dialog, ctl::kAttestUserName, d.oem->szAuthUserName, kUserNameLimit + 1);
+  SetText(dialog, ctl::kAttestUserName, d.oem->szAuthUserName, kAuthUserNameLimit + 1);
   AuthDialog_ShowPassword(dialog, ctl::kAttestUserPassword, d.printer, d.oem->szAuthUserPass,
                           sizeof d.oem->szAuthUserPass, d.oem->wAuthUserPassLen);
 }
 
 void AttestInit(HWND dialog, const AuthDialogData& d) {
-  SendDlgItemMessageW(dialog, ctl::kAttestUserName, EM_LIMITTEXT, kUserNameLimit, 0);
-  SendDlgItemMessageW(dialog, ctl::kAttestUserPassword, EM_LIMITTEXT, kUserPassLimit, 0);
+  SendDlgItemMessageW(dialog, ctl::kAttestUserName, EM_LIMITTEXT, kAuthUserNameLimit, 0);
+  SendDlgItemMessageW(dialog, ctl::kAttestUserPassword, EM_LIMITTEXT, kAuthUserPassLimit, 0);
   AttestFill(dialog, d);
   AttestUpdate(dialog, d);
 }
@@ -251,10 +246,10 @@ bool AttestOk(HWND dialog, const AuthDialogData& d) {
   // A public user has no name or password to give: the disabled fields are
   // neither checked nor stored.
   if (d.oem->nUserType != oemval::kUserRecorded) return true;
-  if (!ValidateFieldText(dialog, d.page, ctl::kAttestUserName, FALSE, 0, 0, kUserNameLimit)) return false;
-  if (!ValidateFieldText(dialog, d.page, ctl::kAttestUserPassword, FALSE, 0, 0, kUserPassLimit)) return false;
-  AuthDialog_StoreText(dialog, ctl::kAttestUserName, d.oem->szAuthUserName, kUserNameLimit + 1, kUserNameLimit);
-  AuthDialog_StoreSecret(dialog, ctl::kAttestUserPassword, kUserPassLimit, d.printer, d.oem->szAuthUserPass,
+  if (!ValidateFieldText(dialog, d.page, ctl::kAttestUserName, FALSE, 0, 0, kAuthUserNameLimit)) return false;
+  if (!ValidateFieldText(dialog, d.page, ctl::kAttestUserPassword, FALSE, 0, 0, kAuthUserPassLimit)) return false;
+  AuthDialog_StoreText(dialog, ctl::kAttestUserName, d.oem->szAuthUserName, kAuthUserNameLimit + 1, kAuthUserNameLimit);
+  AuthDialog_StoreSecret(dialog, ctl::kAttestUserPassword, kAuthUserPassLimit, d.printer, d.oem->szAuthUserPass,
                          sizeof d.oem->szAuthUserPass, &d.oem->wAuthUserPassLen);
   return true;
 }
@@ -277,22 +272,22 @@ const int kAttestInputs[] = {ctl::kAttestPublicUser, ctl::kAttestRecordUser, ctl
 // ---- Department Setting (160) -----------------------------------------------
 
 void DeptFill(HWND dialog, const AuthDialogData& d) {
-  SetText(dialog, ctl::kDeptName, d.oem->szDeptName, kDeptNameLimit + 1);
+  SetText(dialog, ctl::kDeptName, d.oem->szDeptName, kAuthDeptNameLimit + 1);
   AuthDialog_ShowPassword(dialog, ctl::kDeptPassword, d.printer, d.oem->szDeptPass, sizeof d.oem->szDeptPass,
                           d.oem->wDeptPassLen);
 }
 
 void DeptInit(HWND dialog, const AuthDialogData& d) {
-  SendDlgItemMessageW(dialog, ctl::kDeptName, EM_LIMITTEXT, kDeptNameLimit, 0);
-  SendDlgItemMessageW(dialog, ctl::kDeptPassword, EM_LIMITTEXT, kDeptPassLimit, 0);
+  SendDlgItemMessageW(dialog, ctl::kDeptName, EM_LIMITTEXT, kAuthDeptNameLimit, 0);
+  SendDlgItemMessageW(dialog, ctl::kDeptPassword, EM_LIMITTEXT, kAuthDeptPassLimit, 0);
   DeptFill(dialog, d);
 }
 
 bool DeptOk(HWND dialog, const AuthDialogData& d) {
-  if (!ValidateFieldText(dialog, d.page, ctl::kDeptName, FALSE, 0, 0, kDeptNameLimit)) return false;
-  if (!ValidateFieldText(dialog, d.page, ctl::kDeptPassword, FALSE, 0, 0, kDeptPassLimit)) return false;
-  AuthDialog_StoreText(dialog, ctl::kDeptName, d.oem->szDeptName, kDeptNameLimit + 1, kDeptNameLimit);
-  AuthDialog_StoreSecret(dialog, ctl::kDeptPassword, kDeptPassLimit, d.printer, d.oem->szDeptPass,
+  if (!ValidateFieldText(dialog, d.page, ctl::kDeptName, FALSE, 0, 0, kAuthDeptNameLimit)) return false;
+  if (!ValidateFieldText(dialog, d.page, ctl::kDeptPassword, FALSE, 0, 0, kAuthDeptPassLimit)) return false;
+  AuthDialog_StoreText(dialog, ctl::kDeptName, d.oem->szDeptName, kAuthDeptNameLimit + 1, kAuthDeptNameLimit);
+  AuthDialog_StoreSecret(dialog, ctl::kDeptPassword, kAuthDeptPassLimit, d.printer, d.oem->szDeptPass,
                          sizeof d.oem->szDeptPass, &d.oem->wDeptPassLen);
   return true;
 }
@@ -430,14 +425,14 @@ const PopupCommand kUserSetCommands[] = {
 const PopupCommand kAttestCommands[] = {
     {ctl::kAttestPublicUser, BN_CLICKED, AuthDialog_Command<AttestUserType>},
     {ctl::kAttestRecordUser, BN_CLICKED, AuthDialog_Command<AttestUserType>},
-    {ctl::kAttestUserName, EN_UPDATE, AuthDialog_Typed<kUserNameLimit>},
-    {ctl::kAttestUserPassword, EN_UPDATE, AuthDialog_Typed<kUserPassLimit>},
+    {ctl::kAttestUserName, EN_UPDATE, AuthDialog_Typed<kAuthUserNameLimit>},
+    {ctl::kAttestUserPassword, EN_UPDATE, AuthDialog_Typed<kAuthUserPassLimit>},
     {ctl::kHelpButton, kAnyCode, JobHelp},
     {},
 };
 const PopupCommand kDeptCommands[] = {
-    {ctl::kDeptName, EN_UPDATE, AuthDialog_Typed<kDeptNameTypingLimit>},
-    {ctl::kDeptPassword, EN_UPDATE, AuthDialog_Typed<kDeptPassLimit>},
+    {ctl::kDeptName, EN_UPDATE, AuthDialog_Typed<kAuthDeptNameTypingLimit>},
+    {ctl::kDeptPassword, EN_UPDATE, AuthDialog_Typed<kAuthDeptPassLimit>},
     {ctl::kHelpButton, kAnyCode, JobHelp},
     {},
 };

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr WORD kDetail = tpl::kHeaderFooter, kShort = tpl::kHeaderFooterShort;
 constexpr DWORD kHelp = 4600;
 constexpr BYTE kOwnerHeaderFooter = 2;
 
@@ -196,7 +195,7 @@ bool Ok(HWND dialog, WORD tpl) {
   static const int kDetailLists[] = {ctl::kHFDeviceSettingList, ctl::kHFPagesList, ctl::kHFColorList,
                                      ctl::kHFHeaderPosList, ctl::kHFFooterPosList, 0};
   static const int kShortLists[] = {ctl::kHFPagesList, ctl::kHFColorList, 0};
-  for (const int* list = tpl == kDetail ? kDetailLists : kShortLists; *list; ++list) {
+  for (const int* list = tpl == tpl::kHeaderFooter ? kDetailLists : kShortLists; *list; ++list) {
     const int id = *list;
     LONG value = 0;
     if (PopupEdit_ListId(dialog, id, &value)) continue;
@@ -351,9 +350,9 @@ HFDetailCells HF_DetailCells(const DispStringItem* texts, bool fetched, bool emp
 }
 
 INT_PTR Prc_HeaderFooterDetailDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RunPopupProc(kDef<kDetail>, dialog, message, wParam, lParam);
+  return RunPopupProc(kDef<tpl::kHeaderFooter>, dialog, message, wParam, lParam);
 }
 
 INT_PTR Prc_HeaderFooterDetail2DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RunPopupProc(kDef<kShort>, dialog, message, wParam, lParam);
+  return RunPopupProc(kDef<tpl::kHeaderFooterShort>, dialog, message, wParam, lParam);
 }
