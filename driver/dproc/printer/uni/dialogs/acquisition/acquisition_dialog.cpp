@@ -12,7 +12,6 @@
 #include "sheetui/popupkit/popup_def.h"
 #include "stores/inputrules/inputrules.h"
 #include "stores/localize/tables.h"
-#include "uikit/mdlib/model_calls.h"
 #include "model/device_description.h"
 #include "uikit/msgbox/msgbox.h"
 #include "device/qapi/qapi_version.h"

@@ -22,7 +22,6 @@
 #include "stores/inputrules/inputrules.h"
 #include "dialogs/launch/launch.h"
 #include "stores/localize/localize.h"
-#include "uikit/mdlib/model_calls.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
 #include "stores/modeldefs/model_defaults.h"

@@ -20,7 +20,6 @@
 #include "stores/dispstr/dispstr.h"
 #include "stores/inputrules/inputrules.h"
 #include "stores/localize/tables.h"
-#include "uikit/mdlib/model_calls.h"
 #include "uikit/uictl/marked_combo.h"
 #include "uikit/uictl/uictl.h"
 #include "model/device_description.h"

@@ -12,7 +12,6 @@
 #include "records/oemdev_values.h"
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/cengine/setting_items.h"
-#include "sheetui/combotips/combotips.h"
 #include "sheetui/hints/hint_pane.h"
 #include "sheetui/hints/stop_icons.h"
 #include "sheetui/popupkit/popup_def.h"
@@ -20,7 +19,6 @@
 #include "stores/dispstr/dispstr.h"
 #include "stores/inputrules/inputrules.h"
 #include "stores/sheet/sheet.h"
-#include "uikit/mdlib/model_calls.h"
 #include "uikit/msgbox/msgbox.h"
 
 namespace {

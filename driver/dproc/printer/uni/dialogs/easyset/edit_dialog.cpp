@@ -14,7 +14,6 @@
 #include "dialogs/launch/launch.h"
 #include "records/oemdev.h"
 #include "sheetui/cengine/constraint_engine.h"
-#include "sheetui/combotips/combotips.h"
 #include "sheetui/hints/stop_icons.h"
 #include "sheetui/popupkit/popup_def.h"
 #include "sheetui/preview/preview.h"

@@ -3,7 +3,6 @@
 
 #include "dialogs/easyset/easyset_dialogs.h"
 #include "sheetui/cengine/constraint_engine.h"
-#include "sheetui/combotips/combotips.h"
 #include "sheetui/hints/hint_pane.h"
 #include "sheetui/hints/stop_icons.h"
 #include "sheetui/popupkit/popup_def.h"
@@ -11,7 +10,6 @@
 #include "stores/easyset/tab_strip.h"
 #include "stores/inputrules/inputrules.h"
 #include "stores/sheet/sheet.h"
-#include "uikit/mdlib/model_calls.h"
 #include "uikit/msgbox/msgbox.h"
 
 namespace {
