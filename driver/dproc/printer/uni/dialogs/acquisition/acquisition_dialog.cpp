@@ -1,17 +1,17 @@
 #include "dialogs/acquisition/acquisition_dialog.h"
 
+#include <dialog_ids.h>
 #include <vlmplat/commctrl.h>
 
 #include <cstring>
-#include <map>
 
 #include "sheetui/cengine/constraint_engine.h"
 #include "cipher/secure.h"
 #include "stores/dispstr/dispstr.h"
 #include "sheetui/hints/stop_icons.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "stores/inputrules/inputrules.h"
 #include "stores/localize/tables.h"
-#include "uikit/mdlib/model_calls.h"
 #include "model/device_description.h"
 #include "uikit/msgbox/msgbox.h"
 #include "device/qapi/qapi_version.h"
@@ -21,27 +21,16 @@
 
 namespace {
 
-enum : int {
-  kAuto = 1851,
-  kPortDevice = 1852,
-  kAddressDevice = 1855,
-  kAddress = 1857,
-  kPassLabel = 3281,
-  kPass = 3282,
-  kStopIcon = 3283,
-  kDefault = 1032,
-  kHelp = 9,
-};
-constexpr WORD kTemplate = 154;
 constexpr int kAddressLimit = 63, kPassLimit = 31, kPassStoredLimit = 72;
 constexpr BYTE kModePort = 0, kModeAddress = 2;
 constexpr ULONG_PTR kHelpContext = 14000;
 // Every setting leads to the dialog's topic; the stop icon has none.
 const HelpIdPair kHelpPairs[] = {
-    {kAuto, kHelpContext},     {1853, kHelpContext},      {kPortDevice, kHelpContext},
-    {kAddressDevice, kHelpContext}, {kAddress, kHelpContext}, {kPassLabel, kHelpContext},
-    {kPass, kHelpContext},     {kDefault, kHelpContext},  {kStopIcon, 0xFFFFFFFF},
-    {0, 0},
+    {ctl::kAcqAuto, kHelpContext},       {ctl::kAcqDestGroup, kHelpContext},
+    {ctl::kAcqPortDevice, kHelpContext}, {ctl::kAcqAddressDevice, kHelpContext},
+    {ctl::kAcqAddress, kHelpContext},    {ctl::kAcqPassLabel, kHelpContext},
+    {ctl::kAcqPass, kHelpContext},       {ctl::kDefaultButton, kHelpContext},
+    {ctl::kAcqStopIcon, 0xFFFFFFFF},     {0, 0},
 };
 
 // What Cancel puts back.
@@ -50,10 +39,12 @@ struct Saved {
   BYTE mode;
   WCHAR address[kDevOptionAcqAddressUnits];
 };
-std::map<HWND, Saved>& SavedValues() {
-  static std::map<HWND, Saved> saved;
-  return saved;
-}
+// The dialog's state (its popup slot): what it found, once it found the
+// printer's options.
+struct State {
+  bool kept;
+  Saved saved;
+};
 
 PROPSHEETPAGEW* Page(HWND dialog) { return reinterpret_cast<PROPSHEETPAGEW*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
@@ -83,17 +74,17 @@ void NotifyChanged(HWND dialog) {
 }
 
 void UpdateAddress(HWND dialog, const DevOption& option, bool editable) {
-  EnableWindow(GetDlgItem(dialog, kAddress), editable && option.destCustomize == kModeAddress);
+  EnableWindow(GetDlgItem(dialog, ctl::kAcqAddress), editable && option.destCustomize == kModeAddress);
 }
 
 void FillControls(HWND dialog, const DevOption& option, const UIWorkArea* work) {
-  CheckDlgButton(dialog, kAuto, option.autoAcquisition ? BST_CHECKED : BST_UNCHECKED);
-  CheckRadioButton(dialog, kPortDevice, kAddressDevice,
-                   option.destCustomize == kModeAddress ? kAddressDevice : kPortDevice);
+  CheckDlgButton(dialog, ctl::kAcqAuto, option.autoAcquisition ? BST_CHECKED : BST_UNCHECKED);
+  CheckRadioButton(dialog, ctl::kAcqPortDevice, ctl::kAcqAddressDevice,
+                   option.destCustomize == kModeAddress ? ctl::kAcqAddressDevice : ctl::kAcqPortDevice);
   WCHAR address[kDevOptionAcqAddressUnits + 1];
   DevOptionGetAcqAddress(option, address);
-  SetDlgItemTextW(dialog, kAddress, address);
-  if (work) SetDlgItemTextW(dialog, kPass, work->szDevInfoPass);
+  SetDlgItemTextW(dialog, ctl::kAcqAddress, address);
+  if (work) SetDlgItemTextW(dialog, ctl::kAcqPass, work->szDevInfoPass);
 }
 
 // The address field is not aligned: it is read and written by copy, all its
@@ -104,15 +95,15 @@ const BYTE* AddressBytes(const DevOption* option) {
 }
 constexpr size_t kAddressBytes = sizeof(DevOption::acqAddress);
 
-void OnInitDialog(HWND dialog, LPARAM param) {
-  SetWindowLongPtrW(dialog, DWLP_USER, param);
+BOOL OnInitDialog(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
   PROPSHEETPAGEW* page = Page(dialog);
   DevOption* option = Sheet_GetDevOption(page);
   UIWorkArea* work = Sheet_GetWorkArea(page);
-  if (!option) return;
+  if (!option) return TRUE;
   Saved saved{option->autoAcquisition, option->destCustomize, {}};
   std::memcpy(saved.address, AddressBytes(option), kAddressBytes);
-  SavedValues()[dialog] = saved;
+  if (State* state = PopupKit_State<State>(dialog)) *state = State{true, saved};
   if (work) {
     lstrcpynW(work->szDevInfoPassSaved, work->szDevInfoPass, kPassStoredLimit);
     work->nDevInfoPassSavedLen = work->nDevInfoPassLen;
@@ -121,94 +112,99 @@ void OnInitDialog(HWND dialog, LPARAM param) {
     ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(table->rows));
 
   if (PasswordSwitch()) {
-    for (int id : {kStopIcon, kPassLabel, kPass}) ShowWindow(GetDlgItem(dialog, id), SW_SHOW);
+    for (int id : {ctl::kAcqStopIcon, ctl::kAcqPassLabel, ctl::kAcqPass}) ShowWindow(GetDlgItem(dialog, id), SW_SHOW);
     const bool newApi =
         QAPI_IsNewApiVersion(QAPI_GetDeviceApiVersion(GetDeviceDescription(), option, GetDeviceOptionTable())) != 0;
     if (work) work->bDevInfoPassSet = newApi ? 1 : 0;
-    for (int id : {kPassLabel, kPass}) EnableWindow(GetDlgItem(dialog, id), newApi);
+    for (int id : {ctl::kAcqPassLabel, ctl::kAcqPass}) EnableWindow(GetDlgItem(dialog, id), newApi);
   } else {
-    for (int id : {kStopIcon, kPassLabel, kPass}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+    for (int id : {ctl::kAcqStopIcon, ctl::kAcqPassLabel, ctl::kAcqPass}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
   }
   FillControls(dialog, *option, work);
-  SendDlgItemMessageW(dialog, kAddress, EM_LIMITTEXT, kAddressLimit, 0);
-  SendDlgItemMessageW(dialog, kPass, EM_LIMITTEXT, kPassLimit, 0);
+  SendDlgItemMessageW(dialog, ctl::kAcqAddress, EM_LIMITTEXT, kAddressLimit, 0);
+  SendDlgItemMessageW(dialog, ctl::kAcqPass, EM_LIMITTEXT, kPassLimit, 0);
   // The icon's place is kept before a run may collapse it.
   StoreStopIconRectExp(dialog);
   DoConstraints(0, dialog, dialog, 0, 0, 0);
   UpdateAddress(dialog, *option, Sheet_IsDeviceEditable(page) != FALSE || Sheet_IsEditable(page) != FALSE);
+  return TRUE;
 }
 
 // A check box or radio change: the constraint pass may refuse it.
-void OnChoice(HWND dialog, int id) {
+void OnChoice(const PopupCtx& c, int id, WORD) {
+  const HWND dialog = c.dialog;
   PROPSHEETPAGEW* page = Page(dialog);
   DevOption* option = Sheet_GetDevOption(page);
   if (!option) return;
   const SHORT oldAuto = option->autoAcquisition;
   const BYTE oldMode = option->destCustomize;
-  if (id == kAuto)
-    option->autoAcquisition = IsDlgButtonChecked(dialog, kAuto) == BST_CHECKED ? 1 : 0;
+  if (id == ctl::kAcqAuto)
+    option->autoAcquisition = IsDlgButtonChecked(dialog, ctl::kAcqAuto) == BST_CHECKED ? 1 : 0;
   else
-    option->destCustomize = id == kAddressDevice ? kModeAddress : kModePort;
+    option->destCustomize = id == ctl::kAcqAddressDevice ? kModeAddress : kModePort;
   const LONG answer = DoConstraints(0, dialog, dialog, DWORD(id), 0, 0);
   if (answer == CST_RESULT_NO || answer == CST_RESULT_REFUSED) {
     option->autoAcquisition = oldAuto;
     option->destCustomize = oldMode;
-    CheckDlgButton(dialog, kAuto, oldAuto ? BST_CHECKED : BST_UNCHECKED);
-    CheckRadioButton(dialog, kPortDevice, kAddressDevice, oldMode == kModeAddress ? kAddressDevice : kPortDevice);
+    CheckDlgButton(dialog, ctl::kAcqAuto, oldAuto ? BST_CHECKED : BST_UNCHECKED);
+    CheckRadioButton(dialog, ctl::kAcqPortDevice, ctl::kAcqAddressDevice,
+                     oldMode == kModeAddress ? ctl::kAcqAddressDevice : ctl::kAcqPortDevice);
   }
   if (option->autoAcquisition != oldAuto || option->destCustomize != oldMode) NotifyChanged(dialog);
   UpdateAddress(dialog, *option, true);
 }
 
-void OnOk(HWND dialog) {
+bool OnOk(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
   PROPSHEETPAGEW* page = Page(dialog);
   DevOption* option = Sheet_GetDevOption(page);
   UIWorkArea* work = Sheet_GetWorkArea(page);
   if (!option) {
     EndDialog(dialog, IDCANCEL);
-    return;
+    return false;
   }
-  if (!ValidateFieldText(dialog, page, kAddress, FALSE, 0, 0, kAddressLimit)) return;
-  if (PasswordSwitch() && !ValidateFieldText(dialog, page, kPass, FALSE, 0, 0, kPassLimit)) return;
+  if (!ValidateFieldText(dialog, page, ctl::kAcqAddress, FALSE, 0, 0, kAddressLimit)) return false;
+  if (PasswordSwitch() && !ValidateFieldText(dialog, page, ctl::kAcqPass, FALSE, 0, 0, kPassLimit)) return false;
   // The password is stored in code page 1252: a character it cannot hold
   // would become '?' and the stored password would not be the one typed.
-  if (PasswordSwitch() && !FitsCodePage1252(dialog, kPass)) {
+  if (PasswordSwitch() && !FitsCodePage1252(dialog, ctl::kAcqPass)) {
     PoolMessageBox(dialog, kTitleEntry, kTextOutsideCodePage, 0, MB_OK | MB_ICONWARNING, 0, 0);
-    SetFocus(GetDlgItem(dialog, kPass));
-    return;
+    SetFocus(GetDlgItem(dialog, ctl::kAcqPass));
+    return false;
   }
-  const bool byAddress = IsDlgButtonChecked(dialog, kAddressDevice) == BST_CHECKED;
+  const bool byAddress = IsDlgButtonChecked(dialog, ctl::kAcqAddressDevice) == BST_CHECKED;
   WCHAR address[kAddressLimit + 1] = {};
-  GetDlgItemTextW(dialog, kAddress, address, kAddressLimit + 1);
+  GetDlgItemTextW(dialog, ctl::kAcqAddress, address, kAddressLimit + 1);
   if (byAddress && !address[0]) {
     PoolMessageBox(dialog, 1, 3, 150, MB_OK | MB_ICONWARNING, 0, 0);
-    SetFocus(GetDlgItem(dialog, kAddress));
-    return;
+    SetFocus(GetDlgItem(dialog, ctl::kAcqAddress));
+    return false;
   }
-  option->autoAcquisition = IsDlgButtonChecked(dialog, kAuto) == BST_CHECKED ? 1 : 0;
+  option->autoAcquisition = IsDlgButtonChecked(dialog, ctl::kAcqAuto) == BST_CHECKED ? 1 : 0;
   option->destCustomize = byAddress ? kModeAddress : kModePort;
   DevOptionSetAcqAddress(*option, address, kAddressLimit);
   // The password waits in the work area until the page applies it.
   if (work && PasswordSwitch()) {
     WCHAR secret[kPassStoredLimit + 1] = {};
-    GetDlgItemTextW(dialog, kPass, secret, kPassStoredLimit + 1);
+    GetDlgItemTextW(dialog, ctl::kAcqPass, secret, kPassStoredLimit + 1);
     std::memset(work->szDevInfoPass, 0, sizeof work->szDevInfoPass);
     lstrcpynW(work->szDevInfoPass, secret, kPassStoredLimit + 1);
     work->nDevInfoPassLen = WORD(lstrlenW(work->szDevInfoPass));
     SecureZero(secret, sizeof secret);
   }
-  EndDialog(dialog, IDOK);
+  return true;
 }
 
-void OnCancel(HWND dialog) {
+void OnCancel(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
   PROPSHEETPAGEW* page = Page(dialog);
   DevOption* option = Sheet_GetDevOption(page);
   UIWorkArea* work = Sheet_GetWorkArea(page);
-  auto it = SavedValues().find(dialog);
-  if (option && it != SavedValues().end()) {
-    option->autoAcquisition = it->second.autoAcquisition;
-    option->destCustomize = it->second.mode;
-    std::memcpy(AddressBytes(option), it->second.address, kAddressBytes);
+  const State* state = PopupKit_State<State>(dialog);
+  if (option && state && state->kept) {
+    option->autoAcquisition = state->saved.autoAcquisition;
+    option->destCustomize = state->saved.mode;
+    std::memcpy(AddressBytes(option), state->saved.address, kAddressBytes);
   }
   if (work) {
     std::memset(work->szDevInfoPass, 0, sizeof work->szDevInfoPass);
@@ -218,7 +214,8 @@ void OnCancel(HWND dialog) {
   EndDialog(dialog, IDCANCEL);
 }
 
-void OnDefault(HWND dialog) {
+void OnDefault(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
   PROPSHEETPAGEW* page = Page(dialog);
   DevOption* option = Sheet_GetDevOption(page);
   UIWorkArea* work = Sheet_GetWorkArea(page);
@@ -236,57 +233,43 @@ void OnDefault(HWND dialog) {
   UpdateAddress(dialog, *option, true);
 }
 
+void OnTyped(const PopupCtx& c, int id, WORD) {
+  if (id == ctl::kAcqPass && !PasswordSwitch()) return;
+  CorrectFieldText(c.dialog, Page(c.dialog), id, FALSE, 0, 0, id == ctl::kAcqAddress ? kAddressLimit : kPassLimit);
+}
+
+BOOL DrawStopIcon(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
+  if (int(item->CtlID) != ctl::kAcqStopIcon) return FALSE;
+  ReqDrawStopInfoIconExp(c.dialog, ctl::kAcqStopIcon, item);
+  return TRUE;
+}
+
+const PopupCommand kCommands[] = {
+    {ctl::kAcqAuto, BN_CLICKED, OnChoice},
+    {ctl::kAcqPortDevice, BN_CLICKED, OnChoice},
+    {ctl::kAcqAddressDevice, BN_CLICKED, OnChoice},
+    {ctl::kAcqAddress, EN_UPDATE, OnTyped},
+    {ctl::kAcqPass, EN_UPDATE, OnTyped},
+    {},
+};
+
+const PopupDef kDef{
+    .templateId = tpl::kAcquisition,
+    .source = PopupSource::Own,
+    .helpContext = kHelpContext,
+    .helpButton = ctl::kHelpButton,
+    .helpPairs = kHelpPairs,
+    .windowId = false,
+    .init = OnInitDialog,
+    .commands = kCommands,
+    .defaults = OnDefault,
+    .ok = OnOk,
+    .cancel = OnCancel,
+    .drawItem = DrawStopIcon,
+};
+
 }  // namespace
 
 INT_PTR Prc_AcquisitionSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  BOOL handled = FALSE;
-  const LRESULT answer = ModelLib_DlgProc(kTemplate, dialog, message, wParam, lParam, &handled);
-  if (handled) return answer;
-  switch (message) {
-    case WM_INITDIALOG:
-      OnInitDialog(dialog, lParam);
-      return TRUE;
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      switch (id) {
-        case kAuto:
-        case kPortDevice:
-        case kAddressDevice:
-          if (HIWORD(wParam) != BN_CLICKED) return FALSE;
-          OnChoice(dialog, id);
-          return TRUE;
-        case kAddress:
-        case kPass:
-          if (HIWORD(wParam) != EN_UPDATE) return FALSE;
-          if (id == kPass && !PasswordSwitch()) return TRUE;
-          CorrectFieldText(dialog, Page(dialog), id, FALSE, 0, 0, id == kAddress ? kAddressLimit : kPassLimit);
-          return TRUE;
-        case IDOK:
-          OnOk(dialog);
-          return TRUE;
-        case IDCANCEL:
-          OnCancel(dialog);
-          return TRUE;
-        case kDefault:
-          OnDefault(dialog);
-          return TRUE;
-        case kHelp:
-          ShowHelp(dialog, HELP_CONTEXT, kHelpContext);
-          return TRUE;
-      }
-      return FALSE;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU:
-      ShowDialogContextHelp(message, wParam, lParam, kHelpPairs);
-      return TRUE;
-    case WM_DRAWITEM:
-      if (int(wParam) != kStopIcon) return FALSE;
-      ReqDrawStopInfoIconExp(dialog, kStopIcon, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-      return TRUE;
-    case WM_DESTROY:
-      SavedValues().erase(dialog);
-      return FALSE;
-  }
-  return FALSE;
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

@@ -1,40 +1,39 @@
 #include "dialogs/auth/auth_dialog.h"
 
 #include <cstring>
-#include <map>
 #include <memory>
 
 #include "dialogs/auth/auth_popup.h"
 #include "stores/auth/password_setup.h"
 #include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "cipher/secure.h"
 #include "uikit/cliptest/cliptest.h"
 #include "stores/constraints/popup_context.h"
 #include "stores/dispstr/dispstr.h"
+#include "stores/inputrules/inputrules.h"
 #include "stores/localize/tables.h"
 #include "stores/sheet/sheet.h"
 #include "stores/uiquery/ui_query.h"
 
-namespace {
-
-// The dialogs run on the UI thread only; one entry per open dialog.
-std::map<HWND, std::unique_ptr<OEMDEV>>& SavedCopies() {
-  static std::map<HWND, std::unique_ptr<OEMDEV>> copies;
-  return copies;
+AuthDialogState::~AuthDialogState() {
+  if (copy) SecureZero(copy.get(), sizeof(OEMDEV));
 }
 
-}  // namespace
+AuthDialogState* AuthDialog_State(HWND dialog) { return PopupKit_State<AuthDialogState>(dialog); }
 
 void AuthDialog_Attach(HWND dialog, LPARAM param) {
   SetWindowLongPtrW(dialog, DWLP_USER, param);
-  if (PopupCtx_FromHandle(reinterpret_cast<void*>(param), POPUP_KIND_AUTHENTICATION)) PopupCtx_MarkWindow(dialog);
+  if (AuthDialogState* state = AuthDialog_State(dialog))
+    state->popup = PopupCtx_FromHandle(reinterpret_cast<void*>(param), POPUP_KIND_AUTHENTICATION) != nullptr;
 }
 
 bool AuthDialog_Data(HWND dialog, AuthDialogData* out) {
   *out = AuthDialogData{};
   void* param = reinterpret_cast<void*>(GetWindowLongPtrW(dialog, DWLP_USER));
   if (!param) return false;
-  if (PopupCtx_IsPopupWindow(dialog)) {
+  const AuthDialogState* state = AuthDialog_State(dialog);
+  if (state && state->popup) {
     auto* context = PopupCtx_FromHandle(param, POPUP_KIND_AUTHENTICATION);
     // The server dialog names the work area instead while it runs.
     if (!context) context = PopupCtx_FromHandle(&static_cast<PopupWorkArea*>(param)->context, POPUP_KIND_AUTHENTICATION);
@@ -60,24 +59,37 @@ bool AuthDialog_Data(HWND dialog, AuthDialogData* out) {
 }
 
 void AuthDialog_SaveCopy(HWND dialog, const OEMDEV& oem) {
-  auto copy = std::make_unique<OEMDEV>(oem);
+  AuthDialogState* state = AuthDialog_State(dialog);
+  if (!state) return;
   AuthDialog_DropCopy(dialog);
-  SavedCopies()[dialog] = std::move(copy);
+  state->copy = std::make_unique<OEMDEV>(oem);
 }
 
 bool AuthDialog_RestoreCopy(HWND dialog, OEMDEV* oem) {
-  auto it = SavedCopies().find(dialog);
-  if (it == SavedCopies().end()) return false;
-  *oem = *it->second;
+  const AuthDialogState* state = AuthDialog_State(dialog);
+  if (!state || !state->copy) return false;
+  *oem = *state->copy;
   return true;
 }
 
 void AuthDialog_DropCopy(HWND dialog) {
-  auto it = SavedCopies().find(dialog);
-  if (it == SavedCopies().end()) return;
-  SecureZero(it->second.get(), sizeof(OEMDEV));
-  SavedCopies().erase(it);
+  AuthDialogState* state = AuthDialog_State(dialog);
+  if (!state || !state->copy) return;
+  SecureZero(state->copy.get(), sizeof(OEMDEV));
+  state->copy.reset();
 }
+
+void AuthDialog_CorrectTyped(HWND dialog, const AuthDialogData& d, int id, int limit) {
+  CorrectFieldText(dialog, d.page, id, FALSE, 0, 0, limit);
+}
+
+void AuthDialog_Cancel(const PopupCtx& c) {
+  AuthDialogData d{};
+  if (AuthDialog_Data(c.dialog, &d)) AuthDialog_RestoreCopy(c.dialog, d.oem);
+  EndDialog(c.dialog, IDCANCEL);
+}
+
+void AuthDialog_Destroy(const PopupCtx& c) { AuthDialog_DropCopy(c.dialog); }
 
 void AuthDialog_ApplyTexts(HWND dialog, const AuthDialogData& d, const char* tableName, bool driverTitle) {
   const LocalizedTable* table = FindLocalizedTable(tableName);

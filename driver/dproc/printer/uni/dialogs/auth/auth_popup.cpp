@@ -1,10 +1,13 @@
 #include "dialogs/auth/auth_popup.h"
 
+#include <dialog_ids.h>
+
 #include <cstring>
 #include <iterator>
 #include <new>
 
 #include "dialogs/auth/auth_dialog.h"
+#include "records/oemdev_values.h"
 #include "stores/auth/auth_store.h"
 #include "stores/auth/password_setup.h"
 #include "device/bidi/bidi.h"
@@ -15,10 +18,10 @@
 #include "stores/dispstr/dispstr.h"
 #include "sheetui/hints/hint_pane.h"
 #include "sheetui/hints/stop_icons.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "stores/inputrules/inputrules.h"
 #include "dialogs/launch/launch.h"
 #include "stores/localize/localize.h"
-#include "uikit/mdlib/model_calls.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
 #include "stores/modeldefs/model_defaults.h"
@@ -28,69 +31,58 @@
 
 namespace {
 
-enum : int {
-  kGroupUser = 2172,
-  kPublicUser = 1871,
-  kRecordUser = 1872,
-  kUserNameLabel = 1873,
-  kUserName = 1874,
-  kUserPassLabel = 2173,
-  kUserPass = 2028,
-  kServerSetting = 2174,
-  kDeptName = 1870,
-  kDeptNameLabel = 1876,
-  kDeptPassLabel = 2176,
-  kDeptPass = 2029,
-  kVerify = 2177,
-  kHintIcon = 1015,
-  kHintText = 1016,
-  kHelp = 9,
-};
-constexpr WORD kTemplate = 2171;
-constexpr int kUserNameLimit = 80, kUserPassLimit = 64, kDeptNameLimit = 12, kDeptPassLimit = 8;
-// While typing the department name is cut at the user name's length; its own
-// limit is the edit's and OK's.
-constexpr int kDeptNameTypingLimit = 80;
 constexpr DWORD kVerifyErrorUnits = 260;
 constexpr ULONG_PTR kHelpContext = 13002;
 constexpr DWORD kNoHelp = 0xFFFFFFFF;
 // Every field leads to the dialog's topic; the hint pane has none.
 const HelpIdPair kHelpPairs[] = {
-    {kGroupUser, kHelpContext},     {kPublicUser, kHelpContext},    {kRecordUser, kHelpContext},
-    {kUserNameLabel, kHelpContext}, {kUserName, kHelpContext},      {kUserPassLabel, kHelpContext},
-    {kUserPass, kHelpContext},      {kServerSetting, kHelpContext}, {2175, kHelpContext},
-    {kDeptNameLabel, kHelpContext}, {kDeptName, kHelpContext},      {kDeptPassLabel, kHelpContext},
-    {kDeptPass, kHelpContext},      {kVerify, kHelpContext},        {kHintIcon, kNoHelp},
-    {kHintText, kNoHelp},           {0, 0},
+    {ctl::kAuthUserGroup, kHelpContext},
+    {ctl::kAuthPublicUser, kHelpContext},
+    {ctl::kAuthRecordUser, kHelpContext},
+    {ctl::kAuthUserNameLabel, kHelpContext},
+    {ctl::kAuthUserName, kHelpContext},
+    {ctl::kAuthUserPassLabel, kHelpContext},
+    {ctl::kAuthUserPass, kHelpContext},
+    {ctl::kAuthServerButton, kHelpContext},
+    {ctl::kAuthDeptGroup, kHelpContext},
+    {ctl::kAuthDeptNameLabel, kHelpContext},
+    {ctl::kAuthDeptName, kHelpContext},
+    {ctl::kAuthDeptPassLabel, kHelpContext},
+    {ctl::kAuthDeptPass, kHelpContext},
+    {ctl::kAuthVerify, kHelpContext},
+    {ctl::kHintIcon, kNoHelp},
+    {ctl::kHintText, kNoHelp},
+    {0, 0},
 };
 
-constexpr int kInputs[] = {kPublicUser, kRecordUser, kUserName, kUserPass, kServerSetting, kDeptName, kDeptPass,
-                           kVerify};
+constexpr int kInputs[] = {ctl::kAuthPublicUser,   ctl::kAuthRecordUser, ctl::kAuthUserName, ctl::kAuthUserPass,
+                           ctl::kAuthServerButton, ctl::kAuthDeptName,   ctl::kAuthDeptPass, ctl::kAuthVerify};
 
 bool AccountTrackOn(const DevOption* option) {
   return !IsDevOptionSet(option, GetDeviceOptionTable(), "DevAccountTrack", "DevAccountTrack_Dis");
 }
 
-bool RecordUserChosen(HWND dialog) { return IsDlgButtonChecked(dialog, kPublicUser) != BST_CHECKED; }
+bool RecordUserChosen(HWND dialog) { return IsDlgButtonChecked(dialog, ctl::kAuthPublicUser) != BST_CHECKED; }
 
 void UpdateControls(HWND dialog, const AuthDialogData& d) {
   const DeviceDescription* desc = GetDeviceDescription();
   const LONG kind = GetDeviceAuthKind(d.option);
   const bool userAuth = kind >= 1 && kind <= 3;
   const bool accountTrack = AccountTrackOn(d.option);
-  const bool recordUser = d.oem->nUserType == 1;
-  for (int id : {kPublicUser, kRecordUser}) AuthDialog_Enable(dialog, id, userAuth);
-  for (int id : {kUserNameLabel, kUserName, kUserPassLabel, kUserPass})
+  const bool recordUser = d.oem->nUserType == oemval::kUserRecorded;
+  for (int id : {ctl::kAuthPublicUser, ctl::kAuthRecordUser}) AuthDialog_Enable(dialog, id, userAuth);
+  for (int id : {ctl::kAuthUserNameLabel, ctl::kAuthUserName, ctl::kAuthUserPassLabel, ctl::kAuthUserPass})
     AuthDialog_Enable(dialog, id, userAuth && recordUser);
   const bool serverButton = desc && desc->AuthenticationServerSetting;
-  AuthDialog_Show(dialog, kServerSetting, serverButton);
-  AuthDialog_Enable(dialog, kServerSetting, serverButton && (kind == 2 || kind == 3));
+  AuthDialog_Show(dialog, ctl::kAuthServerButton, serverButton);
+  AuthDialog_Enable(dialog, ctl::kAuthServerButton, serverButton && (kind == 2 || kind == 3));
   const bool department = accountTrack && !(userAuth && !recordUser);
-  for (int id : {kDeptNameLabel, kDeptName, kDeptPassLabel, kDeptPass}) AuthDialog_Enable(dialog, id, department);
+  for (int id : {ctl::kAuthDeptNameLabel, ctl::kAuthDeptName, ctl::kAuthDeptPassLabel, ctl::kAuthDeptPass})
+    AuthDialog_Enable(dialog, id, department);
   const bool verify = desc && desc->AuthenticationVerify;
   const bool cached = d.record && d.record->checkCached && d.record->capabilityCached;
-  AuthDialog_Show(dialog, kVerify, verify);
-  AuthDialog_Enable(dialog, kVerify, verify && cached && (userAuth || accountTrack));
+  AuthDialog_Show(dialog, ctl::kAuthVerify, verify);
+  AuthDialog_Enable(dialog, ctl::kAuthVerify, verify && cached && (userAuth || accountTrack));
   if (!d.editable)
     for (int id : kInputs) AuthDialog_Enable(dialog, id, false);
 }
@@ -98,15 +90,15 @@ void UpdateControls(HWND dialog, const AuthDialogData& d) {
 // Without public users the name and password rows take the radios' place.
 void MoveUserRowsUp(HWND dialog) {
   RECT first{};
-  GetWindowRect(GetDlgItem(dialog, kPublicUser), &first);
+  GetWindowRect(GetDlgItem(dialog, ctl::kAuthPublicUser), &first);
   LONG shift = 0x7FFFFFFF;
-  for (int id : {kUserNameLabel, kUserName, kUserPassLabel, kUserPass}) {
+  for (int id : {ctl::kAuthUserNameLabel, ctl::kAuthUserName, ctl::kAuthUserPassLabel, ctl::kAuthUserPass}) {
     RECT r{};
     GetWindowRect(GetDlgItem(dialog, id), &r);
     if (r.top - first.top < shift) shift = r.top - first.top;
   }
   if (shift <= 0 || shift == 0x7FFFFFFF) return;
-  for (int id : {kUserNameLabel, kUserName, kUserPassLabel, kUserPass}) {
+  for (int id : {ctl::kAuthUserNameLabel, ctl::kAuthUserName, ctl::kAuthUserPassLabel, ctl::kAuthUserPass}) {
     HWND item = GetDlgItem(dialog, id);
     RECT r{};
     GetWindowRect(item, &r);
@@ -115,10 +107,11 @@ void MoveUserRowsUp(HWND dialog) {
   }
 }
 
-void OnInitDialog(HWND dialog, LPARAM param) {
-  AuthDialog_Attach(dialog, param);
+BOOL Init(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  AuthDialog_Attach(dialog, c.param);
   AuthDialogData d{};
-  if (!AuthDialog_Data(dialog, &d)) return;
+  if (!AuthDialog_Data(dialog, &d)) return TRUE;
   static constexpr BYTE kAuthTypeOfKind[] = {1, 3, 2, 4};
   const LONG kind = GetDeviceAuthKind(d.option);
   WCHAR maker[64] = {};
@@ -127,32 +120,33 @@ void OnInitDialog(HWND dialog, LPARAM param) {
 
   AuthDialog_ApplyTexts(dialog, d, "Dlg_AuthenticationSetting", true);
   AuthDialog_Constraints(dialog, d, 0);
-  DispHintControlEx(dialog, d.page, kTemplate, FALSE);
-  SendDlgItemMessageW(dialog, kUserName, EM_LIMITTEXT, kUserNameLimit, 0);
-  SendDlgItemMessageW(dialog, kUserPass, EM_LIMITTEXT, kUserPassLimit, 0);
-  SendDlgItemMessageW(dialog, kDeptName, EM_LIMITTEXT, kDeptNameLimit, 0);
-  SendDlgItemMessageW(dialog, kDeptPass, EM_LIMITTEXT, kDeptPassLimit, 0);
+  DispHintControlEx(dialog, d.page, tpl::kAuthDept, FALSE);
+  SendDlgItemMessageW(dialog, ctl::kAuthUserName, EM_LIMITTEXT, kAuthUserNameLimit, 0);
+  SendDlgItemMessageW(dialog, ctl::kAuthUserPass, EM_LIMITTEXT, kAuthUserPassLimit, 0);
+  SendDlgItemMessageW(dialog, ctl::kAuthDeptName, EM_LIMITTEXT, kAuthDeptNameLimit, 0);
+  SendDlgItemMessageW(dialog, ctl::kAuthDeptPass, EM_LIMITTEXT, kAuthDeptPassLimit, 0);
   AuthDialog_SaveCopy(dialog, *d.oem);
 
   const DeviceDescription* desc = GetDeviceDescription();
   if (!desc || !desc->PublicUserAuthentication) {
-    d.oem->nUserType = 1;
-    AuthDialog_Show(dialog, kPublicUser, false);
-    AuthDialog_Show(dialog, kRecordUser, false);
+    d.oem->nUserType = oemval::kUserRecorded;
+    AuthDialog_Show(dialog, ctl::kAuthPublicUser, false);
+    AuthDialog_Show(dialog, ctl::kAuthRecordUser, false);
     MoveUserRowsUp(dialog);
   }
-  CheckRadioButton(dialog, kPublicUser, kRecordUser, d.oem->nUserType == 1 ? kRecordUser : kPublicUser);
-  WCHAR text[kUserNameLimit + 1] = {};
-  lstrcpynW(text, d.oem->szAuthUserName, kUserNameLimit + 1);
-  SetDlgItemTextW(dialog, kUserName, text);
-  lstrcpynW(text, d.oem->szDeptName, kDeptNameLimit + 1);
-  SetDlgItemTextW(dialog, kDeptName, text);
+  CheckRadioButton(dialog, ctl::kAuthPublicUser, ctl::kAuthRecordUser,
+                   d.oem->nUserType == oemval::kUserRecorded ? ctl::kAuthRecordUser : ctl::kAuthPublicUser);
+  WCHAR text[kAuthUserNameLimit + 1] = {};
+  lstrcpynW(text, d.oem->szAuthUserName, kAuthUserNameLimit + 1);
+  SetDlgItemTextW(dialog, ctl::kAuthUserName, text);
+  lstrcpynW(text, d.oem->szDeptName, kAuthDeptNameLimit + 1);
+  SetDlgItemTextW(dialog, ctl::kAuthDeptName, text);
   // Stored passwords are shown inside the sheet only; at print time the
   // fields start empty.
   if (!d.popup) {
-    AuthDialog_ShowPassword(dialog, kUserPass, d.printer, d.oem->szAuthUserPass, sizeof d.oem->szAuthUserPass,
+    AuthDialog_ShowPassword(dialog, ctl::kAuthUserPass, d.printer, d.oem->szAuthUserPass, sizeof d.oem->szAuthUserPass,
                             d.oem->wAuthUserPassLen);
-    AuthDialog_ShowPassword(dialog, kDeptPass, d.printer, d.oem->szDeptPass, sizeof d.oem->szDeptPass,
+    AuthDialog_ShowPassword(dialog, ctl::kAuthDeptPass, d.printer, d.oem->szDeptPass, sizeof d.oem->szDeptPass,
                             d.oem->wDeptPassLen);
   }
   UpdateControls(dialog, d);
@@ -165,9 +159,10 @@ void OnInitDialog(HWND dialog, LPARAM param) {
                h, FALSE);
   }
   if (!desc || !desc->UserAuthentication_M)
-    for (int id : {kGroupUser, kPublicUser, kRecordUser, kUserNameLabel, kUserName, kUserPassLabel, kUserPass,
-                   kServerSetting})
+    for (int id : {ctl::kAuthUserGroup, ctl::kAuthPublicUser, ctl::kAuthRecordUser, ctl::kAuthUserNameLabel,
+                   ctl::kAuthUserName, ctl::kAuthUserPassLabel, ctl::kAuthUserPass, ctl::kAuthServerButton})
       AuthDialog_Show(dialog, id, false);
+  return TRUE;
 }
 
 // The checks of OK and Verify; a failing field has shown its message and
@@ -176,28 +171,28 @@ bool FieldsPass(HWND dialog, const AuthDialogData& d) {
   const LONG kind = GetDeviceAuthKind(d.option);
   const bool userAuth = kind >= 1 && kind <= 3;
   if (userAuth && RecordUserChosen(dialog)) {
-    if (!ValidateFieldText(dialog, d.page, kUserName, FALSE, 0, 0, kUserNameLimit)) return false;
-    if (!ValidateFieldText(dialog, d.page, kUserPass, FALSE, 0, 0, kUserPassLimit)) return false;
+    if (!ValidateFieldText(dialog, d.page, ctl::kAuthUserName, FALSE, 0, 0, kAuthUserNameLimit)) return false;
+    if (!ValidateFieldText(dialog, d.page, ctl::kAuthUserPass, FALSE, 0, 0, kAuthUserPassLimit)) return false;
   }
   if (AccountTrackOn(d.option)) {
-    if (!ValidateFieldText(dialog, d.page, kDeptName, FALSE, 0, 0, kDeptNameLimit)) return false;
-    if (!ValidateFieldText(dialog, d.page, kDeptPass, FALSE, 0, 0, kDeptPassLimit)) return false;
+    if (!ValidateFieldText(dialog, d.page, ctl::kAuthDeptName, FALSE, 0, 0, kAuthDeptNameLimit)) return false;
+    if (!ValidateFieldText(dialog, d.page, ctl::kAuthDeptPass, FALSE, 0, 0, kAuthDeptPassLimit)) return false;
   }
   return true;
 }
 
 // The four fields as typed (Verify and the server dialog see them too).
 void StoreTextFields(HWND dialog, const AuthDialogData& d) {
-  AuthDialog_StoreText(dialog, kUserName, d.oem->szAuthUserName, 81, kUserNameLimit);
-  AuthDialog_StoreText(dialog, kDeptName, d.oem->szDeptName, 13, kDeptNameLimit);
-  AuthDialog_StoreSecret(dialog, kUserPass, kUserPassLimit, d.printer, d.oem->szAuthUserPass,
+  AuthDialog_StoreText(dialog, ctl::kAuthUserName, d.oem->szAuthUserName, 81, kAuthUserNameLimit);
+  AuthDialog_StoreText(dialog, ctl::kAuthDeptName, d.oem->szDeptName, 13, kAuthDeptNameLimit);
+  AuthDialog_StoreSecret(dialog, ctl::kAuthUserPass, kAuthUserPassLimit, d.printer, d.oem->szAuthUserPass,
                          sizeof d.oem->szAuthUserPass, &d.oem->wAuthUserPassLen);
-  AuthDialog_StoreSecret(dialog, kDeptPass, kDeptPassLimit, d.printer, d.oem->szDeptPass, sizeof d.oem->szDeptPass,
-                         &d.oem->wDeptPassLen);
+  AuthDialog_StoreSecret(dialog, ctl::kAuthDeptPass, kAuthDeptPassLimit, d.printer, d.oem->szDeptPass,
+                         sizeof d.oem->szDeptPass, &d.oem->wDeptPassLen);
 }
 
 void StoreFields(HWND dialog, const AuthDialogData& d) {
-  d.oem->nUserType = RecordUserChosen(dialog) ? 1 : 0;
+  d.oem->nUserType = RecordUserChosen(dialog) ? oemval::kUserRecorded : oemval::kUserPublic;
   StoreTextFields(dialog, d);
 }
 
@@ -215,81 +210,88 @@ void OnVerify(HWND dialog, const AuthDialogData& d) {
 
 void OnUserType(HWND dialog, const AuthDialogData& d) {
   const BYTE old = d.oem->nUserType;
-  d.oem->nUserType = RecordUserChosen(dialog) ? 1 : 0;
-  const LONG answer = AuthDialog_Constraints(dialog, d, IsDlgButtonChecked(dialog, kPublicUser) == BST_CHECKED
-                                                            ? kPublicUser
-                                                            : kRecordUser);
+  d.oem->nUserType = RecordUserChosen(dialog) ? oemval::kUserRecorded : oemval::kUserPublic;
+  const LONG answer = AuthDialog_Constraints(
+      dialog, d,
+      IsDlgButtonChecked(dialog, ctl::kAuthPublicUser) == BST_CHECKED ? ctl::kAuthPublicUser : ctl::kAuthRecordUser);
   if (answer == CST_RESULT_NO || answer == CST_RESULT_REFUSED) {
     d.oem->nUserType = old;
-    CheckRadioButton(dialog, kPublicUser, kRecordUser, old == 1 ? kRecordUser : kPublicUser);
+    CheckRadioButton(dialog, ctl::kAuthPublicUser, ctl::kAuthRecordUser,
+                     old == oemval::kUserRecorded ? ctl::kAuthRecordUser : ctl::kAuthPublicUser);
   }
-  DispHintControlEx(dialog, d.page, kTemplate, FALSE);
+  DispHintControlEx(dialog, d.page, tpl::kAuthDept, FALSE);
   if (d.oem->nUserType != old) AuthDialog_NotifyChanged(dialog, d);
   UpdateControls(dialog, d);
 }
 
 void ClipTest(HWND dialog, DWORD mode) {
   static constexpr ClipTestItem kTexts[] = {
-      {kGroupUser, kClipGroupBox},    {kPublicUser, kClipRadioButton}, {kRecordUser, kClipRadioButton},
-      {kUserNameLabel, kClipStatic},  {kUserPassLabel, kClipStatic},   {kServerSetting, kClipPushButton},
-      {2175, kClipGroupBox},          {kDeptNameLabel, kClipStatic},   {kDeptPassLabel, kClipStatic},
-      {kVerify, kClipPushButton},     {IDOK, kClipPushButton},         {IDCANCEL, kClipPushButton},
-      {kHelp, kClipPushButton},
+      {ctl::kAuthUserGroup, kClipGroupBox},
+      {ctl::kAuthPublicUser, kClipRadioButton},
+      {ctl::kAuthRecordUser, kClipRadioButton},
+      {ctl::kAuthUserNameLabel, kClipStatic},
+      {ctl::kAuthUserPassLabel, kClipStatic},
+      {ctl::kAuthServerButton, kClipPushButton},
+      {ctl::kAuthDeptGroup, kClipGroupBox},
+      {ctl::kAuthDeptNameLabel, kClipStatic},
+      {ctl::kAuthDeptPassLabel, kClipStatic},
+      {ctl::kAuthVerify, kClipPushButton},
+      {IDOK, kClipPushButton},
+      {IDCANCEL, kClipPushButton},
+      {ctl::kHelpButton, kClipPushButton},
   };
   AuthDialog_ClipTestTexts(dialog, mode, kTexts, std::size(kTexts));
 }
 
-INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
-  AuthDialogData d{};
-  if (!AuthDialog_Data(dialog, &d)) {
-    if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, IDCANCEL);
-    return FALSE;
-  }
-  const int id = LOWORD(wParam);
-  const int code = HIWORD(wParam);
-  switch (id) {
-    case kPublicUser:
-    case kRecordUser:
-      if (code != BN_CLICKED) return FALSE;
-      OnUserType(dialog, d);
-      return TRUE;
-    case kUserName:
-    case kUserPass:
-    case kDeptName:
-    case kDeptPass: {
-      if (code != EN_UPDATE) return FALSE;
-      const LONG longest = id == kUserName ? kUserNameLimit
-                           : id == kUserPass ? kUserPassLimit
-                           : id == kDeptName ? kDeptNameTypingLimit
-                                             : kDeptPassLimit;
-      CorrectFieldText(dialog, d.page, id, FALSE, 0, 0, longest);
-      return TRUE;
-    }
-    case kServerSetting: {
-      StoreTextFields(dialog, d);
-      if (Popup_AuthServerSettingDlg(dialog, GetWindowLongPtrW(dialog, DWLP_USER)) == IDOK)
-        AuthDialog_NotifyChanged(dialog, d);
-      UpdateControls(dialog, d);
-      return TRUE;
-    }
-    case kVerify:
-      OnVerify(dialog, d);
-      return TRUE;
-    case IDOK:
-      if (!FieldsPass(dialog, d)) return TRUE;
-      StoreFields(dialog, d);
-      EndDialog(dialog, IDOK);
-      return TRUE;
-    case IDCANCEL:
-      AuthDialog_RestoreCopy(dialog, d.oem);
-      EndDialog(dialog, IDCANCEL);
-      return TRUE;
-    case kHelp:
-      AuthDialog_Help(dialog, d, kHelpContext, ClipTest);
-      return TRUE;
-  }
-  return FALSE;
+void OnUserTypeClicked(HWND dialog, const AuthDialogData& d, int) { OnUserType(dialog, d); }
+
+void OnServerSetting(HWND dialog, const AuthDialogData& d, int) {
+  StoreTextFields(dialog, d);
+  if (Popup_AuthServerSettingDlg(dialog, GetWindowLongPtrW(dialog, DWLP_USER)) == IDOK)
+    AuthDialog_NotifyChanged(dialog, d);
+  UpdateControls(dialog, d);
 }
+
+void OnVerifyClicked(HWND dialog, const AuthDialogData& d, int) { OnVerify(dialog, d); }
+
+bool Ok(const PopupCtx& c) {
+  AuthDialogData d{};
+  if (!AuthDialog_Data(c.dialog, &d) || !FieldsPass(c.dialog, d)) return false;
+  StoreFields(c.dialog, d);
+  return true;
+}
+
+BOOL DrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
+  if (int(item->CtlID) != ctl::kHintIcon) return FALSE;
+  DrawHintIcon(c.dialog, item);
+  return TRUE;
+}
+
+const PopupCommand kCommands[] = {
+    {ctl::kAuthPublicUser, BN_CLICKED, AuthDialog_Command<OnUserTypeClicked>},
+    {ctl::kAuthRecordUser, BN_CLICKED, AuthDialog_Command<OnUserTypeClicked>},
+    {ctl::kAuthUserName, EN_UPDATE, AuthDialog_Typed<kAuthUserNameLimit>},
+    {ctl::kAuthUserPass, EN_UPDATE, AuthDialog_Typed<kAuthUserPassLimit>},
+    {ctl::kAuthDeptName, EN_UPDATE, AuthDialog_Typed<kAuthDeptNameTypingLimit>},
+    {ctl::kAuthDeptPass, EN_UPDATE, AuthDialog_Typed<kAuthDeptPassLimit>},
+    {ctl::kAuthServerButton, kAnyCode, AuthDialog_Command<OnServerSetting>},
+    {ctl::kAuthVerify, kAnyCode, AuthDialog_Command<OnVerifyClicked>},
+    {ctl::kHelpButton, kAnyCode, AuthDialog_HelpButton<kHelpContext, ClipTest>},
+    {},
+};
+
+const PopupDef kDef{
+    .templateId = tpl::kAuthDept,
+    .source = PopupSource::Own,
+    .helpPairs = kHelpPairs,
+    .windowId = false,
+    .init = Init,
+    .commands = kCommands,
+    .ok = Ok,
+    .cancel = AuthDialog_Cancel,
+    .drawItem = DrawItem,
+    .destroy = AuthDialog_Destroy,
+};
 
 }  // namespace
 
@@ -317,28 +319,7 @@ void AuthDlg_StorePassword(HANDLE printer, LPCWSTR text, BYTE* field, DWORD capa
 }
 
 INT_PTR Prc_AuthDeptSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  BOOL handled = FALSE;
-  const LRESULT answer = ModelLib_DlgProc(kTemplate, dialog, message, wParam, lParam, &handled);
-  if (handled) return answer;
-  switch (message) {
-    case WM_INITDIALOG:
-      OnInitDialog(dialog, lParam);
-      return TRUE;
-    case WM_COMMAND:
-      return OnCommand(dialog, wParam);
-    case WM_DRAWITEM:
-      if (int(wParam) != kHintIcon) return FALSE;
-      DrawHintIcon(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-      return TRUE;
-    case WM_HELP:
-    case WM_CONTEXTMENU:
-      ShowDialogContextHelp(message, wParam, lParam, kHelpPairs);
-      return TRUE;
-    case WM_DESTROY:
-      AuthDialog_DropCopy(dialog);
-      return FALSE;
-  }
-  return FALSE;
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }
 
 INT_PTR Popup_UserAuthenticDlg(vlmdrvxu::AuthPopupRequest* request) {
@@ -351,7 +332,7 @@ INT_PTR Popup_UserAuthenticDlg(vlmdrvxu::AuthPopupRequest* request) {
   PopupCtx_SetSlot(&area->context, POPUP_SLOT_DEVOPTION, request->devOption);
   PopupCtx_SetSlot(&area->context, POPUP_SLOT_PRINTER_HANDLE_ADDRESS, request->printer);
   PopupCtx_SetSlot(&area->context, POPUP_SLOT_FOURTH_RECORD, request->record);
-  const INT_PTR result = MyDialogBox(GetDlgResInst(), GetActiveWindow(), kTemplate, Prc_AuthDeptSettingDlgProc,
+  const INT_PTR result = MyDialogBox(GetDlgResInst(), GetActiveWindow(), tpl::kAuthDept, Prc_AuthDeptSettingDlgProc,
                                      reinterpret_cast<LPARAM>(&area->context));
   delete area;
   return result == IDOK ? IDOK : IDCANCEL;

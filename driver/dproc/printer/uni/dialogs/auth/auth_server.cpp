@@ -3,10 +3,11 @@
 // code and its password.
 #include "dialogs/auth/auth_server.h"
 
+#include <dialog_ids.h>
+
 #include <cstddef>
 #include <cstring>
 #include <iterator>
-#include <map>
 
 #include "dialogs/auth/auth_dialog.h"
 #include "dialogs/auth/auth_popup.h"
@@ -14,11 +15,11 @@
 #include "cipher/secure.h"
 #include "uikit/cliptest/cliptest.h"
 #include "sheetui/combotips/combotips.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "stores/constraints/popup_context.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/inputrules/inputrules.h"
 #include "stores/localize/tables.h"
-#include "uikit/mdlib/model_calls.h"
 #include "uikit/uictl/marked_combo.h"
 #include "uikit/uictl/uictl.h"
 #include "model/device_description.h"
@@ -29,24 +30,18 @@
 
 namespace {
 
-enum : int {
-  kServerLabel = 2179,
-  kServerList = 2180,
-  kTreeLabel = 2181,
-  kTree = 2182,
-  kExpenseLabel = 2183,
-  kExpense = 2184,
-  kExpensePassLabel = 2185,
-  kExpensePass = 2186,
-  kHelp = 9,
-};
-constexpr WORD kTemplate = 2178;
 constexpr int kTreeLimit = 80, kExpenseLimit = 8, kExpensePassLimit = 8;
 constexpr ULONG_PTR kHelpContext = 13200;
 const HelpIdPair kHelpPairs[] = {
-    {kServerLabel, kHelpContext},  {kServerList, kHelpContext},      {kTreeLabel, kHelpContext},
-    {kTree, kHelpContext},         {kExpenseLabel, kHelpContext},    {kExpense, kHelpContext},
-    {kExpensePassLabel, kHelpContext}, {kExpensePass, kHelpContext}, {0, 0},
+    {ctl::kAuthServerLabel, kHelpContext},
+    {ctl::kAuthServerList, kHelpContext},
+    {ctl::kAuthTreeLabel, kHelpContext},
+    {ctl::kAuthTree, kHelpContext},
+    {ctl::kAuthExpenseLabel, kHelpContext},
+    {ctl::kAuthExpense, kHelpContext},
+    {ctl::kAuthExpensePassLabel, kHelpContext},
+    {ctl::kAuthExpensePass, kHelpContext},
+    {0, 0},
 };
 constexpr DWORD kDeviceNameUnits = 48;
 constexpr UINT kServerItemHeight = 16;
@@ -88,25 +83,20 @@ void UpdateControls(HWND dialog, const AuthDialogData& d) {
     int label, edit;
     bool shown;
   };
-  const Group groups[] = {{kTreeLabel, kTree, desc && desc->TreeDomainName},
-                          {kExpenseLabel, kExpense, desc && desc->ExpenseCode},
-                          {kExpensePassLabel, kExpensePass, desc && desc->ExpenseCodePassword}};
+  const Group groups[] = {{ctl::kAuthTreeLabel, ctl::kAuthTree, desc && desc->TreeDomainName},
+                          {ctl::kAuthExpenseLabel, ctl::kAuthExpense, desc && desc->ExpenseCode},
+                          {ctl::kAuthExpensePassLabel, ctl::kAuthExpensePass, desc && desc->ExpenseCodePassword}};
   for (const Group& g : groups)
     for (int id : {g.label, g.edit}) {
       AuthDialog_Enable(dialog, id, interim && d.editable);
       AuthDialog_Show(dialog, id, g.shown);
     }
-  if (!d.editable) AuthDialog_Enable(dialog, kServerList, false);
+  if (!d.editable) AuthDialog_Enable(dialog, ctl::kAuthServerList, false);
 }
 
 // The work area whose block holds the list's tooltip: a popup's own, or the
 // sheet's. Whatever block the work area held before the dialog is put back
 // when it closes, so a page's own list tooltips survive it.
-std::map<HWND, void*>& EarlierListTips() {
-  static std::map<HWND, void*> blocks;  // UI thread only
-  return blocks;
-}
-
 UIWorkAreaNative* ListTipWorkArea(HWND dialog, const AuthDialogData& d) {
   if (d.popup) return &reinterpret_cast<PopupWorkArea*>(GetWindowLongPtrW(dialog, DWLP_USER))->head;
   return d.page ? Sheet_GetWorkAreaNative(d.page) : nullptr;
@@ -120,20 +110,22 @@ void SubclassServerList(HWND dialog, const AuthDialogData& d, LPARAM param) {
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(area));
   }
   UIWorkAreaNative* work = ListTipWorkArea(dialog, d);
-  if (!work) return;
-  EarlierListTips()[dialog] = work->pCbListTip;
+  AuthDialogState* state = AuthDialog_State(dialog);
+  if (!work || !state) return;
+  state->listTipTaken = true;
+  state->earlierListTip = work->pCbListTip;
   work->pCbListTip = nullptr;
-  if (CbListTip_Alloc(work, dialog, 1)) CbListTip_Subclass(work, dialog, kServerList, d.popup ? 1 : 0);
+  if (CbListTip_Alloc(work, dialog, 1)) CbListTip_Subclass(work, dialog, ctl::kAuthServerList, d.popup ? 1 : 0);
 }
 
 void UnsubclassServerList(HWND dialog, const AuthDialogData& d) {
-  auto it = EarlierListTips().find(dialog);
-  if (it == EarlierListTips().end()) return;
+  AuthDialogState* state = AuthDialog_State(dialog);
+  if (!state || !state->listTipTaken) return;
   if (UIWorkAreaNative* work = ListTipWorkArea(dialog, d)) {
     CbListTip_Unsubclass(work, dialog);
-    work->pCbListTip = it->second;
+    work->pCbListTip = state->earlierListTip;
   }
-  EarlierListTips().erase(it);
+  state->listTipTaken = false;
   if (d.popup) {
     auto* area = reinterpret_cast<PopupWorkArea*>(GetWindowLongPtrW(dialog, DWLP_USER));
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&area->context));
@@ -142,51 +134,104 @@ void UnsubclassServerList(HWND dialog, const AuthDialogData& d) {
 
 void ClipTest(HWND dialog, DWORD mode) {
   static constexpr ClipTestItem kTexts[] = {
-      {kServerLabel, kClipStatic}, {kTreeLabel, kClipStatic},   {kExpenseLabel, kClipStatic},
-      {kExpensePassLabel, kClipStatic}, {IDOK, kClipPushButton}, {IDCANCEL, kClipPushButton},
-      {kHelp, kClipPushButton},
+      {ctl::kAuthServerLabel, kClipStatic},
+      {ctl::kAuthTreeLabel, kClipStatic},
+      {ctl::kAuthExpenseLabel, kClipStatic},
+      {ctl::kAuthExpensePassLabel, kClipStatic},
+      {IDOK, kClipPushButton},
+      {IDCANCEL, kClipPushButton},
+      {ctl::kHelpButton, kClipPushButton},
   };
-  AuthDialog_ClipTestTexts(dialog, mode, kTexts, std::size(kTexts), kServerList, kServerLabel);
+  AuthDialog_ClipTestTexts(dialog, mode, kTexts, std::size(kTexts), ctl::kAuthServerList, ctl::kAuthServerLabel);
 }
 
-void OnInitDialog(HWND dialog, LPARAM param) {
+BOOL Init(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  const LPARAM param = c.param;
   AuthDialog_Attach(dialog, param);
   AuthDialogData d{};
-  if (!AuthDialog_Data(dialog, &d)) return;
+  if (!AuthDialog_Data(dialog, &d)) return TRUE;
   if (d.record && d.record->capabilityCached && d.record->capability)
     AuthSvDlg_MergeDeviceServers(d.record->capability);
   AuthDialog_ApplyTexts(dialog, d, "Dlg_AuthenticationSVSetting", false);
   AuthDialog_Constraints(dialog, d, 0);
-  SendDlgItemMessageW(dialog, kTree, EM_LIMITTEXT, kTreeLimit, 0);
-  SendDlgItemMessageW(dialog, kExpense, EM_LIMITTEXT, kExpenseLimit, 0);
-  SendDlgItemMessageW(dialog, kExpensePass, EM_LIMITTEXT, kExpensePassLimit, 0);
+  SendDlgItemMessageW(dialog, ctl::kAuthTree, EM_LIMITTEXT, kTreeLimit, 0);
+  SendDlgItemMessageW(dialog, ctl::kAuthExpense, EM_LIMITTEXT, kExpenseLimit, 0);
+  SendDlgItemMessageW(dialog, ctl::kAuthExpensePass, EM_LIMITTEXT, kExpensePassLimit, 0);
   AuthDialog_SaveCopy(dialog, *d.oem);
   AuthSvDlg_FillServerList(dialog, d.oem->nAuthServer);
   WCHAR text[kTreeLimit + 1] = {};
   lstrcpynW(text, d.oem->szAuthDomainName, kTreeLimit + 1);
-  SetDlgItemTextW(dialog, kTree, text);
+  SetDlgItemTextW(dialog, ctl::kAuthTree, text);
   lstrcpynW(text, d.oem->szExpenseCode, kExpenseLimit + 1);
-  SetDlgItemTextW(dialog, kExpense, text);
-  AuthDialog_ShowPassword(dialog, kExpensePass, d.printer, d.oem->szExpensePass, sizeof d.oem->szExpensePass,
+  SetDlgItemTextW(dialog, ctl::kAuthExpense, text);
+  AuthDialog_ShowPassword(dialog, ctl::kAuthExpensePass, d.printer, d.oem->szExpensePass, sizeof d.oem->szExpensePass,
                           d.oem->wExpensePassLen);
   UpdateControls(dialog, d);
   SubclassServerList(dialog, d, param);
+  return TRUE;
 }
 
-void OnOk(HWND dialog, const AuthDialogData& d) {
-  if (!ValidateFieldText(dialog, d.page, kTree, FALSE, 0, 0, kTreeLimit) ||
-      !ValidateFieldText(dialog, d.page, kExpense, FALSE, 0, 0, kExpenseLimit) ||
-      !ValidateFieldText(dialog, d.page, kExpensePass, FALSE, 0, 0, kExpensePassLimit))
-    return;
-  const LRESULT chosen = ComboGetCurSel(dialog, kServerList);
-  const LRESULT row = chosen == CB_ERR ? CB_ERR : ComboGetItemData(dialog, kServerList, int(chosen));
+bool Ok(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  AuthDialogData d{};
+  if (!AuthDialog_Data(dialog, &d)) return false;
+  if (!ValidateFieldText(dialog, d.page, ctl::kAuthTree, FALSE, 0, 0, kTreeLimit) ||
+      !ValidateFieldText(dialog, d.page, ctl::kAuthExpense, FALSE, 0, 0, kExpenseLimit) ||
+      !ValidateFieldText(dialog, d.page, ctl::kAuthExpensePass, FALSE, 0, 0, kExpensePassLimit))
+    return false;
+  const LRESULT chosen = ComboGetCurSel(dialog, ctl::kAuthServerList);
+  const LRESULT row = chosen == CB_ERR ? CB_ERR : ComboGetItemData(dialog, ctl::kAuthServerList, int(chosen));
   if (row && row != CB_ERR) d.oem->nAuthServer = WORD(reinterpret_cast<const ServerRow*>(row)->head.id);
-  AuthDialog_StoreText(dialog, kTree, d.oem->szAuthDomainName, 81, kTreeLimit);
-  AuthDialog_StoreText(dialog, kExpense, d.oem->szExpenseCode, 9, kExpenseLimit);
-  AuthDialog_StoreSecret(dialog, kExpensePass, kExpensePassLimit, d.printer, d.oem->szExpensePass,
+  AuthDialog_StoreText(dialog, ctl::kAuthTree, d.oem->szAuthDomainName, 81, kTreeLimit);
+  AuthDialog_StoreText(dialog, ctl::kAuthExpense, d.oem->szExpenseCode, 9, kExpenseLimit);
+  AuthDialog_StoreSecret(dialog, ctl::kAuthExpensePass, kExpensePassLimit, d.printer, d.oem->szExpensePass,
                          sizeof d.oem->szExpensePass, &d.oem->wExpensePassLen);
-  EndDialog(dialog, IDOK);
+  return true;
 }
+
+void OnListClosed(HWND dialog, const AuthDialogData& d, int) { CbListTip_DestroyTip(ListTipWorkArea(dialog, d)); }
+
+BOOL DrawItem(const PopupCtx&, const DRAWITEMSTRUCT* item) {
+  if (!item || item->CtlID != UINT(ctl::kAuthServerList)) return FALSE;
+  DrawMarkedIconComboItem(item);
+  return TRUE;
+}
+
+BOOL MeasureItem(MEASUREITEMSTRUCT* item) {
+  if (!item || item->CtlID != UINT(ctl::kAuthServerList)) return FALSE;
+  item->itemHeight = kServerItemHeight;
+  return TRUE;
+}
+
+void Destroy(const PopupCtx& c) {
+  AuthDialogData d{};
+  if (AuthDialog_Data(c.dialog, &d)) UnsubclassServerList(c.dialog, d);
+  AuthDialog_DropCopy(c.dialog);
+}
+
+const PopupCommand kCommands[] = {
+    {ctl::kAuthTree, EN_UPDATE, AuthDialog_Typed<kTreeLimit>},
+    {ctl::kAuthExpense, EN_UPDATE, AuthDialog_Typed<kExpenseLimit>},
+    {ctl::kAuthExpensePass, EN_UPDATE, AuthDialog_Typed<kExpenseLimit>},
+    {ctl::kAuthServerList, CBN_CLOSEUP, AuthDialog_Command<OnListClosed>},
+    {ctl::kHelpButton, kAnyCode, AuthDialog_HelpButton<kHelpContext, ClipTest>},
+    {},
+};
+
+const PopupDef kDef{
+    .templateId = tpl::kAuthServer,
+    .source = PopupSource::Own,
+    .helpPairs = kHelpPairs,
+    .windowId = false,
+    .init = Init,
+    .commands = kCommands,
+    .ok = Ok,
+    .cancel = AuthDialog_Cancel,
+    .drawItem = DrawItem,
+    .measureItem = MeasureItem,
+    .destroy = Destroy,
+};
 
 }  // namespace
 
@@ -215,79 +260,18 @@ void AuthSvDlg_MergeDeviceServers(const DeviceCapability* capability) {
 }
 
 void AuthSvDlg_FillServerList(HWND dialog, WORD selectedRow) {
-  ComboResetContent(dialog, kServerList);
+  ComboResetContent(dialog, ctl::kAuthServerList);
   DWORD count = 0;
   const ServerRow* rows = ServerRows(&count);
   for (DWORD i = 0; rows && i < count; ++i) {
     WCHAR name[kRowNameUnits + 1];
     RowName(rows[i], name);
     if (rows[i].fromDevice && !name[0]) continue;
-    const LRESULT at = ComboAddMarkedRow(dialog, kServerList, &rows[i]);
-    if (at >= 0 && rows[i].head.id == LONG(selectedRow)) ComboSetCurSel(dialog, kServerList, int(at));
+    const LRESULT at = ComboAddMarkedRow(dialog, ctl::kAuthServerList, &rows[i]);
+    if (at >= 0 && rows[i].head.id == LONG(selectedRow)) ComboSetCurSel(dialog, ctl::kAuthServerList, int(at));
   }
 }
 
 INT_PTR Prc_AuthServerSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  BOOL handled = FALSE;
-  const LRESULT answer = ModelLib_DlgProc(kTemplate, dialog, message, wParam, lParam, &handled);
-  if (handled) return answer;
-  switch (message) {
-    case WM_INITDIALOG:
-      OnInitDialog(dialog, lParam);
-      return TRUE;
-    case WM_COMMAND: {
-      AuthDialogData d{};
-      const int id = LOWORD(wParam);
-      if (!AuthDialog_Data(dialog, &d)) {
-        if (id == IDCANCEL) EndDialog(dialog, IDCANCEL);
-        return FALSE;
-      }
-      switch (id) {
-        case kTree:
-        case kExpense:
-        case kExpensePass:
-          if (HIWORD(wParam) != EN_UPDATE) return FALSE;
-          CorrectFieldText(dialog, d.page, id, FALSE, 0, 0, id == kTree ? kTreeLimit : kExpenseLimit);
-          return TRUE;
-        case IDOK:
-          OnOk(dialog, d);
-          return TRUE;
-        case IDCANCEL:
-          AuthDialog_RestoreCopy(dialog, d.oem);
-          EndDialog(dialog, IDCANCEL);
-          return TRUE;
-        case kServerList:
-          if (HIWORD(wParam) != CBN_CLOSEUP) return FALSE;
-          CbListTip_DestroyTip(ListTipWorkArea(dialog, d));
-          return TRUE;
-        case kHelp:
-          AuthDialog_Help(dialog, d, kHelpContext, ClipTest);
-          return TRUE;
-      }
-      return FALSE;
-    }
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (!item || item->CtlID != UINT(kServerList)) return FALSE;
-      DrawMarkedIconComboItem(item);
-      return TRUE;
-    }
-    case WM_MEASUREITEM: {
-      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-      if (!item || item->CtlID != UINT(kServerList)) return FALSE;
-      item->itemHeight = kServerItemHeight;
-      return TRUE;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU:
-      ShowDialogContextHelp(message, wParam, lParam, kHelpPairs);
-      return TRUE;
-    case WM_DESTROY: {
-      AuthDialogData d{};
-      if (AuthDialog_Data(dialog, &d)) UnsubclassServerList(dialog, d);
-      AuthDialog_DropCopy(dialog);
-      return FALSE;
-    }
-  }
-  return FALSE;
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

@@ -4,34 +4,27 @@
 #include <vlmplat/commctrl.h>
 
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "cipher/secure.h"
 #include "dialogs/auth/auth_dialog.h"
 #include "dialogs/auth/auth_popup.h"
+#include "records/oemdev_values.h"
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/cengine/setting_items.h"
-#include "sheetui/combotips/combotips.h"
 #include "sheetui/hints/hint_pane.h"
 #include "sheetui/hints/stop_icons.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "stores/auth/password_setup.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/inputrules/inputrules.h"
 #include "stores/sheet/sheet.h"
-#include "uikit/mdlib/model_calls.h"
 #include "uikit/msgbox/msgbox.h"
 
 namespace {
 
 constexpr int kJobNameLimit = 64, kJobPassLimit = 16;
-constexpr int kUserNameLimit = 80, kUserPassLimit = 64;
-constexpr int kDeptNameLimit = 12, kDeptPassLimit = 8;
-// While typing, the department name is cut at the user name's length (as
-// in the authentication dialog); its own limit is the edit's and OK's.
-constexpr int kDeptNameTypingLimit = 80;
 constexpr int kMailLimit = 128;
-constexpr BYTE kSecurePrint = 3, kSecuredJob = 17;
 constexpr DWORD kLockJobName = kUiFlagOutSizeA, kLockAll = kUiFlagOutSizeB;
 constexpr LONG kTitleSlot = 1, kHeadSlot = 3;
 constexpr LONG kJobNameEmptySlot = 156, kMailEmptySlot = 110, kMailInvalidSlot = 221;
@@ -42,8 +35,7 @@ struct JobDialog {
   const char* textTable;  // its display strings
   ULONG_PTR helpContext;
   void (*init)(HWND dialog, const AuthDialogData& d);
-  bool (*command)(HWND dialog, const AuthDialogData& d, int id, int code);  // true: handled
-  bool (*ok)(HWND dialog, const AuthDialogData& d);                         // true: end with IDOK
+  bool (*ok)(HWND dialog, const AuthDialogData& d);  // true: end with IDOK
   void (*defaults)(HWND dialog, const AuthDialogData& d, const OEMDEV& source);
   const int* inputs;  // disabled with Default on a sheet that may not be edited; 0 ends
 };
@@ -91,20 +83,14 @@ const int kPasswordGroup[] = {ctl::kJobPasswordGroup, ctl::kJobPassword, ctl::kJ
                               ctl::kHideJobPassword};
 const int kJobNameGroup[] = {ctl::kJobNameGroup, ctl::kJobNameAuto, ctl::kJobNameCustom, ctl::kJobName};
 
-// Whether the template left the password group enabled, per open dialog.
-std::map<HWND, bool>& PasswordTemplateEnabled() {
-  static std::map<HWND, bool> enabled;  // UI thread only
-  return enabled;
-}
-
 DWORD UiFlags(const AuthDialogData& d) {
   const UIWorkArea* work = d.page ? Sheet_GetWorkArea(d.page) : nullptr;
   return work ? work->uUiFlags : 0;
 }
 
 void UserSetUpdate(HWND dialog, const AuthDialogData& d) {
-  auto it = PasswordTemplateEnabled().find(dialog);
-  const bool templateEnabled = it == PasswordTemplateEnabled().end() || it->second;
+  const AuthDialogState* state = AuthDialog_State(dialog);
+  const bool templateEnabled = !state || state->passwordTemplateEnabled;
   const UserSetEnabling e = UserSetDlg_Enabling(UiFlags(d), templateEnabled, d.oem->nJobNameMode, d.editable);
   // A choice the model's rules turned off stays off whatever the locks allow.
   const SettingItem* items = d.popup ? nullptr : GetSettingItemTable();
@@ -136,11 +122,11 @@ void UserSetShowUserName(HWND dialog, const AuthDialogData& d) {
   DWORD units = 257;
   if (!GetUserNameW(name, &units)) name[0] = 0;
   std::u16string text(name);
-  MailDlg_TrimText(text, kUserNameLimit);
+  MailDlg_TrimText(text, kAuthUserNameLimit);
   if (char* stored = d.page ? Sheet_GetDevUserName(d.page) : nullptr) {
-    std::memset(stored, 0, kUserNameLimit + 1);
-    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, stored, kUserNameLimit + 1, nullptr, nullptr);
-    stored[kUserNameLimit] = 0;
+    std::memset(stored, 0, kAuthUserNameLimit + 1);
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, stored, kAuthUserNameLimit + 1, nullptr, nullptr);
+    stored[kAuthUserNameLimit] = 0;
   }
   SetDlgItemTextW(dialog, ctl::kUserSetUserName, text.c_str());
 }
@@ -148,7 +134,7 @@ void UserSetShowUserName(HWND dialog, const AuthDialogData& d) {
 void UserSetInit(HWND dialog, const AuthDialogData& d) {
   bool enabled = true;
   for (int id : kPasswordGroup) enabled = enabled && IsWindowEnabled(GetDlgItem(dialog, id));
-  PasswordTemplateEnabled()[dialog] = enabled;
+  if (AuthDialogState* state = AuthDialog_State(dialog)) state->passwordTemplateEnabled = enabled;
   SendDlgItemMessageW(dialog, ctl::kJobName, EM_LIMITTEXT, kJobNameLimit, 0);
   SendDlgItemMessageW(dialog, ctl::kJobPassword, EM_LIMITTEXT, kJobPassLimit, 0);
   UserSetFill(dialog, d);
@@ -156,45 +142,31 @@ void UserSetInit(HWND dialog, const AuthDialogData& d) {
   UserSetUpdate(dialog, d);
 }
 
-bool UserSetCommand(HWND dialog, const AuthDialogData& d, int id, int code) {
-  switch (id) {
-    case ctl::kJobNameAuto:
-    case ctl::kJobNameCustom: {
-      if (code != BN_CLICKED) return false;
-      const BYTE old = d.oem->nJobNameMode;
-      d.oem->nJobNameMode = id == ctl::kJobNameCustom ? 1 : 0;
-      if (Refused(AuthDialog_Constraints(dialog, d, DWORD(id)))) {
-        d.oem->nJobNameMode = old;
-        CheckRadioButton(dialog, ctl::kJobNameAuto, ctl::kJobNameCustom,
-                         old == 1 ? ctl::kJobNameCustom : ctl::kJobNameAuto);
-      }
-      Hints(dialog, d, tpl::kUserSetting);
-      UserSetUpdate(dialog, d);
-      return true;
-    }
-    case ctl::kHideJobPassword: {
-      if (code != BN_CLICKED) return false;
-      const BYTE old = d.oem->bHidePassword;
-      d.oem->bHidePassword = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0;
-      // A password stays hidden: clearing the mask empties the field rather
-      // than showing what was typed or stored.
-      if (old && !d.oem->bHidePassword) SetDlgItemTextW(dialog, ctl::kJobPassword, u"");
-      if (Refused(AuthDialog_Constraints(dialog, d, DWORD(id)))) {
-        d.oem->bHidePassword = old;
-        CheckDlgButton(dialog, id, old ? BST_CHECKED : BST_UNCHECKED);
-      }
-      Hints(dialog, d, tpl::kUserSetting);
-      ApplyMask(dialog, d.oem->bHidePassword != 0);
-      UserSetUpdate(dialog, d);
-      return true;
-    }
-    case ctl::kJobName:
-    case ctl::kJobPassword:
-      if (code != EN_UPDATE) return false;
-      CorrectFieldText(dialog, d.page, id, FALSE, 0, 0, id == ctl::kJobName ? kJobNameLimit : kJobPassLimit);
-      return true;
+void UserSetJobNameMode(HWND dialog, const AuthDialogData& d, int id) {
+  const BYTE old = d.oem->nJobNameMode;
+  d.oem->nJobNameMode = id == ctl::kJobNameCustom ? 1 : 0;
+  if (Refused(AuthDialog_Constraints(dialog, d, DWORD(id)))) {
+    d.oem->nJobNameMode = old;
+    CheckRadioButton(dialog, ctl::kJobNameAuto, ctl::kJobNameCustom,
+                     old == 1 ? ctl::kJobNameCustom : ctl::kJobNameAuto);
   }
-  return false;
+  Hints(dialog, d, tpl::kUserSetting);
+  UserSetUpdate(dialog, d);
+}
+
+void UserSetHidePassword(HWND dialog, const AuthDialogData& d, int id) {
+  const BYTE old = d.oem->bHidePassword;
+  d.oem->bHidePassword = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0;
+  // A password stays hidden: clearing the mask empties the field rather
+  // than showing what was typed or stored.
+  if (old && !d.oem->bHidePassword) SetDlgItemTextW(dialog, ctl::kJobPassword, u"");
+  if (Refused(AuthDialog_Constraints(dialog, d, DWORD(id)))) {
+    d.oem->bHidePassword = old;
+    CheckDlgButton(dialog, id, old ? BST_CHECKED : BST_UNCHECKED);
+  }
+  Hints(dialog, d, tpl::kUserSetting);
+  ApplyMask(dialog, d.oem->bHidePassword != 0);
+  UserSetUpdate(dialog, d);
 }
 
 bool UserSetOk(HWND dialog, const AuthDialogData& d) {
@@ -207,7 +179,7 @@ bool UserSetOk(HWND dialog, const AuthDialogData& d) {
       return false;
     }
   }
-  const bool secured = d.oem->nOutputMethod == kSecurePrint || d.oem->nOutputMethod == kSecuredJob;
+  const bool secured = oemval::IsSecuredOutput(d.oem->nOutputMethod);
   if (secured || GetWindowTextLengthW(GetDlgItem(dialog, ctl::kJobPassword)) > 0)
     if (!ValidateFieldText(dialog, d.page, ctl::kJobPassword, FALSE, 0, 0, kJobPassLimit)) return false;
   d.oem->nJobNameMode = mode;
@@ -236,60 +208,46 @@ const int kUserSetInputs[] = {ctl::kJobNameAuto, ctl::kJobNameCustom, ctl::kJobN
 // ---- Attestation Setting (158) ----------------------------------------------
 
 void AttestUpdate(HWND dialog, const AuthDialogData& d) {
-  const bool registered = d.oem->nUserType == 1 && d.editable;
+  const bool registered = d.oem->nUserType == oemval::kUserRecorded && d.editable;
   for (int id : {ctl::kAttestUserName, ctl::kAttestUserPassword}) AuthDialog_Enable(dialog, id, registered);
 }
 
 void AttestFill(HWND dialog, const AuthDialogData& d) {
   CheckRadioButton(dialog, ctl::kAttestPublicUser, ctl::kAttestRecordUser,
-                   d.oem->nUserType == 1 ? ctl::kAttestRecordUser : ctl::kAttestPublicUser);
-  SetText(dialog, ctl::kAttestUserName, d.oem->szAuthUserName, kUserNameLimit + 1);
+                   d.oem->nUserType == oemval::kUserRecorded ? ctl::kAttestRecordUser : ctl::kAttestPublicUser);
+  SetText(dialog, ctl::kAttestUserName, d.oem->szAuthUserName, kAuthUserNameLimit + 1);
   AuthDialog_ShowPassword(dialog, ctl::kAttestUserPassword, d.printer, d.oem->szAuthUserPass,
                           sizeof d.oem->szAuthUserPass, d.oem->wAuthUserPassLen);
 }
 
 void AttestInit(HWND dialog, const AuthDialogData& d) {
-  SendDlgItemMessageW(dialog, ctl::kAttestUserName, EM_LIMITTEXT, kUserNameLimit, 0);
-  SendDlgItemMessageW(dialog, ctl::kAttestUserPassword, EM_LIMITTEXT, kUserPassLimit, 0);
+  SendDlgItemMessageW(dialog, ctl::kAttestUserName, EM_LIMITTEXT, kAuthUserNameLimit, 0);
+  SendDlgItemMessageW(dialog, ctl::kAttestUserPassword, EM_LIMITTEXT, kAuthUserPassLimit, 0);
   AttestFill(dialog, d);
   AttestUpdate(dialog, d);
 }
 
-bool AttestCommand(HWND dialog, const AuthDialogData& d, int id, int code) {
-  switch (id) {
-    case ctl::kAttestPublicUser:
-    case ctl::kAttestRecordUser: {
-      if (code != BN_CLICKED) return false;
-      const BYTE old = d.oem->nUserType;
-      d.oem->nUserType = id == ctl::kAttestPublicUser ? 0 : 1;
-      if (Refused(AuthDialog_Constraints(dialog, d, DWORD(id)))) {
-        d.oem->nUserType = old;
-        CheckRadioButton(dialog, ctl::kAttestPublicUser, ctl::kAttestRecordUser,
-                         old == 1 ? ctl::kAttestRecordUser : ctl::kAttestPublicUser);
-      }
-      Hints(dialog, d, tpl::kAttestation);
-      if (d.oem->nUserType != old) AuthDialog_NotifyChanged(dialog, d);
-      AttestUpdate(dialog, d);
-      return true;
-    }
-    case ctl::kAttestUserName:
-    case ctl::kAttestUserPassword:
-      if (code != EN_UPDATE) return false;
-      CorrectFieldText(dialog, d.page, id, FALSE, 0, 0,
-                       id == ctl::kAttestUserName ? kUserNameLimit : kUserPassLimit);
-      return true;
+void AttestUserType(HWND dialog, const AuthDialogData& d, int id) {
+  const BYTE old = d.oem->nUserType;
+  d.oem->nUserType = id == ctl::kAttestPublicUser ? oemval::kUserPublic : oemval::kUserRecorded;
+  if (Refused(AuthDialog_Constraints(dialog, d, DWORD(id)))) {
+    d.oem->nUserType = old;
+    CheckRadioButton(dialog, ctl::kAttestPublicUser, ctl::kAttestRecordUser,
+                     old == oemval::kUserRecorded ? ctl::kAttestRecordUser : ctl::kAttestPublicUser);
   }
-  return false;
+  Hints(dialog, d, tpl::kAttestation);
+  if (d.oem->nUserType != old) AuthDialog_NotifyChanged(dialog, d);
+  AttestUpdate(dialog, d);
 }
 
 bool AttestOk(HWND dialog, const AuthDialogData& d) {
   // A public user has no name or password to give: the disabled fields are
   // neither checked nor stored.
-  if (d.oem->nUserType != 1) return true;
-  if (!ValidateFieldText(dialog, d.page, ctl::kAttestUserName, FALSE, 0, 0, kUserNameLimit)) return false;
-  if (!ValidateFieldText(dialog, d.page, ctl::kAttestUserPassword, FALSE, 0, 0, kUserPassLimit)) return false;
-  AuthDialog_StoreText(dialog, ctl::kAttestUserName, d.oem->szAuthUserName, kUserNameLimit + 1, kUserNameLimit);
-  AuthDialog_StoreSecret(dialog, ctl::kAttestUserPassword, kUserPassLimit, d.printer, d.oem->szAuthUserPass,
+  if (d.oem->nUserType != oemval::kUserRecorded) return true;
+  if (!ValidateFieldText(dialog, d.page, ctl::kAttestUserName, FALSE, 0, 0, kAuthUserNameLimit)) return false;
+  if (!ValidateFieldText(dialog, d.page, ctl::kAttestUserPassword, FALSE, 0, 0, kAuthUserPassLimit)) return false;
+  AuthDialog_StoreText(dialog, ctl::kAttestUserName, d.oem->szAuthUserName, kAuthUserNameLimit + 1, kAuthUserNameLimit);
+  AuthDialog_StoreSecret(dialog, ctl::kAttestUserPassword, kAuthUserPassLimit, d.printer, d.oem->szAuthUserPass,
                          sizeof d.oem->szAuthUserPass, &d.oem->wAuthUserPassLen);
   return true;
 }
@@ -312,28 +270,22 @@ const int kAttestInputs[] = {ctl::kAttestPublicUser, ctl::kAttestRecordUser, ctl
 // ---- Department Setting (160) -----------------------------------------------
 
 void DeptFill(HWND dialog, const AuthDialogData& d) {
-  SetText(dialog, ctl::kDeptName, d.oem->szDeptName, kDeptNameLimit + 1);
+  SetText(dialog, ctl::kDeptName, d.oem->szDeptName, kAuthDeptNameLimit + 1);
   AuthDialog_ShowPassword(dialog, ctl::kDeptPassword, d.printer, d.oem->szDeptPass, sizeof d.oem->szDeptPass,
                           d.oem->wDeptPassLen);
 }
 
 void DeptInit(HWND dialog, const AuthDialogData& d) {
-  SendDlgItemMessageW(dialog, ctl::kDeptName, EM_LIMITTEXT, kDeptNameLimit, 0);
-  SendDlgItemMessageW(dialog, ctl::kDeptPassword, EM_LIMITTEXT, kDeptPassLimit, 0);
+  SendDlgItemMessageW(dialog, ctl::kDeptName, EM_LIMITTEXT, kAuthDeptNameLimit, 0);
+  SendDlgItemMessageW(dialog, ctl::kDeptPassword, EM_LIMITTEXT, kAuthDeptPassLimit, 0);
   DeptFill(dialog, d);
 }
 
-bool DeptCommand(HWND dialog, const AuthDialogData& d, int id, int code) {
-  if ((id != ctl::kDeptName && id != ctl::kDeptPassword) || code != EN_UPDATE) return false;
-  CorrectFieldText(dialog, d.page, id, FALSE, 0, 0, id == ctl::kDeptName ? kDeptNameTypingLimit : kDeptPassLimit);
-  return true;
-}
-
 bool DeptOk(HWND dialog, const AuthDialogData& d) {
-  if (!ValidateFieldText(dialog, d.page, ctl::kDeptName, FALSE, 0, 0, kDeptNameLimit)) return false;
-  if (!ValidateFieldText(dialog, d.page, ctl::kDeptPassword, FALSE, 0, 0, kDeptPassLimit)) return false;
-  AuthDialog_StoreText(dialog, ctl::kDeptName, d.oem->szDeptName, kDeptNameLimit + 1, kDeptNameLimit);
-  AuthDialog_StoreSecret(dialog, ctl::kDeptPassword, kDeptPassLimit, d.printer, d.oem->szDeptPass,
+  if (!ValidateFieldText(dialog, d.page, ctl::kDeptName, FALSE, 0, 0, kAuthDeptNameLimit)) return false;
+  if (!ValidateFieldText(dialog, d.page, ctl::kDeptPassword, FALSE, 0, 0, kAuthDeptPassLimit)) return false;
+  AuthDialog_StoreText(dialog, ctl::kDeptName, d.oem->szDeptName, kAuthDeptNameLimit + 1, kAuthDeptNameLimit);
+  AuthDialog_StoreSecret(dialog, ctl::kDeptPassword, kAuthDeptPassLimit, d.printer, d.oem->szDeptPass,
                          sizeof d.oem->szDeptPass, &d.oem->wDeptPassLen);
   return true;
 }
@@ -370,11 +322,7 @@ void MailTrimToLimit(HWND dialog) {
   SendDlgItemMessageW(dialog, ctl::kMailAddress, EM_SETSEL, start < size ? start : size, end < size ? end : size);
 }
 
-bool MailCommand(HWND dialog, const AuthDialogData&, int id, int code) {
-  if (id != ctl::kMailAddress || code != EN_UPDATE) return false;
-  MailTrimToLimit(dialog);
-  return true;
-}
+void MailTyped(HWND dialog, const AuthDialogData&, int) { MailTrimToLimit(dialog); }
 
 bool MailOk(HWND dialog, const AuthDialogData& d) {
   const std::u16string address = EditText(dialog, ctl::kMailAddress, kMailLimit);
@@ -402,19 +350,26 @@ const int kMailInputs[] = {ctl::kMailAddress, ctl::kDefaultButton, 0};
 
 // ---- what the four share ----------------------------------------------------
 
-const JobDialog kUserSetting{tpl::kUserSetting, "Dlg_UserSetting", 1290, UserSetInit, UserSetCommand,
-                             UserSetOk,         UserSetDefaults,   kUserSetInputs};
-const JobDialog kAttestation{tpl::kAttestation, "Dlg_UserAuthenticationSetting", 13090, AttestInit, AttestCommand,
-                             AttestOk,          AttestDefaults,                  kAttestInputs};
-const JobDialog kDepartment{tpl::kDepartment, "Dlg_AccountTrackSetting", 13140, DeptInit, DeptCommand,
-                            DeptOk,           DeptDefaults,              kDeptInputs};
-const JobDialog kEmail{tpl::kEmail, "Dlg_EmailAddressSetting", 13170, MailInit, MailCommand,
-                       MailOk,      MailDefaults,              kMailInputs};
+constexpr JobDialog kJobDialogs[] = {
+    {tpl::kUserSetting, "Dlg_UserSetting", 1290, UserSetInit, UserSetOk, UserSetDefaults, kUserSetInputs},
+    {tpl::kAttestation, "Dlg_UserAuthenticationSetting", 13090, AttestInit, AttestOk, AttestDefaults, kAttestInputs},
+    {tpl::kDepartment, "Dlg_AccountTrackSetting", 13140, DeptInit, DeptOk, DeptDefaults, kDeptInputs},
+    {tpl::kEmail, "Dlg_EmailAddressSetting", 13170, MailInit, MailOk, MailDefaults, kMailInputs},
+};
 
-void OnInit(HWND dialog, const JobDialog& def, LPARAM param) {
-  AuthDialog_Attach(dialog, param);
+// The popup's own part, by the template its definition names.
+const JobDialog& Job(const PopupCtx& c) {
+  for (const JobDialog& job : kJobDialogs)
+    if (job.templateId == c.def->templateId) return job;
+  return kJobDialogs[0];
+}
+
+BOOL JobInit(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  const JobDialog& def = Job(c);
+  AuthDialog_Attach(dialog, c.param);
   AuthDialogData d{};
-  if (!AuthDialog_Data(dialog, &d)) return;
+  if (!AuthDialog_Data(dialog, &d)) return TRUE;
   AuthDialog_SaveCopy(dialog, *d.oem);
   AuthDialog_ApplyTexts(dialog, d, def.textTable, false);
   StoreStopIconRectExp(dialog);
@@ -423,64 +378,83 @@ void OnInit(HWND dialog, const JobDialog& def, LPARAM param) {
   def.init(dialog, d);
   if (!d.editable)
     for (const int* id = def.inputs; *id; ++id) AuthDialog_Enable(dialog, *id, false);
+  return TRUE;
 }
 
-INT_PTR OnCommand(HWND dialog, const JobDialog& def, WPARAM wParam) {
-  const int id = LOWORD(wParam), code = HIWORD(wParam);
+bool JobOk(const PopupCtx& c) {
   AuthDialogData d{};
-  if (!AuthDialog_Data(dialog, &d)) {
-    if (id == IDCANCEL || id == IDOK) EndDialog(dialog, IDCANCEL);
-    return FALSE;
-  }
-  switch (id) {
-    case IDOK:
-      if (def.ok(dialog, d)) EndDialog(dialog, IDOK);
-      return TRUE;
-    case IDCANCEL:
-      AuthDialog_RestoreCopy(dialog, d.oem);
-      EndDialog(dialog, IDCANCEL);
-      return TRUE;
-    case ctl::kDefaultButton: {
-      const OEMDEV* source = d.page ? Sheet_GetDefaultOEMDEV(d.page) : nullptr;
-      if (!source || !d.editable) return TRUE;
-      def.defaults(dialog, d, *source);
-      SetFocus(GetDlgItem(dialog, ctl::kDefaultButton));
-      return TRUE;
-    }
-    case ctl::kHelpButton:
-      ShowHelp(dialog, HELP_CONTEXT, def.helpContext);
-      return TRUE;
-  }
-  return def.command(dialog, d, id, code) ? TRUE : FALSE;
+  if (AuthDialog_Data(c.dialog, &d)) return Job(c).ok(c.dialog, d);
+  EndDialog(c.dialog, IDCANCEL);  // a dialog without records closes
+  return false;
 }
 
-INT_PTR RunJobDialog(const JobDialog& def, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  BOOL handled = FALSE;
-  const LRESULT answer = ModelLib_DlgProc(def.templateId, dialog, message, wParam, lParam, &handled);
-  if (handled) return answer;
-  CommonDlgPreProc(dialog, message, wParam, lParam);
-  switch (message) {
-    case WM_INITDIALOG:
-      OnInit(dialog, def, lParam);
-      return TRUE;
-    case WM_COMMAND:
-      return OnCommand(dialog, def, wParam);
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (int(wParam) == ctl::kHintIcon) {
-        DrawHintIcon(dialog, item);
-        return TRUE;
-      }
-      ReqDrawStopInfoIconExp(dialog, DWORD(wParam), item);
-      return TRUE;
-    }
-    case WM_DESTROY:
-      AuthDialog_DropCopy(dialog);
-      PasswordTemplateEnabled().erase(dialog);
-      return FALSE;
-  }
-  return FALSE;
+void JobDefaults(const PopupCtx& c) {
+  AuthDialogData d{};
+  if (!AuthDialog_Data(c.dialog, &d)) return;
+  const OEMDEV* source = d.page ? Sheet_GetDefaultOEMDEV(d.page) : nullptr;
+  if (!source || !d.editable) return;
+  Job(c).defaults(c.dialog, d, *source);
+  SetFocus(GetDlgItem(c.dialog, ctl::kDefaultButton));
 }
+
+void JobHelp(const PopupCtx& c, int, WORD) {
+  AuthDialogData d{};
+  if (AuthDialog_Data(c.dialog, &d)) ShowHelp(c.dialog, HELP_CONTEXT, Job(c).helpContext);
+}
+
+BOOL JobDrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
+  if (int(item->CtlID) == ctl::kHintIcon) {
+    DrawHintIcon(c.dialog, item);
+    return TRUE;
+  }
+  ReqDrawStopInfoIconExp(c.dialog, DWORD(item->CtlID), item);
+  return TRUE;
+}
+
+const PopupCommand kUserSetCommands[] = {
+    {ctl::kJobNameAuto, BN_CLICKED, AuthDialog_Command<UserSetJobNameMode>},
+    {ctl::kJobNameCustom, BN_CLICKED, AuthDialog_Command<UserSetJobNameMode>},
+    {ctl::kHideJobPassword, BN_CLICKED, AuthDialog_Command<UserSetHidePassword>},
+    {ctl::kJobName, EN_UPDATE, AuthDialog_Typed<kJobNameLimit>},
+    {ctl::kJobPassword, EN_UPDATE, AuthDialog_Typed<kJobPassLimit>},
+    {ctl::kHelpButton, kAnyCode, JobHelp},
+    {},
+};
+const PopupCommand kAttestCommands[] = {
+    {ctl::kAttestPublicUser, BN_CLICKED, AuthDialog_Command<AttestUserType>},
+    {ctl::kAttestRecordUser, BN_CLICKED, AuthDialog_Command<AttestUserType>},
+    {ctl::kAttestUserName, EN_UPDATE, AuthDialog_Typed<kAuthUserNameLimit>},
+    {ctl::kAttestUserPassword, EN_UPDATE, AuthDialog_Typed<kAuthUserPassLimit>},
+    {ctl::kHelpButton, kAnyCode, JobHelp},
+    {},
+};
+const PopupCommand kDeptCommands[] = {
+    {ctl::kDeptName, EN_UPDATE, AuthDialog_Typed<kAuthDeptNameTypingLimit>},
+    {ctl::kDeptPassword, EN_UPDATE, AuthDialog_Typed<kAuthDeptPassLimit>},
+    {ctl::kHelpButton, kAnyCode, JobHelp},
+    {},
+};
+const PopupCommand kMailCommands[] = {
+    {ctl::kMailAddress, EN_UPDATE, AuthDialog_Command<MailTyped>},
+    {ctl::kHelpButton, kAnyCode, JobHelp},
+    {},
+};
+
+// The four differ in their template and their controls.
+template <WORD kTemplate, const PopupCommand* kCommands>
+const PopupDef kJobDef{
+    .templateId = kTemplate,
+    .source = PopupSource::Own,
+    .dropDowns = true,
+    .windowId = false,
+    .init = JobInit,
+    .commands = kCommands,
+    .defaults = JobDefaults,
+    .ok = JobOk,
+    .cancel = AuthDialog_Cancel,
+    .drawItem = JobDrawItem,
+    .destroy = AuthDialog_Destroy,
+};
 
 // The ANSI bytes of a text and, for each, whether it is the trail byte of a
 // double-byte character.
@@ -537,14 +511,14 @@ bool MailDlg_TrimText(std::u16string& text, int limitBytes) {
 }
 
 INT_PTR Prc_UserSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RunJobDialog(kUserSetting, dialog, message, wParam, lParam);
+  return RunPopupProc(kJobDef<tpl::kUserSetting, kUserSetCommands>, dialog, message, wParam, lParam);
 }
 INT_PTR Prc_AttestationSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RunJobDialog(kAttestation, dialog, message, wParam, lParam);
+  return RunPopupProc(kJobDef<tpl::kAttestation, kAttestCommands>, dialog, message, wParam, lParam);
 }
 INT_PTR Prc_DepartmentSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RunJobDialog(kDepartment, dialog, message, wParam, lParam);
+  return RunPopupProc(kJobDef<tpl::kDepartment, kDeptCommands>, dialog, message, wParam, lParam);
 }
 INT_PTR Prc_EmailSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RunJobDialog(kEmail, dialog, message, wParam, lParam);
+  return RunPopupProc(kJobDef<tpl::kEmail, kMailCommands>, dialog, message, wParam, lParam);
 }

@@ -16,6 +16,7 @@
 #include "stores/sheet/sheet.h"
 #include "stores/uiquery/ui_query.h"
 #include "sheetui/pagekit/draw_items.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "uikit/numtext/numtext.h"
 
 namespace {
@@ -159,27 +160,67 @@ void FavDlg_DrawEntryItem(const DRAWITEMSTRUCT* item) {
 namespace {
 
 constexpr DWORD kNoHelp = 0xFFFFFFFF;
-const HelpIdPair kSaveHelp[] = {{1900, 9600}, {1901, 9600}, {1902, 9630}, {1903, 9630},
-                                {1904, 9620}, {1905, 9610}, {1906, 9610}, {0, 0}};
-const HelpIdPair kSaveItemsHelp[] = {
-    {1900, 9601}, {1901, 9601}, {1902, 9631}, {1903, 9631}, {1904, 9621}, {1905, 9611}, {1906, 9611},
-    {1919, 9632}, {1920, 9633}, {1921, 9634}, {1922, 9635}, {1923, 9636}, {1924, 9637}, {1925, 9638},
-    {1926, 9639}, {1928, 9640}, {1034, 9642}, {1032, 9643}, {0, 0}};
-const HelpIdPair kEditHelp[] = {
-    {1917, 9650}, {1907, 9650}, {1918, 9660}, {1908, 9670}, {1909, 9680}, {1910, 9690}, {1911, 9700},
-    {1912, 9710}, {1900, 9720}, {1901, 9720}, {1905, 9730}, {1906, 9730}, {1902, 9740}, {1903, 9740},
-    {1904, 9750}, {1913, 9760}, {1914, 9770}, {1915, 9780}, {1199, kNoHelp}, {1235, kNoHelp}, {0, 0}};
+const HelpIdPair kSaveHelp[] = {{DWORD(ctl::kFavNameLabel), 9600}, {DWORD(ctl::kFavName), 9600},
+                                {DWORD(ctl::kFavIconShown), 9630}, {DWORD(ctl::kFavIcon), 9630},
+                                {DWORD(ctl::kFavSharing), 9620},   {DWORD(ctl::kFavCommentLabel), 9610},
+                                {DWORD(ctl::kFavComment), 9610},   {0, 0}};
+const HelpIdPair kSaveItemsHelp[] = {{DWORD(ctl::kFavNameLabel), 9601},
+                                     {DWORD(ctl::kFavName), 9601},
+                                     {DWORD(ctl::kFavIconShown), 9631},
+                                     {DWORD(ctl::kFavIcon), 9631},
+                                     {DWORD(ctl::kFavSharing), 9621},
+                                     {DWORD(ctl::kFavCommentLabel), 9611},
+                                     {DWORD(ctl::kFavComment), 9611},
+                                     {DWORD(ctl::kFavRestoreGroup), 9632},
+                                     {DWORD(ctl::kFavRestorePaper), 9633},
+                                     {DWORD(ctl::kFavRestoreCopies), 9634},
+                                     {DWORD(ctl::kFavRestoreTrayTable), 9635},
+                                     {DWORD(ctl::kFavRestoreOverlayList), 9636},
+                                     {DWORD(ctl::kFavRestorePerPageList), 9637},
+                                     {DWORD(ctl::kFavRestoreWatermarkList), 9638},
+                                     {DWORD(ctl::kFavRestoreSharedWatermarks), 9639},
+                                     {DWORD(ctl::kFavRestoreProfileList), 9640},
+                                     {DWORD(ctl::kFavRestoreSelectAll), 9642},
+                                     {DWORD(ctl::kDefaultButton), 9643},
+                                     {0, 0}};
+const HelpIdPair kEditHelp[] = {{DWORD(ctl::kFavEditListLabel), 9650},
+                                {DWORD(ctl::kFavEditList), 9650},
+                                {DWORD(ctl::kFavEditRemaining), 9660},
+                                {DWORD(ctl::kFavEditUp), 9670},
+                                {DWORD(ctl::kFavEditDown), 9680},
+                                {DWORD(ctl::kFavEditDelete), 9690},
+                                {DWORD(ctl::kFavEditImport), 9700},
+                                {DWORD(ctl::kFavEditExport), 9710},
+                                {DWORD(ctl::kFavNameLabel), 9720},
+                                {DWORD(ctl::kFavName), 9720},
+                                {DWORD(ctl::kFavCommentLabel), 9730},
+                                {DWORD(ctl::kFavComment), 9730},
+                                {DWORD(ctl::kFavIconShown), 9740},
+                                {DWORD(ctl::kFavIcon), 9740},
+                                {DWORD(ctl::kFavSharing), 9750},
+                                {DWORD(ctl::kFavEditOption), 9760},
+                                {DWORD(ctl::kFavEditSummaryToggle), 9770},
+                                {DWORD(ctl::kFavEditSummaryTabs), 9780},
+                                {DWORD(ctl::kFavEditPreviewFrame), kNoHelp},
+                                {DWORD(ctl::kPreviewPane), kNoHelp},
+                                {0, 0}};
 const HelpIdPair kOptionHelp[] = {
-    {1919, 9850}, {1920, 9860}, {1921, 9870}, {1922, 9880}, {1923, 9890}, {1924, 9900}, {1925, 9910},
-    {1926, 9920}, {1928, 9921}, {1034, 9923}, {1032, 9510}, {0, 0}};
+    {DWORD(ctl::kFavRestoreGroup), 9850},         {DWORD(ctl::kFavRestorePaper), 9860},
+    {DWORD(ctl::kFavRestoreCopies), 9870},        {DWORD(ctl::kFavRestoreTrayTable), 9880},
+    {DWORD(ctl::kFavRestoreOverlayList), 9890},   {DWORD(ctl::kFavRestorePerPageList), 9900},
+    {DWORD(ctl::kFavRestoreWatermarkList), 9910}, {DWORD(ctl::kFavRestoreSharedWatermarks), 9920},
+    {DWORD(ctl::kFavRestoreProfileList), 9921},   {DWORD(ctl::kFavRestoreSelectAll), 9923},
+    {DWORD(ctl::kDefaultButton), 9510},           {0, 0}};
 
 struct DialogHelp {
   WORD templateId;
   ULONG_PTR topic;
   const HelpIdPair* pairs;
 };
-const DialogHelp kHelp[] = {
-    {167, 9595, kSaveHelp}, {220, 9596, kSaveItemsHelp}, {168, 9645, kEditHelp}, {170, 9845, kOptionHelp}};
+const DialogHelp kHelp[] = {{tpl::kSaveEasyset, 9595, kSaveHelp},
+                            {tpl::kSaveEasysetItems, 9596, kSaveItemsHelp},
+                            {tpl::kEditEasyset, 9645, kEditHelp},
+                            {tpl::kEasysetOption, 9845, kOptionHelp}};
 
 }  // namespace
 
@@ -188,7 +229,7 @@ BOOL FavDlg_Help(WORD templateId, HWND dialog, UINT message, WPARAM wParam, LPAR
   for (const DialogHelp& h : kHelp)
     if (h.templateId == templateId) help = &h;
   if (!help) return FALSE;
-  if (message == WM_COMMAND && LOWORD(wParam) == 9) {
+  if (message == WM_COMMAND && LOWORD(wParam) == ctl::kHelpButton) {
     ShowHelp(dialog, HELP_CONTEXT, help->topic);
     return TRUE;
   }
@@ -214,4 +255,36 @@ void FavDlg_ApplyTexts(HWND dialog, const char* table) {
 void FavDlg_GetText(HWND dialog, int id, LPWSTR out, int units) {
   out[0] = 0;
   GetDlgItemTextW(dialog, id, out, units);
+}
+
+FavPopupState* FavDlg_State(HWND dialog) {
+  FavPopupState* state = PopupKit_State<FavPopupState>(dialog);
+  return state && state->live ? state : nullptr;
+}
+
+void FavDlg_OnWatermarkBox(const PopupCtx& c, int, WORD) {
+  if (const FavPopupState* state = FavDlg_State(c.dialog)) FavDlg_UpdateSharedWatermarkBox(c.dialog, state->admin);
+}
+
+void FavDlg_OnSelectAll(const PopupCtx& c, int, WORD) {
+  const BYTE all[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  if (const FavPopupState* state = FavDlg_State(c.dialog)) FavDlg_SetRestoreBoxes(c.dialog, all, state->admin);
+}
+
+void FavDlg_ClearRestoreBoxes(const PopupCtx& c) {
+  const FavPopupState* state = FavDlg_State(c.dialog);
+  if (!state) return;
+  const BYTE none[8] = {};
+  FavDlg_SetRestoreBoxes(c.dialog, none, state->admin);
+  SetFocus(GetDlgItem(c.dialog, ctl::kDefaultButton));
+}
+
+void FavDlg_Cancel(const PopupCtx& c) {
+  if (FavDlg_State(c.dialog)) EndDialog(c.dialog, IDCANCEL);
+}
+
+BOOL FavDlg_HelpMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
+  if (!c.def || !FavDlg_Help(c.def->templateId, c.dialog, message, wParam, lParam)) return FALSE;
+  *result = TRUE;
+  return TRUE;
 }

@@ -5,6 +5,8 @@
 #include <vlmplat/commctrl.h>
 #include <vlmplat/windows.h>
 
+#include "sheetui/popupkit/popup_kit.h"
+
 // Save (templates 220 and 167): parameter the page context of the sheet;
 // IDOK when an entry was stored.
 INT_PTR CALLBACK Prc_SaveEasySetDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -45,3 +47,25 @@ BOOL FavDlg_IsAdmin(const PROPSHEETPAGEW* page);
 void FavDlg_ApplyTexts(HWND dialog, const char* table);
 // A text of a control, at most `units` - 1 characters.
 void FavDlg_GetText(HWND dialog, int id, LPWSTR out, int units);
+
+// ---- Save and Option as popups -------------------------------------------------------------------
+// What Save and Option keep between messages (their popup state).
+struct FavPopupState {
+  bool live = false;  // the dialog opened with what it needs; else its controls are ignored
+  const PROPSHEETPAGEW* page = nullptr;
+  BOOL admin = FALSE;
+  int iconCount = 0;             // Save: the icons the list offers
+  BYTE* restoreItems = nullptr;  // Option: the caller's eight bytes
+};
+// The state of a dialog that opened with what it needs; else null.
+FavPopupState* FavDlg_State(HWND dialog);
+// The restore items' controls: the watermark box enables the shared one,
+// Select All checks every box, Default (the kit's defaults slot) clears
+// them and takes the focus.
+void FavDlg_OnWatermarkBox(const PopupCtx& c, int id, WORD code);
+void FavDlg_OnSelectAll(const PopupCtx& c, int id, WORD code);
+void FavDlg_ClearRestoreBoxes(const PopupCtx& c);
+// Cancel closes a dialog that opened with what it needs.
+void FavDlg_Cancel(const PopupCtx& c);
+// The popup's message slot: FavDlg_Help of the popup's template.
+BOOL FavDlg_HelpMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result);

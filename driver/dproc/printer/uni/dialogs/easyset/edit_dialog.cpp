@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,8 +14,8 @@
 #include "dialogs/launch/launch.h"
 #include "records/oemdev.h"
 #include "sheetui/cengine/constraint_engine.h"
-#include "sheetui/combotips/combotips.h"
 #include "sheetui/hints/stop_icons.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "sheetui/preview/preview.h"
 #include "stores/easyset/entry_files.h"
 #include "stores/easyset/entry_ops.h"
@@ -48,15 +47,12 @@ struct EditCtx {
   std::u16string remainingFormat;  // the text of the remaining-count label
 };
 
-// The dialog's own state; its user slot holds the page context, as the
-// constraint engine reads the sheet from there.
-std::map<HWND, std::unique_ptr<EditCtx>>& Contexts() {
-  static std::map<HWND, std::unique_ptr<EditCtx>> contexts;
-  return contexts;
-}
+// The dialog's own state, in its popup slot; its user slot holds the page
+// context, as the constraint engine reads the sheet from there. None until
+// the dialog found the sheet's list, and none once it is destroyed.
 EditCtx* Ctx(HWND dialog) {
-  auto it = Contexts().find(dialog);
-  return it == Contexts().end() ? nullptr : it->second.get();
+  EditCtx* c = PopupKit_State<EditCtx>(dialog);
+  return c && c->page ? c : nullptr;
 }
 HWND List(HWND dialog) { return GetDlgItem(dialog, ctl::kFavEditList); }
 
@@ -408,9 +404,9 @@ bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
   EasySetList* sheetList = EasySet_SheetList(page);
   OEMDEV* oemdev = Sheet_GetOEMDEV(page);
   if (!sheetList || !oemdev) return false;
-  auto& slot = Contexts()[dialog];
-  slot.reset(new EditCtx{page, EasySet_NewList(), nullptr, 0, FavDlg_IsAdmin(page), 0, false, false, false, {}, {}});
-  EditCtx* c = slot.get();
+  EditCtx* c = PopupKit_State<EditCtx>(dialog);
+  if (!c) return false;
+  *c = EditCtx{page, EasySet_NewList(), nullptr, 0, FavDlg_IsAdmin(page), 0, false, false, false, {}, {}};
   SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(page));
   if (!c->lines) return false;
   // What the sheet held, put back whatever the outcome.
@@ -465,75 +461,124 @@ void OnDestroy(HWND dialog, EditCtx* c) {
   if (OEMDEV* oemdev = Sheet_GetOEMDEV(c->page); oemdev && c->savedOemdev.size() == sizeof(OEMDEV))
     std::memcpy(oemdev, c->savedOemdev.data(), sizeof(OEMDEV));
   EasySet_FreeList(c->lines);
-  Contexts().erase(dialog);
+  *c = EditCtx{};
 }
 
-INT_PTR OnCommand(HWND dialog, EditCtx* c, WPARAM wParam) {
-  const int id = LOWORD(wParam), code = HIWORD(wParam);
-  EasySetRecord* r = LineRecord(dialog, c->current);
-  switch (id) {
-    case IDOK: OnOk(dialog, c); return TRUE;
-    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-    case ctl::kFavEditList:
-      if (code == LBN_SELCHANGE) {
-        const LRESULT line = SendMessageW(List(dialog), LB_GETCURSEL, 0, 0);
-        if (line >= 0 && LONG(line) != c->current) SelectLine(dialog, c, LONG(line));
-      }
-      return TRUE;
-    case ctl::kFavName:
-      if (code == EN_CHANGE) OnNameTyped(dialog, c);
-      return TRUE;
-    case ctl::kFavIconShown:
-      if (r && Editable(c, r)) r->header.iconShown = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0;
-      UpdateStates(dialog, c);
-      return TRUE;
-    case ctl::kFavIcon:
-      if (code == CBN_SELCHANGE && r && Editable(c, r) && FavDlg_SelectedIcon(dialog) >= 0)
-        r->header.icon = WORD(FavDlg_SelectedIcon(dialog));
-      return TRUE;
-    case ctl::kFavSharing:
-      if (r && Editable(c, r)) r->perUser = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 0 : 1;
-      DoConstraints(0, dialog, dialog, 0, 0, 0);
-      UpdateStates(dialog, c);
-      return TRUE;
-    case ctl::kFavEditUp: Move(dialog, c, -1); return TRUE;
-    case ctl::kFavEditDown: Move(dialog, c, 1); return TRUE;
-    case ctl::kFavEditDelete: OnDelete(dialog, c); return TRUE;
-    case ctl::kFavEditOption: OnOption(dialog, c); return TRUE;
-    case ctl::kFavEditImport: OnImport(dialog, c); return TRUE;
-    case ctl::kFavEditExport: OnExport(dialog, c); return TRUE;
-    case ctl::kFavEditSummaryToggle: ToggleSummary(dialog, c); return TRUE;
-    default: return FALSE;
-  }
+// A control's handler over the dialog's state; a dialog without it ignores
+// its controls.
+template <void (*Run)(HWND dialog, EditCtx* c, int id, WORD code)>
+void Command(const PopupCtx& p, int id, WORD code) {
+  if (EditCtx* c = Ctx(p.dialog)) Run(p.dialog, c, id, code);
 }
+template <void (*Run)(HWND dialog, EditCtx* c)>
+void Button(const PopupCtx& p, int, WORD) {
+  if (EditCtx* c = Ctx(p.dialog)) Run(p.dialog, c);
+}
+
+void OnLineChosen(HWND dialog, EditCtx* c, int, WORD code) {
+  if (code != LBN_SELCHANGE) return;
+  const LRESULT line = SendMessageW(List(dialog), LB_GETCURSEL, 0, 0);
+  if (line >= 0 && LONG(line) != c->current) SelectLine(dialog, c, LONG(line));
+}
+
+void OnNameChanged(HWND dialog, EditCtx* c, int, WORD code) {
+  if (code == EN_CHANGE) OnNameTyped(dialog, c);
+}
+
+void OnIconShown(HWND dialog, EditCtx* c, int id, WORD) {
+  EasySetRecord* r = LineRecord(dialog, c->current);
+  if (r && Editable(c, r)) r->header.iconShown = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0;
+  UpdateStates(dialog, c);
+}
+
+void OnIconChosen(HWND dialog, EditCtx* c, int, WORD code) {
+  EasySetRecord* r = LineRecord(dialog, c->current);
+  if (code == CBN_SELCHANGE && r && Editable(c, r) && FavDlg_SelectedIcon(dialog) >= 0)
+    r->header.icon = WORD(FavDlg_SelectedIcon(dialog));
+}
+
+void OnSharing(HWND dialog, EditCtx* c, int id, WORD) {
+  EasySetRecord* r = LineRecord(dialog, c->current);
+  if (r && Editable(c, r)) r->perUser = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 0 : 1;
+  DoConstraints(0, dialog, dialog, 0, 0, 0);
+  UpdateStates(dialog, c);
+}
+
+void OnMove(HWND dialog, EditCtx* c, int id, WORD) { Move(dialog, c, id == ctl::kFavEditUp ? -1 : 1); }
+
+BOOL Init(const PopupCtx& p) {
+  if (!OnInit(p.dialog, reinterpret_cast<const PROPSHEETPAGEW*>(p.param))) EndDialog(p.dialog, IDCANCEL);
+  return TRUE;
+}
+
+bool Ok(const PopupCtx& p) {
+  if (EditCtx* c = Ctx(p.dialog)) OnOk(p.dialog, c);
+  return false;  // OnOk ends the dialog once the list is stored
+}
+
+void Cancel(const PopupCtx& p) {
+  if (Ctx(p.dialog)) EndDialog(p.dialog, IDCANCEL);
+}
+
+BOOL DrawItem(const PopupCtx& p, const DRAWITEMSTRUCT* item) {
+  const EditCtx* c = Ctx(p.dialog);
+  const int id = int(item->CtlID);
+  if (id == ctl::kFavIcon)
+    FavDlg_DrawIconItem(item);
+  else if (id == ctl::kFavEditList)
+    FavDlg_DrawEntryItem(item);
+  else if (id == ctl::kPreviewPane && c)
+    DrawPaperPreview(item->hDC, &item->rcItem, c->page, FALSE);
+  else if (id == ctl::kHintIcon)
+    DrawHintIcon(p.dialog, item);
+  else
+    return FALSE;
+  return TRUE;
+}
+
+INT_PTR Notify(const PopupCtx& p, const NMHDR* header) {
+  const EditCtx* c = Ctx(p.dialog);
+  if (c && header && header->idFrom == UINT_PTR(ctl::kFavEditSummaryTabs) && header->code == UINT(TCN_SELCHANGE))
+    EasySet_EditShowSummary(p.dialog, c->page, LineRecord(p.dialog, c->current));
+  return FALSE;
+}
+
+void Destroy(const PopupCtx& p) { OnDestroy(p.dialog, Ctx(p.dialog)); }
+
+const PopupCommand kCommands[] = {
+    {ctl::kFavEditList, kAnyCode, Command<OnLineChosen>},
+    {ctl::kFavName, kAnyCode, Command<OnNameChanged>},
+    {ctl::kFavIconShown, kAnyCode, Command<OnIconShown>},
+    {ctl::kFavIcon, kAnyCode, Command<OnIconChosen>},
+    {ctl::kFavSharing, kAnyCode, Command<OnSharing>},
+    {ctl::kFavEditUp, kAnyCode, Command<OnMove>},
+    {ctl::kFavEditDown, kAnyCode, Command<OnMove>},
+    {ctl::kFavEditDelete, kAnyCode, Button<OnDelete>},
+    {ctl::kFavEditOption, kAnyCode, Button<OnOption>},
+    {ctl::kFavEditImport, kAnyCode, Button<OnImport>},
+    {ctl::kFavEditExport, kAnyCode, Button<OnExport>},
+    {ctl::kFavEditSummaryToggle, kAnyCode, Button<ToggleSummary>},
+    {},
+};
+
+const PopupDef kDef{
+    .templateId = tpl::kEditEasyset,
+    .source = PopupSource::Own,
+    .modelLibrary = false,
+    .dropDowns = true,
+    .windowId = false,
+    .init = Init,
+    .commands = kCommands,
+    .ok = Ok,
+    .cancel = Cancel,
+    .notify = Notify,
+    .drawItem = DrawItem,
+    .message = FavDlg_HelpMessage,
+    .destroy = Destroy,
+};
 
 }  // namespace
 
 INT_PTR CALLBACK Prc_EditEasySetDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  CommonDlgPreProc(dialog, message, wParam, lParam);
-  EditCtx* c = Ctx(dialog);
-  if (FavDlg_Help(168, dialog, message, wParam, lParam)) return TRUE;
-  switch (message) {
-    case WM_INITDIALOG:
-      if (!OnInit(dialog, reinterpret_cast<const PROPSHEETPAGEW*>(lParam))) EndDialog(dialog, IDCANCEL);
-      return TRUE;
-    case WM_COMMAND: return c ? OnCommand(dialog, c, wParam) : FALSE;
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (wParam == WPARAM(ctl::kFavIcon)) FavDlg_DrawIconItem(item);
-      else if (wParam == WPARAM(ctl::kFavEditList)) FavDlg_DrawEntryItem(item);
-      else if (wParam == WPARAM(ctl::kPreviewPane) && c && item) DrawPaperPreview(item->hDC, &item->rcItem, c->page, FALSE);
-      else if (wParam == WPARAM(ctl::kHintIcon)) DrawHintIcon(dialog, item);
-      else return FALSE;
-      return TRUE;
-    }
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (c && header && header->idFrom == UINT_PTR(ctl::kFavEditSummaryTabs) && header->code == UINT(TCN_SELCHANGE))
-        EasySet_EditShowSummary(dialog, c->page, LineRecord(dialog, c->current));
-      return FALSE;
-    }
-    case WM_DESTROY: OnDestroy(dialog, c); return FALSE;
-    default: return FALSE;
-  }
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

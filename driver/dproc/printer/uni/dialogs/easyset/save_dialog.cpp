@@ -1,58 +1,40 @@
 // Save Easy Set: the sheet's settings stored as a new favourite.
 #include <dialog_ids.h>
 
-#include <map>
-
 #include "dialogs/easyset/easyset_dialogs.h"
 #include "sheetui/cengine/constraint_engine.h"
-#include "sheetui/combotips/combotips.h"
 #include "sheetui/hints/hint_pane.h"
 #include "sheetui/hints/stop_icons.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "stores/easyset/entry_ops.h"
 #include "stores/easyset/tab_strip.h"
 #include "stores/inputrules/inputrules.h"
 #include "stores/sheet/sheet.h"
-#include "uikit/mdlib/model_calls.h"
 #include "uikit/msgbox/msgbox.h"
 
 namespace {
 
-constexpr WORD kLongTemplate = 220;  // with the restore items
 constexpr LONG kTitleSlot = 1;
 constexpr LONG kEmptyNameSlot = 3, kEmptyNameExtra = 100;
 constexpr LONG kTakenNameSlot = 4, kTakenNameExtra = 160;
 constexpr LONG kNotStoredSlot = 12;
 
-struct SaveCtx {
-  const PROPSHEETPAGEW* page;
-  WORD templateId;
-  BOOL admin;
-  int iconCount;
-};
-
-// The dialog's own state; its user slot holds the page context, as the
-// constraint engine reads the sheet from there.
-std::map<HWND, SaveCtx>& Contexts() {
-  static std::map<HWND, SaveCtx> contexts;
-  return contexts;
-}
-SaveCtx* Ctx(HWND dialog) {
-  auto it = Contexts().find(dialog);
-  return it == Contexts().end() ? nullptr : &it->second;
-}
-
-WORD TemplateOf(HWND dialog) { return GetDlgItem(dialog, ctl::kFavRestoreGroup) ? kLongTemplate : 167; }
+// The launcher's template decides which form this is: the long one has the
+// restore items.
+bool LongForm(HWND dialog) { return GetDlgItem(dialog, ctl::kFavRestoreGroup) != nullptr; }
 
 void UpdateIconList(HWND dialog) {
   EnableWindow(GetDlgItem(dialog, ctl::kFavIcon), IsDlgButtonChecked(dialog, ctl::kFavIconShown) == BST_CHECKED);
 }
 
-void OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
-  // The launcher's template decides which form this is: the long one has
-  // the restore items.
-  SaveCtx* c = &(Contexts()[dialog] = SaveCtx{page, TemplateOf(dialog), FavDlg_IsAdmin(page), 0});
+BOOL Init(const PopupCtx& p) {
+  const HWND dialog = p.dialog;
+  const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(p.param);
+  FavPopupState* c = PopupKit_State<FavPopupState>(dialog);
+  if (!c) return TRUE;
+  *c = FavPopupState{true, page, FavDlg_IsAdmin(page), 0, nullptr};
   SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(page));
-  FavDlg_ApplyTexts(dialog, c->templateId == kLongTemplate ? "Dlg_SaveEasySet2" : "Dlg_SaveEasySet");
+  FavDlg_ApplyTexts(dialog, LongForm(dialog) ? "Dlg_SaveEasySet2" : "Dlg_SaveEasySet");
   // The stop icons explain themselves in tooltips (owned by the dialog).
   CreateToolWnd(dialog);
   StoreStopIconRectExp(dialog);
@@ -70,15 +52,15 @@ void OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
     EnableWindow(GetDlgItem(dialog, ctl::kFavIconShown), FALSE);
   }
   UpdateIconList(dialog);
-  if (c->templateId == kLongTemplate) {
+  if (LongForm(dialog)) {
     const BYTE none[8] = {};
     FavDlg_SetRestoreBoxes(dialog, none, c->admin);
     FavDlg_HideRestoreBoxesByModel(dialog);
   }
+  return TRUE;
 }
 
-void OnOk(HWND dialog) {
-  SaveCtx* c = Ctx(dialog);
+void OnOk(HWND dialog, const FavPopupState* c) {
   EasySetList* list = EasySet_SheetList(c->page);
   if (!list) {
     EndDialog(dialog, IDCANCEL);
@@ -119,7 +101,7 @@ void OnOk(HWND dialog) {
                               ? EasySet_CreateFromSheet(name, comment, none, 0, shown, WORD(icon), printer,
                                                         target.printerName, Sheet_GetOEMDEV(c->page), c->page)
                               : nullptr;
-  if (record && c->templateId == kLongTemplate) FavDlg_ReadRestoreBoxes(dialog, record->header.restoreItems, c->admin);
+  if (record && LongForm(dialog)) FavDlg_ReadRestoreBoxes(dialog, record->header.restoreItems, c->admin);
   // A favourite that was not stored is not kept: the user hears of it and
   // may try again or cancel.
   if (!record || !EasySet_AddEntry(list, record, perUser, target)) {
@@ -129,60 +111,56 @@ void OnOk(HWND dialog) {
   EndDialog(dialog, IDOK);
 }
 
-INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
-  SaveCtx* c = Ctx(dialog);
-  if (!c) return FALSE;
-  void* page = const_cast<PROPSHEETPAGEW*>(c->page);
-  switch (LOWORD(wParam)) {
-    case IDOK: OnOk(dialog); return TRUE;
-    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-    case ctl::kFavIconShown: UpdateIconList(dialog); return TRUE;
-    case ctl::kFavRestoreWatermarkList: FavDlg_UpdateSharedWatermarkBox(dialog, c->admin); return TRUE;
-    case ctl::kFavRestoreSelectAll: {
-      const BYTE all[8] = {1, 1, 1, 1, 1, 1, 1, 1};
-      FavDlg_SetRestoreBoxes(dialog, all, c->admin);
-      return TRUE;
-    }
-    case ctl::kDefaultButton: {
-      const BYTE none[8] = {};
-      FavDlg_SetRestoreBoxes(dialog, none, c->admin);
-      SetFocus(GetDlgItem(dialog, ctl::kDefaultButton));
-      return TRUE;
-    }
-    case ctl::kFavName:
-    case ctl::kFavComment:
-      if (HIWORD(wParam) == EN_UPDATE)
-        CorrectFieldText(dialog, page, LOWORD(wParam), FALSE, 0, 0,
-                         LOWORD(wParam) == ctl::kFavName ? kEasySetNameTyped : kEasySetCommentChars);
-      return TRUE;
-    default: return FALSE;
-  }
+bool Ok(const PopupCtx& p) {
+  if (const FavPopupState* c = FavDlg_State(p.dialog)) OnOk(p.dialog, c);
+  return false;  // OnOk ends the dialog
 }
+
+void OnIconShown(const PopupCtx& p, int, WORD) {
+  if (FavDlg_State(p.dialog)) UpdateIconList(p.dialog);
+}
+
+void OnTyped(const PopupCtx& p, int id, WORD code) {
+  const FavPopupState* c = FavDlg_State(p.dialog);
+  if (!c || code != EN_UPDATE) return;
+  CorrectFieldText(p.dialog, const_cast<PROPSHEETPAGEW*>(c->page), id, FALSE, 0, 0,
+                   id == ctl::kFavName ? kEasySetNameTyped : kEasySetCommentChars);
+}
+
+BOOL DrawItem(const PopupCtx&, const DRAWITEMSTRUCT* item) {
+  if (int(item->CtlID) != ctl::kFavIcon) return FALSE;
+  FavDlg_DrawIconItem(item);
+  return TRUE;
+}
+
+const PopupCommand kCommands[] = {
+    {ctl::kFavIconShown, kAnyCode, OnIconShown},
+    {ctl::kFavRestoreWatermarkList, kAnyCode, FavDlg_OnWatermarkBox},
+    {ctl::kFavRestoreSelectAll, kAnyCode, FavDlg_OnSelectAll},
+    {ctl::kFavName, kAnyCode, OnTyped},
+    {ctl::kFavComment, kAnyCode, OnTyped},
+    {},
+};
+
+// The two forms differ in their template only.
+template <WORD kTemplate>
+const PopupDef kDef{
+    .templateId = kTemplate,
+    .source = PopupSource::Own,
+    .dropDowns = true,
+    .windowId = false,
+    .init = Init,
+    .commands = kCommands,
+    .defaults = FavDlg_ClearRestoreBoxes,
+    .ok = Ok,
+    .cancel = FavDlg_Cancel,
+    .drawItem = DrawItem,
+    .message = FavDlg_HelpMessage,
+};
 
 }  // namespace
 
 INT_PTR CALLBACK Prc_SaveEasySetDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  SaveCtx* c = Ctx(dialog);
-  BOOL handled = FALSE;
-  const WORD id = c ? c->templateId : TemplateOf(dialog);
-  const LRESULT answer = ModelLib_DlgProc(id, dialog, message, wParam, lParam, &handled);
-  if (handled) return answer;
-  CommonDlgPreProc(dialog, message, wParam, lParam);
-  if (FavDlg_Help(id, dialog, message, wParam, lParam)) return TRUE;
-  switch (message) {
-    case WM_INITDIALOG:
-      OnInit(dialog, reinterpret_cast<const PROPSHEETPAGEW*>(lParam));
-      return TRUE;
-    case WM_COMMAND: return OnCommand(dialog, wParam);
-    case WM_DRAWITEM:
-      if (wParam == WPARAM(ctl::kFavIcon)) {
-        FavDlg_DrawIconItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        return TRUE;
-      }
-      return FALSE;
-    case WM_DESTROY:
-      Contexts().erase(dialog);
-      return FALSE;
-    default: return FALSE;
-  }
+  return RunPopupProc(LongForm(dialog) ? kDef<tpl::kSaveEasysetItems> : kDef<tpl::kSaveEasyset>, dialog, message,
+                      wParam, lParam);
 }

@@ -15,6 +15,7 @@
 #include "sheetui/mytabhooks/mytab_hooks.h"
 #include "sheetui/pagekit/draw_items.h"
 #include "sheetui/pagekit/option_controls.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "sheetui/stampedit/popup_edit.h"
 #include "sheetui/stampedit/stamp_lists.h"
 #include "state/state.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr WORD kDetail = tpl::kHeaderFooter, kShort = tpl::kHeaderFooterShort;
 constexpr DWORD kHelp = 4600;
 constexpr BYTE kOwnerHeaderFooter = 2;
 
@@ -124,7 +124,17 @@ void Show(HWND dialog) {
   ShowDetails(dialog);
 }
 
-const int kReadOnly[] = {2244, 2582, 2247, 2248, 2251, 2253, 2255, 2565, 2567, 1032, 0};
+const int kReadOnly[] = {ctl::kHFDeviceSettingList,
+                         ctl::kHFRefreshButton,
+                         ctl::kHFPrintHeaderCheck,
+                         ctl::kHFPrintFooterCheck,
+                         ctl::kHFShareNumberButton,
+                         ctl::kHFPagesList,
+                         ctl::kHFColorList,
+                         ctl::kHFHeaderPosList,
+                         ctl::kHFFooterPosList,
+                         ctl::kDefaultButton,
+                         0};
 
 void Init(HWND dialog, WORD tpl) {
   if (const DispStringItem* texts = Texts()) ReplaceDlgDispString(dialog, texts);
@@ -134,12 +144,16 @@ void Init(HWND dialog, WORD tpl) {
   PopupEdit_Refresh(dialog);
   PopupEdit_ApplyReadOnly(dialog, kReadOnly);
   if (IsMonoDriver(PopupEdit_Page(dialog)))
-    for (int id : {2254, 2255}) PopupEdit_Enable(dialog, tpl, id, false);
+    for (int id : {ctl::kHFColorLabel, ctl::kHFColorList}) PopupEdit_Enable(dialog, tpl, id, false);
   const DeviceDescription& m = Model();
-  if (!m.HeaderPosition) for (int id : {2564, 2565, 2571}) PopupEdit_Show(dialog, id, false);
-  if (!m.FooterPosition) for (int id : {2566, 2567, 2572}) PopupEdit_Show(dialog, id, false);
+  if (!m.HeaderPosition)
+    for (int id : {ctl::kHFHeaderPosLabel, ctl::kHFHeaderPosList, ctl::kHFHeaderPosIcon})
+      PopupEdit_Show(dialog, id, false);
+  if (!m.FooterPosition)
+    for (int id : {ctl::kHFFooterPosLabel, ctl::kHFFooterPosList, ctl::kHFFooterPosIcon})
+      PopupEdit_Show(dialog, id, false);
   // The colour is never offered; its hint icon follows it.
-  for (int id : {2254, 2255, 2285}) PopupEdit_Show(dialog, id, false);
+  for (int id : {ctl::kHFColorLabel, ctl::kHFColorList, ctl::kHFColorIcon}) PopupEdit_Show(dialog, id, false);
   if (QAPI_GetDeviceApiVersion(&m, Sheet_GetDevOption(PopupEdit_Page(dialog)), GetDeviceOptionTable()) == 0)
     PopupEdit_Show(dialog, ctl::kHFRefreshButton, false);
 }
@@ -181,7 +195,7 @@ bool Ok(HWND dialog, WORD tpl) {
   static const int kDetailLists[] = {ctl::kHFDeviceSettingList, ctl::kHFPagesList, ctl::kHFColorList,
                                      ctl::kHFHeaderPosList, ctl::kHFFooterPosList, 0};
   static const int kShortLists[] = {ctl::kHFPagesList, ctl::kHFColorList, 0};
-  for (const int* list = tpl == kDetail ? kDetailLists : kShortLists; *list; ++list) {
+  for (const int* list = tpl == tpl::kHeaderFooter ? kDetailLists : kShortLists; *list; ++list) {
     const int id = *list;
     LONG value = 0;
     if (PopupEdit_ListId(dialog, id, &value)) continue;
@@ -199,52 +213,34 @@ void Refresh(HWND dialog) {
   if (HFList_Fetch(dialog, page, TRUE)) Show(dialog);
 }
 
-void Command(HWND dialog, WORD tpl, int id, WORD code) {
-  switch (id) {
-    case IDOK:
-      if (Ok(dialog, tpl)) PopupEdit_End(dialog, IDOK);
-      return;
-    case IDCANCEL:
-      PopupEdit_End(dialog, IDCANCEL);
-      return;
-    case ctl::kHFDeviceSettingList:
-      if (code == CBN_SELENDOK) {
-        ListChanged(dialog, id, OEMDEV_FIELD(nHFE_DevSetting));
-        ShowDetails(dialog);
-      }
-      return;
-    case ctl::kHFPagesList:
-      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nHFE_PagetoPrint));
-      return;
-    case ctl::kHFColorList:
-      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nHFE_TextColor));
-      return;
-    case ctl::kHFHeaderPosList:
-      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nHFE_HeaderPos));
-      return;
-    case ctl::kHFFooterPosList:
-      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nHFE_FooterPos));
-      return;
-    case ctl::kHFPrintHeaderCheck:
-      CheckChanged(dialog, id, OEMDEV_FIELD(bHFE_PrintHeader));
-      return;
-    case ctl::kHFPrintFooterCheck:
-      CheckChanged(dialog, id, OEMDEV_FIELD(bHFE_PrintFooter));
-      return;
-    case ctl::kHFShareNumberButton:
-      if (UIWorkArea* work = Sheet_GetWorkArea(PopupEdit_Page(dialog))) work->nNumberingEditMode = kOwnerHeaderFooter;
-      if (Popup_ShareNumberDlg(dialog, reinterpret_cast<LPARAM>(PopupEdit_Page(dialog))) == IDOK) ShowStartNumber(dialog);
-      return;
-    case ctl::kHFRefreshButton:
-      Refresh(dialog);
-      return;
-    case ctl::kDefaultButton:
-      Default(dialog);
-      return;
-  }
+// The lists and boxes: each change judged by the rules.
+template <FieldRef (*Field)()>
+void OnList(const PopupCtx& c, int id, WORD) {
+  ListChanged(c.dialog, id, Field());
+  if (id == ctl::kHFDeviceSettingList) ShowDetails(c.dialog);
+}
+template <FieldRef (*Field)()>
+void OnCheck(const PopupCtx& c, int id, WORD) {
+  CheckChanged(c.dialog, id, Field());
+}
+FieldRef DevSetting() { return OEMDEV_FIELD(nHFE_DevSetting); }
+FieldRef Pages() { return OEMDEV_FIELD(nHFE_PagetoPrint); }
+FieldRef Colour() { return OEMDEV_FIELD(nHFE_TextColor); }
+FieldRef HeaderPos() { return OEMDEV_FIELD(nHFE_HeaderPos); }
+FieldRef FooterPos() { return OEMDEV_FIELD(nHFE_FooterPos); }
+FieldRef PrintHeader() { return OEMDEV_FIELD(bHFE_PrintHeader); }
+FieldRef PrintFooter() { return OEMDEV_FIELD(bHFE_PrintFooter); }
+
+void OnShareNumber(const PopupCtx& c, int, WORD) {
+  const HWND dialog = c.dialog;
+  if (UIWorkArea* work = Sheet_GetWorkArea(PopupEdit_Page(dialog))) work->nNumberingEditMode = kOwnerHeaderFooter;
+  if (Popup_ShareNumberDlg(dialog, reinterpret_cast<LPARAM>(PopupEdit_Page(dialog))) == IDOK) ShowStartNumber(dialog);
 }
 
-BOOL DrawItem(HWND dialog, const DRAWITEMSTRUCT* item) {
+void OnRefresh(const PopupCtx& c, int, WORD) { Refresh(c.dialog); }
+
+BOOL DrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
+  const HWND dialog = c.dialog;
   switch (item->CtlID) {
     case ctl::kHFHeaderIcon:
     case ctl::kHFPagesIcon:
@@ -270,30 +266,64 @@ const HelpIdPair kHelpPairs[] = {{ctl::kHFDeviceSettingList, kHelp}, {ctl::kHFDe
                                  {ctl::kHFHeaderPosList, kHelp},     {ctl::kHFFooterPosList, kHelp},
                                  {0, 0}};
 
-INT_PTR Run(WORD tpl, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  INT_PTR result = 0;
-  if (PopupEdit_Hooks(tpl, dialog, message, wParam, lParam, false, &result)) return result;
-  if (message != WM_INITDIALOG && Sheet_IsPlaceholder(PopupEdit_Page(dialog))) return FALSE;
-  if (PopupEdit_Help(dialog, message, wParam, lParam, kHelpPairs, kHelp)) return TRUE;
-  switch (message) {
-    case WM_INITDIALOG:
-      PopupEdit_Open(dialog, lParam);
-      Init(dialog, tpl);
-      return TRUE;
-    case WM_COMMAND:
-      Command(dialog, tpl, LOWORD(wParam), HIWORD(wParam));
-      return TRUE;
-    case WM_DRAWITEM:
-      return DrawItem(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-    case WM_MEASUREITEM:
-      reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 16;
-      return TRUE;
-    case WM_DESTROY:
-      PopupEdit_Close(dialog);
-      return FALSE;
+BOOL OnInit(const PopupCtx& c) {
+  PopupEdit_Open(c.dialog, c.param);
+  Init(c.dialog, c.def->templateId);
+  return TRUE;
+}
+
+bool OnOk(const PopupCtx& c) {
+  if (Ok(c.dialog, c.def->templateId)) PopupEdit_End(c.dialog, IDOK);
+  return false;  // PopupEdit_End ends the dialog
+}
+
+void OnCancel(const PopupCtx& c) { PopupEdit_End(c.dialog, IDCANCEL); }
+
+void OnDefault(const PopupCtx& c) { Default(c.dialog); }
+
+// The list rows' height, measured after the dialog opened only: the lists
+// made before it keep their own.
+BOOL OnMessage(const PopupCtx&, UINT message, WPARAM, LPARAM lParam, INT_PTR* result) {
+  if (message == WM_MEASUREITEM) {
+    reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 16;
+    *result = TRUE;
+    return TRUE;
   }
   return FALSE;
 }
+
+void OnDestroy(const PopupCtx& c) { PopupEdit_Close(c.dialog); }
+
+const PopupCommand kCommands[] = {
+    {ctl::kHFDeviceSettingList, CBN_SELENDOK, OnList<DevSetting>},
+    {ctl::kHFPagesList, CBN_SELENDOK, OnList<Pages>},
+    {ctl::kHFColorList, CBN_SELENDOK, OnList<Colour>},
+    {ctl::kHFHeaderPosList, CBN_SELENDOK, OnList<HeaderPos>},
+    {ctl::kHFFooterPosList, CBN_SELENDOK, OnList<FooterPos>},
+    {ctl::kHFPrintHeaderCheck, kAnyCode, OnCheck<PrintHeader>},
+    {ctl::kHFPrintFooterCheck, kAnyCode, OnCheck<PrintFooter>},
+    {ctl::kHFShareNumberButton, kAnyCode, OnShareNumber},
+    {ctl::kHFRefreshButton, kAnyCode, OnRefresh},
+    {},
+};
+
+// The long and the short form differ in their template only.
+template <WORD kTemplate>
+const PopupDef kDef{
+    .templateId = kTemplate,
+    .helpContext = kHelp,
+    .helpButton = ctl::kHelpButton,
+    .helpPairs = kHelpPairs,
+    .windowId = false,
+    .init = OnInit,
+    .commands = kCommands,
+    .defaults = OnDefault,
+    .ok = OnOk,
+    .cancel = OnCancel,
+    .drawItem = DrawItem,
+    .message = OnMessage,
+    .destroy = OnDestroy,
+};
 
 }  // namespace
 
@@ -320,9 +350,9 @@ HFDetailCells HF_DetailCells(const DispStringItem* texts, bool fetched, bool emp
 }
 
 INT_PTR Prc_HeaderFooterDetailDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return Run(kDetail, dialog, message, wParam, lParam);
+  return RunPopupProc(kDef<tpl::kHeaderFooter>, dialog, message, wParam, lParam);
 }
 
 INT_PTR Prc_HeaderFooterDetail2DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return Run(kShort, dialog, message, wParam, lParam);
+  return RunPopupProc(kDef<tpl::kHeaderFooterShort>, dialog, message, wParam, lParam);
 }

@@ -20,7 +20,9 @@
 #include "records/devoption.h"
 #include "records/interim_ui.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "records/sheet_context.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "state/state.h"
 #include "stores/auth/auth_store.h"
 #include "stores/auth/password_setup.h"
@@ -54,10 +56,6 @@ struct MidSvAuthContext {
   bool standAlone = true;
   WCHAR maker[64] = {};
 };
-
-MidSvAuthContext* Context(HWND dialog) {
-  return reinterpret_cast<MidSvAuthContext*>(GetWindowLongPtrW(dialog, DWLP_USER));
-}
 
 // ---- texts ----------------------------------------------------------------------------------------
 
@@ -449,7 +447,7 @@ void OnInitDialog(HWND dialog, MidSvAuthContext* c) {
     SetDispText(GetDlgItem(dialog, n.separatorIds[2]), "InterimDATCColon");
   }
   Layout(dialog, *c);
-  CheckDlgButton(dialog, kMidSvPublicUser, c->oem->nUserType == 0 ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, kMidSvPublicUser, c->oem->nUserType == oemval::kUserPublic ? BST_CHECKED : BST_UNCHECKED);
   for (const MidSvFieldNode& n : c->nodes) FillField(dialog, *c, n);
   ShowFieldControls(dialog, *c);
   UpdateButtons(dialog, *c);
@@ -535,7 +533,7 @@ void ReadControls(HWND dialog, MidSvAuthContext& c) {
   std::memset(r.settingName, 0, sizeof r.settingName);
   std::memcpy(r.settingName, c.setting->name, strnlen(c.setting->name, 31));
   std::memcpy(r.screenId, c.setting->trailer, sizeof r.screenId);
-  c.oem->nUserType = PublicChecked(dialog) ? 0 : 1;
+  c.oem->nUserType = PublicChecked(dialog) ? oemval::kUserPublic : oemval::kUserRecorded;
   const int count = int(std::min<size_t>(c.nodes.size(), kInterimControls));
   for (int i = 0; i < count; ++i) {
     const MidSvFieldNode& n = c.nodes[size_t(i)];
@@ -615,42 +613,79 @@ void OnVerify(HWND dialog, MidSvAuthContext& c) {
   ShowMessageBox(dialog, text, caption ? caption : u"", MB_OK | MB_ICONINFORMATION);
 }
 
-INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
-  MidSvAuthContext* c = Context(dialog);
-  if (!c) return FALSE;
-  const int id = LOWORD(wParam), code = HIWORD(wParam);
-  switch (id) {
-    case IDOK:
-      if (!PublicChecked(dialog) && !c->nodes.empty() && !FieldsPass(dialog, *c)) return TRUE;
-      ReadControls(dialog, *c);
-      MidSvReg_SetInterimUITmp(c->printer, c->maker, reinterpret_cast<const BYTE*>(c->working));
-      EndDialog(dialog, IDOK);
-      return TRUE;
-    case IDCANCEL:
-      *c->oem = *c->savedOem;
-      if (!c->standAlone) *c->working = c->savedRecord;
-      EndDialog(dialog, IDCANCEL);
-      return TRUE;
-    case kMidSvPublicUser:
-      ShowFieldControls(dialog, *c);
-      UpdateButtons(dialog, *c);
-      return TRUE;
-    case kMidSvVerify:
-      OnVerify(dialog, *c);
-      return TRUE;
+// The dialog's controls: its context is the popup's own record.
+MidSvAuthContext& Ctx(const PopupCtx& p) { return *reinterpret_cast<MidSvAuthContext*>(p.param); }
+
+BOOL Init(const PopupCtx& p) {
+  OnInitDialog(p.dialog, &Ctx(p));
+  return TRUE;
+}
+
+bool Ok(const PopupCtx& p) {
+  const HWND dialog = p.dialog;
+  MidSvAuthContext& c = Ctx(p);
+  if (!PublicChecked(dialog) && !c.nodes.empty() && !FieldsPass(dialog, c)) return false;
+  ReadControls(dialog, c);
+  MidSvReg_SetInterimUITmp(c.printer, c.maker, reinterpret_cast<const BYTE*>(c.working));
+  return true;
+}
+
+void Cancel(const PopupCtx& p) {
+  MidSvAuthContext& c = Ctx(p);
+  *c.oem = *c.savedOem;
+  if (!c.standAlone) *c.working = c.savedRecord;
+  EndDialog(p.dialog, IDCANCEL);
+}
+
+void OnPublicUser(const PopupCtx& p, int, WORD) {
+  ShowFieldControls(p.dialog, Ctx(p));
+  UpdateButtons(p.dialog, Ctx(p));
+}
+
+void OnVerifyButton(const PopupCtx& p, int, WORD) { OnVerify(p.dialog, Ctx(p)); }
+
+// The fields' own controls (their ids are made with the template), and
+// activation: the dialog made hidden shows itself.
+BOOL OnMessage(const PopupCtx& p, UINT message, WPARAM wParam, LPARAM, INT_PTR* result) {
+  const HWND dialog = p.dialog;
+  if (message == WM_ACTIVATE) {
+    ShowWindow(dialog, SW_SHOW);
+    EnableWindow(dialog, TRUE);
+    return FALSE;
   }
+  if (message != WM_COMMAND) return FALSE;
+  const int id = LOWORD(wParam), code = HIWORD(wParam);
   if (MidSvAuth_KindFromControlId(id) == 3 && code == BN_CLICKED) {
     const int first = id & ~1;
     CheckDlgButton(dialog, id, BST_CHECKED);
     CheckDlgButton(dialog, id == first ? first + 1 : first, BST_UNCHECKED);
-    return TRUE;
+  } else if (code == EN_CHANGE || code == CBN_SELCHANGE) {
+    UpdateButtons(dialog, Ctx(p));
+  } else {
+    return FALSE;
   }
-  if (code == EN_CHANGE || code == CBN_SELCHANGE) {
-    UpdateButtons(dialog, *c);
-    return TRUE;
-  }
-  return FALSE;
+  *result = TRUE;
+  return TRUE;
 }
+
+const PopupCommand kCommands[] = {
+    {kMidSvPublicUser, kAnyCode, OnPublicUser},
+    {kMidSvVerify, kAnyCode, OnVerifyButton},
+    {},
+};
+
+// The template is built for each call; it has no id of its own.
+const PopupDef kDef{
+    .templateId = 0,
+    .source = PopupSource::Own,
+    .modelLibrary = false,
+    .windowId = false,
+    .init = Init,
+    .commands = kCommands,
+    .ok = Ok,
+    .cancel = Cancel,
+    .message = OnMessage,
+};
 
 INT_PTR ShowDialog(const PROPSHEETPAGEW* sheet, HWND owner, MidSvAuthContext& c) {
   UIWorkArea* work = sheet ? Sheet_GetWorkArea(sheet) : nullptr;
@@ -683,18 +718,7 @@ INT_PTR ShowDialog(const PROPSHEETPAGEW* sheet, HWND owner, MidSvAuthContext& c)
 }  // namespace
 
 INT_PTR Prc_MidSvAuthProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      OnInitDialog(dialog, reinterpret_cast<MidSvAuthContext*>(lParam));
-      return TRUE;
-    case WM_COMMAND:
-      return OnCommand(dialog, wParam);
-    case WM_ACTIVATE:
-      ShowWindow(dialog, SW_SHOW);
-      EnableWindow(dialog, TRUE);
-      return FALSE;
-  }
-  return FALSE;
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }
 
 INT_PTR MidSvAuth_Popup(const PROPSHEETPAGEW* sheet, HWND owner, OEMDEV* oemdev, DevOption* devOption, HANDLE printer,
@@ -721,7 +745,7 @@ INT_PTR MidSvAuth_Popup(const PROPSHEETPAGEW* sheet, HWND owner, OEMDEV* oemdev,
     }
   } else {
     PoolMessageBox(owner, kNoServerTitleSlot, kNoServerSlot, 0, MB_OK | MB_ICONWARNING, 0, 0);
-    oemdev->nUserType = 0;
+    oemdev->nUserType = oemval::kUserPublic;
     c.noServer = true;
     setting->fieldCount = 0;
   }

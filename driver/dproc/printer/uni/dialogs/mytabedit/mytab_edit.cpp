@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "records/sheet_context.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "state/state.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/localize/tables.h"
@@ -323,48 +324,131 @@ void ColumnNotice(HWND dialog, int list, WORD code) {
   if (code == LBN_SETFOCUS || code == LBN_SELCHANGE) ListCall(dialog, other, LB_SETCURSEL, WPARAM(-1));
 }
 
-INT_PTR Command(HWND dialog, int id, WORD code) {
-  switch (id) {
-    case IDOK:
-      StoreArrangement(dialog);
-      EndDialog(dialog, IDOK);
-      return TRUE;
-    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-    case 9: ShowHelp(dialog, HELP_CONTEXT, kHelpEditor); return TRUE;
-    case ctl::kMyTabLeftList:
-    case ctl::kMyTabRightList: ColumnNotice(dialog, id, code); return TRUE;
-    default: break;
-  }
-  // The buttons act on a click only: a double click on an owner-drawn
-  // button must move an entry once.
-  if (code != BN_CLICKED) return FALSE;
-  switch (id) {
-    case ctl::kMyTabAddLeft: MyTabEdit_MoveItem(dialog, ctl::kMyTabGroupList, ctl::kMyTabLeftList, 0); return TRUE;
-    case ctl::kMyTabAddRight: MyTabEdit_MoveItem(dialog, ctl::kMyTabGroupList, ctl::kMyTabRightList, 0); return TRUE;
-    case ctl::kMyTabDelete:
-      MyTabEdit_MoveItem(dialog, ctl::kMyTabLeftList, ctl::kMyTabGroupList, 0);
-      MyTabEdit_MoveItem(dialog, ctl::kMyTabRightList, ctl::kMyTabGroupList, 0);
-      return TRUE;
-    case ctl::kMyTabUp:
-    case ctl::kMyTabDown: {
-      const int offset = id == ctl::kMyTabUp ? -1 : 1;
-      MyTabEdit_MoveItem(dialog, ctl::kMyTabLeftList, ctl::kMyTabLeftList, offset);
-      MyTabEdit_MoveItem(dialog, ctl::kMyTabRightList, ctl::kMyTabRightList, offset);
-      return TRUE;
-    }
-    case ctl::kMyTabMoveAcross: {
-      int target = ctl::kMyTabRightList;
-      if (!MyTabEdit_MoveItem(dialog, ctl::kMyTabLeftList, target, 0)) {
-        target = ctl::kMyTabLeftList;
-        MyTabEdit_MoveItem(dialog, ctl::kMyTabRightList, target, 0);
-      }
-      SetFocus(Item(dialog, target));
-      return TRUE;
-    }
-    case ctl::kDefaultButton: ShowDefault(dialog); return TRUE;
-    default: return FALSE;
-  }
+void OnColumn(const PopupCtx& c, int id, WORD code) { ColumnNotice(c.dialog, id, code); }
+
+// The buttons act on a click only (their rows take BN_CLICKED): a double
+// click on an owner-drawn button must move an entry once.
+void OnAdd(const PopupCtx& c, int id, WORD) {
+  MyTabEdit_MoveItem(c.dialog, ctl::kMyTabGroupList,
+                     id == ctl::kMyTabAddLeft ? ctl::kMyTabLeftList : ctl::kMyTabRightList, 0);
 }
+
+void OnDelete(const PopupCtx& c, int, WORD) {
+  MyTabEdit_MoveItem(c.dialog, ctl::kMyTabLeftList, ctl::kMyTabGroupList, 0);
+  MyTabEdit_MoveItem(c.dialog, ctl::kMyTabRightList, ctl::kMyTabGroupList, 0);
+}
+
+void OnUpDown(const PopupCtx& c, int id, WORD) {
+  const int offset = id == ctl::kMyTabUp ? -1 : 1;
+  MyTabEdit_MoveItem(c.dialog, ctl::kMyTabLeftList, ctl::kMyTabLeftList, offset);
+  MyTabEdit_MoveItem(c.dialog, ctl::kMyTabRightList, ctl::kMyTabRightList, offset);
+}
+
+void OnAcross(const PopupCtx& c, int, WORD) {
+  int target = ctl::kMyTabRightList;
+  if (!MyTabEdit_MoveItem(c.dialog, ctl::kMyTabLeftList, target, 0)) {
+    target = ctl::kMyTabLeftList;
+    MyTabEdit_MoveItem(c.dialog, ctl::kMyTabRightList, target, 0);
+  }
+  SetFocus(Item(c.dialog, target));
+}
+
+void OnDefault(const PopupCtx& c, int, WORD) { ShowDefault(c.dialog); }
+
+BOOL Init(const PopupCtx& p) {
+  const HWND dialog = p.dialog;
+  ReplaceDlgDispStringCmnItem(dialog, Table("Property_0"), tpl::kMytabEditor,
+                              reinterpret_cast<PROPSHEETPAGEW*>(p.param));
+  if (const DispStringItem* own = Table("Dlg_MyTab_Setting")) ReplaceDlgDispString(dialog, own);
+  // The lists stay the dialog's own children (their notifications and
+  // drawing reach this procedure): the tab controls go below every other
+  // control instead of the lists moving into panes over them.
+  ShowWindow(Item(dialog, ctl::kMyTabGroupPane), SW_HIDE);
+  ShowWindow(Item(dialog, ctl::kMyTabColumnPane), SW_HIDE);
+  for (int tabs : {ctl::kMyTabColumnTab, ctl::kMyTabPageTabs})
+    SetWindowPos(Item(dialog, tabs), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // The column markers at their own size, as the group list draws them.
+  for (const auto& [marker, icon] :
+       {std::pair{ctl::kMyTabLeftMarker, kIconLeft}, std::pair{ctl::kMyTabRightMarker, kIconRight}})
+    SendMessageW(Item(dialog, marker), STM_SETICON,
+                 reinterpret_cast<WPARAM>(SharedIcon(icon, kMarkerWidth, kMarkerHeight)), 0);
+  MyTab_UseCustomDrawnButtons(
+      dialog, {ctl::kMyTabAddLeft, ctl::kMyTabAddRight, ctl::kMyTabUp, ctl::kMyTabDown, ctl::kMyTabMoveAcross});
+  const MyTabContext* c = ContextOf(dialog);
+  if (c) FillLists(dialog, c, static_cast<const LONG*>(c->pArrangement), c->arrangementCapacity, true);
+  return FALSE;
+}
+
+bool Ok(const PopupCtx& c) {
+  StoreArrangement(c.dialog);
+  return true;
+}
+
+INT_PTR Notify(const PopupCtx& c, const NMHDR* header) {
+  const HWND dialog = c.dialog;
+  if (header && header->idFrom == UINT_PTR(ctl::kMyTabPageTabs) && header->code == UINT(TCN_SELCHANGE))
+    FillGroupList(dialog);
+  if (header && header->code == UINT(NM_CUSTOMDRAW)) {
+    const auto* draw = reinterpret_cast<const NMCUSTOMDRAW*>(header);
+    const WORD icon = ButtonIcon(int(header->idFrom));
+    if (icon == 0 || draw->dwDrawStage != CDDS_PREPAINT) return 0;
+    // Without its icon the button keeps its own caption.
+    const BOOL painted = MyTab_CustomDrawButton(draw, draw->rc.left + 5, -1, icon);
+    SetWindowLongPtrW(dialog, DWLP_MSGRESULT, painted ? CDRF_SKIPDEFAULT : CDRF_DODEFAULT);
+    return 1;
+  }
+  return 0;
+}
+
+BOOL DrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
+  if (!item) return FALSE;
+  if (int(item->CtlID) == ctl::kMyTabGroupList) {
+    DrawGroupItem(c.dialog, item);
+    return TRUE;
+  }
+  return MyTab_DrawIconButton(item, ButtonIcon(int(item->CtlID)));
+}
+
+BOOL MeasureItem(MEASUREITEMSTRUCT* item) {
+  if (!item || int(item->CtlID) != ctl::kMyTabGroupList) return FALSE;
+  item->itemHeight = kGroupItemHeight;
+  return TRUE;
+}
+
+void Destroy(const PopupCtx& c) {
+  auto images = reinterpret_cast<HIMAGELIST>(ListCall(c.dialog, ctl::kMyTabColumnTab, TCM_GETIMAGELIST));
+  if (images) ImageList_Destroy(images);
+}
+
+const PopupCommand kCommands[] = {
+    {ctl::kMyTabLeftList, kAnyCode, OnColumn},
+    {ctl::kMyTabRightList, kAnyCode, OnColumn},
+    {ctl::kMyTabAddLeft, BN_CLICKED, OnAdd},
+    {ctl::kMyTabAddRight, BN_CLICKED, OnAdd},
+    {ctl::kMyTabDelete, BN_CLICKED, OnDelete},
+    {ctl::kMyTabUp, BN_CLICKED, OnUpDown},
+    {ctl::kMyTabDown, BN_CLICKED, OnUpDown},
+    {ctl::kMyTabMoveAcross, BN_CLICKED, OnAcross},
+    {ctl::kDefaultButton, BN_CLICKED, OnDefault},
+    {},
+};
+
+const PopupDef kDef{
+    .templateId = tpl::kMytabEditor,
+    .source = PopupSource::Own,
+    .modelLibrary = false,
+    .helpContext = kHelpEditor,
+    .helpButton = ctl::kHelpButton,
+    .helpPairs = kHelp,
+    .windowId = false,
+    .init = Init,
+    .commands = kCommands,
+    .ok = Ok,
+    .notify = Notify,
+    .drawItem = DrawItem,
+    .measureItem = MeasureItem,
+    .destroy = Destroy,
+};
 
 }  // namespace
 
@@ -498,67 +582,5 @@ void MyTab_UseCustomDrawnButtons(HWND parent, std::initializer_list<int> ids) {
 }
 
 INT_PTR Prc_MyTabEditProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      auto* page = reinterpret_cast<PROPSHEETPAGEW*>(lParam);
-      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      ReplaceDlgDispStringCmnItem(dialog, Table("Property_0"), 820, page);
-      if (const DispStringItem* own = Table("Dlg_MyTab_Setting")) ReplaceDlgDispString(dialog, own);
-      // The lists stay the dialog's own children (their notifications and
-      // drawing reach this procedure): the tab controls go below every other
-      // control instead of the lists moving into panes over them.
-      ShowWindow(Item(dialog, ctl::kMyTabGroupPane), SW_HIDE);
-      ShowWindow(Item(dialog, ctl::kMyTabColumnPane), SW_HIDE);
-      for (int tabs : {ctl::kMyTabColumnTab, ctl::kMyTabPageTabs})
-        SetWindowPos(Item(dialog, tabs), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      // The column markers at their own size, as the group list draws them.
-      for (const auto& [marker, icon] : {std::pair{ctl::kMyTabLeftMarker, kIconLeft}, std::pair{ctl::kMyTabRightMarker, kIconRight}})
-        SendMessageW(Item(dialog, marker), STM_SETICON,
-                     reinterpret_cast<WPARAM>(SharedIcon(icon, kMarkerWidth, kMarkerHeight)), 0);
-      MyTab_UseCustomDrawnButtons(dialog, {ctl::kMyTabAddLeft, ctl::kMyTabAddRight, ctl::kMyTabUp, ctl::kMyTabDown,
-                                           ctl::kMyTabMoveAcross});
-      const MyTabContext* c = ContextOf(dialog);
-      if (c) FillLists(dialog, c, static_cast<const LONG*>(c->pArrangement), c->arrangementCapacity, true);
-      return 0;
-    }
-    case WM_COMMAND: return Command(dialog, LOWORD(wParam), HIWORD(wParam));
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (header && header->idFrom == UINT_PTR(ctl::kMyTabPageTabs) && header->code == UINT(TCN_SELCHANGE))
-        FillGroupList(dialog);
-      if (header && header->code == UINT(NM_CUSTOMDRAW)) {
-        const auto* draw = reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
-        const WORD icon = ButtonIcon(int(header->idFrom));
-        if (icon == 0 || draw->dwDrawStage != CDDS_PREPAINT) return 0;
-        // Without its icon the button keeps its own caption.
-        const BOOL painted = MyTab_CustomDrawButton(draw, draw->rc.left + 5, -1, icon);
-        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, painted ? CDRF_SKIPDEFAULT : CDRF_DODEFAULT);
-        return 1;
-      }
-      return 0;
-    }
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (!item) return FALSE;
-      if (int(item->CtlID) == ctl::kMyTabGroupList) {
-        DrawGroupItem(dialog, item);
-        return TRUE;
-      }
-      return MyTab_DrawIconButton(item, ButtonIcon(int(item->CtlID)));
-    }
-    case WM_MEASUREITEM: {
-      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-      if (!item || int(item->CtlID) != ctl::kMyTabGroupList) return FALSE;
-      item->itemHeight = kGroupItemHeight;
-      return TRUE;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogContextHelp(message, wParam, lParam, kHelp);
-    case WM_DESTROY: {
-      auto images = reinterpret_cast<HIMAGELIST>(ListCall(dialog, ctl::kMyTabColumnTab, TCM_GETIMAGELIST));
-      if (images) ImageList_Destroy(images);
-      return 0;
-    }
-    default: return FALSE;
-  }
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

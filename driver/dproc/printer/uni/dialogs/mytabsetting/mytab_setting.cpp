@@ -4,6 +4,7 @@
 #include <dialog_ids.h>
 
 #include "records/sheet_context.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/localize/tables.h"
 #include "stores/mytab/mytab_store.h"
@@ -38,46 +39,67 @@ void MyTabSetting_UpdateControls(HWND dialog) {
                 shown && !IsChecked(dialog, ctl::kMyTabShare) && !IsChecked(dialog, ctl::kMyTabForbidEdit));
 }
 
-INT_PTR Prc_MyTabSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      auto* page = reinterpret_cast<PROPSHEETPAGEW*>(lParam);
-      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      ReplaceDlgDispStringCmnItem(dialog, Table("Property_0"), 861, page);
-      if (const DispStringItem* own = Table("Dlg_MyTab_Management")) ReplaceDlgDispString(dialog, own);
-      if (const DevOption* o = OptionOf(dialog)) {
-        CheckDlgButton(dialog, ctl::kMyTabShow, MyTabMngByte(o, kMyTabMngOpen) ? BST_CHECKED : BST_UNCHECKED);
-        CheckDlgButton(dialog, ctl::kMyTabShare, MyTabMngByte(o, kMyTabMngShare) ? BST_CHECKED : BST_UNCHECKED);
-        // The box says "forbid": checked when the edit right is none.
-        CheckDlgButton(dialog, ctl::kMyTabForbidEdit, MyTabMngByte(o, kMyTabMngEdit) ? BST_UNCHECKED : BST_CHECKED);
-        CheckDlgButton(dialog, ctl::kMyTabGuide, MyTabMngByte(o, kMyTabMngGuide) ? BST_CHECKED : BST_UNCHECKED);
-      }
-      MyTabSetting_UpdateControls(dialog);
-      return 0;
-    }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK:
-          if (DevOption* o = OptionOf(dialog)) {
-            MyTabMngByte(o, kMyTabMngOpen) = IsChecked(dialog, ctl::kMyTabShow) ? 1 : 0;
-            MyTabMngByte(o, kMyTabMngShare) = IsChecked(dialog, ctl::kMyTabShare) ? 1 : 0;
-            MyTabMngByte(o, kMyTabMngEdit) = IsChecked(dialog, ctl::kMyTabForbidEdit) ? 0 : 1;
-            MyTabMngByte(o, kMyTabMngGuide) = IsChecked(dialog, ctl::kMyTabGuide) ? 1 : 0;
-          }
-          EndDialog(dialog, IDOK);
-          return TRUE;
-        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-        case 9: ShowHelp(dialog, HELP_CONTEXT, kHelpContext); return TRUE;
-        case ctl::kMyTabShow:
-        case ctl::kMyTabShare:
-        case ctl::kMyTabForbidEdit:
-          if (HIWORD(wParam) == BN_CLICKED) MyTabSetting_UpdateControls(dialog);
-          return TRUE;
-        default: return FALSE;
-      }
-    case WM_CONTEXTMENU:
-      ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, ULONG_PTR(kHelp));
-      return TRUE;
-    default: return FALSE;
+namespace {
+
+BOOL Init(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  ReplaceDlgDispStringCmnItem(dialog, Table("Property_0"), tpl::kMytabSetting,
+                              reinterpret_cast<PROPSHEETPAGEW*>(c.param));
+  if (const DispStringItem* own = Table("Dlg_MyTab_Management")) ReplaceDlgDispString(dialog, own);
+  if (const DevOption* o = OptionOf(dialog)) {
+    CheckDlgButton(dialog, ctl::kMyTabShow, MyTabMngByte(o, kMyTabMngOpen) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, ctl::kMyTabShare, MyTabMngByte(o, kMyTabMngShare) ? BST_CHECKED : BST_UNCHECKED);
+    // The box says "forbid": checked when the edit right is none.
+    CheckDlgButton(dialog, ctl::kMyTabForbidEdit, MyTabMngByte(o, kMyTabMngEdit) ? BST_UNCHECKED : BST_CHECKED);
+    CheckDlgButton(dialog, ctl::kMyTabGuide, MyTabMngByte(o, kMyTabMngGuide) ? BST_CHECKED : BST_UNCHECKED);
   }
+  MyTabSetting_UpdateControls(dialog);
+  return FALSE;
+}
+
+bool Ok(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  if (DevOption* o = OptionOf(dialog)) {
+    MyTabMngByte(o, kMyTabMngOpen) = IsChecked(dialog, ctl::kMyTabShow) ? 1 : 0;
+    MyTabMngByte(o, kMyTabMngShare) = IsChecked(dialog, ctl::kMyTabShare) ? 1 : 0;
+    MyTabMngByte(o, kMyTabMngEdit) = IsChecked(dialog, ctl::kMyTabForbidEdit) ? 0 : 1;
+    MyTabMngByte(o, kMyTabMngGuide) = IsChecked(dialog, ctl::kMyTabGuide) ? 1 : 0;
+  }
+  return true;
+}
+
+void OnBox(const PopupCtx& c, int, WORD) { MyTabSetting_UpdateControls(c.dialog); }
+
+void OnHelpButton(const PopupCtx& c, int, WORD) { ShowHelp(c.dialog, HELP_CONTEXT, kHelpContext); }
+
+BOOL ContextMenu(const PopupCtx&, UINT message, WPARAM wParam, LPARAM, INT_PTR* result) {
+  if (message != WM_CONTEXTMENU) return FALSE;
+  ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, ULONG_PTR(kHelp));
+  *result = TRUE;
+  return TRUE;
+}
+
+const PopupCommand kCommands[] = {
+    {ctl::kMyTabShow, BN_CLICKED, OnBox},
+    {ctl::kMyTabShare, BN_CLICKED, OnBox},
+    {ctl::kMyTabForbidEdit, BN_CLICKED, OnBox},
+    {ctl::kHelpButton, kAnyCode, OnHelpButton},
+    {},
+};
+
+const PopupDef kDef{
+    .templateId = tpl::kMytabSetting,
+    .source = PopupSource::Own,
+    .modelLibrary = false,
+    .windowId = false,
+    .init = Init,
+    .commands = kCommands,
+    .ok = Ok,
+    .message = ContextMenu,
+};
+
+}  // namespace
+
+INT_PTR Prc_MyTabSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

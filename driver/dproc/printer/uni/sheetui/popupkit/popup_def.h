@@ -14,6 +14,7 @@
 
 #include "sheetui/popupkit/popup_kit.h"
 
+struct HelpIdPair;
 struct PopupDef;
 
 // Where the popup's context comes from.
@@ -40,6 +41,13 @@ struct PopupDef {
   bool dropDowns = false;    // the common drop-down handling runs before the popup's own
   DWORD helpContext = 0;     // WM_HELP and the help button; 0: not handled here
   int helpButton = 0;        // the help button's id, or 0
+  // WM_HELP and WM_CONTEXTMENU: the topic of the control asked about (taken
+  // before helpContext's WM_HELP); null: not handled here.
+  const HelpIdPair* helpPairs = nullptr;
+  // The template id becomes the window's id at WM_INITDIALOG. False leaves
+  // the id the window was made with (0 for a modal dialog), for popups whose
+  // rules and hints have never looked the popup up by its template.
+  bool windowId = true;
   // Each may be null.
   // WM_INITDIALOG, after the context is stored and the texts applied; its
   // answer is WM_INITDIALOG's (null: TRUE).

@@ -43,7 +43,11 @@ PopupCtx Context(HWND dialog, const PopupSlot* slot) {
   return c;
 }
 
-bool Help(const PopupDef& def, HWND dialog, UINT message, WPARAM wParam) {
+bool Help(const PopupDef& def, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (def.helpPairs && (message == WM_HELP || message == WM_CONTEXTMENU)) {
+    ShowDialogContextHelp(message, wParam, lParam, def.helpPairs);
+    return true;
+  }
   if (!def.helpContext) return false;
   const bool asked = message == WM_HELP ||
                      (message == WM_COMMAND && def.helpButton && LOWORD(wParam) == def.helpButton);
@@ -136,6 +140,7 @@ INT_PTR RunPopupProc(const PopupDef& def, HWND dialog, UINT message, WPARAM wPar
   PopupSlot* slot = Slot(dialog);
   if (!slot) return FALSE;  // before WM_INITDIALOG
   if (message == WM_INITDIALOG) {
+    const LONG_PTR madeId = GetWindowLongPtrW(dialog, GWLP_ID);
     if (def.source == PopupSource::Sheet) {
       PopupKit_Begin(dialog, def.templateId, lParam, def.dispTable);
     } else {
@@ -143,11 +148,12 @@ INT_PTR RunPopupProc(const PopupDef& def, HWND dialog, UINT message, WPARAM wPar
       SetWindowLongPtrW(dialog, GWLP_ID, def.templateId);
       PopupKit_ApplyTexts(dialog, def.dispTable);
     }
+    if (!def.windowId) SetWindowLongPtrW(dialog, GWLP_ID, madeId);
     return def.init ? def.init(Context(dialog, slot)) : TRUE;
   }
   const PopupCtx c = Context(dialog, slot);
   if (def.source == PopupSource::Sheet && !c.oemdev) return FALSE;
-  if (Help(def, dialog, message, wParam)) return TRUE;
+  if (Help(def, dialog, message, wParam, lParam)) return TRUE;
   INT_PTR result = 0;
   switch (message) {
     case WM_COMMAND:

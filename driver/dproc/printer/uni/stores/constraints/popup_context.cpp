@@ -1,9 +1,7 @@
-// The print-time popup context and the window marker of a print-time popup.
+// The print-time popup context.
 #include "popup_context.h"
 
 #include <cstring>
-#include <mutex>
-#include <unordered_map>
 
 BOOL PopupCtx_Init(PopupContext* context, LONG kind, DWORD slotCount) {
   if (!context || kind == 0 || slotCount == 0 || slotCount > POPUP_CONTEXT_MAX_SLOTS) return 0;
@@ -52,40 +50,4 @@ PopupContext* PopupCtx_FromHandle(void* pointer, LONG kind) {
   if (context->kind == 0 || context->slotCount == 0) return nullptr;
   if (kind != 0 && kind != context->kind) return nullptr;
   return context;
-}
-
-// Window user data. The platform layer does not offer window user data yet;
-// until it does, the marker lives in this table, keyed by the window handle.
-namespace {
-std::mutex& UserDataLock() {
-  static std::mutex lock;
-  return lock;
-}
-std::unordered_map<HWND, LONG_PTR>& UserData() {
-  static std::unordered_map<HWND, LONG_PTR> table;
-  return table;
-}
-}  // namespace
-
-void SetWindowUserData(HWND window, LONG_PTR value) {
-  if (!window) return;
-  std::lock_guard<std::mutex> guard(UserDataLock());
-  if (value == 0) {
-    UserData().erase(window);
-  } else {
-    UserData()[window] = value;
-  }
-}
-
-LONG_PTR GetWindowUserData(HWND window) {
-  if (!window) return 0;
-  std::lock_guard<std::mutex> guard(UserDataLock());
-  auto found = UserData().find(window);
-  return found == UserData().end() ? 0 : found->second;
-}
-
-void PopupCtx_MarkWindow(HWND window) { SetWindowUserData(window, LONG_PTR(POPUP_CONTEXT_TAG)); }
-
-BOOL PopupCtx_IsPopupWindow(HWND window) {
-  return GetWindowUserData(window) == LONG_PTR(POPUP_CONTEXT_TAG) ? 1 : 0;
 }

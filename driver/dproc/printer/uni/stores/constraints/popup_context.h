@@ -38,10 +38,3 @@ void* PopupCtx_GetOwner(const PopupContext* context, LONG ownerKind);
 // kind and slot count, and `kind` is 0 or its kind; else null. `pointer` is a
 // dialog's user slot: a page context or a popup context.
 PopupContext* PopupCtx_FromHandle(void* pointer, LONG kind);
-
-// A popup dialog's window carries the tag in its window user data.
-void SetWindowUserData(HWND window, LONG_PTR value);
-LONG_PTR GetWindowUserData(HWND window);
-void PopupCtx_MarkWindow(HWND window);
-// 1 when the window's user data is the tag, else 0.
-BOOL PopupCtx_IsPopupWindow(HWND window);

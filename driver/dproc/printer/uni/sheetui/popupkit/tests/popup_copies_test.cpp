@@ -27,11 +27,11 @@ INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }
 
-HWND NewPopup(LPARAM param = 0) {
+HWND NewPopup(LPARAM param = 0, DLGPROC proc = Proc) {
   vlmtest::DlgTemplate t(false, WS_POPUP, 0, 0, 100, 60);
   t.Font(9, u"MS Shell Dlg");
   const std::vector<BYTE> bytes = t.Build();
-  return CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr, Proc, param);
+  return CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr, proc, param);
 }
 
 // A popup opened over another one keeps the settings it found; each cancels
@@ -87,6 +87,22 @@ TEST(PopupState, OneTypedSlotFreedWithTheWindow) {
 
   DestroyWindow(popup);
   EXPECT_EQ(Counted::alive, 0);
+}
+
+// A popup whose rules never knew it by its template keeps the id it was made
+// with; the rules look controls up by the window's id.
+const PopupDef kOwnIdDef{.templateId = 4243, .source = PopupSource::Own, .modelLibrary = false, .windowId = false};
+
+INT_PTR CALLBACK OwnIdProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return RunPopupProc(kOwnIdDef, dialog, message, wParam, lParam);
+}
+
+TEST(PopupState, WindowIdStaysWhenTheDefinitionSaysSo) {
+  HWND popup = NewPopup(77, OwnIdProc);
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(GetWindowLongPtrW(popup, GWLP_ID), 0);
+  EXPECT_EQ(PopupKit_Context(popup).param, 77);
+  DestroyWindow(popup);
 }
 
 }  // namespace

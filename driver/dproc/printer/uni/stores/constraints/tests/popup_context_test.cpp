@@ -1,4 +1,4 @@
-// The print-time popup context and the popup window marker.
+// The print-time popup context.
 #include "stores/constraints/popup_context.h"
 
 #include <gtest/gtest.h>
@@ -139,21 +139,6 @@ TEST(PopupContext, AuthenticationPopupAccessors) {
   EXPECT_EQ(*static_cast<HANDLE*>(PopupCtx_GetSlot(found, POPUP_SLOT_PRINTER_HANDLE_ADDRESS)), printer);
   EXPECT_EQ(PopupCtx_GetSlot(found, POPUP_SLOT_FOURTH_RECORD), &fourth);
   EXPECT_EQ(PopupCtx_GetOwner(found, POPUP_OWNER_WORK_AREA), &area);
-}
-
-TEST(PopupContext, WindowMarker) {
-  HWND popup = reinterpret_cast<HWND>(uintptr_t(0x7001));
-  HWND page = reinterpret_cast<HWND>(uintptr_t(0x7002));
-  EXPECT_FALSE(PopupCtx_IsPopupWindow(popup));
-  PopupCtx_MarkWindow(popup);
-  SetWindowUserData(page, 0x1234);
-  EXPECT_TRUE(PopupCtx_IsPopupWindow(popup));
-  EXPECT_FALSE(PopupCtx_IsPopupWindow(page));
-  EXPECT_FALSE(PopupCtx_IsPopupWindow(nullptr));
-  EXPECT_EQ(GetWindowUserData(popup), LONG_PTR(POPUP_CONTEXT_TAG));
-  SetWindowUserData(popup, 0);
-  EXPECT_FALSE(PopupCtx_IsPopupWindow(popup));
-  SetWindowUserData(page, 0);
 }
 
 }  // namespace
