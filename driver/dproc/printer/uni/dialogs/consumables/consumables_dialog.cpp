@@ -127,8 +127,6 @@ void OpenShop(HWND dialog) {
 
 BOOL OnInitDialog(const PopupCtx& c) {
   const HWND dialog = c.dialog;
-  // The rules find no item by this popup's id: its window keeps none.
-  SetWindowLongPtrW(dialog, GWLP_ID, 0);
   PROPSHEETPAGEW* page = Page(dialog);
   if (UIWorkArea* work = Sheet_GetWorkArea(page); work && !work->bDeviceHostLoaded) {
     Sheet_LoadDeviceHostName(dialog, page);
@@ -160,6 +158,7 @@ const PopupCommand kCommands[] = {
 const PopupDef kDef{
     .templateId = tpl::kConsumables,
     .source = PopupSource::Own,
+    .windowId = false,  // the rules find no item by this popup's id
     .init = OnInitDialog,
     .commands = kCommands,
     .ok = NoOk,

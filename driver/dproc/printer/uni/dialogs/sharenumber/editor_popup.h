@@ -10,12 +10,10 @@
 #include "sheetui/stampedit/popup_edit.h"
 #include "stores/sheet/sheet.h"
 
-// WM_INITDIALOG: the editors' rules find no item by these popups' ids, so
-// their windows keep none; the copy of the settings is taken.
-inline void EditorPopup_Open(const PopupCtx& c) {
-  SetWindowLongPtrW(c.dialog, GWLP_ID, 0);
-  PopupEdit_Open(c.dialog, c.param);
-}
+// WM_INITDIALOG: the copy of the settings is taken. The editors' rules find
+// no item by these popups' ids, so their definitions keep the window's own
+// id (`windowId = false`).
+inline void EditorPopup_Open(const PopupCtx& c) { PopupEdit_Open(c.dialog, c.param); }
 
 // A sheet that is only a placeholder takes no message after the first.
 inline bool EditorPopup_Live(HWND dialog) { return !Sheet_IsPlaceholder(PopupEdit_Page(dialog)); }

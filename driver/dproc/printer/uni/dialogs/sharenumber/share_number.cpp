@@ -145,6 +145,7 @@ const PopupCommand kCommands[] = {
 const PopupDef kDef{
     .templateId = kDialog,
     .source = PopupSource::Own,
+    .windowId = false,
     .init = Init,
     .commands = kCommands,
     .defaults = OnDefault,

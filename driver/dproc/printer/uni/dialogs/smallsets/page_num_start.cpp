@@ -228,6 +228,7 @@ const PopupDef kDef{
     .templateId = kTemplate,
     .source = PopupSource::Own,
     .dropDowns = true,
+    .windowId = false,
     .init = OnInit,
     .commands = kCommands,
     .defaults = Default,
