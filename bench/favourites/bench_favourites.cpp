@@ -71,11 +71,21 @@ void BM_ApplyFavourite(benchmark::State& state) {
       if (!sheet.Select(ctl::kFavoritesCombo, names[picks++ & 1])) return state.SkipWithError("pick failed");
     }
     state.SetItemsProcessed(picks);
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 20; ++i) sheet.Select(ctl::kFavoritesCombo, names[i & 1]);
-    const double pick = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 20;
     HMODULE settings = LoadLibraryW(vlmtest::U16(lib.folder().file("VLMDRVXC.DLL")).c_str());
-    const double merge = settings ? MergeSeconds(settings, u"Bench", 50) : 0;
+    // Picks and merges in turn, A B B A ..., so a change in the machine's
+    // load falls on both.
+    double pick = 0, merge = 0;
+    auto pickSeconds = [&](int i) {
+      const auto start = std::chrono::steady_clock::now();
+      sheet.Select(ctl::kFavoritesCombo, names[i & 1]);
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (int i = 0; i < 20; ++i) {
+      if (i % 2 == 0) pick += pickSeconds(i);
+      merge += settings ? MergeSeconds(settings, u"Bench", 3) : 0;
+      if (i % 2 == 1) pick += pickSeconds(i);
+    }
+    pick /= 20, merge /= 20;
     state.counters["pick_ms"] = pick * 1000;
     state.counters["merge_ms"] = merge * 1000;
     state.counters["ratio_to_merge"] = merge > 0 ? pick / merge : 0;

@@ -66,8 +66,13 @@ void BM_CreateDeviceDescription(benchmark::State& state) {
   for (auto _ : state) BuildRecord(path);
   // The reference measured in the same run, so the ratio does not depend on the machine.
   static const std::u16string staticPath = path;
-  double build = SecondsPerCall([] { BuildRecord(staticPath); }, 200);
-  double read = SecondsPerCall([] { benchmark::DoNotOptimize(PlainRead()); }, 200);
+  // The two in turn, A B B A ..., so a change in the machine's load falls on both.
+  double build = 0, read = 0;
+  for (int round = 0; round < 100; ++round) {
+    if (round % 2 == 0) build += SecondsPerCall([] { BuildRecord(staticPath); }, 2);
+    read += SecondsPerCall([] { benchmark::DoNotOptimize(PlainRead()); }, 2);
+    if (round % 2 == 1) build += SecondsPerCall([] { BuildRecord(staticPath); }, 2);
+  }
   state.counters["x_plain_read"] = read > 0 ? build / read : 0;
 }
 BENCHMARK(BM_CreateDeviceDescription);

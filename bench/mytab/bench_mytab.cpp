@@ -34,8 +34,14 @@ void BM_OpenOnMyTab(benchmark::State& state) {
   if (!MyTab_WriteLayout(printer, arrangement, sizeof arrangement, kMyTabData))
     return state.SkipWithError("no arrangement stored");
   for (auto _ : state) benchmark::DoNotOptimize(OpenSeconds(printer, 0, 1));
-  const double myTab = OpenSeconds(printer, 0, 10);
-  const double basics = OpenSeconds(printer, 1, 10);
+  // The two sides in turn, A B B A ..., so a change in the machine's load
+  // falls on both alike.
+  double myTab = 0, basics = 0;
+  for (int round = 0; round < 5; ++round) {
+    myTab += OpenSeconds(printer, 0, 1), basics += OpenSeconds(printer, 1, 1);
+    basics += OpenSeconds(printer, 1, 1), myTab += OpenSeconds(printer, 0, 1);
+  }
+  myTab /= 10, basics /= 10;
   state.counters["mytab_ms"] = myTab * 1000;
   state.counters["basics_ms"] = basics * 1000;
   state.counters["ratio_to_basics"] = basics > 0 ? myTab / basics : 0;

@@ -7,6 +7,8 @@
 //                   SmallestBlocks, each block sent as the smallest of
 //                   delta-row, run length and raw;
 //   DeltaRow_*, RunLength_*: each row encoder alone, row by row.
+// The whole image path of a job (hook, grey conversion, row copy, block
+// choice, spooler) is timed by bench_imagepath.
 //
 // Counters:
 //   vs_memcpy:  throughput as a share of memcpy's over the same rows (memcpy

@@ -549,8 +549,10 @@ BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) try {
   std::string src, dst;
   struct stat st;
   if (!ResolveMove(from, to, &src, &dst, &st)) return FALSE;
+  // Windows replaces neither a folder nor a read-only file. The mode bits
+  // decide, as GetFileAttributesW reads them, so root is refused too.
   struct stat target;
-  if (stat(dst.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+  if (stat(dst.c_str(), &target) == 0 && (S_ISDIR(target.st_mode) || !(target.st_mode & S_IWUSR))) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }

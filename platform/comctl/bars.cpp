@@ -138,7 +138,18 @@ LRESULT TrackbarProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
           if ((d->max - d->min) / d->ticFreq > 200) break;
         }
       }
-      if (!(GetWindowLongW(h, GWL_STYLE) & TBS_NOTHUMB)) DrawButtonFace(dc, Thumb(h, *d), false, false);
+      if (!(GetWindowLongW(h, GWL_STYLE) & TBS_NOTHUMB)) {
+        const RECT thumb = Thumb(h, *d);
+        DrawButtonFace(dc, thumb, false, false);
+        // A disabled thumb is hatched in the highlight colour: it cannot be taken.
+        if (!IsWindowEnabled(h)) {
+          for (LONG y = thumb.top + 2; y < thumb.bottom - 2; ++y)
+            for (LONG x = thumb.left + 2 + (y & 1); x < thumb.right - 2; x += 2) {
+              RECT dot{x, y, x + 1, y + 1};
+              FillRect(dc, &dot, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+            }
+        }
+      }
       EndPaint(h, &ps);
       return 0;
     }

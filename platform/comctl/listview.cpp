@@ -45,6 +45,8 @@ struct ListViewData : ControlData {
   LONG ownerHeight = 0;  // the row height the parent gave an owner-drawn view
   HWND header = nullptr;
   int top = 0;                            // the first row shown
+  int left = 0;                           // pixels scrolled to the left
+  bool fitting = false;                   // Fit is laying the view out
   COLORREF background = CLR_DEFAULT;      // the window colour until set
   COLORREF textBackground = CLR_DEFAULT;  // the background's until set
 };
@@ -75,6 +77,7 @@ void ClampTop(HWND h, ListViewData& d) {
   d.top = std::clamp(d.top, 0, std::max(0, int(d.items.size()) - PerPage(h, d)));
 }
 
+LONG RowsWidth(const ListViewData& d);
 LONG RowsWidth(const ListViewData& d) {
   LONG width = 0;
   for (const auto& c : d.columns) width += c.cx;
@@ -142,15 +145,42 @@ bool SortItems(HWND h, PFNLVCOMPARE compare, LPARAM extra) {
   return true;
 }
 
-// The header takes the top band the layout gives it.
+// The header takes the top band the layout gives it, moved with the
+// columns when the view is scrolled sideways.
 void LayOut(HWND h, const ListViewData& d) {
   if (d.header == nullptr) return;
   RECT c;
   GetClientRect(h, &c);
+  c.left -= d.left;
+  c.right = std::max(c.right, c.left + RowsWidth(d));
   WINDOWPOS pos{};
   HDLAYOUT layout{&c, &pos};
   if (!SendMessageW(d.header, HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&layout))) return;
   SetWindowPos(d.header, nullptr, pos.x, pos.y, pos.cx, pos.cy, pos.flags | SWP_NOACTIVATE);
+}
+
+// A report view's bars, as Windows shows them: vertical while the rows
+// overflow the room below the header, horizontal while the columns are
+// wider than the view; the rows and columns shown stay within them.
+void Fit(HWND h) {
+  auto* d = DataOf<ListViewData>(h);
+  if (d == nullptr || d->fitting || (Style(h) & LVS_TYPEMASK) != LVS_REPORT) return;
+  d->fitting = true;
+  const bool scrolls = !(Style(h) & LVS_NOSCROLL);
+  for (int pass = 0; pass < 2; ++pass) {  // each bar takes room from the other's direction
+    ClampTop(h, *d);
+    RECT c;
+    GetClientRect(h, &c);
+    d->left = std::clamp(d->left, 0, std::max(0, int(RowsWidth(*d) - c.right)));
+    if (!scrolls) continue;
+    FitScrollBar(h, SB_VERT, int(d->items.size()), PerPage(h, *d), d->top, false);
+    GetClientRect(h, &c);
+    FitScrollBar(h, SB_HORZ, int(RowsWidth(*d)), int(c.right), d->left, false);
+  }
+  if (!scrolls) d->left = 0;
+  LayOut(h, *d);
+  InvalidateRect(h, nullptr, TRUE);
+  if ((d = DataOf<ListViewData>(h)) != nullptr) d->fitting = false;
 }
 
 // An owner-drawn view asks its parent for the row height (the parent may
@@ -259,8 +289,14 @@ void SetText(Item& it, int sub, LPCWSTR text) {
 
 // What a row is filled with: the text background set for the view, else
 // the view's own background (CLR_NONE: nothing).
-COLORREF RowBackground(const ListViewData& d) {
-  return d.textBackground != CLR_DEFAULT ? d.textBackground : d.background == CLR_NONE ? CLR_NONE : Background(d);
+// A disabled view with the default colours is painted in the face colour,
+// its text greyed and its selection no longer highlighted.
+COLORREF ShownBackground(HWND h, const ListViewData& d) {
+  return d.background == CLR_DEFAULT && !IsWindowEnabled(h) ? GetSysColor(COLOR_BTNFACE) : Background(d);
+}
+
+COLORREF RowBackground(HWND h, const ListViewData& d) {
+  return d.textBackground != CLR_DEFAULT ? d.textBackground : d.background == CLR_NONE ? CLR_NONE : ShownBackground(h, d);
 }
 
 // The colours a cell is drawn in; the parent may change them at a custom-draw stage.
@@ -278,7 +314,8 @@ void DrawCell(HWND h, HDC dc, const ListViewData* d, const Item& it, size_t k, L
   SetBkMode(dc, TRANSPARENT);
   LONG x = 0;
   for (size_t j = 0; j < k && j < d->columns.size(); ++j) x += d->columns[j].cx;
-  const bool sel = (it.state & LVIS_SELECTED) && (k == 0 || (d->exStyle & LVS_EX_FULLROWSELECT));
+  const bool enabled = IsWindowEnabled(h) != FALSE;
+  const bool sel = enabled && (it.state & LVIS_SELECTED) && (k == 0 || (d->exStyle & LVS_EX_FULLROWSELECT));
   LONG cx = d->columns.empty() ? c.right : d->columns[k].cx;
   RECT cell{x, y, x + cx, y + d->rowHeight};
   LONG textLeft = cell.left + 4 + (k == 0 ? it.indent * 16 : 0);
@@ -298,15 +335,17 @@ void DrawCell(HWND h, HDC dc, const ListViewData* d, const Item& it, size_t k, L
   } else if (colours.back != CLR_NONE) {
     // The label part of the cell, right of the item's picture.
     RECT label{std::min(tr.left - 2, cell.right), cell.top, cell.right, cell.bottom};
-    const COLORREF back = colours.back == CLR_DEFAULT ? RowBackground(*d) : colours.back;
+    const COLORREF back = colours.back == CLR_DEFAULT ? RowBackground(h, *d) : colours.back;
     if (back != CLR_NONE) {
       HBRUSH brush = CreateSolidBrush(back);
       FillRect(dc, &label, brush);
       DeleteObject(brush);
     }
   }
-  SetTextColor(dc, sel ? GetSysColor(COLOR_HIGHLIGHTTEXT)
-                       : colours.text == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : colours.text);
+  SetTextColor(dc, sel                              ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                  : !enabled                       ? GetSysColor(COLOR_GRAYTEXT)
+                  : colours.text == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT)
+                                                   : colours.text);
   UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
   if (k < d->columns.size() && (d->columns[k].fmt & 3) == LVCFMT_RIGHT) fmt |= DT_RIGHT;
   if (k < d->columns.size() && (d->columns[k].fmt & 3) == LVCFMT_CENTER) fmt |= DT_CENTER;
@@ -318,7 +357,7 @@ size_t CellCount(const ListViewData& d) { return std::max<size_t>(d.columns.size
 // The view's own drawing of one row, its top at `y`.
 void DrawRow(HWND h, HDC dc, const ListViewData* d, const Item& it, LONG y) {
   // The row's own background first: a paint without erasing draws over the old row.
-  const COLORREF back = RowBackground(*d);
+  const COLORREF back = RowBackground(h, *d);
   if (back != CLR_NONE) {
     RECT c;
     GetClientRect(h, &c);
@@ -407,6 +446,8 @@ void Paint(HWND h, HDC dc) {
   const LRESULT answer = CustomDraw(h, whole, CDDS_PREPAINT);
   if ((d = DataOf<ListViewData>(h)) == nullptr || (answer & CDRF_SKIPDEFAULT)) return;
   const bool perRow = !owner && (answer & CDRF_NOTIFYITEMDRAW);
+  // Scrolled sideways, the rows are drawn where the columns now stand.
+  SetViewportOrgEx(dc, -d->left, 0, nullptr);
   LONG y = RowsTop(*d);
   for (size_t i = size_t(std::max(0, d->top)); i < d->items.size() && y < c.bottom; ++i, y += d->rowHeight) {
     if (perRow) {
@@ -434,7 +475,7 @@ void Paint(HWND h, HDC dc) {
 bool CellRect(const ListViewData& d, int i, int sub, int code, RECT* r) {
   if (!Valid(d, i) || sub < 0 || (sub >= int(d.columns.size()) && sub != 0)) return false;
   const LONG top = RowsTop(d) + LONG(i - d.top) * d.rowHeight;
-  LONG left = 0;
+  LONG left = -d.left;
   for (int k = 0; k < sub; ++k) left += d.columns[size_t(k)].cx;
   const LONG right = d.columns.empty() ? RowsWidth(d) : left + d.columns[size_t(sub)].cx;
   *r = RECT{left, top, sub == 0 && code == LVIR_BOUNDS ? RowsWidth(d) : right, top + d.rowHeight};
@@ -445,7 +486,7 @@ bool CellRect(const ListViewData& d, int i, int sub, int code, RECT* r) {
   return true;
 }
 
-LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ListViewMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* d = DataOf<ListViewData>(h);
   if (message == WM_NCCREATE) return CreateData<ListViewData>(h, message, wParam, lParam);
   if (d == nullptr) return DefWindowProcW(h, message, wParam, lParam);
@@ -656,6 +697,13 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       if (d->top != before) InvalidateRect(h, nullptr, TRUE);
       return TRUE;
     }
+    case WM_VSCROLL:
+      if (LOWORD(wParam) != SB_ENDSCROLL) d->top = ScrollTarget(h, SB_VERT, wParam, 1);
+      return 0;
+    case WM_HSCROLL:
+      if (LOWORD(wParam) != SB_ENDSCROLL) d->left = ScrollTarget(h, SB_HORZ, wParam, 8);
+      return 0;
+    case WM_MOUSEWHEEL: d->top += WheelLines(wParam); return 0;
     case LVM_GETTOPINDEX: return d->top;
     case LVM_GETCOUNTPERPAGE: return PerPage(h, *d);
 
@@ -764,6 +812,18 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         case VK_DOWN: to = at < 0 ? 0 : std::min(at + 1, last); break;
         case VK_HOME: to = 0; break;
         case VK_END: to = last; break;
+        case VK_NEXT: {
+          const int page = PerPage(h, *d), bottom = d->top + page - 1;
+          to = std::min(last, at >= bottom ? at + page - 1 : bottom);
+          break;
+        }
+        case VK_PRIOR: to = std::max(0, at > d->top ? d->top : at - PerPage(h, *d) + 1); break;
+        case VK_LEFT:
+        case VK_RIGHT:
+          // Sideways the keys scroll the columns.
+          d->left += wParam == VK_LEFT ? -8 : 8;
+          Fit(h);
+          return 0;
         default: return 0;
       }
       // The row the keys moved to is scrolled into view, as a user expects.
@@ -786,13 +846,42 @@ LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       if (d->background == CLR_NONE || wParam == 0) return 1;
       RECT c;
       GetClientRect(h, &c);
-      HBRUSH brush = CreateSolidBrush(Background(*d));
+      HBRUSH brush = CreateSolidBrush(ShownBackground(h, *d));
       FillRect(reinterpret_cast<HDC>(wParam), &c, brush);
       DeleteObject(brush);
       return 1;
     }
     default: return DefWindowProcW(h, message, wParam, lParam);
   }
+}
+
+// Every message that may change the rows, the columns, the size or the
+// scroll brings the bars and the header up to date.
+LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = ListViewMessage(h, message, wParam, lParam);
+  switch (message) {
+    case WM_CREATE:
+    case WM_SIZE:
+    case WM_SETFONT:
+    case WM_NOTIFY:
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+    case WM_MOUSEWHEEL:
+    case WM_KEYDOWN:
+    case LVM_INSERTCOLUMNW:
+    case LVM_SETCOLUMNW:
+    case LVM_SETCOLUMNWIDTH:
+    case LVM_DELETECOLUMN:
+    case LVM_INSERTITEMW:
+    case LVM_DELETEITEM:
+    case LVM_DELETEALLITEMS:
+    case LVM_ENSUREVISIBLE:
+    case LVM_SETIMAGELIST:
+      if (IsWindow(h)) Fit(h);
+      break;
+    default: break;
+  }
+  return result;
 }
 
 }  // namespace

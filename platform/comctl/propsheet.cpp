@@ -60,6 +60,7 @@ struct Sheet {
   int restart = 0;
   DWORD flags = 0;
   HWND tab = nullptr;
+  HIMAGELIST icons = nullptr;  // the tabs' icons, when a page names one
   WNDPROC dialogProc = nullptr;
   RECT pageArea{};
 };
@@ -293,6 +294,7 @@ LRESULT CALLBACK SheetWndProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam
       Sheets().erase(h);
       for (auto& p : done.pages)
         if (p.madeHere) DestroyPropertySheetPage(p.handle);
+      if (done.icons) ImageList_Destroy(done.icons);
       return CallWindowProcW(base, h, message, wParam, lParam);
     }
     default: break;
@@ -323,6 +325,29 @@ std::vector<BYTE> FrameTemplate(DWORD style, const std::u16string& caption) {
   for (char16_t c : std::u16string(u"MS Shell Dlg")) word(c);
   word(0);
   return b;
+}
+
+// The small icon a page names for its tab (PSP_USEHICON: its handle;
+// PSP_USEICONID: an icon of its module), added to the sheet's image list;
+// -1 for a page without one.
+int TabIcon(Sheet& sheet, size_t index) {
+  auto def = Pages().Get(sheet.pages[index].handle);
+  if (!def) return -1;
+  const PROPSHEETPAGEW* r = def->Record();
+  const int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
+  HICON icon = nullptr;
+  bool loaded = false;
+  if ((r->dwFlags & PSP_USEHICON) && r->hIcon) {
+    icon = r->hIcon;
+  } else if ((r->dwFlags & PSP_USEICONID) && r->pszIcon) {
+    icon = static_cast<HICON>(LoadImageW(r->hInstance, r->pszIcon, IMAGE_ICON, cx, cy, 0));
+    loaded = icon != nullptr;
+  }
+  if (icon == nullptr) return -1;
+  if (sheet.icons == nullptr) sheet.icons = ImageList_Create(cx, cy, ILC_COLOR32 | ILC_MASK, 1, 1);
+  const int at = sheet.icons ? ImageList_ReplaceIcon(sheet.icons, -1, icon) : -1;
+  if (loaded) DestroyIcon(icon);
+  return at;
 }
 
 }  // namespace
@@ -414,9 +439,10 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header) {
                               reinterpret_cast<HMENU>(UINT_PTR(kTabId)), nullptr, nullptr);
   SendMessageW(sheet.tab, WM_SETFONT, SendMessageW(h, WM_GETFONT, 0, 0), FALSE);
   for (size_t i = 0; i < titles.size(); ++i) {
-    TCITEMW item{TCIF_TEXT, 0, 0, titles[i].data(), 0, -1, 0};
+    TCITEMW item{TCIF_TEXT | TCIF_IMAGE, 0, 0, titles[i].data(), 0, TabIcon(sheet, i), 0};
     SendMessageW(sheet.tab, TCM_INSERTITEMW, WPARAM(i), reinterpret_cast<LPARAM>(&item));
   }
+  if (sheet.icons) SendMessageW(sheet.tab, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(sheet.icons));
   RECT area{0, 0, page.cx, page.cy};
   SendMessageW(sheet.tab, TCM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&area));
   LONG tabW = std::max<LONG>(area.right - area.left, 4 * bw + 3 * gap), tabH = area.bottom - area.top;

@@ -34,17 +34,24 @@ LONG TabHeight(HWND h) {
   return FontMetricsOf(h).tmHeight + 7;
 }
 
+// Between a tab's picture and its title.
+constexpr LONG kIconGap = 3;
+
 std::vector<RECT> Layout(HWND h, const TabData& d) {
   std::vector<RECT> out;
   HDC dc = GetDC(h);
   SelectObject(dc, WindowFont(h));
   TEXTMETRICW tm{};
   GetTextMetricsW(dc, &tm);
-  LONG x = 2, height = tm.tmHeight + 7;
+  int iconW = 0, iconH = 0;
+  if (d.images) ImageList_GetIconSize(d.images, &iconW, &iconH);
+  LONG x = 2, height = std::max<LONG>(tm.tmHeight, iconH) + 7;
   for (const Tab& t : d.tabs) {
     SIZE ext{};
     GetTextExtentPoint32W(dc, t.text.c_str(), int(t.text.size()), &ext);
-    LONG w = std::max<LONG>(40, ext.cx + 12);
+    // A tab with a picture holds it left of its title.
+    const LONG picture = d.images && t.image >= 0 ? iconW + kIconGap : 0;
+    LONG w = std::max<LONG>(40, ext.cx + picture + 12);
     out.push_back(RECT{x, 2, x + w, 2 + height});
     x += w;
   }
@@ -190,7 +197,10 @@ LRESULT TabProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         DrawEdge(dc, &face, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
         RECT t = r;
         if (d->images && d->tabs[i].image >= 0) {
-          ImageList_Draw(d->images, d->tabs[i].image, dc, t.left + 4, t.top + 2, ILD_TRANSPARENT);
+          int iconW = 0, iconH = 0;
+          ImageList_GetIconSize(d->images, &iconW, &iconH);
+          ImageList_Draw(d->images, d->tabs[i].image, dc, t.left + 6, (t.top + t.bottom - iconH) / 2, ILD_TRANSPARENT);
+          t.left += 6 + iconW + kIconGap - 6;
         }
         DrawControlText(dc, h, t, d->tabs[i].text, DT_CENTER | DT_VCENTER | DT_SINGLELINE, IsWindowEnabled(h));
       }

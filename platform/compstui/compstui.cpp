@@ -21,9 +21,18 @@ struct OptPage {
   PROPSHEETPAGEW forCaller{};
 };
 
+// A caller's procedure another one added (CPSFUNC_ADD_PFNPROPSHEETUIW): the
+// spooler's sheet adds the driver's this way. It has a handle of its own and
+// hears of the result and of the end; only the outermost names the sheet.
+struct Nested {
+  PFNPROPSHEETUI proc = nullptr;
+  PROPSHEETUI_INFO info{};
+};
+
 struct ComSheet {
   PFNPROPSHEETUI proc = nullptr;
   PROPSHEETUI_INFO info{};
+  std::vector<std::unique_ptr<Nested>> nested;
   std::vector<HPROPSHEETPAGE> pages;
   std::vector<std::unique_ptr<OptPage>> optPages;
   UINT startPage = 0;
@@ -53,6 +62,16 @@ HANDLE PageHandle(ComSheet* s, size_t index) {
 LONG Call(ComSheet* s, WORD reason, LPARAM lParam) {
   s->info.Reason = reason;
   return s->proc(&s->info, lParam);
+}
+
+// The result and the end reach the nested procedures first (the result
+// passed up as theirs), then the outermost.
+void CallAll(ComSheet* s, WORD reason, LPARAM lParam) {
+  for (auto it = s->nested.rbegin(); it != s->nested.rend(); ++it) {
+    (*it)->info.Reason = reason;
+    (*it)->proc(&(*it)->info, lParam);
+  }
+  Call(s, reason, lParam);
 }
 
 INT_PTR CALLBACK OptPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -142,6 +161,27 @@ LONG_PTR ComPropSheet(HANDLE handle, UINT function, LPARAM lParam1, LPARAM lPara
       if (lParam2) *reinterpret_cast<LONG*>(lParam2) = LONG(ui->cDlgPage);
       return first;
     }
+    case CPSFUNC_ADD_PFNPROPSHEETUIW: {
+      auto proc = reinterpret_cast<PFNPROPSHEETUI>(lParam1);
+      if (proc == nullptr) return 0;
+      auto n = std::make_unique<Nested>();
+      n->proc = proc;
+      HANDLE own = reinterpret_cast<HANDLE>(NextHandle());
+      NextHandle() += 4 * 128;
+      n->info = PROPSHEETUI_INFO{sizeof(PROPSHEETUI_INFO), PROPSHEETUI_INFO_VERSION, PSUIINFO_UNICODE,
+                                 PROPSHEETUI_REASON_INIT, own, ComPropSheet, lParam2, 0, 0};
+      Open()[own] = s;
+      Nested* added = n.get();
+      s->nested.push_back(std::move(n));
+      if (added->proc(&added->info, lParam2) <= 0) {
+        added->info.Reason = PROPSHEETUI_REASON_DESTROY;
+        added->proc(&added->info, 0);
+        s->nested.pop_back();
+        Open().erase(own);
+        return 0;
+      }
+      return reinterpret_cast<LONG_PTR>(own);
+    }
     case CPSFUNC_GET_PAGECOUNT: return LONG_PTR(s->pages.size());
     case CPSFUNC_SET_HSTARTPAGE: {
       for (size_t i = 0; i < s->pages.size(); ++i)
@@ -151,7 +191,7 @@ LONG_PTR ComPropSheet(HANDLE handle, UINT function, LPARAM lParam1, LPARAM lPara
     case CPSFUNC_SET_RESULT: {
       SETRESULT_INFO r{sizeof(SETRESULT_INFO), 0, reinterpret_cast<HANDLE>(lParam1), lParam2};
       s->resultSet = true;
-      Call(s, PROPSHEETUI_REASON_SET_RESULT, reinterpret_cast<LPARAM>(&r));
+      CallAll(s, PROPSHEETUI_REASON_SET_RESULT, reinterpret_cast<LPARAM>(&r));
       return 1;
     }
     case CPSFUNC_LOAD_CPSUI_STRINGW:
@@ -206,11 +246,12 @@ LONG CommonPropertySheetUIW(HWND owner, PFNPROPSHEETUI proc, LPARAM lParam, LPDW
       outcome = shown > 0 ? CPSUI_OK : CPSUI_CANCEL;
       if (!s.resultSet && outcome == CPSUI_CANCEL) {
         SETRESULT_INFO r{sizeof(SETRESULT_INFO), 0, handle, CPSUI_CANCEL};
-        Call(&s, PROPSHEETUI_REASON_SET_RESULT, reinterpret_cast<LPARAM>(&r));
+        CallAll(&s, PROPSHEETUI_REASON_SET_RESULT, reinterpret_cast<LPARAM>(&r));
       }
     }
   }
-  Call(&s, PROPSHEETUI_REASON_DESTROY, 0);
+  CallAll(&s, PROPSHEETUI_REASON_DESTROY, 0);
+  for (const auto& n : s.nested) Open().erase(n->info.hComPropSheet);
   for (HPROPSHEETPAGE p : s.pages) DestroyPropertySheetPage(p);
   Open().erase(handle);
   if (result) *result = DWORD(s.info.Result);

@@ -1194,8 +1194,16 @@ BOOL Transfer(HDC target, int x, int y, int w, int hgt, HDC source, int sx, int 
   if (needSource && FastTransfer32(db, area, sbits, s0.x + (area.left - p0.x), s0.y + (area.top - p0.y),
                                    w == sw && hgt == sh && w > 0 && hgt > 0, rop3))
     return TRUE;
-  // Source values in the target's format.
+  // Source values in the target's format. A target pixel whose source lies
+  // outside the source bitmap is clipped away, as Windows clips the blit to
+  // its source: it keeps what it had (a picture blitted over a larger place
+  // leaves the rest of the place alone).
   std::vector<ULONG> snapshot;
+  struct Kept {
+    LONG x, y;
+    ULONG value;
+  };
+  std::vector<Kept> outside;
   auto map = [&](LONG tx, LONG ty, LONG* ox, LONG* oy) {
     int64_t fx = int64_t(tx - p0.x) * sw, fy = int64_t(ty - p0.y) * sh;
     *ox = s0.x + LONG(fx / w - (fx % w != 0 && ((fx < 0) != (w < 0)) ? 1 : 0));
@@ -1216,7 +1224,7 @@ BOOL Transfer(HDC target, int x, int y, int w, int hgt, HDC source, int sx, int 
           else if (sbits.bpp != 1 && db.bpp == 1) v = (raw & 0xFFFFFF) == (srcBk & 0xFFFFFF) ? 1 : 0;
           else v = raw & 0xFFFFFF;
         } else {
-          v = db.bpp == 1 ? 1 : ColourToPixel(RGB(255, 255, 255), db.bpp);
+          outside.push_back(Kept{tx, ty, ReadPixel(db, tx, ty)});
         }
         snapshot[size_t(ty - area.top) * size_t(aw) + size_t(tx - area.left)] = v;
       }
@@ -1230,6 +1238,7 @@ BOOL Transfer(HDC target, int x, int y, int w, int hgt, HDC source, int sx, int 
   RunRop(db, rects, rop3 | rop3 << 8, &pattern, POINTL{0, 0},
          [&](LONG tx, LONG ty) { return snapshot[size_t(ty - area.top) * size_t(aw) + size_t(tx - area.left)]; },
          [](LONG, LONG) { return false; });
+  for (const Kept& k : outside) WritePixel(db, k.x, k.y, k.value);
   // A colour target keeps its fourth byte clear.
   if (db.bpp == 32) {
     for (LONG ty = area.top; ty < area.bottom; ++ty)

@@ -2,12 +2,7 @@
 // files of a fixed folder, rendered by FreeType with hinting, glyphs cached
 // per face and size. Metrics come from the font files alone, so layouts are
 // the same on every machine that has the same files.
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_BITMAP_H
-#include FT_OUTLINE_H
-#include FT_GLYPH_H
-#include FT_TRUETYPE_TABLES_H
+#include "gdi/freetype_lib.h"
 
 #include <cstdio>
 
@@ -103,7 +98,7 @@ struct Glyph {
 FT_Library Library() {
   static FT_Library lib = [] {
     FT_Library l = nullptr;
-    if (FT_Init_FreeType(&l) != 0) l = nullptr;
+    if (vlmft::Init_FreeType(&l) != 0) l = nullptr;
     return l;
   }();
   return lib;
@@ -147,9 +142,9 @@ struct FontFace {
   FontFace& operator=(const FontFace&) = delete;
   ~FontFace() {
     std::lock_guard<std::recursive_mutex> lock(FontLock());
-    if (face) FT_Done_Face(face);
-    if (linked) FT_Done_Face(linked);
-    if (full) FT_Done_Face(full);
+    if (face) vlmft::Done_Face(face);
+    if (linked) vlmft::Done_Face(linked);
+    if (full) vlmft::Done_Face(full);
   }
 
   // The face at the em asked for, for outlines and measures of fonts larger
@@ -157,9 +152,9 @@ struct FontFace {
   FT_Face full = nullptr;
   FT_Face Full() {
     if (!face || fullEm == em) return face;
-    if (!full && Library() && FT_New_Face(Library(), file.c_str(), index, &full) == 0 &&
-        FT_Set_Pixel_Sizes(full, 0, FT_UInt(fullEm)) != 0) {
-      FT_Done_Face(full);
+    if (!full && Library() && vlmft::New_Face(Library(), file.c_str(), index, &full) == 0 &&
+        vlmft::Set_Pixel_Sizes(full, 0, FT_UInt(fullEm)) != 0) {
+      vlmft::Done_Face(full);
       full = nullptr;
     }
     return full ? full : face;
@@ -169,9 +164,9 @@ struct FontFace {
   FT_UInt GlyphOf(FT_Face in, UINT c) const {
     if (symbol) {
       const char16_t u = c <= 0xFFFF ? VlmSymbolToUnicode(WCHAR(c)) : 0;
-      return u ? FT_Get_Char_Index(in, u) : 0;
+      return u ? vlmft::Get_Char_Index(in, u) : 0;
     }
-    return FT_Get_Char_Index(in, c);
+    return vlmft::Get_Char_Index(in, c);
   }
 
   // Characters the face lacks (Japanese text in a Western dialog font) come
@@ -181,8 +176,8 @@ struct FontFace {
   FT_Face Linked() {
     if (!linkTried) {
       linkTried = true;
-      if (Library() && FT_New_Face(Library(), kLinkedFontFile, 0, &linked) == 0)
-        FT_Set_Pixel_Sizes(linked, 0, FT_UInt(em));
+      if (Library() && vlmft::New_Face(Library(), kLinkedFontFile, 0, &linked) == 0)
+        vlmft::Set_Pixel_Sizes(linked, 0, FT_UInt(em));
       else
         linked = nullptr;
     }
@@ -194,13 +189,13 @@ struct FontFace {
   bool Render(char32_t c, const FT_Matrix* turn, Glyph* g) {
     const char16_t meant = symbol && c <= 0xFFFF ? VlmSymbolToUnicode(WCHAR(c)) : 0;
     const char32_t shown = meant ? char32_t(meant) : c;
-    FT_Face from = face && shown >= 0x80 && FT_Get_Char_Index(face, shown) == 0 ? Linked() : face;
+    FT_Face from = face && shown >= 0x80 && vlmft::Get_Char_Index(face, shown) == 0 ? Linked() : face;
     if (!from) return false;
     FT_Matrix m = turn ? *turn : FT_Matrix{0x10000, 0, 0, 0x10000};
-    if (turn) FT_Set_Transform(from, &m, nullptr);
+    if (turn) vlmft::Set_Transform(from, &m, nullptr);
     const FT_Int32 load = FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL | (turn ? FT_LOAD_NO_BITMAP : 0);
-    const bool ok = FT_Load_Char(from, shown, load) == 0;
-    if (turn) FT_Set_Transform(from, nullptr, nullptr);
+    const bool ok = vlmft::Load_Char(from, shown, load) == 0;
+    if (turn) vlmft::Set_Transform(from, nullptr, nullptr);
     if (!ok) return false;
     FT_GlyphSlot s = from->glyph;
     g->advance = LONG((s->advance.x + 32) >> 6);
@@ -282,7 +277,7 @@ std::shared_ptr<FontFace> ResolveFont(const LOGFONTW& lf) {
   f->pitchAndFamily = fam.pitchAndFamily;
   f->escapement = lf.lfEscapement % 3600;
   FT_Face face = nullptr;
-  if (Library() && FT_New_Face(Library(), file.c_str(), f->index, &face) == 0) {
+  if (Library() && vlmft::New_Face(Library(), file.c_str(), f->index, &face) == 0) {
     if (fromEngine) f->pitchAndFamily = FT_IS_FIXED_WIDTH(face) ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS;
     LONG em = -height;
     if (height > 0) {
@@ -291,7 +286,7 @@ std::shared_ptr<FontFace> ResolveFont(const LOGFONTW& lf) {
     }
     f->fullEm = std::clamp<LONG>(em, 1, kLargestFullEm);
     em = std::clamp<LONG>(em, 1, kLargestEm);
-    FT_Set_Pixel_Sizes(face, 0, FT_UInt(em));
+    vlmft::Set_Pixel_Sizes(face, 0, FT_UInt(em));
     f->face = face;
     f->em = em;
     f->ascent = LONG((face->size->metrics.ascender + 63) >> 6);
@@ -310,7 +305,7 @@ std::shared_ptr<FontFace> ResolveFont(const LOGFONTW& lf) {
 ABC FullWidths(FontFace& f, UINT c) {
   FT_Face face = f.Full();
   FT_UInt g = f.GlyphOf(face, c);
-  if (FT_Load_Glyph(face, g, FT_LOAD_DEFAULT) != 0) return ABC{0, 0, 0};
+  if (vlmft::Load_Glyph(face, g, FT_LOAD_DEFAULT) != 0) return ABC{0, 0, 0};
   const FT_Glyph_Metrics& m = face->glyph->metrics;
   const LONG a = LONG(m.horiBearingX >> 6), b = LONG((m.width + 63) >> 6),
              advance = LONG((face->glyph->advance.x + 32) >> 6);
@@ -847,20 +842,20 @@ DWORD GetGlyphOutlineW(HDC h, UINT character, UINT format, GLYPHMETRICS* metrics
   // the caller gives.
   if (Turned(*f)) {
     FT_Matrix turn = Rotation(f->escapement);
-    FT_Matrix_Multiply(&m, &turn);
+    vlmft::Matrix_Multiply(&m, &turn);
     m = turn;
   }
-  FT_Set_Transform(face, &m, nullptr);
+  vlmft::Set_Transform(face, &m, nullptr);
   const FT_Int32 load = (format & GGO_UNHINTED) ? FT_LOAD_NO_HINTING : FT_LOAD_DEFAULT;
-  const FT_Error error = glyph < FT_UInt(face->num_glyphs) ? FT_Load_Glyph(face, glyph, load | FT_LOAD_NO_BITMAP) : 1;
-  FT_Set_Transform(face, nullptr, nullptr);
+  const FT_Error error = glyph < FT_UInt(face->num_glyphs) ? vlmft::Load_Glyph(face, glyph, load | FT_LOAD_NO_BITMAP) : 1;
+  vlmft::Set_Transform(face, nullptr, nullptr);
   if (error != 0 || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return GDI_ERROR;
   }
   FT_GlyphSlot slot = face->glyph;
   FT_BBox box;
-  FT_Outline_Get_CBox(&slot->outline, &box);
+  vlmft::Outline_Get_CBox(&slot->outline, &box);
   const bool blank = slot->outline.n_points == 0;
   *metrics = GLYPHMETRICS{};
   metrics->gmBlackBoxX = blank ? 1 : UINT((((box.xMax + 63) & ~63) - (box.xMin & ~63)) >> 6);
@@ -876,19 +871,19 @@ DWORD GetGlyphOutlineW(HDC h, UINT character, UINT format, GLYPHMETRICS* metrics
     const UINT width = metrics->gmBlackBoxX, rows = metrics->gmBlackBoxY;
     const UINT pitch = (width + 31) / 32 * 4;
     data.assign(size_t(pitch) * rows, 0);
-    FT_Outline_Translate(&slot->outline, -(box.xMin & ~63), -(box.yMin & ~63));
+    vlmft::Outline_Translate(&slot->outline, -(box.xMin & ~63), -(box.yMin & ~63));
     // Rendered in grey, a pixel is black when the outline covers at least
     // half of it.
     std::vector<BYTE> grey(size_t(width) * rows, 0);
     FT_Bitmap g;
-    FT_Bitmap_Init(&g);
+    vlmft::Bitmap_Init(&g);
     g.width = width;
     g.rows = rows;
     g.pitch = INT(width);
     g.buffer = grey.data();
     g.pixel_mode = FT_PIXEL_MODE_GRAY;
     g.num_grays = 256;
-    FT_Outline_Get_Bitmap(Library(), &slot->outline, &g);
+    vlmft::Outline_Get_Bitmap(Library(), &slot->outline, &g);
     for (UINT y = 0; y < rows; ++y)
       for (UINT x = 0; x < width; ++x)
         if (grey[size_t(y) * width + x] >= 128) data[size_t(y) * pitch + x / 8] |= BYTE(0x80 >> (x % 8));
@@ -921,17 +916,17 @@ UINT GetOutlineTextMetricsW(HDC h, UINT size, OUTLINETEXTMETRICW* metrics) {
     std::lock_guard<std::recursive_mutex> lock(FontLock());
     FT_Face face = f->Full();
     const FT_Fixed ys = face->size->metrics.y_scale, xs = face->size->metrics.x_scale;
-    auto y = [&](FT_Long v) { return LengthToLogicalY(*dc, LONG((FT_MulFix(v, ys) + 32) >> 6)); };
-    auto x = [&](FT_Long v) { return LengthToLogicalX(*dc, LONG((FT_MulFix(v, xs) + 32) >> 6)); };
+    auto y = [&](FT_Long v) { return LengthToLogicalY(*dc, LONG((vlmft::MulFix(v, ys) + 32) >> 6)); };
+    auto x = [&](FT_Long v) { return LengthToLogicalX(*dc, LONG((vlmft::MulFix(v, xs) + 32) >> 6)); };
     for (LONG* v : {&o.otmTextMetrics.tmHeight, &o.otmTextMetrics.tmAscent, &o.otmTextMetrics.tmDescent,
                     &o.otmTextMetrics.tmInternalLeading, &o.otmTextMetrics.tmExternalLeading})
       *v = LengthToLogicalY(*dc, *v);
     for (LONG* v : {&o.otmTextMetrics.tmAveCharWidth, &o.otmTextMetrics.tmMaxCharWidth})
       *v = LengthToLogicalX(*dc, *v);
-    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
-    const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
-    const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
+    const auto* os2 = static_cast<const TT_OS2*>(vlmft::Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const auto* hhea = static_cast<const TT_HoriHeader*>(vlmft::Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    const auto* post = static_cast<const TT_Postscript*>(vlmft::Get_Sfnt_Table(face, FT_SFNT_POST));
+    const auto* head = static_cast<const TT_Header*>(vlmft::Get_Sfnt_Table(face, FT_SFNT_HEAD));
     o.otmEMSquare = face->units_per_EM;
     o.otmrcFontBox = RECT{x(face->bbox.xMin), y(face->bbox.yMax), x(face->bbox.xMax), y(face->bbox.yMin)};
     if (os2 && os2->version != 0xFFFF) {
@@ -1134,7 +1129,7 @@ DWORD GetGlyphIndicesW(HDC h, LPCWSTR text, int count, WORD* indices, DWORD flag
   // is missing.
   const WORD missing = (flags & GGI_MARK_NONEXISTING_GLYPHS) ? 0xFFFF : 0;
   for (int i = 0; i < count; ++i) {
-    const FT_UInt glyph = f->face && !f->raster ? FT_Get_Char_Index(f->face, FT_ULong(text[i])) : 0;
+    const FT_UInt glyph = f->face && !f->raster ? vlmft::Get_Char_Index(f->face, FT_ULong(text[i])) : 0;
     indices[i] = glyph == 0 || glyph > 0xFFFE ? missing : WORD(glyph);
   }
   return DWORD(count);

@@ -3,10 +3,7 @@
 // TrueType fonts are realised from the packaged font files through FreeType.
 #include <vlmplat/gdifont.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
-#include FT_OUTLINE_H
+#include "gdi/freetype_lib.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,9 +53,9 @@ EngineFont* Known(FONTOBJ* font) {
 // the face asked for, as Windows reports it.
 void BuildMetrics(EngineFont* f, const WCHAR* family, BYTE charSet, BOOL bold, BOOL italic) {
   FT_Face face = f->face;
-  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-  const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
-  const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
+  const auto* os2 = static_cast<const TT_OS2*>(vlmft::Get_Sfnt_Table(face, FT_SFNT_OS2));
+  const auto* hhea = static_cast<const TT_HoriHeader*>(vlmft::Get_Sfnt_Table(face, FT_SFNT_HHEA));
+  const auto* post = static_cast<const TT_Postscript*>(vlmft::Get_Sfnt_Table(face, FT_SFNT_POST));
   IFIMETRICS ifi = {};
   ifi.jWinCharSet = charSet;
   const bool fixed = FT_IS_FIXED_WIDTH(face);
@@ -126,7 +123,7 @@ void SetTransform(EngineFont* f) {
   t.xy = FT_Fixed(std::lround(-m.eM21 * 65536.0));
   t.yx = FT_Fixed(std::lround(-m.eM12 * 65536.0));
   t.yy = FT_Fixed(std::lround(m.eM22 * 65536.0));
-  FT_Set_Transform(f->face, &t, nullptr);
+  vlmft::Set_Transform(f->face, &t, nullptr);
 }
 
 // A vertical face turns its full-width characters a quarter counter-clockwise
@@ -152,9 +149,9 @@ FT_Error LoadGlyph(EngineFont* f, FT_UInt glyph, FT_Int32 flags, double* ax, dou
     FT_Matrix t{FT_Fixed(std::lround(xy * 65536)), FT_Fixed(std::lround(-xx * 65536)), FT_Fixed(std::lround(yy * 65536)),
                 FT_Fixed(std::lround(-yx * 65536))};
     FT_Vector d{FT_Pos(std::lround((xx * asc - xy * desc) * 64)), FT_Pos(std::lround((yx * asc - yy * desc) * 64))};
-    FT_Set_Transform(f->face, &t, &d);
+    vlmft::Set_Transform(f->face, &t, &d);
   }
-  const FT_Error error = FT_Load_Glyph(f->face, glyph, flags);
+  const FT_Error error = vlmft::Load_Glyph(f->face, glyph, flags);
   if (turn) {
     SetTransform(f);
     const double em = TurnedAdvance(f);
@@ -170,10 +167,10 @@ bool RealiseTrueType(EngineFont* f, const VLM_FONTOBJ_DESC* desc) {
   if (!VlmFaceOf(desc->faceName, desc->bold, desc->italic, &face)) return false;
   std::ifstream in(face.path, std::ios::binary);
   f->file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (f->file.empty() || FT_Init_FreeType(&f->library) != 0) return false;
-  if (FT_New_Memory_Face(f->library, f->file.data(), FT_Long(f->file.size()), face.index, &f->face) != 0) return false;
+  if (f->file.empty() || vlmft::Init_FreeType(&f->library) != 0) return false;
+  if (vlmft::New_Memory_Face(f->library, f->file.data(), FT_Long(f->file.size()), face.index, &f->face) != 0) return false;
   // One font unit to one pixel before the transform.
-  if (FT_Set_Char_Size(f->face, 0, FT_F26Dot6(f->face->units_per_EM) * 64, 72, 72) != 0) return false;
+  if (vlmft::Set_Char_Size(f->face, 0, FT_F26Dot6(f->face->units_per_EM) * 64, 72, 72) != 0) return false;
   SetTransform(f);
   f->symbol = face.symbol;
   f->vertical = face.vertical;
@@ -184,10 +181,10 @@ bool RealiseTrueType(EngineFont* f, const VLM_FONTOBJ_DESC* desc) {
 // The glyph of a code: a symbol face's codes, and symbol codes the face
 // itself lacks, are looked up by the character they stand for.
 FT_UInt CharIndex(const EngineFont* f, WCHAR code) {
-  const FT_UInt own = f->symbol ? 0 : FT_Get_Char_Index(f->face, code);
+  const FT_UInt own = f->symbol ? 0 : vlmft::Get_Char_Index(f->face, code);
   if (own || (!f->symbol && (code < 0xF020 || code > 0xF0FF))) return own;
   const char16_t c = VlmSymbolToUnicode(code);
-  return c ? FT_Get_Char_Index(f->face, c) : 0;
+  return c ? vlmft::Get_Char_Index(f->face, c) : 0;
 }
 
 // FreeType's outline (y up, 26.6) as an engine path in 28.4 device units
@@ -237,7 +234,7 @@ PATHOBJ* OutlinePath(const FT_Outline& outline) {
   if (!path) return nullptr;
   OutlineSink sink{path, {0, 0}, false, true};
   const FT_Outline_Funcs funcs{OutlineMove, OutlineLine, OutlineConic, OutlineCubic, 0, 0};
-  if (FT_Outline_Decompose(const_cast<FT_Outline*>(&outline), &funcs, &sink) != 0) sink.ok = false;
+  if (vlmft::Outline_Decompose(const_cast<FT_Outline*>(&outline), &funcs, &sink) != 0) sink.ok = false;
   if (sink.open) sink.ok = PATHOBJ_bCloseFigure(path) && sink.ok;
   if (!sink.ok) {
     EngDeletePath(path);
@@ -248,8 +245,8 @@ PATHOBJ* OutlinePath(const FT_Outline& outline) {
 
 void Release(EngineFont* f) {
   if (f->outline) EngDeletePath(f->outline);
-  if (f->face) FT_Done_Face(f->face);
-  if (f->library) FT_Done_FreeType(f->library);
+  if (f->face) vlmft::Done_Face(f->face);
+  if (f->library) vlmft::Done_FreeType(f->library);
   VlmDeleteXform(f->xform);
   delete f;
 }
@@ -321,7 +318,7 @@ ULONG FONTOBJ_cGetGlyphs(FONTOBJ* font, ULONG mode, ULONG count, HGLYPH* glyphs,
   if (mode == FO_PATHOBJ) {
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return 0;
     FT_BBox box;
-    FT_Outline_Get_CBox(&slot->outline, &box);
+    vlmft::Outline_Get_CBox(&slot->outline, &box);
     PATHOBJ* path = OutlinePath(slot->outline);
     if (!path) return 0;
     if (f->outline) EngDeletePath(f->outline);
@@ -335,7 +332,7 @@ ULONG FONTOBJ_cGetGlyphs(FONTOBJ* font, ULONG mode, ULONG count, HGLYPH* glyphs,
     *out = &f->glyph;
     return 1;
   }
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return 0;
+  if (vlmft::Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return 0;
   const FT_Bitmap& b = slot->bitmap;
   const ULONG rowBytes = (b.width + 7) / 8;
   f->bits.assign(offsetof(GLYPHBITS, aj) + std::max<size_t>(1, size_t(rowBytes) * b.rows), 0);

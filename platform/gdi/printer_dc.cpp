@@ -129,17 +129,14 @@ RectList SurfaceRect(const PrinterDc& dc) {
 }
 
 CLIPOBJ* ClipFor(const PrinterDc& dc, const Clip& clip, const RECTL& extent, bool* empty) {
-  RectList visible = IntersectRects(SurfaceRect(dc), RectList{extent});
-  *empty = visible.empty();
+  RectList cut = IntersectRects(SurfaceRect(dc), RectList{extent});
+  if (clip && !cut.empty()) cut = IntersectRects(*clip, cut);
+  *empty = cut.empty();
   if (*empty) return nullptr;
-  if (clip) {
-    RectList cut = IntersectRects(*clip, visible);
-    *empty = cut.empty();
-    if (*empty) return nullptr;
-    if (cut.size() > 1 || std::memcmp(&cut[0], &visible[0], sizeof(RECTL)) != 0)
-      return VlmCreateClipRects(cut.data(), ULONG(cut.size()));
-  }
-  return VlmCreateClipTrivial(&visible[0]);
+  // Trivial only when neither the surface nor the DC's clip cuts the drawing:
+  // a driver draws a trivial clip to the whole page, past the surface's edge.
+  if (cut.size() == 1 && std::memcmp(&cut[0], &extent, sizeof(RECTL)) == 0) return VlmCreateClipTrivial(&cut[0]);
+  return VlmCreateClipRects(cut.data(), ULONG(cut.size()));
 }
 
 BRUSHOBJ* SolidBrush(const PrinterDc& dc, COLORREF rgb) {

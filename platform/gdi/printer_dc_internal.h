@@ -198,9 +198,10 @@ BOOL Draw(PrinterDc& dc, Drawing drawing);
 
 RectList SurfaceRect(const PrinterDc& dc);
 // The clip the engine hands the driver with one drawing call over `extent`:
-// a trivial one of the drawing's visible part when no clip region cuts it,
-// else the region's rectangles there (DC_RECT or DC_COMPLEX). None, with
-// `empty`, when nothing of the drawing can show.
+// a trivial one when neither the surface nor the clip region cuts the
+// drawing, else the drawing's visible part as the surface and the region leave
+// it (DC_RECT or DC_COMPLEX). None, with `empty`, when nothing of the drawing
+// can show.
 CLIPOBJ* ClipFor(const PrinterDc& dc, const Clip& clip, const RECTL& extent, bool* empty);
 // A clip made for one call, freed after it.
 struct CallClip {

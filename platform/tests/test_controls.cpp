@@ -129,9 +129,7 @@ TEST_P(ComboOrder, EscapeRestoresTheSelectionAndEnterKeepsIt) {
   for (const char16_t* s : {u"Letter", u"Legal", u"A4", u"A5"}) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
   SendMessageW(combo, CB_SETCURSEL, 1, 0);
   SendMessageW(combo, CB_SETEXTENDEDUI, TRUE, 0);
-  auto closing = [&](const char* end) {
-    return closeUpFirst ? std::vector<std::string>{"CBN_CLOSEUP", end} : std::vector<std::string>{end, "CBN_CLOSEUP"};
-  };
+  auto closing = [&](const char* end) { return ClosingNotices(closeUpFirst, end); };
 
   struct Case {
     const char* name;
@@ -578,14 +576,7 @@ TEST_F(Controls, ListViewScrollsARowIntoView) {
   HWND lv = GetDlgItem(d, 95);
   LVCOLUMNW col{LVCF_TEXT | LVCF_WIDTH, 0, 80, const_cast<LPWSTR>(u"No"), 0, 0, 0, 0, 0, 0, 0};
   SendMessageW(lv, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
-  for (int i = 0; i < 30; ++i) {
-    LVITEMW it{};
-    it.mask = LVIF_TEXT;
-    it.iItem = i;
-    std::u16string name = vlmtest::U16(std::to_string(i));
-    it.pszText = name.data();
-    SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
-  }
+  AddNumberedRows(lv, 30);
   const int page = int(SendMessageW(lv, LVM_GETCOUNTPERPAGE, 0, 0));
   ASSERT_GT(page, 1);
   ASSERT_LT(page, 20);
@@ -1239,3 +1230,116 @@ TEST_F(Controls, PushButtonCustomDrawSkipsItsCaption) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels of a painted window and where its client area lies in them.
+struct Picture {
+  std::vector<BYTE> px;
+  SIZE size{};
+  POINT client{};  // the client origin within the window's picture
+};
+
+Picture Paint(HWND w) {
+  Picture p;
+  VlmPaintWindowPixels(w, nullptr, 0, &p.size);
+  p.px.assign(size_t(p.size.cx) * size_t(p.size.cy) * 4, 0);
+  VlmPaintWindowPixels(w, p.px.data(), DWORD(p.px.size()), &p.size);
+  RECT window{};
+  GetWindowRect(w, &window);
+  POINT origin{0, 0};
+  ClientToScreen(w, &origin);
+  p.client = POINT{origin.x - window.left, origin.y - window.top};
+  return p;
+}
+
+// Pixels of exactly `colour` inside client rectangle `r`.
+int CountColour(const Picture& p, RECT r, COLORREF colour) {
+  int n = 0;
+  OffsetRect(&r, p.client.x, p.client.y);
+  for (LONG y = std::max<LONG>(r.top, 0); y < r.bottom && y < p.size.cy; ++y)
+    for (LONG x = std::max<LONG>(r.left, 0); x < r.right && x < p.size.cx; ++x) n += PixelAt(p.px, p.size, x, y) == colour;
+  return n;
+}
+
+int InkInClient(const Picture& p, RECT r) {
+  OffsetRect(&r, p.client.x, p.client.y);
+  return InkIn(p.px, p.size, r);
+}
+
+}  // namespace
+
+// A disabled control looks it: greyed text (no text in the window text
+// colour), no highlighted selection, a list view on the face colour, a
+// trackbar thumb hatched. Each control carries text and a selection.
+TEST_F(Controls, DisabledControlsDrawGreyed) {
+  DlgTemplate t(false, WS_POPUP | WS_VISIBLE, 0, 0, 320, 200);
+  t.Item(kListBox, 10, u"", WS_VISIBLE | WS_BORDER | LBS_NOTIFY, 5, 5, 90, 40);
+  t.Item(u"SysListView32", 11, u"", WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS, 100, 5, 120, 60);
+  t.Item(kComboBox, 12, u"", WS_VISIBLE | CBS_DROPDOWN, 5, 50, 90, 60);
+  t.Item(kComboBox, 13, u"", WS_VISIBLE | CBS_DROPDOWNLIST, 5, 70, 90, 60);
+  t.Item(kEdit, 14, u"Letter", WS_VISIBLE | WS_BORDER, 5, 90, 90, 14);
+  t.Item(kButton, 15, u"Watermark", WS_VISIBLE | BS_AUTOCHECKBOX, 5, 110, 90, 10);
+  t.Item(kButton, 16, u"Settings", WS_VISIBLE | BS_PUSHBUTTON, 5, 125, 90, 14);
+  t.Item(vlmtest::kStatic, 17, u"Paper Source:", WS_VISIBLE | SS_LEFT, 5, 145, 90, 10);
+  t.Item(u"msctls_trackbar32", 18, u"", WS_VISIBLE, 100, 70, 120, 20);
+  HWND d = Dialog(t);
+  HWND list = GetDlgItem(d, 10), view = GetDlgItem(d, 11);
+  for (const char16_t* s : {u"Confidential", u"Draft"}) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  SendMessageW(list, LB_SETCURSEL, 0, 0);
+  LVCOLUMNW column{};
+  column.mask = LVCF_WIDTH | LVCF_TEXT;
+  column.cx = 150;
+  column.pszText = const_cast<LPWSTR>(u"Name");
+  SendMessageW(view, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+  for (int i = 0; i < 2; ++i) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = i;
+    item.pszText = const_cast<LPWSTR>(i ? u"Overlay B" : u"Overlay A");
+    SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  LVITEMW selected{};
+  selected.stateMask = selected.state = LVIS_SELECTED;
+  SendMessageW(view, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&selected));
+  SetWindowTextW(GetDlgItem(d, 12), u"Letter");
+  for (int id : {12, 13}) SendMessageW(GetDlgItem(d, id), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Letter"));
+  SendMessageW(GetDlgItem(d, 13), CB_SETCURSEL, 0, 0);
+  SendMessageW(GetDlgItem(d, 15), BM_SETCHECK, BST_CHECKED, 0);
+
+  // Enabled, the lists show their choice in the highlight colour.
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+  for (HWND w : {list, view}) {
+    RECT c{};
+    GetClientRect(w, &c);
+    EXPECT_GT(CountColour(Paint(w), c, highlight), 0) << GetDlgCtrlID(w);
+  }
+  for (int id = 10; id <= 18; ++id) EnableWindow(GetDlgItem(d, id), FALSE);
+  struct Case {
+    int id;
+    LONG textLeft;  // where the text starts in the client (right of a check box)
+  } cases[] = {{10, 3}, {11, 3}, {12, 3}, {13, 3}, {14, 3}, {15, 16}, {16, 4}, {17, 0}};
+  for (const Case& k : cases) {
+    HWND w = GetDlgItem(d, k.id);
+    RECT c{};
+    GetClientRect(w, &c);
+    const Picture p = Paint(w);
+    EXPECT_EQ(CountColour(p, c, highlight), 0) << k.id << ": a highlighted selection";
+    RECT text{c.left + k.textLeft, c.top + 3, c.right - 3, c.bottom - 3};
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    if (w == view && SendMessageW(view, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row))) text.top = row.top;  // below the header
+    EXPECT_EQ(InkInClient(p, text), 0) << k.id << ": text in the live colour";
+    EXPECT_GT(CountColour(p, text, GetSysColor(COLOR_GRAYTEXT)), 0) << k.id << ": no greyed text";
+  }
+  RECT c{};
+  GetClientRect(view, &c);
+  const Picture p = Paint(view);
+  EXPECT_EQ(PixelAt(p.px, p.size, p.client.x + c.right - 4, p.client.y + c.bottom - 4), GetSysColor(COLOR_BTNFACE))
+      << "a disabled list view lies on the face colour";
+  HWND bar = GetDlgItem(d, 18);
+  RECT thumb{};
+  SendMessageW(bar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  InflateRect(&thumb, -3, -3);
+  EXPECT_GT(CountColour(Paint(bar), thumb, GetSysColor(COLOR_BTNHIGHLIGHT)), 0) << "the thumb is not hatched";
+}

@@ -123,14 +123,20 @@ TEST_F(Display, ColourBlitsHandleOverlapAndEdges) {
   EXPECT_EQ(GetPixel(m.dc, 5, 5), RGB(40, 40, 7));
   EXPECT_EQ(GetPixel(m.dc, 1, 1), RGB(0, 0, 7));
   EXPECT_EQ(GetPixel(m.dc, 0, 3), RGB(0, 30, 7));
-  // A source reaching past its bitmap reads white there; a target past its
-  // bitmap is cut.
+  // A blit is cut where its source reaches past its bitmap (the target
+  // keeps its pixels there, also under an inverting operation: a picture
+  // blitted over a larger place leaves no bar), and where its target does.
   MemDC s(2, 2), d(4, 4);
   s.Fill(RGB(1, 2, 3));
   d.Fill(RGB(0, 0, 0));
   ASSERT_TRUE(BitBlt(d.dc, 0, 0, 4, 4, s.dc, 0, 0, SRCCOPY));
   EXPECT_EQ(GetPixel(d.dc, 1, 1), RGB(1, 2, 3));
-  EXPECT_EQ(GetPixel(d.dc, 3, 3), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(d.dc, 3, 3), RGB(0, 0, 0));
+  d.Fill(RGB(200, 100, 50));
+  ASSERT_TRUE(BitBlt(d.dc, 0, 0, 4, 4, s.dc, 0, 0, SRCINVERT));
+  EXPECT_EQ(GetPixel(d.dc, 1, 1), RGB(200 ^ 1, 100 ^ 2, 50 ^ 3));
+  EXPECT_EQ(GetPixel(d.dc, 1, 3), RGB(200, 100, 50));
+  EXPECT_EQ(GetPixel(d.dc, 3, 1), RGB(200, 100, 50));
   d.Fill(RGB(0, 0, 0));
   ASSERT_TRUE(BitBlt(d.dc, 3, 3, 2, 2, s.dc, 0, 0, SRCINVERT));
   EXPECT_EQ(GetPixel(d.dc, 3, 3), RGB(1, 2, 3));

@@ -240,6 +240,17 @@ TEST(Files, CopyMoveDeleteAndFolders) {
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
   EXPECT_TRUE(MoveFileW(a.c_str(), c.c_str()));
   EXPECT_EQ(ReadAll(dir.file("c.txt")), "alpha");
+  // Replacing a read-only target is refused, by its mode bits even for root.
+  chmod(dir.file("b.txt").c_str(), 0444);
+  EXPECT_FALSE(MoveFileExW(c.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(ReadAll(dir.file("b.txt")), "alpha");
+  EXPECT_EQ(ReadAll(dir.file("c.txt")), "alpha");
+  chmod(dir.file("b.txt").c_str(), 0644);
+  WriteAll(dir.file("c.txt"), "gamma");
+  EXPECT_TRUE(MoveFileExW(c.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(ReadAll(dir.file("b.txt")), "gamma");
+  WriteAll(dir.file("c.txt"), "alpha");
   EXPECT_TRUE(DeleteFileW(c.c_str()));
   EXPECT_FALSE(DeleteFileW(c.c_str()));
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);

@@ -362,12 +362,20 @@ TEST_F(PrinterDcHooks, BadDibsAreRefused) {
 TEST_F(PrinterDcHooks, EveryHookGetsTheClipOfTheDC) {
   auto box = [](HDC dc) { EXPECT_TRUE(PatBlt(dc, 0, 0, 1000, 1000, BLACKNESS)); };
   const Case cases[] = {
-      {"no clip: a trivial clip of the drawing on the surface",
+      {"no clip: trivial on the surface, the surface's part where the drawing crosses its edge",
        [&](HDC dc) {
+         EXPECT_TRUE(PatBlt(dc, 10, 20, 30, 40, BLACKNESS));
          EXPECT_TRUE(PatBlt(dc, -10, 6590, 100, 100, BLACKNESS));
          EXPECT_TRUE(PatBlt(dc, -100, 0, 50, 50, BLACKNESS));  // off the page: no call, no failure
        },
-       {"BitBlt src=none dest=-10,6590,90,6690 rop=0 brush=none clip=T(0,6590,90,6600)"}},
+       {"BitBlt src=none dest=10,20,40,60 rop=0 brush=none clip=T(10,20,40,60)",
+        "BitBlt src=none dest=-10,6590,90,6690 rop=0 brush=none clip=R(0,6590,90,6600)"}},
+      {"a clip region wider than the surface: the surface still cuts the drawing",
+       [&](HDC dc) {
+         EXPECT_EQ(IntersectClipRect(dc, -500, -500, 20000, 20000), SIMPLEREGION);
+         EXPECT_TRUE(PatBlt(dc, -10, 6590, 100, 100, BLACKNESS));
+       },
+       {"BitBlt src=none dest=-10,6590,90,6690 rop=0 brush=none clip=R(0,6590,90,6600)"}},
       {"IntersectClipRect: one rectangle; a drawing wholly inside it needs no clip",
        [&](HDC dc) {
          EXPECT_EQ(IntersectClipRect(dc, 100, 100, 200, 200), SIMPLEREGION);
@@ -495,8 +503,8 @@ TEST_F(PrinterDcHooks, PensReachTheDriverAsLineAttributes) {
          EXPECT_TRUE(PolyBezierTo(dc, curve + 1, 3));
          EXPECT_TRUE(LineTo(dc, 300, 300));
        },
-       {"StrokePath 100,0,300,200 bez pen=0 C1 clip=T(99,0,302,202)",
-        "StrokePath 150,0,500,500 bez pen=0 C1 clip=T(149,0,502,502)",
+       {"StrokePath 100,0,300,200 bez pen=0 C1 clip=R(99,0,302,202)",
+        "StrokePath 150,0,500,500 bez pen=0 C1 clip=R(149,0,502,502)",
         "StrokePath 300,100,300,300 pen=0 C1 clip=T(299,99,302,302)"}},
   };
   Run(cases);
@@ -528,7 +536,7 @@ TEST_F(PrinterDcHooks, PathFiguresFollowTheCurrentPosition) {
          StrokePath(dc);
          EXPECT_TRUE(PolyDraw(dc, p, t, 3));  // outside a bracket: the pen alone
        },
-       {"StrokePath 0,0,310,300 bez figs=3/1 pen=0 C1 clip=T(0,0,312,302)",
+       {"StrokePath 0,0,310,300 bez figs=3/1 pen=0 C1 clip=R(0,0,312,302)",
         "StrokePath 10,10,50,50 figs=1/1 pen=0 C1 clip=T(9,9,52,52)"}},
       {"PolyDraw calls go on from the current position: one figure until it closes, a move starts the next",
        [](HDC dc) {

@@ -241,37 +241,134 @@ LONG SheetProc(PPROPSHEETUI_INFO info, LPARAM lParam) {
   }
 }
 
-TEST_F(PropertySheets, CommonUiRunsTheReasonsInOrderAroundTheSheet) {
-  CpsuiCase c;
+// The case the sheet procedures build their pages from: an empty page.
+void UseCase(CpsuiCase& c) {
   vlmtest::DlgTemplate t(false, WS_CHILD | DS_CONTROL, 0, 0, 120, 60);
   t.Font(8, u"MS Shell Dlg");
   c.bytes = t.Build();
   g_case = &c;
+}
+
+// Runs the common UI over `proc` with OK pressed (after visiting the second
+// tab when asked); the sheet's caption and whether it had an Apply button.
+struct CommonUiRun {
+  LONG outcome = 0;
+  DWORD result = 99;
   std::u16string caption;
+  bool apply = false;
+};
+CommonUiRun RunCommonUi(PFNPROPSHEETUI proc, LPARAM param, bool visitSecondTab) {
+  CommonUiRun run;
   Script script = [&](HWND sheet, int) {
     WCHAR text[64];
     GetWindowTextW(sheet, text, 64);
-    caption = text;
-    EXPECT_EQ(GetDlgItem(sheet, ID_APPLY_NOW), nullptr) << "PSUIHDRF_NOAPPLYNOW";
-    VlmSelectTab(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)), 1);
+    run.caption = text;
+    run.apply = GetDlgItem(sheet, ID_APPLY_NOW) != nullptr;
+    if (visitSecondTab) VlmSelectTab(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)), 1);
     VlmPressSheetButton(sheet, PSBTN_OK);
     return true;
   };
   VlmSetModalScript(RunScript, &script);
-  DWORD result = 99;
-  EXPECT_EQ(CommonPropertySheetUIW(nullptr, SheetProc, 5, &result), CPSUI_OK);
-  EXPECT_EQ(result, DWORD(CPSUI_OK));
-  EXPECT_EQ(caption, u"QX Properties");
+  run.outcome = CommonPropertySheetUIW(nullptr, proc, param, &run.result);
+  VlmSetModalScript(nullptr, nullptr);
+  return run;
+}
+
+TEST_F(PropertySheets, CommonUiRunsTheReasonsInOrderAroundTheSheet) {
+  CpsuiCase c;
+  UseCase(c);
+  const CommonUiRun run = RunCommonUi(SheetProc, 5, true);
+  EXPECT_FALSE(run.apply) << "PSUIHDRF_NOAPPLYNOW";
+  EXPECT_EQ(run.outcome, CPSUI_OK);
+  EXPECT_EQ(run.result, DWORD(CPSUI_OK));
+  EXPECT_EQ(run.caption, u"QX Properties");
   EXPECT_EQ(Log(), (std::vector<std::string>{"INIT 5", "pages 2 added 1", "GET_INFO_HEADER", "page apply",
                                              "SET_RESULT 1", "page apply", "SET_RESULT 1", "callback 6 items 1",
                                              "DESTROY"}));
   // Cancelled at once: the result is CPSUI_CANCEL, reported once.
   Log().clear();
-  VlmSetModalScript(nullptr, nullptr);
+  DWORD result = 99;
   EXPECT_EQ(CommonPropertySheetUIW(nullptr, SheetProc, 6, &result), CPSUI_CANCEL);
   EXPECT_EQ(Log().back(), "DESTROY");
   EXPECT_EQ(Log()[Log().size() - 2], "SET_RESULT 0");
   g_case = nullptr;
+}
+
+// The spooler's sheet holds the driver's: the outer procedure adds the inner
+// one, which builds the pages; only the outer names the sheet, and the
+// result and the end reach the inner first, then the outer.
+LONG OuterProc(PPROPSHEETUI_INFO info, LPARAM lParam) {
+  switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT:
+      Log().push_back("outer INIT");
+      return info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PFNPROPSHEETUIW,
+                                   reinterpret_cast<LPARAM>(SheetProc), 7) != 0
+                 ? 1
+                 : -1;
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+      auto* h = reinterpret_cast<PPROPSHEETUI_INFO_HEADER>(lParam);
+      h->Flags = PSUIHDRF_EXACT_PTITLE | PSUIHDRF_NOAPPLYNOW;
+      h->pTitle = const_cast<LPWSTR>(u"QX380-2 Series Printing Preferences");
+      Log().push_back("outer GET_INFO_HEADER");
+      return 1;
+    }
+    case PROPSHEETUI_REASON_SET_RESULT:
+      info->Result = ULONG_PTR(reinterpret_cast<PSETRESULT_INFO>(lParam)->Result);
+      Log().push_back("outer SET_RESULT " + std::to_string(info->Result));
+      return 1;
+    case PROPSHEETUI_REASON_DESTROY: Log().push_back("outer DESTROY"); return 1;
+    default: return -1;
+  }
+}
+
+TEST_F(PropertySheets, AnOuterProcedureNamesTheSheetAroundAnAddedOne) {
+  CpsuiCase c;
+  UseCase(c);
+  const CommonUiRun run = RunCommonUi(OuterProc, 5, false);
+  EXPECT_EQ(run.outcome, CPSUI_OK);
+  EXPECT_EQ(run.caption, u"QX380-2 Series Printing Preferences");
+  EXPECT_EQ(run.result, DWORD(CPSUI_OK));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"outer INIT", "INIT 7", "pages 2 added 1", "outer GET_INFO_HEADER",
+                                             "page apply", "SET_RESULT 1", "outer SET_RESULT 1", "DESTROY",
+                                             "outer DESTROY"}));
+  g_case = nullptr;
+}
+
+// A page that names an icon shows it on its tab, left of its title; a page
+// without one shows none.
+TEST_F(PropertySheets, ATabShowsTheIconItsPageNames) {
+  Fixture f;
+  f.pages[0].dwFlags |= PSP_USEHICON;
+  f.pages[0].hIcon = LoadIconW(nullptr, IDI_WARNING);
+  std::vector<RECT> tabs(2);
+  std::vector<BYTE> px;
+  SIZE size{};
+  Script script = [&](HWND sheet, int) {
+    HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    for (int i = 0; i < 2; ++i) SendMessageW(tab, TCM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&tabs[size_t(i)]));
+    VlmPaintWindowPixels(tab, nullptr, 0, &size);
+    px.assign(size_t(size.cx) * size_t(size.cy) * 4, 0);
+    VlmPaintWindowPixels(tab, px.data(), DWORD(px.size()), &size);
+    VlmPressSheetButton(sheet, PSBTN_CANCEL);
+    return true;
+  };
+  VlmSetModalScript(RunScript, &script);
+  f.header.nPages = 2;
+  PropertySheetW(&f.header);
+  VlmSetModalScript(nullptr, nullptr);
+  auto yellow = [&](const RECT& r) {
+    int n = 0;
+    for (LONG y = std::max<LONG>(r.top, 0); y < r.bottom && y < size.cy; ++y)
+      for (LONG x = std::max<LONG>(r.left, 0); x < r.right && x < size.cx; ++x) {
+        const BYTE* p = px.data() + (size_t(y) * size_t(size.cx) + size_t(x)) * 4;
+        n += p[2] > 200 && p[1] > 150 && p[0] < 80;
+      }
+    return n;
+  };
+  ASSERT_FALSE(px.empty());
+  EXPECT_GT(yellow(tabs[0]), 20) << "the warning icon on the first tab";
+  EXPECT_EQ(yellow(tabs[1]), 0);
+  EXPECT_GT(tabs[0].right - tabs[0].left, tabs[1].right - tabs[1].left) << "the icon widens its tab";
 }
 
 }  // namespace

@@ -33,6 +33,24 @@ inline std::string CodeName(UINT code) {
   }
 }
 
+// The notices of a drop-down list closing: `end` (CBN_SELENDOK or
+// CBN_SELENDCANCEL) and CBN_CLOSEUP, in the order the platform was set to.
+inline std::vector<std::string> ClosingNotices(bool closeUpFirst, const char* end) {
+  return closeUpFirst ? std::vector<std::string>{"CBN_CLOSEUP", end} : std::vector<std::string>{end, "CBN_CLOSEUP"};
+}
+
+// Appends rows named "0", "1", ... to a list view.
+inline void AddNumberedRows(HWND view, int count) {
+  for (int i = 0; i < count; ++i) {
+    LVITEMW it{};
+    it.mask = LVIF_TEXT;
+    it.iItem = i;
+    std::u16string name = vlmtest::U16(std::to_string(i));
+    it.pszText = name.data();
+    SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+  }
+}
+
 // A dialog procedure that logs commands ("cmd <id> <code>"), notifications
 // ("notify <id> <code>", paint stages left out) and scroll messages, answers WM_INITDIALOG with TRUE.
 inline INT_PTR CALLBACK RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

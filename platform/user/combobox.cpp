@@ -1,11 +1,19 @@
 // The combo box class. A drop-down list shows its items in a "ComboLBox"
 // pop-up below the control while dropped. The notifications of one drop:
 //   open:            CBN_DROPDOWN (before the list shows)
-//   highlight moves: CBN_SELCHANGE for each new item (the selection follows)
+//   highlight moves: CBN_SELCHANGE for each new item (the selection follows);
+//                    the arrows, Home, End, Page Up / Down and a typed letter
+//                    move it as the mouse does
 //   Enter / click:   CBN_SELENDOK, CBN_CLOSEUP (then CBN_SELCHANGE when the
-//                    click chose another item)
+//                    click chose another item); F4 and Alt+Up / Down close so
+//                    too
 //   Escape / away:   the selection of the moment of opening comes back
 //                    silently, then CBN_SELENDCANCEL, CBN_CLOSEUP
+// While the list is closed, a key or a wheel turn that changes the selection
+// is a whole choice: CBN_SELENDOK, then CBN_SELCHANGE.
+// The dropped list shows a vertical scroll bar (when the control was given
+// WS_VSCROLL) exactly while its items overflow it, always with
+// CBS_DISABLENOSCROLL; its top item leaves no blank rows under the last.
 // With the alternative order switched on, CBN_CLOSEUP comes before
 // CBN_SELENDOK / CBN_SELENDCANCEL. Messages from the program (CB_SETCURSEL,
 // CB_SHOWDROPDOWN's opening) are silent except as Windows sends them.
@@ -31,6 +39,7 @@ struct ComboData : ControlData {
   UINT fieldHeight = 19;
   int listHeight = 100;  // the list part of the height given at creation
   int droppedWidth = 0;
+  DWORD listBars = 0;  // WS_VSCROLL given at creation: the dropped list's bar
   DWORD textLimit = 0x7FFFFFFE;
   HWND popup = nullptr;
 };
@@ -46,12 +55,29 @@ UINT Measure(HWND h, UINT itemId, ULONG_PTR data, UINT fallback) {
   return mi.itemHeight ? mi.itemHeight : fallback;
 }
 
+// The rows the dropped list shows at once.
+int VisibleRows(const ComboData& d) { return std::max(1, std::min(d.list.Count(), std::max(1, d.listHeight / int(d.itemHeight)))); }
+
+// The top item after bringing `index` (when valid) into view; the last page stays full.
+void ShowRow(ComboData* d, int index) {
+  const int rows = std::max(1, d->listHeight / int(d->itemHeight));
+  if (d->list.Valid(index)) {
+    if (index < d->list.top) d->list.top = index;
+    else if (index >= d->list.top + rows) d->list.top = index - rows + 1;
+  }
+  d->list.top = std::clamp(d->list.top, 0, std::max(0, d->list.Count() - rows));
+}
+
+UINT RowHeight(const ComboData& d, int i) {
+  return d.list.Valid(i) && d.list.items[size_t(i)].height ? d.list.items[size_t(i)].height : d.itemHeight;
+}
+
 // The pop-up's rectangle in screen coordinates: below the field, as wide as
 // the control (or the dropped width), as tall as the list part.
 RECT PopupRect(HWND h, const ComboData& d) {
   RECT r;
   GetWindowRect(h, &r);
-  int visibleRows = std::max(1, std::min(d.list.Count(), std::max(1, d.listHeight / int(d.itemHeight))));
+  int visibleRows = VisibleRows(d);
   int height = (Style(h) & CBS_NOINTEGRALHEIGHT) ? std::max(d.listHeight, int(d.itemHeight)) + 2
                                                  : visibleRows * int(d.itemHeight) + 2;
   int width = std::max<int>(r.right - r.left, d.droppedWidth);
@@ -67,9 +93,18 @@ void SetText(HWND h, ComboData* d) {
   InvalidateRect(h, nullptr, TRUE);
 }
 
+// The dropped list's scroll bar follows its items and its top item.
+void FitBar(HWND h, ComboData* d) {
+  if (d->popup == nullptr || !(d->listBars & WS_VSCROLL)) return;
+  FitScrollBar(d->popup, SB_VERT, d->list.Count(), std::max(1, d->listHeight / int(d->itemHeight)), d->list.top,
+               (Style(h) & CBS_DISABLENOSCROLL) != 0);
+}
+
 void ShowPopup(HWND h, ComboData* d, bool show) {
   if (d->popup == nullptr) return;
   if (show) {
+    ShowRow(d, d->list.cur);
+    FitBar(h, d);
     RECT p = PopupRect(h, *d);
     SetWindowPos(d->popup, HWND_TOPMOST, p.left, p.top, p.right - p.left, p.bottom - p.top, SWP_SHOWWINDOW | SWP_NOACTIVATE);
   } else {
@@ -87,8 +122,6 @@ BOOL ComboDropDown(HWND h) {
   if ((d = DataOf<ComboData>(h)) == nullptr) return FALSE;
   d->atDrop = d->list.cur;
   d->dropped = true;
-  if (d->list.Valid(d->list.cur) && (d->list.cur < d->list.top || d->list.cur >= d->list.top + std::max(1, d->listHeight / int(d->itemHeight))))
-    d->list.top = d->list.cur;
   ShowPopup(h, d, true);
   InvalidateRect(h, nullptr, TRUE);
   return TRUE;
@@ -118,6 +151,9 @@ BOOL ComboCloseUp(HWND h, BOOL ok) {
 BOOL ComboHover(HWND h, int index) {
   auto* d = DataOf<ComboData>(h);
   if (d == nullptr || !d->dropped || !d->list.Valid(index)) return FALSE;
+  ShowRow(d, index);
+  FitBar(h, d);
+  if (d->popup) InvalidateRect(d->popup, nullptr, TRUE);
   if (d->list.cur != index) {
     d->list.cur = index;
     SetText(h, d);
@@ -127,15 +163,71 @@ BOOL ComboHover(HWND h, int index) {
   return TRUE;
 }
 
-BOOL ComboClickItem(HWND h, int index) {
-  auto* d = DataOf<ComboData>(h);
-  if (d == nullptr || !d->dropped || !d->list.Valid(index)) return FALSE;
+namespace {
+
+// A click on an item of the dropped list: it is chosen and the list closes.
+void ChooseClicked(HWND h, ComboData* d, int index) {
   bool changed = d->list.cur != index;
   d->list.cur = index;
   SetText(h, d);
   ComboCloseUp(h, TRUE);
   if (changed && IsWindow(h)) Notify(h, CBN_SELCHANGE);
-  return TRUE;
+}
+
+// The item under a point of the dropped list's client area, or -1.
+int ItemAt(const ComboData& d, int y) {
+  if (y < 0) return -1;
+  for (int i = d.list.top, top = 0; i < d.list.Count(); ++i) {
+    top += int(RowHeight(d, i));
+    if (y < top) return i;
+  }
+  return -1;
+}
+
+void ScrollListTo(HWND h, ComboData* d, int top) {
+  d->list.top = top;
+  ShowRow(d, -1);
+  FitBar(h, d);
+  if (d->popup) InvalidateRect(d->popup, nullptr, TRUE);
+}
+
+}  // namespace
+
+BOOL ComboClickItem(HWND h, int index) {
+  auto* d = DataOf<ComboData>(h);
+  if (d == nullptr || !d->dropped || !d->list.Valid(index) || d->popup == nullptr) return FALSE;
+  // The user brings the item into view first: the thumb dragged when the
+  // list has a bar, otherwise the wheel turned.
+  const int rows = std::max(1, d->listHeight / int(d->itemHeight));
+  if (index < d->list.top || index >= d->list.top + rows) {
+    const int want = std::clamp(index, 0, std::max(0, d->list.Count() - rows));
+    if (GetWindowLongW(d->popup, GWL_STYLE) & WS_VSCROLL) {
+      SendMessageW(d->popup, WM_VSCROLL, MAKELONG(SB_THUMBTRACK, WORD(want)), 0);
+      SendMessageW(d->popup, WM_VSCROLL, MAKELONG(SB_THUMBPOSITION, WORD(want)), 0);
+      SendMessageW(d->popup, WM_VSCROLL, SB_ENDSCROLL, 0);
+    } else {
+      while ((d = DataOf<ComboData>(h)) != nullptr && d->list.top != want) {
+        const int before = d->list.top;
+        SendMessageW(d->popup, WM_MOUSEWHEEL, MAKELONG(0, WORD(SHORT(want < before ? WHEEL_DELTA : -WHEEL_DELTA))), 0);
+        if ((d = DataOf<ComboData>(h)) == nullptr || d->list.top == before) break;
+      }
+    }
+    if ((d = DataOf<ComboData>(h)) == nullptr || !d->dropped) return FALSE;
+  }
+  int y = 0;
+  for (int i = d->list.top; i < index; ++i) y += int(RowHeight(*d, i));
+  if (index < d->list.top) return FALSE;
+  const LPARAM at = MAKELONG(WORD(4), WORD(SHORT(y + int(RowHeight(*d, index)) / 2)));
+  HWND popup = d->popup;
+  SendMessageW(popup, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  if (IsWindow(popup)) SendMessageW(popup, WM_LBUTTONUP, 0, at);
+  d = DataOf<ComboData>(h);
+  return d == nullptr || !d->dropped;
+}
+
+HWND ComboDroppedList(HWND h) {
+  auto* d = DataOf<ComboData>(h);
+  return d && d->dropped ? d->popup : nullptr;
 }
 
 int ComboCount(HWND h) {
@@ -185,7 +277,7 @@ void PaintField(HWND h, HDC dc) {
   } else {
     Window* w = Find(h, false);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetTextColor(dc, GetSysColor(IsWindowEnabled(h) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
     DrawTextW(dc, w->text.c_str(), int(w->text.size()), &f, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   }
 }
@@ -219,6 +311,22 @@ LRESULT ComboLBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NCCREATE: return DefWindowProcW(h, message, wParam, lParam);
     case WM_ERASEBKGND: return 1;
+    default: break;
+  }
+  HWND combo = reinterpret_cast<HWND>(GetWindowLongPtrW(h, GWLP_USERDATA));
+  auto* d = DataOf<ComboData>(combo);
+  if (d == nullptr || !d->dropped) return DefWindowProcW(h, message, wParam, lParam);
+  switch (message) {
+    case WM_VSCROLL:
+      if (LOWORD(wParam) != SB_ENDSCROLL) ScrollListTo(combo, d, ScrollTarget(h, SB_VERT, wParam, 1));
+      return 0;
+    case WM_MOUSEWHEEL: ScrollListTo(combo, d, d->list.top + WheelLines(wParam)); return 0;
+    case WM_LBUTTONDOWN: return 0;
+    case WM_LBUTTONUP: {
+      const int i = ItemAt(*d, SHORT(HIWORD(lParam)));
+      if (i >= 0) ChooseClicked(combo, d, i);
+      return 0;
+    }
     default: return DefWindowProcW(h, message, wParam, lParam);
   }
 }
@@ -228,7 +336,41 @@ LRESULT Add(HWND h, ComboData* d, LONG_PTR index, LPARAM lParam, bool sorted) {
   if (at < 0) return CB_ERR;
   if (Style(h) & CBS_OWNERDRAWVARIABLE) d->list.items[size_t(at)].height = Measure(h, UINT(at), ULONG_PTR(lParam), d->itemHeight);
   InvalidateRect(h, nullptr, TRUE);
+  if (d->dropped) ShowPopup(h, d, true);
   return at;
+}
+
+// A key that moves the selection. In the dropped list it moves the
+// highlight; in a closed one it is a whole choice, as a click in the
+// dropped list would be.
+void KeyChoose(HWND h, ComboData* d, int i) {
+  if (!d->list.Valid(i)) return;
+  if (d->dropped) {
+    ComboHover(h, i);
+    return;
+  }
+  ShowRow(d, i);
+  if (i == d->list.cur) return;
+  d->list.cur = i;
+  SetText(h, d);
+  Notify(h, CBN_SELENDOK);
+  if (IsWindow(h)) Notify(h, CBN_SELCHANGE);
+}
+
+// The item a movement key goes to from the selection; -1 for other keys.
+int KeyTarget(const ComboData& d, WPARAM key) {
+  const int n = d.list.Count(), cur = d.list.cur;
+  const int rows = std::max(1, std::min(n, d.listHeight / int(d.itemHeight)));
+  const int bottom = d.list.top + rows - 1;
+  switch (key) {
+    case VK_DOWN: return std::min(n - 1, cur + 1);
+    case VK_UP: return cur < 0 ? 0 : std::max(0, cur - 1);
+    case VK_HOME: return 0;
+    case VK_END: return n - 1;
+    case VK_NEXT: return std::min(n - 1, cur >= bottom ? cur + rows - 1 : bottom);
+    case VK_PRIOR: return std::max(0, cur > d.list.top ? d.list.top : cur - rows + 1);
+    default: return -1;
+  }
 }
 
 void Metrics(HWND h, ComboData* d) {
@@ -255,8 +397,13 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCCREATE:
       // Scroll bars and a border belong to the drop-down list, never to the
       // combo box itself: Windows drops them from its style.
-      SetWindowLongW(h, GWL_STYLE, GetWindowLongW(h, GWL_STYLE) & ~LONG(WS_BORDER | WS_HSCROLL | WS_VSCROLL));
-      return CreateData<ComboData>(h, message, wParam, lParam);
+      {
+        const DWORD bars = Style(h) & (WS_HSCROLL | WS_VSCROLL);
+        SetWindowLongW(h, GWL_STYLE, GetWindowLongW(h, GWL_STYLE) & ~LONG(WS_BORDER | WS_HSCROLL | WS_VSCROLL));
+        const LRESULT made = CreateData<ComboData>(h, message, wParam, lParam);
+        if (auto* c = DataOf<ComboData>(h)) c->listBars = bars;
+        return made;
+      }
     case WM_CREATE: {
       if (d == nullptr) return -1;
       auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
@@ -306,7 +453,9 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case CB_INSERTSTRING: return Add(h, d, LONG_PTR(int(wParam)), lParam, false);
     case CB_DELETESTRING: {
       InvalidateRect(h, nullptr, TRUE);
-      return list.Delete(LONG_PTR(int(wParam)));
+      LRESULT left = list.Delete(LONG_PTR(int(wParam)));
+      if (d->dropped) ShowPopup(h, d, true);
+      return left;
     }
     case CB_RESETCONTENT:
       list.Clear();
@@ -373,7 +522,7 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case CB_GETTOPINDEX: return d->list.top;
     case CB_SETTOPINDEX:
       if (!list.Valid(LONG_PTR(int(wParam)))) return CB_ERR;
-      d->list.top = int(wParam);
+      ScrollListTo(h, d, int(wParam));
       return 0;
     case CB_GETDROPPEDWIDTH: {
       RECT r;
@@ -416,12 +565,8 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR: {
       if (Kind(h) == CBS_DROPDOWNLIST) {
         // Typing a letter chooses the next item starting with it.
-        int i = list.Find(d->list.cur, std::u16string(1, char16_t(wParam)), false);
-        if (i >= 0 && i != d->list.cur) {
-          d->list.cur = i;
-          SetText(h, d);
-          Notify(h, CBN_SELCHANGE);
-        }
+        if (wParam < 0x20) return 0;
+        KeyChoose(h, d, list.Find(d->list.cur, std::u16string(1, char16_t(wParam)), false));
         return 0;
       }
       Window* w = Find(h, false);
@@ -437,33 +582,30 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       if (IsWindow(h)) Notify(h, CBN_EDITCHANGE);
       return 0;
     }
+    case WM_SYSKEYDOWN:
     case WM_KEYDOWN: {
-      bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
-      if (wParam == VK_F4 && !d->extendedUi) {
+      const bool alt = message == WM_SYSKEYDOWN || (GetKeyState(VK_MENU) & 0x8000) != 0;
+      const bool simple = Kind(h) == CBS_SIMPLE;
+      if (!simple && ((wParam == VK_F4 && !alt && !d->extendedUi) || ((wParam == VK_DOWN || wParam == VK_UP) && alt))) {
         d->dropped ? ComboCloseUp(h, TRUE) : ComboDropDown(h);
-      } else if ((wParam == VK_DOWN || wParam == VK_UP) && alt) {
-        d->dropped ? ComboCloseUp(h, TRUE) : ComboDropDown(h);
-      } else if (wParam == VK_DOWN && d->extendedUi && !d->dropped) {
+      } else if (alt) {
+        return message == WM_SYSKEYDOWN ? DefWindowProcW(h, message, wParam, lParam) : 0;
+      } else if (!simple && wParam == VK_DOWN && d->extendedUi && !d->dropped) {
         ComboDropDown(h);
       } else if (wParam == VK_RETURN && d->dropped) {
         ComboCloseUp(h, TRUE);
       } else if (wParam == VK_ESCAPE && d->dropped) {
         ComboCloseUp(h, FALSE);
-      } else if (wParam == VK_DOWN || wParam == VK_UP || wParam == VK_HOME || wParam == VK_END) {
-        int n = list.Count();
-        if (n == 0) return 0;
-        int i = d->list.cur;
-        if (wParam == VK_DOWN) i = std::min(n - 1, i + 1);
-        else if (wParam == VK_UP) i = std::max(0, i - 1);
-        else if (wParam == VK_HOME) i = 0;
-        else i = n - 1;
-        if (d->dropped) ComboHover(h, i);
-        else if (i != d->list.cur) {
-          d->list.cur = i;
-          SetText(h, d);
-          Notify(h, CBN_SELCHANGE);
-        }
+      } else if (list.Count() > 0) {
+        KeyChoose(h, d, KeyTarget(*d, wParam));
       }
+      return 0;
+    }
+    case WM_MOUSEWHEEL: {
+      if (d->dropped && d->popup) return SendMessageW(d->popup, message, wParam, lParam);
+      // On the closed control each notch is an arrow key.
+      const int lines = WheelLines(wParam);
+      for (int k = 0; k < std::abs(lines) / 3 && IsWindow(h); ++k) SendMessageW(h, WM_KEYDOWN, lines < 0 ? VK_UP : VK_DOWN, 0);
       return 0;
     }
     case WM_LBUTTONDOWN:

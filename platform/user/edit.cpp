@@ -1,7 +1,8 @@
 // The edit class. The limit (EM_LIMITTEXT) binds what the user types or
 // pastes (EM_REPLACESEL); text set with WM_SETTEXT is taken whole, as on
 // Windows. Each change sends EN_UPDATE then EN_CHANGE to the parent,
-// WM_SETTEXT included.
+// WM_SETTEXT included. A multi-line edit given WS_VSCROLL keeps its bar, as
+// Windows does, disabled while the text fits and live once it overflows.
 #include <vlmplat/wingdi.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@ struct EditData : ControlData {
   bool focused = false;
   WCHAR password = 0;
   int tabStop = 32;  // dialog template units between the tab stops of a multi-line edit
+  int topLine = 0;   // the first line a multi-line edit shows
 };
 
 DWORD Style(HWND h) { return DWORD(GetWindowLongW(h, GWL_STYLE)); }
@@ -122,6 +124,54 @@ std::u16string ExpandTabs(HDC dc, const std::u16string& text, int stopUnits) {
   return out + line;
 }
 
+// The text as a multi-line edit lays it out, the format it is drawn with.
+std::u16string Shown(HWND h, HDC dc, const EditData& d, UINT* fmt) {
+  Window* w = Find(h, false);
+  std::u16string shown = w->text;
+  if (d.password) shown.assign(shown.size(), d.password);
+  if (w->style & ES_MULTILINE) shown = ExpandTabs(dc, shown, d.tabStop);
+  *fmt = DT_NOPREFIX | DT_EDITCONTROL;
+  if (w->style & ES_MULTILINE) *fmt |= (w->style & ES_AUTOHSCROLL) ? 0 : DT_WORDBREAK;
+  else *fmt |= DT_SINGLELINE | DT_VCENTER;
+  return shown;
+}
+
+// A multi-line edit's lines: all of them and those its client area shows.
+void LineCounts(HWND h, const EditData& d, int* total, int* page, int* height) {
+  RECT c;
+  GetClientRect(h, &c);
+  HDC dc = GetDC(h);
+  SelectObject(dc, WindowFont(h));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  *height = std::max<int>(1, tm.tmHeight);
+  UINT fmt = 0;
+  std::u16string shown = Shown(h, dc, d, &fmt);
+  RECT t{0, 0, std::max<LONG>(1, c.right - 2), 0};
+  DrawTextW(dc, shown.c_str(), int(shown.size()), &t, fmt | DT_CALCRECT);
+  ReleaseDC(h, dc);
+  *total = std::max(1, int((t.bottom - t.top + *height - 1) / *height));
+  *page = std::max(1, int((c.bottom - 1) / *height));
+}
+
+// The bar and the first line shown after a change of the text or a scroll.
+void FitLines(HWND h) {
+  auto* d = DataOf<EditData>(h);
+  if (d == nullptr || !(Style(h) & ES_MULTILINE)) return;
+  int total = 1, page = 1, height = 1;
+  LineCounts(h, *d, &total, &page, &height);
+  d->topLine = std::clamp(d->topLine, 0, std::max(0, total - page));
+  if (Style(h) & WS_VSCROLL) FitScrollBar(h, SB_VERT, total, page, d->topLine, true);
+  InvalidateRect(h, nullptr, TRUE);
+}
+
+void ScrollLines(HWND h, int to) {
+  if (auto* d = DataOf<EditData>(h)) {
+    d->topLine = to;
+    FitLines(h);
+  }
+}
+
 void Paint(HWND h, HDC dc) {
   auto* d = DataOf<EditData>(h);
   Window* w = Find(h, false);
@@ -133,18 +183,14 @@ void Paint(HWND h, HDC dc) {
   HBRUSH bg = ControlColour(h, dc, msg);
   FillRect(dc, &c, bg);
   SelectObject(dc, WindowFont(h));
-  std::u16string shown = w->text;
-  if (d->password) shown.assign(shown.size(), d->password);
-  if (w->style & ES_MULTILINE) shown = ExpandTabs(dc, shown, d->tabStop);
+  UINT fmt = 0;
+  std::u16string shown = Shown(h, dc, *d, &fmt);
   RECT t = c;
   InflateRect(&t, -1, 0);
-  UINT fmt = DT_NOPREFIX | DT_EDITCONTROL;
-  if (w->style & ES_MULTILINE) fmt |= (w->style & ES_AUTOHSCROLL) ? 0 : DT_WORDBREAK;
-  else fmt |= DT_SINGLELINE | DT_VCENTER;
   if (w->style & ES_CENTER) fmt |= DT_CENTER;
   if (w->style & ES_RIGHT) fmt |= DT_RIGHT;
   if (!(w->style & ES_MULTILINE)) t.top += 1, t.bottom = t.top + (c.bottom - c.top);
-  if (w->style & ES_MULTILINE) t.top += 1;
+  if (w->style & ES_MULTILINE) t.top += 1 - d->topLine * std::max<int>(1, FontMetricsOf(h).tmHeight);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
   DrawTextW(dc, shown.c_str(), int(shown.size()), &t, fmt);
@@ -186,14 +232,38 @@ LRESULT EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       TextOf(h) = text;
       d->selStart = d->selEnd = 0;
       d->modified = false;
-      InvalidateRect(h, nullptr, TRUE);
+      d->topLine = 0;
+      FitLines(h);
       Changed(h);
       return TRUE;
     }
-    case WM_CHAR: OnChar(h, WCHAR(wParam)); return 0;
+    case WM_CHAR:
+      OnChar(h, WCHAR(wParam));
+      FitLines(h);
+      return 0;
+    case WM_VSCROLL:
+      if (LOWORD(wParam) != SB_ENDSCROLL && (Style(h) & ES_MULTILINE)) ScrollLines(h, ScrollTarget(h, SB_VERT, wParam, 1));
+      return 0;
+    case WM_MOUSEWHEEL:
+      if (auto* d = DataOf<EditData>(h); d && (Style(h) & ES_MULTILINE)) ScrollLines(h, d->topLine + WheelLines(wParam));
+      return 0;
+    case WM_CREATE:
+    case WM_SIZE: FitLines(h); return 0;
+    case WM_SETFONT:
+      DefWindowProcW(h, message, wParam, lParam);
+      FitLines(h);
+      return 0;
     case WM_KEYDOWN: {
       auto* d = DataOf<EditData>(h);
       if (d == nullptr) return 0;
+      if ((Style(h) & ES_MULTILINE) && (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_PRIOR || wParam == VK_NEXT)) {
+        // The lines scroll under the keys (the caret is not shown).
+        int total = 1, page = 1, height = 1;
+        LineCounts(h, *d, &total, &page, &height);
+        const int step = (wParam == VK_PRIOR || wParam == VK_NEXT) ? page : 1;
+        ScrollLines(h, d->topLine + ((wParam == VK_UP || wParam == VK_PRIOR) ? -step : step));
+        return 0;
+      }
       DWORD len = DWORD(TextOf(h).size());
       if (wParam == VK_DELETE && !(Style(h) & ES_READONLY)) {
         if (d->selStart == d->selEnd && d->selEnd < len) d->selEnd++;
@@ -214,6 +284,7 @@ LRESULT EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case EM_REPLACESEL: {
       if (!lParam) return 0;
       ReplaceSelection(h, reinterpret_cast<LPCWSTR>(lParam));
+      FitLines(h);
       return 0;
     }
     case EM_LIMITTEXT: {

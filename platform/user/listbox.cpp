@@ -1,7 +1,9 @@
 // The list box class: single, multiple and extended selection, sorted
 // lists, item data, owner-drawn items measured through WM_MEASUREITEM.
 // Notifications (LBS_NOTIFY) follow the user's clicks only; messages from
-// the program change the list silently.
+// the program change the list silently. The scroll bars the control was
+// given show exactly while the items overflow it (always, disabled, with
+// LBS_DISABLENOSCROLL); the top item leaves no blank rows below the last.
 #include <vlmplat/wingdi.h>
 
 #include <algorithm>
@@ -17,6 +19,9 @@ struct ListBoxData : ControlData {
   UINT itemHeight = 13;
   bool focused = false;
   std::vector<int> tabStops;  // dialog units; empty: every 32
+  DWORD bars = 0;             // WS_HSCROLL / WS_VSCROLL given at creation
+  int extent = 0;             // LB_SETHORIZONTALEXTENT
+  int left = 0;               // pixels scrolled to the left
 };
 
 DWORD Style(HWND h) { return DWORD(GetWindowLongW(h, GWL_STYLE)); }
@@ -42,12 +47,42 @@ int Visible(HWND h, const ListBoxData& d) {
   return std::max<int>(1, (c.bottom - c.top) / int(d.itemHeight));
 }
 
+// The bars and the top item after any change of the items, the size or the
+// scroll: the top item within 0 .. count - page, `show` (when valid) in view.
+void Fit(HWND h, ListBoxData* d, int show = -1) {
+  const bool keep = (Style(h) & LBS_DISABLENOSCROLL) != 0;
+  for (int pass = 0; pass < 2; ++pass) {  // a horizontal bar takes rows away
+    const int rows = Visible(h, *d);
+    if (d->list.Valid(show)) {
+      if (show < d->list.top) d->list.top = show;
+      else if (show >= d->list.top + rows) d->list.top = show - rows + 1;
+    }
+    d->list.top = std::clamp(d->list.top, 0, std::max(0, d->list.Count() - rows));
+    if (d->bars & WS_VSCROLL) FitScrollBar(h, SB_VERT, d->list.Count(), rows, d->list.top, keep);
+    RECT c;
+    GetClientRect(h, &c);
+    d->left = std::clamp(d->left, 0, std::max(0, d->extent - int(c.right)));
+    if (d->bars & WS_HSCROLL) FitScrollBar(h, SB_HORZ, d->extent, int(c.right), d->left, keep);
+  }
+  InvalidateRect(h, nullptr, TRUE);
+}
+
 LRESULT Add(HWND h, ListBoxData* d, LONG_PTR index, LPARAM lParam, bool sorted) {
   int at = d->list.Add(HasStrings(h), index, lParam, sorted);
   if (at < 0) return LB_ERR;
   if (Style(h) & LBS_OWNERDRAWVARIABLE) d->list.items[size_t(at)].height = Measure(h, UINT(at), ULONG_PTR(lParam), d->itemHeight);
-  InvalidateRect(h, nullptr, TRUE);
+  Fit(h, d);
   return at;
+}
+
+// Selects item `i` for the user (a single-selection list): scrolled into view, LBN_SELCHANGE.
+void UserSelect(HWND h, ListBoxData* d, int i) {
+  if (!d->list.Valid(i)) return;
+  Fit(h, d, i);
+  if (d->list.cur == i) return;
+  d->list.cur = i;
+  InvalidateRect(h, nullptr, TRUE);
+  Notify(h, LBN_SELCHANGE);
 }
 
 // Text with tab characters: each part after a tab starts at the next stop
@@ -80,15 +115,18 @@ void Paint(HWND h, HDC dc) {
   for (int i = d->list.top; i < d->list.Count() && y < c.bottom; ++i) {
     const ListItem& it = d->list.items[size_t(i)];
     bool sel = Multi(h) ? it.selected : i == d->list.cur;
-    RECT r{0, y, c.right, y + int(it.height ? it.height : d->itemHeight)};
+    RECT r{-d->left, y, std::max<LONG>(c.right, d->extent - d->left), y + int(it.height ? it.height : d->itemHeight)};
     if (owner) {
       DRAWITEMSTRUCT di{ODT_LISTBOX, UINT(GetDlgCtrlID(h)), UINT(i), ODA_DRAWENTIRE,
                         UINT((sel ? ODS_SELECTED : 0) | (IsWindowEnabled(h) ? 0 : ODS_DISABLED)), h, dc, r, it.data};
       SendMessageW(GetParent(h), WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
     } else {
-      if (sel) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+      // A disabled list greys its text and keeps its selection only as a
+      // face-coloured band: nothing in it looks as if it could be chosen.
+      const bool enabled = IsWindowEnabled(h) != FALSE;
+      if (sel) FillRect(dc, &r, GetSysColorBrush(enabled ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
       SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : (IsWindowEnabled(h) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT)));
+      SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
       RECT t = r;
       t.left += 2;
       if (Style(h) & LBS_USETABSTOPS) DrawTabbed(dc, *d, it.text, t);
@@ -104,14 +142,19 @@ LRESULT ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCCREATE: return CreateData<ListBoxData>(h, message, wParam, lParam);
     case WM_CREATE: {
       if (d == nullptr) return -1;
+      // The bars show only once the items need them.
+      d->bars = Style(h) & (WS_HSCROLL | WS_VSCROLL);
+      if (!(Style(h) & LBS_DISABLENOSCROLL)) ShowScrollBar(h, SB_BOTH, FALSE);
       d->itemHeight = UINT(std::max<LONG>(FontMetricsOf(h).tmHeight, 1));
       if (Style(h) & LBS_OWNERDRAWFIXED) d->itemHeight = Measure(h, 0, 0, d->itemHeight);
+      Fit(h, d);
       return 0;
     }
     case WM_SETFONT: {
       DefWindowProcW(h, message, wParam, lParam);
       if (d && !(Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) {
         d->itemHeight = UINT(std::max<LONG>(FontMetricsOf(h).tmHeight, 1));
+        Fit(h, d);
       }
       return 0;
     }
@@ -124,12 +167,13 @@ LRESULT ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_ADDSTRING: return Add(h, d, -1, lParam, (Style(h) & LBS_SORT) != 0);
     case LB_INSERTSTRING: return Add(h, d, LONG_PTR(int(wParam)), lParam, false);
     case LB_DELETESTRING: {
-      InvalidateRect(h, nullptr, TRUE);
-      return list.Delete(LONG_PTR(int(wParam)));
+      LRESULT left = list.Delete(LONG_PTR(int(wParam)));
+      Fit(h, d);
+      return left;
     }
     case LB_RESETCONTENT:
       list.Clear();
-      InvalidateRect(h, nullptr, TRUE);
+      Fit(h, d);
       return 0;
     case LB_GETCOUNT: return list.Count();
     case LB_GETTEXT: return list.CopyText(LONG_PTR(int(wParam)), reinterpret_cast<LPWSTR>(lParam));
@@ -143,8 +187,7 @@ LRESULT ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       if (Multi(h)) return LB_ERR;
       LONG_PTR i = LONG_PTR(int(wParam));
       d->list.cur = list.Valid(i) ? int(i) : -1;
-      if (d->list.cur >= 0 && (d->list.cur < d->list.top || d->list.cur >= d->list.top + Visible(h, *d))) d->list.top = d->list.cur;
-      InvalidateRect(h, nullptr, TRUE);
+      Fit(h, d, d->list.cur);
       return d->list.cur >= 0 ? d->list.cur : LB_ERR;
     }
     case LB_GETCURSEL: return Multi(h) ? d->list.cur : (d->list.cur >= 0 ? d->list.cur : LB_ERR);
@@ -187,7 +230,7 @@ LRESULT ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       if (i < 0) return LB_ERR;
       if (message == LB_SELECTSTRING && !Multi(h)) {
         d->list.cur = i;
-        InvalidateRect(h, nullptr, TRUE);
+        Fit(h, d, i);
       }
       return i;
     }
@@ -202,8 +245,30 @@ LRESULT ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_SETTOPINDEX:
       if (!list.Valid(LONG_PTR(int(wParam))) && wParam != 0) return LB_ERR;
       d->list.top = int(wParam);
-      InvalidateRect(h, nullptr, TRUE);
+      Fit(h, d);
       return 0;
+    case LB_SETHORIZONTALEXTENT:
+      d->extent = std::max(0, int(wParam));
+      Fit(h, d);
+      return 0;
+    case LB_GETHORIZONTALEXTENT: return d->extent;
+    case WM_VSCROLL:
+      if (LOWORD(wParam) != SB_ENDSCROLL) {
+        d->list.top = ScrollTarget(h, SB_VERT, wParam, 1);
+        Fit(h, d);
+      }
+      return 0;
+    case WM_HSCROLL:
+      if (LOWORD(wParam) != SB_ENDSCROLL) {
+        d->left = ScrollTarget(h, SB_HORZ, wParam, std::max<int>(1, LOWORD(GetDialogBaseUnits())));
+        Fit(h, d);
+      }
+      return 0;
+    case WM_MOUSEWHEEL:
+      d->list.top += WheelLines(wParam);
+      Fit(h, d);
+      return 0;
+    case WM_SIZE: Fit(h, d); return 0;
     case LB_GETITEMHEIGHT: return d->itemHeight;
     case LB_SETITEMHEIGHT:
       if (LOWORD(lParam) == 0 || LOWORD(lParam) > 255) return LB_ERR;
@@ -216,7 +281,7 @@ LRESULT ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       RECT c;
       GetClientRect(h, &c);
       int y = (int(i) - d->list.top) * int(d->itemHeight);
-      *reinterpret_cast<RECT*>(lParam) = RECT{0, y, c.right, y + int(d->itemHeight)};
+      *reinterpret_cast<RECT*>(lParam) = RECT{-d->left, y, std::max<LONG>(c.right, d->extent - d->left), y + int(d->itemHeight)};
       return 1;
     }
     case LB_SETCARETINDEX:
@@ -234,10 +299,8 @@ LRESULT ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         d->list.cur = i;
         InvalidateRect(h, nullptr, TRUE);
         Notify(h, LBN_SELCHANGE);
-      } else if (d->list.cur != i) {
-        d->list.cur = i;
-        InvalidateRect(h, nullptr, TRUE);
-        Notify(h, LBN_SELCHANGE);
+      } else {
+        UserSelect(h, d, i);
       }
       return 0;
     }
@@ -245,17 +308,17 @@ LRESULT ListBoxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN: {
       int n = list.Count();
       if (n == 0 || Multi(h)) return 0;
-      int i = d->list.cur;
-      if (wParam == VK_DOWN) i = std::min(n - 1, i + 1);
-      else if (wParam == VK_UP) i = std::max(0, i - 1);
-      else if (wParam == VK_HOME) i = 0;
-      else if (wParam == VK_END) i = n - 1;
+      const int i = d->list.cur, rows = Visible(h, *d), top = d->list.top;
+      const int bottom = top + rows - 1;
+      int to;
+      if (wParam == VK_DOWN) to = std::min(n - 1, i + 1);
+      else if (wParam == VK_UP) to = std::max(0, i - 1);
+      else if (wParam == VK_HOME) to = 0;
+      else if (wParam == VK_END) to = n - 1;
+      else if (wParam == VK_NEXT) to = std::min(n - 1, i >= bottom ? i + rows - 1 : bottom);
+      else if (wParam == VK_PRIOR) to = std::max(0, i > top ? top : i - rows + 1);
       else return 0;
-      if (i != d->list.cur) {
-        d->list.cur = i;
-        InvalidateRect(h, nullptr, TRUE);
-        Notify(h, LBN_SELCHANGE);
-      }
+      UserSelect(h, d, to);
       return 0;
     }
     case WM_SETFOCUS:

@@ -125,19 +125,20 @@ void PaintFrame(HDC dc, HWND window) {
     DeleteObject(font);
     r.top = cap.bottom + 1;
   }
+  const bool live = IsWindowEnabled(window) != FALSE;
   if (style & WS_VSCROLL) {
     int sb = GetSystemMetrics(SM_CXVSCROLL);
     RECT bar{r.right - sb, r.top, r.right, r.bottom - ((style & WS_HSCROLL) ? sb : 0)};
-    FillRect(dc, &bar, GetSysColorBrush(COLOR_SCROLLBAR));
-    DrawArrowBox(dc, RECT{bar.left, bar.top, bar.right, bar.top + sb}, 0, true);
-    DrawArrowBox(dc, RECT{bar.left, bar.bottom - sb, bar.right, bar.bottom}, 1, true);
+    DrawScrollBar(dc, bar, true, w->scroll[SB_VERT], live);
   }
   if (style & WS_HSCROLL) {
     int sb = GetSystemMetrics(SM_CYHSCROLL);
     RECT bar{r.left, r.bottom - sb, r.right - ((style & WS_VSCROLL) ? sb : 0), r.bottom};
-    FillRect(dc, &bar, GetSysColorBrush(COLOR_SCROLLBAR));
-    DrawArrowBox(dc, RECT{bar.left, bar.top, bar.left + sb, bar.bottom}, 2, true);
-    DrawArrowBox(dc, RECT{bar.right - sb, bar.top, bar.right, bar.bottom}, 3, true);
+    DrawScrollBar(dc, bar, false, w->scroll[SB_HORZ], live);
+    if (style & WS_VSCROLL) {
+      RECT corner{bar.right, bar.top, r.right, r.bottom};
+      FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
+    }
   }
 }
 

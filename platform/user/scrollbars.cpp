@@ -36,6 +36,76 @@ void Clamp(SCROLLINFO* s) {
   s->nTrackPos = std::clamp(s->nTrackPos, s->nMin, maxPos);
 }
 
+}  // namespace
+
+bool Scrollable(const SCROLLINFO& s) {
+  const int64_t span = int64_t(s.nMax) - s.nMin + 1;
+  return span > 0 && (s.nPage == 0 || int64_t(s.nPage) < span);
+}
+
+void DrawScrollBar(HDC dc, RECT r, bool vertical, const SCROLLINFO& si, bool enabled) {
+  FillRect(dc, &r, GetSysColorBrush(COLOR_SCROLLBAR));
+  const bool live = enabled && Scrollable(si);
+  const int len = vertical ? r.bottom - r.top : r.right - r.left;
+  const int thick = vertical ? r.right - r.left : r.bottom - r.top;
+  RECT a = vertical ? RECT{r.left, r.top, r.right, r.top + thick} : RECT{r.left, r.top, r.left + thick, r.bottom};
+  RECT b = vertical ? RECT{r.left, r.bottom - thick, r.right, r.bottom} : RECT{r.right - thick, r.top, r.right, r.bottom};
+  DrawArrowBox(dc, a, vertical ? 0 : 2, live);
+  DrawArrowBox(dc, b, vertical ? 1 : 3, live);
+  // A bar with nothing to scroll shows no thumb, as Windows draws a disabled one.
+  const int64_t span = int64_t(si.nMax) - si.nMin + 1;
+  const int track = len - 2 * thick;
+  if (!live || track <= thick / 2) return;
+  int thumb = si.nPage ? std::max(thick / 2, int(int64_t(track) * si.nPage / span)) : thick;
+  thumb = std::min(thumb, track);
+  const int room = track - thumb;
+  const int64_t range = span - std::max<int64_t>(int64_t(si.nPage), 1);
+  const int at = thick + (range > 0 ? int(int64_t(room) * (si.nPos - si.nMin) / range) : 0);
+  RECT t = vertical ? RECT{r.left, r.top + at, r.right, r.top + at + thumb} : RECT{r.left + at, r.top, r.left + at + thumb, r.bottom};
+  DrawButtonFace(dc, t, false, false);
+}
+
+bool FitScrollBar(HWND window, int bar, int total, int page, int pos, bool keep) {
+  Window* w = Find(window, false);
+  if (w == nullptr || (bar != SB_HORZ && bar != SB_VERT)) return false;
+  const DWORD bit = bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
+  const bool overflow = total > page;
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(total - 1, 0), UINT(std::max(page, 0)),
+                overflow ? pos : 0, 0};
+  SetScrollInfo(window, bar, &si, FALSE);
+  const bool show = overflow || keep;
+  if (((w->style & bit) != 0) != show) ShowScrollBar(window, bar, show);
+  InvalidateRect(window, nullptr, TRUE);
+  return show;
+}
+
+int ScrollTarget(HWND window, int bar, WPARAM request, int line) {
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+  if (!GetScrollInfo(window, bar, &si)) return 0;
+  const int page = std::max(int(si.nPage), 1);
+  const int last = std::max(si.nMin, si.nMax - std::max(int(si.nPage) - 1, 0));
+  int pos = si.nPos;
+  switch (LOWORD(request)) {
+    case SB_LINEUP: pos -= line; break;
+    case SB_LINEDOWN: pos += line; break;
+    case SB_PAGEUP: pos -= page; break;
+    case SB_PAGEDOWN: pos += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = SHORT(HIWORD(request)); break;
+    case SB_TOP: pos = si.nMin; break;
+    case SB_BOTTOM: pos = last; break;
+    default: break;
+  }
+  return std::clamp(pos, si.nMin, last);
+}
+
+int WheelLines(WPARAM wParam) {
+  // Away from the user scrolls up, three lines a notch.
+  return -int(GET_WHEEL_DELTA_WPARAM(wParam)) * 3 / WHEEL_DELTA;
+}
+
+namespace {
+
 LRESULT ScrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE:
@@ -52,27 +122,10 @@ LRESULT ScrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       HDC dc = BeginPaint(window, &ps);
       RECT c;
       GetClientRect(window, &c);
-      FillRect(dc, &c, GetSysColorBrush(COLOR_SCROLLBAR));
       Window* w = Find(window, false);
-      bool vert = w && (w->style & SBS_VERT);
-      int len = vert ? c.bottom - c.top : c.right - c.left;
-      int thick = vert ? c.right - c.left : c.bottom - c.top;
-      RECT a = vert ? RECT{0, 0, thick, thick} : RECT{0, 0, thick, thick};
-      RECT b = vert ? RECT{0, len - thick, thick, len} : RECT{len - thick, 0, len, thick};
-      DrawArrowBox(dc, a, vert ? 0 : 2, IsWindowEnabled(window));
-      DrawArrowBox(dc, b, vert ? 1 : 3, IsWindowEnabled(window));
       SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
       GetScrollInfo(window, SB_CTL, &si);
-      int span = si.nMax - si.nMin + 1;
-      int track = len - 2 * thick;
-      if (span > 0 && track > thick) {
-        int thumb = si.nPage ? std::max(thick / 2, int(int64_t(track) * si.nPage / span)) : thick;
-        int room = track - thumb;
-        int range = span - std::max<int>(int(si.nPage), 1);
-        int at = thick + (range > 0 ? int(int64_t(room) * (si.nPos - si.nMin) / range) : 0);
-        RECT t = vert ? RECT{0, at, thick, at + thumb} : RECT{at, 0, at + thumb, thick};
-        DrawButtonFace(dc, t, false, false);
-      }
+      DrawScrollBar(dc, c, w && (w->style & SBS_VERT), si, IsWindowEnabled(window));
       EndPaint(window, &ps);
       return 0;
     }

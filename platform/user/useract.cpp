@@ -135,6 +135,49 @@ BOOL VlmSelectItemByText(HWND control, LPCWSTR text) {
   return VlmSelectItem(control, int(i));
 }
 
+namespace {
+
+// The window whose bar the user works: a combo box's dropped list; null
+// when the bar does not show or has nothing to scroll.
+HWND BarOwner(HWND window, int bar) {
+  if (!Find(window) || !Reachable(window) || (bar != SB_HORZ && bar != SB_VERT)) return nullptr;
+  if (ClassIs(window, u"ComboBox")) window = ComboDroppedList(window);
+  if (window == nullptr || !(GetWindowLongW(window, GWL_STYLE) & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL))) return nullptr;
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+  return GetScrollInfo(window, bar, &si) && Scrollable(si) ? window : nullptr;
+}
+
+}  // namespace
+
+BOOL VlmClickScrollBar(HWND window, int bar, int part) {
+  HWND owner = BarOwner(window, bar);
+  if (owner == nullptr || part < SB_LINEUP || part > SB_PAGEDOWN) return FALSE;
+  const UINT message = bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
+  SendMessageW(owner, message, WPARAM(part), 0);
+  if (IsWindow(owner)) SendMessageW(owner, message, SB_ENDSCROLL, 0);
+  VlmDrainMessages(0);
+  return TRUE;
+}
+
+BOOL VlmDragScrollThumb(HWND window, int bar, int pos) {
+  HWND owner = BarOwner(window, bar);
+  if (owner == nullptr || pos < 0 || pos > 0x7FFF) return FALSE;
+  const UINT message = bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
+  for (WORD code : {WORD(SB_THUMBTRACK), WORD(SB_THUMBPOSITION), WORD(SB_ENDSCROLL)}) {
+    if (!IsWindow(owner)) break;
+    SendMessageW(owner, message, MAKELONG(code, code == SB_ENDSCROLL ? 0 : WORD(pos)), 0);
+  }
+  VlmDrainMessages(0);
+  return TRUE;
+}
+
+BOOL VlmTurnWheel(HWND window, int notches) {
+  if (!Find(window) || !Reachable(window) || notches == 0 || notches < -100 || notches > 100) return FALSE;
+  SendMessageW(window, WM_MOUSEWHEEL, MAKELONG(0, WORD(SHORT(-notches * WHEEL_DELTA))), 0);
+  VlmDrainMessages(0);
+  return TRUE;
+}
+
 BOOL VlmCheck(HWND button, UINT check) {
   if (!Find(button) || !Reachable(button)) return FALSE;
   for (int i = 0; i < 3; ++i) {

@@ -127,6 +127,19 @@ void DrawButtonFace(HDC dc, RECT r, bool pushed, bool isDefault);
 void DrawSunken(HDC dc, RECT r);
 void DrawControlText(HDC dc, HWND window, RECT r, const std::u16string& text, UINT format, bool enabled);
 void DrawArrowBox(HDC dc, RECT r, int direction, bool enabled);  // 0 up, 1 down, 2 left, 3 right
+// Scroll bars: whether a bar's range reaches past its page; a bar drawn in
+// `r` (no thumb and grey arrows while there is nothing to scroll).
+bool Scrollable(const SCROLLINFO& info);
+void DrawScrollBar(HDC dc, RECT r, bool vertical, const SCROLLINFO& info, bool enabled);
+// A control's own bar (SB_HORZ / SB_VERT) over `total` units of which `page`
+// show from `pos`: shown exactly while they overflow, or always, disabled,
+// with `keep`. Returns whether it shows.
+bool FitScrollBar(HWND window, int bar, int total, int page, int pos, bool keep);
+// The position a WM_HSCROLL / WM_VSCROLL request asks of a window's bar,
+// `line` units to a line, kept within the range.
+int ScrollTarget(HWND window, int bar, WPARAM request, int line);
+// The lines (negative: up) a WM_MOUSEWHEEL turn asks for.
+int WheelLines(WPARAM wParam);
 // Colour brush the parent chooses for a control (WM_CTLCOLOR*), default otherwise.
 HBRUSH ControlColour(HWND control, HDC dc, UINT message);
 
@@ -161,7 +174,10 @@ void RegisterScrollBarClass();
 BOOL ComboDropDown(HWND combo);
 BOOL ComboCloseUp(HWND combo, BOOL ok);
 BOOL ComboHover(HWND combo, int index);
+// Brings the item into view in the dropped list as a user does and clicks it.
 BOOL ComboClickItem(HWND combo, int index);
+// The dropped list of a combo box while it shows, or null.
+HWND ComboDroppedList(HWND combo);
 int ComboCount(HWND combo);
 
 std::u16string Utf16(LPCWSTR text);

@@ -109,6 +109,7 @@ const PageDrawer::Image* PageDrawer::ImageFor(int index, std::string* error) {
   }
   auto failed = [&](const std::string& why) -> const Image* {
     *error = "image " + from.name + ": " + why;
+    imageDamaged_ = true;
     return nullptr;
   };
   const JobImage* rows = &from;

@@ -28,6 +28,9 @@ class PageDrawer {
   // colours, path, clip) starts as GDI's defaults on each page and is put
   // back after it. False with "line N: what" when a call fails.
   bool DrawPage(const std::vector<DrawCommand>& commands, std::string* error);
+  // An image of the job could not be decoded when a page first drew it (its
+  // file is damaged or changed): bad input rather than a failed print.
+  bool ImageDamaged() const { return imageDamaged_; }
 
  private:
   struct Image {
@@ -46,6 +49,7 @@ class PageDrawer {
   HDC dc_;
   const std::vector<JobImage>* source_ = nullptr;
   std::vector<Image> images_;
+  bool imageDamaged_ = false;
 };
 
 // "WHAT failed (error N)" with the thread's last error, and the platform's

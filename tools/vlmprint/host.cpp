@@ -338,7 +338,10 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
         break;
       }
       if (!step.drawing.empty()) ok = drawer.DrawPage(step.drawing, error);
-      if (!ok) break;
+      if (!ok) {
+        result->badImage = drawer.ImageDamaged();
+        break;
+      }
       if (EndPage(dc) <= 0) {
         if (error->empty()) *error = DcError(folder, "EndPage");
         ok = false;

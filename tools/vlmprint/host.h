@@ -34,6 +34,7 @@ struct JobResult {
   DWORD64 size = 0;         // how many bytes reached the spooler
   DWORD pages = 0;          // pages driven through the hooks
   DWORD jobId = 0;
+  bool badImage = false;    // the job was refused for an image its page could not decode
 };
 
 // Adds the printer (driver folder = options.driverFolder) when missing; with
@@ -59,6 +60,8 @@ std::vector<std::string> MessageBoxesShown(DWORD from);
 // Prints the job. Safe to call from several threads at once (each call has
 // its own device contexts and spooler job). The spooler's job is then printed
 // to `output` (without one, into result->bytes), which deletes its spool file.
+// An image that cannot be decoded when a page first draws it aborts the
+// document (result->badImage): nothing reaches the output.
 bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result, std::string* error,
               const JobOutput& output = nullptr);
 

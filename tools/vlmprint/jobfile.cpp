@@ -80,6 +80,8 @@ const Named kOnOff[] = {{"on", 1}, {"off", 0}, {"yes", 1}, {"no", 0}, {nullptr, 
 const Named kNone[] = {{nullptr, 0}};
 
 bool SetPrivateField(OEMDEV& oem, const Setting& s, std::string* error) {
+  // A line cannot end in an empty value: "" stands for the empty text.
+  const std::string text = s.value == "\"\"" ? std::string() : s.value;
   OemDevField field;
   if (!OemDevFindField(s.key.c_str(), &field)) {
     *error = "unknown setting \"" + s.key + "\"";
@@ -99,18 +101,18 @@ bool SetPrivateField(OEMDEV& oem, const Setting& s, std::string* error) {
       return true;
     }
     case OemDevKind::AnsiText: {
-      if (s.value.size() >= field.size) {
+      if (text.size() >= field.size) {
         *error = "setting \"" + s.key + "\" takes at most " + std::to_string(field.size - 1) + " bytes";
         return false;
       }
       BYTE* bytes = OemDevFieldBytes(oem, field);
       std::memset(bytes, 0, field.size);
-      std::memcpy(bytes, s.value.data(), s.value.size());
+      std::memcpy(bytes, text.data(), text.size());
       return true;
     }
     case OemDevKind::WideText: {
       std::u16string wide;
-      if (!Utf8ToUtf16(s.value, &wide)) {
+      if (!Utf8ToUtf16(text, &wide)) {
         *error = "setting \"" + s.key + "\" is not UTF-8 text";
         return false;
       }

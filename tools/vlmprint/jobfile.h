@@ -6,7 +6,8 @@
 //   user NAME            the user who prints
 //   set KEY VALUE        a setting (see ApplySetting); settings before the
 //                        first page make the job's settings, settings between
-//                        pages change them for the pages that follow
+//                        pages change them for the pages that follow; a
+//                        text field's VALUE "" is the empty text
 //   page [COUNT]         COUNT pages (1 by default, at most 100000)
 //   escape CODE [VALUE ...]
 //                        ExtEscape CODE (decimal or 0x hex) on the printer

@@ -278,7 +278,7 @@ int main(int argc, char** argv) {
   if (!vlmprint::PrintJob(options, job, &result, &error, write) || !out.Commit(&error)) {
     reportBoxes();
     std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
-    return 1;
+    return result.badImage ? 2 : 1;
   }
   reportBoxes();
   std::printf("vlmprint: %u page(s), %llu bytes to %s\n", result.pages, static_cast<unsigned long long>(result.size),

@@ -38,24 +38,47 @@ namespace {
 int Usage(FILE* to) {
   std::fputs(
       "usage: vlmprops [--printer NAME] [--sheet document|preferences|printer] [--script FILE]\n"
-      "                [--shots DIR] [--driver DIR] [--sysroot DIR] [--open-urls]\n"
+      "                [--shots DIR] [--driver DIR] [--sysroot DIR] [--open-urls] [--no-permission]\n"
       "                [--add-page EXPORT=TEMPLATE]...\n"
       "Opens a property sheet of the printer (default \"QX380-2 Series\", added from the\n"
       "driver folder when missing), runs the script's user actions on it, writes\n"
       "DIR/NN-TITLE.png for every page it visits and prints the resulting settings.\n"
       "With --open-urls an http or https address the driver opens (the printer's own\n"
       "page) is given to xdg-open; without it nothing is opened.\n"
+      "--no-permission opens a document or preferences sheet as a caller without the\n"
+      "right to change the settings (DM_NOPERMISSION).\n"
       "--add-page adds to a document or preferences sheet, after the driver's pages, the\n"
       "page of VLMDRVXU's procedure EXPORT on VLMDRVXS's template TEMPLATE.\n"
       "Script lines (blank lines and lines starting with # are skipped):\n"
       "  tab INDEX|TITLE   click ID   select ID TEXT   type ID TEXT   trackbar ID POS   column ID INDEX\n"
+      "  key ID KEY   scroll ID PART   wheel ID up|down [N]\n"
       "  ok   apply   cancel   answer ok|cancel|yes|no   file PATH   folder PATH|cancel\n"
       "exit status: 0 the sheet closed, 1 the driver or the system failed, 2 bad input\n",
       to);
   return to == stdout ? 0 : 2;
 }
 
-enum class Verb { Tab, Click, Select, Type, Trackbar, Column, Key, Ok, Apply, Cancel, Answer, Picture, RightClick, Menu, File, Folder };
+enum class Verb { Tab, Click, Select, Type, Trackbar, Column, Key, Scroll, Wheel, Ok, Apply, Cancel, Answer, Picture, RightClick, Menu, File, Folder };
+
+// The keys `key` presses, by name; "alt+" holds Alt down for the press.
+constexpr struct {
+  const char* name;
+  int key;
+} kKeys[] = {{"up", VK_UP},       {"down", VK_DOWN},   {"left", VK_LEFT},     {"right", VK_RIGHT},
+             {"home", VK_HOME},   {"end", VK_END},     {"pageup", VK_PRIOR},  {"pagedown", VK_NEXT},
+             {"enter", VK_RETURN}, {"escape", VK_ESCAPE}, {"space", VK_SPACE}, {"f4", VK_F4}};
+constexpr int kAltKey = 0x10000;
+
+// The parts of a scroll bar `scroll` clicks: the bar (SB_VERT / SB_HORZ)
+// and the request; "thumb" and "hthumb" drag the thumb to a position.
+constexpr struct {
+  const char* name;
+  int bar;
+  int part;
+} kBarParts[] = {{"up", SB_VERT, SB_LINEUP},       {"down", SB_VERT, SB_LINEDOWN},     {"pageup", SB_VERT, SB_PAGEUP},
+                 {"pagedown", SB_VERT, SB_PAGEDOWN}, {"left", SB_HORZ, SB_LINELEFT},   {"right", SB_HORZ, SB_LINERIGHT},
+                 {"pageleft", SB_HORZ, SB_PAGELEFT}, {"pageright", SB_HORZ, SB_PAGERIGHT}, {"thumb", SB_VERT, SB_THUMBPOSITION},
+                 {"hthumb", SB_HORZ, SB_THUMBPOSITION}};
 
 struct Action {
   Verb verb;
@@ -147,18 +170,40 @@ bool ParseScript(const std::string& path, std::vector<Action>* actions) {
       ok = ParseNumber(arg1Word, &a.id) && ParseNumber(arg2, &column) && column >= 0;
       a.text = host::Wide(std::to_string(column));
     } else if (verb == "key") {
-      // A key pressed in the control: the arrows, Home and End.
+      // A key pressed in the control: a named key, alt+ a named key, or a
+      // letter or digit typed.
       a.verb = Verb::Key;
-      const struct {
-        const char* name;
-        int key;
-      } keys[] = {{"up", VK_UP}, {"down", VK_DOWN}, {"home", VK_HOME}, {"end", VK_END}};
+      const bool alt = arg2.rfind("alt+", 0) == 0;
+      const std::string name = alt ? arg2.substr(4) : arg2;
+      int key = 0;
+      for (const auto& k : kKeys)
+        if (name == k.name) key = k.key;
+      if (key == 0 && !alt && name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+        key = std::toupper(static_cast<unsigned char>(name[0]));
+      a.text = host::Wide(std::to_string(key | (alt ? kAltKey : 0)));
+      ok = key != 0 && ParseNumber(arg1Word, &a.id);
+    } else if (verb == "scroll") {
+      // A click on a part of the control's scroll bar, or its thumb dragged.
+      a.verb = Verb::Scroll;
+      const std::string part = arg2.substr(0, arg2.find(' '));
+      const std::string pos = Rest(arg2, 1);
       ok = false;
-      for (const auto& k : keys)
-        if (arg2 == k.name) {
-          a.text = host::Wide(std::to_string(k.key));
-          ok = ParseNumber(arg1Word, &a.id);
+      for (size_t k = 0; k < std::size(kBarParts); ++k)
+        if (part == kBarParts[k].name) {
+          const bool thumb = kBarParts[k].part == SB_THUMBPOSITION;
+          int at = 0;
+          ok = ParseNumber(arg1Word, &a.id) && (thumb ? ParseNumber(pos, &at) && at >= 0 : pos.empty());
+          a.text = host::Wide(std::to_string(k) + " " + std::to_string(at));
         }
+    } else if (verb == "wheel") {
+      // The mouse wheel turned over the control, N notches (default 1).
+      a.verb = Verb::Wheel;
+      const std::string way = arg2.substr(0, arg2.find(' '));
+      const std::string count = Rest(arg2, 1);
+      int notches = 1;
+      ok = ParseNumber(arg1Word, &a.id) && (way == "up" || way == "down") &&
+           (count.empty() || (ParseNumber(count, &notches) && notches > 0 && notches <= 100));
+      a.text = host::Wide(std::to_string(way == "up" ? -notches : notches));
     } else if (verb == "ok" || verb == "apply" || verb == "cancel") {
       a.verb = verb == "ok" ? Verb::Ok : verb == "apply" ? Verb::Apply : Verb::Cancel;
       ok = arg1.empty();
@@ -335,9 +380,22 @@ bool Perform(HWND dialog, int depth, const Action& a) {
     case Verb::Column: return control && VlmClickListViewColumn(control, std::atoi(Narrow(a.text).c_str()));
     case Verb::Key: {
       if (!control || !IsWindowEnabled(control)) return false;
-      SetFocus(control);
-      return VlmPressKey(std::atoi(Narrow(a.text).c_str()));
+      if (GetFocus() != control) SetFocus(control);
+      const int key = std::atoi(Narrow(a.text).c_str());
+      if (key & kAltKey) VlmSetKeyState(VK_MENU, TRUE);
+      const BOOL pressed = VlmPressKey(key & ~kAltKey);
+      if (key & kAltKey) VlmSetKeyState(VK_MENU, FALSE);
+      return pressed != FALSE;
     }
+    case Verb::Scroll: {
+      const std::string spec = Narrow(a.text);
+      const auto& part = kBarParts[std::strtoul(spec.c_str(), nullptr, 10)];
+      const int pos = std::atoi(spec.substr(spec.find(' ') + 1).c_str());
+      if (!control) return false;
+      return part.part == SB_THUMBPOSITION ? VlmDragScrollThumb(control, part.bar, pos) != FALSE
+                                           : VlmClickScrollBar(control, part.bar, part.part) != FALSE;
+    }
+    case Verb::Wheel: return control && VlmTurnWheel(control, std::atoi(Narrow(a.text).c_str()));
     case Verb::Ok:
       return depth == 1 ? VlmPressSheetButton(dialog, PSBTN_OK) : VlmClickDlgItem(dialog, IDOK);
     case Verb::Apply: return depth == 1 && VlmPressSheetButton(dialog, PSBTN_APPLYNOW);
@@ -611,13 +669,17 @@ LONG HostDocumentSheet(const host::Driver& d, HANDLE printer, DEVMODEW* out, DEV
 int main(int argc, char** argv) {
   std::string printer = "QX380-2 Series", sheet = "preferences", script, shots, sysroot;
   std::string driver = VLMPROPS_DRIVER_DIR;
-  bool openUrls = false;
+  bool openUrls = false, noPermission = false;
   HostSheet hostSheet;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "-h" || a == "--help") return Usage(stdout);
     if (a == "--open-urls") {
       openUrls = true;
+      continue;
+    }
+    if (a == "--no-permission") {
+      noPermission = true;
       continue;
     }
     if (i + 1 >= argc) return Usage(stderr);
@@ -635,7 +697,7 @@ int main(int argc, char** argv) {
     } else return Usage(stderr);
   }
   if (sheet != "document" && sheet != "preferences" && sheet != "printer") return Usage(stderr);
-  if (sheet == "printer" && !hostSheet.pages.empty()) return Usage(stderr);
+  if (sheet == "printer" && (!hostSheet.pages.empty() || noPermission)) return Usage(stderr);
   Run run;
   run.shots = shots;
   if (!script.empty() && !ParseScript(script, &run.actions)) return 2;
@@ -650,7 +712,6 @@ int main(int argc, char** argv) {
   if (!host::CheckDriverFolder(driver)) return 2;
   host::Driver d;
   if (!host::Setup(sysroot, driver, printer, &d)) return 1;
-  auto printerProperties = BindExport(d.module, vlmdrvxc::kPrinterProperties);
   HANDLE h = nullptr;
   PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (!OpenPrinterW(d.printer.data(), &h, &defaults)) {
@@ -673,7 +734,7 @@ int main(int argc, char** argv) {
       host::ReportFailure(d, "reading the settings");
       return 1;
     }
-    BOOL changed = printerProperties ? printerProperties(nullptr, h) : FALSE;
+    BOOL changed = PrinterPropertiesW(nullptr, h);
     options = StoredDevOption(h);
     std::printf("result %s\n", changed ? "ok" : "cancel");
     LONG size = static_cast<LONG>(out.size());
@@ -683,11 +744,14 @@ int main(int argc, char** argv) {
       host::ReportFailure(d, "reading the settings");
       return 1;
     }
-    DWORD mode = DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT | (sheet == "preferences" ? DM_USER_DEFAULT_MODE : 0);
+    DWORD mode = DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT | (sheet == "preferences" ? DM_USER_DEFAULT_MODE : 0) |
+                 (noPermission ? DM_NOPERMISSION : 0);
     std::memcpy(out.data(), in.data(), kWireDModeSize);
     auto* outDm = reinterpret_cast<DEVMODEW*>(out.data());
     auto* inDm = reinterpret_cast<DEVMODEW*>(in.data());
-    LONG result = hostSheet.pages.empty() ? d.documentProperties(nullptr, h, d.printer.data(), outDm, inDm, mode)
+    // As an application and the printers folder do: through the spooler,
+    // whose sheet holds the driver's and names the printer.
+    LONG result = hostSheet.pages.empty() ? DocumentPropertiesW(nullptr, h, d.printer.data(), outDm, inDm, mode)
                                           : HostDocumentSheet(d, h, outDm, inDm, mode, &hostSheet);
     if (result < 0) {
       if (!hostSheet.failed.empty()) std::fprintf(stderr, "vlmprops: %s\n", hostSheet.failed.c_str());

@@ -191,3 +191,34 @@ if(NOT last_output MATCHES "\npersonal\tMine\t[0-9]+ bytes\npersonal\tOlder\t[0-
 endif()
 run(1 favourites "First" export "Nothing" ${WORK}/nothing.vsf)
 run(2 favourites "First" export "Mine")
+
+# Export refuses to replace a read-only file, says why, and leaves it whole.
+file(WRITE ${WORK}/kept.vsf "kept")
+file(CHMOD ${WORK}/kept.vsf PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
+run(1 favourites "First" export "Mine" ${WORK}/kept.vsf)
+expect_output("^the file could not be written: access denied \\(a read-only file")
+file(READ ${WORK}/kept.vsf kept)
+if(NOT kept STREQUAL "kept")
+  message(FATAL_ERROR "the read-only file was replaced")
+endif()
+
+# Imports fill the personal favourites only up to the limit Save keeps
+# (fewer than 20 stored): the one past it is refused with Save's message.
+run_other(0 favourites "Elsewhere" list)
+string(REGEX MATCHALL "\npersonal\t" personal "${last_output}")
+list(LENGTH personal stored)
+math(EXPR room "20 - ${stored}")
+foreach(n RANGE 1 ${room})
+  run_other(0 favourites "Elsewhere" import ${WORK}/mine.vsf "Filler ${n}")
+endforeach()
+execute_process(COMMAND ${TOOL} --sysroot ${OTHER} --driver ${DRIVER} favourites "Elsewhere" import ${WORK}/mine.vsf "One more"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "there is no room for another personal favourite")
+  message(FATAL_ERROR "the import past the limit: exit ${rc}\n${out}${err}")
+endif()
+run_other(0 favourites "Elsewhere" list)
+string(REGEX MATCHALL "\npersonal\t" personal "${last_output}")
+list(LENGTH personal stored)
+if(NOT stored EQUAL 20)
+  message(FATAL_ERROR "${stored} personal favourites after the imports:\n${last_output}")
+endif()

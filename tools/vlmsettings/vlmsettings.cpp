@@ -68,7 +68,7 @@ std::string FileFault(DWORD error, bool writing) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND: why = "no such file"; break;
     case ERROR_PATH_NOT_FOUND: why = "no such folder"; break;
-    case ERROR_ACCESS_DENIED: why = "access denied (a folder, or no permission)"; break;
+    case ERROR_ACCESS_DENIED: why = "access denied (a read-only file, a folder, or no permission)"; break;
     case ERROR_BAD_FILE_TYPE: why = "not a regular file (a FIFO or a device)"; break;
     case ERROR_FILE_TOO_LARGE:
       why = "larger than the limit of " + std::to_string(setfile::kMaxTextFileBytes) + " bytes";
@@ -184,6 +184,14 @@ LONG ApplyEntry(const EasySetRecord* entry, const std::string& printerAnsi) {
   return CommitPrinterDevMode(p.dm(), p.printer, FALSE);
 }
 
+// A personal entry more fits while fewer than the limit are stored; Save
+// and import refuse alike.
+bool NoRoomForPersonal(const EasySetList* list) {
+  if (EasySet_Counts(list).personal < kEasySetMaxPersonal) return false;
+  std::fprintf(stderr, "there is no room for another personal favourite\n");
+  return true;
+}
+
 // Saves the user's current settings of the printer as a personal entry
 // under the Save dialog's rules: a name of at most 30 characters that no
 // other personal entry carries, room for it, stored or not kept.
@@ -197,10 +205,7 @@ int SaveEntry(EasySetList* list, const std::u16string& name, const std::string& 
     case kEasySetNameTaken: std::fprintf(stderr, "a personal favourite of that name exists\n"); return 1;
     case kEasySetNameOk: break;
   }
-  if (EasySet_Counts(list).personal >= kEasySetMaxPersonal) {
-    std::fprintf(stderr, "there is no room for another personal favourite\n");
-    return 1;
-  }
+  if (NoRoomForPersonal(list)) return 1;
   InstallTarget p;
   EasySetStoreTarget target;
   if (OpenForInstall(printerAnsi.c_str(), InstallAccess::Default, &p) || !EasySet_TargetOfPrinter(printer, &target)) {
@@ -222,6 +227,7 @@ int SaveEntry(EasySetList* list, const std::u16string& name, const std::string& 
 // `name` or, when empty, as the file names itself.
 int ImportEntry(EasySetList* list, HANDLE printer, const std::u16string& printerName, const WCHAR* driver,
                 const std::u16string& path, std::u16string name, bool acceptVersion) {
+  if (NoRoomForPersonal(list)) return 1;
   EasySetHeader header;
   const bool read = EasySet_CheckFile(path.c_str(), &header) != FALSE;
   if (read && name.empty()) name = EasySet_HeaderText(header.name);
@@ -296,7 +302,8 @@ int Favourites(const std::vector<std::string>& args, bool acceptVersion) {
     const EasySetRecord* r = FindEntry(list, entry);
     if (!r) std::fprintf(stderr, "no favourite %s\n", args[3].c_str());
     rc = r && EasySet_WriteEntryFile(r, host::Wide(args[4]).c_str()) ? 0 : 1;
-    if (r) std::printf("%s\n", rc == 0 ? "exported" : "the file could not be written");
+    if (r && rc == 0) std::printf("exported\n");
+    else if (r) std::printf("the file could not be written: %s\n", FileFault(GetLastError(), true).c_str());
   } else if (action == "import") {
     rc = ImportEntry(list, printer, name, driver, entry, args.size() == 5 ? host::Wide(args[4]) : u"", acceptVersion);
   } else if (action == "list") {

@@ -1,15 +1,15 @@
-// Placeholder pictures: each recipe draws a plain picture of what it stands
-// for (a sheet of paper with text lines and a turned corner, a staple, punch
-// holes, a fold, ...) on a canvas that also knows which pixels belong to the
-// figure. Prefixes choose the form the drawing Parts expect:
+// The pictures: each recipe draws a plain picture of what it stands for (a
+// sheet of paper with text lines and a turned corner, a staple, punch holes,
+// a fold, ...; the pictograms of pictograms.cpp) on a canvas that also knows
+// which pixels belong to the figure. Prefixes choose the form the drawing
+// code expects:
 //   cut:R    the figure on black (the image of a masked pair)
 //   mask:R   the figure black on white (its mask)
 //   strip:R  a vertical strip of square cells, each a variant of R
 //   turn:R   the picture turned by 180 degrees (the upside-down labels)
-// A recipe may end in ~N (its variant) and @TEXT (a short text in a 3 x 5
-// pixel font: digits, capitals and - + / . ?), so that a picture says which
-// id or value it stands for and a wrong one shows in a screenshot.
-// and one literal form, for patterns whose every pixel matters:
+// A recipe may end in ~N (its variant); the page label `number` also takes
+// @TEXT, its number in a 3 x 5 pixel font. No other picture carries text.
+// And one literal form, for patterns whose every pixel matters:
 //   bits:H.H.H  rows of hexadecimal digits, most significant bit leftmost,
 //            1 white and 0 black; the rows repeat down and across the size
 // The canvas is then written as a DIB of the asked depth with a fixed palette.
@@ -20,50 +20,13 @@
 #include <functional>
 #include <map>
 
+#include "vrc/canvas.h"
 #include "vrc/vrc.h"
 
 namespace vrc {
 namespace {
 
-struct Rgb {
-  BYTE r, g, b;
-};
-
-struct Canvas {
-  int w, h;
-  std::vector<Rgb> px;
-  std::vector<bool> figure;
-  Rgb back;
-  Canvas(int width, int height, Rgb background)
-      : w(width), h(height), px(size_t(width) * height, background), figure(px.size()), back(background) {}
-  void Put(int x, int y, Rgb c) {
-    if (x < 0 || y < 0 || x >= w || y >= h) return;
-    px[size_t(y) * w + x] = c;
-    figure[size_t(y) * w + x] = true;
-  }
-  // Gives a pixel back to the background.
-  void Clear(int x, int y) {
-    if (x < 0 || y < 0 || x >= w || y >= h) return;
-    px[size_t(y) * w + x] = back;
-    figure[size_t(y) * w + x] = false;
-  }
-  void Fill(int x0, int y0, int x1, int y1, Rgb c) {
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) Put(x, y, c);
-  }
-  void Frame(int x0, int y0, int x1, int y1, Rgb c) {
-    Fill(x0, y0, x1, y0 + 1, c), Fill(x0, y1 - 1, x1, y1, c), Fill(x0, y0, x0 + 1, y1, c), Fill(x1 - 1, y0, x1, y1, c);
-  }
-  void Disc(double cx, double cy, double r, Rgb c) {
-    for (int y = int(cy - r) - 1; y <= int(cy + r) + 1; ++y)
-      for (int x = int(cx - r) - 1; x <= int(cx + r) + 1; ++x)
-        if ((x + 0.5 - cx) * (x + 0.5 - cx) + (y + 0.5 - cy) * (y + 0.5 - cy) <= r * r) Put(x, y, c);
-  }
-};
-
-constexpr Rgb kWhite{255, 255, 255}, kBlack{0, 0, 0}, kGrey{128, 128, 128}, kLight{192, 192, 192},
-    kDark{100, 100, 100}, kBlue{0, 0, 255}, kNavy{0, 0, 128}, kRed{255, 0, 0}, kYellow{255, 255, 0},
-    kGreen{0, 128, 0}, kTeal{0, 128, 128};
+using namespace art;
 
 // A sheet of paper: shadow, white page with a frame, a turned top-right
 // corner and grey text lines (variant: how many blocks of lines).
@@ -147,6 +110,10 @@ void Swatch(Canvas& c, int variant) {
   c.Frame(0, 0, c.w, c.h, kBlack);
 }
 
+// The plain backdrop of the paper preview: one even grey, so tiles meet
+// without a seam and the white caption reads on it.
+void Backdrop(Canvas& c, int) { c.Fill(0, 0, c.w, c.h, kGrey); }
+
 void Checker(Canvas& c, int) {
   for (int y = 0; y < c.h; ++y)
     for (int x = 0; x < c.w; ++x) c.Put(x, y, ((x / 8) + (y / 8)) % 2 ? kLight : kGrey);
@@ -170,6 +137,22 @@ void Marker(Canvas& c, int variant) {
   }
 }
 
+// The owner mark of a favourite in a list: two people for a shared entry,
+// one for a personal one.
+void Person(Canvas& c, double cx, Rgb colour) {
+  c.Disc(cx, c.h * 0.3, c.h * 0.15, colour);
+  c.Disc(cx, c.h * 0.9, c.h * 0.27, colour);
+}
+
+void Owner(Canvas& c, int variant) {
+  if (variant % 2) {
+    Person(c, c.w / 2.0, kMaroon);
+    return;
+  }
+  Person(c, c.w * 0.7, kBlue);
+  Person(c, c.w * 0.3, kNavy);
+}
+
 void Bubble(Canvas& c, int) {
   c.Fill(0, 0, c.w, c.h * 3 / 4, kWhite);
   c.Frame(0, 0, c.w, c.h * 3 / 4, kBlack);
@@ -188,6 +171,12 @@ void Check(Canvas& c, int variant) {
   c.Frame(0, 0, c.w, c.h, kBlack);
   if (variant % 3 == 1)
     for (int i = 0; i < c.w - 6; ++i) c.Fill(3 + i, c.h / 2 + (i < c.w / 3 ? i : c.w / 3 * 2 - i) - 1, 4 + i, c.h / 2 + (i < c.w / 3 ? i : c.w / 3 * 2 - i) + 1, kBlack);
+}
+
+// The three cells of a list's check marks: none (nothing drawn), an empty
+// box, a ticked box.
+void CheckCell(Canvas& c, int variant) {
+  if (variant == 1 || variant == 2) Check(c, variant == 2 ? 1 : 0);
 }
 
 void Landscape(Canvas& c, int v) { Sheet(c, 0, c.h / 6, c.w, c.h * 2 / 3, v); }
@@ -227,14 +216,6 @@ void Text(Canvas& c, const std::string& text, int x, int y, Rgb colour) {
         if (g[row] & (4 >> col)) c.Put(x + col, y + row, colour);
     x += 4;
   }
-}
-
-// The text centred across, on a white box of one pixel margin so it reads on
-// any picture.
-void TextBox(Canvas& c, const std::string& text, int cy) {
-  const int w = TextWidth(text), x = (c.w - w) / 2, y = cy - 2;
-  c.Fill(x - 1, y - 1, x + w + 1, y + 6, kWhite);
-  Text(c, text, x, y, kBlack);
 }
 
 // ---- the paper preview's pictures ----
@@ -362,11 +343,14 @@ void Frame(Canvas& c, int v, const std::string&) {
   }
 }
 
-// The overlay form: a dashed outline and the word, on white (SRCAND) or cut.
+// The overlay form: a dashed outline, a letterhead block and the ruled
+// fields of a form, on white (SRCAND) or cut.
 void Overlay(Canvas& c, int, const std::string&) {
   for (int x = 2; x < c.w - 2; x += 4) c.Fill(x, 2, x + 2, 3, kTeal), c.Fill(x, c.h - 3, x + 2, c.h - 2, kTeal);
   for (int y = 2; y < c.h - 2; y += 4) c.Fill(2, y, 3, y + 2, kTeal), c.Fill(c.w - 3, y, c.w - 2, y + 2, kTeal);
-  Text(c, "FORM", (c.w - TextWidth("FORM")) / 2, c.h / 2 - 2, kTeal);
+  const int s = std::max(2, std::min(c.w, c.h) / 8);
+  c.Fill(2 + s, 2 + s, 2 + 3 * s, 2 + 2 * s, kTeal);
+  for (int y = c.h / 2; y + s < c.h - 2; y += s + 1) c.Fill(2 + s, y, c.w - 2 - s, y + 1, kTeal);
 }
 
 // A page-number label: a white box with the number.
@@ -402,7 +386,7 @@ void StapleStrip(Canvas& c, int v, const std::string&) {
 }
 
 // The page-turn mark of duplex printing: a dashed turning line along the
-// strip, a turned-over corner at its start and the word.
+// strip, a turned-over corner at its start and a curved arrow of the turn.
 void TurnMark(Canvas& c, int v, const std::string&) {
   const Rgb ink = v % 2 ? kDark : kBlue;
   const bool across = c.w > c.h;
@@ -412,9 +396,15 @@ void TurnMark(Canvas& c, int v, const std::string&) {
     for (int y = 0; y < c.h; y += 4) c.Fill(c.w / 2, y, c.w / 2 + 1, y + 2, ink);
   const int s = std::min(c.w, c.h) / 2;
   for (int i = 0; i < s; ++i) c.Fill(0, i, s - i, i + 1, ink);
-  if (across) TextBox(c, "DUP", c.h / 2);
-  else
-    for (int i = 0; i < 3; ++i) TextBox(c, std::string(1, "DUP"[i]), c.h / 2 - 6 + 6 * i);
+  // The arrow: half a ring over the turning line, its head at the far end.
+  const double r = std::min(c.w, c.h) / 3.0, cx = across ? c.w / 2.0 : c.w / 2.0, cy = across ? c.h / 2.0 : c.h / 2.0;
+  for (int y = int(cy - r) - 1; y <= int(cy + r) + 1; ++y)
+    for (int x = int(cx - r) - 1; x <= int(cx + r) + 1; ++x) {
+      const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+      if (d <= r && d > r - 2 && (across ? y + 0.5 < cy : x + 0.5 > cx)) c.Put(x, y, ink);
+    }
+  if (across) c.Polygon({{int(cx + r) - 4, int(cy) - 1}, {int(cx + r) + 3, int(cy) - 1}, {int(cx + r) - 1, int(cy) + 3}}, ink, ink);
+  else c.Polygon({{int(cx) - 1, int(cy + r) - 4}, {int(cx) - 1, int(cy + r) + 3}, {int(cx) + 3, int(cy + r) - 1}}, ink, ink);
 }
 
 // One opened booklet page on its half of the sheet: the cover's outline and
@@ -439,7 +429,7 @@ void FoldLine(Canvas& c, int, const std::string&) {
 }
 
 // The booklet badge: an open book turned by the sheet (variant = row b x 4
-// + column c) and what finishes it (ST staples, FD fold, SF both).
+// + column c) and what finishes it below (staples, a fold, both).
 void Badge(Canvas& c, int v, const std::string&) {
   c.Fill(0, 0, c.w, c.h, kWhite);
   c.Frame(0, 0, c.w, c.h, kBlack);
@@ -452,8 +442,19 @@ void Badge(Canvas& c, int v, const std::string&) {
     c.Frame(10, 3, c.w - 10, 12, kNavy), c.Frame(10, 12, c.w - 10, 21, kNavy);
     c.Fill(10, reversed ? 12 : 3, 13, reversed ? 21 : 12, kNavy);
   }
-  static const char* const kWhat[4] = {"-", "ST", "FD", "SF"};
-  Text(c, kWhat[col], (c.w - TextWidth(kWhat[col])) / 2, c.h - 9, kBlack);
+  // Below the book: a fold (a V of the folded sheet) and/or two staples.
+  const int y = c.h - 11;
+  if (col >= 2) {
+    c.Line(c.w / 2 - 7, y, c.w / 2, y + 7, kBlack), c.Line(c.w / 2, y + 7, c.w / 2 + 7, y, kBlack);
+    c.Line(c.w / 2 - 6, y, c.w / 2, y + 6, kBlack), c.Line(c.w / 2, y + 6, c.w / 2 + 6, y, kBlack);
+  }
+  if (col == 1 || col == 3) {
+    const int x = col == 3 ? c.w - 10 : c.w / 2 - 3;
+    c.Fill(x, y + 1, x + 6, y + 2, kDark), c.Fill(x, y + 5, x + 6, y + 6, kDark);
+    c.Fill(x, y + 1, x + 1, y + 3, kDark), c.Fill(x + 5, y + 1, x + 6, y + 3, kDark);
+    c.Fill(x, y + 4, x + 1, y + 6, kDark), c.Fill(x + 5, y + 4, x + 6, y + 6, kDark);
+  }
+  if (col == 0) c.Fill(c.w / 2 - 5, y + 3, c.w / 2 + 5, y + 4, kLight);
 }
 
 // The two-colour badge: black over the second colour (variant 0-6 in the
@@ -463,49 +464,19 @@ void TwoColour(Canvas& c, int v, const std::string&) {
   c.Fill(0, 0, c.w, c.h, kBlack);
   c.Fill(1, c.h / 2, c.w - 1, c.h - 1, kSecond[v % 7]);
   c.Frame(0, 0, c.w, c.h, kWhite);
-  if (v % 7 == 6) Text(c, "?", (c.w - 3) / 2, c.h * 3 / 4 - 2, kBlack);
-}
-
-// A cell of the settings icon grid: a white card with the family's symbol and
-// the picture's id, so a wrong cell or id reads off the picture. The card
-// fills the cell, so one mask serves every picture of a cell.
-void IconCard(Canvas& c, int family, const std::string& text) {
-  c.Fill(0, 0, c.w, c.h, kWhite);
-  c.Frame(0, 0, c.w, c.h, kGrey);
-  Canvas symbol(22, 20, kWhite);
-  switch (family) {
-    case 0: Page(symbol, 0); break;                   // output method
-    case 1: Arrow(symbol, 0); break;                  // image shift
-    case 2: Tab(symbol, 1); break;                    // chapter
-    case 3: Pages(symbol, 2); break;                  // divide output
-    case 4: Fold(symbol, 0); break;                   // folding
-    case 5: Pages(symbol, 1); break;                  // cover
-    case 6: Tab(symbol, 0); break;                    // separator
-    case 7: Swatch(symbol, 6); break;                 // OHP
-    case 8: Marker(symbol, 0); break;                 // watermark
-    case 9: Overlay(symbol, 0, ""); break;            // overlay
-    case 10: Check(symbol, 1); break;                 // copy protect
-    case 11: Swatch(symbol, 0); break;                // colour
-    case 12: Bubble(symbol, 0); break;                // user authentication
-    case 13: Bulb(symbol, 0); break;                  // account track
-    case 14: Label(symbol, 2); break;                 // date, time and page
-    default: Marker(symbol, 1); break;                // header and footer
+  if (v % 7 == 6) {  // the user's own pair: the second colour any of three
+    const int third = (c.w - 2) / 3;
+    c.Fill(1, c.h / 2, 1 + third, c.h - 1, kRed);
+    c.Fill(1 + third, c.h / 2, 1 + 2 * third, c.h - 1, kGreen);
+    c.Fill(1 + 2 * third, c.h / 2, c.w - 1, c.h - 1, kBlue);
   }
-  const int sx = (c.w - symbol.w) / 2;
-  for (int y = 0; y < symbol.h; ++y)
-    for (int x = 0; x < symbol.w; ++x)
-      if (symbol.figure[size_t(y) * symbol.w + x]) c.Put(sx + x, 2 + y, symbol.px[size_t(y) * symbol.w + x]);
-  static const char* const kFamily[16] = {"OUT", "SHFT", "CHAP", "DIV", "FOLD", "COVR", "SEP", "OHP",
-                                           "WMK", "OVL",  "CP",   "COL", "AUTH", "ACCT", "DT",  "HF"};
-  const std::string line = std::string(kFamily[std::clamp(family, 0, 15)]) + " " + text;
-  Text(c, line, (c.w - TextWidth(line)) / 2, c.h - 8, kBlack);
 }
 
 // The binding margin picture (variant = landscape x 8 + edge x 2 + stretch;
 // edge 0 left, 1 right, 2 top, 3 bottom): the sheet with a hatched strip
 // along its binding edge, the page image moved away from the edge (Parallel,
 // its far side running off the sheet) or shrunk into the rest of the sheet
-// (Stretch), an arrow for the move, the mode's name and the text.
+// (Stretch, framed), and an arrow for the move.
 void Binding(Canvas& c, int v, const std::string& text) {
   const bool landscape = v / 8 % 2, stretch = v % 2;
   const int edge = v / 2 % 4;
@@ -546,8 +517,7 @@ void Binding(Canvas& c, int v, const std::string& text) {
   for (int i = -7; i <= 7; ++i) c.Put(ax + dx * i, ay + dy * i, kRed), c.Put(ax + dx * i + dy, ay + dy * i + dx, kRed);
   for (int k = 0; k < 4; ++k)
     for (int j = -k; j <= k + 1; ++j) c.Put(ax + dx * (7 - k) + dy * j, ay + dy * (7 - k) + dx * j, kRed);
-  Text(c, stretch ? "STRETCH" : "PARALLEL", x1 + 4, ay + 11, kBlack);
-  if (!text.empty()) Text(c, text, x1 + 4, ay + 19, kBlack);
+  (void)text;
 }
 
 using Recipe = void (*)(Canvas&, int);
@@ -557,7 +527,7 @@ const std::map<std::string, TextRecipe>& TextRecipes() {
       {"paper", BlankSheet},     {"poster", Poster},     {"book", Book},   {"content", Content},
       {"frame", Frame},          {"overlay", Overlay},   {"number", NumberLabel}, {"hatch", Hatch},
       {"staples", StapleStrip},  {"turn", TurnMark},     {"spine", Spine}, {"foldline", FoldLine},
-      {"badge", Badge},          {"twocolour", TwoColour}, {"icon", IconCard},
+      {"badge", Badge},          {"twocolour", TwoColour},
       {"binding", Binding},
   };
   return m;
@@ -567,8 +537,8 @@ const std::map<std::string, Recipe>& Recipes() {
   static const std::map<std::string, Recipe> m = {
       {"sheet", Page},   {"portrait", Portrait}, {"landscape", Landscape}, {"pages", Pages},
       {"staple", Staple}, {"punch", Punch},      {"fold", Fold},           {"label", Label},
-      {"arrow", Arrow},  {"swatch", Swatch},     {"checker", Checker},     {"tab", Tab},
-      {"marker", Marker}, {"marker-right", [](Canvas& c, int) { Marker(c, 1); }}, {"bubble", Bubble},    {"bulb", Bulb},           {"check", Check},
+      {"arrow", Arrow},  {"swatch", Swatch},     {"checker", Checker},     {"backdrop", Backdrop},     {"tab", Tab},
+      {"marker", Marker}, {"owner", Owner}, {"marker-right", [](Canvas& c, int) { Marker(c, 1); }}, {"bubble", Bubble},    {"bulb", Bulb},           {"check", Check}, {"checkcell", CheckCell},
   };
   return m;
 }
@@ -619,6 +589,9 @@ bool Draw(std::string recipe, int w, int h, Canvas* out, bool* mask) {
     variant = std::stoi(digits);
     recipe.erase(at);
   }
+  // Only a page label carries a text: its number. A picture is drawn, never
+  // named by a caption.
+  if (!text.empty() && recipe != "number") return false;
   const Rgb back = (cut || *mask) ? kBlack : Rgb{212, 208, 200};
   Canvas c(w, h, back);
   if (auto t = TextRecipes().find(recipe); t != TextRecipes().end()) {
@@ -634,19 +607,26 @@ bool Draw(std::string recipe, int w, int h, Canvas* out, bool* mask) {
     return true;
   }
   auto it = Recipes().find(recipe);
-  if (it == Recipes().end() || turned) return false;
+  const Recipe plain = it != Recipes().end() ? it->second : nullptr;
+  {
+    Canvas probe(1, 1, back);
+    if ((!plain && !DrawPictogram(recipe, 0, probe)) || turned) return false;
+  }
+  auto draw = [&](Canvas& on, int v) {
+    if (plain) plain(on, v);
+    else DrawPictogram(recipe, v, on);
+  };
   if (strip) {
     for (int cell = 0; cell * w < h; ++cell) {
       Canvas sq(w, w, back);
-      it->second(sq, cell);
+      draw(sq, cell);
       for (int y = 0; y < w && cell * w + y < h; ++y)
         for (int x = 0; x < w; ++x)
           if (sq.figure[size_t(y) * w + x]) c.Put(x, cell * w + y, sq.px[size_t(y) * w + x]);
     }
   } else {
-    it->second(c, variant);
+    draw(c, variant);
   }
-  if (!text.empty()) TextBox(c, text, c.h - 4);
   if (*mask)
     for (size_t i = 0; i < c.px.size(); ++i) c.px[i] = c.figure[i] ? kBlack : kWhite;
   *out = std::move(c);

@@ -7,6 +7,8 @@
 
 #include <vlmplat/windows.h>
 
+#include <string>
+
 #include <cstddef>
 
 constexpr WORD kOverlayFormVersion1 = 1;
@@ -121,7 +123,12 @@ BOOL Form_CheckFile(LPCWSTR path, OverlayFormHeader* header, FormDataCheck* resu
 // The reason of a check in words ("its data ends inside ReadImage begun at
 // byte 812"), at most `capacity` - 1 bytes; the length written.
 int Form_DescribeCheck(const FormDataCheck& check, char* buffer, DWORD capacity);
+// The same as a wide text.
+std::u16string Form_CheckReason(const FormDataCheck& check);
 
 // Tells the debugger output that the form file `path` cannot be used, why,
 // and what follows (`outcome`, such as "the job is not printed").
 void Form_NoteUnusable(LPCWSTR path, const FormDataCheck& check, LPCWSTR outcome);
+// The same for a form named as the user knows it ("file PATH", or its place
+// in the list) with the reason in words.
+void Form_NoteRefused(LPCWSTR form, LPCWSTR reason, LPCWSTR outcome);

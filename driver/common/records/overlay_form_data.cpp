@@ -7,6 +7,7 @@
 #include "records/overlay_form.h"
 
 #include <cstdio>
+#include <string>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -277,7 +278,7 @@ int Form_DescribeCheck(const FormDataCheck& check, char* buffer, DWORD capacity)
     case FormDataFault::None:
       return std::snprintf(buffer, capacity, "usable");
     case FormDataFault::Unreadable:
-      return std::snprintf(buffer, capacity, "cannot be read");
+      return std::snprintf(buffer, capacity, "the file is missing or cannot be read");
     case FormDataFault::Header:
       return std::snprintf(buffer, capacity, "not an overlay form file (its header is not valid or is cut short)");
     case FormDataFault::Empty:
@@ -298,13 +299,22 @@ int Form_DescribeCheck(const FormDataCheck& check, char* buffer, DWORD capacity)
   return 0;
 }
 
-void Form_NoteUnusable(LPCWSTR path, const FormDataCheck& check, LPCWSTR outcome) {
+void Form_NoteRefused(LPCWSTR form, LPCWSTR reason, LPCWSTR outcome) {
+  WCHAR note[MAX_PATH + 400];
+  const LPCWSTR parts[3] = {form ? form : u"", reason ? reason : u"", outcome ? outcome : u""};
+  VlmSubstituteW(note, MAX_PATH + 400, u"The overlay form %s cannot be used: %s; %s.\n", parts, 3);
+  OutputDebugStringW(note);
+}
+
+std::u16string Form_CheckReason(const FormDataCheck& check) {
   char reason[200] = {};
   Form_DescribeCheck(check, reason, sizeof reason);
-  WCHAR wideReason[200] = {};
-  MultiByteToWideChar(CP_UTF8, 0, reason, -1, wideReason, 200);
-  WCHAR note[MAX_PATH + 400];
-  const LPCWSTR parts[3] = {path ? path : u"", wideReason, outcome ? outcome : u""};
-  VlmSubstituteW(note, MAX_PATH + 400, u"The overlay form file %s cannot be used: %s; %s.\n", parts, 3);
-  OutputDebugStringW(note);
+  WCHAR wide[200] = {};
+  MultiByteToWideChar(CP_UTF8, 0, reason, -1, wide, 200);
+  return wide;
+}
+
+void Form_NoteUnusable(LPCWSTR path, const FormDataCheck& check, LPCWSTR outcome) {
+  const std::u16string form = std::u16string(u"file ") + (path ? path : u"");
+  Form_NoteRefused(form.c_str(), Form_CheckReason(check).c_str(), outcome);
 }

@@ -21,7 +21,8 @@
 // The printer-interface library builds a PropSheetData and the UI procedure
 // library reads it, so both use this one declaration. Code reads fields by
 // name through it only; only the accessors of the UI procedure library's
-// stores/sheet/sheet.h know which form a context has.
+// stores/sheet/sheet.h and SheetContextOEMDEV below know which form a
+// context has.
 #pragma once
 
 #include <vlmplat/commctrl.h>
@@ -439,6 +440,26 @@ struct PrinterPluginNative {
 struct PrinterPluginContext : PrinterPluginContextImage {
   PrinterPluginNative native;
 };
+
+// The working OEMDEV of a sheet context of any form (`context` is the lParam
+// of a page context), or null for none or a plug-in context of an unknown
+// kind. The one place outside the sheet accessors that tells the forms apart:
+// the model library reaches the settings of the dialogs it serves through it.
+inline OEMDEV* SheetContextOEMDEV(const void* context) {
+  if (!context) return nullptr;
+  const BYTE* bytes = static_cast<const BYTE*>(context);
+  if (bytes[0] == 0) {
+    FullDMode* working = static_cast<const PropSheetData*>(context)->native.working;
+    return working ? &working->oemdev : nullptr;
+  }
+  if (bytes[1] == kPluginKindDocument) {
+    const OEMUIPSPARAM* param = static_cast<const DocPluginContext*>(context)->native.oemUipsParam;
+    return param ? static_cast<OEMDEV*>(param->pOEMDM) : nullptr;
+  }
+  if (bytes[1] == kPluginKindPrinter)
+    return &const_cast<PrinterPluginContext*>(static_cast<const PrinterPluginContext*>(context))->oemdev;
+  return nullptr;
+}
 
 // ---- layout checks ---------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "cipher/secure.h"
@@ -509,12 +510,21 @@ bool ForEachMessage(Visit visit) {
 
 }  // namespace
 
+std::u16string UdcUnescapeNewlines(std::u16string text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i)
+    if (text[i] == u'\\' && text[i + 1] == u'n') {
+      text[i] = u' ';
+      text[i + 1] = u'\n';
+    }
+  return text;
+}
+
 bool UdcMessageText(DWORD number, std::u16string* text) {
   text->clear();
   bool found = false;
   ForEachMessage([&](LONG n, const WCHAR* t) {
     if (found || n != LONG(number)) return;
-    *text = t;
+    *text = UdcUnescapeNewlines(t);
     found = true;
   });
   return found;
@@ -544,12 +554,7 @@ void UdcComposeJobNotice(const BYTE* record, std::u16string* caption, std::u16st
   };
   auto piece = [](std::u16string p) {
     if (p.size() > 351) p.resize(351);
-    for (size_t i = 0; i + 1 < p.size(); ++i)
-      if (p[i] == u'\\' && p[i + 1] == u'n') {
-        p[i] = u' ';
-        p[i + 1] = u'\n';
-      }
-    return p;
+    return UdcUnescapeNewlines(std::move(p));
   };
   body->clear();
   *caption = piece(text(10));

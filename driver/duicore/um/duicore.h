@@ -161,9 +161,13 @@ DWORD UdcFormCaptureJobCount();
 // The model's installed-option table (startup.cpp), null when missing.
 const DeviceOptionTable* UdcInstalledOptions();
 BOOL UdcRestoreJobAuth(HANDLE printer, HDC dc);
-// A text of the description's "MessageStr" by its number; false (and an empty
-// text) when it is not there.
+// A text of the description's "MessageStr" by its number, its backslash-n
+// escapes turned into line breaks; false (and an empty text) when it is not
+// there.
 bool UdcMessageText(DWORD number, std::u16string* text);
+// The backslash-n escapes of a description text as a blank and a line feed,
+// as the message boxes show them.
+std::u16string UdcUnescapeNewlines(std::u16string text);
 
 // ---- print-start authentication (print_start.cpp) ------------------------------------------------
 struct PrintStartConditions {

@@ -250,7 +250,7 @@ LONG UdcPrintStart(const PrintStartCalls& calls, const PrintStartJob& job, BYTE*
   }
   DevOption option = core.Option();
   const DeviceDescription* d = Dui().desc;
-  const PrintStartConditions c = UdcPrintStartConditions(d, option);
+  PrintStartConditions c = UdcPrintStartConditions(d, option);
   *authMatters = !d || c.authInForce || c.accountTrackInForce;
 
   LONG result = 5;
@@ -259,6 +259,10 @@ LONG UdcPrintStart(const PrintStartCalls& calls, const PrintStartJob& job, BYTE*
     WCHAR name[MAX_PATH] = {};
     if (calls.capability && UdcGetPrinterInfo(job.printer, nullptr, name, sizeof name, kInfoPrinterName))
       calls.capability(job.printer, name, job.record, &option, reinterpret_cast<LPSTR>(capability), capabilitySize);
+    // The capability query may have brought the device's own options in
+    // (an intermediate server where the stored options knew none): every
+    // decision from here on is taken on what the device said.
+    c = UdcPrintStartConditions(d, option);
     if (d && d->InterimAuthenticSetting && (authType == 4 || c.interimServer)) {
       if (!(authType == 4 && c.interimServer) || UpdateCountChanged(calls, job)) {
         ClearUserType(calls, job, &oem);

@@ -19,6 +19,8 @@
 //   field <item keyword> <OEMDEV key> <value type>   DDProc_FeatureNameValuePtr's field
 //   staple_available 0|1   punch_available 0|1   staple_message 0|1   punch_message 0|1
 //   dlgproc <dialog id> <message> <result>  DDProc_DlgProc handles that message of that dialog
+//                                         (before the library's own Color Setting dialog,
+//                                         colour_setting.h, whose lists come from VLMDRVXD.VPD)
 //   overlay <form name> <location keyword> <display name...>  a form MIB_OverlayRequest reports
 //   profile <group 0|1|2> <kind> <location key> <file name> <profile name>
 //                                         a colour profile MIB_ProfileRequest lists (bdc 1)
@@ -40,8 +42,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "colour_setting.h"
 #include "device_client.h"
 #include "device_trust.h"
+#include "model/device_options.h"
 #include "model/option_lists.h"
 #include "qapi_wire.h"
 #include "records/devoption.h"
@@ -164,18 +168,22 @@ void ParseLine(const std::string& line, Config& cfg) {
   }
 }
 
-void LoadConfig(HINSTANCE self) {
+// The path of a file named `name` beside the library; empty when too long.
+std::u16string Beside(HINSTANCE self, const std::u16string& name) {
   WCHAR path[MAX_PATH + 1];
   DWORD n = GetModuleFileNameW(self, path, MAX_PATH + 1);
-  if (n == 0 || n > MAX_PATH) return;
+  if (n == 0 || n > MAX_PATH) return {};
   DWORD slash = 0;
   for (DWORD i = 0; i < n; ++i)
     if (path[i] == u'\\' || path[i] == u'/') slash = i + 1;
-  const WCHAR name[] = u"VLMDRVXD.CFG";
-  if (slash + sizeof(name) / sizeof(WCHAR) > MAX_PATH + 1) return;
-  std::memcpy(path + slash, name, sizeof(name));
+  if (slash + name.size() > MAX_PATH) return {};
+  return std::u16string(path, slash) + name;
+}
+
+void LoadConfig(HINSTANCE self) {
+  const std::u16string path = Beside(self, u"VLMDRVXD.CFG");
   char host[4096];
-  if (!VlmHostPath(path, host, sizeof(host))) return;
+  if (path.empty() || !VlmHostPath(path.c_str(), host, sizeof(host))) return;
   std::ifstream file(host);
   if (!file) return;
   for (std::string line; std::getline(file, line);) ParseLine(line, *g_config);
@@ -251,6 +259,8 @@ VLM_EXPORT BOOL DllMain(HINSTANCE self, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     g_config = new Config;
     LoadConfig(self);
+    // The model description the driver installs beside this library.
+    colourset::SetDescriptionPath(Beside(self, u"VLMDRVXD.VPD"));
   } else if (reason == DLL_PROCESS_DETACH) {
     delete g_config;
     g_config = nullptr;
@@ -259,49 +269,133 @@ VLM_EXPORT BOOL DllMain(HINSTANCE self, DWORD reason, LPVOID) {
 }
 
 #ifndef VLMDRVXD_PARTIAL
-// A plain printer: a grey body with a paper slot, the selected tray's keyword
-// and one line per output bin and folding flag the block carries, so the
-// picture shows what the pane handed over.
+namespace {
+
+// The printer picture, drawn in a design space of 100 x 110 units scaled into
+// the pane: the scanner on top, the inner output tray under it, the engine
+// with its two paper trays and the bypass tray at its right, the paper
+// feeder's trays below when installed, a finisher when installed. The tray
+// that feeds the job and the bin it goes to show in the highlight colour.
+struct ViewScale {
+  int x0, y0;
+  double u;
+  int X(double v) const { return x0 + int(v * u + 0.5); }
+  int Y(double v) const { return y0 + int(v * u + 0.5); }
+};
+
+void Box(HDC dc, const ViewScale& s, double l, double t, double r, double b, COLORREF fill, COLORREF edge) {
+  HBRUSH brush = CreateSolidBrush(fill);
+  HPEN pen = CreatePen(PS_SOLID, 1, edge);
+  HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, pen);
+  Rectangle(dc, s.X(l), s.Y(t), s.X(r) + 1, s.Y(b) + 1);
+  SelectObject(dc, oldBrush), SelectObject(dc, oldPen);
+  DeleteObject(brush), DeleteObject(pen);
+}
+
+void Shape(HDC dc, const ViewScale& s, std::initializer_list<std::pair<double, double>> pts, COLORREF fill,
+           COLORREF edge) {
+  POINT p[8];
+  int n = 0;
+  for (auto [x, y] : pts)
+    if (n < 8) p[n++] = {s.X(x), s.Y(y)};
+  HBRUSH brush = CreateSolidBrush(fill);
+  HPEN pen = CreatePen(PS_SOLID, 1, edge);
+  HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, pen);
+  Polygon(dc, p, n);
+  SelectObject(dc, oldBrush), SelectObject(dc, oldPen);
+  DeleteObject(brush), DeleteObject(pen);
+}
+
+constexpr COLORREF kEdge = RGB(64, 64, 64), kBody = RGB(222, 222, 218), kPanel = RGB(150, 150, 146),
+                   kShade = RGB(180, 180, 176), kPaper = RGB(255, 255, 255), kPick = RGB(0, 120, 215),
+                   kPickLight = RGB(170, 210, 245);
+
+// A paper drawer: its front with a handle, highlighted when it feeds the job.
+void Drawer(HDC dc, const ViewScale& s, double top, bool picked) {
+  Box(dc, s, 20, top, 80, top + 11, picked ? kPickLight : kBody, picked ? kPick : kEdge);
+  Box(dc, s, 44, top + 4, 56, top + 6, picked ? kPick : kPanel, kEdge);
+}
+
+// The value keyword that installable option `keyword` holds, or "".
+const char* InstalledValue(const PrinterViewInfo* info, const char* keyword) {
+  const auto* table = reinterpret_cast<const DeviceOptionTable*>(static_cast<ULONG_PTR>(info->optionTable64));
+  const auto* dev = reinterpret_cast<const DevOption*>(static_cast<ULONG_PTR>(info->devOption64));
+  if (!table || !dev) return "";
+  const char* value = SelectedDeviceOption(FindDeviceOption(table, keyword), dev);
+  return value ? value : "";
+}
+
+}  // namespace
+
 VLM_EXPORT BOOL DrawPrinterView(HDC dc, const RECT* area, const PrinterViewInfo* info) {
   if (!dc || !area || !info) return FALSE;
   const RECT& a = *area;
-  HBRUSH body = CreateSolidBrush(RGB(200, 200, 200));
-  HGDIOBJ oldBrush = SelectObject(dc, body);
   const int w = a.right - a.left, h = a.bottom - a.top;
-  Rectangle(dc, a.left + w / 8, a.top + h / 3, a.right - w / 8, a.bottom - h / 6);
-  SelectObject(dc, GetStockObject(WHITE_BRUSH));
-  Rectangle(dc, a.left + w / 4, a.top + h / 3 - 6, a.right - w / 4, a.top + h / 3 + 4);
-  SelectObject(dc, oldBrush);
-  DeleteObject(body);
-  SetBkMode(dc, TRANSPARENT);
+  if (w <= 0 || h <= 0) return FALSE;
+  HBRUSH back = CreateSolidBrush(RGB(245, 245, 242));
+  FillRect(dc, &a, back);
+  DeleteObject(back);
+
+  const std::string feeder = InstalledValue(info, "OpPaperFeeder"), finisher = InstalledValue(info, "OpFinisher");
+  const int feederTrays = feeder.find("2Tray") != std::string::npos ? 2 : feeder.find("1Tray") != std::string::npos ? 1 : 0;
+  const bool saddle = finisher.find("Saddle") != std::string::npos;
+  const bool inner = !saddle && finisher.find("Inner") != std::string::npos;
   char tray[33] = {};
   std::memcpy(tray, info->bytes + 9, 32);
-  char line[64];
-  int y = a.top + 4;
-  auto say = [&](const char* text) {
-    WCHAR wide[64] = {};
-    int n = 0;
-    for (; text[n] && n < 63; ++n) wide[n] = WCHAR(static_cast<unsigned char>(text[n]));
-    TextOutW(dc, a.left + 4, y, wide, n);
-    y += 14;
-  };
-  say(info->bytes[0] ? "document" : "printer");
-  if (tray[0]) {
-    VlmFormatA(line, sizeof line, "tray %s", tray);
-    say(line);
+  DWORD centreBin = 0, finisherBin = 0;
+  std::memcpy(&centreBin, info->bytes + 41, 4);   // bin 258
+  std::memcpy(&finisherBin, info->bytes + 45, 4);  // bin 271
+  const bool document = info->bytes[0] != 0;
+
+  // Design space: x 0-100 (the saddle finisher takes 0-18), y 0 to the base.
+  const double height = 82 + 11 * feederTrays + 6;
+  ViewScale s{};
+  s.u = std::min((w - 8) / 100.0, (h - 8) / height);
+  s.x0 = a.left + (w - int(100 * s.u)) / 2;
+  s.y0 = a.top + (h - int(height * s.u)) / 2;
+
+  // Scanner with its document feeder, the inner output space and the panel.
+  Box(dc, s, 24, 4, 70, 10, kBody, kEdge);
+  Box(dc, s, 20, 10, 80, 22, kBody, kEdge);
+  Box(dc, s, 22, 22, 78, 34, RGB(90, 90, 90), kEdge);
+  Box(dc, s, 74, 14, 92, 21, kPanel, kEdge);
+  Box(dc, s, 77, 15.5, 86, 19.5, RGB(120, 200, 220), kEdge);
+  if (inner) {
+    Box(dc, s, 22, 26, 54, 34, kShade, kEdge);  // the inner finisher in the output space
+    Shape(dc, s, {{54, 28}, {66, 26}, {66, 28}, {54, 30}}, document && finisherBin ? kPick : kPaper, kEdge);
   }
-  static const int kBins[12] = {258, 271, 272, 274, 276, 273, 275, 277, 278, 279, 280, 281};
-  for (int i = 0; i < 12; ++i) {
-    DWORD flag = 0;
-    std::memcpy(&flag, info->bytes + 41 + 4 * i, 4);
-    if (flag) {
-      VlmFormatA(line, sizeof line, "bin %d", kBins[i]);
-      say(line);
-    }
+  if (!inner || (document && centreBin))
+    Shape(dc, s, {{inner ? 56 : 34, 32}, {74, 30}, {74, 32}, {inner ? 56 : 34, 34}},
+          document && centreBin ? kPick : kPaper, kEdge);
+
+  // The engine and its two trays.
+  Box(dc, s, 18, 34, 82, 82, kBody, kEdge);
+  Box(dc, s, 24, 38, 60, 42, kShade, kEdge);
+  const bool picked1 = document && std::strcmp(tray, "InTray1") == 0, picked2 = document && std::strcmp(tray, "InTray2") == 0;
+  Drawer(dc, s, 56, picked1);
+  Drawer(dc, s, 68, picked2);
+  // The bypass tray, folded out at the right.
+  const bool manual = document && std::strcmp(tray, "InTrayManual") == 0;
+  Shape(dc, s, {{82, 44}, {96, 50}, {96, 52}, {82, 48}}, manual ? kPickLight : kBody, manual ? kPick : kEdge);
+
+  // The paper feeder's trays and the base.
+  double bottom = 82;
+  for (int i = 0; i < feederTrays; ++i) {
+    char key[16];
+    VlmFormatA(key, sizeof key, "InTray%d", 3 + i);
+    Box(dc, s, 18, bottom, 82, bottom + 11, kBody, kEdge);
+    Drawer(dc, s, bottom, document && std::strcmp(tray, key) == 0);
+    bottom += 11;
   }
-  DWORD folding = 0;
-  std::memcpy(&folding, info->bytes + 165, 4);
-  if (folding) say("folding");
+  Box(dc, s, 16, bottom, 84, bottom + 4, kPanel, kEdge);
+
+  // The saddle-stitch finisher at the left with its output tray.
+  if (saddle) {
+    Box(dc, s, 4, 30, 18, bottom, kBody, kEdge);
+    Box(dc, s, 7, 66, 15, 69, kShade, kEdge);
+    Shape(dc, s, {{4, 44}, {0, 40}, {0, 43}, {4, 47}}, document && finisherBin ? kPick : kPaper, kEdge);
+    Shape(dc, s, {{4, 58}, {0, 54}, {0, 57}, {4, 61}}, kBody, kEdge);
+  }
   return TRUE;
 }
 #endif
@@ -391,12 +485,15 @@ VLM_EXPORT BOOL DDProc_DeviceCapabilities(const DeviceDescription*, const Device
 }
 #endif
 
-VLM_EXPORT LRESULT DDProc_DlgProc(DWORD dialogId, HWND, UINT message, WPARAM, LPARAM, BOOL* handled) {
+// A configured answer first; else the dialogs this library serves itself.
+VLM_EXPORT LRESULT DDProc_DlgProc(DWORD dialogId, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                  BOOL* handled) {
   auto it = Cfg().dialogAnswers.find({static_cast<LONG>(dialogId), static_cast<LONG>(message)});
+  LRESULT result = 0;
   const bool found = it != Cfg().dialogAnswers.end();
-  if (handled) *handled = found ? TRUE : FALSE;
-  if (!found) return 0;
-  return it->second;
+  const bool served = !found && colourset::DialogProc(dialogId, window, message, wParam, lParam, &result);
+  if (handled) *handled = found || served ? TRUE : FALSE;
+  return found ? it->second : result;
 }
 
 VLM_EXPORT OptionRecord* DDProc_FeatureNameItemTable(LPCWSTR keyword) {

@@ -322,8 +322,17 @@ VLMPLAT_API BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD com
 // gives the user's current settings; a stored record that is not whole (its
 // length not what its header announces) is never handed over. The driver's
 // answer, or -1.
+// With DM_PROMPT the sheet is the spooler's, captioned with the printer's
+// name ("NAME Printing Preferences" with DM_USER_DEFAULT, else "NAME Document
+// Properties"), the driver's DrvDocumentPropertySheets added inside it; the
+// answer is then the result the driver reported (1 OK, 2 Cancel).
 VLMPLAT_API LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output,
                                      DEVMODEW* input, DWORD mode);
+// The printer's property sheet as the printers folder opens it: the
+// spooler's sheet ("NAME Properties") holding the driver's
+// DrvDevicePropertySheets, told DPS_NOPERMISSION unless the printer opens for
+// administration. TRUE when the user pressed OK.
+VLMPLAT_API BOOL PrinterPropertiesW(HWND window, HANDLE printer);
 // Level 1: the folder of this machine's printer drivers for the environment
 // u"Windows x64" (or null); *needed in bytes.
 VLMPLAT_API BOOL GetPrinterDriverDirectoryW(LPWSTR server, LPWSTR environment, DWORD level, LPBYTE buffer,

@@ -109,6 +109,18 @@ VLMPLAT_API BOOL VlmComboCloseUp(HWND combo, BOOL ok);
 // then CBN_CLOSEUP (and CBN_SELCHANGE of a click after both); TRUE sends
 // CBN_CLOSEUP first.
 VLMPLAT_API void VlmSetComboCloseUpFirst(BOOL closeUpFirst);
+// A click on a part of a window's own scroll bar (`bar` SB_HORZ or SB_VERT):
+// an arrow (SB_LINEUP / SB_LINEDOWN) or the track beside the thumb
+// (SB_PAGEUP / SB_PAGEDOWN), then SB_ENDSCROLL as the button comes up. A
+// combo box's bar is its dropped list's. FALSE when the bar does not show or
+// has nothing to scroll.
+VLMPLAT_API BOOL VlmClickScrollBar(HWND window, int bar, int part);
+// Drags the thumb of a window's scroll bar to `pos` (SB_THUMBTRACK,
+// SB_THUMBPOSITION, SB_ENDSCROLL); FALSE as VlmClickScrollBar.
+VLMPLAT_API BOOL VlmDragScrollThumb(HWND window, int bar, int pos);
+// Turns the mouse wheel over a window by `notches` (positive: towards the
+// user, scrolling down); a combo box passes it to its dropped list.
+VLMPLAT_API BOOL VlmTurnWheel(HWND window, int notches);
 // Sets a check box or radio button to `check` by clicking it as often as needed.
 VLMPLAT_API BOOL VlmCheck(HWND button, UINT check);
 // Drags a trackbar's thumb to a position (TB_THUMBTRACK, TB_THUMBPOSITION, TB_ENDTRACK).

@@ -21,3 +21,15 @@ grep -q "cancelled" "$work/no.err" || { echo "the declined job was not reported:
 # Without the check nothing is asked: an answer left over is not used.
 "$build/bin/vlmprint" -d "$build/driver" -P EMFSpool=0 -a no -o "$work/unasked.prn" "$work/two.job" 2>/dev/null ||
   { echo "a job without the check was asked"; exit 1; }
+# Each page's ink is measured: at 10 % a fully inked page prints unasked
+# (the No and the picture left over are not used), an empty page is asked about.
+printf 'document Inked\npage\nbrush solid #000000\nrect -100 -100 20000 20000\n' >"$work/inked.job"
+printf 'document Empty\npage\n' >"$work/empty.job"
+ask_at_ten() {
+  "$build/bin/vlmprint" -d "$build/driver" -P EMFSpool=0 -s bChkBlankRatio=1 -s nChkBlankRatio=10 \
+    -a "picture=$work/$1-question.png" -a no -o "$work/$1.prn" "$work/$1.job" 2>"$work/$1.err"
+}
+ask_at_ten inked || { echo "a fully inked page was asked about:"; cat "$work/inked.err"; exit 1; }
+[ -s "$work/inked.prn" ] && [ ! -e "$work/inked-question.png" ] || { echo "the inked page was asked about"; exit 1; }
+if ask_at_ten empty; then echo "an empty page printed unasked"; exit 1; fi
+[ -s "$work/empty-question.png" ] && [ ! -e "$work/empty.prn" ] || { echo "the empty page was not asked about"; exit 1; }

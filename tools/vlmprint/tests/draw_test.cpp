@@ -3,8 +3,11 @@
 // rendering core, read back from the stream.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/wait.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -277,6 +280,79 @@ TEST(JobImages, DecodedWhenDrawnAndHeldWithinABound) {
   ASSERT_TRUE(ParseJobFile(text + "page\ncopybits c5 0 0\ncopybits c0 0 0\n", &job, &error)) << error;
   EXPECT_FALSE(vlmprint::LoadJobImages(&job, dir.path(), &error));
   EXPECT_EQ(error, "the images the job draws take 1152 MiB decoded, more than the 1024 MiB a job may hold");
+}
+
+// A PNG chunk with its length and check value.
+std::vector<BYTE> Chunk(const char* type, const std::vector<BYTE>& data) {
+  std::vector<BYTE> out;
+  auto be32 = [&](uLong v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(BYTE(v >> shift));
+  };
+  be32(data.size());
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  be32(crc32(crc32(0, reinterpret_cast<const Bytef*>(type), 4), data.data(), uInt(data.size())));
+  return out;
+}
+
+// A 16 x 16 grey PNG whose image data is `idat`, every chunk's check value right.
+std::vector<BYTE> GreyPng(const std::vector<BYTE>& idat) {
+  std::vector<BYTE> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  for (const auto& c : {Chunk("IHDR", {0, 0, 0, 16, 0, 0, 0, 16, 8, 0, 0, 0, 0}), Chunk("IDAT", idat), Chunk("IEND", {})})
+    png.insert(png.end(), c.begin(), c.end());
+  return png;
+}
+
+std::vector<BYTE> Deflated(size_t rows) {
+  std::vector<BYTE> raw;
+  for (size_t y = 0; y < rows; ++y) {
+    raw.push_back(0);  // no filter
+    for (int x = 0; x < 16; ++x) raw.push_back(BYTE(x * 16 + y));
+  }
+  std::vector<BYTE> out(compressBound(uLong(raw.size())));
+  uLongf size = uLongf(out.size());
+  EXPECT_EQ(compress(out.data(), &size, raw.data(), uLong(raw.size())), Z_OK);
+  out.resize(size);
+  return out;
+}
+
+// Only an image's header is read before printing; the rest of a damaged file
+// is found when the page draws it. The job is then refused as bad input with
+// the image's fault, and no output file is left.
+TEST(PngImages, DamagedImageFoundWhileDrawingRefusesTheJob) {
+  const std::vector<BYTE> good = GreyPng(Deflated(16));
+  std::vector<BYTE> zlib = Deflated(16);
+  for (size_t i = 4; i < 12 && i < zlib.size(); ++i) zlib[i] ^= 0xA5;
+  struct Case {
+    const char* what;
+    std::vector<BYTE> png;
+    int exitCode;
+    const char* words;
+  } cases[] = {
+      {"whole", good, 0, "1 page(s)"},
+      {"cut short", std::vector<BYTE>(good.begin(), good.begin() + 60), 2, "image pic: the PNG file is damaged"},
+      {"damaged zlib stream", GreyPng(zlib), 2, "image pic: the PNG file is damaged"},
+      {"short image data", GreyPng(Deflated(8)), 2, "image pic: the PNG file is damaged"},
+  };
+  const std::string exe = std::string(VLM_TEST_BINARY_DIR) + "/bin/vlmprint";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vlmtest::TempDir dir;
+    std::ofstream(dir.file("pic.png"), std::ios::binary).write(reinterpret_cast<const char*>(c.png.data()),
+                                                                std::streamsize(c.png.size()));
+    std::ofstream(dir.file("job")) << "document pictures\nimage pic pic.png\npage\ncopybits pic 100 100\n";
+    const std::string out = dir.file("out.prn"), messages = dir.file("messages");
+    const std::string command = "VLM_SYSROOT=" + dir.file("root") + " " + exe + " -d " + VLM_TEST_DRIVER_DIR +
+                                " -o " + out + " " + dir.file("job") + " >" + messages + " 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+    std::ifstream in(messages);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(c.words), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_EQ(std::filesystem::exists(out), c.exitCode == 0);
+  }
 }
 
 // ---- drawing commands through the printer DC and the real rendering core ----------------------

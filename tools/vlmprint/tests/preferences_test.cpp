@@ -116,11 +116,10 @@ class Preferences : public ::testing::Test {
   vlmprint::HostOptions options_;
 };
 
-const std::vector<std::string> kChanged = {"copies=3",  "orientation=landscape", "paper=A3",
-                                           "bNup=1",    "nNup=2",                "bStaple=1",
-                                           "nStapleMode=3"};
+const std::vector<std::string> kChanged = {"copies=3",  "collate=1", "orientation=landscape", "paper=A3",
+                                           "bNup=1",    "nNup=2",    "bStaple=1",             "nStapleMode=3"};
 
-// Copies, orientation, paper, 4-up and stapling changed in the preferences:
+// Collated copies, orientation, paper, 4-up and stapling changed in the preferences:
 // the next job carries each in its header and on its sheets, exactly as the
 // same settings given to the job itself would.
 TEST_F(Preferences, ReachTheNextJob) {
@@ -235,9 +234,10 @@ TEST_F(Preferences, ForeignOrDamagedRecordsLeaveThePrintersDefault) {
   // application's record; its private part is not.
   std::vector<BYTE> announced = cases[0].bytes;
   auto* dm = reinterpret_cast<DEVMODEW*>(announced.data());
-  dm->dmFields = DM_ORIENTATION | DM_COPIES;
+  dm->dmFields = DM_ORIENTATION | DM_COPIES | DM_COLLATE;
   dm->dmOrientation = DMORIENT_LANDSCAPE;
   dm->dmCopies = 2;
+  dm->dmCollate = DMCOLLATE_TRUE;
   StoreRaw(announced);
   const Printed job = Print("page 5\n");
   EXPECT_EQ(job.pjl.at("ORIENTATION"), "LANDSCAPE");

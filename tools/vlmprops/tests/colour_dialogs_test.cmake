@@ -3,8 +3,9 @@
 # and the profile tools switched on), as a user meets them: brightness and
 # contrast typed in Color Adjustment and stored on OK, carried by the next
 # job; a profile made by hand in Color Profile Management (opened from Color
-# Setting) stored in the user's caches; Cancel of Color Setting leaving the
-# settings as they were.
+# Setting) stored in the user's caches; colour matching chosen in Color
+# Setting's lists stored and carried by the next job; Cancel of Color Setting
+# leaving the settings as they were.
 file(REMOVE_RECURSE ${WORK})
 
 include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
@@ -27,6 +28,9 @@ file(WRITE ${WORK}/profiles.txt
      "tab Quality\nselect 1028 Custom\nclick 1007\npicture color-setting\nclick 1528\nclick 1540\n"
      "type 1543 OWN.ICC\ntype 1545 Own profile\npicture profile-management\nok\nok\nok\n")
 file(WRITE ${WORK}/cancel.txt "tab Quality\nselect 1028 Custom\nclick 1007\nclick 1528\nclick 1540\ncancel\ncancel\nok\n")
+file(WRITE ${WORK}/matching.txt
+     "tab Quality\nselect 1028 Custom\nclick 1007\nselect 3347 Vivid\nselect 3359 Smooth\nclick 3361\n"
+     "picture color-setting-chosen\nok\nok\n")
 file(WRITE ${WORK}/icm.txt "tab Quality\nselect 1028 ICM\nclick 1007\nclick 1360\npicture icm-setting\nok\nok\n")
 file(WRITE ${WORK}/adjust2.txt
      "tab Quality\nclick 1295\ntype 1453 -5\ntype 1459 15\ntype 2360 -2\npicture color-adjustment-2\nok\nok\n")
@@ -48,6 +52,18 @@ expect("${cancelled}" "result ok\n")
 expect("${cancelled}" "nColorMatch 8\n")
 expect_not("${cancelled}" "dwProfSrcType")
 
+# Custom matching chosen in Color Setting's lists is stored on OK and asked
+# for by the next job.
+run(root matched --script ${WORK}/matching.txt --shots ${WORK}/shots)
+expect("${matched}" "result ok\n")
+expect("${matched}" "ColorImage.nColorChg 0\n")
+expect("${matched}" "ColorChar.nScreen 2\n")
+expect("${matched}" "nColorGraphics 0\n")
+print_job(root ${WORK}/one-page.job matchedjob)
+expect("${matchedjob}" "@PJL SET IMG_RGBCOLORMATCH=IMG_VIVID")
+expect("${matchedjob}" "@PJL SET TEXT_HALFTONE=TEXT_SMOOTH")
+expect("${matchedjob}" "@PJL SET GRAPHICS=GRAPH_MATCHTEXT")
+
 # A profile made by hand is stored in the user's RGB source cache.
 run(root profiles --script ${WORK}/profiles.txt --shots ${WORK}/shots)
 expect("${profiles}" "result ok\n")
@@ -63,7 +79,7 @@ endforeach()
 if(NOT found)
   message(FATAL_ERROR "no RGB source profile cache was written under ${WORK}/root")
 endif()
-foreach(picture color-adjustment color-setting profile-management)
+foreach(picture color-adjustment color-setting color-setting-chosen profile-management)
   if(NOT EXISTS ${WORK}/shots/${picture}.png)
     message(FATAL_ERROR "no picture ${picture}.png")
   endif()

@@ -44,3 +44,31 @@ foreach(field nFixedStamp nBackPattern)
     message(FATAL_ERROR "Cancel left ${field} changed:\n${cancelled}")
   endif()
 endforeach()
+
+# The copy-security editor on a sibling whose copy protect offers several
+# protection types (CopyProtect = TYPE2): "Password copy" with the password
+# box left empty is refused with the field's own message (the model's rule
+# asks for 1 to 8 characters), the editor cancelled, OK: no password copy is
+# stored and the next job keeps copy guard. A password typed is stored
+# enciphered and the next job prints password copy with it.
+sibling(security "switches.vpds|CopyProtect = Driver|CopyProtect = TYPE2"
+        "switches.vpds|CopyProtect_DlgType = DriverTYPE3|CopyProtect_DlgType = TYPE1")
+set(DRIVER ${WORK}/security/driver)
+set(open "tab Overlay\nclick 1164\nclick 1166\nselect 3175 Password copy\n")
+file(WRITE ${WORK}/empty.txt "${open}answer ok\nok\npicture copy-security-refused\ncancel\nok\n")
+file(WRITE ${WORK}/typed.txt "${open}type 3174 abc123\nok\nok\n")
+
+run(empty empty --script ${WORK}/empty.txt --shots ${WORK}/shots)
+expect("${empty}" "result ok\n" "message warning ok: The entry is empty or too long. / Enter 1 to 8 characters.\n")
+expect_not("${empty}" "nCSE_CopyProtectOp" "szCopyPass")
+if(NOT EXISTS ${WORK}/shots/copy-security-refused.png)
+  message(FATAL_ERROR "no picture copy-security-refused.png")
+endif()
+print_job(empty ${WORK}/one-page.job job)
+expect("${job}" "@PJL SET CPMODE=COPYGUARD")
+expect_not("${job}" "PASSWORDCOPY" "CPPASSWORD")
+
+run(typed typed --script ${WORK}/typed.txt)
+expect("${typed}" "nCSE_CopyProtectOp 2\n" "szCopyPass (changed)\n")
+print_job(typed ${WORK}/one-page.job job)
+expect("${job}" "@PJL SET CPMODE=PASSWORDCOPY" "@PJL SET CPPASSWORD=\"")

@@ -64,7 +64,8 @@ expect("${untitled}" "szEasySetEntryName \"\"\n")
 run(root renamed --script ${WORK}/rename.txt --shots ${WORK}/shots)
 expect("${renamed}" "szEasySetEntryName \"Draft landscape\"\n")
 run(root deleted --script ${WORK}/delete.txt --shots ${WORK}/shots)
-expect("${deleted}" "message question yes: Delete the favourite Draft landscape?")
+expect("${deleted}" "message question yes: Delete \"Draft landscape\"?")
+expect("${deleted}" "The favourite cannot be restored once it is deleted.")
 expect("${deleted}" "byEasySetKind 3\n")
 
 # Face-up sets belong in the centre tray: an entry that says otherwise is

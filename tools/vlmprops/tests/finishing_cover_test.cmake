@@ -9,7 +9,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/page_paths.cmake)
 sibling(finisher "options.vpds|entry OpFinisher elements default=NoneOpFinisher|entry OpFinisher elements default=OpInnerFinisher")
 set(DRIVER ${WORK}/finisher/driver)
 
-file(WRITE ${WORK}/staple.txt "tab Finish\nclick 1026\ntab Cover Page\nclick 1148\nselect 1311 Tray 2\nok\n")
+file(WRITE ${WORK}/staple.txt "tab Finish\nclick 1026\nselect 1047 Top left\ntab Cover Page\nclick 1148\nselect 1311 Tray 2\nok\n")
 file(WRITE ${WORK}/refused.txt "tab Basics\nselect 1000 A5 (148 x 210 mm)\ntab Finish\nclick 1029\nselect 1050 4 holes\nok\n")
 file(WRITE ${WORK}/yes.txt "tab Finish\nanswer yes\nselect 1144 Face up\nok\n")
 file(WRITE ${WORK}/no.txt "tab Finish\nanswer no\nselect 1144 Face up\nok\n")

@@ -66,6 +66,7 @@ function(print root job out rc_var)
                           ${PRINT} -d ${DRIVER} ${ARGN} -o ${WORK}/${out}.prn ${job}
                   RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
   set(${rc_var} "${rc}" PARENT_SCOPE)
+  set(print_err "${err}" PARENT_SCOPE)
 endfunction()
 function(capture root bars path name)
   print(${root} ${WORK}/form${bars}.job capture rc -s nOverlay_Switch_op=1 --form-save ${path} --form-name ${name})
@@ -142,13 +143,19 @@ expect("${imported}" "nFormListPos 2\n")
 expect_ini_list(stored FormCount=3 Form3=${WORK}/elsewhere/invoice.VFO FormInitialDir=${WORK}/elsewhere/)
 expect_pages_over_form(stored 2)
 
-# The chosen file gone: the job naming it is refused before it prints; the
-# sheet opened again falls back to the first form.
+# The chosen file gone: the printer's shared overlay folder is on (the
+# model's default) with no folder set, so the form is opened and found
+# missing, and the job naming it is refused before it prints, saying which
+# form and what to do; the sheet opened again falls back to the first form.
 file(REMOVE ${WORK}/elsewhere/invoice.VFO)
-print(stored ${SAMPLES}/pages10.job refused rc)
+print(stored ${SAMPLES}/pages10.job refused rc -a box=ok)
 if(rc EQUAL 0)
   message(FATAL_ERROR "a job over a deleted form printed")
 endif()
+expect("${print_err}" "vlmprint:   The overlay form file ${WORK}/elsewhere/invoice.VFO cannot be used: the file is missing or cannot be read.")
+expect("${print_err}" "\nvlmprint:   Choose another form on the Overlay tab, or add the form again in Overlay Information.")
+expect("${print_err}" "cancelled before it printed: The overlay form file ${WORK}/elsewhere/invoice.VFO cannot be used")
+expect_not("${print_err}" "did not answer in time")
 run(stored fallen --script ${WORK}/look.txt)
 expect("${fallen}" "nFormListPos 0\n")
 expect_ini_list(stored FormCount=2)
@@ -162,6 +169,22 @@ endif()
 file(READ ${WORK}/exported.txt exported)
 string(REPLACE "\r" "" exported "${exported}")
 expect("${exported}" "FormListNum=2\nForm1.szPath=\"${WORK}/forms/letterhead.VFO\"\nForm2.szPath=\"${WORK}/forms/memo.VFO\"\n")
+
+# "Create form" stored, a form captured by printing with it, then "Print
+# with form" chosen: the captured form is the chosen one, and the next job
+# prints over it.
+file(WRITE ${WORK}/create.txt "tab Overlay\nselect 3104 Create form\nok\n")
+run(created create --script ${WORK}/create.txt)
+expect("${create}" "nOverlay_Switch_op 1\n")
+print(created ${WORK}/form2.job capture rc --form-save ${WORK}/forms/created.VFO --form-name Created)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/forms/created.VFO)
+  message(FATAL_ERROR "the stored \"Create form\" captured no form: exit ${rc}: ${print_err}")
+endif()
+file(WRITE ${WORK}/print-with.txt "tab Overlay\nselect 3104 Print with form\nok\n")
+run(created print_with --script ${WORK}/print-with.txt)
+expect("${print_with}" "nOverlay_Switch_op 2\n")
+expect("${print_with}" "nFormListPos 0\n")
+expect_pages_over_form(created 0)
 
 # Default: the group back to the model's settings.
 file(WRITE ${WORK}/default.txt "tab Overlay\nclick 1032\npicture overlay-group-default\nok\n")

@@ -4,18 +4,23 @@
 # and VPDC the sample model's description and its compiler, for the tests
 # that print or make siblings.
 
+# expect TEXT WHAT...: each WHAT is in TEXT (expect_not: none is).
 function(expect text what)
-  string(FIND "${text}" "${what}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "missing '${what}' in:\n${text}")
-  endif()
+  foreach(one IN ITEMS "${what}" ${ARGN})
+    string(FIND "${text}" "${one}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "missing '${one}' in:\n${text}")
+    endif()
+  endforeach()
 endfunction()
 
 function(expect_not text what)
-  string(FIND "${text}" "${what}" at)
-  if(NOT at EQUAL -1)
-    message(FATAL_ERROR "unexpected '${what}' in:\n${text}")
-  endif()
+  foreach(one IN ITEMS "${what}" ${ARGN})
+    string(FIND "${text}" "${one}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "unexpected '${one}' in:\n${text}")
+    endif()
+  endforeach()
 endfunction()
 
 # Runs vlmprops on the system root WORK/ROOT; a failing run fails the test.

@@ -14,6 +14,7 @@
 
 #include "host.h"
 #include "jobfile.h"
+#include "props_run.h"
 #include "testsupport/page_transform.h"
 #include "testsupport/pclxl_reader.h"
 #include "testsupport/sysroot.h"
@@ -36,17 +37,7 @@ class ShiftPrint : public ::testing::Test {
 
   // Runs the user's actions on the document sheet; its printed output.
   std::string Props(const std::string& script) {
-    const std::string file = dir_.file("script.txt");
-    std::ofstream(file) << script;
-    const std::string command = std::string(VLMPROPS_PATH) + " --sysroot " + root_.path() + " --driver " +
-                                VLM_TEST_DRIVER_DIR + " --script " + file + " 2>&1";
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << out;
-    return out;
+    return vlmtest::RunVlmprops(root_.path(), dir_.file("script.txt"), script);
   }
 
   // Two numbered pages as an application prints them; where each page's

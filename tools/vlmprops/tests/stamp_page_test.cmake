@@ -34,6 +34,14 @@ expect("${again}" "result ok\n")
 expect_not("${again}" "WmkInfo")
 expect_not("${again}" "bWmk")
 
+# Two personal watermarks, the second chosen: the stored records lie 449
+# bytes apart, so the job reads the second one's name at an odd address.
+file(WRITE ${WORK}/two.txt "${add}click 1602\ntype 1677 Second\ntype 1678 SECOND\nclick 1581\nok\nok\n")
+run(two personal_two --script ${WORK}/two.txt)
+expect("${personal_two}" "WmkInfo.szWmkTitle \"Second\"\n")
+print_job(two ${WORK}/one-page.job dump)
+expect("${dump}" "TextData=\"SECOND\"")
+
 run(cancelled first --script ${WORK}/look.txt)
 expect_cancel_keeps_root(cancelled --script ${WORK}/cancelled.txt)
 
@@ -47,3 +55,28 @@ expect("${builtin}" "WmkInfo.szKey \"WM_Draft\"\n")
 expect("${builtin}" "wWmkListPos 1\n")
 print_job(fresh ${WORK}/one-page.job dump)
 expect("${dump}" "TextData=\"DRAFT\"")
+
+# The built-in "Draft" confirmed as shipped in Watermark Setting: OK takes
+# it without a word.
+file(WRITE ${WORK}/draft.txt "tab Overlay\nclick 1208\nselect 1280 Draft\nclick 1255\nok\nok\n")
+run(draft draft --script ${WORK}/draft.txt)
+expect("${draft}" "result ok\n")
+expect_not("${draft}" "message ")
+expect("${draft}" "WmkInfo.szKey \"WM_Draft\"\n")
+
+# Characters the device cannot print leave the name and the text as they
+# are typed: a tab and DEL in the name, a right-to-left override and NEL
+# (written here as they are) in the text.
+string(ASCII 127 del)
+file(WRITE ${WORK}/controls.txt
+     "tab Overlay\nclick 1208\nclick 1255\nclick 1602\ntype 1677 Mi\tne${del}\ntype 1678 PRI‮VATE\nok\nok\n")
+run(controls controls --script ${WORK}/controls.txt)
+expect("${controls}" "WmkInfo.szWmkTitle \"Mine\"\nWmkInfo.szWmkStr \"PRIVATE\"\n")
+
+# Page numbers switched on with "Start on page" 3 and "First number" 5 in
+# Date / Time / Page Edit: the next job tells the device both.
+file(WRITE ${WORK}/page-numbers.txt "tab Overlay\nclick 2114\nclick 2115\ntype 2240 3\ntype 2241 5\nok\nok\n")
+run(numbered numbered --script ${WORK}/page-numbers.txt)
+expect("${numbered}" "DateTimePageNo.nPN_StartPage 3\nDateTimePageNo.nPN_StartNum 5\n")
+print_job(numbered ${WORK}/one-page.job dump)
+expect("${dump}" "@PJL SET DPE_PAGENUMSTART=3,5\n")

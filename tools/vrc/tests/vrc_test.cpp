@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include "testsupport/dialog_template_reader.h"
 #include "vrc/vrc.h"
@@ -304,15 +306,106 @@ TEST(ResourceCompiler, LabelledPicturesSayWhatTheyStandFor) {
   // one turned by 180 degrees; a mask is the figure in black.
   const auto r = Compile(
       "bitmap 1 11x13x4 cut:number@3\nbitmap 2 11x13x4 cut:number@5\nbitmap 3 11x13x4 cut:turn:number@3\n"
-      "bitmap 4 39x34x4 cut:icon~8@908\nbitmap 5 39x34x4 cut:icon~8@909\nbitmap 6 11x13x4 mask:number@3");
+      "bitmap 4 39x34x4 cut:watermark~1\nbitmap 5 39x34x4 cut:watermark~2\nbitmap 6 11x13x4 mask:number@3");
   ASSERT_EQ(r.size(), 6u);
   const auto three = Pixels(r[0].data), five = Pixels(r[1].data), turned = Pixels(r[2].data);
   EXPECT_NE(three, five);
   for (size_t y = 0; y < 13; ++y)
     for (size_t x = 0; x < 11; ++x) ASSERT_EQ(turned[12 - y][10 - x], three[y][x]) << x << "," << y;
-  EXPECT_NE(Pixels(r[3].data), Pixels(r[4].data)) << "two ids of one icon cell";
+  EXPECT_NE(Pixels(r[3].data), Pixels(r[4].data)) << "two pictures of one icon cell";
   const auto mask = Pixels(r[5].data);
   EXPECT_EQ(mask[0][0], 0) << "the label's frame is figure: black in the mask";
+}
+
+// The colour of every pixel of a DIB, top row first, as 0xRRGGBB.
+std::vector<DWORD> Rgb(const std::vector<BYTE>& d, LONG* width = nullptr) {
+  LONG w, h;
+  WORD bpp;
+  DWORD used;
+  std::memcpy(&w, &d[4], 4), std::memcpy(&h, &d[8], 4), std::memcpy(&bpp, &d[14], 2), std::memcpy(&used, &d[32], 4);
+  const size_t colours = bpp > 8 ? 0 : used ? used : size_t(1) << bpp;
+  const BYTE* table = &d[40];
+  const BYTE* rows = table + 4 * colours;
+  const size_t stride = (size_t(w) * bpp + 31) / 32 * 4;
+  std::vector<DWORD> out;
+  for (LONG y = 0; y < h; ++y)
+    for (LONG x = 0; x < w; ++x) {
+      const BYTE* row = rows + size_t(h - 1 - y) * stride;
+      if (bpp == 24) {
+        out.push_back(DWORD(row[3 * x + 2]) << 16 | row[3 * x + 1] << 8 | row[3 * x]);
+        continue;
+      }
+      const int index = bpp == 8 ? row[x] : bpp == 4 ? (x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4) : (row[x / 8] >> (7 - x % 8)) & 1;
+      out.push_back(DWORD(table[4 * index + 2]) << 16 | table[4 * index + 1] << 8 | table[4 * index]);
+    }
+  if (width) *width = w;
+  return out;
+}
+
+// The image library's pictures as its sources give them: only page labels
+// carry a text, and every masked pair draws cleanly (mask with SRCAND, image
+// with SRCINVERT): where the mask lets the background through, the image is
+// black. The settings icon grid's pictograms are cut out of their cell, so
+// the grid shows between them.
+TEST(ResourceCompiler, SampleBitmapsArePicturesWithTheirMasks) {
+  std::ifstream in(std::string(VLM_TEST_SOURCE_DIR) + "/driver/rindimg/bitmaps.vrc");
+  ASSERT_TRUE(in) << "bitmaps.vrc";
+  std::stringstream text;
+  text << in.rdbuf();
+  std::map<int, std::string> recipes;
+  std::istringstream lines(text.str());
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string kind, size, recipe;
+    int id = 0;
+    if (!(words >> kind >> id >> size >> recipe) || kind != "bitmap") continue;
+    recipes[id] = recipe;
+    const size_t at = recipe.find('@');
+    if (at != std::string::npos) {
+      std::string name = recipe.substr(0, at);
+      for (const char* prefix : {"cut:", "mask:", "turn:"})
+        if (name.rfind(prefix, 0) == 0) name.erase(0, std::strlen(prefix));
+      for (const char* prefix : {"cut:", "mask:", "turn:"})
+        if (name.rfind(prefix, 0) == 0) name.erase(0, std::strlen(prefix));
+      EXPECT_EQ(name, "number") << "bitmap " << id << " is a label, not a picture: " << recipe;
+    }
+  }
+  std::map<int, std::vector<BYTE>> dibs;
+  for (const vrc::Resource& r : Compile(text.str()))
+    if (r.type.ordinal == 2) dibs[r.name.ordinal] = r.data;
+  // Shared masks and pairs named out of order, as the drawing code names them.
+  std::vector<std::pair<int, int>> pairs = {{897, 898}, {899, 898}, {900, 898}, {907, 906}, {908, 906}, {909, 906},
+                                            {988, 979}, {998, 989}, {1006, 999}};
+  for (const auto& [id, recipe] : recipes)
+    if (recipe.rfind("cut:", 0) == 0 && recipes.count(id + 1) && recipes[id + 1] == "mask:" + recipe.substr(4))
+      pairs.push_back({id, id + 1});
+  ASSERT_GT(pairs.size(), 300u);
+  auto grid = [](int id) { return (id >= 801 && id <= 957) || id == 1086 || (id >= 11108 && id <= 11139); };
+  int gridPairs = 0;
+  for (auto [image, mask] : pairs) {
+    ASSERT_TRUE(dibs.count(image) && dibs.count(mask)) << image;
+    const std::vector<DWORD> a = Rgb(dibs[image]), m = Rgb(dibs[mask]);
+    ASSERT_EQ(a.size(), m.size()) << image << " and its mask " << mask << " differ in size";
+    size_t clear = 0, stray = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (m[i] == 0xFFFFFF) ++clear, stray += a[i] != 0;
+    EXPECT_EQ(stray, 0u) << "bitmap " << image << " paints over the background its mask " << mask << " keeps";
+    if (grid(image)) {
+      ++gridPairs;
+      EXPECT_GE(clear * 5, a.size()) << "bitmap " << image << " fills its cell: a card, not a pictogram";
+    }
+  }
+  EXPECT_GT(gridPairs, 90);
+}
+
+// A caption on a picture is refused: the picture shows its setting, it does
+// not name it.
+TEST(ResourceCompiler, OnlyPageLabelsTakeAText) {
+  std::vector<vrc::Resource> out;
+  std::string error;
+  EXPECT_FALSE(vrc::CompileSource("bitmap 807 39x34x4 cut:sheet@807", "test", &out, &error));
+  EXPECT_FALSE(vrc::CompileSource("bitmap 1024 104x40x4 cut:binding~0@LEFT", "test", &out, &error));
+  EXPECT_TRUE(vrc::CompileSource("bitmap 307 11x13x4 cut:number@1", "test", &out, &error)) << error;
 }
 
 TEST(ResourceCompiler, FaultySourcesAreRefusedWithTheirLine) {

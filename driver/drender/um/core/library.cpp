@@ -1,9 +1,8 @@
-// Library start-up, the hook table, the exports and the record validation.
+// Library start-up, the hook table and the exports.
 #include <cstring>
 #include <mutex>
 
 #include "pdev/core_internal.h"
-#include "decor/copy_protect.h"
 #include "exports/vlmdrvxx.h"
 
 namespace {
@@ -17,17 +16,10 @@ static_assert(kHookCount == VLMDRVXX_HOOK_COUNT);
 
 }  // namespace
 
-BOOL Core_IsValidPDEV(const void* p) {
-  if (p == nullptr) return FALSE;
-  const auto* r = static_cast<const CorePDEVImage*>(p);
-  return r->tag == kCorePDEVTag && r->size == kCorePDEVSize && r->guard == kCorePDEVTag;
-}
-
 VLM_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
       Core_SetLibraryModule(module);
-      Decor_SetTileMaker(&Decor_LoadProtectPatterns);
       return Model_Load(Core_LibraryFolder());
     case DLL_PROCESS_DETACH:
       Model_Free();

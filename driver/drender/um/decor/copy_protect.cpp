@@ -19,16 +19,11 @@ namespace {
 
 constexpr LONG kCopyProtectDriver = 256;
 
-// Set once when the library is attached.
-DecorTileMaker g_tileMaker = nullptr;
-
 }  // namespace
 
 CopyProtectState& Decor_CopyProtectState(CorePDEV* pdev) {
   return *reinterpret_cast<CopyProtectState*>(pdev->copyProtect);
 }
-
-void Decor_SetTileMaker(DecorTileMaker maker) { g_tileMaker = maker; }
 
 namespace {
 
@@ -149,7 +144,7 @@ BOOL Decor_TileCopyProtect(CorePDEV* pdev, BYTE phase) {
   if (s.tileWidth == 0) {
     // A tile that cannot be made (no model library, no font) is not tried
     // on every page of a long job.
-    if (s.attempts >= 3 || !g_tileMaker || !g_tileMaker(pdev, o)) {
+    if (s.attempts >= 3 || !Decor_LoadProtectPatterns(pdev, o)) {
       if (s.attempts < 3) ++s.attempts;
       return FALSE;
     }

@@ -52,10 +52,6 @@ BOOL Decor_ComposeTile(const OEMDEV& o, const BITMAP& text, const BITMAP& patter
 BOOL Decor_TileCopyProtect(CorePDEV* pdev, BYTE phase);
 // Makes the tile and defines "CP0"; 1 when the stream exists.
 BOOL Decor_LoadProtectPatterns(CorePDEV* pdev, const OEMDEV& o);
-// The library hands its tile maker (Decor_LoadProtectPatterns, which draws
-// through the core's blit) to page control once, when it is attached.
-using DecorTileMaker = BOOL (*)(CorePDEV* pdev, const OEMDEV& o);
-void Decor_SetTileMaker(DecorTileMaker maker);
 CopyProtectState& Decor_CopyProtectState(CorePDEV* pdev);
 // Draws the job's copy-protect text into `text` at the tile size that the
 // text and the background's size (`pattern` in) give; `pattern` out is the

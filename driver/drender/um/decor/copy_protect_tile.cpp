@@ -39,6 +39,9 @@ BOOL SendTile(CorePDEV* pdev, const OEMDEV& o, const BITMAP& tile) {
   xlo.pulXlate = table;
 
   XLWriter* w = Job_GetWriter(pdev);
+  // Each placement of the stream clips it to its share of the printable area;
+  // a page clip inside the stream would undo that and tile into the margins.
+  pdev->native.clip.pageClipSent = TRUE;
   BOOL ok = XL_SetPageScale(w, 1000000, 1000000);
   RECTL target{0, 0, tile.bmWidth, tile.bmHeight};
   POINTL origin{0, 0};

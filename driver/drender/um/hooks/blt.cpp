@@ -158,6 +158,89 @@ Cut CutTransfer(const RECTL& page, RECTL* dest, POINTL* origin, LONG* sw, LONG* 
   return Cut::kSend;
 }
 
+// The reduction serves an image that may go out as JPEG: palette images
+// (1-bit ones among them) never do, and keep their full resolution.
+BOOL Reduces(CorePDEV* p, ULONG format, LONG sw, LONG sh) {
+  return CoreOemDev(p).nCompressMode == 5 && p->compressMode == 2 && VlmBitsOfFormat(format) > 8 && sw >= 1024 &&
+         sh >= 1024;
+}
+
+// What an image of a stretch or copy sets before it: the context, the clip
+// (unless set already), the brush and the raster operation.
+DrawImageContext ImageContextOf(CorePDEV* p, BOOL form, WCHAR* jpegPath) {
+  DrawImageContext c = ContextOf(p, jpegPath);
+  const OEMDEV& o = CoreOemDev(p);
+  if (form)
+    c.blackOnly = o.bPrintBlack && !o.bCreateForm && !o.bOverlay && o.nOverlay_Switch_op != 1 &&
+                  o.nOverlay_Switch_op != 2 && o.nOverlay_Switch_op != 4 && !p->uiDrawing;
+  return c;
+}
+
+BOOL BeginImageState(CorePDEV* p, CLIPOBJ* clip, BRUSHOBJ* brush, ROP4 rop, BOOL clipSet, BOOL form,
+                     WCHAR* jpegPath, DrawImageContext* c) {
+  *c = ImageContextOf(p, form, jpegPath);
+  if (!clipSet && !Gfx_SetClip(p, clip)) return FALSE;
+  Gfx_SelectBrush(c, &p->native.brushCache, brush, nullptr, FALSE);
+  XL_SelectROP(c->g, static_cast<BYTE>(rop));
+  XL_SetPenSource(c->g, nullptr, TRUE);
+  return TRUE;
+}
+
+// A grey job's 8-bit copy of a colour region.
+BOOL ConvertForGreyJob(const DrawImageContext& c, SURFOBJ* src, LONG w, LONG h, POINTL at, XLATEOBJ* xlo,
+                       SURFOBJ* grey) {
+  return c.blackOnly ? Gfx_ConvertToBinary8(src, w, h, at, xlo, grey) : Gfx_ConvertToGrey8(src, w, h, at, xlo, grey);
+}
+
+// ---- gradients in bands ----
+
+// Rows of a gradient rendered at a time: the bitmap of the whole fill would
+// be the largest thing a page holds.
+constexpr LONG kGradientBandRows = 128;
+
+// One gradient call, as the hook was given it; `bounds` is the part rendered.
+struct GradientCall {
+  CLIPOBJ* clip;
+  XLATEOBJ* xlo;
+  TRIVERTEX* v;
+  ULONG nv;
+  PVOID mesh;
+  ULONG nm;
+  ULONG mode;
+  POINTL origin;
+  RECTL bounds;
+};
+
+// Shifts the vertices and the clip by (sx, sy).
+void ShiftGradient(const GradientCall& g, LONG sx, LONG sy) {
+  if (g.clip) g.clip->rclBounds.left += sx, g.clip->rclBounds.right += sx, g.clip->rclBounds.top += sy,
+              g.clip->rclBounds.bottom += sy;
+  for (ULONG i = 0; g.v && i < g.nv; ++i) g.v[i].x += sx, g.v[i].y += sy;
+}
+
+// Rows [top, top + rows) of the bounds, rendered over white into the top of `bmp`.
+BOOL RenderGradientRows(const GradientCall& g, SURFOBJ* bmp, LONG top, LONG rows) {
+  RECTL all{0, 0, bmp->sizlBitmap.cx, bmp->sizlBitmap.cy};
+  EngEraseSurface(bmp, &all, 0xFFFFFFFF);
+  const LONG dx = g.bounds.left, dy = g.bounds.top + top;
+  ShiftGradient(g, -dx, -dy);
+  RECTL local{0, 0, g.bounds.right - g.bounds.left, rows};
+  POINTL origin = g.origin;
+  const BOOL filled = EngGradientFill(bmp, g.clip, g.xlo, g.v, g.nv, g.mesh, g.nm, &local, &origin, g.mode);
+  ShiftGradient(g, dx, dy);
+  return filled;
+}
+
+// Whether the gradient can go out band by band with the bytes of the whole
+// bitmap: only the row form takes rows as they come (JPEG and the reduction
+// need the whole image).
+BOOL BandsFit(CorePDEV* p, LONG w, LONG h) {
+  WCHAR jpegPath[MAX_PATH];
+  DrawImageContext c = ImageContextOf(p, TRUE, jpegPath);
+  return h > kGradientBandRows && !Reduces(p, BMF_32BPP, w, h) &&
+         Gfx_WritesRows(&c, c.grey ? BMF_8BPP : BMF_32BPP, w, h, nullptr, FALSE);
+}
+
 }  // namespace
 
 void Gfx_OffsetPoint(CorePDEV* p, POINTL* out, const POINTL* in) {
@@ -174,15 +257,8 @@ BOOL Gfx_StretchImage(CorePDEV* p, CLIPOBJ* clip, SURFOBJ* src, LONG sw, LONG sh
                       XLATEOBJ* xlo, COLORADJUSTMENT* ca, POINTL* ht, BRUSHOBJ* brush, ROP4 rop, BOOL clipSet,
                       BOOL form) {
   WCHAR jpegPath[MAX_PATH];
-  DrawImageContext c = ContextOf(p, jpegPath);
-  const OEMDEV& o = CoreOemDev(p);
-  if (form)
-    c.blackOnly = o.bPrintBlack && !o.bCreateForm && !o.bOverlay && o.nOverlay_Switch_op != 1 &&
-                  o.nOverlay_Switch_op != 2 && o.nOverlay_Switch_op != 4 && !p->uiDrawing;
-  if (!clipSet && !Gfx_SetClip(p, clip)) return FALSE;
-  Gfx_SelectBrush(&c, &p->native.brushCache, brush, nullptr, FALSE);
-  XL_SelectROP(c.g, static_cast<BYTE>(rop));
-  XL_SetPenSource(c.g, nullptr, TRUE);
+  DrawImageContext c;
+  if (!BeginImageState(p, clip, brush, rop, clipSet, form, jpegPath, &c)) return FALSE;
   if (!src || !src->pvScan0) return FALSE;
 
   RECTL dest = target ? *target : RECTL{0, 0, sw, sh};
@@ -218,12 +294,8 @@ BOOL Gfx_StretchImage(CorePDEV* p, CLIPOBJ* clip, SURFOBJ* src, LONG sw, LONG sh
   const LONG tw = dest.right - dest.left, th = dest.bottom - dest.top;
 
   LONG rw = sw, rh = sh;
-  BOOL reduce = FALSE;
-  // The reduction serves an image that may go out as JPEG: palette images
-  // (1-bit ones among them) never do, and keep their full resolution.
-  const BOOL jpegCandidate = VlmBitsOfFormat(view.iBitmapFormat) > 8;
-  if (o.nCompressMode == 5 && p->compressMode == 2 && jpegCandidate && sw >= 1024 && sh >= 1024) {
-    reduce = TRUE;
+  const BOOL reduce = Reduces(p, view.iBitmapFormat, sw, sh);
+  if (reduce) {
     if (sw >= 2048 || sh >= 2048) rw = sw / 2, rh = sh / 2;
     else if (sw >= sh) rw = 1024, rh = static_cast<LONG>(int64_t(sh) * 1024 / sw);
     else rh = 1024, rw = static_cast<LONG>(int64_t(sw) * 1024 / sh);
@@ -243,9 +315,8 @@ BOOL Gfx_StretchImage(CorePDEV* p, CLIPOBJ* clip, SURFOBJ* src, LONG sw, LONG sh
   if (c.grey && VlmBitsOfFormat(send->iBitmapFormat) > 8) {
     TempBitmap grey;
     if (!grey.Create(p, sw, sh, BMF_8BPP, send->lDelta < 0)) return FALSE;
-    const BOOL converted = c.blackOnly ? Gfx_ConvertToBinary8(send, sw, sh, at, xlo, grey.so)
-                                       : Gfx_ConvertToGrey8(send, sw, sh, at, xlo, grey.so);
-    if (converted) ok = Gfx_WriteImage(&c, clipRect, grey.so, sw, sh, POINTL{0, 0}, &dest, nullptr, FALSE, form);
+    if (ConvertForGreyJob(c, send, sw, sh, at, xlo, grey.so))
+      ok = Gfx_WriteImage(&c, clipRect, grey.so, sw, sh, POINTL{0, 0}, &dest, nullptr, FALSE, form);
     ok = grey.Delete() && ok;
   } else {
     ok = Gfx_WriteImage(&c, clipRect, send, sw, sh, at, &dest, xlo, FALSE, form);
@@ -419,6 +490,83 @@ VLM_EXPORT BOOL DrvStretchBltROP(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIP
   return Gfx_StretchMirrored(p, clip, src, source, target, flags, xlo, ca, ht, bo, rop);
 }
 
+namespace {
+
+// The gradient's mesh as the clip of its image: the bitmap's white outside
+// the mesh must not paint. Its parts off the page are cut away as the paths' are.
+void SetMeshClip(CorePDEV* p, const TRIVERTEX* v, ULONG nv, PVOID mesh, ULONG nm, ULONG mode, const RECTL& page) {
+  XLGfx* g = Core_Gfx(p);
+  Gfx_ClipToPage(p);
+  XL_SelectClipMode(g, XL_FILL_EVENODD);
+  XL_NewPath(g);
+  const GeoBox box = Geo_SurfaceBox(page.right, page.bottom, 16);
+  if (mode == GRADIENT_FILL_TRIANGLE) {
+    const GRADIENT_TRIANGLE* t = static_cast<const GRADIENT_TRIANGLE*>(mesh);
+    for (ULONG i = 0; i < nm; ++i) {
+      if (t[i].Vertex1 >= nv || t[i].Vertex2 >= nv || t[i].Vertex3 >= nv) continue;
+      GeoFigure f;
+      for (ULONG k : {t[i].Vertex1, t[i].Vertex2, t[i].Vertex3}) {
+        f.points.push_back(POINTFIX{LTOFX(v[k].x), LTOFX(v[k].y)});
+        f.bezier.push_back(0);
+      }
+      f.closed = true;
+      for (const GeoFigure& cut : Geo_ClipFigures({f}, box, true)) {
+        XL_SetCursor(g, cut.points[0].x >> 4, cut.points[0].y >> 4);
+        std::vector<XLPoint> rest;
+        for (size_t k = 1; k < cut.points.size(); ++k)
+          rest.push_back(XLPoint{static_cast<SHORT>(cut.points[k].x >> 4), static_cast<SHORT>(cut.points[k].y >> 4)});
+        XL_LinePath(g, rest.data(), static_cast<DWORD>(rest.size()));
+        XL_CloseSubPath(g);
+      }
+    }
+  } else {
+    const GRADIENT_RECT* r = static_cast<const GRADIENT_RECT*>(mesh);
+    const RECTL near{box.left >> 4, box.top >> 4, box.right >> 4, box.bottom >> 4};
+    for (ULONG i = 0; i < nm; ++i) {
+      if (r[i].UpperLeft >= nv || r[i].LowerRight >= nv) continue;
+      const TRIVERTEX& a = v[r[i].UpperLeft];
+      const TRIVERTEX& b = v[r[i].LowerRight];
+      RECTL on;
+      if (!Geo_IntersectRect(RECTL{a.x, a.y, b.x, b.y}, near, &on)) continue;
+      // The corners keep the order the application gave them.
+      const bool flipX = a.x > b.x, flipY = a.y > b.y;
+      XL_RectanglePath(g, 2, XLBox{SHORT(flipX ? on.right : on.left), SHORT(flipY ? on.bottom : on.top),
+                                   SHORT(flipX ? on.left : on.right), SHORT(flipY ? on.top : on.bottom)});
+    }
+  }
+  Gfx_ClipReplace(p, 0);
+}
+
+// The gradient as one image whose rows are rendered a band at a time into
+// `bmp` (its first band rendered already); the bytes are those of the whole
+// bitmap sent by Gfx_StretchImage.
+BOOL SendGradientBands(CorePDEV* p, const GradientCall& call, TempBitmap* bmp, CLIPOBJ* clip, BOOL clipSet) {
+  WCHAR jpegPath[MAX_PATH];
+  DrawImageContext c;
+  if (!BeginImageState(p, clip, nullptr, 0xCCCC, clipSet, TRUE, jpegPath, &c)) return FALSE;
+  const RECTL& dest = call.bounds;
+  const LONG w = dest.right - dest.left, h = dest.bottom - dest.top, band = bmp->so->sizlBitmap.cy;
+  const RECTL* clipRect = clip && clip->iDComplexity != DC_TRIVIAL ? &clip->rclBounds : nullptr;
+  TempBitmap grey;
+  if (c.grey && !grey.Create(p, w, band, BMF_8BPP)) return FALSE;
+  SURFOBJ* rows = c.grey ? grey.so : bmp->so;
+  if (c.grey && !ConvertForGreyJob(c, bmp->so, w, std::min(band, h), POINTL{0, 0}, nullptr, grey.so)) return TRUE;
+  RowImage* image = Gfx_BeginRowImage(&c, clipRect, rows->iBitmapFormat, w, h, &dest, nullptr, FALSE, TRUE);
+  if (!image) return FALSE;
+  for (LONG top = 0; top < h; top += band) {
+    const LONG n = std::min(band, h - top);
+    if (top > 0) {
+      if (!RenderGradientRows(call, bmp->so, top, n)) break;
+      if (c.grey && !ConvertForGreyJob(c, bmp->so, w, n, POINTL{0, 0}, nullptr, grey.so)) break;
+    }
+    Gfx_AddImageRows(image, rows, n);
+  }
+  const BOOL ok = Gfx_EndRowImage(image);
+  return grey.Delete() && ok;
+}
+
+}  // namespace
+
 VLM_EXPORT BOOL DrvGradientFill(SURFOBJ* so, CLIPOBJ* clip, XLATEOBJ* xlo, TRIVERTEX* v, ULONG nv, PVOID mesh,
                                 ULONG nm, RECTL* ext, POINTL* org, ULONG mode) {
   CorePDEV* p = HookRecord(so);
@@ -431,74 +579,24 @@ VLM_EXPORT BOOL DrvGradientFill(SURFOBJ* so, CLIPOBJ* clip, XLATEOBJ* xlo, TRIVE
   RECTL page = PageRect(p);
   if (clip && clip->iDComplexity != DC_TRIVIAL && !Geo_IntersectRect(page, clip->rclBounds, &page)) return TRUE;
   if (!Geo_IntersectRect(*ext, page, &bounds)) return TRUE;
+  const LONG w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
+  GradientCall call{clip, xlo, v, nv, mesh, nm, mode, POINTL{}, bounds};
+  Gfx_OffsetPoint(p, &call.origin, org);
+  const BOOL banded = BandsFit(p, w, h);
   TempBitmap bmp;
-  if (!bmp.Create(p, bounds.right - bounds.left, bounds.bottom - bounds.top, BMF_32BPP)) return FALSE;
-  RECTL all{0, 0, bmp.so->sizlBitmap.cx, bmp.so->sizlBitmap.cy};
-  EngEraseSurface(bmp.so, &all, 0xFFFFFFFF);
-  const LONG dx = bounds.left, dy = bounds.top;
-  auto shift = [&](LONG sx, LONG sy) {
-    if (clip) clip->rclBounds.left += sx, clip->rclBounds.right += sx, clip->rclBounds.top += sy,
-              clip->rclBounds.bottom += sy;
-    for (ULONG i = 0; v && i < nv; ++i) v[i].x += sx, v[i].y += sy;
-  };
-  shift(-dx, -dy);
-  RECTL local{0, 0, bounds.right - dx, bounds.bottom - dy};
-  POINTL origin;
-  Gfx_OffsetPoint(p, &origin, org);
-  const BOOL filled = EngGradientFill(bmp.so, clip, xlo, v, nv, mesh, nm, &local, &origin, mode);
-  shift(dx, dy);
+  if (!bmp.Create(p, w, banded ? kGradientBandRows : h, BMF_32BPP)) return FALSE;
+  // The first band (or the whole fill) before anything is written: a fill
+  // the engine refuses writes nothing.
+  const BOOL filled = RenderGradientRows(call, bmp.so, 0, banded ? kGradientBandRows : h);
   if (filled) {
-    LONG w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
-    if (v && nv && mesh && nm) {
-      // The mesh itself is the clip: the bitmap's white outside it must not
-      // paint. Its parts off the page are cut away as the paths' are.
-      XLGfx* g = Core_Gfx(p);
-      Gfx_ClipToPage(p);
-      XL_SelectClipMode(g, XL_FILL_EVENODD);
-      XL_NewPath(g);
-      const GeoBox box = Geo_SurfaceBox(page.right, page.bottom, 16);
-      if (mode == GRADIENT_FILL_TRIANGLE) {
-        const GRADIENT_TRIANGLE* t = static_cast<const GRADIENT_TRIANGLE*>(mesh);
-        for (ULONG i = 0; i < nm; ++i) {
-          if (t[i].Vertex1 >= nv || t[i].Vertex2 >= nv || t[i].Vertex3 >= nv) continue;
-          GeoFigure f;
-          for (ULONG k : {t[i].Vertex1, t[i].Vertex2, t[i].Vertex3}) {
-            f.points.push_back(POINTFIX{LTOFX(v[k].x), LTOFX(v[k].y)});
-            f.bezier.push_back(0);
-          }
-          f.closed = true;
-          for (const GeoFigure& cut : Geo_ClipFigures({f}, box, true)) {
-            XL_SetCursor(g, cut.points[0].x >> 4, cut.points[0].y >> 4);
-            std::vector<XLPoint> rest;
-            for (size_t k = 1; k < cut.points.size(); ++k)
-              rest.push_back(XLPoint{static_cast<SHORT>(cut.points[k].x >> 4), static_cast<SHORT>(cut.points[k].y >> 4)});
-            XL_LinePath(g, rest.data(), static_cast<DWORD>(rest.size()));
-            XL_CloseSubPath(g);
-          }
-        }
-      } else {
-        const GRADIENT_RECT* r = static_cast<const GRADIENT_RECT*>(mesh);
-        const RECTL near{box.left >> 4, box.top >> 4, box.right >> 4, box.bottom >> 4};
-        for (ULONG i = 0; i < nm; ++i) {
-          if (r[i].UpperLeft >= nv || r[i].LowerRight >= nv) continue;
-          const TRIVERTEX& a = v[r[i].UpperLeft];
-          const TRIVERTEX& b = v[r[i].LowerRight];
-          RECTL on;
-          if (!Geo_IntersectRect(RECTL{a.x, a.y, b.x, b.y}, near, &on)) continue;
-          // The corners keep the order the application gave them.
-          const bool flipX = a.x > b.x, flipY = a.y > b.y;
-          XL_RectanglePath(g, 2, XLBox{SHORT(flipX ? on.right : on.left), SHORT(flipY ? on.bottom : on.top),
-                                       SHORT(flipX ? on.left : on.right), SHORT(flipY ? on.top : on.bottom)});
-        }
-      }
-      Gfx_ClipReplace(p, 0);
-      Gfx_StretchImage(p, nullptr, bmp.so, w, h, POINTL{0, 0}, &bounds, nullptr, nullptr, nullptr, nullptr, 0xCCCC,
-                       TRUE, TRUE);
-      Gfx_ForgetClipId(p);
-    } else {
-      Gfx_StretchImage(p, clip, bmp.so, w, h, POINTL{0, 0}, &bounds, nullptr, nullptr, nullptr, nullptr, 0xCCCC,
-                       FALSE, TRUE);
-    }
+    const BOOL meshClip = v && nv && mesh && nm;
+    if (meshClip) SetMeshClip(p, v, nv, mesh, nm, mode, page);
+    CLIPOBJ* imageClip = meshClip ? nullptr : clip;
+    if (banded) SendGradientBands(p, call, &bmp, imageClip, meshClip);
+    else
+      Gfx_StretchImage(p, imageClip, bmp.so, w, h, POINTL{0, 0}, &bounds, nullptr, nullptr, nullptr, nullptr, 0xCCCC,
+                       meshClip, TRUE);
+    if (meshClip) Gfx_ForgetClipId(p);
   }
   bmp.Delete();
   return filled;

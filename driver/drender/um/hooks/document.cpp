@@ -8,10 +8,6 @@
 #include "jobctl/jobctl.h"
 #include "text/device_fonts.h"
 
-// The last entry of job control's page list (none before the first recorded
-// page). Job control provides it; a build without it measures nothing.
-StoredPage* Job_LastStoredPage(CorePDEV* pdev) __attribute__((weak));
-
 namespace {
 
 // FALSE when the job cannot start (the last error says why): the page is not
@@ -74,7 +70,7 @@ VLM_EXPORT BOOL DrvSendPage(SURFOBJ* so) {
     Page_CloseFromHook(p);
     Out_FlushToSpooler(&p->native.out);
   }
-  StoredPage* last = Job_LastStoredPage != nullptr ? Job_LastStoredPage(p) : nullptr;
+  StoredPage* last = Job_LastStoredPage(p);
   Page_MeasureInkRatio(p, last != nullptr ? &last->settings : nullptr);
   return Outcome(p);
 }

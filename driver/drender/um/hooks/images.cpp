@@ -3,7 +3,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
+
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
 
 #include "pdev/corepdev.h"
 #include "hooks/hooks.h"
@@ -125,6 +130,10 @@ void Gfx_ShiftRow(const BYTE* source, BYTE* target, DWORD bitCount, DWORD bitOff
   source += bitOffset / 8;
   bitOffset %= 8;
   const DWORD bytes = (bitCount + 7) / 8;
+  if (bitOffset == 0) {
+    std::memcpy(target, source, bytes);
+    return;
+  }
   const DWORD available = (bitOffset + bitCount + 7) / 8;  // source bytes that may be read
   for (DWORD i = 0; i < bytes; ++i) {
     const BYTE hi = source[i];
@@ -222,6 +231,200 @@ BOOL Gfx_WriteJpegImage(DrawImageContext* c, SURFOBJ* so, LONG x, LONG y, LONG w
 
 // ---- images -------------------------------------------------------------------------------------
 
+namespace {
+
+// How an image goes out: JPEG is tried only where this says so; every other
+// image, and a failed try, goes in the row form.
+struct ImageForm {
+  CompressionChoice choice{};
+  INT rowMode = XL_COMPRESS_RLE;  // the row form's
+  BOOL tryJpeg = FALSE;
+};
+
+ImageForm FormOf(DrawImageContext* c, UINT bits, LONG width, LONG height, BOOL bottomUp, XLATEOBJ* xlo,
+                 BOOL sourceFlag) {
+  ImageForm f;
+  XL_ChooseCompression(c->raster, width, height, &f.choice);
+  const INT rowChoice = XL_HasDeltaRow(c->raster) ? XL_COMPRESS_DELTAROW : XL_COMPRESS_RLE;
+  INT mode = f.choice.compressMode;
+  if (sourceFlag && c->raster.nCompressMode != 5) mode = rowChoice;
+  // Palette images keep the form chosen for them; colour images (and JPEG
+  // that is not tried or fails) take the job's row form.
+  f.rowMode = bits <= 8 && mode != XL_COMPRESS_JPEG ? mode : rowChoice;
+  if (mode != XL_COMPRESS_JPEG) return f;
+  const BOOL anyWay = c->raster.nCompressMode == 5 || bottomUp;
+  // A grey job's copy of a colour image holds plain grey levels and goes
+  // out as JPEG by the colour image's rule; black-only copies and palette
+  // images stay lossless.
+  if (bits > 8) f.tryJpeg = anyWay;
+  else f.tryJpeg = bits == 8 && xlo == nullptr && c->grey && !c->blackOnly && anyWay;
+  return f;
+}
+
+}  // namespace
+
+// The row form of one image: its colour space, palette and work buffers,
+// and the writers its rows go through.
+struct RowImage {
+  DrawImageContext* c = nullptr;
+  const RECTL* clip = nullptr;
+  const RECTL* dest = nullptr;
+  XLATEOBJ* xlo = nullptr;
+  LONG width = 0, height = 0, rowsSent = 0;
+  UINT bits = 0, outBits = 0;
+  BOOL indexed = FALSE;
+  DWORD flags = 0, bitOffset = 0;
+  BYTE palette[768];
+  WORD paletteBytes = 0;
+  int colourKind = 3;
+  BYTE space = XL_SPACE_RGB;
+  DWORD rawRow = 0, paddedRow = 0;
+  BYTE *row = nullptr, *seed = nullptr, *packed = nullptr, *block = nullptr, *raw = nullptr;
+  BOOL byBlock = FALSE;  // delta-row: a block's rows are kept to choose its form when it is full
+  BlockWriter bw{nullptr, nullptr};
+  SmallestBlocks sb{};
+  BOOL painted = FALSE, marked = FALSE, ok = FALSE;
+  ~RowImage() {
+    std::free(raw);
+    std::free(block);
+    std::free(packed);
+    std::free(seed);
+    std::free(row);
+  }
+};
+
+namespace {
+
+// The image's colour space and palette, from the source's format and translation.
+void ChooseColours(RowImage* m) {
+  DrawImageContext* c = m->c;
+  XLATEOBJ* xlo = m->xlo;
+  m->space = c->grey ? XL_SPACE_GREY : XL_SPACE_RGB;
+  if (!m->indexed) {
+    m->space = XL_SPACE_RGB;
+    return;
+  }
+  m->colourKind = int(XL_PixelFormatOfBits(m->bits));
+  const BOOL table = xlo == nullptr || ((xlo->flXlate & XO_TABLE) != 0 && xlo->pulXlate != nullptr);
+  if (!table) {
+    // Indices without a table are grey levels: one component per pixel.
+    m->space = XL_SPACE_GREY;
+    return;
+  }
+  const DWORD entries = 1u << m->bits;
+  BYTE* palette = m->palette;
+  WORD& n = m->paletteBytes;
+  for (DWORD i = 0; i < entries; ++i) {
+    DWORD colour = 0xFFFFFF;
+    if (xlo && i < xlo->cEntries) colour = xlo->pulXlate[i] & 0xFFFFFF;
+    if (c->grey) {
+      BYTE level = xlo ? Gfx_GreyLevel(RedOf(colour), GreenOf(colour), BlueOf(colour)) : static_cast<BYTE>(i);
+      palette[n++] = c->blackOnly && level != 255 ? 0 : level;
+    } else if (xlo) {
+      palette[n++] = RedOf(colour), palette[n++] = GreenOf(colour);
+      palette[n++] = BlueOf(colour);
+    } else {
+      const BYTE v = static_cast<BYTE>(i);
+      palette[n++] = v, palette[n++] = v, palette[n++] = v;
+    }
+  }
+}
+
+// Takes every buffer, then writes the image's header: a failure before the
+// header writes nothing.
+BOOL BeginRows(RowImage* m, DrawImageContext* c, const RECTL* clip, UINT bits, LONG x, LONG width, LONG height,
+               const RECTL* dest, XLATEOBJ* xlo, BOOL flag32, INT mode) {
+  m->c = c, m->clip = clip, m->dest = dest, m->xlo = xlo;
+  m->width = width, m->height = height, m->bits = bits;
+  m->indexed = bits <= 8;
+  m->flags = Gfx_ClassifyTranslation(xlo, bits, flag32);
+  m->bitOffset = m->indexed ? (DWORD(x) * bits) % 8 : 0;
+  if (m->bitOffset) m->flags |= GFX_XL_SHIFT;
+  ChooseColours(m);
+
+  m->outBits = m->indexed ? bits : 24;
+  m->rawRow = static_cast<DWORD>((DWORD64(width) * m->outBits + 7) / 8);
+  m->paddedRow = (m->rawRow + 3) & ~DWORD(3);
+  const DWORD maxRows = m->paddedRow > 32766 ? 1 : (kBlockBytes / m->paddedRow) / 2;
+  const DWORD64 blockCapacity = XL_SmallestBlockCapacity(m->rawRow, m->paddedRow, maxRows);
+  m->row = Take(c, m->paddedRow);
+  m->seed = Take(c, m->paddedRow);
+  m->packed = Take(c, blockCapacity);
+  m->block = Take(c, blockCapacity);
+  m->byBlock = mode == XL_COMPRESS_DELTAROW;
+  m->raw = m->byBlock ? Take(c, DWORD64(m->paddedRow) * maxRows) : nullptr;
+  if (!m->row || !m->seed || !m->packed || !m->block || (m->byBlock && !m->raw)) return FALSE;
+
+  XLGfx* g = c->g;
+  // A previous image's colour space in the cache may be the same; the image needs its own.
+  XL_SetColorSpace(g, m->space, m->paletteBytes ? m->palette : nullptr, m->paletteBytes);
+  XL_SetCursor(g, dest->left, dest->top);
+  XLWriter* w = g->w;
+  m->ok = XL_BeginImage(w, width, height, m->colourKind, m->paletteBytes ? 1 : 0, dest);
+  m->bw = BlockWriter{w, m->block};
+  m->bw.maxRows = maxRows;
+  m->sb = SmallestBlocks{SendBlock, w, m->rawRow, m->paddedRow, maxRows, m->raw, m->block, m->packed, m->seed,
+                         blockCapacity};
+  return TRUE;
+}
+
+// `rows` rows of the source from row `y`, `x` pixels in.
+void AddRows(RowImage* m, SURFOBJ* so, LONG x, LONG y, LONG rows) {
+  DrawImageContext* c = m->c;
+  const UINT bits = m->bits;
+  const DWORD rawRow = m->rawRow, paddedRow = m->paddedRow;
+  BYTE* row = m->row;
+  const DWORD srcStep = m->indexed ? 0 : bits / 8;
+  // Palette rows that start on a byte and fill the padded row with whole
+  // bytes are sent from the source as they stand, without a copy.
+  const BOOL wholeSourceRows =
+      m->indexed && m->bitOffset == 0 && rawRow == paddedRow && (DWORD(m->width) * bits) % 8 == 0;
+  for (LONG r = 0; r < rows; ++r) {
+    const BYTE* src = Row(so, y + r);
+    const BYTE* line = row;
+    if (wholeSourceRows) {
+      line = src + (DWORD64(x) * bits) / 8;
+    } else if (m->indexed) {
+      std::memset(row + rawRow, 0, paddedRow - rawRow);
+      Gfx_ShiftRow(src + (DWORD64(x) * bits) / 8, row, DWORD(m->width) * bits, m->bitOffset);
+      const DWORD tail = (DWORD(m->width) * bits) % 8;
+      if (tail) row[rawRow - 1] &= static_cast<BYTE>(0xFF << (8 - tail));
+    } else {
+      std::memset(row + rawRow, 0, paddedRow - rawRow);
+      Gfx_ConvertRowToRgb24(src + DWORD64(x) * srcStep, row, m->xlo, m->flags, bits, m->width);
+    }
+    if (!m->marked) {
+      INT ink;
+      if (m->paletteBytes)
+        ink = XL_IsWhitePaletteRow(c->raster, line, rawRow, m->space == XL_SPACE_RGB ? 2 : 1, m->palette,
+                                   m->paletteBytes, XL_PixelFormatOfBits(bits), m->width);
+      else
+        ink = XL_IsWhiteRow(line, m->outBits, DWORD(m->width) * m->outBits);
+      if (ink) MarkImage(c, &m->painted), m->marked = TRUE;
+    }
+
+    if (m->byBlock) {
+      m->sb.Add(line);
+      continue;
+    }
+    // Run-length jobs: each row packed, or uncompressed where packing would make it longer.
+    const DWORD n = Gfx_CompressRLE(m->packed, paddedRow, line, paddedRow);
+    if (n) m->bw.Add(m->packed, n, XL_COMPRESS_RLE, nullptr, 0);
+    else m->bw.Add(line, paddedRow, XL_COMPRESS_NONE, nullptr, 0);
+  }
+  m->rowsSent += rows;
+}
+
+BOOL EndRows(RowImage* m) {
+  m->bw.Flush();
+  m->sb.Flush();
+  const BOOL ok = XL_EndImage(m->c->g->w) && m->bw.ok && m->sb.ok && m->ok;
+  if (m->painted) Page_AddPaintedRect(m->c->pdev, m->dest, m->clip);
+  return ok;
+}
+
+}  // namespace
+
 BOOL Gfx_WriteImage(DrawImageContext* c, const RECTL* clip, SURFOBJ* so, LONG width, LONG height, POINTL origin,
                     const RECTL* dest, XLATEOBJ* xlo, BOOL sourceFlag, BOOL flag32) {
   if (!c || !c->g || !so || !dest || !so->pvScan0) return FALSE;
@@ -231,149 +434,128 @@ BOOL Gfx_WriteImage(DrawImageContext* c, const RECTL* clip, SURFOBJ* so, LONG wi
   if (!ClipRegion(so, &x, &y, &width, &height)) return TRUE;  // nothing of the source lies inside
   if (width > 0xFFFF || height > 0xFFFF) return FALSE;
 
-  CompressionChoice choice{};
-  XL_ChooseCompression(c->raster, width, height, &choice);
-  const INT rowChoice = XL_HasDeltaRow(c->raster) ? XL_COMPRESS_DELTAROW : XL_COMPRESS_RLE;
-  INT mode = choice.compressMode;
-  if (sourceFlag && c->raster.nCompressMode != 5) mode = rowChoice;
-
-  XLGfx* g = c->g;
-  const BOOL indexed = bits <= 8;
-  DWORD flags = Gfx_ClassifyTranslation(xlo, bits, flag32);
-  const DWORD bitOffset = indexed ? (DWORD(x) * bits) % 8 : 0;
-  if (bitOffset) flags |= GFX_XL_SHIFT;
-
-  // Colour space and palette.
-  BYTE palette[768];
-  WORD paletteBytes = 0;
-  int colourKind = 3;
-  BYTE space = c->grey ? XL_SPACE_GREY : XL_SPACE_RGB;
-  if (indexed) {
-    colourKind = int(XL_PixelFormatOfBits(bits));
-    const BOOL table = xlo == nullptr || ((xlo->flXlate & XO_TABLE) != 0 && xlo->pulXlate != nullptr);
-    if (table) {
-      const DWORD entries = 1u << bits;
-      for (DWORD i = 0; i < entries; ++i) {
-        DWORD colour = 0xFFFFFF;
-        if (xlo && i < xlo->cEntries) colour = xlo->pulXlate[i] & 0xFFFFFF;
-        if (c->grey) {
-          BYTE level = xlo ? Gfx_GreyLevel(RedOf(colour), GreenOf(colour), BlueOf(colour)) : static_cast<BYTE>(i);
-          palette[paletteBytes++] = c->blackOnly && level != 255 ? 0 : level;
-        } else if (xlo) {
-          palette[paletteBytes++] = RedOf(colour), palette[paletteBytes++] = GreenOf(colour);
-          palette[paletteBytes++] = BlueOf(colour);
-        } else {
-          const BYTE v = static_cast<BYTE>(i);
-          palette[paletteBytes++] = v, palette[paletteBytes++] = v, palette[paletteBytes++] = v;
-        }
-      }
-    } else {
-      // Indices without a table are grey levels: one component per pixel.
-      space = XL_SPACE_GREY;
-    }
-  } else {
-    space = XL_SPACE_RGB;
+  const ImageForm form = FormOf(c, bits, width, height, so->lDelta < 0, xlo, sourceFlag);
+  if (form.tryJpeg) {
+    // The image is drawn in the colour space in force when it begins; the
+    // row form that a failed try falls back to needs the same one.
+    const BOOL indexed = bits <= 8;
+    const BYTE space = indexed ? XL_SPACE_GREY : XL_SPACE_RGB;
+    const DWORD flags = indexed ? 0 : Gfx_ClassifyTranslation(xlo, bits, flag32);
+    XL_SetColorSpace(c->g, space, nullptr, 0);
+    if (Gfx_WriteJpegImage(c, so, x, y, width, height, indexed ? nullptr : xlo, flags, dest,
+                           form.choice.jpegQuality, form.choice.jpegSampling, clip))
+      return TRUE;
   }
+  RowImage m;
+  if (!BeginRows(&m, c, clip, bits, x, width, height, dest, xlo, flag32, form.rowMode)) return FALSE;
+  AddRows(&m, so, x, y, height);
+  return EndRows(&m);
+}
 
-  if (!indexed) {
-    if (mode == XL_COMPRESS_JPEG && (c->raster.nCompressMode == 5 || so->lDelta < 0)) {
-      // The image is drawn in the colour space in force when it begins; the
-      // row form that a failed try falls back to needs the same one.
-      XL_SetColorSpace(g, space, nullptr, 0);
-      if (Gfx_WriteJpegImage(c, so, x, y, width, height, xlo, flags, dest, choice.jpegQuality, choice.jpegSampling,
-                             clip))
-        return TRUE;
-    }
-    mode = rowChoice;
-  } else if (mode == XL_COMPRESS_JPEG) {
-    // A grey job's copy of a colour image holds plain grey levels and goes
-    // out as JPEG by the colour image's rule; black-only copies and palette
-    // images stay lossless.
-    const BOOL greyLevels = bits == 8 && xlo == nullptr && c->grey && !c->blackOnly;
-    if (greyLevels && (c->raster.nCompressMode == 5 || so->lDelta < 0)) {
-      XL_SetColorSpace(g, XL_SPACE_GREY, nullptr, 0);
-      if (Gfx_WriteJpegImage(c, so, x, y, width, height, nullptr, 0, dest, choice.jpegQuality, choice.jpegSampling,
-                             clip))
-        return TRUE;
-    }
-    mode = rowChoice;
+BOOL Gfx_WritesRows(DrawImageContext* c, ULONG format, LONG width, LONG height, XLATEOBJ* xlo, BOOL sourceFlag) {
+  const UINT bits = VlmBitsOfFormat(format);
+  return bits != 0 && !FormOf(c, bits, width, height, FALSE, xlo, sourceFlag).tryJpeg;
+}
+
+RowImage* Gfx_BeginRowImage(DrawImageContext* c, const RECTL* clip, ULONG format, LONG width, LONG height,
+                            const RECTL* dest, XLATEOBJ* xlo, BOOL sourceFlag, BOOL flag32) {
+  const UINT bits = VlmBitsOfFormat(format);
+  if (!c || !c->g || !dest || bits == 0 || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF)
+    return nullptr;
+  const ImageForm form = FormOf(c, bits, width, height, FALSE, xlo, sourceFlag);
+  if (form.tryJpeg) return nullptr;
+  RowImage* m = new (std::nothrow) RowImage;
+  if (m && !BeginRows(m, c, clip, bits, 0, width, height, dest, xlo, flag32, form.rowMode)) {
+    delete m;
+    return nullptr;
   }
+  return m;
+}
 
-  const UINT outBits = indexed ? bits : 24;
-  const DWORD rawRow = static_cast<DWORD>((DWORD64(width) * outBits + 7) / 8);
-  const DWORD paddedRow = (rawRow + 3) & ~DWORD(3);
-  const DWORD maxRows = paddedRow > 32766 ? 1 : (kBlockBytes / paddedRow) / 2;
-  const DWORD64 blockCapacity = XL_SmallestBlockCapacity(rawRow, paddedRow, maxRows);
+void Gfx_AddImageRows(RowImage* m, SURFOBJ* band, LONG rows) {
+  if (band && band->pvScan0 && rows > 0 && rows <= band->sizlBitmap.cy && rows <= m->height - m->rowsSent &&
+      VlmBitsOfFormat(band->iBitmapFormat) == m->bits && band->sizlBitmap.cx >= m->width)
+    AddRows(m, band, 0, 0, rows);
+  else
+    m->ok = FALSE;
+}
 
-  // Every buffer first: a failure here writes nothing.
-  BYTE* row = Take(c, paddedRow);
-  BYTE* seed = Take(c, paddedRow);
-  BYTE* packed = Take(c, blockCapacity);
-  BYTE* block = Take(c, blockCapacity);
-  // Delta-row images keep the block's rows to choose its form when it is full.
-  const BOOL byBlock = mode == XL_COMPRESS_DELTAROW;
-  BYTE* raw = byBlock ? Take(c, DWORD64(paddedRow) * maxRows) : nullptr;
-  BOOL ok = row && seed && packed && block && (!byBlock || raw);
-  if (ok) {
-    // A previous image's colour space in the cache may be the same; the image needs its own.
-    XL_SetColorSpace(g, space, paletteBytes ? palette : nullptr, paletteBytes);
-    XL_SetCursor(g, dest->left, dest->top);
-    XLWriter* w = g->w;
-    ok = XL_BeginImage(w, width, height, colourKind, paletteBytes ? 1 : 0, dest);
-    BlockWriter bw{w, block};
-    bw.maxRows = maxRows;
-    SmallestBlocks sb{SendBlock, w, rawRow, paddedRow, maxRows, raw, block, packed, seed, blockCapacity};
-    BOOL painted = FALSE, marked = FALSE;
-    const DWORD srcStep = indexed ? 0 : bits / 8;
-    for (LONG r = 0; r < height; ++r) {
-      const BYTE* src = Row(so, y + r);
-      std::memset(row + rawRow, 0, paddedRow - rawRow);
-      if (indexed) {
-        Gfx_ShiftRow(src + (DWORD64(x) * bits) / 8, row, DWORD(width) * bits, bitOffset);
-        const DWORD tail = (DWORD(width) * bits) % 8;
-        if (tail) row[rawRow - 1] &= static_cast<BYTE>(0xFF << (8 - tail));
-      } else {
-        Gfx_ConvertRowToRgb24(src + DWORD64(x) * srcStep, row, xlo, flags, bits, width);
-      }
-      if (!marked) {
-        INT ink;
-        if (paletteBytes)
-          ink = XL_IsWhitePaletteRow(c->raster, row, rawRow, space == XL_SPACE_RGB ? 2 : 1, palette, paletteBytes,
-                                     XL_PixelFormatOfBits(bits), width);
-        else
-          ink = XL_IsWhiteRow(row, outBits, DWORD(width) * outBits);
-        if (ink) MarkImage(c, &painted), marked = TRUE;
-      }
-
-      if (byBlock) {
-        sb.Add(row);
-        continue;
-      }
-      // Run-length jobs: each row packed, or uncompressed where packing would make it longer.
-      const DWORD n = Gfx_CompressRLE(packed, paddedRow, row, paddedRow);
-      if (n) bw.Add(packed, n, XL_COMPRESS_RLE, nullptr, 0);
-      else bw.Add(row, paddedRow, XL_COMPRESS_NONE, nullptr, 0);
+BOOL Gfx_EndRowImage(RowImage* m) {
+  // Rows never given (a band that failed) go out as 0xFF bytes so that the
+  // image stays whole; the image then reports its failure.
+  if (m->rowsSent < m->height) {
+    m->ok = FALSE;
+    const DWORD bytes = static_cast<DWORD>((DWORD64(m->width) * m->bits + 7) / 8);
+    if (BYTE* pad = static_cast<BYTE*>(std::malloc(bytes))) {
+      std::memset(pad, 0xFF, bytes);
+      SURFOBJ same{};
+      same.pvScan0 = pad;
+      same.lDelta = 0;  // every row the same
+      AddRows(m, &same, 0, 0, m->height - m->rowsSent);
+      std::free(pad);
     }
-    bw.Flush();
-    sb.Flush();
-    ok = XL_EndImage(w) && bw.ok && sb.ok && ok;
-    if (painted) Page_AddPaintedRect(c->pdev, dest, clip);
   }
-  std::free(raw);
-  std::free(block);
-  std::free(packed);
-  std::free(seed);
-  std::free(row);
+  const BOOL ok = EndRows(m);
+  delete m;
   return ok;
 }
 
 // ---- conversions to 8 bits ---------------------------------------------------------------------
 
 namespace {
-// Grey levels of a row of 3- or 4-byte pixels with red at byte kRed; fixed
-// steps let the compiler widen the loop.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VLM_GREY_ROWS_SSSE3 1
+#define VLM_SSSE3_INLINE __attribute__((target("ssse3"), always_inline)) inline
+
+// Gfx_GreyLevel of eight pixels in 16-bit lanes.
+VLM_SSSE3_INLINE __m128i GreyLevels(__m128i red, __m128i green, __m128i blue) {
+  const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(red, _mm_set1_epi16(30)),
+                                                  _mm_mullo_epi16(green, _mm_set1_epi16(59))),
+                                    _mm_mullo_epi16(blue, _mm_set1_epi16(11)));
+  return _mm_srli_epi16(_mm_mulhi_epu16(sum, _mm_set1_epi16(static_cast<short>(41944))), 6);
+}
+
+// Sixteen pixels at a time: each channel's bytes are gathered out of the
+// pixels' kStep 16-byte loads by byte shuffles (the compiler does not widen
+// a loop whose pixels are 3 bytes apart), the rest one by one.
+template <DWORD kStep, DWORD kRed>
+__attribute__((target("ssse3"))) void GreyRowSsse3(const BYTE* p, BYTE* t, LONG width) {
+  // pick[v][c]: where channel c of each of the 16 pixels lies in load v (0x80: not in it).
+  alignas(16) BYTE pick[kStep][3][16];
+  for (DWORD v = 0; v < kStep; ++v)
+    for (DWORD c = 0; c < 3; ++c)
+      for (DWORD j = 0; j < 16; ++j) {
+        const DWORD at = j * kStep + c;
+        pick[v][c][j] = at / 16 == v ? static_cast<BYTE>(at % 16) : 0x80;
+      }
+  const __m128i zero = _mm_setzero_si128();
+  LONG i = 0;
+  for (; i + 16 <= width; i += 16, p += 16 * kStep) {
+    __m128i channel[3] = {zero, zero, zero};
+    for (DWORD v = 0; v < kStep; ++v) {
+      const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * v));
+      for (DWORD c = 0; c < 3; ++c)
+        channel[c] = _mm_or_si128(channel[c],
+                                  _mm_shuffle_epi8(in, _mm_load_si128(reinterpret_cast<const __m128i*>(pick[v][c]))));
+    }
+    const __m128i red = channel[kRed], green = channel[1], blue = channel[2 - kRed];
+    const __m128i low = GreyLevels(_mm_unpacklo_epi8(red, zero), _mm_unpacklo_epi8(green, zero),
+                                   _mm_unpacklo_epi8(blue, zero));
+    const __m128i high = GreyLevels(_mm_unpackhi_epi8(red, zero), _mm_unpackhi_epi8(green, zero),
+                                    _mm_unpackhi_epi8(blue, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i), _mm_packus_epi16(low, high));
+  }
+  for (; i < width; ++i, p += kStep) t[i] = Gfx_GreyLevel(p[kRed], p[1], p[2 - kRed]);
+}
+#endif
+
+// Grey levels of a row of 3- or 4-byte pixels with red at byte kRed.
 template <DWORD kStep, DWORD kRed>
 void GreyRow(const BYTE* p, BYTE* t, LONG width) {
+#ifdef VLM_GREY_ROWS_SSSE3
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) return GreyRowSsse3<kStep, kRed>(p, t, width);
+#endif
   for (LONG i = 0; i < width; ++i, p += kStep) t[i] = Gfx_GreyLevel(p[kRed], p[1], p[2 - kRed]);
 }
 

@@ -1,5 +1,6 @@
 // The watermark lists of a device context: the shared watermarks of the
 // printer data, the user's own ones, and the order the user arranged them in.
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -13,21 +14,30 @@ namespace {
 constexpr DWORD kRecordSize = kWatermarkRecordSize;
 constexpr DWORD kMaxShared = 30, kMaxUser = 20, kMaxOrder = 50;
 
-// Views of a stored watermark record.
+// Views of a stored watermark record. The records lie 449 bytes apart, so
+// every other one starts at an odd address: its text is read by bytes.
 LPCSTR RecordKey(const BYTE* r) { return reinterpret_cast<LPCSTR>(r); }
-const WCHAR* RecordName(const BYTE* r) { return reinterpret_cast<const OemWmkInfo*>(r)->szWmkTitle; }
+const BYTE* RecordName(const BYTE* r) { return r + offsetof(OemWmkInfo, szWmkTitle); }
 
-bool SameName(const WCHAR* a, const WCHAR* b) {
+WCHAR WideAt(const BYTE* text, int index) {
+  WCHAR c;
+  std::memcpy(&c, text + index * sizeof(WCHAR), sizeof c);
+  return c;
+}
+
+// Two names of 32 characters, equal up to the first terminator.
+bool SameName(const BYTE* a, const BYTE* b) {
   for (int i = 0; i < 32; ++i) {
-    if (a[i] != b[i]) return false;
-    if (a[i] == 0) return true;
+    const WCHAR c = WideAt(a, i);
+    if (c != WideAt(b, i)) return false;
+    if (c == 0) return true;
   }
   return true;
 }
 
 bool Matches(const WatermarkOrderEntry& e, const BYTE* r) {
   if (e.key[0] != 0 && RecordKey(r)[0] != 0) return std::memcmp(e.key, RecordKey(r), sizeof e.key) == 0;
-  return SameName(e.name, RecordName(r));
+  return SameName(reinterpret_cast<const BYTE*>(e.name), RecordName(r));
 }
 
 bool DriverNameOf(HANDLE printer, WCHAR (&driver)[260]) {

@@ -13,6 +13,11 @@ const StoredPage* Job_StoredPageAt(CorePDEV* pdev, DWORD index) {
   return job && index < job->pageCount ? &job->pages[index] : nullptr;
 }
 
+StoredPage* Job_LastStoredPage(CorePDEV* pdev) {
+  JobControl* job = pdev->native.job;
+  return job && job->pageCount != 0 ? &job->pages[job->pageCount - 1] : nullptr;
+}
+
 void Job_SetTabMark(CorePDEV* pdev, DWORD index, BYTE value) {
   JobControl* job = pdev->native.job;
   if (job && index < job->pageCount)

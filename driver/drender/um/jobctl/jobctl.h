@@ -47,6 +47,9 @@ DWORD Job_GetJobId(CorePDEV* pdev);
 // Recorded pages of the job so far and one of them (none past the end).
 DWORD Job_StoredPageCount(CorePDEV* pdev);
 const struct StoredPage* Job_StoredPageAt(CorePDEV* pdev, DWORD index);
+// The page recorded last, whose settings take the page's ink measure at
+// DrvSendPage; none before the first recorded page.
+struct StoredPage* Job_LastStoredPage(CorePDEV* pdev);
 // Sets the tab-paper mark of recorded page `index`, or of the current page
 // when there is no such page.
 void Job_SetTabMark(CorePDEV* pdev, DWORD index, BYTE value);

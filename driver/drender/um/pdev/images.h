@@ -49,6 +49,21 @@ void Gfx_ShiftRow(const BYTE* source, BYTE* target, DWORD bitCount, DWORD bitOff
 // (then nothing of the image was written).
 BOOL Gfx_WriteImage(DrawImageContext* c, const RECTL* clip, SURFOBJ* source, LONG width, LONG height,
                     POINTL origin, const RECTL* dest, XLATEOBJ* xlo, BOOL sourceFlag, BOOL flag32);
+// An image whose source comes in bands of rows (rendered a band at a time):
+// the row form Gfx_WriteImage sends, with the same bytes, for a whole
+// `width` x `height` source of `format`. Gfx_WritesRows: whether
+// Gfx_WriteImage sends such a (top-down) source that way, and never as JPEG,
+// which needs the whole image. Gfx_BeginRowImage takes every buffer before
+// it writes the header (the size is all the header needs; nullptr: nothing
+// written); Gfx_AddImageRows sends the first `rows` rows of a band, from
+// its left edge; Gfx_EndRowImage closes the image, rows never given sent as
+// 0xFF bytes and reported as a failure, and frees it.
+struct RowImage;
+BOOL Gfx_WritesRows(DrawImageContext* c, ULONG format, LONG width, LONG height, XLATEOBJ* xlo, BOOL sourceFlag);
+RowImage* Gfx_BeginRowImage(DrawImageContext* c, const RECTL* clip, ULONG format, LONG width, LONG height,
+                            const RECTL* dest, XLATEOBJ* xlo, BOOL sourceFlag, BOOL flag32);
+void Gfx_AddImageRows(RowImage* image, SURFOBJ* band, LONG rows);
+BOOL Gfx_EndRowImage(RowImage* image);
 // The region as one JPEG image; 0 when the caller must send it with row compression.
 BOOL Gfx_WriteJpegImage(DrawImageContext* c, SURFOBJ* source, LONG x, LONG y, LONG width, LONG height,
                         XLATEOBJ* xlo, DWORD classFlags, const RECTL* dest, BYTE quality, BYTE sampling,

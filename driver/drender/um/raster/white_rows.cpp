@@ -63,6 +63,17 @@ INT XL_IsWhitePaletteRow(const RasterContext& ctx, const BYTE* row, DWORD byteCo
   if (whiteCount == 0) return 1;
 
   UINT bits;
+  if (pixelFormat == XL_PIXELS_1BIT) {
+    // A row is white when every bit of every byte, padding included, names
+    // a white entry.
+    const bool zero = white[0], one = entries > 1 && white[1];
+    if (zero && one) return 0;
+    if (!zero && !one) return 1;
+    const BYTE whiteByte = one ? 0xFF : 0x00;
+    for (DWORD i = 0; i < byteCount; ++i)
+      if (row[i] != whiteByte) return 1;
+    return 0;
+  }
   switch (pixelFormat) {
     case XL_PIXELS_1BIT: bits = 1; break;
     case XL_PIXELS_4BIT: bits = 4; break;

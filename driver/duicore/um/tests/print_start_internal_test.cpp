@@ -15,6 +15,7 @@
 #include "exports/vlmdrvxx.h"
 #include "model/option_lists.h"
 #include "records/core_copy.h"
+#include "records/interim_ui.h"
 #include "records/qapi_com.h"
 #include "spool/driver_package.h"
 #include "testsupport/sysroot.h"
@@ -250,7 +251,9 @@ TEST_F(PrintStart, DecisionTable) {
     EXPECT_EQ(script_.verifies, c.verifies);
     EXPECT_EQ(script_.keyFetches, c.keyFetches);
     std::vector<UINT> types;
-    EXPECT_EQ(Boxes(&types), c.boxes);
+    const std::vector<std::u16string> boxes = Boxes(&types);
+    EXPECT_EQ(boxes, c.boxes);
+    for (const std::u16string& box : boxes) EXPECT_EQ(box.find(u"\\n"), std::u16string::npos) << "a literal \\n";
     EXPECT_EQ(types, c.types);
     EXPECT_EQ(script_.escapes, c.escapes);
   }
@@ -320,6 +323,48 @@ TEST_F(PrintStart, DeviceKindFromTheSessionReplacesAStaleIntermediateServerKind)
     EXPECT_EQ(script_.sentUserType, job == 0 ? 0 : 2) << "the user's type is cleared once, for the stale kind";
     EXPECT_EQ(script_.storedUserType, job == 0 ? 0 : -1);
   }
+}
+
+// The stored options may not know yet that the device logs its users in
+// through an intermediate server: the capability query at the start brings
+// that in, and the job then carries the user's entries and asks through the
+// intermediate server's popup.
+DevOption* g_deviceSays = nullptr;
+LONG DeviceOptions(HANDLE, LPCWSTR, QapiComRecord*, DevOption* option, LPSTR, DWORD) {
+  *option = *g_deviceSays;
+  return 1;
+}
+int g_middleServerPopups = 0;
+INT_PTR MiddleServerPopup(vlmdrvxu::AuthPopupRequest* request) {
+  ++g_middleServerPopups;
+  return Popup(request);
+}
+BOOL StoredEntries(HANDLE, LPCWSTR, BYTE* record) {
+  std::memset(record, 0, kInterimUIRecordSize);
+  return TRUE;
+}
+
+TEST_F(PrintStart, DecisionsFollowTheOptionsTheDeviceReports) {
+  Job("DevUserAuthentic_InterSV", "DevAccountTrack_Dis", 1, 0, 1, true);
+  DevOption device{};
+  std::memcpy(&device, script_.core.data() + CoreCopyOffsets::kJobDevOption, sizeof device);
+  Job("DevUserAuthentic_Dis", "DevAccountTrack_Dis", 1, 0, 1, true);  // what the printer had stored
+  g_deviceSays = &device;
+  g_middleServerPopups = 0;
+  PrintStartCalls calls = Calls();
+  calls.capability = DeviceOptions;
+  calls.middleServerPopup = MiddleServerPopup;
+  calls.getInterimUITmp = StoredEntries;
+  script_.popupAnswers = {IDOK};
+  BYTE capability[64] = {};
+  bool matters = false;
+  ASSERT_EQ(UdcPrintStart(calls, PrintStartJob{printer_, nullptr, Session()}, capability, sizeof capability,
+                          &matters),
+            IDOK);
+  g_deviceSays = nullptr;
+  EXPECT_EQ(g_middleServerPopups, 1);
+  EXPECT_EQ(script_.escapes, (std::vector<ULONG>{0x10001, vlmdrvxx::kEscCopyCredentials, 0x40004,
+                                                 vlmdrvxx::kEscReplaceInterimUI, 0x40020}));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "testsupport/dialog_template_reader.h"
+#include "testsupport/shown_text.h"
 #include "testsupport/sysroot.h"
 #include "vrc/styles.h"
 
@@ -147,7 +148,7 @@ TEST_F(ResourceLibraries, PagesAndWindowsHaveTheirCaptionsAndSizes) {
       {149, u"", 273, 172},             {162, u"", 274, 173},           {189, u"", 274, 173},
       {211, u"", 179, 60},              {108, u"", 220, 164},           {169, u"", 225, 211},
       {2171, u"Authentication / Department Setting", 298, 240},       {154, u"Acquisition Setting", 289, 196},
-      {152, u"Consumables", 260, 270},  {3229, u"ChkBlankRatio", 309, 123},
+      {152, u"Consumables", 260, 270},  {3229, u"Blank Page Check", 309, 123},
       {156, u"Configure", 420, 358},    {207, u"Configure", 454, 358},
   };
   for (const Case& c : cases) {
@@ -157,6 +158,41 @@ TEST_F(ResourceLibraries, PagesAndWindowsHaveTheirCaptionsAndSizes) {
     EXPECT_EQ(t.cx, c.cx) << c.id;
     EXPECT_EQ(t.cy, c.cy) << c.id;
   }
+}
+
+// What a template shows before (or without) the model's texts reads as
+// text: no resource key ("Dlg_DateTime", "CSE_CP_Density"), no words run
+// together ("PrintPositionSetting", "BackEdge"), and no range of its own
+// where the model's limits belong ("[1...9999]"): range labels are formats
+// the dialog fills.
+TEST_F(ResourceLibraries, TemplateTextsReadAsText) {
+  // Ranges the system fixes, not the model: the four-digit access number and
+  // the device overlay's density in percent.
+  const std::set<std::pair<WORD, DWORD>> fixedRanges = {{161, 1869}, {3108, 3123}, {3108, 3135}};
+  auto runTogether = vlmtest::LooksLikeResourceKey;
+  auto literalRange = vlmtest::HasLiteralRange;
+  for (WORD id : kOpenedTemplates) {
+    vlmtest::DialogTemplate t;
+    ASSERT_TRUE(Template(id, &t)) << id;
+    EXPECT_FALSE(runTogether(t.caption)) << id << " caption " << vlmtest::U8(t.caption);
+    for (const vlmtest::TemplateItem& item : t.items) {
+      EXPECT_FALSE(runTogether(item.text)) << id << "/" << item.id << " " << vlmtest::U8(item.text);
+      if (!fixedRanges.count({id, item.id}))
+        EXPECT_FALSE(literalRange(item.text)) << id << "/" << item.id << " " << vlmtest::U8(item.text);
+    }
+  }
+  // The image shift says which way its numbers move the image.
+  vlmtest::DialogTemplate shift;
+  ASSERT_TRUE(Template(135, &shift));
+  EXPECT_TRUE(std::any_of(shift.items.begin(), shift.items.end(), [](const vlmtest::TemplateItem& i) {
+    return i.text.find(u"positive Y moves it up") != std::u16string::npos;
+  }));
+  // The check itself catches what it is for.
+  for (const char16_t* bad : {u"Dlg_DateTime", u"CSE_CP_Density", u"PrintPositionSetting", u"BackEdge",
+                              u"TABImageShift setting"})
+    EXPECT_TRUE(runTogether(bad)) << vlmtest::U8(bad);
+  EXPECT_TRUE(literalRange(u"[148.0...297.0]"));
+  EXPECT_FALSE(runTogether(u"Tab Image Shift Setting..."));
 }
 
 TEST_F(ResourceLibraries, TemplatesNothingOpensAreNotBuilt) {
@@ -420,6 +456,64 @@ TEST_F(ResourceLibraries, BitmapsAndTheAnimation) {
     EXPECT_EQ(SizeofResource(images, r), 39424u);
     EXPECT_EQ(std::memcmp(LockResource(LoadResource(images, r)), "RIFF", 4), 0);
   }
+}
+
+// A masked pair drawn as the lists draw it (mask with SRCAND, then the
+// picture with SRCINVERT) over a coloured item leaves the item's colour
+// wherever the mask is clear, and draws its figure where the mask is set:
+// no black square, no black background, no block on a highlighted item.
+TEST_F(ResourceLibraries, MaskedPairsShowTheItemAroundTheirFigure) {
+  const WORD pairs[][2] = {{178, 180}, {181, 182}, {183, 184}, {185, 186}, {198, 199}, {192, 193}, {408, 409},
+                           {410, 411}, {767, 768}, {779, 780}};
+  const COLORREF fills[] = {GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_BTNFACE)};
+  HDC screen = GetDC(nullptr);
+  for (const auto& pair : pairs) {
+    HBITMAP image = LoadBitmapW(Img(), MAKEINTRESOURCEW(pair[0])), mask = LoadBitmapW(Img(), MAKEINTRESOURCEW(pair[1]));
+    ASSERT_NE(image, nullptr) << pair[0];
+    ASSERT_NE(mask, nullptr) << pair[1];
+    BITMAP size{}, maskSize{};
+    GetObjectW(image, sizeof size, &size);
+    GetObjectW(mask, sizeof maskSize, &maskSize);
+    ASSERT_EQ(size.bmWidth, maskSize.bmWidth) << pair[0];
+    ASSERT_EQ(size.bmHeight, maskSize.bmHeight) << pair[0];
+    HDC maskDc = CreateCompatibleDC(screen), pictureDc = CreateCompatibleDC(screen), target = CreateCompatibleDC(screen);
+    HGDIOBJ oldMask = SelectObject(maskDc, mask);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, size.bmWidth, size.bmHeight);
+    HGDIOBJ oldCanvas = SelectObject(target, canvas);
+    for (COLORREF fill : fills) {
+      HBRUSH brush = CreateSolidBrush(fill);
+      RECT all{0, 0, size.bmWidth, size.bmHeight};
+      FillRect(target, &all, brush);
+      DeleteObject(brush);
+      SetTextColor(target, RGB(0, 0, 0));
+      SetBkColor(target, RGB(255, 255, 255));
+      BitBlt(target, 0, 0, size.bmWidth, size.bmHeight, maskDc, 0, 0, SRCAND);
+      HGDIOBJ oldPicture = SelectObject(pictureDc, image);
+      BitBlt(target, 0, 0, size.bmWidth, size.bmHeight, pictureDc, 0, 0, SRCINVERT);
+      SelectObject(pictureDc, oldPicture);
+      int clear = 0, wrong = 0, figure = 0;
+      for (LONG y = 0; y < size.bmHeight; ++y)
+        for (LONG x = 0; x < size.bmWidth; ++x) {
+          const bool see = GetPixel(maskDc, x, y) == RGB(255, 255, 255);
+          const COLORREF shown = GetPixel(target, x, y);
+          clear += see;
+          wrong += see && shown != fill;
+          figure += !see && shown != fill;
+        }
+      EXPECT_GT(clear, 0) << pair[0] << ": the mask hides the whole item";
+      EXPECT_EQ(wrong, 0) << pair[0] << ": the item's colour is lost where the mask is clear";
+      EXPECT_GT(figure, 0) << pair[0] << ": no figure";
+    }
+    SelectObject(target, oldCanvas);
+    SelectObject(maskDc, oldMask);
+    DeleteObject(canvas);
+    DeleteDC(target);
+    DeleteDC(pictureDc);
+    DeleteDC(maskDc);
+    DeleteObject(image);
+    DeleteObject(mask);
+  }
+  ReleaseDC(nullptr, screen);
 }
 
 }  // namespace

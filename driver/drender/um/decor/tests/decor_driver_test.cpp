@@ -160,7 +160,7 @@ TEST_F(DecoratedJob, TiledWatermarkDrawnOnEveryPageAndBadOnesLeavePagesPlain) {
     std::string settings;
     const char* note;
   } spoilt[] = {
-      {"", "it names no font"},  // the settings' own record has an empty face
+      {"set WmkInfo.szFontName \"\"\n", "it names no font"},
       {"set WmkInfo.szFontName NoSuchFace\n", "not installed as a TrueType font"},
       {face + "set WmkInfo.nAngle 720\n", "size or angle is out of range"},
       {face + "set WmkInfo.wSize 20000\n", "size or angle is out of range"},
@@ -230,6 +230,19 @@ StreamUse UseOf(const pxl::Job& job, const std::string& name) {
     }
   }
   return use;
+}
+
+// Each placement clips the tile to its share of the printable area; the
+// tile's own stream must leave that clip alone, or tiles print into the margins.
+TEST_F(DecoratedJob, CopyProtectTileLeavesTheClipOfItsPlacement) {
+  const pxl::Job job = Print("set bCopyProtect 1\nset bCompositeMethod 1\nset nCPE_CP_Placement 1\n", 1);
+  const StreamUse use = UseOf(job, "CP0");
+  ASSERT_EQ(use.definitions, 1u);
+  const pxl::Job tile = vlmtest::ReadJob(use.bytes);
+  const std::vector<std::string> names = vlmtest::OperatorNames(tile);
+  ASSERT_FALSE(names.empty());
+  for (const char* clip : {"SetClipToPage", "SetClipReplace", "SetClipRectangle", "SetClipIntersect"})
+    EXPECT_EQ(std::count(names.begin(), names.end(), clip), 0) << clip;
 }
 
 BOOL CALLBACK FindFormName(HWND window, LPARAM found) {

@@ -363,6 +363,52 @@ TEST_F(BltRig, GradientRampsPrintAtTheirOwnGrey) {
   EXPECT_EQ(seen, std::size(rows));
 }
 
+// A gradient taller than the rows rendered at a time shows, row for row, the
+// fill rendered whole; the caller's vertices come back as they were given.
+class TallGradient : public BltRig, public testing::WithParamInterface<bool> {};
+
+TEST_P(TallGradient, ShowsTheWholeFill) {
+  const bool grey = GetParam();
+  const LONG left = 20, top = 30, w = 70, h = 333;
+  const TRIVERTEX given[3] = {{left, top, 0xFF00, 0, 0, 0}, {left + w, top + 40, 0, 0xFF00, 0, 0},
+                              {left + 10, top + h, 0, 0x8000, 0xFF00, 0}};
+  GRADIENT_TRIANGLE tri{0, 1, 2};
+  // The fill whole, as the reference.
+  Bitmap whole(w, h, BMF_32BPP);
+  ASSERT_NE(whole.so, nullptr);
+  RECTL all{0, 0, w, h};
+  EngEraseSurface(whole.so, &all, 0xFFFFFFFF);
+  TRIVERTEX local[3];
+  for (int i = 0; i < 3; ++i) local[i] = given[i], local[i].x -= left, local[i].y -= top;
+  POINTL org{0, 0};
+  ASSERT_TRUE(EngGradientFill(whole.so, nullptr, nullptr, local, 3, &tri, 1, &all, &org, GRADIENT_FILL_TRIANGLE));
+  CoreOemDev(Record()).nColorMode = grey ? 1 : 0;
+  TRIVERTEX v[3] = {given[0], given[1], given[2]};
+  RECTL bounds{left, top, left + w, top + h};
+  StartPage();
+  ASSERT_TRUE(Hook(vlmdrvxx::kDrvGradientFill)(so, Trivial(), nullptr, v, 3, &tri, 1, &bounds, &org,
+                                                GRADIENT_FILL_TRIANGLE));
+  EndPage();
+  EXPECT_EQ(std::memcmp(v, given, sizeof v), 0);
+  const std::vector<pxl::Op> ops = Finish();
+  size_t at = 0;
+  while (at < ops.size() && NameOf(ops[at]) != "BeginImage") ++at;
+  pxl::Image image;
+  std::string error;
+  ASSERT_TRUE(pxl::DecodeImage(ops, at, &image, &error)) << error;
+  ASSERT_EQ(image.width, uint32_t(w));
+  ASSERT_EQ(image.height, uint32_t(h));
+  ASSERT_EQ(image.components, grey ? 1 : 3);
+  for (LONG y = 0; y < h; ++y)
+    for (LONG x = 0; x < w; ++x) {
+      const BYTE* s = whole.Row(y) + 4 * x;
+      const uint8_t* d = image.pixels.data() + y * image.rowBytes + x * image.components;
+      if (grey) ASSERT_EQ(d[0], Gfx_GreyLevel(s[0], s[1], s[2])) << x << "," << y;
+      else ASSERT_TRUE(d[0] == s[0] && d[1] == s[1] && d[2] == s[2]) << x << "," << y;
+    }
+}
+INSTANTIATE_TEST_SUITE_P(ColourAndGrey, TallGradient, testing::Bool());
+
 TEST_F(BltRig, UnchangedHatchesAndPatternsAreNotDefinedAgain) {
   static const BYTE kRows[8] = {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
   static const BYTE kOther[8] = {0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F};

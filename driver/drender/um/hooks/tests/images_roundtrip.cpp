@@ -246,6 +246,36 @@ TEST(ImageRoundTrip, GreyJobsSendGreyLevelsAsJpeg) {
   }
 }
 
+// A grey job's copy of 24- and 32-bit rows: every pixel's level is
+// Gfx_GreyLevel of its colour, whatever the width (whole groups of pixels and
+// the ones left over), the byte order and where the region starts.
+TEST(GreyCopy, EveryPixelIsItsGreyLevel) {
+  XLATEOBJ swap{0, 0, PAL_BGR, PAL_RGB, 0, nullptr};
+  std::mt19937 rng(7);
+  for (ULONG format : {ULONG(BMF_24BPP), ULONG(BMF_32BPP)})
+    for (XLATEOBJ* xlo : {static_cast<XLATEOBJ*>(nullptr), &swap})
+      for (LONG width : {1, 15, 16, 17, 33, 100}) {
+        SCOPED_TRACE(testing::Message() << "format " << format << (xlo ? " swapped" : "") << " width " << width);
+        const LONG step = format == BMF_24BPP ? 3 : 4, left = 3, height = 3;
+        Bitmap source(left + width, height, format, BMF_TOPDOWN);
+        Bitmap grey(width, height, BMF_8BPP, BMF_TOPDOWN);
+        for (LONG y = 0; y < height; ++y)
+          for (LONG i = 0; i < (left + width) * step; ++i) source.Row(y)[i] = BYTE(rng());
+        ASSERT_TRUE(Gfx_ConvertToGrey8(source.so, width, height, POINTL{left, 0}, xlo, grey.so));
+        for (LONG y = 0; y < height; ++y)
+          for (LONG x = 0; x < width; ++x) {
+            const BYTE* p = source.Row(y) + (left + x) * step;
+            const BYTE level = xlo ? Gfx_GreyLevel(p[2], p[1], p[0]) : Gfx_GreyLevel(p[0], p[1], p[2]);
+            ASSERT_EQ(grey.Row(y)[x], level) << "pixel " << x << " row " << y;
+          }
+      }
+  // The extremes of the weighted sum.
+  Bitmap source(16, 1, BMF_24BPP, BMF_TOPDOWN), grey(16, 1, BMF_8BPP, BMF_TOPDOWN);
+  for (LONG x = 0; x < 16; ++x) std::memset(source.Row(0) + 3 * x, x % 2 ? 0xFF : 0x00, 3);
+  ASSERT_TRUE(Gfx_ConvertToGrey8(source.so, 16, 1, POINTL{0, 0}, nullptr, grey.so));
+  for (LONG x = 0; x < 16; ++x) EXPECT_EQ(grey.Row(0)[x], x % 2 ? 255 : 0);
+}
+
 TEST(ImageRoundTrip, FailedAllocationWritesNoHalfImage) {
   for (LONG budget = 0; budget < 4; ++budget) {
     Rig rig(3);

@@ -62,8 +62,9 @@ bool PasswordSwitch() {
   return desc && desc->QAPIDriverUserPassword;
 }
 
-// Message pool texts of a refused entry.
-constexpr LONG kTextInputError = 160, kTextBadEntry = 161;
+// Message pool texts of a password outside code page 1252: the same box the
+// copy-security password gives.
+constexpr LONG kTitleEntry = 1, kTextOutsideCodePage = 33;
 
 bool FitsCodePage1252(HWND dialog, int id) {
   WCHAR text[kPassStoredLimit + 1] = {};
@@ -172,7 +173,7 @@ void OnOk(HWND dialog) {
   // The password is stored in code page 1252: a character it cannot hold
   // would become '?' and the stored password would not be the one typed.
   if (PasswordSwitch() && !FitsCodePage1252(dialog, kPass)) {
-    PoolMessageBox(dialog, kTextInputError, kTextBadEntry, 0, MB_OK | MB_ICONWARNING, 0, 0);
+    PoolMessageBox(dialog, kTitleEntry, kTextOutsideCodePage, 0, MB_OK | MB_ICONWARNING, 0, 0);
     SetFocus(GetDlgItem(dialog, kPass));
     return;
   }

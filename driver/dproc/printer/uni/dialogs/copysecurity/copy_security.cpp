@@ -365,8 +365,13 @@ void EditorCommand(HWND dialog, int id, WORD code) {
         SendMessageW(current, kLeave, 0, 0);
         if (GetWindowLongPtrW(current, DWLP_MSGRESULT) != 0) return;
       }
+      // Password copy prints under the password: an empty box keeps a stored
+      // one, and where none is stored the empty box meets the field's rule
+      // like any typed text (and its message).
       const OEMDEV* d = PopupEdit_Settings(dialog);
-      if (d && d->nCSE_CopyProtectOp == kPasswordCopy && GetWindowTextLengthW(GetDlgItem(dialog, ctl::kCSPasswordEdit)) &&
+      const bool typed = GetWindowTextLengthW(GetDlgItem(dialog, ctl::kCSPasswordEdit)) > 0;
+      if (d && d->nCSE_CopyProtectOp == kPasswordCopy &&
+          (typed || !CopyPassword_InPlace(Sheet_GetPrinter(PopupEdit_Page(dialog)), *d)) &&
           !ValidateFieldText(dialog, PopupEdit_Page(dialog), ctl::kCSPasswordEdit, FALSE, 0, 0, kPasswordUnits))
         return;
       if (StorePassword(dialog)) PopupEdit_End(dialog, IDOK);

@@ -323,6 +323,11 @@ void EditorInit(HWND dialog, const Editor& e) {
                   Range_DPEPageNumStartNumMax());
   LimitNumberEdit(dialog, ctl::kNumberingStartEdit, ctl::kNumberingStartSpin, Range_DPENumberingStartNumMin(),
                   Range_DPENumberingStartNumMax());
+  // The range labels name the model's limits, not the template's.
+  FormatDlgItemRange(dialog, ctl::kStartPageRange, Range_PageNumStartPageMin(), Range_PageNumStartPageMax());
+  FormatDlgItemRange(dialog, ctl::kStartNumRange, Range_DPEPageNumStartNumMin(), Range_DPEPageNumStartNumMax());
+  FormatDlgItemRange(dialog, ctl::kNumberingStartRange, Range_DPENumberingStartNumMin(),
+                     Range_DPENumberingStartNumMax());
   EditorShow(dialog, e);
   if (e.full()) {
     if (e.numberType == 1) for (int id : {2548, 2549, 2550}) PopupEdit_Show(dialog, id, false);
@@ -638,7 +643,7 @@ WORD DateTimeEditorTemplate(const DeviceDescription* desc) {
 
 INT_PTR Prc_DateTimeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   INT_PTR result = 0;
-  if (PopupEdit_Hooks(kFormatDialog, dialog, message, wParam, lParam, false, &result)) return result;
+  if (PopupEdit_Hooks(kFormatDialog, dialog, message, wParam, lParam, true, &result)) return result;
   if (message != WM_INITDIALOG && Sheet_IsPlaceholder(PopupEdit_Page(dialog))) return FALSE;
   if (PopupEdit_Help(dialog, message, wParam, lParam, kFormatHelpPairs, kFormatHelp)) return TRUE;
   switch (message) {

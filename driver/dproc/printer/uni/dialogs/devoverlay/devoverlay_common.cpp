@@ -4,6 +4,7 @@
 #include "stores/easyset/tab_strip.h"
 #include "stores/localize/tables.h"
 #include "stores/sheet/sheet.h"
+#include "uikit/uictl/listview_rows.h"
 
 namespace devovl {
 
@@ -76,8 +77,8 @@ void DrawRowTexts(const DRAWITEMSTRUCT* item) {
     cell.top = item->rcItem.top;
     cell.bottom = item->rcItem.bottom;
     const std::u16string text = Cell(list, row, c);
-    ExtTextOutW(item->hDC, int(cell.left + (c == 0 ? 1 : 3)), int(cell.top + 2), ETO_CLIPPED, &cell, text.c_str(),
-                UINT(text.size()), nullptr);
+    cell.left += c == 0 ? 1 : 3;
+    DrawListCellText(item->hDC, cell, text.c_str());
   }
 }
 

@@ -67,10 +67,8 @@ EasySetRecord* LineRecord(HWND dialog, LONG line) {
 
 LONG LineCount(HWND dialog) { return LONG(SendMessageW(List(dialog), LB_GETCOUNT, 0, 0)); }
 
-void NameOf(const EasySetRecord* r, WCHAR (&out)[33]) {
-  std::memset(out, 0, sizeof out);
-  std::memcpy(out, r->header.name, sizeof r->header.name);
-}
+// The name the strip shows, the Default entry's included.
+void NameOf(const EasySetRecord* r, WCHAR (&out)[33]) { EasySet_ShownName(r, out); }
 
 void SetLineText(HWND dialog, LONG line, EasySetRecord* r) {
   WCHAR name[33];
@@ -401,6 +399,7 @@ void OnOk(HWND dialog, EditCtx* c) {
     EasySet_Append(sheetList, r, perUser);
     if (current) EasySet_SetCurrent(sheetList, r);
   }
+  EasySet_CopyStoredNote(c->lines, sheetList);
   SendMessageW(List(dialog), LB_RESETCONTENT, 0, 0);
   EndDialog(dialog, IDOK);
 }
@@ -433,6 +432,7 @@ bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
       c->current = index;
     }
   }
+  EasySet_CopyStoredNote(sheetList, c->lines);
   FavDlg_ApplyTexts(dialog, "Dlg_EditEasySet");
   WCHAR format[128] = {};
   GetDlgItemTextW(dialog, ctl::kFavEditRemaining, format, 128);

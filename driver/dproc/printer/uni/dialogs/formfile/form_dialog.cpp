@@ -3,7 +3,9 @@
 #include <vlmplat/commdlg.h>
 #include <vlmplat/text.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "dialogs/launch/launch.h"
@@ -233,20 +235,43 @@ BOOL CheckSelectedFormFile(const OEMDEV* oemdev, const DevOption* devOption, HAN
 
 namespace {
 
-// A form file the job would print from that is there but is no usable form:
-// its path, and the reason in the debugger output. A file that cannot be
-// opened is left off the pages by the rendering core, as it always was.
-BOOL FindDamagedFormFile(HANDLE printer, const OEMDEV& o, LPWSTR path) {
-  const LONG positions[2] = {o.nFormListPos, SecondFormInUse(o) ? o.nFormListPos2p : -1};
-  for (LONG position : positions) {
-    if (!ReadListedFormPath(printer, position, path) || path[0] == 0 || Form_IsNetworkPath(path)) continue;
-    FormDataCheck check{};
-    if (Form_CheckFile(path, nullptr, &check) || check.fault == FormDataFault::Unreadable) continue;
-    Form_NoteUnusable(path, check, u"the job is not printed");
-    return TRUE;
+constexpr LONG kRefusalTitle = 8, kRefusalText = 443;
+
+// Why the form at one list position cannot be used for the job; empty when
+// it can. `name` is what the user knows it by: its file, or its place in the
+// list when no file is stored for it.
+std::u16string RefusalOf(const DeviceDescription& desc, HANDLE printer, const DevOption& option, LONG position,
+                         std::u16string* name) {
+  WCHAR path[MAX_PATH] = {};
+  const bool listed = ReadListedFormPath(printer, position, path) && path[0] != 0;
+  if (listed) {
+    *name = std::u16string(u"file ") + path;
+  } else if (position < 0) {
+    *name = u"(none chosen)";
+  } else {
+    char number[16];
+    std::snprintf(number, sizeof number, "%ld", long(position) + 1);
+    *name = u"number ";
+    for (const char* n = number; *n; ++n) *name += char16_t(*n);
+    *name += u" of your form list";
   }
-  path[0] = 0;
-  return FALSE;
+  // A form of the shared folder must be there and whole; elsewhere a file
+  // that is gone is left off the pages by the rendering core, but one that
+  // is there and damaged would reach the printer inside the job.
+  bool mustOpen = false;
+  if (desc.Overlay_Shared == 1) {
+    if (option.overlayShared == 0 && IsSharedFormIndex(printer, position))
+      return u"it lies in the shared overlay folder, which is switched off for this printer";
+    WCHAR selected[MAX_PATH] = {};
+    if (!ReadSelectedFormPath(nullptr, &option, printer, position, selected))
+      return position < 0 ? u"no form of the list is chosen" : u"no form file is stored for it";
+    mustOpen = selected[0] != 0;
+  }
+  if (!listed || (!mustOpen && Form_IsNetworkPath(path))) return {};
+  FormDataCheck check{};
+  if (Form_CheckFile(path, nullptr, &check)) return {};
+  if (check.fault == FormDataFault::Unreadable && !mustOpen) return {};
+  return Form_CheckReason(check);
 }
 
 }  // namespace
@@ -256,24 +281,19 @@ VLM_EXPORT BOOL CheckFormFile(HANDLE printer, const OEMDEV* oemdev, const DevOpt
   if (!desc || !oemdev || !devOption) return TRUE;
   const OEMDEV& o = *oemdev;
   if (!HostFormInUse(desc, o)) return TRUE;
-  WCHAR path[MAX_PATH] = {};
-  BOOL refused = FALSE;
-  if (desc->Overlay_Shared == 1) {
-    if (devOption->overlayShared == 0)
-      refused = IsSharedFormIndex(printer, o.nFormListPos) ||
-                (SecondFormInUse(o) && IsSharedFormIndex(printer, o.nFormListPos2p));
-    if (!refused)
-      refused = !CheckSelectedFormFile(oemdev, devOption, printer, o.nFormListPos) ||
-                (SecondFormInUse(o) && !CheckSelectedFormFile(oemdev, devOption, printer, o.nFormListPos2p));
+  for (LONG position : {LONG(o.nFormListPos), SecondFormInUse(o) ? LONG(o.nFormListPos2p) : LONG(-2)}) {
+    if (position == -2) continue;
+    std::u16string name;
+    const std::u16string reason = RefusalOf(*desc, printer, *devOption, position, &name);
+    if (reason.empty()) continue;
+    // The reason in the debugger output too, where a program that prints
+    // without a user finds why the job was not printed.
+    Form_NoteRefused(name.c_str(), reason.c_str(), u"the job is not printed");
+    PoolMessageBoxText(GetActiveWindow(), kRefusalTitle, kRefusalText, 0, MB_ICONINFORMATION, name.c_str(),
+                       reason.c_str());
+    return FALSE;
   }
-  // On every model that prints host forms a damaged form file refuses the
-  // job before anything prints, rather than reaching the printer inside it;
-  // the message names the file.
-  const BOOL damaged = FindDamagedFormFile(printer, o, path);
-  if (!refused && !damaged) return TRUE;
-  if (path[0]) PoolMessageBoxLine(GetActiveWindow(), 8, 442, 443, MB_ICONINFORMATION, path);
-  else PoolMessageBox(GetActiveWindow(), 8, 442, 443, MB_ICONINFORMATION, 0, 0);
-  return FALSE;
+  return TRUE;
 }
 
 VLM_EXPORT BOOL GetFormFileName(FormFileNameRequest* request) {

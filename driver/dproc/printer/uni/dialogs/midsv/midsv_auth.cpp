@@ -33,7 +33,8 @@
 
 namespace {
 
-constexpr LONG kNoServerSlot = 439, kNoServerTitleSlot = 7, kInputErrorSlot = 432, kInputErrorTitleSlot = 1;
+constexpr LONG kNoServerSlot = 439, kNoServerTitleSlot = 7, kInputErrorSlot = 432, kInputErrorTitleSlot = 1,
+               kTooManyFieldsSlot = 444;
 constexpr int kTextLimit = 64, kNumberLimit = 11, kStoredTextUnits = 260;
 constexpr int kColumnTop = 57, kColumnLeft = 18, kWidth = 480, kHeightLimit = 600;
 constexpr DWORD kVerifyErrorUnits = 260;
@@ -724,8 +725,16 @@ INT_PTR MidSvAuth_Popup(const PROPSHEETPAGEW* sheet, HWND owner, OEMDEV* oemdev,
     c.noServer = true;
     setting->fieldCount = 0;
   }
-  // A list the dialog has no room for (or a damaged count) is refused.
-  if (setting->fieldCount < 0 || setting->fieldCount > kMidSvFieldLimit) return 2;
+  // A list the dialog has no room for (or a damaged count) is refused, and
+  // the user told which list: a login with fields left out would be refused
+  // by the server anyway.
+  if (setting->fieldCount < 0 || setting->fieldCount > kMidSvFieldLimit) {
+    const std::u16string name = MidSvAuth_DeviceText(setting->name, sizeof setting->name - 1);
+    const std::u16string count = Wide(std::to_string(setting->fieldCount));
+    PoolMessageBoxText(owner, kNoServerTitleSlot, kTooManyFieldsSlot, 0, MB_OK | MB_ICONWARNING,
+                       name.empty() ? u"(without a name)" : name.c_str(), count.c_str());
+    return 2;
+  }
   if (ShowDialog(sheet, owner, c) == IDOK) return 1;
   if (c.noServer) oemdev->nUserType = userType;
   return 2;

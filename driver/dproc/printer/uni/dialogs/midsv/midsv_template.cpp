@@ -139,8 +139,14 @@ const BYTE* MidSvAuth_Descriptor(const MiddleServerField& field) {
 std::vector<MidSvFieldNode> MidSvAuth_BuildFieldList(const MiddleServerSetting& setting, int count) {
   if (count > kMidSvFieldLimit) count = kMidSvFieldLimit;
   std::vector<MidSvFieldNode> nodes;
-  int caption = 1000, text1 = 1500, number = 2000, choice = 2500, date = 3000, list = 3500, text9 = 4500,
+  int captions = 1000, text1 = 1500, number = 2000, choice = 2500, date = 3000, list = 3500, text9 = 4500,
       text10 = 5000;
+  // Captions and group boxes count past the separator's fixed id: a field
+  // given that id would have its control placed as the separator.
+  auto next = [&captions] {
+    if (captions == kMidSvSeparator) ++captions;
+    return captions++;
+  };
   for (int i = 0; i < count; ++i) {
     const MiddleServerField& f = setting.fields[i];
     MidSvFieldNode n;
@@ -152,32 +158,32 @@ std::vector<MidSvFieldNode> MidSvAuth_BuildFieldList(const MiddleServerSetting& 
     const BYTE* d = n.descriptor;
     switch (f.kind) {
       case 1:
-        if (d[256] == 1 || d[256] == 2) n.firstId = text1++, n.labelId = caption++, n.masked = d[256] == 2;
+        if (d[256] == 1 || d[256] == 2) n.firstId = text1++, n.labelId = next(), n.masked = d[256] == 2;
         break;
       case 2:
-        if (d[4] == 1 || d[4] == 2) n.firstId = number++, n.labelId = caption++, n.masked = d[4] == 2;
+        if (d[4] == 1 || d[4] == 2) n.firstId = number++, n.labelId = next(), n.masked = d[4] == 2;
         break;
-      case 9: n.firstId = text9++, n.labelId = caption++; break;
-      case 10: n.firstId = text10++, n.labelId = caption++; break;
+      case 9: n.firstId = text9++, n.labelId = next(); break;
+      case 10: n.firstId = text10++, n.labelId = next(); break;
       case 3:
-        n.groupId = caption++;
+        n.groupId = next();
         n.firstId = choice;
         choice += 2;
         break;
       case 4:
-        for (int& id : n.captionIds) id = caption++;
-        for (int& id : n.separatorIds) id = caption++;
-        n.groupId = caption++;
+        for (int& id : n.captionIds) id = next();
+        for (int& id : n.separatorIds) id = next();
+        n.groupId = next();
         n.firstId = date;
         date += kDateParts;
         break;
       case 5:
-        n.labelId = caption++;
-        n.textId = caption++;
+        n.labelId = next();
+        n.textId = next();
         break;
       case 6:
         n.firstId = list++;
-        n.labelId = caption++;
+        n.labelId = next();
         break;
     }
     nodes.push_back(n);

@@ -134,6 +134,23 @@ void UpdateButtons(HWND dialog, const State& s) {
   Enable(dialog, IDOK, !nameMissing);
 }
 
+// The range of one size in the unit shown, as the label and the edit's
+// check read it.
+void RangeTexts(const State& s, const Dim& x, bool inch, std::u16string* a, std::u16string* b) {
+  const LONG low = MinOf(s, x), high = MaxOf(s, x);
+  if (inch) {
+    *a = sizedlg::Fixed(InchLimitMin(low, s.fine), InchDecimals(s));
+    *b = sizedlg::Fixed(InchLimitMax(high, s.fine), InchDecimals(s));
+  } else {
+    *a = s.fine ? sizedlg::Fixed(low, 1) : sizedlg::Fixed(WholeMm(low), 0);
+    *b = s.fine ? sizedlg::Fixed(high, 1) : sizedlg::Fixed(WholeMm(high), 0);
+  }
+}
+
+void ShowRange(HWND dialog, const Dim& x, bool inch, const std::u16string& a, const std::u16string& b) {
+  SetDlgItemTextW(dialog, x.range, ((inch ? u"inch [" : u"mm [") + a + u"..." + b + u"]").c_str());
+}
+
 void ShowEntry(HWND dialog, State& s) {
   const bool on = s.selected >= 0 && Sheet_IsEditable(s.page);
   for (int id : {1552, ctl::kCustomName, 1554, ctl::kCustomWidth, ctl::kCustomWidthSpin, 1558, ctl::kCustomLength,
@@ -142,6 +159,12 @@ void ShowEntry(HWND dialog, State& s) {
   s.showing = true;
   if (s.selected < 0) {
     for (int id : {ctl::kCustomName, ctl::kCustomWidth, ctl::kCustomLength}) SetDlgItemTextW(dialog, id, u"");
+    // With nothing chosen the labels still give the model's range.
+    for (const Dim& x : {kWidth, kLength}) {
+      std::u16string a, b;
+      RangeTexts(s, x, false, &a, &b);
+      ShowRange(dialog, x, false, a, b);
+    }
     s.showing = false;
     return;
   }
@@ -154,18 +177,14 @@ void ShowEntry(HWND dialog, State& s) {
   for (const Dim& x : {kWidth, kLength}) {
     const LONG low = MinOf(s, x), high = MaxOf(s, x);
     std::u16string a, b;
-    if (Inch(e)) {
-      a = sizedlg::Fixed(InchLimitMin(low, s.fine), InchDecimals(s));
-      b = sizedlg::Fixed(InchLimitMax(high, s.fine), InchDecimals(s));
+    RangeTexts(s, x, Inch(e), &a, &b);
+    if (Inch(e))
       sizedlg::SetSpin(dialog, x.spin, InchLimitMin(low, s.fine), InchLimitMax(high, s.fine),
                        CustomShownInch(SizeOf(e, x), s.fine, low, high));
-    } else {
-      a = s.fine ? sizedlg::Fixed(low, 1) : sizedlg::Fixed(WholeMm(low), 0);
-      b = s.fine ? sizedlg::Fixed(high, 1) : sizedlg::Fixed(WholeMm(high), 0);
+    else
       sizedlg::SetSpin(dialog, x.spin, s.fine ? low : WholeMm(low), s.fine ? high : WholeMm(high),
                        CustomShownMm(SizeOf(e, x), s.fine));
-    }
-    SetDlgItemTextW(dialog, x.range, ((Inch(e) ? u"inch [" : u"mm [") + a + u"..." + b + u"]").c_str());
+    ShowRange(dialog, x, Inch(e), a, b);
     sizedlg::LimitToRange(dialog, x.edit, a, b);
     SetDlgItemTextW(dialog, x.edit, Shown(s, e, x).c_str());
   }

@@ -8,8 +8,8 @@
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/medialist/media_list_view.h"
 #include "sheetui/pagekit/option_combo.h"
+#include "sheetui/popupkit/popup_kit.h"
 #include "stores/sheet/sheet.h"
-#include "uikit/mdlib/model_calls.h"
 
 namespace {
 
@@ -69,9 +69,8 @@ void OnDefault(HWND dialog, Frame& f) {
 }  // namespace
 
 INT_PTR CALLBACK Prc_PaperAutoTrayDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  BOOL handled = FALSE;
-  const LRESULT answer = ModelLib_DlgProc(kTemplate, dialog, message, wParam, lParam, &handled);
-  if (handled) return answer;
+  INT_PTR answer = 0;
+  if (PopupKit_PreProc(kTemplate, dialog, message, wParam, lParam, TRUE, &answer)) return answer;
   if (message == WM_INITDIALOG) {
     OnInit(dialog, lParam);
     return TRUE;

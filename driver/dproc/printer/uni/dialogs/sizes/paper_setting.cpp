@@ -12,10 +12,10 @@
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/medialist/media_list_view.h"
 #include "sheetui/pagekit/option_combo.h"
+#include "sheetui/popupkit/popup_kit.h"
 #include "state/state.h"
 #include "stores/papers/media_list.h"
 #include "stores/sheet/sheet.h"
-#include "uikit/mdlib/model_calls.h"
 
 namespace {
 
@@ -290,9 +290,8 @@ void Close(HWND dialog, Frame& f, State& s, int answer) {
 }  // namespace
 
 INT_PTR CALLBACK Prc_PaperSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  BOOL handled = FALSE;
-  const LRESULT answer = ModelLib_DlgProc(kTemplate, dialog, message, wParam, lParam, &handled);
-  if (handled) return answer;
+  INT_PTR answer = 0;
+  if (PopupKit_PreProc(kTemplate, dialog, message, wParam, lParam, TRUE, &answer)) return answer;
   if (message == WM_INITDIALOG) {
     OnInit(dialog, lParam);
     return TRUE;

@@ -109,6 +109,8 @@ void OnInit(HWND dialog, LPARAM param) {
   EditLimitText(dialog, ctl::kStartNumEdit, kStartDigits);
   UpDownSetBase(dialog, ctl::kStartNumSpin, 10);
   UpDownSetRange(dialog, ctl::kStartNumSpin, int(Range_DPEPageNumStartNumMax()), int(Range_DPEPageNumStartNumMin()));
+  FormatDlgItemRange(dialog, ctl::kChapterNumRange, Range_PageNumChapterNumMin(), Range_PageNumChapterNumMax());
+  FormatDlgItemRange(dialog, ctl::kStartNumRange, Range_DPEPageNumStartNumMin(), Range_DPEPageNumStartNumMax());
   PopupEdit_FillList(dialog, ctl::kPageNumFormatList, "DPE_PN_PageNumFormat", d->DateTimePageNo.bPN_PageNumFormat);
   ShowNumbers(dialog);
   Preview(dialog);

@@ -43,7 +43,11 @@ namespace {
 constexpr WORD kDialogId = 111;
 constexpr UINT kSwitchToSelected = WM_USER + 512;
 constexpr DWORD kSharedFlag = 0x20, kPersonalFlag = 0x40;
-constexpr LONG kMinSize = 7, kMaxSize = 600, kMinAngle = -180, kMaxAngle = 180, kMinPos = -100, kMaxPos = 100;
+constexpr LONG kMinSize = kWatermarkMinSize, kMaxSize = kWatermarkMaxSize, kMinAngle = kWatermarkMinAngle,
+               kMaxAngle = kWatermarkMaxAngle, kMinPos = kWatermarkMinPos, kMaxPos = kWatermarkMaxPos;
+// The texts that say which list has no choice: "Choose a font / style /
+// frame for the watermark."
+constexpr LONG kNoFontText = 170, kNoStyleText = 171, kNoFrameText = 172;
 constexpr DWORD kNameUnits = 32, kTextUnits = 129;
 
 struct Ctx {
@@ -289,13 +293,13 @@ bool Fail(HWND dialog, int focus, LONG textSlot, LONG extraSlot, LONG lo = 0, LO
 // Every field of the working copy, in the order the user reads them.
 bool FieldsValid(HWND dialog) {
   if (GetWindowTextLengthW(GetDlgItem(dialog, ctl::kWmkText)) == 0) return Fail(dialog, ctl::kWmkText, 3, 141);
-  if (SendDlgItemMessageW(dialog, ctl::kWmkFont, CB_GETCURSEL, 0, 0) < 0) return Fail(dialog, ctl::kWmkFont, 0, 0);
+  if (SendDlgItemMessageW(dialog, ctl::kWmkFont, CB_GETCURSEL, 0, 0) < 0) return Fail(dialog, ctl::kWmkFont, kNoFontText, 0);
   if (!InRange(dialog, ctl::kWmkSize, kMinSize, kMaxSize))
     return Fail(dialog, ctl::kWmkSize, 2, 70, kMinSize, kMaxSize);
-  if (SendDlgItemMessageW(dialog, ctl::kWmkStyle, CB_GETCURSEL, 0, 0) < 0) return Fail(dialog, ctl::kWmkStyle, 0, 0);
+  if (SendDlgItemMessageW(dialog, ctl::kWmkStyle, CB_GETCURSEL, 0, 0) < 0) return Fail(dialog, ctl::kWmkStyle, kNoStyleText, 0);
   if (!InRange(dialog, ctl::kWmkAngle, kMinAngle, kMaxAngle))
     return Fail(dialog, ctl::kWmkAngle, 2, 71, kMinAngle, kMaxAngle);
-  if (SendDlgItemMessageW(dialog, ctl::kWmkFrame, CB_GETCURSEL, 0, 0) < 0) return Fail(dialog, ctl::kWmkFrame, 0, 0);
+  if (SendDlgItemMessageW(dialog, ctl::kWmkFrame, CB_GETCURSEL, 0, 0) < 0) return Fail(dialog, ctl::kWmkFrame, kNoFrameText, 0);
   if (!InRange(dialog, ctl::kWmkX, kMinPos, kMaxPos)) return Fail(dialog, ctl::kWmkX, 2, 72, kMinPos, kMaxPos);
   if (!InRange(dialog, ctl::kWmkY, kMinPos, kMaxPos)) return Fail(dialog, ctl::kWmkY, 2, 72, kMinPos, kMaxPos);
   return true;
@@ -532,10 +536,25 @@ void Ok(HWND dialog, Ctx& c) {
 
 // ---- immediate changes -----------------------------------------------------------------------
 
+// A character the device cannot print leaves the edit as it is typed, the
+// caret staying where it was.
+void DropUnprintable(HWND dialog, Ctx& c, int id, WCHAR* text) {
+  WCHAR* copy = text;
+  DWORD start = 0, end = 0, before = 0;
+  SendDlgItemMessageW(dialog, id, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  for (DWORD i = 0; copy[i] && i < start; ++i) before += IsUnprintableWatermarkChar(copy[i]) ? 1 : 0;
+  if (!DropUnprintableWatermarkChars(text)) return;
+  c.filling = true;
+  SetDlgItemTextW(dialog, id, text);
+  SendDlgItemMessageW(dialog, id, EM_SETSEL, start - before, start - before);
+  c.filling = false;
+}
+
 void OnNameTyped(HWND dialog, Ctx& c) {
   if (c.filling || !Count(dialog)) return;
   WCHAR typed[64] = {}, shown[64];
   GetDlgItemTextW(dialog, ctl::kWmkName, typed, 64);
+  DropUnprintable(dialog, c, ctl::kWmkName, typed);
   const DWORD at = c.d->wWmkListPos;
   ItemText(dialog, at, shown);
   if (lstrcmpW(typed, shown) == 0) return;
@@ -552,6 +571,7 @@ void OnTextTyped(HWND dialog, Ctx& c) {
   CorrectFieldText(dialog, const_cast<PROPSHEETPAGEW*>(c.page), ctl::kWmkText, FALSE, 0, 0, 128);
   WCHAR text[kTextUnits + 1] = {};
   GetDlgItemTextW(dialog, ctl::kWmkText, text, kTextUnits);
+  DropUnprintable(dialog, c, ctl::kWmkText, text);
   std::memset(c.d->WmkInfo.szWmkStr, 0, sizeof c.d->WmkInfo.szWmkStr);
   std::memcpy(c.d->WmkInfo.szWmkStr, text, sizeof c.d->WmkInfo.szWmkStr - sizeof(WCHAR));
   RefreshPreview(dialog, c);

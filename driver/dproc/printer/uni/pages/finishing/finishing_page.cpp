@@ -167,6 +167,46 @@ LONG TestAndMark(PageCtx& c, SettingChange& change) {
   return result;
 }
 
+// The position list of a box whose list has an "Off" row (id 0): a ticked box
+// never stands with the position Off.
+struct BoxPosition {
+  int box, combo;
+};
+constexpr BoxPosition kBoxPositions[] = {{ctl::kStaple, ctl::kStapleMode}, {ctl::kPunch, ctl::kPunchMode}};
+
+const BoxPosition* PositionOfBox(int id) {
+  for (const BoxPosition& p : kBoxPositions)
+    if (p.box == id) return &p;
+  return nullptr;
+}
+
+const BoxPosition* BoxOfPosition(int id) {
+  for (const BoxPosition& p : kBoxPositions)
+    if (p.combo == id) return &p;
+  return nullptr;
+}
+
+// Ticking a box whose position is Off takes the default position (else the
+// list's first one that is not Off).
+void TakePositionForBox(PageCtx& c, SettingChange& change, const BoxPosition& p) {
+  const FieldRef field = FieldOf(p.combo);
+  if (PageKit_ReadField(*c.oemdev, field) != 0) return;
+  LONG position = 0;
+  if (const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(c.page)) position = PageKit_ReadField(*defaults, field);
+  if (position == 0) {
+    const OptionRecord* row = nullptr;
+    for (const ComboList& l : kLists)
+      if (l.control == p.combo && Desc()) row = Desc()->*(l.list);
+    while (row && row->keyword[0] && row->id == 0) row = NextOptionRow(row);
+    if (row && row->keyword[0]) position = row->id;
+  }
+  if (position == 0) return;
+  change.Keep(field);
+  OverrideSlot(change, p.combo);
+  PageKit_WriteField(*c.oemdev, field, position);
+  PageKit_SelectId(c.window, p.combo, position);
+}
+
 INT_PTR OnCheck(PageCtx& c, int id) {
   const FieldRef field = FieldOf(id);
   OEMDEV& d = *c.oemdev;
@@ -175,6 +215,7 @@ INT_PTR OnCheck(PageCtx& c, int id) {
   change.Keep(field);
   OverrideSlot(change, id);
   PageKit_WriteField(d, field, on ? 1 : 0);
+  if (const BoxPosition* p = PositionOfBox(id); p && on) TakePositionForBox(c, change, *p);
   // Clearing "Division Finish" puts a count that cannot stand back to the
   // default before the rules judge the box.
   if (id == ctl::kDivision && !on) {
@@ -201,6 +242,13 @@ INT_PTR OnCombo(PageCtx& c, int id) {
   change.Keep(FieldOf(id));
   OverrideSlot(change, id);
   PageKit_WriteField(*c.oemdev, FieldOf(id), row->id);
+  // The position Off is the box cleared.
+  if (const BoxPosition* p = BoxOfPosition(id); p && row->id == 0) {
+    change.Keep(FieldOf(p->box));
+    OverrideSlot(change, p->box);
+    PageKit_WriteField(*c.oemdev, FieldOf(p->box), 0);
+    PageKit_SetCheck(c.window, p->box, false);
+  }
   TestAndMark(c, change);
   change.Finish();
   return 1;

@@ -47,7 +47,6 @@ namespace {
 constexpr FieldRef kWholeSettings{0, WORD(sizeof(OEMDEV))};
 constexpr LONG kCopyProtectDriver = 256;
 constexpr int kCopyProtectTypeSwitch = 2;
-constexpr int kPasswordRuleControl = 3174;
 constexpr int kSettingGap = 5;  // pixels between "Copy Protect" and its moved button
 
 const DeviceDescription* Desc() { return GetDeviceDescription(); }
@@ -124,13 +123,7 @@ void RepaintDecorations(PageCtx& c) {
 // model's minimum (or none at all where the model sets no minimum) is asked
 // for in the copy-security dialog. FALSE unless a password is in place.
 bool PasswordInPlace(PageCtx& c) {
-  WCHAR password[80] = {};
-  DecryptPasswordToWide(Sheet_GetPrinter(c.page), c.oemdev->szCopyPass, c.oemdev->wCopyPassLen, 80, password);
-  const FieldRule* rule = FindFieldRule(kPasswordRuleControl);
-  const LONG minimum = rule && rule->minLength > 0 ? rule->minLength : 1;
-  const bool longEnough = lstrlenW(password) >= minimum;
-  for (WCHAR& unit : password) *static_cast<volatile WCHAR*>(&unit) = 0;
-  if (longEnough) return true;
+  if (CopyPassword_InPlace(Sheet_GetPrinter(c.page), *c.oemdev)) return true;
   UIWorkArea* work = Sheet_GetWorkArea(c.page);
   if (work) work->bStampPwdPopup = 1;
   // HOOK(copy security): the copy-security dialog of the copy-security
@@ -594,9 +587,7 @@ BOOL Stamp_ResyncWatermark(const PROPSHEETPAGEW* page, OEMDEV* d) {
   if (d->wWmkListPos >= lists.orderCount) return changed;
   const WatermarkRecord* record = FindOrderedWatermark(lists, lists.order[d->wWmkListPos]);
   if (!record) return changed;
-  const OemWmkInfo& now = d->WmkInfo;
-  if (std::memcmp(record->szWmkTitle, now.szWmkTitle, sizeof now.szWmkTitle) != 0 ||
-      std::memcmp(record->szWmkStr, now.szWmkStr, sizeof now.szWmkStr) != 0) {
+  if (!Wmk_SameTitleAndText(*record, d->WmkInfo)) {
     std::memcpy(&d->WmkInfo, record, sizeof(WatermarkRecord));
     changed = TRUE;
   }

@@ -35,7 +35,13 @@ void AppendLine(std::u16string& text, const std::u16string& line, size_t capacit
   if (capacity == 0) return;
   std::vector<WCHAR> buffer(capacity, 0);
   lstrcpynW(buffer.data(), text.c_str(), int(capacity));
-  AppendTextLine(buffer.data(), int(capacity), line.c_str());
+  // A heading that ends in its own line break (it is also shown joined
+  // straight to a reason) takes no second one: no empty line in the box.
+  const size_t length = size_t(lstrlenW(buffer.data()));
+  if (length > 0 && buffer[length - 1] == u'\n')
+    lstrcpynW(buffer.data() + length, line.c_str(), int(capacity - length));
+  else
+    AppendTextLine(buffer.data(), int(capacity), line.c_str());
   text = buffer.data();
 }
 
@@ -87,7 +93,7 @@ bool ConditionTests(const ConstraintRule& rule, const char16_t* keyword) {
 
 // Evaluates a forcing rule; in the media popup of a tray the media type being
 // edited there stands in for the sheet's own while the rule is evaluated.
-LONG EvaluateForcing(Run& run, LONG i, LONG* outcome) {
+LONG EvaluateForcing(Run& run, LONG i, LONG* outcome, bool checkChanged) {
   const ConstraintRule& rule = run.rules[i];
   LONG subject = GetRuleSubjectItem(run.items, run.printerSheet, i);
   if (ControlOnDialog(run, 1848) && subject >= 0 && run.sheet.oemdev) {
@@ -101,12 +107,17 @@ LONG EvaluateForcing(Run& run, LONG i, LONG* outcome) {
     if (swap) {
       LONG saved = ReadItemValue(media);
       WriteItemValue(media, run.sheet.editedMediaType);
-      LONG result = EvaluateRuleConditions(run, i, rule.conditionCount, run.changeFlag, nullptr, outcome);
+      LONG result = EvaluateRuleConditions(run, i, rule.conditionCount, checkChanged, nullptr, outcome);
       WriteItemValue(media, saved);
       return result;
     }
   }
-  return EvaluateRuleConditions(run, i, rule.conditionCount, run.changeFlag, nullptr, outcome);
+  return EvaluateRuleConditions(run, i, rule.conditionCount, checkChanged, nullptr, outcome);
+}
+
+bool ForcingHolds(Run& run, LONG i) {
+  LONG outcome = 0;
+  return EvaluateForcing(run, i, &outcome, false) == EVAL_DONE && outcome;
 }
 
 }  // namespace
@@ -117,7 +128,7 @@ bool CollectForcedChanges(Run& run) {
   ForRange(run, RULE_RANGE_FORCING, [&](LONG i) {
     const ConstraintRule& rule = run.rules[i];
     LONG outcome = 0;
-    if (EvaluateForcing(run, i, &outcome) != EVAL_DONE || !outcome) return;
+    if (EvaluateForcing(run, i, &outcome, run.changeFlag) != EVAL_DONE || !outcome) return;
     LONG itemIndex = GetRuleSubjectItem(run.items, run.printerSheet, i);
     SettingItem* item = ItemAt(itemIndex);
     if (!item || !item->boundField) return;
@@ -226,6 +237,51 @@ bool ApplyPendingValue(Run& run, LONG itemIndex, BYTE& changedFlag) {
   }
   item->pendingValue = NO_PENDING_VALUE;
   return known;
+}
+
+void ApplyForcedValues(Run& run) {
+  struct Forced {
+    LONG rule, item, before, value;
+  };
+  std::vector<Forced> forced;
+  ForRange(run, RULE_RANGE_FORCING, [&](LONG i) {
+    LONG itemIndex = GetRuleSubjectItem(run.items, run.printerSheet, i);
+    SettingItem* item = ItemAt(itemIndex);
+    if (!item) return;
+    LONG state = GetOptionState(run, run.rules[i].target.value, itemIndex);
+    if (state == LONG(STATE_NOT_FOUND) || IsUserPaperState(state) || !run.changed[size_t(i)]) return;
+    const LONG before = ReadItemValue(item), value = item->pendingValue;
+    ApplyPendingValue(run, itemIndex, run.changed[size_t(i)]);
+    if (value != NO_PENDING_VALUE && value != before) forced.push_back({i, itemIndex, before, value});
+  });
+
+  // All rules were judged on the values before any was applied, so a later
+  // rule can take away the condition of an earlier one (stapling forced off
+  // after it forced the finisher tray). A forced value that no rule of its
+  // item holds for any more goes back to what it was. The rules are judged
+  // with the item at that earlier value, as when they forced it: a rule that
+  // tests its own item ("staple only while stapling") is not undone by its
+  // own change. Each pass may take away further conditions, and each pass
+  // undoes at least one forcing, so the loop ends.
+  for (bool undone = true; undone;) {
+    undone = false;
+    for (Forced& f : forced) {
+      SettingItem* item = ItemAt(f.item);
+      if (f.rule < 0 || ReadItemValue(item) != f.value) continue;
+      WriteItemValue(item, f.before);
+      bool held = false;
+      ForRange(run, RULE_RANGE_FORCING, [&](LONG i) {
+        held = held || (GetRuleSubjectItem(run.items, run.printerSheet, i) == f.item && ForcingHolds(run, i));
+      });
+      WriteItemValue(item, f.value);
+      if (held) continue;
+      item->pendingValue = f.before;
+      BYTE flag = 1;
+      ApplyPendingValue(run, f.item, flag);
+      f.rule = -1;
+      undone = true;
+    }
+  }
 }
 
 bool ApplyChangeList(Run& run, const std::vector<ChangeRecord>& changes) {

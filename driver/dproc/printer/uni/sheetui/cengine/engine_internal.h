@@ -99,6 +99,9 @@ bool IsCustomOrFormPaper(LONG id);
 LONG RefuseMarkedChange(Run& run, LONG item, LONG state, const std::u16string& text);
 bool CollectForcedChanges(Run& run);
 bool ApplyPendingValue(Run& run, LONG item, BYTE& changedFlag);
+// Applies the pending values the forcing rules collected, then puts back
+// each forced value whose rule the other forced values made false.
+void ApplyForcedValues(Run& run);
 bool ApplyChangeList(Run& run, const std::vector<ChangeRecord>& changes);
 void ApplyFixSettings(Run& run);
 void DisableFixedItems(Run& run);

@@ -127,11 +127,18 @@ bool ControlOnDialog(Run& run, DWORD controlId) {
 bool IsCustomOrFormPaper(LONG id) { return (id >= 512 && id <= 522) || (id & 0x1000) != 0; }
 
 // ---- option states -------------------------------------------------------------------------------
+namespace {
+bool IsBoxValue(const WCHAR* value) { return (value[0] == u'0' || value[0] == u'1') && value[1] == 0; }
+}  // namespace
+
 LONG GetOptionState(Run& run, const WCHAR* value, LONG itemIndex) {
   SettingItem* item = ItemAt(itemIndex);
   if (!value || !value[0]) return STATE_EMPTY;
   if (!item) return STATE_NOT_FOUND;
-  if (item->controlKind == ITEM_KIND_NUMBER) {
+  // A check box has no option list; a rule's 0 or 1 for it compares as a
+  // number, so a rule can ask whether the box is ticked and not only what the
+  // list beside it shows. Any other text stays without a state, as before.
+  if (item->controlKind == ITEM_KIND_NUMBER || (item->controlKind == ITEM_KIND_CHECKBOX && IsBoxValue(value))) {
     WCHAR number[CST_TEXT_UNITS + 1] = {};
     std::memcpy(number, value, Length32(value) * sizeof(WCHAR));
     // A rule's number adds the first digit behind the point to the integer
@@ -177,7 +184,7 @@ LONG GetOptionState(Run& run, const WCHAR* value, LONG itemIndex) {
 LONG GetComparableValue(Run&, LONG itemIndex, LONG state) {
   SettingItem* item = ItemAt(itemIndex);
   if (!item) return VALUE_NO_LIST;
-  if (item->controlKind == ITEM_KIND_NUMBER) return state;
+  if (item->controlKind == ITEM_KIND_NUMBER || item->controlKind == ITEM_KIND_CHECKBOX) return state;
   if (state == STATE_EMPTY || IsUserPaperState(state)) return VALUE_NOT_COMPARABLE;
   if (state == STATE_DEFAULT_PAPER) return DEFAULT_PAPER_ID;
   if (!item->optionList) return VALUE_NO_LIST;
@@ -459,13 +466,7 @@ LONG RunConstraintRules(Run& run) {
     return CST_RESULT_NO;
   }
 
-  ForRange(run, RULE_RANGE_FORCING, [&](LONG i) {
-    LONG item = GetRuleSubjectItem(run.items, run.printerSheet, i);
-    if (item < 0) return;
-    LONG state = GetOptionState(run, run.rules[i].target.value, item);
-    if (state == LONG(STATE_NOT_FOUND) || IsUserPaperState(state)) return;
-    if (run.changed[size_t(i)]) ApplyPendingValue(run, item, run.changed[size_t(i)]);
-  });
+  ApplyForcedValues(run);
 
   if (!finishing.empty()) ApplyChangeList(run, finishing);
   std::vector<ChangeRecord> others;

@@ -12,6 +12,7 @@
 #include "sheetui/hints/stop_icons.h"
 #include "sheetui/pagekit/draw_items.h"
 #include "stores/auth/password_setup.h"
+#include "stores/inputrules/inputrules.h"
 #include "sheetui/stampedit/stamp_lists.h"
 #include "stores/localize/tables.h"
 #include "stores/sheet/sheet.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr UINT kTypePictures = 11142, kTypePictureMask = 11143;
 constexpr int kTypeItemHeight = 32;
 constexpr int kNameUnits = 47;  // at most 47 characters of a name are shown
+constexpr int kCopyPasswordControl = 3174;  // whose input rule the password follows
 
 bool Present(HWND w, int id) { return IsDlgItemPresent(w, id) != FALSE; }
 
@@ -215,4 +217,14 @@ void DecryptPasswordToWide(HANDLE printer, const BYTE* stored, LONG storedLength
   // The clear text lives on in the caller's buffer alone.
   SecureZero(clear.data(), clear.size());
   SecureZero(wide.data(), wide.size() * sizeof(WCHAR));
+}
+
+BOOL CopyPassword_InPlace(HANDLE printer, const OEMDEV& settings) {
+  WCHAR password[80] = {};
+  DecryptPasswordToWide(printer, settings.szCopyPass, settings.wCopyPassLen, 80, password);
+  const FieldRule* rule = FindFieldRule(kCopyPasswordControl);
+  const LONG minimum = rule && rule->minLength > 0 ? rule->minLength : 1;
+  const bool longEnough = lstrlenW(password) >= minimum;
+  SecureZero(password, sizeof password);
+  return longEnough ? TRUE : FALSE;
 }

@@ -8,6 +8,7 @@
 #include <vlmplat/windows.h>
 
 #include "model/option_lists.h"
+#include "records/oemdev.h"
 
 // A row of the string and pattern tables: the option row, then whether the
 // device registers the string, and whether the device defined it.
@@ -50,3 +51,6 @@ int CopyProtect_ReadPattern(HWND window, const PROPSHEETPAGEW* page);
 // text never outlives the call anywhere but in `output`. Nothing is written
 // when memory runs out.
 void DecryptPasswordToWide(HANDLE printer, const BYTE* stored, LONG storedLength, DWORD size, LPWSTR output);
+// 1 when the settings hold a copy-security password at least as long as the
+// model's input rule asks (one character where the model sets no minimum).
+BOOL CopyPassword_InPlace(HANDLE printer, const OEMDEV& settings);

@@ -31,6 +31,7 @@ enum : LONG {
   kEasyFileMsgUnreadable = 89,    // import: no file, not a settings file, another versionnum or language
   kEasyFileMsgNotMade = 242,      // import: no entry could be made from the file
   kEasyFileMsgNotWritten = 243,   // export: the file could not be written
+  kEasyFileMsgReadOnly = 249,     // export: why, for a read-only target (or no right to write)
   kEasyFileMsgModel = 256,        // import: "%s" (file's model), "%s" (this driver)
 };
 

@@ -42,12 +42,15 @@ EasySetFileRequest* RequestOf(HWND dialog) {
   return reinterpret_cast<EasySetFileRequest*>(GetWindowLongPtrW(dialog, DWLP_USER));
 }
 
-// A pool message without arguments, titled with a window's caption.
-int Message(HWND owner, HWND captionOf, LONG slot) {
-  WCHAR caption[256] = {}, text[MESSAGE_POOL_SLOT_UNITS] = {};
+// A pool message without arguments, titled with a window's caption; the
+// text of `reasonSlot` (above 0) follows on a line of its own.
+int Message(HWND owner, HWND captionOf, LONG slot, LONG reasonSlot = 0) {
+  WCHAR caption[256] = {}, text[MESSAGE_POOL_SLOT_UNITS] = {}, reason[MESSAGE_POOL_SLOT_UNITS] = {};
   if (captionOf) GetWindowTextW(captionOf, caption, 256);
   GetPoolString(slot, text, MESSAGE_POOL_SLOT_UNITS);
-  return ShowMessageBox(owner, text, caption, MB_ICONWARNING);
+  if (reasonSlot > 0) GetPoolString(reasonSlot, reason, MESSAGE_POOL_SLOT_UNITS);
+  const std::u16string shown = reason[0] ? std::u16string(text) + u"\n" + reason : std::u16string(text);
+  return ShowMessageBox(owner, shown.c_str(), caption, MB_ICONWARNING);
 }
 
 // The labels to the left edge of the file-type label, the boxes' right
@@ -249,7 +252,8 @@ BOOL EasySet_ExportEntry(HWND editDialog, HANDLE printer, LPCWSTR printerName, L
   lstrcpynW(request.comment, EasySet_HeaderText(entry->header.comment).c_str(), 256);
   while (EasySet_FileDialog(&request)) {
     if (EasySet_WriteEntryFile(entry, request.path)) return TRUE;
-    Message(editDialog, editDialog, kEasyFileMsgNotWritten);
+    const DWORD error = GetLastError();
+    Message(editDialog, editDialog, kEasyFileMsgNotWritten, error == ERROR_ACCESS_DENIED ? kEasyFileMsgReadOnly : 0);
   }
   return FALSE;
 }

@@ -156,7 +156,9 @@ BOOL FavStrip_ApplyPosition(HWND window, const PROPSHEETPAGEW* page, LONG positi
 void FavStrip_OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_COMMAND) return;
   const PROPSHEETPAGEW* page = Sheet_FromWindow(window);
-  if (Sheet_IsPlaceholder(page)) return;
+  // A read-only sheet's strip is grey; a command that reaches it anyway
+  // (a message sent to the control) changes nothing.
+  if (Sheet_IsPlaceholder(page) || !Sheet_IsEditable(page)) return;
   switch (LOWORD(wParam)) {
     case ctl::kFavoritesCombo:
       if (HIWORD(wParam) == CBN_SELENDOK) {

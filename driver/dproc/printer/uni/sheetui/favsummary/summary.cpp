@@ -4,16 +4,21 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "datafile/datafile.h"
 #include "model/device_description.h"
 #include "model/option_lists.h"
 #include "sheetui/favsummary/favsummary.h"
+#include "sheetui/overlaygroup/overlay_text.h"
 #include "state/state.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/geometry/sheet_geometry.h"
+#include "stores/localize/builders.h"
 #include "stores/localize/tables.h"
 #include "stores/normalize/normalize.h"
+#include "stores/overlay/form_lists.h"
+#include "stores/uiquery/ui_query.h"
 #include "uikit/limits/model_limits.h"
 
 namespace {
@@ -78,6 +83,26 @@ std::u16string Field(const char (&text)[N]) {
   WCHAR wide[N + 1] = {};
   const int units = n ? MultiByteToWideChar(CP_ACP, 0, text, int(n), wide, int(N)) : 0;
   return std::u16string(wide, units > 0 ? size_t(units) : 0);
+}
+
+// A TrueType face of the substitution table. The built-in Japanese rows are
+// written in code page 932 whatever the system's code page (so that they
+// match the faces of a Japanese system); every other row is the system's.
+std::u16string SubstitutedFace(const char (&name)[32]) {
+  static const OEMDEV builtIn = [] {
+    OEMDEV block{};
+    OemDevLoadBuiltInDefaults(block);
+    return block;
+  }();
+  size_t n = 0;
+  while (n < 32 && name[n]) ++n;
+  for (const auto& row : builtIn.SubTTFontName) {
+    if (!row[0] || std::memcmp(row, name, 32) != 0) continue;
+    WCHAR wide[33] = {};
+    const int units = n ? MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, name, int(n), wide, 32) : 0;
+    if (units > 0) return std::u16string(wide, size_t(units));
+  }
+  return Field(name);
 }
 
 const WCHAR* RowName(const OptionRecord* row) {
@@ -230,7 +255,21 @@ void LayoutRows(Rows& r, const EasySetParts& p) {
   }
   r.Value("ES_DoubleSides", Option(d.DoubleSidesList, o.nDuplex));
   if (d.AdhesiveBind) r.Check("ES_AdhesiveBind", o.bMusenToji);
-  r.Value("ES_BindingEdge", Option(d.BindingEdgeMFPList, o.nBinding));
+  // The driver's own booklet: its binding side by the page orientation and
+  // its border. Windows NT 4.0's own sheets offer no driver booklet.
+  if (d.BookletPrint && (o.nDuplex == 3 || o.nDuplex == 4) && GetOSClass() != 0) {
+    r.Value("ES_BookletBinding",
+            TableOption(o.nOrientation == 1 ? "BookletBinding_Port" : "BookletBinding_Land", o.nBookletOrder), 1);
+    r.Check("ES_BookletBorder", o.bBookletBorder, 1);
+  }
+  // A four-edge model names the edge by the printed sheet's orientation, as
+  // the Layout page lists it; without one there is no edge to name.
+  if (!d.BindingEdge) {
+    r.Value("ES_BindingEdge", Option(d.BindingEdgeMFPList, o.nBinding));
+  } else if (const int landscape = IsPrintedSheetLandscape(&o); landscape >= 0) {
+    r.Value("ES_BindingEdge",
+            TableOption(landscape ? "BindingEdge_PRN_Landscape" : "BindingEdge_PRN_Portrait", o.nBinding));
+  }
   if (d.BindingShift) {
     r.Check("ES_BindingShift", o.bBinding);
     const bool inch = o.byBindingUnit != 0;
@@ -293,11 +332,13 @@ void FinishingRows(Rows& r, const EasySetParts& p) {
 void CoverRows(Rows& r, const EasySetParts& p) {
   const OEMDEV& o = *p.oemdev;
   const DeviceDescription& d = Desc();
-  r.Check("ES_FrontCover", o.bFrontCover).value1 = Option(d.PIFrontCoverList, o.nFrontCoverMode);
+  // The cover modes by the lists the Cover Page offers: the driver's own
+  // when it prints that cover, else the device's.
+  r.Check("ES_FrontCover", o.bFrontCover).value1 = TableOption(d.FCoverPrint ? "FrontCover" : "FrontCover.2", o.nFrontCoverMode);
   r.Value("ES_FCoverTray", Option(d.FCoverTrayList, o.nFrontCoverTray), 1);
-  r.Check("ES_BackCover", o.bBackCover).value1 = Option(d.PIBackCoverList, o.nBackCoverMode);
+  r.Check("ES_BackCover", o.bBackCover).value1 = TableOption(d.BCoverPrint ? "BackCover" : "BackCover.2", o.nBackCoverMode);
   r.Value("ES_BCoverTray", Option(d.BCoverTrayList, o.nBackCoverTray), 1);
-  r.Check("ES_SeparatePage", o.CoverPrinter.bSeparator).value1 = Number(o.CoverPrinter.nSeparatorMode);
+  r.Check("ES_SeparatePage", o.CoverPrinter.bSeparator).value1 = TableOption("SeparatePage", o.CoverPrinter.nSeparatorMode);
   r.Value("ES_SeparatePageTray", Option(d.SeparatePageTrayList, o.CoverPrinter.nSeparatorTray), 1);
   if (d.OHP_Interleave) {
     r.Check("ES_OHP_Interleave", o.bOHP).value1 = Option(d.OHPInterleaveList, o.nOHPMode);
@@ -313,6 +354,119 @@ const WatermarkRecord* FindWatermark(const EasySetParts& p, const WatermarkOrder
   for (DWORD i = 0; list && i < count; ++i)
     if (std::strncmp(list[i].szKey, e.szKey, sizeof e.szKey) == 0) return &list[i];
   return nullptr;
+}
+
+void HeaderFooterRows(Rows& r, const OEMDEV& o) {
+  const DeviceDescription& d = Desc();
+  r.Check("ES_HeaderFooter", o.bHeadFooter);
+  r.Value("ES_HFE_DistributionNumber", TableOption("HFE_SelectDevSetting", o.nHFE_DevSetting), 1);
+  r.Check("ES_HFE_PrintHeader", o.bHFE_PrintHeader, 1);
+  r.Check("ES_HFE_PrintFooter", o.bHFE_PrintFooter, 1);
+  {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, o.bHFE_Digit ? "%u" : "%08u", unsigned(o.dwHFE_StartNumber));
+    SummaryRow& start = r.Add("ES_HFE_StartNumber", 1);
+    start.value1 = std::u16string(digits, digits + std::strlen(digits));
+    start.value2 = Text(o.bHFE_Digit ? "ES_StartNumberRequireDigit" : "ES_StartNumber8DigitFix");
+  }
+  r.Value("ES_HFE_PagetoPrint", TableOption("HFE_PagetoPrint", o.nHFE_PagetoPrint), 1);
+  r.Value("ES_HFE_TextColor", TableOption("HFE_TextColor", o.nHFE_TextColor), 1);
+  if (d.HeaderPosition) r.Value("ES_HFE_HeaderPosition", TableOption("HFE_HeaderPosition", o.nHFE_HeaderPos), 1);
+  if (d.FooterPosition) r.Value("ES_HFE_FooterPosition", TableOption("HFE_FooterPosition", o.nHFE_FooterPos), 1);
+}
+
+// A host form: its file name, and the form's own name from the file's
+// header (nothing when the file is gone or no usable form file).
+std::u16string FormFileName(const OverlayFormRow& form) {
+  const std::u16string path = Field(form.szPath);
+  const size_t slash = path.find_last_of(u"\\/");
+  return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+std::u16string FormHeaderName(const OverlayFormRow& form) {
+  const std::u16string path = Field(form.szPath);
+  BYTE header[kFormFileHeaderSize] = {};
+  WCHAR name[80] = {};
+  if (!path.empty() && ReadFormFileHeader(path.c_str(), header)) FormHeader_Name(header, name, 80);
+  return name;
+}
+
+// A stored device form as the overlay dialogs know it.
+DevFormNode DeviceFormNode(const OverlayFormRow& form) {
+  DevFormNode node{};
+  std::memcpy(node.name, form.device.szFname, sizeof node.name);
+  std::memcpy(node.displayName, form.device.szFormName, sizeof node.displayName);
+  node.location = LONG(form.device.dwSrcType);
+  return node;
+}
+
+void OverlayRows(Rows& r, const EasySetParts& p) {
+  const OEMDEV& o = *p.oemdev;
+  const DeviceDescription& d = Desc();
+  // The entry's forms are files on this computer or forms kept in the
+  // device, whichever the model uses.
+  const bool host = Overlay_ModelKeepsHostForms() != 0;
+  if (host) r.Check("ES_Ovl_Create", o.bCreateForm);
+  {
+    SummaryRow& row = r.Check("ES_Overlay", o.bOverlay);
+    if (p.forms && o.nFormListPos >= 0 && DWORD(o.nFormListPos) < p.formCount) {
+      const OverlayFormRow& form = p.forms[o.nFormListPos];
+      if (host) {
+        const std::u16string name = FormHeaderName(form);
+        row.value1 = FormFileName(form) + (name.empty() ? u"" : u" (" + name + u")");
+      } else {
+        row.value1 = OverlayDeviceRowText(DeviceFormNode(form));
+      }
+    }
+  }
+  r.Value("ES_Overlay_Switch", Option(reinterpret_cast<const OptionRecord*>(FindBuiltList("Overlay_Switch")),
+                                      o.nOverlay_Switch_op));
+  if (o.nOverlay_Switch_op == 3) {
+    const OemDevOvlInfo& v = o.DevOvlInfo;
+    r.Check("ES_DevOvlSurfacePrint", v.bDevOvlSurfacePrint, 1);
+    r.Value("ES_DevOvlSurfaceSelColor", TableOption("DevOvlSurfaceSelColor", v.DevOvlSurface.nDevOvlColor), 2);
+    r.Value("ES_DevOvlSurfaceSelDensity", Number(v.DevOvlSurface.nDevOvlDensity) + u"%", 2);
+    r.Value("ES_DevOvlSurfaceSelPlacement", TableOption("DevOvlSurfaceSelPlacement", v.DevOvlSurface.nDevOvlPlacement), 2);
+    r.Check("ES_DevOvlbackPrint", v.bDevOvlBackPrint, 1);
+    r.Value("ES_DevOvlbackSelColor", TableOption("DevOvlBackSelColor", v.DevOvlBack.nDevOvlColor), 2);
+    r.Value("ES_DevOvlbackSelDensity", Number(v.DevOvlBack.nDevOvlDensity) + u"%", 2);
+    r.Value("ES_DevOvlbackSelPlacement", TableOption("DevOvlBackSelPlacement", v.DevOvlBack.nDevOvlPlacement), 2);
+    r.Value("ES_DevOvlPages", TableOption("DevOvlPages", v.nDevOvlPages), 1);
+  } else {
+    r.Value("ES_Ovl_Pages", TableOption("Ovl_Pages", o.nOverlay), 1);
+    r.Value("ES_Ovl_Placement", TableOption("Ovl_Placement", o.nFormLaying), 1);
+    if (d.SoftOverlay_DlgType == 2) r.Check("ES_Ovl_OtherPages", o.bEnable2p, 1);
+  }
+}
+
+// "date time" by the names of the two formats, the time only when printed.
+std::u16string DateTimeText(const OemDateTimeFormat& f) {
+  std::u16string text = TableOption("DateFormat", f.wDateFormat);
+  if (f.bTimeFormat) text += u" " + TableOption("TimeFormat", f.wTimeFormat);
+  return text;
+}
+
+void DateTimeRows(Rows& r, const OEMDEV& o) {
+  const DeviceDescription& d = Desc();
+  const auto& t = o.DateTimePageNo;
+  if (d.DateTimePage_DlgType == 4) {
+    r.Check("ES_DPE_Numbering", t.bNumberingPRN);
+    r.Value("ES_DPE_NumberingStartNum", Number(t.nNM_StartNumPRN), 1);
+    r.Value("ES_DPE_NumberingDensity", TableOption("DPE_NumberingDensity", t.nNM_DensityPRN), 1);
+    r.Value("ES_DPE_NumberingTextSize", TableOption("DPE_NumberingTextSize", t.nNM_TextSizePRN), 1);
+  }
+  r.Check("ES_DPE_DateTime", t.bDateTime);
+  r.Value("ES_DPE_DateTimeFormat", DateTimeText(o.DPE_DateTime), 1);
+  r.Value("ES_DPE_DateTimePagetoPrint", TableOption("DPE_DateTimePagetoPrint", t.nDT_PagetoPrint), 1);
+  r.Value("ES_DPE_DateTimePosition", TableOption("DPE_DateTimePosition", t.nDT_Position), 1);
+  r.Check("ES_DPE_PageNumber", t.bPageNo);
+  const bool type1 = d.DateTimePage_DlgType == 1;
+  if (!type1) r.Value("ES_DPE_PageNumSkipPages", TableOption("DPE_PageNumSkipPages", t.nPN_PrintCover), 1);
+  r.Value("ES_DPE_PageNumStartPage", Number(t.nPN_StartPage), 1);
+  r.Value(type1 ? "ES_DPE_PageNumStartNum2" : "ES_DPE_PageNumStartNum", Number(t.nPN_StartNum), 1);
+  if (type1)
+    r.Check("ES_DPE_PageNumPrintCover", t.bPN_PrintCoverCK, 1).value1 =
+        TableOption("DPE_PageNumPrintCover", t.nPN_PrintCover);
+  r.Value("ES_DPE_PageNumPosition", TableOption("DPE_PageNumPosition", t.nPN_PrintNumPos), 1);
 }
 
 void WatermarkRows(Rows& r, const EasySetParts& p) {
@@ -342,10 +496,18 @@ void WatermarkRows(Rows& r, const EasySetParts& p) {
   if (d.CopyProtect && d.CopyProtectDriverDlg) {
     r.Check("ES_CopyProtect", o.bCopyProtect);
     if (o.bCopyProtect) {
-      r.Value("ES_CPDE_String", o.nFixedStamp == 100 ? Field(o.szCPText) : Number(o.nFixedStamp), 1);
+      r.Value("ES_CPDE_Effect", TableOption("CPE_CP_Effect", o.nPattern), 1);
+      r.Value("ES_CPDE_Placement", TableOption("CPE_CP_Placement", o.nCPE_CP_Placement), 1);
+      r.Value("ES_CPDE_Pattern", TableOption("CPE_CP_Pattern", o.nBackPattern), 1);
+      r.Value("ES_CPDE_Color", TableOption("CPE_CP_Color", o.nCPE_CP_Color), 1);
+      r.Value("ES_CPDE_String", o.nFixedStamp == 100 ? Field(o.szCPText) : TableOption("CPE_String", o.nFixedStamp), 1);
       r.Value("ES_CPDE_Font", Field(o.szCPFontName), 1);
+      r.Value("ES_CPDE_TextSize", TableOption("CPE_TextSize", o.nPatternSize), 1);
     }
   }
+  if (d.HeaderFooterNumberHF) HeaderFooterRows(r, o);
+  if (d.Overlay) OverlayRows(r, p);
+  if (d.DateTimePage) DateTimeRows(r, o);
   r.Separator();
   r.Add("ES_WMList");
   for (DWORD i = 0; p.order && i < p.orderCount; ++i) {
@@ -358,13 +520,68 @@ void WatermarkRows(Rows& r, const EasySetParts& p) {
   }
   r.Separator();
   r.Add("ES_OvlList");
+  const bool hostForms = Overlay_ModelKeepsHostForms() != 0;
   for (DWORD i = 0; p.forms && i < p.formCount; ++i) {
     SummaryRow row;
     row.indent = 1;
-    const std::u16string path = Field(p.forms[i].szPath);
-    const size_t slash = path.find_last_of(u"\\/");
-    row.label = slash == std::u16string::npos ? path : path.substr(slash + 1);
+    if (hostForms) {
+      row.label = FormFileName(p.forms[i]);
+      row.value1 = FormHeaderName(p.forms[i]);
+    } else {
+      // Name, second text, and the form type's name from the model's list.
+      const OverlayFormRow& form = p.forms[i];
+      row.label = Field(form.device.szFname);
+      row.value1 = Field(form.device.szFormName);
+      row.value2 = OverlayLocationName(LONG(form.device.dwSrcType));
+    }
     r.Add("", 1) = row;
+  }
+}
+
+constexpr BYTE kColorMatchCustom = 8;
+
+// A built colour list of the model, or nothing when it lists no rows.
+const OptionRecord* ColourList(const std::string& name) {
+  const OptionRow144* list = FindBuiltList(name.c_str());
+  return list && list->head.keyword[0] ? &list->head : nullptr;
+}
+
+// The source profile, matching, grey treatment, halftone and edge of each
+// kind of object, each named from the model's list of that kind.
+void ColourProfileRows(Rows& r, const OEMDEV& o) {
+  const DeviceDescription& d = Desc();
+  if (const OptionRecord* list = ColourList("RGBProf")) r.Value("ES_RGBProf", Option(list, o.nCommonRGBColor), 1);
+  struct Kind {
+    const char* group;
+    const char* prefix;  // of the model's lists and of the row keys
+    LONG profile;
+    const OemColorObject& colour;
+    BYTE edge;
+    LONG edgeOffered;
+  };
+  const Kind kinds[] = {
+      {"ES_Image", "Img", o.nImageRGBColor, o.ColorImage, o.bImageEdgeEnhance, d.Img_EdgeEnhance},
+      {"ES_Text", "Text", o.nCharRGBColor, o.ColorChar, o.bCharEdgeEnhance, d.Text_EdgeEnhance},
+      {"ES_Graphics", "Graph", o.nGraphicsRGBColor, o.ColorGraphics, o.bGraphEdgeEnhance, d.Graph_EdgeEnhance},
+  };
+  for (const Kind& k : kinds) {
+    const std::string prefix = k.prefix;
+    r.Add(k.group, 1);
+    if (prefix == "Graph") r.Add(o.nColorGraphics ? "ES_Graph_MatchImage" : "ES_Graph_MatchText", 2);
+    const struct {
+      const char* setting;
+      LONG value;
+    } choices[] = {{"RGBProf", k.profile},
+                   {"RGBColorMatch", k.colour.nColorChg},
+                   {"RGBGray", k.colour.nMkBlack},
+                   {"Halftone", k.colour.nScreen}};
+    for (const auto& c : choices) {
+      // The full profile list: the short one holds only its first rows.
+      const std::string list = prefix + "_" + c.setting + (std::strcmp(c.setting, "RGBProf") == 0 ? ".Full" : "");
+      const std::string key = "ES_" + prefix + "_" + c.setting;
+      if (const OptionRecord* rows = ColourList(list)) r.Value(key.c_str(), Option(rows, c.value), 2);
+    }
+    if (k.edgeOffered) r.Check(("ES_" + prefix + "_Edge").c_str(), k.edge, 2);
   }
 }
 
@@ -380,8 +597,21 @@ void QualityRows(Rows& r, const EasySetParts& p) {
     r.Value("ES_ColAdj_Brightness", Number(o.nMonoBrightness), 1);
     r.Value("ES_ColAdj_Contrast", Number(o.nMonoContrast), 1);
   }
+  if (d.Dlg_ColorSetting) {
+    r.Value("ES_ColorSetting", TableOption("ColorSetting", o.nColorMatch));
+    if (o.nColorMatch == 7) {
+      static const char* const kMethods[] = {"ES_ICM_Host", "ES_ICM_Host", "ES_ICM_Printer", "ES_ICM_PrinterCalib"};
+      static const char* const kIntents[] = {"ES_ICM_Graphics", "ES_ICM_Pictures", "ES_ICM_Proof", "ES_ICM_Match"};
+      const BYTE method = o.ColorICM.nMethod, intent = o.ColorICM.nIntent;
+      r.Value("ES_ICM_Method", method >= 1 && method <= 4 ? Text(kMethods[method - 1]) : u"", 1);
+      r.Value("ES_ICM_Intent", intent >= 1 && intent <= 4 ? Text(kIntents[intent - 1]) : u"", 1);
+    }
+    // The profile choices of the Color Setting dialog are the entry's own
+    // only with custom matching; every other mode prints its preset.
+    if (o.nColorMatch == kColorMatchCustom) ColourProfileRows(r, o);
+  }
   r.Value("ES_Resolution", Option(d.ResolutionList, o.byResolution));
-  if (d.Pattern) r.Value("ES_Pattern", Number(o.nColorPattern));
+  if (d.Pattern) r.Value("ES_Pattern", TableOption("Pattern", o.nColorPattern));
   if (d.ImageCompression) r.Value("ES_ImageCompression", TableOption("ImageCompression", o.nCompressMode));
   if (d.PrintWithBlack) r.Check("ES_PrintWithBlack", o.bPrintBlack).value1 = Number(o.nPrintBlack);
   r.Add("ES_FontSetting");
@@ -389,7 +619,7 @@ void QualityRows(Rows& r, const EasySetParts& p) {
   r.Check("ES_FontSubstitute", o.nTTFont, 1);
   r.Add("ES_FontSubTable", 1);
   for (int i = 0; i < 27; ++i) {
-    const std::u16string from = Field(o.SubTTFontName[i]);
+    const std::u16string from = SubstitutedFace(o.SubTTFontName[i]);
     if (from.empty()) continue;
     SummaryRow row;
     row.indent = 2;

@@ -12,6 +12,7 @@
 #include "state/state.h"
 #include "stores/papers/media_list.h"
 #include "stores/sheet/sheet.h"
+#include "uikit/uictl/listview_rows.h"
 
 namespace {
 
@@ -279,8 +280,7 @@ void MediaTypeList_DrawRow(const DRAWITEMSTRUCT* item, const int* images, int co
     get.pszText = cell;
     get.cchTextMax = kNameUnits;
     SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(item->itemID), reinterpret_cast<LPARAM>(&get));
-    if (text.right > text.left)
-      DrawTextW(dc, cell, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+    DrawListCellText(dc, text, cell);
     x += width;
   }
   if (focusRect && (item->itemState & ODS_FOCUS)) DrawFocusRect(dc, &item->rcItem);

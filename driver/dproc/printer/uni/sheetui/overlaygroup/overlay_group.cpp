@@ -322,11 +322,15 @@ void OnMode(PageCtx& c) {
   const OptionRecord* row = OptionCombo_Selected(c.window, ctl::kOverlayModeList);
   if (!row) return;
   SettingChange change(c, ctl::kOverlayModeList);
-  change.Keep(OEMDEV_FIELD(nOverlay_Switch_op));
+  change.Keep(OEMDEV_FIELD(nOverlay_Switch_op)).Keep(OEMDEV_FIELD(nFormListPos));
   const BYTE before = c.oemdev->nOverlay_Switch_op;
   c.oemdev->nOverlay_Switch_op = BYTE(OptionRowHead(row).id);
   change.Test();
   if (change.Refused()) OptionCombo_SelectId(c.window, ctl::kOverlayModeList, c.oemdev->nOverlay_Switch_op);
+  // The list shows its first form chosen when none is: so is the setting.
+  if (!change.Refused() && c.oemdev->nOverlay_Switch_op == kModeHostPrint && c.oemdev->nFormListPos < 0 &&
+      !States()[c.window].items.empty())
+    c.oemdev->nFormListPos = 0;
   UIWorkArea* work = Sheet_GetWorkArea(c.page);
   if (!change.Refused() && before != kModeDevicePrint && c.oemdev->nOverlay_Switch_op == kModeDevicePrint && work &&
       !work->bDevOverlayAcquired) {
@@ -393,7 +397,9 @@ void OverlayGroup_Init(PageCtx& c) {
   const DeviceDescription* desc = GetDeviceDescription();
   const int type = Type();
   States()[c.window] = GroupState{};
-  // The chosen host forms must still be there: else the first form, or no overlay.
+  // The chosen host forms must still be there: else the first form, or no
+  // overlay. No form chosen yet counts as one gone, so that the position
+  // names the form the list shows chosen once forms are there.
   if (type != 0) {
     const std::vector<FormItem> forms = HostForms(c);
     bool changed = false;
@@ -406,15 +412,13 @@ void OverlayGroup_Init(PageCtx& c) {
         index = 0;
       }
     };
-    if (d.nFormListPos >= 0 || d.bOverlay) {
-      check(d.nFormListPos);
-      if (d.bEnable2p) check(d.nFormListPos2p);
-      if (forms.empty() && (d.bOverlay || d.nFormListPos != -1 || d.nOverlay_Switch_op == kModeHostPrint)) {
-        d.bOverlay = 0;
-        d.nFormListPos = -1;
-        if (d.nOverlay_Switch_op == kModeHostPrint) d.nOverlay_Switch_op = kModeNone;
-        changed = true;
-      }
+    check(d.nFormListPos);
+    if (d.bEnable2p) check(d.nFormListPos2p);
+    if (forms.empty() && (d.bOverlay || d.nFormListPos != -1 || d.nOverlay_Switch_op == kModeHostPrint)) {
+      d.bOverlay = 0;
+      d.nFormListPos = -1;
+      if (d.nOverlay_Switch_op == kModeHostPrint) d.nOverlay_Switch_op = kModeNone;
+      changed = true;
     }
     if (changed) MarkChanged(c);
   }

@@ -98,7 +98,11 @@ const OemWmkInfo* FindBuiltinWatermark(const char* key) {
 void DrawWatermarkListItem(const DRAWITEMSTRUCT* item, bool shared) {
   if (!item || item->itemID == UINT(-1)) return;
   const bool selected = (item->itemState & ODS_SELECTED) != 0;
-  FillRect(item->hDC, &item->rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  // A disabled list (the watermark switched off) greys its names and shows
+  // its choice as a face-coloured band, as the system's own lists do.
+  const bool disabled = (item->itemState & ODS_DISABLED) != 0;
+  FillRect(item->hDC, &item->rcItem,
+           GetSysColorBrush(selected ? (disabled ? COLOR_BTNFACE : COLOR_HIGHLIGHT) : COLOR_WINDOW));
   const int top = (item->rcItem.top + item->rcItem.bottom - kIconCell) / 2;
   DrawMaskedBitmapCell(item->hDC, item->rcItem.left + 1, top, kListIcons, kListIconMask, shared ? 0 : 1, kIconCell);
   WCHAR text[64] = {};
@@ -108,7 +112,7 @@ void DrawWatermarkListItem(const DRAWITEMSTRUCT* item, bool shared) {
   r.left += kIconCell + 4;
   const int oldMode = SetBkMode(item->hDC, TRANSPARENT);
   const COLORREF oldColour =
-      SetTextColor(item->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+      SetTextColor(item->hDC, GetSysColor(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   DrawTextW(item->hDC, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   SetTextColor(item->hDC, oldColour);
   SetBkMode(item->hDC, oldMode);

@@ -23,6 +23,10 @@ VLM_EXPORT void Prc_MergeDMode(DEVMODEW* target, OEMDEV* block, DWORD passThroug
 // `printerName` may be none.
 VLM_EXPORT void Prc_UpdateCmnDModeArea(DEVMODEW* target, OEMDEV* block, DevDMode* devDMode, DWORD passThrough,
                                        LPCWSTR printerName);
+// A fresh document block for the printer `printerName` (may be none; see
+// ResetDocumentBlockOfLibrary), then the public fields of `devmode` brought
+// in step with it. Either pointer may be none. 1.
+VLM_EXPORT LONG Prc_ResetDocDMode(DEVMODEW* devmode, OEMDEV* block, DWORD passThrough, LPCWSTR printerName);
 // Kept for the calling order of the printer interface core; does nothing.
 VLM_EXPORT void Prc_NormalizeDMode(DEVMODEW* target, OEMDEV* block, DWORD passThrough, LPCWSTR printerName);
 

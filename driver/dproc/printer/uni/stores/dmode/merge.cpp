@@ -17,6 +17,7 @@
 #include "records/devdmode.h"
 #include "records/oemdev.h"
 #include "stores/settings/opened_printer.h"
+#include "stores/settings/settings.h"
 #include "state/state.h"
 
 namespace {
@@ -179,4 +180,11 @@ VLM_EXPORT void Prc_UpdateCmnDModeArea(DEVMODEW* target, OEMDEV* block, DevDMode
   } else {
     target->dmFields &= ~static_cast<DWORD>(DM_FORMNAME);
   }
+}
+
+VLM_EXPORT LONG Prc_ResetDocDMode(DEVMODEW* devmode, OEMDEV* block, DWORD passThrough, LPCWSTR printerName) {
+  if (!block) return 1;
+  ResetDocumentBlockOfLibrary(block, printerName);
+  if (devmode) Prc_UpdateCmnDModeArea(devmode, block, nullptr, passThrough, printerName);
+  return 1;
 }

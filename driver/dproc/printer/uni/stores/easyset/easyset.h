@@ -56,6 +56,12 @@ void ComboTip_Clear(ComboTip* tip);
 // (newest first); null when out of memory.
 LPWSTR ComboTip_AddText(ComboTip* tip, LONG index, DWORD length);
 
+// A stored entry by its name and sharing.
+struct EasySetStoredName {
+  WCHAR name[32];
+  LONG perUser;
+};
+
 struct EasySetList {
   EasySetRecord* first;
   EasySetRecord* last;
@@ -67,6 +73,12 @@ struct EasySetList {
   BOOL documentSheet;  // the sheet edits a document
   BOOL connection;     // the printer is a printer connection
   BOOL admin;          // the user may administer the printer
+  BOOL permission;     // the sheet may change settings (not opened read-only)
+  // The stored entries the list was loaded with or last wrote: a save may
+  // drop these (the list's own deletions and renames); any other stored
+  // entry was saved by someone else meanwhile and is kept. One local block.
+  EasySetStoredName* stored;
+  LONG storedCount;
 };
 
 inline constexpr DWORD kEasySetOrderRows = 50;
@@ -179,6 +191,15 @@ EasySetList* EasySet_LoadList(const PROPSHEETPAGEW* sheet, LPCWSTR maker);
 // overlay form (none when there is no form, which also turns the overlay
 // off) and the current watermark.
 void EasySet_ClampPositions(DWORD formCount, DWORD sharedWatermarks, DWORD userWatermarks, OEMDEV* block);
+
+// Notes the list's entries (the Default entry aside) as the ones it stored;
+// FALSE when out of memory (the note is then empty).
+BOOL EasySet_NoteStored(EasySetList* list);
+// `to` takes the note of `from` (a copy of the list that will be saved in
+// its place).
+BOOL EasySet_CopyStoredNote(const EasySetList* from, EasySetList* to);
+// Whether the note holds the entry of that name and sharing.
+BOOL EasySet_WasStored(const EasySetList* list, const WCHAR (&name)[32], LONG perUser);
 
 // ---- stores --------------------------------------------------------------------------
 // A change of a printer's stored favourites is one transaction from the read

@@ -3,9 +3,11 @@
 #include "stores/easyset/entry_ops.h"
 
 #include <cstring>
+#include <string>
 
 #include "records/oemdev.h"
 #include "state/state.h"
+#include "stores/localize/tables.h"
 #include "stores/modeldefs/model_defaults.h"
 #include "stores/setfile/easyset_parts.h"
 
@@ -23,12 +25,12 @@ void LinkBefore(EasySetList* list, EasySetRecord* record, EasySetRecord* before)
   else list->last = record;
 }
 
-// A stored name (32 units, terminated or full) against a typed one, as
-// EasySet_Find compares them: exact and case-sensitive.
-bool SameStoredName(const WCHAR (&stored)[32], LPCWSTR name) {
+// A shown name (at most 32 units) against a typed one, as EasySet_Find
+// compares them: exact and case-sensitive.
+bool SameShownName(const WCHAR (&shown)[33], LPCWSTR name) {
   for (int i = 0; i < 32; ++i) {
-    if (stored[i] != name[i]) return false;
-    if (stored[i] == 0) return true;
+    if (shown[i] != name[i]) return false;
+    if (shown[i] == 0) return true;
   }
   return name[32] == 0;
 }
@@ -46,8 +48,45 @@ BOOL EasySet_TargetOfPrinter(HANDLE printer, EasySetStoreTarget* target) {
   return TRUE;
 }
 
-BOOL EasySet_StoreList(const EasySetList* list, const EasySetStoreTarget& t, DWORD which) {
+namespace {
+
+// The entries of one store as it is now that the list neither holds nor
+// noted join the list at its end.
+BOOL MergeStore(EasySetList* list, const EasySetStoreTarget& t, LONG perUser) {
+  EasySetList* now = EasySet_NewList();
+  if (!now) return FALSE;
+  BOOL read = FALSE;
+  if (perUser) {
+    read = EasySet_LoadPersonal(t.maker, t.driverName, t.printerName, now);
+  } else {
+    std::u16string name(t.printerName);
+    HANDLE printer = nullptr;
+    if (OpenPrinterW(name.data(), &printer, nullptr)) {
+      read = EasySet_LoadShared(now, printer);
+      ClosePrinter(printer);
+    }
+  }
+  while (EasySetRecord* r = read ? EasySet_First(now) : nullptr) {
+    EasySet_Unlink(now, r);
+    WCHAR name[33] = {};
+    std::memcpy(name, r->header.name, sizeof r->header.name);
+    if (EasySet_Find(list, name, perUser) || EasySet_WasStored(list, r->header.name, perUser) ||
+        !EasySet_Append(list, r, perUser))
+      EasySet_FreeRecord(r);
+  }
+  EasySet_FreeList(now);
+  return read;
+}
+
+}  // namespace
+
+BOOL EasySet_StoreList(EasySetList* list, const EasySetStoreTarget& t, DWORD which) {
   if (!list) return FALSE;
+  HANDLE lock = EasySet_LockStores(t.printerName, kEasySetStoreWaitMs);
+  if (!lock) return FALSE;
+  // A store that cannot be read now is written from the list alone, as before.
+  if (which & kEasySetStorePersonal) MergeStore(list, t, 1);
+  if (which & kEasySetStoreShared) MergeStore(list, t, 0);
   DWORD firstError = 0;
   BOOL ok = TRUE;
   auto note = [&](BOOL result) {
@@ -59,8 +98,18 @@ BOOL EasySet_StoreList(const EasySetList* list, const EasySetStoreTarget& t, DWO
   if (which & kEasySetStorePersonal) note(EasySet_SavePersonal(list, t.maker, t.printerName, t.driverName));
   if (which & kEasySetStoreShared) note(EasySet_SaveSharedByName(list, t.printerName));
   if (which & kEasySetStoreOrder) note(EasySet_SaveOrder(list, t.maker, t.printerName, t.driverName));
+  if (ok) EasySet_NoteStored(list);
+  EasySet_UnlockStores(lock);
   if (!ok) SetLastError(firstError ? firstError : ERROR_WRITE_FAULT);
   return ok;
+}
+
+void EasySet_ShownName(const EasySetRecord* record, WCHAR (&out)[33]) {
+  std::memset(out, 0, sizeof out);
+  if (!record) return;
+  const GlobalText* text = record->isDefault ? FindGlobalText("EasySetDefaults") : nullptr;
+  if (text && text->text[0]) lstrcpynW(out, text->text, 33);
+  else std::memcpy(out, record->header.name, sizeof record->header.name);
 }
 
 EasySetNameCheck EasySet_CheckName(const EasySetList* list, LPCWSTR name, LONG perUser,
@@ -68,8 +117,9 @@ EasySetNameCheck EasySet_CheckName(const EasySetList* list, LPCWSTR name, LONG p
   if (!name || !name[0]) return kEasySetNameEmpty;
   for (const EasySetRecord* r = EasySet_First(list); r; r = EasySet_Next(r)) {
     if (r == except || !SameSharing(r->perUser, perUser)) continue;
-    if (SameStoredName(r->header.name, name))
-      return kEasySetNameTaken;
+    WCHAR shown[33];
+    EasySet_ShownName(r, shown);
+    if (SameShownName(shown, name)) return kEasySetNameTaken;
   }
   return kEasySetNameOk;
 }

@@ -34,8 +34,13 @@ inline constexpr DWORD kEasySetStoreShared = 2;
 inline constexpr DWORD kEasySetStoreOrder = 4;
 // Writes the chosen stores in the order personal, shared (opened for
 // administration; only what `which` names), order. 1 when every write
-// succeeded; the last error of the first failure otherwise.
-BOOL EasySet_StoreList(const EasySetList* list, const EasySetStoreTarget& target, DWORD which);
+// succeeded; the last error of the first failure otherwise. Under the
+// store lock, each chosen store is first read as it is now: an entry there
+// that the list neither holds nor noted as stored (saved meanwhile by a
+// tool or another sheet) joins the list, so a save never drops another's
+// entry; the list's own deletions and renames stand. The note then follows
+// what was written.
+BOOL EasySet_StoreList(EasySetList* list, const EasySetStoreTarget& target, DWORD which);
 
 // The name rules of a new or renamed entry: not empty, and no other entry
 // of the same sharing (`except` aside) carries it; the other sharing may.
@@ -68,6 +73,12 @@ BYTE EasySet_KindOf(const EasySetRecord* record);
 // the entry's text or one of its keys cannot be read, `out` then undefined.
 BOOL EasySet_ReadEntry(HANDLE printer, const EasySetRecord* record, const OEMDEV* current, const OEMDEV* defaults,
                        OEMDEV* out, EasySetParts** parts);
+
+// The name a user sees for the entry: the Default entry's display text
+// ("Factory Defaults" in the sample; its stored name when the model has
+// none), else the stored name. At most 32 units and a NUL into `out`. The
+// strip, the Edit dialog and the duplicate-name check all read this one.
+void EasySet_ShownName(const EasySetRecord* record, WCHAR (&out)[33]);
 
 // ---- the strip's buttons and the dialogs' states -----------------------------------------------
 struct EasySetCounts {

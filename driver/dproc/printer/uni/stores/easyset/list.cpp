@@ -1,6 +1,7 @@
 // Favourite records and the list a property sheet keeps of them, and the
 // blob form the stores hold: header and text of each entry, back to back.
 #include <cstring>
+#include <vector>
 
 #include "stores/easyset/easyset.h"
 
@@ -78,7 +79,58 @@ void EasySet_FreeList(EasySetList* list) {
   if (!list) return;
   ComboTip_Clear(&list->comboTip);
   EasySet_Clear(list);
+  if (list->stored) LocalFree(list->stored);
   LocalFree(list);
+}
+
+namespace {
+
+// Two 32-unit name fields, each terminated or full.
+bool SameField(const WCHAR (&a)[32], const WCHAR (&b)[32]) {
+  for (int i = 0; i < 32; ++i) {
+    if (a[i] != b[i]) return false;
+    if (a[i] == 0) return true;
+  }
+  return true;
+}
+
+BOOL SetNote(EasySetList* list, const EasySetStoredName* names, LONG count) {
+  if (list->stored) LocalFree(list->stored);
+  list->stored = nullptr;
+  list->storedCount = 0;
+  if (count <= 0) return TRUE;
+  auto* copy = static_cast<EasySetStoredName*>(LocalAlloc(LPTR, sizeof(EasySetStoredName) * SIZE_T(count)));
+  if (!copy) return FALSE;
+  std::memcpy(copy, names, sizeof(EasySetStoredName) * SIZE_T(count));
+  list->stored = copy;
+  list->storedCount = count;
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL EasySet_NoteStored(EasySetList* list) {
+  if (!list) return FALSE;
+  std::vector<EasySetStoredName> names;
+  for (const EasySetRecord* r = list->first; r; r = r->next) {
+    if (r->isDefault) continue;
+    EasySetStoredName n{};
+    std::memcpy(n.name, r->header.name, sizeof n.name);
+    n.perUser = r->perUser != 0;
+    names.push_back(n);
+  }
+  return SetNote(list, names.data(), LONG(names.size()));
+}
+
+BOOL EasySet_CopyStoredNote(const EasySetList* from, EasySetList* to) {
+  if (!from || !to || from == to) return from == to;
+  return SetNote(to, from->stored, from->storedCount);
+}
+
+BOOL EasySet_WasStored(const EasySetList* list, const WCHAR (&name)[32], LONG perUser) {
+  for (LONG i = 0; list && i < list->storedCount; ++i)
+    if (SameFlag(list->stored[i].perUser, perUser) && SameField(list->stored[i].name, name)) return TRUE;
+  return FALSE;
 }
 
 BOOL EasySet_Append(EasySetList* list, EasySetRecord* record, LONG perUser) {

@@ -158,6 +158,7 @@ EasySetList* EasySet_LoadPrinterList(HANDLE printer, LPCWSTR printerName, LPCWST
     return nullptr;
   }
   if (ordered) EasySet_ApplyOrder(&order, list);
+  EasySet_NoteStored(list);
   return list;
 }
 

@@ -41,6 +41,7 @@ void OnInit(const PROPSHEETPAGEW* page) {
   list->documentSheet = Sheet_IsDocumentMode(page);
   list->connection = IsPrinterConnection(printer);
   list->admin = HasPrinterAdminAccess(printerName);
+  list->permission = Sheet_IsEditable(page);
   // A sheet opens on the entry its settings name only while they still
   // equal it; applying it again brings back its lists.
   if (built) EasySet_SyncSelection(page, list, TRUE);
@@ -115,11 +116,10 @@ void EasySet_FillCombo(HWND strip, EasySetList* list) {
   LONG index = 0;
   bool selected = false;
   for (EasySetRecord* r = EasySet_First(list); r; r = EasySet_Next(r), ++index) {
-    WCHAR name[33] = {};
-    std::memcpy(name, r->header.name, sizeof r->header.name);
+    WCHAR name[33];
+    EasySet_ShownName(r, name);
     // In list order, whatever the combo's style.
-    const LRESULT at = SendMessageW(combo, CB_INSERTSTRING, WPARAM(-1),
-                                    reinterpret_cast<LPARAM>(r->isDefault ? DisplayText("EasySetDefaults", name) : name));
+    const LRESULT at = SendMessageW(combo, CB_INSERTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(name));
     if (at < 0) continue;
     SendMessageW(combo, CB_SETITEMDATA, WPARAM(at), reinterpret_cast<LPARAM>(r));
     const DWORD length = DWORD(std::char_traits<char16_t>::length(r->header.comment));
@@ -137,8 +137,10 @@ void EasySet_UpdateButtons(HWND strip, const EasySetList* list) {
   if (!list) return;
   const EasySetStripButtons b = EasySet_StripButtonStates(EasySet_GetCurrent(list) == nullptr, list->admin,
                                                           EasySet_Counts(list), list->documentSheet, list->connection);
-  if (HWND save = GetDlgItem(strip, ctl::kFavoritesSave)) EnableWindow(save, b.save);
-  if (HWND edit = GetDlgItem(strip, ctl::kFavoritesEdit)) EnableWindow(edit, b.edit);
+  // A sheet opened without permission neither saves nor edits, whichever
+  // page (or My Tab's child) refreshes the strip.
+  if (HWND save = GetDlgItem(strip, ctl::kFavoritesSave)) EnableWindow(save, b.save && list->permission);
+  if (HWND edit = GetDlgItem(strip, ctl::kFavoritesEdit)) EnableWindow(edit, b.edit && list->permission);
 }
 
 void EasySet_StripActivate(HWND window, const PROPSHEETPAGEW* page) {

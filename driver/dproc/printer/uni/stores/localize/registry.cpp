@@ -62,8 +62,11 @@ constexpr T MakeNamedRow(const char* key, LONG id, const char16_t* name) {
 }
 
 // ---- display-string tables -----------------------------------------------------------------------
-TABLE(gProperty0, DispStringItem, DCAPTION("EasySetDefaults"), DCAPTION("EasySetUntitled"),
-      DROW(1001, "Basic_PaperSize"), DROW(1002, "Basic_Orientation"), DROW(1003, "Basic_Copies"), DEND)
+// The common items of the document pages. Records 1 to 5 are not applied when
+// a page opens: the view button's other labels and texts other code reads.
+TABLE(gProperty0, DispStringItem, DROW(1130, "ViewPrinter"), DROW(1130, "ViewPaper"), DROW(1130, "ViewQuality"),
+      DROW(1001, "Basic_PaperSize"), DROW(1002, "Basic_Orientation"), DROW(1003, "Basic_Copies"),
+      DCAPTION("EasySetDefaults"), DCAPTION("EasySetUntitled"), DEND)
 // The Basics page: its caption, the key controls of its groups, and the
 // format of the copies range label (a text the page uses itself).
 TABLE(gProperty1, DispStringItem, DCAPTION("Prop_Basic"), DROW(1063, "Orientation"), DROW(1020, "Portrait"),

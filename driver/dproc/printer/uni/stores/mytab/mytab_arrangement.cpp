@@ -121,7 +121,7 @@ BYTE* MyTab_DefaultArrangement(DWORD* size) {
   const DWORD bytes = DWORD(4 * rows.size() + 8);
   auto* block = static_cast<BYTE*>(GlobalAlloc(GPTR, bytes));
   if (!block) return nullptr;
-  std::memcpy(block, entries.data(), std::min<size_t>(entries.size() * 4, bytes - 4));
+  if (!entries.empty()) std::memcpy(block, entries.data(), std::min<size_t>(entries.size() * 4, bytes - 4));
   if (size) *size = bytes;
   return block;
 }

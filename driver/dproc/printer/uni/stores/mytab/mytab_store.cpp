@@ -29,7 +29,9 @@ bool ManagedModel() {
 BYTE* CopyToBlock(const std::vector<BYTE>& bytes, DWORD* size) {
   auto* block = static_cast<BYTE*>(GlobalAlloc(GPTR, bytes.size() ? bytes.size() : 1));
   if (!block) return nullptr;
-  memcpy(block, bytes.data(), bytes.size());
+  // A damaged store may hold an empty value: an empty arrangement, and no
+  // copy from the empty vector's null data.
+  if (!bytes.empty()) memcpy(block, bytes.data(), bytes.size());
   if (size) *size = static_cast<DWORD>(bytes.size());
   return block;
 }

@@ -14,11 +14,6 @@
 #include "settings.h"
 #include "settings_internal.h"
 
-// Brings the public DEVMODE fields in step with the document block; built
-// with the merge operations and absent until they are linked in.
-extern "C" __attribute__((weak)) void Prc_UpdateCmnDModeArea(DEVMODEW* devmode, OEMDEV* block, DevDMode* devDMode,
-                                                             DWORD passThrough, LPCWSTR printerName);
-
 namespace {
 
 // Reads printer data `name` into `out` when it holds exactly `size` bytes.
@@ -125,12 +120,9 @@ VLM_EXPORT void Prc_ResetDevOption(DevOption* block) {
   if (block) std::memcpy(block, GetDevOptionTemplate(), sizeof *block);
 }
 
-VLM_EXPORT LONG Prc_ResetDocDMode(DEVMODEW* devmode, OEMDEV* block, DWORD passThrough, LPCWSTR printerName) {
-  if (!block) return 1;
+void ResetDocumentBlockOfLibrary(OEMDEV* block, LPCWSTR printerName) {
   WCHAR path[MAX_PATH + 1];
   ResetDocumentBlock(block, GetDescriptionPath(path) ? path : nullptr, printerName);
-  if (devmode && Prc_UpdateCmnDModeArea) Prc_UpdateCmnDModeArea(devmode, block, nullptr, passThrough, printerName);
-  return 1;
 }
 
 // ---- language codes -------------------------------------------------------------------------------

@@ -20,12 +20,6 @@ VLM_EXPORT DWORD Prc_GetDriverVersion();
 VLM_EXPORT LONG Prc_ResetDevDMode(DevDMode* block, LPVOID unused1, LPVOID unused2);
 // Copies the printer-wide template (does nothing for none).
 VLM_EXPORT void Prc_ResetDevOption(DevOption* block);
-// Builds a fresh document block for the printer `printerName` (may be none):
-// the document template with the user's locale applied, the monochrome
-// values for a "...Mono" driver, or the printer's stored start preset
-// "EasySetFirstOEMDev"; then brings the public fields of `devmode` in step.
-// Either pointer may be none. 1.
-VLM_EXPORT LONG Prc_ResetDocDMode(DEVMODEW* devmode, OEMDEV* block, DWORD passThrough, LPCWSTR printerName);
 
 // The default input paper keyword for the user's country
 // (GetCountryDefaultPaperKey over the library's model record and `file`, an
@@ -38,6 +32,11 @@ VLM_EXPORT DWORD Prc_GetDefaultInPaperKey(LPSTR buffer, DWORD size, DataFile* fi
 // The reset of a document block with the description file given (the
 // exports take it from the UI library's folder); `descriptionPath` may be none.
 void ResetDocumentBlock(OEMDEV* block, LPCWSTR descriptionPath, LPCWSTR printerName);
+// Builds a fresh document block for the printer `printerName` (may be none)
+// from the description file beside the UI library: the document template with
+// the user's locale applied, the monochrome values for a "...Mono" driver, or
+// the printer's stored start preset "EasySetFirstOEMDev".
+void ResetDocumentBlockOfLibrary(OEMDEV* block, LPCWSTR printerName);
 
 // True when the driver name ends with "Mono" (exact case).
 bool IsMonoDriverName(LPCWSTR driverName);

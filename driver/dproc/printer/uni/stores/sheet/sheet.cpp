@@ -113,14 +113,7 @@ OEMDEV* Sheet_GetPluginOEMDM(const DocPluginContext* context) {
 }
 
 OEMDEV* Sheet_GetOEMDEV(const PROPSHEETPAGEW* page) {
-  Context c = Resolve(page);
-  switch (c.form) {
-    case Form::Sheet: return Working(c.sheet) ? &Working(c.sheet)->oemdev : nullptr;
-    case Form::DocPlugin: return Sheet_GetPluginOEMDM(c.doc);
-    case Form::PrinterPlugin: return &c.printer->oemdev;
-    case Form::None: break;
-  }
-  return nullptr;
+  return page ? SheetContextOEMDEV(reinterpret_cast<const void*>(page->lParam)) : nullptr;
 }
 
 HANDLE Sheet_GetPrinter(const PROPSHEETPAGEW* page) {

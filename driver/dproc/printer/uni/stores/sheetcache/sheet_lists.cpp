@@ -414,6 +414,11 @@ void Wmk_CheckFontFace(WatermarkRecord* record) {
   std::memcpy(record->szFontName, u"Arial", sizeof u"Arial");
 }
 
+bool Wmk_SameTitleAndText(const WatermarkRecord& a, const WatermarkRecord& b) {
+  return std::memcmp(a.szWmkTitle, b.szWmkTitle, sizeof a.szWmkTitle) == 0 &&
+         std::memcmp(a.szWmkStr, b.szWmkStr, sizeof a.szWmkStr) == 0;
+}
+
 void Sheet_SyncWmkListPos(const PROPSHEETPAGEW* page, OEMDEV* d) {
   Cache c;
   if (!d || !Open(page, c, false) || !c.native->pWmkOrder) return;
@@ -444,6 +449,11 @@ void Sheet_SyncWmkListPos(const PROPSHEETPAGEW* page, OEMDEV* d) {
   for (DWORD r = 0; list && r < listCount; ++r) {
     if (!WMOrder_IsSameWatermark(&order[p], &list[r])) continue;
     d->wWmkListPos = static_cast<WORD>(p);
+    // A record that already shows the row's name and text is that row's
+    // watermark (the Stamp page's own test): replacing it would store a
+    // change nobody made, so pressing OK on untouched settings stores them
+    // as they were.
+    if (Wmk_SameTitleAndText(d->WmkInfo, list[r])) return;
     std::memcpy(&d->WmkInfo, &list[r], sizeof(WatermarkRecord));
     WatermarkRecord checked;
     std::memcpy(&checked, &d->WmkInfo, sizeof checked);

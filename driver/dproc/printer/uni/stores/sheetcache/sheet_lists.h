@@ -54,3 +54,6 @@ void Sheet_SyncWmkListPos(const PROPSHEETPAGEW* page, OEMDEV* oemdev);
 // Replaces the record's font face by "Arial" when no TrueType font of that
 // face is installed.
 void Wmk_CheckFontFace(WatermarkRecord* record);
+// True when the two records show the same name and text: the current
+// watermark then counts as that list row's own, whatever else was changed.
+bool Wmk_SameTitleAndText(const WatermarkRecord& a, const WatermarkRecord& b);

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "model/option_lists.h"
 #include "stores/localize/builders.h"
+#include "stores/localize/tables.h"
 #include "spool/spool.h"
 
 namespace {
@@ -63,6 +65,60 @@ class UserKey {
 };
 
 void RecordName(WCHAR (&name)[32], DWORD n) { VlmFormatW(name, 32, u"WaterMark%d", n); }
+
+template <size_t N>
+bool Terminated(const WCHAR (&text)[N]) {
+  for (WCHAR c : text)
+    if (!c) return true;
+  return false;
+}
+
+// A name, text or font: terminated, not empty, every character printable.
+bool SoundText(const WCHAR* text, size_t units) {
+  size_t n = 0;
+  while (n < units && text[n]) {
+    if (IsUnprintableWatermarkChar(text[n])) return false;
+    ++n;
+  }
+  return n > 0 && n < units;
+}
+
+// The id is a row of the dialog's list of that name (any id when the list
+// is not there to ask).
+bool InOptionList(const char* list, LONG id) {
+  const LocalizedTable* t = FindLocalizedTable(list);
+  if (!t || t->kind != TableKind::Options || !t->rows || t->rowSize < sizeof(OptionRecord)) return true;
+  for (DWORD i = 0; i < t->rowCount; ++i) {
+    const auto* row = reinterpret_cast<const OptionRecord*>(t->rows + SIZE_T(i) * t->rowSize);
+    if (!row->keyword[0]) break;
+    if (row->id == id) return true;
+  }
+  return false;
+}
+
+// Leaves the records CheckWatermarkRecord refuses out of `records`, each with
+// a note; the count kept.
+DWORD DropDamagedRecords(WatermarkRecord* records, DWORD count, LPCWSTR list) {
+  DWORD kept = 0;
+  for (DWORD i = 0; i < count; ++i) {
+    const WatermarkFault fault = CheckWatermarkRecord(records[i]);
+    if (fault == WatermarkFault::None) {
+      if (kept != i) std::memcpy(&records[kept], &records[i], sizeof records[i]);
+      ++kept;
+      continue;
+    }
+    WCHAR field[16] = {};
+    MultiByteToWideChar(CP_ACP, 0, WatermarkFaultName(fault), -1, field, 16);
+    WCHAR name[32];
+    RecordName(name, i + 1);
+    LPCWSTR parts[3] = {list, name, field};
+    WCHAR note[160];
+    VlmSubstituteW(note, 160, u"The %s watermark %s is damaged (%s) and was left out.\n", parts, 3);
+    OutputDebugStringW(note);
+  }
+  std::memset(&records[kept], 0, (count - kept) * sizeof *records);
+  return kept;
+}
 void OrderName(WCHAR (&name)[32], DWORD n) { VlmFormatW(name, 32, u"WMOrder%02d", n); }
 
 WatermarkRecord* NewRecords(DWORD count) {
@@ -221,6 +277,69 @@ BOOL Prc_RegDefWMarkA(LPCSTR printerName) {
   return Prc_RegDefWMarkW(wide);
 }
 
+bool IsUnprintableWatermarkChar(WCHAR c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0x200E || c == 0x200F ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+}
+
+DWORD DropUnprintableWatermarkChars(WCHAR* text) {
+  DWORD dropped = 0;
+  WCHAR* to = text;
+  for (const WCHAR* from = text; *from; ++from) {
+    if (IsUnprintableWatermarkChar(*from)) {
+      ++dropped;
+      continue;
+    }
+    *to++ = *from;
+  }
+  *to = 0;
+  return dropped;
+}
+
+WatermarkFault CheckWatermarkRecord(const WatermarkRecord& r) {
+  size_t key = 0;
+  while (key < sizeof r.szKey && r.szKey[key]) {
+    if (r.szKey[key] <= 0x20 || r.szKey[key] >= 0x7F) return WatermarkFault::Key;
+    ++key;
+  }
+  if (key == sizeof r.szKey) return WatermarkFault::Key;
+  // The record is packed: its texts are copied out before they are read.
+  WCHAR title[32], text[129], font[32];
+  std::memcpy(title, r.szWmkTitle, sizeof title);
+  std::memcpy(text, r.szWmkStr, sizeof text);
+  std::memcpy(font, r.szFontName, sizeof font);
+  if (!SoundText(title, 32)) return WatermarkFault::Name;
+  if (!SoundText(text, 129)) return WatermarkFault::Text;
+  if (!SoundText(font, 32)) return WatermarkFault::Font;
+  const LONG style = r.nStyle, size = r.wSize, angle = r.nAngle, frame = r.wFrame;
+  const LONG x = r.ptWmkPos.x, y = r.ptWmkPos.y;
+  if (!InOptionList("WM_Style", style)) return WatermarkFault::Style;
+  if (size < kWatermarkMinSize || size > kWatermarkMaxSize) return WatermarkFault::Size;
+  if (angle < kWatermarkMinAngle || angle > kWatermarkMaxAngle) return WatermarkFault::Angle;
+  if (!InOptionList("WM_Box", frame)) return WatermarkFault::Frame;
+  if (x < kWatermarkMinPos || x > kWatermarkMaxPos || y < kWatermarkMinPos || y > kWatermarkMaxPos)
+    return WatermarkFault::Position;
+  if (r.bBkGrnd > 1 || r.bFstPg > 1 || r.bMultiStamp > 1) return WatermarkFault::Switch;
+  return WatermarkFault::None;
+}
+
+const char* WatermarkFaultName(WatermarkFault fault) {
+  switch (fault) {
+    case WatermarkFault::None: return "none";
+    case WatermarkFault::Key: return "key";
+    case WatermarkFault::Name: return "name";
+    case WatermarkFault::Text: return "text";
+    case WatermarkFault::Font: return "font";
+    case WatermarkFault::Style: return "style";
+    case WatermarkFault::Size: return "size";
+    case WatermarkFault::Angle: return "angle";
+    case WatermarkFault::Frame: return "frame";
+    case WatermarkFault::Position: return "position";
+    case WatermarkFault::Switch: return "switch";
+  }
+  return "unknown";
+}
+
 DWORD ReadSharedWatermarks(HANDLE printer, WatermarkRecord** out) {
   if (!out) return 0;
   DWORD count = 0;
@@ -235,7 +354,7 @@ DWORD ReadSharedWatermarks(HANDLE printer, WatermarkRecord** out) {
     }
   }
   *out = records;
-  return count;
+  return DropDamagedRecords(records, count, u"shared");
 }
 
 BOOL WriteSharedWatermarks(LPCWSTR printerName, const WatermarkRecord* records, DWORD count) {
@@ -266,7 +385,7 @@ DWORD ReadUserWatermarks(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName,
     }
   }
   *out = records;
-  return count;
+  return DropDamagedRecords(records, count, u"personal");
 }
 
 BOOL WriteUserWatermarks(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName, const WatermarkRecord* records,

@@ -48,7 +48,7 @@ void CellText(HWND view, int row, int column, WCHAR (&text)[kCellUnits]) {
 }
 
 // The text of one cell, left in the column `indent` pixels plus a quarter of
-// the dialog base unit, centred by the font's height and clipped to the column.
+// the dialog base unit, centred by the font's height and cut at the column.
 void DrawCell(const DRAWITEMSTRUCT* item, int column, int indent) {
   if (!IsListRow(item)) return;
   LONG left = 0, right = 0;
@@ -57,16 +57,12 @@ void DrawCell(const DRAWITEMSTRUCT* item, int column, int indent) {
   CellText(item->hwndItem, int(item->itemID), column, text);
   if (!text[0]) return;
   HDC dc = item->hDC;
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
   const bool selected = (item->itemState & ODS_SELECTED) != 0;
   const int colour = ViewDisabled(item) ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT;
   const COLORREF oldColour = SetTextColor(dc, GetSysColor(colour));
   const int oldMode = SetBkMode(dc, TRANSPARENT);
-  const RECT clip{left, item->rcItem.top, right, item->rcItem.bottom};
-  const int x = left + indent + LOWORD(GetDialogBaseUnits()) / 4;
-  const int y = item->rcItem.top + (item->rcItem.bottom - item->rcItem.top - metrics.tmHeight) / 2;
-  ExtTextOutW(dc, x, y, ETO_CLIPPED, &clip, text, UINT(lstrlenW(text)), nullptr);
+  DrawListCellText(dc, RECT{left + indent + LOWORD(GetDialogBaseUnits()) / 4, item->rcItem.top, right, item->rcItem.bottom},
+                   text);
   SetBkMode(dc, oldMode);
   SetTextColor(dc, oldColour);
 }
@@ -88,6 +84,11 @@ HBITMAP LoadImageBitmap(UINT id) {
 }
 
 }  // namespace
+
+void DrawListCellText(HDC dc, RECT r, LPCWSTR text) {
+  if (!dc || !text || r.right <= r.left) return;
+  DrawTextW(dc, text, -1, &r, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+}
 
 BOOL MeasureListViewRow(MEASUREITEMSTRUCT* item) {
   if (!item || item->CtlType != ODT_LISTVIEW) return FALSE;

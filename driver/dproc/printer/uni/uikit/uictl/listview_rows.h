@@ -1,7 +1,7 @@
 // Owner-drawn rows of the report list views that list forms and profiles
 // with their place (the form file manager, the colour profile manager): a
 // row in the colours of its state, an optional device mark at its left edge
-// and each column's text clipped to its column. Each painter takes the
+// and each column's text cut with an ellipsis at its column's edge. Each painter takes the
 // DRAWITEMSTRUCT the list view sent with WM_DRAWITEM.
 #pragma once
 
@@ -35,6 +35,10 @@ void InsertListViewColumns(HWND view, const LPCWSTR* titles, int count);
 // margin (column 0 with the mark's place too), at least 50 pixels; later
 // columns keep their width.
 void FitListViewColumns(HWND view);
+
+// A cell's text in `r`, vertically centred, cut with an ellipsis when it
+// is wider than the cell, as the list view cuts the cells it draws itself.
+void DrawListCellText(HDC dc, RECT r, LPCWSTR text);
 
 // The whole row: background, the mark when `marked`, the text of every
 // column, the focus rectangle. FALSE when `item` is not a list view's row.

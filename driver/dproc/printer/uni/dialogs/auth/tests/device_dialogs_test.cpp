@@ -246,7 +246,7 @@ TEST_F(DeviceDialogs, FieldChecksKeepTheDialogOpen) {
   EXPECT_EQ(Popup(s), IDOK);
   auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].caption, u"Input Error");
+  EXPECT_EQ(boxes[0].caption, u"Check the Entry");
   EXPECT_EQ(boxes[0].text, u"The entry is empty or too long.\r\nEnter 1 to 80 characters.");
   EXPECT_EQ(boxes[1].text, u"The entry is empty or too long.\r\nEnter 1 to 12 characters.");
   EXPECT_EQ(std::u16string(oemdev_->szAuthUserName), u"alice");
@@ -589,8 +589,8 @@ TEST_F(SheetDialogs, AcquisitionSettingStoresTheAddressOnOk) {
   EXPECT_EQ(Run(Popup_AcquisitionSettingDlg, ok), IDOK);
   auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].caption, u"Acquisition Setting");
-  EXPECT_EQ(boxes[0].text, u"The device is not specified. \nEnter the IP address or the printer name of the device.");
+  EXPECT_EQ(boxes[0].caption, u"Check the Entry");
+  EXPECT_EQ(boxes[0].text, u"This entry is empty. \nEnter the IP address or the printer name of the device.");
   EXPECT_EQ(Option().autoAcquisition, 0);
   EXPECT_EQ(Option().destCustomize, 2);
   WCHAR address[kDevOptionAcqAddressUnits + 1];

@@ -19,6 +19,7 @@
 #include "model/device_description.h"
 #include "records/sheet_context.h"
 #include "sheetui/pagekit/tests/page_rig.h"
+#include "sheetui/stampedit/tests/popup_host.h"
 #include "stores/localize/builders.h"
 #include "stores/profiles/device_profiles.h"
 #include "stores/profiles/resident_profiles.h"
@@ -333,6 +334,147 @@ TEST_F(DownloadTool, ColorSettingWarnsOfAMissingTool) {
     EXPECT_EQ(VlmMessageBoxCount(), uses ? 1u : 0u);
   }
   EXPECT_EQ(VlmStartedProcessCount(), 0u);
+}
+
+// ---- Color Setting: the model library's controls ---------------------------------------------------
+
+class ColorSettingControls : public ColourDialogs {
+ protected:
+  static std::vector<std::u16string> Items(HWND dialog, int id) { return popuptest::ComboItems(dialog, id); }
+  // Runs Color Setting with one look-and-act step, ended by the button `end`.
+  INT_PTR Open(std::function<void(HWND)> act, int end) {
+    return Run(Popup_ColorSettingDlg, [act, end](HWND dialog, int) {
+      act(dialog);
+      VlmClickDlgItem(dialog, end);
+      return FALSE;
+    });
+  }
+  static void Pick(HWND dialog, int id, const char16_t* text) {
+    EXPECT_TRUE(VlmSelectItemByText(GetDlgItem(dialog, id), text)) << id << " " << vlmtest::U8(text);
+  }
+};
+
+// The lists are the model's own rows and show what the settings hold; OK
+// stores each choice by the driver's number of its key.
+TEST_F(ColorSettingControls, ListsComeFromTheModelAndOkStoresTheChoices) {
+  d().nCharRGBColor = 128;         // AdobeRGB
+  d().ColorImage.nColorChg = 0;    // Vivid
+  d().ColorChar.nMkBlack = 1;      // black and grey
+  d().nColorGraphics = 1;
+  const OEMDEV before = d();
+  HWND seen = nullptr;
+  EXPECT_EQ(Open(
+                [&](HWND dialog) {
+                  seen = dialog;
+                  EXPECT_EQ(GetWindowLongPtrW(dialog, DWLP_USER), context()) << "the slot holds the sheet context";
+                  EXPECT_EQ(Items(dialog, ctl::kColourTextProfile),
+                            (std::vector<std::u16string>{u"sRGB", u"AdobeRGB (1998)", u"Device RGB"}));
+                  EXPECT_EQ(Items(dialog, ctl::kColourImageIntent),
+                            (std::vector<std::u16string>{u"Vivid", u"Photographic"}));
+                  const std::pair<int, const char16_t*> shown[] = {
+                      {ctl::kColourTextProfile, u"AdobeRGB (1998)"}, {ctl::kColourImageIntent, u"Vivid"},
+                      {ctl::kColourTextGrey, u"Black and grey"},     {ctl::kColourImageHalftone, u"Fine"},
+                      {ctl::kColourTextHalftone, u"Ultra fine"}};
+                  for (const auto& [id, text] : shown) EXPECT_EQ(popuptest::SelectedText(dialog, id), text) << id;
+                  EXPECT_TRUE(Checked(dialog, ctl::kColourGraphicsAsImage));
+                  EXPECT_FALSE(Checked(dialog, ctl::kColourGraphicsAsText));
+                  // The plain form has no simulation.
+                  EXPECT_EQ(GetDlgItem(dialog, ctl::kColourSimulationProfile), nullptr);
+                  popuptest::Picture("colour-setting")(dialog, 1);
+                  Pick(dialog, ctl::kColourTextProfile, u"Device RGB");
+                  Pick(dialog, ctl::kColourImageIntent, u"Photographic");
+                  Pick(dialog, ctl::kColourTextGrey, u"Black only");
+                  VlmClickDlgItem(dialog, ctl::kColourGraphicsAsText);
+                },
+                IDOK),
+            IDOK);
+  EXPECT_NE(seen, nullptr);
+  EXPECT_EQ(d().nCharRGBColor, 0);
+  EXPECT_EQ(d().ColorImage.nColorChg, 1);
+  EXPECT_EQ(d().ColorChar.nMkBlack, 2);
+  EXPECT_EQ(d().nColorGraphics, 0);
+  // What the user left alone stays.
+  EXPECT_EQ(d().nImageRGBColor, before.nImageRGBColor);
+  EXPECT_EQ(d().ColorImage.nScreen, before.ColorImage.nScreen);
+}
+
+// Cancel keeps the settings as they were, whatever was chosen; Default shows
+// the model's defaults, which OK then stores.
+TEST_F(ColorSettingControls, CancelKeepsAndDefaultShowsTheModelDefaults) {
+  d().nCharRGBColor = 0;
+  d().ColorImage.nColorChg = 0;
+  d().nColorGraphics = 0;
+  const OEMDEV before = d();
+  EXPECT_EQ(Open(
+                [&](HWND dialog) {
+                  Pick(dialog, ctl::kColourTextProfile, u"sRGB");
+                  VlmClickDlgItem(dialog, ctl::kColourGraphicsAsImage);
+                },
+                IDCANCEL),
+            IDCANCEL);
+  EXPECT_EQ(std::memcmp(&d(), &before, sizeof before), 0);
+
+  EXPECT_EQ(Open(
+                [&](HWND dialog) {
+                  VlmClickDlgItem(dialog, ctl::kDefaultButton);
+                  EXPECT_EQ(popuptest::SelectedText(dialog, ctl::kColourTextProfile), u"sRGB");
+                  EXPECT_EQ(popuptest::SelectedText(dialog, ctl::kColourImageIntent), u"Photographic");
+                  EXPECT_TRUE(Checked(dialog, ctl::kColourGraphicsAsImage));
+                },
+                IDOK),
+            IDOK);
+  EXPECT_EQ(d().nCharRGBColor, 1);
+  EXPECT_EQ(d().ColorImage.nColorChg, 1);
+  EXPECT_EQ(d().nColorGraphics, 1);
+}
+
+// The larger form (the sample's own type) adds the simulation and destination
+// profiles and Match Paper Color.
+TEST_F(ColorSettingControls, LargerFormStoresTheSimulation) {
+  auto& desc = *const_cast<DeviceDescription*>(GetDeviceDescription());
+  const LONG kept = desc.Dlg_ColorSetting;
+  desc.Dlg_ColorSetting = 2;
+  d().nSimProfileMode = 0;
+  d().bMatchPaperColor = 0;
+  EXPECT_EQ(Open(
+                [&](HWND dialog) {
+                  EXPECT_EQ(Items(dialog, ctl::kColourSimulationProfile),
+                            (std::vector<std::u16string>{u"None", u"SWOP", u"Japan Color"}));
+                  EXPECT_EQ(popuptest::SelectedText(dialog, ctl::kColourSimulationProfile), u"None");
+                  EXPECT_EQ(Items(dialog, ctl::kColourSimulationGrey),
+                            (std::vector<std::u16string>{u"Composite", u"Black only"}));
+                  EXPECT_EQ(Items(dialog, ctl::kColourDestinationProfile), (std::vector<std::u16string>{u"Automatic"}));
+                  popuptest::Picture("colour-setting-larger")(dialog, 1);
+                  Pick(dialog, ctl::kColourSimulationProfile, u"Japan Color");
+                  Pick(dialog, ctl::kColourSimulationGrey, u"Black only");
+                  VlmClickDlgItem(dialog, ctl::kColourMatchPaper);
+                },
+                IDOK),
+            IDOK);
+  desc.Dlg_ColorSetting = kept;
+  EXPECT_EQ(d().nSimProfileMode, 6);
+  EXPECT_EQ(d().nSimCMYKGray, 1);
+  EXPECT_EQ(d().bMatchPaperColor, 1);
+}
+
+// A plug-in host's sheet loads the other template; the library serves it by
+// the own sheet's id and works on the host's settings.
+TEST_F(ColorSettingControls, PluginSheetStoresIntoTheHostSettings) {
+  sheettest::DocPluginFixture host(0);
+  host.host.uips.hPrinter = printer_;
+  std::memcpy(&host.host.hostOemdev, Sheet_GetDefaultOEMDEV(&host.page), sizeof(OEMDEV));
+  host.doc->devOption = *GetDevOptionTemplate();
+  host.host.hostOemdev.nCharRGBColor = 128;
+  script_.step = [&](HWND dialog, int) {
+    EXPECT_EQ(popuptest::SelectedText(dialog, ctl::kColourTextProfile), u"AdobeRGB (1998)");
+    Pick(dialog, ctl::kColourTextProfile, u"Device RGB");
+    VlmClickDlgItem(dialog, IDOK);
+    return FALSE;
+  };
+  VlmSetModalScript(&Script::Run, &script_);
+  EXPECT_EQ(Popup_ColorSettingDlg(nullptr, reinterpret_cast<LPARAM>(&host.page)), IDOK);
+  VlmSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(host.host.hostOemdev.nCharRGBColor, 0);
 }
 
 // ---- ICM Setting ------------------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include "dialogs/launch/launch.h"
 #include "model/device_description.h"
 #include "sheetui/stampedit/tests/popup_host.h"
+#include "uikit/cliptest/cliptest.h"
+#include "uikit/limits/model_limits.h"
 
 namespace {
 
@@ -98,6 +100,26 @@ TEST_F(DateTimeFormat, CancelAndARefusedOkLeaveTheSettingsAsTheyWere) {
   EXPECT_EQ(Bytes(host_.oemdev()), unknown);
 }
 
+// Default puts the sheet's default format back, and the lists take the
+// drop-down handling every popup shares.
+TEST_F(DateTimeFormat, DefaultBringsBackTheDefaultFormat) {
+  host_.work().nCopyProtectEditMode = 2;
+  const OemDateTimeFormat before = host_.oemdev().DPE_DateTime;
+  bool extended = false;
+  std::u16string preview;
+  EXPECT_EQ(host_.Run(Popup_DateTimeDlg,
+                      {Select(ctl::kDateFormatList, u"[DD/MM/YY]"), Click(ctl::kTimeFormatCheck),
+                       Look([&](HWND d) {
+                         extended = SendMessageW(GetDlgItem(d, ctl::kDateFormatList), CB_GETEXTENDEDUI, 0, 0) != 0;
+                       }),
+                       Click(ctl::kDefaultButton), Look([&](HWND d) { preview = ItemText(d, ctl::kDateTimePreview); }),
+                       Picture("dialog-2083-date-time-format-default"), Click(IDOK)}),
+            IDOK);
+  EXPECT_TRUE(extended);
+  EXPECT_EQ(std::memcmp(&host_.oemdev().DPE_DateTime, &before, sizeof before), 0);
+  EXPECT_NE(preview, u"DD/MM/YY HH:MM");
+}
+
 // The sample model's editor: template 191, page numbers of type 2.
 class DateTimePageEditor : public ::testing::Test {
  protected:
@@ -123,6 +145,28 @@ TEST_F(DateTimePageEditor, StoresTheStampsOnOk) {
   EXPECT_EQ(+p.nPN_StartPage, 12);
   EXPECT_EQ(+p.nPN_StartNum, 5);
   EXPECT_EQ(+p.nPN_PrintCover, 1);
+}
+
+// What the editor shows reads whole: the range labels give the model's
+// limits (not the template's), and the check boxes' labels are not cut.
+TEST_F(DateTimePageEditor, RangesAreTheModelsAndLabelsFit) {
+  std::u16string startPage, startNumber;
+  std::vector<std::u16string> cut;
+  host_.Run(Popup_DateTimePageEditDlg,
+            {Look([&](HWND d) {
+               startPage = ItemText(d, ctl::kStartPageRange);
+               startNumber = ItemText(d, ctl::kStartNumRange);
+               VlmResetDebugOutput();
+               for (int id : {ctl::kDateCheck, ctl::kPageNumCheck}) ClipTest_CheckText(d, id, kClipCheckBox, 0, 2);
+               WCHAR line[512];
+               for (DWORD i = 0; i < VlmDebugOutputCount(); ++i)
+                 if (VlmGetDebugOutput(i, line, 512)) cut.push_back(line);
+             }),
+             Click(IDCANCEL)});
+  auto range = [](LONG lo, LONG hi) { return u"[" + vlmtest::U16(std::to_string(lo)) + u"..." + vlmtest::U16(std::to_string(hi)) + u"]"; };
+  EXPECT_EQ(startPage, range(Range_PageNumStartPageMin(), Range_PageNumStartPageMax()));
+  EXPECT_EQ(startNumber, range(Range_DPEPageNumStartNumMin(), Range_DPEPageNumStartNumMax()));
+  EXPECT_TRUE(cut.empty()) << vlmtest::U8(cut.empty() ? u"" : cut[0]);
 }
 
 TEST_F(DateTimePageEditor, NumbersOutOfRangeStopOkOnlyWhileTheirEditIsLive) {

@@ -207,8 +207,8 @@ TEST_F(Favourites, SaveChecksTheNameAndReportsAFailedStore) {
     bool stored;
   };
   const Case cases[] = {
-      {u"", false, u"The device is not specified.", false},  // the pool's text 3 leads that box
-      {u"Taken", false, u"The name Taken is already used", false},
+      {u"", false, u"This entry is empty. \nEnter a name", false},  // the pool's texts 3 and 100
+      {u"Taken", false, u"The name \"Taken\" is already used", false},
       {u"New", true, u"The favourites could not be stored.", false},
       {u"New", false, u"", true},
   };
@@ -251,6 +251,47 @@ TEST_F(Favourites, SaveChecksTheNameAndReportsAFailedStore) {
       EXPECT_EQ(d().byEasySetKind, kEasySetKindPersonal);
     }
   }
+}
+
+// The restore boxes of Save and Option are captioned with what each one
+// restores, in the order of the restore items.
+TEST_F(Favourites, RestoreBoxesNameTheGroupsTheyRestore) {
+  const BYTE none[8] = {};
+  Add(u"Mine", [](OEMDEV&) {}, none);
+  ASSERT_TRUE(VlmClick(s().item(ctl::kCollate)));
+  const std::u16string expected[] = {u"Original Document Size, Orientation", u"Copies",
+                                     u"Paper Type Setting [List Information]", u"Overlay [File List Information]",
+                                     u"Per Page Setting [List Information]", u"Watermark [Text List Information]",
+                                     u"Sharing too."};
+  auto captions = [&](HWND dlg) {
+    std::vector<std::u16string> out;
+    for (int i = 0; i < 7; ++i) {
+      WCHAR text[128] = {};
+      GetDlgItemTextW(dlg, 1920 + i, text, 128);
+      out.push_back(text);
+    }
+    return out;
+  };
+  std::vector<std::u16string> save, option;
+  Steps steps{{[&](HWND dlg) {
+    save = captions(dlg);
+    VlmClickDlgItem(dlg, IDCANCEL);
+  }}};
+  VlmSetModalScript(&Steps::Run, &steps);
+  ASSERT_TRUE(VlmClick(s().item(ctl::kFavoritesSave)));
+  steps = Steps{{[&](HWND dlg) {
+                   VlmSelectItemByText(GetDlgItem(dlg, ctl::kFavEditList), u"Mine");
+                   VlmClickDlgItem(dlg, ctl::kFavEditOption);
+                 },
+                 [&](HWND dlg) {
+                   option = captions(dlg);
+                   VlmClickDlgItem(dlg, IDCANCEL);
+                 },
+                 [&](HWND dlg) { VlmClickDlgItem(dlg, IDCANCEL); }}};
+  ASSERT_TRUE(VlmClick(s().item(ctl::kFavoritesEdit)));
+  VlmSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(save, std::vector<std::u16string>(std::begin(expected), std::end(expected)));
+  EXPECT_EQ(option, std::vector<std::u16string>(std::begin(expected), std::end(expected)));
 }
 
 // Cancel in Edit drops every change and leaves the settings as they were;

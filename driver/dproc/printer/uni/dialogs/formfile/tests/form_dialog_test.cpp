@@ -35,8 +35,15 @@ class FormCheck : public ::testing::Test {
     oem_.nFormListPos = 0;
     oem_.nFormListPos2p = -1;
     std::memset(&dev_, 0, sizeof dev_);
+    // The refusal's text as a model gives it.
+    ASSERT_TRUE(AllocMessagePool(MessagePool::MessageStr));
+    auto* units = static_cast<WCHAR*>(GlobalLock(GetMessageStrPool()));
+    const std::u16string refusal = u"Form %s refused: %s.";
+    std::memcpy(units + 443 * MESSAGE_POOL_SLOT_UNITS, refusal.c_str(), refusal.size() * 2);
+    GlobalUnlock(GetMessageStrPool());
   }
   void TearDown() override {
+    FreeMessagePool(MessagePool::MessageStr);
     UseNt4(false);
     RegCloseKey(key_);
     ClosePrinter(printer_);
@@ -219,6 +226,59 @@ TEST_F(FormCheck, DamagedFormFilesRefuseTheJobByName) {
   oem_.nFormListPos2p = 1;
   oem_.bEnable2p = 1;
   EXPECT_FALSE(Check());
+}
+
+// A refusal names the form (its file, or its place in the list) and why, in
+// the box and in the debugger output a program without a user reads; a gone
+// file outside the shared folder is left to the rendering core, which prints
+// the job without it.
+TEST_F(FormCheck, RefusalsNameTheFormAndTheReason) {
+  const std::u16string folder = vlmtest::U16(dir_.path());
+  const std::u16string gone = folder + u"/gone.VFO";
+  struct Case {
+    const char* what;
+    BOOL folderOn;
+    DWORD sharedCount;
+    std::u16string form1;
+    SHORT position;
+    std::u16string box;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"shared folder form gone", TRUE, 0, gone, 0,
+       u"Form file " + gone + u" refused: the file is missing or cannot be read."},
+      {"shared folder entry naming a folder", TRUE, 0, folder + u"/", 0,
+       u"Form file " + folder + u"/ refused: the file is missing or cannot be read."},
+      {"no file stored for the position", TRUE, 0, gone, 4,
+       u"Form number 5 of your form list refused: no form file is stored for it."},
+      {"none chosen", TRUE, 0, gone, -1, u"Form (none chosen) refused: no form of the list is chosen."},
+      {"shared form while the folder is off", FALSE, 1, gone, 0,
+       u"Form file " + gone +
+           u" refused: it lies in the shared overlay folder, which is switched off for this printer."},
+      {"gone file, folder off: printed without it", FALSE, 0, gone, 0, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SharedFolder(c.folderOn, folder);
+    SharedCount(c.sharedCount);
+    Form(1, c.form1);
+    oem_.nFormListPos = c.position;
+    VlmResetMessageBoxes();
+    const DWORD notes = VlmDebugOutputCount();
+    EXPECT_EQ(Check(), c.box.empty());
+    ASSERT_EQ(VlmMessageBoxCount(), c.box.empty() ? 0u : 1u);
+    if (c.box.empty()) continue;
+    VLM_MESSAGEBOX_RECORD box{};
+    ASSERT_TRUE(VlmGetMessageBox(0, &box));
+    EXPECT_EQ(std::u16string(box.text), c.box);
+    ASSERT_GT(VlmDebugOutputCount(), notes);
+    WCHAR note[1024] = {};
+    VlmGetDebugOutput(notes, note, 1024);
+    EXPECT_EQ(std::u16string(note).rfind(u"The overlay form " + c.box.substr(5, c.box.find(u" refused") - 5) +
+                                             u" cannot be used: ",
+                                         0),
+              0u)
+        << vlmtest::U8(note);
+  }
 }
 
 TEST(FormFileFilter, PipesBecomeNulsWithinTheBuffer) {

@@ -428,23 +428,31 @@ TEST_F(MidSvDialog, NoServerInformation) {
   }
 }
 
-// A list of more than ten fields is refused without a dialog.
+// A list of more than ten fields is refused without a dialog, and the box
+// says which list and why.
 TEST_F(MidSvDialog, MoreThanTenFieldsAreRefused) {
   FieldList list;
+  std::strcpy(list.s->name, "Campus");
   for (int i = 0; i < 12; ++i) list.Descriptor(list.Add(5, "Note", std::to_string(i).c_str()));
   Cache(*list.s);
   Script none;
   EXPECT_EQ(Run(none), 2);
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(u"Campus"), std::u16string::npos) << vlmtest::U8(boxes[0]);
+  EXPECT_NE(boxes[0].find(u"12"), std::u16string::npos);
 }
 
 // Ten date fields do not fit one column: the field that would reach past
-// 600 pixels opens a second column, whole.
+// 600 pixels opens a second column, whole, with its frame and label.
 TEST_F(MidSvDialog, TenDateFieldsWrapIntoASecondColumn) {
   FieldList list;
-  for (int i = 0; i < 10; ++i) list.Descriptor(list.Add(4, "When", std::to_string(i).c_str()))[50] = 1;
+  for (int i = 0; i < 10; ++i)
+    list.Descriptor(list.Add(4, ("When " + std::to_string(i + 1)).c_str(), std::to_string(i).c_str()))[50] = 1;
   Cache(*list.s);
+  const std::vector<MidSvFieldNode> nodes = MidSvAuth_BuildFieldList(*list.s, 10);
   Script s;
-  s.steps = {[](HWND w) {
+  s.steps = {[&nodes](HWND w) {
     RECT client{};
     GetClientRect(w, &client);
     auto rect = [&](int id) {
@@ -467,6 +475,20 @@ TEST_F(MidSvDialog, TenDateFieldsWrapIntoASecondColumn) {
     RECT window{};
     GetWindowRect(w, &window);
     EXPECT_GT(window.right - window.left, 2 * 480);
+    // Every field's frame holds its own entries and shows its label; the
+    // separator below the fields is a control of its own.
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      SCOPED_TRACE(i);
+      const RECT frame = rect(nodes[i].groupId), year = rect(nodes[i].firstId);
+      EXPECT_TRUE(frame.left < year.left && frame.top < year.top && frame.right > year.right &&
+                  frame.bottom > year.bottom);
+      EXPECT_EQ(Text(w, nodes[i].groupId), u"When " + vlmtest::U16(std::to_string(i + 1)));
+    }
+    const RECT separator = rect(kMidSvSeparator);
+    EXPECT_EQ(separator.bottom - separator.top, 1);
+    EXPECT_GT(separator.top, tenth.bottom);
+    if (const char* dir = std::getenv("VLM_TEST_PICTURES"); dir && *dir)
+      VlmSaveWindowPng(w, vlmtest::U16(std::string(dir) + "/dialog_midsv_ten_dates.png").c_str());
     VlmClickDlgItem(w, IDCANCEL);
   }};
   EXPECT_EQ(Run(s), 2);

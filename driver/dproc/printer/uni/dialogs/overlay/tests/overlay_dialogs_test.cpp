@@ -379,10 +379,12 @@ TEST_F(OverlayDialogs, InformationViewShowsItsLabelsOnTheButtonFace) {
     VlmQueueFileDialogAnswer(vlmtest::U16(a).c_str());
     VlmClickDlgItem(w, ctl::kOvlInfoImport);
     ASSERT_GT(ViewRows(w, ctl::kOvlInfoView), 0);
+    EXPECT_GE(SendMessageW(view, LVM_GETCOUNTPERPAGE, 0, 0), ViewRows(w, ctl::kOvlInfoView)) << "every line shows";
     RECT label{};
     label.left = LVIR_LABEL;
     ASSERT_TRUE(SendMessageW(view, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&label)));
     const LONG row = (label.top + label.bottom) / 2;
+    GetClientRect(view, &client);  // narrower once the rows overflow it and a scroll bar shows
     EXPECT_EQ(colourAt(view, label.right - 2, row), face) << "the label's cell";
     EXPECT_EQ(colourAt(view, client.right - 3, row), window) << "the value's cell";
     VlmClickListViewItem(view, 1);

@@ -685,7 +685,10 @@ class CustomPapers : public SizeDialogs {
 TEST_F(CustomPapers, TheFirstPaperOfAnEmptyList) {
   Open();
   bool nameEnabled = true, deleteEnabled = true, okWithoutName = true;
+  std::u16string widthRange, lengthRange;
   const INT_PTR answer = Run(Popup_CustomPaperDlg, {[&](HWND w) {
+    widthRange = Text(w, ctl::kCustomWidthRange);
+    lengthRange = Text(w, ctl::kCustomLengthRange);
     nameEnabled = Enabled(w, ctl::kCustomName);
     deleteEnabled = Enabled(w, ctl::kCustomDelete);
     Click(w, ctl::kCustomAdd);
@@ -699,6 +702,9 @@ TEST_F(CustomPapers, TheFirstPaperOfAnEmptyList) {
   EXPECT_FALSE(nameEnabled);
   EXPECT_FALSE(deleteEnabled);
   EXPECT_FALSE(okWithoutName) << "a paper without a name cannot be stored";
+  // With nothing chosen the labels give the model's range, not the template's.
+  EXPECT_EQ(widthRange, u"mm [90.0...297.0]");
+  EXPECT_EQ(lengthRange, u"mm [127.0...1200.0]");
   EXPECT_EQ(answer, IDOK);
   const CustomPaperData stored = Stored();
   ASSERT_EQ(+stored.count, 1);
@@ -1065,6 +1071,21 @@ TEST_F(SizeDialogs, PaperSettingOpensOnTheTrayInUseUnlessMarked) {
 
 // OK keeps the automatic tray's media and leaves every tray's row alone;
 // Cancel and Default; the combos the model's media dialog offers.
+// Both paper settings take the drop-down handling every popup shares: their
+// lists open with the extended interface (the arrow keys do not choose).
+TEST_F(SizeDialogs, PaperSettingsTakeTheCommonDropDownHandling) {
+  Open();
+  for (auto popup : {Popup_PaperSettingDlg, Popup_PaperAutoTrayDlg}) {
+    bool extended = false;
+    EXPECT_EQ(Run(popup, {[&](HWND w) {
+                extended = SendMessageW(GetDlgItem(w, ctl::kMediaType), CB_GETEXTENDEDUI, 0, 0) != 0;
+                Click(w, IDCANCEL);
+              }}),
+              IDCANCEL);
+    EXPECT_TRUE(extended);
+  }
+}
+
 TEST_F(SizeDialogs, AutoTrayKeepsItsOwnMedia) {
   prepare_ = [](OEMDEV& o) { o.nDefaultSource = 7; };
   Open();

@@ -9,6 +9,7 @@
 
 #include "dialogs/launch/launch.h"
 #include "sheetui/stampedit/tests/popup_host.h"
+#include "uikit/limits/model_limits.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::string FullEditorModel() {
 
 TEST(PageNumberStart, OpensFromTheEditorAndStoresTheFormAndNumbers) {
   PopupHost host(FullEditorModel());
-  std::u16string caption, label, preview, editorLabel;
+  std::u16string caption, label, preview, editorLabel, chapterRange, startRange;
   int depth = 0;
   const INT_PTR result = host.Run(
       Popup_DateTimePageEditDlg,
@@ -36,6 +37,8 @@ TEST(PageNumberStart, OpensFromTheEditorAndStoresTheFormAndNumbers) {
          GetWindowTextW(d, text, 128);
          caption = text;
          label = ItemText(d, ctl::kStartNumLabel);
+         chapterRange = ItemText(d, ctl::kChapterNumRange);
+         startRange = ItemText(d, ctl::kStartNumRange);
        },
        Select(ctl::kPageNumFormatList, u"1-1"), Type(ctl::kChapterNumEdit, u"7"), Type(ctl::kStartNumEdit, u"12"),
        Look([&](HWND d) { preview = ItemText(d, ctl::kPageNumPreview); }), Picture("dialog-2551-page-number-start"),
@@ -44,6 +47,11 @@ TEST(PageNumberStart, OpensFromTheEditorAndStoresTheFormAndNumbers) {
   EXPECT_EQ(depth, 2) << "opened over the editor";
   EXPECT_EQ(caption, u"Page Number Start");
   EXPECT_EQ(label, u"First number:") << "the editor's wording";
+  // The ranges are the model's, filled in: no template numbers, no format marks.
+  EXPECT_EQ(chapterRange, u"[" + vlmtest::U16(std::to_string(Range_PageNumChapterNumMin())) + u"..." +
+                              vlmtest::U16(std::to_string(Range_PageNumChapterNumMax())) + u"]");
+  EXPECT_EQ(startRange, u"[" + vlmtest::U16(std::to_string(Range_DPEPageNumStartNumMin())) + u"..." +
+                            vlmtest::U16(std::to_string(Range_DPEPageNumStartNumMax())) + u"]");
   EXPECT_EQ(preview, u"7-12");
   EXPECT_EQ(editorLabel, u"7-12");
   const OemDateTimePageNo& p = host.oemdev().DateTimePageNo;

@@ -242,6 +242,41 @@ TEST_F(FinishingPage, BindingEdgeMarksStaplePositions) {
   }
 }
 
+// A ticked box never stands with its position "Off": ticking takes the
+// default position (the list's first one where the default is Off),
+// choosing "Off" clears the box. The hint about stapled
+// and punched sets shows only while both boxes are ticked, though the
+// punch list keeps a position while its box is clear.
+TEST_F(FinishingPage, PositionsFollowTheirBoxesAndTheHintBoth) {
+  d().nStapleMode = 0;
+  d().nPunchNum = 1;
+  s().Open();
+  const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(s().context());
+  const OptionRecord* first = GetDeviceDescription()->StapleList;
+  while (first && first->keyword[0] && first->id == 0) first = NextOptionRow(first);
+  ASSERT_TRUE(first && first->keyword[0]);
+  const LONG expected = defaults->nStapleMode != 0 ? defaults->nStapleMode : first->id;
+  // The pane keeps its last text while it is collapsed.
+  auto hint = [&] {
+    RECT r{};
+    GetClientRect(s().item(1016), &r);
+    return r.right > 0 ? s().Text(1016) : std::u16string();
+  };
+  VlmClick(s().item(ctl::kStaple));
+  EXPECT_EQ(d().bStaple, 1);
+  EXPECT_EQ(d().nStapleMode, expected);
+  EXPECT_EQ(SelectedId(ctl::kStapleMode), expected);
+  EXPECT_EQ(hint().find(u"punched"), std::u16string::npos) << "only Staple is ticked";
+  VlmClick(s().item(ctl::kPunch));
+  EXPECT_NE(hint().find(u"punched"), std::u16string::npos) << "both are ticked";
+  s().Select(ctl::kStapleMode, u"Off");
+  EXPECT_EQ(d().bStaple, 0);
+  EXPECT_EQ(d().nStapleMode, 0);
+  EXPECT_EQ(SendMessageW(s().item(ctl::kStaple), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_FALSE(Enabled(ctl::kStapleMode));
+  EXPECT_EQ(hint().find(u"punched"), std::u16string::npos);
+}
+
 // Default puts back what the page shows and reports it.
 TEST_F(FinishingPage, DefaultPutsThePageBack) {
   s().Open();

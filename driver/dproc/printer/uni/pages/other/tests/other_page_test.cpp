@@ -127,7 +127,7 @@ TEST_F(OtherPage, EmailNotificationAndTheAddressCheckOnLeaving) {
     bool leaves;
     const char16_t* box;  // the start of the warning, or null
   } cases[] = {
-      {u"", false, u"The device is not specified."},
+      {u"", false, u"This entry is empty."},
       {u"a@@b", false, u"The e-mail address is not valid."},
       {u"a\"@b", false, u"The e-mail address is not valid."},
       {u"@ab", false, u"The e-mail address is not valid."},

@@ -217,6 +217,47 @@ TEST(StampWatermarkList, SelectingTakesTheRecord) {
   EXPECT_FALSE(p.sheet->changed().empty());
 }
 
+// With the watermark off its list is disabled and looks it: names greyed,
+// the choice no longer in the highlight colour; switched on it is live again.
+TEST(StampWatermarkList, OffLooksDisabled) {
+  Page p;
+  p.d().bWmk = 0;
+  p.sheet->Open();
+  HWND list = p.item(ctl::kWatermarkList);
+  ASSERT_FALSE(IsWindowEnabled(list));
+  auto look = [&](int* highlight, int* dark, int* grey) {
+    SIZE size{};
+    ASSERT_TRUE(VlmPaintWindowPixels(list, nullptr, 0, &size));
+    std::vector<BYTE> px(size_t(size.cx) * size_t(size.cy) * 4);
+    ASSERT_TRUE(VlmPaintWindowPixels(list, px.data(), DWORD(px.size()), &size));
+    RECT row{};
+    ASSERT_NE(SendMessageW(list, LB_GETITEMRECT, SendMessageW(list, LB_GETCURSEL, 0, 0), reinterpret_cast<LPARAM>(&row)),
+              LB_ERR);
+    *highlight = 0, *dark = 0, *grey = 0;
+    // The picture covers the border too: one pixel in; the names right of the icons.
+    RECT client{};
+    GetClientRect(list, &client);
+    for (LONG y = row.top + 1; y < row.bottom + 1 && y < size.cy; ++y)
+      for (LONG x = 1 + 20; x < client.right + 1 && x < size.cx; ++x) {
+        const BYTE* q = px.data() + (size_t(y) * size_t(size.cx) + size_t(x)) * 4;
+        const COLORREF c = RGB(q[2], q[1], q[0]);
+        *highlight += c == GetSysColor(COLOR_HIGHLIGHT);
+        *dark += GetRValue(c) < 80 && GetGValue(c) < 80 && GetBValue(c) < 80;
+        *grey += c == GetSysColor(COLOR_GRAYTEXT);
+      }
+  };
+  int highlight = 0, dark = 0, grey = 0;
+  look(&highlight, &dark, &grey);
+  EXPECT_EQ(highlight, 0) << "the chosen watermark is highlighted";
+  EXPECT_EQ(dark, 0) << "its name is not greyed";
+  EXPECT_GT(grey, 0);
+  EXPECT_TRUE(VlmClick(p.item(ctl::kWatermarkCheck)));
+  VlmDrainMessages(0);
+  ASSERT_TRUE(IsWindowEnabled(list));
+  look(&highlight, &dark, &grey);
+  EXPECT_GT(highlight, 0);
+}
+
 // Default restores the page's fields; on the printing preferences the shared
 // built-ins get their factory records (and names) back, on a document the
 // printer's shared list is left alone.
@@ -582,6 +623,50 @@ TEST(WatermarkDialog, HostileRecordIsRefusedNotRead) {
   run.Run();
   EXPECT_FALSE(pagetest::Boxes().empty()) << "a size out of range is refused";
   EXPECT_EQ(p.Order(), before);
+}
+
+// A watermark whose face, style or frame the dialog's lists lack (the
+// vertical form of an installed face, values from an imported settings file)
+// shows no choice in that list; OK says which list to choose from, puts the
+// focus on it and stores nothing.
+TEST(WatermarkDialog, OkNamesTheListWithoutAChoice) {
+  struct Case {
+    std::function<void(WatermarkRecord&)> spoil;
+    std::u16string text;
+  } cases[] = {
+      {[](WatermarkRecord& r) { std::memcpy(r.szFontName, u"@MS Gothic", sizeof u"@MS Gothic"); },
+       u"Choose a font for the watermark from the list."},
+      {[](WatermarkRecord& r) { r.nStyle = 0; }, u"Choose a style for the watermark from the list."},
+      {[](WatermarkRecord& r) { r.wFrame = 0; }, u"Choose a frame for the watermark from the list."},
+  };
+  for (const Case& k : cases) {
+    Page p;
+    p.d().bWmk = 1;
+    p.sheet->Open();
+    std::vector<WatermarkRecord> shared(p.Lists().shared, p.Lists().shared + p.Lists().sharedCount);
+    ASSERT_FALSE(shared.empty());
+    k.spoil(shared[0]);
+    SetSheetSharedWatermarks(p.sheet->context(), shared.data(), DWORD(shared.size()));
+    p.d().wWmkListPos = 0;
+    const std::vector<std::u16string> before = p.Order();
+    int focus = 0;
+    DialogRun run{p, [&](HWND dialog) {
+                    VlmSelectItem(GetDlgItem(dialog, ctl::kWmkList), 0);
+                    VlmDrainMessages(0);
+                    VlmQueueMessageBoxAnswer(IDOK);
+                    SendMessageW(dialog, WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
+                    focus = GetDlgCtrlID(GetFocus());
+                  },
+                  IDCANCEL};
+    run.Run();
+    const std::vector<std::u16string> boxes = pagetest::Boxes();
+    const std::string at = std::to_string(&k - cases);
+    ASSERT_EQ(boxes.size(), 1u) << at;
+    EXPECT_NE(boxes[0].find(k.text), std::u16string::npos) << at;
+    const int lists[] = {ctl::kWmkFont, ctl::kWmkStyle, ctl::kWmkFrame};
+    EXPECT_EQ(focus, lists[&k - cases]) << at << ": the focus goes to the list without a choice";
+    EXPECT_EQ(p.Order(), before) << at;
+  }
 }
 
 // A user without rights on the printer sees shared watermarks read-only and

@@ -10,6 +10,7 @@
 #include "sheetui/hints/hint_pane.h"
 #include "layout/layout.h"
 #include "stores/localize/builders.h"
+#include "stores/settings/doc_defaults.h"
 #include "model/device_options.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
@@ -350,6 +351,70 @@ end
   EXPECT_EQ(basics->oemdev.nOutputMethod, 0);
 }
 
+// Every rule is judged on the values before the walk. A value forced by a
+// rule that a later forced value made false goes back, unless another rule
+// of the same item still holds; a rule that tests its own item keeps what it
+// forced.
+TEST_F(EngineTest, ForcedValueWhoseConditionALaterRuleTookAwayGoesBack) {
+  LoadRules(R"(
+rule forcing
+  subject OutputTray
+  target OutputTray = OutTray_Finisher
+  if Staple_op != Staple_Off
+end
+rule forcing
+  subject Staple_op
+  target Staple_op = Staple_Off
+  if MediaType = Labels
+  if Staple_op != Staple_Off
+  expr 0 1 and end
+end
+rule forcing
+  subject OutputTray
+  target OutputTray = OutTray_Center
+  if OutputOrder = Order_FaceUp
+end
+)");
+  struct Case {
+    const char* name;
+    SHORT media;
+    BYTE order;
+    BYTE staple;
+    SHORT tray;
+  } cases[] = {
+      {"stapled plain paper goes to the finisher", 256, 0, 3, 271},
+      {"labels lose the staple and keep their tray", 260, 0, 0, 257},
+      {"face-up labels still go to the centre tray", 260, 1, 0, 258},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestSheet* finishing = OpenPage(110);
+    finishing->oemdev.nMediaType = c.media;
+    finishing->oemdev.nOutputMode = c.order;
+    finishing->oemdev.nStapleMode = 3;
+    finishing->oemdev.nOutBin = 257;
+    EXPECT_EQ(Run(finishing, 0), CST_RESULT_DONE);
+    EXPECT_EQ(finishing->oemdev.nStapleMode, c.staple);
+    EXPECT_EQ(finishing->oemdev.nOutBin, c.tray);
+  }
+}
+
+// The sample's document defaults satisfy its own rules: the refresh every
+// page runs when it is shown forces nothing on them.
+TEST_F(EngineTest, SampleDefaultsSatisfyTheSampleRules) {
+  LoadRules("");
+  for (WORD page : {WORD(100), WORD(110)}) {
+    SCOPED_TRACE(page);
+    TestSheet* sheet = OpenPage(page);
+    ApplyDocDefaults(&sheet->oemdev, model_.file, model_.desc, TRUE, nullptr, nullptr, nullptr);
+    const OEMDEV before = sheet->oemdev;
+    EXPECT_EQ(Run(sheet, 0), CST_RESULT_DONE);
+    EXPECT_EQ(std::memcmp(&before, &sheet->oemdev, sizeof before), 0)
+        << "staple " << int(sheet->oemdev.nStapleMode) << " tray " << sheet->oemdev.nOutBin << " collate "
+        << int(sheet->oemdev.bCollate);
+  }
+}
+
 // A marking rule marks the option at a refresh; selecting it then is refused
 // with a warning.
 TEST_F(EngineTest, MarkedOptionIsRefused) {
@@ -431,7 +496,9 @@ TEST_F(EngineTest, DisabledControlsIconsAndHints) {
   // Stapling and punching together: the hint rule names its messages for
   // the dialogs of its first condition's item (the Finishing page).
   basics->devOption.optionIndex[OptionRow(options_, "OpFinisher")] = 1;
+  basics->oemdev.bStaple = 1;
   basics->oemdev.nStapleMode = 3;
+  basics->oemdev.bPunch = 1;
   basics->oemdev.nPunchNum = 1;
   EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
   for (DialogHintRow* row = DialogHintTable; row->dialogId; ++row) {
@@ -604,7 +671,9 @@ TEST_F(EngineTest, HintPaneShownAndHidden) {
   SetText(MessagePool::HintStr, 211, u"Check the holes\\nand staples.");
   TestSheet* finishing = OpenPage(110);
   finishing->devOption.optionIndex[OptionRow(options_, "OpFinisher")] = 1;
+  finishing->oemdev.bStaple = 1;
   finishing->oemdev.nStapleMode = 3;
+  finishing->oemdev.bPunch = 1;
   finishing->oemdev.nPunchNum = 1;
   EXPECT_EQ(Run(finishing, 0), CST_RESULT_DONE);
   DispHintControlEx(finishing->dialog, nullptr, 110, FALSE);
@@ -616,7 +685,8 @@ TEST_F(EngineTest, HintPaneShownAndHidden) {
   GetClientRect(text, &r);
   EXPECT_GT(r.right, 0);
 
-  finishing->oemdev.nStapleMode = 0;
+  // A punch position stays while its box is clear: no hint then.
+  finishing->oemdev.bPunch = 0;
   EXPECT_EQ(Run(finishing, 0), CST_RESULT_DONE);
   DispHintControlEx(finishing->dialog, nullptr, 110, FALSE);
   GetClientRect(text, &r);
@@ -849,6 +919,26 @@ TEST_F(EngineTest, PosterRefusedWhereThePrinterOrHostSpoolsRaw) {
       EXPECT_EQ(LastBoxText(), std::u16string(u"Not possible:\r\n") + c.text) << c.name;
     }
   }
+}
+
+// A heading that ends in its own line break (the model's texts are also
+// joined straight to a reason) gets no second one: no empty line.
+TEST_F(EngineTest, HeadingWithItsOwnLineBreakLeavesNoEmptyLine) {
+  LoadRules("");
+  SetText(MessagePool::CstMessageStr, 1, u"Not possible:\\n");
+  SetText(MessagePool::CstMessageStr, 72, u"manual zoom");
+  model_.desc->Poster = 1;
+  VlmHostFacts facts{};
+  facts.isVistaOrLater = TRUE;
+  VlmSetHostFacts(&facts);
+  VlmResetMessageBoxes();
+  TestSheet* layout = OpenPage(101);
+  layout->core = true;
+  layout->oemdev.bNup = 1;
+  layout->oemdev.nNup = 7;
+  layout->oemdev.bScaleAuto = 0;
+  EXPECT_EQ(Run(layout, 1025), CST_RESULT_REFUSED);
+  EXPECT_EQ(LastBoxText(), u"Not possible: \nmanual zoom");
 }
 
 // Secure printing forced by the device cannot go with EMF spooling through a

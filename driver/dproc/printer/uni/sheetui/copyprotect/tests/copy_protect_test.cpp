@@ -10,6 +10,7 @@
 
 #include "sheetui/copyprotect/copy_protect.h"
 #include "sheetui/pagekit/tests/page_rig.h"
+#include "sheetui/stampedit/tests/popup_host.h"
 #include "stores/auth/password_setup.h"
 #include "stores/localize/tables.h"
 
@@ -53,16 +54,7 @@ class CopyProtectLists : public ::testing::Test {
   }
   OEMDEV& d() { return sheet_->oemdev(); }
   const PROPSHEETPAGEW* page() { return sheet_->context(); }
-  std::vector<std::u16string> Items(int id) {
-    std::vector<std::u16string> items;
-    const LRESULT count = SendDlgItemMessageW(window_, id, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-      WCHAR text[64] = {};
-      SendDlgItemMessageW(window_, id, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
-      items.push_back(text);
-    }
-    return items;
-  }
+  std::vector<std::u16string> Items(int id) { return popuptest::ComboItems(window_, id); }
   std::u16string Selected(int id) {
     const LRESULT at = SendDlgItemMessageW(window_, id, CB_GETCURSEL, 0, 0);
     return at < 0 ? u"(none)" : Items(id)[size_t(at)];

@@ -93,7 +93,7 @@ TEST(OverlayText, DeviceSidesAndTwoPageForms) {
     d.DevOvlInfo.DevOvlBack.nDevOvlNo = k.backNo;
     EXPECT_EQ(DeviceOverlayText(d, work.get()), k.text);
   }
-  EXPECT_EQ(TwoPageOverlayText(u"A.VFO (A)", false, u"", true), u"FirstPage\r\n  A.VFO (A)\r\nOtherPages\r\n\r\n");
+  EXPECT_EQ(TwoPageOverlayText(u"A.VFO (A)", false, u"", true), u"First page\r\n  A.VFO (A)\r\nOther pages\r\n\r\n");
 }
 
 class OverlayGroup : public ::testing::Test {

@@ -91,7 +91,7 @@ TEST(PageSkeleton, ModelLibraryTakingInitDialogLeavesThePageUninitialised) {
   EXPECT_EQ(GetWindowLongPtrW(dialog, DWLP_USER), 0);
   WCHAR range[32] = {};
   GetDlgItemTextW(dialog, ctl::kCopiesRange, range, 32);
-  EXPECT_EQ(std::u16string(range), u"[1...999]") << "the template's text: no set-up ran";
+  EXPECT_EQ(std::u16string(range), u"[%d...%d]") << "the template's text: no set-up ran";
   EXPECT_EQ(Probe(), (std::vector<std::string>{"100 empty", "100 tabs", "100 favourites", "100 preview", "100 papers",
                                               "100 library"}))
       << "the hooks after the library did not see the message";

@@ -614,6 +614,16 @@ INT_PTR CALLBACK KeepContext(HWND page, UINT message, WPARAM, LPARAM lParam) {
   return message == WM_INITDIALOG;
 }
 
+// A page holding only the settings icon grid 1123 at the given place (dialog
+// units), its context the sheet's page.
+HWND GridPage(LPARAM context, short x, short y, short cx, short cy) {
+  vlmtest::DlgTemplate t(false, WS_POPUP, 0, 0, 200, 150);
+  t.Item(vlmtest::kButton, 1123, u"Summary", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, x, y, cx, cy);
+  const std::vector<BYTE> bytes = t.Build();
+  return CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr, KeepContext,
+                                    context);
+}
+
 TEST(PreviewPane, ThirtyOneScrollRegistrationsAndTheirScrolling) {
   sheettest::SheetFixture sheet(kSheetModeDocument);
   vlmtest::DlgTemplate t(false, WS_POPUP, 0, 0, 200, 150);
@@ -708,11 +718,7 @@ TEST_F(Preview, HeaderFooterCellReadsTheChosenDeviceEntry) {
   d.nHFE_DevSetting = 2;
   d.bHFE_PrintFooter = 0;
   work.nDevHeaderFooterSize = kDevHeaderFooterListSize;
-  vlmtest::DlgTemplate t(false, WS_POPUP, 0, 0, 200, 150);
-  t.Item(vlmtest::kButton, 1123, u"Summary", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 5, 5, 159, 74);
-  const std::vector<BYTE> bytes = t.Build();
-  HWND page = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr,
-                                         KeepContext, reinterpret_cast<LPARAM>(&sheet.page));
+  HWND page = GridPage(reinterpret_cast<LPARAM>(&sheet.page), 5, 5, 159, 74);
   ASSERT_NE(page, nullptr);
   std::string gdi;
   const std::string trace =
@@ -720,6 +726,90 @@ TEST_F(Preview, HeaderFooterCellReadsTheChosenDeviceEntry) {
   EXPECT_TRUE(Has(trace, "11136/11137 187,79 ")) << "row 3, column 5\n" << trace;
   CheckGolden("icon-grid-header-footer", "# pictures\n" + trace + "# calls\n" + gdi);
   sheet.sheet->native.work.pDevHeaderFooter = nullptr;
+  DestroyWindow(page);
+}
+
+}  // namespace
+
+namespace {
+
+INT_PTR CALLBACK PlainPage(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// The settings icon grid as a user sees it: one rectangle on every document
+// page of the template library, large enough that its pictures keep their
+// size, and pictograms cut out by their masks, so that the grid's white shows
+// around each of them (a picture that fills its cell shows no grid at all).
+TEST_F(Preview, IconGridIsOneSizeOnEveryPageAndShowsBetweenItsPictures) {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&icc);
+  HMODULE templates = LoadLibraryW(vlmtest::U16(std::string(VLM_TEST_DRIVER_DIR) + "/VLMDRVXS.DLL").c_str());
+  ASSERT_NE(templates, nullptr);
+  RECT first{};
+  for (int id : {800, 100, 101, 110, 112, 190, 2531, 187, 105, 161}) {
+    HWND page = CreateDialogParamW(reinterpret_cast<HINSTANCE>(templates), MAKEINTRESOURCEW(id), nullptr, PlainPage, 0);
+    ASSERT_NE(page, nullptr) << id;
+    HWND grid = GetDlgItem(page, 1123);
+    ASSERT_NE(grid, nullptr) << id;
+    RECT r{};
+    GetWindowRect(grid, &r);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+    if (id == 800) first = r;
+    EXPECT_TRUE(EqualRect(&r, &first)) << "page " << id << ": " << r.left << "," << r.top << " " << r.right - r.left
+                                       << "x" << r.bottom - r.top << " against " << first.right - first.left << "x"
+                                       << first.bottom - first.top;
+    RECT units{7, 145, 7 + 150, 145 + 74};
+    MapDialogRect(page, &units);
+    EXPECT_TRUE(EqualRect(&r, &units)) << "page " << id;
+    DestroyWindow(page);
+  }
+  EXPECT_GE(first.right - first.left, 201) << "the cells keep the pictures' 39 pixels";
+  EXPECT_GE(first.bottom - first.top, 108) << "the cells keep the pictures' 34 pixels";
+  FreeLibrary(templates);
+
+  // The sample model's grid on a monochrome page, painted at that size:
+  // where a mask keeps the background, the grid's white shows.
+  uitest::InstalledModel model(std::string(VLM_TEST_DRIVER_DIR) + "/VLMDRVXD.VPD");
+  d.nColorMode = 1;
+  d.bWmk = 1;
+  d.bFrontCover = 1, d.nFrontCoverMode = 2;
+  HWND page = GridPage(reinterpret_cast<LPARAM>(&sheet.page), 7, 145, 150, 74);
+  ASSERT_NE(page, nullptr);
+  const int w = first.right - first.left, h = first.bottom - first.top;
+  HDC dc = nullptr;
+  const std::string trace =
+      PaintTraced(w, h, [&](HDC target, const RECT& item) { DrawSettingIconGrid(target, &item, page, nullptr); }, nullptr,
+                  &dc);
+  std::istringstream lines(trace);
+  int pictures = 0;
+  for (std::string line; std::getline(lines, line);) {
+    UINT image = 0, mask = 0;
+    int x = 0, y = 0;
+    if (std::sscanf(line.c_str(), "%u/%u %d,%d", &image, &mask, &x, &y) != 4) continue;
+    HBITMAP m = LoadBitmapW(reinterpret_cast<HINSTANCE>(images_), MAKEINTRESOURCEW(mask));
+    ASSERT_NE(m, nullptr) << mask;
+    HDC md = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(md, m);
+    const SIZE s = LibraryPictureSize(mask);
+    int clear = 0, shown = 0;
+    for (int py = 0; py < s.cy; ++py)
+      for (int px = 0; px < s.cx; ++px)
+        if (GetPixel(md, px, py) == RGB(255, 255, 255)) {
+          ++clear;
+          // A later picture of the same cell may cover it: only count what
+          // no other mask of the cell claims.
+          shown += GetPixel(dc, x + px, y + py) == RGB(255, 255, 255);
+        }
+    SelectObject(md, old);
+    DeleteDC(md);
+    DeleteObject(m);
+    EXPECT_GE(clear * 5, s.cx * s.cy) << image << " fills its cell";
+    EXPECT_GE(shown * 10, clear * 7) << image << ": the grid does not show where its mask keeps it";
+    ++pictures;
+  }
+  EXPECT_GE(pictures, 3) << trace;
+  HBITMAP bits = static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP));
+  DeleteDC(dc);
+  DeleteObject(bits);
   DestroyWindow(page);
 }
 

@@ -85,6 +85,17 @@ inline std::u16string ItemText(HWND dialog, int id) {
   GetDlgItemTextW(dialog, id, text, 256);
   return text;
 }
+// The texts of a combo box's rows, in order.
+inline std::vector<std::u16string> ComboItems(HWND dialog, int id) {
+  std::vector<std::u16string> items;
+  const LRESULT count = SendDlgItemMessageW(dialog, id, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    WCHAR text[256] = {};
+    SendDlgItemMessageW(dialog, id, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+    items.push_back(text);
+  }
+  return items;
+}
 inline std::u16string SelectedText(HWND dialog, int id) {
   const LRESULT at = SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0);
   if (at < 0) return u"(none)";

@@ -78,7 +78,7 @@ TEST_F(DevOvlTable, MapsTheDeviceListToTexts) {
   } cases[] = {
       {5, 1, u"*Logo", u"A4", u"Landscape", u"Black", u"600 dpi", u"2024/12/05"},
       // Keywords the table does not know and a date without a year are unknown.
-      {7, 1, u"*\u8868", u"Unknown", u"Portrait", u"Full color", u"Unknown", u"Unknown"},
+      {7, 1, u"*\u8868", u"Unknown", u"Portrait", u"Full colour", u"Unknown", u"Unknown"},
       {9, 0, u"9", u"Off", u"Off", u"Off", u"Off", u"Off"},
       {100, 0, u"100", u"Off", u"Off", u"Off", u"Off", u"Off"},
   };

@@ -200,6 +200,40 @@ TEST_F(FavouriteStores, FailedStoresLeaveTheListAsStored) {
   EXPECT_EQ(Stored(), "Shared 2/0 Mine/1 ");
 }
 
+// A sheet that loaded the list before a tool saved its entry keeps that
+// entry when it saves, deletes or renames its own: a save merges with the
+// stores as they are, and only the sheet's own removals stand.
+TEST_F(FavouriteStores, ASaveKeepsWhatOthersStoredMeanwhile) {
+  Lines setup;
+  setup.Add(u"Old shared", 0);
+  setup.Add(u"Old mine", 1);
+  ASSERT_TRUE(EasySet_StoreList(setup.list, target_, kEasySetStorePersonal | kEasySetStoreShared | kEasySetStoreOrder));
+
+  auto load = [&](Lines& l) {
+    EasySet_LoadShared(l.list, admin_);
+    EasySet_LoadPersonal(target_.maker, target_.driverName, target_.printerName, l.list);
+    EasySet_NoteStored(l.list);
+  };
+  Lines sheet, tool;
+  load(sheet);
+  load(tool);
+  ASSERT_TRUE(EasySet_AddEntry(tool.list, Entry(u"Tool mine"), 1, target_));
+  ASSERT_TRUE(EasySet_AddEntry(tool.list, Entry(u"Tool shared"), 0, target_));
+
+  ASSERT_TRUE(EasySet_AddEntry(sheet.list, Entry(u"Sheet mine"), 1, target_));
+  EXPECT_EQ(Stored(), "Old shared/0 Tool shared/0 Old mine/1 Sheet mine/1 Tool mine/1 ");
+  // The sheet's own delete stands; the tool's entries stay.
+  ASSERT_TRUE(EasySet_DeleteEntry(sheet.list, EasySet_Find(sheet.list, u"Old mine", 1), target_));
+  EXPECT_EQ(Stored(), "Old shared/0 Tool shared/0 Sheet mine/1 Tool mine/1 ");
+  // A rename is the old name gone and the new one stored.
+  EasySetRecord* renamed = EasySet_Find(sheet.list, u"Old shared", 0);
+  ASSERT_NE(renamed, nullptr);
+  lstrcpynW(renamed->header.name, u"New shared", 32);
+  ASSERT_TRUE(EasySet_StoreList(sheet.list, target_, kEasySetStoreShared | kEasySetStoreOrder));
+  EXPECT_EQ(Stored(), "New shared/0 Tool shared/0 Sheet mine/1 Tool mine/1 ");
+  EXPECT_NE(EasySet_Find(sheet.list, u"Tool mine", 1), nullptr) << "the sheet now lists the tool's entry";
+}
+
 // Reading an entry never touches the settings it starts from; a damaged
 // text reads as a failure.
 TEST_F(FavouriteStores, ReadEntryWorksOnACopy) {

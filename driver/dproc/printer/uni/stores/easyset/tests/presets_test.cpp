@@ -101,9 +101,11 @@ TEST_F(Presets, DefaultPresetBecomesTheFirstSettings) {
                             &needed),
             ERROR_SUCCESS);
   const auto* block = reinterpret_cast<const OEMDEV*>(first.data());
-  const BYTE kind = block->byEasySetKind, nup = block->nNup;
+  const BYTE kind = block->byEasySetKind, nup = block->nNup, nupOn = block->bNup;
   EXPECT_EQ(kind, 1);
-  EXPECT_EQ(nup, 2);
+  // Two pages on each side, as the preset's name and comment say.
+  EXPECT_EQ(nupOn, 1);
+  EXPECT_EQ(nup, 1);
   WCHAR name[32];
   std::memcpy(name, block->szEasySetEntryName, sizeof name);
   EXPECT_EQ(vlmtest::U8(name), "Economy");

@@ -266,6 +266,10 @@ TEST_F(Installer, WatermarkListsTravelWithTheFile) {
     WatermarkRecord r{};
     std::strcpy(r.szKey, key);
     std::memcpy(r.szWmkTitle, title, (std::char_traits<char16_t>::length(title) + 1) * 2);
+    std::memcpy(r.szWmkStr, title, (std::char_traits<char16_t>::length(title) + 1) * 2);
+    std::memcpy(r.szFontName, u"Arial", sizeof u"Arial");
+    r.nStyle = 1;
+    r.wFrame = 1;
     r.wSize = 60;
     return r;
   };

@@ -440,6 +440,15 @@ TEST_F(Localize, PassOverTheSampleModel) {
   EXPECT_EQ(U8(FindGlobalText("OzuReru_FileNameList")->text), "File Name");
   EXPECT_EQ(U8(FindGlobalText("OverlayNone")->text), "(none)");
   EXPECT_EQ(U8(FindGlobalText("DPE_PN_Preview_PageNum")->text), "- 1 -");
+  // The preview's view button names the view a click shows: record 0 of the
+  // common items (applied when a page opens) and its other labels after it.
+  auto* common = reinterpret_cast<DispStringItem*>(FindLocalizedTable("Property_0")->rows);
+  const char* const kViews[3][2] = {{"ViewPrinter", "Printer &View"}, {"ViewPaper", "Paper &View"}, {"ViewQuality", "Quality &View"}};
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_EQ(common[r].controlIds[0], 1130u) << r;
+    EXPECT_STREQ(common[r].key, kViews[r][0]);
+    EXPECT_EQ(U8(common[r].text), kViews[r][1]);
+  }
 
   // N-up: the page's texts win in the style dialog; the variants take the named rows.
   auto* nupStyleDlg = reinterpret_cast<DispStringItem*>(FindLocalizedTable("Dlg_SetNupStyle")->rows);
@@ -452,6 +461,10 @@ TEST_F(Localize, PassOverTheSampleModel) {
   EXPECT_EQ(U8(OptionRowName(OptionRowIn(corner->rows, 144, 0))), "From the top left");
   // The sample draws copy protect itself and still lists its protection types by name.
   EXPECT_EQ(U8(OptionRowName(OptionRowIn(FindLocalizedTable("CopyProtect_op")->rows, 144, 0))), "Copy guard");
+  // The short editor's backgrounds the driver draws: all eight, by name.
+  const LocalizedTable* patterns = FindLocalizedTable("CPE_CP_Pattern");
+  for (DWORD i = 0; i < 8; ++i)
+    EXPECT_EQ(U8(OptionRowName(OptionRowIn(patterns->rows, patterns->rowSize, i))), "Background " + std::to_string(i + 1));
   // FontDownload has the filter flag: two rows in the section's order.
   const LocalizedTable* fonts = FindLocalizedTable("FontDownload");
   EXPECT_STREQ(OptionRowIn(fonts->rows, 144, 0)->keyword, "FontDL_Outline");

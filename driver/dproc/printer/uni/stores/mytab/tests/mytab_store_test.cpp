@@ -126,6 +126,20 @@ TEST_F(MyTab, UnmanagedModelsAndMissingKeys) {
   EXPECT_EQ(MyTab_ReadLayout(p2_, &size, kMyTabData), nullptr);
 }
 
+// A damaged store holding an empty value reads as an empty arrangement,
+// and exports none of its keys (the sanitizers catch a copy from null).
+TEST_F(MyTab, AnEmptyStoredArrangementReadsAsEmpty) {
+  const BYTE none = 0;
+  ASSERT_TRUE(MyTab_WriteLayout(p1_, &none, 0, kMyTabData));
+  DWORD size = 7;
+  EXPECT_EQ(Record(MyTab_ReadLayout(p1_, &size, kMyTabData), &size), std::vector<LONG>{});
+  EXPECT_EQ(size, 0u);
+  DevOption from{};
+  MyTabMngByte(&from, kMyTabMngOpen) = 1;
+  ASSERT_TRUE(MyTab_ExportSettings(p1_, u"P1", path_.c_str(), &from));
+  EXPECT_EQ(Get(u"MyTab_Arrangement", u"MyTab_Left01"), u"(none)");
+}
+
 // A settings file is outside input: a stray -1, a 0, unknown or repeated
 // keys and a column without end are cut to the keys of groups, each once.
 TEST_F(MyTab, AnImportedArrangementKeepsOnlyGroupKeysOnce) {

@@ -12,6 +12,7 @@
 #include "records/devdmode.h"
 #include "records/oemdev.h"
 #include "stores/settings/doc_defaults.h"
+#include "stores/dmode/dmode.h"
 #include "stores/settings/settings.h"
 
 namespace {

@@ -27,12 +27,15 @@ namespace {
 const char16_t kMaker[] = u"Velmora";
 const char16_t kDriver[] = u"QX380-2 Series";
 
+// A record Watermark Setting would take: its title printed in `font`.
 WatermarkRecord Wmk(const char* key, const char16_t* title, const char16_t* font = u"Arial") {
   WatermarkRecord r = {};
   std::strncpy(r.szKey, key, sizeof r.szKey - 1);
-  for (int i = 0; title[i] && i < 31; ++i) r.szWmkTitle[i] = title[i];
+  for (int i = 0; title[i] && i < 31; ++i) r.szWmkTitle[i] = r.szWmkStr[i] = title[i];
   for (int i = 0; font[i] && i < 31; ++i) r.szFontName[i] = font[i];
   r.wSize = 72;
+  r.nStyle = 1;
+  r.wFrame = 1;
   return r;
 }
 
@@ -271,6 +274,14 @@ TEST_F(SheetLists, StoredWatermarkFindsItsRow) {
   Sheet_SyncWmkListPos(Page(), &d);
   EXPECT_EQ(+d.wWmkListPos, 0) << "a position beyond the order falls back to row 0";
   EXPECT_EQ(std::u16string(d.WmkInfo.szWmkTitle), u"Alpha");
+
+  // Off, the record showing its row's name and text stays as it is.
+  d.wWmkListPos = 1;
+  d.WmkInfo = shared[1];
+  d.WmkInfo.wSize = 9;
+  Sheet_SyncWmkListPos(Page(), &d);
+  EXPECT_EQ(+d.wWmkListPos, 1);
+  EXPECT_EQ(d.WmkInfo.wSize, 9);
 }
 
 WORD g_reason = 0;

@@ -24,10 +24,15 @@ std::u16string Text(const WCHAR* field) {
   return copy;
 }
 
+// A record Watermark Setting would take: its title printed in Arial.
 WatermarkRecord Record(const char* key, const char16_t* title) {
   WatermarkRecord r{};
   strcpy(r.szKey, key);
   memcpy(r.szWmkTitle, title, (std::char_traits<char16_t>::length(title) + 1) * 2);
+  memcpy(r.szWmkStr, title, (std::char_traits<char16_t>::length(title) + 1) * 2);
+  memcpy(r.szFontName, u"Arial", sizeof u"Arial");
+  r.nStyle = 1;
+  r.wFrame = 1;
   r.wSize = 48;
   return r;
 }
@@ -281,6 +286,78 @@ TEST_F(WatermarkStore, DisplayOrder) {
   EXPECT_EQ(Text(order[2].szName), u"Mine");
   LocalFree(order);
   EXPECT_FALSE(WriteWatermarkOrder(kMaker, u"P1", kDriver, stored, kMaxWatermarkOrder + 1));
+}
+
+}  // namespace
+
+namespace {
+
+// The sample's built-in watermarks are records Watermark Setting takes as
+// they are.
+TEST_F(WatermarkStore, SampleBuiltInsPassTheFieldChecks) {
+  drvtest::OpenModel model(std::string(VLM_TEST_DRIVER_DIR) + "/VLMDRVXD.VPD");
+  ASSERT_NE(model.file, nullptr);
+  OEMDEV tmpl{};
+  LoadBuiltInWatermarks(model.file, &tmpl);
+  const WatermarkTables& tables = GetWatermarkTables();
+  const DWORD n = CountBuiltinWatermarks(tables.builtIn, BUILTIN_WATERMARK_COUNT);
+  ASSERT_GE(n, 2u);
+  for (DWORD i = 0; i < n; ++i)
+    EXPECT_EQ(CheckWatermarkRecord(tables.builtIn[i]), WatermarkFault::None)
+        << tables.builtIn[i].szKey << ": " << WatermarkFaultName(CheckWatermarkRecord(tables.builtIn[i]));
+}
+
+// A stored record of the right size that Watermark Setting would refuse is
+// left out of the list read, with a note naming it; its neighbours stay.
+TEST_F(WatermarkStore, DamagedStoredRecordsAreLeftOutWithANote) {
+  struct Case {
+    const char* name;
+    void (*damage)(WatermarkRecord&);
+    const char* field;
+  } cases[] = {
+      {"size", [](WatermarkRecord& r) { r.wSize = 16705; }, "size"},
+      {"angle", [](WatermarkRecord& r) { r.nAngle = 16705; }, "angle"},
+      {"key without its terminator", [](WatermarkRecord& r) { memset(r.szKey, 'A', sizeof r.szKey); }, "key"},
+      {"title without its terminator", [](WatermarkRecord& r) { memset(r.szWmkTitle, 0x41, sizeof r.szWmkTitle); },
+       "name"},
+      {"tab in the text", [](WatermarkRecord& r) { r.szWmkStr[1] = u'\t'; }, "text"},
+      {"direction override in the name", [](WatermarkRecord& r) { r.szWmkTitle[0] = 0x202E; }, "name"},
+      {"style outside its list", [](WatermarkRecord& r) { r.nStyle = 0; }, "style"},
+      {"frame outside its list", [](WatermarkRecord& r) { r.wFrame = 9; }, "frame"},
+      {"position", [](WatermarkRecord& r) { r.ptWmkPos.y = -101; }, "position"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WatermarkRecord three[3] = {Record("", u"First"), Record("", u"Damaged"), Record("", u"Last")};
+    c.damage(three[1]);
+    ASSERT_TRUE(WriteSharedWatermarks(u"P1", three, 3));
+    ASSERT_TRUE(WriteUserWatermarks(kMaker, u"P1", kDriver, three, 3));
+    const DWORD notes = VlmDebugOutputCount();
+    std::vector<WatermarkRecord> shared = Shared();
+    ASSERT_EQ(shared.size(), 2u);
+    EXPECT_EQ(Text(shared[0].szWmkTitle), u"First");
+    EXPECT_EQ(Text(shared[1].szWmkTitle), u"Last");
+    WatermarkRecord* personal = nullptr;
+    EXPECT_EQ(ReadUserWatermarks(kMaker, u"P1", kDriver, &personal), 2u);
+    if (personal) LocalFree(personal);
+    ASSERT_EQ(VlmDebugOutputCount(), notes + 2);
+    for (DWORD i = 0; i < 2; ++i) {
+      WCHAR note[160] = {};
+      VlmGetDebugOutput(notes + i, note, 160);
+      const std::u16string list = i ? u"personal" : u"shared";
+      std::u16string field;
+      for (const char* f = c.field; *f; ++f) field += char16_t(*f);
+      EXPECT_EQ(std::u16string(note), u"The " + list + u" watermark WaterMark2 is damaged (" + field + u") and was left out.\n");
+    }
+  }
+}
+
+// What the watermark edits drop as typed: controls, DEL, C1, separators,
+// direction controls, the byte-order mark; every other character stays.
+TEST(WatermarkText, UnprintableCharactersAreDropped) {
+  WCHAR text[] = u"A\tB\x7F" u"C\x0085" u"D\x202E" u"E\x1B\x01\x2028\xFEFF" u"F\x00E9\x3042";
+  EXPECT_EQ(DropUnprintableWatermarkChars(text), 8u);
+  EXPECT_EQ(std::u16string(text), u"ABCDEF\x00E9\x3042");
 }
 
 }  // namespace

@@ -389,6 +389,28 @@ TEST_F(ListRows, LongTextStaysInItsColumnAndFocusNeedsTheView) {
   EXPECT_NE(p.count(kWidth / 3, kWidth, [&](COLORREF px) { return px != window; }), 0) << "the focus rectangle's edges";
 }
 
+// A text wider than its column ends in an ellipsis at the column's edge,
+// never in a glyph cut through: the last few pixel columns of ink hold the
+// dots only, low on the line.
+TEST_F(ListRows, LongTextEndsInAnEllipsis) {
+  const Painted p = Paint(1, 0, false);
+  auto ink = [&](int x, int y) {
+    const COLORREF c = p.at(x, y);
+    return GetRValue(c) < 160 && GetGValue(c) < 160 && GetBValue(c) < 160;
+  };
+  int last = -1;
+  for (int x = 16; x < kWidth / 3; ++x)
+    for (int y = 0; y < int(kListViewRowHeight); ++y)
+      if (ink(x, y)) last = x;
+  ASSERT_GT(last, kWidth / 6) << "the text reaches into its column";
+  EXPECT_LT(last, kWidth / 3 - 1) << "the text runs into the column's edge";
+  int top = int(kListViewRowHeight), bottom = -1;
+  for (int x = last - 5; x <= last; ++x)
+    for (int y = 0; y < int(kListViewRowHeight); ++y)
+      if (ink(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+  EXPECT_LE(bottom - top, 2) << "a cut glyph, not the dots of an ellipsis, ends the text";
+}
+
 // Column fitting: the two text columns follow their widest text (at least
 // 50 pixels, column 0 with the mark's place); the place column keeps its width.
 TEST_F(ListRows, FittingSizesTheTextColumnsOnly) {
