@@ -40,6 +40,9 @@ struct PopupDef {
   bool dropDowns = false;    // the common drop-down handling runs before the popup's own
   DWORD helpContext = 0;     // WM_HELP and the help button; 0: not handled here
   int helpButton = 0;        // the help button's id, or 0
+  // The template id becomes the window's id, which the rule walk finds the
+  // popup's items by; false leaves the id the window was made with.
+  bool windowId = true;
   // Each may be null.
   // WM_INITDIALOG, after the context is stored and the texts applied; its
   // answer is WM_INITDIALOG's (null: TRUE).
