@@ -28,11 +28,6 @@ void MarkFavouritesChanged(HWND dialog) {
   if (page && Sheet_FromWindow(page) == Page(dialog)) EasySet_MarkChanged(page, Sheet_GetOEMDEV(Page(dialog)));
 }
 
-void ApplyTexts(HWND dialog, const char* tableName) {
-  const LocalizedTable* table = FindLocalizedTable(tableName);
-  if (table && table->rows) ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(table->rows));
-}
-
 void InsertColumn(HWND list, int column, const std::u16string& title, int width, int format) {
   LVCOLUMNW c{};
   c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
