@@ -293,7 +293,8 @@ void OnDefault(const PopupCtx& c) {
 }
 
 void OnEdit(const PopupCtx& c, int id, WORD) {
-  OnEditChange(c.dialog, id == ctl::kAdjDensityEdit ? kDensity : id == ctl::kAdjBrightnessEdit ? kBrightness : kContrast);
+  const int group = id == ctl::kAdjDensityEdit ? kDensity : id == ctl::kAdjBrightnessEdit ? kBrightness : kContrast;
+  OnEditChange(c.dialog, group);
 }
 
 void OnHelpButton(const PopupCtx& c, int, WORD) { ShowHelp(c.dialog, HELP_CONTEXT, kHelpContext); }

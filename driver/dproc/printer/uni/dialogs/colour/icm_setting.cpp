@@ -94,8 +94,10 @@ bool OnOk(const PopupCtx& c) {
   // Each click stored its value already; a value no radio shows stays as it
   // was found.
   const OEMDEV* d = c.oemdev;
-  if (IcmMethodRadio(d->ColorICM.nMethod)) Sheet_SetOptItemSel(c.page, kItemIcmMethod, LONG_PTR(d->ColorICM.nMethod) - 1);
-  if (IcmIntentRadio(d->ColorICM.nIntent)) Sheet_SetOptItemSel(c.page, kItemIcmIntent, LONG_PTR(d->ColorICM.nIntent) - 1);
+  if (IcmMethodRadio(d->ColorICM.nMethod))
+    Sheet_SetOptItemSel(c.page, kItemIcmMethod, LONG_PTR(d->ColorICM.nMethod) - 1);
+  if (IcmIntentRadio(d->ColorICM.nIntent))
+    Sheet_SetOptItemSel(c.page, kItemIcmIntent, LONG_PTR(d->ColorICM.nIntent) - 1);
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "device/devovl/devovl_fetch.h"
 #include "model/device_description.h"
 #include "model/switches.h"
+#include "records/oemdev_values.h"
 #include "records/overlay_form.h"
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/cengine/setting_items.h"
@@ -524,7 +525,7 @@ void OverlayGroup_Update(PageCtx& c) {
     Enable(c, ctl::kOverlayInfoButton, info);
   }
   Enable(c, ctl::kOverlayCreateCheck, !d.bOverlay);
-  const bool booklet = desc->BookletPrint && (d.nDuplex == 3 || d.nDuplex == 4);
+  const bool booklet = desc->BookletPrint && oemval::IsBooklet(d);
   Enable(c, ctl::kOverlayCheck, !d.bCreateForm && hasItems && !booklet);
 }
 
