@@ -308,17 +308,8 @@ BOOL OnMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, IN
       {ctl::kAdjContrastSpin, kHelpContext},  {ctl::kDefaultButton, kHelpContext},
       {0, 0},
   };
-  switch (message) {
-    case WM_HSCROLL:
-      OnScroll(c.dialog, reinterpret_cast<HWND>(lParam));
-      break;
-    case WM_HELP:
-    case WM_CONTEXTMENU:
-      ShowDialogContextHelp(message, wParam, lParam, kPairs);
-      break;
-    default:
-      return FALSE;
-  }
+  if (message != WM_HSCROLL) return PopupKit_ContextHelp(kPairs, message, wParam, lParam, result);
+  OnScroll(c.dialog, reinterpret_cast<HWND>(lParam));
   *result = TRUE;
   return TRUE;
 }

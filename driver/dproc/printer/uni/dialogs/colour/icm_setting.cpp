@@ -122,10 +122,7 @@ BOOL OnDrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
 }
 
 BOOL OnMessage(const PopupCtx&, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
-  if (message != WM_HELP && message != WM_CONTEXTMENU) return FALSE;
-  ShowDialogContextHelp(message, wParam, lParam, kHelpPairs);
-  *result = TRUE;
-  return TRUE;
+  return PopupKit_ContextHelp(kHelpPairs, message, wParam, lParam, result);
 }
 
 const PopupCommand kCommands[] = {

@@ -110,19 +110,15 @@ PageState* State(HWND page) { return PopupKit_State<PageState>(page); }
 
 // ---- list views -----------------------------------------------------------------------------------
 
+std::u16string Text(HWND list, int row, int column) { return ListViewCellText(list, row, column, 64); }
+void SetText(HWND list, int row, int column, const std::u16string& text) {
+  SetListViewCellText(list, row, column, text.c_str());
+}
+
 HWND Item(HWND page, int id) { return GetDlgItem(page, id); }
 int Count(HWND list) { return int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
 int Selected(HWND list) { return int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)); }
 
-std::u16string Text(HWND list, int row, int column) {
-  WCHAR text[64] = {};
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = text;
-  item.cchTextMax = int(std::size(text));
-  SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
-  return text;
-}
 
 LPARAM Data(HWND list, int row) {
   LVITEMW item{};
@@ -132,12 +128,6 @@ LPARAM Data(HWND list, int row) {
   return item.lParam;
 }
 
-void SetText(HWND list, int row, int column, const std::u16string& text) {
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = const_cast<LPWSTR>(text.c_str());
-  SendMessageW(list, LVM_SETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
-}
 
 int Append(HWND list, const std::u16string& file, const std::u16string& profile, const std::u16string& location,
            LPARAM data) {
@@ -766,15 +756,9 @@ BOOL HostMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, 
     case WM_ACTIVATE:
       if (LOWORD(wParam) && PageOf(host)) PostMessageW(PageOf(host), kActivate, 0, 0);
       return FALSE;
-    case WM_HELP:
-    case WM_CONTEXTMENU: {
-      static const HelpIdPair kPairs[] = {{ctl::kProfileTabs, kHelpContext}, {0, 0}};
-      ShowDialogContextHelp(message, wParam, lParam, kPairs);
-      *result = TRUE;
-      return TRUE;
-    }
   }
-  return FALSE;
+  static const HelpIdPair kPairs[] = {{ctl::kProfileTabs, kHelpContext}, {0, 0}};
+  return PopupKit_ContextHelp(kPairs, message, wParam, lParam, result);
 }
 
 void HostDestroy(const PopupCtx& c) {

@@ -40,22 +40,10 @@ void InsertColumn(HWND list, int column, const std::u16string& title, int width,
 }
 
 void SetCell(HWND list, int row, int column, const std::u16string& text) {
-  LVITEMW item{};
-  item.iSubItem = column;
-  std::u16string copy = text;
-  item.pszText = copy.data();
-  SendMessageW(list, LVM_SETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+  SetListViewCellText(list, row, column, text.c_str());
 }
 
-std::u16string Cell(HWND list, int row, int column) {
-  WCHAR text[128] = {};
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = text;
-  item.cchTextMax = 128;
-  SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
-  return text;
-}
+std::u16string Cell(HWND list, int row, int column) { return ListViewCellText(list, row, column, 128); }
 
 void DrawRowTexts(const DRAWITEMSTRUCT* item) {
   HWND list = item->hwndItem;

@@ -250,10 +250,7 @@ INT_PTR Notify(const PopupCtx& c, const NMHDR* hdr) {
 }
 
 BOOL Message(const PopupCtx&, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
-  if (message != WM_HELP && message != WM_CONTEXTMENU) return FALSE;
-  ShowDialogContextHelp(message, wParam, lParam, kHelpPairs);
-  *result = TRUE;
-  return TRUE;
+  return PopupKit_ContextHelp(kHelpPairs, message, wParam, lParam, result);
 }
 
 // The list gets its own procedure back and the header's sort marks are freed.

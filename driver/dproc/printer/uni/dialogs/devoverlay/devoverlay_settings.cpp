@@ -581,10 +581,7 @@ BOOL Measure(MEASUREITEMSTRUCT* item) {
   return TRUE;
 }
 BOOL Message(const PopupCtx&, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
-  if (message != WM_HELP && message != WM_CONTEXTMENU) return FALSE;
-  ShowDialogContextHelp(message, wParam, lParam, kHelpPairs);
-  *result = TRUE;
-  return TRUE;
+  return PopupKit_ContextHelp(kHelpPairs, message, wParam, lParam, result);
 }
 // The table gets its own procedure back.
 void Destroy(const PopupCtx& c) {

@@ -71,12 +71,6 @@ std::u16string Wide(const char* ansi) {
   return text;
 }
 
-void SetCell(HWND view, int row, int column, const std::u16string& text) {
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = const_cast<LPWSTR>(text.c_str());
-  SendMessageW(view, LVM_SETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
-}
 
 void Select(HWND view, LRESULT row) {
   LVITEMW state{};
@@ -101,8 +95,8 @@ int AddRow(Manager& m, HWND view, const DevFormNode& node) {
   item.pszText = const_cast<LPWSTR>(name.c_str());
   item.lParam = reinterpret_cast<LPARAM>(copy);
   const int at = int(SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-  SetCell(view, at, 1, Wide(copy->displayName));
-  SetCell(view, at, 2, OverlayLocationName(copy->location));
+  SetListViewCellText(view, at, 1, Wide(copy->displayName).c_str());
+  SetListViewCellText(view, at, 2, OverlayLocationName(copy->location).c_str());
   return at;
 }
 
@@ -359,7 +353,7 @@ void OnEdit(Manager& m, HWND w, int id) {
     char* field = isName ? node->name : node->displayName;
     const int bytes = isName ? kNameLimit : 63;
     CutAnsi(text, field, bytes);
-    SetCell(driver, int(row), isName ? 0 : 1, text);
+    SetListViewCellText(driver, int(row), isName ? 0 : 1, text);
     FitListViewColumns(driver);
   }
   Validate(m, w);
@@ -372,7 +366,7 @@ void OnLocation(Manager& m, HWND w) {
   const LRESULT at = ComboGetCurSel(w, ctl::kFormMgrLocation);
   if (node) {
     node->location = at >= 0 ? LONG(ComboGetItemData(w, ctl::kFormMgrLocation, int(at))) : 0;
-    SetCell(driver, int(row), 2, OverlayLocationName(node->location));
+    SetListViewCellText(driver, int(row), 2, OverlayLocationName(node->location).c_str());
   }
   Validate(m, w);
 }

@@ -98,12 +98,6 @@ void NameOf(const OptionRecord* list, LONG id, WCHAR (&name)[kNameUnits]) {
     }
 }
 
-void SetCell(HWND list, int row, int column, LPCWSTR text) {
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = const_cast<LPWSTR>(text);
-  SendMessageW(list, LVM_SETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
-}
 
 HICON TrayIcon(WORD id) {
   const auto library = reinterpret_cast<HINSTANCE>(GetImgResInst());
@@ -223,7 +217,7 @@ int MediaTypeList_Fill(HWND window, const PROPSHEETPAGEW* sheet, int listId) {
     for (const Cell& cell : cells) {
       if (!cell.shown) continue;
       NameOf(cell.list, cell.id, name);
-      SetCell(list, row, column++, name);
+      SetListViewCellText(list, row, column++, name);
     }
   }
   // The row that was on top stays in view (one higher when a horizontal
