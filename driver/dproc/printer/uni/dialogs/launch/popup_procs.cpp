@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dialogs/launch/launch.h"
+#include "sheetui/popupkit/popup_def.h"
 
 namespace {
 
@@ -22,11 +23,8 @@ DLGPROC FindPopupProc(const char* procedure) {
   return PendingPopupProc;
 }
 
-INT_PTR PendingPopupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  if (message == WM_INITDIALOG) return TRUE;
-  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
-    EndDialog(dialog, LOWORD(wParam));
-    return TRUE;
-  }
-  return FALSE;
+INT_PTR PendingPopupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The template as it stands: OK and Cancel close it, nothing else acts.
+  static const PopupDef kPending{.templateId = 0, .source = PopupSource::Own, .modelLibrary = false, .windowId = false};
+  return RunPopupProc(kPending, dialog, message, wParam, lParam);
 }
