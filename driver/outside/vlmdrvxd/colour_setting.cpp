@@ -60,10 +60,10 @@ struct Open {
 };
 
 std::u16string g_descriptionPath;
-std::map<HWND, Open>& Dialogs() {
-  static std::map<HWND, Open> dialogs;
-  return dialogs;
-}
+
+// What the library keeps for an open dialog it runs: in the dialog window's
+// user data from WM_INITDIALOG, freed at WM_NCDESTROY.
+Open* OpenOf(HWND dialog) { return reinterpret_cast<Open*>(GetWindowLongPtrW(dialog, GWLP_USERDATA)); }
 
 // Sections whose rows are numbered by their place in the list.
 bool ByPosition(const char* section) {
@@ -189,7 +189,6 @@ void SetDescriptionPath(const std::u16string& path) { g_descriptionPath = path; 
 
 bool DialogProc(DWORD dialogId, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (dialogId != kPlainForm && dialogId != kLargeForm) return false;
-  auto& dialogs = Dialogs();
   if (message == WM_INITDIALOG) {
     // The driver's commands find the sheet context in the dialog's slot.
     SetWindowLongPtrW(dialog, DWLP_USER, lParam);
@@ -200,17 +199,19 @@ bool DialogProc(DWORD dialogId, HWND dialog, UINT message, WPARAM wParam, LPARAM
     LoadLists(open);
     Fill(dialog, open);
     if (open.settings) ShowChoices(dialog, *open.settings);
-    dialogs[dialog] = std::move(open);
+    delete OpenOf(dialog);
+    SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new Open(std::move(open))));
     *result = TRUE;
     return true;
   }
-  if (message == WM_DESTROY) {
-    dialogs.erase(dialog);
+  if (message == WM_NCDESTROY) {
+    delete OpenOf(dialog);
+    SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
     return false;
   }
-  const auto it = dialogs.find(dialog);
-  if (message != WM_COMMAND || it == dialogs.end()) return false;
-  Open& open = it->second;
+  Open* held = OpenOf(dialog);
+  if (message != WM_COMMAND || !held) return false;
+  Open& open = *held;
   switch (LOWORD(wParam)) {
     case IDOK:
       if (open.settings) Store(dialog, *open.settings);

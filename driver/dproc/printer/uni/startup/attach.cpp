@@ -7,6 +7,7 @@
 
 #include "device/qapi/qapi_binding.h"
 #include "dialogs/launch/launch.h"
+#include "dialogs/popup_table.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
 #include "model/trays.h"
@@ -37,6 +38,8 @@ void UiLibraryAttach(HINSTANCE instance) {
   SetUiProcInst(instance);
   // The strip on the pages opens the favourites' dialogs of the layer above.
   FavStrip_SetPopups(Popup_SaveEasySetDlg, Popup_EditEasySetDlg);
+  // The launchers find the popups' procedures in the table above every dialog folder.
+  SetPopupProcs(PopupProcTable());
 
   VlmTraceAdd("VLMDRVXU attach 2 resource libraries");
   SetImgResInst(LoadSiblingLibrary(u"VLMDRVXR.DLL"));

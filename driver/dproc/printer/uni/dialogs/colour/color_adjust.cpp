@@ -4,15 +4,14 @@
 #include <dialog_ids.h>
 
 #include <cstdlib>
-#include <cstring>
 
-#include "dialogs/colour/colour_common.h"
 #include "dialogs/colour/colour_dialogs.h"
 #include "model/device_description.h"
 #include "records/oemdev.h"
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/hints/hint_pane.h"
 #include "sheetui/hints/stop_icons.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "state/state.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/sheet/sheet.h"
@@ -20,8 +19,6 @@
 #include "uikit/mdlib/model_calls.h"
 #include "uikit/msgbox/msgbox.h"
 #include "uikit/numtext/numtext.h"
-
-using colourdlg::Page;
 
 namespace {
 
@@ -38,8 +35,8 @@ struct Form {
   int densityUnit;
   bool steppedDensity;  // density limits through the stepped accessors
 };
-const Form kForm197 = {tpl::kColorAdjust197, "Dlg_ColorAdjust", ctl::kAdjDensityUnit, false};
-const Form kForm225 = {tpl::kColorAdjust225, "Dlg_ColorAdjust2", ctl::kAdjDensityUnit2, true};
+constexpr Form kForm197 = {tpl::kColorAdjust197, "Dlg_ColorAdjust", ctl::kAdjDensityUnit, false};
+constexpr Form kForm225 = {tpl::kColorAdjust225, "Dlg_ColorAdjust2", ctl::kAdjDensityUnit2, true};
 
 struct GroupInfo {
   int controls[kGroupControls];
@@ -54,11 +51,8 @@ struct AdjustState {
   bool correcting = false;  // the edit's text is being put back, which reports a change again
 };
 
-AdjustState* State(HWND dialog) {
-  auto& states = colourdlg::States<AdjustState>();
-  auto it = states.find(dialog);
-  return it == states.end() ? nullptr : &it->second;
-}
+AdjustState* State(HWND dialog) { return PopupKit_State<AdjustState>(dialog); }
+PROPSHEETPAGEW* Page(HWND dialog) { return PopupKit_Context(dialog).page; }
 
 int8_t OEMDEV::*Field(int group) {
   switch (group) {
@@ -189,10 +183,12 @@ void ApplyEditable(HWND dialog, const AdjustState& s) {
     for (int id : g.controls) EnableWindow(GetDlgItem(dialog, id), FALSE);
 }
 
-void OnInitDialog(HWND dialog, LPARAM param, const Form& form) {
-  SetWindowLongPtrW(dialog, DWLP_USER, param);
-  PROPSHEETPAGEW* page = Page(dialog);
-  AdjustState& s = colourdlg::States<AdjustState>()[dialog];
+void OnInitDialog(const PopupCtx& c, const Form& form) {
+  const HWND dialog = c.dialog;
+  PROPSHEETPAGEW* page = c.page;
+  AdjustState* held = State(dialog);
+  if (!held) return;
+  AdjustState& s = *held;
   s.form = &form;
   s.groups[kDensity] = {{ctl::kAdjDensityLabel, ctl::kAdjDensityBar, ctl::kAdjDensityMin, ctl::kAdjDensityMax,
                          ctl::kAdjDensityZero, ctl::kAdjDensityEdit, ctl::kAdjDensitySpin, form.densityUnit},
@@ -211,9 +207,8 @@ void OnInitDialog(HWND dialog, LPARAM param, const Form& form) {
   s.minimum[kDensity] = form.steppedDensity ? Range_DensityMinStep(1) : Range_DensityMin();
   s.maximum[kDensity] = form.steppedDensity ? Range_DensityMaxStep(1) : Range_DensityMax();
 
-  OEMDEV* d = Sheet_GetOEMDEV(page);
-  if (OEMDEV* saved = Sheet_GetSavedOEMDEV(page); saved && d) std::memcpy(saved, d, sizeof(OEMDEV));
-  colourdlg::SetDialogTexts(dialog, form.table);
+  OEMDEV* d = c.oemdev;
+  PopupKit_Save(c);
   DispHintControl(dialog, page, form.dialogId);
   Arrange(dialog, s, Sheet_IsPropSheetData(page) != FALSE);
 
@@ -255,10 +250,11 @@ void OnScroll(HWND dialog, HWND bar) {
   }
 }
 
-void OnOk(HWND dialog) {
+bool OnOk(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
   AdjustState* s = State(dialog);
-  if (!s) return;
-  const bool propSheetData = Sheet_IsPropSheetData(Page(dialog)) != FALSE;
+  if (!s) return false;
+  const bool propSheetData = Sheet_IsPropSheetData(c.page) != FALSE;
   const bool checks[kGroups] = {s->form == &kForm225, true, propSheetData};
   for (int group : {kBrightness, kContrast, kDensity}) {
     if (!checks[group]) continue;
@@ -270,26 +266,18 @@ void OnOk(HWND dialog) {
     PoolMessageBox(dialog, kWarnTitle, kWarnText, g.warnEntry, MB_OK | MB_ICONWARNING, s->minimum[group],
                    s->maximum[group]);
     SetFocus(GetDlgItem(dialog, g.controls[kEdit]));
-    return;
+    return false;
   }
-  EndDialog(dialog, IDOK);
+  return true;
 }
 
-void OnCancel(HWND dialog) {
-  PROPSHEETPAGEW* page = Page(dialog);
-  OEMDEV* d = Sheet_GetOEMDEV(page);
-  const OEMDEV* saved = Sheet_GetSavedOEMDEV(page);
-  if (d && saved) std::memcpy(d, saved, sizeof(OEMDEV));
-  EndDialog(dialog, IDCANCEL);
-}
-
-void OnDefault(HWND dialog) {
+void OnDefault(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
   AdjustState* s = State(dialog);
-  PROPSHEETPAGEW* page = Page(dialog);
   SetFocus(GetDlgItem(dialog, ctl::kDefaultButton));
-  OEMDEV* d = Sheet_GetOEMDEV(page);
-  const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(page);
-  if (!s || !d || !defaults) return;
+  OEMDEV* d = c.oemdev;
+  const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(c.page);
+  if (!s || !defaults) return;
   const bool changed = d->nMonoDensity != defaults->nMonoDensity ||
                        d->nMonoBrightness != defaults->nMonoBrightness ||
                        d->nMonoContrast != defaults->nMonoContrast;
@@ -299,59 +287,62 @@ void OnDefault(HWND dialog) {
   ShowValues(dialog, *s, *d);
   if (changed) {
     DoConstraints(0, dialog, nullptr, 0, -1, 0);
-    DispHintControl(dialog, page, s->form->dialogId);
+    DispHintControl(dialog, c.page, s->form->dialogId);
   }
   ApplyEditable(dialog, *s);
 }
 
-INT_PTR AdjustProc(const Form& form, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  BOOL handled = FALSE;
-  const LRESULT answer = ModelLib_DlgProc(form.dialogId, dialog, message, wParam, lParam, &handled);
-  if (handled) return answer;
-  switch (message) {
-    case WM_INITDIALOG:
-      OnInitDialog(dialog, lParam, form);
-      return TRUE;
-    case WM_HSCROLL:
-      OnScroll(dialog, reinterpret_cast<HWND>(lParam));
-      return TRUE;
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      switch (id) {
-        case ctl::kAdjDensityEdit:
-        case ctl::kAdjBrightnessEdit:
-        case ctl::kAdjContrastEdit:
-          if (HIWORD(wParam) != EN_CHANGE) return FALSE;
-          OnEditChange(dialog, id == ctl::kAdjDensityEdit ? kDensity
-                               : id == ctl::kAdjBrightnessEdit ? kBrightness
-                                                               : kContrast);
-          return TRUE;
-        case IDOK: OnOk(dialog); return TRUE;
-        case IDCANCEL: OnCancel(dialog); return TRUE;
-        case ctl::kDefaultButton: OnDefault(dialog); return TRUE;
-        case ctl::kHelpButton: ShowHelp(dialog, HELP_CONTEXT, kHelpContext); return TRUE;
-      }
-      return FALSE;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: {
-      static const HelpIdPair kPairs[] = {
-          {ctl::kAdjDensityBar, kHelpContext},    {ctl::kAdjDensityEdit, kHelpContext},
-          {ctl::kAdjDensitySpin, kHelpContext},   {ctl::kAdjBrightnessBar, kHelpContext},
-          {ctl::kAdjBrightnessEdit, kHelpContext}, {ctl::kAdjBrightnessSpin, kHelpContext},
-          {ctl::kAdjContrastBar, kHelpContext},   {ctl::kAdjContrastEdit, kHelpContext},
-          {ctl::kAdjContrastSpin, kHelpContext},  {ctl::kDefaultButton, kHelpContext},
-          {0, 0},
-      };
-      ShowDialogContextHelp(message, wParam, lParam, kPairs);
-      return TRUE;
-    }
-    case WM_DESTROY:
-      colourdlg::States<AdjustState>().erase(dialog);
-      return FALSE;
-  }
-  return FALSE;
+void OnEdit(const PopupCtx& c, int id, WORD) {
+  const int group = id == ctl::kAdjDensityEdit ? kDensity : id == ctl::kAdjBrightnessEdit ? kBrightness : kContrast;
+  OnEditChange(c.dialog, group);
 }
+
+void OnHelpButton(const PopupCtx& c, int, WORD) { ShowHelp(c.dialog, HELP_CONTEXT, kHelpContext); }
+
+BOOL OnMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
+  static const HelpIdPair kPairs[] = {
+      {ctl::kAdjDensityBar, kHelpContext},    {ctl::kAdjDensityEdit, kHelpContext},
+      {ctl::kAdjDensitySpin, kHelpContext},   {ctl::kAdjBrightnessBar, kHelpContext},
+      {ctl::kAdjBrightnessEdit, kHelpContext}, {ctl::kAdjBrightnessSpin, kHelpContext},
+      {ctl::kAdjContrastBar, kHelpContext},   {ctl::kAdjContrastEdit, kHelpContext},
+      {ctl::kAdjContrastSpin, kHelpContext},  {ctl::kDefaultButton, kHelpContext},
+      {0, 0},
+  };
+  if (message != WM_HSCROLL) return PopupKit_ContextHelp(kPairs, message, wParam, lParam, result);
+  OnScroll(c.dialog, reinterpret_cast<HWND>(lParam));
+  *result = TRUE;
+  return TRUE;
+}
+
+const PopupCommand kCommands[] = {
+    {ctl::kAdjDensityEdit, EN_CHANGE, OnEdit},
+    {ctl::kAdjBrightnessEdit, EN_CHANGE, OnEdit},
+    {ctl::kAdjContrastEdit, EN_CHANGE, OnEdit},
+    {ctl::kHelpButton, kAnyCode, OnHelpButton},
+    {},
+};
+
+template <const Form& F>
+BOOL Init(const PopupCtx& c) {
+  OnInitDialog(c, F);
+  return TRUE;
+}
+
+template <const Form& F>
+PopupDef Def() {
+  return PopupDef{
+      .templateId = F.dialogId,
+      .dispTable = F.table,
+      .windowId = false,
+      .init = Init<F>,
+      .commands = kCommands,
+      .defaults = OnDefault,
+      .ok = OnOk,
+      .message = OnMessage,
+  };
+}
+const PopupDef kDef197 = Def<kForm197>();
+const PopupDef kDef225 = Def<kForm225>();
 
 }  // namespace
 
@@ -363,9 +354,9 @@ BOOL AdjustValueToStore(LONG typed, LONG minimum, LONG maximum, LONG step, LONG*
 }
 
 INT_PTR Prc_ColorAdjustDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return AdjustProc(kForm197, dialog, message, wParam, lParam);
+  return RunPopupProc(kDef197, dialog, message, wParam, lParam);
 }
 
 INT_PTR Prc_ColorAdjust2DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return AdjustProc(kForm225, dialog, message, wParam, lParam);
+  return RunPopupProc(kDef225, dialog, message, wParam, lParam);
 }

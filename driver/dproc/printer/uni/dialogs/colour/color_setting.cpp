@@ -2,7 +2,6 @@
 // procedure adds Help, Manage Profiles and Download Manager around it.
 #include <dialog_ids.h>
 
-#include "dialogs/colour/colour_common.h"
 #include "dialogs/colour/colour_dialogs.h"
 #include "dialogs/launch/launch.h"
 #include "records/oemdev.h"
@@ -28,12 +27,15 @@ const HelpIdPair kHelpPairs[] = {
 
 // What Cancel puts back when no model library ends the dialog: the job
 // settings as the dialog found them (the profile dialog sets the location).
-struct Opened {
-  OEMDEV settings;
-};
+// The window's user data is the model library's when it runs the dialog (it
+// then ends it itself, OK and Cancel); else the copy is kept there, freed at
+// WM_NCDESTROY, which the library sees first and frees its own at.
+OEMDEV* OpenedCopy(HWND dialog) { return reinterpret_cast<OEMDEV*>(GetWindowLongPtrW(dialog, GWLP_USERDATA)); }
 
 // The sheet context the library put into the slot; none while it is empty.
-PROPSHEETPAGEW* SlotContext(HWND dialog) { return colourdlg::Page(dialog); }
+PROPSHEETPAGEW* SlotContext(HWND dialog) {
+  return reinterpret_cast<PROPSHEETPAGEW*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
 
 INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
   PROPSHEETPAGEW* page = SlotContext(dialog);
@@ -52,9 +54,7 @@ INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
       return 1;
     // Without a model library nothing else would ever close the dialog.
     case IDCANCEL: {
-      auto& opened = colourdlg::States<Opened>();
-      auto it = opened.find(dialog);
-      if (OEMDEV* d = Sheet_GetOEMDEV(page); d && it != opened.end()) *d = it->second.settings;
+      if (OEMDEV* d = Sheet_GetOEMDEV(page); d && OpenedCopy(dialog)) *d = *OpenedCopy(dialog);
       EndDialog(dialog, IDCANCEL);
       return 1;
     }
@@ -80,9 +80,14 @@ INT_PTR Prc_ColorSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
   // does, the dialog keeps it itself so that its own buttons still act.
   if (message == WM_INITDIALOG) {
     if (!GetWindowLongPtrW(dialog, DWLP_USER)) SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-    if (const OEMDEV* d = Sheet_GetOEMDEV(SlotContext(dialog))) colourdlg::States<Opened>()[dialog] = Opened{*d};
+    const OEMDEV* d = Sheet_GetOEMDEV(SlotContext(dialog));
+    if (d && !OpenedCopy(dialog))
+      SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new OEMDEV(*d)));
   }
-  if (message == WM_DESTROY) colourdlg::States<Opened>().erase(dialog);
+  if (message == WM_NCDESTROY) {
+    delete OpenedCopy(dialog);
+    SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
+  }
   if (handled) return answer;
   switch (message) {
     case WM_INITDIALOG:

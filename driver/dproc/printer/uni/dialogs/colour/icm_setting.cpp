@@ -1,21 +1,17 @@
 // ICM Setting: the image colour management method and intent of the job.
 #include <dialog_ids.h>
 
-#include <cstring>
-
-#include "dialogs/colour/colour_common.h"
 #include "dialogs/colour/colour_dialogs.h"
 #include "records/oemdev.h"
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/hints/hint_pane.h"
 #include "sheetui/hints/stop_icons.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/optitems/opt_items.h"
 #include "stores/sheet/sheet.h"
 #include "stores/uiquery/ui_query.h"
 #include "uikit/mdlib/model_calls.h"
-
-using colourdlg::Page;
 
 namespace {
 
@@ -41,7 +37,6 @@ struct IcmState {
 };
 
 bool IsMethodRadio(int id) { return id >= ctl::kIcmByHost && id <= ctl::kIcmByPrinterCalibration; }
-bool IsIntentRadio(int id) { return id >= ctl::kIcmIntentPictures && id <= ctl::kIcmIntentMatch; }
 
 // A value no radio shows leaves its group as the template has it.
 void ShowGroup(HWND dialog, const int* radios, size_t count, int checked) {
@@ -55,84 +50,104 @@ void ShowGroups(HWND dialog, const OEMDEV& d) {
 }
 
 HWND Hints(HWND dialog) {
-  auto it = colourdlg::States<IcmState>().find(dialog);
-  return it == colourdlg::States<IcmState>().end() ? nullptr : it->second.hints;
+  const IcmState* state = PopupKit_State<IcmState>(dialog);
+  return state ? state->hints : nullptr;
 }
 
-void OnInitDialog(HWND dialog, LPARAM param) {
-  SetWindowLongPtrW(dialog, DWLP_USER, param);
-  PROPSHEETPAGEW* page = Page(dialog);
-  OEMDEV* d = Sheet_GetOEMDEV(page);
+BOOL OnInitDialog(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
   // Saved before the constraint run, so that Cancel also takes back what the
   // run changed.
-  if (OEMDEV* saved = Sheet_GetSavedOEMDEV(page); saved && d) std::memcpy(saved, d, sizeof(OEMDEV));
-  colourdlg::SetDialogTexts(dialog, "Dlg_ICMSetting");
-  IcmState& state = colourdlg::States<IcmState>()[dialog];
-  state.hints = CreateToolWnd(dialog);
+  PopupKit_Save(c);
+  const HWND hints = CreateToolWnd(dialog);
+  if (IcmState* state = PopupKit_State<IcmState>(dialog)) state->hints = hints;
   StoreStopIconRectExp(dialog);
-  DoConstraints(0, dialog, state.hints, 0, -1, 0);
-  DispHintControl(dialog, page, kTemplate);
-  if (d) ShowGroups(dialog, *d);
-  if (!Sheet_IsEditable(page))
-    for (int id : {ctl::kIcmMethodGroup, ctl::kIcmByHost, ctl::kIcmByPrinter, ctl::kIcmByPrinterCalibration,
-                   ctl::kIcmIntentGroup, ctl::kIcmIntentPictures, ctl::kIcmIntentGraphics, ctl::kIcmIntentProof,
-                   ctl::kIcmIntentMatch, ctl::kDefaultButton})
-      EnableWindow(GetDlgItem(dialog, id), FALSE);
+  DoConstraints(0, dialog, hints, 0, -1, 0);
+  DispHintControl(dialog, c.page, kTemplate);
+  if (c.oemdev) ShowGroups(dialog, *c.oemdev);
+  PopupKit_ReadOnly(c, {ctl::kIcmMethodGroup, ctl::kIcmByHost, ctl::kIcmByPrinter, ctl::kIcmByPrinterCalibration,
+                        ctl::kIcmIntentGroup, ctl::kIcmIntentPictures, ctl::kIcmIntentGraphics, ctl::kIcmIntentProof,
+                        ctl::kIcmIntentMatch, ctl::kDefaultButton});
   // From Windows Vista on the printer cannot take the colour management over.
   if (IsVistaOrLater())
     for (int id : {ctl::kIcmByPrinter, ctl::kIcmByPrinterCalibration}) EnableWindow(GetDlgItem(dialog, id), FALSE);
+  return TRUE;
 }
 
 // The user's click is the only way a stored value that no radio shows (the
 // method "none") is replaced.
-void OnRadio(HWND dialog, int id) {
-  PROPSHEETPAGEW* page = Page(dialog);
-  OEMDEV* d = Sheet_GetOEMDEV(page);
-  if (!d) return;
+void OnRadio(const PopupCtx& c, int id, WORD) {
+  OEMDEV* d = c.oemdev;
   BYTE& field = IsMethodRadio(id) ? d->ColorICM.nMethod : d->ColorICM.nIntent;
   const BYTE before = field;
   field = IcmRadioValue(id);
-  const LONG result = DoConstraints(0, dialog, Hints(dialog), DWORD(id), -1, 0);
+  const LONG result = DoConstraints(0, c.dialog, Hints(c.dialog), DWORD(id), -1, 0);
   if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) field = before;
-  DispHintControl(dialog, page, kTemplate);
+  DispHintControl(c.dialog, c.page, kTemplate);
   if (IsMethodRadio(id))
-    ShowGroup(dialog, kMethodRadios, std::size(kMethodRadios), IcmMethodRadio(d->ColorICM.nMethod));
+    ShowGroup(c.dialog, kMethodRadios, std::size(kMethodRadios), IcmMethodRadio(d->ColorICM.nMethod));
   else
-    ShowGroup(dialog, kIntentRadios, std::size(kIntentRadios), IcmIntentRadio(d->ColorICM.nIntent));
+    ShowGroup(c.dialog, kIntentRadios, std::size(kIntentRadios), IcmIntentRadio(d->ColorICM.nIntent));
 }
 
-void OnOk(HWND dialog) {
-  PROPSHEETPAGEW* page = Page(dialog);
+bool OnOk(const PopupCtx& c) {
   // Each click stored its value already; a value no radio shows stays as it
   // was found.
-  if (const OEMDEV* d = Sheet_GetOEMDEV(page)) {
-    if (IcmMethodRadio(d->ColorICM.nMethod))
-      Sheet_SetOptItemSel(page, kItemIcmMethod, LONG_PTR(d->ColorICM.nMethod) - 1);
-    if (IcmIntentRadio(d->ColorICM.nIntent)) Sheet_SetOptItemSel(page, kItemIcmIntent, LONG_PTR(d->ColorICM.nIntent) - 1);
-  }
-  EndDialog(dialog, IDOK);
+  const OEMDEV* d = c.oemdev;
+  if (IcmMethodRadio(d->ColorICM.nMethod))
+    Sheet_SetOptItemSel(c.page, kItemIcmMethod, LONG_PTR(d->ColorICM.nMethod) - 1);
+  if (IcmIntentRadio(d->ColorICM.nIntent))
+    Sheet_SetOptItemSel(c.page, kItemIcmIntent, LONG_PTR(d->ColorICM.nIntent) - 1);
+  return true;
 }
 
-void OnCancel(HWND dialog) {
-  PROPSHEETPAGEW* page = Page(dialog);
-  OEMDEV* d = Sheet_GetOEMDEV(page);
-  const OEMDEV* saved = Sheet_GetSavedOEMDEV(page);
-  if (d && saved) std::memcpy(d, saved, sizeof(OEMDEV));
-  EndDialog(dialog, IDCANCEL);
-}
-
-void OnDefault(HWND dialog) {
-  PROPSHEETPAGEW* page = Page(dialog);
-  SetFocus(GetDlgItem(dialog, ctl::kDefaultButton));
-  OEMDEV* d = Sheet_GetOEMDEV(page);
-  const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(page);
-  if (!d || !defaults) return;
+void OnDefault(const PopupCtx& c) {
+  SetFocus(GetDlgItem(c.dialog, ctl::kDefaultButton));
+  OEMDEV* d = c.oemdev;
+  const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(c.page);
+  if (!defaults) return;
   d->ColorICM.nMethod = defaults->ColorICM.nMethod;
   d->ColorICM.nIntent = defaults->ColorICM.nIntent;
-  DoConstraints(0, dialog, Hints(dialog), 0, -1, 0);
-  DispHintControl(dialog, page, kTemplate);
-  ShowGroups(dialog, *d);
+  DoConstraints(0, c.dialog, Hints(c.dialog), 0, -1, 0);
+  DispHintControl(c.dialog, c.page, kTemplate);
+  ShowGroups(c.dialog, *d);
 }
+
+void OnHelpButton(const PopupCtx& c, int, WORD) { ShowHelp(c.dialog, HELP_CONTEXT, kHelpContext); }
+
+BOOL OnDrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
+  if (int(item->CtlID) != ctl::kIcmStopIcon) return FALSE;
+  ReqDrawStopInfoIconExp(c.dialog, ctl::kIcmStopIcon, item);
+  return TRUE;
+}
+
+BOOL OnMessage(const PopupCtx&, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
+  return PopupKit_ContextHelp(kHelpPairs, message, wParam, lParam, result);
+}
+
+const PopupCommand kCommands[] = {
+    {ctl::kIcmByHost, BN_CLICKED, OnRadio},
+    {ctl::kIcmByPrinter, BN_CLICKED, OnRadio},
+    {ctl::kIcmByPrinterCalibration, BN_CLICKED, OnRadio},
+    {ctl::kIcmIntentPictures, BN_CLICKED, OnRadio},
+    {ctl::kIcmIntentGraphics, BN_CLICKED, OnRadio},
+    {ctl::kIcmIntentProof, BN_CLICKED, OnRadio},
+    {ctl::kIcmIntentMatch, BN_CLICKED, OnRadio},
+    {ctl::kHelpButton, kAnyCode, OnHelpButton},
+    {},
+};
+
+const PopupDef kDef{
+    .templateId = kTemplate,
+    .dispTable = "Dlg_ICMSetting",
+    .windowId = false,
+    .init = OnInitDialog,
+    .commands = kCommands,
+    .defaults = OnDefault,
+    .ok = OnOk,
+    .drawItem = OnDrawItem,
+    .message = OnMessage,
+};
 
 }  // namespace
 
@@ -170,39 +185,5 @@ BYTE IcmRadioValue(int radio) {
 }
 
 INT_PTR Prc_ICMSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  BOOL handled = FALSE;
-  const LRESULT answer = ModelLib_DlgProc(kTemplate, dialog, message, wParam, lParam, &handled);
-  if (handled) return answer;
-  switch (message) {
-    case WM_INITDIALOG:
-      OnInitDialog(dialog, lParam);
-      return TRUE;
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      if (IsMethodRadio(id) || IsIntentRadio(id)) {
-        if (HIWORD(wParam) != BN_CLICKED) return FALSE;
-        OnRadio(dialog, id);
-        return TRUE;
-      }
-      switch (id) {
-        case IDOK: OnOk(dialog); return TRUE;
-        case IDCANCEL: OnCancel(dialog); return TRUE;
-        case ctl::kDefaultButton: OnDefault(dialog); return TRUE;
-        case ctl::kHelpButton: ShowHelp(dialog, HELP_CONTEXT, kHelpContext); return TRUE;
-      }
-      return FALSE;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU:
-      ShowDialogContextHelp(message, wParam, lParam, kHelpPairs);
-      return TRUE;
-    case WM_DRAWITEM:
-      if (int(wParam) != ctl::kIcmStopIcon) return FALSE;
-      ReqDrawStopInfoIconExp(dialog, ctl::kIcmStopIcon, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-      return TRUE;
-    case WM_DESTROY:
-      colourdlg::States<IcmState>().erase(dialog);
-      return FALSE;
-  }
-  return FALSE;
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

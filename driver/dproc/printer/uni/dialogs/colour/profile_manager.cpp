@@ -9,7 +9,6 @@
 #include <string>
 
 #include "device/bidi/bidi_front.h"
-#include "dialogs/colour/colour_common.h"
 #include "dialogs/colour/colour_dialogs.h"
 #include "model/device_description.h"
 #include "model/option_lists.h"
@@ -19,6 +18,7 @@
 #include "sheetui/combotips/combotips.h"
 #include "sheetui/hints/hint_pane.h"
 #include "sheetui/hints/stop_icons.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "spool/port_address.h"
 #include "state/state.h"
 #include "stores/dispstr/dispstr.h"
@@ -33,9 +33,9 @@
 #include "uikit/numtext/numtext.h"
 #include "uikit/uictl/listview_rows.h"
 
-using colourdlg::Page;
-
 namespace {
+
+PROPSHEETPAGEW* Page(HWND window) { return PopupKit_Ctx(window).page; }
 
 constexpr UINT kLeave = 0x83E8, kEnter = 0x83E9, kApply = 0x83EA, kActivate = 0x83EB;
 constexpr ULONG_PTR kHelpContext = 6900;
@@ -106,27 +106,19 @@ struct PageState {
   bool checking = false;      // the file-name check failed: the rest waits
 };
 
-PageState* State(HWND page) {
-  auto& states = colourdlg::States<PageState>();
-  auto it = states.find(page);
-  return it == states.end() ? nullptr : &it->second;
-}
+PageState* State(HWND page) { return PopupKit_State<PageState>(page); }
 
 // ---- list views -----------------------------------------------------------------------------------
+
+std::u16string Text(HWND list, int row, int column) { return ListViewCellText(list, row, column, 64); }
+void SetText(HWND list, int row, int column, const std::u16string& text) {
+  SetListViewCellText(list, row, column, text.c_str());
+}
 
 HWND Item(HWND page, int id) { return GetDlgItem(page, id); }
 int Count(HWND list) { return int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
 int Selected(HWND list) { return int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)); }
 
-std::u16string Text(HWND list, int row, int column) {
-  WCHAR text[64] = {};
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = text;
-  item.cchTextMax = int(std::size(text));
-  SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
-  return text;
-}
 
 LPARAM Data(HWND list, int row) {
   LVITEMW item{};
@@ -136,12 +128,6 @@ LPARAM Data(HWND list, int row) {
   return item.lParam;
 }
 
-void SetText(HWND list, int row, int column, const std::u16string& text) {
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = const_cast<LPWSTR>(text.c_str());
-  SendMessageW(list, LVM_SETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
-}
 
 int Append(HWND list, const std::u16string& file, const std::u16string& profile, const std::u16string& location,
            LPARAM data) {
@@ -425,11 +411,12 @@ void Refill(HWND page) {
   UpdateStates(page);
 }
 
-void OnPageInit(HWND page, LPARAM param) {
-  SetWindowLongPtrW(page, DWLP_USER, param);
-  PROPSHEETPAGEW* context = Page(page);
-  colourdlg::SetDialogTexts(page, "Dlg_ManageProfile");
-  PageState& s = colourdlg::States<PageState>()[page];
+BOOL OnPageInit(const PopupCtx& c) {
+  const HWND page = c.dialog;
+  PROPSHEETPAGEW* context = c.page;
+  PageState* held = State(page);
+  if (!held) return TRUE;
+  PageState& s = *held;
   s.hints = CreateToolWnd(page);
   StoreStopIconRectExp(page);
   OEMDEV* d = Sheet_GetOEMDEV(context);
@@ -466,6 +453,7 @@ void OnPageInit(HWND page, LPARAM param) {
   FillLocations(page, s, d ? d->dwProfSrcType : 0);
   UpdateStates(page);
   DispHintControl(page, context, kHintSet);
+  return TRUE;
 }
 
 void AfterMove(HWND page, HWND list, int index, int otherFocus) {
@@ -622,14 +610,15 @@ void EnableThemeTexture(HWND page) {
   FreeLibrary(theme);
 }
 
-void OnHostInit(HWND host, LPARAM param) {
-  SetWindowLongPtrW(host, DWLP_USER, param);
-  colourdlg::SetDialogTexts(host, "Dlg_ColorProfileMgr");
+BOOL OnHostInit(const PopupCtx& c) {
+  const HWND host = c.dialog;
+  const LPARAM param = c.param;
   HWND page = CreateDialogParamW(GetDlgResInst(), MAKEINTRESOURCEW(tpl::kProfilePane), host, Prc_ManageProfileProc,
                                  param);
   if (UIWorkArea* work = Sheet_GetWorkArea(Page(host))) work->hProfileMgrChild = DWORD(reinterpret_cast<uintptr_t>(page));
   if (page) EnableThemeTexture(page);
   PostMessageW(host, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(host, ctl::kProfileTabs)), TRUE);
+  return TRUE;
 }
 
 void PlacePage(HWND host) {
@@ -645,129 +634,159 @@ void PlacePage(HWND host) {
   EnableWindow(page, TRUE);
 }
 
-}  // namespace
+// ---- the two as popups -------------------------------------------------------------------------------
 
-INT_PTR Prc_ManageProfileProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  BOOL handled = FALSE;
-  const LRESULT answer = ModelLib_DlgProc(tpl::kProfilePane, page, message, wParam, lParam, &handled);
-  if (handled) return answer;
-  CommonDlgPreProc(page, message, wParam, lParam);
+void PageCommand(const PopupCtx& c, int id, WORD code) {
+  const HWND page = c.dialog;
+  switch (id) {
+    case ctl::kProfAddSel: OnAddSel(page); break;
+    case ctl::kProfAddAll: OnAddAll(page); break;
+    case ctl::kProfRemove: OnRemove(page); break;
+    case ctl::kProfNew: OnNew(page); break;
+    case ctl::kProfFileNameEdit:
+    case ctl::kProfNameEdit:
+      if (code == EN_UPDATE) CorrectFieldText(page, c.page, id, FALSE, 0, 0, kProfileNameChars);
+      if (code == EN_CHANGE) OnEditChange(page, id);
+      break;
+    case ctl::kProfLocationCombo:
+      if (code == CBN_SELENDOK) OnLocation(page);
+      break;
+  }
+}
+
+INT_PTR PageNotify(const PopupCtx& c, const NMHDR* hdr) {
+  if (hdr && hdr->code == LVN_ITEMCHANGED) OnItemChanged(c.dialog, *reinterpret_cast<const NMLISTVIEW*>(hdr));
+  return FALSE;
+}
+
+BOOL PageMeasure(MEASUREITEMSTRUCT* item) { return MeasureListViewRow(item); }
+
+BOOL PageDraw(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
+  const HWND page = c.dialog;
+  switch (int(item->CtlID)) {
+    case ctl::kHintIcon: DrawHintIcon(page, item); break;
+    // Every profile offered is on the device; a driver row carries the mark
+    // only when the device holds its profile.
+    case ctl::kProfAvailableList: DrawListViewRow(item, true); break;
+    case ctl::kProfDriverList: DrawListViewRow(item, RowResident(LPARAM(item->itemData))); break;
+    case ctl::kProfLocationStopIcon: ReqDrawStopInfoIconExp(page, ctl::kProfLocationStopIcon, item); break;
+    case ctl::kProfLocationCombo: DrawLocationItem(item); break;
+    default: return FALSE;
+  }
+  return TRUE;
+}
+
+// What the host asks of its page.
+BOOL PageMessage(const PopupCtx& c, UINT message, WPARAM, LPARAM, INT_PTR* result) {
+  const HWND page = c.dialog;
   switch (message) {
-    case WM_INITDIALOG:
-      OnPageInit(page, lParam);
-      return TRUE;
-    case kLeave:
-      SetWindowLongPtrW(page, DWLP_MSGRESULT, OnLeave(page));
-      return TRUE;
-    case kEnter:
-      OnEnter(page);
-      return TRUE;
-    case kApply:
-      SetWindowLongPtrW(page, DWLP_MSGRESULT, Apply(page));
-      return TRUE;
+    case kLeave: SetWindowLongPtrW(page, DWLP_MSGRESULT, OnLeave(page)); break;
+    case kEnter: OnEnter(page); break;
+    case kApply: SetWindowLongPtrW(page, DWLP_MSGRESULT, Apply(page)); break;
     case kActivate: {
       HWND focus = GetFocus();
       if (focus == Item(page, ctl::kProfAvailableList) || focus == Item(page, ctl::kProfDriverList))
         InvalidateRect(page, nullptr, TRUE);
-      return TRUE;
+      break;
     }
-    case WM_NOTIFY: {
-      const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-      if (hdr && hdr->code == LVN_ITEMCHANGED) OnItemChanged(page, *reinterpret_cast<const NMLISTVIEW*>(lParam));
-      return FALSE;
-    }
-    case WM_MEASUREITEM: return MeasureListViewRow(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (int(wParam) == ctl::kHintIcon) DrawHintIcon(page, item);
-      // Every profile offered is on the device; a driver row carries the mark
-      // only when the device holds its profile.
-      else if (int(wParam) == ctl::kProfAvailableList) DrawListViewRow(item, true);
-      else if (int(wParam) == ctl::kProfDriverList) DrawListViewRow(item, item && RowResident(LPARAM(item->itemData)));
-      else if (int(wParam) == ctl::kProfLocationStopIcon) ReqDrawStopInfoIconExp(page, ctl::kProfLocationStopIcon, item);
-      else if (int(wParam) == ctl::kProfLocationCombo) DrawLocationItem(item);
-      else return FALSE;
-      return TRUE;
-    }
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam), code = HIWORD(wParam);
-      switch (id) {
-        case ctl::kProfAddSel: OnAddSel(page); return TRUE;
-        case ctl::kProfAddAll: OnAddAll(page); return TRUE;
-        case ctl::kProfRemove: OnRemove(page); return TRUE;
-        case ctl::kProfNew: OnNew(page); return TRUE;
-        case ctl::kProfFileNameEdit:
-        case ctl::kProfNameEdit:
-          if (code == EN_UPDATE) CorrectFieldText(page, Page(page), id, FALSE, 0, 0, kProfileNameChars);
-          if (code == EN_CHANGE) OnEditChange(page, id);
-          return TRUE;
-        case ctl::kProfLocationCombo:
-          if (code == CBN_SELENDOK) OnLocation(page);
-          return TRUE;
-      }
-      return FALSE;
-    }
-    case WM_DESTROY: {
-      Lists l{};
-      if (GetLists(page, &l)) {
-        FreeRows(l);
-        l.work->hProfileMgrChild = 0;
-      }
-      colourdlg::States<PageState>().erase(page);
-      return FALSE;
-    }
+    default: return FALSE;
   }
+  *result = TRUE;
+  return TRUE;
+}
+
+void PageDestroy(const PopupCtx& c) {
+  Lists l{};
+  if (GetLists(c.dialog, &l)) {
+    FreeRows(l);
+    l.work->hProfileMgrChild = 0;
+  }
+}
+
+const PopupCommand kPageCommands[] = {
+    {ctl::kProfAddSel, kAnyCode, PageCommand},      {ctl::kProfAddAll, kAnyCode, PageCommand},
+    {ctl::kProfRemove, kAnyCode, PageCommand},      {ctl::kProfNew, kAnyCode, PageCommand},
+    {ctl::kProfFileNameEdit, kAnyCode, PageCommand}, {ctl::kProfNameEdit, kAnyCode, PageCommand},
+    {ctl::kProfLocationCombo, kAnyCode, PageCommand}, {},
+};
+
+// A child of the host: the host's buttons end the dialog, never the page.
+bool Stay(const PopupCtx&) { return false; }
+void Ignore(const PopupCtx&) {}
+
+const PopupDef kPageDef{
+    .templateId = tpl::kProfilePane,
+    .dispTable = "Dlg_ManageProfile",
+    .dropDowns = true,
+    .windowId = false,
+    .init = OnPageInit,
+    .commands = kPageCommands,
+    .ok = Stay,
+    .cancel = Ignore,
+    .notify = PageNotify,
+    .drawItem = PageDraw,
+    .measureItem = PageMeasure,
+    .message = PageMessage,
+    .destroy = PageDestroy,
+};
+
+INT_PTR HostNotify(const PopupCtx& c, const NMHDR* hdr) {
+  const HWND host = c.dialog;
+  HWND page = PageOf(host);
+  if (!hdr || hdr->idFrom != UINT_PTR(ctl::kProfileTabs) || !page) return FALSE;
+  if (hdr->code == TCN_SELCHANGING) {
+    SetWindowLongPtrW(host, DWLP_MSGRESULT, SendMessageW(page, kLeave, 0, 0));
+    return TRUE;
+  }
+  if (hdr->code == TCN_SELCHANGE) SendMessageW(page, kEnter, 0, 0);
   return FALSE;
 }
 
-INT_PTR Prc_ColorProfileMgrDlgProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam) {
-  BOOL handled = FALSE;
-  const LRESULT answer = ModelLib_DlgProc(tpl::kProfileManager, host, message, wParam, lParam, &handled);
-  if (handled) return answer;
-  CommonDlgPreProc(host, message, wParam, lParam);
+bool HostOk(const PopupCtx& c) { return PageOf(c.dialog) && SendMessageW(PageOf(c.dialog), kApply, 0, 0); }
+// The page edits copies of the lists; the settings were never touched.
+void HostCancel(const PopupCtx& c) { EndDialog(c.dialog, IDCANCEL); }
+void HostHelp(const PopupCtx& c, int, WORD) { ShowHelp(c.dialog, HELP_CONTEXT, kHelpContext); }
+
+BOOL HostMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
+  const HWND host = c.dialog;
   switch (message) {
-    case WM_INITDIALOG:
-      OnHostInit(host, lParam);
-      return TRUE;
     case WM_SHOWWINDOW:
       if (wParam) PlacePage(host);
       return FALSE;
     case WM_ACTIVATE:
       if (LOWORD(wParam) && PageOf(host)) PostMessageW(PageOf(host), kActivate, 0, 0);
       return FALSE;
-    case WM_NOTIFY: {
-      const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-      HWND page = PageOf(host);
-      if (!hdr || hdr->idFrom != UINT_PTR(ctl::kProfileTabs) || !page) return FALSE;
-      if (hdr->code == TCN_SELCHANGING) {
-        SetWindowLongPtrW(host, DWLP_MSGRESULT, SendMessageW(page, kLeave, 0, 0));
-        return TRUE;
-      }
-      if (hdr->code == TCN_SELCHANGE) SendMessageW(page, kEnter, 0, 0);
-      return FALSE;
-    }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK:
-          if (PageOf(host) && SendMessageW(PageOf(host), kApply, 0, 0)) EndDialog(host, IDOK);
-          return TRUE;
-        case IDCANCEL:
-          EndDialog(host, IDCANCEL);
-          return TRUE;
-        case ctl::kHelpButton:
-          ShowHelp(host, HELP_CONTEXT, kHelpContext);
-          return TRUE;
-      }
-      return FALSE;
-    case WM_HELP:
-    case WM_CONTEXTMENU: {
-      static const HelpIdPair kPairs[] = {{ctl::kProfileTabs, kHelpContext}, {0, 0}};
-      ShowDialogContextHelp(message, wParam, lParam, kPairs);
-      return TRUE;
-    }
-    case WM_DESTROY:
-      if (HWND page = PageOf(host)) DestroyWindow(page);
-      return FALSE;
   }
-  return FALSE;
+  static const HelpIdPair kPairs[] = {{ctl::kProfileTabs, kHelpContext}, {0, 0}};
+  return PopupKit_ContextHelp(kPairs, message, wParam, lParam, result);
+}
+
+void HostDestroy(const PopupCtx& c) {
+  if (HWND page = PageOf(c.dialog)) DestroyWindow(page);
+}
+
+const PopupCommand kHostCommands[] = {{ctl::kHelpButton, kAnyCode, HostHelp}, {}};
+
+const PopupDef kHostDef{
+    .templateId = tpl::kProfileManager,
+    .dispTable = "Dlg_ColorProfileMgr",
+    .dropDowns = true,
+    .windowId = false,
+    .init = OnHostInit,
+    .commands = kHostCommands,
+    .ok = HostOk,
+    .cancel = HostCancel,
+    .notify = HostNotify,
+    .message = HostMessage,
+    .destroy = HostDestroy,
+};
+
+}  // namespace
+
+INT_PTR Prc_ManageProfileProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return RunPopupProc(kPageDef, page, message, wParam, lParam);
+}
+
+INT_PTR Prc_ColorProfileMgrDlgProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam) {
+  return RunPopupProc(kHostDef, host, message, wParam, lParam);
 }

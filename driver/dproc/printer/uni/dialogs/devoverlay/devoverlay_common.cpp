@@ -28,11 +28,6 @@ void MarkFavouritesChanged(HWND dialog) {
   if (page && Sheet_FromWindow(page) == Page(dialog)) EasySet_MarkChanged(page, Sheet_GetOEMDEV(Page(dialog)));
 }
 
-void ApplyTexts(HWND dialog, const char* tableName) {
-  const LocalizedTable* table = FindLocalizedTable(tableName);
-  if (table && table->rows) ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(table->rows));
-}
-
 void InsertColumn(HWND list, int column, const std::u16string& title, int width, int format) {
   LVCOLUMNW c{};
   c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
@@ -45,22 +40,10 @@ void InsertColumn(HWND list, int column, const std::u16string& title, int width,
 }
 
 void SetCell(HWND list, int row, int column, const std::u16string& text) {
-  LVITEMW item{};
-  item.iSubItem = column;
-  std::u16string copy = text;
-  item.pszText = copy.data();
-  SendMessageW(list, LVM_SETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+  SetListViewCellText(list, row, column, text.c_str());
 }
 
-std::u16string Cell(HWND list, int row, int column) {
-  WCHAR text[128] = {};
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = text;
-  item.cchTextMax = 128;
-  SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
-  return text;
-}
+std::u16string Cell(HWND list, int row, int column) { return ListViewCellText(list, row, column, 128); }
 
 void DrawRowTexts(const DRAWITEMSTRUCT* item) {
   HWND list = item->hwndItem;

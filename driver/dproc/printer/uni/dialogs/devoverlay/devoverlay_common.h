@@ -22,9 +22,6 @@ HWND OwnerPage(HWND dialog);
 void NotifyChanged(HWND dialog);
 void MarkFavouritesChanged(HWND dialog);
 
-// The dialog's display strings from the named table.
-void ApplyTexts(HWND dialog, const char* tableName);
-
 // Report-view helpers: a column and a row's cell.
 void InsertColumn(HWND list, int column, const std::u16string& title, int width, int format);
 void SetCell(HWND list, int row, int column, const std::u16string& text);

@@ -3,19 +3,17 @@
 // opened it and keeps the order of the rows for the next time.
 #include <dialog_ids.h>
 
-#include <map>
-
 #include "dialogs/devoverlay/devoverlay_common.h"
 #include "dialogs/devoverlay/devoverlay_dialogs.h"
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/medialist/media_list_view.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "state/state.h"
 #include "stores/devovl/devovl_table.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/sheet/sheet.h"
 #include "uikit/mdlib/model_calls.h"
 
-using devovl::Page;
 
 namespace {
 
@@ -39,20 +37,15 @@ constexpr Column kColumns[kDevOvlFileColumns] = {
     {"DevOvlDevListDate", LVCFMT_LEFT, LVSCW_AUTOSIZE_USEHEADER},
 };
 
-// Each open dialog's own: the settings as they were when it opened (Cancel
-// puts back these, not what the dialog that opened it kept), the row each
-// number stood at, and the sort.
+// Each open dialog's own: the row each number stood at, and the sort. (The
+// kit keeps the settings as they were when it opened: Cancel puts back
+// these, not what the dialog that opened it kept.)
 struct State {
-  OEMDEV saved;
   DWORD openingRow[kDevOvlSlots];
   int column;
   int step;
   HWND list;
 };
-std::map<HWND, State>& States() {
-  static std::map<HWND, State> states;
-  return states;
-}
 
 HWND List(HWND dialog) { return GetDlgItem(dialog, ctl::kDevOvlFileList); }
 
@@ -112,13 +105,13 @@ void ShowSortMark(HWND list, int column, int step) {
   SendMessageW(header, HDM_SETITEMW, WPARAM(column), reinterpret_cast<LPARAM>(&item));
 }
 
-void OnInitDialog(HWND dialog, LPARAM param) {
-  SetWindowLongPtrW(dialog, DWLP_USER, param);
-  PROPSHEETPAGEW* page = Page(dialog);
-  State& s = States()[dialog];
-  s = State{};
-  if (const OEMDEV* d = Sheet_GetOEMDEV(page)) s.saved = *d;
-  devovl::ApplyTexts(dialog, "Dlg_DevOvlDevFile");
+BOOL OnInitDialog(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  PROPSHEETPAGEW* page = c.page;
+  State* held = PopupKit_State<State>(dialog);
+  if (!held) return TRUE;
+  State& s = *held;
+  if (c.oemdev) PopupKit_KeepCopy(dialog, *c.oemdev);
   HWND list = s.list = List(dialog);
   // Each paint redraws whole rows: a row is one piece across its columns.
   MediaTypeList_Subclass(list);
@@ -153,6 +146,7 @@ void OnInitDialog(HWND dialog, LPARAM param) {
   DoConstraints(0, dialog, dialog, 0, static_cast<LONG>(-1), 0);
   if (!Sheet_IsEditable(page))
     for (int id : {ctl::kDevOvlFileLabel, ctl::kDevOvlFileList}) EnableWindow(GetDlgItem(dialog, id), FALSE);
+  return TRUE;
 }
 
 // The rows' comparison: each row's item data is its place when the sort
@@ -169,9 +163,9 @@ int CALLBACK CompareRows(LPARAM a, LPARAM b, LPARAM context) {
 }
 
 void OnColumnClick(HWND dialog, int column) {
-  auto it = States().find(dialog);
-  if (it == States().end() || column < 0 || column >= kDevOvlFileColumns) return;
-  State& s = it->second;
+  State* held = PopupKit_State<State>(dialog);
+  if (!held || column < 0 || column >= kDevOvlFileColumns) return;
+  State& s = *held;
   HWND list = s.list;
   ShowSortMark(list, s.column, 0);
   s.step = DevOvlFile_NextStep(s.column, s.step, column);
@@ -220,9 +214,9 @@ void DrawRow(const DRAWITEMSTRUCT* item) {
   if (focus) DrawFocusRect(dc, &row);
 }
 
-void OnOk(HWND dialog) {
-  HWND list = List(dialog);
-  PROPSHEETPAGEW* page = Page(dialog);
+bool OnOk(const PopupCtx& c) {
+  HWND list = List(c.dialog);
+  PROPSHEETPAGEW* page = c.page;
   DWORD numbers[kDevOvlSlots] = {};
   DWORD chosen = 0;
   const int count = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
@@ -233,61 +227,57 @@ void OnOk(HWND dialog) {
   // An order that could not be kept is not worth a message: the choice stands.
   DevOvlOrder_Save(page, numbers);
   if (UIWorkArea* work = Sheet_GetWorkArea(page); work && chosen) work->nDevOverlaySelected = chosen;
-  EndDialog(dialog, IDOK);
+  return true;
 }
 
-void OnCancel(HWND dialog) {
-  auto it = States().find(dialog);
-  OEMDEV* d = Sheet_GetOEMDEV(Page(dialog));
-  if (d && it != States().end()) *d = it->second.saved;
-  EndDialog(dialog, IDCANCEL);
+void Help(const PopupCtx& c, int, WORD) { ShowHelp(c.dialog, HELP_CONTEXT, kHelpContext); }
+
+BOOL Measure(MEASUREITEMSTRUCT* item) {
+  item->itemHeight = kRowHeight;
+  return TRUE;
 }
+
+BOOL DrawItem(const PopupCtx&, const DRAWITEMSTRUCT* item) {
+  if (item->CtlType != ODT_LISTVIEW || item->CtlID != UINT(ctl::kDevOvlFileList)) return FALSE;
+  DrawRow(item);
+  return TRUE;
+}
+
+INT_PTR Notify(const PopupCtx& c, const NMHDR* hdr) {
+  if (hdr && hdr->idFrom == UINT_PTR(ctl::kDevOvlFileList) && hdr->code == LVN_COLUMNCLICK)
+    OnColumnClick(c.dialog, reinterpret_cast<const NMLISTVIEW*>(hdr)->iSubItem);
+  return FALSE;
+}
+
+BOOL Message(const PopupCtx&, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
+  return PopupKit_ContextHelp(kHelpPairs, message, wParam, lParam, result);
+}
+
+// The list gets its own procedure back and the header's sort marks are freed.
+void Destroy(const PopupCtx& c) {
+  HWND list = List(c.dialog);
+  MediaTypeList_Unsubclass(list);
+  FreeSortImages(list);
+}
+
+const PopupCommand kCommands[] = {{ctl::kHelpButton, kAnyCode, Help}, {}};
+
+const PopupDef kDef{
+    .templateId = kTemplate,
+    .dispTable = "Dlg_DevOvlDevFile",
+    .windowId = false,
+    .init = OnInitDialog,
+    .commands = kCommands,
+    .ok = OnOk,
+    .notify = Notify,
+    .drawItem = DrawItem,
+    .measureItem = Measure,
+    .message = Message,
+    .destroy = Destroy,
+};
 
 }  // namespace
 
 INT_PTR Prc_DevOvlDevFileDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  BOOL handled = FALSE;
-  const LRESULT answer = ModelLib_DlgProc(kTemplate, dialog, message, wParam, lParam, &handled);
-  if (handled) return answer;
-  switch (message) {
-    case WM_INITDIALOG:
-      OnInitDialog(dialog, lParam);
-      return TRUE;
-    case WM_MEASUREITEM:
-      reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = kRowHeight;
-      return TRUE;
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (!item || item->CtlType != ODT_LISTVIEW || item->CtlID != UINT(ctl::kDevOvlFileList)) return FALSE;
-      DrawRow(item);
-      return TRUE;
-    }
-    case WM_NOTIFY: {
-      const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-      if (hdr && hdr->idFrom == UINT_PTR(ctl::kDevOvlFileList) && hdr->code == LVN_COLUMNCLICK)
-        OnColumnClick(dialog, reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
-      return FALSE;
-    }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK: OnOk(dialog); return TRUE;
-        case IDCANCEL: OnCancel(dialog); return TRUE;
-        case ctl::kHelpButton: ShowHelp(dialog, HELP_CONTEXT, kHelpContext); return TRUE;
-      }
-      return FALSE;
-    case WM_HELP:
-    case WM_CONTEXTMENU:
-      ShowDialogContextHelp(message, wParam, lParam, kHelpPairs);
-      return TRUE;
-    case WM_DESTROY: {
-      // The order map goes with the dialog; the list gets its own procedure
-      // back and the header's sort marks are freed.
-      States().erase(dialog);
-      HWND list = List(dialog);
-      MediaTypeList_Unsubclass(list);
-      FreeSortImages(list);
-      return FALSE;
-    }
-  }
-  return FALSE;
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

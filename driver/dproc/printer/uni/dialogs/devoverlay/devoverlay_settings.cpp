@@ -4,7 +4,6 @@
 #include <dialog_ids.h>
 
 #include <cstring>
-#include <map>
 
 #include "device/devovl/devovl_fetch.h"
 #include "device/qapi/qapi_version.h"
@@ -20,6 +19,7 @@
 #include "sheetui/mytabhooks/mytab_hooks.h"
 #include "sheetui/pagekit/draw_items.h"
 #include "sheetui/pagekit/option_combo.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "stores/devovl/devovl_table.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/localize/tables.h"
@@ -78,16 +78,18 @@ const HelpIdPair kHelpPairs[] = {
     {ctl::kDevOvlBackStopIcon, 0xFFFFFFFF}, {0, 0},
 };
 
-// While the dialog writes a density edit itself, its EN_CHANGE is not the user's.
-std::map<HWND, bool>& Writing() {
-  static std::map<HWND, bool> writing;
-  return writing;
+// What the dialog keeps between messages.
+struct State {
+  bool writing = false;     // the dialog writes a density edit itself: its EN_CHANGE is not the user's
+  WNDPROC table = nullptr;  // the table's own procedure, replaced at opening by the painter below
+};
+State* Own(HWND dialog) { return PopupKit_State<State>(dialog); }
+bool Writing(HWND dialog) {
+  const State* s = Own(dialog);
+  return s && s->writing;
 }
-
-// The table's own procedure, replaced at opening by the painter below.
-std::map<HWND, WNDPROC>& TableProcs() {
-  static std::map<HWND, WNDPROC> procs;
-  return procs;
+void SetWriting(HWND dialog, bool on) {
+  if (State* s = Own(dialog)) s->writing = on;
 }
 
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
@@ -97,12 +99,12 @@ bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST
 // otherwise), and the rest of the width in the last column's colour. The
 // header keeps its own band.
 LRESULT CALLBACK TablePainter(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto it = TableProcs().find(list);
-  if (it == TableProcs().end()) return DefWindowProcW(list, message, wParam, lParam);
-  const WNDPROC own = it->second;
+  HWND dialog = GetParent(list);
+  const State* held = Own(dialog);
+  if (!held || !held->table) return DefWindowProcW(list, message, wParam, lParam);
+  const WNDPROC own = held->table;
   if (message != WM_ERASEBKGND || !wParam) return CallWindowProcW(own, list, message, wParam, lParam);
   HDC dc = reinterpret_cast<HDC>(wParam);
-  HWND dialog = GetParent(list);
   RECT client{}, band{};
   GetClientRect(list, &client);
   HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
@@ -140,10 +142,10 @@ bool Refused(LONG answer) { return answer == CST_RESULT_NO || answer == CST_RESU
 LONG Rules(HWND dialog, int control) { return DoConstraints(0, dialog, dialog, DWORD(control), 0, 0); }
 
 void SetDensity(HWND dialog, const SideControls& s, LONG value) {
-  Writing()[dialog] = true;
+  SetWriting(dialog, true);
   SetDlgItemInt(dialog, s.density, UINT(value), FALSE);
   SendDlgItemMessageW(dialog, s.spin, UDM_SETPOS32, 0, value);
-  Writing()[dialog] = false;
+  SetWriting(dialog, false);
 }
 
 // The number combos list the slots in the user's order.
@@ -265,15 +267,13 @@ void InitTable(HWND dialog) {
   }
 }
 
-void OnInitDialog(HWND dialog, LPARAM param) {
-  SetWindowLongPtrW(dialog, DWLP_USER, param);
-  if (HWND list = GetDlgItem(dialog, ctl::kDevOvlList))
-    TableProcs()[list] = reinterpret_cast<WNDPROC>(
+BOOL OnInitDialog(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  if (HWND list = GetDlgItem(dialog, ctl::kDevOvlList); list && Own(dialog))
+    Own(dialog)->table = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TablePainter)));
-  PROPSHEETPAGEW* page = Page(dialog);
-  OEMDEV* d = Oem(dialog);
-  if (OEMDEV* saved = Sheet_GetSavedOEMDEV(page); saved && d) *saved = *d;
-  devovl::ApplyTexts(dialog, "Dlg_DevOverlayInfo");
+  PROPSHEETPAGEW* page = c.page;
+  PopupKit_Save(c);
   StoreStopIconRectExp(dialog);
   for (const SideControls* s : {&kFront, &kBack}) {
     SendDlgItemMessageW(dialog, s->density, EM_LIMITTEXT, GetRangeTextLength(kDensityMin, kDensityMax), 0);
@@ -297,6 +297,7 @@ void OnInitDialog(HWND dialog, LPARAM param) {
   const DeviceDescription* desc = GetDeviceDescription();
   if (QAPI_GetDeviceApiVersion(desc, Sheet_GetDevOption(page), GetDeviceOptionTable()) == 0)
     ShowWindow(GetDlgItem(dialog, ctl::kDevOvlFetch), SW_HIDE);
+  return TRUE;
 }
 
 void OnPrintBox(HWND dialog, int id) {
@@ -355,13 +356,13 @@ void OnCombo(HWND dialog, int id) {
 }
 
 void OnDensityChange(HWND dialog, const SideControls& s) {
-  if (Writing()[dialog]) return;
+  if (Writing(dialog)) return;
   WCHAR text[8] = {};
   GetDlgItemTextW(dialog, s.density, text, 8);
   // The cut text is written back: its own EN_CHANGE is not the user's.
-  Writing()[dialog] = true;
+  SetWriting(dialog, true);
   TruncateToNumericText(dialog, s.density, text, FALSE, FALSE);
-  Writing()[dialog] = false;
+  SetWriting(dialog, false);
   // The back's value waits for OK; the front's is taken as soon as it is in range.
   if (&s != &kFront || !text[0]) return;
   OEMDEV* d = Oem(dialog);
@@ -505,12 +506,6 @@ void OnOk(HWND dialog) {
   EndDialog(dialog, IDOK);
 }
 
-void OnCancel(HWND dialog) {
-  OEMDEV* d = Oem(dialog);
-  const OEMDEV* saved = Sheet_GetSavedOEMDEV(Page(dialog));
-  if (d && saved) *d = *saved;
-  EndDialog(dialog, IDCANCEL);
-}
 
 // The number combos show each slot's row icon with the name the sheet knows
 // for the slot ("*Logo" for a stored overlay).
@@ -560,66 +555,80 @@ BOOL OnDrawItem(HWND dialog, int id, const DRAWITEMSTRUCT* item) {
   return FALSE;
 }
 
-BOOL OnCommand(HWND dialog, int id, WORD code) {
-  if (id == kFront.print || id == kBack.print || id == ctl::kDevOvlSameSurface) {
-    if (code == BN_CLICKED) OnPrintBox(dialog, id);
-    return TRUE;
-  }
-  for (int combo : {kFront.number, kFront.colour, kFront.placement, kBack.number, kBack.colour, kBack.placement,
-                    int(ctl::kDevOvlPages)})
-    if (id == combo) {
-      if (code == CBN_SELENDOK) OnCombo(dialog, id);
-      return TRUE;
-    }
-  for (const SideControls* s : {&kFront, &kBack})
-    if (id == s->density) {
-      if (code == EN_CHANGE) OnDensityChange(dialog, *s);
-      else if (code == EN_KILLFOCUS) OnDensityLeave(dialog, *s);
-      return TRUE;
-    } else if (id == s->choose) {
-      if (code == BN_CLICKED) OnChoose(dialog, *s);
-      return TRUE;
-    }
-  switch (id) {
-    case ctl::kDevOvlFetch: OnFetch(dialog); return TRUE;
-    case ctl::kDefaultButton: OnDefault(dialog); return TRUE;
-    case IDOK: OnOk(dialog); return TRUE;
-    case IDCANCEL: OnCancel(dialog); return TRUE;
-    case ctl::kHelpButton: ShowHelp(dialog, HELP_CONTEXT, kHelpContext); return TRUE;
-  }
-  return FALSE;
+// ---- as a popup ------------------------------------------------------------------------------------
+
+const SideControls& SideOfControl(int id) {
+  return id == kBack.density || id == kBack.choose ? kBack : kFront;
 }
+void PrintBox(const PopupCtx& c, int id, WORD) { OnPrintBox(c.dialog, id); }
+void Combo(const PopupCtx& c, int id, WORD) { OnCombo(c.dialog, id); }
+void Density(const PopupCtx& c, int id, WORD code) {
+  if (code == EN_CHANGE) OnDensityChange(c.dialog, SideOfControl(id));
+  else if (code == EN_KILLFOCUS) OnDensityLeave(c.dialog, SideOfControl(id));
+}
+void Choose(const PopupCtx& c, int id, WORD) { OnChoose(c.dialog, SideOfControl(id)); }
+void Fetch(const PopupCtx& c, int, WORD) { OnFetch(c.dialog); }
+void Help(const PopupCtx& c, int, WORD) { ShowHelp(c.dialog, HELP_CONTEXT, kHelpContext); }
+void Defaults(const PopupCtx& c) { OnDefault(c.dialog); }
+// OK ends the dialog itself once every choice is there.
+bool Ok(const PopupCtx& c) {
+  OnOk(c.dialog);
+  return false;
+}
+BOOL DrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) { return OnDrawItem(c.dialog, int(item->CtlID), item); }
+BOOL Measure(MEASUREITEMSTRUCT* item) {
+  item->itemHeight = kItemHeight;
+  return TRUE;
+}
+BOOL Message(const PopupCtx&, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
+  return PopupKit_ContextHelp(kHelpPairs, message, wParam, lParam, result);
+}
+// The table gets its own procedure back.
+void Destroy(const PopupCtx& c) {
+  State* s = Own(c.dialog);
+  HWND list = GetDlgItem(c.dialog, ctl::kDevOvlList);
+  if (s && list && s->table) SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s->table));
+  if (s) s->table = nullptr;
+}
+
+const PopupCommand kCommands[] = {
+    {kFront.print, BN_CLICKED, PrintBox},
+    {kBack.print, BN_CLICKED, PrintBox},
+    {ctl::kDevOvlSameSurface, BN_CLICKED, PrintBox},
+    {kFront.number, CBN_SELENDOK, Combo},
+    {kFront.colour, CBN_SELENDOK, Combo},
+    {kFront.placement, CBN_SELENDOK, Combo},
+    {kBack.number, CBN_SELENDOK, Combo},
+    {kBack.colour, CBN_SELENDOK, Combo},
+    {kBack.placement, CBN_SELENDOK, Combo},
+    {ctl::kDevOvlPages, CBN_SELENDOK, Combo},
+    {kFront.density, kAnyCode, Density},
+    {kBack.density, kAnyCode, Density},
+    {kFront.choose, BN_CLICKED, Choose},
+    {kBack.choose, BN_CLICKED, Choose},
+    {ctl::kDevOvlFetch, kAnyCode, Fetch},
+    {ctl::kHelpButton, kAnyCode, Help},
+    {},
+};
+
+const PopupDef kDef{
+    .templateId = kTemplate,
+    .dispTable = "Dlg_DevOverlayInfo",
+    .windowId = false,
+    .init = OnInitDialog,
+    .commands = kCommands,
+    .defaults = Defaults,
+    .ok = Ok,
+    .drawItem = DrawItem,
+    .measureItem = Measure,
+    .message = Message,
+    .destroy = Destroy,
+};
 
 }  // namespace
 
 void DevOvl_CopyFrontToBack(OEMDEV& d) { d.DevOvlInfo.DevOvlBack = d.DevOvlInfo.DevOvlSurface; }
 
 INT_PTR Prc_DevOverlayInfoDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  BOOL handled = FALSE;
-  const LRESULT answer = ModelLib_DlgProc(kTemplate, dialog, message, wParam, lParam, &handled);
-  if (handled) return answer;
-  switch (message) {
-    case WM_INITDIALOG:
-      OnInitDialog(dialog, lParam);
-      return TRUE;
-    case WM_COMMAND:
-      return OnCommand(dialog, LOWORD(wParam), HIWORD(wParam));
-    case WM_DRAWITEM:
-      return OnDrawItem(dialog, int(wParam), reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-    case WM_MEASUREITEM:
-      reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = kItemHeight;
-      return TRUE;
-    case WM_HELP:
-    case WM_CONTEXTMENU:
-      ShowDialogContextHelp(message, wParam, lParam, kHelpPairs);
-      return TRUE;
-    case WM_DESTROY:
-      Writing().erase(dialog);
-      if (HWND list = GetDlgItem(dialog, ctl::kDevOvlList); list && TableProcs().count(list)) {
-        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TableProcs()[list]));
-        TableProcs().erase(list);
-      }
-      return FALSE;
-  }
-  return FALSE;
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

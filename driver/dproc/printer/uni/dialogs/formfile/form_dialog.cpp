@@ -1,5 +1,6 @@
 #include "dialogs/formfile/form_dialog.h"
 
+#include <dialog_ids.h>
 #include <vlmplat/commdlg.h>
 #include <vlmplat/text.h>
 
@@ -16,6 +17,7 @@
 #include "records/devoption.h"
 #include "records/oemdev.h"
 #include "records/overlay_form.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "state/state.h"
 #include "stores/uigeom/uigeom.h"
 #include "stores/uiquery/ui_query.h"
@@ -23,9 +25,6 @@
 namespace {
 
 constexpr WCHAR kInitialDir[] = u"FormInitialDir";
-constexpr WORD kFormFileTemplate = 108;
-constexpr int kFormNameEdit = 1281;
-constexpr int kFormNameLabel = 1282;
 constexpr DWORD kMakerChars = 64;
 
 bool IsSeparator(WCHAR c) { return c == u'\\' || c == u'/'; }
@@ -91,7 +90,7 @@ BOOL SecondFormInUse(const OEMDEV& o) { return o.bEnable2p && o.nFormListPos2p !
 // ---- the dialog hook ------------------------------------------------------------------------------
 
 FormFileNameRequest* RequestOf(HWND child) {
-  auto* ofn = reinterpret_cast<OPENFILENAMEW*>(GetWindowLongPtrW(child, GWLP_USERDATA));
+  auto* ofn = reinterpret_cast<OPENFILENAMEW*>(PopupKit_Context(child).param);
   return ofn ? reinterpret_cast<FormFileNameRequest*>(ofn->lCustData) : nullptr;
 }
 
@@ -106,38 +105,52 @@ void ShowSelectedFormName(HWND child, LPCWSTR path) {
     std::memcpy(name, header.wideName, sizeof name);
   }
   name[kOverlayFormNameChars - 1] = 0;
-  SetDlgItemTextW(child, kFormNameEdit, name);
+  SetDlgItemTextW(child, ctl::kFormFileNameEdit, name);
 }
 
-INT_PTR FormFileDlg_HookProc(HWND child, UINT message, WPARAM, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      auto* ofn = reinterpret_cast<OPENFILENAMEW*>(lParam);
-      SetWindowLongPtrW(child, GWLP_USERDATA, lParam);
-      const auto* request = reinterpret_cast<const FormFileNameRequest*>(ofn->lCustData);
-      SendDlgItemMessageW(child, kFormNameEdit, EM_LIMITTEXT, 31, 0);
-      if (request && request->mode != 0) {
-        EnableWindow(GetDlgItem(child, kFormNameLabel), FALSE);
-        EnableWindow(GetDlgItem(child, kFormNameEdit), FALSE);
-      } else if (HWND frame = GetParent(child)) {
-        CenterWindowOnDesktop(frame);
-      }
-      return TRUE;
-    }
-    case WM_NOTIFY: {
-      const auto* notify = reinterpret_cast<const OFNOTIFYW*>(lParam);
-      FormFileNameRequest* request = RequestOf(child);
-      if (!notify || !request) return FALSE;
-      if (notify->hdr.code == CDN_SELCHANGE && request->mode != 0) ShowSelectedFormName(child, notify->pszFile);
-      if (notify->hdr.code == CDN_FILEOK && request->mode == 0) {
-        std::memset(request->formName, 0, sizeof request->formName);
-        GetDlgItemTextW(child, kFormNameEdit, request->formName, kOverlayFormNameChars);
-      }
-      return FALSE;
-    }
-    default:
-      return FALSE;
+BOOL HookInit(const PopupCtx& c) {
+  const HWND child = c.dialog;
+  const FormFileNameRequest* request = RequestOf(child);
+  SendDlgItemMessageW(child, ctl::kFormFileNameEdit, EM_LIMITTEXT, 31, 0);
+  if (request && request->mode != 0) {
+    EnableWindow(GetDlgItem(child, ctl::kFormFileNameLabel), FALSE);
+    EnableWindow(GetDlgItem(child, ctl::kFormFileNameEdit), FALSE);
+  } else if (HWND frame = GetParent(child)) {
+    CenterWindowOnDesktop(frame);
   }
+  return TRUE;
+}
+
+INT_PTR HookNotify(const PopupCtx& c, const NMHDR* header) {
+  const auto* notify = reinterpret_cast<const OFNOTIFYW*>(header);
+  FormFileNameRequest* request = RequestOf(c.dialog);
+  if (!notify || !request) return FALSE;
+  if (notify->hdr.code == CDN_SELCHANGE && request->mode != 0) ShowSelectedFormName(c.dialog, notify->pszFile);
+  if (notify->hdr.code == CDN_FILEOK && request->mode == 0) {
+    std::memset(request->formName, 0, sizeof request->formName);
+    GetDlgItemTextW(c.dialog, ctl::kFormFileNameEdit, request->formName, kOverlayFormNameChars);
+  }
+  return FALSE;
+}
+
+// The child of the open dialog: that dialog's own buttons end it, never the child.
+bool Stay(const PopupCtx&) { return false; }
+void Ignore(const PopupCtx&) {}
+
+// The parameter is the open dialog's OPENFILENAME, whose custom data is the request.
+const PopupDef kHookDef{
+    .templateId = tpl::kFormFile,
+    .source = PopupSource::Own,
+    .modelLibrary = false,
+    .windowId = false,
+    .init = HookInit,
+    .ok = Stay,
+    .cancel = Ignore,
+    .notify = HookNotify,
+};
+
+INT_PTR FormFileDlg_HookProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam) {
+  return RunPopupProc(kHookDef, child, message, wParam, lParam);
 }
 
 UINT_PTR HookThunk(HWND child, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -332,7 +345,7 @@ VLM_EXPORT BOOL GetFormFileName(FormFileNameRequest* request) {
   ofn.lpstrDefExt = u"VFO";
   ofn.lCustData = reinterpret_cast<LPARAM>(request);
   ofn.lpfnHook = HookThunk;
-  ofn.lpTemplateName = MAKEINTRESOURCEW(kFormFileTemplate);
+  ofn.lpTemplateName = MAKEINTRESOURCEW(tpl::kFormFile);
   ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_HIDEREADONLY |
               (save ? OFN_OVERWRITEPROMPT : OFN_PATHMUSTEXIST);
   // Windows 9x draws the name field in the system GUI font only when the
@@ -340,9 +353,9 @@ VLM_EXPORT BOOL GetFormFileName(FormFileNameRequest* request) {
   std::vector<BYTE> child;
   if (os.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) {
     const HMODULE module = reinterpret_cast<HMODULE>(GetDlgResInst());
-    const DWORD needed = LoadDlgTemplateGuiFont(module, kFormFileTemplate, nullptr, 0);
+    const DWORD needed = LoadDlgTemplateGuiFont(module, tpl::kFormFile, nullptr, 0);
     child.resize(needed);
-    if (needed && LoadDlgTemplateGuiFont(module, kFormFileTemplate, child.data(), needed) == needed) {
+    if (needed && LoadDlgTemplateGuiFont(module, tpl::kFormFile, child.data(), needed) == needed) {
       ofn.hInstance = reinterpret_cast<HINSTANCE>(child.data());
       ofn.Flags = (ofn.Flags & ~DWORD(OFN_ENABLETEMPLATE)) | OFN_ENABLETEMPLATEHANDLE;
     }

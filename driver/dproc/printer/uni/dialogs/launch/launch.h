@@ -6,6 +6,8 @@
 
 #include <vlmplat/windows.h>
 
+#include <span>
+
 #include "exports/vlmdrvxu.h"
 #include "stores/sheet/sheet_windows.h"
 
@@ -95,8 +97,16 @@ PopupParam PopupParamKind(const char* name);
 // (a PropSheetData) rather than a plug-in host's.
 BOOL PopupSheetIsPropSheetData(PopupParam kind, LPARAM param);
 
-// The dialog procedure of that name as its subsystem registered it; a
-// popup whose procedure is not built yet runs PendingPopupProc, which shows
-// the template as it stands and closes with OK or Cancel.
+// One popup's dialog procedure by name.
+struct PopupProcRow {
+  const char* name;
+  DLGPROC proc;
+};
+// The popup table (dialogs/popup_table.h) the launchers look procedures up
+// in; the library's start-up hands it over. It must outlive every launch.
+void SetPopupProcs(std::span<const PopupProcRow> table);
+// The dialog procedure of that name in the table handed over; a popup whose
+// procedure is not there runs PendingPopupProc, which shows the template as
+// it stands and closes with OK or Cancel.
 DLGPROC FindPopupProc(const char* procedure);
 INT_PTR PendingPopupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

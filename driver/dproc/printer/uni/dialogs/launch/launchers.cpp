@@ -1,10 +1,13 @@
 // The popup launchers: for each popup its template (by the model's feature
 // switches and the sheet's form), its dialog procedure and how its parameter
 // leads to the sheet.
+#include <dialog_ids.h>
+
 #include <cstring>
 
 #include "dialogs/launch/launch.h"
 #include "model/device_description.h"
+#include "records/oemdev_values.h"
 #include "state/state.h"
 
 namespace {
@@ -20,34 +23,37 @@ struct Launcher {
 };
 
 PopupChoice SaveEasySet(const DeviceDescription& d, bool) {
-  return {static_cast<WORD>(d.Dlg_EasySet == 2 ? 220 : 167), "Prc_SaveEasySetDlgProc"};
+  return {d.Dlg_EasySet == 2 ? tpl::kSaveEasysetItems : tpl::kSaveEasyset, "Prc_SaveEasySetDlgProc"};
 }
 PopupChoice OverlayInfo(const DeviceDescription& d, bool) {
   const bool soft = d.Overlay_DlgType == 1 || d.Overlay_DlgType == 2;
-  return {static_cast<WORD>(soft ? (d.SoftOverlay_DlgType == 2 ? 212 : 119) : 195), "Prc_OverlayInfoDlgProc"};
+  const WORD hostForms = d.SoftOverlay_DlgType == 2 ? tpl::kOverlayInfo2page : tpl::kOverlayInfo;
+  return {soft ? hostForms : tpl::kOverlayInfoDevice, "Prc_OverlayInfoDlgProc"};
 }
 PopupChoice OverlayFormMgr(const DeviceDescription& d, bool) {
-  return {static_cast<WORD>(d.PrinterOverlay_MgrType == 2 ? 194 : 127), "Prc_OverlayFormMgrDlgProc"};
+  return {d.PrinterOverlay_MgrType == 2 ? tpl::kFormManagerDevice : tpl::kFormManager, "Prc_OverlayFormMgrDlgProc"};
 }
 PopupChoice DateTimePageEdit(const DeviceDescription& d, bool) {
-  if (d.DateTimePage_DlgType == 4) return {224, "Prc_NumberingEditDlgProc"};
-  return {static_cast<WORD>(d.DateTimePage_DlgType == 1 ? 2055 : 191), "Prc_DateTimePageEditDlgProc"};
+  if (d.DateTimePage_DlgType == 4) return {tpl::kNumberingDateTimePage, "Prc_NumberingEditDlgProc"};
+  return {d.DateTimePage_DlgType == 1 ? tpl::kDateTimePage : tpl::kDateTimePageShort, "Prc_DateTimePageEditDlgProc"};
 }
 PopupChoice HeaderFooterDetail(const DeviceDescription& d, bool) {
-  if (d.HeaderFooter_DlgType == 2) return {223, "Prc_HeaderFooterDetail2DlgProc"};
-  return {185, "Prc_HeaderFooterDetailDlgProc"};
+  if (d.HeaderFooter_DlgType == 2) return {tpl::kHeaderFooterShort, "Prc_HeaderFooterDetail2DlgProc"};
+  return {tpl::kHeaderFooter, "Prc_HeaderFooterDetailDlgProc"};
 }
 PopupChoice CopyProtectEdit(const DeviceDescription& d, bool) {
-  if (d.CopyProtect == 256) return {3270, "Prc_CopyProtectDrvEditDlgProc"};
-  return {2124, "Prc_CopyProtectEditDlgProc"};
+  if (d.CopyProtect == oemval::kCopyProtectDriver) return {tpl::kCopyProtectDriver, "Prc_CopyProtectDrvEditDlgProc"};
+  return {tpl::kCopyProtectEditor, "Prc_CopyProtectEditDlgProc"};
 }
 PopupChoice ColorSetting(const DeviceDescription& d, bool propSheetData) {
   struct Row {
     LONG type;
     WORD own, other;
-  } rows[] = {{1, 123, 122}, {3, 123, 128}, {4, 2506, 2505}, {5, 2508, 2507},
-              {6, 2530, 2529}, {7, 2590, 2589}, {8, 3296, 3295}};
-  WORD id = propSheetData ? 125 : 124;
+  } rows[] = {{1, tpl::kColorSetting123, tpl::kColorSetting122},  {3, tpl::kColorSetting123, tpl::kColorSetting128},
+              {4, tpl::kColorSetting2506, tpl::kColorSetting2505}, {5, tpl::kColorSetting2508, tpl::kColorSetting2507},
+              {6, tpl::kColorSetting2530, tpl::kColorSetting2529}, {7, tpl::kColorSetting2590, tpl::kColorSetting2589},
+              {8, tpl::kColorSetting3296, tpl::kColorSetting3295}};
+  WORD id = propSheetData ? tpl::kColorSetting125 : tpl::kColorSetting124;
   for (const Row& r : rows)
     if (r.type == d.Dlg_ColorSetting) id = propSheetData ? r.own : r.other;
   return {id, "Prc_ColorSettingDlgProc"};
@@ -56,53 +62,53 @@ PopupChoice ColorSetting(const DeviceDescription& d, bool propSheetData) {
 #define SHEET PopupParam::Sheet
 const Launcher kLaunchers[] = {
     {"Popup_SaveEasySetDlg", 0, nullptr, SaveEasySet, SHEET},
-    {"Popup_EditEasySetDlg", 168, "Prc_EditEasySetDlgProc", nullptr, SHEET},
-    {"Popup_EasySetOptionDlg", 170, "Prc_EasySetOptionDlgProc", nullptr, PopupParam::RecordWithSheet},
-    {"Popup_UserDefinedPaperDlg", 151, "Prc_UserDefinedPaperDlgProc", nullptr, SHEET},
-    {"Popup_UserSettingDlg", 131, "Prc_UserSettingDlgProc", nullptr, SHEET},
-    {"Popup_AuthDeptSettingDlg", 2171, "Prc_AuthDeptSettingDlgProc", nullptr, PopupParam::OwnRecord},
-    {"Popup_AuthServerSettingDlg", 2178, "Prc_AuthServerSettingDlgProc", nullptr, PopupParam::OwnRecord},
-    {"Popup_StyleSettingDlg", 116, "Prc_StyleSettingDlgProc", nullptr, SHEET},
-    {"Popup_BindingMarginDlg", 117, "Prc_BindingMarginDlgProc", nullptr, SHEET},
-    {"Popup_ImageShiftDlg", 135, "Prc_ImageShiftDlgProc", nullptr, SHEET},
+    {"Popup_EditEasySetDlg", tpl::kEditEasyset, "Prc_EditEasySetDlgProc", nullptr, SHEET},
+    {"Popup_EasySetOptionDlg", tpl::kEasysetOption, "Prc_EasySetOptionDlgProc", nullptr, PopupParam::RecordWithSheet},
+    {"Popup_UserDefinedPaperDlg", tpl::kUserPaper, "Prc_UserDefinedPaperDlgProc", nullptr, SHEET},
+    {"Popup_UserSettingDlg", tpl::kUserSetting, "Prc_UserSettingDlgProc", nullptr, SHEET},
+    {"Popup_AuthDeptSettingDlg", tpl::kAuthDept, "Prc_AuthDeptSettingDlgProc", nullptr, PopupParam::OwnRecord},
+    {"Popup_AuthServerSettingDlg", tpl::kAuthServer, "Prc_AuthServerSettingDlgProc", nullptr, PopupParam::OwnRecord},
+    {"Popup_StyleSettingDlg", tpl::kStyle, "Prc_StyleSettingDlgProc", nullptr, SHEET},
+    {"Popup_BindingMarginDlg", tpl::kBindingMargin, "Prc_BindingMarginDlgProc", nullptr, SHEET},
+    {"Popup_ImageShiftDlg", tpl::kImageShift, "Prc_ImageShiftDlgProc", nullptr, SHEET},
     {"Popup_OverlayInfoDlg", 0, nullptr, OverlayInfo, SHEET},
-    {"Popup_DevOverlayInfoDlg", 3108, "Prc_DevOverlayInfoDlgProc", nullptr, SHEET},
-    {"Popup_DevOvlDevFileDlg", 3141, "Prc_DevOvlDevFileDlgProc", nullptr, SHEET},
+    {"Popup_DevOverlayInfoDlg", tpl::kDeviceOverlay, "Prc_DevOverlayInfoDlgProc", nullptr, SHEET},
+    {"Popup_DevOvlDevFileDlg", tpl::kDeviceOverlayFiles, "Prc_DevOvlDevFileDlgProc", nullptr, SHEET},
     {"Popup_OverlayFormMgrDlg", 0, nullptr, OverlayFormMgr, SHEET},
-    {"Popup_WatermarkDlg", 111, "Prc_WatermarkDlgProc", nullptr, SHEET},
-    {"Popup_DateTimeDlg", 2083, "Prc_DateTimeDlgProc", nullptr, SHEET},
+    {"Popup_WatermarkDlg", tpl::kWatermark, "Prc_WatermarkDlgProc", nullptr, SHEET},
+    {"Popup_DateTimeDlg", tpl::kDateTimeFormat, "Prc_DateTimeDlgProc", nullptr, SHEET},
     {"Popup_DateTimePageEditDlg", 0, nullptr, DateTimePageEdit, SHEET},
-    {"Popup_PageNumStartNumDlg", 2551, "Prc_PageNumStartNumDlgProc", nullptr, SHEET},
-    {"Popup_UCopyCAdjustDlg", 2090, "Prc_UCopyCAdjustDlgProc", nullptr, SHEET},
-    {"Popup_PspCAdjustDlg", 2103, "Prc_PspCAdjustDlgProc", nullptr, SHEET},
-    {"Popup_CopySecurityCAdjustDlg", 216, "Prc_CopySecurityCAdjustDlgProc", nullptr, SHEET},
-    {"Popup_ShareNumberDlg", 183, "Prc_ShareNumberDlgProc", nullptr, SHEET},
-    {"Popup_ConsumablesDlg", 152, "Prc_ConsumablesDlgProc", nullptr, SHEET},
-    {"Popup_CustomPaperDlg", 115, "Prc_CustomPaperSettingDlgProc", nullptr, SHEET},
-    {"Popup_ColorAdjust2Dlg", 225, "Prc_ColorAdjust2DlgProc", nullptr, SHEET},
-    {"Popup_ColorAdjustDlg", 197, "Prc_ColorAdjustDlgProc", nullptr, SHEET},
-    {"Popup_FontSettingDlg", 121, "Prc_FontSettingDlgProc", nullptr, SHEET},
-    {"Popup_ICMSettingDlg", 129, "Prc_ICMSettingDlgProc", nullptr, SHEET},
+    {"Popup_PageNumStartNumDlg", tpl::kPageNumberStart, "Prc_PageNumStartNumDlgProc", nullptr, SHEET},
+    {"Popup_UCopyCAdjustDlg", tpl::kCopyPatternAdjust, "Prc_UCopyCAdjustDlgProc", nullptr, SHEET},
+    {"Popup_PspCAdjustDlg", tpl::kStampAdjust, "Prc_PspCAdjustDlgProc", nullptr, SHEET},
+    {"Popup_CopySecurityCAdjustDlg", tpl::kCopySecurityAdjust, "Prc_CopySecurityCAdjustDlgProc", nullptr, SHEET},
+    {"Popup_ShareNumberDlg", tpl::kShareNumber, "Prc_ShareNumberDlgProc", nullptr, SHEET},
+    {"Popup_ConsumablesDlg", tpl::kConsumables, "Prc_ConsumablesDlgProc", nullptr, SHEET},
+    {"Popup_CustomPaperDlg", tpl::kCustomPaper, "Prc_CustomPaperSettingDlgProc", nullptr, SHEET},
+    {"Popup_ColorAdjust2Dlg", tpl::kColorAdjust225, "Prc_ColorAdjust2DlgProc", nullptr, SHEET},
+    {"Popup_ColorAdjustDlg", tpl::kColorAdjust197, "Prc_ColorAdjustDlgProc", nullptr, SHEET},
+    {"Popup_FontSettingDlg", tpl::kFont, "Prc_FontSettingDlgProc", nullptr, SHEET},
+    {"Popup_ICMSettingDlg", tpl::kIcm, "Prc_ICMSettingDlgProc", nullptr, SHEET},
     {"Popup_ColorSettingDlg", 0, nullptr, ColorSetting, SHEET},
-    {"Popup_ColorProfileMgrDlg", 218, "Prc_ColorProfileMgrDlgProc", nullptr, SHEET},
-    {"Popup_PaperSettingDlg", 130, "Prc_PaperSettingDlgProc", nullptr, SHEET},
-    {"Popup_PaperAutoTrayDlg", 164, "Prc_PaperAutoTrayDlgProc", nullptr, SHEET},
-    {"Popup_BookletSettingDlg", 134, "Prc_BookletSettingDlgProc", nullptr, SHEET},
+    {"Popup_ColorProfileMgrDlg", tpl::kProfileManager, "Prc_ColorProfileMgrDlgProc", nullptr, SHEET},
+    {"Popup_PaperSettingDlg", tpl::kPaperSetting, "Prc_PaperSettingDlgProc", nullptr, SHEET},
+    {"Popup_PaperAutoTrayDlg", tpl::kPaperAutoTray, "Prc_PaperAutoTrayDlgProc", nullptr, SHEET},
+    {"Popup_BookletSettingDlg", tpl::kBooklet, "Prc_BookletSettingDlgProc", nullptr, SHEET},
     {"Popup_HeaderFooterDetailDlg", 0, nullptr, HeaderFooterDetail, SHEET},
-    {"Popup_NumberingDlg", 193, "Prc_NumberingDlgProc", nullptr, SHEET},
+    {"Popup_NumberingDlg", tpl::kNumbering, "Prc_NumberingDlgProc", nullptr, SHEET},
     {"Popup_CopyProtectEditDlg", 0, nullptr, CopyProtectEdit, SHEET},
-    {"Popup_CopySecurityDlg", 215, "Prc_CopySecurityDlgProc", nullptr, SHEET},
-    {"Popup_CopyProtectSimpleDlg", 198, "Prc_CopyProtectShortDlgProc", nullptr, SHEET},
-    {"Popup_AcquisitionSettingDlg", 154, "Prc_AcquisitionSettingDlgProc", nullptr, SHEET},
-    {"Popup_AttestationSettingDlg", 158, "Prc_AttestationSettingDlgProc", nullptr, SHEET},
-    {"Popup_DepartmentSettingDlg", 160, "Prc_DepartmentSettingDlgProc", nullptr, SHEET},
-    {"Popup_EmailSettingDlg", 159, "Prc_EmailSettingDlgProc", nullptr, SHEET},
-    {"Popup_PrintPositionDlg", 163, "Prc_PrintPositionDlgProc", nullptr, SHEET},
-    {"Popup_VersionDlg", 186, "Prc_VersionInfoDlgProc", nullptr, SHEET},
-    {"Popup_PerfectBindingDlg", 2308, "Prc_PerfectBindingDlgProc", nullptr, SHEET},
-    {"Popup_TabImageShiftDlg", 2322, "Prc_TabImageShiftDlgProc", nullptr, SHEET},
-    {"Popup_ChkBlankRatioBox", 3229, "Prc_ChkBlankRatioDlgProc", nullptr, PopupParam::OwnRecord},
-    {"Popup_OvlSharedFolderDlg", 221, "Prc_OvlSharedFolderDlgProc", nullptr, SHEET},
+    {"Popup_CopySecurityDlg", tpl::kCopySecurity, "Prc_CopySecurityDlgProc", nullptr, SHEET},
+    {"Popup_CopyProtectSimpleDlg", tpl::kCopyProtectShort, "Prc_CopyProtectShortDlgProc", nullptr, SHEET},
+    {"Popup_AcquisitionSettingDlg", tpl::kAcquisition, "Prc_AcquisitionSettingDlgProc", nullptr, SHEET},
+    {"Popup_AttestationSettingDlg", tpl::kAttestation, "Prc_AttestationSettingDlgProc", nullptr, SHEET},
+    {"Popup_DepartmentSettingDlg", tpl::kDepartment, "Prc_DepartmentSettingDlgProc", nullptr, SHEET},
+    {"Popup_EmailSettingDlg", tpl::kEmail, "Prc_EmailSettingDlgProc", nullptr, SHEET},
+    {"Popup_PrintPositionDlg", tpl::kPrintPosition, "Prc_PrintPositionDlgProc", nullptr, SHEET},
+    {"Popup_VersionDlg", tpl::kVersion186, "Prc_VersionInfoDlgProc", nullptr, SHEET},
+    {"Popup_PerfectBindingDlg", tpl::kPerfectBinding, "Prc_PerfectBindingDlgProc", nullptr, SHEET},
+    {"Popup_TabImageShiftDlg", tpl::kTabImageShift, "Prc_TabImageShiftDlgProc", nullptr, SHEET},
+    {"Popup_ChkBlankRatioBox", tpl::kBlankRatio, "Prc_ChkBlankRatioDlgProc", nullptr, PopupParam::OwnRecord},
+    {"Popup_OvlSharedFolderDlg", tpl::kOverlaySharedFolder, "Prc_OvlSharedFolderDlgProc", nullptr, SHEET},
 };
 #undef SHEET
 

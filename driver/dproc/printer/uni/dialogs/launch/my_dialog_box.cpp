@@ -1,4 +1,6 @@
 // MyDialogBox: every popup of the user interface opens here.
+#include <dialog_ids.h>
+
 #include <cstring>
 
 #include "dialogs/launch/launch.h"
@@ -10,11 +12,11 @@ namespace {
 // The page context a popup's parameter carries, by dialog id.
 LPVOID PopupSheet(WORD dialogId, LPARAM param) {
   switch (dialogId) {
-    case 170: return param ? *reinterpret_cast<LPVOID*>(param) : nullptr;
-    case 199:
-    case 2171:
-    case 2178:
-    case 3229: return nullptr;
+    case tpl::kEasysetOption: return param ? *reinterpret_cast<LPVOID*>(param) : nullptr;
+    case 199:  // not a template of the library; its parameter carries no sheet either
+    case tpl::kAuthDept:
+    case tpl::kAuthServer:
+    case tpl::kBlankRatio: return nullptr;
     default: return reinterpret_cast<LPVOID>(param);
   }
 }

@@ -3,7 +3,6 @@
 #include <vlmplat/text.h>
 
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "sheetui/hints/hint_pane.h"
 #include "sheetui/hints/stop_icons.h"
 #include "sheetui/overlaygroup/overlay_text.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/inputrules/inputrules.h"
 #include "stores/localize/tables.h"
@@ -38,17 +38,12 @@ constexpr int kNameLimit = 40, kDisplayLimit = 31;
 
 struct Manager {
   PROPSHEETPAGEW* page = nullptr;
-  WORD hookId = 127;
   bool stopHidden = false;
   LONG defaultLocation = 0;  // what "New" starts with, and the settings' location after OK
   bool filling = false;      // the edits are being set from a row, not typed
   // The rows' forms: copies the dialog owns, so the sheet's list changes only on OK.
   std::vector<std::unique_ptr<DevFormNode>> copies;
 };
-std::map<HWND, Manager>& Managers() {
-  static std::map<HWND, Manager> open;
-  return open;
-}
 
 DevFormList* SheetList(const Manager& m) {
   return static_cast<DevFormList*>(OverlaySheetFormList(m.page));
@@ -76,12 +71,6 @@ std::u16string Wide(const char* ansi) {
   return text;
 }
 
-void SetCell(HWND view, int row, int column, const std::u16string& text) {
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = const_cast<LPWSTR>(text.c_str());
-  SendMessageW(view, LVM_SETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
-}
 
 void Select(HWND view, LRESULT row) {
   LVITEMW state{};
@@ -106,8 +95,8 @@ int AddRow(Manager& m, HWND view, const DevFormNode& node) {
   item.pszText = const_cast<LPWSTR>(name.c_str());
   item.lParam = reinterpret_cast<LPARAM>(copy);
   const int at = int(SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-  SetCell(view, at, 1, Wide(copy->displayName));
-  SetCell(view, at, 2, OverlayLocationName(copy->location));
+  SetListViewCellText(view, at, 1, Wide(copy->displayName).c_str());
+  SetListViewCellText(view, at, 2, OverlayLocationName(copy->location).c_str());
   return at;
 }
 
@@ -237,13 +226,12 @@ void FillLocations(Manager& m, HWND w) {
   }
 }
 
-void OnInit(HWND w, LPARAM param) {
-  SetWindowLongPtrW(w, DWLP_USER, param);
-  Manager& m = Managers()[w];
-  m.page = reinterpret_cast<PROPSHEETPAGEW*>(param);
-  m.hookId = GetDlgItem(w, ctl::kFormMgrAvailable) ? 127 : 194;
-  if (const LocalizedTable* t = FindLocalizedTable("Dlg_ManageOzuReru"))
-    ReplaceDlgDispString(w, reinterpret_cast<const DispStringItem*>(t->rows));
+BOOL OnInit(const PopupCtx& c) {
+  const HWND w = c.dialog;
+  Manager* held = PopupKit_State<Manager>(w);
+  if (!held) return TRUE;
+  Manager& m = *held;
+  m.page = c.page;
   CreateToolWnd(w);
   StoreStopIconRectExp(w);
   // The settings take the model's default place only when the user confirms.
@@ -262,6 +250,7 @@ void OnInit(HWND w, LPARAM param) {
   FillLocations(m, w);
   SetStates(m, w);
   DispHintControl(w, m.page, kHintOpen);
+  return TRUE;
 }
 
 // ---- commands -----------------------------------------------------------------------------------
@@ -364,7 +353,7 @@ void OnEdit(Manager& m, HWND w, int id) {
     char* field = isName ? node->name : node->displayName;
     const int bytes = isName ? kNameLimit : 63;
     CutAnsi(text, field, bytes);
-    SetCell(driver, int(row), isName ? 0 : 1, text);
+    SetListViewCellText(driver, int(row), isName ? 0 : 1, text);
     FitListViewColumns(driver);
   }
   Validate(m, w);
@@ -377,7 +366,7 @@ void OnLocation(Manager& m, HWND w) {
   const LRESULT at = ComboGetCurSel(w, ctl::kFormMgrLocation);
   if (node) {
     node->location = at >= 0 ? LONG(ComboGetItemData(w, ctl::kFormMgrLocation, int(at))) : 0;
-    SetCell(driver, int(row), 2, OverlayLocationName(node->location));
+    SetListViewCellText(driver, int(row), 2, OverlayLocationName(node->location).c_str());
   }
   Validate(m, w);
 }
@@ -404,75 +393,103 @@ void OnOk(Manager& m, HWND w) {
   EndDialog(w, IDOK);
 }
 
+// ---- as a popup ------------------------------------------------------------------------------------
+
+// Each handler works on the dialog's own state; none runs before it is made.
+template <void (*F)(Manager&, HWND)>
+void With(const PopupCtx& c, int, WORD) {
+  if (Manager* m = PopupKit_State<Manager>(c.dialog)) F(*m, c.dialog);
+}
+
+void OnField(const PopupCtx& c, int id, WORD code) {
+  Manager* m = PopupKit_State<Manager>(c.dialog);
+  if (!m) return;
+  if (code == EN_UPDATE && !m->filling)
+    CorrectFieldText(c.dialog, m->page, id, FALSE, 0, 0, id == ctl::kFormMgrFileName ? kNameLimit : 63);
+  else if (code == EN_CHANGE)
+    OnEdit(*m, c.dialog, id);
+}
+
+void Help(const PopupCtx& c, int, WORD) { ShowHelp(c.dialog, HELP_CONTEXT, kHelpContext); }
+// OK ends the dialog itself once the rows are sound.
+bool Ok(const PopupCtx& c) {
+  With<OnOk>(c, IDOK, 0);
+  return false;
+}
+// The dialog worked on copies: nothing to put back.
+void Cancel(const PopupCtx& c) { EndDialog(c.dialog, IDCANCEL); }
+
+INT_PTR Notify(const PopupCtx& c, const NMHDR* hdr) {
+  Manager* m = PopupKit_State<Manager>(c.dialog);
+  if (!m || !hdr || hdr->code != LVN_ITEMCHANGED) return FALSE;
+  const auto* change = reinterpret_cast<const NMLISTVIEW*>(hdr);
+  if (!(change->uNewState & LVIS_SELECTED)) return FALSE;
+  if (hdr->idFrom == UINT(ctl::kFormMgrDriverList)) ShowRow(*m, c.dialog);
+  else SetStates(*m, c.dialog);
+  return FALSE;
+}
+
+BOOL DrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
+  if (!item) return FALSE;
+  if (item->CtlID == UINT(ctl::kHintIcon)) {
+    DrawHintIcon(c.dialog, item);
+    return TRUE;
+  }
+  if (item->CtlID == UINT(ctl::kFormMgrStopIcon)) {
+    ReqDrawStopInfoIconExp(c.dialog, item->CtlID, item);
+    return TRUE;
+  }
+  if (item->CtlID == UINT(ctl::kFormMgrAvailable) || item->CtlID == UINT(ctl::kFormMgrDriverList)) {
+    // Every form offered is on the device; a driver row carries the mark
+    // only when the device holds its form.
+    const DevFormNode* node = RowNode(item->hwndItem, LRESULT(item->itemID));
+    const bool marked = item->CtlID == UINT(ctl::kFormMgrAvailable) || (node && node->onDevice);
+    return DrawListViewRow(item, marked);
+  }
+  return FALSE;
+}
+
+// The rows are measured while the views are made, before the dialog's own set-up.
+BOOL Measure(MEASUREITEMSTRUCT* item) { return MeasureListViewRow(item); }
+
+void Destroy(const PopupCtx& c) {
+  // Forms the device offered that the user did not take stay out of the list.
+  if (Manager* m = PopupKit_State<Manager>(c.dialog)) DevFormList_PruneDeviceOnly(SheetList(*m));
+}
+
+const PopupCommand kCommands[] = {
+    {ctl::kFormMgrAddSel, kAnyCode, With<OnAddSelected>},
+    {ctl::kFormMgrAddAll, kAnyCode, With<OnAddAll>},
+    {ctl::kFormMgrRemove, kAnyCode, With<OnRemove>},
+    {ctl::kFormMgrNew, kAnyCode, With<OnNew>},
+    {ctl::kFormMgrFileName, kAnyCode, OnField},
+    {ctl::kFormMgrFormName, kAnyCode, OnField},
+    {ctl::kFormMgrLocation, CBN_SELENDOK, With<OnLocation>},
+    {ctl::kHelpButton, kAnyCode, Help},
+    {},
+};
+
+// The model library knows the two templates by their own ids.
+constexpr PopupDef Def(WORD templateId) {
+  return PopupDef{
+      .templateId = templateId,
+      .dispTable = "Dlg_ManageOzuReru",
+      .dropDowns = true,
+      .windowId = false,
+      .init = OnInit,
+      .commands = kCommands,
+      .ok = Ok,
+      .cancel = Cancel,
+      .notify = Notify,
+      .drawItem = DrawItem,
+      .measureItem = Measure,
+      .destroy = Destroy,
+  };
+}
+constexpr PopupDef kListsDef = Def(tpl::kFormManager), kDeviceDef = Def(tpl::kFormManagerDevice);
+
 }  // namespace
 
 INT_PTR Prc_OverlayFormMgrDlgProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto it = Managers().find(w);
-  const WORD hookId = it != Managers().end() ? it->second.hookId : (GetDlgItem(w, ctl::kFormMgrAvailable) ? 127 : 194);
-  BOOL handled = FALSE;
-  const LRESULT answer = ModelLib_DlgProc(hookId, w, message, wParam, lParam, &handled);
-  if (handled) return answer;
-  CommonDlgPreProc(w, message, wParam, lParam);
-  if (message == WM_INITDIALOG) {
-    OnInit(w, lParam);
-    return TRUE;
-  }
-  // The rows are measured while the views are made, before the dialog's own set-up.
-  if (message == WM_MEASUREITEM) return MeasureListViewRow(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
-  it = Managers().find(w);
-  if (it == Managers().end()) return FALSE;
-  Manager& m = it->second;
-  switch (message) {
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      const WORD code = HIWORD(wParam);
-      if (id == ctl::kFormMgrAddSel) OnAddSelected(m, w);
-      else if (id == ctl::kFormMgrAddAll) OnAddAll(m, w);
-      else if (id == ctl::kFormMgrRemove) OnRemove(m, w);
-      else if (id == ctl::kFormMgrNew) OnNew(m, w);
-      else if ((id == ctl::kFormMgrFileName || id == ctl::kFormMgrFormName) && code == EN_UPDATE && !m.filling)
-        CorrectFieldText(w, m.page, id, FALSE, 0, 0, id == ctl::kFormMgrFileName ? kNameLimit : 63);
-      else if ((id == ctl::kFormMgrFileName || id == ctl::kFormMgrFormName) && code == EN_CHANGE) OnEdit(m, w, id);
-      else if (id == ctl::kFormMgrLocation && code == CBN_SELENDOK) OnLocation(m, w);
-      else if (id == IDOK) OnOk(m, w);
-      else if (id == IDCANCEL) EndDialog(w, IDCANCEL);
-      else if (id == 9) ShowHelp(w, HELP_CONTEXT, kHelpContext);
-      else return FALSE;
-      return TRUE;
-    }
-    case WM_NOTIFY: {
-      const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-      if (!hdr || hdr->code != LVN_ITEMCHANGED) return FALSE;
-      const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
-      if (!(change->uNewState & LVIS_SELECTED)) return FALSE;
-      if (hdr->idFrom == UINT(ctl::kFormMgrDriverList)) ShowRow(m, w);
-      else SetStates(m, w);
-      return FALSE;
-    }
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (item && item->CtlID == UINT(ctl::kHintIcon)) {
-        DrawHintIcon(w, item);
-        return TRUE;
-      }
-      if (item && item->CtlID == UINT(ctl::kFormMgrStopIcon)) {
-        ReqDrawStopInfoIconExp(w, item->CtlID, item);
-        return TRUE;
-      }
-      if (item && (item->CtlID == UINT(ctl::kFormMgrAvailable) || item->CtlID == UINT(ctl::kFormMgrDriverList))) {
-        // Every form offered is on the device; a driver row carries the mark
-        // only when the device holds its form.
-        const DevFormNode* node = RowNode(item->hwndItem, LRESULT(item->itemID));
-        const bool marked = item->CtlID == UINT(ctl::kFormMgrAvailable) || (node && node->onDevice);
-        return DrawListViewRow(item, marked);
-      }
-      return FALSE;
-    }
-    case WM_DESTROY:
-      // Forms the device offered that the user did not take stay out of the list.
-      DevFormList_PruneDeviceOnly(SheetList(m));
-      Managers().erase(w);
-      return FALSE;
-  }
-  return FALSE;
+  return RunPopupProc(GetDlgItem(w, ctl::kFormMgrAvailable) ? kListsDef : kDeviceDef, w, message, wParam, lParam);
 }

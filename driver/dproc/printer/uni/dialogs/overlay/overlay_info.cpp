@@ -22,6 +22,7 @@
 #include "sheetui/hints/stop_icons.h"
 #include "sheetui/overlaygroup/overlay_text.h"
 #include "sheetui/pagekit/draw_items.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/easyset/tab_strip.h"
 #include "stores/localize/tables.h"
@@ -37,21 +38,16 @@
 
 namespace {
 
-constexpr WORD kHostHookId = 119, kDeviceHookId = 195;
+constexpr WORD kHostHookId = tpl::kOverlayInfo, kDeviceHookId = tpl::kOverlayInfoDevice;
 constexpr ULONG_PTR kHelpContext = 4010;
 constexpr int kRowHeight = 16;
 constexpr UINT kSharedIconImage = 482, kSharedIconMask = 483;
 constexpr LONG kFirstPage = 3, kAllPage = 2;
 
-// What Cancel puts back, per open dialog.
+// What Cancel puts back: the settings as the dialog found them.
 struct Opened {
-  PROPSHEETPAGEW* page;
   OEMDEV saved;
 };
-std::map<HWND, Opened>& OpenDialogs() {
-  static std::map<HWND, Opened> open;
-  return open;
-}
 
 // One message's view of the dialog and its sheet.
 struct Info {
@@ -67,10 +63,8 @@ struct Info {
 };
 
 bool Get(HWND w, Info* d) {
-  auto it = OpenDialogs().find(w);
-  if (it == OpenDialogs().end()) return false;
   d->w = w;
-  d->page = it->second.page;
+  d->page = PopupKit_Ctx(w).page;
   d->o = Sheet_GetOEMDEV(d->page);
   d->work = Sheet_GetWorkArea(d->page);
   d->native = Sheet_GetWorkAreaNative(d->page);
@@ -494,21 +488,18 @@ void SetInfoTabStop(const Info& d) {
   SendMessageW(edit, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
 }
 
-void OnInit(HWND w, LPARAM param) {
-  auto* page = reinterpret_cast<PROPSHEETPAGEW*>(param);
-  SetWindowLongPtrW(w, DWLP_USER, param);
-  OEMDEV* o = Sheet_GetOEMDEV(page);
-  if (!o) return;
-  OpenDialogs()[w] = Opened{page, *o};
+BOOL OnInit(const PopupCtx& c) {
+  const HWND w = c.dialog;
+  Opened* opened = c.oemdev ? PopupKit_State<Opened>(w) : nullptr;
+  if (!opened) return TRUE;
+  opened->saved = *c.oemdev;
   Info d;
-  if (!Get(w, &d)) return;
-  if (const LocalizedTable* t = FindLocalizedTable("Dlg_OverlayInfo"))
-    ReplaceDlgDispString(w, reinterpret_cast<const DispStringItem*>(t->rows));
+  if (!Get(w, &d)) return TRUE;
   CreateToolWnd(w);
   StoreStopIconRectExp(w);
   d.work->bFormListChanged = 0;
   OverlaySheetFormList(d.page);
-  if (!Get(w, &d)) return;
+  if (!Get(w, &d)) return TRUE;
   SetInfoTabStop(d);
   if (d.host) {
     CheckChosenForm(d);
@@ -527,6 +518,7 @@ void OnInit(HWND w, LPARAM param) {
   RefreshInfo(d);
   const DeviceDescription* desc = GetDeviceDescription();
   if (desc && !desc->PrinterOverlay_DLMgr) ShowWindow(GetDlgItem(w, ctl::kOvlInfoDownloadMgr), SW_HIDE);
+  return TRUE;
 }
 
 // ---- commands -----------------------------------------------------------------------------------
@@ -706,20 +698,22 @@ void OnManage(const Info& d) {
   Refresh(d);
 }
 
-void OnOk(const Info& d) {
+bool OnOk(const Info& d) {
   StoreSelections(d);
   const LRESULT pages = ComboGetCurSel(d.w, ctl::kOvlInfoPages);
   const LRESULT placement = d.host ? ComboGetCurSel(d.w, ctl::kOvlInfoPlacement) : 0;
-  if (pages < 0 || placement < 0) return;  // a choice is missing: the dialog stays
+  if (pages < 0 || placement < 0) return false;  // a choice is missing: the dialog stays
   d.o->nOverlay = static_cast<BYTE>(ComboGetItemData(d.w, ctl::kOvlInfoPages, int(pages)));
   if (d.host) d.o->nFormLaying = static_cast<BYTE>(ComboGetItemData(d.w, ctl::kOvlInfoPlacement, int(placement)));
-  EndDialog(d.w, IDOK);
+  return true;
 }
 
 // Forms imported or deleted are gone or there whatever the user answers
 // now, and the choice of form follows them; only the print settings go back.
 void OnCancel(const Info& d) {
-  const OEMDEV& saved = OpenDialogs()[d.w].saved;
+  const Opened* opened = PopupKit_State<Opened>(d.w);
+  if (!opened) return;
+  const OEMDEV& saved = opened->saved;
   if (d.work->bFormListChanged) {
     d.o->nOverlay = saved.nOverlay;
     d.o->nFormLaying = saved.nFormLaying;
@@ -756,6 +750,100 @@ void DrawFormRow(const Info& d, const DRAWITEMSTRUCT* item) {
   (void)d;
 }
 
+// ---- as a popup ------------------------------------------------------------------------------------
+
+// Each handler sees the dialog and its sheet; none runs while they are missing.
+template <void (*F)(const Info&)>
+void With(const PopupCtx& c, int, WORD) {
+  Info d;
+  if (Get(c.dialog, &d)) F(d);
+}
+template <int Combo, BYTE OEMDEV::*Field>
+void Option(const Info& d) {
+  OnOption(d, Combo, &(d.o->*Field));
+}
+void FormSelected(const PopupCtx& c, int id, WORD) {
+  Info d;
+  if (Get(c.dialog, &d)) OnFormSelected(d, id);
+}
+void Help(const PopupCtx& c, int, WORD) { ShowHelp(c.dialog, HELP_CONTEXT, kHelpContext); }
+void Defaults(const PopupCtx& c) { With<OnDefault>(c, 0, 0); }
+bool Ok(const PopupCtx& c) {
+  Info d;
+  return Get(c.dialog, &d) && OnOk(d);
+}
+void Cancel(const PopupCtx& c) { With<OnCancel>(c, 0, 0); }
+
+BOOL DrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
+  Info d;
+  if (!item || !Get(c.dialog, &d)) return FALSE;
+  if (item->CtlID == UINT(ctl::kOverlayFormList) || item->CtlID == UINT(ctl::kOvlInfoFormList2p))
+    DrawFormRow(d, item);
+  else
+    ReqDrawStopInfoIconExp(c.dialog, item->CtlID, item);
+  return TRUE;
+}
+
+INT_PTR Notify(const PopupCtx& c, const NMHDR* hdr) {
+  Info d;
+  if (!hdr || !Get(c.dialog, &d) || hdr->idFrom != UINT(ctl::kOvlInfoView)) return FALSE;
+  // The information view shows values; its rows are not for choosing.
+  if (hdr->code == LVN_ITEMCHANGING) {
+    SetWindowLongPtrW(c.dialog, DWLP_MSGRESULT, TRUE);
+    return TRUE;
+  }
+  if (hdr->code == NM_CUSTOMDRAW) {
+    SetWindowLongPtrW(c.dialog, DWLP_MSGRESULT,
+                      CustomDrawInfoView(reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(hdr))));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// The lists' rows are measured once the dialog runs; rows made before keep
+// the list's own height.
+BOOL Message(const PopupCtx& c, UINT message, WPARAM, LPARAM lParam, INT_PTR* result) {
+  Info d;
+  if (message != WM_MEASUREITEM || !Get(c.dialog, &d)) return FALSE;
+  if (auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)) item->itemHeight = kRowHeight;
+  *result = TRUE;
+  return TRUE;
+}
+
+const PopupCommand kCommands[] = {
+    {ctl::kOverlayFormList, LBN_SELCHANGE, FormSelected},
+    {ctl::kOvlInfoFormList2p, LBN_SELCHANGE, FormSelected},
+    {ctl::kOvlInfoPages, CBN_SELENDOK, With<Option<ctl::kOvlInfoPages, &OEMDEV::nOverlay>>},
+    {ctl::kOvlInfoPlacement, CBN_SELENDOK, With<Option<ctl::kOvlInfoPlacement, &OEMDEV::nFormLaying>>},
+    {ctl::kOvlInfoEnable2p, BN_CLICKED, With<OnEnable2p>},
+    {ctl::kOvlInfoImport, kAnyCode, With<OnImport>},
+    {ctl::kOvlInfoDelete, kAnyCode, With<OnDelete>},
+    {ctl::kOvlInfoManage, kAnyCode, With<OnManage>},
+    {ctl::kOvlInfoDownloadMgr, kAnyCode, With<OnDownloadManager>},
+    {ctl::kHelpButton, kAnyCode, Help},
+    {},
+};
+
+// The model library knows the host forms' templates (119, 212) by 119 and
+// the device forms' one by 195.
+constexpr PopupDef Def(WORD libraryId) {
+  return PopupDef{
+      .templateId = libraryId,
+      .dispTable = "Dlg_OverlayInfo",
+      .dropDowns = true,
+      .windowId = false,
+      .init = OnInit,
+      .commands = kCommands,
+      .defaults = Defaults,
+      .ok = Ok,
+      .cancel = Cancel,
+      .notify = Notify,
+      .drawItem = DrawItem,
+      .message = Message,
+  };
+}
+constexpr PopupDef kHostDef = Def(kHostHookId), kDeviceDef = Def(kDeviceHookId);
+
 }  // namespace
 
 void* OverlaySheetFormList(const PROPSHEETPAGEW* page) {
@@ -766,66 +854,5 @@ void* OverlaySheetFormList(const PROPSHEETPAGEW* page) {
 }
 
 INT_PTR Prc_OverlayInfoDlgProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
-  BOOL handled = FALSE;
-  const WORD hookId = GetDlgItem(w, ctl::kOvlInfoManage) ? kDeviceHookId : kHostHookId;
-  const LRESULT answer = ModelLib_DlgProc(hookId, w, message, wParam, lParam, &handled);
-  if (handled) return answer;
-  CommonDlgPreProc(w, message, wParam, lParam);
-  if (message == WM_INITDIALOG) {
-    OnInit(w, lParam);
-    return TRUE;
-  }
-  Info d;
-  if (!Get(w, &d)) return FALSE;
-  switch (message) {
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      const WORD code = HIWORD(wParam);
-      const bool formList = id == ctl::kOverlayFormList || id == ctl::kOvlInfoFormList2p;
-      if (formList && code == LBN_SELCHANGE) OnFormSelected(d, id);
-      else if (id == ctl::kOvlInfoPages && code == CBN_SELENDOK) OnOption(d, id, &d.o->nOverlay);
-      else if (id == ctl::kOvlInfoPlacement && code == CBN_SELENDOK) OnOption(d, id, &d.o->nFormLaying);
-      else if (id == ctl::kOvlInfoEnable2p && code == BN_CLICKED) OnEnable2p(d);
-      else if (id == ctl::kDefaultButton) OnDefault(d);
-      else if (id == ctl::kOvlInfoImport) OnImport(d);
-      else if (id == ctl::kOvlInfoDelete) OnDelete(d);
-      else if (id == ctl::kOvlInfoManage) OnManage(d);
-      else if (id == ctl::kOvlInfoDownloadMgr) OnDownloadManager(d);
-      else if (id == IDOK) OnOk(d);
-      else if (id == IDCANCEL) OnCancel(d);
-      else if (id == 9) ShowHelp(w, HELP_CONTEXT, kHelpContext);
-      else return FALSE;
-      return TRUE;
-    }
-    case WM_MEASUREITEM: {
-      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-      if (item) item->itemHeight = kRowHeight;
-      return TRUE;
-    }
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (!item) return FALSE;
-      if (item->CtlID == UINT(ctl::kOverlayFormList) || item->CtlID == UINT(ctl::kOvlInfoFormList2p))
-        DrawFormRow(d, item);
-      else ReqDrawStopInfoIconExp(w, item->CtlID, item);
-      return TRUE;
-    }
-    case WM_NOTIFY: {
-      const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-      // The information view shows values; its rows are not for choosing.
-      if (hdr && hdr->idFrom == UINT(ctl::kOvlInfoView) && hdr->code == LVN_ITEMCHANGING) {
-        SetWindowLongPtrW(w, DWLP_MSGRESULT, TRUE);
-        return TRUE;
-      }
-      if (hdr && hdr->idFrom == UINT(ctl::kOvlInfoView) && hdr->code == NM_CUSTOMDRAW) {
-        SetWindowLongPtrW(w, DWLP_MSGRESULT, CustomDrawInfoView(reinterpret_cast<NMLVCUSTOMDRAW*>(lParam)));
-        return TRUE;
-      }
-      return FALSE;
-    }
-    case WM_DESTROY:
-      OpenDialogs().erase(w);
-      return FALSE;
-  }
-  return FALSE;
+  return RunPopupProc(GetDlgItem(w, ctl::kOvlInfoManage) ? kDeviceDef : kHostDef, w, message, wParam, lParam);
 }

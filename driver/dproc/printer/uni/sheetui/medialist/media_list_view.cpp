@@ -1,7 +1,6 @@
 #include "sheetui/medialist/media_list_view.h"
 
 #include <cstring>
-#include <map>
 
 #include "model/device_description.h"
 #include "model/option_lists.h"
@@ -26,8 +25,9 @@ constexpr int kOrientColumn = 2;  // Tray, Size, Orientation: always shown
 constexpr int kNameUnits = 96;
 constexpr int kIconSpace = 16;
 
-// What the drawing of a device list's row needs of its tray, kept per list
-// window when the list is filled (two sheets' lists never share it).
+// What the drawing of a device list's row needs of its tray, kept on the
+// list window (its user data) while it is subclassed, so two sheets' lists
+// never share it.
 struct TrayMark {
   bool warning = false;
   LONG orientation = -1;
@@ -38,17 +38,23 @@ struct ListState {
   int count = 0;
   bool device = false;  // filled by MediaTypeList_Fill
 };
-std::map<HWND, ListState>& Lists() {
-  static std::map<HWND, ListState> lists;
-  return lists;
+ListState* State(HWND list) {
+  return list ? reinterpret_cast<ListState*>(GetWindowLongPtrW(list, GWLP_USERDATA)) : nullptr;
+}
+
+// The list's own procedure back, and its state freed.
+void Release(HWND list, ListState* state) {
+  if (state->previous) SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state->previous));
+  SetWindowLongPtrW(list, GWLP_USERDATA, 0);
+  delete state;
 }
 
 // The painter of a subclassed list: the band a paint covers is widened to
 // the full width before the list paints, so each row is drawn whole.
 LRESULT CALLBACK WholeRowPainter(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto it = Lists().find(list);
-  if (it == Lists().end()) return DefWindowProcW(list, message, wParam, lParam);
-  const WNDPROC previous = it->second.previous;
+  ListState* state = State(list);
+  if (!state) return DefWindowProcW(list, message, wParam, lParam);
+  const WNDPROC previous = state->previous;
   if (message == WM_PAINT) {
     PAINTSTRUCT ps{};
     HDC dc = BeginPaint(list, &ps);
@@ -60,8 +66,7 @@ LRESULT CALLBACK WholeRowPainter(HWND list, UINT message, WPARAM wParam, LPARAM 
     EndPaint(list, &ps);
     InvalidateRect(list, &band, FALSE);
   } else if (message == WM_DESTROY) {
-    SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-    Lists().erase(it);
+    Release(list, state);
   }
   return CallWindowProcW(previous, list, message, wParam, lParam);
 }
@@ -93,12 +98,6 @@ void NameOf(const OptionRecord* list, LONG id, WCHAR (&name)[kNameUnits]) {
     }
 }
 
-void SetCell(HWND list, int row, int column, LPCWSTR text) {
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = const_cast<LPWSTR>(text);
-  SendMessageW(list, LVM_SETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
-}
 
 HICON TrayIcon(WORD id) {
   const auto library = reinterpret_cast<HINSTANCE>(GetImgResInst());
@@ -109,18 +108,15 @@ HICON TrayIcon(WORD id) {
 }  // namespace
 
 void MediaTypeList_Subclass(HWND list) {
-  if (!list) return;
-  ListState& state = Lists()[list];
-  if (state.previous) return;
-  state.previous = reinterpret_cast<WNDPROC>(
+  if (!list || State(list)) return;
+  auto* state = new ListState;
+  SetWindowLongPtrW(list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+  state->previous = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WholeRowPainter)));
 }
 
 void MediaTypeList_Unsubclass(HWND list) {
-  auto it = Lists().find(list);
-  if (it == Lists().end()) return;
-  if (it->second.previous) SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.previous));
-  Lists().erase(it);
+  if (ListState* state = State(list)) Release(list, state);
 }
 
 int MediaTypeList_SetupColumns(HWND window, int listId) {
@@ -186,8 +182,7 @@ int MediaTypeList_Fill(HWND window, const PROPSHEETPAGEW* sheet, int listId) {
   const OptionRecord* sources[DEVOPTION_TRAY_COUNT] = {};
   MediaTrayRows(desc, sources);
   const MediaTypeLists* lists = GetMediaTypeLists();
-  auto known = Lists().find(list);
-  ListState* marks = known != Lists().end() ? &known->second : nullptr;
+  ListState* marks = State(list);
   if (marks) {
     marks->device = true;
     marks->count = count;
@@ -222,7 +217,7 @@ int MediaTypeList_Fill(HWND window, const PROPSHEETPAGEW* sheet, int listId) {
     for (const Cell& cell : cells) {
       if (!cell.shown) continue;
       NameOf(cell.list, cell.id, name);
-      SetCell(list, row, column++, name);
+      SetListViewCellText(list, row, column++, name);
     }
   }
   // The row that was on top stays in view (one higher when a horizontal
@@ -236,9 +231,9 @@ int MediaTypeList_Fill(HWND window, const PROPSHEETPAGEW* sheet, int listId) {
 
 BOOL MediaTypeList_DrawItem(const DRAWITEMSTRUCT* item) {
   if (!item || item->CtlType != ODT_LISTVIEW) return FALSE;
-  auto it = Lists().find(item->hwndItem);
-  if (it == Lists().end() || !it->second.device) return FALSE;
-  const ListState& state = it->second;
+  const ListState* known = State(item->hwndItem);
+  if (!known || !known->device) return FALSE;
+  const ListState& state = *known;
   int images[kOrientColumn + 1] = {-1, kMediaListNoIcon, -1};
   if (item->itemData < ULONG_PTR(state.count)) {
     const TrayMark& mark = state.rows[item->itemData];

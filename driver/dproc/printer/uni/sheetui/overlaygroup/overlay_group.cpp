@@ -7,13 +7,13 @@
 #include <dialog_ids.h>
 
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "device/devovl/devovl_fetch.h"
 #include "model/device_description.h"
 #include "model/switches.h"
+#include "records/oemdev_values.h"
 #include "records/overlay_form.h"
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/cengine/setting_items.h"
@@ -61,10 +61,6 @@ struct GroupState {
   std::vector<FormItem> items;
   bool twoPage = false;
 };
-std::map<HWND, GroupState>& States() {
-  static std::map<HWND, GroupState> states;
-  return states;
-}
 OverlayGroupPopups& Popups() {
   static OverlayGroupPopups popups{};
   return popups;
@@ -79,6 +75,41 @@ bool Shares() {
   return desc && desc->Overlay_Shared == 1;
 }
 HWND Item(const PageCtx& c, int id) { return GetDlgItem(c.window, id); }
+
+// The state lives on the form list window (its user data: the items it
+// shows), made at first use and freed with that window, whose procedure is
+// wrapped for it; a template without the list shows no items.
+struct HeldGroup {
+  GroupState state;
+  WNDPROC list = nullptr;
+};
+LRESULT CALLBACK GroupListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* held = reinterpret_cast<HeldGroup*>(GetWindowLongPtrW(list, GWLP_USERDATA));
+  const WNDPROC own = held ? held->list : nullptr;
+  if (!own) return DefWindowProcW(list, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own));
+    SetWindowLongPtrW(list, GWLP_USERDATA, 0);
+    delete held;
+  }
+  return CallWindowProcW(own, list, message, wParam, lParam);
+}
+GroupState& Group(const PageCtx& c) {
+  HWND list = Item(c, ctl::kOverlayFormList);
+  if (!list) {
+    static thread_local GroupState none;
+    none = GroupState{};
+    return none;
+  }
+  auto* held = reinterpret_cast<HeldGroup*>(GetWindowLongPtrW(list, GWLP_USERDATA));
+  if (!held) {
+    held = new HeldGroup;
+    SetWindowLongPtrW(list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(held));
+    held->list = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GroupListProc)));
+  }
+  return held->state;
+}
 bool Checked(const PageCtx& c, int id) { return IsDlgButtonChecked(c.window, id) == BST_CHECKED; }
 
 void MarkChanged(PageCtx& c) {
@@ -159,7 +190,7 @@ const FormItem* FormAt(const std::vector<FormItem>& forms, int index) {
 void FillList(PageCtx& c) {
   HWND list = Item(c, ctl::kOverlayFormList);
   if (!list) return;
-  GroupState& s = States()[c.window];
+  GroupState& s = Group(c);
   OEMDEV& d = *c.oemdev;
   const bool host = Type() != 0;
   std::vector<FormItem> forms = host ? HostForms(c) : DeviceForms(c);
@@ -201,7 +232,7 @@ void FillList(PageCtx& c) {
 void ShowSelection(PageCtx& c) {
   HWND list = Item(c, ctl::kOverlayFormList);
   if (!list) return;
-  const GroupState& s = States()[c.window];
+  const GroupState& s = Group(c);
   if (s.twoPage) {
     SendMessageW(list, LB_SETCURSEL, WPARAM(-1), 0);
     return;
@@ -220,7 +251,7 @@ void ShowText(PageCtx& c) {
   std::u16string text;
   if (Type() == 2 && d.nOverlay_Switch_op == kModeDevicePrint) {
     text = DeviceOverlayText(d, Sheet_GetWorkArea(c.page));
-  } else if (States()[c.window].twoPage) {
+  } else if (Group(c).twoPage) {
     std::vector<FormItem> forms = Type() != 0 ? HostForms(c) : DeviceForms(c);
     const FormItem *first = FormAt(forms, d.nFormListPos), *other = FormAt(forms, d.nFormListPos2p);
     text = TwoPageOverlayText(first ? first->text : u"", d.nFormListPos < 0, other ? other->text : u"",
@@ -266,7 +297,7 @@ bool AnyHostForm(const PageCtx& c) { return !HostForms(c).empty(); }
 
 void StoreDeviceChoice(PageCtx& c, int index) {
   OEMDEV& d = *c.oemdev;
-  const GroupState& s = States()[c.window];
+  const GroupState& s = Group(c);
   d.nFormListPos = SHORT(index);
   std::memset(d.szOvlFname_PS, 0, sizeof d.szOvlFname_PS);
   if (index >= 0 && size_t(index) < s.items.size()) {
@@ -290,7 +321,7 @@ void OnOverlaySwitch(PageCtx& c) {
   change.Keep(OEMDEV_FIELD(szOvlFname_PS)).Keep(OEMDEV_FIELD(dwOvlSrcType));
   c.oemdev->bOverlay = Checked(c, ctl::kOverlayCheck) ? 1 : 0;
   change.Test();
-  if (!change.Refused() && c.oemdev->bOverlay && !States()[c.window].items.empty() && c.oemdev->nFormListPos < 0) {
+  if (!change.Refused() && c.oemdev->bOverlay && !Group(c).items.empty() && c.oemdev->nFormListPos < 0) {
     c.oemdev->nFormListPos = 0;
     if (Type() == 0) StoreDeviceChoice(c, 0);
   }
@@ -309,7 +340,7 @@ void OnCreateSwitch(PageCtx& c) {
 
 void OnListChoice(PageCtx& c) {
   const int index = int(SendMessageW(Item(c, ctl::kOverlayFormList), LB_GETCURSEL, 0, 0));
-  if (States()[c.window].twoPage) return;
+  if (Group(c).twoPage) return;
   SettingChange change(c, ctl::kOverlayFormList);
   change.Keep(OEMDEV_FIELD(nFormListPos)).Keep(OEMDEV_FIELD(szOvlFname_PS)).Keep(OEMDEV_FIELD(dwOvlSrcType));
   if (Type() == 0) StoreDeviceChoice(c, index);
@@ -330,7 +361,7 @@ void OnMode(PageCtx& c) {
   if (change.Refused()) OptionCombo_SelectId(c.window, ctl::kOverlayModeList, c.oemdev->nOverlay_Switch_op);
   // The list shows its first form chosen when none is: so is the setting.
   if (!change.Refused() && c.oemdev->nOverlay_Switch_op == kModeHostPrint && c.oemdev->nFormListPos < 0 &&
-      !States()[c.window].items.empty())
+      !Group(c).items.empty())
     c.oemdev->nFormListPos = 0;
   UIWorkArea* work = Sheet_GetWorkArea(c.page);
   if (!change.Refused() && before != kModeDevicePrint && c.oemdev->nOverlay_Switch_op == kModeDevicePrint && work &&
@@ -357,7 +388,7 @@ void OnInformation(PageCtx& c, int id) {
   const INT_PTR answer = Popups().overlayInfo ? change.RunPopup(Popups().overlayInfo) : IDCANCEL;
   if (answer == IDOK) {
     FillList(c);
-    if (States()[c.window].items.empty()) d.bOverlay = 0;
+    if (Group(c).items.empty()) d.bOverlay = 0;
     change.Test(0);
   }
   change.Finish();
@@ -397,7 +428,7 @@ void OverlayGroup_Init(PageCtx& c) {
   OEMDEV& d = *c.oemdev;
   const DeviceDescription* desc = GetDeviceDescription();
   const int type = Type();
-  States()[c.window] = GroupState{};
+  Group(c) = GroupState{};
   // The chosen host forms must still be there: else the first form, or no
   // overlay. No form chosen yet counts as one gone, so that the position
   // names the form the list shows chosen once forms are there.
@@ -549,7 +580,7 @@ BOOL OverlayGroup_DrawItem(PageCtx& c, const DRAWITEMSTRUCT* item) {
     if (item->itemAction & ODA_FOCUS) DrawItemFocusRect(item, 0);
     return TRUE;
   }
-  const GroupState& s = States()[c.window];
+  const GroupState& s = Group(c);
   if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
     DrawItemBackground(item, 0);
     const std::u16string text = ListText(item->hwndItem, item->itemID);
@@ -573,4 +604,4 @@ UINT OverlayGroup_ItemHeight(int controlId) {
   return controlId == ctl::kOverlayFormList || controlId == ctl::kOverlayModeList ? kItemHeight : 0;
 }
 
-void OverlayGroup_Destroy(PageCtx& c) { States().erase(c.window); }
+void OverlayGroup_Destroy(PageCtx& c) { Group(c) = GroupState{}; }

@@ -182,3 +182,21 @@ BOOL DrawListViewRow(const DRAWITEMSTRUCT* item, bool marked) {
   DrawListViewFocus(item);
   return TRUE;
 }
+
+std::u16string ListViewCellText(HWND view, int row, int column, int capacity) {
+  std::u16string text(size_t(capacity > 0 ? capacity : 1), u'\0');
+  LVITEMW get{};
+  get.iSubItem = column;
+  get.pszText = text.data();
+  get.cchTextMax = capacity;
+  SendMessageW(view, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&get));
+  text.resize(std::char_traits<char16_t>::length(text.c_str()));
+  return text;
+}
+
+void SetListViewCellText(HWND view, int row, int column, LPCWSTR text) {
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = const_cast<LPWSTR>(text);
+  SendMessageW(view, LVM_SETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+}

@@ -7,6 +7,8 @@
 
 #include <vlmplat/windows.h>
 
+#include <string>
+
 // The height of a row: the device mark's.
 inline constexpr UINT kListViewRowHeight = 16;
 
@@ -43,3 +45,8 @@ void DrawListCellText(HDC dc, RECT r, LPCWSTR text);
 // The whole row: background, the mark when `marked`, the text of every
 // column, the focus rectangle. FALSE when `item` is not a list view's row.
 BOOL DrawListViewRow(const DRAWITEMSTRUCT* item, bool marked);
+
+// A report row's cell: its text, read through a buffer of `capacity` units
+// (longer texts come back cut), and a new text for it.
+std::u16string ListViewCellText(HWND view, int row, int column, int capacity);
+void SetListViewCellText(HWND view, int row, int column, LPCWSTR text);

@@ -27,6 +27,7 @@
 #include "stores/sheet/tests/fixture.h"
 #include "stores/uiquery/ui_query.h"
 #include "testsupport/listview_rows.h"
+#include "uikit/uictl/listview_rows.h"
 
 namespace {
 
@@ -692,15 +693,7 @@ class ProfileManager : public ColourDialogs {
   static int Count(HWND list) { return int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
   static std::vector<std::u16string> Column(HWND list, int column) {
     std::vector<std::u16string> out;
-    for (int i = 0; i < int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); ++i) {
-      WCHAR text[64] = {};
-      LVITEMW item{};
-      item.iSubItem = column;
-      item.pszText = text;
-      item.cchTextMax = 64;
-      SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(i), reinterpret_cast<LPARAM>(&item));
-      out.push_back(text);
-    }
+    for (int i = 0; i < Count(list); ++i) out.push_back(ListViewCellText(list, i, column, 64));
     return out;
   }
   // Opens Color Setting, then Manage Profiles, and runs `inner` on the profile dialog.

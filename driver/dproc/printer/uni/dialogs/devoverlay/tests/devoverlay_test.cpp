@@ -15,6 +15,7 @@
 #include "pages/basics/basics_page.h"
 #include "sheetui/pagekit/tests/page_rig.h"
 #include "stores/devovl/devovl_table.h"
+#include "uikit/uictl/listview_rows.h"
 
 namespace {
 
@@ -53,15 +54,7 @@ std::u16string ComboText(HWND dialog, int id, int index = -1) {
   SendMessageW(combo, CB_GETLBTEXT, WPARAM(at), reinterpret_cast<LPARAM>(text));
   return text;
 }
-std::u16string Cell(HWND list, int row, int column) {
-  WCHAR text[128] = {};
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = text;
-  item.cchTextMax = 128;
-  SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
-  return text;
-}
+std::u16string Cell(HWND list, int row, int column) { return ListViewCellText(list, row, column, 128); }
 // The colour of the window's pixel at (x, y) of its client area.
 COLORREF PixelAt(HWND window, LONG x, LONG y) {
   SIZE size{};
