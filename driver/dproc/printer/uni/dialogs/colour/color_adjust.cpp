@@ -299,16 +299,17 @@ void OnEdit(const PopupCtx& c, int id, WORD) {
 
 void OnHelpButton(const PopupCtx& c, int, WORD) { ShowHelp(c.dialog, HELP_CONTEXT, kHelpContext); }
 
-BOOL OnMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
-  static const HelpIdPair kPairs[] = {
-      {ctl::kAdjDensityBar, kHelpContext},    {ctl::kAdjDensityEdit, kHelpContext},
-      {ctl::kAdjDensitySpin, kHelpContext},   {ctl::kAdjBrightnessBar, kHelpContext},
-      {ctl::kAdjBrightnessEdit, kHelpContext}, {ctl::kAdjBrightnessSpin, kHelpContext},
-      {ctl::kAdjContrastBar, kHelpContext},   {ctl::kAdjContrastEdit, kHelpContext},
-      {ctl::kAdjContrastSpin, kHelpContext},  {ctl::kDefaultButton, kHelpContext},
-      {0, 0},
-  };
-  if (message != WM_HSCROLL) return PopupKit_ContextHelp(kPairs, message, wParam, lParam, result);
+const HelpIdPair kPairs[] = {
+    {ctl::kAdjDensityBar, kHelpContext},    {ctl::kAdjDensityEdit, kHelpContext},
+    {ctl::kAdjDensitySpin, kHelpContext},   {ctl::kAdjBrightnessBar, kHelpContext},
+    {ctl::kAdjBrightnessEdit, kHelpContext}, {ctl::kAdjBrightnessSpin, kHelpContext},
+    {ctl::kAdjContrastBar, kHelpContext},   {ctl::kAdjContrastEdit, kHelpContext},
+    {ctl::kAdjContrastSpin, kHelpContext},  {ctl::kDefaultButton, kHelpContext},
+    {0, 0},
+};
+
+BOOL OnMessage(const PopupCtx& c, UINT message, WPARAM, LPARAM lParam, INT_PTR* result) {
+  if (message != WM_HSCROLL) return FALSE;
   OnScroll(c.dialog, reinterpret_cast<HWND>(lParam));
   *result = TRUE;
   return TRUE;
@@ -333,6 +334,7 @@ PopupDef Def() {
   return PopupDef{
       .templateId = F.dialogId,
       .dispTable = F.table,
+      .helpPairs = kPairs,
       .windowId = false,
       .init = Init<F>,
       .commands = kCommands,

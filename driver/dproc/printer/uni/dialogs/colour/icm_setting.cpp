@@ -121,10 +121,6 @@ BOOL OnDrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
   return TRUE;
 }
 
-BOOL OnMessage(const PopupCtx&, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
-  return PopupKit_ContextHelp(kHelpPairs, message, wParam, lParam, result);
-}
-
 const PopupCommand kCommands[] = {
     {ctl::kIcmByHost, BN_CLICKED, OnRadio},
     {ctl::kIcmByPrinter, BN_CLICKED, OnRadio},
@@ -140,13 +136,13 @@ const PopupCommand kCommands[] = {
 const PopupDef kDef{
     .templateId = kTemplate,
     .dispTable = "Dlg_ICMSetting",
+    .helpPairs = kHelpPairs,
     .windowId = false,
     .init = OnInitDialog,
     .commands = kCommands,
     .defaults = OnDefault,
     .ok = OnOk,
     .drawItem = OnDrawItem,
-    .message = OnMessage,
 };
 
 }  // namespace

@@ -747,18 +747,14 @@ bool HostOk(const PopupCtx& c) { return PageOf(c.dialog) && SendMessageW(PageOf(
 void HostCancel(const PopupCtx& c) { EndDialog(c.dialog, IDCANCEL); }
 void HostHelp(const PopupCtx& c, int, WORD) { ShowHelp(c.dialog, HELP_CONTEXT, kHelpContext); }
 
-BOOL HostMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
+const HelpIdPair kHostHelp[] = {{ctl::kProfileTabs, kHelpContext}, {0, 0}};
+
+// Neither message is taken: the dialog manager still sees them.
+BOOL HostMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM, INT_PTR*) {
   const HWND host = c.dialog;
-  switch (message) {
-    case WM_SHOWWINDOW:
-      if (wParam) PlacePage(host);
-      return FALSE;
-    case WM_ACTIVATE:
-      if (LOWORD(wParam) && PageOf(host)) PostMessageW(PageOf(host), kActivate, 0, 0);
-      return FALSE;
-  }
-  static const HelpIdPair kPairs[] = {{ctl::kProfileTabs, kHelpContext}, {0, 0}};
-  return PopupKit_ContextHelp(kPairs, message, wParam, lParam, result);
+  if (message == WM_SHOWWINDOW && wParam) PlacePage(host);
+  if (message == WM_ACTIVATE && LOWORD(wParam) && PageOf(host)) PostMessageW(PageOf(host), kActivate, 0, 0);
+  return FALSE;
 }
 
 void HostDestroy(const PopupCtx& c) {
@@ -771,6 +767,7 @@ const PopupDef kHostDef{
     .templateId = tpl::kProfileManager,
     .dispTable = "Dlg_ColorProfileMgr",
     .dropDowns = true,
+    .helpPairs = kHostHelp,
     .windowId = false,
     .init = OnHostInit,
     .commands = kHostCommands,

@@ -249,10 +249,6 @@ INT_PTR Notify(const PopupCtx& c, const NMHDR* hdr) {
   return FALSE;
 }
 
-BOOL Message(const PopupCtx&, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
-  return PopupKit_ContextHelp(kHelpPairs, message, wParam, lParam, result);
-}
-
 // The list gets its own procedure back and the header's sort marks are freed.
 void Destroy(const PopupCtx& c) {
   HWND list = List(c.dialog);
@@ -265,6 +261,7 @@ const PopupCommand kCommands[] = {{ctl::kHelpButton, kAnyCode, Help}, {}};
 const PopupDef kDef{
     .templateId = kTemplate,
     .dispTable = "Dlg_DevOvlDevFile",
+    .helpPairs = kHelpPairs,
     .windowId = false,
     .init = OnInitDialog,
     .commands = kCommands,
@@ -272,7 +269,6 @@ const PopupDef kDef{
     .notify = Notify,
     .drawItem = DrawItem,
     .measureItem = Measure,
-    .message = Message,
     .destroy = Destroy,
 };
 

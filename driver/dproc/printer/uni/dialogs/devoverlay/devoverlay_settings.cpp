@@ -580,9 +580,6 @@ BOOL Measure(MEASUREITEMSTRUCT* item) {
   item->itemHeight = kItemHeight;
   return TRUE;
 }
-BOOL Message(const PopupCtx&, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
-  return PopupKit_ContextHelp(kHelpPairs, message, wParam, lParam, result);
-}
 // The table gets its own procedure back.
 void Destroy(const PopupCtx& c) {
   State* s = Own(c.dialog);
@@ -614,6 +611,7 @@ const PopupCommand kCommands[] = {
 const PopupDef kDef{
     .templateId = kTemplate,
     .dispTable = "Dlg_DevOverlayInfo",
+    .helpPairs = kHelpPairs,
     .windowId = false,
     .init = OnInitDialog,
     .commands = kCommands,
@@ -621,7 +619,6 @@ const PopupDef kDef{
     .ok = Ok,
     .drawItem = DrawItem,
     .measureItem = Measure,
-    .message = Message,
     .destroy = Destroy,
 };
 

@@ -18,13 +18,6 @@ PopupCtx PopupKit_Ctx(HWND dialog) {
   return PopupCtx{dialog, page, page ? Sheet_GetOEMDEV(page) : nullptr};
 }
 
-BOOL PopupKit_ContextHelp(const HelpIdPair* pairs, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
-  if (message != WM_HELP && message != WM_CONTEXTMENU) return FALSE;
-  ShowDialogContextHelp(message, wParam, lParam, pairs);
-  *result = TRUE;
-  return TRUE;
-}
-
 void PopupKit_ApplyTexts(HWND dialog, const char* dispTable) {
   const LocalizedTable* table = dispTable ? FindLocalizedTable(dispTable) : nullptr;
   if (table && table->kind == TableKind::DispStrings && table->rows)

@@ -56,11 +56,6 @@ void PopupKit_KeepCopy(HWND dialog, const OEMDEV& settings);
 bool PopupKit_RestoreCopy(HWND dialog, OEMDEV* settings);
 void PopupKit_DropCopy(HWND dialog);
 
-// WM_HELP and WM_CONTEXTMENU answered from the controls' help contexts
-// (zero-ended), for a popup's message slot: TRUE, *result TRUE, when the
-// message was one of them.
-BOOL PopupKit_ContextHelp(const HelpIdPair* pairs, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result);
-
 // The display strings of table `dispTable`, when the model has it.
 void PopupKit_ApplyTexts(HWND dialog, const char* dispTable);
 // The model's rules over a change of `control` already written; true when
