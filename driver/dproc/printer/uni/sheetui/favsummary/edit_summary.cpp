@@ -8,7 +8,6 @@
 #include "records/oemdev.h"
 #include "sheetui/favsummary/favsummary.h"
 #include "stores/easyset/easyset.h"
-#include "stores/easyset/entry_files.h"
 #include "stores/setfile/easyset_parts.h"
 #include "stores/sheet/sheet.h"
 

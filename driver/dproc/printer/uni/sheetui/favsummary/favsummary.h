@@ -59,3 +59,19 @@ void InitSummaryColumns(HWND listView);
 // Fills the list view with the tab's rows (none without parts), sizes the
 // columns to their contents.
 BOOL AddSummaryGroup(HWND listView, int tab, const EasySetParts* parts);
+
+// ---- the Edit dialog's summary ------------------------------------------------------------------
+struct EasySetRecord;
+struct OEMDEV;
+struct PROPSHEETPAGEW;
+// Sets up the summary's tabs and columns of the Edit dialog and holds the
+// summary's label table until EasySet_FreeSummary (only after a 1); 0 when
+// there is no summary.
+BOOL EasySet_InitSummary(HWND editDialog);
+void EasySet_FreeSummary(HWND editDialog);
+// Shows the settings `entry` holds (read whole, every restore item) for the
+// selected tab; an entry that does not read shows no rows and gives 0.
+BOOL EasySet_EditShowSummary(HWND editDialog, const PROPSHEETPAGEW* sheet, const EasySetRecord* entry);
+// `entry` read whole (every restore item) over `block`: 1, or 0 when its text
+// does not read (what was read before the failure stays in `block`).
+BOOL EasySet_ReadWhole(const PROPSHEETPAGEW* sheet, const EasySetRecord* entry, OEMDEV* block);
