@@ -24,10 +24,10 @@ props "$work/root" --sheet printer --script "$work/raw.txt" >/dev/null
 cat >"$work/servers.txt" <<'SCRIPT'
 tab Basics
 click ctl::kAuthenticationButton
-click 2174
-select 2180 *directory
+click ctl::kAuthServerButton
+select ctl::kAuthServerList *directory
 picture server-device
-select 2180 None
+select ctl::kAuthServerList None
 ok
 type ctl::kAttestUserName alice
 type ctl::kAttestUserPassword alice-secret
@@ -41,7 +41,7 @@ grep -q "^message" <<<"$out" && fail "the popups showed a message:" "$out"
 expect_pictures "$work/shots" server-device
 # The server the device named empty is not listed, neither bare nor marked.
 for name in '*' 'Server02' '*Server02'; do
-  printf 'tab Basics\nclick ctl::kAuthenticationButton\nclick 2174\nselect 2180 %s\n' "$name" >"$work/empty.txt"
+  printf 'tab Basics\nclick ctl::kAuthenticationButton\nclick ctl::kAuthServerButton\nselect ctl::kAuthServerList %s\n' "$name" >"$work/empty.txt"
   status=0
   props "$work/root" --script "$work/empty.txt" >/dev/null 2>&1 || status=$?
   [ "$status" -eq 2 ] || fail "the server list offers '$name' (exit $status)"

@@ -24,7 +24,7 @@ expect_pictures "$work/shots" 01-Configure
 cat >"$work/choose.txt" <<'SCRIPT'
 tab Configure
 click ctl::kAcquisitionSetting
-click 1851
+click ctl::kAcqAuto
 ok
 select ctl::kDeviceOptionList Finisher
 select ctl::kOptionValueCombo None
@@ -77,7 +77,7 @@ sed 's/"InTray1": \["MediaTypeList_Size_Unknown", "MediaTypeList_Portrait"/"InTr
   "$device_json" >"$work/trays-changed.json"
 start_device "$work/trays-changed.json" "$work/dev-changed"
 address=$(awk 'NR == 1 {print $NF}' "$work/dev-changed/ports")
-printf 'tab Configure\nclick ctl::kAcquisitionSetting\nclick 1855\ntype 1857 %s\nok\npicture configure-trays-changed\nok\n' "$address" \
+printf 'tab Configure\nclick ctl::kAcquisitionSetting\nclick ctl::kAcqAddressDevice\ntype ctl::kAcqAddress %s\nok\npicture configure-trays-changed\nok\n' "$address" \
   >"$work/changed.txt"
 out=$(sheet "$work/root-trays" --script "$work/changed.txt" --shots "$work/shots-trays")
 grep -qx "tray InTray1 size -1 orientation 2 type 256 weight 257 colour 257 hole 0" <<<"$out" ||

@@ -535,7 +535,7 @@ constexpr IconRule kIconRules[] = {
      if (!c.run.facts.isAdmin && WatermarkSharedMode(c) && marks.selected && !WatermarkList::HasKey(marks.selected))
        c.icon.Show(151);
    }},
-  {.icon = 3283, .decide = [](IconCase& c) {
+  {.icon = ctl::kAcqStopIcon, .decide = [](IconCase& c) {
      if (c.m->QAPIDriverUserPassword && !c.run.sheet.devicePasswordUsable) AddDevicePasswordReasons(c.run, c.row());
    }},
   {.icon = ctl::kOvlInfoSharedIcon, .decide = [](IconCase& c) {

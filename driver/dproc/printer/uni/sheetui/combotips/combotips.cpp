@@ -287,7 +287,7 @@ BOOL CbListTip_TextFits(HWND dialog, HWND combo, HWND list, LPCWSTR text) {
   switch (GetDlgCtrlID(combo)) {
     case ctl::kFoldMode: margin = LOWORD(GetDialogBaseUnits()) + 32; break;
     case ctl::kOutputOrder: case ctl::kOutTray: margin = 20; break;
-    case ctl::kWmkFont: case 2180: margin = 0; break;  // 1350 is ctl::kCPFontList too
+    case ctl::kWmkFont: case ctl::kAuthServerList: margin = 0; break;  // 1350 is ctl::kCPFontList too
     default: return TRUE;
   }
   const LONG allowance = (GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL) ? 23 : 23 - GetSystemMetrics(SM_CXVSCROLL);
@@ -333,7 +333,7 @@ void TrackListTip(HWND combo, HWND list, HWND tip) {
   RECT box{}, open{};
   GetWindowRect(combo, &box);
   GetWindowRect(list, &open);
-  const LONG x = GetDlgCtrlID(combo) == 2180 ? box.left + 18 : box.right;
+  const LONG x = GetDlgCtrlID(combo) == ctl::kAuthServerList ? box.left + 18 : box.right;
   if (selection >= 0 && (open.bottom > box.bottom || open.top < box.top)) {
     const LONG y = open.top + (selection - top) * height;
     if (y >= 0 && y >= open.top && y <= open.bottom - height) {

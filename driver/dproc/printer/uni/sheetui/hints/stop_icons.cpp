@@ -41,7 +41,7 @@ constexpr IconDef kIcons[STOP_ICON_TABLE_ROWS] = {
     A(ctl::kGlossyModeIcon), A(ctl::kTonerSaveIcon), A(ctl::kPoint4CharIcon), A(ctl::kDiminBarcodeIcon),
     A(ctl::kColorSeparationIcon), A(2343), A(2349), A(2351), A(ctl::kPrintBlackIcon), B(ctl::kAutoTrappingIcon),
     A(ctl::kBlackOverPrintIcon), A(ctl::kEdgeTypeIcon), A(1636), A(1503), A(1402), A(1403), A(1505), A(1508), A(1400),
-    A(1401), A(1510), A(1512), A(1515), A(1518), A(1521), A(ctl::kIcmStopIcon), A(1881), B(ctl::kEmailNotifyIcon),
+    A(1401), A(1510), A(1512), A(1515), A(1518), A(1521), A(ctl::kIcmStopIcon), A(ctl::kEmailStopIcon), B(ctl::kEmailNotifyIcon),
     A(ctl::kConfigureIcon1), A(ctl::kConfigureIcon3), A(ctl::kCustomStopIcon), B(ctl::kFavLineSharingStopIcon),
     C(ctl::kFavImportStopIcon), B(2194), B(2192), B(2193), B(ctl::kCopyProtectIcon), B(ctl::kDateInfoIcon),
     B(ctl::kPageNumInfoIcon), B(2603), B(3261), B(3176), B(3179), A(3187), A(3198), B(3202), B(3205), B(3208), A(3213),
@@ -56,7 +56,7 @@ constexpr IconDef kIcons[STOP_ICON_TABLE_ROWS] = {
     B(ctl::kEmfSpoolIcon), A(2513), A(2514), A(2515), A(ctl::kAuthenticationIcon), B(2523), A(2522), B(2532),
     B(ctl::kOverlayCreateStopIcon), B(ctl::kVerifyAuthenticIcon), B(ctl::kPopupAuthenticDlgIcon), B(2545), B(2546),
     C(2538), A(2539), A(2540), A(2541), A(2542), A(2543), A(ctl::kCompressionIcon), A(2558), A(2563),
-    A(ctl::kHFHeaderPosIcon), A(ctl::kHFFooterPosIcon), A(ctl::kOverlayModeStopIcon), A(1950), A(3283),
+    A(ctl::kHFHeaderPosIcon), A(ctl::kHFFooterPosIcon), A(ctl::kOverlayModeStopIcon), A(1950), A(ctl::kAcqStopIcon),
     B(ctl::kOverlaySharedIcon), B(ctl::kOvlInfoSharedIcon), A(ctl::kConfigureIcon2), A(ctl::kOvlInfoInfoIcon), A(1530),
 };
 #undef A
