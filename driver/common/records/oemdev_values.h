@@ -1,0 +1,127 @@
+// The codes the OEMDEV fields hold, named once, and the small tests that
+// several libraries make on them. Readers test these names instead of bare
+// numbers, so that "which N-up codes are posters" or "which duplex codes are
+// a booklet" has one answer.
+//
+// The predicates take the field values (the rendering core keeps some of them
+// outside an OEMDEV, in its per-page settings) and, where handy, the block.
+// The copy-protect kinds are the values of the model's "CopyProtect" switch
+// (DeviceDescription::CopyProtect), which decides how nCSE_CopyProtectOp and
+// bCopyProtect are read.
+#pragma once
+
+#include "records/oemdev.h"
+
+namespace oemval {
+
+// ---- nNup (with bNup) -------------------------------------------------------
+
+// N-up codes: pages per side of the sheet.
+inline constexpr int kNup2 = 1;
+inline constexpr int kNup4 = 2;
+inline constexpr int kNup6 = 3;
+inline constexpr int kNup9 = 4;
+inline constexpr int kNup16 = 5;
+// Poster codes: one page enlarged over 2x2, 3x3 or 4x4 sheets. They share the
+// field with the N-up codes but are no N-up.
+inline constexpr int kPoster2x2 = 7;
+inline constexpr int kPoster3x3 = 8;
+inline constexpr int kPoster4x4 = 9;
+
+constexpr bool IsPosterCode(int nup) { return nup >= kPoster2x2 && nup <= kPoster4x4; }
+
+// Poster printing is on: bNup set with a poster code.
+constexpr bool IsPoster(int bNup, int nup) { return bNup != 0 && IsPosterCode(nup); }
+inline bool IsPoster(const OEMDEV& d) { return IsPoster(d.bNup, d.nNup); }
+
+// Sheets across one side of the poster: 2, 3 or 4 for the poster codes, 1 for
+// every other code.
+constexpr int PosterSheetsPerSide(int nup) { return IsPosterCode(nup) ? nup - kPoster2x2 + 2 : 1; }
+
+// The N-up code in effect: nNup when bNup is set and nNup is no poster code,
+// else 0. Any other value passes through as it is.
+constexpr int NupCode(int bNup, int nup) { return bNup != 0 && !IsPosterCode(nup) ? nup : 0; }
+inline int NupCode(const OEMDEV& d) { return NupCode(d.bNup, d.nNup); }
+
+// The N-up choice of the N-up list: nNup when bNup is set and nNup is one of
+// the five N-up codes, else 0. Unlike NupCode, unlisted values count as none.
+constexpr bool IsListedNupCode(int nup) { return nup >= kNup2 && nup <= kNup16; }
+constexpr int ListedNup(int bNup, int nup) { return bNup != 0 && IsListedNupCode(nup) ? nup : 0; }
+inline int ListedNup(const OEMDEV& d) { return ListedNup(d.bNup, d.nNup); }
+
+// 2-up and 6-up set the pages side by side across the sheet's long edge, so
+// the printed sheet is turned against the page.
+constexpr bool IsSidewaysNup(int code) { return code == kNup2 || code == kNup6; }
+
+// ---- nDuplex ----------------------------------------------------------------
+
+inline constexpr int kDuplexOneSided = 1;
+inline constexpr int kDuplexTwoSided = 2;
+inline constexpr int kDuplexBooklet = 3;
+inline constexpr int kDuplexBookletNoReduction = 4;  // booklet without reducing the pages
+
+// A booklet is chosen (either kind). Whether the driver or the device makes
+// it is the model's BookletPrint switch.
+constexpr bool IsBookletDuplex(int duplex) { return duplex == kDuplexBooklet || duplex == kDuplexBookletNoReduction; }
+inline bool IsBooklet(const OEMDEV& d) { return IsBookletDuplex(d.nDuplex); }
+
+// ---- nOutputMethod ----------------------------------------------------------
+
+// The output methods, by the ids of the model's output-method lists.
+inline constexpr int kOutputNormal = 0;
+inline constexpr int kOutputStoreJob = 1;
+inline constexpr int kOutputPrintHold = 2;
+inline constexpr int kOutputSecurePrint = 3;
+inline constexpr int kOutputProofPrint = 4;
+inline constexpr int kOutputRetentionSaveBox = 5;         // the job-retention list's box codes
+inline constexpr int kOutputRetentionSaveBoxAndPrint = 6;
+inline constexpr int kOutputSaveBox = 7;                  // the output-method list's box codes
+inline constexpr int kOutputSaveBoxAndPrint = 8;
+inline constexpr int kOutputWaitMode = 9;
+inline constexpr int kOutputProofAndPrint = 10;
+inline constexpr int kOutputTouchAndPrint = 11;
+inline constexpr int kOutputSecuredJob = 17;
+
+// The job goes to a box of the device (the output-method list's box codes).
+constexpr bool IsBoxOutput(int method) { return method == kOutputSaveBox || method == kOutputSaveBoxAndPrint; }
+// The job carries a job password (secure print, secured job).
+constexpr bool IsSecuredOutput(int method) { return method == kOutputSecurePrint || method == kOutputSecuredJob; }
+
+// ---- copy protect ------------------------------------------------------------
+
+// Kinds of the model's "CopyProtect" switch.
+inline constexpr int kCopyProtectNone = 0;
+inline constexpr int kCopyProtectEnabled = 1;  // "Enable"
+inline constexpr int kCopyProtectType2 = 2;    // "TYPE2": the kind is chosen in nCSE_CopyProtectOp
+inline constexpr int kCopyProtectDriver = 256; // "Driver": the driver draws the pattern itself
+
+// nCSE_CopyProtectOp on kCopyProtectType2 models.
+inline constexpr int kCopyProtectOpPasswordCopy = 2;
+inline constexpr int kCopyProtectOpCopyProtect = 3;
+inline constexpr int kCopyProtectOpRepeatableStamp = 4;
+
+// Password copy is chosen on a typed copy-protect model: copy protect on and
+// its kind password copy.
+constexpr bool IsPasswordCopy(int copyProtectSwitch, int bCopyProtect, int op) {
+  return copyProtectSwitch == kCopyProtectType2 && bCopyProtect != 0 && op == kCopyProtectOpPasswordCopy;
+}
+inline bool IsPasswordCopy(int copyProtectSwitch, const OEMDEV& d) {
+  return IsPasswordCopy(copyProtectSwitch, d.bCopyProtect, d.nCSE_CopyProtectOp);
+}
+
+// ---- nColorMode ----------------------------------------------------------------
+
+inline constexpr int kColorModeFull = 0;
+inline constexpr int kColorModeGrey = 1;
+inline constexpr int kColorModeTwoColor = 2;  // black and the colour of nSelectTwoColors
+
+// The settings pictures show colour for full colour, two colours and the
+// model's further colour modes 3 and 4; grey for grey scale and anything above.
+constexpr bool IsColourPictureMode(int mode) { return mode == kColorModeFull || (mode >= kColorModeTwoColor && mode <= 4); }
+
+// ---- nUserType ------------------------------------------------------------------
+
+inline constexpr int kUserPublic = 0;
+inline constexpr int kUserRecorded = 1;  // a user recorded with name and password
+
+}  // namespace oemval
