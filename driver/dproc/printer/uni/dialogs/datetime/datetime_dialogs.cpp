@@ -14,6 +14,7 @@
 #include "sheetui/mytabhooks/mytab_hooks.h"
 #include "sheetui/pagekit/draw_items.h"
 #include "sheetui/pagekit/option_controls.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "sheetui/stampedit/popup_edit.h"
 #include "sheetui/stampedit/stamp_lists.h"
 #include "state/state.h"
@@ -91,8 +92,9 @@ void FormatPreview(HWND dialog) {
 
 void FormatUpdate(HWND dialog) {
   PopupEdit_Enable(dialog, kFormatDialog, ctl::kTimeFormatList, Checked(dialog, ctl::kTimeFormatCheck));
-  static const int kReadOnly[] = {2084, ctl::kDateFormatList, ctl::kTimeFormatCheck, ctl::kTimeFormatList, 2088,
-                                  ctl::kDateTimePreview, ctl::kDefaultButton, 0};
+  static const int kReadOnly[] = {ctl::kFormatDateLabel,    ctl::kDateFormatList,     ctl::kTimeFormatCheck,
+                                  ctl::kTimeFormatList,      ctl::kFormatPreviewLabel, ctl::kDateTimePreview,
+                                  ctl::kDefaultButton,       0};
   PopupEdit_ApplyReadOnly(dialog, kReadOnly);
 }
 
@@ -124,34 +126,30 @@ bool FormatOk(HWND dialog) {
   return true;
 }
 
-void FormatCommand(HWND dialog, int id, WORD code) {
-  LONG value = 0;
-  switch (id) {
-    case ctl::kDateFormatList:
-    case ctl::kTimeFormatList:
-      if (code != CBN_SELENDOK || !PopupEdit_ListId(dialog, id, &value)) return;
-      PopupEdit_Change(dialog, id, [&](OEMDEV&) {
-        OemDateTimeFormat* t = Target(dialog);
-        (id == ctl::kDateFormatList ? t->wDateFormat : t->wTimeFormat) = WORD(value);
-      });
-      break;
-    case ctl::kTimeFormatCheck:
-      if (code != BN_CLICKED) return;
-      PopupEdit_Change(dialog, id, [&](OEMDEV&) { Target(dialog)->bTimeFormat = Checked(dialog, id) ? 1 : 0; });
-      break;
-    case ctl::kDefaultButton:
-      Focus(dialog, id);
-      if (const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(PopupEdit_Page(dialog))) {
-        const UIWorkArea* work = Work(dialog);
-        const bool cp = work && work->nCopyProtectEditMode == kTargetCopyProtect;
-        *Target(dialog) = cp ? defaults->CP_DateTime : defaults->DPE_DateTime;
-      }
-      PopupEdit_Refresh(dialog);
-      break;
-    default:
-      return;
+void FormatChanged(const PopupCtx& c, int id, WORD) {
+  const HWND dialog = c.dialog;
+  if (id == ctl::kTimeFormatCheck) {
+    PopupEdit_Change(dialog, id, [&](OEMDEV&) { Target(dialog)->bTimeFormat = Checked(dialog, id) ? 1 : 0; });
+  } else {
+    LONG value = 0;
+    if (!PopupEdit_ListId(dialog, id, &value)) return;
+    PopupEdit_Change(dialog, id, [&](OEMDEV&) {
+      OemDateTimeFormat* t = Target(dialog);
+      (id == ctl::kDateFormatList ? t->wDateFormat : t->wTimeFormat) = WORD(value);
+    });
   }
   FormatShow(dialog);
+}
+
+void FormatDefault(const PopupCtx& c) {
+  Focus(c.dialog, ctl::kDefaultButton);
+  if (const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(c.page)) {
+    const UIWorkArea* work = Work(c.dialog);
+    const bool cp = work && work->nCopyProtectEditMode == kTargetCopyProtect;
+    *Target(c.dialog) = cp ? defaults->CP_DateTime : defaults->DPE_DateTime;
+  }
+  PopupEdit_Refresh(c.dialog);
+  FormatShow(c.dialog);
 }
 
 const HelpIdPair kFormatHelpPairs[] = {{ctl::kDateFormatList, kFormatHelp}, {ctl::kTimeFormatCheck, kFormatHelp},
@@ -325,11 +323,15 @@ void EditorInit(HWND dialog, const Editor& e) {
                   Range_DPENumberingStartNumMax());
   EditorShow(dialog, e);
   if (e.full()) {
-    if (e.numberType == 1) for (int id : {2548, 2549, 2550}) PopupEdit_Show(dialog, id, false);
-    if (e.numberType == 2) for (int id : {1606, 2241, 1378, 1392}) PopupEdit_Show(dialog, id, false);
+    if (e.numberType == 1)
+      for (int id : {ctl::kStartNumLabel2, ctl::kStartNumText, ctl::kStartNumButton}) PopupEdit_Show(dialog, id, false);
+    if (e.numberType == 2)
+      for (int id : {ctl::kStartNumLabel, ctl::kStartNumEdit, ctl::kStartNumSpin, ctl::kStartNumRange})
+        PopupEdit_Show(dialog, id, false);
   }
   // The colour lists and their labels are never offered.
-  for (int id : {2063, 2064, 2079, 2080}) PopupEdit_Show(dialog, id, false);
+  for (int id : {ctl::kDateColorLabel, ctl::kDateColorList, ctl::kPageNumColorLabel, ctl::kPageNumColorList})
+    PopupEdit_Show(dialog, id, false);
   EditorUpdate(dialog, e);
 }
 
@@ -513,57 +515,55 @@ bool EditorOk(HWND dialog, const Editor& e) {
   return true;
 }
 
-void EditorCommand(HWND dialog, const Editor& e, int id, WORD code) {
+// Every change of the editor ends with the enables following it.
+void Updated(HWND dialog) { EditorUpdate(dialog, EditorOf()); }
+
+void OnSwitch(const PopupCtx& c, int id, WORD) {
   switch (id) {
-    case IDOK:
-      if (EditorOk(dialog, e)) PopupEdit_End(dialog, IDOK);
-      return;
-    case IDCANCEL:
-      PopupEdit_End(dialog, IDCANCEL);
-      return;
-    case ctl::kDefaultButton:
-      EditorDefault(dialog, e);
-      break;
     case ctl::kDateCheck:
-      SwitchClicked(dialog, id, OEMDEV_FIELD(DateTimePageNo.bDateTime), kDateItem, {});
+      SwitchClicked(c.dialog, id, OEMDEV_FIELD(DateTimePageNo.bDateTime), kDateItem, {});
       break;
     case ctl::kPageNumCheck:
-      SwitchClicked(dialog, id, OEMDEV_FIELD(DateTimePageNo.bPageNo), kPageNumberItem, {&kStartPage, &kStartNum});
-      break;
-    case ctl::kNumberingEditCheck:
-      SwitchClicked(dialog, id, OEMDEV_FIELD(DateTimePageNo.bNumberingPRN), ctl::kNumberingEditCheck, {&kNumberingStart});
-      break;
-    case ctl::kStartPageEdit:
-    case ctl::kStartNumEdit:
-    case ctl::kNumberingStartEdit:
-      if (code != EN_CHANGE) return;
-      NumberTyped(dialog, id == ctl::kStartPageEdit ? kStartPage : id == ctl::kStartNumEdit ? kStartNum
-                                                                                           : kNumberingStart);
-      break;
-    case ctl::kDateColorList:
-    case ctl::kPageNumColorList:
-      if (code != CBN_SELENDOK) return;
-      ListChanged(dialog, id, id == ctl::kDateColorList ? OEMDEV_FIELD(DateTimePageNo.nDT_Color) : OEMDEV_FIELD(DateTimePageNo.nPN_PrintNumColor));
-      break;
-    case ctl::kPrintCoverCheck:
-      if (code != BN_CLICKED) return;
-      // The check mark itself is stored at OK; the cover choice now.
-      ListChanged(dialog, ctl::kCoverList, OEMDEV_FIELD(DateTimePageNo.nPN_PrintCover));
-      break;
-    case ctl::kDateEditButton:
-      DateEdit(dialog);
-      break;
-    case ctl::kStartNumButton:
-      if (Popup_PageNumStartNumDlg(dialog, reinterpret_cast<LPARAM>(PopupEdit_Page(dialog))) == IDOK) {
-        PopupEdit_Refresh(dialog);
-        ShowNumber(dialog, ctl::kStartPageEdit, PopupEdit_Settings(dialog)->DateTimePageNo.nPN_StartPage);
-        SetPageNumberLabel(dialog, PopupEdit_Page(dialog), ctl::kStartNumText);
-      }
+      SwitchClicked(c.dialog, id, OEMDEV_FIELD(DateTimePageNo.bPageNo), kPageNumberItem, {&kStartPage, &kStartNum});
       break;
     default:
-      return;
+      SwitchClicked(c.dialog, id, OEMDEV_FIELD(DateTimePageNo.bNumberingPRN), ctl::kNumberingEditCheck,
+                    {&kNumberingStart});
+      break;
   }
-  EditorUpdate(dialog, e);
+  Updated(c.dialog);
+}
+
+void OnNumberTyped(const PopupCtx& c, int id, WORD) {
+  NumberTyped(c.dialog, id == ctl::kStartPageEdit ? kStartPage : id == ctl::kStartNumEdit ? kStartNum : kNumberingStart);
+  Updated(c.dialog);
+}
+
+void OnColour(const PopupCtx& c, int id, WORD) {
+  ListChanged(c.dialog, id,
+              id == ctl::kDateColorList ? OEMDEV_FIELD(DateTimePageNo.nDT_Color)
+                                        : OEMDEV_FIELD(DateTimePageNo.nPN_PrintNumColor));
+  Updated(c.dialog);
+}
+
+// The check mark itself is stored at OK; the cover choice now.
+void OnPrintCover(const PopupCtx& c, int, WORD) {
+  ListChanged(c.dialog, ctl::kCoverList, OEMDEV_FIELD(DateTimePageNo.nPN_PrintCover));
+  Updated(c.dialog);
+}
+
+void OnDateEdit(const PopupCtx& c, int, WORD) {
+  DateEdit(c.dialog);
+  Updated(c.dialog);
+}
+
+void OnStartNumber(const PopupCtx& c, int, WORD) {
+  if (Popup_PageNumStartNumDlg(c.dialog, reinterpret_cast<LPARAM>(c.page)) == IDOK) {
+    PopupEdit_Refresh(c.dialog);
+    ShowNumber(c.dialog, ctl::kStartPageEdit, c.oemdev->DateTimePageNo.nPN_StartPage);
+    SetPageNumberLabel(c.dialog, c.page, ctl::kStartNumText);
+  }
+  Updated(c.dialog);
 }
 
 BOOL EditorDrawItem(HWND dialog, const DRAWITEMSTRUCT* item) {
@@ -591,43 +591,109 @@ BOOL EditorDrawItem(HWND dialog, const DRAWITEMSTRUCT* item) {
   return FALSE;
 }
 
-const HelpIdPair* EditorHelpPairs(WORD tpl) {
-  static thread_local HelpIdPair pairs[] = {{0, kEditorHelp},           {ctl::kDateCheck, kEditorHelp},
-                                            {ctl::kPageNumCheck, kEditorHelp}, {ctl::kNumberingEditCheck, kEditorHelp},
-                                            {ctl::kStartPageEdit, kEditorHelp}, {ctl::kStartNumEdit, kEditorHelp},
-                                            {0, 0}};
-  pairs[0].controlId = tpl;
-  return pairs;
+template <WORD Tpl>
+constexpr HelpIdPair kEditorHelpPairs[] = {{Tpl, kEditorHelp},
+                                           {ctl::kDateCheck, kEditorHelp},
+                                           {ctl::kPageNumCheck, kEditorHelp},
+                                           {ctl::kNumberingEditCheck, kEditorHelp},
+                                           {ctl::kStartPageEdit, kEditorHelp},
+                                           {ctl::kStartNumEdit, kEditorHelp},
+                                           {0, 0}};
+
+BOOL EditorOpen(const PopupCtx& c) {
+  PopupEdit_Open(c.dialog, c.param);
+  EditorInit(c.dialog, EditorOf());
+  return TRUE;
 }
 
-INT_PTR RunEditor(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+bool EditorOkay(const PopupCtx& c) { return EditorOk(c.dialog, EditorOf()); }
+
+void EditorDefaults(const PopupCtx& c) {
   const Editor e = EditorOf();
-  INT_PTR result = 0;
-  if (PopupEdit_Hooks(e.tpl, dialog, message, wParam, lParam, true, &result)) return result;
-  if (message != WM_INITDIALOG && Sheet_IsPlaceholder(PopupEdit_Page(dialog))) return FALSE;
-  if (PopupEdit_Help(dialog, message, wParam, lParam, EditorHelpPairs(e.tpl), kEditorHelp)) return TRUE;
-  switch (message) {
-    case WM_INITDIALOG:
-      PopupEdit_Open(dialog, lParam);
-      EditorInit(dialog, e);
-      return TRUE;
-    case WM_COMMAND:
-      EditorCommand(dialog, e, LOWORD(wParam), HIWORD(wParam));
-      return TRUE;
-    case WM_DRAWITEM:
-      return EditorDrawItem(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-    case WM_MEASUREITEM: {
-      auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-      const bool position = m->CtlID == UINT(ctl::kDatePositionList) || m->CtlID == UINT(ctl::kPageNumPositionList);
-      m->itemHeight = position ? 32 : 20;
-      return TRUE;
-    }
-    case WM_DESTROY:
-      PopupEdit_Close(dialog);
-      return FALSE;
-  }
-  return FALSE;
+  EditorDefault(c.dialog, e);
+  EditorUpdate(c.dialog, e);
 }
+
+BOOL EditorDraw(const PopupCtx& c, const DRAWITEMSTRUCT* item) { return EditorDrawItem(c.dialog, item); }
+
+// Rows are measured once the editor has its context: the lists made with the
+// dialog keep their own height.
+template <WORD Tpl>
+BOOL EditorMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
+  if (message == WM_MEASUREITEM) {
+    auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+    const bool position = m->CtlID == UINT(ctl::kDatePositionList) || m->CtlID == UINT(ctl::kPageNumPositionList);
+    m->itemHeight = position ? 32 : 20;
+    *result = TRUE;
+    return TRUE;
+  }
+  return PopupEdit_HelpMessage<kEditorHelpPairs<Tpl>, kEditorHelp>(c, message, wParam, lParam, result);
+}
+
+const PopupCommand kEditorCommands[] = {
+    {ctl::kDateCheck, kAnyCode, OnSwitch},
+    {ctl::kPageNumCheck, kAnyCode, OnSwitch},
+    {ctl::kNumberingEditCheck, kAnyCode, OnSwitch},
+    {ctl::kStartPageEdit, EN_CHANGE, OnNumberTyped},
+    {ctl::kStartNumEdit, EN_CHANGE, OnNumberTyped},
+    {ctl::kNumberingStartEdit, EN_CHANGE, OnNumberTyped},
+    {ctl::kDateColorList, CBN_SELENDOK, OnColour},
+    {ctl::kPageNumColorList, CBN_SELENDOK, OnColour},
+    {ctl::kPrintCoverCheck, BN_CLICKED, OnPrintCover},
+    {ctl::kDateEditButton, kAnyCode, OnDateEdit},
+    {ctl::kStartNumButton, kAnyCode, OnStartNumber},
+    {},
+};
+
+// One editor for each template: the model library knows each by its own.
+template <WORD Tpl>
+constexpr PopupDef kEditorDef{
+    .templateId = Tpl,
+    .dropDowns = true,
+    .init = EditorOpen,
+    .commands = kEditorCommands,
+    .defaults = EditorDefaults,
+    .ok = EditorOkay,
+    .drawItem = EditorDraw,
+    .message = EditorMessage<Tpl>,
+    .templateWindowId = false,
+};
+
+const PopupDef& EditorDef() {
+  switch (EditorOf().tpl) {
+    case kEditorType1: return kEditorDef<kEditorType1>;
+    case kEditorNumbering: return kEditorDef<kEditorNumbering>;
+    default: return kEditorDef<kEditorShort>;
+  }
+}
+
+// ---- the format dialog's definition ------------------------------------------------------------
+
+BOOL FormatOpen(const PopupCtx& c) {
+  PopupEdit_Open(c.dialog, c.param);
+  FormatShow(c.dialog);
+  return TRUE;
+}
+
+bool FormatOkay(const PopupCtx& c) { return FormatOk(c.dialog); }
+
+const PopupCommand kFormatCommands[] = {
+    {ctl::kDateFormatList, CBN_SELENDOK, FormatChanged},
+    {ctl::kTimeFormatList, CBN_SELENDOK, FormatChanged},
+    {ctl::kTimeFormatCheck, BN_CLICKED, FormatChanged},
+    {},
+};
+
+const PopupDef kFormatDef{
+    .templateId = kFormatDialog,
+    .dispTable = "Dlg_DateTimeFormat",
+    .init = FormatOpen,
+    .commands = kFormatCommands,
+    .defaults = FormatDefault,
+    .ok = FormatOkay,
+    .message = PopupEdit_HelpMessage<kFormatHelpPairs, kFormatHelp>,
+    .templateWindowId = false,
+};
 
 }  // namespace
 
@@ -637,39 +703,13 @@ WORD DateTimeEditorTemplate(const DeviceDescription* desc) {
 }
 
 INT_PTR Prc_DateTimeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  INT_PTR result = 0;
-  if (PopupEdit_Hooks(kFormatDialog, dialog, message, wParam, lParam, false, &result)) return result;
-  if (message != WM_INITDIALOG && Sheet_IsPlaceholder(PopupEdit_Page(dialog))) return FALSE;
-  if (PopupEdit_Help(dialog, message, wParam, lParam, kFormatHelpPairs, kFormatHelp)) return TRUE;
-  switch (message) {
-    case WM_INITDIALOG:
-      PopupEdit_Open(dialog, lParam);
-      if (const LocalizedTable* t = FindLocalizedTable("Dlg_DateTimeFormat"))
-        ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(t->rows));
-      FormatShow(dialog);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK:
-          if (FormatOk(dialog)) PopupEdit_End(dialog, IDOK);
-          return TRUE;
-        case IDCANCEL:
-          PopupEdit_End(dialog, IDCANCEL);
-          return TRUE;
-      }
-      FormatCommand(dialog, LOWORD(wParam), HIWORD(wParam));
-      return TRUE;
-    case WM_DESTROY:
-      PopupEdit_Close(dialog);
-      return FALSE;
-  }
-  return FALSE;
+  return RunPopupProc(kFormatDef, dialog, message, wParam, lParam);
 }
 
 INT_PTR Prc_DateTimePageEditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RunEditor(dialog, message, wParam, lParam);
+  return RunPopupProc(EditorDef(), dialog, message, wParam, lParam);
 }
 
 INT_PTR Prc_NumberingEditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RunEditor(dialog, message, wParam, lParam);
+  return RunPopupProc(EditorDef(), dialog, message, wParam, lParam);
 }

@@ -7,8 +7,6 @@
 #include <dialog_ids.h>
 
 #include <cstring>
-#include <map>
-#include <memory>
 #include <new>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "sheetui/hints/hint_pane.h"
 #include "sheetui/hints/stop_icons.h"
 #include "sheetui/pagekit/option_controls.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "sheetui/watermarkui/watermark_fit.h"
 #include "sheetui/watermarkui/watermark_sheet.h"
 #include "stores/dispstr/dispstr.h"
@@ -40,7 +39,7 @@
 
 namespace {
 
-constexpr WORD kDialogId = 111;
+constexpr WORD kDialogId = tpl::kWatermark;
 constexpr UINT kSwitchToSelected = WM_USER + 512;
 constexpr DWORD kSharedFlag = 0x20, kPersonalFlag = 0x40;
 constexpr LONG kMinSize = 7, kMaxSize = 600, kMinAngle = -180, kMaxAngle = 180, kMinPos = -100, kMaxPos = 100;
@@ -66,13 +65,10 @@ struct InfoIcon {
 };
 constexpr InfoIcon kInfoIcons[] = {{ctl::kWmkInfoIcon1, 405, 406, 180}, {ctl::kWmkInfoIcon2, 200, 201, 181}};
 
-std::map<HWND, std::unique_ptr<Ctx>>& Contexts() {
-  static std::map<HWND, std::unique_ptr<Ctx>> contexts;
-  return contexts;
-}
+// The dialog's state, once it has opened on a sheet's settings.
 Ctx* CtxOf(HWND dialog) {
-  auto it = Contexts().find(dialog);
-  return it == Contexts().end() ? nullptr : it->second.get();
+  Ctx* c = PopupKit_State<Ctx>(dialog);
+  return c && c->d ? c : nullptr;
 }
 
 HWND List(HWND dialog) { return GetDlgItem(dialog, ctl::kWmkList); }
@@ -491,10 +487,9 @@ void Default(HWND dialog, Ctx& c) {
 
 bool ValidateText(HWND dialog, Ctx& c);
 
-void Ok(HWND dialog, Ctx& c) {
-  if (GetWindowTextLengthW(GetDlgItem(dialog, ctl::kWmkText)) &&
-      !ValidateText(dialog, c))
-    return;
+// True when the lists are stored and the dialog may close.
+bool Ok(HWND dialog, Ctx& c) {
+  if (GetWindowTextLengthW(GetDlgItem(dialog, ctl::kWmkText)) && !ValidateText(dialog, c)) return false;
   // In a plug-in host's sheet the size must fit the text at the sheet's
   // resolution; the search goes down to 1 point and says what fits.
   if (!Sheet_IsPropSheetData(c.page)) {
@@ -503,20 +498,20 @@ void Ok(HWND dialog, Ctx& c) {
     if (FitWatermarkSizes(c.page, *c.d, c.d->WmkInfo, &dpi, &fits)) {
       PoolMessageBox(dialog, 7, 251, 0, MB_OK | MB_ICONWARNING, dpi, fits);
       SetFocus(GetDlgItem(dialog, ctl::kWmkSize));
-      return;
+      return false;
     }
   }
   const WORD old = c.d->wWmkListPos;
   c.adding = false;
   if (!CommitAndSwitch(dialog, c, old)) {
     ShowValues(dialog, c);
-    return;
+    return false;
   }
   if (Refused(Constraints(dialog, ctl::kWmkList))) {
     c.d->wWmkListPos = old;
     LoadItem(dialog, c);
     ShowValues(dialog, c);
-    return;
+    return false;
   }
   const std::vector<WatermarkItem*> items = Items(dialog);
   std::vector<WatermarkRecord> shared(kMaxSharedWatermarks), personal(kMaxUserWatermarks);
@@ -527,7 +522,7 @@ void Ok(HWND dialog, Ctx& c) {
   SetSheetUserWatermarks(c.page, personal.data(), p);
   SetSheetWatermarkOrder(c.page, order.data(), o);
   SetSheetWatermarkReduction(c.page, {});
-  EndDialog(dialog, IDOK);
+  return true;
 }
 
 // ---- immediate changes -----------------------------------------------------------------------
@@ -686,10 +681,9 @@ void SetRanges(HWND dialog, Ctx& c) {
 bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
   OEMDEV* d = page ? Sheet_GetOEMDEV(page) : nullptr;
   OEMDEV* saved = page ? Sheet_GetSavedOEMDEV(page) : nullptr;
-  if (!d || !saved) return false;
-  auto& slot = Contexts()[dialog];
-  slot.reset(new Ctx);
-  Ctx& c = *slot;
+  Ctx* state = d && saved ? PopupKit_State<Ctx>(dialog) : nullptr;
+  if (!state) return false;
+  Ctx& c = *state;
   c.page = page;
   c.d = d;
   c.editable = Sheet_IsEditable(page) != FALSE;
@@ -697,9 +691,6 @@ bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
   GetPrinterNameText(Sheet_GetPrinter(page), printer, 261);
   c.mayShare = HasPrinterAdminAccess(printer) &&
                !(Sheet_IsDocumentMode(page) && IsPrinterConnection(Sheet_GetPrinter(page)));
-  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(page));
-  if (const LocalizedTable* t = FindLocalizedTable("Dlg_Watermark"); t && t->rows && t->kind == TableKind::DispStrings)
-    ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(t->rows));
   StoreStopIconRectExp(dialog);
   DoConstraints(0, dialog, dialog, 0, -1, 0);
   DispHintControl(dialog, page, kDialogId);
@@ -745,57 +736,62 @@ void OnCancel(HWND dialog, Ctx& c) {
 constexpr HelpIdPair kHelp[] = {{ctl::kWmkTransparent, 5030}, {ctl::kWmkFirstPageOnly, 5040},
                                 {ctl::kWmkRepeat, 5050},      {0, 0}};
 
-INT_PTR OnCommand(HWND dialog, Ctx& c, int id, WORD code) {
-  switch (id) {
-    case IDOK: Ok(dialog, c); return TRUE;
-    case IDCANCEL: OnCancel(dialog, c); return TRUE;
-    case 9: ShowHelp(dialog, HELP_CONTEXT, 5000); return TRUE;
-    default: break;
-  }
-  if (!c.editable) return FALSE;
-  switch (id) {
-    case ctl::kWmkList:
-      if (code == LBN_SELCHANGE) PostMessageW(dialog, kSwitchToSelected, 0, 0);
-      return TRUE;
-    case ctl::kWmkName:
-      if (code == EN_CHANGE) OnNameTyped(dialog, c);
-      return TRUE;
-    case ctl::kWmkText:
-      if (code == EN_CHANGE) OnTextTyped(dialog, c);
-      return TRUE;
-    case ctl::kWmkSize:
-    case ctl::kWmkAngle:
-    case ctl::kWmkX:
-    case ctl::kWmkY:
-      if (code == EN_CHANGE) OnNumberTyped(dialog, c, id);
-      return TRUE;
-    case ctl::kWmkFont:
-      if (code == CBN_CLOSEUP) CbListTip_SheetDestroyTip(c.page);
-      [[fallthrough]];
-    case ctl::kWmkStyle:
-    case ctl::kWmkFrame:
-      if (code == CBN_SELENDOK) OnListChoice(dialog, c, id);
-      return TRUE;
-    default: break;
-  }
-  if (code != BN_CLICKED) return FALSE;
-  switch (id) {
-    case ctl::kWmkUp: Move(dialog, c, -1); return TRUE;
-    case ctl::kWmkDown: Move(dialog, c, 1); return TRUE;
-    case ctl::kWmkNewAdd: NewAdd(dialog, c); return TRUE;
-    case ctl::kWmkDelete: Delete(dialog, c); return TRUE;
-    case ctl::kDefaultButton: Default(dialog, c); return TRUE;
-    case ctl::kWmkCenter:
-      SetDlgItemTextW(dialog, ctl::kWmkX, u"0");
-      SetDlgItemTextW(dialog, ctl::kWmkY, u"0");
-      return TRUE;
-    case ctl::kWmkTransparent:
-    case ctl::kWmkFirstPageOnly:
-    case ctl::kWmkRepeat: OnSwitch(dialog, c, id); return TRUE;
-    case ctl::kWmkSharing: OnSharing(dialog, c); return TRUE;
-    default: return FALSE;
-  }
+// A control's handler runs while the user may edit the sheet.
+template <void (*Run)(HWND, Ctx&, int, WORD)>
+void Editing(const PopupCtx& p, int id, WORD code) {
+  Ctx* c = CtxOf(p.dialog);
+  if (c && c->editable) Run(p.dialog, *c, id, code);
 }
+
+void OnHelpButton(const PopupCtx& p, int, WORD) { ShowHelp(p.dialog, HELP_CONTEXT, 5000); }
+
+void OnListChange(HWND dialog, Ctx&, int, WORD code) {
+  if (code == LBN_SELCHANGE) PostMessageW(dialog, kSwitchToSelected, 0, 0);
+}
+void OnName(HWND dialog, Ctx& c, int, WORD) { OnNameTyped(dialog, c); }
+void OnText(HWND dialog, Ctx& c, int, WORD) { OnTextTyped(dialog, c); }
+void OnNumber(HWND dialog, Ctx& c, int id, WORD) { OnNumberTyped(dialog, c, id); }
+void OnFont(HWND dialog, Ctx& c, int id, WORD code) {
+  if (code == CBN_CLOSEUP) CbListTip_SheetDestroyTip(c.page);
+  if (code == CBN_SELENDOK) OnListChoice(dialog, c, id);
+}
+void OnChoice(HWND dialog, Ctx& c, int id, WORD) { OnListChoice(dialog, c, id); }
+void OnUp(HWND dialog, Ctx& c, int, WORD) { Move(dialog, c, -1); }
+void OnDown(HWND dialog, Ctx& c, int, WORD) { Move(dialog, c, 1); }
+void OnNewAdd(HWND dialog, Ctx& c, int, WORD) { NewAdd(dialog, c); }
+void OnDelete(HWND dialog, Ctx& c, int, WORD) { Delete(dialog, c); }
+void OnDefault(HWND dialog, Ctx& c, int, WORD) { Default(dialog, c); }
+void OnCenter(HWND dialog, Ctx&, int, WORD) {
+  SetDlgItemTextW(dialog, ctl::kWmkX, u"0");
+  SetDlgItemTextW(dialog, ctl::kWmkY, u"0");
+}
+void OnSwitched(HWND dialog, Ctx& c, int id, WORD) { OnSwitch(dialog, c, id); }
+void OnShared(HWND dialog, Ctx& c, int, WORD) { OnSharing(dialog, c); }
+
+const PopupCommand kCommands[] = {
+    {ctl::kHelpButton, kAnyCode, OnHelpButton},
+    {ctl::kWmkList, kAnyCode, Editing<OnListChange>},
+    {ctl::kWmkName, EN_CHANGE, Editing<OnName>},
+    {ctl::kWmkText, EN_CHANGE, Editing<OnText>},
+    {ctl::kWmkSize, EN_CHANGE, Editing<OnNumber>},
+    {ctl::kWmkAngle, EN_CHANGE, Editing<OnNumber>},
+    {ctl::kWmkX, EN_CHANGE, Editing<OnNumber>},
+    {ctl::kWmkY, EN_CHANGE, Editing<OnNumber>},
+    {ctl::kWmkFont, kAnyCode, Editing<OnFont>},
+    {ctl::kWmkStyle, CBN_SELENDOK, Editing<OnChoice>},
+    {ctl::kWmkFrame, CBN_SELENDOK, Editing<OnChoice>},
+    {ctl::kWmkUp, BN_CLICKED, Editing<OnUp>},
+    {ctl::kWmkDown, BN_CLICKED, Editing<OnDown>},
+    {ctl::kWmkNewAdd, BN_CLICKED, Editing<OnNewAdd>},
+    {ctl::kWmkDelete, BN_CLICKED, Editing<OnDelete>},
+    {ctl::kDefaultButton, BN_CLICKED, Editing<OnDefault>},
+    {ctl::kWmkCenter, BN_CLICKED, Editing<OnCenter>},
+    {ctl::kWmkTransparent, BN_CLICKED, Editing<OnSwitched>},
+    {ctl::kWmkFirstPageOnly, BN_CLICKED, Editing<OnSwitched>},
+    {ctl::kWmkRepeat, BN_CLICKED, Editing<OnSwitched>},
+    {ctl::kWmkSharing, BN_CLICKED, Editing<OnShared>},
+    {},
+};
 
 void OnScroll(HWND dialog, Ctx& c, HWND bar) {
   if (!c.editable) return;
@@ -854,6 +850,90 @@ BOOL OnDrawItem(HWND dialog, Ctx& c, const DRAWITEMSTRUCT* item) {
   return TRUE;
 }
 
+BOOL Open(const PopupCtx& p) {
+  if (!OnInit(p.dialog, p.page)) EndDialog(p.dialog, IDCANCEL);
+  return TRUE;
+}
+
+bool OnOk(const PopupCtx& p) {
+  Ctx* c = CtxOf(p.dialog);
+  return c && Ok(p.dialog, *c);
+}
+
+void OnCancelled(const PopupCtx& p) {
+  if (Ctx* c = CtxOf(p.dialog)) OnCancel(p.dialog, *c);
+}
+
+// The up-downs of the position move their sliders with them.
+INT_PTR OnNotify(const PopupCtx& p, const NMHDR* header) {
+  if (!CtxOf(p.dialog) || !header || header->code != UINT(UDN_DELTAPOS)) return FALSE;
+  const auto* delta = reinterpret_cast<const NMUPDOWN*>(header);
+  if (header->idFrom == UINT_PTR(ctl::kWmkXSpin))
+    SendDlgItemMessageW(p.dialog, ctl::kWmkXBar, TBM_SETPOS, TRUE, delta->iPos + delta->iDelta);
+  else if (header->idFrom == UINT_PTR(ctl::kWmkYSpin))
+    SendDlgItemMessageW(p.dialog, ctl::kWmkYBar, TBM_SETPOS, TRUE, -(delta->iPos + delta->iDelta));
+  return FALSE;
+}
+
+BOOL OnDraw(const PopupCtx& p, const DRAWITEMSTRUCT* item) {
+  Ctx* c = CtxOf(p.dialog);
+  return c ? OnDrawItem(p.dialog, *c, item) : FALSE;
+}
+
+BOOL OnMeasure(MEASUREITEMSTRUCT* measure) {
+  if (!measure || (measure->CtlID != UINT(ctl::kWmkColor) && measure->CtlID != UINT(ctl::kWmkStyle) &&
+                   measure->CtlID != UINT(ctl::kWmkFrame)))
+    return FALSE;
+  measure->itemHeight = 16;
+  return TRUE;
+}
+
+// The sliders, the switch to the item chosen in the list, and help.
+BOOL OnMessage(const PopupCtx& p, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
+  Ctx* c = CtxOf(p.dialog);
+  switch (message) {
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (c && lParam) OnScroll(p.dialog, *c, reinterpret_cast<HWND>(lParam));
+      *result = TRUE;
+      return TRUE;
+    case kSwitchToSelected:
+      if (c && c->editable) SwitchToSelected(p.dialog, *c);
+      *result = TRUE;
+      return TRUE;
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+      *result = ShowDialogContextHelp(message, wParam, lParam, kHelp);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void OnDestroy(const PopupCtx& p) {
+  if (Ctx* c = CtxOf(p.dialog)) {
+    CbListTip_SheetUnsubclass(c->page, p.dialog);
+    if (c->infoTips) DestroyWindow(c->infoTips);
+  }
+  FreeItems(p.dialog);
+}
+
+const PopupDef kDef{
+    .templateId = kDialogId,
+    .dispTable = "Dlg_Watermark",
+    .dropDowns = true,
+    .init = Open,
+    .commands = kCommands,
+    .ok = OnOk,
+    .cancel = OnCancelled,
+    .notify = OnNotify,
+    .drawItem = OnDraw,
+    .measureItem = OnMeasure,
+    .message = OnMessage,
+    .destroy = OnDestroy,
+    .templateWindowId = false,
+};
+
 }  // namespace
 
 WatermarkEnables WatermarkDlgEnables(const WatermarkListState& s) {
@@ -905,51 +985,5 @@ void WatermarkListsFromItems(const WatermarkItem* const* items, DWORD count, Wat
 }
 
 INT_PTR CALLBACK Prc_WatermarkDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  BOOL handled = FALSE;
-  const LRESULT answer = ModelLib_DlgProc(kDialogId, dialog, message, wParam, lParam, &handled);
-  if (handled) return answer;
-  CommonDlgPreProc(dialog, message, wParam, lParam);
-  Ctx* c = CtxOf(dialog);
-  switch (message) {
-    case WM_INITDIALOG:
-      if (!OnInit(dialog, reinterpret_cast<const PROPSHEETPAGEW*>(lParam))) EndDialog(dialog, IDCANCEL);
-      return TRUE;
-    case WM_COMMAND: return c ? OnCommand(dialog, *c, LOWORD(wParam), HIWORD(wParam)) : FALSE;
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      if (c && lParam) OnScroll(dialog, *c, reinterpret_cast<HWND>(lParam));
-      return TRUE;
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (!c || !header || header->code != UINT(UDN_DELTAPOS)) return FALSE;
-      const auto* delta = reinterpret_cast<const NMUPDOWN*>(lParam);
-      if (header->idFrom == UINT_PTR(ctl::kWmkXSpin))
-        SendDlgItemMessageW(dialog, ctl::kWmkXBar, TBM_SETPOS, TRUE, delta->iPos + delta->iDelta);
-      else if (header->idFrom == UINT_PTR(ctl::kWmkYSpin))
-        SendDlgItemMessageW(dialog, ctl::kWmkYBar, TBM_SETPOS, TRUE, -(delta->iPos + delta->iDelta));
-      return FALSE;
-    }
-    case kSwitchToSelected:
-      if (c && c->editable) SwitchToSelected(dialog, *c);
-      return TRUE;
-    case WM_DRAWITEM: return c ? OnDrawItem(dialog, *c, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) : FALSE;
-    case WM_MEASUREITEM: {
-      auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-      if (measure && (measure->CtlID == UINT(ctl::kWmkColor) || measure->CtlID == UINT(ctl::kWmkStyle) ||
-                      measure->CtlID == UINT(ctl::kWmkFrame))) {
-        measure->itemHeight = 16;
-        return TRUE;
-      }
-      return FALSE;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogContextHelp(message, wParam, lParam, kHelp);
-    case WM_DESTROY:
-      if (c) CbListTip_SheetUnsubclass(c->page, dialog);
-      if (c && c->infoTips) DestroyWindow(c->infoTips);
-      FreeItems(dialog);
-      Contexts().erase(dialog);
-      return FALSE;
-    default: return FALSE;
-  }
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

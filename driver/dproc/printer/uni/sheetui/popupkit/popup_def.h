@@ -60,6 +60,10 @@ struct PopupDef {
   // when the popup took it (*result its answer).
   BOOL (*message)(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) = nullptr;
   void (*destroy)(const PopupCtx& c) = nullptr;  // WM_DESTROY
+  // False: the window keeps the id it was made with (0), so the rules find no
+  // item of the template for the popup's changes, as for popups that never
+  // took the template id.
+  bool templateWindowId = true;
 };
 
 // The shared dialog procedure of every popup defined as data.

@@ -136,6 +136,7 @@ INT_PTR RunPopupProc(const PopupDef& def, HWND dialog, UINT message, WPARAM wPar
   PopupSlot* slot = Slot(dialog);
   if (!slot) return FALSE;  // before WM_INITDIALOG
   if (message == WM_INITDIALOG) {
+    const LONG_PTR madeId = GetWindowLongPtrW(dialog, GWLP_ID);
     if (def.source == PopupSource::Sheet) {
       PopupKit_Begin(dialog, def.templateId, lParam, def.dispTable);
     } else {
@@ -143,6 +144,7 @@ INT_PTR RunPopupProc(const PopupDef& def, HWND dialog, UINT message, WPARAM wPar
       SetWindowLongPtrW(dialog, GWLP_ID, def.templateId);
       PopupKit_ApplyTexts(dialog, def.dispTable);
     }
+    if (!def.templateWindowId) SetWindowLongPtrW(dialog, GWLP_ID, madeId);
     return def.init ? def.init(Context(dialog, slot)) : TRUE;
   }
   const PopupCtx c = Context(dialog, slot);

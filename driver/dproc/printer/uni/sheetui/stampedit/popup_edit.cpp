@@ -1,11 +1,12 @@
 #include "sheetui/stampedit/popup_edit.h"
 
+#include <dialog_ids.h>
+
 #include <cstring>
 
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/cengine/setting_items.h"
 #include "sheetui/pagekit/option_controls.h"
-#include "sheetui/popupkit/popup_kit.h"
 #include "stores/localize/tables.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/sheet/sheet.h"
@@ -59,7 +60,7 @@ void PopupEdit_ApplyReadOnly(HWND dialog, const int* controls) { PopupKit_ReadOn
 
 bool PopupEdit_Help(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const HelpIdPair* pairs,
                     DWORD context) {
-  if (message == WM_COMMAND && LOWORD(wParam) == 9) {
+  if (message == WM_COMMAND && LOWORD(wParam) == ctl::kHelpButton) {
     ShowHelp(dialog, HELP_CONTEXT, context);
     return true;
   }

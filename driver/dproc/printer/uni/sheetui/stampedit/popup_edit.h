@@ -12,6 +12,7 @@
 
 #include "model/option_lists.h"
 #include "records/oemdev.h"
+#include "sheetui/popupkit/popup_kit.h"
 
 struct HelpIdPair;
 
@@ -54,6 +55,14 @@ void PopupEdit_ApplyReadOnly(HWND dialog, const int* controls);
 // The Help button, F1 and right clicks.
 bool PopupEdit_Help(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const HelpIdPair* pairs,
                     DWORD context);
+
+// The `message` slot of a popup whose help is PopupEdit_Help's.
+template <const HelpIdPair* Pairs, DWORD Context>
+BOOL PopupEdit_HelpMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
+  if (!PopupEdit_Help(c.dialog, message, wParam, lParam, Pairs, Context)) return FALSE;
+  *result = TRUE;
+  return TRUE;
+}
 
 // The rows of a localised option table; null when the table is missing.
 const OptionRecord* StampTable(const char* name);
