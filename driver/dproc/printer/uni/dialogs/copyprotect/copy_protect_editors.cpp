@@ -370,19 +370,10 @@ const FieldRef kCompositeDefaults[] = {
     OEMDEV_FIELD(nCPE_SS_Density)};
 const FieldRef kFreeTextDefaults[] = {OEMDEV_FIELD(szCPText), OEMDEV_FIELD(szCPFontName)};
 
-template <size_t N>
-void CopyFields(OEMDEV& to, const OEMDEV& from, const FieldRef (&fields)[N]) {
-  for (const FieldRef& f : fields)
-    std::memcpy(reinterpret_cast<BYTE*>(&to) + f.offset, reinterpret_cast<const BYTE*>(&from) + f.offset, f.size);
-}
-
 void Default(HWND dialog, const EditorForm& form) {
-  OEMDEV* d = PopupEdit_Settings(dialog);
-  const OEMDEV* q = Sheet_GetDefaultOEMDEV(PopupEdit_Page(dialog));
-  if (!d || !q) return;
-  if (form.parts & kItemsPart) CopyFields(*d, *q, kItemDefaults);
-  if (form.parts & kCompositePart) CopyFields(*d, *q, kCompositeDefaults);
-  if (form.parts & kFreeTextPart) CopyFields(*d, *q, kFreeTextDefaults);
+  if (!PopupEdit_TakeDefaults(dialog, form.parts & kItemsPart ? kItemDefaults : std::span<const FieldRef>{})) return;
+  if (form.parts & kCompositePart) PopupEdit_TakeDefaults(dialog, kCompositeDefaults);
+  if (form.parts & kFreeTextPart) PopupEdit_TakeDefaults(dialog, kFreeTextDefaults);
   PopupEdit_Refresh(dialog);
   ShowParts(dialog, form);
 }
@@ -856,11 +847,8 @@ void AdjustColour(const PopupCtx& c, int id, WORD) {
 
 void AdjustDefault(const PopupCtx& c) {
   const Adjust& a = AdjustOf(c);
-  const OEMDEV* q = Sheet_GetDefaultOEMDEV(c.page);
-  if (!q) return;
-  for (FieldRef f : {a.color, a.density, a.contrast})
-    if (f.size) PageKit_WriteField(*c.oemdev, f, PageKit_ReadField(*q, f));
-  AdjustShow(c.dialog, a);
+  const FieldRef fields[] = {a.color, a.density, a.contrast};
+  if (PopupEdit_TakeDefaults(c.dialog, fields)) AdjustShow(c.dialog, a);
 }
 
 bool AdjustOkay(const PopupCtx& c) { return AdjustOk(c.dialog, AdjustOf(c)); }

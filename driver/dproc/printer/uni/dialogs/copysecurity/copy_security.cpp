@@ -152,19 +152,11 @@ void OnRefresh(const PopupCtx& c, int, WORD) {
 }
 
 void TypeDefault(const PopupCtx& c) {
-  OEMDEV* d = c.oemdev;
-  const OEMDEV* q = Sheet_GetDefaultOEMDEV(c.page);
-  if (!q) return;
-  d->bStamp = q->bStamp;
-  d->nFixedStamp = q->nFixedStamp;
-  d->bTimeDate = q->bTimeDate;
-  d->CP_DateTime = q->CP_DateTime;
-  d->bSerialNo = q->bSerialNo;
-  d->bDistributionNumber = q->bDistributionNumber;
-  d->dwStartNumber = q->dwStartNumber;
-  d->bDigit = q->bDigit;
-  d->bJobNumber = q->bJobNumber;
-  TypeShow(c.dialog, true);
+  static constexpr FieldRef kFields[] = {
+      OEMDEV_FIELD(bStamp),    OEMDEV_FIELD(nFixedStamp),         OEMDEV_FIELD(bTimeDate),
+      OEMDEV_FIELD(CP_DateTime), OEMDEV_FIELD(bSerialNo),         OEMDEV_FIELD(bDistributionNumber),
+      OEMDEV_FIELD(dwStartNumber), OEMDEV_FIELD(bDigit),          OEMDEV_FIELD(bJobNumber)};
+  if (PopupEdit_TakeDefaults(c.dialog, kFields)) TypeShow(c.dialog, true);
 }
 
 // ---- the detail page (214) --------------------------------------------------------------------

@@ -423,36 +423,28 @@ void DateEdit(HWND dialog) {
   ShowDateText(dialog);
 }
 
+#define PAGE_FIELD(name) OEMDEV_FIELD(DateTimePageNo.name)
+// What Default takes back: the two switches on every editor, then the
+// numbering editor's fields or the others'.
+constexpr FieldRef kSwitchDefaults[] = {PAGE_FIELD(bDateTime), PAGE_FIELD(bPageNo)};
+constexpr FieldRef kNumberingDefaults[] = {PAGE_FIELD(nDT_Position),    PAGE_FIELD(nPN_PrintNumPos),
+                                           PAGE_FIELD(bNumberingPRN),   PAGE_FIELD(nNM_StartNumPRN),
+                                           PAGE_FIELD(nNM_DensityPRN),  PAGE_FIELD(nNM_TextSizePRN),
+                                           OEMDEV_FIELD(DPE_DateTime)};
+constexpr FieldRef kStampDefaults[] = {PAGE_FIELD(nDT_PagetoPrint),  PAGE_FIELD(nDT_Color),
+                                       PAGE_FIELD(nDT_Position),     PAGE_FIELD(nPN_StartPage),
+                                       PAGE_FIELD(bPN_PrintCoverCK), PAGE_FIELD(nPN_PrintCover),
+                                       PAGE_FIELD(nPN_PrintNumColor), PAGE_FIELD(nPN_PrintNumPos)};
+constexpr FieldRef kStartNumberDefault[] = {PAGE_FIELD(nPN_StartNum)};
+#undef PAGE_FIELD
+
 void EditorDefault(HWND dialog, const Editor& e) {
   Focus(dialog, ctl::kDefaultButton);
-  OEMDEV* d = PopupEdit_Settings(dialog);
-  const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(PopupEdit_Page(dialog));
-  if (!d || !defaults) return;
-  OemDateTimePageNo& p = d->DateTimePageNo;
-  const OemDateTimePageNo& q = defaults->DateTimePageNo;
-  p.bDateTime = q.bDateTime;
-  p.bPageNo = q.bPageNo;
+  if (!PopupEdit_TakeDefaults(dialog, kSwitchDefaults)) return;
   // On template 2055 with the label form of the number, the number belongs
   // to the page-number start dialog and Default leaves it.
-  if (!e.full() || e.numberType == 1 || e.numbering()) p.nPN_StartNum = q.nPN_StartNum;
-  if (e.numbering()) {
-    p.nDT_Position = q.nDT_Position;
-    p.nPN_PrintNumPos = q.nPN_PrintNumPos;
-    p.bNumberingPRN = q.bNumberingPRN;
-    p.nNM_StartNumPRN = q.nNM_StartNumPRN;
-    p.nNM_DensityPRN = q.nNM_DensityPRN;
-    p.nNM_TextSizePRN = q.nNM_TextSizePRN;
-    d->DPE_DateTime = defaults->DPE_DateTime;
-  } else {
-    p.nDT_PagetoPrint = q.nDT_PagetoPrint;
-    p.nDT_Color = q.nDT_Color;
-    p.nDT_Position = q.nDT_Position;
-    p.nPN_StartPage = q.nPN_StartPage;
-    p.bPN_PrintCoverCK = q.bPN_PrintCoverCK;
-    p.nPN_PrintCover = q.nPN_PrintCover;
-    p.nPN_PrintNumColor = q.nPN_PrintNumColor;
-    p.nPN_PrintNumPos = q.nPN_PrintNumPos;
-  }
+  if (!e.full() || e.numberType == 1 || e.numbering()) PopupEdit_TakeDefaults(dialog, kStartNumberDefault);
+  PopupEdit_TakeDefaults(dialog, e.numbering() ? std::span<const FieldRef>(kNumberingDefaults) : kStampDefaults);
   EditorShow(dialog, e);
 }
 

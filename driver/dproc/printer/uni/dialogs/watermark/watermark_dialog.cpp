@@ -402,17 +402,24 @@ void Move(HWND dialog, Ctx& c, int step) {
   UpdateStates(dialog, c);
 }
 
-void NewAdd(HWND dialog, Ctx& c) {
+// The working copy goes back into its own item, then the rules judge the
+// list: a failed check shows the item again, a refusal loads it again.
+enum class Commit { Done, Failed, Refused };
+Commit CommitCurrent(HWND dialog, Ctx& c) {
   const WORD old = c.d->wWmkListPos;
   c.adding = false;
   if (!CommitAndSwitch(dialog, c, old)) {
     ShowValues(dialog, c);
-    return;
+    return Commit::Failed;
   }
-  if (Refused(Constraints(dialog, ctl::kWmkList))) {
-    c.d->wWmkListPos = old;
-    LoadItem(dialog, c);
-  }
+  if (!Refused(Constraints(dialog, ctl::kWmkList))) return Commit::Done;
+  c.d->wWmkListPos = old;
+  LoadItem(dialog, c);
+  return Commit::Refused;
+}
+
+void NewAdd(HWND dialog, Ctx& c) {
+  if (CommitCurrent(dialog, c) == Commit::Failed) return;
   DWORD shared = 0, personal = 0;
   Counts(dialog, &shared, &personal);
   auto* item = new (std::nothrow) WatermarkItem{};
@@ -501,17 +508,10 @@ bool Ok(HWND dialog, Ctx& c) {
       return false;
     }
   }
-  const WORD old = c.d->wWmkListPos;
-  c.adding = false;
-  if (!CommitAndSwitch(dialog, c, old)) {
-    ShowValues(dialog, c);
-    return false;
-  }
-  if (Refused(Constraints(dialog, ctl::kWmkList))) {
-    c.d->wWmkListPos = old;
-    LoadItem(dialog, c);
-    ShowValues(dialog, c);
-    return false;
+  switch (CommitCurrent(dialog, c)) {
+    case Commit::Failed: return false;
+    case Commit::Refused: ShowValues(dialog, c); return false;
+    case Commit::Done: break;
   }
   const std::vector<WatermarkItem*> items = Items(dialog);
   std::vector<WatermarkRecord> shared(kMaxSharedWatermarks), personal(kMaxUserWatermarks);

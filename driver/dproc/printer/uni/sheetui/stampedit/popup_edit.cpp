@@ -41,6 +41,16 @@ bool PopupEdit_Judge(HWND dialog, int control, const OEMDEV& before) {
   return false;
 }
 
+bool PopupEdit_TakeDefaults(HWND dialog, std::span<const FieldRef> fields) {
+  OEMDEV* d = PopupEdit_Settings(dialog);
+  const OEMDEV* q = Sheet_GetDefaultOEMDEV(PopupEdit_Page(dialog));
+  if (!d || !q) return false;
+  for (const FieldRef& f : fields)
+    if (f.size && f.offset + f.size <= sizeof(OEMDEV))
+      std::memcpy(reinterpret_cast<BYTE*>(d) + f.offset, reinterpret_cast<const BYTE*>(q) + f.offset, f.size);
+  return true;
+}
+
 void PopupEdit_Refresh(HWND dialog) { DoConstraints(0, dialog, nullptr, 0, -1, 0); }
 
 bool PopupEdit_Hooks(WORD hookId, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, bool common,

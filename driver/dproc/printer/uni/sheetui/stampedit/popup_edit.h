@@ -9,9 +9,11 @@
 #include <vlmplat/windows.h>
 
 #include <cstring>
+#include <span>
 
 #include "model/option_lists.h"
 #include "records/oemdev.h"
+#include "sheetui/pagekit/page_def.h"
 #include "sheetui/popupkit/popup_kit.h"
 
 struct HelpIdPair;
@@ -40,6 +42,9 @@ bool PopupEdit_Change(HWND dialog, int control, Write write) {
   write(*d);
   return PopupEdit_Judge(dialog, control, before);
 }
+// Default: the listed fields of the sheet's default settings into its
+// working settings. False (nothing copied) when the sheet has no defaults.
+bool PopupEdit_TakeDefaults(HWND dialog, std::span<const FieldRef> fields);
 // The rules over the whole dialog (a refresh).
 void PopupEdit_Refresh(HWND dialog);
 
