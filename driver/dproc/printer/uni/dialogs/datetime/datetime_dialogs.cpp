@@ -33,9 +33,6 @@ namespace {
 constexpr WORD kFormatDialog = tpl::kDateTimeFormat, kEditorType1 = tpl::kDateTimePage,
                kEditorShort = tpl::kDateTimePageShort, kEditorNumbering = tpl::kNumberingDateTimePage;
 constexpr DWORD kFormatHelp = 5900, kEditorHelp = 4400;
-// The rule items of the Stamp page that the two switches answer to (the
-// model's rules know them by the page's control ids).
-constexpr int kDateItem = ctl::kDateTimeCheck, kPageNumberItem = ctl::kPageNumberCheck;
 // Messages: the title, the range text and the number each range names.
 constexpr LONG kTitle = 1, kRangeText = 2, kStartPageRange = 97, kStartNumRange = 98, kNumberingRange = 99;
 // The engine's mark of an edit it wrote itself (UIWorkArea::uUiFlags).
@@ -510,13 +507,16 @@ bool EditorOk(HWND dialog, const Editor& e) {
 // Every change of the editor ends with the enables following it.
 void Updated(HWND dialog) { EditorUpdate(dialog, EditorOf()); }
 
+// The date and page-number switches answer to the rule items of the Stamp
+// page's own switches (the model's rules know them by the page's controls).
 void OnSwitch(const PopupCtx& c, int id, WORD) {
   switch (id) {
     case ctl::kDateCheck:
-      SwitchClicked(c.dialog, id, OEMDEV_FIELD(DateTimePageNo.bDateTime), kDateItem, {});
+      SwitchClicked(c.dialog, id, OEMDEV_FIELD(DateTimePageNo.bDateTime), ctl::kDateTimeCheck, {});
       break;
     case ctl::kPageNumCheck:
-      SwitchClicked(c.dialog, id, OEMDEV_FIELD(DateTimePageNo.bPageNo), kPageNumberItem, {&kStartPage, &kStartNum});
+      SwitchClicked(c.dialog, id, OEMDEV_FIELD(DateTimePageNo.bPageNo), ctl::kPageNumberCheck,
+                    {&kStartPage, &kStartNum});
       break;
     default:
       SwitchClicked(c.dialog, id, OEMDEV_FIELD(DateTimePageNo.bNumberingPRN), ctl::kNumberingEditCheck,
