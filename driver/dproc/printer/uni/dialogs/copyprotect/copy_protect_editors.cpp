@@ -54,13 +54,6 @@ const DeviceDescription& Model() {
   return d ? *d : kNone;
 }
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-void Check(HWND dialog, int id, bool on) {
-  if (GetDlgItem(dialog, id)) CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-void Focus(HWND dialog, int id) {
-  if (HWND item = GetDlgItem(dialog, id)) SetFocus(item);
-}
 UIWorkArea* Work(HWND dialog) { return Sheet_GetWorkArea(PopupEdit_Page(dialog)); }
 
 // What a window of the editors holds: the one-page editor the driver draws
@@ -155,7 +148,7 @@ void ShowItems(HWND dialog) {
   OEMDEV* d = PopupEdit_Settings(dialog);
   PROPSHEETPAGEW* page = PopupEdit_Page(dialog);
   if (!d) return;
-  for (const PrintItem& item : kItems) Check(dialog, item.check, PageKit_ReadField(*d, item.field) != 0);
+  for (const PrintItem& item : kItems) PageKit_SetCheck(dialog, item.check, PageKit_ReadField(*d, item.field) != 0);
   CopyProtect_FillStringCombo(dialog);
   CopyProtect_SelectString(dialog, page);
   PopupEdit_FillList(dialog, ctl::kCPTextSizeList, "CPE_TextSize", d->nPatternSize);
@@ -286,9 +279,9 @@ void Init(HWND dialog) {
 }
 
 void ItemClicked(HWND dialog, const PrintItem& item) {
-  const bool on = Checked(dialog, item.check);
+  const bool on = PageKit_Checked(dialog, item.check);
   if (!PopupEdit_Change(dialog, item.check, [&](OEMDEV& d) { PageKit_WriteField(d, item.field, on ? 1 : 0); })) {
-    Check(dialog, item.check, !on);
+    PageKit_SetCheck(dialog, item.check, !on);
     return;
   }
   if (UIWorkArea* work = Work(dialog)) work->nCopyProtectFocus = on ? -1 : item.check;
@@ -325,9 +318,9 @@ bool ItemsAccepted(HWND dialog, WORD rules) {
   const PrintItem* item = &kItems[0];
   for (const PrintItem& i : kItems)
     if (i.check == again) item = &i;
-  Check(dialog, item->check, true);
+  PageKit_SetCheck(dialog, item->check, true);
   PageKit_WriteField(*PopupEdit_Settings(dialog), item->field, 1);
-  Focus(dialog, item->check);
+  PopupEdit_Focus(dialog, item->check);
   Update(dialog, rules);
   return false;
 }
@@ -339,7 +332,7 @@ bool Ok(HWND dialog) {
   GetDlgItemTextW(dialog, ctl::kCPFreeText, text, kFreeTextUnits);
   if (d->bStamp && ChosenStringId(dialog) == kCopyProtectFreeTextId && !text[0]) {
     PoolMessageBox(dialog, kTitle, kNoText, 0, MB_OK | MB_ICONWARNING, 0, 0);
-    Focus(dialog, ctl::kCPFreeText);
+    PopupEdit_Focus(dialog, ctl::kCPFreeText);
     return false;
   }
   std::memset(d->szCPText, 0, sizeof d->szCPText);
@@ -419,7 +412,7 @@ void Command(HWND dialog, const EditorForm& form, int id, WORD code) {
       break;
     case ctl::kCPMethodPattern:
     case ctl::kCPMethodStamp: {
-      const BYTE pattern = Checked(dialog, ctl::kCPMethodPattern) ? 1 : 0;
+      const BYTE pattern = PageKit_Checked(dialog, ctl::kCPMethodPattern) ? 1 : 0;
       if (!PopupEdit_Change(dialog, id, [&](OEMDEV& d) { d.bCompositeMethod = pattern; })) ShowComposite(dialog);
       if (HWND picture = GetDlgItem(dialog, ctl::kCPMethodPicture)) InvalidateRect(picture, nullptr, TRUE);
       break;
@@ -776,7 +769,7 @@ void AdjustTyped(HWND dialog, int edit, int slider, FieldRef field, LONG minimum
 bool AdjustOk(HWND dialog, const Adjust& a) {
   LONG value = 0, minimum = 0, maximum = 0;
   if (!PopupEdit_ListId(dialog, a.colorList, &value)) {
-    Focus(dialog, a.colorList);
+    PopupEdit_Focus(dialog, a.colorList);
     return false;
   }
   DensityRange(a, &minimum, &maximum);
@@ -784,13 +777,13 @@ bool AdjustOk(HWND dialog, const Adjust& a) {
     // Out of range keeps the dialog open whether or not the model words it.
     if (HasPoolString(kDensityRange))
       PoolMessageBox(dialog, kTitle, kRangeText, kDensityRange, MB_OK | MB_ICONWARNING, minimum, maximum);
-    Focus(dialog, a.edit);
+    PopupEdit_Focus(dialog, a.edit);
     return false;
   }
   if (a.contrastEdit &&
       (!SignedNumber(dialog, a.contrastEdit, &value) || value < kContrastMin || value > kContrastMax)) {
     PoolMessageBox(dialog, kTitle, kRangeText, kContrastRange, MB_OK | MB_ICONWARNING, kContrastMin, kContrastMax);
-    Focus(dialog, a.contrastEdit);
+    PopupEdit_Focus(dialog, a.contrastEdit);
     return false;
   }
   return true;

@@ -36,10 +36,6 @@ constexpr LONG kTitle = 1, kWarningTitle = 7, kNoItem = 260, kOutsideCodePage = 
 constexpr int kPasswordUnits = 8;
 constexpr BYTE kOwnerCopyProtect = 1;
 
-bool Checked(HWND w, int id) { return IsDlgButtonChecked(w, id) == BST_CHECKED; }
-void Check(HWND w, int id, bool on) {
-  if (GetDlgItem(w, id)) CheckDlgButton(w, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
 constexpr const char* kTextsTable = "Dlg_CopyProtect2Edit";
 const DispStringItem* Texts() {
   const LocalizedTable* t = FindLocalizedTable(kTextsTable);
@@ -82,7 +78,7 @@ void TypeShow(HWND w, bool keepList) {
   PopupEdit_Refresh(w);
   if (!keepList) FillStrings(w);
   PageKit_SelectId(w, ctl::kCSStringList, d->nFixedStamp);
-  for (const PrintItem& i : kItems) Check(w, i.check, PageKit_ReadField(*d, i.field) != 0);
+  for (const PrintItem& i : kItems) PageKit_SetCheck(w, i.check, PageKit_ReadField(*d, i.field) != 0);
   WCHAR text[kDateTimeTextUnits] = {};
   if (!StampDateTimeText(d->CP_DateTime.wDateFormat, d->CP_DateTime.bTimeFormat != 0, d->CP_DateTime.wTimeFormat, text,
                          kDateTimeTextUnits))
@@ -120,7 +116,7 @@ void OnPrintItem(const PopupCtx& c, int id, WORD) {
   UIWorkArea* work = Sheet_GetWorkArea(c.page);
   for (const PrintItem& i : kItems)
     if (id == i.check) {
-      const bool on = Checked(c.dialog, id);
+      const bool on = PageKit_Checked(c.dialog, id);
       if (PopupEdit_Change(c.dialog, id, [&](OEMDEV& d) { PageKit_WriteField(d, i.field, on ? 1 : 0); }) && work)
         work->nCopyProtectFocus = on ? -1 : id;
     }

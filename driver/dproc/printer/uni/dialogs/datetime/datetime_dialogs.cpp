@@ -49,13 +49,6 @@ const DeviceDescription& Model() {
 
 UIWorkArea* Work(HWND dialog) { return Sheet_GetWorkArea(PopupEdit_Page(dialog)); }
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-void Check(HWND dialog, int id, bool on) {
-  if (GetDlgItem(dialog, id)) CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-void Focus(HWND dialog, int id) {
-  if (HWND item = GetDlgItem(dialog, id)) SetFocus(item);
-}
 
 void LimitNumberEdit(HWND dialog, int edit, int spin, LONG minimum, LONG maximum) {
   SendDlgItemMessageW(dialog, edit, EM_LIMITTEXT, WPARAM(DecimalDigits(maximum)), 0);
@@ -81,14 +74,14 @@ void FormatPreview(HWND dialog) {
   if (!PopupEdit_ListId(dialog, ctl::kDateFormatList, &date)) return;
   if (!PopupEdit_ListId(dialog, ctl::kTimeFormatList, &time)) time = -1;
   WCHAR text[kDateTimeTextUnits] = {};
-  const bool timeOn = Checked(dialog, ctl::kTimeFormatCheck);
+  const bool timeOn = PageKit_Checked(dialog, ctl::kTimeFormatCheck);
   // Without the time its list need not hold a row.
   if (!timeOn && time < 0) time = 1;
   if (StampDateTimeText(date, timeOn, time, text, kDateTimeTextUnits)) SetDlgItemTextW(dialog, ctl::kDateTimePreview, text);
 }
 
 void FormatUpdate(HWND dialog) {
-  PopupEdit_Enable(dialog, kFormatDialog, ctl::kTimeFormatList, Checked(dialog, ctl::kTimeFormatCheck));
+  PopupEdit_Enable(dialog, kFormatDialog, ctl::kTimeFormatList, PageKit_Checked(dialog, ctl::kTimeFormatCheck));
   static const int kReadOnly[] = {ctl::kFormatDateLabel,    ctl::kDateFormatList,     ctl::kTimeFormatCheck,
                                   ctl::kTimeFormatList,      ctl::kFormatPreviewLabel, ctl::kDateTimePreview,
                                   ctl::kDefaultButton,       0};
@@ -100,7 +93,7 @@ void FormatShow(HWND dialog) {
   if (!t) return;
   PopupEdit_FillList(dialog, ctl::kDateFormatList, "DateFormat", t->wDateFormat);
   PopupEdit_FillList(dialog, ctl::kTimeFormatList, "TimeFormat", t->wTimeFormat);
-  Check(dialog, ctl::kTimeFormatCheck, t->bTimeFormat != 0);
+  PageKit_SetCheck(dialog, ctl::kTimeFormatCheck, t->bTimeFormat != 0);
   FormatPreview(dialog);
   FormatUpdate(dialog);
 }
@@ -111,14 +104,14 @@ bool FormatOk(HWND dialog) {
   if (!PopupEdit_ListId(dialog, ctl::kDateFormatList, &date)) failed = ctl::kDateFormatList;
   else if (!PopupEdit_ListId(dialog, ctl::kTimeFormatList, &time)) failed = ctl::kTimeFormatList;
   if (failed) {
-    Focus(dialog, failed);
+    PopupEdit_Focus(dialog, failed);
     SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 1);
     return false;
   }
   if (OemDateTimeFormat* t = Target(dialog)) {
     t->wDateFormat = WORD(date);
     t->wTimeFormat = WORD(time);
-    t->bTimeFormat = Checked(dialog, ctl::kTimeFormatCheck) ? 1 : 0;
+    t->bTimeFormat = PageKit_Checked(dialog, ctl::kTimeFormatCheck) ? 1 : 0;
   }
   return true;
 }
@@ -126,7 +119,7 @@ bool FormatOk(HWND dialog) {
 void FormatChanged(const PopupCtx& c, int id, WORD) {
   const HWND dialog = c.dialog;
   if (id == ctl::kTimeFormatCheck) {
-    PopupEdit_Change(dialog, id, [&](OEMDEV&) { Target(dialog)->bTimeFormat = Checked(dialog, id) ? 1 : 0; });
+    PopupEdit_Change(dialog, id, [&](OEMDEV&) { Target(dialog)->bTimeFormat = PageKit_Checked(dialog, id) ? 1 : 0; });
   } else {
     LONG value = 0;
     if (!PopupEdit_ListId(dialog, id, &value)) return;
@@ -139,7 +132,7 @@ void FormatChanged(const PopupCtx& c, int id, WORD) {
 }
 
 void FormatDefault(const PopupCtx& c) {
-  Focus(c.dialog, ctl::kDefaultButton);
+  PopupEdit_Focus(c.dialog, ctl::kDefaultButton);
   if (const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(c.page)) {
     const UIWorkArea* work = Work(c.dialog);
     const bool cp = work && work->nCopyProtectEditMode == kTargetCopyProtect;
@@ -185,18 +178,18 @@ void EditorShow(HWND dialog, const Editor& e) {
   const OEMDEV* d = PopupEdit_Settings(dialog);
   if (!d) return;
   const OemDateTimePageNo& p = d->DateTimePageNo;
-  Check(dialog, ctl::kDateCheck, p.bDateTime != 0);
+  PageKit_SetCheck(dialog, ctl::kDateCheck, p.bDateTime != 0);
   PopupEdit_FillList(dialog, ctl::kDatePagesList, "DPE_DateTimePagetoPrint", p.nDT_PagetoPrint);
   PopupEdit_FillList(dialog, ctl::kDateColorList, "DPE_DateTimeColor", p.nDT_Color);
   PopupEdit_FillList(dialog, ctl::kDatePositionList, "DPE_DateTimePosition", p.nDT_Position);
-  Check(dialog, ctl::kPageNumCheck, p.bPageNo != 0);
+  PageKit_SetCheck(dialog, ctl::kPageNumCheck, p.bPageNo != 0);
   ShowNumber(dialog, ctl::kStartPageEdit, p.nPN_StartPage);
   ShowNumber(dialog, ctl::kStartNumEdit, p.nPN_StartNum);
-  Check(dialog, ctl::kPrintCoverCheck, p.bPN_PrintCoverCK != 0);
+  PageKit_SetCheck(dialog, ctl::kPrintCoverCheck, p.bPN_PrintCoverCK != 0);
   PopupEdit_FillList(dialog, ctl::kCoverList, CoverTable(e), p.nPN_PrintCover);
   PopupEdit_FillList(dialog, ctl::kPageNumColorList, "DPE_PageNumColor", p.nPN_PrintNumColor);
   PopupEdit_FillList(dialog, ctl::kPageNumPositionList, "DPE_PageNumPosition", p.nPN_PrintNumPos);
-  Check(dialog, ctl::kNumberingEditCheck, p.bNumberingPRN != 0);
+  PageKit_SetCheck(dialog, ctl::kNumberingEditCheck, p.bNumberingPRN != 0);
   ShowNumber(dialog, ctl::kNumberingStartEdit, p.nNM_StartNumPRN);
   PopupEdit_FillList(dialog, ctl::kNumberingEditDensityList, "DPE_NumberingDensity", p.nNM_DensityPRN);
   PopupEdit_FillList(dialog, ctl::kNumberingSizeList, "DPE_NumberingTextSize", p.nNM_TextSizePRN);
@@ -296,7 +289,7 @@ void EditorUpdate(HWND dialog, const Editor& e) {
   if (e.startNumberLive())
     EnableAll(dialog, e, {ctl::kStartNumLabel, ctl::kStartNumEdit, ctl::kStartNumSpin, ctl::kStartNumRange}, page);
   if (e.full() && e.numberType == 2) EnableAll(dialog, e, {ctl::kStartNumText, ctl::kStartNumButton}, page);
-  PopupEdit_Enable(dialog, e.tpl, ctl::kCoverList, page && (!e.full() || Checked(dialog, ctl::kPrintCoverCheck)));
+  PopupEdit_Enable(dialog, e.tpl, ctl::kCoverList, page && (!e.full() || PageKit_Checked(dialog, ctl::kPrintCoverCheck)));
   if (e.full())
     EnableAll(dialog, e,
               {ctl::kPageNumColorLabel, ctl::kPageNumColorList, ctl::kPageNumPositionLabel, ctl::kPageNumPositionList},
@@ -397,13 +390,13 @@ void SwitchClicked(HWND dialog, int id, FieldRef field, int item, std::initializ
   OEMDEV* d = PopupEdit_Settings(dialog);
   if (!d) return;
   const LONG old = PageKit_ReadField(*d, field);
-  const bool on = Checked(dialog, id);
+  const bool on = PageKit_Checked(dialog, id);
   PageKit_WriteField(*d, field, on ? 1 : 0);
   if (!on) ReplaceOutOfRange(dialog, numbers);
   OEMDEV before;
   std::memcpy(&before, d, sizeof before);
   PageKit_WriteField(before, field, old);
-  if (!PopupEdit_Judge(dialog, item, before)) Check(dialog, id, old != 0);
+  if (!PopupEdit_Judge(dialog, item, before)) PageKit_SetCheck(dialog, id, old != 0);
 }
 
 bool ListChanged(HWND dialog, int id, FieldRef field) {
@@ -436,7 +429,7 @@ constexpr FieldRef kStartNumberDefault[] = {PAGE_FIELD(nPN_StartNum)};
 #undef PAGE_FIELD
 
 void EditorDefault(HWND dialog, const Editor& e) {
-  Focus(dialog, ctl::kDefaultButton);
+  PopupEdit_Focus(dialog, ctl::kDefaultButton);
   if (!PopupEdit_TakeDefaults(dialog, kSwitchDefaults)) return;
   // On template 2055 with the label form of the number, the number belongs
   // to the page-number start dialog and Default leaves it.
@@ -452,7 +445,7 @@ bool RangeOk(HWND dialog, const NumberField& f) {
     return true;
   }
   PoolMessageBox(dialog, kTitle, kRangeText, f.message, MB_OK | MB_ICONWARNING, f.minimum(), f.maximum());
-  Focus(dialog, f.edit);
+  PopupEdit_Focus(dialog, f.edit);
   return false;
 }
 
@@ -462,7 +455,7 @@ bool ListsChosen(HWND dialog, std::initializer_list<std::pair<int, FieldRef>> li
   for (const auto& [id, field] : lists) {
     LONG value = 0;
     if (!PopupEdit_ListId(dialog, id, &value)) {
-      Focus(dialog, id);
+      PopupEdit_Focus(dialog, id);
       return false;
     }
     PageKit_WriteField(*d, field, value);
@@ -475,28 +468,28 @@ bool EditorOk(HWND dialog, const Editor& e) {
   if (!d) return true;
   OemDateTimePageNo& p = d->DateTimePageNo;
   if (e.numbering()) {
-    p.bNumberingPRN = Checked(dialog, ctl::kNumberingEditCheck);
+    p.bNumberingPRN = PageKit_Checked(dialog, ctl::kNumberingEditCheck);
     if (!p.bNumberingPRN) ReplaceOutOfRange(dialog, {&kNumberingStart});
     if (!ListsChosen(dialog, {{ctl::kNumberingEditDensityList, OEMDEV_FIELD(DateTimePageNo.nNM_DensityPRN)},
                               {ctl::kNumberingSizeList, OEMDEV_FIELD(DateTimePageNo.nNM_TextSizePRN)}}))
       return false;
     if (p.bNumberingPRN && !RangeOk(dialog, kNumberingStart)) return false;
-    p.bDateTime = Checked(dialog, ctl::kDateCheck);
+    p.bDateTime = PageKit_Checked(dialog, ctl::kDateCheck);
     if (!ListsChosen(dialog, {{ctl::kDatePositionList, OEMDEV_FIELD(DateTimePageNo.nDT_Position)}})) return false;
-    p.bPageNo = Checked(dialog, ctl::kPageNumCheck);
+    p.bPageNo = PageKit_Checked(dialog, ctl::kPageNumCheck);
     if (!p.bPageNo) ReplaceOutOfRange(dialog, {&kStartNum});
     if (p.bPageNo && !RangeOk(dialog, kStartNum)) return false;
     return ListsChosen(dialog, {{ctl::kPageNumPositionList, OEMDEV_FIELD(DateTimePageNo.nPN_PrintNumPos)}});
   }
-  p.bDateTime = Checked(dialog, ctl::kDateCheck);
+  p.bDateTime = PageKit_Checked(dialog, ctl::kDateCheck);
   if (!ListsChosen(dialog, {{ctl::kDatePagesList, OEMDEV_FIELD(DateTimePageNo.nDT_PagetoPrint)}})) return false;
   if (e.full() && !ListsChosen(dialog, {{ctl::kDateColorList, OEMDEV_FIELD(DateTimePageNo.nDT_Color)}, {ctl::kDatePositionList, OEMDEV_FIELD(DateTimePageNo.nDT_Position)}}))
     return false;
-  p.bPageNo = Checked(dialog, ctl::kPageNumCheck);
+  p.bPageNo = PageKit_Checked(dialog, ctl::kPageNumCheck);
   if (!p.bPageNo) ReplaceOutOfRange(dialog, {&kStartPage, &kStartNum});
   if (!RangeOk(dialog, kStartPage)) return false;
   if (e.startNumberLive() && !RangeOk(dialog, kStartNum)) return false;
-  if (GetDlgItem(dialog, ctl::kPrintCoverCheck)) p.bPN_PrintCoverCK = Checked(dialog, ctl::kPrintCoverCheck);
+  if (GetDlgItem(dialog, ctl::kPrintCoverCheck)) p.bPN_PrintCoverCK = PageKit_Checked(dialog, ctl::kPrintCoverCheck);
   if (!ListsChosen(dialog, {{ctl::kCoverList, OEMDEV_FIELD(DateTimePageNo.nPN_PrintCover)}})) return false;
   if (e.full() && !ListsChosen(dialog, {{ctl::kPageNumColorList, OEMDEV_FIELD(DateTimePageNo.nPN_PrintNumColor)},
                                         {ctl::kPageNumPositionList, OEMDEV_FIELD(DateTimePageNo.nPN_PrintNumPos)}}))

@@ -88,8 +88,6 @@ std::vector<WatermarkItem*> Items(HWND dialog) {
 }
 LONG Selected(HWND dialog) { return LONG(SendMessageW(List(dialog), LB_GETCURSEL, 0, 0)); }
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-void SetCheck(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
 // The text of a list item (the name the user sees, typed or stored).
 void ItemText(HWND dialog, DWORD index, WCHAR (&out)[64]) {
@@ -181,10 +179,10 @@ void ShowValues(HWND dialog, Ctx& c) {
   SelectFace(dialog, r);
   PageKit_SelectId(dialog, ctl::kWmkStyle, r.nStyle);
   PageKit_SelectId(dialog, ctl::kWmkFrame, r.wFrame);
-  SetCheck(dialog, ctl::kWmkTransparent, r.bBkGrnd != 0);
-  SetCheck(dialog, ctl::kWmkFirstPageOnly, r.bFstPg != 0);
-  SetCheck(dialog, ctl::kWmkRepeat, r.bMultiStamp != 0);
-  SetCheck(dialog, ctl::kWmkSharing, c.shareFlags == kSharedFlag);
+  PageKit_SetCheck(dialog, ctl::kWmkTransparent, r.bBkGrnd != 0);
+  PageKit_SetCheck(dialog, ctl::kWmkFirstPageOnly, r.bFstPg != 0);
+  PageKit_SetCheck(dialog, ctl::kWmkRepeat, r.bMultiStamp != 0);
+  PageKit_SetCheck(dialog, ctl::kWmkSharing, c.shareFlags == kSharedFlag);
   InvalidateRect(GetDlgItem(dialog, ctl::kWmkSwatch), nullptr, FALSE);
   RefreshPreview(dialog, c);
 }
@@ -228,7 +226,7 @@ void UpdateStates(HWND dialog, Ctx& c) {
   for (int id : kEditing) Enable(dialog, id, e.editing);
   Enable(dialog, ctl::kWmkDelete, e.editing && e.remove);
   Enable(dialog, ctl::kWmkSharing, e.sharing);
-  SetCheck(dialog, ctl::kWmkSharing, s.current);
+  PageKit_SetCheck(dialog, ctl::kWmkSharing, s.current);
   Enable(dialog, ctl::kWmkNewAdd, e.newAdd);
   Enable(dialog, ctl::kWmkUp, e.up);
   Enable(dialog, ctl::kWmkDown, e.down);
@@ -618,10 +616,10 @@ void OnSwitch(HWND dialog, Ctx& c, int id) {
   WatermarkRecord& r = c.d->WmkInfo;
   BYTE* field = id == ctl::kWmkTransparent ? &r.bBkGrnd : id == ctl::kWmkFirstPageOnly ? &r.bFstPg : &r.bMultiStamp;
   const BYTE old = *field;
-  *field = Checked(dialog, id) ? 1 : 0;
+  *field = PageKit_Checked(dialog, id) ? 1 : 0;
   if (Refused(Constraints(dialog, id))) {
     *field = old;
-    SetCheck(dialog, id, old != 0);
+    PageKit_SetCheck(dialog, id, old != 0);
     return;
   }
   if (*field != old) MarkChanged(dialog, c);
@@ -632,7 +630,7 @@ void OnSharing(HWND dialog, Ctx& c) {
   WatermarkItem* item = ItemAt(dialog, c.d->wWmkListPos);
   const DWORD oldFlags = c.shareFlags;
   const LONG oldShared = item ? item->shared : 0;
-  const bool on = Checked(dialog, ctl::kWmkSharing);
+  const bool on = PageKit_Checked(dialog, ctl::kWmkSharing);
   c.shareFlags = on ? kSharedFlag : kPersonalFlag;
   if (item) item->shared = on ? 1 : 0;
   if (Refused(Constraints(dialog, ctl::kWmkSharing))) {

@@ -66,6 +66,10 @@ void PopupEdit_Show(HWND dialog, int control, bool show) {
   if (HWND item = GetDlgItem(dialog, control)) ShowWindow(item, show ? SW_SHOW : SW_HIDE);
 }
 
+void PopupEdit_Focus(HWND dialog, int control) {
+  if (HWND item = GetDlgItem(dialog, control)) SetFocus(item);
+}
+
 void PopupEdit_ApplyReadOnly(HWND dialog, const int* controls) { PopupKit_ReadOnly(dialog, controls); }
 
 bool PopupEdit_Help(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const HelpIdPair* pairs,

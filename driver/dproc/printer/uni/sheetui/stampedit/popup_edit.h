@@ -55,6 +55,8 @@ bool PopupEdit_Hooks(WORD hookId, HWND dialog, UINT message, WPARAM wParam, LPAR
 // Enables the control when asked and the rules allow it (dialog `rulesId`).
 void PopupEdit_Enable(HWND dialog, WORD rulesId, int control, bool enable);
 void PopupEdit_Show(HWND dialog, int control, bool show);
+// The focus to the control, when the dialog has it.
+void PopupEdit_Focus(HWND dialog, int control);
 // Disables every listed control (zero-ended) while the sheet may not be changed.
 void PopupEdit_ApplyReadOnly(HWND dialog, const int* controls);
 // The Help button, F1 and right clicks.
