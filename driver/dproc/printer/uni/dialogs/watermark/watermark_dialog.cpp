@@ -111,11 +111,6 @@ void Counts(HWND dialog, DWORD* shared, DWORD* personal) {
   for (WatermarkItem* item : Items(dialog)) ++*(item->shared ? shared : personal);
 }
 
-const OptionRecord* OptionTable(const char* name) {
-  const LocalizedTable* t = FindLocalizedTable(name);
-  return t && t->kind == TableKind::Options ? reinterpret_cast<const OptionRecord*>(t->rows) : nullptr;
-}
-
 void MarkChanged(HWND dialog, Ctx& c) {
   SendMessageW(GetParent(dialog), PSM_CHANGED, 0, 0);
   EasySet_MarkChanged(dialog, c.d);
@@ -707,8 +702,8 @@ bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
   SetRanges(dialog, c);
   FillList(dialog, c);
   FillFonts(dialog, c);
-  PageKit_FillOptionCombo(dialog, ctl::kWmkStyle, OptionTable("WM_Style"));
-  PageKit_FillOptionCombo(dialog, ctl::kWmkFrame, OptionTable("WM_Box"));
+  PageKit_FillOptionCombo(dialog, ctl::kWmkStyle, PopupKit_OptionTable("WM_Style"));
+  PageKit_FillOptionCombo(dialog, ctl::kWmkFrame, PopupKit_OptionTable("WM_Box"));
   LoadItem(dialog, c);
   ShowValues(dialog, c);
   UpdateStates(dialog, c);

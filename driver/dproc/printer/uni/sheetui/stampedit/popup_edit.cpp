@@ -81,10 +81,7 @@ bool PopupEdit_Help(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, con
   return (message == WM_HELP || message == WM_CONTEXTMENU) && ShowDialogContextHelp(message, wParam, lParam, pairs);
 }
 
-const OptionRecord* StampTable(const char* name) {
-  const LocalizedTable* t = FindLocalizedTable(name);
-  return t && t->kind == TableKind::Options ? reinterpret_cast<const OptionRecord*>(t->rows) : nullptr;
-}
+const OptionRecord* StampTable(const char* name) { return PopupKit_OptionTable(name); }
 
 void PopupEdit_FillList(HWND dialog, int combo, const char* table, LONG id) {
   if (!GetDlgItem(dialog, combo)) return;
