@@ -604,7 +604,6 @@ bool LeavePage(HWND page) {
   return GetWindowLongPtrW(page, DWLP_MSGRESULT) == 0;
 }
 
-
 // The two pages, each under its tab, centred across the tab's display area
 // and just below the tabs. False when a page cannot be made.
 bool MakePages(HWND editor, PROPSHEETPAGEW* context) {

@@ -49,7 +49,6 @@ const DeviceDescription& Model() {
 
 UIWorkArea* Work(HWND dialog) { return Sheet_GetWorkArea(PopupEdit_Page(dialog)); }
 
-
 void LimitNumberEdit(HWND dialog, int edit, int spin, LONG minimum, LONG maximum) {
   SendDlgItemMessageW(dialog, edit, EM_LIMITTEXT, WPARAM(DecimalDigits(maximum)), 0);
   SendDlgItemMessageW(dialog, spin, UDM_SETBASE, 10, 0);
@@ -289,7 +288,8 @@ void EditorUpdate(HWND dialog, const Editor& e) {
   if (e.startNumberLive())
     EnableAll(dialog, e, {ctl::kStartNumLabel, ctl::kStartNumEdit, ctl::kStartNumSpin, ctl::kStartNumRange}, page);
   if (e.full() && e.numberType == 2) EnableAll(dialog, e, {ctl::kStartNumText, ctl::kStartNumButton}, page);
-  PopupEdit_Enable(dialog, e.tpl, ctl::kCoverList, page && (!e.full() || PageKit_Checked(dialog, ctl::kPrintCoverCheck)));
+  PopupEdit_Enable(dialog, e.tpl, ctl::kCoverList,
+                   page && (!e.full() || PageKit_Checked(dialog, ctl::kPrintCoverCheck)));
   if (e.full())
     EnableAll(dialog, e,
               {ctl::kPageNumColorLabel, ctl::kPageNumColorList, ctl::kPageNumPositionLabel, ctl::kPageNumPositionList},
@@ -520,7 +520,9 @@ void OnSwitch(const PopupCtx& c, int id, WORD) {
 }
 
 void OnNumberTyped(const PopupCtx& c, int id, WORD) {
-  NumberTyped(c.dialog, id == ctl::kStartPageEdit ? kStartPage : id == ctl::kStartNumEdit ? kStartNum : kNumberingStart);
+  NumberTyped(c.dialog, id == ctl::kStartPageEdit  ? kStartPage
+                        : id == ctl::kStartNumEdit ? kStartNum
+                                                   : kNumberingStart);
   Updated(c.dialog);
 }
 

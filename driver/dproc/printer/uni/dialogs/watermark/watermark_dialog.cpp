@@ -88,7 +88,6 @@ std::vector<WatermarkItem*> Items(HWND dialog) {
 }
 LONG Selected(HWND dialog) { return LONG(SendMessageW(List(dialog), LB_GETCURSEL, 0, 0)); }
 
-
 // The text of a list item (the name the user sees, typed or stored).
 void ItemText(HWND dialog, DWORD index, WCHAR (&out)[64]) {
   std::memset(out, 0, sizeof out);
