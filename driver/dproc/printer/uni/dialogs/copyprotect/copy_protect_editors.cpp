@@ -220,7 +220,7 @@ void Update(HWND dialog, WORD rules) {
     PopupEdit_Enable(dialog, rules, id, !pattern);
   if (IsMonoDriver(PopupEdit_Page(dialog)))
     for (int id : {ctl::kCPColorList, ctl::kSSColorList}) PopupEdit_Enable(dialog, rules, id, false);
-  PopupEdit_ApplyReadOnly(dialog, kReadOnly);
+  PopupKit_ReadOnly(dialog, kReadOnly);
 }
 
 const DispStringItem* EditorTexts() {
@@ -813,7 +813,7 @@ BOOL AdjustOpen(const PopupCtx& c) {
       EnableWindow(GetDlgItem(dialog, id), FALSE);
   const int readOnly[] = {a.colorList,     a.slider,       a.edit,         a.spin, a.contrastSlider,
                           a.contrastEdit, a.contrastSpin, ctl::kDefaultButton, 0};
-  PopupEdit_ApplyReadOnly(dialog, readOnly);
+  PopupKit_ReadOnly(dialog, readOnly);
   return TRUE;
 }
 
@@ -1035,7 +1035,7 @@ BOOL TabbedOpen(const PopupCtx& c) {
   ShowEditorTexts(dialog, "Dlg_CopyProtectEdit");
   StoreStopIconRectExp(dialog);
   if (!MakePages(dialog, page)) {
-    PopupEdit_End(dialog, IDCANCEL);
+    PopupKit_Cancel(c);
     return FALSE;
   }
   SetFocus(GetDlgItem(dialog, ctl::kCPTabs));

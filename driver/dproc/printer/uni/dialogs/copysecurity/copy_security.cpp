@@ -94,7 +94,7 @@ void TypeShow(HWND w, bool keepList) {
                                   ctl::kCSDateEditButton, ctl::kCSSerialCheck,      ctl::kCSShareCheck,
                                   ctl::kCSShareNumberButton, ctl::kCSJobCheck,      ctl::kCSRefreshButton,
                                   0};
-  PopupEdit_ApplyReadOnly(w, kReadOnly);
+  PopupKit_ReadOnly(w, kReadOnly);
 }
 
 // Leaving: at least one item prints, whatever the model's texts say.
@@ -184,7 +184,7 @@ void DetailShow(HWND w, bool keepLists) {
   static const int kReadOnly[] = {ctl::kCSTextAngleList, ctl::kCSTextSizeList,  ctl::kCSColorList,
                                   ctl::kCSColorButton,   ctl::kCSPlacementList, ctl::kCSPatternList,
                                   ctl::kCSEffectList,    0};
-  PopupEdit_ApplyReadOnly(w, kReadOnly);
+  PopupKit_ReadOnly(w, kReadOnly);
 }
 
 void OnColourAdjust(const PopupCtx& c, int, WORD) {
@@ -317,7 +317,7 @@ HWND CurrentPage(HWND dialog) {
 }
 
 bool HasPasswordType() {
-  for (const OptionRecord* row = StampTable("CopyProtect_op"); row && row->keyword[0];
+  for (const OptionRecord* row = PopupKit_OptionTable("CopyProtect_op"); row && row->keyword[0];
        row = reinterpret_cast<const OptionRecord*>(reinterpret_cast<const BYTE*>(row) + row->rowSize))
     if (OptionRowHead(row).id == oemval::kCopyProtectOpPasswordCopy) return true;
   return false;
@@ -331,7 +331,7 @@ void EditorUpdate(HWND dialog) {
     EnableWindow(GetDlgItem(dialog, id), password);
   static const int kReadOnly[] = {ctl::kCSTypeList,      ctl::kCSPasswordLabel, ctl::kCSPasswordEdit,
                                   ctl::kCSPasswordRange, ctl::kDefaultButton,   0};
-  PopupEdit_ApplyReadOnly(dialog, kReadOnly);
+  PopupKit_ReadOnly(dialog, kReadOnly);
 }
 
 void MakePages(HWND dialog, PROPSHEETPAGEW* page) {

@@ -84,7 +84,7 @@ void FormatUpdate(HWND dialog) {
   static const int kReadOnly[] = {ctl::kFormatDateLabel,    ctl::kDateFormatList,     ctl::kTimeFormatCheck,
                                   ctl::kTimeFormatList,      ctl::kFormatPreviewLabel, ctl::kDateTimePreview,
                                   ctl::kDefaultButton,       0};
-  PopupEdit_ApplyReadOnly(dialog, kReadOnly);
+  PopupKit_ReadOnly(dialog, kReadOnly);
 }
 
 void FormatShow(HWND dialog) {
@@ -274,7 +274,7 @@ void EditorUpdate(HWND dialog, const Editor& e) {
                ctl::kPageNumPositionLabel, ctl::kPageNumPositionList},
               page);
     ShowDateText(dialog);
-    PopupEdit_ApplyReadOnly(dialog, kNumberingReadOnly);
+    PopupKit_ReadOnly(dialog, kNumberingReadOnly);
     return;
   }
   if (e.full())
@@ -297,7 +297,7 @@ void EditorUpdate(HWND dialog, const Editor& e) {
   if (IsMonoDriver(PopupEdit_Page(dialog)))
     EnableAll(dialog, e, {ctl::kDateColorLabel, ctl::kDateColorList, ctl::kPageNumColorLabel, ctl::kPageNumColorList},
               false);
-  PopupEdit_ApplyReadOnly(dialog, kEditorReadOnly);
+  PopupKit_ReadOnly(dialog, kEditorReadOnly);
 }
 
 void EditorInit(HWND dialog, const Editor& e) {

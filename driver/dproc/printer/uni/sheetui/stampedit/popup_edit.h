@@ -1,8 +1,9 @@
-// The shape the Stamp page's editor dialogs share: the sheet context in the
-// dialog's user slot, a copy of the settings of the dialog's own taken when it
-// opens (so a dialog opened from another one restores only its own changes),
-// each change judged by the model's rules and put back byte for byte when
-// they refuse it, and Cancel putting the whole settings block back.
+// What the Stamp page's editor dialogs share beside the popup kit: the sheet
+// context, a copy of the settings of the dialog's own taken when it opens (so
+// a dialog opened from another one restores only its own changes; the copy
+// lives in the kit's slot, so the dialog runs through RunPopupProc), each
+// change judged by the model's rules and put back byte for byte when they
+// refuse it, and Cancel putting the whole settings block back.
 #pragma once
 
 #include <vlmplat/commctrl.h>
