@@ -371,75 +371,6 @@ void Default(HWND dialog, const EditorForm& form) {
   ShowParts(dialog, form);
 }
 
-void Command(HWND dialog, const EditorForm& form, int id, WORD code) {
-  PROPSHEETPAGEW* page = PopupEdit_Page(dialog);
-  for (const PrintItem& item : kItems)
-    if (id == item.check) {
-      ItemClicked(dialog, item);
-      Update(dialog, form.rules);
-      return;
-    }
-  switch (id) {
-    case ctl::kCopyProtectString:
-      if (code == CBN_SELENDOK) StringChosen(dialog, form.rules);
-      break;
-    case ctl::kCPFreeText:
-      // As the watermark text of the same rule: counted as the rule counts.
-      if (code == EN_CHANGE) CorrectFieldText(dialog, page, id, FALSE, 0, 0, kFreeTextUnits - 1);
-      break;
-    case ctl::kCPTextSizeList:
-      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nPatternSize));
-      break;
-    case ctl::kCPTextAngleList:
-      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nAngle));
-      break;
-    case ctl::kCPEffectList:
-      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nPattern));
-      break;
-    case ctl::kCPPlacementList:
-      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nCPE_CP_Placement));
-      break;
-    case ctl::kCopyProtectPattern:
-      if (code == CBN_SELENDOK &&
-          !PopupEdit_Change(dialog, id, [&](OEMDEV&) { CopyProtect_ReadPattern(dialog, page); }))
-        CopyProtect_SelectPattern(dialog, page);
-      break;
-    case ctl::kCPColorList:
-      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nCPE_CP_Color));
-      break;
-    case ctl::kSSColorList:
-      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nCPE_SS_Color));
-      break;
-    case ctl::kCPMethodPattern:
-    case ctl::kCPMethodStamp: {
-      const BYTE pattern = PageKit_Checked(dialog, ctl::kCPMethodPattern) ? 1 : 0;
-      if (!PopupEdit_Change(dialog, id, [&](OEMDEV& d) { d.bCompositeMethod = pattern; })) ShowComposite(dialog);
-      if (HWND picture = GetDlgItem(dialog, ctl::kCPMethodPicture)) InvalidateRect(picture, nullptr, TRUE);
-      break;
-    }
-    case ctl::kCPDateEditButton:
-      if (UIWorkArea* work = Work(dialog)) work->nCopyProtectEditMode = kOwnerCopyProtect;
-      if (Popup_DateTimeDlg(dialog, reinterpret_cast<LPARAM>(page)) == IDOK) ShowDateText(dialog);
-      break;
-    case ctl::kCPShareNumberButton:
-      if (UIWorkArea* work = Work(dialog)) work->nNumberingEditMode = kOwnerCopyProtect;
-      if (Popup_ShareNumberDlg(dialog, reinterpret_cast<LPARAM>(page)) == IDOK) ShowShareNumber(dialog);
-      break;
-    case ctl::kCPDensityButton:
-      if (Popup_UCopyCAdjustDlg(dialog, reinterpret_cast<LPARAM>(page)) == IDOK) ShowComposite(dialog);
-      break;
-    case ctl::kSSDensityButton:
-      if (Popup_PspCAdjustDlg(dialog, reinterpret_cast<LPARAM>(page)) == IDOK) ShowComposite(dialog);
-      break;
-    case ctl::kCPRefreshButton:
-      if (CopyProtect_FetchDeviceStrings(dialog, page, TRUE)) ShowParts(dialog, form);
-      break;
-    default:
-      return;
-  }
-  Update(dialog, form.rules);
-}
-
 // A row with a 16-pixel picture (a cell of a strip, or a colour swatch)
 // before its name.
 void DrawSmallPictureRow(const DRAWITEMSTRUCT* item, UINT imageId, UINT maskId, int row) {
@@ -923,7 +854,77 @@ EditorForm FormOf(const PopupCtx& c) {
   return {id, kCompositePart};
 }
 
-void OnControl(const PopupCtx& c, int id, WORD code) { Command(c.dialog, FormOf(c), id, code); }
+// Every notice of a control the form handles ends with the enables following
+// the settings; the handlers act on the notices they answer.
+template <void (*Run)(const PopupCtx&, int, WORD)>
+void ThenUpdate(const PopupCtx& c, int id, WORD code) {
+  Run(c, id, code);
+  Update(c.dialog, FormOf(c).rules);
+}
+
+void OnItem(const PopupCtx& c, int id, WORD) {
+  for (const PrintItem& item : kItems)
+    if (id == item.check) ItemClicked(c.dialog, item);
+}
+
+void OnString(const PopupCtx& c, int, WORD code) {
+  if (code == CBN_SELENDOK) StringChosen(c.dialog, FormOf(c).rules);
+}
+
+// As the watermark text of the same rule: counted as the rule counts.
+void OnFreeText(const PopupCtx& c, int id, WORD code) {
+  if (code == EN_CHANGE) CorrectFieldText(c.dialog, c.page, id, FALSE, 0, 0, kFreeTextUnits - 1);
+}
+
+struct ListField {
+  int list;
+  FieldRef field;
+};
+const ListField kListFields[] = {{ctl::kCPTextSizeList, OEMDEV_FIELD(nPatternSize)},
+                                 {ctl::kCPTextAngleList, OEMDEV_FIELD(nAngle)},
+                                 {ctl::kCPEffectList, OEMDEV_FIELD(nPattern)},
+                                 {ctl::kCPPlacementList, OEMDEV_FIELD(nCPE_CP_Placement)},
+                                 {ctl::kCPColorList, OEMDEV_FIELD(nCPE_CP_Color)},
+                                 {ctl::kSSColorList, OEMDEV_FIELD(nCPE_SS_Color)}};
+
+void OnList(const PopupCtx& c, int id, WORD code) {
+  if (code != CBN_SELENDOK) return;
+  for (const ListField& l : kListFields)
+    if (l.list == id) ListChanged(c.dialog, id, l.field);
+}
+
+void OnPattern(const PopupCtx& c, int id, WORD code) {
+  if (code == CBN_SELENDOK &&
+      !PopupEdit_Change(c.dialog, id, [&](OEMDEV&) { CopyProtect_ReadPattern(c.dialog, c.page); }))
+    CopyProtect_SelectPattern(c.dialog, c.page);
+}
+
+void OnMethod(const PopupCtx& c, int id, WORD) {
+  const BYTE pattern = PageKit_Checked(c.dialog, ctl::kCPMethodPattern) ? 1 : 0;
+  if (!PopupEdit_Change(c.dialog, id, [&](OEMDEV& d) { d.bCompositeMethod = pattern; })) ShowComposite(c.dialog);
+  if (HWND picture = GetDlgItem(c.dialog, ctl::kCPMethodPicture)) InvalidateRect(picture, nullptr, TRUE);
+}
+
+LPARAM PageParam(const PopupCtx& c) { return reinterpret_cast<LPARAM>(c.page); }
+
+void OnDateEdit(const PopupCtx& c, int, WORD) {
+  if (UIWorkArea* work = Work(c.dialog)) work->nCopyProtectEditMode = kOwnerCopyProtect;
+  if (Popup_DateTimeDlg(c.dialog, PageParam(c)) == IDOK) ShowDateText(c.dialog);
+}
+
+void OnShareNumber(const PopupCtx& c, int, WORD) {
+  if (UIWorkArea* work = Work(c.dialog)) work->nNumberingEditMode = kOwnerCopyProtect;
+  if (Popup_ShareNumberDlg(c.dialog, PageParam(c)) == IDOK) ShowShareNumber(c.dialog);
+}
+
+void OnDensity(const PopupCtx& c, int id, WORD) {
+  const auto adjust = id == ctl::kCPDensityButton ? Popup_UCopyCAdjustDlg : Popup_PspCAdjustDlg;
+  if (adjust(c.dialog, PageParam(c)) == IDOK) ShowComposite(c.dialog);
+}
+
+void OnRefresh(const PopupCtx& c, int, WORD) {
+  if (CopyProtect_FetchDeviceStrings(c.dialog, c.page, TRUE)) ShowParts(c.dialog, FormOf(c));
+}
 
 void FormDefault(const PopupCtx& c) {
   const EditorForm form = FormOf(c);
@@ -934,17 +935,28 @@ void FormDefault(const PopupCtx& c) {
 BOOL FormDraw(const PopupCtx& c, const DRAWITEMSTRUCT* item) { return DrawItem(c.dialog, item); }
 
 const PopupCommand kFormCommands[] = {
-    {ctl::kCPStringCheck, kAnyCode, OnControl},      {ctl::kCPDateCheck, kAnyCode, OnControl},
-    {ctl::kCPSerialCheck, kAnyCode, OnControl},      {ctl::kCPShareCheck, kAnyCode, OnControl},
-    {ctl::kCPJobCheck, kAnyCode, OnControl},         {ctl::kCopyProtectString, kAnyCode, OnControl},
-    {ctl::kCPFreeText, kAnyCode, OnControl},         {ctl::kCPTextSizeList, kAnyCode, OnControl},
-    {ctl::kCPTextAngleList, kAnyCode, OnControl},    {ctl::kCPEffectList, kAnyCode, OnControl},
-    {ctl::kCPPlacementList, kAnyCode, OnControl},    {ctl::kCopyProtectPattern, kAnyCode, OnControl},
-    {ctl::kCPColorList, kAnyCode, OnControl},        {ctl::kSSColorList, kAnyCode, OnControl},
-    {ctl::kCPMethodPattern, kAnyCode, OnControl},    {ctl::kCPMethodStamp, kAnyCode, OnControl},
-    {ctl::kCPDateEditButton, kAnyCode, OnControl},   {ctl::kCPShareNumberButton, kAnyCode, OnControl},
-    {ctl::kCPDensityButton, kAnyCode, OnControl},    {ctl::kSSDensityButton, kAnyCode, OnControl},
-    {ctl::kCPRefreshButton, kAnyCode, OnControl},    {},
+    {ctl::kCPStringCheck, kAnyCode, ThenUpdate<OnItem>},
+    {ctl::kCPDateCheck, kAnyCode, ThenUpdate<OnItem>},
+    {ctl::kCPSerialCheck, kAnyCode, ThenUpdate<OnItem>},
+    {ctl::kCPShareCheck, kAnyCode, ThenUpdate<OnItem>},
+    {ctl::kCPJobCheck, kAnyCode, ThenUpdate<OnItem>},
+    {ctl::kCopyProtectString, kAnyCode, ThenUpdate<OnString>},
+    {ctl::kCPFreeText, kAnyCode, ThenUpdate<OnFreeText>},
+    {ctl::kCPTextSizeList, kAnyCode, ThenUpdate<OnList>},
+    {ctl::kCPTextAngleList, kAnyCode, ThenUpdate<OnList>},
+    {ctl::kCPEffectList, kAnyCode, ThenUpdate<OnList>},
+    {ctl::kCPPlacementList, kAnyCode, ThenUpdate<OnList>},
+    {ctl::kCPColorList, kAnyCode, ThenUpdate<OnList>},
+    {ctl::kSSColorList, kAnyCode, ThenUpdate<OnList>},
+    {ctl::kCopyProtectPattern, kAnyCode, ThenUpdate<OnPattern>},
+    {ctl::kCPMethodPattern, kAnyCode, ThenUpdate<OnMethod>},
+    {ctl::kCPMethodStamp, kAnyCode, ThenUpdate<OnMethod>},
+    {ctl::kCPDateEditButton, kAnyCode, ThenUpdate<OnDateEdit>},
+    {ctl::kCPShareNumberButton, kAnyCode, ThenUpdate<OnShareNumber>},
+    {ctl::kCPDensityButton, kAnyCode, ThenUpdate<OnDensity>},
+    {ctl::kSSDensityButton, kAnyCode, ThenUpdate<OnDensity>},
+    {ctl::kCPRefreshButton, kAnyCode, ThenUpdate<OnRefresh>},
+    {},
 };
 
 // The one-page editor.
