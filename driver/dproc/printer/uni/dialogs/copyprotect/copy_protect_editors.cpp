@@ -1018,10 +1018,6 @@ BOOL PageMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, 
   return TRUE;
 }
 
-// OK and Cancel belong to the editor; a page that is sent them stays.
-bool PageStays(const PopupCtx&) { return false; }
-void PageIgnores(const PopupCtx&) {}
-
 template <WORD Id>
 constexpr PopupDef kPageDef{
     .templateId = Id,
@@ -1029,8 +1025,8 @@ constexpr PopupDef kPageDef{
     .init = PageOpen,
     .commands = kFormCommands,
     .defaults = FormDefault,
-    .ok = PageStays,
-    .cancel = PageIgnores,
+    .ok = PopupEdit_PageStays,
+    .cancel = PopupEdit_PageIgnores,
     .drawItem = FormDraw,
     .measureItem = PageMeasure,
     .message = PageMessage,

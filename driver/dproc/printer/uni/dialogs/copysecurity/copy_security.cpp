@@ -240,10 +240,6 @@ BOOL PageDraw(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
   return TRUE;
 }
 
-// OK and Cancel belong to the editor; a page that is sent them stays.
-bool PageStays(const PopupCtx&) { return false; }
-void PageIgnores(const PopupCtx&) {}
-
 const PopupCommand kTypeCommands[] = {
     {ctl::kCSStringCheck, kAnyCode, OnPrintItem},
     {ctl::kCSDateCheck, kAnyCode, OnPrintItem},
@@ -268,33 +264,24 @@ const PopupCommand kDetailCommands[] = {
     {},
 };
 
-const PopupDef kTypePageDef{
-    .templateId = kTypePage,
-    .dispTable = kTextsTable,
-    .dropDowns = true,
-    .commands = kTypeCommands,
-    .defaults = TypeDefault,
-    .ok = PageStays,
-    .cancel = PageIgnores,
-    .drawItem = PageDraw,
-    .measureItem = PageMeasure,
-    .message = PageMessage<TypeShow, TypeLeave>,
-    .templateWindowId = false,
-};
-
-const PopupDef kDetailPageDef{
-    .templateId = kDetailPage,
-    .dispTable = kTextsTable,
-    .dropDowns = true,
-    .commands = kDetailCommands,
-    .defaults = DetailDefault,
-    .ok = PageStays,
-    .cancel = PageIgnores,
-    .drawItem = PageDraw,
-    .measureItem = PageMeasure,
-    .message = PageMessage<DetailShow, nullptr>,
-    .templateWindowId = false,
-};
+// The two pages differ only in their controls, their Default and what they
+// show on entering.
+constexpr PopupDef PageDef(WORD id, const PopupCommand* commands, void (*defaults)(const PopupCtx&),
+                           BOOL (*message)(const PopupCtx&, UINT, WPARAM, LPARAM, INT_PTR*)) {
+  return {.templateId = id,
+          .dispTable = kTextsTable,
+          .dropDowns = true,
+          .commands = commands,
+          .defaults = defaults,
+          .ok = PopupEdit_PageStays,
+          .cancel = PopupEdit_PageIgnores,
+          .drawItem = PageDraw,
+          .measureItem = PageMeasure,
+          .message = message,
+          .templateWindowId = false};
+}
+const PopupDef kTypePageDef = PageDef(kTypePage, kTypeCommands, TypeDefault, PageMessage<TypeShow, TypeLeave>);
+const PopupDef kDetailPageDef = PageDef(kDetailPage, kDetailCommands, DetailDefault, PageMessage<DetailShow, nullptr>);
 
 // ---- the editor (215) ---------------------------------------------------------------------------
 

@@ -81,6 +81,9 @@ bool PopupEdit_Help(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, con
   return (message == WM_HELP || message == WM_CONTEXTMENU) && ShowDialogContextHelp(message, wParam, lParam, pairs);
 }
 
+bool PopupEdit_PageStays(const PopupCtx&) { return false; }
+void PopupEdit_PageIgnores(const PopupCtx&) {}
+
 const OptionRecord* StampTable(const char* name) { return PopupKit_OptionTable(name); }
 
 void PopupEdit_FillList(HWND dialog, int combo, const char* table, LONG id) {

@@ -64,6 +64,11 @@ void PopupEdit_ApplyReadOnly(HWND dialog, const int* controls);
 bool PopupEdit_Help(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const HelpIdPair* pairs,
                     DWORD context);
 
+// The OK and Cancel of a tab page inside an editor: they belong to the
+// editor, and a page that is sent them stays open.
+bool PopupEdit_PageStays(const PopupCtx& c);
+void PopupEdit_PageIgnores(const PopupCtx& c);
+
 // The `message` slot of a popup whose help is PopupEdit_Help's.
 template <const HelpIdPair* Pairs, DWORD Context>
 BOOL PopupEdit_HelpMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
