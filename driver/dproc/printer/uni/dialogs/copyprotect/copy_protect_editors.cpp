@@ -10,13 +10,14 @@
 #include "dialogs/launch/launch.h"
 #include "dialogs/sharenumber/share_number.h"
 #include "model/device_description.h"
+#include "records/oemdev_values.h"
 #include "records/sheet_context.h"
 #include "sheetui/copyprotect/copy_protect.h"
 #include "sheetui/hints/stop_icons.h"
 #include "sheetui/mytabhooks/mytab_hooks.h"
 #include "sheetui/pagekit/draw_items.h"
 #include "sheetui/pagekit/option_controls.h"
-#include "sheetui/popupkit/popup_kit.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "sheetui/stampedit/popup_edit.h"
 #include "sheetui/stampedit/stamp_lists.h"
 #include "state/state.h"
@@ -53,13 +54,6 @@ const DeviceDescription& Model() {
   return d ? *d : kNone;
 }
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-void Check(HWND dialog, int id, bool on) {
-  if (GetDlgItem(dialog, id)) CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-void Focus(HWND dialog, int id) {
-  if (HWND item = GetDlgItem(dialog, id)) SetFocus(item);
-}
 UIWorkArea* Work(HWND dialog) { return Sheet_GetWorkArea(PopupEdit_Page(dialog)); }
 
 // What a window of the editors holds: the one-page editor the driver draws
@@ -154,7 +148,7 @@ void ShowItems(HWND dialog) {
   OEMDEV* d = PopupEdit_Settings(dialog);
   PROPSHEETPAGEW* page = PopupEdit_Page(dialog);
   if (!d) return;
-  for (const PrintItem& item : kItems) Check(dialog, item.check, PageKit_ReadField(*d, item.field) != 0);
+  for (const PrintItem& item : kItems) PageKit_SetCheck(dialog, item.check, PageKit_ReadField(*d, item.field) != 0);
   CopyProtect_FillStringCombo(dialog);
   CopyProtect_SelectString(dialog, page);
   PopupEdit_FillList(dialog, ctl::kCPTextSizeList, "CPE_TextSize", d->nPatternSize);
@@ -196,8 +190,15 @@ void ShowFreeText(HWND dialog) {
   FillFonts(dialog, face);
 }
 
-const int kReadOnly[] = {2128, 2129, 1678, 1350, 2130, 2133, 2134, 2135, 2138, 2139, 2142, 2144, 2581, 2147, 2148,
-                         2151, 2153, 2155, 2157, 2158, 2161, 2105, 2164, 1032, 0};
+const int kReadOnly[] = {ctl::kCPStringCheck,      ctl::kCopyProtectString, ctl::kCPFreeText,
+                         ctl::kCPFontList,        ctl::kCPDateCheck,       ctl::kCPDateEditButton,
+                         ctl::kCPSerialCheck,     ctl::kCPShareCheck,      ctl::kCPShareNumberButton,
+                         ctl::kCPJobCheck,        ctl::kCPTextSizeList,    ctl::kCPTextAngleList,
+                         ctl::kCPRefreshButton,   ctl::kCPMethodPattern,   ctl::kCPMethodStamp,
+                         ctl::kCPEffectList,      ctl::kCPPlacementList,   ctl::kCopyProtectPattern,
+                         ctl::kCPColorList,       ctl::kCPDensityButton,   ctl::kSSPlacementList,
+                         ctl::kSSColorList,       ctl::kSSDensityButton,   ctl::kDefaultButton,
+                         0};
 
 void Update(HWND dialog, WORD rules) {
   const OEMDEV* d = PopupEdit_Settings(dialog);
@@ -205,15 +206,21 @@ void Update(HWND dialog, WORD rules) {
   PopupEdit_Enable(dialog, rules, ctl::kCopyProtectString, d->bStamp != 0);
   PopupEdit_Enable(dialog, rules, ctl::kCPFreeText, d->bStamp && ChosenStringId(dialog) == kCopyProtectFreeTextId);
   PopupEdit_Enable(dialog, rules, ctl::kCPFontList, d->bStamp != 0);
-  for (int id : {2131, 2132, 2133}) PopupEdit_Enable(dialog, rules, id, d->bTimeDate != 0);
-  for (int id : {2136, 2137, 2138}) PopupEdit_Enable(dialog, rules, id, d->bDistributionNumber != 0);
+  for (int id : {ctl::kCPDateLabel, ctl::kCPDateText, ctl::kCPDateEditButton})
+    PopupEdit_Enable(dialog, rules, id, d->bTimeDate != 0);
+  for (int id : {ctl::kCPShareLabel, ctl::kCPShareNumberText, ctl::kCPShareNumberButton})
+    PopupEdit_Enable(dialog, rules, id, d->bDistributionNumber != 0);
   const bool pattern = d->bCompositeMethod != 0;
-  for (int id : {2149, 2150, 2151, 2152, 2153, 2154, 2155, 2156, 2157, 2158})
+  for (int id : {ctl::kCPPatternGroup, ctl::kCPEffectLabel, ctl::kCPEffectList, ctl::kCPPlacementLabel,
+                 ctl::kCPPlacementList, ctl::kCPPatternLabel, ctl::kCopyProtectPattern, ctl::kCPColorLabel,
+                 ctl::kCPColorList, ctl::kCPDensityButton})
     PopupEdit_Enable(dialog, rules, id, pattern);
-  for (int id : {2159, 2160, 2161, 2162, 2105, 2164}) PopupEdit_Enable(dialog, rules, id, !pattern);
+  for (int id : {ctl::kSSGroup, ctl::kSSPlacementLabel, ctl::kSSPlacementList, ctl::kSSColorLabel, ctl::kSSColorList,
+                 ctl::kSSDensityButton})
+    PopupEdit_Enable(dialog, rules, id, !pattern);
   if (IsMonoDriver(PopupEdit_Page(dialog)))
-    for (int id : {2157, 2105}) PopupEdit_Enable(dialog, rules, id, false);
-  PopupEdit_ApplyReadOnly(dialog, kReadOnly);
+    for (int id : {ctl::kCPColorList, ctl::kSSColorList}) PopupEdit_Enable(dialog, rules, id, false);
+  PopupKit_ReadOnly(dialog, kReadOnly);
 }
 
 const DispStringItem* EditorTexts() {
@@ -248,7 +255,9 @@ void HideUnused(HWND dialog) {
   const DeviceDescription& m = Model();
   if (QAPI_GetDeviceApiVersion(&m, Sheet_GetDevOption(PopupEdit_Page(dialog)), GetDeviceOptionTable()) == 0)
     PopupEdit_Show(dialog, ctl::kCPRefreshButton, false);
-  for (int id : {2143, 2144, 2156, 2157, 2162, 2105, 2160, 2161}) PopupEdit_Show(dialog, id, false);
+  for (int id : {ctl::kCPTextAngleLabel, ctl::kCPTextAngleList, ctl::kCPColorLabel, ctl::kCPColorList,
+                 ctl::kSSColorLabel, ctl::kSSColorList, ctl::kSSPlacementLabel, ctl::kSSPlacementList})
+    PopupEdit_Show(dialog, id, false);
 }
 
 void ShowParts(HWND dialog, const EditorForm& form) {
@@ -270,9 +279,9 @@ void Init(HWND dialog) {
 }
 
 void ItemClicked(HWND dialog, const PrintItem& item) {
-  const bool on = Checked(dialog, item.check);
+  const bool on = PageKit_Checked(dialog, item.check);
   if (!PopupEdit_Change(dialog, item.check, [&](OEMDEV& d) { PageKit_WriteField(d, item.field, on ? 1 : 0); })) {
-    Check(dialog, item.check, !on);
+    PageKit_SetCheck(dialog, item.check, !on);
     return;
   }
   if (UIWorkArea* work = Work(dialog)) work->nCopyProtectFocus = on ? -1 : item.check;
@@ -309,9 +318,9 @@ bool ItemsAccepted(HWND dialog, WORD rules) {
   const PrintItem* item = &kItems[0];
   for (const PrintItem& i : kItems)
     if (i.check == again) item = &i;
-  Check(dialog, item->check, true);
+  PageKit_SetCheck(dialog, item->check, true);
   PageKit_WriteField(*PopupEdit_Settings(dialog), item->field, 1);
-  Focus(dialog, item->check);
+  PopupEdit_Focus(dialog, item->check);
   Update(dialog, rules);
   return false;
 }
@@ -323,7 +332,7 @@ bool Ok(HWND dialog) {
   GetDlgItemTextW(dialog, ctl::kCPFreeText, text, kFreeTextUnits);
   if (d->bStamp && ChosenStringId(dialog) == kCopyProtectFreeTextId && !text[0]) {
     PoolMessageBox(dialog, kTitle, kNoText, 0, MB_OK | MB_ICONWARNING, 0, 0);
-    Focus(dialog, ctl::kCPFreeText);
+    PopupEdit_Focus(dialog, ctl::kCPFreeText);
     return false;
   }
   std::memset(d->szCPText, 0, sizeof d->szCPText);
@@ -354,99 +363,12 @@ const FieldRef kCompositeDefaults[] = {
     OEMDEV_FIELD(nCPE_SS_Density)};
 const FieldRef kFreeTextDefaults[] = {OEMDEV_FIELD(szCPText), OEMDEV_FIELD(szCPFontName)};
 
-template <size_t N>
-void CopyFields(OEMDEV& to, const OEMDEV& from, const FieldRef (&fields)[N]) {
-  for (const FieldRef& f : fields)
-    std::memcpy(reinterpret_cast<BYTE*>(&to) + f.offset, reinterpret_cast<const BYTE*>(&from) + f.offset, f.size);
-}
-
 void Default(HWND dialog, const EditorForm& form) {
-  OEMDEV* d = PopupEdit_Settings(dialog);
-  const OEMDEV* q = Sheet_GetDefaultOEMDEV(PopupEdit_Page(dialog));
-  if (!d || !q) return;
-  if (form.parts & kItemsPart) CopyFields(*d, *q, kItemDefaults);
-  if (form.parts & kCompositePart) CopyFields(*d, *q, kCompositeDefaults);
-  if (form.parts & kFreeTextPart) CopyFields(*d, *q, kFreeTextDefaults);
+  if (!PopupEdit_TakeDefaults(dialog, form.parts & kItemsPart ? kItemDefaults : std::span<const FieldRef>{})) return;
+  if (form.parts & kCompositePart) PopupEdit_TakeDefaults(dialog, kCompositeDefaults);
+  if (form.parts & kFreeTextPart) PopupEdit_TakeDefaults(dialog, kFreeTextDefaults);
   PopupEdit_Refresh(dialog);
   ShowParts(dialog, form);
-}
-
-void Command(HWND dialog, const EditorForm& form, int id, WORD code) {
-  PROPSHEETPAGEW* page = PopupEdit_Page(dialog);
-  for (const PrintItem& item : kItems)
-    if (id == item.check) {
-      ItemClicked(dialog, item);
-      Update(dialog, form.rules);
-      return;
-    }
-  switch (id) {
-    case IDOK:
-      if (Ok(dialog)) PopupEdit_End(dialog, IDOK);
-      return;
-    case IDCANCEL:
-      PopupEdit_End(dialog, IDCANCEL);
-      return;
-    case ctl::kCopyProtectString:
-      if (code == CBN_SELENDOK) StringChosen(dialog, form.rules);
-      break;
-    case ctl::kCPFreeText:
-      // As the watermark text of the same rule: counted as the rule counts.
-      if (code == EN_CHANGE) CorrectFieldText(dialog, page, id, FALSE, 0, 0, kFreeTextUnits - 1);
-      break;
-    case ctl::kCPTextSizeList:
-      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nPatternSize));
-      break;
-    case ctl::kCPTextAngleList:
-      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nAngle));
-      break;
-    case ctl::kCPEffectList:
-      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nPattern));
-      break;
-    case ctl::kCPPlacementList:
-      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nCPE_CP_Placement));
-      break;
-    case ctl::kCopyProtectPattern:
-      if (code == CBN_SELENDOK &&
-          !PopupEdit_Change(dialog, id, [&](OEMDEV&) { CopyProtect_ReadPattern(dialog, page); }))
-        CopyProtect_SelectPattern(dialog, page);
-      break;
-    case ctl::kCPColorList:
-      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nCPE_CP_Color));
-      break;
-    case ctl::kSSColorList:
-      if (code == CBN_SELENDOK) ListChanged(dialog, id, OEMDEV_FIELD(nCPE_SS_Color));
-      break;
-    case ctl::kCPMethodPattern:
-    case ctl::kCPMethodStamp: {
-      const BYTE pattern = Checked(dialog, ctl::kCPMethodPattern) ? 1 : 0;
-      if (!PopupEdit_Change(dialog, id, [&](OEMDEV& d) { d.bCompositeMethod = pattern; })) ShowComposite(dialog);
-      if (HWND picture = GetDlgItem(dialog, ctl::kCPMethodPicture)) InvalidateRect(picture, nullptr, TRUE);
-      break;
-    }
-    case ctl::kCPDateEditButton:
-      if (UIWorkArea* work = Work(dialog)) work->nCopyProtectEditMode = kOwnerCopyProtect;
-      if (Popup_DateTimeDlg(dialog, reinterpret_cast<LPARAM>(page)) == IDOK) ShowDateText(dialog);
-      break;
-    case ctl::kCPShareNumberButton:
-      if (UIWorkArea* work = Work(dialog)) work->nNumberingEditMode = kOwnerCopyProtect;
-      if (Popup_ShareNumberDlg(dialog, reinterpret_cast<LPARAM>(page)) == IDOK) ShowShareNumber(dialog);
-      break;
-    case ctl::kCPDensityButton:
-      if (Popup_UCopyCAdjustDlg(dialog, reinterpret_cast<LPARAM>(page)) == IDOK) ShowComposite(dialog);
-      break;
-    case ctl::kSSDensityButton:
-      if (Popup_PspCAdjustDlg(dialog, reinterpret_cast<LPARAM>(page)) == IDOK) ShowComposite(dialog);
-      break;
-    case ctl::kCPRefreshButton:
-      if (CopyProtect_FetchDeviceStrings(dialog, page, TRUE)) ShowParts(dialog, form);
-      break;
-    case ctl::kDefaultButton:
-      Default(dialog, form);
-      break;
-    default:
-      return;
-  }
-  Update(dialog, form.rules);
 }
 
 // A row with a 16-pixel picture (a cell of a strip, or a colour swatch)
@@ -589,45 +511,12 @@ void OpenPage(HWND page, const EditorForm& form) {
     if (UIWorkArea* work = Work(page)) work->nCopyProtectFocus = -1;
     // The second type prints no share or job number.
     if (SecondType())
-      for (int id : {2135, 2136, 2137, 2138, 2139, int(ctl::kCPJobIcon)}) PopupEdit_Show(page, id, false);
+      for (int id : {ctl::kCPShareCheck, ctl::kCPShareLabel, ctl::kCPShareNumberText, ctl::kCPShareNumberButton,
+                     ctl::kCPJobCheck, ctl::kCPJobIcon})
+        PopupEdit_Show(page, id, false);
   }
   HideUnused(page);
   EnterPage(page, form);
-}
-
-INT_PTR RunEditorPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam, const EditorForm& form) {
-  // Lists measure their items as they are made, before the page has its context.
-  if (message == WM_MEASUREITEM) {
-    MeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam), form);
-    return TRUE;
-  }
-  INT_PTR result = 0;
-  if (PopupEdit_Hooks(form.rules, page, message, wParam, lParam, true, &result)) return result;
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(page, DWLP_USER, lParam);
-    OpenPage(page, form);
-    return FALSE;
-  }
-  if (Sheet_IsPlaceholder(PopupEdit_Page(page))) return FALSE;
-  if (PopupEdit_Help(page, message, wParam, lParam, kTabbedHelpPairs, kTabbedEditorHelp)) return TRUE;
-  switch (message) {
-    case kEnterPage:
-      EnterPage(page, form);
-      return TRUE;
-    case kLeavePage: {
-      // What the page shows is stored as it changes; only the print items
-      // have a check to pass.
-      const bool stay = (form.parts & kItemsPart) && !ItemsAccepted(page, form.rules);
-      SetWindowLongPtrW(page, DWLP_MSGRESULT, stay ? 1 : 0);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      Command(page, form, LOWORD(wParam), HIWORD(wParam));
-      return TRUE;
-    case WM_DRAWITEM:
-      return DrawItem(page, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-  }
-  return FALSE;
 }
 
 HWND CurrentPage(HWND editor) {
@@ -645,7 +534,6 @@ bool LeavePage(HWND page) {
   SendMessageW(page, kLeavePage, 0, 0);
   return GetWindowLongPtrW(page, DWLP_MSGRESULT) == 0;
 }
-
 
 // The two pages, each under its tab, centred across the tab's display area
 // and just below the tabs. False when a page cannot be made.
@@ -706,23 +594,13 @@ BOOL EditorNotify(HWND editor, const NMHDR* header) {
   return FALSE;
 }
 
-void EditorCommand(HWND editor, int id) {
-  switch (id) {
-    case IDOK:
-      if (LeavePage(CurrentPage(editor))) PopupEdit_End(editor, IDOK);
-      return;
-    case IDCANCEL:
-      PopupEdit_End(editor, IDCANCEL);
-      return;
-    case ctl::kDefaultButton:
-    case ctl::kCPDateEditButton:
-    case ctl::kCPShareNumberButton:
-    case ctl::kCPDensityButton:
-    case ctl::kSSDensityButton:
-      if (HWND page = CurrentPage(editor)) SendMessageW(page, WM_COMMAND, WPARAM(id), 0);
-      return;
-  }
+bool EditorOk(const PopupCtx& c) { return LeavePage(CurrentPage(c.dialog)); }
+
+// Default and the buttons of the pages are the page's on show.
+void ToPage(const PopupCtx& c, int id, WORD) {
+  if (HWND page = CurrentPage(c.dialog)) SendMessageW(page, WM_COMMAND, WPARAM(id), 0);
 }
+void EditorDefault(const PopupCtx& c) { ToPage(c, ctl::kDefaultButton, 0); }
 
 // ---- the density dialogs ---------------------------------------------------------------------
 
@@ -821,7 +699,7 @@ void AdjustTyped(HWND dialog, int edit, int slider, FieldRef field, LONG minimum
 bool AdjustOk(HWND dialog, const Adjust& a) {
   LONG value = 0, minimum = 0, maximum = 0;
   if (!PopupEdit_ListId(dialog, a.colorList, &value)) {
-    Focus(dialog, a.colorList);
+    PopupEdit_Focus(dialog, a.colorList);
     return false;
   }
   DensityRange(a, &minimum, &maximum);
@@ -829,172 +707,402 @@ bool AdjustOk(HWND dialog, const Adjust& a) {
     // Out of range keeps the dialog open whether or not the model words it.
     if (HasPoolString(kDensityRange))
       PoolMessageBox(dialog, kTitle, kRangeText, kDensityRange, MB_OK | MB_ICONWARNING, minimum, maximum);
-    Focus(dialog, a.edit);
+    PopupEdit_Focus(dialog, a.edit);
     return false;
   }
   if (a.contrastEdit &&
       (!SignedNumber(dialog, a.contrastEdit, &value) || value < kContrastMin || value > kContrastMax)) {
     PoolMessageBox(dialog, kTitle, kRangeText, kContrastRange, MB_OK | MB_ICONWARNING, kContrastMin, kContrastMax);
-    Focus(dialog, a.contrastEdit);
+    PopupEdit_Focus(dialog, a.contrastEdit);
     return false;
   }
   return true;
 }
 
-INT_PTR RunAdjust(const Adjust& a, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  INT_PTR result = 0;
-  if (PopupEdit_Hooks(a.dialogId, dialog, message, wParam, lParam, false, &result)) return result;
-  if (message != WM_INITDIALOG && Sheet_IsPlaceholder(PopupEdit_Page(dialog))) return FALSE;
-  const HelpIdPair pairs[] = {{DWORD(a.slider), a.help}, {DWORD(a.edit), a.help}, {0, 0}};
-  if (PopupEdit_Help(dialog, message, wParam, lParam, pairs, a.help)) return TRUE;
+const Adjust& AdjustOf(const PopupCtx& c) {
+  switch (c.def->templateId) {
+    case kPatternAdjust: return kPattern;
+    case kStampAdjust: return kStamp;
+    default: return kSecurity;
+  }
+}
+
+BOOL AdjustOpen(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  const Adjust& a = AdjustOf(c);
+  PopupEdit_Open(dialog, c.param);
+  AdjustShow(dialog, a);
+  // The colour is never offered.
+  PopupEdit_Show(dialog, a.colorList, false);
+  for (int label : {ctl::kAdjColorLabel, ctl::kSSAdjColorLabel, ctl::kCSAdjColorLabel})
+    PopupEdit_Show(dialog, label, false);
+  // A repeatable stamp has no contrast.
+  if (a.dialogId == kSecurityAdjust && c.oemdev &&
+      c.oemdev->nCSE_CopyProtectOp == oemval::kCopyProtectOpRepeatableStamp)
+    for (int id : {ctl::kCSAdjContrastLabel, ctl::kCSAdjContrastSlider, ctl::kCSAdjContrastEdit,
+                   ctl::kCSAdjContrastSpin, ctl::kCSAdjContrastMin, ctl::kCSAdjContrastZero, ctl::kCSAdjContrastMax})
+      EnableWindow(GetDlgItem(dialog, id), FALSE);
+  const int readOnly[] = {a.colorList,     a.slider,       a.edit,         a.spin, a.contrastSlider,
+                          a.contrastEdit, a.contrastSpin, ctl::kDefaultButton, 0};
+  PopupKit_ReadOnly(dialog, readOnly);
+  return TRUE;
+}
+
+void AdjustDensityTyped(const PopupCtx& c, int, WORD) {
+  const Adjust& a = AdjustOf(c);
   LONG minimum = 0, maximum = 0;
   DensityRange(a, &minimum, &maximum);
-  switch (message) {
-    case WM_INITDIALOG:
-      PopupEdit_Open(dialog, lParam);
-      AdjustShow(dialog, a);
-      // The colour is never offered.
-      PopupEdit_Show(dialog, a.colorList, false);
-      for (int label : {ctl::kAdjColorLabel, ctl::kSSAdjColorLabel, ctl::kCSAdjColorLabel}) PopupEdit_Show(dialog, label, false);
-      // A repeatable stamp has no contrast.
-      if (a.dialogId == kSecurityAdjust && PopupEdit_Settings(dialog) &&
-          PopupEdit_Settings(dialog)->nCSE_CopyProtectOp == 4)
-        for (int id : {3222, 3223, 3224, 3225, 3226, 3227, 3228}) EnableWindow(GetDlgItem(dialog, id), FALSE);
-      {
-        const int readOnly[] = {a.colorList, a.slider, a.edit, a.spin, a.contrastSlider, a.contrastEdit,
-                                a.contrastSpin, ctl::kDefaultButton, 0};
-        PopupEdit_ApplyReadOnly(dialog, readOnly);
-      }
-      return TRUE;
-    case WM_HSCROLL: {
-      const HWND from = reinterpret_cast<HWND>(lParam);
-      OEMDEV* d = PopupEdit_Settings(dialog);
-      if (!d) return FALSE;
-      const bool contrast = a.contrastSlider && from == GetDlgItem(dialog, a.contrastSlider);
-      if (!contrast && from != GetDlgItem(dialog, a.slider)) return FALSE;
-      const LONG pos = LONG(SendMessageW(from, TBM_GETPOS, 0, 0));
-      PageKit_WriteField(*d, contrast ? a.contrast : a.density, pos);
-      SetDlgItemInt(dialog, contrast ? a.contrastEdit : a.edit, UINT(pos), TRUE);
-      return TRUE;
-    }
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      const WORD code = HIWORD(wParam);
-      if (id == IDOK) {
-        if (AdjustOk(dialog, a)) PopupEdit_End(dialog, IDOK);
-      } else if (id == IDCANCEL) {
-        PopupEdit_End(dialog, IDCANCEL);
-      } else if (id == a.edit && code == EN_CHANGE) {
-        AdjustTyped(dialog, a.edit, a.slider, a.density, minimum, maximum);
-      } else if (a.contrastEdit && id == a.contrastEdit && code == EN_CHANGE) {
-        AdjustTyped(dialog, a.contrastEdit, a.contrastSlider, a.contrast, kContrastMin, kContrastMax);
-      } else if (id == a.colorList && code == CBN_SELENDOK) {
-        LONG value = 0;
-        if (PopupEdit_ListId(dialog, id, &value) &&
-            !PopupEdit_Change(dialog, a.colorRule, [&](OEMDEV& d) { PageKit_WriteField(d, a.color, value); }))
-          AdjustShow(dialog, a);
-      } else if (id == ctl::kDefaultButton) {
-        OEMDEV* d = PopupEdit_Settings(dialog);
-        const OEMDEV* q = Sheet_GetDefaultOEMDEV(PopupEdit_Page(dialog));
-        if (d && q) {
-          for (FieldRef f : {a.color, a.density, a.contrast})
-            if (f.size) PageKit_WriteField(*d, f, PageKit_ReadField(*q, f));
-          AdjustShow(dialog, a);
-        }
-      }
-      return TRUE;
-    }
-    case WM_MEASUREITEM:
-      reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 20;
-      return TRUE;
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (item->itemID != UINT(-1) && item->itemData) DrawOptionRowItem(item);
-      return TRUE;
-    }
-    case WM_DESTROY:
-      PopupEdit_Close(dialog);
-      return FALSE;
+  AdjustTyped(c.dialog, a.edit, a.slider, a.density, minimum, maximum);
+}
+
+void AdjustContrastTyped(const PopupCtx& c, int, WORD) {
+  const Adjust& a = AdjustOf(c);
+  AdjustTyped(c.dialog, a.contrastEdit, a.contrastSlider, a.contrast, kContrastMin, kContrastMax);
+}
+
+void AdjustColour(const PopupCtx& c, int id, WORD) {
+  const Adjust& a = AdjustOf(c);
+  LONG value = 0;
+  if (PopupEdit_ListId(c.dialog, id, &value) &&
+      !PopupEdit_Change(c.dialog, a.colorRule, [&](OEMDEV& d) { PageKit_WriteField(d, a.color, value); }))
+    AdjustShow(c.dialog, a);
+}
+
+void AdjustDefault(const PopupCtx& c) {
+  const Adjust& a = AdjustOf(c);
+  const FieldRef fields[] = {a.color, a.density, a.contrast};
+  if (PopupEdit_TakeDefaults(c.dialog, fields)) AdjustShow(c.dialog, a);
+}
+
+bool AdjustOkay(const PopupCtx& c) { return AdjustOk(c.dialog, AdjustOf(c)); }
+
+BOOL AdjustDraw(const PopupCtx&, const DRAWITEMSTRUCT* item) {
+  if (item->itemID != UINT(-1) && item->itemData) DrawOptionRowItem(item);
+  return TRUE;
+}
+
+// A slider moved: its number follows. Rows are measured once the dialog has
+// its context.
+template <const HelpIdPair* Pairs, DWORD Help>
+BOOL AdjustMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
+  if (message == WM_MEASUREITEM) {
+    reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 20;
+    *result = TRUE;
+    return TRUE;
   }
+  if (message == WM_HSCROLL) {
+    const Adjust& a = AdjustOf(c);
+    const HWND from = reinterpret_cast<HWND>(lParam);
+    const bool contrast = a.contrastSlider && from == GetDlgItem(c.dialog, a.contrastSlider);
+    if (!contrast && from != GetDlgItem(c.dialog, a.slider)) return FALSE;
+    const LONG pos = LONG(SendMessageW(from, TBM_GETPOS, 0, 0));
+    PageKit_WriteField(*c.oemdev, contrast ? a.contrast : a.density, pos);
+    SetDlgItemInt(c.dialog, contrast ? a.contrastEdit : a.edit, UINT(pos), TRUE);
+    *result = TRUE;
+    return TRUE;
+  }
+  return PopupEdit_HelpMessage<Pairs, Help>(c, message, wParam, lParam, result);
+}
+
+constexpr HelpIdPair kPatternHelp[] = {{ctl::kAdjDensitySlider, kPatternAdjustHelp},
+                                       {ctl::kCpAdjDensityEdit, kPatternAdjustHelp},
+                                       {0, 0}};
+constexpr HelpIdPair kStampHelp[] = {{ctl::kSSAdjDensitySlider, kStampAdjustHelp},
+                                     {ctl::kSSAdjDensityEdit, kStampAdjustHelp},
+                                     {0, 0}};
+constexpr HelpIdPair kSecurityHelp[] = {{ctl::kCSAdjDensitySlider, kSecurityAdjustHelp},
+                                        {ctl::kCSAdjDensityEdit, kSecurityAdjustHelp},
+                                        {0, 0}};
+
+const PopupCommand kPatternCommands[] = {
+    {ctl::kCpAdjDensityEdit, EN_CHANGE, AdjustDensityTyped},
+    {ctl::kCpAdjContrastEdit, EN_CHANGE, AdjustContrastTyped},
+    {ctl::kAdjColorList, CBN_SELENDOK, AdjustColour},
+    {},
+};
+const PopupCommand kStampCommands[] = {
+    {ctl::kSSAdjDensityEdit, EN_CHANGE, AdjustDensityTyped},
+    {ctl::kSSColorList, CBN_SELENDOK, AdjustColour},
+    {},
+};
+const PopupCommand kSecurityCommands[] = {
+    {ctl::kCSAdjDensityEdit, EN_CHANGE, AdjustDensityTyped},
+    {ctl::kCSAdjContrastEdit, EN_CHANGE, AdjustContrastTyped},
+    {ctl::kCSAdjColorList, CBN_SELENDOK, AdjustColour},
+    {},
+};
+
+template <WORD Id, const PopupCommand* Commands, const HelpIdPair* Pairs, DWORD Help>
+constexpr PopupDef kAdjustDef{
+    .templateId = Id,
+    .windowId = false,
+    .init = AdjustOpen,
+    .commands = Commands,
+    .defaults = AdjustDefault,
+    .ok = AdjustOkay,
+    .drawItem = AdjustDraw,
+    .message = AdjustMessage<Pairs, Help>,
+};
+
+// ---- the one-page editor and the tabbed editor's pages: one control table ----------------------
+
+// The form of the window by its template.
+EditorForm FormOf(const PopupCtx& c) {
+  const WORD id = c.def->templateId;
+  if (id == kDriverEditor) return kDriverForm;
+  if (id == kItemPageForm.rules) return kItemPageForm;
+  return {id, kCompositePart};
+}
+
+// Every notice of a control the form handles ends with the enables following
+// the settings; the handlers act on the notices they answer.
+template <void (*Run)(const PopupCtx&, int, WORD)>
+void ThenUpdate(const PopupCtx& c, int id, WORD code) {
+  Run(c, id, code);
+  Update(c.dialog, FormOf(c).rules);
+}
+
+void OnItem(const PopupCtx& c, int id, WORD) {
+  for (const PrintItem& item : kItems)
+    if (id == item.check) ItemClicked(c.dialog, item);
+}
+
+void OnString(const PopupCtx& c, int, WORD code) {
+  if (code == CBN_SELENDOK) StringChosen(c.dialog, FormOf(c).rules);
+}
+
+// As the watermark text of the same rule: counted as the rule counts.
+void OnFreeText(const PopupCtx& c, int id, WORD code) {
+  if (code == EN_CHANGE) CorrectFieldText(c.dialog, c.page, id, FALSE, 0, 0, kFreeTextUnits - 1);
+}
+
+struct ListField {
+  int list;
+  FieldRef field;
+};
+const ListField kListFields[] = {{ctl::kCPTextSizeList, OEMDEV_FIELD(nPatternSize)},
+                                 {ctl::kCPTextAngleList, OEMDEV_FIELD(nAngle)},
+                                 {ctl::kCPEffectList, OEMDEV_FIELD(nPattern)},
+                                 {ctl::kCPPlacementList, OEMDEV_FIELD(nCPE_CP_Placement)},
+                                 {ctl::kCPColorList, OEMDEV_FIELD(nCPE_CP_Color)},
+                                 {ctl::kSSColorList, OEMDEV_FIELD(nCPE_SS_Color)}};
+
+void OnList(const PopupCtx& c, int id, WORD code) {
+  if (code != CBN_SELENDOK) return;
+  for (const ListField& l : kListFields)
+    if (l.list == id) ListChanged(c.dialog, id, l.field);
+}
+
+void OnPattern(const PopupCtx& c, int id, WORD code) {
+  if (code == CBN_SELENDOK &&
+      !PopupEdit_Change(c.dialog, id, [&](OEMDEV&) { CopyProtect_ReadPattern(c.dialog, c.page); }))
+    CopyProtect_SelectPattern(c.dialog, c.page);
+}
+
+void OnMethod(const PopupCtx& c, int id, WORD) {
+  const BYTE pattern = PageKit_Checked(c.dialog, ctl::kCPMethodPattern) ? 1 : 0;
+  if (!PopupEdit_Change(c.dialog, id, [&](OEMDEV& d) { d.bCompositeMethod = pattern; })) ShowComposite(c.dialog);
+  if (HWND picture = GetDlgItem(c.dialog, ctl::kCPMethodPicture)) InvalidateRect(picture, nullptr, TRUE);
+}
+
+LPARAM PageParam(const PopupCtx& c) { return reinterpret_cast<LPARAM>(c.page); }
+
+void OnDateEdit(const PopupCtx& c, int, WORD) {
+  if (UIWorkArea* work = Work(c.dialog)) work->nCopyProtectEditMode = kOwnerCopyProtect;
+  if (Popup_DateTimeDlg(c.dialog, PageParam(c)) == IDOK) ShowDateText(c.dialog);
+}
+
+void OnShareNumber(const PopupCtx& c, int, WORD) {
+  if (UIWorkArea* work = Work(c.dialog)) work->nNumberingEditMode = kOwnerCopyProtect;
+  if (Popup_ShareNumberDlg(c.dialog, PageParam(c)) == IDOK) ShowShareNumber(c.dialog);
+}
+
+void OnDensity(const PopupCtx& c, int id, WORD) {
+  const auto adjust = id == ctl::kCPDensityButton ? Popup_UCopyCAdjustDlg : Popup_PspCAdjustDlg;
+  if (adjust(c.dialog, PageParam(c)) == IDOK) ShowComposite(c.dialog);
+}
+
+void OnRefresh(const PopupCtx& c, int, WORD) {
+  if (CopyProtect_FetchDeviceStrings(c.dialog, c.page, TRUE)) ShowParts(c.dialog, FormOf(c));
+}
+
+void FormDefault(const PopupCtx& c) {
+  const EditorForm form = FormOf(c);
+  Default(c.dialog, form);
+  Update(c.dialog, form.rules);
+}
+
+BOOL FormDraw(const PopupCtx& c, const DRAWITEMSTRUCT* item) { return DrawItem(c.dialog, item); }
+
+const PopupCommand kFormCommands[] = {
+    {ctl::kCPStringCheck, kAnyCode, ThenUpdate<OnItem>},
+    {ctl::kCPDateCheck, kAnyCode, ThenUpdate<OnItem>},
+    {ctl::kCPSerialCheck, kAnyCode, ThenUpdate<OnItem>},
+    {ctl::kCPShareCheck, kAnyCode, ThenUpdate<OnItem>},
+    {ctl::kCPJobCheck, kAnyCode, ThenUpdate<OnItem>},
+    {ctl::kCopyProtectString, kAnyCode, ThenUpdate<OnString>},
+    {ctl::kCPFreeText, kAnyCode, ThenUpdate<OnFreeText>},
+    {ctl::kCPTextSizeList, kAnyCode, ThenUpdate<OnList>},
+    {ctl::kCPTextAngleList, kAnyCode, ThenUpdate<OnList>},
+    {ctl::kCPEffectList, kAnyCode, ThenUpdate<OnList>},
+    {ctl::kCPPlacementList, kAnyCode, ThenUpdate<OnList>},
+    {ctl::kCPColorList, kAnyCode, ThenUpdate<OnList>},
+    {ctl::kSSColorList, kAnyCode, ThenUpdate<OnList>},
+    {ctl::kCopyProtectPattern, kAnyCode, ThenUpdate<OnPattern>},
+    {ctl::kCPMethodPattern, kAnyCode, ThenUpdate<OnMethod>},
+    {ctl::kCPMethodStamp, kAnyCode, ThenUpdate<OnMethod>},
+    {ctl::kCPDateEditButton, kAnyCode, ThenUpdate<OnDateEdit>},
+    {ctl::kCPShareNumberButton, kAnyCode, ThenUpdate<OnShareNumber>},
+    {ctl::kCPDensityButton, kAnyCode, ThenUpdate<OnDensity>},
+    {ctl::kSSDensityButton, kAnyCode, ThenUpdate<OnDensity>},
+    {ctl::kCPRefreshButton, kAnyCode, ThenUpdate<OnRefresh>},
+    {},
+};
+
+// The one-page editor.
+BOOL DriverOpen(const PopupCtx& c) {
+  PopupEdit_Open(c.dialog, c.param);
+  Init(c.dialog);
+  return TRUE;
+}
+
+bool DriverOk(const PopupCtx& c) { return Ok(c.dialog); }
+
+// Rows are measured once the editor has its context.
+BOOL DriverMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
+  if (message == WM_MEASUREITEM) {
+    MeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam), kDriverForm);
+    *result = TRUE;
+    return TRUE;
+  }
+  return PopupEdit_HelpMessage<kHelpPairs, kDriverEditorHelp>(c, message, wParam, lParam, result);
+}
+
+const PopupDef kDriverDef{
+    .templateId = kDriverEditor,
+    .dropDowns = true,
+    .windowId = false,
+    .init = DriverOpen,
+    .commands = kFormCommands,
+    .defaults = FormDefault,
+    .ok = DriverOk,
+    .drawItem = FormDraw,
+    .message = DriverMessage,
+};
+
+// The tabbed editor's pages.
+BOOL PageOpen(const PopupCtx& c) {
+  OpenPage(c.dialog, FormOf(c));
   return FALSE;
 }
+
+// Lists measure their items as they are made, before the page has its context.
+BOOL PageMeasure(MEASUREITEMSTRUCT* m) {
+  MeasureItem(m, kItemPageForm);
+  return TRUE;
+}
+
+BOOL PageMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
+  const EditorForm form = FormOf(c);
+  if (message == kEnterPage) {
+    EnterPage(c.dialog, form);
+  } else if (message == kLeavePage) {
+    // What the page shows is stored as it changes; only the print items
+    // have a check to pass.
+    const bool stay = (form.parts & kItemsPart) && !ItemsAccepted(c.dialog, form.rules);
+    SetWindowLongPtrW(c.dialog, DWLP_MSGRESULT, stay ? 1 : 0);
+  } else {
+    return PopupEdit_HelpMessage<kTabbedHelpPairs, kTabbedEditorHelp>(c, message, wParam, lParam, result);
+  }
+  *result = TRUE;
+  return TRUE;
+}
+
+template <WORD Id>
+constexpr PopupDef kPageDef{
+    .templateId = Id,
+    .dropDowns = true,
+    .windowId = false,
+    .init = PageOpen,
+    .commands = kFormCommands,
+    .defaults = FormDefault,
+    .ok = PopupEdit_PageStays,
+    .cancel = PopupEdit_PageIgnores,
+    .drawItem = FormDraw,
+    .measureItem = PageMeasure,
+    .message = PageMessage,
+};
+
+// The tabbed editor.
+BOOL TabbedOpen(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  // The copy for Cancel is taken before the pages open: a page that
+  // turns the first string on when nothing prints changes the settings.
+  PROPSHEETPAGEW* page = PopupEdit_Open(dialog, c.param);
+  CopyProtect_FetchWhenAutomatic(dialog, page);
+  ShowEditorTexts(dialog, "Dlg_CopyProtectEdit");
+  StoreStopIconRectExp(dialog);
+  if (!MakePages(dialog, page)) {
+    PopupKit_Cancel(c);
+    return FALSE;
+  }
+  SetFocus(GetDlgItem(dialog, ctl::kCPTabs));
+  if (!PopupEdit_Editable(dialog)) EnableWindow(GetDlgItem(dialog, ctl::kDefaultButton), FALSE);
+  return FALSE;
+}
+
+INT_PTR TabbedNotify(const PopupCtx& c, const NMHDR* header) { return EditorNotify(c.dialog, header); }
+
+const PopupCommand kTabbedCommands[] = {
+    {ctl::kCPDateEditButton, kAnyCode, ToPage},
+    {ctl::kCPShareNumberButton, kAnyCode, ToPage},
+    {ctl::kCPDensityButton, kAnyCode, ToPage},
+    {ctl::kSSDensityButton, kAnyCode, ToPage},
+    {},
+};
+
+const PopupDef kTabbedDef{
+    .templateId = kTabbedEditor,
+    .dropDowns = true,
+    .windowId = false,
+    .init = TabbedOpen,
+    .commands = kTabbedCommands,
+    .defaults = EditorDefault,
+    .ok = EditorOk,
+    .notify = TabbedNotify,
+    .message = PopupEdit_HelpMessage<kTabbedHelpPairs, kTabbedEditorHelp>,
+};
 
 }  // namespace
 
 INT_PTR Prc_CopyProtectDrvEditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  INT_PTR result = 0;
-  if (PopupEdit_Hooks(kDriverEditor, dialog, message, wParam, lParam, true, &result)) return result;
-  if (message != WM_INITDIALOG && Sheet_IsPlaceholder(PopupEdit_Page(dialog))) return FALSE;
-  if (PopupEdit_Help(dialog, message, wParam, lParam, kHelpPairs, kDriverEditorHelp)) return TRUE;
-  switch (message) {
-    case WM_INITDIALOG:
-      PopupEdit_Open(dialog, lParam);
-      Init(dialog);
-      return TRUE;
-    case WM_COMMAND:
-      Command(dialog, kDriverForm, LOWORD(wParam), HIWORD(wParam));
-      return TRUE;
-    case WM_DRAWITEM:
-      return DrawItem(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-    case WM_MEASUREITEM:
-      MeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam), kDriverForm);
-      return TRUE;
-    case WM_DESTROY:
-      PopupEdit_Close(dialog);
-      return FALSE;
-  }
-  return FALSE;
+  return RunPopupProc(kDriverDef, dialog, message, wParam, lParam);
 }
 
 INT_PTR Prc_CopyProtectItemPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RunEditorPage(page, message, wParam, lParam, kItemPageForm);
+  return RunPopupProc(kPageDef<tpl::kCopyProtectItems>, page, message, wParam, lParam);
 }
 
 INT_PTR Prc_CopyProtectCompositePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RunEditorPage(page, message, wParam, lParam, CompositePageForm());
+  return RunPopupProc(SecondType() ? kPageDef<tpl::kCopyProtectComposite2> : kPageDef<tpl::kCopyProtectComposite>,
+                      page, message, wParam, lParam);
 }
 
 INT_PTR Prc_CopyProtectEditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  INT_PTR result = 0;
-  if (PopupEdit_Hooks(kTabbedEditor, dialog, message, wParam, lParam, true, &result)) return result;
-  if (message != WM_INITDIALOG && Sheet_IsPlaceholder(PopupEdit_Page(dialog))) return FALSE;
-  if (PopupEdit_Help(dialog, message, wParam, lParam, kTabbedHelpPairs, kTabbedEditorHelp)) return TRUE;
-  switch (message) {
-    case WM_INITDIALOG: {
-      // The copy for Cancel is taken before the pages open: a page that
-      // turns the first string on when nothing prints changes the settings.
-      PROPSHEETPAGEW* page = PopupEdit_Open(dialog, lParam);
-      CopyProtect_FetchWhenAutomatic(dialog, page);
-      ShowEditorTexts(dialog, "Dlg_CopyProtectEdit");
-      StoreStopIconRectExp(dialog);
-      if (!MakePages(dialog, page)) {
-        PopupEdit_End(dialog, IDCANCEL);
-        return FALSE;
-      }
-      SetFocus(GetDlgItem(dialog, ctl::kCPTabs));
-      if (!PopupEdit_Editable(dialog)) EnableWindow(GetDlgItem(dialog, ctl::kDefaultButton), FALSE);
-      return FALSE;
-    }
-    case WM_NOTIFY:
-      return EditorNotify(dialog, reinterpret_cast<const NMHDR*>(lParam));
-    case WM_COMMAND:
-      EditorCommand(dialog, LOWORD(wParam));
-      return TRUE;
-    case WM_DESTROY:
-      PopupEdit_Close(dialog);
-      return FALSE;
-  }
-  return FALSE;
+  return RunPopupProc(kTabbedDef, dialog, message, wParam, lParam);
 }
 
 INT_PTR Prc_UCopyCAdjustDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RunAdjust(kPattern, dialog, message, wParam, lParam);
+  return RunPopupProc(kAdjustDef<kPatternAdjust, kPatternCommands, kPatternHelp, kPatternAdjustHelp>, dialog, message,
+                      wParam, lParam);
 }
 
 INT_PTR Prc_PspCAdjustDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RunAdjust(kStamp, dialog, message, wParam, lParam);
+  return RunPopupProc(kAdjustDef<kStampAdjust, kStampCommands, kStampHelp, kStampAdjustHelp>, dialog, message, wParam,
+                      lParam);
 }
 
 INT_PTR Prc_CopySecurityCAdjustDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RunAdjust(kSecurity, dialog, message, wParam, lParam);
+  return RunPopupProc(kAdjustDef<kSecurityAdjust, kSecurityCommands, kSecurityHelp, kSecurityAdjustHelp>, dialog,
+                      message, wParam, lParam);
 }

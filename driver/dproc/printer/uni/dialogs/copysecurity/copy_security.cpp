@@ -9,10 +9,12 @@
 #include "dialogs/launch/launch.h"
 #include "dialogs/sharenumber/share_number.h"
 #include "model/device_description.h"
+#include "records/oemdev_values.h"
 #include "records/sheet_context.h"
 #include "sheetui/copyprotect/copy_protect.h"
 #include "sheetui/pagekit/draw_items.h"
 #include "sheetui/pagekit/option_controls.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "sheetui/stampedit/popup_edit.h"
 #include "sheetui/stampedit/stamp_lists.h"
 #include "state/state.h"
@@ -30,17 +32,13 @@ namespace {
 constexpr WORD kDialog = tpl::kCopySecurity, kTypePage = tpl::kCopySecurityType, kDetailPage = tpl::kCopySecurityDetail;
 constexpr DWORD kHelp = 4701;
 constexpr UINT kEnter = 0x83E9, kLeave = 0x83EA;
-constexpr LONG kPasswordCopy = 2, kRepeatableStamp = 4;
 constexpr LONG kTitle = 1, kWarningTitle = 7, kNoItem = 260, kOutsideCodePage = 33;
 constexpr int kPasswordUnits = 8;
 constexpr BYTE kOwnerCopyProtect = 1;
 
-bool Checked(HWND w, int id) { return IsDlgButtonChecked(w, id) == BST_CHECKED; }
-void Check(HWND w, int id, bool on) {
-  if (GetDlgItem(w, id)) CheckDlgButton(w, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
+constexpr const char* kTextsTable = "Dlg_CopyProtect2Edit";
 const DispStringItem* Texts() {
-  const LocalizedTable* t = FindLocalizedTable("Dlg_CopyProtect2Edit");
+  const LocalizedTable* t = FindLocalizedTable(kTextsTable);
   return t ? reinterpret_cast<const DispStringItem*>(t->rows) : nullptr;
 }
 
@@ -80,7 +78,7 @@ void TypeShow(HWND w, bool keepList) {
   PopupEdit_Refresh(w);
   if (!keepList) FillStrings(w);
   PageKit_SelectId(w, ctl::kCSStringList, d->nFixedStamp);
-  for (const PrintItem& i : kItems) Check(w, i.check, PageKit_ReadField(*d, i.field) != 0);
+  for (const PrintItem& i : kItems) PageKit_SetCheck(w, i.check, PageKit_ReadField(*d, i.field) != 0);
   WCHAR text[kDateTimeTextUnits] = {};
   if (!StampDateTimeText(d->CP_DateTime.wDateFormat, d->CP_DateTime.bTimeFormat != 0, d->CP_DateTime.wTimeFormat, text,
                          kDateTimeTextUnits))
@@ -88,10 +86,15 @@ void TypeShow(HWND w, bool keepList) {
   SetDlgItemTextW(w, ctl::kCSDateText, text);
   SetDlgItemTextW(w, ctl::kCSShareNumberText, ShareNumberText(d->dwStartNumber, d->bDigit).c_str());
   PopupEdit_Enable(w, kTypePage, ctl::kCSStringList, d->bStamp != 0);
-  for (int id : {3183, 3184, 3185}) PopupEdit_Enable(w, kTypePage, id, d->bTimeDate != 0);
-  for (int id : {3189, 3190, 3191}) PopupEdit_Enable(w, kTypePage, id, d->bDistributionNumber != 0);
-  static const int kReadOnly[] = {3180, 3181, 3182, 3185, 3186, 3188, 3191, 3192, 3193, 0};
-  PopupEdit_ApplyReadOnly(w, kReadOnly);
+  for (int id : {ctl::kCSDateLabel, ctl::kCSDateText, ctl::kCSDateEditButton})
+    PopupEdit_Enable(w, kTypePage, id, d->bTimeDate != 0);
+  for (int id : {ctl::kCSShareLabel, ctl::kCSShareNumberText, ctl::kCSShareNumberButton})
+    PopupEdit_Enable(w, kTypePage, id, d->bDistributionNumber != 0);
+  static const int kReadOnly[] = {ctl::kCSStringCheck, ctl::kCSStringList,         ctl::kCSDateCheck,
+                                  ctl::kCSDateEditButton, ctl::kCSSerialCheck,      ctl::kCSShareCheck,
+                                  ctl::kCSShareNumberButton, ctl::kCSJobCheck,      ctl::kCSRefreshButton,
+                                  0};
+  PopupKit_ReadOnly(w, kReadOnly);
 }
 
 // Leaving: at least one item prints, whatever the model's texts say.
@@ -109,54 +112,47 @@ bool TypeLeave(HWND w) {
   return false;
 }
 
-void TypeCommand(HWND w, int id, WORD code) {
-  PROPSHEETPAGEW* page = PopupEdit_Page(w);
-  UIWorkArea* work = Sheet_GetWorkArea(page);
+void OnPrintItem(const PopupCtx& c, int id, WORD) {
+  UIWorkArea* work = Sheet_GetWorkArea(c.page);
   for (const PrintItem& i : kItems)
     if (id == i.check) {
-      const bool on = Checked(w, id);
-      if (PopupEdit_Change(w, id, [&](OEMDEV& d) { PageKit_WriteField(d, i.field, on ? 1 : 0); }) && work)
+      const bool on = PageKit_Checked(c.dialog, id);
+      if (PopupEdit_Change(c.dialog, id, [&](OEMDEV& d) { PageKit_WriteField(d, i.field, on ? 1 : 0); }) && work)
         work->nCopyProtectFocus = on ? -1 : id;
-      TypeShow(w, true);
-      return;
     }
-  switch (id) {
-    case ctl::kCSStringList: {
-      LONG value = 0;
-      if (code == CBN_SELENDOK && PopupEdit_ListId(w, id, &value))
-        PopupEdit_Change(w, id, [&](OEMDEV& d) { d.nFixedStamp = BYTE(value); });
-      break;
-    }
-    case ctl::kCSDateEditButton:
-      if (work) work->nCopyProtectEditMode = kOwnerCopyProtect;
-      Popup_DateTimeDlg(w, reinterpret_cast<LPARAM>(page));
-      break;
-    case ctl::kCSShareNumberButton:
-      if (work) work->nNumberingEditMode = kOwnerCopyProtect;
-      Popup_ShareNumberDlg(w, reinterpret_cast<LPARAM>(page));
-      break;
-    case ctl::kCSRefreshButton:
-      if (CopyProtect_FetchDeviceStrings(w, page, TRUE)) TypeShow(w, false);
-      return;
-    case ctl::kDefaultButton: {
-      OEMDEV* d = PopupEdit_Settings(w);
-      const OEMDEV* q = Sheet_GetDefaultOEMDEV(page);
-      if (!d || !q) return;
-      d->bStamp = q->bStamp;
-      d->nFixedStamp = q->nFixedStamp;
-      d->bTimeDate = q->bTimeDate;
-      d->CP_DateTime = q->CP_DateTime;
-      d->bSerialNo = q->bSerialNo;
-      d->bDistributionNumber = q->bDistributionNumber;
-      d->dwStartNumber = q->dwStartNumber;
-      d->bDigit = q->bDigit;
-      d->bJobNumber = q->bJobNumber;
-      break;
-    }
-    default:
-      return;
-  }
-  TypeShow(w, true);
+  TypeShow(c.dialog, true);
+}
+
+// Every notice of the list shows the page again; a choice is stored first.
+void OnString(const PopupCtx& c, int id, WORD code) {
+  LONG value = 0;
+  if (code == CBN_SELENDOK && PopupEdit_ListId(c.dialog, id, &value))
+    PopupEdit_Change(c.dialog, id, [&](OEMDEV& d) { d.nFixedStamp = BYTE(value); });
+  TypeShow(c.dialog, true);
+}
+
+void OnDateEdit(const PopupCtx& c, int, WORD) {
+  if (UIWorkArea* work = Sheet_GetWorkArea(c.page)) work->nCopyProtectEditMode = kOwnerCopyProtect;
+  Popup_DateTimeDlg(c.dialog, reinterpret_cast<LPARAM>(c.page));
+  TypeShow(c.dialog, true);
+}
+
+void OnShareNumber(const PopupCtx& c, int, WORD) {
+  if (UIWorkArea* work = Sheet_GetWorkArea(c.page)) work->nNumberingEditMode = kOwnerCopyProtect;
+  Popup_ShareNumberDlg(c.dialog, reinterpret_cast<LPARAM>(c.page));
+  TypeShow(c.dialog, true);
+}
+
+void OnRefresh(const PopupCtx& c, int, WORD) {
+  if (CopyProtect_FetchDeviceStrings(c.dialog, c.page, TRUE)) TypeShow(c.dialog, false);
+}
+
+void TypeDefault(const PopupCtx& c) {
+  static constexpr FieldRef kFields[] = {
+      OEMDEV_FIELD(bStamp),    OEMDEV_FIELD(nFixedStamp),         OEMDEV_FIELD(bTimeDate),
+      OEMDEV_FIELD(CP_DateTime), OEMDEV_FIELD(bSerialNo),         OEMDEV_FIELD(bDistributionNumber),
+      OEMDEV_FIELD(dwStartNumber), OEMDEV_FIELD(bDigit),          OEMDEV_FIELD(bJobNumber)};
+  if (PopupEdit_TakeDefaults(c.dialog, kFields)) TypeShow(c.dialog, true);
 }
 
 // ---- the detail page (214) --------------------------------------------------------------------
@@ -181,71 +177,111 @@ void DetailShow(HWND w, bool keepLists) {
     if (!keepLists) PopupEdit_FillList(w, l.combo, l.table, PageKit_ReadField(*d, l.field));
     else PageKit_SelectId(w, l.combo, PageKit_ReadField(*d, l.field));
   }
-  for (int id : {3199, 3200}) PopupEdit_Show(w, id, false);
-  const bool patterned = d->nCSE_CopyProtectOp != kRepeatableStamp;
-  for (int id : {3206, 3207, 3209, 3210}) PopupEdit_Enable(w, kDetailPage, id, patterned);
-  static const int kReadOnly[] = {3195, 3197, 3200, 3201, 3204, 3207, 3210, 0};
-  PopupEdit_ApplyReadOnly(w, kReadOnly);
+  for (int id : {ctl::kCSColorLabel, ctl::kCSColorList}) PopupEdit_Show(w, id, false);
+  const bool patterned = d->nCSE_CopyProtectOp != oemval::kCopyProtectOpRepeatableStamp;
+  for (int id : {ctl::kCSPatternLabel, ctl::kCSPatternList, ctl::kCSEffectLabel, ctl::kCSEffectList})
+    PopupEdit_Enable(w, kDetailPage, id, patterned);
+  static const int kReadOnly[] = {ctl::kCSTextAngleList, ctl::kCSTextSizeList,  ctl::kCSColorList,
+                                  ctl::kCSColorButton,   ctl::kCSPlacementList, ctl::kCSPatternList,
+                                  ctl::kCSEffectList,    0};
+  PopupKit_ReadOnly(w, kReadOnly);
 }
 
-void DetailCommand(HWND w, int id, WORD code) {
-  if (id == ctl::kCSColorButton) {
-    if (Popup_CopySecurityCAdjustDlg(w, reinterpret_cast<LPARAM>(PopupEdit_Page(w))) == IDOK) DetailShow(w, true);
-    return;
-  }
-  if (id == ctl::kDefaultButton) {
-    OEMDEV* d = PopupEdit_Settings(w);
-    const OEMDEV* q = Sheet_GetDefaultOEMDEV(PopupEdit_Page(w));
-    if (!d || !q) return;
-    for (const DetailList& l : kDetails) PageKit_WriteField(*d, l.field, PageKit_ReadField(*q, l.field));
-    DetailShow(w, true);
-    return;
-  }
+void OnColourAdjust(const PopupCtx& c, int, WORD) {
+  if (Popup_CopySecurityCAdjustDlg(c.dialog, reinterpret_cast<LPARAM>(c.page)) == IDOK) DetailShow(c.dialog, true);
+}
+
+void DetailDefault(const PopupCtx& c) {
+  const OEMDEV* q = Sheet_GetDefaultOEMDEV(c.page);
+  if (!q) return;
+  for (const DetailList& l : kDetails) PageKit_WriteField(*c.oemdev, l.field, PageKit_ReadField(*q, l.field));
+  DetailShow(c.dialog, true);
+}
+
+void OnDetailList(const PopupCtx& c, int id, WORD) {
   for (const DetailList& l : kDetails) {
     LONG value = 0;
-    if (id != l.combo || code != CBN_SELENDOK || !PopupEdit_ListId(w, id, &value)) continue;
-    if (!PopupEdit_Change(w, id, [&](OEMDEV& d) { PageKit_WriteField(d, l.field, value); })) DetailShow(w, true);
+    if (id != l.combo || !PopupEdit_ListId(c.dialog, id, &value)) continue;
+    if (!PopupEdit_Change(c.dialog, id, [&](OEMDEV& d) { PageKit_WriteField(d, l.field, value); }))
+      DetailShow(c.dialog, true);
     return;
   }
 }
 
-// The pages' shared handling of the two private messages.
-INT_PTR RunPage(HWND w, UINT message, WPARAM wParam, LPARAM lParam, WORD id, void (*show)(HWND, bool),
-                void (*command)(HWND, int, WORD), bool (*leave)(HWND)) {
-  INT_PTR result = 0;
-  if (PopupEdit_Hooks(id, w, message, wParam, lParam, true, &result)) return result;
-  switch (message) {
-    case WM_INITDIALOG:
-      SetWindowLongPtrW(w, DWLP_USER, lParam);
-      if (const DispStringItem* texts = Texts()) ReplaceDlgDispString(w, texts);
-      return TRUE;
-    case kEnter:
-      show(w, lParam == 1);
-      return TRUE;
-    case kLeave:
-      SetWindowLongPtrW(w, DWLP_MSGRESULT, leave && !leave(w) ? 1 : 0);
-      return TRUE;
-    case WM_COMMAND:
-      command(w, LOWORD(wParam), HIWORD(wParam));
-      return TRUE;
-    case WM_MEASUREITEM: {
-      auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-      const int c = int(m->CtlID);
-      m->itemHeight = c == ctl::kCSTextAngleList || c == ctl::kCSPlacementList || c == ctl::kCSEffectList ? 32 : 16;
-      return TRUE;
-    }
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (item->itemID == UINT(-1) || !item->itemData) return TRUE;
-      WCHAR text[64] = {};
-      ComboGetLBText(w, int(item->CtlID), int(item->itemID), text, 64);
-      DrawItemBackground(item, 0);
-      DrawIconListItem(item, 0, text);
-      return TRUE;
-    }
+// ---- what the two pages share ----------------------------------------------------------------
+
+// The editor's two private messages: "enter" shows the settings (lParam 1
+// keeps the lists), "leave" answers non-zero to stay.
+template <void (*Show)(HWND, bool), bool (*Leave)(HWND)>
+BOOL PageMessage(const PopupCtx& c, UINT message, WPARAM, LPARAM lParam, INT_PTR* result) {
+  if (message == kEnter) {
+    Show(c.dialog, lParam == 1);
+  } else if (message == kLeave) {
+    SetWindowLongPtrW(c.dialog, DWLP_MSGRESULT, Leave && !Leave(c.dialog) ? 1 : 0);
+  } else {
+    return FALSE;
   }
-  return FALSE;
+  *result = TRUE;
+  return TRUE;
 }
+
+BOOL PageMeasure(MEASUREITEMSTRUCT* m) {
+  const int c = int(m->CtlID);
+  m->itemHeight = c == ctl::kCSTextAngleList || c == ctl::kCSPlacementList || c == ctl::kCSEffectList ? 32 : 16;
+  return TRUE;
+}
+
+BOOL PageDraw(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
+  if (item->itemID == UINT(-1) || !item->itemData) return TRUE;
+  WCHAR text[64] = {};
+  ComboGetLBText(c.dialog, int(item->CtlID), int(item->itemID), text, 64);
+  DrawItemBackground(item, 0);
+  DrawIconListItem(item, 0, text);
+  return TRUE;
+}
+
+const PopupCommand kTypeCommands[] = {
+    {ctl::kCSStringCheck, kAnyCode, OnPrintItem},
+    {ctl::kCSDateCheck, kAnyCode, OnPrintItem},
+    {ctl::kCSSerialCheck, kAnyCode, OnPrintItem},
+    {ctl::kCSShareCheck, kAnyCode, OnPrintItem},
+    {ctl::kCSJobCheck, kAnyCode, OnPrintItem},
+    {ctl::kCSStringList, kAnyCode, OnString},
+    {ctl::kCSDateEditButton, kAnyCode, OnDateEdit},
+    {ctl::kCSShareNumberButton, kAnyCode, OnShareNumber},
+    {ctl::kCSRefreshButton, kAnyCode, OnRefresh},
+    {},
+};
+
+const PopupCommand kDetailCommands[] = {
+    {ctl::kCSColorButton, kAnyCode, OnColourAdjust},
+    {ctl::kCSTextSizeList, CBN_SELENDOK, OnDetailList},
+    {ctl::kCSTextAngleList, CBN_SELENDOK, OnDetailList},
+    {ctl::kCSColorList, CBN_SELENDOK, OnDetailList},
+    {ctl::kCSPlacementList, CBN_SELENDOK, OnDetailList},
+    {ctl::kCSPatternList, CBN_SELENDOK, OnDetailList},
+    {ctl::kCSEffectList, CBN_SELENDOK, OnDetailList},
+    {},
+};
+
+// The two pages differ only in their controls, their Default and what they
+// show on entering.
+constexpr PopupDef PageDef(WORD id, const PopupCommand* commands, void (*defaults)(const PopupCtx&),
+                           BOOL (*message)(const PopupCtx&, UINT, WPARAM, LPARAM, INT_PTR*)) {
+  return {.templateId = id,
+          .dispTable = kTextsTable,
+          .dropDowns = true,
+          .commands = commands,
+          .defaults = defaults,
+          .ok = PopupEdit_PageStays,
+          .cancel = PopupEdit_PageIgnores,
+          .drawItem = PageDraw,
+          .measureItem = PageMeasure,
+          .message = message,
+          .windowId = false};
+}
+const PopupDef kTypePageDef = PageDef(kTypePage, kTypeCommands, TypeDefault, PageMessage<TypeShow, TypeLeave>);
+const PopupDef kDetailPageDef = PageDef(kDetailPage, kDetailCommands, DetailDefault, PageMessage<DetailShow, nullptr>);
 
 // ---- the editor (215) ---------------------------------------------------------------------------
 
@@ -268,19 +304,21 @@ HWND CurrentPage(HWND dialog) {
 }
 
 bool HasPasswordType() {
-  for (const OptionRecord* row = StampTable("CopyProtect_op"); row && row->keyword[0];
+  for (const OptionRecord* row = PopupKit_OptionTable("CopyProtect_op"); row && row->keyword[0];
        row = reinterpret_cast<const OptionRecord*>(reinterpret_cast<const BYTE*>(row) + row->rowSize))
-    if (OptionRowHead(row).id == kPasswordCopy) return true;
+    if (OptionRowHead(row).id == oemval::kCopyProtectOpPasswordCopy) return true;
   return false;
 }
 
 void EditorUpdate(HWND dialog) {
   const OEMDEV* d = PopupEdit_Settings(dialog);
   if (!d) return;
-  const bool password = d->nCSE_CopyProtectOp == kPasswordCopy && PopupEdit_Editable(dialog);
-  for (int id : {3173, 3174, 3171}) EnableWindow(GetDlgItem(dialog, id), password);
-  static const int kReadOnly[] = {3175, 3173, 3174, 3171, 1032, 0};
-  PopupEdit_ApplyReadOnly(dialog, kReadOnly);
+  const bool password = d->nCSE_CopyProtectOp == oemval::kCopyProtectOpPasswordCopy && PopupEdit_Editable(dialog);
+  for (int id : {ctl::kCSPasswordLabel, ctl::kCSPasswordEdit, ctl::kCSPasswordRange})
+    EnableWindow(GetDlgItem(dialog, id), password);
+  static const int kReadOnly[] = {ctl::kCSTypeList,      ctl::kCSPasswordLabel, ctl::kCSPasswordEdit,
+                                  ctl::kCSPasswordRange, ctl::kDefaultButton,   0};
+  PopupKit_ReadOnly(dialog, kReadOnly);
 }
 
 void MakePages(HWND dialog, PROPSHEETPAGEW* page) {
@@ -323,7 +361,8 @@ void EditorInit(HWND dialog) {
   CopyProtect_FillTypeCombo(dialog, nullptr, ctl::kCSTypeList);
   CopyProtect_SelectType(dialog, page, ctl::kCSTypeList);
   if (!HasPasswordType())
-    for (int id : {3179, 3173, 3174, 3171}) PopupEdit_Show(dialog, id, false);
+    for (int id : {ctl::kCSPasswordGroup, ctl::kCSPasswordLabel, ctl::kCSPasswordEdit, ctl::kCSPasswordRange})
+      PopupEdit_Show(dialog, id, false);
   SendDlgItemMessageW(dialog, ctl::kCSPasswordEdit, EM_LIMITTEXT, kPasswordUnits, 0);
   PopupEdit_Refresh(dialog);
   // The stored password is never shown: the box stays empty, and left empty
@@ -357,40 +396,36 @@ bool StorePassword(HWND dialog) {
   return true;
 }
 
-void EditorCommand(HWND dialog, int id, WORD code) {
-  switch (id) {
-    case IDOK: {
-      HWND current = CurrentPage(dialog);
-      if (current) {
-        SendMessageW(current, kLeave, 0, 0);
-        if (GetWindowLongPtrW(current, DWLP_MSGRESULT) != 0) return;
-      }
-      // Password copy prints under the password: an empty box keeps a stored
-      // one, and where none is stored the empty box meets the field's rule
-      // like any typed text (and its message).
-      const OEMDEV* d = PopupEdit_Settings(dialog);
-      const bool typed = GetWindowTextLengthW(GetDlgItem(dialog, ctl::kCSPasswordEdit)) > 0;
-      if (d && d->nCSE_CopyProtectOp == kPasswordCopy &&
-          (typed || !CopyPassword_InPlace(Sheet_GetPrinter(PopupEdit_Page(dialog)), *d)) &&
-          !ValidateFieldText(dialog, PopupEdit_Page(dialog), ctl::kCSPasswordEdit, FALSE, 0, 0, kPasswordUnits))
-        return;
-      if (StorePassword(dialog)) PopupEdit_End(dialog, IDOK);
-      return;
-    }
-    case IDCANCEL:
-      PopupEdit_End(dialog, IDCANCEL);
-      return;
-    case ctl::kCSTypeList:
-      if (code != CBN_SELENDOK) return;
-      if (!PopupEdit_Change(dialog, id, [&](OEMDEV&) { CopyProtect_ReadType(dialog, PopupEdit_Page(dialog), id); }))
-        CopyProtect_SelectType(dialog, PopupEdit_Page(dialog), id);
-      EditorUpdate(dialog);
-      if (HWND current = CurrentPage(dialog)) SendMessageW(current, kEnter, 0, 1);
-      return;
-    case ctl::kDefaultButton:
-      if (HWND current = CurrentPage(dialog)) SendMessageW(current, WM_COMMAND, WPARAM(id), 0);
-      return;
+bool EditorOk(const PopupCtx& c) {
+  const HWND dialog = c.dialog;
+  HWND current = CurrentPage(dialog);
+  if (current) {
+    SendMessageW(current, kLeave, 0, 0);
+    if (GetWindowLongPtrW(current, DWLP_MSGRESULT) != 0) return false;
   }
+  // Password copy prints under the password: an empty box keeps a stored
+  // one, and where none is stored the empty box meets the field's rule like
+  // any typed text (and its message).
+  const OEMDEV* d = c.oemdev;
+  const bool typed = GetWindowTextLengthW(GetDlgItem(dialog, ctl::kCSPasswordEdit)) > 0;
+  if (d->nCSE_CopyProtectOp == oemval::kCopyProtectOpPasswordCopy &&
+      (typed || !CopyPassword_InPlace(Sheet_GetPrinter(c.page), *d)) &&
+      !ValidateFieldText(dialog, c.page, ctl::kCSPasswordEdit, FALSE, 0, 0, kPasswordUnits))
+    return false;
+  return StorePassword(dialog);
+}
+
+void OnType(const PopupCtx& c, int id, WORD) {
+  const HWND dialog = c.dialog;
+  if (!PopupEdit_Change(dialog, id, [&](OEMDEV&) { CopyProtect_ReadType(dialog, c.page, id); }))
+    CopyProtect_SelectType(dialog, c.page, id);
+  EditorUpdate(dialog);
+  if (HWND current = CurrentPage(dialog)) SendMessageW(current, kEnter, 0, 1);
+}
+
+// Default is the page's on show.
+void EditorDefault(const PopupCtx& c) {
+  if (HWND current = CurrentPage(c.dialog)) SendMessageW(current, WM_COMMAND, WPARAM(ctl::kDefaultButton), 0);
 }
 
 BOOL EditorNotify(HWND dialog, const NMHDR* header) {
@@ -417,6 +452,53 @@ BOOL EditorNotify(HWND dialog, const NMHDR* header) {
 
 const HelpIdPair kHelpPairs[] = {{ctl::kCSTypeList, kHelp}, {ctl::kCSPasswordEdit, kHelp}, {0, 0}};
 
+BOOL EditorOpen(const PopupCtx& c) {
+  PopupEdit_Open(c.dialog, c.param);
+  // With nothing to print, the first fixed string prints.
+  if (OEMDEV* d = c.oemdev; d && !AnyItem(*d)) {
+    d->bStamp = 1;
+    d->nFixedStamp = 1;
+  }
+  if (UIWorkArea* work = Sheet_GetWorkArea(c.page)) work->nCopyProtectFocus = -1;
+  EditorInit(c.dialog);
+  return FALSE;
+}
+
+// The rows are measured once the editor has its context.
+BOOL EditorMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
+  if (message == WM_MEASUREITEM) {
+    reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 32;
+    *result = TRUE;
+    return TRUE;
+  }
+  return PopupEdit_HelpMessage<kHelpPairs, kHelp>(c, message, wParam, lParam, result);
+}
+
+INT_PTR EditorNotified(const PopupCtx& c, const NMHDR* header) { return EditorNotify(c.dialog, header); }
+
+BOOL EditorDraw(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
+  CopyProtect_DrawTypeItem(c.dialog, item);
+  return TRUE;
+}
+
+const PopupCommand kEditorCommands[] = {
+    {ctl::kCSTypeList, CBN_SELENDOK, OnType},
+    {},
+};
+
+const PopupDef kEditorDef{
+    .templateId = kDialog,
+    .dropDowns = true,
+    .windowId = false,
+    .init = EditorOpen,
+    .commands = kEditorCommands,
+    .defaults = EditorDefault,
+    .ok = EditorOk,
+    .notify = EditorNotified,
+    .drawItem = EditorDraw,
+    .message = EditorMessage,
+};
+
 }  // namespace
 
 bool CopyPasswordToAnsi(const std::u16string& typed, BYTE (&out)[73]) {
@@ -433,45 +515,13 @@ bool CopyPasswordToAnsi(const std::u16string& typed, BYTE (&out)[73]) {
 }
 
 INT_PTR Prc_CopySecurityTypeProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RunPage(page, message, wParam, lParam, kTypePage, TypeShow, TypeCommand, TypeLeave);
+  return RunPopupProc(kTypePageDef, page, message, wParam, lParam);
 }
 
 INT_PTR Prc_CopySecurityDetailProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RunPage(page, message, wParam, lParam, kDetailPage, DetailShow, DetailCommand, nullptr);
+  return RunPopupProc(kDetailPageDef, page, message, wParam, lParam);
 }
 
 INT_PTR Prc_CopySecurityDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  INT_PTR result = 0;
-  if (PopupEdit_Hooks(kDialog, dialog, message, wParam, lParam, true, &result)) return result;
-  if (message != WM_INITDIALOG && Sheet_IsPlaceholder(PopupEdit_Page(dialog))) return FALSE;
-  if (PopupEdit_Help(dialog, message, wParam, lParam, kHelpPairs, kHelp)) return TRUE;
-  switch (message) {
-    case WM_INITDIALOG: {
-      PROPSHEETPAGEW* page = PopupEdit_Open(dialog, lParam);
-      OEMDEV* d = PopupEdit_Settings(dialog);
-      // With nothing to print, the first fixed string prints.
-      if (d && !AnyItem(*d)) {
-        d->bStamp = 1;
-        d->nFixedStamp = 1;
-      }
-      if (UIWorkArea* work = Sheet_GetWorkArea(page)) work->nCopyProtectFocus = -1;
-      EditorInit(dialog);
-      return FALSE;
-    }
-    case WM_COMMAND:
-      EditorCommand(dialog, LOWORD(wParam), HIWORD(wParam));
-      return TRUE;
-    case WM_NOTIFY:
-      return EditorNotify(dialog, reinterpret_cast<const NMHDR*>(lParam));
-    case WM_MEASUREITEM:
-      reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 32;
-      return TRUE;
-    case WM_DRAWITEM:
-      CopyProtect_DrawTypeItem(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-      return TRUE;
-    case WM_DESTROY:
-      PopupEdit_Close(dialog);
-      return FALSE;
-  }
-  return FALSE;
+  return RunPopupProc(kEditorDef, dialog, message, wParam, lParam);
 }

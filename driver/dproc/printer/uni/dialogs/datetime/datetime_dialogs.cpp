@@ -14,6 +14,7 @@
 #include "sheetui/mytabhooks/mytab_hooks.h"
 #include "sheetui/pagekit/draw_items.h"
 #include "sheetui/pagekit/option_controls.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "sheetui/stampedit/popup_edit.h"
 #include "sheetui/stampedit/stamp_lists.h"
 #include "state/state.h"
@@ -32,9 +33,6 @@ namespace {
 constexpr WORD kFormatDialog = tpl::kDateTimeFormat, kEditorType1 = tpl::kDateTimePage,
                kEditorShort = tpl::kDateTimePageShort, kEditorNumbering = tpl::kNumberingDateTimePage;
 constexpr DWORD kFormatHelp = 5900, kEditorHelp = 4400;
-// The rule items of the Stamp page that the two switches answer to (the
-// model's rules know them by the page's control ids).
-constexpr int kDateItem = ctl::kDateTimeCheck, kPageNumberItem = ctl::kPageNumberCheck;
 // Messages: the title, the range text and the number each range names.
 constexpr LONG kTitle = 1, kRangeText = 2, kStartPageRange = 97, kStartNumRange = 98, kNumberingRange = 99;
 // The engine's mark of an edit it wrote itself (UIWorkArea::uUiFlags).
@@ -50,14 +48,6 @@ const DeviceDescription& Model() {
 }
 
 UIWorkArea* Work(HWND dialog) { return Sheet_GetWorkArea(PopupEdit_Page(dialog)); }
-
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-void Check(HWND dialog, int id, bool on) {
-  if (GetDlgItem(dialog, id)) CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-void Focus(HWND dialog, int id) {
-  if (HWND item = GetDlgItem(dialog, id)) SetFocus(item);
-}
 
 void LimitNumberEdit(HWND dialog, int edit, int spin, LONG minimum, LONG maximum) {
   SendDlgItemMessageW(dialog, edit, EM_LIMITTEXT, WPARAM(DecimalDigits(maximum)), 0);
@@ -83,17 +73,18 @@ void FormatPreview(HWND dialog) {
   if (!PopupEdit_ListId(dialog, ctl::kDateFormatList, &date)) return;
   if (!PopupEdit_ListId(dialog, ctl::kTimeFormatList, &time)) time = -1;
   WCHAR text[kDateTimeTextUnits] = {};
-  const bool timeOn = Checked(dialog, ctl::kTimeFormatCheck);
+  const bool timeOn = PageKit_Checked(dialog, ctl::kTimeFormatCheck);
   // Without the time its list need not hold a row.
   if (!timeOn && time < 0) time = 1;
   if (StampDateTimeText(date, timeOn, time, text, kDateTimeTextUnits)) SetDlgItemTextW(dialog, ctl::kDateTimePreview, text);
 }
 
 void FormatUpdate(HWND dialog) {
-  PopupEdit_Enable(dialog, kFormatDialog, ctl::kTimeFormatList, Checked(dialog, ctl::kTimeFormatCheck));
-  static const int kReadOnly[] = {2084, ctl::kDateFormatList, ctl::kTimeFormatCheck, ctl::kTimeFormatList, 2088,
-                                  ctl::kDateTimePreview, ctl::kDefaultButton, 0};
-  PopupEdit_ApplyReadOnly(dialog, kReadOnly);
+  PopupEdit_Enable(dialog, kFormatDialog, ctl::kTimeFormatList, PageKit_Checked(dialog, ctl::kTimeFormatCheck));
+  static const int kReadOnly[] = {ctl::kFormatDateLabel,    ctl::kDateFormatList,     ctl::kTimeFormatCheck,
+                                  ctl::kTimeFormatList,      ctl::kFormatPreviewLabel, ctl::kDateTimePreview,
+                                  ctl::kDefaultButton,       0};
+  PopupKit_ReadOnly(dialog, kReadOnly);
 }
 
 void FormatShow(HWND dialog) {
@@ -101,7 +92,7 @@ void FormatShow(HWND dialog) {
   if (!t) return;
   PopupEdit_FillList(dialog, ctl::kDateFormatList, "DateFormat", t->wDateFormat);
   PopupEdit_FillList(dialog, ctl::kTimeFormatList, "TimeFormat", t->wTimeFormat);
-  Check(dialog, ctl::kTimeFormatCheck, t->bTimeFormat != 0);
+  PageKit_SetCheck(dialog, ctl::kTimeFormatCheck, t->bTimeFormat != 0);
   FormatPreview(dialog);
   FormatUpdate(dialog);
 }
@@ -112,46 +103,42 @@ bool FormatOk(HWND dialog) {
   if (!PopupEdit_ListId(dialog, ctl::kDateFormatList, &date)) failed = ctl::kDateFormatList;
   else if (!PopupEdit_ListId(dialog, ctl::kTimeFormatList, &time)) failed = ctl::kTimeFormatList;
   if (failed) {
-    Focus(dialog, failed);
+    PopupEdit_Focus(dialog, failed);
     SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 1);
     return false;
   }
   if (OemDateTimeFormat* t = Target(dialog)) {
     t->wDateFormat = WORD(date);
     t->wTimeFormat = WORD(time);
-    t->bTimeFormat = Checked(dialog, ctl::kTimeFormatCheck) ? 1 : 0;
+    t->bTimeFormat = PageKit_Checked(dialog, ctl::kTimeFormatCheck) ? 1 : 0;
   }
   return true;
 }
 
-void FormatCommand(HWND dialog, int id, WORD code) {
-  LONG value = 0;
-  switch (id) {
-    case ctl::kDateFormatList:
-    case ctl::kTimeFormatList:
-      if (code != CBN_SELENDOK || !PopupEdit_ListId(dialog, id, &value)) return;
-      PopupEdit_Change(dialog, id, [&](OEMDEV&) {
-        OemDateTimeFormat* t = Target(dialog);
-        (id == ctl::kDateFormatList ? t->wDateFormat : t->wTimeFormat) = WORD(value);
-      });
-      break;
-    case ctl::kTimeFormatCheck:
-      if (code != BN_CLICKED) return;
-      PopupEdit_Change(dialog, id, [&](OEMDEV&) { Target(dialog)->bTimeFormat = Checked(dialog, id) ? 1 : 0; });
-      break;
-    case ctl::kDefaultButton:
-      Focus(dialog, id);
-      if (const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(PopupEdit_Page(dialog))) {
-        const UIWorkArea* work = Work(dialog);
-        const bool cp = work && work->nCopyProtectEditMode == kTargetCopyProtect;
-        *Target(dialog) = cp ? defaults->CP_DateTime : defaults->DPE_DateTime;
-      }
-      PopupEdit_Refresh(dialog);
-      break;
-    default:
-      return;
+void FormatChanged(const PopupCtx& c, int id, WORD) {
+  const HWND dialog = c.dialog;
+  if (id == ctl::kTimeFormatCheck) {
+    PopupEdit_Change(dialog, id, [&](OEMDEV&) { Target(dialog)->bTimeFormat = PageKit_Checked(dialog, id) ? 1 : 0; });
+  } else {
+    LONG value = 0;
+    if (!PopupEdit_ListId(dialog, id, &value)) return;
+    PopupEdit_Change(dialog, id, [&](OEMDEV&) {
+      OemDateTimeFormat* t = Target(dialog);
+      (id == ctl::kDateFormatList ? t->wDateFormat : t->wTimeFormat) = WORD(value);
+    });
   }
   FormatShow(dialog);
+}
+
+void FormatDefault(const PopupCtx& c) {
+  PopupEdit_Focus(c.dialog, ctl::kDefaultButton);
+  if (const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(c.page)) {
+    const UIWorkArea* work = Work(c.dialog);
+    const bool cp = work && work->nCopyProtectEditMode == kTargetCopyProtect;
+    *Target(c.dialog) = cp ? defaults->CP_DateTime : defaults->DPE_DateTime;
+  }
+  PopupEdit_Refresh(c.dialog);
+  FormatShow(c.dialog);
 }
 
 const HelpIdPair kFormatHelpPairs[] = {{ctl::kDateFormatList, kFormatHelp}, {ctl::kTimeFormatCheck, kFormatHelp},
@@ -190,18 +177,18 @@ void EditorShow(HWND dialog, const Editor& e) {
   const OEMDEV* d = PopupEdit_Settings(dialog);
   if (!d) return;
   const OemDateTimePageNo& p = d->DateTimePageNo;
-  Check(dialog, ctl::kDateCheck, p.bDateTime != 0);
+  PageKit_SetCheck(dialog, ctl::kDateCheck, p.bDateTime != 0);
   PopupEdit_FillList(dialog, ctl::kDatePagesList, "DPE_DateTimePagetoPrint", p.nDT_PagetoPrint);
   PopupEdit_FillList(dialog, ctl::kDateColorList, "DPE_DateTimeColor", p.nDT_Color);
   PopupEdit_FillList(dialog, ctl::kDatePositionList, "DPE_DateTimePosition", p.nDT_Position);
-  Check(dialog, ctl::kPageNumCheck, p.bPageNo != 0);
+  PageKit_SetCheck(dialog, ctl::kPageNumCheck, p.bPageNo != 0);
   ShowNumber(dialog, ctl::kStartPageEdit, p.nPN_StartPage);
   ShowNumber(dialog, ctl::kStartNumEdit, p.nPN_StartNum);
-  Check(dialog, ctl::kPrintCoverCheck, p.bPN_PrintCoverCK != 0);
+  PageKit_SetCheck(dialog, ctl::kPrintCoverCheck, p.bPN_PrintCoverCK != 0);
   PopupEdit_FillList(dialog, ctl::kCoverList, CoverTable(e), p.nPN_PrintCover);
   PopupEdit_FillList(dialog, ctl::kPageNumColorList, "DPE_PageNumColor", p.nPN_PrintNumColor);
   PopupEdit_FillList(dialog, ctl::kPageNumPositionList, "DPE_PageNumPosition", p.nPN_PrintNumPos);
-  Check(dialog, ctl::kNumberingEditCheck, p.bNumberingPRN != 0);
+  PageKit_SetCheck(dialog, ctl::kNumberingEditCheck, p.bNumberingPRN != 0);
   ShowNumber(dialog, ctl::kNumberingStartEdit, p.nNM_StartNumPRN);
   PopupEdit_FillList(dialog, ctl::kNumberingEditDensityList, "DPE_NumberingDensity", p.nNM_DensityPRN);
   PopupEdit_FillList(dialog, ctl::kNumberingSizeList, "DPE_NumberingTextSize", p.nNM_TextSizePRN);
@@ -287,7 +274,7 @@ void EditorUpdate(HWND dialog, const Editor& e) {
                ctl::kPageNumPositionLabel, ctl::kPageNumPositionList},
               page);
     ShowDateText(dialog);
-    PopupEdit_ApplyReadOnly(dialog, kNumberingReadOnly);
+    PopupKit_ReadOnly(dialog, kNumberingReadOnly);
     return;
   }
   if (e.full())
@@ -301,7 +288,8 @@ void EditorUpdate(HWND dialog, const Editor& e) {
   if (e.startNumberLive())
     EnableAll(dialog, e, {ctl::kStartNumLabel, ctl::kStartNumEdit, ctl::kStartNumSpin, ctl::kStartNumRange}, page);
   if (e.full() && e.numberType == 2) EnableAll(dialog, e, {ctl::kStartNumText, ctl::kStartNumButton}, page);
-  PopupEdit_Enable(dialog, e.tpl, ctl::kCoverList, page && (!e.full() || Checked(dialog, ctl::kPrintCoverCheck)));
+  PopupEdit_Enable(dialog, e.tpl, ctl::kCoverList,
+                   page && (!e.full() || PageKit_Checked(dialog, ctl::kPrintCoverCheck)));
   if (e.full())
     EnableAll(dialog, e,
               {ctl::kPageNumColorLabel, ctl::kPageNumColorList, ctl::kPageNumPositionLabel, ctl::kPageNumPositionList},
@@ -309,7 +297,7 @@ void EditorUpdate(HWND dialog, const Editor& e) {
   if (IsMonoDriver(PopupEdit_Page(dialog)))
     EnableAll(dialog, e, {ctl::kDateColorLabel, ctl::kDateColorList, ctl::kPageNumColorLabel, ctl::kPageNumColorList},
               false);
-  PopupEdit_ApplyReadOnly(dialog, kEditorReadOnly);
+  PopupKit_ReadOnly(dialog, kEditorReadOnly);
 }
 
 void EditorInit(HWND dialog, const Editor& e) {
@@ -330,11 +318,15 @@ void EditorInit(HWND dialog, const Editor& e) {
                      Range_DPENumberingStartNumMax());
   EditorShow(dialog, e);
   if (e.full()) {
-    if (e.numberType == 1) for (int id : {2548, 2549, 2550}) PopupEdit_Show(dialog, id, false);
-    if (e.numberType == 2) for (int id : {1606, 2241, 1378, 1392}) PopupEdit_Show(dialog, id, false);
+    if (e.numberType == 1)
+      for (int id : {ctl::kStartNumLabel2, ctl::kStartNumText, ctl::kStartNumButton}) PopupEdit_Show(dialog, id, false);
+    if (e.numberType == 2)
+      for (int id : {ctl::kStartNumLabel, ctl::kStartNumEdit, ctl::kStartNumSpin, ctl::kStartNumRange})
+        PopupEdit_Show(dialog, id, false);
   }
   // The colour lists and their labels are never offered.
-  for (int id : {2063, 2064, 2079, 2080}) PopupEdit_Show(dialog, id, false);
+  for (int id : {ctl::kDateColorLabel, ctl::kDateColorList, ctl::kPageNumColorLabel, ctl::kPageNumColorList})
+    PopupEdit_Show(dialog, id, false);
   EditorUpdate(dialog, e);
 }
 
@@ -403,13 +395,13 @@ void SwitchClicked(HWND dialog, int id, FieldRef field, int item, std::initializ
   OEMDEV* d = PopupEdit_Settings(dialog);
   if (!d) return;
   const LONG old = PageKit_ReadField(*d, field);
-  const bool on = Checked(dialog, id);
+  const bool on = PageKit_Checked(dialog, id);
   PageKit_WriteField(*d, field, on ? 1 : 0);
   if (!on) ReplaceOutOfRange(dialog, numbers);
   OEMDEV before;
   std::memcpy(&before, d, sizeof before);
   PageKit_WriteField(before, field, old);
-  if (!PopupEdit_Judge(dialog, item, before)) Check(dialog, id, old != 0);
+  if (!PopupEdit_Judge(dialog, item, before)) PageKit_SetCheck(dialog, id, old != 0);
 }
 
 bool ListChanged(HWND dialog, int id, FieldRef field) {
@@ -426,36 +418,28 @@ void DateEdit(HWND dialog) {
   ShowDateText(dialog);
 }
 
+#define PAGE_FIELD(name) OEMDEV_FIELD(DateTimePageNo.name)
+// What Default takes back: the two switches on every editor, then the
+// numbering editor's fields or the others'.
+constexpr FieldRef kSwitchDefaults[] = {PAGE_FIELD(bDateTime), PAGE_FIELD(bPageNo)};
+constexpr FieldRef kNumberingDefaults[] = {PAGE_FIELD(nDT_Position),    PAGE_FIELD(nPN_PrintNumPos),
+                                           PAGE_FIELD(bNumberingPRN),   PAGE_FIELD(nNM_StartNumPRN),
+                                           PAGE_FIELD(nNM_DensityPRN),  PAGE_FIELD(nNM_TextSizePRN),
+                                           OEMDEV_FIELD(DPE_DateTime)};
+constexpr FieldRef kStampDefaults[] = {PAGE_FIELD(nDT_PagetoPrint),  PAGE_FIELD(nDT_Color),
+                                       PAGE_FIELD(nDT_Position),     PAGE_FIELD(nPN_StartPage),
+                                       PAGE_FIELD(bPN_PrintCoverCK), PAGE_FIELD(nPN_PrintCover),
+                                       PAGE_FIELD(nPN_PrintNumColor), PAGE_FIELD(nPN_PrintNumPos)};
+constexpr FieldRef kStartNumberDefault[] = {PAGE_FIELD(nPN_StartNum)};
+#undef PAGE_FIELD
+
 void EditorDefault(HWND dialog, const Editor& e) {
-  Focus(dialog, ctl::kDefaultButton);
-  OEMDEV* d = PopupEdit_Settings(dialog);
-  const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(PopupEdit_Page(dialog));
-  if (!d || !defaults) return;
-  OemDateTimePageNo& p = d->DateTimePageNo;
-  const OemDateTimePageNo& q = defaults->DateTimePageNo;
-  p.bDateTime = q.bDateTime;
-  p.bPageNo = q.bPageNo;
+  PopupEdit_Focus(dialog, ctl::kDefaultButton);
+  if (!PopupEdit_TakeDefaults(dialog, kSwitchDefaults)) return;
   // On template 2055 with the label form of the number, the number belongs
   // to the page-number start dialog and Default leaves it.
-  if (!e.full() || e.numberType == 1 || e.numbering()) p.nPN_StartNum = q.nPN_StartNum;
-  if (e.numbering()) {
-    p.nDT_Position = q.nDT_Position;
-    p.nPN_PrintNumPos = q.nPN_PrintNumPos;
-    p.bNumberingPRN = q.bNumberingPRN;
-    p.nNM_StartNumPRN = q.nNM_StartNumPRN;
-    p.nNM_DensityPRN = q.nNM_DensityPRN;
-    p.nNM_TextSizePRN = q.nNM_TextSizePRN;
-    d->DPE_DateTime = defaults->DPE_DateTime;
-  } else {
-    p.nDT_PagetoPrint = q.nDT_PagetoPrint;
-    p.nDT_Color = q.nDT_Color;
-    p.nDT_Position = q.nDT_Position;
-    p.nPN_StartPage = q.nPN_StartPage;
-    p.bPN_PrintCoverCK = q.bPN_PrintCoverCK;
-    p.nPN_PrintCover = q.nPN_PrintCover;
-    p.nPN_PrintNumColor = q.nPN_PrintNumColor;
-    p.nPN_PrintNumPos = q.nPN_PrintNumPos;
-  }
+  if (!e.full() || e.numberType == 1 || e.numbering()) PopupEdit_TakeDefaults(dialog, kStartNumberDefault);
+  PopupEdit_TakeDefaults(dialog, e.numbering() ? std::span<const FieldRef>(kNumberingDefaults) : kStampDefaults);
   EditorShow(dialog, e);
 }
 
@@ -466,7 +450,7 @@ bool RangeOk(HWND dialog, const NumberField& f) {
     return true;
   }
   PoolMessageBox(dialog, kTitle, kRangeText, f.message, MB_OK | MB_ICONWARNING, f.minimum(), f.maximum());
-  Focus(dialog, f.edit);
+  PopupEdit_Focus(dialog, f.edit);
   return false;
 }
 
@@ -476,7 +460,7 @@ bool ListsChosen(HWND dialog, std::initializer_list<std::pair<int, FieldRef>> li
   for (const auto& [id, field] : lists) {
     LONG value = 0;
     if (!PopupEdit_ListId(dialog, id, &value)) {
-      Focus(dialog, id);
+      PopupEdit_Focus(dialog, id);
       return false;
     }
     PageKit_WriteField(*d, field, value);
@@ -489,28 +473,28 @@ bool EditorOk(HWND dialog, const Editor& e) {
   if (!d) return true;
   OemDateTimePageNo& p = d->DateTimePageNo;
   if (e.numbering()) {
-    p.bNumberingPRN = Checked(dialog, ctl::kNumberingEditCheck);
+    p.bNumberingPRN = PageKit_Checked(dialog, ctl::kNumberingEditCheck);
     if (!p.bNumberingPRN) ReplaceOutOfRange(dialog, {&kNumberingStart});
     if (!ListsChosen(dialog, {{ctl::kNumberingEditDensityList, OEMDEV_FIELD(DateTimePageNo.nNM_DensityPRN)},
                               {ctl::kNumberingSizeList, OEMDEV_FIELD(DateTimePageNo.nNM_TextSizePRN)}}))
       return false;
     if (p.bNumberingPRN && !RangeOk(dialog, kNumberingStart)) return false;
-    p.bDateTime = Checked(dialog, ctl::kDateCheck);
+    p.bDateTime = PageKit_Checked(dialog, ctl::kDateCheck);
     if (!ListsChosen(dialog, {{ctl::kDatePositionList, OEMDEV_FIELD(DateTimePageNo.nDT_Position)}})) return false;
-    p.bPageNo = Checked(dialog, ctl::kPageNumCheck);
+    p.bPageNo = PageKit_Checked(dialog, ctl::kPageNumCheck);
     if (!p.bPageNo) ReplaceOutOfRange(dialog, {&kStartNum});
     if (p.bPageNo && !RangeOk(dialog, kStartNum)) return false;
     return ListsChosen(dialog, {{ctl::kPageNumPositionList, OEMDEV_FIELD(DateTimePageNo.nPN_PrintNumPos)}});
   }
-  p.bDateTime = Checked(dialog, ctl::kDateCheck);
+  p.bDateTime = PageKit_Checked(dialog, ctl::kDateCheck);
   if (!ListsChosen(dialog, {{ctl::kDatePagesList, OEMDEV_FIELD(DateTimePageNo.nDT_PagetoPrint)}})) return false;
   if (e.full() && !ListsChosen(dialog, {{ctl::kDateColorList, OEMDEV_FIELD(DateTimePageNo.nDT_Color)}, {ctl::kDatePositionList, OEMDEV_FIELD(DateTimePageNo.nDT_Position)}}))
     return false;
-  p.bPageNo = Checked(dialog, ctl::kPageNumCheck);
+  p.bPageNo = PageKit_Checked(dialog, ctl::kPageNumCheck);
   if (!p.bPageNo) ReplaceOutOfRange(dialog, {&kStartPage, &kStartNum});
   if (!RangeOk(dialog, kStartPage)) return false;
   if (e.startNumberLive() && !RangeOk(dialog, kStartNum)) return false;
-  if (GetDlgItem(dialog, ctl::kPrintCoverCheck)) p.bPN_PrintCoverCK = Checked(dialog, ctl::kPrintCoverCheck);
+  if (GetDlgItem(dialog, ctl::kPrintCoverCheck)) p.bPN_PrintCoverCK = PageKit_Checked(dialog, ctl::kPrintCoverCheck);
   if (!ListsChosen(dialog, {{ctl::kCoverList, OEMDEV_FIELD(DateTimePageNo.nPN_PrintCover)}})) return false;
   if (e.full() && !ListsChosen(dialog, {{ctl::kPageNumColorList, OEMDEV_FIELD(DateTimePageNo.nPN_PrintNumColor)},
                                         {ctl::kPageNumPositionList, OEMDEV_FIELD(DateTimePageNo.nPN_PrintNumPos)}}))
@@ -518,57 +502,60 @@ bool EditorOk(HWND dialog, const Editor& e) {
   return true;
 }
 
-void EditorCommand(HWND dialog, const Editor& e, int id, WORD code) {
+// Every change of the editor ends with the enables following it.
+void Updated(HWND dialog) { EditorUpdate(dialog, EditorOf()); }
+
+// The date and page-number switches answer to the rule items of the Stamp
+// page's own switches (the model's rules know them by the page's controls).
+void OnSwitch(const PopupCtx& c, int id, WORD) {
   switch (id) {
-    case IDOK:
-      if (EditorOk(dialog, e)) PopupEdit_End(dialog, IDOK);
-      return;
-    case IDCANCEL:
-      PopupEdit_End(dialog, IDCANCEL);
-      return;
-    case ctl::kDefaultButton:
-      EditorDefault(dialog, e);
-      break;
     case ctl::kDateCheck:
-      SwitchClicked(dialog, id, OEMDEV_FIELD(DateTimePageNo.bDateTime), kDateItem, {});
+      SwitchClicked(c.dialog, id, OEMDEV_FIELD(DateTimePageNo.bDateTime), ctl::kDateTimeCheck, {});
       break;
     case ctl::kPageNumCheck:
-      SwitchClicked(dialog, id, OEMDEV_FIELD(DateTimePageNo.bPageNo), kPageNumberItem, {&kStartPage, &kStartNum});
-      break;
-    case ctl::kNumberingEditCheck:
-      SwitchClicked(dialog, id, OEMDEV_FIELD(DateTimePageNo.bNumberingPRN), ctl::kNumberingEditCheck, {&kNumberingStart});
-      break;
-    case ctl::kStartPageEdit:
-    case ctl::kStartNumEdit:
-    case ctl::kNumberingStartEdit:
-      if (code != EN_CHANGE) return;
-      NumberTyped(dialog, id == ctl::kStartPageEdit ? kStartPage : id == ctl::kStartNumEdit ? kStartNum
-                                                                                           : kNumberingStart);
-      break;
-    case ctl::kDateColorList:
-    case ctl::kPageNumColorList:
-      if (code != CBN_SELENDOK) return;
-      ListChanged(dialog, id, id == ctl::kDateColorList ? OEMDEV_FIELD(DateTimePageNo.nDT_Color) : OEMDEV_FIELD(DateTimePageNo.nPN_PrintNumColor));
-      break;
-    case ctl::kPrintCoverCheck:
-      if (code != BN_CLICKED) return;
-      // The check mark itself is stored at OK; the cover choice now.
-      ListChanged(dialog, ctl::kCoverList, OEMDEV_FIELD(DateTimePageNo.nPN_PrintCover));
-      break;
-    case ctl::kDateEditButton:
-      DateEdit(dialog);
-      break;
-    case ctl::kStartNumButton:
-      if (Popup_PageNumStartNumDlg(dialog, reinterpret_cast<LPARAM>(PopupEdit_Page(dialog))) == IDOK) {
-        PopupEdit_Refresh(dialog);
-        ShowNumber(dialog, ctl::kStartPageEdit, PopupEdit_Settings(dialog)->DateTimePageNo.nPN_StartPage);
-        SetPageNumberLabel(dialog, PopupEdit_Page(dialog), ctl::kStartNumText);
-      }
+      SwitchClicked(c.dialog, id, OEMDEV_FIELD(DateTimePageNo.bPageNo), ctl::kPageNumberCheck,
+                    {&kStartPage, &kStartNum});
       break;
     default:
-      return;
+      SwitchClicked(c.dialog, id, OEMDEV_FIELD(DateTimePageNo.bNumberingPRN), ctl::kNumberingEditCheck,
+                    {&kNumberingStart});
+      break;
   }
-  EditorUpdate(dialog, e);
+  Updated(c.dialog);
+}
+
+void OnNumberTyped(const PopupCtx& c, int id, WORD) {
+  NumberTyped(c.dialog, id == ctl::kStartPageEdit  ? kStartPage
+                        : id == ctl::kStartNumEdit ? kStartNum
+                                                   : kNumberingStart);
+  Updated(c.dialog);
+}
+
+void OnColour(const PopupCtx& c, int id, WORD) {
+  ListChanged(c.dialog, id,
+              id == ctl::kDateColorList ? OEMDEV_FIELD(DateTimePageNo.nDT_Color)
+                                        : OEMDEV_FIELD(DateTimePageNo.nPN_PrintNumColor));
+  Updated(c.dialog);
+}
+
+// The check mark itself is stored at OK; the cover choice now.
+void OnPrintCover(const PopupCtx& c, int, WORD) {
+  ListChanged(c.dialog, ctl::kCoverList, OEMDEV_FIELD(DateTimePageNo.nPN_PrintCover));
+  Updated(c.dialog);
+}
+
+void OnDateEdit(const PopupCtx& c, int, WORD) {
+  DateEdit(c.dialog);
+  Updated(c.dialog);
+}
+
+void OnStartNumber(const PopupCtx& c, int, WORD) {
+  if (Popup_PageNumStartNumDlg(c.dialog, reinterpret_cast<LPARAM>(c.page)) == IDOK) {
+    PopupEdit_Refresh(c.dialog);
+    ShowNumber(c.dialog, ctl::kStartPageEdit, c.oemdev->DateTimePageNo.nPN_StartPage);
+    SetPageNumberLabel(c.dialog, c.page, ctl::kStartNumText);
+  }
+  Updated(c.dialog);
 }
 
 BOOL EditorDrawItem(HWND dialog, const DRAWITEMSTRUCT* item) {
@@ -596,43 +583,110 @@ BOOL EditorDrawItem(HWND dialog, const DRAWITEMSTRUCT* item) {
   return FALSE;
 }
 
-const HelpIdPair* EditorHelpPairs(WORD tpl) {
-  static thread_local HelpIdPair pairs[] = {{0, kEditorHelp},           {ctl::kDateCheck, kEditorHelp},
-                                            {ctl::kPageNumCheck, kEditorHelp}, {ctl::kNumberingEditCheck, kEditorHelp},
-                                            {ctl::kStartPageEdit, kEditorHelp}, {ctl::kStartNumEdit, kEditorHelp},
-                                            {0, 0}};
-  pairs[0].controlId = tpl;
-  return pairs;
+template <WORD Tpl>
+constexpr HelpIdPair kEditorHelpPairs[] = {{Tpl, kEditorHelp},
+                                           {ctl::kDateCheck, kEditorHelp},
+                                           {ctl::kPageNumCheck, kEditorHelp},
+                                           {ctl::kNumberingEditCheck, kEditorHelp},
+                                           {ctl::kStartPageEdit, kEditorHelp},
+                                           {ctl::kStartNumEdit, kEditorHelp},
+                                           {0, 0}};
+
+BOOL EditorOpen(const PopupCtx& c) {
+  PopupEdit_Open(c.dialog, c.param);
+  EditorInit(c.dialog, EditorOf());
+  return TRUE;
 }
 
-INT_PTR RunEditor(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+bool EditorOkay(const PopupCtx& c) { return EditorOk(c.dialog, EditorOf()); }
+
+void EditorDefaults(const PopupCtx& c) {
   const Editor e = EditorOf();
-  INT_PTR result = 0;
-  if (PopupEdit_Hooks(e.tpl, dialog, message, wParam, lParam, true, &result)) return result;
-  if (message != WM_INITDIALOG && Sheet_IsPlaceholder(PopupEdit_Page(dialog))) return FALSE;
-  if (PopupEdit_Help(dialog, message, wParam, lParam, EditorHelpPairs(e.tpl), kEditorHelp)) return TRUE;
-  switch (message) {
-    case WM_INITDIALOG:
-      PopupEdit_Open(dialog, lParam);
-      EditorInit(dialog, e);
-      return TRUE;
-    case WM_COMMAND:
-      EditorCommand(dialog, e, LOWORD(wParam), HIWORD(wParam));
-      return TRUE;
-    case WM_DRAWITEM:
-      return EditorDrawItem(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-    case WM_MEASUREITEM: {
-      auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-      const bool position = m->CtlID == UINT(ctl::kDatePositionList) || m->CtlID == UINT(ctl::kPageNumPositionList);
-      m->itemHeight = position ? 32 : 20;
-      return TRUE;
-    }
-    case WM_DESTROY:
-      PopupEdit_Close(dialog);
-      return FALSE;
-  }
-  return FALSE;
+  EditorDefault(c.dialog, e);
+  EditorUpdate(c.dialog, e);
 }
+
+BOOL EditorDraw(const PopupCtx& c, const DRAWITEMSTRUCT* item) { return EditorDrawItem(c.dialog, item); }
+
+// Rows are measured once the editor has its context: the lists made with the
+// dialog keep their own height.
+template <WORD Tpl>
+BOOL EditorMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
+  if (message == WM_MEASUREITEM) {
+    auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+    const bool position = m->CtlID == UINT(ctl::kDatePositionList) || m->CtlID == UINT(ctl::kPageNumPositionList);
+    m->itemHeight = position ? 32 : 20;
+    *result = TRUE;
+    return TRUE;
+  }
+  return PopupEdit_HelpMessage<kEditorHelpPairs<Tpl>, kEditorHelp>(c, message, wParam, lParam, result);
+}
+
+const PopupCommand kEditorCommands[] = {
+    {ctl::kDateCheck, kAnyCode, OnSwitch},
+    {ctl::kPageNumCheck, kAnyCode, OnSwitch},
+    {ctl::kNumberingEditCheck, kAnyCode, OnSwitch},
+    {ctl::kStartPageEdit, EN_CHANGE, OnNumberTyped},
+    {ctl::kStartNumEdit, EN_CHANGE, OnNumberTyped},
+    {ctl::kNumberingStartEdit, EN_CHANGE, OnNumberTyped},
+    {ctl::kDateColorList, CBN_SELENDOK, OnColour},
+    {ctl::kPageNumColorList, CBN_SELENDOK, OnColour},
+    {ctl::kPrintCoverCheck, BN_CLICKED, OnPrintCover},
+    {ctl::kDateEditButton, kAnyCode, OnDateEdit},
+    {ctl::kStartNumButton, kAnyCode, OnStartNumber},
+    {},
+};
+
+// One editor for each template: the model library knows each by its own.
+template <WORD Tpl>
+constexpr PopupDef kEditorDef{
+    .templateId = Tpl,
+    .dropDowns = true,
+    .windowId = false,
+    .init = EditorOpen,
+    .commands = kEditorCommands,
+    .defaults = EditorDefaults,
+    .ok = EditorOkay,
+    .drawItem = EditorDraw,
+    .message = EditorMessage<Tpl>,
+};
+
+const PopupDef& EditorDef() {
+  switch (EditorOf().tpl) {
+    case kEditorType1: return kEditorDef<kEditorType1>;
+    case kEditorNumbering: return kEditorDef<kEditorNumbering>;
+    default: return kEditorDef<kEditorShort>;
+  }
+}
+
+// ---- the format dialog's definition ------------------------------------------------------------
+
+BOOL FormatOpen(const PopupCtx& c) {
+  PopupEdit_Open(c.dialog, c.param);
+  FormatShow(c.dialog);
+  return TRUE;
+}
+
+bool FormatOkay(const PopupCtx& c) { return FormatOk(c.dialog); }
+
+const PopupCommand kFormatCommands[] = {
+    {ctl::kDateFormatList, CBN_SELENDOK, FormatChanged},
+    {ctl::kTimeFormatList, CBN_SELENDOK, FormatChanged},
+    {ctl::kTimeFormatCheck, BN_CLICKED, FormatChanged},
+    {},
+};
+
+const PopupDef kFormatDef{
+    .templateId = kFormatDialog,
+    .dispTable = "Dlg_DateTimeFormat",
+    .dropDowns = true,
+    .windowId = false,
+    .init = FormatOpen,
+    .commands = kFormatCommands,
+    .defaults = FormatDefault,
+    .ok = FormatOkay,
+    .message = PopupEdit_HelpMessage<kFormatHelpPairs, kFormatHelp>,
+};
 
 }  // namespace
 
@@ -642,39 +696,13 @@ WORD DateTimeEditorTemplate(const DeviceDescription* desc) {
 }
 
 INT_PTR Prc_DateTimeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  INT_PTR result = 0;
-  if (PopupEdit_Hooks(kFormatDialog, dialog, message, wParam, lParam, true, &result)) return result;
-  if (message != WM_INITDIALOG && Sheet_IsPlaceholder(PopupEdit_Page(dialog))) return FALSE;
-  if (PopupEdit_Help(dialog, message, wParam, lParam, kFormatHelpPairs, kFormatHelp)) return TRUE;
-  switch (message) {
-    case WM_INITDIALOG:
-      PopupEdit_Open(dialog, lParam);
-      if (const LocalizedTable* t = FindLocalizedTable("Dlg_DateTimeFormat"))
-        ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(t->rows));
-      FormatShow(dialog);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK:
-          if (FormatOk(dialog)) PopupEdit_End(dialog, IDOK);
-          return TRUE;
-        case IDCANCEL:
-          PopupEdit_End(dialog, IDCANCEL);
-          return TRUE;
-      }
-      FormatCommand(dialog, LOWORD(wParam), HIWORD(wParam));
-      return TRUE;
-    case WM_DESTROY:
-      PopupEdit_Close(dialog);
-      return FALSE;
-  }
-  return FALSE;
+  return RunPopupProc(kFormatDef, dialog, message, wParam, lParam);
 }
 
 INT_PTR Prc_DateTimePageEditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RunEditor(dialog, message, wParam, lParam);
+  return RunPopupProc(EditorDef(), dialog, message, wParam, lParam);
 }
 
 INT_PTR Prc_NumberingEditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RunEditor(dialog, message, wParam, lParam);
+  return RunPopupProc(EditorDef(), dialog, message, wParam, lParam);
 }

@@ -7,8 +7,6 @@
 #include <dialog_ids.h>
 
 #include <cstring>
-#include <map>
-#include <memory>
 #include <new>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "sheetui/hints/hint_pane.h"
 #include "sheetui/hints/stop_icons.h"
 #include "sheetui/pagekit/option_controls.h"
+#include "sheetui/popupkit/popup_def.h"
 #include "sheetui/watermarkui/watermark_fit.h"
 #include "sheetui/watermarkui/watermark_sheet.h"
 #include "stores/dispstr/dispstr.h"
@@ -40,7 +39,7 @@
 
 namespace {
 
-constexpr WORD kDialogId = 111;
+constexpr WORD kDialogId = tpl::kWatermark;
 constexpr UINT kSwitchToSelected = WM_USER + 512;
 constexpr DWORD kSharedFlag = 0x20, kPersonalFlag = 0x40;
 constexpr LONG kMinSize = kWatermarkMinSize, kMaxSize = kWatermarkMaxSize, kMinAngle = kWatermarkMinAngle,
@@ -70,13 +69,10 @@ struct InfoIcon {
 };
 constexpr InfoIcon kInfoIcons[] = {{ctl::kWmkInfoIcon1, 405, 406, 180}, {ctl::kWmkInfoIcon2, 200, 201, 181}};
 
-std::map<HWND, std::unique_ptr<Ctx>>& Contexts() {
-  static std::map<HWND, std::unique_ptr<Ctx>> contexts;
-  return contexts;
-}
+// The dialog's state, once it has opened on a sheet's settings.
 Ctx* CtxOf(HWND dialog) {
-  auto it = Contexts().find(dialog);
-  return it == Contexts().end() ? nullptr : it->second.get();
+  Ctx* c = PopupKit_State<Ctx>(dialog);
+  return c && c->d ? c : nullptr;
 }
 
 HWND List(HWND dialog) { return GetDlgItem(dialog, ctl::kWmkList); }
@@ -95,9 +91,6 @@ std::vector<WatermarkItem*> Items(HWND dialog) {
   return items;
 }
 LONG Selected(HWND dialog) { return LONG(SendMessageW(List(dialog), LB_GETCURSEL, 0, 0)); }
-
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-void SetCheck(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
 // The text of a list item (the name the user sees, typed or stored).
 void ItemText(HWND dialog, DWORD index, WCHAR (&out)[64]) {
@@ -119,11 +112,6 @@ void RecordName(const WatermarkRecord& r, WCHAR (&out)[kNameUnits + 1]) {
 void Counts(HWND dialog, DWORD* shared, DWORD* personal) {
   *shared = *personal = 0;
   for (WatermarkItem* item : Items(dialog)) ++*(item->shared ? shared : personal);
-}
-
-const OptionRecord* OptionTable(const char* name) {
-  const LocalizedTable* t = FindLocalizedTable(name);
-  return t && t->kind == TableKind::Options ? reinterpret_cast<const OptionRecord*>(t->rows) : nullptr;
 }
 
 void MarkChanged(HWND dialog, Ctx& c) {
@@ -189,10 +177,10 @@ void ShowValues(HWND dialog, Ctx& c) {
   SelectFace(dialog, r);
   PageKit_SelectId(dialog, ctl::kWmkStyle, r.nStyle);
   PageKit_SelectId(dialog, ctl::kWmkFrame, r.wFrame);
-  SetCheck(dialog, ctl::kWmkTransparent, r.bBkGrnd != 0);
-  SetCheck(dialog, ctl::kWmkFirstPageOnly, r.bFstPg != 0);
-  SetCheck(dialog, ctl::kWmkRepeat, r.bMultiStamp != 0);
-  SetCheck(dialog, ctl::kWmkSharing, c.shareFlags == kSharedFlag);
+  PageKit_SetCheck(dialog, ctl::kWmkTransparent, r.bBkGrnd != 0);
+  PageKit_SetCheck(dialog, ctl::kWmkFirstPageOnly, r.bFstPg != 0);
+  PageKit_SetCheck(dialog, ctl::kWmkRepeat, r.bMultiStamp != 0);
+  PageKit_SetCheck(dialog, ctl::kWmkSharing, c.shareFlags == kSharedFlag);
   InvalidateRect(GetDlgItem(dialog, ctl::kWmkSwatch), nullptr, FALSE);
   RefreshPreview(dialog, c);
 }
@@ -236,7 +224,7 @@ void UpdateStates(HWND dialog, Ctx& c) {
   for (int id : kEditing) Enable(dialog, id, e.editing);
   Enable(dialog, ctl::kWmkDelete, e.editing && e.remove);
   Enable(dialog, ctl::kWmkSharing, e.sharing);
-  SetCheck(dialog, ctl::kWmkSharing, s.current);
+  PageKit_SetCheck(dialog, ctl::kWmkSharing, s.current);
   Enable(dialog, ctl::kWmkNewAdd, e.newAdd);
   Enable(dialog, ctl::kWmkUp, e.up);
   Enable(dialog, ctl::kWmkDown, e.down);
@@ -410,17 +398,24 @@ void Move(HWND dialog, Ctx& c, int step) {
   UpdateStates(dialog, c);
 }
 
-void NewAdd(HWND dialog, Ctx& c) {
+// The working copy goes back into its own item, then the rules judge the
+// list: a failed check shows the item again, a refusal loads it again.
+enum class Commit { Done, Failed, Refused };
+Commit CommitCurrent(HWND dialog, Ctx& c) {
   const WORD old = c.d->wWmkListPos;
   c.adding = false;
   if (!CommitAndSwitch(dialog, c, old)) {
     ShowValues(dialog, c);
-    return;
+    return Commit::Failed;
   }
-  if (Refused(Constraints(dialog, ctl::kWmkList))) {
-    c.d->wWmkListPos = old;
-    LoadItem(dialog, c);
-  }
+  if (!Refused(Constraints(dialog, ctl::kWmkList))) return Commit::Done;
+  c.d->wWmkListPos = old;
+  LoadItem(dialog, c);
+  return Commit::Refused;
+}
+
+void NewAdd(HWND dialog, Ctx& c) {
+  if (CommitCurrent(dialog, c) == Commit::Failed) return;
   DWORD shared = 0, personal = 0;
   Counts(dialog, &shared, &personal);
   auto* item = new (std::nothrow) WatermarkItem{};
@@ -495,10 +490,9 @@ void Default(HWND dialog, Ctx& c) {
 
 bool ValidateText(HWND dialog, Ctx& c);
 
-void Ok(HWND dialog, Ctx& c) {
-  if (GetWindowTextLengthW(GetDlgItem(dialog, ctl::kWmkText)) &&
-      !ValidateText(dialog, c))
-    return;
+// True when the lists are stored and the dialog may close.
+bool Ok(HWND dialog, Ctx& c) {
+  if (GetWindowTextLengthW(GetDlgItem(dialog, ctl::kWmkText)) && !ValidateText(dialog, c)) return false;
   // In a plug-in host's sheet the size must fit the text at the sheet's
   // resolution; the search goes down to 1 point and says what fits.
   if (!Sheet_IsPropSheetData(c.page)) {
@@ -507,20 +501,13 @@ void Ok(HWND dialog, Ctx& c) {
     if (FitWatermarkSizes(c.page, *c.d, c.d->WmkInfo, &dpi, &fits)) {
       PoolMessageBox(dialog, 7, 251, 0, MB_OK | MB_ICONWARNING, dpi, fits);
       SetFocus(GetDlgItem(dialog, ctl::kWmkSize));
-      return;
+      return false;
     }
   }
-  const WORD old = c.d->wWmkListPos;
-  c.adding = false;
-  if (!CommitAndSwitch(dialog, c, old)) {
-    ShowValues(dialog, c);
-    return;
-  }
-  if (Refused(Constraints(dialog, ctl::kWmkList))) {
-    c.d->wWmkListPos = old;
-    LoadItem(dialog, c);
-    ShowValues(dialog, c);
-    return;
+  switch (CommitCurrent(dialog, c)) {
+    case Commit::Failed: return false;
+    case Commit::Refused: ShowValues(dialog, c); return false;
+    case Commit::Done: break;
   }
   const std::vector<WatermarkItem*> items = Items(dialog);
   std::vector<WatermarkRecord> shared(kMaxSharedWatermarks), personal(kMaxUserWatermarks);
@@ -531,7 +518,7 @@ void Ok(HWND dialog, Ctx& c) {
   SetSheetUserWatermarks(c.page, personal.data(), p);
   SetSheetWatermarkOrder(c.page, order.data(), o);
   SetSheetWatermarkReduction(c.page, {});
-  EndDialog(dialog, IDOK);
+  return true;
 }
 
 // ---- immediate changes -----------------------------------------------------------------------
@@ -643,10 +630,10 @@ void OnSwitch(HWND dialog, Ctx& c, int id) {
   WatermarkRecord& r = c.d->WmkInfo;
   BYTE* field = id == ctl::kWmkTransparent ? &r.bBkGrnd : id == ctl::kWmkFirstPageOnly ? &r.bFstPg : &r.bMultiStamp;
   const BYTE old = *field;
-  *field = Checked(dialog, id) ? 1 : 0;
+  *field = PageKit_Checked(dialog, id) ? 1 : 0;
   if (Refused(Constraints(dialog, id))) {
     *field = old;
-    SetCheck(dialog, id, old != 0);
+    PageKit_SetCheck(dialog, id, old != 0);
     return;
   }
   if (*field != old) MarkChanged(dialog, c);
@@ -657,7 +644,7 @@ void OnSharing(HWND dialog, Ctx& c) {
   WatermarkItem* item = ItemAt(dialog, c.d->wWmkListPos);
   const DWORD oldFlags = c.shareFlags;
   const LONG oldShared = item ? item->shared : 0;
-  const bool on = Checked(dialog, ctl::kWmkSharing);
+  const bool on = PageKit_Checked(dialog, ctl::kWmkSharing);
   c.shareFlags = on ? kSharedFlag : kPersonalFlag;
   if (item) item->shared = on ? 1 : 0;
   if (Refused(Constraints(dialog, ctl::kWmkSharing))) {
@@ -706,10 +693,9 @@ void SetRanges(HWND dialog, Ctx& c) {
 bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
   OEMDEV* d = page ? Sheet_GetOEMDEV(page) : nullptr;
   OEMDEV* saved = page ? Sheet_GetSavedOEMDEV(page) : nullptr;
-  if (!d || !saved) return false;
-  auto& slot = Contexts()[dialog];
-  slot.reset(new Ctx);
-  Ctx& c = *slot;
+  Ctx* state = d && saved ? PopupKit_State<Ctx>(dialog) : nullptr;
+  if (!state) return false;
+  Ctx& c = *state;
   c.page = page;
   c.d = d;
   c.editable = Sheet_IsEditable(page) != FALSE;
@@ -717,9 +703,6 @@ bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
   GetPrinterNameText(Sheet_GetPrinter(page), printer, 261);
   c.mayShare = HasPrinterAdminAccess(printer) &&
                !(Sheet_IsDocumentMode(page) && IsPrinterConnection(Sheet_GetPrinter(page)));
-  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(page));
-  if (const LocalizedTable* t = FindLocalizedTable("Dlg_Watermark"); t && t->rows && t->kind == TableKind::DispStrings)
-    ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(t->rows));
   StoreStopIconRectExp(dialog);
   DoConstraints(0, dialog, dialog, 0, -1, 0);
   DispHintControl(dialog, page, kDialogId);
@@ -738,8 +721,8 @@ bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
   SetRanges(dialog, c);
   FillList(dialog, c);
   FillFonts(dialog, c);
-  PageKit_FillOptionCombo(dialog, ctl::kWmkStyle, OptionTable("WM_Style"));
-  PageKit_FillOptionCombo(dialog, ctl::kWmkFrame, OptionTable("WM_Box"));
+  PageKit_FillOptionCombo(dialog, ctl::kWmkStyle, PopupKit_OptionTable("WM_Style"));
+  PageKit_FillOptionCombo(dialog, ctl::kWmkFrame, PopupKit_OptionTable("WM_Box"));
   LoadItem(dialog, c);
   ShowValues(dialog, c);
   UpdateStates(dialog, c);
@@ -765,57 +748,62 @@ void OnCancel(HWND dialog, Ctx& c) {
 constexpr HelpIdPair kHelp[] = {{ctl::kWmkTransparent, 5030}, {ctl::kWmkFirstPageOnly, 5040},
                                 {ctl::kWmkRepeat, 5050},      {0, 0}};
 
-INT_PTR OnCommand(HWND dialog, Ctx& c, int id, WORD code) {
-  switch (id) {
-    case IDOK: Ok(dialog, c); return TRUE;
-    case IDCANCEL: OnCancel(dialog, c); return TRUE;
-    case 9: ShowHelp(dialog, HELP_CONTEXT, 5000); return TRUE;
-    default: break;
-  }
-  if (!c.editable) return FALSE;
-  switch (id) {
-    case ctl::kWmkList:
-      if (code == LBN_SELCHANGE) PostMessageW(dialog, kSwitchToSelected, 0, 0);
-      return TRUE;
-    case ctl::kWmkName:
-      if (code == EN_CHANGE) OnNameTyped(dialog, c);
-      return TRUE;
-    case ctl::kWmkText:
-      if (code == EN_CHANGE) OnTextTyped(dialog, c);
-      return TRUE;
-    case ctl::kWmkSize:
-    case ctl::kWmkAngle:
-    case ctl::kWmkX:
-    case ctl::kWmkY:
-      if (code == EN_CHANGE) OnNumberTyped(dialog, c, id);
-      return TRUE;
-    case ctl::kWmkFont:
-      if (code == CBN_CLOSEUP) CbListTip_SheetDestroyTip(c.page);
-      [[fallthrough]];
-    case ctl::kWmkStyle:
-    case ctl::kWmkFrame:
-      if (code == CBN_SELENDOK) OnListChoice(dialog, c, id);
-      return TRUE;
-    default: break;
-  }
-  if (code != BN_CLICKED) return FALSE;
-  switch (id) {
-    case ctl::kWmkUp: Move(dialog, c, -1); return TRUE;
-    case ctl::kWmkDown: Move(dialog, c, 1); return TRUE;
-    case ctl::kWmkNewAdd: NewAdd(dialog, c); return TRUE;
-    case ctl::kWmkDelete: Delete(dialog, c); return TRUE;
-    case ctl::kDefaultButton: Default(dialog, c); return TRUE;
-    case ctl::kWmkCenter:
-      SetDlgItemTextW(dialog, ctl::kWmkX, u"0");
-      SetDlgItemTextW(dialog, ctl::kWmkY, u"0");
-      return TRUE;
-    case ctl::kWmkTransparent:
-    case ctl::kWmkFirstPageOnly:
-    case ctl::kWmkRepeat: OnSwitch(dialog, c, id); return TRUE;
-    case ctl::kWmkSharing: OnSharing(dialog, c); return TRUE;
-    default: return FALSE;
-  }
+// A control's handler runs while the user may edit the sheet.
+template <void (*Run)(HWND, Ctx&, int, WORD)>
+void Editing(const PopupCtx& p, int id, WORD code) {
+  Ctx* c = CtxOf(p.dialog);
+  if (c && c->editable) Run(p.dialog, *c, id, code);
 }
+
+void OnHelpButton(const PopupCtx& p, int, WORD) { ShowHelp(p.dialog, HELP_CONTEXT, 5000); }
+
+void OnListChange(HWND dialog, Ctx&, int, WORD code) {
+  if (code == LBN_SELCHANGE) PostMessageW(dialog, kSwitchToSelected, 0, 0);
+}
+void OnName(HWND dialog, Ctx& c, int, WORD) { OnNameTyped(dialog, c); }
+void OnText(HWND dialog, Ctx& c, int, WORD) { OnTextTyped(dialog, c); }
+void OnNumber(HWND dialog, Ctx& c, int id, WORD) { OnNumberTyped(dialog, c, id); }
+void OnFont(HWND dialog, Ctx& c, int id, WORD code) {
+  if (code == CBN_CLOSEUP) CbListTip_SheetDestroyTip(c.page);
+  if (code == CBN_SELENDOK) OnListChoice(dialog, c, id);
+}
+void OnChoice(HWND dialog, Ctx& c, int id, WORD) { OnListChoice(dialog, c, id); }
+void OnUp(HWND dialog, Ctx& c, int, WORD) { Move(dialog, c, -1); }
+void OnDown(HWND dialog, Ctx& c, int, WORD) { Move(dialog, c, 1); }
+void OnNewAdd(HWND dialog, Ctx& c, int, WORD) { NewAdd(dialog, c); }
+void OnDelete(HWND dialog, Ctx& c, int, WORD) { Delete(dialog, c); }
+void OnDefault(HWND dialog, Ctx& c, int, WORD) { Default(dialog, c); }
+void OnCenter(HWND dialog, Ctx&, int, WORD) {
+  SetDlgItemTextW(dialog, ctl::kWmkX, u"0");
+  SetDlgItemTextW(dialog, ctl::kWmkY, u"0");
+}
+void OnSwitched(HWND dialog, Ctx& c, int id, WORD) { OnSwitch(dialog, c, id); }
+void OnShared(HWND dialog, Ctx& c, int, WORD) { OnSharing(dialog, c); }
+
+const PopupCommand kCommands[] = {
+    {ctl::kHelpButton, kAnyCode, OnHelpButton},
+    {ctl::kWmkList, kAnyCode, Editing<OnListChange>},
+    {ctl::kWmkName, EN_CHANGE, Editing<OnName>},
+    {ctl::kWmkText, EN_CHANGE, Editing<OnText>},
+    {ctl::kWmkSize, EN_CHANGE, Editing<OnNumber>},
+    {ctl::kWmkAngle, EN_CHANGE, Editing<OnNumber>},
+    {ctl::kWmkX, EN_CHANGE, Editing<OnNumber>},
+    {ctl::kWmkY, EN_CHANGE, Editing<OnNumber>},
+    {ctl::kWmkFont, kAnyCode, Editing<OnFont>},
+    {ctl::kWmkStyle, CBN_SELENDOK, Editing<OnChoice>},
+    {ctl::kWmkFrame, CBN_SELENDOK, Editing<OnChoice>},
+    {ctl::kWmkUp, BN_CLICKED, Editing<OnUp>},
+    {ctl::kWmkDown, BN_CLICKED, Editing<OnDown>},
+    {ctl::kWmkNewAdd, BN_CLICKED, Editing<OnNewAdd>},
+    {ctl::kWmkDelete, BN_CLICKED, Editing<OnDelete>},
+    {ctl::kDefaultButton, BN_CLICKED, Editing<OnDefault>},
+    {ctl::kWmkCenter, BN_CLICKED, Editing<OnCenter>},
+    {ctl::kWmkTransparent, BN_CLICKED, Editing<OnSwitched>},
+    {ctl::kWmkFirstPageOnly, BN_CLICKED, Editing<OnSwitched>},
+    {ctl::kWmkRepeat, BN_CLICKED, Editing<OnSwitched>},
+    {ctl::kWmkSharing, BN_CLICKED, Editing<OnShared>},
+    {},
+};
 
 void OnScroll(HWND dialog, Ctx& c, HWND bar) {
   if (!c.editable) return;
@@ -874,6 +862,90 @@ BOOL OnDrawItem(HWND dialog, Ctx& c, const DRAWITEMSTRUCT* item) {
   return TRUE;
 }
 
+BOOL Open(const PopupCtx& p) {
+  if (!OnInit(p.dialog, p.page)) EndDialog(p.dialog, IDCANCEL);
+  return TRUE;
+}
+
+bool OnOk(const PopupCtx& p) {
+  Ctx* c = CtxOf(p.dialog);
+  return c && Ok(p.dialog, *c);
+}
+
+void OnCancelled(const PopupCtx& p) {
+  if (Ctx* c = CtxOf(p.dialog)) OnCancel(p.dialog, *c);
+}
+
+// The up-downs of the position move their sliders with them.
+INT_PTR OnNotify(const PopupCtx& p, const NMHDR* header) {
+  if (!CtxOf(p.dialog) || !header || header->code != UINT(UDN_DELTAPOS)) return FALSE;
+  const auto* delta = reinterpret_cast<const NMUPDOWN*>(header);
+  if (header->idFrom == UINT_PTR(ctl::kWmkXSpin))
+    SendDlgItemMessageW(p.dialog, ctl::kWmkXBar, TBM_SETPOS, TRUE, delta->iPos + delta->iDelta);
+  else if (header->idFrom == UINT_PTR(ctl::kWmkYSpin))
+    SendDlgItemMessageW(p.dialog, ctl::kWmkYBar, TBM_SETPOS, TRUE, -(delta->iPos + delta->iDelta));
+  return FALSE;
+}
+
+BOOL OnDraw(const PopupCtx& p, const DRAWITEMSTRUCT* item) {
+  Ctx* c = CtxOf(p.dialog);
+  return c ? OnDrawItem(p.dialog, *c, item) : FALSE;
+}
+
+BOOL OnMeasure(MEASUREITEMSTRUCT* measure) {
+  if (!measure || (measure->CtlID != UINT(ctl::kWmkColor) && measure->CtlID != UINT(ctl::kWmkStyle) &&
+                   measure->CtlID != UINT(ctl::kWmkFrame)))
+    return FALSE;
+  measure->itemHeight = 16;
+  return TRUE;
+}
+
+// The sliders, the switch to the item chosen in the list, and help.
+BOOL OnMessage(const PopupCtx& p, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
+  Ctx* c = CtxOf(p.dialog);
+  switch (message) {
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (c && lParam) OnScroll(p.dialog, *c, reinterpret_cast<HWND>(lParam));
+      *result = TRUE;
+      return TRUE;
+    case kSwitchToSelected:
+      if (c && c->editable) SwitchToSelected(p.dialog, *c);
+      *result = TRUE;
+      return TRUE;
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+      *result = ShowDialogContextHelp(message, wParam, lParam, kHelp);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void OnDestroy(const PopupCtx& p) {
+  if (Ctx* c = CtxOf(p.dialog)) {
+    CbListTip_SheetUnsubclass(c->page, p.dialog);
+    if (c->infoTips) DestroyWindow(c->infoTips);
+  }
+  FreeItems(p.dialog);
+}
+
+const PopupDef kDef{
+    .templateId = kDialogId,
+    .dispTable = "Dlg_Watermark",
+    .dropDowns = true,
+    .windowId = false,
+    .init = Open,
+    .commands = kCommands,
+    .ok = OnOk,
+    .cancel = OnCancelled,
+    .notify = OnNotify,
+    .drawItem = OnDraw,
+    .measureItem = OnMeasure,
+    .message = OnMessage,
+    .destroy = OnDestroy,
+};
+
 }  // namespace
 
 WatermarkEnables WatermarkDlgEnables(const WatermarkListState& s) {
@@ -925,51 +997,5 @@ void WatermarkListsFromItems(const WatermarkItem* const* items, DWORD count, Wat
 }
 
 INT_PTR CALLBACK Prc_WatermarkDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  BOOL handled = FALSE;
-  const LRESULT answer = ModelLib_DlgProc(kDialogId, dialog, message, wParam, lParam, &handled);
-  if (handled) return answer;
-  CommonDlgPreProc(dialog, message, wParam, lParam);
-  Ctx* c = CtxOf(dialog);
-  switch (message) {
-    case WM_INITDIALOG:
-      if (!OnInit(dialog, reinterpret_cast<const PROPSHEETPAGEW*>(lParam))) EndDialog(dialog, IDCANCEL);
-      return TRUE;
-    case WM_COMMAND: return c ? OnCommand(dialog, *c, LOWORD(wParam), HIWORD(wParam)) : FALSE;
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      if (c && lParam) OnScroll(dialog, *c, reinterpret_cast<HWND>(lParam));
-      return TRUE;
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (!c || !header || header->code != UINT(UDN_DELTAPOS)) return FALSE;
-      const auto* delta = reinterpret_cast<const NMUPDOWN*>(lParam);
-      if (header->idFrom == UINT_PTR(ctl::kWmkXSpin))
-        SendDlgItemMessageW(dialog, ctl::kWmkXBar, TBM_SETPOS, TRUE, delta->iPos + delta->iDelta);
-      else if (header->idFrom == UINT_PTR(ctl::kWmkYSpin))
-        SendDlgItemMessageW(dialog, ctl::kWmkYBar, TBM_SETPOS, TRUE, -(delta->iPos + delta->iDelta));
-      return FALSE;
-    }
-    case kSwitchToSelected:
-      if (c && c->editable) SwitchToSelected(dialog, *c);
-      return TRUE;
-    case WM_DRAWITEM: return c ? OnDrawItem(dialog, *c, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) : FALSE;
-    case WM_MEASUREITEM: {
-      auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-      if (measure && (measure->CtlID == UINT(ctl::kWmkColor) || measure->CtlID == UINT(ctl::kWmkStyle) ||
-                      measure->CtlID == UINT(ctl::kWmkFrame))) {
-        measure->itemHeight = 16;
-        return TRUE;
-      }
-      return FALSE;
-    }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowDialogContextHelp(message, wParam, lParam, kHelp);
-    case WM_DESTROY:
-      if (c) CbListTip_SheetUnsubclass(c->page, dialog);
-      if (c && c->infoTips) DestroyWindow(c->infoTips);
-      FreeItems(dialog);
-      Contexts().erase(dialog);
-      return FALSE;
-    default: return FALSE;
-  }
+  return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

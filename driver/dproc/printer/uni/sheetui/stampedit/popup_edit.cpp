@@ -1,11 +1,12 @@
 #include "sheetui/stampedit/popup_edit.h"
 
+#include <dialog_ids.h>
+
 #include <cstring>
 
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/cengine/setting_items.h"
 #include "sheetui/pagekit/option_controls.h"
-#include "sheetui/popupkit/popup_kit.h"
 #include "stores/localize/tables.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/sheet/sheet.h"
@@ -40,6 +41,16 @@ bool PopupEdit_Judge(HWND dialog, int control, const OEMDEV& before) {
   return false;
 }
 
+bool PopupEdit_TakeDefaults(HWND dialog, std::span<const FieldRef> fields) {
+  OEMDEV* d = PopupEdit_Settings(dialog);
+  const OEMDEV* q = Sheet_GetDefaultOEMDEV(PopupEdit_Page(dialog));
+  if (!d || !q) return false;
+  for (const FieldRef& f : fields)
+    if (f.size && f.offset + f.size <= sizeof(OEMDEV))
+      std::memcpy(reinterpret_cast<BYTE*>(d) + f.offset, reinterpret_cast<const BYTE*>(q) + f.offset, f.size);
+  return true;
+}
+
 void PopupEdit_Refresh(HWND dialog) { DoConstraints(0, dialog, nullptr, 0, -1, 0); }
 
 bool PopupEdit_Hooks(WORD hookId, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, bool common,
@@ -55,21 +66,25 @@ void PopupEdit_Show(HWND dialog, int control, bool show) {
   if (HWND item = GetDlgItem(dialog, control)) ShowWindow(item, show ? SW_SHOW : SW_HIDE);
 }
 
+void PopupEdit_Focus(HWND dialog, int control) {
+  if (HWND item = GetDlgItem(dialog, control)) SetFocus(item);
+}
+
 void PopupEdit_ApplyReadOnly(HWND dialog, const int* controls) { PopupKit_ReadOnly(dialog, controls); }
 
 bool PopupEdit_Help(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const HelpIdPair* pairs,
                     DWORD context) {
-  if (message == WM_COMMAND && LOWORD(wParam) == 9) {
+  if (message == WM_COMMAND && LOWORD(wParam) == ctl::kHelpButton) {
     ShowHelp(dialog, HELP_CONTEXT, context);
     return true;
   }
   return (message == WM_HELP || message == WM_CONTEXTMENU) && ShowDialogContextHelp(message, wParam, lParam, pairs);
 }
 
-const OptionRecord* StampTable(const char* name) {
-  const LocalizedTable* t = FindLocalizedTable(name);
-  return t && t->kind == TableKind::Options ? reinterpret_cast<const OptionRecord*>(t->rows) : nullptr;
-}
+bool PopupEdit_PageStays(const PopupCtx&) { return false; }
+void PopupEdit_PageIgnores(const PopupCtx&) {}
+
+const OptionRecord* StampTable(const char* name) { return PopupKit_OptionTable(name); }
 
 void PopupEdit_FillList(HWND dialog, int combo, const char* table, LONG id) {
   if (!GetDlgItem(dialog, combo)) return;

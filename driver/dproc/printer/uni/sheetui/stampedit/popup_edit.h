@@ -1,17 +1,21 @@
-// The shape the Stamp page's editor dialogs share: the sheet context in the
-// dialog's user slot, a copy of the settings of the dialog's own taken when it
-// opens (so a dialog opened from another one restores only its own changes),
-// each change judged by the model's rules and put back byte for byte when
-// they refuse it, and Cancel putting the whole settings block back.
+// What the Stamp page's editor dialogs share beside the popup kit: the sheet
+// context, a copy of the settings of the dialog's own taken when it opens (so
+// a dialog opened from another one restores only its own changes; the copy
+// lives in the kit's slot, so the dialog runs through RunPopupProc), each
+// change judged by the model's rules and put back byte for byte when they
+// refuse it, and Cancel putting the whole settings block back.
 #pragma once
 
 #include <vlmplat/commctrl.h>
 #include <vlmplat/windows.h>
 
 #include <cstring>
+#include <span>
 
 #include "model/option_lists.h"
 #include "records/oemdev.h"
+#include "sheetui/pagekit/page_def.h"
+#include "sheetui/popupkit/popup_kit.h"
 
 struct HelpIdPair;
 
@@ -39,6 +43,9 @@ bool PopupEdit_Change(HWND dialog, int control, Write write) {
   write(*d);
   return PopupEdit_Judge(dialog, control, before);
 }
+// Default: the listed fields of the sheet's default settings into its
+// working settings. False (nothing copied) when the sheet has no defaults.
+bool PopupEdit_TakeDefaults(HWND dialog, std::span<const FieldRef> fields);
 // The rules over the whole dialog (a refresh).
 void PopupEdit_Refresh(HWND dialog);
 
@@ -49,11 +56,26 @@ bool PopupEdit_Hooks(WORD hookId, HWND dialog, UINT message, WPARAM wParam, LPAR
 // Enables the control when asked and the rules allow it (dialog `rulesId`).
 void PopupEdit_Enable(HWND dialog, WORD rulesId, int control, bool enable);
 void PopupEdit_Show(HWND dialog, int control, bool show);
+// The focus to the control, when the dialog has it.
+void PopupEdit_Focus(HWND dialog, int control);
 // Disables every listed control (zero-ended) while the sheet may not be changed.
 void PopupEdit_ApplyReadOnly(HWND dialog, const int* controls);
 // The Help button, F1 and right clicks.
 bool PopupEdit_Help(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const HelpIdPair* pairs,
                     DWORD context);
+
+// The OK and Cancel of a tab page inside an editor: they belong to the
+// editor, and a page that is sent them stays open.
+bool PopupEdit_PageStays(const PopupCtx& c);
+void PopupEdit_PageIgnores(const PopupCtx& c);
+
+// The `message` slot of a popup whose help is PopupEdit_Help's.
+template <const HelpIdPair* Pairs, DWORD Context>
+BOOL PopupEdit_HelpMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
+  if (!PopupEdit_Help(c.dialog, message, wParam, lParam, Pairs, Context)) return FALSE;
+  *result = TRUE;
+  return TRUE;
+}
 
 // The rows of a localised option table; null when the table is missing.
 const OptionRecord* StampTable(const char* name);

@@ -89,20 +89,25 @@ TEST(PopupState, OneTypedSlotFreedWithTheWindow) {
   EXPECT_EQ(Counted::alive, 0);
 }
 
-// A popup whose rules never knew it by its template keeps the id it was made
-// with; the rules look controls up by the window's id.
-const PopupDef kOwnIdDef{.templateId = 4243, .source = PopupSource::Own, .modelLibrary = false, .windowId = false};
+// A popup that keeps its window id stays unknown to the rules by its
+// template, from either source.
+const PopupDef kOwnKeepsId{.templateId = 4243, .source = PopupSource::Own, .modelLibrary = false,
+                           .windowId = false};
+const PopupDef kSheetKeepsId{.templateId = 4244, .modelLibrary = false, .windowId = false};
+INT_PTR CALLBACK OwnKeepsId(HWND d, UINT m, WPARAM w, LPARAM l) { return RunPopupProc(kOwnKeepsId, d, m, w, l); }
+INT_PTR CALLBACK SheetKeepsId(HWND d, UINT m, WPARAM w, LPARAM l) { return RunPopupProc(kSheetKeepsId, d, m, w, l); }
 
-INT_PTR CALLBACK OwnIdProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RunPopupProc(kOwnIdDef, dialog, message, wParam, lParam);
-}
-
-TEST(PopupState, WindowIdStaysWhenTheDefinitionSaysSo) {
-  HWND popup = NewPopup(77, OwnIdProc);
-  ASSERT_TRUE(popup);
-  EXPECT_EQ(GetWindowLongPtrW(popup, GWLP_ID), 0);
-  EXPECT_EQ(PopupKit_Context(popup).param, 77);
-  DestroyWindow(popup);
+TEST(PopupState, APopupMayKeepTheWindowIdItWasMadeWith) {
+  vlmtest::DlgTemplate t(false, WS_POPUP, 0, 0, 100, 60);
+  t.Font(9, u"MS Shell Dlg");
+  const std::vector<BYTE> bytes = t.Build();
+  for (DLGPROC proc : {OwnKeepsId, SheetKeepsId}) {
+    HWND popup = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr, proc, 0);
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(GetWindowLongPtrW(popup, GWLP_ID), 0);
+    EXPECT_NE(PopupKit_Context(popup).def, nullptr);
+    DestroyWindow(popup);
+  }
 }
 
 }  // namespace
