@@ -271,14 +271,14 @@ constexpr PopupDef PageDef(WORD id, const PopupCommand* commands, void (*default
   return {.templateId = id,
           .dispTable = kTextsTable,
           .dropDowns = true,
+          .windowId = false,
           .commands = commands,
           .defaults = defaults,
           .ok = PopupEdit_PageStays,
           .cancel = PopupEdit_PageIgnores,
           .drawItem = PageDraw,
           .measureItem = PageMeasure,
-          .message = message,
-          .windowId = false};
+          .message = message};
 }
 const PopupDef kTypePageDef = PageDef(kTypePage, kTypeCommands, TypeDefault, PageMessage<TypeShow, TypeLeave>);
 const PopupDef kDetailPageDef = PageDef(kDetailPage, kDetailCommands, DetailDefault, PageMessage<DetailShow, nullptr>);
