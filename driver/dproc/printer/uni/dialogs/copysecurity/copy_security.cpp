@@ -304,7 +304,7 @@ HWND CurrentPage(HWND dialog) {
 }
 
 bool HasPasswordType() {
-  for (const OptionRecord* row = PopupKit_OptionTable("CopyProtect_op"); row && row->keyword[0];
+  for (const OptionRecord* row = FindOptionRows("CopyProtect_op"); row && row->keyword[0];
        row = reinterpret_cast<const OptionRecord*>(reinterpret_cast<const BYTE*>(row) + row->rowSize))
     if (OptionRowHead(row).id == oemval::kCopyProtectOpPasswordCopy) return true;
   return false;

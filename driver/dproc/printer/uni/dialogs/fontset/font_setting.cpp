@@ -45,8 +45,7 @@ std::u16string NotUse() {
 }
 
 const OptionRecord* DownloadList() {
-  const LocalizedTable* t = FindLocalizedTable("FontDownload");
-  return t && t->kind == TableKind::Options ? reinterpret_cast<const OptionRecord*>(t->rows) : nullptr;
+  return FindOptionRows("FontDownload");
 }
 
 // List rows carry the printer font's index + 1 (0: none).

@@ -27,8 +27,7 @@ HWND LayoutTooltip(const PopupCtx& c) { return PageState_Tooltip(c.page, tpl::kL
 constexpr WORD kBooklet = tpl::kBooklet;
 
 const OptionRecord* DirectionRows(const OEMDEV& d) {
-  const LocalizedTable* t = FindLocalizedTable(d.nOrientation == 1 ? "BookletBinding_Port" : "BookletBinding_Land");
-  return t && t->kind == TableKind::Options ? reinterpret_cast<const OptionRecord*>(t->rows) : nullptr;
+  return FindOptionRows(d.nOrientation == 1 ? "BookletBinding_Port" : "BookletBinding_Land");
 }
 
 void ShowBooklet(const PopupCtx& c) {

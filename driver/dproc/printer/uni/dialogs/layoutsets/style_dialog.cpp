@@ -33,16 +33,11 @@ constexpr ULONG_PTR kNupItemOff = 0xFD61;  // its "one page per side" parameter
 const DeviceDescription* Desc() { return GetDeviceDescription(); }
 bool PosterModel() { return Desc() && Desc()->Poster; }
 
-const OptionRecord* Table(const char* name) {
-  const LocalizedTable* t = FindLocalizedTable(name);
-  return t && t->kind == TableKind::Options ? reinterpret_cast<const OptionRecord*>(t->rows) : nullptr;
-}
-
 const OptionRecord* PageLayoutRows(const OEMDEV& d) {
   switch (GetNupStyleSet(&d)) {
-    case 0: return Table("NupStyle.Horizontal");
-    case 1: return Table("NupStyle.Vertical");
-    case 2: return Table("NupStyle.Corner");
+    case 0: return FindOptionRows("NupStyle.Horizontal");
+    case 1: return FindOptionRows("NupStyle.Vertical");
+    case 2: return FindOptionRows("NupStyle.Corner");
     default: return nullptr;
   }
 }
@@ -75,7 +70,7 @@ void FillBorderList(const PopupCtx& c) {
   ComboResetContent(c.dialog, ctl::kStyleBorderList);
   // The border types are the frame (1) and the line (2); the table's "no
   // border" row is the check box's job.
-  for (const OptionRecord* row = Table("BorderLine"); row && OptionRowHead(row).keyword[0];
+  for (const OptionRecord* row = FindOptionRows("BorderLine"); row && OptionRowHead(row).keyword[0];
        row = NextOptionRowOf(row))
     if (RowId(row) == 1 || RowId(row) == 2) OptionCombo_AddRow(c.dialog, ctl::kStyleBorderList, row);
   OptionCombo_SelectId(c.dialog, ctl::kStyleBorderList, c.oemdev->bPageBorder);

@@ -45,11 +45,6 @@ bool CommitWidth(const PopupCtx& c, const TenthsField& f, LONG slot, SHORT* fiel
 // ---- Perfect Binding ------------------------------------------------------------------------------
 constexpr WORD kBinding = tpl::kPerfectBinding;
 
-const OptionRecord* Table(const char* name) {
-  const LocalizedTable* t = FindLocalizedTable(name);
-  return t && t->kind == TableKind::Options ? reinterpret_cast<const OptionRecord*>(t->rows) : nullptr;
-}
-
 void EnableSpine(const PopupCtx& c) {
   const bool spine = c.oemdev->nCoverMode > 2;
   for (int id : {ctl::kPBSpineLabel, ctl::kPBSpineEdit, ctl::kPBSpineSpin, ctl::kPBSpineRange})
@@ -79,8 +74,8 @@ BOOL BindingInit(const PopupCtx& c) {
   StoreStopIconRectExp(dialog);
   if (!c.oemdev) return TRUE;
   DoConstraints(0, dialog, nullptr, 0, -1, 0);
-  OptionCombo_Fill(dialog, ctl::kPBCoverModeList, Table("PBCoverMode"));
-  OptionCombo_Fill(dialog, ctl::kPBCoverTrayList, Table("PBCoverTray"));
+  OptionCombo_Fill(dialog, ctl::kPBCoverModeList, FindOptionRows("PBCoverMode"));
+  OptionCombo_Fill(dialog, ctl::kPBCoverTrayList, FindOptionRows("PBCoverTray"));
   TenthsField_Init(dialog, Spine(), c.oemdev->nSpinWidth_mm);
   ShowBinding(c);
   EnableSpine(c);

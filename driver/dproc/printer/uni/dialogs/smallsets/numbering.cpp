@@ -39,11 +39,6 @@ const ListField kLists[] = {
 
 BYTE& Field(OEMDEV& d, FieldRef f) { return reinterpret_cast<BYTE*>(&d)[f.offset]; }
 
-const OptionRecord* Table(const char* name) {
-  const LocalizedTable* t = FindLocalizedTable(name);
-  return t && t->kind == TableKind::Options ? reinterpret_cast<const OptionRecord*>(t->rows) : nullptr;
-}
-
 const ListField* FindList(int combo) {
   for (const ListField& l : kLists)
     if (l.combo == combo) return &l;
@@ -73,7 +68,7 @@ BOOL OnInit(const PopupCtx& c) {
   UpDownSetRange(dialog, ctl::kNumberingStartSpin, hi, lo);
   // The label's text comes from the model: only its two "%d" are filled.
   FormatDlgItemRange(dialog, ctl::kNumberingRangeLabel, lo, hi);
-  for (const ListField& l : kLists) OptionCombo_Fill(dialog, l.combo, Table(l.table));
+  for (const ListField& l : kLists) OptionCombo_Fill(dialog, l.combo, FindOptionRows(l.table));
   DoConstraints(0, dialog, nullptr, 0, -1, 0);
   DispHintControl(dialog, c.page, kTemplate);
   ShowLists(c);

@@ -721,8 +721,8 @@ bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
   SetRanges(dialog, c);
   FillList(dialog, c);
   FillFonts(dialog, c);
-  PageKit_FillOptionCombo(dialog, ctl::kWmkStyle, PopupKit_OptionTable("WM_Style"));
-  PageKit_FillOptionCombo(dialog, ctl::kWmkFrame, PopupKit_OptionTable("WM_Box"));
+  PageKit_FillOptionCombo(dialog, ctl::kWmkStyle, FindOptionRows("WM_Style"));
+  PageKit_FillOptionCombo(dialog, ctl::kWmkFrame, FindOptionRows("WM_Box"));
   LoadItem(dialog, c);
   ShowValues(dialog, c);
   UpdateStates(dialog, c);

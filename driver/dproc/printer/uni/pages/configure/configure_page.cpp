@@ -143,8 +143,7 @@ void FillValueCombo(PageCtx& c, const DevOption& dev) {
 }
 
 const OptionRecord* ToolTable() {
-  const LocalizedTable* t = FindLocalizedTable("Tellarex");
-  return t && t->kind == TableKind::Options ? reinterpret_cast<const OptionRecord*>(t->rows) : nullptr;
+  return FindOptionRows("Tellarex");
 }
 
 void FillToolCombo(HWND w, const DevOption& dev) {

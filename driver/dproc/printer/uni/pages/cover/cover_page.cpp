@@ -48,11 +48,6 @@ FieldRef FieldOf(int control) {
   return row ? row->field : kNoField;
 }
 
-const OptionRecord* StaticTable(const char* name) {
-  const LocalizedTable* t = FindLocalizedTable(name);
-  return t && t->kind == TableKind::Options ? reinterpret_cast<const OptionRecord*>(t->rows) : nullptr;
-}
-
 // A plug-in host prints its own document: the covers and the separator
 // the driver would have to print within it are not offered there.
 bool KeepInPlugin(const OptionRecord* row, const void* ids) {
@@ -106,11 +101,11 @@ void Fill(PageCtx& c) {
   OEMDEV& d = *c.oemdev;
   const DeviceDescription* desc = Desc();
   if (!desc) return;
-  FillMode(c, ctl::kFrontCoverMode, StaticTable(DriverFront() ? "FrontCover" : "FrontCover.2"),
+  FillMode(c, ctl::kFrontCoverMode, FindOptionRows(DriverFront() ? "FrontCover" : "FrontCover.2"),
            DriverFront() ? kPrintedCovers : nullptr);
-  FillMode(c, ctl::kBackCoverMode, StaticTable(DriverBack() ? "BackCover" : "BackCover.2"),
+  FillMode(c, ctl::kBackCoverMode, FindOptionRows(DriverBack() ? "BackCover" : "BackCover.2"),
            DriverBack() ? kPrintedCovers : nullptr);
-  FillMode(c, ctl::kSeparatorMode, StaticTable("SeparatePage"), kHeaderEachJob);
+  FillMode(c, ctl::kSeparatorMode, FindOptionRows("SeparatePage"), kHeaderEachJob);
   PageKit_FillOptionCombo(w, ctl::kFrontCoverTray, desc->FCoverTrayList);
   PageKit_FillOptionCombo(w, ctl::kBackCoverTray, desc->BCoverTrayList);
   PageKit_FillOptionCombo(w, ctl::kSeparatorTray, desc->SeparatePageTrayList);

@@ -33,11 +33,6 @@ constexpr LONG kColorMatchIcm = 7, kColorMatchCustom = 8;
 bool Present(HWND w, int id) { return IsDlgItemPresent(w, id) != FALSE; }
 bool IsListBox(int id) { return id == ctl::kColorMatch; }
 
-const OptionRecord* Table(const char* name) {
-  const LocalizedTable* t = FindLocalizedTable(name);
-  return t && t->kind == TableKind::Options ? reinterpret_cast<const OptionRecord*>(t->rows) : nullptr;
-}
-
 const OptionRecord* NextRow(const OptionRecord* row) {
   return row->rowSize >= sizeof(OptionRecord)
              ? reinterpret_cast<const OptionRecord*>(reinterpret_cast<const BYTE*>(row) + row->rowSize)
@@ -110,13 +105,13 @@ const OptionRecord* QualityRows(int id) {
   switch (id) {
     case ctl::kResolution: return desc ? desc->ResolutionList : nullptr;
     case ctl::kSelectColor: return desc ? desc->SelectColorList : nullptr;
-    case ctl::kCompression: return Table("ImageCompression");
-    case ctl::kPattern: return Table("Pattern");
-    case ctl::kPrintBlackScope: return Table("PrintWithBlack_op");
-    case ctl::kColorMatch: return Table("ColorSetting");
-    case ctl::kEdgeLevel: return Table("EdgeType_op");
-    case ctl::kBlackOverPrintScope: return Table("BlackOverPrint_op");
-    case ctl::kTwoColors: return Table(desc && desc->BlackCNRed ? "TwoColors.2" : "TwoColors");
+    case ctl::kCompression: return FindOptionRows("ImageCompression");
+    case ctl::kPattern: return FindOptionRows("Pattern");
+    case ctl::kPrintBlackScope: return FindOptionRows("PrintWithBlack_op");
+    case ctl::kColorMatch: return FindOptionRows("ColorSetting");
+    case ctl::kEdgeLevel: return FindOptionRows("EdgeType_op");
+    case ctl::kBlackOverPrintScope: return FindOptionRows("BlackOverPrint_op");
+    case ctl::kTwoColors: return FindOptionRows(desc && desc->BlackCNRed ? "TwoColors.2" : "TwoColors");
     default: return nullptr;
   }
 }

@@ -24,11 +24,6 @@ void PopupKit_ApplyTexts(HWND dialog, const char* dispTable) {
     ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(table->rows));
 }
 
-const OptionRecord* PopupKit_OptionTable(const char* name) {
-  const LocalizedTable* t = name ? FindLocalizedTable(name) : nullptr;
-  return t && t->kind == TableKind::Options ? reinterpret_cast<const OptionRecord*>(t->rows) : nullptr;
-}
-
 PopupCtx PopupKit_Begin(HWND dialog, WORD templateId, LPARAM param, const char* dispTable) {
   SetWindowLongPtrW(dialog, DWLP_USER, param);
   SetWindowLongPtrW(dialog, GWLP_ID, templateId);

@@ -58,9 +58,6 @@ void PopupKit_DropCopy(HWND dialog);
 
 // The display strings of table `dispTable`, when the model has it.
 void PopupKit_ApplyTexts(HWND dialog, const char* dispTable);
-// The rows of the localised option table `name`; null when the model has no
-// such table of options.
-const OptionRecord* PopupKit_OptionTable(const char* name);
 // The model's rules over a change of `control` already written; true when
 // they refuse it (100 or 101). The caller puts its own bytes back.
 bool PopupKit_Refused(HWND dialog, HWND hintOwner, int control);

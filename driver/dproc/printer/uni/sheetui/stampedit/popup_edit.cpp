@@ -84,7 +84,7 @@ bool PopupEdit_Help(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, con
 bool PopupEdit_PageStays(const PopupCtx&) { return false; }
 void PopupEdit_PageIgnores(const PopupCtx&) {}
 
-const OptionRecord* StampTable(const char* name) { return PopupKit_OptionTable(name); }
+const OptionRecord* StampTable(const char* name) { return FindOptionRows(name); }
 
 void PopupEdit_FillList(HWND dialog, int combo, const char* table, LONG id) {
   if (!GetDlgItem(dialog, combo)) return;

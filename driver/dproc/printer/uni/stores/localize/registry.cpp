@@ -725,6 +725,11 @@ const LocalizedTable* FindLocalizedTable(const char* name) {
   return nullptr;
 }
 
+const OptionRecord* FindOptionRows(const char* name) {
+  const LocalizedTable* t = FindLocalizedTable(name);
+  return t && t->kind == TableKind::Options ? reinterpret_cast<const OptionRecord*>(t->rows) : nullptr;
+}
+
 const char* DateTimePageEditTableName(LONG dialogType) {
   return dialogType == 1   ? "Dlg_DateTimePageEdit.TYPE1"
          : dialogType == 4 ? "Dlg_DateTimePageEdit.TYPE4"

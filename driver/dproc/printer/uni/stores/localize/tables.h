@@ -60,6 +60,9 @@ struct LocalizedTable {
 };
 
 const LocalizedTable* FindLocalizedTable(const char* name);
+// The rows of option table `name`; null when there is none of that name or
+// the table holds other rows.
+const OptionRecord* FindOptionRows(const char* name);
 // The table the date/time and page-number editor's texts are loaded into:
 // one per editor type the model's "DateTimePage_DlgType" chooses.
 const char* DateTimePageEditTableName(LONG dialogType);
