@@ -49,7 +49,7 @@ int WatermarkPicture(const std::vector<std::string>& settings, SIZE size, const 
   WatermarkDrawing* drawing = CreateWatermarkDrawing();
   if (!drawing) return 1;
   const OEMDEV& o = record.oemdev;
-  WatermarkDrawing_SetPaper(drawing, o.nOrientation != 2, o.sizPaper.cx, o.sizPaper.cy);
+  WatermarkDrawing_SetPaper(drawing, o.nOrientation != DMORIENT_LANDSCAPE, o.sizPaper.cx, o.sizPaper.cy);
   CopyWatermarkDef(drawing, record.oemdev.WmkInfo);
   Preview preview{drawing, &record.oemdev};
 

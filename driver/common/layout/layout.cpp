@@ -76,7 +76,7 @@ int PrintedSheetOrientation(const DeviceDescription* desc, int o, const OEMDEV& 
 
 int IsPrintedSheetLandscape(const OEMDEV& d) {
   const int n = NupCode(d);
-  const bool portrait = d.nOrientation == 1;
+  const bool portrait = d.nOrientation == DMORIENT_PORTRAIT;
   if (UprightNup(n)) return portrait ? 0 : 1;
   if (oemval::IsSidewaysNup(n)) return portrait ? 1 : 0;
   return -1;
@@ -110,7 +110,7 @@ bool IsDuplexShortEdge(const DeviceDescription* desc, int o, const OEMDEV& d) {
 
 bool CoupleFourPositionBinding(OEMDEV& d, int duplex) {
   const int n = NupCode(d);
-  const bool portrait = d.nOrientation == 1;
+  const bool portrait = d.nOrientation == DMORIENT_PORTRAIT;
   const bool plain = UprightNup(n);
   const bool turned = oemval::IsSidewaysNup(n);
   if (!plain && !turned) return false;

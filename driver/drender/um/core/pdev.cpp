@@ -115,7 +115,7 @@ BOOL Core_InitPDEV(CorePDEV* p, HANDLE printer, LPCWSTR printerName, LPCWSTR log
   p->bandLayout.maximum = 1;
   p->bandLayout.alignX = 4;
   p->bandLayout.alignY = 1;
-  p->bandLayout.mode = o.nOrientation != 2 ? 17 : (o.bOrient270 == 1 ? 18 : 34);
+  p->bandLayout.mode = o.nOrientation != DMORIENT_LANDSCAPE ? 17 : (o.bOrient270 == 1 ? 18 : 34);
   p->bandLayout.flags = 0;
   const LONG height = -((o.nResoH * 12 + 71) / 72);
   SetFont(p->fontDefault, height, 128, 0x11, u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF");
@@ -382,7 +382,7 @@ static BOOL Core_LoadDevmode(FullDMode* target, const DEVMODEW* app, HANDLE prin
 static void Core_FillGdiInfo(void* out, ULONG size, const CorePDEV* p) {
   if (out == nullptr) return;
   GDIINFO g{};
-  const bool landscape = p->job.oemdev.nOrientation == 2;
+  const bool landscape = p->job.oemdev.nOrientation == DMORIENT_LANDSCAPE;
   const LONG xdpi = landscape ? p->resoV : p->resoH;
   const LONG ydpi = landscape ? p->resoH : p->resoV;
   const LONG* geo = p->geometryGdi;

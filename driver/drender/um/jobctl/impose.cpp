@@ -86,7 +86,7 @@ SheetMetrics Nup_Metrics(const CorePDEV* pdev, BYTE orientation) {
   const LONG* g = pdev->geometry;
   SheetMetrics m{g[kGeoPaperWDots], g[kGeoPaperLDots], g[kGeoPrintWDots], g[kGeoPrintLDots], g[kGeoLeftDots],
                  g[kGeoTopDots]};
-  BYTE own = pdev->job.oemdev.nOrientation == 2 ? 2 : 1;
+  BYTE own = pdev->job.oemdev.nOrientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
   if ((orientation == 2 ? 2 : 1) != own) {
     SheetMetrics t{m.height, m.width, m.printHeight, m.printWidth, m.height - m.printHeight - m.top, m.left};
     m = t;
@@ -118,7 +118,7 @@ struct SinglePlacement {
 };
 
 SinglePlacement GetPlacement(const CorePDEV* pdev, const PageSettings& ps) {
-  const BYTE orientation = ps.nOrientation == 2 ? 2 : 1;
+  const BYTE orientation = ps.nOrientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
   const SheetMetrics page = Nup_Metrics(pdev, orientation);
   SinglePlacement place{page.left, page.top, kScaleOne};
   PagePaper paper;
@@ -156,7 +156,7 @@ void Page_PlaceSingle(CorePDEV* pdev, const PageSettings& ps, BOOL withZoom) {
   const OEMDEV& o = pdev->job.oemdev;
   const SinglePlacement place = GetPlacement(pdev, ps);
   // Without imposition the sheet takes the page's own orientation.
-  const BYTE sheetOrientation = ps.nOrientation == 2 ? 2 : 1;
+  const BYTE sheetOrientation = ps.nOrientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
   const BOOL backSide = (pdev->native.job->sideCounter & 1) != 0;
   const BindingShrink shrink = Page_GetBindingScale(pdev, ps, sheetOrientation, backSide);
   // A poster's tiles enlarge the page over several sheets: no margin or
@@ -193,7 +193,7 @@ static BOOL PageIsTurned(const NupState* s, BYTE pageOrientation) {
 
 void Nup_ComputeCells(CorePDEV* pdev, NupState* s, int kind, const PageSettings& ps) {
   const SheetLayout& l = Nup_LayoutOf(kind);
-  const BYTE pageOrientation = ps.nOrientation == 2 ? 2 : 1;
+  const BYTE pageOrientation = ps.nOrientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
   s->kind = kind;
   s->cells = l.cells;
   s->sheetOrientation = pageOrientation == 2 ? l.sheetForLandscape : l.sheetForPortrait;
@@ -342,7 +342,7 @@ void Nup_TransformToCell(CorePDEV* pdev, const NupState* s, const PageSettings& 
   w->originY = static_cast<SHORT>(s->cellY[0] + f * (s->cellY[cell] + s->offsetY - s->cellY[0]) / 100 + dy + shrink.dy);
   XL_SetPageOrigin(w);
   LONG placedW = s->placedWidth, placedH = s->placedHeight;
-  BYTE pageOrientation = ps.nOrientation == 2 ? 2 : 1;
+  BYTE pageOrientation = ps.nOrientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
   if (PageIsTurned(s, pageOrientation)) {
     BOOL portrait = pageOrientation == 1;
     SHORT angle;

@@ -532,7 +532,7 @@ const GroupRow kGroups[] = {
     {"RectOutMode", [](const Walk& w) { w.OnOff(w.o.bRectOutMode, "RectOutModeON", "RectOutModeOFF"); }},
 
     // ---- paper, trays and media ----
-    {"Orientation", [](const Walk& w) { w.T(w.o.nOrientation == 2 ? "Landscape" : "Portrait"); }},
+    {"Orientation", [](const Walk& w) { w.T(w.o.nOrientation == DMORIENT_LANDSCAPE ? "Landscape" : "Portrait"); }},
     {"OutPaperSize", OutPaperSize},
     {"PrintPositionSetting",
      [](const Walk& w) {

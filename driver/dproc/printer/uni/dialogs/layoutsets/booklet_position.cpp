@@ -27,7 +27,7 @@ HWND LayoutTooltip(const PopupCtx& c) { return PageState_Tooltip(c.page, tpl::kL
 constexpr WORD kBooklet = tpl::kBooklet;
 
 const OptionRecord* DirectionRows(const OEMDEV& d) {
-  return FindOptionRows(d.nOrientation == 1 ? "BookletBinding_Port" : "BookletBinding_Land");
+  return FindOptionRows(d.nOrientation == DMORIENT_PORTRAIT ? "BookletBinding_Port" : "BookletBinding_Land");
 }
 
 void ShowBooklet(const PopupCtx& c) {

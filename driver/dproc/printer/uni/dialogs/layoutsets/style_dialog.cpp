@@ -244,7 +244,7 @@ BOOL OnDrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
   const OEMDEV& d = *c.oemdev;
   const OptionRecord* row = PopupKit_ItemRow(item);
   const LONG id = row ? RowId(row) : -1;
-  const bool portrait = d.nOrientation == 1;
+  const bool portrait = d.nOrientation == DMORIENT_PORTRAIT;
   switch (int(item->CtlID)) {
     case ctl::kPreviewPane: {
       UIWorkArea* work = Sheet_GetWorkArea(c.page);

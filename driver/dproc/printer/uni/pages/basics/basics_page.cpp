@@ -142,7 +142,7 @@ LONG CopiesMax(const PROPSHEETPAGEW* page) { return LONG(Sheet_GetMaxCopies(page
 
 // ---- the plug-in host's core items ------------------------------------------------------------------
 void PushOrientation(PageCtx& c) {
-  Sheet_SelectOptItemParam(c.page, kPubOrientation, c.oemdev->nOrientation == 2 ? kLandscapeText : kPortraitText);
+  Sheet_SelectOptItemParam(c.page, kPubOrientation, c.oemdev->nOrientation == DMORIENT_LANDSCAPE ? kLandscapeText : kPortraitText);
 }
 void PushCopies(PageCtx& c) {
   Sheet_SetOptItemSel(c.page, kPubCopies, c.oemdev->nCopies);
@@ -199,9 +199,9 @@ void Fill(PageCtx& c) {
   CheckButton(w, ctl::kZoomAuto, d.bScaleAuto != 0);
   CheckButton(w, ctl::kZoomManual, d.bScaleAuto == 0);
   PageKit_SetEditNumber(c, ctl::kZoomEdit, d.nScale, ctl::kZoomSpin);
-  if (d.nOrientation == 1 || d.nOrientation == 2) {
-    CheckButton(w, ctl::kPortrait, d.nOrientation == 1);
-    CheckButton(w, ctl::kLandscape, d.nOrientation == 2);
+  if (d.nOrientation == DMORIENT_PORTRAIT || d.nOrientation == DMORIENT_LANDSCAPE) {
+    CheckButton(w, ctl::kPortrait, d.nOrientation == DMORIENT_PORTRAIT);
+    CheckButton(w, ctl::kLandscape, d.nOrientation == DMORIENT_LANDSCAPE);
   }
   SelectMediaType(c);
   if (Present(w, ctl::kInTray)) OptionCombo_SelectId(w, ctl::kInTray, d.nDefaultSource);
@@ -883,7 +883,7 @@ BOOL DrawItem(PageCtx& c, const DRAWITEMSTRUCT* item) {
     }
     case ctl::kMediaTypeIcon: DrawCenteredMaskedBitmap(item, STOP_ICON_BITMAP_DEFAULT, STOP_ICON_BITMAP_DEFAULT + 1); return TRUE;
     case ctl::kOrientationPicture:
-      DrawTopCenteredMaskedBitmap(item, d.nOrientation == 2 ? 408 : 192, d.nOrientation == 2 ? 409 : 193);
+      DrawTopCenteredMaskedBitmap(item, d.nOrientation == DMORIENT_LANDSCAPE ? 408 : 192, d.nOrientation == DMORIENT_LANDSCAPE ? 409 : 193);
       return TRUE;
     case ctl::kOutPaperSizePicture: DrawTopCenteredMaskedBitmap(item, 431, 432); return TRUE;
     case ctl::kCollatePicture:

@@ -688,7 +688,7 @@ BOOL DrawItem(PageCtx& c, const DRAWITEMSTRUCT* item) {
   const LONG id = row ? RowId(row) : -1;
   switch (int(item->CtlID)) {
     case ctl::kNupList:
-      return DrawRow(item, 6050, 6051, NupPictureRow(id, d.nOrientation == 1, d.bNup && !ArePosterRowsUnmarked()));
+      return DrawRow(item, 6050, 6051, NupPictureRow(id, d.nOrientation == DMORIENT_PORTRAIT, d.bNup && !ArePosterRowsUnmarked()));
     case ctl::kDoubleSidesList: {
       const bool turned = DoubleSidesSheetOrientation(d) == 2;
       return DrawRow(item, turned ? 449 : 451, turned ? 450 : 452,

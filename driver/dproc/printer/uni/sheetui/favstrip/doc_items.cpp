@@ -88,7 +88,7 @@ void SyncDocOptionItems(const PROPSHEETPAGEW* page) {
   const DeviceDescription* desc = GetDeviceDescription();
 
   SyncPaper(page, d, dm);
-  Sheet_SelectOptItemParam(page, kPubOrientation, d.nOrientation == 1 ? kPortraitText : kLandscapeText);
+  Sheet_SelectOptItemParam(page, kPubOrientation, d.nOrientation == DMORIENT_PORTRAIT ? kPortraitText : kLandscapeText);
   if (dm) dm->dmOrientation = d.nOrientation;
   if (const OptionRecord* row = desc ? FindOptionById(desc->MediaTypeList, d.nMediaType) : nullptr) {
     SelectNamed(page, kPubMediaType, row);

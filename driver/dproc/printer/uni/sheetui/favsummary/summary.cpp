@@ -199,7 +199,7 @@ std::u16string PaperText(const OEMDEV& o, LONG id, bool output) {
 void BasicRows(Rows& r, const EasySetParts& p) {
   const OEMDEV& o = *p.oemdev;
   const DeviceDescription& d = Desc();
-  r.Fixed("ES_Orientation", o.nOrientation == 1, "ES_Portrait", "ES_Landscape");
+  r.Fixed("ES_Orientation", o.nOrientation == DMORIENT_PORTRAIT, "ES_Portrait", "ES_Landscape");
   r.Value("ES_PaperSize", PaperText(o, o.nPaperSize, false));
   r.Value("ES_OutPaperSize", PaperText(o, o.nOutPaperSize, true));
   {
@@ -260,7 +260,7 @@ void LayoutRows(Rows& r, const EasySetParts& p) {
   // its border. Windows NT 4.0's own sheets offer no driver booklet.
   if (d.BookletPrint && oemval::IsBooklet(o) && GetOSClass() != 0) {
     r.Value("ES_BookletBinding",
-            TableOption(o.nOrientation == 1 ? "BookletBinding_Port" : "BookletBinding_Land", o.nBookletOrder), 1);
+            TableOption(o.nOrientation == DMORIENT_PORTRAIT ? "BookletBinding_Port" : "BookletBinding_Land", o.nBookletOrder), 1);
     r.Check("ES_BookletBorder", o.bBookletBorder, 1);
   }
   // A four-edge model names the edge by the printed sheet's orientation, as

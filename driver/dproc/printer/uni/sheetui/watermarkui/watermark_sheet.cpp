@@ -63,7 +63,7 @@ WatermarkDrawing* WatermarkSheet_Drawing(const PROPSHEETPAGEW* page) {
 void WatermarkSheet_Refresh(const PROPSHEETPAGEW* page, const OEMDEV& oemdev, const OemWmkInfo& watermark) {
   WatermarkDrawing* drawing = WatermarkSheet_Drawing(page);
   if (!drawing) return;
-  WatermarkDrawing_SetPaper(drawing, oemdev.nOrientation == 1, oemdev.sizPaper.cx, oemdev.sizPaper.cy);
+  WatermarkDrawing_SetPaper(drawing, oemdev.nOrientation == DMORIENT_PORTRAIT, oemdev.sizPaper.cx, oemdev.sizPaper.cy);
   WatermarkRecord copy;
   std::memcpy(&copy, &watermark, sizeof copy);
   CopyWatermarkDef(drawing, copy);

@@ -77,7 +77,7 @@ bool NormBindingEdge(const DeviceDescription& desc, OEMDEV& d) {
 
 bool NormPageLayout(OEMDEV& d) {
   int n = NupCode(d);
-  int set = n == 1 ? (d.nOrientation == 1 ? 0 : 1) : (n >= 2 && n <= 5) ? 2 : -1;
+  int set = n == 1 ? (d.nOrientation == DMORIENT_PORTRAIT ? 0 : 1) : (n >= 2 && n <= 5) ? 2 : -1;
   int v = d.nPageLayout, nv = v;
   if (set == 0)
     nv = (v == 0 || v == 1) ? v : v == 3 ? 1 : 0;
@@ -91,7 +91,7 @@ bool NormPageLayout(OEMDEV& d) {
 }
 
 bool NormBookletOrder(OEMDEV& d) {
-  bool portrait = d.nOrientation == 1;
+  bool portrait = d.nOrientation == DMORIENT_PORTRAIT;
   int v = d.nBookletOrder, nv;
   switch (v) {
     case 1: nv = portrait ? 1 : 3; break;

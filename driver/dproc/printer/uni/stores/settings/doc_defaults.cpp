@@ -483,7 +483,7 @@ void LoadBinding(const Context& c) {
     LONG portrait = 0, landscape = 2;
     KeywordValue(c, "BindingEdge_PRN_Portrait", &portrait);
     KeywordValue(c, "BindingEdge_PRN_Landscape", &landscape);
-    t.nBinding = static_cast<BYTE>(t.nOrientation == 1 ? portrait : landscape);
+    t.nBinding = static_cast<BYTE>(t.nOrientation == DMORIENT_PORTRAIT ? portrait : landscape);
   } else {
     if (t.nBinding < 14 || t.nBinding > 17) t.nBinding = 14;
     SetKeyword(c, "BindingEdge_MFP", t.nBinding);
