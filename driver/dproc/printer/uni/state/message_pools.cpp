@@ -69,9 +69,14 @@ BOOL AllocMessagePool(MessagePool pool) {
 void FreeMessagePool(MessagePool pool) {
   int i = Index(pool);
   if (i < 0 || !g_pools[i]) return;
-  FillMessagePoolsOnFirstUse(nullptr);
+  std::lock_guard<std::recursive_mutex> lock(g_fillLock);
   GlobalFree(g_pools[i]);
   g_pools[i] = nullptr;
+  // A fill still pending fills the pools that remain; with none left there
+  // is nothing to fill.
+  for (HGLOBAL pool : g_pools)
+    if (pool) return;
+  g_pendingFill = nullptr;
 }
 
 LPCWSTR GetPoolStringAddress(LPCWSTR lockedPool, DWORD slot) {

@@ -392,11 +392,14 @@ TEST(UiStartupState, MessagePoolsFillOnTheFirstReadOnly) {
     EXPECT_EQ(GetChgMessageStrPool(), nullptr);
   }
   Attached lib(folder);
+  // A pool gone before the first read leaves the others to be filled.
+  FreeMessagePool(MessagePool::ToolChipStr);
   VlmTraceStart();
   HGLOBAL change = GetChgMessageStrPool();
   HGLOBAL constraint = GetMessagePool(MessagePool::CstMessageStr);
   VlmTraceStop();
   EXPECT_EQ(descriptionOpens(), 1);
+  EXPECT_EQ(GetToolChipStrPool(), nullptr);
   ASSERT_NE(change, nullptr);
   ASSERT_NE(constraint, nullptr);
   auto* text = static_cast<LPCWSTR>(GlobalLock(change));
