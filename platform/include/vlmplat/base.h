@@ -126,7 +126,7 @@ static_assert(sizeof(VlmVersionRecord) == 60, "VlmVersionRecord is 60 bytes");
 // Gives the module built from this source file its version resource (file and
 // product version major.minor.build.revision; `type` VFT_DLL or VFT_APP).
 #define VLM_VERSION_RESOURCE(major, minor, build, revision, type)                                              \
-  extern "C" __attribute__((section(".vlm_version"), used, visibility("hidden")))                              \
+  extern "C" __attribute__((section(".vlm_version"), used, retain, visibility("hidden")))                      \
   const VlmVersionRecord vlm_version_record = {                                                                \
       VLM_VERSION_TAG, sizeof(VlmVersionRecord),                                                               \
       {VS_FFI_SIGNATURE, VS_FFI_STRUCVERSION, (DWORD)(major) << 16 | (DWORD)(minor),                           \

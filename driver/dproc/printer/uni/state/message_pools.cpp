@@ -1,5 +1,8 @@
 // The six message pools: moveable blocks of 999 slots of 350 UTF-16 units
-// each, filled by the localisation pass and read by slot number.
+// each, filled by the localisation pass (at once, or when first read) and
+// read by slot number.
+#include <mutex>
+
 #include "state/state.h"
 
 namespace {
@@ -9,6 +12,20 @@ const char* const kPoolSections[MESSAGE_POOL_COUNT] = {
 };
 
 HGLOBAL g_pools[MESSAGE_POOL_COUNT] = {};
+
+// The fill still to run. Held while it runs, so a reader on another thread
+// waits for the texts instead of reading a half-filled pool.
+std::recursive_mutex g_fillLock;
+void (*g_pendingFill)() = nullptr;
+
+HGLOBAL Ready(int i) {
+  std::lock_guard<std::recursive_mutex> lock(g_fillLock);
+  if (auto fill = g_pendingFill) {
+    g_pendingFill = nullptr;
+    fill();
+  }
+  return g_pools[i];
+}
 
 // What every slot past the pool and every read of a missing pool gives.
 const WCHAR kEmptyText[1] = {0};
@@ -27,15 +44,20 @@ LPCSTR MessagePoolSection(MessagePool pool) {
 
 HGLOBAL GetMessagePool(MessagePool pool) {
   int i = Index(pool);
-  return i < 0 ? nullptr : g_pools[i];
+  return i < 0 ? nullptr : Ready(i);
 }
 
-HGLOBAL GetMessageStrPool() { return g_pools[static_cast<int>(MessagePool::MessageStr)]; }
-HGLOBAL GetChgMessageStrPool() { return g_pools[static_cast<int>(MessagePool::ChgMessageStr)]; }
-HGLOBAL GetCstMessageStrPool() { return g_pools[static_cast<int>(MessagePool::CstMessageStr)]; }
-HGLOBAL GetToolChipStrPool() { return g_pools[static_cast<int>(MessagePool::ToolChipStr)]; }
-HGLOBAL GetViewTipsStrPool() { return g_pools[static_cast<int>(MessagePool::ViewTipsStr)]; }
-HGLOBAL GetHintStrPool() { return g_pools[static_cast<int>(MessagePool::HintStr)]; }
+HGLOBAL GetMessageStrPool() { return Ready(static_cast<int>(MessagePool::MessageStr)); }
+HGLOBAL GetChgMessageStrPool() { return Ready(static_cast<int>(MessagePool::ChgMessageStr)); }
+HGLOBAL GetCstMessageStrPool() { return Ready(static_cast<int>(MessagePool::CstMessageStr)); }
+HGLOBAL GetToolChipStrPool() { return Ready(static_cast<int>(MessagePool::ToolChipStr)); }
+HGLOBAL GetViewTipsStrPool() { return Ready(static_cast<int>(MessagePool::ViewTipsStr)); }
+HGLOBAL GetHintStrPool() { return Ready(static_cast<int>(MessagePool::HintStr)); }
+
+void FillMessagePoolsOnFirstUse(void (*fill)()) {
+  std::lock_guard<std::recursive_mutex> lock(g_fillLock);
+  g_pendingFill = fill;
+}
 
 BOOL AllocMessagePool(MessagePool pool) {
   int i = Index(pool);
@@ -47,8 +69,14 @@ BOOL AllocMessagePool(MessagePool pool) {
 void FreeMessagePool(MessagePool pool) {
   int i = Index(pool);
   if (i < 0 || !g_pools[i]) return;
+  std::lock_guard<std::recursive_mutex> lock(g_fillLock);
   GlobalFree(g_pools[i]);
   g_pools[i] = nullptr;
+  // A fill still pending fills the pools that remain; with none left there
+  // is nothing to fill.
+  for (HGLOBAL pool : g_pools)
+    if (pool) return;
+  g_pendingFill = nullptr;
 }
 
 LPCWSTR GetPoolStringAddress(LPCWSTR lockedPool, DWORD slot) {

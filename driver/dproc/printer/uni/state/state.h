@@ -62,6 +62,11 @@ HGLOBAL GetHintStrPool();
 BOOL AllocMessagePool(MessagePool pool);
 // Frees the pool when it exists and clears its handle.
 void FreeMessagePool(MessagePool pool);
+// Leaves the filling of the pools to `fill`, run once, by the first of the
+// getters above that runs after this call (most jobs never read a message);
+// a null `fill` or freeing the last pool drops what is pending. `fill` may
+// call the getters itself.
+void FillMessagePoolsOnFirstUse(void (*fill)());
 
 // The text of `slot` in a locked pool; the shared empty text for slots of 999
 // and above or a null pool.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <vlmplat/base.h>
+#include <vlmplat/trace.h>
 
 #include "driver_folder.h"
 #include "uikit/mdlib/model_library.h"
@@ -370,6 +371,45 @@ TEST(UiStartupState, SampleModelFillsTheTablesAndDetachFreesThem) {
   EXPECT_EQ(GetMediaTypeLists(), nullptr);
   EXPECT_EQ(HeapSize(GetProcessHeap(), 0, desc), static_cast<SIZE_T>(-1)) << "model record not freed";
   EXPECT_EQ(HeapSize(GetProcessHeap(), 0, table), static_cast<SIZE_T>(-1)) << "option table not freed";
+}
+
+// The pools' texts are read from the description when a message is first
+// wanted, once, and not at all by a process that never asks for one.
+TEST(UiStartupState, MessagePoolsFillOnTheFirstReadOnly) {
+  auto descriptionOpens = [] {
+    int n = 0;
+    for (DWORD i = 0; i < VlmTraceCount(); ++i) n += std::strcmp(VlmTraceEvent(i), "OpenFile VLMDRVXD.VPD") == 0;
+    return n;
+  };
+  DriverFolder folder({"VLMDRVXD.VPD", "VLMDRVX_.VPD"});
+  {
+    SCOPED_TRACE("detached unread");
+    Attached lib(folder);
+    VlmTraceStart();
+    lib.Detach();
+    VlmTraceStop();
+    EXPECT_EQ(descriptionOpens(), 0);
+    EXPECT_EQ(GetChgMessageStrPool(), nullptr);
+  }
+  Attached lib(folder);
+  // A pool gone before the first read leaves the others to be filled.
+  FreeMessagePool(MessagePool::ToolChipStr);
+  VlmTraceStart();
+  HGLOBAL change = GetChgMessageStrPool();
+  HGLOBAL constraint = GetMessagePool(MessagePool::CstMessageStr);
+  VlmTraceStop();
+  EXPECT_EQ(descriptionOpens(), 1);
+  EXPECT_EQ(GetToolChipStrPool(), nullptr);
+  ASSERT_NE(change, nullptr);
+  ASSERT_NE(constraint, nullptr);
+  auto* text = static_cast<LPCWSTR>(GlobalLock(change));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::u16string(GetPoolStringAddress(text, 0)), u"Settings were changed.");
+  GlobalUnlock(change);
+  text = static_cast<LPCWSTR>(GlobalLock(constraint));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::u16string(GetPoolStringAddress(text, 207)), u"The saddle-stitch finisher needs the A3 paper unit.");
+  GlobalUnlock(constraint);
 }
 
 TEST(UiStartupState, SetChildInfoAnswersZero) { EXPECT_EQ(SetChildInfo(), 0); }

@@ -10,6 +10,7 @@
 #include "model/device_options.h"
 #include "model/trays.h"
 #include "records/oemdev_values.h"
+#include "state/state.h"
 
 namespace {
 
@@ -176,6 +177,27 @@ void CopyProtectSteps(DataFile* file, const DeviceDescription* desc, LocalizeSta
   OptionNames(file, {"CSE_CP_Effect"});
 }
 
+// The pools are filled when a message is first read, not by the pass at
+// attach: a print job reads none and so never pages the texts in. Only the
+// library's own pools of an attach are left for later, from the same file.
+HMODULE g_poolModule = nullptr;
+bool g_fillPoolsLater = false;
+
+void FillPoolsFromDescription() {
+  DataFile* file = OpenSiblingFile(g_poolModule, u"VLMDRVXD.VPD");
+  if (!file) return;
+  LocalizeState pools = {};
+  for (int i = 0; i < kPoolCount; ++i) pools.pools[i] = GetMessagePool(static_cast<MessagePool>(i));
+  FillPools(file, &pools);
+  DataFile_Close(file);
+}
+
+bool UsesLibraryPools(const LocalizeState* st) {
+  for (int i = 0; i < kPoolCount; ++i)
+    if (st->pools[i] != GetMessagePool(static_cast<MessagePool>(i))) return false;
+  return true;
+}
+
 }  // namespace
 
 void ResetLocalizedTables() {
@@ -190,7 +212,10 @@ void ResetLocalizedTables() {
 void LoadDispStringTables(HMODULE uiModule, LocalizeState* state) {
   DataFile* file = OpenSiblingFile(uiModule, u"VLMDRVXD.VPD");
   if (!file) return;
+  g_poolModule = uiModule;
+  g_fillPoolsLater = state && UsesLibraryPools(state);
   LoadDispStringTablesFromFile(file, uiModule, state);
+  g_fillPoolsLater = false;
   DataFile_Close(file);
   // Step 42 runs after the file is closed.
   if (state && state->model) {
@@ -390,7 +415,10 @@ void LoadDispStringTablesFromFile(DataFile* file, HMODULE uiModule, LocalizeStat
   OptionNames(file, {"Tellarex"});
   DispTables(file, {"Property_11", "Dlg_CustomPaper"});
 
-  FillPools(file, st);                                       // 38
+  if (g_fillPoolsLater)                                      // 38
+    FillMessagePoolsOnFirstUse(FillPoolsFromDescription);
+  else
+    FillPools(file, st);
 
   LoadConsumablesSwitch(file);                               // 39
   LoadDispTable(file, "Dlg_Consumables", "Dlg_Consumables");

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Writes the link order of the functions a one-page job runs: vlmprint
+# printing a blank page and the sample's drawn page (samples/demo.job page 1)
+# under callgrind, every function of the driver libraries, the platform
+# library and vlmprint that ran, one symbol a line. Linked first (lld's
+# symbol ordering), they share a few pages of code instead of being spread
+# over every page of the libraries.
+# Usage: bench/jobcost/order.sh [BUILD_DIR] [OUT]
+# (OUT defaults to cmake/job_functions.order; needs valgrind.)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+out=${2:-$root/cmake/job_functions.order}
+command -v valgrind > /dev/null || { echo "order.sh: valgrind is missing" >&2; exit 2; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$root"/samples/* "$work/"
+printf 'document Blank\npage\n' > "$work/blank.job"
+awk '/^page/ { if (++pages == 2) exit } { print }' "$root/samples/demo.job" > "$work/drawn.job"
+mkdir -p "$work/root"
+# The printer is installed by a first run, which a job's own path leaves out.
+VLM_SYSROOT="$work/root" "$build/bin/vlmprint" -o "$work/warm.prn" "$work/blank.job" > /dev/null
+for job in blank drawn; do
+  VLM_SYSROOT="$work/root" valgrind -q --tool=callgrind --demangle=no --callgrind-out-file="$work/$job.cg" \
+    "$build/bin/vlmprint" -o "$work/$job.prn" "$work/$job.job" > /dev/null
+done
+# callgrind names an object or function in full the first time ("fn=(7) name")
+# and by its number after that ("fn=(7)").
+awk '
+  function named(kind, line,   id, rest) {
+    id = line; sub(/^[a-z]+=\(/, "", id); sub(/\).*$/, "", id)
+    rest = line; sub(/^[a-z]+=\([0-9]+\) ?/, "", rest)
+    if (rest != "") names[kind, id] = rest
+    return names[kind, id]
+  }
+  FNR == 1 { delete names }
+  /^c?ob=/ { o = named("ob", $0); if ($0 ~ /^ob=/) object = o; next }
+  /^cfn=/ { named("fn", $0); next }
+  /^fn=/ {
+    f = named("fn", $0)
+    if (object ~ /\/(driver\/[^\/]*\.DLL|lib\/libvlmplat\.so|bin\/vlmprint)$/ && f !~ /^0x|[ (]/) print f
+  }' "$work/blank.cg" "$work/drawn.cg" | LC_ALL=C sort -u > "$out"
+echo "order.sh: $(wc -l < "$out") functions to $out"
