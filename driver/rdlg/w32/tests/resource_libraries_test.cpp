@@ -177,8 +177,9 @@ TEST_F(ResourceLibraries, TemplateTextsReadAsText) {
     EXPECT_FALSE(runTogether(t.caption)) << id << " caption " << vlmtest::U8(t.caption);
     for (const vlmtest::TemplateItem& item : t.items) {
       EXPECT_FALSE(runTogether(item.text)) << id << "/" << item.id << " " << vlmtest::U8(item.text);
-      if (!fixedRanges.count({id, item.id}))
+      if (!fixedRanges.count({id, item.id})) {
         EXPECT_FALSE(literalRange(item.text)) << id << "/" << item.id << " " << vlmtest::U8(item.text);
+      }
     }
   }
   // The image shift says which way its numbers move the image.

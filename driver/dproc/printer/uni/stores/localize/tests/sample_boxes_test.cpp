@@ -193,8 +193,9 @@ class SampleBoxes : public ::testing::Test {
       EXPECT_EQ(shown.find(u"\\n"), std::u16string::npos) << where << ": an escape in: " << U8(shown.c_str());
     }
     for (const auto& [table, title] : DialogTitles())
-      if (!ownDialog || table != ownDialog)
+      if (!ownDialog || table != ownDialog) {
         EXPECT_NE(caption, title) << where << ": titled as the dialog of " << table;
+      }
   }
 
   LocalizeState state_{};
@@ -265,8 +266,9 @@ TEST_F(SampleBoxes, DisplayTextsReadAsText) {
     ++checked;
     EXPECT_FALSE(vlmtest::LooksLikeResourceKey(shown)) << where << ": " << U8(text);
     // The access number's four digits are the system's own range.
-    if (where.find("DepartmentPasswordRange") == std::string::npos)
+    if (where.find("DepartmentPasswordRange") == std::string::npos) {
       EXPECT_FALSE(vlmtest::HasLiteralRange(shown)) << where << ": " << U8(text);
+    }
     for (const char16_t* typo : {u"Chnge", u"Forbit", u"Favorite", u"Easy Set"})
       EXPECT_EQ(shown.find(typo), std::u16string::npos) << where << ": " << U8(text);
   };
