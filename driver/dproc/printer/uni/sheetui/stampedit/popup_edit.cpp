@@ -84,11 +84,9 @@ bool PopupEdit_Help(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, con
 bool PopupEdit_PageStays(const PopupCtx&) { return false; }
 void PopupEdit_PageIgnores(const PopupCtx&) {}
 
-const OptionRecord* StampTable(const char* name) { return FindOptionRows(name); }
-
 void PopupEdit_FillList(HWND dialog, int combo, const char* table, LONG id) {
   if (!GetDlgItem(dialog, combo)) return;
-  if (const OptionRecord* rows = StampTable(table)) PageKit_FillOptionCombo(dialog, combo, rows);
+  if (const OptionRecord* rows = FindOptionRows(table)) PageKit_FillOptionCombo(dialog, combo, rows);
   PageKit_SelectId(dialog, combo, id);
 }
 

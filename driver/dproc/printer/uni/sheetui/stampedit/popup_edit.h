@@ -77,8 +77,6 @@ BOOL PopupEdit_HelpMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARA
   return TRUE;
 }
 
-// The rows of a localised option table; null when the table is missing.
-const OptionRecord* StampTable(const char* name);
 // Fills the combo with the table's rows and selects `id` (none when no row has it).
 void PopupEdit_FillList(HWND dialog, int combo, const char* table, LONG id);
 // The id of the combo's selection; false without one.
