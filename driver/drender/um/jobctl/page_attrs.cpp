@@ -48,8 +48,9 @@ BOOL LookupName(const XLName* table, const char* text, BYTE* value) {
 
 // Template texts are bounded by their record; never read past it.
 const char* RecordText(const PjlCommandTemplate& record, char (&buffer)[PJL_PAGE_TEXT_SIZE]) {
-  std::memcpy(buffer, record.text, PJL_PAGE_TEXT_SIZE - 1);
-  buffer[PJL_PAGE_TEXT_SIZE - 1] = 0;
+  const size_t n = record.text ? strnlen(record.text, PJL_PAGE_TEXT_SIZE - 1) : 0;
+  if (n) std::memcpy(buffer, record.text, n);
+  buffer[n] = 0;
   return buffer;
 }
 

@@ -45,10 +45,13 @@
 #define PJL_LINE_SIZE 2048
 
 // One template of a group. The text is the stored text with its quotes,
-// escapes and option part. Begin-page templates use only the first 512 bytes.
+// escapes and option part, cut to PJL_TEXT_SIZE (begin-page texts to
+// PJL_PAGE_TEXT_SIZE) with its NUL. The texts of a loaded list sit in the
+// list's own block, each only as long as it is: a device context keeps
+// several hundred templates, nearly all of them a few bytes long.
 struct PjlCommandTemplate {
   char name[PJL_NAME_SIZE];
-  char text[PJL_TEXT_SIZE];
+  const char* text;  // never null in a loaded list; the end marker's is ""
 };
 
 // One group; `templates` ends with a template whose name is empty (none when

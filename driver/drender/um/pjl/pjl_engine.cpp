@@ -241,5 +241,5 @@ int PJL_ExpandTemplate(PjlJob* job, const char* text) {
 void PJL_WriteTemplate(PjlJob* job, const PjlCommandGroup* group, LPCSTR name) {
   if (!group || !group->templates) return;
   int i = PJL_FindTemplate(group->templates, name);
-  PJL_ExpandTemplate(job, group->templates[i].text);
+  if (const char* text = group->templates[i].text) PJL_ExpandTemplate(job, text);
 }

@@ -4,6 +4,7 @@
 #include "records/pjl_file_records.h"
 
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "datafile/datafile.h"
@@ -18,36 +19,58 @@ void CopyName(char out[PJL_NAME_SIZE], const char* field) {
 
 // Each loader sets `damaged` when the file names data past its end: the file
 // was cut short, and what it would have said is lost.
+// The list and its texts are one block (freed with one free()): the records
+// first, then the texts end to end, then the end marker's empty text.
 PjlCommandTemplate* LoadTemplates(const Bytes& file, DWORD first, DWORD count, DWORD capacity, bool& damaged) {
   // Every template needs its header in the file: that bounds the count.
   const DWORD most = file.size / DWORD(sizeof(PjlTemplateHeader));
   if (count > most) count = most;
-  auto* templates = static_cast<PjlCommandTemplate*>(calloc(size_t(count) + 1, sizeof(PjlCommandTemplate)));
-  if (!templates) return nullptr;
-  DWORD at = first;
-  DWORD kept = 0;
-  for (DWORD i = 0; i < count; ++i) {
-    PjlTemplateHeader head;
-    if (!file.Record(at, &head)) {
-      damaged = true;
-      break;
+  struct Kept {
+    char name[PJL_NAME_SIZE];
+    size_t offset;
+  };
+  std::vector<Kept> kept;
+  std::vector<char> texts;
+  try {
+    DWORD at = first;
+    for (DWORD i = 0; i < count; ++i) {
+      PjlTemplateHeader head;
+      if (!file.Record(at, &head)) {
+        damaged = true;
+        break;
+      }
+      Kept t{};
+      CopyName(t.name, head.name);
+      const DWORD textLength = head.textLength, textOffset = head.textOffset, next = head.next;
+      // A length of 0 (at least 1 is required) is an empty text; longer texts are cut.
+      DWORD n = textLength == 0 ? 0 : (textLength < capacity ? textLength : capacity) - 1;
+      if (n > 0 && (textOffset > file.size || n > file.size - textOffset)) damaged = true;
+      if (textOffset <= file.size && n > file.size - textOffset) n = file.size - textOffset;
+      // An unnamed template would end the array early; it is left out instead.
+      if (t.name[0]) {
+        t.offset = texts.size();
+        texts.resize(texts.size() + n + 1, 0);
+        if (n && !file.Read(textOffset, texts.data() + t.offset, n)) texts[t.offset] = 0;
+        kept.push_back(t);
+      }
+      // A chain that loops or points backwards ends the walk.
+      if (next <= at) break;
+      at = next;
     }
-    PjlCommandTemplate& t = templates[kept];
-    CopyName(t.name, head.name);
-    const DWORD textLength = head.textLength, textOffset = head.textOffset, next = head.next;
-    // A length of 0 (at least 1 is required) is an empty text; longer texts are cut.
-    DWORD n = textLength == 0 ? 0 : (textLength < capacity ? textLength : capacity) - 1;
-    if (n > 0 && (textOffset > file.size || n > file.size - textOffset)) damaged = true;
-    if (textOffset <= file.size && n > file.size - textOffset) n = file.size - textOffset;
-    if (n && !file.Read(textOffset, t.text, n)) n = 0;
-    t.text[n] = 0;
-    // An unnamed template would end the array early; it is left out instead.
-    if (t.name[0]) ++kept;
-    else std::memset(&t, 0, sizeof t);
-    // A chain that loops or points backwards ends the walk.
-    if (next <= at) break;
-    at = next;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
+  const size_t records = (kept.size() + 1) * sizeof(PjlCommandTemplate);
+  auto* block = static_cast<char*>(calloc(1, records + texts.size() + 1));
+  if (!block) return nullptr;
+  auto* templates = reinterpret_cast<PjlCommandTemplate*>(block);
+  char* text = block + records;
+  if (!texts.empty()) std::memcpy(text, texts.data(), texts.size());
+  for (size_t i = 0; i < kept.size(); ++i) {
+    std::memcpy(templates[i].name, kept[i].name, PJL_NAME_SIZE);
+    templates[i].text = text + kept[i].offset;
+  }
+  templates[kept.size()].text = text + texts.size();
   return templates;
 }
 

@@ -64,7 +64,8 @@ Rig::Rig(const BeginPageEntries& entries) {
       PjlCommandTemplate t;
       std::memset(&t, 0, sizeof t);
       std::strncpy(t.name, keyword.c_str(), sizeof t.name - 1);
-      std::strncpy(t.text, text.c_str(), PJL_PAGE_TEXT_SIZE - 1);
+      texts_.push_back(text.substr(0, PJL_PAGE_TEXT_SIZE - 1));
+      t.text = texts_.back().c_str();
       list.push_back(t);
     }
     list.push_back(PjlCommandTemplate{});

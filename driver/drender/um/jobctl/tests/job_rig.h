@@ -4,6 +4,7 @@
 // job of a fresh system root.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,6 +59,7 @@ class Rig {
   PjlTemplateSet templates_ = {};
   std::vector<PjlCommandGroup> groups_;
   std::vector<std::vector<PjlCommandTemplate>> records_;
+  std::deque<std::string> texts_;  // the records' texts; a deque keeps each where it is
   std::vector<OptionRecord> trays_, media_;
   std::vector<PaperRow> papers_;
   bool finished_ = false;
