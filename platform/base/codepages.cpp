@@ -1,6 +1,7 @@
 // Code page conversions. Windows-1252 is a table (glibc's CP1252 leaves five
-// bytes undefined that Windows maps to the C1 controls); every other code
-// page, UTF-8 included, goes through glibc's iconv. Bytes that do not decode
+// bytes undefined that Windows maps to the C1 controls) and UTF-8 is coded
+// here (the commonest conversion needs no converter modules loaded); every
+// other code page goes through glibc's iconv. Bytes that do not decode
 // become the code page's default character (U+30FB for 932, U+FFFD otherwise)
 // or, with MB_ERR_INVALID_CHARS, fail with ERROR_NO_UNICODE_TRANSLATION.
 // Characters without a mapping become the default character ("?" unless the
@@ -89,7 +90,7 @@ UINT ResolveCodePage(UINT cp) {
 constexpr UINT kSymbol = 42;
 
 bool Supported(UINT cp) {
-  if (cp == 1252 || cp == kSymbol) return true;
+  if (cp == 1252 || cp == kSymbol || cp == CP_UTF8) return true;
   if (cp == 1200 || cp == 1201) return false;  // UTF-16 is not a multi-byte code page
   return t_iconv.Get(cp, true) != reinterpret_cast<iconv_t>(-1);
 }
@@ -122,9 +123,92 @@ class Sink {
 // The iconv output of one step goes through a buffer of this many bytes.
 constexpr size_t kStepBytes = 4096;
 
+// The scalar value of the well-formed UTF-8 sequence at `p` (at most `n`
+// bytes) and its length; 0 when the sequence is cut short, overlong, a
+// surrogate or beyond U+10FFFF.
+size_t Utf8Sequence(const unsigned char* p, size_t n, char32_t* value) {
+  const unsigned char b = p[0];
+  if (b < 0x80) {
+    *value = b;
+    return 1;
+  }
+  size_t length;
+  char32_t v, least;
+  if (b >= 0xC2 && b <= 0xDF) length = 2, v = b & 0x1F, least = 0x80;
+  else if (b >= 0xE0 && b <= 0xEF) length = 3, v = b & 0x0F, least = 0x800;
+  else if (b >= 0xF0 && b <= 0xF4) length = 4, v = b & 0x07, least = 0x10000;
+  else return 0;
+  if (n < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    v = (v << 6) | (p[i] & 0x3F);
+  }
+  if (v < least || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+  *value = v;
+  return length;
+}
+
+// A byte that starts no well-formed sequence is one U+FFFD (the next byte is
+// tried afresh), as the converter's own decoding does.
+bool DecodeUtf8(const char* src, size_t n, bool strict, Sink<char16_t>* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(src);
+  for (size_t i = 0; i < n;) {
+    char32_t v = 0;
+    const size_t length = Utf8Sequence(p + i, n - i, &v);
+    if (length == 0) {
+      if (strict) return false;
+      out->Put(char16_t(0xFFFD));
+      ++i;
+      continue;
+    }
+    if (v >= 0x10000) {
+      v -= 0x10000;
+      out->Put(char16_t(0xD800 + (v >> 10)));
+      out->Put(char16_t(0xDC00 + (v & 0x3FF)));
+    } else {
+      out->Put(char16_t(v));
+    }
+    i += length;
+  }
+  return true;
+}
+
+// Only an unpaired surrogate has no UTF-8 form; Windows writes U+FFFD for it.
+bool EncodeUtf8(const char16_t* src, size_t n, bool strict, Sink<char>* out) {
+  for (size_t i = 0; i < n; ++i) {
+    char32_t v = src[i];
+    if (v >= 0xD800 && v <= 0xDFFF) {
+      if (v <= 0xDBFF && i + 1 < n && src[i + 1] >= 0xDC00 && src[i + 1] <= 0xDFFF) {
+        v = 0x10000 + ((v - 0xD800) << 10) + (src[i + 1] - 0xDC00);
+        ++i;
+      } else {
+        if (strict) return false;
+        out->Put("\xEF\xBF\xBD", 3);
+        continue;
+      }
+    }
+    char bytes[4];
+    size_t length;
+    if (v < 0x80) {
+      bytes[0] = char(v), length = 1;
+    } else if (v < 0x800) {
+      bytes[0] = char(0xC0 | (v >> 6)), bytes[1] = char(0x80 | (v & 0x3F)), length = 2;
+    } else if (v < 0x10000) {
+      bytes[0] = char(0xE0 | (v >> 12)), bytes[1] = char(0x80 | ((v >> 6) & 0x3F));
+      bytes[2] = char(0x80 | (v & 0x3F)), length = 3;
+    } else {
+      bytes[0] = char(0xF0 | (v >> 18)), bytes[1] = char(0x80 | ((v >> 12) & 0x3F));
+      bytes[2] = char(0x80 | ((v >> 6) & 0x3F)), bytes[3] = char(0x80 | (v & 0x3F)), length = 4;
+    }
+    out->Put(bytes, length);
+  }
+  return true;
+}
+
 // Decodes bytes; false (ERROR_NO_UNICODE_TRANSLATION) only when strict and a
 // byte sequence is invalid.
 bool Decode(UINT cp, const char* src, size_t n, bool strict, Sink<char16_t>* out) {
+  if (cp == CP_UTF8) return DecodeUtf8(src, n, strict, out);
   if (cp == kSymbol) {
     for (size_t i = 0; i < n; ++i) {
       const auto b = static_cast<unsigned char>(src[i]);
@@ -174,6 +258,7 @@ bool Decode(UINT cp, const char* src, size_t n, bool strict, Sink<char16_t>* out
 // bytes) and set *usedDefault.
 bool Encode(UINT cp, const char16_t* src, size_t n, bool strict, const char* defaultChar, size_t defaultLength,
             bool* usedDefault, Sink<char>* out) {
+  if (cp == CP_UTF8) return EncodeUtf8(src, n, strict, out);
   if (cp == kSymbol) {
     for (size_t i = 0; i < n; ++i) {
       const char16_t c = src[i];
@@ -223,10 +308,6 @@ bool Encode(UINT cp, const char16_t* src, size_t n, bool strict, const char* def
     if (pair) skip = 2 * sizeof(char16_t);
     if (cp == 932 && (c == 0x80 || (c >= 0xF8F0 && c <= 0xF8F3))) {
       out->Put(static_cast<char>(c == 0x80 ? 0x80 : c == 0xF8F0 ? 0xA0 : 0xFC + (c - 0xF8F0)));
-    } else if (cp == CP_UTF8) {
-      // Only an unpaired surrogate fails in UTF-8; Windows writes U+FFFD for it.
-      if (strict) return false;
-      out->Put("\xEF\xBF\xBD", 3);
     } else {
       out->Put(defaultChar, defaultLength);
       *usedDefault = true;

@@ -51,6 +51,13 @@ TEST(CodePages, Conversions) {
       {"nec_932", 932, "\x87\x40", u"\u2460", true},
       {"utf8", CP_UTF8, "\xE2\x82\xAC\xF0\x9F\x98\x80", u"\u20AC\U0001F600", true},
       {"utf8_invalid", CP_UTF8, "a\xFF" "b", u"a\uFFFD" "b", false},
+      // Each byte that starts no well-formed sequence is one U+FFFD.
+      {"utf8_overlong", CP_UTF8, "a\xC0\xAF" "b", u"a\uFFFD\uFFFD" "b", false},
+      {"utf8_overlong3", CP_UTF8, "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD", false},
+      {"utf8_surrogate", CP_UTF8, "\xED\xA0\x80z", u"\uFFFD\uFFFD\uFFFDz", false},
+      {"utf8_cut", CP_UTF8, "\xE2\x82z\xE2\x82", u"\uFFFD\uFFFDz\uFFFD\uFFFD", false},
+      {"utf8_beyond", CP_UTF8, "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD", false},
+      {"utf8_noncharacter", CP_UTF8, "\xEF\xBF\xBE", u"\uFFFE", true},
       {"lone_lead_932", 932, "a\x82", u"a\u30FB", false},
   };
   for (const auto& c : cases) {
