@@ -20,12 +20,6 @@
 
 namespace {
 
-HMODULE LoadSiblingLibrary(LPCWSTR fileName) {
-  WCHAR path[MAX_PATH + 1];
-  if (!BuildUiSiblingPath(nullptr, fileName, path, MAX_PATH + 1)) return nullptr;
-  return LoadLibraryW(path);
-}
-
 const MessagePool kPoolOrder[MESSAGE_POOL_COUNT] = {
     MessagePool::MessageStr, MessagePool::ChgMessageStr, MessagePool::CstMessageStr,
     MessagePool::ToolChipStr, MessagePool::ViewTipsStr, MessagePool::HintStr,
@@ -41,13 +35,14 @@ void UiLibraryAttach(HINSTANCE instance) {
   // The launchers find the popups' procedures in the table above every dialog folder.
   SetPopupProcs(PopupProcTable());
 
+  // The resource and device-API libraries are bound here and loaded when
+  // first used: a print job needs none of them.
   VlmTraceAdd("VLMDRVXU attach 2 resource libraries");
-  SetImgResInst(LoadSiblingLibrary(u"VLMDRVXR.DLL"));
-  SetDlgResInst(LoadSiblingLibrary(u"VLMDRVXS.DLL"));
+  LoadResourceLibrariesOnFirstUse(TRUE);
 
   VlmTraceAdd("VLMDRVXU attach 3 device-API library");
   QapiLock_Initialize();
-  QapiLoadLibrary();  // without it the device functions find no library
+  QapiLoadOnFirstUse();  // without it the device functions find no library
 
   VlmTraceAdd("VLMDRVXU attach 4 message pools");
   for (MessagePool pool : kPoolOrder) AllocMessagePool(pool);
@@ -92,6 +87,7 @@ void UiLibraryDetach() {
   QapiLock_Delete();
 
   VlmTraceAdd("VLMDRVXU detach 5 resource libraries");
+  LoadResourceLibrariesOnFirstUse(FALSE);
   if (HMODULE images = reinterpret_cast<HMODULE>(GetImgResInst())) FreeLibrary(images);
   SetImgResInst(nullptr);
   // The dialog-template library is freed too, so that loading and unloading

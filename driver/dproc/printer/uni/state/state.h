@@ -29,6 +29,11 @@ void SetImgResInst(HMODULE module);
 // The dialog-template library VLMDRVXS; null when not loaded.
 HMODULE GetDlgResInst();
 void SetDlgResInst(HMODULE module);
+// From the start-up on, each of the two resource libraries is loaded from
+// this library's folder by the first read of its handle (once: one that
+// failed to load stays null). A print job shows nothing and maps neither.
+// Turned off again before the handles are freed at detach.
+void LoadResourceLibrariesOnFirstUse(BOOL on);
 
 // The full path of `fileName` in the folder of the module `own` (the library's
 // own module when null). FALSE when the module path is unknown or the result

@@ -9,6 +9,15 @@ CRITICAL_SECTION g_lock;
 bool g_lockReady = false;
 HMODULE g_module = nullptr;
 QapiEntries g_entries = {};
+bool g_loadOnFirstUse = false;  // armed by the start-up, spent by the first use
+
+void LoadIfArmed() {
+  QapiLock_Enter();
+  const bool load = g_loadOnFirstUse;
+  g_loadOnFirstUse = false;
+  QapiLock_Leave();
+  if (load) QapiLoadLibrary();
+}
 }  // namespace
 
 void QapiLock_Initialize() {
@@ -59,12 +68,25 @@ HMODULE QapiLoadLibrary() {
 
 void QapiUnloadLibrary() {
   QapiLock_Enter();
+  g_loadOnFirstUse = false;
   if (g_module) FreeLibrary(g_module);
   g_module = nullptr;
   g_entries = {};
   QapiLock_Leave();
 }
 
-HMODULE QapiGetModule() { return g_module; }
+void QapiLoadOnFirstUse() {
+  QapiLock_Enter();
+  g_loadOnFirstUse = g_module == nullptr;
+  QapiLock_Leave();
+}
 
-const QapiEntries& QapiGetEntries() { return g_entries; }
+HMODULE QapiGetModule() {
+  LoadIfArmed();
+  return g_module;
+}
+
+const QapiEntries& QapiGetEntries() {
+  LoadIfArmed();
+  return g_entries;
+}

@@ -25,8 +25,12 @@ void QapiLock_Leave();
 // the library is freed again. The handle, or null.
 HMODULE QapiLoadLibrary();
 // Under the lock: frees the library when loaded and clears the handle and
-// the entry points.
+// the entry points; it is not loaded on first use again.
 void QapiUnloadLibrary();
+// The start-up's binding: the library is loaded by the first use of the handle
+// or the entry points (once: a library that failed to load is not tried again
+// until the next start). A print job that talks to no device never maps it.
+void QapiLoadOnFirstUse();
 // The handle; null when not bound. Read under the lock.
 HMODULE QapiGetModule();
 // The entry points; all null when not bound. Read and call under the lock.
