@@ -2,9 +2,11 @@
 # Writes the link order of the functions a one-page job runs: vlmprint
 # printing a blank page and the sample's drawn page (samples/demo.job page 1)
 # under callgrind, every function of the driver libraries, the platform
-# library and vlmprint that ran, one symbol a line. Linked first (lld's
+# library and vlmprint that ran, one symbol a line: first those the blank
+# page runs, then those only the drawn page adds. Linked first (lld's
 # symbol ordering), they share a few pages of code instead of being spread
-# over every page of the libraries.
+# over every page of the libraries, and a job that draws nothing stays on
+# the first of those pages.
 # Usage: bench/jobcost/order.sh [BUILD_DIR] [OUT]
 # (OUT defaults to cmake/job_functions.order; needs valgrind.)
 set -euo pipefail
@@ -26,7 +28,8 @@ for job in blank drawn; do
 done
 # callgrind names an object or function in full the first time ("fn=(7) name")
 # and by its number after that ("fn=(7)").
-awk '
+functions() {
+  awk '
   function named(kind, line,   id, rest) {
     id = line; sub(/^[a-z]+=\(/, "", id); sub(/\).*$/, "", id)
     rest = line; sub(/^[a-z]+=\([0-9]+\) ?/, "", rest)
@@ -39,5 +42,16 @@ awk '
   /^fn=/ {
     f = named("fn", $0)
     if (object ~ /\/(driver\/[^\/]*\.DLL|lib\/libvlmplat\.so|bin\/vlmprint)$/ && f !~ /^0x|[ (]/) print f
-  }' "$work/blank.cg" "$work/drawn.cg" | LC_ALL=C sort -u > "$out"
+  }' "$@"
+}
+functions "$work/blank.cg" | LC_ALL=C sort -u > "$work/blank.list"
+functions "$work/drawn.cg" | LC_ALL=C sort -u > "$work/drawn.list"
+# The start-up code every library and program runs when it is loaded (the C
+# runtime's, which callgrind does not name as the object's own) goes first:
+# left unordered it would land right after the job's code, on a page of its own.
+{
+  printf '%s\n' _start deregister_tm_clones register_tm_clones __do_global_dtors_aux frame_dummy
+  cat "$work/blank.list"
+  LC_ALL=C comm -13 "$work/blank.list" "$work/drawn.list"
+} > "$out"
 echo "order.sh: $(wc -l < "$out") functions to $out"
