@@ -6,9 +6,11 @@
 # page runs, then those only the drawn page adds. Linked first (lld's
 # symbol ordering), they share a few pages of code instead of being spread
 # over every page of the libraries, and a job that draws nothing stays on
-# the first of those pages.
+# the first of those pages. After the functions come the read-only data
+# objects the blank page reads in the driver libraries (found by
+# datatrace.c), which lld lays out first in the same way.
 # Usage: bench/jobcost/order.sh [BUILD_DIR] [OUT]
-# (OUT defaults to cmake/job_functions.order; needs valgrind.)
+# (OUT defaults to cmake/job_functions.order; needs valgrind and a C compiler.)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -40,7 +42,7 @@ functions() {
   /^c?ob=/ { o = named("ob", $0); if ($0 ~ /^ob=/) object = o; next }
   /^cfn=/ { named("fn", $0); next }
   /^fn=/ {
-    f = named("fn", $0)
+    f = named("fn", $0); sub(/\047[0-9]+$/, "", f)  # a recursion level (a quote and a digit) is the same function
     if (object ~ /\/(driver\/[^\/]*\.DLL|lib\/libvlmplat\.so|bin\/vlmprint)$/ && f !~ /^0x|[ (]/) print f
   }' "$@"
 }
@@ -49,9 +51,28 @@ functions "$work/drawn.cg" | LC_ALL=C sort -u > "$work/drawn.list"
 # The start-up code every library and program runs when it is loaded (the C
 # runtime's, which callgrind does not name as the object's own) goes first:
 # left unordered it would land right after the job's code, on a page of its own.
+# The read-only data the blank page reads: each traced read's offset into
+# its library, named by the data symbol that holds it (constants without a
+# symbol of their own, the merged literal texts, cannot be placed).
+libraries="VLMDRVXU.DLL VLMDRVXC.DLL VLMDRVXX.DLL VLMDRVXD.DLL"
+cc -shared -fPIC -O2 -o "$work/datatrace.so" "$root/bench/jobcost/datatrace.c" -ldl
+VLM_SYSROOT="$work/root" VLM_DATATRACE="$libraries" VLM_DATATRACE_OUT="$work/reads" LD_PRELOAD="$work/datatrace.so" \
+  "$build/bin/vlmprint" -o "$work/traced.prn" "$work/blank.job" > /dev/null
+: > "$work/data.list"
+for library in $libraries; do
+  nm -S -t d --defined-only "$build/driver/$library" | awk '$3 ~ /^[rR]$/ { print $1 + 0, $2 + 0, $4 }' |
+    sort -n > "$work/symbols"
+  awk -v lib="$library" '$1 == lib { print $2 + 0 }' "$work/reads" | sort -n -u > "$work/offsets"
+  # Both lists in address order: one sweep names each offset.
+  awk 'NR == FNR { at[NR] = $1; end[NR] = $1 + $2; name[NR] = $3; n = NR; next }
+       { while (i < n && end[i + 1] <= $1) i++
+         if (i < n && at[i + 1] <= $1 && !seen[name[i + 1]]++) print name[i + 1] }' \
+    "$work/symbols" "$work/offsets" >> "$work/data.list"
+done
 {
   printf '%s\n' _start deregister_tm_clones register_tm_clones __do_global_dtors_aux frame_dummy
   cat "$work/blank.list"
   LC_ALL=C comm -13 "$work/blank.list" "$work/drawn.list"
+  awk '!seen[$0]++' "$work/data.list"
 } > "$out"
-echo "order.sh: $(wc -l < "$out") functions to $out"
+echo "order.sh: $(($(wc -l < "$out") - $(wc -l < "$work/data.list"))) functions and $(wc -l < "$work/data.list") data objects to $out"

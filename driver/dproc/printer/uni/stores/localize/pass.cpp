@@ -158,8 +158,6 @@ void CopyProtectSteps(DataFile* file, const DeviceDescription* desc, LocalizeSta
     LoadOptionFiltered(file, "CopyProtect_op", "CopyProtect_op", FALSE);
     return;
   }
-  DispTables(file, {"Dlg_CPE_CP_ColorSetting", "Dlg_CPE_SS_ColorSetting"});
-  if (type2) LoadDispTable(file, "Dlg_CSE_CP_ColorSetting", "Dlg_CSE_CP_ColorSetting");
   if (type2)
     LoadOptionNames(file, "CSE_String", "CSE_String");
   else if (desc->CopyProtectDriverDlg && desc->CopyProtect_DlgType == 3)
@@ -175,6 +173,140 @@ void CopyProtectSteps(DataFile* file, const DeviceDescription* desc, LocalizeSta
   OptionNames(file, {"CSE_TextSize", "CSE_TextAngle", "CSE_CP_Color", "CSE_CP_Placement"});
   LoadOptionFiltered(file, "CSE_CP_Pattern", "CSE_CP_Pattern", FALSE);
   OptionNames(file, {"CSE_CP_Effect"});
+}
+
+// What the display texts' steps read of the model record.
+struct DisplayChoices {
+  LONG copyProtect;
+  LONG dateTimePageDlgType;
+  LONG colorAdjust;
+};
+
+DisplayChoices ChoicesOf(const DeviceDescription* desc) {
+  return {desc->CopyProtect, desc->DateTimePage_DlgType, desc->Dlg_ColorAdjust};
+}
+
+// The display tables of steps 8 to 39 and the global texts taken from them,
+// in the pass's order. They read only the file, these tables and texts and
+// the choices, and no other step reads what they write, so they may run
+// apart from the rest of the pass.
+void FillDisplayTexts(DataFile* file, const DisplayChoices& c) {
+  // 8. Basics page and the two favourite-settings names.
+  LoadDispTable(file, "Property_0", "Property_0");
+  if (const WCHAR* t = RecordText("Property_0", "EasySetDefaults")) ReplaceGlobal("EasySetDefaults", t);
+  if (const WCHAR* t = RecordText("Property_0", "EasySetUntitled")) ReplaceGlobal("EasySetUntitled", t);
+
+  DispTables(file, {"Dlg_SaveEasySet", "Dlg_SaveEasySet2", "Dlg_EditEasySet", "Dlg_EasySetOpt",  // 9
+                    "Dlg_ImportEasySet", "Dlg_ExportEasySet", "Property_MT1", "Dlg_MyTab_Setting",
+                    "PgBar_MyTab_Waiting", "MyTab_Right_Menu", "Dlg_MyTab_Management", "Property_1",
+                    "Dlg_UserPaper", "Dlg_MediaTypeAuto", "Dlg_MediaType", "Dlg_UserSetting",
+                    "Dlg_AuthenticationSetting", "Dlg_AuthenticationSVSetting", "Dlg_InterimAuthenticSetting"});
+  LoadDispTable(file, "Dlg_InterimAuthenticSetting", "Dlg_InterimAuthenticSetting.2");
+
+  LoadDispTable(file, "Property_2", "Property_2");          // 11
+  LoadDispTable(file, "Dlg_SetNupStyle", "Dlg_SetNupStyle");
+  LoadDispTable(file, "Property_2", "Dlg_SetNupStyle");
+  DispTables(file, {"Dlg_SetBookletStyle", "Dlg_SetBindShift", "Dlg_SetImgShiftPrn", "Dlg_PrintPosition"});
+
+  LoadDispTable(file, "Property_12", "Property_12");        // 17
+  LoadDispTable(file, "Dlg_PerfectBinding", "Dlg_PerfectBinding");
+  LoadDispTable(file, "Dlg_TABImageShift", "Dlg_TABImageShift");
+
+  LoadDispTable(file, "Property_3", "Property_3");          // 18
+
+  LoadDispTable(file, "Dlg_PerPageSetting", "Dlg_PerPageSetting");  // 19
+  PropagateCaptions("Dlg_PerPageSetting");
+
+  DispTables(file, {"Dlg_PerPageEditListName", "Dlg_PerPagePunch", "Dlg_PerPageStaple",  // 20
+                    "Dlg_TabPaperSettings"});
+  PropagateCaptions("Dlg_TabPaperSettings");
+  LoadDispTable(file, "Dlg_TabTextDetails", "Dlg_TabTextDetails");
+
+  LoadDispTable(file, "Property_4", "Property_4");          // 21
+  LoadDispTable(file, "Property_4", "Property_4.2");
+  LoadDispTable(file, "Dlg_HeaderFooter", "Dlg_HeaderFooter");
+  LoadDispTable(file, "Dlg_HeaderFooter", "Dlg_HeaderFooter.2");
+  LoadDispTable(file, "Dlg_HeaderFooterEdit", "Dlg_HeaderFooterEdit");
+  DispTables(file, {"Dlg_NumberingEdit", "Dlg_CopyProtect"});
+
+  if (c.copyProtect == oemval::kCopyProtectDriver) {        // 22
+    CopyRows("Dlg_CopyProtectDrvEdit", "Dlg_CopyProtectEdit");
+    LoadDispTable(file, "Dlg_CopyProtectDrvEdit", "Dlg_CopyProtectEdit");
+  } else {
+    LoadDispTable(file, "Dlg_CopyProtectEdit", "Dlg_CopyProtectEdit");
+    LoadDispTable(file, "Dlg_CopyProtectEdit", "Dlg_CopyProtectEdit.2");
+    LoadDispTable(file, "Dlg_CopyProtect2Edit", "Dlg_CopyProtect2Edit");
+  }
+
+  for (const char* s : {"Dlg_CreateOzuReru", "Dlg_ImportOzuReru"}) {  // 23
+    LoadDispTable(file, s, s);
+    if (const WCHAR* t = RecordText(s, s)) ReplaceGlobal(s, t);
+  }
+  LoadDispTable(file, "Dlg_ManageOzuReru", "Dlg_ManageOzuReru");
+  PropagateCaptions("Dlg_ManageOzuReru");
+  LoadDispTable(file, "Dlg_OverlayInfo", "Dlg_OverlayInfo");
+  for (const char* k : {"OvlInfo_FormName", "OvlInfo_FileName", "OvlInfo_Folder", "OvlInfo_Paper",
+                        "OvlInfo_Orientation", "OvlInfo_Color", "OvlInfo_Resolution", "OvlInfo_FirstPage",
+                        "OvlInfo_OtherPages"})
+    if (const WCHAR* t = RecordText("Dlg_OverlayInfo", k)) ReplaceGlobal(k, t);
+
+  if (GlobalText* none = FindGlobalText("OverlayNone"))     // 24: every element writes the same place
+    GetDispStringArray(file, "Overlay", reinterpret_cast<BYTE*>(none->text), 0, none->units, MaxSectionElements(file));
+
+  LoadDispTable(file, "Dlg_DevOverlayInfo", "Dlg_DevOverlayInfo");  // 25
+  DispTables(file, {"Dlg_DevOvlDevFile", "Dlg_Watermark"});
+
+  LoadDispTable(file, "Dlg_DateTimeFormat", "Dlg_DateTimeFormat");  // 28
+  LoadDispTable(file, "Dlg_DateTimePageEdit", DateTimePageEditTableName(c.dateTimePageDlgType));
+  LoadDispTable(file, "Dlg_PageNumStartNum", "Dlg_PageNumStartNum");
+  LoadDispTable(file, "Dlg_OvlSharedFolder", "Dlg_OvlSharedFolder");
+  if (GlobalText* g = FindGlobalText("DPE_PN_Preview_PageNum"))
+    GetDispStringByKey(file, "DPE_PN_Preview", "DPE_PN_Preview_PageNum", g->text, g->units);
+
+  if (c.copyProtect != oemval::kCopyProtectDriver) {        // 29
+    DispTables(file, {"Dlg_CPE_CP_ColorSetting", "Dlg_CPE_SS_ColorSetting"});
+    if (c.copyProtect == oemval::kCopyProtectType2) LoadDispTable(file, "Dlg_CSE_CP_ColorSetting", "Dlg_CSE_CP_ColorSetting");
+  }
+
+  DispTables(file, {"Dlg_DistributionNumEdit", "Property_6"});  // 30
+  if (c.colorAdjust) {
+    for (const char* t : {"Dlg_ColorAdjust", "Dlg_ColorAdjust.2", "Dlg_ColorAdjust.3", "Dlg_ColorAdjust.4",
+                          "Dlg_ColorAdjust.5", "Dlg_ColorAdjust.6", "Dlg_ColorAdjust.7"})
+      LoadDispTable(file, "Dlg_ColorAdjust", t);
+    LoadDispTable(file, "Dlg_ColorAdjust_T1", "Dlg_ColorAdjust_T1");
+  }
+
+  DispTables(file, {"Dlg_ICM", "Dlg_ColorSetting", "Dlg_ManageProfile"});  // 31
+  PropagateCaptions("Dlg_ManageProfile");
+  LoadDispTable(file, "Dlg_FontSetting", "Dlg_FontSetting");
+  if (const WCHAR* t = RecordText("Dlg_FontSetting", "PrinterFontNotUse")) ReplaceGlobal("PrinterFontNotUse", t);
+
+  LoadDispTable(file, "Property_Other", "Property_Other");  // 34
+  LoadDispTable(file, "Dlg_VersionInfo", "Dlg_VersionInfo");
+  if (const WCHAR* t = RecordText("Dlg_VersionInfo", "Version_Driver")) ReplaceGlobal("Version_Driver", t);
+
+  DispTables(file, {"Pop_ChkBlankRatio", "Dlg_Overlay_SharedFolder", "Dlg_Overlay_SharedFolderEdit"});  // 35
+
+  DispTables(file, {"Property_13", "Dlg_UserAuthenticationSetting", "Dlg_AccountTrackSetting",  // 36
+                    "Dlg_EmailAddressSetting", "Property_10", "Dlg_PaperSourceTraySetting", "Dlg_AcquisitionSetting"});
+
+  DispTables(file, {"Property_11", "Dlg_CustomPaper"});      // 37
+
+  LoadDispTable(file, "Dlg_Consumables", "Dlg_Consumables");  // 39
+}
+
+// Like the pools, the display texts of the library's own attach are filled
+// at their first lookup, from the same file: a print job shows no dialog and
+// so never pages those tables in.
+HMODULE g_textsModule = nullptr;
+DisplayChoices g_textsChoices = {};
+bool g_fillTextsLater = false;
+
+void FillDisplayTextsFromDescription() {
+  DataFile* file = OpenSiblingFile(g_textsModule, u"VLMDRVXD.VPD");
+  if (!file) return;
+  FillDisplayTexts(file, g_textsChoices);
+  DataFile_Close(file);
 }
 
 // The pools are filled when a message is first read, not by the pass at
@@ -214,8 +346,11 @@ void LoadDispStringTables(HMODULE uiModule, LocalizeState* state) {
   if (!file) return;
   g_poolModule = uiModule;
   g_fillPoolsLater = state && UsesLibraryPools(state);
+  g_textsModule = uiModule;
+  g_fillTextsLater = state != nullptr;
   LoadDispStringTablesFromFile(file, uiModule, state);
   g_fillPoolsLater = false;
+  g_fillTextsLater = false;
   DataFile_Close(file);
   // Step 42 runs after the file is closed.
   if (state && state->model) {
@@ -240,23 +375,16 @@ void LoadDispStringTablesFromFile(DataFile* file, HMODULE uiModule, LocalizeStat
   if (st->devOptionTemplate) LoadDevOptionDefaults(file, desc, paperKey, st->devOptionTemplate);
   MarkSupportedFinishingPositions(desc);                    // 7
 
-  // 8. Basics page and the two favourite-settings names.
-  LoadDispTable(file, "Property_0", "Property_0");
-  if (const WCHAR* t = RecordText("Property_0", "EasySetDefaults")) ReplaceGlobal("EasySetDefaults", t);
-  if (const WCHAR* t = RecordText("Property_0", "EasySetUntitled")) ReplaceGlobal("EasySetUntitled", t);
+  if (g_fillTextsLater) {                                   // 8 to 39: the display texts
+    g_textsChoices = ChoicesOf(desc);
+    FillDisplayTextsOnFirstLookup(FillDisplayTextsFromDescription);
+  } else {
+    FillDisplayTexts(file, ChoicesOf(desc));
+  }
 
-  DispTables(file, {"Dlg_SaveEasySet", "Dlg_SaveEasySet2", "Dlg_EditEasySet", "Dlg_EasySetOpt",  // 9
-                    "Dlg_ImportEasySet", "Dlg_ExportEasySet", "Property_MT1", "Dlg_MyTab_Setting",
-                    "PgBar_MyTab_Waiting", "MyTab_Right_Menu", "Dlg_MyTab_Management", "Property_1",
-                    "Dlg_UserPaper", "Dlg_MediaTypeAuto", "Dlg_MediaType", "Dlg_UserSetting",
-                    "Dlg_AuthenticationSetting", "Dlg_AuthenticationSVSetting", "Dlg_InterimAuthenticSetting"});
-  LoadDispTable(file, "Dlg_InterimAuthenticSetting", "Dlg_InterimAuthenticSetting.2");
+  // The display texts of steps 8 to 39 (display tables and the global texts
+  // taken from them) are filled by FillDisplayTexts, apart from the rest.
   OptionNames(file, {"ServerSetting", "InterimSSC"});       // 10
-
-  LoadDispTable(file, "Property_2", "Property_2");          // 11
-  LoadDispTable(file, "Dlg_SetNupStyle", "Dlg_SetNupStyle");
-  LoadDispTable(file, "Property_2", "Dlg_SetNupStyle");
-  DispTables(file, {"Dlg_SetBookletStyle", "Dlg_SetBindShift", "Dlg_SetImgShiftPrn", "Dlg_PrintPosition"});
 
   OptionNames(file, {"Nup"});                               // 12
   CopyNupVariants();
@@ -270,79 +398,38 @@ void LoadDispStringTablesFromFile(DataFile* file, HMODULE uiModule, LocalizeStat
                 "ImgShiftMFP_FrontI", "ImgShiftMFP_FrontO", "ImgShiftMFP_BackH", "ImgShiftMFP_BackV",
                 "ImgShiftMFP_BackI", "ImgShiftMFP_BackO"});
 
-  LoadDispTable(file, "Property_12", "Property_12");        // 17
   ModelListNames(file, "HolePunch", desc->HolePunchList, 32);
   ModelListNames(file, "Folding", desc->FoldingList, 48);
   ModelListNames(file, "Combination", desc->CombinationList, 32);
   ModelListNames(file, "OutputOrder", desc->OutputOrderList, 32);
   Ranges(file, {"DivideFinish", "TABImageShift"});
-  LoadDispTable(file, "Dlg_PerfectBinding", "Dlg_PerfectBinding");
   OptionNames(file, {"PBCoverMode", "PBCoverTray"});
   Ranges(file, {"PBSpinWidth"});
-  LoadDispTable(file, "Dlg_TABImageShift", "Dlg_TABImageShift");
   Ranges(file, {"TABImageShiftValue"});
 
-  LoadDispTable(file, "Property_3", "Property_3");          // 18
-  LoadOptionNames(file, "FrontCover", "FrontCover");
+  LoadOptionNames(file, "FrontCover", "FrontCover");        // 18
   LoadOptionNames(file, "FrontCover", "FrontCover.2");
   LoadOptionNames(file, "BackCover", "BackCover");
   LoadOptionNames(file, "BackCover", "BackCover.2");
   Ranges(file, {"PIFInsertPage", "PIBInsertPage"});
   OptionNames(file, {"SeparatePage"});
 
-  LoadDispTable(file, "Dlg_PerPageSetting", "Dlg_PerPageSetting");  // 19
-  PropagateCaptions("Dlg_PerPageSetting");
-  OptionNames(file, {"PerPageSetting", "PerPageListStapleEnd", "PerPageListHolePunch", "PerPageListTabPaper"});
+  OptionNames(file, {"PerPageSetting", "PerPageListStapleEnd", "PerPageListHolePunch", "PerPageListTabPaper"});  // 19
 
-  DispTables(file, {"Dlg_PerPageEditListName", "Dlg_PerPagePunch", "Dlg_PerPageStaple",  // 20
-                    "Dlg_TabPaperSettings"});
-  PropagateCaptions("Dlg_TabPaperSettings");
-  OptionNames(file, {"TabPaperNumofTab"});
-  LoadDispTable(file, "Dlg_TabTextDetails", "Dlg_TabTextDetails");
+  OptionNames(file, {"TabPaperNumofTab"});                  // 20
   OptionNames(file, {"PerPageTabPosition", "TabTextOrientation", "TabTextPositionV", "TabTextPositionH",
                      "TabTextFontStyle"});
 
-  LoadDispTable(file, "Property_4", "Property_4");          // 21
-  LoadDispTable(file, "Property_4", "Property_4.2");
-  LoadDispTable(file, "Dlg_HeaderFooter", "Dlg_HeaderFooter");
-  LoadDispTable(file, "Dlg_HeaderFooter", "Dlg_HeaderFooter.2");
-  LoadDispTable(file, "Dlg_HeaderFooterEdit", "Dlg_HeaderFooterEdit");
-  OptionNames(file, {"HFE_SelectDevSetting", "HFE_PagetoPrint", "HFE_TextColor", "HFE_HeaderPosition",
+  OptionNames(file, {"HFE_SelectDevSetting",                // 21 "HFE_PagetoPrint", "HFE_TextColor", "HFE_HeaderPosition",
                      "HFE_FooterPosition"});
-  DispTables(file, {"Dlg_NumberingEdit", "Dlg_CopyProtect"});
 
-  if (desc->CopyProtect == oemval::kCopyProtectDriver) {    // 22
-    CopyRows("Dlg_CopyProtectDrvEdit", "Dlg_CopyProtectEdit");
-    LoadDispTable(file, "Dlg_CopyProtectDrvEdit", "Dlg_CopyProtectEdit");
-  } else {
-    LoadDispTable(file, "Dlg_CopyProtectEdit", "Dlg_CopyProtectEdit");
-    LoadDispTable(file, "Dlg_CopyProtectEdit", "Dlg_CopyProtectEdit.2");
-    LoadDispTable(file, "Dlg_CopyProtect2Edit", "Dlg_CopyProtect2Edit");
-  }
-
-  for (const char* s : {"Dlg_CreateOzuReru", "Dlg_ImportOzuReru"}) {  // 23
-    LoadDispTable(file, s, s);
-    if (const WCHAR* t = RecordText(s, s)) ReplaceGlobal(s, t);
-  }
-  LoadDispTable(file, "Dlg_ManageOzuReru", "Dlg_ManageOzuReru");
-  PropagateCaptions("Dlg_ManageOzuReru");
-  LoadDispTable(file, "Dlg_OverlayInfo", "Dlg_OverlayInfo");
-  for (const char* k : {"OvlInfo_FormName", "OvlInfo_FileName", "OvlInfo_Folder", "OvlInfo_Paper",
-                        "OvlInfo_Orientation", "OvlInfo_Color", "OvlInfo_Resolution", "OvlInfo_FirstPage",
-                        "OvlInfo_OtherPages"})
-    if (const WCHAR* t = RecordText("Dlg_OverlayInfo", k)) ReplaceGlobal(k, t);
-
-  if (GlobalText* none = FindGlobalText("OverlayNone"))     // 24: every element writes the same place
-    GetDispStringArray(file, "Overlay", reinterpret_cast<BYTE*>(none->text), 0, none->units, MaxSectionElements(file));
-  OptionNames(file, {"Ovl_Pages", "Ovl_Placement"});
+  OptionNames(file, {"Ovl_Pages", "Ovl_Placement"});        // 24
   LoadOverlaySwitchList(file, desc);
 
-  LoadDispTable(file, "Dlg_DevOverlayInfo", "Dlg_DevOverlayInfo");  // 25
-  LoadOptionNames(file, "DevOvlSurfaceSelName", "DevOvlSurfaceSelName");
+  LoadOptionNames(file, "DevOvlSurfaceSelName", "DevOvlSurfaceSelName");  // 25
   LoadOptionNames(file, "DevOvlSurfaceSelName", "DevOvlSurfaceSelName.2");
   OptionNames(file, {"DevOvlSurfaceSelColor", "DevOvlSurfaceSelPlacement", "DevOvlBackSelColor",
                      "DevOvlBackSelPlacement", "DevOvlPages"});
-  DispTables(file, {"Dlg_DevOvlDevFile", "Dlg_Watermark"});
 
   LoadWatermarkFontList(file);                              // 26
   OptionNames(file, {"WM_Style", "WM_Color", "WM_Box"});
@@ -352,35 +439,17 @@ void LoadDispStringTablesFromFile(DataFile* file, HMODULE uiModule, LocalizeStat
                      "NME_Type", "NME_PagetoPrint", "NME_Color", "CP_FixedStamp", "CP_RecordStamp", "CP_Date",
                      "CP_Time", "CP_Color", "CP_Pattern", "CP_PatternSize", "CP_PatternOverWrite", "CP_Angle"});
 
-  LoadDispTable(file, "Dlg_DateTimeFormat", "Dlg_DateTimeFormat");  // 28
-  OptionNames(file, {"DateFormat", "TimeFormat"});
-  LoadDispTable(file, "Dlg_DateTimePageEdit", DateTimePageEditTableName(desc->DateTimePage_DlgType));
+  OptionNames(file, {"DateFormat", "TimeFormat"});          // 28
   OptionNames(file, {"DPE_DateTimePagetoPrint", "DPE_DateTimeColor", "DPE_DateTimePosition"});
   OptionNames(file, {desc->DateTimePage_DlgType == 1 ? "DPE_PageNumPrintCover" : "DPE_PageNumSkipPages"});
   OptionNames(file, {"DPE_PageNumColor", "DPE_PageNumPosition"});
-  LoadDispTable(file, "Dlg_PageNumStartNum", "Dlg_PageNumStartNum");
-  LoadDispTable(file, "Dlg_OvlSharedFolder", "Dlg_OvlSharedFolder");
   OptionNames(file, {"DPE_PN_PageNumFormat"});
-  if (GlobalText* g = FindGlobalText("DPE_PN_Preview_PageNum"))
-    GetDispStringByKey(file, "DPE_PN_Preview", "DPE_PN_Preview_PageNum", g->text, g->units);
   OptionNames(file, {"DPE_NumberingDensity", "DPE_NumberingTextSize"});
 
   CopyProtectSteps(file, desc, st);                         // 29
 
-  DispTables(file, {"Dlg_DistributionNumEdit", "Property_6"});  // 30
-  if (desc->Dlg_ColorAdjust) {
-    for (const char* t : {"Dlg_ColorAdjust", "Dlg_ColorAdjust.2", "Dlg_ColorAdjust.3", "Dlg_ColorAdjust.4",
-                          "Dlg_ColorAdjust.5", "Dlg_ColorAdjust.6", "Dlg_ColorAdjust.7"})
-      LoadDispTable(file, "Dlg_ColorAdjust", t);
-    LoadDispTable(file, "Dlg_ColorAdjust_T1", "Dlg_ColorAdjust_T1");
-  }
-
   OptionNames(file, {"ColAdj_RGBProf", "ColAdj_DestinationProf", "ColAdj_SimulationProf",  // 31
                      "ColAdj_Simu_CMYKGray"});
-  DispTables(file, {"Dlg_ICM", "Dlg_ColorSetting", "Dlg_ManageProfile"});
-  PropagateCaptions("Dlg_ManageProfile");
-  LoadDispTable(file, "Dlg_FontSetting", "Dlg_FontSetting");
-  if (const WCHAR* t = RecordText("Dlg_FontSetting", "PrinterFontNotUse")) ReplaceGlobal("PrinterFontNotUse", t);
 
   LoadColorSettingList(file);                               // 32
   OptionNames(file, {"ColAdj_EachObject", "ColAdj_ColorMatchType"});
@@ -397,23 +466,14 @@ void LoadDispStringTablesFromFile(DataFile* file, HMODULE uiModule, LocalizeStat
 
   LoadColorProfileLists(file);                              // 33
 
-  LoadDispTable(file, "Property_Other", "Property_Other");  // 34
-  LoadDispTable(file, "Dlg_VersionInfo", "Dlg_VersionInfo");
-  if (const WCHAR* t = RecordText("Dlg_VersionInfo", "Version_Driver")) ReplaceGlobal("Version_Driver", t);
-
   LoadChkBlankRatioList(file);                              // 35
-  DispTables(file, {"Pop_ChkBlankRatio", "Dlg_Overlay_SharedFolder", "Dlg_Overlay_SharedFolderEdit"});
   LoadVersionInfoStrings(file);
-
-  DispTables(file, {"Property_13", "Dlg_UserAuthenticationSetting", "Dlg_AccountTrackSetting",  // 36
-                    "Dlg_EmailAddressSetting", "Property_10", "Dlg_PaperSourceTraySetting", "Dlg_AcquisitionSetting"});
 
   {                                                          // 37
     DevOption scratch{};
     st->installedOptions = LoadDeviceOptionTable(file, desc, st->devOptionTemplate ? st->devOptionTemplate : &scratch);
   }
   OptionNames(file, {"Tellarex"});
-  DispTables(file, {"Property_11", "Dlg_CustomPaper"});
 
   if (g_fillPoolsLater)                                      // 38
     FillMessagePoolsOnFirstUse(FillPoolsFromDescription);
@@ -421,7 +481,6 @@ void LoadDispStringTablesFromFile(DataFile* file, HMODULE uiModule, LocalizeStat
     FillPools(file, st);
 
   LoadConsumablesSwitch(file);                               // 39
-  LoadDispTable(file, "Dlg_Consumables", "Dlg_Consumables");
   LoadSettingsSections(file);
   if (st->hooks.loadModelLimits) st->hooks.loadModelLimits(file);
 

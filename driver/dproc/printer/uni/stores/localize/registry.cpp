@@ -3,6 +3,7 @@
 // here (a table definition and one registry row); the pass finds them by name.
 #include <array>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "stores/localize/builders.h"
@@ -714,19 +715,50 @@ std::vector<LocalizedTable>& AllTables() {
   return all;
 }
 
-}  // namespace
-
-const LocalizedTable* LocalizedTables() { return AllTables().data(); }
-
-const LocalizedTable* FindLocalizedTable(const char* name) {
+const LocalizedTable* Find(const char* name) {
   if (!name) return nullptr;
-  for (const LocalizedTable* t = LocalizedTables(); t->name; ++t)
+  for (const LocalizedTable* t = AllTables().data(); t->name; ++t)
     if (std::strcmp(t->name, name) == 0) return t;
   return nullptr;
 }
 
+// The display texts' fill still to run. Held while it runs, so that a lookup
+// on another thread waits for the texts instead of reading half-filled
+// tables; the fill's own lookups find nothing pending.
+std::recursive_mutex& TextsLock() {
+  static auto* m = new std::recursive_mutex;
+  return *m;
+}
+void (*g_pendingTexts)() = nullptr;
+
+void TextsReady() {
+  std::lock_guard<std::recursive_mutex> lock(TextsLock());
+  if (auto fill = g_pendingTexts) {
+    g_pendingTexts = nullptr;
+    fill();
+  }
+}
+
+}  // namespace
+
+void FillDisplayTextsOnFirstLookup(void (*fill)()) {
+  std::lock_guard<std::recursive_mutex> lock(TextsLock());
+  g_pendingTexts = fill;
+}
+
+const LocalizedTable* LocalizedTables() {
+  TextsReady();
+  return AllTables().data();
+}
+
+const LocalizedTable* FindLocalizedTable(const char* name) {
+  const LocalizedTable* t = Find(name);
+  if (t && t->kind == TableKind::DispStrings) TextsReady();
+  return t;
+}
+
 const OptionRecord* FindOptionRows(const char* name) {
-  const LocalizedTable* t = FindLocalizedTable(name);
+  const LocalizedTable* t = Find(name);
   return t && t->kind == TableKind::Options ? reinterpret_cast<const OptionRecord*>(t->rows) : nullptr;
 }
 
@@ -737,6 +769,7 @@ const char* DateTimePageEditTableName(LONG dialogType) {
 }
 
 GlobalText* FindGlobalText(const char* key) {
+  TextsReady();
   for (GlobalText& g : gGlobalTexts)
     if (std::strcmp(g.key, key) == 0) return &g;
   return nullptr;
@@ -749,7 +782,11 @@ RangeLimit* FindRangeLimit(const char* section) {
 }
 
 void ResetRegistry() {
-  for (const LocalizedTable* t = LocalizedTables(); t->name; ++t)
+  {
+    std::lock_guard<std::recursive_mutex> lock(TextsLock());
+    g_pendingTexts = nullptr;
+  }
+  for (const LocalizedTable* t = AllTables().data(); t->name; ++t)
     std::memcpy(t->rows, t->builtIn, static_cast<size_t>(t->rowCount) * t->rowSize);
   for (GlobalText& g : gGlobalTexts) CopyWideCut(g.text, g.units, reinterpret_cast<const WCHAR*>(g.builtIn));
   for (RangeLimit& r : gRanges) {

@@ -87,7 +87,16 @@ struct RangeLimit {
 };
 RangeLimit* FindRangeLimit(const char* section);
 
+// Copies every table, text and limit back to its built-in value; a display
+// texts' fill still pending is dropped.
 void ResetRegistry();
+
+// The display tables and the global texts are filled by `fill` when one of
+// them is first looked up (a display table through FindLocalizedTable, any
+// table through LocalizedTables, a text through FindGlobalText), once, under
+// a lock that a lookup on another thread waits for. Option tables and range
+// limits are not waited on.
+void FillDisplayTextsOnFirstLookup(void (*fill)());
 
 // ---- element walks -------------------------------------------------------------------------
 // The section's element offsets in chain order (forwards only, never more
