@@ -6,6 +6,7 @@
 #include "stores/inputrules/inputrules.h"
 #include "uikit/limits/model_limits.h"
 #include "stores/localize/localize.h"
+#include "stores/localize/tables.h"
 #include "stores/modeldefs/model_defaults.h"
 #include "sheetui/pagehooks/pagehooks.h"
 #include "stores/settings/doc_defaults.h"
@@ -62,6 +63,11 @@ void ReadVersionEntries() {
 
 void FreeConstraintRules() { FreeConstraintTables(GetConstraintHeader()); }
 
-void FreeDeviceMessages() { FreeMessageStrTable(); }
+void FreeDeviceMessages() {
+  FreeMessageStrTable();
+  // The display texts are filled from this library's file: a fill still
+  // pending ends with the library.
+  FillDisplayTextsOnFirstLookup(nullptr);
+}
 
 void FreeInstallerMessages() { FreeInstallerErrorMessages(); }

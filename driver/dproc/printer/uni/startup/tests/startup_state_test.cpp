@@ -14,11 +14,17 @@
 
 #include "driver_folder.h"
 #include "uikit/mdlib/model_library.h"
+#include "datafile/datafile.h"
 #include "device/qapi/qapi_binding.h"
 #include "records/oemdev.h"
+#include "model/device_description.h"
+#include "model/device_options.h"
 #include "model/option_lists.h"
+#include "model/trays.h"
 #include "startup/startup.h"
 #include "state/state.h"
+#include "stores/localize/localize.h"
+#include "stores/localize/tables.h"
 
 namespace {
 
@@ -373,14 +379,15 @@ TEST(UiStartupState, SampleModelFillsTheTablesAndDetachFreesThem) {
   EXPECT_EQ(HeapSize(GetProcessHeap(), 0, table), static_cast<SIZE_T>(-1)) << "option table not freed";
 }
 
+int DescriptionOpens() {
+  int n = 0;
+  for (DWORD i = 0; i < VlmTraceCount(); ++i) n += std::strcmp(VlmTraceEvent(i), "OpenFile VLMDRVXD.VPD") == 0;
+  return n;
+}
+
 // The pools' texts are read from the description when a message is first
 // wanted, once, and not at all by a process that never asks for one.
 TEST(UiStartupState, MessagePoolsFillOnTheFirstReadOnly) {
-  auto descriptionOpens = [] {
-    int n = 0;
-    for (DWORD i = 0; i < VlmTraceCount(); ++i) n += std::strcmp(VlmTraceEvent(i), "OpenFile VLMDRVXD.VPD") == 0;
-    return n;
-  };
   DriverFolder folder({"VLMDRVXD.VPD", "VLMDRVX_.VPD"});
   {
     SCOPED_TRACE("detached unread");
@@ -388,7 +395,7 @@ TEST(UiStartupState, MessagePoolsFillOnTheFirstReadOnly) {
     VlmTraceStart();
     lib.Detach();
     VlmTraceStop();
-    EXPECT_EQ(descriptionOpens(), 0);
+    EXPECT_EQ(DescriptionOpens(), 0);
     EXPECT_EQ(GetChgMessageStrPool(), nullptr);
   }
   Attached lib(folder);
@@ -398,7 +405,7 @@ TEST(UiStartupState, MessagePoolsFillOnTheFirstReadOnly) {
   HGLOBAL change = GetChgMessageStrPool();
   HGLOBAL constraint = GetMessagePool(MessagePool::CstMessageStr);
   VlmTraceStop();
-  EXPECT_EQ(descriptionOpens(), 1);
+  EXPECT_EQ(DescriptionOpens(), 1);
   EXPECT_EQ(GetToolChipStrPool(), nullptr);
   ASSERT_NE(change, nullptr);
   ASSERT_NE(constraint, nullptr);
@@ -410,6 +417,60 @@ TEST(UiStartupState, MessagePoolsFillOnTheFirstReadOnly) {
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(std::u16string(GetPoolStringAddress(text, 207)), u"The saddle-stitch finisher needs the A3 paper unit.");
   GlobalUnlock(constraint);
+}
+
+// Every display table and the global texts taken from them, as bytes.
+std::string DisplayTexts() {
+  std::string bytes;
+  for (const LocalizedTable* t = LocalizedTables(); t->name; ++t)
+    if (t->kind == TableKind::DispStrings)
+      bytes.append(reinterpret_cast<const char*>(t->rows), size_t(t->rowCount) * t->rowSize);
+  for (const char* key : {"EasySetDefaults", "EasySetUntitled", "Version_Driver", "PrinterFontNotUse",
+                          "Dlg_CreateOzuReru", "OvlInfo_FormName", "OvlInfo_OtherPages", "OverlayNone",
+                          "DPE_PN_Preview_PageNum", "OzuReru_FileNameList"})
+    if (const GlobalText* g = FindGlobalText(key))
+      bytes.append(reinterpret_cast<const char*>(g->text), size_t(g->units) * sizeof(WCHAR));
+  return bytes;
+}
+
+// The display texts are read from the description when one of them is first
+// looked up, once, and not at all by a process that shows nothing (a print
+// job); they then hold what the pass gives when it fills them at once.
+TEST(UiStartupState, DisplayTextsFillOnTheFirstLookupOnly) {
+  DriverFolder folder({"VLMDRVXD.VPD", "VLMDRVX_.VPD"});
+  {
+    SCOPED_TRACE("detached unread");
+    Attached lib(folder);
+    VlmTraceStart();
+    const OptionRecord* nup = FindOptionRows("Nup");  // option tables are filled at attach
+    lib.Detach();
+    VlmTraceStop();
+    EXPECT_NE(nup, nullptr);
+    EXPECT_EQ(DescriptionOpens(), 0);
+  }
+  Attached lib(folder);
+  VlmTraceStart();
+  const LocalizedTable* basics = FindLocalizedTable("Property_1");
+  const GlobalText* defaults = FindGlobalText("EasySetDefaults");
+  const std::string deferred = DisplayTexts();
+  VlmTraceStop();
+  EXPECT_EQ(DescriptionOpens(), 1);
+  ASSERT_NE(basics, nullptr);
+  ASSERT_NE(defaults, nullptr);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const DispStringItem*>(basics->rows)[0].text), u"Basics");
+  EXPECT_EQ(std::u16string(defaults->text), u"Factory Defaults");
+
+  // The pass run on its own state fills them in its own course.
+  ResetLocalizedTables();
+  DataFile* file = DataFile_OpenW(folder.Path("VLMDRVXD.VPD").c_str());
+  ASSERT_NE(file, nullptr);
+  LocalizeState state = {};
+  LoadDispStringTablesFromFile(file, nullptr, &state);
+  DataFile_Close(file);
+  EXPECT_EQ(DisplayTexts(), deferred);
+  if (state.model) DestroyDeviceDescription(state.model);
+  if (state.installedOptions) FreeDeviceOptionTable(state.installedOptions);
+  if (state.mediaTypeLists) FreeMediaTypeLists(state.mediaTypeLists);
 }
 
 TEST(UiStartupState, SetChildInfoAnswersZero) { EXPECT_EQ(SetChildInfo(), 0); }

@@ -95,7 +95,7 @@ void ResetRegistry();
 // them is first looked up (a display table through FindLocalizedTable, any
 // table through LocalizedTables, a text through FindGlobalText), once, under
 // a lock that a lookup on another thread waits for. Option tables and range
-// limits are not waited on.
+// limits are not waited on. Null drops a fill still pending.
 void FillDisplayTextsOnFirstLookup(void (*fill)());
 
 // ---- element walks -------------------------------------------------------------------------
