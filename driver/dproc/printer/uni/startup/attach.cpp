@@ -62,8 +62,9 @@ void UiLibraryAttach(HINSTANCE instance) {
   VlmTraceAdd("VLMDRVXU attach 9 model-dependent library");
   DDProc_Bind();
 
+  // Built when the constraint engine first reads it: a print job never does.
   VlmTraceAdd("VLMDRVXU attach 10 setting item table");
-  if (GetDeviceDescription()) BuildSettingItemTableAtAttach();
+  if (GetDeviceDescription()) BuildSettingItemsOnFirstUse(BuildSettingItemTableAtAttach);
 
   // The Stamp page's overlay group opens the overlay dialogs of the layer above it.
   OverlayGroup_SetPopups({Popup_OverlayInfoDlg, Popup_DevOverlayInfoDlg});

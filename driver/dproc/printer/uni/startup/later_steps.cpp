@@ -22,6 +22,12 @@ void DestroyHintToolWindowsAtDetach() {
   DestroyHintToolWindows();
   DestroySheetStopIconToolWindows();
 }
-void FreeRuleItemMapAtDetach() { FreeRuleItemMap(); }
-void FreeSettingItemTableAtDetach() { FreeItemTable(); }
+void FreeRuleItemMapAtDetach() {
+  BuildSettingItemsOnFirstUse(nullptr);  // a build still pending ends with the library
+  FreeRuleItemMap();
+}
+void FreeSettingItemTableAtDetach() {
+  BuildSettingItemsOnFirstUse(nullptr);
+  FreeItemTable();
+}
 void FreeInputRulesAtDetach() { FreeFieldRules(); }

@@ -2,6 +2,8 @@
 // indexes, as the library keeps them between attach and detach.
 #include "state/state.h"
 
+#include <mutex>
+
 namespace {
 DeviceDescription* g_deviceDescription = nullptr;
 DeviceOptionTable* g_deviceOptionTable = nullptr;
@@ -16,5 +18,34 @@ void SetDeviceOptionTable(DeviceOptionTable* table) { g_deviceOptionTable = tabl
 MediaTypeLists* GetMediaTypeLists() { return g_mediaTypeLists; }
 void SetMediaTypeLists(MediaTypeLists* lists) { g_mediaTypeLists = lists; }
 
-SpecialItemIndexes& GetSpecialItemIndexes() { return g_specialItems; }
+// The build still to run. Held while it runs: a reader on another thread
+// waits for the whole table; the build's own reads find nothing pending.
+std::recursive_mutex& ItemsLock() {
+  static auto* m = new std::recursive_mutex;
+  return *m;
+}
+void (*g_pendingItems)() = nullptr;
+
+void BuildSettingItemsOnFirstUse(void (*build)()) {
+  std::lock_guard<std::recursive_mutex> lock(ItemsLock());
+  g_pendingItems = build;
+}
+
+void SettingItemsReady() {
+  std::lock_guard<std::recursive_mutex> lock(ItemsLock());
+  if (auto build = g_pendingItems) {
+    g_pendingItems = nullptr;
+    build();
+  }
+}
+
+BOOL SettingItemsPending() {
+  std::lock_guard<std::recursive_mutex> lock(ItemsLock());
+  return g_pendingItems ? TRUE : FALSE;
+}
+
+SpecialItemIndexes& GetSpecialItemIndexes() {
+  SettingItemsReady();
+  return g_specialItems;
+}
 void ResetSpecialItemIndexes() { g_specialItems = {}; }

@@ -128,6 +128,17 @@ static_assert(sizeof(SpecialItemIndexes) == 13 * sizeof(LONG));
 SpecialItemIndexes& GetSpecialItemIndexes();
 void ResetSpecialItemIndexes();
 
+// The setting item table, its special indexes and the rule-to-item map are
+// built by `build` when one of them is first read (the constraint engine's
+// readers and GetSpecialItemIndexes call SettingItemsReady), once, under a
+// lock that a reader on another thread waits for. Only the property sheets
+// and dialogs read them: a print job never builds them. Null drops a build
+// still pending.
+void BuildSettingItemsOnFirstUse(void (*build)());
+void SettingItemsReady();
+// A build armed and not yet run.
+BOOL SettingItemsPending();
+
 // ---- the model record and its tables -------------------------------------------------------------
 
 // The model record built by the localisation pass; null when VLMDRVXD.VPD was

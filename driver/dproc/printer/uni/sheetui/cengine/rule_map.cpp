@@ -1,6 +1,8 @@
 // The rule-to-item map and the group ranges.
 #include "sheetui/cengine/rule_map.h"
 
+#include "state/state.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -66,9 +68,18 @@ void RefuseKeyword(LONG rule, const WCHAR* keyword) {
 
 }  // namespace
 
-const char* ConstraintMapError() { return g_error; }
-LONG GetRuleMapCount() { return g_mapCount; }
-const RuleGroupRange* GetRuleGroupRanges() { return g_ranges; }
+const char* ConstraintMapError() {
+  SettingItemsReady();
+  return g_error;
+}
+LONG GetRuleMapCount() {
+  SettingItemsReady();
+  return g_mapCount;
+}
+const RuleGroupRange* GetRuleGroupRanges() {
+  SettingItemsReady();
+  return g_ranges;
+}
 
 void FreeRuleItemMap() {
   if (g_map) {
@@ -141,6 +152,7 @@ BOOL BuildRuleItemMap(const ConstraintRule* rules, LONG ruleCount, const Setting
 }
 
 LONG GetConditionItem(LONG rule, LONG condition) {
+  SettingItemsReady();
   if (!g_map || rule < 0 || rule >= g_mapCount) return NO_ITEM;
   const RuleItemRow& row = g_map[rule];
   if (condition < 0 || condition >= row.conditionItemCount) return NO_ITEM;
@@ -148,6 +160,7 @@ LONG GetConditionItem(LONG rule, LONG condition) {
 }
 
 LONG GetRuleSubjectItem(const SettingItem* table, BOOL printerSheet, LONG rule) {
+  SettingItemsReady();
   if (!g_map || !table || rule < 0 || rule >= g_mapCount) return NO_ITEM;
   LONG item = g_map[rule].subjectItem;
   if (item < 0) return NO_ITEM;  // never read the item before it
@@ -156,6 +169,7 @@ LONG GetRuleSubjectItem(const SettingItem* table, BOOL printerSheet, LONG rule) 
 }
 
 DWORD IsUserPaperRule(LONG rule) {
+  SettingItemsReady();
   if (!g_map || rule < 0 || rule >= g_mapCount) return 0;
   return g_map[rule].userPaperRule;
 }

@@ -387,11 +387,21 @@ void BindMediaItem(SettingItem& item, const DeviceDescription* desc, OEMDEV* oem
 }  // namespace
 
 // ---- the table -------------------------------------------------------------------------------
-SettingItem* GetSettingItemTable() { return g_items; }
-BOOL IsPaperSizeTwiceListed() { return g_paperSizeTwiceListed; }
-LONG GetSettingItemCount() { return g_itemCount; }
+SettingItem* GetSettingItemTable() {
+  SettingItemsReady();
+  return g_items;
+}
+BOOL IsPaperSizeTwiceListed() {
+  SettingItemsReady();
+  return g_paperSizeTwiceListed;
+}
+LONG GetSettingItemCount() {
+  SettingItemsReady();
+  return g_itemCount;
+}
 
 SettingItem* ItemAt(LONG index) {
+  SettingItemsReady();
   if (!g_items || index < 0 || index >= g_itemCount) return nullptr;
   return &g_items[index];
 }

@@ -21,6 +21,8 @@
 #include "model/device_options.h"
 #include "model/option_lists.h"
 #include "model/trays.h"
+#include "sheetui/cengine/rule_map.h"
+#include "sheetui/cengine/setting_items.h"
 #include "startup/startup.h"
 #include "state/state.h"
 #include "stores/localize/localize.h"
@@ -471,6 +473,26 @@ TEST(UiStartupState, DisplayTextsFillOnTheFirstLookupOnly) {
   if (state.model) DestroyDeviceDescription(state.model);
   if (state.installedOptions) FreeDeviceOptionTable(state.installedOptions);
   if (state.mediaTypeLists) FreeMediaTypeLists(state.mediaTypeLists);
+}
+
+// The setting item table and the rule map are built when the constraint
+// engine first reads them, not at attach; a detach drops a build not yet run.
+TEST(UiStartupState, SettingItemsAreBuiltOnTheirFirstRead) {
+  DriverFolder folder({"VLMDRVXD.VPD", "VLMDRVX_.VPD"});
+  {
+    Attached lib(folder);
+    EXPECT_TRUE(SettingItemsPending());
+    lib.Detach();
+    EXPECT_FALSE(SettingItemsPending());
+    EXPECT_EQ(GetSettingItemTable(), nullptr);
+  }
+  Attached lib(folder);
+  EXPECT_TRUE(SettingItemsPending());
+  EXPECT_EQ(GetRuleMapCount(), 0);  // the folder has no constraint rules; any reader builds both
+  EXPECT_FALSE(SettingItemsPending());
+  ASSERT_NE(GetSettingItemTable(), nullptr);
+  EXPECT_GT(GetSettingItemCount(), 0);
+  EXPECT_GT(GetSpecialItemIndexes().paperSize, 0);
 }
 
 TEST(UiStartupState, SetChildInfoAnswersZero) { EXPECT_EQ(SetChildInfo(), 0); }
