@@ -18,13 +18,13 @@ void SetDeviceOptionTable(DeviceOptionTable* table) { g_deviceOptionTable = tabl
 MediaTypeLists* GetMediaTypeLists() { return g_mediaTypeLists; }
 void SetMediaTypeLists(MediaTypeLists* lists) { g_mediaTypeLists = lists; }
 
-// The build still to run. Held while it runs: a reader on another thread
-// waits for the whole table; the build's own reads find nothing pending.
-std::recursive_mutex& ItemsLock() {
-  static auto* m = new std::recursive_mutex;
-  return *m;
-}
+namespace {
+// The build still to run. The lock is held while it runs: a reader on another
+// thread waits for the whole table; the build's own reads find nothing pending.
+std::recursive_mutex g_itemsLock;
+std::recursive_mutex& ItemsLock() { return g_itemsLock; }
 void (*g_pendingItems)() = nullptr;
+}  // namespace
 
 void BuildSettingItemsOnFirstUse(void (*build)()) {
   std::lock_guard<std::recursive_mutex> lock(ItemsLock());

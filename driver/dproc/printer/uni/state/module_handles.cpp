@@ -20,10 +20,9 @@ struct ResourceLibrary {
 ResourceLibrary g_imgRes = {u"VLMDRVXR.DLL", nullptr, false};
 ResourceLibrary g_dlgRes = {u"VLMDRVXS.DLL", nullptr, false};
 
-std::mutex& ResourceLock() {
-  static auto* m = new std::mutex;
-  return *m;
-}
+// A plain object, so that it goes with the library when it is unloaded.
+std::mutex g_resourceLock;
+std::mutex& ResourceLock() { return g_resourceLock; }
 
 HMODULE Read(ResourceLibrary& library) {
   std::lock_guard<std::mutex> guard(ResourceLock());
