@@ -128,9 +128,13 @@ TEST(UiLibraryModule, ExportsReportTheResourceLibraryAndZero) {
     auto setChildInfo = BindExport(lib, vlmdrvxu::kSetChildInfo);
     ASSERT_NE(getImgResInst, nullptr);
     ASSERT_NE(setChildInfo, nullptr);
+    // The resource library is loaded by the first read of its handle.
+    EXPECT_EQ(GetModuleHandleW(folder.Path("VLMDRVXR.DLL").c_str()), nullptr);
+    const DWORD_PTR shown = getImgResInst();
     HMODULE images = GetModuleHandleW(folder.Path("VLMDRVXR.DLL").c_str());
     EXPECT_EQ(images != nullptr, c.withResources);
-    EXPECT_EQ(getImgResInst(), reinterpret_cast<DWORD_PTR>(images));
+    EXPECT_EQ(shown, reinterpret_cast<DWORD_PTR>(images));
+    EXPECT_EQ(getImgResInst(), shown);
     EXPECT_EQ(setChildInfo(), 0);
     EXPECT_TRUE(FreeLibrary(lib));
   }
@@ -153,7 +157,9 @@ TEST(UiLibraryModule, ThreadNotificationsChangeNothing) {
   VlmTraceStop();
   EXPECT_EQ(VlmTraceCount(), 0u);
   EXPECT_EQ(getImgResInst(), images);
-  for (const char* name : {"VLMDRVXR.DLL", "VLMDRVXO.DLL", "VLMDRVXD.DLL"}) EXPECT_TRUE(IsLoaded(folder, name)) << name;
+  for (const char* name : {"VLMDRVXR.DLL", "VLMDRVXD.DLL"}) EXPECT_TRUE(IsLoaded(folder, name)) << name;
+  // The device-API library waits for the first device call.
+  EXPECT_FALSE(IsLoaded(folder, "VLMDRVXO.DLL"));
   EXPECT_TRUE(FreeLibrary(lib));
 }
 

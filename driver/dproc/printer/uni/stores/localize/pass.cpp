@@ -420,7 +420,7 @@ void LoadDispStringTablesFromFile(DataFile* file, HMODULE uiModule, LocalizeStat
   OptionNames(file, {"PerPageTabPosition", "TabTextOrientation", "TabTextPositionV", "TabTextPositionH",
                      "TabTextFontStyle"});
 
-  OptionNames(file, {"HFE_SelectDevSetting",                // 21 "HFE_PagetoPrint", "HFE_TextColor", "HFE_HeaderPosition",
+  OptionNames(file, {"HFE_SelectDevSetting", "HFE_PagetoPrint", "HFE_TextColor", "HFE_HeaderPosition",  // 21
                      "HFE_FooterPosition"});
 
   OptionNames(file, {"Ovl_Pages", "Ovl_Placement"});        // 24
