@@ -49,6 +49,20 @@ job_sets() { grep -qa "^@PJL SET $2" "$1"; }
 # one line each.
 digest() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 -r sha256sum); }
 
+# in_parallel FUNCTION CASE...: FUNCTION CASE for every CASE at once, each in a
+# subshell of its own (for cases that share no file, system root or device);
+# fails, once all have ended, when one of them failed (its message is above).
+in_parallel() {
+  local one pid failed=0
+  local -a pids=()
+  for one in "${@:2}"; do
+    "$1" "$one" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  [ "$failed" = 0 ] || fail "$1: a case failed"
+}
+
 start_device() { "$source_dir/scripts/device" start "$1" "$2" "$build"; }  # DESCRIPTION STATE
 stop_device() { "$source_dir/scripts/device" stop "$1"; }  # STATE
 stop_devices() {

@@ -3,17 +3,25 @@
 # before the sheet was ever opened (its job identifier and date aside), no
 # private setting changes but the printer handle, and opened again the sheet
 # changes nothing at all and keeps "Factory Defaults" chosen. Run on the sample and
-# on the siblings the other scenarios compile.
+# on the siblings the other scenarios compile, one model a run (-DCHECK=sample,
+# finisher, saddle, colour or protect), so that each is a test of its own.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 
 set(colour_switches "switches.vpds|Dlg_ColorSetting = TYPE2|Dlg_ColorSetting = TYPE1"
     "switches.vpds|ColorSetting_DLMgr = Disable|ColorSetting_DLMgr = Enable"
     "switches.vpds|ColorSetting_MngProf = Disable|ColorSetting_MngProf = Enable")
-sibling(finisher "options.vpds|entry OpFinisher elements default=NoneOpFinisher|entry OpFinisher elements default=OpInnerFinisher")
-sibling(saddle "options.vpds|entry OpFinisher elements default=NoneOpFinisher|entry OpFinisher elements default=OpSaddleFinisher")
-sibling(colour "switches.vpds|Dlg_ColorAdjust = Disable|Dlg_ColorAdjust = TYPE2" ${colour_switches})
-sibling(protect "switches.vpds|CopyProtect = Driver|CopyProtect = Enable"
-        "switches.vpds|CopyProtect_DlgType = DriverTYPE3|CopyProtect_DlgType = TYPE1")
+if(CHECK STREQUAL "finisher")
+  sibling(finisher "options.vpds|entry OpFinisher elements default=NoneOpFinisher|entry OpFinisher elements default=OpInnerFinisher")
+elseif(CHECK STREQUAL "saddle")
+  sibling(saddle "options.vpds|entry OpFinisher elements default=NoneOpFinisher|entry OpFinisher elements default=OpSaddleFinisher")
+elseif(CHECK STREQUAL "colour")
+  sibling(colour "switches.vpds|Dlg_ColorAdjust = Disable|Dlg_ColorAdjust = TYPE2" ${colour_switches})
+elseif(CHECK STREQUAL "protect")
+  sibling(protect "switches.vpds|CopyProtect = Driver|CopyProtect = Enable"
+          "switches.vpds|CopyProtect_DlgType = DriverTYPE3|CopyProtect_DlgType = TYPE1")
+elseif(NOT CHECK STREQUAL "sample")
+  fail("no model '${CHECK}' to check")
+endif()
 
 file(WRITE ${WORK}/look.txt "tab Basics\ntab Layout\ntab Finish\ntab Cover Page\ntab Overlay\ntab Quality\ntab Other\n"
                             "picture favourites\nok\n")
@@ -42,7 +50,7 @@ function(changed_keys out text var)
   set(${var} "${keys}" PARENT_SCOPE)
 endfunction()
 
-foreach(model sample finisher saddle colour protect)
+foreach(model ${CHECK})
   if(model STREQUAL "sample")
     set(driver_of_model ${DRIVER})
   else()

@@ -53,14 +53,17 @@ stop_device "$work/dev-ok"
 export VLMDRVXO_TIMEOUT_MS=400
 printf 'tab Overlay\nselect ctl::kOverlayModeList Print with device form\nclick ctl::kOverlayDeviceInfoButton\nanswer ok\nclick ctl::kDevOvlFetch\ncancel\ncancel\n' \
   >"$work/refresh.txt"
-for fault in '"refuse": true' '"slow_ms": 1500' '"garbage": true' '"drop": true'; do
-  name=$(tr -cd 'a-z' <<<"$fault")
-  with_fault "$work/device.json" "$work/$name.json" "$fault"
+# Each fault on a device, printer and system root of its own: all at once.
+fetch_under() {  # FAULT
+  local name out
+  name=$(tr -cd 'a-z' <<<"$1")
+  with_fault "$work/device.json" "$work/$name.json" "$1"
   add_printer "$work/root-$name" "$work/$name.json" "$work/dev-$name"
   out=$(props "$work/root-$name" --script "$work/refresh.txt")
   grep -qx "result cancel" <<<"$out" || fail "$name: not cancelled:" "$out"
   grep -q "^message warning ok: ." <<<"$out" || fail "$name: no warning:" "$out"
-  grep -q "^DevOvlInfo\|^nOverlay_Switch_op" <<<"$out" && fail "$name: settings changed:" "$out"
+  if grep -q "^DevOvlInfo\|^nOverlay_Switch_op" <<<"$out"; then fail "$name: settings changed:" "$out"; fi
   stop_device "$work/dev-$name"
-done
+}
+in_parallel fetch_under '"refuse": true' '"slow_ms": 1500' '"garbage": true' '"drop": true'
 exit 0

@@ -13,12 +13,6 @@
 source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 printer=guarded
 
-# The sibling: CopyProtect Enable with the tabbed editor, and the header/footer
-# editor that shows the device's settings and refreshes them.
-sibling=$work/sibling
-sibling_source "$sibling" 'CopyProtect = Enable' 'CopyProtect_DlgType = TYPE1' 'HeaderFooter_DlgType = TYPE1'
-sibling_compile "$sibling"
-
 # A device that asks for a login: its second header/footer setting is in use,
 # its third string slot registered.
 cat >"$work/device.json" <<'JSON'
@@ -34,17 +28,19 @@ JSON
 # A printer on the device's port as the printers folder adds it, a user with
 # stored credentials (the authentication popup of the Basics page opens when
 # the job is not spooled as EMF, which the printer sheet turns off first).
+printf 'tab Settings\nclick ctl::kEmfSpool\nok\n' >"$work/raw.txt"
+printf 'tab Basics\nclick ctl::kAuthenticationButton\ntype ctl::kAttestUserName alice\ntype ctl::kAttestUserPassword alice-secret\nok\nok\n' >"$work/login.txt"
 add_user_printer() {  # ROOT DESCRIPTION STATE
   add_printer "$@"
-  printf 'tab Settings\nclick ctl::kEmfSpool\nok\n' >"$work/raw.txt"
   props "$1" --sheet printer --script "$work/raw.txt" >/dev/null
-  printf 'tab Basics\nclick ctl::kAuthenticationButton\ntype ctl::kAttestUserName alice\ntype ctl::kAttestUserPassword alice-secret\nok\nok\n' >"$work/login.txt"
   props "$1" --sheet preferences --script "$work/login.txt" >/dev/null
 }
 
-# 1. The device's rows: "*Board" chosen on the page and stored.
-add_user_printer "$work/root" "$work/device.json" "$work/dev-ok"
-cat >"$work/rows.txt" <<'SCRIPT'
+# 1. The device's rows: "*Board" chosen on the page and stored. The sample's
+# printer shares nothing with the sibling's, so it runs beside the rest.
+device_rows() {
+  add_user_printer "$work/root" "$work/device.json" "$work/dev-ok"
+  cat >"$work/rows.txt" <<'SCRIPT'
 tab Overlay
 click ctl::kHeaderFooterCheck
 select ctl::kHeaderFooterList *Board
@@ -54,9 +50,22 @@ picture header-footer-device
 ok
 ok
 SCRIPT
-out=$(props "$work/root" --script "$work/rows.txt" --shots "$work/shots")
-for line in "result ok" "bHeadFooter 1" "nHFE_DevSetting 2"; do expect "$line" "$out"; done
-grep -q "^message" <<<"$out" && fail "the quiet fetch showed a message:" "$out"
+  local out line
+  out=$(props "$work/root" --script "$work/rows.txt" --shots "$work/shots-rows")
+  for line in "result ok" "bHeadFooter 1" "nHFE_DevSetting 2"; do expect "$line" "$out"; done
+  if grep -q "^message" <<<"$out"; then fail "the quiet fetch showed a message:" "$out"; fi
+  expect_pictures "$work/shots-rows" stamp-device-rows header-footer-device
+  stop_device "$work/dev-ok"
+}
+device_rows &
+rows=$!
+
+# The sibling: CopyProtect Enable with the tabbed editor, and the header/footer
+# editor that shows the device's settings and refreshes them.
+sibling=$work/sibling
+sibling_source "$sibling" 'CopyProtect = Enable' 'CopyProtect_DlgType = TYPE1' 'HeaderFooter_DlgType = TYPE1'
+sibling_compile "$sibling"
+
 # On the sibling: the tabbed copy-protect editor lists the device's string
 # when it opens; the header/footer editor shows the device's settings.
 driver=$sibling/driver
@@ -78,9 +87,7 @@ SCRIPT
 out=$(props "$work/root-sibling" --script "$work/strings.txt" --shots "$work/shots")
 for line in "result ok" "bCopyProtect 1" "bHeadFooter 1" "nHFE_DevSetting 2"; do expect "$line" "$out"; done
 grep -q "^message" <<<"$out" && fail "the quiet fetch showed a message:" "$out"
-expect_pictures "$work/shots" stamp-device-rows header-footer-device copy-protect-device-strings \
-  header-footer-device-details
-stop_device "$work/dev-ok"
+expect_pictures "$work/shots" copy-protect-device-strings header-footer-device-details
 
 # 2. Every fault of the device, met by the sibling's printer on its port: the
 # quiet fetches tell the user nothing and the lists keep their own names; each
@@ -130,4 +137,5 @@ done <<'TABLE'
 "garbage": true|warning warning
 "drop": true|warning warning
 TABLE
+wait "$rows" || fail "the device's rows on the sample failed"
 exit 0

@@ -438,11 +438,13 @@ TEST_F(OverlayDialogs, CapturedFormChosenPrintedAndFallenBackFrom) {
   const std::string folder = lib_->folder().path(), pages = std::string(VLM_TEST_SOURCE_DIR) + "/samples/pages10.job",
                     prn = forms_.file("pages.prn");
   const std::string letterhead = forms_.file("letterhead.VFO"), memo = forms_.file("memo.VFO");
+  // Captured from the text job: what a form draws does not matter here, and
+  // the drawn sample job takes long to print under the sanitizers.
   for (const auto& [file, name] : {std::pair{letterhead, "Letterhead"}, std::pair{memo, "Memo"}})
     ASSERT_EQ(Print(folder,
                     {"-s", "nOverlay_Switch_op=1", "--form-save", file, "--form-name", name, "-o",
                      forms_.file("capture.prn")},
-                    std::string(VLM_TEST_SOURCE_DIR) + "/samples/demo.job"),
+                    std::string(VLM_TEST_SOURCE_DIR) + "/samples/text4.job"),
               0);
   FreeSheetLists(sheet_->context());  // a sheet opened after the captures
   d().nOverlay_Switch_op = 2;
