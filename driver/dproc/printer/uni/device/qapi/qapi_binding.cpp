@@ -11,12 +11,15 @@ HMODULE g_module = nullptr;
 QapiEntries g_entries = {};
 bool g_loadOnFirstUse = false;  // armed by the start-up, spent by the first use
 
+// The load runs under the lock, so a use on another thread waits for the
+// library instead of finding it missing.
 void LoadIfArmed() {
   QapiLock_Enter();
-  const bool load = g_loadOnFirstUse;
-  g_loadOnFirstUse = false;
+  if (g_loadOnFirstUse) {
+    g_loadOnFirstUse = false;
+    QapiLoadLibrary();
+  }
   QapiLock_Leave();
-  if (load) QapiLoadLibrary();
 }
 }  // namespace
 

@@ -724,8 +724,8 @@ const LocalizedTable* Find(const char* name) {
 
 // The display texts' fill still to run. Held while it runs, so that a lookup
 // on another thread waits for the texts instead of reading half-filled
-// tables; the fill's own lookups find nothing pending.
-// A plain object, so that it goes with the library when it is unloaded.
+// tables; the fill's own lookups find nothing pending. A plain object, so
+// that it goes with the library when it is unloaded.
 std::recursive_mutex g_textsLock;
 std::recursive_mutex& TextsLock() { return g_textsLock; }
 void (*g_pendingTexts)() = nullptr;
