@@ -28,11 +28,16 @@ constexpr uint64_t kMaxImageBytes = uint64_t(1) << 30;
 // header, and its colour table would lie where the caller gave nothing.
 constexpr DWORD kLargestDibHeader = 124;
 
-// An application's picture as an engine bitmap: its rows (a copy, so a band
-// journal can play it again) in a format the engine knows, and the colours
-// of an indexed one (red in the low byte); none: blue, green, red pixels.
+// An application's picture as an engine bitmap: its rows in a format the
+// engine knows, and the colours of an indexed one (red in the low byte);
+// none: blue, green, red pixels. The rows are a copy when a band journal
+// plays the picture after the call has returned; a blit played at once reads
+// the caller's rows where they are, which spares a photo's worth of fresh
+// pages on every image.
 struct SourceImage {
   std::vector<BYTE> bits;
+  const BYTE* borrowed = nullptr;
+  const BYTE* Rows() const { return borrowed ? borrowed : bits.data(); }
   LONG width = 0, height = 0, stride = 0;
   ULONG format = 0;
   bool topDown = true;
@@ -58,7 +63,7 @@ bool PlayBlit(const PrinterDc& dc, const BlitCall& call) {
     const SourceImage& image = *call.source;
     surface = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{image.width, image.height}, image.stride, image.format,
                                                       image.topDown ? BMF_TOPDOWN : 0,
-                                                      const_cast<BYTE*>(image.bits.data())));
+                                                      const_cast<BYTE*>(image.Rows())));
     src = surface ? EngLockSurface(surface) : nullptr;
     const VLM_PALETTE from = image.colours.empty() ? VLM_PALETTE{PAL_BGR, 0, nullptr, 0, 0, 0}
                                                    : VLM_PALETTE{PAL_INDEXED, ULONG(image.colours.size()),
@@ -131,9 +136,10 @@ BOOL Blit(PrinterDc& dc, BlitCall call, const COLORREF* colour) {
 }
 
 // An application's DIB as a source picture: the header and colour table
-// checked, the rows copied. False (and the reason as the last error) for a
-// header the engine does not take.
-bool ImageOfDib(const BITMAPINFO* info, UINT usage, const void* bits, LONG firstRow, LONG rows, SourceImage* out) {
+// checked, the rows copied when `keep` (else only pointed at). False (and the
+// reason as the last error) for a header the engine does not take.
+bool ImageOfDib(const BITMAPINFO* info, UINT usage, const void* bits, LONG firstRow, LONG rows, bool keep,
+                SourceImage* out) {
   if (!info || !bits || usage != DIB_RGB_COLORS) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
@@ -172,6 +178,10 @@ bool ImageOfDib(const BITMAPINFO* info, UINT usage, const void* bits, LONG first
     out->colours.resize(size_t(1) << h.biBitCount, 0);
   }
   const auto* b = static_cast<const BYTE*>(bits) + size_t(stride) * size_t(firstRow);
+  if (!keep) {
+    out->borrowed = b;
+    return true;
+  }
   try {
     out->bits.assign(b, b + size_t(stride) * size_t(rows));
   } catch (const std::bad_alloc&) {
@@ -200,7 +210,7 @@ HBRUSH CreateDIBPatternBrushPt(const void* packed, UINT usage) {
   const BYTE* bits = reinterpret_cast<const BYTE*>(info) + h.biSize + colours * sizeof(RGBQUAD);
   const LONG rows = h.biHeight < 0 ? -h.biHeight : h.biHeight;
   printer::SourceImage image;
-  if (!printer::ImageOfDib(info, usage, bits, 0, rows, &image)) return nullptr;
+  if (!printer::ImageOfDib(info, usage, bits, 0, rows, true, &image)) return nullptr;
   auto pattern = std::make_shared<PatternPicture>();
   pattern->width = image.width;
   pattern->height = image.height;
@@ -340,7 +350,8 @@ int PrinterDIBits(HDC h, int x, int y, int width, int height, int srcX, int srcY
   }
   const LONG rows = info->bmiHeader.biHeight < 0 ? -info->bmiHeader.biHeight : info->bmiHeader.biHeight;
   auto image = std::make_shared<SourceImage>();
-  if (!ImageOfDib(info, usage, bits, 0, rows, image.get())) return 0;
+  // A band journal plays the blit after the caller may have freed its rows.
+  if (!ImageOfDib(info, usage, bits, 0, rows, dc->dev.banding, image.get())) return 0;
   // The source rectangle of a bottom-up DIB counts from its bottom row.
   const LONG top = image->topDown ? srcY : rows - srcY - srcHeight;
   call.from = Ordered(RECTL{srcX, top, srcX + srcWidth, top + srcHeight});

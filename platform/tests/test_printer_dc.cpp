@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -727,6 +729,21 @@ TEST_F(PrinterDcHooks, BandsReplayThePageWithItsClips) {
   EXPECT_EQ(Drawn(), expected);
   // The font's realisation ended with the DC, after the bands.
   EXPECT_EQ(g_calls.back(), "DestroyFont");
+}
+
+// A band journal plays a picture after the call that drew it has returned:
+// every band shows the rows as they were given, though the application has
+// since changed and freed them.
+TEST_F(PrinterDcHooks, BandsReplayAPictureTheApplicationHasFreed) {
+  bands_(2);
+  HDC dc = Page();
+  auto dib = std::make_unique<Dib>(MakeDib(24, true));
+  EXPECT_EQ(StretchDIBits(dc, 100, 200, 2, 2, 0, 0, 2, 2, dib->bits.data(), dib->info(), DIB_RGB_COLORS, SRCCOPY), 2);
+  std::fill(dib->bits.begin(), dib->bits.end(), BYTE(0));
+  dib.reset();
+  Finish(dc);
+  const std::string blit = "CopyBits src=24:2x2 px=123456 dest=100,200,102,202 clip=T(100,200,102,202)";
+  EXPECT_EQ(Drawn(), (std::vector<std::string>{"band 0", blit, "band 1", blit}));
 }
 
 // Region arithmetic: each mode on two overlapping squares, checked by the

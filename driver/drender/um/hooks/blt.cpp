@@ -244,6 +244,40 @@ BOOL BandsFit(CorePDEV* p, LONG w, LONG h) {
          Gfx_WritesRows(&c, c.grey ? BMF_8BPP : BMF_32BPP, w, h, nullptr, FALSE);
 }
 
+// Rows of a grey job's copy of a colour image converted at a time: about
+// 64 KiB, which stays in the cache and reuses the heap's pages, where a copy
+// of the whole image would touch as many fresh pages as the image has grey
+// bytes.
+constexpr LONG kGreyBandBytes = 64 * 1024;
+
+// Whether the grey copy of the region may go out a band at a time: it is sent
+// in rows (not as JPEG, which needs the whole image) and lies inside the
+// source, so every band converts whole.
+BOOL SendsGreyInBands(DrawImageContext* c, const SURFOBJ* src, LONG w, LONG h, POINTL at) {
+  return at.x >= 0 && at.y >= 0 && w > 0 && h > 0 && int64_t(at.x) + w <= src->sizlBitmap.cx &&
+         int64_t(at.y) + h <= src->sizlBitmap.cy &&
+         Gfx_WritesRows(c, BMF_8BPP, w, h, nullptr, FALSE, src->lDelta < 0);
+}
+
+// The grey copy of the region as one image over `dest`, converted and sent a
+// band of rows at a time; the bytes are those of the whole copy sent by
+// Gfx_WriteImage.
+BOOL SendGreyBands(CorePDEV* p, DrawImageContext* c, const RECTL* clipRect, SURFOBJ* src, LONG w, LONG h, POINTL at,
+                   XLATEOBJ* xlo, const RECTL* dest, BOOL form) {
+  const LONG band = std::clamp<LONG>(kGreyBandBytes / w, 1, h);
+  TempBitmap grey;
+  if (!grey.Create(p, w, band, BMF_8BPP)) return FALSE;
+  RowImage* image = Gfx_BeginRowImage(c, clipRect, BMF_8BPP, w, h, dest, nullptr, FALSE, form);
+  if (!image) return FALSE;
+  for (LONG top = 0; top < h; top += band) {
+    const LONG n = std::min(band, h - top);
+    if (!ConvertForGreyJob(*c, src, w, n, POINTL{at.x, at.y + top}, xlo, grey.so)) break;
+    Gfx_AddImageRows(image, grey.so, n);
+  }
+  const BOOL ok = Gfx_EndRowImage(image);
+  return grey.Delete() && ok;
+}
+
 }  // namespace
 
 void Gfx_OffsetPoint(CorePDEV* p, POINTL* out, const POINTL* in) {
@@ -315,7 +349,9 @@ BOOL Gfx_StretchImage(CorePDEV* p, CLIPOBJ* clip, SURFOBJ* src, LONG sw, LONG sh
   }
   const RECTL* clipRect = clip && clip->iDComplexity != DC_TRIVIAL ? &clip->rclBounds : nullptr;
   BOOL ok = TRUE;
-  if (c.grey && VlmBitsOfFormat(send->iBitmapFormat) > 8) {
+  if (c.grey && VlmBitsOfFormat(send->iBitmapFormat) > 8 && SendsGreyInBands(&c, send, sw, sh, at)) {
+    ok = SendGreyBands(p, &c, clipRect, send, sw, sh, at, xlo, &dest, form);
+  } else if (c.grey && VlmBitsOfFormat(send->iBitmapFormat) > 8) {
     TempBitmap grey;
     if (!grey.Create(p, sw, sh, BMF_8BPP, send->lDelta < 0)) return FALSE;
     if (ConvertForGreyJob(c, send, sw, sh, at, xlo, grey.so))

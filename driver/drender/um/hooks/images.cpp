@@ -452,9 +452,10 @@ BOOL Gfx_WriteImage(DrawImageContext* c, const RECTL* clip, SURFOBJ* so, LONG wi
   return EndRows(&m);
 }
 
-BOOL Gfx_WritesRows(DrawImageContext* c, ULONG format, LONG width, LONG height, XLATEOBJ* xlo, BOOL sourceFlag) {
+BOOL Gfx_WritesRows(DrawImageContext* c, ULONG format, LONG width, LONG height, XLATEOBJ* xlo, BOOL sourceFlag,
+                    BOOL bottomUp) {
   const UINT bits = VlmBitsOfFormat(format);
-  return bits != 0 && !FormOf(c, bits, width, height, FALSE, xlo, sourceFlag).tryJpeg;
+  return bits != 0 && !FormOf(c, bits, width, height, bottomUp, xlo, sourceFlag).tryJpeg;
 }
 
 RowImage* Gfx_BeginRowImage(DrawImageContext* c, const RECTL* clip, ULONG format, LONG width, LONG height,

@@ -18,8 +18,8 @@ constexpr MIX kTransparentMix = 13 | (11 << 8);  // R2_COPYPEN over R2_NOP
 struct Bitmap {
   HBITMAP h = nullptr;
   SURFOBJ* so = nullptr;
-  Bitmap(LONG cx, LONG cy, ULONG format) {
-    h = EngCreateBitmap(SIZEL{cx, cy}, 0, format, BMF_TOPDOWN, nullptr);
+  Bitmap(LONG cx, LONG cy, ULONG format, FLONG flags = BMF_TOPDOWN) {
+    h = EngCreateBitmap(SIZEL{cx, cy}, 0, format, flags, nullptr);
     so = h ? EngLockSurface(reinterpret_cast<HSURF>(h)) : nullptr;
   }
   ~Bitmap() {
@@ -803,4 +803,62 @@ TEST_F(BltRig, LargeDrawingsNeedOnlyWhatLandsOnThePage) {
   EXPECT_EQ(memory.live, base);
   EndPage();
   EXPECT_EQ(Count(Finish(), "BeginImage"), 65u);
+}
+
+// A grey job converts a colour image a band of rows at a time, whichever
+// way its rows are stored and whichever part of it is drawn: the image shows
+// each pixel at its own grey, and the engine never holds the whole grey copy.
+TEST_F(BltRig, GreyJobsConvertColourImagesInBands) {
+  const LONG w = 600, h = 400;
+  struct Row {
+    const char* name;
+    FLONG flags;
+    RECTL from;
+  } rows[] = {
+      {"top-down, whole", BMF_TOPDOWN, {0, 0, w, h}},
+      {"bottom-up, whole", 0, {0, 0, w, h}},
+      {"top-down, a part", BMF_TOPDOWN, {17, 33, 590, 391}},
+  };
+  auto channel = [](LONG x, LONG y, int c) { return BYTE((x * (3 + c) + y * (5 - c) + 40 * c) & 0xFF); };
+  CoreOemDev(Record()).nColorMode = 1;
+  StartPage();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Bitmap src(w, h, BMF_24BPP, r.flags);
+    ASSERT_NE(src.so, nullptr);
+    for (LONG y = 0; y < h; ++y)
+      for (LONG x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c) src.Row(y)[3 * x + c] = channel(x, y, c);
+    const LONG sw = r.from.right - r.from.left, sh = r.from.bottom - r.from.top;
+    VlmGdiBitmapMemory memory{};
+    VlmGdiGetBitmapMemory(&memory, TRUE);
+    const ULONGLONG base = memory.live;
+    ASSERT_TRUE(Stretch(src.so, RECTL{100, 100, 100 + 2 * sw, 100 + 2 * sh}, r.from));
+    VlmGdiGetBitmapMemory(&memory, FALSE);
+    EXPECT_LT(memory.peak - base, ULONGLONG(sw) * sh / 2);
+  }
+  EndPage();
+  const std::vector<pxl::Op> ops = Finish();
+  std::vector<size_t> begins;
+  for (size_t i = 0; i < ops.size(); ++i)
+    if (NameOf(ops[i]) == "BeginImage") begins.push_back(i);
+  ASSERT_EQ(begins.size(), std::size(rows));
+  for (size_t k = 0; k < std::size(rows); ++k) {
+    const Row& r = rows[k];
+    SCOPED_TRACE(r.name);
+    const LONG sw = r.from.right - r.from.left, sh = r.from.bottom - r.from.top;
+    pxl::Image image;
+    std::string error;
+    ASSERT_TRUE(pxl::DecodeImage(ops, begins[k], &image, &error)) << error;
+    ASSERT_EQ(image.width, uint32_t(sw));
+    ASSERT_EQ(image.height, uint32_t(sh));
+    ASSERT_EQ(image.components, 1);
+    for (LONG y = 0; y < sh; ++y)
+      for (LONG x = 0; x < sw; ++x) {
+        const LONG sx = r.from.left + x, sy = r.from.top + y;
+        ASSERT_EQ(image.pixels[y * image.rowBytes + x],
+                  Gfx_GreyLevel(channel(sx, sy, 0), channel(sx, sy, 1), channel(sx, sy, 2)))
+            << x << "," << y;
+      }
+  }
 }
