@@ -54,8 +54,11 @@ endfunction()
 
 # A GoogleTest executable registered with CTest. Tests run with a fresh system
 # root each (the fixtures make one) and know the driver folder of the build.
+# COST: about how many seconds each of its tests takes; CTest starts the
+# costliest first, so that a fresh build's run (which has no timings yet) does
+# not end on one long test.
 function(vlm_test target)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "" "COST" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} vlmtestsupport GTest::gtest GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
@@ -65,8 +68,12 @@ function(vlm_test target)
   if(T_DEPENDS)
     add_dependencies(${target} ${T_DEPENDS})
   endif()
+  if(NOT T_COST)
+    set(T_COST 0)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+               COST ${T_COST})
 endfunction()
 
 # The targets that fill the driver folder (driver libraries, description data,
@@ -81,6 +88,7 @@ function(vlm_fuzz_target target)
   add_executable(${target} ${F_SOURCES})
   target_link_libraries(${target} PRIVATE ${F_LIBS})
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY VLM_FUZZ_TARGETS ${target})
 endfunction()
 
 # Adds every immediate subfolder of the current folder that has a CMakeLists.txt,
