@@ -29,10 +29,10 @@ BOOL Gfx_WriteImage(DrawImageContext* c, const RECTL* clip, SURFOBJ* source, LON
 // An image whose source comes in bands of rows (rendered a band at a time):
 // the row form Gfx_WriteImage sends, with the same bytes, for a whole
 // `width` x `height` source of `format`. Gfx_WritesRows: whether
-// Gfx_WriteImage sends such a (top-down) source that way, and never as JPEG,
-// which needs the whole image (`bottomUp`: the rows Gfx_WriteImage would be
-// given are stored bottom-up, which may send an image as JPEG). Gfx_BeginRowImage takes every buffer before
-// it writes the header (the size is all the header needs; nullptr: nothing
+// Gfx_WriteImage sends such a source that way, and never as JPEG, which
+// needs the whole image (`bottomUp`: the source's rows are stored bottom-up,
+// which may make it JPEG). Gfx_BeginRowImage takes every buffer before it
+// writes the header (the size is all the header needs; nullptr: nothing
 // written); Gfx_AddImageRows sends the first `rows` rows of a band, from
 // its left edge; Gfx_EndRowImage closes the image, rows never given sent as
 // 0xFF bytes and reported as a failure, and frees it.
