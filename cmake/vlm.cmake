@@ -59,7 +59,7 @@ endfunction()
 # not end on one long test.
 function(vlm_test target)
   cmake_parse_arguments(T "" "COST" "SOURCES;LIBS;DEPENDS" ${ARGN})
-  add_executable(${target} ${T_SOURCES})
+  add_executable(${target} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/sanitizer_options.cpp)
   target_link_libraries(${target} PRIVATE ${T_LIBS} vlmtestsupport GTest::gtest GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     VLM_TEST_DRIVER_DIR="${VLM_DRIVER_DIR}"
@@ -71,9 +71,12 @@ function(vlm_test target)
   if(NOT T_COST)
     set(T_COST 0)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-               COST ${T_COST})
+  # The tests are listed when the program is built, in parallel with the rest
+  # of the build, not one program after another as CTest starts. One variable
+  # only: the listing splits a property's value at each semicolon, so a second
+  # variable would become a property of its own.
+  gtest_discover_tests(${target} DISCOVERY_MODE POST_BUILD
+    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1" COST ${T_COST})
 endfunction()
 
 # The targets that fill the driver folder (driver libraries, description data,
