@@ -72,10 +72,11 @@ function(vlm_test target)
     set(T_COST 0)
   endif()
   # The tests are listed when the program is built, in parallel with the rest
-  # of the build, not one program after another as CTest starts. One variable
-  # only: the listing splits a property's value at each semicolon, so a second
-  # variable would become a property of its own.
-  gtest_discover_tests(${target} DISCOVERY_MODE POST_BUILD
+  # of the build, not one program after another as CTest starts; a loaded
+  # machine gets more than the default 5 s for it. One variable only: the
+  # listing splits a property's value at each semicolon, so a second variable
+  # would become a property of its own.
+  gtest_discover_tests(${target} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1" COST ${T_COST})
 endfunction()
 
