@@ -193,6 +193,14 @@ TEST_F(BltRig, OperationsWithoutSourceOrPatternPaintWithoutABrush) {
   }
 }
 
+// Where each image of the stream begins, for pxl::DecodeImage.
+std::vector<size_t> ImageStarts(const std::vector<pxl::Op>& ops) {
+  std::vector<size_t> begins;
+  for (size_t i = 0; i < ops.size(); ++i)
+    if (NameOf(ops[i]) == "BeginImage") begins.push_back(i);
+  return begins;
+}
+
 TEST_F(BltRig, ReversedTargetsPrintTheSourceMirrored) {
   // 3 x 2 pixels, each a distinct grey (the same in colour and grey jobs).
   auto level = [](LONG x, LONG y) { return static_cast<int>(20 + 40 * (3 * y + x)); };
@@ -213,9 +221,7 @@ TEST_F(BltRig, ReversedTargetsPrintTheSourceMirrored) {
   for (const Row& r : rows) ASSERT_TRUE(Stretch(src.so, r.target, RECTL{0, 0, 3, 2})) << r.name;
   EndPage();
   std::vector<pxl::Op> ops = Finish();
-  std::vector<size_t> begins;
-  for (size_t i = 0; i < ops.size(); ++i)
-    if (NameOf(ops[i]) == "BeginImage") begins.push_back(i);
+  const std::vector<size_t> begins = ImageStarts(ops);
   ASSERT_EQ(begins.size(), std::size(rows));
   for (size_t k = 0; k < std::size(rows); ++k) {
     const Row& r = rows[k];
@@ -839,9 +845,7 @@ TEST_F(BltRig, GreyJobsConvertColourImagesInBands) {
   }
   EndPage();
   const std::vector<pxl::Op> ops = Finish();
-  std::vector<size_t> begins;
-  for (size_t i = 0; i < ops.size(); ++i)
-    if (NameOf(ops[i]) == "BeginImage") begins.push_back(i);
+  const std::vector<size_t> begins = ImageStarts(ops);
   ASSERT_EQ(begins.size(), std::size(rows));
   for (size_t k = 0; k < std::size(rows); ++k) {
     const Row& r = rows[k];
