@@ -161,13 +161,8 @@ bool DecodeUtf8(const char* src, size_t n, bool strict, Sink<char16_t>* out) {
       ++i;
       continue;
     }
-    if (v >= 0x10000) {
-      v -= 0x10000;
-      out->Put(char16_t(0xD800 + (v >> 10)));
-      out->Put(char16_t(0xDC00 + (v & 0x3FF)));
-    } else {
-      out->Put(char16_t(v));
-    }
+    char16_t units[2];
+    out->Put(units, Utf16Form(v, units));
     i += length;
   }
   return true;
@@ -175,32 +170,14 @@ bool DecodeUtf8(const char* src, size_t n, bool strict, Sink<char16_t>* out) {
 
 // Only an unpaired surrogate has no UTF-8 form; Windows writes U+FFFD for it.
 bool EncodeUtf8(const char16_t* src, size_t n, bool strict, Sink<char>* out) {
-  for (size_t i = 0; i < n; ++i) {
-    char32_t v = src[i];
+  for (size_t i = 0; i < n;) {
+    char32_t v = NextScalar(src, n, &i);
     if (v >= 0xD800 && v <= 0xDFFF) {
-      if (v <= 0xDBFF && i + 1 < n && src[i + 1] >= 0xDC00 && src[i + 1] <= 0xDFFF) {
-        v = 0x10000 + ((v - 0xD800) << 10) + (src[i + 1] - 0xDC00);
-        ++i;
-      } else {
-        if (strict) return false;
-        out->Put("\xEF\xBF\xBD", 3);
-        continue;
-      }
+      if (strict) return false;
+      v = 0xFFFD;
     }
     char bytes[4];
-    size_t length;
-    if (v < 0x80) {
-      bytes[0] = char(v), length = 1;
-    } else if (v < 0x800) {
-      bytes[0] = char(0xC0 | (v >> 6)), bytes[1] = char(0x80 | (v & 0x3F)), length = 2;
-    } else if (v < 0x10000) {
-      bytes[0] = char(0xE0 | (v >> 12)), bytes[1] = char(0x80 | ((v >> 6) & 0x3F));
-      bytes[2] = char(0x80 | (v & 0x3F)), length = 3;
-    } else {
-      bytes[0] = char(0xF0 | (v >> 18)), bytes[1] = char(0x80 | ((v >> 12) & 0x3F));
-      bytes[2] = char(0x80 | ((v >> 6) & 0x3F)), bytes[3] = char(0x80 | (v & 0x3F)), length = 4;
-    }
-    out->Put(bytes, length);
+    out->Put(bytes, Utf8Form(v, bytes));
   }
   return true;
 }

@@ -122,6 +122,14 @@ size_t WLen(LPCWSTR s);
 std::string ToUtf8(const std::u16string& s);
 std::string ToUtf8(LPCWSTR s);
 std::u16string FromUtf8(const std::string& s);
+// The pieces both those and the UTF-8 code page are made of. The scalar value
+// at s[*i], a surrogate pair read whole (*i moves past what was read); a lone
+// surrogate comes back as it is, for the caller to refuse or replace.
+char32_t NextScalar(const char16_t* s, size_t n, size_t* i);
+// A scalar value's UTF-8 bytes (at most 4) and its UTF-16 units (1 or 2);
+// each returns how many it wrote.
+size_t Utf8Form(char32_t v, char out[4]);
+size_t Utf16Form(char32_t v, char16_t out[2]);
 // Simple case folding of one UTF-16 unit (ASCII, Latin-1, Latin Extended-A,
 // Greek, Cyrillic, full-width Latin), the folding Windows applies to file,
 // registry and printer names.

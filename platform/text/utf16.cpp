@@ -13,32 +13,55 @@ size_t WLen(LPCWSTR s) {
   return n;
 }
 
+char32_t NextScalar(const char16_t* s, size_t n, size_t* i) {
+  char32_t v = s[(*i)++];
+  if (v >= 0xD800 && v <= 0xDBFF && *i < n && s[*i] >= 0xDC00 && s[*i] <= 0xDFFF)
+    v = 0x10000 + ((v - 0xD800) << 10) + (s[(*i)++] - 0xDC00);
+  return v;
+}
+
+size_t Utf8Form(char32_t v, char out[4]) {
+  if (v < 0x80) {
+    out[0] = static_cast<char>(v);
+    return 1;
+  }
+  if (v < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (v >> 6));
+    out[1] = static_cast<char>(0x80 | (v & 0x3F));
+    return 2;
+  }
+  if (v < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (v >> 12));
+    out[1] = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (v & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (v >> 18));
+  out[1] = static_cast<char>(0x80 | ((v >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (v & 0x3F));
+  return 4;
+}
+
+size_t Utf16Form(char32_t v, char16_t out[2]) {
+  if (v < 0x10000) {
+    out[0] = static_cast<char16_t>(v);
+    return 1;
+  }
+  v -= 0x10000;
+  out[0] = static_cast<char16_t>(0xD800 + (v >> 10));
+  out[1] = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+  return 2;
+}
+
 std::string ToUtf8(const std::u16string& s) {
   std::string out;
   out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    char32_t cp = s[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;
-    }
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+  for (size_t i = 0; i < s.size();) {
+    char32_t v = NextScalar(s.data(), s.size(), &i);
+    if (v >= 0xD800 && v <= 0xDFFF) v = 0xFFFD;
+    char bytes[4];
+    out.append(bytes, Utf8Form(v, bytes));
   }
   return out;
 }
@@ -71,13 +94,8 @@ std::u16string FromUtf8(const std::string& s) {
       continue;
     }
     i += n;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
+    char16_t units[2];
+    out.append(units, Utf16Form(cp, units));
   }
   return out;
 }
