@@ -22,10 +22,9 @@ ResourceLibrary g_dlgRes = {u"VLMDRVXS.DLL", nullptr, false};
 
 // A plain object, so that it goes with the library when it is unloaded.
 std::mutex g_resourceLock;
-std::mutex& ResourceLock() { return g_resourceLock; }
 
 HMODULE Read(ResourceLibrary& library) {
-  std::lock_guard<std::mutex> guard(ResourceLock());
+  std::lock_guard<std::mutex> guard(g_resourceLock);
   if (library.armed) {
     library.armed = false;
     WCHAR path[MAX_PATH + 1];
@@ -36,7 +35,7 @@ HMODULE Read(ResourceLibrary& library) {
 }
 
 void Set(ResourceLibrary& library, HMODULE module) {
-  std::lock_guard<std::mutex> guard(ResourceLock());
+  std::lock_guard<std::mutex> guard(g_resourceLock);
   library.module = module;
 }
 }  // namespace
@@ -51,7 +50,7 @@ HMODULE GetDlgResInst() { return Read(g_dlgRes); }
 void SetDlgResInst(HMODULE module) { Set(g_dlgRes, module); }
 
 void LoadResourceLibrariesOnFirstUse(BOOL on) {
-  std::lock_guard<std::mutex> guard(ResourceLock());
+  std::lock_guard<std::mutex> guard(g_resourceLock);
   g_imgRes.armed = on && !g_imgRes.module;
   g_dlgRes.armed = on && !g_dlgRes.module;
 }
