@@ -23,6 +23,9 @@ static_assert(kFields + kControlInfoFields * kFieldSize == kTrailer);
 // Offsets of one cached field and of a source field's descriptors.
 constexpr size_t kDescriptor = 436;
 constexpr size_t kSrcDescriptor[11] = {0, 364, 624, 640, 706, 758, 1014, 4408, 0, 8411, 8719};
+// The name list's names (kind 7); its option list follows them in the kind-6 form.
+constexpr int kNameSlots = 20;
+static_assert(kDescriptor + 1024 + 2 + 20 * 200 <= kFieldSize);
 
 template <typename T>
 T Get(const BYTE* p) {
@@ -140,8 +143,16 @@ void PackField(HANDLE printer, const MiddleServerField& f, BYTE* e) {
       c[52] = d[32];
       PackOptions(printer, c + 54, d + 33);
       break;
+    case 7:
+      // Not shown, but carried whole: every name slot, whatever the count says.
+      c[0] = d[0];
+      for (int k = 0; k < kNameSlots; ++k)
+        PutText(printer, c, 1 + 49 * k, 49, 49, 982 + 2 * k, reinterpret_cast<const char*>(d + 1 + 32 * k), 32);
+      c[1022] = d[641];
+      PackOptions(printer, c + 1024, d + 642);
+      break;
     default:
-      break;  // kind 7 and 8: nothing this system uses
+      break;  // kind 8 has no descriptor
   }
 }
 
@@ -201,6 +212,13 @@ void UnpackField(HANDLE printer, const BYTE* e, MiddleServerField& f) {
       GetText(printer, c, 0, 50, 49, 50, reinterpret_cast<char*>(d), 32);
       d[32] = c[52];
       UnpackOptions(printer, c + 54, d + 33);
+      break;
+    case 7:
+      d[0] = c[0];
+      for (int k = 0; k < kNameSlots; ++k)
+        GetText(printer, c, 1 + 49 * k, 49, 49, 982 + 2 * k, reinterpret_cast<char*>(d + 1 + 32 * k), 32);
+      d[641] = c[1022];
+      UnpackOptions(printer, c + 1024, d + 642);
       break;
     default:
       break;

@@ -66,7 +66,16 @@ TEST_F(ControlInfo, FieldsSurviveTheCacheCutToTheirWidths) {
   std::strcpy(reinterpret_cast<char*>(options + 1 + 32), "Project one");
   std::strcpy(reinterpret_cast<char*>(options + 1 + 168), "P2");
   std::strcpy(reinterpret_cast<char*>(options + 1 + 168 + 32), "Project two");
-  for (int i = 4; i < 12; ++i) Field(i, 5, "note");  // twelve fields in all
+  MiddleServerField& names = Field(4, 7, "names");  // a name list: not shown, carried whole
+  BYTE* n = Descriptor(names, 4408);
+  n[0] = 2;
+  std::strcpy(reinterpret_cast<char*>(n + 1), "first name");
+  std::memset(n + 1 + 19 * 32, 'N', 32);  // the last slot, full and unterminated
+  n[641] = 9;
+  n[642] = 1;
+  std::strcpy(reinterpret_cast<char*>(n + 643), "K1");
+  std::strcpy(reinterpret_cast<char*>(n + 643 + 32), "Key one");
+  for (int i = 5; i < 12; ++i) Field(i, 5, "note");  // twelve fields in all
 
   ControlInfo_Save(printer_, kMaker, 42, list_.get());
   auto back = std::make_unique<MiddleServerSetting>();
@@ -87,6 +96,15 @@ TEST_F(ControlInfo, FieldsSurviveTheCacheCutToTheirWidths) {
   EXPECT_EQ(reinterpret_cast<BYTE*>(&back->fields[2])[640], 1);  // a yes/no default of 7 is "yes"
   EXPECT_STREQ(reinterpret_cast<char*>(reinterpret_cast<BYTE*>(&back->fields[3]) + 1014 + 34 + 168 + 32),
                "Project two");
+  const BYTE* backNames = reinterpret_cast<BYTE*>(&back->fields[4]) + 4408;
+  EXPECT_EQ(back->fields[4].kind, 7);
+  EXPECT_EQ(backNames[0], 2);
+  EXPECT_STREQ(reinterpret_cast<const char*>(backNames + 1), "first name");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(backNames + 1 + 19 * 32)), std::string(31, 'N'));
+  EXPECT_EQ(backNames[641], 9);
+  EXPECT_EQ(backNames[642], 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(backNames + 643), "K1");
+  EXPECT_STREQ(reinterpret_cast<const char*>(backNames + 643 + 32), "Key one");
 }
 
 TEST_F(ControlInfo, OnlyAWholeRecordOfThisFormatLoads) {
