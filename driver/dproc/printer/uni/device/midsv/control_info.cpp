@@ -87,6 +87,10 @@ void UnpackOptions(HANDLE printer, const BYTE* cached, BYTE* dst) {
   }
 }
 
+// A number field's default as the device means it: a signed 32-bit value,
+// whatever the width of the host's integers.
+void NumberDefaultText(const BYTE* d, char* text, size_t size) { snprintf(text, size, "%d", int(Get<LONG>(d))); }
+
 void PackField(HANDLE printer, const MiddleServerField& f, BYTE* e) {
   const BYTE* raw = reinterpret_cast<const BYTE*>(&f);
   char text[260];
@@ -115,7 +119,7 @@ void PackField(HANDLE printer, const MiddleServerField& f, BYTE* e) {
       }
       break;
     case 2:
-      snprintf(text, sizeof text, "%ld", long(Get<DWORD>(d)));
+      NumberDefaultText(d, text, sizeof text);
       PutText(printer, c, 0, 34, 33, 34, text, sizeof text);
       c[36] = d[4];
       c[37] = d[5];
@@ -271,7 +275,7 @@ void FillInterimUI(HANDLE printer, const MiddleServerSetting& s, InterimUIRecord
         break;
       }
       case 2:
-        snprintf(text, sizeof text, "%ld", long(Get<DWORD>(d)));
+        NumberDefaultText(d, text, sizeof text);
         value.slots[0].length = PutItemText(printer, value.slots[0].text, kInterimSlotTextSize, text);
         break;
       case 3:

@@ -93,6 +93,10 @@ TEST_F(ControlInfo, FieldsSurviveTheCacheCutToTheirWidths) {
   DWORD value;
   std::memcpy(&value, reinterpret_cast<BYTE*>(&back->fields[1]) + 624, 4);
   EXPECT_EQ(value, DWORD(-5));
+  std::string stored(kControlInfoSize, 0);  // no UI_Encryption: the texts stay plain
+  ASSERT_TRUE(MidSvReg_ReadBinary(printer_, kMaker, u"ControlInfo", reinterpret_cast<BYTE*>(stored.data()),
+                                  kControlInfoSize));
+  EXPECT_STREQ(stored.c_str() + 56 + 5464 + 436, "-5");  // the number as the device means it
   EXPECT_EQ(reinterpret_cast<BYTE*>(&back->fields[2])[640], 1);  // a yes/no default of 7 is "yes"
   EXPECT_STREQ(reinterpret_cast<char*>(reinterpret_cast<BYTE*>(&back->fields[3]) + 1014 + 34 + 168 + 32),
                "Project two");
@@ -154,6 +158,8 @@ TEST_F(ControlInfo, DefaultEntriesFollowTheFieldsRules) {
   options[0] = 2;
   std::strcpy(reinterpret_cast<char*>(options + 1), "P1");
   std::strcpy(reinterpret_cast<char*>(options + 1 + 168), "P2");
+  MiddleServerField& number = Field(2, 2, "count");
+  Put<LONG>(Descriptor(number, 624), -5);  // a signed default, whatever the host's integers
 
   std::string record(kInterimUIRecordSize, 0);
   BYTE* r = reinterpret_cast<BYTE*>(record.data());
@@ -167,6 +173,7 @@ TEST_F(ControlInfo, DefaultEntriesFollowTheFieldsRules) {
   const BYTE* chosen = r + 40 + 440;
   EXPECT_STREQ(reinterpret_cast<const char*>(chosen + 36), "P2");
   EXPECT_EQ(chosen[72], 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(r + 40 + 2 * 440 + 36), "-5");
   for (LONG m : {16, 45, -16, -45}) EXPECT_EQ(RoundTimezoneMinutes(m), 30) << m;
   for (LONG m : {15, 46, -15, -46, 0}) EXPECT_EQ(RoundTimezoneMinutes(m), 0) << m;
 

@@ -393,6 +393,31 @@ TEST_F(MidSvDialog, EntriesAreCheckedAndStoredEnciphered) {
   EXPECT_EQ(Run(again), 2);
 }
 
+// A number field's negative default is shown as the device sent it and
+// passes the dialog's own checks.
+TEST_F(MidSvDialog, NegativeNumberDefaultIsAcceptedAsItStands) {
+  FieldList list;
+  std::strcpy(list.s->name, "Campus");
+  BYTE* d = list.Descriptor(list.Add(2, "Cost centre", "cc", 3));
+  const LONG defaults[] = {-5, -10, 10};  // the default, the minimum and the maximum
+  std::memcpy(d, &defaults[0], 4);
+  d[4] = 1;  // a plain entry
+  std::memcpy(d + 8, &defaults[1], 4);
+  std::memcpy(d + 12, &defaults[2], 4);
+  Cache(*list.s);
+  oemdev_->nUserType = 1;  // a registered user: the entry is checked
+  Script s;
+  s.steps = {[](HWND w) {
+    EXPECT_EQ(IsDlgButtonChecked(w, kMidSvPublicUser), UINT(BST_UNCHECKED));
+    EXPECT_EQ(Text(w, 2000), u"-5");
+    VlmClickDlgItem(w, IDOK);
+  }};
+  EXPECT_EQ(Run(s), 1);
+  EXPECT_TRUE(Boxes().empty()) << vlmtest::U8(Boxes().empty() ? u"" : Boxes()[0]);
+  const auto r = Stored();
+  EXPECT_EQ(Plain(r->controls[0].value.slots[0].text, 17, r->controls[0].value.slots[0].length), "-5");
+}
+
 // As a public user OK stores the entries unchecked.
 TEST_F(MidSvDialog, PublicUserSkipsTheChecks) {
   Cache(*SampleList().s);
