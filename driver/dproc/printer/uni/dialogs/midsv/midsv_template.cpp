@@ -254,7 +254,7 @@ std::vector<BYTE> MidSvAuth_BuildTemplate(const std::vector<MidSvFieldNode>& nod
   add(DefaultButton(kMidSvVerify, u"Verify"));
   add(Separator(kMidSvSeparator));
   add(DefaultButton(IDOK, u"OK"));
-  add(Button(IDCANCEL, u"CANCEL"));
+  add(Button(IDCANCEL, u"Cancel"));  // as every other dialog names it
   w.PatchWord(countAt, written);
   return w.Take();
 }

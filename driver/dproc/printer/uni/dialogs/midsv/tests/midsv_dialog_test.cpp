@@ -168,7 +168,7 @@ TEST(MidSvTemplate, ItemsClassesStylesAndAlignment) {
       {2177, C | T | BS_DEFPUSHBUTTON, 0x80, u"", u"Verify"},
       {1069, C | SS_ETCHEDHORZ, 0x82, u"", u""},
       {1, C | T | BS_DEFPUSHBUTTON, 0x80, u"", u"OK"},
-      {2, C | T, 0x80, u"", u"CANCEL"},
+      {2, C | T, 0x80, u"", u"Cancel"},
   };
   ASSERT_EQ(items.size(), std::size(expected));
   for (size_t i = 0; i < items.size(); ++i) {
@@ -394,7 +394,7 @@ TEST_F(MidSvDialog, EntriesAreCheckedAndStoredEnciphered) {
 }
 
 // A number field's negative default is shown as the device sent it and
-// passes the dialog's own checks.
+// passes the dialog's own checks; the buttons read as in every dialog.
 TEST_F(MidSvDialog, NegativeNumberDefaultIsAcceptedAsItStands) {
   FieldList list;
   std::strcpy(list.s->name, "Campus");
@@ -410,6 +410,8 @@ TEST_F(MidSvDialog, NegativeNumberDefaultIsAcceptedAsItStands) {
   s.steps = {[](HWND w) {
     EXPECT_EQ(IsDlgButtonChecked(w, kMidSvPublicUser), UINT(BST_UNCHECKED));
     EXPECT_EQ(Text(w, 2000), u"-5");
+    EXPECT_EQ(Text(w, IDOK), u"OK");
+    EXPECT_EQ(Text(w, IDCANCEL), u"Cancel");
     VlmClickDlgItem(w, IDOK);
   }};
   EXPECT_EQ(Run(s), 1);
