@@ -32,7 +32,9 @@ struct AuthMessageRow {
   DWORD message;
 };
 
-constexpr AuthMessageRow kAuthMessages[] = {
+// The failure texts by result code or detail key, first match wins; the
+// caption and the two prompts that close the boxes follow as constants.
+constexpr AuthMessageRow AuthMessageTable[] = {
     {1, 0, "", 420},
     {1, 1, "", 424},
     {1, 6, "", 424},
@@ -99,8 +101,8 @@ BYTE StoredAuthType(const PrintStartCalls& calls, const PrintStartJob& job) {
   return type;
 }
 
-INT_PTR AuthPopup(const PrintStartCalls& calls, const PrintStartJob& job, OEMDEV* oem, DevOption* option,
-                  bool interim) {
+INT_PTR UdcAuthPopup(const PrintStartCalls& calls, const PrintStartJob& job, OEMDEV* oem, DevOption* option,
+                     bool interim) {
   auto popup = interim ? calls.middleServerPopup : calls.userPopup;
   if (!popup) return IDCANCEL;
   HANDLE printer = job.printer;
@@ -123,7 +125,7 @@ PrintStartConditions UdcPrintStartConditions(const DeviceDescription* d, const D
 }
 
 std::u16string UdcAuthFailureText(DWORD code, LPCSTR detailKey) {
-  for (const AuthMessageRow& row : kAuthMessages) {
+  for (const AuthMessageRow& row : AuthMessageTable) {
     const bool matches = (row.match == 1 && row.code == code) ||
                          (row.match == 2 && detailKey && lstrcmpiA(row.detailKey, detailKey) == 0) || row.match == 0;
     if (!matches) continue;
@@ -200,7 +202,7 @@ LONG UdcPrintStartAuth(const PrintStartCalls& calls, const PrintStartJob& job, c
     };
     if (popupOn) {
       for (;;) {
-        if (AuthPopup(calls, job, oem, option, c.interimServer) != IDOK) {
+        if (UdcAuthPopup(calls, job, oem, option, c.interimServer) != IDOK) {
           result = IDCANCEL;
           break;
         }
