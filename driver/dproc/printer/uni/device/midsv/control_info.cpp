@@ -11,21 +11,16 @@
 
 #include "stores/auth/auth_store.h"
 #include "stores/auth/password_setup.h"
+#include "stores/modeldefs/model_defaults.h"
 #include "cipher/secure.h"
 
 namespace {
 
-// Offsets of the stored record.
-constexpr size_t kTag = 0, kVersion = 8, kRenewal = 16, kName = 20, kCount = 52, kFields = 56;
-constexpr size_t kFieldSize = 5464, kTrailer = 54696, kTrailerLength = 54746;
-static_assert(kFields + kControlInfoFields * kFieldSize == kTrailer);
-
-// Offsets of one cached field and of a source field's descriptors.
-constexpr size_t kDescriptor = 436;
+// Where each kind's descriptor lies in a source field.
 constexpr size_t kSrcDescriptor[11] = {0, 364, 624, 640, 706, 758, 1014, 4408, 0, 8411, 8719};
 // The name list's names (kind 7); its option list follows them in the kind-6 form.
 constexpr int kNameSlots = 20;
-static_assert(kDescriptor + 1024 + 2 + 20 * 200 <= kFieldSize);
+static_assert(1024 + 2 + 20 * 200 <= sizeof(ControlInfoField::descriptor));
 
 template <typename T>
 T Get(const BYTE* p) {
@@ -91,18 +86,30 @@ void UnpackOptions(HANDLE printer, const BYTE* cached, BYTE* dst) {
 // whatever the width of the host's integers.
 void NumberDefaultText(const BYTE* d, char* text, size_t size) { snprintf(text, size, "%d", int(Get<LONG>(d))); }
 
-void PackField(HANDLE printer, const MiddleServerField& f, BYTE* e) {
+// The record's enciphered trailer, as the field texts below.
+#define TRAILER_TEXT \
+  offsetof(ControlInfoRecord, trailer), sizeof(ControlInfoRecord::trailer), 50, \
+      offsetof(ControlInfoRecord, trailerLength)
+
+// The enciphered texts of a cached field: where each lies, its buffer, its
+// cipher size and its length word.
+#define FIELD_TEXT(member, cipherSize) \
+  offsetof(ControlInfoField, member), sizeof(ControlInfoField::member), cipherSize, \
+      offsetof(ControlInfoField, member##Length)
+
+void PackField(HANDLE printer, const MiddleServerField& f, ControlInfoField& cached) {
   const BYTE* raw = reinterpret_cast<const BYTE*>(&f);
+  BYTE* e = reinterpret_cast<BYTE*>(&cached);
   char text[260];
-  e[0] = f.flag;
-  PutText(printer, e, 1, 81, 81, 82, f.label, 64);
-  PutText(printer, e, 84, 274, 273, 358, f.secondText, 256);
-  PutText(printer, e, 360, 50, 49, 410, f.fieldId, 32);
-  e[412] = f.displayAttribute;
-  PutText(printer, e, 414, 18, 17, 432, f.shortText, 8);
-  e[434] = f.inputAttribute;
-  e[435] = f.kind;
-  BYTE* c = e + kDescriptor;
+  cached.flag = f.flag;
+  PutText(printer, e, FIELD_TEXT(label, 81), f.label, 64);
+  PutText(printer, e, FIELD_TEXT(secondText, 273), f.secondText, 256);
+  PutText(printer, e, FIELD_TEXT(fieldId, 49), f.fieldId, 32);
+  cached.displayAttribute = f.displayAttribute;
+  PutText(printer, e, FIELD_TEXT(shortText, 17), f.shortText, 8);
+  cached.inputAttribute = f.inputAttribute;
+  cached.kind = f.kind;
+  BYTE* c = cached.descriptor;
   const BYTE* d = f.kind <= 10 ? raw + kSrcDescriptor[f.kind] : nullptr;
   switch (f.kind) {
     case 1:
@@ -160,19 +167,20 @@ void PackField(HANDLE printer, const MiddleServerField& f, BYTE* e) {
   }
 }
 
-void UnpackField(HANDLE printer, const BYTE* e, MiddleServerField& f) {
+void UnpackField(HANDLE printer, const ControlInfoField& cached, MiddleServerField& f) {
   BYTE* raw = reinterpret_cast<BYTE*>(&f);
+  const BYTE* e = reinterpret_cast<const BYTE*>(&cached);
   memset(raw, 0, sizeof f);
   char text[64];
-  f.flag = e[0];
-  GetText(printer, e, 1, 81, 81, 82, f.label, 64);
-  GetText(printer, e, 84, 274, 273, 358, f.secondText, 256);
-  GetText(printer, e, 360, 50, 49, 410, f.fieldId, 32);
-  f.displayAttribute = e[412];
-  GetText(printer, e, 414, 18, 17, 432, f.shortText, 8);
-  f.inputAttribute = e[434];
-  f.kind = e[435];
-  const BYTE* c = e + kDescriptor;
+  f.flag = cached.flag;
+  GetText(printer, e, FIELD_TEXT(label, 81), f.label, 64);
+  GetText(printer, e, FIELD_TEXT(secondText, 273), f.secondText, 256);
+  GetText(printer, e, FIELD_TEXT(fieldId, 49), f.fieldId, 32);
+  f.displayAttribute = cached.displayAttribute;
+  GetText(printer, e, FIELD_TEXT(shortText, 17), f.shortText, 8);
+  f.inputAttribute = cached.inputAttribute;
+  f.kind = cached.kind;
+  const BYTE* c = cached.descriptor;
   BYTE* d = f.kind <= 10 ? raw + kSrcDescriptor[f.kind] : nullptr;
   switch (f.kind) {
     case 1:
@@ -321,7 +329,27 @@ void FillInterimUI(HANDLE printer, const MiddleServerSetting& s, InterimUIRecord
   }
 }
 
+// This driver's maker word, the first level of the user's printer keys.
+struct Maker {
+  Maker() { GetCompanyName(word, 64); }
+  WCHAR word[64] = {};
+};
+
 }  // namespace
+
+BOOL MidSvReg_GetRenewalFlag(HANDLE printer, DWORD* out) {
+  return MidSvReg_GetRenewalFlagValue(printer, Maker().word, out);
+}
+BOOL MidSvReg_SetRenewalFlag(HANDLE printer, DWORD value) {
+  return MidSvReg_SetRenewalFlagValue(printer, Maker().word, value);
+}
+BOOL MidSvReg_DeleteRenewalFlag(HANDLE printer) { return MidSvReg_DeleteRenewalFlagValue(printer, Maker().word); }
+BOOL MidSvReg_GetResetFlag(HANDLE printer, DWORD* out) {
+  return MidSvReg_GetResetFlagValue(printer, Maker().word, out);
+}
+BOOL MidSvReg_SetResetFlag(HANDLE printer, DWORD value) {
+  return MidSvReg_SetResetFlagValue(printer, Maker().word, value);
+}
 
 LONG RoundTimezoneMinutes(LONG minutes) {
   return (minutes >= 16 && minutes <= 45) || (minutes >= -45 && minutes <= -16) ? 30 : 0;
@@ -329,40 +357,42 @@ LONG RoundTimezoneMinutes(LONG minutes) {
 
 void ControlInfo_Save(HANDLE printer, LPCWSTR maker, LONG renewal, const MiddleServerSetting* setting) {
   if (!setting) return;
-  std::unique_ptr<BYTE[]> r(new (std::nothrow) BYTE[kControlInfoSize]());
+  std::unique_ptr<ControlInfoRecord> r(new (std::nothrow) ControlInfoRecord{});
   if (!r) return;
-  memcpy(r.get() + kTag, "VLCI", 4);
-  Set<double>(r.get() + kVersion, kControlInfoVersion);
-  Set<LONG>(r.get() + kRenewal, renewal);
-  Bounded(reinterpret_cast<char*>(r.get() + kName), setting->name, 32);
-  Set<SHORT>(r.get() + kCount, setting->fieldCount);
+  BYTE* bytes = reinterpret_cast<BYTE*>(r.get());
+  memcpy(r->tag, "VLCI", 4);
+  r->version = kControlInfoVersion;
+  r->renewal = renewal;
+  Bounded(r->name, setting->name, sizeof r->name);
+  r->fieldCount = setting->fieldCount;
   int count = setting->fieldCount < 0 ? 0 : setting->fieldCount > kControlInfoFields ? kControlInfoFields
                                                                                        : setting->fieldCount;
-  for (int i = 0; i < count; ++i) PackField(printer, setting->fields[i], r.get() + kFields + size_t(i) * kFieldSize);
-  PutText(printer, r.get(), kTrailer, 50, 50, kTrailerLength, setting->trailer, 32);
-  MidSvReg_WriteBinary(printer, maker, u"ControlInfo", r.get(), kControlInfoSize);
-  SecureZero(r.get(), kControlInfoSize);
+  for (int i = 0; i < count; ++i) PackField(printer, setting->fields[i], r->fields[i]);
+  PutText(printer, bytes, TRAILER_TEXT, setting->trailer, 32);
+  MidSvReg_WriteBinary(printer, maker, u"ControlInfo", bytes, kControlInfoSize);
+  SecureZero(bytes, kControlInfoSize);
 }
 
 BOOL ControlInfo_Load(HANDLE printer, LPCWSTR maker, MiddleServerSetting* out, LONG* renewal) {
-  std::unique_ptr<BYTE[]> r(new (std::nothrow) BYTE[kControlInfoSize]());
-  if (!r || !MidSvReg_ReadBinary(printer, maker, u"ControlInfo", r.get(), kControlInfoSize)) return FALSE;
-  if (memcmp(r.get() + kTag, "VLCI", 4) != 0 || Get<double>(r.get() + kVersion) != kControlInfoVersion) {
+  std::unique_ptr<ControlInfoRecord> r(new (std::nothrow) ControlInfoRecord{});
+  BYTE* bytes = reinterpret_cast<BYTE*>(r.get());
+  if (!r || !MidSvReg_ReadBinary(printer, maker, u"ControlInfo", bytes, kControlInfoSize)) return FALSE;
+  if (memcmp(r->tag, "VLCI", 4) != 0 || r->version != kControlInfoVersion) {
     MidSvReg_DeleteRenewalFlagValue(printer, maker);
     return FALSE;
   }
-  if (renewal) *renewal = Get<LONG>(r.get() + kRenewal);
+  if (renewal) *renewal = r->renewal;
   if (out) {
     memset(out->name, 0, sizeof out->name);
-    Bounded(out->name, reinterpret_cast<const char*>(r.get() + kName), 32);
-    out->fieldCount = Get<SHORT>(r.get() + kCount);
+    Bounded(out->name, r->name, sizeof r->name);
+    out->fieldCount = r->fieldCount;
     int count = out->fieldCount < 0 ? 0 : out->fieldCount > kControlInfoFields ? kControlInfoFields
                                                                                  : out->fieldCount;
-    for (int i = 0; i < count; ++i) UnpackField(printer, r.get() + kFields + size_t(i) * kFieldSize, out->fields[i]);
+    for (int i = 0; i < count; ++i) UnpackField(printer, r->fields[i], out->fields[i]);
     memset(out->trailer, 0, sizeof out->trailer + sizeof out->unused);
-    GetText(printer, r.get(), kTrailer, 50, 50, kTrailerLength, out->trailer, 32);
+    GetText(printer, bytes, TRAILER_TEXT, out->trailer, 32);
   }
-  SecureZero(r.get(), kControlInfoSize);
+  SecureZero(bytes, kControlInfoSize);
   return TRUE;
 }
 

@@ -111,7 +111,7 @@ void SetDispText(HWND window, const char* key) {
 
 // ---- the stored entries ---------------------------------------------------------------------------
 
-InterimControl* FindItem(InterimUIRecord& record, const MidSvFieldNode& n) {
+InterimControl* InterimUI_FindItem(InterimUIRecord& record, const MidSvFieldNode& n) {
   const int count = std::clamp<int>(record.controlCount, 0, kInterimControls);
   for (int i = 0; i < count; ++i)
     if (record.controls[i].type == n.kind && std::memcmp(record.controls[i].id, n.field->fieldId, 32) == 0)
@@ -174,7 +174,7 @@ int TextWidth(HWND dialog, int id) {
 }
 
 // One date row at (x, y); returns the bottom of its group box.
-int LayoutDateTime(HWND dialog, const MidSvFieldNode& n, int x, int y) {
+int MidSvAuth_LayoutDateTime(HWND dialog, const MidSvFieldNode& n, int x, int y) {
   const BYTE parts = DateParts(n);
   int w = 48, t = std::max(TextWidth(dialog, n.captionIds[kZone]), 96);
   for (int p = kYear; p <= kMinute; ++p) w = std::max(w, TextWidth(dialog, n.captionIds[p]));
@@ -228,7 +228,7 @@ int PlaceField(HWND dialog, const MidSvFieldNode& n, int x, int y, int* right) {
       *right = std::max(*right, x + kWidth);
       break;
     case 4:
-      next = LayoutDateTime(dialog, n, x, y) + 5;
+      next = MidSvAuth_LayoutDateTime(dialog, n, x, y) + 5;
       *right = std::max(*right, int(ItemRect(dialog, n.groupId).right));
       break;
     case 5:
@@ -300,7 +300,7 @@ bool Editable(const MiddleServerField& f) {
 }
 
 void FillField(HWND dialog, MidSvAuthContext& c, const MidSvFieldNode& n) {
-  InterimControl* item = FindItem(*c.working, n);
+  InterimControl* item = InterimUI_FindItem(*c.working, n);
   const BYTE* d = n.descriptor;
   switch (n.kind) {
     case 1: case 2: case 9: case 10: {
@@ -399,7 +399,7 @@ std::vector<int> ControlsOf(const MidSvFieldNode& n) {
 
 bool PublicChecked(HWND dialog) { return IsDlgButtonChecked(dialog, kMidSvPublicUser) == BST_CHECKED; }
 
-void ShowFieldControls(HWND dialog, const MidSvAuthContext& c) {
+void MidSvAuth_ShowFieldControls(HWND dialog, const MidSvAuthContext& c) {
   const bool publicUser = PublicChecked(dialog);
   for (const MidSvFieldNode& n : c.nodes) {
     const bool hidden = n.field->displayAttribute == 2 || n.field->inputAttribute == 2;
@@ -416,7 +416,7 @@ void ShowFieldControls(HWND dialog, const MidSvAuthContext& c) {
   }
 }
 
-void UpdateButtons(HWND dialog, const MidSvAuthContext& c) {
+void MidSvAuth_UpdateButtons(HWND dialog, const MidSvAuthContext& c) {
   EnableWindow(GetDlgItem(dialog, kMidSvPublicUser), !(c.nodes.empty() && c.noServer));
   EnableWindow(GetDlgItem(dialog, IDOK), TRUE);
   const DeviceDescription* desc = GetDeviceDescription();
@@ -429,10 +429,9 @@ void UpdateButtons(HWND dialog, const MidSvAuthContext& c) {
                verify && cached && (GetDeviceAuthKind(c.option) != 0 || accountTrack));
 }
 
-void OnInitDialog(HWND dialog, MidSvAuthContext* c) {
-  ShowWindow(dialog, SW_HIDE);
-  HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(c));
+// The caption, buttons and date captions from the display strings; before
+// the layout, which measures the date captions.
+void ApplyDisplayTexts(HWND dialog, const MidSvAuthContext& c) {
   SetDispText(dialog, "Dlg_InterimAuthenticSetting");
   SetDispText(GetDlgItem(dialog, kMidSvPublicUser), "InterimPublicUser");
   SetDispText(GetDlgItem(dialog, kMidSvVerify), "InterimVerify");
@@ -440,24 +439,36 @@ void OnInitDialog(HWND dialog, MidSvAuthContext* c) {
   SetDispText(GetDlgItem(dialog, IDCANCEL), "InterimAuthentic_Cancel");
   static const char* const kCaptionKeys[kDateParts] = {"InterimDATCDateY", "InterimDATCDateM", "InterimDATCDateD",
                                                        "InterimDATCTimeH", "InterimDATCTimeM", "InterimDATCTimeZone"};
-  for (const MidSvFieldNode& n : c->nodes) {
+  for (const MidSvFieldNode& n : c.nodes) {
     if (n.kind != 4) continue;
     for (int p = 0; p < kDateParts; ++p) SetDispText(GetDlgItem(dialog, n.captionIds[p]), kCaptionKeys[p]);
     for (int i = 0; i < 2; ++i) SetDispText(GetDlgItem(dialog, n.separatorIds[i]), "InterimDATCSlush");
     SetDispText(GetDlgItem(dialog, n.separatorIds[2]), "InterimDATCColon");
   }
+}
+
+// The user type and every field's entry from the working record.
+void MidSvAuth_FillControls(HWND dialog, MidSvAuthContext& c) {
+  CheckDlgButton(dialog, kMidSvPublicUser, c.oem->nUserType == oemval::kUserPublic ? BST_CHECKED : BST_UNCHECKED);
+  for (const MidSvFieldNode& n : c.nodes) FillField(dialog, c, n);
+}
+
+void MidSvAuth_OnInitDialog(HWND dialog, MidSvAuthContext* c) {
+  ShowWindow(dialog, SW_HIDE);
+  HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(c));
+  ApplyDisplayTexts(dialog, *c);
   Layout(dialog, *c);
-  CheckDlgButton(dialog, kMidSvPublicUser, c->oem->nUserType == oemval::kUserPublic ? BST_CHECKED : BST_UNCHECKED);
-  for (const MidSvFieldNode& n : c->nodes) FillField(dialog, *c, n);
-  ShowFieldControls(dialog, *c);
-  UpdateButtons(dialog, *c);
+  MidSvAuth_FillControls(dialog, *c);
+  MidSvAuth_ShowFieldControls(dialog, *c);
+  MidSvAuth_UpdateButtons(dialog, *c);
   SetCursor(old);
   ShowWindow(dialog, SW_SHOW);
 }
 
 // ---- checks and storing ---------------------------------------------------------------------------
 
-bool InputError(HWND dialog, const MidSvFieldNode& n, int focus) {
+bool MidSvAuth_ShowInputError(HWND dialog, const MidSvFieldNode& n, int focus) {
   SetFocus(GetDlgItem(dialog, focus));
   WCHAR text[512] = {}, title[256] = {};
   GetPoolString(kInputErrorSlot, text, 512);
@@ -479,7 +490,7 @@ bool CheckField(HWND dialog, const MidSvFieldNode& n, bool optionalDatesOnly) {
       const BYTE charClass = n.kind == 1 ? d[257] : d[305], minLength = n.kind == 1 ? d[258] : d[306];
       const bool pass = (text.empty() && !required) || MidSvAuth_TextPasses(text, charClass, minLength);
       SecureZero(text.data(), text.size() * sizeof(char16_t));
-      return pass || InputError(dialog, n, n.firstId);
+      return pass || MidSvAuth_ShowInputError(dialog, n, n.firstId);
     }
     case 2: {
       if (optionalDatesOnly || !n.firstId) return true;
@@ -491,7 +502,7 @@ bool CheckField(HWND dialog, const MidSvFieldNode& n, bool optionalDatesOnly) {
       if (pass && !text.empty() && minimum < maximum)
         pass = MidSvAuth_MeetsRule(text, MidSvRule{1, kNumberLimit, minimum, maximum});
       SecureZero(text.data(), text.size() * sizeof(char16_t));
-      return pass || InputError(dialog, n, n.firstId);
+      return pass || MidSvAuth_ShowInputError(dialog, n, n.firstId);
     }
     case 4: {
       const BYTE parts = DateParts(n);
@@ -501,19 +512,19 @@ bool CheckField(HWND dialog, const MidSvFieldNode& n, bool optionalDatesOnly) {
           if (!DatePartShown(parts, p)) continue;
           const std::u16string text = ItemText(dialog, n.firstId + p, 8);
           if (text.empty() && !required) continue;
-          if (!MidSvAuth_MeetsRule(text, MidSvAuth_DateRule(p))) return InputError(dialog, n, n.firstId + p);
+          if (!MidSvAuth_MeetsRule(text, MidSvAuth_DateRule(p))) return MidSvAuth_ShowInputError(dialog, n, n.firstId + p);
         }
       }
       if (!optionalDatesOnly && required && DatePartShown(parts, kZone) &&
           SendDlgItemMessageW(dialog, n.firstId + kZone, CB_GETCURSEL, 0, 0) <= 0)
-        return InputError(dialog, n, n.firstId + kZone);
+        return MidSvAuth_ShowInputError(dialog, n, n.firstId + kZone);
       return true;
     }
     case 6: {
       if (optionalDatesOnly || !required) return true;
       const LRESULT at = SendDlgItemMessageW(dialog, n.firstId, CB_GETCURSEL, 0, 0);
       const LRESULT option = at < 0 ? -1 : SendDlgItemMessageW(dialog, n.firstId, CB_GETITEMDATA, WPARAM(at), 0);
-      return (at >= 0 && option >= 0) || InputError(dialog, n, n.firstId);
+      return (at >= 0 && option >= 0) || MidSvAuth_ShowInputError(dialog, n, n.firstId);
     }
   }
   return true;
@@ -527,7 +538,7 @@ bool FieldsPass(HWND dialog, const MidSvAuthContext& c) {
   return true;
 }
 
-void ReadControls(HWND dialog, MidSvAuthContext& c) {
+void MidSvAuth_ReadControls(HWND dialog, MidSvAuthContext& c) {
   InterimUIRecord& r = *c.working;
   std::memcpy(r.reserved, &c.renewal, 4);
   std::memset(r.settingName, 0, sizeof r.settingName);
@@ -539,7 +550,7 @@ void ReadControls(HWND dialog, MidSvAuthContext& c) {
     const MidSvFieldNode& n = c.nodes[size_t(i)];
     InterimControl& item = r.controls[i];
     // The saved copy's item of this field, for what the dialog does not show.
-    const InterimControl* before = FindItem(c.savedRecord, n);
+    const InterimControl* before = InterimUI_FindItem(c.savedRecord, n);
     const BYTE chosenBefore = before ? before->value.selection.chosen : 0;
     SecureZero(&item, sizeof item);
     std::memcpy(item.id, n.field->fieldId, sizeof item.id);
@@ -601,7 +612,7 @@ void OnVerify(HWND dialog, MidSvAuthContext& c) {
   if (!PublicChecked(dialog) && !FieldsPass(dialog, c)) return;
   auto previous = std::make_unique<InterimUIRecord>();
   const bool hadPrevious = MidSvReg_GetInterimUITmp(c.printer, c.maker, reinterpret_cast<BYTE*>(previous.get()));
-  ReadControls(dialog, c);
+  MidSvAuth_ReadControls(dialog, c);
   MidSvReg_SetInterimUITmp(c.printer, c.maker, reinterpret_cast<const BYTE*>(c.working));
   char error[kVerifyErrorUnits] = {};
   const DWORD result = Bidi_VerifyLogin(dialog, c.printer, c.record, c.option, c.oem, error, kVerifyErrorUnits, TRUE);
@@ -617,7 +628,7 @@ void OnVerify(HWND dialog, MidSvAuthContext& c) {
 MidSvAuthContext& Ctx(const PopupCtx& p) { return *reinterpret_cast<MidSvAuthContext*>(p.param); }
 
 BOOL Init(const PopupCtx& p) {
-  OnInitDialog(p.dialog, &Ctx(p));
+  MidSvAuth_OnInitDialog(p.dialog, &Ctx(p));
   return TRUE;
 }
 
@@ -625,7 +636,7 @@ bool Ok(const PopupCtx& p) {
   const HWND dialog = p.dialog;
   MidSvAuthContext& c = Ctx(p);
   if (!PublicChecked(dialog) && !c.nodes.empty() && !FieldsPass(dialog, c)) return false;
-  ReadControls(dialog, c);
+  MidSvAuth_ReadControls(dialog, c);
   MidSvReg_SetInterimUITmp(c.printer, c.maker, reinterpret_cast<const BYTE*>(c.working));
   return true;
 }
@@ -638,14 +649,29 @@ void Cancel(const PopupCtx& p) {
 }
 
 void OnPublicUser(const PopupCtx& p, int, WORD) {
-  ShowFieldControls(p.dialog, Ctx(p));
-  UpdateButtons(p.dialog, Ctx(p));
+  MidSvAuth_ShowFieldControls(p.dialog, Ctx(p));
+  MidSvAuth_UpdateButtons(p.dialog, Ctx(p));
 }
 
 void OnVerifyButton(const PopupCtx& p, int, WORD) { OnVerify(p.dialog, Ctx(p)); }
 
-// The fields' own controls (their ids are made with the template), and
-// activation: the dialog made hidden shows itself.
+// The commands of the fields' own controls (their ids are made with the
+// template); false for a command that is not theirs.
+bool MidSvAuth_OnCommand(HWND dialog, const MidSvAuthContext& c, int id, int code) {
+  if (MidSvAuth_KindFromControlId(id) == 3 && code == BN_CLICKED) {
+    const int first = id & ~1;
+    CheckDlgButton(dialog, id, BST_CHECKED);
+    CheckDlgButton(dialog, id == first ? first + 1 : first, BST_UNCHECKED);
+    return true;
+  }
+  if (code == EN_CHANGE || code == CBN_SELCHANGE) {
+    MidSvAuth_UpdateButtons(dialog, c);
+    return true;
+  }
+  return false;
+}
+
+// The fields' commands, and activation: the dialog made hidden shows itself.
 BOOL OnMessage(const PopupCtx& p, UINT message, WPARAM wParam, LPARAM, INT_PTR* result) {
   const HWND dialog = p.dialog;
   if (message == WM_ACTIVATE) {
@@ -653,17 +679,7 @@ BOOL OnMessage(const PopupCtx& p, UINT message, WPARAM wParam, LPARAM, INT_PTR* 
     EnableWindow(dialog, TRUE);
     return FALSE;
   }
-  if (message != WM_COMMAND) return FALSE;
-  const int id = LOWORD(wParam), code = HIWORD(wParam);
-  if (MidSvAuth_KindFromControlId(id) == 3 && code == BN_CLICKED) {
-    const int first = id & ~1;
-    CheckDlgButton(dialog, id, BST_CHECKED);
-    CheckDlgButton(dialog, id == first ? first + 1 : first, BST_UNCHECKED);
-  } else if (code == EN_CHANGE || code == CBN_SELCHANGE) {
-    UpdateButtons(dialog, Ctx(p));
-  } else {
-    return FALSE;
-  }
+  if (message != WM_COMMAND || !MidSvAuth_OnCommand(dialog, Ctx(p), LOWORD(wParam), HIWORD(wParam))) return FALSE;
   *result = TRUE;
   return TRUE;
 }
@@ -687,7 +703,7 @@ const PopupDef kDef{
     .message = OnMessage,
 };
 
-INT_PTR ShowDialog(const PROPSHEETPAGEW* sheet, HWND owner, MidSvAuthContext& c) {
+INT_PTR MidSvAuth_ShowDialog(const PROPSHEETPAGEW* sheet, HWND owner, MidSvAuthContext& c) {
   UIWorkArea* work = sheet ? Sheet_GetWorkArea(sheet) : nullptr;
   std::unique_ptr<InterimUIRecord> own;
   if (work) {
@@ -736,7 +752,7 @@ INT_PTR MidSvAuth_Popup(const PROPSHEETPAGEW* sheet, HWND owner, OEMDEV* oemdev,
   c.setting = setting.get();
   DWORD renewal = 0;
   if (ControlInfo_Load(printer, c.maker, setting.get(), &c.renewal) &&
-      MidSvReg_GetRenewalFlagValue(printer, c.maker, &renewal)) {
+      MidSvReg_GetRenewalFlag(printer, &renewal)) {
     DWORD count = 0;
     UIWorkArea* work = sheet ? Sheet_GetWorkArea(sheet) : nullptr;
     if (work && MidSvReg_GetUpdateCount(printer, c.maker, &count) && work->nInterimUIStamp != count) {
@@ -759,7 +775,7 @@ INT_PTR MidSvAuth_Popup(const PROPSHEETPAGEW* sheet, HWND owner, OEMDEV* oemdev,
                        name.empty() ? u"(without a name)" : name.c_str(), count.c_str());
     return 2;
   }
-  if (ShowDialog(sheet, owner, c) == IDOK) return 1;
+  if (MidSvAuth_ShowDialog(sheet, owner, c) == IDOK) return 1;
   if (c.noServer) oemdev->nUserType = userType;
   return 2;
 }

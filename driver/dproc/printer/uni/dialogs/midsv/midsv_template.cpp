@@ -70,7 +70,7 @@ struct Item {
 // One item with WS_CHILD (and visible: the fields the list hides are hidden
 // when the dialog opens), placeholder coordinates, the class as an atom or
 // a name, the title as text, no creation data; then the DWORD boundary.
-void AddItem(Writer& w, const Item& item) {
+void DlgTmpl_AddItem(Writer& w, const Item& item) {
   DLGITEMTEMPLATE head{};
   head.style = item.style | WS_CHILD | WS_VISIBLE;
   head.cx = 10;
@@ -210,7 +210,7 @@ std::vector<BYTE> MidSvAuth_BuildTemplate(const std::vector<MidSvFieldNode>& nod
 
   WORD written = 0;
   auto add = [&](const Item& item) {
-    AddItem(w, item);
+    DlgTmpl_AddItem(w, item);
     ++written;
   };
   add(CheckBox(kMidSvPublicUser, u"Public user"));

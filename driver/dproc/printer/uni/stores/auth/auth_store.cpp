@@ -10,15 +10,22 @@ namespace {
 
 constexpr DWORD kKeyPathChars = 1024;
 
+// The user's key of the printer with `suffix`, created when missing.
+bool OpenStoreKey(HANDLE printer, LPCWSTR maker, LPCWSTR suffix, HKEY* out) {
+  *out = nullptr;
+  WCHAR path[kKeyPathChars];
+  if (AuthReg_KeyPath(printer, maker, suffix, path, kKeyPathChars) &&
+      OpenThreadUserRegKey(TRUE, path, out) == ERROR_SUCCESS)
+    return true;
+  *out = nullptr;
+  return false;
+}
+
 // One key of the store, opened (and created when missing) for one operation.
 class StoreKey {
  public:
-  StoreKey(HANDLE printer, LPCWSTR maker, LPCWSTR suffix) {
-    WCHAR path[kKeyPathChars];
-    if (AuthReg_KeyPath(printer, maker, suffix, path, kKeyPathChars) &&
-        OpenThreadUserRegKey(TRUE, path, &key_) != ERROR_SUCCESS)
-      key_ = nullptr;
-  }
+  StoreKey(HANDLE printer, LPCWSTR maker, LPCWSTR suffix) { OpenStoreKey(printer, maker, suffix, &key_); }
+  explicit StoreKey(HKEY opened) : key_(opened) {}
   ~StoreKey() {
     if (key_) RegCloseKey(key_);
   }
@@ -283,9 +290,21 @@ BOOL AuthReg_SetOutputMethod(HANDLE printer, LPCWSTR maker, BYTE value) {
 
 // ---- middle server ------------------------------------------------------------------------------
 
+BOOL MidSvReg_OpenKey(HANDLE printer, LPCWSTR maker, HKEY* out) {
+  return out && OpenStoreKey(printer, maker, kMiddleServer, out);
+}
+
+namespace {
+StoreKey MidSvKey(HANDLE printer, LPCWSTR maker) {
+  HKEY key = nullptr;
+  MidSvReg_OpenKey(printer, maker, &key);
+  return StoreKey(key);
+}
+}  // namespace
+
 BOOL MidSvReg_ReadBinary(HANDLE printer, LPCWSTR maker, LPCWSTR name, BYTE* buffer, DWORD size) {
   if (!buffer) return FALSE;
-  StoreKey key(printer, maker, kMiddleServer);
+  const StoreKey key = MidSvKey(printer, maker);
   if (!key) return FALSE;
   // Read into a scratch copy one byte larger, so a longer value shows.
   BYTE* scratch = new BYTE[size + 1];
@@ -298,19 +317,19 @@ BOOL MidSvReg_ReadBinary(HANDLE printer, LPCWSTR maker, LPCWSTR name, BYTE* buff
 }
 
 BOOL MidSvReg_WriteBinary(HANDLE printer, LPCWSTR maker, LPCWSTR name, const BYTE* data, DWORD size) {
-  return data && StoreKey(printer, maker, kMiddleServer).Write(name, REG_BINARY, data, size);
+  return data && MidSvKey(printer, maker).Write(name, REG_BINARY, data, size);
 }
 
 BOOL MidSvReg_DeleteValue(HANDLE printer, LPCWSTR maker, LPCWSTR name) {
-  return StoreKey(printer, maker, kMiddleServer).Delete(name);
+  return MidSvKey(printer, maker).Delete(name);
 }
 
 namespace {
 BOOL GetDword(HANDLE printer, LPCWSTR maker, LPCWSTR name, DWORD* out) {
-  return out && StoreKey(printer, maker, kMiddleServer).ReadDword(name, out);
+  return out && MidSvKey(printer, maker).ReadDword(name, out);
 }
 BOOL SetDword(HANDLE printer, LPCWSTR maker, LPCWSTR name, DWORD value) {
-  return StoreKey(printer, maker, kMiddleServer).WriteDword(name, value);
+  return MidSvKey(printer, maker).WriteDword(name, value);
 }
 }  // namespace
 

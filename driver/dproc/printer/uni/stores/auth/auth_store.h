@@ -97,6 +97,9 @@ BOOL MidSvReg_SetResetFlagValue(HANDLE printer, LPCWSTR maker, DWORD value);
 BOOL MidSvReg_GetRenewalFlagValue(HANDLE printer, LPCWSTR maker, DWORD* out);
 BOOL MidSvReg_SetRenewalFlagValue(HANDLE printer, LPCWSTR maker, DWORD value);
 BOOL MidSvReg_DeleteRenewalFlagValue(HANDLE printer, LPCWSTR maker);
+// The user's middle-server key of the printer, created when missing; the
+// caller closes it.
+BOOL MidSvReg_OpenKey(HANDLE printer, LPCWSTR maker, HKEY* out);
 // Raw access to a value of the middle-server key, for the field-list cache.
 BOOL MidSvReg_ReadBinary(HANDLE printer, LPCWSTR maker, LPCWSTR name, BYTE* buffer, DWORD size);
 BOOL MidSvReg_WriteBinary(HANDLE printer, LPCWSTR maker, LPCWSTR name, const BYTE* data, DWORD size);
