@@ -173,9 +173,16 @@ BOOL Reduces(CorePDEV* p, ULONG format, LONG sw, LONG sh) {
 DrawImageContext ImageContextOf(CorePDEV* p, BOOL form, WCHAR* jpegPath) {
   DrawImageContext c = ContextOf(p, jpegPath);
   const OEMDEV& o = CoreOemDev(p);
-  if (form)
-    c.blackOnly = o.bPrintBlack && !o.bCreateForm && !o.bOverlay && o.nOverlay_Switch_op != 1 &&
-                  o.nOverlay_Switch_op != 2 && o.nOverlay_Switch_op != 4 && !p->uiDrawing;
+  if (form) {
+    // A job that captures a form or prints over one keeps the shades of its
+    // forms. Which settings say so depends on the model's overlay dialog: the
+    // form and overlay check boxes of type 1, the overlay switch of type 2.
+    const LONG dialog = p->native.desc ? p->native.desc->Overlay_DlgType : 0;
+    const bool overlay = (dialog == 1 && (o.bCreateForm || o.bOverlay)) ||
+                         (dialog == 2 && (o.nOverlay_Switch_op == 1 || o.nOverlay_Switch_op == 2 ||
+                                          o.nOverlay_Switch_op == 4));
+    c.blackOnly = o.bPrintBlack && !overlay && !p->uiDrawing;
+  }
   return c;
 }
 

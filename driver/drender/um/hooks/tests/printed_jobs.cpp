@@ -3,23 +3,33 @@
 // operator by operator.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "host.h"
 #include "jobfile.h"
 #include "pclxl/xlwriter.h"
+#include "testing/model_fixture.h"
 #include "testsupport/pclxl_reader.h"
 #include "testsupport/sysroot.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 class PrintedJob : public ::testing::Test {
  protected:
   // Prints `body` (job file lines) with the settings as `-s KEY=VALUE`.
-  pxl::Job Print(const std::vector<std::string>& settings, const std::string& body) {
+  pxl::Job Print(const std::vector<std::string>& settings, const std::string& body,
+                 const std::string& driverFolder = VLM_TEST_DRIVER_DIR) {
     vlmprint::HostOptions options;
-    options.driverFolder = VLM_TEST_DRIVER_DIR;
+    // The printer's driver comes from the folder of each job.
+    options.driverFolder = driverFolder;
+    options.installDriver = true;
     std::string error;
     for (const std::string& s : settings) {
       vlmprint::Setting setting;
@@ -119,6 +129,77 @@ TEST_F(PrintedJob, ClipsFollowTheOutputPaper) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(ClipsOf(FirstPage(Print(row.settings, body))), row.clips);
+  }
+}
+
+// The pixel values of the page's first image.
+std::set<int> GreyLevelsOfFirstImage(const pxl::Job& job) {
+  for (size_t i = 0; i < job.ops.size(); ++i) {
+    if (NameOf(job.ops[i]) != "BeginImage") continue;
+    const pxl::Image image = vlmtest::ReadImage(job, i);
+    EXPECT_EQ(image.components, 1);
+    EXPECT_EQ(image.bitsPerPixel, 8);
+    return std::set<int>(image.pixels.begin(), image.pixels.end());
+  }
+  ADD_FAILURE() << "no image";
+  return {};
+}
+
+// A copy of the driver folder whose model has the overlay dialog of type 1
+// (the sample's is type 2).
+std::string OverlayDialogType1Folder(const vlmtest::TempDir& folder) {
+  for (const auto& e : fs::directory_iterator(VLM_TEST_DRIVER_DIR))
+    if (e.is_regular_file()) fs::copy_file(e.path(), fs::path(folder.path()) / e.path().filename());
+  const std::string models = std::string(VLM_TEST_SOURCE_DIR) + "/models/qx380-2/";
+  std::ifstream in(models + "switches.vpds");
+  std::string switches((std::istreambuf_iterator<char>(in)), {});
+  const std::string from = "Overlay_DlgType = SoftAndPrinter2Overlay";
+  const size_t at = switches.find(from);
+  EXPECT_NE(at, std::string::npos);
+  if (at != std::string::npos) switches.replace(at, from.size(), "Overlay_DlgType = SoftOverlay");
+  std::ifstream modelIn(models + "model.vpds");
+  std::string model((std::istreambuf_iterator<char>(modelIn)), {});
+  const std::string include = "include \"switches.vpds\"\n";
+  const size_t line = model.find(include);
+  EXPECT_NE(line, std::string::npos);
+  if (line != std::string::npos) model.replace(line, include.size(), switches + "\n");
+  fs::remove(fs::path(folder.path()) / "VLMDRVXD.VPD");
+  drvtest::CompileModel(folder, model, "model.vpds", false);
+  return folder.path();
+}
+
+// A gradient is drawn as a form: black-only output turns it into black and
+// white, unless the job draws an overlay form, which keeps its shades. The
+// overlay fields that count are those of the model's overlay dialog.
+TEST_F(PrintedJob, BlackOnlyGradientsFollowTheModelsOverlayDialog) {
+  const std::string body = "page\ngradient h 100 100 1100 300 #000000 #FFFFFF\n";
+  vlmtest::TempDir type1;
+  const std::string type1Folder = OverlayDialogType1Folder(type1);
+  struct Row {
+    const char* name;
+    bool type1;
+    std::vector<std::string> settings;
+    bool binary;  // black and white only; else a grey ramp
+  } rows[] = {
+      {"black-only", false, {"bPrintBlack=1"}, true},
+      {"shades without black-only", false, {"bPrintBlack=0"}, false},
+      {"type 2 leaves the type-1 overlay field alone", false, {"bPrintBlack=1", "bOverlay=1"}, true},
+      {"type 2 leaves the type-1 form field alone", false, {"bPrintBlack=1", "bCreateForm=1"}, true},
+      {"type 1 keeps an overlay's shades", true, {"bPrintBlack=1", "bOverlay=1"}, false},
+      {"type 1 ignores the type-2 switch", true, {"bPrintBlack=1", "nOverlay_Switch_op=4"}, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::set<int> levels = GreyLevelsOfFirstImage(
+        Print(row.settings, body, row.type1 ? type1Folder : std::string(VLM_TEST_DRIVER_DIR)));
+    if (row.binary) {
+      // The ramp's lighter end may stay below white: all black then.
+      ASSERT_FALSE(levels.empty());
+      EXPECT_EQ(*levels.begin(), 0);
+      for (int level : levels) EXPECT_TRUE(level == 0 || level == 255) << level;
+    } else {
+      EXPECT_GT(levels.size(), 16u);
+    }
   }
 }
 
