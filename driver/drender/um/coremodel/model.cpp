@@ -340,6 +340,59 @@ LONG Model_GetFitScale(const OEMDEV& o, LONG outW, LONG outL) {
   return layout::FitPercent(inW, inL, outW, outL);
 }
 
+namespace {
+
+bool IsUserLikePaper(LONG id) { return id == DMPAPER_USER || (id >= 512 && id <= 522) || (id & 0x1000) != 0; }
+
+// The model's default paper row when the automatic output paper stands for it:
+// the job's paper is one the model does not list (and no user size).
+const PaperRow* DefaultPaperFor(const DeviceDescription* d, LONG paperId, LONG outId) {
+  if (outId != layout::kOutPaperAuto || IsUserLikePaper(paperId) || d == nullptr || d->PaperSizeList == nullptr)
+    return nullptr;
+  if (FindOptionById(d->PaperSizeList, paperId) != nullptr) return nullptr;
+  const DefaultInPaper fallback = Model_DefaultInPaper();
+  return fallback.id ? reinterpret_cast<const PaperRow*>(FindOptionById(d->PaperSizeList, fallback.id)) : nullptr;
+}
+
+}  // namespace
+
+OutputPaper Model_GetOutputPaperSize(const DeviceDescription* d, LONG paperId, SHORT paperCx, SHORT paperCy,
+                                     LONG outId, SHORT outCx, SHORT outCy) {
+  LONG id = outId;
+  SHORT cx = outCx, cy = outCy;
+  const bool special = layout::IsSpecialOutPaper(outId);
+  if (special) {
+    id = paperId;
+    cx = paperCx;
+    cy = paperCy;
+  }
+  const bool userLike = IsUserLikePaper(id);
+  const PaperRow* row = nullptr;
+  if (!userLike && d != nullptr && d->PaperSizeList != nullptr) {
+    row = reinterpret_cast<const PaperRow*>(FindOptionById(d->PaperSizeList, id));
+    if (const PaperRow* fallback = DefaultPaperFor(d, paperId, outId)) {
+      const DefaultInPaper paper = Model_DefaultInPaper();
+      row = fallback;
+      id = paper.id;
+      cx = static_cast<SHORT>(paper.width);
+      cy = static_cast<SHORT>(paper.length);
+    }
+  }
+  OutputPaper out{};
+  out.id = userLike ? DMPAPER_USER : id;
+  out.keyword = row && row->head.keyword[0] ? row->head.keyword : nullptr;
+  // An output paper of the model's list has the size the list gives it (the
+  // settings may carry only its number); the job's own paper keeps its size.
+  const bool listedOutput = row && !special && row->width > 0 && row->length > 0;
+  out.width = listedOutput ? static_cast<SHORT>(row->width) : cx;
+  out.length = listedOutput ? static_cast<SHORT>(row->length) : cy;
+  return out;
+}
+
+BOOL Model_IsSameAsInputPaper(const DeviceDescription* d, LONG paperId, LONG outId) {
+  return layout::IsSpecialOutPaper(outId) && DefaultPaperFor(d, paperId, outId) == nullptr;
+}
+
 // ---- units, strings, angles ------------------------------------------------------------------------------
 
 LONG Core_GetConfigValue(int n) {

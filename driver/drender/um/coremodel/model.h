@@ -181,6 +181,30 @@ BOOL Model_IsOutputPaperNeeded(const DeviceDescription* desc, const OEMDEV& o);
 // `outW` x `outL` (printable, 0.1 mm): the smaller ratio, rounded half up.
 LONG Model_GetFitScale(const OEMDEV& o, LONG outW, LONG outL);
 
+// The paper that comes out of the printer: its id (256 for a user size, a
+// custom paper of the printer or a spooler form), the model's keyword for it
+// (none for those) and its size in tenths of a millimetre.
+struct OutputPaper {
+  const char* keyword;
+  LONG id;
+  SHORT width, length;
+};
+// The output paper of a job printed on paper `paperId` (`paperCx` x
+// `paperCy`) with the output paper `outId` (`outCx` x `outCy`): the special
+// output papers (same, automatic, double size) print on the paper itself,
+// except that the automatic one takes the model's default paper for a paper
+// the model does not list; an output paper of the model's list has the size
+// its row gives; user sizes, custom papers and forms keep their own size.
+OutputPaper Model_GetOutputPaperSize(const DeviceDescription* desc, LONG paperId, SHORT paperCx, SHORT paperCy,
+                                     LONG outId, SHORT outCx, SHORT outCy);
+inline OutputPaper Model_GetOutputPaperSize(const DeviceDescription* desc, const OEMDEV& o) {
+  return Model_GetOutputPaperSize(desc, o.nPaperSize, o.sizPaper.cx, o.sizPaper.cy, o.nOutPaperSize, o.sizOutPaper.cx,
+                                  o.sizOutPaper.cy);
+}
+// 1 when the output paper is the job's paper itself: one of the special
+// output papers, unless the automatic one takes the model's default paper.
+BOOL Model_IsSameAsInputPaper(const DeviceDescription* desc, LONG paperId, LONG outId);
+
 // ---- units, strings, angles ---------------------------------------------------------------------
 inline LONG Core_TenthMmToDots(LONG v, LONG dpi) { return (v * dpi + 127) / 254; }
 // Tenths of a millimetre to dots with the description's rounding: dpi x ((v x 1000 + 127) / 254) / 1000.

@@ -77,18 +77,17 @@ COLORADJUSTMENT* Adjustment(CorePDEV* p, COLORADJUSTMENT* caller) {
   return (p->featureBits & kFeatureKeepAdjustment) && caller ? caller : &p->colorAdjustment;
 }
 
-// A temporary engine bitmap, locked.
+// A temporary engine bitmap, locked, with the bits it was made over.
 struct TempBitmap {
   HBITMAP handle = nullptr;
   SURFOBJ* so = nullptr;
+  BYTE* ownBits = nullptr;
   // `bottomUp`: rows stored as in an application's bitmap (a grey copy keeps
-  // its source's order, which decides whether it may go out as JPEG).
-  BOOL Create(CorePDEV* p, LONG cx, LONG cy, ULONG format, BOOL bottomUp = FALSE) {
-    if (cx <= 0 || cy <= 0) return FALSE;
-    handle = EngCreateBitmap(SIZEL{cx, cy}, 0, format, bottomUp ? 0 : BMF_TOPDOWN, nullptr);
-    if (!handle) return FALSE;
-    EngAssociateSurface(reinterpret_cast<HSURF>(handle), CoreHandle<HDEV>(p->hDev), 0);
-    so = EngLockSurface(reinterpret_cast<HSURF>(handle));
+  // its source's order, which decides whether it may go out as JPEG). Made
+  // over `bits`, the bitmap owns them from here on.
+  BOOL Create(CorePDEV* p, LONG cx, LONG cy, ULONG format, BOOL bottomUp = FALSE, BYTE* bits = nullptr) {
+    ownBits = bits;
+    so = Gfx_MakeLockedBitmap(p, &handle, cx, cy, format, bits, bottomUp ? 0 : BMF_TOPDOWN);
     return so != nullptr;
   }
   BOOL Delete() {
@@ -96,22 +95,14 @@ struct TempBitmap {
     so = nullptr;
     BOOL ok = handle ? EngDeleteSurface(reinterpret_cast<HSURF>(handle)) : TRUE;
     handle = nullptr;
+    std::free(ownBits);
+    ownBits = nullptr;
     return ok;
   }
   ~TempBitmap() { Delete(); }
 };
 
 BYTE* RowOf(const SURFOBJ* so, LONG y) { return static_cast<BYTE*>(so->pvScan0) + LONG_PTR(y) * so->lDelta; }
-
-// Flags: bit value 1 reverses the rows, 2 the pixels of each row.
-void MirrorInto(const SURFOBJ* src, SURFOBJ* dst, DWORD flags) {
-  const UINT bits = VlmBitsOfFormat(src->iBitmapFormat);
-  const LONG cx = src->sizlBitmap.cx, cy = src->sizlBitmap.cy;
-  for (LONG y = 0; y < cy; ++y)
-    for (LONG x = 0; x < cx; ++x)
-      VlmWritePixel(RowOf(dst, (flags & 1) ? cy - 1 - y : y), (flags & 2) ? cx - 1 - x : x, bits,
-                    VlmReadPixel(RowOf(src, y), x, bits));
-}
 
 // Normalises a reversed target; the mirror flags of what was reversed.
 DWORD Normalise(RECTL* r, BOOL vertical = TRUE) {
@@ -173,9 +164,16 @@ BOOL Reduces(CorePDEV* p, ULONG format, LONG sw, LONG sh) {
 DrawImageContext ImageContextOf(CorePDEV* p, BOOL form, WCHAR* jpegPath) {
   DrawImageContext c = ContextOf(p, jpegPath);
   const OEMDEV& o = CoreOemDev(p);
-  if (form)
-    c.blackOnly = o.bPrintBlack && !o.bCreateForm && !o.bOverlay && o.nOverlay_Switch_op != 1 &&
-                  o.nOverlay_Switch_op != 2 && o.nOverlay_Switch_op != 4 && !p->uiDrawing;
+  if (form) {
+    // A job that captures a form or prints over one keeps the shades of its
+    // forms. Which settings say so depends on the model's overlay dialog: the
+    // form and overlay check boxes of type 1, the overlay switch of type 2.
+    const LONG dialog = p->native.desc ? p->native.desc->Overlay_DlgType : 0;
+    const bool overlay = (dialog == 1 && (o.bCreateForm || o.bOverlay)) ||
+                         (dialog == 2 && (o.nOverlay_Switch_op == 1 || o.nOverlay_Switch_op == 2 ||
+                                          o.nOverlay_Switch_op == 4));
+    c.blackOnly = o.bPrintBlack && !overlay && !p->uiDrawing;
+  }
   return c;
 }
 
@@ -403,6 +401,64 @@ BOOL Gfx_BitBlt(CorePDEV* p, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlo, RECTL* 
   return Gfx_WriteImage(&c, clipRect, src, w, h, at, &dest, xlo, TRUE, FALSE);
 }
 
+namespace {
+// The bytes of a row of `width` pixels of `bpp` bits, in whole DWORDs.
+LONGLONG AlignedRowBytes(LONG width, ULONG bpp) { return ((LONGLONG(width) * bpp + 7) / 8 + 3) & ~3LL; }
+}  // namespace
+
+SURFOBJ* Gfx_MakeLockedBitmap(CorePDEV* p, HBITMAP* handle, LONG width, LONG height, ULONG format, PVOID bits,
+                               FLONG flags) {
+  *handle = nullptr;
+  const ULONG bpp = VlmBitsOfFormat(format);
+  if (width <= 0 || height <= 0 || bpp == 0) return nullptr;
+  // Rows of whole DWORDs, as the caller's own bits are laid out.
+  const LONGLONG rowBytes = AlignedRowBytes(width, bpp);
+  if (rowBytes > 0x7FFFFFFF) return nullptr;
+  *handle = EngCreateBitmap(SIZEL{width, height}, static_cast<LONG>(rowBytes), format, flags, bits);
+  if (!*handle) return nullptr;
+  EngAssociateSurface(reinterpret_cast<HSURF>(*handle), CoreHandle<HDEV>(p->hDev), 0);
+  SURFOBJ* so = EngLockSurface(reinterpret_cast<HSURF>(*handle));
+  if (!so) {
+    EngDeleteSurface(reinterpret_cast<HSURF>(*handle));
+    *handle = nullptr;
+  }
+  return so;
+}
+
+BYTE* Gfx_MirrorBitmapCopy(const BYTE* bits, LONG width, LONG height, ULONG format, LONG delta, DWORD flags,
+                           LONG* bitOffset) {
+  *bitOffset = 0;
+  const ULONG bpp = VlmBitsOfFormat(format);
+  const LONGLONG sourceBytes = delta < 0 ? -LONGLONG(delta) : delta;
+  const LONGLONG usedBytes = (LONGLONG(width) * bpp + 7) / 8;
+  if (!bits || width <= 0 || height <= 0 || bpp == 0 || sourceBytes < usedBytes) return nullptr;
+  // The copy's rows are those of Gfx_MakeLockedBitmap, whatever the source's
+  // stride; like the engine's own bitmaps it holds at most 1 GiB.
+  const LONGLONG rowBytes = AlignedRowBytes(width, bpp);
+  BYTE* copy = rowBytes * height <= (LONGLONG(1) << 30)
+                   ? static_cast<BYTE*>(std::calloc(static_cast<size_t>(height), static_cast<size_t>(rowBytes)))
+                   : nullptr;
+  if (!copy) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  // The copy lists its rows top-down: a bottom-up source is reversed unless
+  // the rows are to be reversed, a top-down one only then.
+  const bool reverseRows = (flags & 1) ? delta > 0 : delta < 0;
+  for (LONG y = 0; y < height; ++y) {
+    const BYTE* from = bits + LONGLONG(reverseRows ? height - 1 - y : y) * sourceBytes;
+    BYTE* to = copy + LONGLONG(y) * rowBytes;
+    if (!(flags & 2)) {
+      std::memcpy(to, from, static_cast<size_t>(usedBytes));
+      continue;
+    }
+    // Pixel by pixel within the row's width: the unused bits stay at the
+    // row's end, so no offset is left to report.
+    for (LONG x = 0; x < width; ++x) VlmWritePixel(to, width - 1 - x, bpp, VlmReadPixel(from, x, bpp));
+  }
+  return copy;
+}
+
 // The source region, mirrored by `flags` into a copy first, as an image over `target`.
 BOOL Gfx_StretchMirrored(CorePDEV* p, CLIPOBJ* clip, SURFOBJ* src, RECTL source, RECTL target, DWORD flags,
                          XLATEOBJ* xlo, COLORADJUSTMENT* ca, POINTL* ht, BRUSHOBJ* bo, ROP4 rop) {
@@ -412,8 +468,14 @@ BOOL Gfx_StretchMirrored(CorePDEV* p, CLIPOBJ* clip, SURFOBJ* src, RECTL source,
   SURFOBJ* use = src;
   if (flags) {
     if (!src->pvScan0 || VlmBitsOfFormat(src->iBitmapFormat) == 0) return FALSE;
-    if (!mirror.Create(p, src->sizlBitmap.cx, src->sizlBitmap.cy, src->iBitmapFormat)) return FALSE;
-    MirrorInto(src, mirror.so, flags);
+    const LONG cx = src->sizlBitmap.cx, cy = src->sizlBitmap.cy;
+    // The rows as they lie in memory: the first is the bottom one of a
+    // bottom-up bitmap.
+    const BYTE* first = src->lDelta < 0 ? RowOf(src, cy - 1) : RowOf(src, 0);
+    LONG bitOffset = 0;
+    BYTE* copy = Gfx_MirrorBitmapCopy(first, cx, cy, src->iBitmapFormat, src->lDelta, flags, &bitOffset);
+    if (!copy) return FALSE;
+    if (!mirror.Create(p, cx, cy, src->iBitmapFormat, FALSE, copy)) return FALSE;
     if (flags & 2) origin.x = src->sizlBitmap.cx - source.right;
     if (flags & 1) origin.y = src->sizlBitmap.cy - source.bottom;
     use = mirror.so;

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "coremodel/model.h"
+#include "jobctl/jobctl.h"
 #include "records/oemdev_values.h"
 
 namespace {
@@ -16,31 +16,6 @@ const OEMDEV& Oem(CorePDEV* p) { return CoreOemDev(p); }
 bool UiDrawing(const CorePDEV* p) { return p->uiDrawing != 0; }
 
 }  // namespace
-
-void Gfx_GetPrintableArea(CorePDEV* p, PrintableArea* area) {
-  const OEMDEV& oem = Oem(p);
-  *area = PrintableArea{};
-  area->nupOrBooklet = Model_IsNupOrBookletJob(p->native.desc, oem);
-  area->scaleAuto = oem.bScaleAuto ? TRUE : FALSE;
-  area->scalePercent = oem.nScale;
-  area->fitPercent = 100;
-  // The clip is the page's printable area in the page's own units, whatever
-  // sheet the imposition places it on: the sheet values are the page's paper.
-  area->sheetWidth = p->geometry[kGeoPaperWDots];
-  area->sheetLength = p->geometry[kGeoPaperLDots];
-  area->sheetMarginX = p->geometry[kGeoLeftDots];
-  area->sheetMarginY = p->geometry[kGeoTopDots];
-  area->turned = FALSE;
-  area->sameAsOutput = TRUE;
-  area->pageWidth = p->geometry[kGeoPrintWDots];
-  area->pageLength = p->geometry[kGeoPrintLDots];
-  area->outputWidth = area->pageWidth;
-  area->outputLength = area->pageLength;
-  if (!area->nupOrBooklet) {
-    area->shiftX = p->native.clip.pageShiftX;
-    area->shiftY = p->native.clip.pageShiftY;
-  }
-}
 
 void Gfx_ForgetClipId(CorePDEV* p) {
   p->native.clip.lastId = 0;
@@ -59,7 +34,7 @@ void Gfx_ForgetClipPath(CorePDEV* p) {
 BOOL Gfx_ClipReplace(CorePDEV* p, BYTE region) {
   XLGfx* g = Core_Gfx(p);
   PrintableArea area;
-  Gfx_GetPrintableArea(p, &area);
+  Page_GetPrintableArea(p, &area);
   BOOL ok = XL_SetClipReplace(g, region);
   ok = Gfx_ClipToPrintable(g, region, area) && ok;
   p->native.clip.pageClipSent = FALSE;
@@ -69,7 +44,7 @@ BOOL Gfx_ClipReplace(CorePDEV* p, BYTE region) {
 BOOL Gfx_ClipRectangle(CorePDEV* p, BYTE region, const XLBox& box, BOOL unsignedBox) {
   XLGfx* g = Core_Gfx(p);
   PrintableArea area;
-  Gfx_GetPrintableArea(p, &area);
+  Page_GetPrintableArea(p, &area);
   BOOL ok = unsignedBox ? XL_SetClipRectangleUnsigned(g, region, box) : XL_SetClipRectangle(g, region, box);
   ok = Gfx_ClipToPrintable(g, region, area) && ok;
   p->native.clip.pageClipSent = FALSE;
@@ -81,7 +56,7 @@ BOOL Gfx_ClipToPage(CorePDEV* p) {
   if (c.pageClipSent) return TRUE;
   const OEMDEV& oem = Oem(p);
   PrintableArea area;
-  Gfx_GetPrintableArea(p, &area);
+  Page_GetPrintableArea(p, &area);
   LONG w = 0, h = 0;
   if (area.nupOrBooklet) {
     // The sheet's printable size, scaled back by the manual scale.
@@ -98,13 +73,16 @@ BOOL Gfx_ClipToPage(CorePDEV* p) {
   } else {
     const bool poster = oemval::IsPoster(oem);
     const bool shifted = area.shiftX != 0 || area.shiftY != 0;
-    if (area.sameAsOutput && oem.bScaleAuto && !poster && !shifted) {
+    if (area.samePaper && oem.bScaleAuto && !poster && !shifted) {
       BOOL ok = XL_SetClipToPage(Core_Gfx(p));
       c.pageClipSent = TRUE;
       return ok;
     }
-    w = area.pageWidth;
-    h = area.pageLength;
+    // The page's printable area as the printable-area clip takes it, also
+    // where that clip itself is left out.
+    PrintableArea page = area;
+    page.sameAsOutput = FALSE;
+    if (!Gfx_PrintableSize(page, &w, &h)) w = h = 0;
   }
   BOOL ok = Gfx_ClipRectangle(p, 0, XLBox{0, 0, w, h}, TRUE);
   c.pageClipSent = TRUE;

@@ -35,8 +35,6 @@ BOOL Gfx_ClipRectangle(CorePDEV* p, BYTE region, const XLBox& box, BOOL unsigned
 void Gfx_ForgetClipId(CorePDEV* p);
 // Forgets the last complex clip path sent.
 void Gfx_ForgetClipPath(CorePDEV* p);
-// What the printable-area clip of this record's job uses.
-void Gfx_GetPrintableArea(CorePDEV* p, PrintableArea* area);
 
 // Writes a GDI path: mode 0 draws it (the caller paints), mode 1 sends it as
 // the clip (nothing when it equals the last clip path sent). 1, or 0 when a

@@ -68,6 +68,19 @@ BOOL Gfx_SelectBrush(DrawImageContext* c, BrushCache* cache, BRUSHOBJ* brush, co
 struct CLIPOBJ;
 // Subtracts the band origin from a point without a negative coordinate.
 void Gfx_OffsetPoint(CorePDEV* p, POINTL* out, const POINTL* in);
+// A new engine bitmap associated with the device, locked; over `bits` when
+// given (rows of whole DWORDs). None, with no bitmap left, when it cannot be made.
+SURFOBJ* Gfx_MakeLockedBitmap(CorePDEV* p, HBITMAP* handle, LONG width, LONG height, ULONG format, PVOID bits,
+                              FLONG flags);
+// A copy of `height` rows of |`delta`| bytes from `bits` (the row stored
+// first; `delta` negative for a bottom-up bitmap), rows listed top-down:
+// reversed when flag bit value 1 is set for top-down rows or clear for
+// bottom-up ones; the pixels of each row reversed with bit value 2. Free it
+// with std::free; none (ERROR_NOT_ENOUGH_MEMORY) above 1 GiB or when memory
+// is short. `bitOffset`: the unused bits the copy leaves at the start of a
+// row (0: the pixels are reversed within the row's width).
+BYTE* Gfx_MirrorBitmapCopy(const BYTE* bits, LONG width, LONG height, ULONG format, LONG delta, DWORD flags,
+                           LONG* bitOffset);
 BOOL Gfx_StretchImage(CorePDEV* p, CLIPOBJ* clip, SURFOBJ* src, LONG sw, LONG sh, POINTL origin, RECTL* target,
                       XLATEOBJ* xlo, COLORADJUSTMENT* ca, POINTL* ht, BRUSHOBJ* brush, ROP4 rop, BOOL clipSet,
                       BOOL form);

@@ -12,6 +12,7 @@
 #include "model/device_description.h"
 #include "coremodel/model.h"
 #include "records/oemdev_values.h"
+#include "xlgfx/xlgfx.h"
 
 namespace {
 
@@ -149,6 +150,61 @@ SinglePlacement GetPlacement(const CorePDEV* pdev, const PageSettings& ps) {
 SheetMetrics Nup_SheetMetrics(const CorePDEV* pdev, const PageSettings& ps, BYTE orientation) {
   PagePaper paper;
   return OnOtherPaper(pdev, ps, &paper) ? MetricsOf(pdev, paper, orientation) : Nup_Metrics(pdev, orientation);
+}
+
+LONG Page_GetFitPercent(CorePDEV* pdev) {
+  const OEMDEV& o = pdev->job.oemdev;
+  const DeviceDescription* desc = pdev->native.desc;
+  if (!Job_IsNupOrBooklet(pdev) || Model_IsSameAsInputPaper(desc, o.nPaperSize, o.nOutPaperSize)) return 100;
+  const BYTE orientation = o.nOrientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+  const SheetMetrics page = Nup_Metrics(pdev, orientation);
+  const SheetMetrics sheet = MetricsOf(pdev, Model_GetOutputPaperSize(desc, o), orientation);
+  if (page.printWidth <= 0 || page.printHeight <= 0) return 100;
+  auto percent = [](LONGLONG out, LONGLONG in) { return (out * 1000 / in + 5) / 10; };
+  return static_cast<LONG>(
+      std::min(percent(sheet.printWidth, page.printWidth), percent(sheet.printHeight, page.printHeight)));
+}
+
+void Page_GetPrintableArea(CorePDEV* pdev, PrintableArea* area) {
+  const OEMDEV& o = pdev->job.oemdev;
+  const DeviceDescription* desc = pdev->native.desc;
+  *area = PrintableArea{};
+  area->scaleAuto = o.bScaleAuto ? TRUE : FALSE;
+  area->scalePercent = o.nScale;
+  area->fitPercent = Page_GetFitPercent(pdev);
+  const OutputPaper out = Model_GetOutputPaperSize(desc, o);
+  area->samePaper = Model_IsSameAsInputPaper(desc, o.nPaperSize, o.nOutPaperSize) ||
+                    (out.width == o.sizPaper.cx && out.length == o.sizPaper.cy);
+  const BYTE pageOrientation = o.nOrientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+  area->nupOrBooklet = Job_IsNupOrBooklet(pdev);
+  if (area->nupOrBooklet) {
+    // The sheet the cells divide, as it lies under the printer; the pages of
+    // 2-up, 6-up and the booklet are turned on it.
+    const int kind = Nup_Kind(pdev);
+    const BYTE sheetOrientation = Nup_GetSheetOrientation(pdev, pageOrientation);
+    const SheetMetrics sheet =
+        area->samePaper ? Nup_Metrics(pdev, sheetOrientation) : MetricsOf(pdev, out, sheetOrientation);
+    area->sheetWidth = sheet.width;
+    area->sheetLength = sheet.height;
+    area->sheetMarginX = std::max(sheet.left, sheet.width - sheet.printWidth - sheet.left);
+    area->sheetMarginY = std::max(sheet.top, sheet.height - sheet.printHeight - sheet.top);
+    area->turned = oemval::IsSidewaysNup(kind) || kind == kNupBooklet;
+    return;
+  }
+  area->sameAsOutput = area->samePaper || o.nPaperSize == DMPAPER_USER;
+  area->pageWidth = pdev->geometry[kGeoPrintWDots];
+  area->pageLength = pdev->geometry[kGeoPrintLDots];
+  // On another paper at the manual zoom the sheet shows the page only as far
+  // as its printable area reaches, which the page's units measure divided by
+  // the zoom; a page fitted to the sheet is shown whole.
+  if (!area->samePaper && !area->scaleAuto) {
+    const SheetMetrics sheet = MetricsOf(pdev, out, pageOrientation);
+    const LONGLONG zoom = o.nScale > 0 ? o.nScale : 100;
+    area->outputWidth = static_cast<LONG>(std::min<LONGLONG>(sheet.printWidth * 100LL / zoom, 0x7FFFFFFF));
+    area->outputLength = static_cast<LONG>(std::min<LONGLONG>(sheet.printHeight * 100LL / zoom, 0x7FFFFFFF));
+  }
+  area->shiftX = pdev->native.clip.pageShiftX;
+  area->shiftY = pdev->native.clip.pageShiftY;
 }
 
 void Page_PlaceSingle(CorePDEV* pdev, const PageSettings& ps, BOOL withZoom) {

@@ -3,7 +3,6 @@
 // and the keywords of a page's paper, tray and media type.
 #include "jobctl/jobctl_internal.h"
 
-#include "layout/layout.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
 #include "model/option_lists.h"
@@ -128,39 +127,7 @@ const char* Model_MediaKeyword(const CorePDEV* pdev, LONG media) {
   return Desc(pdev) ? KeywordOf(Desc(pdev)->MediaTypeList, media) : nullptr;
 }
 
-// The special output papers (same as input, automatic, double size) print on
-// the input paper.
-// User sizes (256), the printer's custom papers (512-522) and spooler forms
-// (0x1000 | n) have no keyword of their own and go out as custom sizes.
 void Page_ResolveOutputPaper(const CorePDEV* pdev, const PageSettings& ps, PagePaper* out) {
-  const DeviceDescription* desc = Desc(pdev);
-  LONG id = ps.nOutPaperSize;
-  SHORT cx = ps.sizOutPaperCx, cy = ps.sizOutPaperCy;
-  if (layout::IsSpecialOutPaper(id)) {
-    id = ps.nPaperSize;
-    cx = ps.sizPaperCx;
-    cy = ps.sizPaperCy;
-  }
-  BOOL userLike = id == 256 || (id >= 512 && id <= 522) || (id & 0x1000) != 0;
-  const PaperRow* row = nullptr;
-  if (!userLike && desc && desc->PaperSizeList) {
-    row = reinterpret_cast<const PaperRow*>(FindOptionById(desc->PaperSizeList, id));
-    if (!row && ps.nOutPaperSize == layout::kOutPaperAuto) {
-      // A paper the model does not list is printed on the model's default paper.
-      DefaultInPaper fallback = Model_DefaultInPaper();
-      row = fallback.id ? reinterpret_cast<const PaperRow*>(FindOptionById(desc->PaperSizeList, fallback.id)) : nullptr;
-      if (row) {
-        id = fallback.id;
-        cx = static_cast<SHORT>(fallback.width);
-        cy = static_cast<SHORT>(fallback.length);
-      }
-    }
-  }
-  out->id = userLike ? 256 : id;
-  out->keyword = row && row->head.keyword[0] ? row->head.keyword : nullptr;
-  // An output paper of the model's list has the size the list gives it (the
-  // settings may carry only its number); the page's own paper keeps its size.
-  const BOOL listedOutput = row && !layout::IsSpecialOutPaper(ps.nOutPaperSize) && row->width > 0 && row->length > 0;
-  out->width = listedOutput ? static_cast<SHORT>(row->width) : cx;
-  out->length = listedOutput ? static_cast<SHORT>(row->length) : cy;
+  *out = Model_GetOutputPaperSize(Desc(pdev), ps.nPaperSize, ps.sizPaperCx, ps.sizPaperCy, ps.nOutPaperSize,
+                                  ps.sizOutPaperCx, ps.sizOutPaperCy);
 }

@@ -103,6 +103,14 @@ BOOL Job_EndStreamCapture(CorePDEV* pdev, const char* name);
 // The printed-sheet orientation (1 portrait, 2 landscape) for a page
 // orientation under the job's imposition.
 BYTE Nup_GetSheetOrientation(CorePDEV* pdev, BYTE pageOrientation);
+// The percent at which the page's printable area fits the output paper's,
+// for the manual zoom of N-up and booklet sheets; 100 without them and when
+// the output paper is the page's own.
+LONG Page_GetFitPercent(CorePDEV* pdev);
+// What the clip to the printable area needs of the job's page, its output
+// paper and its imposition.
+struct PrintableArea;
+void Page_GetPrintableArea(CorePDEV* pdev, PrintableArea* area);
 
 // The job's PCL XL writer (its output is Out_Write); none before
 // Job_CreateContext.

@@ -4,6 +4,7 @@
 
 #include "jobctl/jobctl.h"
 
+#include "coremodel/model.h"
 #include "pdev/corepdev.h"
 #include "jobctl/impose.h"
 #include "pagestore/pagestore.h"
@@ -127,11 +128,7 @@ BOOL Job_IsFormCapture(const CorePDEV* pdev);
 BOOL Job_UsesHostOverlay(const CorePDEV* pdev);
 
 // The output paper of a page as BeginPage names it.
-struct PagePaper {
-  const char* keyword;  // the model's keyword for the paper, or none
-  LONG id;              // 256 for a user size
-  SHORT width, length;  // tenths of a millimetre
-};
+using PagePaper = OutputPaper;
 void Page_ResolveOutputPaper(const CorePDEV* pdev, const PageSettings& ps, PagePaper* out);
 // The keyword of a tray / media type in the model's lists, or none.
 const char* Model_TrayKeyword(const CorePDEV* pdev, LONG tray);

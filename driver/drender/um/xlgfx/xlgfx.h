@@ -217,19 +217,23 @@ BOOL XL_SetClipRectangle(XLGfx* g, BYTE region, const XLBox& box);
 BOOL XL_SetClipRectangleUnsigned(XLGfx* g, BYTE region, const XLBox& box);
 BOOL XL_SetClipToPage(XLGfx* g);
 
-// What the clip to the printable area needs of the page and the imposition
-// (device dots).
+// What the clip to the printable area needs of the page, its output paper and
+// the imposition (device dots).
 struct PrintableArea {
   BOOL nupOrBooklet;     // N-up or driver booklet in force
-  LONG sheetWidth, sheetLength;  // the sheet, for N-up / booklet
+  LONG sheetWidth, sheetLength;  // the sheet (the output paper), for N-up / booklet
   LONG sheetMarginX, sheetMarginY;  // the larger margin on each axis
   BOOL turned;           // 2-up, 6-up and booklet turn the area
   BOOL scaleAuto;        // bScaleAuto
   LONG scalePercent;     // nScale
-  LONG fitPercent;       // the fit scale of the imposition, percent
-  BOOL sameAsOutput;     // a user size of the model list, or the output paper itself
+  LONG fitPercent;       // the page's fit to the output paper under N-up and booklet, percent
+  BOOL samePaper;        // the output paper is the page's own paper
+  BOOL sameAsOutput;     // the model's user size, or the output paper itself
   LONG pageWidth, pageLength;      // the page's printable area
-  LONG outputWidth, outputLength;  // the output paper's printable area
+  // The output paper's printable area as the page's own units measure it at
+  // the page's zoom; 0 when the page is fitted to it (or prints on its own
+  // paper), so that the page's printable area stands.
+  LONG outputWidth, outputLength;
   // A page placed alone and moved by its binding margin or image shift (page
   // units): the clip keeps only what stays on the sheet's printable area.
   LONG shiftX, shiftY;

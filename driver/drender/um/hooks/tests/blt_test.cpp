@@ -2,6 +2,7 @@
 // record: what reaches the stream, read back operator by operator.
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "hooks/hooks.h"
 #include "hooks/tests/draw_rig.h"
@@ -201,44 +202,80 @@ std::vector<size_t> ImageStarts(const std::vector<pxl::Op>& ops) {
   return begins;
 }
 
+// Every reversed target prints its source mirrored, also sources whose rows
+// end inside a byte or lie bottom-up: no pixel is shifted by unused bits.
 TEST_F(BltRig, ReversedTargetsPrintTheSourceMirrored) {
-  // 3 x 2 pixels, each a distinct grey (the same in colour and grey jobs).
-  auto level = [](LONG x, LONG y) { return static_cast<int>(20 + 40 * (3 * y + x)); };
-  Bitmap src(3, 2, BMF_24BPP);
-  for (LONG y = 0; y < 2; ++y)
-    for (LONG x = 0; x < 3; ++x) std::memset(src.Row(y) + 3 * x, level(x, y), 3);
-  struct Row {
+  struct Source {
     const char* name;
-    RECTL target;
-    bool flipX, flipY;
-  } rows[] = {
-      {"as drawn", {100, 100, 130, 120}, false, false},
-      {"left greater than right", {130, 100, 100, 120}, true, false},
-      {"top greater than bottom", {100, 120, 130, 100}, false, true},
-      {"both", {130, 120, 100, 100}, true, true},
+    LONG w, h;
+    ULONG format;
+    FLONG flags;
+  } sources[] = {
+      {"24 bits", 3, 2, BMF_24BPP, BMF_TOPDOWN},
+      {"24 bits, bottom-up", 3, 2, BMF_24BPP, 0},
+      {"1 bit, ten to a row", 10, 3, BMF_1BPP, BMF_TOPDOWN},
+      {"4 bits, five to a row, bottom-up", 5, 3, BMF_4BPP, 0},
   };
+  // 1-bit a pattern of ones, 4-bit indexes, 24-bit distinct greys (the same
+  // in colour and grey jobs).
+  auto value = [](const Source& s, LONG x, LONG y) -> ULONG {
+    if (s.format == BMF_1BPP) return (x * 3 + y) % 4 == 0 ? 1 : 0;
+    if (s.format == BMF_4BPP) return static_cast<ULONG>((x + 5 * y) % 16);
+    const ULONG g = static_cast<ULONG>(20 + 40 * (s.w * y + x));
+    return g | (g << 8) | (g << 16);
+  };
+  struct Target {
+    const char* name;
+    bool flipX, flipY;
+  } targets[] = {
+      {"as drawn", false, false},
+      {"left greater than right", true, false},
+      {"top greater than bottom", false, true},
+      {"both", true, true},
+  };
+  std::vector<std::unique_ptr<Bitmap>> bitmaps;
   StartPage();
-  for (const Row& r : rows) ASSERT_TRUE(Stretch(src.so, r.target, RECTL{0, 0, 3, 2})) << r.name;
+  for (const Source& s : sources) {
+    bitmaps.push_back(std::make_unique<Bitmap>(s.w, s.h, s.format, s.flags));
+    Bitmap& src = *bitmaps.back();
+    ASSERT_NE(src.so, nullptr) << s.name;
+    const ULONG bpp = VlmBitsOfFormat(s.format);
+    for (LONG y = 0; y < s.h; ++y)
+      for (LONG x = 0; x < s.w; ++x) VlmWritePixel(src.Row(y), x, bpp, value(s, x, y));
+    for (const Target& t : targets) {
+      const LONG l = 100, tp = 100, r = 100 + 10 * s.w, b = 100 + 10 * s.h;
+      const RECTL to{t.flipX ? r : l, t.flipY ? b : tp, t.flipX ? l : r, t.flipY ? tp : b};
+      ASSERT_TRUE(Stretch(src.so, to, RECTL{0, 0, s.w, s.h})) << s.name << ", " << t.name;
+    }
+  }
   EndPage();
   std::vector<pxl::Op> ops = Finish();
   const std::vector<size_t> begins = ImageStarts(ops);
-  ASSERT_EQ(begins.size(), std::size(rows));
-  for (size_t k = 0; k < std::size(rows); ++k) {
-    const Row& r = rows[k];
-    SCOPED_TRACE(r.name);
-    pxl::Image image;
-    std::string error;
-    ASSERT_TRUE(pxl::DecodeImage(ops, begins[k], &image, &error)) << error;
-    ASSERT_EQ(image.width, 3u);
-    ASSERT_EQ(image.height, 2u);
-    ASSERT_EQ(image.bitsPerPixel, 8 * image.components);
-    for (LONG y = 0; y < 2; ++y)
-      for (LONG x = 0; x < 3; ++x) {
-        const LONG sx = r.flipX ? 2 - x : x, sy = r.flipY ? 1 - y : y;
-        for (int k = 0; k < image.components; ++k)
-          EXPECT_EQ(image.pixels[y * image.rowBytes + image.components * x + k], level(sx, sy)) << x << "," << y;
-      }
-  }
+  ASSERT_EQ(begins.size(), std::size(sources) * std::size(targets));
+  size_t k = 0;
+  for (const Source& s : sources)
+    for (const Target& t : targets) {
+      SCOPED_TRACE(std::string(s.name) + ", " + t.name);
+      pxl::Image image;
+      std::string error;
+      ASSERT_TRUE(pxl::DecodeImage(ops, begins[k++], &image, &error)) << error;
+      ASSERT_EQ(image.width, static_cast<uint32_t>(s.w));
+      ASSERT_EQ(image.height, static_cast<uint32_t>(s.h));
+      const ULONG bpp = VlmBitsOfFormat(s.format);
+      for (LONG y = 0; y < s.h; ++y)
+        for (LONG x = 0; x < s.w; ++x) {
+          const ULONG want = value(s, t.flipX ? s.w - 1 - x : x, t.flipY ? s.h - 1 - y : y);
+          const BYTE* row = image.pixels.data() + y * image.rowBytes;
+          if (bpp <= 8) {
+            ASSERT_EQ(image.bitsPerPixel, static_cast<int>(bpp));
+            EXPECT_EQ(VlmReadPixel(row, x, bpp), want) << x << "," << y;
+          } else {
+            ASSERT_EQ(image.bitsPerPixel, 8 * image.components);
+            for (int c = 0; c < image.components; ++c)
+              EXPECT_EQ(row[image.components * x + c], want & 0xFF) << x << "," << y;
+          }
+        }
+    }
 }
 
 TEST_F(BltRig, JpegSourcesAreReducedBeforeEncoding) {
