@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "model/trays.h"
 #include "stores/easyset/presets.h"
+#include "stores/localize/builders.h"
 #include "stores/localize/tables.h"
 #include "records/oemdev.h"
 #include "stores/setfile/easyset_parts.h"
@@ -57,6 +59,56 @@ DWORD ReadDword(HANDLE printer, const char16_t* name) {
       needed != sizeof value)
     return 0;
   return value;
+}
+
+// The built-in watermark whose key equals `key` over its first 31
+// characters, ignoring case; none for an empty key.
+const OemWmkInfo* FindBuiltInWatermark(const char (&key)[32]) {
+  char wanted[32] = {};
+  std::memcpy(wanted, key, 31);
+  if (!wanted[0]) return nullptr;
+  for (const OemWmkInfo& builtIn : GetWatermarkTables().builtIn) {
+    char other[32] = {};
+    std::memcpy(other, builtIn.szKey, 31);
+    if (other[0] && lstrcmpiA(wanted, other) == 0) return &builtIn;
+  }
+  return nullptr;
+}
+
+// A preset the description names is the model's own: a built-in watermark
+// it names shows the model's title, text and font, and its font
+// substitution keeps only the faces of the model's list, each with the
+// list's printer font, packed to the front in their order.
+void MakeModelsOwn(OEMDEV* d) {
+  // The records are packed: their texts are copied as bytes.
+  if (const OemWmkInfo* builtIn = FindBuiltInWatermark(d->WmkInfo.szKey)) {
+    OemWmkInfo& w = d->WmkInfo;
+    std::memcpy(w.szWmkTitle, builtIn->szWmkTitle, sizeof w.szWmkTitle);
+    std::memcpy(w.szWmkStr, builtIn->szWmkStr, sizeof w.szWmkStr - sizeof(WCHAR));
+    std::memset(reinterpret_cast<BYTE*>(w.szWmkStr) + sizeof w.szWmkStr - sizeof(WCHAR), 0, sizeof(WCHAR));
+    std::memcpy(w.szFontName, builtIn->szFontName, sizeof w.szFontName);
+  }
+  const DeviceFontTable* list = GetDeviceFontTable();
+  const int rows = d->SubFontEntryNum < DEVICE_FONT_MAX_ROWS ? d->SubFontEntryNum : DEVICE_FONT_MAX_ROWS;
+  int kept = 0;
+  for (int i = 0; i < rows; ++i) {
+    for (int j = 0; j < list->count; ++j) {
+      if (std::strncmp(d->SubTTFontName[i], list->fromName[j], 32) != 0) continue;
+      std::memcpy(d->SubTTFontName[kept], list->fromName[j], 32);
+      std::memcpy(d->SubPrnFontName[kept], list->toName[j], 32);
+      d->bySubPrnFontIndex[kept] = list->fontNumber[j];
+      d->SubTTFontNameNumber[kept] = static_cast<LONG>(list->check[j]);
+      ++kept;
+      break;
+    }
+  }
+  for (int i = kept; i < DEVICE_FONT_MAX_ROWS; ++i) {
+    std::memset(d->SubTTFontName[i], 0, 32);
+    std::memset(d->SubPrnFontName[i], 0, 32);
+    d->bySubPrnFontIndex[i] = 0;
+    d->SubTTFontNameNumber[i] = 0;
+  }
+  d->SubFontEntryNum = static_cast<WORD>(kept);
 }
 
 }  // namespace
@@ -133,7 +185,10 @@ EasySetRecord* EasySet_LoadPreset(const PresetNameTable* table, LPCWSTR path, LP
   auto* oemdev = reinterpret_cast<OEMDEV*>(block.data());
   SettingFile_ReadOEMDEV(doc.get(), oemdev, kAllRestoreItems, nullptr);
   // A preset named by the description speaks the model's language.
-  if (fromTable) CopyModelLanguageCode(header.language, 8);
+  if (fromTable) {
+    CopyModelLanguageCode(header.language, 8);
+    MakeModelsOwn(oemdev);
+  }
   DocPtr own(SettingFile_Create());
   if (!own || !SettingFile_WriteHeader(own.get(), &header) || !SettingFile_WriteOEMDEV(own.get(), oemdev))
     return nullptr;

@@ -50,11 +50,14 @@ void GatherWatermarks(const InstallTarget& p, EasySetParts* parts) {
                          parts->sharedWatermarks, parts->userWatermarkCount, parts->userWatermarks, &parts->order);
 }
 
-// The user's ten insert-sheet page lists and Excel job control.
+// The user's ten insert-sheet page lists, an unnamed one with its defaults,
+// and Excel job control.
 void GatherUserLists(const InstallTarget& p, EasySetParts* parts) {
   const UserStoreNames names(p.printer);
-  for (int n = 1; n <= kInterSheetListCount; ++n)
+  for (int n = 1; n <= kInterSheetListCount; ++n) {
     parts->interSheets[n - 1] = LoadCurrentUserInterSheetList(RegistryVendorName, p.name.c_str(), names.driver, n, FALSE);
+    InterSheetList_SetDefaults(parts->interSheets[n - 1], n);
+  }
   parts->excelJobCtrl = GetExcelJobCtrl(p.printer, RegistryVendorName);
 }
 

@@ -7,6 +7,9 @@
 #include <memory>
 
 #include "model/device_description.h"
+#include "model/option_lists.h"
+#include "stores/localize/tables.h"
+#include "stores/modeldefs/model_defaults.h"
 #include "stores/overlay/form_lists.h"
 #include "stores/settings/settings.h"
 #include "state/state.h"
@@ -507,7 +510,10 @@ bool IsMonoPrinter(HANDLE printer) {
   return IsMonoDriverName(reinterpret_cast<const PRINTER_INFO_2W*>(buffer.get())->pDriverName);
 }
 
-InterSheetTabPaper g_tabPaperDefaults = {9, 2100, 2970, 1860, 5, 34, 34, 10, 0};
+// The static per-page list table: rows "PerPageList1" to "PerPageList10"
+// with ids 1 to 10, their names localised from the description's section of
+// the same name as the Per Page Setting dialog's.
+constexpr char kPerPageListTable[] = "PerPageSetting";
 
 }  // namespace
 
@@ -641,11 +647,17 @@ EasySetParts* LoadSettingRecordFromText(HANDLE printer, const EasySetHeader* hea
   return parts;
 }
 
-InterSheetTabPaper* InterSheetTabPaperDefaults() { return &g_tabPaperDefaults; }
-
 BOOL InterSheetList_SetDefaults(InterSheetList* list, int number) {
   if (!list || list->name[0]) return FALSE;
-  VlmFormatW(list->name, 17, u"PerPageList%d", number);
-  list->TabPaper = g_tabPaperDefaults;
+  // A row the description leaves unnamed shows its key, as every option
+  // list shows such a row; the list must not stay unnamed, or each load
+  // would put the tab paper back to the defaults.
+  const OptionRecord* row = FindOptionById(FindOptionRows(kPerPageListTable), number);
+  const LPCWSTR name = row ? OptionDisplayName(row) : nullptr;
+  if (name && name[0])
+    lstrcpynW(list->name, name, 17);
+  else
+    VlmFormatW(list->name, 17, u"PerPageList%d", number);
+  list->TabPaper = GetTabPaperDefaults();
   return TRUE;
 }

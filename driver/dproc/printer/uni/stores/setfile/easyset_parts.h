@@ -100,9 +100,7 @@ BOOL SettingFile_WriteHeader(SettingFile* doc, EasySetHeader* header);
 // block whatever the result. NULL with the last error on failure.
 EasySetParts* LoadSettingRecordFromText(HANDLE printer, const EasySetHeader* header, LPCWSTR text, OEMDEV* block);
 
-// Gives an unnamed list (number 1-10) its default name and tab paper; 0 when
-// the list already has a name.
+// Gives an unnamed list (number 1-10) its default name, the localised name of
+// its row of the per-page list table, and the model's tab-paper defaults
+// (GetTabPaperDefaults); 0 when the list already has a name.
 BOOL InterSheetList_SetDefaults(InterSheetList* list, int number);
-// The tab-paper values InterSheetList_SetDefaults uses; start-up sets them
-// from the model's default paper.
-InterSheetTabPaper* InterSheetTabPaperDefaults();

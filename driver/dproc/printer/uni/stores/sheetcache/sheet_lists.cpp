@@ -16,6 +16,7 @@
 #include "records/intersheet.h"
 #include "records/oemdev.h"
 #include "records/oemdev_values.h"
+#include "stores/setfile/easyset_parts.h"
 #include "stores/sheet/sheet.h"
 #include "state/state.h"
 #include "stores/uiquery/ui_query.h"
@@ -164,9 +165,11 @@ BOOL LoadSheetLists(const PROPSHEETPAGEW* page) {
     }
     if (rows) LocalFree(rows);
   }
-  for (int i = 0; i < kInterSheetListCount; ++i)
-    if (!c.native->pInterSheetLists[i])
-      c.native->pInterSheetLists[i] = LoadCurrentUserInterSheetList(maker, c.printerName, c.driverName, i + 1, 0);
+  for (int i = 0; i < kInterSheetListCount; ++i) {
+    if (c.native->pInterSheetLists[i]) continue;
+    c.native->pInterSheetLists[i] = LoadCurrentUserInterSheetList(maker, c.printerName, c.driverName, i + 1, 0);
+    InterSheetList_SetDefaults(c.native->pInterSheetLists[i], i + 1);
+  }
   for (int k = 0; k < 3; ++k) {
     if (c.native->residentProfileRows[k]) continue;
     DWORD count = 0;

@@ -4,13 +4,17 @@
 #include <vlmplat/windows.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "stores/easyset/easyset.h"
 #include "stores/easyset/presets.h"
 #include "exports/vlmdrvxu.h"
+#include "model/trays.h"
 #include "records/oemdev.h"
+#include "stores/localize/builders.h"
+#include "stores/setfile/easyset_parts.h"
 #include "testing/model_fixture.h"
 
 namespace {
@@ -110,6 +114,97 @@ TEST_F(Presets, DefaultPresetBecomesTheFirstSettings) {
   std::memcpy(name, block->szEasySetEntryName, sizeof name);
   EXPECT_EQ(vlmtest::U8(name), "Economy");
   EXPECT_TRUE(OemDevChecksumValid(*block));
+}
+
+// A preset file whose watermark names a built-in one (by a key in other
+// case) with texts of its own, and whose font substitution holds a face the
+// model does not list before one it does.
+std::string PresetFile(const char* name) {
+  return std::string("\xEF\xBB\xBF[DriverInfo]\r\nmodel=\"QX380-2 Series\"\r\nversionnum=1\r\n\r\n[EasySetName]\r\n") +
+         name +
+         "\r\n[OEMDEV]\r\nWmkInfo.szKey=\"wm_draft\"\r\nWmkInfo.szWmkTitle=\"Old title\"\r\n"
+         "WmkInfo.szWmkStr=\"Old text\"\r\nWmkInfo.szFontName=\"Old Face\"\r\nSubFontEntryNum=2\r\n"
+         "SubTTFontName[0]=\"Unlisted Face\"\r\nSubPrnFontName[0]=\"Arial\"\r\n"
+         "SubTTFontName[1]=\"Courier New\"\r\nSubPrnFontName[1]=\"Wrong\"\r\nbySubPrnFontIndex[1]=99\r\n";
+}
+
+// The settings a preset record carries.
+OEMDEV PresetSettings(const EasySetRecord* record) {
+  OEMDEV block;
+  OemDevLoadBuiltInDefaults(block);
+  SettingFile* doc = SettingFile_ParseBytes(record->text, record->header.textLength);
+  EXPECT_NE(doc, nullptr);
+  if (doc) SettingFile_ReadOEMDEV(doc, &block, kAllRestoreItems, nullptr);
+  SettingFile_Free(doc);
+  return block;
+}
+
+// A preset the description names is made the model's own: the built-in
+// watermark it names shows the model's title, text and font, and only the
+// faces of the model's font list stay, with the list's printer fonts. A
+// preset with a name of its own keeps what it says.
+TEST(PresetLoading, APresetNamedByTheDescriptionBecomesTheModelsOwn) {
+  vlmtest::TempDir folder;
+  WatermarkTables& tables = GetWatermarkTables();
+  const OemWmkInfo saved = tables.builtIn[1];
+  // (The records are packed: their texts are copied as bytes.)
+  OemWmkInfo& draft = tables.builtIn[1];
+  draft = {};
+  std::strcpy(draft.szKey, "WM_Draft");
+  std::memcpy(draft.szWmkTitle, u"Draft", sizeof u"Draft");
+  std::memcpy(draft.szWmkStr, u"DRAFT COPY", sizeof u"DRAFT COPY");
+  std::memcpy(draft.szFontName, u"Liberation Sans", sizeof u"Liberation Sans");
+  ResetDeviceFontTable();  // Arial, Courier New, ... as the model lists them
+  PresetNameRow row = {};
+  std::strcpy(row.key, "Own");
+  lstrcpynW(row.name, u"Described", 32);
+  PresetNameTable table = {1, &row};
+
+  struct Case {
+    const char* nameLine;
+    const char16_t* name;
+    const char16_t* title;
+    const char16_t* text;
+    const char16_t* font;
+    WORD fonts;
+    const char* firstFace;
+  } cases[] = {
+      {"", u"Described", u"Draft", u"DRAFT COPY", u"Liberation Sans", 1, "Courier New"},
+      {"name=\"Its own\"\r\n", u"Its own", u"Old title", u"Old text", u"Old Face", 2, "Unlisted Face"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = folder.file("OWN.VSF");
+    std::ofstream(path, std::ios::binary) << PresetFile(c.nameLine);
+    EasySetRecord* record = EasySet_LoadPreset(&table, vlmtest::U16(path).c_str(), "own");
+    ASSERT_NE(record, nullptr) << c.nameLine;
+    EXPECT_EQ(vlmtest::U8(record->header.name), vlmtest::U8(c.name));
+    const OEMDEV d = PresetSettings(record);
+    EasySet_FreeRecord(record);
+    WCHAR title[32], text[129], font[32];
+    std::memcpy(title, d.WmkInfo.szWmkTitle, sizeof title);
+    std::memcpy(text, d.WmkInfo.szWmkStr, sizeof text);
+    std::memcpy(font, d.WmkInfo.szFontName, sizeof font);
+    EXPECT_EQ(vlmtest::U8(title), vlmtest::U8(c.title));
+    EXPECT_EQ(vlmtest::U8(text), vlmtest::U8(c.text));
+    EXPECT_EQ(vlmtest::U8(font), vlmtest::U8(c.font));
+    EXPECT_EQ(+d.SubFontEntryNum, +c.fonts) << c.nameLine;
+    EXPECT_STREQ(d.SubTTFontName[0], c.firstFace);
+  }
+  // The face kept takes the list's printer font, index and number; the
+  // rows behind it are cleared.
+  std::ofstream(folder.file("OWN.VSF"), std::ios::binary) << PresetFile("");
+  EasySetRecord* record = EasySet_LoadPreset(&table, vlmtest::U16(folder.file("OWN.VSF")).c_str(), "Own");
+  ASSERT_NE(record, nullptr);
+  const OEMDEV d = PresetSettings(record);
+  EasySet_FreeRecord(record);
+  const DeviceFontTable* list = GetDeviceFontTable();
+  EXPECT_STREQ(d.SubPrnFontName[0], list->toName[1]);
+  EXPECT_EQ(+d.bySubPrnFontIndex[0], +list->fontNumber[1]);
+  EXPECT_EQ(+d.SubTTFontNameNumber[0], static_cast<LONG>(list->check[1]));
+  EXPECT_STREQ(d.SubTTFontName[1], "");
+  EXPECT_STREQ(d.SubPrnFontName[1], "");
+  EXPECT_EQ(+d.bySubPrnFontIndex[1], 0);
+  tables.builtIn[1] = saved;
 }
 
 }  // namespace

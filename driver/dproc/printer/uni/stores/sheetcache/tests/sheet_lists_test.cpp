@@ -10,10 +10,15 @@
 #include <vector>
 
 #include "model/device_description.h"
+#include "model/option_lists.h"
 #include "state/state.h"
 #include "stores/auth/auth_store.h"
 #include "stores/overlay/form_lists.h"
+#include "stores/localize/localize.h"
+#include "stores/localize/tables.h"
+#include "stores/modeldefs/model_defaults.h"
 #include "stores/profiles/resident_profiles.h"
+#include "stores/settings/doc_defaults.h"
 #include "records/oemdev.h"
 #include "stores/sheet/tests/fixture.h"
 #include "stores/sheetcache/sheet_lists.h"
@@ -41,9 +46,9 @@ WatermarkRecord Wmk(const char* key, const char16_t* title, const char16_t* font
 
 class SheetLists : public ::testing::Test {
  protected:
-  explicit SheetLists(const char* overlayType = "PrinterOverlay")
+  explicit SheetLists(const char* overlayType = "PrinterOverlay", const char* moreModel = "")
       : model_(uitest::Compile(folder_, std::string("entry FeatureSetting table64\n  Overlay_DlgType = ") +
-                                           overlayType + "\nend\n")) {
+                                           overlayType + "\nend\n" + moreModel)) {
     VlmSetUserIsAdmin(TRUE);
     drvtest::AddPrinter(u"Office", "/opt/driver");
     printer_ = drvtest::OpenAdmin(u"Office");
@@ -78,6 +83,77 @@ class HostFormSheet : public SheetLists {
  protected:
   HostFormSheet() : SheetLists("SoftOverlay") {}
 };
+
+// A Letter model (under a US locale) with tab stock for Letter and a name
+// for the third per-page list.
+const char* const kLetterTabModel = R"VPD(
+entry PaperSize records paper_record default=A4
+  row key=A4 text="A4" id=9 width=2100 length=2970
+  row key=Letter text="Letter" id=1 width=2159 length=2794 country0=1
+end
+entry TabPaperPaperSize records record28 default=TabA4
+  row key=TabA4 text="A4 tab" id=9 a=2230 b=2970 c=1990
+  row key=TabLetter text="Letter tab" id=1 a=2286 b=2794 c=2032
+end
+entry PerPageSetting elements
+  PerPageList3 "Chapter sheets"
+end
+)VPD";
+
+class LetterSheet : public SheetLists {
+ protected:
+  LetterSheet() : SheetLists("PrinterOverlay", kLetterTabModel) {
+    VlmGetLocaleSettings(&locale_);
+    VlmLocaleSettings us = locale_;
+    us.countryCode = 1;
+    VlmSetLocaleSettings(&us);
+    ApplyCountryPaperDefaults(model_.desc, nullptr, model_.file);
+    InitFontAndTabPaperDefaults();
+    LoadOptionNames(model_.file, "PerPageSetting", "PerPageSetting");
+  }
+  ~LetterSheet() override {
+    VlmSetLocaleSettings(&locale_);
+    ResetSettingsTemplates();
+    ResetTabPaperDefaults();
+    ResetLocalizedTables();
+  }
+  VlmLocaleSettings locale_;
+};
+
+// The lists a sheet loads: an unnamed one gets the name of its row of the
+// per-page list table and the tab paper of the model's default paper, and
+// the sheet stores them so; a named one is left as the user made it.
+TEST_F(LetterSheet, UnnamedPerPageListsGetTheirDefaults) {
+  InterSheetList mine = {};
+  lstrcpynW(mine.name, u"Mine", 17);
+  mine.TabPaper.nGap = 77;
+  ASSERT_TRUE(SaveCurrentUserInterSheetList(kMaker, u"Office", kDriver, 2, &mine));
+
+  LoadSheetLists(Page());
+  const InterSheetTabPaper letter = {1, 2286, 2794, 2032, 5, 15, 15, 5, 0};
+  // The table is the localisation pass's; until it is registered a list
+  // is named by its row's key.
+  const OptionRecord* row = FindOptionById(FindOptionRows("PerPageSetting"), 3);
+  const std::u16string third = row ? u"Chapter sheets" : u"PerPageList3";
+  for (int n = 1; n <= kInterSheetListCount; ++n) {
+    const InterSheetList* list = Native().pInterSheetLists[n - 1];
+    ASSERT_NE(list, nullptr);
+    if (n == 2) {
+      EXPECT_EQ(std::u16string(list->name), u"Mine");
+      EXPECT_EQ(+list->TabPaper.nGap, 77);
+      continue;
+    }
+    EXPECT_NE(list->name[0], 0) << n;
+    EXPECT_EQ(std::memcmp(&list->TabPaper, &letter, sizeof letter), 0) << n;
+  }
+  EXPECT_EQ(std::u16string(Native().pInterSheetLists[2]->name), third);
+  SaveSheetLists(Page());
+  InterSheetList* stored = LoadCurrentUserInterSheetList(kMaker, u"Office", kDriver, 3, 0);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(std::u16string(stored->name), third);
+  EXPECT_EQ(+stored->TabPaper.cx, 2286);
+  FreeInterSheetList(stored);
+}
 
 TEST_F(SheetLists, LoadsOnceSavesAndFrees) {
   std::vector<WatermarkRecord> shared;
