@@ -16,6 +16,7 @@
 #include "pages/basics/basics_page.h"
 #include "pages/mytab/mytab_page.h"
 #include "stores/sheet/tests/fixture.h"
+#include "sheetui/hints/hint_pane.h"
 #include "sheetui/mytabhooks/mytab_hooks.h"
 #include "sheetui/pagekit/tests/page_rig.h"
 #include "sheetui/pagekit/tests/sibling_rules.h"
@@ -377,6 +378,33 @@ end)"));
   const RECT i = PlaceInParent(icon);
   EXPECT_EQ(pos.x, i.left);
   EXPECT_EQ(pos.y, i.top) << "the place the clone has now";
+  ClosePrinter(printer);
+}
+
+// My Tab's own window shows no hint pane of a page it hosts, even while no
+// hosted handler runs: the pane's layout, made once for the page, stays the
+// page's own.
+TEST(MyTabHooks, HintPaneIsNeverLaidOutOnMyTab) {
+  UiLibrary lib;
+  HANDLE printer = lib.AddPrinter(u"Office");
+  MyTabSheet s(printer);
+  MyTabContext* c = s.context();
+  ASSERT_TRUE(c && c->hChild);
+  // A hosted handler reached after the user left My Tab (the tag is cleared).
+  const DWORD tag = c->tag;
+  c->tag = 0;
+  DispHintControl(c->hChild, s.sheet.context(), 100);
+  c->tag = tag;
+
+  s.sheet.Back(1);
+  HWND basics = s.sheet.page();
+  const DWORD reason = 1;  // a text of the sample's "HintStr"
+  AddDialogHintReasons(100, &reason, 1);
+  DispHintControl(basics, s.sheet.context(), 100);
+  const RECT text = PlaceInParent(GetDlgItem(basics, ctl::kHintText));
+  EXPECT_GT(text.right - text.left, 0) << "the pane shows where the Basics page has it";
+  EXPECT_GT(text.bottom - text.top, 0);
+  EXPECT_FALSE(s.sheet.Text(ctl::kHintText).empty());
   ClosePrinter(printer);
 }
 
