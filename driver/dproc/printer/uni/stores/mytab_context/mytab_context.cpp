@@ -37,6 +37,9 @@ BOOL MyTab_GetClonePos(HWND window, DWORD controlId, MyTabClonePos* out) {
   const MyTabContext* context = MyTab_GetContext(window, nullptr);
   if (!out || !context || !context->tag || !context->pTemplates || !context->pCloneList || !context->pCloneWnds)
     return FALSE;
+  // Only My Tab's own window holds the clones: a page or popup of the same
+  // sheet with a control of that id keeps its own place.
+  if (window != context->hChild) return FALSE;
   const auto* clones = static_cast<const MyTabCloneList*>(context->pCloneList);
   for (DWORD i = 0; i < clones->count; ++i) {
     if (clones->entries[i].controlId != controlId) continue;

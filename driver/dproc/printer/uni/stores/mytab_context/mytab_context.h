@@ -87,8 +87,9 @@ struct MyTabCloneList {
 struct MyTabClonePos {
   LONG x, y, width, height;
 };
-// While My Tab runs the hosted pages and holds a clone of the control: 1 and
-// the clone's place, its top less the scroll position. 0 otherwise.
+// While My Tab runs the hosted pages and its child window `window` holds a
+// clone of the control: 1 and the clone's place, its top less the scroll
+// position. 0 otherwise.
 BOOL MyTab_GetClonePos(HWND window, DWORD controlId, MyTabClonePos* out);
 
 // ---- the tab table -----------------------------------------------------------------------------

@@ -378,6 +378,7 @@ end)"));
   const RECT i = PlaceInParent(icon);
   EXPECT_EQ(pos.x, i.left);
   EXPECT_EQ(pos.y, i.top) << "the place the clone has now";
+  EXPECT_FALSE(MyTab_GetClonePos(s.sheet.page(), ctl::kCollateIcon, &pos)) << "a window of the sheet without clones";
   ClosePrinter(printer);
 }
 
