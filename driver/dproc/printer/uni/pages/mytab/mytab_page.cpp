@@ -282,7 +282,7 @@ void BuildClones(HWND child, PROPSHEETPAGEW* page, MyTabContext* c) {
   OEMDEV* oemdev = Sheet_GetOEMDEV(page);
   for (DWORD i = 0; i < n; ++i) {
     const MyTabClone& clone = clones[i];
-    list->entries[i] = {clone.id, clone.item};
+    list->entries[i] = {clone.id, clone.item, RECT{}};
     if (!clone.item) continue;
     RECT px = clone.dlu;
     MapDialogRect(child, &px);
@@ -304,6 +304,7 @@ void BuildClones(HWND child, PROPSHEETPAGEW* page, MyTabContext* c) {
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     build->help.push_back({clone.id, DWORD(CloneHelpId(clone.id))});
     c->pCloneWnds[i] = window;
+    list->entries[i].place = px;
     procs[i] = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CloneSubclassProc)));
   }

@@ -448,9 +448,11 @@ constexpr IconRule kIconRules[] = {
   {.icon = ctl::kOverlayModeStopIcon, .decide = [](IconCase& c) {
      const DevOption* dev = c.run.sheet.devOption;
      if (c.m->Overlay && dev && dev->overlayShared && !IsOvlSharedFolderReadable(dev)) c.icon.AddWithSharedFolder(336);
-     if (c.m->Overlay_DlgType == 2 && c.d->nOverlay_Switch_op == 2 && !c.m->BookletPrint && !c.run.sheet.isMonoDriver &&
-         c.d->nColorMode == oemval::kColorModeGrey)
-       c.icon.Show(155);
+     if (c.m->Overlay_DlgType != 2 || c.d->nOverlay_Switch_op != 2) return;
+     // Grey printing is a note beside the other reasons, never a reason to
+     // show the icon; having no form file to print is.
+     if (!c.m->BookletPrint && !c.run.sheet.isMonoDriver && c.d->nColorMode == oemval::kColorModeGrey) c.icon.Add(155);
+     if (c.run.sheet.overlayForms <= 0) c.icon.Show(323);
    }},
   {.icon = 3179, .decide = [](IconCase& c) {
      if (c.m->CopyProtect == oemval::kCopyProtectType2 &&

@@ -17,6 +17,7 @@
 #include "uikit/numtext/numtext.h"
 #include "records/oemdev.h"
 #include "records/oemdev_values.h"
+#include "stores/mytab_context/mytab_context.h"
 #include "stores/sheet/sheet.h"
 #include "state/state.h"
 #include "uikit/uictl/uictl.h"
@@ -303,9 +304,11 @@ DWORD HintRowDialogId(DWORD dialogId) {
 void DispHintControlEx(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId, BOOL checkMyTab) {
   if (!dialog) return;
   if (checkMyTab && page) {
-    // A page that My Tab hosts leaves its hints to My Tab.
-    UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
-    if (native && native->pMyTab && *static_cast<const DWORD*>(native->pMyTab) != 0) return;
+    // My Tab shows the hints itself: of a page it hosts now, and of its own
+    // window, which has no pane of any hosted page (laying one out there
+    // would spoil the page's layout, which is made once).
+    const MyTabContext* myTab = MyTab_GetContext(dialog, page);
+    if (myTab && (myTab->tag != 0 || myTab->hChild == dialog)) return;
   }
   HGLOBAL block = GetHintStrPool();
   auto* pool = block ? static_cast<LPCWSTR>(GlobalLock(block)) : nullptr;

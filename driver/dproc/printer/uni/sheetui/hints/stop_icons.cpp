@@ -9,6 +9,7 @@
 #include "sheetui/cengine/constraint_engine.h"
 #include "uikit/numtext/numtext.h"
 #include "records/oemdev.h"
+#include "stores/mytab_context/mytab_context.h"
 #include "stores/sheet/sheet.h"
 #include "state/state.h"
 #include "uikit/uictl/uictl.h"
@@ -100,21 +101,23 @@ DRAWITEMSTRUCT DrawRecordOf(HWND control, int id, const DRAWITEMSTRUCT* given) {
 }
 
 // Shows one row's icon at its place (enabled only when visible), or
-// collapses and disables it.
-void ApplyRow(HWND dialog, HWND control, StopIconRow& row, const DRAWITEMSTRUCT& item) {
+// collapses and disables it. `elsewhere`, when given, is the place to use
+// instead of the row's.
+void ApplyRow(HWND dialog, HWND control, StopIconRow& row, const DRAWITEMSTRUCT& item,
+              const RECT* elsewhere = nullptr) {
   if (!row.shown) {
     MoveWindow(control, 0, 0, 0, 0, TRUE);
     EnableWindow(control, FALSE);
     return;
   }
-  if (row.place.right <= row.place.left || row.place.bottom <= row.place.top) {
+  if (!elsewhere && (row.place.right <= row.place.left || row.place.bottom <= row.place.top)) {
     // A dialog that never stored its places keeps the icon where its
     // template laid it out.
     const RECT now = WindowRectInDialog(dialog, control);
     if (now.right > now.left && now.bottom > now.top) row.place = now;
   }
-  MoveWindow(control, row.place.left, row.place.top, row.place.right - row.place.left,
-             row.place.bottom - row.place.top, TRUE);
+  const RECT& place = elsewhere ? *elsewhere : row.place;
+  MoveWindow(control, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
   EnableVisibleWindow(control, TRUE);
   DrawStopIconBitmap(nullptr, &item, row);
 }
@@ -170,8 +173,13 @@ void ReqDrawStopInfoIcon(HWND dialog, DWORD iconId, const DRAWITEMSTRUCT* item, 
   HWND control = GetDlgItem(dialog, int(iconId));
   if (!control) return;
   const DRAWITEMSTRUCT record = DrawRecordOf(control, int(iconId), item);
+  // On My Tab the icon is a clone: it goes where My Tab laid the clone out,
+  // not where the row's own page has it.
+  MyTabClonePos clone{};
+  const bool onMyTab = MyTab_GetClonePos(dialog, iconId, &clone) != FALSE;
+  const RECT clonePlace{clone.x, clone.y, clone.x + clone.width, clone.y + clone.height};
   for (StopIconRow* row = table; row->iconId; ++row)
-    if (row->iconId == iconId) ApplyRow(dialog, control, *row, record);
+    if (row->iconId == iconId) ApplyRow(dialog, control, *row, record, onMyTab ? &clonePlace : nullptr);
 }
 
 void RefreshStopIcons(HWND dialog, StopIconRow* table) {

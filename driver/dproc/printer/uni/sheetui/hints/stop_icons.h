@@ -53,8 +53,9 @@ int FindStopIconRowIndex(const StopIconRow* table, DWORD iconId);
 // on WM_INITDIALOG, before any icon is hidden.
 void StoreStopIconRect(HWND dialog, StopIconRow* table);
 // Shows, places, enables and paints the icon, or collapses and disables it,
-// by its rows (an id with two rows ends in its later row's state). `item` is
-// the WM_DRAWITEM record, or null to paint on the control's own DC.
+// by its rows (an id with two rows ends in its later row's state). A shown
+// icon that My Tab holds a clone of goes to the clone's place. `item` is the
+// WM_DRAWITEM record, or null to paint on the control's own DC.
 void ReqDrawStopInfoIcon(HWND dialog, DWORD iconId, const DRAWITEMSTRUCT* item, StopIconRow* table);
 // Draws and explains every icon of the dialog after a constraint run.
 void RefreshStopIcons(HWND dialog, StopIconRow* table);

@@ -289,23 +289,6 @@ BOOL MyTab_PageContextMenu(HWND window, DWORD dialogId, HWND control, LPARAM scr
   return MyTab_ContextMenu(window, control, screenPoint);
 }
 
-BOOL MyTab_GetClonePos(HWND window, DWORD controlId, MyTabClonePos* out) {
-  const MyTabContext* context = MyTab_GetContext(window, nullptr);
-  if (!out || !context || !context->tag || !context->pTemplates || !context->pCloneList || !context->pCloneWnds)
-    return FALSE;
-  const auto* clones = static_cast<const MyTabCloneList*>(context->pCloneList);
-  for (DWORD i = 0; i < clones->count; ++i) {
-    if (clones->entries[i].controlId != controlId) continue;
-    HWND clone = context->pCloneWnds[i];
-    RECT r{};
-    if (!clone || !GetWindowRect(clone, &r)) return FALSE;
-    MapWindowPoints(nullptr, context->hChild, reinterpret_cast<POINT*>(&r), 2);
-    *out = {r.left, r.top - context->scrollPos, r.right - r.left, r.bottom - r.top};
-    return TRUE;
-  }
-  return FALSE;
-}
-
 BOOL IsControlAvailable(const PROPSHEETPAGEW* page, DWORD id) {
   const DeviceDescription* d = GetDeviceDescription();
   if (!d) return TRUE;

@@ -61,22 +61,6 @@ BOOL MyTab_PageContextMenu(HWND window, DWORD dialogId, HWND control, LPARAM scr
 // The My Tab menu itself; it comes with the My Tab page. Until then: no menu (0).
 BOOL MyTab_ContextMenu(HWND window, HWND control, LPARAM screenPoint);
 
-// A clone's place on My Tab, y less the scroll position; 0 when My Tab does
-// not host the control now.
-struct MyTabClonePos {
-  LONG x, y, width, height;
-};
-// The clone list My Tab's clone builder keeps: the count, then one pair per
-// clone (its pCloneWnds entry has the same index).
-struct MyTabCloneList {
-  DWORD count;
-  struct Entry {
-    DWORD controlId;
-    const void* templateItem;
-  } entries[1];  // count entries
-};
-BOOL MyTab_GetClonePos(HWND window, DWORD controlId, MyTabClonePos* out);
-
 // 1 when the model and the sheet have the setting of that control.
 BOOL IsControlAvailable(const PROPSHEETPAGEW* page, DWORD controlId);
 // The sheet's printer uses the monochrome driver (its name ends in "Mono").

@@ -273,7 +273,7 @@ INT_PTR RunPageProc(const PageDef& def, HWND w, UINT m, WPARAM wp, LPARAM lp) {
     }
     case WM_CONTEXTMENU: {
       const POINT at{SHORT(LOWORD(lp)), SHORT(HIWORD(lp))};
-      HWND target = FindPaneHelpTarget(w, reinterpret_cast<HWND>(wp), at);
+      HWND target = FindPaneHelpTarget(w, reinterpret_cast<HWND>(wp), at, IsControlAvailable);
       if (!MyTab_PageContextMenu(w, def.dialogId, target, lp))
         ShowHelp(target, HELP_CONTEXTMENU, ULONG_PTR(HelpPairs(def).data()));
       return 0;

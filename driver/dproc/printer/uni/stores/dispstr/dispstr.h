@@ -4,6 +4,7 @@
 // the restricted formatter: only their "%d" conversions are taken.
 #pragma once
 
+#include <vlmplat/commctrl.h>
 #include <vlmplat/windows.h>
 
 #include "exports/vlmdrvxu.h"
@@ -50,9 +51,13 @@ void ShowHelp(HWND window, UINT command, ULONG_PTR data);
 // the help of that control from the dialog's help pairs (zero-ended). TRUE
 // when the message was one of the two.
 BOOL ShowDialogContextHelp(UINT message, WPARAM wParam, LPARAM lParam, const HelpIdPair* pairs);
+// Whether the model and the sheet of a page have the setting of a control.
+using ControlAvailableTest = BOOL (*)(const PROPSHEETPAGEW* page, DWORD controlId);
 // For a right click on the page itself: the preview pane's view button 1130 or
-// Printer Info button 1201 under `point` (screen), when it exists; else `target`.
-HWND FindPaneHelpTarget(HWND dialog, HWND target, POINT point);
+// Printer Info button 1201 under `point` (screen), when it exists and the
+// page's model has it (`available`, asked with the dialog's page context);
+// else `target`.
+HWND FindPaneHelpTarget(HWND dialog, HWND target, POINT point, ControlAvailableTest available);
 // 1 when `target` is one of the listed controls (zero-ended list) or, for the
 // dialog itself, when `point` (screen) lies in one of them.
 BOOL HitTestDlgItemList(HWND dialog, HWND target, POINT point, const int* controlIds);

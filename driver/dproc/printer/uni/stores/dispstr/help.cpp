@@ -3,6 +3,7 @@
 #include "dialog_ids.h"
 #include "stores/dispstr/dispstr.h"
 #include "state/state.h"
+#include "stores/sheet/sheet.h"
 #include "stores/uiquery/ui_query.h"
 
 namespace {
@@ -15,11 +16,14 @@ bool PointInControl(HWND dialog, int id, POINT screen) {
 
 }  // namespace
 
-HWND FindPaneHelpTarget(HWND dialog, HWND target, POINT point) {
+HWND FindPaneHelpTarget(HWND dialog, HWND target, POINT point, ControlAvailableTest available) {
   if (target != dialog) return target;
   static const int kPaneButtons[] = {ctl::kPreviewViewButton, ctl::kPrinterInfoButton, 0};
+  const PROPSHEETPAGEW* page = Sheet_FromWindow(dialog);
   for (int i = 0; i < 3 && kPaneButtons[i]; ++i)
-    if (PointInControl(dialog, kPaneButtons[i], point)) return GetDlgItem(dialog, kPaneButtons[i]);
+    if (GetDlgItem(dialog, kPaneButtons[i]) && available && available(page, DWORD(kPaneButtons[i])) &&
+        PointInControl(dialog, kPaneButtons[i], point))
+      return GetDlgItem(dialog, kPaneButtons[i]);
   return target;
 }
 

@@ -1,4 +1,5 @@
-// The My Tab context questions and the two tables My Tab shares with the pages.
+// The My Tab context questions, where a clone stands, and the two tables My
+// Tab shares with the pages.
 #include "stores/mytab_context/mytab_context.h"
 
 #include "dialog_ids.h"
@@ -30,6 +31,25 @@ BOOL MyTab_IsHosted(const PROPSHEETPAGEW* page) {
 BOOL MyTab_IsRebuilding(const PROPSHEETPAGEW* page) {
   const MyTabContext* context = page ? MyTab_GetContext(nullptr, page) : nullptr;
   return context && (context->flags & kMyTabRebuilding) ? TRUE : FALSE;
+}
+
+BOOL MyTab_GetClonePos(HWND window, DWORD controlId, MyTabClonePos* out) {
+  const MyTabContext* context = MyTab_GetContext(window, nullptr);
+  if (!out || !context || !context->tag || !context->pTemplates || !context->pCloneList || !context->pCloneWnds)
+    return FALSE;
+  // Only My Tab's own window holds the clones: a page or popup of the same
+  // sheet with a control of that id keeps its own place.
+  if (window != context->hChild) return FALSE;
+  const auto* clones = static_cast<const MyTabCloneList*>(context->pCloneList);
+  for (DWORD i = 0; i < clones->count; ++i) {
+    if (clones->entries[i].controlId != controlId) continue;
+    // The first entry of an id is its clone; without a window there is none.
+    if (!context->pCloneWnds[i]) return FALSE;
+    const RECT& r = clones->entries[i].place;
+    *out = {r.left, r.top - context->scrollPos, r.right - r.left, r.bottom - r.top};
+    return TRUE;
+  }
+  return FALSE;
 }
 
 namespace {

@@ -68,6 +68,30 @@ BOOL MyTab_IsHosted(const PROPSHEETPAGEW* page);
 // 1 while My Tab's clones are being made again (kMyTabRebuilding).
 BOOL MyTab_IsRebuilding(const PROPSHEETPAGEW* page);
 
+// ---- the clones --------------------------------------------------------------------------------
+// The clone list My Tab's clone builder keeps: the count, then one entry per
+// clone (its pCloneWnds entry has the same index).
+struct MyTabCloneList {
+  DWORD count;
+  struct Entry {
+    DWORD controlId;
+    const void* templateItem;
+    // The clone's rectangle in pixels of the child window as it was made,
+    // before any scrolling. Kept apart from the window: a clone the pages
+    // collapse (a hidden stop icon) must still find its place again.
+    RECT place;
+  } entries[1];  // count entries
+};
+// A clone's place on My Tab in pixels of the child window, where it stands
+// now (scrolled).
+struct MyTabClonePos {
+  LONG x, y, width, height;
+};
+// While My Tab runs the hosted pages and its child window `window` holds a
+// clone of the control: 1 and the clone's place, its top less the scroll
+// position. 0 otherwise.
+BOOL MyTab_GetClonePos(HWND window, DWORD controlId, MyTabClonePos* out);
+
 // ---- the tab table -----------------------------------------------------------------------------
 struct MyTabPageRow {
   WORD dialogId;

@@ -14,6 +14,7 @@
 #include "model/device_options.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "state/state.h"
 #include "testing/model_fixture.h"
 #include "uikit/hostquery/host_queries.h"
@@ -1015,6 +1016,36 @@ TEST_F(EngineTest, SharedOverlayFolderIconsNameTheFolder) {
     if (c.readIcon) {
       EXPECT_EQ(std::u16string(read->reason), u"\\\\host\\forms cannot be read");
     }
+  }
+}
+
+// Printing with a host form: the icon of the overlay switch shows when there
+// is no form file to print with; printing grey is a note it then carries,
+// never a reason to show it.
+TEST_F(EngineTest, OverlaySwitchIconShowsForAMissingForm) {
+  LoadRules("");
+  SetText(MessagePool::ToolChipStr, 155, u"the form prints grey");
+  SetText(MessagePool::ToolChipStr, 323, u"no form file");
+  model_.desc->Overlay = 1;
+  model_.desc->Overlay_DlgType = 2;
+  model_.desc->BookletPrint = 0;
+  struct Case {
+    const char* what;
+    LONG op, colourMode, forms;
+    const char16_t* reason;
+  } cases[] = {
+      {"grey, with a form", 2, oemval::kColorModeGrey, 1, u"hidden"},
+      {"colour, no form", 2, oemval::kColorModeFull, 0, u"no form file"},
+      {"grey, no form", 2, oemval::kColorModeGrey, 0, u"the form prints grey\r\nno form file"},
+      {"making a form", 1, oemval::kColorModeGrey, 0, u"hidden"},
+  };
+  for (const Case& c : cases) {
+    TestSheet* stamp = OpenPage(190);
+    stamp->oemdev.nOverlay_Switch_op = BYTE(c.op);
+    stamp->oemdev.nColorMode = BYTE(c.colourMode);
+    stamp->overlayForms = c.forms;
+    EXPECT_EQ(Run(stamp, 0), CST_RESULT_DONE);
+    EXPECT_EQ(IconReason(stamp, 3105), c.reason) << c.what;
   }
 }
 

@@ -11,11 +11,15 @@
 #include "stores/easyset/easyset.h"
 #include "model/device_description.h"
 #include "model/option_lists.h"
+#include "stores/mytab/mytab_store.h"
 #include "stores/normalize/normalize.h"
 #include "pages/basics/basics_page.h"
+#include "pages/mytab/mytab_page.h"
 #include "stores/sheet/tests/fixture.h"
+#include "sheetui/hints/hint_pane.h"
 #include "sheetui/mytabhooks/mytab_hooks.h"
 #include "sheetui/pagekit/tests/page_rig.h"
+#include "sheetui/pagekit/tests/sibling_rules.h"
 
 namespace {
 
@@ -272,6 +276,136 @@ TEST(MyTabHooks, ContextMenuMakesMyTabAndComesBack) {
   EXPECT_EQ(myTabMade, 1) << "the My Tab page was made";
   EXPECT_EQ(s.page(), basics) << "and the sheet came back";
   EXPECT_NE(s.data().native.work.pMyTab, nullptr);
+  ClosePrinter(printer);
+}
+
+// ---- My Tab hosting the Basics page ---------------------------------------------------------------
+
+void StoreArrangement(HANDLE printer, std::vector<LONG> groups) {
+  groups.push_back(0);
+  ASSERT_TRUE(MyTab_WriteLayout(printer, groups.data(), DWORD(groups.size() * sizeof(LONG)), kMyTabData));
+}
+
+// A sheet of My Tab (first) and the Basics page.
+struct MyTabSheet {
+  TestSheet sheet;
+  MyTabSheet(HANDLE printer, UINT startPage = 0)
+      : sheet(printer, {{800, Trampoline<Prc_DocMyTabProc>}, {100, Trampoline<Prc_DocPaper1Proc>}}) {
+    sheet.data().work.bMyTabEnabled = 1;
+    sheet.Open(startPage);
+  }
+  MyTabContext* context() { return MyTab_GetContext(nullptr, sheet.context()); }
+  HWND child() { return context() ? context()->hChild : nullptr; }
+};
+
+// A control's window rectangle in the client coordinates of its parent.
+RECT PlaceInParent(HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+void TypeInto(HWND edit, const char16_t* text) {
+  SetWindowTextW(edit, u"");
+  ASSERT_TRUE(VlmTypeText(edit, text));
+}
+
+// A control the rules restrict, cloned on My Tab: its stop icon stands beside
+// the clone, as beside the control on its own page, wherever the page put its
+// own icon, after the icon was hidden and after the clones scrolled.
+TEST(MyTabHooks, StopIconsStandBesideTheirClones) {
+  // Collating needs five copies or fewer (the collate icon fits in a My Tab
+  // column beside its check box).
+  UiLibrary lib("", "", pagetest::SiblingRules(R"(rule forcing
+  subject Collate
+  target Collate = Collate_Off
+  if Copies > 5
+  action disable
+  action icon 400
+end)"));
+  HANDLE printer = lib.AddPrinter(u"Office");
+  // Enough groups for the clones to scroll, collate the last on the left.
+  StoreArrangement(printer, {ctl::kOrientationGroup, ctl::kPaperSizeLabel, ctl::kZoomGroup, ctl::kInTrayLabel,
+                             ctl::kMediaTypeLabel, ctl::kCopiesLabel, ctl::kCollate, -1, ctl::kNupCheck,
+                             ctl::kDoubleSidesLabel, ctl::kBindingEdgeLabel, ctl::kConsolidateCheck, ctl::kRotate180});
+  MyTabSheet s(printer, 1);
+
+  // Where the Basics page shows the icon beside the collate box.
+  TypeInto(s.sheet.item(ctl::kCopies), u"9");
+  ASSERT_EQ(s.sheet.oemdev().nCopies, 9);
+  ASSERT_EQ(s.sheet.oemdev().bCollate, 0);
+  const RECT ownBox = PlaceInParent(s.sheet.item(ctl::kCollate)), ownIcon = PlaceInParent(s.sheet.item(ctl::kCollateIcon));
+  ASSERT_GT(ownIcon.right - ownIcon.left, 0) << "the icon shows on the Basics page";
+  const POINT offset{ownIcon.left - ownBox.left, ownIcon.top - ownBox.top};
+  const SIZE size{ownIcon.right - ownIcon.left, ownIcon.bottom - ownIcon.top};
+
+  s.sheet.Back(0);
+  HWND child = s.child();
+  ASSERT_TRUE(child);
+  HWND box = GetDlgItem(child, ctl::kCollate), icon = GetDlgItem(child, ctl::kCollateIcon),
+       copies = GetDlgItem(child, ctl::kCopies);
+  ASSERT_TRUE(box && icon && copies);
+  // The clones follow the My Tab layout, not the page's.
+  ASSERT_NE(PlaceInParent(box).left, ownBox.left);
+  auto expectBeside = [&](const char* when) {
+    const RECT b = PlaceInParent(box), i = PlaceInParent(icon);
+    EXPECT_TRUE(IsWindowEnabled(icon)) << when;
+    EXPECT_NEAR(i.left - b.left, offset.x, 1) << when;
+    EXPECT_NEAR(i.top - b.top, offset.y, 1) << when;
+    // As wide as the column leaves it (My Tab cuts its clones at the column's edge).
+    EXPECT_GT(i.right - i.left, 0) << when;
+    EXPECT_LE(i.right - i.left, size.cx) << when;
+    EXPECT_EQ(i.bottom - i.top, size.cy) << when;
+  };
+  expectBeside("on showing My Tab");
+
+  TypeInto(copies, u"2");
+  const RECT hidden = PlaceInParent(icon);
+  EXPECT_TRUE(IsRectEmpty(&hidden)) << "hidden";
+  TypeInto(copies, u"8");
+  expectBeside("shown again");
+
+  const MyTabContext* c = s.context();
+  HWND bar = GetDlgItem(s.sheet.page(), ctl::kMyTabScrollBar);
+  ASSERT_TRUE(IsWindowVisible(bar));
+  SendMessageW(s.sheet.page(), WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(bar));
+  ASSERT_GT(c->scrollPos, 0);
+  TypeInto(copies, u"7");
+  expectBeside("scrolled");
+  MyTabClonePos pos{};
+  ASSERT_TRUE(MyTab_GetClonePos(child, ctl::kCollateIcon, &pos));
+  const RECT i = PlaceInParent(icon);
+  EXPECT_EQ(pos.x, i.left);
+  EXPECT_EQ(pos.y, i.top) << "the place the clone has now";
+  EXPECT_FALSE(MyTab_GetClonePos(s.sheet.page(), ctl::kCollateIcon, &pos)) << "a window of the sheet without clones";
+  ClosePrinter(printer);
+}
+
+// My Tab's own window shows no hint pane of a page it hosts, even while no
+// hosted handler runs: the pane's layout, made once for the page, stays the
+// page's own.
+TEST(MyTabHooks, HintPaneIsNeverLaidOutOnMyTab) {
+  UiLibrary lib;
+  HANDLE printer = lib.AddPrinter(u"Office");
+  MyTabSheet s(printer);
+  MyTabContext* c = s.context();
+  ASSERT_TRUE(c && c->hChild);
+  // A hosted handler reached after the user left My Tab (the tag is cleared).
+  const DWORD tag = c->tag;
+  c->tag = 0;
+  DispHintControl(c->hChild, s.sheet.context(), 100);
+  c->tag = tag;
+
+  s.sheet.Back(1);
+  HWND basics = s.sheet.page();
+  const DWORD reason = 1;  // a text of the sample's "HintStr"
+  AddDialogHintReasons(100, &reason, 1);
+  DispHintControl(basics, s.sheet.context(), 100);
+  const RECT text = PlaceInParent(GetDlgItem(basics, ctl::kHintText));
+  EXPECT_GT(text.right - text.left, 0) << "the pane shows where the Basics page has it";
+  EXPECT_GT(text.bottom - text.top, 0);
+  EXPECT_FALSE(s.sheet.Text(ctl::kHintText).empty());
   ClosePrinter(printer);
 }
 

@@ -32,6 +32,7 @@ class DispDialog : public ::testing::Test {
     for (int id = 1001; id <= 1008; ++id)
       t.Item(vlmtest::kStatic, DWORD(id), u"placeholder", WS_CHILD | WS_VISIBLE, 5, SHORT(10 * (id - 1001)), 60, 8);
     t.Item(vlmtest::kButton, 1130, u"View", WS_CHILD | WS_VISIBLE, 100, 10, 40, 14);
+    t.Item(vlmtest::kButton, 1201, u"Printer Info", WS_CHILD | WS_VISIBLE | WS_DISABLED, 150, 10, 40, 14);
     bytes_ = t.Build();
     dialog_ = VlmCreateDialogFromBytes(nullptr, bytes_.data(), DWORD(bytes_.size()), nullptr,
                                        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
@@ -106,14 +107,38 @@ TEST_F(DispDialog, NumbersFillOnlyNumberConversions) {
   EXPECT_EQ(Text(1006), u"Zoom (25 - 400 %) %s %n");
 }
 
+// The control the model lacks in the help target tests (0: it has them all).
+DWORD g_lacking;
+BOOL AllButTheLacking(const PROPSHEETPAGEW*, DWORD id) { return id != g_lacking; }
+
 TEST_F(DispDialog, HelpTargetsOnThePage) {
-  RECT view{};
+  RECT view{}, info{};
   GetWindowRect(GetDlgItem(dialog_, 1130), &view);
-  const POINT onView{view.left + 2, view.top + 2}, elsewhere{view.right + 50, view.bottom + 50};
-  EXPECT_EQ(FindPaneHelpTarget(dialog_, dialog_, onView), GetDlgItem(dialog_, 1130));
-  EXPECT_EQ(FindPaneHelpTarget(dialog_, dialog_, elsewhere), dialog_);  // no Printer Info button here
+  GetWindowRect(GetDlgItem(dialog_, 1201), &info);
+  const POINT onView{view.left + 2, view.top + 2}, onInfo{info.left + 2, info.top + 2},
+      elsewhere{view.left + 2, view.bottom + 50};
+  struct Case {
+    const char* what;
+    POINT at;
+    DWORD lacking;
+    int found;  // 0: the page itself
+  } cases[] = {
+      {"the view button", onView, 0, 1130},
+      {"the disabled Printer Info button", onInfo, 0, 1201},
+      {"a view button the model lacks", onView, 1130, 0},
+      {"a Printer Info button the model lacks", onInfo, 1201, 0},
+      {"the view button when the model lacks the other", onView, 1201, 1130},
+      {"the page background", elsewhere, 0, 0},
+  };
+  for (const Case& c : cases) {
+    g_lacking = c.lacking;
+    EXPECT_EQ(FindPaneHelpTarget(dialog_, dialog_, c.at, AllButTheLacking),
+              c.found ? GetDlgItem(dialog_, c.found) : dialog_)
+        << c.what;
+  }
+  g_lacking = 0;
   HWND label = GetDlgItem(dialog_, 1001);
-  EXPECT_EQ(FindPaneHelpTarget(dialog_, label, onView), label);
+  EXPECT_EQ(FindPaneHelpTarget(dialog_, label, onView, AllButTheLacking), label) << "a control is its own target";
 
   const int list[] = {1130, 1002, 0};
   EXPECT_TRUE(HitTestDlgItemList(dialog_, dialog_, onView, list));
