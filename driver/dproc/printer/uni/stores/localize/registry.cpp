@@ -22,8 +22,8 @@ struct WideOptionRow {
 #pragma pack(pop)
 using Row144 = OptionRow144;
 using Row145 = WideOptionRow<1>;
-using Row146 = WideOptionRow<2>;
-static_assert(sizeof(Row145) == 145 && sizeof(Row146) == 146);
+using Row146 = FlaggedOptionRow;
+static_assert(sizeof(Row145) == 145);
 
 // Rows are made at compile time, so the tables are ready before any code of
 // the library runs.
@@ -242,12 +242,11 @@ TABLE(gTwoColors, Row144, OROW(Row144, "BlackRed", 0), OROW(Row144, "BlackGreen"
       OROW(Row144, "BlackCyan", 3), OROW(Row144, "BlackMagenta", 4), OROW(Row144, "BlackYellow", 5), OEND(Row144))
 // A model with the "BlackCNRed" feature offers this pair alone.
 TABLE(gTwoColorsCNRed, Row144, OROW(Row144, "BlackCNRed", 6), OEND(Row144))
-// The copy-protect lists the Stamp page and its editors share. The two bytes
-// after a string or pattern row's name: the row is registered on the device,
-// and the device defined it (set when the model names the row).
+// The copy-protect lists the Stamp page and its editors share; the string and
+// pattern rows carry their flags (FlaggedOptionRow).
 constexpr Row146 FlagRow(const char* key, LONG id, BYTE device) {
   Row146 row = MakeRow<Row146>(key, id);
-  row.extra[0] = device;
+  row.deviceRegistered = device;
   return row;
 }
 TABLE(gCopyProtectType, Row144, OROW(Row144, "CP_CopyGuard", 1), OROW(Row144, "CP_PasswordCopy", 2),
@@ -704,6 +703,21 @@ RangeLimit gRanges[] = {
     RANGE("PIFInsertPage", 1, 20),         RANGE("PIBInsertPage", 1, 20),
 };
 
+// ---- the directory of static option tables -----------------------------------------------------
+// The setting items and the constraint rules reach the static option tables
+// by the setting's keyword. Most keywords name a registered table; these
+// stand for one of two, which the model chooses when the document defaults
+// load (PointStaticOptionTable).
+struct StaticOptionEntry {
+  const char* keyword;
+  const char* builtInTable;
+  const char* table;
+};
+StaticOptionEntry StaticOptionTables[] = {
+    {"FrontCover_op", "FrontCover", "FrontCover"},
+    {"BackCover_op", "BackCover", "BackCover"},
+};
+
 std::vector<LocalizedTable>& AllTables() {
   static std::vector<LocalizedTable> all = [] {
     std::vector<LocalizedTable> v;
@@ -715,10 +729,17 @@ std::vector<LocalizedTable>& AllTables() {
   return all;
 }
 
-const LocalizedTable* Find(const char* name) {
-  if (!name) return nullptr;
+const LocalizedTable* FindRegistered(const char* name) {
   for (const LocalizedTable* t = AllTables().data(); t->name; ++t)
     if (std::strcmp(t->name, name) == 0) return t;
+  return nullptr;
+}
+
+const LocalizedTable* Find(const char* name) {
+  if (!name) return nullptr;
+  if (const LocalizedTable* t = FindRegistered(name)) return t;
+  for (const StaticOptionEntry& e : StaticOptionTables)
+    if (std::strcmp(e.keyword, name) == 0) return FindRegistered(e.table);
   return nullptr;
 }
 
@@ -767,6 +788,17 @@ const char* DateTimePageEditTableName(LONG dialogType) {
                            : "Dlg_DateTimePageEdit";
 }
 
+BOOL PointStaticOptionTable(const char* keyword, const char* tableName) {
+  const LocalizedTable* table = tableName ? FindRegistered(tableName) : nullptr;
+  if (!keyword || !table || table->kind != TableKind::Options) return FALSE;
+  for (StaticOptionEntry& e : StaticOptionTables)
+    if (std::strcmp(e.keyword, keyword) == 0) {
+      e.table = table->name;
+      return TRUE;
+    }
+  return FALSE;
+}
+
 GlobalText* FindGlobalText(const char* key) {
   TextsReady();
   for (GlobalText& g : gGlobalTexts)
@@ -792,4 +824,5 @@ void ResetRegistry() {
     r.minimum = r.builtInMinimum;
     r.maximum = r.builtInMaximum;
   }
+  for (StaticOptionEntry& e : StaticOptionTables) e.table = e.builtInTable;
 }

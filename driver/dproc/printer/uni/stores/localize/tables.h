@@ -45,6 +45,21 @@ struct NupOptionRow {
 static_assert(sizeof(NupOptionRow) == 146);
 static_assert(offsetof(NupOptionRow, parameter) == 144);
 
+// ---- the copy-protect string and pattern rows -----------------------------------------------------
+// A row of the copy-protect string and pattern tables: the option head, its
+// name and two flags: the row is registered on the device (a recorded stamp
+// rather than a fixed one), and the device defined it (set when the model
+// names the row).
+#pragma pack(push, 1)
+struct FlaggedOptionRow {
+  OptionRecord head;
+  WCHAR displayName[48];
+  BYTE deviceRegistered;
+  BYTE defined;
+};
+#pragma pack(pop)
+static_assert(sizeof(FlaggedOptionRow) == 146);
+
 // ---- the registry --------------------------------------------------------------------------
 enum class TableKind : BYTE { DispStrings, Options };
 
@@ -59,10 +74,19 @@ struct LocalizedTable {
   int listKind;          // option tables: 1 ... 61
 };
 
+// The registered table `name`, or the table an entry of the directory of
+// static option tables of that name points to (PointStaticOptionTable).
 const LocalizedTable* FindLocalizedTable(const char* name);
 // The rows of option table `name`; null when there is none of that name or
 // the table holds other rows.
 const OptionRecord* FindOptionRows(const char* name);
+// Points the entry `keyword` of the directory of static option tables
+// ("FrontCover_op", "BackCover_op") at the registered option table
+// `tableName`; from then on a lookup of the keyword finds that table. FALSE
+// (nothing changed) when the directory has no such entry or no such table is
+// registered. Written while the library attaches; ResetRegistry points the
+// entries back.
+BOOL PointStaticOptionTable(const char* keyword, const char* tableName);
 // The table the date/time and page-number editor's texts are loaded into:
 // one per editor type the model's "DateTimePage_DlgType" chooses.
 const char* DateTimePageEditTableName(LONG dialogType);
