@@ -16,6 +16,8 @@
 #include "model/file_access.h"
 #include "model/option_lists.h"
 
+struct DeviceDescription;
+
 // ---- display-string records ------------------------------------------------------------------
 #define DISP_STRING_CONTROL_IDS 17
 #define DISP_STRING_TEXT_UNITS 96
@@ -103,6 +105,22 @@ struct GlobalText {
 };
 GlobalText* FindGlobalText(const char* key);
 
+// The per-page print-type table: the kinds of setting that a row of a
+// per-page list changes, each with the caption its column takes by key from
+// "Dlg_PerPageSetting" and the model's list of the values it offers.
+enum PerPagePrintKind : LONG { kPerPagePrintType = 1, kPerPagePaperSource = 2, kPerPageStaple = 3 };
+struct PerPagePrintTypeRow {
+  char key[32];
+  LONG kind;
+  WCHAR caption[DISP_STRING_TEXT_UNITS];
+  const OptionRecord* values;  // the model record's list; none until the pass gives it
+};
+// The table, ended by a row with an empty key.
+const PerPagePrintTypeRow* GetPerPagePrintTypeTable();
+// Gives each row the model's list of its kind: PerPageListPrintTypeList,
+// PerPageListPaperSrcList, PerPageListStapleList (none without a model).
+void SetPerPagePrintTypeLists(const DeviceDescription* desc);
+
 // Built-in limits of a setting that a range section replaces.
 struct RangeLimit {
   const char* section;
@@ -169,8 +187,12 @@ BOOL GetDispStringIndexed(DataFile* file, LPCSTR section, WCHAR* base, DWORD str
 BOOL LoadDispTable(DataFile* file, LPCSTR section, const char* tableName);
 BOOL LoadOptionNames(DataFile* file, LPCSTR section, const char* tableName);
 BOOL LoadOptionFiltered(DataFile* file, LPCSTR section, const char* tableName, BOOL requireFilterFlag);
-// Offers the caption records of a display table to the global texts.
+// Offers the caption records of a display table to the global texts and
+// the per-page print types of the same key.
 void PropagateCaptions(const char* tableName);
+// One caption text to the global text and the per-page print type of `key`
+// (compared with case).
+void OfferCaption(const char* key, const WCHAR* text);
 
 inline OptionRecord* OptionRowIn(BYTE* table, DWORD rowSize, DWORD i) {
   return reinterpret_cast<OptionRecord*>(table + static_cast<size_t>(i) * rowSize);
