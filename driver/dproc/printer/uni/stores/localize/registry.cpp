@@ -95,8 +95,14 @@ TABLE(gProperty2, DispStringItem, DROW(1201, "Layout_Nup"), DROW(1202, "Layout_B
       DROW(1288, "BindingShift"), DROW(1291, "ImageShift"), DEND)
 TABLE(gSetNupStyle, DispStringItem, DCAPTION("Dlg_SetNupStyle"), DROW(1101, "NupStyle_Order"),
       DROW(1102, "Layout_Nup"), DEND)
-TABLE(gInterimAuth1, DispStringItem, DCAPTION("Dlg_InterimAuthenticSetting"), DROW(2201, "Interim_UserName"), DEND)
-TABLE(gInterimAuth2, DispStringItem, DROW(2202, "Interim_UserName"), DROW(2203, "Interim_Password"), DEND)
+TABLE(gInterimAuth1, DispStringItem, DCAPTION("Dlg_InterimAuthenticSetting"), DROW(999, "InterimPublicUser"),
+      DROW(2177, "InterimVerify"), DROW(1, "InterimAuthentic_OK"), DROW(2, "InterimAuthentic_Cancel"), DEND)
+// The date fields' captions go by position (a dialog has as many date rows as
+// the server asks for, each with its own ids).
+TABLE(gInterimAuth2, DispStringItem, DCAPTION("Dlg_InterimAuthenticSetting"), DCAPTION("InterimDATCDateY"),
+      DCAPTION("InterimDATCDateM"), DCAPTION("InterimDATCDateD"), DCAPTION("InterimDATCTimeH"),
+      DCAPTION("InterimDATCTimeM"), DCAPTION("InterimDATCTimeZone"), DCAPTION("InterimDATCSlush"),
+      DCAPTION("InterimDATCColon"), DEND)
 TABLE(gManageOzuReru, DispStringItem, DCAPTION("Dlg_ManageOzuReru"), DCAPTION("OzuReru_FileNameList"),
       DCAPTION("OzuReru_FormNameList"), DROW(2301, "OzuReru_Delete"), DEND)
 TABLE(gOverlayInfo, DispStringItem, DCAPTION("OvlInfo_FormName"), DCAPTION("OvlInfo_FileName"),
