@@ -62,12 +62,6 @@ DeviceOptionTable* LoadDeviceOptionTable(DataFile* file, const DeviceDescription
   }
   ListEntry entry;
   if (!OpenListEntry(file, "DeviceOption", sizeof(DeviceOptionFileRecord), &entry)) return nullptr;
-  // The DevOption keeps one value index per option and has room for 64; a
-  // longer table would spill into the settings stored after them.
-  if (entry.count > DEVOPTION_MAX_OPTIONS) {
-    OutputDebugStringW(u"DeviceOption: more than 64 installable options; the model's option table is refused\n");
-    return nullptr;
-  }
   auto* table = static_cast<DeviceOptionRow*>(
       HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (static_cast<SIZE_T>(entry.count) + 1) * sizeof(DeviceOptionRow)));
   if (!table) return nullptr;
@@ -87,6 +81,8 @@ DeviceOptionTable* LoadDeviceOptionTable(DataFile* file, const DeviceDescription
       FreeDeviceOptionTable(table);
       return nullptr;
     }
+    // The DevOption keeps a value index for the first 64 options only; the
+    // rows past them stay in the table without a stored value.
     if (tmpl && i < DEVOPTION_MAX_OPTIONS) tmpl->optionIndex[i] = defaultIndex;
   }
   table[entry.count].rowSize = DEVICE_OPTION_ROW_SIZE;

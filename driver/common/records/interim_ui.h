@@ -48,17 +48,17 @@ union InterimValue {
 };
 static_assert(sizeof(InterimValue) == 402);
 
-struct InterimControl {
+struct InterimUIItem {
   char id[32];
   BYTE type;  // 1, 5, 9, 10 string; 2 numeric; 3 toggle; 4 date; 6 selection
   BYTE reserved[3];
   InterimValue value;
   SHORT stringLength;
 };
-static_assert(sizeof(InterimControl) == 440);
-static_assert(offsetof(InterimControl, type) == 32);
-static_assert(offsetof(InterimControl, value) == 36);
-static_assert(offsetof(InterimControl, stringLength) == 438);
+static_assert(sizeof(InterimUIItem) == 440);
+static_assert(offsetof(InterimUIItem, type) == 32);
+static_assert(offsetof(InterimUIItem, value) == 36);
+static_assert(offsetof(InterimUIItem, stringLength) == 438);
 
 inline constexpr int kInterimControls = 10;
 
@@ -67,7 +67,7 @@ struct InterimUIRecord {
   char settingName[32];  // the server setting the entries belong to
   SHORT controlCount;
   BYTE reserved38[2];
-  InterimControl controls[kInterimControls];
+  InterimUIItem controls[kInterimControls];
   char screenId[32];
 };
 static_assert(offsetof(InterimUIRecord, settingName) == 4);

@@ -98,10 +98,10 @@ end
   }
 }
 
-// The DevOption holds 64 value indexes: a table of 64 options loads, one of
-// 65 is refused whole and the template keeps no option.
-TEST(DeviceOptions, AtMost64Options) {
-  for (int count : {64, 65}) {
+// The DevOption holds 64 value indexes: a table of 64 or 70 options loads
+// whole, and only the first 64 give the template a default index and count.
+TEST(DeviceOptions, MoreThan64OptionsKeepTheTable) {
+  for (int count : {64, 70}) {
     std::string source = "entry DeviceOption records record28\n";
     std::string values;
     for (int i = 0; i < count; ++i) {
@@ -113,17 +113,19 @@ TEST(DeviceOptions, AtMost64Options) {
     DevOption tmpl = {};
     tmpl.optionIndex[0] = 7;
     Table table(LoadDeviceOptionTable(file, nullptr, &tmpl));
-    if (count == 64) {
-      ASSERT_TRUE(table);
-      EXPECT_EQ(CountDeviceOptions(table.get()), 64);
-      EXPECT_EQ(tmpl.optionCount, 64u);
-      EXPECT_EQ(tmpl.optionIndex[63], 1u);
-    } else {
-      EXPECT_FALSE(table);
-      EXPECT_EQ(tmpl.optionCount, 0u);
-      EXPECT_EQ(tmpl.optionIndex[0], 0u);
-    }
+    ASSERT_TRUE(table) << count;
+    EXPECT_EQ(CountDeviceOptions(table.get()), count);
+    EXPECT_EQ(tmpl.optionCount, 64u);
+    EXPECT_EQ(tmpl.optionIndex[0], 1u);
+    EXPECT_EQ(tmpl.optionIndex[63], 1u);
     EXPECT_EQ(tmpl.emfSpool, 0);  // nothing behind the 64 indexes was touched
+    // A row past the 64 keeps its values but holds none in a DevOption.
+    const DeviceOptionRow* last = FindDeviceOption(table.get(), ("Op" + std::to_string(count - 1)).c_str());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->index, count - 1);
+    EXPECT_STREQ(NextOptionRow(last->values)->keyword, ("Op" + std::to_string(count - 1) + "_B").c_str());
+    EXPECT_EQ(SelectedDeviceOption(last, &tmpl) != nullptr, count <= 64);
+    EXPECT_FALSE(IsDevOptionSet(&tmpl, table.get(), "Op69", "Op69_A"));
   }
 }
 

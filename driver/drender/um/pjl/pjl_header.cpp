@@ -129,7 +129,7 @@ void InterimSequence(const Walk& w) {
     w.job->controlIndex = WORD(i);
     w.T("Interim_ControlID");
     w.T("Interim_ControlType");
-    const InterimControl& control = record->controls[i];
+    const InterimUIItem& control = record->controls[i];
     switch (control.type) {
       case 2: w.T("Interim_Numeric"); break;
       case 3: w.T("Interim_Toggle"); break;

@@ -340,7 +340,7 @@ int InsertIndex(KeyArgs& a, const char* number) {
 // ---- interim input ----
 
 // The control being written, or none.
-const InterimControl* Control(const PjlJob* job) {
+const InterimUIItem* Control(const PjlJob* job) {
   const InterimUIRecord* record = PJL_InterimRecord(job);
   if (!record || job->controlIndex >= kInterimControls) return nullptr;
   return &record->controls[job->controlIndex];
@@ -355,7 +355,7 @@ void InterimText(const PjlJob* job, const char* text, DWORD size, SHORT storedLe
 }
 
 // Date part k (0 year ... 6 time-zone minute) of a date control, deciphered.
-void DatePart(const PjlJob* job, const InterimControl& c, int k, char out[kInterimSlotTextSize + 1]) {
+void DatePart(const PjlJob* job, const InterimUIItem& c, int k, char out[kInterimSlotTextSize + 1]) {
   const InterimSlot& slot = c.value.slots[k];
   // The year text starts behind the date format in the first slot.
   InterimText(job, k == 0 ? slot.text + 1 : slot.text, kInterimSlotTextSize, slot.length, out);
@@ -363,7 +363,7 @@ void DatePart(const PjlJob* job, const InterimControl& c, int k, char out[kInter
 
 enum DatePartIndex { kYear, kMonth, kDay, kHour, kMinute, kZoneHour, kZoneMinute };
 
-std::string DateField(const PjlJob* job, const InterimControl& c, int k) {
+std::string DateField(const PjlJob* job, const InterimUIItem& c, int k) {
   char text[kInterimSlotTextSize + 1];
   DatePart(job, c, k, text);
   std::string result;
@@ -392,7 +392,7 @@ int ControlCount(KeyArgs& a) {
 }
 
 int ControlId(KeyArgs& a) {
-  const InterimControl* c = Control(a.job);
+  const InterimUIItem* c = Control(a.job);
   if (!c) return 0;
   char id[sizeof c->id + 1] = {};
   std::memcpy(id, c->id, sizeof c->id);
@@ -400,7 +400,7 @@ int ControlId(KeyArgs& a) {
 }
 
 int ControlType(KeyArgs& a) {
-  const InterimControl* c = Control(a.job);
+  const InterimUIItem* c = Control(a.job);
   if (!c) return 0;
   switch (c->type) {
     case 1: case 5: case 9: case 10: return Text(a, "STRING");
@@ -421,7 +421,7 @@ int ControlType(KeyArgs& a) {
 
 // A line break the user typed goes out as the device's two-backslash escape.
 int StringValue(KeyArgs& a) {
-  const InterimControl* c = Control(a.job);
+  const InterimUIItem* c = Control(a.job);
   if (!c) return 0;
   char text[kInterimStringSize + 1];
   InterimText(a.job, c->value.string, kInterimStringSize, c->stringLength, text);
@@ -432,7 +432,7 @@ int StringValue(KeyArgs& a) {
 }
 
 int SelectionId(KeyArgs& a) {
-  const InterimControl* c = Control(a.job);
+  const InterimUIItem* c = Control(a.job);
   if (!c) return 0;
   char text[sizeof c->value.selection.id + 1];
   InterimText(a.job, c->value.selection.id, sizeof c->value.selection.id, c->value.selection.length, text);
@@ -441,7 +441,7 @@ int SelectionId(KeyArgs& a) {
 
 // The numeric value reads as a signed number, the toggle value as a decimal.
 int SlotNumber(KeyArgs& a, bool toggle) {
-  const InterimControl* c = Control(a.job);
+  const InterimUIItem* c = Control(a.job);
   if (!c) return 0;
   char text[kInterimSlotTextSize + 1];
   InterimText(a.job, c->value.slots[0].text, kInterimSlotTextSize, c->value.slots[0].length, text);
@@ -451,13 +451,13 @@ int SlotNumber(KeyArgs& a, bool toggle) {
 }
 
 int DateValue(KeyArgs& a, int part) {
-  const InterimControl* c = Control(a.job);
+  const InterimUIItem* c = Control(a.job);
   return c ? Text(a, DateField(a.job, *c, part).c_str()) : 0;
 }
 
 // A combined date value: the parts in `parts` (-1 an empty field), comma-separated.
 int DateList(KeyArgs& a, std::initializer_list<int> parts) {
-  const InterimControl* c = Control(a.job);
+  const InterimUIItem* c = Control(a.job);
   if (!c) return 0;
   std::string text;
   bool first = true;

@@ -267,7 +267,7 @@ void FillInterimUI(HANDLE printer, const MiddleServerSetting& s, InterimUIRecord
   for (int i = 0; i < count; ++i) {
     const MiddleServerField& f = s.fields[i];
     const BYTE* raw = reinterpret_cast<const BYTE*>(&f);
-    InterimControl& control = record->controls[i];
+    InterimUIItem& control = record->controls[i];
     InterimValue& value = control.value;
     memcpy(control.id, f.fieldId, sizeof control.id);
     control.type = f.kind;

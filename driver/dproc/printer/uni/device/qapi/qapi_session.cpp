@@ -279,7 +279,7 @@ struct DatePart {
   int width;  // 0 for an empty text: nothing is printed
 };
 
-DatePart ReadPart(const InterimControl& item, int index, int digits) {
+DatePart ReadPart(const InterimUIItem& item, int index, int digits) {
   const InterimSlot& slot = item.value.slots[index];
   // The year's text starts behind the date format in the first slot.
   const char* from = index == 0 ? slot.text + 1 : slot.text;
@@ -292,7 +292,7 @@ DatePart ReadPart(const InterimControl& item, int index, int digits) {
 BOOL FormatDateTimeValue(const BYTE* bytes, LPSTR out, DWORD size) {
   if (!bytes || !out || size == 0) return FALSE;
   out[0] = 0;
-  InterimControl item;
+  InterimUIItem item;
   memcpy(&item, bytes, sizeof item);
   DatePart y = ReadPart(item, 0, 4), mo = ReadPart(item, 1, 2), d = ReadPart(item, 2, 2), h = ReadPart(item, 3, 2),
            mi = ReadPart(item, 4, 2), zh = ReadPart(item, 5, 2), zm = ReadPart(item, 6, 2);
@@ -366,7 +366,7 @@ LoginItemList* BuildLoginItemList(HANDLE printer, const BYTE* record) {
   count = count < 0 ? 0 : count > LOGIN_ITEM_MAX ? LOGIN_ITEM_MAX : count;
   list->count = count;
   for (SHORT i = 0; ok && i < count; ++i) {
-    InterimControl& item = copy.controls[i];
+    InterimUIItem& item = copy.controls[i];
     InterimValue& v = item.value;
     BYTE kind = item.type;
     switch (kind) {

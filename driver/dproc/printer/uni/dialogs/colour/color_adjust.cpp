@@ -36,7 +36,7 @@ struct Form {
   bool steppedDensity;  // density limits through the stepped accessors
 };
 constexpr Form kForm197 = {tpl::kColorAdjust197, "Dlg_ColorAdjust", ctl::kAdjDensityUnit, false};
-constexpr Form kForm225 = {tpl::kColorAdjust225, "Dlg_ColorAdjust2", ctl::kAdjDensityUnit2, true};
+constexpr Form kForm225 = {tpl::kColorAdjust225, "Dlg_ColorAdjust.2", ctl::kAdjDensityUnit2, true};
 
 struct GroupInfo {
   int controls[kGroupControls];

@@ -135,7 +135,7 @@ const PopupCommand kCommands[] = {
 
 const PopupDef kDef{
     .templateId = kTemplate,
-    .dispTable = "Dlg_ICMSetting",
+    .dispTable = "Dlg_ICM",
     .helpPairs = kHelpPairs,
     .windowId = false,
     .init = OnInitDialog,

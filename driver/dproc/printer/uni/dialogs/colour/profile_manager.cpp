@@ -23,6 +23,7 @@
 #include "state/state.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/inputrules/inputrules.h"
+#include "stores/localize/tables.h"
 #include "stores/profiles/device_profiles.h"
 #include "stores/profiles/resident_profiles.h"
 #include "stores/sheet/sheet.h"
@@ -111,6 +112,11 @@ PageState* State(HWND page) { return PopupKit_State<PageState>(page); }
 // ---- list views -----------------------------------------------------------------------------------
 
 std::u16string Text(HWND list, int row, int column) { return ListViewCellText(list, row, column, 64); }
+LPWSTR CaptionText(const char* key) {
+  static WCHAR none[1] = {};
+  GlobalText* text = FindGlobalText(key);
+  return text ? text->text : none;
+}
 void SetText(HWND list, int row, int column, const std::u16string& text) {
   SetListViewCellText(list, row, column, text.c_str());
 }
@@ -426,14 +432,16 @@ BOOL OnPageInit(const PopupCtx& c) {
   s.locationFree = IsStopIconHidden(page, ctl::kProfLocationStopIcon) != FALSE;
 
   HWND tabs = GetDlgItem(GetParent(page), ctl::kProfileTabs);
-  const char16_t* names[] = {u"RGB Color", u"Simulation", u"Destination"};
+  // The kinds of profile and the columns, by the texts the description gives.
+  const char* const kinds[] = {"Prof_RGBColor", "Prof_Simulation", "Prof_Destination"};
   for (int i = 0; i < 3; ++i) {
     TCITEMW tab{};
     tab.mask = TCIF_TEXT;
-    tab.pszText = const_cast<LPWSTR>(names[i]);
+    tab.pszText = CaptionText(kinds[i]);
     SendMessageW(tabs, TCM_INSERTITEMW, WPARAM(i), reinterpret_cast<LPARAM>(&tab));
   }
-  const LPCWSTR titles[] = {u"File Name", u"Profile Name", u"Location"};
+  const LPCWSTR titles[] = {CaptionText("Prof_FileNameList"), CaptionText("Prof_ProfNameList"),
+                            CaptionText("Prof_LocationList")};
   for (int id : {ctl::kProfAvailableList, ctl::kProfDriverList}) InsertListViewColumns(Item(page, id), titles, 3);
   Lists l{};
   if (GetLists(page, &l)) {
@@ -765,7 +773,7 @@ const PopupCommand kHostCommands[] = {{ctl::kHelpButton, kAnyCode, HostHelp}, {}
 
 const PopupDef kHostDef{
     .templateId = tpl::kProfileManager,
-    .dispTable = "Dlg_ColorProfileMgr",
+    .dispTable = "Dlg_ManageProfile",
     .dropDowns = true,
     .helpPairs = kHostHelp,
     .windowId = false,

@@ -98,8 +98,8 @@ std::string GetSecret(HANDLE printer, const char* buffer, DWORD size, SHORT leng
 
 std::u16string Wide(const std::string& utf8) { return MidSvAuth_DeviceText(utf8.c_str(), utf8.size()); }
 
-const DispStringItem* Texts() {
-  const LocalizedTable* table = FindLocalizedTable("Dlg_InterimAuthenticSetting");
+const DispStringItem* Texts(const char* name = "Dlg_InterimAuthenticSetting") {
+  const LocalizedTable* table = FindLocalizedTable(name);
   return table && table->rows ? reinterpret_cast<const DispStringItem*>(table->rows) : nullptr;
 }
 
@@ -109,9 +109,19 @@ void SetDispText(HWND window, const char* key) {
     SetWindowTextW(window, text);
 }
 
+// The date captions by their row: 1 year ... 6 time zone, 7 "/", 8 ":".
+enum DateCaption { kCaptionYear = 1, kCaptionSlash = 7, kCaptionColon = 8 };
+void SetDateCaption(HWND window, int row) {
+  const DispStringItem* t = Texts("Dlg_InterimAuthenticSetting.2");
+  if (!t) return;
+  for (int i = 0; i <= row; ++i)
+    if (t[i].controlIds[0] == 0) return;  // the table ends before the row
+  if (t[row].text[0]) SetWindowTextW(window, t[row].text);
+}
+
 // ---- the stored entries ---------------------------------------------------------------------------
 
-InterimControl* InterimUI_FindItem(InterimUIRecord& record, const MidSvFieldNode& n) {
+InterimUIItem* InterimUI_FindItem(InterimUIRecord& record, const MidSvFieldNode& n) {
   const int count = std::clamp<int>(record.controlCount, 0, kInterimControls);
   for (int i = 0; i < count; ++i)
     if (record.controls[i].type == n.kind && std::memcmp(record.controls[i].id, n.field->fieldId, 32) == 0)
@@ -120,11 +130,11 @@ InterimControl* InterimUI_FindItem(InterimUIRecord& record, const MidSvFieldNode
 }
 
 // The date part's stored text (year, ... minute, zone hours, zone minutes).
-std::string DatePart(HANDLE printer, InterimControl& item, int part) {
+std::string DatePart(HANDLE printer, InterimUIItem& item, int part) {
   if (part == 0) return GetSecret(printer, item.value.slots[0].text + 1, kInterimSlotTextSize, item.value.slots[0].length);
   return GetSecret(printer, item.value.slots[part].text, kInterimSlotTextSize, item.value.slots[part].length);
 }
-void PutDatePart(HANDLE printer, InterimControl& item, int part, const std::string& text) {
+void PutDatePart(HANDLE printer, InterimUIItem& item, int part, const std::string& text) {
   InterimSlot& slot = item.value.slots[part];
   slot.length = PutSecret(printer, part == 0 ? slot.text + 1 : slot.text, kInterimSlotTextSize, text);
 }
@@ -300,7 +310,7 @@ bool Editable(const MiddleServerField& f) {
 }
 
 void FillField(HWND dialog, MidSvAuthContext& c, const MidSvFieldNode& n) {
-  InterimControl* item = InterimUI_FindItem(*c.working, n);
+  InterimUIItem* item = InterimUI_FindItem(*c.working, n);
   const BYTE* d = n.descriptor;
   switch (n.kind) {
     case 1: case 2: case 9: case 10: {
@@ -437,13 +447,11 @@ void ApplyDisplayTexts(HWND dialog, const MidSvAuthContext& c) {
   SetDispText(GetDlgItem(dialog, kMidSvVerify), "InterimVerify");
   SetDispText(GetDlgItem(dialog, IDOK), "InterimAuthentic_OK");
   SetDispText(GetDlgItem(dialog, IDCANCEL), "InterimAuthentic_Cancel");
-  static const char* const kCaptionKeys[kDateParts] = {"InterimDATCDateY", "InterimDATCDateM", "InterimDATCDateD",
-                                                       "InterimDATCTimeH", "InterimDATCTimeM", "InterimDATCTimeZone"};
   for (const MidSvFieldNode& n : c.nodes) {
     if (n.kind != 4) continue;
-    for (int p = 0; p < kDateParts; ++p) SetDispText(GetDlgItem(dialog, n.captionIds[p]), kCaptionKeys[p]);
-    for (int i = 0; i < 2; ++i) SetDispText(GetDlgItem(dialog, n.separatorIds[i]), "InterimDATCSlush");
-    SetDispText(GetDlgItem(dialog, n.separatorIds[2]), "InterimDATCColon");
+    for (int p = 0; p < kDateParts; ++p) SetDateCaption(GetDlgItem(dialog, n.captionIds[p]), kCaptionYear + p);
+    for (int i = 0; i < 2; ++i) SetDateCaption(GetDlgItem(dialog, n.separatorIds[i]), kCaptionSlash);
+    SetDateCaption(GetDlgItem(dialog, n.separatorIds[2]), kCaptionColon);
   }
 }
 
@@ -548,9 +556,9 @@ void MidSvAuth_ReadControls(HWND dialog, MidSvAuthContext& c) {
   const int count = int(std::min<size_t>(c.nodes.size(), kInterimControls));
   for (int i = 0; i < count; ++i) {
     const MidSvFieldNode& n = c.nodes[size_t(i)];
-    InterimControl& item = r.controls[i];
+    InterimUIItem& item = r.controls[i];
     // The saved copy's item of this field, for what the dialog does not show.
-    const InterimControl* before = InterimUI_FindItem(c.savedRecord, n);
+    const InterimUIItem* before = InterimUI_FindItem(c.savedRecord, n);
     const BYTE chosenBefore = before ? before->value.selection.chosen : 0;
     SecureZero(&item, sizeof item);
     std::memcpy(item.id, n.field->fieldId, sizeof item.id);

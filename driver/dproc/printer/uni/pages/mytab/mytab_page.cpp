@@ -607,7 +607,7 @@ const PageDef kDef = {
     .helpContext = kHelpMyTab,
     .logoCode = kLogoBasicsOtherMyTab,
     .destroyResult = 0,
-    .dispTable = "Prop_MyTab1",
+    .dispTable = "Property_MT1",
     .controls = kMyTabControls,
     .drawItem = DrawEditButton,
 };

@@ -312,6 +312,6 @@ void PropagateCaptions(const char* tableName) {
     if (items[i].controlIds[0] != DISP_STRING_CAPTION || items[i].text[0] == 0) continue;
     char key[33];
     CopyNarrowCut(key, sizeof key, items[i].key);
-    if (GlobalText* g = FindGlobalText(key)) CopyWideCut(g->text, g->units, items[i].text);
+    OfferCaption(key, items[i].text);
   }
 }

@@ -53,12 +53,21 @@ void ReplaceGlobal(const char* globalKey, const WCHAR* text) {
   if (g && text) CopyWideCut(g->text, g->units, text);
 }
 
-// Whole rows of one registered table over another, as many as the target holds.
+// Whole rows of one registered table over another: a display table up to and
+// including its closing record. The target's own closing row stays, so a
+// longer source is cut to the rows before it.
 void CopyRows(const char* from, const char* to) {
   const LocalizedTable* a = FindLocalizedTable(from);
   const LocalizedTable* b = FindLocalizedTable(to);
-  if (!a || !b || a->rowSize != b->rowSize || a->kind != b->kind) return;
-  DWORD rows = a->rowCount < b->rowCount ? a->rowCount : b->rowCount;
+  if (!a || !b || a == b || a->rowSize != b->rowSize || a->kind != b->kind || b->rowCount == 0) return;
+  DWORD rows = a->rowCount;
+  if (a->kind == TableKind::DispStrings) {
+    auto* items = reinterpret_cast<const DispStringItem*>(a->rows);
+    DWORD end = 0;
+    while (end < a->rowCount && items[end].controlIds[0] != 0) ++end;
+    rows = end < a->rowCount ? end + 1 : a->rowCount;
+  }
+  if (rows > b->rowCount - 1) rows = b->rowCount - 1;
   std::memcpy(b->rows, a->rows, static_cast<size_t>(rows) * a->rowSize);
 }
 
@@ -359,6 +368,7 @@ void LoadDispStringTables(HMODULE uiModule, LocalizeState* state) {
 }
 
 void LoadDispStringTablesFromFile(DataFile* file, HMODULE uiModule, LocalizeState* st) {
+  SetPerPagePrintTypeLists(nullptr);  // no list of an earlier model stays
   if (!file || !st) return;
   // 2. The model record.
   DeviceDescription* desc = CreateDeviceDescription(file, ModelReader::UiLibrary);
@@ -414,7 +424,9 @@ void LoadDispStringTablesFromFile(DataFile* file, HMODULE uiModule, LocalizeStat
   Ranges(file, {"PIFInsertPage", "PIBInsertPage"});
   OptionNames(file, {"SeparatePage"});
 
-  OptionNames(file, {"PerPageSetting", "PerPageListStapleEnd", "PerPageListHolePunch", "PerPageListTabPaper"});  // 19
+  OptionNames(file, {"PerPageSetting"});                    // 19
+  SetPerPagePrintTypeLists(desc);
+  OptionNames(file, {"PerPageListStapleEnd", "PerPageListHolePunch", "PerPageListTabPaper"});
 
   OptionNames(file, {"TabPaperNumofTab"});                  // 20
   OptionNames(file, {"PerPageTabPosition", "TabTextOrientation", "TabTextPositionV", "TabTextPositionH",

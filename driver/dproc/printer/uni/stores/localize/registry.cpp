@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "model/device_description.h"
 #include "stores/localize/builders.h"
 #include "stores/localize/tables.h"
 
@@ -22,8 +23,9 @@ struct WideOptionRow {
 #pragma pack(pop)
 using Row144 = OptionRow144;
 using Row145 = WideOptionRow<1>;
-using Row146 = WideOptionRow<2>;
-static_assert(sizeof(Row145) == 145 && sizeof(Row146) == 146);
+using Row146 = FlaggedOptionRow;
+using Row241 = WideOptionRow<97>;
+static_assert(sizeof(Row145) == 145 && sizeof(Row241) == 241);
 
 // Rows are made at compile time, so the tables are ready before any code of
 // the library runs.
@@ -93,8 +95,14 @@ TABLE(gProperty2, DispStringItem, DROW(1201, "Layout_Nup"), DROW(1202, "Layout_B
       DROW(1288, "BindingShift"), DROW(1291, "ImageShift"), DEND)
 TABLE(gSetNupStyle, DispStringItem, DCAPTION("Dlg_SetNupStyle"), DROW(1101, "NupStyle_Order"),
       DROW(1102, "Layout_Nup"), DEND)
-TABLE(gInterimAuth1, DispStringItem, DCAPTION("Dlg_InterimAuthenticSetting"), DROW(2201, "Interim_UserName"), DEND)
-TABLE(gInterimAuth2, DispStringItem, DROW(2202, "Interim_UserName"), DROW(2203, "Interim_Password"), DEND)
+TABLE(gInterimAuth1, DispStringItem, DCAPTION("Dlg_InterimAuthenticSetting"), DROW(999, "InterimPublicUser"),
+      DROW(2177, "InterimVerify"), DROW(1, "InterimAuthentic_OK"), DROW(2, "InterimAuthentic_Cancel"), DEND)
+// The date fields' captions go by position (a dialog has as many date rows as
+// the server asks for, each with its own ids).
+TABLE(gInterimAuth2, DispStringItem, DCAPTION("Dlg_InterimAuthenticSetting"), DCAPTION("InterimDATCDateY"),
+      DCAPTION("InterimDATCDateM"), DCAPTION("InterimDATCDateD"), DCAPTION("InterimDATCTimeH"),
+      DCAPTION("InterimDATCTimeM"), DCAPTION("InterimDATCTimeZone"), DCAPTION("InterimDATCSlush"),
+      DCAPTION("InterimDATCColon"), DEND)
 TABLE(gManageOzuReru, DispStringItem, DCAPTION("Dlg_ManageOzuReru"), DCAPTION("OzuReru_FileNameList"),
       DCAPTION("OzuReru_FormNameList"), DROW(2301, "OzuReru_Delete"), DEND)
 TABLE(gOverlayInfo, DispStringItem, DCAPTION("OvlInfo_FormName"), DCAPTION("OvlInfo_FileName"),
@@ -135,9 +143,13 @@ TABLE(gProperty12, DispStringItem, DCAPTION("Prop_Finisher"), DEND)
 TABLE(gProperty3, DispStringItem, DCAPTION("Prop_CoverPage"), DROW(1148, "FrontCover"), DROW(1150, "BackCover"),
       DROW(1149, "SeparatePage"), DROW(1214, "OHP_Interleave"), DEND)
 // The Stamp page's title and group keys: the names Edit My Tab shows.
-TABLE(gProperty4, DispStringItem, DCAPTION("Prop_WatermarksForms"), DROW(1208, "Watermark"),
-      DROW(1164, "CopyProtect"), DROW(1202, "HeaderFooter"), DROW(3103, "Overlay_Switch"), DROW(1276, "Ovl_Create"),
-      DROW(1205, "Overlay"), DROW(2338, "Numbering"), DEND)
+// The second table serves the page's other template.
+#define PROPERTY4_ROWS                                                                                              \
+  DCAPTION("Prop_WatermarksForms"), DROW(1208, "Watermark"), DROW(1164, "CopyProtect"), DROW(1202, "HeaderFooter"), \
+      DROW(3103, "Overlay_Switch"), DROW(1276, "Ovl_Create"), DROW(1205, "Overlay"), DROW(2338, "Numbering"), DEND
+TABLE(gProperty4, DispStringItem, PROPERTY4_ROWS)
+TABLE(gProperty4Second, DispStringItem, PROPERTY4_ROWS)
+#undef PROPERTY4_ROWS
 // My Tab's own texts and those of Edit My Tab and My Tab Setting.
 TABLE(gPropertyMT1, DispStringItem, DCAPTION("Prop_MyTab1"), DEND)
 TABLE(gMyTabEdit, DispStringItem, DROW(820, "Dlg_MyTab_Setting"), DROW(821, "MT_ControlList"),
@@ -242,22 +254,28 @@ TABLE(gTwoColors, Row144, OROW(Row144, "BlackRed", 0), OROW(Row144, "BlackGreen"
       OROW(Row144, "BlackCyan", 3), OROW(Row144, "BlackMagenta", 4), OROW(Row144, "BlackYellow", 5), OEND(Row144))
 // A model with the "BlackCNRed" feature offers this pair alone.
 TABLE(gTwoColorsCNRed, Row144, OROW(Row144, "BlackCNRed", 6), OEND(Row144))
-// The copy-protect lists the Stamp page and its editors share. The two bytes
-// after a string or pattern row's name: the row is registered on the device,
-// and the device defined it (set when the model names the row).
+// The copy-protect lists the Stamp page and its editors share; the string and
+// pattern rows carry their flags (FlaggedOptionRow).
 constexpr Row146 FlagRow(const char* key, LONG id, BYTE device) {
   Row146 row = MakeRow<Row146>(key, id);
-  row.extra[0] = device;
+  row.deviceRegistered = device;
   return row;
 }
 TABLE(gCopyProtectType, Row144, OROW(Row144, "CP_CopyGuard", 1), OROW(Row144, "CP_PasswordCopy", 2),
       OROW(Row144, "CP_CopyProtect", 3), OROW(Row144, "CP_RepeatableStamp", 4), OEND(Row144))
-TABLE(gCopyProtectString, Row146, FlagRow("CPE_InvalidCopy", 1, 0), FlagRow("CPE_COPY", 2, 0),
-      FlagRow("CPE_Invalid", 3, 0), FlagRow("CPE_InternalUse", 4, 0), FlagRow("CPE_Confidential", 5, 0),
-      FlagRow("CPE_DRAFT", 6, 0), FlagRow("CPE_TopSecret", 7, 0), FlagRow("CPE_IllegalCopy", 8, 0),
-      FlagRow("CPE_MachineSetting1", 1, 1), FlagRow("CPE_MachineSetting2", 2, 1), FlagRow("CPE_MachineSetting3", 3, 1),
-      FlagRow("CPE_MachineSetting4", 4, 1), FlagRow("CPE_MachineSetting5", 5, 1), FlagRow("CPE_MachineSetting6", 6, 1),
-      FlagRow("CPE_MachineSetting7", 7, 1), FlagRow("CPE_MachineSetting8", 8, 1), OEND(Row146))
+// The second table keeps the strings as the description named them, beside
+// the working table that the device's registered strings change.
+#define CPE_STRING_ROWS                                                                                       \
+  FlagRow("CPE_InvalidCopy", 1, 0), FlagRow("CPE_COPY", 2, 0), FlagRow("CPE_Invalid", 3, 0),                  \
+      FlagRow("CPE_InternalUse", 4, 0), FlagRow("CPE_Confidential", 5, 0), FlagRow("CPE_DRAFT", 6, 0),        \
+      FlagRow("CPE_TopSecret", 7, 0), FlagRow("CPE_IllegalCopy", 8, 0), FlagRow("CPE_MachineSetting1", 1, 1), \
+      FlagRow("CPE_MachineSetting2", 2, 1), FlagRow("CPE_MachineSetting3", 3, 1),                             \
+      FlagRow("CPE_MachineSetting4", 4, 1), FlagRow("CPE_MachineSetting5", 5, 1),                             \
+      FlagRow("CPE_MachineSetting6", 6, 1), FlagRow("CPE_MachineSetting7", 7, 1),                             \
+      FlagRow("CPE_MachineSetting8", 8, 1), OEND(Row146)
+TABLE(gCopyProtectString, Row146, CPE_STRING_ROWS)
+TABLE(gCopyProtectStringSaved, Row146, CPE_STRING_ROWS)
+#undef CPE_STRING_ROWS
 TABLE(gCopyProtectPattern, Row146, FlagRow("CPE_CP_Pattern1", 1, 1), FlagRow("CPE_CP_Pattern2", 2, 1),
       FlagRow("CPE_CP_Pattern3", 3, 1), FlagRow("CPE_CP_Pattern4", 4, 1), FlagRow("CPE_CP_Pattern5", 5, 1),
       FlagRow("CPE_CP_Pattern6", 6, 1), FlagRow("CPE_CP_Pattern7", 7, 1), FlagRow("CPE_CP_Pattern8", 8, 1),
@@ -365,16 +383,22 @@ TABLE(gCpeColor, Row144, OROW(Row144, "CPE_CP_Black", 1), OROW(Row144, "CPE_CP_M
 TABLE(gSsPlacement, Row144, OROW(Row144, "CPE_SS_Front", 0), OROW(Row144, "CPE_SS_Back", 1), OEND(Row144))
 TABLE(gSsColor, Row144, OROW(Row144, "CPE_SS_Black", 1), OROW(Row144, "CPE_SS_Magenta", 6),
       OROW(Row144, "CPE_SS_Cyan", 7), OEND(Row144))
-TABLE(gCopyProtectEdit, DispStringItem, DCAPTION("Dlg_CopyProtectDrvEdit"), DROW(2128, "CPE_String"),
-      DROW(2130, "CPE_DateTime"), DROW(2131, "CPE_DateTimeFormat"), DROW(2133, "CPE_DateTimeEdit"),
-      DROW(2134, "CPE_SerialNumber"), DROW(2135, "CPE_DistributionNumber"), DROW(2136, "CPE_StartNumber"),
-      DROW(2138, "CPE_DistributionNumEdit"), DROW(2139, "CPE_JobNumber"), DROW(2141, "CPE_TextSize"),
-      DROW(2143, "CPE_TextAngle"), DROW(2147, "CPE_CopyProtect"), DROW(2148, "CPE_Stamp"),
-      DROW(2149, "CPE_CopyProtectSetting"), DROW(2150, "CPE_CP_Effect"), DROW(2152, "CPE_CP_Placement"),
-      DROW(2154, "CPE_CP_Pattern"), DROW(2156, "CPE_CP_Color"), DROW(2158, "CPE_CP_DensitySetting"),
-      DROW(2159, "CPE_StampSetting"), DROW(2160, "CPE_SS_Placement"), DROW(2162, "CPE_SS_Color"),
-      DROW(2164, "CPE_SS_DensitySetting"), DROW(2581, "CPE_RefreshOption"), DROW(1032, "CPE_Printitem_Default"),
-      DROW(2124, "Dlg_CopyProtectEdit"), DROW(2126, "CPE_PrintItem"), DROW(2145, "CPE_CompositeMethod"), DEND)
+// The driver-drawn editor's table is copied over the editor's whole when
+// the model draws its own copy protect.
+#define COPY_PROTECT_EDIT_ROWS                                                                                    \
+  DCAPTION("Dlg_CopyProtectDrvEdit"), DROW(2128, "CPE_String"), DROW(2130, "CPE_DateTime"),                       \
+      DROW(2131, "CPE_DateTimeFormat"), DROW(2133, "CPE_DateTimeEdit"), DROW(2134, "CPE_SerialNumber"),           \
+      DROW(2135, "CPE_DistributionNumber"), DROW(2136, "CPE_StartNumber"), DROW(2138, "CPE_DistributionNumEdit"), \
+      DROW(2139, "CPE_JobNumber"), DROW(2141, "CPE_TextSize"), DROW(2143, "CPE_TextAngle"),                       \
+      DROW(2147, "CPE_CopyProtect"), DROW(2148, "CPE_Stamp"), DROW(2149, "CPE_CopyProtectSetting"),               \
+      DROW(2150, "CPE_CP_Effect"), DROW(2152, "CPE_CP_Placement"), DROW(2154, "CPE_CP_Pattern"),                  \
+      DROW(2156, "CPE_CP_Color"), DROW(2158, "CPE_CP_DensitySetting"), DROW(2159, "CPE_StampSetting"),            \
+      DROW(2160, "CPE_SS_Placement"), DROW(2162, "CPE_SS_Color"), DROW(2164, "CPE_SS_DensitySetting"),            \
+      DROW(2581, "CPE_RefreshOption"), DROW(1032, "CPE_Printitem_Default"), DROW(2124, "Dlg_CopyProtectEdit"),    \
+      DROW(2126, "CPE_PrintItem"), DROW(2145, "CPE_CompositeMethod"), DEND
+TABLE(gCopyProtectEdit, DispStringItem, COPY_PROTECT_EDIT_ROWS)
+TABLE(gCopyProtectDriverEdit, DispStringItem, COPY_PROTECT_EDIT_ROWS)
+#undef COPY_PROTECT_EDIT_ROWS
 // The strings of the copy protect the driver draws, copied over "CPE_String"
 // (row for row, so the table has as many rows): the model names those it
 // offers; the id 100 row asks for a text of the user's own.
@@ -406,13 +430,17 @@ TABLE(gCopySecurityEdit, DispStringItem, DCAPTION("Dlg_CopyProtect2Edit"), DROW(
       DROW(3201, "CSE_CP_ColorSetting"), DROW(3203, "CSE_CP_Placement"), DROW(3206, "CSE_CP_Pattern"),
       DROW(3209, "CSE_CP_Effect"), DEND)
 // The copy-security strings: the registered slots are ids 101 to 108.
-TABLE(gCopySecurityString, Row146, FlagRow("CSE_InvalidCopy", 1, 0), FlagRow("CSE_COPY", 2, 0),
-      FlagRow("CSE_Invalid", 3, 0), FlagRow("CSE_InternalUse", 4, 0), FlagRow("CSE_Confidential", 5, 0),
-      FlagRow("CSE_DRAFT", 6, 0), FlagRow("CSE_TopSecret", 7, 0), FlagRow("CSE_IllegalCopy", 8, 0),
-      FlagRow("CSE_MachineSetting1", 101, 1), FlagRow("CSE_MachineSetting2", 102, 1),
-      FlagRow("CSE_MachineSetting3", 103, 1), FlagRow("CSE_MachineSetting4", 104, 1),
-      FlagRow("CSE_MachineSetting5", 105, 1), FlagRow("CSE_MachineSetting6", 106, 1),
-      FlagRow("CSE_MachineSetting7", 107, 1), FlagRow("CSE_MachineSetting8", 108, 1), OEND(Row146))
+#define CSE_STRING_ROWS                                                                                         \
+  FlagRow("CSE_InvalidCopy", 1, 0), FlagRow("CSE_COPY", 2, 0), FlagRow("CSE_Invalid", 3, 0),                    \
+      FlagRow("CSE_InternalUse", 4, 0), FlagRow("CSE_Confidential", 5, 0), FlagRow("CSE_DRAFT", 6, 0),          \
+      FlagRow("CSE_TopSecret", 7, 0), FlagRow("CSE_IllegalCopy", 8, 0), FlagRow("CSE_MachineSetting1", 101, 1), \
+      FlagRow("CSE_MachineSetting2", 102, 1), FlagRow("CSE_MachineSetting3", 103, 1),                           \
+      FlagRow("CSE_MachineSetting4", 104, 1), FlagRow("CSE_MachineSetting5", 105, 1),                           \
+      FlagRow("CSE_MachineSetting6", 106, 1), FlagRow("CSE_MachineSetting7", 107, 1),                           \
+      FlagRow("CSE_MachineSetting8", 108, 1), OEND(Row146)
+TABLE(gCopySecurityString, Row146, CSE_STRING_ROWS)
+TABLE(gCopySecurityStringSaved, Row146, CSE_STRING_ROWS)
+#undef CSE_STRING_ROWS
 // The radio groups of the Basics page: each button stands for one row, whose
 // id is the value of the field the buttons set.
 // The Overlay Information dialog's pages and placement lists.
@@ -500,10 +528,12 @@ TABLE(gDevOvlBackPlacement, Row144, OROW(Row144, "DevOvlBackPlacement", 0), OROW
       OROW(Row144, "DevOvlBackFront", 2), OEND(Row144))
 TABLE(gDevOvlPages, Row144, OROW(Row144, "DevOvlAllPage", 0), OROW(Row144, "DevOvlFirstPage", 1), OEND(Row144))
 
+#include "stores/localize/dialog_tables.inc"
+
 #define DISP(name, var) \
   LocalizedTable{name, TableKind::DispStrings, reinterpret_cast<BYTE*>(var), reinterpret_cast<const BYTE*>(var##BuiltIn), \
                  sizeof(var##BuiltIn) / sizeof(var##BuiltIn[0]), sizeof(DispStringItem), 0, 0}
-#define OPTS(name, var, kind) \
+#define OPTS(name, var, kind)                                                                                         \
   LocalizedTable{name, TableKind::Options, reinterpret_cast<BYTE*>(var), reinterpret_cast<const BYTE*>(var##BuiltIn), \
                  sizeof(var##BuiltIn) / sizeof(var##BuiltIn[0]), sizeof(var##BuiltIn[0]), 48, kind}
 #define BUILT(name, list) \
@@ -637,8 +667,10 @@ const LocalizedTable kTables[] = {
     OPTS("DevOvlSurfaceSelPlacement", gDevOvlFrontPlacement, 1),
     OPTS("DevOvlBackSelPlacement", gDevOvlBackPlacement, 1),
     OPTS("DevOvlPages", gDevOvlPages, 1),
+    DIALOG_TABLES,
     LocalizedTable{nullptr, TableKind::Options, nullptr, nullptr, 0, 0, 0, 0},
 };
+#undef DIALOG_TABLES
 
 // ---- global texts --------------------------------------------------------------------------------
 #define GTEXT(var, units, key, builtIn) \
@@ -662,6 +694,25 @@ GTEXT(gOverlayNone, 96, "OverlayNone", u"<None>")
 GTEXT(gPageNumPreview, 96, "DPE_PN_Preview_PageNum", u"")
 GTEXT(gOzuReruFileColumn, 96, "OzuReru_FileNameList", u"")
 GTEXT(gOzuReruFormColumn, 96, "OzuReru_FormNameList", u"")
+// The captions of list columns and views, filled by key from the tables of
+// their dialogs (PropagateCaptions): the per-page lists, the tab paper and
+// the profile lists of Color Profile Management.
+#define LIST_CAPTIONS(X)                                                                                        \
+  X(gPerPageListNum, "PerPageListNum", u"") X(gPerPageListPage, "PerPageListPage", u"")                         \
+  X(gPerPageListPrintType, "PerPageListPrintType", u"") X(gPerPageListPaperSrc, "PerPageListPaperSrc", u"")     \
+  X(gPerPageListStaple, "PerPageListStaple", u"") X(gPerPageListHolePunch, "PerPageListHolePunch", u"")         \
+  X(gPerPageListTabPaper, "PerPageListTabPaper", u"") X(gPrintTypeStart, "PPList_PrintTypeStart", u"")          \
+  X(gPrintTypeEnd, "PPList_PrintTypeEnd", u"") X(gViewPrintType, "PPView_PrintType", u"")                       \
+  X(gViewTabPosition, "PPView_TabPosition", u"") X(gViewPageNumber, "PPView_PageNumber", u"")                   \
+  X(gTabViewPaperSize, "TabPaperViewPaperSize", u"") X(gTabViewNumofTab, "TabPaperViewNumofTab", u"")           \
+  X(gTabViewTopSpace, "TabPaperViewTopSpace", u"") X(gTabViewBottomSpace, "TabPaperViewBottomSpace", u"")       \
+  X(gTabViewTabGap, "TabPaperViewTabGap", u"") X(gViewTabPositionNum, "PPView_TabPositionNUM", u"")             \
+  X(gProfRgbColor, "Prof_RGBColor", u"RGB Color") X(gProfSimulation, "Prof_Simulation", u"Simulation")          \
+  X(gProfDestination, "Prof_Destination", u"Destination") X(gProfFileColumn, "Prof_FileNameList", u"File Name") \
+  X(gProfNameColumn, "Prof_ProfNameList", u"Profile Name") X(gProfLocationColumn, "Prof_LocationList", u"Location")
+#define CAPTION_TEXT(var, key, builtIn) GTEXT(var, 96, key, builtIn)
+LIST_CAPTIONS(CAPTION_TEXT)
+#undef CAPTION_TEXT
 
 #define GENTRY(var, key, builtIn) GlobalText{key, var, sizeof(var) / sizeof(WCHAR), builtIn}
 GlobalText gGlobalTexts[] = {
@@ -684,7 +735,11 @@ GlobalText gGlobalTexts[] = {
     GENTRY(gPageNumPreview, "DPE_PN_Preview_PageNum", u""),
     GENTRY(gOzuReruFileColumn, "OzuReru_FileNameList", u""),
     GENTRY(gOzuReruFormColumn, "OzuReru_FormNameList", u""),
+#define CAPTION_ENTRY(var, key, builtIn) GENTRY(var, key, builtIn),
+    LIST_CAPTIONS(CAPTION_ENTRY)
+#undef CAPTION_ENTRY
 };
+#undef LIST_CAPTIONS
 
 // ---- range limits ---------------------------------------------------------------------------------
 #define RANGE(section, lo, hi) RangeLimit{section, lo, hi, lo, hi}
@@ -704,6 +759,29 @@ RangeLimit gRanges[] = {
     RANGE("PIFInsertPage", 1, 20),         RANGE("PIBInsertPage", 1, 20),
 };
 
+// ---- the directory of static option tables -----------------------------------------------------
+// The setting items and the constraint rules reach the static option tables
+// by the setting's keyword. Most keywords name a registered table; these
+// stand for one of two, which the model chooses when the document defaults
+// load (PointStaticOptionTable).
+struct StaticOptionEntry {
+  const char* keyword;
+  const char* builtInTable;
+  const char* table;
+};
+StaticOptionEntry StaticOptionTables[] = {
+    {"FrontCover_op", "FrontCover", "FrontCover"},
+    {"BackCover_op", "BackCover", "BackCover"},
+};
+
+// ---- the per-page print-type table -----------------------------------------------------------------
+PerPagePrintTypeRow gPerPagePrintTypes[] = {
+    {"PPS_PrintType", kPerPagePrintType, {}, nullptr},
+    {"PPS_PaperSrc", kPerPagePaperSource, {}, nullptr},
+    {"PPS_Staple", kPerPageStaple, {}, nullptr},
+    {"", 0, {}, nullptr},
+};
+
 std::vector<LocalizedTable>& AllTables() {
   static std::vector<LocalizedTable> all = [] {
     std::vector<LocalizedTable> v;
@@ -715,10 +793,17 @@ std::vector<LocalizedTable>& AllTables() {
   return all;
 }
 
-const LocalizedTable* Find(const char* name) {
-  if (!name) return nullptr;
+const LocalizedTable* FindRegistered(const char* name) {
   for (const LocalizedTable* t = AllTables().data(); t->name; ++t)
     if (std::strcmp(t->name, name) == 0) return t;
+  return nullptr;
+}
+
+const LocalizedTable* Find(const char* name) {
+  if (!name) return nullptr;
+  if (const LocalizedTable* t = FindRegistered(name)) return t;
+  for (const StaticOptionEntry& e : StaticOptionTables)
+    if (std::strcmp(e.keyword, name) == 0) return FindRegistered(e.table);
   return nullptr;
 }
 
@@ -767,6 +852,38 @@ const char* DateTimePageEditTableName(LONG dialogType) {
                            : "Dlg_DateTimePageEdit";
 }
 
+BOOL PointStaticOptionTable(const char* keyword, const char* tableName) {
+  const LocalizedTable* table = tableName ? FindRegistered(tableName) : nullptr;
+  if (!keyword || !table || table->kind != TableKind::Options) return FALSE;
+  for (StaticOptionEntry& e : StaticOptionTables)
+    if (std::strcmp(e.keyword, keyword) == 0) {
+      e.table = table->name;
+      return TRUE;
+    }
+  return FALSE;
+}
+
+const PerPagePrintTypeRow* GetPerPagePrintTypeTable() {
+  TextsReady();
+  return gPerPagePrintTypes;
+}
+
+void SetPerPagePrintTypeLists(const DeviceDescription* desc) {
+  for (PerPagePrintTypeRow& row : gPerPagePrintTypes) {
+    row.values = nullptr;
+    if (!desc) continue;
+    if (row.kind == kPerPagePrintType) row.values = desc->PerPageListPrintTypeList;
+    if (row.kind == kPerPagePaperSource) row.values = desc->PerPageListPaperSrcList;
+    if (row.kind == kPerPageStaple) row.values = desc->PerPageListStapleList;
+  }
+}
+
+void OfferCaption(const char* key, const WCHAR* text) {
+  if (GlobalText* g = FindGlobalText(key)) CopyWideCut(g->text, g->units, text);
+  for (PerPagePrintTypeRow& row : gPerPagePrintTypes)
+    if (row.key[0] && std::strcmp(row.key, key) == 0) CopyWideCut(row.caption, DISP_STRING_TEXT_UNITS, text);
+}
+
 GlobalText* FindGlobalText(const char* key) {
   TextsReady();
   for (GlobalText& g : gGlobalTexts)
@@ -792,4 +909,7 @@ void ResetRegistry() {
     r.minimum = r.builtInMinimum;
     r.maximum = r.builtInMaximum;
   }
+  for (StaticOptionEntry& e : StaticOptionTables) e.table = e.builtInTable;
+  for (PerPagePrintTypeRow& row : gPerPagePrintTypes) row.caption[0] = 0;
+  SetPerPagePrintTypeLists(nullptr);
 }

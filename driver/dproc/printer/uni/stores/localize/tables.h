@@ -16,6 +16,8 @@
 #include "model/file_access.h"
 #include "model/option_lists.h"
 
+struct DeviceDescription;
+
 // ---- display-string records ------------------------------------------------------------------
 #define DISP_STRING_CONTROL_IDS 17
 #define DISP_STRING_TEXT_UNITS 96
@@ -45,6 +47,21 @@ struct NupOptionRow {
 static_assert(sizeof(NupOptionRow) == 146);
 static_assert(offsetof(NupOptionRow, parameter) == 144);
 
+// ---- the copy-protect string and pattern rows -----------------------------------------------------
+// A row of the copy-protect string and pattern tables: the option head, its
+// name and two flags: the row is registered on the device (a recorded stamp
+// rather than a fixed one), and the device defined it (set when the model
+// names the row).
+#pragma pack(push, 1)
+struct FlaggedOptionRow {
+  OptionRecord head;
+  WCHAR displayName[48];
+  BYTE deviceRegistered;
+  BYTE defined;
+};
+#pragma pack(pop)
+static_assert(sizeof(FlaggedOptionRow) == 146);
+
 // ---- the registry --------------------------------------------------------------------------
 enum class TableKind : BYTE { DispStrings, Options };
 
@@ -59,10 +76,19 @@ struct LocalizedTable {
   int listKind;          // option tables: 1 ... 61
 };
 
+// The registered table `name`, or the table an entry of the directory of
+// static option tables of that name points to (PointStaticOptionTable).
 const LocalizedTable* FindLocalizedTable(const char* name);
 // The rows of option table `name`; null when there is none of that name or
 // the table holds other rows.
 const OptionRecord* FindOptionRows(const char* name);
+// Points the entry `keyword` of the directory of static option tables
+// ("FrontCover_op", "BackCover_op") at the registered option table
+// `tableName`; from then on a lookup of the keyword finds that table. FALSE
+// (nothing changed) when the directory has no such entry or no such table is
+// registered. Written while the library attaches; ResetRegistry points the
+// entries back.
+BOOL PointStaticOptionTable(const char* keyword, const char* tableName);
 // The table the date/time and page-number editor's texts are loaded into:
 // one per editor type the model's "DateTimePage_DlgType" chooses.
 const char* DateTimePageEditTableName(LONG dialogType);
@@ -78,6 +104,22 @@ struct GlobalText {
   const char16_t* builtIn;
 };
 GlobalText* FindGlobalText(const char* key);
+
+// The per-page print-type table: the kinds of setting that a row of a
+// per-page list changes, each with the caption its column takes by key from
+// "Dlg_PerPageSetting" and the model's list of the values it offers.
+enum PerPagePrintKind : LONG { kPerPagePrintType = 1, kPerPagePaperSource = 2, kPerPageStaple = 3 };
+struct PerPagePrintTypeRow {
+  char key[32];
+  LONG kind;
+  WCHAR caption[DISP_STRING_TEXT_UNITS];
+  const OptionRecord* values;  // the model record's list; none until the pass gives it
+};
+// The table, ended by a row with an empty key.
+const PerPagePrintTypeRow* GetPerPagePrintTypeTable();
+// Gives each row the model's list of its kind: PerPageListPrintTypeList,
+// PerPageListPaperSrcList, PerPageListStapleList (none without a model).
+void SetPerPagePrintTypeLists(const DeviceDescription* desc);
 
 // Built-in limits of a setting that a range section replaces.
 struct RangeLimit {
@@ -145,8 +187,12 @@ BOOL GetDispStringIndexed(DataFile* file, LPCSTR section, WCHAR* base, DWORD str
 BOOL LoadDispTable(DataFile* file, LPCSTR section, const char* tableName);
 BOOL LoadOptionNames(DataFile* file, LPCSTR section, const char* tableName);
 BOOL LoadOptionFiltered(DataFile* file, LPCSTR section, const char* tableName, BOOL requireFilterFlag);
-// Offers the caption records of a display table to the global texts.
+// Offers the caption records of a display table to the global texts and
+// the per-page print types of the same key.
 void PropagateCaptions(const char* tableName);
+// One caption text to the global text and the per-page print type of `key`
+// (compared with case).
+void OfferCaption(const char* key, const WCHAR* text);
 
 inline OptionRecord* OptionRowIn(BYTE* table, DWORD rowSize, DWORD i) {
   return reinterpret_cast<OptionRecord*>(table + static_cast<size_t>(i) * rowSize);

@@ -412,16 +412,8 @@ void LoadColour(const Context& c) {
   t.nCharRGBColor = text;
   t.nImageRGBColor = image;
   t.nGraphicsRGBColor = graph;
-  LONG location = 0;
-  if (c.desc && GetLocationDefaultId("Prof_Location", c.file, c.desc->ProfLocationList, &location)) {
-    DWORD v = static_cast<DWORD>(location);
-    t.CharRGBSc.dwSrcType = v;
-    t.ImageRGBSc.dwSrcType = v;
-    t.GraphRGBSc.dwSrcType = v;
-    t.SimProfile.dwSrcType = v;
-    t.DestProfile.dwSrcType = v;
-    if (!c.full) t.dwProfSrcType = v;
-  }
+  if (c.desc && ApplyLocationDefaults("Prof_Location", &t, c.file, c.desc->ProfLocationList) && !c.full)
+    t.dwProfSrcType = t.CharRGBSc.dwSrcType;
   SetKeyword(c, "Text_Destination", t.nCharDestColor);
   SetKeyword(c, "Img_Destination", t.nImageDestColor);
   SetKeyword(c, "Graph_Destination", t.nGraphDestColor);
@@ -435,6 +427,22 @@ void LoadColour(const Context& c) {
   SetKeyword(c, "EdgeType_op", t.nEdgeType);
 }
 
+// The simple copy-protect dialog names its default string in
+// "CPE_StringTYPE3_op": a row of the copy-protect string table, whose flag
+// tells a string registered on the device (a recorded stamp) from a fixed one.
+void LoadStampStringDefault(const Context& c) {
+  char key[128];
+  if (!DefaultKey(c.file, "CPE_StringTYPE3_op", key)) return;
+  KeywordMatch match;
+  OfferList(match, BuiltInOptionTable("CPE_String"), key);
+  if (!match.row || match.row->rowSize != sizeof(FlaggedOptionRow)) return;
+  const auto* row = reinterpret_cast<const FlaggedOptionRow*>(match.row);
+  OEMDEV& t = *c.t;
+  t.nStampType = row->deviceRegistered ? 1 : 0;
+  if (row->deviceRegistered) t.nRecordStamp = static_cast<BYTE>(row->head.id);
+  else t.nFixedStamp = static_cast<BYTE>(row->head.id);
+}
+
 void LoadCopyProtect(const Context& c) {
   OEMDEV& t = *c.t;
   if (!c.desc) return;
@@ -443,8 +451,7 @@ void LoadCopyProtect(const Context& c) {
     SetKeyword(c, "CPDE_Pattern", t.nBackPattern);
     return;
   }
-  // The string rows of "CPE_StringTYPE3_op" carry a record flag in the body
-  // of the dialog's own table; that table is not readable here.
+  if (c.desc->CopyProtect_DlgType == 3) LoadStampStringDefault(c);
   SetKeyword(c, "CPE_CP_Pattern", t.nBackPattern);
   SetKeyword(c, "HFE_HeaderPosition", t.nHFE_HeaderPos);
   SetKeyword(c, "HFE_FooterPosition", t.nHFE_FooterPos);
@@ -530,28 +537,62 @@ void LoadWatermarkFonts(const Context& c) {
 }
 
 void LoadTraysAndCovers(const Context& c) {
-  OEMDEV& t = *c.t;
   if (!c.desc) return;
-  DefaultTrayRow rows[10] = {};
-  int n = GetDefaultTrayRows(c.desc, rows);
-  for (int i = 0; i < n; ++i) {
-    PTInfo& tray = t.PTInfoEach[i];
-    std::memset(tray.szKey, 0, sizeof tray.szKey);
-    model_io::CopyField(tray.szKey, sizeof tray.szKey, rows[i].keyword, sizeof rows[i].keyword);
-    tray.nValue = rows[i].id;
-    tray.nPaperType2 = t.nMediaType;
-    tray.nPaperWeight = t.PTInfoAuto.nPaperWeight;
-    tray.nPaperColor = t.PTInfoAuto.nPaperColor;
-    tray.nPaperPrePunched = t.PTInfoAuto.nPaperPrePunched;
-  }
-  CoverOptionChoice covers = SelectCoverOptionChoice(c.desc);
-  t.nFrontCoverMode = covers.frontCoverMode;
-  t.nBackCoverMode = covers.backCoverMode;
-  BYTE arrangement = 0;
-  if (GetPaperArrangementDefault(c.file, c.desc, &arrangement)) t.bPaperArrangement = arrangement;
+  FillDefaultTrayRows(c.desc, c.t);
+  SelectCoverOptionTables(c.desc, c.t);
+  LoadPaperArrangementDefault(c.file, c.desc, c.t);
 }
 
 }  // namespace
+
+BOOL ApplyLocationDefaults(LPCSTR entryName, OEMDEV* block, DataFile* file, const OptionRecord* list) {
+  LONG id = 0;
+  if (!block || !entryName || !GetLocationDefaultId(entryName, file, list, &id)) return FALSE;
+  const DWORD v = static_cast<DWORD>(id);
+  if (EqualsNoCase(entryName, "OzuReru_Location")) {
+    block->dwOvlSrcType = v;
+  } else if (EqualsNoCase(entryName, "Prof_Location")) {
+    block->CharRGBSc.dwSrcType = v;
+    block->ImageRGBSc.dwSrcType = v;
+    block->GraphRGBSc.dwSrcType = v;
+    block->SimProfile.dwSrcType = v;
+    block->DestProfile.dwSrcType = v;
+  }
+  return TRUE;
+}
+
+void LoadPaperArrangementDefault(DataFile* file, const DeviceDescription* desc, OEMDEV* block) {
+  BYTE arrangement = 0;
+  if (block && GetPaperArrangementDefault(file, desc, &arrangement)) block->bPaperArrangement = arrangement;
+}
+
+void LoadJobRetentionDefault(DataFile* file, const DeviceDescription* desc, OEMDEV* block) {
+  BYTE retention = 0;
+  if (block && GetJobRetentionDefault(file, desc, &retention)) block->nOutputMethod = retention;
+}
+
+void FillDefaultTrayRows(const DeviceDescription* desc, OEMDEV* block) {
+  DefaultTrayRow rows[10] = {};
+  const int n = block ? GetDefaultTrayRows(desc, rows) : 0;
+  for (int i = 0; i < n; ++i) {
+    PTInfo& tray = block->PTInfoEach[i];
+    std::memset(tray.szKey, 0, sizeof tray.szKey);
+    model_io::CopyField(tray.szKey, sizeof tray.szKey, rows[i].keyword, sizeof rows[i].keyword);
+    tray.nValue = rows[i].id;
+    tray.nPaperType2 = block->nMediaType;
+    tray.nPaperWeight = block->PTInfoAuto.nPaperWeight;
+    tray.nPaperColor = block->PTInfoAuto.nPaperColor;
+    tray.nPaperPrePunched = block->PTInfoAuto.nPaperPrePunched;
+  }
+}
+
+void SelectCoverOptionTables(const DeviceDescription* desc, OEMDEV* block) {
+  const CoverOptionChoice covers = SelectCoverOptionChoice(desc);
+  block->nFrontCoverMode = covers.frontCoverMode;
+  block->nBackCoverMode = covers.backCoverMode;
+  PointStaticOptionTable("FrontCover_op", covers.frontByDriver ? "FrontCover" : "FrontCover.2");
+  PointStaticOptionTable("BackCover_op", covers.backByDriver ? "BackCover" : "BackCover.2");
+}
 
 void ApplyDocDefaults(OEMDEV* block, DataFile* file, DeviceDescription* desc, BOOL full, LPCSTR paperKey,
                       HMODULE fontLibraryInstance, LPCWSTR fontLibraryName) {
@@ -574,8 +615,7 @@ void ApplyDocDefaults(OEMDEV* block, DataFile* file, DeviceDescription* desc, BO
   SetRange(c, "Copies", t.nCopies);
   SetId(c, "Collate", t.bCollate);
   SetRange(c, "Zoom", t.nScale);
-  BYTE retention = 0;
-  if (GetJobRetentionDefault(file, desc, &retention)) t.nOutputMethod = retention;
+  LoadJobRetentionDefault(file, desc, &t);
   SetCustomPaperDefaults(&t, mfp);
   SetId(c, "PaperOption1", t.bPaperOption1);
   SetId(c, "PaperOption2", t.bPaperOption2);
@@ -624,8 +664,7 @@ void ApplyDocDefaults(OEMDEV* block, DataFile* file, DeviceDescription* desc, BO
   SetTray(c, "BCoverTray", t.nBackCoverTray);
   SetTray(c, "SeparatePageTray", t.CoverPrinter.nSeparatorTray);
   SetTray(c, "OHPIntTray", t.nOHPTray);
-  if (desc && GetLocationDefaultId("OzuReru_Location", file, desc->OzuReruLocationList, &v))
-    t.dwOvlSrcType = static_cast<DWORD>(v);
+  if (desc) ApplyLocationDefaults("OzuReru_Location", &t, file, desc->OzuReruLocationList);
   LoadWatermark(c);
   SetRange(c, "NME_StartNumber", t.nNumberingStartNum);
   SetRange(c, "CPE_CP_Density", t.nCPE_CP_Density);

@@ -42,6 +42,24 @@ void LoadDocDefaults(DataFile* file, DeviceDescription* desc, BOOL full, LPCSTR 
 void ApplyDocDefaults(OEMDEV* block, DataFile* file, DeviceDescription* desc, BOOL full, LPCSTR paperKey,
                       HMODULE fontLibraryInstance, LPCWSTR fontLibraryName);
 
+// The defaults of the document template that the model's option lists give.
+// The location of overlay forms ("OzuReru_Location": dwOvlSrcType) or of
+// colour profiles ("Prof_Location": the five dwSrcType fields) by the
+// default row of `list`; TRUE when that row is found (for any other entry
+// nothing changes).
+BOOL ApplyLocationDefaults(LPCSTR entryName, OEMDEV* block, DataFile* file, const OptionRecord* list);
+// On models with paper arrangement or job retention: the default option's id.
+void LoadPaperArrangementDefault(DataFile* file, const DeviceDescription* desc, OEMDEV* block);
+void LoadJobRetentionDefault(DataFile* file, const DeviceDescription* desc, OEMDEV* block);
+// The ten tray rows from the model's input trays other than the automatic
+// tray, with the media of the automatic tray's row.
+void FillDefaultTrayRows(const DeviceDescription* desc, OEMDEV* block);
+// The cover modes of `block` and the option lists of the setting items
+// "FrontCover_op" and "BackCover_op": the covers the driver makes (mode 1
+// first) when the model's FCoverPrint (BCoverPrint) is set, else those the
+// printer adds (mode 4 first).
+void SelectCoverOptionTables(const DeviceDescription* desc, OEMDEV* block);
+
 // The 8-bit keyword of the default paper for the user's country: the first
 // paper row of the model that lists the country code, else the default of
 // "PaperSize", else "". Never fails; `out` holds at least 32 bytes.

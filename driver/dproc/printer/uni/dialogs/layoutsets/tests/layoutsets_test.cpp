@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "dialogs/launch/launch.h"
@@ -110,6 +111,11 @@ class LayoutSets : public ::testing::Test {
   static bool Choose(HWND dialog, int combo, LONG id) { return pagetest::ChooseRowId(dialog, combo, id); }
   static bool Shown(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; }
   static bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+  static std::u16string TextOf(HWND window) {
+    WCHAR text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+  }
 
   std::unique_ptr<UiLibrary> lib_;
   HANDLE printer_ = nullptr;
@@ -262,6 +268,34 @@ TEST_F(LayoutSets, PrintPositionRadiosDefaultAndOk) {
   });
   EXPECT_EQ(answer, IDOK);
   EXPECT_EQ(d().nPrintPosition, 2);
+}
+
+// The model names the Print Position dialog and its choices: the texts of its
+// section reach the dialog; a key the section lacks
+// keeps the template's text.
+TEST_F(LayoutSets, PrintPositionShowsTheModelsTexts) {
+  Start(pagetest::SiblingModel({{"entry Dlg_SetNupStyle elements\n",
+                                 "entry Dlg_PrintPosition elements\n"
+                                 "  Dlg_PrintPosition \"Image Position\"\n"
+                                 "  PrnPos_TopEdge \"Leading edge\"\n"
+                                 "  PrnPos_BackEdge \"Trailing edge\"\n"
+                                 "  PrintPosition \"Feed direction\"\n"
+                                 "end\n"
+                                 "entry Dlg_SetNupStyle elements\n"}}));
+  std::u16string caption, top, center, back, direction;
+  Direct(Popup_PrintPositionDlg, [&](HWND w) {
+    caption = TextOf(w);
+    top = TextOf(GetDlgItem(w, ctl::kPositionTopEdge));
+    center = TextOf(GetDlgItem(w, ctl::kPositionCenter));
+    back = TextOf(GetDlgItem(w, ctl::kPositionBackEdge));
+    direction = TextOf(GetDlgItem(w, ctl::kPositionDirectionLabel));
+    VlmClickDlgItem(w, IDCANCEL);
+  });
+  EXPECT_EQ(caption, u"Image Position");
+  EXPECT_EQ(top, u"Leading edge");
+  EXPECT_EQ(center, u"Center");
+  EXPECT_EQ(back, u"Trailing edge");
+  EXPECT_EQ(direction, u"Feed direction");
 }
 
 // A sheet that may not be edited shows the three popups with their setting

@@ -1,6 +1,7 @@
 // The middle server's login dialog: its in-memory template read back item
 // by item, the time-zone rows, the value rules, and the dialog run from a
 // cached field list as a user fills it at print start.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vlmplat/useract.h>
 
@@ -278,6 +279,21 @@ std::u16string Text(HWND dialog, int id) {
   return text;
 }
 
+// Every child's text, in the order the dialog made them.
+std::vector<std::u16string> ChildTexts(HWND dialog) {
+  std::vector<std::u16string> texts;
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM out) -> BOOL {
+        WCHAR text[256] = {};
+        GetWindowTextW(child, text, 256);
+        reinterpret_cast<std::vector<std::u16string>*>(out)->push_back(text);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&texts));
+  return texts;
+}
+
 class MidSvDialog : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -335,6 +351,13 @@ TEST_F(MidSvDialog, EntriesAreCheckedAndStoredEnciphered) {
   oemdev_->nUserType = 0;
   Script s;
   s.steps = {[](HWND w) {
+               // The model's texts, not the template's: the date captions by
+               // position, the buttons by their keys.
+               const auto texts = ChildTexts(w);
+               EXPECT_EQ(std::count(texts.begin(), texts.end(), u"Time zone"), 1);
+               EXPECT_EQ(std::count(texts.begin(), texts.end(), u"Timezone"), 0);
+               EXPECT_EQ(std::count(texts.begin(), texts.end(), u"/"), 2);
+               EXPECT_EQ(Text(w, IDCANCEL), u"Cancel");
                VlmClickDlgItem(w, kMidSvPublicUser);  // sign in as a registered user
                EXPECT_TRUE(IsWindowEnabled(GetDlgItem(w, 1500)));
                EXPECT_EQ(Text(w, 1501), u"");  // a masked entry starts empty at print start
@@ -369,7 +392,7 @@ TEST_F(MidSvDialog, EntriesAreCheckedAndStoredEnciphered) {
   EXPECT_EQ(r->controlCount, 5);
   EXPECT_STREQ(r->settingName, "Campus");
   EXPECT_STREQ(r->screenId, "screen-7");
-  const InterimControl* c = r->controls;
+  const InterimUIItem* c = r->controls;
   EXPECT_EQ(Plain(c[0].value.string, 401, c[0].stringLength), "alice");
   EXPECT_EQ(Plain(c[1].value.string, 401, c[1].stringLength), "s3cret");
   EXPECT_EQ(memmem(r.get(), sizeof *r, "s3cret", 6), nullptr);

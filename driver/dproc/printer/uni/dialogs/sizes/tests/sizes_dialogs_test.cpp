@@ -546,6 +546,45 @@ TEST_F(SizeDialogs, UserPaperShorterThanWideIsRefused) {
   }
 }
 
+// ---- User Defined Paper in the model's words ------------------------------------------------------
+
+class LocalisedPaper : public SizeDialogs {
+ protected:
+  LocalisedPaper()
+      : SizeDialogs(pagetest::SiblingModel({{"entry Dlg_SetNupStyle elements\n",
+                                             "entry Dlg_UserPaper elements\n"
+                                             "  Dlg_UserPaper \"Custom Size\"\n"
+                                             "  UserPaper_Width \"Paper width\"\n"
+                                             "  UserPaper_Length \"Paper length\"\n"
+                                             "  UserPaper_Unit \"Units\"\n"
+                                             "  UserPaper_Inch \"Inches\"\n"
+                                             "end\n"
+                                             "entry Dlg_SetNupStyle elements\n"}})) {}
+};
+
+// The section's texts reach the dialog; a key it lacks keeps the template's text.
+TEST_F(LocalisedPaper, TheDialogShowsTheModelsTexts) {
+  Open();
+  std::u16string caption, width, length, unit, mm, inch;
+  Run(Popup_UserDefinedPaperDlg, {[&](HWND w) {
+    WCHAR text[128] = {};
+    GetWindowTextW(w, text, 128);
+    caption = text;
+    width = Text(w, ctl::kUserWidthLabel);
+    length = Text(w, ctl::kUserLengthLabel);
+    unit = Text(w, ctl::kUnitGroup);
+    mm = Text(w, ctl::kUnitMm);
+    inch = Text(w, ctl::kUnitInch);
+    Click(w, IDCANCEL);
+  }});
+  EXPECT_EQ(caption, u"Custom Size");
+  EXPECT_EQ(width, u"Paper width");
+  EXPECT_EQ(length, u"Paper length");
+  EXPECT_EQ(unit, u"Units");
+  EXPECT_EQ(mm, u"mm");
+  EXPECT_EQ(inch, u"Inches");
+}
+
 // ---- User Defined Paper, whole millimetres -------------------------------------------------------
 
 class WholeMmPaper : public SizeDialogs {

@@ -316,9 +316,10 @@ TEST(ConfigurePage, DeviceInformationPassword) {
   for (WCHAR c : work->szDevInfoPass) ASSERT_EQ(c, 0) << "the typed password is wiped when the page goes";
 }
 
-// A model with 65 installed options: the table is refused at load, the page
-// lists nothing and stores nothing past the DevOption's 64 indexes.
-TEST(ConfigurePage, SixtyFiveOptionsAreRefused) {
+// A model with 65 installed options keeps them all; the DevOption holds the
+// values of the first 64, so the page lists those and stores nothing past
+// the DevOption's 64 indexes.
+TEST(ConfigurePage, SixtyFiveOptionsListTheFirst64) {
   std::string rows, entries;
   for (int i = 0; i < 57; ++i) {  // the sample has 8
     const std::string k = "OpExtra" + std::to_string(i);
@@ -327,11 +328,15 @@ TEST(ConfigurePage, SixtyFiveOptionsAreRefused) {
   }
   UiLibrary ui(SiblingModel({{"  row key=DevAccountTrack text=\"Account track\"\nend",
                               "  row key=DevAccountTrack text=\"Account track\"\n" + rows + "end\n" + entries}}));
-  EXPECT_EQ(GetDeviceOptionTable(), nullptr);
+  ASSERT_NE(GetDeviceOptionTable(), nullptr);
+  EXPECT_EQ(CountDeviceOptions(GetDeviceOptionTable()), 65);
   HANDLE printer = ui.AddPrinter(u"Configure 65");
   ConfigureSheet s(printer);
-  EXPECT_EQ(SendMessageW(s.sheet.item(ctl::kDeviceOptionList), LB_GETCOUNT, 0, 0), 0);
+  HWND list = s.sheet.item(ctl::kDeviceOptionList);
+  EXPECT_NE(SendMessageW(list, LB_FINDSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(u"OpExtra55")), LB_ERR);
+  EXPECT_EQ(SendMessageW(list, LB_FINDSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(u"OpExtra56")), LB_ERR);
   const DevOption before = s.dev();
+  EXPECT_EQ(before.optionCount, 64u);
   SendMessageW(s.sheet.sheet(), PSM_APPLY, 0, 0);
   VlmDrainMessages(0);
   EXPECT_EQ(std::memcmp(before.optionIndex, s.dev().optionIndex, sizeof before.optionIndex), 0);

@@ -1,5 +1,8 @@
 // The loaders, the table registry, the section builds and the whole pass.
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "fixture.h"
@@ -195,19 +198,186 @@ end
   EXPECT_EQ(GetDispStringByKey(nullptr, "Keyed", "two", out, 8), 0);
 }
 
-TEST_F(Localize, RegistryHoldsTheTablesThePassNames) {
-  for (const char* name : {"Property_0", "Dlg_SetNupStyle", "Nup", "Nup.NoPoster", "NupStyle.Corner",
-                           "FontDownload", "Overlay_Switch", "Text_RGBProf.Full", "Graph_Destination"}) {
+struct PassRun {
+  LocalizeState state{};
+  std::vector<HGLOBAL> pools;
+  PassRun() {
+    for (HGLOBAL& p : state.pools) p = GlobalAlloc(GHND, MESSAGE_POOL_BYTES);
+  }
+  ~PassRun() {
+    for (HGLOBAL p : state.pools) GlobalFree(p);
+    if (state.model) DestroyDeviceDescription(state.model);
+    if (state.installedOptions) FreeDeviceOptionTable(state.installedOptions);
+    if (state.mediaTypeLists) FreeMediaTypeLists(state.mediaTypeLists);
+  }
+  std::string Slot(LocalizePool pool, int slot) {
+    auto* base = static_cast<WCHAR*>(GlobalLock(state.pools[pool]));
+    std::string text = U8(base + slot * MESSAGE_POOL_SLOT_UNITS);
+    GlobalUnlock(state.pools[pool]);
+    return text;
+  }
+};
+
+// Every table the pass loads into, copies or offers captions from.
+const char* const kPassTargets[] = {
+    "Property_0", "Dlg_SaveEasySet", "Dlg_SaveEasySet2", "Dlg_EditEasySet", "Dlg_EasySetOpt", "Dlg_ImportEasySet",
+    "Dlg_ExportEasySet", "Property_MT1", "Dlg_MyTab_Setting", "PgBar_MyTab_Waiting", "MyTab_Right_Menu",
+    "Dlg_MyTab_Management", "Property_1", "Dlg_UserPaper", "Dlg_MediaTypeAuto", "Dlg_MediaType", "Dlg_UserSetting",
+    "Dlg_AuthenticationSetting", "Dlg_AuthenticationSVSetting", "Dlg_InterimAuthenticSetting",
+    "Dlg_InterimAuthenticSetting.2", "ServerSetting", "InterimSSC", "Property_2", "Dlg_SetNupStyle",
+    "Dlg_SetBookletStyle", "Dlg_SetBindShift", "Dlg_SetImgShiftPrn", "Dlg_PrintPosition", "Nup", "Nup.All",
+    "Nup.NoPoster", "Nup.NoPoster2", "NupStyle", "NupStyle.Horizontal", "NupStyle.Vertical", "NupStyle.Corner",
+    "BindingEdge_PRN_Portrait", "BindingEdge_PRN_Landscape", "BindingEdge_MFP", "BorderLine", "BookletBinding_Port",
+    "BookletBinding_Land", "Property_12", "Dlg_PerfectBinding", "PBCoverMode", "PBCoverTray", "Dlg_TABImageShift",
+    "Property_3", "FrontCover", "FrontCover.2", "BackCover", "BackCover.2", "SeparatePage", "Dlg_PerPageSetting",
+    "PerPageSetting", "PerPageListStapleEnd", "PerPageListHolePunch", "PerPageListTabPaper",
+    "Dlg_PerPageEditListName", "Dlg_PerPagePunch", "Dlg_PerPageStaple", "Dlg_TabPaperSettings", "TabPaperNumofTab",
+    "Dlg_TabTextDetails", "PerPageTabPosition", "TabTextOrientation", "TabTextPositionV", "TabTextPositionH",
+    "TabTextFontStyle", "Property_4", "Property_4.2", "Dlg_HeaderFooter", "Dlg_HeaderFooter.2",
+    "Dlg_HeaderFooterEdit", "HFE_SelectDevSetting", "HFE_PagetoPrint", "HFE_TextColor", "HFE_HeaderPosition",
+    "HFE_FooterPosition", "Dlg_NumberingEdit", "Dlg_CopyProtect", "Dlg_CopyProtectDrvEdit", "Dlg_CopyProtectEdit",
+    "Dlg_CopyProtectEdit.2", "Dlg_CopyProtect2Edit", "Dlg_CreateOzuReru", "Dlg_ImportOzuReru", "Dlg_ManageOzuReru",
+    "Dlg_OverlayInfo", "Ovl_Pages", "Ovl_Placement", "Overlay_Switch", "Dlg_DevOverlayInfo", "DevOvlSurfaceSelName",
+    "DevOvlSurfaceSelName.2", "DevOvlSurfaceSelColor", "DevOvlSurfaceSelPlacement", "DevOvlBackSelColor",
+    "DevOvlBackSelPlacement", "DevOvlPages", "Dlg_DevOvlDevFile", "Dlg_Watermark", "WM_Style", "WM_Color", "WM_Box",
+    "HF_Type", "HF_PagetoPrint", "HF_Color", "HF_DatePagetoPrint", "HF_PrintPage", "NME_Type", "NME_PagetoPrint",
+    "NME_Color", "CP_FixedStamp", "CP_RecordStamp", "CP_Date", "CP_Time", "CP_Color", "CP_Pattern", "CP_PatternSize",
+    "CP_PatternOverWrite", "CP_Angle", "Dlg_DateTimeFormat", "DateFormat", "TimeFormat", "Dlg_DateTimePageEdit",
+    "Dlg_DateTimePageEdit.TYPE1", "Dlg_DateTimePageEdit.TYPE4", "DPE_DateTimePagetoPrint", "DPE_DateTimeColor",
+    "DPE_DateTimePosition", "DPE_PageNumPrintCover", "DPE_PageNumSkipPages", "DPE_PageNumColor",
+    "DPE_PageNumPosition", "Dlg_PageNumStartNum", "DPE_PN_PageNumFormat", "DPE_NumberingDensity",
+    "DPE_NumberingTextSize", "CPE_String", "CPE_String.Driver", "CPE_String.Saved", "CPE_TextSize", "CPE_TextAngle",
+    "CPE_CP_Effect", "CPE_CP_Placement", "CPE_CP_Pattern", "CPE_CP_Color", "CPE_SS_Placement", "CPE_SS_Color",
+    "CopyProtect_op", "CSE_String", "CSE_String.Saved", "CSE_TextSize", "CSE_TextAngle", "CSE_CP_Color",
+    "CSE_CP_Placement", "CSE_CP_Pattern", "CSE_CP_Effect", "Dlg_CPE_CP_ColorSetting", "Dlg_CPE_SS_ColorSetting",
+    "Dlg_CSE_CP_ColorSetting", "Dlg_DistributionNumEdit", "Property_6", "Dlg_ColorAdjust", "Dlg_ColorAdjust.2",
+    "Dlg_ColorAdjust.3", "Dlg_ColorAdjust.4", "Dlg_ColorAdjust.5", "Dlg_ColorAdjust.6", "Dlg_ColorAdjust.7",
+    "Dlg_ColorAdjust_T1", "ColAdj_RGBProf", "ColAdj_DestinationProf", "ColAdj_SimulationProf",
+    "ColAdj_Simu_CMYKGray", "Dlg_ICM", "Dlg_ColorSetting", "Dlg_ManageProfile", "Dlg_FontSetting", "ColorSetting",
+    "ColAdj_EachObject", "ColAdj_ColorMatchType", "ColAdj_PureBlack", "ColAdj_Screen", "ColAdj_Smoothing",
+    "ColAdj_MatchBalance", "ColAdj_ScreenSmooth", "TwoColors", "TwoColors.2", "Pattern", "EdgeType_op",
+    "PrintWithBlack_op", "BlackOverPrint_op", "ImageCompression", "FontDownload", "Property_Other",
+    "Dlg_VersionInfo", "ChkBlankRatio_op", "Pop_ChkBlankRatio", "Dlg_Overlay_SharedFolder",
+    "Dlg_Overlay_SharedFolderEdit", "Property_13", "Dlg_UserAuthenticationSetting", "Dlg_AccountTrackSetting",
+    "Dlg_EmailAddressSetting", "Property_10", "Dlg_PaperSourceTraySetting", "Dlg_AcquisitionSetting", "Tellarex",
+    "Property_11", "Dlg_CustomPaper", "Dlg_Consumables"};
+
+TEST_F(Localize, RegistryHoldsEveryTableThePassNames) {
+  for (const char* name : kPassTargets) {
     const LocalizedTable* t = FindLocalizedTable(name);
     ASSERT_NE(t, nullptr) << name;
-    EXPECT_GT(t->rowCount, 1u);
+    EXPECT_STREQ(t->name, name);
+    EXPECT_GT(t->rowCount, 1u) << name;
     if (t->kind == TableKind::Options) {
       EXPECT_EQ(OptionRowIn(t->rows, t->rowSize, 0)->rowSize, t->rowSize) << name;
+      EXPECT_EQ(OptionRowIn(t->rows, t->rowSize, t->rowCount - 1)->keyword[0], 0) << name;
+    } else {
+      EXPECT_EQ(reinterpret_cast<const DispStringItem*>(t->rows)[t->rowCount - 1].controlIds[0], 0u) << name;
     }
   }
   EXPECT_EQ(FindLocalizedTable("Nup")->rowSize, 146u);
   EXPECT_EQ(FindLocalizedTable("ServerSetting")->rowSize, 145u);
+  EXPECT_EQ(FindLocalizedTable("ColAdj_SimulationProf")->rowSize, 241u);
+  EXPECT_EQ(FindLocalizedTable("CPE_String.Saved")->rowCount, 17u);
   EXPECT_EQ(FindLocalizedTable("No_Such_Table"), nullptr);
+}
+
+// The tables that the pages and dialogs ask for by name, and the section the
+// pass fills each from (on a model with TYPE2 copy protect, colour
+// adjustment and the first date/time editor).
+const struct {
+  const char* table;
+  const char* section;
+} kDialogTables[] = {
+    {"Property_0", "Property_0"}, {"Property_1", "Property_1"}, {"Property_2", "Property_2"},
+    {"Property_3", "Property_3"}, {"Property_6", "Property_6"}, {"Property_10", "Property_10"},
+    {"Property_11", "Property_11"}, {"Property_12", "Property_12"}, {"Property_13", "Property_13"},
+    {"Property_Other", "Property_Other"}, {"Property_MT1", "Property_MT1"}, {"PgBar_MyTab_Waiting", "PgBar_MyTab_Waiting"},
+    {"MyTab_Right_Menu", "MyTab_Right_Menu"}, {"Dlg_MyTab_Setting", "Dlg_MyTab_Setting"},
+    {"Dlg_MyTab_Management", "Dlg_MyTab_Management"}, {"Dlg_SaveEasySet", "Dlg_SaveEasySet"},
+    {"Dlg_SaveEasySet2", "Dlg_SaveEasySet2"}, {"Dlg_EditEasySet", "Dlg_EditEasySet"},
+    {"Dlg_EasySetOpt", "Dlg_EasySetOpt"}, {"Dlg_ImportEasySet", "Dlg_ImportEasySet"},
+    {"Dlg_ExportEasySet", "Dlg_ExportEasySet"}, {"Dlg_UserPaper", "Dlg_UserPaper"},
+    {"Dlg_MediaTypeAuto", "Dlg_MediaTypeAuto"}, {"Dlg_MediaType", "Dlg_MediaType"},
+    {"Dlg_UserSetting", "Dlg_UserSetting"}, {"Dlg_AuthenticationSetting", "Dlg_AuthenticationSetting"},
+    {"Dlg_InterimAuthenticSetting", "Dlg_InterimAuthenticSetting"}, {"ServerSetting", "ServerSetting"},
+    {"Dlg_SetNupStyle", "Dlg_SetNupStyle"}, {"Dlg_SetBookletStyle", "Dlg_SetBookletStyle"},
+    {"Dlg_SetBindShift", "Dlg_SetBindShift"}, {"Dlg_SetImgShiftPrn", "Dlg_SetImgShiftPrn"},
+    {"Dlg_PrintPosition", "Dlg_PrintPosition"}, {"Nup", "Nup"}, {"NupStyle.Horizontal", "NupStyle"},
+    {"NupStyle.Vertical", "NupStyle"}, {"NupStyle.Corner", "NupStyle"}, {"BorderLine", "BorderLine"},
+    {"BookletBinding_Port", "BookletBinding_Port"}, {"BookletBinding_Land", "BookletBinding_Land"},
+    {"Dlg_PerfectBinding", "Dlg_PerfectBinding"}, {"PBCoverMode", "PBCoverMode"}, {"PBCoverTray", "PBCoverTray"},
+    {"Dlg_TABImageShift", "Dlg_TABImageShift"}, {"FrontCover", "FrontCover"}, {"FrontCover.2", "FrontCover"},
+    {"BackCover", "BackCover"}, {"BackCover.2", "BackCover"}, {"SeparatePage", "SeparatePage"},
+    {"Dlg_HeaderFooterEdit", "Dlg_HeaderFooterEdit"}, {"HFE_SelectDevSetting", "HFE_SelectDevSetting"},
+    {"Dlg_NumberingEdit", "Dlg_NumberingEdit"}, {"NME_Type", "NME_Type"}, {"NME_PagetoPrint", "NME_PagetoPrint"},
+    {"NME_Color", "NME_Color"}, {"Dlg_CopyProtect", "Dlg_CopyProtect"}, {"Dlg_CopyProtectEdit", "Dlg_CopyProtectEdit"},
+    {"Dlg_CopyProtect2Edit", "Dlg_CopyProtect2Edit"}, {"Dlg_CSE_CP_ColorSetting", "Dlg_CSE_CP_ColorSetting"},
+    {"CPE_CP_Pattern", "CPE_CP_Pattern"}, {"CSE_String", "CSE_String"},
+    {"CopyProtect_op", "CopyProtect_op"}, {"Dlg_ManageOzuReru", "Dlg_ManageOzuReru"},
+    {"Dlg_OverlayInfo", "Dlg_OverlayInfo"}, {"Ovl_Pages", "Ovl_Pages"}, {"Ovl_Placement", "Ovl_Placement"},
+    {"Dlg_DevOverlayInfo", "Dlg_DevOverlayInfo"}, {"Dlg_DevOvlDevFile", "Dlg_DevOvlDevFile"},
+    {"DevOvlSurfaceSelName", "DevOvlSurfaceSelName"}, {"Dlg_Watermark", "Dlg_Watermark"}, {"WM_Style", "WM_Style"},
+    {"WM_Box", "WM_Box"}, {"Dlg_DateTimeFormat", "Dlg_DateTimeFormat"}, {"DateFormat", "DateFormat"},
+    {"TimeFormat", "TimeFormat"}, {"Dlg_DateTimePageEdit.TYPE1", "Dlg_DateTimePageEdit"},
+    {"Dlg_PageNumStartNum", "Dlg_PageNumStartNum"}, {"DPE_PN_PageNumFormat", "DPE_PN_PageNumFormat"},
+    {"Dlg_OvlSharedFolder", "Dlg_OvlSharedFolder"}, {"Dlg_DistributionNumEdit", "Dlg_DistributionNumEdit"},
+    {"Dlg_ColorAdjust", "Dlg_ColorAdjust"}, {"Dlg_ColorAdjust.2", "Dlg_ColorAdjust"}, {"Dlg_ICM", "Dlg_ICM"},
+    {"Dlg_ManageProfile", "Dlg_ManageProfile"}, {"Dlg_FontSetting", "Dlg_FontSetting"}, {"TwoColors", "TwoColors"},
+    {"TwoColors.2", "TwoColors"}, {"Pattern", "Pattern"}, {"ImageCompression", "ImageCompression"},
+    {"FontDownload", "FontDownload"}, {"Dlg_VersionInfo", "Dlg_VersionInfo"}, {"Pop_ChkBlankRatio", "Pop_ChkBlankRatio"},
+    {"Dlg_UserAuthenticationSetting", "Dlg_UserAuthenticationSetting"},
+    {"Dlg_AccountTrackSetting", "Dlg_AccountTrackSetting"}, {"Dlg_EmailAddressSetting", "Dlg_EmailAddressSetting"},
+    {"Dlg_AcquisitionSetting", "Dlg_AcquisitionSetting"}, {"Tellarex", "Tellarex"},
+    {"Dlg_CustomPaper", "Dlg_CustomPaper"}, {"Dlg_Consumables", "Dlg_Consumables"},
+};
+
+// The first keyed row of a table (a display table's record or an option row).
+std::string FirstKey(const LocalizedTable* t) {
+  for (DWORD i = 0; i + 1 < t->rowCount; ++i) {
+    const char* key = t->kind == TableKind::DispStrings ? reinterpret_cast<const DispStringItem*>(t->rows)[i].key
+                                                        : OptionRowIn(t->rows, t->rowSize, i)->keyword;
+    if (key[0]) return key;
+  }
+  return {};
+}
+std::string TextOf(const LocalizedTable* t, const std::string& key) {
+  for (DWORD i = 0; i + 1 < t->rowCount; ++i) {
+    if (t->kind == TableKind::DispStrings) {
+      const DispStringItem& item = reinterpret_cast<const DispStringItem*>(t->rows)[i];
+      if (key == item.key) return U8(item.text);
+    } else if (OptionRecord* row = OptionRowIn(t->rows, t->rowSize, i); key == row->keyword) {
+      return U8(OptionRowName(row));
+    }
+  }
+  return "(no row)";
+}
+
+TEST_F(Localize, EveryTableADialogReadsIsFilledByThePass) {
+  std::map<std::string, std::set<std::string>> sections;
+  for (const auto& d : kDialogTables) {
+    const LocalizedTable* t = FindLocalizedTable(d.table);
+    ASSERT_NE(t, nullptr) << d.table;
+    ASSERT_FALSE(FirstKey(t).empty()) << d.table;
+    sections[d.section].insert(FirstKey(t));
+  }
+  std::string source =
+      "entry FeatureSetting table64\n  CopyProtect = TYPE2\n  Dlg_ColorAdjust = Enable\n"
+      "  DateTimePage_DlgType = TYPE1\nend\n";
+  for (const auto& [section, keys] : sections) {
+    source += "entry " + section + " elements\n";
+    for (const std::string& key : keys) source += "  " + key + " \"" + section + "/" + key + "\"\n";
+    source += "end\n";
+  }
+  Vpd vpd(source);
+  PassRun run;
+  LoadDispStringTablesFromFile(vpd.get(), nullptr, &run.state);
+  ASSERT_NE(run.state.model, nullptr);
+  for (const auto& d : kDialogTables) {
+    const LocalizedTable* t = FindLocalizedTable(d.table);
+    const std::string key = FirstKey(t);
+    EXPECT_EQ(TextOf(t, key), std::string(d.section) + "/" + key) << d.table;
+  }
 }
 
 // ---- the section builds -----------------------------------------------------------------------------
@@ -396,26 +566,6 @@ end
 
 // ---- the whole pass --------------------------------------------------------------------------------
 
-struct PassRun {
-  LocalizeState state{};
-  std::vector<HGLOBAL> pools;
-  PassRun() {
-    for (HGLOBAL& p : state.pools) p = GlobalAlloc(GHND, MESSAGE_POOL_BYTES);
-  }
-  ~PassRun() {
-    for (HGLOBAL p : state.pools) GlobalFree(p);
-    if (state.model) DestroyDeviceDescription(state.model);
-    if (state.installedOptions) FreeDeviceOptionTable(state.installedOptions);
-    if (state.mediaTypeLists) FreeMediaTypeLists(state.mediaTypeLists);
-  }
-  std::string Slot(LocalizePool pool, int slot) {
-    auto* base = static_cast<WCHAR*>(GlobalLock(state.pools[pool]));
-    std::string text = U8(base + slot * MESSAGE_POOL_SLOT_UNITS);
-    GlobalUnlock(state.pools[pool]);
-    return text;
-  }
-};
-
 TEST_F(Localize, PassOverTheSampleModel) {
   std::u16string path = vlmtest::U16(std::string(VLM_TEST_DRIVER_DIR) + "/VLMDRVXD.VPD");
   DataFile* file = DataFile_OpenW(reinterpret_cast<LPCWSTR>(path.c_str()));
@@ -494,9 +644,53 @@ TEST_F(Localize, PassOverTheSampleModel) {
   EXPECT_EQ(U8(GetVersionNoticeLine(0)), "QX380-2 Series printer driver");
   EXPECT_EQ(U8(GetVersionNoticeLine(2)), "");
 
+  // The per-page print types offer the model's lists of their kinds.
+  const PerPagePrintTypeRow* types = GetPerPagePrintTypeTable();
+  const DeviceDescription& model = *run.state.model;
+  ASSERT_NE(model.PerPageListPrintTypeList, nullptr);
+  const struct {
+    const char* key;
+    const OptionRecord* list;
+  } kinds[] = {{"PPS_PrintType", model.PerPageListPrintTypeList},
+               {"PPS_PaperSrc", model.PerPageListPaperSrcList},
+               {"PPS_Staple", model.PerPageListStapleList}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_STREQ(types[i].key, kinds[i].key);
+    EXPECT_EQ(types[i].kind, i + 1);
+    EXPECT_EQ(types[i].values, kinds[i].list) << kinds[i].key;
+  }
+  EXPECT_EQ(types[3].key[0], 0);
+
   EXPECT_EQ(ListOf("Overlay_Switch").size(), 5u);  // the model shares overlays
   EXPECT_EQ(GetShopSettings().consumablesShop, 0);
   EXPECT_EQ(GetWatermarkTables().builtIn[1].szKey, std::string("WM_Draft"));
+}
+
+// The per-page dialog's texts name the list columns, the print types and
+// the tab-paper view by key.
+TEST_F(Localize, PerPageCaptionsReachColumnsAndPrintTypes) {
+  Vpd vpd(R"vpd(
+entry Dlg_PerPageSetting elements
+  PerPageListNum "No."
+  PPS_Staple "Staple"
+  PPView_PageNumber "Page"
+end
+entry Dlg_TabPaperSettings elements
+  TabPaperViewTopSpace "Space above"
+  PPView_TabPositionNUM "Tab %d"
+end
+)vpd");
+  PassRun run;
+  LoadDispStringTablesFromFile(vpd.get(), nullptr, &run.state);
+  ASSERT_NE(run.state.model, nullptr);
+  EXPECT_EQ(U8(FindGlobalText("PerPageListNum")->text), "No.");
+  EXPECT_EQ(U8(FindGlobalText("PPView_PageNumber")->text), "Page");
+  EXPECT_EQ(U8(FindGlobalText("TabPaperViewTopSpace")->text), "Space above");
+  EXPECT_EQ(U8(FindGlobalText("PPView_TabPositionNUM")->text), "Tab %d");
+  EXPECT_EQ(U8(GetPerPagePrintTypeTable()[2].caption), "Staple");
+  EXPECT_EQ(U8(GetPerPagePrintTypeTable()[0].caption), "");
+  // This model has no per-page lists: no print type offers one.
+  EXPECT_EQ(GetPerPagePrintTypeTable()[0].values, nullptr);
 }
 
 TEST_F(Localize, PassWithoutAFileLeavesEverythingBuiltIn) {

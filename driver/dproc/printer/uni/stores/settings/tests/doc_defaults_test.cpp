@@ -3,13 +3,17 @@
 #include <vlmplat/windows.h>
 
 #include <cstring>
+#include <deque>
 #include <functional>
+#include <string>
 
 #include "fixture.h"
 #include "records/oemdev.h"
 #include "stores/settings/doc_defaults.h"
 #include "stores/settings/settings.h"
 #include "state/state.h"
+#include "stores/localize/localize.h"
+#include "stores/localize/tables.h"
 
 namespace {
 
@@ -31,6 +35,15 @@ entry PaperSize records paper_record default=A4
 end
 )VPD";
 
+// A model with copy protect of the given kind and dialog type whose
+// "CPE_StringTYPE3_op" defaults to `string`.
+const char* StampModel(const char* copyProtect, const char* dialogType, const char* string) {
+  static std::deque<std::string> sources;  // its strings never move
+  sources.push_back(std::string("entry FeatureSetting table64\n CopyProtect = ") + copyProtect +
+                    "\n CopyProtect_DlgType = " + dialogType + "\nend\nentry CPE_StringTYPE3_op elements default=" +
+                    string + "\n CPE_COPY\n CPE_MachineSetting3\nend\n");
+  return sources.back().c_str();
+}
 
 // Rows that show an unknown or missing entry keep the built-in value.
 const Case kCases[] = {
@@ -296,6 +309,25 @@ end
      [](const OEMDEV&, const DeviceDescription& d) { EXPECT_EQ(+d.ExcelJobCtrlDefault, 1); }},
     {"ExcelJobCtrlFromEntry", "entry ExcelJobCtrl records option_record default=X0\n row key=X0 id=0\nend\n", TRUE,
      nullptr, [](const OEMDEV&, const DeviceDescription& d) { EXPECT_EQ(+d.ExcelJobCtrlDefault, 0); }},
+    // The simple copy-protect dialog's default string: a string registered
+    // on the device is a recorded stamp, another a fixed one; the driver's
+    // own copy protect and other dialog types leave the stamp as built in.
+    {"StampStringRegisteredOnTheDevice", StampModel("Enable", "DriverTYPE3", "CPE_MachineSetting3"), TRUE, nullptr,
+     [](const OEMDEV& t, const DeviceDescription&) {
+       EXPECT_EQ(+t.nStampType, 1);
+       EXPECT_EQ(+t.nRecordStamp, 3);
+       EXPECT_EQ(+t.nFixedStamp, 1);
+     }},
+    {"StampStringFixed", StampModel("TYPE2", "TYPE3", "CPE_COPY"), TRUE, nullptr,
+     [](const OEMDEV& t, const DeviceDescription&) {
+       EXPECT_EQ(+t.nStampType, 0);
+       EXPECT_EQ(+t.nFixedStamp, 2);
+       EXPECT_EQ(+t.nRecordStamp, 1);
+     }},
+    {"StampStringOfOtherDialogTypesIgnored", StampModel("Enable", "DriverTYPE2", "CPE_MachineSetting3"), TRUE,
+     nullptr, [](const OEMDEV& t, const DeviceDescription&) { EXPECT_EQ(+t.nStampType, 0); EXPECT_EQ(+t.nRecordStamp, 1); }},
+    {"StampStringOfTheDriversCopyProtectIgnored", StampModel("Driver", "DriverTYPE3", "CPE_MachineSetting3"), TRUE,
+     nullptr, [](const OEMDEV& t, const DeviceDescription&) { EXPECT_EQ(+t.nStampType, 0); EXPECT_EQ(+t.nRecordStamp, 1); }},
     {"CoverTraysFromTrayTable", "entry FCoverTray elements default=Nowhere\n Nowhere\nend\n", TRUE, nullptr,
      [](const OEMDEV& t, const DeviceDescription&) { EXPECT_EQ(+t.nFrontCoverTray, 32767); }},
 };
@@ -316,6 +348,36 @@ TEST_P(DocDefaults, Rule) {
 
 INSTANTIATE_TEST_SUITE_P(Rules, DocDefaults, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The cover modes start at the first cover of the list the model's cover
+// switches choose, and the setting items of the modes find that list.
+TEST(DocDefaults, CoverModesAndTheirLists) {
+  const struct {
+    const char* switches;
+    int front, back;
+    const char *frontList, *backList;
+  } cases[] = {
+      {"FCoverPrint = Driver\n BCoverPrint = Device", 1, 4, "FrontCover", "BackCover.2"},
+      {"FCoverPrint = Device\n BCoverPrint = Driver", 4, 1, "FrontCover.2", "BackCover"},
+      {"OHPPrint = Driver", 4, 4, "FrontCover.2", "BackCover.2"},
+  };
+  for (const auto& c : cases) {
+    vlmtest::TempSysRoot root;
+    vlmtest::TempDir folder;
+    LoadedModel model(CompileDescription(folder, std::string("entry FeatureSetting table64\n ") + c.switches + "\nend\n"));
+    ResetLocalizedTables();
+    ResetSettingsTemplates();
+    LoadDocDefaults(model.file, model.desc, TRUE, nullptr, nullptr, nullptr);
+    EXPECT_EQ(+GetDocumentTemplate()->nFrontCoverMode, c.front) << c.switches;
+    EXPECT_EQ(+GetDocumentTemplate()->nBackCoverMode, c.back) << c.switches;
+    EXPECT_EQ(FindOptionRows("FrontCover_op"), FindOptionRows(c.frontList)) << c.switches;
+    EXPECT_EQ(FindOptionRows("BackCover_op"), FindOptionRows(c.backList)) << c.switches;
+    EXPECT_EQ(FindOptionRows("FrontCover_op")->id, c.front);
+  }
+  ResetLocalizedTables();
+  ResetSettingsTemplates();
+  EXPECT_EQ(FindOptionRows("BackCover_op"), FindOptionRows("BackCover"));
+}
 
 TEST(DocDefaults, EmptyDescriptionChangesOnlyTheComputedFields) {
   vlmtest::TempSysRoot root;
