@@ -18,7 +18,7 @@ bool DapiPrintSupport() { return Dui().desc && Dui().desc->DAPI_PrintSupport != 
 
 // The device query at initialisation: only when the record acquires its
 // options automatically and the device-API side of VLMDRVXU is there.
-void PrinterEventBidiInit(FullDMode* record, HANDLE printer, LPCWSTR printerName, bool store) {
+void UdcPrinterEventBidiInit(FullDMode* record, HANDLE printer, LPCWSTR printerName, bool store) {
   const DuiState& s = Dui();
   if (!record->devDMode.devOption.autoAcquisition || !s.qapiComCreate || !s.qapiComDelete ||
       !s.bidiPrinterEventInitialize)
@@ -91,7 +91,7 @@ VLM_EXPORT BOOL _UduPrinterEventInitialize(LPCWSTR printerName) {
   auto* record = static_cast<FullDMode*>(GlobalAlloc(GPTR, sizeof(FullDMode)));
   if (record) {
     UdcResetDMode(record, printer, printerName);
-    PrinterEventBidiInit(record, printer, printerName, false);
+    UdcPrinterEventBidiInit(record, printer, printerName, false);
     UdcWritePrivateDevMode(record, printer, printerName);
     GlobalFree(record);
   }

@@ -73,7 +73,7 @@ void CopyPrinterName(PropSheetData* context, HANDLE printer, LPCWSTR given) {
 
 // Titles from the model's display texts through VLMDRVXU, loaded separately
 // from this library's folder; without it or its export no title is set.
-void SetPageTitles(PropSheetData* context) {
+void UdcSetPageTitles(PropSheetData* context) {
   WCHAR path[MAX_PATH];
   if (!SiblingPath(u"VLMDRVXU.DLL", path)) return;
   HMODULE ui = LoadLibraryW(path);
@@ -93,7 +93,7 @@ void SetPageTitles(PropSheetData* context) {
 
 enum class ResetKind { Create, Destroy };
 
-void ResetSheetState(PropSheetData* context, ResetKind kind) {
+void UdcResetSheetState(PropSheetData* context, ResetKind kind) {
   UIWorkAreaNative& work = context->native.work;
   if (kind == ResetKind::Destroy) {
     if (work.pDevHeaderFooter) GlobalFree(work.pDevHeaderFooter);
@@ -259,7 +259,7 @@ void UdcBuildPageTable(PropSheetData* context, LPCWSTR printerName, LONG mode) {
     record.flags = kPageFlagHelp;
     context->native.pageProcs[i] = UdcPageTrampoline(set.pageIds[i]);
   }
-  SetPageTitles(context);
+  UdcSetPageTitles(context);
   lstrcpynW(context->helpFileName, u"VLMDRVX_.HLP", 260);
   context->changeFlags = 0;
   context->work.bMyTabEnabled = set.myTabShown;
@@ -319,7 +319,7 @@ PropSheetData* UdcCreateSheetContext(const DOCUMENTPROPERTYHEADER* document, con
   }
   context->native.treeTables = tables;
   context->native.treeHeap = tables->heap;
-  ResetSheetState(context, ResetKind::Create);
+  UdcResetSheetState(context, ResetKind::Create);
 
   // The spreadsheet value of the user, else the model's default (and the
   // user's printer key made for it).
@@ -345,7 +345,7 @@ PropSheetData* UdcCreateSheetContext(const DOCUMENTPROPERTYHEADER* document, con
 
 void UdcDestroySheetContext(PropSheetData* context) {
   if (!context) return;
-  ResetSheetState(context, ResetKind::Destroy);
+  UdcResetSheetState(context, ResetKind::Destroy);
   if (auto* tables = static_cast<TreeTables*>(context->native.treeTables)) UdcTreeTableFree(tables);
   HeapDestroy(context->native.heap);
 }
