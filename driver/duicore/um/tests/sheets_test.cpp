@@ -566,4 +566,52 @@ TEST_F(SheetLibrary, PrinterEventsAndUpgrade) {
   EXPECT_EQ(GetFileAttributesW((std::u16string(system) + u"\\VLMDrvAPIIF.DLL").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// The printer's initialisation stores the device address its port gives,
+// when it is one a device can have; a local port gives none.
+TEST_F(SheetLibrary, InitialisationStoresAValidDeviceAddress) {
+  Attach(false);
+  struct Case {
+    const char16_t* printer;
+    const char16_t* port;
+    const char16_t* monitor;
+    const char16_t* address;  // the port's configuration
+    const char16_t* stored;   // null: nothing stored
+  } cases[] = {
+      {u"IPv4", u"IP_a", u"Standard TCP/IP Port", u"192.0.2.44", u"192.0.2.44"},
+      {u"host name", u"LPR_b", u"LPR Port", u"printsrv.example.com", u"printsrv.example.com"},
+      {u"IPv6 and port", u"IP_c", u"Standard TCP/IP Port", u"[2001:db8::7]:9100", u"[2001:db8::7]:9100"},
+      {u"IPP port name", u"http://printsrv:631/ipp/office", u"Internet Port", nullptr, u"printsrv:631"},
+      {u"a blank", u"IP_d", u"Standard TCP/IP Port", u"192.0.2.1 evil", nullptr},
+      {u"a quote", u"IP_e", u"Standard TCP/IP Port", u"host\";rm", nullptr},
+      {u"a path", u"IP_f", u"Standard TCP/IP Port", u"host/admin", nullptr},
+      {u"a port out of range", u"IP_g", u"Standard TCP/IP Port", u"host:70000", nullptr},
+      {u"USB", u"USB001", u"USB Monitor", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(vlmtest::U8(c.printer));
+    VlmPortSetup port = {c.port, c.monitor, c.address, nullptr};
+    ASSERT_TRUE(VlmAddPort(&port));
+    VlmPrinterSetup setup = {c.printer, u"QX380-2 Series", c.port, PRINTER_ATTRIBUTE_LOCAL};
+    ASSERT_TRUE(VlmAddPrinter(&setup));
+    EXPECT_TRUE(DrvPrinterEvent(const_cast<LPWSTR>(c.printer), PRINTER_EVENT_INITIALIZE, 0, 0));
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(c.printer), &h, nullptr));
+    WCHAR value[] = u"IPAddress";
+    WCHAR text[300] = {};
+    DWORD type = 0, needed = 0;
+    const DWORD rc = GetPrinterDataW(h, value, &type, reinterpret_cast<LPBYTE>(text), sizeof text, &needed);
+    ClosePrinter(h);
+    // Stored again unchanged, the address is reported as held.
+    EXPECT_EQ(UdcSaveDeviceAddress(c.printer), c.stored != nullptr);
+    if (!c.stored) {
+      EXPECT_EQ(rc, DWORD(ERROR_FILE_NOT_FOUND));
+      continue;
+    }
+    ASSERT_EQ(rc, DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(type, DWORD(REG_SZ));
+    EXPECT_EQ(std::u16string(text), c.stored);
+    EXPECT_EQ(needed, (std::char_traits<char16_t>::length(c.stored) + 1) * sizeof(WCHAR));  // with its terminator
+  }
+}
+
 }  // namespace
