@@ -91,6 +91,19 @@ void UdcSetPageTitles(PropSheetData* context) {
   FreeLibrary(ui);
 }
 
+// Windows 2000's printers folder asks for the printing preferences as a
+// plain document sheet, with one DEVMODE for input and output and no output
+// size.
+bool IsExplorerPreferences(const DOCUMENTPROPERTYHEADER* document) {
+  if (UdcOsVersion() != 103 || document->pdmIn != document->pdmOut || document->cbOut != 0) return false;
+  WCHAR host[MAX_PATH] = {}, windows[MAX_PATH] = {}, explorer[MAX_PATH + 16] = {};
+  const DWORD hostLength = GetModuleFileNameW(nullptr, host, MAX_PATH);
+  const UINT windowsLength = GetWindowsDirectoryW(windows, MAX_PATH);
+  if (hostLength == 0 || hostLength >= MAX_PATH || windowsLength == 0 || windowsLength >= MAX_PATH) return false;
+  wsprintfW(explorer, u"%s\\explorer.exe", windows);
+  return lstrcmpiW(host, explorer) == 0;
+}
+
 enum class ResetKind { Create, Destroy };
 
 void UdcResetSheetState(PropSheetData* context, ResetKind kind) {
@@ -247,6 +260,7 @@ void UdcBuildPageTable(PropSheetData* context, LPCWSTR printerName, LONG mode) {
     set = UdcChoosePages(mode, 0, 0, 0, Dui().desc);
   } else {
     const LONG callerClass = UdcCallerClass(SheetHandle(context->hPrinter), printerName);
+    if (Dui().desc) Dui().desc->MyTabCallerClass = static_cast<BYTE>(callerClass);
     const DevOption& option = context->working.devDMode.devOption;
     set = UdcChoosePages(mode, callerClass, DevOptionByte(option, kDevOptionMyTabOpenMode),
                          DevOptionByte(option, kDevOptionMyTabSameForAll), Dui().desc);
@@ -292,6 +306,8 @@ PropSheetData* UdcCreateSheetContext(const DOCUMENTPROPERTYHEADER* document, con
     context->mode = (document->fMode & DM_ADVANCED)       ? kSheetModeAdvanced
                     : (document->fMode & DM_USER_DEFAULT) ? kSheetModePreferences
                                                           : kSheetModeDocument;
+    if (context->mode == kSheetModeDocument && IsExplorerPreferences(document))
+      context->mode = kSheetModePreferences;
     context->permission = (document->fMode & DM_NOPERMISSION) ? 0 : 1;
     context->documentModeFlags = document->fMode;
   } else {

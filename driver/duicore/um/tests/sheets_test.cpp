@@ -186,6 +186,69 @@ TEST_F(SheetLibrary, ModesAndPermissionFromTheHeaders) {
   }
 }
 
+// Windows 2000's printers folder opens the printing preferences as a plain
+// document sheet: one DEVMODE in and out, no output size, from its own
+// explorer.exe. Anything else stays a document sheet.
+TEST_F(SheetLibrary, ExplorerOnWindows2000OpensThePrintingPreferences) {
+  Attach(false);
+  WCHAR windows[MAX_PATH];
+  ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+  const std::u16string explorer = std::u16string(windows) + u"\\explorer.exe";
+  std::u16string shouting = explorer;
+  for (char16_t& c : shouting) c = (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+  std::vector<BYTE> one(kFullDModeSize, 0), other(kFullDModeSize, 0);
+  auto* dm = reinterpret_cast<DEVMODEW*>(one.data());
+  struct Case {
+    const char* name;
+    DWORD minor;
+    std::u16string host;
+    DEVMODEW* out;
+    DWORD cbOut;
+    LONG mode;
+  } cases[] = {
+      {"explorer on Windows 2000", 0, explorer, dm, 0, kSheetModePreferences},
+      {"its name in capitals", 0, shouting, dm, 0, kSheetModePreferences},
+      {"Windows XP", 1, explorer, dm, 0, kSheetModeDocument},
+      {"another program", 0, u"C:\\Office\\WINWORD.EXE", dm, 0, kSheetModeDocument},
+      {"an explorer elsewhere", 0, u"C:\\Tools\\explorer.exe", dm, 0, kSheetModeDocument},
+      {"two DEVMODEs", 0, explorer, reinterpret_cast<DEVMODEW*>(other.data()), 0, kSheetModeDocument},
+      {"an output size", 0, explorer, dm, kFullDModeSize, kSheetModeDocument},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VlmSetSystemVersion(5, c.minor, VER_PLATFORM_WIN32_NT);
+    VlmSetProcessImageName(c.host.c_str());
+    DOCUMENTPROPERTYHEADER header = {28, 0, printer_, name(), dm, c.out, c.cbOut, 0};
+    PropSheetData* s = UdcCreateSheetContext(&header, nullptr);
+    VlmSetProcessImageName(nullptr);
+    VlmResetSystemVersion();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->mode, c.mode);
+    EXPECT_EQ(s->documentModeFlags, 0u);
+    UdcDestroySheetContext(s);
+  }
+}
+
+// Building a document sheet writes the caller's class into the model.
+TEST_F(SheetLibrary, DocumentSheetWritesTheCallerClassIntoTheModel) {
+  Attach(false);
+  ASSERT_NE(Dui().desc, nullptr);
+  struct Case {
+    BOOL admin;
+    BYTE callerClass;
+  } cases[] = {{FALSE, kCallerUser}, {TRUE, kCallerAdministrator}};
+  for (const Case& c : cases) {
+    Dui().desc->MyTabCallerClass = 9;
+    VlmSetUserIsAdmin(c.admin);
+    DOCUMENTPROPERTYHEADER header = {28, 0, printer_, name(), nullptr, nullptr, 0, DM_USER_DEFAULT};
+    PropSheetData* s = UdcCreateSheetContext(&header, nullptr);
+    VlmSetUserIsAdmin(TRUE);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Dui().desc->MyTabCallerClass, c.callerClass) << c.admin;
+    UdcDestroySheetContext(s);
+  }
+}
+
 // A common UI of our own for driving the sheet procedure by hand: it keeps
 // the pages it is given.
 std::vector<HPROPSHEETPAGE> g_pages;
