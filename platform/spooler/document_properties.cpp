@@ -11,13 +11,7 @@
 
 using namespace vlmplat;
 
-namespace {
-
-using DrvDocumentPropertiesFn = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);
-
-// The configuration library of the printer's driver (its file from the
-// driver record), or null with the last error set.
-HMODULE LoadConfigLibrary(HANDLE printer) {
+HMODULE vlmplat::LoadPrinterConfigLibrary(HANDLE printer) {
   DWORD needed = 0;
   GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
   if (needed == 0) return nullptr;
@@ -30,6 +24,10 @@ HMODULE LoadConfigLibrary(HANDLE printer) {
   }
   return LoadLibraryW(info->pConfigFile);
 }
+
+namespace {
+
+using DrvDocumentPropertiesFn = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);
 
 // The spooler's sheet around a driver's, as Windows' spooler runs it: the
 // driver's sheet procedure is added inside, and the sheet is captioned with
@@ -50,7 +48,7 @@ LONG SpoolerSheetProc(PROPSHEETUI_INFO* info, LPARAM lParam) {
   switch (info->Reason) {
     case PROPSHEETUI_REASON_INIT: {
       info->UserData = reinterpret_cast<ULONG_PTR>(sheet);
-      sheet->config = LoadConfigLibrary(sheet->printer);
+      sheet->config = LoadPrinterConfigLibrary(sheet->printer);
       auto proc = sheet->config ? reinterpret_cast<PFNPROPSHEETUI>(
                                       reinterpret_cast<void*>(GetProcAddress(sheet->config, sheet->driverProc)))
                                 : nullptr;

@@ -1,5 +1,6 @@
 // The printer's default DEVMODE as SetPrinterW levels 2 and 8 store it, the
 // small PRINTER_INFO levels 4 and 5, and the printer-driver directory.
+// (Level 7, publishing, is publishing.cpp.)
 #include "spooler/printer_devmode.h"
 
 #include <vlmplat/registry.h>
@@ -87,14 +88,19 @@ BOOL SetUserDevMode(HANDLE printer, const DEVMODEW* dm) {
   return rc == ERROR_SUCCESS ? TRUE : Fail(static_cast<DWORD>(rc));
 }
 
+std::u16string LocalPrinterKeyPath(const std::u16string& name) {
+  return u"System\\CurrentControlSet\\Control\\Print\\Printers\\" + name;
+}
+
 void RegisterLocalPrinterKey(const std::u16string& name, bool add) {
-  std::u16string path = u"System\\CurrentControlSet\\Control\\Print\\Printers\\" + name;
+  const std::u16string path = LocalPrinterKeyPath(name);
   if (add) {
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
                         &key, nullptr) == ERROR_SUCCESS)
       RegCloseKey(key);
   } else {
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, (path + u"\\DsDriver").c_str());
     RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str());
   }
 }
@@ -126,8 +132,9 @@ using namespace vlmplat;
 
 BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
   if (command != 0) return Fail(ERROR_INVALID_PARAMETER);
-  if (level != 2 && level != 8 && level != 9) return Fail(ERROR_INVALID_LEVEL);
+  if (level != 2 && level != 7 && level != 8 && level != 9) return Fail(ERROR_INVALID_LEVEL);
   if (!info) return Fail(ERROR_INVALID_PARAMETER);
+  if (level == 7) return SetPrinterPublishing(printer, reinterpret_cast<const PRINTER_INFO_7W*>(info));
   if (level == 9) return SetUserDevMode(printer, reinterpret_cast<const PRINTER_INFO_9W*>(info)->pDevMode);
   DbSession s;
   PrinterRow row;

@@ -317,3 +317,109 @@ TEST(SystemRootFaults, DamagedDatabaseIsNamedAndKept) {
   std::fclose(f);
   EXPECT_EQ(kept, junk);
 }
+
+// Level 7: publishing needs administer access and one known action; each
+// action but withdrawing refreshes what is published of the driver from its
+// configuration library, a capability it stops answering leaving nothing.
+TEST_F(Spooler, PublishingRefreshesTheDriversProperties) {
+  const std::u16string folder = vlmtest::U16(VLMTEST_MODULE_DIR);
+  std::u16string name = u"Test Driver", driver = folder + u"/VLMTESTOK.DLL", data = folder + u"/DATA.BIN";
+  DRIVER_INFO_2W record{3, name.data(), nullptr, driver.data(), data.data(), driver.data()};
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&record)));
+  VlmPrinterSetup setup{u"Published", u"Test Driver", u"LPT1:", PRINTER_ATTRIBUTE_LOCAL};
+  ASSERT_TRUE(VlmAddPrinter(&setup));
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS}, use{nullptr, nullptr, PRINTER_ACCESS_USE};
+  WCHAR printerName[] = u"Published";
+  HANDLE h = nullptr, user = nullptr;
+  ASSERT_TRUE(OpenPrinterW(printerName, &h, &all));
+  ASSERT_TRUE(OpenPrinterW(printerName, &user, &use));
+  auto set = [](HANDLE printer, DWORD action) {
+    PRINTER_INFO_7W info{nullptr, action};
+    return SetPrinterW(printer, 7, reinterpret_cast<LPBYTE>(&info), 0);
+  };
+  const std::u16string key = u"System\\CurrentControlSet\\Control\\Print\\Printers\\Published\\DsDriver";
+  auto value = [&](const char16_t* v, DWORD* type) {
+    std::vector<BYTE> out(512);
+    DWORD size = DWORD(out.size());
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return std::vector<BYTE>();
+    const bool found = RegQueryValueExW(k, v, nullptr, type, out.data(), &size) == ERROR_SUCCESS;
+    RegCloseKey(k);
+    out.resize(found ? size : 0);
+    return out;
+  };
+  auto attributes = [&] {
+    DWORD needed = 0;
+    GetPrinterW(h, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buf(needed);
+    EXPECT_TRUE(GetPrinterW(h, 2, buf.data(), needed, &needed));
+    return reinterpret_cast<PRINTER_INFO_2W*>(buf.data())->Attributes;
+  };
+
+  struct Refused {
+    HANDLE printer;
+    DWORD action, error;
+  } refused[] = {{user, DSPRINT_UPDATE, ERROR_ACCESS_DENIED},
+                 {h, DSPRINT_PENDING, ERROR_INVALID_PARAMETER},
+                 {h, DSPRINT_PUBLISH | DSPRINT_UPDATE, ERROR_INVALID_PARAMETER},
+                 {h, 0, ERROR_INVALID_PARAMETER}};
+  for (const Refused& r : refused) {
+    EXPECT_FALSE(set(r.printer, r.action)) << r.action;
+    EXPECT_EQ(GetLastError(), r.error) << r.action;
+  }
+  DWORD type = 0;
+  EXPECT_TRUE(value(u"printCollate", &type).empty());
+
+  // Updating a printer not published refreshes the driver's values only.
+  ASSERT_TRUE(set(h, DSPRINT_UPDATE));
+  EXPECT_EQ(attributes(), DWORD(PRINTER_ATTRIBUTE_LOCAL));
+  EXPECT_EQ(value(u"printCollate", &type), std::vector<BYTE>{1});
+  EXPECT_EQ(type, DWORD(REG_BINARY));
+  EXPECT_EQ(value(u"printDuplexSupported", &type), std::vector<BYTE>{0});
+  std::vector<BYTE> copies = value(u"printMaxCopies", &type);
+  ASSERT_EQ(copies.size(), 4u);
+  EXPECT_EQ(type, DWORD(REG_DWORD));
+  EXPECT_EQ(copies[0] | copies[1] << 8, 999);
+  std::vector<BYTE> dpi = value(u"printMaxResolutionSupported", &type);
+  ASSERT_EQ(dpi.size(), 4u);
+  EXPECT_EQ(dpi[0] | dpi[1] << 8, 1200);
+  auto text = [](const std::vector<BYTE>& bytes) {
+    return std::u16string(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
+  };
+  EXPECT_EQ(text(value(u"printMediaSupported", &type)), std::u16string(u"A4\0Letter\0\0", 11));
+  EXPECT_EQ(type, DWORD(REG_MULTI_SZ));
+  EXPECT_EQ(text(value(u"printOrientationsSupported", &type)), std::u16string(u"PORTRAIT\0LANDSCAPE\0\0", 20));
+  EXPECT_EQ(text(value(u"printRateUnit", &type)), std::u16string(u"LinesPerMinute\0", 15));
+  EXPECT_TRUE(value(u"printStaplingSupported", &type).empty());  // not answered
+  EXPECT_TRUE(value(u"printPagesPerMinute", &type).empty());
+
+  // The driver now staples: published, the value follows; withdrawn, the
+  // values stay as the spooler keeps them, until the next update.
+  DWORD one = 1, zero = 0;
+  WCHAR stapler[] = u"Stapler";
+  ASSERT_EQ(SetPrinterDataW(h, stapler, REG_DWORD, reinterpret_cast<LPBYTE>(&one), 4), DWORD(ERROR_SUCCESS));
+  ASSERT_TRUE(set(h, DSPRINT_PUBLISH));
+  EXPECT_EQ(attributes(), DWORD(PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_PUBLISHED));
+  EXPECT_EQ(value(u"printStaplingSupported", &type), std::vector<BYTE>{1});
+  ASSERT_EQ(SetPrinterDataW(h, stapler, REG_DWORD, reinterpret_cast<LPBYTE>(&zero), 4), DWORD(ERROR_SUCCESS));
+  ASSERT_TRUE(set(h, DSPRINT_UNPUBLISH));
+  EXPECT_EQ(attributes(), DWORD(PRINTER_ATTRIBUTE_LOCAL));
+  EXPECT_EQ(value(u"printStaplingSupported", &type), std::vector<BYTE>{1});
+  ASSERT_TRUE(set(h, DSPRINT_REPUBLISH));
+  EXPECT_EQ(attributes(), DWORD(PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_PUBLISHED));
+  EXPECT_EQ(value(u"printStaplingSupported", &type), std::vector<BYTE>{0});
+
+  // A driver without a configuration library refreshes nothing; deleting the
+  // printer takes its values with it.
+  HANDLE office = Open(PRINTER_ALL_ACCESS);
+  EXPECT_TRUE(set(office, DSPRINT_UPDATE));
+  ClosePrinter(office);
+  ClosePrinter(user);
+  ClosePrinter(h);
+  ASSERT_TRUE(VlmDeletePrinter(u"Published"));
+  EXPECT_TRUE(value(u"printCollate", &type).empty());
+  HKEY gone = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"System\\CurrentControlSet\\Control\\Print\\Printers\\Published", 0,
+                          KEY_READ, &gone),
+            ERROR_FILE_NOT_FOUND);
+}

@@ -2,6 +2,7 @@
 // function. Built twice, once with a DllMain that refuses to attach.
 #include <vlmplat/windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "bitmap_resources.h"
@@ -13,6 +14,35 @@ static void Record(const std::string& event) {
 }
 
 VLM_EXPORT int TestModuleAdd(int a, int b) { return a + b; }
+
+// As a printer driver's configuration library: a few capabilities, the
+// stapler's from the printer's data "Stapler" (none while it is missing).
+VLM_EXPORT DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR, WORD index, void* output, DEVMODEW*) {
+  static const char16_t kPapers[2][64] = {u"A4", u"Letter"};
+  static const LONG kResolutions[] = {600, 600, 1200, 600};
+  switch (index) {
+    case DC_COLLATE: return 1;
+    case DC_DUPLEX: return 0;
+    case DC_COPIES: return 999;
+    case DC_ORIENTATION: return 90;
+    case DC_PRINTRATEUNIT: return 3;
+    case DC_PAPERNAMES:
+      if (output) std::memcpy(output, kPapers, sizeof kPapers);
+      return 2;
+    case DC_ENUMRESOLUTIONS:
+      if (output) std::memcpy(output, kResolutions, sizeof kResolutions);
+      return 2;
+    case DC_STAPLE: {
+      DWORD value = 0, type = 0, needed = 0;
+      WCHAR name[] = u"Stapler";
+      if (GetPrinterDataW(printer, name, &type, reinterpret_cast<LPBYTE>(&value), sizeof value, &needed) !=
+          ERROR_SUCCESS)
+        return DWORD(-1);
+      return value;
+    }
+    default: return DWORD(-1);
+  }
+}
 
 #if VLMTEST_ATTACH_RESULT
 // The accepting module also carries a version resource and bitmap resources;

@@ -104,7 +104,9 @@ struct DeviceDescription {
   LONG AccountTrackSetting, MultiDepartmentMng, EmailNotify, TreeDomainName, ExpenseCode,
       ExpenseCodePassword, Watermark_DrawType, Dlg_MediaType, InterimAuthenticSetting, VLPJLVer,
       PPS_LVEditLines, UseDeviceLinkProfile;
-  BYTE reserved8;
+  // The caller class of the last document sheet built (0 administrator,
+  // 1 user, 2 client); no key sets it.
+  BYTE MyTabCallerClass;
   // My Tab rights: 0 none, 1 on, 2 only.
   BYTE MyTab_Open, MyTab_Open_User, MyTab_Open_Client, MyTab_Edit, MyTab_Edit_User, MyTab_Edit_Client;
   LONG MyTab_Management;

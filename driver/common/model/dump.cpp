@@ -255,7 +255,7 @@ void DumpDeviceDescription(std::string& out, const DeviceDescription* desc) {
   Number(out, "VLPJLVer", d.VLPJLVer);
   Number(out, "PPS_LVEditLines", d.PPS_LVEditLines);
   Number(out, "UseDeviceLinkProfile", d.UseDeviceLinkProfile);
-  Number(out, "reserved8", d.reserved8);
+  Number(out, "MyTabCallerClass", d.MyTabCallerClass);
   Number(out, "MyTab_Open", d.MyTab_Open);
   Number(out, "MyTab_Open_User", d.MyTab_Open_User);
   Number(out, "MyTab_Open_Client", d.MyTab_Open_Client);

@@ -97,6 +97,86 @@ bool PortIsNetworkAttached(LPCWSTR server, const Text& port) {
   return false;
 }
 
+bool AllOf(const std::string& s, bool (*allowed)(char)) {
+  for (char c : s)
+    if (!allowed(c)) return false;
+  return true;
+}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsLabelChar(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_'; }
+bool IsZoneChar(char c) { return IsLabelChar(c) || c == '.'; }
+
+std::vector<std::string> Split(const std::string& s, char at) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (size_t i = s.find(at); i != std::string::npos; i = s.find(at, from)) {
+    parts.push_back(s.substr(from, i - from));
+    from = i + 1;
+  }
+  parts.push_back(s.substr(from));
+  return parts;
+}
+
+bool IsPort(const std::string& s) {
+  if (s.empty() || s.size() > 5 || !AllOf(s, IsDigit)) return false;
+  const long port = std::stol(s);
+  return port >= 1 && port <= 65535;
+}
+
+bool IsIpv4(const std::string& s) {
+  const std::vector<std::string> parts = Split(s, '.');
+  if (parts.size() != 4) return false;
+  for (const std::string& p : parts)
+    if (p.empty() || p.size() > 3 || !AllOf(p, IsDigit) || std::stoi(p) > 255) return false;
+  return true;
+}
+
+bool IsHostName(const std::string& s) {
+  std::string name = s;
+  if (!name.empty() && name.back() == '.') name.pop_back();  // the root's dot
+  if (name.empty() || name.size() > 253) return false;
+  for (const std::string& label : Split(name, '.'))
+    if (label.empty() || label.size() > 63 || !AllOf(label, IsLabelChar) || label.front() == '-' ||
+        label.back() == '-')
+      return false;
+  return true;
+}
+
+// Colon-separated groups of 1 to 4 hexadecimal digits (with `ipv4Last` the
+// last one may be an IPv4 address standing for two); their number in *count.
+bool Ipv6Groups(const std::string& s, bool ipv4Last, size_t* count) {
+  *count = 0;
+  if (s.empty()) return true;
+  const std::vector<std::string> groups = Split(s, ':');
+  for (size_t i = 0; i < groups.size(); ++i) {
+    const std::string& g = groups[i];
+    if (ipv4Last && i + 1 == groups.size() && IsIpv4(g)) {
+      *count += 2;
+    } else {
+      if (g.empty() || g.size() > 4 || !AllOf(g, IsHexDigit)) return false;
+      *count += 1;
+    }
+  }
+  return true;
+}
+
+bool IsIpv6(const std::string& text) {
+  std::string s = text;
+  const size_t percent = s.find('%');
+  if (percent != std::string::npos) {
+    const std::string zone = s.substr(percent + 1);
+    if (zone.empty() || !AllOf(zone, IsZoneChar)) return false;
+    s.resize(percent);
+  }
+  const size_t gap = s.find("::");
+  size_t head = 0, tail = 0;
+  if (gap == std::string::npos) return Ipv6Groups(s, true, &head) && head == 8;
+  if (s.find("::", gap + 1) != std::string::npos) return false;
+  return Ipv6Groups(s.substr(0, gap), false, &head) && Ipv6Groups(s.substr(gap + 2), true, &tail) &&
+         head + tail <= 7;
+}
+
 }  // namespace
 
 std::vector<std::u16string> UdcMachineSubKeys(const std::u16string& path) {
@@ -284,4 +364,23 @@ BOOL GetPortIPAddress(LPCWSTR printerName, LPSTR out, DWORD size, DWORD* length)
   ClosePrinter(printer);
   SetLastError(error);
   return ok;
+}
+
+bool IsValidDeviceAddress(LPCSTR address) {
+  if (!address) return false;
+  size_t n = 0;
+  while (n < 260 && address[n]) ++n;
+  if (n == 0 || n > 259) return false;
+  const std::string a(address, n);
+  if (a[0] == '[') {
+    const size_t close = a.find(']');
+    if (close == std::string::npos || !IsIpv6(a.substr(1, close - 1))) return false;
+    const std::string rest = a.substr(close + 1);
+    return rest.empty() || (rest[0] == ':' && IsPort(rest.substr(1)));
+  }
+  const size_t colon = a.find(':');
+  if (colon != std::string::npos && a.find(':', colon + 1) != std::string::npos) return IsIpv6(a);
+  const std::string host = a.substr(0, colon);
+  if (colon != std::string::npos && !IsPort(a.substr(colon + 1))) return false;
+  return AllOf(host, [](char c) { return IsDigit(c) || c == '.'; }) ? IsIpv4(host) : IsHostName(host);
 }

@@ -16,6 +16,15 @@
 BOOL GetPortIPAddress(LPCWSTR printerName, LPSTR out, DWORD size, DWORD* length);
 BOOL GetPortIPAddressByHandle(HANDLE printer, BOOL allowPrinterData, LPSTR out, DWORD size, DWORD* length);
 
+// Whether an address found for a device is one a device can have: a host
+// name (letters, digits, '-' and '_' in dot-separated labels of at most 63
+// characters, no label starting or ending with '-', at most 253 characters),
+// an IPv4 address, or an IPv6 address (bare, with a zone after '%', or in
+// brackets), each but a bare IPv6 address optionally followed by ':' and a
+// port from 1 to 65535; at most 259 characters in all. Anything else, such
+// as a text with blanks, slashes, quotes or control characters, is not.
+bool IsValidDeviceAddress(LPCSTR address);
+
 // The names of the sub-keys of HKEY_LOCAL_MACHINE\`path` (none when it
 // cannot be opened); empty names are left out.
 std::vector<std::u16string> UdcMachineSubKeys(const std::u16string& path);

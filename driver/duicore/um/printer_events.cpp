@@ -5,6 +5,7 @@
 
 #include "duicore.h"
 #include "sheets.h"
+#include "spool/port_address.h"
 #include "spool/spool.h"
 
 namespace {
@@ -13,12 +14,15 @@ constexpr char16_t kInitializeData[] = u"InitializeData";
 constexpr char16_t kDriverApiProc[] = u"DriverAPI_DDAProc";
 constexpr char16_t kDriverApiProcValue[] = u"@*Sub*(DAPIIFNM).DLL";
 constexpr char16_t kDriverApiLibrary[] = u"VLMDrvAPIIF.DLL";
+constexpr char16_t kDeviceAddress[] = u"IPAddress";
+// The device address from the printer's port: at most 259 ANSI characters.
+constexpr DWORD kDeviceAddressBytes = 260;
 
 bool DapiPrintSupport() { return Dui().desc && Dui().desc->DAPI_PrintSupport != 0; }
 
 // The device query at initialisation: only when the record acquires its
 // options automatically and the device-API side of VLMDRVXU is there.
-void PrinterEventBidiInit(FullDMode* record, HANDLE printer, LPCWSTR printerName, bool store) {
+void UdcPrinterEventBidiInit(FullDMode* record, HANDLE printer, LPCWSTR printerName, bool store) {
   const DuiState& s = Dui();
   if (!record->devDMode.devOption.autoAcquisition || !s.qapiComCreate || !s.qapiComDelete ||
       !s.bidiPrinterEventInitialize)
@@ -37,6 +41,34 @@ void PrinterEventBidiInit(FullDMode* record, HANDLE printer, LPCWSTR printerName
 }
 
 }  // namespace
+
+BOOL UdcSaveDeviceAddress(LPCWSTR printerName) {
+  HANDLE printer = nullptr;
+  if (!UdcOpenPrinter(printerName, 1, &printer)) return FALSE;
+  char address[kDeviceAddressBytes] = {};
+  DWORD length = 0;
+  BOOL stored = FALSE;
+  // The port's own answer only (the stored value is what this refreshes);
+  // it comes from the port's configuration, written by whoever added the
+  // port, so only an address a device can have is kept.
+  if (GetPortIPAddressByHandle(printer, FALSE, address, sizeof address, &length) && IsValidDeviceAddress(address)) {
+    WCHAR text[kDeviceAddressBytes] = {};
+    const int units = MultiByteToWideChar(CP_ACP, 0, address, -1, text, kDeviceAddressBytes);
+    const DWORD bytes = units > 0 ? DWORD(units) * sizeof(WCHAR) : 0;
+    // An unchanged address is not written again (a printer sheet closes
+    // without touching the printer's data when nothing changed).
+    WCHAR current[kDeviceAddressBytes] = {};
+    DWORD type = 0, needed = 0;
+    const bool same = GetPrinterDataW(printer, const_cast<LPWSTR>(kDeviceAddress), &type,
+                                      reinterpret_cast<LPBYTE>(current), sizeof current,
+                                      &needed) == ERROR_SUCCESS &&
+                      type == REG_SZ && needed == bytes && std::memcmp(current, text, bytes) == 0;
+    stored = bytes && (same || SetPrinterDataW(printer, const_cast<LPWSTR>(kDeviceAddress), REG_SZ,
+                                               reinterpret_cast<LPBYTE>(text), bytes) == ERROR_SUCCESS);
+  }
+  UdcClosePrinter(printer);
+  return stored;
+}
 
 void UdcSkipDllCopy(LPCWSTR where) {
   WCHAR text[256];
@@ -75,6 +107,7 @@ BOOL UdcSetInitializeData(LPCWSTR printerName, DWORD flag) {
 }
 
 VLM_EXPORT BOOL _UduPrinterEventInitialize(LPCWSTR printerName) {
+  UdcSaveDeviceAddress(printerName);
   if (UdcGetUiProcModule()) {
     if (auto watermarks = UiProc(vlmdrvxu::kPrc_RegDefWMarkW)) watermarks(printerName);
     if (auto presets = UiProc(vlmdrvxu::kSetEasySetPreset)) presets(printerName);
@@ -91,7 +124,7 @@ VLM_EXPORT BOOL _UduPrinterEventInitialize(LPCWSTR printerName) {
   auto* record = static_cast<FullDMode*>(GlobalAlloc(GPTR, sizeof(FullDMode)));
   if (record) {
     UdcResetDMode(record, printer, printerName);
-    PrinterEventBidiInit(record, printer, printerName, false);
+    UdcPrinterEventBidiInit(record, printer, printerName, false);
     UdcWritePrivateDevMode(record, printer, printerName);
     GlobalFree(record);
   }

@@ -170,6 +170,10 @@ void PrinterOk(PropSheetData* context) {
   UdcRefreshPublicFields(&context->working, printer, context->printerName);
   UdcWritePrivateDevMode(&context->working, printer, context->printerName);
   Broadcast(context->printerName);
+  // The installed options may have changed what the printer can do: the
+  // spooler refreshes what it publishes of it.
+  PRINTER_INFO_7W publish = {nullptr, DSPRINT_UPDATE};
+  SetPrinterW(printer, 7, reinterpret_cast<LPBYTE>(&publish), 0);
 }
 
 LONG SheetProc(PROPSHEETUI_INFO* info, LPARAM lParam, bool printerSheet) {
@@ -223,6 +227,7 @@ LONG SheetProc(PROPSHEETUI_INFO* info, LPARAM lParam, bool printerSheet) {
       return 1;
     }
     case PROPSHEETUI_REASON_DESTROY:
+      if (printerSheet) UdcSaveDeviceAddress(context->printerName);
       UdcFreeDialogResLib(context->native.dialogResLib);
       context->native.dialogResLib = nullptr;
       info->UserData = 0;

@@ -73,7 +73,7 @@ void CopyPrinterName(PropSheetData* context, HANDLE printer, LPCWSTR given) {
 
 // Titles from the model's display texts through VLMDRVXU, loaded separately
 // from this library's folder; without it or its export no title is set.
-void SetPageTitles(PropSheetData* context) {
+void UdcSetPageTitles(PropSheetData* context) {
   WCHAR path[MAX_PATH];
   if (!SiblingPath(u"VLMDRVXU.DLL", path)) return;
   HMODULE ui = LoadLibraryW(path);
@@ -91,9 +91,22 @@ void SetPageTitles(PropSheetData* context) {
   FreeLibrary(ui);
 }
 
+// Windows 2000's printers folder asks for the printing preferences as a
+// plain document sheet, with one DEVMODE for input and output and no output
+// size.
+bool IsExplorerPreferences(const DOCUMENTPROPERTYHEADER* document) {
+  if (UdcOsVersion() != 103 || document->pdmIn != document->pdmOut || document->cbOut != 0) return false;
+  WCHAR host[MAX_PATH] = {}, windows[MAX_PATH] = {}, explorer[MAX_PATH + 16] = {};
+  const DWORD hostLength = GetModuleFileNameW(nullptr, host, MAX_PATH);
+  const UINT windowsLength = GetWindowsDirectoryW(windows, MAX_PATH);
+  if (hostLength == 0 || hostLength >= MAX_PATH || windowsLength == 0 || windowsLength >= MAX_PATH) return false;
+  wsprintfW(explorer, u"%s\\explorer.exe", windows);
+  return lstrcmpiW(host, explorer) == 0;
+}
+
 enum class ResetKind { Create, Destroy };
 
-void ResetSheetState(PropSheetData* context, ResetKind kind) {
+void UdcResetSheetState(PropSheetData* context, ResetKind kind) {
   UIWorkAreaNative& work = context->native.work;
   if (kind == ResetKind::Destroy) {
     if (work.pDevHeaderFooter) GlobalFree(work.pDevHeaderFooter);
@@ -247,6 +260,7 @@ void UdcBuildPageTable(PropSheetData* context, LPCWSTR printerName, LONG mode) {
     set = UdcChoosePages(mode, 0, 0, 0, Dui().desc);
   } else {
     const LONG callerClass = UdcCallerClass(SheetHandle(context->hPrinter), printerName);
+    if (Dui().desc) Dui().desc->MyTabCallerClass = static_cast<BYTE>(callerClass);
     const DevOption& option = context->working.devDMode.devOption;
     set = UdcChoosePages(mode, callerClass, DevOptionByte(option, kDevOptionMyTabOpenMode),
                          DevOptionByte(option, kDevOptionMyTabSameForAll), Dui().desc);
@@ -259,7 +273,7 @@ void UdcBuildPageTable(PropSheetData* context, LPCWSTR printerName, LONG mode) {
     record.flags = kPageFlagHelp;
     context->native.pageProcs[i] = UdcPageTrampoline(set.pageIds[i]);
   }
-  SetPageTitles(context);
+  UdcSetPageTitles(context);
   lstrcpynW(context->helpFileName, u"VLMDRVX_.HLP", 260);
   context->changeFlags = 0;
   context->work.bMyTabEnabled = set.myTabShown;
@@ -292,6 +306,8 @@ PropSheetData* UdcCreateSheetContext(const DOCUMENTPROPERTYHEADER* document, con
     context->mode = (document->fMode & DM_ADVANCED)       ? kSheetModeAdvanced
                     : (document->fMode & DM_USER_DEFAULT) ? kSheetModePreferences
                                                           : kSheetModeDocument;
+    if (context->mode == kSheetModeDocument && IsExplorerPreferences(document))
+      context->mode = kSheetModePreferences;
     context->permission = (document->fMode & DM_NOPERMISSION) ? 0 : 1;
     context->documentModeFlags = document->fMode;
   } else {
@@ -319,7 +335,7 @@ PropSheetData* UdcCreateSheetContext(const DOCUMENTPROPERTYHEADER* document, con
   }
   context->native.treeTables = tables;
   context->native.treeHeap = tables->heap;
-  ResetSheetState(context, ResetKind::Create);
+  UdcResetSheetState(context, ResetKind::Create);
 
   // The spreadsheet value of the user, else the model's default (and the
   // user's printer key made for it).
@@ -345,7 +361,7 @@ PropSheetData* UdcCreateSheetContext(const DOCUMENTPROPERTYHEADER* document, con
 
 void UdcDestroySheetContext(PropSheetData* context) {
   if (!context) return;
-  ResetSheetState(context, ResetKind::Destroy);
+  UdcResetSheetState(context, ResetKind::Destroy);
   if (auto* tables = static_cast<TreeTables*>(context->native.treeTables)) UdcTreeTableFree(tables);
   HeapDestroy(context->native.heap);
 }

@@ -108,6 +108,10 @@ DLGPROC UdcPageTrampoline(DWORD pageId);
 // ---- printer events (printer_events.cpp) ---------------------------------------------------------
 DWORD UdcGetInitializeData(LPCWSTR printerName);
 BOOL UdcSetInitializeData(LPCWSTR printerName, DWORD flag);
+// Stores the device address of the printer's port as its printer data
+// "IPAddress" (REG_SZ) when the port gives a valid one; TRUE when the data
+// holds it afterwards. Needs the right to administer the printer.
+BOOL UdcSaveDeviceAddress(LPCWSTR printerName);
 // The device-API interface library is not copied into the system folder
 // with the spooler's rights: each place that would copy it records why.
 void UdcSkipDllCopy(LPCWSTR where);

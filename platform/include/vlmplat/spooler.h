@@ -301,10 +301,38 @@ struct PRINTER_INFO_8W {
 struct PRINTER_INFO_9W {
   DEVMODEW* pDevMode;
 };
+// Level 7: the printer in the directory. pszObjectGUID is ignored (null is
+// passed); dwAction is one action.
+#define DSPRINT_PUBLISH 0x00000001
+#define DSPRINT_UPDATE 0x00000002
+#define DSPRINT_UNPUBLISH 0x00000004
+#define DSPRINT_REPUBLISH 0x00000008
+#define DSPRINT_PENDING 0x80000000
+#define PRINTER_ATTRIBUTE_PUBLISHED 0x00002000
+struct PRINTER_INFO_7W {
+  LPWSTR pszObjectGUID;
+  DWORD dwAction;
+};
 // Level 2 stores pDevMode (when not null; dmSize + dmDriverExtra bytes) and
 // Attributes; level 8 stores or clears the printer's default DEVMODE, which
 // GetPrinterW level 2 then hands out as pDevMode. Both need administer
 // access. Level 9 stores or clears the calling user's own default DEVMODE.
+// Level 7 (administer access; another action or DSPRINT_PENDING is
+// ERROR_INVALID_PARAMETER): DSPRINT_PUBLISH and DSPRINT_REPUBLISH publish
+// the printer (the attribute PRINTER_ATTRIBUTE_PUBLISHED), DSPRINT_UNPUBLISH
+// withdraws it. PUBLISH, REPUBLISH and DSPRINT_UPDATE first refresh what
+// the spooler publishes of the driver, the values of the printer's key
+// "DsDriver" (below HKLM "System\CurrentControlSet\Control\Print\Printers\<name>")
+// from the DrvDeviceCapabilities of its configuration library (no DEVMODE:
+// the printer's own settings): printCollate, printColor,
+// printDuplexSupported, printStaplingSupported (REG_BINARY, one byte 0 or
+// 1), printMaxCopies, printPagesPerMinute, printRate,
+// printMaxResolutionSupported (REG_DWORD), printRateUnit (REG_SZ,
+// "PagesPerMinute", "CharactersPerSecond", "LinesPerMinute" or
+// "InchesPerMinute"), printMediaSupported (REG_MULTI_SZ, the paper names),
+// printOrientationsSupported (REG_MULTI_SZ, "PORTRAIT" and, when the driver
+// turns pages, "LANDSCAPE"). A value the driver does not answer (-1) is
+// removed; without a configuration library nothing is refreshed.
 VLMPLAT_API BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
 
 // ---- document properties ---------------------------------------------------------------

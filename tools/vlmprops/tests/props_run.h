@@ -11,10 +11,12 @@
 
 namespace vlmtest {
 
-inline std::string RunVlmprops(const std::string& sysroot, const std::string& scriptFile, const std::string& script) {
+// `options` go on the command line as they stand ("--sheet printer").
+inline std::string RunVlmprops(const std::string& sysroot, const std::string& scriptFile, const std::string& script,
+                               const std::string& options = "") {
   std::ofstream(scriptFile) << script;
   const std::string command = std::string(VLMPROPS_PATH) + " --sysroot " + sysroot + " --driver " +
-                              VLM_TEST_DRIVER_DIR + " --script " + scriptFile + " 2>&1";
+                              VLM_TEST_DRIVER_DIR + " --script " + scriptFile + " " + options + " 2>&1";
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return out;

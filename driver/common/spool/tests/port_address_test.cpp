@@ -40,6 +40,60 @@ TEST(PortAddress, PortNamesAndUrlsByHand) {
   EXPECT_EQ(vlmtest::U8(small), "ser");
 }
 
+// What a port's configuration may give as a device's address.
+TEST(PortAddress, ValidDeviceAddresses) {
+  const std::string label63(63, 'a'), name253 = label63 + "." + label63 + "." + label63 + "." + std::string(61, 'b');
+  struct Case {
+    std::string address;
+    bool valid;
+  } cases[] = {
+      {"192.0.2.10", true},
+      {"192.0.2.10:9100", true},
+      {"printsrv", true},
+      {"print-srv_2.example.com.", true},
+      {"printsrv:631", true},
+      {"2001:db8::1", true},
+      {"fe80::1%eth0", true},
+      {"::ffff:192.0.2.1", true},
+      {"[2001:db8::1]:5357", true},
+      {"[::1]", true},
+      {"1:2:3:4:5:6:7:8", true},
+      {label63 + ".example", true},
+      {name253, true},
+      {"", false},
+      {"192.0.2.300", false},
+      {"192.0.2", false},
+      {"printsrv:0", false},
+      {"printsrv:65536", false},
+      {"printsrv:", false},
+      {":631", false},
+      {"-printsrv", false},
+      {"printsrv-.example", false},
+      {"print..srv", false},
+      {label63 + "a.example", false},
+      {name253 + "b", false},
+      {"print srv", false},
+      {"printsrv/ipp", false},
+      {"printsrv\\queue", false},
+      {"user@printsrv", false},
+      {"printsrv\"", false},
+      {"printsrv;reboot", false},
+      {"printsrv\r\n", false},
+      {"pr\xE9nter", false},
+      {"1:2:3:4:5:6:7:8:9", false},
+      {"1::2::3", false},
+      {"2001:db8::g", false},
+      {"1.2.3.4::1", false},
+      {"[2001:db8::1", false},
+      {"[2001:db8::1]x", false},
+      {"[printsrv]", false},
+      {"fe80::1%", false},
+      {std::string(300, '1'), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsValidDeviceAddress(c.address.c_str()), c.valid) << c.address;
+  EXPECT_FALSE(IsValidDeviceAddress(nullptr));
+}
+
 class PortLookup : public ::testing::Test {
  protected:
   void AddPrinter(const char16_t* name, const char16_t* port) {

@@ -186,6 +186,69 @@ TEST_F(SheetLibrary, ModesAndPermissionFromTheHeaders) {
   }
 }
 
+// Windows 2000's printers folder opens the printing preferences as a plain
+// document sheet: one DEVMODE in and out, no output size, from its own
+// explorer.exe. Anything else stays a document sheet.
+TEST_F(SheetLibrary, ExplorerOnWindows2000OpensThePrintingPreferences) {
+  Attach(false);
+  WCHAR windows[MAX_PATH];
+  ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+  const std::u16string explorer = std::u16string(windows) + u"\\explorer.exe";
+  std::u16string shouting = explorer;
+  for (char16_t& c : shouting) c = (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+  std::vector<BYTE> one(kFullDModeSize, 0), other(kFullDModeSize, 0);
+  auto* dm = reinterpret_cast<DEVMODEW*>(one.data());
+  struct Case {
+    const char* name;
+    DWORD minor;
+    std::u16string host;
+    DEVMODEW* out;
+    DWORD cbOut;
+    LONG mode;
+  } cases[] = {
+      {"explorer on Windows 2000", 0, explorer, dm, 0, kSheetModePreferences},
+      {"its name in capitals", 0, shouting, dm, 0, kSheetModePreferences},
+      {"Windows XP", 1, explorer, dm, 0, kSheetModeDocument},
+      {"another program", 0, u"C:\\Office\\WINWORD.EXE", dm, 0, kSheetModeDocument},
+      {"an explorer elsewhere", 0, u"C:\\Tools\\explorer.exe", dm, 0, kSheetModeDocument},
+      {"two DEVMODEs", 0, explorer, reinterpret_cast<DEVMODEW*>(other.data()), 0, kSheetModeDocument},
+      {"an output size", 0, explorer, dm, kFullDModeSize, kSheetModeDocument},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VlmSetSystemVersion(5, c.minor, VER_PLATFORM_WIN32_NT);
+    VlmSetProcessImageName(c.host.c_str());
+    DOCUMENTPROPERTYHEADER header = {28, 0, printer_, name(), dm, c.out, c.cbOut, 0};
+    PropSheetData* s = UdcCreateSheetContext(&header, nullptr);
+    VlmSetProcessImageName(nullptr);
+    VlmResetSystemVersion();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->mode, c.mode);
+    EXPECT_EQ(s->documentModeFlags, 0u);
+    UdcDestroySheetContext(s);
+  }
+}
+
+// Building a document sheet writes the caller's class into the model.
+TEST_F(SheetLibrary, DocumentSheetWritesTheCallerClassIntoTheModel) {
+  Attach(false);
+  ASSERT_NE(Dui().desc, nullptr);
+  struct Case {
+    BOOL admin;
+    BYTE callerClass;
+  } cases[] = {{FALSE, kCallerUser}, {TRUE, kCallerAdministrator}};
+  for (const Case& c : cases) {
+    Dui().desc->MyTabCallerClass = 9;
+    VlmSetUserIsAdmin(c.admin);
+    DOCUMENTPROPERTYHEADER header = {28, 0, printer_, name(), nullptr, nullptr, 0, DM_USER_DEFAULT};
+    PropSheetData* s = UdcCreateSheetContext(&header, nullptr);
+    VlmSetUserIsAdmin(TRUE);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Dui().desc->MyTabCallerClass, c.callerClass) << c.admin;
+    UdcDestroySheetContext(s);
+  }
+}
+
 // A common UI of our own for driving the sheet procedure by hand: it keeps
 // the pages it is given.
 std::vector<HPROPSHEETPAGE> g_pages;
@@ -564,6 +627,54 @@ TEST_F(SheetLibrary, PrinterEventsAndUpgrade) {
   WCHAR system[MAX_PATH];
   GetSystemDirectoryW(system, MAX_PATH);
   EXPECT_EQ(GetFileAttributesW((std::u16string(system) + u"\\VLMDrvAPIIF.DLL").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// The printer's initialisation stores the device address its port gives,
+// when it is one a device can have; a local port gives none.
+TEST_F(SheetLibrary, InitialisationStoresAValidDeviceAddress) {
+  Attach(false);
+  struct Case {
+    const char16_t* printer;
+    const char16_t* port;
+    const char16_t* monitor;
+    const char16_t* address;  // the port's configuration
+    const char16_t* stored;   // null: nothing stored
+  } cases[] = {
+      {u"IPv4", u"IP_a", u"Standard TCP/IP Port", u"192.0.2.44", u"192.0.2.44"},
+      {u"host name", u"LPR_b", u"LPR Port", u"printsrv.example.com", u"printsrv.example.com"},
+      {u"IPv6 and port", u"IP_c", u"Standard TCP/IP Port", u"[2001:db8::7]:9100", u"[2001:db8::7]:9100"},
+      {u"IPP port name", u"http://printsrv:631/ipp/office", u"Internet Port", nullptr, u"printsrv:631"},
+      {u"a blank", u"IP_d", u"Standard TCP/IP Port", u"192.0.2.1 evil", nullptr},
+      {u"a quote", u"IP_e", u"Standard TCP/IP Port", u"host\";rm", nullptr},
+      {u"a path", u"IP_f", u"Standard TCP/IP Port", u"host/admin", nullptr},
+      {u"a port out of range", u"IP_g", u"Standard TCP/IP Port", u"host:70000", nullptr},
+      {u"USB", u"USB001", u"USB Monitor", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(vlmtest::U8(c.printer));
+    VlmPortSetup port = {c.port, c.monitor, c.address, nullptr};
+    ASSERT_TRUE(VlmAddPort(&port));
+    VlmPrinterSetup setup = {c.printer, u"QX380-2 Series", c.port, PRINTER_ATTRIBUTE_LOCAL};
+    ASSERT_TRUE(VlmAddPrinter(&setup));
+    EXPECT_TRUE(DrvPrinterEvent(const_cast<LPWSTR>(c.printer), PRINTER_EVENT_INITIALIZE, 0, 0));
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(c.printer), &h, nullptr));
+    WCHAR value[] = u"IPAddress";
+    WCHAR text[300] = {};
+    DWORD type = 0, needed = 0;
+    const DWORD rc = GetPrinterDataW(h, value, &type, reinterpret_cast<LPBYTE>(text), sizeof text, &needed);
+    ClosePrinter(h);
+    // Stored again unchanged, the address is reported as held.
+    EXPECT_EQ(UdcSaveDeviceAddress(c.printer), c.stored != nullptr);
+    if (!c.stored) {
+      EXPECT_EQ(rc, DWORD(ERROR_FILE_NOT_FOUND));
+      continue;
+    }
+    ASSERT_EQ(rc, DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(type, DWORD(REG_SZ));
+    EXPECT_EQ(std::u16string(text), c.stored);
+    EXPECT_EQ(needed, (std::char_traits<char16_t>::length(c.stored) + 1) * sizeof(WCHAR));  // with its terminator
+  }
 }
 
 }  // namespace
