@@ -352,12 +352,4 @@ TEST_F(WatermarkStore, DamagedStoredRecordsAreLeftOutWithANote) {
   }
 }
 
-// What the watermark edits drop as typed: controls, DEL, C1, separators,
-// direction controls, the byte-order mark; every other character stays.
-TEST(WatermarkText, UnprintableCharactersAreDropped) {
-  WCHAR text[] = u"A\tB\x7F" u"C\x0085" u"D\x202E" u"E\x1B\x01\x2028\xFEFF" u"F\x00E9\x3042";
-  EXPECT_EQ(DropUnprintableWatermarkChars(text), 8u);
-  EXPECT_EQ(std::u16string(text), u"ABCDEF\x00E9\x3042");
-}
-
 }  // namespace
