@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testing/model_fixture.h"
+#include "testing/watermark_fixture.h"
 #include "testsupport/sysroot.h"
 #include "watermark/watermark_lists.h"
 
@@ -17,18 +18,7 @@ namespace {
 constexpr char16_t kMaker[] = u"Velmora";
 constexpr char16_t kDriver[] = u"QX380-2 Series";
 
-// A record Watermark Setting would take: its title printed in Arial.
-WatermarkRecord Record(const char* key, const char16_t* title) {
-  WatermarkRecord r{};
-  std::strcpy(r.szKey, key);
-  std::memcpy(r.szWmkTitle, title, (std::char_traits<char16_t>::length(title) + 1) * 2);
-  std::memcpy(r.szWmkStr, title, (std::char_traits<char16_t>::length(title) + 1) * 2);
-  std::memcpy(r.szFontName, u"Arial", sizeof u"Arial");
-  r.nStyle = 1;
-  r.wFrame = 1;
-  r.wSize = 48;
-  return r;
-}
+using drvtest::SoundWatermark;
 
 std::u16string Title(const WatermarkRecord& r) {
   WCHAR copy[33] = {};
@@ -60,7 +50,7 @@ TEST(WatermarkCheck, NamesTheFirstFieldItRefuses) {
       {"first-page switch 2", [](WatermarkRecord& r) { r.bFstPg = 2; }, WatermarkFault::Switch},
   };
   for (const Case& c : cases) {
-    WatermarkRecord r = Record("WM_001", u"Draft");
+    WatermarkRecord r = SoundWatermark("WM_001", u"Draft");
     c.damage(r);
     EXPECT_EQ(CheckWatermarkRecord(r), c.fault) << c.name << ": " << WatermarkFaultName(CheckWatermarkRecord(r));
   }
@@ -112,10 +102,10 @@ class StoredLists : public ::testing::Test {
 // watermarks whatever the check says; what a sheet offers leaves the row out,
 // and a settings' position moves with the watermark it names.
 TEST_F(StoredLists, ARefusedRecordKeepsItsRow) {
-  WatermarkRecord damaged = Record("WM_002", u"Damaged");
+  WatermarkRecord damaged = SoundWatermark("WM_002", u"Damaged");
   damaged.bBkGrnd = 2;
-  StoreShared({Record("WM_001", u"First"), damaged, Record("WM_003", u"Third")});
-  StoreUser(Record("", u"Mine"));
+  StoreShared({SoundWatermark("WM_001", u"First"), damaged, SoundWatermark("WM_003", u"Third")});
+  StoreUser(SoundWatermark("", u"Mine"));
 
   StoredWatermarks lists;
   ReadStoredWatermarks(printer_, kMaker, u"P1", kDriver, &lists);
@@ -145,11 +135,11 @@ TEST_F(StoredLists, ARefusedRecordKeepsItsRow) {
 // A list is read whole or not at all; an order without its key is the lists'
 // own order, shared ones first.
 TEST_F(StoredLists, AListThatCannotBeReadWholeIsEmpty) {
-  StoreShared({Record("WM_001", u"First"), Record("WM_002", u"Second")});
+  StoreShared({SoundWatermark("WM_001", u"First"), SoundWatermark("WM_002", u"Second")});
   std::vector<BYTE> shortValue(448, 0);
   ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(u"WaterMark2"), REG_BINARY, shortValue.data(), 448),
             DWORD(ERROR_SUCCESS));
-  StoreUser(Record("", u"Mine"));
+  StoreUser(SoundWatermark("", u"Mine"));
   StoredWatermarks lists;
   ReadStoredWatermarks(printer_, kMaker, u"P1", kDriver, &lists);
   EXPECT_EQ(lists.sharedCount, 0u);

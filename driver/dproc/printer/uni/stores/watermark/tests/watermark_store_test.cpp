@@ -9,6 +9,7 @@
 #include "stores/localize/builders.h"
 #include "stores/localize/localize.h"
 #include "testing/model_fixture.h"
+#include "testing/watermark_fixture.h"
 #include "stores/watermark/watermark_store.h"
 
 namespace {
@@ -24,18 +25,8 @@ std::u16string Text(const WCHAR* field) {
   return copy;
 }
 
-// A record Watermark Setting would take: its title printed in Arial.
-WatermarkRecord Record(const char* key, const char16_t* title) {
-  WatermarkRecord r{};
-  strcpy(r.szKey, key);
-  memcpy(r.szWmkTitle, title, (std::char_traits<char16_t>::length(title) + 1) * 2);
-  memcpy(r.szWmkStr, title, (std::char_traits<char16_t>::length(title) + 1) * 2);
-  memcpy(r.szFontName, u"Arial", sizeof u"Arial");
-  r.nStyle = 1;
-  r.wFrame = 1;
-  r.wSize = 48;
-  return r;
-}
+// A record Watermark Setting would take.
+WatermarkRecord Record(const char* key, const char16_t* title) { return drvtest::SoundWatermark(key, title); }
 
 class WatermarkStore : public ::testing::Test {
  protected:
