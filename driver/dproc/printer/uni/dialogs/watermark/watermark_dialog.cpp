@@ -124,7 +124,7 @@ bool Refused(LONG result) { return result == CST_RESULT_NO || result == CST_RESU
 
 WatermarkRecord NewTemplate() {
   WatermarkRecord r;
-  std::memcpy(&r, &GetWatermarkTables().newTemplate, sizeof r);
+  std::memcpy(&r, &NewWatermarkTemplate(), sizeof r);
   return r;
 }
 

@@ -149,9 +149,8 @@ BOOL Prc_RegDefWMarkW(LPCWSTR printerName) {
   if (!printerName) return FALSE;
   Printer printer(printerName, PRINTER_ALL_ACCESS);
   if (!printer.get()) return FALSE;
-  const WatermarkTables& tables = GetWatermarkTables();
-  WriteDefaultWatermarks(printer.get(), tables.builtIn,
-                         CountBuiltinWatermarks(tables.builtIn, BUILTIN_WATERMARK_COUNT));
+  WriteDefaultWatermarks(printer.get(), BuiltinWatermarkTable(),
+                         CountBuiltinWatermarks(BuiltinWatermarkTable(), BUILTIN_WATERMARK_COUNT));
   return printer.Close();
 }
 

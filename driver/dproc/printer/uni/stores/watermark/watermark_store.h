@@ -21,8 +21,15 @@
 
 #include "exports/vlmdrvxu.h"
 #include "records/watermark.h"
+#include "stores/localize/builders.h"
 #include "watermark/watermark_check.h"
 #include "watermark/watermark_lists.h"
+
+// The built-in watermarks a printer starts with (room for
+// BUILTIN_WATERMARK_COUNT records, ending at the first without a title) and
+// the record a new watermark starts from; start-up fills both from the model.
+inline const WatermarkRecord* BuiltinWatermarkTable() { return GetWatermarkTables().builtIn; }
+inline const WatermarkRecord& NewWatermarkTemplate() { return GetWatermarkTables().newTemplate; }
 
 // The built-in records in the table (up to the first one without a title).
 DWORD CountBuiltinWatermarks(const WatermarkRecord* table, DWORD capacity);
