@@ -4,6 +4,8 @@
 #include <vlmplat/windows.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,31 @@ TEST_F(Presets, DefaultPresetBecomesTheFirstSettings) {
   std::memcpy(name, block->szEasySetEntryName, sizeof name);
   EXPECT_EQ(vlmtest::U8(name), "Economy");
   EXPECT_TRUE(OemDevChecksumValid(*block));
+}
+
+// A preset's current watermark passes the watermark check: one it refuses
+// (a right-to-left override in the text) skips the preset, with a note.
+TEST_F(Presets, OneWhoseWatermarkTheCheckRefusesIsSkipped) {
+  std::ifstream in(std::string(VLM_TEST_DRIVER_DIR) + "/ECONOMY.VSF", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  const std::string section = "[OEMDEV]\r\n";
+  const size_t at = bytes.find(section);
+  ASSERT_NE(at, std::string::npos);
+  vlmtest::TempDir dir;
+  PresetNameTable table = {};
+  for (const std::string text : {"MINE", "MI\xE2\x80\xAENE"}) {
+    std::string preset = bytes;
+    preset.insert(at + section.size(),
+                  "WmkInfo.szWmkTitle=\"Mine\"\r\nWmkInfo.szFontName=\"Arial\"\r\n"
+                  "WmkInfo.szWmkStr=\"" + text + "\"\r\n");
+    const std::string path = dir.file("mine.vsf");
+    std::ofstream(path, std::ios::binary) << preset;
+    const DWORD notes = VlmDebugOutputCount();
+    EasySetRecord* record = EasySet_LoadPreset(&table, vlmtest::U16(path).c_str(), "Mine");
+    EXPECT_EQ(record != nullptr, text == "MINE") << text;
+    EXPECT_EQ(VlmDebugOutputCount(), notes + (record ? 0 : 1)) << text;
+    EasySet_FreeRecord(record);
+  }
 }
 
 }  // namespace
