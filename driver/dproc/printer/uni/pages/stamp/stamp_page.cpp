@@ -111,12 +111,12 @@ void ResyncWatermarkList(PageCtx& c) {
   SendMessageW(WatermarkList(c.window), LB_SETCURSEL, c.oemdev->wWmkListPos, 0);
 }
 
-// Once per sheet, where the watermark shows: the settings chose a stored
-// watermark that cannot print, and the sheet switched it off as it loaded
-// its lists.
+// Once per sheet, where the watermark shows (a My Tab that hosts other
+// controls of the page stays silent): the settings chose a stored watermark
+// that cannot print, and the sheet switched it off as it loaded its lists.
 void TellDamagedWatermark(PageCtx& c) {
   UIWorkAreaNative* native = Sheet_GetWorkAreaNative(c.page);
-  if (!native || !native->wmkChosenDamaged) return;
+  if (!native || !native->wmkChosenDamaged || !Present(c.window, ctl::kWatermarkCheck)) return;
   native->wmkChosenDamaged = false;
   PoolMessageBox(c.window, 7, kDamagedWatermarkText, 0, MB_OK | MB_ICONWARNING, 0, 0);
 }
