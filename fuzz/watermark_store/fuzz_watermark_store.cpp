@@ -7,7 +7,8 @@
 // before it that are, instead of stores, a run of the Watermark Setting
 // dialog's list operations (add, delete, move, rename, share) on the list
 // read: the lists OK makes of it keep the sheet's caps and every order row
-// names a record of them.
+// names a record of them. The whole stored order a job reads names a record
+// in every row, and the rows a sheet keeps are those of the sound records.
 #include <vlmplat/windows.h>
 
 #include <cstdint>
@@ -217,6 +218,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   RunListOperations(ops, opCount, shared, s, mine, p, entries, n);
   if (entries) LocalFree(entries);
+
+  // The reading a job and a sheet share: every row of the whole order names
+  // a record; the rows a sheet keeps are those of sound records, in order.
+  StoredWatermarks stored;
+  ReadStoredWatermarks(gPrinter, kMaker, gPrinterName, kDriver, &stored);
+  if (stored.orderCount > kMaxWatermarkOrder) abort();
+  DWORD sound = 0;
+  for (DWORD r = 0; r < stored.orderCount; ++r) {
+    if (!StoredWatermarkOfRow(stored, r)) abort();
+    const LONG kept = SoundWatermarkRow(stored, r);
+    if ((stored.rowFault[r] == WatermarkFault::None) != (kept >= 0)) abort();
+    if (kept >= 0 && DWORD(kept) != sound++) abort();
+  }
+  DropDamagedStoredWatermarks(&stored);
+  if (stored.orderCount != sound) abort();
 
   // Installing the built-ins keeps the records a readable list held.
   const WatermarkTables& tables = GetWatermarkTables();

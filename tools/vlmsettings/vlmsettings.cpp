@@ -75,7 +75,7 @@ std::string FileFault(DWORD error, bool writing) {
       break;
     case ERROR_FILE_CORRUPT: why = "it holds a NUL byte: damaged, or no settings file"; break;
     case ERROR_HANDLE_EOF: why = "it does not end with a line break (CR LF): cut short, or no settings file"; break;
-    case ERROR_INVALID_DATA: why = "a count in it is out of range"; break;
+    case ERROR_INVALID_DATA: why = "a count or a record in it is out of range or damaged"; break;
     case ERROR_DISK_FULL: why = "disk full"; break;
     default: why = "error " + std::to_string(error); break;
   }
@@ -167,6 +167,18 @@ EasySetRecord* FindEntry(const EasySetList* list, const std::u16string& name) {
   return EasySet_Find(list, name.c_str(), 0);
 }
 
+// What the driver told a debugger since note `from` (a record of a settings
+// file it refused and why, for one), on stderr.
+void ReportDriverNotes(DWORD from) {
+  for (DWORD i = from; i < VlmDebugOutputCount(); ++i) {
+    WCHAR line[1024] = {};
+    VlmGetDebugOutput(i, line, 1024);
+    std::u16string note(line);
+    while (!note.empty() && (note.back() == u'\n' || note.back() == u'\r')) note.pop_back();
+    if (!note.empty()) std::fprintf(stderr, "vlmsettings: driver note: %s\n", Utf8(note).c_str());
+  }
+}
+
 // Applies an entry to the user's current settings of the printer as the
 // strip applies it to a sheet: read whole into a copy first, so a damaged
 // entry changes nothing; then the public fields in step.
@@ -238,7 +250,9 @@ int ImportEntry(EasySetList* list, HANDLE printer, const std::u16string& printer
   if (verdict == kEasyFileMsgVersion && acceptVersion) verdict = 0;
   EasySetRecord* made = nullptr;
   if (verdict == 0) {
+    const DWORD notes = VlmDebugOutputCount();
     made = EasySet_ReadEntryFile(printer, path.c_str(), name.c_str(), nullptr);
+    ReportDriverNotes(notes);
     if (!made) verdict = kEasyFileMsgNotMade;
   }
   if (verdict != 0) {
@@ -407,6 +421,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string printer = ToAnsi(args[1]), file = ToAnsi(args[2]);
+  const DWORD notes = VlmDebugOutputCount();
   LONG result = -1;
   bool found = true;
   if (command == "export") {
@@ -435,6 +450,7 @@ int main(int argc, char** argv) {
   // last error; the result code alone does not say it.
   if (result == kInstallCannotReadFile || result == kInstallCannotWriteFile)
     std::fprintf(stderr, "%s: %s\n", args[2].c_str(), FileFault(cause, result == kInstallCannotWriteFile).c_str());
+  ReportDriverNotes(notes);
   FreeLibrary(ui);
   return result == 0 ? 0 : 1;
 }

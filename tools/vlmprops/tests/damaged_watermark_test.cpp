@@ -1,21 +1,40 @@
-// A shared watermark record damaged in the printer's data (the right size,
-// every byte 'A': size and angle 16705, a key without its terminator) is
-// not taken into the user's settings by showing the Stamp page and pressing
-// OK (vlmprops on the build's driver folder); switched on, the watermark is
-// the sound one that remains, and the next job prints it.
+// Stored watermark records damaged in the system root (the right size, a
+// field the watermark check refuses), met as a user meets them: the Stamp
+// page shown and OK pressed (vlmprops on the build's driver folder), and the
+// next job printed and read back. The sheet and the job read the lists alike:
+// the position the settings store names the same watermark in both, and a
+// chosen watermark that is damaged prints nothing, said once on the page.
 #include <gtest/gtest.h>
 
 #include <vlmplat/windows.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "host.h"
 #include "jobfile.h"
 #include "props_run.h"
+#include "testsupport/pclxl_reader.h"
 #include "testsupport/sysroot.h"
+#include "watermark/watermark_lists.h"
 
 namespace {
+
+constexpr char kDamagedMessage[] = "The watermark chosen for these settings is damaged";
+
+// Adds the personal watermark NAME printing TEXT in Watermark Setting.
+std::string AddPersonal(const std::string& name, const std::string& text) {
+  return "click ctl::kWatermarkEditButton\nclick ctl::kWmkNewAdd\ntype ctl::kWmkName " + name +
+         "\ntype ctl::kWmkText " + text + "\nclick ctl::kWmkSharing\nok\n";
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
 
 class DamagedWatermark : public ::testing::Test {
  protected:
@@ -26,22 +45,72 @@ class DamagedWatermark : public ::testing::Test {
     return vlmtest::RunVlmprops(root_.path(), dir_.file("script.txt"), script);
   }
 
+  // Changes the stored shared record `number` in the printer's data.
+  void DamageShared(int number, const std::function<void(WatermarkRecord&)>& damage) {
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    std::u16string name = options_.printer;
+    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &all));
+    std::u16string value = u"WaterMark" + vlmtest::U16(std::to_string(number));
+    WatermarkRecord r{};
+    DWORD type = 0, needed = 0;
+    ASSERT_EQ(GetPrinterDataW(printer, value.data(), &type, reinterpret_cast<BYTE*>(&r), sizeof r, &needed),
+              DWORD(ERROR_SUCCESS));
+    damage(r);
+    EXPECT_EQ(SetPrinterDataW(printer, value.data(), REG_BINARY, reinterpret_cast<BYTE*>(&r), sizeof r),
+              DWORD(ERROR_SUCCESS));
+    ClosePrinter(printer);
+  }
+
+  // Changes the user's stored personal record `number`.
+  void DamagePersonal(int number, const std::function<void(WatermarkRecord&)>& damage) {
+    HKEY key = OpenWatermarkUserKey(u"Velmora", options_.printer.c_str(), options_.driverName.c_str(), false, false);
+    ASSERT_NE(key, nullptr);
+    std::u16string value = u"WaterMark" + vlmtest::U16(std::to_string(number));
+    WatermarkRecord r{};
+    DWORD type = 0, size = sizeof r;
+    ASSERT_EQ(RegQueryValueExW(key, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&r), &size), ERROR_SUCCESS);
+    damage(r);
+    EXPECT_EQ(RegSetValueExW(key, value.c_str(), 0, REG_BINARY, reinterpret_cast<BYTE*>(&r), sizeof r),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+
+  // The texts a one-page job prints (its Text operators' TextData), blanks
+  // aside.
+  std::vector<std::string> PrintedTexts() {
+    vlmprint::JobFile job;
+    std::string error;
+    EXPECT_TRUE(vlmprint::ParseJobFile("document Stamped\npage 1\n", &job, &error)) << error;
+    vlmprint::JobResult result;
+    EXPECT_TRUE(vlmprint::PrintJob(options_, job, &result, &error)) << error;
+    std::vector<std::string> texts;
+    const pxl::Job parsed = vlmtest::ReadJob(result.bytes);
+    for (const pxl::Op& op : parsed.ops) {
+      const char* name = pxl::OperatorName(op.opcode);
+      if (!name || std::string(name) != "Text") continue;
+      for (const pxl::Attribute& a : op.attrs) {
+        const char* attribute = pxl::AttributeName(a.id);
+        if (!attribute || std::string(attribute) != "TextData") continue;
+        // The page itself draws a blank.
+        const std::string text = a.value.Text();
+        if (text.find_first_not_of(' ') != std::string::npos) texts.push_back(text);
+      }
+    }
+    return texts;
+  }
+
   vlmtest::TempSysRoot root_;
   vlmtest::TempDir dir_;
   vlmprint::HostOptions options_;
 };
 
+using Texts = std::vector<std::string>;
+
 TEST_F(DamagedWatermark, IsLeftOutOfTheSettings) {
   // The printer is set up with the model's built-in watermarks.
   ASSERT_NE(Props("tab Overlay\ncancel\n").find("result cancel\n"), std::string::npos);
-  HANDLE printer = nullptr;
-  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  std::u16string name = options_.printer;
-  ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &all));
-  std::vector<BYTE> damaged(449, 'A');
-  WCHAR value[] = u"WaterMark1";
-  ASSERT_EQ(SetPrinterDataW(printer, value, REG_BINARY, damaged.data(), DWORD(damaged.size())), DWORD(ERROR_SUCCESS));
-  ClosePrinter(printer);
+  DamageShared(1, [](WatermarkRecord& r) { std::memset(&r, 'A', sizeof r); });
 
   const std::string shown = Props("tab Overlay\nok\n");
   EXPECT_NE(shown.find("result ok\n"), std::string::npos) << shown;
@@ -52,14 +121,48 @@ TEST_F(DamagedWatermark, IsLeftOutOfTheSettings) {
 
   const std::string on = Props("tab Overlay\nclick ctl::kWatermarkCheck\nok\n");
   EXPECT_NE(on.find("bWmk 1\n"), std::string::npos) << on;
+  EXPECT_EQ(PrintedTexts(), Texts{"DRAFT"});
+}
 
-  vlmprint::JobFile job;
-  std::string error;
-  ASSERT_TRUE(vlmprint::ParseJobFile("document Stamped\npage 1\n", &job, &error)) << error;
-  vlmprint::JobResult result;
-  ASSERT_TRUE(vlmprint::PrintJob(options_, job, &result, &error)) << error;
-  const std::string bytes(result.bytes.begin(), result.bytes.end());
-  EXPECT_NE(bytes.find("DRAFT"), std::string::npos);
+// One flag byte of the first shared watermark set to 2, before the chosen
+// "Draft" and a personal "Mine": the sheet shows "Draft" chosen, as the job
+// prints it, and OK keeps it so.
+TEST_F(DamagedWatermark, TheWatermarksAfterItKeepTheirPlaces) {
+  const std::string chosen =
+      Props("tab Overlay\nclick ctl::kWatermarkCheck\n" + AddPersonal("Mine", "MINE") +
+            "select ctl::kWatermarkList Draft\nok\n");
+  ASSERT_NE(chosen.find("wWmkListPos 1\n"), std::string::npos) << chosen;
+  DamageShared(1, [](WatermarkRecord& r) { r.bBkGrnd = 2; });
+  EXPECT_EQ(PrintedTexts(), Texts{"DRAFT"});
+
+  const std::string shown = Props("tab Overlay\nok\n");
+  EXPECT_NE(shown.find("result ok\n"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("WmkInfo.sz"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(kDamagedMessage), std::string::npos) << shown;
+  EXPECT_EQ(PrintedTexts(), Texts{"DRAFT"});
+}
+
+// The chosen personal "PRIVATE" damaged (its text loses its terminator): a
+// job prints no watermark, neither the damaged text nor another watermark;
+// the Stamp page says so once, and OK stores the watermark off.
+TEST_F(DamagedWatermark, AChosenDamagedOnePrintsNothing) {
+  const std::string chosen = Props("tab Overlay\nclick ctl::kWatermarkCheck\n" + AddPersonal("Private", "PRIVATE") + "ok\n");
+  ASSERT_NE(chosen.find("WmkInfo.szWmkStr \"PRIVATE\"\n"), std::string::npos) << chosen;
+  ASSERT_EQ(PrintedTexts(), Texts{"PRIVATE"});
+  DamagePersonal(1, [](WatermarkRecord& r) {
+    for (size_t i = 7; i < sizeof r.szWmkStr / sizeof(WCHAR); ++i) r.szWmkStr[i] = u'X';
+  });
+  EXPECT_EQ(PrintedTexts(), Texts{});
+
+  const std::string shown = Props("tab Overlay\ntab Basics\ntab Overlay\nok\n");
+  EXPECT_NE(shown.find("result ok\n"), std::string::npos) << shown;
+  EXPECT_EQ(Count(shown, kDamagedMessage), 1u) << shown;
+  EXPECT_NE(shown.find("bWmk 0\n"), std::string::npos) << shown;
+  EXPECT_EQ(PrintedTexts(), Texts{});
+  // Chosen again, a sound watermark prints.
+  const std::string again = Props("tab Overlay\nclick ctl::kWatermarkCheck\nok\n");
+  EXPECT_EQ(again.find(kDamagedMessage), std::string::npos) << again;
+  EXPECT_EQ(PrintedTexts(), Texts{"CONFIDENTIAL"});
 }
 
 }  // namespace

@@ -39,13 +39,16 @@ ImageCompression Job_ImageCompression(BYTE nCompressMode, BYTE nJpegSamplingRate
 DWORD Job_FontMemorySize(const DeviceDescription* desc, const DeviceOptionRow* options, const DevOption& dev);
 
 // ---- watermark lists ----------------------------------------------------------------------
-inline constexpr DWORD kWatermarkRecordSize = 449;
-static_assert(sizeof(OemWmkInfo) == kWatermarkRecordSize);
-// Builds each of the three lists (shared, per user, order) that is absent.
+// Reads the printer's and the job's user's stored watermark lists once per
+// context (watermark/watermark_lists.h).
 void Core_LoadWatermarkList(CorePDEV* pdev);
-// The job's watermark (OEMDEV wWmkListPos, set to 0 when beyond the list)
-// copied into `out` (449 bytes); 1 when found.
-BOOL Core_SelectWatermark(CorePDEV* pdev, FullDMode* dm, BYTE* out);
+// What the job's list position names (OEMDEV wWmkListPos, set to 0 when
+// beyond the list): a record, copied into `out`; one the watermark check
+// refuses; or none.
+enum class JobWatermark { None, Found, Damaged };
+JobWatermark Core_SelectWatermark(CorePDEV* pdev, FullDMode* dm, OemWmkInfo* out);
 void Core_FreeWatermarkList(CorePDEV* pdev);
-// Replaces the job's watermark by the listed one when its name or text differs.
+// Replaces the job's watermark by the listed one when its name or text
+// differs; a watermark the check refuses (the listed one, or the job's own)
+// switches the job's watermark off, with a note to the debugger output.
 void Core_RefreshJobWatermark(CorePDEV* pdev, FullDMode* dm);

@@ -1,6 +1,9 @@
-// The watermark lists of a device context: the shared watermarks of the
-// printer data, the user's own ones, and the order the user arranged them in.
-#include <cstddef>
+// The watermark lists of a device context (the shared watermarks of the
+// printer data, the user's own ones, and the order the user arranged them
+// in), read by the reader the UI library reads them with, and the job's
+// watermark taken from them.
+#include <vlmplat/text.h>
+
 #include <cstring>
 #include <memory>
 
@@ -8,37 +11,9 @@
 #include "coremodel/model.h"
 #include "model/switches.h"
 #include "spool/spool.h"
+#include "watermark/watermark_lists.h"
 
 namespace {
-
-constexpr DWORD kRecordSize = kWatermarkRecordSize;
-constexpr DWORD kMaxShared = 30, kMaxUser = 20, kMaxOrder = 50;
-
-// Views of a stored watermark record. The records lie 449 bytes apart, so
-// every other one starts at an odd address: its text is read by bytes.
-LPCSTR RecordKey(const BYTE* r) { return reinterpret_cast<LPCSTR>(r); }
-const BYTE* RecordName(const BYTE* r) { return r + offsetof(OemWmkInfo, szWmkTitle); }
-
-WCHAR WideAt(const BYTE* text, int index) {
-  WCHAR c;
-  std::memcpy(&c, text + index * sizeof(WCHAR), sizeof c);
-  return c;
-}
-
-// Two names of 32 characters, equal up to the first terminator.
-bool SameName(const BYTE* a, const BYTE* b) {
-  for (int i = 0; i < 32; ++i) {
-    const WCHAR c = WideAt(a, i);
-    if (c != WideAt(b, i)) return false;
-    if (c == 0) return true;
-  }
-  return true;
-}
-
-bool Matches(const WatermarkOrderEntry& e, const BYTE* r) {
-  if (e.key[0] != 0 && RecordKey(r)[0] != 0) return std::memcmp(e.key, RecordKey(r), sizeof e.key) == 0;
-  return SameName(reinterpret_cast<const BYTE*>(e.name), RecordName(r));
-}
 
 bool DriverNameOf(HANDLE printer, WCHAR (&driver)[260]) {
   DWORD needed = 0;
@@ -52,146 +27,78 @@ bool DriverNameOf(HANDLE printer, WCHAR (&driver)[260]) {
   return true;
 }
 
-// Shared records: every "WaterMark%d" named by "WMInfoCnt" must be a whole
-// record, or the list is empty.
-DWORD LoadShared(HANDLE printer, BYTE* out) {
-  DWORD type = 0, count = 0, needed = 0;
-  if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"WMInfoCnt"), &type, reinterpret_cast<BYTE*>(&count), sizeof count,
-                      &needed) != ERROR_SUCCESS ||
-      needed != sizeof count)
-    return 0;
-  if (count > kMaxShared) count = kMaxShared;
-  for (DWORD i = 0; i < count; ++i) {
-    WCHAR name[32];
-    VlmFormatW(name, 32, u"WaterMark%d", static_cast<int>(i + 1));
-    if (GetPrinterDataW(printer, name, &type, out + i * kRecordSize, kRecordSize, &needed) != ERROR_SUCCESS ||
-        needed != kRecordSize)
-      return 0;
-  }
-  return count;
+bool SameTitleAndText(const OemWmkInfo& a, const OemWmkInfo& b) {
+  return std::memcmp(a.szWmkTitle, b.szWmkTitle, sizeof a.szWmkTitle) == 0 &&
+         std::memcmp(a.szWmkStr, b.szWmkStr, sizeof a.szWmkStr) == 0;
 }
 
-// Per-user records: each value at most a record long.
-DWORD LoadUser(HKEY key, BYTE* out) {
-  DWORD type = 0, count = 0, size = sizeof count;
-  if (RegQueryValueExW(key, u"WMInfoCnt", nullptr, &type, reinterpret_cast<BYTE*>(&count), &size) != ERROR_SUCCESS ||
-      size != sizeof count)
-    return 0;
-  if (count > kMaxUser) count = kMaxUser;
-  for (DWORD i = 0; i < count; ++i) {
-    WCHAR name[32];
-    VlmFormatW(name, 32, u"WaterMark%d", static_cast<int>(i + 1));
-    size = kRecordSize;
-    std::memset(out + i * kRecordSize, 0, kRecordSize);
-    if (RegQueryValueExW(key, name, nullptr, &type, out + i * kRecordSize, &size) != ERROR_SUCCESS) return 0;
-  }
-  return count;
+// Tells a debugger why the job prints no watermark: the listed record at
+// `row` of the order, or (-1) the job's own, fails the check.
+void NoteRefusedWatermark(LONG row, WatermarkFault fault) {
+  WCHAR what[64] = u"The job's watermark";
+  if (row >= 0) VlmFormatW(what, 64, u"The job's watermark (row %d of the list)", int(row + 1));
+  NoteWatermarkFault(what, fault, u"is not printed");
 }
 
 }  // namespace
 
 void Core_LoadWatermarkList(CorePDEV* p) {
   CoreNative& n = p->native;
-  if (n.wmShared == nullptr) {
-    n.wmShared = static_cast<BYTE*>(GlobalAlloc(GPTR, kMaxShared * kRecordSize));
-    n.wmSharedCount = n.wmShared != nullptr ? LoadShared(CorePrinter(p), n.wmShared) : 0;
-  }
+  if (n.watermarks != nullptr) return;
+  auto* lists = static_cast<StoredWatermarks*>(GlobalAlloc(GPTR, sizeof(StoredWatermarks)));
+  if (lists == nullptr) return;
+  // Without the driver's name there is no per-user key: the user's own
+  // watermarks and order are then missing, the shared ones are read.
   WCHAR driver[260] = {};
-  WCHAR path[1024] = {};
-  const bool userPath = DriverNameOf(CorePrinter(p), driver) &&
-                        UdcGetUserPrinterKeyPath(RegistryVendorName, driver, p->printerName, path, 1000);
-  if (n.wmUser == nullptr) {
-    n.wmUser = static_cast<BYTE*>(GlobalAlloc(GPTR, kMaxUser * kRecordSize));
-    n.wmUserCount = 0;
-    HKEY key = nullptr;
-    if (n.wmUser != nullptr && userPath && OpenThreadUserRegKey(FALSE, path, &key) == ERROR_SUCCESS) {
-      n.wmUserCount = LoadUser(key, n.wmUser);
-      RegCloseKey(key);
-    }
-  }
-  if (n.wmOrder != nullptr) return;
-  n.wmOrder = static_cast<WatermarkOrderEntry*>(GlobalAlloc(GPTR, kMaxOrder * sizeof(WatermarkOrderEntry)));
-  n.wmOrderCount = 0;
-  if (n.wmOrder == nullptr) return;
-  bool sharedUsed[kMaxShared] = {}, userUsed[kMaxUser] = {};
-  const DWORD total = n.wmSharedCount + n.wmUserCount;
-  HKEY key = nullptr;
-  if (userPath && lstrlenW(path) + 9 < 1024) {
-    lstrcatW(path, u"\\WMOrder");
-    if (OpenThreadUserRegKey(FALSE, path, &key) != ERROR_SUCCESS) key = nullptr;
-  }
-  for (DWORD i = 0; key != nullptr && n.wmOrderCount < total && n.wmOrderCount < kMaxOrder && i < 100; ++i) {
-    WCHAR name[32];
-    VlmFormatW(name, 32, u"WMOrder%02d", static_cast<int>(i));
-    WatermarkOrderEntry e{};
-    DWORD type = 0, size = sizeof e;
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&e), &size) != ERROR_SUCCESS) break;
-    e.key[sizeof e.key - 1] = 0;
-    e.name[31] = 0;
-    const bool shared = e.shared == 1;
-    const BYTE* list = shared ? n.wmShared : n.wmUser;
-    const DWORD count = shared ? n.wmSharedCount : n.wmUserCount;
-    bool* used = shared ? sharedUsed : userUsed;
-    for (DWORD k = 0; k < count; ++k) {
-      if (!Matches(e, list + k * kRecordSize)) continue;
-      used[k] = true;
-      n.wmOrder[n.wmOrderCount++] = e;
-      break;
-    }
-  }
-  if (key != nullptr) RegCloseKey(key);
-  // Watermarks the order does not name follow it: shared ones, then the user's.
-  auto append = [&](const BYTE* r, DWORD shared) {
-    if (n.wmOrderCount >= kMaxOrder) return;
-    WatermarkOrderEntry& e = n.wmOrder[n.wmOrderCount++];
-    std::memcpy(e.key, RecordKey(r), sizeof e.key);
-    e.key[sizeof e.key - 1] = 0;
-    e.shared = shared;
-    std::memcpy(e.name, RecordName(r), sizeof e.name);
-    e.name[31] = 0;
-  };
-  for (DWORD k = 0; k < n.wmSharedCount; ++k)
-    if (!sharedUsed[k]) append(n.wmShared + k * kRecordSize, 1);
-  for (DWORD k = 0; k < n.wmUserCount; ++k)
-    if (!userUsed[k]) append(n.wmUser + k * kRecordSize, 0);
+  const bool named = DriverNameOf(CorePrinter(p), driver);
+  ReadStoredWatermarks(CorePrinter(p), RegistryVendorName, p->printerName, named ? driver : nullptr, lists);
+  n.watermarks = lists;
 }
 
-BOOL Core_SelectWatermark(CorePDEV* p, FullDMode* dm, BYTE* out) {
-  const CoreNative& n = p->native;
+JobWatermark Core_SelectWatermark(CorePDEV* p, FullDMode* dm, OemWmkInfo* out) {
+  const StoredWatermarks* lists = p->native.watermarks;
   OEMDEV& o = dm->oemdev;
-  if (o.wWmkListPos >= n.wmOrderCount) o.wWmkListPos = 0;
-  if (n.wmOrderCount == 0) return FALSE;
-  const WatermarkOrderEntry& e = n.wmOrder[o.wWmkListPos];
-  const BYTE* list = e.shared == 1 ? n.wmShared : n.wmUser;
-  const DWORD count = e.shared == 1 ? n.wmSharedCount : n.wmUserCount;
-  for (DWORD k = 0; k < count; ++k) {
-    if (!Matches(e, list + k * kRecordSize)) continue;
-    std::memcpy(out, list + k * kRecordSize, kRecordSize);
-    return TRUE;
-  }
-  return FALSE;
+  const DWORD rows = lists != nullptr ? lists->orderCount : 0;
+  if (o.wWmkListPos >= rows) o.wWmkListPos = 0;
+  if (rows == 0) return JobWatermark::None;
+  if (lists->rowFault[o.wWmkListPos] != WatermarkFault::None) return JobWatermark::Damaged;
+  const WatermarkRecord* record = StoredWatermarkOfRow(*lists, o.wWmkListPos);
+  if (record == nullptr) return JobWatermark::None;
+  std::memcpy(out, record, sizeof *out);
+  return JobWatermark::Found;
 }
 
 void Core_FreeWatermarkList(CorePDEV* p) {
-  CoreNative& n = p->native;
-  GlobalFree(n.wmShared);
-  GlobalFree(n.wmUser);
-  GlobalFree(n.wmOrder);
-  n.wmShared = n.wmUser = nullptr;
-  n.wmOrder = nullptr;
-  n.wmSharedCount = n.wmUserCount = n.wmOrderCount = 0;
+  GlobalFree(p->native.watermarks);
+  p->native.watermarks = nullptr;
 }
 
-// The job's watermark follows the list when the listed record changed.
 void Core_RefreshJobWatermark(CorePDEV* p, FullDMode* dm) {
-  if (p->native.wmOrderCount == 0) return;
-  BYTE found[kRecordSize];
-  const WORD before = dm->oemdev.wWmkListPos;
-  const bool selected = Core_SelectWatermark(p, dm, found) != 0;
-  OemWmkInfo& job = dm->oemdev.WmkInfo;
-  const auto* rec = reinterpret_cast<const OemWmkInfo*>(found);
-  const bool changed = selected && (std::memcmp(rec->szWmkTitle, job.szWmkTitle, sizeof job.szWmkTitle) != 0 ||
-                                    std::memcmp(rec->szWmkStr, job.szWmkStr, sizeof job.szWmkStr) != 0);
-  if (changed) std::memcpy(&job, found, kRecordSize);
-  if (changed || before != dm->oemdev.wWmkListPos) OemDevStoreChecksum(dm->oemdev);
+  const StoredWatermarks* lists = p->native.watermarks;
+  OEMDEV& o = dm->oemdev;
+  bool changed = false;
+  JobWatermark chosen = JobWatermark::None;
+  if (lists != nullptr && lists->orderCount != 0) {
+    const WORD before = o.wWmkListPos;
+    OemWmkInfo found;
+    chosen = Core_SelectWatermark(p, dm, &found);
+    // The job's watermark follows the list when the listed record changed.
+    if (chosen == JobWatermark::Found && !SameTitleAndText(found, o.WmkInfo)) {
+      std::memcpy(&o.WmkInfo, &found, sizeof found);
+      changed = true;
+    }
+    changed = changed || before != o.wWmkListPos;
+  }
+  // A watermark the check refuses prints nothing, whether it is the listed
+  // record the position names or the job's own.
+  if (o.bWmk) {
+    const bool listed = chosen == JobWatermark::Damaged;
+    const WatermarkFault fault = listed ? lists->rowFault[o.wWmkListPos] : CheckWatermarkRecord(o.WmkInfo);
+    if (fault != WatermarkFault::None) {
+      NoteRefusedWatermark(listed ? LONG(o.wWmkListPos) : -1, fault);
+      o.bWmk = 0;
+      changed = true;
+    }
+  }
+  if (changed) OemDevStoreChecksum(o);
 }

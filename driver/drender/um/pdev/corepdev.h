@@ -76,16 +76,6 @@ static_assert(sizeof(BandEntry) == 48);
 
 inline constexpr DWORD kMaxBands = 128;
 
-// One watermark list entry of the order list (100 bytes).
-#pragma pack(push, 1)
-struct WatermarkOrderEntry {
-  char key[32];
-  DWORD shared;     // 1 printer data, 0 per user
-  WCHAR name[32];
-};
-#pragma pack(pop)
-static_assert(sizeof(WatermarkOrderEntry) == 100);
-
 // The clip of the drawing calls (hooks/clip.cpp): what was sent last, so an
 // unchanged clip is not sent again.
 struct CoreClipState {
@@ -103,6 +93,8 @@ struct CoreClipState {
   // shift moved past the sheet's printable area.
   LONG pageShiftX, pageShiftY;
 };
+
+struct StoredWatermarks;  // watermark/watermark_lists.h
 
 // In-process state of a device record (see the layout note at the top).
 struct CoreNative {
@@ -129,14 +121,9 @@ struct CoreNative {
   // Device-font table built by the font services (32-bit slot 29,540).
   void* deviceFontTable;
 
-  // Watermark lists (449-byte records).
-  BYTE* wmShared;
-  DWORD wmSharedCount;
-  BYTE* wmUser;
-  DWORD wmUserCount;
-  WatermarkOrderEntry* wmOrder;
-  DWORD wmOrderCount;
-  BOOL wmLoaded;
+  // The stored watermark lists of the printer and the job's user, read once
+  // per context (intake/watermarks.cpp).
+  StoredWatermarks* watermarks;
 
   // Painted-area list of the page (page coordinates).
   RECT* paintedRects;

@@ -18,6 +18,7 @@
 #include "hooks/hooks.h"
 #include "records/fulldmode.h"
 #include "testsupport/sysroot.h"
+#include "watermark/watermark_lists.h"
 
 namespace fs = std::filesystem;
 using vlmtest::U16;
@@ -287,7 +288,7 @@ TEST_F(EnableTest, MergeRules) {
   RegCloseKey(key);
 }
 
-// A stored watermark record: key, name and text.
+// A stored watermark record: key, name and text, printed in Arial.
 std::vector<BYTE> Watermark(const char* key, const char16_t* name, const char16_t* text, DWORD size = 449) {
   std::vector<BYTE> r(size, 0);
   OemWmkInfo w{};
@@ -295,16 +296,20 @@ std::vector<BYTE> Watermark(const char* key, const char16_t* name, const char16_
   std::u16string n(name), t(text);
   std::memcpy(w.szWmkTitle, n.data(), n.size() * 2);
   std::memcpy(w.szWmkStr, t.data(), t.size() * 2);
+  std::memcpy(w.szFontName, u"Arial", sizeof u"Arial");
+  w.nStyle = 1;
+  w.wSize = 48;
+  w.wFrame = 1;
   std::memcpy(r.data(), &w, std::min<size_t>(size, sizeof w));
   return r;
 }
 
 std::vector<BYTE> OrderEntry(const char* key, DWORD shared, const char16_t* name) {
   WatermarkOrderEntry e{};
-  std::strncpy(e.key, key, sizeof e.key - 1);
-  e.shared = shared;
+  std::strncpy(e.szKey, key, sizeof e.szKey - 1);
+  e.bPublic = LONG(shared);
   std::u16string n(name);
-  std::memcpy(e.name, n.data(), n.size() * 2);
+  std::memcpy(e.szName, n.data(), n.size() * 2);
   const BYTE* b = reinterpret_cast<const BYTE*>(&e);
   return std::vector<BYTE>(b, b + sizeof e);
 }
@@ -375,11 +380,12 @@ TEST_F(EnableTest, WatermarkLists) {
     OemDevStoreChecksum(AsRecord(b)->oemdev);
     CorePDEV* p = Enable(AsDevmode(b));
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->native.wmSharedCount, r.shared);
-    EXPECT_EQ(p->native.wmUserCount, r.user);
-    ASSERT_EQ(p->native.wmOrderCount, r.orderCount);
-    EXPECT_STREQ(p->native.wmOrder[0].key, r.firstKey);
-    EXPECT_STREQ(p->native.wmOrder[r.orderCount - 1].key, r.lastKey);
+    const StoredWatermarks& lists = *p->native.watermarks;
+    EXPECT_EQ(lists.sharedCount, r.shared);
+    EXPECT_EQ(lists.userCount, r.user);
+    ASSERT_EQ(lists.orderCount, r.orderCount);
+    EXPECT_STREQ(lists.order[0].szKey, r.firstKey);
+    EXPECT_STREQ(lists.order[r.orderCount - 1].szKey, r.lastKey);
     EXPECT_EQ(p->job.oemdev.wWmkListPos, r.listPosAfter);
     EXPECT_EQ(std::u16string(p->job.oemdev.WmkInfo.szWmkStr), r.jobText);
     EXPECT_TRUE(OemDevChecksumValid(p->job.oemdev));

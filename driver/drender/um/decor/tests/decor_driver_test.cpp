@@ -160,10 +160,11 @@ TEST_F(DecoratedJob, TiledWatermarkDrawnOnEveryPageAndBadOnesLeavePagesPlain) {
     std::string settings;
     const char* note;
   } spoilt[] = {
-      {"set WmkInfo.szFontName \"\"\n", "it names no font"},
+      // The watermark check refuses the record before anything is drawn.
+      {"set WmkInfo.szFontName \"\"\n", "The job's watermark is damaged (font) and is not printed."},
       {"set WmkInfo.szFontName NoSuchFace\n", "not installed as a TrueType font"},
-      {face + "set WmkInfo.nAngle 720\n", "size or angle is out of range"},
-      {face + "set WmkInfo.wSize 20000\n", "size or angle is out of range"},
+      {face + "set WmkInfo.nAngle 720\n", "The job's watermark is damaged (angle) and is not printed."},
+      {face + "set WmkInfo.wSize 20000\n", "The job's watermark is damaged (size) and is not printed."},
   };
   for (const auto& k : spoilt) {
     SCOPED_TRACE(k.settings);

@@ -124,7 +124,7 @@ bool Refused(LONG result) { return result == CST_RESULT_NO || result == CST_RESU
 
 WatermarkRecord NewTemplate() {
   WatermarkRecord r;
-  std::memcpy(&r, &GetWatermarkTables().newTemplate, sizeof r);
+  std::memcpy(&r, &NewWatermarkTemplate(), sizeof r);
   return r;
 }
 
@@ -293,6 +293,27 @@ bool FieldsValid(HWND dialog) {
   return true;
 }
 
+// The one record check every stored watermark passes, on the working copy
+// as it goes back into its item: what the edits let through is refused with
+// the message of the field it fails. The key and the switches are no edits
+// of this dialog; a record failing on them is refused as a list choice.
+bool RecordSound(HWND dialog, const WatermarkRecord& r) {
+  switch (CheckWatermarkRecord(r)) {
+    case WatermarkFault::None: return true;
+    case WatermarkFault::Name: return Fail(dialog, ctl::kWmkName, 3, 140);
+    case WatermarkFault::Text: return Fail(dialog, ctl::kWmkText, 3, 141);
+    case WatermarkFault::Font: return Fail(dialog, ctl::kWmkFont, kNoFontText, 0);
+    case WatermarkFault::Style: return Fail(dialog, ctl::kWmkStyle, kNoStyleText, 0);
+    case WatermarkFault::Size: return Fail(dialog, ctl::kWmkSize, 2, 70, kMinSize, kMaxSize);
+    case WatermarkFault::Angle: return Fail(dialog, ctl::kWmkAngle, 2, 71, kMinAngle, kMaxAngle);
+    case WatermarkFault::Frame: return Fail(dialog, ctl::kWmkFrame, kNoFrameText, 0);
+    case WatermarkFault::Position: return Fail(dialog, ctl::kWmkX, 2, 72, kMinPos, kMaxPos);
+    case WatermarkFault::Key:
+    case WatermarkFault::Switch: break;
+  }
+  return Fail(dialog, ctl::kWmkList, 0, 0);
+}
+
 // The working copy goes back into its item, checked, and item `next`
 // becomes current. FALSE (the old item loaded again) when a check fails.
 bool CommitAndSwitch(HWND dialog, Ctx& c, DWORD next) {
@@ -328,7 +349,8 @@ bool CommitAndSwitch(HWND dialog, Ctx& c, DWORD next) {
     std::memcpy(&item->record, &c.d->WmkInfo, sizeof(WatermarkRecord));
     item->shared = c.shareFlags == kSharedFlag ? 1 : 0;
   }
-  if (!FieldsValid(dialog)) {
+  // A name left empty while adding waits for OK, which asks for one.
+  if (!FieldsValid(dialog) || ((typed[0] || !c.adding) && !RecordSound(dialog, c.d->WmkInfo))) {
     LoadItem(dialog, c);
     return false;
   }

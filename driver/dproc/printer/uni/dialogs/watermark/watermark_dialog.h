@@ -6,7 +6,7 @@
 
 #include <vlmplat/windows.h>
 
-#include "stores/watermark/watermark_records.h"
+#include "records/watermark.h"
 
 INT_PTR CALLBACK Prc_WatermarkDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 

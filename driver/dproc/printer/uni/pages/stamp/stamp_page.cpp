@@ -39,6 +39,7 @@
 #include "stores/watermark/watermark_store.h"
 #include "uikit/hostquery/host_queries.h"
 #include "uikit/mdlib/model_calls.h"
+#include "uikit/msgbox/msgbox.h"
 #include "uikit/uictl/marked_combo.h"
 #include "uikit/uictl/uictl.h"
 #include "records/oemdev_values.h"
@@ -47,6 +48,8 @@ namespace {
 
 constexpr FieldRef kWholeSettings{0, WORD(sizeof(OEMDEV))};
 constexpr int kSettingGap = 5;  // pixels between "Copy Protect" and its moved button
+// "The watermark chosen for these settings is damaged ..."
+constexpr LONG kDamagedWatermarkText = 252;
 
 const DeviceDescription* Desc() { return GetDeviceDescription(); }
 bool Present(HWND w, int id) { return PageKit_Present(w, id); }
@@ -106,6 +109,16 @@ bool TakeSelectedWatermark(PageCtx& c) {
 void ResyncWatermarkList(PageCtx& c) {
   if (Stamp_ResyncWatermark(c.page, c.oemdev)) Changed(c);
   SendMessageW(WatermarkList(c.window), LB_SETCURSEL, c.oemdev->wWmkListPos, 0);
+}
+
+// Once per sheet, where the watermark shows (a My Tab that hosts other
+// controls of the page stays silent): the settings chose a stored watermark
+// that cannot print, and the sheet switched it off as it loaded its lists.
+void TellDamagedWatermark(PageCtx& c) {
+  UIWorkAreaNative* native = Sheet_GetWorkAreaNative(c.page);
+  if (!native || !native->wmkChosenDamaged || !Present(c.window, ctl::kWatermarkCheck)) return;
+  native->wmkChosenDamaged = false;
+  PoolMessageBox(c.window, 7, kDamagedWatermarkText, 0, MB_OK | MB_ICONWARNING, 0, 0);
 }
 
 void RefreshPreviewRecord(PageCtx& c) { WatermarkSheet_Refresh(c.page, *c.oemdev, c.oemdev->WmkInfo); }
@@ -246,6 +259,7 @@ void Fill(PageCtx& c) {
   PageKit_SetCheck(w, ctl::kPageNumberCheck, d.DateTimePageNo.bPageNo != 0);
   PageKit_SetCheck(w, ctl::kNumberingCheck, PageKit_ReadField(d, FieldOf(ctl::kNumberingCheck)) != 0);
   PageKit_SetCheck(w, ctl::kHeaderFooterCheck, d.bHeadFooter != 0);
+  TellDamagedWatermark(c);
 }
 
 void Update(PageCtx& c) {

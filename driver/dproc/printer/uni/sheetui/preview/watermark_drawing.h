@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "records/oemdev.h"
-#include "stores/watermark/watermark_records.h"
+#include "records/watermark.h"
 
 struct WatermarkDrawing {
   RECT rcPaper;          // 0, 0, width, length of the printed page in 0.1 mm

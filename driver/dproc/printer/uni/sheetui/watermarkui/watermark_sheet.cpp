@@ -7,6 +7,7 @@
 #include "sheetui/pagekit/draw_items.h"
 #include "stores/localize/builders.h"
 #include "stores/sheet/sheet.h"
+#include "stores/watermark/watermark_store.h"
 
 namespace {
 
@@ -87,10 +88,11 @@ const OemWmkInfo* FindBuiltinWatermark(const char* key) {
   char wanted[33] = {};
   std::memcpy(wanted, key, 32);
   if (!wanted[0]) return nullptr;
-  for (const OemWmkInfo& builtIn : GetWatermarkTables().builtIn) {
+  const WatermarkRecord* table = BuiltinWatermarkTable();
+  for (DWORD i = 0; i < BUILTIN_WATERMARK_COUNT; ++i) {
     char other[33] = {};
-    std::memcpy(other, builtIn.szKey, sizeof builtIn.szKey);
-    if (other[0] && lstrcmpiA(wanted, other) == 0) return &builtIn;
+    std::memcpy(other, table[i].szKey, sizeof table[i].szKey);
+    if (other[0] && lstrcmpiA(wanted, other) == 0) return &table[i];
   }
   return nullptr;
 }

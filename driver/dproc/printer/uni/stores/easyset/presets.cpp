@@ -183,7 +183,10 @@ EasySetRecord* EasySet_LoadPreset(const PresetNameTable* table, LPCWSTR path, LP
   std::vector<BYTE> block(kOemDevSize);
   std::memcpy(block.data(), GetDocumentTemplate(), kOemDevSize);
   auto* oemdev = reinterpret_cast<OEMDEV*>(block.data());
-  SettingFile_ReadOEMDEV(doc.get(), oemdev, kAllRestoreItems, nullptr);
+  // A preset whose watermark the watermark check refuses is skipped (the
+  // reader's note names it); a key that could not be read leaves its field.
+  if (!SettingFile_ReadOEMDEV(doc.get(), oemdev, kAllRestoreItems, nullptr) && GetLastError() == ERROR_INVALID_DATA)
+    return nullptr;
   // A preset named by the description speaks the model's language.
   if (fromTable) {
     CopyModelLanguageCode(header.language, 8);

@@ -13,6 +13,7 @@
 #include "stores/overlay/form_lists.h"
 #include "stores/settings/settings.h"
 #include "state/state.h"
+#include "watermark/watermark_check.h"
 
 namespace {
 
@@ -319,13 +320,47 @@ const Field kOrderRow[] = {
     FIELD(WatermarkOrderEntry, u"szName", szName, Text),
 };
 
+// A watermark list section. Each record read passes the watermark check: one
+// it refuses fails the section (ERROR_INVALID_DATA), with a note naming the
+// record, and the list stays as it was.
+void XchgWatermarkList(Xchg& x, LPCWSTR section, WatermarkRecord*& rows, DWORD& count, DWORD limit) {
+  if (!x.reading)
+    return XchgList(x, section, u"WMInfoCnt", u"WMInfo%u.%s", rows, count, limit, kWatermark, std::size(kWatermark),
+                    true);
+  WatermarkRecord* read = rows;
+  DWORD n = count;
+  // The list read is a copy until every record of it passed.
+  rows = nullptr;
+  count = 0;
+  const bool failedBefore = x.failed;
+  x.failed = false;
+  XchgList(x, section, u"WMInfoCnt", u"WMInfo%u.%s", rows, count, limit, kWatermark, std::size(kWatermark), true);
+  bool refused = false;
+  for (DWORD i = 0; !x.failed && i < count && !refused; ++i) {
+    const WatermarkFault fault = CheckWatermarkRecord(rows[i]);
+    if (fault == WatermarkFault::None) continue;
+    WCHAR what[96];
+    VlmFormatW(what, 96, u"The watermark WMInfo%u.* of the section [%s]", unsigned(i + 1), section);
+    NoteWatermarkFault(what, fault, u"was not read");
+    refused = true;
+  }
+  if (x.failed || refused) {
+    FreeRows(rows);
+    rows = read;
+    count = n;
+    if (refused) x.Fail(ERROR_INVALID_DATA);
+  } else {
+    FreeRows(read);
+  }
+  x.failed = x.failed || failedBefore;
+}
+
 void XchgUserWatermarks(Xchg& x, EasySetParts* parts) {
-  XchgList(x, u"Watermark_Private", u"WMInfoCnt", u"WMInfo%u.%s", parts->userWatermarks, parts->userWatermarkCount,
-           kMaxUserWatermarks, kWatermark, std::size(kWatermark), true);
+  XchgWatermarkList(x, u"Watermark_Private", parts->userWatermarks, parts->userWatermarkCount, kMaxUserWatermarks);
 }
 void XchgSharedWatermarks(Xchg& x, EasySetParts* parts) {
-  XchgList(x, u"Watermark_Public", u"WMInfoCnt", u"WMInfo%u.%s", parts->sharedWatermarks,
-           parts->sharedWatermarkCount, kMaxSharedWatermarks, kWatermark, std::size(kWatermark), true);
+  XchgWatermarkList(x, u"Watermark_Public", parts->sharedWatermarks, parts->sharedWatermarkCount,
+                    kMaxSharedWatermarks);
 }
 void XchgWatermarkOrder(Xchg& x, EasySetParts* parts) {
   XchgList(x, u"Watermark_Order", u"WMOrderCnt", u"WMOrder%u.%s", parts->order, parts->orderCount,

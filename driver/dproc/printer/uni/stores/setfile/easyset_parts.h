@@ -29,7 +29,7 @@
 #include "stores/setfile/easyset_header.h"
 #include "stores/setfile/oemdev_section.h"
 #include "stores/setfile/setting_file.h"
-#include "stores/watermark/watermark_records.h"
+#include "records/watermark.h"
 
 constexpr DWORD kMaxInterSheetPages = 100;
 

@@ -11,6 +11,7 @@
 #include "model/option_lists.h"
 #include "state/state.h"
 #include "records/oemdev_values.h"
+#include "watermark/watermark_check.h"
 
 namespace {
 
@@ -223,6 +224,22 @@ LONG AutoTrayId(const DeviceDescription* desc) {
   return row ? row->id : -1;
 }
 
+// The current watermark the keys made passes the watermark check like every
+// stored one; a record the section changed that the check refuses is put
+// back as it was, with a note naming it, and fails the section
+// (ERROR_INVALID_DATA). A record without name and text is no watermark at
+// all (the template's) and stays.
+void KeepSoundWatermark(OEMDEV& block, const OemWmkInfo& before, Failures* failures) {
+  const OemWmkInfo& read = block.WmkInfo;
+  if (std::memcmp(&read, &before, sizeof read) == 0 || (!read.szWmkTitle[0] && !read.szWmkStr[0])) return;
+  const WatermarkFault fault = CheckWatermarkRecord(read);
+  if (fault == WatermarkFault::None) return;
+  NoteWatermarkFault(u"The watermark WmkInfo.* of the section [OEMDEV]", fault, u"was not read");
+  block.WmkInfo = before;
+  SetLastError(ERROR_INVALID_DATA);
+  failures->Note(FALSE);
+}
+
 }  // namespace
 
 const OemDevKey* OemDevSectionKeys(size_t* count) {
@@ -268,6 +285,7 @@ BOOL SettingFile_XchgOEMDEV(SettingFile* doc, OEMDEV* block, int direction, int 
     block->sizOutPaper = outPaper;
   } else {
     const bool fixedColor = fixSetting && IsFixSettingKey(fixSetting, "SelectColor");
+    const OemWmkInfo watermark = block->WmkInfo;
     for (size_t i = 0; i < count; ++i) {
       const OemDevKey& key = keys[i];
       if (!Handled(key, mode, sw)) continue;
@@ -297,6 +315,7 @@ BOOL SettingFile_XchgOEMDEV(SettingFile* doc, OEMDEV* block, int direction, int 
       failures.Note(ReadKey(doc, *block, key));
     }
     if (FollowsPaper(block->nOutPaperSize)) block->sizOutPaper = block->sizPaper;
+    KeepSoundWatermark(*block, watermark, &failures);
   }
   if (failures.failed) {
     SetLastError(failures.error);

@@ -72,20 +72,14 @@ DWORD CopyWatermarks(BYTE* block, DWORD capacity, const WatermarkRecord* records
   return n;
 }
 
-// Reads a watermark list into a new block of `capacity` records: the count
-// copied, or `count` as it was when the block cannot be allocated (the block
-// then stays null).
-template <typename Reader>
-DWORD LoadWatermarkBlock(BYTE*& block, DWORD count, DWORD capacity, Reader read) {
-  WatermarkRecord* records = nullptr;
-  const DWORD n = read(&records);
+// A new block of `capacity` records holding (up to) `count` of `records`:
+// the count copied, or `count` as it was when the block cannot be allocated
+// (the block then stays null).
+DWORD LoadWatermarkBlock(BYTE*& block, DWORD count, DWORD capacity, const WatermarkRecord* records, DWORD read) {
   BYTE* fresh = static_cast<BYTE*>(LocalAlloc(LPTR, capacity * sizeof(WatermarkRecord)));
-  if (fresh) {
-    count = CopyWatermarks(fresh, capacity, records, n);
-    block = fresh;
-  }
-  if (records) LocalFree(records);
-  return count;
+  if (!fresh) return count;
+  block = fresh;
+  return CopyWatermarks(fresh, capacity, records, read);
 }
 
 const WatermarkRecord* Records(const BYTE* block) { return reinterpret_cast<const WatermarkRecord*>(block); }
@@ -110,6 +104,42 @@ bool SameWatermark(const WatermarkRecord& a, const WatermarkRecord& b) {
          a.wSize == b.wSize && a.crColor == b.crColor && a.nAngle == b.nAngle && a.ptWmkPos.x == b.ptWmkPos.x &&
          a.ptWmkPos.y == b.ptWmkPos.y && a.ptStrPOS.x == b.ptStrPOS.x && a.ptStrPOS.y == b.ptStrPOS.y &&
          a.wFrame == b.wFrame;
+}
+
+// The sheet's watermark lists: what the printer and the user hold, read as a
+// job reads them, without the records the watermark check refuses and their
+// rows. The settings' list position is a row of the whole stored order (a
+// job that never met a sheet reads it so); it becomes the same watermark's
+// row of the sheet's order. A position on a refused record switches the
+// watermark off: it prints nothing, and the Stamp page says why.
+void LoadWatermarkLists(Cache& c, OEMDEV* d) {
+  auto lists = std::make_unique<StoredWatermarks>();
+  ReadStoredWatermarks(c.printer, RegistryVendorName, c.printerName, c.driverName, lists.get());
+  if (d && !c.native->pWmkOrder) {
+    const LONG row = SoundWatermarkRow(*lists, d->wWmkListPos);
+    if (row >= 0) {
+      d->wWmkListPos = WORD(row);
+    } else {
+      c.native->wmkChosenDamaged = c.native->wmkChosenDamaged || d->bWmk != 0;
+      d->bWmk = 0;
+      d->wWmkListPos = 0;
+    }
+  }
+  DropDamagedStoredWatermarks(lists.get());
+  if (!c.native->pSharedWmks)
+    c.work->nSharedWmks = LoadWatermarkBlock(c.native->pSharedWmks, c.work->nSharedWmks, kMaxSharedWatermarks,
+                                             lists->shared, lists->sharedCount);
+  if (!c.native->pUserWmks)
+    c.work->nUserWmks = LoadWatermarkBlock(c.native->pUserWmks, c.work->nUserWmks, kMaxUserWatermarks, lists->user,
+                                           lists->userCount);
+  if (!c.native->pWmkOrder) {
+    BYTE* block = static_cast<BYTE*>(LocalAlloc(LPTR, kMaxWatermarkOrder * sizeof(WatermarkOrderEntry)));
+    if (block) {
+      std::memcpy(block, lists->order, lists->orderCount * sizeof(WatermarkOrderEntry));
+      c.work->nWmkOrder = lists->orderCount;
+      c.native->pWmkOrder = block;
+    }
+  }
 }
 
 }  // namespace
@@ -142,29 +172,7 @@ BOOL LoadSheetLists(const PROPSHEETPAGEW* page) {
       }
     }
   }
-  if (!c.native->pSharedWmks)
-    c.work->nSharedWmks =
-        LoadWatermarkBlock(c.native->pSharedWmks, c.work->nSharedWmks, kMaxSharedWatermarks,
-                           [&](WatermarkRecord** out) { return ReadSharedWatermarks(c.printer, out); });
-  if (!c.native->pUserWmks)
-    c.work->nUserWmks = LoadWatermarkBlock(c.native->pUserWmks, c.work->nUserWmks, kMaxUserWatermarks,
-                                           [&](WatermarkRecord** out) {
-                                             return ReadUserWatermarks(maker, c.printerName, c.driverName, out);
-                                           });
-  if (!c.native->pWmkOrder) {
-    WatermarkOrderEntry* rows = nullptr;
-    const DWORD n = ReadWatermarkOrder(maker, c.printerName, c.driverName, c.work->nSharedWmks,
-                                       Records(c.native->pSharedWmks), c.work->nUserWmks,
-                                       Records(c.native->pUserWmks), &rows);
-    BYTE* block = static_cast<BYTE*>(LocalAlloc(LPTR, kMaxWatermarkOrder * sizeof(WatermarkOrderEntry)));
-    if (block) {
-      const DWORD kept = rows ? (n < kMaxWatermarkOrder ? n : kMaxWatermarkOrder) : 0;
-      if (kept) std::memcpy(block, rows, kept * sizeof(WatermarkOrderEntry));
-      c.work->nWmkOrder = kept;
-      c.native->pWmkOrder = block;
-    }
-    if (rows) LocalFree(rows);
-  }
+  if (!c.native->pSharedWmks || !c.native->pUserWmks || !c.native->pWmkOrder) LoadWatermarkLists(c, d);
   for (int i = 0; i < kInterSheetListCount; ++i) {
     if (c.native->pInterSheetLists[i]) continue;
     c.native->pInterSheetLists[i] = LoadCurrentUserInterSheetList(maker, c.printerName, c.driverName, i + 1, 0);
@@ -395,11 +403,7 @@ SheetWatermarks GetSheetWatermarks(const PROPSHEETPAGEW* page) {
 }
 
 const WatermarkRecord* FindOrderedWatermark(const SheetWatermarks& lists, const WatermarkOrderEntry& row) {
-  const WatermarkRecord* list = row.bPublic ? lists.shared : lists.user;
-  const DWORD count = row.bPublic ? lists.sharedCount : lists.userCount;
-  for (DWORD i = 0; list && i < count; ++i)
-    if (WMOrder_IsSameWatermark(&row, &list[i])) return &list[i];
-  return nullptr;
+  return FindOrderedWatermarkIn(row, lists.shared, lists.sharedCount, lists.user, lists.userCount);
 }
 
 // ---- the stored watermark ----------------------------------------------------------------------

@@ -9,7 +9,7 @@
 
 #include <vlmplat/windows.h>
 
-#include "stores/watermark/watermark_records.h"
+#include "records/watermark.h"
 
 struct InterSheetList;
 struct OEMDEV;

@@ -6,11 +6,10 @@
 // ends at the first missing number). Record arrays are zeroed local-heap
 // blocks of count + 1 rows that the caller frees with LocalFree.
 //
-// Every operation fails soft (0 and no array). A stored count is read up to
-// the sheet's limit (30 shared, 20 personal records), so a damaged count never
-// sizes an allocation; every stored record must be exactly 449 bytes. A
-// record that CheckWatermarkRecord refuses is left out of the list read,
-// with a note to the debugger output.
+// Every operation fails soft (0 and no array). The lists are read by the
+// one reader every library shares (watermark/watermark_lists.h); a record
+// that CheckWatermarkRecord refuses is left out of the list read, with a
+// note to the debugger output.
 //
 // Writers store the new records first, then the count, then remove the
 // values past the new count, so a write that stops midway leaves a count
@@ -21,26 +20,16 @@
 #include <vlmplat/windows.h>
 
 #include "exports/vlmdrvxu.h"
-#include "stores/watermark/watermark_records.h"
+#include "records/watermark.h"
+#include "stores/localize/builders.h"
+#include "watermark/watermark_check.h"
+#include "watermark/watermark_lists.h"
 
-// The ranges Watermark Setting offers for a watermark's numbers.
-constexpr LONG kWatermarkMinSize = 7, kWatermarkMaxSize = 600;
-constexpr LONG kWatermarkMinAngle = -180, kWatermarkMaxAngle = 180;
-constexpr LONG kWatermarkMinPos = -100, kWatermarkMaxPos = 100;
-
-// A character a watermark cannot print: the C0 and C1 controls, DEL, the
-// line and paragraph separators, the direction controls and the byte-order
-// mark.
-bool IsUnprintableWatermarkChar(WCHAR c);
-// Drops such characters from a text (to its terminator); how many went.
-DWORD DropUnprintableWatermarkChars(WCHAR* text);
-
-// The first field of a record that Watermark Setting would not take (a text
-// without its terminator or with a character it cannot print, a number out
-// of its range, a style or frame outside its list); None for a sound record.
-enum class WatermarkFault { None, Key, Name, Text, Font, Style, Size, Angle, Frame, Position, Switch };
-WatermarkFault CheckWatermarkRecord(const WatermarkRecord& record);
-const char* WatermarkFaultName(WatermarkFault fault);
+// The built-in watermarks a printer starts with (room for
+// BUILTIN_WATERMARK_COUNT records, ending at the first without a title) and
+// the record a new watermark starts from; start-up fills both from the model.
+inline const WatermarkRecord* BuiltinWatermarkTable() { return GetWatermarkTables().builtIn; }
+inline const WatermarkRecord& NewWatermarkTemplate() { return GetWatermarkTables().newTemplate; }
 
 // The built-in records in the table (up to the first one without a title).
 DWORD CountBuiltinWatermarks(const WatermarkRecord* table, DWORD capacity);
@@ -67,8 +56,3 @@ DWORD ReadWatermarkOrder(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName,
                          WatermarkOrderEntry** out);
 BOOL WriteWatermarkOrder(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName, const WatermarkOrderEntry* entries,
                          DWORD count);
-
-// An order entry names a record: by its key when it has one, else by title
-// among the records without a key.
-BOOL WMOrder_IsSameWatermark(const WatermarkOrderEntry* entry, const WatermarkRecord* record);
-void WMOrder_FromWatermark(WatermarkOrderEntry* entry, const WatermarkRecord* record, BOOL isPublic);

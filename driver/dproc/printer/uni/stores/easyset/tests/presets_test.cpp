@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,31 @@ TEST(PresetLoading, APresetNamedByTheDescriptionBecomesTheModelsOwn) {
   EXPECT_STREQ(d.SubPrnFontName[1], "");
   EXPECT_EQ(+d.bySubPrnFontIndex[1], 0);
   tables.builtIn[1] = saved;
+}
+
+// A preset's current watermark passes the watermark check: one it refuses
+// (a right-to-left override in the text) skips the preset, with a note.
+TEST_F(Presets, OneWhoseWatermarkTheCheckRefusesIsSkipped) {
+  std::ifstream in(std::string(VLM_TEST_DRIVER_DIR) + "/ECONOMY.VSF", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  const std::string section = "[OEMDEV]\r\n";
+  const size_t at = bytes.find(section);
+  ASSERT_NE(at, std::string::npos);
+  vlmtest::TempDir dir;
+  PresetNameTable table = {};
+  for (const std::string text : {"MINE", "MI\xE2\x80\xAENE"}) {
+    std::string preset = bytes;
+    preset.insert(at + section.size(),
+                  "WmkInfo.szWmkTitle=\"Mine\"\r\nWmkInfo.szFontName=\"Arial\"\r\n"
+                  "WmkInfo.szWmkStr=\"" + text + "\"\r\n");
+    const std::string path = dir.file("mine.vsf");
+    std::ofstream(path, std::ios::binary) << preset;
+    const DWORD notes = VlmDebugOutputCount();
+    EasySetRecord* record = EasySet_LoadPreset(&table, vlmtest::U16(path).c_str(), "Mine");
+    EXPECT_EQ(record != nullptr, text == "MINE") << text;
+    EXPECT_EQ(VlmDebugOutputCount(), notes + (record ? 0 : 1)) << text;
+    EasySet_FreeRecord(record);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "stores/sheet/sheet.h"
 #include "stores/sheet/sheet_host.h"
 #include "testing/model_fixture.h"
+#include "testing/watermark_fixture.h"
 #include "stores/watermark/watermark_store.h"
 
 namespace {
@@ -114,10 +115,9 @@ TEST_F(SheetEntries, EntryFromASheetCarriesItsCachedLists) {
   PROPSHEETPAGEW page{};
   Sheet_InitOwnContext(&sheet, &page, kSheetModeDocument, 0, static_cast<DWORD>(reinterpret_cast<uintptr_t>(admin_)));
 
-  WatermarkRecord shared[2] = {}, mine[1] = {};
-  std::strcpy(shared[0].szKey, "K1");
-  std::strcpy(shared[1].szKey, "K2");
-  lstrcpynW(mine[0].szWmkTitle, u"Mine", 32);
+  // Records the watermark check takes: the entry's text is read back through it.
+  WatermarkRecord shared[2] = {drvtest::SoundWatermark("K1", u"One"), drvtest::SoundWatermark("K2", u"Two")};
+  WatermarkRecord mine[1] = {drvtest::SoundWatermark("", u"Mine")};
   WatermarkOrderEntry order[1];
   WMOrder_FromWatermark(&order[0], &mine[0], FALSE);
   InterSheetPage pages[2] = {};

@@ -24,6 +24,7 @@
 #include "stores/settings/settings.h"
 #include "spool/private_devmode.h"
 #include "testing/model_fixture.h"
+#include "testing/watermark_fixture.h"
 #include "testsupport/form_files.h"
 #include "stores/uiquery/ui_query.h"
 #include "stores/watermark/watermark_store.h"
@@ -262,17 +263,7 @@ TEST_F(Installer, RefusedFilesChangeNothing) {
 // and the order for every user, the shared ones only for an administrator.
 TEST_F(Installer, WatermarkListsTravelWithTheFile) {
   constexpr char16_t kMaker[] = u"Velmora", kDriver[] = u"QX380-2 Series";
-  auto record = [](const char* key, const char16_t* title) {
-    WatermarkRecord r{};
-    std::strcpy(r.szKey, key);
-    std::memcpy(r.szWmkTitle, title, (std::char_traits<char16_t>::length(title) + 1) * 2);
-    std::memcpy(r.szWmkStr, title, (std::char_traits<char16_t>::length(title) + 1) * 2);
-    std::memcpy(r.szFontName, u"Arial", sizeof u"Arial");
-    r.nStyle = 1;
-    r.wFrame = 1;
-    r.wSize = 60;
-    return r;
-  };
+  auto record = [](const char* key, const char16_t* title) { return drvtest::SoundWatermark(key, title, 60); };
   const WatermarkRecord shared[2] = {record("K1", u"One"), record("", u"Two")};
   const WatermarkRecord mine[1] = {record("", u"Mine")};
   WatermarkOrderEntry order[3];

@@ -74,6 +74,7 @@ const Box kBoxes[] = {
     {"watermark: name taken", 1, 4, 180, u"Draft", nullptr, nullptr},
     {"watermark: delete", 5, 6, 320, u"Draft", nullptr, nullptr},
     {"watermark: size at the host's resolution", 7, 251, 0, nullptr, nullptr, nullptr},
+    {"stamp page: the chosen watermark is damaged", 7, 252, 0, nullptr, nullptr, nullptr},
     {"device overlay: density", 1, 2, 96, nullptr, nullptr, nullptr},
     {"device overlay: no side", 7, 296, 0, nullptr, nullptr, nullptr},
     {"spine width", 1, 2, 57, nullptr, nullptr, nullptr},

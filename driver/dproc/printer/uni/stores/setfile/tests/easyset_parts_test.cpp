@@ -31,6 +31,18 @@ T* Rows(DWORD n) {
 
 void Copy(WCHAR* out, const char16_t* text) { memcpy(out, text, (std::char_traits<char16_t>::length(text) + 1) * 2); }
 
+// A watermark the watermark check takes, printed in Arial.
+void Sound(WatermarkRecord& r, const char* key, const char16_t* title, const char16_t* text, SHORT style, WORD size,
+           WORD frame) {
+  strcpy(r.szKey, key);
+  Copy(r.szWmkTitle, title);
+  Copy(r.szWmkStr, text);
+  Copy(r.szFontName, u"Arial");
+  r.nStyle = style;
+  r.wSize = size;
+  r.wFrame = frame;
+}
+
 // A record with something in every part.
 struct KnownParts {
   OEMDEV block;
@@ -74,16 +86,13 @@ struct KnownParts {
 
     parts->userWatermarks = Rows<WatermarkRecord>(1);
     parts->userWatermarkCount = 1;
-    Copy(parts->userWatermarks[0].szWmkTitle, u"Mine");
-    Copy(parts->userWatermarks[0].szWmkStr, u"Private copy");
+    Sound(parts->userWatermarks[0], "", u"Mine", u"Private copy", 1, 72, 1);
     parts->userWatermarks[0].nAngle = -45;
     parts->userWatermarks[0].crColor = 0x00808080;
     parts->sharedWatermarks = Rows<WatermarkRecord>(2);
     parts->sharedWatermarkCount = 2;
-    strcpy(parts->sharedWatermarks[0].szKey, "WM_001");
-    Copy(parts->sharedWatermarks[0].szWmkTitle, u"CONFIDENTIAL");
-    Copy(parts->sharedWatermarks[0].szFontName, u"Arial");
-    parts->sharedWatermarks[0].wSize = 200;
+    Sound(parts->sharedWatermarks[0], "WM_001", u"CONFIDENTIAL", u"Confidential", 1, 200, 2);
+    Sound(parts->sharedWatermarks[1], "WM_002", u"TOP SECRET", u"Top Secret", 3, 48, 3);
     parts->sharedWatermarks[1].ptWmkPos = {28, -36};
     parts->order = Rows<WatermarkOrderEntry>(2);
     parts->orderCount = 2;
@@ -221,6 +230,52 @@ TEST_F(EasySetPartsTest, BoundedCounts) {
   }
 }
 
+// A watermark record the watermark check refuses fails its section with a
+// note naming it, and the list stays as it was; the other sections are read.
+TEST_F(EasySetPartsTest, RefusedWatermarkRecords) {
+  struct Case {
+    const char* name;
+    const char16_t* text;
+    const char* named;
+    bool shared;
+  } cases[] = {
+      {"a shared watermark without its face",
+       u"[Watermark_Public]\r\nWMInfoCnt=1\r\nWMInfo1.szWmkTitle=\"Draft\"\r\nWMInfo1.szWmkStr=\"DRAFT\"",
+       "The watermark WMInfo1.* of the section [Watermark_Public] is damaged (font) and was not read.\n", true},
+      {"a direction override in the second personal watermark",
+       u"[Watermark_Private]\r\nWMInfoCnt=2\r\nWMInfo1.szWmkTitle=\"A\"\r\nWMInfo1.szWmkStr=\"A\"\r\n"
+       u"WMInfo1.szFontName=\"Arial\"\r\nWMInfo1.nStyle=1\r\nWMInfo1.wSize=72\r\nWMInfo1.wFrame=1\r\n"
+       u"WMInfo2.szWmkTitle=\"Mine\"\r\nWMInfo2.szWmkStr=\"MI\u202ENE\"\r\nWMInfo2.szFontName=\"Arial\"\r\n"
+       u"WMInfo2.nStyle=1\r\nWMInfo2.wSize=72\r\nWMInfo2.wFrame=1",
+       "The watermark WMInfo2.* of the section [Watermark_Private] is damaged (text) and was not read.\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KnownParts known;
+    SettingFile* doc = Parse(std::u16string(c.text) + u"\r\n[Tellarex]\r\nTellarex=7");
+    const DWORD notes = VlmDebugOutputCount();
+    SetLastError(0);
+    EXPECT_FALSE(SettingFile_XchgAll(kSettingXchgRead, doc, nullptr, known.parts));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATA));
+    SettingFile_Free(doc);
+    std::vector<std::string> said;
+    for (DWORD i = notes; i < VlmDebugOutputCount(); ++i) {
+      WCHAR note[256] = {};
+      VlmGetDebugOutput(i, note, 256);
+      said.push_back(U8(note));
+    }
+    EXPECT_EQ(said, std::vector<std::string>{c.named});
+    EXPECT_EQ(known.parts->devOption.tellarex, 7);
+    if (c.shared) {
+      ASSERT_EQ(known.parts->sharedWatermarkCount, 2u);
+      EXPECT_EQ(std::u16string(known.parts->sharedWatermarks[0].szWmkTitle), u"CONFIDENTIAL");
+    } else {
+      ASSERT_EQ(known.parts->userWatermarkCount, 1u);
+      EXPECT_EQ(std::u16string(known.parts->userWatermarks[0].szWmkStr), u"Private copy");
+    }
+  }
+}
+
 // The device credential: left out unless asked for; a count above 73 has no
 // room in the key; reading stages valid text only.
 TEST_F(EasySetPartsTest, DeviceCredential) {
@@ -344,7 +399,10 @@ TEST_F(EasySetPartsTest, HeaderDefaultsAndTextRecord) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 
   // A favourite's text read into a record of the caller's block.
-  const std::u16string text = u"[OEMDEV]\r\nnScale=150\r\n[Watermark_Private]\r\nWMInfoCnt=1\r\nWMInfo1.wSize=48";
+  const std::u16string text =
+      u"[OEMDEV]\r\nnScale=150\r\n[Watermark_Private]\r\nWMInfoCnt=1\r\nWMInfo1.szWmkTitle=\"Mine\"\r\n"
+      u"WMInfo1.szWmkStr=\"MINE\"\r\nWMInfo1.szFontName=\"Arial\"\r\nWMInfo1.nStyle=1\r\nWMInfo1.wSize=48\r\n"
+      u"WMInfo1.wFrame=1";
   EasySetHeader entry{};
   entry.textLength = DWORD(text.size() * 2);
   entry.restoreItems[5] = 1;

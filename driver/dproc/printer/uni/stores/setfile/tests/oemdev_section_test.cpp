@@ -83,6 +83,26 @@ void FillDistinct(OEMDEV& block) {
   }
 }
 
+// A current watermark the watermark check takes, its texts distinct still.
+void SoundWatermark(OEMDEV& block) {
+  OemWmkInfo& w = block.WmkInfo;
+  for (char& k : w.szKey)
+    if (k && (k <= ' ' || k >= 0x7F)) k = 'k';
+  for (WCHAR* text : {w.szWmkTitle, w.szWmkStr, w.szFontName}) {
+    if (!text[0]) text[0] = u'T', text[1] = 0;
+    for (size_t i = 0; text[i]; ++i)
+      if (text[i] < 0x20) text[i] = u'x';
+  }
+  w.nStyle = 2;
+  w.wSize = 73;
+  w.nAngle = -45;
+  w.ptWmkPos = {-3, 4};
+  w.wFrame = 3;
+  w.bBkGrnd = 1;
+  w.bFstPg = 0;
+  w.bMultiStamp = 1;
+}
+
 TEST_F(OemDevSection, KeysInSettingsFileOrder) {
   std::ifstream in(VLM_TEST_SOURCE_DIR "/driver/dproc/printer/uni/stores/setfile/tests/oemdev_keys.txt");
   std::vector<std::string> expected;
@@ -116,6 +136,7 @@ TEST_F(OemDevSection, EveryKeyRoundTrips) {
   desc_.Dlg_ColorAdjust = 1;
   desc_.Dlg_ColorAdjustType = 2;
   FillDistinct(block_);
+  SoundWatermark(block_);
   for (int mode : {kSettingModeEasySet, kSettingModeInstaller}) {
     SettingFile* doc = SettingFile_Create();
     OEMDEV source = block_;
@@ -359,6 +380,47 @@ TEST_F(OemDevSection, CredentialsAndBadValues) {
   EXPECT_EQ(t.nScale, 77);
   EXPECT_FALSE(SettingFile_ReadOEMDEV(doc_, &t, nullptr, nullptr));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}
+
+// The current watermark the keys make passes the watermark check: one it
+// refuses is put back as it was and fails the section with a note naming
+// it; the other keys are read. A watermark without name and text is none.
+TEST_F(OemDevSection, AWatermarkTheCheckRefusesIsNotRead) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> keys;
+    bool taken;
+  } cases[] = {
+      {"sound", {{"WmkInfo.szWmkTitle", "\"Mine\""}, {"WmkInfo.szWmkStr", "\"MINE\""}}, true},
+      {"direction override in the text", {{"WmkInfo.szWmkStr", "\"MI\u202eNE\""}}, false},
+      {"size 0", {{"WmkInfo.wSize", "0"}}, false},
+      {"first-page switch 2", {{"WmkInfo.bFstPg", "2"}}, false},
+      {"no name and no text", {{"WmkInfo.szWmkTitle", "\"\""}, {"WmkInfo.szWmkStr", "\"\""}, {"WmkInfo.wSize", "0"}},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OEMDEV before = block_;
+    SoundWatermark(before);
+    OEMDEV t = before;
+    SettingFile* doc = SettingFile_Create();
+    for (const auto& [key, value] : c.keys)
+      ASSERT_TRUE(SettingFile_SetValue(doc, kOemDevSectionName, U16(key).c_str(), U16(value).c_str()));
+    ASSERT_TRUE(SettingFile_SetValue(doc, kOemDevSectionName, u"nScale", u"77"));
+    const DWORD notes = VlmDebugOutputCount();
+    EXPECT_EQ(SettingFile_ReadOEMDEV(doc, &t, kAllRestoreItems, nullptr), c.taken ? TRUE : FALSE);
+    EXPECT_EQ(t.nScale, 77);
+    EXPECT_EQ(memcmp(&t.WmkInfo, &before.WmkInfo, sizeof t.WmkInfo) != 0, c.taken);
+    if (!c.taken) {
+      EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATA));
+      ASSERT_EQ(VlmDebugOutputCount(), notes + 1);
+      WCHAR note[200] = {};
+      VlmGetDebugOutput(notes, note, 200);
+      EXPECT_NE(U8(note).find("The watermark WmkInfo.* of the section [OEMDEV] is damaged ("), std::string::npos)
+          << U8(note);
+    }
+    SettingFile_Free(doc);
+  }
 }
 
 }  // namespace

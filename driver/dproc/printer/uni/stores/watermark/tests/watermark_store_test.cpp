@@ -9,6 +9,7 @@
 #include "stores/localize/builders.h"
 #include "stores/localize/localize.h"
 #include "testing/model_fixture.h"
+#include "testing/watermark_fixture.h"
 #include "stores/watermark/watermark_store.h"
 
 namespace {
@@ -24,18 +25,8 @@ std::u16string Text(const WCHAR* field) {
   return copy;
 }
 
-// A record Watermark Setting would take: its title printed in Arial.
-WatermarkRecord Record(const char* key, const char16_t* title) {
-  WatermarkRecord r{};
-  strcpy(r.szKey, key);
-  memcpy(r.szWmkTitle, title, (std::char_traits<char16_t>::length(title) + 1) * 2);
-  memcpy(r.szWmkStr, title, (std::char_traits<char16_t>::length(title) + 1) * 2);
-  memcpy(r.szFontName, u"Arial", sizeof u"Arial");
-  r.nStyle = 1;
-  r.wFrame = 1;
-  r.wSize = 48;
-  return r;
-}
+// A record Watermark Setting would take.
+WatermarkRecord Record(const char* key, const char16_t* title) { return drvtest::SoundWatermark(key, title); }
 
 class WatermarkStore : public ::testing::Test {
  protected:
@@ -350,14 +341,6 @@ TEST_F(WatermarkStore, DamagedStoredRecordsAreLeftOutWithANote) {
       EXPECT_EQ(std::u16string(note), u"The " + list + u" watermark WaterMark2 is damaged (" + field + u") and was left out.\n");
     }
   }
-}
-
-// What the watermark edits drop as typed: controls, DEL, C1, separators,
-// direction controls, the byte-order mark; every other character stays.
-TEST(WatermarkText, UnprintableCharactersAreDropped) {
-  WCHAR text[] = u"A\tB\x7F" u"C\x0085" u"D\x202E" u"E\x1B\x01\x2028\xFEFF" u"F\x00E9\x3042";
-  EXPECT_EQ(DropUnprintableWatermarkChars(text), 8u);
-  EXPECT_EQ(std::u16string(text), u"ABCDEF\x00E9\x3042");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-// The stored watermark and the display-order row. A watermark record has the
-// layout of the current watermark inside the document block (OemWmkInfo,
-// 449 bytes); the same bytes are kept in the printer data, the per-user
-// registry and the settings files. The order row (100 bytes) names a record
-// of the shared or the personal list.
+// The stored watermark and the display-order row, declared once for every
+// library that reads them. A watermark record has the layout of the current
+// watermark inside the document block (OemWmkInfo, 449 bytes); the same bytes
+// are kept in the printer data, the per-user registry and the settings files.
+// The order row (100 bytes) names a record of the shared or the personal list.
 #pragma once
 
 #include <vlmplat/wintypes.h>
@@ -29,7 +29,7 @@ struct WatermarkOrderEntry {
 static_assert(sizeof(WatermarkOrderEntry) == 100);
 static_assert(offsetof(WatermarkOrderEntry, bPublic) == 32 && offsetof(WatermarkOrderEntry, szName) == 36);
 
-// Limits of the lists a sheet or a settings file holds.
+// Limits of the lists a sheet, a settings file or a job holds.
 constexpr DWORD kMaxSharedWatermarks = 30;
 constexpr DWORD kMaxUserWatermarks = 20;
 constexpr DWORD kMaxWatermarkOrder = 50;
