@@ -637,12 +637,10 @@ void CreateChild(HWND window, PROPSHEETPAGEW* page) {
   ShowWindow(child, SW_SHOW);
 }
 
-// The Edit button: hidden unless this sheet's caller may edit the arrangement.
+// The Edit button: hidden unless this sheet's caller has the right to edit
+// the arrangement (a sheet without permission greys it with its other controls).
 void ShowEditButton(HWND window, PROPSHEETPAGEW* page) {
-  MyTabRights rights{};
-  const bool known = MyTab_GetRights(page, reinterpret_cast<BYTE*>(&rights), sizeof rights) != FALSE;
-  ShowWindow(GetDlgItem(window, ctl::kMyTabEditButton),
-             MyTab_AllowsEditing(known ? &rights : nullptr) ? SW_SHOW : SW_HIDE);
+  ShowWindow(GetDlgItem(window, ctl::kMyTabEditButton), MyTab_RightsAllowEditing(page) ? SW_SHOW : SW_HIDE);
 }
 
 // Edit My Tab; its OK has stored the arrangement, which the clones follow.
