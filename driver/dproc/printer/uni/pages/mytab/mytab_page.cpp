@@ -655,9 +655,9 @@ void PopupEditDialog(HWND window) {
 }
 
 // The Edit button's caption stage on systems that paint it through custom
-// drawing, unless a hook answered for it.
+// drawing, unless the page's shape answered for it.
 INT_PTR CustomDrawEditButton(HWND window, WPARAM wParam, LPARAM lParam) {
-  if (const INT_PTR hooked = RunPageProc(kDef, window, WM_NOTIFY, wParam, lParam)) return hooked;
+  if (const INT_PTR answered = PageKit_RunSkeleton(kDef, window, WM_NOTIFY, wParam, lParam)) return answered;
   const auto* draw = reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
   if (draw->dwDrawStage != CDDS_PREPAINT) return 0;
   // Without its icon the button keeps its own caption.
@@ -672,7 +672,7 @@ INT_PTR PageNotify(HWND window, WPARAM wParam, LPARAM lParam) {
   if (header && header->idFrom == UINT_PTR(ctl::kMyTabEditButton) && header->code == UINT(NM_CUSTOMDRAW))
     return CustomDrawEditButton(window, wParam, lParam);
   if (!header || Sheet_IsPlaceholder(page) || header->idFrom == UINT_PTR(ctl::kMyTabEditButton))
-    return RunPageProc(kDef, window, WM_NOTIFY, wParam, lParam);
+    return PageKit_RunSkeleton(kDef, window, WM_NOTIFY, wParam, lParam);
   MyTabContext* c = MyTab_GetContext(nullptr, page);
   HWND child = ChildOf(window);
   switch (header->code) {
@@ -833,9 +833,17 @@ INT_PTR Prc_DocMyTabChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lP
 }
 
 VLM_EXPORT INT_PTR Prc_DocMyTabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The hosted pages leave with the child, before the hooks free the sheet's
+  // lists they may still reach.
+  if (message == WM_DESTROY)
+    if (HWND child = ChildOf(window)) DestroyWindow(child);
+  // The shared hooks see every message first, whatever the page then does
+  // with it: the favourites strip saves at OK on a sheet the user never left.
+  INT_PTR taken = 0;
+  if (PageKit_RunHooks(kDef, window, message, wParam, lParam, &taken)) return taken;
   switch (message) {
     case WM_INITDIALOG: {
-      const INT_PTR result = RunPageProc(kDef, window, message, wParam, lParam);
+      const INT_PTR result = PageKit_RunSkeleton(kDef, window, message, wParam, lParam);
       auto* page = reinterpret_cast<PROPSHEETPAGEW*>(lParam);
       if (Sheet_IsPlaceholder(page)) return result;
       MyTab_LoadManagement(page, 1);
@@ -844,9 +852,6 @@ VLM_EXPORT INT_PTR Prc_DocMyTabProc(HWND window, UINT message, WPARAM wParam, LP
       ShowEditButton(window, page);
       return result;
     }
-    case WM_DESTROY:
-      if (HWND child = ChildOf(window)) DestroyWindow(child);
-      break;
     case WM_NOTIFY: return PageNotify(window, wParam, lParam);
     case WM_CONTEXTMENU:
       if (MyTabContext* c = ContextOfPage(window); c && (c->flags & kMyTabRightClickDone)) {
@@ -889,7 +894,7 @@ VLM_EXPORT INT_PTR Prc_DocMyTabProc(HWND window, UINT message, WPARAM wParam, LP
     }
     default: break;
   }
-  return RunPageProc(kDef, window, message, wParam, lParam);
+  return PageKit_RunSkeleton(kDef, window, message, wParam, lParam);
 }
 
 INT_PTR Prc_DocMyTabWaitingProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
