@@ -247,6 +247,7 @@ void BuildClones(HWND child, PROPSHEETPAGEW* page, MyTabContext* c) {
   for (const LONG* a = static_cast<const LONG*>(c->pArrangement); *a != 0; ++a) in.arrangement.push_back(*a);
   in.availableGroups = build->availableGroups;
   in.available = [&](DWORD id) { return Offered(page, id); };
+  in.isStopIcon = [](DWORD id) { return FindStopIconRowIndex(GlobalStopIconTable(), id) >= 0; };
   const DeviceDescription* desc = GetDeviceDescription();
   in.colourCombo = desc && desc->DmColor == 3;
   in.guide = GuideShown(page);
