@@ -371,6 +371,54 @@ TEST_F(Dialogs, TabMovesThroughTheTabStopsAndSelectsAnEditsText) {
   EXPECT_EQ(GetFocus(), GetDlgItem(d, 1)) << "round to the first";
 }
 
+// Alt and a letter is the mnemonic of a label or a button, found as Windows'
+// dialog manager finds it from the control after the focus: a button is
+// clicked (taking the focus, as a click does), a label hands the focus to the
+// control after it, a mnemonic two controls share only moves the focus from
+// one to the other, and the key types nothing into the control that has the
+// focus. A static without prefix processing, "&&", a hidden and a disabled
+// control give no mnemonic.
+TEST_F(Dialogs, AltAndALetterIsTheMnemonicOfALabelOrButton) {
+  vlmtest::DlgTemplate t(false, WS_POPUP | WS_VISIBLE, 0, 0, 160, 100);
+  t.Item(vlmtest::kStatic, 3, u"&Name:", WS_VISIBLE, 5, 5, 40, 8);
+  t.Item(vlmtest::kEdit, 4, u"", WS_VISIBLE | WS_TABSTOP, 50, 5, 60, 12);
+  t.Item(vlmtest::kButton, 5, u"C&ollate", BS_AUTOCHECKBOX | WS_VISIBLE | WS_TABSTOP, 5, 20, 60, 10);
+  t.Item(vlmtest::kStatic, 6, u"&Raw", SS_NOPREFIX | WS_VISIBLE, 5, 35, 60, 8);
+  t.Item(vlmtest::kButton, 7, u"&Same", WS_VISIBLE | WS_TABSTOP, 5, 50, 40, 14);
+  t.Item(vlmtest::kButton, 8, u"&Same too", WS_VISIBLE | WS_TABSTOP, 50, 50, 40, 14);
+  t.Item(vlmtest::kButton, 9, u"Fish && &Chips", WS_VISIBLE | WS_TABSTOP, 95, 50, 60, 14);
+  t.Item(vlmtest::kButton, 10, u"&Hidden", WS_TABSTOP, 5, 70, 40, 14);
+  t.Item(vlmtest::kButton, 11, u"&Fish", WS_VISIBLE | WS_DISABLED | WS_TABSTOP, 50, 70, 40, 14);
+  HWND d = Dialog(t);
+  auto alt = [](int key) {
+    VlmSetKeyState(VK_MENU, TRUE);
+    VlmPressKey(key);
+    VlmSetKeyState(VK_MENU, FALSE);
+  };
+  SetFocus(GetDlgItem(d, 4));
+  Log().clear();
+  alt('O');
+  EXPECT_EQ(Log(), (std::vector<std::string>{"cmd 4 512", "cmd 5 0"})) << "EN_KILLFOCUS, then the click";
+  EXPECT_EQ(IsDlgButtonChecked(d, 5), UINT(BST_CHECKED));
+  EXPECT_EQ(GetWindowTextLengthW(GetDlgItem(d, 4)), 0) << "Alt+O typed into the edit";
+  alt('N');
+  EXPECT_EQ(GetFocus(), GetDlgItem(d, 4)) << "the label's control";
+  Log().clear();
+  for (int key : {'R', 'H', 'F', 'A'}) alt(key);
+  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(GetFocus(), GetDlgItem(d, 4));
+  alt('C');
+  EXPECT_EQ(Log(), (std::vector<std::string>{"cmd 4 512", "cmd 9 0"}));
+  Log().clear();
+  alt('S');
+  EXPECT_EQ(GetFocus(), GetDlgItem(d, 7));
+  alt('S');
+  EXPECT_EQ(GetFocus(), GetDlgItem(d, 8));
+  alt('S');
+  EXPECT_EQ(GetFocus(), GetDlgItem(d, 7));
+  EXPECT_TRUE(Log().empty()) << "a shared mnemonic clicks nothing";
+}
+
 // The shell opens nothing by itself; a host's opener gets the addresses only,
 // as UTF-8, after the call was recorded, and its refusal fails the call.
 TEST_F(Dialogs, ShellOpensAddressesOnlyThroughTheHostsOpener) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/internal.h"
 #include "user/dialog_template.h"
@@ -610,6 +611,92 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
 
 // ---- the dialog manager's keys ---------------------------------------------------------------------------
 
+namespace {
+
+// The character a control's text marks with '&' ("&&" is an ampersand), or 0.
+char16_t MnemonicOf(const std::u16string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != u'&') continue;
+    if (text[i + 1] != u'&') return text[i + 1];
+    ++i;
+  }
+  return 0;
+}
+
+// A label or button whose text has `ch` as its mnemonic (a static without
+// prefix processing shows its '&' and has none).
+bool HasMnemonic(HWND control, char16_t ch) {
+  const LRESULT code = SendMessageW(control, WM_GETDLGCODE, 0, 0);
+  if (!(code & (DLGC_BUTTON | DLGC_STATIC))) return false;
+  WCHAR cls[16] = {};
+  const DWORD style = DWORD(GetWindowLongW(control, GWL_STYLE));
+  if (GetClassNameW(control, cls, 16) > 0 && EqualsNoCase(cls, u"Static") && (style & SS_NOPREFIX)) return false;
+  const int length = GetWindowTextLengthW(control);
+  if (length <= 0) return false;
+  std::u16string text(size_t(length) + 1, u'\0');
+  text.resize(size_t(GetWindowTextW(control, text.data(), length + 1)));
+  const char16_t mark = MnemonicOf(text);
+  return mark && FoldChar(mark) == FoldChar(ch);
+}
+
+// The windows a mnemonic can reach, in the order the dialog manager visits
+// them: each shown, enabled window below `parent`, then the windows below it.
+void MnemonicOrder(HWND parent, std::vector<HWND>* out) {
+  for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if ((GetWindowLongW(c, GWL_STYLE) & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE) continue;
+    out->push_back(c);
+    MnemonicOrder(c, out);
+  }
+}
+
+// A label hands its mnemonic on to the control after it that is no label.
+HWND ControlAfterLabel(HWND label) {
+  HWND parent = GetParent(label);
+  for (HWND c = GetWindow(label, GW_HWNDNEXT); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    const LONG style = GetWindowLongW(c, GWL_STYLE);
+    if ((style & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE) continue;
+    if (!(SendMessageW(c, WM_GETDLGCODE, 0, 0) & DLGC_STATIC)) return c;
+  }
+  return parent;
+}
+
+void FocusInDialog(HWND control) {
+  if (control) SendMessageW(GetParent(control), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+}
+
+// Alt and a character: the control after the focus whose mnemonic it is. A
+// button is clicked, a label moves the focus to its control; a mnemonic that
+// several controls share only moves the focus, one press after another.
+// False when no control has it.
+bool GoToMnemonic(HWND dialog, HWND focus, char16_t ch) {
+  std::vector<HWND> order;
+  MnemonicOrder(dialog, &order);
+  if (order.empty()) return false;
+  const size_t n = order.size();
+  const auto at = std::find(order.begin(), order.end(), focus);
+  const size_t start = at == order.end() ? n - 1 : size_t(at - order.begin());
+  HWND found = nullptr;
+  bool shared = false;
+  for (size_t k = 1; k <= n; ++k) {
+    HWND c = order[(start + k) % n];
+    if (!HasMnemonic(c, ch)) continue;
+    if (!found) found = c;
+    else if (c != found) shared = true;
+  }
+  if (!found) return false;
+  const LRESULT code = SendMessageW(found, WM_GETDLGCODE, 0, 0);
+  if (code & DLGC_STATIC) {
+    if (HWND next = ControlAfterLabel(found); next != GetParent(found)) FocusInDialog(next);
+  } else if (shared) {
+    FocusInDialog(found);
+  } else {
+    SendMessageW(found, BM_CLICK, 0, 0);
+  }
+  return true;
+}
+
+}  // namespace
+
 BOOL IsDialogMessageW(HWND dialog, LPMSG msg) {
   if (msg == nullptr || !Find(dialog, false)) return FALSE;
   if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
@@ -637,6 +724,7 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg) {
       default: break;
     }
   }
+  if (msg->message == WM_SYSCHAR && GoToMnemonic(dialog, msg->hwnd, char16_t(msg->wParam))) return TRUE;
   DispatchMessageW(msg);
   return TRUE;
 }

@@ -45,14 +45,37 @@ BOOL VlmClickDlgItem(HWND dialog, int id) {
   return c ? VlmClick(c) : FALSE;
 }
 
+namespace {
+
+// A key message as the focus window's loop hands it on: a dialog's keyboard
+// handling first.
+void RouteKey(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND root = GetAncestor(target, GA_ROOT);
+  MSG msg{target, message, wParam, lParam, VlmClockNow(), {}};
+  if (root && IsDialogWindow(root)) IsDialogMessageW(root, &msg);
+  else DispatchMessageW(&msg);
+}
+
+}  // namespace
+
 BOOL VlmPressKey(int key) {
   HWND target = GetFocus();
   if (target == nullptr) target = GetActiveWindow();
   if (target == nullptr) return FALSE;
-  HWND root = GetAncestor(target, GA_ROOT);
-  MSG msg{target, WM_KEYDOWN, WPARAM(key), 0, VlmClockNow(), {}};
-  if (root && IsDialogWindow(root)) IsDialogMessageW(root, &msg);
-  else DispatchMessageW(&msg);
+  if (GetKeyState(VK_MENU) & 0x8000) {
+    // With Alt held Windows sends system keys (the context bit 29 set), and
+    // a letter or digit as a system character: a dialog's mnemonic.
+    const LPARAM context = LPARAM(1) << 29;
+    RouteKey(target, WM_SYSKEYDOWN, WPARAM(key), context);
+    WCHAR ch = 0;
+    if (key >= '0' && key <= '9') ch = WCHAR(key);
+    else if (key >= 'A' && key <= 'Z') ch = WCHAR((GetKeyState(VK_SHIFT) & 0x8000) ? key : key - 'A' + 'a');
+    if (ch && IsWindow(target)) RouteKey(target, WM_SYSCHAR, ch, context);
+    if (IsWindow(target)) SendMessageW(target, WM_SYSKEYUP, WPARAM(key), context);
+    VlmDrainMessages(0);
+    return TRUE;
+  }
+  RouteKey(target, WM_KEYDOWN, WPARAM(key), 0);
   if (IsWindow(target) && GetFocus() == target) {
     WCHAR ch = 0;
     if (key == VK_BACK || key == VK_RETURN || key == VK_ESCAPE || key == VK_TAB || key == VK_SPACE) ch = WCHAR(key);

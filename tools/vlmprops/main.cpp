@@ -193,15 +193,15 @@ bool ParseScript(const std::string& path, std::vector<Action>* actions) {
       ok = control(arg1Word) && ParseNumber(arg2, &column) && column >= 0;
       a.text = host::Wide(std::to_string(column));
     } else if (verb == "key") {
-      // A key pressed in the control: a named key, alt+ a named key, or a
-      // letter or digit typed.
+      // A key pressed in the control: a named key, a letter or digit typed,
+      // or alt+ either (alt+ a letter is the dialog's mnemonic).
       a.verb = Verb::Key;
       const bool alt = arg2.rfind("alt+", 0) == 0;
       const std::string name = alt ? arg2.substr(4) : arg2;
       int key = 0;
       for (const auto& k : kKeys)
         if (name == k.name) key = k.key;
-      if (key == 0 && !alt && name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+      if (key == 0 && name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
         key = std::toupper(static_cast<unsigned char>(name[0]));
       a.text = host::Wide(std::to_string(key | (alt ? kAltKey : 0)));
       ok = key != 0 && control(arg1Word);

@@ -90,7 +90,9 @@ VLMPLAT_API void VlmResetStartedProcesses();
 // A left click in the middle of a window (button down and up, focus on the way).
 VLMPLAT_API BOOL VlmClick(HWND window);
 VLMPLAT_API BOOL VlmClickDlgItem(HWND dialog, int id);
-// A key press (WM_KEYDOWN, WM_CHAR for characters, WM_KEYUP) at the focus.
+// A key press (WM_KEYDOWN, WM_CHAR for characters, WM_KEYUP) at the focus;
+// with VK_MENU held, the system keys (WM_SYSKEYDOWN, WM_SYSCHAR for a letter
+// or digit, which a dialog takes as a mnemonic, WM_SYSKEYUP).
 VLMPLAT_API BOOL VlmPressKey(int key);
 // Focuses the window and types the text character by character.
 VLMPLAT_API BOOL VlmTypeText(HWND window, LPCWSTR text);

@@ -6,7 +6,8 @@
 # as they were. The dropped Original Size list shows a live scroll bar that
 # the closed page lacks, scrolls with the bar and the wheel, and lets its
 # last size be clicked; the settings summary of Edit Favourites shows a bar
-# for the rows it cannot show and scrolls them. PROBE names vlmprops_barprobe.
+# for the rows it cannot show and scrolls them. Alt and a letter is the
+# mnemonic of a label or button. PROBE names vlmprops_barprobe.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 
 set(custom "click ctl::kUnitInch\ntype ctl::kUserWidthEdit 8\ntype ctl::kUserLengthEdit 10.5\nok\npicture basics\nok\n")
@@ -22,6 +23,8 @@ file(WRITE ${WORK}/down-mouse.txt "tab Basics\nselect ctl::kPaperSize Legal (8.5
 file(WRITE ${WORK}/escape-keys.txt "tab Basics\nclick ctl::kPaperSize\nkey ctl::kPaperSize down\n"
                                    "key ctl::kPaperSize down\nkey ctl::kPaperSize escape\nok\n")
 file(WRITE ${WORK}/untouched.txt "tab Basics\nok\n")
+file(WRITE ${WORK}/mnemonic-keys.txt "tab Basics\nkey ctl::kCopies alt+o\nkey ctl::kCopies alt+l\nok\n")
+file(WRITE ${WORK}/mnemonic-mouse.txt "tab Basics\nclick ctl::kLandscape\nok\n")
 file(WRITE ${WORK}/summary.txt "tab Basics\nclick ctl::kFavoritesEdit\nclick ctl::kFavEditSummaryToggle\n"
                                "picture summary\nscroll ctl::kFavEditSummaryList pagedown\n"
                                "wheel ctl::kFavEditSummaryList down 3\npicture summary-scrolled\ncancel\nok\n")
@@ -108,4 +111,14 @@ file(SHA256 ${WORK}/summary-shots/summary.png before)
 file(SHA256 ${WORK}/summary-shots/summary-scrolled.png after)
 if(before STREQUAL after)
   fail("the settings summary did not scroll")
+endif()
+
+# Alt+L is "&Landscape"'s mnemonic: the same settings as a click on it. Alt+O,
+# which several labels and "C&ollate" share, only moves the focus; neither
+# key types into the copies edit that has the focus.
+choose(mnemonic-keys keys)
+choose(mnemonic-mouse mouse)
+expect("${mouse}" "orientation 2\n")
+if(NOT keys STREQUAL mouse)
+  fail("keys:\n${keys}\nmouse:\n${mouse}")
 endif()

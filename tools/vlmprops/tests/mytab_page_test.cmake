@@ -5,7 +5,9 @@
 # shows it, OK stores it and the next job prints landscape; the menu of a
 # right click on the Basics page's paper source adds its group to My Tab,
 # where the next sheet changes it; Default puts back what the hosted pages
-# changed; a turn the rules refuse leaves portrait on My Tab and on Basics.
+# changed; a turn the rules refuse leaves portrait on My Tab and on Basics; a
+# sheet without permission changes no arrangement; OK on My Tab alone stores
+# the sheet's lists.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 
 file(WRITE ${WORK}/landscape.txt "picture mytab-before\nclick ctl::kLandscape\npicture mytab-after\ntab Basics\nok\n")
@@ -84,3 +86,37 @@ expect_not("${out}" "szEasySetEntryName")
 run(guide out --script ${WORK}/guide.txt --shots ${WORK}/guide-shots)
 expect("${out}" "result ok\n")
 run(guide out --shots ${WORK}/guide-after)
+
+# A sheet opened without permission changes My Tab by no way in: Edit My Tab
+# is greyed, and neither the menu of a control on another page nor that of a
+# clone on My Tab adds, moves or deletes a group. The next ordinary sheet's
+# My Tab has no paper source and still its orientation.
+file(WRITE ${WORK}/readonly-add.txt "tab Basics\nmenu 903\nrightclick ctl::kInTray\nok\n")
+file(WRITE ${WORK}/readonly-delete.txt "menu 906\nrightclick ctl::kLandscape\nok\n")
+file(WRITE ${WORK}/readonly-edit.txt "click ctl::kMyTabEditButton\n")
+file(WRITE ${WORK}/turn.txt "click ctl::kLandscape\nok\n")
+run(readonly out --no-permission --script ${WORK}/readonly-add.txt)
+expect("${out}" "result ok\n")
+run(readonly out --no-permission --script ${WORK}/readonly-delete.txt)
+expect("${out}" "result ok\n")
+run_status(readonly 2 out --no-permission --script ${WORK}/readonly-edit.txt)
+run_status(readonly 2 out --script ${WORK}/added.txt)
+expect("${out}" "script line 1: the action cannot be done")
+run(readonly out --script ${WORK}/turn.txt)
+expect("${out}" "orientation 2\n")
+
+# OK while My Tab is the only page the user saw stores what OK on any page
+# stores: a personal watermark made on My Tab (its group added from the
+# Overlay page's menu by an earlier sheet) is in the next sheet's list.
+file(WRITE ${WORK}/watermark-group.txt "tab Overlay\nmenu 902\nrightclick ctl::kWatermarkCheck\nok\n")
+file(WRITE ${WORK}/watermark.txt
+     "click ctl::kWatermarkCheck\nclick ctl::kWatermarkEditButton\nclick ctl::kWmkNewAdd\ntype ctl::kWmkName Mine\n"
+     "type ctl::kWmkText PRIVATE\nclick ctl::kWmkSharing\nok\nok\n")
+file(WRITE ${WORK}/watermark-again.txt "tab Overlay\nselect ctl::kWatermarkList Mine\nok\n")
+run(watermark out --script ${WORK}/watermark-group.txt)
+run(watermark out --script ${WORK}/watermark.txt)
+expect("${out}" "result ok\n")
+expect("${out}" "WmkInfo.szWmkTitle \"Mine\"\n")
+run(watermark out --script ${WORK}/watermark-again.txt)
+expect("${out}" "result ok\n")
+expect_not("${out}" "WmkInfo")

@@ -241,7 +241,7 @@ void FillLists(HWND dialog, const MyTabContext* c, const LONG* arrangement, DWOR
 
 void StoreArrangement(HWND dialog) {
   MyTabContext* c = ContextOf(dialog);
-  if (!c) return;
+  if (!c || !MyTab_MayEdit(PageOf(dialog))) return;
   std::vector<LONG> entries;
   for (int list : {ctl::kMyTabLeftList, ctl::kMyTabRightList}) {
     if (list == ctl::kMyTabRightList) entries.push_back(-1);

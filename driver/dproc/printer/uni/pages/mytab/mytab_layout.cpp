@@ -88,6 +88,29 @@ const Offset* Find(const Table& table, DWORD id) {
   return nullptr;
 }
 
+// How far down a control reaches: a combo box by its closed field, not its list.
+LONG Extent(DWORD id, const MyTabTemplateItem& item) {
+  if (item.classCode != kClassComboBox) return item.cy;
+  return id == ctl::kFoldMode || (item.style & 0x20) ? kTallComboHeight : kComboHeight;
+}
+
+// An icon pulled back to its column's edge: the controls of its group that
+// stood left of it in its row on their page end as far before it as they did
+// there.
+void MakeRoomForIcon(std::vector<MyTabClone>& clones, size_t icon, size_t first, size_t last) {
+  const MyTabTemplateItem& i = *clones[icon].item;
+  for (size_t n = first; n < last; ++n) {
+    MyTabClone& other = clones[n];
+    if (n == icon || !other.item) continue;
+    const MyTabTemplateItem& o = *other.item;
+    const bool leftOfIcon = o.x + o.cx <= i.x;
+    const bool inItsRow = o.y < i.y + i.cy && i.y < o.y + Extent(other.id, o);
+    if (!leftOfIcon || !inItsRow) continue;
+    const LONG end = clones[icon].dlu.left - (i.x - (o.x + o.cx));
+    other.dlu.right = std::max(other.dlu.left, std::min(other.dlu.right, end));
+  }
+}
+
 }  // namespace
 
 LPCWSTR MyTabClassName(WORD code) {
@@ -234,6 +257,7 @@ MyTabLayout MyTab_Layout(const MyTabLayoutInput& in, const MyTabColumns& columns
   LONG originX = 0, originY = 0, groupTop = 0;
   Offset group{0, 0};
   bool inGroup = false;
+  std::vector<size_t> pulled;  // icons moved back into their column
   for (MyTabClone& clone : out.clones) {
     const MyTabTemplateItem* item = clone.item;
     if (clone.flags & kCloneGroupKey) inGroup = false;
@@ -269,12 +293,16 @@ MyTabLayout MyTab_Layout(const MyTabLayoutInput& in, const MyTabColumns& columns
     r.top = dy + c.y + groupTop + group.y;
     r.right = r.left + item->cx;
     r.bottom = r.top + item->cy;
-    const LONG extent = item->classCode == kClassComboBox
-                            ? (clone.id == ctl::kFoldMode || (item->style & 0x20) ? kTallComboHeight : kComboHeight)
-                            : item->cy;
+    const LONG extent = Extent(clone.id, *item);
     if (in.available && !in.available(clone.id)) shrink += std::max(LONG{0}, r.top + extent - bottom[column]);
     if ((clone.id == ctl::kSelectColor && in.colourCombo) || clone.id == ctl::kOverlayDeviceInfoButton) shrink = 0;
     bottom[column] = std::max(bottom[column], r.top + extent);
+    // An icon cut at the edge would show a sliver of its picture, or none:
+    // it stays whole, at the column's end when it would pass it.
+    if (in.isStopIcon && in.isStopIcon(clone.id) && r.right > colRight) {
+      OffsetRect(&r, colRight - r.right, 0);
+      pulled.push_back(size_t(&clone - out.clones.data()));
+    }
     r.right = std::min(r.right, colRight);
     r.top -= shrink;
     r.bottom -= shrink;
@@ -282,5 +310,11 @@ MyTabLayout MyTab_Layout(const MyTabLayoutInput& in, const MyTabColumns& columns
   }
   bottom[column] -= shrink;
   out.contentHeight = std::max(bottom[0], bottom[1]) + 4;
+  for (size_t icon : pulled) {
+    size_t first = icon, last = icon + 1;
+    while (first > 0 && !(out.clones[first].flags & kCloneGroupKey)) --first;
+    while (last < out.clones.size() && !(out.clones[last].flags & kCloneGroupKey)) ++last;
+    MakeRoomForIcon(out.clones, icon, first, last);
+  }
   return out;
 }

@@ -68,9 +68,15 @@ struct MyTabLayoutInput {
   // The item of a control on a page's template, or null.
   std::function<const MyTabTemplateItem*(WORD pageId, DWORD id)> findItem;
   std::function<bool(DWORD id)> available;
+  // The control is an information icon (its clone keeps its size; see MyTab_Layout).
+  std::function<bool(DWORD id)> isStopIcon;
   bool guide = false;
   bool colourCombo = false;  // the model's dmColor is 3: the colour combo's group keeps its height
 };
 
 // The hosted pages and the clones of the arrangement, laid out in two columns.
+// A clone is cut at its column's right edge, except an information icon: it
+// keeps its size and, where it would pass the edge, ends at the edge, and the
+// controls of its group that stood left of it on their page (in its row) give
+// way as far as they stood from it there.
 MyTabLayout MyTab_Layout(const MyTabLayoutInput& in, const MyTabColumns& columns = {});

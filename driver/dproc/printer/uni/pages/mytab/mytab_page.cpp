@@ -247,6 +247,7 @@ void BuildClones(HWND child, PROPSHEETPAGEW* page, MyTabContext* c) {
   for (const LONG* a = static_cast<const LONG*>(c->pArrangement); *a != 0; ++a) in.arrangement.push_back(*a);
   in.availableGroups = build->availableGroups;
   in.available = [&](DWORD id) { return Offered(page, id); };
+  in.isStopIcon = [](DWORD id) { return FindStopIconRowIndex(GlobalStopIconTable(), id) >= 0; };
   const DeviceDescription* desc = GetDeviceDescription();
   in.colourCombo = desc && desc->DmColor == 3;
   in.guide = GuideShown(page);
@@ -637,12 +638,10 @@ void CreateChild(HWND window, PROPSHEETPAGEW* page) {
   ShowWindow(child, SW_SHOW);
 }
 
-// The Edit button: hidden unless this sheet's caller may edit the arrangement.
+// The Edit button: hidden unless this sheet's caller has the right to edit
+// the arrangement (a sheet without permission greys it with its other controls).
 void ShowEditButton(HWND window, PROPSHEETPAGEW* page) {
-  MyTabRights rights{};
-  const bool known = MyTab_GetRights(page, reinterpret_cast<BYTE*>(&rights), sizeof rights) != FALSE;
-  ShowWindow(GetDlgItem(window, ctl::kMyTabEditButton),
-             MyTab_AllowsEditing(known ? &rights : nullptr) ? SW_SHOW : SW_HIDE);
+  ShowWindow(GetDlgItem(window, ctl::kMyTabEditButton), MyTab_RightsAllowEditing(page) ? SW_SHOW : SW_HIDE);
 }
 
 // Edit My Tab; its OK has stored the arrangement, which the clones follow.
@@ -657,9 +656,9 @@ void PopupEditDialog(HWND window) {
 }
 
 // The Edit button's caption stage on systems that paint it through custom
-// drawing, unless a hook answered for it.
+// drawing, unless the page's shape answered for it.
 INT_PTR CustomDrawEditButton(HWND window, WPARAM wParam, LPARAM lParam) {
-  if (const INT_PTR hooked = RunPageProc(kDef, window, WM_NOTIFY, wParam, lParam)) return hooked;
+  if (const INT_PTR answered = PageKit_RunSkeleton(kDef, window, WM_NOTIFY, wParam, lParam)) return answered;
   const auto* draw = reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
   if (draw->dwDrawStage != CDDS_PREPAINT) return 0;
   // Without its icon the button keeps its own caption.
@@ -674,7 +673,7 @@ INT_PTR PageNotify(HWND window, WPARAM wParam, LPARAM lParam) {
   if (header && header->idFrom == UINT_PTR(ctl::kMyTabEditButton) && header->code == UINT(NM_CUSTOMDRAW))
     return CustomDrawEditButton(window, wParam, lParam);
   if (!header || Sheet_IsPlaceholder(page) || header->idFrom == UINT_PTR(ctl::kMyTabEditButton))
-    return RunPageProc(kDef, window, WM_NOTIFY, wParam, lParam);
+    return PageKit_RunSkeleton(kDef, window, WM_NOTIFY, wParam, lParam);
   MyTabContext* c = MyTab_GetContext(nullptr, page);
   HWND child = ChildOf(window);
   switch (header->code) {
@@ -835,9 +834,17 @@ INT_PTR Prc_DocMyTabChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lP
 }
 
 VLM_EXPORT INT_PTR Prc_DocMyTabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The hosted pages leave with the child, before the hooks free the sheet's
+  // lists they may still reach.
+  if (message == WM_DESTROY)
+    if (HWND child = ChildOf(window)) DestroyWindow(child);
+  // The shared hooks see every message first, whatever the page then does
+  // with it: the favourites strip saves at OK on a sheet the user never left.
+  INT_PTR taken = 0;
+  if (PageKit_RunHooks(kDef, window, message, wParam, lParam, &taken)) return taken;
   switch (message) {
     case WM_INITDIALOG: {
-      const INT_PTR result = RunPageProc(kDef, window, message, wParam, lParam);
+      const INT_PTR result = PageKit_RunSkeleton(kDef, window, message, wParam, lParam);
       auto* page = reinterpret_cast<PROPSHEETPAGEW*>(lParam);
       if (Sheet_IsPlaceholder(page)) return result;
       MyTab_LoadManagement(page, 1);
@@ -846,9 +853,6 @@ VLM_EXPORT INT_PTR Prc_DocMyTabProc(HWND window, UINT message, WPARAM wParam, LP
       ShowEditButton(window, page);
       return result;
     }
-    case WM_DESTROY:
-      if (HWND child = ChildOf(window)) DestroyWindow(child);
-      break;
     case WM_NOTIFY: return PageNotify(window, wParam, lParam);
     case WM_CONTEXTMENU:
       if (MyTabContext* c = ContextOfPage(window); c && (c->flags & kMyTabRightClickDone)) {
@@ -891,7 +895,7 @@ VLM_EXPORT INT_PTR Prc_DocMyTabProc(HWND window, UINT message, WPARAM wParam, LP
     }
     default: break;
   }
-  return RunPageProc(kDef, window, message, wParam, lParam);
+  return PageKit_RunSkeleton(kDef, window, message, wParam, lParam);
 }
 
 INT_PTR Prc_DocMyTabWaitingProc(HWND window, UINT message, WPARAM, LPARAM lParam) {

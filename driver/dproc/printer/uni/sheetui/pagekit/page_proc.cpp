@@ -238,6 +238,17 @@ void PageKit_SetEditNumber(PageCtx& c, int editId, LONG value, int spinId) {
 INT_PTR RunPageProc(const PageDef& def, HWND w, UINT m, WPARAM wp, LPARAM lp) {
   INT_PTR taken = 0;
   if (RunHooks(def, w, m, wp, lp, &taken)) return taken;
+  return PageKit_RunSkeleton(def, w, m, wp, lp);
+}
+
+bool PageKit_RunHooks(const PageDef& def, HWND w, UINT m, WPARAM wp, LPARAM lp, INT_PTR* result) {
+  INT_PTR taken = 0;
+  const bool took = RunHooks(def, w, m, wp, lp, &taken);
+  if (result) *result = taken;
+  return took;
+}
+
+INT_PTR PageKit_RunSkeleton(const PageDef& def, HWND w, UINT m, WPARAM wp, LPARAM lp) {
   switch (m) {
     case WM_INITDIALOG: return OnInitDialog(def, w, reinterpret_cast<PROPSHEETPAGEW*>(lp));
     case WM_MEASUREITEM: {

@@ -15,6 +15,12 @@
 // The page procedure of `def`: (window, message, wParam, lParam) -> the
 // dialog result.
 INT_PTR RunPageProc(const PageDef& def, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// RunPageProc in its two halves, for a page that answers some messages itself
+// and still lets the shared hooks see every message first: the hooks (true
+// when the model library took the message, its answer in *result), then the
+// shape every page shares without them.
+bool PageKit_RunHooks(const PageDef& def, HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result);
+INT_PTR PageKit_RunSkeleton(const PageDef& def, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The hook of the chain that builds the sheet's paper lists when its first
 // page opens and frees them when its pages go away.

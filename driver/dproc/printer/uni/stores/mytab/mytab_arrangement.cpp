@@ -319,8 +319,14 @@ BOOL MyTab_IsSharedEditClient(const PROPSHEETPAGEW* page) {
   return GetPrinterNameText(printer, name, 261) && HasPrinterAdminAccess(name) && IsPrinterConnection(printer);
 }
 
-bool MyTab_MayEdit(const PROPSHEETPAGEW* page) {
+bool MyTab_RightsAllowEditing(const PROPSHEETPAGEW* page) {
   MyTabRights rights{};
   const bool known = MyTab_GetRights(page, reinterpret_cast<BYTE*>(&rights), sizeof rights) != FALSE;
   return MyTab_AllowsEditing(known ? &rights : nullptr) || MyTab_IsSharedEditClient(page);
+}
+
+bool MyTab_MayEdit(const PROPSHEETPAGEW* page) {
+  // The arrangement is kept for the user like the settings: a caller who may
+  // not change the settings changes it by no way in.
+  return Sheet_IsEditable(page) && MyTab_RightsAllowEditing(page);
 }

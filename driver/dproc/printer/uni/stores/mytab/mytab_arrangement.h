@@ -98,5 +98,9 @@ BOOL MyTab_GetRights(const PROPSHEETPAGEW* page, BYTE* out, DWORD length);
 // A client of a printer connection that may administer the server's printer
 // edits the shared arrangement: the management shares it with an edit right.
 BOOL MyTab_IsSharedEditClient(const PROPSHEETPAGEW* page);
-// The sheet's caller may change the arrangement.
+// The rights (or the shared edit of a client) let the sheet's caller edit
+// the arrangement: Edit My Tab is shown.
+bool MyTab_RightsAllowEditing(const PROPSHEETPAGEW* page);
+// The sheet's caller may change the arrangement now: the rights allow it and
+// the sheet was opened with the permission to change the settings.
 bool MyTab_MayEdit(const PROPSHEETPAGEW* page);

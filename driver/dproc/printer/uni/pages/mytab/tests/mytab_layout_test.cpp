@@ -12,6 +12,7 @@ namespace {
 // Items placed as a page template would: id -> (class, x, y, cx, cy).
 struct Fixture {
   std::map<DWORD, MyTabTemplateItem> items;
+  std::function<bool(DWORD)> stopIcons;  // the information icons among the items
   void Add(DWORD id, WORD cls, SHORT x, SHORT y, SHORT cx, SHORT cy, DWORD style = 0) {
     MyTabTemplateItem item;
     item.id = id;
@@ -31,6 +32,7 @@ struct Fixture {
       return it == items.end() ? nullptr : &it->second;
     };
     in.guide = guide;
+    in.isStopIcon = stopIcons;
     return MyTab_Layout(in);
   }
 };
@@ -112,6 +114,35 @@ TEST(MyTabLayout, GuideTallCombosShrinkAndFirstInColumnOffsets) {
   const MyTabLayout shrunk = f.Lay({1037, 1009}, false, [](DWORD id) { return id != 1053; });
   // 1053 reached 29 units below the group's other controls (from 15 to 44).
   EXPECT_EQ(Clone(shrunk, 1009)->dlu.top, 19);
+}
+
+// An information icon that would pass its column's edge keeps its size and
+// ends at the edge; the controls of its row that stood left of it give way,
+// keeping the gap they had on their page. Everything else is laid out as
+// before: controls past the edge are cut there, icons inside stay put.
+TEST(MyTabLayout, InformationIconsStayWholeBesideTheirControls) {
+  Fixture f;
+  f.Add(1026, kClassButton, 165, 22, 121, 10);      // Staple: the key
+  f.Add(2197, kClassButton, 288, 22, 12, 12);       // its icon, past the column
+  f.Add(1047, kClassComboBox, 165, 38, 121, 150);   // below the icon's row
+  f.Add(1064, kClassStatic, 165, 184, 30, 8);       // Copies: the key
+  f.Add(1126, kClassStatic, 236, 184, 32, 8);
+  f.Add(2260, kClassButton, 269, 183, 10, 10);      // its icon, inside the column
+  f.stopIcons = [](DWORD id) { return id == 2197 || id == 2260; };
+  const struct {
+    std::vector<LONG> arrangement;
+    LONG edge;
+  } cases[] = {{{1026, 1064, -1}, 132}, {{-1, 1026, 1064}, 264}};
+  for (const auto& c : cases) {
+    const MyTabLayout l = f.Lay(c.arrangement);
+    const RECT staple = Clone(l, 1026)->dlu, icon = Clone(l, 2197)->dlu, combo = Clone(l, 1047)->dlu;
+    EXPECT_EQ(R(icon), R(c.edge - 12, staple.top, c.edge, staple.top + 12)) << c.edge;
+    EXPECT_EQ(staple.right, icon.left - 2) << "the page's gap of 2 units";
+    EXPECT_EQ(combo.right, c.edge) << "cut at the edge";
+    const RECT copies = Clone(l, 1064)->dlu, range = Clone(l, 1126)->dlu, inside = Clone(l, 2260)->dlu;
+    EXPECT_EQ(R(inside), R(copies.left + 104, copies.top - 1, copies.left + 114, copies.top + 9)) << c.edge;
+    EXPECT_EQ(range.right, copies.left + 103) << "nothing gives way to an icon inside the column";
+  }
 }
 
 TEST(MyTabLayout, UnknownUnofferedAndRepeatedKeysMakeNoClones) {

@@ -313,10 +313,12 @@ void TypeInto(HWND edit, const char16_t* text) {
 
 // A control the rules restrict, cloned on My Tab: its stop icon stands beside
 // the clone, as beside the control on its own page, wherever the page put its
-// own icon, after the icon was hidden and after the clones scrolled.
+// own icon, after the icon was hidden and after the clones scrolled. Where
+// that place passes the column's edge, the icon stays whole at the edge and
+// the clone gives way.
 TEST(MyTabHooks, StopIconsStandBesideTheirClones) {
-  // Collating needs five copies or fewer (the collate icon fits in a My Tab
-  // column beside its check box).
+  // Collating needs five copies or fewer (the collate icon's place beside its
+  // check box passes the edge of a My Tab column).
   UiLibrary lib("", "", pagetest::SiblingRules(R"(rule forcing
   subject Collate
   target Collate = Collate_Off
@@ -337,7 +339,7 @@ end)"));
   ASSERT_EQ(s.sheet.oemdev().bCollate, 0);
   const RECT ownBox = PlaceInParent(s.sheet.item(ctl::kCollate)), ownIcon = PlaceInParent(s.sheet.item(ctl::kCollateIcon));
   ASSERT_GT(ownIcon.right - ownIcon.left, 0) << "the icon shows on the Basics page";
-  const POINT offset{ownIcon.left - ownBox.left, ownIcon.top - ownBox.top};
+  const LONG gap = ownIcon.left - ownBox.right, below = ownIcon.top - ownBox.top;
   const SIZE size{ownIcon.right - ownIcon.left, ownIcon.bottom - ownIcon.top};
 
   s.sheet.Back(0);
@@ -348,15 +350,17 @@ end)"));
   ASSERT_TRUE(box && icon && copies);
   // The clones follow the My Tab layout, not the page's.
   ASSERT_NE(PlaceInParent(box).left, ownBox.left);
+  RECT edge{0, 0, 132, 0};  // the left column's edge
+  MapDialogRect(child, &edge);
   auto expectBeside = [&](const char* when) {
     const RECT b = PlaceInParent(box), i = PlaceInParent(icon);
     EXPECT_TRUE(IsWindowEnabled(icon)) << when;
-    EXPECT_NEAR(i.left - b.left, offset.x, 1) << when;
-    EXPECT_NEAR(i.top - b.top, offset.y, 1) << when;
-    // As wide as the column leaves it (My Tab cuts its clones at the column's edge).
-    EXPECT_GT(i.right - i.left, 0) << when;
-    EXPECT_LE(i.right - i.left, size.cx) << when;
-    EXPECT_EQ(i.bottom - i.top, size.cy) << when;
+    // Whole (dialog units rounded to pixels at another place: one pixel either way).
+    EXPECT_NEAR(i.right - i.left, size.cx, 1) << when;
+    EXPECT_NEAR(i.bottom - i.top, size.cy, 1) << when;
+    EXPECT_NEAR(i.right, edge.right, 1) << when;
+    EXPECT_NEAR(i.left - b.right, gap, 1) << when;
+    EXPECT_NEAR(i.top - b.top, below, 1) << when;
   };
   expectBeside("on showing My Tab");
 
