@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "control_texts.h"
 #include "datafile/datafile.h"
 #include "dialog_id_names.h"
 #include "host_common.h"
@@ -457,6 +458,13 @@ BOOL Script(HWND dialog, int depth, void* context) {
     if (!run->shots.empty() && !VlmSaveWindowPng(dialog, host::Wide(path).c_str())) {
       run->failed = true;
       run->why = "cannot write " + path + " (error " + std::to_string(GetLastError()) + ")";
+      return FALSE;
+    }
+    // Beside the picture, what it shows as text.
+    const std::string texts = run->shots + "/" + Narrow(a.text) + ".txt";
+    if (!run->shots.empty() && !(std::ofstream(texts, std::ios::binary) << ControlTexts(dialog))) {
+      run->failed = true;
+      run->why = "cannot write " + texts;
       return FALSE;
     }
     return TRUE;
