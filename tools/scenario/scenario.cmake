@@ -88,6 +88,17 @@ function(run_status root status out_var)
   set(${out_var} "${err}${out}" PARENT_SCOPE)
 endfunction()
 
+# settings_status(ROOT STATUS OUT_VAR ARG...): vlmsettings on WORK/ROOT ends
+# with the exit status STATUS; its error output, then its output.
+function(settings_status root status out_var)
+  execute_process(COMMAND ${SETTINGS} --sysroot ${WORK}/${root} --driver ${DRIVER} ${ARGN}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL ${status})
+    fail("vlmsettings ${ARGN}: exit ${rc}, not ${status}: ${err}\n${out}")
+  endif()
+  set(${out_var} "${err}${out}" PARENT_SCOPE)
+endfunction()
+
 # digest(ROOT OUT_VAR): every file below WORK/ROOT by its path there, with
 # its SHA-256, one line each.
 function(digest root out_var)

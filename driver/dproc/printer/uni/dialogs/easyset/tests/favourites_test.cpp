@@ -209,6 +209,12 @@ TEST_F(Favourites, SaveChecksTheNameAndReportsAFailedStore) {
   const Case cases[] = {
       {u"", false, u"This entry is empty. \nEnter a name", false},  // the pool's texts 3 and 100
       {u"Taken", false, u"The name \"Taken\" is already used", false},
+      // One name, one entry: in any letter case, and never the driver's own.
+      {u"TAKEN", false, u"The name \"TAKEN\" is already used", false},
+      {u"default", false, u"The name \"default\" is already used", false},
+      {u"Factory defaults", false, u"The name \"Factory defaults\" is already used", false},
+      {u"UNTITLED", false, u"The name \"UNTITLED\" is already used", false},
+      {u"Unsaved Settings", false, u"The name \"Unsaved Settings\" is already used", false},
       {u"New", true, u"The favourites could not be stored.", false},
       {u"New", false, u"", true},
   };
