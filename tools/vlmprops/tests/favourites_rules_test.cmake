@@ -44,10 +44,14 @@ set(names_script "tab Basics\nclick ctl::kFavoritesSave\n")
 foreach(name ${refused})
   string(APPEND names_script "type ctl::kFavName ${name}\nanswer ok\nok\n")
 endforeach()
+# Edit Favourites renames no entry so either: "Office" is first renamed
+# "unsaved settings" and refused, then left as it was.
 file(WRITE ${WORK}/names.txt "${names_script}type ctl::kFavName Office\nok\nclick ctl::kFavoritesEdit\n"
+                             "select ctl::kFavEditList Office\ntype ctl::kFavName unsaved settings\nanswer ok\nok\n"
+                             "type ctl::kFavName Office\n"
                              "select ctl::kFavEditList Factory Defaults\npicture edit-factory-defaults\nok\nok\n")
 run(root names --script ${WORK}/names.txt --shots ${WORK}/shots)
-foreach(name ${refused})
+foreach(name ${refused} "unsaved settings")
   expect("${names}" "message warning ok: The name \"${name}\" is already used.")
 endforeach()
 expect("${names}" "szEasySetEntryName \"Office\"\n")

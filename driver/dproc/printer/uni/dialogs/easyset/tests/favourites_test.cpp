@@ -259,6 +259,25 @@ TEST_F(Favourites, SaveChecksTheNameAndReportsAFailedStore) {
   }
 }
 
+// A store from before names were unique may hold a shared entry of the
+// Default entry's stored name: picked, it is the one the sheet's settings
+// find again, not the Default entry.
+TEST_F(Favourites, AnOlderSharedDefaultIsFoundAgainByItsSettings) {
+  OEMDEV block = d();
+  block.bJobOffset = 1;
+  EasySetRecord* legacy =
+      EasySet_CreateFromSheet(u"Default", u"", nullptr, 0, 0, 0, printer_, target_.printerName, &block, s().context());
+  ASSERT_NE(legacy, nullptr);
+  ASSERT_TRUE(EasySet_AddEntry(list(), legacy, 0, target_));
+  s().Leave();
+  s().Back();
+  ASSERT_TRUE(Pick(u"Default"));
+  EXPECT_EQ(d().byEasySetKind, kEasySetKindShared);
+  EasySet_SyncSelection(s().context(), list(), TRUE);
+  EXPECT_EQ(EasySet_GetCurrent(list()), legacy);
+  EXPECT_EQ(d().bJobOffset, 1);
+}
+
 // The restore boxes of Save and Option are captioned with what each one
 // restores, in the order of the restore items.
 TEST_F(Favourites, RestoreBoxesNameTheGroupsTheyRestore) {
