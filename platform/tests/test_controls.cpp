@@ -669,6 +669,25 @@ TEST_F(Controls, ListViewSortsByItemDataWithTheCallersComparison) {
   EXPECT_EQ(column0(), u"24135");
 }
 
+// An image list of one 16 x 16 red image; `red` keeps the bitmap for the
+// caller to delete.
+HIMAGELIST RedImageList(HBITMAP* red) {
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24, 1, 0);
+  HDC screen = GetDC(nullptr);
+  *red = CreateCompatibleBitmap(screen, 16, 16);
+  HDC mem = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(mem, *red);
+  RECT all{0, 0, 16, 16};
+  HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(mem, &all, brush);
+  SelectObject(mem, old);
+  DeleteObject(brush);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  if (images) ImageList_Add(images, *red, nullptr);
+  return images;
+}
+
 // A row's small image shows whether the row is selected or not, over the
 // highlight of a selected full row as over the window's colour.
 TEST_F(Controls, ListViewRowImagesShowOnSelectedFullRows) {
@@ -679,17 +698,9 @@ TEST_F(Controls, ListViewRowImagesShowOnSelectedFullRows) {
   SendMessageW(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   LVCOLUMNW col{LVCF_TEXT | LVCF_WIDTH, 0, 120, const_cast<LPWSTR>(u"Setting"), 0, 0, 0, 0, 0, 0, 0};
   SendMessageW(lv, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
-  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24, 1, 0);
-  ASSERT_NE(images, nullptr);
-  HDC screen = GetDC(nullptr);
-  HBITMAP red = CreateCompatibleBitmap(screen, 16, 16);
-  HDC mem = CreateCompatibleDC(screen);
-  HGDIOBJ old = SelectObject(mem, red);
-  RECT all{0, 0, 16, 16};
-  HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
-  FillRect(mem, &all, brush);
-  SelectObject(mem, old);
-  ASSERT_EQ(ImageList_Add(images, red, nullptr), 0);
+  HBITMAP red = nullptr;
+  HIMAGELIST images = RedImageList(&red);
+  ASSERT_EQ(ImageList_GetImageCount(images), 1);
   SendMessageW(lv, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
   for (int i = 0; i < 2; ++i) {
     LVITEMW it{};
@@ -719,10 +730,7 @@ TEST_F(Controls, ListViewRowImagesShowOnSelectedFullRows) {
   EXPECT_EQ(redIn(0), 16 * 16) << "the selected row keeps its image";
   EXPECT_EQ(redIn(1), 16 * 16);
   ImageList_Destroy(images);
-  DeleteObject(brush);
   DeleteObject(red);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
 }
 
 // The view's background is its erase's (LVM_SETBKCOLOR); the rows' text
@@ -744,18 +752,9 @@ TEST_F(Controls, ListViewColoursAndHeaderImages) {
   HWND header = reinterpret_cast<HWND>(SendMessageW(lv, LVM_GETHEADER, 0, 0));
   ASSERT_NE(header, nullptr);
 
-  // A red 16 x 16 image.
-  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24, 1, 0);
-  ASSERT_NE(images, nullptr);
-  HDC screen = GetDC(nullptr);
-  HBITMAP red = CreateCompatibleBitmap(screen, 16, 16);
-  HDC mem = CreateCompatibleDC(screen);
-  HGDIOBJ old = SelectObject(mem, red);
-  RECT all{0, 0, 16, 16};
-  HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
-  FillRect(mem, &all, brush);
-  SelectObject(mem, old);
-  ASSERT_EQ(ImageList_Add(images, red, nullptr), 0);
+  HBITMAP red = nullptr;
+  HIMAGELIST images = RedImageList(&red);
+  ASSERT_EQ(ImageList_GetImageCount(images), 1);
   EXPECT_EQ(SendMessageW(header, HDM_SETIMAGELIST, HDSIL_NORMAL, reinterpret_cast<LPARAM>(images)), 0);
   EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageW(header, HDM_GETIMAGELIST, HDSIL_NORMAL, 0)), images);
 
@@ -804,10 +803,7 @@ TEST_F(Controls, ListViewColoursAndHeaderImages) {
 
   SendMessageW(header, HDM_SETIMAGELIST, HDSIL_NORMAL, 0);
   ImageList_Destroy(images);
-  DeleteObject(brush);
   DeleteObject(red);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
 }
 
 // An owner-drawn report view: the parent gives the row height once and

@@ -6,21 +6,15 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "host_common.h"
 
-std::string Utf8(const std::u16string& text) {
-  const int size = static_cast<int>(text.size());
-  const int n = size ? WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr) : 0;
-  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), n, nullptr, nullptr);
-  return out;
-}
+namespace {
 
 // A text on one line of the capture: tabs and line breaks as blanks.
 std::string Cell(const WCHAR* text) {
   std::u16string one;
   for (const WCHAR* c = text; c && *c; ++c) one += (*c == u'\t' || *c == u'\r' || *c == u'\n') ? u' ' : *c;
-  return Utf8(one);
+  return host::Narrow(one);
 }
 
 std::u16string WindowText(HWND window) {
@@ -118,7 +112,7 @@ void Capture(HWND parent, std::string* out) {
       text = title;
     }
     if (!IsWindowEnabled(child)) state += "\tdisabled";
-    *out += id + "\t" + Utf8(kind) + "\t" + Cell(text.c_str()) + state + "\n";
+    *out += id + "\t" + host::Narrow(kind) + "\t" + Cell(text.c_str()) + state + "\n";
     if (IsClass(kind, u"ListBox")) ListBoxItems(child, id, out);
     else if (IsClass(kind, WC_LISTVIEWW)) ListViewRows(child, id, out);
     // The pages and child dialogs a window holds; a control's own parts

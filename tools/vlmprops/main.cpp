@@ -90,14 +90,7 @@ struct Action {
   int line = 0;
 };
 
-std::string Narrow(const std::u16string& text) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return {};
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), n, nullptr, nullptr);
-  out.pop_back();
-  return out;
-}
+using host::Narrow;
 
 bool ParseNumber(const std::string& s, int* out) {
   if (s.empty() || s.size() > 9) return false;

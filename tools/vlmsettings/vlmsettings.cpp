@@ -123,15 +123,6 @@ bool ResolveFileArgument(const std::string& command, std::string* file) {
   return false;
 }
 
-// UTF-16 text as UTF-8.
-std::string Utf8(const std::u16string& text) {
-  const int size = static_cast<int>(text.size());
-  const int n = size ? WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr) : 0;
-  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), n, nullptr, nullptr);
-  return out;
-}
-
 // A stored name as the terminal may show it: UTF-8, with every character
 // that would act instead of showing (C0 and C1 controls, DEL, the invisible
 // format and direction marks, a lone surrogate) escaped, and the backslash
@@ -157,7 +148,7 @@ std::string ShownName(const WCHAR* text, int units) {
     if (!escape[0]) shown += c;
     for (const char* e = escape; *e; ++e) shown += static_cast<char16_t>(*e);
   }
-  return Utf8(shown);
+  return host::Narrow(shown);
 }
 
 // The entry a name picks: the one listed under that name (the Default
@@ -244,7 +235,7 @@ int ImportEntry(EasySetList* list, HANDLE printer, const std::u16string& printer
   if (verdict != 0) {
     WCHAR text[1024] = {};
     EasySet_ImportMessageText(verdict, read ? &header : nullptr, &facts, text, 1024);
-    std::printf("refused (%d): %s\n", static_cast<int>(verdict), Utf8(text).c_str());
+    std::printf("refused (%d): %s\n", static_cast<int>(verdict), host::Narrow(text).c_str());
     return 1;
   }
   if (!EasySet_Append(list, made, 1)) {
