@@ -108,7 +108,8 @@ void Capture(HWND parent, std::string* out) {
       item.mask = TCIF_TEXT;
       item.pszText = title;
       item.cchTextMax = 128;
-      SendMessageW(child, TCM_GETITEMW, WPARAM(SendMessageW(child, TCM_GETCURSEL, 0, 0)), reinterpret_cast<LPARAM>(&item));
+      const LRESULT chosen = SendMessageW(child, TCM_GETCURSEL, 0, 0);
+      SendMessageW(child, TCM_GETITEMW, WPARAM(chosen), reinterpret_cast<LPARAM>(&item));
       text = title;
     }
     if (!IsWindowEnabled(child)) state += "\tdisabled";

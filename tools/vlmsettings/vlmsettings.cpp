@@ -193,7 +193,9 @@ int SaveEntry(EasySetList* list, const std::u16string& name, const std::string& 
   switch (EasySet_CheckName(list, name.c_str(), nullptr)) {
     case kEasySetNameEmpty: std::fprintf(stderr, "a favourite needs a name\n"); return 2;
     case kEasySetNameTaken: std::fprintf(stderr, "a favourite of that name exists (letter case aside)\n"); return 1;
-    case kEasySetNameReserved: std::fprintf(stderr, "the driver keeps that name for its own (letter case aside)\n"); return 1;
+    case kEasySetNameReserved:
+      std::fprintf(stderr, "the driver keeps that name for its own (letter case aside)\n");
+      return 1;
     case kEasySetNameOk: break;
   }
   if (NoRoomForPersonal(list)) return 1;

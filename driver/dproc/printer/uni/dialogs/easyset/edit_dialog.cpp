@@ -290,13 +290,13 @@ void OnOption(HWND dialog, EditCtx* c) {
   if (Popup_EasySetOptionDlg(dialog, reinterpret_cast<LPARAM>(&param)) == IDOK) ShowPreview(dialog, c);
 }
 
-
 void OnImport(HWND dialog, EditCtx* c) {
   if (!CommitFields(dialog, c)) return;
   EasySetStoreTarget t;
   const HANDLE printer = Sheet_GetPrinter(c->page);
   if (!EasySet_TargetOfPrinter(printer, &t)) return;
-  EasySetRecord* made = EasySet_ImportEntry(dialog, printer, t.printerName, t.maker, EasySet_NameTakenInList, c->lines);
+  EasySetRecord* made =
+      EasySet_ImportEntry(dialog, printer, t.printerName, t.maker, EasySet_NameTakenInList, c->lines);
   if (!made) return;
   if (!EasySet_Append(c->lines, made, 1)) {
     EasySet_FreeRecord(made);
