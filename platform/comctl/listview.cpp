@@ -319,8 +319,9 @@ void DrawCell(HWND h, HDC dc, const ListViewData* d, const Item& it, size_t k, L
   LONG cx = d->columns.empty() ? c.right : d->columns[k].cx;
   RECT cell{x, y, x + cx, y + d->rowHeight};
   LONG textLeft = cell.left + 4 + (k == 0 ? it.indent * 16 : 0);
-  if (k == 0 && d->images[LVSIL_SMALL] && it.image >= 0) {
-    ImageList_Draw(d->images[LVSIL_SMALL], it.image, dc, textLeft - 2, cell.top, ILD_TRANSPARENT);
+  const LONG imageLeft = textLeft - 2;
+  const bool image = k == 0 && d->images[LVSIL_SMALL] && it.image >= 0;
+  if (image) {
     int iw = 0, ih = 0;
     ImageList_GetIconSize(d->images[LVSIL_SMALL], &iw, &ih);
     textLeft += iw + 2;
@@ -342,6 +343,8 @@ void DrawCell(HWND h, HDC dc, const ListViewData* d, const Item& it, size_t k, L
       DeleteObject(brush);
     }
   }
+  // The picture over the row's fill: a selected full row keeps it.
+  if (image) ImageList_Draw(d->images[LVSIL_SMALL], it.image, dc, imageLeft, cell.top, ILD_TRANSPARENT);
   SetTextColor(dc, sel                              ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                   : !enabled                       ? GetSysColor(COLOR_GRAYTEXT)
                   : colours.text == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT)

@@ -669,6 +669,70 @@ TEST_F(Controls, ListViewSortsByItemDataWithTheCallersComparison) {
   EXPECT_EQ(column0(), u"24135");
 }
 
+// An image list of one 16 x 16 red image; `red` keeps the bitmap for the
+// caller to delete.
+HIMAGELIST RedImageList(HBITMAP* red) {
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24, 1, 0);
+  HDC screen = GetDC(nullptr);
+  *red = CreateCompatibleBitmap(screen, 16, 16);
+  HDC mem = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(mem, *red);
+  RECT all{0, 0, 16, 16};
+  HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(mem, &all, brush);
+  SelectObject(mem, old);
+  DeleteObject(brush);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  if (images) ImageList_Add(images, *red, nullptr);
+  return images;
+}
+
+// A row's small image shows whether the row is selected or not, over the
+// highlight of a selected full row as over the window's colour.
+TEST_F(Controls, ListViewRowImagesShowOnSelectedFullRows) {
+  DlgTemplate t(false, WS_POPUP | WS_VISIBLE, 0, 0, 150, 80);
+  t.Item(u"SysListView32", 95, u"", WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, 5, 5, 140, 70);
+  HWND d = Dialog(t);
+  HWND lv = GetDlgItem(d, 95);
+  SendMessageW(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  LVCOLUMNW col{LVCF_TEXT | LVCF_WIDTH, 0, 120, const_cast<LPWSTR>(u"Setting"), 0, 0, 0, 0, 0, 0, 0};
+  SendMessageW(lv, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+  HBITMAP red = nullptr;
+  HIMAGELIST images = RedImageList(&red);
+  ASSERT_EQ(ImageList_GetImageCount(images), 1);
+  SendMessageW(lv, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+  for (int i = 0; i < 2; ++i) {
+    LVITEMW it{};
+    it.mask = LVIF_TEXT | LVIF_IMAGE;
+    it.iItem = i;
+    it.pszText = const_cast<LPWSTR>(u"On");
+    it.iImage = 0;
+    SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+  }
+  VlmClickListViewItem(lv, 0);
+  std::vector<BYTE> px(600 * 400 * 4);
+  SIZE size{};
+  ASSERT_TRUE(VlmPaintWindowPixels(lv, px.data(), DWORD(px.size()), &size));
+  // The red pixels within each row's band, in the view's coordinates.
+  auto redIn = [&](int row) {
+    RECT r{};
+    r.left = LVIR_BOUNDS;
+    SendMessageW(lv, LVM_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&r));
+    int n = 0;
+    for (LONG y = std::max<LONG>(r.top, 0); y < r.bottom && y < size.cy; ++y)
+      for (LONG x = 0; x < size.cx; ++x) {
+        const BYTE* p = px.data() + (size_t(y) * size_t(size.cx) + size_t(x)) * 4;
+        n += p[2] > 200 && p[1] < 60 && p[0] < 60;
+      }
+    return n;
+  };
+  EXPECT_EQ(redIn(0), 16 * 16) << "the selected row keeps its image";
+  EXPECT_EQ(redIn(1), 16 * 16);
+  ImageList_Destroy(images);
+  DeleteObject(red);
+}
+
 // The view's background is its erase's (LVM_SETBKCOLOR); the rows' text
 // background stays CLR_DEFAULT until set. The header keeps an image list of
 // its owner's and draws an item's image after its title with
@@ -688,18 +752,9 @@ TEST_F(Controls, ListViewColoursAndHeaderImages) {
   HWND header = reinterpret_cast<HWND>(SendMessageW(lv, LVM_GETHEADER, 0, 0));
   ASSERT_NE(header, nullptr);
 
-  // A red 16 x 16 image.
-  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24, 1, 0);
-  ASSERT_NE(images, nullptr);
-  HDC screen = GetDC(nullptr);
-  HBITMAP red = CreateCompatibleBitmap(screen, 16, 16);
-  HDC mem = CreateCompatibleDC(screen);
-  HGDIOBJ old = SelectObject(mem, red);
-  RECT all{0, 0, 16, 16};
-  HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
-  FillRect(mem, &all, brush);
-  SelectObject(mem, old);
-  ASSERT_EQ(ImageList_Add(images, red, nullptr), 0);
+  HBITMAP red = nullptr;
+  HIMAGELIST images = RedImageList(&red);
+  ASSERT_EQ(ImageList_GetImageCount(images), 1);
   EXPECT_EQ(SendMessageW(header, HDM_SETIMAGELIST, HDSIL_NORMAL, reinterpret_cast<LPARAM>(images)), 0);
   EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageW(header, HDM_GETIMAGELIST, HDSIL_NORMAL, 0)), images);
 
@@ -748,10 +803,7 @@ TEST_F(Controls, ListViewColoursAndHeaderImages) {
 
   SendMessageW(header, HDM_SETIMAGELIST, HDSIL_NORMAL, 0);
   ImageList_Destroy(images);
-  DeleteObject(brush);
   DeleteObject(red);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
 }
 
 // An owner-drawn report view: the parent gives the row height once and

@@ -77,15 +77,27 @@ function(settings root out_var)
   set(${out_var} "${out}" PARENT_SCOPE)
 endfunction()
 
-# run_status(ROOT STATUS OUT_VAR ARG...): vlmprops on WORK/ROOT ends with the
-# exit status STATUS; its error output, then its output.
-function(run_status root status out_var)
-  execute_process(COMMAND ${TOOL} --sysroot ${WORK}/${root} --driver ${DRIVER} ${ARGN}
+# tool_status(TOOL ROOT STATUS OUT_VAR ARG...): TOOL on WORK/ROOT ends with
+# the exit status STATUS; its error output, then its output. run_status(ROOT
+# STATUS OUT_VAR ARG...) runs vlmprops so, settings_status(...) vlmsettings.
+function(tool_status tool root status out_var)
+  execute_process(COMMAND ${tool} --sysroot ${WORK}/${root} --driver ${DRIVER} ${ARGN}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL ${status})
-    fail("vlmprops ${ARGN}: exit ${rc}, not ${status}: ${err}\n${out}")
+    get_filename_component(name ${tool} NAME)
+    fail("${name} ${ARGN}: exit ${rc}, not ${status}: ${err}\n${out}")
   endif()
   set(${out_var} "${err}${out}" PARENT_SCOPE)
+endfunction()
+
+function(run_status root status out_var)
+  tool_status(${TOOL} ${root} ${status} out ${ARGN})
+  set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()
+
+function(settings_status root status out_var)
+  tool_status(${SETTINGS} ${root} ${status} out ${ARGN})
+  set(${out_var} "${out}" PARENT_SCOPE)
 endfunction()
 
 # digest(ROOT OUT_VAR): every file below WORK/ROOT by its path there, with

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "control_texts.h"
 #include "datafile/datafile.h"
 #include "dialog_id_names.h"
 #include "host_common.h"
@@ -89,14 +90,7 @@ struct Action {
   int line = 0;
 };
 
-std::string Narrow(const std::u16string& text) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return {};
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), n, nullptr, nullptr);
-  out.pop_back();
-  return out;
-}
+using host::Narrow;
 
 bool ParseNumber(const std::string& s, int* out) {
   if (s.empty() || s.size() > 9) return false;
@@ -457,6 +451,13 @@ BOOL Script(HWND dialog, int depth, void* context) {
     if (!run->shots.empty() && !VlmSaveWindowPng(dialog, host::Wide(path).c_str())) {
       run->failed = true;
       run->why = "cannot write " + path + " (error " + std::to_string(GetLastError()) + ")";
+      return FALSE;
+    }
+    // Beside the picture, what it shows as text.
+    const std::string texts = run->shots + "/" + Narrow(a.text) + ".txt";
+    if (!run->shots.empty() && !(std::ofstream(texts, std::ios::binary) << ControlTexts(dialog))) {
+      run->failed = true;
+      run->why = "cannot write " + texts;
       return FALSE;
     }
     return TRUE;

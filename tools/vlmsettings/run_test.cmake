@@ -108,14 +108,16 @@ run(1 favourites "First" delete "Nothing")
 run(0 favourites "First" save "Mine")
 run(0 favourites "First" list)
 # The model's preset favourites, which the printer got when it was added,
-# are listed shared between the default and the user's own.
-if(NOT last_output MATCHES "^default\tDefault\t[0-9]+ bytes\n(shared\t[^\n]+\n)+personal\tMine\t")
+# are listed shared between the default and the user's own. The Default
+# entry goes by the name the sheet shows for it, as every entry does.
+if(NOT last_output MATCHES "^default\tFactory Defaults\t[0-9]+ bytes\n(shared\t[^\n]+\n)+personal\tMine\t")
   message(FATAL_ERROR "unexpected list: ${last_output}")
 endif()
 run(0 favourites "First" apply "Mine")
-run(0 favourites "First" apply "Default")
+run(0 favourites "First" apply "Factory Defaults")
+run(1 favourites "First" apply "Default")
 run(1 favourites "First" apply "Nothing")
-run(1 favourites "First" delete "Default")
+run(1 favourites "First" delete "Factory Defaults")
 # A name of 30 characters, the most the Save dialog takes, is saved once and
 # found again; a second save of it is refused, a longer name is bad input.
 set(name30 "Thirty characters in this name")

@@ -123,15 +123,6 @@ bool ResolveFileArgument(const std::string& command, std::string* file) {
   return false;
 }
 
-// UTF-16 text as UTF-8.
-std::string Utf8(const std::u16string& text) {
-  const int size = static_cast<int>(text.size());
-  const int n = size ? WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr) : 0;
-  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), n, nullptr, nullptr);
-  return out;
-}
-
 // A stored name as the terminal may show it: UTF-8, with every character
 // that would act instead of showing (C0 and C1 controls, DEL, the invisible
 // format and direction marks, a lone surrogate) escaped, and the backslash
@@ -157,14 +148,13 @@ std::string ShownName(const WCHAR* text, int units) {
     if (!escape[0]) shown += c;
     for (const char* e = escape; *e; ++e) shown += static_cast<char16_t>(*e);
   }
-  return Utf8(shown);
+  return host::Narrow(shown);
 }
 
-// The entry a name picks: the user's own first, then a shared one (the
-// Default entry and presets among them).
+// The entry a name picks: the one listed under that name (the Default
+// entry by the name the model shows for it), the user's own first.
 EasySetRecord* FindEntry(const EasySetList* list, const std::u16string& name) {
-  if (EasySetRecord* r = EasySet_Find(list, name.c_str(), 1)) return r;
-  return EasySet_Find(list, name.c_str(), 0);
+  return EasySet_FindShown(list, name.c_str());
 }
 
 // What the driver told a debugger since note `from` (a record of a settings
@@ -212,9 +202,12 @@ int SaveEntry(EasySetList* list, const std::u16string& name, const std::string& 
     std::fprintf(stderr, "a favourite's name has at most %d characters\n", kEasySetNameTyped);
     return 2;
   }
-  switch (EasySet_CheckName(list, name.c_str(), 1, nullptr)) {
+  switch (EasySet_CheckName(list, name.c_str(), nullptr)) {
     case kEasySetNameEmpty: std::fprintf(stderr, "a favourite needs a name\n"); return 2;
-    case kEasySetNameTaken: std::fprintf(stderr, "a personal favourite of that name exists\n"); return 1;
+    case kEasySetNameTaken: std::fprintf(stderr, "a favourite of that name exists (letter case aside)\n"); return 1;
+    case kEasySetNameReserved:
+      std::fprintf(stderr, "the driver keeps that name for its own (letter case aside)\n");
+      return 1;
     case kEasySetNameOk: break;
   }
   if (NoRoomForPersonal(list)) return 1;
@@ -246,7 +239,7 @@ int ImportEntry(EasySetList* list, HANDLE printer, const std::u16string& printer
   EasySetImportFacts facts;
   EasySet_GetImportFacts(printer, &facts);
   LONG verdict = EasySet_ImportVerdict(read ? &header : nullptr, name.c_str(),
-                                       EasySet_PersonalNameInList(list, name.c_str()), &facts);
+                                       EasySet_NameTakenInList(list, name.c_str()), &facts);
   if (verdict == kEasyFileMsgVersion && acceptVersion) verdict = 0;
   EasySetRecord* made = nullptr;
   if (verdict == 0) {
@@ -258,7 +251,7 @@ int ImportEntry(EasySetList* list, HANDLE printer, const std::u16string& printer
   if (verdict != 0) {
     WCHAR text[1024] = {};
     EasySet_ImportMessageText(verdict, read ? &header : nullptr, &facts, text, 1024);
-    std::printf("refused (%d): %s\n", static_cast<int>(verdict), Utf8(text).c_str());
+    std::printf("refused (%d): %s\n", static_cast<int>(verdict), host::Narrow(text).c_str());
     return 1;
   }
   if (!EasySet_Append(list, made, 1)) {
@@ -321,9 +314,13 @@ int Favourites(const std::vector<std::string>& args, bool acceptVersion) {
   } else if (action == "import") {
     rc = ImportEntry(list, printer, name, driver, entry, args.size() == 5 ? host::Wide(args[4]) : u"", acceptVersion);
   } else if (action == "list") {
-    for (EasySetRecord* r = EasySet_First(list); r; r = EasySet_Next(r))
+    // Each entry by the name the strip shows for it, which the commands take.
+    for (EasySetRecord* r = EasySet_First(list); r; r = EasySet_Next(r)) {
+      WCHAR shown[33];
+      EasySet_ShownName(r, shown);
       std::printf("%s\t%s\t%u bytes\n", r->isDefault ? "default" : r->perUser ? "personal" : "shared",
-                  ShownName(r->header.name, 32).c_str(), r->header.textLength);
+                  ShownName(shown, 33).c_str(), r->header.textLength);
+    }
   } else if (action == "save") {
     rc = SaveEntry(list, entry, ToAnsi(args[1]), printer);
   } else if (action == "apply") {

@@ -18,6 +18,14 @@ std::u16string Wide(const std::string& s) {
   return w;
 }
 
+std::string Narrow(const std::u16string& text) {
+  const int size = static_cast<int>(text.size());
+  const int n = size ? WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr) : 0;
+  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
 std::string LastErrorText() {
   std::string text = "error " + std::to_string(GetLastError());
   char detail[1024];

@@ -20,6 +20,8 @@ struct Driver {
 };
 
 std::u16string Wide(const std::string& s);
+// UTF-16 text as UTF-8.
+std::string Narrow(const std::u16string& text);
 // "error N" with the thread's last error, and the platform's description of
 // its cause when it has one (a busy, damaged or unwritable system root).
 std::string LastErrorText();

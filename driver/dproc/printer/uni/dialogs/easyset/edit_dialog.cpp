@@ -46,6 +46,7 @@ struct EditCtx {
   bool summary;                 // the summary's label table is held for this dialog
   std::vector<BYTE> savedOemdev;
   std::u16string remainingFormat;  // the text of the remaining-count label
+  std::u16string shownName;        // the current line's name when it was shown
 };
 
 // The dialog's own state, in its popup slot; its user slot holds the page
@@ -148,6 +149,7 @@ void ShowFields(HWND dialog, EditCtx* c) {
   c->filling = true;
   WCHAR name[33], comment[257] = {};
   NameOf(r, name);
+  c->shownName = name;
   std::memcpy(comment, r->header.comment, sizeof r->header.comment);
   SetDlgItemTextW(dialog, ctl::kFavName, name);
   SetDlgItemTextW(dialog, ctl::kFavComment, comment);
@@ -168,7 +170,10 @@ bool CommitFields(HWND dialog, EditCtx* c) {
   WCHAR name[kEasySetNameStored + 1], comment[kEasySetCommentChars + 1];
   FavDlg_GetText(dialog, ctl::kFavName, name, kEasySetNameStored + 1);
   FavDlg_GetText(dialog, ctl::kFavComment, comment, kEasySetCommentChars + 1);
-  if (EasySet_CheckName(c->lines, name, r->perUser, r) != kEasySetNameOk) {
+  // A name the line kept from its store is let stand, though an older store
+  // may hold it twice or under a name now kept for the driver's own items:
+  // the user may leave the line as it is and loses nothing.
+  if (lstrcmpW(name, c->shownName.c_str()) != 0 && EasySet_CheckName(c->lines, name, r) != kEasySetNameOk) {
     PoolMessageBoxText(dialog, kTitleSlot, kTakenNameSlot, kTakenNameExtra, MB_OK | MB_ICONWARNING, name, nullptr);
     SendMessageW(List(dialog), LB_SETCURSEL, WPARAM(c->current), 0);
     SetFocus(GetDlgItem(dialog, ctl::kFavName));
@@ -285,17 +290,13 @@ void OnOption(HWND dialog, EditCtx* c) {
   if (Popup_EasySetOptionDlg(dialog, reinterpret_cast<LPARAM>(&param)) == IDOK) ShowPreview(dialog, c);
 }
 
-// Whether a personal line of the dialog carries the name (an import's check).
-BOOL PersonalLineNamed(void* context, LPCWSTR name) {
-  return EasySet_CheckName(static_cast<const EasySetList*>(context), name, 1, nullptr) == kEasySetNameTaken;
-}
-
 void OnImport(HWND dialog, EditCtx* c) {
   if (!CommitFields(dialog, c)) return;
   EasySetStoreTarget t;
   const HANDLE printer = Sheet_GetPrinter(c->page);
   if (!EasySet_TargetOfPrinter(printer, &t)) return;
-  EasySetRecord* made = EasySet_ImportEntry(dialog, printer, t.printerName, t.maker, PersonalLineNamed, c->lines);
+  EasySetRecord* made =
+      EasySet_ImportEntry(dialog, printer, t.printerName, t.maker, EasySet_NameTakenInList, c->lines);
   if (!made) return;
   if (!EasySet_Append(c->lines, made, 1)) {
     EasySet_FreeRecord(made);
@@ -407,7 +408,7 @@ bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
   if (!sheetList || !oemdev) return false;
   EditCtx* c = PopupKit_State<EditCtx>(dialog);
   if (!c) return false;
-  *c = EditCtx{page, EasySet_NewList(), nullptr, 0, FavDlg_IsAdmin(page), 0, false, false, false, {}, {}};
+  *c = EditCtx{page, EasySet_NewList(), nullptr, 0, FavDlg_IsAdmin(page), 0, false, false, false, {}, {}, {}};
   SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(page));
   if (!c->lines) return false;
   // What the sheet held, put back whatever the outcome.

@@ -74,12 +74,13 @@ void OnOk(HWND dialog, const FavPopupState* c) {
   FavDlg_GetText(dialog, ctl::kFavName, name, kEasySetNameStored + 1);
   FavDlg_GetText(dialog, ctl::kFavComment, comment, kEasySetCommentChars + 1);
   const LONG perUser = IsDlgButtonChecked(dialog, ctl::kFavSharing) == BST_CHECKED ? 0 : 1;
-  switch (EasySet_CheckName(list, name, perUser, nullptr)) {
+  switch (EasySet_CheckName(list, name, nullptr)) {
     case kEasySetNameEmpty:
       PoolMessageBox(dialog, kTitleSlot, kEmptyNameSlot, kEmptyNameExtra, MB_OK | MB_ICONWARNING, 0, 0);
       SetFocus(GetDlgItem(dialog, ctl::kFavName));
       return;
     case kEasySetNameTaken:
+    case kEasySetNameReserved:
       PoolMessageBoxText(dialog, kTitleSlot, kTakenNameSlot, kTakenNameExtra, MB_OK | MB_ICONWARNING, name, nullptr);
       SetFocus(GetDlgItem(dialog, ctl::kFavName));
       return;

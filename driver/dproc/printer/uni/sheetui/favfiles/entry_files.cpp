@@ -9,6 +9,7 @@
 #include "model/option_lists.h"
 #include "records/oemdev.h"
 #include "sheetui/favfiles/favfiles.h"
+#include "stores/easyset/entry_ops.h"
 #include "stores/easyset/presets.h"
 #include "stores/setfile/easyset_parts.h"
 #include "stores/setfile/setting_file.h"
@@ -97,8 +98,9 @@ bool ValueRefused(const std::string& key, LONG value) {
 
 }  // namespace
 
-BOOL EasySet_PersonalNameInList(void* list, LPCWSTR name) {
-  return list && name && EasySet_Find(static_cast<const EasySetList*>(list), name, 1) != nullptr;
+BOOL EasySet_NameTakenInList(void* list, LPCWSTR name) {
+  if (!list || !name || !name[0]) return FALSE;
+  return EasySet_CheckName(static_cast<const EasySetList*>(list), name, nullptr) != kEasySetNameOk;
 }
 
 void EasySet_GetImportFacts(HANDLE printer, EasySetImportFacts* facts) {

@@ -25,7 +25,7 @@ std::u16string EasySet_HeaderText(const WCHAR (&field)[N]) {
 // Message pool numbers of the two operations.
 enum : LONG {
   kEasyFileMsgNoName = 30,        // import: the name field is empty
-  kEasyFileMsgNameTaken = 31,     // import: a personal entry has the name
+  kEasyFileMsgNameTaken = 31,     // import: an entry shows the name, or the driver keeps it for its own
   kEasyFileMsgSystem = 87,        // import: "%s" (file's system), "%s" (this system)
   kEasyFileMsgVersion = 88,       // import: "%s" (file's version), "%s" (this version); Yes / No
   kEasyFileMsgUnreadable = 89,    // import: no file, not a settings file, another versionnum or language
@@ -35,10 +35,12 @@ enum : LONG {
   kEasyFileMsgModel = 256,        // import: "%s" (file's model), "%s" (this driver)
 };
 
-// Whether a personal entry of the caller's list is named `name`.
+// Whether a new entry may not take the name `name` in the caller's list.
 typedef BOOL (*EasySetNameTaken)(void* context, LPCWSTR name);
-// The same over an entry list (context: the EasySetList).
-BOOL EasySet_PersonalNameInList(void* list, LPCWSTR name);
+// The same over an entry list (context: the EasySetList): another entry
+// shows the name in any letter case, or it names one of the driver's own
+// items (EasySet_CheckName).
+BOOL EasySet_NameTakenInList(void* list, LPCWSTR name);
 
 // What the open or save dialog of the favourite files is told and answers.
 struct EasySetFileRequest {
@@ -51,7 +53,7 @@ struct EasySetFileRequest {
   WCHAR comment[256];
   HANDLE printer;
   HWND editDialog;
-  EasySetNameTaken nameTaken;  // may be null: no personal entry has a name
+  EasySetNameTaken nameTaken;  // may be null: every name is free
   void* nameContext;
 };
 

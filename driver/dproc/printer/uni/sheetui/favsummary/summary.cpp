@@ -70,11 +70,22 @@ std::u16string Scaled(LONG value, int decimals) {
   return std::u16string(b, b + std::strlen(b));
 }
 
+// A slider's position as the share of its way from 0 to `maximum`: "50%".
+std::u16string SliderPercent(LONG position, LONG maximum) {
+  return Number(maximum > 0 ? (position * 100 + maximum / 2) / maximum : 0) + u"%";
+}
+
 template <size_t N>
 std::u16string Field(const WCHAR (&text)[N]) {
   size_t n = 0;
   while (n < N && text[n]) ++n;
   return std::u16string(text, n);
+}
+// A text field of a packed record, which may lie at any address.
+std::u16string PackedField(const void* text, size_t bytes) {
+  std::u16string copy(bytes / sizeof(WCHAR), u'\0');
+  std::memcpy(copy.data(), text, copy.size() * sizeof(WCHAR));
+  return copy.substr(0, copy.find(u'\0'));
 }
 // A text of the system's ANSI code page.
 template <size_t N>
@@ -274,7 +285,8 @@ void LayoutRows(Rows& r, const EasySetParts& p) {
   if (d.BindingShift) {
     r.Check("ES_BindingShift", o.bBinding);
     const bool inch = o.byBindingUnit != 0;
-    r.Fixed("ES_BindShift_Mode", o.nBindingMode == 0, "ES_BindShift_Auto", "ES_BindShift_Parallel", 1);
+    // Mode 0 is the Binding Margin dialog's parallel shift.
+    r.Fixed("ES_BindShift_Mode", o.nBindingMode != 0, "ES_BindShift_Auto", "ES_BindShift_Parallel", 1);
     r.Fixed("ES_BindShift_Unit", inch, "ES_BindShift_Inch", "ES_BindShift_MM", 1);
     r.Value("ES_BindShift_Front", inch ? Scaled(o.nBindingUp_Inch, 2) : Number(o.nBindingUp), 1);
     r.Value("ES_BindShift_Back", inch ? Scaled(o.nBindingDown_Inch, 2) : Number(o.nBindingDown), 1);
@@ -470,6 +482,10 @@ void DateTimeRows(Rows& r, const OEMDEV& o) {
   r.Value("ES_DPE_PageNumPosition", TableOption("DPE_PageNumPosition", t.nPN_PrintNumPos), 1);
 }
 
+// The far end of Watermark Setting's density slider, whose position is 255
+// less the grey of the watermark's colour.
+constexpr LONG kWatermarkDensityMax = 255;
+
 void WatermarkRows(Rows& r, const EasySetParts& p) {
   const OEMDEV& o = *p.oemdev;
   const DeviceDescription& d = Desc();
@@ -482,10 +498,12 @@ void WatermarkRows(Rows& r, const EasySetParts& p) {
   if (o.bWmk) {
     r.Value("ES_WM_String", Field(w.szWmkStr), 1);
     r.Value("ES_WM_Font", Field(w.szFontName), 1);
-    r.Value("ES_WM_Style", Number(w.nStyle), 1);
-    r.Value("ES_WM_TextDensity", Number(255 - LONG(w.crColor & 0xFF)), 1);
+    // Style and frame by the names the Watermark Setting dialog lists; the
+    // density as far along its slider as the dialog shows it.
+    r.Value("ES_WM_Style", TableOption("WM_Style", w.nStyle), 1);
+    r.Value("ES_WM_TextDensity", SliderPercent(kWatermarkDensityMax - LONG(w.crColor & 0xFF), kWatermarkDensityMax), 1);
     r.Value("ES_WM_Size", Number(w.wSize), 1);
-    r.Value("ES_WM_Box", Number(w.wFrame), 1);
+    r.Value("ES_WM_Box", TableOption("WM_Box", w.wFrame), 1);
     r.Add("ES_WM_Position", 1);
     r.Value("ES_WM_Pos_X", Number(w.ptWmkPos.x), 2);
     r.Value("ES_WM_Pos_Y", Number(w.ptWmkPos.y), 2);
@@ -515,7 +533,8 @@ void WatermarkRows(Rows& r, const EasySetParts& p) {
     SummaryRow row;
     row.indent = 1;
     row.label = Field(p.order[i].szName);
-    if (const WatermarkRecord* mark = FindWatermark(p, p.order[i])) row.value1 = Field(mark->szWmkStr);
+    if (const WatermarkRecord* mark = FindWatermark(p, p.order[i]))
+      row.value1 = PackedField(mark->szWmkStr, sizeof mark->szWmkStr);
     if (p.order[i].bPublic) row.value2 = Text("ES_WM_Sharing");
     r.Add("", 1) = row;
   }

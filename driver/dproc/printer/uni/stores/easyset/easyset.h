@@ -18,6 +18,8 @@ struct OEMDEV;
 
 inline constexpr DWORD kEasySetHeaderSize = sizeof(EasySetHeader);
 inline constexpr char16_t kEasySetDriverVersion[] = u"1.2.6";
+// The stored name of the Default entry (the model may show another).
+inline constexpr char16_t kEasySetDefaultName[] = u"Default";
 
 // Magic "VLES" and versionnum 1.
 inline bool EasySetHeaderIsValid(const EasySetHeader& h) {

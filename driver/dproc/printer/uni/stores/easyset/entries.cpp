@@ -137,7 +137,7 @@ EasySetRecord* EasySet_LoadDefault(HANDLE printer) {
   DocPtr doc(SettingFile_ParseBytes(text.data(), needed));
   if (!doc) return nullptr;
   EasySetHeader header;
-  EasySet_InitHeader(&header, printer, u"Default", u"");
+  EasySet_InitHeader(&header, printer, kEasySetDefaultName, u"");
   header.preset = 1;
   return RecordOf(doc.get(), &header);
 }

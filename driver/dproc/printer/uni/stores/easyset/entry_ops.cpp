@@ -13,8 +13,6 @@
 
 namespace {
 
-bool SameSharing(LONG a, LONG b) { return (a != 0) == (b != 0); }
-
 // Links `record` in front of `before` (at the end when null).
 void LinkBefore(EasySetList* list, EasySetRecord* record, EasySetRecord* before) {
   record->next = before;
@@ -25,14 +23,24 @@ void LinkBefore(EasySetList* list, EasySetRecord* record, EasySetRecord* before)
   else list->last = record;
 }
 
-// A shown name (at most 32 units) against a typed one, as EasySet_Find
-// compares them: exact and case-sensitive.
-bool SameShownName(const WCHAR (&shown)[33], LPCWSTR name) {
-  for (int i = 0; i < 32; ++i) {
-    if (shown[i] != name[i]) return false;
-    if (shown[i] == 0) return true;
+// The text a model shows for one of the driver's own items, or none.
+LPCWSTR ShownText(const char* key) {
+  const GlobalText* text = FindGlobalText(key);
+  return text && text->text[0] ? text->text : nullptr;
+}
+
+// The record of that shown name: `exact` the same text, else the same in
+// any letter case; the user's own entry first.
+EasySetRecord* FindShown(const EasySetList* list, LPCWSTR name, bool exact) {
+  EasySetRecord* shared = nullptr;
+  for (EasySetRecord* r = EasySet_First(list); r; r = EasySet_Next(r)) {
+    WCHAR shown[33];
+    EasySet_ShownName(r, shown);
+    if ((exact ? lstrcmpW(shown, name) : lstrcmpiW(shown, name)) != 0) continue;
+    if (r->perUser) return r;
+    if (!shared) shared = r;
   }
-  return name[32] == 0;
+  return shared;
 }
 
 DWORD StoreOf(LONG perUser) { return perUser ? kEasySetStorePersonal : kEasySetStoreShared; }
@@ -112,16 +120,30 @@ void EasySet_ShownName(const EasySetRecord* record, WCHAR (&out)[33]) {
   else std::memcpy(out, record->header.name, sizeof record->header.name);
 }
 
-EasySetNameCheck EasySet_CheckName(const EasySetList* list, LPCWSTR name, LONG perUser,
-                                   const EasySetRecord* except) {
+BOOL EasySet_IsReservedName(LPCWSTR name) {
+  if (!name || !name[0]) return FALSE;
+  for (LPCWSTR reserved : {LPCWSTR(kEasySetDefaultName), LPCWSTR(u"Untitled"), ShownText("EasySetDefaults"),
+                           ShownText("EasySetUntitled")})
+    if (reserved && lstrcmpiW(reserved, name) == 0) return TRUE;
+  return FALSE;
+}
+
+EasySetNameCheck EasySet_CheckName(const EasySetList* list, LPCWSTR name, const EasySetRecord* except) {
   if (!name || !name[0]) return kEasySetNameEmpty;
+  if (EasySet_IsReservedName(name)) return kEasySetNameReserved;
   for (const EasySetRecord* r = EasySet_First(list); r; r = EasySet_Next(r)) {
-    if (r == except || !SameSharing(r->perUser, perUser)) continue;
+    if (r == except) continue;
     WCHAR shown[33];
     EasySet_ShownName(r, shown);
-    if (SameShownName(shown, name)) return kEasySetNameTaken;
+    if (lstrcmpiW(shown, name) == 0) return kEasySetNameTaken;
   }
   return kEasySetNameOk;
+}
+
+EasySetRecord* EasySet_FindShown(const EasySetList* list, LPCWSTR name) {
+  if (!list || !name || !name[0]) return nullptr;
+  if (EasySetRecord* r = FindShown(list, name, true)) return r;
+  return FindShown(list, name, false);
 }
 
 void EasySet_Unlink(EasySetList* list, EasySetRecord* record) {

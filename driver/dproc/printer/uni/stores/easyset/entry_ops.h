@@ -42,11 +42,20 @@ inline constexpr DWORD kEasySetStoreOrder = 4;
 // what was written.
 BOOL EasySet_StoreList(EasySetList* list, const EasySetStoreTarget& target, DWORD which);
 
-// The name rules of a new or renamed entry: not empty, and no other entry
-// of the same sharing (`except` aside) carries it; the other sharing may.
-enum EasySetNameCheck { kEasySetNameOk, kEasySetNameEmpty, kEasySetNameTaken };
-EasySetNameCheck EasySet_CheckName(const EasySetList* list, LPCWSTR name, LONG perUser,
-                                   const EasySetRecord* except);
+// The name rules of a new or renamed entry, so that a name means one entry
+// to the user and to every tool: not empty; none of the names of the
+// driver's own items, in any letter case (the Default entry's "Default"
+// and "Untitled", the unnamed choice, and the texts the model shows for
+// them); and no other entry (`except` aside), shared or personal, shows it
+// in any letter case.
+enum EasySetNameCheck { kEasySetNameOk, kEasySetNameEmpty, kEasySetNameTaken, kEasySetNameReserved };
+EasySetNameCheck EasySet_CheckName(const EasySetList* list, LPCWSTR name, const EasySetRecord* except);
+BOOL EasySet_IsReservedName(LPCWSTR name);
+
+// The entry a user names by the name shown for it: the same text first,
+// then the same in another letter case; among entries of one name (a store
+// from before the names were unique) the user's own first. Null when none.
+EasySetRecord* EasySet_FindShown(const EasySetList* list, LPCWSTR name);
 
 // Appends a new entry, makes it current and stores it (its own store, then
 // the order). When a store fails, the entry leaves the list again, the

@@ -109,9 +109,17 @@ void EasySet_SyncSelection(const PROPSHEETPAGEW* page, EasySetList* list, BOOL r
       break;
     case 1:
     case 2: {
+      // An entry the user made, never the Default entry, whose stored name
+      // an entry of an older store may share.
       WCHAR name[33] = {};
       std::memcpy(name, sheet->szEasySetEntryName, sizeof sheet->szEasySetEntryName);
-      if (name[0]) found = EasySet_Find(list, name, sheet->byEasySetKind == 2 ? 1 : 0);
+      const bool personal = sheet->byEasySetKind == 2;
+      for (EasySetRecord* r = EasySet_First(list); r && name[0] && !found; r = EasySet_Next(r)) {
+        if (r->isDefault || (r->perUser != 0) != personal) continue;
+        WCHAR stored[33];
+        EasySet_ShownName(r, stored);
+        if (lstrcmpW(stored, name) == 0) found = r;
+      }
       break;
     }
     default: break;

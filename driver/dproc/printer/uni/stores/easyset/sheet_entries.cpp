@@ -132,7 +132,7 @@ EasySetList* EasySet_LoadPrinterList(HANDLE printer, LPCWSTR printerName, LPCWST
   EasySetRecord* def = EasySet_LoadDefault(printer);
   if (!def) {
     const BYTE none[8] = {};
-    def = EasySet_CreateFromSheet(u"Default", u"", none, 1, 0, 0, printer, printerName,
+    def = EasySet_CreateFromSheet(kEasySetDefaultName, u"", none, 1, 0, 0, printer, printerName,
                                   reinterpret_cast<OEMDEV*>(defaults.data()), nullptr);
   }
   if (!def) {

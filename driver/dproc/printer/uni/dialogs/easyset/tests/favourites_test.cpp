@@ -209,6 +209,12 @@ TEST_F(Favourites, SaveChecksTheNameAndReportsAFailedStore) {
   const Case cases[] = {
       {u"", false, u"This entry is empty. \nEnter a name", false},  // the pool's texts 3 and 100
       {u"Taken", false, u"The name \"Taken\" is already used", false},
+      // One name, one entry: in any letter case, and never the driver's own.
+      {u"TAKEN", false, u"The name \"TAKEN\" is already used", false},
+      {u"default", false, u"The name \"default\" is already used", false},
+      {u"Factory defaults", false, u"The name \"Factory defaults\" is already used", false},
+      {u"UNTITLED", false, u"The name \"UNTITLED\" is already used", false},
+      {u"Unsaved Settings", false, u"The name \"Unsaved Settings\" is already used", false},
       {u"New", true, u"The favourites could not be stored.", false},
       {u"New", false, u"", true},
   };
@@ -251,6 +257,25 @@ TEST_F(Favourites, SaveChecksTheNameAndReportsAFailedStore) {
       EXPECT_EQ(d().byEasySetKind, kEasySetKindPersonal);
     }
   }
+}
+
+// A store from before names were unique may hold a shared entry of the
+// Default entry's stored name: picked, it is the one the sheet's settings
+// find again, not the Default entry.
+TEST_F(Favourites, AnOlderSharedDefaultIsFoundAgainByItsSettings) {
+  OEMDEV block = d();
+  block.bJobOffset = 1;
+  EasySetRecord* legacy =
+      EasySet_CreateFromSheet(u"Default", u"", nullptr, 0, 0, 0, printer_, target_.printerName, &block, s().context());
+  ASSERT_NE(legacy, nullptr);
+  ASSERT_TRUE(EasySet_AddEntry(list(), legacy, 0, target_));
+  s().Leave();
+  s().Back();
+  ASSERT_TRUE(Pick(u"Default"));
+  EXPECT_EQ(d().byEasySetKind, kEasySetKindShared);
+  EasySet_SyncSelection(s().context(), list(), TRUE);
+  EXPECT_EQ(EasySet_GetCurrent(list()), legacy);
+  EXPECT_EQ(d().bJobOffset, 1);
 }
 
 // The restore boxes of Save and Option are captioned with what each one

@@ -283,6 +283,9 @@ TEST_F(FavFiles, ImportDialogRefusesEachBadFileWithItsMessageAndKeepsTheDialogOp
   EasySet_InitHeader(&mine, printer_, u"Taken", u"");
   EasySetRecord* r = EasySet_NewRecord(&mine, u"", 0);
   ASSERT_TRUE(EasySet_Append(list, r, 1));
+  EasySetHeader office;
+  EasySet_InitHeader(&office, printer_, u"Office", u"");
+  ASSERT_TRUE(EasySet_Append(list, EasySet_NewRecord(&office, u"", 0), 0));
   struct Case {
     const char* what;
     std::string file;
@@ -303,6 +306,8 @@ TEST_F(FavFiles, ImportDialogRefusesEachBadFileWithItsMessageAndKeepsTheDialogOp
        kEasyFileMsgSystem},
       {"an empty name", exported_, u"", kEasyFileMsgNoName},
       {"a personal entry's name", exported_, u"Taken", kEasyFileMsgNameTaken},
+      {"a shared entry's name in another letter case", exported_, u"OFFICE", kEasyFileMsgNameTaken},
+      {"the driver's own name", exported_, u"untitled", kEasyFileMsgNameTaken},
       {"an out-of-range value", Variant("range.VSF", WithLine(text_, "nCopies", "nCopies=0")), nullptr,
        kEasyFileMsgUnreadable},
       {"a quote in the chapter pages",
@@ -317,7 +322,7 @@ TEST_F(FavFiles, ImportDialogRefusesEachBadFileWithItsMessageAndKeepsTheDialogOp
     VlmQueueFileDialogAnswer(U16(c.file).c_str());
     VlmQueueFileDialogAnswer(nullptr);  // then the user cancels
     EasySetRecord* made =
-        EasySet_ImportEntry(nullptr, printer_, u"P1", RegistryVendorName, EasySet_PersonalNameInList, list);
+        EasySet_ImportEntry(nullptr, printer_, u"P1", RegistryVendorName, EasySet_NameTakenInList, list);
     EXPECT_EQ(made, nullptr) << c.what;
     EasySet_FreeRecord(made);
     const std::vector<std::string> boxes = Boxes();
@@ -328,7 +333,7 @@ TEST_F(FavFiles, ImportDialogRefusesEachBadFileWithItsMessageAndKeepsTheDialogOp
     VlmGetMessageBox(0, &box);
     EXPECT_EQ(std::u16string(box.caption), u"Import Favourite") << c.what;
   }
-  EXPECT_EQ(EasySet_Count(list), 1);  // nothing was added
+  EXPECT_EQ(EasySet_Count(list), 2);  // nothing was added
   EasySet_FreeList(list);
 }
 

@@ -230,13 +230,13 @@ TEST(FavSummary, StampBookletAndColourRowsAreThere) {
       {&stamps, "ES_HeaderFooter", kSummaryChecked, "Header / Footer", nullptr},
       {&stamps, "ES_HFE_StartNumber", kSummaryNoCheck, "Start Number", "00000042"},
       {&stamps, "ES_HFE_PagetoPrint", kSummaryNoCheck, "Pages", nullptr},
-      {&stamps, "ES_Ovl_Create", kSummaryUnchecked, "Create Form", nullptr},
+      {&stamps, "ES_Ovl_Create", kSummaryUnchecked, "Create New Overlay", nullptr},
       {&stamps, "ES_Overlay", kSummaryUnchecked, "Print with Form", nullptr},
       {&stamps, "ES_Overlay_Switch", kSummaryNoCheck, "Overlay", nullptr},
       {&stamps, "ES_Ovl_Pages", kSummaryNoCheck, "Pages", ""},
-      {&stamps, "ES_DPE_DateTime", kSummaryChecked, "Date and Time", nullptr},
+      {&stamps, "ES_DPE_DateTime", kSummaryChecked, "Date/Time", nullptr},
       {&stamps, "ES_DPE_DateTimeFormat", kSummaryNoCheck, "Format", nullptr},
-      {&stamps, "ES_DPE_PageNumber", kSummaryUnchecked, "Page Numbers", nullptr},
+      {&stamps, "ES_DPE_PageNumber", kSummaryUnchecked, "Page Number", nullptr},
       {&quality, "ES_ColorSetting", kSummaryNoCheck, "Colour Matching", "Documents"},
   };
   for (const Case& c : cases) {
@@ -509,6 +509,50 @@ TEST(FavSummary, WatermarkOffShowsTheOrderRowAtItsPosition) {
   EXPECT_EQ((list + 2)->label, u"Secret");
   EXPECT_EQ((list - 1)->data, kSummarySeparator);
   EXPECT_EQ((list - 1)->label, std::u16string(60, u'-'));
+}
+
+// The watermark as Watermark Setting shows it: the style and the frame by
+// their names, the density as far along its slider, the rows named as its
+// labels; the order rows take each watermark's text from its record, which
+// in a list of 449-byte records lies at any address.
+TEST(FavSummary, WatermarkRowsReadAsTheirDialog) {
+  UiLibrary lib;
+  LoadShowSettingTable();
+  Entry e;
+  e.block.bWmk = 1;
+  e.block.WmkInfo.nStyle = SHORT(TableId("WM_Style", "WM_Style_B"));
+  e.block.WmkInfo.wFrame = WORD(TableId("WM_Box", "WM_Circle"));
+  e.block.WmkInfo.crColor = RGB(63, 63, 63);  // the slider at 192 of 255
+  std::vector<WatermarkRecord> marks(3);
+  for (size_t i = 0; i < marks.size(); ++i) {
+    std::snprintf(marks[i].szKey, sizeof marks[i].szKey, "K%zu", i);
+    const std::u16string text = u"MARK " + std::u16string(1, char16_t(u'A' + i));
+    std::memcpy(marks[i].szWmkStr, text.c_str(), text.size() * 2);
+  }
+  WatermarkOrderEntry order[1] = {};
+  std::strcpy(order[0].szKey, "K1");
+  order[0].bPublic = 1;
+  e.parts.sharedWatermarks = marks.data();
+  e.parts.sharedWatermarkCount = DWORD(marks.size());
+  e.parts.order = order;
+  e.parts.orderCount = 1;
+  SummaryRows rows;
+  EasySet_BuildSummary(kSummaryWatermarks, &e.parts, &rows);
+  EXPECT_EQ(vlmtest::U8(Row(rows, "ES_WM_Style")->value1), "Bold");
+  EXPECT_EQ(vlmtest::U8(Row(rows, "ES_WM_Box")->value1), "Circle");
+  EXPECT_EQ(vlmtest::U8(Row(rows, "ES_WM_TextDensity")->value1), "75%");
+  EXPECT_EQ(vlmtest::U8(Row(rows, "ES_WM_TextDensity")->label), "Font Density");
+  EXPECT_EQ(vlmtest::U8(Row(rows, "ES_WM_FirstPage")->label), "1st Page Only");
+  const auto listed = std::find_if(rows.begin(), rows.end(), [](const SummaryRow& r) { return r.key == "ES_WMList"; });
+  ASSERT_NE(listed + 1, rows.end());
+  EXPECT_EQ(vlmtest::U8((listed + 1)->value1), "MARK B");
+  // The binding margin's mode by the names of the dialog's two buttons.
+  for (BYTE mode : {BYTE(0), BYTE(1)}) {
+    e.block.nBindingMode = mode;
+    EasySet_BuildSummary(kSummaryLayout, &e.parts, &rows);
+    EXPECT_EQ(vlmtest::U8(Row(rows, "ES_BindShift_Mode")->value1), mode ? "Stretch" : "Parallel");
+  }
+  FreeShowSettingTable();
 }
 
 // Labels come from the description's table while an Edit dialog holds it;

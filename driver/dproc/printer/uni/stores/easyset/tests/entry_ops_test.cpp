@@ -9,6 +9,7 @@
 
 #include "records/oemdev.h"
 #include "stores/easyset/entry_ops.h"
+#include "stores/localize/tables.h"
 #include "testing/model_fixture.h"
 
 namespace {
@@ -95,29 +96,65 @@ TEST(FavouriteRules, EditabilityRemainingAndSharing) {
   EXPECT_FALSE(user.checked || user.enabled);
 }
 
-TEST(FavouriteRules, NamesAreUniquePerSharing) {
+// A name is one entry, whatever its letter case or sharing, and never one of
+// the driver's own names, which the model may show otherwise.
+TEST(FavouriteRules, NamesAreUniqueAndNeverTheDriversOwn) {
+  GlobalText* defaults = FindGlobalText("EasySetDefaults");
+  GlobalText* untitled = FindGlobalText("EasySetUntitled");
+  ASSERT_TRUE(defaults && untitled);
+  lstrcpynW(defaults->text, u"Factory Defaults", int(defaults->units));
+  lstrcpynW(untitled->text, u"Unsaved Settings", int(untitled->units));
   Lines l;
   l.Add(u"Default", 0, 1);
   EasySetRecord* shared = l.Add(u"Draft", 0);
   l.Add(u"Mine", 1);
   struct Case {
     const char16_t* name;
-    LONG perUser;
     const EasySetRecord* except;
     EasySetNameCheck expected;
   };
   const Case cases[] = {
-      {u"", 1, nullptr, kEasySetNameEmpty},
-      {u"Draft", 0, nullptr, kEasySetNameTaken},
-      {u"Draft", 1, nullptr, kEasySetNameOk},  // a personal entry may carry a shared one's name
-      {u"Mine", 0, nullptr, kEasySetNameOk},   // and the reverse
-      {u"Mine", 1, nullptr, kEasySetNameTaken},
-      {u"draft", 0, nullptr, kEasySetNameOk},  // names are case-sensitive
-      {u"Draft", 0, shared, kEasySetNameOk},   // an entry keeps its own name
-      {u"Default", 0, nullptr, kEasySetNameTaken},
+      {u"", nullptr, kEasySetNameEmpty},
+      {u"Draft", nullptr, kEasySetNameTaken},
+      {u"draft", nullptr, kEasySetNameTaken},  // in another letter case
+      {u"MINE", nullptr, kEasySetNameTaken},   // a personal entry's name, for a shared one too
+      {u"Draft", shared, kEasySetNameOk},      // an entry keeps its own name
+      {u"DRAFT", shared, kEasySetNameOk},      // and may change its case
+      {u"Drafts", nullptr, kEasySetNameOk},
+      {u"Default", nullptr, kEasySetNameReserved},
+      {u"untitled", nullptr, kEasySetNameReserved},
+      {u"factory defaults", nullptr, kEasySetNameReserved},
+      {u"Unsaved Settings", nullptr, kEasySetNameReserved},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(EasySet_CheckName(l.list, c.name, c.perUser, c.except), c.expected) << vlmtest::U8(c.name) << c.perUser;
+  for (const Case& c : cases) EXPECT_EQ(EasySet_CheckName(l.list, c.name, c.except), c.expected) << vlmtest::U8(c.name);
+  ResetRegistry();
+}
+
+// A store from before names were unique: every entry loads, and a name
+// finds the entry shown so, the exact text and the user's own first.
+TEST(FavouriteRules, NamesFindTheEntryShown) {
+  GlobalText* defaults = FindGlobalText("EasySetDefaults");
+  ASSERT_TRUE(defaults);
+  lstrcpynW(defaults->text, u"Factory Defaults", int(defaults->units));
+  Lines l;
+  EasySetRecord* builtIn = l.Add(u"Default", 0, 1);
+  EasySetRecord* sharedDefault = l.Add(u"Default", 0);
+  EasySetRecord* office = l.Add(u"Office", 0);
+  EasySetRecord* lower = l.Add(u"office", 1);
+  EasySetRecord* mineShared = l.Add(u"Mine", 0);
+  EasySetRecord* mine = l.Add(u"Mine", 1);
+  struct Case {
+    const char16_t* name;
+    const EasySetRecord* found;
+  };
+  const Case cases[] = {
+      {u"Factory Defaults", builtIn}, {u"factory defaults", builtIn}, {u"Default", sharedDefault},
+      {u"Office", office},            {u"office", lower},            {u"OFFICE", lower},
+      {u"Mine", mine},                {u"Nothing", nullptr},         {u"", nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EasySet_FindShown(l.list, c.name), c.found) << vlmtest::U8(c.name);
+  EXPECT_NE(mineShared, nullptr);
+  ResetRegistry();
 }
 
 TEST(FavouriteRules, IconsOfferedByFinishing) {
