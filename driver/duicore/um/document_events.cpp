@@ -202,8 +202,10 @@ void ReleaseCopyProtect(HANDLE printer, HDC dc) {
 
 // ---- events ----------------------------------------------------------------------------------------
 
-// The user's stored credentials and output settings into the job, as the
-// core's user-data record.
+// The user's stored credentials into the job, as the core's user-data
+// record. Its output method is the one the job's settings carry: the user's
+// choice, or the model's default where the user made none. Only a printer
+// that fixes secure print overrides it.
 void SendUserData(HANDLE printer, HDC dc, HMODULE ui) {
   auto load = ui ? BindExport(ui, vlmdrvxu::kAuthReg_LoadUserSettings) : nullptr;
   std::vector<BYTE> copy;
@@ -216,7 +218,9 @@ void SendUserData(HANDLE printer, HDC dc, HMODULE ui) {
   UserData_FillFrom(oem, record);
   record[350] = 1;
   record[351] = 0;
-  record[504] = Dui().jobRetentionDefault;
+  record[504] = IsFixSecurePrintForPrinter(Desc(), &option, UdcInstalledOptions(), printer)
+                    ? BYTE(oemval::kOutputSecurePrint)
+                    : c.Oem().nOutputMethod;
   const int saved = SaveDC(dc);
   GuardedEscape(dc, vlmdrvxx::kEscUserData, record, kUserDataSize);
   if (saved) RestoreDC(dc, saved);

@@ -28,7 +28,6 @@ struct DuiState {
   // the settings calls that build a record from the model fail instead of
   // filling it from defaults.
   bool descriptionBroken = false;
-  BYTE jobRetentionDefault = 0;
   CRITICAL_SECTION sheetLock = {};
   bool lockReady = false;
   // Device-communication functions of VLMDRVXU, bound at start-up; null when missing.

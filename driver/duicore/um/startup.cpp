@@ -74,8 +74,6 @@ void UdcLoadDescription() {
   }
   s.desc = CreateDeviceDescription(file, ModelReader::PrinterInterface);
   if (s.desc) {
-    BYTE retention = 0;
-    if (GetJobRetentionDefault(file, s.desc, &retention) && retention > 0) s.jobRetentionDefault = retention;
     std::memset(&g_devOptionTemplate, 0, sizeof g_devOptionTemplate);
     g_installedOptions = LoadDeviceOptionTable(file, s.desc, &g_devOptionTemplate);
     // The spreadsheet default: 1 unless the entry gives its default element's value.

@@ -10,8 +10,9 @@ file(WRITE ${WORK}/look.txt "cancel\n")
 file(WRITE ${WORK}/visit.txt "tab Basics\ncancel\n")
 file(WRITE ${WORK}/refused.txt "tab Basics\nselect ctl::kPaperSize Env #10 (4.125 x 9.5 in)\nclick ctl::kLandscape\n"
                                "ok\n")
-file(WRITE ${WORK}/yes.txt "tab Basics\ntype ctl::kCopies 50\nanswer yes\ntype ctl::kCopies 501\nok\n")
-file(WRITE ${WORK}/no.txt "tab Basics\ntype ctl::kCopies 50\nanswer no\ntype ctl::kCopies 501\nok\n")
+set(keep "tab Basics\nselect ctl::kOutputMethod Keep the job\n")
+file(WRITE ${WORK}/yes.txt "${keep}type ctl::kCopies 50\nanswer yes\ntype ctl::kCopies 501\nok\n")
+file(WRITE ${WORK}/no.txt "${keep}type ctl::kCopies 50\nanswer no\ntype ctl::kCopies 501\nok\n")
 file(WRITE ${WORK}/cancelled.txt "tab Basics\nselect ctl::kPaperSize A4 (210 x 297 mm)\nclick ctl::kLandscape\n"
                                  "type ctl::kCopies 7\nclick ctl::kDefaultButton\ncancel\n")
 
@@ -31,16 +32,17 @@ run(refused refused --script ${WORK}/refused.txt)
 expect("${refused}" "message warning ok: This choice is not available with the current settings:  / Envelopes are printed in portrait orientation.\n")
 expect("${refused}" "orientation 1\npapersize 20\n")
 
-# 501 copies are not kept on the printer: Yes takes both, No keeps 50 copies
-# and the output method.
+# 501 copies are not kept on the printer: with "Keep the job" chosen, Yes
+# takes both (the job is not kept, as stored before), No keeps 50 copies and
+# the job kept.
 run(yes yes --script ${WORK}/yes.txt)
 expect("${yes}" "message question yes: Other settings change with this choice:  / Jobs this large are not kept on the printer.\n")
 expect("${yes}" "copies 501\n")
-expect("${yes}" "nOutputMethod 0\n")
+expect_not("${yes}" "nOutputMethod")
 run(no no --script ${WORK}/no.txt)
 expect("${no}" "message question no: Other settings change with this choice:  / Jobs this large are not kept on the printer.\n")
 expect("${no}" "copies 50\n")
-expect_not("${no}" "nOutputMethod")
+expect("${no}" "nOutputMethod 1\n")
 
 # Cancel after changes and Default: every file of the system root as it was.
 # (The first visit of a page makes the user's empty keys of the sheet's cached

@@ -2,9 +2,12 @@
 # and pressing OK changes nothing a job shows: the next job equals one printed
 # before the sheet was ever opened (its job identifier and date aside), no
 # private setting changes but the printer handle, and opened again the sheet
-# changes nothing at all and keeps "Factory Defaults" chosen. Run on the sample and
-# on the siblings the other scenarios compile, one model a run (-DCHECK=sample,
-# finisher, saddle, colour or protect), so that each is a test of its own.
+# changes nothing at all and keeps "Factory Defaults" chosen. Run on the sample
+# and on the siblings the other scenarios compile, one model a run
+# (-DCHECK=sample, finisher, saddle, colour, colour3, protect, security,
+# headerfooter, trays, profiles, rules or nohdd), so that each is a test of its
+# own. The printer without a hard disk keeps no job: its sheet greys the output
+# method and shows the model's default, which must be one that printer allows.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 
 set(colour_switches "switches.vpds|Dlg_ColorSetting = TYPE2|Dlg_ColorSetting = TYPE1"
@@ -16,9 +19,32 @@ elseif(CHECK STREQUAL "saddle")
   sibling(saddle "options.vpds|entry OpFinisher elements default=NoneOpFinisher|entry OpFinisher elements default=OpSaddleFinisher")
 elseif(CHECK STREQUAL "colour")
   sibling(colour "switches.vpds|Dlg_ColorAdjust = Disable|Dlg_ColorAdjust = TYPE2" ${colour_switches})
+elseif(CHECK STREQUAL "colour3")
+  sibling(colour3 "switches.vpds|Dlg_ColorAdjust = Disable|Dlg_ColorAdjust = TYPE3" ${colour_switches})
 elseif(CHECK STREQUAL "protect")
   sibling(protect "switches.vpds|CopyProtect = Driver|CopyProtect = Enable"
           "switches.vpds|CopyProtect_DlgType = DriverTYPE3|CopyProtect_DlgType = TYPE1")
+elseif(CHECK STREQUAL "security")
+  sibling(security "switches.vpds|CopyProtect = Driver|CopyProtect = TYPE2"
+          "switches.vpds|CopyProtect_DlgType = DriverTYPE3|CopyProtect_DlgType = TYPE1")
+elseif(CHECK STREQUAL "headerfooter")
+  sibling(headerfooter "switches.vpds|CopyProtect = Driver|CopyProtect = Enable"
+          "switches.vpds|CopyProtect_DlgType = DriverTYPE3|CopyProtect_DlgType = TYPE1"
+          "switches.vpds|HeaderFooter_DlgType = TYPE2|HeaderFooter_DlgType = TYPE1")
+elseif(CHECK STREQUAL "trays")
+  sibling(trays "switches.vpds|Dlg_MediaType_DevStatus = Disable|Dlg_MediaType_DevStatus = Enable")
+elseif(CHECK STREQUAL "profiles")
+  sibling(profiles "switches.vpds|Dlg_ColorSetting = TYPE2|Dlg_ColorSetting = TYPE1"
+          "switches.vpds|ColorSetting_MngProf = Disable|ColorSetting_MngProf = Enable"
+          "switches.vpds|ColorProfileSource = Driver|ColorProfileSource = QuorAPI"
+          "lists.vpds|default=Prof_Host|default=Prof_HDD"
+          "lists.vpds|key=Prof_Host text=\"On this computer\"|key=Prof_HDD text=\"Hard disk\""
+          "lists.vpds|key=Prof_Device text=\"On the printer\"|key=Prof_Flash text=\"Flash ROM\"")
+elseif(CHECK STREQUAL "rules")
+  include(${CMAKE_CURRENT_LIST_DIR}/custom_paper_rules_sibling.cmake)
+  custom_paper_rules_sibling(rules)
+elseif(CHECK STREQUAL "nohdd")
+  sibling(nohdd "options.vpds|entry OpHDD elements default=EnaOpHDD|entry OpHDD elements default=DisOpHDD")
 elseif(NOT CHECK STREQUAL "sample")
   fail("no model '${CHECK}' to check")
 endif()

@@ -242,7 +242,15 @@ TEST_F(SampleLists, DefaultLookups) {
   desc->JobRetention = 1;
   EXPECT_TRUE(GetPaperArrangementDefault(file_, desc.get(), &arrangement));
   EXPECT_EQ(arrangement, 1);
-  EXPECT_TRUE(GetJobRetentionDefault(file_, desc.get(), &retention));
+  // The sample prints jobs unless told to keep them: no positive default.
+  EXPECT_FALSE(GetJobRetentionDefault(file_, desc.get(), &retention));
+  OpenFile keeping(R"(
+entry JobRetention records option_record default=Keep
+  row key=Print text="Do not keep" id=0
+  row key=Keep text="Keep the job" id=1
+end
+)");
+  EXPECT_TRUE(GetJobRetentionDefault(keeping, desc.get(), &retention));
   EXPECT_EQ(retention, 1);
 
   desc->InTrayList = BuildInTrayList(file_);

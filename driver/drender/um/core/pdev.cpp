@@ -583,27 +583,8 @@ VLM_EXPORT BOOL DrvResetPDEV(DHPDEV oldDev, DHPDEV newDev) {
   n->jobStarted = o->jobStarted;
   std::memcpy(n->esc70001, o->esc70001, sizeof n->esc70001);
   Esc_CarryOver(o, n);
-  // The output method comes from the per-user store (created with the model's default).
-  WCHAR driver[260] = {}, dummy[260] = {};
-  WCHAR path[1024];
-  if (ReadPrinterName(CorePrinter(n), dummy, driver) &&
-      UdcGetUserPrinterKeyPath(RegistryVendorName, driver, n->printerName, path, 1000)) {
-    lstrcatW(path, u"\\OutputMethod");
-    HKEY key = nullptr;
-    if (OpenThreadUserRegKey(TRUE, path, &key) == ERROR_SUCCESS) {
-      DWORD value = 0, type = 0, size = sizeof value;
-      if (RegQueryValueExW(key, u"OutputMethodValue", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
-              ERROR_SUCCESS &&
-          size == sizeof value) {
-        n->job.oemdev.nOutputMethod = static_cast<BYTE>(value & 0xFF);
-      } else {
-        value = Model_DefaultOutputMethod();
-        n->job.oemdev.nOutputMethod = static_cast<BYTE>(value);
-        RegSetValueExW(key, u"OutputMethodValue", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-      }
-      RegCloseKey(key);
-    }
-  }
+  // The job's output method stays the one its settings carried at the start
+  // of the document (Job_OnResetPDEV keeps it): the header may still be ahead.
   return TRUE;
 }
 

@@ -27,7 +27,6 @@ struct ModelRecord {
   DWORD refs = 0;
   DeviceDescription* desc = nullptr;
   DeviceOptionTable* options = nullptr;
-  BYTE defaultOutputMethod = 0;
   DefaultInPaper defaultPaper{};
   ModelUiEncryption uiEncryption{0, 1, 0};
   CopyProtectText copyProtectTexts[kCopyProtectTextRows]{};
@@ -44,7 +43,6 @@ void FreeLocked(ModelRecord& r) {
   DestroyDeviceDescription(r.desc);
   r.options = nullptr;
   r.desc = nullptr;
-  r.defaultOutputMethod = 0;
   r.defaultPaper = DefaultInPaper{};
   r.uiEncryption = ModelUiEncryption{0, 1, 0};
   Model_DefaultCopyProtectTexts(r.copyProtectTexts);
@@ -105,8 +103,6 @@ BOOL Model_Load(LPCWSTR folder) {
     return FALSE;
   }
   r.defaultPaper = LoadDefaultPaper(folder, file, r.desc);
-  BYTE method = 0;
-  if (GetJobRetentionDefault(file, r.desc, &method)) r.defaultOutputMethod = method;
   DevOption scratch{};
   r.options = LoadDeviceOptionTable(file, r.desc, &scratch);
   if (r.options == nullptr) {
@@ -136,7 +132,6 @@ void Model_Free() {
 
 const DeviceDescription* Model_Description() { return Record().desc; }
 const DeviceOptionTable* Model_DeviceOptions() { return Record().options; }
-BYTE Model_DefaultOutputMethod() { return Record().defaultOutputMethod; }
 DefaultInPaper Model_DefaultInPaper() { return Record().defaultPaper; }
 ModelUiEncryption Model_UiEncryption() { return Record().uiEncryption; }
 

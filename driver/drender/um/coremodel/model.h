@@ -23,8 +23,6 @@ void Model_Free();
 // The record while a reference is held (none otherwise).
 const DeviceDescription* Model_Description();
 const DeviceOptionTable* Model_DeviceOptions();
-// The model's default output method (the "JobRetention" list default, else 0).
-BYTE Model_DefaultOutputMethod();
 // The default input paper: the keyword VLMDRVXU's Prc_GetDefaultInPaperKey
 // names, else the paper list's default; its size and margins (0.1 mm).
 struct DefaultInPaper {

@@ -429,9 +429,12 @@ const GroupRow kGroups[] = {
     {"JobName", [](const Walk& w) { w.T(w.o.nJobNameMode == 1 ? "JobNameCustom" : "JobNameAuto"); }},
     {"JobRetention",
      [](const Walk& w) {
-       w.Pick(w.o.nOutputMethod, {{0, "NormalPrint"}, {1, "StoreJob"}, {2, "PrintHold"}, {3, "SecurePrint"},
-                                  {4, "ProofPrint"}, {5, "SaveBox"}, {6, "SaveBoxAndPrint"}, {11, "TouchAndPrint"},
-                                  {17, "SecuredJob2"}}, nullptr);
+       // A printer without storage has nowhere to keep the job: it prints it.
+       int method = w.o.nOutputMethod;
+       if (method == oemval::kOutputStoreJob && !HasDeviceStorage(w.job)) method = oemval::kOutputNormal;
+       w.Pick(method, {{0, "NormalPrint"}, {1, "StoreJob"}, {2, "PrintHold"}, {3, "SecurePrint"}, {4, "ProofPrint"},
+                       {5, "SaveBox"}, {6, "SaveBoxAndPrint"}, {11, "TouchAndPrint"}, {17, "SecuredJob2"}},
+              nullptr);
      }},
     {"OutputMethod", OutputMethod},
     {"BoxHold",

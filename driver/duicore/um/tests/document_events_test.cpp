@@ -478,6 +478,42 @@ TEST_F(PrinterDc, FiguresReachThePathHooks) {
   EXPECT_EQ(paints, 4u);
 }
 
+// A job keeps the output method of its settings, not the one the user's
+// store holds from the last sheet: also when the application resets the DC
+// before the first page, while the header is still to be written. The
+// user's stored value stays as the sheet wrote it.
+TEST_F(PrinterDc, JobKeepsTheOutputMethodOfItsSettings) {
+  const std::u16string path = std::u16string(kUserKey) + u"\\OutputMethod";
+  for (const BYTE method : {BYTE(0), BYTE(1)}) {
+    const BYTE stored = method == 0 ? 1 : 0;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, u"OutputMethodValue", 0, REG_BINARY, &stored, 1), ERROR_SUCCESS);
+    for (const bool reset : {false, true}) {
+      HDC dc = Create({{"nOutputMethod", std::to_string(method)}});
+      ASSERT_NE(dc, nullptr);
+      const int job = StartDocument(dc);
+      ASSERT_GT(job, 0);
+      if (reset) {
+        ASSERT_EQ(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(record_.data())), dc);
+      }
+      ASSERT_GT(StartPage(dc), 0);
+      ASSERT_GT(EndPage(dc), 0);
+      ASSERT_GT(EndDoc(dc), 0);
+      EXPECT_TRUE(DeleteDC(dc));
+      EXPECT_EQ(PjlValue(Spooled(job), "HOLD"), method == 1 ? "STORE" : "OFF") << int(method) << " reset " << reset;
+    }
+    DWORD type = 0, size = 4;
+    BYTE value[4] = {};
+    EXPECT_EQ(RegQueryValueExW(key, u"OutputMethodValue", nullptr, &type, value, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, DWORD(REG_BINARY));
+    EXPECT_EQ(size, 1u);
+    EXPECT_EQ(value[0], stored);
+    RegCloseKey(key);
+  }
+}
+
 // The calls of a printer DC keep the order of a document.
 TEST_F(PrinterDc, CallsOutOfOrderFail) {
   HDC dc = Create();

@@ -149,6 +149,30 @@ TEST(PjlHeader, CollateWithoutDeviceStorageIsOff) {
   EXPECT_EQ(with.job.collatedCopies, 4);
 }
 
+// A job kept on the printer needs its storage; without it the job is printed.
+TEST(PjlHeader, KeptJobWithoutDeviceStorageIsPrinted) {
+  struct Case {
+    const char* hdd;
+    int method;
+    const char* hold;
+  } cases[] = {
+      {"EnaOpHDD", 1, "@PJL SET HOLD=STORE"},
+      {"DisOpHDD", 1, "@PJL SET HOLD=OFF"},
+      {"DisOpHDD", 0, "@PJL SET HOLD=OFF"},
+      {"DisOpHDD", 2, "@PJL SET HOLD=ON"},
+  };
+  for (const auto& c : cases) {
+    Model().SetOption("OpHDD", c.hdd);
+    Job job(Model());
+    job.oemdev.nOutputMethod = static_cast<BYTE>(c.method);
+    std::vector<std::string> lines = HeaderLines(job);
+    const std::string hold = c.hold;
+    EXPECT_TRUE(Has(lines, hold)) << c.hdd << " " << c.method;
+    EXPECT_EQ(Has(lines, "@PJL SET HOLD=STORE"), hold == "@PJL SET HOLD=STORE") << c.hdd << " " << c.method;
+  }
+  Model().SetOption("OpHDD", "EnaOpHDD");
+}
+
 TEST(PjlHeader, SecurePrintWithPasswordIsEnciphered) {
   Model().SetOption("OpHDD", "EnaOpHDD");
   Job job(Model());

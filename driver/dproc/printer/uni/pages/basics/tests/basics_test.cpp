@@ -249,7 +249,8 @@ TEST_F(BasicsPage, ReportsOnlyRealChangesAndRefusalsLeaveNothing) {
 // No leaves the settings as they were and the number where it was.
 TEST_F(BasicsPage, ForcedChangeAsksAndNoTakesNothingBack) {
   Open();
-  ASSERT_EQ(d().nOutputMethod, 1) << "the sample model keeps jobs";
+  s().Select(ctl::kOutputMethod, ItemText(ctl::kOutputMethod, 1).c_str());
+  ASSERT_EQ(d().nOutputMethod, 1) << "the job is kept";
   s().Type(ctl::kCopies, u"50");
   const OEMDEV before = d();
   VlmQueueMessageBoxAnswer(IDNO);
@@ -361,15 +362,15 @@ TEST_F(BasicsPage, DefaultKeepsAFixedOutputMethod) {
       std::strcpy(fix.rows[0].key, "OutputMethod");
     }
     s().Type(ctl::kCopies, u"7");
-    s().Select(ctl::kOutputMethod, ItemText(ctl::kOutputMethod, 0).c_str());
+    s().Select(ctl::kOutputMethod, ItemText(ctl::kOutputMethod, 1).c_str());
     VlmCheck(s().item(ctl::kLandscape), BST_CHECKED);
-    ASSERT_EQ(d().nOutputMethod, 0);
+    ASSERT_EQ(d().nOutputMethod, 1);
     s().changed().clear();
     EXPECT_TRUE(VlmClick(s().item(ctl::kDefaultButton)));
     EXPECT_EQ(d().nCopies, 1) << fixed;
     EXPECT_EQ(d().nOrientation, 1) << fixed;
     EXPECT_EQ(s().Text(ctl::kCopies), u"1") << fixed;
-    EXPECT_EQ(d().nOutputMethod, fixed ? 0 : 1) << fixed;
+    EXPECT_EQ(d().nOutputMethod, fixed ? 1 : 0) << fixed;
     EXPECT_FALSE(s().changed().empty());
     EXPECT_EQ(GetFocus(), s().item(ctl::kDefaultButton));
   }

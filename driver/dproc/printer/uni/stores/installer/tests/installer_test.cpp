@@ -457,17 +457,17 @@ TEST_F(Installer, FixedSettingsKeepSevenRowsAndActOnTheBlock) {
     const char* name;
     const char* ini;
     std::vector<std::string> keys;  // the stored rows' keys
-    BYTE outputMethod, colorMode;
+    BYTE outputMethod, colorMode;  // the sample's defaults: 0 (not kept) and 1
   };
   const Case cases[] = {
       {"output method by keyword, any case", "[FixSetting]\r\nOutputMethod=outputmethod_hold\r\n",
        {"OutputMethod"}, 4, 1},
-      {"unknown output method clears its key", "[FixSetting]\r\nOutputMethod=Fax\r\n", {""}, 1, 1},
-      {"full colour: two rows without keys", "[FixSetting]\r\nSelectColor=FullColor\r\n", {"", ""}, 1, 1},
+      {"unknown output method clears its key", "[FixSetting]\r\nOutputMethod=Fax\r\n", {""}, 0, 1},
+      {"full colour: two rows without keys", "[FixSetting]\r\nSelectColor=FullColor\r\n", {"", ""}, 0, 1},
       {"seven rows at most, SelectColor takes two",
        "[FixSetting]\r\nA=1\r\nB=2\r\nC=3\r\nSelectColor=Grayscale\r\nD=4\r\nE=5\r\nF=6\r\nG=7\r\n",
-       {"A", "B", "C", "SelectColor", "SelectColor_RB", "D", "E"}, 1, 1},
-      {"empty values add nothing", "[FixSetting]\r\nA=\r\n", {}, 1, 1},
+       {"A", "B", "C", "SelectColor", "SelectColor_RB", "D", "E"}, 0, 1},
+      {"empty values add nothing", "[FixSetting]\r\nA=\r\n", {}, 0, 1},
   };
   int number = 0;
   for (const Case& c : cases) {
