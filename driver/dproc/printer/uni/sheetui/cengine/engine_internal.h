@@ -36,7 +36,7 @@ struct SheetEngineState {
   std::vector<StopIconRow> stopIcons;  // the sheet's copy of the stop-icon table, closing row included
   LONG mediaBinding = MEDIA_BINDING_TRAY_IN_USE;  // which tray record the media items bind to
   const PaperListEntry* customPaper = nullptr;     // the custom paper entry being judged, or null
-  WatermarkReduction reduction;        // what the last watermark fit reduced, for the watermark icon
+  WatermarkReduction reduction{};      // what the last watermark fit reduced, for the watermark icon
 };
 
 // A forced change the hand-written checks make.
@@ -74,8 +74,8 @@ struct Run {
   std::unordered_map<DWORD, bool> controlsPresent;        // control id -> on the dialog
 };
 
-// The engine state of a sheet; null before its first run.
-SheetEngineState* ConstraintSheetState(const void* key);
+// The state kept in `slot` (made on first use); null for no slot.
+SheetEngineState* SheetStateIn(SheetEngineState** slot);
 
 // ---- texts ---------------------------------------------------------------------------------
 std::u16string PoolText(MessagePool pool, DWORD number);  // escapes converted

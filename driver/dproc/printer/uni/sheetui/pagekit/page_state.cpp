@@ -4,6 +4,7 @@
 #include <new>
 
 #include "records/sheet_context.h"
+#include "sheetui/cengine/constraint_engine.h"
 #include "stores/sheet/sheet.h"
 
 namespace {
@@ -14,6 +15,7 @@ struct PageKitSheet {
   LONG openPages = 0;
   DWORD flags = 0;
   LONG values[size_t(PageValue::Count)] = {};
+  SheetEngineState* engine = nullptr;
   struct {
     WORD dialogId;
     HWND tooltip;
@@ -41,6 +43,7 @@ bool PageState_Open(const PROPSHEETPAGEW* page) {
 void PageState_Close(const PROPSHEETPAGEW* page) {
   PageKitSheet* state = StateOf(page);
   if (!state || --state->openPages > 0) return;
+  FreeConstraintSheetState(state->engine);
   delete state;
   Sheet_GetWorkAreaNative(page)->pPageKit = nullptr;
 }
@@ -87,4 +90,9 @@ LONG PageState_Value(const PROPSHEETPAGEW* page, PageValue which) {
 
 void PageState_SetValue(const PROPSHEETPAGEW* page, PageValue which, LONG value) {
   if (PageKitSheet* state = StateOf(page); state && which < PageValue::Count) state->values[size_t(which)] = value;
+}
+
+SheetEngineState** PageState_EngineSlot(const PROPSHEETPAGEW* page) {
+  PageKitSheet* state = StateOf(page);
+  return state ? &state->engine : nullptr;
 }

@@ -103,15 +103,19 @@ struct TestSheet {
   LONG sharedFavourites = 0, personalFavourites = 0;
   LONG overlayForms = 0, sharedOverlayForms = 0;
   bool devicePasswordUsable = false;
+  SheetEngineState* engine = nullptr;
 };
 
 std::vector<TestSheet*> g_sheets;
+
+StopIconRow* FindStopIconRow(TestSheet* sheet, DWORD iconId) { return ::FindStopIconRow(sheet->engine, iconId); }
 
 BOOL ResolveTestSheet(HWND dialog, ConstraintSheet* out) {
   for (TestSheet* s : g_sheets) {
     if (s->dialog != dialog) continue;
     std::memset(out, 0, sizeof *out);
     out->key = s;
+    out->engineState = &s->engine;
     out->oemdev = &s->oemdev;
     out->devOption = &s->devOption;
     out->isCoreSheet = s->core;
@@ -164,7 +168,7 @@ class EngineTest : public ::testing::Test {
   }
   void TearDown() override {
     for (TestSheet* s : g_sheets) {
-      ForgetConstraintSheet(s);
+      FreeConstraintSheetState(s->engine);
       if (s->dialog) DestroyWindow(s->dialog);
       delete s;
     }
@@ -844,14 +848,12 @@ TEST_F(EngineTest, ReasonTextsAreNotFormatsAndTheReductionIsPerSheet) {
     CreateWindowExW(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 10, 10, 20, 20, sheet->dialog,
                     reinterpret_cast<HMENU>(2216), nullptr, nullptr);
   }
-  PROPSHEETPAGEW page{};
-  page.lParam = reinterpret_cast<LPARAM>(sheets[0]);
-  SetSheetWatermarkReduction(&page, {600, 2});
+  SheetStateIn(&sheets[0]->engine)->reduction = {600, 2};
   for (TestSheet* sheet : sheets) EXPECT_EQ(Run(sheet, 0), CST_RESULT_DONE);
   const std::u16string reduced = u"Reduced to 600 dpi (%s), step 2 %n%x";
   EXPECT_EQ(IconReason(sheets[0], 2216), reduced);
   EXPECT_NE(IconReason(sheets[1], 2216), reduced);
-  SetSheetWatermarkReduction(&page, {});
+  sheets[0]->engine->reduction = {};
   EXPECT_EQ(Run(sheets[0], 0), CST_RESULT_DONE);
   EXPECT_NE(IconReason(sheets[0], 2216), reduced);
 }

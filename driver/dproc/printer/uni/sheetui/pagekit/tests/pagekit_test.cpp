@@ -8,6 +8,7 @@
 #include "stores/papers/sheet_paper_lists.h"
 #include "pages/basics/basics_page.h"
 #include "stores/sheetcache/sheet_lists.h"
+#include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/pagekit/page_proc.h"
 #include "sheetui/pagekit/page_state.h"
 #include "sheetui/pagekit/tests/page_rig.h"
@@ -164,6 +165,30 @@ TEST(PageSkeleton, TwoSheetsKeepTheirOwnState) {
   EXPECT_NE(b.data().native.work.pPageKit, nullptr);
   ClosePrinter(office);
   ClosePrinter(lab);
+}
+
+// The constraint engine's state of a sheet lives and dies with the sheet's
+// pages: a sheet made later in the very memory of a closed one starts with
+// none of it (here the watermark reduction an information icon explains).
+TEST(PageSkeleton, EngineStateGoesWithTheSheet) {
+  UiLibrary lib;
+  HANDLE printer = lib.AddPrinter(u"Office");
+  TestSheet s(printer, {{100, Trampoline<Prc_DocPaper1Proc>}});
+  s.Open();
+  ASSERT_NE(PageState_EngineSlot(s.context()), nullptr);
+  EXPECT_NE(*PageState_EngineSlot(s.context()), nullptr) << "the page's first constraint run made it";
+  SetSheetWatermarkReduction(s.context(), {600, 36});
+  EXPECT_EQ(SheetWatermarkReduction(s.context()).resolution, 600);
+  const void* address = &s.data();
+  s.RenewInPlace();
+  ASSERT_EQ(static_cast<const void*>(&s.data()), address);
+  EXPECT_EQ(PageState_EngineSlot(s.context()), nullptr) << "freed with the last page";
+  EXPECT_EQ(SheetWatermarkReduction(s.context()).resolution, 0);
+  s.Open();
+  const WatermarkReduction fresh = SheetWatermarkReduction(s.context());
+  EXPECT_EQ(fresh.resolution, 0) << "the sheet at the old address inherits nothing";
+  EXPECT_EQ(fresh.size, 0);
+  ClosePrinter(printer);
 }
 
 }  // namespace
