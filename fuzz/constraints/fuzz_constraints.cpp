@@ -107,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VlmResetMessageBoxes();
   FreeConstraintSheetState(g_sheet.engine);
   g_sheet.engine = nullptr;
+  VlmResetDebugOutput();  // the notes on rules naming no setting, one run's worth at a time
   SetConstraintSheetResolver(nullptr);
   FreeRuleItemMap();
   FreeItemTable();

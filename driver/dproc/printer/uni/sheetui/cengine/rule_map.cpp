@@ -3,7 +3,6 @@
 
 #include "state/state.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "model/device_options.h"
@@ -13,7 +12,6 @@ namespace {
 RuleItemRow* g_map;
 LONG g_mapCount;
 RuleGroupRange g_ranges[4];
-char g_error[160];
 
 bool Equals32(const WCHAR* a, const char16_t* b) {
   for (int i = 0; i < CST_TEXT_UNITS; ++i) {
@@ -41,7 +39,7 @@ DWORD UserPaperRule(const ConstraintRule& rule) {
 
 // A keyword the driver knows at all: a definition row, an installable option,
 // a device setting or an alias of the binding edge. Rows a model leaves out
-// (the numbering items) still count: their rules are skipped, not refused.
+// (the numbering items) count as known: their rules are skipped without a note.
 bool KnownKeyword(const WCHAR* keyword, const DeviceOptionRow* optionTable) {
   char narrow[CST_TEXT_UNITS + 1] = {};
   WideCharToMultiByte(CP_ACP, 0, keyword, CST_TEXT_UNITS, narrow, CST_TEXT_UNITS, nullptr, nullptr);
@@ -60,18 +58,21 @@ bool KnownKeyword(const WCHAR* keyword, const DeviceOptionRow* optionTable) {
   return false;
 }
 
-void RefuseKeyword(LONG rule, const WCHAR* keyword) {
-  char narrow[CST_TEXT_UNITS + 1] = {};
-  WideCharToMultiByte(CP_ACP, 0, keyword, CST_TEXT_UNITS, narrow, CST_TEXT_UNITS, nullptr, nullptr);
-  std::snprintf(g_error, sizeof g_error, "rule %ld names \"%s\", which is no setting", long(rule), narrow);
+// A keyword no setting of this driver has is a fault of the rules file: its
+// rule can never hold. The rule is skipped like one whose setting the model
+// leaves out, and the debugger learns which rule and which keyword.
+void NoteUnknownKeyword(LONG rule, const WCHAR* keyword, const DeviceOptionRow* optionTable) {
+  if (!keyword[0] || KnownKeyword(keyword, optionTable)) return;
+  WCHAR name[CST_TEXT_UNITS + 1] = {};
+  std::memcpy(name, keyword, CST_TEXT_UNITS * sizeof(WCHAR));
+  WCHAR note[160] = {};
+  VlmFormatW(note, 160, u"VLMDRVXC.VPD: rule %ld (from 0) names \"%s\", which is no setting; the rule is skipped\n",
+             long(rule), name);
+  OutputDebugStringW(note);
 }
 
 }  // namespace
 
-const char* ConstraintMapError() {
-  SettingItemsReady();
-  return g_error;
-}
 LONG GetRuleMapCount() {
   SettingItemsReady();
   return g_mapCount;
@@ -112,20 +113,7 @@ void ComputeRuleGroupRanges(const ConstraintRule* rules, LONG ruleCount, RuleGro
 BOOL BuildRuleItemMap(const ConstraintRule* rules, LONG ruleCount, const SettingItem* table,
                       const DeviceDescription* desc, const DeviceOptionRow* optionTable) {
   FreeRuleItemMap();
-  g_error[0] = 0;
   if (!rules || ruleCount <= 0 || !table) return FALSE;
-  for (LONG i = 0; i < ruleCount; ++i) {
-    const ConstraintRule& rule = rules[i];
-    if (rule.subject.keyword[0] && !KnownKeyword(rule.subject.keyword, optionTable)) {
-      RefuseKeyword(i, rule.subject.keyword);
-      return FALSE;
-    }
-    for (int j = 0; j < rule.conditionCount; ++j)
-      if (rule.conditions[j].keyword[0] && !KnownKeyword(rule.conditions[j].keyword, optionTable)) {
-        RefuseKeyword(i, rule.conditions[j].keyword);
-        return FALSE;
-      }
-  }
   g_map = static_cast<RuleItemRow*>(LocalAlloc(LPTR, SIZE_T(ruleCount) * sizeof(RuleItemRow)));
   if (!g_map) return FALSE;
   g_mapCount = ruleCount;
@@ -144,8 +132,10 @@ BOOL BuildRuleItemMap(const ConstraintRule* rules, LONG ruleCount, const Setting
     for (int j = 0; j < rule.conditionCount; ++j) {
       const ConstraintCondition& c = rule.conditions[j];
       row.conditionItems[j] = c.keyword[0] ? FindItemByKeyword(table, c.keyword, c.value, desc) : NO_ITEM;
+      NoteUnknownKeyword(i, c.keyword, optionTable);
     }
     row.subjectItem = FindItemByKeyword(table, rule.subject.keyword, rule.subject.value, desc);
+    NoteUnknownKeyword(i, rule.subject.keyword, optionTable);
   }
   ComputeRuleGroupRanges(rules, ruleCount, g_ranges);
   return TRUE;

@@ -26,13 +26,12 @@ struct RuleGroupRange {
 };
 
 // Builds the map for `rules` (replacing an old one). 0 when an argument is
-// missing, memory runs out, or a rule names a keyword that is no setting of
-// this driver at all (a broken rules file: the map is then empty, so the
-// engine runs without rules, and ConstraintMapError() says why).
+// missing or memory runs out. A keyword that names no item maps to NO_ITEM and
+// the engine skips its rule; one that is no setting of this driver at all (a
+// fault of the rules file) also leaves a debugger note naming the rule.
 BOOL BuildRuleItemMap(const ConstraintRule* rules, LONG ruleCount, const SettingItem* table,
                       const DeviceDescription* desc, const DeviceOptionRow* optionTable);
 void FreeRuleItemMap();
-const char* ConstraintMapError();
 
 LONG GetRuleMapCount();
 const RuleGroupRange* GetRuleGroupRanges();  // four ranges
