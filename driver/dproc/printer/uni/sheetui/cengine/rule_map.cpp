@@ -9,8 +9,7 @@
 
 namespace {
 
-RuleItemRow* g_map;
-LONG g_mapCount;
+RuleItemMap g_map;
 RuleGroupRange g_ranges[4];
 
 bool Equals32(const WCHAR* a, const char16_t* b) {
@@ -75,7 +74,7 @@ void NoteUnknownKeyword(LONG rule, const WCHAR* keyword, const DeviceOptionRow* 
 
 LONG GetRuleMapCount() {
   SettingItemsReady();
-  return g_mapCount;
+  return g_map.rowCount;
 }
 const RuleGroupRange* GetRuleGroupRanges() {
   SettingItemsReady();
@@ -83,13 +82,13 @@ const RuleGroupRange* GetRuleGroupRanges() {
 }
 
 void FreeRuleItemMap() {
-  if (g_map) {
-    for (LONG i = 0; i < g_mapCount; ++i)
-      if (g_map[i].conditionItems) LocalFree(g_map[i].conditionItems);
-    LocalFree(g_map);
+  if (g_map.rows) {
+    for (LONG i = 0; i < g_map.rowCount; ++i)
+      if (g_map.rows[i].conditionItems) LocalFree(g_map.rows[i].conditionItems);
+    LocalFree(g_map.rows);
   }
-  g_map = nullptr;
-  g_mapCount = 0;
+  g_map.rows = nullptr;
+  g_map.rowCount = 0;
   std::memset(g_ranges, 0, sizeof g_ranges);
 }
 
@@ -114,12 +113,12 @@ BOOL BuildRuleItemMap(const ConstraintRule* rules, LONG ruleCount, const Setting
                       const DeviceDescription* desc, const DeviceOptionRow* optionTable) {
   FreeRuleItemMap();
   if (!rules || ruleCount <= 0 || !table) return FALSE;
-  g_map = static_cast<RuleItemRow*>(LocalAlloc(LPTR, SIZE_T(ruleCount) * sizeof(RuleItemRow)));
-  if (!g_map) return FALSE;
-  g_mapCount = ruleCount;
+  g_map.rows = static_cast<RuleItemRow*>(LocalAlloc(LPTR, SIZE_T(ruleCount) * sizeof(RuleItemRow)));
+  if (!g_map.rows) return FALSE;
+  g_map.rowCount = ruleCount;
   for (LONG i = 0; i < ruleCount; ++i) {
     const ConstraintRule& rule = rules[i];
-    RuleItemRow& row = g_map[i];
+    RuleItemRow& row = g_map.rows[i];
     row.conditionItemCount = rule.conditionCount;
     if (rule.conditionCount) {
       row.conditionItems = static_cast<LONG*>(LocalAlloc(LPTR, SIZE_T(rule.conditionCount) * sizeof(LONG)));
@@ -143,16 +142,16 @@ BOOL BuildRuleItemMap(const ConstraintRule* rules, LONG ruleCount, const Setting
 
 LONG GetConditionItem(LONG rule, LONG condition) {
   SettingItemsReady();
-  if (!g_map || rule < 0 || rule >= g_mapCount) return NO_ITEM;
-  const RuleItemRow& row = g_map[rule];
+  if (!g_map.rows || rule < 0 || rule >= g_map.rowCount) return NO_ITEM;
+  const RuleItemRow& row = g_map.rows[rule];
   if (condition < 0 || condition >= row.conditionItemCount) return NO_ITEM;
   return row.conditionItems[condition];
 }
 
 LONG GetRuleSubjectItem(const SettingItem* table, BOOL printerSheet, LONG rule) {
   SettingItemsReady();
-  if (!g_map || !table || rule < 0 || rule >= g_mapCount) return NO_ITEM;
-  LONG item = g_map[rule].subjectItem;
+  if (!g_map.rows || !table || rule < 0 || rule >= g_map.rowCount) return NO_ITEM;
+  LONG item = g_map.rows[rule].subjectItem;
   if (item < 0) return NO_ITEM;  // never read the item before it
   if (printerSheet && !table[item].isDeviceItem) return NO_ITEM;
   return item;
@@ -160,6 +159,6 @@ LONG GetRuleSubjectItem(const SettingItem* table, BOOL printerSheet, LONG rule) 
 
 DWORD IsUserPaperRule(LONG rule) {
   SettingItemsReady();
-  if (!g_map || rule < 0 || rule >= g_mapCount) return 0;
-  return g_map[rule].userPaperRule;
+  if (!g_map.rows || rule < 0 || rule >= g_map.rowCount) return 0;
+  return g_map.rows[rule].userPaperRule;
 }

@@ -15,6 +15,12 @@ struct RuleItemRow {
   DWORD userPaperRule;
 };
 
+// The map: one row per rule, in rule order, with the row count.
+struct RuleItemMap {
+  RuleItemRow* rows;
+  LONG rowCount;
+};
+
 // {first rule, rule count} of groups 1022, 1023, 1024, 1025.
 #define RULE_RANGE_FORCING 0
 #define RULE_RANGE_MARKING 1
