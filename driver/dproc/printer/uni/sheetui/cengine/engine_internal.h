@@ -91,6 +91,8 @@ void ShowConstraintWarning(Run& run, const std::u16string& text);
 bool AskConstraintChange(Run& run, const std::u16string& text);
 
 // ---- evaluation (walk.cpp) ---------------------------------------------------------------------
+// The walk of a call whose sheet is resolved and whose items are bound.
+LONG DoConstraintsMain(Run& run);
 LONG GetOptionState(Run& run, const WCHAR* value, LONG item);
 LONG GetComparableValue(Run& run, LONG item, LONG state);
 bool CompareValues(LONG compareOp, LONG current, LONG value);

@@ -8,6 +8,7 @@
 #include "dialog_ids.h"
 #include "sheetui/cengine/engine_internal.h"
 #include "sheetui/combotips/combotips.h"
+#include "sheetui/favstrip/fav_strip.h"
 #include "sheetui/pagekit/page_state.h"
 #include "uikit/numtext/numtext.h"
 #include "stores/constraints/constraint_file.h"
@@ -17,6 +18,7 @@
 #include "records/devoption.h"
 #include "records/oemdev.h"
 #include "records/paperlist.h"
+#include "stores/sheet/sheet.h"
 #include "uikit/hostquery/host_queries.h"
 
 namespace {
@@ -520,6 +522,24 @@ LONG RunConstraintRules(Run& run) {
 
 }  // namespace
 
+// The walk with the printer's facts, then the plug-in host's own document
+// items take the settings as the walk left them. Only a completed walk is
+// shown there: after a refusal or a No the caller puts the old value back
+// into the settings, and the host's items must not keep the refused one.
+LONG DoConstraintsMain(Run& run) {
+  GatherFacts(run);
+  if (run.controlId) {
+    InvalidateRect(run.dialog, nullptr, FALSE);
+    run.changeFlag = true;
+  }
+  const LONG result = RunConstraintRules(run);
+  if (result == CST_RESULT_DONE && !run.sheet.isCoreSheet && !run.printerSheet) {
+    const PROPSHEETPAGEW* page = Sheet_FromWindow(run.dialog);
+    if (!Sheet_IsPlaceholder(page)) SyncDocOptionItems(page);
+  }
+  return result;
+}
+
 LONG DoConstraints(LONG mode, HWND dialog, HWND /*hintOwner*/, DWORD controlWord, LONG installableOptionId,
                    LONG /*reserved*/) {
   Run run;
@@ -556,10 +576,5 @@ LONG DoConstraints(LONG mode, HWND dialog, HWND /*hintOwner*/, DWORD controlWord
     run.state = callOnly.get();
   }
   if (!run.state) return CST_RESULT_NONE;
-  GatherFacts(run);
-  if (run.controlId) {
-    InvalidateRect(dialog, nullptr, FALSE);
-    run.changeFlag = true;
-  }
-  return RunConstraintRules(run);
+  return DoConstraintsMain(run);
 }
