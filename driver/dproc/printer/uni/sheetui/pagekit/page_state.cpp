@@ -12,7 +12,7 @@ namespace {
 constexpr int kTooltipSlots = 16;  // more than the pages of any sheet
 
 struct PageKitSheet {
-  LONG openPages = 0;
+  LONG openWindows = 0;  // the sheet's pages and popups open now
   DWORD flags = 0;
   LONG values[size_t(PageValue::Count)] = {};
   SheetEngineState* engine = nullptr;
@@ -36,13 +36,13 @@ bool PageState_Open(const PROPSHEETPAGEW* page) {
   if (!native->pPageKit) native->pPageKit = new (std::nothrow) PageKitSheet;
   auto* state = static_cast<PageKitSheet*>(native->pPageKit);
   if (!state) return false;
-  ++state->openPages;
+  ++state->openWindows;
   return true;
 }
 
 void PageState_Close(const PROPSHEETPAGEW* page) {
   PageKitSheet* state = StateOf(page);
-  if (!state || --state->openPages > 0) return;
+  if (!state || --state->openWindows > 0) return;
   FreeConstraintSheetState(state->engine);
   delete state;
   Sheet_GetWorkAreaNative(page)->pPageKit = nullptr;

@@ -140,12 +140,17 @@ class TestSheet {
     if (IsWindow(sheet_)) DestroyWindow(sheet_);
   }
 
+  // The sheet window closed with its pages; the settings stay.
+  void Close() {
+    if (IsWindow(sheet_)) DestroyWindow(sheet_);
+    sheet_ = nullptr;
+  }
+
   // The sheet closed and a new sheet of the same printer made in the very
   // memory of the old one, as the allocator may place the next sheet where
   // the last one was (open it again with Open).
   void RenewInPlace() {
-    if (IsWindow(sheet_)) DestroyWindow(sheet_);
-    sheet_ = nullptr;
+    Close();
     if (own_.sheet->native.work.pStampLists) GlobalFree(own_.sheet->native.work.pStampLists);
     std::memset(static_cast<void*>(own_.sheet.get()), 0, sizeof(PropSheetData));
     Sheet_InitOwnContext(own_.sheet.get(), &own_.page, mode_, permission_, SheetHandleValue(printer_));

@@ -181,11 +181,12 @@ TEST(PageSkeleton, EngineStateGoesWithTheSheet) {
   EXPECT_NE(*PageState_EngineSlot(s.context()), nullptr) << "the page's first constraint run made it";
   SetSheetWatermarkReduction(s.context(), {600, 36});
   EXPECT_EQ(SheetWatermarkReduction(s.context()).resolution, 600);
+  s.Close();
+  EXPECT_EQ(s.data().native.work.pPageKit, nullptr) << "freed with the last page";
+  EXPECT_EQ(SheetWatermarkReduction(s.context()).resolution, 0);
   const void* address = &s.data();
   s.RenewInPlace();
   ASSERT_EQ(static_cast<const void*>(&s.data()), address);
-  EXPECT_EQ(PageState_EngineSlot(s.context()), nullptr) << "freed with the last page";
-  EXPECT_EQ(SheetWatermarkReduction(s.context()).resolution, 0);
   s.Open();
   const WatermarkReduction fresh = SheetWatermarkReduction(s.context());
   EXPECT_EQ(fresh.resolution, 0) << "the sheet at the old address inherits nothing";
