@@ -33,6 +33,7 @@ struct Bench {
   OEMDEV oemdev;
   DevOption devOption;
   BYTE flags = 0;
+  SheetEngineState* engine = nullptr;  // kept for the life of the process
 
   Bench() {
     char folder[] = "/tmp/bench-constraints-root-XXXXXX";
@@ -78,6 +79,7 @@ BOOL Resolve(HWND dialog, ConstraintSheet* out) {
   if (dialog != b.page) return FALSE;
   std::memset(out, 0, sizeof *out);
   out->key = &b;
+  out->engineState = &b.engine;
   out->oemdev = &b.oemdev;
   out->devOption = &b.devOption;
   out->ruleFlags = &b.flags;

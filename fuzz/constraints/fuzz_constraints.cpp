@@ -30,6 +30,7 @@ struct Sheet {
   DevOption devOption;
   BYTE flags;
   HWND window;
+  SheetEngineState* engine;
 };
 Sheet g_sheet;
 
@@ -37,6 +38,7 @@ BOOL Resolve(HWND dialog, ConstraintSheet* out) {
   if (dialog != g_sheet.window) return FALSE;
   std::memset(out, 0, sizeof *out);
   out->key = &g_sheet;
+  out->engineState = &g_sheet.engine;
   out->oemdev = &g_sheet.oemdev;
   out->devOption = &g_sheet.devOption;
   out->ruleFlags = &g_sheet.flags;
@@ -103,7 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VlmQueueMessageBoxAnswer(IDYES);
   DoConstraints(0, g_sheet.window, nullptr, 1011, -1, 0);
   VlmResetMessageBoxes();
-  ForgetConstraintSheet(&g_sheet);
+  FreeConstraintSheetState(g_sheet.engine);
+  g_sheet.engine = nullptr;
+  VlmResetDebugOutput();  // the notes on rules naming no setting, one run's worth at a time
   SetConstraintSheetResolver(nullptr);
   FreeRuleItemMap();
   FreeItemTable();

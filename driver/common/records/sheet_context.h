@@ -383,9 +383,9 @@ struct UIWorkAreaNative {
   void* pMyTabHelpIds;
   RECT* pMyTabGroupRects[7];
   PopupContext popupContext;
-  // The page procedures' own state of this sheet (hint tooltip windows, Enter
-  // latches, validating flags): made by the first page that opens, freed by
-  // the last that goes away (sheetui/pagekit).
+  // The page procedures' own state of this sheet (tooltips, latches, flags, the
+  // constraint engine's state): made by the first page or popup that opens,
+  // freed by the last that goes away (sheetui/pagekit).
   void* pPageKit;
   // The device lists of the Stamp page's editors as this sheet's printer
   // reported them (header/footer settings, registered copy-protect strings):

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dialogs/launch/launch.h"
+#include "sheetui/pagekit/page_state.h"
 #include "state/state.h"
 #include "stores/uiquery/ui_query.h"
 
@@ -58,7 +59,13 @@ HLOCAL TemplateCopy(HINSTANCE module, WORD dialogId) {
 }  // namespace
 
 INT_PTR MyDialogBox(HINSTANCE module, HWND owner, WORD dialogId, DLGPROC procedure, LPARAM param) {
-  MyTabContextHead* myTab = PopupMyTabContext(PopupSheet(dialogId, param));
+  // While the popup is open it holds its sheet's state as an open page does,
+  // so what the rules keep of the sheet lasts from one of the popup's changes
+  // to the next even when no page of the sheet is open, and goes with the
+  // last of them.
+  const LPVOID sheet = PopupSheet(dialogId, param);
+  const bool held = PageState_Open(static_cast<const PROPSHEETPAGEW*>(sheet));
+  MyTabContextHead* myTab = PopupMyTabContext(sheet);
   DWORD savedTag = 0;
   if (myTab) {
     savedTag = myTab->tag;
@@ -71,10 +78,11 @@ INT_PTR MyDialogBox(HINSTANCE module, HWND owner, WORD dialogId, DLGPROC procedu
             : DialogBoxParamW(module, MAKEINTRESOURCEW(dialogId), owner, procedure, param);
   if (block) LocalFree(block);
   // The popup may have closed the sheet's My Tab page; only a context still there is restored.
-  if (myTab && PopupMyTabContext(PopupSheet(dialogId, param)) == myTab) {
+  if (myTab && PopupMyTabContext(sheet) == myTab) {
     myTab->tag = savedTag;
     myTab->popupOpen = 0;
   }
+  if (held) PageState_Close(static_cast<const PROPSHEETPAGEW*>(sheet));
   return result;
 }
 

@@ -8,6 +8,7 @@
 #include "sheetui/cengine/engine_internal.h"
 #include "sheetui/combotips/combotips.h"
 #include "sheetui/hints/hint_pane.h"
+#include "sheetui/pagekit/page_state.h"
 #include "uikit/numtext/numtext.h"
 #include "uikit/uictl/uictl.h"
 #include "model/device_description.h"
@@ -410,12 +411,12 @@ bool SetOptionMark(Run& run, const char* itemKeyword, const char* optionKeyword,
   return false;
 }
 
-BOOL SetItemOptionMark(const void* sheetKey, const char* itemKeyword, const char* optionKeyword, BOOL mark) {
+BOOL SetItemOptionMark(const PROPSHEETPAGEW* page, const char* itemKeyword, const char* optionKeyword, BOOL mark) {
   Run run;
   run.items = GetSettingItemTable();
   SheetEngineState none;
-  run.state = ConstraintSheetState(sheetKey);
-  if (!run.state) run.state = &none;
+  SheetEngineState** slot = PageState_EngineSlot(page);
+  run.state = slot && *slot ? *slot : &none;
   return SetOptionMark(run, itemKeyword, optionKeyword, mark != 0);
 }
 

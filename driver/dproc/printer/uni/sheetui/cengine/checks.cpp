@@ -306,7 +306,7 @@ bool CheckFinishingChanges(Run& run, std::vector<ChangeRecord>& changes) {
     const ModelLibraryEntries& lib = DDProc_Entries();
     void* page = const_cast<void*>(run.sheet.key);
     const LONG before = run.sheet.paperSizeBefore, outBefore = run.sheet.outPaperSizeBefore;
-    const bool quietCase = IsPaperSizeTwiceListed() &&
+    const bool quietCase = PaperSizeTwiceListed() &&
                            (control == ctl::kConsolidateCheck || control == ctl::kAdhesiveBinding ||
                             control == ctl::kDoubleSidesList || d->bLayout || d->bMusenToji || d->nDuplex == oemval::kDuplexBookletNoReduction);
     SettingItem* staple = ItemAt(FindItemByControl(run.items, ctl::kStapleMode));

@@ -4,8 +4,10 @@
 //
 // The engine reaches a dialog's sheet through a resolver that reads the
 // sheet context from the dialog; each sheet keeps its own engine state (the
-// list of marks the rules decided, its stop-icon rows and option tips), so two
-// sheets open at once never see each other's. Calls run on the UI thread.
+// list of marks the rules decided, its stop-icon rows and option tips) with
+// the pages' own state, made on first use and freed with the sheet, so two
+// sheets open at once never see each other's and a sheet made where a closed
+// one lay starts afresh. Calls run on the UI thread.
 #pragma once
 
 #include <vlmplat/windows.h>
@@ -15,6 +17,7 @@
 #include "sheetui/hints/stop_icons.h"
 
 struct FixSettingRecord;
+struct SheetEngineState;
 
 // DoConstraints results. 199 means the walk completed and the change stands
 // (the settings and the controls hold the engine's corrections); 100 (the
@@ -37,7 +40,11 @@ VLM_EXPORT LONG DoConstraints(LONG mode, HWND dialog, HWND hintOwner, DWORD cont
 
 // What the engine needs of the sheet behind a dialog.
 struct ConstraintSheet {
-  const void* key;  // the sheet context; names the sheet's engine state
+  const void* key;  // the sheet context, as the model library's checks take it
+  // Where the sheet keeps the engine's state (made here on first use, freed
+  // with the sheet by FreeConstraintSheetState); null when the sheet keeps
+  // none, and a run then works on a state of its own.
+  SheetEngineState** engineState;
   OEMDEV* oemdev;
   DevOption* devOption;
   HANDLE printer;
@@ -78,8 +85,8 @@ void SetConstraintMediaBinding(HWND dialog, LONG mode);
 // The custom paper entry (sizes in 0.1 mm) the paper size rules judge while
 // the custom paper list of the dialog's sheet checks it; null when done.
 void SetConstraintCustomPaper(HWND dialog, const PaperListEntry* paper);
-// Frees the engine state of a sheet that is going away.
-void ForgetConstraintSheet(const void* key);
+// Frees the engine state of a sheet that is going away (null: nothing).
+void FreeConstraintSheetState(SheetEngineState* state);
 
 // A watermark that does not fit at some resolution of the model: the first
 // such resolution and the size the text was reduced to there (both 0: none).
@@ -93,16 +100,17 @@ void SetSheetWatermarkReduction(const PROPSHEETPAGEW* page, WatermarkReduction r
 WatermarkReduction SheetWatermarkReduction(const PROPSHEETPAGEW* page);
 
 // The engine state of a sheet, for the dialogs that draw it.
-StopIconRow* FindStopIconRow(const void* sheetKey, DWORD iconId);
+StopIconRow* FindStopIconRow(SheetEngineState* state, DWORD iconId);
 // The stop-icon table of a dialog's sheet (made on first use), or the
 // process-wide one for a dialog without a sheet.
 StopIconRow* StopIconTableOfDialog(HWND dialog);
-// The library's detach: the tooltip windows of every sheet's icons.
+// The library's detach: the tooltip windows of the icons of every sheet still
+// holding engine state.
 void DestroySheetStopIconToolWindows();
 
 // Sets or clears the conflict mark of an option (item and option by keyword,
 // case-insensitive). Clearing leaves a mark a rule decided in this walk.
-BOOL SetItemOptionMark(const void* sheetKey, const char* itemKeyword, const char* optionKeyword, BOOL mark);
+BOOL SetItemOptionMark(const PROPSHEETPAGEW* page, const char* itemKeyword, const char* optionKeyword, BOOL mark);
 
 // The information box of the sheets' first-page notices: uikit/msgbox/msgbox.h.
 

@@ -30,14 +30,21 @@ struct DeviceDescription;
 
 inline bool IsUserPaperState(LONG s) { return s >= STATE_LARGE_PAPER && s <= STATE_USER_PAPER; }
 
+// The options a rule marked as conflicting since the last refresh, in order.
+using ConflictMarkList = std::vector<OptionRecord*>;
+
 // The state a sheet keeps from one run to the next.
 struct SheetEngineState {
-  std::vector<OptionRecord*> conflictMarks;  // marks a rule decided since the last refresh, in order
+  ConflictMarkList conflictMarks;
   std::vector<StopIconRow> stopIcons;  // the sheet's copy of the stop-icon table, closing row included
   LONG mediaBinding = MEDIA_BINDING_TRAY_IN_USE;  // which tray record the media items bind to
   const PaperListEntry* customPaper = nullptr;     // the custom paper entry being judged, or null
-  WatermarkReduction reduction;        // what the last watermark fit reduced, for the watermark icon
+  WatermarkReduction reduction{};      // what the last watermark fit reduced, for the watermark icon
 };
+
+// The option positions one call has looked up, by value text and item, so
+// that a text repeated across rules is searched for once.
+using OptionNameCache = std::unordered_map<std::u16string, LONG>;
 
 // A forced change the hand-written checks make.
 struct ChangeRecord {
@@ -70,12 +77,12 @@ struct Run {
   std::vector<BYTE> changed;
   std::vector<LONG> markItems, markStates, markValues;
   std::u16string conflictText, changeText;
-  std::unordered_map<std::u16string, LONG> optionCache;  // value text + item -> position
+  OptionNameCache optionCache;
   std::unordered_map<DWORD, bool> controlsPresent;        // control id -> on the dialog
 };
 
-// The engine state of a sheet; null before its first run.
-SheetEngineState* ConstraintSheetState(const void* key);
+// The state kept in `slot` (made on first use); null for no slot.
+SheetEngineState* SheetStateIn(SheetEngineState** slot);
 
 // ---- texts ---------------------------------------------------------------------------------
 std::u16string PoolText(MessagePool pool, DWORD number);  // escapes converted
@@ -84,6 +91,8 @@ void ShowConstraintWarning(Run& run, const std::u16string& text);
 bool AskConstraintChange(Run& run, const std::u16string& text);
 
 // ---- evaluation (walk.cpp) ---------------------------------------------------------------------
+// The walk of a call whose sheet is resolved and whose items are bound.
+LONG DoConstraintsMain(Run& run);
 LONG GetOptionState(Run& run, const WCHAR* value, LONG item);
 LONG GetComparableValue(Run& run, LONG item, LONG state);
 bool CompareValues(LONG compareOp, LONG current, LONG value);

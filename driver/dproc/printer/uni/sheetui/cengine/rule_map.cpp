@@ -3,17 +3,14 @@
 
 #include "state/state.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "model/device_options.h"
 
 namespace {
 
-RuleItemRow* g_map;
-LONG g_mapCount;
+RuleItemMap g_map;
 RuleGroupRange g_ranges[4];
-char g_error[160];
 
 bool Equals32(const WCHAR* a, const char16_t* b) {
   for (int i = 0; i < CST_TEXT_UNITS; ++i) {
@@ -41,7 +38,7 @@ DWORD UserPaperRule(const ConstraintRule& rule) {
 
 // A keyword the driver knows at all: a definition row, an installable option,
 // a device setting or an alias of the binding edge. Rows a model leaves out
-// (the numbering items) still count: their rules are skipped, not refused.
+// (the numbering items) count as known: their rules are skipped without a note.
 bool KnownKeyword(const WCHAR* keyword, const DeviceOptionRow* optionTable) {
   char narrow[CST_TEXT_UNITS + 1] = {};
   WideCharToMultiByte(CP_ACP, 0, keyword, CST_TEXT_UNITS, narrow, CST_TEXT_UNITS, nullptr, nullptr);
@@ -60,21 +57,24 @@ bool KnownKeyword(const WCHAR* keyword, const DeviceOptionRow* optionTable) {
   return false;
 }
 
-void RefuseKeyword(LONG rule, const WCHAR* keyword) {
-  char narrow[CST_TEXT_UNITS + 1] = {};
-  WideCharToMultiByte(CP_ACP, 0, keyword, CST_TEXT_UNITS, narrow, CST_TEXT_UNITS, nullptr, nullptr);
-  std::snprintf(g_error, sizeof g_error, "rule %ld names \"%s\", which is no setting", long(rule), narrow);
+// A keyword no setting of this driver has is a fault of the rules file: its
+// rule can never hold. The rule is skipped like one whose setting the model
+// leaves out, and the debugger learns which rule and which keyword.
+void NoteUnknownKeyword(LONG rule, const WCHAR* keyword, const DeviceOptionRow* optionTable) {
+  if (!keyword[0] || KnownKeyword(keyword, optionTable)) return;
+  WCHAR name[CST_TEXT_UNITS + 1] = {};
+  std::memcpy(name, keyword, CST_TEXT_UNITS * sizeof(WCHAR));
+  WCHAR note[160] = {};
+  VlmFormatW(note, 160, u"VLMDRVXC.VPD: rule %ld (from 0) names \"%s\", which is no setting; the rule is skipped\n",
+             long(rule), name);
+  OutputDebugStringW(note);
 }
 
 }  // namespace
 
-const char* ConstraintMapError() {
-  SettingItemsReady();
-  return g_error;
-}
 LONG GetRuleMapCount() {
   SettingItemsReady();
-  return g_mapCount;
+  return g_map.rowCount;
 }
 const RuleGroupRange* GetRuleGroupRanges() {
   SettingItemsReady();
@@ -82,13 +82,13 @@ const RuleGroupRange* GetRuleGroupRanges() {
 }
 
 void FreeRuleItemMap() {
-  if (g_map) {
-    for (LONG i = 0; i < g_mapCount; ++i)
-      if (g_map[i].conditionItems) LocalFree(g_map[i].conditionItems);
-    LocalFree(g_map);
+  if (g_map.rows) {
+    for (LONG i = 0; i < g_map.rowCount; ++i)
+      if (g_map.rows[i].conditionItems) LocalFree(g_map.rows[i].conditionItems);
+    LocalFree(g_map.rows);
   }
-  g_map = nullptr;
-  g_mapCount = 0;
+  g_map.rows = nullptr;
+  g_map.rowCount = 0;
   std::memset(g_ranges, 0, sizeof g_ranges);
 }
 
@@ -112,26 +112,13 @@ void ComputeRuleGroupRanges(const ConstraintRule* rules, LONG ruleCount, RuleGro
 BOOL BuildRuleItemMap(const ConstraintRule* rules, LONG ruleCount, const SettingItem* table,
                       const DeviceDescription* desc, const DeviceOptionRow* optionTable) {
   FreeRuleItemMap();
-  g_error[0] = 0;
   if (!rules || ruleCount <= 0 || !table) return FALSE;
+  g_map.rows = static_cast<RuleItemRow*>(LocalAlloc(LPTR, SIZE_T(ruleCount) * sizeof(RuleItemRow)));
+  if (!g_map.rows) return FALSE;
+  g_map.rowCount = ruleCount;
   for (LONG i = 0; i < ruleCount; ++i) {
     const ConstraintRule& rule = rules[i];
-    if (rule.subject.keyword[0] && !KnownKeyword(rule.subject.keyword, optionTable)) {
-      RefuseKeyword(i, rule.subject.keyword);
-      return FALSE;
-    }
-    for (int j = 0; j < rule.conditionCount; ++j)
-      if (rule.conditions[j].keyword[0] && !KnownKeyword(rule.conditions[j].keyword, optionTable)) {
-        RefuseKeyword(i, rule.conditions[j].keyword);
-        return FALSE;
-      }
-  }
-  g_map = static_cast<RuleItemRow*>(LocalAlloc(LPTR, SIZE_T(ruleCount) * sizeof(RuleItemRow)));
-  if (!g_map) return FALSE;
-  g_mapCount = ruleCount;
-  for (LONG i = 0; i < ruleCount; ++i) {
-    const ConstraintRule& rule = rules[i];
-    RuleItemRow& row = g_map[i];
+    RuleItemRow& row = g_map.rows[i];
     row.conditionItemCount = rule.conditionCount;
     if (rule.conditionCount) {
       row.conditionItems = static_cast<LONG*>(LocalAlloc(LPTR, SIZE_T(rule.conditionCount) * sizeof(LONG)));
@@ -144,8 +131,10 @@ BOOL BuildRuleItemMap(const ConstraintRule* rules, LONG ruleCount, const Setting
     for (int j = 0; j < rule.conditionCount; ++j) {
       const ConstraintCondition& c = rule.conditions[j];
       row.conditionItems[j] = c.keyword[0] ? FindItemByKeyword(table, c.keyword, c.value, desc) : NO_ITEM;
+      NoteUnknownKeyword(i, c.keyword, optionTable);
     }
     row.subjectItem = FindItemByKeyword(table, rule.subject.keyword, rule.subject.value, desc);
+    NoteUnknownKeyword(i, rule.subject.keyword, optionTable);
   }
   ComputeRuleGroupRanges(rules, ruleCount, g_ranges);
   return TRUE;
@@ -153,16 +142,16 @@ BOOL BuildRuleItemMap(const ConstraintRule* rules, LONG ruleCount, const Setting
 
 LONG GetConditionItem(LONG rule, LONG condition) {
   SettingItemsReady();
-  if (!g_map || rule < 0 || rule >= g_mapCount) return NO_ITEM;
-  const RuleItemRow& row = g_map[rule];
+  if (!g_map.rows || rule < 0 || rule >= g_map.rowCount) return NO_ITEM;
+  const RuleItemRow& row = g_map.rows[rule];
   if (condition < 0 || condition >= row.conditionItemCount) return NO_ITEM;
   return row.conditionItems[condition];
 }
 
 LONG GetRuleSubjectItem(const SettingItem* table, BOOL printerSheet, LONG rule) {
   SettingItemsReady();
-  if (!g_map || !table || rule < 0 || rule >= g_mapCount) return NO_ITEM;
-  LONG item = g_map[rule].subjectItem;
+  if (!g_map.rows || !table || rule < 0 || rule >= g_map.rowCount) return NO_ITEM;
+  LONG item = g_map.rows[rule].subjectItem;
   if (item < 0) return NO_ITEM;  // never read the item before it
   if (printerSheet && !table[item].isDeviceItem) return NO_ITEM;
   return item;
@@ -170,6 +159,6 @@ LONG GetRuleSubjectItem(const SettingItem* table, BOOL printerSheet, LONG rule) 
 
 DWORD IsUserPaperRule(LONG rule) {
   SettingItemsReady();
-  if (!g_map || rule < 0 || rule >= g_mapCount) return 0;
-  return g_map[rule].userPaperRule;
+  if (!g_map.rows || rule < 0 || rule >= g_map.rowCount) return 0;
+  return g_map.rows[rule].userPaperRule;
 }

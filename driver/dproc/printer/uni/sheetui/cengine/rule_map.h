@@ -15,6 +15,12 @@ struct RuleItemRow {
   DWORD userPaperRule;
 };
 
+// The map: one row per rule, in rule order, with the row count.
+struct RuleItemMap {
+  RuleItemRow* rows;
+  LONG rowCount;
+};
+
 // {first rule, rule count} of groups 1022, 1023, 1024, 1025.
 #define RULE_RANGE_FORCING 0
 #define RULE_RANGE_MARKING 1
@@ -26,13 +32,12 @@ struct RuleGroupRange {
 };
 
 // Builds the map for `rules` (replacing an old one). 0 when an argument is
-// missing, memory runs out, or a rule names a keyword that is no setting of
-// this driver at all (a broken rules file: the map is then empty, so the
-// engine runs without rules, and ConstraintMapError() says why).
+// missing or memory runs out. A keyword that names no item maps to NO_ITEM and
+// the engine skips its rule; one that is no setting of this driver at all (a
+// fault of the rules file) also leaves a debugger note naming the rule.
 BOOL BuildRuleItemMap(const ConstraintRule* rules, LONG ruleCount, const SettingItem* table,
                       const DeviceDescription* desc, const DeviceOptionRow* optionTable);
 void FreeRuleItemMap();
-const char* ConstraintMapError();
 
 LONG GetRuleMapCount();
 const RuleGroupRange* GetRuleGroupRanges();  // four ranges

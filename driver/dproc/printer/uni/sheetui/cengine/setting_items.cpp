@@ -391,7 +391,7 @@ SettingItem* GetSettingItemTable() {
   SettingItemsReady();
   return g_items;
 }
-BOOL IsPaperSizeTwiceListed() {
+BOOL PaperSizeTwiceListed() {
   SettingItemsReady();
   return g_paperSizeTwiceListed;
 }

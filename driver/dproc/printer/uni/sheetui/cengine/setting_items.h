@@ -92,7 +92,7 @@ struct ItemBindingSheet {
 SettingItem* GetSettingItemTable();
 LONG GetSettingItemCount();
 // The model's OutPaperSize list holds an option "PaperSizeTwice".
-BOOL IsPaperSizeTwiceListed();
+BOOL PaperSizeTwiceListed();
 // Builds the table from `defs` and the installable-option table (either may
 // be null); null when memory runs out. The table then becomes the process's
 // table (the old one is freed) and the special indexes are set.

@@ -7,6 +7,7 @@
 #include "model/device_description.h"
 #include "stores/overlay/form_lists.h"
 #include "records/paperlist.h"
+#include "sheetui/pagekit/page_state.h"
 #include "records/sheet_context.h"
 #include "stores/sheet/sheet.h"
 #include "state/state.h"
@@ -16,6 +17,7 @@ BOOL ResolveSheetFromContext(HWND dialog, ConstraintSheet* out) {
   if (!page || Sheet_IsPlaceholder(page) || !page->lParam) return FALSE;
   std::memset(out, 0, sizeof *out);
   out->key = reinterpret_cast<const void*>(page->lParam);
+  out->engineState = PageState_EngineSlot(page);
   out->oemdev = Sheet_GetOEMDEV(page);
   out->devOption = Sheet_GetDevOption(page);
   HANDLE printer = Sheet_GetPrinter(page);

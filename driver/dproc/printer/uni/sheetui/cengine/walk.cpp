@@ -2,10 +2,14 @@
 // rule's conditions.
 #include <cstring>
 #include <memory>
+#include <new>
+#include <set>
 
 #include "dialog_ids.h"
 #include "sheetui/cengine/engine_internal.h"
 #include "sheetui/combotips/combotips.h"
+#include "sheetui/favstrip/fav_strip.h"
+#include "sheetui/pagekit/page_state.h"
 #include "uikit/numtext/numtext.h"
 #include "stores/constraints/constraint_file.h"
 #include "model/device_description.h"
@@ -14,13 +18,15 @@
 #include "records/devoption.h"
 #include "records/oemdev.h"
 #include "records/paperlist.h"
+#include "stores/sheet/sheet.h"
 #include "uikit/hostquery/host_queries.h"
 
 namespace {
 
 ConstraintSheetResolver g_resolver;
-std::map<const void*, std::unique_ptr<SheetEngineState>> g_sheetStates;
-
+// The states sheets hold now, for the library's detach only: a state leaves
+// the set when its sheet frees it, so nothing here outlives its sheet.
+std::set<SheetEngineState*> g_heldStates;
 
 bool Equals32(const WCHAR* a, const char16_t* b, int units = CST_TEXT_UNITS) {
   for (int i = 0; i < units; ++i) {
@@ -36,22 +42,20 @@ size_t Length32(const WCHAR* text) {
   return n;
 }
 
-SheetEngineState* StateOf(const void* key) {
-  auto& slot = g_sheetStates[key];
-  if (!slot) {
-    slot = std::make_unique<SheetEngineState>();
-    slot->stopIcons.resize(STOP_ICON_TABLE_ROWS + 1);
-    InitStopIconTable(slot->stopIcons.data());
-  }
-  return slot.get();
+SheetEngineState* NewSheetState() {
+  auto* state = new (std::nothrow) SheetEngineState();
+  if (!state) return nullptr;
+  state->stopIcons.resize(STOP_ICON_TABLE_ROWS + 1);
+  InitStopIconTable(state->stopIcons.data());
+  return state;
 }
 
 // The state of the sheet behind a dialog (made on first use); null for a
-// dialog without a sheet.
+// dialog without a sheet or a sheet that keeps none.
 SheetEngineState* StateOfDialog(HWND dialog) {
   ConstraintSheetResolver resolver = g_resolver ? g_resolver : ResolveSheetFromContext;
   ConstraintSheet sheet{};
-  return dialog && resolver(dialog, &sheet) && sheet.key ? StateOf(sheet.key) : nullptr;
+  return dialog && resolver(dialog, &sheet) ? SheetStateIn(sheet.engineState) : nullptr;
 }
 
 void GatherFacts(Run& run) {
@@ -65,17 +69,19 @@ LONG RunConstraintRules(Run& run);
 
 }  // namespace
 
-SheetEngineState* ConstraintSheetState(const void* key) {
-  auto it = g_sheetStates.find(key);
-  return it == g_sheetStates.end() ? nullptr : it->second.get();
+SheetEngineState* SheetStateIn(SheetEngineState** slot) {
+  if (!slot) return nullptr;
+  if (!*slot && (*slot = NewSheetState())) g_heldStates.insert(*slot);
+  return *slot;
 }
 
 void SetConstraintSheetResolver(ConstraintSheetResolver resolver) { g_resolver = resolver; }
-void ForgetConstraintSheet(const void* key) {
-  auto it = g_sheetStates.find(key);
-  if (it == g_sheetStates.end()) return;
-  DestroyStopIconToolWindows(it->second->stopIcons.data());
-  g_sheetStates.erase(it);
+
+void FreeConstraintSheetState(SheetEngineState* state) {
+  if (!state) return;
+  g_heldStates.erase(state);
+  DestroyStopIconToolWindows(state->stopIcons.data());
+  delete state;
 }
 
 void SetConstraintMediaBinding(HWND dialog, LONG mode) {
@@ -86,20 +92,18 @@ void SetConstraintCustomPaper(HWND dialog, const PaperListEntry* paper) {
   if (SheetEngineState* state = StateOfDialog(dialog)) state->customPaper = paper;
 }
 
-// The key the resolver gives a page's sheet: its context.
 void SetSheetWatermarkReduction(const PROPSHEETPAGEW* page, WatermarkReduction reduction) {
-  if (page) StateOf(reinterpret_cast<const void*>(page->lParam))->reduction = reduction;
+  if (SheetEngineState* state = SheetStateIn(PageState_EngineSlot(page))) state->reduction = reduction;
 }
 
 WatermarkReduction SheetWatermarkReduction(const PROPSHEETPAGEW* page) {
-  const SheetEngineState* state = page ? ConstraintSheetState(reinterpret_cast<const void*>(page->lParam)) : nullptr;
-  return state ? state->reduction : WatermarkReduction{};
+  SheetEngineState** slot = PageState_EngineSlot(page);
+  return slot && *slot ? (*slot)->reduction : WatermarkReduction{};
 }
 
-StopIconRow* FindStopIconRow(const void* sheetKey, DWORD iconId) {
-  auto it = g_sheetStates.find(sheetKey);
-  if (it == g_sheetStates.end()) return nullptr;
-  StopIconRow* table = it->second->stopIcons.data();
+StopIconRow* FindStopIconRow(SheetEngineState* state, DWORD iconId) {
+  if (!state) return nullptr;
+  StopIconRow* table = state->stopIcons.data();
   const int i = FindStopIconRowIndex(table, iconId);
   return i < 0 ? nullptr : &table[i];
 }
@@ -110,7 +114,7 @@ StopIconRow* StopIconTableOfDialog(HWND dialog) {
 }
 
 void DestroySheetStopIconToolWindows() {
-  for (auto& [key, state] : g_sheetStates) DestroyStopIconToolWindows(state->stopIcons.data());
+  for (SheetEngineState* state : g_heldStates) DestroyStopIconToolWindows(state->stopIcons.data());
 }
 
 
@@ -518,6 +522,24 @@ LONG RunConstraintRules(Run& run) {
 
 }  // namespace
 
+// The walk with the printer's facts, then the plug-in host's own document
+// items take the settings as the walk left them. Only a completed walk is
+// shown there: after a refusal or a No the caller puts the old value back
+// into the settings, and the host's items must not keep the refused one.
+LONG DoConstraintsMain(Run& run) {
+  GatherFacts(run);
+  if (run.controlId) {
+    InvalidateRect(run.dialog, nullptr, FALSE);
+    run.changeFlag = true;
+  }
+  const LONG result = RunConstraintRules(run);
+  if (result == CST_RESULT_DONE && !run.sheet.isCoreSheet && !run.printerSheet) {
+    const PROPSHEETPAGEW* page = Sheet_FromWindow(run.dialog);
+    if (!Sheet_IsPlaceholder(page)) SyncDocOptionItems(page);
+  }
+  return result;
+}
+
 LONG DoConstraints(LONG mode, HWND dialog, HWND /*hintOwner*/, DWORD controlWord, LONG installableOptionId,
                    LONG /*reserved*/) {
   Run run;
@@ -536,7 +558,7 @@ LONG DoConstraints(LONG mode, HWND dialog, HWND /*hintOwner*/, DWORD controlWord
   if (run.ruleCount > GetRuleMapCount()) run.ruleCount = GetRuleMapCount();
   std::memcpy(run.ranges, GetRuleGroupRanges(), sizeof run.ranges);
 
-  if (const SheetEngineState* state = ConstraintSheetState(run.sheet.key)) {
+  if (const SheetEngineState* state = run.sheet.engineState ? *run.sheet.engineState : nullptr) {
     if (state->mediaBinding == MEDIA_BINDING_AUTO_TRAY) run.sheet.binding.trayPopupIsAuto = TRUE;
     if (state->customPaper) run.sheet.binding.selectedCustomPaper = state->customPaper;
   }
@@ -546,11 +568,13 @@ LONG DoConstraints(LONG mode, HWND dialog, HWND /*hintOwner*/, DWORD controlWord
   run.printerSheet = run.sheet.isPrinterSheet;
   if (mode != 0 || !run.items) return CST_RESULT_NONE;
 
-  run.state = StateOf(run.sheet.key);
-  GatherFacts(run);
-  if (run.controlId) {
-    InvalidateRect(dialog, nullptr, FALSE);
-    run.changeFlag = true;
+  // A sheet that keeps no state gets one for this call alone.
+  std::unique_ptr<SheetEngineState, void (*)(SheetEngineState*)> callOnly(nullptr, FreeConstraintSheetState);
+  run.state = SheetStateIn(run.sheet.engineState);
+  if (!run.state) {
+    callOnly.reset(NewSheetState());
+    run.state = callOnly.get();
   }
-  return RunConstraintRules(run);
+  if (!run.state) return CST_RESULT_NONE;
+  return DoConstraintsMain(run);
 }

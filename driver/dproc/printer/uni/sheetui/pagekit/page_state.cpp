@@ -4,6 +4,7 @@
 #include <new>
 
 #include "records/sheet_context.h"
+#include "sheetui/cengine/constraint_engine.h"
 #include "stores/sheet/sheet.h"
 
 namespace {
@@ -11,9 +12,10 @@ namespace {
 constexpr int kTooltipSlots = 16;  // more than the pages of any sheet
 
 struct PageKitSheet {
-  LONG openPages = 0;
+  LONG openWindows = 0;  // the sheet's pages and popups open now
   DWORD flags = 0;
   LONG values[size_t(PageValue::Count)] = {};
+  SheetEngineState* engine = nullptr;
   struct {
     WORD dialogId;
     HWND tooltip;
@@ -34,13 +36,14 @@ bool PageState_Open(const PROPSHEETPAGEW* page) {
   if (!native->pPageKit) native->pPageKit = new (std::nothrow) PageKitSheet;
   auto* state = static_cast<PageKitSheet*>(native->pPageKit);
   if (!state) return false;
-  ++state->openPages;
+  ++state->openWindows;
   return true;
 }
 
 void PageState_Close(const PROPSHEETPAGEW* page) {
   PageKitSheet* state = StateOf(page);
-  if (!state || --state->openPages > 0) return;
+  if (!state || --state->openWindows > 0) return;
+  FreeConstraintSheetState(state->engine);
   delete state;
   Sheet_GetWorkAreaNative(page)->pPageKit = nullptr;
 }
@@ -87,4 +90,9 @@ LONG PageState_Value(const PROPSHEETPAGEW* page, PageValue which) {
 
 void PageState_SetValue(const PROPSHEETPAGEW* page, PageValue which, LONG value) {
   if (PageKitSheet* state = StateOf(page); state && which < PageValue::Count) state->values[size_t(which)] = value;
+}
+
+SheetEngineState** PageState_EngineSlot(const PROPSHEETPAGEW* page) {
+  PageKitSheet* state = StateOf(page);
+  return state ? &state->engine : nullptr;
 }

@@ -1,8 +1,10 @@
 // The page procedures' own state, kept per sheet so that two sheets open in
 // one process (two printers' preferences, each maybe on its own thread) never
-// see each other's: each page's hint tooltip window, the Enter latches and
-// the validating flags. The block hangs off the sheet's work area; the first
-// page that opens makes it, the last that goes away frees it.
+// see each other's: each page's hint tooltip window, the Enter latches, the
+// validating flags and the constraint engine's state of the sheet. The block
+// hangs off the sheet's work area; the first of the sheet's pages and popups
+// that opens makes it, the last that goes away frees it, so a sheet made
+// later at the same address finds none of it.
 #pragma once
 
 #include <vlmplat/commctrl.h>
@@ -26,8 +28,8 @@ enum class PageValue : BYTE {
   Count,
 };
 
-// Counts an opening page of the sheet (making the block) and a closing one
-// (freeing the block with the last); false without a work area.
+// Counts an opening page or popup of the sheet (making the block) and a
+// closing one (freeing the block with the last); false without a work area.
 bool PageState_Open(const PROPSHEETPAGEW* page);
 void PageState_Close(const PROPSHEETPAGEW* page);
 
@@ -43,3 +45,9 @@ BOOL PageState_ToggleLatch(const PROPSHEETPAGEW* page, DWORD latch);
 
 LONG PageState_Value(const PROPSHEETPAGEW* page, PageValue which);
 void PageState_SetValue(const PROPSHEETPAGEW* page, PageValue which, LONG value);
+
+// Where the constraint engine keeps its state of this sheet (the engine makes
+// it; the block frees it with FreeConstraintSheetState); null while no page or
+// popup of the sheet is open.
+struct SheetEngineState;
+SheetEngineState** PageState_EngineSlot(const PROPSHEETPAGEW* page);

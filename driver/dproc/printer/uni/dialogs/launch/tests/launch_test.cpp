@@ -1,3 +1,4 @@
+#include <dialog_ids.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,6 +6,8 @@
 
 #include "dialogs/launch/launch.h"
 #include "model/device_description.h"
+#include "sheetui/cengine/constraint_engine.h"
+#include "sheetui/pagekit/page_state.h"
 #include "stores/sheet/tests/fixture.h"
 #include "testsupport/dlgtemplate.h"
 #include "testsupport/sysroot.h"
@@ -292,6 +295,42 @@ TEST_F(RunDialog, MyTabIsQuietWhilePopupRunsAndRestoredAfter) {
   EXPECT_FALSE(PopupSheetIsPropSheetData(PopupParam::OwnRecord, reinterpret_cast<LPARAM>(&sheet.page)));
   sheettest::DocPluginFixture plugin(0);
   EXPECT_FALSE(PopupSheetIsPropSheetData(PopupParam::Sheet, reinterpret_cast<LPARAM>(&plugin.page)));
+}
+
+// A popup holds its sheet's state while it is open, as an open page does: on
+// a sheet none of whose pages is open, what the rules keep of the sheet (here
+// the watermark reduction) lives while the popup runs and goes with it, so the
+// next popup starts afresh. A popup whose parameter carries no sheet holds
+// none.
+TEST_F(RunDialog, PopupHoldsItsSheetsStateWhileOpen) {
+  ASSERT_NE(module_, nullptr);
+  sheettest::SheetFixture sheet(kSheetModePreferences);
+  struct Run {
+    const PROPSHEETPAGEW* page;
+    bool held;
+    LONG reductionFound;
+  } run{&sheet.page, false, -1};
+  auto script = [](HWND dialog, int, void* context) -> BOOL {
+    auto* r = static_cast<Run*>(context);
+    r->held = PageState_EngineSlot(r->page) != nullptr;
+    r->reductionFound = SheetWatermarkReduction(r->page).resolution;
+    SetSheetWatermarkReduction(r->page, {600, 2});
+    SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    return FALSE;
+  };
+  const LPARAM param = reinterpret_cast<LPARAM>(&sheet.page);
+  for (const char* round : {"first popup", "second popup"}) {
+    SCOPED_TRACE(round);
+    VlmSetModalScript(script, &run);
+    EXPECT_EQ(MyDialogBox(module_, nullptr, 168, PendingPopupProc, param), IDCANCEL);
+    EXPECT_TRUE(run.held);
+    EXPECT_EQ(run.reductionFound, 0) << "a popup starts with none of an earlier one's state";
+    EXPECT_EQ(sheet.sheet->native.work.pPageKit, nullptr) << "freed as the popup closed";
+  }
+  VlmSetModalScript(script, &run);
+  EXPECT_EQ(MyDialogBox(module_, nullptr, tpl::kAuthDept, PendingPopupProc, param), IDCANCEL);
+  EXPECT_FALSE(run.held) << "the authentication popup's parameter is no sheet";
+  EXPECT_EQ(sheet.sheet->native.work.pPageKit, nullptr);
 }
 
 }  // namespace

@@ -383,8 +383,8 @@ TEST(QualityMonoPage, PluginResolutionAndWatermarkFit) {
     UIWorkArea* work = Sheet_GetWorkArea(s.context());
     ASSERT_NE(work, nullptr);
     work->wWmkSizeByReso[0] = work->wWmkSizeByReso[1] = 7;
-    SetSheetWatermarkReduction(s.context(), {99, 9});
     s.Open();
+    SetSheetWatermarkReduction(s.context(), {99, 9});  // kept with the open sheet's pages
     HWND page = s.page();
     const LRESULT at = SendMessageW(GetDlgItem(page, ctl::kResolution), CB_FINDSTRINGEXACT, WPARAM(-1),
                                     reinterpret_cast<LPARAM>(u"1200 dpi"));

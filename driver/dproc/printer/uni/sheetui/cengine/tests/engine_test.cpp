@@ -104,15 +104,19 @@ struct TestSheet {
   LONG sharedFavourites = 0, personalFavourites = 0;
   LONG overlayForms = 0, sharedOverlayForms = 0;
   bool devicePasswordUsable = false;
+  SheetEngineState* engine = nullptr;
 };
 
 std::vector<TestSheet*> g_sheets;
+
+StopIconRow* FindStopIconRow(TestSheet* sheet, DWORD iconId) { return ::FindStopIconRow(sheet->engine, iconId); }
 
 BOOL ResolveTestSheet(HWND dialog, ConstraintSheet* out) {
   for (TestSheet* s : g_sheets) {
     if (s->dialog != dialog) continue;
     std::memset(out, 0, sizeof *out);
     out->key = s;
+    out->engineState = &s->engine;
     out->oemdev = &s->oemdev;
     out->devOption = &s->devOption;
     out->isCoreSheet = s->core;
@@ -165,7 +169,7 @@ class EngineTest : public ::testing::Test {
   }
   void TearDown() override {
     for (TestSheet* s : g_sheets) {
-      ForgetConstraintSheet(s);
+      FreeConstraintSheetState(s->engine);
       if (s->dialog) DestroyWindow(s->dialog);
       delete s;
     }
@@ -740,17 +744,55 @@ end
   basics->oemdev.bCollate = 1;
   EXPECT_EQ(Run(basics, 1011), CST_RESULT_DONE);
   EXPECT_EQ(basics->oemdev.bCollate, 1);
+}
 
-  LoadRules(R"(
+// A rule that names a keyword no setting has is skipped on its own: the
+// rules beside it still run, and a debugger note names the rule and the
+// keyword. The same rule with a real keyword in that place holds.
+TEST_F(EngineTest, RuleNamingNoSettingIsSkippedAlone) {
+  const std::string tail = R"(
+rule forcing
+  subject NoSuchSubject
+  target NoSuchSubject = 1
+  if Copies < 2
+end
 rule forcing
   subject Collate
   target Collate = Collate_Off
-  if NoSuchSetting < 2
+  if Copies < 2
 end
-)");
-  EXPECT_EQ(GetRuleMapCount(), 0);
-  EXPECT_NE(std::string(ConstraintMapError()).find("NoSuchSetting"), std::string::npos);
-  EXPECT_EQ(Run(basics, 1011), CST_RESULT_DONE);
+)";
+  struct Case {
+    const char* keyword;
+    BYTE jobOffset;
+    std::vector<std::u16string> notes;
+  } cases[] = {
+      {"Copies", 1,
+       {u"VLMDRVXC.VPD: rule 1 (from 0) names \"NoSuchSubject\", which is no setting; the rule is skipped\n"}},
+      {"NoSuchSetting", 0,
+       {u"VLMDRVXC.VPD: rule 0 (from 0) names \"NoSuchSetting\", which is no setting; the rule is skipped\n",
+        u"VLMDRVXC.VPD: rule 1 (from 0) names \"NoSuchSubject\", which is no setting; the rule is skipped\n"}},
+  };
+  for (const Case& c : cases) {
+    VlmResetDebugOutput();
+    LoadRules(std::string("rule forcing\n  subject JobOffset\n  target JobOffset = 1\n  if ") + c.keyword +
+              " < 2\n  if Copies < 2\n  expr 0 1 or end\nend\n" + tail);
+    EXPECT_EQ(GetRuleMapCount(), 3) << c.keyword;
+    std::vector<std::u16string> notes;
+    for (DWORD i = 0; i < VlmDebugOutputCount(); ++i) {
+      WCHAR line[256] = {};
+      VlmGetDebugOutput(i, line, 256);
+      notes.push_back(line);
+    }
+    EXPECT_EQ(notes, c.notes) << c.keyword;
+    TestSheet* basics = OpenPage(100);
+    basics->oemdev.nCopies = 1;
+    basics->oemdev.bCollate = 1;
+    basics->oemdev.bJobOffset = 0;
+    EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
+    EXPECT_EQ(basics->oemdev.bCollate, 0) << c.keyword << ": the sound rule still runs";
+    EXPECT_EQ(basics->oemdev.bJobOffset, c.jobOffset) << c.keyword;
+  }
 }
 
 // The hand-written icons of the Basics page, from the sheet and the host.
@@ -845,14 +887,12 @@ TEST_F(EngineTest, ReasonTextsAreNotFormatsAndTheReductionIsPerSheet) {
     CreateWindowExW(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 10, 10, 20, 20, sheet->dialog,
                     reinterpret_cast<HMENU>(2216), nullptr, nullptr);
   }
-  PROPSHEETPAGEW page{};
-  page.lParam = reinterpret_cast<LPARAM>(sheets[0]);
-  SetSheetWatermarkReduction(&page, {600, 2});
+  SheetStateIn(&sheets[0]->engine)->reduction = {600, 2};
   for (TestSheet* sheet : sheets) EXPECT_EQ(Run(sheet, 0), CST_RESULT_DONE);
   const std::u16string reduced = u"Reduced to 600 dpi (%s), step 2 %n%x";
   EXPECT_EQ(IconReason(sheets[0], 2216), reduced);
   EXPECT_NE(IconReason(sheets[1], 2216), reduced);
-  SetSheetWatermarkReduction(&page, {});
+  sheets[0]->engine->reduction = {};
   EXPECT_EQ(Run(sheets[0], 0), CST_RESULT_DONE);
   EXPECT_NE(IconReason(sheets[0], 2216), reduced);
 }

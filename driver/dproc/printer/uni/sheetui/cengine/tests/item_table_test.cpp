@@ -159,7 +159,7 @@ TEST_F(ItemTableTest, BuildsFromTheSampleModel) {
   EXPECT_EQ(ItemAt(special.paperSize)->optionList, model_.desc->PaperSizeList);
   EXPECT_EQ(ItemAt(special.stapleOp)->optionList, model_.desc->StapleList);
   EXPECT_EQ(Item(u"MediaType_Tray2")->optionList, model_.desc->MediaTypeList);
-  EXPECT_TRUE(IsPaperSizeTwiceListed());
+  EXPECT_TRUE(PaperSizeTwiceListed());
   // Item 0 is a real item; "no item" is -1 for both control lookups.
   EXPECT_EQ(FindItemByControl(table, 1138), 0);
   EXPECT_EQ(FindItemByControl(table, 4242), NO_ITEM);

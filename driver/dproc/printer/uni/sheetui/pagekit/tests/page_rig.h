@@ -117,22 +117,8 @@ class TestSheet {
  public:
   TestSheet(HANDLE printer, const std::vector<std::pair<WORD, DLGPROC>>& pages, LONG mode = kSheetModePreferences,
             DWORD permission = 1)
-      : own_(mode, permission, SheetHandleValue(printer)), printer_(printer) {
-    PropSheetData& s = *own_.sheet;
-    WCHAR name[260] = {};
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed ? needed : 1);
-    if (GetPrinterW(printer, 2, info.data(), needed, &needed))
-      lstrcpynW(name, reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pPrinterName, 260);
-    lstrcpynW(s.printerName, name, 260);
-    std::memcpy(&s.working.oemdev, Sheet_GetDefaultOEMDEV(&own_.page), sizeof(OEMDEV));
-    std::memcpy(&s.working.devDMode.devOption, GetDevOptionTemplate(), sizeof(DevOption));
-    s.working.dm.dmSize = sizeof(DEVMODEW);
-    s.working.dm.dmDriverExtra = WORD(sizeof(FullDMode) - sizeof(DEVMODEW));
-    s.working.dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES;
-    s.working.dm.dmPaperSize = s.working.oemdev.nPaperSize;
-    s.working.dm.dmCopies = SHORT(s.working.oemdev.nCopies);
+      : own_(mode, permission, SheetHandleValue(printer)), printer_(printer), mode_(mode), permission_(permission) {
+    Fill();
     for (const auto& [id, proc] : pages) {
       PROPSHEETPAGEW p{};
       p.dwSize = sizeof p;
@@ -152,6 +138,23 @@ class TestSheet {
   }
   ~TestSheet() {
     if (IsWindow(sheet_)) DestroyWindow(sheet_);
+  }
+
+  // The sheet window closed with its pages; the settings stay.
+  void Close() {
+    if (IsWindow(sheet_)) DestroyWindow(sheet_);
+    sheet_ = nullptr;
+  }
+
+  // The sheet closed and a new sheet of the same printer made in the very
+  // memory of the old one, as the allocator may place the next sheet where
+  // the last one was (open it again with Open).
+  void RenewInPlace() {
+    Close();
+    if (own_.sheet->native.work.pStampLists) GlobalFree(own_.sheet->native.work.pStampLists);
+    std::memset(static_cast<void*>(own_.sheet.get()), 0, sizeof(PropSheetData));
+    Sheet_InitOwnContext(own_.sheet.get(), &own_.page, mode_, permission_, SheetHandleValue(printer_));
+    Fill();
   }
 
   // Pages on a plug-in host's document context instead (before Open).
@@ -228,9 +231,30 @@ class TestSheet {
     return reinterpret_cast<const DLGTEMPLATE*>(bytes.data());
   }
 
+  // The sheet's printer and default settings.
+  void Fill() {
+    PropSheetData& s = *own_.sheet;
+    WCHAR name[260] = {};
+    DWORD needed = 0;
+    GetPrinterW(printer_, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed ? needed : 1);
+    if (GetPrinterW(printer_, 2, info.data(), needed, &needed))
+      lstrcpynW(name, reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pPrinterName, 260);
+    lstrcpynW(s.printerName, name, 260);
+    std::memcpy(&s.working.oemdev, Sheet_GetDefaultOEMDEV(&own_.page), sizeof(OEMDEV));
+    std::memcpy(&s.working.devDMode.devOption, GetDevOptionTemplate(), sizeof(DevOption));
+    s.working.dm.dmSize = sizeof(DEVMODEW);
+    s.working.dm.dmDriverExtra = WORD(sizeof(FullDMode) - sizeof(DEVMODEW));
+    s.working.dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES;
+    s.working.dm.dmPaperSize = s.working.oemdev.nPaperSize;
+    s.working.dm.dmCopies = SHORT(s.working.oemdev.nCopies);
+  }
+
   OwnSheetContext own_;
   PROPSHEETPAGEW* other_ = nullptr;
   HANDLE printer_;
+  LONG mode_;
+  DWORD permission_;
   std::vector<PROPSHEETPAGEW> records_;
   HWND sheet_ = nullptr;
 };

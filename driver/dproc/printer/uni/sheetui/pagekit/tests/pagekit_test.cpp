@@ -8,9 +8,12 @@
 #include "stores/papers/sheet_paper_lists.h"
 #include "pages/basics/basics_page.h"
 #include "stores/sheetcache/sheet_lists.h"
+#include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/pagekit/page_proc.h"
 #include "sheetui/pagekit/page_state.h"
 #include "sheetui/pagekit/tests/page_rig.h"
+#include "stores/sheet/tests/fixture.h"
+#include "uikit/limits/model_limits.h"
 
 namespace {
 
@@ -164,6 +167,94 @@ TEST(PageSkeleton, TwoSheetsKeepTheirOwnState) {
   EXPECT_NE(b.data().native.work.pPageKit, nullptr);
   ClosePrinter(office);
   ClosePrinter(lab);
+}
+
+// The constraint engine's state of a sheet lives and dies with the sheet's
+// pages: a sheet made later in the very memory of a closed one starts with
+// none of it (here the watermark reduction an information icon explains).
+TEST(PageSkeleton, EngineStateGoesWithTheSheet) {
+  UiLibrary lib;
+  HANDLE printer = lib.AddPrinter(u"Office");
+  TestSheet s(printer, {{100, Trampoline<Prc_DocPaper1Proc>}});
+  s.Open();
+  ASSERT_NE(PageState_EngineSlot(s.context()), nullptr);
+  EXPECT_NE(*PageState_EngineSlot(s.context()), nullptr) << "the page's first constraint run made it";
+  SetSheetWatermarkReduction(s.context(), {600, 36});
+  EXPECT_EQ(SheetWatermarkReduction(s.context()).resolution, 600);
+  s.Close();
+  EXPECT_EQ(s.data().native.work.pPageKit, nullptr) << "freed with the last page";
+  EXPECT_EQ(SheetWatermarkReduction(s.context()).resolution, 0);
+  const void* address = &s.data();
+  s.RenewInPlace();
+  ASSERT_EQ(static_cast<const void*>(&s.data()), address);
+  s.Open();
+  const WatermarkReduction fresh = SheetWatermarkReduction(s.context());
+  EXPECT_EQ(fresh.resolution, 0) << "the sheet at the old address inherits nothing";
+  EXPECT_EQ(fresh.size, 0);
+  ClosePrinter(printer);
+}
+
+// In a plug-in host's sheet the host's own items follow what the rules
+// force: on transparencies the page's refresh turns two-sided printing off,
+// and the host's duplex item and public field say one-sided too. A choice
+// the rules refuse (landscape on an envelope) leaves the host's orientation
+// item as it was.
+TEST(PageSkeleton, PluginHostItemsFollowTheRules) {
+  UiLibrary lib;
+  HANDLE printer = lib.AddPrinter(u"Plug-in");
+  sheettest::DocPluginFixture host(0);
+  host.host.uips.hPrinter = printer;
+  OEMDEV& start = host.host.hostOemdev;
+  std::memcpy(&start, Sheet_GetDefaultOEMDEV(&host.page), sizeof(OEMDEV));
+  start.nDuplex = 2;
+  start.nDefaultSource = 7;  // the automatic tray, whose paper type the rules read
+  start.PTInfoAuto.nPaperType2 = 261;  // transparencies
+  start.nPaperSize = 20;  // Env #10
+  host.doc->devOption = *GetDevOptionTemplate();
+  host.host.publicDm.dmFields = DM_DUPLEX | DM_ORIENTATION;
+  host.host.publicDm.dmDuplex = DMDUP_VERTICAL;
+  host.host.publicDm.dmOrientation = DMORIENT_PORTRAIT;
+  WCHAR simplex[64] = {}, longEdge[64] = {}, shortEdge[64] = {};
+  LoadStr_DuplexNone(&host.page, simplex, 64);
+  LoadStr_DuplexNoTumble(&host.page, longEdge, 64);
+  LoadStr_DuplexTumble(&host.page, shortEdge, 64);
+  OPTPARAM duplexNames[3]{}, orientationNames[2]{};
+  duplexNames[0].pData = simplex;
+  duplexNames[1].pData = longEdge;
+  duplexNames[2].pData = shortEdge;
+  orientationNames[0].pData = reinterpret_cast<LPWSTR>(ULONG_PTR(64753));  // portrait
+  orientationNames[1].pData = reinterpret_cast<LPWSTR>(ULONG_PTR(64754));  // landscape
+  OPTTYPE duplexType{}, orientationType{};
+  duplexType.Count = 3;
+  duplexType.pOptParam = duplexNames;
+  orientationType.Count = 2;
+  orientationType.pOptParam = orientationNames;
+  enum { kOrientation, kCopies, kDuplex, kItems };
+  OPTITEM items[kItems]{};
+  items[kOrientation].DMPubID = 1;
+  items[kOrientation].pOptType = &orientationType;
+  items[kCopies].DMPubID = 3;
+  items[kDuplex].DMPubID = 7;
+  items[kDuplex].pOptType = &duplexType;
+  items[kDuplex].Sel = 1;
+  host.host.cuip.pDrvOptItems = items;
+  host.host.cuip.cDrvOptItems = kItems;
+
+  TestSheet s(printer, {{100, Trampoline<Prc_DocPaper1Proc>}});
+  s.UseContext(&host.page);
+  s.Open();
+  EXPECT_EQ(s.oemdev().nDuplex, 1);
+  EXPECT_EQ(items[kDuplex].Sel, 0);
+  EXPECT_EQ(host.host.publicDm.dmDuplex, DMDUP_SIMPLEX);
+
+  const DWORD boxes = VlmMessageBoxCount();
+  VlmQueueMessageBoxAnswer(IDOK);
+  EXPECT_TRUE(VlmClick(s.item(ctl::kLandscape)));
+  ASSERT_EQ(VlmMessageBoxCount(), boxes + 1) << "the rules refused the turn";
+  EXPECT_EQ(s.oemdev().nOrientation, DMORIENT_PORTRAIT);
+  EXPECT_EQ(items[kOrientation].Sel, 0);
+  EXPECT_EQ(host.host.publicDm.dmOrientation, DMORIENT_PORTRAIT);
+  ClosePrinter(printer);
 }
 
 }  // namespace
