@@ -165,7 +165,7 @@ void ReportDriverNotes(DWORD from) {
     VlmGetDebugOutput(i, line, 1024);
     std::u16string note(line);
     while (!note.empty() && (note.back() == u'\n' || note.back() == u'\r')) note.pop_back();
-    if (!note.empty()) std::fprintf(stderr, "vlmsettings: driver note: %s\n", Utf8(note).c_str());
+    if (!note.empty()) std::fprintf(stderr, "vlmsettings: driver note: %s\n", host::Narrow(note).c_str());
   }
 }
 
