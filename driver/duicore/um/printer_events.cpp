@@ -6,6 +6,7 @@
 #include "duicore.h"
 #include "sheets.h"
 #include "spool/spool.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ BOOL UdcSetInitializeData(LPCWSTR printerName, DWORD flag) {
   return ok;
 }
 
-VLM_EXPORT BOOL _UduPrinterEventInitialize(LPCWSTR printerName) {
+VLM_EXPORT BOOL _UduPrinterEventInitialize(LPCWSTR printerName) try {
   if (UdcGetUiProcModule()) {
     if (auto watermarks = UiProc(vlmdrvxu::kPrc_RegDefWMarkW)) watermarks(printerName);
     if (auto presets = UiProc(vlmdrvxu::kSetEasySetPreset)) presets(printerName);
@@ -107,9 +108,11 @@ VLM_EXPORT BOOL _UduPrinterEventInitialize(LPCWSTR printerName) {
   }
   UdcClosePrinter(printer);
   return TRUE;
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
-VLM_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD /*flags*/, LPARAM /*lParam*/) {
+VLM_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD /*flags*/, LPARAM /*lParam*/) try {
   switch (event) {
     case PRINTER_EVENT_INITIALIZE: {
       BOOL ok = _UduPrinterEventInitialize(printerName);
@@ -124,6 +127,8 @@ VLM_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD /*flags*/, 
     case PRINTER_EVENT_CACHE_DELETE: return TRUE;
     default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;
   }
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
 VLM_EXPORT BOOL DrvUpgradePrinter(DWORD level, LPBYTE info) {

@@ -6,6 +6,7 @@
 #include "dialogs/launch/launch.h"
 #include "state/state.h"
 #include "stores/uiquery/ui_query.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ HLOCAL TemplateCopy(HINSTANCE module, WORD dialogId) {
 
 }  // namespace
 
-INT_PTR MyDialogBox(HINSTANCE module, HWND owner, WORD dialogId, DLGPROC procedure, LPARAM param) {
+INT_PTR MyDialogBox(HINSTANCE module, HWND owner, WORD dialogId, DLGPROC procedure, LPARAM param) try {
   MyTabContextHead* myTab = PopupMyTabContext(PopupSheet(dialogId, param));
   DWORD savedTag = 0;
   if (myTab) {
@@ -76,6 +77,8 @@ INT_PTR MyDialogBox(HINSTANCE module, HWND owner, WORD dialogId, DLGPROC procedu
     myTab->popupOpen = 0;
   }
   return result;
+} catch (...) {
+  return ExportFailure(INT_PTR{-1});
 }
 
 HWND CreatePageDialog(HWND parent, WORD dialogId, DLGPROC procedure, LPARAM param) {

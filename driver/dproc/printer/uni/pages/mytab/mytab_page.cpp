@@ -40,6 +40,7 @@
 #include "stores/uiquery/ui_query.h"
 #include "uikit/mdlib/model_calls.h"
 #include "uikit/msgbox/msgbox.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -834,7 +835,7 @@ INT_PTR Prc_DocMyTabChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lP
   }
 }
 
-VLM_EXPORT INT_PTR Prc_DocMyTabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+VLM_EXPORT INT_PTR Prc_DocMyTabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) try {
   switch (message) {
     case WM_INITDIALOG: {
       const INT_PTR result = RunPageProc(kDef, window, message, wParam, lParam);
@@ -892,6 +893,8 @@ VLM_EXPORT INT_PTR Prc_DocMyTabProc(HWND window, UINT message, WPARAM wParam, LP
     default: break;
   }
   return RunPageProc(kDef, window, message, wParam, lParam);
+} catch (...) {
+  return ExportFailure(INT_PTR{FALSE});
 }
 
 INT_PTR Prc_DocMyTabWaitingProc(HWND window, UINT message, WPARAM, LPARAM lParam) {

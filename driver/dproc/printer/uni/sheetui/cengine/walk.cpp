@@ -15,6 +15,7 @@
 #include "records/oemdev.h"
 #include "records/paperlist.h"
 #include "uikit/hostquery/host_queries.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -519,7 +520,7 @@ LONG RunConstraintRules(Run& run) {
 }  // namespace
 
 LONG DoConstraints(LONG mode, HWND dialog, HWND /*hintOwner*/, DWORD controlWord, LONG installableOptionId,
-                   LONG /*reserved*/) {
+                   LONG /*reserved*/) try {
   Run run;
   run.installableOption = installableOptionId >= 0 ? installableOptionId : -1;
   ConstraintSheetResolver resolver = g_resolver ? g_resolver : ResolveSheetFromContext;
@@ -553,4 +554,6 @@ LONG DoConstraints(LONG mode, HWND dialog, HWND /*hintOwner*/, DWORD controlWord
     run.changeFlag = true;
   }
   return RunConstraintRules(run);
+} catch (...) {
+  return ExportFailure(LONG{CST_RESULT_NONE});
 }

@@ -9,6 +9,7 @@
 #include "stores/localize/builders.h"
 #include "stores/localize/tables.h"
 #include "spool/spool.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -260,7 +261,7 @@ DWORD WriteDefaultWatermarks(HANDLE printer, const WatermarkRecord* table, DWORD
   return WritePrinterCount(printer, count) ? count : stored;
 }
 
-BOOL Prc_RegDefWMarkW(LPCWSTR printerName) {
+BOOL Prc_RegDefWMarkW(LPCWSTR printerName) try {
   if (!printerName) return FALSE;
   Printer printer(printerName, PRINTER_ALL_ACCESS);
   if (!printer.get()) return FALSE;
@@ -268,13 +269,17 @@ BOOL Prc_RegDefWMarkW(LPCWSTR printerName) {
   WriteDefaultWatermarks(printer.get(), tables.builtIn,
                          CountBuiltinWatermarks(tables.builtIn, BUILTIN_WATERMARK_COUNT));
   return printer.Close();
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
-BOOL Prc_RegDefWMarkA(LPCSTR printerName) {
+BOOL Prc_RegDefWMarkA(LPCSTR printerName) try {
   if (!printerName) return FALSE;
   WCHAR wide[260] = {};
   if (MultiByteToWideChar(CP_ACP, 0, printerName, -1, wide, 260) <= 0) return FALSE;
   return Prc_RegDefWMarkW(wide);
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
 bool IsUnprintableWatermarkChar(WCHAR c) {
