@@ -70,7 +70,11 @@ DeviceOptionTable* LoadDeviceOptionTable(DataFile* file, const DeviceDescription
   }
   auto* table = static_cast<DeviceOptionRow*>(
       HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (static_cast<SIZE_T>(entry.count) + 1) * sizeof(DeviceOptionRow)));
-  if (!table) return nullptr;
+  if (!table) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  const DWORD failuresBefore = AllocationFailures();
   for (DWORD i = 0; i < entry.count; ++i) {
     DeviceOptionFileRecord rec = {};
     DataFile_ReadBytes(file, IndexAt(file, entry, i), sizeof rec, &rec);
@@ -85,6 +89,7 @@ DeviceOptionTable* LoadDeviceOptionTable(DataFile* file, const DeviceDescription
     // without one makes the whole table unusable, as does no memory.
     if (!row.values) {
       FreeDeviceOptionTable(table);
+      if (AllocationFailures() != failuresBefore) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return nullptr;
     }
     if (tmpl && i < DEVOPTION_MAX_OPTIONS) tmpl->optionIndex[i] = defaultIndex;

@@ -35,7 +35,8 @@ typedef DeviceOptionRow DeviceOptionTable;
 
 // Builds the table from "DeviceOption" and writes the option count
 // (min(count, 64)) and the default value indexes into `tmpl`. None when the
-// entry is missing, memory runs out or an option's value entry is missing.
+// entry is missing, memory runs out (ERROR_NOT_ENOUGH_MEMORY) or an option's
+// value entry is missing.
 DeviceOptionTable* LoadDeviceOptionTable(DataFile* file, const DeviceDescription* desc, DevOption* tmpl);
 // The value list of installable option `keyword`; *outDefault (when given)
 // receives the position of the entry's default value. None when the entry is
