@@ -92,9 +92,15 @@ DWORD LoadUser(HKEY key, BYTE* out) {
 
 void Core_LoadWatermarkList(CorePDEV* p) {
   CoreNative& n = p->native;
+  // A list that memory cannot hold would leave the job's watermark out, or
+  // put another in its place: the document fails instead.
+  auto held = [p](const void* block) {
+    if (block == nullptr) Core_FailDocument(p, ERROR_NOT_ENOUGH_MEMORY);
+    return block != nullptr;
+  };
   if (n.wmShared == nullptr) {
     n.wmShared = static_cast<BYTE*>(GlobalAlloc(GPTR, kMaxShared * kRecordSize));
-    n.wmSharedCount = n.wmShared != nullptr ? LoadShared(CorePrinter(p), n.wmShared) : 0;
+    n.wmSharedCount = held(n.wmShared) ? LoadShared(CorePrinter(p), n.wmShared) : 0;
   }
   WCHAR driver[260] = {};
   WCHAR path[1024] = {};
@@ -104,7 +110,7 @@ void Core_LoadWatermarkList(CorePDEV* p) {
     n.wmUser = static_cast<BYTE*>(GlobalAlloc(GPTR, kMaxUser * kRecordSize));
     n.wmUserCount = 0;
     HKEY key = nullptr;
-    if (n.wmUser != nullptr && userPath && OpenThreadUserRegKey(FALSE, path, &key) == ERROR_SUCCESS) {
+    if (held(n.wmUser) && userPath && OpenThreadUserRegKey(FALSE, path, &key) == ERROR_SUCCESS) {
       n.wmUserCount = LoadUser(key, n.wmUser);
       RegCloseKey(key);
     }
@@ -112,7 +118,7 @@ void Core_LoadWatermarkList(CorePDEV* p) {
   if (n.wmOrder != nullptr) return;
   n.wmOrder = static_cast<WatermarkOrderEntry*>(GlobalAlloc(GPTR, kMaxOrder * sizeof(WatermarkOrderEntry)));
   n.wmOrderCount = 0;
-  if (n.wmOrder == nullptr) return;
+  if (!held(n.wmOrder)) return;
   bool sharedUsed[kMaxShared] = {}, userUsed[kMaxUser] = {};
   const DWORD total = n.wmSharedCount + n.wmUserCount;
   HKEY key = nullptr;
