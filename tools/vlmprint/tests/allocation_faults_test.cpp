@@ -204,13 +204,13 @@ TEST_F(AllocationFaults, EachFailedAllocationPrintsTheSameJobOrFailsWithOneLine)
   size_t same = 0, failed = 0;
   for (size_t i = 0; i < faults.size(); ++i) {
     const Outcome& o = outcomes[i];
-    EXPECT_EQ(Judge(o, unfailed_.stream), "")
-        << "allocation " << faults[i].nth << " (" << sizes[faults[i].nth - 1] << " bytes)";
-    (o.status == 0 ? same : failed) += 1;
+    const std::string wrong = Judge(o, unfailed_.stream);
+    EXPECT_EQ(wrong, "") << "allocation " << faults[i].nth << " (" << sizes[faults[i].nth - 1] << " bytes)";
+    if (wrong.empty()) (o.status == 0 ? same : failed) += 1;
   }
   std::printf("sweep: %zu of the job's %zu allocations of 16 KiB or more failed one at a time: %zu printed the same "
-              "stream, %zu failed with one line\n",
-              faults.size(), sizes.size(), same, failed);
+              "stream, %zu failed with one line, %zu neither\n",
+              faults.size(), sizes.size(), same, failed, faults.size() - same - failed);
 }
 
 // The model's paper list that the rendering core cannot allocate when it loads
