@@ -144,4 +144,13 @@ std::map<std::string, std::string> Settings(const Block& block) {
   return settings;
 }
 
+std::vector<uint8_t> MaskPerJobFields(std::vector<uint8_t> bytes) {
+  for (const std::string key : {"@PJL SET JOBDATE=", "@PJL SET DRIVERJOBID="}) {
+    std::string text(bytes.begin(), bytes.end());
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+      for (size_t i = at + key.size(); i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n'; ++i) bytes[i] = '#';
+  }
+  return bytes;
+}
+
 }  // namespace pjlread

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,5 +45,10 @@ std::vector<std::string> Lines(const Block& block);
 
 // The SET commands' values by variable (the last one wins).
 std::map<std::string, std::string> Settings(const Block& block);
+
+// A stream with the values that are each job's own by design blanked out
+// ('#'): the date it was printed (JOBDATE) and the job id an application may
+// give (DRIVERJOBID). Two prints of one job then compare equal.
+std::vector<uint8_t> MaskPerJobFields(std::vector<uint8_t> bytes);
 
 }  // namespace pjlread

@@ -61,3 +61,5 @@ void SetLastErrorDetail(const std::string& text) {
 }
 
 }  // namespace vlmplat
+
+DWORD VlmErrorOfCurrentException() { return vlmplat::ErrorOfCurrentException(); }

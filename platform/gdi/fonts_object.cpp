@@ -162,15 +162,22 @@ FT_Error LoadGlyph(EngineFont* f, FT_UInt glyph, FT_Int32 flags, double* ax, dou
   return error;
 }
 
+// False when FreeType fails; ERROR_NOT_ENOUGH_MEMORY when it ran out of memory.
+bool FreeTypeDone(FT_Error error) {
+  if (error == FT_Err_Out_Of_Memory) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return error == 0;
+}
+
 bool RealiseTrueType(EngineFont* f, const VLM_FONTOBJ_DESC* desc) {
   VlmFace face;
   if (!VlmFaceOf(desc->faceName, desc->bold, desc->italic, &face)) return false;
   std::ifstream in(face.path, std::ios::binary);
   f->file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (f->file.empty() || vlmft::Init_FreeType(&f->library) != 0) return false;
-  if (vlmft::New_Memory_Face(f->library, f->file.data(), FT_Long(f->file.size()), face.index, &f->face) != 0) return false;
+  if (f->file.empty() || !FreeTypeDone(vlmft::Init_FreeType(&f->library))) return false;
+  if (!FreeTypeDone(vlmft::New_Memory_Face(f->library, f->file.data(), FT_Long(f->file.size()), face.index, &f->face)))
+    return false;
   // One font unit to one pixel before the transform.
-  if (vlmft::Set_Char_Size(f->face, 0, FT_F26Dot6(f->face->units_per_EM) * 64, 72, 72) != 0) return false;
+  if (!FreeTypeDone(vlmft::Set_Char_Size(f->face, 0, FT_F26Dot6(f->face->units_per_EM) * 64, 72, 72))) return false;
   SetTransform(f);
   f->symbol = face.symbol;
   f->vertical = face.vertical;
@@ -253,10 +260,13 @@ void Release(EngineFont* f) {
 
 }  // namespace
 
-FONTOBJ* VlmCreateFontObject(const VLM_FONTOBJ_DESC* desc) {
+FONTOBJ* VlmCreateFontObject(const VLM_FONTOBJ_DESC* desc) try {
   if (!desc) return nullptr;
   auto* font = new (std::nothrow) EngineFont{};
-  if (!font) return nullptr;
+  if (!font) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   font->fo.iFace = desc->iFace;
   font->fo.flFontType = desc->flFontType;
   font->fo.iUniq = desc->iUniq;
@@ -264,13 +274,24 @@ FONTOBJ* VlmCreateFontObject(const VLM_FONTOBJ_DESC* desc) {
   font->matrix = desc->xform;
   font->xform = VlmCreateXform(&desc->xform);
   const bool trueType = (desc->flFontType & FO_TYPE_TRUETYPE) && desc->faceName;
-  if (!font->xform || (trueType && !RealiseTrueType(font, desc))) {
+  bool made = false;
+  try {
+    made = font->xform && (!trueType || RealiseTrueType(font, desc));
+    if (made) {
+      std::lock_guard<std::mutex> hold(g_lock);
+      Fonts().insert(&font->fo);
+    }
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  if (!made) {
     Release(font);
     return nullptr;
   }
-  std::lock_guard<std::mutex> hold(g_lock);
-  Fonts().insert(&font->fo);
   return &font->fo;
+} catch (const std::bad_alloc&) {
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return nullptr;
 }
 
 void VlmDeleteFontObject(FONTOBJ* font) {

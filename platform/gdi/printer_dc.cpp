@@ -651,13 +651,15 @@ bool PlayText(const PrinterDc& dc, const TextCall& call) {
 // background mode is opaque (or the ETO_OPAQUE rectangle), the text colour as
 // the foreground brush.
 BOOL TextRun(PrinterDc& dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx) {
+  SetLastError(ERROR_SUCCESS);
   const RealizedFont* font = RealizeFont(dc);
+  const DWORD fontError = GetLastError();
   MeasuringDc measure(dc);
   TEXTMETRICW tm{};
   SIZE extent{};
   if (!font || !measure.get() || !GetTextMetricsW(measure.get(), &tm) ||
       !GetTextExtentPoint32W(measure.get(), text, int(count), &extent)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetLastError(!font && fontError == ERROR_NOT_ENOUGH_MEMORY ? fontError : ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   if (dx) {

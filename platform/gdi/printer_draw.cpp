@@ -342,8 +342,10 @@ int PrinterDIBits(HDC h, int x, int y, int width, int height, int srcX, int srcY
   if (!Drawable(dc)) return 0;
   BlitCall call;
   call.rop3 = (rop >> 16) & 0xFF;
+  // Success answers the source's scan lines, as GDI does, also when the
+  // destination covers nothing (a width or height of 0 draws nothing).
   if (!BlitDestination(*dc, x, y, width, height, &call.dest)) return 0;
-  if (!RopUsesSource(call.rop3)) return Blit(*dc, std::move(call)) ? height : 0;
+  if (!RopUsesSource(call.rop3)) return Blit(*dc, std::move(call)) ? srcHeight : 0;
   if (!info) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -362,7 +364,7 @@ int PrinterDIBits(HDC h, int x, int y, int width, int height, int srcX, int srcY
     return 0;
   }
   call.source = std::move(image);
-  return Blit(*dc, std::move(call)) ? height : 0;
+  return Blit(*dc, std::move(call)) ? srcHeight : 0;
 }
 
 int PrinterClipRect(HDC h, int left, int top, int right, int bottom, int mode) {

@@ -361,6 +361,26 @@ TEST_F(PrinterDcHooks, BadDibsAreRefused) {
   EXPECT_TRUE(Drawn().empty());
 }
 
+// A stretch onto a destination without width or height covers nothing: it
+// draws nothing and succeeds, answering the source's scan lines as GDI does
+// (a height of 0 once answered 0, which is failure).
+TEST_F(PrinterDcHooks, DibsOntoAnEmptyDestinationDrawNothingAndSucceed) {
+  const Dib dib = MakeDib(24, true);
+  HDC dc = Page();
+  g_calls.clear();
+  const struct {
+    int width, height;
+  } empty[] = {{0, 2}, {2, 0}, {0, 0}};
+  for (const auto& e : empty) {
+    SCOPED_TRACE(std::to_string(e.width) + " x " + std::to_string(e.height));
+    EXPECT_EQ(StretchDIBits(dc, 100, 200, e.width, e.height, 0, 0, 2, 2, dib.bits.data(), dib.info(), DIB_RGB_COLORS,
+                            SRCCOPY),
+              2);
+  }
+  Finish(dc);
+  EXPECT_TRUE(Drawn().empty());
+}
+
 TEST_F(PrinterDcHooks, EveryHookGetsTheClipOfTheDC) {
   auto box = [](HDC dc) { EXPECT_TRUE(PatBlt(dc, 0, 0, 1000, 1000, BLACKNESS)); };
   const Case cases[] = {

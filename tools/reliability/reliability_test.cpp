@@ -25,6 +25,7 @@
 
 #include "testsupport/fifo.h"
 #include "testsupport/pclxl_reader.h"
+#include "testsupport/pjl_reader.h"
 #include "testsupport/png_file.h"
 #include "testsupport/sysroot.h"
 
@@ -203,17 +204,6 @@ struct SmallDisk {
     return argv;
   }
 };
-
-// The fields of a job that are its own by design: the date it was printed
-// (JOBDATE) and the job id an application may give (DRIVERJOBID).
-std::vector<uint8_t> MaskPerJobFields(std::vector<uint8_t> bytes) {
-  for (const std::string key : {"@PJL SET JOBDATE=", "@PJL SET DRIVERJOBID="}) {
-    std::string text(bytes.begin(), bytes.end());
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
-      for (size_t i = at + key.size(); i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n'; ++i) bytes[i] = '#';
-  }
-  return bytes;
-}
 
 class Reliability : public testing::Test {
  protected:
@@ -713,12 +703,13 @@ TEST_F(Reliability, EightJobsAtOnceOnOneRootEachEqualTheJobAlone) {
   for (auto& p : jobs) results.push_back(p->Wait());
   Result alone = Run(Print(dir_.file("image.job"), dir_.file("alone.prn")));
   ASSERT_EQ(alone.status, 0) << alone.err;
-  const std::vector<uint8_t> expected = MaskPerJobFields(vlmtest::ReadFileBytes(dir_.file("alone.prn")));
+  const std::vector<uint8_t> expected = pjlread::MaskPerJobFields(vlmtest::ReadFileBytes(dir_.file("alone.prn")));
   ASSERT_FALSE(expected.empty());
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(results[i].status, 0) << results[i].err;
-    EXPECT_EQ(MaskPerJobFields(vlmtest::ReadFileBytes(dir_.file("at-once" + std::to_string(i) + ".prn"))), expected);
+    const std::string printed = dir_.file("at-once" + std::to_string(i) + ".prn");
+    EXPECT_EQ(pjlread::MaskPerJobFields(vlmtest::ReadFileBytes(printed)), expected);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include <vlmplat/commdlg.h>
@@ -115,9 +116,7 @@ int Usage(const char* message) {
   return message ? 2 : 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   vlmprint::HostOptions options;
 #ifdef VLMPRINT_DRIVER_DIR
   options.driverFolder = VLMPRINT_DRIVER_DIR;
@@ -288,4 +287,18 @@ int main(int argc, char** argv) {
   for (const std::string& note : vlmprint::DriverNotes(notesFrom))
     std::fprintf(stderr, "vlmprint: driver note: %s\n", note.c_str());
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Memory that runs out in the host itself (the job file, its images, the
+  // platform's own tables) fails the job with its one line, as any failed
+  // job does; the output file is not written.
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "vlmprint: not enough memory\n");
+    return 1;
+  }
 }

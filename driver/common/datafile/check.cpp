@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -124,8 +125,16 @@ struct Checker {
 
 DataFileCheck DataFile_CheckDescription(DataFile* file) {
   Checker c{file, DataFileCheck{}, {}, {}};
-  if (file != nullptr) c.Run();
-  else c.result.fault = DATAFILE_TOO_SHORT;
+  if (file == nullptr) {
+    c.result.fault = DATAFILE_TOO_SHORT;
+    return c.result;
+  }
+  try {
+    c.Run();
+  } catch (const std::bad_alloc&) {
+    c.result.fault = DATAFILE_NO_MEMORY;
+    c.result.entry[0] = 0;
+  }
   return c.result;
 }
 
@@ -150,6 +159,9 @@ void DataFile_DescribeCheck(const DataFileCheck& c, char* out, DWORD capacity) {
     case DATAFILE_TRUNCATED:
       std::snprintf(out, capacity, "truncated: entry \"%s\" names data at byte %u of a %u-byte file", c.entry,
                     offset, size);
+      break;
+    case DATAFILE_NO_MEMORY:
+      std::snprintf(out, capacity, "not checked: not enough memory");
       break;
   }
 }

@@ -51,7 +51,10 @@ void DataFile_SetForceNoCopy(bool force) { g_forceNoCopy.store(force); }
 DataFile* DataFile_Open(const void* path, BOOL pathIsWide) {
   if (!path) return nullptr;
   DataFile* file = static_cast<DataFile*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(DataFile)));
-  if (!file) return nullptr;
+  if (!file) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   file->pathIsWide = pathIsWide ? TRUE : FALSE;
   if (file->pathIsWide) {
     const WCHAR* w = static_cast<const WCHAR*>(path);

@@ -305,6 +305,7 @@ enum DataFileFault {
   DATAFILE_BAD_HEADER,       // the entry area lies beyond the file or before the first entry
   DATAFILE_BAD_ENTRY,        // an entry header lies past the end or has no name
   DATAFILE_TRUNCATED,        // data named by an entry lies past the end of the file
+  DATAFILE_NO_MEMORY,        // not checked: the check's own tables did not fit in memory
 };
 struct DataFileCheck {
   DataFileFault fault;

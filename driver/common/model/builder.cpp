@@ -1,12 +1,14 @@
 // CreateDeviceDescription and DestroyDeviceDescription: the model record from
 // VLMDRVXD.VPD, step by step; each step stops at its first missing piece and
-// leaves its defaults.
+// leaves its defaults. Memory that runs out fails the whole build: a list left
+// empty for want of memory would read as a model without those options.
 #include "model/device_description.h"
 
 #include "datafile/datafile.h"
 #include "model/file_access.h"
 #include "model/list_fields.h"
 #include "model/option_lists.h"
+#include "model/option_lists_internal.h"
 #include "model/switches.h"
 #include "model/trays.h"
 
@@ -23,7 +25,9 @@ constexpr DWORD kMachineItemSize = 160;
 
 void* HeapZeroAlloc(ULONGLONG bytes) {
   if (bytes == 0 || bytes > 0x7FFFFFFFull) return nullptr;
-  return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, static_cast<SIZE_T>(bytes));
+  void* p = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, static_cast<SIZE_T>(bytes));
+  if (p == nullptr) option_lists_detail::NoteAllocationFailure();
+  return p;
 }
 
 void HeapRelease(void* p) {
@@ -132,7 +136,7 @@ void LoadMachine(DataFile* file, DWORD recordOffset, MachineRow* row, DWORD* ite
   *itemBudget -= count;
   row->itemCount = static_cast<LONG>(count + 1);
   row->items = static_cast<MachineItem*>(HeapZeroAlloc(static_cast<ULONGLONG>(count + 1) * sizeof(MachineItem)));
-  if (row->items == nullptr) return;  // keeps itemCount, no items
+  if (row->items == nullptr) return;  // counted: the build fails
   for (DWORD i = 0; i < count; ++i) {
     char item[kMachineItemSize] = {};
     model_io::ReadAt(file, itemsOffset + i * kMachineItemSize, item, sizeof item);
@@ -208,10 +212,27 @@ void LoadCpeStartNumber(DeviceDescription* d, DataFile* file) {
 
 }  // namespace
 
-DeviceDescription* CreateDeviceDescription(DataFile* file, ModelReader reader) {
-  auto* d = static_cast<DeviceDescription*>(HeapZeroAlloc(sizeof(DeviceDescription)));
-  if (d == nullptr) return nullptr;
+namespace {
 
+void BuildDescription(DeviceDescription* d, DataFile* file, ModelReader reader);
+
+}  // namespace
+
+DeviceDescription* CreateDeviceDescription(DataFile* file, ModelReader reader) {
+  const DWORD failuresBefore = option_lists_detail::AllocationFailures();
+  auto* d = static_cast<DeviceDescription*>(HeapZeroAlloc(sizeof(DeviceDescription)));
+  if (d != nullptr) BuildDescription(d, file, reader);
+  if (option_lists_detail::AllocationFailures() != failuresBefore) {
+    DestroyDeviceDescription(d);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  return d;
+}
+
+namespace {
+
+void BuildDescription(DeviceDescription* d, DataFile* file, ModelReader reader) {
   // 1. Feature switches.
   LoadFeatureSetting(d, file, reader);
   LoadFeatureSetting2(d, file);
@@ -219,7 +240,7 @@ DeviceDescription* CreateDeviceDescription(DataFile* file, ModelReader reader) {
   if (file == nullptr) {
     d->DmColor = 1;
     LoadZoom(d, nullptr);
-    return d;
+    return;
   }
 
   // 2. First ranges and the numbering density list.
@@ -287,8 +308,9 @@ DeviceDescription* CreateDeviceDescription(DataFile* file, ModelReader reader) {
   d->DoubleSidesList = BuildOptionRecordList(file, "DoubleSides");
   d->SelectColorList = BuildSelectColorList(file, d);
   LoadCpeStartNumber(d, file);
-  return d;
 }
+
+}  // namespace
 
 void DestroyDeviceDescription(DeviceDescription* d) {
   if (d == nullptr) return;

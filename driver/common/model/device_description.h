@@ -176,8 +176,9 @@ struct DeviceDescription {
 };
 
 // Builds the model record from an open VLMDRVXD.VPD. A missing entry leaves
-// its fields at their defaults; none only when the record itself cannot be
-// allocated. `file` may be none: the record then holds the defaults alone.
+// its fields at their defaults; none, with ERROR_NOT_ENOUGH_MEMORY, when the
+// record or any of its lists cannot be allocated. `file` may be none: the
+// record then holds the defaults alone.
 DeviceDescription* CreateDeviceDescription(DataFile* file, ModelReader reader);
 
 // Frees the record with every list, machine row and glyph-mode list it owns.

@@ -64,7 +64,11 @@ DeviceOptionTable* LoadDeviceOptionTable(DataFile* file, const DeviceDescription
   if (!OpenListEntry(file, "DeviceOption", sizeof(DeviceOptionFileRecord), &entry)) return nullptr;
   auto* table = static_cast<DeviceOptionRow*>(
       HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (static_cast<SIZE_T>(entry.count) + 1) * sizeof(DeviceOptionRow)));
-  if (!table) return nullptr;
+  if (!table) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  const DWORD failuresBefore = AllocationFailures();
   for (DWORD i = 0; i < entry.count; ++i) {
     DeviceOptionFileRecord rec = {};
     DataFile_ReadBytes(file, IndexAt(file, entry, i), sizeof rec, &rec);
@@ -79,6 +83,7 @@ DeviceOptionTable* LoadDeviceOptionTable(DataFile* file, const DeviceDescription
     // without one makes the whole table unusable, as does no memory.
     if (!row.values) {
       FreeDeviceOptionTable(table);
+      if (AllocationFailures() != failuresBefore) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return nullptr;
     }
     // The DevOption keeps a value index for the first 64 options only; the

@@ -2,6 +2,7 @@
 
 #include <vlmplat/base.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -70,9 +71,18 @@ void CopyWText(WCHAR* out, DWORD capacity, const WCHAR* text) {
   out[n] = 0;
 }
 
+namespace {
+std::atomic<DWORD> g_allocationFailures{0};
+}  // namespace
+
+void NoteAllocationFailure() { ++g_allocationFailures; }
+DWORD AllocationFailures() { return g_allocationFailures.load(); }
+
 BYTE* AllocRows(DWORD count, DWORD rowSize) {
   SIZE_T bytes = (static_cast<SIZE_T>(count) + 1) * rowSize;
-  return static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes));
+  auto* rows = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes));
+  if (rows == nullptr) NoteAllocationFailure();
+  return rows;
 }
 
 }  // namespace option_lists_detail

@@ -35,8 +35,18 @@ void CopyWText(WCHAR* out, DWORD capacity, const WCHAR* text);
 // ASCII case-insensitive over the full length of both.
 using model_io::EqualsNoCase;
 
-// count + 1 zeroed rows of rowSize on the process heap; none on failure.
+// count + 1 zeroed rows of rowSize on the process heap; none on failure,
+// which is counted (below).
 BYTE* AllocRows(DWORD count, DWORD rowSize);
+
+// The allocations of the model builders that failed, counted for the whole
+// process. A builder leaves its list empty both when the file has no such
+// list and when memory runs out; the count tells the two apart, so that a
+// build that ran out of memory fails instead of reading as a model without
+// that list. (Builds on other threads that run short at the same moment fail
+// too, which is what memory that short means for them.)
+void NoteAllocationFailure();
+DWORD AllocationFailures();
 inline OptionRecord* RowAt(BYTE* rows, DWORD rowSize, DWORD i) {
   return reinterpret_cast<OptionRecord*>(rows + static_cast<size_t>(rowSize) * i);
 }

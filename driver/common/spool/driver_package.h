@@ -65,7 +65,9 @@ inline BOOL SendPrinterInitializeEvent(LPCWSTR printerName, LPCWSTR folder) {
   auto event = BindExport(module, vlmdrvxc::kDrvPrinterEvent);
   std::u16string name(printerName);
   const BOOL ok = event && event(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0);
+  const DWORD error = GetLastError();
   FreeLibrary(module);
+  if (!ok) SetLastError(error);
   return ok;
 }
 

@@ -30,6 +30,7 @@
 #include "records/sheet_context.h"
 #include "records/user_auth.h"
 #include "spool/spool.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -590,7 +591,7 @@ std::u16string UdcBlankPageList(const BlankPageInput* pages, size_t count, BYTE 
 }
 
 VLM_EXPORT int DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, PVOID in, ULONG outSize,
-                                PVOID out) {
+                                PVOID out) try {
   switch (event) {
     case DOCUMENTEVENT_CREATEDCPRE:
       if (out && outSize >= sizeof(DEVMODEW*)) *static_cast<DEVMODEW**>(out) = nullptr;
@@ -599,6 +600,9 @@ VLM_EXPORT int DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize,
       TakeSecret(dc);
       break;
     case DOCUMENTEVENT_STARTDOC:
+      // The start's checks read the model: without memory for it the job
+      // fails rather than starting unchecked.
+      if (UdcModelUnavailable() && GetLastError() == ERROR_NOT_ENOUGH_MEMORY) return DOCUMENTEVENT_FAILURE;
       OnStartDoc(printer, dc);
       break;
     case DOCUMENTEVENT_STARTDOCPOST:
@@ -630,4 +634,6 @@ VLM_EXPORT int DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize,
       break;
   }
   return DOCUMENTEVENT_SUCCESS;
+} catch (...) {
+  return ExportFailure(int{DOCUMENTEVENT_FAILURE});
 }

@@ -28,6 +28,9 @@ struct DuiState {
   // the settings calls that build a record from the model fail instead of
   // filling it from defaults.
   bool descriptionBroken = false;
+  // Memory ran out while the description was read: the model is read again
+  // by the next call that needs it (UdcModelUnavailable).
+  bool descriptionShort = false;
   CRITICAL_SECTION sheetLock = {};
   bool lockReady = false;
   // Device-communication functions of VLMDRVXU, bound at start-up; null when missing.
@@ -42,6 +45,13 @@ struct DuiState {
   vlmdrvxu::PFN_Bidi_PrintStart_IsCommunicate bidiIsCommunicate = nullptr;
 };
 DuiState& Dui();
+
+// Whether the settings calls must fail rather than build a record without the
+// model: the description is broken (VLM_ERROR_DESCRIPTION_FILE), or it, or the
+// UI library that applies it to the settings, could not be loaded for want of
+// memory, also when tried again now (ERROR_NOT_ENOUGH_MEMORY). Sets the last
+// error when true.
+bool UdcModelUnavailable();
 
 // VLMDRVXU from this library's folder: loaded on first use and cached (a
 // failed load is tried again at the next call).

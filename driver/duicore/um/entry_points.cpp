@@ -6,6 +6,7 @@
 #include "sheets.h"
 #include "folder/driver_files.h"
 #include "spool/spool.h"
+#include "exports/export_guard.h"
 
 #define CDM_CONVERT 1
 #define CDM_CONVERT351 2
@@ -16,14 +17,6 @@ namespace {
 BOOL FailWith(DWORD error) {
   SetLastError(error);
   return FALSE;
-}
-
-// A record built without the model would hold defaults where the model's
-// settings belong; the call fails and the last error names the file.
-bool DescriptionBroken() {
-  if (!Dui().descriptionBroken) return false;
-  SetLastError(VLM_ERROR_DESCRIPTION_FILE);
-  return true;
 }
 
 // Consumes the start preset: an "EasySetFirstOEMDev" of a whole block is
@@ -69,7 +62,7 @@ LONG UdcDocumentPropertiesNoUI(DOCUMENTPROPERTYHEADER* header) {
   }
   header->cbOut = kWireDModeSize;
   if (!header->pdmOut) return kWireDModeSize;
-  if (DescriptionBroken()) return -1;
+  if (UdcModelUnavailable()) return -1;
   // DM_UPDATE stores nothing on this road: only the sheets store.
   if (header->fMode & (DM_UPDATE | DM_COPY))
     UdcGetSettings(header->pdmOut, header->pdmIn, header->hPrinter, header->pszPrinterName,
@@ -93,8 +86,8 @@ void UdcClosePrinter(HANDLE printer) {
   if (printer) ClosePrinter(printer);
 }
 
-VLM_EXPORT BOOL DrvConvertDevMode(LPWSTR printerName, DEVMODEW* input, DEVMODEW* output, LONG* size, DWORD mode) {
-  if ((mode == CDM_CONVERT || mode == CDM_DRIVER_DEFAULT) && DescriptionBroken()) return FALSE;
+VLM_EXPORT BOOL DrvConvertDevMode(LPWSTR printerName, DEVMODEW* input, DEVMODEW* output, LONG* size, DWORD mode) try {
+  if ((mode == CDM_CONVERT || mode == CDM_DRIVER_DEFAULT) && UdcModelUnavailable()) return FALSE;
   if (mode == CDM_CONVERT) {
     if (!input || !output || !size) return FailWith(ERROR_INVALID_PARAMETER);
     if (*size < static_cast<LONG>(kWireDModeSize)) return FailWith(ERROR_INSUFFICIENT_BUFFER);
@@ -125,11 +118,13 @@ VLM_EXPORT BOOL DrvConvertDevMode(LPWSTR printerName, DEVMODEW* input, DEVMODEW*
     return TRUE;
   }
   return FailWith(ERROR_INVALID_PARAMETER);
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
 VLM_EXPORT DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD index, void* output,
-                                       DEVMODEW* devmode) {
-  if (DescriptionBroken()) return static_cast<DWORD>(-1);
+                                       DEVMODEW* devmode) try {
+  if (UdcModelUnavailable()) return static_cast<DWORD>(-1);
   auto* record = static_cast<FullDMode*>(GlobalAlloc(GPTR, sizeof(FullDMode)));
   if (!record) return static_cast<DWORD>(-1);
   LONG result = -1;
@@ -141,19 +136,25 @@ VLM_EXPORT DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD i
   }
   GlobalFree(record);
   return static_cast<DWORD>(result);
+} catch (...) {
+  return ExportFailure(static_cast<DWORD>(-1));
 }
 
 VLM_EXPORT LONG DrvDocumentProperties(HWND window, HANDLE printer, LPWSTR printerName, DEVMODEW* output,
-                                      DEVMODEW* input, DWORD mode) {
+                                      DEVMODEW* input, DWORD mode) try {
   return UdcDocumentPropertiesCommon(window, printer, printerName, output, input, mode);
+} catch (...) {
+  return ExportFailure(LONG{-1});
 }
 
 VLM_EXPORT LONG DrvAdvancedDocumentProperties(HWND window, HANDLE printer, LPWSTR printerName, DEVMODEW* output,
-                                              DEVMODEW* input) {
+                                              DEVMODEW* input) try {
   return UdcDocumentPropertiesCommon(window, printer, printerName, output, input, DM_COPY | DM_PROMPT | DM_ADVANCED);
+} catch (...) {
+  return ExportFailure(LONG{-1});
 }
 
-VLM_EXPORT BOOL PrinterProperties(HWND window, HANDLE printer) {
+VLM_EXPORT BOOL PrinterProperties(HWND window, HANDLE printer) try {
   DEVICEPROPERTYHEADER header = {12, 0, printer, nullptr};
   // The right to change the printer, probed by writing to it.
   DWORD one = 1;
@@ -164,6 +165,8 @@ VLM_EXPORT BOOL PrinterProperties(HWND window, HANDLE printer) {
   if (UdcCallCommonPropertySheetUI(window, DrvDevicePropertySheets, reinterpret_cast<LPARAM>(&header), &result) < 0)
     return FALSE;
   return result != 0;
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
 VLM_EXPORT void ReadRegDMode(LPVOID, LPVOID, LPVOID) {}

@@ -7,6 +7,7 @@
 #include "sheets.h"
 #include "spool/port_address.h"
 #include "spool/spool.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ BOOL UdcSetInitializeData(LPCWSTR printerName, DWORD flag) {
   return ok;
 }
 
-VLM_EXPORT BOOL _UduPrinterEventInitialize(LPCWSTR printerName) {
+VLM_EXPORT BOOL _UduPrinterEventInitialize(LPCWSTR printerName) try {
   UdcSaveDeviceAddress(printerName);
   if (UdcGetUiProcModule()) {
     if (auto watermarks = UiProc(vlmdrvxu::kPrc_RegDefWMarkW)) watermarks(printerName);
@@ -140,9 +141,11 @@ VLM_EXPORT BOOL _UduPrinterEventInitialize(LPCWSTR printerName) {
   }
   UdcClosePrinter(printer);
   return TRUE;
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
-VLM_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD /*flags*/, LPARAM /*lParam*/) {
+VLM_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD /*flags*/, LPARAM /*lParam*/) try {
   switch (event) {
     case PRINTER_EVENT_INITIALIZE: {
       BOOL ok = _UduPrinterEventInitialize(printerName);
@@ -157,6 +160,8 @@ VLM_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD /*flags*/, 
     case PRINTER_EVENT_CACHE_DELETE: return TRUE;
     default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;
   }
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
 VLM_EXPORT BOOL DrvUpgradePrinter(DWORD level, LPBYTE info) {

@@ -7,6 +7,7 @@
 #include "model/switches.h"
 #include "spool/private_devmode.h"
 #include "spool/spool.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -254,8 +255,9 @@ BOOL UdcValidateDevMode(const DEVMODEW* dm) {
   return OemDevChecksumValid(*block) ? TRUE : FALSE;
 }
 
-VLM_EXPORT BOOL _UdcResetSelfDMode(FullDMode* record, HANDLE printer, LPCWSTR printerName) {
+VLM_EXPORT BOOL _UdcResetSelfDMode(FullDMode* record, HANDLE printer, LPCWSTR printerName) try {
   if (!record) return FALSE;
+  if (UdcModelUnavailable() && GetLastError() == ERROR_NOT_ENOUGH_MEMORY) return FALSE;
   std::memset(&record->dm, 0, sizeof record->dm);
   FillPublicHeader(record, printer, printerName);
   StorePrinterHandle(&record->oemdev, printer);
@@ -266,6 +268,8 @@ VLM_EXPORT BOOL _UdcResetSelfDMode(FullDMode* record, HANDLE printer, LPCWSTR pr
   if (result != 0 && resetDev)
     return resetDev(&record->devDMode, nullptr, const_cast<LPWSTR>(printerName)) != 0 ? TRUE : FALSE;
   return result != 0 ? TRUE : FALSE;
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
 BOOL UdcResetDMode(FullDMode* record, HANDLE printer, LPCWSTR printerName) {

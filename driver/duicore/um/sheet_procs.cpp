@@ -6,6 +6,7 @@
 #include "records/drv_user_pass.h"
 #include "sheets.h"
 #include "spool/spool.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -239,11 +240,15 @@ LONG SheetProc(PROPSHEETUI_INFO* info, LPARAM lParam, bool printerSheet) {
 
 }  // namespace
 
-VLM_EXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
+VLM_EXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) try {
   if (!info) return UdcDocumentPropertiesNoUI(reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam));
   return SheetProc(info, lParam, false);
+} catch (...) {
+  return ExportFailure(LONG{-1});
 }
 
-VLM_EXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
+VLM_EXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) try {
   return SheetProc(info, lParam, true);
+} catch (...) {
+  return ExportFailure(LONG{-1});
 }

@@ -9,6 +9,7 @@
 #include "fonts/device_font_records.h"
 
 #include "exports/vlmdrvxf.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ bool ReadUserDeviceFontRows() {
                                                          SIZE_T(count) * sizeof(UserDeviceFontRow)));
       if (!g_rows) {
         DataFile_Close(file);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
       }
       for (DWORD i = 0; i < count; ++i) {
@@ -163,7 +165,7 @@ VLM_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   return TRUE;
 }
 
-VLM_EXPORT BOOL InitXLFontData(DWORD kind) {
+VLM_EXPORT BOOL InitXLFontData(DWORD kind) try {
   if (!g_rowsRead && !ReadUserDeviceFontRows()) return 0;
   const WORD type = kind == 0 ? RT_DEVICE_FONT : RT_DEVICE_FONT_ALT;
   WORD firstMissing = 1;
@@ -174,7 +176,10 @@ VLM_EXPORT BOOL InitXLFontData(DWORD kind) {
   if (g_families) HeapFree(GetProcessHeap(), 0, g_families);
   g_familyCount = 0;
   g_families = static_cast<FamilyEntry*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, families * sizeof(FamilyEntry)));
-  if (!g_families) return 0;
+  if (!g_families) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
   WORD listed = 0;
   for (WORD n = 1; n <= families; ++n) {
     DWORD size = 0;
@@ -194,6 +199,8 @@ VLM_EXPORT BOOL InitXLFontData(DWORD kind) {
   }
   g_familyCount = listed;
   return 1;
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
 VLM_EXPORT WORD GetXLFontCount() { return g_families ? g_familyCount : 0; }

@@ -10,6 +10,10 @@
 // ---- last error (per thread) -----------------------------------------------
 VLMPLAT_API DWORD GetLastError();
 VLMPLAT_API void SetLastError(DWORD code);
+// The error code for the C++ exception being handled (only inside a catch
+// handler): ERROR_NOT_ENOUGH_MEMORY for memory that ran out, ERROR_INTERNAL_ERROR
+// for anything else. For code that keeps exceptions from leaving its C calls.
+VLMPLAT_API DWORD VlmErrorOfCurrentException();
 
 // ---- memory -------------------------------------------------------------------
 VLMPLAT_API HANDLE GetProcessHeap();

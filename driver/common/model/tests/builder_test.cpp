@@ -2,6 +2,7 @@
 // description files (which keep the defaults and never read out of bounds).
 #include "model/dump.h"
 #include "model_fixture.h"
+#include "testsupport/allocfault/alloc_fault.h"
 
 using modeltest::BuildFromBytes;
 using modeltest::BuildFromSource;
@@ -301,3 +302,38 @@ TEST(BrokenInput, CorruptSampleModel) {
 }
 
 }  // namespace
+
+// A list, a machine's items or the record itself that memory cannot hold
+// fails the whole build (ERROR_NOT_ENOUGH_MEMORY): a list left empty would
+// read as a model without those options, and a job would print on another
+// paper. Each allocation of the sample model's build is failed in turn.
+TEST(BrokenInput, MemoryThatRunsOutFailsTheBuild) {
+  std::vector<uint8_t> bytes = modeltest::ReadFile(VLM_TEST_DRIVER_DIR "/VLMDRVXD.VPD");
+  ASSERT_FALSE(bytes.empty());
+  vlmtest::TempDir dir;
+  modeltest::WriteFile(dir.file("VLMDRVXD.VPD"), bytes);
+  DataFile* file = DataFile_OpenW(reinterpret_cast<LPCWSTR>(vlmtest::U16(dir.file("VLMDRVXD.VPD")).c_str()));
+  ASSERT_NE(file, nullptr);
+  // Every allocation of the build in turn, whatever its size, until a build
+  // makes no more.
+  size_t failed = 0;
+  for (size_t n = 1;; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    SetLastError(0);
+    vlmtest::AllocFault_Arm(n, 1);
+    DeviceDescription* built = CreateDeviceDescription(file, ModelReader::RenderingCore);
+    const bool fired = vlmtest::AllocFault_Fired();
+    vlmtest::AllocFault_Arm(0, 16384);
+    const DWORD error = GetLastError();
+    modeltest::Record record(built);
+    if (!fired) {
+      EXPECT_NE(record, nullptr);
+      break;
+    }
+    ++failed;
+    EXPECT_EQ(record, nullptr);
+    EXPECT_EQ(error, DWORD(ERROR_NOT_ENOUGH_MEMORY));
+  }
+  EXPECT_GT(failed, 40u);
+  DataFile_Close(file);
+}

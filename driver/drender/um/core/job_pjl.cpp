@@ -44,14 +44,18 @@ BOOL JobOwner(void*, HANDLE printer, DWORD jobId, WCHAR* out, DWORD units) {
 
 // The colour-setting commands as the header walk reads them: one row per
 // {colour mode, header group}, ended by an empty row. None when the model
-// has no table or memory is short (the colour groups then write nothing).
+// has no table (the colour groups then write nothing), or when memory is
+// short (ERROR_NOT_ENOUGH_MEMORY).
 PjlColorSettingRow* FlattenColorSettings(const ColorSettingCmd* table) {
   if (table == nullptr) return nullptr;
   DWORD rows = 0;
   for (const ColorSettingCmd* c = table; c->name[0] != 0; ++c)
     for (const ColorSettingPair* p = c->pairs; p != nullptr && p->key[0] != 0; ++p) ++rows;
   auto* out = static_cast<PjlColorSettingRow*>(GlobalAlloc(GPTR, (rows + 1) * sizeof(PjlColorSettingRow)));
-  if (out == nullptr) return nullptr;
+  if (out == nullptr) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   DWORD n = 0;
   for (const ColorSettingCmd* c = table; c->name[0] != 0; ++c) {
     for (const ColorSettingPair* p = c->pairs; p != nullptr && p->key[0] != 0; ++p, ++n) {
@@ -133,6 +137,8 @@ BOOL Core_WriteJobHeader(CorePDEV* p) {
   }
   std::memset(p->pjlState, 0, 4);  // the header state word
   PjlColorSettingRow* colorRows = FlattenColorSettings(p->native.colorSettings);
+  // Without its rows the header would leave the colour groups out.
+  if (colorRows == nullptr && p->native.colorSettings != nullptr) return FALSE;
   PjlJob job;
   FillJob(p, job, colorRows);
   if (job.keys == nullptr) {
@@ -149,15 +155,24 @@ BOOL Core_WriteJobHeader(CorePDEV* p) {
   }
   PJL_WriteJobHeader(&job);
   GlobalFree(colorRows);
+  if (job.outOfMemory) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
   return TRUE;
 }
 
 void Core_WriteJobTrailer(CorePDEV* p) {
   if (p->native.pjlTemplates == nullptr) return;
   PjlColorSettingRow* colorRows = FlattenColorSettings(p->native.colorSettings);
+  if (colorRows == nullptr && p->native.colorSettings != nullptr) {
+    Core_FailDocument(p, ERROR_NOT_ENOUGH_MEMORY);
+    return;
+  }
   PjlJob job;
   FillJob(p, job, colorRows);
   PJL_WriteJobTrailer(&job);
   GlobalFree(colorRows);
+  if (job.outOfMemory) Core_FailDocument(p, ERROR_NOT_ENOUGH_MEMORY);
 }
 

@@ -16,15 +16,23 @@ const DRVFN kHooks[] = {VLMDRVXX_HOOKS(HOOK)};
 constexpr ULONG kHookCount = sizeof kHooks / sizeof kHooks[0];
 static_assert(kHookCount == VLMDRVXX_HOOK_COUNT);
 
+// Whether process attach holds a model reference. Without memory for the
+// model the library still loads (the description itself is sound); each
+// device context then builds the model as it is enabled, and DrvEnablePDEV
+// fails with ERROR_NOT_ENOUGH_MEMORY while memory stays short.
+bool g_attachReference = false;
+
 }  // namespace
 
 VLM_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
       Core_SetLibraryModule(module);
-      return Model_Load(Core_LibraryFolder());
+      g_attachReference = Model_Load(Core_LibraryFolder()) != FALSE;
+      return g_attachReference || GetLastError() == ERROR_NOT_ENOUGH_MEMORY;
     case DLL_PROCESS_DETACH:
-      Model_Free();
+      if (g_attachReference) Model_Free();
+      g_attachReference = false;
       return TRUE;
     default:
       return TRUE;

@@ -23,6 +23,7 @@
 #include "model/option_lists.h"
 #include "model/switches.h"
 #include "records/oemdev_values.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ bool ReadPrinterName(HANDLE printer, WCHAR (&name)[260], WCHAR (&driver)[260]) {
   GetPrinterW(printer, 2, nullptr, 0, &needed);
   if (needed == 0) return false;
   std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]);
+  if (!buffer) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   if (!buffer || !GetPrinterW(printer, 2, buffer.get(), needed, &needed)) return false;
   auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.get());
   if (info->pPrinterName == nullptr) return false;
@@ -68,6 +70,7 @@ HANDLE MapFontLibrary(HANDLE printer) {
   GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
   if (needed == 0) return nullptr;
   std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]);
+  if (!buffer) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   if (!buffer || !GetPrinterDriverW(printer, nullptr, 2, buffer.get(), needed, &needed)) return nullptr;
   auto* info = reinterpret_cast<DRIVER_INFO_2W*>(buffer.get());
   if (info->pDriverPath == nullptr) return nullptr;
@@ -172,13 +175,20 @@ static BOOL Core_CheckDevmode(const DEVMODEW* dm) {
   return OemDevChecksumValid(o) ? TRUE : FALSE;
 }
 
+// FALSE (ERROR_NOT_ENOUGH_MEMORY) only when memory runs out: the defaults of
+// the printer-interface library are another printer's settings than the
+// printer's own.
 static BOOL Core_ResetSelfDevmode(FullDMode* dm, HANDLE printer, LPCWSTR printerName) {
   // The printer's own default DEVMODE, then its printer-wide block.
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);
   if (needed != 0) {
     std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]);
-    if (buffer && GetPrinterW(printer, 2, buffer.get(), needed, &needed)) {
+    if (!buffer) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return FALSE;
+    }
+    if (GetPrinterW(printer, 2, buffer.get(), needed, &needed)) {
       const DEVMODEW* def = reinterpret_cast<PRINTER_INFO_2W*>(buffer.get())->pDevMode;
       if (def != nullptr) {
         DWORD n = static_cast<DWORD>(def->dmSize) + def->dmDriverExtra;
@@ -193,10 +203,18 @@ static BOOL Core_ResetSelfDevmode(FullDMode* dm, HANDLE printer, LPCWSTR printer
   // The printer-interface library builds the defaults.
   WCHAR path[MAX_PATH + 16];
   if (VlmFormatW(path, MAX_PATH, u"%sVLMDRVXC.DLL", Core_LibraryFolder()) >= 0) {
-    if (HMODULE lib = LoadLibraryW(path)) {
-      if (auto reset = BindExport(lib, vlmdrvxc::k_UdcResetSelfDMode))
-        reset(dm, printer, printerName);
+    HMODULE lib = LoadLibraryW(path);
+    bool shortOfMemory = lib == nullptr && GetLastError() == ERROR_NOT_ENOUGH_MEMORY;
+    if (lib != nullptr) {
+      if (auto reset = BindExport(lib, vlmdrvxc::k_UdcResetSelfDMode)) {
+        SetLastError(ERROR_SUCCESS);
+        shortOfMemory = !reset(dm, printer, printerName) && GetLastError() == ERROR_NOT_ENOUGH_MEMORY;
+      }
       FreeLibrary(lib);
+    }
+    if (shortOfMemory) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return FALSE;
     }
   }
   dm->signature = kDModeSignature;
@@ -363,7 +381,10 @@ static void Core_MergePublicFields(FullDMode* dm, const DEVMODEW* f, HANDLE prin
 
 static BOOL Core_LoadDevmode(FullDMode* target, const DEVMODEW* app, HANDLE printer, LPCWSTR printerName) {
   std::unique_ptr<FullDMode> work(new (std::nothrow) FullDMode{});
-  if (!work) return FALSE;
+  if (!work) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
   if (!Core_ResetSelfDevmode(work.get(), printer, printerName)) return FALSE;
   if (app != nullptr && Core_CheckDevmode(app)) {
     const FullDMode* a = reinterpret_cast<const FullDMode*>(app);
@@ -496,43 +517,44 @@ static void Core_FillDevInfo(void* out, ULONG size, const CorePDEV* p) {
 
 // ---- the hooks -------------------------------------------------------------------------------------------
 
-VLM_EXPORT DHPDEV DrvEnablePDEV(DEVMODEW* app, LPWSTR logicalAddress, ULONG patternCount, HSURF* patterns,
-                                ULONG gdiInfoSize, ULONG* gdiInfo, ULONG devInfoSize, DEVINFO* devInfo, HDEV,
-                                LPWSTR, HANDLE printer) {
-  if (!Model_Load(Core_LibraryFolder())) return nullptr;
+namespace {
+
+// Steps 2 to 8 of DrvEnablePDEV, under the model reference the caller holds;
+// null when they fail, with what they took given back.
+CorePDEV* EnableRecord(DEVMODEW* app, LPWSTR logicalAddress, ULONG patternCount, HSURF* patterns,
+                       ULONG gdiInfoSize, ULONG* gdiInfo, ULONG devInfoSize, DEVINFO* devInfo, HANDLE printer) {
   WCHAR printerName[260] = {}, driverName[260] = {};
-  if (!ReadPrinterName(printer, printerName, driverName)) {
-    Model_Free();
-    return nullptr;
-  }
+  if (!ReadPrinterName(printer, printerName, driverName)) return nullptr;
   auto* p = static_cast<CorePDEV*>(GlobalAlloc(GPTR, sizeof(CorePDEV)));
   if (p == nullptr) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    Model_Free();
     return nullptr;
   }
-  p->native.desc = Model_Description();
-  p->native.deviceOptions = Model_DeviceOptions();
-  if (!Core_LoadDevmode(&p->job, app, printer, printerName)) {
-    GlobalFree(p);
-    Model_Free();
-    return nullptr;
-  }
-  p->tag = kCorePDEVTag;
-  p->guard = kCorePDEVTag;
-  p->size = kCorePDEVSize;
-  p->native.fullDMode = &p->job;
-  p->native.self = p;
-  Esc_InitRecord(p);
-  CopyJobFacts(p);
-  bool ok = Core_InitPDEV(p, printer, printerName, logicalAddress) != 0;
-  ok = ok && Job_ApplySettings(p, &p->job, kSettingsEnable);
-  ok = ok && Font_SetupDeviceFonts(p, &p->job, 1);
-  ok = ok && Job_CreateContext(p, &kJobCalls);
-  if (!ok) {
+  try {
+    p->native.desc = Model_Description();
+    p->native.deviceOptions = Model_DeviceOptions();
+    if (!Core_LoadDevmode(&p->job, app, printer, printerName)) {
+      GlobalFree(p);
+      return nullptr;
+    }
+    p->tag = kCorePDEVTag;
+    p->guard = kCorePDEVTag;
+    p->size = kCorePDEVSize;
+    p->native.fullDMode = &p->job;
+    p->native.self = p;
+    Esc_InitRecord(p);
+    CopyJobFacts(p);
+    bool ok = Core_InitPDEV(p, printer, printerName, logicalAddress) != 0;
+    ok = ok && Job_ApplySettings(p, &p->job, kSettingsEnable);
+    ok = ok && Font_SetupDeviceFonts(p, &p->job, 1);
+    ok = ok && Job_CreateContext(p, &kJobCalls);
+    if (!ok) {
+      AbandonRecord(p);
+      return nullptr;
+    }
+  } catch (...) {
     AbandonRecord(p);
-    Model_Free();
-    return nullptr;
+    throw;
   }
   Font_InitDeviceFontInfo(p);
   if (p->fontMemory < 1024) p->fontMemory = 1024;
@@ -549,6 +571,22 @@ VLM_EXPORT DHPDEV DrvEnablePDEV(DEVMODEW* app, LPWSTR logicalAddress, ULONG patt
   Core_FillDevInfo(devInfo, devInfoSize, p);
   if (patterns != nullptr)
     for (ULONG i = 0; i < patternCount; ++i) patterns[i] = nullptr;
+  return p;
+}
+
+}  // namespace
+
+VLM_EXPORT DHPDEV DrvEnablePDEV(DEVMODEW* app, LPWSTR logicalAddress, ULONG patternCount, HSURF* patterns,
+                                ULONG gdiInfoSize, ULONG* gdiInfo, ULONG devInfoSize, DEVINFO* devInfo, HDEV,
+                                LPWSTR, HANDLE printer) {
+  if (!Model_Load(Core_LibraryFolder())) return nullptr;
+  CorePDEV* p = nullptr;
+  try {
+    p = EnableRecord(app, logicalAddress, patternCount, patterns, gdiInfoSize, gdiInfo, devInfoSize, devInfo, printer);
+  } catch (...) {
+    ExportFailure();
+  }
+  if (p == nullptr) Model_Free();
   return reinterpret_cast<DHPDEV>(p);
 }
 
@@ -561,7 +599,7 @@ VLM_EXPORT void DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev) {
   p->hDev = CoreHandleValue(hdev);
 }
 
-VLM_EXPORT BOOL DrvResetPDEV(DHPDEV oldDev, DHPDEV newDev) {
+VLM_EXPORT BOOL DrvResetPDEV(DHPDEV oldDev, DHPDEV newDev) try {
   auto* o = reinterpret_cast<CorePDEV*>(oldDev);
   auto* n = reinterpret_cast<CorePDEV*>(newDev);
   if (!Core_IsValidPDEV(o) || !Core_IsValidPDEV(n)) {
@@ -586,9 +624,11 @@ VLM_EXPORT BOOL DrvResetPDEV(DHPDEV oldDev, DHPDEV newDev) {
   // The job's output method stays the one its settings carried at the start
   // of the document (Job_OnResetPDEV keeps it): the header may still be ahead.
   return TRUE;
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
-VLM_EXPORT void DrvDisablePDEV(DHPDEV dhpdev) {
+VLM_EXPORT void DrvDisablePDEV(DHPDEV dhpdev) try {
   auto* p = reinterpret_cast<CorePDEV*>(dhpdev);
   if (!Core_IsValidPDEV(p)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -609,4 +649,6 @@ VLM_EXPORT void DrvDisablePDEV(DHPDEV dhpdev) {
   p->native.self = nullptr;
   GlobalFree(self);
   Model_Free();
+} catch (...) {
+  ExportFailure();
 }

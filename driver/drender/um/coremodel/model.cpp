@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <strings.h>
 
 #include "datafile/datafile.h"
@@ -50,30 +51,74 @@ void FreeLocked(ModelRecord& r) {
 }
 
 // The default input paper: the UI procedure library names its keyword (it
-// knows the country rules); without it the paper list's default stands.
-DefaultInPaper LoadDefaultPaper(LPCWSTR folder, DataFile* file, const DeviceDescription* desc) {
+// knows the country rules); without it the paper list's default stands. False
+// when the library is there but runs out of memory, starting or answering:
+// the list's default would be another paper than the job's.
+bool LoadDefaultPaper(LPCWSTR folder, DataFile* file, const DeviceDescription* desc, DefaultInPaper* out) {
   char key[32] = {};
   WCHAR path[MAX_PATH + 16];
   if (VlmFormatW(path, MAX_PATH, u"%sVLMDRVXU.DLL", folder) >= 0) {
-    if (HMODULE lib = LoadLibraryW(path)) {
+    HMODULE lib = LoadLibraryW(path);
+    if (lib == nullptr && (GetLastError() == ERROR_DLL_INIT_FAILED || GetLastError() == ERROR_NOT_ENOUGH_MEMORY)) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return false;
+    }
+    if (lib != nullptr) {
+      bool answered = true;
       if (auto proc = BindExport(lib, vlmdrvxu::kPrc_GetDefaultInPaperKey)) {
-        if (proc(key, sizeof key, file) == 0) key[0] = 0;
+        SetLastError(ERROR_SUCCESS);
+        if (proc(key, sizeof key, file) == 0) {
+          key[0] = 0;
+          answered = GetLastError() != ERROR_NOT_ENOUGH_MEMORY;
+        }
         key[sizeof key - 1] = 0;
       }
       FreeLibrary(lib);
+      if (!answered) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+      }
     }
   }
-  DefaultInPaper out{};
+  *out = DefaultInPaper{};
   LONG id = 0;
   VpdPaperRecordBytes bytes{};
-  if (!GetPaperSizeRecord(file, desc, key, &id, &bytes)) return out;
+  if (!GetPaperSizeRecord(file, desc, key, &id, &bytes)) return true;
   const PaperRow* row = reinterpret_cast<const PaperRow*>(FindOptionById(desc->PaperSizeList, id));
-  if (row == nullptr) return out;
-  out.id = id;
-  out.width = row->width;
-  out.length = row->length;
-  for (int i = 0; i < 4; ++i) out.margins[i] = row->margins[i];
-  return out;
+  if (row == nullptr) return true;
+  out->id = id;
+  out->width = row->width;
+  out->length = row->length;
+  for (int i = 0; i < 4; ++i) out->margins[i] = row->margins[i];
+  return true;
+}
+
+// Builds the record from the open description file; false when the file is
+// not a sound description, or with ERROR_NOT_ENOUGH_MEMORY when memory ran
+// out (what was built is left for the caller to free).
+bool BuildLocked(ModelRecord& r, LPCWSTR folder, DataFile* file) {
+  // A cut or foreign file would read as another model and print a different
+  // job; the library refuses to start instead (its host reads the reason
+  // from the same check).
+  const DataFileFault fault = DataFile_CheckDescription(file).fault;
+  if (fault == DATAFILE_NO_MEMORY) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  if (fault != DATAFILE_SOUND) return false;
+  r.desc = CreateDeviceDescription(file, ModelReader::RenderingCore);
+  if (r.desc == nullptr) return false;
+  if (!LoadDefaultPaper(folder, file, r.desc, &r.defaultPaper)) return false;
+  DevOption scratch{};
+  SetLastError(ERROR_SUCCESS);
+  r.options = LoadDeviceOptionTable(file, r.desc, &scratch);
+  if (r.options == nullptr) return false;
+  UdcLoadRegistryKeySetting(file);
+  const PjlUiEncryption ui = PJL_ReadUiEncryption(file);
+  r.uiEncryption = ModelUiEncryption{ui.mode, ui.encKeyId, ui.modelId};
+  Model_DefaultCopyProtectTexts(r.copyProtectTexts);
+  if (r.desc->CopyProtect == oemval::kCopyProtectDriver) {
+    Model_ApplyCopyProtectSection(file, r.copyProtectTexts);
+    Model_ReadWatermarkFace(file, r.watermarkFace, 32);
+  }
+  return true;
 }
 
 }  // namespace
@@ -90,35 +135,19 @@ BOOL Model_Load(LPCWSTR folder) {
   if (VlmFormatW(path, MAX_PATH, u"%sVLMDRVXD.VPD", folder) < 0) return FALSE;
   DataFile* file = DataFile_OpenW(path);
   if (file == nullptr) return FALSE;
-  // A cut or foreign file would read as another model and print a different
-  // job; the library refuses to start instead (its host reads the reason
-  // from the same check).
-  if (DataFile_CheckDescription(file).fault != DATAFILE_SOUND) {
-    DataFile_Close(file);
-    return FALSE;
+  bool built = false;
+  try {
+    built = BuildLocked(r, folder, file);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   }
-  r.desc = CreateDeviceDescription(file, ModelReader::RenderingCore);
-  if (r.desc == nullptr) {
-    DataFile_Close(file);
-    return FALSE;
-  }
-  r.defaultPaper = LoadDefaultPaper(folder, file, r.desc);
-  DevOption scratch{};
-  r.options = LoadDeviceOptionTable(file, r.desc, &scratch);
-  if (r.options == nullptr) {
-    FreeLocked(r);
-    DataFile_Close(file);
-    return FALSE;
-  }
-  UdcLoadRegistryKeySetting(file);
-  const PjlUiEncryption ui = PJL_ReadUiEncryption(file);
-  r.uiEncryption = ModelUiEncryption{ui.mode, ui.encKeyId, ui.modelId};
-  Model_DefaultCopyProtectTexts(r.copyProtectTexts);
-  if (r.desc->CopyProtect == oemval::kCopyProtectDriver) {
-    Model_ApplyCopyProtectSection(file, r.copyProtectTexts);
-    Model_ReadWatermarkFace(file, r.watermarkFace, 32);
-  }
+  const DWORD error = GetLastError();
   DataFile_Close(file);
+  if (!built) {
+    FreeLocked(r);
+    SetLastError(error);
+    return FALSE;
+  }
   r.refs = 1;
   return TRUE;
 }

@@ -14,7 +14,9 @@ struct DataFile;
 
 // ---- the model record -----------------------------------------------------------------------
 // Takes a reference; the first one builds the record from VLMDRVXD.VPD in
-// `folder` (the library's own folder, with a trailing separator). 1 / 0.
+// `folder` (the library's own folder, with a trailing separator). 1 / 0;
+// the last error is ERROR_NOT_ENOUGH_MEMORY when memory ran out (the
+// description may be sound), else the file is missing or not sound.
 // Guarded by a lock: device contexts of several threads enable and disable
 // at the same time.
 BOOL Model_Load(LPCWSTR folder);

@@ -17,6 +17,7 @@
 #include "hooks/hooks.h"
 #include "hooks/images.h"
 #include "records/oemdev_values.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -487,7 +488,7 @@ BOOL Gfx_StretchMirrored(CorePDEV* p, CLIPOBJ* clip, SURFOBJ* src, RECTL source,
 // ---- the hooks ----------------------------------------------------------------------------------------
 
 VLM_EXPORT BOOL DrvBitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlo, RECTL* rc,
-                          POINTL* ps, POINTL* pm, BRUSHOBJ* bo, POINTL* pb, ROP4 rop) {
+                          POINTL* ps, POINTL* pm, BRUSHOBJ* bo, POINTL* pb, ROP4 rop) try {
   CorePDEV* p = HookRecord(trg);
   if (!Core_IsValidPDEV(p)) return EngBitBlt(trg, src, mask, clip, xlo, rc, ps, pm, bo, pb, rop);
   if (Hook_OutputFailed(p)) return FALSE;
@@ -504,10 +505,12 @@ VLM_EXPORT BOOL DrvBitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* cl
   }
   if (!(p->gfxCaps & kCapBitBlt)) return FALSE;
   return Gfx_BitBlt(p, src, clip, xlo, rc, ps, bo, pb, rop);
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
 VLM_EXPORT BOOL DrvStretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlo,
-                              COLORADJUSTMENT* ca, POINTL* ht, RECTL* rd, RECTL* rs, POINTL* pm, ULONG mode) {
+                              COLORADJUSTMENT* ca, POINTL* ht, RECTL* rd, RECTL* rs, POINTL* pm, ULONG mode) try {
   CorePDEV* p = HookRecord(dst);
   if (!Core_IsValidPDEV(p)) return EngStretchBlt(dst, src, mask, clip, xlo, ca, ht, rd, rs, pm, mode);
   if (Hook_OutputFailed(p)) return FALSE;
@@ -520,9 +523,11 @@ VLM_EXPORT BOOL DrvStretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ
   Normalise(&source);
   const DWORD flags = Normalise(&target);
   return Gfx_StretchMirrored(p, clip, src, source, target, flags, xlo, ca, ht, nullptr, 0xCCCC);
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
-VLM_EXPORT BOOL DrvCopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlo, RECTL* rd, POINTL* ps) {
+VLM_EXPORT BOOL DrvCopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlo, RECTL* rd, POINTL* ps) try {
   if (src && src->iType != STYPE_BITMAP) {
     // A read-back of the page: the page holds nothing the core could give back.
     const ULONG white = xlo ? XLATEOBJ_iXlate(xlo, 0xFFFFFF) : 0xFFFFFF;
@@ -543,11 +548,13 @@ VLM_EXPORT BOOL DrvCopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ*
     return EngStretchBlt(dst, src, nullptr, clip, xlo, &p->colorAdjustment, &origin, rd, &source, nullptr, HALFTONE);
   }
   return p->captureMode == 2 ? TRUE : EngCopyBits(dst, src, clip, xlo, rd, ps);
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
 VLM_EXPORT BOOL DrvStretchBltROP(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlo,
                                  COLORADJUSTMENT* ca, POINTL* ht, RECTL* rd, RECTL* rs, POINTL* pm, ULONG mode,
-                                 BRUSHOBJ* bo, ROP4 rop) {
+                                 BRUSHOBJ* bo, ROP4 rop) try {
   CorePDEV* p = HookRecord(dst);
   if (!Core_IsValidPDEV(p)) return EngStretchBltROP(dst, src, mask, clip, xlo, ca, ht, rd, rs, pm, mode, bo, rop);
   if (Hook_OutputFailed(p)) return FALSE;
@@ -589,6 +596,8 @@ VLM_EXPORT BOOL DrvStretchBltROP(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIP
   // A one-row source looks the same either way up.
   const DWORD flags = Normalise(&target, source.bottom - source.top > 1);
   return Gfx_StretchMirrored(p, clip, src, source, target, flags, xlo, ca, ht, bo, rop);
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
 namespace {
@@ -651,9 +660,11 @@ BOOL SendGradientBands(CorePDEV* p, const GradientCall& call, TempBitmap* bmp, C
   TempBitmap grey;
   if (c.grey && !grey.Create(p, w, band, BMF_8BPP)) return FALSE;
   SURFOBJ* rows = c.grey ? grey.so : bmp->so;
-  if (c.grey && !ConvertForGreyJob(c, bmp->so, w, std::min(band, h), POINTL{0, 0}, nullptr, grey.so)) return TRUE;
+  if (c.grey && !ConvertForGreyJob(c, bmp->so, w, std::min(band, h), POINTL{0, 0}, nullptr, grey.so)) return FALSE;
   RowImage* image = Gfx_BeginRowImage(&c, clipRect, rows->iBitmapFormat, w, h, &dest, nullptr, FALSE, TRUE);
   if (!image) return FALSE;
+  // A band that cannot be drawn ends the image short: it is padded to its
+  // height, so that the stream stays whole, and the call fails.
   for (LONG top = 0; top < h; top += band) {
     const LONG n = std::min(band, h - top);
     if (top > 0) {
@@ -662,14 +673,16 @@ BOOL SendGradientBands(CorePDEV* p, const GradientCall& call, TempBitmap* bmp, C
     }
     Gfx_AddImageRows(image, rows, n);
   }
+  const DWORD error = GetLastError();
   const BOOL ok = Gfx_EndRowImage(image);
+  if (!ok) SetLastError(error ? error : ERROR_NOT_ENOUGH_MEMORY);
   return grey.Delete() && ok;
 }
 
 }  // namespace
 
 VLM_EXPORT BOOL DrvGradientFill(SURFOBJ* so, CLIPOBJ* clip, XLATEOBJ* xlo, TRIVERTEX* v, ULONG nv, PVOID mesh,
-                                ULONG nm, RECTL* ext, POINTL* org, ULONG mode) {
+                                ULONG nm, RECTL* ext, POINTL* org, ULONG mode) try {
   CorePDEV* p = HookRecord(so);
   if (!Core_IsValidPDEV(p)) return EngGradientFill(so, clip, xlo, v, nv, mesh, nm, ext, org, mode);
   if (Hook_OutputFailed(p)) return FALSE;
@@ -688,17 +701,20 @@ VLM_EXPORT BOOL DrvGradientFill(SURFOBJ* so, CLIPOBJ* clip, XLATEOBJ* xlo, TRIVE
   if (!bmp.Create(p, w, banded ? kGradientBandRows : h, BMF_32BPP)) return FALSE;
   // The first band (or the whole fill) before anything is written: a fill
   // the engine refuses writes nothing.
-  const BOOL filled = RenderGradientRows(call, bmp.so, 0, banded ? kGradientBandRows : h);
-  if (filled) {
-    const BOOL meshClip = v && nv && mesh && nm;
-    if (meshClip) SetMeshClip(p, v, nv, mesh, nm, mode, page);
-    CLIPOBJ* imageClip = meshClip ? nullptr : clip;
-    if (banded) SendGradientBands(p, call, &bmp, imageClip, meshClip);
-    else
-      Gfx_StretchImage(p, imageClip, bmp.so, w, h, POINTL{0, 0}, &bounds, nullptr, nullptr, nullptr, nullptr, 0xCCCC,
-                       meshClip, TRUE);
-    if (meshClip) Gfx_ForgetClipId(p);
-  }
+  if (!RenderGradientRows(call, bmp.so, 0, banded ? kGradientBandRows : h)) return FALSE;
+  const BOOL meshClip = v && nv && mesh && nm;
+  if (meshClip) SetMeshClip(p, v, nv, mesh, nm, mode, page);
+  CLIPOBJ* imageClip = meshClip ? nullptr : clip;
+  // A gradient that cannot be sent (no memory for a band) fails the call:
+  // the page would print without it.
+  const BOOL sent = banded ? SendGradientBands(p, call, &bmp, imageClip, meshClip)
+                           : Gfx_StretchImage(p, imageClip, bmp.so, w, h, POINTL{0, 0}, &bounds, nullptr, nullptr,
+                                              nullptr, nullptr, 0xCCCC, meshClip, TRUE);
+  const DWORD error = GetLastError();
+  if (meshClip) Gfx_ForgetClipId(p);
   bmp.Delete();
-  return filled;
+  if (!sent) SetLastError(error);
+  return sent;
+} catch (...) {
+  return ExportFailure(FALSE);
 }

@@ -8,6 +8,7 @@
 #include "intake/intake.h"
 #include "jobctl/jobctl.h"
 #include "text/device_fonts.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ BOOL Outcome(const CorePDEV* p) { return Hook_OutputFailed(p) ? FALSE : TRUE; }
 
 }  // namespace
 
-VLM_EXPORT BOOL DrvStartDoc(SURFOBJ* so, LPWSTR docName, DWORD jobId) {
+VLM_EXPORT BOOL DrvStartDoc(SURFOBJ* so, LPWSTR docName, DWORD jobId) try {
   CorePDEV* p = Validated(so);
   if (p == nullptr) return FALSE;
   std::memset(p->documentName, 0, sizeof p->documentName);
@@ -50,9 +51,11 @@ VLM_EXPORT BOOL DrvStartDoc(SURFOBJ* so, LPWSTR docName, DWORD jobId) {
   p->jobId = jobId;
   if (jobId != 0) p->lastJobId = jobId;
   return Outcome(p);
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
-VLM_EXPORT BOOL DrvStartPage(SURFOBJ* so) {
+VLM_EXPORT BOOL DrvStartPage(SURFOBJ* so) try {
   CorePDEV* p = Validated(so);
   if (p == nullptr) return FALSE;
   ++p->jobPageCounter;
@@ -62,9 +65,11 @@ VLM_EXPORT BOOL DrvStartPage(SURFOBJ* so) {
   Font_SetupDeviceFonts(p, &p->job, 4);
   if (p->banding) return Outcome(p);
   return StartJobAndPage(p) && Outcome(p);
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
-VLM_EXPORT BOOL DrvSendPage(SURFOBJ* so) {
+VLM_EXPORT BOOL DrvSendPage(SURFOBJ* so) try {
   CorePDEV* p = Validated(so);
   if (p == nullptr) return FALSE;
   if (!p->banding) {
@@ -72,11 +77,13 @@ VLM_EXPORT BOOL DrvSendPage(SURFOBJ* so) {
     Out_FlushToSpooler(&p->native.out);
   }
   StoredPage* last = Job_LastStoredPage(p);
-  Page_MeasureInkRatio(p, last != nullptr ? &last->settings : nullptr);
+  if (!Page_MeasureInkRatio(p, last != nullptr ? &last->settings : nullptr)) return FALSE;
   return Outcome(p);
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
-VLM_EXPORT BOOL DrvStartBanding(SURFOBJ* so, POINTL* origin) {
+VLM_EXPORT BOOL DrvStartBanding(SURFOBJ* so, POINTL* origin) try {
   CorePDEV* p = Validated(so);
   if (p == nullptr) return FALSE;
   p->currentBand = 0;
@@ -84,9 +91,11 @@ VLM_EXPORT BOOL DrvStartBanding(SURFOBJ* so, POINTL* origin) {
   p->bandOriginY = static_cast<LONG>(p->bands[0].top);
   if (origin != nullptr) *origin = POINTL{p->bandOriginX, p->bandOriginY};
   return Outcome(p);
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
-VLM_EXPORT BOOL DrvNextBand(SURFOBJ* so, POINTL* origin) {
+VLM_EXPORT BOOL DrvNextBand(SURFOBJ* so, POINTL* origin) try {
   CorePDEV* p = Validated(so);
   if (p == nullptr) return FALSE;
   if (p->currentBand == 0 && !(p->jobState & kJobPageOpen) && !StartJobAndPage(p)) return FALSE;
@@ -103,9 +112,11 @@ VLM_EXPORT BOOL DrvNextBand(SURFOBJ* so, POINTL* origin) {
   }
   if (origin != nullptr) *origin = POINTL{p->bandOriginX, p->bandOriginY};
   return Outcome(p);
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
-VLM_EXPORT BOOL DrvEndDoc(SURFOBJ* so, FLONG flags) {
+VLM_EXPORT BOOL DrvEndDoc(SURFOBJ* so, FLONG flags) try {
   CorePDEV* p = HookRecord(so);
   if ((flags & ED_ABORTDOC) && Core_IsValidPDEV(p)) p->jobState |= kJobWriteFailed;
   p = Validated(so);
@@ -128,4 +139,6 @@ VLM_EXPORT BOOL DrvEndDoc(SURFOBJ* so, FLONG flags) {
     return FALSE;
   }
   return ended;
+} catch (...) {
+  return ExportFailure(FALSE);
 }

@@ -37,6 +37,7 @@
 #include "records/oemdev.h"
 #include "records/oemdev_values.h"
 #include "records/user_auth.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -185,7 +186,11 @@ ULONG KeepInterSheetList(const EscapeCall& c) {
   GlobalFree(c.p->native.interSheetList);
   c.p->native.interSheetList = nullptr;
   auto* copy = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, static_cast<SIZE_T>(need)));
-  if (!copy) return 0;
+  if (!copy) {
+    // The job's header would go out without the list.
+    Core_FailDocument(c.p, ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
   std::memcpy(copy, c.in, static_cast<size_t>(need));
   // The receiver's word at 38 names where the first entry lies; an address
   // does not fit, so it holds the entry's offset in the kept copy.
@@ -346,7 +351,11 @@ constexpr DWORD kNoticeSize = kNoticeEntries * kNoticeEntry;
 
 ULONG KeepNotice(const EscapeCall& c) {
   auto* copy = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, kNoticeSize));
-  if (!copy) return 0;
+  if (!copy) {
+    // The notice's changes to the job would be left out.
+    Core_FailDocument(c.p, ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
   std::memcpy(copy, c.in, kNoticeSize);
   GlobalFree(c.p->native.jobNotice);
   c.p->native.jobNotice = copy;
@@ -648,7 +657,7 @@ void Esc_FreeRecord(CorePDEV* p) {
   std::memset(p->native.escapeSecret, 0, sizeof p->native.escapeSecret);
 }
 
-VLM_EXPORT ULONG DrvEscape(SURFOBJ* so, ULONG code, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut) {
+VLM_EXPORT ULONG DrvEscape(SURFOBJ* so, ULONG code, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut) try {
   const auto* in = static_cast<const BYTE*>(pvIn);
   auto* out = static_cast<BYTE*>(pvOut);
   CorePDEV* p = HookRecord(so);
@@ -661,4 +670,6 @@ VLM_EXPORT ULONG DrvEscape(SURFOBJ* so, ULONG code, ULONG cjIn, PVOID pvIn, ULON
 
   const EscapeRule* rule = FindRule(code);
   return rule ? Run(p, *rule, false, cjIn, in, cjOut, out) : 0;
+} catch (...) {
+  return ExportFailure(ULONG{0});
 }

@@ -3,6 +3,7 @@
 #include "coremodel/model.h"
 #include "hooks/hooks.h"
 #include "text/device_fonts.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -20,16 +21,18 @@ VLM_EXPORT void DrvDisableDriver() {}
 VLM_EXPORT ULONG DrvGetGlyphMode(DHPDEV, FONTOBJ*) { return FO_GLYPHBITS; }
 
 VLM_EXPORT BOOL DrvTextOut(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
-                           BRUSHOBJ* fore, BRUSHOBJ* back, POINTL* origin, MIX mix) {
+                           BRUSHOBJ* fore, BRUSHOBJ* back, POINTL* origin, MIX mix) try {
   CorePDEV* p = HookRecord(so);
   if (!Core_IsValidPDEV(p)) return EngTextOut(so, str, font, clip, extra, opaque, fore, back, origin, mix);
   if (Hook_OutputFailed(p)) return FALSE;
   p->pageHasMarks = 1;
   if (p->suppress) return TRUE;
   return Text_Output(so, str, font, clip, extra, opaque, fore, back, origin, mix);
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
-VLM_EXPORT IFIMETRICS* DrvQueryFont(DHPDEV dhpdev, ULONG_PTR file, ULONG face, ULONG_PTR* id) {
+VLM_EXPORT IFIMETRICS* DrvQueryFont(DHPDEV dhpdev, ULONG_PTR file, ULONG face, ULONG_PTR* id) try {
   if (id != nullptr) *id = 0;
   auto* p = reinterpret_cast<CorePDEV*>(dhpdev);
   if (!Core_IsValidPDEV(p)) {
@@ -37,9 +40,11 @@ VLM_EXPORT IFIMETRICS* DrvQueryFont(DHPDEV dhpdev, ULONG_PTR file, ULONG face, U
     return nullptr;
   }
   return Font_QueryFont(p, file, face, id);
+} catch (...) {
+  return ExportFailure(static_cast<IFIMETRICS*>(nullptr));
 }
 
-VLM_EXPORT PVOID DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR file, ULONG face, ULONG mode, ULONG_PTR* id) {
+VLM_EXPORT PVOID DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR file, ULONG face, ULONG mode, ULONG_PTR* id) try {
   if (id != nullptr) *id = 0;
   auto* p = reinterpret_cast<CorePDEV*>(dhpdev);
   if (!Core_IsValidPDEV(p)) {
@@ -47,15 +52,19 @@ VLM_EXPORT PVOID DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR file, ULONG face, ULO
     return nullptr;
   }
   return Font_QueryFontTree(p, file, face, mode, id);
+} catch (...) {
+  return ExportFailure(PVOID{});
 }
 
 VLM_EXPORT LONG DrvQueryFontData(DHPDEV dhpdev, FONTOBJ* font, ULONG mode, HGLYPH glyph, GLYPHDATA* data, PVOID out,
-                                 ULONG size) {
+                                 ULONG size) try {
   if (!Core_IsValidPDEV(reinterpret_cast<CorePDEV*>(dhpdev))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return static_cast<LONG>(GDI_ERROR);
   }
   return Font_QueryFontData(dhpdev, font, mode, glyph, data, out, size);
+} catch (...) {
+  return ExportFailure(static_cast<LONG>(GDI_ERROR));
 }
 
 VLM_EXPORT LONG DrvQueryTrueTypeOutline(DHPDEV dhpdev, FONTOBJ*, HGLYPH, BOOL, GLYPHDATA*, ULONG, TTPOLYGONHEADER*) {

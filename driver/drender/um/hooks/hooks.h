@@ -28,7 +28,8 @@ void Page_AddPaintedRect(CorePDEV* p, const RECTL* rect, const RECTL* clip);
 void Page_FreePaintedRects(CorePDEV* p);
 // Measures the listed area into `lastPage` (the last recorded page's
 // settings) and empties the list; without a recorded page, or while the list
-// is not kept, nothing happens (FALSE) and the list stays.
+// is not kept, nothing happens and the list stays. FALSE, with
+// ERROR_NOT_ENOUGH_MEMORY, when memory ran out for the measurement.
 BOOL Page_MeasureInkRatio(CorePDEV* p, PageSettings* lastPage);
 
 // ---- text --------------------------------------------------------------------------------------

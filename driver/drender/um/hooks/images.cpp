@@ -1,6 +1,7 @@
 // Images and brushes: see images.h.
 #include "hooks/images.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -20,11 +21,16 @@ namespace {
 constexpr DWORD kBlockBytes = 65532;
 
 // Work memory of one image; every buffer is taken before anything is written.
+// Zeroed memory of the image path; none, with ERROR_NOT_ENOUGH_MEMORY, when
+// it cannot be had.
 BYTE* Take(DrawImageContext* c, DWORD64 size) {
-  if (c->allocBudget == 0) return nullptr;
-  if (c->allocBudget > 0) --c->allocBudget;
-  if (size == 0 || size > 0x7FFFFFFFull) return nullptr;
-  return static_cast<BYTE*>(std::calloc(1, static_cast<size_t>(size)));
+  BYTE* p = nullptr;
+  if (c->allocBudget != 0) {
+    if (c->allocBudget > 0) --c->allocBudget;
+    if (size != 0 && size <= 0x7FFFFFFFull) p = static_cast<BYTE*>(std::calloc(1, static_cast<size_t>(size)));
+  }
+  if (p == nullptr) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return p;
 }
 
 BYTE* Row(SURFOBJ* so, LONG y) { return static_cast<BYTE*>(so->pvScan0) + LONG_PTR(y) * so->lDelta; }
@@ -466,6 +472,7 @@ RowImage* Gfx_BeginRowImage(DrawImageContext* c, const RECTL* clip, ULONG format
   const ImageForm form = FormOf(c, bits, width, height, FALSE, xlo, sourceFlag);
   if (form.tryJpeg) return nullptr;
   RowImage* m = new (std::nothrow) RowImage;
+  if (!m) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   if (m && !BeginRows(m, c, clip, bits, 0, width, height, dest, xlo, flag32, form.rowMode)) {
     delete m;
     return nullptr;
@@ -570,16 +577,17 @@ BOOL ConvertTo8(SURFOBJ* so, LONG width, LONG height, POINTL origin, XLATEOBJ* x
   if (width > target->sizlBitmap.cx) width = target->sizlBitmap.cx;
   if (height > target->sizlBitmap.cy) height = target->sizlBitmap.cy;
   // Direct-colour rows are read as the colour image path reads them, through
-  // the translation, so a grey job prints each colour at its own grey.
-  BYTE* rgb = bits > 8 ? static_cast<BYTE*>(std::malloc(DWORD64(width) * 3)) : nullptr;
-  if (bits > 8 && !rgb) return FALSE;
+  // the translation, so a grey job prints each colour at its own grey; a
+  // piece of a row at a time, so that the conversion needs no memory of its own.
+  constexpr DWORD kPiece = 1024;
+  BYTE rgb[kPiece * 3];
   const DWORD flags = Gfx_ClassifyTranslation(xlo, bits, FALSE);
   const bool direct = (bits == 24 || bits == 32) &&
                       ((flags & GFX_XL_SWAP) != 0 || (flags & GFX_XL_TRANSLATE) == 0 || IsIdentity(xlo));
   const DWORD step = bits / 8, red = (flags & GFX_XL_SWAP) != 0 ? 2 : 0;
   // A palette image has at most 256 colours: each index's level once.
   BYTE indexLevel[256];
-  if (!rgb) {
+  if (bits <= 8) {
     for (DWORD i = 0; i < (1u << bits); ++i) {
       const DWORD colour = XLATEOBJ_iXlate(xlo, i) & 0xFFFFFF;
       indexLevel[i] = Gfx_GreyLevel(RedOf(colour), GreenOf(colour), BlueOf(colour));
@@ -593,16 +601,18 @@ BOOL ConvertTo8(SURFOBJ* so, LONG width, LONG height, POINTL origin, XLATEOBJ* x
       const BYTE* p = s + DWORD64(x) * step;
       if (step == 4) red ? GreyRow<4, 2>(p, t, width) : GreyRow<4, 0>(p, t, width);
       else red ? GreyRow<3, 2>(p, t, width) : GreyRow<3, 0>(p, t, width);
-    } else if (rgb) {
-      Gfx_ConvertRowToRgb24(s + DWORD64(x) * (bits / 8), rgb, xlo, flags, bits, DWORD(width));
-      for (LONG i = 0; i < width; ++i) t[i] = Gfx_GreyLevel(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+    } else if (bits > 8) {
+      for (DWORD from = 0; from < DWORD(width); from += kPiece) {
+        const DWORD n = std::min<DWORD>(kPiece, DWORD(width) - from);
+        Gfx_ConvertRowToRgb24(s + (DWORD64(x) + from) * (bits / 8), rgb, xlo, flags, bits, n);
+        for (DWORD i = 0; i < n; ++i) t[from + i] = Gfx_GreyLevel(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+      }
     } else {
       for (LONG i = 0; i < width; ++i) t[i] = indexLevel[VlmReadPixel(s, x + i, bits)];
     }
     if (binary)
       for (LONG i = 0; i < width; ++i) t[i] = t[i] == 255 ? 255 : 0;
   }
-  std::free(rgb);
   return TRUE;
 }
 }  // namespace
@@ -766,9 +776,13 @@ BOOL SelectPatternBits(DrawImageContext* c, BrushCache* cache, const RealizedBru
   const DWORD maxRows = kBlockBytes / rowLen;
   BYTE* block = static_cast<BYTE*>(std::malloc(kBlockBytes + 2048));
   if (!block) {
+    // The pattern goes out empty, so that the stream stays whole; the
+    // drawing would print without it, so the document fails.
     if (cache) cache->downloadedValid = FALSE;
     XL_ReadRastPattern(g, nullptr, 0, 0, 0, XL_COMPRESS_DELTAROW);
     XL_EndPatternAndSelect(g);
+    if (c->pdev) Core_FailDocument(c->pdev, ERROR_NOT_ENOUGH_MEMORY);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
   DWORD used = 0, rows = 0, start = 0;

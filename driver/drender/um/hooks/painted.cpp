@@ -26,7 +26,10 @@ void Page_AddPaintedRect(CorePDEV* p, const RECTL* rect, const RECTL* clip) {
     const DWORD capacity = n.paintedCapacity == 0 ? 64 : n.paintedCapacity * 2;
     if (capacity > (1u << 24)) return;  // a page with more rectangles measures what it has
     auto* grown = static_cast<RECT*>(GlobalAlloc(GMEM_FIXED, capacity * sizeof(RECT)));
-    if (grown == nullptr) return;
+    if (grown == nullptr) {
+      n.paintedShort = TRUE;
+      return;
+    }
     if (n.paintedCount != 0) std::memcpy(grown, n.paintedRects, n.paintedCount * sizeof(RECT));
     GlobalFree(n.paintedRects);
     n.paintedRects = grown;
@@ -39,17 +42,20 @@ void Page_FreePaintedRects(CorePDEV* p) {
   GlobalFree(p->native.paintedRects);
   p->native.paintedRects = nullptr;
   p->native.paintedCount = p->native.paintedCapacity = 0;
+  p->native.paintedShort = FALSE;
 }
 
 namespace {
 
 // Share of the page (GDIINFO ulHorzRes x ulVertRes) the listed rectangles
-// cover; below 0 when the page bitmap cannot be made.
+// cover; below 0 when the page has no size, -2 when memory ran out (for the
+// page bitmap, or for a rectangle of the list).
 float MeasureList(const CorePDEV* p) {
   const LONG width = static_cast<LONG>(p->horzRes), height = static_cast<LONG>(p->vertRes);
   if (width <= 0 || height <= 0) return -1.0f;
+  if (p->native.paintedShort) return -2.0f;
   HBITMAP bitmap = EngCreateBitmap(SIZEL{width, height}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr);
-  if (bitmap == nullptr) return -1.0f;
+  if (bitmap == nullptr) return -2.0f;
   HSURF surface = reinterpret_cast<HSURF>(bitmap);
   SURFOBJ* so = EngLockSurface(surface);
   float ratio = -1.0f;
@@ -75,10 +81,15 @@ float MeasureList(const CorePDEV* p) {
 }  // namespace
 
 BOOL Page_MeasureInkRatio(CorePDEV* p, PageSettings* lastPage) {
-  if (!Page_PaintedListActive(p) || lastPage == nullptr) return FALSE;
+  if (!Page_PaintedListActive(p) || lastPage == nullptr) return TRUE;
   const float ratio = MeasureList(p);
   const OEMDEV& o = p->job.oemdev;
   if (ratio >= 0.0f && !(o.bStopBlankPaper && p->blankMarks == 0)) lastPage->paintedFraction = ratio;
   Page_FreePaintedRects(p);
-  return ratio >= 0.0f;
+  // An unmeasured page would count as blank at the document's end.
+  if (ratio < -1.5f) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+  return TRUE;
 }

@@ -16,6 +16,7 @@
 #include "hooks/images.h"
 #include "coremodel/model.h"
 #include "records/oemdev_values.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ bool EnumeratePath(PATHOBJ* path, PathList* out) {
     } while (more);
     return true;
   } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
   }
 }
@@ -384,6 +386,7 @@ bool PreparePath(CorePDEV* p, PATHOBJ* path, PathCut cut, PathList* out, bool* w
     if (wasCut) *wasCut = !ListInside(list, box);
     *out = CutToPage(std::move(list), box, cut.area);
   } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
   }
   return PathFitsRelative(*out);
@@ -483,6 +486,7 @@ BOOL Gfx_WritePath(CorePDEV* p, PATHOBJ* path, int mode) {
   try {
     list = CutToPage(std::move(list), PageBox(p, kAreaMargin), true);
   } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
   return WriteList(p, list, mode);
@@ -498,6 +502,7 @@ BOOL WriteList(CorePDEV* p, const PathList& list, int mode) {
     try {
       bytes = Serialise(list);
     } catch (const std::bad_alloc&) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return FALSE;
     }
     DWORD subpaths = 0;
@@ -573,7 +578,7 @@ BOOL Gfx_EnsureBrushRealized(CorePDEV*, BRUSHOBJ* brush) {
 }
 
 VLM_EXPORT BOOL DrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ*, XLATEOBJ* xlo,
-                                ULONG hatch) {
+                                ULONG hatch) try {
   CorePDEV* p = HookRecord(target);
   if (!Core_IsValidPDEV(p) || !brush) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -615,12 +620,14 @@ VLM_EXPORT BOOL DrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* patte
     return TRUE;
   }
   return RealizePattern(p, brush, pattern, xlo, hasTable ? xlo->pulXlate : nullptr, entries);
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
 // ---- drawing hooks --------------------------------------------------------------------------
 
 VLM_EXPORT BOOL DrvFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* origin, MIX mix,
-                            FLONG options) {
+                            FLONG options) try {
   CorePDEV* p = HookRecord(so);
   if (!Core_IsValidPDEV(p)) return FALSE;
   if (Hook_OutputFailed(p)) return FALSE;
@@ -640,10 +647,12 @@ VLM_EXPORT BOOL DrvFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ*
   DrawPath(p, list, FillModeOf(options));
   if (PaintedListFor(p, true) && Gfx_IsVisibleMark(g)) AddPathBounds(p, path, clip);
   return TRUE;
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
 VLM_EXPORT BOOL DrvStrokePath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xo, BRUSHOBJ* brush,
-                              POINTL*, LINEATTRS* la, MIX mix) {
+                              POINTL*, LINEATTRS* la, MIX mix) try {
   CorePDEV* p = HookRecord(so);
   if (!Core_IsValidPDEV(p)) return FALSE;
   if (Hook_OutputFailed(p)) return FALSE;
@@ -661,10 +670,12 @@ VLM_EXPORT BOOL DrvStrokePath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOB
   DrawPath(p, list, kFillWinding);
   if (PaintedListFor(p, true) && PenLeavesMark(g)) AddPathBounds(p, path, clip);
   return TRUE;
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
 VLM_EXPORT BOOL DrvStrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xo, BRUSHOBJ* stroke,
-                                     LINEATTRS* la, BRUSHOBJ* fill, POINTL* origin, MIX mix, FLONG options) {
+                                     LINEATTRS* la, BRUSHOBJ* fill, POINTL* origin, MIX mix, FLONG options) try {
   CorePDEV* p = HookRecord(so);
   if (!Core_IsValidPDEV(p) || !(p->gfxCaps & kCapPaths))
     return EngStrokeAndFillPath(so, path, clip, xo, stroke, la, fill, origin, mix, options);
@@ -703,10 +714,12 @@ VLM_EXPORT BOOL DrvStrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, 
   }
   if (PaintedListFor(p, true) && marked) AddPathBounds(p, path, clip);
   return TRUE;
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
 VLM_EXPORT BOOL DrvLineTo(SURFOBJ* so, CLIPOBJ* clip, BRUSHOBJ* brush, LONG x1, LONG y1, LONG x2, LONG y2,
-                          RECTL* bounds, MIX mix) {
+                          RECTL* bounds, MIX mix) try {
   CorePDEV* p = HookRecord(so);
   if (!Core_IsValidPDEV(p)) return FALSE;
   if (Hook_OutputFailed(p)) return FALSE;
@@ -748,9 +761,11 @@ VLM_EXPORT BOOL DrvLineTo(SURFOBJ* so, CLIPOBJ* clip, BRUSHOBJ* brush, LONG x1, 
     }
   }
   return TRUE;
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
-VLM_EXPORT BOOL DrvPaint(SURFOBJ* so, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* origin, MIX mix) {
+VLM_EXPORT BOOL DrvPaint(SURFOBJ* so, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* origin, MIX mix) try {
   CorePDEV* p = HookRecord(so);
   if (!Core_IsValidPDEV(p)) return FALSE;
   if (Hook_OutputFailed(p)) return FALSE;
@@ -775,4 +790,6 @@ VLM_EXPORT BOOL DrvPaint(SURFOBJ* so, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* or
       Page_AddPaintedRect(p, &r, nullptr);
   }
   return TRUE;
+} catch (...) {
+  return ExportFailure(FALSE);
 }

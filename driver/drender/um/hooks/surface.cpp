@@ -7,6 +7,7 @@
 #include "hooks/hooks.h"
 #include "intake/intake.h"
 #include "text/device_fonts.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ void Core_SetBandLayout(CorePDEV* p, DWORD bands) {
   p->currentBand = 0;
 }
 
-VLM_EXPORT HSURF DrvEnableSurface(DHPDEV dhpdev) {
+VLM_EXPORT HSURF DrvEnableSurface(DHPDEV dhpdev) try {
   auto* p = reinterpret_cast<CorePDEV*>(dhpdev);
   if (!Core_IsValidPDEV(p)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -154,9 +155,11 @@ VLM_EXPORT HSURF DrvEnableSurface(DHPDEV dhpdev) {
     return nullptr;
   }
   return surface;
+} catch (...) {
+  return ExportFailure(HSURF{});
 }
 
-VLM_EXPORT void DrvDisableSurface(DHPDEV dhpdev) {
+VLM_EXPORT void DrvDisableSurface(DHPDEV dhpdev) try {
   auto* p = reinterpret_cast<CorePDEV*>(dhpdev);
   if (!Core_IsValidPDEV(p)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -177,4 +180,6 @@ VLM_EXPORT void DrvDisableSurface(DHPDEV dhpdev) {
   Page_FreePaintedRects(p);
   Job_ApplySettings(p, &p->job, kSettingsSurfaceDisable);
   Font_SetupDeviceFonts(p, &p->job, 6);
+} catch (...) {
+  ExportFailure();
 }

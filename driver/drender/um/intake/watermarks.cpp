@@ -46,7 +46,12 @@ void Core_LoadWatermarkList(CorePDEV* p) {
   CoreNative& n = p->native;
   if (n.watermarks != nullptr) return;
   auto* lists = static_cast<StoredWatermarks*>(GlobalAlloc(GPTR, sizeof(StoredWatermarks)));
-  if (lists == nullptr) return;
+  // A list that memory cannot hold would leave the job's watermark out, or
+  // put another in its place: the document fails instead.
+  if (lists == nullptr) {
+    Core_FailDocument(p, ERROR_NOT_ENOUGH_MEMORY);
+    return;
+  }
   // Without the driver's name there is no per-user key: the user's own
   // watermarks and order are then missing, the shared ones are read.
   WCHAR driver[260] = {};

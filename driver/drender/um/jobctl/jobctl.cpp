@@ -222,7 +222,13 @@ DWORD Job_GetJobId(CorePDEV* pdev) { return pdev->jobId ? pdev->jobId : pdev->la
 
 BOOL Out_Write(CorePDEV* pdev, const void* bytes, DWORD count) {
   JobControl* job = pdev->native.job;
-  if (job && job->recording && job->pageBuffer) return Store_Append(job->pageBuffer, bytes, count);
+  if (job && job->recording && job->pageBuffer) {
+    // The page buffer lives in memory: bytes it cannot take would leave the
+    // recorded page short, so the document fails.
+    if (Store_Append(job->pageBuffer, bytes, count)) return TRUE;
+    Core_FailDocument(pdev, ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
   return Out_Buffered(&pdev->native.out, bytes, count);
 }
 
@@ -269,7 +275,8 @@ LONG Job_StartSession(CorePDEV* pdev) {
   LONG result = XL_OpenDataSource(W(pdev));
 
   if (job->recording && job->jobStore && job->pageBuffer) {
-    Job_RecordBlock(pdev, 1);
+    // A head that cannot be kept (memory ran out) fails the replay, as a lost page does.
+    if (!Job_RecordBlock(pdev, 1)) job->pageLost = 1;
     result = 0;
   }
   pdev->jobStarted = 1;
@@ -406,7 +413,7 @@ SHORT Job_EndSession(CorePDEV* pdev) {
   job->settingsChanged = 0;
 
   if (job->recording && job->jobStore && job->pageBuffer && !pdev->jobDeclined) {
-    Job_RecordBlock(pdev, 2);
+    if (!Job_RecordBlock(pdev, 2)) job->pageLost = 1;
     job->recording = 0;  // the replay goes to the spooler
     if (!Job_SaveCapturedForm(pdev) && (job->pageLost || !Job_ReplayStoredPages(pdev))) {
       // Part of the job never reached the spooler: the job fails rather
@@ -482,7 +489,7 @@ BOOL Job_RecordPage(CorePDEV* pdev, DWORD pageNumber) {
   if (!MovePageBuffer(job, &start)) return FALSE;
   StoredPage* grown = static_cast<StoredPage*>(
       GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(StoredPage) * (job->pageCount + 1)));
-  if (!grown) return FALSE;  // the page is lost; the job goes on
+  if (!grown) return FALSE;  // the page is lost: the replay fails (pageLost)
   if (job->pages) {
     std::memcpy(grown, job->pages, sizeof(StoredPage) * job->pageCount);
     GlobalFree(job->pages);

@@ -66,7 +66,7 @@ struct JobControl {
   NupState nup;
   DWORD cellsPlaced;
   BYTE replayFailed;  // a store read or allocation failed during the replay
-  BYTE pageLost;      // a closed page could not be recorded
+  BYTE pageLost;      // a closed page, or the head or end of the job, could not be recorded
 
   // Stream capture: the output saved while a capture buffer takes the bytes.
   PageStore* captureBuffer;

@@ -125,10 +125,12 @@ struct CoreNative {
   // per context (intake/watermarks.cpp).
   StoredWatermarks* watermarks;
 
-  // Painted-area list of the page (page coordinates).
+  // Painted-area list of the page (page coordinates); `paintedShort` when a
+  // rectangle was lost for want of memory (the page cannot be measured).
   RECT* paintedRects;
   DWORD paintedCount;
   DWORD paintedCapacity;
+  BOOL paintedShort;
 
   // PJL templates of this context (none when the template file is missing).
   PjlTemplateSet* pjlTemplates;
@@ -437,6 +439,14 @@ inline H CoreHandle(DWORD value) {
   return reinterpret_cast<H>(static_cast<ULONG_PTR>(value));
 }
 inline HANDLE CorePrinter(const CorePDEV* p) { return CoreHandle<HANDLE>(p->hPrinter); }
+
+// A failure deep inside a drawing or a page that leaves the job different from
+// what the application drew (memory that ran out for a pattern, a watermark
+// list, a recorded page): the document fails as after a failed spooler write,
+// with `error`, from the next hook on (the first failure stays).
+inline void Core_FailDocument(CorePDEV* p, DWORD error) {
+  if (p->native.outputError == 0) p->native.outputError = error;
+}
 
 // 1 when `p` points at a live device record of this library: tags at 0 and
 // 30,432 and the size word.

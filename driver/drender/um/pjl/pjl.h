@@ -173,6 +173,9 @@ struct PjlJob {
   // Set when a field had to be enciphered or deciphered but `keys` is none or
   // not a valid key set: the field went out empty, so the header must not be sent.
   mutable BOOL keysMissing;
+  // Set when memory ran out for a template's text or value: a line went out
+  // short or not at all, so the job must not print with this header.
+  mutable BOOL outOfMemory;
 };
 
 // ---- the engine and the writers -------------------------------------------------------------------

@@ -152,6 +152,7 @@ int PJL_GetKeyValue(PjlJob* job, const char* text, char* value, DWORD capacity, 
       char* hexText = static_cast<char*>(calloc(PJL_VALUE_SIZE, 1));
       if (!hexText) {
         SecureZero(value, capacity);
+        job->outOfMemory = TRUE;
         return 0;
       }
       if (result > (PJL_VALUE_SIZE - 1) / 2) result = (PJL_VALUE_SIZE - 1) / 2;
@@ -194,7 +195,10 @@ int PJL_ExpandTemplate(PjlJob* job, const char* text) {
     free(line);
     return r;
   };
-  if (!unescaped || !value || !line) return finish(0);
+  if (!unescaped || !value || !line) {
+    job->outOfMemory = TRUE;
+    return finish(0);
+  }
   size_t closing = 0;
   DWORD u = Unescape(text, unescaped, PJL_VALUE_SIZE, &closing);
   // "/OMIT" is looked for behind the closing quote, where the option part

@@ -210,7 +210,10 @@ int CustomSize(KeyArgs& a, bool width, bool inch) {
 
 int Chapter(KeyArgs& a) {
   char* list = static_cast<char*>(calloc(PJL_VALUE_SIZE, 1));
-  if (!list) return 1;
+  if (!list) {
+    a.job->outOfMemory = TRUE;
+    return 0;
+  }
   WCHAR chapter[512];
   std::memcpy(chapter, O(a).szChapterPage, sizeof chapter);
   chapter[511] = 0;

@@ -3,6 +3,8 @@
 // marked in the platform's call trace so the order can be checked.
 #include "startup/startup.h"
 
+#include <new>
+
 #include <vlmplat/trace.h>
 
 #include "device/qapi/qapi_binding.h"
@@ -27,7 +29,7 @@ const MessagePool kPoolOrder[MESSAGE_POOL_COUNT] = {
 
 }  // namespace
 
-void UiLibraryAttach(HINSTANCE instance) {
+BOOL UiLibraryAttach(HINSTANCE instance) {
   VlmTraceAdd("VLMDRVXU attach 1 module handle");
   SetUiProcInst(instance);
   // The strip on the pages opens the favourites' dialogs of the layer above.
@@ -54,7 +56,7 @@ void UiLibraryAttach(HINSTANCE instance) {
   ResetSpecialItemIndexes();
 
   VlmTraceAdd("VLMDRVXU attach 7 localisation");
-  RunLocalisationPass();
+  if (!RunLocalisationPass()) return FALSE;
 
   VlmTraceAdd("VLMDRVXU attach 8 constraint rules");
   LoadConstraintRules();
@@ -71,6 +73,7 @@ void UiLibraryAttach(HINSTANCE instance) {
 
   VlmTraceAdd("VLMDRVXU attach 11 version texts");
   ReadVersionEntries();
+  return TRUE;
 }
 
 void UiLibraryDetach() {
@@ -129,9 +132,17 @@ void FreeDeviceDescription() {
 }
 
 BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) UiLibraryAttach(instance);
-  else if (reason == DLL_PROCESS_DETACH) UiLibraryDetach();
-  return TRUE;
+  if (reason == DLL_PROCESS_DETACH) UiLibraryDetach();
+  if (reason != DLL_PROCESS_ATTACH) return TRUE;
+  BOOL attached = FALSE;
+  try {
+    attached = UiLibraryAttach(instance);
+  } catch (const std::bad_alloc&) {
+  }
+  if (attached) return TRUE;
+  UiLibraryDetach();
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return FALSE;
 }
 
 LONG SetChildInfo() { return 0; }

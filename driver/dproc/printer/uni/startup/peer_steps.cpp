@@ -27,7 +27,7 @@ void LoadDocumentDefaultsForUi(DataFile* file, DeviceDescription* desc, HMODULE 
 
 }  // namespace
 
-void RunLocalisationPass() {
+bool RunLocalisationPass() {
   // The templates start from their built-in values; the pass adjusts them.
   ResetSettingsTemplates();
   LoadModelLimitVariables(nullptr);
@@ -51,6 +51,7 @@ void RunLocalisationPass() {
   if (state.model) InitFontAndTabPaperDefaults();
   SetDeviceOptionTable(state.installedOptions);
   SetMediaTypeLists(state.mediaTypeLists);
+  return !state.outOfMemory;
 }
 
 void LoadConstraintRules() { LoadConstraintTables(GetUiProcInst(), GetConstraintHeader()); }

@@ -4,8 +4,9 @@
 
 // Attach: open VLMDRVXD.VPD beside the library, build the model record and
 // fill the option and display-string tables, the message pools, the
-// device-message table and the model's version texts from it.
-void RunLocalisationPass();
+// device-message table and the model's version texts from it. False when
+// memory ran out for the model (what was built is kept for the detach).
+bool RunLocalisationPass();
 // Attach: zero the constraint header and load VLMDRVXC.VPD into it and the
 // constraint tables.
 void LoadConstraintRules();

@@ -10,11 +10,15 @@
 // ---- library entry and the attach/detach sequences ----------------------------------------
 
 // reason DLL_PROCESS_ATTACH runs UiLibraryAttach, DLL_PROCESS_DETACH runs
-// UiLibraryDetach; the thread reasons do nothing. Always TRUE.
+// UiLibraryDetach; the thread reasons do nothing. FALSE only when the attach
+// ran out of memory (what it built is freed again, and the last error is
+// ERROR_NOT_ENOUGH_MEMORY): the exports would otherwise build settings
+// without the model.
 VLM_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 // The attach steps for the library whose module is `instance` (its file
-// decides the driver folder). Never fails: a missing piece stays empty.
-void UiLibraryAttach(HINSTANCE instance);
+// decides the driver folder). A missing piece stays empty; FALSE when memory
+// ran out for the model (the caller frees with UiLibraryDetach).
+BOOL UiLibraryAttach(HINSTANCE instance);
 // The detach steps: frees everything attach built, in reverse.
 void UiLibraryDetach();
 

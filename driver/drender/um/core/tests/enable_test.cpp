@@ -402,24 +402,29 @@ TEST_F(EnableTest, PaintedAreaMeasurement) {
     bool withPage;
     std::vector<RECTL> rects;
     const RECTL* clip;
+    bool memoryRanOut;  // a rectangle was lost for want of memory
     // expected
-    BOOL measured;
+    BOOL ok;
     float stored;       // -1: left unchanged
     DWORD listAfter;
   };
   static const RECTL kClip{0, 0, 50, 100};
   const float kOneSquare = 10000.0f / (4960.0f * 7014.0f);
   const Row rows[] = {
-      {"one 100 x 100 rectangle", 1, 0, 0, 0, true, {{10, 10, 110, 110}}, nullptr, TRUE, kOneSquare, 0},
+      {"one 100 x 100 rectangle", 1, 0, 0, 0, true, {{10, 10, 110, 110}}, nullptr, false, TRUE, kOneSquare, 0},
       {"overlaps count once", 1, 0, 0, 0, true, {{10, 10, 110, 110}, {10, 10, 110, 110}, {60, 10, 110, 110}},
-       nullptr, TRUE, kOneSquare, 0},
-      {"cut to the clip rectangle", 1, 0, 0, 0, true, {{0, 0, 100, 100}}, &kClip, TRUE, 5000.0f / (4960.0f * 7014.0f),
+       nullptr, false, TRUE, kOneSquare, 0},
+      {"cut to the clip rectangle", 1, 0, 0, 0, true, {{0, 0, 100, 100}}, &kClip, false, TRUE,
+       5000.0f / (4960.0f * 7014.0f), 0},
+      {"without the blank ratio nothing is listed", 0, 0, 0, 0, true, {{10, 10, 110, 110}}, nullptr, false, TRUE, -1,
        0},
-      {"without the blank ratio nothing is listed", 0, 0, 0, 0, true, {{10, 10, 110, 110}}, nullptr, FALSE, -1, 0},
-      {"form creation keeps no list", 1, 1, 0, 0, true, {{10, 10, 110, 110}}, nullptr, FALSE, -1, 0},
-      {"no recorded page keeps the list", 1, 0, 0, 0, false, {{10, 10, 110, 110}}, nullptr, FALSE, -1, 1},
-      {"a blank page of a blank-stopping job stores nothing", 1, 0, 1, 0, true, {{10, 10, 110, 110}}, nullptr, TRUE,
-       -1, 0},
+      {"form creation keeps no list", 1, 1, 0, 0, true, {{10, 10, 110, 110}}, nullptr, false, TRUE, -1, 0},
+      {"no recorded page keeps the list", 1, 0, 0, 0, false, {{10, 10, 110, 110}}, nullptr, false, TRUE, -1, 1},
+      {"a blank page of a blank-stopping job stores nothing", 1, 0, 1, 0, true, {{10, 10, 110, 110}}, nullptr, false,
+       TRUE, -1, 0},
+      // Measured without the lost rectangle, the page could count as blank.
+      {"a list short of a rectangle fails the page", 1, 0, 0, 0, true, {{10, 10, 110, 110}}, nullptr, true, FALSE, -1,
+       0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -433,9 +438,14 @@ TEST_F(EnableTest, PaintedAreaMeasurement) {
     p->horzRes = 4960;
     p->vertRes = 7014;
     for (const RECTL& rect : r.rects) Page_AddPaintedRect(p, &rect, r.clip);
+    if (r.memoryRanOut) p->native.paintedShort = TRUE;
     PageSettings page{};
     page.paintedFraction = -1;
-    EXPECT_EQ(Page_MeasureInkRatio(p, r.withPage ? &page : nullptr), r.measured);
+    SetLastError(0);
+    EXPECT_EQ(Page_MeasureInkRatio(p, r.withPage ? &page : nullptr), r.ok);
+    if (!r.ok) {
+      EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_ENOUGH_MEMORY));
+    }
     EXPECT_FLOAT_EQ(page.paintedFraction, r.stored);
     EXPECT_EQ(p->native.paintedCount, r.listAfter);
     Disable(p);  // frees a list that was never measured

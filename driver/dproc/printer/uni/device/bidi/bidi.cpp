@@ -26,6 +26,7 @@
 #include "spool/spool.h"
 #include "state/state.h"
 #include "records/oemdev_values.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -337,7 +338,7 @@ DWORD Bidi_VerifyLogin(HWND owner, HANDLE printer, QapiComRecord* record, const 
 // ---- exports ---------------------------------------------------------------------------------------------
 
 LONG Bidi_PrnterEvent_Initialize(HANDLE printer, LPCWSTR printerName, QapiComRecord* record, OEMDEV* oemdev,
-                                 DevOption* devOption) {
+                                 DevOption* devOption) try {
   if (!devOption || !devOption->autoAcquisition) return 0;
   BidiModel m = Bidi_CurrentModel();
   char address[64] = {};
@@ -363,9 +364,11 @@ LONG Bidi_PrnterEvent_Initialize(HANDLE printer, LPCWSTR printerName, QapiComRec
   // device decides; a refused fetch is no reason to stop.
   if (m.desc && m.desc->EncryptionKey) Bidi_FetchEncryptionKey(session.s, printer, m, oemdev, devOption, "");
   return 0;
+} catch (...) {
+  return ExportFailure(LONG{15});
 }
 
-LONG Bidi_DocumentEvent_CreateDC(HANDLE printer, LPCWSTR printerName, DevOption* devOption) {
+LONG Bidi_DocumentEvent_CreateDC(HANDLE printer, LPCWSTR printerName, DevOption* devOption) try {
   if (!devOption) return 1;
   BidiModel m = Bidi_CurrentModel();
   bool authOn = IsUserAuthenticationOn(m.desc, devOption, m.table) || IsAccountTrackOn(m.desc, devOption, m.table);
@@ -389,10 +392,12 @@ LONG Bidi_DocumentEvent_CreateDC(HANDLE printer, LPCWSTR printerName, DevOption*
   }
   QAPICom_Delete(own);
   return result;
+} catch (...) {
+  return ExportFailure(LONG{0});
 }
 
 LONG Bidi_PrintStart_GetAuthCapability(HANDLE printer, LPCWSTR printerName, QapiComRecord* record,
-                                       DevOption* devOption, LPSTR address, DWORD size) {
+                                       DevOption* devOption, LPSTR address, DWORD size) try {
   if (address && size) memset(address, 0, size);
   if (!devOption) return 1;
   BidiModel m = Bidi_CurrentModel();
@@ -414,20 +419,24 @@ LONG Bidi_PrintStart_GetAuthCapability(HANDLE printer, LPCWSTR printerName, Qapi
   if (!SyncInMode(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop)) return 0;
   QAPI_ApplyAuthOptions(session.s, m, target, nullptr);
   return 1;
+} catch (...) {
+  return ExportFailure(LONG{0});
 }
 
 LONG Bidi_PrintStart_IsCommunicate(HANDLE printer, const DevOption* devOption, QapiComRecord* record,
-                                   LPCSTR address, LONG* authType) {
+                                   LPCSTR address, LONG* authType) try {
   BidiModel m = Bidi_CurrentModel();
   ScopedSession session{OpenSession(printer, Version(m, devOption), record, address)};
   if (!session.s) return 0;
   if (!SyncInMode(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop)) return 0;
   if (authType) *authType = QAPI_GetAuthType(session.s);
   return 1;
+} catch (...) {
+  return ExportFailure(LONG{0});
 }
 
 DWORD Bidi_PrintStart_VerifyAndEncryptKey(HANDLE printer, LPCSTR address, QapiComRecord* record, const OEMDEV* oemdev,
-                                          DevOption* devOption, LPSTR errorText, DWORD size, BOOL interimServer) {
+                                          DevOption* devOption, LPSTR errorText, DWORD size, BOOL interimServer) try {
   BidiModel m = Bidi_CurrentModel();
   Secret<73> driverPassword;
   GetDriverPasswordText(73, printer, m, driverPassword.text);
@@ -450,10 +459,12 @@ DWORD Bidi_PrintStart_VerifyAndEncryptKey(HANDLE printer, LPCSTR address, QapiCo
     SecureZero(&setting, sizeof setting);
   }
   return result;
+} catch (...) {
+  return ExportFailure(DWORD{kQapiAccessFailed});
 }
 
 LONG Bidi_PrintStart_GetEncryptionKey(HANDLE printer, LPCSTR address, QapiComRecord* record, const OEMDEV* oemdev,
-                                      DevOption* devOption) {
+                                      DevOption* devOption) try {
   BidiModel m = Bidi_CurrentModel();
   if (!m.desc || !m.desc->EncryptionKey || !devOption || !devOption->autoAcquisition ||
       !Bidi_KeyNeededAtPrintStart(m, oemdev, devOption))
@@ -463,4 +474,6 @@ LONG Bidi_PrintStart_GetEncryptionKey(HANDLE printer, LPCSTR address, QapiComRec
   ScopedSession session{OpenSession(printer, Version(m, devOption), record, address)};
   if (!session.s || !QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh)) return 0;
   return Bidi_FetchEncryptionKey(session.s, printer, m, oemdev, devOption, driverPassword.text) ? 1 : 0;
+} catch (...) {
+  return ExportFailure(LONG{0});
 }

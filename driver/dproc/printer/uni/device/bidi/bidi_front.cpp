@@ -12,6 +12,7 @@
 #include "device/progress/comm_progress.h"
 #include "spool/spool.h"
 #include "state/state.h"
+#include "exports/export_guard.h"
 
 using namespace bidi;
 
@@ -454,7 +455,7 @@ void DocumentSheetLists(const SheetStart& st, QapiSession* s, HANDLE printer, De
 
 LONG Bidi_DocumentPropertySheets_Init(HANDLE printer, LPCWSTR printerName, QapiComRecord* record,
                                       DevOption* devOption, UIWorkArea* work, UIWorkAreaNative* native,
-                                      OEMDEV* oemdev) {
+                                      OEMDEV* oemdev) try {
   if (!devOption) return 1;
   SheetStart st;
   Progress progress(nullptr, printerName);
@@ -474,11 +475,13 @@ LONG Bidi_DocumentPropertySheets_Init(HANDLE printer, LPCWSTR printerName, QapiC
   }
   RefreshInterim(printer, st.m, work, watch);
   return 0;
+} catch (...) {
+  return ExportFailure(LONG{1});
 }
 
 LONG Bidi_DevicePropertySheets_Init(HANDLE printer, LPCWSTR printerName, QapiComRecord* record,
                                     DevOption* devOption, UIWorkArea* work, UIWorkAreaNative*, OEMDEV* oemdev,
-                                    DWORD* optionsChanged, DWORD* traysChanged, DWORD* keyFetched) {
+                                    DWORD* optionsChanged, DWORD* traysChanged, DWORD* keyFetched) try {
   if (!devOption) return 1;
   SheetStart st;
   Progress progress(nullptr, printerName);
@@ -509,4 +512,6 @@ LONG Bidi_DevicePropertySheets_Init(HANDLE printer, LPCWSTR printerName, QapiCom
   RefreshInterim(printer, st.m, work, watch);
   if (synced && optionsChanged) *optionsChanged = 1;
   return 0;
+} catch (...) {
+  return ExportFailure(LONG{1});
 }

@@ -12,6 +12,7 @@
 #include "cipher/secure.h"
 #include "device/qapi/qapi_binding.h"
 #include "records/interim_ui.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -486,7 +487,7 @@ LONG QAPICom_Delete(QapiComRecord* record) {
   return 1;
 }
 
-void QAPI_Cleanup(QapiSession* s) {
+void QAPI_Cleanup(QapiSession* s) try {
   if (!s) return;
   if (s->loggedIn) QapiSession_Logout(s);
   if (s->access) {
@@ -498,6 +499,8 @@ void QAPI_Cleanup(QapiSession* s) {
   }
   SecureZero(s, sizeof *s);
   LocalFree(s);
+} catch (...) {
+  ExportFailure();
 }
 
 LONG QAPI_GetAuthType(const QapiSession* s) {
@@ -505,11 +508,13 @@ LONG QAPI_GetAuthType(const QapiSession* s) {
   return DeviceAuthKind(s->capability);
 }
 
-void QAPI_AccessWarmUp() {
+void QAPI_AccessWarmUp() try {
   Locked([](const QapiEntries& e) {
     e.QAPIAccessWarmUp();
     return DWORD(0);
   });
+} catch (...) {
+  ExportFailure();
 }
 
 DWORD QAPI_Sizeof_HeaderFooter() { return sizeof(HeaderFooterList); }

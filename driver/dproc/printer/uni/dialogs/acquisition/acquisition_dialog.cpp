@@ -18,6 +18,7 @@
 #include "records/devoption.h"
 #include "stores/sheet/sheet.h"
 #include "state/state.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -270,6 +271,8 @@ const PopupDef kDef{
 
 }  // namespace
 
-INT_PTR Prc_AcquisitionSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR Prc_AcquisitionSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) try {
   return RunPopupProc(kDef, dialog, message, wParam, lParam);
+} catch (...) {
+  return ExportFailure(INT_PTR{FALSE});
 }

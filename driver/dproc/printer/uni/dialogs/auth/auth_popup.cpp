@@ -28,6 +28,7 @@
 #include "uikit/msgbox/msgbox.h"
 #include "records/devoption.h"
 #include "state/state.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -318,11 +319,13 @@ void AuthDlg_StorePassword(HANDLE printer, LPCWSTR text, BYTE* field, DWORD capa
   SecureZero(buffer, sizeof buffer);
 }
 
-INT_PTR Prc_AuthDeptSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR Prc_AuthDeptSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) try {
   return RunPopupProc(kDef, dialog, message, wParam, lParam);
+} catch (...) {
+  return ExportFailure(INT_PTR{FALSE});
 }
 
-INT_PTR Popup_UserAuthenticDlg(vlmdrvxu::AuthPopupRequest* request) {
+INT_PTR Popup_UserAuthenticDlg(vlmdrvxu::AuthPopupRequest* request) try {
   if (!request || !request->oemdev || !request->devOption || !request->printer) return IDCANCEL;
   auto* area = new (std::nothrow) PopupWorkArea{};
   if (!area) return 5;
@@ -336,4 +339,6 @@ INT_PTR Popup_UserAuthenticDlg(vlmdrvxu::AuthPopupRequest* request) {
                                      reinterpret_cast<LPARAM>(&area->context));
   delete area;
   return result == IDOK ? IDOK : IDCANCEL;
+} catch (...) {
+  return ExportFailure(INT_PTR{-1});
 }

@@ -27,6 +27,7 @@
 #include "records/devoption.h"
 #include "stores/sheet/sheet.h"
 #include "state/state.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -272,6 +273,8 @@ void AuthSvDlg_FillServerList(HWND dialog, WORD selectedRow) {
   }
 }
 
-INT_PTR Prc_AuthServerSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR Prc_AuthServerSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) try {
   return RunPopupProc(kDef, dialog, message, wParam, lParam);
+} catch (...) {
+  return ExportFailure(INT_PTR{FALSE});
 }

@@ -10,6 +10,7 @@
 #include "stores/localize/tables.h"
 #include "stores/uiquery/ui_query.h"
 #include "uikit/msgbox/msgbox.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -122,9 +123,11 @@ INT_PTR Prc_ChkBlankRatioDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
   return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }
 
-INT Popup_ChkBlankRatioDlg(vlmdrvxu::ChkBlankRatioRequest* request) {
+INT Popup_ChkBlankRatioDlg(vlmdrvxu::ChkBlankRatioRequest* request) try {
   const INT_PTR answer = Popup_ChkBlankRatioBox(GetActiveWindow(), reinterpret_cast<LPARAM>(request));
   return answer == IDNO ? IDNO : IDYES;
+} catch (...) {
+  return ExportFailure(INT{-1});
 }
 
 INT Popup_UserSettingSecurityDlg(LPVOID) { return 5; }

@@ -16,6 +16,7 @@
 #include "uikit/msgbox/msgbox.h"
 #include "stores/sheet/sheet.h"
 #include "stores/uiquery/ui_query.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -185,6 +186,8 @@ void Consumables_Refresh(HWND dialog) {
   for (int i = 0; i < kRows; ++i) ShowRow(dialog, i, records[i]);
 }
 
-INT_PTR Prc_ConsumablesDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR Prc_ConsumablesDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) try {
   return RunPopupProc(kDef, dialog, message, wParam, lParam);
+} catch (...) {
+  return ExportFailure(INT_PTR{FALSE});
 }

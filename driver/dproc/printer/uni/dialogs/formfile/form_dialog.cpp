@@ -21,6 +21,7 @@
 #include "state/state.h"
 #include "stores/uigeom/uigeom.h"
 #include "stores/uiquery/ui_query.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -289,7 +290,7 @@ std::u16string RefusalOf(const DeviceDescription& desc, HANDLE printer, const De
 
 }  // namespace
 
-VLM_EXPORT BOOL CheckFormFile(HANDLE printer, const OEMDEV* oemdev, const DevOption* devOption) {
+VLM_EXPORT BOOL CheckFormFile(HANDLE printer, const OEMDEV* oemdev, const DevOption* devOption) try {
   const DeviceDescription* desc = GetDeviceDescription();
   if (!desc || !oemdev || !devOption) return TRUE;
   const OEMDEV& o = *oemdev;
@@ -307,9 +308,11 @@ VLM_EXPORT BOOL CheckFormFile(HANDLE printer, const OEMDEV* oemdev, const DevOpt
     return FALSE;
   }
   return TRUE;
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
-VLM_EXPORT BOOL GetFormFileName(FormFileNameRequest* request) {
+VLM_EXPORT BOOL GetFormFileName(FormFileNameRequest* request) try {
   if (!request) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -397,4 +400,6 @@ VLM_EXPORT BOOL GetFormFileName(FormFileNameRequest* request) {
   }
   SetLastError(ERROR_SUCCESS);
   return TRUE;
+} catch (...) {
+  return ExportFailure(FALSE);
 }

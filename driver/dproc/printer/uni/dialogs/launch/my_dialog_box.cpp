@@ -7,6 +7,7 @@
 #include "sheetui/pagekit/page_state.h"
 #include "state/state.h"
 #include "stores/uiquery/ui_query.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ HLOCAL TemplateCopy(HINSTANCE module, WORD dialogId) {
 
 }  // namespace
 
-INT_PTR MyDialogBox(HINSTANCE module, HWND owner, WORD dialogId, DLGPROC procedure, LPARAM param) {
+INT_PTR MyDialogBox(HINSTANCE module, HWND owner, WORD dialogId, DLGPROC procedure, LPARAM param) try {
   // While the popup is open it holds its sheet's state as an open page does,
   // so what the rules keep of the sheet lasts from one of the popup's changes
   // to the next even when no page of the sheet is open, and goes with the
@@ -84,6 +85,8 @@ INT_PTR MyDialogBox(HINSTANCE module, HWND owner, WORD dialogId, DLGPROC procedu
   }
   if (held) PageState_Close(static_cast<const PROPSHEETPAGEW*>(sheet));
   return result;
+} catch (...) {
+  return ExportFailure(INT_PTR{-1});
 }
 
 HWND CreatePageDialog(HWND parent, WORD dialogId, DLGPROC procedure, LPARAM param) {

@@ -32,6 +32,7 @@
 #include "stores/modeldefs/model_defaults.h"
 #include "stores/sheet/sheet.h"
 #include "uikit/msgbox/msgbox.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -788,8 +789,10 @@ INT_PTR MidSvAuth_Popup(const PROPSHEETPAGEW* sheet, HWND owner, OEMDEV* oemdev,
   return 2;
 }
 
-INT_PTR Popup_MiddleServerAuthenticDlg(vlmdrvxu::AuthPopupRequest* request) {
+INT_PTR Popup_MiddleServerAuthenticDlg(vlmdrvxu::AuthPopupRequest* request) try {
   if (!request || !request->oemdev || !request->devOption || !request->printer) return 2;
   return MidSvAuth_Popup(nullptr, GetActiveWindow(), request->oemdev, request->devOption, *request->printer,
                          request->record);
+} catch (...) {
+  return ExportFailure(INT_PTR{-1});
 }

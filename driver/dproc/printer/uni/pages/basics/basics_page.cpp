@@ -42,6 +42,7 @@
 #include "state/state.h"
 #include "uikit/uictl/uictl.h"
 #include "records/oemdev_values.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -933,8 +934,10 @@ const PageDef kBasics = {
 
 const PageDef& BasicsPageDef() { return kBasics; }
 
-VLM_EXPORT INT_PTR Prc_DocPaper1Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+VLM_EXPORT INT_PTR Prc_DocPaper1Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) try {
   return RunPageProc(kBasics, window, message, wParam, lParam);
+} catch (...) {
+  return ExportFailure(INT_PTR{FALSE});
 }
 
 void TabBasics_UpdateControls(HWND window, const PROPSHEETPAGEW*) {

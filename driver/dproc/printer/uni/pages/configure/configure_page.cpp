@@ -44,6 +44,7 @@
 #include "uikit/mdlib/model_library.h"
 #include "uikit/msgbox/msgbox.h"
 #include "uikit/uictl/uictl.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -707,7 +708,7 @@ WORD ConfigureTabStop(LONG widestPixels, LONG baseUnitX) {
 
 const PageDef& ConfigurePageDef() { return kConfigure; }
 
-VLM_EXPORT INT_PTR Prc_PrnDeviceOptionProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+VLM_EXPORT INT_PTR Prc_PrnDeviceOptionProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) try {
   // The model library's USB status of the last acquisition and the secrets
   // the page held in clear go with the page.
   if (message == WM_DESTROY) {
@@ -722,4 +723,6 @@ VLM_EXPORT INT_PTR Prc_PrnDeviceOptionProc(HWND window, UINT message, WPARAM wPa
     }
   }
   return RunPageProc(kConfigure, window, message, wParam, lParam);
+} catch (...) {
+  return ExportFailure(INT_PTR{FALSE});
 }

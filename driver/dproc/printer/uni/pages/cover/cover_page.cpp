@@ -27,6 +27,7 @@
 #include "uikit/cliptest/cliptest.h"
 #include "uikit/uictl/uictl.h"
 #include "records/oemdev_values.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -360,8 +361,10 @@ int CoverModePictureRow(int combo, LONG id) {
   }
 }
 
-VLM_EXPORT INT_PTR Prc_DocCoverPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+VLM_EXPORT INT_PTR Prc_DocCoverPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) try {
   return RunPageProc(kCover, window, message, wParam, lParam);
+} catch (...) {
+  return ExportFailure(INT_PTR{FALSE});
 }
 
 void TabCover_UpdateControls(HWND window, const PROPSHEETPAGEW*) {

@@ -29,6 +29,7 @@
 #include "uikit/numtext/numtext.h"
 #include "uikit/cliptest/cliptest.h"
 #include "uikit/uictl/uictl.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -528,8 +529,10 @@ FoldPicture FoldingPicture(LONG id) {
   }
 }
 
-VLM_EXPORT INT_PTR Prc_DocFinishingProc_T2(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+VLM_EXPORT INT_PTR Prc_DocFinishingProc_T2(HWND window, UINT message, WPARAM wParam, LPARAM lParam) try {
   return RunPageProc(kFinishing, window, message, wParam, lParam);
+} catch (...) {
+  return ExportFailure(INT_PTR{FALSE});
 }
 
 void TabFinish_UpdateControls(HWND window, const PROPSHEETPAGEW*) {

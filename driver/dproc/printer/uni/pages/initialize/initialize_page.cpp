@@ -23,6 +23,7 @@
 #include "uikit/mdlib/model_calls.h"
 #include "uikit/msgbox/msgbox.h"
 #include "uikit/uictl/uictl.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -230,8 +231,10 @@ const PageControl kInitializeControls[] = {
 
 const PageDef& InitializePageDef() { return kInitialize; }
 
-VLM_EXPORT INT_PTR Prc_DocInitializeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+VLM_EXPORT INT_PTR Prc_DocInitializeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) try {
   return RunPageProc(kInitialize, window, message, wParam, lParam);
+} catch (...) {
+  return ExportFailure(INT_PTR{FALSE});
 }
 
 BOOL IsAccessNumberAcceptable(LPCSTR number) {

@@ -39,6 +39,7 @@
 #include "uikit/pagerange/page_range.h"
 #include "uikit/uictl/uictl.h"
 #include "records/oemdev_values.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -771,8 +772,10 @@ bool RowMarked(int controlId, const OptionRecord* fallback, const char* keyword)
 
 const PageDef& LayoutPageDef() { return kLayout; }
 
-VLM_EXPORT INT_PTR Prc_DocPaper2Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+VLM_EXPORT INT_PTR Prc_DocPaper2Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) try {
   return RunPageProc(kLayout, window, message, wParam, lParam);
+} catch (...) {
+  return ExportFailure(INT_PTR{FALSE});
 }
 
 void TabLayout_UpdateControls(HWND window, const PROPSHEETPAGEW*) {

@@ -40,6 +40,7 @@
 #include "stores/uiquery/ui_query.h"
 #include "uikit/mdlib/model_calls.h"
 #include "uikit/msgbox/msgbox.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -833,7 +834,7 @@ INT_PTR Prc_DocMyTabChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lP
   }
 }
 
-VLM_EXPORT INT_PTR Prc_DocMyTabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+VLM_EXPORT INT_PTR Prc_DocMyTabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) try {
   // The hosted pages leave with the child, before the hooks free the sheet's
   // lists they may still reach.
   if (message == WM_DESTROY)
@@ -896,6 +897,8 @@ VLM_EXPORT INT_PTR Prc_DocMyTabProc(HWND window, UINT message, WPARAM wParam, LP
     default: break;
   }
   return PageKit_RunSkeleton(kDef, window, message, wParam, lParam);
+} catch (...) {
+  return ExportFailure(INT_PTR{FALSE});
 }
 
 INT_PTR Prc_DocMyTabWaitingProc(HWND window, UINT message, WPARAM, LPARAM lParam) {

@@ -31,6 +31,7 @@
 #include "uikit/msgbox/msgbox.h"
 #include "uikit/notifyaddr/notify_address.h"
 #include "uikit/uictl/uictl.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -387,8 +388,10 @@ const PageDef kOther = {
 
 const PageDef& OtherPageDef() { return kOther; }
 
-VLM_EXPORT INT_PTR Prc_DocOtherProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+VLM_EXPORT INT_PTR Prc_DocOtherProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) try {
   return RunPageProc(kOther, window, message, wParam, lParam);
+} catch (...) {
+  return ExportFailure(INT_PTR{FALSE});
 }
 
 void TabOther_UpdateControls(HWND window, const PROPSHEETPAGEW*) {

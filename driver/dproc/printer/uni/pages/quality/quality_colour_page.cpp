@@ -24,6 +24,7 @@
 #include "uikit/msgbox/msgbox.h"
 #include "uikit/uictl/uictl.h"
 #include "records/oemdev_values.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -331,8 +332,10 @@ const PageDef kQualityColour = {
 
 const PageDef& QualityColourPageDef() { return kQualityColour; }
 
-VLM_EXPORT INT_PTR Prc_DocQualityProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+VLM_EXPORT INT_PTR Prc_DocQualityProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) try {
   return RunPageProc(kQualityColour, window, message, wParam, lParam);
+} catch (...) {
+  return ExportFailure(INT_PTR{FALSE});
 }
 
 void TabQuality_UpdateControls(HWND window, const PROPSHEETPAGEW*) {

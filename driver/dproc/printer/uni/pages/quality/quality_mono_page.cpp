@@ -19,6 +19,7 @@
 #include "uikit/mdlib/model_calls.h"
 #include "uikit/uictl/uictl.h"
 #include "records/oemdev_values.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -176,6 +177,8 @@ const PageDef kQualityMono = {
 
 const PageDef& QualityMonoPageDef() { return kQualityMono; }
 
-VLM_EXPORT INT_PTR Prc_DocQualityPrnMonoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+VLM_EXPORT INT_PTR Prc_DocQualityPrnMonoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) try {
   return RunPageProc(kQualityMono, window, message, wParam, lParam);
+} catch (...) {
+  return ExportFailure(INT_PTR{FALSE});
 }

@@ -22,6 +22,7 @@
 #include "stores/sheet/sheet.h"
 #include "stores/uiquery/ui_query.h"
 #include "uikit/uictl/uictl.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -289,8 +290,10 @@ const PageControl kSettingsControls[] = {
 
 const PageDef& SettingsPageDef() { return kSettings; }
 
-VLM_EXPORT INT_PTR Prc_PrnSettingsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+VLM_EXPORT INT_PTR Prc_PrnSettingsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) try {
   return RunPageProc(kSettings, window, message, wParam, lParam);
+} catch (...) {
+  return ExportFailure(INT_PTR{FALSE});
 }
 
 MyTabCaller SettingsPage_Caller(HANDLE printer, LPCWSTR printerName) {

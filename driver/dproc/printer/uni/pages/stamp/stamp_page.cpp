@@ -43,6 +43,7 @@
 #include "uikit/uictl/marked_combo.h"
 #include "uikit/uictl/uictl.h"
 #include "records/oemdev_values.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -609,7 +610,7 @@ BOOL Stamp_ResyncWatermark(const PROPSHEETPAGEW* page, OEMDEV* d) {
   return changed;
 }
 
-VLM_EXPORT INT_PTR Prc_DocWOProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+VLM_EXPORT INT_PTR Prc_DocWOProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) try {
   if (message == WM_DESTROY) {
     if (std::optional<PageCtx> c = PageKit_Context(kStamp, window)) {
       OverlayGroup_Destroy(*c);
@@ -617,6 +618,8 @@ VLM_EXPORT INT_PTR Prc_DocWOProc(HWND window, UINT message, WPARAM wParam, LPARA
     }
   }
   return RunPageProc(kStamp, window, message, wParam, lParam);
+} catch (...) {
+  return ExportFailure(INT_PTR{FALSE});
 }
 
 void TabStamp_UpdateControls(HWND window, const PROPSHEETPAGEW*) {

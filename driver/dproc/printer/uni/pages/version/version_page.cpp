@@ -9,6 +9,7 @@
 #include "stores/dispstr/dispstr.h"
 #include "stores/localize/tables.h"
 #include "uikit/mdlib/model_calls.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ const DispStringItem kPageTable[] = {PageRow("Version_Core"), PageRow("Version_S
 
 }  // namespace
 
-VLM_EXPORT INT_PTR Prc_DocVersionProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+VLM_EXPORT INT_PTR Prc_DocVersionProc(HWND w, UINT m, WPARAM wp, LPARAM lp) try {
   SetupTabTooltips(w, m, wp, lp);
   BOOL handled = FALSE;
   const LRESULT answer = ModelLib_DlgProc(tpl::kVersion106, w, m, wp, lp, &handled);
@@ -56,4 +57,6 @@ VLM_EXPORT INT_PTR Prc_DocVersionProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     }
     default: return FALSE;
   }
+} catch (...) {
+  return ExportFailure(INT_PTR{FALSE});
 }

@@ -20,6 +20,7 @@
 #include "records/paperlist.h"
 #include "stores/sheet/sheet.h"
 #include "uikit/hostquery/host_queries.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -541,7 +542,7 @@ LONG DoConstraintsMain(Run& run) {
 }
 
 LONG DoConstraints(LONG mode, HWND dialog, HWND /*hintOwner*/, DWORD controlWord, LONG installableOptionId,
-                   LONG /*reserved*/) {
+                   LONG /*reserved*/) try {
   Run run;
   run.installableOption = installableOptionId >= 0 ? installableOptionId : -1;
   ConstraintSheetResolver resolver = g_resolver ? g_resolver : ResolveSheetFromContext;
@@ -577,4 +578,6 @@ LONG DoConstraints(LONG mode, HWND dialog, HWND /*hintOwner*/, DWORD controlWord
   }
   if (!run.state) return CST_RESULT_NONE;
   return DoConstraintsMain(run);
+} catch (...) {
+  return ExportFailure(LONG{CST_RESULT_NONE});
 }

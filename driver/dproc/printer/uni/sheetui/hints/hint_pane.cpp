@@ -21,6 +21,7 @@
 #include "stores/sheet/sheet.h"
 #include "state/state.h"
 #include "uikit/uictl/uictl.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -332,6 +333,8 @@ void DispHintControlEx(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId, 
   if (pool) GlobalUnlock(block);
 }
 
-void DispHintControl(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId) {
+void DispHintControl(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId) try {
   DispHintControlEx(dialog, page, dialogId, TRUE);
+} catch (...) {
+  ExportFailure();
 }

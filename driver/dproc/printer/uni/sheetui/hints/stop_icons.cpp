@@ -13,6 +13,7 @@
 #include "stores/sheet/sheet.h"
 #include "state/state.h"
 #include "uikit/uictl/uictl.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -413,14 +414,22 @@ void DrawHintIcon(HWND, const DRAWITEMSTRUCT* item) {
 
 // ---- exports ------------------------------------------------------------------------------------
 
-HWND CreateToolWnd(HWND dialog) {
+HWND CreateToolWnd(HWND dialog) try {
   if (!dialog) return nullptr;
   CreateStopIconToolWnds(dialog, StopIconTableOfDialog(dialog));
   return CreateHintTooltipWindow(dialog);
+} catch (...) {
+  return ExportFailure(HWND{});
 }
 
-void StoreStopIconRectExp(HWND dialog) { StoreStopIconRect(dialog, StopIconTableOfDialog(dialog)); }
+void StoreStopIconRectExp(HWND dialog) try {
+  StoreStopIconRect(dialog, StopIconTableOfDialog(dialog));
+} catch (...) {
+  ExportFailure();
+}
 
-void ReqDrawStopInfoIconExp(HWND dialog, DWORD iconId, const DRAWITEMSTRUCT* item) {
+void ReqDrawStopInfoIconExp(HWND dialog, DWORD iconId, const DRAWITEMSTRUCT* item) try {
   ReqDrawStopInfoIcon(dialog, iconId, item, StopIconTableOfDialog(dialog));
+} catch (...) {
+  ExportFailure();
 }

@@ -3,6 +3,7 @@
 #include "cipher/secure.h"
 #include "records/devoption.h"
 #include "spool/spool.h"
+#include "exports/export_guard.h"
 
 #include <string.h>
 
@@ -213,7 +214,7 @@ void AuthReg_OEMDEVToRecord(const OEMDEV* o, UserAuthRecord* r) {
 }
 
 BOOL AuthReg_LoadUserSettings(HANDLE printer, LPCWSTR maker, OEMDEV* oemdev, const DeviceDescription* desc,
-                              const DevOption* devOption, const DeviceOptionTable* table) {
+                              const DevOption* devOption, const DeviceOptionTable* table) try {
   if (!oemdev) return FALSE;
   UserAuthRecord record;
   AuthReg_InitRecord(&record);
@@ -229,6 +230,8 @@ BOOL AuthReg_LoadUserSettings(HANDLE printer, LPCWSTR maker, OEMDEV* oemdev, con
   AuthReg_RecordToOEMDEV(&record, oemdev);
   SecureZero(&record, sizeof record);
   return all ? TRUE : FALSE;
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
 BOOL AuthReg_SaveUserSettings(HANDLE printer, LPCWSTR maker, const OEMDEV* oemdev) {
@@ -268,14 +271,20 @@ BOOL ReadAuthByte(HANDLE printer, LPCWSTR maker, LPCWSTR name, BYTE* out) {
 BOOL AuthReg_GetUserType(HANDLE printer, LPCWSTR maker, BYTE* out) {
   return ReadAuthByte(printer, maker, u"UserType", out);
 }
-BOOL AuthReg_SetUserType(HANDLE printer, LPCWSTR maker, BYTE value) {
+BOOL AuthReg_SetUserType(HANDLE printer, LPCWSTR maker, BYTE value) try {
   return StoreKey(printer, maker, kAuthentication).WriteDword(u"UserType", value);
+} catch (...) {
+  return ExportFailure(FALSE);
 }
-BOOL AuthReg_GetAuthType(HANDLE printer, LPCWSTR maker, BYTE* out) {
+BOOL AuthReg_GetAuthType(HANDLE printer, LPCWSTR maker, BYTE* out) try {
   return ReadAuthByte(printer, maker, u"AuthType", out);
+} catch (...) {
+  return ExportFailure(FALSE);
 }
-BOOL AuthReg_SetAuthType(HANDLE printer, LPCWSTR maker, BYTE value) {
+BOOL AuthReg_SetAuthType(HANDLE printer, LPCWSTR maker, BYTE value) try {
   return StoreKey(printer, maker, kAuthentication).WriteDword(u"AuthType", value);
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 BOOL AuthReg_GetOutputMethod(HANDLE printer, LPCWSTR maker, BYTE* buffer, DWORD size) {
   if (!buffer || size == 0) return FALSE;
@@ -333,26 +342,44 @@ BOOL SetDword(HANDLE printer, LPCWSTR maker, LPCWSTR name, DWORD value) {
 }
 }  // namespace
 
-BOOL MidSvReg_GetInterimUI(HANDLE p, LPCWSTR m, BYTE* r) {
+BOOL MidSvReg_GetInterimUI(HANDLE p, LPCWSTR m, BYTE* r) try {
   return MidSvReg_ReadBinary(p, m, u"InterimUI", r, kInterimUIRecordSize);
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 BOOL MidSvReg_SetInterimUI(HANDLE p, LPCWSTR m, const BYTE* r) {
   return MidSvReg_WriteBinary(p, m, u"InterimUI", r, kInterimUIRecordSize);
 }
 BOOL MidSvReg_DeleteInterimUI(HANDLE p, LPCWSTR m) { return MidSvReg_DeleteValue(p, m, u"InterimUI"); }
-BOOL MidSvReg_GetInterimUITmp(HANDLE p, LPCWSTR m, BYTE* r) {
+BOOL MidSvReg_GetInterimUITmp(HANDLE p, LPCWSTR m, BYTE* r) try {
   return MidSvReg_ReadBinary(p, m, u"InterimUITmp", r, kInterimUIRecordSize);
+} catch (...) {
+  return ExportFailure(FALSE);
 }
-BOOL MidSvReg_SetInterimUITmp(HANDLE p, LPCWSTR m, const BYTE* r) {
+BOOL MidSvReg_SetInterimUITmp(HANDLE p, LPCWSTR m, const BYTE* r) try {
   return MidSvReg_WriteBinary(p, m, u"InterimUITmp", r, kInterimUIRecordSize);
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 BOOL MidSvReg_DeleteInterimUITmp(HANDLE p, LPCWSTR m) { return MidSvReg_DeleteValue(p, m, u"InterimUITmp"); }
 BOOL MidSvReg_GetUpdateFlag(HANDLE p, LPCWSTR m, DWORD* o) { return GetDword(p, m, u"UpdateFlag", o); }
 BOOL MidSvReg_SetUpdateFlag(HANDLE p, LPCWSTR m, DWORD v) { return SetDword(p, m, u"UpdateFlag", v); }
-BOOL MidSvReg_GetUpdateCount(HANDLE p, LPCWSTR m, DWORD* o) { return GetDword(p, m, u"UpdateCount", o); }
+BOOL MidSvReg_GetUpdateCount(HANDLE p, LPCWSTR m, DWORD* o) try {
+  return GetDword(p, m, u"UpdateCount", o);
+} catch (...) {
+  return ExportFailure(FALSE);
+}
 BOOL MidSvReg_SetUpdateCount(HANDLE p, LPCWSTR m, DWORD v) { return SetDword(p, m, u"UpdateCount", v); }
-BOOL MidSvReg_GetLastUpdateCount(HANDLE p, LPCWSTR m, DWORD* o) { return GetDword(p, m, u"LastUpdateCount", o); }
-BOOL MidSvReg_SetLastUpdateCount(HANDLE p, LPCWSTR m, DWORD v) { return SetDword(p, m, u"LastUpdateCount", v); }
+BOOL MidSvReg_GetLastUpdateCount(HANDLE p, LPCWSTR m, DWORD* o) try {
+  return GetDword(p, m, u"LastUpdateCount", o);
+} catch (...) {
+  return ExportFailure(FALSE);
+}
+BOOL MidSvReg_SetLastUpdateCount(HANDLE p, LPCWSTR m, DWORD v) try {
+  return SetDword(p, m, u"LastUpdateCount", v);
+} catch (...) {
+  return ExportFailure(FALSE);
+}
 BOOL MidSvReg_GetResetFlagValue(HANDLE p, LPCWSTR m, DWORD* o) { return GetDword(p, m, u"ResetFlag", o); }
 BOOL MidSvReg_SetResetFlagValue(HANDLE p, LPCWSTR m, DWORD v) { return SetDword(p, m, u"ResetFlag", v); }
 BOOL MidSvReg_GetRenewalFlagValue(HANDLE p, LPCWSTR m, DWORD* o) {

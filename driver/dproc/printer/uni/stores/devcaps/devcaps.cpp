@@ -15,6 +15,7 @@
 #include "records/devdmode.h"
 #include "records/oemdev.h"
 #include "state/state.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -247,7 +248,7 @@ LONG AnswerDeviceCapability(const DeviceDescription* desc, const DeviceOptionTab
 }
 
 LONG Prc_DeviceCapabilities(const DEVMODEW* devmode, const OEMDEV* oemdev, const DevDMode* devDMode, DWORD,
-                            DWORD capability, void* output, HANDLE printer) {
+                            DWORD capability, void* output, HANDLE printer) try {
   if (!devmode || !oemdev) return -1;
   const WORD index = static_cast<WORD>(capability & 0xFFFF);
   const DeviceDescription* desc = GetDeviceDescription();
@@ -257,4 +258,6 @@ LONG Prc_DeviceCapabilities(const DEVMODEW* devmode, const OEMDEV* oemdev, const
     if (ask(desc, table, oemdev, devDMode ? &devDMode->devOption : nullptr, index, output, &answer)) return answer;
   }
   return AnswerDeviceCapability(desc, table, devmode, oemdev, devDMode, index, output, printer);
+} catch (...) {
+  return ExportFailure(LONG{-1});
 }

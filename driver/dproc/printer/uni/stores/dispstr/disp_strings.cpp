@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "stores/dispstr/dispstr.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -21,10 +22,12 @@ void ApplyRecord(HWND dialog, const DispStringItem& row, bool caption) {
 
 }  // namespace
 
-BOOL ReplaceDlgDispString(HWND dialog, const DispStringItem* table) {
+BOOL ReplaceDlgDispString(HWND dialog, const DispStringItem* table) try {
   if (!table) return TRUE;
   for (int r = 0; table[r].controlIds[0] != 0; ++r) ApplyRecord(dialog, table[r], r == 0);
   return TRUE;
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
 BOOL ReplaceCmnDispString(HWND dialog, const DispStringItem* table) {
@@ -34,8 +37,10 @@ BOOL ReplaceCmnDispString(HWND dialog, const DispStringItem* table) {
   return TRUE;
 }
 
-BOOL ReplaceDlgDispStringCmnItem(HWND dialog, const DispStringItem* table, DWORD, LPVOID) {
+BOOL ReplaceDlgDispStringCmnItem(HWND dialog, const DispStringItem* table, DWORD, LPVOID) try {
   return ReplaceCmnDispString(dialog, table);
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
 void SetDlgItemDispInt(HWND dialog, LPVOID, LPCSTR key, int keyLength, const DispStringItem* table, LONG value,

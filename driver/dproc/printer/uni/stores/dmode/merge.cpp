@@ -20,6 +20,7 @@
 #include "stores/settings/opened_printer.h"
 #include "stores/settings/settings.h"
 #include "state/state.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ DWORD ReadExcelJobCtrl(HANDLE printer, LPCWSTR printerName, DWORD fallback) {
 VLM_EXPORT void Prc_NormalizeDMode(DEVMODEW*, OEMDEV*, DWORD, LPCWSTR) {}
 
 VLM_EXPORT void Prc_MergeDMode(DEVMODEW* target, OEMDEV* block, DWORD passThrough, const DEVMODEW* incoming,
-                               LPCWSTR printerName, const DevOption* devOption) {
+                               LPCWSTR printerName, const DevOption* devOption) try {
   const DeviceDescription* desc = GetDeviceDescription();
   if (!block || !desc) return;
   OEMDEV& d = *block;
@@ -150,10 +151,12 @@ VLM_EXPORT void Prc_MergeDMode(DEVMODEW* target, OEMDEV* block, DWORD passThroug
   dmode::NormBookletOrder(d);
   dmode::NormLayoutMode(*desc, d);
   Prc_UpdateCmnDModeArea(target, block, &local, passThrough, printerName);
+} catch (...) {
+  ExportFailure();
 }
 
 VLM_EXPORT void Prc_UpdateCmnDModeArea(DEVMODEW* target, OEMDEV* block, DevDMode* devDMode, DWORD,
-                                       LPCWSTR printerName) {
+                                       LPCWSTR printerName) try {
   const DeviceDescription* desc = GetDeviceDescription();
   if (!target || !block || !desc) return;
   const OEMDEV& d = *block;
@@ -182,11 +185,15 @@ VLM_EXPORT void Prc_UpdateCmnDModeArea(DEVMODEW* target, OEMDEV* block, DevDMode
   } else {
     target->dmFields &= ~static_cast<DWORD>(DM_FORMNAME);
   }
+} catch (...) {
+  ExportFailure();
 }
 
-VLM_EXPORT LONG Prc_ResetDocDMode(DEVMODEW* devmode, OEMDEV* block, DWORD passThrough, LPCWSTR printerName) {
+VLM_EXPORT LONG Prc_ResetDocDMode(DEVMODEW* devmode, OEMDEV* block, DWORD passThrough, LPCWSTR printerName) try {
   if (!block) return 1;
   ResetDocumentBlockOfLibrary(block, printerName);
   if (devmode) Prc_UpdateCmnDModeArea(devmode, block, nullptr, passThrough, printerName);
   return 1;
+} catch (...) {
+  return ExportFailure(LONG{0});
 }

@@ -16,6 +16,7 @@
 #include "stores/settings/doc_defaults.h"
 #include "stores/settings/settings.h"
 #include "state/state.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ BOOL EasySet_WriteFirstOEMDev(const EasySetRecord* record, HANDLE printer) {
   return SetPrinterDataW(printer, value, REG_BINARY, block.data(), kOemDevSize) == ERROR_SUCCESS;
 }
 
-BOOL SetEasySetPresetByHandle(HANDLE printer) {
+BOOL SetEasySetPresetByHandle(HANDLE printer) try {
   if (!printer) return FALSE;
   if (ReadDword(printer, kInstalledFlag) != 0) return TRUE;
   WCHAR driver[38] = {}, language[9] = {};
@@ -225,63 +226,84 @@ BOOL SetEasySetPresetByHandle(HANDLE printer) {
   if (!BuildUiSiblingPath(nullptr, u"VLMDRVXD.VPD", vpd, MAX_PATH)) return FALSE;
   DataFile* file = DataFile_OpenW(vpd);
   if (!file) return FALSE;
-  EasySetList* list = EasySet_NewList();
-  PresetNameTable* table = list ? EasySet_ReadPresetTable(file) : nullptr;
-  char defaultKey[DATAFILE_STRING_BUFFER] = {};
-  DataFile_GetDefaultKey(file, "EasySet", defaultKey, sizeof defaultKey);
+  EasySetList* list = nullptr;
+  PresetNameTable* table = nullptr;
+  HANDLE lock = nullptr;
+  // What the steps hold is given back also when memory runs out on the way.
+  auto release = [&] {
+    EasySet_UnlockStores(lock);
+    EasySet_FreePresetTable(table);
+    EasySet_FreeList(list);
+    DataFile_Close(file);
+  };
   BOOL ok = FALSE;
-  // The shared entries are read and written back in one transaction, so a
-  // favourite saved meanwhile by another process is not lost.
-  WCHAR printerName[261] = {};
-  HANDLE lock = GetPrinterNames(printer, printerName, 261, nullptr, 0)
-                    ? EasySet_LockStores(printerName, kEasySetStoreWaitMs)
-                    : nullptr;
-  // The printer's own shared entries stay first: an administrator's
-  // favourites are never replaced by the model's presets.
-  if (lock && table && EasySet_LoadShared(list, printer)) {
-    std::u16string folder(vpd);
-    folder.resize(folder.find_last_of(u"\\/") + 1);
-    for (DWORD i = 0; i < table->count; ++i) {
-      const PresetNameRow& row = table->rows[i];
-      const std::u16string path = folder + row.file;
-      EasySetHeader header;
-      if (!EasySet_CheckFile(path.c_str(), &header) || header.versionnum != kEasySetVersionNum) continue;
-      WCHAR fileLanguage[9] = {}, model[38] = {};
-      std::memcpy(fileLanguage, header.language, sizeof header.language);
-      std::memcpy(model, header.model, sizeof header.model);
-      if (fileLanguage[0] && lstrcmpiW(fileLanguage, language) != 0) continue;
-      if (!EasySet_ModelMatches(driver, model)) continue;
-      EasySetRecord* record = EasySet_LoadPreset(table, path.c_str(), row.key);
-      if (!record) continue;
-      record->isDefault = 0;
-      record->header.preset = 1;
-      if (EasySet_Find(list, record->header.name, 0) || !EasySet_Append(list, record, 0)) {
-        EasySet_FreeRecord(record);
-        continue;
+  try {
+    list = EasySet_NewList();
+    table = list ? EasySet_ReadPresetTable(file) : nullptr;
+    char defaultKey[DATAFILE_STRING_BUFFER] = {};
+    DataFile_GetDefaultKey(file, "EasySet", defaultKey, sizeof defaultKey);
+    // The shared entries are read and written back in one transaction, so a
+    // favourite saved meanwhile by another process is not lost.
+    WCHAR printerName[261] = {};
+    lock = GetPrinterNames(printer, printerName, 261, nullptr, 0) ? EasySet_LockStores(printerName, kEasySetStoreWaitMs)
+                                                                   : nullptr;
+    // The printer's own shared entries stay first: an administrator's
+    // favourites are never replaced by the model's presets.
+    if (lock && table && EasySet_LoadShared(list, printer)) {
+      std::u16string folder(vpd);
+      folder.resize(folder.find_last_of(u"\\/") + 1);
+      for (DWORD i = 0; i < table->count; ++i) {
+        const PresetNameRow& row = table->rows[i];
+        const std::u16string path = folder + row.file;
+        EasySetHeader header;
+        if (!EasySet_CheckFile(path.c_str(), &header) || header.versionnum != kEasySetVersionNum) continue;
+        WCHAR fileLanguage[9] = {}, model[38] = {};
+        std::memcpy(fileLanguage, header.language, sizeof header.language);
+        std::memcpy(model, header.model, sizeof header.model);
+        if (fileLanguage[0] && lstrcmpiW(fileLanguage, language) != 0) continue;
+        if (!EasySet_ModelMatches(driver, model)) continue;
+        EasySetRecord* record = EasySet_LoadPreset(table, path.c_str(), row.key);
+        if (!record) continue;
+        record->isDefault = 0;
+        record->header.preset = 1;
+        if (EasySet_Find(list, record->header.name, 0) || !EasySet_Append(list, record, 0)) {
+          EasySet_FreeRecord(record);
+          continue;
+        }
+        if (lstrcmpiA(row.key, defaultKey) == 0) EasySet_WriteFirstOEMDev(record, printer);
       }
-      if (lstrcmpiA(row.key, defaultKey) == 0) EasySet_WriteFirstOEMDev(record, printer);
+      if (EasySet_SaveShared(list, printer)) {
+        DWORD one = 1;
+        std::u16string flag(kInstalledFlag);
+        ok = SetPrinterDataW(printer, flag.data(), REG_DWORD, reinterpret_cast<LPBYTE>(&one), sizeof one) ==
+             ERROR_SUCCESS;
+      }
     }
-    if (EasySet_SaveShared(list, printer)) {
-      DWORD one = 1;
-      std::u16string flag(kInstalledFlag);
-      ok = SetPrinterDataW(printer, flag.data(), REG_DWORD, reinterpret_cast<LPBYTE>(&one), sizeof one) ==
-           ERROR_SUCCESS;
-    }
+  } catch (...) {
+    release();
+    throw;
   }
-  EasySet_UnlockStores(lock);
-  EasySet_FreePresetTable(table);
-  EasySet_FreeList(list);
-  DataFile_Close(file);
+  release();
   return ok;
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
-BOOL SetEasySetPreset(LPCWSTR printerName) {
+BOOL SetEasySetPreset(LPCWSTR printerName) try {
   if (!printerName) return FALSE;
   std::u16string name(printerName);
   PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
   HANDLE printer = nullptr;
   if (!OpenPrinterW(name.data(), &printer, &defaults)) return FALSE;
-  BOOL ok = SetEasySetPresetByHandle(printer);
+  BOOL ok = FALSE;
+  try {
+    ok = SetEasySetPresetByHandle(printer);
+  } catch (...) {
+    ClosePrinter(printer);
+    throw;
+  }
   ClosePrinter(printer);
   return ok;
+} catch (...) {
+  return ExportFailure(FALSE);
 }

@@ -11,6 +11,7 @@
 #include "records/devoption.h"
 #include "records/oemdev.h"
 #include "state/state.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ std::vector<std::u16string> ReadIniKeyNames(LPCWSTR section, LPCWSTR path) {
   return keys;
 }
 
-LONG SPRINST_FixSetting(LPCSTR printerName, LPCSTR iniPath) {
+LONG SPRINST_FixSetting(LPCSTR printerName, LPCSTR iniPath) try {
   InstallTarget p;
   if (LONG rc = OpenForInstall(printerName, InstallAccess::Full, &p)) return rc;
   const std::u16string path = InstallerPath(iniPath);
@@ -95,4 +96,6 @@ LONG SPRINST_FixSetting(LPCSTR printerName, LPCSTR iniPath) {
                  ERROR_SUCCESS
              ? kInstallOk
              : kInstallCannotStoreFixed;
+} catch (...) {
+  return ExportFailure(LONG{kInstallOutOfMemory});
 }

@@ -21,6 +21,7 @@
 #include "stores/mytab/mytab_store.h"
 #include "stores/overlay/form_lists.h"
 #include "stores/watermark/watermark_store.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -229,13 +230,19 @@ LONG CheckSettingFileMatch(const EasySetParts* parts, HANDLE printer) {
   return kInstallOk;
 }
 
-LONG SPRINST_SettingExport(LPCSTR printerName, LPCSTR filePath) { return ExportSettings(printerName, filePath, FALSE); }
-
-LONG SPRINST_SettingExportEx(LPCSTR printerName, LPCSTR filePath, DWORD options) {
-  return ExportSettings(printerName, filePath, (options & vlmdrvxu::kInstallExportDeviceCredential) != 0);
+LONG SPRINST_SettingExport(LPCSTR printerName, LPCSTR filePath) try {
+  return ExportSettings(printerName, filePath, FALSE);
+} catch (...) {
+  return ExportFailure(LONG{kInstallOutOfMemory});
 }
 
-LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) {
+LONG SPRINST_SettingExportEx(LPCSTR printerName, LPCSTR filePath, DWORD options) try {
+  return ExportSettings(printerName, filePath, (options & vlmdrvxu::kInstallExportDeviceCredential) != 0);
+} catch (...) {
+  return ExportFailure(LONG{kInstallOutOfMemory});
+}
+
+LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) try {
   FileFault fault;
   InstallTarget p;
   if (LONG rc = OpenForInstall(printerName, InstallAccess::FullElseDefault, &p)) return rc;
@@ -272,9 +279,11 @@ LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) {
   }
   AuthReg_SetOutputMethod(p.printer, RegistryVendorName, p.block->nOutputMethod);
   return CommitPrinterDevMode(p.dm(), p.printer, p.admin);
+} catch (...) {
+  return ExportFailure(LONG{kInstallOutOfMemory});
 }
 
-LONG SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR filePath) {
+LONG SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR filePath) try {
   FileFault fault;
   InstallTarget p;
   if (LONG rc = OpenForInstall(printerName, InstallAccess::Full, &p)) return rc;
@@ -307,4 +316,6 @@ LONG SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR filePath) {
   const bool ok = store(u"DefaultEasySet", REG_BINARY, text, bytes);
   GlobalFree(text);
   return ok ? kInstallOk : kInstallCannotStoreDefault;
+} catch (...) {
+  return ExportFailure(LONG{kInstallOutOfMemory});
 }

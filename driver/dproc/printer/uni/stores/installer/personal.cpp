@@ -16,6 +16,7 @@
 #include "records/oemdev_values.h"
 #include "stores/setfile/ini_file.h"
 #include "state/state.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void StoreText(const std::u16string& value, WCHAR* field, size_t units) {
 
 }  // namespace
 
-LONG SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR iniPath) {
+LONG SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR iniPath) try {
   InstallTarget p;
   if (LONG rc = OpenForInstall(printerName, InstallAccess::Default, &p)) return rc;
   const std::u16string path = InstallerPath(iniPath);
@@ -158,4 +159,6 @@ LONG SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR iniPath) {
   if (!AuthReg_SaveUserSettings(p.printer, RegistryVendorName, block)) return kInstallCannotWriteDevMode;
   if (LONG rc = CommitPrinterDevMode(p.dm(), p.printer, FALSE)) return rc;
   return result;
+} catch (...) {
+  return ExportFailure(LONG{kInstallOutOfMemory});
 }

@@ -67,6 +67,9 @@ struct LocalizeState {
   DeviceDescription* model;
   DeviceOptionRow* installedOptions;
   MediaTypeLists* mediaTypeLists;
+  // Out: memory ran out for the model record, the option table or the
+  // media-type lists (what was built is still handed out, for freeing).
+  bool outOfMemory;
 };
 
 // Attach step 7. Opens VLMDRVXD.VPD in the folder of `uiModule`; a missing

@@ -11,6 +11,7 @@
 #include "stores/localize/tables.h"
 #include "model/device_options.h"
 #include "model/file_access.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -287,7 +288,7 @@ void LoadVersionInfoStrings(DataFile* file) {
 
 // ---- the export ----------------------------------------------------------------------------------------
 
-VLM_EXPORT BOOL SetDispStringSingle(HMODULE module, LPCSTR section, LPCSTR key, LPWSTR output, LPVOID) {
+VLM_EXPORT BOOL SetDispStringSingle(HMODULE module, LPCSTR section, LPCSTR key, LPWSTR output, LPVOID) try {
   if (!section || !key || !output) return 0;
   DataFile* file = OpenSiblingFile(module, u"VLMDRVXD.VPD");
   if (!file) return 0;
@@ -297,6 +298,8 @@ VLM_EXPORT BOOL SetDispStringSingle(HMODULE module, LPCSTR section, LPCSTR key, 
   if (!found) return 0;
   CopyWideCut(output, DATAFILE_WSTRING_BUFFER + 1, text);
   return 1;
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
 // ---- installer messages ------------------------------------------------------------------------------------

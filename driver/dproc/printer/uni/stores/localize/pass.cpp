@@ -352,7 +352,10 @@ void ResetLocalizedTables() {
 
 void LoadDispStringTables(HMODULE uiModule, LocalizeState* state) {
   DataFile* file = OpenSiblingFile(uiModule, u"VLMDRVXD.VPD");
-  if (!file) return;
+  if (!file) {
+    if (state && GetLastError() == ERROR_NOT_ENOUGH_MEMORY) state->outOfMemory = true;
+    return;
+  }
   g_poolModule = uiModule;
   g_fillPoolsLater = state && UsesLibraryPools(state);
   g_textsModule = uiModule;
@@ -372,7 +375,10 @@ void LoadDispStringTablesFromFile(DataFile* file, HMODULE uiModule, LocalizeStat
   if (!file || !st) return;
   // 2. The model record.
   DeviceDescription* desc = CreateDeviceDescription(file, ModelReader::UiLibrary);
-  if (!desc) return;
+  if (!desc) {
+    st->outOfMemory = true;  // the record fails only for want of memory
+    return;
+  }
   st->model = desc;
   const LocalizeHooks& hooks = st->hooks;
 
@@ -483,7 +489,9 @@ void LoadDispStringTablesFromFile(DataFile* file, HMODULE uiModule, LocalizeStat
 
   {                                                          // 37
     DevOption scratch{};
+    SetLastError(ERROR_SUCCESS);
     st->installedOptions = LoadDeviceOptionTable(file, desc, st->devOptionTemplate ? st->devOptionTemplate : &scratch);
+    if (!st->installedOptions && GetLastError() == ERROR_NOT_ENOUGH_MEMORY) st->outOfMemory = true;
   }
   OptionNames(file, {"Tellarex"});
 
@@ -503,5 +511,6 @@ void LoadDispStringTablesFromFile(DataFile* file, HMODULE uiModule, LocalizeStat
   LoadInstallerErrorMessages(file);
   LoadUIEncryptionSetting(file);
   st->mediaTypeLists = CreateMediaTypeLists(file, desc);
+  if (!st->mediaTypeLists) st->outOfMemory = true;  // it fails only for want of memory here
   LoadMessageStrTable(file);
 }

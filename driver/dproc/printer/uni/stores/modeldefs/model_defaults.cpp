@@ -15,6 +15,7 @@
 #include "stores/settings/settings.h"
 #include "spool/spool.h"
 #include "state/state.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -58,10 +59,12 @@ BOOL HasPrinterAdminAccess(LPCWSTR printerName) {
   return TRUE;
 }
 
-VLM_EXPORT void GetCompanyName(LPWSTR buffer, DWORD capacity) {
+VLM_EXPORT void GetCompanyName(LPWSTR buffer, DWORD capacity) try {
   if (!buffer || capacity < 1) return;
   std::memset(buffer, 0, capacity * sizeof(WCHAR));
   for (DWORD i = 0; RegistryVendorName[i] && i + 1 < capacity && i < 255; ++i) buffer[i] = RegistryVendorName[i];
+} catch (...) {
+  ExportFailure();
 }
 
 BOOL FindOzuReruLocationId(LPCSTR keyword, DWORD* outId) {

@@ -7,8 +7,9 @@
 #include "doc_defaults.h"
 #include "settings.h"
 #include "state/state.h"
+#include "exports/export_guard.h"
 
-VLM_EXPORT DWORD Prc_GetDefaultInPaperKey(LPSTR buffer, DWORD size, DataFile* file) {
+VLM_EXPORT DWORD Prc_GetDefaultInPaperKey(LPSTR buffer, DWORD size, DataFile* file) try {
   char key[32] = {};
   GetCountryDefaultPaperKey(GetDeviceDescription(), file, key, sizeof key);
   key[sizeof key - 1] = 0;
@@ -17,4 +18,6 @@ VLM_EXPORT DWORD Prc_GetDefaultInPaperKey(LPSTR buffer, DWORD size, DataFile* fi
     buffer[size - 1] = 0;
   }
   return static_cast<DWORD>(std::strlen(key) + 1);
+} catch (...) {
+  return ExportFailure(DWORD{0});
 }

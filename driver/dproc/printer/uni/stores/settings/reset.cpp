@@ -13,6 +13,7 @@
 #include "records/oemdev.h"
 #include "settings.h"
 #include "settings_internal.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -108,12 +109,14 @@ void ResetDocumentBlock(OEMDEV* block, LPCWSTR descriptionPath, LPCWSTR printerN
 
 VLM_EXPORT DWORD Prc_GetDriverVersion() { return VLM_DRIVER_VERSION; }
 
-VLM_EXPORT LONG Prc_ResetDevDMode(DevDMode* block, LPVOID, LPVOID) {
+VLM_EXPORT LONG Prc_ResetDevDMode(DevDMode* block, LPVOID, LPVOID) try {
   if (!block) return 1;
   std::memset(block, 0, sizeof *block);
   block->halftone = kDevHalftoneDefaults;
   std::memcpy(&block->devOption, GetDevOptionTemplate(), sizeof block->devOption);
   return 1;
+} catch (...) {
+  return ExportFailure(LONG{0});
 }
 
 VLM_EXPORT void Prc_ResetDevOption(DevOption* block) {

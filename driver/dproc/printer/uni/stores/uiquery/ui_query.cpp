@@ -10,6 +10,7 @@
 #include "spool/port_address.h"
 #include "spool/spool.h"
 #include "state/state.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -405,7 +406,7 @@ void GetDLManagerPath(LPWSTR buffer, DWORD capacity) {
   CopyCut(buffer, capacity, path.c_str());
 }
 
-BOOL IsInstalledDLManager() {
+BOOL IsInstalledDLManager() try {
   WCHAR path[kDLManagerPathChars];
   GetDLManagerPath(path, kDLManagerPathChars);
   if (!path[0]) return FALSE;
@@ -414,6 +415,8 @@ BOOL IsInstalledDLManager() {
   if (search == INVALID_HANDLE_VALUE) return FALSE;
   FindClose(search);
   return TRUE;
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
 BOOL RunDLManager() {

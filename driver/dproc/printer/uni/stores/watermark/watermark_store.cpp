@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "stores/localize/builders.h"
+#include "exports/export_guard.h"
 
 namespace {
 
@@ -145,20 +146,24 @@ DWORD WriteDefaultWatermarks(HANDLE printer, const WatermarkRecord* table, DWORD
   return WritePrinterCount(printer, count) ? count : stored;
 }
 
-BOOL Prc_RegDefWMarkW(LPCWSTR printerName) {
+BOOL Prc_RegDefWMarkW(LPCWSTR printerName) try {
   if (!printerName) return FALSE;
   Printer printer(printerName, PRINTER_ALL_ACCESS);
   if (!printer.get()) return FALSE;
   WriteDefaultWatermarks(printer.get(), BuiltinWatermarkTable(),
                          CountBuiltinWatermarks(BuiltinWatermarkTable(), BUILTIN_WATERMARK_COUNT));
   return printer.Close();
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
-BOOL Prc_RegDefWMarkA(LPCSTR printerName) {
+BOOL Prc_RegDefWMarkA(LPCSTR printerName) try {
   if (!printerName) return FALSE;
   WCHAR wide[260] = {};
   if (MultiByteToWideChar(CP_ACP, 0, printerName, -1, wide, 260) <= 0) return FALSE;
   return Prc_RegDefWMarkW(wide);
+} catch (...) {
+  return ExportFailure(FALSE);
 }
 
 // The records read whole (`read`: a reader of the one shared reader) in a
